@@ -1,0 +1,41 @@
+// The error manager: start-up of the base services and the one road for errors.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+enum ErrorKind {
+  ERROR_KIND_NONE = 0,
+  ERROR_KIND_UNKNOWN = 1,
+  ERROR_KIND_OUT_OF_MEMORY = 2,
+  ERROR_KIND_FILE_READ = 3,
+  ERROR_KIND_FILE_WRITE = 4,
+  ERROR_KIND_ASSERTION = 5,
+  ERROR_KIND_HALT = 6,
+  ERROR_KIND_WARNING = 7,
+  ERROR_KIND_MISSING_DLL = 8,
+  ERROR_KIND_REGISTRY = 9,
+  ERROR_KIND_DEADLOCK = 10,
+};
+
+// A broken invariant of the program's own making: reports "Halt" and ends the
+// process with exit code -1. Callers pass "", GetReturnAddress() and the line.
+[[noreturn]] void ErrorHalt(const char* file, const void* codeLocation, int line);
+
+// Reports an error of a kind with a printf-style reason and returns.
+void ErrorReport(int kind, const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// Brings the base services up (once; a second call only writes a log header).
+void ErrorManagerInit(const char* product, const char* version, BOOL logHeader);
+
+// Exit handler that takes the base services down.
+void BaseServicesShutdown();
+
+// The code address the caller will return to: the location of a failing check.
+void* GetReturnAddress();
+
+// Nonzero while an error is being reported.
+u32 ErrorIsReporting();
+
+// The usual form of a check's fatal end.
+#define ERROR_HALT(line) ErrorHalt("", GetReturnAddress(), (line))

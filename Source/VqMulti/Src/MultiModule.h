@@ -1,0 +1,8 @@
+// The online lobby module (start mode 3).
+#pragma once
+
+#include "Exe/Module.h"
+
+ModuleInterface* MultiQueryInterface(void* instance);
+void MultiReleaseInterface();
+u32 MultiRun(StartOptions* options);

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release programs, makes the sample data
+# and starts the game. Arguments are passed to the game.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+vq_install_deps
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQ_TESTS=OFF -DVQ_BENCH=ON >/dev/null
+cmake --build build -j "$(vq_jobs)"
+
+if [ -x build/bin/vqdata ]; then
+  build/bin/vqdata make build/data
+  export VHARUNE2_INSTALL_DIR="$PWD/build/data"
+fi
+
+exec build/bin/Game "$@"

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release programs and a test build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, runs the thread stress tests
+# under ThreadSanitizer, then every test through CTest.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+vq_install_deps
+jobs="$(vq_jobs)"
+
+# The release programs, so build/bin holds what the tests and users run.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DVQ_TESTS=OFF -DVQ_BENCH=ON >/dev/null
+cmake --build build -j "$jobs"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+# Thread stress tests under ThreadSanitizer.
+mapfile -t stress < <(find . -path ./build -prune -o -name '*StressTest.cpp' -print | xargs -r -n1 basename | sed 's/\.cpp$//' | sort)
+if [ ${#stress[@]} -gt 0 ]; then
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVQ_TSAN=ON >/dev/null
+  cmake --build build/tsan -j "$jobs" --target "${stress[@]}"
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+    ctest --test-dir build/tsan -L stress -j "$jobs" --output-on-failure
+fi
+
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVQ_SANITIZE=ON >/dev/null
+cmake --build build/asan -j "$jobs"
+ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600

@@ -1,0 +1,57 @@
+// Shared helpers of the test programs: fresh persistent roots, temporary
+// folders and running the built programs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vqtest {
+
+// A fresh temporary folder, removed with everything in it when the object dies.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return m_path; }
+  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+ private:
+  std::string m_path;
+};
+
+// Points all persistent state (settings, saves, logs, the machine store and the
+// install folder) at a fresh temporary folder for the life of the object.
+class TempRoot : public TempDir {
+ public:
+  TempRoot();
+  ~TempRoot();
+  std::string Install() const { return Path() + "/install"; }
+};
+
+struct RunResult {
+  int exitCode = -1;   // the exit status, or -1 when killed by a signal
+  int signal = 0;      // the signal that ended it, 0 otherwise
+  bool timedOut = false;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program (argv[0] is its path) with extra NAME=VALUE environment entries,
+// in a working folder (empty: the current one), killing it after timeoutSeconds.
+RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                     const std::string& cwd = "", int timeoutSeconds = 120);
+
+// The folder holding the built programs (build/bin).
+std::string BinDir();
+// The source tree.
+std::string SourceDir();
+
+std::string ReadText(const std::string& path);
+void WriteText(const std::string& path, const std::string& text);
+bool Exists(const std::string& path);
+// Copies a file, keeping its mode (so a copied program can run).
+void CopyFile(const std::string& from, const std::string& to);
+
+}  // namespace vqtest
