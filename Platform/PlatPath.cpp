@@ -77,7 +77,8 @@ bool Convert(const char* gamePath, std::string* out, u32 flags) {
   for (std::size_t k = 0; k < parts.size(); ++k) {
     std::string next = parts[k];
     if (resolving) {
-      std::string candidate = cur + next;
+      std::string candidate(cur);
+      candidate.append(next);
       if (!Exists(candidate)) {
         std::string found;
         if (FindNoCase(cur, next, &found))
