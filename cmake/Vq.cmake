@@ -3,16 +3,15 @@
 
 set(VQ_ROOT ${CMAKE_SOURCE_DIR})
 set(VQ_WARNINGS -Wall -Wextra)
+# GCC 12 reports false -Wrestrict overlaps inside std::string when optimising.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VQ_WARNINGS -Wno-restrict)
+endif()
 
 if(VQ_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(VQ_SANITIZED=1)
-  # GCC 12 reports false -Wrestrict overlaps in std::string code when optimising
-  # sanitized builds.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    add_compile_options(-Wno-restrict)
-  endif()
 endif()
 if(VQ_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
