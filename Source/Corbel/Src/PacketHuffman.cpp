@@ -6,15 +6,22 @@
 namespace {
 
 // The decoder looks up the next kFastBits bits in one table; a code longer than
-// that continues in a 16-slot table indexed by the following 4 bits.
+// that continues in a second-level table indexed by the bits that follow.
 constexpr u32 kFastBits = 11;
 constexpr u32 kSubBits = HUFFMAN_MAX_CODE_LENGTH - kFastBits;
+constexpr u32 kFastMask = (1u << kFastBits) - 1;
 // Every prefix that leads on to longer codes holds at least two of them.
 constexpr u32 kMaxSubTables = 128;
 
-// Decode entry: symbol in bits 0-7, code length in bits 8-11; bit 15 marks a
+// Single entry: symbol in bits 0-7, code length in bits 8-11; kSubFlag marks a
 // first-level entry whose low bits name a second-level table.
 constexpr u16 kSubFlag = 0x8000;
+
+// Bulk entry: every whole code (up to three) within the next kFastBits bits,
+// so runs of short codes cost one look-up. Bits used in bits 0-5, symbol count
+// in bits 6-7 (0: the first code is longer, use the single entries), symbols in
+// bits 8-31, first symbol lowest.
+constexpr u32 kMultiMax = 3;
 
 struct HuffmanTables {
   u8 lengths[256];
@@ -22,6 +29,7 @@ struct HuffmanTables {
   u8 maxLength;
   u16 fast[1u << kFastBits];
   u16 sub[kMaxSubTables << kSubBits];
+  u32 multi[1u << kFastBits];
 };
 
 // Fills t from a length table; false when the lengths are out of range or do
@@ -76,6 +84,21 @@ constexpr bool BuildTables(const u8* lengths, HuffmanTables* t) {
       for (u32 i = 0; i < (1u << (HUFFMAN_MAX_CODE_LENGTH - len)); ++i) t->sub[base + firstSlot + i] = entry;
     }
   }
+
+  // A further code joins an entry when the bits left after the codes before it
+  // determine it whole.
+  for (u32 i = 0; i < (1u << kFastBits); ++i) {
+    u32 used = 0, count = 0, symbols = 0;
+    while (count < kMultiMax) {
+      const u32 e = t->fast[(i << used) & kFastMask];
+      const u32 len = (e >> 8) & 0xF;
+      if ((e & kSubFlag) || used + len > kFastBits) break;
+      symbols |= (e & 0xFFu) << (8 * count);
+      used += len;
+      ++count;
+    }
+    t->multi[i] = used | (count << 6) | (symbols << 8);
+  }
   return true;
 }
 
@@ -115,19 +138,30 @@ inline u32 Lookup(const HuffmanTables* t, u64 window) {
   return e;
 }
 
-// Decodes while 8 input bytes and PerRefill output bytes remain: each refill
-// leaves at least 56 valid bits, room for PerRefill codes of the table's longest length.
-template <int PerRefill>
+inline void StoreFour(u8* p, u32 v) { __builtin_memcpy(p, &v, sizeof(v)); }
+
+// Decodes while 8 input bytes remain, so every bit looked at is input: each
+// refill leaves at least 56 valid bits, enough for Steps look-ups that each use
+// at most max(kFastBits, longest code) bits. A step may store four bytes.
+template <int Steps>
 inline void DecodeBulk(const HuffmanTables* t, const u8*& p, const u8* end, u8*& o, const u8* oend, u64& window,
                        u32& valid) {
-  while (end - p >= 8 && oend - o >= PerRefill) {
+  while (end - p >= 8 && oend - o >= 4 * Steps) {
     window |= LoadBigEndian64(p) >> valid;
     p += (63 - valid) >> 3;
     valid |= 56;
-    for (int i = 0; i < PerRefill; ++i) {
-      const u32 e = Lookup(t, window);
-      const u32 len = (e >> 8) & 0xF;
-      *o++ = static_cast<u8>(e);
+    for (int i = 0; i < Steps; ++i) {
+      const u32 e = t->multi[window >> (64 - kFastBits)];
+      u32 len;
+      if (__builtin_expect((e & 0xC0) != 0, 1)) {
+        StoreFour(o, e >> 8);
+        o += (e >> 6) & 3;
+        len = e & 63;
+      } else {
+        const u32 s = Lookup(t, window);
+        *o++ = static_cast<u8>(s);
+        len = (s >> 8) & 0xF;
+      }
       window <<= len;
       valid -= len;
     }
@@ -188,19 +222,28 @@ u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
   u64 window = 0;
   u32 valid = 0;
 
-  if (t->maxLength <= 11)
-    DecodeBulk<5>(t, p, end, o, oend, window, valid);
+  if (t->maxLength <= kFastBits)
+    DecodeBulk<56 / kFastBits>(t, p, end, o, oend, window, valid);
   else
-    DecodeBulk<3>(t, p, end, o, oend, window, valid);
+    DecodeBulk<56 / HUFFMAN_MAX_CODE_LENGTH>(t, p, end, o, oend, window, valid);
 
+  // The last bytes: every code must end within the input.
   for (;;) {
     while (valid <= 56 && p < end) {
       window |= static_cast<u64>(*p++) << (56 - valid);
       valid += 8;
     }
+    const u32 m = t->multi[window >> (64 - kFastBits)];
+    if ((m & 0xC0) && (m & 63) <= valid && oend - o >= 4) {
+      StoreFour(o, m >> 8);
+      o += (m >> 6) & 3;
+      window <<= m & 63;
+      valid -= m & 63;
+      continue;
+    }
     const u32 e = Lookup(t, window);
     const u32 len = (e >> 8) & 0xF;
-    if (len > valid) break;  // only at the end of the input
+    if (len > valid) break;  // only once the input is used up
     if (o == oend) return 0;
     *o++ = static_cast<u8>(e);
     window <<= len;
