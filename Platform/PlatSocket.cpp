@@ -23,9 +23,10 @@ namespace {
 
 // Sockets opened through the layer, so that the last end of the layer can shut them down.
 std::mutex gOpenLock;
+// Never destroyed: a detached thread may still close a socket while the process exits.
 std::unordered_set<int>& OpenSockets() {
-  static std::unordered_set<int> open;
-  return open;
+  static auto* open = new std::unordered_set<int>;
+  return *open;
 }
 int gStartCount = 0;
 
