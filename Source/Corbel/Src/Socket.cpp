@@ -213,7 +213,9 @@ BOOL SockClose(SockRecord* r) {
   r->lock.Leave();
 
   if (PlatThread* thread = r->workerThread) {
-    if (!PlatThreadJoin(thread, SOCK_WORKER_WAIT_MS)) {
+    // The worker closing its own record cannot wait for itself.
+    const u32 wait = (r->workerThreadId == PlatThreadCurrentId()) ? 0 : SOCK_WORKER_WAIT_MS;
+    if (!PlatThreadJoin(thread, wait)) {
       r->lock.Enter();
       if (!r->workerEnded) {
         // The worker may still use the record: it becomes the worker's to free.

@@ -72,6 +72,19 @@ u32 StubbornWorker(void* arg) {
   return 1;
 }
 
+// Closes its own record once the peer has gone.
+u32 SelfClosingWorker(void* arg) {
+  auto* w = static_cast<WorkerState*>(arg);
+  SockRecord* r = WaitForRecord(w);
+  w->started.Set();
+  char buf[64];
+  while (SockRecv(r, buf, sizeof(buf)) > 0) {
+  }
+  SockClose(r);
+  w->ended = true;
+  return 1;
+}
+
 TEST(SockStress, CloseWhileTheWorkerIsBlockedInTheSocketLayer) {
   std::signal(SIGPIPE, SIG_DFL);
   looptest::Listener listener;
@@ -116,6 +129,21 @@ TEST(SockStress, AWorkerThatOutlivesTheCloseKeepsItsRecord) {
   EXPECT_TRUE(w.ended.load());
   PlatSleep(50);
   looptest::Close(peer);
+}
+
+TEST(SockStress, AWorkerMayCloseItsOwnRecord) {
+  looptest::Listener listener;
+  WorkerState w;
+  SockRecord* r = SockConnectBlocking("127.0.0.1", listener.Port(), SelfClosingWorker, &w, "self");
+  ASSERT_NE(r, nullptr);
+  w.record = r;
+  const int peer = listener.Accept();
+  ASSERT_TRUE(w.started.Wait(5000));
+  looptest::Close(peer);
+  // Well within the wait that SockClose grants a worker: it does not wait for itself.
+  for (int i = 0; i < 200 && !w.ended.load(); ++i) PlatSleep(10);
+  EXPECT_TRUE(w.ended.load());
+  PlatSleep(50);
 }
 
 }  // namespace
