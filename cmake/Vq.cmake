@@ -78,8 +78,16 @@ function(vq_tests)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}"
+      PROPERTIES LABELS "${A_LABEL}"
         ENVIRONMENT "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    # A list of labels does not survive the discovery's generated script (it is
+    # split into separate property arguments), so the full list is set on the
+    # discovered tests by a script that ctest reads after that one.
+    if(NOT labels STREQUAL A_LABEL)
+      set(relabel ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+      file(WRITE ${relabel} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${relabel})
+    endif()
   endforeach()
 endfunction()
 

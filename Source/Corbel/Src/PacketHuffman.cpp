@@ -1,0 +1,255 @@
+#include "Corbel/Src/PacketHuffman.h"
+
+#include <atomic>
+
+
+namespace {
+
+// The decoder looks up the next kFastBits bits in one table; a code longer than
+// that continues in a second-level table indexed by the bits that follow.
+constexpr u32 kFastBits = 11;
+constexpr u32 kSubBits = HUFFMAN_MAX_CODE_LENGTH - kFastBits;
+constexpr u32 kFastMask = (1u << kFastBits) - 1;
+// Every prefix that leads on to longer codes holds at least two of them.
+constexpr u32 kMaxSubTables = 128;
+
+// Single entry: symbol in bits 0-7, code length in bits 8-11; kSubFlag marks a
+// first-level entry whose low bits name a second-level table.
+constexpr u16 kSubFlag = 0x8000;
+
+// Bulk entry: every whole code (up to three) within the next kFastBits bits,
+// so runs of short codes cost one look-up. Bits used in bits 0-5, symbol count
+// in bits 6-7 (0: the first code is longer, use the single entries), symbols in
+// bits 8-31, first symbol lowest.
+constexpr u32 kMultiMax = 3;
+
+struct HuffmanTables {
+  u8 lengths[256];
+  u32 encode[256];  // code in bits 0-15, length in bits 16-19
+  u8 maxLength;
+  u16 fast[1u << kFastBits];
+  u16 sub[kMaxSubTables << kSubBits];
+  u32 multi[1u << kFastBits];
+};
+
+// Fills t from a length table; false when the lengths are out of range or do
+// not form a complete prefix code. Usable at compile time for the fixed table.
+constexpr bool BuildTables(const u8* lengths, HuffmanTables* t) {
+  u32 kraft = 0;  // sum of 2^(15 - length): exactly 2^15 for a complete code
+  for (u32 b = 0; b < 256; ++b) {
+    if (lengths[b] < 1 || lengths[b] > HUFFMAN_MAX_CODE_LENGTH) return false;
+    kraft += 1u << (HUFFMAN_MAX_CODE_LENGTH - lengths[b]);
+  }
+  if (kraft != (1u << HUFFMAN_MAX_CODE_LENGTH)) return false;
+
+  // Canonical order: longest first, equal lengths by increasing byte value;
+  // the first code is 0 and each next one is (previous + 1) >> (length drop).
+  u32 code = 0, prevLength = 0;
+  bool first = true;
+  t->maxLength = 0;
+  for (u32 len = HUFFMAN_MAX_CODE_LENGTH; len >= 1; --len) {
+    for (u32 b = 0; b < 256; ++b) {
+      if (lengths[b] != len) continue;
+      if (first) {
+        code = 0;
+        t->maxLength = static_cast<u8>(len);
+        first = false;
+      } else {
+        code = (code + 1) >> (prevLength - len);
+      }
+      prevLength = len;
+      t->lengths[b] = static_cast<u8>(len);
+      t->encode[b] = code | (len << 16);
+    }
+  }
+
+  for (u32 i = 0; i < (1u << kFastBits); ++i) t->fast[i] = 0;
+  u32 subTables = 0;
+  for (u32 b = 0; b < 256; ++b) {
+    const u32 len = t->lengths[b];
+    const u32 c = t->encode[b] & 0xFFFF;
+    const u16 entry = static_cast<u16>(b | (len << 8));
+    if (len <= kFastBits) {
+      const u32 start = c << (kFastBits - len);
+      for (u32 i = 0; i < (1u << (kFastBits - len)); ++i) t->fast[start + i] = entry;
+    } else {
+      const u32 prefix = c >> (len - kFastBits);
+      if (!(t->fast[prefix] & kSubFlag)) {
+        if (subTables == kMaxSubTables) return false;
+        t->fast[prefix] = static_cast<u16>(kSubFlag | subTables++);
+      }
+      const u32 base = static_cast<u32>(t->fast[prefix] & ~kSubFlag) << kSubBits;
+      const u32 low = c & ((1u << (len - kFastBits)) - 1);
+      const u32 firstSlot = low << (HUFFMAN_MAX_CODE_LENGTH - len);
+      for (u32 i = 0; i < (1u << (HUFFMAN_MAX_CODE_LENGTH - len)); ++i) t->sub[base + firstSlot + i] = entry;
+    }
+  }
+
+  // A further code joins an entry when the bits left after the codes before it
+  // determine it whole.
+  for (u32 i = 0; i < (1u << kFastBits); ++i) {
+    u32 used = 0, count = 0, symbols = 0;
+    while (count < kMultiMax) {
+      const u32 e = t->fast[(i << used) & kFastMask];
+      const u32 len = (e >> 8) & 0xF;
+      if ((e & kSubFlag) || used + len > kFastBits) break;
+      symbols |= (e & 0xFFu) << (8 * count);
+      used += len;
+      ++count;
+    }
+    t->multi[i] = used | (count << 6) | (symbols << 8);
+  }
+  return true;
+}
+
+constexpr HuffmanTables MakeFixedTables() {
+  HuffmanTables t{};
+  if (!BuildTables(gHuffmanFixedLengths, &t)) t.maxLength = 0;
+  return t;
+}
+
+constexpr HuffmanTables kFixedTables = MakeFixedTables();
+static_assert(kFixedTables.maxLength == 11, "the fixed table is a complete code of up to 11 bits");
+static_assert(kFixedTables.encode[0x00] == (0x1u | 1u << 16) && kFixedTables.encode[0x01] == (0x7u | 4u << 16) &&
+                  kFixedTables.encode[0xFF] == (0x1Bu | 6u << 16) && kFixedTables.encode[0x2F] == (0u | 11u << 16),
+              "canonical codes of the fixed table");
+
+// Two tables for replacements: a new one is built beside the current one and
+// published whole.
+HuffmanTables gBuilt[2];
+std::atomic<const HuffmanTables*> gCurrent{&kFixedTables};
+
+inline u64 LoadBigEndian64(const u8* p) {
+  u64 v;
+  __builtin_memcpy(&v, p, sizeof(v));
+  return __builtin_bswap64(v);
+}
+
+inline void StoreBigEndian32(u8* p, u32 v) {
+  v = __builtin_bswap32(v);
+  __builtin_memcpy(p, &v, sizeof(v));
+}
+
+// The next symbol's entry from the top bits of a left-aligned window.
+inline u32 Lookup(const HuffmanTables* t, u64 window) {
+  u32 e = t->fast[window >> (64 - kFastBits)];
+  if (e & kSubFlag)
+    e = t->sub[((e & ~kSubFlag) << kSubBits) | ((window >> (64 - HUFFMAN_MAX_CODE_LENGTH)) & ((1u << kSubBits) - 1))];
+  return e;
+}
+
+inline void StoreFour(u8* p, u32 v) { __builtin_memcpy(p, &v, sizeof(v)); }
+
+// Decodes while 8 input bytes remain, so every bit looked at is input: each
+// refill leaves at least 56 valid bits, enough for Steps look-ups that each use
+// at most max(kFastBits, longest code) bits. A step may store four bytes.
+template <int Steps>
+inline void DecodeBulk(const HuffmanTables* t, const u8*& p, const u8* end, u8*& o, const u8* oend, u64& window,
+                       u32& valid) {
+  while (end - p >= 8 && oend - o >= 4 * Steps) {
+    window |= LoadBigEndian64(p) >> valid;
+    p += (63 - valid) >> 3;
+    valid |= 56;
+    for (int i = 0; i < Steps; ++i) {
+      const u32 e = t->multi[window >> (64 - kFastBits)];
+      u32 len;
+      if (__builtin_expect((e & 0xC0) != 0, 1)) {
+        StoreFour(o, e >> 8);
+        o += (e >> 6) & 3;
+        len = e & 63;
+      } else {
+        const u32 s = Lookup(t, window);
+        *o++ = static_cast<u8>(s);
+        len = (s >> 8) & 0xF;
+      }
+      window <<= len;
+      valid -= len;
+    }
+  }
+}
+
+}  // namespace
+
+void HuffmanInit() { gCurrent.store(&kFixedTables, std::memory_order_release); }
+
+bool HuffmanBuildTables(const u8 lengths[256]) {
+  if (!lengths) return false;
+  const HuffmanTables* current = gCurrent.load(std::memory_order_acquire);
+  HuffmanTables* spare = (current == &gBuilt[0]) ? &gBuilt[1] : &gBuilt[0];
+  if (!BuildTables(lengths, spare)) return false;
+  gCurrent.store(spare, std::memory_order_release);
+  return true;
+}
+
+u32 HuffmanEncode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
+  if (inLength == 0 || !in || !out) return 0;
+  const HuffmanTables* t = gCurrent.load(std::memory_order_acquire);
+  u8* o = out;
+  u8* const oend = out + outCapacity;
+  u64 acc = 0;  // pending bits in the low n bits
+  u32 n = 0;
+  for (u32 i = 0; i < inLength; ++i) {
+    const u32 e = t->encode[in[i]];
+    const u32 len = e >> 16;
+    acc = (acc << len) | (e & 0xFFFF);
+    n += len;
+    if (n >= 32) {
+      n -= 32;
+      if (oend - o < 4) return 0;
+      StoreBigEndian32(o, static_cast<u32>(acc >> n));
+      o += 4;
+    }
+  }
+  if (n > 0) {
+    const u32 bytes = (n + 7) / 8;
+    if (static_cast<u32>(oend - o) < bytes) return 0;
+    const u32 word = static_cast<u32>((acc & ((u64{1} << n) - 1)) << (32 - n));
+    for (u32 i = 0; i < bytes; ++i) *o++ = static_cast<u8>(word >> (24 - 8 * i));
+  }
+  return static_cast<u32>(o - out);
+}
+
+u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
+  if (inLength == 0 || !in) return 0;
+  if (!out) outCapacity = 0;
+  const HuffmanTables* t = gCurrent.load(std::memory_order_acquire);
+  const u8* p = in;
+  const u8* const end = in + inLength;
+  u8* o = out;
+  u8* const oend = out + outCapacity;
+  // Left-aligned bit window; the bits below the valid ones are the following
+  // input bits or, once the input is used up, zeros.
+  u64 window = 0;
+  u32 valid = 0;
+
+  if (t->maxLength <= kFastBits)
+    DecodeBulk<56 / kFastBits>(t, p, end, o, oend, window, valid);
+  else
+    DecodeBulk<56 / HUFFMAN_MAX_CODE_LENGTH>(t, p, end, o, oend, window, valid);
+
+  // The last bytes: every code must end within the input.
+  for (;;) {
+    while (valid <= 56 && p < end) {
+      window |= static_cast<u64>(*p++) << (56 - valid);
+      valid += 8;
+    }
+    const u32 m = t->multi[window >> (64 - kFastBits)];
+    if ((m & 0xC0) && (m & 63) <= valid && oend - o >= 4) {
+      StoreFour(o, m >> 8);
+      o += (m >> 6) & 3;
+      window <<= m & 63;
+      valid -= m & 63;
+      continue;
+    }
+    const u32 e = Lookup(t, window);
+    const u32 len = (e >> 8) & 0xF;
+    if (len > valid) break;  // only once the input is used up
+    if (o == oend) return 0;
+    *o++ = static_cast<u8>(e);
+    window <<= len;
+    valid -= len;
+  }
+  // What is left must be the zero bits that filled the last byte.
+  if (valid >= 8 || window != 0) return 0;
+  return static_cast<u32>(o - out);
+}

@@ -1,4 +1,0 @@
-// Interim packet code: the tables come with the codec.
-#include "Corbel/Src/PacketHuffman.h"
-
-void HuffmanInit() {}
