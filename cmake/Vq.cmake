@@ -75,19 +75,14 @@ function(vq_tests)
     target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
     target_include_directories(${name} PRIVATE ${VQ_ROOT}/tests)
     target_link_libraries(${name} PRIVATE ${A_LIBS} VqTestSupport GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${A_LABEL}"
-        ENVIRONMENT "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
-    # A list of labels does not survive the discovery's generated script (it is
-    # split into separate property arguments), so the full list is set on the
-    # discovered tests by a script that ctest reads after that one.
-    if(NOT labels STREQUAL A_LABEL)
-      set(relabel ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-      file(WRITE ${relabel} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
-      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${relabel})
-    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    # Lists (several labels, several environment entries) do not survive the
+    # discovery's generated script, so a script that ctest reads after it sets
+    # them on the discovered tests.
+    set(env "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake)
+    file(WRITE ${props} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
   endforeach()
 endfunction()
 
