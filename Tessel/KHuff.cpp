@@ -18,6 +18,8 @@ constexpr u16 kNone = 0xFFFF;
 constexpr u16 kList = kPoolSize;  // the list's terminator node
 constexpr u32 kCacheBits = 7;
 constexpr u32 kCacheSize = 1u << kCacheBits;
+// Weights below this have the last node of their run in the list remembered.
+constexpr u32 kRunWeights = 4096;
 
 struct Node {
   u16 prev;
@@ -60,8 +62,12 @@ class Tree {
   void InsertSorted(u16 n, u16 start);
   void Swap(u16 a, u16 b);  // a stands before b in the list
 
+  // Recomputes the remembered ends of the runs of equal weight.
+  void IndexRuns();
+
   Node m_nodes[kPoolSize + 1];
   u16 m_leaf[kSymbolCount];
+  u16 m_lastOfWeight[kRunWeights];
   u32 m_used = 0;
   u32 m_largest = 0;
 };
@@ -130,7 +136,14 @@ bool Tree::Build(u32 type) {
     InsertSorted(p, m_nodes[b].next);
     a = m_nodes[b].next;
   }
+  IndexRuns();
   return true;
+}
+
+void Tree::IndexRuns() {
+  for (u16& l : m_lastOfWeight) l = kNone;
+  for (u16 n = m_nodes[kList].next; n != kList; n = m_nodes[n].next)
+    if (m_nodes[n].weight < kRunWeights) m_lastOfWeight[m_nodes[n].weight] = n;
 }
 
 void Tree::Swap(u16 a, u16 b) {
@@ -161,13 +174,27 @@ void Tree::Swap(u16 a, u16 b) {
 
 void Tree::Increase(u16 n) {
   for (; n != kNone; n = m_nodes[n].parent) {
-    u32 w = ++m_nodes[n].weight;
-    // The list is sorted, so the lighter nodes after n form one run.
+    u32 old = m_nodes[n].weight++;
+    u32 w = old + 1;
+    // The list is sorted, so the nodes after n that are now lighter are the
+    // rest of its old run; the last of them trades places with it.
     u16 last = kNone;
-    for (u16 z = m_nodes[n].next; z != kList && m_nodes[z].weight < w; z = m_nodes[z].next) last = z;
+    if (old < kRunWeights) {
+      last = m_lastOfWeight[old] == n ? kNone : m_lastOfWeight[old];
+    } else {
+      for (u16 z = m_nodes[n].next; z != kList && m_nodes[z].weight < w; z = m_nodes[z].next) last = z;
+    }
     if (last != kNone) {
       Swap(n, last);
       ++m_generation;
+    }
+    if (old < kRunWeights) {
+      u16 p = m_nodes[n].prev;
+      m_lastOfWeight[old] = (p != kList && m_nodes[p].weight == old) ? p : kNone;
+    }
+    if (w < kRunWeights) {
+      u16 next = m_nodes[n].next;
+      if (next == kList || m_nodes[next].weight != w) m_lastOfWeight[w] = n;
     }
   }
 }
@@ -186,6 +213,7 @@ bool Tree::AddByte(u16 b) {
   m_nodes[copy].parent = m_nodes[fresh].parent = lightest;
   m_nodes[lightest].child = fresh;
   m_nodes[lightest].symbol = kNone;
+  m_lastOfWeight[0] = fresh;  // the only node of weight 0
   ++m_generation;
   Increase(fresh);
   return true;

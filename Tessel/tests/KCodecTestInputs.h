@@ -29,14 +29,15 @@ inline Bytes TextBytes(std::size_t n) {
                                  "tower", "where",  "shadow", "walks",   "and",   "fire",  "burns",   "cold",
                                  "light", "ending", "path",   "stone",   "river", "north", "gate",    "ward"};
   std::mt19937 rng(7);
-  std::string s;
+  Bytes s;
+  auto add = [&s](const char* w) { s.insert(s.end(), w, w + std::strlen(w)); };
   while (s.size() < n) {
-    s += kWords[rng() % 24];
+    add(kWords[rng() % 24]);
     std::uint32_t r = rng() % 16;
-    s += r == 0 ? ".\r\n" : r == 1 ? ",\t" : " ";
+    add(r == 0 ? ".\r\n" : r == 1 ? ",\t" : " ");
   }
   s.resize(n);
-  return Bytes(s.begin(), s.end());
+  return s;
 }
 
 inline Bytes RepetitiveBytes(std::size_t n) {
