@@ -7,8 +7,8 @@
 //
 // Both directions read their input through a read callback and hand their
 // output to a write callback, and keep all their state in a work area the
-// caller provides (KEXPLODE_WORK_SIZE / KIMPLODE_WORK_SIZE bytes, 16-byte
-// aligned, of KCodecConfig.h).
+// caller provides (KEXPLODE_WORK_SIZE / KIMPLODE_WORK_SIZE bytes of
+// KCodecConfig.h, aligned as any heap block is).
 #pragma once
 
 #include "Platform/PlatTypes.h"
