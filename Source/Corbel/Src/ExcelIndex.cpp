@@ -6,7 +6,6 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
-#include "Corbel/Src/MathText.h"
 #include "Corbel/Src/MemPool.h"
 
 // A broken invariant of the caller: logged with its condition, then fatal.
@@ -44,24 +43,52 @@ i32 FindCode(const ExcelIndex* index, u32 code, bool* found) {
   return low;
 }
 
-// The name as the tree keeps it: at most 31 characters, lower-cased.
+// The name as the tree keeps it: at most 31 characters, lower-cased as
+// CorbelStringLower does (A-Z only), and NUL-padded to the full 32 bytes.
 void FoldName(char* out, const char* name) {
-  u32 n = 0;
-  while (n < kNameChars && name[n]) {
-    out[n] = name[n];
-    ++n;
+  std::memset(out, 0, sizeof(ExcelNameNode::szName));
+  for (u32 n = 0; n < kNameChars && name[n]; ++n) {
+    const char c = name[n];
+    out[n] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
   }
-  std::memset(out + n, 0, sizeof(ExcelNameNode::szName) - n);
-  CorbelStringLower(out, kNameChars);
+}
+
+// Eight bytes of a padded name as a number that orders like the bytes do.
+u64 NameWord(const char* name, int word) {
+  u64 w;
+  std::memcpy(&w, name + 8 * word, 8);
+  return __builtin_bswap64(w);
+}
+
+// Padded names compared whole as unsigned numbers order as comparing the texts
+// byte by byte does (after the end both hold only NULs).
+int CompareNames(const char* a, const char* b) {
+  for (int i = 0; i < 4; ++i) {
+    const u64 x = NameWord(a, i), y = NameWord(b, i);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
 }
 
 const ExcelNameNode* FindName(const ExcelNameNode* node, const char* folded) {
+  const u64 first = NameWord(folded, 0);
   while (node) {
-    const int order = std::strcmp(folded, node->szName);
-    if (order == 0) return node;
+    const u64 here = NameWord(node->szName, 0);
+    int order = first < here ? -1 : 1;
+    if (first == here && (order = CompareNames(folded, node->szName)) == 0) return node;
     node = order < 0 ? node->pLeft : node->pRight;
   }
   return nullptr;
+}
+
+// Codes differ mostly in their low bytes or only in their high ones: mix all.
+u32 CodeSlot(u32 code, size_t mask) {
+  code ^= code >> 16;
+  code *= 0x7FEB352Du;
+  code ^= code >> 15;
+  code *= 0x846CA68Bu;
+  code ^= code >> 16;
+  return static_cast<u32>(code & mask);
 }
 
 }  // namespace
@@ -119,10 +146,16 @@ i32 ExcelIndexAddCode(ExcelIndex* index, u32 code) {
 
 i32 ExcelIndexGetIndexFromCode(ExcelIndex* index, u32 code, BOOL) {
   EXCEL_INDEX_CHECK(index != nullptr);
-  if (!index->pCodes) return -1;
-  bool found = false;
-  const i32 place = FindCode(index, code, &found);
-  return found ? index->pCodes[place].nValue : -1;
+  if (!index->pCodes || index->nCount <= 0) return -1;
+  // The last entry not above the code, found without branching on the data.
+  const ExcelCodeEntry* base = index->pCodes;
+  size_t n = static_cast<size_t>(index->nCount);
+  while (n > 1) {
+    const size_t half = n / 2;
+    base = base[half].dwCode <= code ? base + half : base;
+    n -= half;
+  }
+  return base->dwCode == code ? base->nValue : -1;
 }
 
 BOOL ExcelIndexGetCodeFromIndex(ExcelIndex* index, i32 value, char* out) {
@@ -150,7 +183,7 @@ i32 ExcelIndexAddStr(ExcelIndex* index, const char* name) {
   node->nValue = index->nCount;
   ExcelNameNode** place = &index->pNameRoot;
   while (*place) {
-    const int order = std::strcmp(node->szName, (*place)->szName);
+    const int order = CompareNames(node->szName, (*place)->szName);
     if (order == 0) {
       MEM_FREE(node);
       node = nullptr;
@@ -196,4 +229,87 @@ const char* ExcelIndexGetStrFromIndex(ExcelIndex* index, i32 value, BOOL) {
     if (node->pLeft) pending.push_back(node->pLeft);
   }
   return kUnknown;
+}
+
+ExcelCodeBatch::ExcelCodeBatch(ExcelIndex* index, u32 expected) : m_index(index) {
+  EXCEL_INDEX_CHECK(index != nullptr);
+  EXCEL_INDEX_CHECK(index->pNameRoot == nullptr);
+  size_t slots = 1024;
+  while (slots < 2 * (static_cast<size_t>(index->nCount) + expected) + 2) slots *= 2;
+  m_added.reserve(expected);
+  m_present.assign(slots, 0);
+  for (i32 i = 0; i < index->nCount; ++i) Insert(index->pCodes[i].dwCode);
+}
+
+ExcelCodeBatch::~ExcelCodeBatch() { Finish(); }
+
+bool ExcelCodeBatch::Contains(u32 code) const {
+  const size_t mask = m_present.size() - 1;
+  for (u32 slot = CodeSlot(code, mask);; slot = static_cast<u32>((slot + 1) & mask)) {
+    const u64 entry = m_present[slot];
+    if (!entry) return false;
+    if (static_cast<u32>(entry) == code) return true;
+  }
+}
+
+void ExcelCodeBatch::Insert(u32 code) {
+  if (2 * (m_used + 1) > m_present.size()) {
+    std::vector<u64> old(m_present.size() * 2, 0);
+    old.swap(m_present);
+    m_used = 0;
+    for (u64 entry : old)
+      if (entry) Insert(static_cast<u32>(entry));
+  }
+  const size_t mask = m_present.size() - 1;
+  u32 slot = CodeSlot(code, mask);
+  while (m_present[slot]) slot = static_cast<u32>((slot + 1) & mask);
+  m_present[slot] = (1ull << 32) | code;
+  ++m_used;
+}
+
+i32 ExcelCodeBatch::Add(u32 code) {
+  const i64 value = static_cast<i64>(m_index->nCount) + static_cast<i64>(m_added.size());
+  // Beyond this the byte size no longer fits the allocator: as out of memory.
+  if ((value + kCodeGrowth) * static_cast<i64>(sizeof(ExcelCodeEntry)) > 0xFFFFFFFFll) ERROR_HALT(__LINE__);
+  while (Contains(code)) ++code;  // a repeated key is filed under the next free code
+  Insert(code);
+  m_added.push_back({code, static_cast<i32>(value)});
+  return static_cast<i32>(value);
+}
+
+void ExcelCodeBatch::Finish() {
+  if (m_added.empty()) return;
+  // A radix sort by code, a byte at a time from the lowest.
+  std::vector<ExcelCodeEntry> spare(m_added.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    size_t start[257] = {};
+    for (const ExcelCodeEntry& e : m_added) ++start[((e.dwCode >> shift) & 0xFF) + 1];
+    for (int i = 0; i < 256; ++i) start[i + 1] += start[i];
+    for (const ExcelCodeEntry& e : m_added) spare[start[(e.dwCode >> shift) & 0xFF]++] = e;
+    m_added.swap(spare);
+  }
+  ExcelIndex* index = m_index;
+  const i32 old = index->nCount;
+  const i32 total = old + static_cast<i32>(m_added.size());
+  i32 capacity = index->nCapacity;
+  while (capacity < total) capacity += kCodeGrowth;
+  if (capacity != index->nCapacity) {
+    index->pCodes = static_cast<ExcelCodeEntry*>(
+        MEM_REALLOC(index->pCodes, static_cast<u32>(capacity) * static_cast<u32>(sizeof(ExcelCodeEntry))));
+    std::memset(index->pCodes + index->nCapacity, 0,
+                static_cast<size_t>(capacity - index->nCapacity) * sizeof(ExcelCodeEntry));
+    index->nCapacity = capacity;
+  }
+  // Merge from the back, so the old entries need no second buffer.
+  ExcelCodeEntry* entries = index->pCodes;
+  i32 a = old - 1;
+  i32 b = static_cast<i32>(m_added.size()) - 1;
+  for (i32 out = total - 1; b >= 0; --out) {
+    if (a >= 0 && entries[a].dwCode > m_added[b].dwCode)
+      entries[out] = entries[a--];
+    else
+      entries[out] = m_added[b--];
+  }
+  index->nCount = total;
+  m_added.clear();
 }

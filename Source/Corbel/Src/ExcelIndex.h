@@ -2,6 +2,8 @@
 // array, or case-folded names in a binary tree, each mapped to a value.
 #pragma once
 
+#include <vector>
+
 #include "Platform/PlatTypes.h"
 
 struct ExcelCodeEntry {
@@ -53,3 +55,28 @@ i32 ExcelIndexGetOrAddStr(ExcelIndex* index, const char* name);
 i32 ExcelIndexGetIndexFromStr(ExcelIndex* index, const char* name, BOOL flag);
 // The stored name of the value, or "???". The flag is not used.
 const char* ExcelIndexGetStrFromIndex(ExcelIndex* index, i32 value, BOOL flag);
+
+// Files many codes into one code index as the same ExcelIndexAddCode calls in
+// the same order would (same values, same handling of repeats), but sorts the
+// array once, when the batch finishes. Nothing else may use the index meanwhile.
+class ExcelCodeBatch {
+ public:
+  // Fatal on a null or name index; expected is how many codes are likely to come.
+  explicit ExcelCodeBatch(ExcelIndex* index, u32 expected = 0);
+  ~ExcelCodeBatch();                           // finishes
+  ExcelCodeBatch(const ExcelCodeBatch&) = delete;
+  ExcelCodeBatch& operator=(const ExcelCodeBatch&) = delete;
+
+  i32 Add(u32 code);
+  void Finish();
+  ExcelIndex* Index() const { return m_index; }
+
+ private:
+  bool Contains(u32 code) const;
+  void Insert(u32 code);
+
+  ExcelIndex* m_index;
+  std::vector<ExcelCodeEntry> m_added;  // in order of addition
+  std::vector<u64> m_present;           // open addressing: bit 32 set marks a code
+  u32 m_used = 0;
+};

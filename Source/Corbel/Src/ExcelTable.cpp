@@ -45,14 +45,52 @@ void PutLE32(u8* field, u32 v) {
   field[3] = static_cast<u8>(v >> 24);
 }
 
+// Bytes of the cell before its NUL, eight at a time while the buffer lasts:
+// bytes behind the NUL may be looked at, never used.
+size_t CellLength(const char* s, const char* limit) {
+  const char* p = s;
+  while (limit - p >= 8) {
+    u64 v;
+    std::memcpy(&v, p, 8);
+    const u64 zero = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+    if (zero) return static_cast<size_t>(p - s) + (static_cast<unsigned>(__builtin_ctzll(zero)) >> 3);
+    p += 8;
+  }
+  while (*p) ++p;
+  return static_cast<size_t>(p - s);
+}
+
+// What each of eight characters weighs in a number of n characters.
+constexpr struct DigitWeights {
+  u32 w[9][8] = {};
+  constexpr DigitWeights() {
+    for (int n = 0; n <= 8; ++n) {
+      u32 weight = 1;
+      for (int i = n - 1; i >= 0; --i, weight *= 10) w[n][i] = weight;
+    }
+  }
+} kDigitWeights;
+
 // Every character after an optional "-" counts as a digit (code - 48, the code
 // as a signed byte), in wrapping 32-bit arithmetic; nothing is rejected.
-u32 CellNumber(const char* s, size_t len) {
-  size_t i = 0;
+u32 CellNumber(const char* s, size_t len, const char* limit) {
   const bool negative = len > 0 && s[0] == '-';
-  if (negative) i = 1;
+  if (negative) {
+    ++s;
+    --len;
+  }
   u32 v = 0;
-  for (; i < len; ++i) v = v * 10u + static_cast<u32>(static_cast<i32>(static_cast<i8>(s[i])) - 48);
+  if (len <= 8 && limit - s >= 8) {
+    // The sum of digit times weight is what multiplying by ten digit after
+    // digit gives; characters past the cell weigh nothing.
+    u64 bytes;
+    std::memcpy(&bytes, s, 8);
+    const u32* weight = kDigitWeights.w[len];
+    for (int i = 0; i < 8; ++i)
+      v += weight[i] * static_cast<u32>(static_cast<i32>(static_cast<i8>(bytes >> (8 * i))) - 48);
+  } else {
+    for (size_t i = 0; i < len; ++i) v = v * 10u + static_cast<u32>(static_cast<i32>(static_cast<i8>(s[i])) - 48);
+  }
   return negative ? 0u - v : v;
 }
 
@@ -63,8 +101,8 @@ u32 CellCode(const char* s, size_t len) {
   return code;
 }
 
-// A NUL-terminated copy of at most n characters of the cell (out holds n + 1).
-const char* CellCopy(char* out, const char* s, size_t len, size_t n) {
+// Copies at most n characters of the cell and a NUL to out.
+const char* CopyCell(char* out, const char* s, size_t len, size_t n) {
   const size_t k = len < n ? len : n;
   std::memcpy(out, s, k);
   out[k] = 0;
@@ -153,6 +191,8 @@ int NameBucket(const char* name) {
 // Where each header cell's descriptor is, and which descriptors the file lacks.
 struct ColumnMap {
   i32 cellColumn[EXCELMAXCELLS];  // descriptor of each header cell, -1 none
+  const DataTableColumn* cellKey[EXCELMAXCELLS];   // the key descriptor of each cell, or null
+  const DataTableColumn* cellFill[EXCELMAXCELLS];  // any other descriptor of each cell, or null
   i32 absent[EXCELMAXCELLS];      // descriptors no header cell took, in array order
   i32 absentCount = 0;
   i32 lastCell = -1;      // the last header cell with a descriptor
@@ -207,6 +247,8 @@ void MapColumns(const ExcelTable* table, const DataTableColumn* columns, i32 nMe
       }
     }
     map->cellColumn[c] = found;
+    map->cellKey[c] = found >= 0 && IsKeyType(columns[found].nType) ? &columns[found] : nullptr;
+    map->cellFill[c] = found >= 0 && !IsKeyType(columns[found].nType) ? &columns[found] : nullptr;
     if (found >= 0) {
       taken[found] = true;
       map->lastCell = c;
@@ -218,20 +260,41 @@ void MapColumns(const ExcelTable* table, const DataTableColumn* columns, i32 nMe
     if (!taken[i]) map->absent[map->absentCount++] = i;
 }
 
-// One cell of a key column: fills the linked index and the field.
-bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* record, i32 row) {
+// The code indexes the key pass fills, each through one batch however many
+// key columns name it.
+class KeyBatches {
+ public:
+  explicit KeyBatches(i32 rows) : m_rows(static_cast<u32>(rows)) {}
+  ~KeyBatches() {
+    for (i32 i = 0; i < m_count; ++i) delete m_batches[i];
+  }
+  ExcelCodeBatch& For(ExcelIndex* index) {
+    for (i32 i = 0; i < m_count; ++i)
+      if (m_batches[i]->Index() == index) return *m_batches[i];
+    m_batches[m_count] = new ExcelCodeBatch(index, m_rows);
+    return *m_batches[m_count++];
+  }
+
+ private:
+  u32 m_rows;
+  ExcelCodeBatch* m_batches[EXCELMAXCELLS] = {};
+  i32 m_count = 0;
+};
+
+// One cell of a key column: fills the linked index and the field. False when
+// the key outgrows its field.
+bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* record, i32 row, KeyBatches* batches) {
   u8* field = record + d.nOffset;
   switch (d.nType) {
     case EXCEL_TYPE_CODE_KEY: {
       const u32 code = CellCode(s, len);
-      ExcelIndexAddCode(LinkedIndex(d), code);
+      batches->For(LinkedIndex(d)).Add(code);
       PutLE32(field, code);
       return true;
     }
     case EXCEL_TYPE_CODE_KEY_BYTE: {
       const u32 code = CellCode(s, len);
-      const i32 value = ExcelIndexAddCode(LinkedIndex(d), code);
-      if (value > 255) {
+      if (batches->For(LinkedIndex(d)).Add(code) > 255) {
         Refuse(__LINE__, row, "a code key above 255 for a byte field");
         return false;
       }
@@ -240,29 +303,25 @@ bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* rec
     }
     case EXCEL_TYPE_CODE_KEY_WORD: {
       const u32 code = CellCode(s, len);
-      const i32 value = ExcelIndexAddCode(LinkedIndex(d), code);
-      if (value > 65535) {
+      if (batches->For(LinkedIndex(d)).Add(code) > 65535) {
         Refuse(__LINE__, row, "a code key above 65535 for a word field");
         return false;
       }
       PutLE16(field, code);
       return true;
     }
-    case EXCEL_TYPE_NAME_TEXT: {
-      const size_t n = len < d.nSizeOrBit - 1 ? len : d.nSizeOrBit - 1;
-      std::memcpy(field, s, n);
-      field[n] = 0;
+    case EXCEL_TYPE_NAME_TEXT:
+      CopyCell(reinterpret_cast<char*>(field), s, len, d.nSizeOrBit - 1);
       ExcelIndexAddStr(LinkedIndex(d), reinterpret_cast<const char*>(field));
       return true;
-    }
     case EXCEL_TYPE_NAME_KEY_WORD:
     case EXCEL_TYPE_NAME_KEY_INT: {
       char name[kNameChars + 1];
-      const i32 value = ExcelIndexGetOrAddStr(LinkedIndex(d), CellCopy(name, s, len, kNameChars));
+      const u32 value = static_cast<u32>(ExcelIndexGetOrAddStr(LinkedIndex(d), CopyCell(name, s, len, kNameChars)));
       if (d.nType == EXCEL_TYPE_NAME_KEY_WORD)
-        PutLE16(field, static_cast<u32>(value));
+        PutLE16(field, value);
       else
-        PutLE32(field, static_cast<u32>(value));
+        PutLE32(field, value);
       return true;
     }
     default:
@@ -271,47 +330,49 @@ bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* rec
 }
 
 // One cell of any other column.
-void ConvertCell(const DataTableColumn& d, const char* s, size_t len, u8* record, i32 row, i32 column) {
+void ConvertCell(const DataTableColumn& d, const char* s, size_t len, const char* limit, u8* record, i32 row,
+                 i32 column) {
   u8* field = record + d.nOffset;
   switch (d.nType) {
     case EXCEL_TYPE_ASCII:
-    case EXCEL_TYPE_ASCII2: {
-      const size_t n = len < d.nSizeOrBit ? len : d.nSizeOrBit;
-      std::memcpy(field, s, n);
-      field[n] = 0;
+    case EXCEL_TYPE_ASCII2:
+      CopyCell(reinterpret_cast<char*>(field), s, len, d.nSizeOrBit);
       break;
-    }
     case EXCEL_TYPE_INT:
     case EXCEL_TYPE_UINT:
-      PutLE32(field, CellNumber(s, len));
+      PutLE32(field, CellNumber(s, len, limit));
       break;
     case EXCEL_TYPE_SHORT:
-      PutLE16(field, CellNumber(s, len));
+      PutLE16(field, CellNumber(s, len, limit));
       break;
     case EXCEL_TYPE_BYTE:
     case EXCEL_TYPE_UBYTE:
-      field[0] = static_cast<u8>(CellNumber(s, len));
+      field[0] = static_cast<u8>(CellNumber(s, len, limit));
       break;
     case EXCEL_TYPE_BYTE_OR:
-      if (len > 0) field[0] = static_cast<u8>(CellNumber(s, len));
+      if (len > 0) field[0] = static_cast<u8>(CellNumber(s, len, limit));
       break;
     case EXCEL_TYPE_CODE:
       PutLE32(field, CellCode(s, len));
       break;
     case EXCEL_TYPE_CODE_TO_INT:
-      PutLE32(field, static_cast<u32>(ExcelIndexGetIndexFromCode(LinkedIndex(d), CellCode(s, len), 0)));
-      break;
     case EXCEL_TYPE_CODE_TO_BYTE:
-      field[0] = static_cast<u8>(ExcelIndexGetIndexFromCode(LinkedIndex(d), CellCode(s, len), 0));
+    case EXCEL_TYPE_CODE_TO_WORD: {
+      const u32 value = static_cast<u32>(ExcelIndexGetIndexFromCode(LinkedIndex(d), CellCode(s, len), 0));
+      if (d.nType == EXCEL_TYPE_CODE_TO_INT)
+        PutLE32(field, value);
+      else if (d.nType == EXCEL_TYPE_CODE_TO_WORD)
+        PutLE16(field, value);
+      else
+        field[0] = static_cast<u8>(value);
       break;
-    case EXCEL_TYPE_CODE_TO_WORD:
-      PutLE16(field, static_cast<u32>(ExcelIndexGetIndexFromCode(LinkedIndex(d), CellCode(s, len), 0)));
-      break;
+    }
     case EXCEL_TYPE_NAME_TO_INT:
     case EXCEL_TYPE_NAME_TO_WORD:
     case EXCEL_TYPE_NAME_TO_BYTE: {
       char name[kNameChars + 1];
-      const u32 value = static_cast<u32>(ExcelIndexGetIndexFromStr(LinkedIndex(d), CellCopy(name, s, len, kNameChars), 0));
+      const u32 value =
+          static_cast<u32>(ExcelIndexGetIndexFromStr(LinkedIndex(d), CopyCell(name, s, len, kNameChars), 0));
       if (d.nType == EXCEL_TYPE_NAME_TO_INT)
         PutLE32(field, value);
       else if (d.nType == EXCEL_TYPE_NAME_TO_WORD)
@@ -323,7 +384,7 @@ void ConvertCell(const DataTableColumn& d, const char* s, size_t len, u8* record
     case EXCEL_TYPE_STRING_KEY:
       if (ExcelStringKeyCallback callback = StringKeyCallback(d)) {
         char text[kCallbackChars + 1];
-        PutLE16(field, callback(CellCopy(text, s, len, kCallbackChars)));
+        PutLE16(field, callback(CopyCell(text, s, len, kCallbackChars)));
       }
       break;
     case EXCEL_TYPE_CALLBACK:
@@ -331,13 +392,13 @@ void ConvertCell(const DataTableColumn& d, const char* s, size_t len, u8* record
     case EXCEL_TYPE_CALLBACK_C:
       if (ExcelColumnCallback callback = ColumnCallback(d)) {
         char text[kCallbackChars + 1];
-        callback(CellCopy(text, s, len, kCallbackChars), record, d.nOffset, d.nSizeOrBit, row, column);
+        callback(CopyCell(text, s, len, kCallbackChars), record, d.nOffset, d.nSizeOrBit, row, column);
       }
       break;
     case EXCEL_TYPE_BIT: {
       u8* byte = field + d.nSizeOrBit / 8;
       const u8 bit = static_cast<u8>(1u << (d.nSizeOrBit % 8));
-      if (CellNumber(s, len) != 0)
+      if (CellNumber(s, len, limit) != 0)
         *byte |= bit;
       else
         *byte &= static_cast<u8>(~bit);
@@ -402,6 +463,7 @@ ExcelTable* ExcelTableParse(void* buffer, u32 size) {
   ExcelTable* table = static_cast<ExcelTable*>(MEM_ALLOC(sizeof(ExcelTable)));
   std::memset(table, 0, sizeof(*table));
   table->pData = data;
+  table->nSize = size;
   table->nFirstBadRow = -1;
   char* const end = data + size;
 
@@ -494,8 +556,10 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
   ColumnMap map;
   MapColumns(table, columns, nMemSpan, &map);
   u8* const base = static_cast<u8*>(records);
+  const char* const limit = table->pData + table->nSize;
 
   if (map.lastKeyCell >= 0) {
+    KeyBatches batches(table->nRowCount);  // the code indexes are complete when it ends
     for (i32 r = 0; r < table->nRowCount; ++r) {
       if (r == table->nFirstBadRow) {
         Refuse(__LINE__, r, kRowEndCheck);
@@ -504,10 +568,10 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
       u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
       const char* cell = RowStart(table, r);
       for (i32 c = 0; c <= map.lastKeyCell; ++c) {
-        const size_t len = std::strlen(cell);
-        const i32 column = map.cellColumn[c];
-        if (column >= 0 && IsKeyType(columns[column].nType) && !ConvertKeyCell(columns[column], cell, len, record, r))
-          return 0;
+        const size_t len = CellLength(cell, limit);
+        if (const DataTableColumn* key = map.cellKey[c]) {
+          if (!ConvertKeyCell(*key, cell, len, record, r, &batches)) return 0;
+        }
         cell += len + 1;
       }
     }
@@ -521,9 +585,8 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
     u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
     const char* cell = RowStart(table, r);
     for (i32 c = 0; c <= map.lastCell; ++c) {
-      const size_t len = std::strlen(cell);
-      const i32 column = map.cellColumn[c];
-      if (column >= 0 && !IsKeyType(columns[column].nType)) ConvertCell(columns[column], cell, len, record, r, c);
+      const size_t len = CellLength(cell, limit);
+      if (const DataTableColumn* column = map.cellFill[c]) ConvertCell(*column, cell, len, limit, record, r, c);
       cell += len + 1;
     }
     for (i32 k = 0; k < map.absentCount; ++k) FillAbsent(columns[map.absent[k]], record, r, table->nCellCount + k);

@@ -58,7 +58,7 @@ struct DataTableColumn {
   u32 nType;            // EXCEL_TYPE_*
   u32 nSizeOrBit;       // characters (1, 7), field size (16), group length (5), bit (26), for callbacks (23-25)
   u32 nOffset;          // byte offset of the field in the record
-  const void* pLink;    // types 10-21: ExcelIndex**; 22: ExcelStringKeyCallback; 23-25: ExcelColumnCallback
+  void* pLink;          // types 10-21: ExcelIndex**; 22: ExcelStringKeyCallback; 23-25: ExcelColumnCallback
 };
 static_assert(sizeof(void*) == 8, "the descriptor layout below is the 64-bit one");
 static_assert(offsetof(DataTableColumn, pszName) == 0 && offsetof(DataTableColumn, nType) == 8 &&
@@ -67,11 +67,11 @@ static_assert(offsetof(DataTableColumn, pszName) == 0 && offsetof(DataTableColum
               "DataTableColumn is name, type, size or bit, offset, link");
 
 // The link slot of a descriptor, for each kind of link.
-inline const void* ExcelLinkIndex(ExcelIndex** variable) { return variable; }
-inline const void* ExcelLinkStringKey(ExcelStringKeyCallback callback) {
-  return reinterpret_cast<const void*>(callback);
+inline void* ExcelLinkIndex(ExcelIndex** variable) { return variable; }
+inline void* ExcelLinkStringKey(ExcelStringKeyCallback callback) {
+  return reinterpret_cast<void*>(callback);
 }
-inline const void* ExcelLinkColumn(ExcelColumnCallback callback) { return reinterpret_cast<const void*>(callback); }
+inline void* ExcelLinkColumn(ExcelColumnCallback callback) { return reinterpret_cast<void*>(callback); }
 
 // A parsed table. Parsing turns every TAB and CR into NUL, so each cell is a
 // NUL-terminated string and each row ends with its LF.
@@ -80,6 +80,7 @@ struct ExcelTable {
   char* pFirstRow;  // the first byte of the first data row
   i32 nRowCount;    // data rows
   i32 nCellCount;   // header cells
+  u32 nSize;        // bytes of the text
   u32* pRowEnds;    // per data row, the offset of its LF from pData
   i32 nFirstBadRow; // the first row whose cells do not match the header, or -1
 };

@@ -73,6 +73,33 @@ TEST(ExcelIndex, RepeatedCodesAreFiledHigher) {
   EXPECT_EQ(std::string(text, 5), std::string("ab\0\0\0", 5));
 }
 
+TEST(ExcelIndex, BatchFilesAsSingleAddsDo) {
+  // Many repeats (few distinct codes, some at the top of the first byte so the
+  // raise carries), added to an index that already holds entries.
+  std::mt19937 rng(11);
+  std::vector<u32> codes;
+  for (int i = 0; i < 5000; ++i) {
+    const u32 low = rng() % 3 ? 0xFFu - rng() % 3 : 'a' + rng() % 4;
+    codes.push_back(low | (('a' + rng() % 3) << 8) | 0x20200000u);
+  }
+  for (size_t split : {size_t{0}, size_t{100}, size_t{4999}}) {
+    IndexPtr single = NewIndex();
+    IndexPtr batched = NewIndex();
+    std::vector<i32> singleValues, batchValues;
+    for (size_t i = 0; i < codes.size(); ++i) singleValues.push_back(ExcelIndexAddCode(single.get(), codes[i]));
+    for (size_t i = 0; i < split; ++i) batchValues.push_back(ExcelIndexAddCode(batched.get(), codes[i]));
+    {
+      ExcelCodeBatch batch(batched.get());
+      for (size_t i = split; i < codes.size(); ++i) batchValues.push_back(batch.Add(codes[i]));
+    }
+    SCOPED_TRACE(split);
+    EXPECT_EQ(batchValues, singleValues);
+    ASSERT_EQ(batched->nCount, single->nCount);
+    EXPECT_EQ(batched->nCapacity, single->nCapacity);
+    EXPECT_EQ(std::memcmp(batched->pCodes, single->pCodes, sizeof(ExcelCodeEntry) * single->nCapacity), 0);
+  }
+}
+
 TEST(ExcelIndex, CodeFromValueRefusals) {
   IndexPtr codes = NewIndex();
   ExcelIndexAddCode(codes.get(), ExcelMakeCode('x'));
@@ -161,6 +188,7 @@ TEST(ExcelIndexDeathTest, WrongKindOfIndexIsFatal) {
   EXPECT_EXIT(ExcelIndexGetIndexFromStr(codes.get(), "a", 0), testing::ExitedWithCode(255), kHalt);
   EXPECT_EXIT(ExcelIndexGetIndexFromStr(nullptr, "a", 0), testing::ExitedWithCode(255), kHalt);
   EXPECT_EXIT(ExcelIndexGetIndexFromCode(nullptr, 1, 0), testing::ExitedWithCode(255), kHalt);
+  EXPECT_EXIT(ExcelCodeBatch batch(names.get()), testing::ExitedWithCode(255), kHalt);
 }
 
 }  // namespace

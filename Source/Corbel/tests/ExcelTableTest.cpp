@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,48 @@ TEST(ExcelTable, RowsNotMatchingTheHeaderWithoutKeys) {
   }
 }
 
+// Numbers, codes and texts of random cells of every length, the last of them
+// ending right at the end of the buffer, against the rules read plainly.
+TEST(ExcelTable, CellRulesOnRandomCells) {
+  std::mt19937 rng(3);
+  const char alphabet[] = "0123456789-- a\x80\xE9\xFF+";
+  std::vector<std::string> cells;
+  for (int i = 0; i < 3000; ++i) {
+    std::string cell;
+    const size_t len = rng() % 19;
+    for (size_t k = 0; k < len; ++k) cell.push_back(alphabet[rng() % (sizeof(alphabet) - 1)]);
+    cells.push_back(cell);
+  }
+  std::string text = "n\tc\tt\r\n";
+  for (const std::string& cell : cells) text += cell + "\t" + cell + "\t" + cell + "\r\n";
+  const DataTableColumn columns[] = {
+      {"n", EXCEL_TYPE_INT, 0, 0, nullptr},
+      {"c", EXCEL_TYPE_CODE, 0, 4, nullptr},
+      {"t", EXCEL_TYPE_ASCII, 9, 8, nullptr},
+      {"end", EXCEL_TYPE_END, 0, 0, nullptr},
+  };
+  ExcelTable* table = ParseText(text);
+  ASSERT_NE(table, nullptr);
+  std::vector<u8> records(cells.size() * 18);
+  ASSERT_TRUE(ExcelTableFillRecords(table, columns, records.data(), static_cast<i32>(cells.size()), 18));
+  ExcelTableFree(table);
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const std::string& cell = cells[i];
+    SCOPED_TRACE(cell);
+    u32 number = 0;
+    const bool negative = !cell.empty() && cell[0] == '-';
+    for (size_t k = negative ? 1 : 0; k < cell.size(); ++k)
+      number = number * 10 + static_cast<u32>(static_cast<signed char>(cell[k]) - 48);
+    if (negative) number = 0 - number;
+    std::string code = cell.substr(0, 4);
+    code.resize(4, ' ');
+    const u8* rec = records.data() + i * 18;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec), 4), LE(number, 4));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec + 4), 4), code);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rec + 8)), cell.substr(0, 9));
+  }
+}
+
 TEST(ExcelTable, ParseSplitsInPlace) {
   ExcelTable* table = ParseText("a\tb\r\nx\t\r\nExpansion\r\n\tyz\r\ntail\tend");
   ASSERT_NE(table, nullptr);
@@ -335,7 +378,7 @@ TEST(ExcelTable, EveryColumnType) {
       ExcelIndexAddStr(index, "Fire");
       ExcelIndexAddStr(index, "cold");
     }
-    const void* link = nullptr;
+    void* link = nullptr;
     if (c.link == Link::StringKey) link = ExcelLinkStringKey(StringId);
     else if (c.link == Link::Callback) link = ExcelLinkColumn(RecordCall);
     else if (c.link != Link::None) link = ExcelLinkIndex(&index);
