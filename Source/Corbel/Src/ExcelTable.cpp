@@ -190,17 +190,16 @@ int NameBucket(const char* name) {
 
 // Where each header cell's descriptor is, and which descriptors the file lacks.
 struct ColumnMap {
-  i32 cellColumn[EXCELMAXCELLS];  // descriptor of each header cell, -1 none
   const DataTableColumn* cellKey[EXCELMAXCELLS];   // the key descriptor of each cell, or null
   const DataTableColumn* cellFill[EXCELMAXCELLS];  // any other descriptor of each cell, or null
   i32 absent[EXCELMAXCELLS];      // descriptors no header cell took, in array order
   i32 absentCount = 0;
-  i32 lastCell = -1;      // the last header cell with a descriptor
+  i32 lastFillCell = -1;  // the last header cell with a descriptor of the fill pass
   i32 lastKeyCell = -1;   // the last header cell with a key descriptor
 };
 
 // Checks the descriptors against the record and maps the header onto them.
-void MapColumns(const ExcelTable* table, const DataTableColumn* columns, i32 nMemSpan, ColumnMap* map) {
+void ExcelTableMapColumns(const ExcelTable* table, const DataTableColumn* columns, i32 nMemSpan, ColumnMap* map) {
   i32 count = 0;
   while (columns[count].nType != EXCEL_TYPE_END) {
     const i32 nameCount = count;
@@ -246,13 +245,15 @@ void MapColumns(const ExcelTable* table, const DataTableColumn* columns, i32 nMe
         break;
       }
     }
-    map->cellColumn[c] = found;
-    map->cellKey[c] = found >= 0 && IsKeyType(columns[found].nType) ? &columns[found] : nullptr;
-    map->cellFill[c] = found >= 0 && !IsKeyType(columns[found].nType) ? &columns[found] : nullptr;
+    const bool key = found >= 0 && IsKeyType(columns[found].nType);
+    map->cellKey[c] = key ? &columns[found] : nullptr;
+    map->cellFill[c] = found >= 0 && !key ? &columns[found] : nullptr;
     if (found >= 0) {
       taken[found] = true;
-      map->lastCell = c;
-      if (IsKeyType(columns[found].nType)) map->lastKeyCell = c;
+      if (key)
+        map->lastKeyCell = c;
+      else
+        map->lastFillCell = c;
     }
     cell += std::strlen(cell) + 1;  // the header holds a NUL for every cell
   }
@@ -554,7 +555,7 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
   EXCEL_CHECK(records != nullptr || table->nRowCount == 0);
 
   ColumnMap map;
-  MapColumns(table, columns, nMemSpan, &map);
+  ExcelTableMapColumns(table, columns, nMemSpan, &map);
   u8* const base = static_cast<u8*>(records);
   const char* const limit = table->pData + table->nSize;
 
@@ -584,7 +585,7 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
     }
     u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
     const char* cell = RowStart(table, r);
-    for (i32 c = 0; c <= map.lastCell; ++c) {
+    for (i32 c = 0; c <= map.lastFillCell; ++c) {
       const size_t len = CellLength(cell, limit);
       if (const DataTableColumn* column = map.cellFill[c]) ConvertCell(*column, cell, len, limit, record, r, c);
       cell += len + 1;

@@ -86,14 +86,16 @@ struct ExcelTable {
 };
 
 // Parses the text (size bytes; taken over, and freed on failure). Null when the
-// header row is incomplete, nothing follows it, or the text is malformed (a CR
-// without LF, more than EXCELMAXCELLS header cells); the last is reported.
+// header row is incomplete or nothing follows it, and, reported as an error,
+// when the text is malformed: a CR without LF, more than EXCELMAXCELLS header
+// cells.
 ExcelTable* ExcelTableParse(void* buffer, u32 size);
 i32 ExcelTableGetRowCount(const ExcelTable* table);
 // Converts row r into the record at records + r * nMemSpan; nMemHgt records
 // must hold every row. Returns 0, after reporting it, when a row of the file
 // does not fit its header or a key outgrows its field: the records are then
-// incomplete and the caller drops the table.
+// incomplete and the caller drops the table. Mistakes of the caller (sizes,
+// descriptors that do not fit the record, a missing index) are fatal.
 BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, void* records, i32 nMemHgt,
                            i32 nMemSpan);
 // Frees the text and the table; null is ignored.
