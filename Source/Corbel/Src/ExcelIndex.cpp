@@ -1,0 +1,315 @@
+// Code and name indexes of the data tables.
+#include "Corbel/Src/ExcelIndex.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/MemPool.h"
+
+// A broken invariant of the caller: logged with its condition, then fatal.
+#define EXCEL_INDEX_CHECK(cond)                              \
+  do {                                                       \
+    if (!(cond)) {                                           \
+      LogPrintf("ExcelIndex check failed: %s", #cond);       \
+      ERROR_HALT(__LINE__);                                  \
+    }                                                        \
+  } while (0)
+
+namespace {
+
+constexpr i32 kCodeGrowth = 64;
+constexpr u32 kNameChars = 31;
+
+// The binary search of the code array: the position of the code, or where it
+// belongs (found tells which).
+i32 FindCode(const ExcelIndex* index, u32 code, bool* found) {
+  i32 low = 0;
+  i32 high = index->nCount;
+  while (low < high) {
+    const i32 middle = low + (high - low) / 2;
+    const u32 here = index->pCodes[middle].dwCode;
+    if (code > here) {
+      low = middle + 1;
+    } else if (code < here) {
+      high = middle;
+    } else {
+      *found = true;
+      return middle;
+    }
+  }
+  *found = false;
+  return low;
+}
+
+// The name as the tree keeps it: at most 31 characters, lower-cased as
+// CorbelStringLower does (A-Z only), and NUL-padded to the full 32 bytes.
+void FoldName(char* out, const char* name) {
+  std::memset(out, 0, sizeof(ExcelNameNode::szName));
+  for (u32 n = 0; n < kNameChars && name[n]; ++n) {
+    const char c = name[n];
+    out[n] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+  }
+}
+
+// Eight bytes of a padded name as a number that orders like the bytes do.
+u64 NameWord(const char* name, int word) {
+  u64 w;
+  std::memcpy(&w, name + 8 * word, 8);
+  return __builtin_bswap64(w);
+}
+
+// Padded names compared whole as unsigned numbers order as comparing the texts
+// byte by byte does (after the end both hold only NULs).
+int CompareNames(const char* a, const char* b) {
+  for (int i = 0; i < 4; ++i) {
+    const u64 x = NameWord(a, i), y = NameWord(b, i);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+const ExcelNameNode* FindName(const ExcelNameNode* node, const char* folded) {
+  const u64 first = NameWord(folded, 0);
+  while (node) {
+    const u64 here = NameWord(node->szName, 0);
+    int order = first < here ? -1 : 1;
+    if (first == here && (order = CompareNames(folded, node->szName)) == 0) return node;
+    node = order < 0 ? node->pLeft : node->pRight;
+  }
+  return nullptr;
+}
+
+// Codes differ mostly in their low bytes or only in their high ones: mix all.
+u32 CodeSlot(u32 code, size_t mask) {
+  code ^= code >> 16;
+  code *= 0x7FEB352Du;
+  code ^= code >> 15;
+  code *= 0x846CA68Bu;
+  code ^= code >> 16;
+  return static_cast<u32>(code & mask);
+}
+
+}  // namespace
+
+ExcelIndex* ExcelIndexCreate(const char* file, int line) {
+  ExcelIndex* index = static_cast<ExcelIndex*>(MemAlloc(sizeof(ExcelIndex), file, line));
+  std::memset(index, 0, sizeof(*index));
+  return index;
+}
+
+void ExcelIndexFree(ExcelIndex* index) {
+  if (!index) return;
+  // The tree may be one long chain: take it apart by rotation, without recursion.
+  ExcelNameNode* node = index->pNameRoot;
+  while (node) {
+    if (ExcelNameNode* left = node->pLeft) {
+      node->pLeft = left->pRight;
+      left->pRight = node;
+      node = left;
+    } else {
+      ExcelNameNode* right = node->pRight;
+      MEM_FREE(node);
+      node = right;
+    }
+  }
+  if (index->pCodes) MEM_FREE(index->pCodes);
+  std::memset(index, 0, sizeof(*index));
+  MEM_FREE(index);
+}
+
+i32 ExcelIndexAddCode(ExcelIndex* index, u32 code) {
+  EXCEL_INDEX_CHECK(index != nullptr);
+  EXCEL_INDEX_CHECK(index->pNameRoot == nullptr);
+  if (index->nCount >= index->nCapacity) {
+    const u64 capacity = static_cast<u64>(index->nCapacity) + kCodeGrowth;
+    // Beyond this the byte size no longer fits the allocator: as out of memory.
+    if (capacity * sizeof(ExcelCodeEntry) > 0xFFFFFFFFull) ERROR_HALT(__LINE__);
+    index->pCodes = static_cast<ExcelCodeEntry*>(
+        MEM_REALLOC(index->pCodes, static_cast<u32>(capacity * sizeof(ExcelCodeEntry))));
+    std::memset(index->pCodes + index->nCapacity, 0, kCodeGrowth * sizeof(ExcelCodeEntry));
+    index->nCapacity = static_cast<i32>(capacity);
+  }
+  bool found = false;
+  i32 place = FindCode(index, code, &found);
+  while (found) {
+    ++code;  // a repeated key is filed under the next free code
+    place = FindCode(index, code, &found);
+  }
+  ExcelCodeEntry* entries = index->pCodes;
+  std::memmove(entries + place + 1, entries + place, static_cast<size_t>(index->nCount - place) * sizeof(*entries));
+  entries[place].dwCode = code;
+  entries[place].nValue = index->nCount;
+  return index->nCount++;
+}
+
+i32 ExcelIndexGetIndexFromCode(ExcelIndex* index, u32 code, BOOL) {
+  EXCEL_INDEX_CHECK(index != nullptr);
+  if (!index->pCodes || index->nCount <= 0) return -1;
+  // The last entry not above the code, found without branching on the data.
+  const ExcelCodeEntry* base = index->pCodes;
+  size_t n = static_cast<size_t>(index->nCount);
+  while (n > 1) {
+    const size_t half = n / 2;
+    base = base[half].dwCode <= code ? base + half : base;
+    n -= half;
+  }
+  return base->dwCode == code ? base->nValue : -1;
+}
+
+BOOL ExcelIndexGetCodeFromIndex(ExcelIndex* index, i32 value, char* out) {
+  if (!index || !out || !index->pCodes || value < 0 || value >= index->nCount) return 0;
+  for (i32 i = 0; i < index->nCount; ++i) {
+    if (index->pCodes[i].nValue != value) continue;
+    const u32 code = index->pCodes[i].dwCode;
+    for (int b = 0; b < 4; ++b) {
+      const char c = static_cast<char>(code >> (8 * b));
+      out[b] = c == ' ' ? 0 : c;
+    }
+    out[4] = 0;
+    return 1;
+  }
+  return 0;
+}
+
+i32 ExcelIndexAddStr(ExcelIndex* index, const char* name) {
+  EXCEL_INDEX_CHECK(index != nullptr);
+  EXCEL_INDEX_CHECK(index->pCodes == nullptr);
+  EXCEL_INDEX_CHECK(name != nullptr);
+  ExcelNameNode* node = static_cast<ExcelNameNode*>(MEM_ALLOC(sizeof(ExcelNameNode)));
+  std::memset(node, 0, sizeof(*node));
+  FoldName(node->szName, name);
+  node->nValue = index->nCount;
+  ExcelNameNode** place = &index->pNameRoot;
+  while (*place) {
+    const int order = CompareNames(node->szName, (*place)->szName);
+    if (order == 0) {
+      MEM_FREE(node);
+      node = nullptr;
+      break;
+    }
+    place = order < 0 ? &(*place)->pLeft : &(*place)->pRight;
+  }
+  if (node) *place = node;
+  return index->nCount++;
+}
+
+i32 ExcelIndexGetOrAddStr(ExcelIndex* index, const char* name) {
+  EXCEL_INDEX_CHECK(index != nullptr);
+  EXCEL_INDEX_CHECK(index->pCodes == nullptr);
+  EXCEL_INDEX_CHECK(name != nullptr);
+  char folded[sizeof(ExcelNameNode::szName)];
+  FoldName(folded, name);
+  if (const ExcelNameNode* node = FindName(index->pNameRoot, folded)) return node->nValue;
+  return ExcelIndexAddStr(index, name);
+}
+
+i32 ExcelIndexGetIndexFromStr(ExcelIndex* index, const char* name, BOOL) {
+  EXCEL_INDEX_CHECK(index != nullptr);
+  if (index->nCount == 0 || !name) return -1;
+  EXCEL_INDEX_CHECK(index->pNameRoot != nullptr);
+  char folded[sizeof(ExcelNameNode::szName)];
+  FoldName(folded, name);
+  const ExcelNameNode* node = FindName(index->pNameRoot, folded);
+  return node ? node->nValue : -1;
+}
+
+const char* ExcelIndexGetStrFromIndex(ExcelIndex* index, i32 value, BOOL) {
+  static const char kUnknown[] = "???";
+  if (!index || value < 0 || value >= index->nCount || !index->pNameRoot) return kUnknown;
+  // Depth-first (node, left, right) with a stack of our own: the tree may be
+  // deep, and readers on other threads must not see it changed.
+  std::vector<const ExcelNameNode*> pending{index->pNameRoot};
+  while (!pending.empty()) {
+    const ExcelNameNode* node = pending.back();
+    pending.pop_back();
+    if (node->nValue == value) return node->szName;
+    if (node->pRight) pending.push_back(node->pRight);
+    if (node->pLeft) pending.push_back(node->pLeft);
+  }
+  return kUnknown;
+}
+
+ExcelCodeBatch::ExcelCodeBatch(ExcelIndex* index, u32 expected) : m_index(index) {
+  EXCEL_INDEX_CHECK(index != nullptr);
+  EXCEL_INDEX_CHECK(index->pNameRoot == nullptr);
+  size_t slots = 1024;
+  while (slots < 2 * (static_cast<size_t>(index->nCount) + expected) + 2) slots *= 2;
+  m_added.reserve(expected);
+  m_present.assign(slots, 0);
+  for (i32 i = 0; i < index->nCount; ++i) Insert(index->pCodes[i].dwCode);
+}
+
+ExcelCodeBatch::~ExcelCodeBatch() { Finish(); }
+
+bool ExcelCodeBatch::Contains(u32 code) const {
+  const size_t mask = m_present.size() - 1;
+  for (u32 slot = CodeSlot(code, mask);; slot = static_cast<u32>((slot + 1) & mask)) {
+    const u64 entry = m_present[slot];
+    if (!entry) return false;
+    if (static_cast<u32>(entry) == code) return true;
+  }
+}
+
+void ExcelCodeBatch::Insert(u32 code) {
+  if (2 * (m_used + 1) > m_present.size()) {
+    std::vector<u64> old(m_present.size() * 2, 0);
+    old.swap(m_present);
+    m_used = 0;
+    for (u64 entry : old)
+      if (entry) Insert(static_cast<u32>(entry));
+  }
+  const size_t mask = m_present.size() - 1;
+  u32 slot = CodeSlot(code, mask);
+  while (m_present[slot]) slot = static_cast<u32>((slot + 1) & mask);
+  m_present[slot] = (1ull << 32) | code;
+  ++m_used;
+}
+
+i32 ExcelCodeBatch::Add(u32 code) {
+  const i64 value = static_cast<i64>(m_index->nCount) + static_cast<i64>(m_added.size());
+  // Beyond this the byte size no longer fits the allocator: as out of memory.
+  if ((value + kCodeGrowth) * static_cast<i64>(sizeof(ExcelCodeEntry)) > 0xFFFFFFFFll) ERROR_HALT(__LINE__);
+  while (Contains(code)) ++code;  // a repeated key is filed under the next free code
+  Insert(code);
+  m_added.push_back({code, static_cast<i32>(value)});
+  return static_cast<i32>(value);
+}
+
+void ExcelCodeBatch::Finish() {
+  if (m_added.empty()) return;
+  // A radix sort by code, a byte at a time from the lowest.
+  std::vector<ExcelCodeEntry> spare(m_added.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    size_t start[257] = {};
+    for (const ExcelCodeEntry& e : m_added) ++start[((e.dwCode >> shift) & 0xFF) + 1];
+    for (int i = 0; i < 256; ++i) start[i + 1] += start[i];
+    for (const ExcelCodeEntry& e : m_added) spare[start[(e.dwCode >> shift) & 0xFF]++] = e;
+    m_added.swap(spare);
+  }
+  ExcelIndex* index = m_index;
+  const i32 old = index->nCount;
+  const i32 total = old + static_cast<i32>(m_added.size());
+  i32 capacity = index->nCapacity;
+  while (capacity < total) capacity += kCodeGrowth;
+  if (capacity != index->nCapacity) {
+    index->pCodes = static_cast<ExcelCodeEntry*>(
+        MEM_REALLOC(index->pCodes, static_cast<u32>(capacity) * static_cast<u32>(sizeof(ExcelCodeEntry))));
+    std::memset(index->pCodes + index->nCapacity, 0,
+                static_cast<size_t>(capacity - index->nCapacity) * sizeof(ExcelCodeEntry));
+    index->nCapacity = capacity;
+  }
+  // Merge from the back, so the old entries need no second buffer.
+  ExcelCodeEntry* entries = index->pCodes;
+  i32 a = old - 1;
+  i32 b = static_cast<i32>(m_added.size()) - 1;
+  for (i32 out = total - 1; b >= 0; --out) {
+    if (a >= 0 && entries[a].dwCode > m_added[b].dwCode)
+      entries[out] = entries[a--];
+    else
+      entries[out] = m_added[b--];
+  }
+  index->nCount = total;
+  m_added.clear();
+}

@@ -1,0 +1,604 @@
+// Text tables: the parser splits rows and cells in place; the interpreter maps
+// the header onto the descriptors and converts every row into its record.
+#include "Corbel/Src/ExcelTable.h"
+
+#include <cstring>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/MemPool.h"
+
+// A broken invariant of the calling program: logged with its condition, then fatal.
+#define EXCEL_CHECK(cond)                                \
+  do {                                                   \
+    if (!(cond)) {                                       \
+      LogPrintf("ExcelTable check failed: %s", #cond);   \
+      ERROR_HALT(__LINE__);                              \
+    }                                                    \
+  } while (0)
+
+namespace {
+
+constexpr char kExpansionRow[] = "Expansion";
+constexpr char kRowEndCheck[] = "*data == SYM_EOL";
+constexpr u32 kNameChars = 31;      // copies for name keys and lookups
+constexpr u32 kCallbackChars = 256; // copies handed to callbacks
+constexpr int kBuckets = 256;
+
+// A fault in the file: reported, and the caller refuses the file.
+void Refuse(int line, i32 row, const char* what) {
+  if (row < 0)
+    ErrorReport(ERROR_KIND_FILE_READ, "ExcelTable.cpp", line, "text table header: %s", what);
+  else
+    ErrorReport(ERROR_KIND_FILE_READ, "ExcelTable.cpp", line, "text table data row %d: %s", row, what);
+}
+
+void PutLE16(u8* field, u32 v) {
+  field[0] = static_cast<u8>(v);
+  field[1] = static_cast<u8>(v >> 8);
+}
+
+void PutLE32(u8* field, u32 v) {
+  field[0] = static_cast<u8>(v);
+  field[1] = static_cast<u8>(v >> 8);
+  field[2] = static_cast<u8>(v >> 16);
+  field[3] = static_cast<u8>(v >> 24);
+}
+
+// Bytes of the cell before its NUL, eight at a time while the buffer lasts:
+// bytes behind the NUL may be looked at, never used.
+size_t CellLength(const char* s, const char* limit) {
+  const char* p = s;
+  while (limit - p >= 8) {
+    u64 v;
+    std::memcpy(&v, p, 8);
+    const u64 zero = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+    if (zero) return static_cast<size_t>(p - s) + (static_cast<unsigned>(__builtin_ctzll(zero)) >> 3);
+    p += 8;
+  }
+  while (*p) ++p;
+  return static_cast<size_t>(p - s);
+}
+
+// What each of eight characters weighs in a number of n characters.
+constexpr struct DigitWeights {
+  u32 w[9][8] = {};
+  constexpr DigitWeights() {
+    for (int n = 0; n <= 8; ++n) {
+      u32 weight = 1;
+      for (int i = n - 1; i >= 0; --i, weight *= 10) w[n][i] = weight;
+    }
+  }
+} kDigitWeights;
+
+// Every character after an optional "-" counts as a digit (code - 48, the code
+// as a signed byte), in wrapping 32-bit arithmetic; nothing is rejected.
+u32 CellNumber(const char* s, size_t len, const char* limit) {
+  const bool negative = len > 0 && s[0] == '-';
+  if (negative) {
+    ++s;
+    --len;
+  }
+  u32 v = 0;
+  if (len <= 8 && limit - s >= 8) {
+    // The sum of digit times weight is what multiplying by ten digit after
+    // digit gives; characters past the cell weigh nothing.
+    u64 bytes;
+    std::memcpy(&bytes, s, 8);
+    const u32* weight = kDigitWeights.w[len];
+    for (int i = 0; i < 8; ++i)
+      v += weight[i] * static_cast<u32>(static_cast<i32>(static_cast<i8>(bytes >> (8 * i))) - 48);
+  } else {
+    for (size_t i = 0; i < len; ++i) v = v * 10u + static_cast<u32>(static_cast<i32>(static_cast<i8>(s[i])) - 48);
+  }
+  return negative ? 0u - v : v;
+}
+
+// The first four characters padded with spaces, the first in the lowest byte.
+u32 CellCode(const char* s, size_t len) {
+  u32 code = 0;
+  for (size_t i = 0; i < 4; ++i) code |= static_cast<u32>(i < len ? static_cast<u8>(s[i]) : u8{' '}) << (8 * i);
+  return code;
+}
+
+// Copies at most n characters of the cell and a NUL to out.
+const char* CopyCell(char* out, const char* s, size_t len, size_t n) {
+  const size_t k = len < n ? len : n;
+  std::memcpy(out, s, k);
+  out[k] = 0;
+  return out;
+}
+
+bool IsKeyType(u32 type) {
+  switch (type) {
+    case EXCEL_TYPE_CODE_KEY:
+    case EXCEL_TYPE_CODE_KEY_BYTE:
+    case EXCEL_TYPE_CODE_KEY_WORD:
+    case EXCEL_TYPE_NAME_TEXT:
+    case EXCEL_TYPE_NAME_KEY_WORD:
+    case EXCEL_TYPE_NAME_KEY_INT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The bytes of the record a descriptor writes from its offset (callbacks: none
+// that we know of).
+u64 FieldBytes(const DataTableColumn& d) {
+  switch (d.nType) {
+    case EXCEL_TYPE_ASCII:
+    case EXCEL_TYPE_ASCII2:
+      return static_cast<u64>(d.nSizeOrBit) + 1;
+    case EXCEL_TYPE_NAME_TEXT:
+      return d.nSizeOrBit;
+    case EXCEL_TYPE_INT:
+    case EXCEL_TYPE_UINT:
+    case EXCEL_TYPE_CODE:
+    case EXCEL_TYPE_CODE_KEY:
+    case EXCEL_TYPE_CODE_TO_INT:
+    case EXCEL_TYPE_NAME_KEY_INT:
+    case EXCEL_TYPE_NAME_TO_INT:
+      return 4;
+    case EXCEL_TYPE_SHORT:
+    case EXCEL_TYPE_CODE_KEY_WORD:
+    case EXCEL_TYPE_CODE_TO_WORD:
+    case EXCEL_TYPE_NAME_KEY_WORD:
+    case EXCEL_TYPE_NAME_TO_WORD:
+    case EXCEL_TYPE_STRING_KEY:
+      return 2;
+    case EXCEL_TYPE_BIT:
+      return d.nSizeOrBit / 8 + 1;
+    case EXCEL_TYPE_CALLBACK:
+    case EXCEL_TYPE_CALLBACK_B:
+    case EXCEL_TYPE_CALLBACK_C:
+      return 0;
+    default:  // the byte types
+      return 1;
+  }
+}
+
+ExcelIndex* LinkedIndex(const DataTableColumn& d) {
+  ExcelIndex* const* variable = static_cast<ExcelIndex* const*>(d.pLink);
+  EXCEL_CHECK(variable != nullptr);
+  EXCEL_CHECK(*variable != nullptr);
+  return *variable;
+}
+
+ExcelStringKeyCallback StringKeyCallback(const DataTableColumn& d) {
+  return reinterpret_cast<ExcelStringKeyCallback>(d.pLink);
+}
+
+ExcelColumnCallback ColumnCallback(const DataTableColumn& d) {
+  return reinterpret_cast<ExcelColumnCallback>(d.pLink);
+}
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (FoldCase(*a) != FoldCase(*b)) return false;
+    if (!*a) return true;
+  }
+}
+
+int NameBucket(const char* name) {
+  u32 h = 2166136261u;
+  for (; *name; ++name) h = (h ^ static_cast<u8>(FoldCase(*name))) * 16777619u;
+  return static_cast<int>((h ^ (h >> 8) ^ (h >> 16) ^ (h >> 24)) & (kBuckets - 1));
+}
+
+// Where each header cell's descriptor is, and which descriptors the file lacks.
+struct ColumnMap {
+  const DataTableColumn* cellKey[EXCELMAXCELLS];   // the key descriptor of each cell, or null
+  const DataTableColumn* cellFill[EXCELMAXCELLS];  // any other descriptor of each cell, or null
+  i32 absent[EXCELMAXCELLS];      // descriptors no header cell took, in array order
+  i32 absentCount = 0;
+  i32 lastFillCell = -1;  // the last header cell with a descriptor of the fill pass
+  i32 lastKeyCell = -1;   // the last header cell with a key descriptor
+};
+
+// Checks the descriptors against the record and maps the header onto them.
+void ExcelTableMapColumns(const ExcelTable* table, const DataTableColumn* columns, i32 nMemSpan, ColumnMap* map) {
+  i32 count = 0;
+  while (columns[count].nType != EXCEL_TYPE_END) {
+    const i32 nameCount = count;
+    EXCEL_CHECK(nameCount < EXCELMAXCELLS);
+    ++count;
+  }
+  for (i32 i = 0; i < count; ++i) {
+    const DataTableColumn& d = columns[i];
+    EXCEL_CHECK(d.nType <= EXCEL_TYPE_BIT);
+    EXCEL_CHECK(d.pszName != nullptr);
+    EXCEL_CHECK(d.nType != EXCEL_TYPE_NAME_TEXT || d.nSizeOrBit > 0);
+    EXCEL_CHECK(static_cast<u64>(d.nOffset) + FieldBytes(d) <= static_cast<u64>(nMemSpan));
+  }
+  // A byte-or group: its first descriptor gives the length, and the ones after
+  // it up to that length are byte-or too (the end marker stops a short group).
+  for (i32 i = 0; i < count;) {
+    const u32 length = columns[i].nType == EXCEL_TYPE_BYTE_OR && columns[i].nSizeOrBit > 1 ? columns[i].nSizeOrBit : 1;
+    for (u32 j = 1; j < length; ++j) {
+      const DataTableColumn* ptData = &columns[i + j];
+      EXCEL_CHECK(ptData->nType == EXCEL_TYPE_BYTE_OR);
+    }
+    i += static_cast<i32>(length);
+  }
+
+  // Chains in reverse array order, so that of two descriptors with one name
+  // the later is taken first.
+  i32 head[kBuckets];
+  i32 next[EXCELMAXCELLS];
+  bool taken[EXCELMAXCELLS] = {};
+  for (int b = 0; b < kBuckets; ++b) head[b] = -1;
+  for (i32 i = 0; i < count; ++i) {
+    const int b = NameBucket(columns[i].pszName);
+    next[i] = head[b];
+    head[b] = i;
+  }
+
+  const char* cell = table->pData;
+  for (i32 c = 0; c < table->nCellCount; ++c) {
+    i32 found = -1;
+    for (i32 i = head[NameBucket(cell)]; i >= 0; i = next[i]) {
+      if (!taken[i] && SameName(cell, columns[i].pszName)) {
+        found = i;
+        break;
+      }
+    }
+    const bool key = found >= 0 && IsKeyType(columns[found].nType);
+    map->cellKey[c] = key ? &columns[found] : nullptr;
+    map->cellFill[c] = found >= 0 && !key ? &columns[found] : nullptr;
+    if (found >= 0) {
+      taken[found] = true;
+      if (key)
+        map->lastKeyCell = c;
+      else
+        map->lastFillCell = c;
+    }
+    cell += std::strlen(cell) + 1;  // the header holds a NUL for every cell
+  }
+  for (i32 i = 0; i < count; ++i)
+    if (!taken[i]) map->absent[map->absentCount++] = i;
+}
+
+// The code indexes the key pass fills, each through one batch however many
+// key columns name it.
+class KeyBatches {
+ public:
+  explicit KeyBatches(i32 rows) : m_rows(static_cast<u32>(rows)) {}
+  ~KeyBatches() {
+    for (i32 i = 0; i < m_count; ++i) delete m_batches[i];
+  }
+  ExcelCodeBatch& For(ExcelIndex* index) {
+    for (i32 i = 0; i < m_count; ++i)
+      if (m_batches[i]->Index() == index) return *m_batches[i];
+    m_batches[m_count] = new ExcelCodeBatch(index, m_rows);
+    return *m_batches[m_count++];
+  }
+
+ private:
+  u32 m_rows;
+  ExcelCodeBatch* m_batches[EXCELMAXCELLS] = {};
+  i32 m_count = 0;
+};
+
+// One cell of a key column: fills the linked index and the field. False when
+// the key outgrows its field.
+bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* record, i32 row, KeyBatches* batches) {
+  u8* field = record + d.nOffset;
+  switch (d.nType) {
+    case EXCEL_TYPE_CODE_KEY: {
+      const u32 code = CellCode(s, len);
+      batches->For(LinkedIndex(d)).Add(code);
+      PutLE32(field, code);
+      return true;
+    }
+    case EXCEL_TYPE_CODE_KEY_BYTE: {
+      const u32 code = CellCode(s, len);
+      if (batches->For(LinkedIndex(d)).Add(code) > 255) {
+        Refuse(__LINE__, row, "a code key above 255 for a byte field");
+        return false;
+      }
+      field[0] = static_cast<u8>(code);
+      return true;
+    }
+    case EXCEL_TYPE_CODE_KEY_WORD: {
+      const u32 code = CellCode(s, len);
+      if (batches->For(LinkedIndex(d)).Add(code) > 65535) {
+        Refuse(__LINE__, row, "a code key above 65535 for a word field");
+        return false;
+      }
+      PutLE16(field, code);
+      return true;
+    }
+    case EXCEL_TYPE_NAME_TEXT:
+      CopyCell(reinterpret_cast<char*>(field), s, len, d.nSizeOrBit - 1);
+      ExcelIndexAddStr(LinkedIndex(d), reinterpret_cast<const char*>(field));
+      return true;
+    case EXCEL_TYPE_NAME_KEY_WORD:
+    case EXCEL_TYPE_NAME_KEY_INT: {
+      char name[kNameChars + 1];
+      const u32 value = static_cast<u32>(ExcelIndexGetOrAddStr(LinkedIndex(d), CopyCell(name, s, len, kNameChars)));
+      if (d.nType == EXCEL_TYPE_NAME_KEY_WORD)
+        PutLE16(field, value);
+      else
+        PutLE32(field, value);
+      return true;
+    }
+    default:
+      return true;
+  }
+}
+
+// One cell of any other column.
+void ConvertCell(const DataTableColumn& d, const char* s, size_t len, const char* limit, u8* record, i32 row,
+                 i32 column) {
+  u8* field = record + d.nOffset;
+  switch (d.nType) {
+    case EXCEL_TYPE_ASCII:
+    case EXCEL_TYPE_ASCII2:
+      CopyCell(reinterpret_cast<char*>(field), s, len, d.nSizeOrBit);
+      break;
+    case EXCEL_TYPE_INT:
+    case EXCEL_TYPE_UINT:
+      PutLE32(field, CellNumber(s, len, limit));
+      break;
+    case EXCEL_TYPE_SHORT:
+      PutLE16(field, CellNumber(s, len, limit));
+      break;
+    case EXCEL_TYPE_BYTE:
+    case EXCEL_TYPE_UBYTE:
+      field[0] = static_cast<u8>(CellNumber(s, len, limit));
+      break;
+    case EXCEL_TYPE_BYTE_OR:
+      if (len > 0) field[0] = static_cast<u8>(CellNumber(s, len, limit));
+      break;
+    case EXCEL_TYPE_CODE:
+      PutLE32(field, CellCode(s, len));
+      break;
+    case EXCEL_TYPE_CODE_TO_INT:
+    case EXCEL_TYPE_CODE_TO_BYTE:
+    case EXCEL_TYPE_CODE_TO_WORD: {
+      const u32 value = static_cast<u32>(ExcelIndexGetIndexFromCode(LinkedIndex(d), CellCode(s, len), 0));
+      if (d.nType == EXCEL_TYPE_CODE_TO_INT)
+        PutLE32(field, value);
+      else if (d.nType == EXCEL_TYPE_CODE_TO_WORD)
+        PutLE16(field, value);
+      else
+        field[0] = static_cast<u8>(value);
+      break;
+    }
+    case EXCEL_TYPE_NAME_TO_INT:
+    case EXCEL_TYPE_NAME_TO_WORD:
+    case EXCEL_TYPE_NAME_TO_BYTE: {
+      char name[kNameChars + 1];
+      const u32 value =
+          static_cast<u32>(ExcelIndexGetIndexFromStr(LinkedIndex(d), CopyCell(name, s, len, kNameChars), 0));
+      if (d.nType == EXCEL_TYPE_NAME_TO_INT)
+        PutLE32(field, value);
+      else if (d.nType == EXCEL_TYPE_NAME_TO_WORD)
+        PutLE16(field, value);
+      else
+        field[0] = static_cast<u8>(value);
+      break;
+    }
+    case EXCEL_TYPE_STRING_KEY:
+      if (ExcelStringKeyCallback callback = StringKeyCallback(d)) {
+        char text[kCallbackChars + 1];
+        PutLE16(field, callback(CopyCell(text, s, len, kCallbackChars)));
+      }
+      break;
+    case EXCEL_TYPE_CALLBACK:
+    case EXCEL_TYPE_CALLBACK_B:
+    case EXCEL_TYPE_CALLBACK_C:
+      if (ExcelColumnCallback callback = ColumnCallback(d)) {
+        char text[kCallbackChars + 1];
+        callback(CopyCell(text, s, len, kCallbackChars), record, d.nOffset, d.nSizeOrBit, row, column);
+      }
+      break;
+    case EXCEL_TYPE_BIT: {
+      u8* byte = field + d.nSizeOrBit / 8;
+      const u8 bit = static_cast<u8>(1u << (d.nSizeOrBit % 8));
+      if (CellNumber(s, len, limit) != 0)
+        *byte |= bit;
+      else
+        *byte &= static_cast<u8>(~bit);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// What a column the file lacks gives its field.
+void FillAbsent(const DataTableColumn& d, u8* record, i32 row, i32 column) {
+  u8* field = record + d.nOffset;
+  switch (d.nType) {
+    case EXCEL_TYPE_INT:
+    case EXCEL_TYPE_UINT:
+    case EXCEL_TYPE_CODE:
+    case EXCEL_TYPE_CODE_KEY:
+    case EXCEL_TYPE_NAME_KEY_INT:
+      PutLE32(field, 0);
+      break;
+    case EXCEL_TYPE_SHORT:
+    case EXCEL_TYPE_CODE_KEY_WORD:
+    case EXCEL_TYPE_NAME_KEY_WORD:
+    case EXCEL_TYPE_STRING_KEY:
+      PutLE16(field, 0);
+      break;
+    case EXCEL_TYPE_CODE_TO_INT:
+    case EXCEL_TYPE_NAME_TO_INT:
+      PutLE32(field, 0xFFFFFFFFu);
+      break;
+    case EXCEL_TYPE_CODE_TO_WORD:
+    case EXCEL_TYPE_NAME_TO_WORD:
+      PutLE16(field, 0xFFFF);
+      break;
+    case EXCEL_TYPE_CODE_TO_BYTE:
+    case EXCEL_TYPE_NAME_TO_BYTE:
+      field[0] = 0xFF;
+      break;
+    case EXCEL_TYPE_CALLBACK:
+    case EXCEL_TYPE_CALLBACK_B:
+    case EXCEL_TYPE_CALLBACK_C:
+      if (ExcelColumnCallback callback = ColumnCallback(d)) callback(nullptr, record, d.nOffset, d.nSizeOrBit, row, column);
+      break;
+    case EXCEL_TYPE_BIT:
+      break;  // the bit keeps what the caller put there
+    default:  // texts and bytes
+      field[0] = 0;
+      break;
+  }
+}
+
+const char* RowStart(const ExcelTable* table, i32 row) {
+  return row == 0 ? table->pFirstRow : table->pData + table->pRowEnds[row - 1] + 1;
+}
+
+}  // namespace
+
+ExcelTable* ExcelTableParse(void* buffer, u32 size) {
+  char* data = static_cast<char*>(buffer);
+  if (!data) return nullptr;
+  ExcelTable* table = static_cast<ExcelTable*>(MEM_ALLOC(sizeof(ExcelTable)));
+  std::memset(table, 0, sizeof(*table));
+  table->pData = data;
+  table->nSize = size;
+  table->nFirstBadRow = -1;
+  char* const end = data + size;
+
+  auto fail = [&]() -> ExcelTable* {
+    ExcelTableFree(table);
+    return nullptr;
+  };
+
+  // The header: every TAB ends a cell, the first CR the row.
+  char* cr = size ? static_cast<char*>(std::memchr(data, '\r', size)) : nullptr;
+  if (!cr) {
+    LogPrintf("text table without a complete header row");
+    return fail();
+  }
+  if (cr + 1 == end || cr[1] != '\n') {
+    Refuse(__LINE__, -1, kRowEndCheck);
+    return fail();
+  }
+  i32 cells = 1;
+  for (char* p = data; p < cr; ++p) {
+    if (*p == '\t') {
+      *p = 0;
+      if (++cells > EXCELMAXCELLS) break;
+    }
+  }
+  *cr = 0;
+  table->nCellCount = cells;
+  if (table->nCellCount > EXCELMAXCELLS) {
+    Refuse(__LINE__, -1, "file->nCellCount <= EXCELMAXCELLS");
+    return fail();
+  }
+  char* p = cr + 2;
+  if (p == end) {
+    LogPrintf("text table without data rows");
+    return fail();
+  }
+  table->pFirstRow = p;
+
+  // Data rows. A row is well formed when it holds exactly one NUL-ended piece
+  // per header cell (a NUL already in the text splits a cell as a TAB does);
+  // marker rows are squeezed out by moving the later rows down.
+  const u32 separators = static_cast<u32>(cells - 1);
+  u32 capacity = 0;
+  char* write = p;
+  while (p < end) {
+    cr = static_cast<char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
+    if (!cr) break;  // an unterminated last row is not a row
+    if (cr + 1 == end || cr[1] != '\n') {
+      Refuse(__LINE__, table->nRowCount, kRowEndCheck);
+      return fail();
+    }
+    u32 pieces = 0;
+    for (char* q = p; q < cr; ++q) {
+      const char c = *q;
+      pieces += (c == '\t') | (c == 0);
+      *q = c == '\t' ? 0 : c;
+    }
+    *cr = 0;
+    char* const next = cr + 2;
+    if (std::strcmp(p, kExpansionRow) != 0) {
+      const size_t length = static_cast<size_t>(next - p);
+      if (write != p) std::memmove(write, p, length);
+      if (static_cast<u32>(table->nRowCount) == capacity) {
+        const u64 grown = capacity ? static_cast<u64>(capacity) * 2 : 256;
+        if (grown * sizeof(u32) > 0xFFFFFFFFull) ERROR_HALT(__LINE__);  // beyond the allocator: out of memory
+        capacity = static_cast<u32>(grown);
+        table->pRowEnds = static_cast<u32*>(MEM_REALLOC(table->pRowEnds, capacity * static_cast<u32>(sizeof(u32))));
+      }
+      if (pieces != separators && table->nFirstBadRow < 0) table->nFirstBadRow = table->nRowCount;
+      table->pRowEnds[table->nRowCount++] = static_cast<u32>(write + length - 1 - data);
+      write += length;
+    }
+    p = next;
+  }
+  return table;
+}
+
+i32 ExcelTableGetRowCount(const ExcelTable* table) { return table ? table->nRowCount : 0; }
+
+BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, void* records, i32 nMemHgt,
+                           i32 nMemSpan) {
+  EXCEL_CHECK(table != nullptr);
+  EXCEL_CHECK(columns != nullptr);
+  EXCEL_CHECK(nMemSpan > 0);
+  // A table without rows has nothing to convert, whatever the caller allotted.
+  EXCEL_CHECK(nMemHgt > 0 || table->nRowCount == 0);
+  EXCEL_CHECK(table->nRowCount <= nMemHgt);
+  EXCEL_CHECK(records != nullptr || table->nRowCount == 0);
+
+  ColumnMap map;
+  ExcelTableMapColumns(table, columns, nMemSpan, &map);
+  u8* const base = static_cast<u8*>(records);
+  const char* const limit = table->pData + table->nSize;
+
+  if (map.lastKeyCell >= 0) {
+    KeyBatches batches(table->nRowCount);  // the code indexes are complete when it ends
+    for (i32 r = 0; r < table->nRowCount; ++r) {
+      if (r == table->nFirstBadRow) {
+        Refuse(__LINE__, r, kRowEndCheck);
+        return 0;
+      }
+      u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
+      const char* cell = RowStart(table, r);
+      for (i32 c = 0; c <= map.lastKeyCell; ++c) {
+        const size_t len = CellLength(cell, limit);
+        if (const DataTableColumn* key = map.cellKey[c]) {
+          if (!ConvertKeyCell(*key, cell, len, record, r, &batches)) return 0;
+        }
+        cell += len + 1;
+      }
+    }
+  }
+
+  for (i32 r = 0; r < table->nRowCount; ++r) {
+    if (r == table->nFirstBadRow) {
+      Refuse(__LINE__, r, kRowEndCheck);
+      return 0;
+    }
+    u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
+    const char* cell = RowStart(table, r);
+    for (i32 c = 0; c <= map.lastFillCell; ++c) {
+      const size_t len = CellLength(cell, limit);
+      if (const DataTableColumn* column = map.cellFill[c]) ConvertCell(*column, cell, len, limit, record, r, c);
+      cell += len + 1;
+    }
+    for (i32 k = 0; k < map.absentCount; ++k) FillAbsent(columns[map.absent[k]], record, r, table->nCellCount + k);
+  }
+  return 1;
+}
+
+void ExcelTableFree(ExcelTable* table) {
+  if (!table) return;
+  if (table->pData) MEM_FREE(table->pData);
+  if (table->pRowEnds) MEM_FREE(table->pRowEnds);
+  std::memset(table, 0, sizeof(*table));
+  MEM_FREE(table);
+}
