@@ -73,9 +73,17 @@ function(vq_tests)
     target_link_libraries(${name} PRIVATE ${A_LIBS} VqTestSupport GTest::gmock GTest::gtest_main)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}"
-        ENVIRONMENT "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+      DISCOVERY_TIMEOUT 60)
+    # Labels and environment are lists: handed through the discovery they would
+    # be split into separate properties, so a file read after the discovered
+    # tests sets them on each one.
+    set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+    set(env "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    file(WRITE ${props}
+      "foreach(t IN LISTS ${name}_TESTS)\n"
+      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\n"
+      "endforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
   endforeach()
 endfunction()
 
