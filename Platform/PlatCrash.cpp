@@ -519,20 +519,33 @@ bool PlatGetStackBounds(u64 stackPointer, u64* top, u64* base) {
 }
 
 std::vector<PlatMappedImage> PlatListMappedImages() {
+  // A loaded image is a run of mappings of one file that starts at file offset
+  // 0 and holds code. A file mapped whole for reading (as the symbol reader
+  // maps debug files) has no code mapping and is no image.
   std::vector<PlatMappedImage> images;
-  ForEachMapping([&](u64 start, u64 end, const char*, u64 offset, u64, const char* path) {
-    const bool file = path[0] == '/';
-    const bool vdso = std::strcmp(path, "[vdso]") == 0;
-    if (!file && !vdso) return true;
-    for (PlatMappedImage& img : images) {
-      if (img.path == path) {
-        img.end = std::max(img.end, end);
-        return true;
-      }
+  PlatMappedImage run;
+  bool inRun = false, runHasCode = false;
+  auto finish = [&]() {
+    if (inRun && runHasCode) images.push_back(run);
+    inRun = false;
+  };
+  ForEachMapping([&](u64 start, u64 end, const char* perms, u64 offset, u64, const char* path) {
+    const bool image = path[0] == '/' || std::strcmp(path, "[vdso]") == 0;
+    if (!image) return true;  // anonymous parts (zeroed data) do not end a run
+    if (inRun && run.path == path && offset != 0) {
+      run.end = end;
+      runHasCode = runHasCode || perms[2] == 'x';
+      return true;
     }
-    if (offset == 0) images.push_back(PlatMappedImage{start, end, path});
+    finish();
+    if (offset == 0) {
+      run = PlatMappedImage{start, end, path};
+      inRun = true;
+      runHasCode = perms[2] == 'x';
+    }
     return true;
   });
+  finish();
   std::sort(images.begin(), images.end(),
             [](const PlatMappedImage& a, const PlatMappedImage& b) { return a.base < b.base; });
   return images;
