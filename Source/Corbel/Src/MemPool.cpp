@@ -32,6 +32,9 @@ constexpr u32 kClassLimit = 28;
 constexpr u32 kBucketCount = 1023;
 constexpr u32 kIndexStep = 32;
 constexpr u32 kIndexSlack = 64;
+// Address space kept for each system's chunk index, committed as it grows: the
+// index never moves, so it is searched without a lock.
+constexpr u32 kIndexMaxEntries = 1u << 20;
 constexpr u32 kGlobalLargest = 262144;
 constexpr u32 kGlobalFourth = 32768;
 constexpr u32 kSystemsExhausted = 0xE0000001u;
@@ -39,7 +42,6 @@ constexpr u32 kSystemsExhausted = 0xE0000001u;
 // The lines the pools' own fatal checks report.
 enum : int {
   LINE_INDEX_INSERT = 609,
-  LINE_INDEX_SHRINK = 692,
   LINE_INDEX_MISSING = 703,
   LINE_INDEX_GROW = 767,
   LINE_CHUNK_CREATE = 800,
@@ -56,6 +58,12 @@ enum : int {
   LINE_CLASS_COUNT = 2150,
 };
 
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 // A short-held lock: every pool operation holds one for a few dozen
 // instructions, where a sleeping lock would cost more than the work.
 class PoolLock {
@@ -68,9 +76,7 @@ class PoolLock {
     while (m_held.exchange(true, std::memory_order_acquire)) {
       for (u32 spins = 0; m_held.load(std::memory_order_relaxed); ++spins) {
         if (spins < 64) {
-#if defined(__x86_64__) || defined(__i386__)
-          __builtin_ia32_pause();
-#endif
+          Pause();
         } else {
           std::this_thread::yield();
         }
@@ -119,6 +125,8 @@ struct SizeClass {
 
 // One row of the chunk index, sorted by base. The class is kept here too, so a
 // free can find its class lock without touching a header it does not hold yet.
+// Rows are read and written as atomic words: frees search the index without a
+// lock while the system lock's holder changes it.
 struct ChunkEntry {
   Chunk* chunk;
   u8* base;
@@ -142,11 +150,14 @@ struct PoolSystem {
   // Chunks taken out of the index so far: a free that looked a chunk up looks
   // again when this moved before it got the class lock.
   std::atomic<u32> removals{0};
+  // Odd while the index changes; a search that saw it move searches again.
+  std::atomic<u32> indexSequence{0};
+  std::atomic<u32> chunkEntries{0};
   PoolLock lock;
   SizeClass classes[kClassMax];
-  u32 chunkEntries = 0;
   u32 chunkCapacity = 0;
-  ChunkEntry* chunkIndex = nullptr;
+  ChunkEntry* chunkIndex = nullptr;  // reserved once for the record, never released
+  std::size_t indexCommitted = 0;    // bytes
   LargeHeader* buckets[kBucketCount] = {};
   u64 totalBytes = 0;
   char name[32] = {};
@@ -258,19 +269,36 @@ void OutOfMemoryReport(const char* message) {
 // A fatal check found under a lock: the report and the halt wait until every
 // pool lock is released, since both may allocate.
 struct Failure {
+  Failure() { message[0] = 0; }
   int line = 0;
   bool report = false;  // write the out-of-memory report with the message first
-  char message[160] = {};
+  char message[160];
 };
 
-// --- chunk index (system lock held) ---
+// --- chunk index ---
 
-// The position of the last entry whose base is at most p, or -1.
-int FindEntry(const PoolSystem* s, const u8* p) {
-  int lo = 0, hi = static_cast<int>(s->chunkEntries) - 1, found = -1;
+template <typename T>
+T LoadWord(T& word) {
+  return std::atomic_ref<T>(word).load(std::memory_order_acquire);
+}
+template <typename T>
+void StoreWord(T& word, T value) {
+  std::atomic_ref<T>(word).store(value, std::memory_order_release);
+}
+
+ChunkEntry LoadEntry(ChunkEntry& e) { return {LoadWord(e.chunk), LoadWord(e.base), LoadWord(e.sizeClass)}; }
+void StoreEntry(ChunkEntry& e, const ChunkEntry& v) {
+  StoreWord(e.chunk, v.chunk);
+  StoreWord(e.base, v.base);
+  StoreWord(e.sizeClass, v.sizeClass);
+}
+
+// The position of the last entry of n whose base is at most p, or -1.
+int FindEntry(PoolSystem* s, u32 n, const u8* p) {
+  int lo = 0, hi = static_cast<int>(n) - 1, found = -1;
   while (lo <= hi) {
     const int mid = lo + (hi - lo) / 2;
-    if (s->chunkIndex[mid].base <= p) {
+    if (LoadWord(s->chunkIndex[mid].base) <= p) {
       found = mid;
       lo = mid + 1;
     } else {
@@ -282,54 +310,78 @@ int FindEntry(const PoolSystem* s, const u8* p) {
 
 enum Where { IN_NO_CHUNK, IN_CHUNK, BEYOND_CHUNK };
 
-Where Lookup(const PoolSystem* s, const u8* p, ChunkEntry* out) {
-  const int i = FindEntry(s, p);
-  if (i < 0) return IN_NO_CHUNK;
-  *out = s->chunkIndex[i];
-  const SizeClass* k = out->sizeClass;
-  if (static_cast<u64>(p - out->base) / k->blockSize >= k->blocksPerChunk) return BEYOND_CHUNK;
-  return IN_CHUNK;
+// Finds the chunk of an address without a lock. *seen gets the removal count
+// that goes with the index as searched.
+Where Lookup(PoolSystem* s, const u8* p, ChunkEntry* out, u32* seen) {
+  for (;;) {
+    const u32 before = s->indexSequence.load(std::memory_order_acquire);
+    if (before & 1) {
+      Pause();
+      continue;
+    }
+    const u32 n = s->chunkEntries.load(std::memory_order_acquire);
+    const int i = FindEntry(s, n, p);
+    Where where = IN_NO_CHUNK;
+    if (i >= 0) {
+      *out = LoadEntry(s->chunkIndex[i]);
+      const SizeClass* k = out->sizeClass;
+      if (!k || !k->blockSize) continue;  // read while it changed
+      where = static_cast<u64>(p - out->base) / k->blockSize >= k->blocksPerChunk ? BEYOND_CHUNK : IN_CHUNK;
+    }
+    *seen = s->removals.load(std::memory_order_acquire);
+    if (s->indexSequence.load(std::memory_order_relaxed) == before) return where;
+  }
 }
 
+// Changes of the index run between these two (system lock held).
+void BeginIndexChange(PoolSystem* s) {
+  s->indexSequence.store(s->indexSequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+void EndIndexChange(PoolSystem* s) {
+  s->indexSequence.store(s->indexSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+// Room for one more entry (system lock held); false when the index cannot grow.
 bool EnsureIndexRoom(PoolSystem* s, u32* newCapacity) {
   *newCapacity = s->chunkCapacity;
-  if (s->chunkEntries < s->chunkCapacity) return true;
+  if (s->chunkEntries.load(std::memory_order_relaxed) < s->chunkCapacity) return true;
   *newCapacity = s->chunkCapacity + kIndexStep;
-  void* grown = std::realloc(s->chunkIndex, sizeof(ChunkEntry) * *newCapacity);
-  if (!grown) return false;
-  s->chunkIndex = static_cast<ChunkEntry*>(grown);
+  if (!s->chunkIndex || *newCapacity > kIndexMaxEntries) return false;
+  const std::size_t page = PlatPageSize();
+  const std::size_t need = (sizeof(ChunkEntry) * *newCapacity + page - 1) & ~(page - 1);
+  if (need > s->indexCommitted) {
+    if (!PlatVmCommit(reinterpret_cast<u8*>(s->chunkIndex) + s->indexCommitted, need - s->indexCommitted,
+                      PLAT_PAGE_READWRITE))
+      return false;
+    s->indexCommitted = need;
+  }
   s->chunkCapacity = *newCapacity;
   return true;
 }
 
 void InsertEntry(PoolSystem* s, const ChunkEntry& e) {
-  const int at = FindEntry(s, e.base) + 1;
-  std::memmove(&s->chunkIndex[at + 1], &s->chunkIndex[at], sizeof(ChunkEntry) * (s->chunkEntries - at));
-  s->chunkIndex[at] = e;
-  ++s->chunkEntries;
+  const u32 n = s->chunkEntries.load(std::memory_order_relaxed);
+  const int at = FindEntry(s, n, e.base) + 1;
+  BeginIndexChange(s);
+  for (int i = static_cast<int>(n); i > at; --i) StoreEntry(s->chunkIndex[i], LoadEntry(s->chunkIndex[i - 1]));
+  StoreEntry(s->chunkIndex[at], e);
+  s->chunkEntries.store(n + 1, std::memory_order_release);
+  EndIndexChange(s);
 }
 
-// Takes a chunk out of the index and shrinks it when much is unused.
-void RemoveEntry(PoolSystem* s, const Chunk* c, Failure* f) {
-  const int at = FindEntry(s, c->base);
-  if (at < 0 || s->chunkIndex[at].chunk != c) {
-    f->line = LINE_INDEX_MISSING;
-    return;
-  }
-  std::memmove(&s->chunkIndex[at], &s->chunkIndex[at + 1], sizeof(ChunkEntry) * (s->chunkEntries - at - 1));
-  --s->chunkEntries;
-  s->removals.fetch_add(1, std::memory_order_relaxed);
-  if (s->chunkEntries + kIndexSlack < s->chunkCapacity) {
-    const u32 capacity = s->chunkCapacity - kIndexStep;
-    void* shrunk = std::realloc(s->chunkIndex, sizeof(ChunkEntry) * capacity);
-    if (!shrunk) {
-      f->line = LINE_INDEX_SHRINK;
-      std::snprintf(f->message, sizeof(f->message), "(1) Pool Blocks overflowed at %d", static_cast<int>(capacity));
-      return;
-    }
-    s->chunkIndex = static_cast<ChunkEntry*>(shrunk);
-    s->chunkCapacity = capacity;
-  }
+// Takes a chunk out of the index; false when it is not there. The capacity
+// shrinks when much is unused (the pages stay: searches may still read them).
+bool RemoveEntry(PoolSystem* s, const Chunk* c) {
+  const u32 n = s->chunkEntries.load(std::memory_order_relaxed);
+  const int at = FindEntry(s, n, c->base);
+  if (at < 0 || LoadWord(s->chunkIndex[at].chunk) != c) return false;
+  BeginIndexChange(s);
+  for (u32 i = static_cast<u32>(at); i + 1 < n; ++i) StoreEntry(s->chunkIndex[i], LoadEntry(s->chunkIndex[i + 1]));
+  s->chunkEntries.store(n - 1, std::memory_order_release);
+  s->removals.fetch_add(1, std::memory_order_release);
+  EndIndexChange(s);
+  if (n - 1 + kIndexSlack < s->chunkCapacity) s->chunkCapacity -= kIndexStep;
+  return true;
 }
 
 // --- chunk lists (class lock held) ---
@@ -397,7 +449,7 @@ Chunk* NewChunk(PoolSystem* s, SizeClass* k, Failure* f) {
     PoolHold hold(s->lock);
     f->line = LINE_CHUNK_CREATE;
     std::snprintf(f->message, sizeof(f->message), "(2) nPoolBlocks = %d/%d  nBlockSize = %d  nUsageTableSize = %d",
-                  static_cast<int>(s->chunkEntries), static_cast<int>(s->chunkCapacity),
+                  static_cast<int>(s->chunkEntries.load()), static_cast<int>(s->chunkCapacity),
                   static_cast<int>(k->chunkBytes), static_cast<int>(words * 4));
     return nullptr;
   }
@@ -462,7 +514,7 @@ void* LargeAlloc(PoolSystem* s, u32 size) {
     {
       PoolHold hold(s->lock);
       std::snprintf(f.message, sizeof(f.message), "(3) Pool Blocks overflowed at %d",
-                    static_cast<int>(s->chunkEntries));
+                    static_cast<int>(s->chunkEntries.load()));
     }
     f.line = LINE_LARGE_ALLOC;
     Fail(f, GetReturnAddress());
@@ -537,8 +589,11 @@ void Setup(PoolSystem* s, const char* name, u32 classCount) {
     k.first = k.last = nullptr;
   }
   std::memset(s->buckets, 0, sizeof(s->buckets));
-  s->chunkEntries = s->chunkCapacity = 0;
-  s->chunkIndex = nullptr;
+  if (!s->chunkIndex) s->chunkIndex = static_cast<ChunkEntry*>(PlatVmReserve(sizeof(ChunkEntry) * kIndexMaxEntries));
+  BeginIndexChange(s);
+  s->chunkEntries.store(0, std::memory_order_release);
+  EndIndexChange(s);
+  s->chunkCapacity = 0;
   s->totalBytes = 0;
   s->direct.store(0, std::memory_order_relaxed);
   s->classCount.store(classCount, std::memory_order_relaxed);
@@ -599,10 +654,11 @@ void PoolSystemDestroy(PoolSystem* system) {
   }
   {
     PoolHold hold(s->lock);
-    std::free(s->chunkIndex);
-    s->chunkIndex = nullptr;
-    s->chunkEntries = s->chunkCapacity = 0;
-    s->removals.fetch_add(1, std::memory_order_relaxed);
+    BeginIndexChange(s);
+    s->chunkEntries.store(0, std::memory_order_release);
+    s->removals.fetch_add(1, std::memory_order_release);
+    EndIndexChange(s);
+    s->chunkCapacity = 0;
     for (LargeHeader*& head : s->buckets) {
       while (LargeHeader* h = head) {
         head = h->next;
@@ -628,16 +684,19 @@ void PoolSystemTrim(PoolSystem* system) {
     for (Chunk* chunk = k.first; chunk && !f.line;) {
       Chunk* next = chunk->next;
       if (chunk->used == 0) {
+        bool removed;
         {
           PoolHold hold(s->lock);
-          RemoveEntry(s, chunk, &f);
-          if (f.line != LINE_INDEX_MISSING) s->totalBytes -= k.chunkBytes + ChunkOverhead(&k);
+          removed = RemoveEntry(s, chunk);
+          if (removed) s->totalBytes -= k.chunkBytes + ChunkOverhead(&k);
         }
-        if (f.line != LINE_INDEX_MISSING) {
-          Unlink(&k, chunk);
-          --k.chunkCount;
-          ReleaseChunk(&k, chunk);
+        if (!removed) {
+          f.line = LINE_INDEX_MISSING;
+          break;
         }
+        Unlink(&k, chunk);
+        --k.chunkCount;
+        ReleaseChunk(&k, chunk);
       }
       chunk = next;
     }
@@ -712,18 +771,13 @@ void PoolFree(PoolSystem* system, void* block, const char*, int) {
   if (!block) return;
   PoolSystem* s = system ? system : Global();
   if (s < gSystems || s >= gSystems + kSystemCount) ERROR_HALT(__LINE__);
+  // The pool and its blocks are gone: nothing to give back.
+  if (!s->live.load(std::memory_order_acquire)) return;
   const u8* p = static_cast<const u8*>(block);
   for (;;) {
     ChunkEntry e{};
-    Where where;
-    u32 seen;
-    {
-      PoolHold hold(s->lock);
-      // The pool and its blocks are gone: nothing to give back.
-      if (!s->live.load(std::memory_order_relaxed)) return;
-      where = Lookup(s, p, &e);
-      seen = s->removals.load(std::memory_order_relaxed);
-    }
+    u32 seen = 0;
+    const Where where = Lookup(s, p, &e, &seen);
     if (where != IN_CHUNK) {
       LargeFree(s, block);
       return;
@@ -759,13 +813,8 @@ void* PoolRealloc(PoolSystem* system, void* block, u32 size, const char* file, i
   const u8* p = static_cast<const u8*>(block);
   for (;;) {
     ChunkEntry e{};
-    Where where;
-    u32 seen;
-    {
-      PoolHold hold(s->lock);
-      where = Lookup(s, p, &e);
-      seen = s->removals.load(std::memory_order_relaxed);
-    }
+    u32 seen = 0;
+    const Where where = Lookup(s, p, &e, &seen);
     if (where != IN_CHUNK) {
       void* moved = LargeRealloc(s, block, size);
       if (!moved) ERROR_HALT(where == IN_NO_CHUNK ? LINE_REALLOC_LARGE : LINE_REALLOC_BEYOND);
