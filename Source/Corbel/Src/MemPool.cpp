@@ -19,6 +19,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/MathText.h"
 #include "Platform/PlatException.h"
 #include "Platform/PlatSystem.h"
 #include "Platform/PlatVirtualMem.h"
@@ -228,27 +229,6 @@ u32 BitmapWords(u32 blocks) { return (blocks + 31) / 32; }
 
 u64 ChunkOverhead(const SizeClass* k) { return sizeof(Chunk) + u64{BitmapWords(k->blocksPerChunk)} * 4; }
 
-// Decimal digits with a comma between groups of three; asterisks when it does
-// not fit (0 gives the empty text).
-const char* Thousands(char* out, u32 size, u64 value) {
-  if (size > 32) size = 32;
-  char digits[32];
-  int n = 0;
-  for (u32 group = 0; value; ++group) {
-    if (group && group % 3 == 0) digits[n++] = ',';
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  if (static_cast<u32>(n) + 1 > size) {
-    std::memset(out, '*', size - 1);
-    out[size - 1] = 0;
-    return out;
-  }
-  for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
-  out[n] = 0;
-  return out;
-}
-
 // The out-of-memory report in the default log.
 void OutOfMemoryReport(const char* message) {
   LogPrintf("--------------------------------------------------------");
@@ -257,12 +237,12 @@ void OutOfMemoryReport(const char* message) {
   PlatMemoryStatus m{};
   PlatGetMemoryStatus(&m);
   char v[32];
-  LogPrintf("total physical:     %s", Thousands(v, sizeof(v), m.totalPhysical));
-  LogPrintf("available physical: %s", Thousands(v, sizeof(v), m.availablePhysical));
-  LogPrintf("total page:         %s", Thousands(v, sizeof(v), m.totalPage));
-  LogPrintf("available page:     %s", Thousands(v, sizeof(v), m.availablePage));
-  LogPrintf("total virtual:      %s", Thousands(v, sizeof(v), m.totalVirtual));
-  LogPrintf("available virtual:  %s", Thousands(v, sizeof(v), m.availableVirtual));
+  LogPrintf("total physical:     %s", FormatThousands(v, sizeof(v), m.totalPhysical));
+  LogPrintf("available physical: %s", FormatThousands(v, sizeof(v), m.availablePhysical));
+  LogPrintf("total page:         %s", FormatThousands(v, sizeof(v), m.totalPage));
+  LogPrintf("available page:     %s", FormatThousands(v, sizeof(v), m.availablePage));
+  LogPrintf("total virtual:      %s", FormatThousands(v, sizeof(v), m.totalVirtual));
+  LogPrintf("available virtual:  %s", FormatThousands(v, sizeof(v), m.availableVirtual));
   LogPrintf("%s", "");
 }
 
