@@ -14,7 +14,6 @@
 #include "Platform/PlatMsgBox.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatRegistry.h"
-#include "Platform/PlatThread.h"
 #include "Tessel/KCoreOptions.h"
 #include "Tessel/KMem.h"
 #include "Tessel/KReg.h"
@@ -78,7 +77,6 @@ thread_local FatalContext tContext;
 
 std::atomic<u32> gSuppress{0};
 std::atomic<u32> gDisplaying{0};
-std::atomic<u32> gDisplayThread{0};  // the thread showing the current error
 std::atomic<KErrHostCallback> gHost{nullptr};
 std::atomic<int> gDebugMemory{-1};  // -1 until read
 
@@ -239,18 +237,13 @@ BOOL KErrDisplayError(u32 code, const char* name, i32 line, const char* extra, B
   if (gSuppress.load() || gDisplaying.exchange(1)) {
     if (recoverable) return 0;
     // A fatal error ends the program even when it cannot be shown: the caller
-    // has nothing sound to go on with. While another thread is still showing
-    // (or reporting) its own error, that one finishes first: it ends the
-    // process itself, and an exit from here would cut its report short.
-    if (!gSuppress.load() && gDisplayThread.load() != PlatThreadCurrentId())
-      for (int i = 0; i < 1000 && gDisplaying.load(); ++i) PlatSleep(10);
+    // has nothing sound to go on with.
     char errorText[256];
     ErrorTextOf(code, errorText, sizeof(errorText));
     DebuggerLine(code, name, line, errorText);
     Terminate(exitCode);
   }
 
-  gDisplayThread.store(PlatThreadCurrentId());
   int answer = PLAT_IDNO;
   {
     PlatCritSectLock lock(ErrorLock());
@@ -306,7 +299,6 @@ BOOL KErrDisplayError(u32 code, const char* name, i32 line, const char* extra, B
   }
 
   if (recoverable && answer == PLAT_IDNO) {
-    gDisplayThread.store(0);
     gDisplaying.store(0);
     return 1;
   }
