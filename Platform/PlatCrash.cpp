@@ -37,8 +37,9 @@ std::atomic<PlatFaultHandler> gHandler{nullptr};
 std::atomic<PlatFaultTranslator> gTranslator{nullptr};
 std::atomic<u32> gTranslatorThread{0};
 std::atomic<u32> gCrashThread{0};
-std::once_flag gThreadOnce;
-bool gThreadStarted = false;
+std::mutex gStartMutex;
+// The process the crash thread runs in: a forked child has none until it installs again.
+std::atomic<int> gCrashProcess{0};
 
 // The one fault being reported: written by the faulting thread, read by the
 // crash thread once posted.
@@ -186,6 +187,11 @@ u32 CodeOfSignal(int sig, const siginfo_t* si, const PlatCpuContext& ctx) {
 }
 
 void FaultSignal(int sig, siginfo_t* si, void* ucv) {
+  if (gCrashProcess.load() != getpid()) {
+    // A forked copy without a crash thread: the fault takes its default course.
+    signal(sig, SIG_DFL);
+    return;
+  }
   const u32 self = CurrentThreadId();
   // The report itself faulted: nothing more can be said.
   if (self == gCrashThread.load()) _exit(255);
@@ -270,7 +276,7 @@ void* CrashThreadMain(void*) {
   _exit(255);
 }
 
-void StartCrashThread() {
+bool StartCrashThread() {
   sem_init(&gFaultPosted, 0, 0);
   sem_init(&gFramesPosted, 0, 0);
   sem_init(&gThreadReady, 0, 0);
@@ -279,11 +285,12 @@ void StartCrashThread() {
   void* warm[4];
   backtrace(warm, 4);
   pthread_t thread;
-  if (pthread_create(&thread, nullptr, CrashThreadMain, nullptr) != 0) return;
+  if (pthread_create(&thread, nullptr, CrashThreadMain, nullptr) != 0) return false;
   pthread_detach(thread);
   while (sem_wait(&gThreadReady) != 0) {
   }
-  gThreadStarted = true;
+  gCrashProcess.store(getpid());
+  return true;
 }
 
 void InstallSignals() {
@@ -344,8 +351,13 @@ void ForEachMapping(Fn fn) {
 }  // namespace
 
 bool PlatCrashInstall(PlatFaultHandler handler) {
-  std::call_once(gThreadOnce, StartCrashThread);
-  if (!gThreadStarted) return false;
+  {
+    std::lock_guard<std::mutex> lock(gStartMutex);
+    if (gCrashProcess.load() != getpid()) {
+      gFaultOwner.store(0);
+      if (!StartCrashThread()) return false;
+    }
+  }
   gHandler.store(handler);
   InstallSignals();
   gInstalled.store(true);
@@ -361,7 +373,7 @@ void PlatCrashRemove() {
 
 bool PlatCrashInstalled() { return gInstalled.load(); }
 
-u32 PlatCrashThreadId() { return gCrashThread.load(); }
+u32 PlatCrashThreadId() { return gCrashProcess.load() == getpid() ? gCrashThread.load() : 0; }
 
 void PlatCrashSetTranslator(PlatFaultTranslator translator) {
   gTranslatorThread.store(translator ? CurrentThreadId() : 0);
@@ -411,8 +423,21 @@ bool PlatCrashSignalText(u32 code, char* out, std::size_t size) {
 
 __attribute__((noinline)) void PlatCaptureContext(PlatCpuContext* out) {
   ucontext_t uc;
+  std::memset(&uc, 0, sizeof(uc));
   getcontext(&uc);
   FromUcontext(&uc, out, false);
+  // The call saves no flags and no segment selectors: read them here.
+  u64 flags;
+  __asm__ volatile("pushfq\n\tpopq %0" : "=r"(flags));
+  out->rflags = flags;
+  u16 v;
+  __asm__ volatile("mov %%cs, %0" : "=r"(v));
+  out->cs = v;
+  __asm__ volatile("mov %%fs, %0" : "=r"(v));
+  out->fs = v;
+  __asm__ volatile("mov %%gs, %0" : "=r"(v));
+  out->gs = v;
+  out->ss = ReadSs();
 }
 
 __attribute__((noinline)) u32 PlatCaptureFrames(u64* frames, u32 max) {
@@ -549,35 +574,6 @@ std::vector<PlatMappedImage> PlatListMappedImages() {
   std::sort(images.begin(), images.end(),
             [](const PlatMappedImage& a, const PlatMappedImage& b) { return a.base < b.base; });
   return images;
-}
-
-u32 PlatGetParentProcessId(u32 processId) {
-  char name[64];
-  std::snprintf(name, sizeof(name), "/proc/%u/stat", processId);
-  FILE* f = std::fopen(name, "r");
-  if (!f) return 0;
-  char buf[1024];
-  const std::size_t n = std::fread(buf, 1, sizeof(buf) - 1, f);
-  std::fclose(f);
-  buf[n] = 0;
-  // The command name may hold blanks and parentheses: the fields start after the last ")".
-  const char* p = std::strrchr(buf, ')');
-  if (!p) return 0;
-  char state = 0;
-  unsigned long parent = 0;
-  if (std::sscanf(p + 1, " %c %lu", &state, &parent) != 2) return 0;
-  return static_cast<u32>(parent);
-}
-
-bool PlatGetProcessPath(u32 processId, std::string* out) {
-  char name[64];
-  std::snprintf(name, sizeof(name), "/proc/%u/exe", processId);
-  char buf[4096];
-  const ssize_t n = readlink(name, buf, sizeof(buf) - 1);
-  if (n <= 0) return false;
-  buf[n] = 0;
-  *out = buf;
-  return true;
 }
 
 bool PlatIsAdministrator() { return geteuid() == 0; }

@@ -58,7 +58,7 @@ enum : u32 {
   PLAT_EXC_PRIV_INSTRUCTION = 0xC0000096,
   PLAT_EXC_STACK_OVERFLOW = 0xC00000FD,
   // A signal with no exception of its own (an abort): this base plus the signal number.
-  PLAT_EXC_SIGNAL_BASE = 0xE0000000,
+  PLAT_EXC_SIGNAL_BASE = 0xE0FF0000,
 };
 
 // One fault, as the crash thread receives it.
@@ -144,9 +144,7 @@ struct PlatMappedImage {
 // In ascending order of base.
 std::vector<PlatMappedImage> PlatListMappedImages();
 
-// Process facts for the report header.
-u32 PlatGetParentProcessId(u32 processId);          // 0 when unknown
-bool PlatGetProcessPath(u32 processId, std::string* out);
+// Process facts for the report header (the process tree is in PlatSystem.h).
 bool PlatIsAdministrator();
 // The user's language setting ("de_DE.UTF-8"), empty when none.
 std::string PlatGetUserLocale();

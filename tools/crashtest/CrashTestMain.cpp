@@ -1,11 +1,10 @@
-// crashtest: ends in a chosen fault or fatal error with the crash reporter
-// installed, as the game's start-up installs it.
+// crashtest: starts the base services as the game does, then ends in a chosen
+// fault or fatal error, so that tests can look at the crash report it leaves.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "Corbel/Src/CrashReport.h"
-#include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/ErrorManager.h"
 #include "Platform/PlatThread.h"
 
 namespace {
@@ -13,17 +12,19 @@ namespace {
 void Usage(std::FILE* out) {
   std::fprintf(out,
                "usage: crashtest KIND\n"
-               "Installs the crash reporter, starts a worker thread and ends in the chosen way:\n"
+               "Starts the base services and a worker thread, then ends in the chosen way:\n"
                "  null      writes through a null pointer\n"
                "  overflow  recurses until the stack runs out\n"
                "  abort     aborts\n"
                "  divide    divides an integer by zero\n"
-               "  fatal     reports a fatal error (line 77) and exits with status 255\n");
+               "  worker    writes through a null pointer in the worker thread\n"
+               "  halt      halts on a broken invariant (code location 12ab34cd, line 77)\n");
 }
 
 volatile int* volatile gNull = nullptr;
 volatile int gZero = 0;
 volatile int gNever = -1;
+volatile bool gWorkerFaults = false;
 
 __attribute__((noinline, no_sanitize("undefined"))) void WriteNull() { *gNull = 1; }
 
@@ -37,7 +38,10 @@ __attribute__((noinline)) int Recurse(int depth) {
 __attribute__((noinline, no_sanitize("undefined"))) int Divide(int a) { return a / gZero; }
 
 void Worker(void*) {
-  for (;;) PlatSleep(100);
+  for (;;) {
+    if (gWorkerFaults) WriteNull();
+    PlatSleep(10);
+  }
 }
 
 }  // namespace
@@ -48,9 +52,7 @@ int main(int argc, char** argv) {
     return argc == 2 ? 0 : 1;
   }
   const char* kind = argv[1];
-  CrashSetHandler(CrashHandleException, nullptr);
-  char folder[1024];
-  if (SysGetProgramFolder(folder, sizeof(folder))) CrashSetReporterFolder(folder);
+  ErrorManagerInit("Vharune II", "v1.14", 0);
   PlatThreadDetach(PlatThreadStart(Worker, nullptr, "worker"));
   PlatSleep(20);
 
@@ -62,9 +64,11 @@ int main(int argc, char** argv) {
     std::abort();
   } else if (std::strcmp(kind, "divide") == 0) {
     return Divide(7);
-  } else if (std::strcmp(kind, "fatal") == 0) {
-    CrashReportFatalError("[Halt] (Unrecoverable internal error 12ab34cd) failed at (77)", nullptr, 0, 77, false);
-    std::exit(-1);
+  } else if (std::strcmp(kind, "worker") == 0) {
+    gWorkerFaults = true;
+    for (;;) PlatSleep(100);
+  } else if (std::strcmp(kind, "halt") == 0) {
+    ErrorHalt("", reinterpret_cast<const void*>(0x12AB34CDu), 77);
   }
   std::fprintf(stderr, "crashtest: unknown kind \"%s\"\n", kind);
   return 1;

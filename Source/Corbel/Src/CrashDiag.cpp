@@ -224,6 +224,7 @@ __attribute__((noinline)) u32 CrashCaptureFrames(const PlatCpuContext* context, 
   if (threadId == 0 || threadId == PlatThreadCurrentId()) {
     // Frame 0 of the capture is this function; its caller comes first.
     n = PlatCaptureFrames(raw, PLAT_MAX_FRAMES);
+    if (n) std::memmove(raw, raw + 1, sizeof(u64) * --n);
     PlatCpuContext own;
     PlatCaptureContext(&own);
     sp = own.rsp;

@@ -1,4 +1,4 @@
-#include "Corbel/Src/CrashReport.h"
+#include "Corbel/Src/CrashReporter.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StringTable.h"
 #include "Platform/PlatProcess.h"
+#include "Platform/PlatSystem.h"
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
 #include "Tessel/KReg.h"
@@ -20,21 +23,6 @@ namespace {
 
 constexpr const char* kProductKey = "Vharune II";
 constexpr const char* kRootName = "QuarrowError";
-
-// What the header prints about the product.
-struct ProductRecord {
-  u32 projectId;
-  const char* productName;
-  const char* applicationName;
-  const char* moduleName;
-  const char* milestone;
-  const char* buildNumber;
-  const char* platform;
-  const char* primaryAssignment;
-  const char* assignments;
-};
-const ProductRecord kProduct = {264,  "Vharune II", "Vharune II", "Vharune II", "Vq 1.14d",
-                                "77", "Windows",    ".ClassicErrorReporter", ".ClassicErrorReporter"};
 
 const char* const kLanguageNames[14] = {"English",  "Spanish", "German", "French",   "Portuguese",
                                         "Italian",  "Japanese", "Korean", "Simplified Chinese",
@@ -74,11 +62,13 @@ std::atomic<CrashHandler> gHandler{nullptr};
 std::atomic<void*> gUserData{nullptr};
 std::atomic<int> gCrashEntries{-1};
 std::atomic<int> gFatalEntries{-1};
-std::atomic<bool> gReporting{false};
+std::atomic<PlatExceptionFilter> gPreviousFilter{nullptr};
 
 // Process-wide paths, as the report reads them.
 char gCrashRoot[CRASH_PATH_SIZE];
 char gReporterFolder[CRASH_PATH_SIZE];
+
+const char* Text(const char* text) { return text ? text : ""; }
 
 bool Fits(const char* text) { return std::strlen(text) < CRASH_PATH_SIZE; }
 
@@ -110,8 +100,8 @@ const char* AfterLastSeparator(const char* path, const char* separators) {
 }
 
 void WriteProcessLines(quenby::Report* report, const char* pathTag, const char* nameTag, u32 processId) {
-  std::string path;
-  if (processId != 0 && PlatGetProcessPath(processId, &path)) {
+  const std::string path = processId != 0 ? PlatGetProcessPath(processId) : std::string();
+  if (!path.empty()) {
     report->Printf("<%s> %s\n", pathTag, path.c_str());
     report->Printf("<%s> %s\n", nameTag, AfterLastSeparator(path.c_str(), "/"));
   } else {
@@ -136,7 +126,7 @@ int SystemLanguage() {
 
 void FillOptions(const quenby::Report& report, CrashReporterOptions* options, u32 flags) {
   std::memset(options, 0, sizeof(*options));
-  options->product = kProduct.productName;
+  options->product = Text(ErrorGetProductRecord()->productName);
   options->flags = flags;
   for (u32 i = 0; i < report.AttachmentCount() && i < CRASH_MAX_ATTACHMENTS; ++i)
     options->attachments[options->attachmentCount++] = report.Attachment(i);
@@ -149,16 +139,16 @@ void WriteCrashFrames(quenby::Report* report, const CrashInfo* info, bool header
   if (info->frames && info->frameCount) {
     count = info->frameCount < CRASH_MAX_FRAMES ? info->frameCount : CRASH_MAX_FRAMES;
     std::memcpy(frames, info->frames, sizeof(CrashFrame) * count);
-  } else if (info->exception && info->exception->frameCount) {
+  } else if (info->fault && info->fault->frameCount) {
     // Frames the faulting thread recorded itself, from the faulting instruction out.
-    for (u32 i = 0; i < info->exception->frameCount && count < CRASH_MAX_FRAMES; ++i) {
+    for (u32 i = 0; i < info->fault->frameCount && count < CRASH_MAX_FRAMES; ++i) {
       CrashFrame f;
-      f.address = info->exception->frames[i];
-      f.stackPointer = i == 0 ? info->exception->context.rsp : 0;
+      f.address = info->fault->frames[i];
+      f.stackPointer = i == 0 ? info->fault->context.rsp : 0;
       frames[count++] = f;
     }
-  } else if (info->exception) {
-    count = CrashCaptureFrames(&info->exception->context, info->threadId, frames, 0);
+  } else if (info->fault) {
+    count = CrashCaptureFrames(&info->fault->context, info->threadId, frames, 0);
   } else {
     const bool current = info->threadId == PlatThreadCurrentId();
     count = CrashCaptureFrames(nullptr, info->threadId, frames, info->skip + (current ? 2 : 0));
@@ -252,17 +242,17 @@ const char* CrashLanguageName(int language) {
 
 void CrashWriteReportHeader(quenby::Report* report) {
   if (!report || !report->IsOpen()) return;
-  const ProductRecord& p = kProduct;
-  report->Printf("<Application>%s\n", p.applicationName);
+  const ErrorProductRecord& p = *ErrorGetProductRecord();
+  report->Printf("<Application>%s\n", Text(p.applicationName));
   report->Printf("<Inspector.ProjectId>%d\n", static_cast<int>(p.projectId));
-  report->Printf("<Inspector.Module>%s\n", p.moduleName);
-  report->Printf("<Inspector.Milestone>%s\n", p.milestone);
-  report->Printf("<Inspector.BuildNumber>%s\n", p.buildNumber);
-  report->Printf("<Inspector.Platform>%s\n", p.platform);
+  report->Printf("<Inspector.Module>%s\n", Text(p.moduleName));
+  report->Printf("<Inspector.Milestone>%s\n", Text(p.milestone));
+  report->Printf("<Inspector.BuildNumber>%s\n", Text(p.buildNumber));
+  report->Printf("<Inspector.Platform>%s\n", Text(p.platform));
   report->Printf("<Inspector.IssueType>%s\n", "Exception");
   report->Printf("<Inspector.Priority>%s\n", "1 - Critical");
-  report->Printf("<Inspector.PrimaryAssignment>%s\n", p.primaryAssignment);
-  report->Printf("<Inspector.Assignments>%s\n", p.assignments);
+  report->Printf("<Inspector.PrimaryAssignment>%s\n", Text(p.primaryAssignment));
+  report->Printf("<Inspector.Assignments>%s\n", Text(p.assignments));
 
   report->Printf("<Process.UserIsAdmin> %s\n", PlatIsAdministrator() ? "TRUE" : "FALSE");
   report->Printf("<Process.Elevated> %s\n", "UNKNOWN");
@@ -315,7 +305,26 @@ bool CrashLaunchReporter(const char* reportPath, const CrashReporterOptions* opt
 }
 
 namespace {
-void OnFault(const PlatFault* fault) { CrashExceptionFilter(fault); }
+
+void OnFault(const PlatFault* fault) { CrashFaultFilter(fault); }
+
+int AskHandler(CrashInfo* info) {
+  CrashHandler handler = gHandler.load();
+  if (!handler) return 0;
+  const int result = handler(info, gUserData.load());
+  if (result == 0) return 0;
+  if (result == 1) return -1;
+  return 1;
+}
+
+// Without a window the report's news goes where error displays go.
+void TellWhere(const char* what, const quenby::Report& report) {
+  LogPrintf("%s\nCrash report: %s", what, report.Path());
+  LogFlush();
+  std::fprintf(stderr, "%s\nCrash report: %s\n", what, report.Path());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 void CrashSetHandler(CrashHandler handler, void* userData) {
@@ -323,33 +332,42 @@ void CrashSetHandler(CrashHandler handler, void* userData) {
     gUserData.store(userData);
     gHandler.store(handler);
     MiniDumpInit();
+    PlatExceptionFilter previous = PlatSetUnhandledExceptionFilter(CrashExceptionFilter);
+    if (previous != CrashExceptionFilter) gPreviousFilter.store(previous);
     PlatCrashInstall(OnFault);
   } else {
     gHandler.store(nullptr);
+    PlatSetUnhandledExceptionFilter(gPreviousFilter.exchange(nullptr));
     PlatCrashRemove();
   }
 }
 
-int CrashExceptionFilter(const PlatFault* fault) {
-  CrashHandler handler = gHandler.load();
-  if (!handler) return 0;
+int CrashExceptionFilter(const PlatExceptionInfo* exception) {
+  if (!gHandler.load()) return 0;
+  char name[256];
+  char detail[512];
+  CrashExceptionName(exception ? exception->code : 0, name);
+  detail[0] = 0;
+  CrashInfo info{name, detail, nullptr, 0, 0, PlatThreadCurrentId(), exception, nullptr};
+  return AskHandler(&info);
+}
+
+int CrashFaultFilter(const PlatFault* fault) {
+  if (!gHandler.load() || !fault) return 0;
   static char name[256];
   static char detail[512];
-  CrashExceptionName(fault ? fault->code : 0, name);
+  CrashExceptionName(fault->code, name);
   detail[0] = 0;
-  CrashInfo info{name, detail, nullptr, 0, 0, fault ? fault->threadId : PlatThreadCurrentId(), fault};
-  const int result = handler(&info, gUserData.load());
-  if (result == 0) return 0;
-  if (result == 1) return -1;
-  return 1;
+  CrashInfo info{name, detail, nullptr, 0, 0, fault->threadId, nullptr, fault};
+  return AskHandler(&info);
 }
 
 int CrashHandleException(CrashInfo* info, void*) {
   if (gCrashEntries.fetch_add(1) != -1) return 2;
-  gReporting.store(true);
+  ErrorSetReporting(1);
   static quenby::Report report;
   if (!report.Open("Crash.txt")) {
-    gReporting.store(false);
+    ErrorSetReporting(0);
     gCrashEntries.fetch_sub(1);
     CrashTerminate(0xFFFFFFFFu);
   }
@@ -363,8 +381,8 @@ int CrashHandleException(CrashInfo* info, void*) {
   report.Printf("<:Inspector.Assertion>\n");
 
   report.Printf("Registers:\n");
-  if (info->exception)
-    CrashDumpContextRegisters(info->exception->context, CrashReportWriteLine, &report);
+  if (info->fault)
+    CrashDumpContextRegisters(info->fault->context, CrashReportWriteLine, &report);
   else
     CrashDumpRegisters(info->threadId, CrashReportWriteLine, &report);
 
@@ -381,29 +399,36 @@ int CrashHandleException(CrashInfo* info, void*) {
   report.Printf("DBG-OPTIONS<>\n");
   char dumpPath[2048];
   std::snprintf(dumpPath, sizeof(dumpPath), "%s/Minidump.dmp", report.Folder());
-  if (MiniDumpWrite(dumpPath, "", info->exception, PlatThreadCurrentId())) report.AddAttachment(dumpPath, false);
+  if (MiniDumpWrite(dumpPath, "", info->fault, PlatThreadCurrentId())) report.AddAttachment(dumpPath, false);
   report.Printf("<:Inspector.HashBlock>\n");
   report.Close();
+
+  char what[320];
+  const u32 code = info->fault ? info->fault->code : info->exception ? info->exception->code : 0;
+  std::snprintf(what, sizeof(what), "%s (0x%08x)", info->exceptionName ? info->exceptionName : "", code);
+  TellWhere(what, report);
 
   CrashReporterOptions options;
   FillOptions(report, &options, 0);
   CrashLaunchReporter(report.Path(), &options);
 
-  gReporting.store(false);
+  ErrorSetReporting(0);
   gCrashEntries.fetch_sub(1);
   CrashTerminate(0xFFFFFFFFu);
 }
 
 bool CrashReportFatalError(const char* message, const char* const* files, u32 fileCount, u32 line, bool autoSend) {
   if (gFatalEntries.fetch_add(1) != -1) {
-    gReporting.store(false);
+    ErrorSetReporting(0);
     gFatalEntries.fetch_sub(1);
     return false;
   }
-  gReporting.store(true);
+  ErrorSetReporting(1);
   quenby::Report report;
   if (!report.Open("Crash.txt")) {
-    gReporting.store(false);
+    LogPrintf("%s", message ? message : "");
+    std::fprintf(stderr, "%s\n", message ? message : "");
+    ErrorSetReporting(0);
     gFatalEntries.fetch_sub(1);
     return false;
   }
@@ -425,15 +450,14 @@ bool CrashReportFatalError(const char* message, const char* const* files, u32 fi
   for (u32 i = 0; files && i < fileCount; ++i)
     if (files[i]) report.AddAttachment(files[i], true);
   report.Close();
+  TellWhere(message ? message : "", report);
 
   CrashReporterOptions options;
   FillOptions(report, &options, autoSend ? static_cast<u32>(CRASH_FLAG_AUTO) : 0u);
   const bool started = CrashLaunchReporter(report.Path(), &options);
-  gReporting.store(false);
+  ErrorSetReporting(0);
   gFatalEntries.fetch_sub(1);
   return started;
 }
-
-bool CrashIsReporting() { return gReporting.load(); }
 
 void CrashForgetRoot() { gCrashRoot[0] = 0; }
