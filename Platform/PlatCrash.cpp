@@ -301,7 +301,10 @@ void InstallSignals() {
   sigemptyset(&sa.sa_mask);
   for (int s : kFaultSignals) sigaddset(&sa.sa_mask, s);
   for (int s : kFaultSignals) sigaction(s, &sa, nullptr);
+}
 
+void InstallDumpSignal() {
+  if (gDumpSignal != 0) return;
   struct sigaction dump;
   std::memset(&dump, 0, sizeof(dump));
   dump.sa_sigaction = DumpSignal;
@@ -360,6 +363,10 @@ bool PlatCrashInstall(PlatFaultHandler handler) {
   }
   gHandler.store(handler);
   InstallSignals();
+  {
+    std::lock_guard<std::mutex> lock(gSnapMutex);
+    InstallDumpSignal();
+  }
   gInstalled.store(true);
   PlatCrashPrepareThread();
   return true;
@@ -449,8 +456,9 @@ __attribute__((noinline)) u32 PlatCaptureFrames(u64* frames, u32 max) {
 }
 
 bool PlatCaptureThread(u32 threadId, PlatThreadSnapshot* out, u32 timeoutMs) {
-  if (!out || threadId == 0 || threadId == CurrentThreadId() || gDumpSignal == 0) return false;
+  if (!out || threadId == 0 || threadId == CurrentThreadId()) return false;
   std::lock_guard<std::mutex> lock(gSnapMutex);
+  InstallDumpSignal();
   while (sem_trywait(&gSnapDone) == 0) {
   }
   *out = PlatThreadSnapshot{};
