@@ -448,10 +448,19 @@ __attribute__((noinline)) void PlatCaptureContext(PlatCpuContext* out) {
 }
 
 __attribute__((noinline)) u32 PlatCaptureFrames(u64* frames, u32 max) {
-  void* raw[PLAT_MAX_FRAMES + 1];
-  const int n = backtrace(raw, PLAT_MAX_FRAMES + 1);
+  void* raw[PLAT_MAX_FRAMES + 8];
+  const int n = backtrace(raw, PLAT_MAX_FRAMES + 8);
+  // Start at the caller: the capture may pass through wrappers of its own.
+  const u64 caller = reinterpret_cast<u64>(__builtin_return_address(0));
+  int first = 1;
+  for (int i = 0; i < n && i < 8; ++i) {
+    if (reinterpret_cast<u64>(raw[i]) == caller) {
+      first = i;
+      break;
+    }
+  }
   u32 count = 0;
-  for (int i = 1; i < n && count < max; ++i) frames[count++] = reinterpret_cast<u64>(raw[i]);
+  for (int i = first; i < n && count < max; ++i) frames[count++] = reinterpret_cast<u64>(raw[i]);
   return count;
 }
 

@@ -207,7 +207,7 @@ __attribute__((noinline)) u32 CrashCaptureFrames(const PlatCpuContext* context, 
         f.stackPointer = previous;
         frames[count++] = f;
       }
-      if (!(fp > previous && fp + 16 <= top)) break;
+      if (!(fp > previous && top >= 16 && fp <= top - 16)) break;
       u8 slot[16];
       if (!PlatSafeRead(fp, slot, sizeof(slot))) break;
       const u64 savedFp = Le64(slot), returnAddress = Le64(slot + 8);
@@ -222,9 +222,15 @@ __attribute__((noinline)) u32 CrashCaptureFrames(const PlatCpuContext* context, 
   u32 n = 0;
   u64 sp = 0;
   if (threadId == 0 || threadId == PlatThreadCurrentId()) {
-    // Frame 0 of the capture is this function; its caller comes first.
+    // The capture starts in this function; its caller comes first.
     n = PlatCaptureFrames(raw, PLAT_MAX_FRAMES);
-    if (n) std::memmove(raw, raw + 1, sizeof(u64) * --n);
+    const u64 caller = reinterpret_cast<u64>(__builtin_return_address(0));
+    for (u32 i = 0; i < n && i < 4; ++i) {
+      if (raw[i] != caller) continue;
+      std::memmove(raw, raw + i, sizeof(u64) * (n - i));
+      n -= i;
+      break;
+    }
     PlatCpuContext own;
     PlatCaptureContext(&own);
     sp = own.rsp;
