@@ -44,6 +44,13 @@ const char* FileNamePart(const char* path, const char* separators) {
   return cut;
 }
 
+void CopyCut(char* out, std::size_t size, const char* text) {
+  std::size_t n = std::strlen(text);
+  if (n >= size) n = size - 1;
+  std::memcpy(out, text, n);
+  out[n] = 0;
+}
+
 // The search path as the symbol reader takes it (":" between folders).
 std::string ReaderPath(const char* path) {
   std::string s = path ? path : "";
@@ -329,8 +336,8 @@ ExcModule* ExcLogModuleList() {
   // The listing comes in ascending order of base already.
   for (const PlatMappedImage& img : images) {
     auto* m = static_cast<ExcModule*>(MEM_ALLOC(sizeof(ExcModule)));
-    std::snprintf(m->path, sizeof(m->path), "%s", img.path.c_str());
-    std::snprintf(m->name, sizeof(m->name), "%s", FileNamePart(m->path, "/"));
+    CopyCut(m->path, sizeof(m->path), img.path.c_str());
+    CopyCut(m->name, sizeof(m->name), FileNamePart(m->path, "/"));
     m->base = img.base;
     m->size = img.end - img.base;
     m->next = nullptr;

@@ -107,7 +107,12 @@ TEST(CrashReportProgram, AFaultLeavesOneDatedReportAndAFailureStatus) {
       EXPECT_THAT(frames[0], HasSubstr("[Stack Base: 0x"));
     }
     for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_TRUE(IsRawFrame(frames[i])) << frames[i];
-    if (std::string(c.kind) != "abort") {
+    // The program's own code is among them (a stack may run out inside a
+    // library that the program called).
+    bool own = false;
+    for (const std::string& f : frames) own |= f.find("(\"crashtest\")") != std::string::npos;
+    EXPECT_TRUE(own);
+    if (std::string(c.kind) == "null" || std::string(c.kind) == "worker") {
       EXPECT_THAT(frames[1], HasSubstr("(\"crashtest\")"));
     }
 
