@@ -35,11 +35,12 @@ std::string Joined() {
 TEST(CrashCaptureFrames, AFramePointerChainIsWalkedWhileItClimbsTheStack) {
   PlatCpuContext here;
   PlatCaptureContext(&here);
-  // A chain laid out on this thread's real stack, below nothing it needs.
-  alignas(16) u64 area[64];
-  std::memset(area, 0, sizeof(area));
+  // A stack of its own: a private read-write mapping, as thread stacks are.
+  const std::size_t size = 65536;
+  auto* region = static_cast<u64*>(mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(region, MAP_FAILED);
+  u64* area = region + (size / 8) - 64;  // the last 64 words, up to the top
   const u64 at = reinterpret_cast<u64>(area);
-  if (at < here.rsp) GTEST_SKIP() << "locals live off the stack in this build";
   auto slot = [&](int i) { return at + 8 * static_cast<u64>(i); };
   struct Case {
     const char* name;
@@ -61,7 +62,7 @@ TEST(CrashCaptureFrames, AFramePointerChainIsWalkedWhileItClimbsTheStack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::memset(area, 0, sizeof(area));
+    std::memset(area, 0, 64 * sizeof(u64));
     for (const auto& w : c.words) {
       area[w.first] = w.second.first;
       area[w.first + 1] = w.second.second;
@@ -79,6 +80,7 @@ TEST(CrashCaptureFrames, AFramePointerChainIsWalkedWhileItClimbsTheStack) {
       EXPECT_EQ(frames[0].stackPointer, at);
     }
   }
+  munmap(region, size);
 }
 
 __attribute__((noinline)) u32 CaptureHere(CrashFrame* frames, u32 skip) {
