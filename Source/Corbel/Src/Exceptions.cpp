@@ -285,9 +285,9 @@ bool QuickStackWalk(const char* logName, u32 threadId, const PlatCpuContext* con
 }
 
 __attribute__((noinline)) void QuickStackWalkHere(const char* logName) {
-  PlatCpuContext context;
-  PlatCaptureContext(&context);
-  QuickStackWalk(logName, PlatThreadCurrentId(), &context);
+  // Without a context the walk takes the thread's own frames, which need no
+  // frame pointers; the first dropped is this function.
+  QuickStackWalk(logName, PlatThreadCurrentId(), nullptr);
 }
 
 char* ExcBuildSymbolPath(char* buffer, std::size_t size) {

@@ -30,7 +30,8 @@ bool s_DoSymInitialize();
 bool ExcSymRelease(bool all);
 void ExcSymReleaseAll();
 
-// Short symbolic walks into a named log; refused while another runs.
+// Short symbolic walks into a named log; refused while another runs. A null
+// context walks the calling thread's own frames.
 bool QuickStackWalk(const char* logName, u32 threadId, const PlatCpuContext* context);
 void QuickStackWalkHere(const char* logName);
 
