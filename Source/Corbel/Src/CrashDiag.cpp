@@ -10,6 +10,7 @@
 #include "Platform/PlatFile.h"
 #include "Platform/PlatFolders.h"
 #include "Platform/PlatLock.h"
+#include "Platform/PlatPath.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatSymbols.h"
 #include "Platform/PlatThread.h"
@@ -542,18 +543,28 @@ void MiniDumpShutdown() { DbgHelpSymCleanup(); }
 
 // ---- files ----
 
+namespace {
+// The files here take host paths or game paths alike (the log slots and the
+// program's folder are game paths); both go through the one road to the host.
+std::string HostPath(const char* path) {
+  if (!path || !*path || std::strlen(path) >= kMaxFilePath) return std::string();
+  return PlatPathToHost(path);
+}
+}  // namespace
+
 bool CrashFileExists(const char* path) {
-  return path && std::strlen(path) < kMaxFilePath && PlatFileExists(path);
+  const std::string host = HostPath(path);
+  return !host.empty() && PlatFileExists(host.c_str());
 }
 
 void* CrashOpenTextFile(const char* path) {
-  if (!path || std::strlen(path) >= kMaxFilePath) return nullptr;
-  return std::fopen(path, "w");
+  const std::string host = HostPath(path);
+  return host.empty() ? nullptr : std::fopen(host.c_str(), "w");
 }
 
 bool CrashCopyFile(const char* from, const char* to) {
-  if (!from || !to || std::strlen(from) >= kMaxFilePath || std::strlen(to) >= kMaxFilePath) return false;
-  return PlatCopyFile(from, to, true);
+  const std::string a = HostPath(from), b = HostPath(to);
+  return !a.empty() && !b.empty() && PlatCopyFile(a.c_str(), b.c_str(), true);
 }
 
 bool CrashGetTempFolder(char* buffer, std::size_t size) {
@@ -564,12 +575,14 @@ bool CrashGetTempFolder(char* buffer, std::size_t size) {
 }
 
 bool CrashCreateFolderTree(const char* path) {
-  if (!path || !*path || std::strlen(path) >= kMaxFilePath) return false;
-  if (PlatIsDirectory(path)) return true;
-  if (PlatFileExists(path)) return false;
-  return PlatMakeDirs(path) && PlatIsDirectory(path);
+  const std::string host = HostPath(path);
+  if (host.empty()) return false;
+  if (PlatIsDirectory(host.c_str())) return true;
+  if (PlatFileExists(host.c_str())) return false;
+  return PlatMakeDirs(host.c_str()) && PlatIsDirectory(host.c_str());
 }
 
 bool CrashLaunchProcess(const char* program, const char* const* args, int argCount) {
-  return program && PlatStartProgram(program, args, argCount) != 0;
+  const std::string host = HostPath(program);
+  return !host.empty() && PlatStartProgram(host.c_str(), args, argCount) != 0;
 }

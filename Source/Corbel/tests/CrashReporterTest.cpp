@@ -246,6 +246,15 @@ TEST(CrashLaunchReporter, SwitchesInOrderAndOnlyANamedExistingProgram) {
   ASSERT_TRUE(CrashLaunchReporter("/r/Crash.txt", &options));
   EXPECT_EQ(WaitForArguments(script), std::vector<std::string>{"/r/Crash.txt"});
 
+  // The program's folder as the error manager gives it, in game form.
+  PlatDeleteFile((script + ".args").c_str());
+  std::string gameFolder = root.Path() + "/";
+  for (char& ch : gameFolder)
+    if (ch == '/') ch = '\\';
+  CrashSetReporterFolder(gameFolder.c_str());
+  ASSERT_TRUE(CrashLaunchReporter("/r/Crash.txt", &options));
+  EXPECT_EQ(WaitForArguments(script), std::vector<std::string>{"/r/Crash.txt"});
+
   // A named program that does not exist starts nothing.
   ASSERT_TRUE(KRegSaveString("Vharune II", CRASH_REPORTER_SETTING, 0, "missing.sh"));
   EXPECT_FALSE(CrashLaunchReporter("/r/Crash.txt", &options));
