@@ -38,7 +38,7 @@ struct CMDPARAMS {
 };
 
 // Called after an option took a value, with the text the value came from; 0
-// fails the parse.
+// fails the parse. It must not remove options.
 using KCMDCALLBACK = BOOL (*)(const CMDPARAMS* params, const char* text);
 // Gets the words that no option or positional argument took; its result
 // decides whether the parse goes on.

@@ -26,7 +26,7 @@ TKList<WNDREC>& Windows() {
 
 std::atomic<PlatHwnd> gMainWindow{0};
 
-WNDREC* FindWindow(PlatHwnd window) {
+WNDREC* FindRecord(PlatHwnd window) {
   auto& list = Windows();
   for (WNDREC* w = list.Head(); w; w = list.Next(w))
     if (w->window == window) return w;
@@ -39,7 +39,7 @@ BOOL Register(u32 type, PlatHwnd window, u32 id, KMSGHANDLER handler) {
     return 0;
   }
   PlatCritSectLock lock(KEvtRegistryLock());
-  if (!FindWindow(window)) Windows().NewNode()->window = window;
+  if (!FindRecord(window)) Windows().NewNode()->window = window;
   return KEvtRegisterHandler(type, window, id, 0, handler);
 }
 
@@ -93,7 +93,7 @@ BOOL KMsgUnregisterWindow(PlatHwnd window) {
   PlatHwnd expected = window;
   gMainWindow.compare_exchange_strong(expected, 0);
   PlatCritSectLock lock(KEvtRegistryLock());
-  WNDREC* w = FindWindow(window);
+  WNDREC* w = FindRecord(window);
   if (!w) return 0;
   for (u32 type : kTypes) KEvtUnregisterAll(type, window);
   Windows().DeleteNode(w);
