@@ -1,6 +1,7 @@
 #include "Platform/PlatDebug.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -87,3 +88,5 @@ void PlatDebugCapture::Clear() {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   m_state->text.clear();
 }
+
+void PlatDebugBreak() { std::raise(SIGTRAP); }

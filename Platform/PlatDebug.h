@@ -32,3 +32,6 @@ class PlatDebugCapture {
   struct State;
   State* m_state;
 };
+
+// Stops in an attached debugger (a breakpoint trap).
+void PlatDebugBreak();

@@ -59,3 +59,6 @@ u32 PlatErrorFromErrno(int err);
 
 // Sets the last error from errno and returns it.
 u32 PlatSetLastErrorFromErrno();
+
+// The system's text for a Windows error number, or null when it has none.
+const char* PlatErrorMessage(u32 code);

@@ -8,6 +8,7 @@
 
 #include "Platform/PlatError.h"
 #include "Platform/PlatProcess.h"
+#include "Platform/PlatRegistry.h"
 
 namespace {
 std::mutex gMutex;
@@ -108,3 +109,11 @@ bool PlatGetFolder(PlatFolder folder, char* out, std::size_t outSize) {
   std::memcpy(out, s.c_str(), s.size() + 1);
   return true;
 }
+
+namespace {
+// Tells the registry store when this module's state exists (it reads the folders).
+struct FoldersReadyMark {
+  FoldersReadyMark() { PlatRegistryNotePart(PLAT_REGISTRY_PART_FOLDERS, true); }
+  ~FoldersReadyMark() { PlatRegistryNotePart(PLAT_REGISTRY_PART_FOLDERS, false); }
+} gFoldersReadyMark;
+}  // namespace

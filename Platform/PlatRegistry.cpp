@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -497,4 +498,39 @@ void PlatRegResetCache() {
     h.loaded = false;
     h.keys.clear();
   }
+}
+
+namespace {
+// The store can be read once its own statics and the folder module's exist.
+constexpr unsigned kAllParts = PLAT_REGISTRY_PART_STORE | PLAT_REGISTRY_PART_FOLDERS;
+std::atomic<unsigned> gReadyParts{0};
+std::atomic<void (*)()> gWhenReady{nullptr};
+
+// Defined after the hives, so it is constructed after them and destroyed before them.
+struct StoreReadyMark {
+  StoreReadyMark() { PlatRegistryNotePart(PLAT_REGISTRY_PART_STORE, true); }
+  ~StoreReadyMark() { PlatRegistryNotePart(PLAT_REGISTRY_PART_STORE, false); }
+} gStoreReadyMark;
+}  // namespace
+
+void PlatRegistryNotePart(unsigned part, bool constructed) {
+  if (!constructed) {
+    gReadyParts.fetch_and(~part);
+    return;
+  }
+  if ((gReadyParts.fetch_or(part) | part) == kAllParts) {
+    if (void (*fn)() = gWhenReady.exchange(nullptr)) fn();
+  }
+}
+
+bool PlatRegistryReady() { return gReadyParts.load() == kAllParts; }
+
+void PlatRegistryWhenReady(void (*fn)()) {
+  if (!fn) return;
+  if (!PlatRegistryReady()) {
+    gWhenReady.store(fn);
+    // Became ready meanwhile: whoever takes the callback back runs it.
+    if (!PlatRegistryReady() || gWhenReady.exchange(nullptr) != fn) return;
+  }
+  fn();
 }

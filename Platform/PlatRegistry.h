@@ -53,3 +53,14 @@ u32 PlatRegFlushKey(PlatRegKey* key);
 std::string PlatRegGetStorePath(PlatHive hive);
 // Drops the cached contents, so the next call reads the files again.
 void PlatRegResetCache();
+
+// False until the store's own static state is constructed (and again once it is
+// destroyed at exit): code that runs during static start-up checks it before
+// reading the store.
+bool PlatRegistryReady();
+// Calls fn once the store is ready: at once when it already is, otherwise right
+// after its static state is constructed (outside any store call). One callback.
+void PlatRegistryWhenReady(void (*fn)());
+// The modules the store stands on report their static state here.
+enum : unsigned { PLAT_REGISTRY_PART_STORE = 1, PLAT_REGISTRY_PART_FOLDERS = 2 };
+void PlatRegistryNotePart(unsigned part, bool constructed);

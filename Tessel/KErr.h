@@ -33,6 +33,8 @@ enum : i32 {
   KERR_LINE_FILE = -4,
 };
 
+// The last error is kept per thread; setting it also sets the thread's
+// system last error.
 void KErrSetLastError(u32 code);
 u32 KErrGetLastError();
 void KErrSuppressErrors(u32 flag);
@@ -43,6 +45,8 @@ using KErrHostCallback = void (*)(const char* title, const char* message, const 
                                   u32 line, bool flag);
 void KErrSetQuarrowErrorFunction(KErrHostCallback callback);
 
+// Message sources name the module whose texts serve a facility; null is the
+// program's own module.
 BOOL KErrRegisterMessageSource(u16 facility, void* module, u32 ignored);
 BOOL KErrGetErrorText(u32 code, char* buffer, u32 size);
 
@@ -51,7 +55,9 @@ BOOL KErrRegisterHandler(KErrHandler handler);
 BOOL KErrUnregisterHandler(KErrHandler handler);
 
 // Shows an error; fatal ones (and a "Yes" to a recoverable one) end the process
-// with the exit code. Returns 1 when the caller continues.
+// with the exit code. Returns 1 when the caller continues, 0 when a recoverable
+// error was not shown (displays suppressed, or another one up). A fatal error
+// ends the process even then.
 BOOL KErrDisplayError(u32 code, const char* name, i32 line, const char* extra, BOOL recoverable, u32 exitCode);
 BOOL KErrDisplayErrorFmt(u32 code, const char* name, i32 line, BOOL recoverable, u32 exitCode, const char* format,
                          ...) __attribute__((format(printf, 6, 7)));
@@ -59,5 +65,12 @@ BOOL KErrDisplayErrorFmt(u32 code, const char* name, i32 line, BOOL recoverable,
 void KErrSetContext(const char* name, i32 line);
 [[noreturn]] void KErrFatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Reports a handle that was never released, when the registry value
+// "Debug Memory" of "Internal" is set: to the debugger output with core option 1,
+// otherwise through the error display.
 void KErrReportHandleLeak(const char* typeName, const char* detail = nullptr);
 BOOL KErrDestroy();
+
+// The heaps read "Debug Memory" at start-up and hand the value on, so a leak
+// report at exit needs no registry read.
+void KErrNoteDebugMemory(u32 value);

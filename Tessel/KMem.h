@@ -1,6 +1,9 @@
 // The core library's allocator. Every call names its caller (a source name and
-// a line); allocation never returns null: running out of memory is fatal.
+// a line) and each caller gets a heap of its own; allocation never returns
+// null: running out of memory is fatal. Data is 16-byte aligned.
 #pragma once
+
+#include <cstddef>
 
 #include "Platform/PlatTypes.h"
 
@@ -54,7 +57,7 @@ struct HEAPINFO {
 static_assert(sizeof(HEAPINFO) == 296, "HEAPINFO is 296 bytes");
 
 struct BLOCKINFO {
-  u32 size;  // must be 28
+  u32 size;  // must be sizeof(BLOCKINFO)
   void* data;
   u32 allocated;
   u32 valid;
@@ -68,10 +71,24 @@ BOOL KMemFindNextBlock(u32 heapId, void* previous, void** out, BLOCKINFO* info);
 using KMemDumpCallback = void (*)(void* parameter, const char* text);
 BOOL KMemDumpState(KMemDumpCallback callback, void* parameter);
 
-// Life and options.
+// Life and options. KMemInitialize runs before the program's entry and again
+// on the first call after KMemDestroy. While a thread starts the heaps, and
+// after the exit-time teardown, KMemAlloc serves from the C heap; every KMem
+// call accepts such blocks.
 void KMemInitialize();
 BOOL KMemDestroy();
 void KMemSetDebugFlags(u32 values, u8 mask);
+
+// The global operator new and delete go through these (the sanitizer builds
+// leave the operators to the sanitizer runtime). Blocks are kept past the
+// exit-time teardown and never reported as leaks.
+void* KMemOperatorNew(std::size_t size);
+void* KMemOperatorNewAligned(std::size_t size, std::size_t alignment);
+void KMemOperatorDelete(void* ptr);
+
+// The heap teardown that runs at process exit: leaks are reported, and later
+// calls never start the heaps again.
+void KMemExitTeardown();
 
 // Memory routines (no parameter checks).
 void KMemCopy(void* dest, const void* src, u32 count);
