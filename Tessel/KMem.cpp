@@ -31,6 +31,9 @@
 #define KMEM_LSAN_ROOTS 1
 #endif
 #endif
+#if defined(VQ_SANITIZED) || defined(KMEM_LSAN_ROOTS) || defined(__SANITIZE_THREAD__)
+#define KMEM_SANITIZER_RUNTIME 1
+#endif
 #ifdef KMEM_LSAN_ROOTS
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -1147,9 +1150,12 @@ void StartHeaps(bool readRegistry) {
   gState.store(kStarting, std::memory_order_release);
   tStarting = true;  // this thread's allocations go to the C heap until the end
 
-  // Touch the debugger output first, so its state outlives the exit teardown
-  // registered below (exit handlers run in reverse order).
-  PlatDebugOutput("");
+  if (!gExitRegistered) {
+    // Touch the debugger output's sink list (without calling any sink), so its
+    // state is built before the exit teardown is registered and so outlives it:
+    // exit handlers run in reverse order.
+    PlatRemoveDebugSink(0);
+  }
   if (readRegistry || !gEverStarted) {
     if (PlatRegistryReady()) {
       ReadRegistryOptions();
@@ -1469,8 +1475,8 @@ void KMemOperatorDelete(void* ptr) {
 }
 
 // The global operator new and delete go through the heaps; the sanitizer builds
-// leave them to the sanitizer runtime, which then sees every misuse of new and
-// delete (the heaps' own tests run there all the same).
-#ifndef VQ_SANITIZED
+// (the fuzz builds among them) leave them to the sanitizer runtime, which then
+// sees every misuse of new and delete (the heaps' own tests run there all the same).
+#ifndef KMEM_SANITIZER_RUNTIME
 #include "Tessel/KMemNew.h"
 #endif

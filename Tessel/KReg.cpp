@@ -44,7 +44,8 @@ u32 Le32(const void* p) {
 
 // Reads with the caller's buffer size: the user hive first (unless machine
 // only), then the machine hive (unless user only). A failure leaves the last
-// attempt's error as the thread's system last error.
+// attempt's error as the thread's system last error. A value that is there but
+// too large for the buffer ends the read: the user's value hides the machine's.
 bool Read(const char* key, const char* value, u32 flags, u32* type, void* data, u32* size) {
   char full[kKeySize];
   FullKey(key, flags, full);
@@ -63,6 +64,7 @@ bool Read(const char* key, const char* value, u32 flags, u32* type, void* data, 
       *size = got;
       return true;
     }
+    if (err == PLAT_ERROR_MORE_DATA) break;
   }
   PlatSetLastError(err);
   return false;

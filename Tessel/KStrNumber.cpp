@@ -27,6 +27,10 @@ double Pow10(i32 k) {
   return negative ? 1.0 / result : result;
 }
 
+// value x 10^k; a zero stays zero however large the power (leading zeros
+// would otherwise make 0 x infinity).
+double Scale(double value, i32 k) { return value == 0 ? 0 : value * Pow10(k); }
+
 struct FractionTable {
   double row[kFractionRows][10];
 };
@@ -52,14 +56,14 @@ double GatherDouble(const char** p) {
   i32 pending = 0;
   for (; IsDigit(**p); ++*p) {
     if (acc > kAccumulatorLimit) {
-      total = total * Pow10(pending) + acc;
+      total = Scale(total, pending) + acc;
       acc = 0;
       pending = 0;
     }
     acc = acc * 10 + static_cast<u32>(**p - '0');
     ++pending;
   }
-  return total * Pow10(pending) + acc;
+  return Scale(total, pending) + acc;
 }
 
 double ParseDouble(const char* text) {
@@ -82,7 +86,7 @@ double ParseDouble(const char* text) {
   if (*p == 'e' || *p == 'E') {
     ++p;
     if (*p == '+') ++p;
-    value *= Pow10(KStrToInt(p));
+    value = Scale(value, KStrToInt(p));
   }
   return negative ? -value : value;
 }
@@ -129,8 +133,15 @@ i64 KStrToInt64(const char* text) {
     negative = true;
     ++text;
   }
-  // Unsigned arithmetic, so overflow wraps instead of being undefined.
-  auto power = [](i32 n) { return static_cast<u64>(static_cast<i64>(Pow10(n) + 0.5)); };
+  // Unsigned arithmetic, so overflow wraps instead of being undefined. The
+  // power is exact: up to 10^18 it equals the rounded double, and beyond that
+  // (a run of zeros keeps the accumulator from flushing) it wraps as well.
+  auto power = [](i32 n) {
+    u64 result = 1, base = 10;
+    for (u32 e = static_cast<u32>(n); e; e >>= 1, base *= base)
+      if (e & 1) result *= base;
+    return result;
+  };
   u64 total = 0;
   u32 acc = 0;
   i32 pending = 0;

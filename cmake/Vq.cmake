@@ -75,13 +75,18 @@ function(vq_tests)
     target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
     target_include_directories(${name} PRIVATE ${VQ_ROOT}/tests)
     target_link_libraries(${name} PRIVATE ${A_LIBS} VqTestSupport GTest::gmock GTest::gtest_main)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-    # Lists (several labels, several environment entries) do not survive the
-    # discovery's generated script, so a script that ctest reads after it sets
-    # them on the discovered tests.
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60)
+    # Labels and environment are lists: handed through the discovery they would
+    # be split into separate properties, so a file read after the discovered
+    # tests sets them on each one.
+    set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
     set(env "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
-    set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_props.cmake)
-    file(WRITE ${props} "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\nendif()\n")
+    file(WRITE ${props}
+      "foreach(t IN LISTS ${name}_TESTS)\n"
+      "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\n"
+      "endforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${props})
   endforeach()
 endfunction()

@@ -6,6 +6,7 @@
 #endif
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -58,29 +59,36 @@ TEST(KMemOperatorNew, NewAndDeleteGoThroughTheHeaps) {
 }
 
 // The start-up reads the registry, whose store allocates with operator new:
-// those blocks come from the C heap and are freed there later.
-TEST(KMemOperatorNew, StartingTheHeapsReadsTheRegistryWithoutRecursion) {
-  vqtest::TempRoot root;
+// those blocks come from the C heap and are freed there later. Runs in a child
+// with a watchdog, since a recursion into the start would hang.
+[[noreturn]] void StartWithRegistry() {
+  alarm(20);
+  int failures = 0;
   // Enough keys and values that the store's cache allocates plenty.
   for (int i = 0; i < 40; ++i) {
     std::string key = "Internal\\Filler" + std::to_string(i);
-    ASSERT_TRUE(KRegSaveString(key.c_str(), "A rather long value name for the store", 0,
-                               "a value that is longer than any short string buffer"));
+    failures += !KRegSaveString(key.c_str(), "A rather long value name for the store", 0,
+                                "a value that is longer than any short string buffer");
   }
-  ASSERT_TRUE(KRegSaveValue("Internal", "Debug Memory", 0, 1));
+  failures += !KRegSaveValue("Internal", "Debug Memory", 0, 1);
   KMemDestroy();
   PlatRegResetCache();
   KMemInitialize();  // reads the store afresh while the heaps start
   auto* p = static_cast<u8*>(KMemAlloc(10, "KMemNewTest.cpp", 1, 0));
   p[10] = 0;
   KErrSetLastError(0);
-  EXPECT_TRUE(KMemFree(p, "KMemNewTest.cpp", 1, 0));
-  EXPECT_EQ(KErrGetLastError(), KERR_HEAP_GUARD_DAMAGED);  // the option read took effect
-  KMemSetDebugFlags(0, 0x0F);
+  failures += !KMemFree(p, "KMemNewTest.cpp", 1, 0);
+  failures += KErrGetLastError() != KERR_HEAP_GUARD_DAMAGED;  // the option read took effect
   PlatRegResetCache();  // frees the cache built during the start, through operator delete
   u32 value = 0;
-  EXPECT_TRUE(KRegLoadValue("Internal", "Debug Memory", 0, &value));
-  EXPECT_EQ(value, 1u);
+  failures += !KRegLoadValue("Internal", "Debug Memory", 0, &value) || value != 1;
+  std::fprintf(stderr, "failures=%d\n", failures);
+  std::_Exit(failures ? 1 : 0);
+}
+
+TEST(KMemOperatorNewDeathTest, StartingTheHeapsReadsTheRegistryWithoutRecursion) {
+  vqtest::TempRoot root;
+  EXPECT_EXIT(StartWithRegistry(), ::testing::ExitedWithCode(0), "failures=0");
 }
 
 // Runs in a child: allocates, tears the heaps down as the exit does, then frees

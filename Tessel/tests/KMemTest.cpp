@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "Platform/PlatDebug.h"
 #include "Platform/PlatError.h"
 #include "Platform/PlatMsgBox.h"
+#include "Platform/PlatProcess.h"
 #include "Platform/PlatVirtualMem.h"
 #include "Tessel/KCoreOptions.h"
 #include "Tessel/KErr.h"
@@ -455,6 +457,33 @@ TEST(KMemOptions, DebugMemoryAndProtectMemoryComeFromTheRegistry) {
   EXPECT_EQ((reinterpret_cast<std::uintptr_t>(p) + 112) % PlatPageSize(), 0u);
   KMemFree(p, "KMemTest.Registry.cpp", 2, 0);
   KMemSetDebugFlags(0, 0x0F);
+}
+
+// The test program runs itself with a store that turns Debug Memory on: the
+// heaps read it during the static start-up, before the program's entry, from
+// the store that VHARUNE2_ROOT names.
+TEST(KMemOptions, TheStartUpReadsTheRegistryBeforeTheProgramsEntry) {
+  if (std::getenv("KMEMTEST_CHILD")) {
+    auto* p = static_cast<u8*>(KMemAlloc(10, "KMemTest.StartUp.cpp", 1, 0));
+    p[10] = 0xFF;
+    KErrSetLastError(0);
+    EXPECT_TRUE(KMemFree(p, "KMemTest.StartUp.cpp", 1, 0));
+    EXPECT_EQ(KErrGetLastError(), KERR_HEAP_GUARD_DAMAGED);
+    // The error layer got the same value from the heaps.
+    u32 one = 1;
+    KSetOption(KOPT_HANDLE_LEAKS_TO_DEBUGGER, &one, 4);
+    PlatDebugCapture capture;
+    KErrReportHandleLeak("HKLOG");
+    EXPECT_EQ(capture.Text(), "Tessel Error : handle never released -- HKLOG\n");
+    return;
+  }
+  vqtest::TempRoot root;
+  ASSERT_TRUE(KRegSaveValue("Internal", "Debug Memory", 0, 1));
+  vqtest::RunResult r = vqtest::RunProgram(
+      {PlatGetExecutablePath(), "--gtest_filter=KMemOptions.TheStartUpReadsTheRegistryBeforeTheProgramsEntry"},
+      {"VHARUNE2_ROOT=" + root.Path(), "KMEMTEST_CHILD=1"});
+  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
 }
 
 // A leaked block and a leaked explicit heap handle, reported when the heaps

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "Platform/PlatError.h"
@@ -341,6 +342,10 @@ TEST(KStrNumbers, IntegersStopAtTheFirstOtherCharacterAndWrap) {
       {"-9223372036854775808", 0, 0, static_cast<i64>(0x8000000000000000ull)},
       {"18446744073709551617", 1, 1, 1},  // 2^64 + 1 wraps to 1
       {"123456789012", -1097262572, 3197704724u, 123456789012ll},
+      // Long runs of zeros keep the accumulator from flushing; the total still wraps exactly.
+      {"4294967290000000000000000", 593035264, 593035264u, -6579425868612304896ll},
+      {"1000000000000000000000000000000", 1073741824, 1073741824u, 5076944270305263616ll},
+      {"0000000000000000000000000000000000000012", 12, 12, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -377,6 +382,8 @@ TEST(KStrNumbers, FloatingForms) {
       {"0.123456789012345678901234", 0.123456789012345678901234},
       {"4294967296.5", 4294967296.5},
       {"1e", 1.0},
+      {"0e999", 0.0},
+      {"-0.0", 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -384,6 +391,10 @@ TEST(KStrNumbers, FloatingForms) {
     EXPECT_NEAR(d, c.expect, std::fabs(c.expect) * 1e-14);
     EXPECT_EQ(KStrToFloat(c.text), static_cast<float>(d));  // one rounding, from the double
   }
+  // Leading zeros never turn into zero times infinity.
+  std::string zeros(400, '0');
+  EXPECT_EQ(KStrToDouble((zeros + "1.5").c_str()), 1.5);
+  EXPECT_EQ(KStrToDouble((std::string("4294967299") + zeros + ".5").c_str()), std::numeric_limits<double>::infinity());
   KErrSetLastError(0);
   EXPECT_EQ(KStrToDouble(nullptr), 0.0);
   ExpectInvalidParameter();
