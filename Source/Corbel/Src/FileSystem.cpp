@@ -258,9 +258,13 @@ bool SysGetUserSaveRoot(char* out, u32 size) {
   return CopyOut(std::string(folder.data()) + kDocumentsSaveFolderName, out, size);
 }
 
-u32 SysMoveTree(const char* from, const char* to) {
-  if (!from || !to) return 1;
-  std::string src(from), dst(to);
+namespace {
+
+using MoveJournal = std::vector<std::pair<std::string, std::string>>;
+
+// SysMoveTree; every move that succeeded is noted in the journal (when given)
+// so that a migration that fails in part can be undone.
+u32 MoveTree(const std::string& src, const std::string& dst, MoveJournal* journal) {
   std::size_t cut = dst.rfind('\\');
   if (cut != std::string::npos) FileCreateDirectoryTree(dst.substr(0, cut + 1).c_str());
 
@@ -269,7 +273,10 @@ u32 SysMoveTree(const char* from, const char* to) {
   bool fromIsFolder = PlatIsDirectory(hostFrom.c_str());
   bool moved = fromIsFolder ? PlatMoveFolderNoReplace(hostFrom.c_str(), hostTo.c_str())
                             : PlatMoveFileNoReplace(hostFrom.c_str(), hostTo.c_str());
-  if (moved) return 2;
+  if (moved) {
+    if (journal) journal->emplace_back(src, dst);
+    return 2;
+  }
   u32 error = PlatGetLastError();
   if (!PlatFileExists(hostFrom.c_str())) return error == PLAT_ERROR_FILE_NOT_FOUND ? 2 : 1;
   if (!fromIsFolder) return 1;
@@ -283,9 +290,24 @@ u32 SysMoveTree(const char* from, const char* to) {
   u32 result = 0;
   std::vector<PlatDirEntry> entries;
   if (!PlatListDirectory(hostFrom.c_str(), &entries)) return 1;
-  for (const PlatDirEntry& e : entries) result |= SysMoveTree((src + "\\" + e.name).c_str(), (dst + "\\" + e.name).c_str());
+  for (const PlatDirEntry& e : entries) result |= MoveTree(src + "\\" + e.name, dst + "\\" + e.name, journal);
   PlatRemoveDirectory(hostFrom.c_str());  // fails quietly while something is left
   return result;
+}
+
+// Moves everything of the journal back, last move first.
+void UndoMoves(const MoveJournal& journal) {
+  for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
+    if (MoveTree(it->second, it->first, nullptr) != 2)
+      LogPrintf("Save folder: %s could not be moved back to %s", it->second.c_str(), it->first.c_str());
+  }
+}
+
+}  // namespace
+
+u32 SysMoveTree(const char* from, const char* to) {
+  if (!from || !to) return 1;
+  return MoveTree(from, to, nullptr);
 }
 
 bool SysGetSavePath(char* out, u32 size) {
@@ -303,15 +325,19 @@ bool SysGetSavePath(char* out, u32 size) {
       std::string oldFolder = DropTrailingBackslash(old);
       if (GameIsFolder(oldFolder) && SysGetUserSaveRoot(root, sizeof(root))) {
         u32 moved = 1;
+        MoveJournal journal;
         if (TreeWouldReplace(oldFolder, root)) {
           LogPrintf("Save folder %s not moved: %s already holds files of the same names", oldFolder.c_str(), root);
         } else {
-          moved = SysMoveTree(oldFolder.c_str(), root);
+          moved = MoveTree(oldFolder, root, &journal);
         }
         if (moved & 1) {
-          // Something stayed behind: keep the old folder, so nothing is hidden,
-          // and try again at the next start.
-          if (moved != 1) LogPrintf("Save folder %s moved only in part; it stays in use", oldFolder.c_str());
+          // Something could not move: what did goes back, the old folder
+          // stays in use with all its files, and the next start tries again.
+          if (!journal.empty()) {
+            LogPrintf("Save folder %s could not be moved whole; it stays in use", oldFolder.c_str());
+            UndoMoves(journal);
+          }
           path = oldFolder;
         } else {
           path = WithBackslash(root);

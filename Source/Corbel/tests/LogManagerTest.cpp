@@ -46,6 +46,9 @@ class LogTest : public testing::Test {
   vqtest::TempRoot m_root;
 };
 
+std::atomic<u64> gFakeMs{0};
+u64 FakeClock() { return gFakeMs.load(); }
+
 std::string DashLine() { return std::string(63, '-') + "\n"; }
 
 // The text after the three header lines, with the time stamps taken out.
@@ -140,11 +143,17 @@ TEST_F(LogTest, HeadersByHowAFileIsOpened) {
 }
 
 TEST_F(LogTest, TheTwentiethNamedLogEvictsTheOldestWriter) {
+  // Each log is written at its own tick of a clock that never reaches the idle limit.
+  gFakeMs = PlatMonotonicMs();
+  PlatSetClockSource(FakeClock);
+  LogPrintf("warm up");  // the first clean-up of a run closes every file
+  PlatSleep(200);
   std::vector<std::string> names;
   for (int i = 0; i < 19; ++i) {
     names.push_back("L" + std::to_string(i));
     LogPrintfTo(names.back().c_str(), "first");
-    PlatSleep(2);  // distinct write ticks
+    for (int k = 0; k < 200 && Read(names.back()) == "<missing>"; ++k) PlatSleep(2);
+    gFakeMs += 10;
   }
   // Nineteen named slots are open; the twentieth takes the one written longest ago.
   LogPrintfTo("NEW", "new log");
@@ -169,6 +178,7 @@ TEST_F(LogTest, TheTwentiethNamedLogEvictsTheOldestWriter) {
   std::string fresh = Read("NEW");
   EXPECT_EQ(fresh.find("Realm startup"), std::string::npos) << fresh;
   EXPECT_NE(fresh.find(" " + Today("20%02d-%02d-%02d") + "\n"), std::string::npos) << fresh;
+  PlatSetClockSource(nullptr);
 }
 
 // Open descriptors of the process that name the file.
@@ -181,9 +191,6 @@ int OpenCount(const std::string& file) {
   }
   return count;
 }
-
-std::atomic<u64> gFakeMs{0};
-u64 FakeClock() { return gFakeMs.load(); }
 
 TEST_F(LogTest, IdleFilesAreClosed) {
   gFakeMs = PlatMonotonicMs();
