@@ -182,7 +182,12 @@ u32 ReadCode(const u8* src, u32 avail, u32* used) {
   return (b << 8) | src[1];
 }
 
-u32 CodeBytes(u32 code) { return code < 256 && IsSingleByte(code) ? 1 : 2; }
+// Bytes of a code in text: 1 for a single-byte code, 2 (high byte first)
+// otherwise; 0 for a code whose two bytes would start with a NUL and end the text.
+u32 CodeBytes(u32 code) {
+  if (code < 256) return IsSingleByte(code) ? 1 : 0;
+  return 2;
+}
 
 bool Fail(const char* what, const char* reason) {
   LogPrintf("Code-page map %s: %s", what ? what : "", reason);
@@ -659,6 +664,7 @@ char* Unicode::unicodeToCodePage(char* dest, const char16_t* src, u32 size) {
       int code = charToCode(*src);
       if (code < 0) continue;
       u32 n = CodeBytes(static_cast<u32>(code));
+      if (n == 0) continue;
       if (w + n + 1 > size) break;
       if (n == 2) dest[w++] = static_cast<char>(code >> 8);
       dest[w++] = static_cast<char>(code & 0xFF);

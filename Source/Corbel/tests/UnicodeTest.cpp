@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Corbel/Src/Unicode.h"
+#include "kit/CodePageMapWriter.h"
 
 namespace {
 
@@ -342,6 +343,109 @@ TEST(Unicode, Possessives) {
   EXPECT_FALSE(Unicode::endsWithOneOf("xyz", u"foxes"));
   // Only the first 20 bytes of a set count.
   EXPECT_FALSE(Unicode::endsWithOneOf("abcdefghijklmnopqrstuvwxyz", u"buzz"));
+}
+
+// A map of the shape the double-byte fonts use: ASCII single, everything else
+// a lead byte and a second byte.
+std::vector<u8> SampleMap(const char* source) {
+  vqdata::CodePageMapSource map;
+  std::string error;
+  EXPECT_TRUE(vqdata::ParseCodePageMapSource(source, &map, &error)) << error;
+  std::vector<u8> bytes;
+  EXPECT_TRUE(vqdata::BuildCodePageMap(map, &bytes, &error)) << error;
+  return bytes;
+}
+
+class CodePageMapTest : public testing::Test {
+ protected:
+  void TearDown() override { Unicode::freeCodePageMap(); }
+};
+
+TEST_F(CodePageMapTest, WithoutAMapTextIsSingleByte) {
+  char16_t wide[8];
+  Unicode::codePageToUnicode(wide, "a\xE9", 8);
+  EXPECT_EQ(Hex(wide), Hex(u"a\u00E9"));
+  char narrow[8];
+  Unicode::unicodeToCodePage(narrow, u"a\u00E9", 8);
+  EXPECT_STREQ(narrow, "a\xE9");
+  EXPECT_EQ(Unicode::codePageLength(u"abc", 2), 2);
+  EXPECT_EQ(Unicode::codePageCharCount("a\xE9\xE9", 10), 3);
+  EXPECT_EQ(Unicode::codeToChar(65), -1);
+  EXPECT_EQ(Unicode::codeToChar(10), 10);
+}
+
+TEST_F(CodePageMapTest, CodesAndCharactersThroughAMap) {
+  // Bytes 0x20..0x7E are single; codes 0x41.. stand for other characters.
+  std::vector<u8> file = SampleMap(
+      "name TEST\r\n"
+      "single 20 7E\r\n"
+      "entry 41 61\r\n"  // 'A' shows 'a'
+      "entry 42 62\r\n"
+      "entry 80 E9\r\n"  // a code above the single range
+      "same 30 39\r\n");
+  ASSERT_TRUE(Unicode::loadCodePageMapFromMemory(file.data(), static_cast<u32>(file.size()), "test"));
+  EXPECT_STREQ(Unicode::codePageMapName(), "TEST");
+  EXPECT_EQ(Unicode::codeToChar(0x41), 0x61);
+  EXPECT_EQ(Unicode::charToCode(0x62), 0x42);
+  EXPECT_EQ(Unicode::codeToChar(0x43), -1);
+  EXPECT_EQ(Unicode::charToCode(0x4E00), -1);
+  EXPECT_EQ(Unicode::codeToChar(5), 5);
+
+  char16_t wide[16];
+  // "AB9", then a code the map lacks (dropped), then a lead byte with its second byte.
+  Unicode::codePageToUnicode(wide, "AB9C", 16);
+  EXPECT_EQ(Hex(wide), Hex(u"ab9"));
+  char narrow[16];
+  // 'z' has no code; 0xE9 has code 0x80, which is no single-byte code and
+  // whose two-byte form would start with a NUL: both are left out.
+  Unicode::unicodeToCodePage(narrow, u"ab\u00E9z9", 16);
+  EXPECT_STREQ(narrow, "AB9");
+  EXPECT_EQ(Unicode::codePageLength(u"ab\u00E9z9", 10), 3);
+  // Two-byte codes count as one character.
+  EXPECT_EQ(Unicode::codePageCharCount("A\x81\x82" "B", 10), 3);
+  EXPECT_EQ(Unicode::codePageCharCount("A\x81", 2), 2);
+}
+
+TEST_F(CodePageMapTest, DamagedFilesFailAndKeepThePreviousMap) {
+  std::vector<u8> good = SampleMap("name KEEP\nsingle 20 FF\nsame 20 FF\n");
+  ASSERT_TRUE(Unicode::loadCodePageMapFromMemory(good.data(), static_cast<u32>(good.size()), "good"));
+  std::vector<u8> base = SampleMap("name X\nsingle 20 7F\nentry 41 61\nentry 42 62\n");
+  // name "X": magic 0..5, name 6, 0x1A 7, unread 8..11, E 12..13, R 14, ranges 15..16,
+  // entries 17..24, index 25..28.
+  struct Damage {
+    const char* what;
+    std::vector<u8> bytes;
+  };
+  auto with = [&](std::size_t at, u8 value) {
+    std::vector<u8> b = base;
+    b[at] = value;
+    return b;
+  };
+  auto cut = [&](std::size_t size) { return std::vector<u8>(base.begin(), base.begin() + size); };
+  std::vector<u8> longName(6, 0);
+  std::memcpy(longName.data(), "KAMAP\n", 6);
+  longName.insert(longName.end(), 41, 'n');
+  longName.push_back(0x1A);
+  longName.insert(longName.end(), 7, 0);
+  const Damage cases[] = {
+      {"bad magic", with(0, 'X')},
+      {"no name end", cut(7)},
+      {"counts cut", cut(12)},
+      {"entries beyond the end", with(12, 3)},
+      {"ranges beyond the end", with(14, 200)},
+      {"index names no entry", with(25, 7)},
+      {"entries out of character order", with(19, 0x70)},
+      {"index out of code order", with(21, 0x10)},
+      {"range backwards", with(15, 0x90)},
+      {"index cut", cut(base.size() - 1)},
+      {"name of 41 bytes", longName},
+  };
+  for (const Damage& d : cases) {
+    EXPECT_FALSE(Unicode::loadCodePageMapFromMemory(d.bytes.data(), static_cast<u32>(d.bytes.size()), d.what))
+        << d.what;
+    EXPECT_STREQ(Unicode::codePageMapName(), "KEEP") << d.what;
+  }
+  ASSERT_TRUE(Unicode::loadCodePageMapFromMemory(base.data(), static_cast<u32>(base.size()), "base"));
 }
 
 }  // namespace
