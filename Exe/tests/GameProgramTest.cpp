@@ -28,6 +28,7 @@ TEST(GameProgram, ServerModeEndsThroughTheFatalError) {
   vqtest::RunResult r = RunGame(root, {"-server"});
   EXPECT_EQ(r.exitCode, 255);
   EXPECT_NE(r.err.find("Unrecoverable internal error"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("failed at (307)"), std::string::npos) << r.err;  // the empty row's source line
 }
 
 TEST(GameProgram, AHostInterfaceNumberIsNeverCalled) {

@@ -9,6 +9,7 @@
 #include "Platform/PlatDebug.h"
 #include "Platform/PlatError.h"
 #include "Platform/PlatMsgBox.h"
+#include "Platform/PlatThread.h"
 #include "Tessel/KCoreOptions.h"
 #include "Tessel/KErr.h"
 #include "Tessel/KReg.h"
@@ -235,6 +236,26 @@ TEST(KErrDisplayErrorDeathTest, FatalErrorsEndTheProgramEvenWhenTheyCannotBeShow
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(8), "nested recoverable returned 0\n");
+}
+
+TEST(KErrDisplayErrorDeathTest, AFatalErrorWaitsForAnotherThreadsDisplay) {
+  // Thread A shows a recoverable error that takes a while to answer; a fatal
+  // error of the main thread meanwhile lets A's display finish before it ends
+  // the program.
+  EXPECT_EXIT(
+      {
+        PlatSetMessageBoxScript([](const std::string&, const std::string&, u32) {
+          PlatSleep(300);
+          std::fprintf(stderr, "first display answered\n");
+          return PLAT_IDNO;
+        });
+        std::thread a([] { KErrDisplayError(KERR_MEMORY_LEAK, "a.cpp", 1, nullptr, 1, 1); });
+        while (!KErrIsDisplaying()) PlatSleep(1);
+        KErrDisplayError(KERR_FATAL_TEXT, "b.cpp", 2, nullptr, 0, 7);
+        a.join();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(7), "first display answered");
 }
 
 TEST(KErrFatalDeathTest, UsesTheContextOnlyOfTheThreadThatSetIt) {

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -412,6 +413,22 @@ void Enqueue(LogMessage* m) {
   KMemFree(m, kMessageTypeName, KERR_LINE_OBJECT, 0);
 }
 
+// VQ_LOG_TO_STDERR in the environment copies every text line to standard
+// error as well, written at once on the caller's thread whether or not the
+// writer runs: tests and headless runs read the log there.
+bool EchoToStderr() {
+  static const bool on = std::getenv("VQ_LOG_TO_STDERR") != nullptr;
+  return on;
+}
+
+void Echo(const char* name, const char* text) {
+  static PlatCritSect echoLock;
+  PlatCritSectLock lock(echoLock);
+  if (*name) std::fprintf(stderr, "[%s] ", name);
+  std::fputs(text, stderr);
+  std::fflush(stderr);
+}
+
 bool Accepting() {
   PlatCritSectLock lock(gQueueLock);
   return gStarted && !gStopping;
@@ -539,7 +556,8 @@ void LogQueueMessage(const char* name, BOOL timestamp, BOOL newline, const char*
   if (!format) ERROR_HALT(__LINE__);
   if (!name) name = "";
   if (std::strlen(name) > kNameMax) ERROR_HALT(__LINE__);
-  if (!Accepting()) return;
+  bool echo = EchoToStderr();
+  if (!echo && !Accepting()) return;
   char text[kTextBuffer];
   int n = std::vsnprintf(text, sizeof(text), format, args);
   if (n < 0) {
@@ -549,6 +567,10 @@ void LogQueueMessage(const char* name, BOOL timestamp, BOOL newline, const char*
   if (newline && length + 1 < sizeof(text)) {
     text[length++] = '\n';
     text[length] = 0;
+  }
+  if (echo) {
+    Echo(name, text);
+    if (!Accepting()) return;
   }
   LogMessage* m = NewMessage(MESSAGE_TEXT, timestamp ? 1 : 0, name, static_cast<u32>(length + 1));
   std::memcpy(m->Payload(), text, length + 1);
