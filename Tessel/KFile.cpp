@@ -50,8 +50,9 @@ class FileLock {
   bool m_held = true;
 };
 
+// A leading "/" is the host's root too: the game form of a host path starts with "\".
 bool IsRooted(const char* name) {
-  return name[0] == '\\' || std::strstr(name, ":\\") != nullptr || std::strstr(name, "\\\\") != nullptr;
+  return name[0] == '\\' || name[0] == '/' || std::strstr(name, ":\\") != nullptr || std::strstr(name, "\\\\") != nullptr;
 }
 
 std::string ProgramFolder() {
