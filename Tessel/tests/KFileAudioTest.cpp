@@ -22,7 +22,9 @@ constexpr u32 kNoStream = 0x85100072;
 
 Bytes Wave(const Bytes& samples, u16 bits = 16, bool listChunk = true) {
   Bytes w;
-  auto add = [&](const char* four) { w.insert(w.end(), four, four + 4); };
+  auto add = [&](const char* four) {
+    for (int i = 0; i < 4; ++i) w.push_back(static_cast<u8>(four[i]));
+  };
   auto add32 = [&](u32 v) {
     for (int i = 0; i < 4; ++i) w.push_back(static_cast<u8>(v >> (8 * i)));
   };
