@@ -275,10 +275,7 @@ int Genkey(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    std::fputs(kUsage, stderr);
-    return 1;
-  }
+  if (args.empty()) return Fail("no command given (see yaq --help)");
   std::string command = args[0];
   args.erase(args.begin());
   if (command == "--help" || command == "-h" || command == "help") return Help(kUsage);
