@@ -66,6 +66,8 @@ u32 FindHeader(ARCHIVEREC* a, u8* header) {
   return result;
 }
 
+constexpr u32 kReadWindow = 1 << 20;
+
 bool IsPowerOfTwo(u32 v) { return v && (v & (v - 1)) == 0; }
 
 // ---- sector decoding ------------------------------------------------------------
@@ -199,26 +201,43 @@ u32 ReadSectors(FILEREC* f, u32 pos, u8* dest, u32 len, u32* fault) {
   const u32 end = endSector < f->sectorCount ? static_cast<u32>(endSector) : f->sectorCount;
   if (first >= end) return 0;
   const u32* off = f->sectorOffsets;
-  const u32 span = off[end] - off[first];
-  u8* stored = static_cast<u8*>(KMemAlloc(span + 4, __FILE__, __LINE__, 0));
-  u32 got = 0;
-  KFileSystemRead(a->name, a->file, static_cast<u64>(b->dataPosition) + off[first], stored, span, &got);
+  // The stored bytes come in with one read per window of sectors, a window
+  // holding up to kReadWindow stored bytes (at least one sector), so that a
+  // large read needs neither a buffer of its whole size nor a read per sector.
+  u32 room = off[end] - off[first];
+  if (room > kReadWindow) room = kReadWindow;
+  for (u32 i = first; i < end; ++i)
+    if (off[i + 1] - off[i] > room) room = off[i + 1] - off[i];
+  u8* stored = static_cast<u8*>(KMemAlloc(room + 4, __FILE__, __LINE__, 0));
 
   u32 delivered = 0;
-  for (u32 i = first; i < end; ++i) {
-    u32 at = off[i] - off[first];
-    u32 storedLen = off[i + 1] - off[i];
-    if (at + storedLen > got) break;  // this sector did not arrive whole
-    u8* in = stored + at;
-    if (encrypted) KArchiveDecipher(in, storedLen, f->key + i);
-    u32 decoded = DecodedLength(f, i);
-    u8* place = dest + static_cast<u64>(i - first) * ss;
-    if (!DecodeSector(a, b->flags, place, decoded, in, storedLen)) {
-      std::memset(place, 0, decoded);  // nothing a failed decode left behind survives
-      *fault = KERR_SECTOR_UNDECODABLE;
-      break;
+  bool stop = false;
+  for (u32 w = first; w < end && !stop;) {
+    u32 wEnd = w + 1;
+    while (wEnd < end && off[wEnd + 1] - off[w] <= room) ++wEnd;
+    const u32 span = off[wEnd] - off[w];
+    u32 got = 0;
+    KFileSystemRead(a->name, a->file, static_cast<u64>(b->dataPosition) + off[w], stored, span, &got);
+    for (u32 i = w; i < wEnd; ++i) {
+      u32 at = off[i] - off[w];
+      u32 storedLen = off[i + 1] - off[i];
+      if (at + storedLen > got) {  // this sector did not arrive whole
+        stop = true;
+        break;
+      }
+      u8* in = stored + at;
+      if (encrypted) KArchiveDecipher(in, storedLen, f->key + i);
+      u32 decoded = DecodedLength(f, i);
+      u8* place = dest + static_cast<u64>(i - first) * ss;
+      if (!DecodeSector(a, b->flags, place, decoded, in, storedLen)) {
+        std::memset(place, 0, decoded);  // nothing a failed decode left behind survives
+        *fault = KERR_SECTOR_UNDECODABLE;
+        stop = true;
+        break;
+      }
+      delivered += decoded;
     }
-    delivered += decoded;
+    w = wEnd;
   }
   KMemFree(stored, __FILE__, __LINE__, 0);
   return delivered;
