@@ -95,6 +95,7 @@ inline void KStore32(u8* p, u32 v) {
 
 struct FILEREC;
 struct AUDIOSTREAM;
+struct REQUEST;
 
 struct ARCHIVEREC {
   TKLink link;
@@ -159,6 +160,10 @@ struct READGROUP {
   KFILEOVERLAPPED* overlapped;
   PlatEvent* event;
   KFILECOMPLETION* completion;
+  // The last of its pieces in the queue: the pieces of a read stand together
+  // and leave it from the front (or all at once), so the worker can step over
+  // the ones that cannot be served yet.
+  REQUEST* lastQueued;
   PlatEvent ownEvent{true, false};
 };
 

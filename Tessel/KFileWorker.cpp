@@ -31,6 +31,7 @@ void FreeRequest(REQUEST* r) {
 void CancelPiece(KFileState& g, REQUEST* r) {
   READGROUP* group = r->group;
   if (!group) return;
+  if (group->lastQueued == r) group->lastQueued = nullptr;
   group->cancelled = true;
   group->broken = true;
   if (--group->pending == 0) {
@@ -85,6 +86,7 @@ void Serve(KFileState& g, REQUEST* r, u32 now) {
   g.lastServedTime = now;
   g.current = r;
   g.requests.UnlinkNode(r);
+  if (r->group && r->group->lastQueued == r) r->group->lastQueued = nullptr;
   u8* dest = r->dest;
   if (r->stream) {
     if (g.audioScratchSize < r->length) {
@@ -144,20 +146,26 @@ void WorkerMain(void*) {
     REQUEST* urgent = nullptr;
     i32 urgentWait = 0;
     const REQUEST* prev = nullptr;
-    for (REQUEST* r = g.requests.Head(); r; prev = r, r = g.requests.Next(r)) {
-      // The pieces of one read are served in order.
-      if (r->ownerTag && prev && prev->ownerTag == r->ownerTag) continue;
-      u64 score = PositionScore(g, r);
-      if (!best || score <= bestScore) {
-        best = r;
-        bestScore = score;
+    for (REQUEST* r = g.requests.Head(); r;) {
+      // The pieces of one read are served in order: a request is no candidate
+      // when the one before it has the same owner tag.
+      if (!(r->ownerTag && prev && prev->ownerTag == r->ownerTag)) {
+        u64 score = PositionScore(g, r);
+        if (!best || score <= bestScore) {
+          best = r;
+          bestScore = score;
+        }
+        i32 wait = static_cast<i32>(r->deadline - now);
+        if (r->urgent && wait > kUrgentCap) wait = kUrgentCap;
+        if (!urgent || wait < urgentWait) {
+          urgent = r;
+          urgentWait = wait;
+        }
       }
-      i32 wait = static_cast<i32>(r->deadline - now);
-      if (r->urgent && wait > kUrgentCap) wait = kUrgentCap;
-      if (!urgent || wait < urgentWait) {
-        urgent = r;
-        urgentWait = wait;
-      }
+      // The rest of this read follows it and shares its tag: none of it is a candidate.
+      REQUEST* last = r->group && r->group->lastQueued ? r->group->lastQueued : r;
+      prev = last;
+      r = g.requests.Next(last);
     }
 
     u32 since = now - g.lastServedTime;
@@ -254,6 +262,7 @@ READGROUP* KFileQueueRead(FILEREC* f, u32 position, u8* dest, u32 length, bool s
     r->length = length - offset < chunk ? length - offset : chunk;
     r->deleteWhenDone = 1;
     g.requests.LinkNode(r, TKLINK_BEFORE);
+    group->lastQueued = r;
   }
   g.wake.Set();
   return group;

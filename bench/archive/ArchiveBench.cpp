@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -150,15 +151,18 @@ void BM_StoredFile_KFileWorker(benchmark::State& state) {
 }
 BENCHMARK(BM_StoredFile_KFileWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// read() of the stored bytes in pieces of the given size (the whole file at
+// once, and the read worker's 16 KiB pieces).
 void BM_StoredFile_PlainRead(benchmark::State& state) {
   Fixture& fx = TheFixture();
+  const std::size_t piece = static_cast<std::size_t>(state.range(0));
   int fd = ::open(fx.storedPath.c_str(), O_RDONLY);
   Bytes out(kSize);
   for (auto _ : state) {
     ::lseek(fd, static_cast<off_t>(fx.storedAt), SEEK_SET);
     std::size_t done = 0;
     while (done < kSize) {
-      ssize_t n = ::read(fd, out.data() + done, kSize - done);
+      ssize_t n = ::read(fd, out.data() + done, std::min(piece, kSize - done));
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
     }
@@ -168,6 +172,6 @@ void BM_StoredFile_PlainRead(benchmark::State& state) {
   if (out != fx.plain) state.SkipWithError("wrong bytes");
   state.SetBytesProcessed(state.iterations() * static_cast<i64>(kSize));
 }
-BENCHMARK(BM_StoredFile_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StoredFile_PlainRead)->Arg(kSize)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

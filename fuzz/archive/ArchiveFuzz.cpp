@@ -38,6 +38,7 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
+  std::atexit([] { PlatDeleteFile(Path().c_str()); });
   KFileSetIoErrorMode(KFILE_IO_STOP, nullptr);
   u32 chunk = 4096;
   KSetOption(KOPT_AUDIO_BUFFER_SIZE, &chunk, 4);

@@ -408,15 +408,14 @@ i64 Reader::Find(const std::string& name) const {
   const u32 first = KArchiveHashName(name.c_str(), KARCHIVE_HASH_OFFSET) & mask;
   const u32 a = KArchiveHashName(name.c_str(), KARCHIVE_HASH_CHECK_A);
   const u32 b = KArchiveHashName(name.c_str(), KARCHIVE_HASH_CHECK_B);
-  i64 neutral = -1;
+  // The neutral copy (locale 0, platform 0); deleted slots do not end the walk, empty ones do.
   for (u32 n = 0, slot = first; n < m_slots.size(); ++n, slot = (slot + 1) & mask) {
     const Slot& s = m_slots[slot];
     if (s.block == kEmpty) break;
     if (s.block == kDeleted || s.checkA != a || s.checkB != b || s.block >= m_blocks.size()) continue;
     if (s.locale == 0 && s.platform == 0) return s.block;
-    if (neutral < 0 && s.platform == 0 && s.locale == 0) neutral = s.block;
   }
-  return neutral;
+  return -1;
 }
 
 bool Reader::Extract(const std::string& name, std::vector<u8>* out, std::string* error) {
