@@ -38,6 +38,7 @@ void Setup() {
   static bool done = false;
   if (done) return;
   done = true;
+  Path();  // made first, so it outlives the clean-up registered next
   std::atexit([] { PlatDeleteFile(Path().c_str()); });
   KFileSetIoErrorMode(KFILE_IO_STOP, nullptr);
   u32 chunk = 4096;
