@@ -179,6 +179,12 @@ bool PlatFileReadAll(const char* hostPath, std::vector<u8>* out) {
   return true;
 }
 
+bool PlatFileSetOwnerOnly(PlatFile* file) {
+  if (!file) return BadParam();
+  if (fchmod(file->fd, S_IRUSR | S_IWUSR) != 0) return Fail();
+  return true;
+}
+
 bool PlatFileWriteAtomic(const char* hostPath, const void* data, std::size_t size) {
   if (!hostPath || (!data && size)) return BadParam();
   static std::atomic<u32> counter{0};

@@ -35,6 +35,8 @@ bool PlatFileGetSize(PlatFile* file, u64* size);
 bool PlatFileTruncate(PlatFile* file, u64 size);
 bool PlatFileFlush(PlatFile* file);
 int PlatFileDescriptor(const PlatFile* file);
+// Lets only the file's owner read or write it (for files holding secrets).
+bool PlatFileSetOwnerOnly(PlatFile* file);
 
 // Whole-file helpers.
 bool PlatFileReadAll(const char* hostPath, std::vector<u8>* out);
