@@ -81,7 +81,11 @@ bool TreeWouldReplace(const std::string& from, const std::string& to) {
 
 // ---- start-up ------------------------------------------------------------------
 
-void FileSystemStart(u32 direct, u32) {
+void FileSystemStart(u32 direct, u32 seekOrder) {
+  KFileSetBasePath(".\\");
+  KFileEnableDirectAccess(direct);
+  KFileSetIoErrorMode(KFILE_IO_STOP, nullptr);
+  KFileSetSeekOrder(seekOrder);
   gDirect = direct;
   u32 bufferSize = 32768, on = 1;
   KSetOption(KOPT_AUDIO_BUFFER_SIZE, &bufferSize, 4);
@@ -90,6 +94,26 @@ void FileSystemStart(u32 direct, u32) {
 }
 
 u32 FileGetDirectAccess() { return gDirect; }
+
+// ---- files through the archives --------------------------------------------------
+
+u32 FileOpen(const char* name, HKFILE* out) { return KFileOpenFile(name, out); }
+
+BOOL FileClose(HKFILE file) { return KFileCloseFile(file); }
+
+BOOL FileReadEx(HKFILE file, void* buffer, u32 size, u32* count, KFILEOVERLAPPED* overlapped,
+                KFILECOMPLETION* completion, i32 priority) {
+  BOOL ok = KFileReadFileWithCallback(file, buffer, size, count, overlapped, completion);
+  // The worker keys a read's queued pieces by their destination.
+  if (ok && overlapped && priority > 0) KFileSetRequestPriority(buffer, priority);
+  return ok;
+}
+
+u32 FileGetSize(HKFILE file, u32* high) { return KFileGetFileSize(file, high); }
+
+u32 FileSetPosition(HKFILE file, i32 distance, i32* high, u32 method) {
+  return KFileSetFilePointer(file, distance, high, method);
+}
 
 // ---- Windows-shaped calls on host files ------------------------------------------
 

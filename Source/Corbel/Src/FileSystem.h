@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "Tessel/KFile.h"
 
 struct PlatFile;
 
@@ -20,6 +21,17 @@ struct PlatFile;
 // and the core options of audio buffers and leak reports.
 void FileSystemStart(u32 direct, u32 seekOrder);
 u32 FileGetDirectAccess();
+
+// ---- files through the archives (forwarded to the core library) -----------------
+
+u32 FileOpen(const char* name, HKFILE* out);
+BOOL FileClose(HKFILE file);
+// A read with an overlapped record and a completion record (either may be
+// null). A positive priority makes the queued pieces of the read urgent.
+BOOL FileReadEx(HKFILE file, void* buffer, u32 size, u32* count, KFILEOVERLAPPED* overlapped,
+                KFILECOMPLETION* completion, i32 priority);
+u32 FileGetSize(HKFILE file, u32* high);
+u32 FileSetPosition(HKFILE file, i32 distance, i32* high, u32 method);
 
 // ---- Windows-shaped calls on host files ------------------------------------------
 

@@ -11,11 +11,17 @@
 #include <new>
 #include <string>
 
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/MemPool.h"
+#include "Platform/PlatError.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatLock.h"
 #include "Platform/PlatMsgBox.h"
 #include "Platform/PlatPath.h"
 #include "Platform/PlatProcess.h"
+#include "Platform/PlatThread.h"
 #include "Platform/PlatVirtualMem.h"
 #include "Tessel/KErr.h"
 #include "Tessel/KMem.h"
@@ -160,6 +166,121 @@ bool FileIsSignedByMaker(const char* path) {
   char organization[512];
   if (!FileGetSignerOrganization(path, organization, sizeof(organization))) return false;
   return gSupportMakerOrganization && strncasecmp(organization, gSupportMakerOrganization, 512) == 0;
+}
+
+// ---- archive files --------------------------------------------------------------------
+
+namespace {
+// Bytes behind a loaded file, zeroed, so text parsers always find an end.
+constexpr u32 kLoadSlack = 800;
+constexpr u32 kArchiveRetryMs = 100;
+}  // namespace
+
+bool ArchiveOpenFile(HKARCHIVE, const char* path, HKFILE* out, BOOL quietIfMissing) {
+  if (out) *out = nullptr;
+  if (FileOpen(path, out)) return true;
+  if (!(quietIfMissing && KErrGetLastError() == PLAT_ERROR_FILE_NOT_FOUND))
+    LogPrintf("Error opening file: %s", path ? path : "");
+  return false;
+}
+
+void ArchiveCloseFile(HKARCHIVE, HKFILE file) {
+  if (!file) ERROR_HALT(__LINE__);
+  FileClose(file);
+}
+
+u32 ArchiveGetFileSize(HKARCHIVE, HKFILE file, u32* high) {
+  if (!file) ERROR_HALT(__LINE__);
+  u32 size = FileGetSize(file, high);
+  if (size == 0) ERROR_HALT(__LINE__);
+  return size;
+}
+
+u32 ArchiveSetFilePointer(HKARCHIVE, HKFILE file, i32 distance, i32* high, u32 method) {
+  if (!file) ERROR_HALT(__LINE__);
+  u32 position = FileSetPosition(file, distance, high, method);
+  if (position == 0xFFFFFFFFu) ERROR_HALT(__LINE__);
+  return position;
+}
+
+void ArchiveReadFileData(HKARCHIVE, HKFILE file, void* buffer, u32 count) {
+  if (!file) ERROR_HALT(__LINE__);
+  u32 got = 0;
+  if (!FileReadEx(file, buffer, count, &got, nullptr, nullptr, 0) || got < count) ERROR_HALT(__LINE__);
+}
+
+void* ArchiveLoadFile(HKARCHIVE archive, const char* path, u32* size) {
+  if (size) *size = 0;
+  HKFILE file = nullptr;
+  if (!ArchiveOpenFile(archive, path, &file, 0)) return nullptr;
+  // A file from data is refused, not fatal, when it is empty or cannot be read.
+  u32 length = FileGetSize(file, nullptr);
+  if (length == 0 || length > 0xFFFFFFFFu - kLoadSlack) {
+    LogPrintf("Error reading file: %s is empty or too large", path);
+    FileClose(file);
+    return nullptr;
+  }
+  u8* buffer = static_cast<u8*>(MEM_ALLOC(length + kLoadSlack));
+  u32 got = 0;
+  bool ok = FileReadEx(file, buffer, length, &got, nullptr, nullptr, 0) && got == length;
+  FileClose(file);
+  if (!ok) {
+    LogPrintf("Error reading file: %s", path);
+    MEM_FREE(buffer);
+    return nullptr;
+  }
+  std::memset(buffer + length, 0, kLoadSlack);
+  if (size) *size = length;
+  return buffer;
+}
+
+u32 ArchiveReadFile(const char* path, void* buffer, u32 bufferSize) {
+  HKFILE file = nullptr;
+  if (!ArchiveOpenFile(nullptr, path, &file, 0)) return 0;
+  if (bufferSize < ArchiveGetFileSize(nullptr, file, nullptr)) ERROR_HALT(__LINE__);
+  ArchiveReadFileData(nullptr, file, buffer, bufferSize);
+  ArchiveCloseFile(nullptr, file);
+  return bufferSize;
+}
+
+namespace {
+
+// The name as given, then the install folder; the data archives are never
+// looked for on removable drives.
+bool ArchiveOpenSearch(const char* name, i32 priority, u32 flags, ArchiveRecord* record) {
+  if (KFileOpenArchive(name, priority, flags, &record->archive)) {
+    std::snprintf(record->path, sizeof(record->path), "%s", name);
+    return true;
+  }
+  char install[PLAT_MAX_PATH];
+  if (!SysGetInstallPath(install, sizeof(install))) return false;
+  std::string path = std::string(install) + name;
+  if (path.size() >= sizeof(record->path)) return false;
+  if (!KFileOpenArchive(path.c_str(), priority, flags, &record->archive)) return false;
+  std::snprintf(record->path, sizeof(record->path), "%s", path.c_str());
+  return true;
+}
+
+}  // namespace
+
+ArchiveRecord* ArchiveOpen(const char* name, BOOL ask, ArchiveRetryCallback retry, i32 priority) {
+  if (!name || !*name) return nullptr;
+  ArchiveRecord* record = static_cast<ArchiveRecord*>(MEM_ALLOC(sizeof(ArchiveRecord)));
+  std::memset(record, 0, sizeof(*record));
+  u32 flags = KFILE_ARCHIVE_WORKER_READS | (ask ? 1u : 0u);
+  for (;;) {
+    if (ArchiveOpenSearch(name, priority, flags, record)) return record;
+    if (!retry || !retry()) break;
+    PlatSleep(kArchiveRetryMs);
+  }
+  MEM_FREE(record);
+  return nullptr;
+}
+
+void ArchiveClose(ArchiveRecord* record) {
+  if (!record) return;
+  if (record->archive) KFileCloseArchive(record->archive);
+  MEM_FREE(record);
 }
 
 // ---- boxes -----------------------------------------------------------------------------

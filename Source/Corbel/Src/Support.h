@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "Tessel/KFile.h"
 
 // ---- programs and signatures -----------------------------------------------------
 
@@ -18,6 +19,43 @@ bool ProcessLaunch(const char* path);
 u32 FileVerifyTrust(const char* path);
 bool FileGetSignerOrganization(const char* path, char* buffer, u32 size);
 bool FileIsSignedByMaker(const char* path);
+
+// ---- archive files ----------------------------------------------------------------
+// The archive argument of the file calls is passed through and not used: every
+// file is looked for in all open archives and, with direct access, on disk.
+// The failures marked fatal end in ErrorHalt.
+
+// Opens a file; on failure logs "Error opening file: <path>", except for a
+// missing file when quiet is set.
+bool ArchiveOpenFile(HKARCHIVE archive, const char* path, HKFILE* out, BOOL quietIfMissing);
+// A null handle is fatal.
+void ArchiveCloseFile(HKARCHIVE archive, HKFILE file);
+// A null handle or an empty file is fatal.
+u32 ArchiveGetFileSize(HKARCHIVE archive, HKFILE file, u32* high);
+// A null handle or a failed move is fatal.
+u32 ArchiveSetFilePointer(HKARCHIVE archive, HKFILE file, i32 distance, i32* high, u32 method);
+// A null handle or fewer bytes than count is fatal.
+void ArchiveReadFileData(HKARCHIVE archive, HKFILE file, void* buffer, u32 count);
+// The whole file in a new block of its size + 800 bytes (MemAlloc; the 800
+// are zeroed), freed by the caller with MemFree; *size gets the size. Null,
+// with the reason in the log, when the file cannot be opened, is empty or
+// cannot be read whole.
+void* ArchiveLoadFile(HKARCHIVE archive, const char* path, u32* size);
+// Reads the file into the buffer, which must hold it exactly (fatal otherwise).
+u32 ArchiveReadFile(const char* path, void* buffer, u32 bufferSize);
+
+// A data archive opened by ArchiveOpen.
+struct ArchiveRecord {
+  HKARCHIVE archive;
+  char path[PLAT_MAX_PATH];
+};
+// Called after a failed open; true tries again 100 ms later.
+using ArchiveRetryCallback = BOOL (*)();
+// Opens a data archive by its name, else from the install folder; reads of
+// its files go through the read worker. Null when it cannot be opened and the
+// callback (if any) gives up.
+ArchiveRecord* ArchiveOpen(const char* name, BOOL ask, ArchiveRetryCallback retry, i32 priority);
+void ArchiveClose(ArchiveRecord* record);
 
 // ---- boxes and fault texts ------------------------------------------------------------
 

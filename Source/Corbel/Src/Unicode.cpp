@@ -6,6 +6,8 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/MemPool.h"
+#include "Corbel/Src/Support.h"
 #include "Corbel/Src/StringTable.h"
 #include "Tessel/KMem.h"
 #include "Tessel/KStrUtf.h"
@@ -544,6 +546,15 @@ void Unicode::composePossessive(char16_t* dest, const char16_t* owner, const cha
 }
 
 // ---- the code-page map ----------------------------------------------------------------
+
+BOOL Unicode::loadCodePageMap(ARCHIVEREC* archive, const char* path) {
+  u32 size = 0;
+  void* file = ArchiveLoadFile(archive, path, &size);
+  if (!file) return 0;
+  BOOL ok = loadCodePageMapFromMemory(file, size, path);
+  MEM_FREE(file);
+  return ok;
+}
 
 BOOL Unicode::loadCodePageMapFromMemory(const void* data, u32 size, const char* what) {
   const u8* b = static_cast<const u8*>(data);

@@ -10,6 +10,8 @@
 
 #include "Platform/PlatTypes.h"
 
+struct ARCHIVEREC;
+
 struct Unicode {
   char16_t ch;
   Unicode() : ch(0) {}
@@ -97,7 +99,7 @@ struct Unicode {
 
   // Loads a map file through the archives (the archive argument is passed on
   // to the loader); false leaves the previous map.
-  static BOOL loadCodePageMap(void* archive, const char* path);
+  static BOOL loadCodePageMap(ARCHIVEREC* archive, const char* path);
   // The same from a file image in memory; `what` names it in error lines.
   static BOOL loadCodePageMapFromMemory(const void* data, u32 size, const char* what);
   static void freeCodePageMap();

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "YaqArchive.h"
+#include "tools/yaq/YaqArchive.h"
 #include "kit/CodePageMapWriter.h"
 #include "kit/KitText.h"
 #include "kit/StringTableWriter.h"
