@@ -195,30 +195,39 @@ int OpenCount(const std::string& file) {
 TEST_F(LogTest, IdleFilesAreClosed) {
   gFakeMs = PlatMonotonicMs();
   PlatSetClockSource(FakeClock);
+  // Each line is in the file before the clock moves on.
+  auto written = [this](const std::string& text) {
+    for (int i = 0; i < 1000 && Read().find(text) == std::string::npos; ++i) PlatSleep(5);
+    return Read().find(text) != std::string::npos;
+  };
+  auto waitClosed = [this] {
+    for (int i = 0; i < 1000 && OpenCount(File()) != 0; ++i) PlatSleep(5);
+    return OpenCount(File()) == 0;
+  };
   // The first clean-up of a run closes every file; let it pass.
   LogPrintf("warm up");
+  ASSERT_TRUE(written("warm up"));
   PlatSleep(200);
   LogPrintf("open me");
-  for (int i = 0; i < 200 && OpenCount(File()) == 0; ++i) PlatSleep(5);
+  ASSERT_TRUE(written("open me"));
   EXPECT_EQ(OpenCount(File()), 1);
   gFakeMs += 4000;
   PlatSleep(150);
   EXPECT_EQ(OpenCount(File()), 1) << "closed before 5 s idle";
   gFakeMs += 1500;
-  for (int i = 0; i < 200 && OpenCount(File()) != 0; ++i) PlatSleep(5);
-  EXPECT_EQ(OpenCount(File()), 0);
+  EXPECT_TRUE(waitClosed());
   // Busy, but open for more than 15 s: closed as well.
   LogPrintf("again");
-  for (int i = 0; i < 200 && OpenCount(File()) == 0; ++i) PlatSleep(5);
+  ASSERT_TRUE(written("again"));
   for (int step = 0; step < 5; ++step) {
     gFakeMs += 3000;
     LogPrintf("busy %d", step);
-    PlatSleep(80);
+    ASSERT_TRUE(written("busy " + std::to_string(step)));
   }
+  PlatSleep(100);
   EXPECT_EQ(OpenCount(File()), 1) << "closed after exactly 15 s";
   gFakeMs += 1;
-  for (int i = 0; i < 200 && OpenCount(File()) != 0; ++i) PlatSleep(5);
-  EXPECT_EQ(OpenCount(File()), 0);
+  EXPECT_TRUE(waitClosed());
   PlatSetClockSource(nullptr);
 }
 
