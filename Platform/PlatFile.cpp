@@ -372,6 +372,20 @@ bool PlatListDirectory(const char* hostPath, std::vector<PlatDirEntry>* out) {
   return true;
 }
 
+bool PlatMoveFolderNoReplace(const char* from, const char* to) {
+  if (!from || !to) return BadParam();
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return Fail();
+  // A file system without the no-replace rename: check, then rename.
+  struct stat st;
+  if (::lstat(to, &st) == 0) {
+    PlatSetLastError(PLAT_ERROR_ALREADY_EXISTS);
+    return false;
+  }
+  if (::rename(from, to) != 0) return Fail();
+  return true;
+}
+
 bool PlatDiskFreeBytes(const char* hostPath, u64* freeBytes) {
   if (!hostPath || !freeBytes) return BadParam();
   struct statvfs sv;

@@ -55,6 +55,9 @@ bool PlatRemoveDirectory(const char* hostPath);
 bool PlatMakeDirs(const char* hostPath);
 // Moves a file; never replaces an existing target (last error 183 then).
 bool PlatMoveFileNoReplace(const char* from, const char* to);
+// Moves (renames) a folder within one volume; never replaces an existing
+// target (last error 183 then, 17 across volumes).
+bool PlatMoveFolderNoReplace(const char* from, const char* to);
 bool PlatCopyFile(const char* from, const char* to, bool failIfExists);
 
 struct PlatDirEntry {
