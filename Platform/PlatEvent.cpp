@@ -5,11 +5,11 @@
 
 #include "Platform/PlatTime.h"
 
+// Notifies while holding the mutex: a waiter that wakes may destroy the event
+// at once, so Set must be done with the condition before the waiter can run.
 void PlatEvent::Set() {
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_signaled = true;
-  }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_signaled = true;
   if (m_manual)
     m_cond.notify_all();
   else

@@ -179,6 +179,12 @@ bool PlatFileReadAll(const char* hostPath, std::vector<u8>* out) {
   return true;
 }
 
+bool PlatFileSetOwnerOnly(PlatFile* file) {
+  if (!file) return BadParam();
+  if (fchmod(file->fd, S_IRUSR | S_IWUSR) != 0) return Fail();
+  return true;
+}
+
 bool PlatFileWriteAtomic(const char* hostPath, const void* data, std::size_t size) {
   if (!hostPath || (!data && size)) return BadParam();
   static std::atomic<u32> counter{0};
@@ -363,6 +369,20 @@ bool PlatListDirectory(const char* hostPath, std::vector<PlatDirEntry>* out) {
     out->push_back(std::move(entry));
   }
   closedir(d);
+  return true;
+}
+
+bool PlatMoveFolderNoReplace(const char* from, const char* to) {
+  if (!from || !to) return BadParam();
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return Fail();
+  // A file system without the no-replace rename: check, then rename.
+  struct stat st;
+  if (::lstat(to, &st) == 0) {
+    PlatSetLastError(PLAT_ERROR_ALREADY_EXISTS);
+    return false;
+  }
+  if (::rename(from, to) != 0) return Fail();
   return true;
 }
 

@@ -35,6 +35,8 @@ bool PlatFileGetSize(PlatFile* file, u64* size);
 bool PlatFileTruncate(PlatFile* file, u64 size);
 bool PlatFileFlush(PlatFile* file);
 int PlatFileDescriptor(const PlatFile* file);
+// Lets only the file's owner read or write it (for files holding secrets).
+bool PlatFileSetOwnerOnly(PlatFile* file);
 
 // Whole-file helpers.
 bool PlatFileReadAll(const char* hostPath, std::vector<u8>* out);
@@ -53,6 +55,9 @@ bool PlatRemoveDirectory(const char* hostPath);
 bool PlatMakeDirs(const char* hostPath);
 // Moves a file; never replaces an existing target (last error 183 then).
 bool PlatMoveFileNoReplace(const char* from, const char* to);
+// Moves (renames) a folder within one volume; never replaces an existing
+// target (last error 183 then, 17 across volumes).
+bool PlatMoveFolderNoReplace(const char* from, const char* to);
 bool PlatCopyFile(const char* from, const char* to, bool failIfExists);
 
 struct PlatDirEntry {

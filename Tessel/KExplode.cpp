@@ -81,36 +81,6 @@ struct ExplodeState {
 };
 static_assert(sizeof(ExplodeState) <= KEXPLODE_WORK_SIZE, "explode state fits its work area");
 
-struct BufferIo {
-  const u8* in;
-  u32 inSize;
-  u32 inPos;
-  u8* out;
-  u32 room;
-  u32 outPos;
-  bool overflow;
-};
-
-u32 BufferRead(char* buffer, u32* size, void* param) {
-  auto* io = static_cast<BufferIo*>(param);
-  u32 n = io->inSize - io->inPos;
-  if (n > *size) n = *size;
-  if (n) std::memcpy(buffer, io->in + io->inPos, n);
-  io->inPos += n;
-  return n;
-}
-
-void BufferWrite(char* buffer, u32* size, void* param) {
-  auto* io = static_cast<BufferIo*>(param);
-  u32 n = *size;
-  if (n > io->room - io->outPos) {
-    n = io->room - io->outPos;
-    io->overflow = true;
-  }
-  if (n) std::memcpy(io->out + io->outPos, buffer, n);
-  io->outPos += n;
-}
-
 }  // namespace
 
 u32 KExplode(KImplodeReadFn read, KImplodeWriteFn write, void* work, void* param) {

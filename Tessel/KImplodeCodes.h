@@ -5,10 +5,43 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 
 #include "Platform/PlatTypes.h"
 
 namespace kimplode {
+
+// The buffer forms of both directions read from one buffer and write into
+// another through the callback interface.
+struct BufferIo {
+  const u8* in;
+  u32 inSize;
+  u32 inPos;
+  u8* out;
+  u32 room;
+  u32 outPos;
+  bool overflow;
+};
+
+inline u32 BufferRead(char* buffer, u32* size, void* param) {
+  auto* io = static_cast<BufferIo*>(param);
+  u32 n = io->inSize - io->inPos;
+  if (n > *size) n = *size;
+  if (n) std::memcpy(buffer, io->in + io->inPos, n);
+  io->inPos += n;
+  return n;
+}
+
+inline void BufferWrite(char* buffer, u32* size, void* param) {
+  auto* io = static_cast<BufferIo*>(param);
+  u32 n = *size;
+  if (n > io->room - io->outPos) {
+    n = io->room - io->outPos;
+    io->overflow = true;
+  }
+  if (n) std::memcpy(io->out + io->outPos, buffer, n);
+  io->outPos += n;
+}
 
 inline constexpr u32 kMaxLength = 518;
 inline constexpr u32 kEndLength = 519;

@@ -9,6 +9,15 @@
 #include "Tessel/KReg.h"
 #include "VqTest.h"
 
+#if defined(VQ_SANITIZED) && __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+// A halt ends the process with the data archives still open, whose records
+// the heaps drop at exit: not leaks of the code under test.
+#define OPEN_ARCHIVES_AT_EXIT_ARE_EXPECTED() __lsan_disable()
+#else
+#define OPEN_ARCHIVES_AT_EXIT_ARE_EXPECTED() (void)0
+#endif
+
 namespace {
 
 TEST(GameMain, ModeWordsAfterDashes) {
@@ -97,6 +106,12 @@ TEST(GameMain, OldProductKeyIsMigratedOnce) {
   PlatRegCloseKey(k);
 }
 
+// The sample data archives in the root's install folder, which GameRun opens.
+void MakeSampleData(const vqtest::TempRoot& root) {
+  vqtest::RunResult made = vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+}
+
 // A module that counts its runs and returns a scripted next mode.
 int gRuns = 0, gReleases = 0;
 u32 gNext = 0;
@@ -113,6 +128,7 @@ TEST(GameMain, ModuleLoopStepRunsTheRowOfTheCurrentMode) {
   ModuleEntry saved = table[MODE_LAUNCHER];
   table[MODE_LAUNCHER] = {FakeGet, FakeRelease};
   vqtest::TempRoot root;
+  MakeSampleData(root);
   StartOptions options{};
   gRuns = gReleases = 0;
   gNext = MODE_END;
@@ -128,12 +144,19 @@ TEST(GameMain, ModuleLoopStepRunsTheRowOfTheCurrentMode) {
 }
 
 TEST(GameMainDeathTest, EmptyRowsAreFatal) {
+  vqtest::TempRoot root;
+  MakeSampleData(root);
   ModuleEntry* table = GameGetModuleTable();
   StartOptions options{};
   EXPECT_EXIT(GameRun(nullptr, &options, MODE_SERVER), testing::ExitedWithCode(255), "failed at \\(307\\)");
   ModuleEntry saved = table[MODE_LAUNCHER];
   table[MODE_LAUNCHER] = {FakeGet, nullptr};
-  EXPECT_EXIT(GameRun(nullptr, &options, MODE_LAUNCHER), testing::ExitedWithCode(255), "failed at \\(308\\)");
+  EXPECT_EXIT(
+      {
+        OPEN_ARCHIVES_AT_EXIT_ARE_EXPECTED();
+        GameRun(nullptr, &options, MODE_LAUNCHER);
+      },
+      testing::ExitedWithCode(255), "failed at \\(308\\)");
   table[MODE_LAUNCHER] = saved;
 }
 

@@ -8,7 +8,10 @@
 
 namespace {
 
+// Runs the game with the sample data archives in the install folder.
 vqtest::RunResult RunGame(const vqtest::TempRoot& root, const std::vector<std::string>& args) {
+  vqtest::RunResult made = vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()});
+  if (made.exitCode != 0) return made;
   std::vector<std::string> argv = {vqtest::BinDir() + "/Game"};
   argv.insert(argv.end(), args.begin(), args.end());
   return vqtest::RunProgram(argv, {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install()});
@@ -21,6 +24,14 @@ TEST(GameProgram, ModState0RunsStartUpAndShutDown) {
   // The settings store got the command line for the next start.
   std::string store = vqtest::ReadText(root.Path() + "/config/user.reg");
   EXPECT_NE(store.find("CmdLine=sz:-modstate0 -skiptogatherhall"), std::string::npos) << store;
+}
+
+TEST(GameProgram, MissingDataArchivesEndTheStart) {
+  vqtest::TempRoot root;
+  vqtest::RunResult r = vqtest::RunProgram({vqtest::BinDir() + "/Game", "-modstate0"},
+                                           {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("the data archives could not be opened"), std::string::npos) << r.err;
 }
 
 TEST(GameProgram, ServerModeEndsThroughTheFatalError) {

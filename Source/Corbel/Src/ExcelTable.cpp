@@ -45,6 +45,16 @@ void PutLE32(u8* field, u32 v) {
   field[3] = static_cast<u8>(v >> 24);
 }
 
+// A looked-up row number kept in a 32-, 16- or 8-bit field.
+void PutIndex(u8* field, u32 width, u32 v) {
+  if (width == 4)
+    PutLE32(field, v);
+  else if (width == 2)
+    PutLE16(field, v);
+  else
+    field[0] = static_cast<u8>(v);
+}
+
 // Bytes of the cell before its NUL, eight at a time while the buffer lasts:
 // bytes behind the NUL may be looked at, never used.
 size_t CellLength(const char* s, const char* limit) {
@@ -360,12 +370,7 @@ void ConvertCell(const DataTableColumn& d, const char* s, size_t len, const char
     case EXCEL_TYPE_CODE_TO_BYTE:
     case EXCEL_TYPE_CODE_TO_WORD: {
       const u32 value = static_cast<u32>(ExcelIndexGetIndexFromCode(LinkedIndex(d), CellCode(s, len), 0));
-      if (d.nType == EXCEL_TYPE_CODE_TO_INT)
-        PutLE32(field, value);
-      else if (d.nType == EXCEL_TYPE_CODE_TO_WORD)
-        PutLE16(field, value);
-      else
-        field[0] = static_cast<u8>(value);
+      PutIndex(field, d.nType == EXCEL_TYPE_CODE_TO_INT ? 4 : d.nType == EXCEL_TYPE_CODE_TO_WORD ? 2 : 1, value);
       break;
     }
     case EXCEL_TYPE_NAME_TO_INT:
@@ -374,12 +379,7 @@ void ConvertCell(const DataTableColumn& d, const char* s, size_t len, const char
       char name[kNameChars + 1];
       const u32 value =
           static_cast<u32>(ExcelIndexGetIndexFromStr(LinkedIndex(d), CopyCell(name, s, len, kNameChars), 0));
-      if (d.nType == EXCEL_TYPE_NAME_TO_INT)
-        PutLE32(field, value);
-      else if (d.nType == EXCEL_TYPE_NAME_TO_WORD)
-        PutLE16(field, value);
-      else
-        field[0] = static_cast<u8>(value);
+      PutIndex(field, d.nType == EXCEL_TYPE_NAME_TO_INT ? 4 : d.nType == EXCEL_TYPE_NAME_TO_WORD ? 2 : 1, value);
       break;
     }
     case EXCEL_TYPE_STRING_KEY:

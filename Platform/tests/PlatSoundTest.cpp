@@ -1,0 +1,68 @@
+// The null sound device: buffers hold their bytes, locks wrap at the ring's
+// end, and the play position moves only when the test moves it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Platform/PlatSound.h"
+
+namespace {
+
+PlatWaveFormat Pcm16() { return PlatWaveFormat{PLAT_WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16}; }
+
+TEST(NullSound, LocksWrapAndTheCursorMovesOnlyWhilePlaying) {
+  PlatSoundDevice* device = PlatSoundCreateNullDevice();
+  PlatWaveFormat format = Pcm16();
+  PlatSoundBufferDesc desc{PLAT_DSBCAPS_CTRLVOLUME, 1000, &format};
+  PlatSoundBuffer* b = nullptr;
+  ASSERT_EQ(device->CreateSoundBuffer(&desc, &b), PLAT_DS_OK);
+  EXPECT_EQ(PlatSoundNullBufferCount(device), 1u);
+
+  void *p1 = nullptr, *p2 = nullptr;
+  u32 n1 = 0, n2 = 0;
+  ASSERT_EQ(b->Lock(900, 300, &p1, &n1, &p2, &n2, 0), PLAT_DS_OK);
+  EXPECT_EQ(n1, 100u);
+  EXPECT_EQ(n2, 200u);
+  std::memset(p1, 1, n1);
+  std::memset(p2, 2, n2);
+  b->Unlock(p1, n1, p2, n2);
+  u8 peek[3];
+  ASSERT_TRUE(PlatSoundNullPeek(b, 199, peek, 2));
+  EXPECT_EQ(peek[0], 2);
+  EXPECT_EQ(peek[1], 0);
+  EXPECT_EQ(b->Lock(1000, 10, &p1, &n1, &p2, &n2, 0), PLAT_DSERR_INVALIDPARAM);
+
+  u32 play = 7;
+  PlatSoundNullAdvance(b, 500);  // stopped: nothing moves
+  b->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, 0u);
+  b->Play(0, 0, PLAT_DSBPLAY_LOOPING);
+  PlatSoundNullAdvance(b, 1300);
+  b->GetCurrentPosition(&play, nullptr);
+  EXPECT_EQ(play, 300u);  // wrapped
+  b->Play(0, 0, 0);
+  PlatSoundNullAdvance(b, 800);  // not looping: it stops at its end
+  u32 status = 1;
+  b->GetStatus(&status);
+  EXPECT_EQ(status, 0u);
+
+  // Controls the buffer was not made with are unavailable; values are range-checked.
+  EXPECT_EQ(b->SetPan(100), PLAT_DSERR_CONTROLUNAVAIL);
+  EXPECT_EQ(b->SetVolume(1), PLAT_DSERR_INVALIDPARAM);
+  EXPECT_EQ(b->SetVolume(-300), PLAT_DS_OK);
+  i32 v = 0;
+  EXPECT_EQ(b->GetVolume(&v), PLAT_DS_OK);
+  EXPECT_EQ(v, -300);
+
+  PlatWaveFormat odd = Pcm16();
+  odd.bitsPerSample = 12;
+  PlatSoundBufferDesc bad{0, 1000, &odd};
+  PlatSoundBuffer* none = nullptr;
+  EXPECT_EQ(device->CreateSoundBuffer(&bad, &none), PLAT_DSERR_BADFORMAT);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(b->Release(), 0u);
+  EXPECT_EQ(PlatSoundNullBufferCount(device), 0u);
+  device->Release();
+}
+
+}  // namespace

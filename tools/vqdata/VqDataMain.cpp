@@ -1,0 +1,83 @@
+// vqdata: makes the sample data of the game from the sources under data/.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kit/Kit.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: vqdata COMMAND ARGUMENTS\n"
+    "Makes the sample data of the game.\n"
+    "\n"
+    "  make OUTDIR [--data=DIR]   write the sample archives into OUTDIR\n"
+    "\n"
+    "\"vqdata COMMAND --help\" describes each command.\n";
+
+const char kMakeHelp[] =
+    "usage: vqdata make OUTDIR [--data=DIR]\n"
+    "Compiles the sources under DIR (the source tree's data folder by default)\n"
+    "and packs them into the archives the game opens at start-up, written into\n"
+    "OUTDIR (created when missing):\n"
+    "\n"
+    "  strings/LANG/string.txt        data\\local\\lng\\LANG\\string.tbl in vqdata.yaq\n"
+    "  strings/LANG/patchstring.txt   data\\local\\lng\\LANG\\patchstring.tbl in patch_vq.yaq\n"
+    "  font/PAGE/default.map.txt      data\\local\\font\\PAGE\\default.map in vqdata.yaq\n"
+    "  files/ARCHIVE/PATH             PATH in ARCHIVE as it is (.txt files get CR LF)\n"
+    "\n"
+    "The archives vqdata.yaq, vqsfx.yaq, vqspeech.yaq, patch_vq.yaq, vqchar.yaq and\n"
+    "vqmusic.yaq are always written. Run the game with VHARUNE2_INSTALL_DIR=OUTDIR.\n";
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "vqdata: %s\n", why.c_str());
+  return 1;
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") return true;
+  return false;
+}
+
+int Make(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(kMakeHelp, stdout);
+    return 0;
+  }
+  std::string out, data = VQ_DATA_SOURCE_DIR;
+  for (const std::string& a : args) {
+    if (a.rfind("--data=", 0) == 0) {
+      data = a.substr(7);
+    } else if (!a.empty() && a[0] == '-') {
+      return Fail("make: unknown option " + a);
+    } else if (out.empty()) {
+      out = a;
+    } else {
+      return Fail("make: one output folder only");
+    }
+  }
+  if (out.empty()) return Fail("make: no output folder (vqdata make --help)");
+  std::string error;
+  if (!vqdata::MakeSampleData(data, out, &error)) return Fail(error);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+  std::string command = args[0];
+  args.erase(args.begin());
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "make") return Make(args);
+  return Fail("unknown command \"" + command + "\" (vqdata --help)");
+}

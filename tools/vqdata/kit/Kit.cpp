@@ -1,0 +1,159 @@
+#include "kit/Kit.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tools/yaq/YaqArchive.h"
+#include "kit/CodePageMapWriter.h"
+#include "kit/KitText.h"
+#include "kit/StringTableWriter.h"
+
+namespace vqdata {
+
+namespace fs = std::filesystem;
+
+const char* const kRequiredArchives[] = {"vqdata.yaq", "vqsfx.yaq",  "vqspeech.yaq",
+                                         "patch_vq.yaq", "vqchar.yaq", "vqmusic.yaq", nullptr};
+
+namespace {
+
+bool Fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+bool ReadFile(const fs::path& path, std::string* out, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Fail(error, "cannot read " + path.string());
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// Sub-folders of a folder, sorted; none when it does not exist.
+std::vector<fs::path> Folders(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.is_directory()) out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// strings/<language>/<table>.txt -> data\local\lng\<language>\<table>.tbl, in
+// the archive each table belongs to.
+bool StringTables(Kit& kit, const fs::path& data, std::string* error) {
+  struct Table {
+    const char* source;
+    const char* archive;
+  };
+  const Table tables[] = {{"string", "vqdata.yaq"}, {"patchstring", "patch_vq.yaq"}, {"expansionstring", "vqexp.yaq"}};
+  for (const fs::path& language : Folders(data / "strings")) {
+    for (const Table& t : tables) {
+      fs::path source = language / (std::string(t.source) + ".txt");
+      if (!fs::exists(source)) continue;
+      std::string text;
+      std::vector<StringEntry> entries;
+      std::vector<u8> table;
+      if (!ReadFile(source, &text, error)) return false;
+      if (!ParseStringSource(text, &entries, error) || !BuildStringTable(entries, &table, error))
+        return Fail(error, source.string() + ": " + *error);
+      kit.Add(t.archive, "data\\local\\lng\\" + language.filename().string() + "\\" + t.source + ".tbl",
+              std::move(table));
+    }
+  }
+  return true;
+}
+
+// font/<code page>/default.map.txt -> data\local\font\<code page>\default.map.
+bool CodePageMaps(Kit& kit, const fs::path& data, std::string* error) {
+  for (const fs::path& page : Folders(data / "font")) {
+    fs::path source = page / "default.map.txt";
+    if (!fs::exists(source)) continue;
+    std::string text;
+    CodePageMapSource map;
+    std::vector<u8> bytes;
+    if (!ReadFile(source, &text, error)) return false;
+    if (!ParseCodePageMapSource(text, &map, error) || !BuildCodePageMap(map, &bytes, error))
+      return Fail(error, source.string() + ": " + *error);
+    kit.Add("vqdata.yaq", "data\\local\\font\\" + page.filename().string() + "\\default.map", std::move(bytes));
+  }
+  return true;
+}
+
+// files/<archive>/<path>: packed as they are under their path, except that
+// ".txt" files get CR LF line ends.
+bool LooseFiles(Kit& kit, const fs::path& data, std::string* error) {
+  for (const fs::path& archive : Folders(data / "files")) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(archive))
+      if (e.is_regular_file()) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+      std::string name = fs::relative(f, archive).string();
+      for (char& c : name)
+        if (c == '/') c = '\\';
+      std::string bytes;
+      if (!ReadFile(f, &bytes, error)) return false;
+      if (f.extension() == ".txt")
+        kit.AddText(archive.filename().string(), name, bytes);
+      else
+        kit.Add(archive.filename().string(), name, std::vector<u8>(bytes.begin(), bytes.end()));
+    }
+  }
+  return true;
+}
+
+// The steps of "make", in order.
+struct Step {
+  const char* name;
+  bool (*run)(Kit& kit, const fs::path& data, std::string* error);
+};
+const Step kSteps[] = {
+    {"string tables", StringTables},  // data\local\lng\<language>\*.tbl
+    {"code-page maps", CodePageMaps},  // data\local\font\<code page>\default.map
+    {"loose files", LooseFiles},       // files\<archive>\... as they are
+};
+
+}  // namespace
+
+void Kit::Add(const std::string& archive, const std::string& name, std::vector<u8> data) {
+  m_archives[archive][name] = std::move(data);
+}
+
+void Kit::AddText(const std::string& archive, const std::string& name, const std::string& text) {
+  std::string crlf = ToCrLf(text);
+  Add(archive, name, std::vector<u8>(crlf.begin(), crlf.end()));
+}
+
+bool Kit::Pack(const std::string& outDir, std::string* error) const {
+  std::error_code ec;
+  fs::create_directories(outDir, ec);
+  if (!fs::is_directory(outDir)) return Fail(error, "cannot create the folder " + outDir);
+  std::map<std::string, std::map<std::string, std::vector<u8>>> all = m_archives;
+  for (const char* const* r = kRequiredArchives; *r; ++r) all[*r];
+  for (const auto& [archive, files] : all) {
+    std::vector<yaq::SourceFile> sources;
+    for (const auto& [name, data] : files) {
+      yaq::SourceFile f;
+      f.name = name;
+      f.data = data;
+      sources.push_back(std::move(f));
+    }
+    yaq::PackOptions options;
+    std::string path = (fs::path(outDir) / archive).string();
+    std::string why;
+    if (!yaq::WriteArchive(path, sources, options, nullptr, &why)) return Fail(error, archive + ": " + why);
+  }
+  return true;
+}
+
+bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::string* error) {
+  if (!fs::is_directory(dataDir)) return Fail(error, "no data sources in " + dataDir);
+  Kit kit;
+  for (const Step& step : kSteps)
+    if (!step.run(kit, dataDir, error)) return false;
+  return kit.Pack(outDir, error);
+}
+
+}  // namespace vqdata

@@ -1,0 +1,36 @@
+// The sample data kit: the steps of "make" collect files into archives, then
+// the archive writer packs each archive. Later data adds steps to the table
+// in Kit.cpp.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Platform/PlatTypes.h"
+
+namespace vqdata {
+
+// The archives the game opens at start-up; each is written even when no step
+// puts a file into it.
+extern const char* const kRequiredArchives[];
+
+class Kit {
+ public:
+  // Adds a file (archive name with "\" between folders) to an archive.
+  void Add(const std::string& archive, const std::string& name, std::vector<u8> data);
+  // The same for a text: LF line ends become CR LF, as the text tables need.
+  void AddText(const std::string& archive, const std::string& name, const std::string& text);
+  // Packs every archive into the host folder; false with a one-line reason.
+  bool Pack(const std::string& outDir, std::string* error) const;
+
+  const std::map<std::string, std::map<std::string, std::vector<u8>>>& Archives() const { return m_archives; }
+
+ private:
+  std::map<std::string, std::map<std::string, std::vector<u8>>> m_archives;
+};
+
+// Runs every step with the sources of dataDir and packs into outDir.
+bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::string* error);
+
+}  // namespace vqdata

@@ -1,0 +1,111 @@
+// The sample data kit's program: what "make" packs, and its errors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Corbel/Src/MemPool.h"
+#include "Corbel/Src/StringTable.h"
+#include "VqTest.h"
+#include "tools/yaq/YaqArchive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+vqtest::RunResult Vqdata(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {vqtest::BinDir() + "/vqdata"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return vqtest::RunProgram(argv);
+}
+
+std::vector<u8> Extract(const std::string& archive, const std::string& name) {
+  yaq::Reader reader;
+  std::string error;
+  std::vector<u8> out;
+  if (!reader.Open(archive, &error) || !reader.Extract(name, &out, &error)) ADD_FAILURE() << archive << ": " << error;
+  return out;
+}
+
+TEST(Vqdata, MakeWritesTheArchivesTheGameOpens) {
+  vqtest::TempDir out;
+  vqtest::RunResult r = Vqdata({"make", out.Path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* a : {"vqdata.yaq", "vqsfx.yaq", "vqspeech.yaq", "patch_vq.yaq", "vqchar.yaq", "vqmusic.yaq"})
+    EXPECT_TRUE(fs::exists(out / a)) << a;
+  EXPECT_FALSE(fs::exists(out / "vqexp.yaq"));  // no expansion in the sample data
+
+  struct Table {
+    const char* archive;
+    const char* name;
+    u16 id;
+    std::u16string text;
+  };
+  const Table tables[] = {
+      {"vqdata.yaq", "data\\local\\lng\\ENG\\string.tbl", 5328, u"K"},
+      {"patch_vq.yaq", "data\\local\\lng\\ENG\\patchstring.tbl", 1078, u"This needs the expansion."},
+  };
+  for (const Table& t : tables) {
+    std::vector<u8> bytes = Extract(out / t.archive, t.name);
+    void* image = MEM_ALLOC(static_cast<u32>(bytes.size() + 1));
+    std::memcpy(image, bytes.data(), bytes.size());
+    StringTableHandle* table = StringTableDecode(image, static_cast<u32>(bytes.size()), t.name);
+    ASSERT_NE(table, nullptr) << t.name;
+    EXPECT_GT(StringTableCount(table), 500u) << "string 500 must exist";
+    EXPECT_EQ(std::u16string(StringTableLookupId(table, t.id)), t.text);
+    StringTableFree(table);
+  }
+  std::vector<u8> map = Extract(out / "vqdata.yaq", "data\\local\\font\\LATIN\\default.map");
+  ASSERT_GE(map.size(), 6u);
+  EXPECT_EQ(std::memcmp(map.data(), "KAMAP\n", 6), 0);
+  EXPECT_EQ(Extract(out / "vqdata.yaq", "data\\local\\use"), std::vector<u8>{0});
+}
+
+TEST(Vqdata, LooseTextFilesGetCrLf) {
+  vqtest::TempDir data, out;
+  fs::create_directories(data / "files/vqdata.yaq/data/global");
+  vqtest::WriteText(data / "files/vqdata.yaq/data/global/table.txt", "a\tb\nc\td\r\ne\n");
+  vqtest::WriteText(data / "files/vqdata.yaq/data/global/blob.bin", "x\ny");
+  vqtest::RunResult r = Vqdata({"make", out.Path(), "--data=" + data.Path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<u8> text = Extract(out / "vqdata.yaq", "data\\global\\table.txt");
+  EXPECT_EQ(std::string(text.begin(), text.end()), "a\tb\r\nc\td\r\ne\r\n");
+  std::vector<u8> blob = Extract(out / "vqdata.yaq", "data\\global\\blob.bin");
+  EXPECT_EQ(std::string(blob.begin(), blob.end()), "x\ny");
+}
+
+TEST(Vqdata, ClearErrors) {
+  vqtest::TempDir data, out;
+  fs::create_directories(data / "strings/ENG");
+  vqtest::WriteText(data / "strings/ENG/string.txt", "1\tok\tOK\nnot a line\n");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* message;  // on standard error (code 1) or standard output (code 0)
+  };
+  const Case cases[] = {
+      {{"make", out.Path(), "--data=" + data.Path()}, 1, "string.txt: line 2: expected id, key and text"},
+      {{"make", out.Path(), "--data=" + data.Path() + "/none"}, 1, "no data sources in"},
+      {{"make"}, 1, "no output folder"},
+      {{"make", "a", "b"}, 1, "one output folder only"},
+      {{"make", "a", "--fast"}, 1, "unknown option --fast"},
+      {{"bake"}, 1, "unknown command \"bake\""},
+      {{}, 1, "usage: vqdata"},
+      {{"--help"}, 0, "usage: vqdata COMMAND"},
+      {{"make", "--help"}, 0, "usage: vqdata make OUTDIR"},
+  };
+  for (const Case& c : cases) {
+    vqtest::RunResult r = Vqdata(c.args);
+    EXPECT_EQ(r.exitCode, c.code) << c.message;
+    const std::string& text = c.code == 0 ? r.out : r.err;
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+    if (c.code == 1 && !c.args.empty()) {
+      EXPECT_EQ(text.rfind("vqdata: ", 0), 0u) << text;
+      EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line: " << text;
+    }
+  }
+}
+
+}  // namespace
