@@ -594,11 +594,3 @@ std::vector<PlatMappedImage> PlatListMappedImages() {
 }
 
 bool PlatIsAdministrator() { return geteuid() == 0; }
-
-std::string PlatGetUserLocale() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return v;
-  }
-  return std::string();
-}

@@ -146,5 +146,3 @@ std::vector<PlatMappedImage> PlatListMappedImages();
 
 // Process facts for the report header (the process tree is in PlatSystem.h).
 bool PlatIsAdministrator();
-// The user's language setting ("de_DE.UTF-8"), empty when none.
-std::string PlatGetUserLocale();

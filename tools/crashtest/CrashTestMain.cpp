@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
 #include "Platform/PlatThread.h"
 
 namespace {
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     return argc == 2 ? 0 : 1;
   }
   const char* kind = argv[1];
+  LogSetPrefix("Vq");
   ErrorManagerInit("Vharune II", "v1.14", 0);
   PlatThreadDetach(PlatThreadStart(Worker, nullptr, "worker"));
   PlatSleep(20);

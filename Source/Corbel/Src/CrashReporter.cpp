@@ -110,20 +110,6 @@ void WriteProcessLines(quenby::Report* report, const char* pathTag, const char* 
   }
 }
 
-// The language id of the user's system setting, by its two-letter code.
-int SystemLanguage() {
-  const std::string locale = PlatGetUserLocale();
-  struct Row {
-    const char* prefix;
-    int id;
-  };
-  static const Row kRows[] = {{"en", 0}, {"es", 1}, {"de", 2}, {"fr", 3}, {"pt", 4},  {"it", 5},
-                              {"ja", 6}, {"ko", 7}, {"zh_CN", 8}, {"zh_SG", 8}, {"zh", 9}, {"pl", 10}, {"ru", 11}};
-  for (const Row& r : kRows)
-    if (locale.compare(0, std::strlen(r.prefix), r.prefix) == 0) return r.id;
-  return 13;
-}
-
 void FillOptions(const quenby::Report& report, CrashReporterOptions* options, u32 flags) {
   std::memset(options, 0, sizeof(*options));
   options->product = Text(ErrorGetProductRecord()->productName);
@@ -264,9 +250,17 @@ void CrashWriteReportHeader(quenby::Report* report) {
   WriteProcessLines(report, "Process.GrandParentProcessPath", "Process.GrandParentProcessName", grandParent);
 
   report->Printf("<Locale.Game> %s\n", CrashLanguageName(StringTableGetLanguage()));
-  report->Printf("<Locale.System> %s\n", CrashLanguageName(SystemLanguage()));
+  report->Printf("<Locale.System> %s\n", CrashLanguageName(StringTableGetSystemLanguage()));
   report->Printf("<Game.Type> %s\n", "Client");
   report->Printf("<Game.Build> %s\n", VQ_BUILD_ID);
+
+  // The log files opened since start-up go with the report. The queue is
+  // written out first, so that the copies hold the last lines before the end.
+  LogFlush();
+  const char* logs[21] = {};
+  LogGetFilePaths(logs, 21);
+  for (const char* log : logs)
+    if (log && log[0]) report->AddAttachment(log, true);
 }
 
 void CrashSetReporterFolder(const char* folder) {

@@ -2,11 +2,13 @@
 // appended raw, read back whole and condensed into a summary of distinct
 // records with their repetitions.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Corbel/Src/Exceptions.h"
 #include "Corbel/Src/LogManager.h"
 #include "Platform/PlatFile.h"
+#include "Platform/PlatPath.h"
 
 namespace {
 
@@ -22,6 +24,14 @@ static_assert(sizeof(CrashdumpRecordHead) == 16, "a crash record head is four 32
 // A summary entry: u16 repetitions, u32 a, b, c, one count byte, the values.
 constexpr u32 kEntryHead = 15;
 static_assert(CRASHDUMP_SUMMARY_MAX_ENTRY == 47, "the largest summary entry is 47 bytes");
+
+// The host path of "Crashdump" in the log folder; empty when there is none.
+std::string CrashdumpPath() {
+  char folder[PLAT_MAX_PATH];
+  LogGetFolder(folder, sizeof(folder));
+  const std::string path = std::string(folder) + "Crashdump";
+  return PlatPathToHost(path.c_str());
+}
 
 u32 GetLe32(const u8* p) {
   return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
@@ -124,4 +134,14 @@ bool CrashdumpReadSummaryFrom(const char* path, u8* buffer, u32* inOutSize) {
   const u32 capacity = *inOutSize;
   CrashdumpSummarize(data.data(), data.size(), buffer, inOutSize, capacity);
   return true;
+}
+
+bool CrashdumpAppendRecord(u32 a, u32 b, u32 c, u32 n, const u32* values) {
+  const std::string path = CrashdumpPath();
+  return !path.empty() && CrashdumpAppendRecordTo(path.c_str(), a, b, c, n, values);
+}
+
+bool CrashdumpReadSummary(u8* buffer, u32* inOutSize) {
+  const std::string path = CrashdumpPath();
+  return !path.empty() && CrashdumpReadSummaryFrom(path.c_str(), buffer, inOutSize);
 }

@@ -208,6 +208,15 @@ bool sShowStack(u32 threadId, const PlatCpuContext* context, const u64* frames, 
   return true;
 }
 
+void ExcDumpThreadBytes(u32 threadId) {
+  PlatCpuContext context;
+  if (!CrashGetThreadContext(threadId, &context)) return;
+  LogAppendRaw("Stack bytes:\n");
+  LogQueueHexDump("ERR", "", reinterpret_cast<const void*>(context.rsp), 4096, 0, 1, 0);
+  LogAppendRaw("Code bytes:\n");
+  LogQueueHexDump("ERR", "", reinterpret_cast<const void*>(context.rip), 32, 0, 1, 0);
+}
+
 bool s_DoSymInitialize() {
   if (!gLoaded.load()) return false;
   PlatCritSectLock lock(SymbolLock());

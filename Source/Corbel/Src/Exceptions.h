@@ -68,6 +68,11 @@ using ExcTextSink = void (*)(void* context, const char* text);
 void ExcAnnotatedStackDump(u64 instructionPointer, u64 stackPointer, const ExcModule* list, ExcTextSink sink,
                            void* sinkContext);
 
+// Writes "Stack bytes:" and "Code bytes:" into the default log with hex dumps
+// into the log "ERR" of 4096 bytes at the thread's stack pointer and 32 at its
+// instruction pointer, read when the dumps are written.
+void ExcDumpThreadBytes(u32 threadId);
+
 // ---- the crash record file ----
 
 inline constexpr u32 CRASHDUMP_MAX_VALUES = 8;
@@ -86,3 +91,6 @@ void CrashdumpSummarize(const u8* data, std::size_t size, u8* buffer, u32* used,
 // Reads the file at path whole, deletes it and condenses it. False when it does
 // not exist or cannot be read.
 bool CrashdumpReadSummaryFrom(const char* path, u8* buffer, u32* inOutSize);
+// The same for "Crashdump" in the log folder.
+bool CrashdumpAppendRecord(u32 a, u32 b, u32 c, u32 n, const u32* values);
+bool CrashdumpReadSummary(u8* buffer, u32* inOutSize);

@@ -66,6 +66,31 @@ std::vector<std::string> Section(const std::string& text, const std::string& ope
   return lines;
 }
 
+// The text of the one log copy ("Vq....txt") in a report folder.
+std::string OnlyLogCopy(const std::string& folder) {
+  std::vector<PlatDirEntry> entries;
+  PlatListDirectory(folder.c_str(), &entries);
+  std::string found;
+  int count = 0;
+  for (const PlatDirEntry& e : entries) {
+    if (e.name.rfind("Vq", 0) == 0 && e.name.size() > 4 && e.name.substr(e.name.size() - 4) == ".txt") {
+      found = vqtest::ReadText(folder + "/" + e.name);
+      ++count;
+    }
+  }
+  EXPECT_EQ(count, 1) << folder;
+  return found;
+}
+
+// The name of that copy.
+std::string LogCopyName(const std::string& folder) {
+  std::vector<PlatDirEntry> entries;
+  PlatListDirectory(folder.c_str(), &entries);
+  for (const PlatDirEntry& e : entries)
+    if (e.name.rfind("Vq", 0) == 0) return e.name;
+  return std::string();
+}
+
 vqtest::RunResult RunIn(const vqtest::TempRoot& root, const std::vector<std::string>& argv) {
   return vqtest::RunProgram(argv, {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install()}, "", 60);
 }
@@ -146,6 +171,17 @@ TEST(CrashReportProgram, AFaultLeavesOneDatedReportAndAFailureStatus) {
     EXPECT_EQ(hash, std::vector<std::string>(frames.begin() + 1, frames.end()));
     EXPECT_THAT(text, HasSubstr("DBG-OPTIONS<>\n<:Inspector.HashBlock>\n"));
     EXPECT_FALSE(vqtest::Exists(folders[0] + "/Minidump.dmp"));
+
+    // A copy of the log is beside the report; for a fault of the main thread
+    // it holds the stack crawl that was written before the report.
+    const std::string log = OnlyLogCopy(folders[0]);
+    EXPECT_THAT(log, HasSubstr("imagehlp.dll loaded for better stack crawls."));
+    if (c.mainThread) {
+      EXPECT_THAT(log, HasSubstr("Stack Crawl:"));
+      EXPECT_THAT(log, HasSubstr(" frames dumped"));
+    } else {
+      EXPECT_THAT(log, Not(HasSubstr("Stack Crawl:")));
+    }
   }
 }
 
@@ -175,6 +211,8 @@ TEST(CrashReportProgram, AFatalHaltReportsItsLineAndNoModules) {
     EXPECT_THAT(text, HasSubstr("Threads:\n"));
     EXPECT_THAT(text, Not(HasSubstr("DBG-MODULE")));
     EXPECT_THAT(text, Not(HasSubstr("HashBlock")));
+    // The log copy holds the error's line.
+    EXPECT_THAT(OnlyLogCopy(folders[0]), HasSubstr("---finished error callback---"));
   }
 }
 
@@ -210,7 +248,8 @@ TEST(CrashReportProgram, TheNamedReporterGetsEachArgumentAsOneWord) {
     const std::vector<std::string> folders = ReportFolders(root);
     ASSERT_EQ(folders.size(), 1u);
     // The report path holds a blank: it still arrives as one word.
-    const std::vector<std::string> expected = {"-product", "Vharune II", folders[0] + "/Crash.txt"};
+    const std::vector<std::string> expected = {"-product", "Vharune II", "-attachment",
+                                               folders[0] + "/" + LogCopyName(folders[0]), folders[0] + "/Crash.txt"};
     EXPECT_EQ(WaitForArguments(script), expected);
   }
 }

@@ -73,6 +73,19 @@ TEST(Crashdump, RecordsWrittenAreReadBackCondensedAndTheFileIsGone) {
   EXPECT_FALSE(CrashdumpReadSummaryFrom(path.c_str(), buffer, &used));
 }
 
+TEST(Crashdump, TheFileLivesInTheLogFolder) {
+  vqtest::TempRoot root;
+  const u32 values[] = {5};
+  ASSERT_TRUE(CrashdumpAppendRecord(4, 5, 6, 1, values));
+  EXPECT_TRUE(vqtest::Exists(root.Path() + "/state/GameLogs/Crashdump"));
+  u8 buffer[1500];
+  u32 used = sizeof(buffer);
+  ASSERT_TRUE(CrashdumpReadSummary(buffer, &used));
+  EXPECT_EQ(used, 1u + 19);
+  EXPECT_EQ(buffer[0], 1);
+  EXPECT_FALSE(vqtest::Exists(root.Path() + "/state/GameLogs/Crashdump"));
+}
+
 TEST(Crashdump, ABrokenRecordStopsTheReaderAndKeepsWhatCameBefore) {
   struct Case {
     const char* name;
