@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Platform/PlatCrash.h"
 #include "Platform/PlatEvent.h"
 
 struct PlatThread {
@@ -28,7 +29,10 @@ void Release(PlatThread* t) {
 
 void Trampoline(PlatThread* t) {
   if (t->name[0]) pthread_setname_np(pthread_self(), t->name);
+  // A stack overflow in this thread must still reach the crash report.
+  PlatCrashPrepareThread();
   t->proc(t->arg);
+  PlatCrashReleaseThread();
   t->ended.Set();
   Release(t);
 }

@@ -82,7 +82,8 @@ function(vq_tests)
     # be split into separate properties, so a file read after the discovered
     # tests sets them on each one.
     set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
-    set(env "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    # Crash reports of tests that keep the default folders stay in the build tree.
+    set(env "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state")
     file(WRITE ${props}
       "foreach(t IN LISTS ${name}_TESTS)\n"
       "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\n"
@@ -110,7 +111,7 @@ function(vq_fuzzer)
     add_test(NAME fuzz_replay_${A_NAME}
       COMMAND ${target} ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
     set_tests_properties(fuzz_replay_${A_NAME} PROPERTIES LABELS "fuzz;${A_LABEL}"
-      ENVIRONMENT "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT}")
+      ENVIRONMENT "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state")
   endif()
 endfunction()
 
