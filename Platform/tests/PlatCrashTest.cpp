@@ -232,12 +232,16 @@ __attribute__((noinline)) int Recurse(int depth) {
 u32 gFaultingThread = 0;
 
 // Reports what reached the crash thread and ends the process with status 3.
+// A stack overflow can strike inside a sanitizer's frame allocator, so the
+// top few frames are listed as well as the first.
 void ReportFault(const PlatFault* f) {
   PlatSymbolSession* s = PlatSymbolsOpen(nullptr);
-  std::fprintf(stderr, "code=0x%08x same-thread=%d on-crash-thread=%d rip-first=%d frame0=%s\n", f->code,
+  std::string top;
+  for (u32 i = 0; i < f->frameCount && i < 4; ++i) top += SymbolAt(s, f->frames[i]) + ";";
+  std::fprintf(stderr, "code=0x%08x same-thread=%d on-crash-thread=%d rip-first=%d frame0=%s; top=%s\n", f->code,
                f->threadId == gFaultingThread, PlatThreadCurrentId() == PlatCrashThreadId(),
                f->frameCount > 0 && f->frames[0] == f->context.rip,
-               f->frameCount ? SymbolAt(s, f->frames[0]).c_str() : "");
+               f->frameCount ? SymbolAt(s, f->frames[0]).c_str() : "", top.c_str());
   std::fflush(stderr);
   _exit(3);
 }
@@ -251,9 +255,9 @@ void FaultWith(Fn fn) {
 
 TEST(PlatCrashDeathTest, FaultsReachTheCrashThreadWithTheirCodeAndFrames) {
   EXPECT_EXIT(FaultWith(WriteNull), ExitedWithCode(3),
-              "code=0xc0000005 same-thread=1 on-crash-thread=1 rip-first=1 frame0=.*WriteNull");
-  EXPECT_EXIT(FaultWith(DivideByZero), ExitedWithCode(3), "code=0xc0000094 .*rip-first=1 frame0=.*DivideByZero");
-  EXPECT_EXIT(FaultWith([] { Recurse(0); }), ExitedWithCode(3), "code=0xc00000fd same-thread=1 .*frame0=.*Recurse");
+              "code=0xc0000005 same-thread=1 on-crash-thread=1 rip-first=1 frame0=[^;]*WriteNull");
+  EXPECT_EXIT(FaultWith(DivideByZero), ExitedWithCode(3), "code=0xc0000094 .*rip-first=1 frame0=[^;]*DivideByZero");
+  EXPECT_EXIT(FaultWith([] { Recurse(0); }), ExitedWithCode(3), "code=0xc00000fd same-thread=1 .*top=.*Recurse");
   EXPECT_EXIT(FaultWith([] { std::abort(); }), ExitedWithCode(3), "code=0xe0ff0006 same-thread=1");
 }
 
