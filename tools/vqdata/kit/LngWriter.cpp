@@ -135,7 +135,8 @@ bool BuildLng(const LngSource& source, std::vector<u8>* out, std::string* error)
 
   std::vector<u8>& o = *out;
   o.clear();
-  o.insert(o.end(), LANG_LIB_MAGIC, LANG_LIB_MAGIC + 4);
+  o.reserve(static_cast<std::size_t>(total));
+  for (u8 b : LANG_LIB_MAGIC) o.push_back(b);
   Put16(o, LANG_LIB_VERSION);
   Put16(o, LANG_LIB_HEADER_SIZE);
   Put32(o, static_cast<u32>(messages.size()));
