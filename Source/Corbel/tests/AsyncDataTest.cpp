@@ -270,6 +270,22 @@ TEST_F(AsyncLoads, AReadThatComesShortIsAFailureNeverLoaded) {
     EXPECT_EQ(seen.calls, 0);  // no completion on partial data
     AsyncDataFree(load);
   }
+  // An archive read in the caller's thread serves a background load at once:
+  // short, there is no load at all.
+  {
+    std::string direct = m_dir / "direct.yaq";
+    ASSERT_TRUE(Pack(direct, {Source("data\\direct.bin", m_files.plain)}, yaq::Compression::None));
+    HKARCHIVE a = nullptr;
+    ASSERT_TRUE(KFileOpenArchive(PlatHostToGamePath(direct).c_str(), 0, 0, &a));
+    m_archives.push_back(a);
+    AsyncData* whole = AsyncDataLoadFile(nullptr, "data\\direct.bin", 1, 0, -1, nullptr, nullptr, 0, __FILE__, __LINE__);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(AsyncDataIsLoaded(whole));
+    EXPECT_EQ(Bytes(whole), m_files.plain);
+    AsyncDataFree(whole);
+    fs::resize_file(direct, 32 + 10000);
+    EXPECT_EQ(AsyncDataLoadFile(nullptr, "data\\direct.bin", 1, 0, -1, nullptr, nullptr, 0, __FILE__, __LINE__), nullptr);
+  }
   // The whole of the cut file's first part still loads.
   AsyncData* part = AsyncDataLoadFile(nullptr, "data\\plain.bin", 1, 0, 9000, nullptr, nullptr, 0, __FILE__, __LINE__);
   ASSERT_NE(part, nullptr);
