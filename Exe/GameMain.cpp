@@ -7,6 +7,8 @@
 #include "Corbel/Src/AsyncData.h"
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/GameLog.h"
+#include "Corbel/Src/LangLib.h"
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/PacketHuffman.h"
@@ -277,8 +279,19 @@ u32 ModuleRunLoopStep(StartOptions* options) {
   if (!gModuleTable[gCurrentMode].getInterface) ERROR_HALT(307);
   if (!gModuleTable[gCurrentMode].release) ERROR_HALT(308);
   ModuleInterface* module = gModuleTable[gCurrentMode].getInterface(gInstance);
-  u32 next = module->run(options);
+  // The client's run keeps the game log (LOG) and needs the language library.
+  const bool client = gCurrentMode == MODE_CLIENT || gCurrentMode == MODE_EXPAND;
+  if (client && options->log) GameLogEnable(1);
+  u32 next = MODE_END;
+  if (!client || LanguageResourceLoad()) {
+    next = module->run(options);
+    if (client) {
+      ProfileDump();
+      LanguageResourceUnload();
+    }
+  }
   gModuleTable[gCurrentMode].release();
+  if (client) GameLogClose();
   return next;
 }
 

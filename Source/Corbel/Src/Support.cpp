@@ -332,6 +332,12 @@ void MessageSourceRegister(MessageSourceProvider provider) {
   record->provider = provider;
 }
 
+void MessageSourceUnregister(MessageSourceProvider provider) {
+  MessageSources& m = Sources();
+  PlatCritSectLock lock(m.lock);
+  for (TMESSAGESOURCE* r = m.list.Head(); r;) r = r->provider == provider ? m.list.DeleteNode(r) : m.list.Next(r);
+}
+
 void MessageSourceGetText(u32 id, char* buffer, u32 size) {
   if (!buffer || size == 0) return;
   buffer[0] = 0;

@@ -73,6 +73,9 @@ int ErrorMessageBox(const char* text);
 // A message source turns a fault id into text; true when the buffer holds it.
 using MessageSourceProvider = bool (*)(u32 id, char* buffer, u32 size);
 void MessageSourceRegister(MessageSourceProvider provider);
+// Withdraws every registration of the provider: once it returns, no call of
+// the provider is under way or will start.
+void MessageSourceUnregister(MessageSourceProvider provider);
 // The first provider's text, or "VqHell Fault error." when none answers.
 void MessageSourceGetText(u32 id, char* buffer, u32 size);
 void MessageSourceShutdown();

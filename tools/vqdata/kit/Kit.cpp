@@ -7,6 +7,7 @@
 #include "tools/yaq/YaqArchive.h"
 #include "kit/CodePageMapWriter.h"
 #include "kit/KitText.h"
+#include "kit/LngWriter.h"
 #include "kit/StringTableWriter.h"
 
 namespace vqdata {
@@ -153,7 +154,8 @@ bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::
   Kit kit;
   for (const Step& step : kSteps)
     if (!step.run(kit, dataDir, error)) return false;
-  return kit.Pack(outDir, error);
+  // The language library lies beside the archives, outside them.
+  return kit.Pack(outDir, error) && WriteLanguageLibrary(dataDir, outDir, error);
 }
 
 }  // namespace vqdata
