@@ -130,8 +130,10 @@ void WorkerMain(void*) {
   KFileState& g = KFileGlobals();
   gWorkerId.store(PlatThreadCurrentId());
   for (;;) {
-    u32 now = PlatGetTickCount();
     g.lock.Enter();
+    // Read under the lock: a request queued after an earlier reading would be
+    // stamped later than "now", and its far deadline would wrap to overdue.
+    u32 now = PlatGetTickCount();
     if (g.stop) {
       g.stop = false;
       g.lock.Leave();
