@@ -49,8 +49,9 @@ void UseRecords(Kind kind, void* records, i32 rows) {
         const PetTypeRecord& p = t.ptPetType[r];
         Check(p.dwPetType < static_cast<u32>(rows));
         for (i32 s = 0; s < p.nNumPetSkills; ++s) gSink = gSink + p.awPetSkills[s];
-        gSink = gSink + static_cast<u32>(strnlen(p.szBaseIcon, sizeof(p.szBaseIcon)) +
-                                         strnlen(p.szMIcon4, sizeof(p.szMIcon4)));
+        // Accepted icons end inside their fields.
+        Check(std::strlen(p.szBaseIcon) < sizeof(p.szBaseIcon) && std::strlen(p.szMIcon1) < sizeof(p.szMIcon1) &&
+              std::strlen(p.szMIcon4) < sizeof(p.szMIcon4));
       }
       break;
     }

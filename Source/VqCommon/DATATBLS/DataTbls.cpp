@@ -33,7 +33,8 @@ constexpr i64 kCodeLimit = 2147483647;
 std::string TablePath(const char* name, const char* extension) {
   char path[PLAT_MAX_PATH];
   int n = std::snprintf(path, sizeof(path), "%s\\%s%s", DATATBLS_FOLDER, name, extension);
-  if (n < 0 || static_cast<std::size_t>(n) >= sizeof(path)) DataTablesFatal(name, -1, "the table name is too long", __LINE__);
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof(path))
+    DataTablesFatal(name, -1, "the table name is too long", __LINE__);
   return path;
 }
 
@@ -77,25 +78,23 @@ void CompileTable(HKARCHIVE archive, const char* name, const DataTableColumn* co
   const char* textName = TextName(name);
   u32 size = 0;
   void* text = DataTablesReadTxt(archive, textName, ".txt", &size, __FILE__, __LINE__);
-  if (!text) DataTablesFatal(name, -1, ("its text " + TablePath(textName, ".txt") + " cannot be read").c_str(), __LINE__);
+  if (!text)
+    DataTablesFatal(name, -1, ("its text " + TablePath(textName, ".txt") + " cannot be read").c_str(), __LINE__);
   ExcelTable* table = ExcelTableParse(text, size);
   if (!table) DataTablesFatal(name, -1, "its text has no complete header row or no data row", __LINE__);
   i32 rows = ExcelTableGetRowCount(table);
   u64 bytes = static_cast<u64>(rows) * recordSize;
   if (rows < 0 || bytes > 0x7FFFFFF0u - kTwinHeader) DataTablesFatal(name, -1, "its text has too many rows", __LINE__);
-  std::vector<u8> twin(kTwinHeader + bytes, 0);
-  u32 count = static_cast<u32>(rows);
-  std::memcpy(twin.data(), &count, kTwinHeader);
+  void* records = nullptr;
   if (rows > 0) {
-    void* records = MEM_ALLOC(static_cast<u32>(bytes));
+    records = MEM_ALLOC(static_cast<u32>(bytes));
     std::memset(records, 0, bytes);
     if (!ExcelTableFillRecords(table, columns, records, rows, static_cast<i32>(recordSize)))
       DataTablesFatal(name, -1, "its text does not fit its columns", __LINE__);
-    std::memcpy(twin.data() + kTwinHeader, records, bytes);
-    MEM_FREE(records);
   }
   ExcelTableFree(table);
-  WriteWorkingFile(TablePath(name, ".bin"), twin.data(), twin.size());
+  DataTablesWriteBin((std::string(name) + ".bin").c_str(), records, static_cast<u32>(bytes), static_cast<u32>(rows));
+  if (records) MEM_FREE(records);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/ExcelIndex.h"
@@ -93,6 +94,17 @@ bool DataTablesCheckPetTypes(const PetTypeRecord* records, i32 rows, i32* badRow
       *badRow = r;
       std::snprintf(why, whySize, "its summon count %d lies outside 0..%d", p.nNumPetSkills, MAX_PET_SKILLS);
       return false;
+    }
+    // Readers take the icons as terminated texts.
+    const char* icons[] = {p.szBaseIcon, p.szMIcon1, p.szMIcon2, p.szMIcon3, p.szMIcon4};
+    const std::size_t sizes[] = {sizeof(p.szBaseIcon), sizeof(p.szMIcon1), sizeof(p.szMIcon2), sizeof(p.szMIcon3),
+                                 sizeof(p.szMIcon4)};
+    for (int i = 0; i < 5; ++i) {
+      if (!std::memchr(icons[i], 0, sizes[i])) {
+        *badRow = r;
+        std::snprintf(why, whySize, "its icon text %d has no end inside its field", i);
+        return false;
+      }
     }
   }
   return true;

@@ -300,6 +300,9 @@ TEST_F(DataTablesTest, PetTypesOutsideTheirLimitsAreFatal) {
   records[1].dwPetType = 1;
   records[0].nNumPetSkills = 16;
   twin("pettype, row 0: its summon count 16 lies outside");
+  records[0].nNumPetSkills = 15;
+  std::memset(records[1].szMIcon2, 'x', sizeof(records[1].szMIcon2));
+  twin("pettype, row 1: its icon text 2 has no end inside its field");
 }
 
 TEST_F(DataTablesTest, TwinFaultsAreFatalWithTheirPath) {
@@ -324,6 +327,22 @@ TEST_F(DataTablesTest, TwinFaultsAreFatalWithTheirPath) {
   fs::create_directories(compcode + "/in-the-way");
   EXPECT_EXIT(DataTablesLoadCodeLists(nullptr), testing::ExitedWithCode(255),
               "cannot write the twin DATA.GLOBAL.EXCEL.compcode.bin");
+}
+
+TEST_F(DataTablesTest, TextsTheParserRefusesAreFatal) {
+  struct Case {
+    const char* text;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"code\r\n", "compcode: its text has no complete header row or no data row"},
+      {"code", "compcode: its text has no complete header row or no data row"},
+      {"code\r\naa\tbb\r\n", "compcode: its text does not fit its columns"},
+  };
+  for (const Case& c : cases) {
+    Write("DATA/GLOBAL/EXCEL/compcode.txt", c.text);
+    EXPECT_EXIT(DataTablesLoadCodeLists(nullptr), testing::ExitedWithCode(255), c.log) << c.text;
+  }
 }
 
 TEST_F(DataTablesTest, TheLevelDefinitionsCompileFromTheLevelsText) {
