@@ -20,6 +20,7 @@
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatRegistry.h"
 #include "Tessel/KReg.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqLaunch/Src/LaunchModule.h"
 #include "VqMulti/Src/ChatIgnoreList.h"
@@ -355,6 +356,8 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   if (options->aspect || fixedAspect != 1) VqGfxDisableFixedAspect();
 
   if (!options->expansion) KRegSaveValue(GAME_PRODUCT_KEY, "Resolution", 0, 0);
+  // The switch "txt" makes the client's table load compile every text first.
+  DataTablesSetBinOnly(options->txt == 0);
 
   if (!options->noSound && gCurrentMode != MODE_SERVER) {
     VqSoundInit(options->expansion, options->soundBkg);

@@ -7,6 +7,7 @@
 #include "Platform/PlatError.h"
 #include "Platform/PlatRegistry.h"
 #include "Tessel/KReg.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqTest.h"
 
 #if defined(VQ_SANITIZED) && __has_include(<sanitizer/lsan_interface.h>)
@@ -115,8 +116,10 @@ void MakeSampleData(const vqtest::TempRoot& root) {
 // A module that counts its runs and returns a scripted next mode.
 int gRuns = 0, gReleases = 0;
 u32 gNext = 0;
+BOOL gCompiling = 0;
 u32 FakeRun(StartOptions*) {
   ++gRuns;
+  gCompiling = sgfCompileTxt;
   return gNext;
 }
 ModuleInterface gFake = {FakeRun};
@@ -136,10 +139,15 @@ TEST(GameMain, ModuleLoopStepRunsTheRowOfTheCurrentMode) {
   EXPECT_EQ(GameRun(nullptr, &options, MODE_LAUNCHER), 0);
   EXPECT_EQ(gRuns, 1);
   EXPECT_EQ(gReleases, 1);
-  // A mode outside 1..5 ends the loop like mode 0.
+  EXPECT_FALSE(gCompiling);
+  // A mode outside 1..5 ends the loop like mode 0; the switch "txt" reaches
+  // the data tables before any module runs.
   gNext = 9;
+  options.txt = 1;
   EXPECT_EQ(GameRun(nullptr, &options, MODE_LAUNCHER), 0);
   EXPECT_EQ(gRuns, 2);
+  EXPECT_TRUE(gCompiling);
+  DataTablesSetBinOnly(1);
   table[MODE_LAUNCHER] = saved;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "DataLoad.h"
 #include "kit/Kit.h"
 
 namespace {
@@ -13,6 +14,8 @@ const char kUsage[] =
     "Makes the sample data of the game.\n"
     "\n"
     "  make OUTDIR [--data=DIR]   write the sample archives into OUTDIR\n"
+    "  load DIR [--txt] [--dump FILE] [--twice]\n"
+    "                             load the data tables from the sample data in DIR\n"
     "\n"
     "\"vqdata COMMAND --help\" describes each command.\n";
 
@@ -25,7 +28,9 @@ const char kMakeHelp[] =
     "  strings/LANG/string.txt        data\\local\\lng\\LANG\\string.tbl in vqdata.yaq\n"
     "  strings/LANG/patchstring.txt   data\\local\\lng\\LANG\\patchstring.tbl in patch_vq.yaq\n"
     "  font/PAGE/default.map.txt      data\\local\\font\\PAGE\\default.map in vqdata.yaq\n"
+    "  excel/NAME.txt                 DATA\\GLOBAL\\EXCEL\\NAME.txt in vqdata.yaq (CR LF)\n"
     "  files/ARCHIVE/PATH             PATH in ARCHIVE as it is (.txt files get CR LF)\n"
+    "  lng/Vq.lng.txt                 Vq.LNG in OUTDIR (the language library)\n"
     "\n"
     "The archives vqdata.yaq, vqsfx.yaq, vqspeech.yaq, patch_vq.yaq, vqchar.yaq and\n"
     "vqmusic.yaq are always written. Run the game with VHARUNE2_INSTALL_DIR=OUTDIR.\n";
@@ -79,5 +84,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "make") return Make(args);
+  if (command == "load") return vqdata::LoadCommand(args);
   return Fail("unknown command \"" + command + "\" (vqdata --help)");
 }

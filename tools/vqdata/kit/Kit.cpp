@@ -6,6 +6,7 @@
 
 #include "tools/yaq/YaqArchive.h"
 #include "kit/CodePageMapWriter.h"
+#include "kit/ExcelTableWriter.h"
 #include "kit/KitText.h"
 #include "kit/LngWriter.h"
 #include "kit/StringTableWriter.h"
@@ -113,6 +114,7 @@ struct Step {
 const Step kSteps[] = {
     {"string tables", StringTables},  // data\local\lng\<language>\*.tbl
     {"code-page maps", CodePageMaps},  // data\local\font\<code page>\default.map
+    {"text tables", AddExcelTables},   // DATA\GLOBAL\EXCEL\*.txt
     {"loose files", LooseFiles},       // files\<archive>\... as they are
 };
 

@@ -1,0 +1,272 @@
+#include "VqCommon/DATATBLS/DataTbls.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/MemPool.h"
+#include "Corbel/Src/StringTable.h"
+#include "Corbel/Src/Support.h"
+#include "Platform/PlatError.h"
+#include "Platform/PlatFile.h"
+#include "Platform/PlatPath.h"
+#include "VqCommon/DATATBLS/CodeLists.h"
+#include "VqCommon/DATATBLS/DifficultyLevels.h"
+
+DataTables sgtDataTables{};
+DataTables* sgptDataTables = &sgtDataTables;
+BOOL sgfCompileTxt = 0;
+
+namespace {
+
+// The twin's row count, ahead of the records.
+constexpr u32 kTwinHeader = 4;
+// The largest formula-code buffer: the largest signed 32-bit value.
+constexpr i64 kCodeLimit = 2147483647;
+
+// "<folder>\<name><extension>", refused when it does not fit a path.
+std::string TablePath(const char* name, const char* extension) {
+  char path[PLAT_MAX_PATH];
+  int n = std::snprintf(path, sizeof(path), "%s\\%s%s", DATATBLS_FOLDER, name, extension);
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof(path))
+    DataTablesFatal(name, -1, "the table name is too long", __LINE__);
+  return path;
+}
+
+// Writes bytes as a file under the working folder (a temporary file renamed
+// over the old one), creating its folders; fatal with the path when it fails.
+void WriteWorkingFile(const std::string& gamePath, const void* data, std::size_t size) {
+  std::string host = PlatPathToHost(gamePath.c_str());
+  if (!FileCreateDirectoryTree(gamePath.c_str()) || host.empty() || !PlatFileWriteAtomic(host.c_str(), data, size)) {
+    LogPrintf("Data tables: cannot write the twin %s (%s, error %u)", gamePath.c_str(),
+              host.empty() ? "?" : host.c_str(), PlatGetLastError());
+    ERROR_HALT(__LINE__);
+  }
+}
+
+// Reads a file under the working folder whole into a MemAlloc block (with the
+// same spare bytes as ArchiveLoadFile); null when it cannot be read.
+void* ReadWorkingFile(const std::string& gamePath, u32* size) {
+  *size = 0;
+  std::string host = PlatPathToHost(gamePath.c_str());
+  std::vector<u8> bytes;
+  if (host.empty() || !PlatFileReadAll(host.c_str(), &bytes)) {
+    LogPrintf("Error opening file: %s", gamePath.c_str());
+    return nullptr;
+  }
+  if (bytes.size() > 0x7FFFFFFFu) {
+    LogPrintf("Error reading file: %s is too large", gamePath.c_str());
+    return nullptr;
+  }
+  u8* buffer = static_cast<u8*>(MEM_ALLOC(static_cast<u32>(bytes.size() + 800)));
+  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
+  std::memset(buffer + bytes.size(), 0, 800);
+  *size = static_cast<u32>(bytes.size());
+  return buffer;
+}
+
+// The text of a table: "leveldefs" has none of its own and reads "levels".
+const char* TextName(const char* name) { return strcasecmp(name, "leveldefs") == 0 ? "levels" : name; }
+
+// The compile step: text -> records -> twin.
+void CompileTable(HKARCHIVE archive, const char* name, const DataTableColumn* columns, u32 recordSize) {
+  const char* textName = TextName(name);
+  u32 size = 0;
+  void* text = DataTablesReadTxt(archive, textName, ".txt", &size, __FILE__, __LINE__);
+  if (!text)
+    DataTablesFatal(name, -1, ("its text " + TablePath(textName, ".txt") + " cannot be read").c_str(), __LINE__);
+  ExcelTable* table = ExcelTableParse(text, size);
+  if (!table) DataTablesFatal(name, -1, "its text has no complete header row or no data row", __LINE__);
+  i32 rows = ExcelTableGetRowCount(table);
+  u64 bytes = static_cast<u64>(rows) * recordSize;
+  if (rows < 0 || bytes > 0x7FFFFFF0u - kTwinHeader) DataTablesFatal(name, -1, "its text has too many rows", __LINE__);
+  void* records = nullptr;
+  if (rows > 0) {
+    records = MEM_ALLOC(static_cast<u32>(bytes));
+    std::memset(records, 0, bytes);
+    if (!ExcelTableFillRecords(table, columns, records, rows, static_cast<i32>(recordSize)))
+      DataTablesFatal(name, -1, "its text does not fit its columns", __LINE__);
+  }
+  ExcelTableFree(table);
+  DataTablesWriteBin((std::string(name) + ".bin").c_str(), records, static_cast<u32>(bytes), static_cast<u32>(rows));
+  if (records) MEM_FREE(records);
+}
+
+}  // namespace
+
+void DataTablesFatal(const char* table, i32 row, const char* reason, int line) {
+  if (row >= 0)
+    LogPrintf("Data table %s, row %d: %s", table, row, reason);
+  else
+    LogPrintf("Data table %s: %s", table, reason);
+  ERROR_HALT(line);
+}
+
+bool DataTablesCheckTwin(const void* twin, u32 size, u32 recordSize, i32* rows, char* why, u32 whySize) {
+  if (rows) *rows = 0;
+  if (!twin || size < kTwinHeader) {
+    std::snprintf(why, whySize, "the twin holds %u bytes, too few for its row count", size);
+    return false;
+  }
+  u32 count = 0;
+  std::memcpy(&count, twin, kTwinHeader);
+  u64 need = kTwinHeader + static_cast<u64>(count) * recordSize;
+  if (count > 0x7FFFFFFFu || size < need) {
+    std::snprintf(why, whySize, "the twin holds %u bytes, but %u rows of %u bytes need %llu", size, count,
+                  recordSize, static_cast<unsigned long long>(need));
+    return false;
+  }
+  if (rows) *rows = static_cast<i32>(count);
+  return true;
+}
+
+void* DataTablesLoadTable(HKARCHIVE archive, const char* name, const DataTableColumn* columns, i32* rows,
+                          u32 recordSize) {
+  if (!name || !columns || recordSize == 0) ERROR_HALT(__LINE__);
+  u32 size = 0;
+  void* twin = nullptr;
+  if (sgfCompileTxt) {
+    CompileTable(archive, name, columns, recordSize);
+    // The twin just written, not one the file layer might find in an archive.
+    twin = ReadWorkingFile(TablePath(name, ".bin"), &size);
+  } else {
+    twin = DataTablesReadTxt(archive, name, ".bin", &size, __FILE__, __LINE__);
+  }
+  std::string path = TablePath(name, ".bin");
+  if (!twin) DataTablesFatal(name, -1, ("its twin " + path + " cannot be read").c_str(), __LINE__);
+  i32 count = 0;
+  char why[160];
+  if (!DataTablesCheckTwin(twin, size, recordSize, &count, why, sizeof(why)))
+    DataTablesFatal(name, -1, (path + ": " + why).c_str(), __LINE__);
+  if (rows) *rows = count;
+  return static_cast<u8*>(twin) + kTwinHeader;
+}
+
+void DataTablesFreeRecords(void* records) {
+  if (!records) return;
+  MEM_FREE(static_cast<u8*>(records) - kTwinHeader);
+}
+
+void DataTablesSetBinOnly(BOOL value) { sgfCompileTxt = value ? 0 : 1; }
+
+void DataTablesWriteBin(const char* fileName, const void* records, u32 byteCount, u32 rowCount) {
+  std::vector<u8> twin(kTwinHeader + static_cast<std::size_t>(byteCount));
+  std::memcpy(twin.data(), &rowCount, kTwinHeader);
+  if (byteCount) std::memcpy(twin.data() + kTwinHeader, records, byteCount);
+  WriteWorkingFile(TablePath(fileName, ""), twin.data(), twin.size());
+}
+
+void* DataTablesReadTxt(HKARCHIVE archive, const char* name, const char* extension, u32* size, const char*, int) {
+  if (size) *size = 0;
+  std::string path = TablePath(name, extension);
+  return ArchiveLoadFile(archive, path.c_str(), size);
+}
+
+i32 DataTablesAppendCode(u8** buffer, i32* used, i32* capacity, const void* code, i32 length) {
+  if (!buffer || !used || !capacity || length < 0 || (length > 0 && !code)) ERROR_HALT(__LINE__);
+  i64 cap = *capacity;
+  bool grow = false;
+  while (static_cast<i64>(*used) + length >= cap) {
+    cap += 1024;
+    if (cap >= kCodeLimit) return 0;
+    grow = true;
+  }
+  if (grow) {
+    *buffer = static_cast<u8*>(MEM_REALLOC(*buffer, static_cast<u32>(cap)));
+    *capacity = static_cast<i32>(cap);
+  }
+  i32 offset = *used;
+  if (length > 0) std::memcpy(*buffer + offset, code, static_cast<std::size_t>(length));
+  *used += length;
+  return offset;
+}
+
+void DataTablesLoadCodeBin(HKARCHIVE archive, const char* codeName, u8** buffer, i32* used, i32* capacity) {
+  if (!codeName || !buffer || !used || !capacity) ERROR_HALT(__LINE__);
+  std::string path = TablePath(codeName, ".bin");
+  u32 size = 0;
+  void* code = nullptr;
+  if (sgfCompileTxt) {
+    // Written even when no formula was compiled, so that the twin read back
+    // is this run's and not an older one.
+    WriteWorkingFile(path, *buffer, *buffer ? static_cast<std::size_t>(*used) : 0);
+    if (*buffer) MEM_FREE(*buffer);
+    *buffer = nullptr;
+    code = ReadWorkingFile(path, &size);
+  } else {
+    HKFILE file = nullptr;
+    if (FileOpen(path.c_str(), &file)) {
+      u32 length = FileGetSize(file, nullptr);
+      FileClose(file);
+      // An empty code twin is a table without formulas.
+      code = length == 0 ? MEM_ALLOC(800) : ArchiveLoadFile(archive, path.c_str(), &size);
+    } else {
+      LogPrintf("Error opening file: %s", path.c_str());
+    }
+  }
+  if (!code) DataTablesFatal(codeName, -1, ("its formula-code twin " + path + " cannot be read").c_str(), __LINE__);
+  *buffer = static_cast<u8*>(code);
+  *used = static_cast<i32>(size);
+  *capacity = static_cast<i32>(size);
+}
+
+u16 DataTablesGetStringIndex(const char* text) {
+  u16 id = StringTableGetStringByKey(text ? text : "", nullptr);
+  return id == 0 ? DATATBLS_NO_TEXT : id;
+}
+
+AnimDataTable* DataTablesGetAnimData() { return sgtDataTables.pAnimData; }
+
+// ---- load and free order ------------------------------------------------------------
+
+namespace {
+
+struct LoadStep {
+  const char* what;
+  void (*load)(HKARCHIVE archive, BOOL tileFlag, BOOL gameTypeFlag);
+};
+
+void LoadCodeListsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCodeLists(archive); }
+void LoadPetTypesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadPetTypes(archive); }
+void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
+
+// The load order is a dependency order: a table whose columns look codes or
+// names up comes after the table that fills that index. Each table's step
+// takes its place in this list when the table is built.
+const LoadStep kLoadSteps[] = {
+    {"code lists", LoadCodeListsStep},  // compcode; the other lists only when compiling
+    // itemtypes, montype, sounds
+    {"pettype", LoadPetTypesStep},  // before skills, which name pet types
+    // overlay ... cubemain
+    {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
+    // then the sounds name list is released again
+};
+
+struct FreeStep {
+  const char* what;
+  void (*free)();
+};
+
+const FreeStep kFreeSteps[] = {
+    {"code lists", DataTablesFreeCodeLists},
+    // charstats, missiles, overlay, skills and skill descriptions, itemstatcost, states
+    {"pettype", DataTablesFreePetTypes},
+    // the item array ... chartemplate
+    {"difficultylevels", DataTablesFreeDifficultyLevels},
+};
+
+}  // namespace
+
+void DataTablesLoadAll(HKARCHIVE archive, BOOL tileFlag, BOOL gameTypeFlag) {
+  for (const LoadStep& step : kLoadSteps) step.load(archive, tileFlag, gameTypeFlag);
+}
+
+void DataTablesFreeAll() {
+  for (const FreeStep& step : kFreeSteps) step.free();
+  sgtDataTables = DataTables{};
+}

@@ -1,0 +1,425 @@
+// The data-table loader: compiled twins from texts and back, the code lists,
+// difficulty levels and pet types, and the loader's fatal checks. Each test
+// runs in a fresh working folder with loose texts and string tables.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Corbel/Src/ExcelIndex.h"
+#include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/MemPool.h"
+#include "Corbel/Src/StringTable.h"
+#include "Platform/PlatProcess.h"
+#include "Tessel/KFile.h"
+#include "VqCommon/DATATBLS/CodeLists.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqTest.h"
+#include "kit/ExcelTableWriter.h"
+#include "kit/StringTableWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Death tests match the loader's log lines on standard error.
+const bool kLogEcho = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
+
+using Rows = std::vector<std::vector<std::string>>;
+
+const std::vector<std::string> kDifficultyColumns = {
+    "ResistPenalty",       "DeathExpPenalty",  "UberCodeOddsNormal",        "UberCodeOddsGood",
+    "MonsterSkillBonus",   "MonsterFreezeDivisor", "MonsterColdDivisor",    "AiCurseDivisor",
+    "UltraCodeOddsNormal", "UltraCodeOddsGood", "LifeStealDivisor",         "ManaStealDivisor",
+    "UniqueDamageBonus",   "ChampionDamageBonus", "HireableBossDamagePercent", "MonsterCEDamagePercent",
+    "StaticFieldMin",      "GambleRare",       "GambleSet",                 "GambleUnique",
+    "GambleUber",          "GambleUltra"};
+
+// n difficulty rows; row d holds d * 100 + column in every column.
+Rows DifficultyRows(int n) {
+  Rows rows;
+  for (int d = 0; d < n; ++d) {
+    std::vector<std::string> row;
+    for (std::size_t c = 0; c < kDifficultyColumns.size(); ++c) row.push_back(std::to_string(d * 100 + c));
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+const std::vector<std::string> kPetColumns = {"pet type", "warp",    "range",    "partysend", "unsummon",
+                                              "automap",  "drawhp",  "group",    "basemax",   "name",
+                                              "icontype", "baseicon", "micon1",  "micon2",    "micon3",
+                                              "micon4",   "mclass1", "mclass2",  "mclass3",   "mclass4"};
+
+std::vector<std::string> PetRow(const std::string& name, const std::string& key, const std::string& baseIcon = "",
+                                const std::string& micon1 = "") {
+  return {name, "1", "0", "1", "0", "0", "1", "2", "3", key, "4", baseIcon, micon1, "", "", "", "5", "6", "7", "8"};
+}
+
+class DataTablesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = PlatGetCurrentFolder();
+    ASSERT_TRUE(PlatSetCurrentFolder(m_dir.Path().c_str()));
+    FileSystemStart(1, 0);
+    StringTableForgetLanguage();
+    Strings("string.tbl", "0\t\t\n1\tstrOk\tOK\n500\tstrMissing\tmissing\n5383\tstrWolf\tWolf\n");
+    Strings("patchstring.tbl", "0\t\t\n7\tstrPatched\tPatched\n500\tstrMissing2\tmissing\n");
+    ASSERT_TRUE(StringTableLoad("ENG", 0));
+    StandardTexts();
+    DataTablesSetBinOnly(0);
+  }
+  void TearDown() override {
+    DataTablesFreeAll();
+    DataTablesSetBinOnly(1);
+    while (StringTableIsLoaded()) StringTableUnload();
+    StringTableForgetLanguage();
+    KFileDestroy();
+    PlatSetCurrentFolder(m_old.c_str());
+  }
+
+  void Strings(const std::string& file, const std::string& source) {
+    std::vector<vqdata::StringEntry> entries;
+    std::vector<u8> bytes;
+    std::string error;
+    ASSERT_TRUE(vqdata::ParseStringSource(source, &entries, &error)) << error;
+    ASSERT_TRUE(vqdata::BuildStringTable(entries, &bytes, &error)) << error;
+    Write("data/local/lng/ENG/" + file, std::string(bytes.begin(), bytes.end()));
+  }
+  void Write(const std::string& rel, const std::string& bytes) {
+    fs::create_directories(fs::path(m_dir / rel).parent_path());
+    vqtest::WriteText(m_dir / rel, bytes);
+  }
+  void Text(const std::string& name, const std::vector<std::string>& header, const Rows& rows) {
+    Write("DATA/GLOBAL/EXCEL/" + name + ".txt", vqdata::BuildExcelTable({header, rows}));
+  }
+  std::string Twin(const std::string& name) { return vqtest::ReadText(m_dir / ("DATA/GLOBAL/EXCEL/" + name + ".bin")); }
+  // Every text the loader reads, a row or two each.
+  void StandardTexts() {
+    i32 n = 0;
+    const CodeListInfo* lists = DataTablesGetCodeLists(&n);
+    for (i32 i = 0; i < n; ++i) Text(lists[i].file, {lists[i].column}, {{"aa"}, {"bb"}});
+    Text("pettype", kPetColumns, {PetRow("wolf", "strWolf")});
+    Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
+  }
+
+  vqtest::TempDir m_dir;
+  std::string m_old;
+};
+
+TEST_F(DataTablesTest, TwinsAreCheckedForTheirRowsBeforeUse) {
+  struct Case {
+    std::vector<u8> bytes;
+    u32 recordSize;
+    bool ok;
+    i32 rows;
+  };
+  const Case cases[] = {
+      {{}, 4, false, 0},
+      {{0, 0, 0}, 4, false, 0},                            // no room for the row count
+      {{0, 0, 0, 0}, 4, true, 0},                          // an empty table
+      {{2, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7}, 4, false, 0},    // one byte short of two records
+      {{2, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, 4, true, 2},
+      {{1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, true, 1},  // bytes beyond the records are not read
+      {{0, 0, 0, 0x80, 1, 2, 3, 4}, 1, false, 0},          // beyond any signed count
+      {{0xFF, 0xFF, 0xFF, 0xFF}, 224, false, 0},           // the byte count overflows 32 bits
+  };
+  for (const Case& c : cases) {
+    i32 rows = -5;
+    char why[160] = "";
+    EXPECT_EQ(DataTablesCheckTwin(c.bytes.data(), static_cast<u32>(c.bytes.size()), c.recordSize, &rows, why,
+                                  sizeof(why)),
+              c.ok)
+        << c.bytes.size();
+    EXPECT_EQ(rows, c.rows);
+    if (!c.ok) {
+      EXPECT_NE(why[0], 0);
+    }
+  }
+}
+
+TEST_F(DataTablesTest, CompileWritesTheTwinThatNormalStartUpReads) {
+  DataTablesLoadAll(nullptr, 0, 0);
+  DataTables& t = sgtDataTables;
+  ASSERT_EQ(t.nNumCompCode, 2);
+  EXPECT_EQ(DataTablesGetCompCode(1), ExcelMakeCode('b', 'b'));
+  EXPECT_EQ(t.pCompCodeIndex->nCount, 2);
+  EXPECT_NE(t.ptPlayerClass, nullptr);
+  EXPECT_EQ(ExcelIndexGetIndexFromStr(t.pEventsIndex, "BB", 0), 1);
+  // The twin: the row count, then the records, nothing else.
+  EXPECT_EQ(Twin("compcode"), std::string("\x02\0\0\0aa  bb  ", 12));
+  EXPECT_EQ(Twin("events"), std::string("\x02\0\0\0\0\0\x01\0", 8));
+  EXPECT_EQ(Twin("pettype").size(), 4u + sizeof(PetTypeRecord));
+  DataTablesFreeAll();
+
+  // Without the texts only the twins are read: compcode alone among the code
+  // lists, with its index left empty; the records are the same.
+  fs::remove_all(m_dir / "DATA/GLOBAL/EXCEL/compcode.txt");
+  fs::remove_all(m_dir / "DATA/GLOBAL/EXCEL/pettype.txt");
+  DataTablesSetBinOnly(1);
+  DataTablesLoadAll(nullptr, 0, 0);
+  ASSERT_EQ(t.nNumCompCode, 2);
+  EXPECT_EQ(DataTablesGetCompCode(0), ExcelMakeCode('a', 'a'));
+  ASSERT_NE(t.pCompCodeIndex, nullptr);
+  EXPECT_EQ(t.pCompCodeIndex->nCount, 0);
+  EXPECT_EQ(t.ptPlayerClass, nullptr);
+  EXPECT_EQ(t.pPlayerClassIndex, nullptr);
+  EXPECT_EQ(t.ptSkillNameList, nullptr);
+  EXPECT_EQ(t.nNumMonAi, 0);
+  ASSERT_EQ(t.nNumPetType, 1);
+  EXPECT_EQ(t.ptPetType[0].wName, 5383);
+  EXPECT_EQ(t.pPetTypeIndex->nCount, 0);  // filled only by a compile
+  EXPECT_EQ(t.nNumDifficultyLevels, 3);
+  DataTablesFreeAll();
+
+  // Freeing leaves the root record as it was at start.
+  const DataTables zero{};
+  EXPECT_EQ(std::memcmp(&t, &zero, sizeof(zero)), 0);
+  EXPECT_EQ(DataTablesGetCompCode(0), 0u);
+}
+
+TEST_F(DataTablesTest, CodeListDuplicatesAndEmptyCodes) {
+  // A repeated code is filed under the code raised by one; an empty cell is the
+  // code of four spaces, a valid entry that empty lookup cells then find.
+  Text("bodylocs", {"code"}, {{"head"}, {"tors"}, {"head"}, {""}, {"iead"}});
+  Text("monai", {"AI"}, {{"Idle"}, {"Zombie"}, {"IDLE"}, {""}});
+  DataTablesLoadCodeLists(nullptr);
+  DataTables& t = sgtDataTables;
+  const u32 expected[] = {ExcelMakeCode('h', 'e', 'a', 'd'), ExcelMakeCode('t', 'o', 'r', 's'),
+                          ExcelMakeCode('h', 'e', 'a', 'd'), ExcelMakeCode(' '), ExcelMakeCode('i', 'e', 'a', 'd')};
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(t.ptBodyLocs[r], expected[r]) << r;
+  struct Lookup {
+    u32 code;
+    i32 value;
+  };
+  const Lookup lookups[] = {
+      {ExcelMakeCode('h', 'e', 'a', 'd'), 0}, {ExcelMakeCode('t', 'o', 'r', 's'), 1},
+      {ExcelMakeCode('i', 'e', 'a', 'd'), 2},  // the repeat took "iead" ...
+      {ExcelMakeCode('j', 'e', 'a', 'd'), 4},  // ... so the row written "iead" moved on to "jead"
+      {ExcelMakeCode(' '), 3},
+  };
+  for (const Lookup& l : lookups) EXPECT_EQ(ExcelIndexGetIndexFromCode(t.pBodyLocsIndex, l.code, 0), l.value);
+  // Name lists store each name's value: a repeat keeps the first one.
+  ASSERT_EQ(t.nNumMonAi, 4);
+  const u16 ai[] = {0, 1, 0, 2};
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(t.ptMonAi[r], ai[r]) << r;
+
+  // An empty cell of a later table's lookup column resolves to the empty code's row.
+  Text("probe", {"code", "loc"}, {{"x", ""}, {"y", "tors"}, {"z", "neck"}});
+  const DataTableColumn columns[] = {
+      {"loc", EXCEL_TYPE_CODE_TO_INT, 0, 0, ExcelLinkIndex(&t.pBodyLocsIndex)},
+      {"end", EXCEL_TYPE_END, 0, 0, nullptr},
+  };
+  i32 rows = 0;
+  i32* probe = static_cast<i32*>(DataTablesLoadTable(nullptr, "probe", columns, &rows, 4));
+  ASSERT_EQ(rows, 3);
+  EXPECT_EQ(probe[0], 3);
+  EXPECT_EQ(probe[1], 1);
+  EXPECT_EQ(probe[2], -1);
+  DataTablesFreeRecords(probe);
+}
+
+TEST_F(DataTablesTest, CompCodeOutsideTheTableIsZero) {
+  DataTablesLoadCodeLists(nullptr);
+  for (i32 index : {-1, 2, 1000}) EXPECT_EQ(DataTablesGetCompCode(index), 0u) << index;
+  EXPECT_EQ(DataTablesGetCompCode(0), ExcelMakeCode('a', 'a'));
+}
+
+TEST_F(DataTablesTest, DifficultyLevelsNeedExactlyThreeRows) {
+  DataTablesLoadDifficultyLevels(nullptr);
+  struct Case {
+    i32 difficulty;
+    i32 row;
+  };
+  for (const Case& c : {Case{-1, 0}, Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{7, 2}}) {
+    DifficultyLevelsRecord* r = DataTablesGetDifficultyLevelsRecord(c.difficulty);
+    EXPECT_EQ(r, &sgtDataTables.ptDifficultyLevels[c.row]);
+    EXPECT_EQ(r->nResistPenalty, c.row * 100);
+    EXPECT_EQ(r->nGambleUltra, c.row * 100 + 21);
+  }
+  DataTablesFreeDifficultyLevels();
+  for (int n : {2, 4}) {
+    Text("difficultylevels", kDifficultyColumns, DifficultyRows(n));
+    EXPECT_EXIT(DataTablesLoadDifficultyLevels(nullptr), testing::ExitedWithCode(255),
+                "difficultylevels: it holds " + std::to_string(n) + " rows, exactly 3 are needed");
+  }
+  EXPECT_EXIT(DataTablesGetDifficultyLevelsRecord(0), testing::ExitedWithCode(255), "");  // not loaded
+}
+
+TEST_F(DataTablesTest, PetTypeNamesKeysAndIcons) {
+  const std::string icon32(32, 'i');
+  Text("pettype", kPetColumns,
+       {PetRow("wolf", "strWolf", icon32, "m1"), PetRow("bear", "strPatched"), PetRow("Wolf", ""),
+        PetRow("cat", "strNoSuchKey")});
+  DataTablesLoadPetTypes(nullptr);
+  DataTables& t = sgtDataTables;
+  ASSERT_EQ(t.nNumPetType, 4);
+  // A repeated name shares the first row's value.
+  const u32 types[] = {0, 1, 0, 2};
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(t.ptPetType[r].dwPetType, types[r]) << r;
+  EXPECT_EQ(t.pPetTypeIndex->nCount, 3);
+  EXPECT_EQ(ExcelIndexGetIndexFromStr(t.pPetTypeIndex, "CAT", 0), 2);
+  // String keys: base ids as they are, patch ids from 10000, 5382 for none.
+  const u16 names[] = {5383, 10007, 5382, 5382};
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(t.ptPetType[r].wName, names[r]) << r;
+  const PetTypeRecord& p = t.ptPetType[0];
+  EXPECT_EQ(p.dwFlags, PETTYPE_WARP | PETTYPE_PARTYSEND | PETTYPE_DRAWHP);
+  EXPECT_EQ(p.nGroup, 2);
+  EXPECT_EQ(p.nBaseMax, 3);
+  EXPECT_EQ(p.nIconType, 4);
+  EXPECT_EQ(p.nMClass1, 5);
+  EXPECT_EQ(p.nMClass4, 8);
+  EXPECT_EQ(p.nNumPetSkills, 0);
+  // A 32-character icon keeps its NUL inside its slot; the next icon is whole.
+  EXPECT_EQ(std::string(p.szBaseIcon), std::string(31, 'i'));
+  EXPECT_STREQ(p.szMIcon1, "m1");
+}
+
+TEST_F(DataTablesTest, PetTypesOutsideTheirLimitsAreFatal) {
+  Rows many;
+  for (int i = 0; i < MAX_PET_TYPES; ++i) many.push_back(PetRow("p" + std::to_string(i), ""));
+  Text("pettype", kPetColumns, many);
+  EXPECT_EXIT(DataTablesLoadPetTypes(nullptr), testing::ExitedWithCode(255), "pettype: it holds 256 rows");
+
+  // Twins from elsewhere: a pet type value or a summon count beyond its table.
+  DataTablesSetBinOnly(1);
+  PetTypeRecord records[2] = {};
+  records[1].dwPetType = 1;
+  auto twin = [&](const char* what) {
+    std::string bytes("\x02\0\0\0", 4);
+    bytes.append(reinterpret_cast<const char*>(records), sizeof(records));
+    Write("DATA/GLOBAL/EXCEL/pettype.bin", bytes);
+    EXPECT_EXIT(DataTablesLoadPetTypes(nullptr), testing::ExitedWithCode(255), what);
+  };
+  records[1].dwPetType = 2;
+  twin("pettype, row 1: its pet type value 2 lies outside");
+  records[1].dwPetType = 1;
+  records[0].nNumPetSkills = 16;
+  twin("pettype, row 0: its summon count 16 lies outside");
+  records[0].nNumPetSkills = 15;
+  std::memset(records[1].szMIcon2, 'x', sizeof(records[1].szMIcon2));
+  twin("pettype, row 1: its icon text 2 has no end inside its field");
+}
+
+TEST_F(DataTablesTest, TwinFaultsAreFatalWithTheirPath) {
+  DataTablesLoadCodeLists(nullptr);
+  DataTablesFreeCodeLists();
+  DataTablesSetBinOnly(1);
+  std::string compcode = m_dir / "DATA/GLOBAL/EXCEL/compcode.bin";
+  std::string whole = vqtest::ReadText(compcode);
+  vqtest::WriteText(compcode, whole.substr(0, whole.size() - 1));
+  EXPECT_EXIT(DataTablesLoadCodeLists(nullptr), testing::ExitedWithCode(255),
+              "DATA.GLOBAL.EXCEL.compcode.bin: the twin holds 11 bytes, but 2 rows of 4 bytes need 12");
+  fs::remove(compcode);
+  EXPECT_EXIT(DataTablesLoadCodeLists(nullptr), testing::ExitedWithCode(255),
+              "its twin DATA.GLOBAL.EXCEL.compcode.bin cannot be read");
+
+  // Compiling: a missing text, and a twin folder that cannot be made.
+  DataTablesSetBinOnly(0);
+  fs::remove(m_dir / "DATA/GLOBAL/EXCEL/compcode.txt");
+  EXPECT_EXIT(DataTablesLoadCodeLists(nullptr), testing::ExitedWithCode(255),
+              "its text DATA.GLOBAL.EXCEL.compcode.txt cannot be read");
+  Text("compcode", {"code"}, {{"aa"}});
+  fs::create_directories(compcode + "/in-the-way");
+  EXPECT_EXIT(DataTablesLoadCodeLists(nullptr), testing::ExitedWithCode(255),
+              "cannot write the twin DATA.GLOBAL.EXCEL.compcode.bin");
+}
+
+TEST_F(DataTablesTest, TextsTheParserRefusesAreFatal) {
+  struct Case {
+    const char* text;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"code\r\n", "compcode: its text has no complete header row or no data row"},
+      {"code", "compcode: its text has no complete header row or no data row"},
+      {"code\r\naa\tbb\r\n", "compcode: its text does not fit its columns"},
+  };
+  for (const Case& c : cases) {
+    Write("DATA/GLOBAL/EXCEL/compcode.txt", c.text);
+    EXPECT_EXIT(DataTablesLoadCodeLists(nullptr), testing::ExitedWithCode(255), c.log) << c.text;
+  }
+}
+
+TEST_F(DataTablesTest, TheLevelDefinitionsCompileFromTheLevelsText) {
+  Text("levels", {"Name", "Id"}, {{"town", "1"}, {"field", "2"}});
+  const DataTableColumn columns[] = {
+      {"Id", EXCEL_TYPE_INT, 0, 0, nullptr},
+      {"end", EXCEL_TYPE_END, 0, 0, nullptr},
+  };
+  i32 rows = 0;
+  i32* defs = static_cast<i32*>(DataTablesLoadTable(nullptr, "leveldefs", columns, &rows, 4));
+  ASSERT_EQ(rows, 2);
+  EXPECT_EQ(defs[1], 2);
+  DataTablesFreeRecords(defs);
+  EXPECT_TRUE(vqtest::Exists(m_dir / "DATA/GLOBAL/EXCEL/leveldefs.bin"));
+  EXPECT_FALSE(vqtest::Exists(m_dir / "DATA/GLOBAL/EXCEL/levels.bin"));
+}
+
+TEST_F(DataTablesTest, AnEmptyTwinIsAnEmptyTable) {
+  DataTablesSetBinOnly(1);
+  Write("DATA/GLOBAL/EXCEL/empty.bin", std::string(4, '\0'));
+  const DataTableColumn columns[] = {{"end", EXCEL_TYPE_END, 0, 0, nullptr}};
+  i32 rows = -1;
+  void* records = DataTablesLoadTable(nullptr, "empty", columns, &rows, 16);
+  EXPECT_NE(records, nullptr);
+  EXPECT_EQ(rows, 0);
+  DataTablesFreeRecords(records);
+  DataTablesFreeRecords(nullptr);
+}
+
+TEST_F(DataTablesTest, StringKeys) {
+  struct Case {
+    const char* key;
+    u16 id;
+  };
+  for (const Case& c : {Case{"strOk", 1}, Case{"strPatched", 10007}, Case{"", 5382}, Case{"strNoSuchKey", 5382}})
+    EXPECT_EQ(DataTablesGetStringIndex(c.key), c.id) << c.key;
+}
+
+TEST_F(DataTablesTest, FormulaCodeGrowsAndItsTwinRoundTrips) {
+  u8* buffer = nullptr;
+  i32 used = 0, capacity = 0;
+  const u8 code[] = {7, 0x0E, 0};
+  EXPECT_EQ(DataTablesAppendCode(&buffer, &used, &capacity, code, 3), 0);
+  EXPECT_EQ(capacity, 1024);
+  for (int i = 1; i < 400; ++i) EXPECT_EQ(DataTablesAppendCode(&buffer, &used, &capacity, code, 3), i * 3);
+  EXPECT_EQ(used, 1200);
+  EXPECT_EQ(capacity, 2048);
+
+  // Compiling writes the used bytes as the code twin and reads them back.
+  DataTablesLoadCodeBin(nullptr, "testcode", &buffer, &used, &capacity);
+  EXPECT_EQ(used, 1200);
+  EXPECT_EQ(capacity, 1200);
+  EXPECT_EQ(std::memcmp(buffer + 1197, code, 3), 0);
+  EXPECT_EQ(Twin("testcode").size(), 1200u);
+  MEM_FREE(buffer);
+
+  // A table without formulas has an empty code twin, which loads as no code.
+  buffer = nullptr;
+  used = capacity = 0;
+  DataTablesLoadCodeBin(nullptr, "nocode", &buffer, &used, &capacity);
+  DataTablesSetBinOnly(1);
+  MEM_FREE(buffer);
+  buffer = nullptr;
+  DataTablesLoadCodeBin(nullptr, "nocode", &buffer, &used, &capacity);
+  EXPECT_EQ(used, 0);
+  MEM_FREE(buffer);
+  EXPECT_EXIT(DataTablesLoadCodeBin(nullptr, "misscode", &buffer, &used, &capacity), testing::ExitedWithCode(255),
+              "its formula-code twin DATA.GLOBAL.EXCEL.misscode.bin cannot be read");
+
+  // The buffer never grows to the largest signed 32-bit size.
+  u8 small[8] = {};
+  u8* fixed = small;
+  i32 nearCapacity = 2147482700, nearUsed = nearCapacity - 2;
+  EXPECT_EQ(DataTablesAppendCode(&fixed, &nearUsed, &nearCapacity, code, 3), 0);
+  EXPECT_EQ(fixed, small);
+  EXPECT_EQ(nearCapacity, 2147482700);
+  EXPECT_EQ(nearUsed, 2147482698);
+}
+
+}  // namespace

@@ -1,0 +1,274 @@
+#include "DataLoad.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "Corbel/Src/Checksum.h"
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/ExcelIndex.h"
+#include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/StringTable.h"
+#include "Corbel/Src/Support.h"
+#include "Platform/PlatProcess.h"
+#include "VqCommon/DATATBLS/CodeLists.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/DifficultyLevels.h"
+
+namespace vqdata {
+
+const char kLoadHelp[] =
+    "usage: vqdata load DIR [--txt] [--dump FILE] [--twice]\n"
+    "Loads the data tables from the sample data in DIR (as \"vqdata make DIR\"\n"
+    "writes it) the way the game does, then frees them again.\n"
+    "\n"
+    "DIR is the working folder of the run: the archives are opened there and the\n"
+    "compiled twins are written to and read from DIR/DATA/GLOBAL/EXCEL; loose\n"
+    "files there stand in for the archived ones.\n"
+    "\n"
+    "  --txt         compile every table from its text into its twin first\n"
+    "                (without it only the twins are read)\n"
+    "  --dump FILE   write a canonical dump of the loaded tables to FILE: row\n"
+    "                counts, record CRCs and fields, derived data; what only a\n"
+    "                compile from text builds follows the line \"" "[compile-only]" "\"\n"
+    "  --twice       load, free and load again; both loads must dump the same\n"
+    "\n"
+    "Exit status 0 when the tables loaded, 1 for a usage or set-up error, 255\n"
+    "when a check of the loader failed (the reason is in the log; set\n"
+    "VQ_LOG_TO_STDERR=1 to see it on standard error).\n";
+
+const char kCompileOnlyMark[] = "[compile-only]\n";
+
+namespace {
+
+void Appendf(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Appendf(std::string* out, const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof(line), format, args);
+  va_end(args);
+  *out += line;
+}
+
+// Bytes as a quoted text, unprintable ones as \xNN, at most max of them up to a NUL.
+std::string Quote(const char* bytes, std::size_t max) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < max && bytes[i]; ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 32 && c < 127 && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof(hex), "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Code(u32 code) {
+  char c[4];
+  std::memcpy(c, &code, 4);
+  std::string out = "\"";
+  for (char ch : c) {
+    unsigned char u = static_cast<unsigned char>(ch);
+    if (u >= 32 && u < 127 && u != '"' && u != '\\') {
+      out += ch;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof(hex), "\\x%02X", u);
+      out += hex;
+    }
+  }
+  return out + "\"";
+}
+
+void TableHead(std::string* out, const char* name, const void* records, i32 rows, u32 recordSize) {
+  u32 bytes = rows > 0 ? static_cast<u32>(rows) * recordSize : 0;
+  Appendf(out, "table %s rows %d record %u crc %08x\n", name, rows, recordSize,
+          records && bytes ? Crc32(records, bytes) : 0u);
+}
+
+void NameNodes(const ExcelNameNode* node, std::string* out) {
+  if (!node) return;
+  NameNodes(node->pLeft, out);
+  Appendf(out, "  %s %d\n", Quote(node->szName, sizeof(node->szName)).c_str(), node->nValue);
+  NameNodes(node->pRight, out);
+}
+
+// An index as a sorted list: codes by value of the code, names in tree order
+// (byte order of the folded names).
+void Index(std::string* out, const char* name, const ExcelIndex* index) {
+  if (!index) {
+    Appendf(out, "index %s none\n", name);
+    return;
+  }
+  Appendf(out, "index %s count %d\n", name, index->nCount);
+  if (index->pCodes)
+    for (i32 i = 0; i < index->nCount && i < index->nCapacity; ++i)
+      Appendf(out, "  %s %d\n", Code(index->pCodes[i].dwCode).c_str(), index->pCodes[i].nValue);
+  NameNodes(index->pNameRoot, out);
+}
+
+void CodeListRecords(std::string* out, const CodeListInfo& list) {
+  const void* records = list.names ? static_cast<const void*>(*list.values) : static_cast<const void*>(*list.codes);
+  if (!records) {
+    Appendf(out, "table %s none\n", list.file);
+    return;
+  }
+  // Most lists keep no row count; the twin's count stands before the records.
+  u32 rows = 0;
+  std::memcpy(&rows, static_cast<const u8*>(records) - 4, 4);
+  if (list.count && *list.count != static_cast<i32>(rows)) Appendf(out, "table %s count %d\n", list.file, *list.count);
+  TableHead(out, list.file, records, static_cast<i32>(rows), list.names ? 2 : 4);
+  for (u32 r = 0; r < rows; ++r) {
+    if (list.names)
+      Appendf(out, "  %u %u\n", r, (*list.values)[r]);
+    else
+      Appendf(out, "  %u %s\n", r, Code((*list.codes)[r]).c_str());
+  }
+}
+
+}  // namespace
+
+std::string DumpDataTables() {
+  const DataTables& t = sgtDataTables;
+  std::string out;
+  i32 listCount = 0;
+  const CodeListInfo* lists = DataTablesGetCodeLists(&listCount);
+  for (i32 i = 0; i < listCount; ++i)
+    if (lists[i].always) CodeListRecords(&out, lists[i]);
+
+  TableHead(&out, "pettype", t.ptPetType, t.nNumPetType, sizeof(PetTypeRecord));
+  for (i32 r = 0; r < t.nNumPetType; ++r) {
+    const PetTypeRecord& p = t.ptPetType[r];
+    Appendf(&out, "  %d type %u flags %02x group %d basemax %d name %u icontype %u icons %s %s %s %s %s", r,
+            p.dwPetType, p.dwFlags, p.nGroup, p.nBaseMax, p.wName, p.nIconType,
+            Quote(p.szBaseIcon, sizeof(p.szBaseIcon)).c_str(), Quote(p.szMIcon1, sizeof(p.szMIcon1)).c_str(),
+            Quote(p.szMIcon2, sizeof(p.szMIcon2)).c_str(), Quote(p.szMIcon3, sizeof(p.szMIcon3)).c_str(),
+            Quote(p.szMIcon4, sizeof(p.szMIcon4)).c_str());
+    Appendf(&out, " mclass %d %d %d %d summons %d\n", p.nMClass1, p.nMClass2, p.nMClass3, p.nMClass4,
+            p.nNumPetSkills);
+  }
+
+  TableHead(&out, "difficultylevels", t.ptDifficultyLevels, t.nNumDifficultyLevels, sizeof(DifficultyLevelsRecord));
+  for (i32 r = 0; r < t.nNumDifficultyLevels; ++r) {
+    i32 fields[sizeof(DifficultyLevelsRecord) / 4];
+    std::memcpy(fields, &t.ptDifficultyLevels[r], sizeof(fields));
+    Appendf(&out, "  %d", r);
+    for (i32 v : fields) Appendf(&out, " %d", v);
+    out += "\n";
+  }
+
+  out += "derived\n";  // no loaded table derives data yet
+  out += "rebuilt indexes\n";  // nor rebuilds an index from its records
+
+  out += kCompileOnlyMark;
+  for (i32 i = 0; i < listCount; ++i) {
+    if (!lists[i].always) CodeListRecords(&out, lists[i]);
+    Index(&out, lists[i].file, *lists[i].index);
+  }
+  Index(&out, "pettype", t.pPetTypeIndex);
+  return out;
+}
+
+namespace {
+
+// The archives of the run; a fatal check ends the process through exit(), so
+// they are closed by an exit handler as well.
+ArchiveRecord* gData = nullptr;
+ArchiveRecord* gPatch = nullptr;
+
+void CloseArchives() {
+  ArchiveClose(gPatch);
+  ArchiveClose(gData);
+  gPatch = gData = nullptr;
+}
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "vqdata: load: %s (vqdata load --help)\n", why.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int LoadCommand(const std::vector<std::string>& args) {
+  namespace fs = std::filesystem;
+  std::string dir, dump;
+  bool txt = false, twice = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kLoadHelp, stdout);
+      return 0;
+    } else if (a == "--txt") {
+      txt = true;
+    } else if (a == "--twice") {
+      twice = true;
+    } else if (a == "--dump") {
+      if (i + 1 >= args.size()) return Usage("--dump needs a file");
+      dump = args[++i];
+    } else if (!a.empty() && a[0] == '-') {
+      return Usage("unknown option " + a);
+    } else if (dir.empty()) {
+      dir = a;
+    } else {
+      return Usage("one folder only");
+    }
+  }
+  if (dir.empty()) return Usage("no folder");
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return Usage("no folder " + dir);
+  if (!dump.empty()) dump = fs::absolute(dump, ec).string();
+  if (!PlatSetCurrentFolder(dir.c_str())) return Usage("cannot enter " + dir);
+
+  // The least host of the tables: error manager with pools and log, the file
+  // layer with loose files before archived ones, the archives and string tables.
+  LogSetPrefix("VqData");
+  ErrorManagerInit("vqdata", "", 0);
+  FileSystemStart(1, 0);
+  std::atexit(CloseArchives);
+  gData = ArchiveOpen("vqdata.yaq", 0, nullptr, 1000);
+  gPatch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);
+  if (!gData || !gPatch) {
+    CloseArchives();
+    return Usage("cannot open vqdata.yaq and patch_vq.yaq in " + dir);
+  }
+  StringTableGetLanguage();
+  if (!StringTableLoad(nullptr, 0)) {
+    CloseArchives();
+    return Usage("cannot load the string tables from " + dir);
+  }
+
+  DataTablesSetBinOnly(txt ? 0 : 1);
+  std::string first, text;
+  for (int pass = 0; pass < (twice ? 2 : 1); ++pass) {
+    DataTablesLoadAll(nullptr, 0, 0);
+    text = DumpDataTables();
+    DataTablesFreeAll();
+    if (pass == 0) first = text;
+  }
+  StringTableUnload();
+  CloseArchives();
+  if (twice && text != first) {
+    std::fprintf(stderr, "vqdata: load: the second load differs from the first\n");
+    return 1;
+  }
+  if (!dump.empty()) {
+    std::ofstream f(dump, std::ios::binary);
+    f << text;
+    if (!f) {
+      std::fprintf(stderr, "vqdata: load: cannot write %s\n", dump.c_str());
+      return 1;
+    }
+  }
+  LogFlush();
+  return 0;
+}
+
+}  // namespace vqdata

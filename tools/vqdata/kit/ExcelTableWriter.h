@@ -1,0 +1,28 @@
+// Text tables of the sample data: sources under data/excel, written as the
+// game reads them (tab-separated cells, CR LF after every row, the header row
+// first).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vqdata {
+
+class Kit;
+
+struct ExcelTableSource {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+};
+
+// Reads a source: tab-separated cells, LF or CR LF line ends, the header row
+// first. Every row must hold as many cells as the header.
+bool ParseExcelTableSource(const std::string& text, ExcelTableSource* out, std::string* error);
+// The table's text.
+std::string BuildExcelTable(const ExcelTableSource& table);
+
+// The step of make: data/excel/NAME.txt -> DATA\GLOBAL\EXCEL\NAME.txt in vqdata.yaq.
+bool AddExcelTables(Kit& kit, const std::filesystem::path& data, std::string* error);
+
+}  // namespace vqdata
