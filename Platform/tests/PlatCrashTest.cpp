@@ -222,7 +222,9 @@ volatile int gNever = -1;
 
 __attribute__((noinline, no_sanitize("undefined"))) void WriteNull() { *gNull = 7; }
 __attribute__((noinline, no_sanitize("undefined"))) int DivideByZero() { return 5 / gZero; }
-__attribute__((noinline)) int Recurse(int depth) {
+// Not instrumented: the sanitizer's frame allocator would otherwise be where
+// the stack runs out.
+__attribute__((noinline, no_sanitize("address"))) int Recurse(int depth) {
   volatile char pad[512];
   pad[0] = static_cast<char>(depth);
   if (depth == gNever) return 0;
@@ -232,16 +234,14 @@ __attribute__((noinline)) int Recurse(int depth) {
 u32 gFaultingThread = 0;
 
 // Reports what reached the crash thread and ends the process with status 3.
-// A stack overflow can strike inside a sanitizer's frame allocator, so the
-// top few frames are listed as well as the first.
 void ReportFault(const PlatFault* f) {
   PlatSymbolSession* s = PlatSymbolsOpen(nullptr);
-  std::string top;
-  for (u32 i = 0; i < f->frameCount && i < 4; ++i) top += SymbolAt(s, f->frames[i]) + ";";
-  std::fprintf(stderr, "code=0x%08x same-thread=%d on-crash-thread=%d rip-first=%d frame0=%s; top=%s\n", f->code,
-               f->threadId == gFaultingThread, PlatThreadCurrentId() == PlatCrashThreadId(),
-               f->frameCount > 0 && f->frames[0] == f->context.rip,
-               f->frameCount ? SymbolAt(s, f->frames[0]).c_str() : "", top.c_str());
+  bool recursing = false;
+  for (u32 i = 0; i < f->frameCount; ++i) recursing |= SymbolAt(s, f->frames[i]).find("Recurse") != std::string::npos;
+  std::fprintf(stderr, "code=0x%08x same-thread=%d on-crash-thread=%d rip-first=%d recursing=%d frame0=%s;\n",
+               f->code, f->threadId == gFaultingThread, PlatThreadCurrentId() == PlatCrashThreadId(),
+               f->frameCount > 0 && f->frames[0] == f->context.rip, recursing,
+               f->frameCount ? SymbolAt(s, f->frames[0]).c_str() : "");
   std::fflush(stderr);
   _exit(3);
 }
@@ -255,9 +255,9 @@ void FaultWith(Fn fn) {
 
 TEST(PlatCrashDeathTest, FaultsReachTheCrashThreadWithTheirCodeAndFrames) {
   EXPECT_EXIT(FaultWith(WriteNull), ExitedWithCode(3),
-              "code=0xc0000005 same-thread=1 on-crash-thread=1 rip-first=1 frame0=[^;]*WriteNull");
-  EXPECT_EXIT(FaultWith(DivideByZero), ExitedWithCode(3), "code=0xc0000094 .*rip-first=1 frame0=[^;]*DivideByZero");
-  EXPECT_EXIT(FaultWith([] { Recurse(0); }), ExitedWithCode(3), "code=0xc00000fd same-thread=1 .*top=.*Recurse");
+              "code=0xc0000005 same-thread=1 on-crash-thread=1 rip-first=1 recursing=0 frame0=[^;]*WriteNull");
+  EXPECT_EXIT(FaultWith(DivideByZero), ExitedWithCode(3), "code=0xc0000094 .*rip-first=1 recursing=0 frame0=[^;]*DivideByZero");
+  EXPECT_EXIT(FaultWith([] { Recurse(0); }), ExitedWithCode(3), "code=0xc00000fd same-thread=1 .*recursing=1");
   EXPECT_EXIT(FaultWith([] { std::abort(); }), ExitedWithCode(3), "code=0xe0ff0006 same-thread=1");
 }
 

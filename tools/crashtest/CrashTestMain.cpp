@@ -29,7 +29,8 @@ volatile bool gWorkerFaults = false;
 
 __attribute__((noinline, no_sanitize("undefined"))) void WriteNull() { *gNull = 1; }
 
-__attribute__((noinline)) int Recurse(int depth) {
+// Not instrumented, so the stack runs out here rather than in the sanitizer.
+__attribute__((noinline, no_sanitize("address"))) int Recurse(int depth) {
   volatile char pad[256];
   pad[0] = static_cast<char>(depth);
   if (depth == gNever) return 0;
