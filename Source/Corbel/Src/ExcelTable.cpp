@@ -24,6 +24,7 @@ constexpr char kRowEndCheck[] = "*data == SYM_EOL";
 constexpr u32 kNameChars = 31;      // copies for name keys and lookups
 constexpr u32 kCallbackChars = 256; // copies handed to callbacks
 constexpr int kBuckets = 256;
+constexpr i32 kAhead = 8;  // rows fetched ahead of the key pass
 
 // A fault in the file: reported, and the caller refuses the file.
 void Refuse(int line, i32 row, const char* what) {
@@ -292,9 +293,59 @@ class KeyBatches {
   i32 m_count = 0;
 };
 
+// Hashes of the indexes this call looks up in or files names into, made for
+// an index only when its cells are many for its size. Every answer is checked
+// against the index as it is then (Fits), so a hash never outlives a change.
+class Lookups {
+ public:
+  Lookups(i32 rows, i32 codeCells, i32 nameCells)
+      : m_codeUses(static_cast<i64>(rows) * codeCells), m_nameUses(static_cast<i64>(rows) * nameCells) {}
+  ~Lookups() {
+    for (i32 i = 0; i < m_codeCount; ++i) delete m_codes[i].lookup;
+    for (i32 i = 0; i < m_nameCount; ++i) delete m_names[i].lookup;
+  }
+  const ExcelCodeLookup* Codes(const ExcelIndex* index) {
+    for (i32 i = 0; i < m_codeCount; ++i)
+      if (m_codes[i].index == index) return m_codes[i].lookup && m_codes[i].lookup->Fits(index) ? m_codes[i].lookup : nullptr;
+    if (m_codeCount == kSlots) return nullptr;
+    CodeSlot& slot = m_codes[m_codeCount++];
+    slot.index = index;
+    if (Worth(index->nCount, m_codeUses) && index->pCodes) slot.lookup = new ExcelCodeLookup(index);
+    return slot.lookup && slot.lookup->Fits(index) ? slot.lookup : nullptr;
+  }
+  ExcelNameLookup* Names(ExcelIndex* index) {
+    for (i32 i = 0; i < m_nameCount; ++i)
+      if (m_names[i].index == index) return m_names[i].lookup && m_names[i].lookup->Fits(index) ? m_names[i].lookup : nullptr;
+    if (m_nameCount == kSlots) return nullptr;
+    NameSlot& slot = m_names[m_nameCount++];
+    slot.index = index;
+    if (Worth(index->nCount, m_nameUses) && !index->pCodes) slot.lookup = new ExcelNameLookup(index);
+    return slot.lookup && slot.lookup->Fits(index) ? slot.lookup : nullptr;
+  }
+
+ private:
+  static constexpr i32 kSlots = 16;
+  static bool Worth(i32 entries, i64 uses) { return uses >= 32 && entries <= 8 * uses; }
+  struct CodeSlot {
+    const ExcelIndex* index = nullptr;
+    ExcelCodeLookup* lookup = nullptr;
+  };
+  struct NameSlot {
+    const ExcelIndex* index = nullptr;
+    ExcelNameLookup* lookup = nullptr;
+  };
+  i64 m_codeUses;
+  i64 m_nameUses;
+  CodeSlot m_codes[kSlots];
+  NameSlot m_names[kSlots];
+  i32 m_codeCount = 0;
+  i32 m_nameCount = 0;
+};
+
 // One cell of a key column: fills the linked index and the field. False when
 // the key outgrows its field.
-bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* record, i32 row, KeyBatches* batches) {
+bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* record, i32 row, KeyBatches* batches,
+                    Lookups* lookups) {
   u8* field = record + d.nOffset;
   switch (d.nType) {
     case EXCEL_TYPE_CODE_KEY: {
@@ -321,14 +372,24 @@ bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* rec
       PutLE16(field, code);
       return true;
     }
-    case EXCEL_TYPE_NAME_TEXT:
-      CopyCell(reinterpret_cast<char*>(field), s, len, d.nSizeOrBit - 1);
+    case EXCEL_TYPE_NAME_TEXT: {
+      const size_t n = d.nSizeOrBit - 1;
+      const size_t k = len < n ? len : n;
+      CopyCell(reinterpret_cast<char*>(field), s, len, n);
+      (void)k;
       ExcelIndexAddStr(LinkedIndex(d), reinterpret_cast<const char*>(field));
       return true;
+    }
     case EXCEL_TYPE_NAME_KEY_WORD:
     case EXCEL_TYPE_NAME_KEY_INT: {
-      char name[kNameChars + 1];
-      const u32 value = static_cast<u32>(ExcelIndexGetOrAddStr(LinkedIndex(d), CopyCell(name, s, len, kNameChars)));
+      ExcelIndex* index = LinkedIndex(d);
+      u32 value;
+      if (ExcelNameLookup* names = lookups->Names(index)) {
+        value = static_cast<u32>(names->GetOrAdd(s, len));
+      } else {
+        char name[kNameChars + 1];
+        value = static_cast<u32>(ExcelIndexGetOrAddStr(index, CopyCell(name, s, len, kNameChars)));
+      }
       if (d.nType == EXCEL_TYPE_NAME_KEY_WORD)
         PutLE16(field, value);
       else
@@ -342,7 +403,7 @@ bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* rec
 
 // One cell of any other column.
 void ConvertCell(const DataTableColumn& d, const char* s, size_t len, const char* limit, u8* record, i32 row,
-                 i32 column) {
+                 i32 column, Lookups* lookups) {
   u8* field = record + d.nOffset;
   switch (d.nType) {
     case EXCEL_TYPE_ASCII:
@@ -369,16 +430,24 @@ void ConvertCell(const DataTableColumn& d, const char* s, size_t len, const char
     case EXCEL_TYPE_CODE_TO_INT:
     case EXCEL_TYPE_CODE_TO_BYTE:
     case EXCEL_TYPE_CODE_TO_WORD: {
-      const u32 value = static_cast<u32>(ExcelIndexGetIndexFromCode(LinkedIndex(d), CellCode(s, len), 0));
+      ExcelIndex* index = LinkedIndex(d);
+      const u32 code = CellCode(s, len);
+      const ExcelCodeLookup* codes = lookups->Codes(index);
+      const u32 value = static_cast<u32>(codes ? codes->Get(code) : ExcelIndexGetIndexFromCode(index, code, 0));
       PutIndex(field, d.nType == EXCEL_TYPE_CODE_TO_INT ? 4 : d.nType == EXCEL_TYPE_CODE_TO_WORD ? 2 : 1, value);
       break;
     }
     case EXCEL_TYPE_NAME_TO_INT:
     case EXCEL_TYPE_NAME_TO_WORD:
     case EXCEL_TYPE_NAME_TO_BYTE: {
-      char name[kNameChars + 1];
-      const u32 value =
-          static_cast<u32>(ExcelIndexGetIndexFromStr(LinkedIndex(d), CopyCell(name, s, len, kNameChars), 0));
+      ExcelIndex* index = LinkedIndex(d);
+      u32 value;
+      if (const ExcelNameLookup* names = lookups->Names(index)) {
+        value = static_cast<u32>(names->Get(s, len));
+      } else {
+        char name[kNameChars + 1];
+        value = static_cast<u32>(ExcelIndexGetIndexFromStr(index, CopyCell(name, s, len, kNameChars), 0));
+      }
       PutIndex(field, d.nType == EXCEL_TYPE_NAME_TO_INT ? 4 : d.nType == EXCEL_TYPE_NAME_TO_WORD ? 2 : 1, value);
       break;
     }
@@ -559,6 +628,17 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
   u8* const base = static_cast<u8*>(records);
   const char* const limit = table->pData + table->nSize;
 
+  i32 codeCells = 0, nameCells = 0;
+  for (i32 c = 0; c < table->nCellCount; ++c) {
+    const DataTableColumn* d = map.cellKey[c] ? map.cellKey[c] : map.cellFill[c];
+    if (!d) continue;
+    if (d->nType == EXCEL_TYPE_CODE_TO_INT || d->nType == EXCEL_TYPE_CODE_TO_BYTE || d->nType == EXCEL_TYPE_CODE_TO_WORD)
+      ++codeCells;
+    else if (d->nType >= EXCEL_TYPE_NAME_TEXT && d->nType <= EXCEL_TYPE_NAME_TO_BYTE)
+      ++nameCells;
+  }
+  Lookups lookups(table->nRowCount, codeCells, nameCells);
+
   if (map.lastKeyCell >= 0) {
     KeyBatches batches(table->nRowCount);  // the code indexes are complete when it ends
     for (i32 r = 0; r < table->nRowCount; ++r) {
@@ -568,10 +648,13 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
       }
       u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
       const char* cell = RowStart(table, r);
+      // The pass reads a few cells of each row: fetch rows ahead, as no
+      // hardware prefetcher follows such a walk.
+      if (r + kAhead < table->nRowCount) __builtin_prefetch(RowStart(table, r + kAhead));
       for (i32 c = 0; c <= map.lastKeyCell; ++c) {
         const size_t len = CellLength(cell, limit);
         if (const DataTableColumn* key = map.cellKey[c]) {
-          if (!ConvertKeyCell(*key, cell, len, record, r, &batches)) return 0;
+          if (!ConvertKeyCell(*key, cell, len, record, r, &batches, &lookups)) return 0;
         }
         cell += len + 1;
       }
@@ -587,7 +670,7 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
     const char* cell = RowStart(table, r);
     for (i32 c = 0; c <= map.lastFillCell; ++c) {
       const size_t len = CellLength(cell, limit);
-      if (const DataTableColumn* column = map.cellFill[c]) ConvertCell(*column, cell, len, limit, record, r, c);
+      if (const DataTableColumn* column = map.cellFill[c]) ConvertCell(*column, cell, len, limit, record, r, c, &lookups);
       cell += len + 1;
     }
     for (i32 k = 0; k < map.absentCount; ++k) FillAbsent(columns[map.absent[k]], record, r, table->nCellCount + k);
