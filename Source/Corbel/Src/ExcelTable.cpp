@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
@@ -56,19 +60,32 @@ void PutIndex(u8* field, u32 width, u32 v) {
     field[0] = static_cast<u8>(v);
 }
 
-// Bytes of the cell before its NUL, eight at a time while the buffer lasts:
-// bytes behind the NUL may be looked at, never used.
-size_t CellLength(const char* s, const char* limit) {
-  const char* p = s;
-  while (limit - p >= 8) {
-    u64 v;
-    std::memcpy(&v, p, 8);
-    const u64 zero = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
-    if (zero) return static_cast<size_t>(p - s) + (static_cast<unsigned>(__builtin_ctzll(zero)) >> 3);
-    p += 8;
+// Offsets from the row of the NULs that end its first want cells. A row the
+// parser found well formed holds them all before its LF; bytes behind the
+// last one may be looked at, never used.
+void SplitRow(const char* row, const char* limit, i32 want, u32* ends) {
+  i32 n = 0;
+  const char* p = row;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (limit - p >= 16) {
+    u32 mask = static_cast<u32>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero)));
+    const u32 at = static_cast<u32>(p - row);
+    while (mask) {
+      ends[n++] = at + static_cast<u32>(__builtin_ctz(mask));
+      if (n == want) return;
+      mask &= mask - 1;
+    }
+    p += 16;
   }
-  while (*p) ++p;
-  return static_cast<size_t>(p - s);
+#endif
+  for (; p < limit; ++p) {
+    if (*p) continue;
+    ends[n++] = static_cast<u32>(p - row);
+    if (n == want) return;
+  }
+  EXCEL_CHECK(n == want);  // the parser counted every row's cells
 }
 
 // What each of eight characters weighs in a number of n characters.
@@ -91,11 +108,23 @@ u32 CellNumber(const char* s, size_t len, const char* limit) {
     --len;
   }
   u32 v = 0;
+  if (len == 0) return 0;
   if (len <= 8 && limit - s >= 8) {
-    // The sum of digit times weight is what multiplying by ten digit after
-    // digit gives; characters past the cell weigh nothing.
     u64 bytes;
     std::memcpy(&bytes, s, 8);
+    // Up to eight plain digits (the usual cell): moved to the top and led by
+    // zeros, then combined in pairs, quads and the whole.
+    const unsigned lead = 8 * static_cast<unsigned>(8 - len);
+    u64 x = lead ? (bytes << lead) | (0x3030303030303030ull & ((1ull << lead) - 1)) : bytes;
+    if ((x & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull &&
+        ((x + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull) {
+      x = ((x & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+      x = ((x & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+      v = static_cast<u32>(((x & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
+      return negative ? 0u - v : v;
+    }
+    // The sum of digit times weight is what multiplying by ten digit after
+    // digit gives; characters past the cell weigh nothing.
     const u32* weight = kDigitWeights.w[len];
     for (int i = 0; i < 8; ++i)
       v += weight[i] * static_cast<u32>(static_cast<i32>(static_cast<i8>(bytes >> (8 * i))) - 48);
@@ -639,6 +668,25 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
   }
   Lookups lookups(table->nRowCount, codeCells, nameCells);
 
+  // The mapped cells of each pass in header order; the rest are never looked at.
+  struct Mapped {
+    i32 cell;
+    const DataTableColumn* column;
+  };
+  Mapped keys[EXCELMAXCELLS];
+  Mapped fills[EXCELMAXCELLS];
+  i32 keyCount = 0, fillCount = 0;
+  for (i32 c = 0; c < table->nCellCount; ++c) {
+    if (map.cellKey[c]) keys[keyCount++] = {c, map.cellKey[c]};
+    if (map.cellFill[c]) fills[fillCount++] = {c, map.cellFill[c]};
+  }
+  u32 ends[EXCELMAXCELLS];
+  auto cellAt = [&](const char* row, i32 c, size_t* len) {
+    const u32 start = c ? ends[c - 1] + 1 : 0;
+    *len = ends[c] - start;
+    return row + start;
+  };
+
   if (map.lastKeyCell >= 0) {
     KeyBatches batches(table->nRowCount);  // the code indexes are complete when it ends
     for (i32 r = 0; r < table->nRowCount; ++r) {
@@ -647,16 +695,15 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
         return 0;
       }
       u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
-      const char* cell = RowStart(table, r);
+      const char* row = RowStart(table, r);
       // The pass reads a few cells of each row: fetch rows ahead, as no
       // hardware prefetcher follows such a walk.
       if (r + kAhead < table->nRowCount) __builtin_prefetch(RowStart(table, r + kAhead));
-      for (i32 c = 0; c <= map.lastKeyCell; ++c) {
-        const size_t len = CellLength(cell, limit);
-        if (const DataTableColumn* key = map.cellKey[c]) {
-          if (!ConvertKeyCell(*key, cell, len, record, r, &batches, &lookups)) return 0;
-        }
-        cell += len + 1;
+      SplitRow(row, limit, map.lastKeyCell + 1, ends);
+      for (i32 k = 0; k < keyCount; ++k) {
+        size_t len;
+        const char* cell = cellAt(row, keys[k].cell, &len);
+        if (!ConvertKeyCell(*keys[k].column, cell, len, record, r, &batches, &lookups)) return 0;
       }
     }
   }
@@ -667,11 +714,12 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
       return 0;
     }
     u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
-    const char* cell = RowStart(table, r);
-    for (i32 c = 0; c <= map.lastFillCell; ++c) {
-      const size_t len = CellLength(cell, limit);
-      if (const DataTableColumn* column = map.cellFill[c]) ConvertCell(*column, cell, len, limit, record, r, c, &lookups);
-      cell += len + 1;
+    const char* row = RowStart(table, r);
+    if (fillCount) SplitRow(row, limit, map.lastFillCell + 1, ends);
+    for (i32 k = 0; k < fillCount; ++k) {
+      size_t len;
+      const char* cell = cellAt(row, fills[k].cell, &len);
+      ConvertCell(*fills[k].column, cell, len, limit, record, r, fills[k].cell, &lookups);
     }
     for (i32 k = 0; k < map.absentCount; ++k) FillAbsent(columns[map.absent[k]], record, r, table->nCellCount + k);
   }
