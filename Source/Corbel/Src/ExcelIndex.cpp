@@ -376,6 +376,8 @@ i32 ExcelCodeLookup::Get(u32 code) const {
   }
 }
 
+void ExcelCodeLookup::Prefetch(u32 code) const { __builtin_prefetch(&m_slots[CodeSlot(code, m_mask)]); }
+
 ExcelNameLookup::ExcelNameLookup(ExcelIndex* index)
     : m_index(index), m_count(index ? index->nCount : 0), m_root(index ? index->pNameRoot : nullptr) {
   size_t slots = 64;
@@ -407,12 +409,19 @@ u32 ExcelNameLookup::Hash(const Name& name) {
 }
 
 // As FoldName: at most 31 characters, A-Z lower-cased, NUL-padded.
-u32 ExcelNameLookup::Fold(const char* text, size_t len, Name* out) {
+u32 ExcelNameLookup::Fold(const char* text, size_t len, size_t readable, Name* out) {
+  const size_t k = len < kNameChars ? len : kNameChars;
   char bytes[sizeof(out->w)] = {};
-  std::memcpy(bytes, text, len < kNameChars ? len : kNameChars);
-  for (int i = 0; i < 4; ++i) {
+  const char* from = text;
+  if (readable < sizeof(bytes)) {
+    std::memcpy(bytes, text, k);
+    from = bytes;
+  }
+  for (size_t i = 0; i < 4; ++i) {
     u64 x;
-    std::memcpy(&x, bytes + 8 * i, 8);
+    std::memcpy(&x, from + 8 * i, 8);
+    const size_t have = k > 8 * i ? k - 8 * i : 0;  // bytes of the name in this word
+    x &= have >= 8 ? ~0ull : (1ull << (8 * have)) - 1;
     const u64 seven = x & 0x7F7F7F7F7F7F7F7Full;
     const u64 atLeastA = seven + 0x3F3F3F3F3F3F3F3Full;  // high bit from 'A' on
     const u64 aboveZ = seven + 0x2525252525252525ull;    // high bit from '[' on
@@ -451,24 +460,24 @@ void ExcelNameLookup::Insert(const Name& name, u32 hash) {
   m_slots[slot] = (static_cast<u64>(hash) << 32) | static_cast<u32>(m_names.size());
 }
 
-i32 ExcelNameLookup::Get(const char* text, size_t len) const {
+i32 ExcelNameLookup::Get(const char* text, size_t len, size_t readable) const {
   if (m_count == 0) return -1;
   Name name;
-  const u32 hash = Fold(text, len, &name);
+  const u32 hash = Fold(text, len, readable, &name);
   const Name* found = Find(name, hash);
   return found ? found->value : -1;
 }
 
-i32 ExcelNameLookup::GetOrAdd(const char* text, size_t len) {
+i32 ExcelNameLookup::GetOrAdd(const char* text, size_t len, size_t readable) {
   Name name;
-  const u32 hash = Fold(text, len, &name);
+  const u32 hash = Fold(text, len, readable, &name);
   if (const Name* found = Find(name, hash)) return found->value;
   return AddNew(&name, hash);
 }
 
-i32 ExcelNameLookup::Add(const char* text, size_t len) {
+i32 ExcelNameLookup::Add(const char* text, size_t len, size_t readable) {
   Name name;
-  const u32 hash = Fold(text, len, &name);
+  const u32 hash = Fold(text, len, readable, &name);
   if (Find(name, hash)) {
     // The tree keeps the first value of a repeated name; only the count moves on.
     m_count = ++m_index->nCount;

@@ -90,6 +90,8 @@ class ExcelCodeLookup {
     return index == m_index && m_usable && index->nCount == m_count && index->pCodes == m_codes;
   }
   i32 Get(u32 code) const;
+  void Prefetch(u32 code) const;  // a Get to come soon
+  bool Large() const { return m_slots.size() * sizeof(u64) > (256u << 10); }  // beyond the nearer caches
 
  private:
   const ExcelIndex* m_index;
@@ -110,10 +112,11 @@ class ExcelNameLookup {
   bool Fits(const ExcelIndex* index) const {
     return index == m_index && index->nCount == m_count && index->pNameRoot == m_root && !index->pCodes;
   }
-  // The name is the first len characters of text (no NUL among them).
-  i32 Get(const char* text, size_t len) const;
-  i32 GetOrAdd(const char* text, size_t len);
-  i32 Add(const char* text, size_t len);
+  // The name is the first len characters of text (no NUL among them);
+  // readable bytes from text on may be looked at (at least len).
+  i32 Get(const char* text, size_t len, size_t readable) const;
+  i32 GetOrAdd(const char* text, size_t len, size_t readable);
+  i32 Add(const char* text, size_t len, size_t readable);
 
  private:
   struct Name {
@@ -121,7 +124,7 @@ class ExcelNameLookup {
     i32 value;
   };
   static u32 Hash(const Name& name);
-  static u32 Fold(const char* text, size_t len, Name* out);
+  static u32 Fold(const char* text, size_t len, size_t readable, Name* out);
   i32 AddNew(Name* name, u32 hash);
   const Name* Find(const Name& name, u32 hash) const;
   void Insert(const Name& name, u32 hash);

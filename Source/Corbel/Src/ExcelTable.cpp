@@ -373,8 +373,8 @@ class Lookups {
 
 // One cell of a key column: fills the linked index and the field. False when
 // the key outgrows its field.
-bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* record, i32 row, KeyBatches* batches,
-                    Lookups* lookups) {
+bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, size_t readable, u8* record, i32 row,
+                    KeyBatches* batches, Lookups* lookups) {
   u8* field = record + d.nOffset;
   switch (d.nType) {
     case EXCEL_TYPE_CODE_KEY: {
@@ -401,20 +401,17 @@ bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* rec
       PutLE16(field, code);
       return true;
     }
-    case EXCEL_TYPE_NAME_TEXT: {
-      const size_t n = d.nSizeOrBit - 1;
-      const size_t k = len < n ? len : n;
-      CopyCell(reinterpret_cast<char*>(field), s, len, n);
-      (void)k;
+    case EXCEL_TYPE_NAME_TEXT:
+      // Such names rarely repeat: a hash would not spare the tree walk.
+      CopyCell(reinterpret_cast<char*>(field), s, len, d.nSizeOrBit - 1);
       ExcelIndexAddStr(LinkedIndex(d), reinterpret_cast<const char*>(field));
       return true;
-    }
     case EXCEL_TYPE_NAME_KEY_WORD:
     case EXCEL_TYPE_NAME_KEY_INT: {
       ExcelIndex* index = LinkedIndex(d);
       u32 value;
       if (ExcelNameLookup* names = lookups->Names(index)) {
-        value = static_cast<u32>(names->GetOrAdd(s, len));
+        value = static_cast<u32>(names->GetOrAdd(s, len, readable));
       } else {
         char name[kNameChars + 1];
         value = static_cast<u32>(ExcelIndexGetOrAddStr(index, CopyCell(name, s, len, kNameChars)));
@@ -472,7 +469,7 @@ void ConvertCell(const DataTableColumn& d, const char* s, size_t len, const char
       ExcelIndex* index = LinkedIndex(d);
       u32 value;
       if (const ExcelNameLookup* names = lookups->Names(index)) {
-        value = static_cast<u32>(names->Get(s, len));
+        value = static_cast<u32>(names->Get(s, len, static_cast<size_t>(limit - s)));
       } else {
         char name[kNameChars + 1];
         value = static_cast<u32>(ExcelIndexGetIndexFromStr(index, CopyCell(name, s, len, kNameChars), 0));
@@ -681,11 +678,20 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
     if (map.cellFill[c]) fills[fillCount++] = {c, map.cellFill[c]};
   }
   u32 ends[EXCELMAXCELLS];
-  auto cellAt = [&](const char* row, i32 c, size_t* len) {
-    const u32 start = c ? ends[c - 1] + 1 : 0;
-    *len = ends[c] - start;
+  u32 nextEnds[EXCELMAXCELLS];
+  auto cellAt = [](const char* row, const u32* at, i32 c, size_t* len) {
+    const u32 start = c ? at[c - 1] + 1 : 0;
+    *len = at[c] - start;
     return row + start;
   };
+  auto wellFormed = [table](i32 r) { return table->nFirstBadRow < 0 || r < table->nFirstBadRow; };
+  // Code look-ups into indexes too large for the caches, fetched a row early.
+  struct Ahead {
+    i32 fill;
+    const ExcelCodeLookup* codes;
+  };
+  Ahead ahead[EXCELMAXCELLS];
+  i32 aheadCount = 0;
 
   if (map.lastKeyCell >= 0) {
     KeyBatches batches(table->nRowCount);  // the code indexes are complete when it ends
@@ -702,10 +708,24 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
       SplitRow(row, limit, map.lastKeyCell + 1, ends);
       for (i32 k = 0; k < keyCount; ++k) {
         size_t len;
-        const char* cell = cellAt(row, keys[k].cell, &len);
-        if (!ConvertKeyCell(*keys[k].column, cell, len, record, r, &batches, &lookups)) return 0;
+        const char* cell = cellAt(row, ends, keys[k].cell, &len);
+        if (!ConvertKeyCell(*keys[k].column, cell, len, static_cast<size_t>(limit - cell), record, r, &batches,
+                            &lookups))
+          return 0;
       }
     }
+  }
+
+  // The index variables are only peeked at here (the conversion checks them),
+  // and the hashes made now are checked against the index at every use.
+  for (i32 k = 0; k < fillCount; ++k) {
+    const DataTableColumn& d = *fills[k].column;
+    if (d.nType != EXCEL_TYPE_CODE_TO_INT && d.nType != EXCEL_TYPE_CODE_TO_BYTE && d.nType != EXCEL_TYPE_CODE_TO_WORD)
+      continue;
+    ExcelIndex* const* variable = static_cast<ExcelIndex* const*>(d.pLink);
+    if (!variable || !*variable) continue;
+    const ExcelCodeLookup* codes = lookups.Codes(*variable);
+    if (codes && codes->Large()) ahead[aheadCount++] = {k, codes};
   }
 
   for (i32 r = 0; r < table->nRowCount; ++r) {
@@ -715,12 +735,28 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
     }
     u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
     const char* row = RowStart(table, r);
-    if (fillCount) SplitRow(row, limit, map.lastFillCell + 1, ends);
+    if (!aheadCount) {
+      if (fillCount) SplitRow(row, limit, map.lastFillCell + 1, ends);
+    } else {
+      if (r == 0) SplitRow(row, limit, map.lastFillCell + 1, ends);
+      // The next row is split a row early, so that its code look-ups, which
+      // land anywhere in a large index, are fetched while this one converts.
+      if (r + 1 < table->nRowCount && wellFormed(r + 1)) {
+        const char* next = RowStart(table, r + 1);
+        SplitRow(next, limit, map.lastFillCell + 1, nextEnds);
+        for (i32 i = 0; i < aheadCount; ++i) {
+          size_t len;
+          const char* cell = cellAt(next, nextEnds, fills[ahead[i].fill].cell, &len);
+          ahead[i].codes->Prefetch(CellCode(cell, len));
+        }
+      }
+    }
     for (i32 k = 0; k < fillCount; ++k) {
       size_t len;
-      const char* cell = cellAt(row, fills[k].cell, &len);
+      const char* cell = cellAt(row, ends, fills[k].cell, &len);
       ConvertCell(*fills[k].column, cell, len, limit, record, r, fills[k].cell, &lookups);
     }
+    if (aheadCount) std::memcpy(ends, nextEnds, sizeof(u32) * static_cast<size_t>(map.lastFillCell + 1));
     for (i32 k = 0; k < map.absentCount; ++k) FillAbsent(columns[map.absent[k]], record, r, table->nCellCount + k);
   }
   return 1;
