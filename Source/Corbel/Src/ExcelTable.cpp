@@ -60,6 +60,39 @@ void PutIndex(u8* field, u32 width, u32 v) {
     field[0] = static_cast<u8>(v);
 }
 
+// Turns every TAB of [p, end) into NUL and returns how many TABs and NULs it
+// held, sixteen bytes at a time.
+u32 SplitCells(char* p, char* const end) {
+  u32 pieces = 0;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i zero = _mm_setzero_si128();
+  __m128i counts = zero;  // per byte lane, less than 255 at every flush
+  i32 lanes = 0;
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i tabs = _mm_cmpeq_epi8(v, tab);
+    counts = _mm_sub_epi8(counts, _mm_or_si128(tabs, _mm_cmpeq_epi8(v, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(tabs, v));
+    p += 16;
+    if (++lanes == 255) {
+      const __m128i sums = _mm_sad_epu8(counts, zero);
+      pieces += static_cast<u32>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+      counts = zero;
+      lanes = 0;
+    }
+  }
+  const __m128i sums = _mm_sad_epu8(counts, zero);
+  pieces += static_cast<u32>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+#endif
+  for (; p < end; ++p) {
+    const char c = *p;
+    pieces += (c == '\t') | (c == 0);
+    *p = c == '\t' ? 0 : c;
+  }
+  return pieces;
+}
+
 // Offsets from the row of the NULs that end its first want cells. A row the
 // parser found well formed holds them all before its LF; bytes behind the
 // last one may be looked at, never used.
@@ -611,15 +644,10 @@ ExcelTable* ExcelTableParse(void* buffer, u32 size) {
       Refuse(__LINE__, table->nRowCount, kRowEndCheck);
       return fail();
     }
-    u32 pieces = 0;
-    for (char* q = p; q < cr; ++q) {
-      const char c = *q;
-      pieces += (c == '\t') | (c == 0);
-      *q = c == '\t' ? 0 : c;
-    }
+    const u32 pieces = SplitCells(p, cr);
     *cr = 0;
     char* const next = cr + 2;
-    if (std::strcmp(p, kExpansionRow) != 0) {
+    if (p[0] != kExpansionRow[0] || std::strcmp(p, kExpansionRow) != 0) {
       const size_t length = static_cast<size_t>(next - p);
       if (write != p) std::memmove(write, p, length);
       if (static_cast<u32>(table->nRowCount) == capacity) {
