@@ -454,6 +454,7 @@ void ExcelNameLookup::Insert(const Name& name, u32 hash) {
       m_slots[slot] = entry;
     }
   }
+  if (!(name.w[0] | name.w[1] | name.w[2] | name.w[3])) m_empty = name.value;
   m_names.push_back(name);
   u32 slot = hash & m_mask;
   while (m_slots[slot]) slot = (slot + 1) & m_mask;
@@ -462,6 +463,7 @@ void ExcelNameLookup::Insert(const Name& name, u32 hash) {
 
 i32 ExcelNameLookup::Get(const char* text, size_t len, size_t readable) const {
   if (m_count == 0) return -1;
+  if (len == 0) return m_empty;  // the usual empty cell, without folding
   Name name;
   const u32 hash = Fold(text, len, readable, &name);
   const Name* found = Find(name, hash);

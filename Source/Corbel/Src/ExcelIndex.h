@@ -133,6 +133,7 @@ class ExcelNameLookup {
   i32 m_count;
   const ExcelNameNode* m_root;
   u32 m_mask = 0;
+  i32 m_empty = -1;          // the value of the empty name, when it is in
   std::vector<u64> m_slots;  // hash in the high half, name number + 1 in the low; 0 empty
   std::vector<Name> m_names;
 };
