@@ -477,17 +477,6 @@ i32 ExcelNameLookup::GetOrAdd(const char* text, size_t len, size_t readable) {
   return AddNew(&name, hash);
 }
 
-i32 ExcelNameLookup::Add(const char* text, size_t len, size_t readable) {
-  Name name;
-  const u32 hash = Fold(text, len, readable, &name);
-  if (Find(name, hash)) {
-    // The tree keeps the first value of a repeated name; only the count moves on.
-    m_count = ++m_index->nCount;
-    return m_count - 1;
-  }
-  return AddNew(&name, hash);
-}
-
 i32 ExcelNameLookup::AddNew(Name* name, u32 hash) {
   char text[sizeof(name->w)];
   std::memcpy(text, name->w, sizeof(text));  // folded already; folding it again changes nothing

@@ -102,9 +102,9 @@ class ExcelCodeLookup {
   std::vector<u64> m_slots;  // value + 1 in the high half, code in the low; 0 empty
 };
 
-// Answers the name calls (ExcelIndexGetIndexFromStr, ExcelIndexGetOrAddStr,
-// ExcelIndexAddStr) from a hash of the folded names, for many calls in a row;
-// names it adds go into the tree as well. Valid only while Fits: the index is
+// Answers ExcelIndexGetIndexFromStr and ExcelIndexGetOrAddStr from a hash of
+// the folded names, for many calls in a row; names it adds go into the tree
+// as well. Valid only while Fits: the index is
 // the one it was made from and changed only through it.
 class ExcelNameLookup {
  public:
@@ -116,7 +116,6 @@ class ExcelNameLookup {
   // readable bytes from text on may be looked at (at least len).
   i32 Get(const char* text, size_t len, size_t readable) const;
   i32 GetOrAdd(const char* text, size_t len, size_t readable);
-  i32 Add(const char* text, size_t len, size_t readable);
 
  private:
   struct Name {
