@@ -1,7 +1,7 @@
 #include "Corbel/Src/PacketHuffman.h"
 
 #include <atomic>
-
+#include <cstddef>
 
 namespace {
 
@@ -17,20 +17,24 @@ constexpr u32 kMaxSubTables = 128;
 // first-level entry whose low bits name a second-level table.
 constexpr u16 kSubFlag = 0x8000;
 
-// Bulk entry: every whole code (up to three) within the next kFastBits bits,
-// so runs of short codes cost one look-up. Bits used in bits 0-5, symbol count
-// in bits 6-7 (0: the first code is longer, use the single entries), symbols in
-// bits 8-31, first symbol lowest.
+// Bulk look-up: every whole code (up to three) within the next kFastBits bits,
+// so runs of short codes cost one look-up. step holds the bits used in bits 0-5
+// and the symbol count in bits 6-7 (0: the first code is longer, use the single
+// entries); multi holds the symbols, first symbol lowest. The decode loop waits
+// on nothing but the step byte: a byte table at offset 0 of the tables is
+// addressed without scale or displacement, the quickest load there is.
 constexpr u32 kMultiMax = 3;
 
 struct HuffmanTables {
+  u8 step[1u << kFastBits];
+  u32 multi[1u << kFastBits];
   u8 lengths[256];
   u32 encode[256];  // code in bits 0-15, length in bits 16-19
   u8 maxLength;
   u16 fast[1u << kFastBits];
   u16 sub[kMaxSubTables << kSubBits];
-  u32 multi[1u << kFastBits];
 };
+static_assert(offsetof(HuffmanTables, step) == 0, "the step table is addressed from the tables' start");
 
 // Fills t from a length table; false when the lengths are out of range or do
 // not form a complete prefix code. Usable at compile time for the fixed table.
@@ -97,7 +101,8 @@ constexpr bool BuildTables(const u8* lengths, HuffmanTables* t) {
       used += len;
       ++count;
     }
-    t->multi[i] = used | (count << 6) | (symbols << 8);
+    t->step[i] = static_cast<u8>(used | (count << 6));
+    t->multi[i] = symbols;
   }
   return true;
 }
@@ -140,32 +145,75 @@ inline u32 Lookup(const HuffmanTables* t, u64 window) {
 
 inline void StoreFour(u8* p, u32 v) { __builtin_memcpy(p, &v, sizeof(v)); }
 
+// One look-up: stores its symbols, consumes their bits and returns the step
+// byte or length, whose low 6 bits are the bits used. The window shifts by the
+// step byte itself (x86 shifts mask the count).
+inline u32 Step(const HuffmanTables* t, u8*& o, u64& window) {
+  const u32 i = static_cast<u32>(window >> (64 - kFastBits));
+  const u32 s = t->step[i];
+  if (__builtin_expect((s & 0xC0) != 0, 1)) {
+    StoreFour(o, t->multi[i]);
+    o += s >> 6;
+    window <<= (s & 63);
+    return s;
+  }
+  const u32 e = Lookup(t, window);
+  *o++ = static_cast<u8>(e);
+  const u32 len = (e >> 8) & 0xF;
+  window <<= len;
+  return len;
+}
+
 // Decodes while 8 input bytes remain, so every bit looked at is input: each
 // refill leaves at least 56 valid bits, enough for Steps look-ups that each use
-// at most max(kFastBits, longest code) bits. A step may store four bytes.
+// at most StepBits bits. A step may store four bytes. Only the low 6 bits of
+// valid count: the steps subtract whole entries.
 template <int Steps>
 inline void DecodeBulk(const HuffmanTables* t, const u8*& p, const u8* end, u8*& o, const u8* oend, u64& window,
                        u32& valid) {
   while (end - p >= 8 && oend - o >= 4 * Steps) {
+    valid &= 63;
     window |= LoadBigEndian64(p) >> valid;
     p += (63 - valid) >> 3;
     valid |= 56;
+    for (int i = 0; i < Steps; ++i) valid -= Step(t, o, window);
+  }
+  valid &= 63;
+}
+
+// The last input bytes (fewer than 8), left-aligned in next: steps go on while
+// the window holds StepBits valid bits, so no step looks past the input.
+template <int Steps, u32 StepBits>
+inline void DecodeTail(const HuffmanTables* t, u64 next, u32& nextBytes, u8*& o, const u8* oend, u64& window,
+                       u32& valid) {
+  while (oend - o >= 4 * Steps) {
+    u32 take = (63 - valid) >> 3;
+    if (take > nextBytes) take = nextBytes;
+    window |= next >> valid;
+    next <<= 8 * take;
+    nextBytes -= take;
+    valid += 8 * take;
     for (int i = 0; i < Steps; ++i) {
-      const u32 e = t->multi[window >> (64 - kFastBits)];
-      u32 len;
-      if (__builtin_expect((e & 0xC0) != 0, 1)) {
-        StoreFour(o, e >> 8);
-        o += (e >> 6) & 3;
-        len = e & 63;
-      } else {
-        const u32 s = Lookup(t, window);
-        *o++ = static_cast<u8>(s);
-        len = (s >> 8) & 0xF;
-      }
-      window <<= len;
-      valid -= len;
+      if (valid < StepBits) return;
+      valid -= Step(t, o, window) & 63;
     }
   }
+}
+
+template <int Steps, u32 StepBits>
+inline void DecodeFast(const HuffmanTables* t, const u8* in, const u8*& p, const u8* end, u8*& o, const u8* oend,
+                       u64& window, u32& valid) {
+  DecodeBulk<Steps>(t, p, end, o, oend, window, valid);
+  if (end - p >= 8) return;  // the output is nearly full
+  u32 nextBytes = static_cast<u32>(end - p);
+  u64 next = 0;
+  if (end - in >= 8) {
+    next = (LoadBigEndian64(end - 8) << (8 * (7 - nextBytes))) << 8;
+  } else {
+    for (u32 i = 0; i < nextBytes; ++i) next |= static_cast<u64>(p[i]) << (56 - 8 * i);
+  }
+  DecodeTail<Steps, StepBits>(t, next, nextBytes, o, oend, window, valid);
+  p = end - nextBytes;
 }
 
 }  // namespace
@@ -212,6 +260,10 @@ u32 HuffmanEncode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
 u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
   if (inLength == 0 || !in) return 0;
   if (!out) outCapacity = 0;
+  // Ask for every cache line of the frame now, so their misses overlap
+  // instead of waiting one by one on the decode.
+  for (uintptr_t line = (reinterpret_cast<uintptr_t>(in) | 63) + 1; line < reinterpret_cast<uintptr_t>(in) + inLength; line += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
   const HuffmanTables* t = gCurrent.load(std::memory_order_acquire);
   const u8* p = in;
   const u8* const end = in + inLength;
@@ -223,9 +275,9 @@ u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
   u32 valid = 0;
 
   if (t->maxLength <= kFastBits)
-    DecodeBulk<56 / kFastBits>(t, p, end, o, oend, window, valid);
+    DecodeFast<56 / kFastBits, kFastBits>(t, in, p, end, o, oend, window, valid);
   else
-    DecodeBulk<56 / HUFFMAN_MAX_CODE_LENGTH>(t, p, end, o, oend, window, valid);
+    DecodeFast<56 / HUFFMAN_MAX_CODE_LENGTH, HUFFMAN_MAX_CODE_LENGTH>(t, in, p, end, o, oend, window, valid);
 
   // The last bytes: every code must end within the input.
   for (;;) {
@@ -233,10 +285,11 @@ u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
       window |= static_cast<u64>(*p++) << (56 - valid);
       valid += 8;
     }
-    const u32 m = t->multi[window >> (64 - kFastBits)];
+    const u32 i = static_cast<u32>(window >> (64 - kFastBits));
+    const u32 m = t->step[i];
     if ((m & 0xC0) && (m & 63) <= valid && oend - o >= 4) {
-      StoreFour(o, m >> 8);
-      o += (m >> 6) & 3;
+      StoreFour(o, t->multi[i]);
+      o += m >> 6;
       window <<= m & 63;
       valid -= m & 63;
       continue;
