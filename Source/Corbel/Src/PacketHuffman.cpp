@@ -9,7 +9,9 @@ namespace {
 // that continues in a second-level table indexed by the bits that follow.
 constexpr u32 kFastBits = 11;
 constexpr u32 kSubBits = HUFFMAN_MAX_CODE_LENGTH - kFastBits;
-constexpr u32 kFastMask = (1u << kFastBits) - 1;
+// The bulk look-up reads kMultiBits bits at once.
+constexpr u32 kMultiBits = 12;
+constexpr u32 kMultiMask = (1u << kMultiBits) - 1;
 // Every prefix that leads on to longer codes holds at least two of them.
 constexpr u32 kMaxSubTables = 128;
 
@@ -26,8 +28,8 @@ constexpr u16 kSubFlag = 0x8000;
 constexpr u32 kMultiMax = 3;
 
 struct HuffmanTables {
-  u8 step[1u << kFastBits];
-  u32 multi[1u << kFastBits];
+  u8 step[1u << kMultiBits];
+  u32 multi[1u << kMultiBits];
   u8 lengths[256];
   u32 encode[256];  // code in bits 0-15, length in bits 16-19
   u8 maxLength;
@@ -91,12 +93,12 @@ constexpr bool BuildTables(const u8* lengths, HuffmanTables* t) {
 
   // A further code joins an entry when the bits left after the codes before it
   // determine it whole.
-  for (u32 i = 0; i < (1u << kFastBits); ++i) {
+  for (u32 i = 0; i < (1u << kMultiBits); ++i) {
     u32 used = 0, count = 0, symbols = 0;
     while (count < kMultiMax) {
-      const u32 e = t->fast[(i << used) & kFastMask];
+      const u32 e = t->fast[((i << used) & kMultiMask) >> (kMultiBits - kFastBits)];
       const u32 len = (e >> 8) & 0xF;
-      if ((e & kSubFlag) || used + len > kFastBits) break;
+      if ((e & kSubFlag) || used + len > kMultiBits) break;
       symbols |= (e & 0xFFu) << (8 * count);
       used += len;
       ++count;
@@ -149,7 +151,7 @@ inline void StoreFour(u8* p, u32 v) { __builtin_memcpy(p, &v, sizeof(v)); }
 // byte or length, whose low 6 bits are the bits used. The window shifts by the
 // step byte itself (x86 shifts mask the count).
 inline u32 Step(const HuffmanTables* t, u8*& o, u64& window) {
-  const u32 i = static_cast<u32>(window >> (64 - kFastBits));
+  const u32 i = static_cast<u32>(window >> (64 - kMultiBits));
   const u32 s = t->step[i];
   if (__builtin_expect((s & 0xC0) != 0, 1)) {
     StoreFour(o, t->multi[i]);
@@ -274,8 +276,8 @@ u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
   u64 window = 0;
   u32 valid = 0;
 
-  if (t->maxLength <= kFastBits)
-    DecodeFast<56 / kFastBits, kFastBits>(t, in, p, end, o, oend, window, valid);
+  if (t->maxLength <= kMultiBits)
+    DecodeFast<56 / kMultiBits, kMultiBits>(t, in, p, end, o, oend, window, valid);
   else
     DecodeFast<56 / HUFFMAN_MAX_CODE_LENGTH, HUFFMAN_MAX_CODE_LENGTH>(t, in, p, end, o, oend, window, valid);
 
@@ -285,7 +287,7 @@ u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
       window |= static_cast<u64>(*p++) << (56 - valid);
       valid += 8;
     }
-    const u32 i = static_cast<u32>(window >> (64 - kFastBits));
+    const u32 i = static_cast<u32>(window >> (64 - kMultiBits));
     const u32 m = t->step[i];
     if ((m & 0xC0) && (m & 63) <= valid && oend - o >= 4) {
       StoreFour(o, t->multi[i]);
