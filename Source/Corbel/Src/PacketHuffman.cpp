@@ -19,7 +19,7 @@ constexpr u32 kMaxSubTables = 128;
 // first-level entry whose low bits name a second-level table.
 constexpr u16 kSubFlag = 0x8000;
 
-// Bulk look-up: every whole code (up to three) within the next kFastBits bits,
+// Bulk look-up: every whole code (up to three) within the next kMultiBits bits,
 // so runs of short codes cost one look-up. step holds the bits used in bits 0-5
 // and the symbol count in bits 6-7 (0: the first code is longer, use the single
 // entries); multi holds the symbols, first symbol lowest. The decode loop waits
@@ -148,8 +148,8 @@ inline u32 Lookup(const HuffmanTables* t, u64 window) {
 inline void StoreFour(u8* p, u32 v) { __builtin_memcpy(p, &v, sizeof(v)); }
 
 // One look-up: stores its symbols, consumes their bits and returns the step
-// byte or length, whose low 6 bits are the bits used. The window shifts by the
-// step byte itself (x86 shifts mask the count).
+// byte or the code length, whose low 6 bits are the bits used. Nothing but the
+// step byte and two shifts lies between one look-up and the next.
 inline u32 Step(const HuffmanTables* t, u8*& o, u64& window) {
   const u32 i = static_cast<u32>(window >> (64 - kMultiBits));
   const u32 s = t->step[i];
@@ -168,8 +168,8 @@ inline u32 Step(const HuffmanTables* t, u8*& o, u64& window) {
 
 // Decodes while 8 input bytes remain, so every bit looked at is input: each
 // refill leaves at least 56 valid bits, enough for Steps look-ups that each use
-// at most StepBits bits. A step may store four bytes. Only the low 6 bits of
-// valid count: the steps subtract whole entries.
+// at most max(kMultiBits, longest code) bits. A step may store four bytes. Only
+// the low 6 bits of valid count: the steps subtract whole step bytes.
 template <int Steps>
 inline void DecodeBulk(const HuffmanTables* t, const u8*& p, const u8* end, u8*& o, const u8* oend, u64& window,
                        u32& valid) {
@@ -183,10 +183,12 @@ inline void DecodeBulk(const HuffmanTables* t, const u8*& p, const u8* end, u8*&
   valid &= 63;
 }
 
-// The last input bytes (fewer than 8), left-aligned in next: steps go on while
-// the window holds StepBits valid bits, so no step looks past the input.
-template <int Steps, u32 StepBits>
-inline void DecodeTail(const HuffmanTables* t, u64 next, u32& nextBytes, u8*& o, const u8* oend, u64& window,
+// The last input bytes (fewer than 8), left-aligned in next. A step is taken
+// only when its codes end within the valid bits, so nothing past the input is
+// decoded; true once no further whole code is left (every input bit is then in
+// the window), false when the output is nearly full first.
+template <int Steps>
+inline bool DecodeTail(const HuffmanTables* t, u64 next, u32& nextBytes, u8*& o, const u8* oend, u64& window,
                        u32& valid) {
   while (oend - o >= 4 * Steps) {
     u32 take = (63 - valid) >> 3;
@@ -195,18 +197,36 @@ inline void DecodeTail(const HuffmanTables* t, u64 next, u32& nextBytes, u8*& o,
     next <<= 8 * take;
     nextBytes -= take;
     valid += 8 * take;
-    for (int i = 0; i < Steps; ++i) {
-      if (valid < StepBits) return;
-      valid -= Step(t, o, window) & 63;
+    // While bytes remain in next the window holds 56 bits or more, so only the
+    // input's last code can fail to fit.
+    for (int k = 0; k < Steps; ++k) {
+      const u32 i = static_cast<u32>(window >> (64 - kMultiBits));
+      const u32 s = t->step[i];
+      if ((s & 0xC0) && (s & 63) <= valid) {
+        StoreFour(o, t->multi[i]);
+        o += s >> 6;
+        window <<= (s & 63);
+        valid -= s & 63;
+        continue;
+      }
+      const u32 e = Lookup(t, window);
+      const u32 len = (e >> 8) & 0xF;
+      if (len > valid) return true;
+      *o++ = static_cast<u8>(e);
+      window <<= len;
+      valid -= len;
     }
   }
+  return false;
 }
 
-template <int Steps, u32 StepBits>
-inline void DecodeFast(const HuffmanTables* t, const u8* in, const u8*& p, const u8* end, u8*& o, const u8* oend,
+// True when the whole input is decoded (see DecodeTail); false leaves the rest
+// from p for the careful loop.
+template <int Steps>
+inline bool DecodeFast(const HuffmanTables* t, const u8* in, const u8*& p, const u8* end, u8*& o, const u8* oend,
                        u64& window, u32& valid) {
   DecodeBulk<Steps>(t, p, end, o, oend, window, valid);
-  if (end - p >= 8) return;  // the output is nearly full
+  if (end - p >= 8) return false;  // the output is nearly full
   u32 nextBytes = static_cast<u32>(end - p);
   u64 next = 0;
   if (end - in >= 8) {
@@ -214,8 +234,9 @@ inline void DecodeFast(const HuffmanTables* t, const u8* in, const u8*& p, const
   } else {
     for (u32 i = 0; i < nextBytes; ++i) next |= static_cast<u64>(p[i]) << (56 - 8 * i);
   }
-  DecodeTail<Steps, StepBits>(t, next, nextBytes, o, oend, window, valid);
+  const bool ended = DecodeTail<Steps>(t, next, nextBytes, o, oend, window, valid);
   p = end - nextBytes;
+  return ended;
 }
 
 }  // namespace
@@ -264,7 +285,8 @@ u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
   if (!out) outCapacity = 0;
   // Ask for every cache line of the frame now, so their misses overlap
   // instead of waiting one by one on the decode.
-  for (uintptr_t line = (reinterpret_cast<uintptr_t>(in) | 63) + 1; line < reinterpret_cast<uintptr_t>(in) + inLength; line += 64)
+  const uintptr_t last = reinterpret_cast<uintptr_t>(in) + (inLength < 1024 ? inLength : 1024);
+  for (uintptr_t line = (reinterpret_cast<uintptr_t>(in) | 63) + 1; line < last; line += 64)
     __builtin_prefetch(reinterpret_cast<const void*>(line));
   const HuffmanTables* t = gCurrent.load(std::memory_order_acquire);
   const u8* p = in;
@@ -276,13 +298,12 @@ u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
   u64 window = 0;
   u32 valid = 0;
 
-  if (t->maxLength <= kMultiBits)
-    DecodeFast<56 / kMultiBits, kMultiBits>(t, in, p, end, o, oend, window, valid);
-  else
-    DecodeFast<56 / HUFFMAN_MAX_CODE_LENGTH, HUFFMAN_MAX_CODE_LENGTH>(t, in, p, end, o, oend, window, valid);
+  const bool ended = (t->maxLength <= kMultiBits)
+                         ? DecodeFast<56 / kMultiBits>(t, in, p, end, o, oend, window, valid)
+                         : DecodeFast<56 / HUFFMAN_MAX_CODE_LENGTH>(t, in, p, end, o, oend, window, valid);
 
-  // The last bytes: every code must end within the input.
-  for (;;) {
+  // Near the end of the output: every code must end within the input.
+  while (!ended) {
     while (valid <= 56 && p < end) {
       window |= static_cast<u64>(*p++) << (56 - valid);
       valid += 8;
