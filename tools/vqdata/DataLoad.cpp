@@ -225,6 +225,10 @@ int LoadCommand(const std::vector<std::string>& args) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return Usage("no folder " + dir);
   if (!dump.empty()) dump = fs::absolute(dump, ec).string();
+  // The archives must be the folder's own: the archive search would otherwise
+  // fall back to the game's install folder.
+  for (const char* name : {"vqdata.yaq", "patch_vq.yaq"})
+    if (!fs::is_regular_file(fs::path(dir) / name, ec)) return Usage(std::string("cannot open ") + name + " in " + dir);
   if (!PlatSetCurrentFolder(dir.c_str())) return Usage("cannot enter " + dir);
 
   // The least host of the tables: error manager with pools and log, the file

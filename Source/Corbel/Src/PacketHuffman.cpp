@@ -1,7 +1,7 @@
 #include "Corbel/Src/PacketHuffman.h"
 
 #include <atomic>
-
+#include <cstddef>
 
 namespace {
 
@@ -9,7 +9,9 @@ namespace {
 // that continues in a second-level table indexed by the bits that follow.
 constexpr u32 kFastBits = 11;
 constexpr u32 kSubBits = HUFFMAN_MAX_CODE_LENGTH - kFastBits;
-constexpr u32 kFastMask = (1u << kFastBits) - 1;
+// The bulk look-up reads kMultiBits bits at once.
+constexpr u32 kMultiBits = 12;
+constexpr u32 kMultiMask = (1u << kMultiBits) - 1;
 // Every prefix that leads on to longer codes holds at least two of them.
 constexpr u32 kMaxSubTables = 128;
 
@@ -17,20 +19,24 @@ constexpr u32 kMaxSubTables = 128;
 // first-level entry whose low bits name a second-level table.
 constexpr u16 kSubFlag = 0x8000;
 
-// Bulk entry: every whole code (up to three) within the next kFastBits bits,
-// so runs of short codes cost one look-up. Bits used in bits 0-5, symbol count
-// in bits 6-7 (0: the first code is longer, use the single entries), symbols in
-// bits 8-31, first symbol lowest.
+// Bulk look-up: every whole code (up to three) within the next kMultiBits bits,
+// so runs of short codes cost one look-up. step holds the bits used in bits 0-5
+// and the symbol count in bits 6-7 (0: the first code is longer, use the single
+// entries); multi holds the symbols, first symbol lowest. The decode loop waits
+// on nothing but the step byte: a byte table at offset 0 of the tables is
+// addressed without scale or displacement, the quickest load there is.
 constexpr u32 kMultiMax = 3;
 
 struct HuffmanTables {
+  u8 step[1u << kMultiBits];
+  u32 multi[1u << kMultiBits];
   u8 lengths[256];
   u32 encode[256];  // code in bits 0-15, length in bits 16-19
   u8 maxLength;
   u16 fast[1u << kFastBits];
   u16 sub[kMaxSubTables << kSubBits];
-  u32 multi[1u << kFastBits];
 };
+static_assert(offsetof(HuffmanTables, step) == 0, "the step table is addressed from the tables' start");
 
 // Fills t from a length table; false when the lengths are out of range or do
 // not form a complete prefix code. Usable at compile time for the fixed table.
@@ -87,17 +93,18 @@ constexpr bool BuildTables(const u8* lengths, HuffmanTables* t) {
 
   // A further code joins an entry when the bits left after the codes before it
   // determine it whole.
-  for (u32 i = 0; i < (1u << kFastBits); ++i) {
+  for (u32 i = 0; i < (1u << kMultiBits); ++i) {
     u32 used = 0, count = 0, symbols = 0;
     while (count < kMultiMax) {
-      const u32 e = t->fast[(i << used) & kFastMask];
+      const u32 e = t->fast[((i << used) & kMultiMask) >> (kMultiBits - kFastBits)];
       const u32 len = (e >> 8) & 0xF;
-      if ((e & kSubFlag) || used + len > kFastBits) break;
+      if ((e & kSubFlag) || used + len > kMultiBits) break;
       symbols |= (e & 0xFFu) << (8 * count);
       used += len;
       ++count;
     }
-    t->multi[i] = used | (count << 6) | (symbols << 8);
+    t->step[i] = static_cast<u8>(used | (count << 6));
+    t->multi[i] = symbols;
   }
   return true;
 }
@@ -140,32 +147,96 @@ inline u32 Lookup(const HuffmanTables* t, u64 window) {
 
 inline void StoreFour(u8* p, u32 v) { __builtin_memcpy(p, &v, sizeof(v)); }
 
+// One look-up: stores its symbols, consumes their bits and returns the step
+// byte or the code length, whose low 6 bits are the bits used. Nothing but the
+// step byte and two shifts lies between one look-up and the next.
+inline u32 Step(const HuffmanTables* t, u8*& o, u64& window) {
+  const u32 i = static_cast<u32>(window >> (64 - kMultiBits));
+  const u32 s = t->step[i];
+  if (__builtin_expect((s & 0xC0) != 0, 1)) {
+    StoreFour(o, t->multi[i]);
+    o += s >> 6;
+    window <<= (s & 63);
+    return s;
+  }
+  const u32 e = Lookup(t, window);
+  *o++ = static_cast<u8>(e);
+  const u32 len = (e >> 8) & 0xF;
+  window <<= len;
+  return len;
+}
+
 // Decodes while 8 input bytes remain, so every bit looked at is input: each
 // refill leaves at least 56 valid bits, enough for Steps look-ups that each use
-// at most max(kFastBits, longest code) bits. A step may store four bytes.
+// at most max(kMultiBits, longest code) bits. A step may store four bytes. Only
+// the low 6 bits of valid count: the steps subtract whole step bytes.
 template <int Steps>
 inline void DecodeBulk(const HuffmanTables* t, const u8*& p, const u8* end, u8*& o, const u8* oend, u64& window,
                        u32& valid) {
   while (end - p >= 8 && oend - o >= 4 * Steps) {
+    valid &= 63;
     window |= LoadBigEndian64(p) >> valid;
     p += (63 - valid) >> 3;
     valid |= 56;
-    for (int i = 0; i < Steps; ++i) {
-      const u32 e = t->multi[window >> (64 - kFastBits)];
-      u32 len;
-      if (__builtin_expect((e & 0xC0) != 0, 1)) {
-        StoreFour(o, e >> 8);
-        o += (e >> 6) & 3;
-        len = e & 63;
-      } else {
-        const u32 s = Lookup(t, window);
-        *o++ = static_cast<u8>(s);
-        len = (s >> 8) & 0xF;
+    for (int i = 0; i < Steps; ++i) valid -= Step(t, o, window);
+  }
+  valid &= 63;
+}
+
+// The last input bytes (fewer than 8), left-aligned in next. A step is taken
+// only when its codes end within the valid bits, so nothing past the input is
+// decoded; true once no further whole code is left (every input bit is then in
+// the window), false when the output is nearly full first.
+template <int Steps>
+inline bool DecodeTail(const HuffmanTables* t, u64 next, u32& nextBytes, u8*& o, const u8* oend, u64& window,
+                       u32& valid) {
+  while (oend - o >= 4 * Steps) {
+    u32 take = (63 - valid) >> 3;
+    if (take > nextBytes) take = nextBytes;
+    window |= next >> valid;
+    next <<= 8 * take;
+    nextBytes -= take;
+    valid += 8 * take;
+    // While bytes remain in next the window holds 56 bits or more, so only the
+    // input's last code can fail to fit.
+    for (int k = 0; k < Steps; ++k) {
+      const u32 i = static_cast<u32>(window >> (64 - kMultiBits));
+      const u32 s = t->step[i];
+      if ((s & 0xC0) && (s & 63) <= valid) {
+        StoreFour(o, t->multi[i]);
+        o += s >> 6;
+        window <<= (s & 63);
+        valid -= s & 63;
+        continue;
       }
+      const u32 e = Lookup(t, window);
+      const u32 len = (e >> 8) & 0xF;
+      if (len > valid) return true;
+      *o++ = static_cast<u8>(e);
       window <<= len;
       valid -= len;
     }
   }
+  return false;
+}
+
+// True when the whole input is decoded (see DecodeTail); false leaves the rest
+// from p for the careful loop.
+template <int Steps>
+inline bool DecodeFast(const HuffmanTables* t, const u8* in, const u8*& p, const u8* end, u8*& o, const u8* oend,
+                       u64& window, u32& valid) {
+  DecodeBulk<Steps>(t, p, end, o, oend, window, valid);
+  if (end - p >= 8) return false;  // the output is nearly full
+  u32 nextBytes = static_cast<u32>(end - p);
+  u64 next = 0;
+  if (end - in >= 8) {
+    next = (LoadBigEndian64(end - 8) << (8 * (7 - nextBytes))) << 8;
+  } else {
+    for (u32 i = 0; i < nextBytes; ++i) next |= static_cast<u64>(p[i]) << (56 - 8 * i);
+  }
+  const bool ended = DecodeTail<Steps>(t, next, nextBytes, o, oend, window, valid);
+  p = end - nextBytes;
+  return ended;
 }
 
 }  // namespace
@@ -212,6 +283,11 @@ u32 HuffmanEncode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
 u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
   if (inLength == 0 || !in) return 0;
   if (!out) outCapacity = 0;
+  // Ask for every cache line of the frame now, so their misses overlap
+  // instead of waiting one by one on the decode.
+  const uintptr_t last = reinterpret_cast<uintptr_t>(in) + (inLength < 1024 ? inLength : 1024);
+  for (uintptr_t line = (reinterpret_cast<uintptr_t>(in) | 63) + 1; line < last; line += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(line));
   const HuffmanTables* t = gCurrent.load(std::memory_order_acquire);
   const u8* p = in;
   const u8* const end = in + inLength;
@@ -222,21 +298,21 @@ u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
   u64 window = 0;
   u32 valid = 0;
 
-  if (t->maxLength <= kFastBits)
-    DecodeBulk<56 / kFastBits>(t, p, end, o, oend, window, valid);
-  else
-    DecodeBulk<56 / HUFFMAN_MAX_CODE_LENGTH>(t, p, end, o, oend, window, valid);
+  const bool ended = (t->maxLength <= kMultiBits)
+                         ? DecodeFast<56 / kMultiBits>(t, in, p, end, o, oend, window, valid)
+                         : DecodeFast<56 / HUFFMAN_MAX_CODE_LENGTH>(t, in, p, end, o, oend, window, valid);
 
-  // The last bytes: every code must end within the input.
-  for (;;) {
+  // Near the end of the output: every code must end within the input.
+  while (!ended) {
     while (valid <= 56 && p < end) {
       window |= static_cast<u64>(*p++) << (56 - valid);
       valid += 8;
     }
-    const u32 m = t->multi[window >> (64 - kFastBits)];
+    const u32 i = static_cast<u32>(window >> (64 - kMultiBits));
+    const u32 m = t->step[i];
     if ((m & 0xC0) && (m & 63) <= valid && oend - o >= 4) {
-      StoreFour(o, m >> 8);
-      o += (m >> 6) & 3;
+      StoreFour(o, t->multi[i]);
+      o += m >> 6;
       window <<= m & 63;
       valid -= m & 63;
       continue;

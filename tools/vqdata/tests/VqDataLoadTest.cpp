@@ -15,10 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Runs vqdata with persistent state of its own, so that settings of the
+// user's (an install folder of a game run, say) never reach the test.
 vqtest::RunResult Vqdata(const std::vector<std::string>& args) {
+  static vqtest::TempDir root;
   std::vector<std::string> argv = {vqtest::BinDir() + "/vqdata"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return vqtest::RunProgram(argv, {"VQ_LOG_TO_STDERR=1"});
+  return vqtest::RunProgram(argv, {"VQ_LOG_TO_STDERR=1", "VHARUNE2_ROOT=" + root.Path()});
 }
 
 void Make(const std::string& out, const std::string& data = "") {
