@@ -182,8 +182,11 @@ i32 ExcelIndexAddStr(ExcelIndex* index, const char* name) {
   FoldName(node->szName, name);
   node->nValue = index->nCount;
   ExcelNameNode** place = &index->pNameRoot;
+  const u64 first = NameWord(node->szName, 0);
   while (*place) {
-    const int order = CompareNames(node->szName, (*place)->szName);
+    // Most names part in their first eight bytes: compare those first.
+    const u64 here = NameWord((*place)->szName, 0);
+    const int order = first != here ? (first < here ? -1 : 1) : CompareNames(node->szName, (*place)->szName);
     if (order == 0) {
       MEM_FREE(node);
       node = nullptr;
@@ -234,62 +237,94 @@ const char* ExcelIndexGetStrFromIndex(ExcelIndex* index, i32 value, BOOL) {
 ExcelCodeBatch::ExcelCodeBatch(ExcelIndex* index, u32 expected) : m_index(index) {
   EXCEL_INDEX_CHECK(index != nullptr);
   EXCEL_INDEX_CHECK(index->pNameRoot == nullptr);
-  size_t slots = 1024;
-  while (slots < 2 * (static_cast<size_t>(index->nCount) + expected) + 2) slots *= 2;
   m_added.reserve(expected);
-  m_present.assign(slots, 0);
-  for (i32 i = 0; i < index->nCount; ++i) Insert(index->pCodes[i].dwCode);
 }
 
 ExcelCodeBatch::~ExcelCodeBatch() { Finish(); }
-
-bool ExcelCodeBatch::Contains(u32 code) const {
-  const size_t mask = m_present.size() - 1;
-  for (u32 slot = CodeSlot(code, mask);; slot = static_cast<u32>((slot + 1) & mask)) {
-    const u64 entry = m_present[slot];
-    if (!entry) return false;
-    if (static_cast<u32>(entry) == code) return true;
-  }
-}
-
-void ExcelCodeBatch::Insert(u32 code) {
-  if (2 * (m_used + 1) > m_present.size()) {
-    std::vector<u64> old(m_present.size() * 2, 0);
-    old.swap(m_present);
-    m_used = 0;
-    for (u64 entry : old)
-      if (entry) Insert(static_cast<u32>(entry));
-  }
-  const size_t mask = m_present.size() - 1;
-  u32 slot = CodeSlot(code, mask);
-  while (m_present[slot]) slot = static_cast<u32>((slot + 1) & mask);
-  m_present[slot] = (1ull << 32) | code;
-  ++m_used;
-}
 
 i32 ExcelCodeBatch::Add(u32 code) {
   const i64 value = static_cast<i64>(m_index->nCount) + static_cast<i64>(m_added.size());
   // Beyond this the byte size no longer fits the allocator: as out of memory.
   if ((value + kCodeGrowth) * static_cast<i64>(sizeof(ExcelCodeEntry)) > 0xFFFFFFFFll) ERROR_HALT(__LINE__);
-  while (Contains(code)) ++code;  // a repeated key is filed under the next free code
-  Insert(code);
+  // Repeats are raised when the batch finishes; the value does not depend on them.
   m_added.push_back({code, static_cast<i32>(value)});
   return static_cast<i32>(value);
 }
 
-void ExcelCodeBatch::Finish() {
-  if (m_added.empty()) return;
-  // A radix sort by code, a byte at a time from the lowest.
-  std::vector<ExcelCodeEntry> spare(m_added.size());
+namespace {
+
+// A stable radix sort by code, a byte at a time from the lowest; a byte that
+// all codes share needs no pass.
+void SortByCode(std::vector<ExcelCodeEntry>* entries) {
+  std::vector<ExcelCodeEntry> spare;
   for (int shift = 0; shift < 32; shift += 8) {
     size_t start[257] = {};
-    for (const ExcelCodeEntry& e : m_added) ++start[((e.dwCode >> shift) & 0xFF) + 1];
+    for (const ExcelCodeEntry& e : *entries) ++start[((e.dwCode >> shift) & 0xFF) + 1];
+    if (start[((entries->front().dwCode >> shift) & 0xFF) + 1] == entries->size()) continue;
     for (int i = 0; i < 256; ++i) start[i + 1] += start[i];
-    for (const ExcelCodeEntry& e : m_added) spare[start[(e.dwCode >> shift) & 0xFF]++] = e;
-    m_added.swap(spare);
+    spare.resize(entries->size());
+    for (const ExcelCodeEntry& e : *entries) spare[start[(e.dwCode >> shift) & 0xFF]++] = e;
+    entries->swap(spare);
   }
+}
+
+}  // namespace
+
+// Sorted added codes that repeat one another or a code already filed.
+bool ExcelCodeBatch::HasRepeats() {
+  for (size_t i = 1; i < m_added.size(); ++i)
+    if (m_added[i].dwCode == m_added[i - 1].dwCode) return true;
+  const ExcelCodeEntry* old = m_index->pCodes;
+  const i32 count = m_index->nCount;
+  i32 a = 0;
+  for (const ExcelCodeEntry& e : m_added) {
+    while (a < count && old[a].dwCode < e.dwCode) ++a;
+    if (a == count) break;
+    if (old[a].dwCode == e.dwCode) return true;
+  }
+  return false;
+}
+
+// The added codes in order of addition, each raised past every code filed
+// before it, as single adds do.
+void ExcelCodeBatch::RaiseRepeats() {
+  ExcelIndex* index = m_index;
+  size_t slots = 1024;
+  while (slots < 2 * (static_cast<size_t>(index->nCount) + m_added.size()) + 2) slots *= 2;
+  const size_t mask = slots - 1;
+  std::vector<u64> present(slots, 0);  // bit 32 set marks a code
+  auto insert = [&](u32 code) {
+    u32 slot = CodeSlot(code, mask);
+    while (present[slot]) slot = static_cast<u32>((slot + 1) & mask);
+    present[slot] = (1ull << 32) | code;
+  };
+  auto contains = [&](u32 code) {
+    for (u32 slot = CodeSlot(code, mask);; slot = static_cast<u32>((slot + 1) & mask)) {
+      const u64 entry = present[slot];
+      if (!entry) return false;
+      if (static_cast<u32>(entry) == code) return true;
+    }
+  };
+  for (i32 i = 0; i < index->nCount; ++i) insert(index->pCodes[i].dwCode);
+  for (ExcelCodeEntry& e : m_added) {
+    while (contains(e.dwCode)) ++e.dwCode;  // a repeated key is filed under the next free code
+    insert(e.dwCode);
+  }
+}
+
+void ExcelCodeBatch::Finish() {
+  if (m_added.empty()) return;
   ExcelIndex* index = m_index;
   const i32 old = index->nCount;
+  SortByCode(&m_added);
+  if (HasRepeats()) {
+    // Back to the order of addition (the values tell it), raise, sort again.
+    std::vector<ExcelCodeEntry> added(m_added.size());
+    for (const ExcelCodeEntry& e : m_added) added[static_cast<size_t>(e.nValue - old)] = e;
+    m_added.swap(added);
+    RaiseRepeats();
+    SortByCode(&m_added);
+  }
   const i32 total = old + static_cast<i32>(m_added.size());
   i32 capacity = index->nCapacity;
   while (capacity < total) capacity += kCodeGrowth;
@@ -312,4 +347,142 @@ void ExcelCodeBatch::Finish() {
   }
   index->nCount = total;
   m_added.clear();
+}
+
+ExcelCodeLookup::ExcelCodeLookup(const ExcelIndex* index)
+    : m_index(index), m_count(index ? index->nCount : 0), m_codes(index ? index->pCodes : nullptr) {
+  if (!index || !index->pCodes || index->nCount <= 0) return;
+  size_t slots = 16;
+  while (slots < 2 * static_cast<size_t>(index->nCount)) slots *= 2;
+  m_slots.assign(slots, 0);
+  m_mask = static_cast<u32>(slots - 1);
+  const ExcelCodeEntry* entries = index->pCodes;
+  for (i32 i = 0; i < index->nCount; ++i) {
+    // Only a strictly ascending array with values of its own answers the
+    // search as the hash does; anything else is left to the search.
+    if (entries[i].nValue < 0 || (i > 0 && entries[i].dwCode <= entries[i - 1].dwCode)) return;
+    u32 slot = CodeSlot(entries[i].dwCode, m_mask);
+    while (m_slots[slot]) slot = (slot + 1) & m_mask;
+    m_slots[slot] = (static_cast<u64>(static_cast<u32>(entries[i].nValue) + 1u) << 32) | entries[i].dwCode;
+  }
+  m_usable = true;
+}
+
+i32 ExcelCodeLookup::Get(u32 code) const {
+  for (u32 slot = CodeSlot(code, m_mask);; slot = (slot + 1) & m_mask) {
+    const u64 entry = m_slots[slot];
+    if (!entry) return -1;
+    if (static_cast<u32>(entry) == code) return static_cast<i32>((entry >> 32) - 1);
+  }
+}
+
+void ExcelCodeLookup::Prefetch(u32 code) const { __builtin_prefetch(&m_slots[CodeSlot(code, m_mask)]); }
+
+ExcelNameLookup::ExcelNameLookup(ExcelIndex* index)
+    : m_index(index), m_count(index ? index->nCount : 0), m_root(index ? index->pNameRoot : nullptr) {
+  size_t slots = 64;
+  while (slots < 2 * static_cast<size_t>(m_count)) slots *= 2;
+  m_slots.assign(slots, 0);
+  m_mask = static_cast<u32>(slots - 1);
+  if (!m_root) return;
+  std::vector<const ExcelNameNode*> pending{m_root};
+  while (!pending.empty()) {
+    const ExcelNameNode* node = pending.back();
+    pending.pop_back();
+    Name name;
+    std::memcpy(name.w, node->szName, sizeof(name.w));
+    name.value = node->nValue;
+    Insert(name, Hash(name));
+    if (node->pRight) pending.push_back(node->pRight);
+    if (node->pLeft) pending.push_back(node->pLeft);
+  }
+}
+
+u32 ExcelNameLookup::Hash(const Name& name) {
+  u64 h = name.w[0] * 0x9E3779B97F4A7C15ull;
+  h ^= name.w[1] * 0xC2B2AE3D27D4EB4Full;
+  h ^= name.w[2] * 0x165667B19E3779F9ull;
+  h ^= name.w[3] * 0x27D4EB2F165667C5ull;
+  h ^= h >> 31;
+  h *= 0x94D049BB133111EBull;
+  return static_cast<u32>(h >> 32);
+}
+
+// As FoldName: at most 31 characters, A-Z lower-cased, NUL-padded.
+u32 ExcelNameLookup::Fold(const char* text, size_t len, size_t readable, Name* out) {
+  const size_t k = len < kNameChars ? len : kNameChars;
+  char bytes[sizeof(out->w)] = {};
+  const char* from = text;
+  if (readable < sizeof(bytes)) {
+    std::memcpy(bytes, text, k);
+    from = bytes;
+  }
+  for (size_t i = 0; i < 4; ++i) {
+    u64 x;
+    std::memcpy(&x, from + 8 * i, 8);
+    const size_t have = k > 8 * i ? k - 8 * i : 0;  // bytes of the name in this word
+    x &= have >= 8 ? ~0ull : (1ull << (8 * have)) - 1;
+    const u64 seven = x & 0x7F7F7F7F7F7F7F7Full;
+    const u64 atLeastA = seven + 0x3F3F3F3F3F3F3F3Full;  // high bit from 'A' on
+    const u64 aboveZ = seven + 0x2525252525252525ull;    // high bit from '[' on
+    const u64 upper = atLeastA & ~aboveZ & ~x & 0x8080808080808080ull;
+    out->w[i] = x | (upper >> 2);
+  }
+  return Hash(*out);
+}
+
+const ExcelNameLookup::Name* ExcelNameLookup::Find(const Name& name, u32 hash) const {
+  for (u32 slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+    const u64 entry = m_slots[slot];
+    if (!entry) return nullptr;
+    if (static_cast<u32>(entry >> 32) != hash) continue;
+    const Name& here = m_names[static_cast<u32>(entry) - 1];
+    if (here.w[0] == name.w[0] && here.w[1] == name.w[1] && here.w[2] == name.w[2] && here.w[3] == name.w[3])
+      return &here;
+  }
+}
+
+void ExcelNameLookup::Insert(const Name& name, u32 hash) {
+  if (2 * (m_names.size() + 1) > m_slots.size()) {
+    std::vector<u64> old(m_slots.size() * 2, 0);
+    old.swap(m_slots);
+    m_mask = static_cast<u32>(m_slots.size() - 1);
+    for (u64 entry : old) {
+      if (!entry) continue;
+      u32 slot = static_cast<u32>(entry >> 32) & m_mask;
+      while (m_slots[slot]) slot = (slot + 1) & m_mask;
+      m_slots[slot] = entry;
+    }
+  }
+  if (!(name.w[0] | name.w[1] | name.w[2] | name.w[3])) m_empty = name.value;
+  m_names.push_back(name);
+  u32 slot = hash & m_mask;
+  while (m_slots[slot]) slot = (slot + 1) & m_mask;
+  m_slots[slot] = (static_cast<u64>(hash) << 32) | static_cast<u32>(m_names.size());
+}
+
+i32 ExcelNameLookup::Get(const char* text, size_t len, size_t readable) const {
+  if (m_count == 0) return -1;
+  if (len == 0) return m_empty;  // the usual empty cell, without folding
+  Name name;
+  const u32 hash = Fold(text, len, readable, &name);
+  const Name* found = Find(name, hash);
+  return found ? found->value : -1;
+}
+
+i32 ExcelNameLookup::GetOrAdd(const char* text, size_t len, size_t readable) {
+  Name name;
+  const u32 hash = Fold(text, len, readable, &name);
+  if (const Name* found = Find(name, hash)) return found->value;
+  return AddNew(&name, hash);
+}
+
+i32 ExcelNameLookup::AddNew(Name* name, u32 hash) {
+  char text[sizeof(name->w)];
+  std::memcpy(text, name->w, sizeof(text));  // folded already; folding it again changes nothing
+  name->value = ExcelIndexAddStr(m_index, text);
+  Insert(*name, hash);
+  m_count = m_index->nCount;
+  m_root = m_index->pNameRoot;
+  return name->value;
 }

@@ -2,6 +2,7 @@
 // array, or case-folded names in a binary tree, each mapped to a value.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "Platform/PlatTypes.h"
@@ -72,11 +73,66 @@ class ExcelCodeBatch {
   ExcelIndex* Index() const { return m_index; }
 
  private:
-  bool Contains(u32 code) const;
-  void Insert(u32 code);
+  bool HasRepeats();
+  void RaiseRepeats();
 
   ExcelIndex* m_index;
-  std::vector<ExcelCodeEntry> m_added;  // in order of addition
-  std::vector<u64> m_present;           // open addressing: bit 32 set marks a code
-  u32 m_used = 0;
+  std::vector<ExcelCodeEntry> m_added;  // in order of addition, as given
+};
+
+// Answers ExcelIndexGetIndexFromCode from a hash of the index's entries, for
+// many look-ups in a row. Valid only while Fits: the index is the one it was
+// made from and no code was added since; otherwise ask the index itself.
+class ExcelCodeLookup {
+ public:
+  explicit ExcelCodeLookup(const ExcelIndex* index);
+  bool Fits(const ExcelIndex* index) const {
+    return index == m_index && m_usable && index->nCount == m_count && index->pCodes == m_codes;
+  }
+  i32 Get(u32 code) const;
+  void Prefetch(u32 code) const;  // a Get to come soon
+  bool Large() const { return m_slots.size() * sizeof(u64) > (256u << 10); }  // beyond the nearer caches
+
+ private:
+  const ExcelIndex* m_index;
+  i32 m_count;
+  const ExcelCodeEntry* m_codes;
+  bool m_usable = false;
+  u32 m_mask = 0;
+  std::vector<u64> m_slots;  // value + 1 in the high half, code in the low; 0 empty
+};
+
+// Answers ExcelIndexGetIndexFromStr and ExcelIndexGetOrAddStr from a hash of
+// the folded names, for many calls in a row; names it adds go into the tree
+// as well. Valid only while Fits: the index is
+// the one it was made from and changed only through it.
+class ExcelNameLookup {
+ public:
+  explicit ExcelNameLookup(ExcelIndex* index);
+  bool Fits(const ExcelIndex* index) const {
+    return index == m_index && index->nCount == m_count && index->pNameRoot == m_root && !index->pCodes;
+  }
+  // The name is the first len characters of text (no NUL among them);
+  // readable bytes from text on may be looked at (at least len).
+  i32 Get(const char* text, size_t len, size_t readable) const;
+  i32 GetOrAdd(const char* text, size_t len, size_t readable);
+
+ private:
+  struct Name {
+    u64 w[4];  // folded and NUL-padded, as a node keeps it
+    i32 value;
+  };
+  static u32 Hash(const Name& name);
+  static u32 Fold(const char* text, size_t len, size_t readable, Name* out);
+  i32 AddNew(Name* name, u32 hash);
+  const Name* Find(const Name& name, u32 hash) const;
+  void Insert(const Name& name, u32 hash);
+
+  ExcelIndex* m_index;
+  i32 m_count;
+  const ExcelNameNode* m_root;
+  u32 m_mask = 0;
+  i32 m_empty = -1;          // the value of the empty name, when it is in
+  std::vector<u64> m_slots;  // hash in the high half, name number + 1 in the low; 0 empty
+  std::vector<Name> m_names;
 };

@@ -4,6 +4,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
@@ -24,6 +28,7 @@ constexpr char kRowEndCheck[] = "*data == SYM_EOL";
 constexpr u32 kNameChars = 31;      // copies for name keys and lookups
 constexpr u32 kCallbackChars = 256; // copies handed to callbacks
 constexpr int kBuckets = 256;
+constexpr i32 kAhead = 8;  // rows fetched ahead of the key pass
 
 // A fault in the file: reported, and the caller refuses the file.
 void Refuse(int line, i32 row, const char* what) {
@@ -55,19 +60,65 @@ void PutIndex(u8* field, u32 width, u32 v) {
     field[0] = static_cast<u8>(v);
 }
 
-// Bytes of the cell before its NUL, eight at a time while the buffer lasts:
-// bytes behind the NUL may be looked at, never used.
-size_t CellLength(const char* s, const char* limit) {
-  const char* p = s;
-  while (limit - p >= 8) {
-    u64 v;
-    std::memcpy(&v, p, 8);
-    const u64 zero = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
-    if (zero) return static_cast<size_t>(p - s) + (static_cast<unsigned>(__builtin_ctzll(zero)) >> 3);
-    p += 8;
+// Turns every TAB of [p, end) into NUL and returns how many TABs and NULs it
+// held, sixteen bytes at a time.
+u32 SplitCells(char* p, char* const end) {
+  u32 pieces = 0;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i zero = _mm_setzero_si128();
+  __m128i counts = zero;  // per byte lane, less than 255 at every flush
+  i32 lanes = 0;
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i tabs = _mm_cmpeq_epi8(v, tab);
+    counts = _mm_sub_epi8(counts, _mm_or_si128(tabs, _mm_cmpeq_epi8(v, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(tabs, v));
+    p += 16;
+    if (++lanes == 255) {
+      const __m128i sums = _mm_sad_epu8(counts, zero);
+      pieces += static_cast<u32>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+      counts = zero;
+      lanes = 0;
+    }
   }
-  while (*p) ++p;
-  return static_cast<size_t>(p - s);
+  const __m128i sums = _mm_sad_epu8(counts, zero);
+  pieces += static_cast<u32>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+#endif
+  for (; p < end; ++p) {
+    const char c = *p;
+    pieces += (c == '\t') | (c == 0);
+    *p = c == '\t' ? 0 : c;
+  }
+  return pieces;
+}
+
+// Offsets from the row of the NULs that end its first want cells. A row the
+// parser found well formed holds them all before its LF; bytes behind the
+// last one may be looked at, never used.
+void SplitRow(const char* row, const char* limit, i32 want, u32* ends) {
+  i32 n = 0;
+  const char* p = row;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (limit - p >= 16) {
+    u32 mask = static_cast<u32>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero)));
+    const u32 at = static_cast<u32>(p - row);
+    while (mask) {
+      ends[n++] = at + static_cast<u32>(__builtin_ctz(mask));
+      if (n == want) return;
+      mask &= mask - 1;
+    }
+    p += 16;
+  }
+#endif
+  for (; p < limit; ++p) {
+    if (*p) continue;
+    ends[n++] = static_cast<u32>(p - row);
+    if (n == want) return;
+  }
+  EXCEL_CHECK(n == want);  // the parser counted every row's cells
 }
 
 // What each of eight characters weighs in a number of n characters.
@@ -90,11 +141,23 @@ u32 CellNumber(const char* s, size_t len, const char* limit) {
     --len;
   }
   u32 v = 0;
+  if (len == 0) return 0;
   if (len <= 8 && limit - s >= 8) {
-    // The sum of digit times weight is what multiplying by ten digit after
-    // digit gives; characters past the cell weigh nothing.
     u64 bytes;
     std::memcpy(&bytes, s, 8);
+    // Up to eight plain digits (the usual cell): moved to the top and led by
+    // zeros, then combined in pairs, quads and the whole.
+    const unsigned lead = 8 * static_cast<unsigned>(8 - len);
+    u64 x = lead ? (bytes << lead) | (0x3030303030303030ull & ((1ull << lead) - 1)) : bytes;
+    if ((x & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull &&
+        ((x + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) == 0x3030303030303030ull) {
+      x = ((x & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+      x = ((x & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+      v = static_cast<u32>(((x & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32);
+      return negative ? 0u - v : v;
+    }
+    // The sum of digit times weight is what multiplying by ten digit after
+    // digit gives; characters past the cell weigh nothing.
     const u32* weight = kDigitWeights.w[len];
     for (int i = 0; i < 8; ++i)
       v += weight[i] * static_cast<u32>(static_cast<i32>(static_cast<i8>(bytes >> (8 * i))) - 48);
@@ -292,9 +355,59 @@ class KeyBatches {
   i32 m_count = 0;
 };
 
+// Hashes of the indexes this call looks up in or files names into, made for
+// an index only when its cells are many for its size. Every answer is checked
+// against the index as it is then (Fits), so a hash never outlives a change.
+class Lookups {
+ public:
+  Lookups(i32 rows, i32 codeCells, i32 nameCells)
+      : m_codeUses(static_cast<i64>(rows) * codeCells), m_nameUses(static_cast<i64>(rows) * nameCells) {}
+  ~Lookups() {
+    for (i32 i = 0; i < m_codeCount; ++i) delete m_codes[i].lookup;
+    for (i32 i = 0; i < m_nameCount; ++i) delete m_names[i].lookup;
+  }
+  const ExcelCodeLookup* Codes(const ExcelIndex* index) {
+    for (i32 i = 0; i < m_codeCount; ++i)
+      if (m_codes[i].index == index) return m_codes[i].lookup && m_codes[i].lookup->Fits(index) ? m_codes[i].lookup : nullptr;
+    if (m_codeCount == kSlots) return nullptr;
+    CodeSlot& slot = m_codes[m_codeCount++];
+    slot.index = index;
+    if (Worth(index->nCount, m_codeUses) && index->pCodes) slot.lookup = new ExcelCodeLookup(index);
+    return slot.lookup && slot.lookup->Fits(index) ? slot.lookup : nullptr;
+  }
+  ExcelNameLookup* Names(ExcelIndex* index) {
+    for (i32 i = 0; i < m_nameCount; ++i)
+      if (m_names[i].index == index) return m_names[i].lookup && m_names[i].lookup->Fits(index) ? m_names[i].lookup : nullptr;
+    if (m_nameCount == kSlots) return nullptr;
+    NameSlot& slot = m_names[m_nameCount++];
+    slot.index = index;
+    if (Worth(index->nCount, m_nameUses) && !index->pCodes) slot.lookup = new ExcelNameLookup(index);
+    return slot.lookup && slot.lookup->Fits(index) ? slot.lookup : nullptr;
+  }
+
+ private:
+  static constexpr i32 kSlots = 16;
+  static bool Worth(i32 entries, i64 uses) { return uses >= 32 && entries <= 8 * uses; }
+  struct CodeSlot {
+    const ExcelIndex* index = nullptr;
+    ExcelCodeLookup* lookup = nullptr;
+  };
+  struct NameSlot {
+    const ExcelIndex* index = nullptr;
+    ExcelNameLookup* lookup = nullptr;
+  };
+  i64 m_codeUses;
+  i64 m_nameUses;
+  CodeSlot m_codes[kSlots];
+  NameSlot m_names[kSlots];
+  i32 m_codeCount = 0;
+  i32 m_nameCount = 0;
+};
+
 // One cell of a key column: fills the linked index and the field. False when
 // the key outgrows its field.
-bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* record, i32 row, KeyBatches* batches) {
+bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, size_t readable, u8* record, i32 row,
+                    KeyBatches* batches, Lookups* lookups) {
   u8* field = record + d.nOffset;
   switch (d.nType) {
     case EXCEL_TYPE_CODE_KEY: {
@@ -322,13 +435,20 @@ bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* rec
       return true;
     }
     case EXCEL_TYPE_NAME_TEXT:
+      // Such names rarely repeat: a hash would not spare the tree walk.
       CopyCell(reinterpret_cast<char*>(field), s, len, d.nSizeOrBit - 1);
       ExcelIndexAddStr(LinkedIndex(d), reinterpret_cast<const char*>(field));
       return true;
     case EXCEL_TYPE_NAME_KEY_WORD:
     case EXCEL_TYPE_NAME_KEY_INT: {
-      char name[kNameChars + 1];
-      const u32 value = static_cast<u32>(ExcelIndexGetOrAddStr(LinkedIndex(d), CopyCell(name, s, len, kNameChars)));
+      ExcelIndex* index = LinkedIndex(d);
+      u32 value;
+      if (ExcelNameLookup* names = lookups->Names(index)) {
+        value = static_cast<u32>(names->GetOrAdd(s, len, readable));
+      } else {
+        char name[kNameChars + 1];
+        value = static_cast<u32>(ExcelIndexGetOrAddStr(index, CopyCell(name, s, len, kNameChars)));
+      }
       if (d.nType == EXCEL_TYPE_NAME_KEY_WORD)
         PutLE16(field, value);
       else
@@ -342,7 +462,7 @@ bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, u8* rec
 
 // One cell of any other column.
 void ConvertCell(const DataTableColumn& d, const char* s, size_t len, const char* limit, u8* record, i32 row,
-                 i32 column) {
+                 i32 column, Lookups* lookups) {
   u8* field = record + d.nOffset;
   switch (d.nType) {
     case EXCEL_TYPE_ASCII:
@@ -369,16 +489,24 @@ void ConvertCell(const DataTableColumn& d, const char* s, size_t len, const char
     case EXCEL_TYPE_CODE_TO_INT:
     case EXCEL_TYPE_CODE_TO_BYTE:
     case EXCEL_TYPE_CODE_TO_WORD: {
-      const u32 value = static_cast<u32>(ExcelIndexGetIndexFromCode(LinkedIndex(d), CellCode(s, len), 0));
+      ExcelIndex* index = LinkedIndex(d);
+      const u32 code = CellCode(s, len);
+      const ExcelCodeLookup* codes = lookups->Codes(index);
+      const u32 value = static_cast<u32>(codes ? codes->Get(code) : ExcelIndexGetIndexFromCode(index, code, 0));
       PutIndex(field, d.nType == EXCEL_TYPE_CODE_TO_INT ? 4 : d.nType == EXCEL_TYPE_CODE_TO_WORD ? 2 : 1, value);
       break;
     }
     case EXCEL_TYPE_NAME_TO_INT:
     case EXCEL_TYPE_NAME_TO_WORD:
     case EXCEL_TYPE_NAME_TO_BYTE: {
-      char name[kNameChars + 1];
-      const u32 value =
-          static_cast<u32>(ExcelIndexGetIndexFromStr(LinkedIndex(d), CopyCell(name, s, len, kNameChars), 0));
+      ExcelIndex* index = LinkedIndex(d);
+      u32 value;
+      if (const ExcelNameLookup* names = lookups->Names(index)) {
+        value = static_cast<u32>(names->Get(s, len, static_cast<size_t>(limit - s)));
+      } else {
+        char name[kNameChars + 1];
+        value = static_cast<u32>(ExcelIndexGetIndexFromStr(index, CopyCell(name, s, len, kNameChars), 0));
+      }
       PutIndex(field, d.nType == EXCEL_TYPE_NAME_TO_INT ? 4 : d.nType == EXCEL_TYPE_NAME_TO_WORD ? 2 : 1, value);
       break;
     }
@@ -516,15 +644,10 @@ ExcelTable* ExcelTableParse(void* buffer, u32 size) {
       Refuse(__LINE__, table->nRowCount, kRowEndCheck);
       return fail();
     }
-    u32 pieces = 0;
-    for (char* q = p; q < cr; ++q) {
-      const char c = *q;
-      pieces += (c == '\t') | (c == 0);
-      *q = c == '\t' ? 0 : c;
-    }
+    const u32 pieces = SplitCells(p, cr);
     *cr = 0;
     char* const next = cr + 2;
-    if (std::strcmp(p, kExpansionRow) != 0) {
+    if (p[0] != kExpansionRow[0] || std::strcmp(p, kExpansionRow) != 0) {
       const size_t length = static_cast<size_t>(next - p);
       if (write != p) std::memmove(write, p, length);
       if (static_cast<u32>(table->nRowCount) == capacity) {
@@ -559,6 +682,45 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
   u8* const base = static_cast<u8*>(records);
   const char* const limit = table->pData + table->nSize;
 
+  i32 codeCells = 0, nameCells = 0;
+  for (i32 c = 0; c < table->nCellCount; ++c) {
+    const DataTableColumn* d = map.cellKey[c] ? map.cellKey[c] : map.cellFill[c];
+    if (!d) continue;
+    if (d->nType == EXCEL_TYPE_CODE_TO_INT || d->nType == EXCEL_TYPE_CODE_TO_BYTE || d->nType == EXCEL_TYPE_CODE_TO_WORD)
+      ++codeCells;
+    else if (d->nType >= EXCEL_TYPE_NAME_TEXT && d->nType <= EXCEL_TYPE_NAME_TO_BYTE)
+      ++nameCells;
+  }
+  Lookups lookups(table->nRowCount, codeCells, nameCells);
+
+  // The mapped cells of each pass in header order; the rest are never looked at.
+  struct Mapped {
+    i32 cell;
+    const DataTableColumn* column;
+  };
+  Mapped keys[EXCELMAXCELLS];
+  Mapped fills[EXCELMAXCELLS];
+  i32 keyCount = 0, fillCount = 0;
+  for (i32 c = 0; c < table->nCellCount; ++c) {
+    if (map.cellKey[c]) keys[keyCount++] = {c, map.cellKey[c]};
+    if (map.cellFill[c]) fills[fillCount++] = {c, map.cellFill[c]};
+  }
+  u32 ends[EXCELMAXCELLS];
+  u32 nextEnds[EXCELMAXCELLS];
+  auto cellAt = [](const char* row, const u32* at, i32 c, size_t* len) {
+    const u32 start = c ? at[c - 1] + 1 : 0;
+    *len = at[c] - start;
+    return row + start;
+  };
+  auto wellFormed = [table](i32 r) { return table->nFirstBadRow < 0 || r < table->nFirstBadRow; };
+  // Code look-ups into indexes too large for the caches, fetched a row early.
+  struct Ahead {
+    i32 fill;
+    const ExcelCodeLookup* codes;
+  };
+  Ahead ahead[EXCELMAXCELLS];
+  i32 aheadCount = 0;
+
   if (map.lastKeyCell >= 0) {
     KeyBatches batches(table->nRowCount);  // the code indexes are complete when it ends
     for (i32 r = 0; r < table->nRowCount; ++r) {
@@ -567,15 +729,31 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
         return 0;
       }
       u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
-      const char* cell = RowStart(table, r);
-      for (i32 c = 0; c <= map.lastKeyCell; ++c) {
-        const size_t len = CellLength(cell, limit);
-        if (const DataTableColumn* key = map.cellKey[c]) {
-          if (!ConvertKeyCell(*key, cell, len, record, r, &batches)) return 0;
-        }
-        cell += len + 1;
+      const char* row = RowStart(table, r);
+      // The pass reads a few cells of each row: fetch rows ahead, as no
+      // hardware prefetcher follows such a walk.
+      if (r + kAhead < table->nRowCount) __builtin_prefetch(RowStart(table, r + kAhead));
+      SplitRow(row, limit, map.lastKeyCell + 1, ends);
+      for (i32 k = 0; k < keyCount; ++k) {
+        size_t len;
+        const char* cell = cellAt(row, ends, keys[k].cell, &len);
+        if (!ConvertKeyCell(*keys[k].column, cell, len, static_cast<size_t>(limit - cell), record, r, &batches,
+                            &lookups))
+          return 0;
       }
     }
+  }
+
+  // The index variables are only peeked at here (the conversion checks them),
+  // and the hashes made now are checked against the index at every use.
+  for (i32 k = 0; k < fillCount; ++k) {
+    const DataTableColumn& d = *fills[k].column;
+    if (d.nType != EXCEL_TYPE_CODE_TO_INT && d.nType != EXCEL_TYPE_CODE_TO_BYTE && d.nType != EXCEL_TYPE_CODE_TO_WORD)
+      continue;
+    ExcelIndex* const* variable = static_cast<ExcelIndex* const*>(d.pLink);
+    if (!variable || !*variable) continue;
+    const ExcelCodeLookup* codes = lookups.Codes(*variable);
+    if (codes && codes->Large()) ahead[aheadCount++] = {k, codes};
   }
 
   for (i32 r = 0; r < table->nRowCount; ++r) {
@@ -584,12 +762,29 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
       return 0;
     }
     u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
-    const char* cell = RowStart(table, r);
-    for (i32 c = 0; c <= map.lastFillCell; ++c) {
-      const size_t len = CellLength(cell, limit);
-      if (const DataTableColumn* column = map.cellFill[c]) ConvertCell(*column, cell, len, limit, record, r, c);
-      cell += len + 1;
+    const char* row = RowStart(table, r);
+    if (!aheadCount) {
+      if (fillCount) SplitRow(row, limit, map.lastFillCell + 1, ends);
+    } else {
+      if (r == 0) SplitRow(row, limit, map.lastFillCell + 1, ends);
+      // The next row is split a row early, so that its code look-ups, which
+      // land anywhere in a large index, are fetched while this one converts.
+      if (r + 1 < table->nRowCount && wellFormed(r + 1)) {
+        const char* next = RowStart(table, r + 1);
+        SplitRow(next, limit, map.lastFillCell + 1, nextEnds);
+        for (i32 i = 0; i < aheadCount; ++i) {
+          size_t len;
+          const char* cell = cellAt(next, nextEnds, fills[ahead[i].fill].cell, &len);
+          ahead[i].codes->Prefetch(CellCode(cell, len));
+        }
+      }
     }
+    for (i32 k = 0; k < fillCount; ++k) {
+      size_t len;
+      const char* cell = cellAt(row, ends, fills[k].cell, &len);
+      ConvertCell(*fills[k].column, cell, len, limit, record, r, fills[k].cell, &lookups);
+    }
+    if (aheadCount) std::memcpy(ends, nextEnds, sizeof(u32) * static_cast<size_t>(map.lastFillCell + 1));
     for (i32 k = 0; k < map.absentCount; ++k) FillAbsent(columns[map.absent[k]], record, r, table->nCellCount + k);
   }
   return 1;
