@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <string>
@@ -492,6 +494,108 @@ TEST(ExcelTable, LookupsFindEveryRow) {
   EXPECT_EQ(out[kRows].n8, 0xFF);
   ExcelIndexFree(codes);
   ExcelIndexFree(names);
+}
+
+// The indexes a filing callback adds to while a table is converted.
+ExcelIndex* gFiledCodes = nullptr;
+ExcelIndex* gFiledNames = nullptr;
+
+u32 CodeOf(const std::string& text) {
+  u32 v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<u32>(static_cast<u8>(i < static_cast<int>(text.size()) ? text[i] : ' ')) << (8 * i);
+  return v;
+}
+
+// "+c XY" files a code, "+n Name" a name, in the middle of the conversion.
+i32 FileKey(const char* text, void*, u32, u32, i32, i32) {
+  if (!text || std::strlen(text) < 4 || text[0] != '+') return 1;
+  if (text[1] == 'c') ExcelIndexAddCode(gFiledCodes, CodeOf(text + 3));
+  if (text[1] == 'n') ExcelIndexAddStr(gFiledNames, text + 3);
+  return 1;
+}
+
+// Large tables answer their look-ups from a table of their own; converted all
+// at once, a table must give the records that converting its rows one by one
+// gives, also when a callback files keys between the look-ups.
+TEST(ExcelTable, ALargeTableLooksUpAsItsRowsDoOneByOne) {
+  constexpr int kKnown = 150, kRows = 400;
+  auto code = [](int i) { return std::string{static_cast<char>('a' + i % 26), static_cast<char>('a' + i / 26 % 26), 'q'}; };
+  auto name = [](int i) { return "Name " + std::to_string(i); };
+  std::mt19937 rng(11);
+  std::string header = "file\tc32\tn32\tn16\r\n";
+  std::vector<std::string> rows;
+  int added = 0;
+  for (int r = 0; r < kRows; ++r) {
+    std::string file, c, n, n2;
+    if (r % 7 == 3) file = (rng() % 2 ? "+c " + code(kKnown + added) : "+n " + name(kKnown + added)), ++added;
+    auto pick = [&](bool names) {
+      const int k = static_cast<int>(rng() % 10);
+      const int i = k < 6 ? static_cast<int>(rng() % kKnown) : kKnown + static_cast<int>(rng() % (added + 3));
+      if (k == 9) return std::string();
+      if (!names) return k == 8 ? std::string("zz!") : code(i);
+      std::string t = k == 8 ? std::string("Nobody") : name(i);
+      if (rng() % 3 == 0) for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      return t;
+    };
+    c = pick(false);
+    n = pick(true);
+    n2 = pick(true);
+    rows.push_back(file + "\t" + c + "\t" + n + "\t" + n2 + "\r\n");
+  }
+
+  struct Rec {
+    i32 c32;
+    i32 n32;
+    u16 n16;
+    u16 pad;
+  };
+  const DataTableColumn columns[] = {
+      {"c32", EXCEL_TYPE_CODE_TO_INT, 0, offsetof(Rec, c32), ExcelLinkIndex(&gFiledCodes)},
+      {"file", EXCEL_TYPE_CALLBACK, 0, offsetof(Rec, pad), ExcelLinkColumn(FileKey)},
+      {"n32", EXCEL_TYPE_NAME_TO_INT, 0, offsetof(Rec, n32), ExcelLinkIndex(&gFiledNames)},
+      {"n16", EXCEL_TYPE_NAME_TO_WORD, 0, offsetof(Rec, n16), ExcelLinkIndex(&gFiledNames)},
+      {"end", EXCEL_TYPE_END, 0, 0, nullptr},
+  };
+  auto freshIndexes = [&] {
+    if (gFiledCodes) ExcelIndexFree(gFiledCodes);
+    if (gFiledNames) ExcelIndexFree(gFiledNames);
+    gFiledCodes = ExcelIndexCreate(__FILE__, __LINE__);
+    gFiledNames = ExcelIndexCreate(__FILE__, __LINE__);
+    for (int i = 0; i < kKnown; ++i) {
+      ExcelIndexAddCode(gFiledCodes, CodeOf(code(i)));
+      ExcelIndexAddStr(gFiledNames, name(i).c_str());
+    }
+  };
+
+  freshIndexes();
+  std::string all = header;
+  for (const std::string& r : rows) all += r;
+  ExcelTable* table = ParseText(all);
+  ASSERT_NE(table, nullptr);
+  std::vector<Rec> whole(kRows);
+  ASSERT_TRUE(ExcelTableFillRecords(table, columns, whole.data(), kRows, sizeof(Rec)));
+  ExcelTableFree(table);
+
+  freshIndexes();
+  int found = 0;
+  for (int r = 0; r < kRows; ++r) {
+    SCOPED_TRACE(rows[r]);
+    table = ParseText(header + rows[r]);
+    ASSERT_NE(table, nullptr);
+    Rec one{};
+    ASSERT_TRUE(ExcelTableFillRecords(table, columns, &one, 1, sizeof(Rec)));
+    ExcelTableFree(table);
+    EXPECT_EQ(whole[r].c32, one.c32);
+    EXPECT_EQ(whole[r].n32, one.n32);
+    EXPECT_EQ(whole[r].n16, one.n16);
+    found += (one.c32 >= 0) + (one.n32 >= 0);
+  }
+  // The cases are mixed: most look-ups find their row, some do not.
+  EXPECT_GT(found, kRows);
+  EXPECT_LT(found, 2 * kRows);
+  ExcelIndexFree(gFiledCodes);
+  ExcelIndexFree(gFiledNames);
+  gFiledCodes = gFiledNames = nullptr;
 }
 
 TEST(ExcelTable, KeysAreInBeforeLookups) {
