@@ -35,6 +35,18 @@ bool ReadExact(ARCHIVEREC* a, u64 offset, void* buffer, u32 size) {
   return KFileSystemRead(a->name, a->file, offset, buffer, size, &got) && got == size;
 }
 
+// One of the archive's tables, read whole and deciphered with its name's key;
+// null when the file holds fewer bytes. The caller frees it.
+u8* ReadTable(ARCHIVEREC* a, u64 offset, u32 bytes, const char* name) {
+  u8* raw = static_cast<u8*>(KMemAlloc(bytes, __FILE__, __LINE__, 0));
+  if (!ReadExact(a, offset, raw, bytes)) {
+    KMemFree(raw, __FILE__, __LINE__, 0);
+    return nullptr;
+  }
+  KArchiveDecipher(raw, bytes, KArchiveHashName(name, KARCHIVE_HASH_KEY));
+  return raw;
+}
+
 // The first candidate at a multiple of 512 from the region's start holding a
 // header. 0 when found (archiveStart set), else the error.
 u32 FindHeader(ARCHIVEREC* a, u8* header) {
@@ -305,12 +317,8 @@ u32 KArchiveLoad(ARCHIVEREC* a) {
     return PLAT_ERROR_INVALID_DATA;
   a->sectorSize = KARCHIVE_SEARCH_STEP << shift;
 
-  u8* hashRaw = static_cast<u8*>(KMemAlloc(static_cast<u32>(hashBytes), __FILE__, __LINE__, 0));
-  if (!ReadExact(a, hashAt, hashRaw, static_cast<u32>(hashBytes))) {
-    KMemFree(hashRaw, __FILE__, __LINE__, 0);
-    return PLAT_ERROR_INVALID_DATA;
-  }
-  KArchiveDecipher(hashRaw, static_cast<u32>(hashBytes), KArchiveHashName(KARCHIVE_HASH_TABLE_NAME, KARCHIVE_HASH_KEY));
+  u8* hashRaw = ReadTable(a, hashAt, static_cast<u32>(hashBytes), KARCHIVE_HASH_TABLE_NAME);
+  if (!hashRaw) return PLAT_ERROR_INVALID_DATA;
   a->hashes = static_cast<HashEntry*>(KMemAlloc(static_cast<u32>(hashBytes), "HashEntry", KERR_LINE_OBJECT, 0));
   bool slotsGood = true;
   for (u32 i = 0; i < h.hashTableEntries; ++i) {
@@ -331,13 +339,8 @@ u32 KArchiveLoad(ARCHIVEREC* a) {
   a->blocks = static_cast<BlockEntry*>(
       KMemAlloc(static_cast<u32>(wide ? wide : 1), "BlockEntry", KERR_LINE_OBJECT, KMEM_FLAG_ZERO));
   if (blockBytes) {
-    u8* blockRaw = static_cast<u8*>(KMemAlloc(static_cast<u32>(blockBytes), __FILE__, __LINE__, 0));
-    if (!ReadExact(a, blockAt, blockRaw, static_cast<u32>(blockBytes))) {
-      KMemFree(blockRaw, __FILE__, __LINE__, 0);
-      return PLAT_ERROR_INVALID_DATA;
-    }
-    KArchiveDecipher(blockRaw, static_cast<u32>(blockBytes),
-                     KArchiveHashName(KARCHIVE_BLOCK_TABLE_NAME, KARCHIVE_HASH_KEY));
+    u8* blockRaw = ReadTable(a, blockAt, static_cast<u32>(blockBytes), KARCHIVE_BLOCK_TABLE_NAME);
+    if (!blockRaw) return PLAT_ERROR_INVALID_DATA;
     for (u32 i = 0; i < h.blockTableEntries; ++i) {
       const u8* p = blockRaw + i * KARCHIVE_BLOCK_ENTRY_SIZE;
       BlockEntry& e = a->blocks[i];

@@ -354,6 +354,27 @@ BOOL Read(HKFILE f, void* buffer, u32 count, u32* outRead, KFILEOVERLAPPED* ov, 
   return 1;
 }
 
+// Reads the tables of a new archive record over [start, end) of its file and
+// registers it; the attributes are read after the lock is left.
+BOOL LoadAndRegister(KFileState& g, ARCHIVEREC* a, u32 flags, i32 priority, u32 start, u32 end, FileLock& lock,
+                     HKARCHIVE* out) {
+  a->readMode = (flags & KFILE_ARCHIVE_WORKER_READS) ? 1 : 0;
+  a->noLooseOverride = (flags & KFILE_ARCHIVE_NO_LOOSE_OVERRIDE) ? 1 : 0;
+  a->priority = priority;
+  a->refs = 1;
+  a->archiveStart = start;
+  a->archiveEnd = end;
+  if (u32 e = KArchiveLoad(a)) {
+    FreeArchive(a);
+    return Fail(e);
+  }
+  Register(g, a);
+  *out = a;
+  lock.Leave();
+  ReadAttributes(a);
+  return 1;
+}
+
 }  // namespace
 
 // ---- state ------------------------------------------------------------------------
@@ -437,21 +458,7 @@ BOOL KFileOpenArchive(const char* name, i32 priority, u32 flags, HKARCHIVE* out)
   KStrCopy(a->name, path.c_str(), PLAT_MAX_PATH);
   a->file = file;
   a->ownsFile = true;
-  a->readMode = (flags & KFILE_ARCHIVE_WORKER_READS) ? 1 : 0;
-  a->noLooseOverride = (flags & KFILE_ARCHIVE_NO_LOOSE_OVERRIDE) ? 1 : 0;
-  a->priority = priority;
-  a->refs = 1;
-  a->archiveStart = 0;
-  a->archiveEnd = static_cast<u32>(size);
-  if (u32 e = KArchiveLoad(a)) {
-    FreeArchive(a);
-    return Fail(e);
-  }
-  Register(g, a);
-  *out = a;
-  lock.Leave();
-  ReadAttributes(a);
-  return 1;
+  return LoadAndRegister(g, a, flags, priority, 0, static_cast<u32>(size), lock, out);
 }
 
 BOOL KFileCloseArchive(HKARCHIVE a) {
@@ -543,21 +550,7 @@ BOOL KFileOpenArchiveInArchive(HKARCHIVE outer, const char* name, i32 priority, 
   a->ownsFile = false;
   a->outerFile = f;  // kept open until the nested archive is freed
   g.files.UnlinkNode(f);
-  a->readMode = (flags & KFILE_ARCHIVE_WORKER_READS) ? 1 : 0;
-  a->noLooseOverride = (flags & KFILE_ARCHIVE_NO_LOOSE_OVERRIDE) ? 1 : 0;
-  a->priority = priority;
-  a->refs = 1;
-  a->archiveStart = b->dataPosition;
-  a->archiveEnd = b->dataPosition + b->fileSize;
-  if (u32 e = KArchiveLoad(a)) {
-    FreeArchive(a);
-    return Fail(e);
-  }
-  Register(g, a);
-  *out = a;
-  lock.Leave();
-  ReadAttributes(a);
-  return 1;
+  return LoadAndRegister(g, a, flags, priority, b->dataPosition, b->dataPosition + b->fileSize, lock, out);
 }
 
 // ---- files ------------------------------------------------------------------------
