@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Tessel/KArchiveConfig.h"
+#include "Tessel/KBytes.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ const Scramble& Table() {
   return table;
 }
 
-inline u32 Load32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-
-inline void Store32(u8* p, u32 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-  p[2] = static_cast<u8>(v >> 16);
-  p[3] = static_cast<u8>(v >> 24);
-}
 
 inline u32 NextKey(u32 key) {
   return ((~key << (32 - KARCHIVE_CIPHER_SHIFT)) + KARCHIVE_CIPHER_KEY_ADDEND) | (key >> KARCHIVE_CIPHER_SHIFT);
@@ -68,8 +58,8 @@ void KArchiveDecipher(void* data, u32 bytes, u32 key) {
   u32 seed = KARCHIVE_CIPHER_SEED;
   for (u32 n = bytes / 4; n; --n, p += 4) {
     seed += keyRow[key & 0xFF];
-    u32 plain = Load32(p) ^ (key + seed);
-    Store32(p, plain);
+    u32 plain = KLoad32(p) ^ (key + seed);
+    KStore32(p, plain);
     seed = NextSeed(plain, seed);
     key = NextKey(key);
   }
@@ -81,8 +71,8 @@ void KArchiveEncipher(void* data, u32 bytes, u32 key) {
   u32 seed = KARCHIVE_CIPHER_SEED;
   for (u32 n = bytes / 4; n; --n, p += 4) {
     seed += keyRow[key & 0xFF];
-    u32 plain = Load32(p);
-    Store32(p, plain ^ (key + seed));
+    u32 plain = KLoad32(p);
+    KStore32(p, plain ^ (key + seed));
     seed = NextSeed(plain, seed);
     key = NextKey(key);
   }

@@ -12,6 +12,7 @@
 #include "Tessel/KBigNum.h"
 #include "Tessel/KMd5.h"
 #include "Tessel/KRsa.h"
+#include "Tessel/KBytes.h"
 
 struct KCryptLibrary {
   int unused;
@@ -48,10 +49,6 @@ BOOL Fail(u32 code) {
   return 0;
 }
 
-u32 Load32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
 
 // The DER prefix of an MD5 DigestInfo.
 constexpr u8 kMd5DigestInfo[] = {0x30, 0x20, 0x30, 0x0c, 0x06, 0x08, 0x2a, 0x86, 0x48,
@@ -112,14 +109,14 @@ BOOL ImportKey(HCRYPTPROV provider, const u8* blob, u32 length, HCRYPTKEY, u32, 
   *out = 0;
   if (length < KCRYPT_BLOB_HEADER_SIZE || blob[0] != KCRYPT_PUBLICKEYBLOB || blob[1] != KCRYPT_BLOB_VERSION)
     return Fail(KCRYPT_NTE_BAD_DATA);
-  u32 algorithm = Load32(blob + 4);
+  u32 algorithm = KLoad32(blob + 4);
   if (algorithm != KCRYPT_CALG_RSA_SIGN && algorithm != KCRYPT_CALG_RSA_KEYX) return Fail(KCRYPT_NTE_BAD_DATA);
-  if (Load32(blob + 8) != KCRYPT_RSA1_MAGIC) return Fail(KCRYPT_NTE_BAD_DATA);
-  u32 bits = Load32(blob + 12);
+  if (KLoad32(blob + 8) != KCRYPT_RSA1_MAGIC) return Fail(KCRYPT_NTE_BAD_DATA);
+  u32 bits = KLoad32(blob + 12);
   u32 bytes = (bits + 7) / 8;
   if (bits < 256 || bits > 16384 || length - KCRYPT_BLOB_HEADER_SIZE < bytes) return Fail(KCRYPT_NTE_BAD_DATA);
   auto* key = new Key;
-  key->exponent = Load32(blob + 16);
+  key->exponent = KLoad32(blob + 16);
   key->modulus.assign(blob + KCRYPT_BLOB_HEADER_SIZE, blob + KCRYPT_BLOB_HEADER_SIZE + bytes);
   *out = reinterpret_cast<HCRYPTKEY>(key);
   return 1;

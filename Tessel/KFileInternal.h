@@ -14,6 +14,7 @@
 #include "Tessel/KFile.h"
 #include "Tessel/KMem.h"
 #include "Tessel/TKList.h"
+#include "Tessel/KBytes.h"
 
 // ---- the archive layout ------------------------------------------------------------
 
@@ -79,17 +80,6 @@ struct BlockEntry {
 };
 static_assert(sizeof(BlockEntry) == 44, "a widened block entry is 44 bytes");
 
-inline u16 KLoad16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-inline u32 KLoad32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-inline void KStore32(u8* p, u32 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-  p[2] = static_cast<u8>(v >> 16);
-  p[3] = static_cast<u8>(v >> 24);
-}
 
 // ---- records ----------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "Platform/PlatRegistry.h"
 #include "Tessel/KErr.h"
 #include "Tessel/KStr.h"
+#include "Tessel/KBytes.h"
 
 namespace {
 
@@ -35,11 +36,6 @@ bool Named(const char* key, const char* value) {
 bool BadParameter() {
   KErrSetLastError(PLAT_ERROR_INVALID_PARAMETER);
   return false;
-}
-
-u32 Le32(const void* p) {
-  const u8* b = static_cast<const u8*>(p);
-  return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<u32>(b[3]) << 24);
 }
 
 // Reads with the caller's buffer size: the user hive first (unless machine
@@ -108,7 +104,7 @@ BOOL KRegLoadValue(const char* key, const char* value, u32 flags, u32* out) {
     unsigned long long n = std::strtoull(reinterpret_cast<char*>(buf), nullptr, 0);
     *out = n > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(n);
   } else if (type == PLAT_REG_DWORD && size == 4) {
-    *out = Le32(buf);
+    *out = KLoad32(buf);
   }
   return 1;
 }
@@ -121,7 +117,7 @@ BOOL KRegLoadString(const char* key, const char* value, u32 flags, char* buffer,
   if (type == PLAT_REG_SZ || type == PLAT_REG_EXPAND_SZ) {
     buffer[got < size - 1 ? got : size - 1] = 0;
   } else if (type == PLAT_REG_DWORD && got == 4) {
-    KStrFormat(buffer, size, "%u", Le32(buffer));
+    KStrFormat(buffer, size, "%u", KLoad32(reinterpret_cast<const u8*>(buffer)));
   }
   return 1;
 }

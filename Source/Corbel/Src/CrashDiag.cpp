@@ -14,6 +14,7 @@
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatSymbols.h"
 #include "Platform/PlatThread.h"
+#include "Tessel/KBytes.h"
 
 namespace {
 
@@ -67,9 +68,7 @@ void EndLine(char* out, std::size_t size, std::size_t used) {
   out[used + 1] = 0;
 }
 
-u16 Le16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 Le32(const u8* p) { return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) | (static_cast<u32>(p[3]) << 24); }
-u64 Le64(const u8* p) { return static_cast<u64>(Le32(p)) | (static_cast<u64>(Le32(p + 4)) << 32); }
+u64 Le64(const u8* p) { return static_cast<u64>(KLoad32(p)) | (static_cast<u64>(KLoad32(p + 4)) << 32); }
 
 bool IsOwnMachinery(u32 threadId) { return threadId == PlatThreadCurrentId() || threadId == PlatCrashThreadId(); }
 
@@ -332,7 +331,7 @@ bool CrashReadModuleHeaders(u64 base, CrashModuleRecord* record) {
   if (!PlatSafeRead(base, eh, sizeof(eh))) return false;
   if (eh[0] != 0x7F || eh[1] != 'E' || eh[2] != 'L' || eh[3] != 'F' || eh[4] != 2 || eh[5] != 1) return false;
   const u64 phoff = Le64(eh + 0x20);
-  const u16 phentsize = Le16(eh + 0x36), phnum = Le16(eh + 0x38);
+  const u16 phentsize = KLoad16(eh + 0x36), phnum = KLoad16(eh + 0x38);
   if (phentsize < 56 || phnum == 0 || phnum > 256) return false;
 
   u64 lowest = ~0ull, highest = 0;
@@ -343,7 +342,7 @@ bool CrashReadModuleHeaders(u64 base, CrashModuleRecord* record) {
   for (u16 i = 0; i < phnum; ++i) {
     u8 ph[56];
     if (!PlatSafeRead(base + phoff + static_cast<u64>(i) * phentsize, ph, sizeof(ph))) return false;
-    const u32 type = Le32(ph);
+    const u32 type = KLoad32(ph);
     const u64 vaddr = Le64(ph + 16), memsz = Le64(ph + 40), filesz = Le64(ph + 32);
     if (type == 1) {  // loadable segment
       lowest = std::min(lowest, vaddr);
@@ -369,15 +368,15 @@ bool CrashReadModuleHeaders(u64 base, CrashModuleRecord* record) {
     const u64 size = std::min<u64>(notes[n].size, sizeof(buf));
     if (!PlatSafeRead(bias + notes[n].vaddr, buf, size)) continue;
     for (u64 at = 0; at + 12 <= size;) {
-      const u32 namesz = Le32(buf + at), descsz = Le32(buf + at + 4), type = Le32(buf + at + 8);
+      const u32 namesz = KLoad32(buf + at), descsz = KLoad32(buf + at + 4), type = KLoad32(buf + at + 8);
       const u64 nameAt = at + 12, descAt = nameAt + ((namesz + 3) & ~3u);
       const u64 next = descAt + ((descsz + 3) & ~3u);
       if (next > size || next <= at) break;
       if (type == 3 && namesz == 4 && std::memcmp(buf + nameAt, "GNU", 4) == 0 && descsz >= 16) {
         const u8* d = buf + descAt;
-        record->guid.data1 = Le32(d);
-        record->guid.data2 = Le16(d + 4);
-        record->guid.data3 = Le16(d + 6);
+        record->guid.data1 = KLoad32(d);
+        record->guid.data2 = KLoad16(d + 4);
+        record->guid.data3 = KLoad16(d + 6);
         std::memcpy(record->guid.data4, d + 8, 8);
         return true;
       }
@@ -476,13 +475,13 @@ void CrashDumpContextRegisters(const PlatCpuContext& c, CrashLineCallback callba
     flush();
   }
   if (c.flags & PLAT_CONTEXT_FLOATING) {
-    seg("CTRL", Le16(c.fxsave)), seg("STAT", Le16(c.fxsave + 2)), nl();
+    seg("CTRL", KLoad16(c.fxsave)), seg("STAT", KLoad16(c.fxsave + 2)), nl();
     flush();
     for (int pair = 0; pair < 4; ++pair) {
       for (int k = 0; k < 2; ++k) {
         const int r = pair * 2 + k;
         const u8* st = c.fxsave + 32 + r * 16;
-        Append(text, sizeof(text), &used, "%5s%d:0x%08x 0x%08x 0x%08x", "ST", r, Le32(st), Le32(st + 4), Le16(st + 8));
+        Append(text, sizeof(text), &used, "%5s%d:0x%08x 0x%08x 0x%08x", "ST", r, KLoad32(st), KLoad32(st + 4), KLoad16(st + 8));
       }
       nl();
       flush();
@@ -495,8 +494,8 @@ void CrashDumpContextRegisters(const PlatCpuContext& c, CrashLineCallback callba
       for (int k = 0; k < 2; ++k) {
         const int r = pair * 2 + k;
         const u8* x = c.fxsave + 160 + r * 16;
-        Append(text, sizeof(text), &used, "%5s%d:0x%08x 0x%08x 0x%08x 0x%08x", "XMM", r, Le32(x), Le32(x + 4),
-               Le32(x + 8), Le32(x + 12));
+        Append(text, sizeof(text), &used, "%5s%d:0x%08x 0x%08x 0x%08x 0x%08x", "XMM", r, KLoad32(x), KLoad32(x + 4),
+               KLoad32(x + 8), KLoad32(x + 12));
       }
       nl();
       flush();

@@ -9,6 +9,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatPath.h"
+#include "Tessel/KBytes.h"
 
 namespace {
 
@@ -33,25 +34,10 @@ std::string CrashdumpPath() {
   return PlatPathToHost(path.c_str());
 }
 
-u32 GetLe32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
-void PutLe32(u8* p, u32 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-  p[2] = static_cast<u8>(v >> 16);
-  p[3] = static_cast<u8>(v >> 24);
-}
-u16 GetLe16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-void PutLe16(u8* p, u16 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-}
 
 // Whether the summary entry at e holds the record (head and values as in the file).
 bool SameRecord(const u8* e, u32 a, u32 b, u32 c, u32 n, const u8* values) {
-  if (GetLe32(e + 2) != a || GetLe32(e + 6) != b || GetLe32(e + 10) != c || e[14] != n) return false;
+  if (KLoad32(e + 2) != a || KLoad32(e + 6) != b || KLoad32(e + 10) != c || e[14] != n) return false;
   return std::memcmp(e + kEntryHead, values, 4 * n) == 0;
 }
 
@@ -60,11 +46,11 @@ bool SameRecord(const u8* e, u32 a, u32 b, u32 c, u32 n, const u8* values) {
 bool CrashdumpAppendRecordTo(const char* path, u32 a, u32 b, u32 c, u32 n, const u32* values) {
   if (!path || n > CRASHDUMP_MAX_VALUES || (n && !values)) return false;
   u8 bytes[sizeof(CrashdumpRecordHead) + 4 * CRASHDUMP_MAX_VALUES];
-  PutLe32(bytes, a);
-  PutLe32(bytes + 4, b);
-  PutLe32(bytes + 8, c);
-  PutLe32(bytes + 12, n);
-  for (u32 i = 0; i < n; ++i) PutLe32(bytes + 16 + 4 * i, values[i]);
+  KStore32(bytes, a);
+  KStore32(bytes + 4, b);
+  KStore32(bytes + 8, c);
+  KStore32(bytes + 12, n);
+  for (u32 i = 0; i < n; ++i) KStore32(bytes + 16 + 4 * i, values[i]);
   PlatFile* f = PlatFileOpen(path, PLAT_FILE_WRITE | PLAT_FILE_CREATE | PLAT_FILE_APPEND);
   if (!f) return false;
   const bool ok = PlatFileWrite(f, bytes, 16 + 4 * n);
@@ -85,8 +71,8 @@ void CrashdumpSummarize(const u8* data, std::size_t size, u8* buffer, u32* used,
       LogPrintf("Crashdump: record %u is cut short; the rest of the file is skipped", recordNo);
       break;
     }
-    const u32 a = GetLe32(data + at), b = GetLe32(data + at + 4), c = GetLe32(data + at + 8),
-              n = GetLe32(data + at + 12);
+    const u32 a = KLoad32(data + at), b = KLoad32(data + at + 4), c = KLoad32(data + at + 8),
+              n = KLoad32(data + at + 12);
     if (n > CRASHDUMP_MAX_VALUES) {
       LogPrintf("Crashdump: record %u holds %u values, more than %u; the rest of the file is skipped", recordNo, n,
                 CRASHDUMP_MAX_VALUES);
@@ -101,8 +87,8 @@ void CrashdumpSummarize(const u8* data, std::size_t size, u8* buffer, u32* used,
     bool counted = false;
     for (u32 e = 1; e < *used; e += kEntryHead + 4 * buffer[e + 14]) {
       if (SameRecord(buffer + e, a, b, c, n, values)) {
-        const u16 reps = GetLe16(buffer + e);
-        if (reps < 0xFFFF) PutLe16(buffer + e, static_cast<u16>(reps + 1));
+        const u16 reps = KLoad16(buffer + e);
+        if (reps < 0xFFFF) KStore16(buffer + e, static_cast<u16>(reps + 1));
         counted = true;
         break;
       }
@@ -111,10 +97,10 @@ void CrashdumpSummarize(const u8* data, std::size_t size, u8* buffer, u32* used,
     // while the count byte can count it.
     if (!counted && *used + CRASHDUMP_SUMMARY_MAX_ENTRY <= capacity && distinct < 255) {
       u8* e = buffer + *used;
-      PutLe16(e, 1);
-      PutLe32(e + 2, a);
-      PutLe32(e + 6, b);
-      PutLe32(e + 10, c);
+      KStore16(e, 1);
+      KStore32(e + 2, a);
+      KStore32(e + 6, b);
+      KStore32(e + 10, c);
       e[14] = static_cast<u8>(n);
       std::memcpy(e + kEntryHead, values, 4 * n);
       *used += kEntryHead + 4 * n;

@@ -15,6 +15,7 @@
 #include "Platform/PlatPath.h"
 #include "Tessel/KReg.h"
 #include "Tessel/KStr.h"
+#include "Tessel/KBytes.h"
 
 struct LangAccelTable {
   const LangLibrary* library;
@@ -41,11 +42,6 @@ constexpr const char* kLibrarySetting = "LNG File";
 constexpr const char* kNoLibraryText = "Unable to start LNG manager.";
 constexpr const char* kMissingText = "Stupid Lng error.";
 
-u16 Get16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 Get32(const u8* p) {
-  return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-         (static_cast<u32>(p[3]) << 24);
-}
 
 // Field offsets of the records (LangLibFormat.h).
 constexpr u32 kHeaderMagic = 0, kHeaderVersion = 4, kHeaderSize = 6, kHeaderMessages = 8, kHeaderTables = 12,
@@ -66,10 +62,10 @@ bool Check(const u8* p, u32 size, const char** why) {
   };
   if (size < LANG_LIB_HEADER_SIZE) return refuse("shorter than its header");
   if (std::memcmp(p + kHeaderMagic, LANG_LIB_MAGIC, 4) != 0) return refuse("not a language library");
-  if (Get16(p + kHeaderVersion) != LANG_LIB_VERSION) return refuse("an unknown version");
-  if (Get16(p + kHeaderSize) != LANG_LIB_HEADER_SIZE) return refuse("a wrong header size");
-  const u64 messages = Get32(p + kHeaderMessages), tables = Get32(p + kHeaderTables),
-            entries = Get32(p + kHeaderEntries), textBytes = Get32(p + kHeaderTextBytes);
+  if (KLoad16(p + kHeaderVersion) != LANG_LIB_VERSION) return refuse("an unknown version");
+  if (KLoad16(p + kHeaderSize) != LANG_LIB_HEADER_SIZE) return refuse("a wrong header size");
+  const u64 messages = KLoad32(p + kHeaderMessages), tables = KLoad32(p + kHeaderTables),
+            entries = KLoad32(p + kHeaderEntries), textBytes = KLoad32(p + kHeaderTextBytes);
   const u64 textAt =
       LANG_LIB_HEADER_SIZE + messages * LANG_LIB_MESSAGE_SIZE + tables * LANG_LIB_TABLE_SIZE + entries * LANG_LIB_ENTRY_SIZE;
   if (textAt + textBytes != size) return refuse("counts that do not match its size");
@@ -77,27 +73,27 @@ bool Check(const u8* p, u32 size, const char** why) {
 
   const u8* m = p + LANG_LIB_HEADER_SIZE;
   for (u64 i = 0; i < messages; ++i, m += LANG_LIB_MESSAGE_SIZE) {
-    if (i > 0 && Get32(m + kMessageId) <= Get32(m - LANG_LIB_MESSAGE_SIZE + kMessageId))
+    if (i > 0 && KLoad32(m + kMessageId) <= KLoad32(m - LANG_LIB_MESSAGE_SIZE + kMessageId))
       return refuse("message ids out of order");
-    const u64 offset = Get32(m + kMessageOffset), length = Get32(m + kMessageLength);
+    const u64 offset = KLoad32(m + kMessageOffset), length = KLoad32(m + kMessageLength);
     if (length == 0 || offset + length > textBytes) return refuse("a message text outside the text area");
     if (std::memchr(text + offset, 0, length)) return refuse("a message text with a NUL byte");
   }
   const u8* t = m;
   u64 next = 0;
   for (u64 i = 0; i < tables; ++i, t += LANG_LIB_TABLE_SIZE) {
-    if (i > 0 && Get32(t + kTableId) <= Get32(t - LANG_LIB_TABLE_SIZE + kTableId))
+    if (i > 0 && KLoad32(t + kTableId) <= KLoad32(t - LANG_LIB_TABLE_SIZE + kTableId))
       return refuse("accelerator tables out of order");
-    const u64 count = Get32(t + kTableCount);
-    if (Get32(t + kTableFirst) != next || count == 0 || next + count > entries)
+    const u64 count = KLoad32(t + kTableCount);
+    if (KLoad32(t + kTableFirst) != next || count == 0 || next + count > entries)
       return refuse("an accelerator table outside its entries");
     next += count;
   }
   if (next != entries) return refuse("accelerator entries that no table holds");
   const u8* e = t;
   for (u64 i = 0; i < entries; ++i, e += LANG_LIB_ENTRY_SIZE) {
-    if ((Get16(e + kEntryFlags) & ~LANG_ACCEL_ALL_FLAGS) || Get16(e + kEntryKey) == 0 ||
-        Get16(e + kEntryReserved) != 0)
+    if ((KLoad16(e + kEntryFlags) & ~LANG_ACCEL_ALL_FLAGS) || KLoad16(e + kEntryKey) == 0 ||
+        KLoad16(e + kEntryReserved) != 0)
       return refuse("a damaged accelerator entry");
   }
   return true;
@@ -151,17 +147,17 @@ LangLibrary* LangLibDecode(const void* bytes, u32 size) {
   l->size = size;
   l->image = static_cast<u8*>(MEM_ALLOC(size));
   std::memcpy(l->image, p, size);
-  l->messageCount = Get32(p + kHeaderMessages);
-  l->tableCount = Get32(p + kHeaderTables);
+  l->messageCount = KLoad32(p + kHeaderMessages);
+  l->tableCount = KLoad32(p + kHeaderTables);
   l->messagesAt = LANG_LIB_HEADER_SIZE;
   const u32 tablesAt = l->messagesAt + l->messageCount * LANG_LIB_MESSAGE_SIZE;
   l->entriesAt = tablesAt + l->tableCount * LANG_LIB_TABLE_SIZE;
-  l->textAt = l->entriesAt + Get32(p + kHeaderEntries) * LANG_LIB_ENTRY_SIZE;
+  l->textAt = l->entriesAt + KLoad32(p + kHeaderEntries) * LANG_LIB_ENTRY_SIZE;
   l->tables = l->tableCount ? static_cast<LangAccelTable*>(MEM_ALLOC(l->tableCount * sizeof(LangAccelTable)))
                             : nullptr;
   for (u32 i = 0; i < l->tableCount; ++i) {
     const u8* t = p + tablesAt + i * LANG_LIB_TABLE_SIZE;
-    l->tables[i] = {l, Get32(t + kTableId), Get32(t + kTableFirst), Get32(t + kTableCount)};
+    l->tables[i] = {l, KLoad32(t + kTableId), KLoad32(t + kTableFirst), KLoad32(t + kTableCount)};
   }
   return l;
 }
@@ -203,12 +199,12 @@ bool LangLibGetMessage(const LangLibrary* library, u32 id, char* buffer, u32 siz
   u32 low = 0, high = library->messageCount;
   while (low < high) {
     u32 mid = low + (high - low) / 2;
-    u32 at = Get32(MessageRecord(library, mid) + kMessageId);
+    u32 at = KLoad32(MessageRecord(library, mid) + kMessageId);
     if (at == id) {
       const u8* m = MessageRecord(library, mid);
-      u32 length = Get32(m + kMessageLength);
+      u32 length = KLoad32(m + kMessageLength);
       u32 n = length < size - 1 ? length : size - 1;
-      std::memcpy(buffer, library->image + library->textAt + Get32(m + kMessageOffset), n);
+      std::memcpy(buffer, library->image + library->textAt + KLoad32(m + kMessageOffset), n);
       buffer[n] = 0;
       return true;
     }
@@ -233,7 +229,7 @@ LangAccel LangAccelGet(const LangAccelTable* table, u32 index) {
   if (!table || index >= table->count) ERROR_HALT(__LINE__);
   const u8* e = table->library->image + table->library->entriesAt +
                 static_cast<u64>(table->first + index) * LANG_LIB_ENTRY_SIZE;
-  return {Get16(e + kEntryFlags), Get16(e + kEntryKey), Get16(e + kEntryCommand)};
+  return {KLoad16(e + kEntryFlags), KLoad16(e + kEntryKey), KLoad16(e + kEntryCommand)};
 }
 
 u16 LangAccelTranslate(const LangAccelTable* table, u16 flags, u16 key) {

@@ -5,6 +5,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/Unicode.h"
+#include "Tessel/KBytes.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ namespace {
 constexpr u32 kHeaderSize = 21;
 constexpr u32 kNodeSize = 17;
 
-u16 Le16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 Le32(const u8* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<u32>(p[3]) << 24); }
 
 // One hash node as stored (17 bytes, packed).
 struct HashNode {
@@ -24,7 +23,7 @@ struct HashNode {
   u32 stringOffset;
   u16 length;
 };
-HashNode ReadNode(const u8* p) { return {p[0], Le16(p + 1), Le32(p + 7), Le32(p + 11), Le16(p + 15)}; }
+HashNode ReadNode(const u8* p) { return {p[0], KLoad16(p + 1), KLoad32(p + 7), KLoad32(p + 11), KLoad16(p + 15)}; }
 
 struct CrcTable {
   u16 entries[256];
@@ -89,23 +88,23 @@ StringTableHandle* StringTableDecode(void* imageBytes, u32 size, const char* wha
   u8* image = static_cast<u8*>(imageBytes);
   if (!image) return nullptr;
   if (size < kHeaderSize) return Refuse(image, what, "shorter than its header");
-  u32 count = Le16(image + 2);
-  i32 nodes = static_cast<i32>(Le32(image + 4));
-  u32 dataStart = Le32(image + 9);
-  u32 maxProbe = Le32(image + 13);
-  u32 dataEnd = Le32(image + 17);
+  u32 count = KLoad16(image + 2);
+  i32 nodes = static_cast<i32>(KLoad32(image + 4));
+  u32 dataStart = KLoad32(image + 9);
+  u32 maxProbe = KLoad32(image + 13);
+  u32 dataEnd = KLoad32(image + 17);
   if (nodes <= 0) return Refuse(image, what, "no hash nodes");
   u64 nodesEnd = kHeaderSize + 2ull * count + static_cast<u64>(nodes) * kNodeSize;
   if (nodesEnd > size) return Refuse(image, what, "the index and hash nodes run past the end of the file");
   if (dataEnd > size) return Refuse(image, what, "the data end lies past the end of the file");
   if (dataStart > dataEnd) return Refuse(image, what, "the data starts after it ends");
-  if (StringTableCrc16(image + dataStart, dataEnd - dataStart) != Le16(image))
+  if (StringTableCrc16(image + dataStart, dataEnd - dataStart) != KLoad16(image))
     return Refuse(image, what, "the checksum does not match");
 
   const u8* index = image + kHeaderSize;
   const u8* nodeBytes = index + 2 * count;
   for (u32 id = 0; id < count; ++id) {
-    u32 n = Le16(index + 2 * id);
+    u32 n = KLoad16(index + 2 * id);
     if (n >= static_cast<u32>(nodes)) return Refuse(image, what, "an id names a hash node that does not exist");
     if (!ReadNode(nodeBytes + n * kNodeSize).used) return Refuse(image, what, "an id names an unused hash node");
   }
@@ -156,7 +155,7 @@ const char16_t* StringTableLookupId(const StringTableHandle* table, u16 id) {
   if (i >= table->count) i = STRING_TABLE_FALLBACK_ID;
   // A table too small for the fallback string has nothing to give.
   if (i >= table->count) return kEmpty;
-  u32 node = Le16(table->image + kHeaderSize + 2 * i);
+  u32 node = KLoad16(table->image + kHeaderSize + 2 * i);
   return table->strings[node];
 }
 

@@ -1,5 +1,7 @@
 #include "VqCommon/DATATBLS/Formula.h"
 
+#include "Tessel/KBytes.h"
+
 namespace {
 
 constexpr i32 kNameMax = 255;
@@ -304,11 +306,8 @@ class Compiler {
   bool m_dynamic = false;  // a symbol or a call was emitted, so no folding
 };
 
-i32 ReadI16(const u8* p) { return static_cast<i16>(static_cast<u16>(p[0] | (p[1] << 8))); }
-i32 ReadI32(const u8* p) {
-  return Wrap(static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
-              (static_cast<u32>(p[3]) << 24));
-}
+i32 ReadI16(const u8* p) { return static_cast<i16>(KLoad16(p)); }
+i32 ReadI32(const u8* p) { return Wrap(KLoad32(p)); }
 
 }  // namespace
 
