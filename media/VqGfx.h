@@ -1,11 +1,339 @@
-// The graphics front's settings that start-up touches.
+// The graphics front: the renderer table and its choice by video mode, the
+// display settings and blit callbacks handed to the renderer, and the wrappers
+// through which the rest of the program reaches the current renderer.
 #pragma once
 
-#include "Platform/PlatTypes.h"
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 
+#include "Platform/PlatTypes.h"
+#include "Platform/PlatWindow.h"
+#include "media/VqCMPColor.h"
+
+struct CelContext;
+struct TileHandle;
+struct VideoRecord;
+struct RendererCacheStats;
+
+// The renderer choice: 1 GDI (windowed), 3 DirectDraw, 4 Glide, 6 Direct3D;
+// 5 names OpenGL in messages and styles but has no renderer; 0, 2 and 7 none.
+// Modes 4 and above are the hardware modes, the only ones with perspective.
+using VideoMode = u32;
+inline constexpr u32 VIDEO_MODE_COUNT = 8;
+
+// {left, top, right, bottom}.
+struct GfxRect {
+  i32 left, top, right, bottom;
+};
+// The clip rectangle of DrawImageClipped: {left, right, top, bottom}.
+struct GfxClipRect {
+  i32 left, right, top, bottom;
+};
+struct GfxPoint {
+  i32 x, y;
+};
+
+// Owned by the front and handed by pointer to OpenDisplay; renderers read the
+// fields when they need them, so a change by the front takes effect at once.
+struct FrontDisplaySettings {
+  u32 perspectiveOn;       // the user's switch
+  u32 perspectiveCapable;  // forced to 0 below mode 4
+  u32 lightQuality;        // nonzero: reduced lighting
+  u32 gamma;               // last value given to SetGamma
+  u32 vsync;               // wait for the retrace when presenting
+  u32 blendedShadows;      // blend shadows at alpha 192
+};
+static_assert(sizeof(FrontDisplaySettings) == 24);
+
+// The front's tile blitters; only the software renderers call them.
+struct SoftwareBlitCallbacks {
+  // The 8-bit frame (null when none), bytes per row, rows, 0.
+  void (*SetBlitTarget)(u8* frame, u32 pitch, u32 height, u32 zero);
+  void (*BlitRleBlock)(const u8* block, i32 x, i32 y);
+  void (*BlitRleBlockLit)(const u8* block, i32 x, i32 y, u8 light);
+  void (*BlitFloorBlock)(TileHandle* tile, i32 x, i32 y, const void* lightGrid);
+  void (*BlitTileBlock)(const u8* block, i32 x, i32 y, const u8* cornerLights);
+  void (*BlitRleBlockBlended)(const u8* block, i32 x, i32 y, u8 alpha);
+  void (*BlitTileBlockBlended)(const u8* block, i32 x, i32 y, const u8* cornerLights, u8 alpha);
+};
+static_assert(sizeof(SoftwareBlitCallbacks) == 7 * sizeof(void*));
+
+// The 54 operations of a renderer, in slot order. Every renderer fills all of
+// them; an unsupported one is an empty function (0 where a result is due).
+// Only the front calls them; slots answer 1 for success and 0 for failure.
+struct RendererInterface {
+  u32 (*Initialize)(void* instance);                                          // 0: prepare the library
+  u32 (*OpenDisplay)(FrontDisplaySettings* settings, SoftwareBlitCallbacks* callbacks);  // 1: keep both, make pcsPause
+  u32 (*Shutdown)();                                                          // 2: close and release everything
+  u32 (*CreateDisplay)(PlatHwnd window, u32 resolution);                      // 3: attach to the main window
+  u32 (*ReleaseDisplay)();                                                    // 4: drop the display objects
+  void (*SetMinimized)(PlatHwnd window, u32 resolution, u32 minimized);       // 5: under pcsPause
+  u32 (*BeginScene)(u32 clear, u8 red, u8 green, u8 blue);                    // 6: 0 while minimised
+  u32 (*EndScene)();                                                          // 7: leaves pcsPause
+  u32 (*PresentFrame)();                                                      // 8: show the frame
+  u32 (*SetResolution)(PlatHwnd window, u32 resolution);                      // 9: reopen at another id
+  u32 (*ReadFrameBuffer)(u8* rgb);                                            // 10: width x height x 3, top down
+  u32 (*SetFullScreen)(u32 fullScreen);                                       // 11: 0 everywhere
+  u32 (*SetOption)(u32 option, std::uintptr_t value);                         // 12: 8 windowed, 10 scene flag, 11 contrast
+  u32 (*SetCutsceneMode)();                                                   // 13
+  void (*PlayCutscene)(const char* file, u32 scaling, void (*perPass)());     // 14
+  u32 (*IsCutscenePlaying)();                                                 // 15
+  void (*VideoOpen)(const char* file, VideoRecord* video, u8 kind);           // 16: 's' video, 'p' picture
+  void (*VideoDrawFrame)(VideoRecord* video);                                 // 17
+  void (*VideoClose)(VideoRecord* video);                                     // 18
+  RendererCacheStats* (*GetCacheStats)();                                     // 19: null in software
+  void (*GetScreenSize)(i32* width, i32* height);                             // 20
+  void (*SetViewScale)(i32 scale);                                            // 21: 8.8
+  void (*SetGamma)(u32 gamma);                                                // 22
+  u32 (*IsGammaSupported)();                                                  // 23
+  void (*PerspectiveSetCenter)(i32 x, i32 y);                                 // 24: 16.16 world
+  void (*PerspectiveProject)(i32 x, i32 y, i32 height, i32* screenX, i32* screenY);  // 25
+  i32 (*PerspectiveProjectScaled)(i32 x, i32 y, i32 ignored, i32* screenX, i32* screenY, u32 large);  // 26
+  void (*PerspectiveResetScale)();                                            // 27
+  void (*SetPalette)(const PaletteEntry* palette);                            // 28: 256 entries
+  void (*SetColorTables)(const u8* const* tables);                            // 29: the 72 pointers
+  void (*SetAmbientColor)(u8 red, u8 green, u8 blue);                         // 30
+  u32 (*DrawFloorBlock)(TileHandle* tile, const void* lightGrid, i32 x, i32 y, i32 ignored1, i32 ignored2, u8 alpha,
+                        u32 viewShift, u32 filter);                           // 31
+  u32 (*DrawImagePerspective)(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 viewShift,
+                              const u8* remap);                               // 32
+  u32 (*DrawImage)(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, const u8* remap);  // 33
+  u32 (*DrawImageRecolored)(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 color);  // 34
+  void (*DrawImageRows)(CelContext* cel, i32 x, i32 y, i32 skip, i32 rows, u32 blend);  // 35
+  void (*DrawShadow)(CelContext* cel, i32 x, i32 y);                          // 36
+  void (*DrawImageOutline)(CelContext* cel, i32 x, i32 y, u8 color);          // 37
+  void (*DrawImageClipped)(CelContext* cel, i32 x, i32 y, const GfxClipRect* clip, u32 blend);  // 38
+  u32 (*DrawTile)(TileHandle* tile, i32 x, i32 y, const u32* columnLights, u32 viewShift);  // 39
+  u32 (*DrawTileAlpha)(TileHandle* tile, i32 x, i32 y, const u32* columnLights, u32 viewShift, u8 alpha);  // 40
+  u32 (*DrawTileBlended)(TileHandle* tile, i32 x, i32 y, u8 light, u32 viewShift);  // 41
+  void (*DrawDiamondFrame)(const GfxRect* rect, u8 color);                    // 42
+  void (*DrawRectFrame)(const GfxRect* rect, u8 color);                       // 43
+  void (*FillRectSolid)(const GfxRect* rect, u8 color);                       // 44: right, bottom exclusive
+  void (*DrawDot)(const GfxPoint* point, u8 size, u8 color);                  // 45
+  void (*DrawFilledRect)(i32 left, i32 top, i32 right, i32 bottom, u8 color, u32 blend);  // 46
+  void (*DrawFilledRectAlpha)(i32 left, i32 top, i32 right, i32 bottom, u8 color, u8 alpha);  // 47
+  void (*DrawLine)(i32 x1, i32 y1, i32 x2, i32 y2, u8 color, u8 alpha);       // 48
+  void (*ClearScreen)(u32 keepPanel);                                         // 49
+  void (*DebugPrintf)(i32 x, i32 y, const char* format, va_list args);        // 50
+  void (*DebugDrawLightGrid)(const u8* lights, const u8* grid, i32 a, i32 b); // 51: 4096 and 18432 bytes
+  void (*DrawRawBlock)(i32 x, i32 y);                                         // 52: the lens
+  void (*FlushTextureCaches)();                                               // 53
+};
+
+inline constexpr u32 RENDERER_SLOT_COUNT = 54;
+static_assert(sizeof(RendererInterface) == RENDERER_SLOT_COUNT * sizeof(void*));
+#define VQ_RENDERER_SLOT(name, slot) static_assert(offsetof(RendererInterface, name) == (slot) * sizeof(void*))
+VQ_RENDERER_SLOT(Initialize, 0);
+VQ_RENDERER_SLOT(OpenDisplay, 1);
+VQ_RENDERER_SLOT(Shutdown, 2);
+VQ_RENDERER_SLOT(CreateDisplay, 3);
+VQ_RENDERER_SLOT(ReleaseDisplay, 4);
+VQ_RENDERER_SLOT(SetMinimized, 5);
+VQ_RENDERER_SLOT(BeginScene, 6);
+VQ_RENDERER_SLOT(EndScene, 7);
+VQ_RENDERER_SLOT(PresentFrame, 8);
+VQ_RENDERER_SLOT(SetResolution, 9);
+VQ_RENDERER_SLOT(ReadFrameBuffer, 10);
+VQ_RENDERER_SLOT(SetFullScreen, 11);
+VQ_RENDERER_SLOT(SetOption, 12);
+VQ_RENDERER_SLOT(SetCutsceneMode, 13);
+VQ_RENDERER_SLOT(PlayCutscene, 14);
+VQ_RENDERER_SLOT(IsCutscenePlaying, 15);
+VQ_RENDERER_SLOT(VideoOpen, 16);
+VQ_RENDERER_SLOT(VideoDrawFrame, 17);
+VQ_RENDERER_SLOT(VideoClose, 18);
+VQ_RENDERER_SLOT(GetCacheStats, 19);
+VQ_RENDERER_SLOT(GetScreenSize, 20);
+VQ_RENDERER_SLOT(SetViewScale, 21);
+VQ_RENDERER_SLOT(SetGamma, 22);
+VQ_RENDERER_SLOT(IsGammaSupported, 23);
+VQ_RENDERER_SLOT(PerspectiveSetCenter, 24);
+VQ_RENDERER_SLOT(PerspectiveProject, 25);
+VQ_RENDERER_SLOT(PerspectiveProjectScaled, 26);
+VQ_RENDERER_SLOT(PerspectiveResetScale, 27);
+VQ_RENDERER_SLOT(SetPalette, 28);
+VQ_RENDERER_SLOT(SetColorTables, 29);
+VQ_RENDERER_SLOT(SetAmbientColor, 30);
+VQ_RENDERER_SLOT(DrawFloorBlock, 31);
+VQ_RENDERER_SLOT(DrawImagePerspective, 32);
+VQ_RENDERER_SLOT(DrawImage, 33);
+VQ_RENDERER_SLOT(DrawImageRecolored, 34);
+VQ_RENDERER_SLOT(DrawImageRows, 35);
+VQ_RENDERER_SLOT(DrawShadow, 36);
+VQ_RENDERER_SLOT(DrawImageOutline, 37);
+VQ_RENDERER_SLOT(DrawImageClipped, 38);
+VQ_RENDERER_SLOT(DrawTile, 39);
+VQ_RENDERER_SLOT(DrawTileAlpha, 40);
+VQ_RENDERER_SLOT(DrawTileBlended, 41);
+VQ_RENDERER_SLOT(DrawDiamondFrame, 42);
+VQ_RENDERER_SLOT(DrawRectFrame, 43);
+VQ_RENDERER_SLOT(FillRectSolid, 44);
+VQ_RENDERER_SLOT(DrawDot, 45);
+VQ_RENDERER_SLOT(DrawFilledRect, 46);
+VQ_RENDERER_SLOT(DrawFilledRectAlpha, 47);
+VQ_RENDERER_SLOT(DrawLine, 48);
+VQ_RENDERER_SLOT(ClearScreen, 49);
+VQ_RENDERER_SLOT(DebugPrintf, 50);
+VQ_RENDERER_SLOT(DebugDrawLightGrid, 51);
+VQ_RENDERER_SLOT(DrawRawBlock, 52);
+VQ_RENDERER_SLOT(FlushTextureCaches, 53);
+#undef VQ_RENDERER_SLOT
+
+// The renderer of each video mode; null entries cannot be selected. The
+// software and hardware renderers fill their rows when they come; until then
+// every row is null and only a test library sets one.
+extern RendererInterface* RendererModeTable[VIDEO_MODE_COUNT];
+
+// ---- start and end -------------------------------------------------------------------
+
+// Window class, renderer by mode, Initialize, OpenDisplay (tried twice). Nonzero on success.
+u32 VqGfxInitialize(void* instance, PlatWndProc windowProc, VideoMode mode, u32 windowed);
+// Shutdown, and the critical-error box when one is due; forgets the renderer. 1.
+u32 VqGfxShutdown();
+// 1 when the mode has a table (it becomes current); else 0 and the log line.
+u32 VqGfxSelectRenderer(VideoMode mode);
+u32 VqGfxClearRenderer();
+
+// ---- window and resolution -----------------------------------------------------------
+
+// Creates the one main window and attaches the renderer (CreateDisplay).
+// Nonzero on success; a renderer that cannot attach marks the critical error.
+u32 VqGfxCreateWindow(u32 windowed, u32 id);
+// ReleaseDisplay and the window; nonzero when everything was released.
+u32 VqGfxDestroyWindow();
+PlatHwnd VqGfxGetWindow();
+u32 VqGfxGetResolution();
+// Ids 0..3; any other id is fatal.
+void VqGfxGetResolutionSize(u32 id, i32* width, i32* height);
+// The renderer's SetResolution; 1 without a call when force is 0 and id is current.
+u32 VqGfxSetResolution(u32 id, u32 force);
+// Records the id; 1.
+u32 VqGfxSetResolutionCentered(u32 id);
+u32 VqGfxIsWindowed();
+// Auto-hiding application bars: none exist here, so both have nothing to do.
+void VqGfxHideTaskbars();
+void VqGfxRestoreTaskbars();
+u32 VqGfxIsFullScreen();
+
+// ---- cutscenes -----------------------------------------------------------------------
+
+u32 VqGfxSetCutsceneMode();
+
+// ---- frames --------------------------------------------------------------------------
+
+// Paces to at least 5 ms a frame on average, then EndScene and PresentFrame. 1.
+u32 VqGfxEndFrame();
+// Milliseconds since the first call, from the performance counter.
+double VqGfxGetMilliseconds();
+
+// ---- settings ------------------------------------------------------------------------
+
+VideoMode VqGfxGetVideoMode();
+u32 VqGfxIsHardware();
+u32 VqGfxIsHardwareMode();
+u32 VqGfxIsPerspectiveCapable();
+// Stores 0 below mode 4.
+void VqGfxSetPerspectiveCapable(u32 on);
+void VqGfxSetPerspectiveAllowed(u32 on);  // the same
+// The user's switch counts only where perspective is possible.
+u32 VqGfxIsPerspectiveOn();
 void VqGfxSetPerspective(u32 on);
-void VqGfxShutdown();
+void VqGfxTogglePerspective();
+u32 VqGfxGetLightQuality();
+void VqGfxSetLightQuality(u32 value);
 void VqGfxToggleLightQuality();
-void SetGamma(u32 value);
-void VqGfxEnableVSync();
-void VqGfxDisableFixedAspect();
+u32 VqGfxGetBlendedShadows();
+void VqGfxSetBlendedShadows(u32 value);
+void VqGfxToggleBlendedShadows();
+void VqGfxSetVsync();
+void VqGfxEnableVSync();  // the same
+u32 VqGfxGetFixedAspect();
+void VqGfxClearFixedAspect();
+void VqGfxDisableFixedAspect();  // the same
+void VqGfxSetViewShiftMode(u32 mode);
+u32 VqGfxGetViewShiftMode();
+// Registry "Contrast" (default 100, 0 under Glide) to SetOption 11, "Gamma"
+// (default 155) to SetGamma.
+void VqGfxLoadGammaSettings();
+i32 VqGfxGetViewScale();
+void VqGfxApplyViewScale();
+void VqGfxResetViewScale();
+void VqGfxViewScaleUp();
+void VqGfxViewScaleDown();
+// Both offsets from the perspective centre at most 50.0 (16.16); perspective must be on.
+u32 VqGfxProjectPointInRange(i32 x, i32 y);
+// The 49 tables of entries 3..51 last handed to SetColorTables (12544 bytes).
+void VqGfxCopyShadeTable(u8* destination);
+
+// The software blit callbacks; they stay empty until the tile blitters come.
+void VqGfxInitBlitCallbacks();
+// Keeps the 72 colour-table pointers for the blitters.
+void VqGfxStoreBlitColorTables(const u8* const* tables);
+const u8* const* VqGfxGetBlitColorTables();
+
+// The live settings handed to OpenDisplay.
+FrontDisplaySettings* VqGfxGetDisplaySettings();
+// The palette last given to SetPalette (256 entries).
+const PaletteEntry* VqGfxGetKeptPalette();
+
+// Test seam: the clock (milliseconds) and the sleep that frame pacing uses;
+// null restores the performance counter and the platform's sleep.
+using GfxClockFunction = double (*)();
+using GfxSleepFunction = void (*)(u32 ms);
+void VqGfxSetTimeSource(GfxClockFunction clock, GfxSleepFunction sleep);
+
+// ---- wrappers of the renderer's operations --------------------------------------------
+// Plain wrappers call the current table without a check; those marked checked
+// stop the program when no renderer is selected.
+
+u32 BeginScene(u32 clear, u8 red, u8 green, u8 blue);
+u32 ReadFrameBuffer(u8* rgb);
+u32 SetFullScreen(u32 fullScreen);  // checked; sets the windowed flag
+u32 SetOption(u32 option, std::uintptr_t value);
+void PlayCutscene(const char* file, u32 scaling, void (*perPass)());  // checked
+u32 IsCutscenePlaying();                                              // checked
+void VideoOpen(const char* file, VideoRecord* video, u8 kind);        // checked
+void VideoDrawFrame(VideoRecord* video);                              // checked
+void VideoClose(VideoRecord* video);                                  // checked
+RendererCacheStats* GetCacheStats();
+void GetScreenSize(i32* width, i32* height);  // checked
+// A nonzero value is kept; the slot gets the kept value. With no renderer
+// selected the value is only kept.
+void SetGamma(u32 gamma);
+u32 IsGammaSupported();
+// Perspective: only in modes 4..7 with perspective on.
+void PerspectiveSetCenter(i32 x, i32 y);
+void PerspectiveProject(i32 x, i32 y, i32 height, i32* screenX, i32* screenY);
+i32 PerspectiveProjectScaled(i32 x, i32 y, i32 ignored, i32* screenX, i32* screenY, u32 large);
+void PerspectiveResetScale();
+// Kept by the front; null re-applies the kept palette.
+void SetPalette(const PaletteEntry* palette);
+// The slot, then the blitters' store.
+void SetColorTables(const u8* const* tables);
+void SetAmbientColor(u8 red, u8 green, u8 blue);
+u32 DrawFloorBlock(TileHandle* tile, const void* lightGrid, i32 x, i32 y, i32 ignored1, i32 ignored2, u8 alpha,
+                   u32 viewShift, u32 filter);
+u32 DrawImagePerspective(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 viewShift, const u8* remap);
+u32 DrawImage(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, const u8* remap);
+u32 DrawImageRecolored(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 color);
+void DrawImageRows(CelContext* cel, i32 x, i32 y, i32 skip, i32 rows, u32 blend);  // nothing for 0 rows
+void DrawShadow(CelContext* cel, i32 x, i32 y);                                    // x + 2
+void DrawImageOutline(CelContext* cel, i32 x, i32 y, u8 color);
+void DrawImageClipped(CelContext* cel, i32 x, i32 y, const GfxClipRect* clip, u32 blend);
+u32 DrawTile(TileHandle* tile, i32 x, i32 y, const u32* columnLights, u32 viewShift);
+u32 DrawTileAlpha(TileHandle* tile, i32 x, i32 y, const u32* columnLights, u32 viewShift, u8 alpha);
+u32 DrawTileBlended(TileHandle* tile, i32 x, i32 y, u8 light, u32 viewShift);
+void DrawDiamondFrame(const GfxRect* rect, u8 color);
+void DrawRectFrame(const GfxRect* rect, u8 color);
+void FillRectSolid(const GfxRect* rect, u8 color);
+void DrawDot(const GfxPoint* point, u8 size, u8 color);
+// Nothing when right < left or bottom < top.
+void DrawFilledRect(i32 left, i32 top, i32 right, i32 bottom, u8 color, u32 blend);
+void DrawFilledRectAlpha(i32 left, i32 top, i32 right, i32 bottom, u8 color, u8 alpha);
+void DrawLine(i32 x1, i32 y1, i32 x2, i32 y2, u8 color, u8 alpha);
+void ClearScreen(u32 keepPanel);
+void DebugPrintf(i32 x, i32 y, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void DebugDrawLightGrid(const u8* lights, const u8* grid, i32 a, i32 b);
+void DrawRawBlock(i32 x, i32 y);
+void FlushTextureCaches();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DataLoad.h"
+#include "PalCommand.h"
 #include "kit/Kit.h"
 
 namespace {
@@ -16,6 +17,8 @@ const char kUsage[] =
     "  make OUTDIR [--data=DIR]   write the sample archives into OUTDIR\n"
     "  load DIR [--txt] [--dump FILE] [--twice]\n"
     "                             load the data tables from the sample data in DIR\n"
+    "  pal build SRC --out FILE   build an act's palette tables (pal.pl2)\n"
+    "  pal check FILE             check a pal.pl2 against its own palette\n"
     "\n"
     "\"vqdata COMMAND --help\" describes each command.\n";
 
@@ -29,6 +32,7 @@ const char kMakeHelp[] =
     "  strings/LANG/patchstring.txt   data\\local\\lng\\LANG\\patchstring.tbl in patch_vq.yaq\n"
     "  font/PAGE/default.map.txt      data\\local\\font\\PAGE\\default.map in vqdata.yaq\n"
     "  excel/NAME.txt                 DATA\\GLOBAL\\EXCEL\\NAME.txt in vqdata.yaq (CR LF)\n"
+    "  gfx/palette/actN.txt           DATA\\GLOBAL\\palette\\actN\\pal.pl2 and pal.dat in vqdata.yaq\n"
     "  files/ARCHIVE/PATH             PATH in ARCHIVE as it is (.txt files get CR LF)\n"
     "  lng/Vq.lng.txt                 Vq.LNG in OUTDIR (the language library)\n"
     "\n"
@@ -85,5 +89,6 @@ int main(int argc, char** argv) {
   }
   if (command == "make") return Make(args);
   if (command == "load") return vqdata::LoadCommand(args);
+  if (command == "pal") return vqdata::PalCommand(args);
   return Fail("unknown command \"" + command + "\" (vqdata --help)");
 }

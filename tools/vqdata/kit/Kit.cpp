@@ -9,6 +9,7 @@
 #include "kit/ExcelTableWriter.h"
 #include "kit/KitText.h"
 #include "kit/LngWriter.h"
+#include "kit/PaletteWriter.h"
 #include "kit/StringTableWriter.h"
 
 namespace vqdata {
@@ -115,6 +116,7 @@ const Step kSteps[] = {
     {"string tables", StringTables},  // data\local\lng\<language>\*.tbl
     {"code-page maps", CodePageMaps},  // data\local\font\<code page>\default.map
     {"text tables", AddExcelTables},   // DATA\GLOBAL\EXCEL\*.txt
+    {"palettes", AddPalettes},         // DATA\GLOBAL\palette\act<n>\pal.pl2, pal.dat
     {"loose files", LooseFiles},       // files\<archive>\... as they are
 };
 

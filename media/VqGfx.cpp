@@ -1,0 +1,467 @@
+// The graphics front: the one owner of the current renderer and its settings.
+#include "media/VqGfx.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
+#include "Platform/PlatMsgBox.h"
+#include "Platform/PlatThread.h"
+#include "Platform/PlatTime.h"
+#include "Tessel/KReg.h"
+
+RendererInterface* RendererModeTable[VIDEO_MODE_COUNT] = {};
+
+namespace {
+
+constexpr const char* kProductKey = "Vharune II";
+constexpr const char* kCriticalTitle = "Vharune II Critical Error";
+constexpr const char* kUnsupported = "Error 1: Vharune II is unable to proceed.  Unsupported graphics mode.";
+
+struct Front {
+  RendererInterface* renderer = nullptr;
+  VideoMode mode = 0;
+  u32 windowed = 0;
+  u32 resolution = 0;
+  PlatHwnd window = 0;
+  void* instance = nullptr;
+  PlatWndProc windowProc = nullptr;
+  FrontDisplaySettings settings = {0, 1, 0, 155, 1, 1};
+  u32 fixedAspect = 1;
+  i32 viewScaleWanted = 256;
+  i32 viewScaleApplied = 256;
+  u32 viewShift = 0;
+  i32 centerX = 0, centerY = 0;
+  u32 criticalError = 0;
+  PaletteEntry palette[256] = {};
+  // Frame pacing.
+  bool paced = false;
+  double lastFrame = 0.0;
+  double carry = 0.0;
+};
+Front gFront;
+
+// The software blitters' state; the blitters themselves come with the tile code.
+SoftwareBlitCallbacks gBlitCallbacks = {};
+const u8* gBlitTables[COLOR_TABLE_COUNT] = {};
+
+GfxClockFunction gClock = nullptr;
+GfxSleepFunction gSleep = nullptr;
+
+double Now() { return gClock ? gClock() : VqGfxGetMilliseconds(); }
+void Sleep(u32 ms) {
+  if (gSleep)
+    gSleep(ms);
+  else
+    PlatSleep(ms);
+}
+
+// A wrapper that needs a renderer; calling it with none is the program's fault.
+RendererInterface* Checked(int line) {
+  if (!gFront.renderer) ErrorHalt("", GetReturnAddress(), line);
+  return gFront.renderer;
+}
+
+// Perspective exists only in the hardware modes, and only while switched on.
+void CheckPerspective(int line) {
+  if (gFront.mode < 4 || gFront.mode > 7 || !gFront.settings.perspectiveOn) ErrorHalt("", GetReturnAddress(), line);
+}
+
+bool gExitHookSet = false;
+void RestoreTaskbarsAtExit() { VqGfxRestoreTaskbars(); }
+
+}  // namespace
+
+// ---- start and end -------------------------------------------------------------------
+
+u32 VqGfxSelectRenderer(VideoMode mode) {
+  RendererInterface* table = mode < VIDEO_MODE_COUNT ? RendererModeTable[mode] : nullptr;
+  if (!table) {
+    LogPrintf("Unsupported video mode - %d", static_cast<int>(mode));
+    return 0;
+  }
+  gFront.renderer = table;
+  return 1;
+}
+
+u32 VqGfxClearRenderer() {
+  gFront.renderer = nullptr;
+  return 1;
+}
+
+u32 VqGfxInitialize(void* instance, PlatWndProc windowProc, VideoMode mode, u32 windowed) {
+  gFront.instance = instance;
+  gFront.windowProc = windowProc;
+  VqGfxInitBlitCallbacks();
+  if (!gExitHookSet) {
+    gExitHookSet = true;
+    std::atexit(RestoreTaskbarsAtExit);
+  }
+  RendererInterface* table = mode < VIDEO_MODE_COUNT ? RendererModeTable[mode] : nullptr;
+  gFront.mode = mode;
+  gFront.windowed = windowed;
+  if (!table) {
+    LogPrintf("Unsupported video mode - %d", static_cast<int>(mode));
+    return 0;
+  }
+  gFront.renderer = table;
+  table->SetOption(8, windowed == 1 ? 1 : 0);
+  if (!table->Initialize(instance)) {
+    ErrorReport(ERROR_KIND_REGISTRY, nullptr, 0, "%s", kUnsupported);
+    return 0;
+  }
+  if (mode < 4) gFront.settings.perspectiveCapable = 0;
+  u32 opened = table->OpenDisplay(&gFront.settings, &gBlitCallbacks);
+  if (opened) return opened;
+  // A device that failed to open once may come up after a fresh start.
+  if (!table->Initialize(instance)) {
+    ErrorReport(ERROR_KIND_REGISTRY, nullptr, 0, "%s", kUnsupported);
+    return 0;
+  }
+  return table->OpenDisplay(&gFront.settings, &gBlitCallbacks);
+}
+
+u32 VqGfxShutdown() {
+  if (!gFront.renderer) return 1;
+  gFront.renderer->Shutdown();
+  if (gFront.criticalError) {
+    const char* text = nullptr;
+    switch (gFront.mode) {
+      case 1: text = "Error 21: A critical error has occurred while initializing windowed mode."; break;
+      case 3: text = "Error 22: A critical error has occurred while initializing DirectDraw."; break;
+      case 4: text = "Error 23: A critical error has occurred while initializing Glide."; break;
+      case 5: text = "Error 24: A critical error has occurred while initializing OpenGL."; break;
+      case 6: text = "Error 25: A critical error has occurred while initializing Direct3D."; break;
+      default: break;
+    }
+    if (text) PlatMessageBox(text, kCriticalTitle, PLAT_MB_ICONWARNING);
+  }
+  gFront.renderer = nullptr;
+  return 1;
+}
+
+// ---- window and resolution -----------------------------------------------------------
+
+// The window system's parts (the single-instance check, styles, placement,
+// the system cursor) come with the platform's real window.
+u32 VqGfxCreateWindow(u32 windowed, u32 id) {
+  RendererInterface* r = Checked(__LINE__);
+  if (gFront.window) ERROR_HALT(__LINE__);
+  gFront.windowed = windowed;
+  gFront.resolution = id;
+  i32 w = 0, h = 0;
+  VqGfxGetResolutionSize(id, &w, &h);
+  gFront.window = PlatWindowCreate(gFront.windowProc);
+  if (!gFront.window) return 0;
+  u32 result = r->CreateDisplay(gFront.window, id);
+  if (!result) {
+    gFront.criticalError = 1;
+    PlatWindowDestroy(gFront.window);
+    gFront.window = 0;
+    return 0;
+  }
+  VqGfxLoadGammaSettings();
+  return result;
+}
+
+u32 VqGfxDestroyWindow() {
+  RendererInterface* r = Checked(__LINE__);
+  u32 result = r->ReleaseDisplay() ? 1 : 0;
+  if (gFront.window) {
+    if (!PlatWindowDestroy(gFront.window)) result = 0;
+    gFront.window = 0;
+  }
+  return result;
+}
+
+PlatHwnd VqGfxGetWindow() { return gFront.window; }
+u32 VqGfxGetResolution() { return gFront.resolution; }
+
+void VqGfxGetResolutionSize(u32 id, i32* width, i32* height) {
+  static const i32 sizes[4][2] = {{640, 480}, {800, 600}, {800, 600}, {1344, 700}};
+  if (id > 3) {
+    if (width) *width = 0;
+    if (height) *height = 0;
+    ERROR_HALT(__LINE__);
+  }
+  if (width) *width = sizes[id][0];
+  if (height) *height = sizes[id][1];
+}
+
+u32 VqGfxSetResolution(u32 id, u32 force) {
+  RendererInterface* r = Checked(__LINE__);
+  if (!force && id == gFront.resolution) return 1;
+  gFront.resolution = id;
+  u32 result = r->SetResolution(gFront.window, id);
+  VqGfxLoadGammaSettings();
+  return result;
+}
+
+u32 VqGfxSetResolutionCentered(u32 id) {
+  Checked(__LINE__);
+  gFront.resolution = id;
+  return 1;
+}
+
+u32 VqGfxIsWindowed() { return gFront.windowed; }
+u32 VqGfxIsFullScreen() { return gFront.renderer && !gFront.windowed ? 1 : 0; }
+
+// No application bars are hidden on this platform, so there is none to bring back.
+void VqGfxHideTaskbars() {}
+void VqGfxRestoreTaskbars() {}
+
+// ---- cutscenes -----------------------------------------------------------------------
+
+u32 VqGfxSetCutsceneMode() { return Checked(__LINE__)->SetCutsceneMode(); }
+
+// ---- frames --------------------------------------------------------------------------
+
+double VqGfxGetMilliseconds() {
+  static const u64 first = PlatQueryPerformanceCounter();
+  return static_cast<double>(PlatQueryPerformanceCounter() - first) / (PLAT_PERF_FREQUENCY / 1000.0);
+}
+
+u32 VqGfxEndFrame() {
+  if (!gFront.paced) {
+    gFront.paced = true;
+    gFront.lastFrame = Now();
+  }
+  double now = Now();
+  double elapsed = now - gFront.lastFrame;
+  if (elapsed <= 5.0) {
+    double remaining = (5.0 - elapsed) + gFront.carry;
+    i32 n = static_cast<i32>(remaining);
+    gFront.carry = remaining - n;
+    if (n >= 1 && n <= 5) {
+      Sleep(static_cast<u32>(n));
+      // Oversleep is paid back by the frames that follow.
+      gFront.carry -= (Now() - now) - n;
+    } else {
+      gFront.carry = 0.0;
+    }
+  }
+  gFront.lastFrame = Now();
+  gFront.renderer->EndScene();
+  gFront.renderer->PresentFrame();
+  return 1;
+}
+
+void VqGfxSetTimeSource(GfxClockFunction clock, GfxSleepFunction sleep) {
+  gClock = clock;
+  gSleep = sleep;
+  gFront.paced = false;
+  gFront.carry = 0.0;
+}
+
+// ---- settings ------------------------------------------------------------------------
+
+VideoMode VqGfxGetVideoMode() { return gFront.mode; }
+u32 VqGfxIsHardware() { return gFront.mode >= 4 ? 1 : 0; }
+u32 VqGfxIsHardwareMode() { return VqGfxIsHardware(); }
+u32 VqGfxIsPerspectiveCapable() { return gFront.settings.perspectiveCapable; }
+void VqGfxSetPerspectiveCapable(u32 on) { gFront.settings.perspectiveCapable = gFront.mode < 4 ? 0 : on; }
+void VqGfxSetPerspectiveAllowed(u32 on) { VqGfxSetPerspectiveCapable(on); }
+u32 VqGfxIsPerspectiveOn() { return gFront.settings.perspectiveCapable ? gFront.settings.perspectiveOn : 0; }
+void VqGfxSetPerspective(u32 on) { gFront.settings.perspectiveOn = on; }
+void VqGfxTogglePerspective() { gFront.settings.perspectiveOn = !gFront.settings.perspectiveOn; }
+u32 VqGfxGetLightQuality() { return gFront.settings.lightQuality; }
+void VqGfxSetLightQuality(u32 value) { gFront.settings.lightQuality = value; }
+void VqGfxToggleLightQuality() { gFront.settings.lightQuality = !gFront.settings.lightQuality; }
+u32 VqGfxGetBlendedShadows() { return gFront.settings.blendedShadows; }
+void VqGfxSetBlendedShadows(u32 value) { gFront.settings.blendedShadows = value; }
+void VqGfxToggleBlendedShadows() { gFront.settings.blendedShadows = !gFront.settings.blendedShadows; }
+void VqGfxSetVsync() { gFront.settings.vsync = 1; }
+void VqGfxEnableVSync() { VqGfxSetVsync(); }
+u32 VqGfxGetFixedAspect() { return gFront.fixedAspect; }
+void VqGfxClearFixedAspect() { gFront.fixedAspect = 0; }
+void VqGfxDisableFixedAspect() { VqGfxClearFixedAspect(); }
+void VqGfxSetViewShiftMode(u32 mode) { gFront.viewShift = mode; }
+u32 VqGfxGetViewShiftMode() { return gFront.viewShift; }
+
+void VqGfxLoadGammaSettings() {
+  u32 contrast = gFront.mode == 4 ? 0 : 100;
+  KRegLoadValue(kProductKey, "Contrast", 0, &contrast);
+  SetOption(11, contrast);
+  u32 gamma = 155;
+  KRegLoadValue(kProductKey, "Gamma", 0, &gamma);
+  gFront.settings.gamma = gamma;
+  SetGamma(gamma);
+}
+
+i32 VqGfxGetViewScale() { return gFront.viewScaleApplied; }
+
+void VqGfxApplyViewScale() {
+  gFront.viewScaleApplied = gFront.viewScaleWanted;
+  gFront.renderer->SetViewScale(gFront.viewScaleApplied);
+}
+
+void VqGfxResetViewScale() {
+  gFront.viewScaleApplied = 256;
+  gFront.renderer->SetViewScale(256);
+}
+
+void VqGfxViewScaleUp() { gFront.viewScaleWanted = gFront.viewScaleWanted + 32 > 512 ? 512 : gFront.viewScaleWanted + 32; }
+void VqGfxViewScaleDown() {
+  gFront.viewScaleWanted = gFront.viewScaleWanted - 32 < 256 ? 256 : gFront.viewScaleWanted - 32;
+}
+
+u32 VqGfxProjectPointInRange(i32 x, i32 y) {
+  CheckPerspective(__LINE__);
+  const i64 limit = 50 * 65536;
+  i64 dx = static_cast<i64>(x) - gFront.centerX, dy = static_cast<i64>(y) - gFront.centerY;
+  return (dx <= limit && dx >= -limit && dy <= limit && dy >= -limit) ? 1 : 0;
+}
+
+void VqGfxCopyShadeTable(u8* destination) {
+  for (u32 t = 0; t < 49; ++t) {
+    const u8* table = gBlitTables[COLOR_TABLE_LIGHT_FIRST + t];
+    if (table)
+      std::memcpy(destination + t * 256, table, 256);
+    else
+      std::memset(destination + t * 256, 0, 256);
+  }
+}
+
+void VqGfxInitBlitCallbacks() { gBlitCallbacks = SoftwareBlitCallbacks{}; }
+
+void VqGfxStoreBlitColorTables(const u8* const* tables) {
+  for (u32 i = 0; i < COLOR_TABLE_COUNT; ++i) gBlitTables[i] = tables ? tables[i] : nullptr;
+}
+
+const u8* const* VqGfxGetBlitColorTables() { return gBlitTables; }
+FrontDisplaySettings* VqGfxGetDisplaySettings() { return &gFront.settings; }
+const PaletteEntry* VqGfxGetKeptPalette() { return gFront.palette; }
+
+// ---- wrappers ------------------------------------------------------------------------
+
+u32 BeginScene(u32 clear, u8 red, u8 green, u8 blue) { return gFront.renderer->BeginScene(clear, red, green, blue); }
+u32 ReadFrameBuffer(u8* rgb) { return gFront.renderer->ReadFrameBuffer(rgb); }
+
+u32 SetFullScreen(u32 fullScreen) {
+  RendererInterface* r = Checked(__LINE__);
+  gFront.windowed = fullScreen == 0 ? 1 : 0;
+  return r->SetFullScreen(fullScreen);
+}
+
+u32 SetOption(u32 option, std::uintptr_t value) { return gFront.renderer->SetOption(option, value); }
+void PlayCutscene(const char* file, u32 scaling, void (*perPass)()) { Checked(__LINE__)->PlayCutscene(file, scaling, perPass); }
+u32 IsCutscenePlaying() { return Checked(__LINE__)->IsCutscenePlaying(); }
+void VideoOpen(const char* file, VideoRecord* video, u8 kind) { Checked(__LINE__)->VideoOpen(file, video, kind); }
+void VideoDrawFrame(VideoRecord* video) { Checked(__LINE__)->VideoDrawFrame(video); }
+void VideoClose(VideoRecord* video) { Checked(__LINE__)->VideoClose(video); }
+RendererCacheStats* GetCacheStats() { return gFront.renderer->GetCacheStats(); }
+void GetScreenSize(i32* width, i32* height) { Checked(__LINE__)->GetScreenSize(width, height); }
+
+void SetGamma(u32 gamma) {
+  if (gamma) gFront.settings.gamma = gamma;
+  if (gFront.renderer) gFront.renderer->SetGamma(gFront.settings.gamma);
+}
+
+u32 IsGammaSupported() { return gFront.renderer->IsGammaSupported(); }
+
+void PerspectiveSetCenter(i32 x, i32 y) {
+  CheckPerspective(__LINE__);
+  gFront.centerX = x;
+  gFront.centerY = y;
+  gFront.renderer->PerspectiveSetCenter(x, y);
+}
+
+void PerspectiveProject(i32 x, i32 y, i32 height, i32* screenX, i32* screenY) {
+  if (gFront.mode < 4 || !gFront.settings.perspectiveOn) ERROR_HALT(__LINE__);
+  gFront.renderer->PerspectiveProject(x, y, height, screenX, screenY);
+}
+
+i32 PerspectiveProjectScaled(i32 x, i32 y, i32, i32* screenX, i32* screenY, u32 large) {
+  CheckPerspective(__LINE__);
+  return gFront.renderer->PerspectiveProjectScaled(x, y, 0, screenX, screenY, large);
+}
+
+void PerspectiveResetScale() {
+  CheckPerspective(__LINE__);
+  gFront.renderer->PerspectiveResetScale();
+}
+
+void SetPalette(const PaletteEntry* palette) {
+  if (palette && palette != gFront.palette) std::memcpy(gFront.palette, palette, sizeof(gFront.palette));
+  gFront.renderer->SetPalette(gFront.palette);
+}
+
+void SetColorTables(const u8* const* tables) {
+  gFront.renderer->SetColorTables(tables);
+  VqGfxStoreBlitColorTables(tables);
+}
+
+void SetAmbientColor(u8 red, u8 green, u8 blue) { gFront.renderer->SetAmbientColor(red, green, blue); }
+
+u32 DrawFloorBlock(TileHandle* tile, const void* lightGrid, i32 x, i32 y, i32 ignored1, i32 ignored2, u8 alpha,
+                   u32 viewShift, u32 filter) {
+  return gFront.renderer->DrawFloorBlock(tile, lightGrid, x, y, ignored1, ignored2, alpha, viewShift, filter);
+}
+
+u32 DrawImagePerspective(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 viewShift, const u8* remap) {
+  return gFront.renderer->DrawImagePerspective(cel, x, y, light, blend, viewShift, remap);
+}
+
+u32 DrawImage(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, const u8* remap) {
+  return gFront.renderer->DrawImage(cel, x, y, light, blend, remap);
+}
+
+u32 DrawImageRecolored(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 color) {
+  return gFront.renderer->DrawImageRecolored(cel, x, y, light, blend, color);
+}
+
+void DrawImageRows(CelContext* cel, i32 x, i32 y, i32 skip, i32 rows, u32 blend) {
+  if (rows == 0) return;
+  gFront.renderer->DrawImageRows(cel, x, y, skip, rows, blend);
+}
+
+void DrawShadow(CelContext* cel, i32 x, i32 y) { gFront.renderer->DrawShadow(cel, x + 2, y); }
+void DrawImageOutline(CelContext* cel, i32 x, i32 y, u8 color) { gFront.renderer->DrawImageOutline(cel, x, y, color); }
+void DrawImageClipped(CelContext* cel, i32 x, i32 y, const GfxClipRect* clip, u32 blend) {
+  gFront.renderer->DrawImageClipped(cel, x, y, clip, blend);
+}
+
+u32 DrawTile(TileHandle* tile, i32 x, i32 y, const u32* columnLights, u32 viewShift) {
+  return gFront.renderer->DrawTile(tile, x, y, columnLights, viewShift);
+}
+
+u32 DrawTileAlpha(TileHandle* tile, i32 x, i32 y, const u32* columnLights, u32 viewShift, u8 alpha) {
+  return gFront.renderer->DrawTileAlpha(tile, x, y, columnLights, viewShift, alpha);
+}
+
+u32 DrawTileBlended(TileHandle* tile, i32 x, i32 y, u8 light, u32 viewShift) {
+  return gFront.renderer->DrawTileBlended(tile, x, y, light, viewShift);
+}
+
+void DrawDiamondFrame(const GfxRect* rect, u8 color) { gFront.renderer->DrawDiamondFrame(rect, color); }
+void DrawRectFrame(const GfxRect* rect, u8 color) { gFront.renderer->DrawRectFrame(rect, color); }
+void FillRectSolid(const GfxRect* rect, u8 color) { gFront.renderer->FillRectSolid(rect, color); }
+void DrawDot(const GfxPoint* point, u8 size, u8 color) { gFront.renderer->DrawDot(point, size, color); }
+
+void DrawFilledRect(i32 left, i32 top, i32 right, i32 bottom, u8 color, u32 blend) {
+  if (right < left || bottom < top) return;
+  gFront.renderer->DrawFilledRect(left, top, right, bottom, color, blend);
+}
+
+void DrawFilledRectAlpha(i32 left, i32 top, i32 right, i32 bottom, u8 color, u8 alpha) {
+  if (right < left || bottom < top) return;
+  gFront.renderer->DrawFilledRectAlpha(left, top, right, bottom, color, alpha);
+}
+
+void DrawLine(i32 x1, i32 y1, i32 x2, i32 y2, u8 color, u8 alpha) { gFront.renderer->DrawLine(x1, y1, x2, y2, color, alpha); }
+void ClearScreen(u32 keepPanel) { gFront.renderer->ClearScreen(keepPanel); }
+
+void DebugPrintf(i32 x, i32 y, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  gFront.renderer->DebugPrintf(x, y, format, args);
+  va_end(args);
+}
+
+void DebugDrawLightGrid(const u8* lights, const u8* grid, i32 a, i32 b) {
+  gFront.renderer->DebugDrawLightGrid(lights, grid, a, b);
+}
+
+void DrawRawBlock(i32 x, i32 y) { gFront.renderer->DrawRawBlock(x, y); }
+void FlushTextureCaches() { gFront.renderer->FlushTextureCaches(); }

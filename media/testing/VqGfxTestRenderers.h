@@ -1,0 +1,51 @@
+// Renderers for tests and tools (never the game): a memory renderer that keeps
+// an 8-bit frame per resolution, and a recording renderer that writes one line
+// per call and forwards to a memory renderer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "media/VqGfx.h"
+
+namespace vqgfxtest {
+
+// The slot names in table order.
+extern const char* const kSlotNames[RENDERER_SLOT_COUNT];
+
+// Puts a table into the front's mode table (null clears that row).
+void InstallRenderer(VideoMode mode, RendererInterface* table);
+// Clears every row.
+void ClearRenderers();
+
+// ---- memory renderer ----------------------------------------------------------------
+// Answers as the windowed software renderer does, draws only FillRectSolid and
+// ClearScreen, and hands each presented frame to the present hook.
+
+RendererInterface* MemoryRenderer();
+// Back to a fresh renderer: no display, no palette, minimised off.
+void MemoryReset();
+const u8* MemoryFrame();  // the current 8-bit frame, null without a display
+i32 MemoryWidth();
+i32 MemoryHeight();
+const PaletteEntry* MemoryPalette();  // the last palette given to SetPalette
+const u8* const* MemoryColorTables();  // the last 72 pointers, null before any
+u32 MemoryPresentCount();
+// Called by PresentFrame with the frame, its size and the palette.
+using PresentHook = void (*)(const u8* frame, i32 width, i32 height, const PaletteEntry* palette);
+void SetPresentHook(PresentHook hook);
+
+// ---- recording renderer -------------------------------------------------------------
+// Each call adds "Slot arg ... [-> result]": integers in decimal, pointers as
+// "ptr" or "null".
+
+RendererInterface* RecordingRenderer();
+// Clears the log, resets the memory renderer behind it and makes the next
+// openFailures OpenDisplay calls answer 0 without reaching it.
+void RecordingReset(u32 openFailures = 0);
+const std::vector<std::string>& RecordingLog();
+// The log as one text, a line each.
+std::string RecordingText();
+void RecordingClear();
+
+}  // namespace vqgfxtest
