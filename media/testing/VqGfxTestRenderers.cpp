@@ -240,7 +240,16 @@ void SetPresentHook(PresentHook hook) { gPresentHook = hook; }
 namespace {
 
 std::vector<std::string> gLog;
-u32 gOpenFailures = 0;
+// Per slot, whether each coming call fails.
+std::vector<bool> gScript[RENDERER_SLOT_COUNT];
+
+bool ScriptedFailure(std::size_t slot) {
+  std::vector<bool>& s = gScript[slot];
+  if (s.empty()) return false;
+  bool fail = s.front();
+  s.erase(s.begin());
+  return fail;
+}
 
 template <typename T>
 void Put(std::string* line, T v) {
@@ -275,8 +284,7 @@ struct Rec<Member> {
       gLog.push_back(line);
     } else {
       R result;
-      if (SlotOf(Member) == 1 && gOpenFailures) {
-        --gOpenFailures;
+      if (ScriptedFailure(SlotOf(Member))) {
         result = 0;
       } else {
         result = (gMemoryTable.*Member)(args...);
@@ -315,7 +323,12 @@ RendererInterface* RecordingRenderer() { return &gRecordingTable; }
 void RecordingReset(u32 openFailures) {
   gLog.clear();
   MemoryReset();
-  gOpenFailures = openFailures;
+  for (std::vector<bool>& s : gScript) s.clear();
+  gScript[1].assign(openFailures, true);
+}
+
+void RecordingScriptCalls(u32 slot, std::vector<bool> fails) {
+  if (slot < RENDERER_SLOT_COUNT) gScript[slot] = std::move(fails);
 }
 
 const std::vector<std::string>& RecordingLog() { return gLog; }

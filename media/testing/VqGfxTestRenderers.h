@@ -43,6 +43,9 @@ RendererInterface* RecordingRenderer();
 // Clears the log, resets the memory renderer behind it and makes the next
 // openFailures OpenDisplay calls answer 0 without reaching it.
 void RecordingReset(u32 openFailures = 0);
+// The coming calls of a slot that returns a value, in order: true makes that
+// call answer 0 without reaching the memory renderer, false lets it through.
+void RecordingScriptCalls(u32 slot, std::vector<bool> fails);
 const std::vector<std::string>& RecordingLog();
 // The log as one text, a line each.
 std::string RecordingText();
