@@ -12,6 +12,7 @@
 #include "Tessel/KReg.h"
 
 RendererInterface* RendererModeTable[VIDEO_MODE_COUNT] = {};
+RendererInterface* gpGfxRenderer = nullptr;
 
 namespace {
 
@@ -20,7 +21,6 @@ constexpr const char* kCriticalTitle = "Vharune II Critical Error";
 constexpr const char* kUnsupported = "Error 1: Vharune II is unable to proceed.  Unsupported graphics mode.";
 
 struct Front {
-  RendererInterface* renderer = nullptr;
   VideoMode mode = 0;
   u32 windowed = 0;
   u32 resolution = 0;
@@ -59,8 +59,8 @@ void Sleep(u32 ms) {
 
 // A wrapper that needs a renderer; calling it with none is the program's fault.
 RendererInterface* Checked(int line) {
-  if (!gFront.renderer) ErrorHalt("", GetReturnAddress(), line);
-  return gFront.renderer;
+  if (!gpGfxRenderer) ErrorHalt("", GetReturnAddress(), line);
+  return gpGfxRenderer;
 }
 
 // Perspective exists only in the hardware modes, and only while switched on.
@@ -81,12 +81,12 @@ u32 VqGfxSelectRenderer(VideoMode mode) {
     LogPrintf("Unsupported video mode - %d", static_cast<int>(mode));
     return 0;
   }
-  gFront.renderer = table;
+  gpGfxRenderer = table;
   return 1;
 }
 
 u32 VqGfxClearRenderer() {
-  gFront.renderer = nullptr;
+  gpGfxRenderer = nullptr;
   return 1;
 }
 
@@ -105,7 +105,7 @@ u32 VqGfxInitialize(void* instance, PlatWndProc windowProc, VideoMode mode, u32 
     LogPrintf("Unsupported video mode - %d", static_cast<int>(mode));
     return 0;
   }
-  gFront.renderer = table;
+  gpGfxRenderer = table;
   table->SetOption(8, windowed == 1 ? 1 : 0);
   if (!table->Initialize(instance)) {
     ErrorReport(ERROR_KIND_REGISTRY, nullptr, 0, "%s", kUnsupported);
@@ -123,8 +123,8 @@ u32 VqGfxInitialize(void* instance, PlatWndProc windowProc, VideoMode mode, u32 
 }
 
 u32 VqGfxShutdown() {
-  if (!gFront.renderer) return 1;
-  gFront.renderer->Shutdown();
+  if (!gpGfxRenderer) return 1;
+  gpGfxRenderer->Shutdown();
   if (gFront.criticalError) {
     const char* text = nullptr;
     switch (gFront.mode) {
@@ -137,7 +137,7 @@ u32 VqGfxShutdown() {
     }
     if (text) PlatMessageBox(text, kCriticalTitle, PLAT_MB_ICONWARNING);
   }
-  gFront.renderer = nullptr;
+  gpGfxRenderer = nullptr;
   return 1;
 }
 
@@ -205,7 +205,7 @@ u32 VqGfxSetResolutionCentered(u32 id) {
 }
 
 u32 VqGfxIsWindowed() { return gFront.windowed; }
-u32 VqGfxIsFullScreen() { return gFront.renderer && !gFront.windowed ? 1 : 0; }
+u32 VqGfxIsFullScreen() { return gpGfxRenderer && !gFront.windowed ? 1 : 0; }
 
 // No application bars are hidden on this platform, so there is none to bring back.
 void VqGfxHideTaskbars() {}
@@ -242,8 +242,8 @@ u32 VqGfxEndFrame() {
     }
   }
   gFront.lastFrame = Now();
-  gFront.renderer->EndScene();
-  gFront.renderer->PresentFrame();
+  gpGfxRenderer->EndScene();
+  gpGfxRenderer->PresentFrame();
   return 1;
 }
 
@@ -293,12 +293,12 @@ i32 VqGfxGetViewScale() { return gFront.viewScaleApplied; }
 
 void VqGfxApplyViewScale() {
   gFront.viewScaleApplied = gFront.viewScaleWanted;
-  gFront.renderer->SetViewScale(gFront.viewScaleApplied);
+  gpGfxRenderer->SetViewScale(gFront.viewScaleApplied);
 }
 
 void VqGfxResetViewScale() {
   gFront.viewScaleApplied = 256;
-  gFront.renderer->SetViewScale(256);
+  gpGfxRenderer->SetViewScale(256);
 }
 
 void VqGfxViewScaleUp() { gFront.viewScaleWanted = gFront.viewScaleWanted + 32 > 512 ? 512 : gFront.viewScaleWanted + 32; }
@@ -333,135 +333,60 @@ const u8* const* VqGfxGetBlitColorTables() { return gBlitTables; }
 FrontDisplaySettings* VqGfxGetDisplaySettings() { return &gFront.settings; }
 const PaletteEntry* VqGfxGetKeptPalette() { return gFront.palette; }
 
-// ---- wrappers ------------------------------------------------------------------------
-
-u32 BeginScene(u32 clear, u8 red, u8 green, u8 blue) { return gFront.renderer->BeginScene(clear, red, green, blue); }
-u32 ReadFrameBuffer(u8* rgb) { return gFront.renderer->ReadFrameBuffer(rgb); }
+// ---- wrappers with checks or state; the plain ones are inline in the header -----------
 
 u32 SetFullScreen(u32 fullScreen) {
   RendererInterface* r = Checked(__LINE__);
   gFront.windowed = fullScreen == 0 ? 1 : 0;
   return r->SetFullScreen(fullScreen);
 }
-
-u32 SetOption(u32 option, std::uintptr_t value) { return gFront.renderer->SetOption(option, value); }
 void PlayCutscene(const char* file, u32 scaling, void (*perPass)()) { Checked(__LINE__)->PlayCutscene(file, scaling, perPass); }
 u32 IsCutscenePlaying() { return Checked(__LINE__)->IsCutscenePlaying(); }
 void VideoOpen(const char* file, VideoRecord* video, u8 kind) { Checked(__LINE__)->VideoOpen(file, video, kind); }
 void VideoDrawFrame(VideoRecord* video) { Checked(__LINE__)->VideoDrawFrame(video); }
 void VideoClose(VideoRecord* video) { Checked(__LINE__)->VideoClose(video); }
-RendererCacheStats* GetCacheStats() { return gFront.renderer->GetCacheStats(); }
 void GetScreenSize(i32* width, i32* height) { Checked(__LINE__)->GetScreenSize(width, height); }
 
 void SetGamma(u32 gamma) {
   if (gamma) gFront.settings.gamma = gamma;
-  if (gFront.renderer) gFront.renderer->SetGamma(gFront.settings.gamma);
+  if (gpGfxRenderer) gpGfxRenderer->SetGamma(gFront.settings.gamma);
 }
-
-u32 IsGammaSupported() { return gFront.renderer->IsGammaSupported(); }
 
 void PerspectiveSetCenter(i32 x, i32 y) {
   CheckPerspective(__LINE__);
   gFront.centerX = x;
   gFront.centerY = y;
-  gFront.renderer->PerspectiveSetCenter(x, y);
+  gpGfxRenderer->PerspectiveSetCenter(x, y);
 }
 
 void PerspectiveProject(i32 x, i32 y, i32 height, i32* screenX, i32* screenY) {
   if (gFront.mode < 4 || !gFront.settings.perspectiveOn) ERROR_HALT(__LINE__);
-  gFront.renderer->PerspectiveProject(x, y, height, screenX, screenY);
+  gpGfxRenderer->PerspectiveProject(x, y, height, screenX, screenY);
 }
 
 i32 PerspectiveProjectScaled(i32 x, i32 y, i32, i32* screenX, i32* screenY, u32 large) {
   CheckPerspective(__LINE__);
-  return gFront.renderer->PerspectiveProjectScaled(x, y, 0, screenX, screenY, large);
+  return gpGfxRenderer->PerspectiveProjectScaled(x, y, 0, screenX, screenY, large);
 }
 
 void PerspectiveResetScale() {
   CheckPerspective(__LINE__);
-  gFront.renderer->PerspectiveResetScale();
+  gpGfxRenderer->PerspectiveResetScale();
 }
 
 void SetPalette(const PaletteEntry* palette) {
   if (palette && palette != gFront.palette) std::memcpy(gFront.palette, palette, sizeof(gFront.palette));
-  gFront.renderer->SetPalette(gFront.palette);
+  gpGfxRenderer->SetPalette(gFront.palette);
 }
 
 void SetColorTables(const u8* const* tables) {
-  gFront.renderer->SetColorTables(tables);
+  gpGfxRenderer->SetColorTables(tables);
   VqGfxStoreBlitColorTables(tables);
 }
-
-void SetAmbientColor(u8 red, u8 green, u8 blue) { gFront.renderer->SetAmbientColor(red, green, blue); }
-
-u32 DrawFloorBlock(TileHandle* tile, const void* lightGrid, i32 x, i32 y, i32 ignored1, i32 ignored2, u8 alpha,
-                   u32 viewShift, u32 filter) {
-  return gFront.renderer->DrawFloorBlock(tile, lightGrid, x, y, ignored1, ignored2, alpha, viewShift, filter);
-}
-
-u32 DrawImagePerspective(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 viewShift, const u8* remap) {
-  return gFront.renderer->DrawImagePerspective(cel, x, y, light, blend, viewShift, remap);
-}
-
-u32 DrawImage(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, const u8* remap) {
-  return gFront.renderer->DrawImage(cel, x, y, light, blend, remap);
-}
-
-u32 DrawImageRecolored(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 color) {
-  return gFront.renderer->DrawImageRecolored(cel, x, y, light, blend, color);
-}
-
-void DrawImageRows(CelContext* cel, i32 x, i32 y, i32 skip, i32 rows, u32 blend) {
-  if (rows == 0) return;
-  gFront.renderer->DrawImageRows(cel, x, y, skip, rows, blend);
-}
-
-void DrawShadow(CelContext* cel, i32 x, i32 y) { gFront.renderer->DrawShadow(cel, x + 2, y); }
-void DrawImageOutline(CelContext* cel, i32 x, i32 y, u8 color) { gFront.renderer->DrawImageOutline(cel, x, y, color); }
-void DrawImageClipped(CelContext* cel, i32 x, i32 y, const GfxClipRect* clip, u32 blend) {
-  gFront.renderer->DrawImageClipped(cel, x, y, clip, blend);
-}
-
-u32 DrawTile(TileHandle* tile, i32 x, i32 y, const u32* columnLights, u32 viewShift) {
-  return gFront.renderer->DrawTile(tile, x, y, columnLights, viewShift);
-}
-
-u32 DrawTileAlpha(TileHandle* tile, i32 x, i32 y, const u32* columnLights, u32 viewShift, u8 alpha) {
-  return gFront.renderer->DrawTileAlpha(tile, x, y, columnLights, viewShift, alpha);
-}
-
-u32 DrawTileBlended(TileHandle* tile, i32 x, i32 y, u8 light, u32 viewShift) {
-  return gFront.renderer->DrawTileBlended(tile, x, y, light, viewShift);
-}
-
-void DrawDiamondFrame(const GfxRect* rect, u8 color) { gFront.renderer->DrawDiamondFrame(rect, color); }
-void DrawRectFrame(const GfxRect* rect, u8 color) { gFront.renderer->DrawRectFrame(rect, color); }
-void FillRectSolid(const GfxRect* rect, u8 color) { gFront.renderer->FillRectSolid(rect, color); }
-void DrawDot(const GfxPoint* point, u8 size, u8 color) { gFront.renderer->DrawDot(point, size, color); }
-
-void DrawFilledRect(i32 left, i32 top, i32 right, i32 bottom, u8 color, u32 blend) {
-  if (right < left || bottom < top) return;
-  gFront.renderer->DrawFilledRect(left, top, right, bottom, color, blend);
-}
-
-void DrawFilledRectAlpha(i32 left, i32 top, i32 right, i32 bottom, u8 color, u8 alpha) {
-  if (right < left || bottom < top) return;
-  gFront.renderer->DrawFilledRectAlpha(left, top, right, bottom, color, alpha);
-}
-
-void DrawLine(i32 x1, i32 y1, i32 x2, i32 y2, u8 color, u8 alpha) { gFront.renderer->DrawLine(x1, y1, x2, y2, color, alpha); }
-void ClearScreen(u32 keepPanel) { gFront.renderer->ClearScreen(keepPanel); }
 
 void DebugPrintf(i32 x, i32 y, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  gFront.renderer->DebugPrintf(x, y, format, args);
+  gpGfxRenderer->DebugPrintf(x, y, format, args);
   va_end(args);
 }
-
-void DebugDrawLightGrid(const u8* lights, const u8* grid, i32 a, i32 b) {
-  gFront.renderer->DebugDrawLightGrid(lights, grid, a, b);
-}
-
-void DrawRawBlock(i32 x, i32 y) { gFront.renderer->DrawRawBlock(x, y); }
-void FlushTextureCaches() { gFront.renderer->FlushTextureCaches(); }

@@ -284,24 +284,29 @@ using GfxSleepFunction = void (*)(u32 ms);
 void VqGfxSetTimeSource(GfxClockFunction clock, GfxSleepFunction sleep);
 
 // ---- wrappers of the renderer's operations --------------------------------------------
-// Plain wrappers call the current table without a check; those marked checked
-// stop the program when no renderer is selected.
+// Plain wrappers call the current table without a check and are inline, since
+// they run for every sprite, tile and primitive; those marked checked stop the
+// program when no renderer is selected.
 
-u32 BeginScene(u32 clear, u8 red, u8 green, u8 blue);
-u32 ReadFrameBuffer(u8* rgb);
+// The current renderer: null until one is selected and again after shut-down.
+// Only the front changes it.
+extern RendererInterface* gpGfxRenderer;
+
+inline u32 BeginScene(u32 clear, u8 red, u8 green, u8 blue) { return gpGfxRenderer->BeginScene(clear, red, green, blue); }
+inline u32 ReadFrameBuffer(u8* rgb) { return gpGfxRenderer->ReadFrameBuffer(rgb); }
 u32 SetFullScreen(u32 fullScreen);  // checked; sets the windowed flag
-u32 SetOption(u32 option, std::uintptr_t value);
+inline u32 SetOption(u32 option, std::uintptr_t value) { return gpGfxRenderer->SetOption(option, value); }
 void PlayCutscene(const char* file, u32 scaling, void (*perPass)());  // checked
 u32 IsCutscenePlaying();                                              // checked
 void VideoOpen(const char* file, VideoRecord* video, u8 kind);        // checked
 void VideoDrawFrame(VideoRecord* video);                              // checked
 void VideoClose(VideoRecord* video);                                  // checked
-RendererCacheStats* GetCacheStats();
+inline RendererCacheStats* GetCacheStats() { return gpGfxRenderer->GetCacheStats(); }
 void GetScreenSize(i32* width, i32* height);  // checked
 // A nonzero value is kept; the slot gets the kept value. With no renderer
 // selected the value is only kept.
 void SetGamma(u32 gamma);
-u32 IsGammaSupported();
+inline u32 IsGammaSupported() { return gpGfxRenderer->IsGammaSupported(); }
 // Perspective: only in modes 4..7 with perspective on.
 void PerspectiveSetCenter(i32 x, i32 y);
 void PerspectiveProject(i32 x, i32 y, i32 height, i32* screenX, i32* screenY);
@@ -311,29 +316,57 @@ void PerspectiveResetScale();
 void SetPalette(const PaletteEntry* palette);
 // The slot, then the blitters' store.
 void SetColorTables(const u8* const* tables);
-void SetAmbientColor(u8 red, u8 green, u8 blue);
-u32 DrawFloorBlock(TileHandle* tile, const void* lightGrid, i32 x, i32 y, i32 ignored1, i32 ignored2, u8 alpha,
-                   u32 viewShift, u32 filter);
-u32 DrawImagePerspective(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 viewShift, const u8* remap);
-u32 DrawImage(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, const u8* remap);
-u32 DrawImageRecolored(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 color);
-void DrawImageRows(CelContext* cel, i32 x, i32 y, i32 skip, i32 rows, u32 blend);  // nothing for 0 rows
-void DrawShadow(CelContext* cel, i32 x, i32 y);                                    // x + 2
-void DrawImageOutline(CelContext* cel, i32 x, i32 y, u8 color);
-void DrawImageClipped(CelContext* cel, i32 x, i32 y, const GfxClipRect* clip, u32 blend);
-u32 DrawTile(TileHandle* tile, i32 x, i32 y, const u32* columnLights, u32 viewShift);
-u32 DrawTileAlpha(TileHandle* tile, i32 x, i32 y, const u32* columnLights, u32 viewShift, u8 alpha);
-u32 DrawTileBlended(TileHandle* tile, i32 x, i32 y, u8 light, u32 viewShift);
-void DrawDiamondFrame(const GfxRect* rect, u8 color);
-void DrawRectFrame(const GfxRect* rect, u8 color);
-void FillRectSolid(const GfxRect* rect, u8 color);
-void DrawDot(const GfxPoint* point, u8 size, u8 color);
+inline void SetAmbientColor(u8 red, u8 green, u8 blue) { gpGfxRenderer->SetAmbientColor(red, green, blue); }
+inline u32 DrawFloorBlock(TileHandle* tile, const void* lightGrid, i32 x, i32 y, i32 ignored1, i32 ignored2, u8 alpha,
+                          u32 viewShift, u32 filter) {
+  return gpGfxRenderer->DrawFloorBlock(tile, lightGrid, x, y, ignored1, ignored2, alpha, viewShift, filter);
+}
+inline u32 DrawImagePerspective(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 viewShift, const u8* remap) {
+  return gpGfxRenderer->DrawImagePerspective(cel, x, y, light, blend, viewShift, remap);
+}
+inline u32 DrawImage(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, const u8* remap) {
+  return gpGfxRenderer->DrawImage(cel, x, y, light, blend, remap);
+}
+inline u32 DrawImageRecolored(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 color) {
+  return gpGfxRenderer->DrawImageRecolored(cel, x, y, light, blend, color);
+}
+// Nothing for 0 rows.
+inline void DrawImageRows(CelContext* cel, i32 x, i32 y, i32 skip, i32 rows, u32 blend) {
+  if (rows != 0) gpGfxRenderer->DrawImageRows(cel, x, y, skip, rows, blend);
+}
+// The shadow lands 2 pixels to the right of the image.
+inline void DrawShadow(CelContext* cel, i32 x, i32 y) { gpGfxRenderer->DrawShadow(cel, x + 2, y); }
+inline void DrawImageOutline(CelContext* cel, i32 x, i32 y, u8 color) { gpGfxRenderer->DrawImageOutline(cel, x, y, color); }
+inline void DrawImageClipped(CelContext* cel, i32 x, i32 y, const GfxClipRect* clip, u32 blend) {
+  gpGfxRenderer->DrawImageClipped(cel, x, y, clip, blend);
+}
+inline u32 DrawTile(TileHandle* tile, i32 x, i32 y, const u32* columnLights, u32 viewShift) {
+  return gpGfxRenderer->DrawTile(tile, x, y, columnLights, viewShift);
+}
+inline u32 DrawTileAlpha(TileHandle* tile, i32 x, i32 y, const u32* columnLights, u32 viewShift, u8 alpha) {
+  return gpGfxRenderer->DrawTileAlpha(tile, x, y, columnLights, viewShift, alpha);
+}
+inline u32 DrawTileBlended(TileHandle* tile, i32 x, i32 y, u8 light, u32 viewShift) {
+  return gpGfxRenderer->DrawTileBlended(tile, x, y, light, viewShift);
+}
+inline void DrawDiamondFrame(const GfxRect* rect, u8 color) { gpGfxRenderer->DrawDiamondFrame(rect, color); }
+inline void DrawRectFrame(const GfxRect* rect, u8 color) { gpGfxRenderer->DrawRectFrame(rect, color); }
+inline void FillRectSolid(const GfxRect* rect, u8 color) { gpGfxRenderer->FillRectSolid(rect, color); }
+inline void DrawDot(const GfxPoint* point, u8 size, u8 color) { gpGfxRenderer->DrawDot(point, size, color); }
 // Nothing when right < left or bottom < top.
-void DrawFilledRect(i32 left, i32 top, i32 right, i32 bottom, u8 color, u32 blend);
-void DrawFilledRectAlpha(i32 left, i32 top, i32 right, i32 bottom, u8 color, u8 alpha);
-void DrawLine(i32 x1, i32 y1, i32 x2, i32 y2, u8 color, u8 alpha);
-void ClearScreen(u32 keepPanel);
+inline void DrawFilledRect(i32 left, i32 top, i32 right, i32 bottom, u8 color, u32 blend) {
+  if (right >= left && bottom >= top) gpGfxRenderer->DrawFilledRect(left, top, right, bottom, color, blend);
+}
+inline void DrawFilledRectAlpha(i32 left, i32 top, i32 right, i32 bottom, u8 color, u8 alpha) {
+  if (right >= left && bottom >= top) gpGfxRenderer->DrawFilledRectAlpha(left, top, right, bottom, color, alpha);
+}
+inline void DrawLine(i32 x1, i32 y1, i32 x2, i32 y2, u8 color, u8 alpha) {
+  gpGfxRenderer->DrawLine(x1, y1, x2, y2, color, alpha);
+}
+inline void ClearScreen(u32 keepPanel) { gpGfxRenderer->ClearScreen(keepPanel); }
 void DebugPrintf(i32 x, i32 y, const char* format, ...) __attribute__((format(printf, 3, 4)));
-void DebugDrawLightGrid(const u8* lights, const u8* grid, i32 a, i32 b);
-void DrawRawBlock(i32 x, i32 y);
-void FlushTextureCaches();
+inline void DebugDrawLightGrid(const u8* lights, const u8* grid, i32 a, i32 b) {
+  gpGfxRenderer->DebugDrawLightGrid(lights, grid, a, b);
+}
+inline void DrawRawBlock(i32 x, i32 y) { gpGfxRenderer->DrawRawBlock(x, y); }
+inline void FlushTextureCaches() { gpGfxRenderer->FlushTextureCaches(); }
