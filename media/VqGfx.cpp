@@ -34,6 +34,9 @@ struct Front {
   u32 viewShift = 0;
   i32 centerX = 0, centerY = 0;
   u32 criticalError = 0;
+  u32 cursorShown = 1;
+  u32 minimizeRequested = 0;
+  u32 minimizeApplied = 0;
   PaletteEntry palette[256] = {};
   // Frame pacing.
   bool paced = false;
@@ -154,9 +157,11 @@ u32 VqGfxCreateWindow(u32 windowed, u32 id) {
   VqGfxGetResolutionSize(id, &w, &h);
   gFront.window = PlatWindowCreate(gFront.windowProc);
   if (!gFront.window) return 0;
+  VqGfxHideCursor();
   u32 result = r->CreateDisplay(gFront.window, id);
   if (!result) {
     gFront.criticalError = 1;
+    VqGfxShowCursor();
     PlatWindowDestroy(gFront.window);
     gFront.window = 0;
     return 0;
@@ -167,6 +172,7 @@ u32 VqGfxCreateWindow(u32 windowed, u32 id) {
 
 u32 VqGfxDestroyWindow() {
   RendererInterface* r = Checked(__LINE__);
+  VqGfxShowCursor();
   u32 result = r->ReleaseDisplay() ? 1 : 0;
   if (gFront.window) {
     if (!PlatWindowDestroy(gFront.window)) result = 0;
@@ -211,9 +217,84 @@ u32 VqGfxIsFullScreen() { return gpGfxRenderer && !gFront.windowed ? 1 : 0; }
 void VqGfxHideTaskbars() {}
 void VqGfxRestoreTaskbars() {}
 
-// ---- cutscenes -----------------------------------------------------------------------
+// ---- system cursor -------------------------------------------------------------------
+
+// The flag follows the system cursor; the platform's window shows and hides it.
+void VqGfxHideCursor() {
+  if (gFront.cursorShown) gFront.cursorShown = 0;
+}
+
+void VqGfxShowCursor() {
+  if (!gFront.cursorShown) gFront.cursorShown = 1;
+}
+
+void VqGfxSetCursorHidden(u32 hide) {
+  if (!gFront.windowed || (gFront.mode >= 4 && gFront.mode <= 6)) return;
+  if (hide)
+    VqGfxHideCursor();
+  else
+    VqGfxShowCursor();
+}
+
+void VqGfxHideWindowsCursor(u32 hide) { VqGfxSetCursorHidden(hide); }
+u32 VqGfxIsCursorShown() { return gFront.cursorShown; }
+
+// ---- minimise and cutscenes --------------------------------------------------------------
+
+namespace {
+
+// The headless window is never iconic and has nothing to minimise; the
+// platform's real window answers these.
+bool WindowIsIconic(PlatHwnd) { return false; }
+void WindowMinimize(PlatHwnd) {}
+
+}  // namespace
+
+void VqGfxRequestMinimized(u32 minimized) { gFront.minimizeRequested = minimized ? 1 : 0; }
+
+void VqGfxApplyMinimized() {
+  if (gFront.minimizeRequested == gFront.minimizeApplied || !gFront.window) return;
+  RendererInterface* r = Checked(__LINE__);
+  // A restore waits until the window system has brought the window back.
+  if (!gFront.minimizeRequested && WindowIsIconic(gFront.window)) return;
+  gFront.minimizeApplied = gFront.minimizeRequested;
+  if (gFront.minimizeApplied) {
+    WindowMinimize(gFront.window);
+    VqGfxRestoreTaskbars();
+    VqGfxShowCursor();
+  } else {
+    VqGfxHideTaskbars();
+    VqGfxHideCursor();
+  }
+  r->SetMinimized(gFront.window, gFront.resolution, gFront.minimizeApplied);
+  if (!gFront.minimizeApplied) {
+    SetPalette(nullptr);
+    VqGfxLoadGammaSettings();
+  }
+}
+
+u32 VqGfxUpdateMinimized() {
+  VqGfxApplyMinimized();
+  return gFront.minimizeApplied;
+}
 
 u32 VqGfxSetCutsceneMode() { return Checked(__LINE__)->SetCutsceneMode(); }
+
+void VqGfxRestoreAfterCutscene(u32 id) {
+  Checked(__LINE__);
+  VqGfxApplyMinimized();
+  if (gFront.minimizeApplied) {
+    gFront.resolution = id;
+    SetPalette(nullptr);
+    return;
+  }
+  if (!VqGfxSetResolution(id, 1)) {
+    LogPrintf("Failed to resize window after cutscenes... this is fatal!");
+    LogFlush();
+    std::exit(-1);
+  }
+  SetPalette(nullptr);
+}
 
 // ---- frames --------------------------------------------------------------------------
 

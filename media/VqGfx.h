@@ -216,9 +216,26 @@ void VqGfxHideTaskbars();
 void VqGfxRestoreTaskbars();
 u32 VqGfxIsFullScreen();
 
-// ---- cutscenes -----------------------------------------------------------------------
+// ---- system cursor -------------------------------------------------------------------
 
+// Hidden or shown only where the flag says it is needed.
+void VqGfxHideCursor();
+void VqGfxShowCursor();
+// In a windowed display outside modes 4-6: nonzero hides, 0 shows.
+void VqGfxSetCursorHidden(u32 hide);
+void VqGfxHideWindowsCursor(u32 hide);  // the same
+u32 VqGfxIsCursorShown();
+
+// ---- minimise and cutscenes --------------------------------------------------------------
+
+// Records a request (from the window procedure); the next frame applies it.
+void VqGfxRequestMinimized(u32 minimized);
+void VqGfxApplyMinimized();
+// Applies a pending request; the applied flag.
+u32 VqGfxUpdateMinimized();
 u32 VqGfxSetCutsceneMode();
+// Back from a cutscene at a resolution: a failed resize ends the program (-1).
+void VqGfxRestoreAfterCutscene(u32 id);
 
 // ---- frames --------------------------------------------------------------------------
 

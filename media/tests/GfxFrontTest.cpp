@@ -223,6 +223,59 @@ TEST_F(GfxFront, ARendererThatCannotAttachIsACriticalError) {
                        "windowed mode."}));
 }
 
+TEST_F(GfxFront, MinimiseIsAppliedBetweenFrames) {
+  Start(1);
+  ASSERT_EQ(VqGfxCreateWindow(1, 0), 1u);
+  std::string win = std::to_string(VqGfxGetWindow());
+  EXPECT_EQ(VqGfxIsCursorShown(), 0u) << "hidden over the new window";
+  vqgfxtest::RecordingClear();
+  VqGfxRequestMinimized(1);
+  EXPECT_TRUE(Log().empty()) << "only recorded";
+  EXPECT_EQ(VqGfxUpdateMinimized(), 1u);
+  EXPECT_EQ(VqGfxUpdateMinimized(), 1u);
+  EXPECT_EQ(Log(), (Lines{"SetMinimized " + win + " 0 1"}));
+  EXPECT_EQ(VqGfxIsCursorShown(), 1u);
+  EXPECT_EQ(BeginScene(0, 0, 0, 0), 0u);
+
+  vqgfxtest::RecordingClear();
+  VqGfxRequestMinimized(0);
+  EXPECT_EQ(VqGfxUpdateMinimized(), 0u);
+  EXPECT_EQ(Log(), (Lines{"SetMinimized " + win + " 0 0", "SetPalette ptr", "SetOption 11 100 -> 0", "SetGamma 155"}));
+  EXPECT_EQ(VqGfxIsCursorShown(), 0u);
+
+  // Back from a cutscene: resized by force, or only noted while minimised.
+  vqgfxtest::RecordingClear();
+  VqGfxRestoreAfterCutscene(0);
+  VqGfxRequestMinimized(1);
+  VqGfxRestoreAfterCutscene(2);
+  EXPECT_EQ(Log(), (Lines{"SetResolution " + win + " 0 -> 1", "SetOption 11 100 -> 0", "SetGamma 155", "SetPalette ptr",
+                          "SetMinimized " + win + " 0 1", "SetPalette ptr"}));
+  EXPECT_EQ(VqGfxGetResolution(), 2u);
+
+  // The cursor follows the setter only in windowed software modes.
+  VqGfxSetCursorHidden(0);
+  EXPECT_EQ(VqGfxIsCursorShown(), 1u);
+  VqGfxHideWindowsCursor(1);
+  EXPECT_EQ(VqGfxIsCursorShown(), 0u);
+
+  // Without a window a request waits.
+  VqGfxRequestMinimized(0);
+  VqGfxDestroyWindow();
+  vqgfxtest::RecordingClear();
+  EXPECT_EQ(VqGfxUpdateMinimized(), 1u);
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(GfxFront, AFailedResizeAfterACutsceneEndsTheProgram) {
+  EXPECT_EXIT(
+      {
+        Start(1);
+        VqGfxCreateWindow(1, 0);
+        VqGfxRestoreAfterCutscene(3);  // the memory renderer knows ids 0-2 only
+      },
+      testing::ExitedWithCode(255), "Failed to resize window after cutscenes\\.\\.\\. this is fatal!");
+}
+
 // A clock that only moves when told to, and a sleep that moves it by the
 // time asked plus the oversleep set for the call.
 double gMs = 0.0;
@@ -289,6 +342,9 @@ TEST_F(GfxFront, Settings) {
   } modes[] = {{1, 0, 0}, {3, 0, 0}, {4, 1, 1}, {6, 1, 1}};
   for (const Mode& m : modes) {
     Start(m.mode);
+    VqGfxShowCursor();
+    VqGfxSetCursorHidden(1);
+    EXPECT_EQ(VqGfxIsCursorShown(), m.mode >= 4 ? 1u : 0u) << m.mode;
     EXPECT_EQ(VqGfxGetVideoMode(), m.mode);
     EXPECT_EQ(VqGfxIsHardware(), m.hardware);
     EXPECT_EQ(VqGfxIsHardwareMode(), m.hardware);
