@@ -79,12 +79,11 @@ void RestoreTaskbarsAtExit() { VqGfxRestoreTaskbars(); }
 // ---- start and end -------------------------------------------------------------------
 
 u32 VqGfxSelectRenderer(VideoMode mode) {
-  RendererInterface* table = mode < VIDEO_MODE_COUNT ? RendererModeTable[mode] : nullptr;
-  if (!table) {
+  gpGfxRenderer = mode < VIDEO_MODE_COUNT ? RendererModeTable[mode] : nullptr;
+  if (!gpGfxRenderer) {
     LogPrintf("Unsupported video mode - %d", static_cast<int>(mode));
     return 0;
   }
-  gpGfxRenderer = table;
   return 1;
 }
 
@@ -101,14 +100,10 @@ u32 VqGfxInitialize(void* instance, PlatWndProc windowProc, VideoMode mode, u32 
     gExitHookSet = true;
     std::atexit(RestoreTaskbarsAtExit);
   }
-  RendererInterface* table = mode < VIDEO_MODE_COUNT ? RendererModeTable[mode] : nullptr;
   gFront.mode = mode;
   gFront.windowed = windowed;
-  if (!table) {
-    LogPrintf("Unsupported video mode - %d", static_cast<int>(mode));
-    return 0;
-  }
-  gpGfxRenderer = table;
+  if (!VqGfxSelectRenderer(mode)) return 0;
+  RendererInterface* table = gpGfxRenderer;
   table->SetOption(8, windowed == 1 ? 1 : 0);
   if (!table->Initialize(instance)) {
     ErrorReport(ERROR_KIND_REGISTRY, nullptr, 0, "%s", kUnsupported);

@@ -118,8 +118,11 @@ TEST_F(GfxFront, ModesWithoutARendererAreRefused) {
   }
   EXPECT_EQ(VqGfxSelectRenderer(8), 0u);
   EXPECT_EQ(VqGfxSelectRenderer(1), 1u);
-  EXPECT_EQ(VqGfxClearRenderer(), 1u);
   EXPECT_TRUE(Log().empty()) << "selecting starts nothing";
+  EXPECT_EXIT((VqGfxSelectRenderer(7), VqGfxSetCutsceneMode()), testing::ExitedWithCode(255), "")
+      << "a refused mode leaves no renderer selected";
+  EXPECT_EQ(VqGfxSetCutsceneMode(), 0u);
+  EXPECT_EQ(VqGfxClearRenderer(), 1u);
 }
 
 TEST_F(GfxFront, StartOrderAndTheRetry) {
