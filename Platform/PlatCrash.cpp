@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <ucontext.h>
@@ -594,3 +595,140 @@ std::vector<PlatMappedImage> PlatListMappedImages() {
 }
 
 bool PlatIsAdministrator() { return geteuid() == 0; }
+
+bool PlatCrashMakeFolder(const char* path, bool* existed) {
+  if (existed) *existed = false;
+  if (!path || !*path) return false;
+  if (::mkdir(path, 0755) == 0) return true;
+  if (errno == EEXIST && existed) *existed = true;
+  return false;
+}
+
+bool PlatCrashMakeFolders(const char* path) {
+  if (!path || !*path) return false;
+  char part[4096];
+  const std::size_t n = std::strlen(path);
+  if (n >= sizeof(part)) return false;
+  std::memcpy(part, path, n + 1);
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (i != n && part[i] != '/') continue;
+    const char saved = part[i];
+    part[i] = 0;
+    if (::mkdir(part, 0755) != 0 && errno != EEXIST) return false;
+    part[i] = saved;
+  }
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int PlatCrashOpenFile(const char* path, bool append) {
+  if (!path || !*path) return -1;
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_EXCL);
+  for (;;) {
+    const int fd = ::open(path, flags, 0644);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+bool PlatCrashWriteFile(int fd, const void* data, std::size_t size) {
+  if (fd < 0) return false;
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void PlatCrashCloseFile(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+bool PlatCrashFileExists(const char* path) {
+  struct stat st;
+  return path && ::lstat(path, &st) == 0;
+}
+
+bool PlatCrashCopyFile(const char* from, const char* to) {
+  const int in = from ? ::open(from, O_RDONLY | O_CLOEXEC) : -1;
+  if (in < 0) return false;
+  const int out = PlatCrashOpenFile(to, false);
+  bool ok = out >= 0;
+  char buffer[16384];
+  while (ok) {
+    const ssize_t n = ::read(in, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = PlatCrashWriteFile(out, buffer, static_cast<std::size_t>(n));
+  }
+  ::close(in);
+  PlatCrashCloseFile(out);
+  return ok;
+}
+
+void PlatCrashWriteStderr(const char* text) {
+  if (text) PlatCrashWriteFile(2, text, std::strlen(text));
+}
+
+bool PlatCrashProcessPath(u32 processId, char* out, std::size_t size) {
+  if (!out || size == 0) return false;
+  char link[64];
+  if (processId == 0)
+    std::snprintf(link, sizeof(link), "/proc/self/exe");
+  else
+    std::snprintf(link, sizeof(link), "/proc/%u/exe", processId);
+  const ssize_t n = ::readlink(link, out, size - 1);
+  if (n <= 0) {
+    out[0] = 0;
+    return false;
+  }
+  out[n] = 0;
+  return true;
+}
+
+u32 PlatCrashParentProcessId(u32 processId) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "/proc/%u/stat", processId);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[1024];
+  const ssize_t n = ::read(fd, text, sizeof(text) - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  text[n] = 0;
+  // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+  const char* close = std::strrchr(text, ')');
+  if (!close || close[1] != ' ' || !close[2] || close[3] != ' ') return 0;
+  return static_cast<u32>(std::strtoul(close + 4, nullptr, 10));
+}
+
+namespace {
+u64 ReadArgumentsStart() {
+  const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[2048];
+  const ssize_t n = ::read(fd, text, sizeof(text) - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  text[n] = 0;
+  // After the name, field 3 onwards; the argument block starts at field 48.
+  const char* p = std::strrchr(text, ')');
+  if (!p) return 0;
+  ++p;
+  for (int field = 3; field < 48; ++field) {
+    while (*p == ' ') ++p;
+    while (*p && *p != ' ') ++p;
+    if (!*p) return 0;
+  }
+  return std::strtoull(p, nullptr, 10);
+}
+const u64 gArgumentsStart = ReadArgumentsStart();
+}  // namespace
+
+u64 PlatProcessArgumentsStart() { return gArgumentsStart; }

@@ -146,3 +146,32 @@ std::vector<PlatMappedImage> PlatListMappedImages();
 
 // Process facts for the report header (the process tree is in PlatSystem.h).
 bool PlatIsAdministrator();
+
+// ---- files and texts for the report path ----
+// None of these allocates or takes a lock, so they serve a report written while
+// another thread holds the heap's or any other lock. Paths are host paths.
+
+// Creates one folder. False on failure; *existed says a folder or file of that
+// name was there already (nothing is created then).
+bool PlatCrashMakeFolder(const char* path, bool* existed);
+// Creates the folder and every missing parent.
+bool PlatCrashMakeFolders(const char* path);
+// Opens a file for writing: appended to, or created anew (replacing nothing:
+// an existing file fails). -1 on failure.
+int PlatCrashOpenFile(const char* path, bool append);
+bool PlatCrashWriteFile(int fd, const void* data, std::size_t size);
+void PlatCrashCloseFile(int fd);
+bool PlatCrashFileExists(const char* path);
+// Copies a file; fails when the target exists.
+bool PlatCrashCopyFile(const char* from, const char* to);
+// Text straight to standard error, past the stream's buffer and lock.
+void PlatCrashWriteStderr(const char* text);
+// The program file of a process (0: this one) and its parent's id; false (or 0)
+// when they cannot be read.
+bool PlatCrashProcessPath(u32 processId, char* out, std::size_t size);
+u32 PlatCrashParentProcessId(u32 processId);
+
+// The argument and environment strings of the process lie at the top of the
+// main thread's stack; this is their lowest address (0 when unknown), read once
+// at start-up so that a dump of the stack can stop below them.
+u64 PlatProcessArgumentsStart();

@@ -83,12 +83,13 @@ void CopyCut(char (&out)[CRASH_PATH_SIZE], const char* text) {
 bool MakeRoot() {
   if (gCrashRoot[0]) return true;
   char temp[CRASH_PATH_SIZE];
-  if (!CrashGetTempFolder(temp, sizeof(temp))) return false;
-  std::string root = temp;
-  if (root.empty() || (root.back() != '/' && root.back() != '\\')) root += '/';
-  root += kRootName;
-  if (root.size() >= CRASH_PATH_SIZE) return false;
-  std::memcpy(gCrashRoot, root.c_str(), root.size() + 1);
+  if (!CrashGetTempFolder(temp, sizeof(temp)) || !temp[0]) return false;
+  const std::size_t n = std::strlen(temp);
+  const char* separator = (temp[n - 1] == '/' || temp[n - 1] == '\\') ? "" : "/";
+  char root[CRASH_PATH_SIZE + 32];
+  std::snprintf(root, sizeof(root), "%s%s%s", temp, separator, kRootName);
+  if (!Fits(root)) return false;
+  std::memcpy(gCrashRoot, root, std::strlen(root) + 1);
   return true;
 }
 
@@ -155,35 +156,52 @@ Report::Report() {
 Report::~Report() { Close(); }
 
 bool Report::Open(const char* fileName) {
-  if (!fileName || !MakeRoot()) return false;
+  if (!fileName || !MakeRoot() || !PlatCrashMakeFolders(gCrashRoot)) return false;
   PlatLocalTime t;
   PlatGetLocalTime(&t);
-  char folder[CRASH_PATH_SIZE + 64];
-  std::snprintf(folder, sizeof(folder), "%s/%04d-%02d-%02d %02d.%02d.%02d", gCrashRoot, t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
-  if (!Fits(folder)) return false;
+  char dated[CRASH_PATH_SIZE + 64];
+  std::snprintf(dated, sizeof(dated), "%s/%04d-%02d-%02d %02d.%02d.%02d", gCrashRoot, t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  // The folder is made here, not found: a folder that is there already belongs
+  // to another report of the same second.
+  constexpr int kMaxSameSecond = 1000;
+  char folder[CRASH_PATH_SIZE + 96];
+  bool made = false;
+  for (int n = 1; n <= kMaxSameSecond && !made; ++n) {
+    if (n == 1)
+      std::snprintf(folder, sizeof(folder), "%s", dated);
+    else
+      std::snprintf(folder, sizeof(folder), "%s (%d)", dated, n);
+    if (!Fits(folder)) return false;
+    bool existed = false;
+    made = PlatCrashMakeFolder(folder, &existed);
+    if (!made && !existed) return false;
+  }
+  if (!made) return false;
   std::memcpy(m_folder, folder, std::strlen(folder) + 1);
-  if (!CrashCreateFolderTree(m_folder)) return false;
   char path[2 * CRASH_PATH_SIZE];
   std::snprintf(path, sizeof(path), "%s/%s", m_folder, fileName);
   if (!Fits(path)) return false;
   std::memcpy(m_path, path, std::strlen(path) + 1);
-  m_file = static_cast<std::FILE*>(CrashOpenTextFile(m_path));
-  return m_file != nullptr;
+  m_fd = PlatCrashOpenFile(m_path, false);
+  return m_fd >= 0;
 }
 
 void Report::Printf(const char* format, ...) {
-  if (!m_file) return;
+  if (m_fd < 0) return;
   va_list ap;
   va_start(ap, format);
-  std::vfprintf(m_file, format, ap);
+  const int n = std::vsnprintf(m_line, sizeof(m_line), format, ap);
   va_end(ap);
+  if (n <= 0) return;
+  const std::size_t length = static_cast<std::size_t>(n) < sizeof(m_line) ? static_cast<std::size_t>(n) : sizeof(m_line) - 1;
+  PlatCrashWriteFile(m_fd, m_line, length);
 }
 
 bool Report::Close() {
-  if (m_file) {
-    std::fclose(m_file);
-    m_file = nullptr;
+  if (m_fd >= 0) {
+    PlatCrashCloseFile(m_fd);
+    m_fd = -1;
   }
   return true;
 }
@@ -326,6 +344,7 @@ void CrashSetHandler(CrashHandler handler, void* userData) {
     gUserData.store(userData);
     gHandler.store(handler);
     MiniDumpInit();
+    MakeRoot();
     PlatExceptionFilter previous = PlatSetUnhandledExceptionFilter(CrashExceptionFilter);
     if (previous != CrashExceptionFilter) gPreviousFilter.store(previous);
     PlatCrashInstall(OnFault);
@@ -455,3 +474,5 @@ bool CrashReportFatalError(const char* message, const char* const* files, u32 fi
 }
 
 void CrashForgetRoot() { gCrashRoot[0] = 0; }
+
+void CrashPrepareRoot() { MakeRoot(); }

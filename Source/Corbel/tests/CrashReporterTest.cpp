@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -327,6 +328,32 @@ TEST(CrashReportObject, FoldersAttachmentsAndTheirLimits) {
   EXPECT_TRUE(report.Close());
   EXPECT_EQ(vqtest::ReadText(report.Path()), "line 1\n");
   CrashForgetRoot();
+}
+
+TEST(CrashReportObject, ReportsOfOneSecondGetFoldersOfTheirOwn) {
+  // Three reports in one second; tried again when a second ends between them.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    vqtest::TempRoot root;
+    CrashForgetRoot();
+    std::vector<std::unique_ptr<quenby::Report>> reports;
+    for (int i = 0; i < 3; ++i) {
+      reports.push_back(std::make_unique<quenby::Report>());
+      ASSERT_TRUE(reports.back()->Open("Crash.txt"));
+      reports.back()->Printf("report %d\n", i);
+      reports.back()->Close();
+    }
+    CrashForgetRoot();
+    const std::string first = reports[0]->Folder();
+    if (std::string(reports[2]->Folder()).rfind(first, 0) != 0) continue;
+    EXPECT_TRUE(EndsInDatedName(first)) << first;
+    EXPECT_EQ(std::string(reports[1]->Folder()), first + " (2)");
+    EXPECT_EQ(std::string(reports[2]->Folder()), first + " (3)");
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(vqtest::ReadText(reports[i]->Path()), "report " + std::to_string(i) + "\n");
+    EXPECT_EQ(ReportFolders(root).size(), 3u);
+    return;
+  }
+  FAIL() << "no three reports within one second";
 }
 
 TEST(CrashReportFatalError, InProcessReportWithAttachmentsAndNoLineWhenZero) {
