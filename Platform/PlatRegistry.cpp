@@ -457,6 +457,8 @@ u32 PlatRegSetValue(PlatRegKey* key, const char* name, u32 type, const void* dat
     if (k.path.empty()) k.path = key->path;
     for (RegValue& old : k.values) {
       if (EqualNoCase(old.name, v.name)) {
+        // The same value again leaves the file as it is.
+        if (old.type == v.type && old.data == v.data) return PLAT_ERROR_SUCCESS;
         old.type = v.type;
         old.data = v.data;
         *changed = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -212,6 +213,29 @@ TEST(PlatRegistry, AKillDuringWritesLeavesAWholeStore) {
     EXPECT_EQ(std::string(got.c_str()), std::string(20000, got[0]));  // one whole value, never a mix
     PlatRegCloseKey(k);
   }
+}
+
+TEST(PlatRegistry, TheSameValueAgainLeavesTheFileAsItIs) {
+  vqtest::TempRoot root;
+  PlatRegKey* k = Create(PLAT_HKEY_CURRENT_USER, "Software\\Same");
+  const std::string store = PlatRegGetStorePath(PLAT_HKEY_CURRENT_USER);
+  auto inode = [&]() {
+    struct stat st {};
+    stat(store.c_str(), &st);
+    return st.st_ino;
+  };
+  u32 n = 5;
+  ASSERT_EQ(PlatRegSetValue(k, "N", PLAT_REG_DWORD, &n, 4), 0u);
+  const auto written = inode();
+  ASSERT_EQ(PlatRegSetValue(k, "n", PLAT_REG_DWORD, &n, 4), 0u);  // the same value, by another spelling
+  EXPECT_EQ(inode(), written);
+  // Another value, or the same bytes as another type, is written.
+  ASSERT_EQ(PlatRegSetValue(k, "N", PLAT_REG_BINARY, &n, 4), 0u);
+  EXPECT_NE(inode(), written);
+  u32 type = 0, size = 4;
+  EXPECT_EQ(PlatRegQueryValue(k, "N", &type, &n, &size), 0u);
+  EXPECT_EQ(type, PLAT_REG_BINARY);
+  PlatRegCloseKey(k);
 }
 
 TEST(PlatRegistry, OpeningAStoreRemovesOnlyItsStaleTemporaries) {

@@ -12,6 +12,7 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/MemPool.h"
+#include "Platform/PlatEvent.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatLock.h"
 #include "Platform/PlatMemory.h"
@@ -33,7 +34,7 @@ constexpr u32 kIdleLimitMs = 5000;
 constexpr u32 kCleanupIntervalMs = 86400000;
 constexpr u32 kStopDrainMs = 15000;
 constexpr u32 kStopWaitMs = 30000;
-constexpr u32 kFlushChecks = 100;  // of 10 ms each
+constexpr u32 kFlushWaitMs = 1000;
 // Six days in units of 2^32 × 100 ns, the high half of a file time.
 constexpr i64 kOldLogHighDays = 1207;
 constexpr u32 kLargestCopiedDump = 0x1000000;
@@ -90,6 +91,19 @@ bool gStopping = false;
 u32 gCount = 0;
 u32 gBytes = 0;
 bool gInFlight = false;
+
+// The writer waits on gWake while the queue is empty (a new message or the
+// stop wakes it); it sets gIdle, under the queue lock, whenever it finds the
+// queue empty with nothing in hand, and a new message clears it. A flush waits
+// on gIdle instead of looking again and again.
+PlatEvent& Wake() {
+  static PlatEvent* event = new PlatEvent(false, false);
+  return *event;
+}
+PlatEvent& Idle() {
+  static PlatEvent* event = new PlatEvent(true, false);
+  return *event;
+}
 
 // Guarded by gFileLock.
 char gPrefixPath[PLAT_MAX_PATH];
@@ -355,6 +369,8 @@ void WriterThread(void* arg) {
         --gCount;
         gBytes -= m->size;
         gInFlight = true;
+      } else {
+        Idle().Set();
       }
     }
     bool stopping = state->stop.load();
@@ -389,7 +405,7 @@ void WriterThread(void* arg) {
       sleep = 0;
     }
     if (!stopping) {
-      if (sleep) PlatSleep(sleep);
+      if (sleep) Wake().Wait(sleep);
       PlatCritSectLock lock(gFileLock);
       CloseIdleFiles();
       DailyCleanup();
@@ -404,9 +420,12 @@ void Enqueue(LogMessage* m) {
   {
     PlatCritSectLock lock(gQueueLock);
     if (gStarted && !gStopping) {
+      const bool wasEmpty = Queue().IsEmpty();
       Queue().LinkNode(m, TKLINK_BEFORE);
       ++gCount;
       gBytes += m->size;
+      Idle().Reset();
+      if (wasEmpty) Wake().Set();
       return;
     }
   }
@@ -508,6 +527,7 @@ void LogManagerStop() {
     gStopping = true;
   }
   gWriterState->stop.store(true);
+  Wake().Set();
   if (PlatThreadJoin(gThread, kStopWaitMs)) {
     delete gWriterState;
   } else {
@@ -538,12 +558,14 @@ void LogFlush() {
   }
   // The writer itself cannot wait for its own queue.
   if (gWriterThreadId.load() != PlatThreadCurrentId()) {
-    for (u32 i = 0; i < kFlushChecks; ++i) {
+    const u32 start = PlatGetTickCount();
+    for (;;) {
       {
         PlatCritSectLock lock(gQueueLock);
         if (Queue().IsEmpty() && !gInFlight) break;
       }
-      PlatSleep(10);
+      const u32 waited = PlatGetTickCount() - start;
+      if (waited >= kFlushWaitMs || !Idle().Wait(kFlushWaitMs - waited)) break;
     }
   }
   for (LogFileSlot& s : gSlots) {
