@@ -709,26 +709,36 @@ u32 PlatCrashParentProcessId(u32 processId) {
 }
 
 namespace {
-u64 ReadArgumentsStart() {
+struct ArgumentBlock {
+  u64 start = 0;
+  u64 end = 0;
+};
+ArgumentBlock ReadArgumentBlock() {
+  ArgumentBlock block;
   const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char text[2048];
-  const ssize_t n = ::read(fd, text, sizeof(text) - 1);
-  ::close(fd);
-  if (n <= 0) return 0;
-  text[n] = 0;
-  // After the name, field 3 onwards; the argument block starts at field 48.
-  const char* p = std::strrchr(text, ')');
-  if (!p) return 0;
-  ++p;
-  for (int field = 3; field < 48; ++field) {
-    while (*p == ' ') ++p;
-    while (*p && *p != ' ') ++p;
-    if (!*p) return 0;
+  if (fd >= 0) {
+    char text[2048];
+    const ssize_t n = ::read(fd, text, sizeof(text) - 1);
+    ::close(fd);
+    // After the name come fields 3 onwards: the arguments start at field 48,
+    // the environment ends at field 51.
+    const char* p = n > 0 ? (text[n] = 0, std::strrchr(text, ')')) : nullptr;
+    for (int field = 3; p && field <= 51; ++field) {
+      while (*++p == ' ') {
+      }
+      if (!*p) break;
+      if (field == 48) block.start = std::strtoull(p, nullptr, 10);
+      if (field == 51) block.end = std::strtoull(p, nullptr, 10);
+      while (p[1] && p[1] != ' ') ++p;
+    }
   }
-  return std::strtoull(p, nullptr, 10);
+  // Without those figures: the first argument's text starts the block.
+  if (block.start == 0 && program_invocation_name) block.start = reinterpret_cast<u64>(program_invocation_name);
+  if (block.end < block.start) block.end = block.start;
+  return block;
 }
-const u64 gArgumentsStart = ReadArgumentsStart();
+const ArgumentBlock gArguments = ReadArgumentBlock();
 }  // namespace
 
-u64 PlatProcessArgumentsStart() { return gArgumentsStart; }
+u64 PlatProcessArgumentsStart() { return gArguments.start; }
+u64 PlatProcessArgumentsEnd() { return gArguments.end; }

@@ -172,6 +172,8 @@ bool PlatCrashProcessPath(u32 processId, char* out, std::size_t size);
 u32 PlatCrashParentProcessId(u32 processId);
 
 // The argument and environment strings of the process lie at the top of the
-// main thread's stack; this is their lowest address (0 when unknown), read once
-// at start-up so that a dump of the stack can stop below them.
+// main thread's stack: their lowest address (0 when unknown) and the end of
+// the environment's, read once at start-up so that a dump of the stack can stop
+// below them.
 u64 PlatProcessArgumentsStart();
+u64 PlatProcessArgumentsEnd();

@@ -60,6 +60,18 @@ std::string ReaderPath(const char* path) {
 
 void LogSink(void*, const char* text) { LogAppendRaw("%s", text); }
 
+// A dump of the main thread's stack ends where the process's argument and
+// environment strings begin: their values never reach a log or a report.
+u64 StackDumpEnd(u64 stackPointer, u64 bytes) {
+  const u64 end = stackPointer + bytes;
+  const u64 first = PlatProcessArgumentsStart(), last = PlatProcessArgumentsEnd();
+  if (first == 0 || end <= first) return end;
+  if (stackPointer < first) return first;
+  // Inside the block or just above it (the rest of the stack as it started).
+  constexpr u64 kStartTop = 65536;
+  return stackPointer < last + kStartTop ? stackPointer : end;
+}
+
 // Symbol and displacement, or "unknown".
 void SymbolOf(PlatSymbolSession* session, u64 address, std::string* name, u64* displacement) {
   *displacement = 0;
@@ -212,7 +224,8 @@ void ExcDumpThreadBytes(u32 threadId) {
   PlatCpuContext context;
   if (!CrashGetThreadContext(threadId, &context)) return;
   LogAppendRaw("Stack bytes:\n");
-  LogQueueHexDump("ERR", "", reinterpret_cast<const void*>(context.rsp), 4096, 0, 1, 0);
+  const u64 stackBytes = StackDumpEnd(context.rsp, 4096) - context.rsp;
+  LogQueueHexDump("ERR", "", reinterpret_cast<const void*>(context.rsp), static_cast<u32>(stackBytes), 0, 1, 0);
   LogAppendRaw("Code bytes:\n");
   LogQueueHexDump("ERR", "", reinterpret_cast<const void*>(context.rip), 32, 0, 1, 0);
 }
@@ -412,7 +425,7 @@ void ExcAnnotatedStackDump(u64 instructionPointer, u64 stackPointer, const ExcMo
   constexpr u64 kDumpBytes = 4096;
   constexpr u32 kMaxLines = 400;
   u64 at = stackPointer;
-  const u64 end = stackPointer + kDumpBytes;
+  const u64 end = StackDumpEnd(stackPointer, kDumpBytes);
   u32 lines = 0;
   while (at < end && lines < kMaxLines) {
     std::size_t used = static_cast<std::size_t>(

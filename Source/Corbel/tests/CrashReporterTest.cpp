@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Corbel/Src/CrashReporter.h"
@@ -184,6 +185,43 @@ TEST(CrashReportProgram, AFaultLeavesOneDatedReportAndAFailureStatus) {
       EXPECT_THAT(log, Not(HasSubstr("Stack Crawl:")));
     }
   }
+}
+
+// Every file under a folder, read whole.
+void ReadTree(const std::string& folder, std::vector<std::pair<std::string, std::string>>* files) {
+  std::vector<PlatDirEntry> entries;
+  PlatListDirectory(folder.c_str(), &entries);
+  for (const PlatDirEntry& e : entries) {
+    const std::string path = folder + "/" + e.name;
+    if (e.isDirectory)
+      ReadTree(path, files);
+    else
+      files->emplace_back(path, vqtest::ReadText(path));
+  }
+}
+
+TEST(CrashReportProgram, NoEnvironmentValueReachesTheLogOrTheReport) {
+  // The program starts with a small environment whose first value is known, so
+  // the strings lie right above the stack a fault of the main thread dumps.
+  // The value repeats a short piece, so that no cut into dump rows hides it.
+  std::string value;
+  for (int i = 0; i < 20; ++i) value += "Qz7";
+  vqtest::TempRoot root;
+  const vqtest::RunResult r = vqtest::RunProgram(
+      {"/usr/bin/env", "-i", "VQ_KNOWN_VALUE=" + value, "VHARUNE2_ROOT=" + root.Path(),
+       "VHARUNE2_INSTALL_DIR=" + root.Install(), vqtest::BinDir() + "/crashtest", "null"},
+      {}, "", 60);
+  EXPECT_EQ(r.exitCode, 255) << r.err;
+  ASSERT_EQ(ReportFolders(root).size(), 1u) << r.err;
+  std::vector<std::pair<std::string, std::string>> files;
+  ReadTree(root.Path() + "/state", &files);
+  bool dumped = false;
+  for (const auto& [path, text] : files) {
+    EXPECT_THAT(text, Not(HasSubstr("Qz7Qz7"))) << path;
+    dumped |= text.find("Annotated stack dump") != std::string::npos;
+  }
+  EXPECT_TRUE(dumped);
+  EXPECT_THAT(r.err, Not(HasSubstr("Qz7Qz7")));
 }
 
 TEST(CrashReportProgram, AFatalHaltReportsItsLineAndNoModules) {
