@@ -52,6 +52,18 @@ sem_t gFaultPosted;
 sem_t gFramesPosted;
 sem_t gThreadReady;
 
+// The helper that runs bounded steps for the crash thread.
+sem_t gHelperGo;
+sem_t gHelperDone;
+std::atomic<void (*)(void*)> gHelperFn{nullptr};
+void* gHelperArg = nullptr;
+std::atomic<bool> gHelperLost{false};
+std::atomic<bool> gHelperStarted{false};
+std::atomic<void (*)()> gHeapProbe{nullptr};
+std::atomic<bool> gHeapAnswers{true};
+constexpr u32 kHeapProbeMs = 250;
+std::atomic<u32> gHelperThread{0};
+
 // Snapshot requests for other threads: one at a time.
 enum SnapState : int { SNAP_IDLE, SNAP_REQUESTED, SNAP_WRITING, SNAP_DONE, SNAP_CANCELLED };
 std::mutex gSnapMutex;
@@ -272,12 +284,42 @@ void* CrashThreadMain(void*) {
   } else {
     fault.frameCount = 0;
   }
+  // A fault inside the heap leaves its lock taken: the report then does without it.
+  if (void (*probe)() = gHeapProbe.load())
+    gHeapAnswers.store(PlatCrashRunBounded([](void* p) { reinterpret_cast<void (*)()>(p)(); },
+                                           reinterpret_cast<void*>(probe), kHeapProbeMs));
   if (PlatFaultTranslator t = gTranslator.load(); t && gTranslatorThread.load() == fault.threadId) t(&fault);
   if (PlatFaultHandler h = gHandler.load()) h(&fault);
   _exit(255);
 }
 
+
+void* CrashHelperMain(void*) {
+  gHelperThread.store(CurrentThreadId());
+  sigset_t all;
+  sigfillset(&all);
+  for (int s : kFaultSignals) sigdelset(&all, s);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  pthread_setname_np(pthread_self(), "Crash Helper");
+  for (;;) {
+    while (sem_wait(&gHelperGo) != 0) {
+    }
+    if (void (*fn)(void*) = gHelperFn.load()) fn(gHelperArg);
+    sem_post(&gHelperDone);
+  }
+  return nullptr;
+}
+
 bool StartCrashThread() {
+  sem_init(&gHelperGo, 0, 0);
+  sem_init(&gHelperDone, 0, 0);
+  {
+    pthread_t helper;
+    if (pthread_create(&helper, nullptr, CrashHelperMain, nullptr) == 0) {
+      pthread_detach(helper);
+      gHelperStarted.store(true);
+    }
+  }
   sem_init(&gFaultPosted, 0, 0);
   sem_init(&gFramesPosted, 0, 0);
   sem_init(&gThreadReady, 0, 0);
@@ -382,6 +424,8 @@ void PlatCrashRemove() {
 bool PlatCrashInstalled() { return gInstalled.load(); }
 
 u32 PlatCrashThreadId() { return gCrashProcess.load() == getpid() ? gCrashThread.load() : 0; }
+
+u32 PlatCrashHelperThreadId() { return gCrashProcess.load() == getpid() ? gHelperThread.load() : 0; }
 
 void PlatCrashSetTranslator(PlatFaultTranslator translator) {
   gTranslatorThread.store(translator ? CurrentThreadId() : 0);
@@ -739,6 +783,104 @@ ArgumentBlock ReadArgumentBlock() {
 }
 const ArgumentBlock gArguments = ReadArgumentBlock();
 }  // namespace
+
+void PlatCrashSetHeapProbe(void (*probe)()) { gHeapProbe.store(probe); }
+
+bool PlatCrashHeapAnswers() { return gHeapAnswers.load(); }
+
+bool PlatCrashRunBounded(void (*fn)(void*), void* arg, u32 timeoutMs) {
+  if (!fn || !gHelperStarted.load() || gHelperLost.load()) return false;
+  gHelperFn.store(fn);
+  gHelperArg = arg;
+  sem_post(&gHelperGo);
+  if (WaitSem(&gHelperDone, timeoutMs)) return true;
+  gHelperLost.store(true);
+  return false;
+}
+
+u32 PlatCrashListThreads(u32* ids, u32 max) {
+  if (!ids || max == 0) return 0;
+  const int fd = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  u32 count = 0;
+  alignas(8) char buffer[8192];
+  for (;;) {
+    const long n = syscall(SYS_getdents64, fd, buffer, sizeof(buffer));
+    if (n <= 0) break;
+    for (long at = 0; at < n;) {
+      u16 length;
+      std::memcpy(&length, buffer + at + 16, sizeof(length));
+      const char* name = buffer + at + 19;
+      if (name[0] >= '0' && name[0] <= '9' && count < max) ids[count++] = static_cast<u32>(std::strtoul(name, nullptr, 10));
+      if (length == 0) break;
+      at += length;
+    }
+  }
+  ::close(fd);
+  std::sort(ids, ids + count);
+  return count;
+}
+
+u32 PlatCrashListImages(PlatCrashImage* out, u32 max) {
+  if (!out || max == 0) return 0;
+  const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  u32 count = 0;
+  bool inRun = false, runHasCode = false;
+  PlatCrashImage run{};
+  auto finish = [&]() {
+    if (inRun && runHasCode && count < max) out[count++] = run;
+    inRun = false;
+  };
+  // The same rule as PlatListMappedImages, one line at a time.
+  auto line = [&](char* text) {
+    u64 start, end, offset, inode;
+    char perms[5];
+    const char* path;
+    if (!ParseMapsLine(text, &start, &end, perms, &offset, &inode, &path)) return;
+    const bool image = path[0] == '/' || std::strcmp(path, "[vdso]") == 0;
+    if (!image) return;
+    if (inRun && std::strncmp(run.path, path, sizeof(run.path) - 1) == 0 && offset != 0) {
+      run.end = end;
+      runHasCode = runHasCode || perms[2] == 'x';
+      return;
+    }
+    finish();
+    if (offset == 0) {
+      run.base = start;
+      run.end = end;
+      std::snprintf(run.path, sizeof(run.path), "%s", path);
+      inRun = true;
+      runHasCode = perms[2] == 'x';
+    }
+  };
+  char buffer[8192];
+  std::size_t held = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer + held, sizeof(buffer) - 1 - held);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    held += static_cast<std::size_t>(n);
+    buffer[held] = 0;
+    char* at = buffer;
+    while (char* nl = std::strchr(at, '\n')) {
+      *nl = 0;
+      line(at);
+      at = nl + 1;
+    }
+    held = static_cast<std::size_t>(buffer + held - at);
+    std::memmove(buffer, at, held);
+    if (held == sizeof(buffer) - 1) held = 0;  // a line longer than the buffer is dropped
+  }
+  if (held) {
+    buffer[held] = 0;
+    line(buffer);
+  }
+  finish();
+  ::close(fd);
+  std::sort(out, out + count, [](const PlatCrashImage& a, const PlatCrashImage& b) { return a.base < b.base; });
+  return count;
+}
 
 u64 PlatProcessArgumentsStart() { return gArguments.start; }
 u64 PlatProcessArgumentsEnd() { return gArguments.end; }

@@ -86,8 +86,9 @@ bool PlatCrashInstall(PlatFaultHandler handler);
 // Puts the default signal dispositions back; the crash thread stays.
 void PlatCrashRemove();
 bool PlatCrashInstalled();
-// The crash thread's id (0 before it started).
+// The crash thread's id (0 before it started), and its helper's.
 u32 PlatCrashThreadId();
+u32 PlatCrashHelperThreadId();
 // Registers a translator for faults of the calling thread (null removes it).
 void PlatCrashSetTranslator(PlatFaultTranslator translator);
 
@@ -170,6 +171,29 @@ void PlatCrashWriteStderr(const char* text);
 // when they cannot be read.
 bool PlatCrashProcessPath(u32 processId, char* out, std::size_t size);
 u32 PlatCrashParentProcessId(u32 processId);
+
+// The threads of this process into ids (at most max), ascending; the count.
+u32 PlatCrashListThreads(u32* ids, u32 max);
+// The mapped images as PlatListMappedImages finds them, into fixed records.
+struct PlatCrashImage {
+  u64 base;
+  u64 end;
+  char path[256];
+};
+u32 PlatCrashListImages(PlatCrashImage* out, u32 max);
+
+// A check of the heap the report will use, run on the helper thread before the
+// translator and the handler see a fault (the program sets it: it knows its
+// heaps). Whether it came back in time is kept for that fault.
+void PlatCrashSetHeapProbe(void (*probe)());
+// True unless the probe of the fault being reported did not come back.
+bool PlatCrashHeapAnswers();
+
+// Runs fn(arg) on a helper thread started with the crash thread and waits at
+// most timeoutMs for it to return. False when it did not return in time (the
+// helper is given up then) or there is no helper. For the steps of a report
+// that may need what the faulting thread holds: the heap, above all.
+bool PlatCrashRunBounded(void (*fn)(void*), void* arg, u32 timeoutMs);
 
 // The argument and environment strings of the process lie at the top of the
 // main thread's stack: their lowest address (0 when unknown) and the end of

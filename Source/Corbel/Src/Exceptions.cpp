@@ -36,6 +36,14 @@ int gSharedRefs = 0;
 char gSharedPath[4096];
 bool gSharedPathBuilt = false;
 std::atomic<int> gQuickWalks{-1};
+// "NoStackDump" as the store held it at start-up, for the crash thread.
+std::atomic<u32> gNoStackDump{0};
+
+// The crash thread's module entries are set aside: it takes no heap block.
+constexpr u32 kCrashModules = 256;
+ExcModule gCrashModules[kCrashModules];
+
+bool FromCrashPool(const ExcModule* m) { return m >= gCrashModules && m < gCrashModules + kCrashModules; }
 
 const char* FileNamePart(const char* path, const char* separators) {
   const char* cut = path;
@@ -130,6 +138,8 @@ bool ExcLoadImageHelp() {
   if (gLoaded.load()) return true;
   SymbolLock();
   PlatCrashSetTranslator([](const PlatFault* fault) { ExceptionHandler(fault->code, fault); });
+  u32 off = 0;
+  gNoStackDump.store(KRegLoadValue(kProductKey, "NoStackDump", 0, &off) ? off : 0);
   PlatSymbolSession* probe = PlatSymbolsOpen(nullptr);
   if (!probe) {
     LogPrintf("Missing imagehlp.dll.  Can't generate better stack crawls!");
@@ -156,12 +166,22 @@ void ExceptionHandler(u32, const PlatFault* fault) {
 
 bool sShowStack(u32 threadId, const PlatCpuContext* context, const u64* frames, u32 frameCount) {
   u32 off = 0;
-  if (KRegLoadValue(kProductKey, "NoStackDump", 0, &off) && off) {
+  const bool crashThread = CrashOnCrashThread();
+  if (crashThread)
+    off = gNoStackDump.load();
+  else if (!KRegLoadValue(kProductKey, "NoStackDump", 0, &off))
+    off = 0;
+  if (off) {
     LogPrintf("sShowStack: Stack dump turned off in registry");
     return false;
   }
   if (!gLoaded.load()) {
     LogPrintf("sShowStack: imagehlp.dll not loaded");
+    return false;
+  }
+  // The symbol reader lives on the heap.
+  if (crashThread && !PlatCrashHeapAnswers()) {
+    LogPrintf("sShowStack: the heap does not answer, no stack crawl");
     return false;
   }
   char searchPath[4096];
@@ -231,8 +251,9 @@ void ExcDumpThreadBytes(u32 threadId) {
 }
 
 bool s_DoSymInitialize() {
-  if (!gLoaded.load()) return false;
-  PlatCritSectLock lock(SymbolLock());
+  if (!gLoaded.load() || !CrashHeapAnswers()) return false;
+  CrashReportLock lock(SymbolLock());
+  if (!lock.Held()) return false;
   if (++gSharedRefs > 1) return true;
   if (!gSharedPathBuilt) {
     if (!ExcBuildSymbolPath(gSharedPath, sizeof(gSharedPath))) gSharedPath[0] = 0;
@@ -250,7 +271,8 @@ bool s_DoSymInitialize() {
 }
 
 bool ExcSymRelease(bool all) {
-  PlatCritSectLock lock(SymbolLock());
+  CrashReportLock lock(SymbolLock());
+  if (!lock.Held()) return false;
   if (gSharedRefs <= 0) return false;
   gSharedRefs = all ? 0 : gSharedRefs - 1;
   if (gSharedRefs == 0) {
@@ -356,8 +378,11 @@ ExcModule* ExcLogModuleList() {
   ExcModule* head = nullptr;
   ExcModule** tail = &head;
   // The listing comes in ascending order of base already.
+  const bool crashThread = CrashOnCrashThread();
+  u32 pooled = 0;
   for (const PlatMappedImage& img : images) {
-    auto* m = static_cast<ExcModule*>(MEM_ALLOC(sizeof(ExcModule)));
+    if (crashThread && pooled == kCrashModules) break;
+    auto* m = crashThread ? &gCrashModules[pooled++] : static_cast<ExcModule*>(MEM_ALLOC(sizeof(ExcModule)));
     CopyCut(m->path, sizeof(m->path), img.path.c_str());
     CopyCut(m->name, sizeof(m->name), FileNamePart(m->path, "/"));
     m->base = img.base;
@@ -381,7 +406,7 @@ const ExcModule* ExcFindModule(u64 address, const ExcModule* list) {
 void ExcFreeModuleList(ExcModule* list) {
   while (list) {
     ExcModule* next = list->next;
-    MEM_FREE(list);
+    if (!FromCrashPool(list)) MEM_FREE(list);
     list = next;
   }
 }
@@ -408,7 +433,8 @@ void ExcAnnotatedStackDump(u64 instructionPointer, u64 stackPointer, const ExcMo
   auto emit = [&](const char* t) { sink(sinkContext, t); };
   PlatSymbolSession* session = nullptr;
   if (s_DoSymInitialize()) session = gShared;
-  PlatCritSectLock lock(SymbolLock());
+  CrashReportLock lock(SymbolLock());
+  if (!lock.Held()) session = nullptr;
 
   emit("\nAnnotated stack dump\n");
   {

@@ -15,6 +15,7 @@
 #include "Corbel/Src/CrashReporter.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatThread.h"
+#include "Platform/PlatTime.h"
 #include "Tessel/KReg.h"
 #include "VqTest.h"
 
@@ -222,6 +223,61 @@ TEST(CrashReportProgram, NoEnvironmentValueReachesTheLogOrTheReport) {
   }
   EXPECT_TRUE(dumped);
   EXPECT_THAT(r.err, Not(HasSubstr("Qz7Qz7")));
+}
+
+TEST(CrashReportProgram, AFaultWhileAnotherLockIsHeldStillLeavesAWholeReport) {
+  // The report must not wait for what the faulting thread holds. Before, such
+  // a fault left nothing: the faulting thread waited 30 s and ended the process.
+  struct Case {
+    const char* kind;
+    const char* summary;
+    const char* logLine;  // what the log says about the stack crawl
+  } cases[] = {
+      {"storelock", "Segmentation fault", " frames dumped"},
+      {"loglock", "Segmentation fault", " frames dumped"},
+      {"heap", "ACCESS_VIOLATION", "sShowStack: the heap does not answer, no stack crawl"},
+      {"logheap", "ACCESS_VIOLATION", "sShowStack: the heap does not answer, no stack crawl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    vqtest::TempRoot root;
+    const u64 start = PlatMonotonicMs();
+    const vqtest::RunResult r = RunIn(root, {vqtest::BinDir() + "/crashtest", c.kind});
+    const u64 took = PlatMonotonicMs() - start;
+    ASSERT_NE(r.exitCode, 3) << "crashtest found no free block where it corrupts one: " << r.err;
+    EXPECT_EQ(r.exitCode, 255) << r.err;
+    EXPECT_LT(took, 2000u);
+    const std::vector<std::string> folders = ReportFolders(root);
+    ASSERT_EQ(folders.size(), 1u) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("Crash report: " + folders[0] + "/Crash.txt"));
+
+    // Every section, from the header to the end of the hash block.
+    const std::string text = vqtest::ReadText(folders[0] + "/Crash.txt");
+    EXPECT_EQ(text.rfind("<Application>Vharune II\n", 0), 0u);
+    EXPECT_THAT(text, HasSubstr("<Process.Name> crashtest\n"));
+    EXPECT_EQ(Section(text, "<Inspector.Summary:>\n", "<:Inspector.Summary>"), std::vector<std::string>{c.summary});
+    const std::vector<std::string> frames = Section(text, "<Inspector.Assertion:>\n", "<:Inspector.Assertion>");
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_THAT(frames[0], HasSubstr("\"Main Thread\""));
+    for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_TRUE(IsRawFrame(frames[i])) << frames[i];
+    EXPECT_THAT(text, HasSubstr("Registers:\n   RAX:0x"));
+    EXPECT_THAT(text, HasSubstr("Threads:\nThread 0x"));
+    EXPECT_GT(Section(text, "<Inspector.DebugModules:>\n", "<:Inspector.DebugModules>").size(), 2u);
+    EXPECT_EQ(Section(text, "DBG-OPTIONS<FunctionsOnly>\n", "DBG-OPTIONS<>"),
+              std::vector<std::string>(frames.begin() + 1, frames.end()));
+    ASSERT_GE(text.size(), 23u);
+    EXPECT_EQ(text.substr(text.size() - 23), "<:Inspector.HashBlock>\n");
+    // The log copy went with it, and the log itself ends with where the report is.
+    EXPECT_THAT(OnlyLogCopy(folders[0]), HasSubstr("imagehlp.dll loaded for better stack crawls."));
+    std::vector<PlatDirEntry> logs;
+    PlatListDirectory((root.Path() + "/state/GameLogs").c_str(), &logs);
+    std::string log;
+    for (const PlatDirEntry& e : logs)
+      if (e.name.rfind("Vq", 0) == 0 && e.name.find("HOLD") == std::string::npos)
+        log += vqtest::ReadText(root.Path() + "/state/GameLogs/" + e.name);
+    EXPECT_THAT(log, HasSubstr(c.logLine));
+    EXPECT_THAT(log, HasSubstr("Crash report: " + folders[0] + "/Crash.txt"));
+  }
 }
 
 TEST(CrashReportProgram, AFatalHaltReportsItsLineAndNoModules) {
