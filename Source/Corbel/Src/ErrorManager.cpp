@@ -132,8 +132,11 @@ void ErrorReport(int kind, const char* file, int line, const char* format, ...) 
       CrashReportFatalError(summary, nullptr, 0, static_cast<u32>(line), false);
     } else {
       // An error the program goes on after (a refused file) is told in the
-      // log; a crash report is for the errors that end the program.
+      // log and where error displays go; a crash report is for the errors
+      // that end the program.
       LogPrintf("%s", summary);
+      std::fprintf(stderr, "%s\n", summary);
+      std::fflush(stderr);
     }
   }
   if (!fatal) {
