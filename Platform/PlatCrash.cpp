@@ -50,7 +50,6 @@ std::atomic<u32> gFaultFrameCount{0};
 std::atomic<u32> gFaultOwner{0};
 sem_t gFaultPosted;
 sem_t gFramesPosted;
-sem_t gThreadReady;
 
 // The helper that runs bounded steps for the crash thread.
 sem_t gHelperGo;
@@ -272,7 +271,6 @@ void* CrashThreadMain(void*) {
   gCrashThread.store(CurrentThreadId());
   // Take a heap arena of this thread's own now, not after a fault.
   std::free(std::malloc(64));
-  sem_post(&gThreadReady);
 
   while (sem_wait(&gFaultPosted) != 0) {
   }
@@ -322,16 +320,14 @@ bool StartCrashThread() {
   }
   sem_init(&gFaultPosted, 0, 0);
   sem_init(&gFramesPosted, 0, 0);
-  sem_init(&gThreadReady, 0, 0);
   sem_init(&gSnapDone, 0, 0);
   // Loads the unwinder now, so a fault does not have to.
   void* warm[4];
   backtrace(warm, 4);
+  // Not waited for: a fault that comes before it runs waits posted for it.
   pthread_t thread;
   if (pthread_create(&thread, nullptr, CrashThreadMain, nullptr) != 0) return false;
   pthread_detach(thread);
-  while (sem_wait(&gThreadReady) != 0) {
-  }
   gCrashProcess.store(getpid());
   return true;
 }
