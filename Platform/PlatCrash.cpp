@@ -205,6 +205,13 @@ void FaultSignal(int sig, siginfo_t* si, void* ucv) {
     return;
   }
   const u32 self = CurrentThreadId();
+  // A signal sent to the process ("kill -SEGV") that lands on the report's own
+  // threads goes on to the main thread, which is reported instead.
+  const bool own = self == gCrashThread.load() || self == gHelperThread.load();
+  if (own && si->si_code <= 0 && gFaultOwner.load() == 0 && self != static_cast<u32>(getpid())) {
+    syscall(SYS_tgkill, getpid(), getpid(), sig);
+    return;
+  }
   // The report itself faulted: nothing more can be said.
   if (self == gCrashThread.load()) _exit(255);
   u32 expected = 0;

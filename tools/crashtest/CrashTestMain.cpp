@@ -36,6 +36,7 @@ void Usage(std::FILE* out) {
                "  halt      halts on a broken invariant (code location 12ab34cd, line 77)\n"
                "  storelock is sent a segmentation fault while it holds the settings store's lock\n"
                "  loglock   is sent a segmentation fault while it holds the log files' lock\n"
+               "  killreport sends a segmentation fault to the thread that writes crash reports\n"
                "  heap      faults inside the heap, holding the lock of one of operator new's heaps\n"
                "  logheap   faults inside the heap, holding the lock of the log messages' heap\n"
                "A fault ends it with status 255 and a crash report; 3 means the heap kept no\n"
@@ -169,6 +170,10 @@ int main(int argc, char** argv) {
   } else if (std::strcmp(kind, "loglock") == 0) {
     gMainThread = PlatThreadCurrentId();
     FaultHoldingTheLogLock();
+  } else if (std::strcmp(kind, "killreport") == 0) {
+    // As "kill -SEGV" may: the signal lands on the thread that writes reports.
+    syscall(SYS_tgkill, getpid(), PlatCrashThreadId(), SIGSEGV);
+    for (;;) PlatSleep(100);
   } else if (std::strcmp(kind, "heap") == 0) {
     return FaultInsideTheHeap("operator new", 12);  // the heap of blocks of 2048 to 4095 bytes
   } else if (std::strcmp(kind, "logheap") == 0) {

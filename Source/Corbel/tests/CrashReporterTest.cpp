@@ -235,6 +235,7 @@ TEST(CrashReportProgram, AFaultWhileAnotherLockIsHeldStillLeavesAWholeReport) {
   } cases[] = {
       {"storelock", "Segmentation fault", " frames dumped"},
       {"loglock", "Segmentation fault", " frames dumped"},
+      {"killreport", "Segmentation fault", " frames dumped"},  // sent to the report's own thread
       {"heap", "ACCESS_VIOLATION", "sShowStack: the heap does not answer, no stack crawl"},
       {"logheap", "ACCESS_VIOLATION", "sShowStack: the heap does not answer, no stack crawl"},
   };
