@@ -336,23 +336,29 @@ __attribute__((noinline)) void QuickStackWalkHere(const char* logName) {
 
 char* ExcBuildSymbolPath(char* buffer, std::size_t size) {
   if (!buffer || size == 0) return nullptr;
-  std::string path;
+  // The log shows the folders the environment adds by their variables' names:
+  // no environment value goes into a log.
+  std::string path, shown;
   char folder[1024];
   const bool haveFolder = ExcGetModuleFolder(folder, sizeof(folder));
   if (haveFolder) path += std::string(folder) + ";";
   const std::string current = PlatGetCurrentFolder();
   if (!haveFolder || strcasecmp(current.c_str(), folder) != 0) path += current + ";";
+  shown = path;
   for (const char* name : {"_NT_SYMBOL_PATH", "_NT_ALTERNATE_SYMBOL_PATH", "SYSTEMROOT"}) {
     const char* v = std::getenv(name);
-    if (v && *v) path += std::string(v).substr(0, 512) + ";";
+    if (!v || !*v) continue;
+    path += std::string(v).substr(0, 512) + ";";
+    shown += std::string("%") + name + "%;";
   }
   if (!path.empty()) path.pop_back();
+  if (!shown.empty()) shown.pop_back();
   if (path.empty() || path.size() + 1 > size) {
     LogPrintf("Unable to generate symbols search path");
     return nullptr;
   }
   std::memcpy(buffer, path.c_str(), path.size() + 1);
-  LogPrintf("User defined symbols path: %s", buffer);
+  LogPrintf("User defined symbols path: %s", shown.c_str());
   return buffer;
 }
 

@@ -310,8 +310,13 @@ TEST(ExcBuildSymbolPath, ProgramFolderFirstThenTheEnvironment) {
   // The current folder is the program's: it is not listed twice.
   EXPECT_EQ(std::string(path).rfind(std::string(folder) + ";/sym/one", 0), 0u) << path;
   PlatSetCurrentFolder("/");
+  ::testing::internal::CaptureStderr();
   ASSERT_NE(ExcBuildSymbolPath(path, sizeof(path)), nullptr);
+  const std::string logged = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::string(path).rfind(std::string(folder) + ";/;/sym/one", 0), 0u) << path;
+  // The log names the variable; its value stays out of it.
+  EXPECT_THAT(logged, HasSubstr("User defined symbols path: " + std::string(folder) + ";/;%_NT_SYMBOL_PATH%"));
+  EXPECT_THAT(logged, Not(HasSubstr("/sym/one")));
   PlatSetCurrentFolder(cwd.c_str());
   unsetenv("_NT_SYMBOL_PATH");
 }
