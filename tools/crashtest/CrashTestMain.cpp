@@ -70,8 +70,16 @@ void Worker(void*) {
 // The main thread is sent a segmentation fault, as "kill -SEGV" would send it,
 // once it has been inside the call for a while.
 u32 gMainThread = 0;
+
+// When the fault comes (the monotonic clock, which tests read too), so that
+// the time the report takes can be told from the program's start-up.
+void TellFaultTime() {
+  std::fprintf(stderr, "crashtest: fault at %llu ms\n", static_cast<unsigned long long>(PlatMonotonicMs()));
+}
+
 void SendFault(void*) {
   PlatSleep(300);
+  TellFaultTime();
   syscall(SYS_tgkill, getpid(), gMainThread, SIGSEGV);
 }
 
@@ -135,6 +143,7 @@ int FaultInsideTheHeap(const char* kName, i32 kClass) {
   // A free block keeps its list's link at the start of its data.
   std::memcpy(freed, &link, sizeof(link));
   void* again = KMemAlloc(3000, kName, kClass, kFlags);  // takes the freed block; its link becomes the list
+  TellFaultTime();
   void* faults = KMemAlloc(3000, kName, kClass, kFlags);
   std::fprintf(stderr, "crashtest: the heap did not fault (%p %p %p %p)\n", first, last, again, faults);
   return 3;
@@ -172,6 +181,7 @@ int main(int argc, char** argv) {
     FaultHoldingTheLogLock();
   } else if (std::strcmp(kind, "killreport") == 0) {
     // As "kill -SEGV" may: the signal lands on the thread that writes reports.
+    TellFaultTime();
     syscall(SYS_tgkill, getpid(), PlatCrashThreadId(), SIGSEGV);
     for (;;) PlatSleep(100);
   } else if (std::strcmp(kind, "heap") == 0) {

@@ -93,16 +93,10 @@ u32 gCount = 0;
 u32 gBytes = 0;
 bool gInFlight = false;
 
-// The writer waits on gWake while the queue is empty (a new message or the
-// stop wakes it); it sets gIdle, under the queue lock, whenever it finds the
-// queue empty with nothing in hand, and a new message clears it. A flush waits
-// on gIdle instead of looking again and again.
+// The writer waits on this while the queue is empty, for at most 50 ms; a new
+// message or the stop wakes it.
 PlatEvent& Wake() {
   static PlatEvent* event = new PlatEvent(false, false);
-  return *event;
-}
-PlatEvent& Idle() {
-  static PlatEvent* event = new PlatEvent(true, false);
   return *event;
 }
 
@@ -360,62 +354,55 @@ void DailyCleanup() {
   }
 }
 
+// Writes the message at the head of the queue; false when the queue is empty.
+// The head is taken under the file lock, so whoever writes (the writer, or a
+// thread that flushes) writes the messages in their order.
+bool WriteNextMessage() {
+  PlatCritSectLock file(gFileLock);
+  LogMessage* m = nullptr;
+  {
+    PlatCritSectLock lock(gQueueLock);
+    m = Queue().Head();
+    if (!m) return false;
+    Queue().UnlinkNode(m);
+    --gCount;
+    gBytes -= m->size;
+    gInFlight = true;
+  }
+  if (m->kind == MESSAGE_TEXT)
+    WriteTextMessage(m);
+  else if (m->kind == MESSAGE_HEX_DUMP)
+    WriteHexDumpMessage(m);
+  KMemFree(m, kMessageTypeName, KERR_LINE_OBJECT, 0);
+  PlatCritSectLock lock(gQueueLock);
+  gInFlight = false;
+  return true;
+}
+
 void WriterThread(void* arg) {
   WriterState* state = static_cast<WriterState*>(arg);
   gWriterThreadId.store(PlatThreadCurrentId());
   bool stopSeen = false;
   u32 stopTick = 0;
   for (;;) {
-    LogMessage* m = nullptr;
-    {
-      PlatCritSectLock lock(gQueueLock);
-      m = Queue().Head();
-      if (m) {
-        Queue().UnlinkNode(m);
-        --gCount;
-        gBytes -= m->size;
-        gInFlight = true;
-      } else {
-        Idle().Set();
-      }
-    }
-    bool stopping = state->stop.load();
+    const bool stopping = state->stop.load();
     if (stopping) {
       if (!stopSeen) {
         stopSeen = true;
         stopTick = PlatGetTickCount();
       }
-      if (!m || PlatGetTickCount() - stopTick >= kStopDrainMs) {
-        if (m) {
-          KMemFree(m, kMessageTypeName, KERR_LINE_OBJECT, 0);
-          PlatCritSectLock lock(gQueueLock);
-          gInFlight = false;
-        }
-        break;
-      }
+      // What is still queued after the drain time is dropped by the stop.
+      if (PlatGetTickCount() - stopTick >= kStopDrainMs) break;
     }
-    u32 sleep = 50;
-    if (m) {
-      {
-        PlatCritSectLock lock(gFileLock);
-        if (m->kind == MESSAGE_TEXT)
-          WriteTextMessage(m);
-        else if (m->kind == MESSAGE_HEX_DUMP)
-          WriteHexDumpMessage(m);
-      }
-      KMemFree(m, kMessageTypeName, KERR_LINE_OBJECT, 0);
-      {
-        PlatCritSectLock lock(gQueueLock);
-        gInFlight = false;
-      }
-      sleep = 0;
+    const bool wrote = WriteNextMessage();
+    if (stopping) {
+      if (!wrote) break;
+      continue;
     }
-    if (!stopping) {
-      if (sleep) Wake().Wait(sleep);
-      PlatCritSectLock lock(gFileLock);
-      CloseIdleFiles();
-      DailyCleanup();
-    }
+    if (!wrote) Wake().Wait(50);
+    PlatCritSectLock lock(gFileLock);
+    CloseIdleFiles();
+    DailyCleanup();
   }
   gWriterThreadId.store(0);
 }
@@ -430,7 +417,6 @@ void Enqueue(LogMessage* m) {
       Queue().LinkNode(m, TKLINK_BEFORE);
       ++gCount;
       gBytes += m->size;
-      Idle().Reset();
       if (wasEmpty) Wake().Set();
       return;
     }
@@ -636,17 +622,11 @@ void LogFlush() {
     PlatCritSectLock lock(gQueueLock);
     if (!gStarted) return;
   }
-  // The writer itself cannot wait for its own queue.
-  if (gWriterThreadId.load() != PlatThreadCurrentId()) {
-    const u32 start = PlatGetTickCount();
-    for (;;) {
-      {
-        PlatCritSectLock lock(gQueueLock);
-        if (Queue().IsEmpty() && !gInFlight) break;
-      }
-      const u32 waited = PlatGetTickCount() - start;
-      if (waited >= kFlushWaitMs || !Idle().Wait(kFlushWaitMs - waited)) break;
-    }
+  // The flushing thread writes what is queued itself, in turn with the writer,
+  // rather than waiting for the writer to be woken and scheduled; for at most
+  // a second while others go on queueing.
+  const u32 start = PlatGetTickCount();
+  while (WriteNextMessage() && PlatGetTickCount() - start < kFlushWaitMs) {
   }
   for (LogFileSlot& s : gSlots) {
     PlatCritSectLock lock(gFileLock);

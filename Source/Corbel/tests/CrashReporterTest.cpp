@@ -242,12 +242,17 @@ TEST(CrashReportProgram, AFaultWhileAnotherLockIsHeldStillLeavesAWholeReport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     vqtest::TempRoot root;
-    const u64 start = PlatMonotonicMs();
     const vqtest::RunResult r = RunIn(root, {vqtest::BinDir() + "/crashtest", c.kind});
-    const u64 took = PlatMonotonicMs() - start;
+    const u64 end = PlatMonotonicMs();
     ASSERT_NE(r.exitCode, 3) << "crashtest found no free block where it corrupts one: " << r.err;
     EXPECT_EQ(r.exitCode, 255) << r.err;
-    EXPECT_LT(took, 2000u);
+    // From the fault to the end of the process (the program's start-up does not
+    // count). A report that waits on the faulting thread ends only when that
+    // thread gives up, 30 s on.
+    const std::size_t at = r.err.find("crashtest: fault at ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const u64 fault = std::stoull(r.err.substr(at + 20));
+    EXPECT_LT(end - fault, 2000u) << r.err;
     const std::vector<std::string> folders = ReportFolders(root);
     ASSERT_EQ(folders.size(), 1u) << r.err;
     EXPECT_THAT(r.err, HasSubstr("Crash report: " + folders[0] + "/Crash.txt"));
