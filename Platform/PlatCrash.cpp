@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <ucontext.h>
@@ -49,7 +50,18 @@ std::atomic<u32> gFaultFrameCount{0};
 std::atomic<u32> gFaultOwner{0};
 sem_t gFaultPosted;
 sem_t gFramesPosted;
-sem_t gThreadReady;
+
+// The helper that runs bounded steps for the crash thread.
+sem_t gHelperGo;
+sem_t gHelperDone;
+std::atomic<void (*)(void*)> gHelperFn{nullptr};
+void* gHelperArg = nullptr;
+std::atomic<bool> gHelperLost{false};
+std::atomic<bool> gHelperStarted{false};
+std::atomic<void (*)()> gHeapProbe{nullptr};
+std::atomic<bool> gHeapAnswers{true};
+constexpr u32 kHeapProbeMs = 250;
+std::atomic<u32> gHelperThread{0};
 
 // Snapshot requests for other threads: one at a time.
 enum SnapState : int { SNAP_IDLE, SNAP_REQUESTED, SNAP_WRITING, SNAP_DONE, SNAP_CANCELLED };
@@ -193,6 +205,13 @@ void FaultSignal(int sig, siginfo_t* si, void* ucv) {
     return;
   }
   const u32 self = CurrentThreadId();
+  // A signal sent to the process ("kill -SEGV") that lands on the report's own
+  // threads goes on to the main thread, which is reported instead.
+  const bool own = self == gCrashThread.load() || self == gHelperThread.load();
+  if (own && si->si_code <= 0 && gFaultOwner.load() == 0 && self != static_cast<u32>(getpid())) {
+    syscall(SYS_tgkill, getpid(), getpid(), sig);
+    return;
+  }
   // The report itself faulted: nothing more can be said.
   if (self == gCrashThread.load()) _exit(255);
   u32 expected = 0;
@@ -259,7 +278,6 @@ void* CrashThreadMain(void*) {
   gCrashThread.store(CurrentThreadId());
   // Take a heap arena of this thread's own now, not after a fault.
   std::free(std::malloc(64));
-  sem_post(&gThreadReady);
 
   while (sem_wait(&gFaultPosted) != 0) {
   }
@@ -271,24 +289,52 @@ void* CrashThreadMain(void*) {
   } else {
     fault.frameCount = 0;
   }
+  // A fault inside the heap leaves its lock taken: the report then does without it.
+  if (void (*probe)() = gHeapProbe.load())
+    gHeapAnswers.store(PlatCrashRunBounded([](void* p) { reinterpret_cast<void (*)()>(p)(); },
+                                           reinterpret_cast<void*>(probe), kHeapProbeMs));
   if (PlatFaultTranslator t = gTranslator.load(); t && gTranslatorThread.load() == fault.threadId) t(&fault);
   if (PlatFaultHandler h = gHandler.load()) h(&fault);
   _exit(255);
 }
 
+
+void* CrashHelperMain(void*) {
+  gHelperThread.store(CurrentThreadId());
+  sigset_t all;
+  sigfillset(&all);
+  for (int s : kFaultSignals) sigdelset(&all, s);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  pthread_setname_np(pthread_self(), "Crash Helper");
+  for (;;) {
+    while (sem_wait(&gHelperGo) != 0) {
+    }
+    if (void (*fn)(void*) = gHelperFn.load()) fn(gHelperArg);
+    sem_post(&gHelperDone);
+  }
+  return nullptr;
+}
+
 bool StartCrashThread() {
+  sem_init(&gHelperGo, 0, 0);
+  sem_init(&gHelperDone, 0, 0);
+  {
+    pthread_t helper;
+    if (pthread_create(&helper, nullptr, CrashHelperMain, nullptr) == 0) {
+      pthread_detach(helper);
+      gHelperStarted.store(true);
+    }
+  }
   sem_init(&gFaultPosted, 0, 0);
   sem_init(&gFramesPosted, 0, 0);
-  sem_init(&gThreadReady, 0, 0);
   sem_init(&gSnapDone, 0, 0);
   // Loads the unwinder now, so a fault does not have to.
   void* warm[4];
   backtrace(warm, 4);
+  // Not waited for: a fault that comes before it runs waits posted for it.
   pthread_t thread;
   if (pthread_create(&thread, nullptr, CrashThreadMain, nullptr) != 0) return false;
   pthread_detach(thread);
-  while (sem_wait(&gThreadReady) != 0) {
-  }
   gCrashProcess.store(getpid());
   return true;
 }
@@ -381,6 +427,8 @@ void PlatCrashRemove() {
 bool PlatCrashInstalled() { return gInstalled.load(); }
 
 u32 PlatCrashThreadId() { return gCrashProcess.load() == getpid() ? gCrashThread.load() : 0; }
+
+u32 PlatCrashHelperThreadId() { return gCrashProcess.load() == getpid() ? gHelperThread.load() : 0; }
 
 void PlatCrashSetTranslator(PlatFaultTranslator translator) {
   gTranslatorThread.store(translator ? CurrentThreadId() : 0);
@@ -594,3 +642,248 @@ std::vector<PlatMappedImage> PlatListMappedImages() {
 }
 
 bool PlatIsAdministrator() { return geteuid() == 0; }
+
+bool PlatCrashMakeFolder(const char* path, bool* existed) {
+  if (existed) *existed = false;
+  if (!path || !*path) return false;
+  if (::mkdir(path, 0755) == 0) return true;
+  if (errno == EEXIST && existed) *existed = true;
+  return false;
+}
+
+bool PlatCrashMakeFolders(const char* path) {
+  if (!path || !*path) return false;
+  char part[4096];
+  const std::size_t n = std::strlen(path);
+  if (n >= sizeof(part)) return false;
+  std::memcpy(part, path, n + 1);
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (i != n && part[i] != '/') continue;
+    const char saved = part[i];
+    part[i] = 0;
+    if (::mkdir(part, 0755) != 0 && errno != EEXIST) return false;
+    part[i] = saved;
+  }
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int PlatCrashOpenFile(const char* path, bool append) {
+  if (!path || !*path) return -1;
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_EXCL);
+  for (;;) {
+    const int fd = ::open(path, flags, 0644);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+bool PlatCrashWriteFile(int fd, const void* data, std::size_t size) {
+  if (fd < 0) return false;
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void PlatCrashCloseFile(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+bool PlatCrashFileExists(const char* path) {
+  struct stat st;
+  return path && ::lstat(path, &st) == 0;
+}
+
+bool PlatCrashCopyFile(const char* from, const char* to) {
+  const int in = from ? ::open(from, O_RDONLY | O_CLOEXEC) : -1;
+  if (in < 0) return false;
+  const int out = PlatCrashOpenFile(to, false);
+  bool ok = out >= 0;
+  char buffer[16384];
+  while (ok) {
+    const ssize_t n = ::read(in, buffer, sizeof(buffer));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    ok = PlatCrashWriteFile(out, buffer, static_cast<std::size_t>(n));
+  }
+  ::close(in);
+  PlatCrashCloseFile(out);
+  return ok;
+}
+
+void PlatCrashWriteStderr(const char* text) {
+  if (text) PlatCrashWriteFile(2, text, std::strlen(text));
+}
+
+bool PlatCrashProcessPath(u32 processId, char* out, std::size_t size) {
+  if (!out || size == 0) return false;
+  char link[64];
+  if (processId == 0)
+    std::snprintf(link, sizeof(link), "/proc/self/exe");
+  else
+    std::snprintf(link, sizeof(link), "/proc/%u/exe", processId);
+  const ssize_t n = ::readlink(link, out, size - 1);
+  if (n <= 0) {
+    out[0] = 0;
+    return false;
+  }
+  out[n] = 0;
+  return true;
+}
+
+u32 PlatCrashParentProcessId(u32 processId) {
+  char path[64];
+  std::snprintf(path, sizeof(path), "/proc/%u/stat", processId);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[1024];
+  const ssize_t n = ::read(fd, text, sizeof(text) - 1);
+  ::close(fd);
+  if (n <= 0) return 0;
+  text[n] = 0;
+  // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+  const char* close = std::strrchr(text, ')');
+  if (!close || close[1] != ' ' || !close[2] || close[3] != ' ') return 0;
+  return static_cast<u32>(std::strtoul(close + 4, nullptr, 10));
+}
+
+namespace {
+struct ArgumentBlock {
+  u64 start = 0;
+  u64 end = 0;
+};
+ArgumentBlock ReadArgumentBlock() {
+  ArgumentBlock block;
+  const int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char text[2048];
+    const ssize_t n = ::read(fd, text, sizeof(text) - 1);
+    ::close(fd);
+    // After the name come fields 3 onwards: the arguments start at field 48,
+    // the environment ends at field 51.
+    const char* p = n > 0 ? (text[n] = 0, std::strrchr(text, ')')) : nullptr;
+    for (int field = 3; p && field <= 51; ++field) {
+      while (*++p == ' ') {
+      }
+      if (!*p) break;
+      if (field == 48) block.start = std::strtoull(p, nullptr, 10);
+      if (field == 51) block.end = std::strtoull(p, nullptr, 10);
+      while (p[1] && p[1] != ' ') ++p;
+    }
+  }
+  // Without those figures: the first argument's text starts the block.
+  if (block.start == 0 && program_invocation_name) block.start = reinterpret_cast<u64>(program_invocation_name);
+  if (block.end < block.start) block.end = block.start;
+  return block;
+}
+const ArgumentBlock gArguments = ReadArgumentBlock();
+}  // namespace
+
+void PlatCrashSetHeapProbe(void (*probe)()) { gHeapProbe.store(probe); }
+
+bool PlatCrashHeapAnswers() { return gHeapAnswers.load(); }
+
+bool PlatCrashRunBounded(void (*fn)(void*), void* arg, u32 timeoutMs) {
+  if (!fn || !gHelperStarted.load() || gHelperLost.load()) return false;
+  gHelperFn.store(fn);
+  gHelperArg = arg;
+  sem_post(&gHelperGo);
+  if (WaitSem(&gHelperDone, timeoutMs)) return true;
+  gHelperLost.store(true);
+  return false;
+}
+
+u32 PlatCrashListThreads(u32* ids, u32 max) {
+  if (!ids || max == 0) return 0;
+  const int fd = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  u32 count = 0;
+  alignas(8) char buffer[8192];
+  for (;;) {
+    const long n = syscall(SYS_getdents64, fd, buffer, sizeof(buffer));
+    if (n <= 0) break;
+    for (long at = 0; at < n;) {
+      u16 length;
+      std::memcpy(&length, buffer + at + 16, sizeof(length));
+      const char* name = buffer + at + 19;
+      if (name[0] >= '0' && name[0] <= '9' && count < max) ids[count++] = static_cast<u32>(std::strtoul(name, nullptr, 10));
+      if (length == 0) break;
+      at += length;
+    }
+  }
+  ::close(fd);
+  std::sort(ids, ids + count);
+  return count;
+}
+
+u32 PlatCrashListImages(PlatCrashImage* out, u32 max) {
+  if (!out || max == 0) return 0;
+  const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  u32 count = 0;
+  bool inRun = false, runHasCode = false;
+  PlatCrashImage run{};
+  auto finish = [&]() {
+    if (inRun && runHasCode && count < max) out[count++] = run;
+    inRun = false;
+  };
+  // The same rule as PlatListMappedImages, one line at a time.
+  auto line = [&](char* text) {
+    u64 start, end, offset, inode;
+    char perms[5];
+    const char* path;
+    if (!ParseMapsLine(text, &start, &end, perms, &offset, &inode, &path)) return;
+    const bool image = path[0] == '/' || std::strcmp(path, "[vdso]") == 0;
+    if (!image) return;
+    if (inRun && std::strncmp(run.path, path, sizeof(run.path) - 1) == 0 && offset != 0) {
+      run.end = end;
+      runHasCode = runHasCode || perms[2] == 'x';
+      return;
+    }
+    finish();
+    if (offset == 0) {
+      run.base = start;
+      run.end = end;
+      std::snprintf(run.path, sizeof(run.path), "%s", path);
+      inRun = true;
+      runHasCode = perms[2] == 'x';
+    }
+  };
+  char buffer[8192];
+  std::size_t held = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer + held, sizeof(buffer) - 1 - held);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    held += static_cast<std::size_t>(n);
+    buffer[held] = 0;
+    char* at = buffer;
+    while (char* nl = std::strchr(at, '\n')) {
+      *nl = 0;
+      line(at);
+      at = nl + 1;
+    }
+    held = static_cast<std::size_t>(buffer + held - at);
+    std::memmove(buffer, at, held);
+    if (held == sizeof(buffer) - 1) held = 0;  // a line longer than the buffer is dropped
+  }
+  if (held) {
+    buffer[held] = 0;
+    line(buffer);
+  }
+  finish();
+  ::close(fd);
+  std::sort(out, out + count, [](const PlatCrashImage& a, const PlatCrashImage& b) { return a.base < b.base; });
+  return count;
+}
+
+u64 PlatProcessArgumentsStart() { return gArguments.start; }
+u64 PlatProcessArgumentsEnd() { return gArguments.end; }

@@ -86,8 +86,9 @@ bool PlatCrashInstall(PlatFaultHandler handler);
 // Puts the default signal dispositions back; the crash thread stays.
 void PlatCrashRemove();
 bool PlatCrashInstalled();
-// The crash thread's id (0 before it started).
+// The crash thread's id (0 before it started), and its helper's.
 u32 PlatCrashThreadId();
+u32 PlatCrashHelperThreadId();
 // Registers a translator for faults of the calling thread (null removes it).
 void PlatCrashSetTranslator(PlatFaultTranslator translator);
 
@@ -146,3 +147,57 @@ std::vector<PlatMappedImage> PlatListMappedImages();
 
 // Process facts for the report header (the process tree is in PlatSystem.h).
 bool PlatIsAdministrator();
+
+// ---- files and texts for the report path ----
+// None of these allocates or takes a lock, so they serve a report written while
+// another thread holds the heap's or any other lock. Paths are host paths.
+
+// Creates one folder. False on failure; *existed says a folder or file of that
+// name was there already (nothing is created then).
+bool PlatCrashMakeFolder(const char* path, bool* existed);
+// Creates the folder and every missing parent.
+bool PlatCrashMakeFolders(const char* path);
+// Opens a file for writing: appended to, or created anew (replacing nothing:
+// an existing file fails). -1 on failure.
+int PlatCrashOpenFile(const char* path, bool append);
+bool PlatCrashWriteFile(int fd, const void* data, std::size_t size);
+void PlatCrashCloseFile(int fd);
+bool PlatCrashFileExists(const char* path);
+// Copies a file; fails when the target exists.
+bool PlatCrashCopyFile(const char* from, const char* to);
+// Text straight to standard error, past the stream's buffer and lock.
+void PlatCrashWriteStderr(const char* text);
+// The program file of a process (0: this one) and its parent's id; false (or 0)
+// when they cannot be read.
+bool PlatCrashProcessPath(u32 processId, char* out, std::size_t size);
+u32 PlatCrashParentProcessId(u32 processId);
+
+// The threads of this process into ids (at most max), ascending; the count.
+u32 PlatCrashListThreads(u32* ids, u32 max);
+// The mapped images as PlatListMappedImages finds them, into fixed records.
+struct PlatCrashImage {
+  u64 base;
+  u64 end;
+  char path[256];
+};
+u32 PlatCrashListImages(PlatCrashImage* out, u32 max);
+
+// A check of the heap the report will use, run on the helper thread before the
+// translator and the handler see a fault (the program sets it: it knows its
+// heaps). Whether it came back in time is kept for that fault.
+void PlatCrashSetHeapProbe(void (*probe)());
+// True unless the probe of the fault being reported did not come back.
+bool PlatCrashHeapAnswers();
+
+// Runs fn(arg) on a helper thread started with the crash thread and waits at
+// most timeoutMs for it to return. False when it did not return in time (the
+// helper is given up then) or there is no helper. For the steps of a report
+// that may need what the faulting thread holds: the heap, above all.
+bool PlatCrashRunBounded(void (*fn)(void*), void* arg, u32 timeoutMs);
+
+// The argument and environment strings of the process lie at the top of the
+// main thread's stack: their lowest address (0 when unknown) and the end of
+// the environment's, read once at start-up so that a dump of the stack can stop
+// below them.
+u64 PlatProcessArgumentsStart();
+u64 PlatProcessArgumentsEnd();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/PlatError.h"
@@ -44,6 +45,7 @@ struct Hive {
   FileStamp stamp;
   bool loaded = false;
   std::map<std::string, RegKeyData> keys;  // by folded path
+  std::string swept;                       // the file whose stale temporaries were removed
 };
 
 Hive gHives[2];
@@ -196,35 +198,44 @@ std::string Serialize(const std::map<std::string, RegKeyData>& keys) {
 }
 
 // Lines that cannot be read are skipped: a damaged store loses only those lines.
+// Each key keeps an index of its folded value names while the file is read, so
+// a value named again replaces the first at once and a large store loads in
+// time linear in its size.
 void Parse(const std::vector<u8>& bytes, std::map<std::string, RegKeyData>* keys) {
   keys->clear();
-  std::string text(bytes.begin(), bytes.end());
+  const char* text = reinterpret_cast<const char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  std::unordered_map<RegKeyData*, std::unordered_map<std::string, std::size_t>> names;
   RegKeyData* cur = nullptr;
+  std::unordered_map<std::string, std::size_t>* curNames = nullptr;
+  std::string line, path, rawName, rest, kind, body, s;
   std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
+  while (pos < size) {
+    const void* nl = std::memchr(text + pos, '\n', size - pos);
+    const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text) : size;
+    line.assign(text + pos, end - pos);
     pos = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       std::size_t close = line.rfind(']');
-      std::string path;
       if (close == std::string::npos || !Unescape(line.substr(1, close - 1), &path)) {
         cur = nullptr;
+        curNames = nullptr;
         continue;
       }
       path = NormalizePath(path.c_str());
       RegKeyData& k = (*keys)[FoldPath(path)];
       if (k.path.empty()) k.path = path;
       cur = &k;
+      curNames = &names[cur];
       continue;
     }
     if (!cur) continue;
     std::size_t eq = line.find('=');
     if (eq == std::string::npos) continue;
-    std::string rawName = line.substr(0, eq), rest = line.substr(eq + 1);
+    rawName.assign(line, 0, eq);
+    rest.assign(line, eq + 1, std::string::npos);
     RegValue v;
     if (rawName == "@") {
       v.name.clear();
@@ -233,9 +244,9 @@ void Parse(const std::vector<u8>& bytes, std::map<std::string, RegKeyData>* keys
     }
     std::size_t colon = rest.find(':');
     if (colon == std::string::npos) continue;
-    std::string kind = rest.substr(0, colon), body = rest.substr(colon + 1);
+    kind.assign(rest, 0, colon);
+    body.assign(rest, colon + 1, std::string::npos);
     if (kind == "sz" || kind == "expand_sz") {
-      std::string s;
       if (!Unescape(body, &s)) continue;
       v.type = kind == "sz" ? PLAT_REG_SZ : PLAT_REG_EXPAND_SZ;
       v.data.assign(s.begin(), s.end());
@@ -259,19 +270,52 @@ void Parse(const std::vector<u8>& bytes, std::map<std::string, RegKeyData>* keys
     } else {
       continue;
     }
-    bool replaced = false;
-    for (RegValue& old : cur->values)
-      if (EqualNoCase(old.name, v.name)) {
-        old = v;
-        replaced = true;
-      }
-    if (!replaced) cur->values.push_back(std::move(v));
+    auto [slot, fresh] = curNames->try_emplace(FoldPath(v.name), cur->values.size());
+    if (fresh)
+      cur->values.push_back(std::move(v));
+    else
+      cur->values[slot->second] = std::move(v);
   }
+}
+
+// A temporary of an atomic write of this store: "<store>.tmp<pid>_<count>".
+bool IsStoreTemporary(const std::string& entry, const std::string& storeName) {
+  const std::string lead = storeName + ".tmp";
+  if (entry.size() <= lead.size() || entry.compare(0, lead.size(), lead) != 0) return false;
+  std::size_t i = lead.size(), digits = 0;
+  while (i < entry.size() && entry[i] >= '0' && entry[i] <= '9') ++i, ++digits;
+  if (digits == 0 || i >= entry.size() || entry[i] != '_') return false;
+  ++i;
+  digits = 0;
+  while (i < entry.size() && entry[i] >= '0' && entry[i] <= '9') ++i, ++digits;
+  return digits > 0 && i == entry.size();
+}
+
+// A write killed between its temporary and the rename leaves the temporary
+// behind. Writers hold the store's file lock from the temporary's creation to
+// the rename, so whatever temporary is there while this holds it is stale.
+void RemoveStaleTemporaries(const std::string& file) {
+  const std::size_t slash = file.rfind('/');
+  if (slash == std::string::npos) return;
+  const std::string dir = file.substr(0, slash), name = file.substr(slash + 1);
+  std::vector<PlatDirEntry> entries;
+  if (!PlatListDirectory(dir.c_str(), &entries)) return;
+  bool any = false;
+  for (const PlatDirEntry& e : entries) any = any || (!e.isDirectory && IsStoreTemporary(e.name, name));
+  if (!any || access(dir.c_str(), W_OK) != 0) return;
+  PlatFileLock fileLock((file + ".lock").c_str(), true);
+  if (!fileLock.Held()) return;
+  for (const PlatDirEntry& e : entries)
+    if (!e.isDirectory && IsStoreTemporary(e.name, name)) ::unlink((dir + "/" + e.name).c_str());
 }
 
 // Brings the cache of a hive up to date with its file. Caller holds the hive mutex.
 void Refresh(Hive& h, PlatHive which) {
   std::string file = StorePath(which);
+  if (h.swept != file) {
+    h.swept = file;
+    RemoveStaleTemporaries(file);
+  }
   FileStamp st = Stamp(file);
   if (h.loaded && h.file == file && h.stamp == st) return;
   h.file = file;
@@ -413,6 +457,8 @@ u32 PlatRegSetValue(PlatRegKey* key, const char* name, u32 type, const void* dat
     if (k.path.empty()) k.path = key->path;
     for (RegValue& old : k.values) {
       if (EqualNoCase(old.name, v.name)) {
+        // The same value again leaves the file as it is.
+        if (old.type == v.type && old.data == v.data) return PLAT_ERROR_SUCCESS;
         old.type = v.type;
         old.data = v.data;
         *changed = true;
@@ -497,7 +543,38 @@ void PlatRegResetCache() {
     std::lock_guard<std::mutex> lock(h.mutex);
     h.loaded = false;
     h.keys.clear();
+    h.swept.clear();
   }
+}
+
+void PlatRegParseStore(const void* bytes, std::size_t size, std::vector<PlatRegStoreValue>* out) {
+  out->clear();
+  std::map<std::string, RegKeyData> keys;
+  const u8* p = static_cast<const u8*>(bytes);
+  Parse(std::vector<u8>(p, p + size), &keys);
+  for (const auto& [folded, key] : keys) {
+    if (key.values.empty()) out->push_back({key.path, std::string(), PLAT_REG_NONE, {}, false});
+    for (const RegValue& v : key.values) out->push_back({key.path, v.name, v.type, v.data, true});
+  }
+}
+
+std::string PlatRegFormatStore(const std::vector<PlatRegStoreValue>& values) {
+  std::map<std::string, RegKeyData> keys;
+  for (const PlatRegStoreValue& v : values) {
+    const std::string path = NormalizePath(v.key.c_str());
+    RegKeyData& k = keys[FoldPath(path)];
+    if (k.path.empty()) k.path = path;
+    if (!v.isValue) continue;
+    RegValue value{v.name, v.type, v.data};
+    bool replaced = false;
+    for (RegValue& old : k.values)
+      if (EqualNoCase(old.name, value.name)) {
+        old = value;
+        replaced = true;
+      }
+    if (!replaced) k.values.push_back(std::move(value));
+  }
+  return Serialize(keys);
 }
 
 namespace {

@@ -4,7 +4,9 @@
 // never tear a store. Results are Windows error numbers (0 = success).
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "Platform/PlatTypes.h"
 
@@ -51,8 +53,24 @@ u32 PlatRegFlushKey(PlatRegKey* key);
 
 // The file of a hive (for tests and the settings tools).
 std::string PlatRegGetStorePath(PlatHive hive);
-// Drops the cached contents, so the next call reads the files again.
+// Drops the cached contents, so the next call reads the files again (and looks
+// for stale temporaries of the stores again).
 void PlatRegResetCache();
+
+// The store file's text form, for tools and the fuzz target. A key without
+// values stands as one entry with isValue false; keys come in the order of
+// their folded paths, the values of a key in the order they were first named.
+struct PlatRegStoreValue {
+  std::string key;
+  std::string name;
+  u32 type = PLAT_REG_NONE;
+  std::vector<u8> data;
+  bool isValue = true;
+};
+// Reads a store file's bytes; lines that cannot be read are skipped.
+void PlatRegParseStore(const void* bytes, std::size_t size, std::vector<PlatRegStoreValue>* out);
+// The text the store writes for the values.
+std::string PlatRegFormatStore(const std::vector<PlatRegStoreValue>& values);
 
 // False until the store's own static state is constructed (and again once it is
 // destroyed at exit): code that runs during static start-up checks it before

@@ -13,8 +13,10 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Platform/PlatCrash.h"
+#include "Platform/PlatFile.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatSymbols.h"
 #include "Platform/PlatThread.h"
@@ -251,6 +253,85 @@ void FaultWith(Fn fn) {
   gFaultingThread = PlatThreadCurrentId();
   PlatCrashInstall(ReportFault);
   fn();
+}
+
+TEST(PlatCrashLists, TheReportsOwnListsAgreeWithTheOrdinaryOnes) {
+  // The crash thread lists threads and images into fixed records; it must see
+  // what the ordinary lists see.
+  std::atomic<bool> stop{false};
+  std::thread other([&] {
+    while (!stop.load()) PlatSleep(1);
+  });
+  u32 ids[512];
+  const u32 n = PlatCrashListThreads(ids, 512);
+  EXPECT_EQ(std::vector<u32>(ids, ids + n), PlatListThreads());
+  EXPECT_EQ(PlatCrashListThreads(ids, 1), 1u);
+  stop.store(true);
+  other.join();
+
+  static PlatCrashImage images[256];
+  const u32 count = PlatCrashListImages(images, 256);
+  const std::vector<PlatMappedImage> expected = PlatListMappedImages();
+  ASSERT_EQ(count, expected.size());
+  for (u32 i = 0; i < count; ++i) {
+    EXPECT_EQ(images[i].base, expected[i].base);
+    EXPECT_EQ(images[i].end, expected[i].end);
+    EXPECT_EQ(std::string(images[i].path), expected[i].path.substr(0, 255));
+  }
+}
+
+TEST(PlatCrashFiles, MakeFoldersWriteAndCopyWithoutReplacing) {
+  vqtest::TempDir dir;
+  const std::string folder = dir / "a/b c/d";
+  ASSERT_TRUE(PlatCrashMakeFolders(folder.c_str()));
+  bool existed = true;
+  EXPECT_TRUE(PlatCrashMakeFolder((dir / "x").c_str(), &existed));
+  EXPECT_FALSE(existed);
+  EXPECT_FALSE(PlatCrashMakeFolder((dir / "x").c_str(), &existed));
+  EXPECT_TRUE(existed);
+  EXPECT_FALSE(PlatCrashMakeFolder((dir / "none/y").c_str(), &existed));
+  EXPECT_FALSE(existed);
+
+  const std::string file = folder + "/f.txt";
+  int fd = PlatCrashOpenFile(file.c_str(), false);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(PlatCrashWriteFile(fd, "one\n", 4));
+  PlatCrashCloseFile(fd);
+  EXPECT_LT(PlatCrashOpenFile(file.c_str(), false), 0);  // a new file never replaces one
+  fd = PlatCrashOpenFile(file.c_str(), true);
+  EXPECT_TRUE(PlatCrashWriteFile(fd, "two\n", 4));
+  PlatCrashCloseFile(fd);
+  EXPECT_EQ(vqtest::ReadText(file), "one\ntwo\n");
+
+  const std::string big(100000, 'q');
+  vqtest::WriteText(dir / "big", big);
+  EXPECT_TRUE(PlatCrashCopyFile((dir / "big").c_str(), (dir / "copy").c_str()));
+  EXPECT_EQ(vqtest::ReadText(dir / "copy"), big);
+  EXPECT_FALSE(PlatCrashCopyFile(file.c_str(), (dir / "copy").c_str()));
+  EXPECT_EQ(vqtest::ReadText(dir / "copy"), big);
+  EXPECT_FALSE(PlatCrashCopyFile((dir / "missing").c_str(), (dir / "copy2").c_str()));
+
+  char path[4096];
+  ASSERT_TRUE(PlatCrashProcessPath(0, path, sizeof(path)));
+  EXPECT_EQ(std::string(path), PlatGetExecutablePath());
+  EXPECT_EQ(PlatCrashParentProcessId(PlatGetProcessId()), static_cast<u32>(getppid()));
+}
+
+TEST(PlatCrashDeathTest, ABoundedStepThatDoesNotComeBackIsGivenUp) {
+  EXPECT_EXIT(
+      {
+        PlatCrashInstall([](const PlatFault*) {});
+        static std::atomic<int> ran{0};
+        auto count = [](void* p) { static_cast<std::atomic<int>*>(p)->fetch_add(1); };
+        const bool first = PlatCrashRunBounded(count, &ran, 5000);
+        // A step that waits far longer than it is given (as one waiting for a
+        // lock the faulting thread holds): given up, and the helper with it.
+        const bool stuck = PlatCrashRunBounded([](void*) { PlatSleep(60000); }, nullptr, 100);
+        const bool after = PlatCrashRunBounded(count, &ran, 5000);
+        std::fprintf(stderr, "%d %d %d %d\n", first, stuck, after, ran.load());
+        std::_Exit(0);
+      },
+      ExitedWithCode(0), "1 0 0 1\n");
 }
 
 TEST(PlatCrashDeathTest, FaultsReachTheCrashThreadWithTheirCodeAndFrames) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,6 +212,145 @@ TEST(PlatRegistry, AKillDuringWritesLeavesAWholeStore) {
     ASSERT_EQ(size, 20001u);
     EXPECT_EQ(std::string(got.c_str()), std::string(20000, got[0]));  // one whole value, never a mix
     PlatRegCloseKey(k);
+  }
+}
+
+TEST(PlatRegistry, TheSameValueAgainLeavesTheFileAsItIs) {
+  vqtest::TempRoot root;
+  PlatRegKey* k = Create(PLAT_HKEY_CURRENT_USER, "Software\\Same");
+  const std::string store = PlatRegGetStorePath(PLAT_HKEY_CURRENT_USER);
+  auto inode = [&]() {
+    struct stat st {};
+    stat(store.c_str(), &st);
+    return st.st_ino;
+  };
+  u32 n = 5;
+  ASSERT_EQ(PlatRegSetValue(k, "N", PLAT_REG_DWORD, &n, 4), 0u);
+  const auto written = inode();
+  ASSERT_EQ(PlatRegSetValue(k, "n", PLAT_REG_DWORD, &n, 4), 0u);  // the same value, by another spelling
+  EXPECT_EQ(inode(), written);
+  // Another value, or the same bytes as another type, is written.
+  ASSERT_EQ(PlatRegSetValue(k, "N", PLAT_REG_BINARY, &n, 4), 0u);
+  EXPECT_NE(inode(), written);
+  u32 type = 0, size = 4;
+  EXPECT_EQ(PlatRegQueryValue(k, "N", &type, &n, &size), 0u);
+  EXPECT_EQ(type, PLAT_REG_BINARY);
+  PlatRegCloseKey(k);
+}
+
+TEST(PlatRegistry, OpeningAStoreRemovesOnlyItsStaleTemporaries) {
+  vqtest::TempRoot root;
+  const std::string store = PlatRegGetStorePath(PLAT_HKEY_CURRENT_USER);
+  const std::string dir = store.substr(0, store.rfind('/'));
+  vqtest::WriteText(store, "[Software\\T]\nV=dword:0x7\n");
+  struct Entry {
+    const char* name;
+    bool removed;
+  } entries[] = {
+      {"user.reg.tmp4242_0", true},      // a killed write of this store
+      {"user.reg.tmp1_17", true},
+      {"user.reg.tmp", false},           // not the writer's shape
+      {"user.reg.tmp12", false},
+      {"user.reg.tmp12_", false},
+      {"user.reg.tmp12_3.bak", false},
+      {"user.reg.tmpx_1", false},
+      {"machine.reg.tmp5_0", false},     // another store's
+      {"save.d2s.tmp5_0", false},
+  };
+  for (const Entry& e : entries) vqtest::WriteText(dir + "/" + e.name, std::string(64, 'x'));
+  PlatRegResetCache();
+  PlatRegKey* k = nullptr;
+  ASSERT_EQ(PlatRegOpenKey(PLAT_HKEY_CURRENT_USER, "Software\\T", PLAT_KEY_READ, &k), 0u);
+  u32 v = 0, size = 4;
+  EXPECT_EQ(PlatRegQueryValue(k, "V", nullptr, &v, &size), 0u);
+  EXPECT_EQ(v, 7u);
+  PlatRegCloseKey(k);
+  for (const Entry& e : entries) EXPECT_EQ(vqtest::Exists(dir + "/" + e.name), !e.removed) << e.name;
+}
+
+TEST(PlatRegistry, AStoreOfManyValuesLoadsWithEveryValue) {
+  // 300,000 values: one key holding most of them (each named twice, the later
+  // line winning, in a different case), the rest spread over many keys.
+  vqtest::TempRoot root;
+  constexpr u32 kBig = 200000, kKeys = 1000, kPerKey = 100;
+  std::string text = "[Software\\Big]\n";
+  text.reserve(16u << 20);
+  char line[96];
+  for (u32 i = 0; i < kBig; ++i) {
+    std::snprintf(line, sizeof(line), "Value%u=dword:0x%08x\n", i, i);
+    text += line;
+  }
+  for (u32 i = 0; i < kBig; i += 2) {
+    std::snprintf(line, sizeof(line), "VALUE%u=sz:again %u\n", i, i);
+    text += line;
+  }
+  for (u32 key = 0; key < kKeys; ++key) {
+    std::snprintf(line, sizeof(line), "[Software\\Many\\K%u]\n", key);
+    text += line;
+    for (u32 i = 0; i < kPerKey; ++i) {
+      std::snprintf(line, sizeof(line), "n%u=dword:%u\n", i, key * kPerKey + i);
+      text += line;
+    }
+  }
+  vqtest::WriteText(PlatRegGetStorePath(PLAT_HKEY_CURRENT_USER), text);
+  PlatRegResetCache();
+
+  PlatRegKey* k = nullptr;
+  ASSERT_EQ(PlatRegOpenKey(PLAT_HKEY_CURRENT_USER, "Software\\Big", PLAT_KEY_READ, &k), 0u);
+  for (u32 i : {0u, 1u, 12345u, 99998u, 199999u}) {
+    char buf[32] = {};
+    u32 type = 0, size = sizeof(buf);
+    ASSERT_EQ(PlatRegQueryValue(k, ("value" + std::to_string(i)).c_str(), &type, buf, &size), 0u) << i;
+    if (i % 2 == 0) {
+      EXPECT_EQ(type, PLAT_REG_SZ);
+      EXPECT_EQ(std::string(buf), "again " + std::to_string(i));
+    } else {
+      u32 n = 0;
+      std::memcpy(&n, buf, 4);
+      EXPECT_EQ(type, PLAT_REG_DWORD);
+      EXPECT_EQ(n, i);
+    }
+  }
+  // A name given twice keeps its first place and takes the later spelling.
+  char name[32];
+  u32 nameSize = sizeof(name), type = 0;
+  ASSERT_EQ(PlatRegEnumValue(k, 2, name, &nameSize, &type, nullptr, nullptr), 0u);
+  EXPECT_STREQ(name, "VALUE2");
+  nameSize = sizeof(name);
+  EXPECT_EQ(PlatRegEnumValue(k, kBig - 1, name, &nameSize, &type, nullptr, nullptr), 0u);
+  nameSize = sizeof(name);
+  EXPECT_EQ(PlatRegEnumValue(k, kBig, name, &nameSize, &type, nullptr, nullptr), PLAT_ERROR_NO_MORE_ITEMS);
+  PlatRegCloseKey(k);
+
+  ASSERT_EQ(PlatRegOpenKey(PLAT_HKEY_CURRENT_USER, "Software\\Many\\K999", PLAT_KEY_READ, &k), 0u);
+  u32 v = 0, size = 4;
+  EXPECT_EQ(PlatRegQueryValue(k, "n99", nullptr, &v, &size), 0u);
+  EXPECT_EQ(v, 99999u);
+  PlatRegCloseKey(k);
+}
+
+TEST(PlatRegistry, TheStoreTextReadsBackAsTheValuesItWasWrittenFrom) {
+  // Keys in the order of their folded paths ("[" sorts before "a").
+  const std::vector<PlatRegStoreValue> values = {
+      {"Software\\[B]", "", PLAT_REG_NONE, {}, false},
+      {"Software\\A", "Text", PLAT_REG_SZ, {'a', '=', '%', '\n', 0}, true},
+      {"Software\\A", "", PLAT_REG_SZ, {'d', 0}, true},
+      {"Software\\A", "@lead", PLAT_REG_DWORD, {1, 2, 3, 4}, true},
+      {"Software\\A", " both ", PLAT_REG_BINARY, {0, 0xFF}, true},
+      {"Software\\A", "odd", 1234, {}, true},
+      {"Software\\A", "nul", PLAT_REG_SZ, {'x', 0, 'y', 0}, true},
+  };
+  const std::string text = PlatRegFormatStore(values);
+  std::vector<PlatRegStoreValue> back;
+  PlatRegParseStore(text.data(), text.size(), &back);
+  ASSERT_EQ(back.size(), values.size()) << text;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back[i].key, values[i].key);
+    EXPECT_EQ(back[i].name, values[i].name);
+    EXPECT_EQ(back[i].type, values[i].type);
+    EXPECT_EQ(back[i].data, values[i].data);
+    EXPECT_EQ(back[i].isValue, values[i].isValue);
   }
 }
 

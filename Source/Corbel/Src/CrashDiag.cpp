@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "Platform/PlatFile.h"
@@ -70,28 +71,64 @@ void EndLine(char* out, std::size_t size, std::size_t used) {
 
 u64 Le64(const u8* p) { return static_cast<u64>(KLoad32(p)) | (static_cast<u64>(KLoad32(p + 4)) << 32); }
 
-bool IsOwnMachinery(u32 threadId) { return threadId == PlatThreadCurrentId() || threadId == PlatCrashThreadId(); }
+bool IsOwnMachinery(u32 threadId) {
+  return threadId == PlatThreadCurrentId() || threadId == PlatCrashThreadId() || threadId == PlatCrashHelperThreadId();
+}
+
+bool OnCrashThread() { return PlatCrashThreadId() != 0 && PlatCrashThreadId() == PlatThreadCurrentId(); }
+
+
+// The module of an address from the process's mappings, without the heap.
+bool ModuleOfAddress(u64 address, char* path, std::size_t size) {
+  static PlatCrashImage images[CRASH_MAX_MODULES];  // used by the crash thread alone
+  const u32 n = PlatCrashListImages(images, CRASH_MAX_MODULES);
+  for (u32 i = 0; i < n; ++i) {
+    if (address < images[i].base || address >= images[i].end) continue;
+    CopyText(path, size, images[i].path);
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
+
+// ---- the crash thread's locks ----
+
+bool CrashOnCrashThread() { return OnCrashThread(); }
+
+CrashReportLock::CrashReportLock(PlatCritSect& lock) : m_lock(lock) {
+  if (!OnCrashThread()) {
+    m_lock.Enter();
+    m_held = true;
+    return;
+  }
+  for (u32 waited = 0; waited < 200 && !(m_held = m_lock.TryEnter()); ++waited) PlatSleep(1);
+}
+
+CrashReportLock::~CrashReportLock() {
+  if (m_held) m_lock.Leave();
+}
 
 // ---- the symbol engine ----
 
 bool DbgHelpLoad() {
-  PlatCritSectLock lock(DbgLock());
+  CrashReportLock lock(DbgLock());
   gDbgLoaded = true;
-  return true;
+  return lock.Held();
 }
 
 bool DbgHelpSymInit() {
-  if (!DbgHelpLoad()) return false;
-  PlatCritSectLock lock(DbgLock());
+  if (!CrashHeapAnswers() || !DbgHelpLoad()) return false;
+  CrashReportLock lock(DbgLock());
+  if (!lock.Held()) return false;
   if (!gDbgSession) gDbgSession = PlatSymbolsOpen(gDbgSearchPath.empty() ? nullptr : gDbgSearchPath.c_str());
   return gDbgSession != nullptr;
 }
 
 bool DbgHelpGetModule(u64 address, char* imageName, u64* base) {
   if (!DbgHelpSymInit()) return false;
-  PlatCritSectLock lock(DbgLock());
+  CrashReportLock lock(DbgLock());
+  if (!lock.Held()) return false;
   std::string path;
   u64 start = 0;
   if (!PlatSymbolsModule(gDbgSession, address, &path, &start)) return false;
@@ -102,7 +139,8 @@ bool DbgHelpGetModule(u64 address, char* imageName, u64* base) {
 
 bool DbgHelpGetSymbol(u64 address, char* name, u64* displacement) {
   if (!DbgHelpSymInit()) return false;
-  PlatCritSectLock lock(DbgLock());
+  CrashReportLock lock(DbgLock());
+  if (!lock.Held()) return false;
   std::string symbol;
   u64 disp = 0;
   if (!PlatSymbolsSymbol(gDbgSession, address, &symbol, &disp)) return false;
@@ -114,7 +152,8 @@ bool DbgHelpGetSymbol(u64 address, char* name, u64* displacement) {
 
 bool DbgHelpGetLine(u64 address, char* file, u32* line) {
   if (!DbgHelpSymInit()) return false;
-  PlatCritSectLock lock(DbgLock());
+  CrashReportLock lock(DbgLock());
+  if (!lock.Held()) return false;
   std::string src;
   u32 l = 0;
   if (!PlatSymbolsLine(gDbgSession, address, &src, &l)) return false;
@@ -250,10 +289,17 @@ __attribute__((noinline)) u32 CrashCaptureFrames(const PlatCpuContext* context, 
   return count;
 }
 
+bool CrashHeapAnswers() { return !OnCrashThread() || PlatCrashHeapAnswers(); }
+
 void CrashResolveFrame(u64 address, CrashFrameInfo* info) {
   std::memset(info, 0, sizeof(*info));
   char image[256] = {0};
   u64 base = 0;
+  if (!CrashHeapAnswers()) {
+    // Only what the mappings tell.
+    if (ModuleOfAddress(address, image, sizeof(image))) CopyText(info->module, sizeof(info->module), FileNamePart(image));
+    return;
+  }
   if (DbgHelpGetModule(address, image, &base)) CopyText(info->module, sizeof(info->module), FileNamePart(image));
   if (!DbgHelpGetSymbol(address, info->symbol, &info->displacement)) {
     info->symbol[0] = 0;
@@ -400,10 +446,13 @@ bool CrashAddModule(CrashModuleList* list, u64 base, const char* name) {
 
 void CrashListModules(CrashModuleList* list) {
   list->count = 0;
-  for (const PlatMappedImage& img : PlatListMappedImages()) {
-    if (list->count >= CRASH_MAX_MODULES) break;
-    CrashAddModule(list, img.base, img.path.c_str());
-  }
+  // The crash thread's records are set aside; other threads take their own.
+  static PlatCrashImage crashImages[CRASH_MAX_MODULES];
+  std::unique_ptr<PlatCrashImage[]> own;
+  if (!OnCrashThread()) own.reset(new PlatCrashImage[CRASH_MAX_MODULES]);
+  PlatCrashImage* images = own ? own.get() : crashImages;
+  const u32 n = PlatCrashListImages(images, CRASH_MAX_MODULES);
+  for (u32 i = 0; i < n && list->count < CRASH_MAX_MODULES; ++i) CrashAddModule(list, images[i].base, images[i].path);
 }
 
 // ---- section writers ----
@@ -431,7 +480,8 @@ void CrashDumpThreadStack(u32 threadId, const PlatCpuContext* context, CrashLine
                           bool symbols, bool header, u32 skip) {
   static CrashFrame frames[CRASH_MAX_FRAMES];
   static PlatCritSect lock;
-  PlatCritSectLock hold(lock);
+  CrashReportLock hold(lock);
+  if (!hold.Held()) return;
   const u32 count = CrashCaptureFrames(context, threadId, frames, skip);
   if (count == 0 && header) {
     char line[CRASH_LINE_MAX];
@@ -512,7 +562,14 @@ void CrashDumpRegisters(u32 threadId, CrashLineCallback callback, void* cbContex
 }
 
 void CrashDumpOtherThreads(CrashLineCallback callback, void* cbContext, u32 excludedThreadId) {
-  for (u32 id : PlatListThreads()) {
+  constexpr u32 kMaxThreads = 1024;
+  static u32 crashIds[kMaxThreads];
+  std::unique_ptr<u32[]> own;
+  if (!OnCrashThread()) own.reset(new u32[kMaxThreads]);
+  u32* ids = own ? own.get() : crashIds;
+  const u32 count = PlatCrashListThreads(ids, kMaxThreads);
+  for (u32 i = 0; i < count; ++i) {
+    const u32 id = ids[i];
     if (id == excludedThreadId || IsOwnMachinery(id)) continue;
     CrashDumpThreadStack(id, nullptr, callback, cbContext, true, true, 0);
     callback(cbContext, "\n");
@@ -520,7 +577,8 @@ void CrashDumpOtherThreads(CrashLineCallback callback, void* cbContext, u32 excl
 }
 
 void CrashDumpModules(CrashLineCallback callback, void* cbContext) {
-  auto* list = new CrashModuleList;
+  static CrashModuleList crashList;
+  CrashModuleList* list = OnCrashThread() ? &crashList : new CrashModuleList;
   CrashListModules(list);
   std::sort(list->modules, list->modules + list->count,
             [](const CrashModuleRecord& a, const CrashModuleRecord& b) { return a.base < b.base; });
@@ -529,7 +587,7 @@ void CrashDumpModules(CrashLineCallback callback, void* cbContext) {
     CrashFormatModuleLine(list->modules[i], line, sizeof(line));
     callback(cbContext, line);
   }
-  delete list;
+  if (list != &crashList) delete list;
 }
 
 // ---- minidumps ----

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "Platform/PlatCrash.h"
+#include "Platform/PlatLock.h"
 #include "Platform/PlatTypes.h"
 
 // One captured frame.
@@ -56,6 +57,26 @@ struct CrashModuleList {
 
 using CrashLineCallback = void (*)(void* context, const char* text);
 
+// ---- the crash thread's locks ----
+
+// Whether the calling thread is the one that reports faults.
+bool CrashOnCrashThread();
+// Holds a lock. Other threads wait for it as usual; the crash thread tries it
+// for a short while only (the faulting thread may hold it for ever) and goes
+// on without it, so callers check Held().
+class CrashReportLock {
+ public:
+  explicit CrashReportLock(PlatCritSect& lock);
+  ~CrashReportLock();
+  CrashReportLock(const CrashReportLock&) = delete;
+  CrashReportLock& operator=(const CrashReportLock&) = delete;
+  bool Held() const { return m_held; }
+
+ private:
+  PlatCritSect& m_lock;
+  bool m_held = false;
+};
+
 // Longest text a section writer hands over, with its newline and terminator.
 inline constexpr std::size_t CRASH_LINE_MAX = 1024;
 
@@ -104,7 +125,11 @@ bool CrashIsDebuggerPresent();
 // (for the calling thread, its caller first).
 u32 CrashCaptureFrames(const PlatCpuContext* context, u32 threadId, CrashFrame* frames, u32 skip);
 // Module, symbol and source line of an address; parts that fail stay empty.
+// While the heap does not answer only the module is found (from the mappings).
 void CrashResolveFrame(u64 address, CrashFrameInfo* info);
+// False on the crash thread when the heap did not answer the fault's probe:
+// the report then uses nothing that allocates (no symbol engine).
+bool CrashHeapAnswers();
 
 // ---- line formats ----
 

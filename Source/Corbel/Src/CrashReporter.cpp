@@ -13,6 +13,7 @@
 #include "Platform/PlatSystem.h"
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
+#include "Tessel/KMem.h"
 #include "Tessel/KReg.h"
 
 #ifndef VQ_BUILD_ID
@@ -68,6 +69,28 @@ std::atomic<PlatExceptionFilter> gPreviousFilter{nullptr};
 char gCrashRoot[CRASH_PATH_SIZE];
 char gReporterFolder[CRASH_PATH_SIZE];
 
+// Settings the crash thread reads, taken from the store at start-up: the
+// faulting thread may hold the store's lock.
+char gReporterSetting[CRASH_PATH_SIZE];
+std::atomic<int> gSystemLanguage{0};
+
+bool OnCrashThread() { return PlatCrashThreadId() != 0 && PlatCrashThreadId() == PlatThreadCurrentId(); }
+
+// The heaps the report path takes blocks from: operator new's size classes.
+void ProbeHeaps() {
+  for (u32 bits = 4; bits <= 20; ++bits) KMemOperatorDelete(KMemOperatorNew((std::size_t{1} << bits) - 1));
+  for (u32 bits = 4; bits <= 20; ++bits) ::operator delete(::operator new((std::size_t{1} << bits) - 1));
+}
+
+// A path for the file calls of the crash thread: host paths as they are, game
+// paths ("\" for "/") turned round; false when it does not fit.
+bool CrashHostPath(const char* path, char* out, std::size_t size) {
+  const std::size_t n = std::strlen(path);
+  if (n == 0 || n >= size || (path[0] != '/' && path[0] != '\\')) return false;
+  for (std::size_t i = 0; i <= n; ++i) out[i] = path[i] == '\\' ? '/' : path[i];
+  return true;
+}
+
 const char* Text(const char* text) { return text ? text : ""; }
 
 bool Fits(const char* text) { return std::strlen(text) < CRASH_PATH_SIZE; }
@@ -83,12 +106,13 @@ void CopyCut(char (&out)[CRASH_PATH_SIZE], const char* text) {
 bool MakeRoot() {
   if (gCrashRoot[0]) return true;
   char temp[CRASH_PATH_SIZE];
-  if (!CrashGetTempFolder(temp, sizeof(temp))) return false;
-  std::string root = temp;
-  if (root.empty() || (root.back() != '/' && root.back() != '\\')) root += '/';
-  root += kRootName;
-  if (root.size() >= CRASH_PATH_SIZE) return false;
-  std::memcpy(gCrashRoot, root.c_str(), root.size() + 1);
+  if (!CrashGetTempFolder(temp, sizeof(temp)) || !temp[0]) return false;
+  const std::size_t n = std::strlen(temp);
+  const char* separator = (temp[n - 1] == '/' || temp[n - 1] == '\\') ? "" : "/";
+  char root[CRASH_PATH_SIZE + 32];
+  std::snprintf(root, sizeof(root), "%s%s%s", temp, separator, kRootName);
+  if (!Fits(root)) return false;
+  std::memcpy(gCrashRoot, root, std::strlen(root) + 1);
   return true;
 }
 
@@ -100,10 +124,10 @@ const char* AfterLastSeparator(const char* path, const char* separators) {
 }
 
 void WriteProcessLines(quenby::Report* report, const char* pathTag, const char* nameTag, u32 processId) {
-  const std::string path = processId != 0 ? PlatGetProcessPath(processId) : std::string();
-  if (!path.empty()) {
-    report->Printf("<%s> %s\n", pathTag, path.c_str());
-    report->Printf("<%s> %s\n", nameTag, AfterLastSeparator(path.c_str(), "/"));
+  char path[CRASH_PATH_SIZE];
+  if (processId != 0 && PlatCrashProcessPath(processId, path, sizeof(path))) {
+    report->Printf("<%s> %s\n", pathTag, path);
+    report->Printf("<%s> %s\n", nameTag, AfterLastSeparator(path, "/"));
   } else {
     report->Printf("<%s> %s\n", pathTag, "Unknown");
     report->Printf("<%s> %s\n", nameTag, "Unknown");
@@ -155,35 +179,52 @@ Report::Report() {
 Report::~Report() { Close(); }
 
 bool Report::Open(const char* fileName) {
-  if (!fileName || !MakeRoot()) return false;
+  if (!fileName || !MakeRoot() || !PlatCrashMakeFolders(gCrashRoot)) return false;
   PlatLocalTime t;
   PlatGetLocalTime(&t);
-  char folder[CRASH_PATH_SIZE + 64];
-  std::snprintf(folder, sizeof(folder), "%s/%04d-%02d-%02d %02d.%02d.%02d", gCrashRoot, t.year, t.month, t.day,
-                t.hour, t.minute, t.second);
-  if (!Fits(folder)) return false;
+  char dated[CRASH_PATH_SIZE + 64];
+  std::snprintf(dated, sizeof(dated), "%s/%04d-%02d-%02d %02d.%02d.%02d", gCrashRoot, t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  // The folder is made here, not found: a folder that is there already belongs
+  // to another report of the same second.
+  constexpr int kMaxSameSecond = 1000;
+  char folder[CRASH_PATH_SIZE + 96];
+  bool made = false;
+  for (int n = 1; n <= kMaxSameSecond && !made; ++n) {
+    if (n == 1)
+      std::snprintf(folder, sizeof(folder), "%s", dated);
+    else
+      std::snprintf(folder, sizeof(folder), "%s (%d)", dated, n);
+    if (!Fits(folder)) return false;
+    bool existed = false;
+    made = PlatCrashMakeFolder(folder, &existed);
+    if (!made && !existed) return false;
+  }
+  if (!made) return false;
   std::memcpy(m_folder, folder, std::strlen(folder) + 1);
-  if (!CrashCreateFolderTree(m_folder)) return false;
   char path[2 * CRASH_PATH_SIZE];
   std::snprintf(path, sizeof(path), "%s/%s", m_folder, fileName);
   if (!Fits(path)) return false;
   std::memcpy(m_path, path, std::strlen(path) + 1);
-  m_file = static_cast<std::FILE*>(CrashOpenTextFile(m_path));
-  return m_file != nullptr;
+  m_fd = PlatCrashOpenFile(m_path, false);
+  return m_fd >= 0;
 }
 
 void Report::Printf(const char* format, ...) {
-  if (!m_file) return;
+  if (m_fd < 0) return;
   va_list ap;
   va_start(ap, format);
-  std::vfprintf(m_file, format, ap);
+  const int n = std::vsnprintf(m_line, sizeof(m_line), format, ap);
   va_end(ap);
+  if (n <= 0) return;
+  const std::size_t length = static_cast<std::size_t>(n) < sizeof(m_line) ? static_cast<std::size_t>(n) : sizeof(m_line) - 1;
+  PlatCrashWriteFile(m_fd, m_line, length);
 }
 
 bool Report::Close() {
-  if (m_file) {
-    std::fclose(m_file);
-    m_file = nullptr;
+  if (m_fd >= 0) {
+    PlatCrashCloseFile(m_fd);
+    m_fd = -1;
   }
   return true;
 }
@@ -195,7 +236,13 @@ bool Report::AddAttachment(const char* path, bool copy) {
     if (!m_folder[0]) return false;
     char target[2 * CRASH_PATH_SIZE];
     std::snprintf(target, sizeof(target), "%s/%s", m_folder, AfterLastSeparator(path, "/\\:"));
-    if (!CrashFileExists(target)) CrashCopyFile(path, target);
+    char from[CRASH_PATH_SIZE];
+    if (OnCrashThread()) {
+      // Without the heap: the copy fails by itself when the target exists.
+      if (CrashHostPath(path, from, sizeof(from))) PlatCrashCopyFile(from, target);
+    } else if (!CrashFileExists(target)) {
+      CrashCopyFile(path, target);
+    }
     CopyCut(recorded, target);
   } else {
     if (!Fits(path)) return false;
@@ -249,8 +296,12 @@ void CrashWriteReportHeader(quenby::Report* report) {
   WriteProcessLines(report, "Process.ParentProcessPath", "Process.ParentProcessName", parent);
   WriteProcessLines(report, "Process.GrandParentProcessPath", "Process.GrandParentProcessName", grandParent);
 
-  report->Printf("<Locale.Game> %s\n", CrashLanguageName(StringTableGetLanguage()));
-  report->Printf("<Locale.System> %s\n", CrashLanguageName(StringTableGetSystemLanguage()));
+  // The crash thread reads no file and no store: the languages as known.
+  int game = 0;
+  if (!OnCrashThread() || !StringTableLanguageKnown(&game)) game = OnCrashThread() ? 0 : StringTableGetLanguage();
+  report->Printf("<Locale.Game> %s\n", CrashLanguageName(game));
+  report->Printf("<Locale.System> %s\n",
+                 CrashLanguageName(OnCrashThread() ? gSystemLanguage.load() : StringTableGetSystemLanguage()));
   report->Printf("<Game.Type> %s\n", "Client");
   report->Printf("<Game.Build> %s\n", VQ_BUILD_ID);
 
@@ -274,7 +325,11 @@ void CrashSetReporterFolder(const char* folder) {
 bool CrashLaunchReporter(const char* reportPath, const CrashReporterOptions* options) {
   if (!reportPath || !options) return false;
   char setting[CRASH_PATH_SIZE] = {0};
-  if (!KRegLoadString(kProductKey, CRASH_REPORTER_SETTING, 0, setting, sizeof(setting)) || !setting[0]) return false;
+  if (OnCrashThread())
+    std::memcpy(setting, gReporterSetting, sizeof(setting));
+  else if (!KRegLoadString(kProductKey, CRASH_REPORTER_SETTING, 0, setting, sizeof(setting)))
+    setting[0] = 0;
+  if (!setting[0]) return false;
   std::string program = setting;
   if (program[0] != '/') {
     if (!gReporterFolder[0]) return false;
@@ -312,11 +367,14 @@ int AskHandler(CrashInfo* info) {
 }
 
 // Without a window the report's news goes where error displays go.
+// Standard error is written past its stream, whose lock another thread may hold.
 void TellWhere(const char* what, const quenby::Report& report) {
   LogPrintf("%s\nCrash report: %s", what, report.Path());
   LogFlush();
-  std::fprintf(stderr, "%s\nCrash report: %s\n", what, report.Path());
-  std::fflush(stderr);
+  PlatCrashWriteStderr(what);
+  PlatCrashWriteStderr("\nCrash report: ");
+  PlatCrashWriteStderr(report.Path());
+  PlatCrashWriteStderr("\n");
 }
 
 }  // namespace
@@ -326,6 +384,11 @@ void CrashSetHandler(CrashHandler handler, void* userData) {
     gUserData.store(userData);
     gHandler.store(handler);
     MiniDumpInit();
+    MakeRoot();
+    if (!KRegLoadString(kProductKey, CRASH_REPORTER_SETTING, 0, gReporterSetting, sizeof(gReporterSetting)))
+      gReporterSetting[0] = 0;
+    gSystemLanguage.store(StringTableGetSystemLanguage());
+    PlatCrashSetHeapProbe(ProbeHeaps);
     PlatExceptionFilter previous = PlatSetUnhandledExceptionFilter(CrashExceptionFilter);
     if (previous != CrashExceptionFilter) gPreviousFilter.store(previous);
     PlatCrashInstall(OnFault);
@@ -402,9 +465,12 @@ int CrashHandleException(CrashInfo* info, void*) {
   std::snprintf(what, sizeof(what), "%s (0x%08x)", info->exceptionName ? info->exceptionName : "", code);
   TellWhere(what, report);
 
-  CrashReporterOptions options;
-  FillOptions(report, &options, 0);
-  CrashLaunchReporter(report.Path(), &options);
+  // Starting a program takes the heap.
+  if (CrashHeapAnswers()) {
+    CrashReporterOptions options;
+    FillOptions(report, &options, 0);
+    CrashLaunchReporter(report.Path(), &options);
+  }
 
   ErrorSetReporting(0);
   gCrashEntries.fetch_sub(1);
@@ -455,3 +521,5 @@ bool CrashReportFatalError(const char* message, const char* const* files, u32 fi
 }
 
 void CrashForgetRoot() { gCrashRoot[0] = 0; }
+
+void CrashPrepareRoot() { MakeRoot(); }

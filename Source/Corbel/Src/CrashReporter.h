@@ -26,11 +26,13 @@ class Report {
   Report& operator=(const Report&) = delete;
 
   // Makes the dated folder "<root>/YYYY-MM-DD HH.MM.SS" and opens the named
-  // file in it for writing. False when a path does not fit, the folder cannot
-  // be made or the file cannot be opened.
+  // file in it for writing. A second report in the same second gets the folder
+  // "... (2)", the next "... (3)": no report replaces another. False when a
+  // path does not fit, the folder cannot be made or the file cannot be opened.
+  // Neither this nor Printf allocates or takes a lock.
   bool Open(const char* fileName);
   void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  bool IsOpen() const { return m_file != nullptr; }
+  bool IsOpen() const { return m_fd >= 0; }
   bool Close();
   // Records a file to go with the report; with copy set it is first copied into
   // the report's folder (unless a file of that name is there already). False
@@ -43,7 +45,8 @@ class Report {
   const char* Attachment(u32 index) const { return index < m_attachmentCount ? m_attachments[index] : ""; }
 
  private:
-  std::FILE* m_file = nullptr;
+  int m_fd = -1;
+  char m_line[4096];  // one formatted piece on its way to the file
   char m_path[CRASH_PATH_SIZE];
   char m_folder[CRASH_PATH_SIZE];
   u32 m_attachmentCount = 0;
@@ -115,3 +118,5 @@ const char* CrashLanguageName(int language);
 // Forgets the report root, so that the next report finds it again (tests that
 // move the state folder).
 void CrashForgetRoot();
+// Finds the report root now (start-up does, so that a report need not).
+void CrashPrepareRoot();

@@ -127,8 +127,17 @@ void ErrorReport(int kind, const char* file, int line, const char* format, ...) 
     char summary[4096];
     if (std::snprintf(summary, sizeof(summary), "[%s] (%s) failed at %s(%i)", name, reason, file, line) < 0)
       summary[0] = 0;
-    // The report gives the flag back when it is done.
-    CrashReportFatalError(summary, nullptr, 0, static_cast<u32>(line), false);
+    if (fatal) {
+      // The report gives the flag back when it is done.
+      CrashReportFatalError(summary, nullptr, 0, static_cast<u32>(line), false);
+    } else {
+      // An error the program goes on after (a refused file) is told in the
+      // log and where error displays go; a crash report is for the errors
+      // that end the program.
+      LogPrintf("%s", summary);
+      std::fprintf(stderr, "%s\n", summary);
+      std::fflush(stderr);
+    }
   }
   if (!fatal) {
     expected = self;

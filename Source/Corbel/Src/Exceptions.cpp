@@ -36,6 +36,14 @@ int gSharedRefs = 0;
 char gSharedPath[4096];
 bool gSharedPathBuilt = false;
 std::atomic<int> gQuickWalks{-1};
+// "NoStackDump" as the store held it at start-up, for the crash thread.
+std::atomic<u32> gNoStackDump{0};
+
+// The crash thread's module entries are set aside: it takes no heap block.
+constexpr u32 kCrashModules = 256;
+ExcModule gCrashModules[kCrashModules];
+
+bool FromCrashPool(const ExcModule* m) { return m >= gCrashModules && m < gCrashModules + kCrashModules; }
 
 const char* FileNamePart(const char* path, const char* separators) {
   const char* cut = path;
@@ -59,6 +67,18 @@ std::string ReaderPath(const char* path) {
 }
 
 void LogSink(void*, const char* text) { LogAppendRaw("%s", text); }
+
+// A dump of the main thread's stack ends where the process's argument and
+// environment strings begin: their values never reach a log or a report.
+u64 StackDumpEnd(u64 stackPointer, u64 bytes) {
+  const u64 end = stackPointer + bytes;
+  const u64 first = PlatProcessArgumentsStart(), last = PlatProcessArgumentsEnd();
+  if (first == 0 || end <= first) return end;
+  if (stackPointer < first) return first;
+  // Inside the block or just above it (the rest of the stack as it started).
+  constexpr u64 kStartTop = 65536;
+  return stackPointer < last + kStartTop ? stackPointer : end;
+}
 
 // Symbol and displacement, or "unknown".
 void SymbolOf(PlatSymbolSession* session, u64 address, std::string* name, u64* displacement) {
@@ -118,6 +138,8 @@ bool ExcLoadImageHelp() {
   if (gLoaded.load()) return true;
   SymbolLock();
   PlatCrashSetTranslator([](const PlatFault* fault) { ExceptionHandler(fault->code, fault); });
+  u32 off = 0;
+  gNoStackDump.store(KRegLoadValue(kProductKey, "NoStackDump", 0, &off) ? off : 0);
   PlatSymbolSession* probe = PlatSymbolsOpen(nullptr);
   if (!probe) {
     LogPrintf("Missing imagehlp.dll.  Can't generate better stack crawls!");
@@ -144,12 +166,22 @@ void ExceptionHandler(u32, const PlatFault* fault) {
 
 bool sShowStack(u32 threadId, const PlatCpuContext* context, const u64* frames, u32 frameCount) {
   u32 off = 0;
-  if (KRegLoadValue(kProductKey, "NoStackDump", 0, &off) && off) {
+  const bool crashThread = CrashOnCrashThread();
+  if (crashThread)
+    off = gNoStackDump.load();
+  else if (!KRegLoadValue(kProductKey, "NoStackDump", 0, &off))
+    off = 0;
+  if (off) {
     LogPrintf("sShowStack: Stack dump turned off in registry");
     return false;
   }
   if (!gLoaded.load()) {
     LogPrintf("sShowStack: imagehlp.dll not loaded");
+    return false;
+  }
+  // The symbol reader lives on the heap.
+  if (crashThread && !PlatCrashHeapAnswers()) {
+    LogPrintf("sShowStack: the heap does not answer, no stack crawl");
     return false;
   }
   char searchPath[4096];
@@ -212,14 +244,16 @@ void ExcDumpThreadBytes(u32 threadId) {
   PlatCpuContext context;
   if (!CrashGetThreadContext(threadId, &context)) return;
   LogAppendRaw("Stack bytes:\n");
-  LogQueueHexDump("ERR", "", reinterpret_cast<const void*>(context.rsp), 4096, 0, 1, 0);
+  const u64 stackBytes = StackDumpEnd(context.rsp, 4096) - context.rsp;
+  LogQueueHexDump("ERR", "", reinterpret_cast<const void*>(context.rsp), static_cast<u32>(stackBytes), 0, 1, 0);
   LogAppendRaw("Code bytes:\n");
   LogQueueHexDump("ERR", "", reinterpret_cast<const void*>(context.rip), 32, 0, 1, 0);
 }
 
 bool s_DoSymInitialize() {
-  if (!gLoaded.load()) return false;
-  PlatCritSectLock lock(SymbolLock());
+  if (!gLoaded.load() || !CrashHeapAnswers()) return false;
+  CrashReportLock lock(SymbolLock());
+  if (!lock.Held()) return false;
   if (++gSharedRefs > 1) return true;
   if (!gSharedPathBuilt) {
     if (!ExcBuildSymbolPath(gSharedPath, sizeof(gSharedPath))) gSharedPath[0] = 0;
@@ -237,7 +271,8 @@ bool s_DoSymInitialize() {
 }
 
 bool ExcSymRelease(bool all) {
-  PlatCritSectLock lock(SymbolLock());
+  CrashReportLock lock(SymbolLock());
+  if (!lock.Held()) return false;
   if (gSharedRefs <= 0) return false;
   gSharedRefs = all ? 0 : gSharedRefs - 1;
   if (gSharedRefs == 0) {
@@ -301,23 +336,29 @@ __attribute__((noinline)) void QuickStackWalkHere(const char* logName) {
 
 char* ExcBuildSymbolPath(char* buffer, std::size_t size) {
   if (!buffer || size == 0) return nullptr;
-  std::string path;
+  // The log shows the folders the environment adds by their variables' names:
+  // no environment value goes into a log.
+  std::string path, shown;
   char folder[1024];
   const bool haveFolder = ExcGetModuleFolder(folder, sizeof(folder));
   if (haveFolder) path += std::string(folder) + ";";
   const std::string current = PlatGetCurrentFolder();
   if (!haveFolder || strcasecmp(current.c_str(), folder) != 0) path += current + ";";
+  shown = path;
   for (const char* name : {"_NT_SYMBOL_PATH", "_NT_ALTERNATE_SYMBOL_PATH", "SYSTEMROOT"}) {
     const char* v = std::getenv(name);
-    if (v && *v) path += std::string(v).substr(0, 512) + ";";
+    if (!v || !*v) continue;
+    path += std::string(v).substr(0, 512) + ";";
+    shown += std::string("%") + name + "%;";
   }
   if (!path.empty()) path.pop_back();
+  if (!shown.empty()) shown.pop_back();
   if (path.empty() || path.size() + 1 > size) {
     LogPrintf("Unable to generate symbols search path");
     return nullptr;
   }
   std::memcpy(buffer, path.c_str(), path.size() + 1);
-  LogPrintf("User defined symbols path: %s", buffer);
+  LogPrintf("User defined symbols path: %s", shown.c_str());
   return buffer;
 }
 
@@ -343,8 +384,11 @@ ExcModule* ExcLogModuleList() {
   ExcModule* head = nullptr;
   ExcModule** tail = &head;
   // The listing comes in ascending order of base already.
+  const bool crashThread = CrashOnCrashThread();
+  u32 pooled = 0;
   for (const PlatMappedImage& img : images) {
-    auto* m = static_cast<ExcModule*>(MEM_ALLOC(sizeof(ExcModule)));
+    if (crashThread && pooled == kCrashModules) break;
+    auto* m = crashThread ? &gCrashModules[pooled++] : static_cast<ExcModule*>(MEM_ALLOC(sizeof(ExcModule)));
     CopyCut(m->path, sizeof(m->path), img.path.c_str());
     CopyCut(m->name, sizeof(m->name), FileNamePart(m->path, "/"));
     m->base = img.base;
@@ -368,7 +412,7 @@ const ExcModule* ExcFindModule(u64 address, const ExcModule* list) {
 void ExcFreeModuleList(ExcModule* list) {
   while (list) {
     ExcModule* next = list->next;
-    MEM_FREE(list);
+    if (!FromCrashPool(list)) MEM_FREE(list);
     list = next;
   }
 }
@@ -395,7 +439,8 @@ void ExcAnnotatedStackDump(u64 instructionPointer, u64 stackPointer, const ExcMo
   auto emit = [&](const char* t) { sink(sinkContext, t); };
   PlatSymbolSession* session = nullptr;
   if (s_DoSymInitialize()) session = gShared;
-  PlatCritSectLock lock(SymbolLock());
+  CrashReportLock lock(SymbolLock());
+  if (!lock.Held()) session = nullptr;
 
   emit("\nAnnotated stack dump\n");
   {
@@ -412,7 +457,7 @@ void ExcAnnotatedStackDump(u64 instructionPointer, u64 stackPointer, const ExcMo
   constexpr u64 kDumpBytes = 4096;
   constexpr u32 kMaxLines = 400;
   u64 at = stackPointer;
-  const u64 end = stackPointer + kDumpBytes;
+  const u64 end = StackDumpEnd(stackPointer, kDumpBytes);
   u32 lines = 0;
   while (at < end && lines < kMaxLines) {
     std::size_t used = static_cast<std::size_t>(

@@ -12,6 +12,8 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/MemPool.h"
+#include "Platform/PlatCrash.h"
+#include "Platform/PlatEvent.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatLock.h"
 #include "Platform/PlatMemory.h"
@@ -33,7 +35,7 @@ constexpr u32 kIdleLimitMs = 5000;
 constexpr u32 kCleanupIntervalMs = 86400000;
 constexpr u32 kStopDrainMs = 15000;
 constexpr u32 kStopWaitMs = 30000;
-constexpr u32 kFlushChecks = 100;  // of 10 ms each
+constexpr u32 kFlushWaitMs = 1000;
 // Six days in units of 2^32 × 100 ns, the high half of a file time.
 constexpr i64 kOldLogHighDays = 1207;
 constexpr u32 kLargestCopiedDump = 0x1000000;
@@ -91,8 +93,20 @@ u32 gCount = 0;
 u32 gBytes = 0;
 bool gInFlight = false;
 
+// The writer waits on this while the queue is empty, for at most 50 ms; a new
+// message or the stop wakes it.
+PlatEvent& Wake() {
+  static PlatEvent* event = new PlatEvent(false, false);
+  return *event;
+}
+
 // Guarded by gFileLock.
 char gPrefixPath[PLAT_MAX_PATH];
+// The log folder as a host path (with its "/"; empty: the current folder) and
+// the prefix, set with the prefix path and read without a lock by the crash
+// thread, which writes its lines straight to the files.
+char gHostFolder[PLAT_MAX_PATH];
+char gHostPrefix[PLAT_MAX_PATH];
 PlatLocalTime gStartTime;
 LogFileSlot gSlots[kSlotCount];
 bool gCleanedOnce = false;
@@ -340,60 +354,55 @@ void DailyCleanup() {
   }
 }
 
+// Writes the message at the head of the queue; false when the queue is empty.
+// The head is taken under the file lock, so whoever writes (the writer, or a
+// thread that flushes) writes the messages in their order.
+bool WriteNextMessage() {
+  PlatCritSectLock file(gFileLock);
+  LogMessage* m = nullptr;
+  {
+    PlatCritSectLock lock(gQueueLock);
+    m = Queue().Head();
+    if (!m) return false;
+    Queue().UnlinkNode(m);
+    --gCount;
+    gBytes -= m->size;
+    gInFlight = true;
+  }
+  if (m->kind == MESSAGE_TEXT)
+    WriteTextMessage(m);
+  else if (m->kind == MESSAGE_HEX_DUMP)
+    WriteHexDumpMessage(m);
+  KMemFree(m, kMessageTypeName, KERR_LINE_OBJECT, 0);
+  PlatCritSectLock lock(gQueueLock);
+  gInFlight = false;
+  return true;
+}
+
 void WriterThread(void* arg) {
   WriterState* state = static_cast<WriterState*>(arg);
   gWriterThreadId.store(PlatThreadCurrentId());
   bool stopSeen = false;
   u32 stopTick = 0;
   for (;;) {
-    LogMessage* m = nullptr;
-    {
-      PlatCritSectLock lock(gQueueLock);
-      m = Queue().Head();
-      if (m) {
-        Queue().UnlinkNode(m);
-        --gCount;
-        gBytes -= m->size;
-        gInFlight = true;
-      }
-    }
-    bool stopping = state->stop.load();
+    const bool stopping = state->stop.load();
     if (stopping) {
       if (!stopSeen) {
         stopSeen = true;
         stopTick = PlatGetTickCount();
       }
-      if (!m || PlatGetTickCount() - stopTick >= kStopDrainMs) {
-        if (m) {
-          KMemFree(m, kMessageTypeName, KERR_LINE_OBJECT, 0);
-          PlatCritSectLock lock(gQueueLock);
-          gInFlight = false;
-        }
-        break;
-      }
+      // What is still queued after the drain time is dropped by the stop.
+      if (PlatGetTickCount() - stopTick >= kStopDrainMs) break;
     }
-    u32 sleep = 50;
-    if (m) {
-      {
-        PlatCritSectLock lock(gFileLock);
-        if (m->kind == MESSAGE_TEXT)
-          WriteTextMessage(m);
-        else if (m->kind == MESSAGE_HEX_DUMP)
-          WriteHexDumpMessage(m);
-      }
-      KMemFree(m, kMessageTypeName, KERR_LINE_OBJECT, 0);
-      {
-        PlatCritSectLock lock(gQueueLock);
-        gInFlight = false;
-      }
-      sleep = 0;
+    const bool wrote = WriteNextMessage();
+    if (stopping) {
+      if (!wrote) break;
+      continue;
     }
-    if (!stopping) {
-      if (sleep) PlatSleep(sleep);
-      PlatCritSectLock lock(gFileLock);
-      CloseIdleFiles();
-      DailyCleanup();
-    }
+    if (!wrote) Wake().Wait(50);
+    PlatCritSectLock lock(gFileLock);
+    CloseIdleFiles();
+    DailyCleanup();
   }
   gWriterThreadId.store(0);
 }
@@ -404,9 +413,11 @@ void Enqueue(LogMessage* m) {
   {
     PlatCritSectLock lock(gQueueLock);
     if (gStarted && !gStopping) {
+      const bool wasEmpty = Queue().IsEmpty();
       Queue().LinkNode(m, TKLINK_BEFORE);
       ++gCount;
       gBytes += m->size;
+      if (wasEmpty) Wake().Set();
       return;
     }
   }
@@ -454,6 +465,65 @@ LogFileSlot* FindSlot(const char* name) {
   return nullptr;
 }
 
+// ---- the crash thread's own road ----
+// The thread that reports a fault must not wait for a lock or a heap that the
+// faulting thread may hold. Its lines are formatted into a buffer of its own
+// and appended straight to the log's file; before the first one the queue is
+// given a short while to be written, looked at with a lock that is only tried.
+
+constexpr u32 kCrashDrainMs = 250;
+
+bool OnCrashThread() {
+  const u32 crash = PlatCrashThreadId();
+  return crash != 0 && crash == PlatThreadCurrentId();
+}
+
+// Tries a lock for a while; false when it stays taken.
+bool TryLockFor(PlatCritSect& lock, u32 ms) {
+  const u32 start = PlatGetTickCount();
+  for (;;) {
+    if (lock.TryEnter()) return true;
+    if (PlatGetTickCount() - start >= ms) return false;
+    PlatSleep(1);
+  }
+}
+
+// Waits, for a bounded time, until the writer has written what is queued. A
+// writer that did not get there once is not waited for again.
+void CrashDrainQueue() {
+  static bool stuck = false;
+  const u32 start = PlatGetTickCount();
+  while (!stuck) {
+    if (gQueueLock.TryEnter()) {
+      const bool empty = !gStarted || (Queue().IsEmpty() && !gInFlight);
+      gQueueLock.Leave();
+      if (empty) return;
+    }
+    if (PlatGetTickCount() - start >= kCrashDrainMs) stuck = true;
+    PlatSleep(1);
+  }
+}
+
+void CrashWriteLine(const char* name, bool timestamp, const char* text) {
+  CrashDrainQueue();
+  if (!gHostPrefix[0]) return;
+  PlatLocalTime now;
+  PlatGetLocalTime(&now);
+  char path[2 * PLAT_MAX_PATH];
+  const int n = std::snprintf(path, sizeof(path), "%s%s%s%02d%02d%02d.txt", gHostFolder, gHostPrefix, name,
+                              now.year % 100, now.month, now.day);
+  if (n < 0 || static_cast<std::size_t>(n) >= sizeof(path)) return;
+  const int fd = PlatCrashOpenFile(path, true);
+  if (fd < 0) return;
+  if (timestamp) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof(stamp), "%02d:%02d:%02d.%03d  ", now.hour, now.minute, now.second, now.milliseconds);
+    PlatCrashWriteFile(fd, stamp, std::strlen(stamp));
+  }
+  PlatCrashWriteFile(fd, text, std::strlen(text));
+  PlatCrashCloseFile(fd);
+}
+
 }  // namespace
 
 void LogGetFolder(char* out, u32 size) {
@@ -469,7 +539,12 @@ void LogGetFolder(char* out, u32 size) {
 void LogSetPrefix(const char* prefix) {
   char folder[PLAT_MAX_PATH];
   LogGetFolder(folder, sizeof(folder));
+  std::string hostFolder = folder[0] ? PlatPathToHost(folder) : std::string();
+  if (!hostFolder.empty() && hostFolder.back() != '/') hostFolder += '/';
   PlatCritSectLock lock(gFileLock);
+  if (hostFolder.size() + 1 > sizeof(gHostFolder) || (folder[0] && hostFolder.empty())) hostFolder.clear();
+  std::memcpy(gHostFolder, hostFolder.c_str(), hostFolder.size() + 1);
+  std::snprintf(gHostPrefix, sizeof(gHostPrefix), "%s", prefix ? prefix : "");
   int n = std::snprintf(gPrefixPath, sizeof(gPrefixPath), "%s%s", folder, prefix ? prefix : "");
   if (n < 0 || static_cast<std::size_t>(n) >= sizeof(gPrefixPath))
     std::snprintf(gPrefixPath, sizeof(gPrefixPath), "%s", prefix ? prefix : "");
@@ -508,6 +583,7 @@ void LogManagerStop() {
     gStopping = true;
   }
   gWriterState->stop.store(true);
+  Wake().Set();
   if (PlatThreadJoin(gThread, kStopWaitMs)) {
     delete gWriterState;
   } else {
@@ -532,19 +608,25 @@ void LogManagerStop() {
 }
 
 void LogFlush() {
+  if (OnCrashThread()) {
+    // Only what can be had without waiting on another thread's lock.
+    CrashDrainQueue();
+    for (LogFileSlot& s : gSlots) {
+      if (!TryLockFor(gFileLock, 20)) return;
+      CloseSlot(s);
+      gFileLock.Leave();
+    }
+    return;
+  }
   {
     PlatCritSectLock lock(gQueueLock);
     if (!gStarted) return;
   }
-  // The writer itself cannot wait for its own queue.
-  if (gWriterThreadId.load() != PlatThreadCurrentId()) {
-    for (u32 i = 0; i < kFlushChecks; ++i) {
-      {
-        PlatCritSectLock lock(gQueueLock);
-        if (Queue().IsEmpty() && !gInFlight) break;
-      }
-      PlatSleep(10);
-    }
+  // The flushing thread writes what is queued itself, in turn with the writer,
+  // rather than waiting for the writer to be woken and scheduled; for at most
+  // a second while others go on queueing.
+  const u32 start = PlatGetTickCount();
+  while (WriteNextMessage() && PlatGetTickCount() - start < kFlushWaitMs) {
   }
   for (LogFileSlot& s : gSlots) {
     PlatCritSectLock lock(gFileLock);
@@ -556,6 +638,26 @@ void LogQueueMessage(const char* name, BOOL timestamp, BOOL newline, const char*
   if (!format) ERROR_HALT(__LINE__);
   if (!name) name = "";
   if (std::strlen(name) > kNameMax) ERROR_HALT(__LINE__);
+  if (OnCrashThread()) {
+    static char line[kTextBuffer];
+    if (std::vsnprintf(line, sizeof(line), format, args) < 0)
+      std::snprintf(line, sizeof(line), "Bad message: format string is '%s'", format);
+    std::size_t length = std::strlen(line);
+    if (newline && length + 1 < sizeof(line)) {
+      line[length++] = '\n';
+      line[length] = 0;
+    }
+    if (EchoToStderr()) {
+      if (*name) {
+        PlatCrashWriteStderr("[");
+        PlatCrashWriteStderr(name);
+        PlatCrashWriteStderr("] ");
+      }
+      PlatCrashWriteStderr(line);
+    }
+    CrashWriteLine(name, timestamp != 0, line);
+    return;
+  }
   bool echo = EchoToStderr();
   if (!echo && !Accepting()) return;
   char text[kTextBuffer];
@@ -617,7 +719,8 @@ void LogQueueHexDump(const char* name, const char* title, const void* address, u
   if (!name) name = "";
   if (!title) title = "";
   if (std::strlen(name) > kNameMax) ERROR_HALT(__LINE__);
-  if (!Accepting()) return;
+  // The crash thread takes no heap block for a dump.
+  if (OnCrashThread() || !Accepting()) return;
   // A dump too large to copy is read when it is written.
   if (length > kLargestCopiedDump) unreadable = 1;
   if (!unreadable && !PlatMemoryReadable(address, length)) unreadable = 1;

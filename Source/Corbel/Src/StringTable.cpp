@@ -264,6 +264,12 @@ int StringTableGetLanguage() {
   return gLanguage;
 }
 
+bool StringTableLanguageKnown(int* language) {
+  if (!gLanguageRead) return false;
+  if (language) *language = gLanguage;
+  return true;
+}
+
 void StringTableForgetLanguage() { gLanguageRead = false; }
 
 void StringTableGetLanguageCode(char* out, int purpose) {

@@ -49,6 +49,8 @@ void StringTableCloseArchives();
 // The language id from the first byte of "data\local\use" (read once; 0 when
 // missing, values of 14 and more read as 0).
 int StringTableGetLanguage();
+// The language once it has been read (nothing is read here); false before.
+bool StringTableLanguageKnown(int* language);
 // The codes of the current language: purpose 1 and 2 their codes, 3 the four
 // bytes of the locale tag (no terminator), anything else the folder code.
 void StringTableGetLanguageCode(char* out, int purpose);

@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <memory>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Corbel/Src/CrashReporter.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatThread.h"
+#include "Platform/PlatTime.h"
 #include "Tessel/KReg.h"
 #include "VqTest.h"
 
@@ -185,6 +188,104 @@ TEST(CrashReportProgram, AFaultLeavesOneDatedReportAndAFailureStatus) {
   }
 }
 
+// Every file under a folder, read whole.
+void ReadTree(const std::string& folder, std::vector<std::pair<std::string, std::string>>* files) {
+  std::vector<PlatDirEntry> entries;
+  PlatListDirectory(folder.c_str(), &entries);
+  for (const PlatDirEntry& e : entries) {
+    const std::string path = folder + "/" + e.name;
+    if (e.isDirectory)
+      ReadTree(path, files);
+    else
+      files->emplace_back(path, vqtest::ReadText(path));
+  }
+}
+
+TEST(CrashReportProgram, NoEnvironmentValueReachesTheLogOrTheReport) {
+  // The program starts with a small environment whose first value is known, so
+  // the strings lie right above the stack a fault of the main thread dumps.
+  // The value repeats a short piece, so that no cut into dump rows hides it.
+  std::string value;
+  for (int i = 0; i < 20; ++i) value += "Qz7";
+  vqtest::TempRoot root;
+  const vqtest::RunResult r = vqtest::RunProgram(
+      {"/usr/bin/env", "-i", "VQ_KNOWN_VALUE=" + value, "VHARUNE2_ROOT=" + root.Path(),
+       "VHARUNE2_INSTALL_DIR=" + root.Install(), vqtest::BinDir() + "/crashtest", "null"},
+      {}, "", 60);
+  EXPECT_EQ(r.exitCode, 255) << r.err;
+  ASSERT_EQ(ReportFolders(root).size(), 1u) << r.err;
+  std::vector<std::pair<std::string, std::string>> files;
+  ReadTree(root.Path() + "/state", &files);
+  bool dumped = false;
+  for (const auto& [path, text] : files) {
+    EXPECT_THAT(text, Not(HasSubstr("Qz7Qz7"))) << path;
+    dumped |= text.find("Annotated stack dump") != std::string::npos;
+  }
+  EXPECT_TRUE(dumped);
+  EXPECT_THAT(r.err, Not(HasSubstr("Qz7Qz7")));
+}
+
+TEST(CrashReportProgram, AFaultWhileAnotherLockIsHeldStillLeavesAWholeReport) {
+  // The report must not wait for what the faulting thread holds. Before, such
+  // a fault left nothing: the faulting thread waited 30 s and ended the process.
+  struct Case {
+    const char* kind;
+    const char* summary;
+    const char* logLine;  // what the log says about the stack crawl
+  } cases[] = {
+      {"storelock", "Segmentation fault", " frames dumped"},
+      {"loglock", "Segmentation fault", " frames dumped"},
+      {"killreport", "Segmentation fault", " frames dumped"},  // sent to the report's own thread
+      {"heap", "ACCESS_VIOLATION", "sShowStack: the heap does not answer, no stack crawl"},
+      {"logheap", "ACCESS_VIOLATION", "sShowStack: the heap does not answer, no stack crawl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    vqtest::TempRoot root;
+    const vqtest::RunResult r = RunIn(root, {vqtest::BinDir() + "/crashtest", c.kind});
+    const u64 end = PlatMonotonicMs();
+    ASSERT_NE(r.exitCode, 3) << "crashtest found no free block where it corrupts one: " << r.err;
+    EXPECT_EQ(r.exitCode, 255) << r.err;
+    // From the fault to the end of the process (the program's start-up does not
+    // count). A report that waits on the faulting thread ends only when that
+    // thread gives up, 30 s on.
+    const std::size_t at = r.err.find("crashtest: fault at ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    const u64 fault = std::stoull(r.err.substr(at + 20));
+    EXPECT_LT(end - fault, 2000u) << r.err;
+    const std::vector<std::string> folders = ReportFolders(root);
+    ASSERT_EQ(folders.size(), 1u) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("Crash report: " + folders[0] + "/Crash.txt"));
+
+    // Every section, from the header to the end of the hash block.
+    const std::string text = vqtest::ReadText(folders[0] + "/Crash.txt");
+    EXPECT_EQ(text.rfind("<Application>Vharune II\n", 0), 0u);
+    EXPECT_THAT(text, HasSubstr("<Process.Name> crashtest\n"));
+    EXPECT_EQ(Section(text, "<Inspector.Summary:>\n", "<:Inspector.Summary>"), std::vector<std::string>{c.summary});
+    const std::vector<std::string> frames = Section(text, "<Inspector.Assertion:>\n", "<:Inspector.Assertion>");
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_THAT(frames[0], HasSubstr("\"Main Thread\""));
+    for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_TRUE(IsRawFrame(frames[i])) << frames[i];
+    EXPECT_THAT(text, HasSubstr("Registers:\n   RAX:0x"));
+    EXPECT_THAT(text, HasSubstr("Threads:\nThread 0x"));
+    EXPECT_GT(Section(text, "<Inspector.DebugModules:>\n", "<:Inspector.DebugModules>").size(), 2u);
+    EXPECT_EQ(Section(text, "DBG-OPTIONS<FunctionsOnly>\n", "DBG-OPTIONS<>"),
+              std::vector<std::string>(frames.begin() + 1, frames.end()));
+    ASSERT_GE(text.size(), 23u);
+    EXPECT_EQ(text.substr(text.size() - 23), "<:Inspector.HashBlock>\n");
+    // The log copy went with it, and the log itself ends with where the report is.
+    EXPECT_THAT(OnlyLogCopy(folders[0]), HasSubstr("imagehlp.dll loaded for better stack crawls."));
+    std::vector<PlatDirEntry> logs;
+    PlatListDirectory((root.Path() + "/state/GameLogs").c_str(), &logs);
+    std::string log;
+    for (const PlatDirEntry& e : logs)
+      if (e.name.rfind("Vq", 0) == 0 && e.name.find("HOLD") == std::string::npos)
+        log += vqtest::ReadText(root.Path() + "/state/GameLogs/" + e.name);
+    EXPECT_THAT(log, HasSubstr(c.logLine));
+    EXPECT_THAT(log, HasSubstr("Crash report: " + folders[0] + "/Crash.txt"));
+  }
+}
+
 TEST(CrashReportProgram, AFatalHaltReportsItsLineAndNoModules) {
   struct Case {
     std::vector<std::string> argv;
@@ -327,6 +428,32 @@ TEST(CrashReportObject, FoldersAttachmentsAndTheirLimits) {
   EXPECT_TRUE(report.Close());
   EXPECT_EQ(vqtest::ReadText(report.Path()), "line 1\n");
   CrashForgetRoot();
+}
+
+TEST(CrashReportObject, ReportsOfOneSecondGetFoldersOfTheirOwn) {
+  // Three reports in one second; tried again when a second ends between them.
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    vqtest::TempRoot root;
+    CrashForgetRoot();
+    std::vector<std::unique_ptr<quenby::Report>> reports;
+    for (int i = 0; i < 3; ++i) {
+      reports.push_back(std::make_unique<quenby::Report>());
+      ASSERT_TRUE(reports.back()->Open("Crash.txt"));
+      reports.back()->Printf("report %d\n", i);
+      reports.back()->Close();
+    }
+    CrashForgetRoot();
+    const std::string first = reports[0]->Folder();
+    if (std::string(reports[2]->Folder()).rfind(first, 0) != 0) continue;
+    EXPECT_TRUE(EndsInDatedName(first)) << first;
+    EXPECT_EQ(std::string(reports[1]->Folder()), first + " (2)");
+    EXPECT_EQ(std::string(reports[2]->Folder()), first + " (3)");
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(vqtest::ReadText(reports[i]->Path()), "report " + std::to_string(i) + "\n");
+    EXPECT_EQ(ReportFolders(root).size(), 3u);
+    return;
+  }
+  FAIL() << "no three reports within one second";
 }
 
 TEST(CrashReportFatalError, InProcessReportWithAttachmentsAndNoLineWhenZero) {

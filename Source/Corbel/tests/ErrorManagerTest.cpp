@@ -10,10 +10,13 @@
 #include <thread>
 
 #include "Corbel/Src/BitBuffer.h"
+#include "Corbel/Src/CrashReporter.h"
 #include "Corbel/Src/ErrorManager.h"
+#include "Platform/PlatFile.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatThread.h"
 #include "Tessel/KErr.h"
+#include "VqTest.h"
 
 namespace {
 
@@ -93,6 +96,32 @@ TEST(ErrorReport, EveryKindReportsItsSummaryAndReturns) {
     EXPECT_THAT(err, HasSubstr("---finished error callback---"));
     // The flag is clear again, for fatal kinds too once the report is done.
     EXPECT_EQ(ErrorIsReporting(), 0u);
+  }
+}
+
+TEST(ErrorReport, OnlyTheFatalKindsLeaveACrashReport) {
+  // A refused file (a text table with a short row, say) is an error the
+  // program goes on after: the log tells it, and no report is written.
+  struct Case {
+    int kind;
+    bool report;
+  } cases[] = {
+      {ERROR_KIND_FILE_READ, false}, {ERROR_KIND_WARNING, false},      {ERROR_KIND_REGISTRY, false},
+      {ERROR_KIND_UNKNOWN, false},   {ERROR_KIND_OUT_OF_MEMORY, true}, {ERROR_KIND_ASSERTION, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    vqtest::TempRoot root;
+    CrashForgetRoot();
+    ::testing::internal::CaptureStderr();
+    ErrorReport(c.kind, "Table.cpp", 9, "text table data row %d: %s", 3, "too few fields");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, HasSubstr("(text table data row 3: too few fields) failed at Table.cpp(9)"));
+    std::vector<PlatDirEntry> entries;
+    PlatListDirectory((root.Path() + "/state/QuarrowError").c_str(), &entries);
+    EXPECT_EQ(entries.size(), c.report ? 1u : 0u);
+    EXPECT_EQ(ErrorIsReporting(), 0u);
+    CrashForgetRoot();
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Corbel/Src/Exceptions.h"
@@ -184,6 +185,61 @@ TEST(ExcAnnotatedStackDump, RowsEndAfterACodeWordWhichIsAnnotated) {
   EXPECT_THAT(gDump, HasSubstr("// EIP = 0x"));
 }
 
+// The rows of a dump: address and byte count of each.
+std::vector<std::pair<u64, u64>> DumpRows(const std::string& dump) {
+  std::vector<std::pair<u64, u64>> rows;
+  const std::string lead(14, ' ');
+  for (std::size_t at = 0; at < dump.size();) {
+    std::size_t nl = dump.find('\n', at);
+    if (nl == std::string::npos) nl = dump.size();
+    const std::string line = dump.substr(at, nl - at);
+    at = nl + 1;
+    if (line.size() < 31 || line.compare(0, 14, lead) != 0 || line[30] != ':') continue;
+    const u64 address = std::stoull(line.substr(14, 16), nullptr, 16);
+    u64 bytes = 0;
+    for (std::size_t p = 31; p + 17 <= line.size() && line[p] == ' ' && line[p + 1] != ' '; p += 17) bytes += 8;
+    rows.emplace_back(address, bytes);
+  }
+  return rows;
+}
+
+TEST(ExceptionsStackDump, EndsWhereTheArgumentAndEnvironmentStringsBegin) {
+  const u64 first = PlatProcessArgumentsStart(), last = PlatProcessArgumentsEnd();
+  ASSERT_NE(first, 0u);
+  ASSERT_GT(last, first);
+  // An environment string as the process was started with it.
+  u64 known = 0;
+  for (char** e = environ; *e && !known; ++e) {
+    const u64 at = reinterpret_cast<u64>(*e);
+    if (at >= first && at < last) known = at;
+  }
+  ASSERT_NE(known, 0u);
+  struct Case {
+    const char* what;
+    u64 stackPointer;
+    u64 end;  // where the rows must end
+  } cases[] = {
+      {"just below the strings", first - 64, first},
+      {"among the strings", known, known},
+  };
+  ASSERT_TRUE(ExcLoadImageHelp());
+  ExcModule* list = ExcLogModuleList();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gDump.clear();
+    ExcAnnotatedStackDump(c.stackPointer, c.stackPointer, list, Collect, nullptr);
+    const auto rows = DumpRows(gDump);
+    u64 next = c.stackPointer;
+    for (const auto& [address, bytes] : rows) {
+      EXPECT_EQ(address, next) << gDump;
+      next = address + bytes;
+    }
+    EXPECT_EQ(next, c.end) << gDump;
+  }
+  ExcFreeModuleList(list);
+  ExcUnloadImageHelp();
+}
+
 // ---- the crawl ----
 
 __attribute__((noinline)) bool CrawlHere() {
@@ -254,8 +310,13 @@ TEST(ExcBuildSymbolPath, ProgramFolderFirstThenTheEnvironment) {
   // The current folder is the program's: it is not listed twice.
   EXPECT_EQ(std::string(path).rfind(std::string(folder) + ";/sym/one", 0), 0u) << path;
   PlatSetCurrentFolder("/");
+  ::testing::internal::CaptureStderr();
   ASSERT_NE(ExcBuildSymbolPath(path, sizeof(path)), nullptr);
+  const std::string logged = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::string(path).rfind(std::string(folder) + ";/;/sym/one", 0), 0u) << path;
+  // The log names the variable; its value stays out of it.
+  EXPECT_THAT(logged, HasSubstr("User defined symbols path: " + std::string(folder) + ";/;%_NT_SYMBOL_PATH%"));
+  EXPECT_THAT(logged, Not(HasSubstr("/sym/one")));
   PlatSetCurrentFolder(cwd.c_str());
   unsetenv("_NT_SYMBOL_PATH");
 }
