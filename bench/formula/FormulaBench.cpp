@@ -184,19 +184,27 @@ i32 Pow(i32 a, i32 b) {
   return static_cast<i32>(result);
 }
 
-i32 Walk(const Node& n, void* context) {
+// The resolver and the function table come in as the compiled code's do, as
+// arguments the walker cannot see through.
+struct Callbacks {
+  FormulaResolver resolver;
+  const FormulaFunction* functions;
+  void* context;
+};
+
+i32 Walk(const Node& n, const Callbacks& cb) {
   switch (n.kind) {
     case Node::kConst: return n.value;
-    case Node::kSymbol: return Resolve(n.value, context);
+    case Node::kSymbol: return cb.resolver(n.value, cb.context);
     case Node::kCall: {
-      i32 first = Walk(*n.a, context), second = Walk(*n.b, context);
-      return kTable[n.value].func(first, second, 0, context);
+      i32 first = Walk(*n.a, cb), second = Walk(*n.b, cb);
+      return cb.functions[n.value].func(first, second, 0, cb.context);
     }
-    case Node::kNeg: return static_cast<i32>(0u - static_cast<u32>(Walk(*n.a, context)));
-    case Node::kCond: return Walk(*n.a, context) ? Walk(*n.b, context) : Walk(*n.c, context);
+    case Node::kNeg: return static_cast<i32>(0u - static_cast<u32>(Walk(*n.a, cb)));
+    case Node::kCond: return Walk(*n.a, cb) ? Walk(*n.b, cb) : Walk(*n.c, cb);
     case Node::kBinary: break;
   }
-  const i32 a = Walk(*n.a, context), b = Walk(*n.b, context);
+  const i32 a = Walk(*n.a, cb), b = Walk(*n.b, cb);
   const u32 ua = static_cast<u32>(a), ub = static_cast<u32>(b);
   switch (n.op) {
     case '+': return static_cast<i32>(ua + ub);
@@ -219,15 +227,17 @@ void Walked(benchmark::State& state, const char* text) {
   u8 code[1024];
   FormulaCompile(text, code, sizeof(code), FunctionLookup, nullptr, SymbolLookup);
   for (i32 context : {0, 7, 20}) {
-    if (Walk(*tree, &context) != FormulaEvaluate(code, 1024, Resolve, kTable, 2, &context)) {
+    if (Walk(*tree, Callbacks{Resolve, kTable, &context}) != FormulaEvaluate(code, 1024, Resolve, kTable, 2, &context)) {
       state.SkipWithError("the tree and the compiled code disagree");
       return;
     }
   }
   i32 context = 7;
+  Callbacks cb{Resolve, kTable, &context};
   for (auto _ : state) {
     benchmark::DoNotOptimize(context);
-    benchmark::DoNotOptimize(Walk(*tree, &context));
+    benchmark::DoNotOptimize(cb);
+    benchmark::DoNotOptimize(Walk(*tree, cb));
   }
 }
 
