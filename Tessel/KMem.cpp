@@ -1018,9 +1018,9 @@ void Unlock(const Lookup& l) { gBuckets[l.rec->bucket].lock.unlock(); }
 // Frees a checked block (its bucket locked on entry, unlocked on return). With
 // Fill on, the data is filled with the lock dropped and the block checked
 // again before it is freed; a large block's pages are released unlocked.
-void FreeChecked(Lookup& l, void* ptr) {
+inline void FreeChecked(Lookup& l, void* ptr) {
   BlockHdr* b = HdrAt(l.rec, l.off);
-  if ((gOptions.load(std::memory_order_relaxed) & kOptFill) && !(b->flags & BF_LARGE)) {
+  if ((gOptions.load(std::memory_order_relaxed) & kOptFill) && !(b->flags & BF_LARGE)) [[unlikely]] {
     u32 n = SmallDataSize(b);
     bool guardBad = l.guardBad;
     Unlock(l);
