@@ -320,6 +320,7 @@ i32 FormulaEvaluate(const u8* code, i32 length, FormulaResolver resolver, const 
   stack[0] = 0;
   i32 top = 0;  // values on the stack, tos among them
   i32 tos = 0;
+  i32 constant = 0;  // of the instruction being run, for the operator that may follow it
   const u8* p = code;
   const u8* const end = code + length;
 
@@ -343,6 +344,19 @@ i32 FormulaEvaluate(const u8* code, i32 length, FormulaResolver resolver, const 
       FORMULA_END32, FORMULA_END32,
   };
   const u8* const farFromEnd = length > 4 ? end - 4 : code;  // before it, opcode and 4 bytes fit
+  // A small constant followed by an operator (lvl*3, blvl-1) is applied to the
+  // top at once, as pushing it and popping it again would.
+#define FORMULA_PUSH8 &&c8_push, &&c8_push, &&c8_push, &&c8_push, &&c8_push, &&c8_push, &&c8_push, &&c8_push
+#define FORMULA_PUSH32 FORMULA_PUSH8, FORMULA_PUSH8, FORMULA_PUSH8, FORMULA_PUSH8
+  static const void* const kAfterConst8[256] = {
+      FORMULA_PUSH8,   &&c8_push, &&c8_push, &&c8_lt,  &&c8_gt,  &&c8_le,  &&c8_ge,  &&c8_eq,  &&c8_ne,
+      &&c8_add,        &&c8_sub,  &&c8_mul,  &&c8_div, &&c8_pow, &&c8_push, &&c8_push, &&c8_push,
+      FORMULA_PUSH8,   FORMULA_PUSH32, FORMULA_PUSH32, FORMULA_PUSH32, FORMULA_PUSH32, FORMULA_PUSH32,
+      FORMULA_PUSH32,  FORMULA_PUSH32,
+  };
+#undef FORMULA_PUSH8
+#undef FORMULA_PUSH32
+  static_assert(FORMULA_LT == 10 && FORMULA_POW == 20, "the table above lists the operators at 10-20");
 #undef FORMULA_END8
 #undef FORMULA_END32
 
@@ -431,10 +445,47 @@ op_sym32:
   FORMULA_PUSH(resolver(ReadI32(p), context));
   p += 4;
   FORMULA_NEXT();
-op_const8:
-  FORMULA_PUSH(static_cast<i8>(*p));
+op_const8: {
+  constant = static_cast<i8>(*p);
   p += 1;
+  if (p < end && top < FORMULA_STACK_SIZE) goto* kAfterConst8[*p];
+c8_push:
+  FORMULA_PUSH(constant);
   FORMULA_NEXT();
+  // The operator's a is the top (0 on the empty stack, which then holds one value).
+#define FORMULA_CONST8_BINARY(expr) \
+  do {                              \
+    const i32 a = tos;              \
+    const i32 b = constant;         \
+    ++p;                            \
+    top += top == 0;                \
+    tos = (expr);                   \
+    FORMULA_NEXT();                 \
+  } while (0)
+c8_lt:
+  FORMULA_CONST8_BINARY(a < b);
+c8_gt:
+  FORMULA_CONST8_BINARY(a > b);
+c8_le:
+  FORMULA_CONST8_BINARY(a <= b);
+c8_ge:
+  FORMULA_CONST8_BINARY(a >= b);
+c8_eq:
+  FORMULA_CONST8_BINARY(a == b);
+c8_ne:
+  FORMULA_CONST8_BINARY(a != b);
+c8_add:
+  FORMULA_CONST8_BINARY(Wrap(static_cast<u32>(a) + static_cast<u32>(b)));
+c8_sub:
+  FORMULA_CONST8_BINARY(Wrap(static_cast<u32>(a) - static_cast<u32>(b)));
+c8_mul:
+  FORMULA_CONST8_BINARY(Wrap(static_cast<u32>(a) * static_cast<u32>(b)));
+c8_div:
+  FORMULA_CONST8_BINARY(Divide(a, b));
+c8_pow:
+  FORMULA_CONST8_BINARY(Power(a, b));
+#undef FORMULA_CONST8_BINARY
+}
 op_const16:
   FORMULA_PUSH(ReadI16(p));
   p += 2;

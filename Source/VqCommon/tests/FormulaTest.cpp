@@ -603,6 +603,9 @@ TEST(FormulaEvaluate, RandomCodeGivesWhatTheInstructionSetSays) {
   i32 context = 3;
   for (int round = 0; round < 4000; ++round) {
     std::vector<u8> code;
+    // Every fourth program starts near or at a full stack.
+    if (round % 4 == 0)
+      for (u32 i = 0, n = 60 + next() % 8; i < n; ++i) code.insert(code.end(), {FORMULA_CONST8, static_cast<u8>(i)});
     const int count = 1 + static_cast<int>(next() % 90);  // past the 64 slots sometimes
     for (int i = 0; i < count; ++i) {
       u32 pick = next() % 100;
