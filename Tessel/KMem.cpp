@@ -5,6 +5,20 @@
 //
 // Blocks are multiples of 16 bytes and start 8 bytes before a 16-byte
 // boundary, so every data pointer is 16-byte aligned.
+//
+// A heap's whole range is made usable when it is reserved; "committed" is the
+// count the heap reports and grows page by page as blocks are carved, while
+// the system hands out pages only as they are touched. Released 64 KB ranges
+// wait in a small cache for the next heap, so a call site whose heap empties
+// and returns costs no system calls. No bucket lock is held across a system
+// call or a fill: records and large blocks' pages are made before the lock is
+// taken and given back after it is dropped.
+//
+// In the address-sanitizer builds this file is compiled without the
+// sanitizer's checks and tells it instead which bytes are a caller's: every
+// byte of a heap but the data of live blocks (headers, guard words, slack,
+// free blocks, the uncarved rest) is poisoned, so a write past a block or a
+// read of a freed one is reported where it happens.
 #include "Tessel/KMem.h"
 
 #include <atomic>
@@ -24,7 +38,7 @@
 #include "Tessel/KReg.h"
 #include "Tessel/KStr.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(VQ_HEAP_POISON)
 #define KMEM_LSAN_ROOTS 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -36,6 +50,9 @@
 #endif
 #ifdef KMEM_LSAN_ROOTS
 #include <sanitizer/lsan_interface.h>
+#endif
+#ifdef VQ_HEAP_POISON
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace {
@@ -58,6 +75,7 @@ constexpr u32 kMaxStoredName = 259;
 constexpr u32 kMaxRequest = 0x7FFFFFFF;
 constexpr u32 kFirstExplicitId = 0x80000000;
 constexpr u32 kKeyCount = 65536;
+constexpr u32 kCachedRanges = 16;  // released 64 KB ranges kept for new heaps
 constexpr u8 kFillNew = 0xEE;
 constexpr u8 kFillFreed = 0xDD;
 
@@ -124,7 +142,7 @@ struct HeapRec {
   u32 top;
   u32 mergeHint;
   u32 commitStep;
-  u32 committed;
+  u32 committed;  // as reported; the whole reserve is usable
   u32 reserved;
   u32 largeBytes;
   u32 freeLists[kListCount];
@@ -164,6 +182,10 @@ u16 gFreeKeys[kKeyCount];
 u32 gFreeKeyCount = 0;
 u32 gNextKey = 1;  // key 0 marks C-heap blocks
 
+SpinLock gCacheLock;
+void* gCachedRange[kCachedRanges];
+u32 gCachedCount = 0;
+
 SpinLock gExplicitIdLock;
 u32 gLastExplicitId = 0x7FFFFFFF;
 
@@ -202,13 +224,35 @@ inline u32 ListOf(u32 size) { return size / 32 < 8 ? size / 32 : 8; }
 inline LargeRef* RefOf(BlockHdr* b) { return reinterpret_cast<LargeRef*>(DataOf(b)); }
 inline LargeHdr* LargeOf(u8* data) { return reinterpret_cast<LargeHdr*>(data - sizeof(LargeHdr)); }
 
-// Free blocks chain through the first word of their data.
-inline u32 NextFree(HeapRec* r, u32 off) {
-  u32 v;
-  std::memcpy(&v, Base(r) + off + kHeader, 4);
-  return v;
+// What the address sanitizer may let callers touch (no-ops elsewhere).
+#ifdef VQ_HEAP_POISON
+inline void Poison(const void* p, std::size_t n) {
+  if (n) __asan_poison_memory_region(p, n);
 }
-inline void SetNextFree(HeapRec* r, u32 off, u32 next) { std::memcpy(Base(r) + off + kHeader, &next, 4); }
+inline void Unpoison(const void* p, std::size_t n) {
+  if (n) __asan_unpoison_memory_region(p, n);
+}
+#else
+inline void Poison(const void*, std::size_t) {}
+inline void Unpoison(const void*, std::size_t) {}
+#endif
+
+// Bytes the sanitizer keeps poisoned are read and written with plain loads
+// and stores, never through the C library's routines, which it checks.
+inline u32 Load32(const u8* p) {
+  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
+         static_cast<u32>(p[3]) << 24;
+}
+inline void Store32(u8* p, u32 v) {
+  p[0] = static_cast<u8>(v);
+  p[1] = static_cast<u8>(v >> 8);
+  p[2] = static_cast<u8>(v >> 16);
+  p[3] = static_cast<u8>(v >> 24);
+}
+
+// Free blocks chain through the first word of their data.
+inline u32 NextFree(HeapRec* r, u32 off) { return Load32(Base(r) + off + kHeader); }
+inline void SetNextFree(HeapRec* r, u32 off, u32 next) { Store32(Base(r) + off + kHeader, next); }
 
 inline u32 GuardBytes(const BlockHdr* b) { return (b->flags & BF_GUARD) ? 2 : 0; }
 
@@ -225,12 +269,11 @@ u32 RequestedSize(BlockHdr* b) {
 
 u8* UserData(BlockHdr* b) { return (b->flags & BF_LARGE) ? RefOf(b)->data : DataOf(b); }
 
-void WriteGuard(u8* at) { std::memcpy(at, &kGuardWord, 2); }
-bool GuardIntact(const u8* at) {
-  u16 g;
-  std::memcpy(&g, at, 2);
-  return g == kGuardWord;
+void WriteGuard(u8* at) {
+  at[0] = static_cast<u8>(kGuardWord);
+  at[1] = static_cast<u8>(kGuardWord >> 8);
 }
+bool GuardIntact(const u8* at) { return (at[0] | at[1] << 8) == kGuardWord; }
 
 void RegisterRoot(void* p, std::size_t n) {
 #ifdef KMEM_LSAN_ROOTS
@@ -284,7 +327,20 @@ void GiveKey(u16 key) {
 
 u32 PageAlign(u32 v) { return AlignUp(v, PlatPageSize()); }
 
-// Reserves and starts a heap record; null when the system refuses.
+void* TakeCachedRange() {
+  std::lock_guard<SpinLock> lock(gCacheLock);
+  return gCachedCount ? gCachedRange[--gCachedCount] : nullptr;
+}
+
+bool CacheRange(void* base) {
+  std::lock_guard<SpinLock> lock(gCacheLock);
+  if (gCachedCount == kCachedRanges) return false;
+  gCachedRange[gCachedCount++] = base;
+  return true;
+}
+
+// Reserves and starts a heap record; null when the system refuses. Called
+// with no lock held; the record is found by nothing until Link publishes it.
 HeapRec* CreateRecord(u32 id, const char* name, i32 line, u32 reserve, u32 firstCommit, u32 commitStep) {
   u32 nameLen = name ? static_cast<u32>(strnlen(name, kMaxStoredName)) : 0;
   u32 first = AlignUp(kNameOffset + nameLen + 1 + kHeader, kAlign) - kHeader;
@@ -293,16 +349,21 @@ HeapRec* CreateRecord(u32 id, const char* name, i32 line, u32 reserve, u32 first
   if (firstCommit > reserve) return nullptr;
   u16 key = TakeKey();
   if (!key) return nullptr;
-  void* base = PlatVmReserve(reserve, kHeapReserve);
+  void* base = reserve == kHeapReserve ? TakeCachedRange() : nullptr;
   if (!base) {
-    GiveKey(key);
-    return nullptr;
+    base = PlatVmReserve(reserve, kHeapReserve);
+    if (!base) {
+      GiveKey(key);
+      return nullptr;
+    }
+    if (!PlatVmCommit(base, reserve)) {
+      PlatVmRelease(base, reserve);
+      GiveKey(key);
+      return nullptr;
+    }
   }
-  if (!PlatVmCommit(base, firstCommit)) {
-    PlatVmRelease(base, reserve);
-    GiveKey(key);
-    return nullptr;
-  }
+  Unpoison(base, first);
+  Poison(static_cast<u8*>(base) + first, reserve - first);
   auto* r = static_cast<HeapRec*>(base);
   std::memset(r, 0, sizeof(HeapRec));
   r->id = id;
@@ -318,16 +379,30 @@ HeapRec* CreateRecord(u32 id, const char* name, i32 line, u32 reserve, u32 first
   if (nameLen) std::memcpy(NameOf(r), name, nameLen);
   NameOf(r)[nameLen] = 0;
   RegisterRoot(base, reserve);
-  gKeyTable[key].store(r, std::memory_order_release);
   return r;
 }
 
+// Puts a record at the head of its bucket's chain and lets pointers find it;
+// the bucket is locked.
+void Link(Bucket& bucket, HeapRec* r) {
+  r->next = bucket.head;
+  bucket.head = r;
+  gKeyTable[KeyOf(r)].store(r, std::memory_order_release);
+}
+
+// Gives a record's range back (to the cache when it has room); no lock held.
 void ReleaseRecord(HeapRec* r) {
   u16 key = KeyOf(r);
   u32 reserved = r->reserved;
   gKeyTable[key].store(nullptr, std::memory_order_release);
   UnregisterRoot(r, reserved);
-  PlatVmRelease(r, reserved);
+  // Poisoned before another thread can take it from the cache: a stale
+  // pointer into a cached range is still caught.
+  Poison(r, reserved);
+  if (reserved != kHeapReserve || !CacheRange(r)) {
+    Unpoison(r, reserved);  // the address may serve other code next
+    PlatVmRelease(r, reserved);
+  }
   GiveKey(key);
 }
 
@@ -459,37 +534,73 @@ u32 TakeFree(HeapRec* r, u32 s, u32* extraSlack) {
   return best;
 }
 
-// Makes room at the top, committing more when needed. 0 when the reserve is
-// exhausted (then *commitFailed tells whether the system refused a commit).
-u32 CarveTop(HeapRec* r, u32 s, bool* commitFailed) {
+// Grows the reported commit to cover the carved area up to newTop.
+void CommitTo(HeapRec* r, u64 newTop) {
+  if (newTop <= r->committed) return;
+  u32 grow = AlignUp(static_cast<u32>(newTop - r->committed), r->commitStep);
+  if (static_cast<u64>(r->committed) + grow > r->reserved) grow = r->reserved - r->committed;
+  r->committed += grow;
+}
+
+// Makes room at the top. 0 when the reserve is exhausted.
+u32 CarveTop(HeapRec* r, u32 s) {
   u64 newTop = static_cast<u64>(r->top) + s;
   if (newTop > r->reserved) return 0;
-  if (newTop > r->committed) {
-    u32 grow = AlignUp(static_cast<u32>(newTop - r->committed), r->commitStep);
-    if (static_cast<u64>(r->committed) + grow > r->reserved) grow = r->reserved - r->committed;
-    if (!PlatVmCommit(Base(r) + r->committed, grow)) {
-      *commitFailed = true;
-      return 0;
-    }
-    r->committed += grow;
-  }
+  CommitTo(r, newTop);
   u32 off = r->top;
   r->top = static_cast<u32>(newTop);
   return off;
 }
 
-void ReleaseRegion(LargeRef* ref) {
-  u8* hdr = ref->data - sizeof(LargeHdr);
-  auto page = static_cast<std::uintptr_t>(PlatPageSize());
-  auto* base = reinterpret_cast<u8*>(reinterpret_cast<std::uintptr_t>(hdr) & ~(page - 1));
-  UnregisterRoot(base, ref->regionSize);
-  PlatVmRelease(base, ref->regionSize);
+// A large block's pages: made before the bucket lock is taken, released
+// after it is dropped.
+struct Region {
+  u8* base = nullptr;
+  u8* data = nullptr;
+  u32 size = 0;
+};
+
+void ReleaseRegion(const Region& region) {
+  if (!region.base) return;
+  UnregisterRoot(region.base, region.size);
+  Unpoison(region.base, region.size);
+  PlatVmRelease(region.base, region.size);
 }
 
-// Pages of its own for a large block. With Protect Memory the data ends at
-// the end of a page (within the 16-byte alignment) and the next page stays
-// inaccessible.
-u8* MakeLargeRegion(HeapRec* r, u32 blockOff, u32 n, u32 options, LargeRef* ref) {
+// The regions a destruction took from its blocks, released once the lock is
+// dropped. Grown with the C heap: an allocation from the heaps could need the
+// lock held.
+struct Regions {
+  Region* items = nullptr;
+  u32 count = 0, capacity = 0;
+  void Add(const Region& region) {
+    if (!region.base) return;
+    if (count == capacity) {
+      u32 cap = capacity ? capacity * 2 : 8;
+      auto* grown = static_cast<Region*>(std::realloc(items, cap * sizeof(Region)));
+      if (!grown) {
+        ReleaseRegion(region);  // the lock is held, but losing the pages would be worse
+        return;
+      }
+      items = grown;
+      capacity = cap;
+    }
+    items[count++] = region;
+  }
+  void ReleaseAll() {
+    for (u32 i = 0; i < count; ++i) ReleaseRegion(items[i]);
+    count = 0;
+  }
+  ~Regions() {
+    ReleaseAll();
+    std::free(items);
+  }
+};
+
+// Pages of its own for a large block of n bytes. With Protect Memory the data
+// ends at the end of a page (within the 16-byte alignment) and the next page
+// stays inaccessible. False when the system refuses.
+bool MakeLargeRegion(u32 n, u32 options, Region* region) {
   u32 page = PlatPageSize();
   u64 need = static_cast<u64>(n) + sizeof(LargeHdr);
   u32 rem = static_cast<u32>(need % page);
@@ -497,36 +608,59 @@ u8* MakeLargeRegion(HeapRec* r, u32 blockOff, u32 n, u32 options, LargeRef* ref)
   if (options & (kOptProtect | kOptDebug)) offset = rem ? (page - rem) & ~(kAlign - 1) : 0;
   u64 commit = (static_cast<u64>(offset) + need + page - 1) / page * page;
   u64 reserve = commit + ((options & kOptProtect) ? page : 0);
-  if (reserve > 0xFFFFFFFFull) return nullptr;
+  if (reserve > 0xFFFFFFFFull) return false;
   auto* base = static_cast<u8*>(PlatVmReserve(static_cast<std::size_t>(reserve)));
-  if (!base) return nullptr;
+  if (!base) return false;
   if (!PlatVmCommit(base, static_cast<std::size_t>(commit))) {
     PlatVmRelease(base, static_cast<std::size_t>(reserve));
-    return nullptr;
+    return false;
   }
   RegisterRoot(base, static_cast<std::size_t>(reserve));
-  auto* lh = reinterpret_cast<LargeHdr*>(base + offset);
-  lh->requested = n;
-  lh->blockOffset = blockOff;
-  lh->hdr = BlockHdr{static_cast<u16>((static_cast<u64>(n) + 65535) >> 16), 0, BF_LARGE | BF_LARGE_DATA, KeyOf(r),
-                     kSignature};
-  ref->data = base + offset + sizeof(LargeHdr);
-  ref->regionSize = static_cast<u32>(reserve);
-  return ref->data;
+  region->base = base;
+  region->data = base + offset + sizeof(LargeHdr);
+  region->size = static_cast<u32>(reserve);
+  Poison(base, offset + sizeof(LargeHdr));
+  Poison(region->data + n, static_cast<std::size_t>(commit) - offset - sizeof(LargeHdr) - n);
+  return true;
 }
 
-// Frees a used block (its bucket is locked).
-void FreeBlockLocked(HeapRec* r, u32 off) {
+// Hands a made region to the heap block at off; the bucket is locked.
+u8* AttachRegion(HeapRec* r, u32 off, u32 n, const Region& region) {
+  auto* lh = reinterpret_cast<LargeHdr*>(region.data - sizeof(LargeHdr));
+  lh->requested = n;
+  lh->blockOffset = off;
+  lh->hdr = BlockHdr{static_cast<u16>((static_cast<u64>(n) + 65535) >> 16), 0, BF_LARGE | BF_LARGE_DATA, KeyOf(r),
+                     kSignature};
+  LargeRef* ref = RefOf(HdrAt(r, off));
+  ref->data = region.data;
+  ref->regionSize = region.size;
+  return region.data;
+}
+
+Region RegionOf(const LargeRef* ref) {
+  u8* hdr = ref->data - sizeof(LargeHdr);
+  auto page = static_cast<std::uintptr_t>(PlatPageSize());
+  Region region;
+  region.base = reinterpret_cast<u8*>(reinterpret_cast<std::uintptr_t>(hdr) & ~(page - 1));
+  region.data = ref->data;
+  region.size = ref->regionSize;
+  return region;
+}
+
+// Frees a used block (its bucket is locked). A large block's pages come back
+// in *pages for the caller to release once the lock is dropped; a fill of the
+// freed data is the caller's too, done before.
+void FreeBlockLocked(HeapRec* r, u32 off, Region* pages) {
   BlockHdr* b = HdrAt(r, off);
   u32 n = RequestedSize(b);
   if (b->flags & BF_LARGE) {
     LargeRef* ref = RefOf(b);
     if (ref->data) {
-      ReleaseRegion(ref);
+      *pages = RegionOf(ref);
       r->largeBytes -= n;
     }
-  } else if (gOptions.load(std::memory_order_relaxed) & kOptFill) {
-    std::memset(DataOf(b), kFillFreed, n);
+  } else {
+    Poison(DataOf(b), n);
   }
   r->bytesInUse -= n;
   --r->blockCount;
@@ -554,34 +688,41 @@ void FreeBlockLocked(HeapRec* r, u32 off) {
   }
 }
 
+// The reserve of the overflow record that follows r.
+u32 OverflowReserve(const HeapRec* r) { return r->reserved >= kReserveCap ? r->reserved : r->reserved * 2; }
+
 struct Allocated {
   u8* data = nullptr;
   bool large = false;
+  u32 overflowReserve = 0;  // no room: an overflow record of this reserve is needed
 };
 
-// Allocates n bytes from the record (or an overflow record that takes over
-// from it); the bucket is locked. Null data when the system refused memory.
-Allocated AllocLocked(Bucket& bucket, HeapRec*& r, u32 n, u32 callerFlags) {
-  u32 options = gOptions.load(std::memory_order_relaxed);
-  Layout l = LayoutFor(n, options);
+// Allocates n bytes of layout l from the record, or from *spare (made by the
+// caller without the lock) as the overflow record that takes over from it;
+// the bucket is locked. A large block takes *pages. When r is full and no
+// fitting spare was given, nothing changes and overflowReserve says what to make.
+Allocated AllocLocked(Bucket& bucket, HeapRec*& r, u32 n, u32 callerFlags, const Layout& l, HeapRec** spare,
+                      Region* pages) {
   u32 extraSlack = 0;
   u32 off = TakeFree(r, l.blockSize, &extraSlack);
   BlockHdr* b;
   if (off) {
     b = HdrAt(r, off);
   } else {
-    bool commitFailed = false;
-    off = CarveTop(r, l.blockSize, &commitFailed);
+    off = CarveTop(r, l.blockSize);
     if (!off) {
-      if (commitFailed) return {};
-      u32 reserve = r->reserved >= kReserveCap ? r->reserved : r->reserved * 2;
-      HeapRec* o = CreateRecord(r->id, NameOf(r), r->line, reserve, reserve / 8, reserve / 8);
-      if (!o) return {};
+      u32 reserve = OverflowReserve(r);
+      HeapRec* o = *spare;
+      if (!o || o->reserved != reserve || o->id != r->id) {
+        Allocated need;
+        need.overflowReserve = reserve;
+        return need;
+      }
+      *spare = nullptr;
       r->current = 0;
-      o->next = bucket.head;
-      bucket.head = o;
+      Link(bucket, o);
       r = o;
-      off = CarveTop(r, l.blockSize, &commitFailed);
+      off = CarveTop(r, l.blockSize);
       if (!off) return {};
     }
     b = HdrAt(r, off);
@@ -599,17 +740,15 @@ Allocated AllocLocked(Bucket& bucket, HeapRec*& r, u32 n, u32 callerFlags) {
   r->bytesInUse += n;
   u8* data = DataOf(b);
   if (l.guard) WriteGuard(data + n);
-  if (!l.large) return {data, false};
-  LargeRef* ref = RefOf(b);
-  *ref = LargeRef{nullptr, 0, 0};
-  u8* big = MakeLargeRegion(r, off, n, options, ref);
-  if (!big) {
-    r->bytesInUse -= n;  // FreeBlockLocked counts a large block without data as size 0
-    FreeBlockLocked(r, off);
-    return {};
+  if (!l.large) {
+    Unpoison(data, n);
+    return {data, false, 0};
   }
+  *RefOf(b) = LargeRef{nullptr, 0, 0};
+  u8* big = AttachRegion(r, off, n, *pages);
+  *pages = Region{};
   r->largeBytes += n;
-  return {big, true};
+  return {big, true, 0};
 }
 
 // ---- release of empty caller heaps ----
@@ -733,31 +872,60 @@ u32 CallerId(const char* name, i32 line) {
 // ---- the allocation road ----
 
 // Allocates from the first record of the id, creating a caller heap when it
-// has none (explicit ids must exist: a missing one is fatal).
+// has none (explicit ids must exist: a missing one is fatal). Records and a
+// large block's pages are made while no lock is held, then the lookup is
+// done again.
 void* AllocById(u32 id, const char* name, i32 line, u32 size, u32 flags, bool explicitHeap) {
   Bucket& bucket = gBuckets[id & 0xFF];
+  u32 options = gOptions.load(std::memory_order_relaxed);
+  Layout layout = LayoutFor(size, options);
+  Region pages;
+  bool pagesRefused = layout.large && !MakeLargeRegion(size, options, &pages);
+  HeapRec* spare = nullptr;
   Allocated got;
-  HeapRec* r;
+  HeapRec* r = nullptr;
   char heapName[kMaxStoredName + 1];
   i32 heapLine = line;
-  {
-    std::lock_guard<SpinLock> lock(bucket.lock);
+  for (;;) {
+    bucket.lock.lock();
     r = FirstOf(bucket, id);
-    if (!r && !explicitHeap) {
-      r = CreateRecord(id, name, line, kHeapReserve, kFirstCommit, kCommitStep);
-      if (r) {
-        r->next = bucket.head;
-        bucket.head = r;
+    if (!r && spare && !explicitHeap && spare->reserved == kHeapReserve) {
+      Link(bucket, spare);
+      r = spare;
+      spare = nullptr;
+    }
+    if (!r) {
+      bucket.lock.unlock();
+      if (explicitHeap) {
+        ReleaseRegion(pages);
+        Fatal(PLAT_ERROR_INVALID_HANDLE, "KMemHeapAlloc()", KERR_LINE_FUNCTION);
       }
+      if (spare) ReleaseRecord(spare);
+      spare = CreateRecord(id, name, line, kHeapReserve, kFirstCommit, kCommitStep);
+      if (!spare) {
+        ReleaseRegion(pages);
+        KStrCopy(heapName, name ? name : "", sizeof(heapName));
+        FatalNoMemory(heapName, heapLine);
+      }
+      continue;
     }
-    if (r) got = AllocLocked(bucket, r, size, flags);
+    if (!pagesRefused) got = AllocLocked(bucket, r, size, flags, layout, &spare, &pages);
     if (!got.data) {
-      KStrCopy(heapName, r ? NameOf(r) : (name ? name : ""), sizeof(heapName));
-      if (r) heapLine = r->line;
+      KStrCopy(heapName, NameOf(r), sizeof(heapName));
+      heapLine = r->line;
     }
+    bucket.lock.unlock();
+    if (got.data || !got.overflowReserve) break;
+    // The heap is full: make its overflow record and try again.
+    if (spare) ReleaseRecord(spare);
+    u32 reserve = got.overflowReserve;
+    spare = CreateRecord(id, heapName, heapLine, reserve, reserve / 8, reserve / 8);
+    if (!spare) break;
+    got = {};
   }
+  if (spare) ReleaseRecord(spare);
   if (!got.data) {
-    if (!r && explicitHeap) Fatal(PLAT_ERROR_INVALID_HANDLE, "KMemHeapAlloc()", KERR_LINE_FUNCTION);
+    ReleaseRegion(pages);
     FatalNoMemory(heapName, heapLine);
   }
   AfterAlloc(r);
@@ -847,6 +1015,26 @@ Lookup Check(void* ptr) {
 
 void Unlock(const Lookup& l) { gBuckets[l.rec->bucket].lock.unlock(); }
 
+// Frees a checked block (its bucket locked on entry, unlocked on return). With
+// Fill on, the data is filled with the lock dropped and the block checked
+// again before it is freed; a large block's pages are released unlocked.
+inline void FreeChecked(Lookup& l, void* ptr) {
+  BlockHdr* b = HdrAt(l.rec, l.off);
+  if ((gOptions.load(std::memory_order_relaxed) & kOptFill) && !(b->flags & BF_LARGE)) [[unlikely]] {
+    u32 n = SmallDataSize(b);
+    bool guardBad = l.guardBad;
+    Unlock(l);
+    std::memset(ptr, kFillFreed, n);
+    l = Check(ptr);
+    l.guardBad = l.guardBad || guardBad;
+    if (l.what != Found::kBlock) return;  // another thread freed it meanwhile
+  }
+  Region pages;
+  FreeBlockLocked(l.rec, l.off, &pages);
+  Unlock(l);
+  ReleaseRegion(pages);
+}
+
 // ---- resizing ----
 
 // Resizes a block that is not large without moving it; the bucket is locked.
@@ -874,12 +1062,7 @@ bool ResizeInPlace(HeapRec* r, u32 off, u32 newN, const Layout& l) {
     if (reachesTop) {
       u64 newTop = static_cast<u64>(off) + s;
       if (newTop > r->reserved) return false;
-      if (newTop > r->committed) {
-        u32 grow = AlignUp(static_cast<u32>(newTop - r->committed), r->commitStep);
-        if (static_cast<u64>(r->committed) + grow > r->reserved) grow = r->reserved - r->committed;
-        if (!PlatVmCommit(Base(r) + r->committed, grow)) return false;
-        r->committed += grow;
-      }
+      CommitTo(r, newTop);
       r->top = static_cast<u32>(newTop);
       r->topPrevFree = 0;
       b->size = static_cast<u16>(s);
@@ -912,6 +1095,10 @@ void* Resize(const Lookup& found, void* ptr, u32 size, const char* name, i32 lin
   Layout l = LayoutFor(size, gOptions.load(std::memory_order_relaxed));
   if (!wasLarge && !l.large && ResizeInPlace(r, found.off, size, l)) {
     r->bytesInUse = r->bytesInUse - oldN + size;
+    if (size > oldN)
+      Unpoison(ptr, size);
+    else
+      Poison(static_cast<u8*>(ptr) + size, oldN - size);
     Unlock(found);
     if (size > oldN) {
       if (flags & KMEM_FLAG_ZERO)
@@ -930,10 +1117,7 @@ void* Resize(const Lookup& found, void* ptr, u32 size, const char* name, i32 lin
                                               : CHeapAlloc(size, 0, name, line));
   std::memcpy(moved, ptr, oldN < size ? oldN : size);
   Lookup again = Check(ptr);
-  if (again.what == Found::kBlock) {
-    FreeBlockLocked(again.rec, again.off);
-    Unlock(again);
-  }
+  if (again.what == Found::kBlock) FreeChecked(again, ptr);
   if (size > oldN && (flags & KMEM_FLAG_ZERO)) std::memset(moved + oldN, 0, size - oldN);
   return moved;
 }
@@ -978,20 +1162,26 @@ struct Notes {
   ~Notes() { std::free(items); }
 };
 
-// Frees every block but the kept ones, noting the leaks; true when the record
-// may be released (no kept block remains). The bucket is locked.
-bool DestroyRecord(HeapRec* r, Notes* notes) {
+// Frees every block but the kept ones, noting the leaks and the large blocks'
+// pages; true when the record may be released (no kept block remains). The
+// bucket is locked. Freed data is filled only when the record stays (it holds
+// kept blocks); a released record's bytes are gone anyway.
+bool DestroyRecord(HeapRec* r, Notes* notes, Regions* pages) {
   u32 leaked = 0, kept = 0;
+  for (u32 off = r->firstBlock; off < r->top; off += HdrAt(r, off)->size) {
+    BlockHdr* b = HdrAt(r, off);
+    if (!(b->flags & BF_FREE) && (b->flags & BF_KEEP)) ++kept;
+  }
+  bool fill = kept && (gOptions.load(std::memory_order_relaxed) & kOptFill);
   for (u32 off = r->firstBlock; off < r->top;) {
     BlockHdr* b = HdrAt(r, off);
     u32 size = b->size;
-    if (!(b->flags & BF_FREE)) {
-      if (b->flags & BF_KEEP) {
-        ++kept;
-      } else {
-        if (!(b->flags & BF_NO_LEAK)) ++leaked;
-        FreeBlockLocked(r, off);
-      }
+    if (!(b->flags & BF_FREE) && !(b->flags & BF_KEEP)) {
+      if (!(b->flags & BF_NO_LEAK)) ++leaked;
+      if (fill && !(b->flags & BF_LARGE)) std::memset(DataOf(b), kFillFreed, SmallDataSize(b));
+      Region region;
+      FreeBlockLocked(r, off, &region);
+      pages->Add(region);
     }
     off += size;
   }
@@ -1027,6 +1217,7 @@ void Announce(const Notes& notes) {
 // Destroys the records of one id (every id when all is set) in a bucket.
 bool DestroyInBucket(Bucket& bucket, u32 id, bool all) {
   Notes notes;
+  Regions pages;
   HeapRec* dead = nullptr;
   bool found = false;
   {
@@ -1041,7 +1232,7 @@ bool DestroyInBucket(Bucket& bucket, u32 id, bool all) {
       found = true;
       bool release;
       if (r->blockCount) {
-        release = DestroyRecord(r, &notes);
+        release = DestroyRecord(r, &notes, &pages);
       } else {
         if (all && r->id >= kFirstExplicitId && r->current) {
           Note n{true, r->id, 0, 0, {}};
@@ -1058,6 +1249,7 @@ bool DestroyInBucket(Bucket& bucket, u32 id, bool all) {
       }
     }
   }
+  pages.ReleaseAll();
   while (dead) {
     HeapRec* next = dead->next;
     if (gLastEmptied.load(std::memory_order_relaxed) == dead) gLastEmptied.store(nullptr, std::memory_order_relaxed);
@@ -1233,8 +1425,7 @@ BOOL KMemFree(void* ptr, const char* name, i32 line, u32) {
     Report(CodeOf(l.what), name, line);
     return 0;
   }
-  FreeBlockLocked(l.rec, l.off);
-  Unlock(l);
+  FreeChecked(l, ptr);
   if (l.guardBad) Report(KERR_HEAP_GUARD_DAMAGED, name, line);
   return 1;
 }
@@ -1292,6 +1483,9 @@ HKHEAP KMemHeapCreate(u32 options, u32 initialSize, u32) {
   }
   u64 rounded = (static_cast<u64>(initialSize) + kCommitStep - 1) / kCommitStep * kCommitStep;
   u32 commit = rounded < kFirstCommit ? kFirstCommit : rounded > kMaxExplicitCommit ? kMaxExplicitCommit : static_cast<u32>(rounded);
+  // The record is made first; it takes its id under the locks.
+  HeapRec* r = CreateRecord(kFirstExplicitId, nullptr, 0, kHeapReserve, commit, kCommitStep);
+  if (!r) Fatal(PLAT_ERROR_NOT_ENOUGH_MEMORY, "KMemHeapCreate()", KERR_LINE_FUNCTION);
   std::lock_guard<SpinLock> idLock(gExplicitIdLock);
   for (;;) {
     u32 id = gLastExplicitId == 0xFFFFFFFF ? kFirstExplicitId : gLastExplicitId + 1;
@@ -1299,14 +1493,9 @@ HKHEAP KMemHeapCreate(u32 options, u32 initialSize, u32) {
     Bucket& bucket = gBuckets[id & 0xFF];
     std::lock_guard<SpinLock> lock(bucket.lock);
     if (FirstOf(bucket, id)) continue;
-    HeapRec* r = CreateRecord(id, nullptr, 0, kHeapReserve, commit, kCommitStep);
-    if (!r) {
-      bucket.lock.unlock();
-      gExplicitIdLock.unlock();
-      Fatal(PLAT_ERROR_NOT_ENOUGH_MEMORY, "KMemHeapCreate()", KERR_LINE_FUNCTION);
-    }
-    r->next = bucket.head;
-    bucket.head = r;
+    r->id = id;
+    r->bucket = id & 0xFF;
+    Link(bucket, r);
     return id;
   }
 }
@@ -1337,8 +1526,7 @@ BOOL KMemHeapFree(HKHEAP heap, u32, void* ptr) {
     Unlock(l);
     return 0;
   }
-  FreeBlockLocked(l.rec, l.off);
-  Unlock(l);
+  FreeChecked(l, ptr);
   if (l.guardBad) Report(KERR_HEAP_GUARD_DAMAGED, "KMemHeapFree()", KERR_LINE_FUNCTION);
   return 1;
 }

@@ -2,6 +2,7 @@
 // folders and running the built programs.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -53,5 +54,20 @@ void WriteText(const std::string& path, const std::string& text);
 bool Exists(const std::string& path);
 // Copies a file, keeping its mode (so a copied program can run).
 void CopyFile(const std::string& from, const std::string& to);
+
+// A byte that the address sanitizer keeps poisoned (past a heap block's data,
+// inside a freed block), for the tests of the heaps' own checks: the guard
+// word a write past a block damages, the pattern that marks freed data.
+#if defined(__GNUC__) || defined(__clang__)
+#define VQTEST_UNCHECKED __attribute__((no_sanitize("address"), noinline))
+#else
+#define VQTEST_UNCHECKED
+#endif
+VQTEST_UNCHECKED inline void PokeUnchecked(void* block, std::size_t at, unsigned char value) {
+  static_cast<volatile unsigned char*>(block)[at] = value;
+}
+VQTEST_UNCHECKED inline unsigned char PeekUnchecked(const void* block, std::size_t at) {
+  return static_cast<const volatile unsigned char*>(block)[at];
+}
 
 }  // namespace vqtest

@@ -75,7 +75,7 @@ TEST(KMemOperatorNew, NewAndDeleteGoThroughTheHeaps) {
   PlatRegResetCache();
   KMemInitialize();  // reads the store afresh while the heaps start
   auto* p = static_cast<u8*>(KMemAlloc(10, "KMemNewTest.cpp", 1, 0));
-  p[10] = 0;
+  vqtest::PokeUnchecked(p, 10, 0);
   KErrSetLastError(0);
   failures += !KMemFree(p, "KMemNewTest.cpp", 1, 0);
   failures += KErrGetLastError() != KERR_HEAP_GUARD_DAMAGED;  // the option read took effect

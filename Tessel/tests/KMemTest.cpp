@@ -141,6 +141,47 @@ TEST(KMemFree, AnEmptyCallerHeapGoesAtTheNextAllocationElsewhere) {
   KMemFree(other, "KMemTest.ReleaseOther.cpp", 3, 0);
 }
 
+// A released heap's range waits for the next heap, which must look and behave
+// as a fresh one: the counters of a new heap, none of the old blocks, data
+// filled or zeroed as asked although the range held other bytes.
+TEST(KMemFree, AReleasedRangeServesTheNextHeapAsAFreshOne) {
+  DebugFlags fill(KMEM_DEBUG_FILL);
+  const char* old = "KMemTest.Reused.cpp";
+  std::vector<u8*> blocks;
+  for (int i = 0; i < 50; ++i) {
+    blocks.push_back(static_cast<u8*>(KMemAlloc(1000, old, 1, 0)));
+    std::memset(blocks.back(), 0x5A, 1000);
+  }
+  auto oldBase = reinterpret_cast<std::uintptr_t>(blocks[0]) & ~std::uintptr_t{0xFFFF};
+  u32 oldHeap = KMemGetHeapByPtr(blocks[0]);
+  for (u8* b : blocks) KMemFree(b, old, 1, 0);
+  void* other = KMemAlloc(16, "KMemTest.ReusedOther.cpp", 1, 0);  // releases the emptied heap
+  HEAPINFO info;
+  ASSERT_FALSE(FindHeap(oldHeap, &info));
+
+  const char* site = "KMemTest.ReusedNew.cpp";
+  auto* p = static_cast<u8*>(KMemAlloc(100, site, 1, 0));
+  auto* z = static_cast<u8*>(KMemAlloc(900, site, 1, KMEM_FLAG_ZERO));
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{0xFFFF}, oldBase);  // the range came back
+  u32 heap = KMemGetHeapByPtr(p);
+  ASSERT_TRUE(FindHeap(heap, &info));
+  EXPECT_EQ(info.committed, 4096u);
+  EXPECT_EQ(info.reservedBytes, 65536u);
+  EXPECT_EQ(info.blockCount, 2u);
+  EXPECT_EQ(info.bytesInUse, 1000u);
+  EXPECT_EQ(Blocks(heap).size(), 2u);
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(p[i], 0xEE) << i;
+  for (int i = 0; i < 900; ++i) ASSERT_EQ(z[i], 0) << i;
+  // Growing past the first page reports the commit growing as in a fresh heap.
+  void* big = KMemAlloc(5000, site, 1, 0);
+  ASSERT_TRUE(FindHeap(heap, &info));
+  EXPECT_EQ(info.committed, 8192u);
+  KMemFree(big, site, 1, 0);
+  KMemFree(p, site, 1, 0);
+  KMemFree(z, site, 1, 0);
+  KMemFree(other, "KMemTest.ReusedOther.cpp", 1, 0);
+}
+
 TEST(KMemFree, BadPointersAreRefusedWithTheirErrors) {
   const char* site = "KMemTest.Check.cpp";
   void* live = KMemAlloc(40, site, 1, KMEM_FLAG_ZERO);
@@ -190,8 +231,8 @@ TEST(KMemFree, ADamagedGuardIsReportedAndTheBlockStillFreed) {
   auto* p = static_cast<u8*>(KMemAlloc(10, site, 1, 0));
   auto* q = static_cast<u8*>(KMemAlloc(10, site, 1, 0));
   u32 heap = KMemGetHeapByPtr(p);
-  p[10] = 0;
-  p[11] = 0;  // two bytes past the data
+  vqtest::PokeUnchecked(p, 10, 0);
+  vqtest::PokeUnchecked(p, 11, 0);  // two bytes past the data
   KErrSetLastError(0);
   EXPECT_TRUE(KMemFree(p, site, 1, 0));
   EXPECT_EQ(KErrGetLastError(), KERR_HEAP_GUARD_DAMAGED);
@@ -230,7 +271,7 @@ TEST(KMemFill, PatternsMarkNewGrownAndFreedData) {
   EXPECT_EQ(z[32], 0xEE);
   EXPECT_EQ(z[199], 0xEE);
   KMemFree(p, site, 1, 0);
-  for (int i = 4; i < 32; ++i) ASSERT_EQ(p[i], 0xDD) << i;  // the first word links the free list
+  for (int i = 4; i < 32; ++i) ASSERT_EQ(vqtest::PeekUnchecked(p, i), 0xDD) << i;  // the first word links the free list
   KMemFree(z, site, 1, 0);
   KMemFree(keep, site, 1, 0);
 }
@@ -437,6 +478,62 @@ TEST(KMemProtectDeathTest, ProtectMemoryEndsDataAtAnInaccessiblePage) {
   KMemFree(p, "KMemTest.Protect.cpp", 1, 0);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KMEMTEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KMEMTEST_ASAN 1
+#endif
+#endif
+
+// Under AddressSanitizer only the data of live blocks may be touched: the byte
+// past a block (its slack, its guard word, the next block's header, a large
+// block's page tail), the header in front of it and a freed block's data are
+// reported where the faulty access happens, not at some later free.
+TEST(KMemSanitizerDeathTest, AccessesOutsideABlocksDataAreCaught) {
+#ifndef KMEMTEST_ASAN
+  GTEST_SKIP() << "needs the address-sanitizer build";
+#else
+  struct Case {
+    const char* what;
+    u32 size;
+    u32 options;
+    long at;  // from the data
+    bool freed;
+  };
+  const Case cases[] = {
+      {"one byte past a block with slack", 10, 0, 10, false},
+      {"one byte past a block without slack, onto the next header", 24, 0, 24, false},
+      {"one byte past a block, onto its guard word", 10, KMEM_DEBUG_GUARD, 10, false},
+      {"one byte past a large block", 70000, 0, 70000, false},
+      {"one byte before a block, its header", 32, 0, -1, false},
+      {"a byte of a freed block", 64, 0, 8, true},
+  };
+  const char* site = "KMemTest.Sanitizer.cpp";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DebugFlags flags(c.options);
+    auto* p = static_cast<u8*>(KMemAlloc(c.size, site, 1, 0));
+    auto* after = static_cast<u8*>(KMemAlloc(c.size, site, 1, 0));  // a live neighbour
+    p[0] = 1;
+    p[c.size - 1] = 2;  // the block's own bytes are fine
+    if (c.freed) KMemFree(p, site, 1, 0);
+    EXPECT_DEATH(p[c.at] = 3, "AddressSanitizer");
+    if (!c.freed) KMemFree(p, site, 1, 0);
+    KMemFree(after, site, 1, 0);
+  }
+  // A block that grows in place gets its new bytes; one that shrinks loses them.
+  auto* q = static_cast<u8*>(KMemAlloc(40, site, 2, 0));
+  q = static_cast<u8*>(KMemReAlloc(q, 100, site, 2, 0));
+  q[99] = 1;
+  EXPECT_DEATH(q[100] = 1, "AddressSanitizer");
+  q = static_cast<u8*>(KMemReAlloc(q, 20, site, 2, 0));
+  q[19] = 1;
+  EXPECT_DEATH(q[20] = 1, "AddressSanitizer");
+  KMemFree(q, site, 2, 0);
+#endif
+}
+
 TEST(KMemOptions, DebugMemoryAndProtectMemoryComeFromTheRegistry) {
   vqtest::TempRoot root;
   ASSERT_TRUE(KRegSaveValue("Internal", "Debug Memory", 0, 1));
@@ -444,7 +541,7 @@ TEST(KMemOptions, DebugMemoryAndProtectMemoryComeFromTheRegistry) {
   KMemDestroy();
   KMemInitialize();
   auto* p = static_cast<u8*>(KMemAlloc(10, "KMemTest.Registry.cpp", 1, 0));
-  p[10] = 0xFF;
+  vqtest::PokeUnchecked(p, 10, 0xFF);
   KErrSetLastError(0);
   EXPECT_TRUE(KMemFree(p, "KMemTest.Registry.cpp", 1, 0));
   EXPECT_EQ(KErrGetLastError(), KERR_HEAP_GUARD_DAMAGED);
@@ -465,7 +562,7 @@ TEST(KMemOptions, DebugMemoryAndProtectMemoryComeFromTheRegistry) {
 TEST(KMemOptions, TheStartUpReadsTheRegistryBeforeTheProgramsEntry) {
   if (std::getenv("KMEMTEST_CHILD")) {
     auto* p = static_cast<u8*>(KMemAlloc(10, "KMemTest.StartUp.cpp", 1, 0));
-    p[10] = 0xFF;
+    vqtest::PokeUnchecked(p, 10, 0xFF);
     KErrSetLastError(0);
     EXPECT_TRUE(KMemFree(p, "KMemTest.StartUp.cpp", 1, 0));
     EXPECT_EQ(KErrGetLastError(), KERR_HEAP_GUARD_DAMAGED);

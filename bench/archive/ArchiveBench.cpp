@@ -2,7 +2,10 @@
 // underneath: a zlib-packed file against zlib's uncompress of the very same
 // stored sectors, and a stored file against read() of the same bytes from the
 // page cache. Both in the caller's thread (read mode 0) and through the read
-// worker (read mode 1).
+// worker (read mode 1). The worker figures are meant to be taken on two cores
+// (taskset -c A,B), as the game runs them. And many small files opened, read
+// and closed one after another against pread of their stored sectors and
+// uncompress, which shows what each open and close costs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -173,5 +176,123 @@ void BM_StoredFile_PlainRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<i64>(kSize));
 }
 BENCHMARK(BM_StoredFile_PlainRead)->Arg(kSize)->Arg(16384)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- many small files ----
+
+constexpr u32 kSmallFiles = 1000;
+
+struct SmallFile {
+  std::string name;
+  Bytes plain;
+  u64 at = 0;         // the stored block's place in the archive file
+  u32 storedSize = 0;
+};
+
+struct SmallFixture {
+  std::string folder, path;
+  std::vector<SmallFile> files;
+
+  SmallFixture() {
+    folder = PlatGetFolder(PLAT_FOLDER_TEMP) + "/vq_archive_bench_small_" + std::to_string(PlatGetProcessId());
+    PlatMakeDirs(folder.c_str());
+    path = folder + "/small.yaq";
+    Bytes mixed = MixedData();
+    std::mt19937 rng(11);
+    std::vector<yaq::SourceFile> sources;
+    for (u32 i = 0; i < kSmallFiles; ++i) {
+      // 500 bytes to three sectors, from the text and the record parts of the mix.
+      u32 size = 500 + rng() % (3 * kSector - 500);
+      u32 from = (i % 2 ? kSize / 2 : 0) + rng() % (kSize / 4);
+      yaq::SourceFile f;
+      f.name = "Data\\Small\\f" + std::to_string(i) + ".bin";
+      f.data.assign(mixed.begin() + from, mixed.begin() + from + size);
+      sources.push_back(f);
+    }
+    std::string error;
+    if (!yaq::WriteArchive(path, sources, yaq::PackOptions{}, nullptr, &error)) std::abort();
+    yaq::Reader reader;
+    if (!reader.Open(path, &error)) std::abort();
+    for (const yaq::SourceFile& s : sources) {
+      const yaq::Entry& e = reader.Block(static_cast<u32>(reader.Find(s.name)));
+      files.push_back(SmallFile{s.name, s.data, reader.ArchiveStart() + e.position, e.storedSize});
+    }
+  }
+  ~SmallFixture() {
+    PlatDeleteFile(path.c_str());
+    PlatRemoveDirectory(folder.c_str());
+  }
+};
+
+SmallFixture& TheSmallFixture() {
+  static SmallFixture f;
+  return f;
+}
+
+void BM_SmallZlibFiles_KFile(benchmark::State& state) {
+  SmallFixture& fx = TheSmallFixture();
+  KFileSetIoErrorMode(KFILE_IO_STOP, nullptr);
+  HKARCHIVE a = nullptr;
+  if (!KFileOpenArchive(fx.path.c_str(), 0, 0, &a)) {
+    state.SkipWithError("cannot open the archive");
+    return;
+  }
+  Bytes out(3 * kSector);
+  bool same = true;
+  for (auto _ : state) {
+    for (const SmallFile& sf : fx.files) {
+      HKFILE f = nullptr;
+      if (KFileOpenFileEx(a, sf.name.c_str(), 0, &f) != KFILE_IN_ARCHIVE) {
+        state.SkipWithError("cannot open a file");
+        break;
+      }
+      u32 got = 0;
+      if (!KFileReadFile(f, out.data(), static_cast<u32>(sf.plain.size()), &got, nullptr)) state.SkipWithError("read failed");
+      same = same && got == sf.plain.size() && std::memcmp(out.data(), sf.plain.data(), got) == 0;
+      KFileCloseFile(f);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  if (!same) state.SkipWithError("wrong bytes");
+  state.SetItemsProcessed(state.iterations() * kSmallFiles);
+  KFileCloseArchive(a);
+}
+BENCHMARK(BM_SmallZlibFiles_KFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One pread of each stored block (sector offsets and sectors), then the
+// sectors through uncompress, or copied when the packer stored them as they are.
+void BM_SmallZlibFiles_PlainUncompress(benchmark::State& state) {
+  SmallFixture& fx = TheSmallFixture();
+  int fd = ::open(fx.path.c_str(), O_RDONLY);
+  Bytes stored(4 * kSector), out(3 * kSector);
+  bool same = true;
+  for (auto _ : state) {
+    for (const SmallFile& sf : fx.files) {
+      if (::pread(fd, stored.data(), sf.storedSize, static_cast<off_t>(sf.at)) != static_cast<ssize_t>(sf.storedSize)) {
+        state.SkipWithError("read failed");
+        break;
+      }
+      u32 size = static_cast<u32>(sf.plain.size());
+      u32 count = (size + kSector - 1) / kSector;
+      for (u32 i = 0; i < count; ++i) {
+        u32 from, to;
+        std::memcpy(&from, stored.data() + i * 4, 4);
+        std::memcpy(&to, stored.data() + i * 4 + 4, 4);
+        u32 want = std::min(kSector, size - i * kSector);
+        if (to - from == want) {
+          std::memcpy(out.data() + i * kSector, stored.data() + from, want);
+        } else {
+          uLongf n = want;
+          uncompress(out.data() + i * kSector, &n, stored.data() + from + 1, to - from - 1);
+        }
+      }
+      same = same && std::memcmp(out.data(), sf.plain.data(), size) == 0;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  ::close(fd);
+  if (!same) state.SkipWithError("wrong bytes");
+  state.SetItemsProcessed(state.iterations() * kSmallFiles);
+}
+BENCHMARK(BM_SmallZlibFiles_PlainUncompress)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -140,13 +140,17 @@ void Report(benchmark::State& state, const Corpus& c, size_t coded) {
 void BM_HuffmanDecode(benchmark::State& state) {
   const Corpus& c = TheCorpus();
   u8 out[1032];
+  bool same = true;
   for (auto _ : state) {
-    for (const Bytes& f : c.coded) {
+    for (std::size_t i = 0; i < c.coded.size(); ++i) {
+      const Bytes& f = c.coded[i];
       const u32 n = HuffmanDecode(out, sizeof(out), f.data(), static_cast<u32>(f.size()));
-      benchmark::DoNotOptimize(n);
+      // Each frame must come back as it was sent; the compare costs about 1%.
+      same = same && n == c.plain[i].size() && std::memcmp(out, c.plain[i].data(), n) == 0;
       benchmark::DoNotOptimize(out[0]);
     }
   }
+  if (!same) state.SkipWithError("decoded bytes differ from the frames sent");
   Report(state, c, c.codedBytes);
 }
 
@@ -172,6 +176,7 @@ void BM_ZlibInflateStream(benchmark::State& state) {
     benchmark::DoNotOptimize(rc);
     benchmark::DoNotOptimize(out[0]);
   }
+  if (out != c.stream) state.SkipWithError("inflated bytes differ from the frames sent");
   Report(state, c, c.deflatedStream.size());
 }
 
@@ -180,19 +185,24 @@ void BM_ZlibInflateFrames(benchmark::State& state) {
   u8 out[1032];
   z_stream z{};
   inflateInit2(&z, -15);
+  bool same = true;
   for (auto _ : state) {
-    for (const Bytes& f : c.deflatedFrames) {
+    for (std::size_t i = 0; i < c.deflatedFrames.size(); ++i) {
+      const Bytes& f = c.deflatedFrames[i];
       inflateReset(&z);
       z.next_in = const_cast<u8*>(f.data());
       z.avail_in = static_cast<uInt>(f.size());
       z.next_out = out;
       z.avail_out = sizeof(out);
       const int rc = inflate(&z, Z_FINISH);
-      benchmark::DoNotOptimize(rc);
+      // The same check as the packet decoder's, so the two stay comparable.
+      same = same && rc == Z_STREAM_END && z.total_out == c.plain[i].size() &&
+             std::memcmp(out, c.plain[i].data(), z.total_out) == 0;
       benchmark::DoNotOptimize(out[0]);
     }
   }
   inflateEnd(&z);
+  if (!same) state.SkipWithError("inflated bytes differ from the frames sent");
   Report(state, c, c.deflatedFrameBytes);
 }
 

@@ -35,6 +35,8 @@ i32 Wrap(u32 v) { return static_cast<i32>(v); }
 // in at most 31 steps.
 i32 Power(i32 a, i32 b) {
   if (b <= 0) return 1;
+  // An even number to the 32nd power or beyond is 0 modulo 2^32.
+  if ((a & 1) == 0 && b >= 32) return 0;
   u32 base = static_cast<u32>(a);
   u32 result = 1;
   for (u32 e = static_cast<u32>(b); e != 0; e >>= 1) {
@@ -49,23 +51,6 @@ i32 Divide(i32 a, i32 b) {
   // INT_MIN / -1 overflows in hardware; its wrapped quotient is INT_MIN.
   if (b == -1) return Wrap(0u - static_cast<u32>(a));
   return a / b;
-}
-
-i32 OperandSize(u8 opcode) {
-  switch (opcode) {
-    case FORMULA_CALL:
-    case FORMULA_SYMBOL8:
-    case FORMULA_CONST8:
-      return 1;
-    case FORMULA_SYMBOL16:
-    case FORMULA_CONST16:
-      return 2;
-    case FORMULA_SYMBOL32:
-    case FORMULA_CONST32:
-      return 4;
-    default:
-      return 0;
-  }
 }
 
 struct OperatorEntry {
@@ -323,107 +308,233 @@ i32 FormulaCompile(const char* text, u8* out, i32 capacity, FormulaFunctionLooku
   return length;
 }
 
+// Threaded dispatch: each instruction jumps straight to the next one's code.
+// The top value lives in a register (tos) and the ones below it in slots
+// 1..top-1 of the stack; slot 0 always holds 0 and tos is 0 when the stack is
+// empty, so a pop from the empty stack gives 0 without a test of its own.
 i32 FormulaEvaluate(const u8* code, i32 length, FormulaResolver resolver, const FormulaFunction* functions, i32 rows,
                     void* context) {
   if (!code || length <= 0) return 0;
   if (!functions) rows = 0;
   i32 stack[FORMULA_STACK_SIZE];
-  i32 count = 0;
-  auto push = [&](i32 v) {
-    if (count < FORMULA_STACK_SIZE) stack[count++] = v;
-  };
-  auto pop = [&]() { return count ? stack[--count] : 0; };
+  stack[0] = 0;
+  i32 top = 0;  // values on the stack, tos among them
+  i32 tos = 0;
+  i32 constant = 0;  // of the instruction being run, for the operator that may follow it
+  const u8* p = code;
+  const u8* const end = code + length;
 
-  i32 pos = 0;
-  while (pos < length) {
-    const u8 opcode = code[pos++];
-    const i32 size = OperandSize(opcode);
-    if (size > length - pos) return 0;  // the operand lies beyond what may be read
-    const u8* operand = code + pos;
-    pos += size;
-    switch (opcode) {
-      case FORMULA_CALL: {
-        const i32 index = operand[0];
-        if (index >= rows) {
-          push(0);
-          break;
-        }
-        const FormulaFunction& row = functions[index];
-        if (!row.func || row.arity < 0 || row.arity > 3) {
-          push(0);
-          break;
-        }
-        i32 args[3] = {0, 0, 0};
-        for (i32 i = row.arity - 1; i >= 0; --i) args[i] = pop();
-        push(row.func(args[0], args[1], args[2], context));
-        break;
-      }
-      case FORMULA_SYMBOL8:
-      case FORMULA_SYMBOL16:
-      case FORMULA_SYMBOL32: {
-        if (!resolver) return 0;
-        const i32 symbol = opcode == FORMULA_SYMBOL8 ? operand[0] : opcode == FORMULA_SYMBOL16 ? ReadI16(operand)
-                                                                                                : ReadI32(operand);
-        push(resolver(symbol, context));
-        break;
-      }
-      case FORMULA_CONST8:
-        push(static_cast<i8>(operand[0]));
-        break;
-      case FORMULA_CONST16:
-        push(ReadI16(operand));
-        break;
-      case FORMULA_CONST32:
-        push(ReadI32(operand));
-        break;
-      case FORMULA_LT:
-      case FORMULA_GT:
-      case FORMULA_LE:
-      case FORMULA_GE:
-      case FORMULA_EQ:
-      case FORMULA_NE:
-      case FORMULA_ADD:
-      case FORMULA_SUB:
-      case FORMULA_MUL:
-      case FORMULA_DIV:
-      case FORMULA_POW: {
-        const i32 b = pop();
-        const i32 a = pop();
-        const u32 ua = static_cast<u32>(a);
-        const u32 ub = static_cast<u32>(b);
-        i32 r = 0;
-        switch (opcode) {
-          case FORMULA_LT: r = a < b; break;
-          case FORMULA_GT: r = a > b; break;
-          case FORMULA_LE: r = a <= b; break;
-          case FORMULA_GE: r = a >= b; break;
-          case FORMULA_EQ: r = a == b; break;
-          case FORMULA_NE: r = a != b; break;
-          case FORMULA_ADD: r = Wrap(ua + ub); break;
-          case FORMULA_SUB: r = Wrap(ua - ub); break;
-          case FORMULA_MUL: r = Wrap(ua * ub); break;
-          case FORMULA_DIV: r = Divide(a, b); break;
-          default: r = Power(a, b); break;
-        }
-        push(r);
-        break;
-      }
-      case FORMULA_NEG:
-        push(Wrap(0u - static_cast<u32>(pop())));
-        break;
-      case FORMULA_COND: {
-        const i32 elseValue = pop();
-        const i32 thenValue = pop();
-        if (count == 0) {
-          push(elseValue);
-        } else {
-          push(pop() != 0 ? thenValue : elseValue);
-        }
-        break;
-      }
-      default:
-        return pop();  // 0, 2, 3 and 23-255 end the formula
-    }
+  // Every byte value has its entry: 0, 2, 3 and 23-255 end the formula.
+#define FORMULA_END8 &&op_end, &&op_end, &&op_end, &&op_end, &&op_end, &&op_end, &&op_end, &&op_end
+#define FORMULA_END32 FORMULA_END8, FORMULA_END8, FORMULA_END8, FORMULA_END8
+  // Far from the end every operand fits, and no instruction checks its own.
+  static const void* const kOpcodes[256] = {
+      &&op_end,  &&op_call, &&op_end, &&op_end, &&op_sym8, &&op_sym16, &&op_sym32, &&op_const8,
+      &&op_const16, &&op_const32, &&op_lt, &&op_gt, &&op_le, &&op_ge, &&op_eq, &&op_ne,
+      &&op_add,  &&op_sub,  &&op_mul, &&op_div, &&op_pow,  &&op_neg,   &&op_cond,  &&op_end,
+      FORMULA_END8, FORMULA_END32, FORMULA_END32, FORMULA_END32, FORMULA_END32, FORMULA_END32,
+      FORMULA_END32, FORMULA_END32,
+  };
+  // Within four bytes of the end, the instructions with operands check them first.
+  static const void* const kNearEnd[256] = {
+      &&op_end,  &&near_call, &&op_end, &&op_end, &&near_sym8, &&near_sym16, &&near_sym32, &&near_const8,
+      &&near_const16, &&near_const32, &&op_lt, &&op_gt, &&op_le, &&op_ge, &&op_eq, &&op_ne,
+      &&op_add,  &&op_sub,  &&op_mul, &&op_div, &&op_pow,  &&op_neg,   &&op_cond,  &&op_end,
+      FORMULA_END8, FORMULA_END32, FORMULA_END32, FORMULA_END32, FORMULA_END32, FORMULA_END32,
+      FORMULA_END32, FORMULA_END32,
+  };
+  const u8* const farFromEnd = length > 4 ? end - 4 : code;  // before it, opcode and 4 bytes fit
+  // A small constant followed by an operator (lvl*3, blvl-1) is applied to the
+  // top at once, as pushing it and popping it again would.
+#define FORMULA_PUSH8 &&c8_push, &&c8_push, &&c8_push, &&c8_push, &&c8_push, &&c8_push, &&c8_push, &&c8_push
+#define FORMULA_PUSH32 FORMULA_PUSH8, FORMULA_PUSH8, FORMULA_PUSH8, FORMULA_PUSH8
+  static const void* const kAfterConst8[256] = {
+      FORMULA_PUSH8,   &&c8_push, &&c8_push, &&c8_lt,  &&c8_gt,  &&c8_le,  &&c8_ge,  &&c8_eq,  &&c8_ne,
+      &&c8_add,        &&c8_sub,  &&c8_mul,  &&c8_div, &&c8_pow, &&c8_push, &&c8_push, &&c8_push,
+      FORMULA_PUSH8,   FORMULA_PUSH32, FORMULA_PUSH32, FORMULA_PUSH32, FORMULA_PUSH32, FORMULA_PUSH32,
+      FORMULA_PUSH32,  FORMULA_PUSH32,
+  };
+#undef FORMULA_PUSH8
+#undef FORMULA_PUSH32
+  static_assert(FORMULA_LT == 10 && FORMULA_POW == 20, "the table above lists the operators at 10-20");
+#undef FORMULA_END8
+#undef FORMULA_END32
+
+#define FORMULA_NEXT()                                  \
+  do {                                                  \
+    if (p < farFromEnd) goto* kOpcodes[*p++];           \
+    if (p >= end) return 0;                             \
+    goto* kNearEnd[*p++];                               \
+  } while (0)
+  // The operand must lie inside what may be read, or the result is 0.
+#define FORMULA_OPERAND(n, then)        \
+  do {                                  \
+    if (end - p < (n)) return 0;        \
+    goto then;                          \
+  } while (0)
+#define FORMULA_PUSH(v)                   \
+  do {                                    \
+    const i32 pushed = (v);               \
+    if (top < FORMULA_STACK_SIZE) {       \
+      stack[top++] = tos;                 \
+      tos = pushed;                       \
+    }                                     \
+  } while (0)
+  // Pops the top into the variable named; 0 from the empty stack.
+#define FORMULA_POP(into)    \
+  do {                       \
+    into = tos;              \
+    top -= top != 0;         \
+    tos = stack[top];        \
+  } while (0)
+  // Pops b and a and pushes the expression in their place.
+#define FORMULA_BINARY(expr)            \
+  do {                                  \
+    const i32 b = tos;                  \
+    top -= top != 0;                    \
+    const i32 a = stack[top];           \
+    top += top == 0;                    \
+    tos = (expr);                       \
+    (void)a;                            \
+    (void)b;                            \
+    FORMULA_NEXT();                     \
+  } while (0)
+
+  FORMULA_NEXT();
+
+op_end:
+  return tos;
+near_call:
+  FORMULA_OPERAND(1, op_call);
+near_sym8:
+  FORMULA_OPERAND(1, op_sym8);
+near_sym16:
+  FORMULA_OPERAND(2, op_sym16);
+near_sym32:
+  FORMULA_OPERAND(4, op_sym32);
+near_const8:
+  FORMULA_OPERAND(1, op_const8);
+near_const16:
+  FORMULA_OPERAND(2, op_const16);
+near_const32:
+  FORMULA_OPERAND(4, op_const32);
+op_call: {
+  const i32 index = *p++;
+  const FormulaFunction* row = index < rows ? &functions[index] : nullptr;
+  if (!row || !row->func || row->arity < 0 || row->arity > 3) {
+    FORMULA_PUSH(0);
+    FORMULA_NEXT();
   }
-  return 0;
+  i32 args[3] = {0, 0, 0};
+  for (i32 i = row->arity - 1; i >= 0; --i) FORMULA_POP(args[i]);
+  FORMULA_PUSH(row->func(args[0], args[1], args[2], context));
+  FORMULA_NEXT();
+}
+op_sym8:
+  if (!resolver) return 0;
+  FORMULA_PUSH(resolver(*p, context));
+  p += 1;
+  FORMULA_NEXT();
+op_sym16:
+  if (!resolver) return 0;
+  FORMULA_PUSH(resolver(ReadI16(p), context));
+  p += 2;
+  FORMULA_NEXT();
+op_sym32:
+  if (!resolver) return 0;
+  FORMULA_PUSH(resolver(ReadI32(p), context));
+  p += 4;
+  FORMULA_NEXT();
+op_const8: {
+  constant = static_cast<i8>(*p);
+  p += 1;
+  if (p < end && top < FORMULA_STACK_SIZE) goto* kAfterConst8[*p];
+c8_push:
+  FORMULA_PUSH(constant);
+  FORMULA_NEXT();
+  // The operator's a is the top (0 on the empty stack, which then holds one value).
+#define FORMULA_CONST8_BINARY(expr) \
+  do {                              \
+    const i32 a = tos;              \
+    const i32 b = constant;         \
+    ++p;                            \
+    top += top == 0;                \
+    tos = (expr);                   \
+    FORMULA_NEXT();                 \
+  } while (0)
+c8_lt:
+  FORMULA_CONST8_BINARY(a < b);
+c8_gt:
+  FORMULA_CONST8_BINARY(a > b);
+c8_le:
+  FORMULA_CONST8_BINARY(a <= b);
+c8_ge:
+  FORMULA_CONST8_BINARY(a >= b);
+c8_eq:
+  FORMULA_CONST8_BINARY(a == b);
+c8_ne:
+  FORMULA_CONST8_BINARY(a != b);
+c8_add:
+  FORMULA_CONST8_BINARY(Wrap(static_cast<u32>(a) + static_cast<u32>(b)));
+c8_sub:
+  FORMULA_CONST8_BINARY(Wrap(static_cast<u32>(a) - static_cast<u32>(b)));
+c8_mul:
+  FORMULA_CONST8_BINARY(Wrap(static_cast<u32>(a) * static_cast<u32>(b)));
+c8_div:
+  FORMULA_CONST8_BINARY(Divide(a, b));
+c8_pow:
+  FORMULA_CONST8_BINARY(Power(a, b));
+#undef FORMULA_CONST8_BINARY
+}
+op_const16:
+  FORMULA_PUSH(ReadI16(p));
+  p += 2;
+  FORMULA_NEXT();
+op_const32:
+  FORMULA_PUSH(ReadI32(p));
+  p += 4;
+  FORMULA_NEXT();
+op_lt:
+  FORMULA_BINARY(a < b);
+op_gt:
+  FORMULA_BINARY(a > b);
+op_le:
+  FORMULA_BINARY(a <= b);
+op_ge:
+  FORMULA_BINARY(a >= b);
+op_eq:
+  FORMULA_BINARY(a == b);
+op_ne:
+  FORMULA_BINARY(a != b);
+op_add:
+  FORMULA_BINARY(Wrap(static_cast<u32>(a) + static_cast<u32>(b)));
+op_sub:
+  FORMULA_BINARY(Wrap(static_cast<u32>(a) - static_cast<u32>(b)));
+op_mul:
+  FORMULA_BINARY(Wrap(static_cast<u32>(a) * static_cast<u32>(b)));
+op_div:
+  FORMULA_BINARY(Divide(a, b));
+op_pow:
+  FORMULA_BINARY(Power(a, b));
+op_neg:
+  top += top == 0;  // -0 of the empty stack is pushed
+  tos = Wrap(0u - static_cast<u32>(tos));
+  FORMULA_NEXT();
+op_cond: {
+  i32 elseValue, thenValue;
+  FORMULA_POP(elseValue);
+  FORMULA_POP(thenValue);
+  if (top == 0) {
+    top = 1;
+    tos = elseValue;
+  } else {
+    tos = tos != 0 ? thenValue : elseValue;
+  }
+  FORMULA_NEXT();
+}
+#undef FORMULA_POP
+#undef FORMULA_NEXT
+#undef FORMULA_OPERAND
+#undef FORMULA_PUSH
+#undef FORMULA_BINARY
 }

@@ -493,4 +493,147 @@ TEST(Formula, CompiledFormulasEvaluate) {
   }
 }
 
+// The byte code read one instruction at a time, exactly as the instruction set
+// defines it, to hold the evaluator against on code no compiler would make.
+i32 ReferenceEvaluate(const std::vector<u8>& code, i32 length, FormulaResolver resolver,
+                      const FormulaFunction* functions, i32 rows, void* context) {
+  if (length <= 0) return 0;
+  std::vector<i32> stack;
+  auto push = [&](i32 v) {
+    if (stack.size() < FORMULA_STACK_SIZE) stack.push_back(v);
+  };
+  auto pop = [&]() -> i32 {
+    if (stack.empty()) return 0;
+    i32 v = stack.back();
+    stack.pop_back();
+    return v;
+  };
+  auto operand = [&](i32 at, i32 size) -> i64 {
+    if (at + size > length) return INT64_MIN;  // does not fit
+    u32 v = 0;
+    for (i32 i = 0; i < size; ++i) v |= static_cast<u32>(code[at + i]) << (8 * i);
+    if (size == 1) return static_cast<i8>(v);
+    if (size == 2) return static_cast<i16>(v);
+    return static_cast<i32>(v);
+  };
+  for (i32 at = 0; at < length;) {
+    const u8 op = code[at++];
+    if (op == FORMULA_CALL) {
+      if (operand(at, 1) == INT64_MIN) return 0;
+      const i32 index = code[at++];
+      if (index >= rows || !functions) {
+        push(0);
+        continue;
+      }
+      const FormulaFunction& row = functions[index];
+      if (!row.func || row.arity < 0 || row.arity > 3) {
+        push(0);
+        continue;
+      }
+      i32 args[3] = {0, 0, 0};
+      for (i32 i = row.arity - 1; i >= 0; --i) args[i] = pop();
+      push(row.func(args[0], args[1], args[2], context));
+    } else if (op >= FORMULA_SYMBOL8 && op <= FORMULA_CONST32) {
+      const i32 size = (op == FORMULA_SYMBOL8 || op == FORMULA_CONST8) ? 1 : (op == FORMULA_SYMBOL16 || op == FORMULA_CONST16) ? 2 : 4;
+      const i64 v = operand(at, size);
+      if (v == INT64_MIN) return 0;
+      at += size;
+      if (op <= FORMULA_SYMBOL32) {
+        if (!resolver) return 0;
+        push(resolver(op == FORMULA_SYMBOL8 ? static_cast<u8>(v) : static_cast<i32>(v), context));
+      } else {
+        push(static_cast<i32>(v));
+      }
+    } else if (op >= FORMULA_LT && op <= FORMULA_POW) {
+      const i32 b = pop(), a = pop();
+      const u32 ua = static_cast<u32>(a), ub = static_cast<u32>(b);
+      i32 r = 0;
+      switch (op) {
+        case FORMULA_LT: r = a < b; break;
+        case FORMULA_GT: r = a > b; break;
+        case FORMULA_LE: r = a <= b; break;
+        case FORMULA_GE: r = a >= b; break;
+        case FORMULA_EQ: r = a == b; break;
+        case FORMULA_NE: r = a != b; break;
+        case FORMULA_ADD: r = static_cast<i32>(ua + ub); break;
+        case FORMULA_SUB: r = static_cast<i32>(ua - ub); break;
+        case FORMULA_MUL: r = static_cast<i32>(ua * ub); break;
+        case FORMULA_DIV: r = b == 0 ? 0 : b == -1 ? static_cast<i32>(0u - ua) : a / b; break;
+        default: {
+          u32 p = 1;
+          for (i32 i = 0; i < b && i < 64; ++i) p *= ua;  // a^b for b < 64 is all the cases below use
+          r = b <= 0 ? 1 : static_cast<i32>(p);
+        }
+      }
+      push(r);
+    } else if (op == FORMULA_NEG) {
+      push(static_cast<i32>(0u - static_cast<u32>(pop())));
+    } else if (op == FORMULA_COND) {
+      const i32 elseValue = pop(), thenValue = pop();
+      if (stack.empty())
+        push(elseValue);
+      else
+        push(pop() != 0 ? thenValue : elseValue);
+    } else {
+      return pop();
+    }
+  }
+  return 0;
+}
+
+i32 First(i32 a, i32, i32, void*) { return a; }
+i32 Weigh(i32 a, i32 b, i32 c, void* context) {
+  return static_cast<i32>(static_cast<u32>(a) * 3u + static_cast<u32>(b) * 5u + static_cast<u32>(c) * 7u +
+                          static_cast<u32>(*static_cast<i32*>(context)));
+}
+i32 Constant(i32, i32, i32, void*) { return 41; }
+i32 Resolve(i32 symbol, void* context) { return static_cast<i32>(static_cast<u32>(symbol) * 9u + static_cast<u32>(*static_cast<i32*>(context))); }
+
+// Random code of every opcode, cut at every length, with stacks that run empty
+// and full: the evaluator gives what the instruction set says, far from the
+// end of the readable bytes and near it.
+TEST(FormulaEvaluate, RandomCodeGivesWhatTheInstructionSetSays) {
+  const FormulaFunction table[] = {{First, 1}, {Weigh, 3}, {Constant, 0}, {Weigh, 2}, {nullptr, 2}, {First, 4}};
+  const i32 rows = static_cast<i32>(sizeof(table) / sizeof(table[0]));
+  u32 seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  i32 context = 3;
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<u8> code;
+    // Every fourth program starts near or at a full stack.
+    if (round % 4 == 0)
+      for (u32 i = 0, n = 60 + next() % 8; i < n; ++i) code.insert(code.end(), {FORMULA_CONST8, static_cast<u8>(i)});
+    const int count = 1 + static_cast<int>(next() % 90);  // past the 64 slots sometimes
+    for (int i = 0; i < count; ++i) {
+      u32 pick = next() % 100;
+      u8 op;
+      if (pick < 40) op = static_cast<u8>(FORMULA_SYMBOL8 + next() % 6);       // operands
+      else if (pick < 85) op = static_cast<u8>(FORMULA_LT + next() % 13);       // operators
+      else if (pick < 95) op = FORMULA_CALL;
+      else op = static_cast<u8>(pick < 97 ? 23 + next() % 233 : next() % 4);  // ends
+      if (op == FORMULA_POW) op = FORMULA_MUL;                                 // powers have their own test
+      code.push_back(op);
+      const int size = op == FORMULA_CALL ? 1 : (op >= FORMULA_SYMBOL8 && op <= FORMULA_CONST32)
+                                                    ? ((op - FORMULA_SYMBOL8) % 3 == 0 ? 1 : (op - FORMULA_SYMBOL8) % 3 == 1 ? 2 : 4)
+                                                    : 0;
+      for (int k = 0; k < size; ++k) code.push_back(static_cast<u8>(op == FORMULA_CALL ? next() % 8 : next()));
+    }
+    if (next() % 2) code.push_back(FORMULA_END);
+    const bool withResolver = next() % 8 != 0;
+    const bool withTable = next() % 8 != 0;
+    for (i32 length = 0; length <= static_cast<i32>(code.size()); ++length) {
+      // The readable bytes end exactly at the cut, so nothing past it is read.
+      std::vector<u8> cut(code.begin(), code.begin() + length);
+      const i32 want = ReferenceEvaluate(code, length, withResolver ? Resolve : nullptr, withTable ? table : nullptr,
+                                         rows, &context);
+      const i32 got = FormulaEvaluate(cut.data(), length, withResolver ? Resolve : nullptr,
+                                      withTable ? table : nullptr, rows, &context);
+      ASSERT_EQ(got, want) << ToHex(code) << " length " << length;
+    }
+  }
+}
+
 }  // namespace
