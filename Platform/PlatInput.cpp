@@ -413,13 +413,14 @@ bool PlatInputParseScript(const char* text, std::size_t size, std::vector<PlatIn
     const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     if (!eol) eol = end;
     const char* q = p;
-    while (q < eol && (*q == ' ' || *q == '\t')) ++q;
-    if (!AtEnd(q, eol) && *q != '#') {
+    const char* stop = eol > p && eol[-1] == '\r' ? eol - 1 : eol;  // CRLF files
+    while (q < stop && (*q == ' ' || *q == '\t')) ++q;
+    if (!AtEnd(q, stop) && *q != '#') {
       PlatInputEvent e{};
       const char* why = nullptr;
-      if (std::memchr(q, 0, static_cast<std::size_t>(eol - q))) {
+      if (std::memchr(q, 0, static_cast<std::size_t>(stop - q))) {
         why = "stray NUL byte";
-      } else if (ParseLine(q, eol, &e, &why) && e.atMs < last) {
+      } else if (ParseLine(q, stop, &e, &why) && e.atMs < last) {
         why = "time goes back";
       }
       if (why) {

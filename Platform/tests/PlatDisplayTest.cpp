@@ -101,7 +101,7 @@ TEST_P(PlatDisplayTest, TheFrameDumpNumbersFromOneAndKeepsItsStepAndLimit) {
   EXPECT_EQ(rgb[1], 250);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, PlatDisplayTest, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(PlatDisplayTest, PlatDisplayTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Headless" : "Sdl");
                          });

@@ -220,7 +220,7 @@ TEST_P(PlatWindowTest, AWindowClassIsFoundHereAndFromAnotherProcess) {
   EXPECT_FALSE(seenElsewhere());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backend, PlatWindowTest, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(PlatWindowTest, PlatWindowTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Headless" : "Sdl");
                          });
