@@ -80,6 +80,9 @@ void PlatTestClockSleep(u32 ms) {
   std::unique_lock<std::mutex> lock(c.mutex);
   u64 until = c.now + ms;
   if (c.main == std::this_thread::get_id()) {
+    // A yield moves the clock a millisecond, so loops that spin on the tick
+    // with Sleep(0) still end.
+    if (ms == 0) until = c.now + 1;
     lock.unlock();
     PlatTestClockAdvanceTo(until);
     std::this_thread::yield();  // lets the threads it woke run

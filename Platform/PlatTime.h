@@ -34,7 +34,9 @@ void PlatSetClockSource(PlatClockSource source);
 // or this hook, the tick, the monotonic clock and the performance counter follow
 // a clock that moves only when the main thread (the one that switched it on)
 // sleeps or waits for a message; a sleep of any other thread waits until the
-// main thread has moved it that far. Runs are then repeatable.
+// main thread has moved it that far; the main thread's Sleep(0) counts as one
+// millisecond, so loops that wait for the tick to move still end. Runs are
+// then repeatable.
 void PlatTestClockEnable(bool on);
 bool PlatTestClockActive();
 // True on the thread that switched the test clock on.

@@ -31,13 +31,19 @@ TEST_F(PlatTestClock, OnlyTheMainThreadsSleepsMoveEveryClock) {
   u64 t0 = PlatMonotonicMs();
   u64 p0 = PlatQueryPerformanceCounter();
   u32 k0 = PlatGetTickCount();
-  PlatSleep(0);
-  EXPECT_EQ(PlatMonotonicMs(), t0);
   PlatSleep(250);
   EXPECT_EQ(PlatMonotonicMs(), t0 + 250);
   EXPECT_EQ(PlatGetTickCount(), k0 + 250);
   EXPECT_EQ(PlatQueryPerformanceCounter(), p0 + 250 * (PLAT_PERF_FREQUENCY / 1000));
   EXPECT_EQ(PlatMonotonicNs(), (t0 + 250) * 1000000ull);
+  // A loop that yields until the tick moves ends.
+  u32 k1 = PlatGetTickCount();
+  int spins = 0;
+  while (PlatGetTickCount() - k1 < 10 && spins < 1000) {
+    PlatSleep(0);
+    ++spins;
+  }
+  EXPECT_EQ(spins, 10);
   EXPECT_NE(t0, 0u);  // callers take a zero tick for "never"
 }
 
