@@ -1,4 +1,7 @@
-// Interim graphics front and sound: the settings are kept, nothing is drawn or heard.
+// Interim graphics front and sound: the settings are kept and nothing is drawn
+// or heard; the sound device is opened at start-up and closed at shut-down.
+#include "Corbel/Src/LogManager.h"
+#include "Platform/PlatSound.h"
 #include "media/VqGfx.h"
 #include "media/VqSound.h"
 
@@ -15,5 +18,19 @@ void SetGamma(u32 value) {
 void VqGfxEnableVSync() { gVSync = 1; }
 void VqGfxDisableFixedAspect() { gFixedAspect = 0; }
 
-void VqSoundInit(u32, u32) {}
-void VqSoundShutdown() {}
+namespace {
+PlatSoundDevice* gSoundDevice = nullptr;
+}
+
+void VqSoundInit(u32, u32) {
+  if (gSoundDevice) return;
+  if (PlatSoundCreateDevice(&gSoundDevice) != PLAT_DS_OK) {
+    gSoundDevice = nullptr;
+    LogPrintf("\tCouldn't initialize DirectSound");
+  }
+}
+
+void VqSoundShutdown() {
+  if (gSoundDevice) gSoundDevice->Release();
+  gSoundDevice = nullptr;
+}
