@@ -104,11 +104,12 @@ bool ShowOnSdl(DisplayState& s, SDL_Window* window) {
 
 }  // namespace
 
-void PlatDisplayConvert(const u8* pixels, u32 width, u32 height, u32 pitch, const u32 table[256], u32* out,
-                        u32 outPitch) {
+namespace {
+
+void ConvertPlain(const u8* pixels, u32 width, u32 height, u32 pitch, const u32* table, u32* out, u32 outPitch) {
   for (u32 y = 0; y < height; ++y) {
-    const u8* src = pixels + static_cast<std::size_t>(y) * pitch;
-    u32* dst = out + static_cast<std::size_t>(y) * outPitch;
+    const u8* __restrict src = pixels + static_cast<std::size_t>(y) * pitch;
+    u32* __restrict dst = out + static_cast<std::size_t>(y) * outPitch;
     u32 x = 0;
     for (; x + 4 <= width; x += 4) {
       dst[x] = table[src[x]];
@@ -117,6 +118,52 @@ void PlatDisplayConvert(const u8* pixels, u32 width, u32 height, u32 pitch, cons
       dst[x + 3] = table[src[x + 3]];
     }
     for (; x < width; ++x) dst[x] = table[src[x]];
+  }
+}
+
+// Two pixels a lookup: a table of every pair of indices, made again only when
+// the palette changes (each thread keeps its own).
+struct PairTable {
+  u32 source[256] = {};
+  std::vector<u64> pairs;
+};
+
+const u64* PairsOf(const u32* table) {
+  thread_local PairTable cache;
+  if (cache.pairs.empty() || std::memcmp(cache.source, table, sizeof(cache.source)) != 0) {
+    std::memcpy(cache.source, table, sizeof(cache.source));
+    cache.pairs.resize(65536);
+    for (u32 hi = 0; hi < 256; ++hi)
+      for (u32 lo = 0; lo < 256; ++lo) cache.pairs[hi << 8 | lo] = table[lo] | static_cast<u64>(table[hi]) << 32;
+  }
+  return cache.pairs.data();
+}
+
+void ConvertPairs(const u8* pixels, u32 width, u32 height, u32 pitch, const u32* table, u32* out, u32 outPitch) {
+  const u64* pairs = PairsOf(table);
+  for (u32 y = 0; y < height; ++y) {
+    const u8* __restrict src = pixels + static_cast<std::size_t>(y) * pitch;
+    u32* __restrict dst = out + static_cast<std::size_t>(y) * outPitch;
+    u32 x = 0;
+    for (; x + 8 <= width; x += 8) {
+      u64 s;
+      std::memcpy(&s, src + x, 8);
+      u64 p[4] = {pairs[s & 0xFFFF], pairs[(s >> 16) & 0xFFFF], pairs[(s >> 32) & 0xFFFF], pairs[s >> 48]};
+      std::memcpy(dst + x, p, sizeof(p));
+    }
+    for (; x < width; ++x) dst[x] = table[src[x]];
+  }
+}
+
+}  // namespace
+
+void PlatDisplayConvert(const u8* pixels, u32 width, u32 height, u32 pitch, const u32 table[256], u32* out,
+                        u32 outPitch) {
+  // Small frames do not pay for the pair table.
+  if (static_cast<u64>(width) * height < 65536) {
+    ConvertPlain(pixels, width, height, pitch, table, out, outPitch);
+  } else {
+    ConvertPairs(pixels, width, height, pitch, table, out, outPitch);
   }
 }
 

@@ -147,6 +147,20 @@ TEST(PlatDisplayConvert, EveryIndexGoesThroughTheTableAndTheRowsKeepTheirPitch) 
   for (u32 y = 0; y < 3; ++y)
     for (u32 x = 0; x < 9; ++x)
       EXPECT_EQ(out[y * 9 + x], x < 5 ? table[src[y * 7 + x]] : 0xDEADBEEF) << x << "," << y;
+
+  // A large frame, an odd width, and the palette changed between two frames.
+  const u32 w = 403, h = 200, pitch = 410;
+  std::vector<u8> big(pitch * h);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<u8>(i * 131 + i / 7);
+  std::vector<u32> bigOut(w * h);
+  for (u32 round = 0; round < 2; ++round) {
+    for (u32 i = 0; i < 256; ++i) table[i] = 0x01000193u * (i + round * 7);
+    PlatDisplayConvert(big.data(), w, h, pitch, table, bigOut.data(), w);
+    u32 wrong = 0;
+    for (u32 y = 0; y < h; ++y)
+      for (u32 x = 0; x < w; ++x) wrong += bigOut[y * w + x] != table[big[y * pitch + x]];
+    EXPECT_EQ(wrong, 0u) << "round " << round;
+  }
 }
 
 }  // namespace
