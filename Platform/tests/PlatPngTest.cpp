@@ -77,4 +77,34 @@ TEST(PlatPng, BadFilesFailWithAReason) {
   EXPECT_FALSE(PlatWritePng((dir / "x.png").c_str(), px.data(), 0, 16, 48));
 }
 
+TEST(PlatPng, OtherColourTypesReadAsRgb) {
+  // Small files of the other PNG colour types, shared with the fuzz corpus.
+  const struct {
+    const char* file;
+    u32 w, h;
+    std::vector<u8> rgb;
+  } cases[] = {
+      // Bits 1010 1010 1 and 1111 1111 0: white for 1, black for 0.
+      {"grey-1bit-9x2", 9, 2, [] {
+         std::vector<u8> v;
+         for (const char* bits : {"101010101", "111111110"})
+           for (const char* b = bits; *b; ++b) v.insert(v.end(), 3, *b == '1' ? 255 : 0);
+         return v;
+       }()},
+      {"palette-4bit-3x1", 3, 1, {0, 0, 0, 255, 0, 0, 0, 0, 255}},
+      {"rgba16-1x1", 1, 1, {1, 3, 5}},
+      {"grey-alpha-2x1", 2, 1, {10, 10, 10, 20, 20, 20}},
+  };
+  for (const auto& c : cases) {
+    std::vector<u8> rgb;
+    u32 w = 0, h = 0;
+    std::string why;
+    ASSERT_TRUE(PlatReadPng((vqtest::SourceDir() + "/fuzz/png_read/corpus/" + c.file).c_str(), &rgb, &w, &h, &why))
+        << c.file << ": " << why;
+    EXPECT_EQ(w, c.w) << c.file;
+    EXPECT_EQ(h, c.h) << c.file;
+    EXPECT_EQ(rgb, c.rgb) << c.file;
+  }
+}
+
 }  // namespace
