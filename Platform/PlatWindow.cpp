@@ -608,7 +608,8 @@ bool PlatAdjustWindowRectEx(PlatRect* rect, u32 style, bool, u32) {
 
 namespace {
 bool DisplayRects(int display, PlatRect* monitor, PlatRect* work) {
-  if (PlatLayerIsHeadless() || !gSdlUp) {
+  // The screen is SDL's once video runs, also before the first window.
+  if (PlatLayerIsHeadless() || !StartSdl()) {
     if (monitor) *monitor = kHeadlessDesktop;
     if (work) *work = kHeadlessWorkArea;
     return true;
