@@ -39,7 +39,7 @@ class Buffer final : public PlatSoundBuffer {
   Buffer(Device* device, const PlatSoundBufferDesc& desc, bool primary);
 
   i32 GetCurrentPosition(u32* play, u32* write) override {
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     if (play) *play = m_play;
     if (write) *write = m_play;
     return PLAT_DS_OK;
@@ -47,7 +47,7 @@ class Buffer final : public PlatSoundBuffer {
 
   i32 Lock(u32 offset, u32 bytes, void** part1, u32* size1, void** part2, u32* size2, u32 flags) override {
     if (!part1 || !size1) return PLAT_DSERR_INVALIDPARAM;
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     u32 size = static_cast<u32>(m_data.size());
     if (flags & PLAT_DSBLOCK_ENTIREBUFFER) {
       offset = 0;
@@ -65,14 +65,14 @@ class Buffer final : public PlatSoundBuffer {
   i32 Unlock(void*, u32, void*, u32) override { return PLAT_DS_OK; }
 
   i32 Play(u32, u32, u32 flags) override {
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     m_playing = true;
     m_looping = (flags & PLAT_DSBPLAY_LOOPING) != 0;
     return PLAT_DS_OK;
   }
 
   i32 SetCurrentPosition(u32 position) override {
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     if (position >= m_data.size()) return PLAT_DSERR_INVALIDPARAM;
     m_play = position;
     m_fraction = 0;
@@ -80,7 +80,7 @@ class Buffer final : public PlatSoundBuffer {
   }
 
   i32 Stop() override {
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     m_playing = false;
     return PLAT_DS_OK;
   }
@@ -88,7 +88,7 @@ class Buffer final : public PlatSoundBuffer {
   i32 SetVolume(i32 volume) override {
     if (!(m_flags & PLAT_DSBCAPS_CTRLVOLUME)) return PLAT_DSERR_CONTROLUNAVAIL;
     if (volume < PLAT_DSBVOLUME_MIN || volume > PLAT_DSBVOLUME_MAX) return PLAT_DSERR_INVALIDPARAM;
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     m_volume = volume;
     return PLAT_DS_OK;
   }
@@ -96,7 +96,7 @@ class Buffer final : public PlatSoundBuffer {
   i32 SetPan(i32 pan) override {
     if (!(m_flags & PLAT_DSBCAPS_CTRLPAN)) return PLAT_DSERR_CONTROLUNAVAIL;
     if (pan < PLAT_DSBPAN_LEFT || pan > PLAT_DSBPAN_RIGHT) return PLAT_DSERR_INVALIDPARAM;
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     m_pan = pan;
     return PLAT_DS_OK;
   }
@@ -104,7 +104,7 @@ class Buffer final : public PlatSoundBuffer {
   i32 GetVolume(i32* volume) override {
     if (!volume) return PLAT_DSERR_INVALIDPARAM;
     if (!(m_flags & PLAT_DSBCAPS_CTRLVOLUME)) return PLAT_DSERR_CONTROLUNAVAIL;
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     *volume = m_volume;
     return PLAT_DS_OK;
   }
@@ -112,21 +112,21 @@ class Buffer final : public PlatSoundBuffer {
   i32 GetPan(i32* pan) override {
     if (!pan) return PLAT_DSERR_INVALIDPARAM;
     if (!(m_flags & PLAT_DSBCAPS_CTRLPAN)) return PLAT_DSERR_CONTROLUNAVAIL;
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     *pan = m_pan;
     return PLAT_DS_OK;
   }
 
   i32 GetStatus(u32* status) override {
     if (!status) return PLAT_DSERR_INVALIDPARAM;
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     *status = (m_playing ? u32{PLAT_DSBSTATUS_PLAYING} : 0u) | (m_playing && m_looping ? u32{PLAT_DSBSTATUS_LOOPING} : 0u);
     return PLAT_DS_OK;
   }
 
   i32 GetCaps(PlatSoundBufferCaps* caps) override {
     if (!caps || caps->size != sizeof(PlatSoundBufferCaps)) return PLAT_DSERR_INVALIDPARAM;
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     *caps = PlatSoundBufferCaps{sizeof(PlatSoundBufferCaps), m_flags, static_cast<u32>(m_data.size()), 0, 0};
     return PLAT_DS_OK;
   }
@@ -137,7 +137,7 @@ class Buffer final : public PlatSoundBuffer {
     if (!ValidPcm(*format) || format->samplesPerSec < PLAT_DSBFREQUENCY_MIN ||
         format->samplesPerSec > PLAT_DSBFREQUENCY_MAX)
       return PLAT_DSERR_BADFORMAT;
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     m_format = *format;
     m_format.avgBytesPerSec = format->samplesPerSec * format->blockAlign;
     return PLAT_DS_OK;
@@ -145,7 +145,7 @@ class Buffer final : public PlatSoundBuffer {
 
   i32 GetFormat(PlatWaveFormat* format) override {
     if (!format) return PLAT_DSERR_INVALIDPARAM;
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     *format = m_format;
     return PLAT_DS_OK;
   }
@@ -155,7 +155,7 @@ class Buffer final : public PlatSoundBuffer {
     if (frequency != PLAT_DSBFREQUENCY_ORIGINAL &&
         (frequency < PLAT_DSBFREQUENCY_MIN || frequency > PLAT_DSBFREQUENCY_MAX))
       return PLAT_DSERR_INVALIDPARAM;
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     m_frequency = frequency == PLAT_DSBFREQUENCY_ORIGINAL ? m_format.samplesPerSec : frequency;
     return PLAT_DS_OK;
   }
@@ -163,7 +163,7 @@ class Buffer final : public PlatSoundBuffer {
   i32 GetFrequency(u32* frequency) override {
     if (!frequency) return PLAT_DSERR_INVALIDPARAM;
     if (!(m_flags & PLAT_DSBCAPS_CTRLFREQUENCY)) return PLAT_DSERR_CONTROLUNAVAIL;
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     *frequency = m_frequency;
     return PLAT_DS_OK;
   }
@@ -178,7 +178,7 @@ class Buffer final : public PlatSoundBuffer {
 
   // The null device's playback: the position moves by bytes.
   void Advance(u32 bytes) {
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     if (!m_playing) return;
     u64 size = m_data.size();
     u64 next = static_cast<u64>(m_play) + bytes;
@@ -193,7 +193,7 @@ class Buffer final : public PlatSoundBuffer {
   }
 
   bool Peek(u32 offset, void* out, u32 size) {
-    std::lock_guard<std::recursive_mutex> hold(Lock());
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     if (offset > m_data.size() || size > m_data.size() - offset) return false;
     std::memcpy(out, m_data.data() + offset, size);
     return true;
@@ -256,7 +256,7 @@ class Buffer final : public PlatSoundBuffer {
   Device* Owner() const { return m_device; }
 
  private:
-  std::recursive_mutex& Lock();
+  std::recursive_mutex& DeviceMutex();
 
   Device* m_device;
   u32 m_flags;
@@ -405,7 +405,7 @@ Buffer::Buffer(Device* device, const PlatSoundBufferDesc& desc, bool primary)
       m_format(*desc.format),
       m_frequency(desc.format->samplesPerSec) {}
 
-std::recursive_mutex& Buffer::Lock() { return m_device->Mutex(); }
+std::recursive_mutex& Buffer::DeviceMutex() { return m_device->Mutex(); }
 
 u32 Buffer::Release() {
   u32 left = --m_refs;
