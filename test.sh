@@ -14,13 +14,15 @@ cmake --build build -j "$jobs"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+# Reports from inside SDL2 and the system libraries it loads are not ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/sanitizers/lsan.supp}"
 
 # Thread stress tests under ThreadSanitizer.
 mapfile -t stress < <(find . -path ./build -prune -o -name '*StressTest.cpp' -print | xargs -r -n1 basename | sed 's/\.cpp$//' | sort)
 if [ ${#stress[@]} -gt 0 ]; then
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVQ_TSAN=ON >/dev/null
   cmake --build build/tsan -j "$jobs" --target "${stress[@]}"
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" \
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/sanitizers/tsan.supp" \
     ctest --test-dir build/tsan -L stress -j "$jobs" --output-on-failure
 fi
 

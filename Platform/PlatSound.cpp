@@ -1,20 +1,45 @@
+// Sound devices: one buffer type for all three kinds. The null device moves
+// play positions only when a test does; the mixer device sums its playing
+// buffers into 22050 Hz 16-bit stereo when asked, and the SDL device is the
+// mixer with SDL's audio thread asking.
 #include "Platform/PlatSound.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 namespace {
 
-class NullDevice;
+enum class Kind { Null, Mixer, Sdl };
 
-class NullBuffer final : public PlatSoundBuffer {
+constexpr u32 kOutRate = 22050;
+constexpr u32 kPrimaryBytes = 8192;  // what the primary buffer reports; it holds no sound
+
+bool ValidPcm(const PlatWaveFormat& f) {
+  return f.formatTag == PLAT_WAVE_FORMAT_PCM && f.channels >= 1 && f.channels <= 2 && f.blockAlign != 0 &&
+         (f.bitsPerSample == 8 || f.bitsPerSample == 16) && f.blockAlign == f.channels * f.bitsPerSample / 8;
+}
+
+// Hundredths of a decibel to a gain; the bottom of the range is silence.
+float Gain(i32 millibels) {
+  if (millibels <= PLAT_DSBVOLUME_MIN) return 0.0f;
+  if (millibels >= 0) return 1.0f;
+  return std::pow(10.0f, static_cast<float>(millibels) / 2000.0f);
+}
+
+class Device;
+
+class Buffer final : public PlatSoundBuffer {
  public:
-  NullBuffer(NullDevice* device, const PlatSoundBufferDesc& desc);
+  Buffer(Device* device, const PlatSoundBufferDesc& desc, bool primary);
 
   i32 GetCurrentPosition(u32* play, u32* write) override {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     if (play) *play = m_play;
     if (write) *write = m_play;
     return PLAT_DS_OK;
@@ -22,7 +47,7 @@ class NullBuffer final : public PlatSoundBuffer {
 
   i32 Lock(u32 offset, u32 bytes, void** part1, u32* size1, void** part2, u32* size2, u32 flags) override {
     if (!part1 || !size1) return PLAT_DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     u32 size = static_cast<u32>(m_data.size());
     if (flags & PLAT_DSBLOCK_ENTIREBUFFER) {
       offset = 0;
@@ -40,21 +65,22 @@ class NullBuffer final : public PlatSoundBuffer {
   i32 Unlock(void*, u32, void*, u32) override { return PLAT_DS_OK; }
 
   i32 Play(u32, u32, u32 flags) override {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     m_playing = true;
     m_looping = (flags & PLAT_DSBPLAY_LOOPING) != 0;
     return PLAT_DS_OK;
   }
 
   i32 SetCurrentPosition(u32 position) override {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     if (position >= m_data.size()) return PLAT_DSERR_INVALIDPARAM;
     m_play = position;
+    m_fraction = 0;
     return PLAT_DS_OK;
   }
 
   i32 Stop() override {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     m_playing = false;
     return PLAT_DS_OK;
   }
@@ -62,7 +88,7 @@ class NullBuffer final : public PlatSoundBuffer {
   i32 SetVolume(i32 volume) override {
     if (!(m_flags & PLAT_DSBCAPS_CTRLVOLUME)) return PLAT_DSERR_CONTROLUNAVAIL;
     if (volume < PLAT_DSBVOLUME_MIN || volume > PLAT_DSBVOLUME_MAX) return PLAT_DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     m_volume = volume;
     return PLAT_DS_OK;
   }
@@ -70,7 +96,7 @@ class NullBuffer final : public PlatSoundBuffer {
   i32 SetPan(i32 pan) override {
     if (!(m_flags & PLAT_DSBCAPS_CTRLPAN)) return PLAT_DSERR_CONTROLUNAVAIL;
     if (pan < PLAT_DSBPAN_LEFT || pan > PLAT_DSBPAN_RIGHT) return PLAT_DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     m_pan = pan;
     return PLAT_DS_OK;
   }
@@ -78,7 +104,7 @@ class NullBuffer final : public PlatSoundBuffer {
   i32 GetVolume(i32* volume) override {
     if (!volume) return PLAT_DSERR_INVALIDPARAM;
     if (!(m_flags & PLAT_DSBCAPS_CTRLVOLUME)) return PLAT_DSERR_CONTROLUNAVAIL;
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     *volume = m_volume;
     return PLAT_DS_OK;
   }
@@ -86,23 +112,73 @@ class NullBuffer final : public PlatSoundBuffer {
   i32 GetPan(i32* pan) override {
     if (!pan) return PLAT_DSERR_INVALIDPARAM;
     if (!(m_flags & PLAT_DSBCAPS_CTRLPAN)) return PLAT_DSERR_CONTROLUNAVAIL;
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     *pan = m_pan;
     return PLAT_DS_OK;
   }
 
   i32 GetStatus(u32* status) override {
     if (!status) return PLAT_DSERR_INVALIDPARAM;
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     *status = (m_playing ? u32{PLAT_DSBSTATUS_PLAYING} : 0u) | (m_playing && m_looping ? u32{PLAT_DSBSTATUS_LOOPING} : 0u);
     return PLAT_DS_OK;
+  }
+
+  i32 GetCaps(PlatSoundBufferCaps* caps) override {
+    if (!caps || caps->size != sizeof(PlatSoundBufferCaps)) return PLAT_DSERR_INVALIDPARAM;
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    *caps = PlatSoundBufferCaps{sizeof(PlatSoundBufferCaps), m_flags, static_cast<u32>(m_data.size()), 0, 0};
+    return PLAT_DS_OK;
+  }
+
+  i32 SetFormat(const PlatWaveFormat* format) override {
+    if (!m_primary) return PLAT_DSERR_INVALIDCALL;
+    if (!format) return PLAT_DSERR_INVALIDPARAM;
+    if (!ValidPcm(*format) || format->samplesPerSec < PLAT_DSBFREQUENCY_MIN ||
+        format->samplesPerSec > PLAT_DSBFREQUENCY_MAX)
+      return PLAT_DSERR_BADFORMAT;
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    m_format = *format;
+    m_format.avgBytesPerSec = format->samplesPerSec * format->blockAlign;
+    return PLAT_DS_OK;
+  }
+
+  i32 GetFormat(PlatWaveFormat* format) override {
+    if (!format) return PLAT_DSERR_INVALIDPARAM;
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    *format = m_format;
+    return PLAT_DS_OK;
+  }
+
+  i32 SetFrequency(u32 frequency) override {
+    if (!(m_flags & PLAT_DSBCAPS_CTRLFREQUENCY) || m_primary) return PLAT_DSERR_CONTROLUNAVAIL;
+    if (frequency != PLAT_DSBFREQUENCY_ORIGINAL &&
+        (frequency < PLAT_DSBFREQUENCY_MIN || frequency > PLAT_DSBFREQUENCY_MAX))
+      return PLAT_DSERR_INVALIDPARAM;
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    m_frequency = frequency == PLAT_DSBFREQUENCY_ORIGINAL ? m_format.samplesPerSec : frequency;
+    return PLAT_DS_OK;
+  }
+
+  i32 GetFrequency(u32* frequency) override {
+    if (!frequency) return PLAT_DSERR_INVALIDPARAM;
+    if (!(m_flags & PLAT_DSBCAPS_CTRLFREQUENCY)) return PLAT_DSERR_CONTROLUNAVAIL;
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    *frequency = m_frequency;
+    return PLAT_DS_OK;
+  }
+
+  i32 QueryInterface(PlatSoundInterface, void** out) override {
+    if (out) *out = nullptr;
+    return PLAT_DSERR_NOINTERFACE;
   }
 
   u32 AddRef() override { return ++m_refs; }
   u32 Release() override;
 
+  // The null device's playback: the position moves by bytes.
   void Advance(u32 bytes) {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     if (!m_playing) return;
     u64 size = m_data.size();
     u64 next = static_cast<u64>(m_play) + bytes;
@@ -117,91 +193,290 @@ class NullBuffer final : public PlatSoundBuffer {
   }
 
   bool Peek(u32 offset, void* out, u32 size) {
-    std::lock_guard<std::mutex> hold(m_lock);
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
     if (offset > m_data.size() || size > m_data.size() - offset) return false;
     std::memcpy(out, m_data.data() + offset, size);
     return true;
   }
 
-  NullDevice* Device() const { return m_device; }
+  // Adds frames frames of the playing buffer into the stereo sums, moving its
+  // position by its rate against the output's. The device lock is held.
+  void MixInto(float* sums, u32 frames) {
+    if (!m_playing || m_primary || m_data.empty()) return;
+    const float volume = Gain(m_volume);
+    const float left = volume * (m_pan > 0 ? Gain(-m_pan) : 1.0f);
+    const float right = volume * (m_pan < 0 ? Gain(m_pan) : 1.0f);
+    const u32 block = m_format.blockAlign;
+    const u32 count = static_cast<u32>(m_data.size()) / block;
+    if (count == 0) return;
+    // The step through the buffer, in frames, as 32.32 fixed point.
+    const u64 step = (static_cast<u64>(m_frequency) << 32) / kOutRate;
+    u64 at = (static_cast<u64>(m_play / block) << 32) | m_fraction;
+    const u8* data = m_data.data();
+    const bool sixteen = m_format.bitsPerSample == 16;
+    const bool stereo = m_format.channels == 2;
+    for (u32 i = 0; i < frames; ++i) {
+      u32 frame = static_cast<u32>(at >> 32);
+      if (frame >= count) {
+        if (!m_looping) {
+          m_playing = false;
+          at = 0;
+          break;
+        }
+        frame %= count;
+        at = (static_cast<u64>(frame) << 32) | (at & 0xFFFFFFFFu);
+      }
+      const u8* p = data + static_cast<std::size_t>(frame) * block;
+      float l, r;
+      if (sixteen) {
+        l = static_cast<float>(static_cast<i16>(p[0] | p[1] << 8));
+        r = stereo ? static_cast<float>(static_cast<i16>(p[2] | p[3] << 8)) : l;
+      } else {
+        l = static_cast<float>((p[0] - 128) * 256);
+        r = stereo ? static_cast<float>((p[1] - 128) * 256) : l;
+      }
+      sums[i * 2] += l * left;
+      sums[i * 2 + 1] += r * right;
+      at += step;
+    }
+    u32 frame = static_cast<u32>(at >> 32);
+    if (m_playing && frame >= count) {
+      if (m_looping) {
+        frame %= count;
+      } else {
+        m_playing = false;
+        frame = 0;
+        at = 0;
+      }
+    }
+    m_play = frame * block;
+    m_fraction = static_cast<u32>(at);
+  }
+
+  Device* Owner() const { return m_device; }
 
  private:
-  NullDevice* m_device;
+  std::recursive_mutex& DeviceMutex();
+
+  Device* m_device;
   u32 m_flags;
-  std::mutex m_lock;
+  bool m_primary;
   std::vector<u8> m_data;
+  PlatWaveFormat m_format{};
   u32 m_play = 0;
+  u32 m_fraction = 0;
   bool m_playing = false;
   bool m_looping = false;
   i32 m_volume = 0;
   i32 m_pan = 0;
+  u32 m_frequency = 0;
   std::atomic<u32> m_refs{1};
 };
 
-class NullDevice final : public PlatSoundDevice {
+class Device final : public PlatSoundDevice {
  public:
+  explicit Device(Kind kind) : m_kind(kind) {}
+
+  // Opens SDL's output at the primary format; false when SDL has none.
+  bool OpenSdl() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    m_sdlAudioUp = true;
+    SDL_AudioSpec want{}, have{};
+    want.freq = kOutRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 512;
+    want.callback = &Device::SdlCallback;
+    want.userdata = this;
+    m_sdl = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (m_sdl == 0) return false;
+    SDL_PauseAudioDevice(m_sdl, 0);
+    return true;
+  }
+
   i32 CreateSoundBuffer(const PlatSoundBufferDesc* desc, PlatSoundBuffer** out) override {
     if (!out) return PLAT_DSERR_INVALIDPARAM;
     *out = nullptr;
-    if (!desc || desc->bufferBytes == 0 || !desc->format) return PLAT_DSERR_INVALIDPARAM;
-    const PlatWaveFormat& f = *desc->format;
-    if (f.formatTag != PLAT_WAVE_FORMAT_PCM || f.channels == 0 || f.blockAlign == 0 ||
-        (f.bitsPerSample != 8 && f.bitsPerSample != 16))
-      return PLAT_DSERR_BADFORMAT;
+    if (!desc) return PLAT_DSERR_INVALIDPARAM;
+    if (desc->flags & PLAT_DSBCAPS_PRIMARYBUFFER) {
+      if (desc->bufferBytes != 0 || desc->format) return PLAT_DSERR_INVALIDPARAM;
+      std::lock_guard<std::recursive_mutex> hold(m_lock);
+      if (m_primary) {
+        m_primary->AddRef();
+      } else {
+        static const PlatWaveFormat kDefault{PLAT_WAVE_FORMAT_PCM, 2, kOutRate, kOutRate * 4, 4, 16};
+        PlatSoundBufferDesc d{desc->flags, kPrimaryBytes, &kDefault};
+        AddRef();
+        m_primary = new Buffer(this, d, true);
+        m_buffers.push_back(m_primary);
+      }
+      *out = m_primary;
+      return PLAT_DS_OK;
+    }
+    if (desc->bufferBytes == 0 || !desc->format) return PLAT_DSERR_INVALIDPARAM;
+    if (!ValidPcm(*desc->format)) return PLAT_DSERR_BADFORMAT;
+    if (desc->bufferBytes < desc->format->blockAlign) return PLAT_DSERR_INVALIDPARAM;
     AddRef();  // each buffer keeps its device
-    ++m_buffers;
-    *out = new NullBuffer(this, *desc);
+    auto* b = new Buffer(this, *desc, false);
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    m_buffers.push_back(b);
+    *out = b;
     return PLAT_DS_OK;
   }
+
+  i32 SetCooperativeLevel(PlatHwnd, u32 level) override {
+    return level >= PLAT_DSSCL_NORMAL && level <= PLAT_DSSCL_WRITEPRIMARY ? PLAT_DS_OK : PLAT_DSERR_INVALIDPARAM;
+  }
+
+  i32 GetCaps(PlatSoundCaps* caps) override {
+    if (!caps || caps->size != sizeof(PlatSoundCaps)) return PLAT_DSERR_INVALIDPARAM;
+    std::memset(caps, 0, sizeof(*caps));
+    caps->size = sizeof(PlatSoundCaps);
+    caps->flags = PLAT_DSCAPS_PRIMARYMONO | PLAT_DSCAPS_PRIMARYSTEREO | PLAT_DSCAPS_PRIMARY8BIT |
+                  PLAT_DSCAPS_PRIMARY16BIT | PLAT_DSCAPS_EMULDRIVER | PLAT_DSCAPS_SECONDARYMONO |
+                  PLAT_DSCAPS_SECONDARYSTEREO | PLAT_DSCAPS_SECONDARY8BIT | PLAT_DSCAPS_SECONDARY16BIT;
+    caps->minSecondarySampleRate = PLAT_DSBFREQUENCY_MIN;
+    caps->maxSecondarySampleRate = PLAT_DSBFREQUENCY_MAX;
+    caps->primaryBuffers = 1;
+    return PLAT_DS_OK;  // no hardware buffers, 3D or otherwise
+  }
+
   u32 AddRef() override { return ++m_refs; }
   u32 Release() override {
     u32 left = --m_refs;
     if (left == 0) delete this;
     return left;
   }
-  void BufferGone() {
-    --m_buffers;
+
+  void BufferGone(Buffer* b) {
+    {
+      std::lock_guard<std::recursive_mutex> hold(m_lock);
+      m_buffers.erase(std::remove(m_buffers.begin(), m_buffers.end(), b), m_buffers.end());
+      if (m_primary == b) m_primary = nullptr;
+    }
     Release();
   }
-  u32 Buffers() const { return m_buffers.load(); }
+
+  u32 Buffers() {
+    std::lock_guard<std::recursive_mutex> hold(m_lock);
+    return static_cast<u32>(m_buffers.size());
+  }
+
+  void Render(i16* out, u32 frames) {
+    m_sums.assign(static_cast<std::size_t>(frames) * 2, 0.0f);
+    {
+      std::lock_guard<std::recursive_mutex> hold(m_lock);
+      for (Buffer* b : m_buffers) b->MixInto(m_sums.data(), frames);
+    }
+    for (std::size_t i = 0; i < m_sums.size(); ++i) {
+      float v = std::nearbyint(m_sums[i]);
+      out[i] = static_cast<i16>(v > 32767.0f ? 32767.0f : v < -32768.0f ? -32768.0f : v);
+    }
+  }
+
+  Kind GetKind() const { return m_kind; }
+  std::recursive_mutex& Mutex() { return m_lock; }
 
  private:
+  ~Device() override {
+    if (m_sdl) SDL_CloseAudioDevice(m_sdl);  // waits for a running callback
+    if (m_sdlAudioUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  static void SdlCallback(void* self, Uint8* stream, int len) {
+    static_cast<Device*>(self)->Render(reinterpret_cast<i16*>(stream), static_cast<u32>(len) / 4);
+  }
+
+  Kind m_kind;
+  std::recursive_mutex m_lock;
+  std::vector<Buffer*> m_buffers;
+  Buffer* m_primary = nullptr;
+  std::vector<float> m_sums;
+  SDL_AudioDeviceID m_sdl = 0;
+  bool m_sdlAudioUp = false;
   std::atomic<u32> m_refs{1};
-  std::atomic<u32> m_buffers{0};
 };
 
-NullBuffer::NullBuffer(NullDevice* device, const PlatSoundBufferDesc& desc)
-    : m_device(device), m_flags(desc.flags), m_data(desc.bufferBytes, 0) {}
+Buffer::Buffer(Device* device, const PlatSoundBufferDesc& desc, bool primary)
+    : m_device(device),
+      m_flags(desc.flags),
+      m_primary(primary),
+      m_data(desc.bufferBytes, 0),
+      m_format(*desc.format),
+      m_frequency(desc.format->samplesPerSec) {}
 
-u32 NullBuffer::Release() {
+std::recursive_mutex& Buffer::DeviceMutex() { return m_device->Mutex(); }
+
+u32 Buffer::Release() {
   u32 left = --m_refs;
   if (left == 0) {
-    NullDevice* device = m_device;
+    Device* device = m_device;
+    device->BufferGone(this);  // out of the mixer's list before it goes
     delete this;
-    device->BufferGone();
   }
   return left;
 }
 
-NullBuffer* AsNull(PlatSoundBuffer* buffer) { return dynamic_cast<NullBuffer*>(buffer); }
+Buffer* AsNull(PlatSoundBuffer* buffer) {
+  auto* b = dynamic_cast<Buffer*>(buffer);
+  return b && b->Owner()->GetKind() == Kind::Null ? b : nullptr;
+}
 
 }  // namespace
 
-PlatSoundDevice* PlatSoundCreateNullDevice() { return new NullDevice; }
+PlatSoundDevice* PlatSoundCreateNullDevice() { return new Device(Kind::Null); }
+PlatSoundDevice* PlatSoundCreateMixerDevice() { return new Device(Kind::Mixer); }
+
+i32 PlatSoundCreateDevice(PlatSoundDevice** out) {
+  if (!out) return PLAT_DSERR_INVALIDPARAM;
+  *out = nullptr;
+  if (PlatLayerIsHeadless()) {
+    *out = PlatSoundCreateNullDevice();
+    return PLAT_DS_OK;
+  }
+  auto* d = new Device(Kind::Sdl);
+  if (!d->OpenSdl()) {
+    d->Release();
+    return PLAT_DSERR_NODRIVER;
+  }
+  *out = d;
+  return PLAT_DS_OK;
+}
+
+const char* PlatSoundDeviceKind(PlatSoundDevice* device) {
+  auto* d = dynamic_cast<Device*>(device);
+  if (!d) return "";
+  return d->GetKind() == Kind::Null ? "null" : d->GetKind() == Kind::Sdl ? "sdl" : "mixer";
+}
+
+i32 PlatSoundEnumerate(PlatSoundEnumCallback callback, void* context) {
+  if (!callback) return PLAT_DSERR_INVALIDPARAM;
+  static const u8 kGuid[16] = {0x56, 0x51, 0x4D, 0x49, 0x58, 0x45, 0x52, 0x30,
+                               0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
+  callback(kGuid, "Software mixer", "", context);
+  return PLAT_DS_OK;
+}
+
+bool PlatSoundMixerRender(PlatSoundDevice* device, i16* stereo, u32 frames) {
+  auto* d = dynamic_cast<Device*>(device);
+  if (!d || d->GetKind() != Kind::Mixer || (!stereo && frames)) return false;
+  d->Render(stereo, frames);
+  return true;
+}
 
 bool PlatSoundNullAdvance(PlatSoundBuffer* buffer, u32 bytes) {
-  NullBuffer* b = AsNull(buffer);
+  Buffer* b = AsNull(buffer);
   if (!b) return false;
   b->Advance(bytes);
   return true;
 }
 
 bool PlatSoundNullPeek(PlatSoundBuffer* buffer, u32 offset, void* out, u32 size) {
-  NullBuffer* b = AsNull(buffer);
+  Buffer* b = AsNull(buffer);
   return b && out && b->Peek(offset, out, size);
 }
 
 u32 PlatSoundNullBufferCount(PlatSoundDevice* device) {
-  auto* d = dynamic_cast<NullDevice*>(device);
-  return d ? d->Buffers() : 0;
+  auto* d = dynamic_cast<Device*>(device);
+  return d && d->GetKind() == Kind::Null ? d->Buffers() : 0;
 }

@@ -1,12 +1,18 @@
 // A small sound-buffer layer shaped like the DirectSound calls the program
 // makes: a device creates secondary buffers, which are locked, filled,
-// unlocked, played (looping or not), positioned and stopped, with volume and
-// pan controls. The null device keeps each buffer's bytes in memory and plays
-// nothing: a buffer's play position moves only when PlatSoundNullAdvance moves
-// it, so tests decide how far playback has come.
+// unlocked, played (looping or not), positioned and stopped, with volume, pan
+// and frequency controls, and one primary buffer whose format is set. The
+// null device keeps each buffer's bytes in memory and plays nothing: a
+// buffer's play position moves only when PlatSoundNullAdvance moves it, so
+// tests decide how far playback has come. The SDL2 device is a software mixer:
+// SDL's audio opens at the primary format (22050 Hz, 16-bit stereo), the mixer
+// sums the playing buffers with their volume, pan and frequency, and their
+// cursors follow what SDL has taken. It has no hardware 3D buffers and no
+// property sets.
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "Platform/PlatWindow.h"
 
 // Results with the DirectSound values.
 enum : i32 {
@@ -16,10 +22,17 @@ enum : i32 {
   PLAT_DSERR_OUTOFMEMORY = static_cast<i32>(0x8007000E),
   PLAT_DSERR_CONTROLUNAVAIL = static_cast<i32>(0x8878001E),
   PLAT_DSERR_BADFORMAT = static_cast<i32>(0x88780064),
+  PLAT_DSERR_INVALIDCALL = static_cast<i32>(0x88780032),
+  PLAT_DSERR_NODRIVER = static_cast<i32>(0x88780078),
+  PLAT_DSERR_UNSUPPORTED = static_cast<i32>(0x80004001),
+  PLAT_DSERR_NOINTERFACE = static_cast<i32>(0x80004002),
 };
 
 // Buffer capabilities.
 enum : u32 {
+  PLAT_DSBCAPS_PRIMARYBUFFER = 0x1,
+  PLAT_DSBCAPS_STATIC = 0x2,
+  PLAT_DSBCAPS_CTRL3D = 0x10,
   PLAT_DSBCAPS_CTRLFREQUENCY = 0x20,
   PLAT_DSBCAPS_CTRLPAN = 0x40,
   PLAT_DSBCAPS_CTRLVOLUME = 0x80,
@@ -38,6 +51,45 @@ inline constexpr i32 PLAT_DSBPAN_LEFT = -10000;
 inline constexpr i32 PLAT_DSBPAN_RIGHT = 10000;
 
 inline constexpr u16 PLAT_WAVE_FORMAT_PCM = 1;
+
+// Cooperative levels.
+enum : u32 { PLAT_DSSCL_NORMAL = 1, PLAT_DSSCL_PRIORITY = 2, PLAT_DSSCL_EXCLUSIVE = 3, PLAT_DSSCL_WRITEPRIMARY = 4 };
+// Device capability flags.
+enum : u32 {
+  PLAT_DSCAPS_PRIMARYMONO = 0x1,
+  PLAT_DSCAPS_PRIMARYSTEREO = 0x2,
+  PLAT_DSCAPS_PRIMARY8BIT = 0x4,
+  PLAT_DSCAPS_PRIMARY16BIT = 0x8,
+  PLAT_DSCAPS_EMULDRIVER = 0x20,
+  PLAT_DSCAPS_SECONDARYMONO = 0x100,
+  PLAT_DSCAPS_SECONDARYSTEREO = 0x200,
+  PLAT_DSCAPS_SECONDARY8BIT = 0x400,
+  PLAT_DSCAPS_SECONDARY16BIT = 0x800,
+};
+inline constexpr u32 PLAT_DSBFREQUENCY_MIN = 100;
+inline constexpr u32 PLAT_DSBFREQUENCY_MAX = 100000;
+inline constexpr u32 PLAT_DSBFREQUENCY_ORIGINAL = 0;
+
+// The device's capabilities (size must be set to 96 before the query).
+struct PlatSoundCaps {
+  u32 size, flags, minSecondarySampleRate, maxSecondarySampleRate, primaryBuffers;
+  u32 maxHwMixingAllBuffers, maxHwMixingStaticBuffers, maxHwMixingStreamingBuffers;
+  u32 freeHwMixingAllBuffers, freeHwMixingStaticBuffers, freeHwMixingStreamingBuffers;
+  u32 maxHw3DAllBuffers, maxHw3DStaticBuffers, maxHw3DStreamingBuffers;
+  u32 freeHw3DAllBuffers, freeHw3DStaticBuffers, freeHw3DStreamingBuffers;
+  u32 totalHwMemBytes, freeHwMemBytes, maxContigFreeHwMemBytes;
+  u32 unlockTransferRateHwBuffers, playCpuOverheadSwBuffers, reserved1, reserved2;
+};
+static_assert(sizeof(PlatSoundCaps) == 96);
+
+// A buffer's capabilities (size must be set to 20).
+struct PlatSoundBufferCaps {
+  u32 size, flags, bufferBytes, unlockTransferRate, playCpuOverhead;
+};
+static_assert(sizeof(PlatSoundBufferCaps) == 20);
+
+// Interfaces a buffer may be asked for.
+enum PlatSoundInterface : u32 { PLAT_SOUND_IID_3DBUFFER = 1, PLAT_SOUND_IID_PROPERTYSET = 2 };
 
 struct PlatWaveFormat {
   u16 formatTag;
@@ -70,6 +122,17 @@ class PlatSoundBuffer {
   virtual i32 GetVolume(i32* volume) = 0;
   virtual i32 GetPan(i32* pan) = 0;
   virtual i32 GetStatus(u32* status) = 0;
+  // The buffer's flags and size.
+  virtual i32 GetCaps(PlatSoundBufferCaps* caps) = 0;
+  // The primary buffer's format (DSERR_INVALIDCALL on a secondary buffer).
+  virtual i32 SetFormat(const PlatWaveFormat* format) = 0;
+  virtual i32 GetFormat(PlatWaveFormat* format) = 0;
+  // The playback rate in samples a second; PLAT_DSBFREQUENCY_ORIGINAL restores
+  // the format's. Needs PLAT_DSBCAPS_CTRLFREQUENCY.
+  virtual i32 SetFrequency(u32 frequency) = 0;
+  virtual i32 GetFrequency(u32* frequency) = 0;
+  // Neither 3D buffers nor property sets exist: DSERR_NOINTERFACE.
+  virtual i32 QueryInterface(PlatSoundInterface which, void** out) = 0;
   virtual u32 AddRef() = 0;
   // Drops one reference; the last one frees the buffer. Returns what is left.
   virtual u32 Release() = 0;
@@ -80,7 +143,11 @@ class PlatSoundBuffer {
 
 class PlatSoundDevice {
  public:
+  // A desc with PLAT_DSBCAPS_PRIMARYBUFFER (no size, no format) gives the
+  // device's one primary buffer, with another reference.
   virtual i32 CreateSoundBuffer(const PlatSoundBufferDesc* desc, PlatSoundBuffer** out) = 0;
+  virtual i32 SetCooperativeLevel(PlatHwnd window, u32 level) = 0;
+  virtual i32 GetCaps(PlatSoundCaps* caps) = 0;
   virtual u32 AddRef() = 0;
   virtual u32 Release() = 0;
 
@@ -90,6 +157,23 @@ class PlatSoundDevice {
 
 // A device whose buffers play nothing (reference count 1).
 PlatSoundDevice* PlatSoundCreateNullDevice();
+
+// The device of the layer's backend: the null device when headless, else the
+// SDL2 mixer on SDL's default output. DSERR_NODRIVER when SDL has no audio
+// device, so sound stays off.
+i32 PlatSoundCreateDevice(PlatSoundDevice** out);
+// "sdl" or "null".
+const char* PlatSoundDeviceKind(PlatSoundDevice* device);
+
+// The sound devices: one, "Software mixer". The callback gets its identifier
+// (16 bytes), description and module name; false stops the enumeration.
+using PlatSoundEnumCallback = bool (*)(const u8* guid, const char* description, const char* module, void* context);
+i32 PlatSoundEnumerate(PlatSoundEnumCallback callback, void* context);
+
+// The SDL2 device's mixer without SDL output (tests, benchmarks): what the
+// device would hand SDL for frames stereo frames, pulled on demand.
+PlatSoundDevice* PlatSoundCreateMixerDevice();
+bool PlatSoundMixerRender(PlatSoundDevice* device, i16* stereo, u32 frames);
 
 // Moves a null buffer's play position forward while it plays: a looping
 // buffer wraps, any other stops at its end. False for a buffer of another device.

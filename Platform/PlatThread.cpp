@@ -11,6 +11,7 @@
 
 #include "Platform/PlatCrash.h"
 #include "Platform/PlatEvent.h"
+#include "Platform/PlatTime.h"
 
 struct PlatThread {
   PlatThreadProc proc;
@@ -74,4 +75,7 @@ void PlatThreadDetach(PlatThread* t) {
 
 u32 PlatThreadCurrentId() { return static_cast<u32>(syscall(SYS_gettid)); }
 
-void PlatSleep(u32 ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void PlatSleep(u32 ms) {
+  if (PlatTestClockActive()) return PlatTestClockSleep(ms);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}

@@ -29,3 +29,22 @@ void PlatGetLocalTime(PlatLocalTime* out);
 // The tick, PlatMonotonicMs and the performance counter all follow it.
 using PlatClockSource = u64 (*)();
 void PlatSetClockSource(PlatClockSource source);
+
+// The test clock: with VQ_TEST_CLOCK=1 in the environment (read at start-up)
+// or this hook, the tick, the monotonic clock and the performance counter follow
+// a clock that moves only when the main thread (the one that switched it on)
+// sleeps or waits for a message; a sleep of any other thread waits until the
+// main thread has moved it that far; the main thread's Sleep(0) counts as one
+// millisecond, so loops that wait for the tick to move still end. Runs are
+// then repeatable.
+void PlatTestClockEnable(bool on);
+bool PlatTestClockActive();
+// True on the thread that switched the test clock on.
+bool PlatTestClockIsMainThread();
+// The clock now, in milliseconds.
+u64 PlatTestClockNow();
+// Moves the clock forward to ms (never back) and wakes the sleepers it reaches.
+void PlatTestClockAdvanceTo(u64 ms);
+// What a sleep of ms does under the test clock: the main thread moves it, any
+// other thread waits for it.
+void PlatTestClockSleep(u32 ms);

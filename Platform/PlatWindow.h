@@ -2,9 +2,13 @@
 // procedure that receives its messages. Message and virtual-key numbers keep
 // their Windows values, since handlers branch on them and recordings store them.
 //
-// This is the headless backend: messages come only from PlatPostMessage and
-// PlatPostQuitMessage (tests post them), and nothing is drawn. The SDL2 backend
-// of the window library feeds the same queue.
+// Two backends share the queue. The headless one (VQ_HEADLESS=1 in the
+// environment, or the test hook) keeps windows as records: messages come from
+// PlatPostMessage, PlatPostQuitMessage and the input script, and nothing is
+// drawn. The SDL2 backend gives shown windows a real window; SDL runs on the
+// thread that made the first one, which pumps SDL's events into the queue
+// whenever it looks at the queue, and a post from another thread wakes its
+// wait. Windows made by PlatWindowCreate have no picture on either backend.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +64,7 @@ enum : u32 {
   PLAT_WM_MBUTTONUP = 0x0208,
   PLAT_WM_MBUTTONDBLCLK = 0x0209,
   PLAT_WM_MOUSEWHEEL = 0x020A,
+  PLAT_WM_MOUSELEAVE = 0x02A3,
   PLAT_WM_USER = 0x0400,
 };
 
@@ -146,6 +151,56 @@ struct PlatMsg {
   u32 time;  // tick count when it was posted
 };
 
+// Window styles, show commands, placement flags and system commands.
+enum : u32 {
+  PLAT_WS_OVERLAPPED = 0x00000000,
+  PLAT_WS_POPUP = 0x80000000,
+  PLAT_WS_CLIPSIBLINGS = 0x04000000,
+  PLAT_WS_CLIPCHILDREN = 0x02000000,
+  PLAT_WS_CAPTION = 0x00C00000,
+  PLAT_WS_SYSMENU = 0x00080000,
+  PLAT_WS_THICKFRAME = 0x00040000,
+  PLAT_WS_MINIMIZEBOX = 0x00020000,
+  PLAT_WS_MAXIMIZEBOX = 0x00010000,
+  PLAT_WS_OVERLAPPEDWINDOW = 0x00CF0000,
+  PLAT_WS_EX_TOPMOST = 0x00000008,
+  PLAT_WS_EX_APPWINDOW = 0x00040000,
+};
+enum : int {
+  PLAT_SW_HIDE = 0,
+  PLAT_SW_SHOWNORMAL = 1,
+  PLAT_SW_SHOWMINIMIZED = 2,
+  PLAT_SW_MAXIMIZE = 3,
+  PLAT_SW_SHOW = 5,
+  PLAT_SW_MINIMIZE = 6,
+  PLAT_SW_RESTORE = 9,
+};
+enum : u32 {
+  PLAT_SWP_NOSIZE = 0x0001,
+  PLAT_SWP_NOMOVE = 0x0002,
+  PLAT_SWP_NOZORDER = 0x0004,
+  PLAT_SWP_NOACTIVATE = 0x0010,
+};
+enum : u32 {
+  PLAT_SC_MINIMIZE = 0xF020,
+  PLAT_SC_MAXIMIZE = 0xF030,
+  PLAT_SC_CLOSE = 0xF060,
+  PLAT_SC_RESTORE = 0xF120,
+};
+inline constexpr i32 PLAT_CW_USEDEFAULT = static_cast<i32>(0x80000000);
+// What PlatFindWindow gives for a window that another process holds.
+inline constexpr PlatHwnd PLAT_HWND_OTHER_PROCESS = 0xFFFFFFFFu;
+
+struct PlatRect {
+  i32 left, top, right, bottom;
+};
+
+// The backend of the whole layer (windows, queue, display and sound device):
+// headless when VQ_HEADLESS=1 was in the environment at start, else SDL2.
+bool PlatLayerIsHeadless();
+// Test hook: picks the backend for windows and devices made after it.
+void PlatLayerSetHeadless(bool headless);
+
 // Creates a window that hands its messages to proc; 0 when proc is null
 // (last error 87). No message is sent at creation.
 PlatHwnd PlatWindowCreate(PlatWndProc proc);
@@ -154,12 +209,51 @@ PlatHwnd PlatWindowCreate(PlatWndProc proc);
 // (last error 1400) for a handle that names no window.
 bool PlatWindowDestroy(PlatHwnd window);
 bool PlatIsWindow(PlatHwnd window);
+// Creates a top-level window of a class with a title, hidden until shown. The
+// position and size are of the whole window, frame included (x may be
+// PLAT_CW_USEDEFAULT); the client area is what is left inside the frame that
+// PlatAdjustWindowRectEx gives for the style. A window with a class name is
+// found by PlatFindWindow, also from other processes (a lock file under the
+// state folder). The first such window receives the scripted input.
+PlatHwnd PlatWindowCreateEx(const char* className, const char* title, u32 style, u32 exStyle, i32 x, i32 y,
+                            i32 width, i32 height, PlatWndProc proc);
+// The window of the class: one of this process, PLAT_HWND_OTHER_PROCESS for
+// one that another process holds, or 0.
+PlatHwnd PlatFindWindow(const char* className);
+// Shows, hides, minimises, maximises or restores; true when it was visible.
+bool PlatShowWindow(PlatHwnd window, int command);
+bool PlatIsIconic(PlatHwnd window);
+bool PlatIsZoomed(PlatHwnd window);
+// Moves and sizes the whole window (screen coordinates, frame included).
+bool PlatSetWindowPos(PlatHwnd window, i32 x, i32 y, i32 width, i32 height, u32 flags);
+bool PlatGetWindowRect(PlatHwnd window, PlatRect* rect);
+// The client area: left and top 0, right and bottom its size.
+bool PlatGetClientRect(PlatHwnd window, PlatRect* rect);
+// Grows a client rectangle to the window rectangle of the style.
+bool PlatAdjustWindowRectEx(PlatRect* rect, u32 style, bool menu, u32 exStyle);
+// The screen and its usable part (without panels and task bars); for a window,
+// the screen it is on.
+bool PlatGetDesktopRect(PlatRect* rect);
+bool PlatGetWorkArea(PlatRect* rect);
+bool PlatGetMonitorRects(PlatHwnd window, PlatRect* monitor, PlatRect* workArea);
+// Display-mode changes are not made: the answer is success (0).
+i32 PlatChangeDisplaySettings(u32 width, u32 height, u32 bitsPerPixel);
+// The system cursor's display count: shown while it is 0 or more. Returns the
+// new count.
+int PlatShowCursor(bool show);
+// Moves the mouse (screen coordinates) within the window under it.
+bool PlatSetCursorPos(i32 x, i32 y);
+bool PlatGetCursorPos(i32* x, i32* y);
+// Asks for one WM_MOUSELEAVE when the mouse next leaves the window.
+bool PlatTrackMouseLeave(PlatHwnd window);
+// Gives the window the keyboard focus and raises it.
+bool PlatSetFocus(PlatHwnd window);
 // Replaces the window's procedure; returns the previous one (null when the
 // handle names no window).
 PlatWndProc PlatWindowSetProc(PlatHwnd window, PlatWndProc proc);
 
-// The system's default handling: WM_CLOSE destroys the window; everything
-// else answers 0.
+// The system's default handling: WM_CLOSE destroys the window; WM_SYSCOMMAND
+// minimises, maximises, restores or closes; everything else answers 0.
 PlatLResult PlatDefWindowProc(PlatHwnd window, u32 message, PlatWParam wparam, PlatLParam lparam);
 // Calls the window's procedure at once; 0 for a handle that names no window.
 PlatLResult PlatSendMessage(PlatHwnd window, u32 message, PlatWParam wparam, PlatLParam lparam);
@@ -175,6 +269,10 @@ void PlatPostQuitMessage(int exitCode);
 bool PlatPeekMessage(PlatMsg* msg, bool remove);
 // Waits for the next message and takes it: false for WM_QUIT, true otherwise.
 bool PlatGetMessage(PlatMsg* msg);
+// Waits up to timeoutMs for a message to wait in the queue (not taking it);
+// true when one does. Under the test clock the main thread's wait moves the
+// clock instead of waiting.
+bool PlatWaitMessage(u32 timeoutMs);
 // Turns key messages into character messages where the backend does (the
 // headless backend posts its characters itself); true when it posted one.
 bool PlatTranslateMessage(const PlatMsg* msg);

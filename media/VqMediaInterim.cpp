@@ -1,5 +1,22 @@
-// Interim sound library: nothing is heard yet.
+// Interim sound library: nothing is heard yet; the sound device is opened at
+// start-up and closed at shut-down.
+#include "Corbel/Src/LogManager.h"
+#include "Platform/PlatSound.h"
 #include "media/VqSound.h"
 
-void VqSoundInit(u32, u32) {}
-void VqSoundShutdown() {}
+namespace {
+PlatSoundDevice* gSoundDevice = nullptr;
+}
+
+void VqSoundInit(u32, u32) {
+  if (gSoundDevice) return;
+  if (PlatSoundCreateDevice(&gSoundDevice) != PLAT_DS_OK) {
+    gSoundDevice = nullptr;
+    LogPrintf("\tCouldn't initialize DirectSound");
+  }
+}
+
+void VqSoundShutdown() {
+  if (gSoundDevice) gSoundDevice->Release();
+  gSoundDevice = nullptr;
+}

@@ -1,9 +1,17 @@
-// Interim window library: the data archives are opened for real; no window is
-// shown yet.
+// Interim window library: the data archives are opened for real. In the
+// windowed mode the main window opens and shows a test card until Escape or
+// the close button; the other modes show no window yet.
+#include <vector>
+
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/Support.h"
 #include "VqWin/Src/VqWinArchives.h"
 #include "VqWin/Src/VqWinMain.h"
+#include "Platform/PlatDisplay.h"
+#include "Platform/PlatTime.h"
+#include "Platform/PlatWindow.h"
+#include "Tessel/KEvt.h"
+#include "Tessel/KMsg.h"
 
 namespace {
 
@@ -81,6 +89,112 @@ void VqWinArchivesCloseAll() {
   CloseOptional();
 }
 
-bool VqWinStartGraphics(void*, u32, u32, u32) { return true; }
-bool VqWinCreateMainWindow(u32, u32) { return true; }
-int VqWinDestroyMainWindow() { return 1; }
+namespace {
+
+// The one mode that opens its window so far.
+constexpr u32 kVideoModeWindowed = 1;
+constexpr u32 kFrameMs = 40;
+constexpr const char* kWindowName = "Vharune II";
+
+u32 gVideoMode = 0;
+PlatHwnd gMainWindow = 0;
+u32 gCardWidth = 0, gCardHeight = 0;
+bool gMouseSeen = false;
+i32 gMouseX = 0, gMouseY = 0;
+u64 gNextFrame = 0;
+std::vector<u8> gCard;
+PlatPaletteEntry gCardPalette[256];
+
+// The card: a diagonal ramp from blue to red, white at 255, and a 5 x 5 white
+// square where the mouse last was.
+void PresentCard() {
+  gCard.resize(static_cast<std::size_t>(gCardWidth) * gCardHeight);
+  for (u32 y = 0; y < gCardHeight; ++y)
+    for (u32 x = 0; x < gCardWidth; ++x) gCard[y * gCardWidth + x] = static_cast<u8>((x + y) % 255);
+  if (gMouseSeen) {
+    PlatRect client{};
+    PlatGetClientRect(gMainWindow, &client);
+    // The frame is stretched onto the client area: the mouse is mapped back.
+    i64 cx = client.right > 0 ? static_cast<i64>(gMouseX) * gCardWidth / client.right : gMouseX;
+    i64 cy = client.bottom > 0 ? static_cast<i64>(gMouseY) * gCardHeight / client.bottom : gMouseY;
+    for (i64 y = cy - 2; y <= cy + 2; ++y)
+      for (i64 x = cx - 2; x <= cx + 2; ++x)
+        if (x >= 0 && y >= 0 && x < gCardWidth && y < gCardHeight) gCard[y * gCardWidth + x] = 255;
+  }
+  PlatDisplayPresent(gMainWindow, gCard.data(), gCardWidth, gCardHeight, gCardWidth, gCardPalette);
+}
+
+// A frame every 40 ms of the layer clock; between frames the loop waits for
+// a message.
+BOOL CardIdle(u32) {
+  u64 now = PlatMonotonicMs();
+  if (now >= gNextFrame) {
+    PresentCard();
+    gNextFrame += kFrameMs;
+    if (gNextFrame <= now) gNextFrame = now + kFrameMs;
+  }
+  PlatWaitMessage(static_cast<u32>(gNextFrame - now > kFrameMs ? kFrameMs : gNextFrame - now));
+  return 1;
+}
+
+void EndLoop(void* p) {
+  MSGPARAMS* m = KMsgParams(p);
+  PlatPostQuitMessage(0);
+  m->useResult = 1;  // the window stays until the library closes it
+  m->result = 0;
+  KMsgBreakHandlerChain(m);
+}
+
+void OnMouseMove(void* p) {
+  MSGPARAMS* m = KMsgParams(p);
+  gMouseSeen = true;
+  gMouseX = static_cast<i32>(static_cast<u32>(m->lparam) & 0xFFFF);
+  gMouseY = static_cast<i32>((static_cast<u32>(m->lparam) >> 16) & 0xFFFF);
+}
+
+}  // namespace
+
+bool VqWinStartGraphics(void*, u32 videoMode, u32, u32) {
+  gVideoMode = videoMode;
+  return true;
+}
+
+bool VqWinCreateMainWindow(u32, u32 resolutionFlag) {
+  if (gVideoMode != kVideoModeWindowed) return true;
+  gCardWidth = resolutionFlag == 2 ? 800 : 640;
+  gCardHeight = resolutionFlag == 2 ? 600 : 480;
+  const u32 style = PLAT_WS_OVERLAPPEDWINDOW & ~PLAT_WS_THICKFRAME;
+  PlatRect r{0, 0, static_cast<i32>(gCardWidth), static_cast<i32>(gCardHeight)};
+  PlatAdjustWindowRectEx(&r, style, false, PLAT_WS_EX_APPWINDOW);
+  i32 w = r.right - r.left, h = r.bottom - r.top;
+  PlatRect work{};
+  PlatGetWorkArea(&work);
+  i32 x = work.left + (work.right - work.left - w) / 2, y = work.top + (work.bottom - work.top - h) / 2;
+  gMainWindow = PlatWindowCreateEx(kWindowName, kWindowName, style, PLAT_WS_EX_APPWINDOW, x < 0 ? 0 : x,
+                                   y < 0 ? 0 : y, w, h, KMsgGetWindowProc(0));
+  if (!gMainWindow) return false;
+  for (int i = 0; i < 256; ++i)
+    gCardPalette[i] = PlatPaletteEntry{static_cast<u8>(i), 0, static_cast<u8>(255 - i), 0};
+  gCardPalette[255] = PlatPaletteEntry{255, 255, 255, 0};
+  gMouseSeen = false;
+  KMsgSetMainWindow(gMainWindow);
+  KMsgRegisterMessage(gMainWindow, PLAT_WM_CLOSE, EndLoop);
+  KMsgRegisterKeyDown(gMainWindow, PLAT_VK_ESCAPE, EndLoop);
+  KMsgRegisterMessage(gMainWindow, PLAT_WM_MOUSEMOVE, OnMouseMove);
+  PlatShowWindow(gMainWindow, PLAT_SW_SHOWNORMAL);
+  PlatSetFocus(gMainWindow);
+  gNextFrame = PlatMonotonicMs();
+  KMsgMessageLoop(CardIdle, 0);
+  return true;
+}
+
+int VqWinDestroyMainWindow() {
+  if (gMainWindow) {
+    KMsgUnregisterWindow(gMainWindow);
+    PlatWindowDestroy(gMainWindow);
+    gMainWindow = 0;
+    // The card's handlers were the event registry's only ones so far.
+    KEvtDestroy();
+  }
+  return 1;
+}

@@ -1,0 +1,36 @@
+// Presenting 8-bit frames in a window, and reading them back. A frame is
+// stretched nearest-neighbour onto the whole client area with its palette;
+// the last one presented stays readable as RGB before stretching.
+//
+// VQ_FRAME_DUMP=DIR writes presented frames as DIR/frame-%06d.png, numbered
+// from 1, on both backends: every VQ_FRAME_DUMP_EVERY-th frame (1 by default),
+// at most VQ_FRAME_DUMP_LIMIT files (100 by default).
+#pragma once
+
+#include <vector>
+
+#include "Platform/PlatTypes.h"
+#include "Platform/PlatWindow.h"
+
+struct PlatPaletteEntry {
+  u8 red, green, blue, flags;
+};
+static_assert(sizeof(PlatPaletteEntry) == 4);
+
+// Shows width x height palette indices (rows from the top, pitch bytes apart)
+// in the window. False for a window without a picture or a bad frame.
+bool PlatDisplayPresent(PlatHwnd window, const u8* pixels, u32 width, u32 height, u32 pitch,
+                        const PlatPaletteEntry palette[256]);
+
+// The last frame presented, 3 bytes a pixel (red, green, blue), rows from the
+// top; false before the first.
+bool PlatDisplayLastPresented(std::vector<u8>* rgb, u32* width, u32* height);
+// The number of frames presented since the start (or the reset).
+u32 PlatDisplayFrameCount();
+// Forgets the last frame and the count, and reads the dump settings again (tests).
+void PlatDisplayReset();
+
+// The conversion of a present: palette indices to 32-bit pixels through a
+// table of 0x00RRGGBB values. outPitch counts pixels.
+void PlatDisplayConvert(const u8* pixels, u32 width, u32 height, u32 pitch, const u32 table[256], u32* out,
+                        u32 outPitch);

@@ -1,0 +1,87 @@
+// Input for the windows of the layer: keys, characters and the mouse packed
+// into window messages as Windows packs them, the key state, and the scripted
+// input of test runs.
+//
+// Keys are taken by position (a US layout): the virtual key and the scan code
+// follow the key's place on the keyboard, not the character it types. Key
+// messages carry in lParam: repeat count 1 (bits 0-15), the scan code (16-23),
+// the extended-key bit (24), the Alt context bit for system keys (29), the
+// previous key state (30) and the transition state (31). A key pressed while
+// Alt is held, Alt itself and F10 come as WM_SYSKEYDOWN / WM_SYSKEYUP. Print
+// Screen gives only its WM_KEYUP. Text comes as WM_CHAR in Windows-1252, one
+// message a character; characters outside that code page are dropped. Mouse
+// messages carry x | y << 16 in client pixels and the MK_* state in wParam;
+// the wheel gives +-120 a notch in wParam's high word.
+//
+// VQ_INPUT_SCRIPT=FILE replays input from a file, a line an event:
+//   at MS key VK | keyup VK | char CODE | move X Y | ldown | lup | rdown | rup |
+//         wheel NOTCHES | close | activate 0|1
+// MS counts on the layer clock from the creation of the first shown window,
+// in order; CODE is a Windows-1252 character number; blank lines and lines
+// starting with '#' are skipped. Events go through the backend's own
+// translation, so a script drives both backends alike.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "Platform/PlatTypes.h"
+#include "Platform/PlatWindow.h"
+
+enum PlatInputKind : u32 {
+  PLAT_INPUT_KEY,
+  PLAT_INPUT_KEYUP,
+  PLAT_INPUT_CHAR,
+  PLAT_INPUT_MOVE,
+  PLAT_INPUT_LDOWN,
+  PLAT_INPUT_LUP,
+  PLAT_INPUT_RDOWN,
+  PLAT_INPUT_RUP,
+  PLAT_INPUT_WHEEL,
+  PLAT_INPUT_CLOSE,
+  PLAT_INPUT_ACTIVATE,
+};
+
+struct PlatInputEvent {
+  u32 atMs;
+  PlatInputKind kind;
+  i32 a;  // key: the virtual key; char: the code; move: x; wheel: notches; activate: 0 or 1
+  i32 b;  // move: y
+};
+
+// Parses a script. On failure, error holds "line N: why" and events is left
+// as it was.
+bool PlatInputParseScript(const char* text, std::size_t size, std::vector<PlatInputEvent>* events,
+                          std::string* error);
+
+// Loads the script named by VQ_INPUT_SCRIPT, once; a script that cannot be read
+// or parsed prints "input script: line N: why" (or why it cannot be read) on
+// standard error and ends the program with exit code 1. Without the variable
+// there is no script.
+void PlatInputLoadScriptFromEnvironment();
+// Replaces the script (tests); an empty list removes it.
+void PlatInputSetScript(const std::vector<PlatInputEvent>& events);
+
+// Mouse-message key flags.
+enum : u32 {
+  PLAT_MK_LBUTTON = 0x01,
+  PLAT_MK_RBUTTON = 0x02,
+  PLAT_MK_SHIFT = 0x04,
+  PLAT_MK_CONTROL = 0x08,
+  PLAT_MK_MBUTTON = 0x10,
+};
+inline constexpr i32 PLAT_WHEEL_DELTA = 120;
+
+// The key's state as GetKeyState gives it: negative while it is down, bit 0
+// toggled by each press. Left and right keys count for the plain ones (VK_SHIFT
+// is down while either Shift is).
+i16 PlatGetKeyState(u32 vk);
+
+// The set-1 scan code and extended bit of a virtual key (the left key of a
+// pair); false for a key the layer does not know.
+bool PlatInputScanCodeOfKey(u32 vk, u32* scan, bool* extended);
+// The Windows-1252 byte of a Unicode character; 0 when it has none.
+u8 PlatInputCodePage1252(u32 codePoint);
+// The Unicode character of a Windows-1252 byte; 0 for the five unused bytes.
+u32 PlatInputUnicodeOf1252(u8 code);
