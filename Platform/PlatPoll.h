@@ -19,9 +19,7 @@ inline constexpr int PLAT_POLL_MAX_SOCKETS = 65;
 
 // What an item waits for and what happened (PLAT_POLL_READ / PLAT_POLL_WRITE
 // of PlatSocket.h; an error or hang-up also reports PLAT_POLL_ERROR).
-enum : u32 {
-  PLAT_POLL_ERROR = 8,
-};
+inline constexpr u32 PLAT_POLL_ERROR = 8;
 
 struct PlatPollItem {
   PlatSocketHandle socket;

@@ -74,6 +74,10 @@ struct QSPortStatistics {
 // reader thread (on by default; off, QSPollMessages does the reading).
 void QSSetHashSizes(u32 clientBuckets, u32 addressCountBuckets, u32 banBuckets, BOOL readInThread);
 
+// The local address (network order) that servers created later listen on;
+// 0, the default, is every address. Tests and loopback tools pick 127.0.0.1.
+void QSSetListenAddress(u32 address);
+
 // Creates a server with numLists message lists. Sockets mode opens the port
 // (0: the system picks one, see QSGetPortNumber) with the epoll layer, or with
 // the poll layer when forceSelect is set; a port that cannot be opened leaves a
