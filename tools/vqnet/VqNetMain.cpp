@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "VqNetPeers.h"
 #include "net/SRC/VqNet.h"
 
 namespace {
@@ -15,6 +16,12 @@ const char kUsage[] =
     "\n"
     "  sizes                  the size of every message id, both directions\n"
     "  size s2c|c2s HEX       the size the bytes HEX tell\n"
+    "  serve [options]        a game host that echoes every message to its sender\n"
+    "  load --port P ...      many clients sending random messages to serve\n"
+    "  hostile --port P --case NAME   a raw peer misbehaving against serve\n"
+    "  client-hostile --case NAME     a scripted server misbehaving against the client\n"
+    "\n"
+    "Every connection is made on 127.0.0.1 (or 127.0.0.X).\n"
     "\n"
     "\"vqnet COMMAND --help\" describes each command.\n";
 
@@ -119,6 +126,10 @@ int main(int argc, char** argv) {
   if (command == "--help" || command == "-h" || command == "help") return Help(kUsage);
   if (command == "sizes") return Sizes(args);
   if (command == "size") return Size(args);
+  if (command == "serve") return VqNetServe(args);
+  if (command == "load") return VqNetLoad(args);
+  if (command == "hostile") return VqNetHostile(args);
+  if (command == "client-hostile") return VqNetClientHostile(args);
   std::fputs(kUsage, stderr);
   return Fail("unknown command " + command);
 }
