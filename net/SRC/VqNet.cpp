@@ -129,7 +129,25 @@ i32 NetClientSizeEntry(u8 id) {
   return id <= NET_C2S_LAST_ID ? kClientSizes[id] : NET_SIZE_NONE;
 }
 
-NetSize NetServerMessageSize(const u8* bytes, u32 count) {
+namespace {
+
+template <u32 N>
+constexpr NetFixedSizes MakeFixedSizes(const i16 (&table)[N]) {
+  NetFixedSizes f{};
+  for (u32 id = 0; id < N; ++id)
+    if (table[id] > 0) f.size[id] = static_cast<u8>(table[id]);
+  return f;
+}
+
+}  // namespace
+
+constexpr NetFixedSizes gNetServerFixedSizes = MakeFixedSizes(kServerSizes);
+constexpr NetFixedSizes gNetClientFixedSizes = MakeFixedSizes(kClientSizes);
+static_assert(gNetServerFixedSizes.size[0xB2] == 53 && gNetClientFixedSizes.size[0x67] == 46 &&
+                  gNetClientFixedSizes.size[0xFF] == 0 && gNetServerFixedSizes.size[0x16] == 0,
+              "fixed sizes only; rules and the control id go the long way");
+
+NetSize NetServerMessageSizeRule(const u8* bytes, u32 count) {
   if (!bytes || count == 0) return Open();
   const i32 entry = NetServerSizeEntry(bytes[0]);
   if (entry == NET_SIZE_NONE) return None();
@@ -137,7 +155,7 @@ NetSize NetServerMessageSize(const u8* bytes, u32 count) {
   return ServerVariable(bytes, count);
 }
 
-NetSize NetClientMessageSize(const u8* bytes, u32 count) {
+NetSize NetClientMessageSizeRule(const u8* bytes, u32 count) {
   if (!bytes || count == 0) return Open();
   const i32 entry = NetClientSizeEntry(bytes[0]);
   if (entry == NET_SIZE_NONE) return None();

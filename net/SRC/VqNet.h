@@ -53,8 +53,28 @@ struct NetSize {
   u32 size;  // with kSize only
 };
 
-NetSize NetServerMessageSize(const u8* bytes, u32 count);
-NetSize NetClientMessageSize(const u8* bytes, u32 count);
+// Fixed sizes by id, 0 where the id has a rule or no size: the cutters' fast
+// path. The full answers come from the *Rule functions.
+struct NetFixedSizes {
+  u8 size[256];
+};
+extern const NetFixedSizes gNetServerFixedSizes;
+extern const NetFixedSizes gNetClientFixedSizes;
+NetSize NetServerMessageSizeRule(const u8* bytes, u32 count);
+NetSize NetClientMessageSizeRule(const u8* bytes, u32 count);
+
+inline NetSize NetServerMessageSize(const u8* bytes, u32 count) {
+  if (count != 0 && bytes) {
+    if (const u32 fixed = gNetServerFixedSizes.size[bytes[0]]) return {NetSizeKind::kSize, fixed};
+  }
+  return NetServerMessageSizeRule(bytes, count);
+}
+inline NetSize NetClientMessageSize(const u8* bytes, u32 count) {
+  if (count != 0 && bytes) {
+    if (const u32 fixed = gNetClientFixedSizes.size[bytes[0]]) return {NetSizeKind::kSize, fixed};
+  }
+  return NetClientMessageSizeRule(bytes, count);
+}
 
 // The two cutters' questions in their plain form: true with the size when it
 // can be told (malformed sizes included, so the caller can refuse them).
