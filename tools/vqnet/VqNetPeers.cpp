@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -242,30 +243,36 @@ struct LoadClient {
 int VqNetLoadRun(u16 port, long clients, long seconds, long rate, u32 seed) {
   HuffmanInit();
   std::vector<LoadClient> all(static_cast<size_t>(clients));
-  for (size_t i = 0; i < all.size(); ++i) {
-    all[i].transport = std::make_unique<NetClient>(port);
-    all[i].rng.seed(seed * 7919u + static_cast<u32>(i));
-    if (all[i].transport->Start(NET_MODE_SOCKETS, "127.0.0.1") != 1) return Broken("cannot start a client");
-  }
   u8 buffer[NET_MAX_MESSAGE];
-  u64 deadline = PlatMonotonicMs() + 10000;
-  for (LoadClient& c : all) {
-    i32 state = NET_CONNECT_PENDING;
-    while (state == NET_CONNECT_PENDING && PlatMonotonicMs() < deadline) state = c.transport->WaitConnected();
-    if (state != NET_CONNECT_DONE) return Broken("a client could not connect");
-  }
-  // Each waits for the server's first message before it sends.
-  size_t ready = 0;
-  while (ready < all.size() && PlatMonotonicMs() < deadline) {
-    for (LoadClient& c : all) {
-      if (!c.ready && c.transport->PopSystemMessage(buffer, sizeof(buffer)) == 2) {
-        c.ready = true;
-        ++ready;
-      }
+  // Connected a group at a time, so the server's listen backlog never
+  // overflows; each waits for the server's first message before it sends.
+  constexpr size_t kGroup = 16;
+  for (size_t first = 0; first < all.size(); first += kGroup) {
+    const size_t last = std::min(all.size(), first + kGroup);
+    const u64 deadline = PlatMonotonicMs() + 10000;
+    for (size_t i = first; i < last; ++i) {
+      all[i].transport = std::make_unique<NetClient>(port);
+      all[i].rng.seed(seed * 7919u + static_cast<u32>(i));
+      if (all[i].transport->Start(NET_MODE_SOCKETS, "127.0.0.1") != 1) return Broken("cannot start a client");
     }
-    if (ready < all.size()) PlatSleep(1);
+    for (size_t i = first; i < last; ++i) {
+      i32 state = NET_CONNECT_PENDING;
+      while (state == NET_CONNECT_PENDING && PlatMonotonicMs() < deadline) state = all[i].transport->WaitConnected();
+      if (state != NET_CONNECT_DONE) return Broken("a client could not connect");
+    }
+    size_t ready = first;
+    while (ready < last && PlatMonotonicMs() < deadline) {
+      for (size_t i = first; i < last; ++i) {
+        LoadClient& c = all[i];
+        if (!c.ready && c.transport->PopSystemMessage(buffer, sizeof(buffer)) == 2) {
+          c.ready = true;
+          ++ready;
+        }
+      }
+      if (ready < last) PlatSleep(1);
+    }
+    if (ready < last) return Broken("a client got no first message from the server");
   }
-  if (ready < all.size()) return Broken("a client got no first message from the server");
 
   u64 sent = 0, received = 0, reordered = 0, corrupt = 0;
   const u64 start = PlatMonotonicMs();
