@@ -422,7 +422,7 @@ TCLIENT* QSrvAddClient(TQSERVER* server, PlatSocketHandle socket, u32 address, u
       head = a;
     }
     ++a->count;
-    c->refCount.store(1);
+    c->refCount.store(2);
     server->clientCount.fetch_add(1);
   }
   return c;

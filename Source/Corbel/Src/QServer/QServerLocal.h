@@ -201,8 +201,9 @@ void QSReleaseClient(TQSERVER* server, TCLIENT* client);
 bool QSMarkClosedLocked(TQSERVER* server, TCLIENT* client);
 // Closes a client the caller holds a reference to.
 void QSCloseClientRecord(TQSERVER* server, TCLIENT* client);
-// A new client for an admitted socket (one reference, the connection's), or
-// null when the table is full.
+// A new client for an admitted socket with two references: the connection's
+// and the caller's, which the caller drops once done with the record (another
+// thread may close the client as soon as it is in the table).
 TCLIENT* QSrvAddClient(TQSERVER* server, PlatSocketHandle socket, u32 address, u32 portIndex);
 // Cuts and queues what the client's read buffer holds.
 void QSrvProcessMsg(TQSERVER* server, TCLIENT* client);

@@ -87,6 +87,7 @@ AcceptResult NTAccept(TQSERVER* server, u32 port) {
   if (!firstReadFailed && server->onConnect) server->onConnect(server, c->clientID);
   stamps[step++] = PlatQueryPerformanceCounter();
   AddStats(server, port, stamps, step, !firstReadFailed, false, false, firstReadFailed);
+  QSReleaseClient(server, c);
   return ACCEPT_DONE;
 }
 

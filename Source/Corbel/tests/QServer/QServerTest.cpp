@@ -55,7 +55,6 @@ class QServerRules : public testing::Test {
   // A client with no socket; the test keeps a reference until the end.
   TCLIENT* Add(u8 from = 1) {
     TCLIENT* c = QSrvAddClient(m_server, PLAT_INVALID_SOCKET, LoopbackAddress(from), 0);
-    QSAddRef(c);
     m_held.push_back(c);
     return c;
   }
@@ -151,6 +150,7 @@ TEST(QServerRulesDeath, AHookListOutOfRangeHaltsButAnInjectedOneIsDropped) {
   c->readBuffer[0] = 1;
   c->nMsgBuffSize = 1;
   EXPECT_EXIT(QSrvProcessMsg(s, c), testing::ExitedWithCode(255), "");
+  QSReleaseClient(s, c);
   QSShutdown(s, nullptr, 0);
 }
 
@@ -227,7 +227,6 @@ TEST_F(QServerRules, TheSpamCheckBansTheEleventhOfABurstButNeverAPacedSenderOrAT
     QSSetBanning(m_server, 0);
     QSSetMaxConnectionsPerAddress(m_server, -1);
     TCLIENT* c = QSrvAddClient(m_server, PLAT_INVALID_SOCKET, qstest::LoopbackAddress(5) + 0x100, 0);
-    QSAddRef(c);
     m_held.push_back(c);
     for (int i = 0; i < 40; ++i) Feed(c, spam);
     EXPECT_FALSE(c->closed.load());
@@ -366,8 +365,9 @@ TEST_F(QServerRules, TheCloseHookRunsOnceAtTheLastReleaseWithoutTheClientLock) {
   const u32 id = c->clientID;
   QSSetClientData(m_server, id, 0xABCD);
   EXPECT_EQ(QSGetClientData(m_server, id), 0xABCDu);
-  TCLIENT* held = QSFindClient(m_server, id);  // as a layer thread would hold it
-  ASSERT_EQ(held, c);
+  TCLIENT* held = c;  // the adder's reference, as a layer thread would hold it
+  ASSERT_EQ(QSFindClient(m_server, id), c);
+  QSReleaseClient(m_server, c);
   gWatched = c;
   QSCloseClient(m_server, id);
   EXPECT_EQ(gClosed, 0);
@@ -388,7 +388,7 @@ TEST(QServerShutdown, ReleasesEveryClientAndRunsTheirCloseHooks) {
   gClosed = 0;
   gWatched = nullptr;
   TQSERVER* s = QSInit(QS_MODE_IN_PROCESS, 2, 0, 1, qstest::Validate, nullptr, OnClose, nullptr);
-  for (u8 i = 1; i <= 5; ++i) QSrvAddClient(s, PLAT_INVALID_SOCKET, LoopbackAddress(i), 0);
+  for (u8 i = 1; i <= 5; ++i) QSReleaseClient(s, QSrvAddClient(s, PLAT_INVALID_SOCKET, LoopbackAddress(i), 0));
   QSInjectMessage(s, "\x02\x01", 2, 0);
   QSShutdown(s, nullptr, 0);
   EXPECT_EQ(gClosed, 5);  // and the sanitizer sees no record left behind

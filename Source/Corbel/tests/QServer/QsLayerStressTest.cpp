@@ -234,9 +234,10 @@ TEST_P(QsLayer, ClosingAClientInTheMiddleOfABusyReceiveLeavesTheServerWhole) {
   }));
   QSCloseClient(m_server, id);
   EXPECT_TRUE(WaitFor([&] { return gClosed == 1; }));
+  // The closed connection makes the sender's next sends fail.
   stop = true;
-  busy.Close();
   sender.join();
+  busy.Close();
   while (QSReceiveMessage(m_server, 1, buf, sizeof(buf)) >= 0) {
   }
   // A fresh client is served.
