@@ -157,7 +157,7 @@ TEST_P(QsLayer, MoreThanSixtyFourClientsAreAllServed) {
   }
   peers.clear();
   EXPECT_TRUE(WaitFor([&] { return gClosed == kClients; }));
-  EXPECT_EQ(QSGetClientCount(m_server), 0u);
+  EXPECT_TRUE(WaitClients(0));
 }
 
 TEST_P(QsLayer, OneMebibyteReachesASlowReaderWholeAndInOrder) {
@@ -211,7 +211,7 @@ TEST_P(QsLayer, AReaderThatNeverReadsIsClosedPastTheWriteLimit) {
   EXPECT_LT(sent, 64u << 20);
   EXPECT_TRUE(WaitFor([&] { return gClosed == 1; }));
   EXPECT_EQ(QSSendToClient(m_server, id, "x", 1), 0);
-  EXPECT_EQ(QSGetClientCount(m_server), 0u);
+  EXPECT_TRUE(WaitClients(0));
 }
 
 TEST_P(QsLayer, ClosingAClientInTheMiddleOfABusyReceiveLeavesTheServerWhole) {
