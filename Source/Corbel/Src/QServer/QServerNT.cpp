@@ -155,6 +155,10 @@ void Complete(TQSERVER* server, u32 clientId, u32 revents) {
     PlatCritSectLock lock(c->lock);
     bool closeIt = false;
     if (c->closed.load()) revents = 0;
+    // A hang-up or error with nothing pending (a resting reader): the connection is gone.
+    if ((revents & PLAT_POLL_ERROR) && !(c->readOverlappedTag & QS_TAG_PENDING) &&
+        !(c->writeOverlappedTag & QS_TAG_PENDING))
+      closeIt = true;
     if ((revents & (PLAT_POLL_READ | PLAT_POLL_ERROR)) && (c->readOverlappedTag & QS_TAG_PENDING)) {
       c->readOverlappedTag &= ~QS_TAG_PENDING;
       const u32 room = READ_BUFFER_SIZE - c->nMsgBuffSize;

@@ -324,6 +324,30 @@ TEST_F(QServerRules, TheConnectionLimitClosesTheFirstAndBansAndReconnectsAreCoun
   for (int i = 0; i < 50; ++i) EXPECT_TRUE(QSCheckReconnects(m_server, LoopbackAddress(99)));
 }
 
+TEST_F(QServerRules, AdmissionRefusesTableFullBannedAndReconnectingAddressesButTheEpollLayerTrustsItsNetworks) {
+  QSSetMaxConnectionsPerAddress(m_server, 1);
+  QSAddTrustedNetwork(m_server, LoopbackAddress(0), 24);
+  const u32 trusted = LoopbackAddress(40);
+  const u32 stranger = 0x0200000A;  // 10.0.0.2
+  for (int i = 1; i < 6; ++i) {
+    EXPECT_EQ(QSAdmitCheck(m_server, trusted, true), nullptr);
+    EXPECT_EQ(QSAdmitCheck(m_server, trusted + 0x01000000, false), nullptr);
+    EXPECT_EQ(QSAdmitCheck(m_server, stranger, false), nullptr);
+  }
+  // The sixth within 15 s: the epoll layer admits a trusted address, the poll
+  // layer refuses it without a ban, and a stranger is refused and banned.
+  EXPECT_EQ(QSAdmitCheck(m_server, trusted, true), nullptr);
+  EXPECT_STREQ(QSAdmitCheck(m_server, trusted + 0x01000000, false), "user spamming with reconnects");
+  EXPECT_EQ(QSBanCount(m_server), 0u);
+  EXPECT_STREQ(QSAdmitCheck(m_server, stranger, false), "user spamming with reconnects");
+  EXPECT_EQ(QSBanCount(m_server), 1u);
+  QSBanAddress(m_server, stranger, __LINE__);
+  EXPECT_STREQ(QSAdmitCheck(m_server, stranger, true), "user on hack list");
+  m_server->clientCount.store(QS_MAX_CONNECTIONS);
+  EXPECT_STREQ(QSAdmitCheck(m_server, 0x0300000A, true), "too many connections");
+  m_server->clientCount.store(0);
+}
+
 TEST_F(QServerRules, TrustedNetworksMatchByPrefix) {
   struct Case {
     u32 network;

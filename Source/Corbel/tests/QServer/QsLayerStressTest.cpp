@@ -318,15 +318,27 @@ TEST_P(QsLayer, AClientOverItsQueueLimitIsNotReadUntilTheApplicationDrainsIt) {
 TEST_P(QsLayer, AcceptShortagesAreRetriedAfterAHundredMilliseconds) {
   QSTestClockStart(5000);
   qstest::LogCapture log;
-  PlatSocketTestFailNextAccept(PLAT_WSAEMFILE);
-  Peer peer(m_port);
-  ASSERT_TRUE(WaitFor([&] { return log.Has("retrying"); }));
-  EXPECT_EQ(QSGetClientCount(m_server), 0u);
-  QSTestClockAdvance(100);
-  ASSERT_TRUE(WaitClients(1));
   StartEcho();
-  ASSERT_TRUE(peer.Send(Message(4, 1, 4)));
-  EXPECT_EQ(peer.Read(4), Message(4, 1, 4));
+  const u32 errors[] = {PLAT_WSAEMFILE, PLAT_WSAENOBUFS, PLAT_WSAECONNABORTED, PLAT_WSAEINTR};
+  std::vector<std::unique_ptr<Peer>> peers;
+  u32 admitted = 0;
+  for (u32 err : errors) {
+    log.Reset();
+    PlatSocketTestFailNextAccept(err);
+    peers.push_back(std::make_unique<Peer>(m_port));
+    if (err == PLAT_WSAEINTR) {
+      ASSERT_TRUE(WaitClients(++admitted)) << "an interrupted accept is retried at once";
+    } else {
+      ASSERT_TRUE(WaitFor([&] { return log.Has("retrying"); })) << err;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      EXPECT_EQ(QSGetClientCount(m_server), admitted) << err;
+      QSTestClockAdvance(100);
+      ASSERT_TRUE(WaitClients(++admitted)) << err;
+    }
+    ASSERT_TRUE(peers.back()->Send(Message(4, 1, 4)));
+    EXPECT_EQ(peers.back()->Read(4), Message(4, 1, 4)) << err;
+    QSTestClockAdvance(10);  // the epoll layer's next accept is due
+  }
 }
 
 TEST_P(QsLayer, ShutdownSendsItsBytesToEveryClientThenCloses) {
@@ -367,6 +379,27 @@ TEST(QsLayerEpoll, APortAdmitsAtMost115ConnectionsASecond) {
   QSShutdown(s, nullptr, 0);
   QSSetListenAddress(0);
   QSTestClockStop();
+}
+
+TEST(QsLayerEpoll, WithoutReaderThreadsTheApplicationsPollsRead) {
+  QSSetHashSizes(16, 17, 1, 0);
+  QSSetListenAddress(LoopbackAddress(1));
+  TQSERVER* s = QSInit(QS_MODE_SOCKETS, qstest::kLists, 0, 0, qstest::Validate, nullptr, nullptr, nullptr);
+  QSSetHashSizes(16, 17, 1, 1);
+  ASSERT_EQ(s->nt[0].readThread, nullptr);
+  Peer peer(QSGetPortNumber(s, 0));
+  ASSERT_TRUE(peer.Send(Message(8, 1, 2)));
+  u8 buf[64];
+  i32 n = -1;
+  EXPECT_TRUE(WaitFor([&] {
+    QSPollMessages(s, 10);
+    n = QSReceiveMessage(s, 1, buf, sizeof(buf));
+    return n >= 0;
+  }));
+  EXPECT_EQ(n, 8);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf + 4), 8), Message(8, 1, 2));
+  QSShutdown(s, nullptr, 0);
+  QSSetListenAddress(0);
 }
 
 TEST(QsLayerEpoll, MorePortsUpToFourAndAPollServerRefusesThem) {
