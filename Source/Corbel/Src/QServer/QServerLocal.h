@@ -224,8 +224,10 @@ void QSAgeBans(TQSERVER* server);
 u32 QSBanCount(TQSERVER* server);
 // The spam check with a weight: true passes.
 bool QSSpamCheck(TQSERVER* server, TCLIENT* client, u32 weight);
-// Everything before adding a client: 0 admitted, else the refusal's reason text.
-const char* QSAdmitCheck(TQSERVER* server, u32 address, bool ntLayer);
+// Everything before adding a client: 0 admitted, else the refusal's reason
+// text. With stamps, the performance counter after the ban, the limit and the
+// reconnect check goes into stamps[0..2] (those not reached are left alone).
+const char* QSAdmitCheck(TQSERVER* server, u32 address, bool ntLayer, u64* stamps = nullptr);
 
 // Sends through the client's layer: sends what the socket takes and keeps the
 // rest in order. 1, or 0 (the client closed for errors and for too much waiting).

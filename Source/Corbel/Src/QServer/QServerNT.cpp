@@ -58,8 +58,10 @@ AcceptResult NTAccept(TQSERVER* server, u32 port) {
     return ACCEPT_LISTENER_GONE;
   }
   const u32 address = peer.address;
-  const char* reason = QSAdmitCheck(server, address, true);
-  stamps[step++] = PlatQueryPerformanceCounter();
+  const u64 before = PlatQueryPerformanceCounter();
+  stamps[2] = stamps[3] = stamps[4] = before;
+  const char* reason = QSAdmitCheck(server, address, true, stamps + 2);
+  step += 3;
   if (reason) {
     char text[32];
     PlatSocketFormatDotted(address, text, sizeof(text));

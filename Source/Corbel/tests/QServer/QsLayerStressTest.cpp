@@ -376,6 +376,13 @@ TEST(QsLayerEpoll, APortAdmitsAtMost115ConnectionsASecond) {
   EXPECT_EQ(admitted(), 116u);
   QSTestClockAdvance(1000);
   EXPECT_TRUE(WaitFor([&] { return admitted() == 150; }));
+  QSPortStatistics st{};
+  ASSERT_TRUE(QSGetPortStatistics(s, 0, &st));
+  EXPECT_EQ(st.acceptsTried, 150u);
+  EXPECT_EQ(st.refused + st.acceptsFailed + st.firstReadsFailed, 0u);
+  EXPECT_EQ(st.portValue, 1u);
+  for (int i = 1; i < 9; ++i) EXPECT_LE(st.stepStamps[i - 1], st.stepStamps[i]) << "step " << i;
+  EXPECT_GT(st.totalAcceptTime, 0u);
   QSShutdown(s, nullptr, 0);
   QSSetListenAddress(0);
   QSTestClockStop();
