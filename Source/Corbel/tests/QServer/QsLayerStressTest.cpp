@@ -353,7 +353,8 @@ TEST_P(QsLayer, ShutdownSendsItsBytesToEveryClientThenCloses) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layers, QsLayer, testing::Bool(), LayerName());
+// No instantiation prefix: the tests are named QsLayer.Case/Poll and QsLayer.Case/Epoll.
+INSTANTIATE_TEST_SUITE_P(, QsLayer, testing::Bool(), LayerName());
 
 TEST(QsLayerEpoll, APortAdmitsAtMost115ConnectionsASecond) {
   QSTestClockStart(50000);
