@@ -139,7 +139,7 @@ int PlatPollSockets(PlatPoller* poller, PlatPollItem* items, int count, u32 time
 int PlatPollAdd(PlatPoller* poller, PlatSocketHandle s, u64 key, u32 events) {
   if (poller->engine != PLAT_POLL_ENGINE_EPOLL || key == UINT64_MAX) return Fail(EINVAL);
   epoll_event ev{};
-  ev.events = events ? EpollEventsOf(events) : 0;
+  ev.events = EpollEventsOf(events);
   ev.data.u64 = key;
   if (epoll_ctl(poller->epoll, EPOLL_CTL_ADD, s, &ev) != 0) return Fail(errno);
   return 0;
@@ -148,7 +148,7 @@ int PlatPollAdd(PlatPoller* poller, PlatSocketHandle s, u64 key, u32 events) {
 int PlatPollArm(PlatPoller* poller, PlatSocketHandle s, u64 key, u32 events) {
   if (poller->engine != PLAT_POLL_ENGINE_EPOLL || key == UINT64_MAX) return Fail(EINVAL);
   epoll_event ev{};
-  ev.events = events ? EpollEventsOf(events) : 0;
+  ev.events = EpollEventsOf(events);
   ev.data.u64 = key;
   if (epoll_ctl(poller->epoll, EPOLL_CTL_MOD, s, &ev) != 0) return Fail(errno);
   return 0;

@@ -44,7 +44,8 @@ void PlatPollWake(PlatPoller* poller);
 int PlatPollSockets(PlatPoller* poller, PlatPollItem* items, int count, u32 timeoutMs, bool* woken);
 
 // Epoll engine: registers a socket with its key and a one-shot interest (0 for
-// none yet); Arm replaces the interest and re-enables it; Remove forgets it.
+// none yet: only an error or hang-up is told, once); Arm replaces the interest
+// and re-enables it; Remove forgets it.
 // 0, or -1 with the last error.
 int PlatPollAdd(PlatPoller* poller, PlatSocketHandle s, u64 key, u32 events);
 int PlatPollArm(PlatPoller* poller, PlatSocketHandle s, u64 key, u32 events);

@@ -422,7 +422,7 @@ TCLIENT* QSrvAddClient(TQSERVER* server, PlatSocketHandle socket, u32 address, u
       head = a;
     }
     ++a->count;
-    c->refCount.store(1);
+    c->refCount.store(2);
     server->clientCount.fetch_add(1);
   }
   return c;
@@ -989,11 +989,17 @@ bool QSCheckReconnects(TQSERVER* server, u32 address) {
   return true;
 }
 
-const char* QSAdmitCheck(TQSERVER* server, u32 address, bool ntLayer) {
+const char* QSAdmitCheck(TQSERVER* server, u32 address, bool ntLayer, u64* stamps) {
   if (server->clientCount.load() >= QS_MAX_CONNECTIONS) return "too many connections";
-  if (QSIsBanned(server, address)) return "user on hack list";
-  if (QSTooManyConnections(server, address)) return "user logged on twice";
-  if (!QSCheckReconnects(server, address)) {
+  const bool banned = QSIsBanned(server, address);
+  if (stamps) stamps[0] = PlatQueryPerformanceCounter();
+  if (banned) return "user on hack list";
+  const bool over = QSTooManyConnections(server, address);
+  if (stamps) stamps[1] = PlatQueryPerformanceCounter();
+  if (over) return "user logged on twice";
+  const bool fresh = QSCheckReconnects(server, address);
+  if (stamps) stamps[2] = PlatQueryPerformanceCounter();
+  if (!fresh) {
     // The epoll layer admits a trusted address however often it reconnects.
     if (ntLayer && QSIsTrustedAddress(server, address)) return nullptr;
     if (!ntLayer) QSLog("HACK", "[HACKLIST] sServerThread(spamming server with reconnects)");

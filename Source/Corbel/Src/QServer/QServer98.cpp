@@ -56,6 +56,7 @@ void SelectAccept(TQSERVER* server) {
       PlatSocketGetSockName(s, &c->localAddress);
     }
     if (server->onConnect) server->onConnect(server, c->clientID);
+    QSReleaseClient(server, c);
   }
 }
 

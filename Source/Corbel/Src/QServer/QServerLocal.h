@@ -201,8 +201,9 @@ void QSReleaseClient(TQSERVER* server, TCLIENT* client);
 bool QSMarkClosedLocked(TQSERVER* server, TCLIENT* client);
 // Closes a client the caller holds a reference to.
 void QSCloseClientRecord(TQSERVER* server, TCLIENT* client);
-// A new client for an admitted socket (one reference, the connection's), or
-// null when the table is full.
+// A new client for an admitted socket with two references: the connection's
+// and the caller's, which the caller drops once done with the record (another
+// thread may close the client as soon as it is in the table).
 TCLIENT* QSrvAddClient(TQSERVER* server, PlatSocketHandle socket, u32 address, u32 portIndex);
 // Cuts and queues what the client's read buffer holds.
 void QSrvProcessMsg(TQSERVER* server, TCLIENT* client);
@@ -223,8 +224,10 @@ void QSAgeBans(TQSERVER* server);
 u32 QSBanCount(TQSERVER* server);
 // The spam check with a weight: true passes.
 bool QSSpamCheck(TQSERVER* server, TCLIENT* client, u32 weight);
-// Everything before adding a client: 0 admitted, else the refusal's reason text.
-const char* QSAdmitCheck(TQSERVER* server, u32 address, bool ntLayer);
+// Everything before adding a client: 0 admitted, else the refusal's reason
+// text. With stamps, the performance counter after the ban, the limit and the
+// reconnect check goes into stamps[0..2] (those not reached are left alone).
+const char* QSAdmitCheck(TQSERVER* server, u32 address, bool ntLayer, u64* stamps = nullptr);
 
 // Sends through the client's layer: sends what the socket takes and keeps the
 // rest in order. 1, or 0 (the client closed for errors and for too much waiting).

@@ -58,8 +58,10 @@ AcceptResult NTAccept(TQSERVER* server, u32 port) {
     return ACCEPT_LISTENER_GONE;
   }
   const u32 address = peer.address;
-  const char* reason = QSAdmitCheck(server, address, true);
-  stamps[step++] = PlatQueryPerformanceCounter();
+  const u64 before = PlatQueryPerformanceCounter();
+  stamps[2] = stamps[3] = stamps[4] = before;
+  const char* reason = QSAdmitCheck(server, address, true, stamps + 2);
+  step += 3;
   if (reason) {
     char text[32];
     PlatSocketFormatDotted(address, text, sizeof(text));
@@ -87,6 +89,7 @@ AcceptResult NTAccept(TQSERVER* server, u32 port) {
   if (!firstReadFailed && server->onConnect) server->onConnect(server, c->clientID);
   stamps[step++] = PlatQueryPerformanceCounter();
   AddStats(server, port, stamps, step, !firstReadFailed, false, false, firstReadFailed);
+  QSReleaseClient(server, c);
   return ACCEPT_DONE;
 }
 
@@ -154,6 +157,10 @@ void Complete(TQSERVER* server, u32 clientId, u32 revents) {
     PlatCritSectLock lock(c->lock);
     bool closeIt = false;
     if (c->closed.load()) revents = 0;
+    // A hang-up or error with nothing pending (a resting reader): the connection is gone.
+    if ((revents & PLAT_POLL_ERROR) && !(c->readOverlappedTag & QS_TAG_PENDING) &&
+        !(c->writeOverlappedTag & QS_TAG_PENDING))
+      closeIt = true;
     if ((revents & (PLAT_POLL_READ | PLAT_POLL_ERROR)) && (c->readOverlappedTag & QS_TAG_PENDING)) {
       c->readOverlappedTag &= ~QS_TAG_PENDING;
       const u32 room = READ_BUFFER_SIZE - c->nMsgBuffSize;

@@ -55,7 +55,6 @@ class QServerRules : public testing::Test {
   // A client with no socket; the test keeps a reference until the end.
   TCLIENT* Add(u8 from = 1) {
     TCLIENT* c = QSrvAddClient(m_server, PLAT_INVALID_SOCKET, LoopbackAddress(from), 0);
-    QSAddRef(c);
     m_held.push_back(c);
     return c;
   }
@@ -151,6 +150,7 @@ TEST(QServerRulesDeath, AHookListOutOfRangeHaltsButAnInjectedOneIsDropped) {
   c->readBuffer[0] = 1;
   c->nMsgBuffSize = 1;
   EXPECT_EXIT(QSrvProcessMsg(s, c), testing::ExitedWithCode(255), "");
+  QSReleaseClient(s, c);
   QSShutdown(s, nullptr, 0);
 }
 
@@ -227,7 +227,6 @@ TEST_F(QServerRules, TheSpamCheckBansTheEleventhOfABurstButNeverAPacedSenderOrAT
     QSSetBanning(m_server, 0);
     QSSetMaxConnectionsPerAddress(m_server, -1);
     TCLIENT* c = QSrvAddClient(m_server, PLAT_INVALID_SOCKET, qstest::LoopbackAddress(5) + 0x100, 0);
-    QSAddRef(c);
     m_held.push_back(c);
     for (int i = 0; i < 40; ++i) Feed(c, spam);
     EXPECT_FALSE(c->closed.load());
@@ -325,6 +324,30 @@ TEST_F(QServerRules, TheConnectionLimitClosesTheFirstAndBansAndReconnectsAreCoun
   for (int i = 0; i < 50; ++i) EXPECT_TRUE(QSCheckReconnects(m_server, LoopbackAddress(99)));
 }
 
+TEST_F(QServerRules, AdmissionRefusesTableFullBannedAndReconnectingAddressesButTheEpollLayerTrustsItsNetworks) {
+  QSSetMaxConnectionsPerAddress(m_server, 1);
+  QSAddTrustedNetwork(m_server, LoopbackAddress(0), 24);
+  const u32 trusted = LoopbackAddress(40);
+  const u32 stranger = 0x0200000A;  // 10.0.0.2
+  for (int i = 1; i < 6; ++i) {
+    EXPECT_EQ(QSAdmitCheck(m_server, trusted, true), nullptr);
+    EXPECT_EQ(QSAdmitCheck(m_server, trusted + 0x01000000, false), nullptr);
+    EXPECT_EQ(QSAdmitCheck(m_server, stranger, false), nullptr);
+  }
+  // The sixth within 15 s: the epoll layer admits a trusted address, the poll
+  // layer refuses it without a ban, and a stranger is refused and banned.
+  EXPECT_EQ(QSAdmitCheck(m_server, trusted, true), nullptr);
+  EXPECT_STREQ(QSAdmitCheck(m_server, trusted + 0x01000000, false), "user spamming with reconnects");
+  EXPECT_EQ(QSBanCount(m_server), 0u);
+  EXPECT_STREQ(QSAdmitCheck(m_server, stranger, false), "user spamming with reconnects");
+  EXPECT_EQ(QSBanCount(m_server), 1u);
+  QSBanAddress(m_server, stranger, __LINE__);
+  EXPECT_STREQ(QSAdmitCheck(m_server, stranger, true), "user on hack list");
+  m_server->clientCount.store(QS_MAX_CONNECTIONS);
+  EXPECT_STREQ(QSAdmitCheck(m_server, 0x0300000A, true), "too many connections");
+  m_server->clientCount.store(0);
+}
+
 TEST_F(QServerRules, TrustedNetworksMatchByPrefix) {
   struct Case {
     u32 network;
@@ -366,8 +389,9 @@ TEST_F(QServerRules, TheCloseHookRunsOnceAtTheLastReleaseWithoutTheClientLock) {
   const u32 id = c->clientID;
   QSSetClientData(m_server, id, 0xABCD);
   EXPECT_EQ(QSGetClientData(m_server, id), 0xABCDu);
-  TCLIENT* held = QSFindClient(m_server, id);  // as a layer thread would hold it
-  ASSERT_EQ(held, c);
+  TCLIENT* held = c;  // the adder's reference, as a layer thread would hold it
+  ASSERT_EQ(QSFindClient(m_server, id), c);
+  QSReleaseClient(m_server, c);
   gWatched = c;
   QSCloseClient(m_server, id);
   EXPECT_EQ(gClosed, 0);
@@ -388,7 +412,7 @@ TEST(QServerShutdown, ReleasesEveryClientAndRunsTheirCloseHooks) {
   gClosed = 0;
   gWatched = nullptr;
   TQSERVER* s = QSInit(QS_MODE_IN_PROCESS, 2, 0, 1, qstest::Validate, nullptr, OnClose, nullptr);
-  for (u8 i = 1; i <= 5; ++i) QSrvAddClient(s, PLAT_INVALID_SOCKET, LoopbackAddress(i), 0);
+  for (u8 i = 1; i <= 5; ++i) QSReleaseClient(s, QSrvAddClient(s, PLAT_INVALID_SOCKET, LoopbackAddress(i), 0));
   QSInjectMessage(s, "\x02\x01", 2, 0);
   QSShutdown(s, nullptr, 0);
   EXPECT_EQ(gClosed, 5);  // and the sanitizer sees no record left behind
