@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,9 @@ std::unordered_set<int>& OpenSockets() {
   return *open;
 }
 int gStartCount = 0;
+
+std::atomic<u32> gFailNextAccept{0};
+std::atomic<i32> gSendLimit{0};
 
 u32 FromErrno(int err, bool wouldBlockIsTimeout) {
   switch (err) {
@@ -105,6 +109,8 @@ int SetInt(int s, int level, int name, int value) {
 
 int SendWith(PlatSocketHandle s, const void* data, i32 size, int flags) {
   if (size < 0) return Fail(EINVAL);
+  const i32 limit = gSendLimit.load(std::memory_order_relaxed);
+  if (limit > 0 && size > limit) size = limit;
   for (;;) {
     const ssize_t n = send(s, data, static_cast<size_t>(size), flags | MSG_NOSIGNAL);
     if (n >= 0) return static_cast<int>(n);
@@ -224,6 +230,48 @@ int PlatSocketPoll(PlatSocketHandle s, u32 events, u32 timeoutMs, u32* signalled
   if (signalled) *signalled = out;
   return 1;
 }
+
+int PlatSocketBind(PlatSocketHandle s, const PlatSockAddrIn* address) {
+  sockaddr_in sa{};
+  std::memcpy(&sa, address, sizeof(sa));
+  sa.sin_family = AF_INET;
+  if (bind(s, reinterpret_cast<const sockaddr*>(&sa), sizeof(sa)) != 0) return Fail(errno);
+  return 0;
+}
+
+int PlatSocketListen(PlatSocketHandle s, int backlog) {
+  if (listen(s, backlog) != 0) return Fail(errno);
+  return 0;
+}
+
+int PlatSocketSetReuseAddr(PlatSocketHandle s, bool on) { return SetInt(s, SOL_SOCKET, SO_REUSEADDR, on ? 1 : 0); }
+
+PlatSocketHandle PlatSocketAccept(PlatSocketHandle listener, PlatSockAddrIn* peer, bool nonBlocking) {
+  const u32 forced = gFailNextAccept.exchange(0);
+  if (forced != 0) {
+    PlatSetLastError(forced);
+    return PLAT_INVALID_SOCKET;
+  }
+  sockaddr_in sa{};
+  socklen_t len = sizeof(sa);
+  const int s = accept4(listener, reinterpret_cast<sockaddr*>(&sa), &len,
+                        SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0));
+  if (s < 0) {
+    // accept4 never waits here: the listening sockets of the servers are non-blocking.
+    Fail(errno);
+    return PLAT_INVALID_SOCKET;
+  }
+  {
+    std::lock_guard<std::mutex> lock(gOpenLock);
+    OpenSockets().insert(s);
+  }
+  if (peer) std::memcpy(peer, &sa, sizeof(sa));
+  return s;
+}
+
+void PlatSocketTestFailNextAccept(u32 error) { gFailNextAccept.store(error); }
+
+void PlatSocketTestLimitSend(i32 k) { gSendLimit.store(k < 0 ? 0 : k); }
 
 bool PlatSocketGetPeerName(PlatSocketHandle s, PlatSockAddrIn* address) {
   sockaddr_in sa{};

@@ -107,6 +107,22 @@ enum : u32 {
 // time-out, -1 with the last error.
 int PlatSocketPoll(PlatSocketHandle s, u32 events, u32 timeoutMs, u32* signalled);
 
+// Servers. Bind: 0, or -1 with the last error; port 0 picks a free port, which
+// PlatSocketGetSockName reads back.
+int PlatSocketBind(PlatSocketHandle s, const PlatSockAddrIn* address);
+int PlatSocketListen(PlatSocketHandle s, int backlog);
+int PlatSocketSetReuseAddr(PlatSocketHandle s, bool on);
+// Takes one waiting connection without ever waiting: the new socket (its mode
+// set as asked) and the peer's address, or PLAT_INVALID_SOCKET with the last
+// error (10035 when none is waiting; 10024 out of descriptors, 10055 out of
+// buffers, 10053 a connection that ended while it waited, 10004 interrupted).
+PlatSocketHandle PlatSocketAccept(PlatSocketHandle listener, PlatSockAddrIn* peer, bool nonBlocking);
+
+// Test hooks. The next accept fails once with the given error (0: none armed).
+void PlatSocketTestFailNextAccept(u32 error);
+// Every send takes at most k bytes (0: no limit).
+void PlatSocketTestLimitSend(i32 k);
+
 bool PlatSocketGetPeerName(PlatSocketHandle s, PlatSockAddrIn* address);
 bool PlatSocketGetSockName(PlatSocketHandle s, PlatSockAddrIn* address);
 

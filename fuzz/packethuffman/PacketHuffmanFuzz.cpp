@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= 256;
     haveTable = true;
   }
-  if (haveTable) HuffmanBuildTables(lengths);
+  HuffmanCodec codec;
+  if (haveTable) Check(HuffmanBuildTables(lengths) == codec.Build(lengths));
 
   // Exact-size heap copies, so a read or write past either end is caught.
   std::unique_ptr<u8[]> in(new u8[size ? size : 1]);
@@ -49,6 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<u8[]> out(new u8[capacity]);
   const u32 decoded = HuffmanDecode(out.get(), capacity, in.get(), static_cast<u32>(size));
   Check(decoded <= capacity);
+  // The codec with the same table reaches the same end, and tells it apart.
+  std::unique_ptr<u8[]> mine(new u8[capacity]);
+  const HuffmanDecodeResult r = codec.Decode(mine.get(), capacity, in.get(), static_cast<u32>(size));
+  Check(r.bytes <= capacity);
+  Check((r.status == HuffmanDecodeStatus::kOk) == (decoded > 0 || size == 0));
+  if (decoded > 0) Check(r.bytes == decoded && std::memcmp(mine.get(), out.get(), decoded) == 0);
   if (decoded > 0) {
     std::unique_ptr<u8[]> again(new u8[size]);
     Check(HuffmanEncode(again.get(), static_cast<u32>(size), out.get(), decoded) == size);

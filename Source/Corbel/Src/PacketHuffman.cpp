@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,9 @@ constexpr u16 kSubFlag = 0x8000;
 // addressed without scale or displacement, the quickest load there is.
 constexpr u32 kMultiMax = 3;
 
+
+}  // namespace
+
 struct HuffmanTables {
   u8 step[1u << kMultiBits];
   u32 multi[1u << kMultiBits];
@@ -37,6 +42,8 @@ struct HuffmanTables {
   u16 sub[kMaxSubTables << kSubBits];
 };
 static_assert(offsetof(HuffmanTables, step) == 0, "the step table is addressed from the tables' start");
+
+namespace {
 
 // Fills t from a length table; false when the lengths are out of range or do
 // not form a complete prefix code. Usable at compile time for the fixed table.
@@ -121,10 +128,15 @@ static_assert(kFixedTables.encode[0x00] == (0x1u | 1u << 16) && kFixedTables.enc
                   kFixedTables.encode[0xFF] == (0x1Bu | 6u << 16) && kFixedTables.encode[0x2F] == (0u | 11u << 16),
               "canonical codes of the fixed table");
 
-// Two tables for replacements: a new one is built beside the current one and
-// published whole.
-HuffmanTables gBuilt[2];
+// The process table. A replaced table is kept until HuffmanInit, since a coder
+// in another thread may still be using it.
 std::atomic<const HuffmanTables*> gCurrent{&kFixedTables};
+std::mutex gRetiredLock;
+std::vector<HuffmanTables*> gRetired;
+
+std::atomic<u64> gStatMessages{0};
+std::atomic<u64> gStatPlain{0};
+std::atomic<u64> gStatCoded{0};
 
 inline u64 LoadBigEndian64(const u8* p) {
   u64 v;
@@ -239,22 +251,8 @@ inline bool DecodeFast(const HuffmanTables* t, const u8* in, const u8*& p, const
   return ended;
 }
 
-}  // namespace
-
-void HuffmanInit() { gCurrent.store(&kFixedTables, std::memory_order_release); }
-
-bool HuffmanBuildTables(const u8 lengths[256]) {
-  if (!lengths) return false;
-  const HuffmanTables* current = gCurrent.load(std::memory_order_acquire);
-  HuffmanTables* spare = (current == &gBuilt[0]) ? &gBuilt[1] : &gBuilt[0];
-  if (!BuildTables(lengths, spare)) return false;
-  gCurrent.store(spare, std::memory_order_release);
-  return true;
-}
-
-u32 HuffmanEncode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
+u32 EncodeWith(const HuffmanTables* t, u8* out, u32 outCapacity, const u8* in, u32 inLength) {
   if (inLength == 0 || !in || !out) return 0;
-  const HuffmanTables* t = gCurrent.load(std::memory_order_acquire);
   u8* o = out;
   u8* const oend = out + outCapacity;
   u64 acc = 0;  // pending bits in the low n bits
@@ -280,15 +278,16 @@ u32 HuffmanEncode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
   return static_cast<u32>(o - out);
 }
 
-u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
-  if (inLength == 0 || !in) return 0;
+__attribute__((always_inline)) inline HuffmanDecodeResult DecodeWith(const HuffmanTables* t, u8* out,
+                                                                     u32 outCapacity, const u8* in, u32 inLength) {
+  if (inLength == 0) return {HuffmanDecodeStatus::kOk, 0};
+  if (!in) return {HuffmanDecodeStatus::kDamaged, 0};
   if (!out) outCapacity = 0;
   // Ask for every cache line of the frame now, so their misses overlap
   // instead of waiting one by one on the decode.
   const uintptr_t last = reinterpret_cast<uintptr_t>(in) + (inLength < 1024 ? inLength : 1024);
   for (uintptr_t line = (reinterpret_cast<uintptr_t>(in) | 63) + 1; line < last; line += 64)
     __builtin_prefetch(reinterpret_cast<const void*>(line));
-  const HuffmanTables* t = gCurrent.load(std::memory_order_acquire);
   const u8* p = in;
   const u8* const end = in + inLength;
   u8* o = out;
@@ -320,12 +319,93 @@ u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
     const u32 e = Lookup(t, window);
     const u32 len = (e >> 8) & 0xF;
     if (len > valid) break;  // only once the input is used up
-    if (o == oend) return 0;
+    if (o == oend) return {HuffmanDecodeStatus::kOutputFull, static_cast<u32>(o - out)};
     *o++ = static_cast<u8>(e);
     window <<= len;
     valid -= len;
   }
   // What is left must be the zero bits that filled the last byte.
-  if (valid >= 8 || window != 0) return 0;
-  return static_cast<u32>(o - out);
+  if (valid >= 8 || window != 0) return {HuffmanDecodeStatus::kDamaged, static_cast<u32>(o - out)};
+  return {HuffmanDecodeStatus::kOk, static_cast<u32>(o - out)};
+}
+
+}  // namespace
+
+HuffmanCodec::HuffmanCodec() : m_tables(&kFixedTables), m_own(nullptr) {}
+
+HuffmanCodec::~HuffmanCodec() { delete m_own; }
+
+bool HuffmanCodec::Build(const u8 lengths[256]) {
+  if (!lengths) return false;
+  // Built aside, so a refused table leaves the current one whole.
+  HuffmanTables* built = new HuffmanTables;
+  if (!BuildTables(lengths, built)) {
+    delete built;
+    return false;
+  }
+  delete m_own;
+  m_own = built;
+  m_tables = built;
+  return true;
+}
+
+void HuffmanCodec::Reset() {
+  delete m_own;
+  m_own = nullptr;
+  m_tables = &kFixedTables;
+}
+
+u32 HuffmanCodec::Encode(u8* out, u32 outCapacity, const u8* in, u32 inLength) const {
+  return EncodeWith(m_tables, out, outCapacity, in, inLength);
+}
+
+HuffmanDecodeResult HuffmanCodec::Decode(u8* out, u32 outCapacity, const u8* in, u32 inLength) const {
+  return DecodeWith(m_tables, out, outCapacity, in, inLength);
+}
+
+u32 HuffmanCodec::Length(u8 value) const { return m_tables->lengths[value]; }
+
+void HuffmanInit() {
+  gCurrent.store(&kFixedTables, std::memory_order_release);
+  std::lock_guard<std::mutex> hold(gRetiredLock);
+  for (HuffmanTables* t : gRetired) delete t;
+  gRetired.clear();
+}
+
+bool HuffmanBuildTables(const u8 lengths[256]) {
+  if (!lengths) return false;
+  HuffmanTables* built = new HuffmanTables;
+  if (!BuildTables(lengths, built)) {
+    delete built;
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(gRetiredLock);
+  gRetired.push_back(built);
+  gCurrent.store(built, std::memory_order_release);
+  return true;
+}
+
+u32 HuffmanEncode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
+  return EncodeWith(gCurrent.load(std::memory_order_acquire), out, outCapacity, in, inLength);
+}
+
+u32 HuffmanDecode(u8* out, u32 outCapacity, const u8* in, u32 inLength) {
+  if (inLength == 0 || !in) return 0;
+  const HuffmanDecodeResult r = DecodeWith(gCurrent.load(std::memory_order_acquire), out, outCapacity, in, inLength);
+  return r.status == HuffmanDecodeStatus::kOk ? r.bytes : 0;
+}
+
+void HuffmanCountStatistics(const u8* bytes, u32 length) {
+  if (!bytes || length == 0) return;
+  const HuffmanTables* t = gCurrent.load(std::memory_order_acquire);
+  u64 bits = 0;
+  for (u32 i = 0; i < length; ++i) bits += t->lengths[bytes[i]];
+  gStatMessages.fetch_add(1, std::memory_order_relaxed);
+  gStatPlain.fetch_add(length, std::memory_order_relaxed);
+  gStatCoded.fetch_add((bits + 7) / 8, std::memory_order_relaxed);
+}
+
+HuffmanStatistics HuffmanGetStatistics() {
+  return {gStatMessages.load(std::memory_order_relaxed), gStatPlain.load(std::memory_order_relaxed),
+          gStatCoded.load(std::memory_order_relaxed)};
 }

@@ -224,4 +224,91 @@ TEST_F(PacketHuffman, PaddingMustBeZeroBits) {
   EXPECT_EQ(DecodeExact({}, 8, nullptr), 0u);
 }
 
+// A decode says which of its three endings it reached, and how far it got.
+TEST_F(PacketHuffman, DecodeTellsBytesOutputFullAndDamagedApart) {
+  std::mt19937 rng(21);
+  const Bytes plain = RandomBytes(rng, 300, true);
+  const Bytes coded = Encode(plain);
+  ASSERT_FALSE(coded.empty());
+  Bytes flipped = coded;
+  flipped.back() |= 0x01;  // a one bit where the padding or last code was
+  struct Case {
+    const char* what;
+    Bytes in;
+    u32 capacity;
+    HuffmanDecodeStatus status;
+    u32 bytes;
+  } cases[] = {
+      {"whole", coded, 300, HuffmanDecodeStatus::kOk, 300},
+      {"room to spare", coded, 1000, HuffmanDecodeStatus::kOk, 300},
+      {"one byte short", coded, 299, HuffmanDecodeStatus::kOutputFull, 299},
+      {"no room", coded, 0, HuffmanDecodeStatus::kOutputFull, 0},
+      {"empty input", {}, 16, HuffmanDecodeStatus::kOk, 0},
+      // 1, eleven zeros (0x2F), then 00001: no whole code and no padding.
+      {"trailing garbage", {0x80, 0x01}, 8, HuffmanDecodeStatus::kDamaged, 2},
+      {"bad padding", {0x71}, 8, HuffmanDecodeStatus::kDamaged, 1},
+      {"zero byte", {0x00}, 8, HuffmanDecodeStatus::kDamaged, 0},
+  };
+  HuffmanCodec codec;
+  for (const Case& c : cases) {
+    std::unique_ptr<u8[]> src(new u8[c.in.size() + 1]);
+    std::copy(c.in.begin(), c.in.end(), src.get());
+    std::unique_ptr<u8[]> dst(new u8[c.capacity + 1]);
+    const HuffmanDecodeResult r = codec.Decode(dst.get(), c.capacity, src.get(), static_cast<u32>(c.in.size()));
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.bytes, c.bytes) << c.what;
+    if (r.status == HuffmanDecodeStatus::kOk && c.in == coded) {
+      EXPECT_TRUE(std::equal(dst.get(), dst.get() + r.bytes, plain.begin())) << c.what;
+    }
+  }
+  // A damaged last byte: whatever came before it still decoded.
+  const HuffmanDecodeResult r = codec.Decode(nullptr, 0, flipped.data(), static_cast<u32>(flipped.size()));
+  EXPECT_NE(r.status, HuffmanDecodeStatus::kOk);
+}
+
+// A codec's own table changes that codec alone: the process table and other
+// codecs keep coding as before, and a refused table keeps the codec's last one.
+TEST_F(PacketHuffman, CodecTablesAreIndependent) {
+  Lengths flat;
+  flat.fill(8);
+  HuffmanCodec a, b;
+  ASSERT_TRUE(a.Build(flat.data()));
+  const Bytes sample = {0x00, 0x01, 0x7F, 0xFF};
+  u8 out[16];
+  ASSERT_EQ(a.Encode(out, sizeof(out), sample.data(), 4), 4u);
+  EXPECT_TRUE(std::equal(sample.begin(), sample.end(), out));
+  EXPECT_EQ(a.Length(0x00), 8u);
+  EXPECT_EQ(b.Length(0x00), 1u);
+  EXPECT_EQ(Encode({0x00, 0x01}), Bytes{0xB8});
+  ASSERT_EQ(b.Encode(out, sizeof(out), sample.data(), 2), 1u);
+  EXPECT_EQ(out[0], 0xB8);
+
+  Lengths bad = flat;
+  bad[3] = 16;
+  EXPECT_FALSE(a.Build(bad.data()));
+  EXPECT_EQ(a.Length(0x00), 8u);
+
+  // The process table changed: codecs keep theirs.
+  std::mt19937 rng(8);
+  const Lengths other = RandomCompleteLengths(rng);
+  ASSERT_TRUE(HuffmanBuildTables(other.data()));
+  EXPECT_EQ(b.Length(0x00), 1u);
+  EXPECT_EQ(a.Length(0x00), 8u);
+  a.Reset();
+  EXPECT_EQ(a.Length(0x00), 1u);
+}
+
+TEST_F(PacketHuffman, StatisticsAddMessagesAndTheirCodedSize) {
+  const HuffmanStatistics before = HuffmanGetStatistics();
+  const Bytes one = {0x00, 0x01, 0x2F};  // 1 + 4 + 11 bits: 2 bytes
+  const Bytes two(100, 0x00);            // 100 bits: 13 bytes
+  HuffmanCountStatistics(one.data(), 3);
+  HuffmanCountStatistics(two.data(), 100);
+  HuffmanCountStatistics(two.data(), 0);  // nothing to count
+  const HuffmanStatistics after = HuffmanGetStatistics();
+  EXPECT_EQ(after.messages - before.messages, 2u);
+  EXPECT_EQ(after.plainBytes - before.plainBytes, 103u);
+  EXPECT_EQ(after.codedBytes - before.codedBytes, 15u);
+}
+
 }  // namespace

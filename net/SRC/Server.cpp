@@ -1,0 +1,186 @@
+#include "net/SRC/Server.h"
+
+#include <atomic>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/PacketHuffman.h"
+#include "net/SRC/Client.h"
+
+namespace {
+
+std::atomic<TQSERVER*> gServer{nullptr};
+std::atomic<u32> gMode{0};
+std::atomic<u32> gLocalClientData{0};
+
+// The process's client transport reaches the in-process server through this.
+class LocalLink : public NetLocalServer {
+ public:
+  u32 SendToClient(u32 sendMode, u32 clientId, const u8* bytes, u32 length) override {
+    return NetServerSendToClient(sendMode, clientId, bytes, length);
+  }
+  bool InjectLocal(const u8* bytes, u32 length) override { return NetServerInjectLocal(bytes, length) != 0; }
+};
+LocalLink gLocalLink;
+
+bool InProcess(u32 mode) { return mode == NET_MODE_LOCAL || mode == NET_MODE_LOCAL_DELAYED; }
+
+u32 PlainSend(TQSERVER* server, u32 clientId, const u8* bytes, u32 length) {
+  return QSSendToClient(server, clientId, bytes, length) ? length : 0;
+}
+
+u32 Send(TQSERVER* server, u32 sendMode, u32 clientId, const u8* bytes, u32 length) {
+  if (length > NET_MAX_MESSAGE) ERROR_HALT(__LINE__);
+  if (!server || !bytes || length == 0) return 0;
+  if (QSIsInProcess(server)) {
+    NetClientDeliverLocal(bytes, length);
+    return length;
+  }
+  if (sendMode == NET_SEND_NORMAL && bytes[0] == NET_S2C_CONNECTION) return PlainSend(server, clientId, bytes, length);
+  HuffmanCountStatistics(bytes, length);
+  if (sendMode == NET_SEND_PLAIN) return PlainSend(server, clientId, bytes, length);
+  u8 frame[NET_FRAME_BUILD_ROOM];
+  u32 start = 0;
+  const u32 n = NetFrameBuild(frame, bytes, length, &start);
+  // 516 bytes always code into 1032.
+  if (n == 0) ERROR_HALT(__LINE__);
+  return QSSendToClient(server, clientId, frame + start, n) ? n : 0;
+}
+
+}  // namespace
+
+TQSERVER* NetServerInit(u32 mode, BOOL forceSelect, u16 port) {
+  if (gServer.load()) return nullptr;
+  gMode.store(mode);
+  gLocalClientData.store(0);
+  if (InProcess(mode)) NetClientDefault().SetLocalServer(&gLocalLink);
+  TQSERVER* server = QSInit(mode, NET_LIST_COUNT, port, forceSelect, &NetServerValidateClientMessage,
+                            &NetServerOnClientConnected, &NetServerOnClientClosed, &NetServerDeliverLocal);
+  gServer.store(server);
+  return server;
+}
+
+BOOL NetServerStop() {
+  TQSERVER* server = gServer.exchange(nullptr);
+  if (!server) return 1;
+  static const u8 kStopping[1] = {NET_S2C_DISCONNECTED};
+  QSShutdown(server, kStopping, sizeof(kStopping));
+  if (InProcess(gMode.load())) NetClientDefault().SetLocalServer(nullptr);
+  return 1;
+}
+
+TQSERVER* NetServerGet() { return gServer.load(); }
+
+u16 NetServerGetPort() { return QSGetPortNumber(gServer.load(), 0); }
+
+u32 NetServerValidateClientMessage(TQSERVER* server, const u8* bytes, u32 count, u32* end, u32* start, u32* list,
+                                   u32* weight, u32, u32, u32 address) {
+  if (count == 0) return QS_VERDICT_WAIT;
+  const NetSize s = NetClientMessageSize(bytes, count);
+  switch (s.kind) {
+    case NetSizeKind::kOpen:
+      return QS_VERDICT_WAIT;
+    case NetSizeKind::kMalformed:
+      return QS_VERDICT_INVALID;
+    case NetSizeKind::kNone:
+      // No message can ever be cut here: the connection ends now, without a
+      // ban (the queue server closes a client whose hook consumes nothing).
+      *end = 0;
+      return QS_VERDICT_DROP;
+    case NetSizeKind::kSize:
+      break;
+  }
+  if (s.size > count) return QS_VERDICT_WAIT;
+  *end = s.size;
+  *start = 0;
+  *weight = NET_CONNECTION_SPAM_WEIGHT;
+  const u8 id = bytes[0];
+  if (id < NET_C2S_FIRST_CONNECTION) {
+    *list = NET_LIST_GAME;
+    return QS_VERDICT_QUEUE;
+  }
+  if (id <= NET_C2S_LAST_ID) {
+    *list = NET_LIST_CONNECTION;
+    return QS_VERDICT_QUEUE_SPAM;
+  }
+  // Control messages come from trusted networks only.
+  if (!QSIsTrustedAddress(server, address)) return QS_VERDICT_INVALID;
+  *list = NET_LIST_CONTROL;
+  return QS_VERDICT_QUEUE;
+}
+
+i32 NetServerReceiveSystemMessage(void* buffer, u32 capacity) {
+  return QSReceiveMessage(gServer.load(), NET_LIST_CONNECTION, buffer, capacity);
+}
+i32 NetServerReceiveGameMessage(void* buffer, u32 capacity) {
+  return QSReceiveMessage(gServer.load(), NET_LIST_GAME, buffer, capacity);
+}
+i32 NetServerReceiveControlMessage(void* buffer, u32 capacity) {
+  return QSReceiveMessage(gServer.load(), NET_LIST_CONTROL, buffer, capacity);
+}
+
+u32 NetServerSendToClient(u32 sendMode, u32 clientId, const u8* bytes, u32 length) {
+  return Send(gServer.load(), sendMode, clientId, bytes, length);
+}
+
+BOOL NetServerInjectMessage(const u8* bytes, u32 length, u32 clientId) {
+  if (length > NET_MAX_MESSAGE) ERROR_HALT(__LINE__);
+  return QSInjectMessage(gServer.load(), bytes, length, clientId);
+}
+
+BOOL NetServerInjectLocal(const u8* bytes, u32 length) { return NetServerInjectMessage(bytes, length, NET_LOCAL_CLIENT); }
+
+void NetServerCloseClient(u32 clientId) { QSrvCloseRemoteConnection(gServer.load(), clientId); }
+
+void NetServerSetClientData(u32 clientId, u32 value) {
+  if (clientId == NET_LOCAL_CLIENT) {
+    gLocalClientData.store(value);
+    return;
+  }
+  QSSetClientData(gServer.load(), clientId, value);
+}
+
+u32 NetServerGetClientData(u32 clientId) {
+  if (clientId == NET_LOCAL_CLIENT) return gLocalClientData.load();
+  TQSERVER* server = gServer.load();
+  return server ? QSGetClientData(server, clientId) : 0;
+}
+
+void NetServerBanClient(u32 clientId, const char* file, int line) { QSHackList(gServer.load(), clientId, file, line); }
+void NetServerBanAddress(u32 address, const char* file, int line) { QSHackListIP(gServer.load(), address, file, line); }
+void NetServerUnbanAddress(u32 address, const char* file, int line) {
+  QSHackUnlistIP(gServer.load(), address, file, line);
+}
+void NetServerDisconnectAddress(u32 address, const char* file, int line) {
+  QSDisconnectIP(gServer.load(), address, file, line);
+}
+
+void NetServerSetMaxConnectionsPerAddress(i32 n) { QSSetMaxConnectionsPerAddress(gServer.load(), n); }
+void NetServerSetBanning(BOOL on) { QSSetBanning(gServer.load(), on); }
+void NetServerAddTrustedNetwork(u32 address, u32 prefix) { QSAddTrustedNetwork(gServer.load(), address, prefix); }
+void NetServerSetBanHook(QSBanHook hook) { QSSetBanHook(gServer.load(), hook); }
+u32 NetServerGetClientCount() { return QSGetClientCount(gServer.load()); }
+u32 NetServerGetClientAddress(u32 clientId) { return QSGetClientAddress(gServer.load(), clientId); }
+void NetServerGetClientAddressText(u32 clientId, char* buffer, u32 size) {
+  QSGetClientAddressText(gServer.load(), clientId, buffer, size);
+}
+PlatSocketHandle NetServerGetClientSocket(u32 clientId) { return QSGetClientSocket(gServer.load(), clientId); }
+u32 NetServerSwapPortValue(u32 port, u32 value) { return QSSwapPortValue(gServer.load(), port, value); }
+BOOL NetServerWaitForMessages(u32 milliseconds) { return QSWaitForMessageEvent(gServer.load(), milliseconds); }
+BOOL NetServerPollMessages(u32 milliseconds) { return QSPollMessages(gServer.load(), milliseconds); }
+
+u32 NetServerOnClientConnected(TQSERVER* server, u32 clientId) {
+  static const u8 kHello[2] = {NET_S2C_CONNECTION, 0x01};
+  Send(server, NET_SEND_NORMAL, clientId, kHello, sizeof(kHello));
+  return 1;
+}
+
+u32 NetServerOnClientClosed(TQSERVER* server, u32 clientId) {
+  static const u8 kClosed[1] = {NET_C2S_CLIENT_CLOSED};
+  QSInjectMessage(server, kClosed, sizeof(kClosed), clientId);
+  return 1;
+}
+
+u32 NetServerDeliverLocal(TQSERVER*, const u8* bytes, u32 length) {
+  NetClientDeliverLocal(bytes, length);
+  return 1;
+}

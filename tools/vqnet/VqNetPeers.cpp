@@ -1,0 +1,645 @@
+#include "VqNetPeers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <random>
+
+#include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/PacketHuffman.h"
+#include "Platform/PlatError.h"
+#include "Platform/PlatSocket.h"
+#include "Platform/PlatStopRequest.h"
+#include "Platform/PlatThread.h"
+#include "Platform/PlatTime.h"
+#include "Tessel/KBytes.h"
+#include "net/SRC/Client.h"
+#include "net/SRC/Server.h"
+
+namespace {
+
+// The echo: a server message 0x16 whose 13-byte head holds its size and the
+// sender's id, then the client's message.
+constexpr u32 kEchoHead = 13;
+constexpr u32 kMaxEchoed = NET_MAX_MESSAGE - kEchoHead;
+// How long an offender may take to be closed, and a flood at most.
+constexpr u32 kCloseWithinMs = 2000;
+constexpr u32 kFloodForMs = 10000;
+
+const char kServeHelp[] =
+    "usage: vqnet serve [--port N] [--select|--epoll] [--bans on|off] [--limit N]\n"
+    "A game host on 127.0.0.1 that sends every message it receives back to its\n"
+    "sender inside a server message 0x16 (13 bytes of head, then the message).\n"
+    "Prints \"port N\" once it listens; SIGTERM or SIGINT stops it (every client\n"
+    "gets the byte 0xB0) and it exits 0. Its logs, HACK among them, go to the\n"
+    "log folder.\n"
+    "\n"
+    "  --port N         listen on N (4000; 0 picks a free port)\n"
+    "  --select         serve with the poll layer (the default)\n"
+    "  --epoll          serve with the epoll layer\n"
+    "  --bans on|off    ban offenders' addresses (on)\n"
+    "  --limit N        connections per address, 1 to 1024 (1)\n";
+
+const char kLoadHelp[] =
+    "usage: vqnet load --port P --clients N --seconds S --rate R [--seed S]\n"
+    "Starts N client transports (1 to 1024) against \"vqnet serve\" on port P;\n"
+    "each sends R random valid client messages a second (1 to 1000) for S\n"
+    "seconds (1 to 60) and checks the echoes. Prints one JSON line with the\n"
+    "counts sent, received, lost, reordered and corrupt; exits 0 when the last\n"
+    "three are 0, else 2.\n";
+
+const char kHostileHelp[] =
+    "usage: vqnet hostile --port P --case NAME [--from 127.0.0.X]\n"
+    "Connects a raw peer to \"vqnet serve\" on port P from 127.0.0.X (by default\n"
+    "an address of the case's own), misbehaves, and checks that the server\n"
+    "closes it within 2 s and then serves a fresh client from the same address.\n"
+    "Exits 0 when both held, else 2.\n"
+    "\n"
+    "  unknown-id     an id without a size\n"
+    "  oversize       a message whose own bytes give a size above 516\n"
+    "  neg-count      a message with a negative count byte\n"
+    "  unterminated   a string without its end\n"
+    "  flood          sends without ever reading: closed past 256 KiB waiting\n"
+    "  spam           eleven connection messages at once (banned with --bans on)\n";
+
+const char kClientHostileHelp[] =
+    "usage: vqnet client-hostile --case NAME\n"
+    "Starts a scripted server on 127.0.0.1 and the real client transport\n"
+    "against it; the server sends its first message and then bytes no server\n"
+    "sends. Prints \"dropped\" and exits 0 when the client gave the connection\n"
+    "up within 2 s, else prints \"kept\" and exits 2.\n"
+    "\n"
+    "  size600        a message whose size field says 600\n"
+    "  unknown-id     a frame holding an id without a size\n"
+    "  frame-long     a frame longer than 1034 bytes\n"
+    "  frame-short    a frame without a body\n"
+    "  bad-body       a frame whose body is no whole code\n";
+
+int Fail(const std::string& why) {
+  std::fprintf(stderr, "vqnet: %s\n", why.c_str());
+  return 1;
+}
+
+int Broken(const std::string& why) {
+  std::fprintf(stderr, "vqnet: %s\n", why.c_str());
+  return 2;
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") return true;
+  return false;
+}
+
+// "--name value" options; false with a message for anything else.
+struct Options {
+  std::vector<std::pair<std::string, std::string>> values;
+  std::vector<std::string> flags;
+  std::string error;
+
+  bool Parse(const std::vector<std::string>& args, const std::vector<std::string>& withValue,
+             const std::vector<std::string>& bare) {
+    for (size_t i = 0; i < args.size(); ++i) {
+      const std::string& a = args[i];
+      bool known = false;
+      for (const std::string& w : withValue) {
+        if (a != w) continue;
+        if (i + 1 >= args.size()) {
+          error = a + " needs a value";
+          return false;
+        }
+        values.emplace_back(a, args[++i]);
+        known = true;
+      }
+      for (const std::string& b : bare) {
+        if (a != b) continue;
+        flags.push_back(a);
+        known = true;
+      }
+      if (!known) {
+        error = "unknown argument " + a;
+        return false;
+      }
+    }
+    return true;
+  }
+  const std::string* Get(const std::string& name) const {
+    for (auto it = values.rbegin(); it != values.rend(); ++it)
+      if (it->first == name) return &it->second;
+    return nullptr;
+  }
+  bool Has(const std::string& flag) const {
+    for (const std::string& f : flags)
+      if (f == flag) return true;
+    return false;
+  }
+  // A decimal in [low, high] when present; false with an error when it is not one.
+  bool Number(const std::string& name, long low, long high, long* out) {
+    const std::string* v = Get(name);
+    if (!v) return true;
+    char* end = nullptr;
+    const long n = std::strtol(v->c_str(), &end, 10);
+    if (v->empty() || *end || n < low || n > high) {
+      error = name + " takes a number from " + std::to_string(low) + " to " + std::to_string(high);
+      return false;
+    }
+    *out = n;
+    return true;
+  }
+};
+
+u32 Loopback(u8 last) {
+  u32 a = 0;
+  char text[32];
+  std::snprintf(text, sizeof(text), "127.0.0.%u", last);
+  PlatSocketParseDotted(text, &a);
+  return a;
+}
+
+// ------------------------------------------------------------------- serve
+
+int VqNetServeRun(u16 port, bool select, bool bans, long limit) {
+  QSSetListenAddress(Loopback(1));
+  LogSetPrefix("VqNet");
+  LogManagerStart();
+  HuffmanInit();
+  PlatStopRequestInstall();
+  if (!NetServerInit(NET_MODE_SOCKETS, select ? 1 : 0, port) || NetServerGetPort() == 0) {
+    NetServerStop();
+    LogManagerStop();
+    return Broken("cannot listen on port " + std::to_string(port));
+  }
+  NetServerSetBanning(bans ? 1 : 0);
+  if (limit > 0) NetServerSetMaxConnectionsPerAddress(static_cast<i32>(limit));
+  std::printf("port %u\n", NetServerGetPort());
+  std::fflush(stdout);
+
+  u8 in[4 + NET_MAX_MESSAGE];
+  u8 out[NET_MAX_MESSAGE];
+  while (!PlatStopRequested()) {
+    bool any = false;
+    for (u32 list = 0; list < NET_LIST_COUNT; ++list) {
+      for (;;) {
+        const i32 n = QSReceiveMessage(NetServerGet(), list, in, sizeof(in));
+        if (n < 0) break;
+        any = true;
+        const u32 client = KLoad32(in);
+        if (static_cast<u32>(n) > kMaxEchoed || client == 0) continue;
+        const u32 size = kEchoHead + static_cast<u32>(n);
+        std::memset(out, 0, kEchoHead);
+        out[0] = 0x16;
+        KStore16(out + 1, static_cast<u16>(size));
+        KStore32(out + 3, client);
+        std::memcpy(out + kEchoHead, in + 4, static_cast<u32>(n));
+        NetServerSendToClient(NET_SEND_FRAMED, client, out, size);
+      }
+    }
+    if (!any && !NetServerWaitForMessages(20)) PlatSleep(1);
+  }
+  NetServerStop();
+  LogManagerStop();
+  return 0;
+}
+
+// -------------------------------------------------------------------- load
+
+// A random client game message that fits the echo.
+void RandomMessage(std::mt19937& rng, std::vector<u8>* m) {
+  m->clear();
+  for (;;) {
+    const u8 id = static_cast<u8>(1 + rng() % (NET_C2S_FIRST_CONNECTION - 1));
+    const i32 entry = NetClientSizeEntry(id);
+    if (entry == NET_SIZE_NONE) continue;
+    if (entry == NET_SIZE_VARIABLE) {
+      *m = {id, static_cast<u8>(rng()), static_cast<u8>(rng())};
+      for (int s = 0; s < 2; ++s) {
+        const u32 len = rng() % 24;
+        for (u32 i = 0; i < len; ++i) m->push_back(static_cast<u8>('a' + rng() % 26));
+        m->push_back(0);
+      }
+      const u32 count = rng() % 120;
+      m->push_back(static_cast<u8>(count));
+      for (u32 i = 0; i < count; ++i) m->push_back(static_cast<u8>(rng()));
+    } else {
+      m->resize(static_cast<size_t>(entry));
+      for (u8& b : *m) b = static_cast<u8>(rng());
+      (*m)[0] = id;
+    }
+    return;
+  }
+}
+
+struct LoadClient {
+  std::unique_ptr<NetClient> transport;
+  std::mt19937 rng;
+  std::deque<std::vector<u8>> waiting;
+  u64 nextSend = 0;
+  bool ready = false;
+};
+
+int VqNetLoadRun(u16 port, long clients, long seconds, long rate, u32 seed) {
+  HuffmanInit();
+  std::vector<LoadClient> all(static_cast<size_t>(clients));
+  u8 buffer[NET_MAX_MESSAGE];
+  // Connected a group at a time, so the server's listen backlog never
+  // overflows; each waits for the server's first message before it sends.
+  constexpr size_t kGroup = 16;
+  for (size_t first = 0; first < all.size(); first += kGroup) {
+    const size_t last = std::min(all.size(), first + kGroup);
+    const u64 deadline = PlatMonotonicMs() + 10000;
+    for (size_t i = first; i < last; ++i) {
+      all[i].transport = std::make_unique<NetClient>(port);
+      all[i].rng.seed(seed * 7919u + static_cast<u32>(i));
+      if (all[i].transport->Start(NET_MODE_SOCKETS, "127.0.0.1") != 1) return Broken("cannot start a client");
+    }
+    for (size_t i = first; i < last; ++i) {
+      i32 state = NET_CONNECT_PENDING;
+      while (state == NET_CONNECT_PENDING && PlatMonotonicMs() < deadline) state = all[i].transport->WaitConnected();
+      if (state != NET_CONNECT_DONE) return Broken("a client could not connect");
+    }
+    size_t ready = first;
+    while (ready < last && PlatMonotonicMs() < deadline) {
+      for (size_t i = first; i < last; ++i) {
+        LoadClient& c = all[i];
+        if (!c.ready && c.transport->PopSystemMessage(buffer, sizeof(buffer)) == 2) {
+          c.ready = true;
+          ++ready;
+        }
+      }
+      if (ready < last) PlatSleep(1);
+    }
+    if (ready < last) return Broken("a client got no first message from the server");
+  }
+
+  u64 sent = 0, received = 0, reordered = 0, corrupt = 0;
+  const u64 start = PlatMonotonicMs();
+  const u64 end = start + static_cast<u64>(seconds) * 1000;
+  const u64 interval = 1000 / static_cast<u64>(rate);
+  for (size_t i = 0; i < all.size(); ++i) all[i].nextSend = start + (interval * i) / all.size();
+  std::vector<u8> message;
+  const u64 drainUntil = end + 5000;
+  for (;;) {
+    const u64 now = PlatMonotonicMs();
+    bool waiting = false;
+    for (LoadClient& c : all) {
+      while (now < end && c.nextSend <= now) {
+        RandomMessage(c.rng, &message);
+        c.nextSend += interval ? interval : 1;
+        if (c.transport->Send(message.data(), static_cast<u32>(message.size())) != message.size()) break;
+        c.waiting.push_back(message);
+        ++sent;
+      }
+      for (;;) {
+        const i32 n = c.transport->PopGameMessage(buffer, sizeof(buffer));
+        if (n < 0) break;
+        const bool echo = n >= static_cast<i32>(kEchoHead) && buffer[0] == 0x16 && KLoad16(buffer + 1) == n;
+        const std::vector<u8> got(buffer + (echo ? kEchoHead : 0), buffer + n);
+        if (echo && !c.waiting.empty() && c.waiting.front() == got) {
+          c.waiting.pop_front();
+          ++received;
+          continue;
+        }
+        bool found = false;
+        for (auto it = c.waiting.begin(); echo && it != c.waiting.end(); ++it) {
+          if (*it != got) continue;
+          c.waiting.erase(it);
+          found = true;
+          break;
+        }
+        if (found) {
+          ++received;
+          ++reordered;
+        } else {
+          ++corrupt;
+        }
+      }
+      if (!c.waiting.empty() && c.transport->IsConnected()) waiting = true;
+    }
+    if (now >= end && (!waiting || now >= drainUntil)) break;
+    PlatSleep(1);
+  }
+  u64 lost = 0;
+  for (LoadClient& c : all) {
+    lost += c.waiting.size();
+    c.transport->Close();
+  }
+  std::printf("{\"sent\": %llu, \"received\": %llu, \"lost\": %llu, \"reordered\": %llu, \"corrupt\": %llu}\n",
+              static_cast<unsigned long long>(sent), static_cast<unsigned long long>(received),
+              static_cast<unsigned long long>(lost), static_cast<unsigned long long>(reordered),
+              static_cast<unsigned long long>(corrupt));
+  return (lost || reordered || corrupt) ? 2 : 0;
+}
+
+// ----------------------------------------------------------------- hostile
+
+// A peer of plain socket calls.
+class RawPeer {
+ public:
+  ~RawPeer() { Close(); }
+  bool Connect(u16 port, u32 from) {
+    m_socket = PlatSocketOpenTcp();
+    if (m_socket == PLAT_INVALID_SOCKET) return false;
+    const PlatSockAddrIn me = PlatSocketAddress(from, 0);
+    const PlatSockAddrIn to = PlatSocketAddress(Loopback(1), port);
+    return PlatSocketBind(m_socket, &me) == 0 && PlatSocketConnect(m_socket, &to) == 0;
+  }
+  bool Send(const std::vector<u8>& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const int n = PlatSocketSend(m_socket, bytes.data() + done, static_cast<i32>(bytes.size() - done));
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  // Up to n bytes within timeoutMs; *closed once the server ended the stream.
+  std::vector<u8> Read(u32 n, u32 timeoutMs, bool* closed) {
+    std::vector<u8> out;
+    *closed = false;
+    const u64 until = PlatMonotonicMs() + timeoutMs;
+    u8 buffer[4096];
+    while (out.size() < n) {
+      const u64 now = PlatMonotonicMs();
+      if (now >= until) break;
+      u32 signalled = 0;
+      if (PlatSocketPoll(m_socket, PLAT_POLL_READ, static_cast<u32>(until - now), &signalled) <= 0) continue;
+      const u32 want = n - static_cast<u32>(out.size());
+      const int got = PlatSocketRecv(m_socket, buffer, static_cast<i32>(want < sizeof(buffer) ? want : sizeof(buffer)));
+      if (got <= 0) {
+        *closed = true;
+        break;
+      }
+      out.insert(out.end(), buffer, buffer + got);
+    }
+    return out;
+  }
+  // Reads and drops until the server ends the stream: true within timeoutMs.
+  bool WaitClosed(u32 timeoutMs) {
+    bool closed = false;
+    Read(1u << 30, timeoutMs, &closed);
+    return closed;
+  }
+  // Sends the bytes again and again without reading until a send fails
+  // (the server closed) or timeoutMs passed: true when it closed.
+  bool Flood(const std::vector<u8>& bytes, u32 timeoutMs) {
+    const u64 until = PlatMonotonicMs() + timeoutMs;
+    size_t at = 0;
+    while (PlatMonotonicMs() < until) {
+      u32 signalled = 0;
+      if (PlatSocketPoll(m_socket, PLAT_POLL_WRITE, 50, &signalled) <= 0) continue;
+      const int n = PlatSocketSendNoWait(m_socket, bytes.data() + at, static_cast<i32>(bytes.size() - at));
+      if (n < 0 && PlatGetLastError() == PLAT_WSAEWOULDBLOCK) continue;
+      if (n <= 0) return true;
+      at = (at + static_cast<size_t>(n)) % bytes.size();
+    }
+    return false;
+  }
+  void Close() {
+    if (m_socket != PLAT_INVALID_SOCKET) PlatSocketClose(m_socket);
+    m_socket = PLAT_INVALID_SOCKET;
+  }
+
+ private:
+  PlatSocketHandle m_socket = PLAT_INVALID_SOCKET;
+};
+
+struct HostileCase {
+  const char* name;
+  u8 from;  // 127.0.0.from unless --from names another
+};
+constexpr HostileCase kHostileCases[] = {
+    {"unknown-id", 11}, {"oversize", 12}, {"neg-count", 13}, {"unterminated", 14}, {"flood", 15}, {"spam", 16},
+};
+
+std::vector<u8> HostileBytes(const std::string& name) {
+  if (name == "unknown-id") return {0x00, 0x01, 0x02};
+  if (name == "oversize") {  // strings of 400 and 1 bytes, then a count of 127: 533 bytes
+    std::vector<u8> m = {0x14, 1, 2};
+    m.insert(m.end(), 400, 'a');
+    for (u8 b : {u8{0x00}, u8{'b'}, u8{0x00}, u8{0x7F}}) m.push_back(b);
+    return m;
+  }
+  if (name == "neg-count") return {0x14, 1, 2, 'a', 0, 'b', 0, 0x80};
+  if (name == "unterminated") {
+    std::vector<u8> m = {0x15, 1, 2};
+    m.resize(600, 'a');
+    return m;
+  }
+  if (name == "spam") return std::vector<u8>(11, 0x69);  // a one-byte connection message
+  // flood: valid game messages with long echoes, over and over
+  std::vector<u8> m = {0x14, 1, 2, 0, 0, 120};
+  m.resize(m.size() + 120, 0x5A);
+  std::vector<u8> all;
+  for (int i = 0; i < 64; ++i) all.insert(all.end(), m.begin(), m.end());
+  return all;
+}
+
+// A fresh peer from the address: its message comes back inside the echo.
+bool Served(u16 port, u32 from, std::string* why) {
+  RawPeer peer;
+  if (!peer.Connect(port, from)) {
+    *why = "a fresh client could not connect";
+    return false;
+  }
+  bool closed = false;
+  if (peer.Read(2, kCloseWithinMs, &closed) != std::vector<u8>{0xAF, 0x01}) {
+    *why = "a fresh client got no first message";
+    return false;
+  }
+  const std::vector<u8> message = {0x01, 0x10, 0x00, 0x20, 0x00};
+  if (!peer.Send(message)) {
+    *why = "a fresh client could not send";
+    return false;
+  }
+  std::vector<u8> frame = peer.Read(2, kCloseWithinMs, &closed);
+  const NetFrameHead head = NetFrameReadHead(frame.data(), static_cast<u32>(frame.size()));
+  if (head.kind == NetFrameKind::kFrame) {
+    const std::vector<u8> rest = peer.Read(head.length - 2, kCloseWithinMs, &closed);
+    frame.insert(frame.end(), rest.begin(), rest.end());
+  }
+  u8 plain[NET_MAX_MESSAGE];
+  HuffmanCodec codec;
+  const HuffmanDecodeResult r =
+      head.kind == NetFrameKind::kFrame && frame.size() == head.length
+          ? codec.Decode(plain, sizeof(plain), frame.data() + head.prefix, head.length - head.prefix)
+          : HuffmanDecodeResult{HuffmanDecodeStatus::kDamaged, 0};
+  if (r.status != HuffmanDecodeStatus::kOk || r.bytes != kEchoHead + message.size() || plain[0] != 0x16 ||
+      std::memcmp(plain + kEchoHead, message.data(), message.size()) != 0) {
+    *why = "a fresh client got no echo";
+    return false;
+  }
+  return true;
+}
+
+int VqNetHostileRun(u16 port, const HostileCase& c, u32 from) {
+  if (!PlatSocketStartup()) return Broken("no socket layer");
+  RawPeer bad;
+  if (!bad.Connect(port, from)) return Broken("cannot connect to port " + std::to_string(port));
+  bool closed = false;
+  if (bad.Read(2, kCloseWithinMs, &closed) != std::vector<u8>{0xAF, 0x01}) return Broken("no first message");
+  const std::vector<u8> bytes = HostileBytes(c.name);
+  const u64 started = PlatMonotonicMs();
+  if (std::string(c.name) == "flood") {
+    if (!bad.Flood(bytes, kFloodForMs)) return Broken("a flooding client was not closed");
+  } else {
+    if (!bad.Send(bytes)) return Broken("cannot send");
+    if (!bad.WaitClosed(kCloseWithinMs)) return Broken("the offender was not closed within 2 s");
+  }
+  const u64 took = PlatMonotonicMs() - started;
+  bad.Close();
+  std::string why;
+  if (!Served(port, from, &why)) return Broken(why);
+  std::printf("closed after %llu ms; a fresh client was served\n", static_cast<unsigned long long>(took));
+  return 0;
+}
+
+// ---------------------------------------------------------- client-hostile
+
+std::vector<u8> FrameOf(const std::vector<u8>& plain) {
+  u8 out[NET_FRAME_BUILD_ROOM];
+  u32 start = 0;
+  const u32 n = NetFrameBuild(out, plain.data(), static_cast<u32>(plain.size()), &start);
+  return std::vector<u8>(out + start, out + start + n);
+}
+
+bool ClientHostileBytes(const std::string& name, std::vector<u8>* out) {
+  if (name == "size600") {
+    std::vector<u8> m(13, 0);
+    m[0] = 0x16;
+    KStore16(m.data() + 1, 600);
+    *out = FrameOf(m);
+  } else if (name == "unknown-id") {
+    *out = FrameOf({0x02, 0xC0, 0x00});
+  } else if (name == "frame-long") {
+    *out = {0xF4, 0x0B};
+    out->resize(1035, 0x55);
+  } else if (name == "frame-short") {
+    *out = {0x01, 0x02};
+  } else if (name == "bad-body") {
+    *out = {0x03, 0x00, 0x01};  // eleven zero bits, then 00001: no whole code
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int VqNetClientHostileRun(const std::vector<u8>& hostile) {
+  HuffmanInit();
+  if (!PlatSocketStartup()) return Broken("no socket layer");
+  const PlatSocketHandle listener = PlatSocketOpenTcp();
+  const PlatSockAddrIn here = PlatSocketAddress(Loopback(1), 0);
+  PlatSockAddrIn bound;
+  if (listener == PLAT_INVALID_SOCKET || PlatSocketBind(listener, &here) != 0 || PlatSocketListen(listener, 4) != 0 ||
+      !PlatSocketGetSockName(listener, &bound)) {
+    return Broken("cannot listen");
+  }
+  NetClient client(PlatSocketAddressPort(&bound));
+  client.Start(NET_MODE_SOCKETS, "127.0.0.1");
+  i32 state = NET_CONNECT_PENDING;
+  const u64 deadline = PlatMonotonicMs() + 5000;
+  while (state == NET_CONNECT_PENDING && PlatMonotonicMs() < deadline) state = client.WaitConnected();
+  PlatSocketHandle peer = PLAT_INVALID_SOCKET;
+  while (peer == PLAT_INVALID_SOCKET && PlatMonotonicMs() < deadline) {
+    PlatSockAddrIn from;
+    peer = PlatSocketAccept(listener, &from, false);
+    if (peer == PLAT_INVALID_SOCKET) PlatSleep(5);
+  }
+  if (state != NET_CONNECT_DONE || peer == PLAT_INVALID_SOCKET) return Broken("the client did not connect");
+  std::vector<u8> stream = {0xAF, 0x01};
+  stream.insert(stream.end(), hostile.begin(), hostile.end());
+  PlatSocketSend(peer, stream.data(), static_cast<i32>(stream.size()));
+  const u64 until = PlatMonotonicMs() + kCloseWithinMs;
+  while (client.IsConnected() && PlatMonotonicMs() < until) PlatSleep(5);
+  const bool dropped = !client.IsConnected() && client.LastDrop() != NetClientDrop::kNone;
+  const NetClientDrop why = client.LastDrop();
+  client.Close();
+  PlatSocketClose(peer);
+  PlatSocketClose(listener);
+  if (!dropped) {
+    std::printf("kept\n");
+    return 2;
+  }
+  std::printf("dropped\n");
+  std::fprintf(stderr, "vqnet: the client gave up the stream: %s\n", NetClientDropText(why));
+  return 0;
+}
+
+}  // namespace
+
+int VqNetServe(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(kServeHelp, stdout);
+    return 0;
+  }
+  Options o;
+  if (!o.Parse(args, {"--port", "--bans", "--limit"}, {"--select", "--epoll"})) return Fail(o.error);
+  long port = NET_DEFAULT_PORT, limit = 0;
+  if (!o.Number("--port", 0, 65535, &port) || !o.Number("--limit", 1, 1024, &limit)) return Fail(o.error);
+  if (o.Has("--select") && o.Has("--epoll")) return Fail("--select and --epoll exclude each other");
+  bool bans = true;
+  if (const std::string* b = o.Get("--bans")) {
+    if (*b != "on" && *b != "off") return Fail("--bans takes on or off");
+    bans = *b == "on";
+  }
+  return VqNetServeRun(static_cast<u16>(port), !o.Has("--epoll"), bans, limit);
+}
+
+int VqNetLoad(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(kLoadHelp, stdout);
+    return 0;
+  }
+  Options o;
+  if (!o.Parse(args, {"--port", "--clients", "--seconds", "--rate", "--seed"}, {})) return Fail(o.error);
+  for (const char* need : {"--port", "--clients", "--seconds", "--rate"})
+    if (!o.Get(need)) return Fail(std::string("load needs ") + need);
+  long port = 0, clients = 0, seconds = 0, rate = 0, seed = 1;
+  if (!o.Number("--port", 1, 65535, &port) || !o.Number("--clients", 1, 1024, &clients) ||
+      !o.Number("--seconds", 1, 60, &seconds) || !o.Number("--rate", 1, 1000, &rate) ||
+      !o.Number("--seed", 0, 0x7FFFFFFF, &seed)) {
+    return Fail(o.error);
+  }
+  return VqNetLoadRun(static_cast<u16>(port), clients, seconds, rate, static_cast<u32>(seed));
+}
+
+int VqNetHostile(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(kHostileHelp, stdout);
+    return 0;
+  }
+  Options o;
+  if (!o.Parse(args, {"--port", "--case", "--from"}, {})) return Fail(o.error);
+  long port = 0;
+  if (!o.Get("--port") || !o.Number("--port", 1, 65535, &port)) return Fail(o.error.empty() ? "hostile needs --port" : o.error);
+  const std::string* name = o.Get("--case");
+  if (!name) return Fail("hostile needs --case");
+  const HostileCase* c = nullptr;
+  for (const HostileCase& k : kHostileCases)
+    if (*name == k.name) c = &k;
+  if (!c) return Fail("unknown case " + *name);
+  u32 from = Loopback(c->from);
+  if (const std::string* f = o.Get("--from")) {
+    u32 a = 0;
+    if (!PlatSocketParseDotted(f->c_str(), &a) || f->rfind("127.", 0) != 0) return Fail("--from takes a 127.x.x.x address");
+    from = a;
+  }
+  return VqNetHostileRun(static_cast<u16>(port), *c, from);
+}
+
+int VqNetClientHostile(const std::vector<std::string>& args) {
+  if (WantsHelp(args)) {
+    std::fputs(kClientHostileHelp, stdout);
+    return 0;
+  }
+  Options o;
+  if (!o.Parse(args, {"--case"}, {})) return Fail(o.error);
+  const std::string* name = o.Get("--case");
+  if (!name) return Fail("client-hostile needs --case");
+  std::vector<u8> bytes;
+  HuffmanInit();
+  if (!ClientHostileBytes(*name, &bytes)) return Fail("unknown case " + *name);
+  return VqNetClientHostileRun(bytes);
+}
