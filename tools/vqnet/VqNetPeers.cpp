@@ -25,9 +25,8 @@ namespace {
 // sender's id, then the client's message.
 constexpr u32 kEchoHead = 13;
 constexpr u32 kMaxEchoed = NET_MAX_MESSAGE - kEchoHead;
-// How long an offender may take to be closed, and a flood at most.
+// How long an offender may take to be closed.
 constexpr u32 kCloseWithinMs = 2000;
-constexpr u32 kFloodForMs = 10000;
 
 const char kServeHelp[] =
     "usage: vqnet serve [--port N] [--select|--epoll] [--bans on|off] [--limit N]\n"
@@ -438,14 +437,25 @@ std::vector<u8> HostileBytes(const std::string& name) {
 }
 
 // A fresh peer from the address: its message comes back inside the echo.
+// While the offender's record is still being released, a connection from the
+// same address counts as a second one and is refused: it tries again then,
+// a few times within 2 s.
 bool Served(u16 port, u32 from, std::string* why) {
   RawPeer peer;
-  if (!peer.Connect(port, from)) {
-    *why = "a fresh client could not connect";
-    return false;
-  }
   bool closed = false;
-  if (peer.Read(2, kCloseWithinMs, &closed) != std::vector<u8>{0xAF, 0x01}) {
+  bool admitted = false;
+  for (int attempt = 0; attempt < 4 && !admitted; ++attempt) {
+    if (attempt > 0) {
+      peer.Close();
+      PlatSleep(kCloseWithinMs / 4);
+    }
+    if (!peer.Connect(port, from)) {
+      *why = "a fresh client could not connect";
+      return false;
+    }
+    admitted = peer.Read(2, kCloseWithinMs, &closed) == std::vector<u8>{0xAF, 0x01};
+  }
+  if (!admitted) {
     *why = "a fresh client got no first message";
     return false;
   }
@@ -483,7 +493,7 @@ int VqNetHostileRun(u16 port, const HostileCase& c, u32 from) {
   const std::vector<u8> bytes = HostileBytes(c.name);
   const u64 started = PlatMonotonicMs();
   if (std::string(c.name) == "flood") {
-    if (!bad.Flood(bytes, kFloodForMs)) return Broken("a flooding client was not closed");
+    if (!bad.Flood(bytes, kCloseWithinMs)) return Broken("a flooding client was not closed within 2 s");
   } else {
     if (!bad.Send(bytes)) return Broken("cannot send");
     if (!bad.WaitClosed(kCloseWithinMs)) return Broken("the offender was not closed within 2 s");
