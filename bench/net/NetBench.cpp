@@ -1,5 +1,6 @@
 // Cutting a client stream into messages against copying it, and framing
-// server blocks against coding them alone.
+// server blocks against coding them alone; the queue server's cutting of
+// the same reads against the bare loop.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -7,7 +8,10 @@
 #include <vector>
 
 #include "Corbel/Src/PacketHuffman.h"
+#include "Corbel/Src/QServer/QServer.h"
+#include "Corbel/Src/QServer/QServerLocal.h"
 #include "Tessel/KBytes.h"
+#include "net/SRC/Server.h"
 #include "net/SRC/VqNet.h"
 
 namespace {
@@ -136,6 +140,54 @@ void BM_NetCutClientReads1460(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
 
+// The same reads through the queue server: each read lands in a client's read
+// buffer and QSrvProcessMsg cuts and queues it with the transport's hook. What
+// was queued is popped after each read outside the timing (the application's
+// share), as an application that keeps up would.
+void BM_QSrvProcessMsgReads1460(benchmark::State& state) {
+  const Bytes& in = ClientStream();
+  TQSERVER* s = QSInit(QS_MODE_IN_PROCESS, NET_LIST_COUNT, 0, 1, NetServerValidateClientMessage, nullptr, nullptr,
+                       nullptr);
+  const u32 address = 0x0100007F;
+  QSAddTrustedNetwork(s, address, 32);  // its control messages pass, its spam checks never fail
+  TCLIENT* c = QSrvAddClient(s, PLAT_INVALID_SOCKET, address, 0);
+  u8 out[READ_BUFFER_SIZE];
+  u64 queued = 0;
+  auto drain = [&] {
+    for (u32 list = 0; list < NET_LIST_COUNT; ++list) {
+      while (QSReceiveMessage(s, list, out, sizeof(out)) >= 0) ++queued;
+    }
+  };
+  for (auto _ : state) {
+    size_t at = 0;
+    while (at < in.size() && !c->closed.load()) {
+      {
+        PlatCritSectLock lock(c->lock);
+        const u32 take = static_cast<u32>(std::min<size_t>(READ_BUFFER_SIZE - c->nMsgBuffSize, in.size() - at));
+        std::memcpy(c->readBuffer + c->nMsgBuffSize, in.data() + at, take);
+        c->nMsgBuffSize += take;
+        at += take;
+      }
+      QSrvProcessMsg(s, c);
+      state.PauseTiming();
+      drain();
+      state.ResumeTiming();
+    }
+    state.PauseTiming();
+    drain();
+    {
+      PlatCritSectLock lock(c->lock);
+      c->nMsgBuffSize = 0;
+    }
+    state.ResumeTiming();
+  }
+  if (c->closed.load()) state.SkipWithError("the client was closed");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+  state.counters["messages"] = benchmark::Counter(static_cast<double>(queued) / state.iterations());
+  QSReleaseClient(s, c);
+  QSShutdown(s, nullptr, 0);
+}
+
 void BM_HuffmanEncode516(benchmark::State& state) {
   HuffmanInit();
   const std::vector<Bytes>& blocks = ServerBlocks();
@@ -168,6 +220,7 @@ void BM_NetFrameBuild516(benchmark::State& state) {
 BENCHMARK(BM_Memcpy1MiB);
 BENCHMARK(BM_NetCutClientStream);
 BENCHMARK(BM_NetCutClientReads1460);
+BENCHMARK(BM_QSrvProcessMsgReads1460);
 BENCHMARK(BM_HuffmanEncode516);
 BENCHMARK(BM_NetFrameBuild516);
 

@@ -110,6 +110,7 @@ TCLIENT* FindByAddress(TQSERVER* server, u32 address) {
   return nullptr;
 }
 
+// A node with its header cleared (its data is written by the caller).
 QSMessageNode* TakeNodeLocked(TQSERVER* server) {
   QSMessageNode* n = server->freeNodes;
   if (n) {
@@ -117,7 +118,11 @@ QSMessageNode* TakeNodeLocked(TQSERVER* server) {
   } else {
     n = new QSMessageNode;
   }
-  std::memset(n, 0, sizeof(*n));
+  n->clientId = 0;
+  n->size = 0;
+  n->receiveTick = 0;
+  n->next = nullptr;
+  n->counted = false;
   return n;
 }
 
@@ -442,86 +447,108 @@ bool QSQueueDrained(const TCLIENT* client) {
 
 void QSrvProcessMsg(TQSERVER* server, TCLIENT* client) {
   if (!server->validate) return;
-  u8 message[QS_MESSAGE_DATA_SIZE];
+  // Messages are cut in batches under the client's lock, then queued under the
+  // main lock in one go (never the main lock under the client's).
+  struct Cut {
+    u32 at, size, list;
+  };
+  constexpr u32 kBatch = 64;
+  Cut cuts[kBatch];
+  u8 staged[READ_BUFFER_SIZE];
+  enum Outcome { MORE, STOP, INVALID, REFUSED, SPAM };
   for (;;) {
-    u32 verdict, end = 0, start = 0, list = 0, weight = 0, size = 0;
-    bool refused = false;
+    u32 count = 0, bytes = 0, verdict = 0, end = 0;
+    Outcome outcome = STOP;
     {
       PlatCritSectLock lock(client->lock);
       if (client->closed.load() || client->nMsgBuffSize == 0) return;
-      if (client->nMsgBuffSize > READ_BUFFER_SIZE) ERROR_HALT(__LINE__);
-      verdict = server->validate(server, client->readBuffer, client->nMsgBuffSize, &end, &start, &list, &weight,
-                                 client->clientID, client->userValue.load(), client->address);
-      if (verdict == QS_VERDICT_WAIT) return;
-      if (verdict == QS_VERDICT_QUEUE || verdict == QS_VERDICT_QUEUE_SPAM || verdict == QS_VERDICT_DROP) {
+      const u32 held = client->nMsgBuffSize;
+      if (held > READ_BUFFER_SIZE) ERROR_HALT(__LINE__);
+      const bool banning = server->banning.load() != 0;
+      u32 pos = 0;
+      while (pos < held) {
+        if (count == kBatch) {
+          outcome = MORE;
+          break;
+        }
+        u32 start = 0, list = 0, weight = 0;
+        end = 0;
+        verdict = server->validate(server, client->readBuffer + pos, held - pos, &end, &start, &list, &weight,
+                                   client->clientID, client->userValue.load(), client->address);
+        if (verdict == QS_VERDICT_WAIT) break;
+        if (verdict == QS_VERDICT_INVALID) {
+          outcome = INVALID;
+          break;
+        }
         // An end that consumes nothing would ask again for ever; one past the
         // bytes held or a message that cannot be kept is refused too.
-        if (end == 0 || end > client->nMsgBuffSize) refused = true;
-        if (verdict != QS_VERDICT_DROP && !refused) {
-          if (start > end || end - start > QS_MESSAGE_DATA_SIZE) refused = true;
-          else if (list >= server->nNumMsgLists) ERROR_HALT(__LINE__);
+        if ((verdict != QS_VERDICT_QUEUE && verdict != QS_VERDICT_QUEUE_SPAM && verdict != QS_VERDICT_DROP) ||
+            end == 0 || end > held - pos ||
+            (verdict != QS_VERDICT_DROP && (start > end || end - start > QS_MESSAGE_DATA_SIZE))) {
+          outcome = REFUSED;
+          break;
         }
-        if (!refused) {
-          if (verdict != QS_VERDICT_DROP) {
-            size = end - start;
-            std::memcpy(message, client->readBuffer + start, size);
+        if (verdict != QS_VERDICT_DROP) {
+          if (list >= server->nNumMsgLists) ERROR_HALT(__LINE__);
+          if (verdict == QS_VERDICT_QUEUE_SPAM && banning && !QSSpamCheck(server, client, weight)) {
+            outcome = SPAM;
+            break;
           }
-          client->nMsgBuffSize -= end;
-          std::memmove(client->readBuffer, client->readBuffer + end, client->nMsgBuffSize);
+          cuts[count++] = Cut{pos + start, end - start, list};
+          bytes += end - start;
         }
-      } else if (verdict != QS_VERDICT_INVALID) {
-        refused = true;
+        pos += end;
+      }
+      if (pos > 0) {
+        if (count) std::memcpy(staged, client->readBuffer, pos);
+        client->nMsgBuffSize = held - pos;
+        std::memmove(client->readBuffer, client->readBuffer + pos, client->nMsgBuffSize);
       }
     }
-    if (refused) {
-      char text[32];
-      Dotted(client->address, text, sizeof(text));
+    if (count) {
+      const u32 tick = QSClockTicks();
+      PlatCritSectLock lock(server->mainLock);
+      for (u32 i = 0; i < count; ++i) {
+        QSMessageNode* n = TakeNodeLocked(server);
+        // An empty message stores a 0 byte.
+        if (cuts[i].size) std::memcpy(n->data, staged + cuts[i].at, cuts[i].size);
+        else n->data[0] = 0;
+        n->size = cuts[i].size;
+        n->receiveTick = tick;
+        n->clientId = client->clientID;
+        n->counted = true;
+        AppendLocked(server, cuts[i].list, n);
+      }
+      client->queuedMessages.fetch_add(count);
+      client->queuedBytes.fetch_add(bytes);
+    }
+    if (outcome == MORE) continue;
+    if (outcome == STOP) return;
+    char text[32];
+    Dotted(client->address, text, sizeof(text));
+    if (outcome == REFUSED) {
       QSLog("HACK", "[HACKLIST]  User at %s closed: validation answer %u with end %u refused in QSrvProcessMsg", text,
             verdict, end);
       QSCloseClientRecord(server, client);
-      return;
-    }
-    if (verdict == QS_VERDICT_INVALID) {
-      char text[32];
-      Dotted(client->address, text, sizeof(text));
-      if (server->banning.load()) {
-        QSLog("HACK", "[HACKLIST]  User at %s banned due to PACKET_INVALID in QSrvProcessMsg", text);
-        QSBanClient(server, client);
-      } else {
-        // Without bans an invalid stream still ends its connection: its bytes
-        // would otherwise sit in the buffer until it filled.
-        QSLog("HACK", "[HACKLIST]  User at %s closed due to PACKET_INVALID in QSrvProcessMsg", text);
-        QSCloseClientRecord(server, client);
-      }
-      return;
-    }
-    if (verdict == QS_VERDICT_DROP) continue;
-    if (verdict == QS_VERDICT_QUEUE_SPAM && server->banning.load() && !QSSpamCheck(server, client, weight)) {
-      char text[32];
-      Dotted(client->address, text, sizeof(text));
+    } else if (outcome == SPAM) {
       QSLog("HACK", "[HACKLIST]  User at %s banned due to sQSSpamCheck in QSrvProcessMsg", text);
       QSBanClient(server, client);
-      return;
+    } else if (server->banning.load()) {
+      QSLog("HACK", "[HACKLIST]  User at %s banned due to PACKET_INVALID in QSrvProcessMsg", text);
+      QSBanClient(server, client);
+    } else {
+      // Without bans an invalid stream still ends its connection: its bytes
+      // would otherwise sit in the buffer until it filled.
+      QSLog("HACK", "[HACKLIST]  User at %s closed due to PACKET_INVALID in QSrvProcessMsg", text);
+      QSCloseClientRecord(server, client);
     }
-    {
-      PlatCritSectLock lock(server->mainLock);
-      QSMessageNode* n = TakeNodeLocked(server);
-      if (size) std::memcpy(n->data, message, size);
-      n->size = size;
-      n->receiveTick = QSClockTicks();
-      n->clientId = client->clientID;
-      n->counted = true;
-      client->queuedMessages.fetch_add(1);
-      client->queuedBytes.fetch_add(size);
-      AppendLocked(server, list, n);
-    }
+    return;
   }
 }
 
 i32 QSReceiveMessage(TQSERVER* server, u32 list, void* buffer, u32 capacity) {
   if (!server || list >= server->nNumMsgLists) return -1;
   if (capacity > READ_BUFFER_SIZE) capacity = READ_BUFFER_SIZE;
-  u8 out[4 + QS_MESSAGE_DATA_SIZE];
   u32 size, clientId;
   bool counted;
   {
@@ -535,14 +562,16 @@ i32 QSReceiveMessage(TQSERVER* server, u32 list, void* buffer, u32 capacity) {
     size = n->size;
     clientId = n->clientId;
     counted = n->counted;
-    PutU32(out, clientId);
-    std::memcpy(out + 4, n->data, size);
-    std::memset(n, 0, sizeof(*n));
+    if (buffer) {
+      u8 id[4];
+      PutU32(id, clientId);
+      u8* out = static_cast<u8*>(buffer);
+      std::memcpy(out, id, capacity < 4 ? capacity : 4);
+      if (capacity > 4) std::memcpy(out + 4, n->data, capacity - 4 < size ? capacity - 4 : size);
+    }
     n->next = server->freeNodes;
     server->freeNodes = n;
   }
-  const u32 copy = capacity < size + 4 ? capacity : size + 4;
-  if (buffer && copy) std::memcpy(buffer, out, copy);
   if (counted) {
     if (TCLIENT* c = QSFindClient(server, clientId)) {
       {
