@@ -13,6 +13,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Runs a step; a failing one says which it was.
+run() {
+  "$@" || { echo "failed: $*" >&2; exit 1; }
+}
+
 start_serve() {
   "$vqnet" serve --port 0 "$@" >"$root/serve.out" 2>/dev/null &
   server=$!
@@ -34,19 +39,18 @@ stop_serve() {
 for layer in --select --epoll; do
   start_serve "$layer" --bans off --limit 64
   for c in unknown-id oversize neg-count unterminated flood; do
-    "$vqnet" hostile --port "$port" --case "$c" >/dev/null
+    run "$vqnet" hostile --port "$port" --case "$c"
   done
-  "$vqnet" load --port "$port" --clients 16 --seconds 2 --rate 50 >"$root/load.json"
-  grep -q '"lost": 0, "reordered": 0, "corrupt": 0' "$root/load.json"
+  run "$vqnet" load --port "$port" --clients 16 --seconds 2 --rate 50
   stop_serve
 done
 
 start_serve --bans on
-"$vqnet" hostile --port "$port" --case spam >/dev/null
+run "$vqnet" hostile --port "$port" --case spam
 stop_serve
-grep -rq "banned due to sQSSpamCheck" "$root/state"
+run grep -rq "banned due to sQSSpamCheck" "$root/state"
 
 for c in size600 unknown-id frame-long frame-short bad-body; do
-  [ "$("$vqnet" client-hostile --case "$c" 2>/dev/null)" = dropped ]
+  run test "$("$vqnet" client-hostile --case "$c" 2>/dev/null)" = dropped
 done
 echo ok

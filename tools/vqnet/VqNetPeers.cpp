@@ -25,7 +25,9 @@ namespace {
 // sender's id, then the client's message.
 constexpr u32 kEchoHead = 13;
 constexpr u32 kMaxEchoed = NET_MAX_MESSAGE - kEchoHead;
-// How long an offender may take to be closed, and a flood at most.
+// How long an offender may take to be closed. A flood ends once the server
+// holds 256 KiB it could not send, which takes as long as filling the socket
+// buffers of both ends first.
 constexpr u32 kCloseWithinMs = 2000;
 constexpr u32 kFloodForMs = 10000;
 
@@ -55,7 +57,8 @@ const char kHostileHelp[] =
     "usage: vqnet hostile --port P --case NAME [--from 127.0.0.X]\n"
     "Connects a raw peer to \"vqnet serve\" on port P from 127.0.0.X (by default\n"
     "an address of the case's own), misbehaves, and checks that the server\n"
-    "closes it within 2 s and then serves a fresh client from the same address.\n"
+    "closes it within 2 s (a flood: once 256 KiB wait to be sent, within 10 s)\n"
+    "and then serves a fresh client from the same address.\n"
     "Exits 0 when both held, else 2.\n"
     "\n"
     "  unknown-id     an id without a size\n"
@@ -438,14 +441,25 @@ std::vector<u8> HostileBytes(const std::string& name) {
 }
 
 // A fresh peer from the address: its message comes back inside the echo.
+// While the offender's record is still being released, a connection from the
+// same address counts as a second one and is refused: it tries again then,
+// a few times within 2 s.
 bool Served(u16 port, u32 from, std::string* why) {
   RawPeer peer;
-  if (!peer.Connect(port, from)) {
-    *why = "a fresh client could not connect";
-    return false;
-  }
   bool closed = false;
-  if (peer.Read(2, kCloseWithinMs, &closed) != std::vector<u8>{0xAF, 0x01}) {
+  bool admitted = false;
+  for (int attempt = 0; attempt < 4 && !admitted; ++attempt) {
+    if (attempt > 0) {
+      peer.Close();
+      PlatSleep(kCloseWithinMs / 4);
+    }
+    if (!peer.Connect(port, from)) {
+      *why = "a fresh client could not connect";
+      return false;
+    }
+    admitted = peer.Read(2, kCloseWithinMs, &closed) == std::vector<u8>{0xAF, 0x01};
+  }
+  if (!admitted) {
     *why = "a fresh client got no first message";
     return false;
   }
@@ -483,7 +497,7 @@ int VqNetHostileRun(u16 port, const HostileCase& c, u32 from) {
   const std::vector<u8> bytes = HostileBytes(c.name);
   const u64 started = PlatMonotonicMs();
   if (std::string(c.name) == "flood") {
-    if (!bad.Flood(bytes, kFloodForMs)) return Broken("a flooding client was not closed");
+    if (!bad.Flood(bytes, kFloodForMs)) return Broken("a flooding client was not closed within 10 s");
   } else {
     if (!bad.Send(bytes)) return Broken("cannot send");
     if (!bad.WaitClosed(kCloseWithinMs)) return Broken("the offender was not closed within 2 s");

@@ -251,7 +251,8 @@ inline bool DecodeFast(const HuffmanTables* t, const u8* in, const u8*& p, const
   return ended;
 }
 
-u32 EncodeWith(const HuffmanTables* t, u8* out, u32 outCapacity, const u8* in, u32 inLength) {
+__attribute__((always_inline)) inline u32 EncodeWith(const HuffmanTables* t, u8* out, u32 outCapacity, const u8* in,
+                                                   u32 inLength) {
   if (inLength == 0 || !in || !out) return 0;
   u8* o = out;
   u8* const oend = out + outCapacity;
