@@ -117,8 +117,9 @@ void FaultHoldingTheLogLock() {
 
 // A heap gets a free block whose link leads past the heap to memory that
 // cannot be read; the next allocation that follows it faults with the heap's
-// lock held.
-int FaultInsideTheHeap(const char* kName, i32 kClass) {
+// lock held. It reads and writes the heap's own bytes, which a sanitizer build
+// keeps poisoned, so it goes unchecked.
+__attribute__((no_sanitize("address"))) int FaultInsideTheHeap(const char* kName, i32 kClass) {
   const u32 kFlags = KMEM_FLAG_KEEP | KMEM_FLAG_NO_LEAK;
   void* first = KMemAlloc(3000, kName, kClass, kFlags);
   void* freed = KMemAlloc(3000, kName, kClass, kFlags);
@@ -141,7 +142,8 @@ int FaultInsideTheHeap(const char* kName, i32 kClass) {
   }
   if (link == 0) return 3;
   // A free block keeps its list's link at the start of its data.
-  std::memcpy(freed, &link, sizeof(link));
+  volatile u8* data = static_cast<volatile u8*>(freed);
+  for (u32 i = 0; i < sizeof(link); ++i) data[i] = static_cast<u8>(link >> (8 * i));
   void* again = KMemAlloc(3000, kName, kClass, kFlags);  // takes the freed block; its link becomes the list
   TellFaultTime();
   void* faults = KMemAlloc(3000, kName, kClass, kFlags);
