@@ -140,7 +140,9 @@ void PumpStream(KFileState& g, AUDIOSTREAM* s, u32 now) {
     u32 left = Min(s->dataSize - s->startOffset, size);
     u32 ring = 0;
     bool first = true;
-    while (left) {
+    // A first piece cut to a sector end leaves data for one more slot than
+    // the ring has: the prefill stops at the ring's end and playback reads on.
+    while (left && ring < size) {
       u32 length = Min(chunk, left);
       if (first) length = AlignToSector(f, at, length);
       QueuePiece(g, s, at, length, ring, now);
@@ -149,6 +151,7 @@ void PumpStream(KFileState& g, AUDIOSTREAM* s, u32 now) {
       ring += chunk;
       first = false;
     }
+    s->prefillBytes = at - s->dataPosition - s->startOffset;
     f->position = at;
     s->writePosition = ring % size;
     s->state = STREAM_PREFILL;
@@ -259,7 +262,8 @@ void KFileAudioPieceDone(REQUEST* r, const u8* data) {
   s->bytesWritten = r->position + r->bytesRead - s->dataPosition;
   s->silenceWritten = s->bytesWritten > s->dataSize ? s->bytesWritten - s->dataSize : 0;
   if (s->state == STREAM_PREFILL) {
-    u32 threshold = Min(Min(kStartThreshold, s->dataSize - s->startOffset), s->bufferSize);
+    // What the prefill queued, which is less than the ring when its first piece was cut.
+    u32 threshold = Min(Min(kStartThreshold, s->dataSize - s->startOffset), s->prefillBytes);
     if (s->bytesWritten - s->startOffset >= threshold) {
       buffer->Play(0, 0, PLAT_DSBPLAY_LOOPING);
       s->state = STREAM_PLAYING;

@@ -194,6 +194,7 @@ struct AUDIOSTREAM {
   u32 startOffset;
   u32 bytesPlayed;
   u32 bytesWritten;
+  u32 prefillBytes;  // data bytes the prefill queued: playback starts once they are in
   i32 volume;
   i32 pan;
   PlatSoundBuffer* buffer;
