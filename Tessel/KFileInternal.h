@@ -23,7 +23,9 @@ inline constexpr u32 KARCHIVE_HASH_ENTRY_SIZE = 16;
 inline constexpr u32 KARCHIVE_BLOCK_ENTRY_SIZE = 16;
 inline constexpr u32 KARCHIVE_SEARCH_STEP = 512;
 inline constexpr u32 KARCHIVE_SEARCH_WINDOW = 4096;
-inline constexpr u32 KARCHIVE_MAX_SECTOR_SHIFT = 22;  // 512 << 23 no longer fits 32 bits
+// Sectors of at most 16 MiB: one sector is held whole by the cache and by
+// every decode, and an archive's sizes stay within what its bytes can describe.
+inline constexpr u32 KARCHIVE_MAX_SECTOR_SHIFT = 15;
 
 // Block flags.
 enum : u32 {
@@ -291,11 +293,20 @@ i64 KArchiveLookup(const ARCHIVEREC* archive, const char* name, u16 locale, u8 p
 u32 KArchiveReadCached(FILEREC* file, u32 p, u8* dest, u32 n, u32* fault);
 // Empties the archive's sector cache (under its cache lock).
 void KArchiveDropCache(ARCHIVEREC* archive);
+// Loads and checks a compressed file's sector offset table (under the cache
+// lock): 0, or 13 when it is damaged or cannot be read. Other files pass.
+u32 KArchiveCheckOffsets(FILEREC* file);
 // A system read through the I/O error policy: the bytes that arrived, false
 // when the read failed.
 bool KFileSystemRead(const char* name, PlatFile* file, u64 offset, void* buffer, u32 size, u32* got);
 
 // ---- shared helpers (KFile.cpp, KFileWorker.cpp, KFileAudio.cpp) -------------------------
+
+// A block whose size a file declared, from the caller's heap. Where
+// KMemAlloc would end the process (a size the heaps cannot serve, or more
+// than the system has free), null with *error set to 8 (not enough memory),
+// so the file is refused and the program goes on.
+void* KFileAllocData(u64 size, const char* name, i32 line, u32 flags, u32* error);
 
 void KFileReleaseFile(FILEREC* file);  // under the file lock
 // Reads bytes of a file at a position in the calling thread (loose or
