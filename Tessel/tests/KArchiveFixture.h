@@ -190,13 +190,16 @@ struct HugeDeclaration {
   Bytes archive;
   Refused where;     // where the game's reader refuses it
   u32 error;         // and with which error
+  bool looksWhole = false;  // sizes and sector table hold together: only decoding shows the damage
 };
 
 inline std::vector<HugeDeclaration> HugeDeclarations() {
+  // With a "(names)" that lists the two files, as the archive tool writes it.
   auto one = [](RawEntry e, u32 shift = 3) {
     RawArchive raw;
     raw.sectorShift = shift;
-    raw.entries = {Plain("small.txt", Pattern(100, 1)), e};
+    std::string names = "small.txt\r\nbig.bin\r\n";
+    raw.entries = {Plain("small.txt", Pattern(100, 1)), e, Plain(KARCHIVE_NAMES_NAME, Bytes(names.begin(), names.end()))};
     return raw.Build();
   };
   auto entry = [](const char* name, Bytes stored, u32 fileSize, u32 flags) {
@@ -229,7 +232,7 @@ inline std::vector<HugeDeclaration> HugeDeclarations() {
   v.push_back({"packed file of 4 GiB with a damaged sector table", "big.bin",
                one(entry("big.bin", table(256, true), 0xFFFFFFFFu, kExists | kCompressed), 15), Refused::Load, 13});
   v.push_back({"packed file of 2 GiB whose sectors cannot decode", "big.bin",
-               one(entry("big.bin", table(128, false), k2G, kExists | kCompressed), 15), Refused::Load, 8});
+               one(entry("big.bin", table(128, false), k2G, kExists | kCompressed), 15), Refused::Load, 8, true});
   v.push_back({"attributes of 2 GiB", KARCHIVE_ATTRIBUTES_NAME,
                one(entry(KARCHIVE_ATTRIBUTES_NAME, Bytes(40, 0), k2G, kExists)), Refused::FileOpen, 13});
   return v;

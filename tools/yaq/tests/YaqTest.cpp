@@ -12,6 +12,7 @@
 #include "Platform/PlatFile.h"
 #include "Tessel/KErr.h"
 #include "Tessel/KFile.h"
+#include "Tessel/tests/KArchiveFixture.h"
 #include "VqTest.h"
 
 namespace {
@@ -81,6 +82,37 @@ TEST(Yaq, RefusalsExitOneWithAOneLineReason) {
     EXPECT_TRUE(OneLineFailure(r)) << shown << "-> " << r.exitCode << " [" << r.err << "] [" << r.out << "]";
   }
   EXPECT_FALSE(vqtest::Exists(dir / "x.yaq"));  // nothing half-written is left
+}
+
+// Archives whose files declare 2 GiB or more than they can hold: "yaq cat"
+// refuses the file and "yaq list" the archive, each with a line naming it,
+// without trying to allocate what was declared.
+TEST(Yaq, DeclaredSizesTheArchiveCannotHoldAreRefused) {
+  vqtest::TempDir dir;
+  for (const karchivetest::HugeDeclaration& c : karchivetest::HugeDeclarations()) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir / "huge.yaq";
+    Write(path, c.archive);
+    vqtest::RunResult cat = Yaq({"cat", path, c.name});
+    EXPECT_TRUE(OneLineFailure(cat)) << cat.exitCode << " [" << cat.err << "]";
+    vqtest::RunResult list = Yaq({"list", path});
+    if (c.looksWhole) {
+      EXPECT_EQ(list.exitCode, 0) << list.err;
+    } else {
+      EXPECT_EQ(list.exitCode, 1);
+      EXPECT_EQ(list.err.compare(0, 5, "yaq: "), 0) << list.err;
+    }
+    // Each names the damaged file (a block "(names)" does not list by its index).
+    if (c.where != karchivetest::Refused::Open) {
+      EXPECT_NE(cat.err.find(c.name), std::string::npos) << cat.err;
+      if (!c.looksWhole) {
+        EXPECT_NE(list.err.find(c.name == std::string("big.bin") ? ": big.bin: " : ": block 1: "), std::string::npos)
+            << list.err;
+      }
+    }
+    for (const vqtest::RunResult* r : {&cat, &list}) EXPECT_EQ(r->err.find("memory"), std::string::npos) << r->err;
+    EXPECT_EQ(Yaq({"cat", path, "small.txt"}).exitCode, c.where == karchivetest::Refused::Open ? 1 : 0);
+  }
 }
 
 struct Packing {
