@@ -403,6 +403,7 @@ void KFileState::Reset() {
   stop = false;
   current = nullptr;
   stoppingStreams = false;
+  held = false;
   servedAny = false;
   lastServedTime = 0;
   lastServedKey = 0;

@@ -425,7 +425,7 @@ BOOL KFileStopAudioStreams() {
     bool busy;
     {
       PlatCritSectLock hold(g.lock);
-      busy = g.worker && (g.current || !g.requests.IsEmpty());
+      busy = g.worker && !g.held && (g.current || !g.requests.IsEmpty());
     }
     if (!busy) break;
     PlatSleep(10);

@@ -252,6 +252,7 @@ struct KFileState {
   bool stop = false;
   REQUEST* current = nullptr;
   bool stoppingStreams = false;
+  bool held = false;  // the worker thread idles: KFileWorkerStep runs the cycles
   TKList<REQUEST> requests;
   TKList<EVENTREC> events;
   TKList<AUDIOSTREAM> streams;
@@ -321,6 +322,13 @@ bool KFileStartWorkerLocked();
 void KFileWakeWorker();
 bool KFileOnWorkerThread();
 void KFileStopWorker();
+// For tests and fuzz targets that drive the worker step by step, so that what
+// runs does not depend on timing: while held, the worker thread serves
+// nothing; each KFileWorkerStep runs one cycle in the calling thread (events,
+// the audio pump, then one request served, unpaced) and says whether it
+// served one. A synchronous read of a worker archive waits until released.
+void KFileHoldWorker(bool hold);
+bool KFileWorkerStep();
 // Cancels queued requests of a tag or of a sound buffer (under the file lock).
 bool KFileCancelMatching(void* ownerTag, PlatSoundBuffer* buffer);
 // Cancels every queued request (at shut-down).
