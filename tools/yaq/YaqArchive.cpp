@@ -184,7 +184,14 @@ bool WriteArchive(const std::string& outPath, const std::vector<SourceFile>& inp
       *error = "\"" + f.name + "\": names must be 1 to 259 bytes";
       return false;
     }
-    auto key = std::make_tuple(Upper(f.name), f.locale, f.platform);
+    // The archive's own files cannot be given: a second copy would stand in for them.
+    const std::string upper = Upper(f.name);
+    if ((options.writeNames && upper == Upper(KARCHIVE_NAMES_NAME)) ||
+        (options.writeAttributes && upper == Upper(KARCHIVE_ATTRIBUTES_NAME))) {
+      *error = "\"" + f.name + "\" is a name the archive keeps for itself";
+      return false;
+    }
+    auto key = std::make_tuple(upper, f.locale, f.platform);
     auto it = seen.find(key);
     if (it != seen.end()) {
       *error = "\"" + it->second + "\" and \"" + f.name + "\" have the same archive name";

@@ -57,6 +57,7 @@ TEST(Yaq, RefusalsExitOneWithAOneLineReason) {
   std::string out = dir / "out.yaq", src = dir / "src";
   ASSERT_EQ(Yaq({"create", out, src}).exitCode, 0);
   Write(dir / "junk.bin", Bytes(3000, 'j'));
+  Write(dir / "own/(Attributes)", Bytes{1});  // a name the archive keeps for itself
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate"},
@@ -68,6 +69,7 @@ TEST(Yaq, RefusalsExitOneWithAOneLineReason) {
       {"create", dir / "x.yaq", src, "--adjust-key"},
       {"create", dir / "x.yaq", src, "--bogus"},
       {"create", dir / "x.yaq", dir / "missing"},
+      {"create", dir / "x.yaq", dir / "own"},
       {"list", dir / "missing.yaq"},
       {"list", dir / "junk.bin"},
       {"cat", out, "Data\\missing.txt"},
