@@ -76,6 +76,10 @@ bool RefreshPlayed(AUDIOSTREAM* s, u32* cursor) {
   u32 within = ring % s->chunk;
   u64 played = static_cast<u64>(slot.offset) + Min(within, slot.length);
   if (played > s->dataSize) played = s->dataSize;
+  // Round and round, the end of the data is its start again: a looping
+  // stream's position stays inside the data (the cursor may sit in the
+  // silence after its last bytes before the next round plays).
+  if (s->loop && played == s->dataSize) played = 0;
   if (s->loop || played > s->bytesPlayed) s->bytesPlayed = static_cast<u32>(played);
   return true;
 }

@@ -12,6 +12,7 @@
 #include "Tessel/KCoreOptions.h"
 #include "Tessel/KErr.h"
 #include "Tessel/KFile.h"
+#include "Tessel/KFileInternal.h"
 #include "Tessel/KMem.h"
 
 using namespace karchivetest;
@@ -252,6 +253,30 @@ TEST_F(AudioStream, SectorAlignedReadsFillTheRingAndReadOn) {
   }
   KMemSetDebugFlags(0, KMEM_DEBUG_PROTECT);
   ASSERT_TRUE(KSetOption(KOPT_ALIGN_AUDIO_READS, &off, 4));
+}
+
+// The worker held and stepped here, so the ring holds exactly what the
+// steps queued: a looping stream whose play cursor sits in the silence after
+// the data's last bytes is at the data's start, never at its end.
+TEST_F(AudioStream, LoopingPositionStaysInsideTheDataStepByStep) {
+  const Bytes samples = Pattern(20000, 7);
+  HKFILE f = OpenWave(samples);
+  PlatSoundBuffer* ring = MakeBuffer(2 * kChunk);
+  KFileHoldWorker(true);
+  ASSERT_TRUE(KFileOpenAudioStream(f, 2 * kChunk, KFILE_STREAM_LOOP, 0, KFILE_VOLUME_UNSET, KFILE_VOLUME_UNSET, ring));
+  int served = 0;
+  while (served < 10 && KFileWorkerStep()) ++served;
+  EXPECT_EQ(served, 2);  // the prefill: a whole chunk, then the last 3616 bytes
+  ASSERT_TRUE(Playing(ring));
+  EXPECT_EQ(Ring(ring, kChunk, 20000 - kChunk), Bytes(samples.begin() + kChunk, samples.end()));
+  ASSERT_TRUE(PlatSoundNullAdvance(ring, kChunk + 1000));
+  EXPECT_EQ(Played(f), kChunk + 1000);
+  ASSERT_TRUE(PlatSoundNullAdvance(ring, 7000));  // past the data's last byte, in the silence
+  EXPECT_EQ(Played(f), 0u);
+  KFileCloseAudioStreams(f);
+  KFileHoldWorker(false);
+  KFileCloseFile(f);
+  ring->Release();
 }
 
 TEST_F(AudioStream, VolumeAndPan) {
