@@ -193,7 +193,7 @@ int List(const std::vector<std::string>& args) {
     char flags[4] = {e.flags & yaq::YAQ_ENCRYPTED ? 'e' : '-', e.flags & yaq::YAQ_KEY_ADJUSTED ? 'k' : '-', 0, 0};
     std::printf("%10u %10u  %-7s %-3s %s\n", e.fileSize, e.storedSize, MethodName(e.flags), flags, name.c_str());
     named[static_cast<u32>(index)] = true;
-    std::string why = reader.Damage(e, &name);
+    std::string why = (e.flags & yaq::YAQ_EXISTS) ? reader.Damage(e, &name) : std::string();
     if (!why.empty()) damage.push_back(name + ": " + why);
   }
   if (names.empty()) std::printf("(no list of names: %u blocks)\n", reader.BlockCount());
