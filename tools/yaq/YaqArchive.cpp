@@ -380,7 +380,12 @@ bool Reader::Open(const std::string& hostPath, std::string* error) {
   u32 shift = Get16(h + 14) & 0x1F;
   u32 hashCount = Get32(h + 24), blockCount = Get32(h + 28);
   u64 hashAt = m_start + Get32(h + 16), blockAt = m_start + Get32(h + 20);
-  if (shift > kMaxSectorShift || hashCount == 0 || (hashCount & (hashCount - 1)) != 0 ||
+  if (shift > kMaxSectorShift) {
+    *error = hostPath + ": damaged archive header: sectors of 512 << " + std::to_string(shift) + " bytes (at most " +
+             std::to_string(kMaxSectorShift) + ")";
+    return false;
+  }
+  if (hashCount == 0 || (hashCount & (hashCount - 1)) != 0 ||
       hashAt + static_cast<u64>(hashCount) * kSlotBytes > m_fileSize ||
       blockAt + static_cast<u64>(blockCount) * kBlockBytes > m_fileSize) {
     *error = hostPath + ": damaged archive header";
