@@ -476,8 +476,7 @@ std::string Reader::Damage(const Entry& e, const std::string* name) {
   return "";
 }
 
-bool Reader::Extract(const std::string& name, std::vector<u8>* out, std::string* error) {
-  out->clear();
+bool Reader::Decode(const std::string& name, const Sink& sink, std::string* error) {
   i64 index = Find(name);
   if (index < 0) {
     *error = name + ": not in the archive";
@@ -485,7 +484,6 @@ bool Reader::Extract(const std::string& name, std::vector<u8>* out, std::string*
   }
   const Entry& e = m_blocks[index];
   auto damaged = [&](const std::string& what) {
-    out->clear();
     *error = name + ": " + what;
     return false;
   };
@@ -495,49 +493,69 @@ bool Reader::Extract(const std::string& name, std::vector<u8>* out, std::string*
   if (!why.empty()) return damaged(why);
   if (e.fileSize == 0) return true;
   std::vector<u32> offsets;
-  const bool packed = (e.flags & kMethodMask) != 0;
-  if (packed && !SectorTable(e, name, &offsets, &why)) return damaged(why);
-  std::vector<u8> stored(e.storedSize);
-  if (!ReadAt(m_start + e.position, stored.data(), e.storedSize)) return damaged("cannot be read");
+  const u32 method = e.flags & kMethodMask;
+  if (method && !SectorTable(e, name, &offsets, &why)) return damaged(why);
   const u32 key = KeyOf(e, name);
   const bool encrypted = (e.flags & YAQ_ENCRYPTED) != 0;
   const u32 ss = m_sectorSize;
-  if (!packed) {
-    out->assign(stored.begin(), stored.begin() + e.fileSize);
-    if (encrypted)
-      for (u32 p = 0, i = 0; p < e.fileSize; p += ss, ++i) KArchiveDecipher(out->data() + p, std::min(ss, e.fileSize - p), key + i);
-    return true;
-  }
-  // The output grows sector by sector: a sector that cannot decode ends it
-  // before the rest of the declared size is ever touched.
-  try {
-    out->reserve(e.fileSize);
-  } catch (const std::bad_alloc&) {
-    return damaged("declares " + std::to_string(e.fileSize) + " bytes, more than there is memory for");
-  }
-  const u32 sectors = static_cast<u32>(offsets.size() - 1);
+  const u64 at = m_start + e.position;
+  // One sector at a time: what is held never passes a sector (16 MiB at most).
+  const u32 sectors = static_cast<u32>((static_cast<u64>(e.fileSize) + ss - 1) / ss);
+  std::vector<u8> in, out;
   for (u32 i = 0; i < sectors; ++i) {
-    u32 from = offsets[i], n = offsets[i + 1] - from;
-    u32 decoded = std::min(ss, e.fileSize - i * ss);
-    std::size_t place = out->size();
-    out->resize(place + decoded);
-    u8* dest = out->data() + place;
-    u8* in = stored.data() + from;
-    if (encrypted) KArchiveDecipher(in, n, key + i);
-    if (n >= decoded) {
-      std::memcpy(dest, in, decoded);
+    const u32 decoded = std::min(ss, e.fileSize - i * ss);
+    if (!method) {
+      in.resize(decoded);
+      if (!ReadAt(at + static_cast<u64>(i) * ss, in.data(), decoded)) return damaged("cannot be read");
+      if (encrypted) KArchiveDecipher(in.data(), decoded, key + i);
+      if (!sink(in.data(), decoded)) return damaged("its bytes could not be written");
       continue;
     }
-    u32 method = e.flags & kMethodMask;
+    const u32 n = offsets[i + 1] - offsets[i];
+    // A sector stored as is gives its first bytes; the word holding the last
+    // of them is deciphered whole, as the whole stored sector would be.
+    const u32 take = n >= decoded ? std::min(n, (decoded + 3) / 4 * 4) : n;
+    in.resize(take);
+    if (take && !ReadAt(at + offsets[i], in.data(), take)) return damaged("cannot be read");
+    if (encrypted) KArchiveDecipher(in.data(), take, key + i);
+    if (n >= decoded) {
+      if (!sink(in.data(), decoded)) return damaged("its bytes could not be written");
+      continue;
+    }
+    out.resize(decoded);
     u32 size = decoded;
     bool ok = false;
     if (method == YAQ_IMPLODED)
-      ok = KExplodeBuffer(dest, &size, in, n) == 0 && size == decoded;
+      ok = KExplodeBuffer(out.data(), &size, in.data(), n) == 0 && size == decoded;
     else if (method == YAQ_COMPRESSED)
-      ok = KCompDecompress(dest, &size, in, n, name.c_str()) && size == decoded;
+      ok = KCompDecompress(out.data(), &size, in.data(), n, name.c_str()) && size == decoded;
     if (!ok) return damaged("a sector cannot be decoded");
+    if (!sink(out.data(), decoded)) return damaged("its bytes could not be written");
   }
   return true;
+}
+
+bool Reader::Extract(const std::string& name, std::vector<u8>* out, std::string* error) {
+  out->clear();
+  i64 index = Find(name);
+  if (index >= 0 && m_blocks[index].fileSize > kLargestHeld && Damage(m_blocks[index], nullptr).empty()) {
+    *error = name + ": declares " + std::to_string(m_blocks[index].fileSize) +
+             " bytes, more than the tool holds in memory";
+    return false;
+  }
+  // The buffer grows with what decodes, never past the declared size.
+  const u64 declared = index >= 0 ? m_blocks[index].fileSize : 0;
+  bool ok = Decode(
+      name,
+      [&](const u8* data, u32 size) {
+        if (out->size() + size > out->capacity())
+          out->reserve(std::min<u64>(declared, std::max<u64>(2 * out->capacity(), out->size() + size)));
+        out->insert(out->end(), data, data + size);
+        return true;
+      },
+      error);
+  if (!ok) out->clear();
+  return ok;
 }
 
 bool Reader::Names(std::vector<std::string>* names, std::string* error) {

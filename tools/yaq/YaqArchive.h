@@ -16,6 +16,8 @@ namespace yaq {
 
 // Sectors of at most 16 MiB, as the game's reader takes them.
 inline constexpr u32 kMaxSectorShift = 15;
+// The largest file held in memory whole: the core heaps serve no larger block.
+inline constexpr u32 kLargestHeld = 0x7FFFFFFF;
 
 enum class Compression { None, Zlib, Implode, Huffman };
 
@@ -76,7 +78,11 @@ class Reader {
   // or empty. Nothing of the declared size is allocated. An enciphered
   // sector table is checked only when the block's name is given (its key).
   std::string Damage(const Entry& entry, const std::string* name);
-  // The decoded bytes of a name.
+  // Hands the decoded bytes of a name to sink a sector at a time (false from
+  // sink stops it); what was handed before a damaged sector stays handed.
+  using Sink = std::function<bool(const u8* data, u32 size)>;
+  bool Decode(const std::string& name, const Sink& sink, std::string* error);
+  // The decoded bytes of a name, up to kLargestHeld of them.
   bool Extract(const std::string& name, std::vector<u8>* out, std::string* error);
   // The names of "(names)", none when the archive has no such file; false
   // when it is damaged.

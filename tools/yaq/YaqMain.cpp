@@ -212,10 +212,18 @@ int Cat(const std::vector<std::string>& args) {
   if (args.size() != 2) return Fail("cat takes A.yaq and NAME (see yaq cat --help)");
   yaq::Reader reader;
   std::string error;
-  std::vector<u8> data;
-  if (!reader.Open(args[0], &error) || !reader.Extract(args[1], &data, &error)) return Fail(error);
-  if (!data.empty() && std::fwrite(data.data(), 1, data.size(), stdout) != data.size()) return Fail("standard output: write failed");
-  if (std::fflush(stdout) != 0) return Fail("standard output: write failed");
+  if (!reader.Open(args[0], &error)) return Fail(error);
+  // Written a sector at a time: a file of any size needs no more memory than that.
+  bool written = true;
+  bool decoded = reader.Decode(
+      args[1],
+      [&](const u8* data, u32 size) {
+        written = std::fwrite(data, 1, size, stdout) == size;
+        return written;
+      },
+      &error);
+  if (!written || std::fflush(stdout) != 0) return Fail("standard output: write failed");
+  if (!decoded) return Fail(error);
   return 0;
 }
 

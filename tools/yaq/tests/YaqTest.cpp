@@ -100,6 +100,14 @@ TEST(Yaq, DeclaredSizesTheArchiveCannotHoldAreRefused) {
     vqtest::RunResult list = Yaq({"list", path});
     if (c.looksWhole) {
       EXPECT_EQ(list.exitCode, 0) << list.err;
+      // Held whole, 2 GiB is more than the tool's heaps serve: refused before
+      // any of it is allocated ("yaq cat" writes it a sector at a time).
+      yaq::Reader reader;
+      std::string error;
+      std::vector<u8> bytes;
+      ASSERT_TRUE(reader.Open(path, &error)) << error;
+      EXPECT_FALSE(reader.Extract(c.name, &bytes, &error));
+      EXPECT_NE(error.find("more than the tool holds in memory"), std::string::npos) << error;
     } else {
       EXPECT_EQ(list.exitCode, 1);
       EXPECT_EQ(list.err.compare(0, 5, "yaq: "), 0) << list.err;
