@@ -1,6 +1,7 @@
 #include "Platform/PlatSystem.h"
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -86,6 +87,12 @@ bool PlatGetMemoryStatus(PlatMemoryStatus* out) {
   out->availablePage = available + swapFree;
   out->totalVirtual = kUserSpaceTop - kUserSpaceBottom + 1;
   out->availableVirtual = vmSize < out->totalVirtual ? out->totalVirtual - vmSize : 0;
+  // An address-space limit on the process bounds what it can still map.
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    u64 room = limit.rlim_cur > vmSize ? static_cast<u64>(limit.rlim_cur) - vmSize : 0;
+    if (room < out->availableVirtual) out->availableVirtual = room;
+  }
   return true;
 }
 

@@ -36,11 +36,14 @@ bool ReadExact(ARCHIVEREC* a, u64 offset, void* buffer, u32 size) {
 }
 
 // One of the archive's tables, read whole and deciphered with its name's key;
-// null when the file holds fewer bytes. The caller frees it.
-u8* ReadTable(ARCHIVEREC* a, u64 offset, u32 bytes, const char* name) {
-  u8* raw = static_cast<u8*>(KMemAlloc(bytes, __FILE__, __LINE__, 0));
+// null with the error when it cannot be held or the file holds fewer bytes.
+// The caller frees it.
+u8* ReadTable(ARCHIVEREC* a, u64 offset, u32 bytes, const char* name, u32* error) {
+  u8* raw = static_cast<u8*>(KFileAllocData(bytes, __FILE__, __LINE__, 0, error));
+  if (!raw) return nullptr;
   if (!ReadExact(a, offset, raw, bytes)) {
     KMemFree(raw, __FILE__, __LINE__, 0);
+    *error = PLAT_ERROR_INVALID_DATA;
     return nullptr;
   }
   KArchiveDecipher(raw, bytes, KArchiveHashName(name, KARCHIVE_HASH_KEY));
@@ -220,7 +223,12 @@ u32 ReadSectors(FILEREC* f, u32 pos, u8* dest, u32 len, u32* fault) {
   if (room > kReadWindow) room = kReadWindow;
   for (u32 i = first; i < end; ++i)
     if (off[i + 1] - off[i] > room) room = off[i + 1] - off[i];
-  u8* stored = static_cast<u8*>(KMemAlloc(room + 4, __FILE__, __LINE__, 0));
+  u32 error = 0;
+  u8* stored = static_cast<u8*>(KFileAllocData(static_cast<u64>(room) + 4, __FILE__, __LINE__, 0, &error));
+  if (!stored) {
+    *fault = error;
+    return 0;
+  }
 
   u32 delivered = 0;
   bool stop = false;
@@ -262,7 +270,12 @@ bool LoadCache(FILEREC* f, u32 s, u32* fault) {
   u32 need = f->block->fileSize - s < ss ? f->block->fileSize - s : ss;
   if (a->sectorBufferSize < need) {
     if (a->sectorBuffer) KMemFree(a->sectorBuffer, __FILE__, __LINE__, 0);
-    a->sectorBuffer = static_cast<u8*>(KMemAlloc(need, __FILE__, __LINE__, 0));
+    a->sectorBufferSize = 0;
+    a->sectorBuffer = static_cast<u8*>(KFileAllocData(need, __FILE__, __LINE__, 0, fault));
+    if (!a->sectorBuffer) {
+      a->cacheOwner = nullptr;
+      return false;
+    }
     a->sectorBufferSize = need;
   }
   a->cacheOwner = nullptr;
@@ -317,9 +330,14 @@ u32 KArchiveLoad(ARCHIVEREC* a) {
     return PLAT_ERROR_INVALID_DATA;
   a->sectorSize = KARCHIVE_SEARCH_STEP << shift;
 
-  u8* hashRaw = ReadTable(a, hashAt, static_cast<u32>(hashBytes), KARCHIVE_HASH_TABLE_NAME);
-  if (!hashRaw) return PLAT_ERROR_INVALID_DATA;
-  a->hashes = static_cast<HashEntry*>(KMemAlloc(static_cast<u32>(hashBytes), "HashEntry", KERR_LINE_OBJECT, 0));
+  u32 error = 0;
+  u8* hashRaw = ReadTable(a, hashAt, static_cast<u32>(hashBytes), KARCHIVE_HASH_TABLE_NAME, &error);
+  if (!hashRaw) return error;
+  a->hashes = static_cast<HashEntry*>(KFileAllocData(hashBytes, "HashEntry", KERR_LINE_OBJECT, 0, &error));
+  if (!a->hashes) {
+    KMemFree(hashRaw, __FILE__, __LINE__, 0);
+    return error;
+  }
   bool slotsGood = true;
   for (u32 i = 0; i < h.hashTableEntries; ++i) {
     const u8* p = hashRaw + i * KARCHIVE_HASH_ENTRY_SIZE;
@@ -335,12 +353,13 @@ u32 KArchiveLoad(ARCHIVEREC* a) {
   KMemFree(hashRaw, __FILE__, __LINE__, 0);
   if (!slotsGood) return PLAT_ERROR_INVALID_DATA;
 
+  // Widened in memory to 44 bytes an entry: more than the file's own bytes.
   u64 wide = static_cast<u64>(h.blockTableEntries) * sizeof(BlockEntry);
-  a->blocks = static_cast<BlockEntry*>(
-      KMemAlloc(static_cast<u32>(wide ? wide : 1), "BlockEntry", KERR_LINE_OBJECT, KMEM_FLAG_ZERO));
+  a->blocks = static_cast<BlockEntry*>(KFileAllocData(wide, "BlockEntry", KERR_LINE_OBJECT, KMEM_FLAG_ZERO, &error));
+  if (!a->blocks) return error;
   if (blockBytes) {
-    u8* blockRaw = ReadTable(a, blockAt, static_cast<u32>(blockBytes), KARCHIVE_BLOCK_TABLE_NAME);
-    if (!blockRaw) return PLAT_ERROR_INVALID_DATA;
+    u8* blockRaw = ReadTable(a, blockAt, static_cast<u32>(blockBytes), KARCHIVE_BLOCK_TABLE_NAME, &error);
+    if (!blockRaw) return error;
     for (u32 i = 0; i < h.blockTableEntries; ++i) {
       const u8* p = blockRaw + i * KARCHIVE_BLOCK_ENTRY_SIZE;
       BlockEntry& e = a->blocks[i];
@@ -387,6 +406,12 @@ i64 KArchiveLookup(const ARCHIVEREC* a, const char* name, u16 locale, u8 platfor
     slot = (slot + 1) & mask;
   } while (slot != start);
   return fallback;
+}
+
+u32 KArchiveCheckOffsets(FILEREC* f) {
+  if (!f->archive || !(f->block->flags & BLOCK_COMPRESSION_MASK) || f->block->fileSize == 0) return 0;
+  PlatCritSectLock hold(f->archive->cacheLock);
+  return LoadOffsets(f) ? 0u : u32{PLAT_ERROR_INVALID_DATA};
 }
 
 void KArchiveDropCache(ARCHIVEREC* a) {

@@ -11,6 +11,7 @@
 #include "Platform/PlatFile.h"
 #include "Platform/PlatPath.h"
 #include "Platform/PlatProcess.h"
+#include "Platform/PlatSystem.h"
 #include "Platform/PlatTime.h"
 #include "Tessel/KArchiveConfig.h"
 #include "Tessel/KArchiveCrypt.h"
@@ -22,6 +23,10 @@
 namespace {
 
 constexpr u32 kReadAheadSize = 4096;
+// The largest block the heaps serve; a larger request would end the process.
+constexpr u64 kHeapLargest = 0x7FFFFFFF;
+// From this size on a block is first weighed against the memory still free.
+constexpr u64 kWeighAbove = 32u << 20;
 constexpr u64 kFileTimeEpoch = 11644473600ULL;  // seconds from 1601 to 1970
 
 BOOL Fail(u32 code) {
@@ -217,8 +222,11 @@ void ReadAttributes(ARCHIVEREC* a) {
     u32 flags = KLoad32(head + 4);
     u64 n = a->header.blockTableEntries;
     u64 expected = 8 + ((flags & 1) ? 4 * n : 0) + ((flags & 2) ? 8 * n : 0) + ((flags & 4) ? 16 * n : 0);
-    if (expected == size && size > 8) {
-      u8* body = static_cast<u8*>(KMemAlloc(size - 8, __FILE__, __LINE__, 0));
+    u32 error = 0;
+    u8* body = expected == size && size > 8
+                   ? static_cast<u8*>(KFileAllocData(size - 8, __FILE__, __LINE__, 0, &error))
+                   : nullptr;
+    if (body) {
       if (KFileReadFile(f, body, size - 8, &got, nullptr)) {
         FileLock lock;
         const u8* p = body;
@@ -395,6 +403,7 @@ void KFileState::Reset() {
   stop = false;
   current = nullptr;
   stoppingStreams = false;
+  held = false;
   servedAny = false;
   lastServedTime = 0;
   lastServedKey = 0;
@@ -422,6 +431,19 @@ void KFileReleaseFile(FILEREC* f) {
   if (f->diskPath) KMemFree(f->diskPath, __FILE__, __LINE__, 0);
   KFileFreeRecord(f, "FILEREC");
   if (a) ReleaseArchive(a);
+}
+
+void* KFileAllocData(u64 size, const char* name, i32 line, u32 flags, u32* error) {
+  bool fits = size <= kHeapLargest;
+  if (fits && size >= kWeighAbove) {
+    PlatMemoryStatus m{};
+    if (PlatGetMemoryStatus(&m)) fits = size <= m.availablePage && size <= m.availableVirtual;
+  }
+  if (!fits) {
+    *error = PLAT_ERROR_NOT_ENOUGH_MEMORY;
+    return nullptr;
+  }
+  return KMemAlloc(static_cast<u32>(size ? size : 1), name, line, flags);
 }
 
 u32 KFileReadNow(FILEREC* f, u32 position, u8* dest, u32 length, u32* fault) {
@@ -594,6 +616,13 @@ u32 KFileOpenFileEx(HKARCHIVE archive, const char* name, u32 flags, HKFILE* out)
       *out = reinterpret_cast<HKFILE>(file);
     } else {
       if (!EntryFits(a, *b)) return Fail(PLAT_ERROR_INVALID_DATA);
+      const u32 sectors = static_cast<u32>((static_cast<u64>(b->fileSize) + a->sectorSize - 1) / a->sectorSize);
+      u32* offsets = nullptr;
+      if (b->flags & BLOCK_COMPRESSION_MASK) {
+        u32 error = 0;
+        offsets = static_cast<u32*>(KFileAllocData((static_cast<u64>(sectors) + 1) * 4, __FILE__, __LINE__, 0, &error));
+        if (!offsets) return Fail(error);
+      }
       auto* f = KFileNewRecord<FILEREC>("FILEREC");
       KStrCopy(f->name, name, PLAT_MAX_PATH);
       f->archive = a;
@@ -601,9 +630,8 @@ u32 KFileOpenFileEx(HKARCHIVE archive, const char* name, u32 flags, HKFILE* out)
       f->key = KArchiveFileKey(name);
       if (b->flags & BLOCK_KEY_ADJUSTED)
         f->key = KArchiveAdjustKey(f->key, b->dataPosition - a->archiveStart, b->fileSize);
-      f->sectorCount = static_cast<u32>((static_cast<u64>(b->fileSize) + a->sectorSize - 1) / a->sectorSize);
-      if (b->flags & BLOCK_COMPRESSION_MASK)
-        f->sectorOffsets = static_cast<u32*>(KMemAlloc((f->sectorCount + 1) * 4, __FILE__, __LINE__, 0));
+      f->sectorCount = sectors;
+      f->sectorOffsets = offsets;
       f->readAhead = static_cast<u8*>(KMemAlloc(kReadAheadSize, __FILE__, __LINE__, 0));
       f->refs = 1;
       ++a->refs;
@@ -793,15 +821,18 @@ BOOL KFileLoadFileEx(HKARCHIVE archive, const char* name, void** buffer, u32* si
   u32 high = 0;
   u32 fileSize = KFileGetFileSize(f, &high);
   u64 total = static_cast<u64>(fileSize) + extra;
-  if (high || fileSize == 0xFFFFFFFF || total > 0xFFFFFFFFu) {
+  // A damaged sector table refuses the file before its size is allocated.
+  u32 error = KArchiveCheckOffsets(f);
+  if (!error && (high || (!f->archive && fileSize == 0xFFFFFFFF))) error = PLAT_ERROR_NOT_ENOUGH_MEMORY;
+  u8* data = error ? nullptr : static_cast<u8*>(KFileAllocData(total, __FILE__, __LINE__, 0, &error));
+  if (!data) {
     KFileCloseFile(f);
-    return Fail(PLAT_ERROR_NOT_ENOUGH_MEMORY);
+    return Fail(error);
   }
-  u8* data = static_cast<u8*>(KMemAlloc(static_cast<u32>(total ? total : 1), __FILE__, __LINE__, 0));
   if (extra) std::memset(data + fileSize, 0, extra);
   u32 got = 0;
   BOOL ok = KFileReadFile(f, data, fileSize, &got, ov);
-  u32 error = KErrGetLastError();
+  error = KErrGetLastError();
   KFileCloseFile(f);
   if (!ok) {
     KMemFree(data, __FILE__, __LINE__, 0);

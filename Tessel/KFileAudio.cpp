@@ -76,6 +76,10 @@ bool RefreshPlayed(AUDIOSTREAM* s, u32* cursor) {
   u32 within = ring % s->chunk;
   u64 played = static_cast<u64>(slot.offset) + Min(within, slot.length);
   if (played > s->dataSize) played = s->dataSize;
+  // Round and round, the end of the data is its start again: a looping
+  // stream's position stays inside the data (the cursor may sit in the
+  // silence after its last bytes before the next round plays).
+  if (s->loop && played == s->dataSize) played = 0;
   if (s->loop || played > s->bytesPlayed) s->bytesPlayed = static_cast<u32>(played);
   return true;
 }
@@ -140,7 +144,9 @@ void PumpStream(KFileState& g, AUDIOSTREAM* s, u32 now) {
     u32 left = Min(s->dataSize - s->startOffset, size);
     u32 ring = 0;
     bool first = true;
-    while (left) {
+    // A first piece cut to a sector end leaves data for one more slot than
+    // the ring has: the prefill stops at the ring's end and playback reads on.
+    while (left && ring < size) {
       u32 length = Min(chunk, left);
       if (first) length = AlignToSector(f, at, length);
       QueuePiece(g, s, at, length, ring, now);
@@ -149,6 +155,7 @@ void PumpStream(KFileState& g, AUDIOSTREAM* s, u32 now) {
       ring += chunk;
       first = false;
     }
+    s->prefillBytes = at - s->dataPosition - s->startOffset;
     f->position = at;
     s->writePosition = ring % size;
     s->state = STREAM_PREFILL;
@@ -259,7 +266,8 @@ void KFileAudioPieceDone(REQUEST* r, const u8* data) {
   s->bytesWritten = r->position + r->bytesRead - s->dataPosition;
   s->silenceWritten = s->bytesWritten > s->dataSize ? s->bytesWritten - s->dataSize : 0;
   if (s->state == STREAM_PREFILL) {
-    u32 threshold = Min(Min(kStartThreshold, s->dataSize - s->startOffset), s->bufferSize);
+    // What the prefill queued, which is less than the ring when its first piece was cut.
+    u32 threshold = Min(Min(kStartThreshold, s->dataSize - s->startOffset), s->prefillBytes);
     if (s->bytesWritten - s->startOffset >= threshold) {
       buffer->Play(0, 0, PLAT_DSBPLAY_LOOPING);
       s->state = STREAM_PLAYING;
@@ -421,7 +429,7 @@ BOOL KFileStopAudioStreams() {
     bool busy;
     {
       PlatCritSectLock hold(g.lock);
-      busy = g.worker && (g.current || !g.requests.IsEmpty());
+      busy = g.worker && !g.held && (g.current || !g.requests.IsEmpty());
     }
     if (!busy) break;
     PlatSleep(10);

@@ -23,7 +23,9 @@ inline constexpr u32 KARCHIVE_HASH_ENTRY_SIZE = 16;
 inline constexpr u32 KARCHIVE_BLOCK_ENTRY_SIZE = 16;
 inline constexpr u32 KARCHIVE_SEARCH_STEP = 512;
 inline constexpr u32 KARCHIVE_SEARCH_WINDOW = 4096;
-inline constexpr u32 KARCHIVE_MAX_SECTOR_SHIFT = 22;  // 512 << 23 no longer fits 32 bits
+// Sectors of at most 16 MiB: one sector is held whole by the cache and by
+// every decode, and an archive's sizes stay within what its bytes can describe.
+inline constexpr u32 KARCHIVE_MAX_SECTOR_SHIFT = 15;
 
 // Block flags.
 enum : u32 {
@@ -194,6 +196,7 @@ struct AUDIOSTREAM {
   u32 startOffset;
   u32 bytesPlayed;
   u32 bytesWritten;
+  u32 prefillBytes;  // data bytes the prefill queued: playback starts once they are in
   i32 volume;
   i32 pan;
   PlatSoundBuffer* buffer;
@@ -249,6 +252,7 @@ struct KFileState {
   bool stop = false;
   REQUEST* current = nullptr;
   bool stoppingStreams = false;
+  bool held = false;  // the worker thread idles: KFileWorkerStep runs the cycles
   TKList<REQUEST> requests;
   TKList<EVENTREC> events;
   TKList<AUDIOSTREAM> streams;
@@ -290,11 +294,20 @@ i64 KArchiveLookup(const ARCHIVEREC* archive, const char* name, u16 locale, u8 p
 u32 KArchiveReadCached(FILEREC* file, u32 p, u8* dest, u32 n, u32* fault);
 // Empties the archive's sector cache (under its cache lock).
 void KArchiveDropCache(ARCHIVEREC* archive);
+// Loads and checks a compressed file's sector offset table (under the cache
+// lock): 0, or 13 when it is damaged or cannot be read. Other files pass.
+u32 KArchiveCheckOffsets(FILEREC* file);
 // A system read through the I/O error policy: the bytes that arrived, false
 // when the read failed.
 bool KFileSystemRead(const char* name, PlatFile* file, u64 offset, void* buffer, u32 size, u32* got);
 
 // ---- shared helpers (KFile.cpp, KFileWorker.cpp, KFileAudio.cpp) -------------------------
+
+// A block whose size a file declared, from the caller's heap. Where
+// KMemAlloc would end the process (a size the heaps cannot serve, or more
+// than the system has free), null with *error set to 8 (not enough memory),
+// so the file is refused and the program goes on.
+void* KFileAllocData(u64 size, const char* name, i32 line, u32 flags, u32* error);
 
 void KFileReleaseFile(FILEREC* file);  // under the file lock
 // Reads bytes of a file at a position in the calling thread (loose or
@@ -309,6 +322,13 @@ bool KFileStartWorkerLocked();
 void KFileWakeWorker();
 bool KFileOnWorkerThread();
 void KFileStopWorker();
+// For tests and fuzz targets that drive the worker step by step, so that what
+// runs does not depend on timing: while held, the worker thread serves
+// nothing; each KFileWorkerStep runs one cycle in the calling thread (events,
+// the audio pump, then one request served, unpaced) and says whether it
+// served one. A synchronous read of a worker archive waits until released.
+void KFileHoldWorker(bool hold);
+bool KFileWorkerStep();
 // Cancels queued requests of a tag or of a sound buffer (under the file lock).
 bool KFileCancelMatching(void* ownerTag, PlatSoundBuffer* buffer);
 // Cancels every queued request (at shut-down).

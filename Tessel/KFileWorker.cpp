@@ -126,6 +126,43 @@ void Serve(KFileState& g, REQUEST* r, u32 now) {
   g.lock.Leave();
 }
 
+// One cycle's choice (under the file lock, after the events and the pump):
+// the request to serve now, or null with how long to wait.
+REQUEST* Choose(KFileState& g, u32 now, u32 pacing, u32* wait) {
+  REQUEST* best = nullptr;
+  u64 bestScore = 0;
+  REQUEST* urgent = nullptr;
+  i32 urgentWait = 0;
+  const REQUEST* prev = nullptr;
+  for (REQUEST* r = g.requests.Head(); r;) {
+    // The pieces of one read are served in order: a request is no candidate
+    // when the one before it has the same owner tag.
+    if (!(r->ownerTag && prev && prev->ownerTag == r->ownerTag)) {
+      u64 score = PositionScore(g, r);
+      if (!best || score <= bestScore) {
+        best = r;
+        bestScore = score;
+      }
+      i32 w = static_cast<i32>(r->deadline - now);
+      if (r->urgent && w > kUrgentCap) w = kUrgentCap;
+      if (!urgent || w < urgentWait) {
+        urgent = r;
+        urgentWait = w;
+      }
+    }
+    // The rest of this read follows it and shares its tag: none of it is a candidate.
+    REQUEST* last = r->group && r->group->lastQueued ? r->group->lastQueued : r;
+    prev = last;
+    r = g.requests.Next(last);
+  }
+
+  u32 since = now - g.lastServedTime;
+  if (urgent && urgentWait <= kUrgentCap) return urgent;
+  if (best && (!g.servedAny || since >= pacing)) return best;
+  *wait = best ? pacing - since : (StreamsActive(g) ? StreamWait(g) : kIdleWait);
+  return nullptr;
+}
+
 void WorkerMain(void*) {
   KFileState& g = KFileGlobals();
   gWorkerId.store(PlatThreadCurrentId());
@@ -139,44 +176,18 @@ void WorkerMain(void*) {
       g.lock.Leave();
       break;
     }
+    if (g.held) {  // the cycles run in the holder's thread
+      g.lock.Leave();
+      g.wake.Wait(kIdleWait);
+      continue;
+    }
     u32 pacing = g.readRate ? static_cast<u32>(static_cast<u64>(g.chunkSize) * 1000 / g.readRate) : 0;
     KFileRunEventRecords();
     if (!g.stoppingStreams) KFileAudioPump(now);
-
-    REQUEST* best = nullptr;
-    u64 bestScore = 0;
-    REQUEST* urgent = nullptr;
-    i32 urgentWait = 0;
-    const REQUEST* prev = nullptr;
-    for (REQUEST* r = g.requests.Head(); r;) {
-      // The pieces of one read are served in order: a request is no candidate
-      // when the one before it has the same owner tag.
-      if (!(r->ownerTag && prev && prev->ownerTag == r->ownerTag)) {
-        u64 score = PositionScore(g, r);
-        if (!best || score <= bestScore) {
-          best = r;
-          bestScore = score;
-        }
-        i32 wait = static_cast<i32>(r->deadline - now);
-        if (r->urgent && wait > kUrgentCap) wait = kUrgentCap;
-        if (!urgent || wait < urgentWait) {
-          urgent = r;
-          urgentWait = wait;
-        }
-      }
-      // The rest of this read follows it and shares its tag: none of it is a candidate.
-      REQUEST* last = r->group && r->group->lastQueued ? r->group->lastQueued : r;
-      prev = last;
-      r = g.requests.Next(last);
-    }
-
-    u32 since = now - g.lastServedTime;
-    if (urgent && urgentWait <= kUrgentCap) {
-      Serve(g, urgent, now);
-    } else if (best && (!g.servedAny || since >= pacing)) {
-      Serve(g, best, now);
+    u32 wait = 0;
+    if (REQUEST* r = Choose(g, now, pacing, &wait)) {
+      Serve(g, r, now);
     } else {
-      u32 wait = best ? pacing - since : (StreamsActive(g) ? StreamWait(g) : kIdleWait);
       g.lock.Leave();
       g.wake.Wait(wait);
     }
@@ -211,6 +222,38 @@ bool KFileStartWorkerLocked() {
 }
 
 void KFileWakeWorker() { KFileGlobals().wake.Set(); }
+
+void KFileHoldWorker(bool hold) {
+  KFileState& g = KFileGlobals();
+  // Held only once the request being served, if any, is done.
+  for (;;) {
+    {
+      PlatCritSectLock lock(g.lock);
+      if (!hold || !g.current) {
+        g.held = hold;
+        break;
+      }
+    }
+    PlatSleep(1);
+  }
+  g.wake.Set();
+}
+
+bool KFileWorkerStep() {
+  KFileState& g = KFileGlobals();
+  g.lock.Enter();
+  u32 now = PlatGetTickCount();
+  KFileRunEventRecords();
+  if (!g.stoppingStreams) KFileAudioPump(now);
+  u32 wait = 0;
+  REQUEST* r = g.current ? nullptr : Choose(g, now, 0, &wait);
+  if (!r) {
+    g.lock.Leave();
+    return false;
+  }
+  Serve(g, r, now);
+  return true;
+}
 
 bool KFileOnWorkerThread() {
   u32 id = gWorkerId.load();

@@ -19,7 +19,9 @@ if(VQ_TSAN)
   add_compile_definitions(VQ_SANITIZED=1 VQ_TSAN=1)
 endif()
 if(VQ_FUZZ)
-  add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer)
+  # Undefined behaviour stops the run as a find; line tables name the place.
+  add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined -gline-tables-only)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -179,6 +179,65 @@ inline RawEntry Plain(const std::string& name, const Bytes& data) {
   return e;
 }
 
+// Small damaged archives in which one file declares 2 GiB or more: more than
+// its stored bytes, its sector table or the sector size can hold, or a table
+// whose sectors cannot decode. Every reader must refuse them without trying
+// to allocate the declared size.
+enum class Refused { Open, FileOpen, Load };
+struct HugeDeclaration {
+  const char* what;
+  const char* name;  // the damaged file
+  Bytes archive;
+  Refused where;     // where the game's reader refuses it
+  u32 error;         // and with which error
+  bool looksWhole = false;  // sizes and sector table hold together: only decoding shows the damage
+};
+
+inline std::vector<HugeDeclaration> HugeDeclarations() {
+  // With a "(names)" that lists the two files, as the archive tool writes it.
+  auto one = [](RawEntry e, u32 shift = 3) {
+    RawArchive raw;
+    raw.sectorShift = shift;
+    std::string names = "small.txt\r\nbig.bin\r\n";
+    raw.entries = {Plain("small.txt", Pattern(100, 1)), e, Plain(KARCHIVE_NAMES_NAME, Bytes(names.begin(), names.end()))};
+    return raw.Build();
+  };
+  auto entry = [](const char* name, Bytes stored, u32 fileSize, u32 flags) {
+    RawEntry e;
+    e.name = name;
+    e.stored = std::move(stored);
+    e.fileSize = fileSize;
+    e.flags = flags;
+    return e;
+  };
+  // A sector table of n sectors, each stored in one byte (a codec mask alone).
+  auto table = [](u32 n, bool decreasing) {
+    Bytes b((n + 1) * 4 + n, 0x02);
+    for (u32 i = 0; i <= n; ++i) Put32(b, i * 4, (n + 1) * 4 + i);
+    if (decreasing) Put32(b, 40, 3);
+    return b;
+  };
+  const u32 k2G = 0x80000000u;
+  std::vector<HugeDeclaration> v;
+  v.push_back({"stored file of 2 GiB in 64 bytes", "big.bin", one(entry("big.bin", Pattern(64, 2), k2G, kExists)),
+               Refused::FileOpen, 13});
+  RawEntry past = entry("big.bin", Pattern(64, 3), 0xFFFFFFFFu, kExists);
+  past.storedSizeOverride = 0xFFFFFFFFu;
+  v.push_back({"stored file of 4 GiB stored past the end", "big.bin", one(past), Refused::FileOpen, 13});
+  v.push_back({"packed file of 2 GiB whose sector table cannot fit", "big.bin",
+               one(entry("big.bin", Bytes(4096, 0), k2G, kExists | kCompressed)), Refused::FileOpen, 13});
+  v.push_back({"packed file of 2 GiB in one 2 GiB sector", "big.bin",
+               one(entry("big.bin", table(1, false), k2G, kExists | kCompressed), 22), Refused::Open, 13});
+  // 16 MiB sectors, the largest taken: 256 of them make 4 GiB.
+  v.push_back({"packed file of 4 GiB with a damaged sector table", "big.bin",
+               one(entry("big.bin", table(256, true), 0xFFFFFFFFu, kExists | kCompressed), 15), Refused::Load, 13});
+  v.push_back({"packed file of 2 GiB whose sectors cannot decode", "big.bin",
+               one(entry("big.bin", table(128, false), k2G, kExists | kCompressed), 15), Refused::Load, 8, true});
+  v.push_back({"attributes of 2 GiB", KARCHIVE_ATTRIBUTES_NAME,
+               one(entry(KARCHIVE_ATTRIBUTES_NAME, Bytes(40, 0), k2G, kExists)), Refused::FileOpen, 13});
+  return v;
+}
+
 // Reads a whole open file with KFileReadFile in pieces of the given size.
 inline bool ReadAll(HKFILE f, Bytes* out, u32 piece = 65536) {
   out->clear();

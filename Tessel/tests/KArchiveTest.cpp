@@ -244,6 +244,79 @@ TEST_F(ArchiveFormat, AttributesFillCrcAndDigestAndAreIgnoredWhenIllSized) {
   KFileCloseArchive(a);
 }
 
+// ---- declared sizes ---------------------------------------------------------------------
+
+// Each damaged declaration is refused with a file error where the table says,
+// and no road to the file (open, whole load, read) tries to allocate it.
+TEST_F(ArchiveFormat, DeclaredSizesTheArchiveCannotHoldAreRefused) {
+  for (const HugeDeclaration& c : HugeDeclarations()) {
+    SCOPED_TRACE(c.what);
+    std::string path = WriteFile(m_dir, "huge.yaq", c.archive);
+    for (u32 flags : {0u, u32{KFILE_ARCHIVE_WORKER_READS}}) {
+      HKARCHIVE a = nullptr;
+      BOOL opened = KFileOpenArchive(path.c_str(), 0, flags, &a);
+      if (c.where == Refused::Open) {
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(KErrGetLastError(), c.error);
+        continue;
+      }
+      ASSERT_TRUE(opened) << KErrGetLastError();
+      // The archive's other file is untouched by the damage.
+      void* data = nullptr;
+      u32 size = 0;
+      ASSERT_TRUE(KFileLoadFileEx(a, "small.txt", &data, &size, 0, 0, nullptr));
+      EXPECT_EQ(Bytes(static_cast<u8*>(data), static_cast<u8*>(data) + size), Pattern(100, 1));
+      KFileFreeFile(data);
+
+      data = reinterpret_cast<void*>(1);
+      EXPECT_FALSE(KFileLoadFileEx(a, c.name, &data, &size, 16, 0, nullptr));
+      EXPECT_EQ(KErrGetLastError(), c.error);
+      EXPECT_EQ(data, nullptr);
+      HKFILE f = nullptr;
+      u32 where = KFileOpenFileEx(a, c.name, 0, &f);
+      if (c.where == Refused::FileOpen) {
+        EXPECT_EQ(where, KFILE_NOT_FOUND);
+        EXPECT_EQ(KErrGetLastError(), c.error);
+      } else {
+        ASSERT_EQ(where, KFILE_IN_ARCHIVE);
+        EXPECT_GE(KFileGetFileSize(f, nullptr), 0x80000000u);  // the declaration itself stands
+        for (u32 at : {0u, 100u}) {  // whole sectors, and a partial one through the cache
+          Bytes buf(65536);
+          u32 got = 1;
+          KFileSetFilePointer(f, static_cast<i32>(at), nullptr, 0);
+          EXPECT_FALSE(KFileReadFile(f, buf.data(), static_cast<u32>(buf.size()), &got, nullptr));
+          EXPECT_EQ(got, 0u);
+          EXPECT_NE(KErrGetLastError(), 0u);
+        }
+        KFileCloseFile(f);
+      }
+      KFileCloseArchive(a);
+    }
+  }
+}
+
+// The largest sector taken is 16 MiB: a file in one such sector reads back.
+TEST_F(ArchiveFormat, SixteenMegabyteSectorsAreTheLargestTaken) {
+  Bytes data = Pattern(100000, 4);
+  RawEntry e;
+  e.name = "f.bin";
+  e.stored = PackedSectors(data, 16u << 20, KCOMP_ZLIB);
+  e.fileSize = static_cast<u32>(data.size());
+  e.flags = kExists | kCompressed;
+  RawArchive raw;
+  raw.entries = {e};
+  raw.sectorShift = 15;
+  HKARCHIVE a = Open(raw.Build());
+  void* got = nullptr;
+  u32 size = 0;
+  ASSERT_TRUE(KFileLoadFileEx(a, "f.bin", &got, &size, 0, 0, nullptr));
+  EXPECT_EQ(Bytes(static_cast<u8*>(got), static_cast<u8*>(got) + size), data);
+  KFileFreeFile(got);
+  KFileCloseArchive(a);
+  raw.sectorShift = 16;
+  EXPECT_EQ(OpenError(raw.Build()), 13u);
+}
+
 // ---- damage ---------------------------------------------------------------------------
 
 // Where a damaged archive must fail, and with which error.

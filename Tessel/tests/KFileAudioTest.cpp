@@ -12,6 +12,8 @@
 #include "Tessel/KCoreOptions.h"
 #include "Tessel/KErr.h"
 #include "Tessel/KFile.h"
+#include "Tessel/KFileInternal.h"
+#include "Tessel/KMem.h"
 
 using namespace karchivetest;
 
@@ -195,6 +197,84 @@ TEST_F(AudioStream, StartOffsetAndLooping) {
     EXPECT_TRUE(Playing(ring));
   }
   KFileCloseAudioStreams(f);
+  KFileCloseFile(f);
+  ring->Release();
+}
+
+// With sector-aligned reads the prefill's first piece ends on a sector end of
+// the archive; the prefill fills the ring's slots and no more, playback starts
+// once it is in, and the slot played first is refilled with the data after it.
+TEST_F(AudioStream, SectorAlignedReadsFillTheRingAndReadOn) {
+  struct Case {
+    const char* what;
+    u32 ringChunks;
+    u32 dataSize;
+    u32 start;
+  };
+  const Case cases[] = {
+      {"two-slot ring", 2, 100000, 0},
+      {"four-slot ring, start offset", 4, 150000, 5000},
+      {"start just before a sector end", 2, 100000, 4096 - 58 - 10},
+  };
+  const u32 on = 1, off = 0;
+  ASSERT_TRUE(KSetOption(KOPT_ALIGN_AUDIO_READS, &on, 4));
+  // Own pages for every block: a write past the slot array faults at once.
+  KMemSetDebugFlags(KMEM_DEBUG_PROTECT, KMEM_DEBUG_PROTECT);
+  constexpr u32 kDataAt = 58;  // where Wave() puts the samples in the file
+  constexpr u32 kSector = 4096;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes samples = Pattern(c.dataSize, c.dataSize);
+    HKFILE f = OpenWave(samples, yaq::Compression::None);
+    const u32 size = c.ringChunks * kChunk;
+    PlatSoundBuffer* ring = MakeBuffer(size);
+    ASSERT_TRUE(KFileOpenAudioStream(f, size, 0, c.start, KFILE_VOLUME_UNSET, KFILE_VOLUME_UNSET, ring));
+    ASSERT_TRUE(Eventually([&] { return Playing(ring); }));
+    // Slot 0 holds the data up to the first sector end, then silence; the
+    // other slots one chunk of data each.
+    const u32 first = (kDataAt + c.start + kChunk) / kSector * kSector - (kDataAt + c.start);
+    ASSERT_LT(first, kChunk);
+    Bytes want(samples.begin() + c.start, samples.begin() + c.start + first);
+    want.resize(kChunk, 0);
+    EXPECT_EQ(Ring(ring, 0, kChunk), want);
+    u32 next = c.start + first;
+    for (u32 k = 1; k < c.ringChunks; ++k, next += kChunk)
+      EXPECT_EQ(Ring(ring, k * kChunk, kChunk), Bytes(samples.begin() + next, samples.begin() + next + kChunk)) << k;
+    EXPECT_EQ(Played(f), c.start);
+    // Slot 0 played: it is refilled with the chunk that follows the last slot.
+    ASSERT_TRUE(PlatSoundNullAdvance(ring, kChunk));
+    Bytes after(samples.begin() + next, samples.begin() + next + kChunk);
+    ASSERT_TRUE(Eventually([&] { return Ring(ring, 0, kChunk) == after; }));
+    EXPECT_EQ(Played(f), c.start + first);
+    KFileCloseAudioStreams(f);
+    KFileCloseFile(f);
+    KFileCloseArchive(m_archive);
+    ring->Release();
+  }
+  KMemSetDebugFlags(0, KMEM_DEBUG_PROTECT);
+  ASSERT_TRUE(KSetOption(KOPT_ALIGN_AUDIO_READS, &off, 4));
+}
+
+// The worker held and stepped here, so the ring holds exactly what the
+// steps queued: a looping stream whose play cursor sits in the silence after
+// the data's last bytes is at the data's start, never at its end.
+TEST_F(AudioStream, LoopingPositionStaysInsideTheDataStepByStep) {
+  const Bytes samples = Pattern(20000, 7);
+  HKFILE f = OpenWave(samples);
+  PlatSoundBuffer* ring = MakeBuffer(2 * kChunk);
+  KFileHoldWorker(true);
+  ASSERT_TRUE(KFileOpenAudioStream(f, 2 * kChunk, KFILE_STREAM_LOOP, 0, KFILE_VOLUME_UNSET, KFILE_VOLUME_UNSET, ring));
+  int served = 0;
+  while (served < 10 && KFileWorkerStep()) ++served;
+  EXPECT_EQ(served, 2);  // the prefill: a whole chunk, then the last 3616 bytes
+  ASSERT_TRUE(Playing(ring));
+  EXPECT_EQ(Ring(ring, kChunk, 20000 - kChunk), Bytes(samples.begin() + kChunk, samples.end()));
+  ASSERT_TRUE(PlatSoundNullAdvance(ring, kChunk + 1000));
+  EXPECT_EQ(Played(f), kChunk + 1000);
+  ASSERT_TRUE(PlatSoundNullAdvance(ring, 7000));  // past the data's last byte, in the silence
+  EXPECT_EQ(Played(f), 0u);
+  KFileCloseAudioStreams(f);
+  KFileHoldWorker(false);
   KFileCloseFile(f);
   ring->Release();
 }

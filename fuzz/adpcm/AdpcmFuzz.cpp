@@ -5,6 +5,12 @@
 #include <vector>
 
 #include "Tessel/KAdpcm.h"
+#include "fuzz/FuzzRoot.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 65536) return 0;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Corbel/Src/BitBuffer.h"
+#include "fuzz/FuzzRoot.h"
 
 namespace {
 void Check(bool ok) {
@@ -24,6 +25,11 @@ u32 ModelBits(const u8* bytes, i64 pos, i32 n) {
   return v;
 }
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Tessel/KCmd.h"
+#include "fuzz/FuzzRoot.h"
 
 namespace {
 
@@ -59,18 +60,15 @@ void Register() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
   // Response files live in a folder of their own, the working folder while a
 // line is parsed (libFuzzer itself works in the folder it was started in).
-  std::string dir = std::filesystem::temp_directory_path() / ("vq_cmdline_fuzz_" + std::to_string(getpid()));
+  std::string dir = FuzzRoot() + "/responses";
   std::filesystem::create_directories(dir);
   std::ofstream(dir + "/a.rsp") << "-a -n 5 @b.rsp first";
   std::ofstream(dir + "/b.rsp") << "-name=\"from b\" -level:7";
   std::ofstream(dir + "/self.rsp") << "-b @self.rsp";
   gDir = dir;
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(gDir, ec);
-  });
   return 0;
 }
 

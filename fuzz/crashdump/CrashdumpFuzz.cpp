@@ -6,6 +6,12 @@
 #include <vector>
 
 #include "Corbel/Src/Exceptions.h"
+#include "fuzz/FuzzRoot.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte picks a capacity, so small buffers are explored too.

@@ -6,6 +6,7 @@
 
 #include "Corbel/Src/ExcelTable.h"
 #include "Corbel/Src/MemPool.h"
+#include "fuzz/FuzzRoot.h"
 
 namespace {
 
@@ -100,6 +101,11 @@ void CheckNames(ExcelIndex* index) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1 << 20) return 0;

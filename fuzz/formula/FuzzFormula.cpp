@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VqCommon/DATATBLS/Formula.h"
+#include "fuzz/FuzzRoot.h"
 
 namespace {
 
@@ -137,6 +138,11 @@ void FuzzEvaluate(u8 flags, u8 shape, const u8* data, size_t size) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "Tessel/KStr.h"
+#include "fuzz/FuzzRoot.h"
 
 namespace {
 void Check(bool ok) {
   if (!ok) std::abort();
 }
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;

@@ -6,6 +6,7 @@
 
 #include "Corbel/Src/LangLib.h"
 #include "Corbel/Src/LangLibFormat.h"
+#include "fuzz/FuzzRoot.h"
 
 namespace {
 void Check(bool ok) {
@@ -17,6 +18,11 @@ u32 Get32(const uint8_t* p) {
          (static_cast<u32>(p[3]) << 24);
 }
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > LANG_LIB_MAX_FILE_SIZE) return 0;

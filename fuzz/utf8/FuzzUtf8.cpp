@@ -9,6 +9,7 @@
 
 #include "Corbel/Src/Unicode.h"
 #include "Tessel/KStrUtf.h"
+#include "fuzz/FuzzRoot.h"
 
 namespace {
 
@@ -17,6 +18,11 @@ void Check(bool ok) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;

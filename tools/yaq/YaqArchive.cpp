@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
 #include <tuple>
 
 #include "Platform/PlatError.h"
@@ -169,8 +170,8 @@ bool CollectFolder(const std::string& folder, std::vector<SourceFile>* files, st
 
 bool WriteArchive(const std::string& outPath, const std::vector<SourceFile>& input, const PackOptions& options,
                   const Progress& progress, std::string* error) {
-  if (options.sectorShift > 22) {
-    *error = "the sector shift must be 0 to 22";
+  if (options.sectorShift > kMaxSectorShift) {
+    *error = "the sector shift must be 0 to " + std::to_string(kMaxSectorShift);
     return false;
   }
   const u32 sectorSize = 512u << options.sectorShift;
@@ -183,7 +184,14 @@ bool WriteArchive(const std::string& outPath, const std::vector<SourceFile>& inp
       *error = "\"" + f.name + "\": names must be 1 to 259 bytes";
       return false;
     }
-    auto key = std::make_tuple(Upper(f.name), f.locale, f.platform);
+    // The archive's own files cannot be given: a second copy would stand in for them.
+    const std::string upper = Upper(f.name);
+    if ((options.writeNames && upper == Upper(KARCHIVE_NAMES_NAME)) ||
+        (options.writeAttributes && upper == Upper(KARCHIVE_ATTRIBUTES_NAME))) {
+      *error = "\"" + f.name + "\" is a name the archive keeps for itself";
+      return false;
+    }
+    auto key = std::make_tuple(upper, f.locale, f.platform);
     auto it = seen.find(key);
     if (it != seen.end()) {
       *error = "\"" + it->second + "\" and \"" + f.name + "\" have the same archive name";
@@ -372,7 +380,12 @@ bool Reader::Open(const std::string& hostPath, std::string* error) {
   u32 shift = Get16(h + 14) & 0x1F;
   u32 hashCount = Get32(h + 24), blockCount = Get32(h + 28);
   u64 hashAt = m_start + Get32(h + 16), blockAt = m_start + Get32(h + 20);
-  if (shift > 22 || hashCount == 0 || (hashCount & (hashCount - 1)) != 0 ||
+  if (shift > kMaxSectorShift) {
+    *error = hostPath + ": damaged archive header: sectors of 512 << " + std::to_string(shift) + " bytes (at most " +
+             std::to_string(kMaxSectorShift) + ")";
+    return false;
+  }
+  if (hashCount == 0 || (hashCount & (hashCount - 1)) != 0 ||
       hashAt + static_cast<u64>(hashCount) * kSlotBytes > m_fileSize ||
       blockAt + static_cast<u64>(blockCount) * kBlockBytes > m_fileSize) {
     *error = hostPath + ": damaged archive header";
@@ -418,80 +431,149 @@ i64 Reader::Find(const std::string& name) const {
   return -1;
 }
 
-bool Reader::Extract(const std::string& name, std::vector<u8>* out, std::string* error) {
+u32 Reader::KeyOf(const Entry& e, const std::string& name) const {
+  u32 key = KArchiveFileKey(name.c_str());
+  if (e.flags & YAQ_KEY_ADJUSTED) key = KArchiveAdjustKey(key, e.position, e.fileSize);
+  return key;
+}
+
+bool Reader::SectorTable(const Entry& e, const std::string& name, std::vector<u32>* offsets, std::string* why) {
+  const u32 sectors = static_cast<u32>((static_cast<u64>(e.fileSize) + m_sectorSize - 1) / m_sectorSize);
+  std::vector<u8> table((static_cast<std::size_t>(sectors) + 1) * 4);  // within the stored bytes: checked
+  if (!ReadAt(m_start + e.position, table.data(), static_cast<u32>(table.size()))) {
+    *why = "its sector table cannot be read";
+    return false;
+  }
+  if (e.flags & YAQ_ENCRYPTED) KArchiveDecipher(table.data(), static_cast<u32>(table.size()), KeyOf(e, name) - 1);
+  offsets->resize(sectors + 1);
+  for (u32 i = 0; i <= sectors; ++i) {
+    (*offsets)[i] = Get32(&table[i * 4]);
+    if ((i && (*offsets)[i] < (*offsets)[i - 1]) || (*offsets)[i] > e.storedSize) {
+      *why = "damaged sector table";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Reader::Damage(const Entry& e, const std::string* name) {
+  if (e.fileSize == 0) return "";
+  if (m_start + e.position + e.storedSize > m_fileSize) return "stored past the end of the archive";
+  const std::string declared = "declares " + std::to_string(e.fileSize) + " bytes, ";
+  if (!(e.flags & kMethodMask)) {
+    if (e.fileSize > e.storedSize) return declared + "more than its " + std::to_string(e.storedSize) + " stored bytes";
+    return "";
+  }
+  // A sector table of a word per sector, and one more, comes first.
+  const u64 sectors = (static_cast<u64>(e.fileSize) + m_sectorSize - 1) / m_sectorSize;
+  if ((sectors + 1) * 4 > e.storedSize)
+    return declared + "more than its " + std::to_string(e.storedSize) + " stored bytes hold in sectors of " +
+           std::to_string(m_sectorSize);
+  std::vector<u32> offsets;
+  std::string why;
+  // An enciphered table needs the block's name for its key.
+  if ((name || !(e.flags & YAQ_ENCRYPTED)) && !SectorTable(e, name ? *name : std::string(), &offsets, &why)) return why;
+  return "";
+}
+
+bool Reader::Decode(const std::string& name, const Sink& sink, std::string* error) {
   i64 index = Find(name);
   if (index < 0) {
     *error = name + ": not in the archive";
     return false;
   }
   const Entry& e = m_blocks[index];
-  auto damaged = [&](const char* what) {
+  auto damaged = [&](const std::string& what) {
     *error = name + ": " + what;
     return false;
   };
   if (!(e.flags & YAQ_EXISTS)) return damaged("deleted from the archive");
-  u64 at = m_start + e.position;
-  if (e.fileSize && at + e.storedSize > m_fileSize) return damaged("stored past the end of the archive");
-  out->assign(e.fileSize, 0);
+  // Every size is checked against the archive before anything of it is allocated.
+  std::string why = Damage(e, nullptr);
+  if (!why.empty()) return damaged(why);
   if (e.fileSize == 0) return true;
-  std::vector<u8> stored(e.storedSize);
-  if (!ReadAt(at, stored.data(), e.storedSize)) return damaged("cannot be read");
-  u32 key = KArchiveFileKey(name.c_str());
-  if (e.flags & YAQ_KEY_ADJUSTED) key = KArchiveAdjustKey(key, e.position, e.fileSize);
+  std::vector<u32> offsets;
+  const u32 method = e.flags & kMethodMask;
+  if (method && !SectorTable(e, name, &offsets, &why)) return damaged(why);
+  const u32 key = KeyOf(e, name);
   const bool encrypted = (e.flags & YAQ_ENCRYPTED) != 0;
   const u32 ss = m_sectorSize;
-  if (!(e.flags & kMethodMask)) {
-    if (e.storedSize < e.fileSize) return damaged("shorter than its size");
-    std::memcpy(out->data(), stored.data(), e.fileSize);
-    if (encrypted)
-      for (u32 p = 0, i = 0; p < e.fileSize; p += ss, ++i) KArchiveDecipher(out->data() + p, std::min(ss, e.fileSize - p), key + i);
-    return true;
-  }
+  const u64 at = m_start + e.position;
+  // One sector at a time: what is held never passes a sector (16 MiB at most).
   const u32 sectors = static_cast<u32>((static_cast<u64>(e.fileSize) + ss - 1) / ss);
-  const u64 tableBytes = (static_cast<u64>(sectors) + 1) * 4;
-  if (tableBytes > e.storedSize) return damaged("its sector table does not fit");
-  std::vector<u8> table(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(tableBytes));
-  if (encrypted) KArchiveDecipher(table.data(), static_cast<u32>(table.size()), key - 1);
+  std::vector<u8> in, out;
   for (u32 i = 0; i < sectors; ++i) {
-    u32 from = Get32(&table[i * 4]), to = Get32(&table[i * 4 + 4]);
-    if (from > to || to > e.storedSize) return damaged("damaged sector table");
-    u32 decoded = std::min(ss, e.fileSize - i * ss);
-    u8* dest = out->data() + static_cast<u64>(i) * ss;
-    u8* in = stored.data() + from;
-    u32 n = to - from;
-    if (encrypted) KArchiveDecipher(in, n, key + i);
-    if (n >= decoded) {
-      std::memcpy(dest, in, decoded);
+    const u32 decoded = std::min(ss, e.fileSize - i * ss);
+    if (!method) {
+      in.resize(decoded);
+      if (!ReadAt(at + static_cast<u64>(i) * ss, in.data(), decoded)) return damaged("cannot be read");
+      if (encrypted) KArchiveDecipher(in.data(), decoded, key + i);
+      if (!sink(in.data(), decoded)) return damaged("its bytes could not be written");
       continue;
     }
-    u32 method = e.flags & kMethodMask;
+    const u32 n = offsets[i + 1] - offsets[i];
+    // A sector stored as is gives its first bytes; the word holding the last
+    // of them is deciphered whole, as the whole stored sector would be.
+    const u32 take = n >= decoded ? std::min(n, (decoded + 3) / 4 * 4) : n;
+    in.resize(take);
+    if (take && !ReadAt(at + offsets[i], in.data(), take)) return damaged("cannot be read");
+    if (encrypted) KArchiveDecipher(in.data(), take, key + i);
+    if (n >= decoded) {
+      if (!sink(in.data(), decoded)) return damaged("its bytes could not be written");
+      continue;
+    }
+    out.resize(decoded);
     u32 size = decoded;
     bool ok = false;
     if (method == YAQ_IMPLODED)
-      ok = KExplodeBuffer(dest, &size, in, n) == 0 && size == decoded;
+      ok = KExplodeBuffer(out.data(), &size, in.data(), n) == 0 && size == decoded;
     else if (method == YAQ_COMPRESSED)
-      ok = KCompDecompress(dest, &size, in, n, name.c_str()) && size == decoded;
+      ok = KCompDecompress(out.data(), &size, in.data(), n, name.c_str()) && size == decoded;
     if (!ok) return damaged("a sector cannot be decoded");
+    if (!sink(out.data(), decoded)) return damaged("its bytes could not be written");
   }
   return true;
 }
 
-std::vector<std::string> Reader::Names() {
-  std::vector<std::string> names;
+bool Reader::Extract(const std::string& name, std::vector<u8>* out, std::string* error) {
+  out->clear();
+  i64 index = Find(name);
+  if (index >= 0 && m_blocks[index].fileSize > kLargestHeld && Damage(m_blocks[index], nullptr).empty()) {
+    *error = name + ": declares " + std::to_string(m_blocks[index].fileSize) +
+             " bytes, more than the tool holds in memory";
+    return false;
+  }
+  // The buffer grows with what decodes, never past the declared size.
+  const u64 declared = index >= 0 ? m_blocks[index].fileSize : 0;
+  bool ok = Decode(
+      name,
+      [&](const u8* data, u32 size) {
+        if (out->size() + size > out->capacity())
+          out->reserve(std::min<u64>(declared, std::max<u64>(2 * out->capacity(), out->size() + size)));
+        out->insert(out->end(), data, data + size);
+        return true;
+      },
+      error);
+  if (!ok) out->clear();
+  return ok;
+}
+
+bool Reader::Names(std::vector<std::string>* names, std::string* error) {
+  names->clear();
   std::vector<u8> text;
-  std::string error;
-  if (Find(KARCHIVE_NAMES_NAME) < 0 || !Extract(KARCHIVE_NAMES_NAME, &text, &error)) return names;
+  if (Find(KARCHIVE_NAMES_NAME) < 0) return true;
+  if (!Extract(KARCHIVE_NAMES_NAME, &text, error)) return false;
   std::string cur;
   for (u8 c : text) {
     if (c == '\r' || c == '\n') {
-      if (!cur.empty()) names.push_back(cur);
+      if (!cur.empty()) names->push_back(cur);
       cur.clear();
     } else {
       cur.push_back(static_cast<char>(c));
     }
   }
-  if (!cur.empty()) names.push_back(cur);
-  return names;
+  if (!cur.empty()) names->push_back(cur);
+  return true;
 }
 
 }  // namespace yaq

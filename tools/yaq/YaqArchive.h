@@ -14,13 +14,18 @@ struct PlatFile;
 
 namespace yaq {
 
+// Sectors of at most 16 MiB, as the game's reader takes them.
+inline constexpr u32 kMaxSectorShift = 15;
+// The largest file held in memory whole: the core heaps serve no larger block.
+inline constexpr u32 kLargestHeld = 0x7FFFFFFF;
+
 enum class Compression { None, Zlib, Implode, Huffman };
 
 struct PackOptions {
   Compression compression = Compression::Zlib;
   bool encrypt = false;
   bool adjustKey = false;
-  u32 sectorShift = 3;   // sectors of 512 << shift bytes
+  u32 sectorShift = 3;   // sectors of 512 << shift bytes, shift at most kMaxSectorShift
   u32 hashSize = 0;      // 0: chosen from the number of files
   u32 prefix = 0;        // bytes of other data before the archive
   bool writeNames = true;       // store "(names)" for listing
@@ -68,10 +73,20 @@ class Reader {
   i64 Find(const std::string& name) const;
   const Entry& Block(u32 index) const { return m_blocks[index]; }
   u32 BlockCount() const { return static_cast<u32>(m_blocks.size()); }
-  // The decoded bytes of a name.
+  // Why a block cannot hold what it declares (its stored bytes past the
+  // archive's end, a size more than they can hold, a damaged sector table),
+  // or empty. Nothing of the declared size is allocated. An enciphered
+  // sector table is checked only when the block's name is given (its key).
+  std::string Damage(const Entry& entry, const std::string* name);
+  // Hands the decoded bytes of a name to sink a sector at a time (false from
+  // sink stops it); what was handed before a damaged sector stays handed.
+  using Sink = std::function<bool(const u8* data, u32 size)>;
+  bool Decode(const std::string& name, const Sink& sink, std::string* error);
+  // The decoded bytes of a name, up to kLargestHeld of them.
   bool Extract(const std::string& name, std::vector<u8>* out, std::string* error);
-  // The names of "(names)", empty when the archive has none.
-  std::vector<std::string> Names();
+  // The names of "(names)", none when the archive has no such file; false
+  // when it is damaged.
+  bool Names(std::vector<std::string>* names, std::string* error);
   u64 ArchiveStart() const { return m_start; }
   u32 ArchiveSize() const { return m_archiveSize; }
   u32 SectorSize() const { return m_sectorSize; }
@@ -84,6 +99,10 @@ class Reader {
     u32 block;
   };
   bool ReadAt(u64 offset, void* buffer, u32 size);
+  // The key of a named block's sectors.
+  u32 KeyOf(const Entry& entry, const std::string& name) const;
+  // A packed block's sector offsets, checked to rise within its stored bytes.
+  bool SectorTable(const Entry& entry, const std::string& name, std::vector<u32>* offsets, std::string* why);
 
   PlatFile* m_file = nullptr;
   u64 m_start = 0;

@@ -33,7 +33,7 @@ const char kCreateHelp[] =
     "  --compress=none|zlib|implode|huffman  how sectors are packed (zlib)\n"
     "  --encrypt           encipher every file\n"
     "  --adjust-key        tie each file's key to its place (needs --encrypt)\n"
-    "  --sector-shift=N    sectors of 512 << N bytes, N from 0 to 22 (3: 4096)\n"
+    "  --sector-shift=N    sectors of 512 << N bytes, N from 0 to 15 (3: 4096)\n"
     "  --hash-size=N       slots of the name table, a power of two (from the file count)\n"
     "  --prefix=BYTES      put BYTES bytes of other data before the archive\n"
     "  --sign=KEYFILE      append the strong signature, with a key from \"yaq genkey\"\n"
@@ -43,7 +43,8 @@ const char kCreateHelp[] =
 const char kListHelp[] =
     "usage: yaq list A.yaq\n"
     "Lists the files of an archive: size, stored size, packing, flags\n"
-    "(e enciphered, k key adjusted) and name.\n";
+    "(e enciphered, k key adjusted) and name. A file that cannot hold what it\n"
+    "declares is listed too, then named on standard error, and yaq exits 1.\n";
 
 const char kCatHelp[] =
     "usage: yaq cat A.yaq NAME\n"
@@ -117,8 +118,8 @@ int Create(const std::vector<std::string>& args) {
     } else if (a == "--adjust-key") {
       options.adjustKey = true;
     } else if (Option(a, "--sector-shift", &v)) {
-      if (!ParseNumber(v, &options.sectorShift) || options.sectorShift > 22)
-        return Fail("--sector-shift takes a number from 0 to 22");
+      if (!ParseNumber(v, &options.sectorShift) || options.sectorShift > yaq::kMaxSectorShift)
+        return Fail("--sector-shift takes a number from 0 to " + std::to_string(yaq::kMaxSectorShift));
     } else if (Option(a, "--hash-size", &v)) {
       if (!ParseNumber(v, &options.hashSize) || options.hashSize == 0 ||
           (options.hashSize & (options.hashSize - 1)) != 0)
@@ -177,8 +178,11 @@ int List(const std::vector<std::string>& args) {
   if (args.size() != 1) return Fail("list takes A.yaq (see yaq list --help)");
   yaq::Reader reader;
   std::string error;
-  if (!reader.Open(args[0], &error)) return Fail(error);
-  std::vector<std::string> names = reader.Names();
+  std::vector<std::string> names;
+  if (!reader.Open(args[0], &error) || !reader.Names(&names, &error)) return Fail(error);
+  // Every block is checked against what the archive holds, named or not.
+  std::vector<std::string> damage;
+  std::vector<bool> named(reader.BlockCount(), false);
   for (const std::string& name : names) {
     i64 index = reader.Find(name);
     if (index < 0) {
@@ -188,9 +192,19 @@ int List(const std::vector<std::string>& args) {
     const yaq::Entry& e = reader.Block(static_cast<u32>(index));
     char flags[4] = {e.flags & yaq::YAQ_ENCRYPTED ? 'e' : '-', e.flags & yaq::YAQ_KEY_ADJUSTED ? 'k' : '-', 0, 0};
     std::printf("%10u %10u  %-7s %-3s %s\n", e.fileSize, e.storedSize, MethodName(e.flags), flags, name.c_str());
+    named[static_cast<u32>(index)] = true;
+    std::string why = (e.flags & yaq::YAQ_EXISTS) ? reader.Damage(e, &name) : std::string();
+    if (!why.empty()) damage.push_back(name + ": " + why);
   }
   if (names.empty()) std::printf("(no list of names: %u blocks)\n", reader.BlockCount());
-  return 0;
+  for (u32 i = 0; i < reader.BlockCount(); ++i) {
+    if (named[i] || !(reader.Block(i).flags & yaq::YAQ_EXISTS)) continue;
+    std::string why = reader.Damage(reader.Block(i), nullptr);
+    if (!why.empty()) damage.push_back("block " + std::to_string(i) + ": " + why);
+  }
+  std::fflush(stdout);
+  for (const std::string& d : damage) std::fprintf(stderr, "yaq: %s: %s\n", args[0].c_str(), d.c_str());
+  return damage.empty() ? 0 : 1;
 }
 
 int Cat(const std::vector<std::string>& args) {
@@ -198,10 +212,18 @@ int Cat(const std::vector<std::string>& args) {
   if (args.size() != 2) return Fail("cat takes A.yaq and NAME (see yaq cat --help)");
   yaq::Reader reader;
   std::string error;
-  std::vector<u8> data;
-  if (!reader.Open(args[0], &error) || !reader.Extract(args[1], &data, &error)) return Fail(error);
-  if (!data.empty() && std::fwrite(data.data(), 1, data.size(), stdout) != data.size()) return Fail("standard output: write failed");
-  if (std::fflush(stdout) != 0) return Fail("standard output: write failed");
+  if (!reader.Open(args[0], &error)) return Fail(error);
+  // Written a sector at a time: a file of any size needs no more memory than that.
+  bool written = true;
+  bool decoded = reader.Decode(
+      args[1],
+      [&](const u8* data, u32 size) {
+        written = std::fwrite(data, 1, size, stdout) == size;
+        return written;
+      },
+      &error);
+  if (!written || std::fflush(stdout) != 0) return Fail("standard output: write failed");
+  if (!decoded) return Fail(error);
   return 0;
 }
 

@@ -173,6 +173,7 @@ bool FileIsSignedByMaker(const char* path) {
 namespace {
 // Bytes behind a loaded file, zeroed, so text parsers always find an end.
 constexpr u32 kLoadSlack = 800;
+constexpr u32 kLargestLoad = 0x7FFFFFFFu - kLoadSlack;
 constexpr u32 kArchiveRetryMs = 100;
 }  // namespace
 
@@ -213,9 +214,10 @@ void* ArchiveLoadFile(HKARCHIVE archive, const char* path, u32* size) {
   if (size) *size = 0;
   HKFILE file = nullptr;
   if (!ArchiveOpenFile(archive, path, &file, 0)) return nullptr;
-  // A file from data is refused, not fatal, when it is empty or cannot be read.
+  // A file from data is refused, not fatal, when it is empty or cannot be read,
+  // or declares 2 GiB or more: no pool block is that large.
   u32 length = FileGetSize(file, nullptr);
-  if (length == 0 || length > 0xFFFFFFFFu - kLoadSlack) {
+  if (length == 0 || length > kLargestLoad) {
     LogPrintf("Error reading file: %s is empty or too large", path);
     FileClose(file);
     return nullptr;

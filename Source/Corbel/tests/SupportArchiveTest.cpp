@@ -14,6 +14,7 @@
 #include "Platform/PlatTime.h"
 #include "Tessel/KCoreOptions.h"
 #include "Tessel/KFile.h"
+#include "Tessel/tests/KArchiveFixture.h"
 #include "VqTest.h"
 #include "tools/yaq/YaqArchive.h"
 
@@ -87,6 +88,29 @@ TEST_F(LooseFiles, LoadingWholeFiles) {
   char exact[12];
   EXPECT_EQ(ArchiveReadFile("data\\local\\file.txt", exact, 12), 12u);
   EXPECT_EQ(std::memcmp(exact, "twelve bytes", 12), 0);
+}
+
+// Damaged archives whose files declare 2 GiB or more than they hold: each
+// whole-file read of the game refuses the file with a line in the log and
+// the program goes on.
+TEST_F(LooseFiles, DeclaredSizesTheArchiveCannotHoldAreRefused) {
+  for (const karchivetest::HugeDeclaration& c : karchivetest::HugeDeclarations()) {
+    if (c.where == karchivetest::Refused::Open) continue;
+    SCOPED_TRACE(c.what);
+    std::string path = m_dir / "huge.yaq";
+    vqtest::WriteText(path, std::string(c.archive.begin(), c.archive.end()));
+    HKARCHIVE archive = nullptr;
+    ASSERT_TRUE(KFileOpenArchive(path.c_str(), 0, 0, &archive));
+    u32 size = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ArchiveLoadFile(archive, c.name, &size), nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr(c.name));
+    void* small = ArchiveLoadFile(archive, "small.txt", &size);
+    EXPECT_EQ(size, 100u);
+    MEM_FREE(small);
+    KFileCloseArchive(archive);
+  }
 }
 
 TEST_F(LooseFiles, BrokenCallsAreFatal) {

@@ -12,6 +12,7 @@
 #include "Platform/PlatFile.h"
 #include "Tessel/KErr.h"
 #include "Tessel/KFile.h"
+#include "Tessel/tests/KArchiveFixture.h"
 #include "VqTest.h"
 
 namespace {
@@ -56,6 +57,7 @@ TEST(Yaq, RefusalsExitOneWithAOneLineReason) {
   std::string out = dir / "out.yaq", src = dir / "src";
   ASSERT_EQ(Yaq({"create", out, src}).exitCode, 0);
   Write(dir / "junk.bin", Bytes(3000, 'j'));
+  Write(dir / "own/(Attributes)", Bytes{1});  // a name the archive keeps for itself
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate"},
@@ -67,6 +69,7 @@ TEST(Yaq, RefusalsExitOneWithAOneLineReason) {
       {"create", dir / "x.yaq", src, "--adjust-key"},
       {"create", dir / "x.yaq", src, "--bogus"},
       {"create", dir / "x.yaq", dir / "missing"},
+      {"create", dir / "x.yaq", dir / "own"},
       {"list", dir / "missing.yaq"},
       {"list", dir / "junk.bin"},
       {"cat", out, "Data\\missing.txt"},
@@ -81,6 +84,45 @@ TEST(Yaq, RefusalsExitOneWithAOneLineReason) {
     EXPECT_TRUE(OneLineFailure(r)) << shown << "-> " << r.exitCode << " [" << r.err << "] [" << r.out << "]";
   }
   EXPECT_FALSE(vqtest::Exists(dir / "x.yaq"));  // nothing half-written is left
+}
+
+// Archives whose files declare 2 GiB or more than they can hold: "yaq cat"
+// refuses the file and "yaq list" the archive, each with a line naming it,
+// without trying to allocate what was declared.
+TEST(Yaq, DeclaredSizesTheArchiveCannotHoldAreRefused) {
+  vqtest::TempDir dir;
+  for (const karchivetest::HugeDeclaration& c : karchivetest::HugeDeclarations()) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir / "huge.yaq";
+    Write(path, c.archive);
+    vqtest::RunResult cat = Yaq({"cat", path, c.name});
+    EXPECT_TRUE(OneLineFailure(cat)) << cat.exitCode << " [" << cat.err << "]";
+    vqtest::RunResult list = Yaq({"list", path});
+    if (c.looksWhole) {
+      EXPECT_EQ(list.exitCode, 0) << list.err;
+      // Held whole, 2 GiB is more than the tool's heaps serve: refused before
+      // any of it is allocated ("yaq cat" writes it a sector at a time).
+      yaq::Reader reader;
+      std::string error;
+      std::vector<u8> bytes;
+      ASSERT_TRUE(reader.Open(path, &error)) << error;
+      EXPECT_FALSE(reader.Extract(c.name, &bytes, &error));
+      EXPECT_NE(error.find("more than the tool holds in memory"), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(list.exitCode, 1);
+      EXPECT_EQ(list.err.compare(0, 5, "yaq: "), 0) << list.err;
+    }
+    // Each names the damaged file (a block "(names)" does not list by its index).
+    if (c.where != karchivetest::Refused::Open) {
+      EXPECT_NE(cat.err.find(c.name), std::string::npos) << cat.err;
+      if (!c.looksWhole) {
+        EXPECT_NE(list.err.find(c.name == std::string("big.bin") ? ": big.bin: " : ": block 1: "), std::string::npos)
+            << list.err;
+      }
+    }
+    for (const vqtest::RunResult* r : {&cat, &list}) EXPECT_EQ(r->err.find("memory"), std::string::npos) << r->err;
+    EXPECT_EQ(Yaq({"cat", path, "small.txt"}).exitCode, c.where == karchivetest::Refused::Open ? 1 : 0);
+  }
 }
 
 struct Packing {
