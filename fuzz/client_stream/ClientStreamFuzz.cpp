@@ -11,6 +11,7 @@
 #include "Corbel/Src/PacketHuffman.h"
 #include "net/SRC/Client.h"
 #include "net/SRC/VqNet.h"
+#include "fuzz/FuzzRoot.h"
 
 namespace {
 void Check(bool ok) {
@@ -45,6 +46,11 @@ bool Run(const u8* data, size_t size, u32 seed, Cut* cut, NetClientStream* strea
   return true;
 }
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 65536) return 0;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "net/SRC/VqNet.h"
+#include "fuzz/FuzzRoot.h"
 
 namespace {
 void Check(bool ok) {
@@ -18,6 +19,11 @@ NetSize Ask(bool client, const u8* b, u32 n) {
   return client ? NetClientMessageSize(b, n) : NetServerMessageSize(b, n);
 }
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 4096) return 0;

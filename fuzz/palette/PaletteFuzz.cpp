@@ -15,6 +15,7 @@
 
 #include "VqWin/Src/VqWinPalette.h"
 #include "media/VqCMPColor.h"
+#include "fuzz/FuzzRoot.h"
 
 namespace {
 
@@ -28,15 +29,8 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Everything written stays in a fresh folder that is also the state root.
-  gDir = std::filesystem::temp_directory_path() / ("vq_palette_fuzz_" + std::to_string(getpid()));
-  std::filesystem::create_directories(gDir);
-  setenv("VHARUNE2_ROOT", gDir.c_str(), 1);
+  gDir = FuzzRoot();
   gFile = gDir + "/palette.pcx";
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(gDir, ec);
-  });
   return 0;
 }
 

@@ -6,6 +6,12 @@
 #include <vector>
 
 #include "Platform/PlatPng.h"
+#include "fuzz/FuzzRoot.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;

@@ -12,6 +12,7 @@
 #include "Corbel/Src/QServer/QServerLocal.h"
 #include "net/SRC/Server.h"
 #include "net/SRC/VqNet.h"
+#include "fuzz/FuzzRoot.h"
 
 namespace {
 
@@ -20,6 +21,11 @@ void Check(bool ok) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzRoot();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/PlatFile.h"
+#include "fuzz/FuzzRoot.h"
 #include "Platform/PlatRegistry.h"
 
 namespace {
@@ -19,10 +20,7 @@ bool Same(const PlatRegStoreValue& a, const PlatRegStoreValue& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Every file the store writes stays in a folder of this run's own.
-  static char root[] = "/tmp/vq-fuzz-regstore-XXXXXX";
-  if (!mkdtemp(root)) std::abort();
-  setenv("VHARUNE2_ROOT", root, 1);
+  FuzzRoot();
   const std::string store = PlatRegGetStorePath(PLAT_HKEY_CURRENT_USER);
   PlatMakeDirs(store.substr(0, store.rfind('/')).c_str());
   return 0;
