@@ -301,6 +301,36 @@ TEST_F(GfxFront, TheMainWindowAndItsSizes) {
   EXPECT_FALSE(PlatGetClassInfo("Vharune II", nullptr)) << "unregistered at shut-down";
 }
 
+// Full-screen windows are popups at the screen's corner: Glide's covers at
+// least 800 x 600 of the screen, the others take the resolution's size.
+TEST_F(GfxFront, FullScreenWindowsSitAtTheCorner) {
+  PlatRect desk{};
+  PlatGetDesktopRect(&desk);
+  i32 sw = desk.right - desk.left, sh = desk.bottom - desk.top;
+  struct Case {
+    VideoMode mode;
+    u32 id;
+    i32 width, height;
+  } cases[] = {{3, 0, 640, 480}, {3, 1, 800, 600}, {4, 0, std::max(sw, 800), std::max(sh, 600)}};
+  for (const Case& c : cases) {
+    Start(c.mode, 0);
+    ASSERT_EQ(VqGfxCreateWindow(0, c.id), 1u) << c.mode;
+    PlatRect rect{}, client{};
+    PlatGetWindowRect(VqGfxGetWindow(), &rect);
+    PlatGetClientRect(VqGfxGetWindow(), &client);
+    EXPECT_EQ(rect.left, 0) << c.mode;
+    EXPECT_EQ(rect.top, 0) << c.mode;
+    EXPECT_EQ(client.right, c.width) << c.mode << " " << c.id << ": a popup has no frame";
+    EXPECT_EQ(client.bottom, c.height) << c.mode << " " << c.id;
+    // A full-screen window is not resized with the resolution.
+    ASSERT_EQ(VqGfxSetResolution(c.id == 0 ? 1 : 0, 0), 1u);
+    PlatGetClientRect(VqGfxGetWindow(), &client);
+    EXPECT_EQ(client.right, c.width) << c.mode;
+    VqGfxDestroyWindow();
+    VqGfxShutdown();
+  }
+}
+
 TEST_F(GfxFront, ARendererThatCannotAttachIsACriticalError) {
   std::vector<std::string> boxes;
   PlatSetMessageBoxScript([&](const std::string& text, const std::string& title, u32) {
