@@ -63,6 +63,7 @@ struct MsgState {
   int quitCode = 0;
   int cursorCount = 0;
   i32 cursorX = 0, cursorY = 0;
+  std::unordered_map<std::string, PlatWndClass> classes;
 };
 
 MsgState& State() {
@@ -316,6 +317,45 @@ void SetIconic(PlatHwnd window, bool iconic) {
 }
 
 }  // namespace platwin
+
+bool PlatRegisterClass(const PlatWndClass* wc) {
+  if (!wc || !wc->proc || !wc->className || !*wc->className) {
+    PlatSetLastError(PLAT_ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  MsgState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.classes.emplace(wc->className, *wc).second) {
+    PlatSetLastError(PLAT_ERROR_CLASS_ALREADY_EXISTS);
+    return false;
+  }
+  return true;
+}
+
+bool PlatUnregisterClass(const char* className) {
+  MsgState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!className || s.classes.erase(className) == 0) {
+    PlatSetLastError(PLAT_ERROR_CLASS_DOES_NOT_EXIST);
+    return false;
+  }
+  return true;
+}
+
+bool PlatGetClassInfo(const char* className, PlatWndClass* out) {
+  MsgState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = className ? s.classes.find(className) : s.classes.end();
+  if (it == s.classes.end()) {
+    PlatSetLastError(PLAT_ERROR_CLASS_DOES_NOT_EXIST);
+    return false;
+  }
+  if (out) {
+    *out = it->second;
+    out->className = className;
+  }
+  return true;
+}
 
 PlatHwnd PlatWindowCreate(PlatWndProc proc) {
   if (!proc) {
@@ -804,6 +844,7 @@ void PlatMsgReset() {
     s.quitPending = false;
     s.quitCode = 0;
     s.cursorCount = 0;
+    s.classes.clear();
   }
   if (OnSdlThread()) {
     SDL_Event e;

@@ -201,6 +201,27 @@ bool PlatLayerIsHeadless();
 // Test hook: picks the backend for windows and devices made after it.
 void PlatLayerSetHeadless(bool headless);
 
+// Window classes: a name with the procedure, style and icon its windows are
+// made with. Registering a name twice fails (last error 1410), as does
+// unregistering one that is not registered (1411) or registering without a
+// name or procedure (87).
+inline constexpr u32 PLAT_ERROR_CLASS_ALREADY_EXISTS = 1410;
+inline constexpr u32 PLAT_ERROR_CLASS_DOES_NOT_EXIST = 1411;
+enum : u32 {
+  PLAT_CS_OWNDC = 0x0020,
+};
+struct PlatWndClass {
+  u32 style;
+  PlatWndProc proc;
+  void* instance;
+  u32 iconId;  // the program's icon resource
+  const char* className;
+};
+bool PlatRegisterClass(const PlatWndClass* wc);
+bool PlatUnregisterClass(const char* className);
+// The class's record; its className points at the caller's name.
+bool PlatGetClassInfo(const char* className, PlatWndClass* out);
+
 // Creates a window that hands its messages to proc; 0 when proc is null
 // (last error 87). No message is sent at creation.
 PlatHwnd PlatWindowCreate(PlatWndProc proc);

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/LogManager.h"
+#include "Platform/PlatError.h"
 #include "Platform/PlatMsgBox.h"
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
@@ -37,6 +39,7 @@ struct Front {
   u32 cursorShown = 1;
   u32 minimizeRequested = 0;
   u32 minimizeApplied = 0;
+  i32 nonClientHeight = 0;
   PaletteEntry palette[256] = {};
   // Frame pacing.
   bool paced = false;
@@ -71,6 +74,30 @@ void CheckPerspective(int line) {
   if (gFront.mode < 4 || gFront.mode > 7 || !gFront.settings.perspectiveOn) ErrorHalt("", GetReturnAddress(), line);
 }
 
+// The system's text for the last error, in a box.
+void ShowSystemError() { PlatMessageBox(PlatErrorMessage(PlatGetLastError()), kProductKey, PLAT_MB_OK); }
+
+// The class stays registered from the first start until the shut-down; a
+// start that failed before its renderer came keeps it for the next try.
+bool gClassRegistered = false;
+
+bool RegisterWindowClass(VideoMode mode) {
+  PlatWndClass wc{};
+  wc.style = mode == 5 ? static_cast<u32>(PLAT_CS_OWNDC) : 0u;
+  wc.proc = gFront.windowProc ? gFront.windowProc : PlatDefWindowProc;
+  wc.instance = gFront.instance;
+  wc.iconId = SysIsExpansionInstalled() ? 103 : 102;
+  wc.className = kProductKey;
+  if (gClassRegistered) PlatUnregisterClass(kProductKey);
+  gClassRegistered = PlatRegisterClass(&wc);
+  return gClassRegistered;
+}
+
+void UnregisterWindowClass() {
+  if (gClassRegistered) PlatUnregisterClass(kProductKey);
+  gClassRegistered = false;
+}
+
 bool gExitHookSet = false;
 void RestoreTaskbarsAtExit() { VqGfxRestoreTaskbars(); }
 
@@ -95,6 +122,10 @@ u32 VqGfxClearRenderer() {
 u32 VqGfxInitialize(void* instance, PlatWndProc windowProc, VideoMode mode, u32 windowed) {
   gFront.instance = instance;
   gFront.windowProc = windowProc;
+  if (!RegisterWindowClass(mode)) {
+    ShowSystemError();
+    return 0;
+  }
   VqGfxInitBlitCallbacks();
   if (!gExitHookSet) {
     gExitHookSet = true;
@@ -123,6 +154,7 @@ u32 VqGfxInitialize(void* instance, PlatWndProc windowProc, VideoMode mode, u32 
 u32 VqGfxShutdown() {
   if (!gpGfxRenderer) return 1;
   gpGfxRenderer->Shutdown();
+  UnregisterWindowClass();
   if (gFront.criticalError) {
     const char* text = nullptr;
     switch (gFront.mode) {
@@ -141,17 +173,72 @@ u32 VqGfxShutdown() {
 
 // ---- window and resolution -----------------------------------------------------------
 
-// The window system's parts (the single-instance check, styles, placement,
-// the system cursor) come with the platform's real window.
+namespace {
+
+// Windowed: a captioned window without a sizing border; full screen: a popup.
+u32 WindowStyle(u32 windowed) {
+  if (windowed) return PLAT_WS_OVERLAPPEDWINDOW & ~PLAT_WS_THICKFRAME;
+  u32 style = PLAT_WS_POPUP | PLAT_WS_SYSMENU;
+  if (gFront.mode == 5) style |= PLAT_WS_CLIPCHILDREN | PLAT_WS_CLIPSIBLINGS;
+  return style;
+}
+
+// The whole window's size for a client area of the id's size.
+void WindowSizeOf(u32 id, u32 style, i32* width, i32* height) {
+  i32 w = 0, h = 0;
+  VqGfxGetResolutionSize(id, &w, &h);
+  PlatRect r{0, 0, w, h};
+  PlatAdjustWindowRectEx(&r, style, false, PLAT_WS_EX_APPWINDOW);
+  *width = r.right - r.left;
+  *height = r.bottom - r.top;
+  gFront.nonClientHeight = *height - h;
+}
+
+// Only a windowed window no larger than the largest game resolution follows it.
+bool ResizableWindow() {
+  if (!gFront.windowed || !gFront.window) return false;
+  PlatRect client{};
+  if (!PlatGetClientRect(gFront.window, &client)) return false;
+  return client.right <= 800 && client.bottom <= 600;
+}
+
+}  // namespace
+
 u32 VqGfxCreateWindow(u32 windowed, u32 id) {
+  // One copy per state root: the class's window may be another process's.
+  if (PlatFindWindow(kProductKey)) {
+    PlatMessageBox("Only one copy of Vharune II may run at a time.", kCriticalTitle, PLAT_MB_ICONWARNING);
+    return 0;
+  }
   RendererInterface* r = Checked(__LINE__);
   if (gFront.window) ERROR_HALT(__LINE__);
   gFront.windowed = windowed;
   gFront.resolution = id;
+  u32 style = WindowStyle(windowed);
   i32 w = 0, h = 0;
-  VqGfxGetResolutionSize(id, &w, &h);
-  gFront.window = PlatWindowCreate(gFront.windowProc);
-  if (!gFront.window) return 0;
+  WindowSizeOf(id, style, &w, &h);
+  i32 x = 0, y = 0;
+  PlatRect screen{};
+  PlatGetDesktopRect(&screen);
+  i32 screenW = screen.right - screen.left, screenH = screen.bottom - screen.top;
+  if (windowed) {
+    x = screen.left + (screenW - w) / 2;
+    y = screen.top + (screenH - h) / 2;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+  } else if (gFront.mode == 4) {
+    w = screenW > 800 ? screenW : 800;
+    h = screenH > 600 ? screenH : 600;
+  }
+  if (screenW < 800) PlatChangeDisplaySettings(800, 600, 8);
+  gFront.window = PlatWindowCreateEx(kProductKey, kProductKey, style, PLAT_WS_EX_APPWINDOW | PLAT_WS_EX_TOPMOST, x,
+                                     y, w, h, gFront.windowProc ? gFront.windowProc : PlatDefWindowProc);
+  if (!gFront.window) {
+    ShowSystemError();
+    return 0;
+  }
+  PlatShowWindow(gFront.window, PLAT_SW_SHOWNORMAL);
+  PlatSetFocus(gFront.window);
   VqGfxHideCursor();
   u32 result = r->CreateDisplay(gFront.window, id);
   if (!result) {
@@ -162,6 +249,7 @@ u32 VqGfxCreateWindow(u32 windowed, u32 id) {
     return 0;
   }
   VqGfxLoadGammaSettings();
+  PlatSetWindowPos(gFront.window, 0, 0, w, h, PLAT_SWP_NOMOVE);
   return result;
 }
 
@@ -194,6 +282,11 @@ u32 VqGfxSetResolution(u32 id, u32 force) {
   RendererInterface* r = Checked(__LINE__);
   if (!force && id == gFront.resolution) return 1;
   gFront.resolution = id;
+  if (ResizableWindow()) {
+    i32 w = 0, h = 0;
+    WindowSizeOf(id, WindowStyle(1), &w, &h);
+    PlatSetWindowPos(gFront.window, 0, 0, w, h, PLAT_SWP_NOMOVE | PLAT_SWP_NOZORDER | PLAT_SWP_NOACTIVATE);
+  }
   u32 result = r->SetResolution(gFront.window, id);
   VqGfxLoadGammaSettings();
   return result;
@@ -202,6 +295,14 @@ u32 VqGfxSetResolution(u32 id, u32 force) {
 u32 VqGfxSetResolutionCentered(u32 id) {
   Checked(__LINE__);
   gFront.resolution = id;
+  if (ResizableWindow()) {
+    PlatRect work{};
+    PlatGetWorkArea(&work);
+    i32 w = 0, h = 0;
+    WindowSizeOf(id, WindowStyle(1), &w, &h);
+    i32 x = work.left + (work.right - work.left - w) / 2, y = work.top + (work.bottom - work.top - h) / 2;
+    PlatSetWindowPos(gFront.window, x < 0 ? 0 : x, y < 0 ? 0 : y, w, h, PLAT_SWP_NOZORDER | PLAT_SWP_NOACTIVATE);
+  }
   return 1;
 }
 
@@ -214,13 +315,20 @@ void VqGfxRestoreTaskbars() {}
 
 // ---- system cursor -------------------------------------------------------------------
 
-// The flag follows the system cursor; the platform's window shows and hides it.
+// The system cursor's display count may have been moved by others: the flag
+// says whether the front owes a change, and the count is driven past its edge.
 void VqGfxHideCursor() {
-  if (gFront.cursorShown) gFront.cursorShown = 0;
+  if (!gFront.cursorShown) return;
+  while (PlatShowCursor(false) >= 0) {
+  }
+  gFront.cursorShown = 0;
 }
 
 void VqGfxShowCursor() {
-  if (!gFront.cursorShown) gFront.cursorShown = 1;
+  if (gFront.cursorShown) return;
+  while (PlatShowCursor(true) < 0) {
+  }
+  gFront.cursorShown = 1;
 }
 
 void VqGfxSetCursorHidden(u32 hide) {
@@ -236,25 +344,16 @@ u32 VqGfxIsCursorShown() { return gFront.cursorShown; }
 
 // ---- minimise and cutscenes --------------------------------------------------------------
 
-namespace {
-
-// The headless window is never iconic and has nothing to minimise; the
-// platform's real window answers these.
-bool WindowIsIconic(PlatHwnd) { return false; }
-void WindowMinimize(PlatHwnd) {}
-
-}  // namespace
-
 void VqGfxRequestMinimized(u32 minimized) { gFront.minimizeRequested = minimized ? 1 : 0; }
 
 void VqGfxApplyMinimized() {
   if (gFront.minimizeRequested == gFront.minimizeApplied || !gFront.window) return;
   RendererInterface* r = Checked(__LINE__);
   // A restore waits until the window system has brought the window back.
-  if (!gFront.minimizeRequested && WindowIsIconic(gFront.window)) return;
+  if (!gFront.minimizeRequested && PlatIsIconic(gFront.window)) return;
   gFront.minimizeApplied = gFront.minimizeRequested;
   if (gFront.minimizeApplied) {
-    WindowMinimize(gFront.window);
+    PlatShowWindow(gFront.window, PLAT_SW_MINIMIZE);
     VqGfxRestoreTaskbars();
     VqGfxShowCursor();
   } else {

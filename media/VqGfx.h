@@ -199,6 +199,8 @@ u32 VqGfxClearRenderer();
 
 // Creates the one main window and attaches the renderer (CreateDisplay).
 // Nonzero on success; a renderer that cannot attach marks the critical error.
+// While a window of the class exists (in this process or another one of the
+// same state root) it shows the one-copy box and returns 0.
 u32 VqGfxCreateWindow(u32 windowed, u32 id);
 // ReleaseDisplay and the window; nonzero when everything was released.
 u32 VqGfxDestroyWindow();
@@ -206,9 +208,11 @@ PlatHwnd VqGfxGetWindow();
 u32 VqGfxGetResolution();
 // Ids 0..3; any other id is fatal.
 void VqGfxGetResolutionSize(u32 id, i32* width, i32* height);
-// The renderer's SetResolution; 1 without a call when force is 0 and id is current.
+// The renderer's SetResolution; 1 without a call when force is 0 and id is
+// current. A windowed window no larger than 800 x 600 takes the id's size.
 u32 VqGfxSetResolution(u32 id, u32 force);
-// Records the id; 1.
+// Records the id and, like VqGfxSetResolution, resizes the window, centred on
+// the work area; the renderer is not told. 1.
 u32 VqGfxSetResolutionCentered(u32 id);
 u32 VqGfxIsWindowed();
 // Auto-hiding application bars: none exist here, so both have nothing to do.

@@ -196,6 +196,29 @@ TEST_P(PlatWindowTest, TheCursorShowsWhileItsCountIsNotNegative) {
   EXPECT_EQ(PlatShowCursor(false), -1);
 }
 
+TEST_P(PlatWindowTest, AClassIsRegisteredOnceUntilUnregistered) {
+  PlatWndClass wc{PLAT_CS_OWNDC, RecordingProc, nullptr, 102, "PlatWindowTestRegistered"};
+  ASSERT_TRUE(PlatRegisterClass(&wc));
+  PlatWndClass again = wc;
+  again.iconId = 103;
+  EXPECT_FALSE(PlatRegisterClass(&again));
+  EXPECT_EQ(PlatGetLastError(), PLAT_ERROR_CLASS_ALREADY_EXISTS);
+  PlatWndClass seen{};
+  ASSERT_TRUE(PlatGetClassInfo("PlatWindowTestRegistered", &seen));
+  EXPECT_EQ(seen.style, PLAT_CS_OWNDC);
+  EXPECT_EQ(seen.iconId, 102u) << "the first registration stands";
+  EXPECT_EQ(seen.proc, &RecordingProc);
+  ASSERT_TRUE(PlatUnregisterClass("PlatWindowTestRegistered"));
+  EXPECT_FALSE(PlatUnregisterClass("PlatWindowTestRegistered"));
+  EXPECT_EQ(PlatGetLastError(), PLAT_ERROR_CLASS_DOES_NOT_EXIST);
+  EXPECT_FALSE(PlatGetClassInfo("PlatWindowTestRegistered", &seen));
+  PlatWndClass unnamed{0, RecordingProc, nullptr, 0, ""}, noProc{0, nullptr, nullptr, 0, "x"};
+  EXPECT_FALSE(PlatRegisterClass(&unnamed));
+  EXPECT_FALSE(PlatRegisterClass(&noProc));
+  EXPECT_EQ(PlatGetLastError(), PLAT_ERROR_INVALID_PARAMETER);
+  EXPECT_TRUE(PlatRegisterClass(&again)) << "free again after unregistering";
+}
+
 TEST_P(PlatWindowTest, AWindowClassIsFoundHereAndFromAnotherProcess) {
   EXPECT_EQ(PlatFindWindow("PlatWindowTestSingle"), 0u);
   PlatHwnd w = Shown(RecordingProc, 32, 32, "PlatWindowTestSingle");

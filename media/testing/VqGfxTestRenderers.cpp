@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "Corbel/Src/ErrorManager.h"
+#include "Platform/PlatDisplay.h"
 
 namespace vqgfxtest {
 
@@ -50,6 +51,7 @@ struct Memory {
   bool haveTables = false;
   u32 presents = 0;
   u32 sceneDepth = 0;
+  PlatHwnd window = 0;
 };
 Memory gMem;
 std::recursive_mutex gPause;
@@ -97,9 +99,13 @@ u32 MShutdown() {
   gMem.resolution = -1;
   return 1;
 }
-u32 MCreateDisplay(PlatHwnd, u32 id) { return Attach(id) ? 1 : 0; }
+u32 MCreateDisplay(PlatHwnd window, u32 id) {
+  gMem.window = window;
+  return Attach(id) ? 1 : 0;
+}
 u32 MReleaseDisplay() {
   gMem.resolution = -1;
+  gMem.window = 0;
   Target();
   return 1;
 }
@@ -121,12 +127,25 @@ u32 MEndScene() {
   }
   return 1;
 }
+// The frame goes to the window as the windowed renderer's would; a window
+// without a picture (the front's tests) shows nothing.
 u32 MPresentFrame() {
   ++gMem.presents;
-  if (gPresentHook && Frame()) gPresentHook(Frame(), Width(gMem.resolution), Height(gMem.resolution), gMem.palette);
+  if (!Frame()) return 1;
+  i32 w = Width(gMem.resolution), h = Height(gMem.resolution);
+  if (gPresentHook) gPresentHook(Frame(), w, h, gMem.palette);
+  if (gMem.window) {
+    PlatPaletteEntry palette[256];
+    for (u32 i = 0; i < 256; ++i)
+      palette[i] = PlatPaletteEntry{gMem.palette[i].red, gMem.palette[i].green, gMem.palette[i].blue, 0};
+    PlatDisplayPresent(gMem.window, Frame(), static_cast<u32>(w), static_cast<u32>(h), static_cast<u32>(w), palette);
+  }
   return 1;
 }
-u32 MSetResolution(PlatHwnd, u32 id) { return Attach(id) ? 1 : 0; }
+u32 MSetResolution(PlatHwnd window, u32 id) {
+  gMem.window = window;
+  return Attach(id) ? 1 : 0;
+}
 u32 MReadFrameBuffer(u8* rgb) {
   const u8* f = Frame();
   if (!f || !rgb) return 0;

@@ -20,7 +20,8 @@ void ClearRenderers();
 
 // ---- memory renderer ----------------------------------------------------------------
 // Answers as the windowed software renderer does, draws only FillRectSolid and
-// ClearScreen, and hands each presented frame to the present hook.
+// ClearScreen, and presents each frame in the window of its display (and to
+// the present hook).
 
 RendererInterface* MemoryRenderer();
 // Back to a fresh renderer: no display, no palette, minimised off.

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Platform/PlatMsgBox.h"
+#include "Platform/PlatTime.h"
+#include "Platform/PlatWindow.h"
 #include "Tessel/KReg.h"
 #include "VqTest.h"
 #include "media/VqGfx.h"
@@ -209,6 +211,126 @@ TEST_F(GfxFront, WindowResolutionAndGamma) {
   EXPECT_EQ(Log()[1], "SetOption 11 4294967295 -> 0");
 }
 
+// The window's class, style, size and place, the resizes that follow the
+// resolution, the system cursor's count and the one-copy check.
+TEST_F(GfxFront, TheMainWindowAndItsSizes) {
+  // The class is registered before the renderer is chosen, with the style of the mode.
+  vqgfxtest::InstallRenderer(1, vqgfxtest::RecordingRenderer());
+  struct ClassCase {
+    VideoMode mode;
+    u32 style;
+  } classes[] = {{5, PLAT_CS_OWNDC}, {1, 0}};
+  for (const ClassCase& c : classes) {
+    VqGfxInitialize(nullptr, PlatDefWindowProc, c.mode, 1);
+    PlatWndClass wc{};
+    ASSERT_TRUE(PlatGetClassInfo("Vharune II", &wc)) << c.mode;
+    EXPECT_EQ(wc.style, c.style) << c.mode;
+    EXPECT_EQ(wc.iconId, 102u) << "no expansion here";
+    EXPECT_EQ(wc.proc, &PlatDefWindowProc);
+  }
+  vqgfxtest::RecordingClear();
+
+  int cursorBefore = PlatShowCursor(true) - 1;
+  PlatShowCursor(false);
+  ASSERT_EQ(VqGfxCreateWindow(1, 0), 1u);
+  PlatHwnd w = VqGfxGetWindow();
+  EXPECT_EQ(PlatShowCursor(true), cursorBefore) << "hidden once: the count went below 0";
+  PlatShowCursor(false);
+  PlatRect client{}, rect{}, desk{}, frame{0, 0, 640, 480};
+  ASSERT_TRUE(PlatGetClientRect(w, &client));
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(client.bottom, 480);
+  PlatAdjustWindowRectEx(&frame, PLAT_WS_OVERLAPPEDWINDOW & ~PLAT_WS_THICKFRAME, false, PLAT_WS_EX_APPWINDOW);
+  PlatGetWindowRect(w, &rect);
+  PlatGetDesktopRect(&desk);
+  i32 fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+  EXPECT_EQ(rect.right - rect.left, fw);
+  EXPECT_EQ(rect.left, desk.left + (desk.right - desk.left - fw) / 2) << "centred on the screen";
+  EXPECT_EQ(rect.top, desk.top + (desk.bottom - desk.top - fh) / 2);
+  EXPECT_FALSE(PlatIsIconic(w));
+
+  // A second window of the class is the other copy's: a box, no window.
+  std::vector<std::string> boxes;
+  PlatSetMessageBoxScript([&](const std::string& text, const std::string& title, u32 style) {
+    boxes.push_back(title + ": " + text + " " + std::to_string(style));
+    return 0;
+  });
+  EXPECT_EQ(VqGfxCreateWindow(1, 0), 0u);
+  PlatSetMessageBoxScript(nullptr);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Vharune II Critical Error: Only one copy of Vharune II may run at a "
+                                             "time. " + std::to_string(PLAT_MB_ICONWARNING)}));
+  EXPECT_EQ(VqGfxGetWindow(), w);
+
+  // The window follows the resolution; the centred resize also moves it to
+  // the middle of the work area.
+  ASSERT_EQ(VqGfxSetResolution(1, 0), 1u);
+  PlatGetClientRect(w, &client);
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  ASSERT_EQ(VqGfxSetResolutionCentered(0), 1u);
+  PlatRect work{};
+  PlatGetWorkArea(&work);
+  PlatGetClientRect(w, &client);
+  PlatGetWindowRect(w, &rect);
+  EXPECT_EQ(client.right, 640);
+  EXPECT_EQ(rect.left, work.left + (work.right - work.left - fw) / 2);
+  EXPECT_EQ(rect.top, work.top + (work.bottom - work.top - fh) / 2);
+
+  // A window made larger than 800 x 600 keeps its size and place.
+  ASSERT_TRUE(PlatSetWindowPos(w, 10, 20, 1200, 900, PLAT_SWP_NOZORDER));
+  PlatRect big{};
+  PlatGetWindowRect(w, &big);
+  ASSERT_EQ(VqGfxSetResolution(1, 1), 1u);
+  ASSERT_EQ(VqGfxSetResolutionCentered(0), 1u);
+  PlatGetWindowRect(w, &rect);
+  EXPECT_EQ(rect.left, big.left);
+  EXPECT_EQ(rect.top, big.top);
+  EXPECT_EQ(rect.right, big.right);
+  EXPECT_EQ(rect.bottom, big.bottom);
+
+  // Minimising minimises the window and shows the cursor again.
+  VqGfxRequestMinimized(1);
+  VqGfxUpdateMinimized();
+  EXPECT_TRUE(PlatIsIconic(w));
+  EXPECT_EQ(PlatShowCursor(false), cursorBefore - 1);
+  PlatShowCursor(true);
+
+  EXPECT_EQ(VqGfxDestroyWindow(), 1u);
+  EXPECT_FALSE(PlatIsWindow(w));
+  EXPECT_EQ(VqGfxShutdown(), 1u);
+  EXPECT_FALSE(PlatGetClassInfo("Vharune II", nullptr)) << "unregistered at shut-down";
+}
+
+// Full-screen windows are popups at the screen's corner: Glide's covers at
+// least 800 x 600 of the screen, the others take the resolution's size.
+TEST_F(GfxFront, FullScreenWindowsSitAtTheCorner) {
+  PlatRect desk{};
+  PlatGetDesktopRect(&desk);
+  i32 sw = desk.right - desk.left, sh = desk.bottom - desk.top;
+  struct Case {
+    VideoMode mode;
+    u32 id;
+    i32 width, height;
+  } cases[] = {{3, 0, 640, 480}, {3, 1, 800, 600}, {4, 0, std::max(sw, 800), std::max(sh, 600)}};
+  for (const Case& c : cases) {
+    Start(c.mode, 0);
+    ASSERT_EQ(VqGfxCreateWindow(0, c.id), 1u) << c.mode;
+    PlatRect rect{}, client{};
+    PlatGetWindowRect(VqGfxGetWindow(), &rect);
+    PlatGetClientRect(VqGfxGetWindow(), &client);
+    EXPECT_EQ(rect.left, 0) << c.mode;
+    EXPECT_EQ(rect.top, 0) << c.mode;
+    EXPECT_EQ(client.right, c.width) << c.mode << " " << c.id << ": a popup has no frame";
+    EXPECT_EQ(client.bottom, c.height) << c.mode << " " << c.id;
+    // A full-screen window is not resized with the resolution.
+    ASSERT_EQ(VqGfxSetResolution(c.id == 0 ? 1 : 0, 0), 1u);
+    PlatGetClientRect(VqGfxGetWindow(), &client);
+    EXPECT_EQ(client.right, c.width) << c.mode;
+    VqGfxDestroyWindow();
+    VqGfxShutdown();
+  }
+}
+
 TEST_F(GfxFront, ARendererThatCannotAttachIsACriticalError) {
   std::vector<std::string> boxes;
   PlatSetMessageBoxScript([&](const std::string& text, const std::string& title, u32) {
@@ -240,8 +362,14 @@ TEST_F(GfxFront, MinimiseIsAppliedBetweenFrames) {
   EXPECT_EQ(VqGfxIsCursorShown(), 1u);
   EXPECT_EQ(BeginScene(0, 0, 0, 0), 0u);
 
+  EXPECT_TRUE(PlatIsIconic(VqGfxGetWindow()));
+
+  // A restore waits while the window is still iconic.
   vqgfxtest::RecordingClear();
   VqGfxRequestMinimized(0);
+  EXPECT_EQ(VqGfxUpdateMinimized(), 1u);
+  EXPECT_TRUE(Log().empty());
+  PlatShowWindow(VqGfxGetWindow(), PLAT_SW_RESTORE);
   EXPECT_EQ(VqGfxUpdateMinimized(), 0u);
   EXPECT_EQ(Log(), (Lines{"SetMinimized " + win + " 0 0", "SetPalette ptr", "SetOption 11 100 -> 0", "SetGamma 155"}));
   EXPECT_EQ(VqGfxIsCursorShown(), 0u);
@@ -336,6 +464,40 @@ TEST_F(GfxFront, FramePacingOnATestClock) {
   EXPECT_NEAR(average, 5.0, 0.1);
   for (u32 s : gSleeps) ASSERT_LE(s, 5u);
   EXPECT_GT(gSleeps.size(), 500u);
+}
+
+// The same pacing on the layer's test clock: the performance counter and the
+// sleeps are the platform's own, and a sleep moves the clock by exactly its time.
+TEST_F(GfxFront, FramePacingOnTheLayerTestClock) {
+  Start(1);
+  PlatTestClockEnable(true);
+  VqGfxEndFrame();
+  struct Step {
+    const char* what;
+    u64 gap;    // ms of frame work before the frame ends
+    u64 slept;  // ms the clock moved in VqGfxEndFrame
+  } steps[] = {
+      {"1 ms apart", 1, 4}, {"7 ms apart", 7, 0}, {"2 ms apart", 2, 3}, {"5 ms apart", 5, 0}, {"at once", 0, 5},
+  };
+  for (const Step& s : steps) {
+    PlatTestClockAdvanceTo(PlatTestClockNow() + s.gap);
+    u64 before = PlatTestClockNow();
+    VqGfxEndFrame();
+    EXPECT_EQ(PlatTestClockNow() - before, s.slept) << s.what;
+  }
+  std::mt19937 rng(9);
+  u64 first = PlatTestClockNow();
+  u64 longest = 0;
+  for (int n = 0; n < 1000; ++n) {
+    PlatTestClockAdvanceTo(PlatTestClockNow() + rng() % 5);
+    u64 before = PlatTestClockNow();
+    VqGfxEndFrame();
+    longest = std::max(longest, PlatTestClockNow() - before);
+  }
+  double average = (PlatTestClockNow() - first) / 1000.0;
+  PlatTestClockEnable(false);
+  EXPECT_NEAR(average, 5.0, 0.1);
+  EXPECT_LE(longest, 5u);
 }
 
 TEST_F(GfxFront, Settings) {
@@ -437,11 +599,6 @@ TEST_F(GfxFront, MisusesStopTheProgram) {
       {"video frame, no renderer", [] { VideoDrawFrame(nullptr); }},
       {"video close, no renderer", [] { VideoClose(nullptr); }},
       {"screen size, no renderer", [&] { GetScreenSize(&x, &y); }},
-      {"second window", [this] {
-         Start(1);
-         VqGfxCreateWindow(1, 0);
-         VqGfxCreateWindow(1, 0);
-       }},
       {"perspective centre in mode 1", [this] { Start(1), VqGfxSetPerspective(1), PerspectiveSetCenter(0, 0); }},
       {"projection in mode 1", [&] { Start(1), VqGfxSetPerspective(1), PerspectiveProject(0, 0, 0, &x, &y); }},
       {"scaled projection in mode 3", [&] { Start(3), VqGfxSetPerspective(1), PerspectiveProjectScaled(0, 0, 0, &x, &y, 0); }},
