@@ -116,7 +116,9 @@ bool DataTablesCheckTwin(const void* twin, u32 size, u32 recordSize, i32* rows, 
   u32 count = 0;
   std::memcpy(&count, twin, kTwinHeader);
   u64 need = kTwinHeader + static_cast<u64>(count) * recordSize;
-  if (count > 0x7FFFFFFFu || size < need) {
+  // The program writes exact twins only: a lowered row count or bytes
+  // appended are as wrong as a twin cut short.
+  if (count > 0x7FFFFFFFu || size != need) {
     std::snprintf(why, whySize, "the twin holds %u bytes, but %u rows of %u bytes need %llu", size, count,
                   recordSize, static_cast<unsigned long long>(need));
     return false;

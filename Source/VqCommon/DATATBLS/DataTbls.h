@@ -249,7 +249,8 @@ extern BOOL sgfCompileTxt;
 // Loads a table into an array of recordSize-byte records (compiling its twin
 // from the text first when sgfCompileTxt is on); *rows gets the row count when
 // rows is not null. A text or twin that cannot be read, a text the parser
-// refuses, a twin that cannot be written and a twin cut short are fatal.
+// refuses, a twin that cannot be written and a twin of any size other than
+// its row count's are fatal.
 void* DataTablesLoadTable(HKARCHIVE archive, const char* name, const DataTableColumn* columns, i32* rows,
                           u32 recordSize);
 // Frees a record array of DataTablesLoadTable; null is ignored.
@@ -287,8 +288,9 @@ AnimDataTable* DataTablesGetAnimData();
 
 // ---- checks shared by the loaders ------------------------------------------------------
 
-// True when a twin of size bytes holds its row count and that many records of
-// recordSize bytes (*rows gets the count); otherwise false with the reason.
+// True when a twin of size bytes holds its row count and exactly that many
+// records of recordSize bytes (*rows gets the count); otherwise false with the
+// reason.
 bool DataTablesCheckTwin(const void* twin, u32 size, u32 recordSize, i32* rows, char* why, u32 whySize);
 // A broken check on loaded data: logs the table, the row (-1 for none) and
 // the reason, then ends the program.

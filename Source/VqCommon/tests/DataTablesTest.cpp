@@ -56,8 +56,10 @@ const std::vector<std::string> kPetColumns = {"pet type", "warp",    "range",   
                                               "micon4",   "mclass1", "mclass2",  "mclass3",   "mclass4"};
 
 std::vector<std::string> PetRow(const std::string& name, const std::string& key, const std::string& baseIcon = "",
-                                const std::string& micon1 = "") {
-  return {name, "1", "0", "1", "0", "0", "1", "2", "3", key, "4", baseIcon, micon1, "", "", "", "5", "6", "7", "8"};
+                                const std::string& micon1 = "", const std::string& micon3 = "",
+                                const std::string& micon4 = "") {
+  return {name, "1", "0", "1", "0", "0", "1", "2", "3", key, "4", baseIcon, micon1, "", micon3, micon4,
+          "5", "6", "7", "8"};
 }
 
 class DataTablesTest : public testing::Test {
@@ -124,7 +126,9 @@ TEST_F(DataTablesTest, TwinsAreCheckedForTheirRowsBeforeUse) {
       {{0, 0, 0, 0}, 4, true, 0},                          // an empty table
       {{2, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7}, 4, false, 0},    // one byte short of two records
       {{2, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, 4, true, 2},
-      {{1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, true, 1},  // bytes beyond the records are not read
+      {{1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, false, 0},  // bytes beyond the records, or a lowered count
+      {{1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8}, 4, false, 0},     // one whole record too many
+      {{1, 0, 0, 0, 1, 2, 3, 4}, 4, true, 1},
       {{0, 0, 0, 0x80, 1, 2, 3, 4}, 1, false, 0},          // beyond any signed count
       {{0xFF, 0xFF, 0xFF, 0xFF}, 224, false, 0},           // the byte count overflows 32 bits
   };
@@ -253,7 +257,8 @@ TEST_F(DataTablesTest, DifficultyLevelsNeedExactlyThreeRows) {
 TEST_F(DataTablesTest, PetTypeNamesKeysAndIcons) {
   const std::string icon32(32, 'i');
   Text("pettype", kPetColumns,
-       {PetRow("wolf", "strWolf", icon32, "m1"), PetRow("bear", "strPatched"), PetRow("Wolf", ""),
+       {PetRow("wolf", "strWolf", icon32, "m1", icon32, std::string(33, 'j')), PetRow("bear", "strPatched"),
+       PetRow("Wolf", ""),
         PetRow("cat", "strNoSuchKey")});
   DataTablesLoadPetTypes(nullptr);
   DataTables& t = sgtDataTables;
@@ -277,6 +282,10 @@ TEST_F(DataTablesTest, PetTypeNamesKeysAndIcons) {
   // A 32-character icon keeps its NUL inside its slot; the next icon is whole.
   EXPECT_EQ(std::string(p.szBaseIcon), std::string(31, 'i'));
   EXPECT_STREQ(p.szMIcon1, "m1");
+  EXPECT_EQ(std::string(p.szMIcon3), std::string(31, 'i'));
+  // The last icon's field overlaps nothing: it keeps 32 characters and its NUL.
+  EXPECT_EQ(std::string(p.szMIcon4), std::string(32, 'j'));
+  EXPECT_EQ(p.reserved176[0], 0);
 }
 
 TEST_F(DataTablesTest, PetTypesOutsideTheirLimitsAreFatal) {

@@ -107,6 +107,20 @@ TEST(VqdataLoad, TwinFaultsEndTheLoadWithTheirReason) {
          vqtest::WriteText(path, bytes.substr(0, bytes.size() - 10));
        },
        false, "the twin holds 258 bytes, but 3 rows of 88 bytes need 268"},
+      {"bytes appended to a twin",
+       [](const std::string& d) {
+         std::string path = Excel(d) + "/difficultylevels.bin";
+         vqtest::WriteText(path, vqtest::ReadText(path) + "x");
+       },
+       false, "Data table difficultylevels: DATA\\GLOBAL\\EXCEL\\difficultylevels.bin: the twin holds 269 bytes"},
+      {"row count lowered",
+       [](const std::string& d) {
+         std::string path = Excel(d) + "/pettype.bin";
+         std::string bytes = vqtest::ReadText(path);
+         bytes[0] = static_cast<char>(bytes[0] - 1);
+         vqtest::WriteText(path, bytes);
+       },
+       false, "pettype.bin: the twin holds 1124 bytes, but 4 rows of 224 bytes need 900"},
       {"unwritable twin folder",
        [](const std::string& d) {
          fs::remove_all(d + "/DATA/GLOBAL");
