@@ -18,6 +18,7 @@
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/ItemTypes.h"
 
 namespace vqdata {
 
@@ -144,6 +145,7 @@ std::string DumpDataTables() {
   for (i32 i = 0; i < listCount; ++i)
     if (lists[i].always) CodeListRecords(&out, lists[i]);
 
+  TableHead(&out, "itemtypes", t.ptItemTypes, t.nNumItemTypes, sizeof(ItemTypesRecord));
   TableHead(&out, "pettype", t.ptPetType, t.nNumPetType, sizeof(PetTypeRecord));
   for (i32 r = 0; r < t.nNumPetType; ++r) {
     const PetTypeRecord& p = t.ptPetType[r];
@@ -165,8 +167,17 @@ std::string DumpDataTables() {
     out += "\n";
   }
 
-  out += "derived\n";  // no loaded table derives data yet
-  out += "rebuilt indexes\n";  // nor rebuilds an index from its records
+  out += "derived\n";
+  // The IsA matrix: per type, the types it is.
+  Appendf(&out, "isa itemtypes words %d\n", t.nItemTypesIsAWords);
+  for (i32 a = 0; a < t.nNumItemTypes; ++a) {
+    Appendf(&out, "  %d:", a);
+    for (i32 b = 0; b < t.nNumItemTypes; ++b)
+      if (DataTablesItemTypeIsA(a, b)) Appendf(&out, " %d", b);
+    out += "\n";
+  }
+  out += "rebuilt indexes\n";
+  Index(&out, "itemtypes", t.pItemTypesIndex);
 
   out += kCompileOnlyMark;
   for (i32 i = 0; i < listCount; ++i) {

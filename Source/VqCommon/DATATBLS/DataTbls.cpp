@@ -15,8 +15,10 @@
 #include "Platform/PlatError.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatPath.h"
+#include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/ItemTypes.h"
 
 DataTables sgtDataTables{};
 DataTables* sgptDataTables = &sgtDataTables;
@@ -105,6 +107,23 @@ void DataTablesFatal(const char* table, i32 row, const char* reason, int line) {
   else
     LogPrintf("Data table %s: %s", table, reason);
   ERROR_HALT(line);
+}
+
+i32 DataTablesLogKeyRepeat(const char* table, const char* column, const void* records, i32 rows, u32 recordSize,
+                           u32 offset, u32 width) {
+  if (!sgfCompileTxt || !records) return -1;
+  const u8* base = static_cast<const u8*>(records);
+  for (i32 r = 0; r < rows; ++r) {
+    const u8* field = base + static_cast<std::size_t>(r) * recordSize + offset;
+    u32 value = width == 2 ? KLoad16(field) : KLoad32(field);
+    if (value != static_cast<u32>(r)) {
+      LogPrintf("Data table %s, row %d, column %s: the name repeats an earlier row's, so every later row's number "
+                "is one lower in the tables that name them",
+                table, r, column);
+      return r;
+    }
+  }
+  return -1;
 }
 
 bool DataTablesCheckTwin(const void* twin, u32 size, u32 recordSize, i32* rows, char* why, u32 whySize) {
@@ -234,6 +253,7 @@ struct LoadStep {
 };
 
 void LoadCodeListsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCodeLists(archive); }
+void LoadItemTypesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemTypes(archive); }
 void LoadPetTypesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadPetTypes(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
 
@@ -242,7 +262,8 @@ void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDif
 // takes its place in this list when the table is built.
 const LoadStep kLoadSteps[] = {
     {"code lists", LoadCodeListsStep},  // compcode; the other lists only when compiling
-    // itemtypes, montype, sounds
+    {"itemtypes", LoadItemTypesStep},  // first of the item tables, which convert its codes
+    // montype, sounds
     {"pettype", LoadPetTypesStep},  // before skills, which name pet types
     // overlay ... cubemain
     {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
@@ -258,7 +279,9 @@ const FreeStep kFreeSteps[] = {
     {"code lists", DataTablesFreeCodeLists},
     // charstats, missiles, overlay, skills and skill descriptions, itemstatcost, states
     {"pettype", DataTablesFreePetTypes},
-    // the item array ... chartemplate
+    // the item array, properties ... gamble
+    {"itemtypes", DataTablesFreeItemTypes},
+    // montype ... chartemplate
     {"difficultylevels", DataTablesFreeDifficultyLevels},
 };
 

@@ -292,6 +292,13 @@ AnimDataTable* DataTablesGetAnimData();
 // records of recordSize bytes (*rows gets the count); otherwise false with the
 // reason.
 bool DataTablesCheckTwin(const void* twin, u32 size, u32 recordSize, i32* rows, char* why, u32 whySize);
+// In compile mode, the first row of a table whose key column (a name key
+// whose value numbers the rows, 16 or 32 bits at offset) holds another
+// number than its row: a repeated name, which shifts every later row's
+// number. Writes one log line with the table, row and column; returns the
+// row, or -1 (always -1 when not compiling).
+i32 DataTablesLogKeyRepeat(const char* table, const char* column, const void* records, i32 rows, u32 recordSize,
+                           u32 offset, u32 width);
 // A broken check on loaded data: logs the table, the row (-1 for none) and
 // the reason, then ends the program.
 [[noreturn]] void DataTablesFatal(const char* table, i32 row, const char* reason, int line);

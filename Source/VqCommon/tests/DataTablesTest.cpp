@@ -18,6 +18,7 @@
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/StringTableWriter.h"
@@ -105,6 +106,7 @@ class DataTablesTest : public testing::Test {
     i32 n = 0;
     const CodeListInfo* lists = DataTablesGetCodeLists(&n);
     for (i32 i = 0; i < n; ++i) Text(lists[i].file, {lists[i].column}, {{"aa"}, {"bb"}});
+    Text("itemtypes", {"code", "equiv1", "equiv2"}, {{"all", "", ""}, {"msc", "", ""}});
     Text("pettype", kPetColumns, {PetRow("wolf", "strWolf")});
     Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
   }
@@ -429,6 +431,109 @@ TEST_F(DataTablesTest, FormulaCodeGrowsAndItsTwinRoundTrips) {
   EXPECT_EQ(fixed, small);
   EXPECT_EQ(nearCapacity, 2147482700);
   EXPECT_EQ(nearUsed, 2147482698);
+}
+
+// ---- item types ----------------------------------------------------------------
+
+// The types each type is, read from the loaded matrix.
+std::vector<std::vector<i32>> IsARows() {
+  std::vector<std::vector<i32>> out;
+  const DataTables& t = sgtDataTables;
+  for (i32 a = 0; a < t.nNumItemTypes; ++a) {
+    std::vector<i32> row;
+    for (i32 b = 0; b < t.nNumItemTypes; ++b) {
+      bool bit = (t.pdwItemTypesIsA[a * t.nItemTypesIsAWords + b / 32] >> (b % 32)) & 1u;
+      EXPECT_EQ(bit, ItemTypesIsAWalk(a, b) == 1) << a << " " << b;
+      if (bit) row.push_back(b);
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
+TEST_F(DataTablesTest, ItemTypesIsAFollowsTheEquivalences) {
+  struct Case {
+    const char* what;
+    Rows types;  // code, equiv1, equiv2
+    std::vector<std::vector<i32>> isA;
+  };
+  const Case cases[] = {
+      {"a chain", {{"t0", "", ""}, {"t1", "t0", ""}, {"t2", "t1", ""}}, {{0}, {0, 1}, {0, 1, 2}}},
+      {"a second equivalence counts only under a first",
+       {{"t0", "", ""}, {"t1", "", ""}, {"t2", "nope", "t3"}, {"t3", "", ""}}, {{0}, {0, 1}, {0, 2}, {0, 3}}},
+      {"two parents, and a second one that names nothing",
+       {{"t0", "", ""}, {"t1", "", ""}, {"t2", "", ""}, {"t3", "t1", "t2"}, {"t4", "t3", "nope"}, {"t5", "t4", ""}},
+       {{0}, {0, 1}, {0, 2}, {0, 1, 2, 3}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4, 5}}},
+  };
+  for (const Case& c : cases) {
+    Text("itemtypes", {"code", "equiv1", "equiv2"}, c.types);
+    DataTablesLoadItemTypes(nullptr);
+    EXPECT_EQ(IsARows(), c.isA) << c.what;
+    DataTablesFreeItemTypes();
+  }
+  // The walk itself: outside the table, and every type is a type 0.
+  Text("itemtypes", {"code", "equiv1", "equiv2"}, {{"t0", "", ""}, {"t1", "", ""}});
+  DataTablesLoadItemTypes(nullptr);
+  EXPECT_EQ(ItemTypesIsAWalk(5, 0), 1);
+  EXPECT_EQ(ItemTypesIsAWalk(5, 1), 0);
+  EXPECT_EQ(ItemTypesIsAWalk(-1, 1), 0);
+  EXPECT_FALSE(DataTablesItemTypeIsA(2, 0));
+  EXPECT_EQ(DataTablesGetItemTypeStatsByIndex(-1), nullptr);
+  EXPECT_EQ(DataTablesGetItemTypeStatsByIndex(2), nullptr);
+  EXPECT_EQ(DataTablesGetItemTypeStatsByIndex(1), &sgtDataTables.ptItemTypes[1]);
+}
+
+TEST_F(DataTablesTest, ItemTypesMatrixRowsSpanWords) {
+  Rows types;
+  for (int i = 0; i < 33; ++i) types.push_back({"t" + std::to_string(i), i == 32 ? "t31" : "", ""});
+  types[5][1] = "t32";
+  Text("itemtypes", {"code", "equiv1", "equiv2"}, types);
+  DataTablesLoadItemTypes(nullptr);
+  const DataTables& t = sgtDataTables;
+  ASSERT_EQ(t.nItemTypesIsAWords, 2);
+  // Row 5 is a type 32 (through its equivalence) and so a type 31.
+  EXPECT_EQ(t.pdwItemTypesIsA[5 * 2 + 1], 1u);
+  EXPECT_EQ(t.pdwItemTypesIsA[5 * 2], (1u << 0) | (1u << 5) | (1u << 31));
+  EXPECT_EQ(t.pdwItemTypesIsA[32 * 2 + 1], 1u);
+  EXPECT_TRUE(DataTablesItemTypeIsA(5, 32));
+  EXPECT_FALSE(DataTablesItemTypeIsA(32, 5));
+}
+
+TEST_F(DataTablesTest, ItemTypesIndexIsRebuiltFromTheTwin) {
+  Text("itemtypes", {"code", "equiv1", "equiv2"}, {{"all", "", ""}, {"wpn", "", ""}, {"swrd", "wpn", ""}});
+  DataTablesLoadItemTypes(nullptr);
+  DataTablesFreeItemTypes();
+  fs::remove(m_dir / "DATA/GLOBAL/EXCEL/itemtypes.txt");
+  DataTablesSetBinOnly(1);
+  DataTablesLoadItemTypes(nullptr);
+  const DataTables& t = sgtDataTables;
+  ASSERT_EQ(t.pItemTypesIndex->nCount, 3);
+  EXPECT_EQ(ExcelIndexGetIndexFromCode(t.pItemTypesIndex, ExcelMakeCode('s', 'w', 'r', 'd'), 0), 2);
+  EXPECT_EQ(t.ptItemTypes[2].nEquiv1, 1);
+  EXPECT_EQ(t.ptItemTypes[1].nEquiv1, -1);
+  EXPECT_TRUE(DataTablesItemTypeIsA(2, 1));
+}
+
+TEST_F(DataTablesTest, ItemTypesEquivalencesThatLoopOrLeaveTheTableAreFatal) {
+  Text("itemtypes", {"code", "equiv1", "equiv2"}, {{"t0", "", ""}, {"t1", "t3", ""}, {"t2", "t1", ""}, {"t3", "t2", ""}});
+  EXPECT_EXIT(DataTablesLoadItemTypes(nullptr), testing::ExitedWithCode(255),
+              "itemtypes, row 1: its equivalences lead back to itself");
+  Text("itemtypes", {"code", "equiv1", "equiv2"}, {{"t0", "", ""}, {"t1", "t1", ""}});
+  EXPECT_EXIT(DataTablesLoadItemTypes(nullptr), testing::ExitedWithCode(255),
+              "itemtypes, row 1: its equivalences lead back to itself");
+  // Through a second equivalence too.
+  Text("itemtypes", {"code", "equiv1", "equiv2"}, {{"t0", "", ""}, {"t1", "t0", ""}, {"t2", "t1", "t3"}, {"t3", "t2", ""}});
+  EXPECT_EXIT(DataTablesLoadItemTypes(nullptr), testing::ExitedWithCode(255),
+              "itemtypes, row 2: its equivalences lead back to itself");
+  // A twin whose equivalence names a row beyond the table.
+  DataTablesSetBinOnly(1);
+  ItemTypesRecord records[2] = {};
+  records[1].nEquiv1 = 2;
+  std::string bytes("\x02\0\0\0", 4);
+  bytes.append(reinterpret_cast<const char*>(records), sizeof(records));
+  Write("DATA/GLOBAL/EXCEL/itemtypes.bin", bytes);
+  EXPECT_EXIT(DataTablesLoadItemTypes(nullptr), testing::ExitedWithCode(255),
+              "itemtypes, row 1: an equivalence names no row of the table's 2");
 }
 
 }  // namespace
