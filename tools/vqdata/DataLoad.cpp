@@ -19,6 +19,8 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/Overlay.h"
 
 namespace vqdata {
 
@@ -158,6 +160,12 @@ std::string DumpDataTables() {
             p.nNumPetSkills);
   }
 
+  TableHead(&out, "overlay", t.ptOverlay, t.nNumOverlay, sizeof(OverlayRecord));
+  i32 arenaRows = 0;
+  const ArenaRecord* arena = DataTablesArenaRows(&arenaRows);
+  TableHead(&out, "arena", arena, arenaRows, sizeof(ArenaRecord));
+  TableHead(&out, "chartemplate", DataTablesCharTemplateRows(), DataTablesGetCharTemplateCount(),
+            sizeof(CharTemplateRecord));
   TableHead(&out, "difficultylevels", t.ptDifficultyLevels, t.nNumDifficultyLevels, sizeof(DifficultyLevelsRecord));
   for (i32 r = 0; r < t.nNumDifficultyLevels; ++r) {
     i32 fields[sizeof(DifficultyLevelsRecord) / 4];
@@ -176,6 +184,12 @@ std::string DumpDataTables() {
       if (DataTablesItemTypeIsA(a, b)) Appendf(&out, " %d", b);
     out += "\n";
   }
+  // The first template row of each level that has rows.
+  out += "chartemplate levels";
+  const i32* first = DataTablesGetCharTemplateLevelFirst();
+  for (i32 l = 0; l < NUM_CHARTEMPLATE_LEVELS; ++l)
+    if (first[l]) Appendf(&out, " %d:%d", l, first[l]);
+  out += "\n";
   out += "rebuilt indexes\n";
   Index(&out, "itemtypes", t.pItemTypesIndex);
 
@@ -185,6 +199,7 @@ std::string DumpDataTables() {
     Index(&out, lists[i].file, *lists[i].index);
   }
   Index(&out, "pettype", t.pPetTypeIndex);
+  Index(&out, "overlay", t.pOverlayIndex);
   return out;
 }
 

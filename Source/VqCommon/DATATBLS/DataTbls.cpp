@@ -19,6 +19,8 @@
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/Overlay.h"
 
 DataTables sgtDataTables{};
 DataTables* sgptDataTables = &sgtDataTables;
@@ -254,7 +256,12 @@ struct LoadStep {
 
 void LoadCodeListsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCodeLists(archive); }
 void LoadItemTypesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemTypes(archive); }
+void LoadSoundsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSounds(archive); }
 void LoadPetTypesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadPetTypes(archive); }
+void FreeSoundsStep(HKARCHIVE, BOOL, BOOL) { DataTablesFreeSounds(); }
+void LoadOverlayStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadOverlay(archive); }
+void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
+void LoadCharTemplateStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharTemplate(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
 
 // The load order is a dependency order: a table whose columns look codes or
@@ -263,11 +270,16 @@ void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDif
 const LoadStep kLoadSteps[] = {
     {"code lists", LoadCodeListsStep},  // compcode; the other lists only when compiling
     {"itemtypes", LoadItemTypesStep},  // first of the item tables, which convert its codes
-    // montype, sounds
+    // montype
+    {"sounds", LoadSoundsStep},  // only when compiling: a name index for the tables up to the last
     {"pettype", LoadPetTypesStep},  // before skills, which name pet types
-    // overlay ... cubemain
+    {"overlay", LoadOverlayStep},   // before missiles, states and skills, which name overlays
+    // itemstatcost, properties, missiles, states, skills and skilldesc, charstats
+    {"arena", LoadArenaStep},
+    {"chartemplate", LoadCharTemplateStep},
+    // the item tables ... cubemain
     {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
-    // then the sounds name list is released again
+    {"sounds released", FreeSoundsStep},
 };
 
 struct FreeStep {
@@ -277,12 +289,18 @@ struct FreeStep {
 
 const FreeStep kFreeSteps[] = {
     {"code lists", DataTablesFreeCodeLists},
-    // charstats, missiles, overlay, skills and skill descriptions, itemstatcost, states
+    // charstats, missiles
+    {"overlay", DataTablesFreeOverlay},
+    // skills and skill descriptions, itemstatcost, states
     {"pettype", DataTablesFreePetTypes},
     // the item array, properties ... gamble
     {"itemtypes", DataTablesFreeItemTypes},
-    // montype ... chartemplate
+    // montype ... monitempercent
+    {"arena", DataTablesFreeArena},
+    // cubemain
+    {"chartemplate", DataTablesFreeCharTemplate},
     {"difficultylevels", DataTablesFreeDifficultyLevels},
+    {"sounds", DataTablesFreeSounds},  // released by the load already, unless it stopped early
 };
 
 }  // namespace

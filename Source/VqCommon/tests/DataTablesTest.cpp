@@ -19,6 +19,8 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/Overlay.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/StringTableWriter.h"
@@ -107,7 +109,11 @@ class DataTablesTest : public testing::Test {
     const CodeListInfo* lists = DataTablesGetCodeLists(&n);
     for (i32 i = 0; i < n; ++i) Text(lists[i].file, {lists[i].column}, {{"aa"}, {"bb"}});
     Text("itemtypes", {"code", "equiv1", "equiv2"}, {{"all", "", ""}, {"msc", "", ""}});
+    Text("sounds", {"Sound"}, {{"quiet"}, {"loud"}});
     Text("pettype", kPetColumns, {PetRow("wolf", "strWolf")});
+    Text("overlay", {"overlay", "Frames"}, {{"glow", "4"}});
+    Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
+    Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
     Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
   }
 
@@ -534,6 +540,184 @@ TEST_F(DataTablesTest, ItemTypesEquivalencesThatLoopOrLeaveTheTableAreFatal) {
   Write("DATA/GLOBAL/EXCEL/itemtypes.bin", bytes);
   EXPECT_EXIT(DataTablesLoadItemTypes(nullptr), testing::ExitedWithCode(255),
               "itemtypes, row 1: an equivalence names no row of the table's 2");
+}
+
+// ---- overlays, arena, character templates ----------------------------------------
+
+TEST_F(DataTablesTest, CharTemplatesAreCountedPerLevel) {
+  Rows rows;
+  for (const char* level : {"1", "1", "1", "5", "5"}) rows.push_back({"t", "bb", level});
+  Text("chartemplate", {"Name", "class", "level"}, rows);
+  DataTablesLoadCodeLists(nullptr);
+  DataTablesLoadCharTemplate(nullptr);
+  ASSERT_EQ(DataTablesGetCharTemplateCount(), 5);
+  struct Case {
+    i32 number, level, row;  // -1: names no row
+  };
+  const Case cases[] = {{1, 1, 0}, {3, 1, 2}, {2, 5, 4}, {1, 3, 0}, {1, 0, 0}, {3, 5, -1}, {0, 1, -1},
+                        {-1, 1, -1}, {1, 64, -1}, {1, -1, -1}, {6, 0, -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(DataTablesCharTemplateExists(c.number, c.level), c.row >= 0) << c.number << " " << c.level;
+    if (c.row >= 0) {
+      EXPECT_EQ(DataTablesGetCharTemplateRecord(c.number, c.level), DataTablesCharTemplateRows() + c.row);
+      EXPECT_EQ(DataTablesGetCharTemplateClass(c.number, c.level), 1);
+    }
+  }
+  EXPECT_EXIT(DataTablesGetCharTemplateRecord(3, 5), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(DataTablesGetCharTemplateClass(1, 64), testing::ExitedWithCode(255), "");
+  DataTablesFreeCharTemplate();
+  EXPECT_FALSE(DataTablesCharTemplateExists(1, 1));
+  EXPECT_EQ(DataTablesGetCharTemplateLevelFirst()[5], 0);
+
+  struct Bad {
+    std::vector<const char*> levels;
+    const char* log;
+  };
+  const Bad bad[] = {
+      {{"1", "5", "3"}, "chartemplate, row 2: its level 3 is below the level 5 of the rows before it"},
+      {{"1", "64"}, "chartemplate, row 1: its level 64 lies outside 0..63"},
+  };
+  for (const Bad& b : bad) {
+    Rows r;
+    for (const char* level : b.levels) r.push_back({"t", "aa", level});
+    Text("chartemplate", {"Name", "class", "level"}, r);
+    EXPECT_EXIT(DataTablesLoadCharTemplate(nullptr), testing::ExitedWithCode(255), b.log);
+  }
+}
+
+TEST_F(DataTablesTest, OverlayLightAndFields) {
+  Text("overlay", {"overlay", "Frames", "PreDraw", "1ofN", "Dir", "Xoffset", "Yoffset", "Trans", "InitRadius", "Radius",
+                   "Red", "Green", "Blue", "Filename"},
+       {{"lit", "12", "1", "2", "1", "-3", "4", "5", "0", "4", "10", "20", "30", std::string(64, 'f')},
+        {"dark", "6", "0", "1", "0", "0", "0", "0", "0", "0", "40", "50", "60", "x"}});
+  DataTablesLoadOverlay(nullptr);
+  struct Case {
+    i32 overlay;
+    i32 light, init, radius, red, green, blue;
+  };
+  for (Case c : {Case{0, 1, 0, 4, 10, 20, 30}, Case{1, 0, 0, 0, 40, 50, 60}, Case{2, 0, 0, 0, 0, 0, 0},
+                 Case{-1, 0, 0, 0, 0, 0, 0}}) {
+    i32 init = -9, radius = -9;
+    u8 red = 9, green = 9, blue = 9;
+    EXPECT_EQ(DataTablesGetOverlayLight(c.overlay, &init, &radius, &red, &green, &blue), c.light) << c.overlay;
+    EXPECT_EQ(init, c.init);
+    EXPECT_EQ(radius, c.radius);
+    EXPECT_EQ(red, c.red);
+    EXPECT_EQ(green, c.green);
+    EXPECT_EQ(blue, c.blue);
+  }
+  EXPECT_EQ(DataTablesGetOverlayFrames(0), 12);
+  EXPECT_EQ(DataTablesGetOverlayPreDraw(0), 1);
+  EXPECT_EQ(DataTablesGetOverlay1ofN(0), 2);
+  EXPECT_EQ(DataTablesGetOverlayDir(0), 1);
+  EXPECT_EQ(DataTablesGetOverlayXOffset(0), -3);
+  EXPECT_EQ(DataTablesGetOverlayYOffset(0), 4);
+  EXPECT_EQ(DataTablesGetOverlayTrans(0), 5);
+  for (i32 o : {-1, 2}) EXPECT_EQ(DataTablesGetOverlayFrames(o) + DataTablesGetOverlayTrans(o), 0);
+  EXPECT_EQ(std::string(sgtDataTables.ptOverlay[0].szFilename), std::string(63, 'f'));
+  EXPECT_EQ(ExcelIndexGetIndexFromStr(sgtDataTables.pOverlayIndex, "DARK", 0), 1);
+}
+
+TEST_F(DataTablesTest, ArenaHasOneRow) {
+  DataTablesLoadArena(nullptr);
+  EXPECT_EQ(DataTablesGetArenaRecord(0)->nSuicide, -1);
+  EXPECT_EQ(DataTablesGetArenaRecord(0)->nMonsterDeath, 2);
+  EXPECT_EXIT(DataTablesGetArenaRecord(1), testing::ExitedWithCode(255), "");
+  DataTablesFreeArena();
+  Text("arena", {"Suicide"}, {{"1"}, {"2"}});
+  EXPECT_EXIT(DataTablesLoadArena(nullptr), testing::ExitedWithCode(255), "arena: it holds 2 rows, exactly 1 is needed");
+}
+
+// ---- sounds, monster sounds, monster sequences --------------------------------------
+
+TEST_F(DataTablesTest, MonsterSequencesFormADirectory) {
+  DataTablesLoadCodeLists(nullptr);
+  Text("monseq", {"sequence", "mode", "frame", "dir", "event"},
+       {{"a", "aa", "0", "0", "0"}, {"a", "aa", "1", "0", "1"}, {"a", "bb", "2", "0", "0"}, {"b", "bb", "0", "3", "0"},
+        {"b", "zz", "1", "3", "2"}});
+  DataTablesLoadMonSeq(nullptr);
+  const DataTables& t = sgtDataTables;
+  ASSERT_EQ(t.nNumMonSeqRanges, 2);
+  struct Case {
+    i32 sequence, first, length;
+  };
+  for (Case c : {Case{0, 0, 3}, Case{1, 3, 2}}) {
+    MonSeqRange* e = DataTablesGetMonSeqSequence(c.sequence);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->pFirst, t.ptMonSeq + c.first);
+    EXPECT_EQ(e->nLength, c.length);
+    EXPECT_EQ(e->nFrames, c.length);
+  }
+  EXPECT_EQ(t.ptMonSeq[4].nMode, 255);
+  EXPECT_EQ(t.ptMonSeq[4].nEvent, 2);
+  EXPECT_EQ(DataTablesGetMonSeqSequence(-1), nullptr);
+  EXPECT_EQ(DataTablesGetMonSeqSequence(2), nullptr);
+  DataTablesFreeMonSeq();
+  EXPECT_EQ(t.ptMonSeqRanges, nullptr);
+  EXPECT_EQ(DataTablesGetMonSeqSequence(0), nullptr);
+
+  // Twins: numbers out of order are sized from the largest; a split sequence is fatal.
+  DataTablesSetBinOnly(1);
+  auto twin = [&](std::vector<u16> sequences) {
+    std::string bytes(4, '\0');
+    bytes[0] = static_cast<char>(sequences.size());
+    for (u16 s : sequences) {
+      MonSeqRecord r{s, 0, 0, 0, 0};
+      bytes.append(reinterpret_cast<const char*>(&r), sizeof(r));
+    }
+    Write("DATA/GLOBAL/EXCEL/monseq.bin", bytes);
+  };
+  twin({2, 2, 0});
+  DataTablesLoadMonSeq(nullptr);
+  EXPECT_EQ(t.nNumMonSeqRanges, 3);
+  EXPECT_EQ(DataTablesGetMonSeqSequence(2)->nLength, 2);
+  EXPECT_EQ(DataTablesGetMonSeqSequence(1)->pFirst, nullptr);
+  DataTablesFreeMonSeq();
+  twin({0, 1, 0});
+  EXPECT_EXIT(DataTablesLoadMonSeq(nullptr), testing::ExitedWithCode(255),
+              "monseq, row 2: its sequence 0 has rows elsewhere");
+}
+
+TEST_F(DataTablesTest, MonsterSoundsNameSoundsAndModes) {
+  DataTablesLoadCodeLists(nullptr);
+  DataTablesLoadSounds(nullptr);
+  Text("monsounds", {"Id", "Attack1", "Att1Del", "HitSound", "Flee", "CvtMo1", "CvtTgt1"},
+       {{"zombie", "loud", "5", "nothing", "", "bb", "aa"}, {"bat", "quiet", "0", "loud", "quiet", "", ""}});
+  DataTablesLoadMonSounds(nullptr);
+  const DataTables& t = sgtDataTables;
+  ASSERT_EQ(t.nNumMonSounds, 2);
+  const MonSoundsRecord* z = DataTablesGetMonSoundsRecord(0);
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(z->nAttack1, 1);
+  EXPECT_EQ(z->nAtt1Del, 5);
+  EXPECT_EQ(z->nHitSound, -1);  // no such sound
+  EXPECT_EQ(z->aConvert[0].nMode, 1);
+  EXPECT_EQ(z->aConvert[0].nTarget, 0);
+  EXPECT_EQ(z->aConvert[0].nSkill, -1);  // a column the text lacks
+  EXPECT_EQ(DataTablesGetMonSoundsRecord(1)->nFlee, 0);
+  EXPECT_EQ(DataTablesGetMonSoundsRecord(2), nullptr);
+  EXPECT_EQ(DataTablesGetMonSoundsRecord(-1), nullptr);
+  DataTablesFreeSounds();
+  EXPECT_EQ(t.pSoundsIndex, nullptr);
+  EXPECT_EQ(t.nNumSounds, 0);
+  // Without compiling the sound names are never loaded.
+  DataTablesSetBinOnly(1);
+  DataTablesLoadSounds(nullptr);
+  EXPECT_EQ(t.pSoundsIndex, nullptr);
+}
+
+TEST_F(DataTablesTest, RepeatedKeyNamesAreLoggedOnce) {
+  Text("sounds", {"Sound"}, {{"a"}, {"b"}, {"A"}, {"c"}, {"b"}});
+  EXPECT_EXIT(
+      {
+        DataTablesLoadSounds(nullptr);
+        std::exit(sgtDataTables.ptSounds[3].wSound == 2 ? 7 : 8);
+      },
+      testing::ExitedWithCode(7), "Data table sounds, row 2, column Sound: the name repeats an earlier row's");
+  EXPECT_EQ(DataTablesLogKeyRepeat("t", "c", "\0\0\1\0", 2, 2, 0, 2), -1);
+  EXPECT_EQ(DataTablesLogKeyRepeat("t", "c", "\0\0\0\0", 2, 2, 0, 2), 1);
+  DataTablesSetBinOnly(1);
+  EXPECT_EQ(DataTablesLogKeyRepeat("t", "c", "\0\0\0\0", 2, 2, 0, 2), -1);
 }
 
 }  // namespace

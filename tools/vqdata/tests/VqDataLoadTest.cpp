@@ -69,7 +69,7 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   EXPECT_NE(dumpA.find("table difficultylevels rows 3 record 88"), std::string::npos) << dumpA;
   EXPECT_NE(dumpA.find("table pettype rows 5 record 224"), std::string::npos);
   // The code lists and indexes that only a compile builds.
-  EXPECT_NE(dumpA.find("table playerclass rows 5"), std::string::npos);
+  EXPECT_NE(dumpA.find("table playerclass rows 7"), std::string::npos);
   EXPECT_NE(dumpA.find("index compcode count 10"), std::string::npos);
   EXPECT_NE(dumpB.find("index compcode count 0"), std::string::npos);
   EXPECT_NE(dumpB.find("table playerclass none"), std::string::npos);
@@ -85,7 +85,10 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   Make(s.Path());
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt"}).exitCode, 0);
   std::map<std::string, std::string> first = Twins(s.Path());
-  EXPECT_EQ(first.size(), 18u);  // compcode, 15 further code lists, pettype, difficultylevels
+  // compcode, 15 further code lists and every table, sounds among them
+  EXPECT_EQ(first.size(), 23u);
+  for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin"})
+    EXPECT_EQ(first.count(twin), 1u) << twin;
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
   EXPECT_EQ(Twins(s.Path()), first);
 }
