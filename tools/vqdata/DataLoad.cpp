@@ -18,6 +18,7 @@
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
@@ -160,6 +161,8 @@ std::string DumpDataTables() {
             p.nNumPetSkills);
   }
 
+  TableHead(&out, "itemstatcost", t.ptItemStatCost, t.nNumItemStatCost, sizeof(ItemStatCostRecord));
+  TableHead(&out, "properties", t.ptProperties, t.nNumProperties, sizeof(PropertiesRecord));
   TableHead(&out, "overlay", t.ptOverlay, t.nNumOverlay, sizeof(OverlayRecord));
   i32 arenaRows = 0;
   const ArenaRecord* arena = DataTablesArenaRows(&arenaRows);
@@ -184,6 +187,24 @@ std::string DumpDataTables() {
       if (DataTablesItemTypeIsA(a, b)) Appendf(&out, " %d", b);
     out += "\n";
   }
+  // The op relations of the stats that have any, the parameter split and the
+  // description order.
+  Appendf(&out, "itemstatcost param level bits %d mask %d\n", t.nStatParamLevelBits, t.nStatParamLevelMask);
+  for (i32 s = 0; s < t.nNumItemStatCost; ++s) {
+    const ItemStatCostRecord& r = t.ptItemStatCost[s];
+    if (!r.nOpMember && !r.nOpTarget && !r.nBaseOp45 && !(r.dwFlags & STAT_FLAG_DERIVED)) continue;
+    Appendf(&out, "  stat %d member %u target %u base45 %u flags %03x bases", s, r.nOpMember, r.nOpTarget,
+            r.nBaseOp45, (r.dwFlags & STAT_FLAG_DERIVED) >> 5);
+    for (i16 b : r.anOpBaseList)
+      if (b >= 0) Appendf(&out, " %d", b);
+    out += " targets";
+    for (const StatOpTarget& o : r.aOpTargets)
+      if (o.nOp) Appendf(&out, " {%d %d %u %u}", o.nOpBase, o.nStat, o.nOp, o.nOpParam);
+    out += "\n";
+  }
+  Appendf(&out, "descpriority %d:", t.nDescPriorityStats);
+  for (i32 i = 0; i < t.nDescPriorityStats; ++i) Appendf(&out, " %u", t.pwDescPriorityStats[i]);
+  out += "\n";
   // The first template row of each level that has rows.
   out += "chartemplate levels";
   const i32* first = DataTablesGetCharTemplateLevelFirst();
@@ -200,6 +221,8 @@ std::string DumpDataTables() {
   }
   Index(&out, "pettype", t.pPetTypeIndex);
   Index(&out, "overlay", t.pOverlayIndex);
+  Index(&out, "itemstatcost", t.pItemStatCostIndex);
+  Index(&out, "properties", t.pPropertiesIndex);
   return out;
 }
 

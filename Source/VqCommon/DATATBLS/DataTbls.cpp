@@ -18,6 +18,7 @@
 #include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
@@ -260,6 +261,8 @@ void LoadSoundsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSounds(archiv
 void LoadPetTypesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadPetTypes(archive); }
 void FreeSoundsStep(HKARCHIVE, BOOL, BOOL) { DataTablesFreeSounds(); }
 void LoadOverlayStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadOverlay(archive); }
+void LoadItemStatCostStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemStatCost(archive); }
+void LoadPropertiesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadProperties(archive); }
 void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
 void LoadCharTemplateStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharTemplate(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
@@ -274,7 +277,9 @@ const LoadStep kLoadSteps[] = {
     {"sounds", LoadSoundsStep},  // only when compiling: a name index for the tables up to the last
     {"pettype", LoadPetTypesStep},  // before skills, which name pet types
     {"overlay", LoadOverlayStep},   // before missiles, states and skills, which name overlays
-    // itemstatcost, properties, missiles, states, skills and skilldesc, charstats
+    {"itemstatcost", LoadItemStatCostStep},  // before every table that names stats
+    {"properties", LoadPropertiesStep},
+    // missiles, states, skills and skilldesc, charstats
     {"arena", LoadArenaStep},
     {"chartemplate", LoadCharTemplateStep},
     // the item tables ... cubemain
@@ -291,9 +296,13 @@ const FreeStep kFreeSteps[] = {
     {"code lists", DataTablesFreeCodeLists},
     // charstats, missiles
     {"overlay", DataTablesFreeOverlay},
-    // skills and skill descriptions, itemstatcost, states
+    // skills and skill descriptions
+    {"itemstatcost", DataTablesFreeItemStatCost},
+    // states
     {"pettype", DataTablesFreePetTypes},
-    // the item array, properties ... gamble
+    // the item array
+    {"properties", DataTablesFreeProperties},
+    // magic affixes ... gamble
     {"itemtypes", DataTablesFreeItemTypes},
     // montype ... monitempercent
     {"arena", DataTablesFreeArena},

@@ -18,6 +18,7 @@
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
@@ -112,6 +113,8 @@ class DataTablesTest : public testing::Test {
     Text("sounds", {"Sound"}, {{"quiet"}, {"loud"}});
     Text("pettype", kPetColumns, {PetRow("wolf", "strWolf")});
     Text("overlay", {"overlay", "Frames"}, {{"glow", "4"}});
+    Text("itemstatcost", {"stat", "op"}, {{"s0", "0"}, {"s1", "0"}});
+    Text("properties", {"code", "func1", "stat1"}, {{"p0", "1", "s1"}});
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
     Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
     Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
@@ -718,6 +721,149 @@ TEST_F(DataTablesTest, RepeatedKeyNamesAreLoggedOnce) {
   EXPECT_EQ(DataTablesLogKeyRepeat("t", "c", "\0\0\0\0", 2, 2, 0, 2), 1);
   DataTablesSetBinOnly(1);
   EXPECT_EQ(DataTablesLogKeyRepeat("t", "c", "\0\0\0\0", 2, 2, 0, 2), -1);
+}
+
+// ---- stats and properties --------------------------------------------------------
+
+const std::vector<std::string> kStatColumns = {"stat",     "op",       "op param",  "op base",      "op stat1",
+                                               "op stat2", "op stat3", "descfunc", "descpriority", "stuff"};
+// n stats named s0, s1, ...; columns after the name empty or 0.
+Rows Stats(int n) {
+  Rows rows;
+  for (int i = 0; i < n; ++i) rows.push_back({"s" + std::to_string(i), "0", "0", "", "", "", "", "0", "0", ""});
+  return rows;
+}
+
+TEST_F(DataTablesTest, StatOpsAreLinkedBothWays) {
+  Rows rows = Stats(14);
+  rows[3] = {"s3", "2", "4", "s7", "s9", "s11", "", "0", "0", ""};
+  rows[12] = {"s12", "14", "1", "s7", "s9", "", "", "0", "0", ""};   // op 14: no relation
+  rows[13] = {"s13", "5", "0", "s2", "", "s9", "", "0", "0", ""};    // no op stat1: stat2 is not looked at
+  Text("itemstatcost", kStatColumns, rows);
+  DataTablesLoadItemStatCost(nullptr);
+  const ItemStatCostRecord* st = sgtDataTables.ptItemStatCost;
+  EXPECT_EQ(st[7].anOpBaseList[0], 3);
+  EXPECT_EQ(st[7].anOpBaseList[1], -1);
+  EXPECT_EQ(st[2].anOpBaseList[0], 13);
+  for (int target : {9, 11}) {
+    const StatOpTarget& slot = st[target].aOpTargets[0];
+    EXPECT_EQ(slot.nOpBase, 7) << target;
+    EXPECT_EQ(slot.nStat, 3) << target;
+    EXPECT_EQ(slot.nOp, 2) << target;
+    EXPECT_EQ(slot.nOpParam, 4) << target;
+    EXPECT_EQ(st[target].aOpTargets[1].nOp, 0) << target;
+    EXPECT_EQ(st[target].nOpTarget, 1) << target;
+  }
+  EXPECT_EQ(st[3].dwFlags, STAT_FLAG_OP_FEEDS | STAT_FLAG_OP_STAT9 | STAT_FLAG_OP_STAT11);
+  EXPECT_EQ(st[3].nOpMember, 1);
+  EXPECT_EQ(st[7].nOpMember, 1);
+  EXPECT_EQ(st[3].nBaseOp45, 0);
+  EXPECT_EQ(st[13].nBaseOp45, 1);
+  EXPECT_EQ(st[13].nOpMember, 0);  // its base's list holds it, but it has no op stat
+  EXPECT_EQ(st[12].nOp, 0);
+  EXPECT_EQ(st[12].nOpMember, 0);
+  EXPECT_EQ(st[12].dwFlags, 0u);
+  EXPECT_EQ(st[9].aOpTargets[1].nOp, 0);
+}
+
+TEST_F(DataTablesTest, StatRowsAndParameterLevelBits) {
+  struct Case {
+    const char* stuff;  // row 0's "stuff"; null: no such column
+    i32 bits;
+  };
+  for (Case c : {Case{"0", 6}, Case{"9", 6}, Case{nullptr, 6}, Case{"8", 8}, Case{"1", 1}, Case{"-3", 6}}) {
+    Rows rows = Stats(2);
+    std::vector<std::string> columns = {"stat"};
+    if (c.stuff) {
+      columns.push_back("stuff");
+      rows = {{"s0", c.stuff}, {"s1", "5"}};
+    } else {
+      rows = {{"s0"}, {"s1"}};
+    }
+    Text("itemstatcost", columns, rows);
+    DataTablesLoadItemStatCost(nullptr);
+    EXPECT_EQ(sgtDataTables.nStatParamLevelBits, c.bits) << (c.stuff ? c.stuff : "absent");
+    EXPECT_EQ(sgtDataTables.nStatParamLevelMask, (1 << c.bits) - 1);
+    DataTablesFreeItemStatCost();
+  }
+  // No rows at all: the default, and row 0 is not read.
+  DataTablesSetBinOnly(1);
+  Write("DATA/GLOBAL/EXCEL/itemstatcost.bin", std::string(4, '\0'));
+  DataTablesLoadItemStatCost(nullptr);
+  EXPECT_EQ(sgtDataTables.nStatParamLevelBits, 6);
+  EXPECT_EQ(sgtDataTables.nDescPriorityStats, 0);
+  DataTablesFreeItemStatCost();
+  DataTablesSetBinOnly(0);
+
+  Text("itemstatcost", {"stat"}, Rows(511, {"x"}));
+  DataTablesLoadItemStatCost(nullptr);
+  EXPECT_EQ(sgtDataTables.nNumItemStatCost, 511);
+  DataTablesFreeItemStatCost();
+  Text("itemstatcost", {"stat"}, Rows(512, {"x"}));
+  EXPECT_EXIT(DataTablesLoadItemStatCost(nullptr), testing::ExitedWithCode(255),
+              "itemstatcost: it holds 512 rows, at most 511 are allowed");
+}
+
+TEST_F(DataTablesTest, StatDescriptionPriorities) {
+  Rows rows = Stats(6);
+  const char* priorities[] = {"3", "-5", "9", "0", "3", "-5"};
+  const char* funcs[] = {"1", "2", "0", "1", "4", "1"};
+  for (int i = 0; i < 6; ++i) {
+    rows[i][8] = priorities[i];
+    rows[i][7] = funcs[i];
+  }
+  Text("itemstatcost", kStatColumns, rows);
+  DataTablesLoadItemStatCost(nullptr);
+  const DataTables& t = sgtDataTables;
+  // Stat 2 has no description function; equal priorities keep row order.
+  std::vector<u16> order(t.pwDescPriorityStats, t.pwDescPriorityStats + t.nDescPriorityStats);
+  EXPECT_EQ(order, (std::vector<u16>{1, 5, 3, 0, 4}));
+  StatDescPriority a{0, -5}, b{1, 3};
+  EXPECT_EQ(ItemStatCostCompareDescPriority(&a, &b), -1);
+  EXPECT_EQ(ItemStatCostCompareDescPriority(&b, &a), 1);
+  EXPECT_EQ(ItemStatCostCompareDescPriority(&a, &a), 0);
+}
+
+TEST_F(DataTablesTest, PropertyParameterRule) {
+  DataTables& t = sgtDataTables;
+  t.pSkillsIndex = ExcelIndexCreate(__FILE__, __LINE__);
+  t.pStatesIndex = ExcelIndexCreate(__FILE__, __LINE__);
+  for (const char* skill : {"Attack", "Bolt", "Frozen"}) ExcelIndexAddStr(t.pSkillsIndex, skill);
+  for (const char* state : {"none", "frozen", "poisoned"}) ExcelIndexAddStr(t.pStatesIndex, state);
+  struct Case {
+    const char* text;
+    i32 value;
+  };
+  const Case cases[] = {{"-12", -12}, {"7x", 7}, {"", 0}, {nullptr, 0}, {"frozen", 2}, {"Poisoned", 2},
+                        {"bolt", 1}, {"nothing", 0}, {"-", 0}, {"4294967297", 1}};
+  for (const Case& c : cases) {
+    PropertyModifier mod{5, -99, 1, 2};
+    DataTablesParsePropertyParam(c.text, &mod, offsetof(PropertyModifier, nParam), 0, 0, 0);
+    EXPECT_EQ(mod.nParam, c.value) << (c.text ? c.text : "null");
+    EXPECT_EQ(mod.nProperty, 5);
+    EXPECT_EQ(mod.nMin, 1);
+  }
+  DataTablesParsePropertyParam("3", nullptr, 0, 0, 0, 0);  // no record: nothing written
+  ExcelIndexFree(t.pSkillsIndex);
+  ExcelIndexFree(t.pStatesIndex);
+  t.pSkillsIndex = t.pStatesIndex = nullptr;
+
+  // Properties name their stats.
+  DataTablesLoadItemStatCost(nullptr);
+  Text("properties", {"code", "set1", "val1", "func1", "stat1", "func7", "stat7"},
+       {{"str", "1", "-2", "1", "s1", "36", "s0"}, {"dmg", "0", "0", "24", "nope", "0", ""}});
+  DataTablesLoadProperties(nullptr);
+  ASSERT_EQ(t.nNumProperties, 2);
+  const PropertiesRecord& p = t.ptProperties[0];
+  EXPECT_EQ(p.nSet[0], 1);
+  EXPECT_EQ(p.nVal[0], -2);
+  EXPECT_EQ(p.nFunc[0], 1);
+  EXPECT_EQ(p.nStat[0], 1);
+  EXPECT_EQ(p.nFunc[6], 36);
+  EXPECT_EQ(p.nStat[6], 0);
+  EXPECT_EQ(t.ptProperties[1].nStat[0], -1);
+  EXPECT_EQ(t.ptProperties[1].nStat[1], -1);  // a column the text lacks
+  EXPECT_EQ(ExcelIndexGetIndexFromStr(t.pPropertiesIndex, "DMG", 0), 1);
 }
 
 }  // namespace
