@@ -20,6 +20,7 @@
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 
@@ -98,6 +99,11 @@ void TableHead(std::string* out, const char* name, const void* records, i32 rows
           records && bytes ? Crc32(records, bytes) : 0u);
 }
 
+void CodeHead(std::string* out, const char* name, const u8* code, i32 size) {
+  Appendf(out, "code %s size %d crc %08x\n", name, size,
+          code && size > 0 ? Crc32(code, static_cast<u32>(size)) : 0u);
+}
+
 void NameNodes(const ExcelNameNode* node, std::string* out) {
   if (!node) return;
   NameNodes(node->pLeft, out);
@@ -163,6 +169,8 @@ std::string DumpDataTables() {
 
   TableHead(&out, "itemstatcost", t.ptItemStatCost, t.nNumItemStatCost, sizeof(ItemStatCostRecord));
   TableHead(&out, "properties", t.ptProperties, t.nNumProperties, sizeof(PropertiesRecord));
+  TableHead(&out, "missiles", t.ptMissiles, t.nNumMissiles, sizeof(MissilesRecord));
+  CodeHead(&out, "misscode", t.pbMissilesCode, t.nMissilesCodeSize);
   TableHead(&out, "overlay", t.ptOverlay, t.nNumOverlay, sizeof(OverlayRecord));
   i32 arenaRows = 0;
   const ArenaRecord* arena = DataTablesArenaRows(&arenaRows);
@@ -223,6 +231,7 @@ std::string DumpDataTables() {
   Index(&out, "overlay", t.pOverlayIndex);
   Index(&out, "itemstatcost", t.pItemStatCostIndex);
   Index(&out, "properties", t.pPropertiesIndex);
+  Index(&out, "missiles", t.pMissilesIndex);
   return out;
 }
 

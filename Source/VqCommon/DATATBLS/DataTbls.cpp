@@ -18,8 +18,10 @@
 #include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/Formula.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 
@@ -110,6 +112,42 @@ void DataTablesFatal(const char* table, i32 row, const char* reason, int line) {
   else
     LogPrintf("Data table %s: %s", table, reason);
   ERROR_HALT(line);
+}
+
+u32 DataTablesMakeCode(const char* text) {
+  char c[4] = {' ', ' ', ' ', ' '};
+  for (int i = 0; i < 4 && text && text[i]; ++i) c[i] = text[i];
+  return ExcelMakeCode(c[0], c[1], c[2], c[3]);
+}
+
+i32 DataTablesCompileFormulaCell(const char* text, u8* field, u8** buffer, i32* used, i32* capacity,
+                                 i32 (*function)(const char*), i32 (*arity)(i32),
+                                 i32 (*symbol)(const char*, i32*, i32, i32)) {
+  i32 offset = -1;
+  if (text && *text) {
+    u8 code[1024];
+    i32 length = FormulaCompile(text, code, sizeof(code), function, arity, symbol);
+    if (length > 0) offset = DataTablesAppendCode(buffer, used, capacity, code, length);
+  }
+  KStore32(field, static_cast<u32>(offset));
+  return 0;
+}
+
+bool DataTablesCheckFormulaOffsets(const void* records, i32 rows, u32 recordSize, const u32* offsets, i32 count,
+                                   i32 codeSize, char* why, u32 whySize, i32* badRow) {
+  *badRow = -1;
+  const u8* base = static_cast<const u8*>(records);
+  for (i32 r = 0; r < rows; ++r) {
+    for (i32 k = 0; k < count; ++k) {
+      i32 offset = static_cast<i32>(KLoad32(base + static_cast<std::size_t>(r) * recordSize + offsets[k]));
+      if (offset == -1 || (offset >= 0 && offset < codeSize)) continue;
+      *badRow = r;
+      std::snprintf(why, whySize, "its formula at byte %u holds the offset %d, outside the %d bytes of its code",
+                    offsets[k], offset, codeSize);
+      return false;
+    }
+  }
+  return true;
 }
 
 i32 DataTablesLogKeyRepeat(const char* table, const char* column, const void* records, i32 rows, u32 recordSize,
@@ -263,6 +301,7 @@ void FreeSoundsStep(HKARCHIVE, BOOL, BOOL) { DataTablesFreeSounds(); }
 void LoadOverlayStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadOverlay(archive); }
 void LoadItemStatCostStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemStatCost(archive); }
 void LoadPropertiesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadProperties(archive); }
+void LoadMissilesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMissiles(archive); }
 void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
 void LoadCharTemplateStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharTemplate(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
@@ -279,7 +318,8 @@ const LoadStep kLoadSteps[] = {
     {"overlay", LoadOverlayStep},   // before missiles, states and skills, which name overlays
     {"itemstatcost", LoadItemStatCostStep},  // before every table that names stats
     {"properties", LoadPropertiesStep},
-    // missiles, states, skills and skilldesc, charstats
+    {"missiles", LoadMissilesStep},  // with its code twin; before states and skills, which name missiles
+    // states, skills and skilldesc, charstats
     {"arena", LoadArenaStep},
     {"chartemplate", LoadCharTemplateStep},
     // the item tables ... cubemain
@@ -294,7 +334,8 @@ struct FreeStep {
 
 const FreeStep kFreeSteps[] = {
     {"code lists", DataTablesFreeCodeLists},
-    // charstats, missiles
+    // charstats
+    {"missiles", DataTablesFreeMissiles},
     {"overlay", DataTablesFreeOverlay},
     // skills and skill descriptions
     {"itemstatcost", DataTablesFreeItemStatCost},

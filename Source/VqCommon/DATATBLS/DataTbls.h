@@ -299,6 +299,20 @@ bool DataTablesCheckTwin(const void* twin, u32 size, u32 recordSize, i32* rows, 
 // row, or -1 (always -1 when not compiling).
 i32 DataTablesLogKeyRepeat(const char* table, const char* column, const void* records, i32 rows, u32 recordSize,
                            u32 offset, u32 width);
+// The four-character code of a text as code cells read it: its first four
+// characters, missing ones spaces.
+u32 DataTablesMakeCode(const char* text);
+// A formula cell of a table: compiles text (null for a column the file lacks)
+// with the lookups into a 1024-byte work buffer and appends the code to the
+// table's code buffer; the offset goes to field (-1 for none or a failure).
+i32 DataTablesCompileFormulaCell(const char* text, u8* field, u8** buffer, i32* used, i32* capacity,
+                                 i32 (*function)(const char*), i32 (*arity)(i32),
+                                 i32 (*symbol)(const char*, i32*, i32, i32));
+// True when every formula field (at the given offsets of each record) holds
+// -1 or an offset inside the code's codeSize bytes; otherwise false with the
+// row and reason.
+bool DataTablesCheckFormulaOffsets(const void* records, i32 rows, u32 recordSize, const u32* offsets, i32 count,
+                                   i32 codeSize, char* why, u32 whySize, i32* badRow);
 // A broken check on loaded data: logs the table, the row (-1 for none) and
 // the reason, then ends the program.
 [[noreturn]] void DataTablesFatal(const char* table, i32 row, const char* reason, int line);

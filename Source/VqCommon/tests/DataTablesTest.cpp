@@ -20,6 +20,8 @@
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Formula.h"
+#include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqTest.h"
@@ -115,6 +117,7 @@ class DataTablesTest : public testing::Test {
     Text("overlay", {"overlay", "Frames"}, {{"glow", "4"}});
     Text("itemstatcost", {"stat", "op"}, {{"s0", "0"}, {"s1", "0"}});
     Text("properties", {"code", "func1", "stat1"}, {{"p0", "1", "s1"}});
+    Text("missiles", {"Missile", "SrvCalc1"}, {{"m0", "aa"}});
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
     Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
     Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
@@ -864,6 +867,134 @@ TEST_F(DataTablesTest, PropertyParameterRule) {
   EXPECT_EQ(t.ptProperties[1].nStat[0], -1);
   EXPECT_EQ(t.ptProperties[1].nStat[1], -1);  // a column the text lacks
   EXPECT_EQ(ExcelIndexGetIndexFromStr(t.pPropertiesIndex, "DMG", 0), 1);
+}
+
+// ---- missiles -----------------------------------------------------------------------
+
+// Loads what missiles name while compiling: the code lists, sounds, overlays.
+void LoadBeforeMissiles() {
+  DataTablesLoadCodeLists(nullptr);
+  DataTablesLoadSounds(nullptr);
+  DataTablesLoadOverlay(nullptr);
+}
+
+TEST_F(DataTablesTest, MissileVelocityAndCollisionTypes) {
+  Text("missiles", {"Missile", "Vel", "VelLev", "CollideType", "TravelSound", "ProgOverlay", "SubMissile1", "Skill"},
+       {{"m0", "10", "5", "12", "loud", "glow", "m2", "bb"},
+        {"m1", "200", "255", "8", "", "", "", ""},
+        {"m2", "0", "0", "0", "none", "", "m0", "zz"},
+        {"m3", "0", "0", "9", "", "", "", ""}});
+  LoadBeforeMissiles();
+  DataTablesLoadMissiles(nullptr);
+  struct Velocity {
+    i32 missile, level, velocity;
+  };
+  for (Velocity v : {Velocity{0, 0, 10}, Velocity{0, 7, 14}, Velocity{0, 8, 15}, Velocity{0, -7, 6},
+                     Velocity{1, 1, 231}, Velocity{4, 3, 0}, Velocity{-1, 3, 0}})
+    EXPECT_EQ(DataTablesGetMissileVelocity(v.missile, v.level), v.velocity) << v.missile << " " << v.level;
+  const u8 collide[] = {8, 8, 0, 8};
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(DataTablesGetMissileRecord(r)->nCollideType, collide[r]) << r;
+  const MissilesRecord& m = *DataTablesGetMissileRecord(0);
+  EXPECT_EQ(m.wTravelSound, 1);
+  EXPECT_EQ(m.wProgOverlay, 0);
+  EXPECT_EQ(m.wSubMissile1, 2);  // a row further down
+  EXPECT_EQ(m.wSkill, 1);
+  EXPECT_EQ(DataTablesGetMissileRecord(2)->wTravelSound, 0xFFFF);
+  EXPECT_EQ(DataTablesGetMissileRecord(2)->wSkill, 0xFFFF);
+  EXPECT_EQ(DataTablesGetMissileRecord(4), nullptr);
+}
+
+TEST_F(DataTablesTest, MissileFormulasCompileIntoTheirCode) {
+  // Missile names: known ones inside miss() are rows; elsewhere a name is a
+  // misscalc code of its first four characters.
+  Text("misscalc", {"code"}, {{"dm12"}, {"par1"}, {"fire"}});
+  Text("skillcalc", {"code"}, {{"ln12"}, {"lvl"}});
+  Text("skills", {"skill"}, {{"Bolt"}, {"Nova"}});
+  Text("missiles", {"Missile", "SrvCalc1", "CltCalc1", "SHitCalc1", "CHitCalc1", "DmgCalc1"},
+       {{"fireball", "miss('fireball'.par1)", "'fireball'", "", "3+", "7"},
+        {"spark", "skill('Nova'.ln12)", "skill('lvl'.ln12)", "par1*2", "miss('nothing'.dm12)", "min(par1, 4)"}});
+  LoadBeforeMissiles();
+  DataTablesLoadMissiles(nullptr);
+  struct Case {
+    i32 row;
+    u32 field;
+    i32 value;  // the formula's value with symbols as -7; 0x7FFFFFFF: no formula
+  };
+  const Case cases[] = {
+      {0, offsetof(MissilesRecord, nSrvCalc1), 0},      // the missile's row
+      {0, offsetof(MissilesRecord, nCltCalc1), -7},     // "fire" as a code: a symbol
+      {0, offsetof(MissilesRecord, nSHitCalc1), 0x7FFFFFFF},
+      {0, offsetof(MissilesRecord, nCHitCalc1), 0x7FFFFFFF},  // does not compile
+      {0, offsetof(MissilesRecord, nDmgCalc1), 7},      // a constant still gets its code
+      {1, offsetof(MissilesRecord, nSrvCalc1), -7},     // skill(row 1, constant ln12) is a call
+      {1, offsetof(MissilesRecord, nCltCalc1), -7},     // a skillcalc code inside skill(): a symbol
+      {1, offsetof(MissilesRecord, nSHitCalc1), -14},
+      {1, offsetof(MissilesRecord, nCHitCalc1), 0},     // an unknown missile is a misscalc code, unknown too
+      {1, offsetof(MissilesRecord, nDmgCalc1), -7},
+  };
+  auto resolver = [](i32, void*) { return -7; };
+  // Calls answer -7 too, so that a call and a symbol read alike.
+  static const FormulaFunction functions[] = {
+      {[](i32 a, i32 b, i32, void*) { return a < b ? a : b; }, 2},
+      {[](i32 a, i32 b, i32, void*) { return a > b ? a : b; }, 2},
+      {[](i32, i32, i32, void*) { return 0; }, 2},
+      {[](i32, i32, i32, void*) { return -7; }, 2},
+      {[](i32 a, i32, i32, void*) { return a; }, 2},
+  };
+  for (const Case& c : cases) {
+    i32 offset = 0;
+    std::memcpy(&offset, reinterpret_cast<const u8*>(DataTablesGetMissileRecord(c.row)) + c.field, 4);
+    if (c.value == 0x7FFFFFFF) {
+      EXPECT_EQ(offset, -1) << c.row << " " << c.field;
+      continue;
+    }
+    i32 length = 0;
+    const u8* code = DataTablesGetMissileCode(offset, &length);
+    ASSERT_NE(code, nullptr) << c.row << " " << c.field << " offset " << offset << " of " << sgtDataTables.nMissilesCodeSize;
+    EXPECT_EQ(FormulaEvaluate(code, length, resolver, functions, 5, nullptr), c.value) << c.row << " " << c.field;
+  }
+  // The lookups directly.
+  i32 constant = 0;
+  EXPECT_EQ(DataTablesMissileFormulaSymbol("spark", &constant, 1, 4), 1);
+  EXPECT_EQ(constant, 1);
+  constant = 0;
+  EXPECT_EQ(DataTablesMissileFormulaSymbol("spark", &constant, 0, 0), -1);
+  EXPECT_EQ(DataTablesMissileFormulaSymbol("firestorm", &constant, 0, 0), 2);  // "fire"
+  EXPECT_EQ(DataTablesMissileFormulaSymbol("Nova", &constant, 1, 3), 1);
+  EXPECT_EQ(constant, 1);
+  constant = 0;
+  EXPECT_EQ(DataTablesMissileFormulaSymbol("lvl", &constant, 1, 3), 1);
+  EXPECT_EQ(constant, 0);
+  for (const char* name : {"MIN", "max", "Rand", "skill", "miss"})
+    EXPECT_GE(DataTablesMissileFormulaFunction(name), 0) << name;
+  EXPECT_EQ(DataTablesMissileFormulaFunction("stat"), -1);
+  EXPECT_EQ(DataTablesGetMissileCode(-1, &constant), nullptr);
+  EXPECT_EQ(DataTablesGetMissileCode(sgtDataTables.nMissilesCodeSize, &constant), nullptr);
+}
+
+TEST_F(DataTablesTest, MissileFormulaOffsetsPastTheCodeAreFatal) {
+  LoadBeforeMissiles();
+  DataTablesLoadMissiles(nullptr);
+  const i32 size = sgtDataTables.nMissilesCodeSize;
+  ASSERT_GT(size, 0);
+  DataTablesFreeMissiles();
+  DataTablesSetBinOnly(1);
+  std::string twin = Twin("missiles");
+  i32 past = size;
+  std::memcpy(&twin[4 + offsetof(MissilesRecord, nDmgCalc1)], &past, 4);
+  Write("DATA/GLOBAL/EXCEL/missiles.bin", twin);
+  EXPECT_EXIT(DataTablesLoadMissiles(nullptr), testing::ExitedWithCode(255),
+              "missiles, row 0: its formula at byte 144 holds the offset " + std::to_string(size) + ", outside the " +
+                  std::to_string(size) + " bytes of its code");
+  past = -2;
+  std::memcpy(&twin[4 + offsetof(MissilesRecord, nDmgCalc1)], &past, 4);
+  Write("DATA/GLOBAL/EXCEL/missiles.bin", twin);
+  EXPECT_EXIT(DataTablesLoadMissiles(nullptr), testing::ExitedWithCode(255), "holds the offset -2");
+  past = size - 1;
+  std::memcpy(&twin[4 + offsetof(MissilesRecord, nDmgCalc1)], &past, 4);
+  Write("DATA/GLOBAL/EXCEL/missiles.bin", twin);
+  DataTablesLoadMissiles(nullptr);
+  EXPECT_EQ(sgtDataTables.nNumMissiles, 1);
 }
 
 }  // namespace
