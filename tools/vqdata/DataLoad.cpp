@@ -23,6 +23,7 @@
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/States.h"
 
 namespace vqdata {
 
@@ -171,6 +172,7 @@ std::string DumpDataTables() {
   TableHead(&out, "properties", t.ptProperties, t.nNumProperties, sizeof(PropertiesRecord));
   TableHead(&out, "missiles", t.ptMissiles, t.nNumMissiles, sizeof(MissilesRecord));
   CodeHead(&out, "misscode", t.pbMissilesCode, t.nMissilesCodeSize);
+  TableHead(&out, "states", t.ptStates, t.nNumStates, sizeof(StatesRecord));
   TableHead(&out, "overlay", t.ptOverlay, t.nNumOverlay, sizeof(OverlayRecord));
   i32 arenaRows = 0;
   const ArenaRecord* arena = DataTablesArenaRows(&arenaRows);
@@ -213,6 +215,28 @@ std::string DumpDataTables() {
   Appendf(&out, "descpriority %d:", t.nDescPriorityStats);
   for (i32 i = 0; i < t.nDescPriorityStats; ++i) Appendf(&out, " %u", t.pwDescPriorityStats[i]);
   out += "\n";
+  // The states of each flag (from the bit arrays) and the five state lists.
+  const i32 stateWords = (t.nNumStates + 31) / 32;
+  for (i32 f = 0; f < NUM_STATE_FLAGS && t.pStatesWithFlag[f]; ++f) {
+    Appendf(&out, "state flag %d:", f);
+    for (i32 s = 0; s < stateWords * 32; ++s)
+      if ((t.pStatesWithFlag[f][s / 32] >> (s % 32)) & 1u) Appendf(&out, " %d", s);
+    out += "\n";
+  }
+  const struct {
+    const char* name;
+    const u16* list;
+    i16 count;
+  } stateLists[] = {{"pgsv", t.pPgsvStates, t.nNumPgsvStates},
+                    {"curse", t.pCurseStates, t.nNumCurseStates},
+                    {"disguise", t.pDisguiseStates, t.nNumDisguiseStates},
+                    {"active", t.pActiveStates, t.nNumActiveStates},
+                    {"itemtype", t.pItemTypeStates, t.nNumItemTypeStates}};
+  for (const auto& l : stateLists) {
+    Appendf(&out, "states %s %d:", l.name, l.count);
+    for (i16 i = 0; i < l.count; ++i) Appendf(&out, " %u", l.list[i]);
+    out += "\n";
+  }
   // The first template row of each level that has rows.
   out += "chartemplate levels";
   const i32* first = DataTablesGetCharTemplateLevelFirst();
@@ -232,6 +256,7 @@ std::string DumpDataTables() {
   Index(&out, "itemstatcost", t.pItemStatCostIndex);
   Index(&out, "properties", t.pPropertiesIndex);
   Index(&out, "missiles", t.pMissilesIndex);
+  Index(&out, "states", t.pStatesIndex);
   return out;
 }
 

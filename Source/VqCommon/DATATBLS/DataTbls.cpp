@@ -24,6 +24,7 @@
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/States.h"
 
 DataTables sgtDataTables{};
 DataTables* sgptDataTables = &sgtDataTables;
@@ -302,6 +303,7 @@ void LoadOverlayStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadOverlay(arch
 void LoadItemStatCostStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemStatCost(archive); }
 void LoadPropertiesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadProperties(archive); }
 void LoadMissilesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMissiles(archive); }
+void LoadStatesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadStates(archive); }
 void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
 void LoadCharTemplateStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharTemplate(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
@@ -319,7 +321,8 @@ const LoadStep kLoadSteps[] = {
     {"itemstatcost", LoadItemStatCostStep},  // before every table that names stats
     {"properties", LoadPropertiesStep},
     {"missiles", LoadMissilesStep},  // with its code twin; before states and skills, which name missiles
-    // states, skills and skilldesc, charstats
+    {"states", LoadStatesStep},  // before skills and items, which name states
+    // skills and skilldesc, charstats
     {"arena", LoadArenaStep},
     {"chartemplate", LoadCharTemplateStep},
     // the item tables ... cubemain
@@ -339,7 +342,7 @@ const FreeStep kFreeSteps[] = {
     {"overlay", DataTablesFreeOverlay},
     // skills and skill descriptions
     {"itemstatcost", DataTablesFreeItemStatCost},
-    // states
+    {"states", DataTablesFreeStates},
     {"pettype", DataTablesFreePetTypes},
     // the item array
     {"properties", DataTablesFreeProperties},

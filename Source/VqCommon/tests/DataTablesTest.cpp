@@ -24,6 +24,7 @@
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/States.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/StringTableWriter.h"
@@ -118,6 +119,7 @@ class DataTablesTest : public testing::Test {
     Text("itemstatcost", {"stat", "op"}, {{"s0", "0"}, {"s1", "0"}});
     Text("properties", {"code", "func1", "stat1"}, {{"p0", "1", "s1"}});
     Text("missiles", {"Missile", "SrvCalc1"}, {{"m0", "aa"}});
+    Text("states", {"state", "curse"}, {{"st0", "0"}, {"st1", "1"}});
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
     Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
     Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
@@ -995,6 +997,80 @@ TEST_F(DataTablesTest, MissileFormulaOffsetsPastTheCodeAreFatal) {
   Write("DATA/GLOBAL/EXCEL/missiles.bin", twin);
   DataTablesLoadMissiles(nullptr);
   EXPECT_EQ(sgtDataTables.nNumMissiles, 1);
+}
+
+// ---- states ---------------------------------------------------------------------
+
+// Loads what states name while compiling, up to missiles.
+void LoadBeforeStates() {
+  DataTablesLoadCodeLists(nullptr);
+  DataTablesLoadItemTypes(nullptr);
+  DataTablesLoadSounds(nullptr);
+  DataTablesLoadOverlay(nullptr);
+  DataTablesLoadItemStatCost(nullptr);
+  DataTablesLoadMissiles(nullptr);
+}
+
+TEST_F(DataTablesTest, StateFlagsBitsAndLists) {
+  Rows rows;
+  for (int i = 0; i < 33; ++i) rows.push_back({"s" + std::to_string(i), "0", "0", "0", "0", "0", "", "", ""});
+  rows[1] = {"s1", "1", "0", "1", "0", "0", "msc", "glow", "loud"};    // curse, pgsv, item type 1
+  rows[2] = {"s2", "0", "1", "0", "1", "0", "all", "", ""};          // disguise, active; item type 0
+  rows[32] = {"s32", "1", "1", "0", "0", "1", "", "none", "nothing"};  // notondead
+  Text("states", {"state", "curse", "disguise", "pgsv", "active", "notondead", "itemtype", "overlay1", "onsound"}, rows);
+  LoadBeforeStates();
+  DataTablesLoadStates(nullptr);
+  const DataTables& t = sgtDataTables;
+  ASSERT_EQ(t.nNumStates, 33);
+  // Two words a flag: state 32 is bit 0 of the second.
+  EXPECT_EQ(t.pStatesWithFlag[STATE_FLAG_CURSE], t.pStateFlagBits + 2 * STATE_FLAG_CURSE);
+  EXPECT_EQ(t.pStatesWithFlag[STATE_FLAG_CURSE][0], 1u << 1);
+  EXPECT_EQ(t.pStatesWithFlag[STATE_FLAG_CURSE][1], 1u);
+  EXPECT_EQ(t.pStatesWithFlag[STATE_FLAG_NOTONDEAD][1], 1u);
+  EXPECT_EQ(t.pStatesWithFlag[STATE_FLAG_DISGUISE][0], (1u << 2));
+  EXPECT_EQ(t.pStatesWithFlag[0][0] | t.pStatesWithFlag[0][1], 0u);
+  EXPECT_TRUE(DataTablesStateHasFlag(32, STATE_FLAG_NOTONDEAD));
+  EXPECT_FALSE(DataTablesStateHasFlag(33, STATE_FLAG_CURSE));
+  struct List {
+    const u16* list;
+    i16 count;
+    std::vector<u16> states;
+  };
+  const List lists[] = {{t.pCurseStates, t.nNumCurseStates, {1, 32}},
+                        {t.pDisguiseStates, t.nNumDisguiseStates, {2, 32}},
+                        {t.pPgsvStates, t.nNumPgsvStates, {1}},
+                        {t.pActiveStates, t.nNumActiveStates, {2}},
+                        {t.pItemTypeStates, t.nNumItemTypeStates, {1}}};  // empty (-1) and type 0 are not listed
+  for (const List& l : lists) EXPECT_EQ(std::vector<u16>(l.list, l.list + l.count), l.states);
+  EXPECT_EQ(t.ptStates[0].wItemType, 0xFFFF);
+  EXPECT_EQ(t.ptStates[1].wOverlay[0], 0);
+  EXPECT_EQ(t.ptStates[32].wOverlay[0], 0xFFFF);
+  EXPECT_EQ(t.ptStates[1].wOnSound, 1);
+  EXPECT_EQ(t.ptStates[32].wOnSound, 0xFFFF);
+
+  DataTablesFreeStates();
+  EXPECT_EQ(t.pStateFlagBits, nullptr);
+  for (u32* p : t.pStatesWithFlag) EXPECT_EQ(p, nullptr);
+  for (const u16* p : {t.pPgsvStates, t.pCurseStates, t.pDisguiseStates, t.pActiveStates, t.pItemTypeStates})
+    EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(t.nNumCurseStates + t.nNumItemTypeStates, 0);
+}
+
+TEST_F(DataTablesTest, StatesBeyondTheirLimitsAreFatal) {
+  LoadBeforeStates();
+  Rows many;
+  for (int i = 0; i < 255; ++i) many.push_back({"s" + std::to_string(i)});
+  Text("states", {"state"}, many);
+  DataTablesLoadStates(nullptr);
+  EXPECT_EQ(sgtDataTables.nNumStates, 255);
+  DataTablesFreeStates();
+  many.push_back({"last"});
+  Text("states", {"state"}, many);
+  EXPECT_EXIT(DataTablesLoadStates(nullptr), testing::ExitedWithCode(255),
+              "states: it holds 256 rows, fewer than 256 are allowed");
+  Text("states", {"state"}, {{"a"}, {"b"}, {"A"}, {"c"}});
+  EXPECT_EXIT(DataTablesLoadStates(nullptr), testing::ExitedWithCode(255),
+              "states, row 2: its state number 0 is not its row");
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt"}).exitCode, 0);
   std::map<std::string, std::string> first = Twins(s.Path());
   // compcode, 15 further code lists and every table, sounds among them
-  EXPECT_EQ(first.size(), 27u);
+  EXPECT_EQ(first.size(), 28u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin"})
     EXPECT_EQ(first.count(twin), 1u) << twin;
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
