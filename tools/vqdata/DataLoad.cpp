@@ -23,6 +23,7 @@
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 
 namespace vqdata {
@@ -173,12 +174,18 @@ std::string DumpDataTables() {
   TableHead(&out, "missiles", t.ptMissiles, t.nNumMissiles, sizeof(MissilesRecord));
   CodeHead(&out, "misscode", t.pbMissilesCode, t.nMissilesCodeSize);
   TableHead(&out, "states", t.ptStates, t.nNumStates, sizeof(StatesRecord));
+  TableHead(&out, "skills", t.ptSkills, t.nNumSkills, sizeof(SkillsRecord));
+  CodeHead(&out, "skillscode", t.pbSkillsCode, t.nSkillsCodeSize);
+  TableHead(&out, "skilldesc", t.ptSkillDesc, t.nNumSkillDesc, sizeof(SkillDescRecord));
+  CodeHead(&out, "skilldesccode", t.pbSkillDescCode, t.nSkillDescCodeSize);
   TableHead(&out, "overlay", t.ptOverlay, t.nNumOverlay, sizeof(OverlayRecord));
   i32 arenaRows = 0;
   const ArenaRecord* arena = DataTablesArenaRows(&arenaRows);
   TableHead(&out, "arena", arena, arenaRows, sizeof(ArenaRecord));
   TableHead(&out, "chartemplate", DataTablesCharTemplateRows(), DataTablesGetCharTemplateCount(),
             sizeof(CharTemplateRecord));
+  TableHead(&out, "monsounds", t.ptMonSounds, t.nNumMonSounds, sizeof(MonSoundsRecord));
+  TableHead(&out, "monseq", t.ptMonSeq, t.nNumMonSeq, sizeof(MonSeqRecord));
   TableHead(&out, "difficultylevels", t.ptDifficultyLevels, t.nNumDifficultyLevels, sizeof(DifficultyLevelsRecord));
   for (i32 r = 0; r < t.nNumDifficultyLevels; ++r) {
     i32 fields[sizeof(DifficultyLevelsRecord) / 4];
@@ -237,6 +244,28 @@ std::string DumpDataTables() {
     for (i16 i = 0; i < l.count; ++i) Appendf(&out, " %u", l.list[i]);
     out += "\n";
   }
+  // The skills of each class, the passives, and the summons of each pet type.
+  for (i32 c = 0; t.pClassSkillCount && c < NUM_PLAYER_CLASSES; ++c) {
+    Appendf(&out, "class %d skills %d:", c, t.pClassSkillCount[c]);
+    for (i32 i = 0; i < t.pClassSkillCount[c]; ++i) Appendf(&out, " %u", t.pClassSkillList[c * t.nClassSkillListSize + i]);
+    out += "\n";
+  }
+  Appendf(&out, "class skill list size %d\n", t.nClassSkillListSize);
+  Appendf(&out, "passive skills %d:", t.nNumPassiveSkills);
+  for (i32 i = 0; i < t.nNumPassiveSkills; ++i) Appendf(&out, " %u", t.pPassiveSkills[i]);
+  out += "\n";
+  for (i32 p = 0; p < t.nNumPetType; ++p) {
+    Appendf(&out, "pettype %d summons %d:", p, t.ptPetType[p].nNumPetSkills);
+    for (i32 i = 0; i < t.ptPetType[p].nNumPetSkills; ++i) Appendf(&out, " %u", t.ptPetType[p].awPetSkills[i]);
+    out += "\n";
+  }
+  // The sequence directory: first row, length, frames.
+  Appendf(&out, "monseq sequences %d:", t.nNumMonSeqRanges);
+  for (i32 q = 0; q < t.nNumMonSeqRanges; ++q) {
+    const MonSeqRange& e = t.ptMonSeqRanges[q];
+    Appendf(&out, " {%d %d %d}", e.pFirst ? static_cast<i32>(e.pFirst - t.ptMonSeq) : -1, e.nLength, e.nFrames);
+  }
+  out += "\n";
   // The first template row of each level that has rows.
   out += "chartemplate levels";
   const i32* first = DataTablesGetCharTemplateLevelFirst();
@@ -257,6 +286,10 @@ std::string DumpDataTables() {
   Index(&out, "properties", t.pPropertiesIndex);
   Index(&out, "missiles", t.pMissilesIndex);
   Index(&out, "states", t.pStatesIndex);
+  Index(&out, "skills", t.pSkillsIndex);
+  Index(&out, "skilldesc", t.pSkillDescIndex);
+  Index(&out, "monsounds", t.pMonSoundsIndex);
+  Index(&out, "monseq", t.pMonSeqIndex);
   return out;
 }
 

@@ -24,6 +24,7 @@
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 
 DataTables sgtDataTables{};
@@ -149,6 +150,18 @@ bool DataTablesCheckFormulaOffsets(const void* records, i32 rows, u32 recordSize
     }
   }
   return true;
+}
+
+void DataTablesLoadMonsterTables(HKARCHIVE archive) {
+  // uniquetitle ... monprop come first
+  DataTablesLoadMonSounds(archive);
+  DataTablesLoadMonSeq(archive);  // before monstats, whose skill modes name sequences
+  // monstats ... monequip
+}
+
+void DataTablesFreeMonsterTables() {
+  DataTablesFreeMonSounds();
+  DataTablesFreeMonSeq();
 }
 
 i32 DataTablesLogKeyRepeat(const char* table, const char* column, const void* records, i32 rows, u32 recordSize,
@@ -304,6 +317,8 @@ void LoadItemStatCostStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemSta
 void LoadPropertiesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadProperties(archive); }
 void LoadMissilesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMissiles(archive); }
 void LoadStatesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadStates(archive); }
+void LoadSkillsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSkills(archive); }
+void LoadMonsterTablesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonsterTables(archive); }
 void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
 void LoadCharTemplateStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharTemplate(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
@@ -322,10 +337,13 @@ const LoadStep kLoadSteps[] = {
     {"properties", LoadPropertiesStep},
     {"missiles", LoadMissilesStep},  // with its code twin; before states and skills, which name missiles
     {"states", LoadStatesStep},  // before skills and items, which name states
-    // skills and skilldesc, charstats
+    {"skills", LoadSkillsStep},  // with skilldesc and both code twins; fills the pet types' summons
+    // charstats
     {"arena", LoadArenaStep},
     {"chartemplate", LoadCharTemplateStep},
-    // the item tables ... cubemain
+    // the item tables ... the animation data
+    {"monster tables", LoadMonsterTablesStep},
+    // levels ... cubemain
     {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
     {"sounds released", FreeSoundsStep},
 };
@@ -340,7 +358,7 @@ const FreeStep kFreeSteps[] = {
     // charstats
     {"missiles", DataTablesFreeMissiles},
     {"overlay", DataTablesFreeOverlay},
-    // skills and skill descriptions
+    {"skills", DataTablesFreeSkills},  // with the skill descriptions
     {"itemstatcost", DataTablesFreeItemStatCost},
     {"states", DataTablesFreeStates},
     {"pettype", DataTablesFreePetTypes},
@@ -348,7 +366,9 @@ const FreeStep kFreeSteps[] = {
     {"properties", DataTablesFreeProperties},
     // magic affixes ... gamble
     {"itemtypes", DataTablesFreeItemTypes},
-    // montype ... monitempercent
+    // montype ... the animation data
+    {"monster tables", DataTablesFreeMonsterTables},
+    // levels ... monitempercent
     {"arena", DataTablesFreeArena},
     // cubemain
     {"chartemplate", DataTablesFreeCharTemplate},

@@ -24,6 +24,7 @@
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
@@ -120,11 +121,17 @@ class DataTablesTest : public testing::Test {
     Text("properties", {"code", "func1", "stat1"}, {{"p0", "1", "s1"}});
     Text("missiles", {"Missile", "SrvCalc1"}, {{"m0", "aa"}});
     Text("states", {"state", "curse"}, {{"st0", "0"}, {"st1", "1"}});
+    Text("skilldesc", {"skilldesc"}, {{"d0"}});
+    Text("monstats", {"Id"}, {{"mon0"}});
+    Text("monsounds", {"Id"}, {{"ms0"}});
+    Text("monseq", {"sequence", "mode"}, {{"q0", "aa"}});
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
     Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
     Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
   }
 
+  // Crash reports of the death tests go here, not into the user's folders.
+  vqtest::TempRoot m_root;
   vqtest::TempDir m_dir;
   std::string m_old;
 };
@@ -1071,6 +1078,203 @@ TEST_F(DataTablesTest, StatesBeyondTheirLimitsAreFatal) {
   Text("states", {"state"}, {{"a"}, {"b"}, {"A"}, {"c"}});
   EXPECT_EXIT(DataTablesLoadStates(nullptr), testing::ExitedWithCode(255),
               "states, row 2: its state number 0 is not its row");
+}
+
+// ---- skills and skill descriptions -----------------------------------------------
+
+void LoadBeforeSkills() {
+  LoadBeforeStates();
+  DataTablesLoadStates(nullptr);
+  DataTablesLoadPetTypes(nullptr);
+}
+
+TEST_F(DataTablesTest, SkillClassListsPassivesAndSummons) {
+  Text("playerclass", {"code"}, {{"c0"}, {"c1"}, {"c2"}, {"c3"}, {"c4"}, {"c5"}, {"c6"}});
+  Text("pettype", kPetColumns, {PetRow("wolf", ""), PetRow("bird", "")});
+  Rows rows;
+  // Row r: class r % 6 (class 6 has none), every third row passive, rows 4.. summon pet type "wolf".
+  for (int r = 0; r < 20; ++r)
+    rows.push_back({"s" + std::to_string(r), r == 1 ? "" : "c" + std::to_string(r % 6), r % 3 == 0 ? "st1" : "",
+                    r >= 4 ? "wolf" : (r == 2 ? "bird" : "nothing")});
+  rows[1][2] = "st0";
+  Text("skills", {"skill", "charclass", "passivestate", "pettype"}, rows);
+  LoadBeforeSkills();
+  DataTablesLoadSkills(nullptr);
+  const DataTables& t = sgtDataTables;
+  ASSERT_EQ(t.nNumSkills, 20);
+  EXPECT_EQ(t.ptSkills[1].nCharclass, 255);  // empty: no class list
+  const i32 counts[7] = {4, 3, 3, 3, 3, 3, 0};
+  for (int c = 0; c < 7; ++c) EXPECT_EQ(t.pClassSkillCount[c], counts[c]) << c;
+  ASSERT_EQ(t.nClassSkillListSize, 4);
+  const u16* list = t.pClassSkillList;
+  EXPECT_EQ(std::vector<u16>(list, list + 4), (std::vector<u16>{0, 6, 12, 18}));
+  EXPECT_EQ(std::vector<u16>(list + 4, list + 7), (std::vector<u16>{7, 13, 19}));
+  EXPECT_EQ(std::vector<u16>(list + 24, list + 28), (std::vector<u16>{0, 0, 0, 0}));  // class 6: zeros
+  EXPECT_EQ(std::vector<u16>(t.pPassiveSkills, t.pPassiveSkills + t.nNumPassiveSkills),
+            (std::vector<u16>{0, 1, 3, 6, 9, 12, 15, 18}));
+  // Sixteen skills name "wolf": the sixteenth is left out.
+  const PetTypeRecord& wolf = t.ptPetType[0];
+  ASSERT_EQ(wolf.nNumPetSkills, 15);
+  EXPECT_EQ(wolf.awPetSkills[0], 4);
+  EXPECT_EQ(wolf.awPetSkills[14], 18);
+  EXPECT_EQ(t.ptPetType[1].nNumPetSkills, 1);
+  EXPECT_EQ(t.ptPetType[1].awPetSkills[0], 2);
+  DataTablesFreeSkills();
+  EXPECT_EQ(t.pClassSkillCount, nullptr);
+  EXPECT_EQ(t.nClassSkillListSize + t.nNumPassiveSkills + t.nNumSkills + t.nNumSkillDesc, 0);
+}
+
+TEST_F(DataTablesTest, SkillFormulasNameSkillsStatsAndMissiles) {
+  Text("skillcalc", {"code"}, {{"lvl"}, {"ln12"}, {"blvl"}});
+  Text("misscalc", {"code"}, {{"dm12"}, {"par1"}});
+  Text("itemstatcost", {"stat"}, {{"strength"}, {"maxhp"}});
+  Text("missiles", {"Missile"}, {{"spark"}, {"ball"}});
+  Text("skills", {"skill", "calc1", "calc2", "calc3", "calc4", "prgcalc1", "petmax", "delay", "ToHitCalc"},
+       {{"Bolt", "skill('Nova'.blvl)", "skill('blvl'.lvl)", "stat('maxhp'.base)", "stat('mod'.lvl)",
+         "miss('ball'.dm12)", "miss('nomiss'.par1)", "sklvl('Nova'.lvl, 2)", ""},
+        {"Nova", "blvl", "5", "notacode", "min(", "stat('nothing'.x)", "rand(1, 2)", "lvl * 3", "3+"}});
+  LoadBeforeSkills();
+  DataTablesLoadSkills(nullptr);
+  // Calls give their arguments back as a * 1000 + b * 100 + c; symbols read as 10 + their number.
+  auto resolver = [](i32 symbol, void*) { return 10 + symbol; };
+  auto pack = [](i32 a, i32 b, i32 c, void*) { return a * 1000 + b * 100 + c; };
+  const FormulaFunction functions[] = {{pack, 2}, {pack, 2}, {pack, 2}, {pack, 2}, {pack, 2}, {pack, 2}, {pack, 3}};
+  struct Case {
+    i32 skill;
+    u32 field;
+    i32 value;  // 0x7FFFFFFF: no formula
+  };
+  const Case cases[] = {
+      {0, offsetof(SkillsRecord, nCalc1), 1 * 1000 + 2 * 100},       // skill row 1, skillcalc row 2 as a constant
+      {0, offsetof(SkillsRecord, nCalc2), 12 * 1000 + 0 * 100},      // not a skill: the skillcalc symbol
+      {0, offsetof(SkillsRecord, nCalc3), 1 * 1000 + 1 * 100},       // stat row 1; "base" is 1
+      {0, offsetof(SkillsRecord, nCalc4), 12 * 1000 + 0 * 100},      // "mod" is no stat: symbol 2
+      {0, offsetof(SkillsRecord, nPrgcalc1), 1 * 1000 + 0 * 100},    // missile row 1, misscalc row 0
+      {0, offsetof(SkillsRecord, nPetmax), 0 * 1000 + 1 * 100},      // no missile, no misscalc code: 0
+      {0, offsetof(SkillsRecord, nDelay), 1 * 1000 + 0 * 100 + 2},   // sklvl takes three
+      {0, offsetof(SkillsRecord, nToHitCalc), 0x7FFFFFFF},           // empty
+      {1, offsetof(SkillsRecord, nCalc1), 12},
+      {1, offsetof(SkillsRecord, nCalc2), 5},                        // a constant still gets its code
+      {1, offsetof(SkillsRecord, nCalc3), 0},                        // unknown code: the constant 0
+      {1, offsetof(SkillsRecord, nCalc4), 0x7FFFFFFF},               // does not compile
+      {1, offsetof(SkillsRecord, nPrgcalc1), 10 * 1000},             // unknown stat: symbol 0
+      {1, offsetof(SkillsRecord, nPetmax), 1 * 1000 + 2 * 100},
+      {1, offsetof(SkillsRecord, nDelay), 30},
+      {1, offsetof(SkillsRecord, nToHitCalc), 0x7FFFFFFF},
+  };
+  for (const Case& c : cases) {
+    i32 offset = 0;
+    std::memcpy(&offset, reinterpret_cast<const u8*>(DataTablesGetSkillsRecord(c.skill)) + c.field, 4);
+    if (c.value == 0x7FFFFFFF) {
+      EXPECT_EQ(offset, -1) << c.skill << " " << c.field;
+      continue;
+    }
+    i32 length = 0;
+    const u8* code = DataTablesGetSkillCode(offset, &length);
+    ASSERT_NE(code, nullptr) << c.skill << " " << c.field;
+    EXPECT_EQ(FormulaEvaluate(code, length, resolver, functions, 7, nullptr), c.value) << c.skill << " " << c.field;
+  }
+  for (const char* name : {"min", "MAX", "rand", "skill", "miss", "Stat", "sklvl"})
+    EXPECT_GE(DataTablesSkillFormulaFunction(name), 0) << name;
+  EXPECT_EQ(DataTablesSkillFormulaFunction("lvl"), -1);
+  EXPECT_EQ(DataTablesSkillFormulaArgCount(6), 3);
+  EXPECT_EQ(DataTablesSkillFormulaArgCount(0), 2);
+}
+
+TEST_F(DataTablesTest, SkillDescriptionsAndTheirLookup) {
+  // Every description column, so that the blank row's cells are empty rather than absent.
+  std::vector<std::string> header = {"skilldesc", "str name", "p1dmelem", "p2dmelem", "descmissile1", "ddam calc1",
+                                     "p3dmmax"};
+  const struct {
+    const char* prefix;
+    const char* text;
+    const char* calc;
+    int lines;
+  } groups[] = {{"desc", "desctext", "desccalc", 6}, {"dsc2", "dsc2text", "dsc2calc", 4}, {"dsc3", "dsc3text", "dsc3calc", 7}};
+  for (const auto& g : groups) {
+    for (int k = 1; k <= g.lines; ++k) {
+      for (const std::string& c : {std::string(g.prefix) + "line", std::string(g.text) + "a", std::string(g.text) + "b",
+                                   std::string(g.calc) + "a", std::string(g.calc) + "b"})
+        header.push_back(c + std::to_string(k));
+    }
+  }
+  std::vector<std::string> first(header.size(), ""), empty(header.size(), "");
+  first[0] = "first";
+  empty[0] = "blank";
+  auto set = [&](const std::string& column, const std::string& value) {
+    for (std::size_t i = 0; i < header.size(); ++i)
+      if (header[i] == column) first[i] = value;
+  };
+  set("str name", "strOk");
+  set("p1dmelem", "aa");
+  set("p2dmelem", "nothing");
+  set("descmissile1", "m0");
+  set("descline1", "3");
+  set("dsc3calcb7", "ln12");
+  set("dsc2texta4", "strPatched");
+  Text("skilldesc", header, {first, empty});
+  Text("skills", {"skill", "skilldesc"}, {{"s0", "blank"}, {"s1", "first"}, {"s2", ""}});
+  LoadBeforeSkills();
+  DataTablesLoadSkills(nullptr);
+  const DataTables& t = sgtDataTables;
+  ASSERT_EQ(t.nNumSkillDesc, 2);
+  EXPECT_EQ(SkillsGetSkillDescRecord(0), &t.ptSkillDesc[1]);
+  EXPECT_EQ(SkillsGetSkillDescRecord(1), &t.ptSkillDesc[0]);
+  EXPECT_EQ(SkillsGetSkillDescRecord(2), nullptr);  // names none
+  EXPECT_EQ(SkillsGetSkillDescRecord(3), nullptr);
+  EXPECT_EQ(SkillsGetSkillDescRecord(-1), nullptr);
+  const SkillDescRecord& d = t.ptSkillDesc[0];
+  EXPECT_EQ(d.wStrName, 1);
+  EXPECT_EQ(d.nDmElem[0], 0);
+  EXPECT_EQ(d.nDmElem[1], 255);  // names no element
+  EXPECT_EQ(d.nLineKind[0], 3);
+  EXPECT_EQ(d.wTextA[9], 10007);
+  EXPECT_EQ(d.nDescMissile[0], 0);
+  i32 length = 0;
+  EXPECT_NE(DataTablesGetSkillDescCode(d.nCalcB[16], &length), nullptr);
+  // A row whose description cells are all empty.
+  const SkillDescRecord& blank = t.ptSkillDesc[1];
+  for (int i = 0; i < NUM_SKILLDESC_LINES; ++i) {
+    EXPECT_EQ(blank.nLineKind[i], 0) << i;
+    EXPECT_EQ(blank.wTextA[i], 5382) << i;
+    EXPECT_EQ(blank.wTextB[i], 5382) << i;
+    EXPECT_EQ(blank.nCalcA[i], -1) << i;
+    EXPECT_EQ(blank.nCalcB[i], -1) << i;
+  }
+  EXPECT_EQ(blank.wStrName, 5382);
+  EXPECT_EQ(blank.nDdamCalc[0], -1);
+  EXPECT_EQ(blank.nDmMax[2], -1);
+}
+
+TEST_F(DataTablesTest, SkillFormulaOffsetsPastTheCodeAreFatal) {
+  Text("skills", {"skill", "calc1"}, {{"s0", "lvl"}});
+  Text("skilldesc", {"skilldesc", "desccalca1"}, {{"d0", "3"}});
+  DataTablesLoadAll(nullptr, 0, 0);
+  const i32 skillsCode = sgtDataTables.nSkillsCodeSize;
+  const i32 descCode = sgtDataTables.nSkillDescCodeSize;
+  DataTablesFreeAll();
+  DataTablesSetBinOnly(1);
+  struct Case {
+    const char* table;
+    u32 field;
+    i32 value;
+    const char* log;
+  };
+  const Case cases[] = {
+      {"skills", offsetof(SkillsRecord, nCalc2), skillsCode, "skills, row 0: its formula at byte 316 holds the offset"},
+      {"skilldesc", offsetof(SkillDescRecord, nCalcB) + 64, descCode,
+       "skilldesc, row 0: its formula at byte 284 holds the offset"},
+  };
+  for (const Case& c : cases) {
+    std::string good = Twin(c.table);
+    std::string bad = good;
+    std::memcpy(&bad[4 + c.field], &c.value, 4);
+    Write(std::string("DATA/GLOBAL/EXCEL/") + c.table + ".bin", bad);
+    EXPECT_EXIT(DataTablesLoadAll(nullptr, 0, 0), testing::ExitedWithCode(255), c.log);
+    Write(std::string("DATA/GLOBAL/EXCEL/") + c.table + ".bin", good);
+  }
+  DataTablesLoadAll(nullptr, 0, 0);
+  EXPECT_EQ(sgtDataTables.nNumSkills, 1);
 }
 
 }  // namespace

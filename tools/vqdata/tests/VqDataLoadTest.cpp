@@ -85,9 +85,11 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   Make(s.Path());
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt"}).exitCode, 0);
   std::map<std::string, std::string> first = Twins(s.Path());
-  // compcode, 15 further code lists and every table, sounds among them
-  EXPECT_EQ(first.size(), 28u);
-  for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin"})
+  // compcode, 15 further code lists, every table (sounds and monstats among
+  // them) and the three formula codes
+  EXPECT_EQ(first.size(), 34u);
+  for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
+                           "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin"})
     EXPECT_EQ(first.count(twin), 1u) << twin;
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
   EXPECT_EQ(Twins(s.Path()), first);
