@@ -2,12 +2,14 @@
 // from the twins alone, and the loader's fatal checks as exit status 255.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Platform/PlatTypes.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
 
@@ -169,6 +171,96 @@ TEST(VqdataLoad, DifficultyLevelsNeedThreeRows) {
       EXPECT_NE(r.err.find("it holds " + std::to_string(rows) + " rows, exactly 3 are needed"), std::string::npos)
           << r.err;
     }
+  }
+}
+
+TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
+  vqtest::TempDir s;
+  Make(s.Path());
+  vqtest::RunResult a = Vqdata({"load", s.Path(), "--txt", "--dump", s / "a.txt"});
+  ASSERT_EQ(a.exitCode, 0) << a.err;
+  // The kit's key columns name every row once.
+  EXPECT_EQ(a.err.find("repeats an earlier row"), std::string::npos) << a.err;
+  vqtest::RunResult b = Vqdata({"load", s.Path(), "--dump", s / "b.txt"});
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  std::string dumpA = vqtest::ReadText(s / "a.txt"), dumpB = vqtest::ReadText(s / "b.txt");
+  EXPECT_EQ(BeforeCompileOnly(dumpA), BeforeCompileOnly(dumpB));
+  const char* heads[] = {
+      "table itemtypes rows 76 record 228 ", "table itemstatcost rows 360 record 324 ",
+      "table properties rows 244 record 46 ", "table states rows 172 record 60 ",
+      "table skills rows 200 record 572 ",     "table skilldesc rows 15 record 288 ",
+      "table missiles rows 11 record 420 ",    "table overlay rows 9 record 132 ",
+      "table arena rows 1 record 28 ",         "table chartemplate rows 5 record 240 ",
+      "table monsounds rows 3 record 148 ",    "table monseq rows 5 record 6 ",
+      "code misscode size ",                   "code skillscode size ",
+      "code skilldesccode size ",
+  };
+  for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
+  // The item type index is rebuilt from the twin; the other indexes stay empty.
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 76\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("index skills count 0\n"), std::string::npos);
+  EXPECT_NE(dumpA.find("index skills count 200\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
+  EXPECT_EQ(Vqdata({"load", s.Path(), "--twice"}).exitCode, 0);
+  EXPECT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
+
+  // Derived fields are built at every load, never stored in the twins.
+  struct Derived {
+    const char* twin;
+    u32 record;
+    std::vector<std::pair<u32, u32>> ranges;  // offset, bytes
+    u32 flagOffset;                            // a 32-bit field whose derived bits are flagMask
+    u32 flagMask;
+  };
+  const Derived derived[] = {
+      {"itemstatcost.bin", 324, {{81, 3}, {94, 224}}, 4, 0x1E0},
+      {"pettype.bin", 224, {{188, 34}}, 0, 0},
+  };
+  for (const Derived& d : derived) {
+    std::string bytes = vqtest::ReadText(Excel(s.Path()) + "/" + d.twin);
+    ASSERT_GE(bytes.size(), 4u);
+    u32 rows = static_cast<u8>(bytes[0]) | static_cast<u8>(bytes[1]) << 8;
+    ASSERT_EQ(bytes.size(), 4 + rows * d.record) << d.twin;
+    for (u32 r = 0; r < rows; ++r) {
+      const char* rec = bytes.data() + 4 + r * d.record;
+      for (auto [offset, size] : d.ranges)
+        for (u32 i = 0; i < size; ++i) ASSERT_EQ(rec[offset + i], 0) << d.twin << " row " << r << " byte " << offset + i;
+      u32 flags = 0;
+      std::memcpy(&flags, rec + d.flagOffset, 4);
+      EXPECT_EQ(flags & d.flagMask, 0u) << d.twin << " row " << r;
+    }
+  }
+}
+
+TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
+  struct Case {
+    const char* set;
+    const char* log;  // null: the set loads
+  };
+  const Case cases[] = {
+      {"states-256", "Data table states: it holds 256 rows, fewer than 256 are allowed"},
+      {"states-repeat", "Data table states, row 20: its state number 1 is not its row"},
+      {"itemstatcost-512", "Data table itemstatcost: it holds 512 rows, at most 511 are allowed"},
+      {"itemtypes-cycle", "Data table itemtypes, row 1: its equivalences lead back to itself"},
+      {"chartemplate-down", "Data table chartemplate, row 4: its level 3 is below the level 5"},
+      {"chartemplate-64", "Data table chartemplate, row 4: its level 64 lies outside 0..63"},
+      {"monseq-split", "Data table monseq, row 5: its sequence 0 has rows elsewhere"},
+      {"itemstatcost-opcycle", nullptr},
+      {"skills-selfcalc", nullptr},
+  };
+  for (const Case& c : cases) {
+    vqtest::TempDir dir;
+    ASSERT_EQ(Vqdata({"make", dir.Path(), std::string("--broken=") + c.set}).exitCode, 0) << c.set;
+    vqtest::RunResult r = Vqdata({"load", dir.Path(), "--txt"});
+    EXPECT_EQ(r.signal, 0) << c.set;
+    if (!c.log) {
+      EXPECT_EQ(r.exitCode, 0) << c.set << ":\n" << r.err;
+      // The twins of a set that loads load too.
+      EXPECT_EQ(Vqdata({"load", dir.Path()}).exitCode, 0) << c.set;
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 255) << c.set;
+    EXPECT_NE(r.err.find(c.log), std::string::npos) << c.set << ":\n" << r.err;
   }
 }
 
