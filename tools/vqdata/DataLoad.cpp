@@ -25,6 +25,7 @@
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/DATATBLS/Tokens.h"
 
 namespace vqdata {
 
@@ -186,6 +187,18 @@ std::string DumpDataTables() {
             sizeof(CharTemplateRecord));
   TableHead(&out, "monsounds", t.ptMonSounds, t.nNumMonSounds, sizeof(MonSoundsRecord));
   TableHead(&out, "monseq", t.ptMonSeq, t.nNumMonSeq, sizeof(MonSeqRecord));
+  // The joined token arrays, a head line per file over its part.
+  const char* tokenFiles[3][2] = {{"plrtype", "plrmode"}, {"monmode", nullptr}, {"objtype", "objmode"}};
+  for (i32 k = 0; k < 3; ++k) {
+    const TokenDataTblDesc* d = DataTablesGetTokenTable(k);
+    TableHead(&out, tokenFiles[k][0], d->ptTypeStats, d->nTypes, sizeof(TokenRecord));
+    if (tokenFiles[k][1]) TableHead(&out, tokenFiles[k][1], d->ptModeStats, d->nModes, sizeof(TokenRecord));
+  }
+  i32 tokenRows = 0;
+  const TokenRecord* tokens = DataTablesGetComponentTokens(&tokenRows);
+  TableHead(&out, "composit", tokens, tokenRows, sizeof(TokenRecord));
+  tokens = DataTablesGetArmorTokens(&tokenRows);
+  TableHead(&out, "armtype", tokens, tokenRows, sizeof(TokenRecord));
   TableHead(&out, "difficultylevels", t.ptDifficultyLevels, t.nNumDifficultyLevels, sizeof(DifficultyLevelsRecord));
   for (i32 r = 0; r < t.nNumDifficultyLevels; ++r) {
     i32 fields[sizeof(DifficultyLevelsRecord) / 4];
@@ -266,6 +279,10 @@ std::string DumpDataTables() {
     Appendf(&out, " {%d %d %d}", e.pFirst ? static_cast<i32>(e.pFirst - t.ptMonSeq) : -1, e.nLength, e.nFrames);
   }
   out += "\n";
+  for (i32 k = 0; k < 3; ++k) {
+    const TokenDataTblDesc* d = DataTablesGetTokenTable(k);
+    Appendf(&out, "tokens %s count %d types %d modes %d\n", tokenFiles[k][0], d->nTokenStats, d->nTypes, d->nModes);
+  }
   // The first template row of each level that has rows.
   out += "chartemplate levels";
   const i32* first = DataTablesGetCharTemplateLevelFirst();

@@ -26,6 +26,7 @@
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/DATATBLS/Tokens.h"
 
 DataTables sgtDataTables{};
 DataTables* sgptDataTables = &sgtDataTables;
@@ -318,6 +319,7 @@ void LoadPropertiesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadPropertie
 void LoadMissilesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMissiles(archive); }
 void LoadStatesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadStates(archive); }
 void LoadSkillsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSkills(archive); }
+void LoadTokensStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadTokens(archive); }
 void LoadMonsterTablesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonsterTables(archive); }
 void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
 void LoadCharTemplateStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharTemplate(archive); }
@@ -341,7 +343,9 @@ const LoadStep kLoadSteps[] = {
     // charstats
     {"arena", LoadArenaStep},
     {"chartemplate", LoadCharTemplateStep},
-    // the item tables ... the animation data
+    // the item tables ... gamble
+    {"tokens", LoadTokensStep},  // plrtype, plrmode; monmode; objtype, objmode; composit; armtype
+    // experience, the animation data
     {"monster tables", LoadMonsterTablesStep},
     // levels ... cubemain
     {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
@@ -366,7 +370,9 @@ const FreeStep kFreeSteps[] = {
     {"properties", DataTablesFreeProperties},
     // magic affixes ... gamble
     {"itemtypes", DataTablesFreeItemTypes},
-    // montype ... the animation data
+    // montype
+    {"tokens", DataTablesFreeTokens},
+    // experience, the animation data
     {"monster tables", DataTablesFreeMonsterTables},
     // levels ... monitempercent
     {"arena", DataTablesFreeArena},

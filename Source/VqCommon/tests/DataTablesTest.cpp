@@ -26,6 +26,7 @@
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/DATATBLS/Tokens.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/StringTableWriter.h"
@@ -125,6 +126,8 @@ class DataTablesTest : public testing::Test {
     Text("monstats", {"Id"}, {{"mon0"}});
     Text("monsounds", {"Id"}, {{"ms0"}});
     Text("monseq", {"sequence", "mode"}, {{"q0", "aa"}});
+    for (const char* tokens : {"plrtype", "objtype", "objmode", "composit", "armtype"})
+      Text(tokens, {"name", "token"}, {{"first", "T1"}});
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
     Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
     Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
@@ -203,9 +206,16 @@ TEST_F(DataTablesTest, CompileWritesTheTwinThatNormalStartUpReads) {
   EXPECT_EQ(t.nNumDifficultyLevels, 3);
   DataTablesFreeAll();
 
-  // Freeing leaves the root record as it was at start.
+  // Freeing leaves the root record as it was at start, and the statics of
+  // the tables kept outside it.
   const DataTables zero{};
   EXPECT_EQ(std::memcmp(&t, &zero, sizeof(zero)), 0);
+  i32 arenaRows = -1;
+  EXPECT_EQ(DataTablesArenaRows(&arenaRows), nullptr);
+  EXPECT_EQ(arenaRows, 0);
+  EXPECT_EQ(DataTablesCharTemplateRows(), nullptr);
+  EXPECT_EQ(DataTablesGetCharTemplateCount(), 0);
+  for (i32 l = 0; l < NUM_CHARTEMPLATE_LEVELS; ++l) EXPECT_EQ(DataTablesGetCharTemplateLevelFirst()[l], 0);
   EXPECT_EQ(DataTablesGetCompCode(0), 0u);
 }
 
@@ -1275,6 +1285,54 @@ TEST_F(DataTablesTest, SkillFormulaOffsetsPastTheCodeAreFatal) {
   }
   DataTablesLoadAll(nullptr, 0, 0);
   EXPECT_EQ(sgtDataTables.nNumSkills, 1);
+}
+
+// ---- animation tokens -------------------------------------------------------------
+
+TEST_F(DataTablesTest, TokenTablesJoinTypesAndModes) {
+  EXPECT_EXIT(DataTablesGetPlayerTokenRecord(0, 0), testing::ExitedWithCode(255), "");  // not loaded
+  Text("plrtype", {"name", "token"}, {{"a", "AA"}, {"b", "BB"}, {"c", "CC"}});
+  Text("plrmode", {"code", "name", "token"}, {{"DT", "death", "DT"}, {"NU", "idle", "NU"}, {"WL", "walk", "WL"},
+                                              {"RN", "run", "RN"}});
+  Text("monmode", {"code", "name", "token", "WL_Dir", "RN_Dir"}, {{"DT", "death", "DT", "0", "0"}, {"WL", "walk", "WL", "8", "16"}});
+  Text("composit", {"name", "token"}, {{"head", "HD"}, {"torso", "TR"}});
+  DataTablesLoadTokens(nullptr);
+  const TokenDataTblDesc* players = DataTablesGetTokenTable(0);
+  ASSERT_EQ(players->nTokenStats, 7);
+  EXPECT_EQ(players->ptModeStats, players->ptTokenStats + 3);
+  struct Case {
+    u32 number;
+    i32 kind;
+    const char* name;  // null: no record
+  };
+  const Case cases[] = {{0, 0, "a"},      {2, 0, "c"},     {3, 0, nullptr}, {0, 1, "death"}, {3, 1, "run"},
+                        {4, 1, nullptr},  {6, 1, nullptr}, {7, 0, nullptr}, {7, 1, nullptr}, {0, 2, nullptr},
+                        {0, -1, nullptr}, {0xFFFFFFFF, 0, nullptr}};
+  for (const Case& c : cases) {
+    TokenRecord* r = DataTablesGetPlayerTokenRecord(c.number, c.kind);
+    if (!c.name) {
+      EXPECT_EQ(r, nullptr) << c.number << " " << c.kind;
+    } else {
+      ASSERT_NE(r, nullptr) << c.number << " " << c.kind;
+      EXPECT_STREQ(r->szName, c.name);
+    }
+  }
+  EXPECT_EQ(DataTablesGetPlayerTokenRecord(3, 1)->dwToken, ExcelMakeCode('R', 'N'));
+  // Monster modes: one list for both kinds, with their directions.
+  EXPECT_EQ(DataTablesGetMonsterTokenRecord(1, 0), DataTablesGetMonsterTokenRecord(1, 1));
+  EXPECT_EQ(DataTablesGetMonsterTokenRecord(1, 0)->abDirs[2], 8);
+  EXPECT_EQ(DataTablesGetMonsterTokenRecord(1, 0)->abDirs[15], 16);
+  EXPECT_EQ(DataTablesGetMonsterTokenRecord(2, 0), nullptr);
+  EXPECT_EQ(DataTablesGetObjectTokenRecord(0, 2), nullptr);
+  EXPECT_STREQ(DataTablesGetObjectTokenRecord(0, 1)->szName, "first");
+  EXPECT_STREQ(DataTablesGetComponentTokenRecord(1)->szName, "torso");
+  EXPECT_EQ(DataTablesGetComponentTokenRecord(2), nullptr);
+  EXPECT_EQ(DataTablesGetComponentTokenRecord(-1), nullptr);
+  EXPECT_EQ(DataTablesGetArmorTokenRecord(1), nullptr);
+  DataTablesFreeTokens();
+  EXPECT_EQ(DataTablesGetComponentTokenRecord(0), nullptr);
+  EXPECT_EQ(DataTablesGetTokenTable(0)->nTokenStats, 0);
+  EXPECT_EQ(DataTablesGetTokenTable(3), nullptr);
 }
 
 }  // namespace

@@ -87,9 +87,10 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   Make(s.Path());
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt"}).exitCode, 0);
   std::map<std::string, std::string> first = Twins(s.Path());
-  // compcode, 15 further code lists, every table (sounds and monstats among
-  // them) and the three formula codes
-  EXPECT_EQ(first.size(), 34u);
+  // compcode, 15 further code lists (plrmode and monmode rewritten as token
+  // tables), every table (sounds and monstats among them) and the three
+  // formula codes
+  EXPECT_EQ(first.size(), 39u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
                            "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin"})
     EXPECT_EQ(first.count(twin), 1u) << twin;
@@ -194,6 +195,10 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table monsounds rows 3 record 148 ",    "table monseq rows 5 record 6 ",
       "code misscode size ",                   "code skillscode size ",
       "code skilldesccode size ",
+      "table plrtype rows 7 record 52 ",       "table plrmode rows 20 record 52 ",
+      "table monmode rows 16 record 52 ",      "table objtype rows 6 record 52 ",
+      "table objmode rows 8 record 52 ",       "table composit rows 16 record 52 ",
+      "table armtype rows 3 record 52 ",
   };
   for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
   // The item type index is rebuilt from the twin; the other indexes stay empty.
