@@ -20,6 +20,7 @@
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
@@ -187,6 +188,12 @@ std::string DumpDataTables() {
             sizeof(CharTemplateRecord));
   TableHead(&out, "monsounds", t.ptMonSounds, t.nNumMonSounds, sizeof(MonSoundsRecord));
   TableHead(&out, "monseq", t.ptMonSeq, t.nNumMonSeq, sizeof(MonSeqRecord));
+  // The joined item array, a head line per file over its part.
+  const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
+  TableHead(&out, "weapons", items->ptWeapons, items->nWeapons, sizeof(ItemsRecord));
+  TableHead(&out, "armor", items->ptArmor, items->nArmor, sizeof(ItemsRecord));
+  TableHead(&out, "misc", items->ptMisc, items->nMisc, sizeof(ItemsRecord));
+  CodeHead(&out, "itemscode", t.pbItemsCode, t.nItemsCodeSize);
   // The joined token arrays, a head line per file over its part.
   const char* tokenFiles[3][2] = {{"plrtype", "plrmode"}, {"monmode", nullptr}, {"objtype", "objmode"}};
   for (i32 k = 0; k < 3; ++k) {
@@ -283,6 +290,9 @@ std::string DumpDataTables() {
     const TokenDataTblDesc* d = DataTablesGetTokenTable(k);
     Appendf(&out, "tokens %s count %d types %d modes %d\n", tokenFiles[k][0], d->nTokenStats, d->nTypes, d->nModes);
   }
+  Appendf(&out, "items old to current %d:", items->nSize);
+  for (i32 i = 0; items->pwIndexOldToCurrent && i < items->nSize; ++i) Appendf(&out, " %u", items->pwIndexOldToCurrent[i]);
+  out += "\n";
   // The first template row of each level that has rows.
   out += "chartemplate levels";
   const i32* first = DataTablesGetCharTemplateLevelFirst();
@@ -291,6 +301,7 @@ std::string DumpDataTables() {
   out += "\n";
   out += "rebuilt indexes\n";
   Index(&out, "itemtypes", t.pItemTypesIndex);
+  Index(&out, "items", t.pItemsCodeIndex);
 
   out += kCompileOnlyMark;
   for (i32 i = 0; i < listCount; ++i) {

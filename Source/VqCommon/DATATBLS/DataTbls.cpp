@@ -20,6 +20,7 @@
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Formula.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
@@ -319,6 +320,7 @@ void LoadPropertiesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadPropertie
 void LoadMissilesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMissiles(archive); }
 void LoadStatesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadStates(archive); }
 void LoadSkillsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSkills(archive); }
+void LoadItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItems(archive); }
 void LoadTokensStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadTokens(archive); }
 void LoadMonsterTablesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonsterTables(archive); }
 void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
@@ -343,7 +345,8 @@ const LoadStep kLoadSteps[] = {
     // charstats
     {"arena", LoadArenaStep},
     {"chartemplate", LoadCharTemplateStep},
-    // the item tables ... gamble
+    {"items", LoadItemsStep},  // weapons, armor and misc with their formula code
+    // magicsuffix ... gamble
     {"tokens", LoadTokensStep},  // plrtype, plrmode; monmode; objtype, objmode; composit; armtype
     // experience, the animation data
     {"monster tables", LoadMonsterTablesStep},
@@ -366,7 +369,7 @@ const FreeStep kFreeSteps[] = {
     {"itemstatcost", DataTablesFreeItemStatCost},
     {"states", DataTablesFreeStates},
     {"pettype", DataTablesFreePetTypes},
-    // the item array
+    {"items", DataTablesFreeItems},
     {"properties", DataTablesFreeProperties},
     // magic affixes ... gamble
     {"itemtypes", DataTablesFreeItemTypes},

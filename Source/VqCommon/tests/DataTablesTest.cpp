@@ -20,6 +20,8 @@
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/ITEMS/ItemTypesIsA.h"
 #include "VqCommon/DATATBLS/Formula.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
@@ -126,6 +128,7 @@ class DataTablesTest : public testing::Test {
     Text("monstats", {"Id"}, {{"mon0"}});
     Text("monsounds", {"Id"}, {{"ms0"}});
     Text("monseq", {"sequence", "mode"}, {{"q0", "aa"}});
+    for (const char* items : {"weapons", "armor", "misc"}) Text(items, {"code", "type"}, {{std::string(items, 3), "msc"}});
     for (const char* tokens : {"plrtype", "objtype", "objmode", "composit", "armtype"})
       Text(tokens, {"name", "token"}, {{"first", "T1"}});
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
@@ -1333,6 +1336,109 @@ TEST_F(DataTablesTest, TokenTablesJoinTypesAndModes) {
   EXPECT_EQ(DataTablesGetComponentTokenRecord(0), nullptr);
   EXPECT_EQ(DataTablesGetTokenTable(0)->nTokenStats, 0);
   EXPECT_EQ(DataTablesGetTokenTable(3), nullptr);
+}
+
+// ---- item base records ------------------------------------------------------------
+
+TEST_F(DataTablesTest, ItemsJoinTheirFilesInBothModes) {
+  const std::vector<std::string> columns = {"code", "version", "type", "type2", "calc1", "calc2", "calc3", "len",
+                                            "spelldesccalc"};
+  Text("itemtypes", {"code", "equiv1", "equiv2"}, {{"all", "", ""}, {"wpn", "", ""}, {"swrd", "wpn", ""}, {"chrm", "", ""}});
+  Text("itemstatcost", {"stat"}, {{"strength"}, {"maxhp"}});
+  Text("weapons", columns,
+       {{"sw1", "0", "swrd", "", "", "stat('maxhp'.base)", "'maxhp'", "stat(('maxhp'))", "RAND(1, 6)"},
+        {"sw2", "100", "wpn", "chrm", "3+", "", "", "", ""}});
+  Text("armor", columns, {{"ar1", "0", "nope", "chrm", "", "", "", "", ""}});
+  Text("misc", columns, {{"mi1", "100", "chrm", "", "", "", "", "", ""}});
+  for (BOOL compile : {1, 0}) {
+    DataTablesSetBinOnly(!compile);
+    DataTablesLoadItemTypes(nullptr);
+    DataTablesLoadItemStatCost(nullptr);
+    DataTablesLoadItems(nullptr);
+    const ItemStatsDataTblDesc* d = DataTablesGetItemStatsTblDesc();
+    ASSERT_EQ(d->nSize, 4);
+    EXPECT_EQ(d->ptMisc, d->ptItemStats + 3);
+    EXPECT_EQ(d->ptArmor, d->ptItemStats + 2);
+    EXPECT_EQ(DataTablesGetItemsIndexFromCode(ExcelMakeCode('m', 'i', '1')), 3) << compile;
+    i32 index = -5;
+    EXPECT_EQ(DataTablesGetItemsRecordFromCode(ExcelMakeCode('a', 'r', '1'), &index), d->ptItemStats + 2);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(DataTablesGetItemsRecordFromCode(ExcelMakeCode('z', 'z', 'z'), &index), nullptr);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(DataTablesGetItemsIndexFromCode(ExcelMakeCode('z', 'z', 'z')), -1);
+    EXPECT_EQ(DataTablesGetItemsRecord(-1), nullptr);
+    EXPECT_EQ(DataTablesGetItemsRecord(4), nullptr);
+    // Versions 0, 100, 0, 100: the old indexes of the version 0 rows.
+    const u16 old[] = {0, 2, 0, 0};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(d->pwIndexOldToCurrent[i], old[i]) << i;
+    struct Old {
+      i32 old, current;
+    };
+    for (Old o : {Old{1, 2}, Old{2, 0}, Old{4, -1}, Old{-1, -1}})
+      EXPECT_EQ(DataTablesGetItemIndexFromOldIndex(o.old), o.current) << o.old;
+    // Is-a by row: its type, else its second type.
+    struct IsA {
+      i32 item, type, result;
+    };
+    for (IsA c : {IsA{0, 1, 1}, IsA{0, 2, 1}, IsA{1, 3, 1}, IsA{1, 2, 0}, IsA{2, 3, 0}, IsA{3, 3, 1}, IsA{0, 4, 0},
+                  IsA{9, 0, 0}, IsA{0, -1, 0}})
+      EXPECT_EQ(ITEMSIsAByIndex(c.item, c.type), c.result) << c.item << " " << c.type;
+    DataTablesFreeItems();
+    DataTablesFreeItemStatCost();
+    DataTablesFreeItemTypes();
+  }
+}
+
+TEST_F(DataTablesTest, ItemFormulasKnowStatsInsideStatOnly) {
+  Text("itemstatcost", {"stat"}, {{"strength"}, {"maxhp"}});
+  Text("weapons", {"code", "calc1", "calc2", "calc3", "len", "spelldesccalc"},
+       {{"sw1", "", "stat('maxhp'.base)", "'maxhp'", "stat(('maxhp'), 4)", "RAND(1, 6)"},
+        {"sw2", "3+", "stat('nothing'.mod)", "min(7, 2)", "", "stat('strength'.accr)"}});
+  DataTablesLoadItemTypes(nullptr);
+  DataTablesLoadItemStatCost(nullptr);
+  DataTablesLoadItems(nullptr);
+  auto resolver = [](i32 symbol, void*) { return 10 + symbol; };
+  auto pack = [](i32 a, i32 b, i32, void*) { return a * 100 + b; };
+  const FormulaFunction functions[] = {{pack, 2}, {pack, 2}, {pack, 2}, {pack, 2}};
+  struct Case {
+    i32 item;
+    u32 field;
+    i32 value;  // 0x7FFFFFFF: no formula
+  };
+  const Case cases[] = {
+      {0, offsetof(ItemsRecord, nCalc1), 0x7FFFFFFF},        // empty: nothing appended
+      {0, offsetof(ItemsRecord, nCalc2), 1 * 100 + 1},       // the stat's row; "base" a constant 1
+      {0, offsetof(ItemsRecord, nCalc3), 10},                // outside stat(): symbol 0
+      {0, offsetof(ItemsRecord, nLen), 10 * 100 + 4},        // inside plain parentheses: symbol 0
+      {0, offsetof(ItemsRecord, nSpelldesccalc), 106},       // rand in capitals
+      {1, offsetof(ItemsRecord, nCalc1), 0x7FFFFFFF},        // does not compile
+      {1, offsetof(ItemsRecord, nCalc2), 10 * 100 + 2},      // unknown stat: symbol 0; "mod" 2
+      {1, offsetof(ItemsRecord, nCalc3), 702},
+      {1, offsetof(ItemsRecord, nSpelldesccalc), 0},         // "accr" is 0
+  };
+  i32 used = 0;
+  for (const Case& c : cases) {
+    i32 offset = 0;
+    std::memcpy(&offset, reinterpret_cast<const u8*>(DataTablesGetItemsRecord(c.item)) + c.field, 4);
+    if (c.value == 0x7FFFFFFF) {
+      EXPECT_EQ(offset, -1) << c.item << " " << c.field;
+      continue;
+    }
+    ++used;
+    i32 length = 0;
+    const u8* code = DataTablesGetItemCode(offset, &length);
+    ASSERT_NE(code, nullptr) << c.item << " " << c.field;
+    EXPECT_EQ(FormulaEvaluate(code, length, resolver, functions, 4, nullptr), c.value) << c.item << " " << c.field;
+  }
+  // The item array's size is bounded by its 16-bit indexes.
+  ItemStatsDataTblDesc* d = DataTablesGetItemStatsTblDesc();
+  const i32 size = d->nSize;
+  d->nSize = MAX_ITEMS;
+  char why[160];
+  i32 bad = 0;
+  EXPECT_FALSE(DataTablesBuildItems(why, sizeof(why), &bad));
+  EXPECT_NE(std::string(why).find("fewer than 65536"), std::string::npos) << why;
+  d->nSize = size;
 }
 
 }  // namespace
