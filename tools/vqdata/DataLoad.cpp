@@ -15,6 +15,7 @@
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Support.h"
 #include "Platform/PlatProcess.h"
+#include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
@@ -194,6 +195,8 @@ std::string DumpDataTables() {
   TableHead(&out, "armor", items->ptArmor, items->nArmor, sizeof(ItemsRecord));
   TableHead(&out, "misc", items->ptMisc, items->nMisc, sizeof(ItemsRecord));
   CodeHead(&out, "itemscode", t.pbItemsCode, t.nItemsCodeSize);
+  const BookItemModsDataTblDesc* books = DataTablesGetBooksTblDesc();
+  TableHead(&out, "books", books->ptItemMods, books->nSize, sizeof(BooksRecord));
   // The joined token arrays, a head line per file over its part.
   const char* tokenFiles[3][2] = {{"plrtype", "plrmode"}, {"monmode", nullptr}, {"objtype", "objmode"}};
   for (i32 k = 0; k < 3; ++k) {
@@ -292,6 +295,13 @@ std::string DumpDataTables() {
   }
   Appendf(&out, "items old to current %d:", items->nSize);
   for (i32 i = 0; items->pwIndexOldToCurrent && i < items->nSize; ++i) Appendf(&out, " %u", items->pwIndexOldToCurrent[i]);
+  out += "\n";
+  // The gamble list and how much of it each level is offered.
+  const GambleDataTblDesc* gamble = DataTablesGetGambleTblDesc();
+  Appendf(&out, "gamble %d:", gamble->nSize);
+  for (i32 i = 0; i < gamble->nSize; ++i) Appendf(&out, " %d", gamble->pnItems[i]);
+  out += "\ngamble up to level";
+  for (i32 l = 1; l < NUM_GAMBLE_LEVELS; ++l) Appendf(&out, " %d", gamble->anItemsUpToLevel[l]);
   out += "\n";
   // The first template row of each level that has rows.
   out += "chartemplate levels";

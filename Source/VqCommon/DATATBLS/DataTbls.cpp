@@ -16,6 +16,7 @@
 #include "Platform/PlatFile.h"
 #include "Platform/PlatPath.h"
 #include "Tessel/KBytes.h"
+#include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Formula.h"
@@ -321,6 +322,8 @@ void LoadMissilesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMissiles(ar
 void LoadStatesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadStates(archive); }
 void LoadSkillsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSkills(archive); }
 void LoadItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItems(archive); }
+void LoadBooksStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadBooks(archive); }
+void LoadGambleStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadGamble(archive); }
 void LoadTokensStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadTokens(archive); }
 void LoadMonsterTablesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonsterTables(archive); }
 void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
@@ -346,7 +349,10 @@ const LoadStep kLoadSteps[] = {
     {"arena", LoadArenaStep},
     {"chartemplate", LoadCharTemplateStep},
     {"items", LoadItemsStep},  // weapons, armor and misc with their formula code
-    // magicsuffix ... gamble
+    // magicsuffix ... gems
+    {"books", LoadBooksStep},
+    // qualityitems, lowqualityitems, runes, itemratio
+    {"gamble", LoadGambleStep},  // after the items, whose codes and levels it reads
     {"tokens", LoadTokensStep},  // plrtype, plrmode; monmode; objtype, objmode; composit; armtype
     // experience, the animation data
     {"monster tables", LoadMonsterTablesStep},
@@ -371,7 +377,10 @@ const FreeStep kFreeSteps[] = {
     {"pettype", DataTablesFreePetTypes},
     {"items", DataTablesFreeItems},
     {"properties", DataTablesFreeProperties},
-    // magic affixes ... gamble
+    // magic affixes ... gems
+    {"books", DataTablesFreeBooks},
+    // itemratio
+    {"gamble", DataTablesFreeGamble},
     {"itemtypes", DataTablesFreeItemTypes},
     // montype
     {"tokens", DataTablesFreeTokens},

@@ -15,6 +15,7 @@
 #include "Corbel/Src/StringTable.h"
 #include "Platform/PlatProcess.h"
 #include "Tessel/KFile.h"
+#include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
@@ -129,6 +130,8 @@ class DataTablesTest : public testing::Test {
     Text("monsounds", {"Id"}, {{"ms0"}});
     Text("monseq", {"sequence", "mode"}, {{"q0", "aa"}});
     for (const char* items : {"weapons", "armor", "misc"}) Text(items, {"code", "type"}, {{std::string(items, 3), "msc"}});
+    Text("books", {"name", "scrollskill"}, {{"strOk", "aa"}});
+    Text("gamble", {"code"}, {{"wea"}});
     for (const char* tokens : {"plrtype", "objtype", "objmode", "composit", "armtype"})
       Text(tokens, {"name", "token"}, {{"first", "T1"}});
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
@@ -1439,6 +1442,61 @@ TEST_F(DataTablesTest, ItemFormulasKnowStatsInsideStatOnly) {
   EXPECT_FALSE(DataTablesBuildItems(why, sizeof(why), &bad));
   EXPECT_NE(std::string(why).find("fewer than 65536"), std::string::npos) << why;
   d->nSize = size;
+}
+
+// ---- books and the gamble list ------------------------------------------------------
+
+TEST_F(DataTablesTest, GambleListsItemsByLevel) {
+  Text("weapons", {"code", "level"}, {{"w30", "30"}, {"w05", "5"}, {"w12", "12"}, {"x12", "12"}});
+  Text("gamble", {"code"}, {{"w30"}, {"x12"}, {"w05"}, {"w12"}});
+  DataTablesLoadItemTypes(nullptr);
+  DataTablesLoadItems(nullptr);
+  DataTablesLoadGamble(nullptr);
+  const GambleDataTblDesc* g = DataTablesGetGambleTblDesc();
+  ASSERT_EQ(g->nSize, 4);
+  // Equal levels keep their row order.
+  EXPECT_EQ(std::vector<i32>(g->pnItems, g->pnItems + 4), (std::vector<i32>{1, 3, 2, 0}));
+  struct UpTo {
+    i32 level, count;
+  };
+  for (UpTo u : {UpTo{1, 0}, UpTo{4, 0}, UpTo{5, 1}, UpTo{11, 1}, UpTo{12, 3}, UpTo{29, 3}, UpTo{30, 4}, UpTo{99, 4}})
+    EXPECT_EQ(g->anItemsUpToLevel[u.level], u.count) << u.level;
+  DataTablesFreeGamble();
+  EXPECT_EQ(g->pnItems, nullptr);
+  EXPECT_EQ(g->nSize, 0);
+
+  DataTablesSetBinOnly(1);
+  Write("DATA/GLOBAL/EXCEL/gamble.bin", std::string(4, '\0'));
+  DataTablesLoadGamble(nullptr);
+  EXPECT_EQ(g->nSize, 0);
+  EXPECT_EQ(g->pnItems, nullptr);
+  for (i32 l = 1; l < NUM_GAMBLE_LEVELS; ++l) EXPECT_EQ(g->anItemsUpToLevel[l], 0) << l;
+  DataTablesSetBinOnly(0);
+  Text("gamble", {"code"}, {{"w30"}, {"nop"}});
+  EXPECT_EXIT(DataTablesLoadGamble(nullptr), testing::ExitedWithCode(255),
+              "Data table gamble, row 1: column code: its code \"nop \" names no item");
+}
+
+TEST_F(DataTablesTest, BooksNameTheirSkills) {
+  Text("skills", {"skill"}, {{"Portal"}, {"Identify"}});
+  Text("books", {"name", "spellicon", "scrollskill", "bookskill", "basecost", "scrollspellcode"},
+       {{"strOk", "3", "Portal", "Identify", "150", "tsc"}, {"", "0", "", "none", "0", ""}});
+  LoadBeforeSkills();
+  DataTablesLoadSkills(nullptr);
+  DataTablesLoadBooks(nullptr);
+  ASSERT_EQ(DataTablesGetBooksTblDesc()->nSize, 2);
+  const BooksRecord* b = DataTablesGetBooksRecord(0);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->wName, 1);
+  EXPECT_EQ(b->nSpellIcon, 3);
+  EXPECT_EQ(b->nScrollSkill, 0);
+  EXPECT_EQ(b->nBookSkill, 1);
+  EXPECT_EQ(b->nBaseCost, 150);
+  EXPECT_EQ(b->dwScrollSpellCode, ExcelMakeCode('t', 's', 'c'));
+  EXPECT_EQ(DataTablesGetBooksRecord(1)->nScrollSkill, -1);
+  EXPECT_EQ(DataTablesGetBooksRecord(1)->wName, 5382);
+  EXPECT_EQ(DataTablesGetBooksRecord(-1), nullptr);
+  EXPECT_EQ(DataTablesGetBooksRecord(2), nullptr);
 }
 
 }  // namespace

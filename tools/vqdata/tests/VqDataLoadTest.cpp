@@ -90,7 +90,7 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   // compcode, 15 further code lists (plrmode and monmode rewritten as token
   // tables), every table (sounds and monstats among them) and the three
   // formula codes
-  EXPECT_EQ(first.size(), 43u);
+  EXPECT_EQ(first.size(), 45u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
                            "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin"})
     EXPECT_EQ(first.count(twin), 1u) << twin;
@@ -201,6 +201,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table armtype rows 3 record 52 ",
       "table weapons rows 11 record 424 ",     "table armor rows 8 record 424 ",
       "table misc rows 27 record 424 ",        "code itemscode size ",
+      "table books rows 2 record 32 ",
   };
   for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
   // The item type index is rebuilt from the twin; the other indexes stay empty.
@@ -209,6 +210,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("index skills count 0\n"), std::string::npos);
   EXPECT_NE(dumpA.find("index skills count 200\n"), std::string::npos);
   EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("gamble 16:"), std::string::npos);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--twice"}).exitCode, 0);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
 
@@ -223,6 +225,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   const Derived derived[] = {
       {"itemstatcost.bin", 324, {{81, 3}, {94, 224}}, 4, 0x1E0},
       {"pettype.bin", 224, {{188, 34}}, 0, 0},
+      {"gamble.bin", 12, {{4, 8}}, 0, 0},
   };
   for (const Derived& d : derived) {
     std::string bytes = vqtest::ReadText(Excel(s.Path()) + "/" + d.twin);
@@ -253,6 +256,7 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
       {"chartemplate-down", "Data table chartemplate, row 4: its level 3 is below the level 5"},
       {"chartemplate-64", "Data table chartemplate, row 4: its level 64 lies outside 0..63"},
       {"monseq-split", "Data table monseq, row 5: its sequence 0 has rows elsewhere"},
+      {"gamble-unknown", "Data table gamble, row 2: column code: its code \"zzz \" names no item"},
       {"itemstatcost-opcycle", nullptr},
       {"skills-selfcalc", nullptr},
   };
