@@ -15,6 +15,7 @@
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Support.h"
 #include "Platform/PlatProcess.h"
+#include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -195,6 +196,21 @@ std::string DumpDataTables() {
   TableHead(&out, "armor", items->ptArmor, items->nArmor, sizeof(ItemsRecord));
   TableHead(&out, "misc", items->ptMisc, items->nMisc, sizeof(ItemsRecord));
   CodeHead(&out, "itemscode", t.pbItemsCode, t.nItemsCodeSize);
+  const MagicItemModsDataTblDesc* magic = DataTablesGetMagicItemModsTblDesc();
+  const i32 magicEnd = magic->nSize;
+  TableHead(&out, "magicsuffix", magic->ptSuffixes, static_cast<i32>(magic->ptPrefixes - magic->ptSuffixes),
+            sizeof(MagicAffixRecord));
+  TableHead(&out, "magicprefix", magic->ptPrefixes, static_cast<i32>(magic->ptAutoMagic - magic->ptPrefixes),
+            sizeof(MagicAffixRecord));
+  TableHead(&out, "automagic", magic->ptAutoMagic,
+            magic->ptItemMods ? static_cast<i32>(magic->ptItemMods + magicEnd - magic->ptAutoMagic) : 0,
+            sizeof(MagicAffixRecord));
+  const RareItemModsDataTblDesc* rare = DataTablesGetRareItemModsTblDesc();
+  TableHead(&out, "raresuffix", rare->ptSuffixes, static_cast<i32>(rare->ptPrefixes - rare->ptSuffixes),
+            sizeof(RareAffixRecord));
+  TableHead(&out, "rareprefix", rare->ptPrefixes,
+            rare->ptItemMods ? static_cast<i32>(rare->ptItemMods + rare->nSize - rare->ptPrefixes) : 0,
+            sizeof(RareAffixRecord));
   const BookItemModsDataTblDesc* books = DataTablesGetBooksTblDesc();
   TableHead(&out, "books", books->ptItemMods, books->nSize, sizeof(BooksRecord));
   // The joined token arrays, a head line per file over its part.
@@ -295,6 +311,12 @@ std::string DumpDataTables() {
   }
   Appendf(&out, "items old to current %d:", items->nSize);
   for (i32 i = 0; items->pwIndexOldToCurrent && i < items->nSize; ++i) Appendf(&out, " %u", items->pwIndexOldToCurrent[i]);
+  out += "\n";
+  // The string ids of the affix names.
+  Appendf(&out, "magic affix names %d:", magic->nSize);
+  for (i32 i = 0; i < magic->nSize; ++i) Appendf(&out, " %u", magic->ptItemMods[i].wNameStr);
+  Appendf(&out, "\nrare affix names %d:", rare->nSize);
+  for (i32 i = 0; i < rare->nSize; ++i) Appendf(&out, " %u", rare->ptItemMods[i].wNameStr);
   out += "\n";
   // The gamble list and how much of it each level is offered.
   const GambleDataTblDesc* gamble = DataTablesGetGambleTblDesc();

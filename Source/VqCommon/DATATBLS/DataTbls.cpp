@@ -16,6 +16,7 @@
 #include "Platform/PlatFile.h"
 #include "Platform/PlatPath.h"
 #include "Tessel/KBytes.h"
+#include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
@@ -322,6 +323,8 @@ void LoadMissilesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMissiles(ar
 void LoadStatesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadStates(archive); }
 void LoadSkillsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSkills(archive); }
 void LoadItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItems(archive); }
+void LoadMagicAffixesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMagicAffixes(archive); }
+void LoadRareAffixesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadRareAffixes(archive); }
 void LoadBooksStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadBooks(archive); }
 void LoadGambleStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadGamble(archive); }
 void LoadTokensStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadTokens(archive); }
@@ -349,7 +352,9 @@ const LoadStep kLoadSteps[] = {
     {"arena", LoadArenaStep},
     {"chartemplate", LoadCharTemplateStep},
     {"items", LoadItemsStep},  // weapons, armor and misc with their formula code
-    // magicsuffix ... gems
+    {"magic affixes", LoadMagicAffixesStep},  // magicsuffix, magicprefix, automagic
+    {"rare affixes", LoadRareAffixesStep},    // raresuffix, rareprefix
+    // uniqueitems ... gems
     {"books", LoadBooksStep},
     // qualityitems, lowqualityitems, runes, itemratio
     {"gamble", LoadGambleStep},  // after the items, whose codes and levels it reads
@@ -377,7 +382,9 @@ const FreeStep kFreeSteps[] = {
     {"pettype", DataTablesFreePetTypes},
     {"items", DataTablesFreeItems},
     {"properties", DataTablesFreeProperties},
-    // magic affixes ... gems
+    {"magic affixes", DataTablesFreeMagicAffixes},
+    {"rare affixes", DataTablesFreeRareAffixes},
+    // uniqueitems ... gems
     {"books", DataTablesFreeBooks},
     // itemratio
     {"gamble", DataTablesFreeGamble},

@@ -15,6 +15,7 @@
 #include "Corbel/Src/StringTable.h"
 #include "Platform/PlatProcess.h"
 #include "Tessel/KFile.h"
+#include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -131,6 +132,8 @@ class DataTablesTest : public testing::Test {
     Text("monseq", {"sequence", "mode"}, {{"q0", "aa"}});
     for (const char* items : {"weapons", "armor", "misc"}) Text(items, {"code", "type"}, {{std::string(items, 3), "msc"}});
     Text("books", {"name", "scrollskill"}, {{"strOk", "aa"}});
+    for (const char* affixes : {"magicsuffix", "magicprefix", "automagic", "raresuffix", "rareprefix"})
+      Text(affixes, {"name", "itype1"}, {{"strOk", "msc"}});
     Text("gamble", {"code"}, {{"wea"}});
     for (const char* tokens : {"plrtype", "objtype", "objmode", "composit", "armtype"})
       Text(tokens, {"name", "token"}, {{"first", "T1"}});
@@ -1497,6 +1500,61 @@ TEST_F(DataTablesTest, BooksNameTheirSkills) {
   EXPECT_EQ(DataTablesGetBooksRecord(1)->wName, 5382);
   EXPECT_EQ(DataTablesGetBooksRecord(-1), nullptr);
   EXPECT_EQ(DataTablesGetBooksRecord(2), nullptr);
+}
+
+// ---- magic and rare affixes ------------------------------------------------------
+
+TEST_F(DataTablesTest, AffixesAreNumberedFromOneAcrossTheirFiles) {
+  EXPECT_EXIT(DataTablesGetMagicAffixRecord(1), testing::ExitedWithCode(255), "");  // not loaded
+  const std::vector<std::string> columns = {"name", "itype1", "itype3", "mod1code", "mod1param", "mod1min", "mod2code",
+                                            "mod2param", "mod2min", "mod2max"};
+  Text("magicsuffix", columns, {{"strOk", "msc", "nope", "p0", "-4", "2", "", "", "", "7"}, {"s2", "", "", "", "", "", "", "", "", ""}});
+  Text("magicprefix", columns, {{"strPatched", "", "", "", "", "", "", "", "", ""}, {"p2", "", "", "", "", "", "", "", "", ""},
+                                {"p3", "", "", "", "", "", "", "", "", ""}});
+  Text("automagic", columns, {{"", "", "", "", "", "", "", "", "", ""}});
+  Text("raresuffix", {"name", "itype1", "etype4"}, {{"strOk", "all", "msc"}});
+  Text("rareprefix", {"name", "itype1", "etype4"}, {{"r1", "", ""}, {"strPatched", "", "zz"}});
+  DataTablesLoadCodeLists(nullptr);
+  DataTablesLoadItemTypes(nullptr);
+  DataTablesLoadItemStatCost(nullptr);
+  DataTablesLoadProperties(nullptr);
+  DataTablesLoadMagicAffixes(nullptr);
+  DataTablesLoadRareAffixes(nullptr);
+  const MagicItemModsDataTblDesc* m = DataTablesGetMagicItemModsTblDesc();
+  ASSERT_EQ(m->nSize, 6);
+  EXPECT_EQ(m->ptAutoMagic - m->ptPrefixes, 3);
+  struct Case {
+    i32 number;
+    i32 row;  // -1: none
+  };
+  for (Case c : {Case{1, 0}, Case{3, 2}, Case{6, 5}, Case{0, -1}, Case{7, -1}, Case{-1, -1}})
+    EXPECT_EQ(DataTablesGetMagicAffixRecord(c.number), c.row < 0 ? nullptr : m->ptItemMods + c.row) << c.number;
+  EXPECT_EQ(DataTablesGetMagicAffixRecord(3), m->ptPrefixes);
+  const MagicAffixRecord& first = m->ptItemMods[0];
+  EXPECT_EQ(first.wNameStr, 1);
+  EXPECT_EQ(m->ptItemMods[1].wNameStr, 0);  // a key the tables lack
+  EXPECT_EQ(m->ptItemMods[2].wNameStr, 10007);
+  EXPECT_EQ(m->ptItemMods[5].wNameStr, 0);
+  EXPECT_EQ(first.nIType[0], 1);
+  EXPECT_EQ(first.nIType[2], -1);  // names no item type
+  EXPECT_EQ(first.aMods[0].nProperty, 0);
+  EXPECT_EQ(first.aMods[0].nParam, -4);
+  EXPECT_EQ(first.aMods[0].nMin, 2);
+  EXPECT_EQ(first.aMods[1].nProperty, -1);  // empty
+  EXPECT_EQ(first.aMods[1].nParam, 0);
+  EXPECT_EQ(first.aMods[1].nMax, 7);
+  const RareItemModsDataTblDesc* r = DataTablesGetRareItemModsTblDesc();
+  ASSERT_EQ(r->nSize, 3);
+  EXPECT_EQ(r->ptPrefixes, r->ptItemMods + 1);
+  EXPECT_EQ(DataTablesGetRareAffixRecord(2), r->ptPrefixes);
+  EXPECT_EQ(DataTablesGetRareAffixRecord(4), nullptr);
+  EXPECT_EQ(r->ptItemMods[0].wNameStr, 1);
+  EXPECT_EQ(r->ptItemMods[2].wNameStr, 10007);
+  EXPECT_EQ(r->ptItemMods[0].nEType[3], 1);
+  EXPECT_EQ(r->ptItemMods[2].nEType[3], -1);
+  DataTablesFreeMagicAffixes();
+  DataTablesFreeRareAffixes();
+  EXPECT_EQ(DataTablesGetRareAffixRecord(1), nullptr);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   // compcode, 15 further code lists (plrmode and monmode rewritten as token
   // tables), every table (sounds and monstats among them) and the three
   // formula codes
-  EXPECT_EQ(first.size(), 45u);
+  EXPECT_EQ(first.size(), 50u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
                            "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin"})
     EXPECT_EQ(first.count(twin), 1u) << twin;
@@ -201,7 +201,9 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table armtype rows 3 record 52 ",
       "table weapons rows 11 record 424 ",     "table armor rows 8 record 424 ",
       "table misc rows 27 record 424 ",        "code itemscode size ",
-      "table books rows 2 record 32 ",
+      "table books rows 2 record 32 ",         "table magicsuffix rows 2 record 144 ",
+      "table magicprefix rows 3 record 144 ",  "table automagic rows 1 record 144 ",
+      "table raresuffix rows 2 record 72 ",    "table rareprefix rows 2 record 72 ",
   };
   for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
   // The item type index is rebuilt from the twin; the other indexes stay empty.
@@ -226,6 +228,9 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       {"itemstatcost.bin", 324, {{81, 3}, {94, 224}}, 4, 0x1E0},
       {"pettype.bin", 224, {{188, 34}}, 0, 0},
       {"gamble.bin", 12, {{4, 8}}, 0, 0},
+      {"magicsuffix.bin", 144, {{32, 2}}, 0, 0},
+      {"automagic.bin", 144, {{32, 2}}, 0, 0},
+      {"rareprefix.bin", 72, {{12, 2}}, 0, 0},
   };
   for (const Derived& d : derived) {
     std::string bytes = vqtest::ReadText(Excel(s.Path()) + "/" + d.twin);
