@@ -13,6 +13,10 @@
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
@@ -44,6 +48,12 @@ enum Kind {
   KIND_CHARTEMPLATE,
   KIND_MONSOUNDS,
   KIND_MONSEQ,
+  KIND_ITEMS,
+  KIND_BOOKS,
+  KIND_GAMBLE,
+  KIND_TOKENS,
+  KIND_MAGICAFFIX,
+  KIND_RAREAFFIX,
   KIND_COUNT
 };
 const u32 kRecordSize[KIND_COUNT] = {4,
@@ -61,7 +71,13 @@ const u32 kRecordSize[KIND_COUNT] = {4,
                                      sizeof(ArenaRecord),
                                      sizeof(CharTemplateRecord),
                                      sizeof(MonSoundsRecord),
-                                     sizeof(MonSeqRecord)};
+                                     sizeof(MonSeqRecord),
+                                     sizeof(ItemsRecord),
+                                     sizeof(BooksRecord),
+                                     sizeof(GambleRecord),
+                                     sizeof(TokenRecord),
+                                     sizeof(MagicAffixRecord),
+                                     sizeof(RareAffixRecord)};
 // The item type matrix costs rows squared walks: larger twins are cut.
 constexpr i32 kMaxItemTypes = 96;
 
@@ -321,6 +337,59 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       if (t.ptMonSeqRanges) MEM_FREE(t.ptMonSeqRanges);
       break;
     }
+    case KIND_ITEMS: {
+      ItemStatsDataTblDesc* d = DataTablesGetItemStatsTblDesc();
+      ItemsRecord* items = static_cast<ItemsRecord*>(records);
+      // Split as weapons, armour and misc.
+      *d = {rows, items, items, rows / 3, items + rows / 3, rows / 3, items + 2 * (rows / 3), rows - 2 * (rows / 3), nullptr};
+      SetCode(&t.pbItemsCode, &t.nItemsCodeSize);
+      i32 bad = -1;
+      if (!DataTablesBuildItems(why, sizeof(why), &bad)) {
+        Check(bad >= -1 && bad < rows && d->pwIndexOldToCurrent == nullptr);
+        *d = ItemStatsDataTblDesc{};
+        break;
+      }
+      EvaluateFormulas(items, rows, sizeof(ItemsRecord), kItemFormulaOffsets, NUM_ITEM_FORMULAS, gCode, sizeof(gCode));
+      for (i32 i = -1; i <= rows; ++i) {
+        i32 current = DataTablesGetItemIndexFromOldIndex(i);
+        Check(current >= -1 && current < (rows > 0 ? rows : 1));
+        Check((DataTablesGetItemsRecord(i) != nullptr) == (i >= 0 && i < rows));
+      }
+      MEM_FREE(d->pwIndexOldToCurrent);
+      *d = ItemStatsDataTblDesc{};
+      break;
+    }
+    case KIND_BOOKS: {
+      BookItemModsDataTblDesc* d = DataTablesGetBooksTblDesc();
+      *d = {rows, static_cast<BooksRecord*>(records)};
+      for (i32 r = -1; r <= rows; ++r) {
+        const BooksRecord* b = DataTablesGetBooksRecord(r);
+        Check((b != nullptr) == (r >= 0 && r < rows));
+        if (b) gSink = gSink + b->nBookSkill;
+      }
+      *d = BookItemModsDataTblDesc{};
+      break;
+    }
+    case KIND_GAMBLE: {
+      // No items are loaded: every code names none, and the list stays empty.
+      i32 bad = -1;
+      bool ok = DataTablesBuildGamble(static_cast<GambleRecord*>(records), rows, why, sizeof(why), &bad);
+      GambleDataTblDesc* g = DataTablesGetGambleTblDesc();
+      Check(ok == (rows == 0) && g->pnItems == nullptr && (ok || bad == 0));
+      break;
+    }
+    case KIND_TOKENS:
+      for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<TokenRecord*>(records)[r].abDirs[15];
+      break;
+    case KIND_MAGICAFFIX:
+    case KIND_RAREAFFIX:
+      for (i32 r = 0; r < rows; ++r) {
+        if (kind == KIND_MAGICAFFIX)
+          gSink = gSink + static_cast<MagicAffixRecord*>(records)[r].aMods[2].nParam;
+        else
+          gSink = gSink + static_cast<RareAffixRecord*>(records)[r].nEType[3];
+      }
+      break;
     default:
       break;
   }

@@ -1,9 +1,9 @@
 // Takes any cell text through the formula column callbacks of skills, skill
-// descriptions and missiles and through the property parameter rule, over a
+// descriptions, missiles and items and through the property parameter rule, over a
 // small set of names: every stored offset lies inside its code buffer, and the
 // code from there evaluates without reading past the buffer's end.
 //
-// Input: byte 0 picks the callback (mod 4), the rest is the cell text (cut to
+// Input: byte 0 picks the callback (mod 5), the rest is the cell text (cut to
 // the 256 characters a cell callback receives).
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +19,7 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Formula.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/Skills.h"
 
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(record, 0xA5, sizeof(record));
   const u32 offset = 4;
   i32 stored = 0;
-  switch (data[0] % 4) {
+  switch (data[0] % 5) {
     case 0: {
       i32 before = t.nSkillsCodeSize;
       DataTablesCompileSkillFormula(text.c_str(), record, offset, 0, 0, 0);
@@ -122,6 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::memcpy(&stored, record + offset, 4);
       CheckFormula(stored, t.pbMissilesCode, before, t.nMissilesCodeSize);
       ResetCode(&t.pbMissilesCode, &t.nMissilesCodeSize, &t.nMissilesCodeCapacity);
+      break;
+    }
+    case 4: {
+      i32 before = t.nItemsCodeSize;
+      DataTablesCompileItemFormula(text.c_str(), record, offset, 0, 0, 0);
+      std::memcpy(&stored, record + offset, 4);
+      CheckFormula(stored, t.pbItemsCode, before, t.nItemsCodeSize);
+      ResetCode(&t.pbItemsCode, &t.nItemsCodeSize, &t.nItemsCodeCapacity);
       break;
     }
     default: {
