@@ -29,6 +29,7 @@
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/DATATBLS/UniqueItems.h"
 
 namespace vqdata {
 
@@ -211,6 +212,7 @@ std::string DumpDataTables() {
   TableHead(&out, "rareprefix", rare->ptPrefixes,
             rare->ptItemMods ? static_cast<i32>(rare->ptItemMods + rare->nSize - rare->ptPrefixes) : 0,
             sizeof(RareAffixRecord));
+  TableHead(&out, "uniqueitems", t.ptUniqueItems, t.nNumUniqueItems, sizeof(UniqueItemsRecord));
   const BookItemModsDataTblDesc* books = DataTablesGetBooksTblDesc();
   TableHead(&out, "books", books->ptItemMods, books->nSize, sizeof(BooksRecord));
   // The joined token arrays, a head line per file over its part.
@@ -318,6 +320,9 @@ std::string DumpDataTables() {
   Appendf(&out, "\nrare affix names %d:", rare->nSize);
   for (i32 i = 0; i < rare->nSize; ++i) Appendf(&out, " %u", rare->ptItemMods[i].wNameStr);
   out += "\n";
+  Appendf(&out, "unique items %d:", t.nNumUniqueItems);
+  for (i32 i = 0; i < t.nNumUniqueItems; ++i) Appendf(&out, " {%u %u}", t.ptUniqueItems[i].wRow, t.ptUniqueItems[i].wNameStr);
+  out += "\n";
   // The gamble list and how much of it each level is offered.
   const GambleDataTblDesc* gamble = DataTablesGetGambleTblDesc();
   Appendf(&out, "gamble %d:", gamble->nSize);
@@ -334,6 +339,7 @@ std::string DumpDataTables() {
   out += "rebuilt indexes\n";
   Index(&out, "itemtypes", t.pItemTypesIndex);
   Index(&out, "items", t.pItemsCodeIndex);
+  Index(&out, "uniqueitems", t.pUniqueItemsIndex);
 
   out += kCompileOnlyMark;
   for (i32 i = 0; i < listCount; ++i) {

@@ -30,6 +30,7 @@
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/DATATBLS/UniqueItems.h"
 
 DataTables sgtDataTables{};
 DataTables* sgptDataTables = &sgtDataTables;
@@ -325,6 +326,7 @@ void LoadSkillsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSkills(archiv
 void LoadItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItems(archive); }
 void LoadMagicAffixesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMagicAffixes(archive); }
 void LoadRareAffixesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadRareAffixes(archive); }
+void LoadUniqueItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadUniqueItems(archive); }
 void LoadBooksStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadBooks(archive); }
 void LoadGambleStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadGamble(archive); }
 void LoadTokensStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadTokens(archive); }
@@ -354,7 +356,8 @@ const LoadStep kLoadSteps[] = {
     {"items", LoadItemsStep},  // weapons, armor and misc with their formula code
     {"magic affixes", LoadMagicAffixesStep},  // magicsuffix, magicprefix, automagic
     {"rare affixes", LoadRareAffixesStep},    // raresuffix, rareprefix
-    // uniqueitems ... gems
+    {"uniqueitems", LoadUniqueItemsStep},
+    // sets and setitems, gems
     {"books", LoadBooksStep},
     // qualityitems, lowqualityitems, runes, itemratio
     {"gamble", LoadGambleStep},  // after the items, whose codes and levels it reads
@@ -384,7 +387,8 @@ const FreeStep kFreeSteps[] = {
     {"properties", DataTablesFreeProperties},
     {"magic affixes", DataTablesFreeMagicAffixes},
     {"rare affixes", DataTablesFreeRareAffixes},
-    // uniqueitems ... gems
+    {"uniqueitems", DataTablesFreeUniqueItems},
+    // sets and setitems, qualityitems, lowqualityitems, gems
     {"books", DataTablesFreeBooks},
     // itemratio
     {"gamble", DataTablesFreeGamble},

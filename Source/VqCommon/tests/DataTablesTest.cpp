@@ -31,6 +31,7 @@
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/StringTableWriter.h"
@@ -132,6 +133,7 @@ class DataTablesTest : public testing::Test {
     Text("monseq", {"sequence", "mode"}, {{"q0", "aa"}});
     for (const char* items : {"weapons", "armor", "misc"}) Text(items, {"code", "type"}, {{std::string(items, 3), "msc"}});
     Text("books", {"name", "scrollskill"}, {{"strOk", "aa"}});
+    Text("uniqueitems", {"index", "code"}, {{"u0", "wea"}});
     for (const char* affixes : {"magicsuffix", "magicprefix", "automagic", "raresuffix", "rareprefix"})
       Text(affixes, {"name", "itype1"}, {{"strOk", "msc"}});
     Text("gamble", {"code"}, {{"wea"}});
@@ -1555,6 +1557,48 @@ TEST_F(DataTablesTest, AffixesAreNumberedFromOneAcrossTheirFiles) {
   DataTablesFreeMagicAffixes();
   DataTablesFreeRareAffixes();
   EXPECT_EQ(DataTablesGetRareAffixRecord(1), nullptr);
+}
+
+// ---- unique items ----------------------------------------------------------------
+
+TEST_F(DataTablesTest, UniqueItemsAreNumberedNamedAndIndexed) {
+  Text("uniqueitems", {"index", "enabled", "ladder", "code", "prop1", "par1", "min1", "prop12", "max12"},
+       {{"strOk", "1", "", "swd", "p0", "-3", "2", "p0", "9"},
+        {"nokey", "1", "1", "", "", "", "", "nope", ""},
+        {"strPatched", "0", "1", "amu", "", "", "", "", ""}});
+  for (BOOL compile : {1, 0}) {
+    DataTablesSetBinOnly(!compile);
+    DataTablesLoadCodeLists(nullptr);
+    DataTablesLoadItemTypes(nullptr);
+    DataTablesLoadSounds(nullptr);
+    DataTablesLoadItemStatCost(nullptr);
+    DataTablesLoadProperties(nullptr);
+    DataTablesLoadUniqueItems(nullptr);
+    const DataTables& t = sgtDataTables;
+    ASSERT_EQ(t.nNumUniqueItems, 3);
+    const u16 names[] = {1, 5383, 10007};
+    const u32 flags[] = {UNIQUE_ENABLED, UNIQUE_ENABLED | UNIQUE_LADDER, UNIQUE_LADDER};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(t.ptUniqueItems[i].wRow, i) << compile;
+      EXPECT_EQ(t.ptUniqueItems[i].wNameStr, names[i]) << i;
+      EXPECT_EQ(t.ptUniqueItems[i].dwFlags, flags[i]) << i;
+    }
+    EXPECT_EQ(ExcelIndexGetIndexFromStr(t.pUniqueItemsIndex, "strpatched", 0), 2) << compile;
+    EXPECT_EQ(t.ptUniqueItems[0].dwCode, ExcelMakeCode('s', 'w', 'd'));
+    EXPECT_EQ(t.ptUniqueItems[0].aProps[0].nProperty, 0);
+    EXPECT_EQ(t.ptUniqueItems[0].aProps[0].nParam, -3);
+    EXPECT_EQ(t.ptUniqueItems[0].aProps[11].nMax, 9);
+    EXPECT_EQ(t.ptUniqueItems[1].aProps[11].nProperty, -1);
+    DataTablesFreeAll();
+  }
+  // The largest table.
+  DataTablesSetBinOnly(0);
+  DataTables& t = sgtDataTables;
+  t.nNumUniqueItems = MAX_UNIQUE_ITEMS;
+  char why[96];
+  EXPECT_FALSE(DataTablesBuildUniqueItems(why, sizeof(why)));
+  EXPECT_NE(std::string(why).find("it holds 32767 rows, fewer than 32767"), std::string::npos) << why;
+  t.nNumUniqueItems = 0;
 }
 
 }  // namespace
