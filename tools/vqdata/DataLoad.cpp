@@ -26,6 +26,7 @@
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/Tokens.h"
@@ -213,6 +214,12 @@ std::string DumpDataTables() {
             rare->ptItemMods ? static_cast<i32>(rare->ptItemMods + rare->nSize - rare->ptPrefixes) : 0,
             sizeof(RareAffixRecord));
   TableHead(&out, "uniqueitems", t.ptUniqueItems, t.nNumUniqueItems, sizeof(UniqueItemsRecord));
+  const auto* quality = DataTablesGetQualityItemsTblDesc();
+  TableHead(&out, "qualityitems", quality->ptItemMods, quality->nSize, sizeof(QualityItemsRecord));
+  const auto* lowQuality = DataTablesGetLowQualityItemsTblDesc();
+  TableHead(&out, "lowqualityitems", lowQuality->ptItemMods, lowQuality->nSize, sizeof(LowQualityItemsRecord));
+  const auto* ratio = DataTablesGetItemRatioTblDesc();
+  TableHead(&out, "itemratio", ratio->ptItemMods, ratio->nSize, sizeof(ItemRatioRecord));
   const BookItemModsDataTblDesc* books = DataTablesGetBooksTblDesc();
   TableHead(&out, "books", books->ptItemMods, books->nSize, sizeof(BooksRecord));
   // The joined token arrays, a head line per file over its part.
@@ -322,6 +329,12 @@ std::string DumpDataTables() {
   out += "\n";
   Appendf(&out, "unique items %d:", t.nNumUniqueItems);
   for (i32 i = 0; i < t.nNumUniqueItems; ++i) Appendf(&out, " {%u %u}", t.ptUniqueItems[i].wRow, t.ptUniqueItems[i].wNameStr);
+  out += "\n";
+  Appendf(&out, "quality effects %d:", quality->nSize);
+  for (i32 i = 0; i < quality->nSize; ++i)
+    Appendf(&out, " {%u %u}", quality->ptItemMods[i].wEffect1Str, quality->ptItemMods[i].wEffect2Str);
+  Appendf(&out, "\nlow quality names %d:", lowQuality->nSize);
+  for (i32 i = 0; i < lowQuality->nSize; ++i) Appendf(&out, " %u", lowQuality->ptItemMods[i].wNameStr);
   out += "\n";
   // The gamble list and how much of it each level is offered.
   const GambleDataTblDesc* gamble = DataTablesGetGambleTblDesc();

@@ -27,6 +27,7 @@
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/Tokens.h"
@@ -327,6 +328,9 @@ void LoadItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItems(archive)
 void LoadMagicAffixesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMagicAffixes(archive); }
 void LoadRareAffixesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadRareAffixes(archive); }
 void LoadUniqueItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadUniqueItems(archive); }
+void LoadQualityItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadQualityItems(archive); }
+void LoadLowQualityItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadLowQualityItems(archive); }
+void LoadItemRatioStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemRatio(archive); }
 void LoadBooksStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadBooks(archive); }
 void LoadGambleStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadGamble(archive); }
 void LoadTokensStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadTokens(archive); }
@@ -359,7 +363,10 @@ const LoadStep kLoadSteps[] = {
     {"uniqueitems", LoadUniqueItemsStep},
     // sets and setitems, gems
     {"books", LoadBooksStep},
-    // qualityitems, lowqualityitems, runes, itemratio
+    {"qualityitems", LoadQualityItemsStep},
+    {"lowqualityitems", LoadLowQualityItemsStep},
+    // runes
+    {"itemratio", LoadItemRatioStep},
     {"gamble", LoadGambleStep},  // after the items, whose codes and levels it reads
     {"tokens", LoadTokensStep},  // plrtype, plrmode; monmode; objtype, objmode; composit; armtype
     // experience, the animation data
@@ -388,9 +395,12 @@ const FreeStep kFreeSteps[] = {
     {"magic affixes", DataTablesFreeMagicAffixes},
     {"rare affixes", DataTablesFreeRareAffixes},
     {"uniqueitems", DataTablesFreeUniqueItems},
-    // sets and setitems, qualityitems, lowqualityitems, gems
+    // sets and setitems
+    {"qualityitems", DataTablesFreeQualityItems},
+    {"lowqualityitems", DataTablesFreeLowQualityItems},
+    // gems
     {"books", DataTablesFreeBooks},
-    // itemratio
+    {"itemratio", DataTablesFreeItemRatio},
     {"gamble", DataTablesFreeGamble},
     {"itemtypes", DataTablesFreeItemTypes},
     // montype

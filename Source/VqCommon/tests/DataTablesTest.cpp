@@ -28,6 +28,7 @@
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/Tokens.h"
@@ -134,6 +135,9 @@ class DataTablesTest : public testing::Test {
     for (const char* items : {"weapons", "armor", "misc"}) Text(items, {"code", "type"}, {{std::string(items, 3), "msc"}});
     Text("books", {"name", "scrollskill"}, {{"strOk", "aa"}});
     Text("uniqueitems", {"index", "code"}, {{"u0", "wea"}});
+    Text("qualityitems", {"weapon", "effect1"}, {{"1", "strOk"}});
+    Text("lowqualityitems", {"Name"}, {{"strOk"}});
+    Text("itemratio", {"Version", "Uber", "Class Specific"}, {{"0", "0", "0"}});
     for (const char* affixes : {"magicsuffix", "magicprefix", "automagic", "raresuffix", "rareprefix"})
       Text(affixes, {"name", "itype1"}, {{"strOk", "msc"}});
     Text("gamble", {"code"}, {{"wea"}});
@@ -1599,6 +1603,83 @@ TEST_F(DataTablesTest, UniqueItemsAreNumberedNamedAndIndexed) {
   EXPECT_FALSE(DataTablesBuildUniqueItems(why, sizeof(why)));
   EXPECT_NE(std::string(why).find("it holds 32767 rows, fewer than 32767"), std::string::npos) << why;
   t.nNumUniqueItems = 0;
+}
+
+// ---- item quality tables ----------------------------------------------------------
+
+TEST_F(DataTablesTest, ItemRatioRowsByClassExceptionalAndVersion) {
+  // Types: 0 all, 1 a class-specific one, ..., 45 weapons, 50 armour.
+  Text("playerclass", {"code"}, {{"c0"}, {"c1"}});
+  Rows types;
+  for (int i = 0; i < 51; ++i) types.push_back({"t" + std::to_string(i), "", ""});
+  types[1] = {"cls", "", "c1"};
+  types[45] = {"wpn", "", ""};
+  types[50] = {"arm", "", ""};
+  types[38] = {"t38", "wpn", ""};
+  types[2] = {"swd", "wpn", ""};
+  Text("itemtypes", {"code", "equiv1", "class"}, types);
+  Text("weapons", {"code", "type", "ubercode", "ultracode", "quest"},
+       {{"pla", "swd", "ubr", "ult", "0"},    // 0: plain
+        {"ubr", "swd", "ubr", "ult", "0"},    // 1: exceptional by its ubercode
+        {"ult", "arm", "ubr", "ult", "0"},    // 2: elite armour by its ultracode
+        {"cls", "cls", "", "", "0"},          // 3: class-specific
+        {"t38", "t38", "t38", "", "0"},       // 4: type 38 never counts as exceptional
+        {"qst", "swd", "qst", "", "1"}});     // 5: nor does a quest item
+  Text("itemratio", {"Version", "Uber", "Class Specific", "Unique"},
+       {{"0", "0", "0", "10"}, {"100", "0", "0", "11"}, {"0", "1", "0", "12"}, {"100", "0", "0", "13"},
+        {"0", "1", "0", "14"}});
+  DataTablesLoadCodeLists(nullptr);
+  DataTablesLoadItemTypes(nullptr);
+  DataTablesLoadItems(nullptr);
+  DataTablesLoadItemRatio(nullptr);
+  const i32 uber[] = {0, 1, 1, 0, 0, 0};
+  const i32 classSpecific[] = {0, 0, 0, 1, 0, 0};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(ITEMSIsUberByIndex(i), uber[i]) << i;
+    EXPECT_EQ(ITEMSIsClassSpecificByIndex(i), classSpecific[i]) << i;
+  }
+  struct Case {
+    i32 item;
+    u16 version;
+    i32 unique;  // the row's "Unique"; -1: none
+  };
+  // Two rows of the same version: the later one.
+  for (Case c : {Case{0, 0, 10}, Case{0, 100, 13}, Case{1, 0, 14}, Case{1, 100, 14}, Case{3, 0, -1}, Case{3, 100, -1}}) {
+    ItemRatioRecord* r = DataTablesGetItemRatioRecord(c.item, c.version);
+    if (c.unique < 0) {
+      EXPECT_EQ(r, nullptr) << c.item << " " << c.version;
+    } else {
+      ASSERT_NE(r, nullptr) << c.item << " " << c.version;
+      EXPECT_EQ(r->nUnique, c.unique) << c.item << " " << c.version;
+    }
+  }
+  EXPECT_EXIT(DataTablesGetItemRatioRecord(0, 50), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(ITEMSIsUberByIndex(8), testing::ExitedWithCode(255), "");  // weapons, and one armour and one misc row
+}
+
+TEST_F(DataTablesTest, QualityTablesNameTheirTexts) {
+  Text("qualityitems", {"weapon", "mod1code", "mod1param", "effect1", "effect2"},
+       {{"1", "p0", "7", "", "strOk"}, {"0", "nope", "", "strPatched", "nokey"}});
+  Text("lowqualityitems", {"Name"}, {{"strOk"}, {""}, {"nokey"}});
+  DataTablesLoadCodeLists(nullptr);
+  DataTablesLoadItemStatCost(nullptr);
+  DataTablesLoadProperties(nullptr);
+  DataTablesLoadQualityItems(nullptr);
+  DataTablesLoadLowQualityItems(nullptr);
+  const QualityItemsRecord* q = DataTablesGetQualityItemsRecord(0);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->wEffect1Str, 0);  // empty: left 0
+  EXPECT_EQ(q->wEffect2Str, 1);
+  EXPECT_EQ(q->aMods[0].nProperty, 0);
+  EXPECT_EQ(q->aMods[0].nParam, 7);
+  EXPECT_EQ(DataTablesGetQualityItemsRecord(1)->aMods[0].nProperty, -1);
+  EXPECT_EQ(DataTablesGetQualityItemsRecord(1)->wEffect1Str, 10007);
+  EXPECT_EQ(DataTablesGetQualityItemsRecord(1)->wEffect2Str, 0);
+  EXPECT_EQ(DataTablesGetQualityItemsRecord(2), nullptr);
+  EXPECT_EQ(DataTablesGetLowQualityItemsRecord(0)->wNameStr, 1);
+  EXPECT_EQ(DataTablesGetLowQualityItemsRecord(1)->wNameStr, 0);
+  EXPECT_EQ(DataTablesGetLowQualityItemsRecord(2)->wNameStr, 0);
+  EXPECT_EQ(DataTablesGetLowQualityItemsRecord(-1), nullptr);
 }
 
 }  // namespace

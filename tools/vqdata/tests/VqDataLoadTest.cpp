@@ -90,7 +90,7 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   // compcode, 15 further code lists (plrmode and monmode rewritten as token
   // tables), every table (sounds and monstats among them) and the three
   // formula codes
-  EXPECT_EQ(first.size(), 51u);
+  EXPECT_EQ(first.size(), 54u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
                            "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin"})
     EXPECT_EQ(first.count(twin), 1u) << twin;
@@ -204,7 +204,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table books rows 2 record 32 ",         "table magicsuffix rows 2 record 144 ",
       "table magicprefix rows 3 record 144 ",  "table automagic rows 1 record 144 ",
       "table raresuffix rows 2 record 72 ",    "table rareprefix rows 2 record 72 ",
-      "table uniqueitems rows 5 record 332 ",
+      "table uniqueitems rows 5 record 332 ",  "table qualityitems rows 3 record 112 ",
+      "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
   };
   for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
   // The item type index is rebuilt from the twin; the other indexes stay empty.
@@ -234,6 +235,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       {"automagic.bin", 144, {{32, 2}}, 0, 0},
       {"rareprefix.bin", 72, {{12, 2}}, 0, 0},
       {"uniqueitems.bin", 332, {{0, 2}, {34, 2}}, 0, 0},
+      {"qualityitems.bin", 112, {{108, 4}}, 0, 0},
+      {"lowqualityitems.bin", 34, {{32, 2}}, 0, 0},
   };
   for (const Derived& d : derived) {
     std::string bytes = vqtest::ReadText(Excel(s.Path()) + "/" + d.twin);
