@@ -27,6 +27,7 @@
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
+#include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/Tokens.h"
@@ -214,6 +215,8 @@ std::string DumpDataTables() {
             rare->ptItemMods ? static_cast<i32>(rare->ptItemMods + rare->nSize - rare->ptPrefixes) : 0,
             sizeof(RareAffixRecord));
   TableHead(&out, "uniqueitems", t.ptUniqueItems, t.nNumUniqueItems, sizeof(UniqueItemsRecord));
+  TableHead(&out, "sets", t.ptSets, t.nNumSets, sizeof(SetsRecord));
+  TableHead(&out, "setitems", t.ptSetItems, t.nNumSetItems, sizeof(SetItemsRecord));
   const auto* quality = DataTablesGetQualityItemsTblDesc();
   TableHead(&out, "qualityitems", quality->ptItemMods, quality->nSize, sizeof(QualityItemsRecord));
   const auto* lowQuality = DataTablesGetLowQualityItemsTblDesc();
@@ -330,6 +333,18 @@ std::string DumpDataTables() {
   Appendf(&out, "unique items %d:", t.nNumUniqueItems);
   for (i32 i = 0; i < t.nNumUniqueItems; ++i) Appendf(&out, " {%u %u}", t.ptUniqueItems[i].wRow, t.ptUniqueItems[i].wNameStr);
   out += "\n";
+  // The set links: each set's members, and each set item's row, name, version and place.
+  for (i32 s = 0; s < t.nNumSets; ++s) {
+    Appendf(&out, "set %d members %d:", s, t.ptSets[s].nMembers);
+    for (i32 m = 0; m < t.ptSets[s].nMembers; ++m) Appendf(&out, " %u", t.ptSets[s].adwMembers[m]);
+    out += "\n";
+  }
+  Appendf(&out, "set items %d:", t.nNumSetItems);
+  for (i32 i = 0; i < t.nNumSetItems; ++i) {
+    const SetItemsRecord& r = t.ptSetItems[i];
+    Appendf(&out, " {%u %u %d %u}", r.wRow, r.wNameStr, r.nSetVersion, r.wSetPosition);
+  }
+  out += "\n";
   Appendf(&out, "quality effects %d:", quality->nSize);
   for (i32 i = 0; i < quality->nSize; ++i)
     Appendf(&out, " {%u %u}", quality->ptItemMods[i].wEffect1Str, quality->ptItemMods[i].wEffect2Str);
@@ -353,6 +368,7 @@ std::string DumpDataTables() {
   Index(&out, "itemtypes", t.pItemTypesIndex);
   Index(&out, "items", t.pItemsCodeIndex);
   Index(&out, "uniqueitems", t.pUniqueItemsIndex);
+  Index(&out, "setitems", t.pSetItemsIndex);
 
   out += kCompileOnlyMark;
   for (i32 i = 0; i < listCount; ++i) {
@@ -363,6 +379,7 @@ std::string DumpDataTables() {
   Index(&out, "overlay", t.pOverlayIndex);
   Index(&out, "itemstatcost", t.pItemStatCostIndex);
   Index(&out, "properties", t.pPropertiesIndex);
+  Index(&out, "sets", t.pSetsIndex);
   Index(&out, "missiles", t.pMissilesIndex);
   Index(&out, "states", t.pStatesIndex);
   Index(&out, "skills", t.pSkillsIndex);

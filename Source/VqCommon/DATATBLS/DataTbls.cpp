@@ -28,6 +28,7 @@
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
+#include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/Tokens.h"
@@ -331,6 +332,7 @@ void LoadUniqueItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadUniqueIt
 void LoadQualityItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadQualityItems(archive); }
 void LoadLowQualityItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadLowQualityItems(archive); }
 void LoadItemRatioStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemRatio(archive); }
+void LoadSetsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSets(archive); }
 void LoadBooksStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadBooks(archive); }
 void LoadGambleStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadGamble(archive); }
 void LoadTokensStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadTokens(archive); }
@@ -361,7 +363,8 @@ const LoadStep kLoadSteps[] = {
     {"magic affixes", LoadMagicAffixesStep},  // magicsuffix, magicprefix, automagic
     {"rare affixes", LoadRareAffixesStep},    // raresuffix, rareprefix
     {"uniqueitems", LoadUniqueItemsStep},
-    // sets and setitems, gems
+    {"sets", LoadSetsStep},  // with setitems
+    // gems
     {"books", LoadBooksStep},
     {"qualityitems", LoadQualityItemsStep},
     {"lowqualityitems", LoadLowQualityItemsStep},
@@ -395,7 +398,7 @@ const FreeStep kFreeSteps[] = {
     {"magic affixes", DataTablesFreeMagicAffixes},
     {"rare affixes", DataTablesFreeRareAffixes},
     {"uniqueitems", DataTablesFreeUniqueItems},
-    // sets and setitems
+    {"sets", DataTablesFreeSets},  // with setitems
     {"qualityitems", DataTablesFreeQualityItems},
     {"lowqualityitems", DataTablesFreeLowQualityItems},
     // gems

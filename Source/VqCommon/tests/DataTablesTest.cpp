@@ -29,6 +29,7 @@
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
+#include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/Tokens.h"
@@ -136,6 +137,8 @@ class DataTablesTest : public testing::Test {
     Text("books", {"name", "scrollskill"}, {{"strOk", "aa"}});
     Text("uniqueitems", {"index", "code"}, {{"u0", "wea"}});
     Text("qualityitems", {"weapon", "effect1"}, {{"1", "strOk"}});
+    Text("sets", {"index", "version"}, {{"set0", "0"}});
+    Text("setitems", {"index", "set"}, {{"si0", "set0"}});
     Text("lowqualityitems", {"Name"}, {{"strOk"}});
     Text("itemratio", {"Version", "Uber", "Class Specific"}, {{"0", "0", "0"}});
     for (const char* affixes : {"magicsuffix", "magicprefix", "automagic", "raresuffix", "rareprefix"})
@@ -1680,6 +1683,54 @@ TEST_F(DataTablesTest, QualityTablesNameTheirTexts) {
   EXPECT_EQ(DataTablesGetLowQualityItemsRecord(1)->wNameStr, 0);
   EXPECT_EQ(DataTablesGetLowQualityItemsRecord(2)->wNameStr, 0);
   EXPECT_EQ(DataTablesGetLowQualityItemsRecord(-1), nullptr);
+}
+
+// ---- sets and set items ----------------------------------------------------------
+
+TEST_F(DataTablesTest, SetItemsLinkIntoTheirSets) {
+  Rows sets;
+  for (int i = 0; i < 6; ++i) sets.push_back({"set" + std::to_string(i), i == 4 ? "100" : "0"});
+  Text("sets", {"index", "version"}, sets);
+  // Set 4 at rows 2, 5 and 9; set 5 gets seven (rows 6-8, 10, 11, 14, 15); row 12 names no set, row 13 an
+  // unknown one.
+  Rows items;
+  const char* owners[] = {"set0", "set1", "set4", "set0", "set1", "set4", "set5", "set5", "set5", "set4",
+                          "set5", "set5", "",     "zzz",  "set5", "set5"};
+  for (int i = 0; i < 16; ++i) items.push_back({i == 0 ? "strOk" : "item" + std::to_string(i), owners[i]});
+  Text("setitems", {"index", "set"}, items);
+  for (BOOL compile : {1, 0}) {
+    DataTablesSetBinOnly(!compile);
+    DataTablesLoadCodeLists(nullptr);
+    DataTablesLoadItemTypes(nullptr);
+    DataTablesLoadSounds(nullptr);
+    DataTablesLoadItemStatCost(nullptr);
+    DataTablesLoadProperties(nullptr);
+    DataTablesLoadSets(nullptr);
+    const DataTables& t = sgtDataTables;
+    ASSERT_EQ(t.nNumSetItems, 16);
+    EXPECT_EQ(t.ptSets[4].nMembers, 3);
+    const int members[] = {2, 5, 9};
+    for (int m = 0; m < 3; ++m) EXPECT_EQ(DataTablesGetSetMember(4, m), &t.ptSetItems[members[m]]);
+    EXPECT_EQ(DataTablesGetSetMember(4, 3), nullptr);
+    EXPECT_EQ(t.ptSetItems[5].wSetPosition, 1);
+    EXPECT_EQ(t.ptSetItems[5].nSetVersion, 100);
+    // The seventh member of set 5 (row 15) stays unlinked.
+    EXPECT_EQ(t.ptSets[5].nMembers, 6);
+    EXPECT_EQ(DataTablesGetSetMember(5, 5), &t.ptSetItems[14]);
+    for (int row : {12, 13, 15}) {
+      EXPECT_EQ(t.ptSetItems[row].wSetPosition, 0) << row;
+      EXPECT_EQ(t.ptSetItems[row].nSetVersion, 0) << row;
+    }
+    EXPECT_EQ(t.ptSetItems[12].nSet, -1);
+    EXPECT_EQ(t.ptSets[2].nMembers + t.ptSets[3].nMembers, 0);
+    EXPECT_EQ(t.ptSetItems[0].wNameStr, 1);
+    EXPECT_EQ(t.ptSetItems[1].wNameStr, 5383);
+    EXPECT_EQ(t.ptSetItems[15].wRow, 15);
+    EXPECT_EQ(ExcelIndexGetIndexFromStr(t.pSetItemsIndex, "ITEM9", 0), 9);
+    EXPECT_EQ(DataTablesGetSetMember(6, 0), nullptr);
+    EXPECT_EQ(DataTablesGetSetMember(-1, 0), nullptr);
+    DataTablesFreeAll();
+  }
 }
 
 }  // namespace

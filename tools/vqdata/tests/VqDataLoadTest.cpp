@@ -90,7 +90,7 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   // compcode, 15 further code lists (plrmode and monmode rewritten as token
   // tables), every table (sounds and monstats among them) and the three
   // formula codes
-  EXPECT_EQ(first.size(), 54u);
+  EXPECT_EQ(first.size(), 56u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
                            "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin"})
     EXPECT_EQ(first.count(twin), 1u) << twin;
@@ -206,12 +206,14 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table raresuffix rows 2 record 72 ",    "table rareprefix rows 2 record 72 ",
       "table uniqueitems rows 5 record 332 ",  "table qualityitems rows 3 record 112 ",
       "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
+      "table sets rows 3 record 296 ",         "table setitems rows 13 record 440 ",
   };
   for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
   // The item type index is rebuilt from the twin; the other indexes stay empty.
   EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 76\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 46\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 5\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 13\n"), std::string::npos);
   EXPECT_NE(dumpB.find("index skills count 0\n"), std::string::npos);
   EXPECT_NE(dumpA.find("index skills count 200\n"), std::string::npos);
   EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
@@ -237,6 +239,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       {"uniqueitems.bin", 332, {{0, 2}, {34, 2}}, 0, 0},
       {"qualityitems.bin", 112, {{108, 4}}, 0, 0},
       {"lowqualityitems.bin", 34, {{32, 2}}, 0, 0},
+      {"sets.bin", 296, {{12, 4}, {272, 24}}, 0, 0},
+      {"setitems.bin", 440, {{0, 2}, {34, 4}, {46, 2}}, 0, 0},
   };
   for (const Derived& d : derived) {
     std::string bytes = vqtest::ReadText(Excel(s.Path()) + "/" + d.twin);
