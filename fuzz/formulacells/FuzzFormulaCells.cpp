@@ -29,7 +29,7 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-volatile i32 gSink;
+volatile u32 gSink;  // unsigned, so that summing values wraps without fault
 std::string gRoot;
 
 i32 Resolve(i32 symbol, void*) { return symbol * 3 + 1; }
@@ -65,7 +65,7 @@ void CheckFormula(i32 offset, const u8* buffer, i32 before, i32 after) {
   Check(offset == before && after > before && buffer != nullptr);
   // From an exact-size copy, so that any read past the code's end is seen.
   std::vector<u8> code(buffer + offset, buffer + after);
-  gSink = gSink + FormulaEvaluate(code.data(), static_cast<i32>(code.size()), Resolve, kFunctions, 7, nullptr);
+  gSink = gSink + static_cast<u32>(FormulaEvaluate(code.data(), static_cast<i32>(code.size()), Resolve, kFunctions, 7, nullptr));
 }
 
 }  // namespace
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     default: {
       DataTablesParsePropertyParam(text.c_str(), record, offset, 0, 0, 0);
       std::memcpy(&stored, record + offset, 4);
-      gSink = gSink + stored;
+      gSink = gSink + static_cast<u32>(stored);
       break;
     }
   }
