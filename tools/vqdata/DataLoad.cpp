@@ -20,6 +20,7 @@
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -217,6 +218,10 @@ std::string DumpDataTables() {
   TableHead(&out, "uniqueitems", t.ptUniqueItems, t.nNumUniqueItems, sizeof(UniqueItemsRecord));
   TableHead(&out, "sets", t.ptSets, t.nNumSets, sizeof(SetsRecord));
   TableHead(&out, "setitems", t.ptSetItems, t.nNumSetItems, sizeof(SetItemsRecord));
+  const auto* gems = DataTablesGetGemsTblDesc();
+  TableHead(&out, "gems", gems->ptItemMods, gems->nSize, sizeof(GemsRecord));
+  const auto* runes = DataTablesGetRunesTblDesc();
+  TableHead(&out, "runes", runes->ptItemMods, runes->nSize, sizeof(RunesRecord));
   const auto* quality = DataTablesGetQualityItemsTblDesc();
   TableHead(&out, "qualityitems", quality->ptItemMods, quality->nSize, sizeof(QualityItemsRecord));
   const auto* lowQuality = DataTablesGetLowQualityItemsTblDesc();
@@ -344,6 +349,12 @@ std::string DumpDataTables() {
     const SetItemsRecord& r = t.ptSetItems[i];
     Appendf(&out, " {%u %u %d %u}", r.wRow, r.wNameStr, r.nSetVersion, r.wSetPosition);
   }
+  out += "\n";
+  // The gem link of each item, and the rune words' name ids.
+  out += "item gem links:";
+  for (i32 i = 0; i < items->nSize; ++i) Appendf(&out, " %d", items->ptItemStats[i].nGemoffset);
+  Appendf(&out, "\nrune word names %d:", runes->nSize);
+  for (i32 i = 0; i < runes->nSize; ++i) Appendf(&out, " %u", runes->ptItemMods[i].wNameStr);
   out += "\n";
   Appendf(&out, "quality effects %d:", quality->nSize);
   for (i32 i = 0; i < quality->nSize; ++i)

@@ -21,6 +21,7 @@
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Formula.h"
+#include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
@@ -333,6 +334,8 @@ void LoadQualityItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadQuality
 void LoadLowQualityItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadLowQualityItems(archive); }
 void LoadItemRatioStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemRatio(archive); }
 void LoadSetsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSets(archive); }
+void LoadGemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadGems(archive); }
+void LoadRunesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadRunes(archive); }
 void LoadBooksStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadBooks(archive); }
 void LoadGambleStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadGamble(archive); }
 void LoadTokensStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadTokens(archive); }
@@ -364,11 +367,11 @@ const LoadStep kLoadSteps[] = {
     {"rare affixes", LoadRareAffixesStep},    // raresuffix, rareprefix
     {"uniqueitems", LoadUniqueItemsStep},
     {"sets", LoadSetsStep},  // with setitems
-    // gems
+    {"gems", LoadGemsStep},  // links the item records to their gems
     {"books", LoadBooksStep},
     {"qualityitems", LoadQualityItemsStep},
     {"lowqualityitems", LoadLowQualityItemsStep},
-    // runes
+    {"runes", LoadRunesStep},
     {"itemratio", LoadItemRatioStep},
     {"gamble", LoadGambleStep},  // after the items, whose codes and levels it reads
     {"tokens", LoadTokensStep},  // plrtype, plrmode; monmode; objtype, objmode; composit; armtype
@@ -401,7 +404,7 @@ const FreeStep kFreeSteps[] = {
     {"sets", DataTablesFreeSets},  // with setitems
     {"qualityitems", DataTablesFreeQualityItems},
     {"lowqualityitems", DataTablesFreeLowQualityItems},
-    // gems
+    {"gems", DataTablesFreeGems},
     {"books", DataTablesFreeBooks},
     {"itemratio", DataTablesFreeItemRatio},
     {"gamble", DataTablesFreeGamble},
@@ -410,7 +413,9 @@ const FreeStep kFreeSteps[] = {
     {"tokens", DataTablesFreeTokens},
     // experience, the animation data
     {"monster tables", DataTablesFreeMonsterTables},
-    // levels ... monitempercent
+    // levels ... inventory
+    {"runes", DataTablesFreeRunes},  // with the block it may have grown into
+    // the field data, belts, monitempercent
     {"arena", DataTablesFreeArena},
     // cubemain
     {"chartemplate", DataTablesFreeCharTemplate},

@@ -25,6 +25,7 @@
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/ITEMS/ItemTypesIsA.h"
 #include "VqCommon/DATATBLS/Formula.h"
+#include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
@@ -138,6 +139,8 @@ class DataTablesTest : public testing::Test {
     Text("uniqueitems", {"index", "code"}, {{"u0", "wea"}});
     Text("qualityitems", {"weapon", "effect1"}, {{"1", "strOk"}});
     Text("sets", {"index", "version"}, {{"set0", "0"}});
+    Text("gems", {"name", "code"}, {{"g0", "arm"}});
+    Text("runes", {"name", "rune1"}, {{"strOk", "mis"}});
     Text("setitems", {"index", "set"}, {{"si0", "set0"}});
     Text("lowqualityitems", {"Name"}, {{"strOk"}});
     Text("itemratio", {"Version", "Uber", "Class Specific"}, {{"0", "0", "0"}});
@@ -1731,6 +1734,86 @@ TEST_F(DataTablesTest, SetItemsLinkIntoTheirSets) {
     EXPECT_EQ(DataTablesGetSetMember(-1, 0), nullptr);
     DataTablesFreeAll();
   }
+}
+
+// ---- gems and rune words ----------------------------------------------------------
+
+TEST_F(DataTablesTest, GemsLinkTheirItems) {
+  Text("weapons", {"code"}, {{"i0"}, {"i1"}, {"i2"}, {"i3"}, {"i4"}});
+  Text("armor", {"code"}, {{"i5"}});
+  Text("misc", {"code"}, {{"i6"}});
+  Text("gems", {"name", "code"}, {{"a", "i3"}, {"b", "i1"}, {"c", "none"}, {"d", "i6"}, {"e", "i6"}});
+  DataTablesLoadCodeLists(nullptr);
+  DataTablesLoadItemTypes(nullptr);
+  DataTablesLoadItems(nullptr);
+  DataTablesLoadItemStatCost(nullptr);
+  DataTablesLoadProperties(nullptr);
+  DataTablesLoadGems(nullptr);
+  const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
+  // A later gem naming the same item takes its link.
+  const i32 links[] = {-1, 1, -1, 0, -1, -1, 4};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(items->ptItemStats[i].nGemoffset, links[i]) << i;
+  EXPECT_EQ(DataTablesGetGemsRecord(2)->nItem, -1);
+  EXPECT_EQ(DataTablesGetGemsRecord(-1), nullptr);
+  EXPECT_EQ(DataTablesGetGemsRecord(5), nullptr);
+  DataTablesFreeGems();
+
+  // A twin whose gem names an item past the array.
+  DataTablesSetBinOnly(1);
+  std::string twin = Twin("gems");
+  i32 past = 7;
+  std::memcpy(&twin[4 + 3 * sizeof(GemsRecord) + offsetof(GemsRecord, nItem)], &past, 4);
+  Write("DATA/GLOBAL/EXCEL/gems.bin", twin);
+  EXPECT_EXIT(DataTablesLoadGems(nullptr), testing::ExitedWithCode(255),
+              "Data table gems, row 3: column code: its item 7 lies past the 7 items");
+}
+
+TEST_F(DataTablesTest, RuneWordsGrowFromMessagesWithinTheirLimit) {
+  Rows words;
+  for (int i = 0; i < 8; ++i) words.push_back({i == 0 ? "strOk" : "w" + std::to_string(i), "mis"});
+  Text("runes", {"name", "rune1"}, words);
+  DataTablesLoadCodeLists(nullptr);
+  DataTablesLoadItemTypes(nullptr);
+  DataTablesLoadItems(nullptr);
+  DataTablesLoadItemStatCost(nullptr);
+  DataTablesLoadProperties(nullptr);
+  DataTablesLoadRunes(nullptr);
+  ItemModsDataTblDesc<RunesRecord>* d = DataTablesGetRunesTblDesc();
+  ASSERT_EQ(d->nSize, 8);
+  EXPECT_EQ(d->ptItemMods[0].wNameStr, 1);
+  EXPECT_EQ(d->ptItemMods[1].wNameStr, 0);
+  EXPECT_EQ(d->ptItemMods[0].nRune[0], 2);
+  EXPECT_EQ(d->ptItemMods[0].nRune[1], -1);
+  RunesRecord word{};
+  std::strcpy(word.szName, "sent");
+  word.nComplete = 1;
+  // In place.
+  RunesRecord* before = d->ptItemMods;
+  EXPECT_TRUE(DataTablesSetRunesRecord(3, &word));
+  EXPECT_EQ(d->nSize, 8);
+  EXPECT_EQ(d->ptItemMods, before);
+  EXPECT_STREQ(d->ptItemMods[3].szName, "sent");
+  // Past the end: the rows between are zero; the records move once.
+  EXPECT_TRUE(DataTablesSetRunesRecord(10, &word));
+  ASSERT_EQ(d->nSize, 11);
+  RunesRecord* grown = d->ptItemMods;
+  const RunesRecord zero{};
+  for (int r : {8, 9}) EXPECT_EQ(std::memcmp(&d->ptItemMods[r], &zero, sizeof(zero)), 0) << r;
+  EXPECT_STREQ(d->ptItemMods[10].szName, "sent");
+  EXPECT_STREQ(d->ptItemMods[3].szName, "sent");
+  EXPECT_EQ(d->ptItemMods[0].wNameStr, 1);
+  EXPECT_STREQ(before[1].szName, "w1");  // the old block stays readable
+  EXPECT_TRUE(DataTablesSetRunesRecord(1023, &word));
+  EXPECT_EQ(d->nSize, 1024);
+  EXPECT_EQ(d->ptItemMods, grown);
+  // Rows a message may not reach.
+  EXPECT_FALSE(DataTablesSetRunesRecord(1024, &word));
+  EXPECT_FALSE(DataTablesSetRunesRecord(65535, &word));
+  EXPECT_FALSE(DataTablesSetRunesRecord(5, nullptr));
+  EXPECT_EQ(d->nSize, 1024);
+  DataTablesFreeRunes();
+  EXPECT_EQ(d->nSize, 0);
+  EXPECT_EQ(d->ptItemMods, nullptr);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   // compcode, 15 further code lists (plrmode and monmode rewritten as token
   // tables), every table (sounds and monstats among them) and the three
   // formula codes
-  EXPECT_EQ(first.size(), 56u);
+  EXPECT_EQ(first.size(), 58u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
                            "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin"})
     EXPECT_EQ(first.count(twin), 1u) << twin;
@@ -207,6 +207,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table uniqueitems rows 5 record 332 ",  "table qualityitems rows 3 record 112 ",
       "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
       "table sets rows 3 record 296 ",         "table setitems rows 13 record 440 ",
+      "table gems rows 2 record 192 ",         "table runes rows 2 record 288 ",
   };
   for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
   // The item type index is rebuilt from the twin; the other indexes stay empty.
@@ -240,6 +241,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       {"qualityitems.bin", 112, {{108, 4}}, 0, 0},
       {"lowqualityitems.bin", 34, {{32, 2}}, 0, 0},
       {"sets.bin", 296, {{12, 4}, {272, 24}}, 0, 0},
+      {"runes.bin", 288, {{130, 2}}, 0, 0},
       {"setitems.bin", 440, {{0, 2}, {34, 4}, {46, 2}}, 0, 0},
   };
   for (const Derived& d : derived) {
