@@ -17,6 +17,8 @@
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/Books.h"
+#include "VqCommon/DATATBLS/Gems.h"
+#include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
@@ -54,6 +56,8 @@ enum Kind {
   KIND_TOKENS,
   KIND_MAGICAFFIX,
   KIND_RAREAFFIX,
+  KIND_GEMS,
+  KIND_ITEMRATIO,
   KIND_COUNT
 };
 const u32 kRecordSize[KIND_COUNT] = {4,
@@ -77,7 +81,11 @@ const u32 kRecordSize[KIND_COUNT] = {4,
                                      sizeof(GambleRecord),
                                      sizeof(TokenRecord),
                                      sizeof(MagicAffixRecord),
-                                     sizeof(RareAffixRecord)};
+                                     sizeof(RareAffixRecord),
+                                     sizeof(GemsRecord),
+                                     sizeof(ItemRatioRecord)};
+// A few item records for the gem links.
+ItemsRecord gItems[8];
 // The item type matrix costs rows squared walks: larger twins are cut.
 constexpr i32 kMaxItemTypes = 96;
 
@@ -378,6 +386,26 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       Check(ok == (rows == 0) && g->pnItems == nullptr && (ok || bad == 0));
       break;
     }
+    case KIND_GEMS: {
+      ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
+      std::memset(gItems, 0, sizeof(gItems));
+      *items = {8, gItems, gItems, 8, gItems + 8, 0, gItems + 8, 0, nullptr};
+      ItemModsDataTblDesc<GemsRecord>* gems = DataTablesGetGemsTblDesc();
+      *gems = {rows, static_cast<GemsRecord*>(records)};
+      i32 bad = -1;
+      if (!DataTablesBuildGemLinks(why, sizeof(why), &bad)) {
+        Check(bad >= 0 && bad < rows);
+      } else {
+        for (const ItemsRecord& item : gItems) Check(item.nGemoffset >= -1 && item.nGemoffset < rows);
+      }
+      for (i32 r = -1; r <= rows; ++r) Check((DataTablesGetGemsRecord(r) != nullptr) == (r >= 0 && r < rows));
+      *gems = ItemModsDataTblDesc<GemsRecord>{};
+      *items = ItemStatsDataTblDesc{};
+      break;
+    }
+    case KIND_ITEMRATIO:
+      for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<ItemRatioRecord*>(records)[r].nClassSpecific;
+      break;
     case KIND_TOKENS:
       for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<TokenRecord*>(records)[r].abDirs[15];
       break;

@@ -170,6 +170,12 @@ void DataTablesLoadRunes(HKARCHIVE archive) {
   }
 }
 
+void DataTablesAdoptRunes(RunesRecord* records, i32 rows) {
+  DataTablesFreeRunes();
+  sgtRunesDataTblDesc = {rows, records};
+  sgpLoadedRunes = records;
+}
+
 void DataTablesFreeRunes() {
   DataTablesFreeRecords(sgpLoadedRunes);
   if (sgpGrownRunes) MEM_FREE(sgpGrownRunes);

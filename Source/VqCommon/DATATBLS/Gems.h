@@ -69,6 +69,9 @@ ItemModsDataTblDesc<RunesRecord>* DataTablesGetRunesTblDesc();
 // for every allowed row; the old block stays until the tables are freed, so a
 // reader never sees its records freed.
 bool DataTablesSetRunesRecord(u16 row, const RunesRecord* record);
+// Takes loaded records (a record array of DataTablesLoadTable) as the table,
+// as the loader does; for the fuzz target of the message path.
+void DataTablesAdoptRunes(RunesRecord* records, i32 rows);
 
 // The gem links of the loaded gems into the loaded item array; false with the
 // row and reason for an item past the array.
