@@ -4,11 +4,26 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "Corbel/Src/MemPool.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Formula.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/Books.h"
+#include "VqCommon/DATATBLS/Gems.h"
+#include "VqCommon/DATATBLS/QualityItems.h"
+#include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/DATATBLS/States.h"
 #include "fuzz/FuzzRoot.h"
 
 namespace {
@@ -19,8 +34,96 @@ void Check(bool ok) {
 
 volatile u32 gSink;
 
-enum Kind { KIND_CODES, KIND_NAMES, KIND_PETTYPE, KIND_DIFFICULTY, KIND_COUNT };
-const u32 kRecordSize[KIND_COUNT] = {4, 2, sizeof(PetTypeRecord), sizeof(DifficultyLevelsRecord)};
+enum Kind {
+  KIND_CODES,
+  KIND_NAMES,
+  KIND_PETTYPE,
+  KIND_DIFFICULTY,
+  KIND_ITEMTYPES,
+  KIND_ITEMSTATCOST,
+  KIND_PROPERTIES,
+  KIND_STATES,
+  KIND_SKILLS,
+  KIND_SKILLDESC,
+  KIND_MISSILES,
+  KIND_OVERLAY,
+  KIND_ARENA,
+  KIND_CHARTEMPLATE,
+  KIND_MONSOUNDS,
+  KIND_MONSEQ,
+  KIND_ITEMS,
+  KIND_BOOKS,
+  KIND_GAMBLE,
+  KIND_TOKENS,
+  KIND_MAGICAFFIX,
+  KIND_RAREAFFIX,
+  KIND_GEMS,
+  KIND_ITEMRATIO,
+  KIND_COUNT
+};
+const u32 kRecordSize[KIND_COUNT] = {4,
+                                     2,
+                                     sizeof(PetTypeRecord),
+                                     sizeof(DifficultyLevelsRecord),
+                                     sizeof(ItemTypesRecord),
+                                     sizeof(ItemStatCostRecord),
+                                     sizeof(PropertiesRecord),
+                                     sizeof(StatesRecord),
+                                     sizeof(SkillsRecord),
+                                     sizeof(SkillDescRecord),
+                                     sizeof(MissilesRecord),
+                                     sizeof(OverlayRecord),
+                                     sizeof(ArenaRecord),
+                                     sizeof(CharTemplateRecord),
+                                     sizeof(MonSoundsRecord),
+                                     sizeof(MonSeqRecord),
+                                     sizeof(ItemsRecord),
+                                     sizeof(BooksRecord),
+                                     sizeof(GambleRecord),
+                                     sizeof(TokenRecord),
+                                     sizeof(MagicAffixRecord),
+                                     sizeof(RareAffixRecord),
+                                     sizeof(GemsRecord),
+                                     sizeof(ItemRatioRecord)};
+// A few item records for the gem links.
+ItemsRecord gItems[8];
+// The item type matrix costs rows squared walks: larger twins are cut.
+constexpr i32 kMaxItemTypes = 96;
+
+// A small formula code of the tables with formulas: a few constants, each
+// ending, so that every offset inside it starts a valid evaluation.
+u8 gCode[48];
+void SetCode(u8** buffer, i32* size) {
+  for (std::size_t i = 0; i + 3 <= sizeof(gCode); i += 3) {
+    gCode[i] = 7;  // a constant
+    gCode[i + 1] = static_cast<u8>(i);
+    gCode[i + 2] = 0;
+  }
+  *buffer = gCode;
+  *size = static_cast<i32>(sizeof(gCode));
+}
+
+i32 Call(i32 a, i32 b, i32 c, void*) { return a + b + c; }
+const FormulaFunction kFunctions[] = {{Call, 2}, {Call, 2}, {Call, 2}, {Call, 2}, {Call, 2}, {Call, 2}, {Call, 3}};
+
+// Every formula of accepted records starts inside the code, and evaluates from
+// an exact-size copy of the rest of it.
+void EvaluateFormulas(const void* records, i32 rows, u32 recordSize, const u32* offsets, i32 count, const u8* code,
+                      i32 size) {
+  for (i32 r = 0; r < rows; ++r) {
+    for (i32 k = 0; k < count; ++k) {
+      i32 offset = 0;
+      std::memcpy(&offset, static_cast<const u8*>(records) + static_cast<std::size_t>(r) * recordSize + offsets[k], 4);
+      if (offset == -1) continue;
+      Check(offset >= 0 && offset < size);
+      std::vector<u8> copy(code + offset, code + size);
+      gSink = gSink + FormulaEvaluate(copy.data(), static_cast<i32>(copy.size()), nullptr, kFunctions, 7, nullptr);
+    }
+  }
+}
+
+// A few pet types for the skills' summons.
+PetTypeRecord gPets[3];
 
 void UseRecords(Kind kind, void* records, i32 rows) {
   DataTables& t = sgtDataTables;
@@ -64,6 +167,257 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       t.ptDifficultyLevels = static_cast<DifficultyLevelsRecord*>(records);
       t.nNumDifficultyLevels = rows;
       for (i32 d = -1; d <= 7; ++d) gSink = gSink + DataTablesGetDifficultyLevelsRecord(d)->nGambleUltra;
+      break;
+    case KIND_ITEMTYPES: {
+      t.ptItemTypes = static_cast<ItemTypesRecord*>(records);
+      t.nNumItemTypes = rows < kMaxItemTypes ? rows : kMaxItemTypes;
+      i32 bad = -1;
+      if (!DataTablesBuildItemTypesIsA(why, sizeof(why), &bad)) {
+        Check(bad >= 0 && bad < t.nNumItemTypes && t.pdwItemTypesIsA == nullptr);
+        break;
+      }
+      for (i32 a = 0; a < t.nNumItemTypes; ++a) {
+        Check(DataTablesItemTypeIsA(a, 0) && DataTablesItemTypeIsA(a, a));
+        for (i32 b = 1; b < t.nNumItemTypes; ++b) gSink = gSink + DataTablesItemTypeIsA(a, b);
+      }
+      Check(!DataTablesItemTypeIsA(t.nNumItemTypes, 0) && DataTablesGetItemTypeStatsByIndex(-1) == nullptr);
+      MEM_FREE(t.pdwItemTypesIsA);
+      break;
+    }
+    case KIND_ITEMSTATCOST: {
+      t.ptItemStatCost = static_cast<ItemStatCostRecord*>(records);
+      t.nNumItemStatCost = rows;
+      if (!DataTablesBuildItemStatCost(why, sizeof(why))) {
+        Check(rows > MAX_ITEMSTATCOST_ROWS);
+        break;
+      }
+      Check(t.nStatParamLevelBits >= 1 && t.nStatParamLevelBits <= 8 && t.nDescPriorityStats <= rows);
+      for (i32 i = 0; i < t.nDescPriorityStats; ++i) Check(t.pwDescPriorityStats[i] < rows);
+      for (i32 s = 0; s < rows; ++s) {
+        const ItemStatCostRecord& r = t.ptItemStatCost[s];
+        Check(r.nOp < 14);
+        for (i16 b : r.anOpBaseList) Check(b == -1 || (b >= 0 && b < rows));
+        for (const StatOpTarget& o : r.aOpTargets) Check(o.nOp == 0 || (o.nStat >= 0 && o.nStat < rows));
+      }
+      MEM_FREE(t.pwDescPriorityStats);
+      break;
+    }
+    case KIND_PROPERTIES:
+      t.ptProperties = static_cast<PropertiesRecord*>(records);
+      t.nNumProperties = rows;
+      for (i32 r = 0; r < rows; ++r) gSink = gSink + t.ptProperties[r].nFunc[6] + t.ptProperties[r].nStat[6];
+      break;
+    case KIND_STATES: {
+      t.ptStates = static_cast<StatesRecord*>(records);
+      t.nNumStates = rows;
+      i32 bad = -1;
+      if (!DataTablesBuildStates(why, sizeof(why), &bad)) {
+        Check(bad >= -1 && bad < rows && t.pStateFlagBits == nullptr);
+        break;
+      }
+      const u16* lists[] = {t.pPgsvStates, t.pCurseStates, t.pDisguiseStates, t.pActiveStates, t.pItemTypeStates};
+      const i16 counts[] = {t.nNumPgsvStates, t.nNumCurseStates, t.nNumDisguiseStates, t.nNumActiveStates,
+                            t.nNumItemTypeStates};
+      for (int l = 0; l < 5; ++l) {
+        Check(counts[l] >= 0 && counts[l] <= rows);
+        for (i16 i = 0; i < counts[l]; ++i) Check(lists[l][i] < rows);
+        MEM_FREE(const_cast<u16*>(lists[l]));
+      }
+      for (i32 s = 0; s < rows; ++s)
+        for (i32 f = 0; f < NUM_STATE_FLAGS; ++f)
+          Check(DataTablesStateHasFlag(s, f) == (((t.pStatesWithFlag[f][s / 32] >> (s % 32)) & 1u) != 0));
+      MEM_FREE(t.pStateFlagBits);
+      break;
+    }
+    case KIND_SKILLS:
+    case KIND_SKILLDESC: {
+      if (kind == KIND_SKILLS) {
+        t.ptSkills = static_cast<SkillsRecord*>(records);
+        t.nNumSkills = rows;
+      } else {
+        t.ptSkillDesc = static_cast<SkillDescRecord*>(records);
+        t.nNumSkillDesc = rows;
+      }
+      SetCode(&t.pbSkillsCode, &t.nSkillsCodeSize);
+      SetCode(&t.pbSkillDescCode, &t.nSkillDescCodeSize);
+      std::memset(gPets, 0, sizeof(gPets));
+      t.ptPetType = gPets;
+      t.nNumPetType = 3;
+      const char* table = nullptr;
+      i32 bad = -1;
+      if (!DataTablesBuildSkills(&table, why, sizeof(why), &bad)) {
+        Check(table != nullptr && bad >= -1 && bad < rows);
+        break;
+      }
+      EvaluateFormulas(t.ptSkills, t.nNumSkills, sizeof(SkillsRecord), kSkillFormulaOffsets, NUM_SKILL_FORMULAS,
+                       gCode, sizeof(gCode));
+      EvaluateFormulas(t.ptSkillDesc, t.nNumSkillDesc, sizeof(SkillDescRecord), kSkillDescFormulaOffsets,
+                       NUM_SKILLDESC_FORMULAS, gCode, sizeof(gCode));
+      i32 listed = 0;
+      for (i32 c = 0; c < NUM_PLAYER_CLASSES; ++c) {
+        Check(t.pClassSkillCount[c] >= 0 && t.pClassSkillCount[c] <= t.nClassSkillListSize);
+        for (i32 i = 0; i < t.pClassSkillCount[c]; ++i)
+          Check(t.pClassSkillList[c * t.nClassSkillListSize + i] < t.nNumSkills);
+        listed += t.pClassSkillCount[c];
+      }
+      Check(listed <= t.nNumSkills && t.nNumPassiveSkills <= t.nNumSkills);
+      for (i32 i = 0; i < t.nNumPassiveSkills; ++i) Check(t.pPassiveSkills[i] < t.nNumSkills);
+      for (const PetTypeRecord& p : gPets) {
+        Check(p.nNumPetSkills >= 0 && p.nNumPetSkills <= MAX_PET_SKILLS);
+        for (i32 i = 0; i < p.nNumPetSkills; ++i) Check(p.awPetSkills[i] < t.nNumSkills);
+      }
+      for (i32 s = -1; s <= t.nNumSkills; ++s) {
+        const SkillDescRecord* d = SkillsGetSkillDescRecord(s);
+        if (d) gSink = gSink + d->nLineKind[16];
+      }
+      MEM_FREE(t.pClassSkillCount);
+      MEM_FREE(t.pClassSkillList);
+      MEM_FREE(t.pPassiveSkills);
+      break;
+    }
+    case KIND_MISSILES: {
+      t.ptMissiles = static_cast<MissilesRecord*>(records);
+      t.nNumMissiles = rows;
+      SetCode(&t.pbMissilesCode, &t.nMissilesCodeSize);
+      i32 bad = -1;
+      if (!DataTablesFixMissiles(why, sizeof(why), &bad)) {
+        Check(bad >= 0 && bad < rows);
+        break;
+      }
+      EvaluateFormulas(records, rows, sizeof(MissilesRecord), kMissileFormulaOffsets, NUM_MISSILE_FORMULAS, gCode,
+                       sizeof(gCode));
+      for (i32 r = -1; r <= rows; ++r) {
+        gSink = gSink + DataTablesGetMissileVelocity(r, 255) + DataTablesGetMissileVelocity(r, -2147483647);
+        if (r >= 0 && r < rows) Check(t.ptMissiles[r].nCollideType <= MISSILES_MAX_COLLIDE_TYPE);
+      }
+      break;
+    }
+    case KIND_OVERLAY: {
+      t.ptOverlay = static_cast<OverlayRecord*>(records);
+      t.nNumOverlay = rows;
+      for (i32 r = -1; r <= rows; ++r) {
+        i32 init = 0, radius = 0;
+        u8 red = 0, green = 0, blue = 0;
+        gSink = gSink + DataTablesGetOverlayLight(r, &init, &radius, &red, &green, &blue) + init + radius + red +
+                DataTablesGetOverlayFrames(r) + DataTablesGetOverlayTrans(r);
+      }
+      break;
+    }
+    case KIND_ARENA:
+      if (rows == 1) gSink = gSink + static_cast<ArenaRecord*>(records)->nMonsterDeath;
+      break;
+    case KIND_CHARTEMPLATE: {
+      i32 bad = -1;
+      const CharTemplateRecord* templates = static_cast<const CharTemplateRecord*>(records);
+      if (!DataTablesBuildCharTemplateLevels(templates, rows, why, sizeof(why), &bad)) {
+        Check(bad >= 0 && bad < rows);
+        break;
+      }
+      const i32* first = DataTablesGetCharTemplateLevelFirst();
+      for (i32 l = 0; l < NUM_CHARTEMPLATE_LEVELS; ++l) Check(first[l] >= 0 && (first[l] == 0 || first[l] < rows));
+      break;
+    }
+    case KIND_MONSOUNDS:
+      t.ptMonSounds = static_cast<MonSoundsRecord*>(records);
+      t.nNumMonSounds = rows;
+      for (i32 r = -1; r <= rows; ++r) {
+        const MonSoundsRecord* m = DataTablesGetMonSoundsRecord(r);
+        Check((m != nullptr) == (r >= 0 && r < rows));
+        if (m) gSink = gSink + m->aConvert[2].nSkill;
+      }
+      break;
+    case KIND_MONSEQ: {
+      t.ptMonSeq = static_cast<MonSeqRecord*>(records);
+      t.nNumMonSeq = rows;
+      i32 bad = -1;
+      bool ok = DataTablesBuildMonSeqDirectory(why, sizeof(why), &bad);
+      if (!ok) Check(bad >= 0 && bad < rows);
+      if (ok) {
+        // Every sequence's frames lie inside the rows.
+        for (i32 q = 0; q < t.nNumMonSeqRanges; ++q) {
+          const MonSeqRange* e = DataTablesGetMonSeqSequence(q);
+          Check(e != nullptr && e->nLength == e->nFrames);
+          if (!e->pFirst) continue;
+          Check(e->pFirst >= t.ptMonSeq && e->pFirst + e->nLength <= t.ptMonSeq + rows);
+          for (i32 i = 0; i < e->nLength; ++i) Check(e->pFirst[i].wSequence == q);
+        }
+        Check(DataTablesGetMonSeqSequence(t.nNumMonSeqRanges) == nullptr);
+      }
+      if (t.ptMonSeqRanges) MEM_FREE(t.ptMonSeqRanges);
+      break;
+    }
+    case KIND_ITEMS: {
+      ItemStatsDataTblDesc* d = DataTablesGetItemStatsTblDesc();
+      ItemsRecord* items = static_cast<ItemsRecord*>(records);
+      // Split as weapons, armour and misc.
+      *d = {rows, items, items, rows / 3, items + rows / 3, rows / 3, items + 2 * (rows / 3), rows - 2 * (rows / 3), nullptr};
+      SetCode(&t.pbItemsCode, &t.nItemsCodeSize);
+      i32 bad = -1;
+      if (!DataTablesBuildItems(why, sizeof(why), &bad)) {
+        Check(bad >= -1 && bad < rows && d->pwIndexOldToCurrent == nullptr);
+        *d = ItemStatsDataTblDesc{};
+        break;
+      }
+      EvaluateFormulas(items, rows, sizeof(ItemsRecord), kItemFormulaOffsets, NUM_ITEM_FORMULAS, gCode, sizeof(gCode));
+      for (i32 i = -1; i <= rows; ++i) {
+        i32 current = DataTablesGetItemIndexFromOldIndex(i);
+        Check(current >= -1 && current < (rows > 0 ? rows : 1));
+        Check((DataTablesGetItemsRecord(i) != nullptr) == (i >= 0 && i < rows));
+      }
+      MEM_FREE(d->pwIndexOldToCurrent);
+      *d = ItemStatsDataTblDesc{};
+      break;
+    }
+    case KIND_BOOKS: {
+      BookItemModsDataTblDesc* d = DataTablesGetBooksTblDesc();
+      *d = {rows, static_cast<BooksRecord*>(records)};
+      for (i32 r = -1; r <= rows; ++r) {
+        const BooksRecord* b = DataTablesGetBooksRecord(r);
+        Check((b != nullptr) == (r >= 0 && r < rows));
+        if (b) gSink = gSink + b->nBookSkill;
+      }
+      *d = BookItemModsDataTblDesc{};
+      break;
+    }
+    case KIND_GAMBLE: {
+      // No items are loaded: every code names none, and the list stays empty.
+      i32 bad = -1;
+      bool ok = DataTablesBuildGamble(static_cast<GambleRecord*>(records), rows, why, sizeof(why), &bad);
+      GambleDataTblDesc* g = DataTablesGetGambleTblDesc();
+      Check(ok == (rows == 0) && g->pnItems == nullptr && (ok || bad == 0));
+      break;
+    }
+    case KIND_GEMS: {
+      ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
+      std::memset(gItems, 0, sizeof(gItems));
+      *items = {8, gItems, gItems, 8, gItems + 8, 0, gItems + 8, 0, nullptr};
+      ItemModsDataTblDesc<GemsRecord>* gems = DataTablesGetGemsTblDesc();
+      *gems = {rows, static_cast<GemsRecord*>(records)};
+      i32 bad = -1;
+      if (!DataTablesBuildGemLinks(why, sizeof(why), &bad)) {
+        Check(bad >= 0 && bad < rows);
+      } else {
+        for (const ItemsRecord& item : gItems) Check(item.nGemoffset >= -1 && item.nGemoffset < rows);
+      }
+      for (i32 r = -1; r <= rows; ++r) Check((DataTablesGetGemsRecord(r) != nullptr) == (r >= 0 && r < rows));
+      *gems = ItemModsDataTblDesc<GemsRecord>{};
+      *items = ItemStatsDataTblDesc{};
+      break;
+    }
+    case KIND_ITEMRATIO:
+      for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<ItemRatioRecord*>(records)[r].nClassSpecific;
+      break;
+    case KIND_TOKENS:
+      for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<TokenRecord*>(records)[r].abDirs[15];
+      break;
+    case KIND_MAGICAFFIX:
+    case KIND_RAREAFFIX:
+      for (i32 r = 0; r < rows; ++r) {
+        if (kind == KIND_MAGICAFFIX)
+          gSink = gSink + static_cast<MagicAffixRecord*>(records)[r].aMods[2].nParam;
+        else
+          gSink = gSink + static_cast<RareAffixRecord*>(records)[r].nEType[3];
+      }
       break;
     default:
       break;

@@ -15,9 +15,24 @@
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Support.h"
 #include "Platform/PlatProcess.h"
+#include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/Gems.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/QualityItems.h"
+#include "VqCommon/DATATBLS/Sets.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/DATATBLS/UniqueItems.h"
 
 namespace vqdata {
 
@@ -94,6 +109,11 @@ void TableHead(std::string* out, const char* name, const void* records, i32 rows
           records && bytes ? Crc32(records, bytes) : 0u);
 }
 
+void CodeHead(std::string* out, const char* name, const u8* code, i32 size) {
+  Appendf(out, "code %s size %d crc %08x\n", name, size,
+          code && size > 0 ? Crc32(code, static_cast<u32>(size)) : 0u);
+}
+
 void NameNodes(const ExcelNameNode* node, std::string* out) {
   if (!node) return;
   NameNodes(node->pLeft, out);
@@ -144,6 +164,7 @@ std::string DumpDataTables() {
   for (i32 i = 0; i < listCount; ++i)
     if (lists[i].always) CodeListRecords(&out, lists[i]);
 
+  TableHead(&out, "itemtypes", t.ptItemTypes, t.nNumItemTypes, sizeof(ItemTypesRecord));
   TableHead(&out, "pettype", t.ptPetType, t.nNumPetType, sizeof(PetTypeRecord));
   for (i32 r = 0; r < t.nNumPetType; ++r) {
     const PetTypeRecord& p = t.ptPetType[r];
@@ -156,6 +177,71 @@ std::string DumpDataTables() {
             p.nNumPetSkills);
   }
 
+  TableHead(&out, "itemstatcost", t.ptItemStatCost, t.nNumItemStatCost, sizeof(ItemStatCostRecord));
+  TableHead(&out, "properties", t.ptProperties, t.nNumProperties, sizeof(PropertiesRecord));
+  TableHead(&out, "missiles", t.ptMissiles, t.nNumMissiles, sizeof(MissilesRecord));
+  CodeHead(&out, "misscode", t.pbMissilesCode, t.nMissilesCodeSize);
+  TableHead(&out, "states", t.ptStates, t.nNumStates, sizeof(StatesRecord));
+  TableHead(&out, "skills", t.ptSkills, t.nNumSkills, sizeof(SkillsRecord));
+  CodeHead(&out, "skillscode", t.pbSkillsCode, t.nSkillsCodeSize);
+  TableHead(&out, "skilldesc", t.ptSkillDesc, t.nNumSkillDesc, sizeof(SkillDescRecord));
+  CodeHead(&out, "skilldesccode", t.pbSkillDescCode, t.nSkillDescCodeSize);
+  TableHead(&out, "overlay", t.ptOverlay, t.nNumOverlay, sizeof(OverlayRecord));
+  i32 arenaRows = 0;
+  const ArenaRecord* arena = DataTablesArenaRows(&arenaRows);
+  TableHead(&out, "arena", arena, arenaRows, sizeof(ArenaRecord));
+  TableHead(&out, "chartemplate", DataTablesCharTemplateRows(), DataTablesGetCharTemplateCount(),
+            sizeof(CharTemplateRecord));
+  TableHead(&out, "monsounds", t.ptMonSounds, t.nNumMonSounds, sizeof(MonSoundsRecord));
+  TableHead(&out, "monseq", t.ptMonSeq, t.nNumMonSeq, sizeof(MonSeqRecord));
+  // The joined item array, a head line per file over its part.
+  const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
+  TableHead(&out, "weapons", items->ptWeapons, items->nWeapons, sizeof(ItemsRecord));
+  TableHead(&out, "armor", items->ptArmor, items->nArmor, sizeof(ItemsRecord));
+  TableHead(&out, "misc", items->ptMisc, items->nMisc, sizeof(ItemsRecord));
+  CodeHead(&out, "itemscode", t.pbItemsCode, t.nItemsCodeSize);
+  const MagicItemModsDataTblDesc* magic = DataTablesGetMagicItemModsTblDesc();
+  const i32 magicEnd = magic->nSize;
+  TableHead(&out, "magicsuffix", magic->ptSuffixes, static_cast<i32>(magic->ptPrefixes - magic->ptSuffixes),
+            sizeof(MagicAffixRecord));
+  TableHead(&out, "magicprefix", magic->ptPrefixes, static_cast<i32>(magic->ptAutoMagic - magic->ptPrefixes),
+            sizeof(MagicAffixRecord));
+  TableHead(&out, "automagic", magic->ptAutoMagic,
+            magic->ptItemMods ? static_cast<i32>(magic->ptItemMods + magicEnd - magic->ptAutoMagic) : 0,
+            sizeof(MagicAffixRecord));
+  const RareItemModsDataTblDesc* rare = DataTablesGetRareItemModsTblDesc();
+  TableHead(&out, "raresuffix", rare->ptSuffixes, static_cast<i32>(rare->ptPrefixes - rare->ptSuffixes),
+            sizeof(RareAffixRecord));
+  TableHead(&out, "rareprefix", rare->ptPrefixes,
+            rare->ptItemMods ? static_cast<i32>(rare->ptItemMods + rare->nSize - rare->ptPrefixes) : 0,
+            sizeof(RareAffixRecord));
+  TableHead(&out, "uniqueitems", t.ptUniqueItems, t.nNumUniqueItems, sizeof(UniqueItemsRecord));
+  TableHead(&out, "sets", t.ptSets, t.nNumSets, sizeof(SetsRecord));
+  TableHead(&out, "setitems", t.ptSetItems, t.nNumSetItems, sizeof(SetItemsRecord));
+  const auto* gems = DataTablesGetGemsTblDesc();
+  TableHead(&out, "gems", gems->ptItemMods, gems->nSize, sizeof(GemsRecord));
+  const auto* runes = DataTablesGetRunesTblDesc();
+  TableHead(&out, "runes", runes->ptItemMods, runes->nSize, sizeof(RunesRecord));
+  const auto* quality = DataTablesGetQualityItemsTblDesc();
+  TableHead(&out, "qualityitems", quality->ptItemMods, quality->nSize, sizeof(QualityItemsRecord));
+  const auto* lowQuality = DataTablesGetLowQualityItemsTblDesc();
+  TableHead(&out, "lowqualityitems", lowQuality->ptItemMods, lowQuality->nSize, sizeof(LowQualityItemsRecord));
+  const auto* ratio = DataTablesGetItemRatioTblDesc();
+  TableHead(&out, "itemratio", ratio->ptItemMods, ratio->nSize, sizeof(ItemRatioRecord));
+  const BookItemModsDataTblDesc* books = DataTablesGetBooksTblDesc();
+  TableHead(&out, "books", books->ptItemMods, books->nSize, sizeof(BooksRecord));
+  // The joined token arrays, a head line per file over its part.
+  const char* tokenFiles[3][2] = {{"plrtype", "plrmode"}, {"monmode", nullptr}, {"objtype", "objmode"}};
+  for (i32 k = 0; k < 3; ++k) {
+    const TokenDataTblDesc* d = DataTablesGetTokenTable(k);
+    TableHead(&out, tokenFiles[k][0], d->ptTypeStats, d->nTypes, sizeof(TokenRecord));
+    if (tokenFiles[k][1]) TableHead(&out, tokenFiles[k][1], d->ptModeStats, d->nModes, sizeof(TokenRecord));
+  }
+  i32 tokenRows = 0;
+  const TokenRecord* tokens = DataTablesGetComponentTokens(&tokenRows);
+  TableHead(&out, "composit", tokens, tokenRows, sizeof(TokenRecord));
+  tokens = DataTablesGetArmorTokens(&tokenRows);
+  TableHead(&out, "armtype", tokens, tokenRows, sizeof(TokenRecord));
   TableHead(&out, "difficultylevels", t.ptDifficultyLevels, t.nNumDifficultyLevels, sizeof(DifficultyLevelsRecord));
   for (i32 r = 0; r < t.nNumDifficultyLevels; ++r) {
     i32 fields[sizeof(DifficultyLevelsRecord) / 4];
@@ -165,8 +251,135 @@ std::string DumpDataTables() {
     out += "\n";
   }
 
-  out += "derived\n";  // no loaded table derives data yet
-  out += "rebuilt indexes\n";  // nor rebuilds an index from its records
+  out += "derived\n";
+  // The IsA matrix: per type, the types it is.
+  Appendf(&out, "isa itemtypes words %d\n", t.nItemTypesIsAWords);
+  for (i32 a = 0; a < t.nNumItemTypes; ++a) {
+    Appendf(&out, "  %d:", a);
+    for (i32 b = 0; b < t.nNumItemTypes; ++b)
+      if (DataTablesItemTypeIsA(a, b)) Appendf(&out, " %d", b);
+    out += "\n";
+  }
+  // The op relations of the stats that have any, the parameter split and the
+  // description order.
+  Appendf(&out, "itemstatcost param level bits %d mask %d\n", t.nStatParamLevelBits, t.nStatParamLevelMask);
+  for (i32 s = 0; s < t.nNumItemStatCost; ++s) {
+    const ItemStatCostRecord& r = t.ptItemStatCost[s];
+    if (!r.nOpMember && !r.nOpTarget && !r.nBaseOp45 && !(r.dwFlags & STAT_FLAG_DERIVED)) continue;
+    Appendf(&out, "  stat %d member %u target %u base45 %u flags %03x bases", s, r.nOpMember, r.nOpTarget,
+            r.nBaseOp45, (r.dwFlags & STAT_FLAG_DERIVED) >> 5);
+    for (i16 b : r.anOpBaseList)
+      if (b >= 0) Appendf(&out, " %d", b);
+    out += " targets";
+    for (const StatOpTarget& o : r.aOpTargets)
+      if (o.nOp) Appendf(&out, " {%d %d %u %u}", o.nOpBase, o.nStat, o.nOp, o.nOpParam);
+    out += "\n";
+  }
+  Appendf(&out, "descpriority %d:", t.nDescPriorityStats);
+  for (i32 i = 0; i < t.nDescPriorityStats; ++i) Appendf(&out, " %u", t.pwDescPriorityStats[i]);
+  out += "\n";
+  // The states of each flag (from the bit arrays) and the five state lists.
+  const i32 stateWords = (t.nNumStates + 31) / 32;
+  for (i32 f = 0; f < NUM_STATE_FLAGS && t.pStatesWithFlag[f]; ++f) {
+    Appendf(&out, "state flag %d:", f);
+    for (i32 s = 0; s < stateWords * 32; ++s)
+      if ((t.pStatesWithFlag[f][s / 32] >> (s % 32)) & 1u) Appendf(&out, " %d", s);
+    out += "\n";
+  }
+  const struct {
+    const char* name;
+    const u16* list;
+    i16 count;
+  } stateLists[] = {{"pgsv", t.pPgsvStates, t.nNumPgsvStates},
+                    {"curse", t.pCurseStates, t.nNumCurseStates},
+                    {"disguise", t.pDisguiseStates, t.nNumDisguiseStates},
+                    {"active", t.pActiveStates, t.nNumActiveStates},
+                    {"itemtype", t.pItemTypeStates, t.nNumItemTypeStates}};
+  for (const auto& l : stateLists) {
+    Appendf(&out, "states %s %d:", l.name, l.count);
+    for (i16 i = 0; i < l.count; ++i) Appendf(&out, " %u", l.list[i]);
+    out += "\n";
+  }
+  // The skills of each class, the passives, and the summons of each pet type.
+  for (i32 c = 0; t.pClassSkillCount && c < NUM_PLAYER_CLASSES; ++c) {
+    Appendf(&out, "class %d skills %d:", c, t.pClassSkillCount[c]);
+    for (i32 i = 0; i < t.pClassSkillCount[c]; ++i) Appendf(&out, " %u", t.pClassSkillList[c * t.nClassSkillListSize + i]);
+    out += "\n";
+  }
+  Appendf(&out, "class skill list size %d\n", t.nClassSkillListSize);
+  Appendf(&out, "passive skills %d:", t.nNumPassiveSkills);
+  for (i32 i = 0; i < t.nNumPassiveSkills; ++i) Appendf(&out, " %u", t.pPassiveSkills[i]);
+  out += "\n";
+  for (i32 p = 0; p < t.nNumPetType; ++p) {
+    Appendf(&out, "pettype %d summons %d:", p, t.ptPetType[p].nNumPetSkills);
+    for (i32 i = 0; i < t.ptPetType[p].nNumPetSkills; ++i) Appendf(&out, " %u", t.ptPetType[p].awPetSkills[i]);
+    out += "\n";
+  }
+  // The sequence directory: first row, length, frames.
+  Appendf(&out, "monseq sequences %d:", t.nNumMonSeqRanges);
+  for (i32 q = 0; q < t.nNumMonSeqRanges; ++q) {
+    const MonSeqRange& e = t.ptMonSeqRanges[q];
+    Appendf(&out, " {%d %d %d}", e.pFirst ? static_cast<i32>(e.pFirst - t.ptMonSeq) : -1, e.nLength, e.nFrames);
+  }
+  out += "\n";
+  for (i32 k = 0; k < 3; ++k) {
+    const TokenDataTblDesc* d = DataTablesGetTokenTable(k);
+    Appendf(&out, "tokens %s count %d types %d modes %d\n", tokenFiles[k][0], d->nTokenStats, d->nTypes, d->nModes);
+  }
+  Appendf(&out, "items old to current %d:", items->nSize);
+  for (i32 i = 0; items->pwIndexOldToCurrent && i < items->nSize; ++i) Appendf(&out, " %u", items->pwIndexOldToCurrent[i]);
+  out += "\n";
+  // The string ids of the affix names.
+  Appendf(&out, "magic affix names %d:", magic->nSize);
+  for (i32 i = 0; i < magic->nSize; ++i) Appendf(&out, " %u", magic->ptItemMods[i].wNameStr);
+  Appendf(&out, "\nrare affix names %d:", rare->nSize);
+  for (i32 i = 0; i < rare->nSize; ++i) Appendf(&out, " %u", rare->ptItemMods[i].wNameStr);
+  out += "\n";
+  Appendf(&out, "unique items %d:", t.nNumUniqueItems);
+  for (i32 i = 0; i < t.nNumUniqueItems; ++i) Appendf(&out, " {%u %u}", t.ptUniqueItems[i].wRow, t.ptUniqueItems[i].wNameStr);
+  out += "\n";
+  // The set links: each set's members, and each set item's row, name, version and place.
+  for (i32 s = 0; s < t.nNumSets; ++s) {
+    Appendf(&out, "set %d members %d:", s, t.ptSets[s].nMembers);
+    for (i32 m = 0; m < t.ptSets[s].nMembers; ++m) Appendf(&out, " %u", t.ptSets[s].adwMembers[m]);
+    out += "\n";
+  }
+  Appendf(&out, "set items %d:", t.nNumSetItems);
+  for (i32 i = 0; i < t.nNumSetItems; ++i) {
+    const SetItemsRecord& r = t.ptSetItems[i];
+    Appendf(&out, " {%u %u %d %u}", r.wRow, r.wNameStr, r.nSetVersion, r.wSetPosition);
+  }
+  out += "\n";
+  // The gem link of each item, and the rune words' name ids.
+  out += "item gem links:";
+  for (i32 i = 0; i < items->nSize; ++i) Appendf(&out, " %d", items->ptItemStats[i].nGemoffset);
+  Appendf(&out, "\nrune word names %d:", runes->nSize);
+  for (i32 i = 0; i < runes->nSize; ++i) Appendf(&out, " %u", runes->ptItemMods[i].wNameStr);
+  out += "\n";
+  Appendf(&out, "quality effects %d:", quality->nSize);
+  for (i32 i = 0; i < quality->nSize; ++i)
+    Appendf(&out, " {%u %u}", quality->ptItemMods[i].wEffect1Str, quality->ptItemMods[i].wEffect2Str);
+  Appendf(&out, "\nlow quality names %d:", lowQuality->nSize);
+  for (i32 i = 0; i < lowQuality->nSize; ++i) Appendf(&out, " %u", lowQuality->ptItemMods[i].wNameStr);
+  out += "\n";
+  // The gamble list and how much of it each level is offered.
+  const GambleDataTblDesc* gamble = DataTablesGetGambleTblDesc();
+  Appendf(&out, "gamble %d:", gamble->nSize);
+  for (i32 i = 0; i < gamble->nSize; ++i) Appendf(&out, " %d", gamble->pnItems[i]);
+  out += "\ngamble up to level";
+  for (i32 l = 1; l < NUM_GAMBLE_LEVELS; ++l) Appendf(&out, " %d", gamble->anItemsUpToLevel[l]);
+  out += "\n";
+  // The first template row of each level that has rows.
+  out += "chartemplate levels";
+  const i32* first = DataTablesGetCharTemplateLevelFirst();
+  for (i32 l = 0; l < NUM_CHARTEMPLATE_LEVELS; ++l)
+    if (first[l]) Appendf(&out, " %d:%d", l, first[l]);
+  out += "\n";
+  out += "rebuilt indexes\n";
+  Index(&out, "itemtypes", t.pItemTypesIndex);
+  Index(&out, "items", t.pItemsCodeIndex);
+  Index(&out, "uniqueitems", t.pUniqueItemsIndex);
+  Index(&out, "setitems", t.pSetItemsIndex);
 
   out += kCompileOnlyMark;
   for (i32 i = 0; i < listCount; ++i) {
@@ -174,6 +387,16 @@ std::string DumpDataTables() {
     Index(&out, lists[i].file, *lists[i].index);
   }
   Index(&out, "pettype", t.pPetTypeIndex);
+  Index(&out, "overlay", t.pOverlayIndex);
+  Index(&out, "itemstatcost", t.pItemStatCostIndex);
+  Index(&out, "properties", t.pPropertiesIndex);
+  Index(&out, "sets", t.pSetsIndex);
+  Index(&out, "missiles", t.pMissilesIndex);
+  Index(&out, "states", t.pStatesIndex);
+  Index(&out, "skills", t.pSkillsIndex);
+  Index(&out, "skilldesc", t.pSkillDescIndex);
+  Index(&out, "monsounds", t.pMonSoundsIndex);
+  Index(&out, "monseq", t.pMonSeqIndex);
   return out;
 }
 

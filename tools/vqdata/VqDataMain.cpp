@@ -14,7 +14,8 @@ const char kUsage[] =
     "usage: vqdata COMMAND ARGUMENTS\n"
     "Makes the sample data of the game.\n"
     "\n"
-    "  make OUTDIR [--data=DIR]   write the sample archives into OUTDIR\n"
+    "  make OUTDIR [--data=DIR] [--broken=NAME]\n"
+    "                             write the sample archives into OUTDIR\n"
     "  load DIR [--txt] [--dump FILE] [--twice]\n"
     "                             load the data tables from the sample data in DIR\n"
     "  pal build SRC --out FILE   build an act's palette tables (pal.pl2)\n"
@@ -23,7 +24,7 @@ const char kUsage[] =
     "\"vqdata COMMAND --help\" describes each command.\n";
 
 const char kMakeHelp[] =
-    "usage: vqdata make OUTDIR [--data=DIR]\n"
+    "usage: vqdata make OUTDIR [--data=DIR] [--broken=NAME]\n"
     "Compiles the sources under DIR (the source tree's data folder by default)\n"
     "and packs them into the archives the game opens at start-up, written into\n"
     "OUTDIR (created when missing):\n"
@@ -37,7 +38,13 @@ const char kMakeHelp[] =
     "  lng/Vq.lng.txt                 Vq.LNG in OUTDIR (the language library)\n"
     "\n"
     "The archives vqdata.yaq, vqsfx.yaq, vqspeech.yaq, patch_vq.yaq, vqchar.yaq and\n"
-    "vqmusic.yaq are always written. Run the game with VHARUNE2_INSTALL_DIR=OUTDIR.\n";
+    "vqmusic.yaq are always written. Run the game with VHARUNE2_INSTALL_DIR=OUTDIR.\n"
+    "\n"
+    "A line \"@fill<TAB>N<TAB>cells\" of a text table adds placeholder rows made\n"
+    "from its cells, each \"{n}\" the row's number, until the table holds N rows.\n"
+    "\n"
+    "  --broken=NAME   pack the tables of DIR/broken/NAME in place of the sample\n"
+    "                  ones of the same names (the loader's fault fixtures)\n";
 
 int Fail(const std::string& why) {
   std::fprintf(stderr, "vqdata: %s\n", why.c_str());
@@ -55,10 +62,13 @@ int Make(const std::vector<std::string>& args) {
     std::fputs(kMakeHelp, stdout);
     return 0;
   }
-  std::string out, data = VQ_DATA_SOURCE_DIR;
+  std::string out, broken, data = VQ_DATA_SOURCE_DIR;
   for (const std::string& a : args) {
     if (a.rfind("--data=", 0) == 0) {
       data = a.substr(7);
+    } else if (a.rfind("--broken=", 0) == 0) {
+      broken = a.substr(9);
+      if (broken.empty()) return Fail("make: --broken needs a name");
     } else if (!a.empty() && a[0] == '-') {
       return Fail("make: unknown option " + a);
     } else if (out.empty()) {
@@ -69,7 +79,7 @@ int Make(const std::vector<std::string>& args) {
   }
   if (out.empty()) return Fail("make: no output folder (vqdata make --help)");
   std::string error;
-  if (!vqdata::MakeSampleData(data, out, &error)) return Fail(error);
+  if (!vqdata::MakeSampleData(data, out, &error, broken)) return Fail(error);
   return 0;
 }
 

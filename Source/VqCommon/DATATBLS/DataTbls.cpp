@@ -15,8 +15,25 @@
 #include "Platform/PlatError.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatPath.h"
+#include "Tessel/KBytes.h"
+#include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/Formula.h"
+#include "VqCommon/DATATBLS/Gems.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/QualityItems.h"
+#include "VqCommon/DATATBLS/Sets.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/DATATBLS/UniqueItems.h"
 
 DataTables sgtDataTables{};
 DataTables* sgptDataTables = &sgtDataTables;
@@ -107,6 +124,71 @@ void DataTablesFatal(const char* table, i32 row, const char* reason, int line) {
   ERROR_HALT(line);
 }
 
+u32 DataTablesMakeCode(const char* text) {
+  char c[4] = {' ', ' ', ' ', ' '};
+  for (int i = 0; i < 4 && text && text[i]; ++i) c[i] = text[i];
+  return ExcelMakeCode(c[0], c[1], c[2], c[3]);
+}
+
+i32 DataTablesCompileFormulaCell(const char* text, u8* field, u8** buffer, i32* used, i32* capacity,
+                                 i32 (*function)(const char*), i32 (*arity)(i32),
+                                 i32 (*symbol)(const char*, i32*, i32, i32)) {
+  i32 offset = -1;
+  if (text && *text) {
+    u8 code[1024];
+    i32 length = FormulaCompile(text, code, sizeof(code), function, arity, symbol);
+    if (length > 0) offset = DataTablesAppendCode(buffer, used, capacity, code, length);
+  }
+  KStore32(field, static_cast<u32>(offset));
+  return 0;
+}
+
+bool DataTablesCheckFormulaOffsets(const void* records, i32 rows, u32 recordSize, const u32* offsets, i32 count,
+                                   i32 codeSize, char* why, u32 whySize, i32* badRow) {
+  *badRow = -1;
+  const u8* base = static_cast<const u8*>(records);
+  for (i32 r = 0; r < rows; ++r) {
+    for (i32 k = 0; k < count; ++k) {
+      i32 offset = static_cast<i32>(KLoad32(base + static_cast<std::size_t>(r) * recordSize + offsets[k]));
+      if (offset == -1 || (offset >= 0 && offset < codeSize)) continue;
+      *badRow = r;
+      std::snprintf(why, whySize, "its formula at byte %u holds the offset %d, outside the %d bytes of its code",
+                    offsets[k], offset, codeSize);
+      return false;
+    }
+  }
+  return true;
+}
+
+void DataTablesLoadMonsterTables(HKARCHIVE archive) {
+  // uniquetitle ... monprop come first
+  DataTablesLoadMonSounds(archive);
+  DataTablesLoadMonSeq(archive);  // before monstats, whose skill modes name sequences
+  // monstats ... monequip
+}
+
+void DataTablesFreeMonsterTables() {
+  DataTablesFreeMonSounds();
+  DataTablesFreeMonSeq();
+}
+
+i32 DataTablesLogKeyRepeat(const char* table, const char* column, const void* records, i32 rows, u32 recordSize,
+                           u32 offset, u32 width) {
+  if (!sgfCompileTxt || !records) return -1;
+  const u8* base = static_cast<const u8*>(records);
+  for (i32 r = 0; r < rows; ++r) {
+    const u8* field = base + static_cast<std::size_t>(r) * recordSize + offset;
+    u32 value = width == 2 ? KLoad16(field) : KLoad32(field);
+    if (value != static_cast<u32>(r)) {
+      LogPrintf("Data table %s, row %d, column %s: the name repeats an earlier row's, so every later row's number "
+                "is one lower in the tables that name them",
+                table, r, column);
+      return r;
+    }
+  }
+  return -1;
+}
+
 bool DataTablesCheckTwin(const void* twin, u32 size, u32 recordSize, i32* rows, char* why, u32 whySize) {
   if (rows) *rows = 0;
   if (!twin || size < kTwinHeader) {
@@ -116,7 +198,9 @@ bool DataTablesCheckTwin(const void* twin, u32 size, u32 recordSize, i32* rows, 
   u32 count = 0;
   std::memcpy(&count, twin, kTwinHeader);
   u64 need = kTwinHeader + static_cast<u64>(count) * recordSize;
-  if (count > 0x7FFFFFFFu || size < need) {
+  // The program writes exact twins only: a lowered row count or bytes
+  // appended are as wrong as a twin cut short.
+  if (count > 0x7FFFFFFFu || size != need) {
     std::snprintf(why, whySize, "the twin holds %u bytes, but %u rows of %u bytes need %llu", size, count,
                   recordSize, static_cast<unsigned long long>(need));
     return false;
@@ -232,7 +316,32 @@ struct LoadStep {
 };
 
 void LoadCodeListsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCodeLists(archive); }
+void LoadItemTypesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemTypes(archive); }
+void LoadSoundsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSounds(archive); }
 void LoadPetTypesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadPetTypes(archive); }
+void FreeSoundsStep(HKARCHIVE, BOOL, BOOL) { DataTablesFreeSounds(); }
+void LoadOverlayStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadOverlay(archive); }
+void LoadItemStatCostStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemStatCost(archive); }
+void LoadPropertiesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadProperties(archive); }
+void LoadMissilesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMissiles(archive); }
+void LoadStatesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadStates(archive); }
+void LoadSkillsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSkills(archive); }
+void LoadItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItems(archive); }
+void LoadMagicAffixesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMagicAffixes(archive); }
+void LoadRareAffixesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadRareAffixes(archive); }
+void LoadUniqueItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadUniqueItems(archive); }
+void LoadQualityItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadQualityItems(archive); }
+void LoadLowQualityItemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadLowQualityItems(archive); }
+void LoadItemRatioStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemRatio(archive); }
+void LoadSetsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSets(archive); }
+void LoadGemsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadGems(archive); }
+void LoadRunesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadRunes(archive); }
+void LoadBooksStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadBooks(archive); }
+void LoadGambleStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadGamble(archive); }
+void LoadTokensStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadTokens(archive); }
+void LoadMonsterTablesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonsterTables(archive); }
+void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
+void LoadCharTemplateStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharTemplate(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
 
 // The load order is a dependency order: a table whose columns look codes or
@@ -240,11 +349,37 @@ void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDif
 // takes its place in this list when the table is built.
 const LoadStep kLoadSteps[] = {
     {"code lists", LoadCodeListsStep},  // compcode; the other lists only when compiling
-    // itemtypes, montype, sounds
+    {"itemtypes", LoadItemTypesStep},  // first of the item tables, which convert its codes
+    // montype
+    {"sounds", LoadSoundsStep},  // only when compiling: a name index for the tables up to the last
     {"pettype", LoadPetTypesStep},  // before skills, which name pet types
-    // overlay ... cubemain
+    {"overlay", LoadOverlayStep},   // before missiles, states and skills, which name overlays
+    {"itemstatcost", LoadItemStatCostStep},  // before every table that names stats
+    {"properties", LoadPropertiesStep},
+    {"missiles", LoadMissilesStep},  // with its code twin; before states and skills, which name missiles
+    {"states", LoadStatesStep},  // before skills and items, which name states
+    {"skills", LoadSkillsStep},  // with skilldesc and both code twins; fills the pet types' summons
+    // charstats
+    {"arena", LoadArenaStep},
+    {"chartemplate", LoadCharTemplateStep},
+    {"items", LoadItemsStep},  // weapons, armor and misc with their formula code
+    {"magic affixes", LoadMagicAffixesStep},  // magicsuffix, magicprefix, automagic
+    {"rare affixes", LoadRareAffixesStep},    // raresuffix, rareprefix
+    {"uniqueitems", LoadUniqueItemsStep},
+    {"sets", LoadSetsStep},  // with setitems
+    {"gems", LoadGemsStep},  // links the item records to their gems
+    {"books", LoadBooksStep},
+    {"qualityitems", LoadQualityItemsStep},
+    {"lowqualityitems", LoadLowQualityItemsStep},
+    {"runes", LoadRunesStep},
+    {"itemratio", LoadItemRatioStep},
+    {"gamble", LoadGambleStep},  // after the items, whose codes and levels it reads
+    {"tokens", LoadTokensStep},  // plrtype, plrmode; monmode; objtype, objmode; composit; armtype
+    // experience, the animation data
+    {"monster tables", LoadMonsterTablesStep},
+    // levels ... cubemain
     {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
-    // then the sounds name list is released again
+    {"sounds released", FreeSoundsStep},
 };
 
 struct FreeStep {
@@ -254,10 +389,38 @@ struct FreeStep {
 
 const FreeStep kFreeSteps[] = {
     {"code lists", DataTablesFreeCodeLists},
-    // charstats, missiles, overlay, skills and skill descriptions, itemstatcost, states
+    // charstats
+    {"missiles", DataTablesFreeMissiles},
+    {"overlay", DataTablesFreeOverlay},
+    {"skills", DataTablesFreeSkills},  // with the skill descriptions
+    {"itemstatcost", DataTablesFreeItemStatCost},
+    {"states", DataTablesFreeStates},
     {"pettype", DataTablesFreePetTypes},
-    // the item array ... chartemplate
+    {"items", DataTablesFreeItems},
+    {"properties", DataTablesFreeProperties},
+    {"magic affixes", DataTablesFreeMagicAffixes},
+    {"rare affixes", DataTablesFreeRareAffixes},
+    {"uniqueitems", DataTablesFreeUniqueItems},
+    {"sets", DataTablesFreeSets},  // with setitems
+    {"qualityitems", DataTablesFreeQualityItems},
+    {"lowqualityitems", DataTablesFreeLowQualityItems},
+    {"gems", DataTablesFreeGems},
+    {"books", DataTablesFreeBooks},
+    {"itemratio", DataTablesFreeItemRatio},
+    {"gamble", DataTablesFreeGamble},
+    {"itemtypes", DataTablesFreeItemTypes},
+    // montype
+    {"tokens", DataTablesFreeTokens},
+    // experience, the animation data
+    {"monster tables", DataTablesFreeMonsterTables},
+    // levels ... inventory
+    {"runes", DataTablesFreeRunes},  // with the block it may have grown into
+    // the field data, belts, monitempercent
+    {"arena", DataTablesFreeArena},
+    // cubemain
+    {"chartemplate", DataTablesFreeCharTemplate},
     {"difficultylevels", DataTablesFreeDifficultyLevels},
+    {"sounds", DataTablesFreeSounds},  // released by the load already, unless it stopped early
 };
 
 }  // namespace

@@ -249,7 +249,8 @@ extern BOOL sgfCompileTxt;
 // Loads a table into an array of recordSize-byte records (compiling its twin
 // from the text first when sgfCompileTxt is on); *rows gets the row count when
 // rows is not null. A text or twin that cannot be read, a text the parser
-// refuses, a twin that cannot be written and a twin cut short are fatal.
+// refuses, a twin that cannot be written and a twin of any size other than
+// its row count's are fatal.
 void* DataTablesLoadTable(HKARCHIVE archive, const char* name, const DataTableColumn* columns, i32* rows,
                           u32 recordSize);
 // Frees a record array of DataTablesLoadTable; null is ignored.
@@ -281,15 +282,41 @@ u16 DataTablesGetStringIndex(const char* text);
 void DataTablesLoadAll(HKARCHIVE archive, BOOL tileFlag, BOOL gameTypeFlag);
 // Frees every table in the free order; the root record is zero afterwards.
 void DataTablesFreeAll();
+// The monster tables in their order (monster sounds, monster sequences so
+// far), and their release.
+void DataTablesLoadMonsterTables(HKARCHIVE archive);
+void DataTablesFreeMonsterTables();
 
 // The loaded animation data.
 AnimDataTable* DataTablesGetAnimData();
 
 // ---- checks shared by the loaders ------------------------------------------------------
 
-// True when a twin of size bytes holds its row count and that many records of
-// recordSize bytes (*rows gets the count); otherwise false with the reason.
+// True when a twin of size bytes holds its row count and exactly that many
+// records of recordSize bytes (*rows gets the count); otherwise false with the
+// reason.
 bool DataTablesCheckTwin(const void* twin, u32 size, u32 recordSize, i32* rows, char* why, u32 whySize);
+// In compile mode, the first row of a table whose key column (a name key
+// whose value numbers the rows, 16 or 32 bits at offset) holds another
+// number than its row: a repeated name, which shifts every later row's
+// number. Writes one log line with the table, row and column; returns the
+// row, or -1 (always -1 when not compiling).
+i32 DataTablesLogKeyRepeat(const char* table, const char* column, const void* records, i32 rows, u32 recordSize,
+                           u32 offset, u32 width);
+// The four-character code of a text as code cells read it: its first four
+// characters, missing ones spaces.
+u32 DataTablesMakeCode(const char* text);
+// A formula cell of a table: compiles text (null for a column the file lacks)
+// with the lookups into a 1024-byte work buffer and appends the code to the
+// table's code buffer; the offset goes to field (-1 for none or a failure).
+i32 DataTablesCompileFormulaCell(const char* text, u8* field, u8** buffer, i32* used, i32* capacity,
+                                 i32 (*function)(const char*), i32 (*arity)(i32),
+                                 i32 (*symbol)(const char*, i32*, i32, i32));
+// True when every formula field (at the given offsets of each record) holds
+// -1 or an offset inside the code's codeSize bytes; otherwise false with the
+// row and reason.
+bool DataTablesCheckFormulaOffsets(const void* records, i32 rows, u32 recordSize, const u32* offsets, i32 count,
+                                   i32 codeSize, char* why, u32 whySize, i32* badRow);
 // A broken check on loaded data: logs the table, the row (-1 for none) and
 // the reason, then ends the program.
 [[noreturn]] void DataTablesFatal(const char* table, i32 row, const char* reason, int line);

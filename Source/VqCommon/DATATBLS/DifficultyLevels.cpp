@@ -40,8 +40,10 @@ const DataTableColumn kDifficultyColumns[] = {
 };
 #undef DIFF_INT
 
-// The icon texts keep their NUL inside their own 32-byte slot.
+// The icon texts keep their NUL inside their own 32-byte slot; the last one
+// has a 33-byte field that overlaps nothing.
 constexpr u32 kIconChars = 31;
+constexpr u32 kLastIconChars = 32;
 
 #define PET(name, type, size, field, link) {name, type, size, offsetof(PetTypeRecord, field), link}
 const DataTableColumn kPetTypeColumns[] = {
@@ -60,7 +62,7 @@ const DataTableColumn kPetTypeColumns[] = {
     PET("micon1", EXCEL_TYPE_ASCII, kIconChars, szMIcon1, nullptr),
     PET("micon2", EXCEL_TYPE_ASCII, kIconChars, szMIcon2, nullptr),
     PET("micon3", EXCEL_TYPE_ASCII, kIconChars, szMIcon3, nullptr),
-    PET("micon4", EXCEL_TYPE_ASCII, kIconChars, szMIcon4, nullptr),
+    PET("micon4", EXCEL_TYPE_ASCII, kLastIconChars, szMIcon4, nullptr),
     PET("mclass1", EXCEL_TYPE_SHORT, 0, nMClass1, nullptr),
     PET("mclass2", EXCEL_TYPE_SHORT, 0, nMClass2, nullptr),
     PET("mclass3", EXCEL_TYPE_SHORT, 0, nMClass3, nullptr),

@@ -54,8 +54,9 @@ enum : u32 {
   PETTYPE_DRAWHP = 1u << 5,
 };
 
-// pettype, 224 bytes a record. The icon texts lie 32 bytes apart, so each
-// holds at most 31 characters and its NUL (the last slot has one spare byte).
+// pettype, 224 bytes a record. The first four icon texts lie 32 bytes apart,
+// so each holds at most 31 characters and its NUL; the last one's field of 33
+// bytes holds 32 and its NUL.
 struct PetTypeRecord {
   u32 dwPetType;         // its value in the name index
   u32 dwFlags;           // PETTYPE_*

@@ -1,6 +1,8 @@
 #include "kit/ExcelTableWriter.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <fstream>
 #include <iterator>
 
@@ -19,6 +21,33 @@ std::vector<std::string> Split(const std::string& line, char separator) {
     if (end == std::string::npos) return out;
     start = end + 1;
   }
+}
+
+std::string Replace(std::string cell, const std::string& number) {
+  for (std::string::size_type at; (at = cell.find("{n}")) != std::string::npos;) cell.replace(at, 3, number);
+  return cell;
+}
+
+// "@fill<TAB>N<TAB>cells": placeholder rows made from the cells (each "{n}"
+// the row's number) until the table holds N rows, so that the next row of the
+// source is row N.
+bool FillRows(const std::vector<std::string>& cells, std::size_t line, ExcelTableSource* out, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(line) + ": " + why;
+    return false;
+  };
+  if (cells.size() != out->header.size() + 2) return fail("a fill rule needs its row count and one cell per column");
+  char* end = nullptr;
+  unsigned long until = std::strtoul(cells[1].c_str(), &end, 10);
+  if (cells[1].empty() || *end != 0 || until > 100000) return fail("the fill rule's row count is not a number");
+  if (until < out->rows.size())
+    return fail("the table already holds " + std::to_string(out->rows.size()) + " rows, more than " + cells[1]);
+  for (std::size_t r = out->rows.size(); r < until; ++r) {
+    std::vector<std::string> row;
+    for (std::size_t c = 2; c < cells.size(); ++c) row.push_back(Replace(cells[c], std::to_string(r)));
+    out->rows.push_back(std::move(row));
+  }
+  return true;
 }
 
 }  // namespace
@@ -41,6 +70,10 @@ bool ParseExcelTableSource(const std::string& text, ExcelTableSource* out, std::
     std::vector<std::string> cells = Split(line, '\t');
     if (i == 0) {
       out->header = std::move(cells);
+      continue;
+    }
+    if (cells[0] == "@fill") {
+      if (!FillRows(cells, i + 1, out, error)) return false;
       continue;
     }
     if (cells.size() != out->header.size()) {
@@ -70,13 +103,23 @@ std::string BuildExcelTable(const ExcelTableSource& table) {
 
 bool AddExcelTables(Kit& kit, const std::filesystem::path& data, std::string* error) {
   namespace fs = std::filesystem;
-  fs::path folder = data / "excel";
-  std::vector<fs::path> files;
+  // By file name: the sample set, then a broken set's tables in place of its own.
+  std::map<std::string, fs::path> files;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec))
-    if (e.is_regular_file() && e.path().extension() == ".txt") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  for (const fs::path& f : files) {
+  auto collect = [&](const fs::path& folder) {
+    for (const auto& e : fs::directory_iterator(folder, ec))
+      if (e.is_regular_file() && e.path().extension() == ".txt") files[e.path().filename().string()] = e.path();
+  };
+  collect(data / "excel");
+  if (!kit.Broken().empty()) {
+    fs::path broken = data / "broken" / kit.Broken();
+    if (!fs::is_directory(broken, ec)) {
+      if (error) *error = "no broken set " + broken.string();
+      return false;
+    }
+    collect(broken);
+  }
+  for (const auto& [name, f] : files) {
     std::ifstream in(f, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ExcelTableSource table;

@@ -17,12 +17,15 @@ struct ExcelTableSource {
 };
 
 // Reads a source: tab-separated cells, LF or CR LF line ends, the header row
-// first. Every row must hold as many cells as the header.
+// first. Every row must hold as many cells as the header. A line
+// "@fill<TAB>N<TAB>cells" adds placeholder rows from its cells ("{n}" becomes
+// the row's number) until the table holds N rows.
 bool ParseExcelTableSource(const std::string& text, ExcelTableSource* out, std::string* error);
 // The table's text.
 std::string BuildExcelTable(const ExcelTableSource& table);
 
-// The step of make: data/excel/NAME.txt -> DATA\GLOBAL\EXCEL\NAME.txt in vqdata.yaq.
+// The step of make: data/excel/NAME.txt -> DATA\GLOBAL\EXCEL\NAME.txt in vqdata.yaq;
+// with a broken set chosen, data/broken/SET/NAME.txt in place of its own.
 bool AddExcelTables(Kit& kit, const std::filesystem::path& data, std::string* error);
 
 }  // namespace vqdata

@@ -153,9 +153,13 @@ bool Kit::Pack(const std::string& outDir, std::string* error) const {
   return true;
 }
 
-bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::string* error) {
+bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::string* error,
+                    const std::string& broken) {
   if (!fs::is_directory(dataDir)) return Fail(error, "no data sources in " + dataDir);
+  if (broken.find_first_of("/\\") != std::string::npos || broken == "." || broken == "..")
+    return Fail(error, "a broken set is a folder name of data/broken: " + broken);
   Kit kit;
+  kit.SetBroken(broken);
   for (const Step& step : kSteps)
     if (!step.run(kit, dataDir, error)) return false;
   // The language library lies beside the archives, outside them.

@@ -26,11 +26,19 @@ class Kit {
 
   const std::map<std::string, std::map<std::string, std::vector<u8>>>& Archives() const { return m_archives; }
 
+  // The broken set (a folder of data/broken) whose tables replace the
+  // sample ones; empty for none.
+  void SetBroken(const std::string& name) { m_broken = name; }
+  const std::string& Broken() const { return m_broken; }
+
  private:
+  std::string m_broken;
   std::map<std::string, std::map<std::string, std::vector<u8>>> m_archives;
 };
 
-// Runs every step with the sources of dataDir and packs into outDir.
-bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::string* error);
+// Runs every step with the sources of dataDir and packs into outDir; a broken
+// set's tables (data/broken/NAME) replace the sample ones when it is named.
+bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::string* error,
+                    const std::string& broken = "");
 
 }  // namespace vqdata

@@ -2,12 +2,14 @@
 // from the twins alone, and the loader's fatal checks as exit status 255.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Platform/PlatTypes.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
 
@@ -69,7 +71,7 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   EXPECT_NE(dumpA.find("table difficultylevels rows 3 record 88"), std::string::npos) << dumpA;
   EXPECT_NE(dumpA.find("table pettype rows 5 record 224"), std::string::npos);
   // The code lists and indexes that only a compile builds.
-  EXPECT_NE(dumpA.find("table playerclass rows 5"), std::string::npos);
+  EXPECT_NE(dumpA.find("table playerclass rows 7"), std::string::npos);
   EXPECT_NE(dumpA.find("index compcode count 10"), std::string::npos);
   EXPECT_NE(dumpB.find("index compcode count 0"), std::string::npos);
   EXPECT_NE(dumpB.find("table playerclass none"), std::string::npos);
@@ -85,7 +87,13 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   Make(s.Path());
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt"}).exitCode, 0);
   std::map<std::string, std::string> first = Twins(s.Path());
-  EXPECT_EQ(first.size(), 18u);  // compcode, 15 further code lists, pettype, difficultylevels
+  // compcode, 15 further code lists (plrmode and monmode rewritten as token
+  // tables), every table (sounds and monstats among them) and the three
+  // formula codes
+  EXPECT_EQ(first.size(), 58u);
+  for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
+                           "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin"})
+    EXPECT_EQ(first.count(twin), 1u) << twin;
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
   EXPECT_EQ(Twins(s.Path()), first);
 }
@@ -107,6 +115,20 @@ TEST(VqdataLoad, TwinFaultsEndTheLoadWithTheirReason) {
          vqtest::WriteText(path, bytes.substr(0, bytes.size() - 10));
        },
        false, "the twin holds 258 bytes, but 3 rows of 88 bytes need 268"},
+      {"bytes appended to a twin",
+       [](const std::string& d) {
+         std::string path = Excel(d) + "/difficultylevels.bin";
+         vqtest::WriteText(path, vqtest::ReadText(path) + "x");
+       },
+       false, "Data table difficultylevels: DATA\\GLOBAL\\EXCEL\\difficultylevels.bin: the twin holds 269 bytes"},
+      {"row count lowered",
+       [](const std::string& d) {
+         std::string path = Excel(d) + "/pettype.bin";
+         std::string bytes = vqtest::ReadText(path);
+         bytes[0] = static_cast<char>(bytes[0] - 1);
+         vqtest::WriteText(path, bytes);
+       },
+       false, "pettype.bin: the twin holds 1124 bytes, but 4 rows of 224 bytes need 900"},
       {"unwritable twin folder",
        [](const std::string& d) {
          fs::remove_all(d + "/DATA/GLOBAL");
@@ -150,6 +172,124 @@ TEST(VqdataLoad, DifficultyLevelsNeedThreeRows) {
       EXPECT_NE(r.err.find("it holds " + std::to_string(rows) + " rows, exactly 3 are needed"), std::string::npos)
           << r.err;
     }
+  }
+}
+
+TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
+  vqtest::TempDir s;
+  Make(s.Path());
+  vqtest::RunResult a = Vqdata({"load", s.Path(), "--txt", "--dump", s / "a.txt"});
+  ASSERT_EQ(a.exitCode, 0) << a.err;
+  // The kit's key columns name every row once.
+  EXPECT_EQ(a.err.find("repeats an earlier row"), std::string::npos) << a.err;
+  vqtest::RunResult b = Vqdata({"load", s.Path(), "--dump", s / "b.txt"});
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  std::string dumpA = vqtest::ReadText(s / "a.txt"), dumpB = vqtest::ReadText(s / "b.txt");
+  EXPECT_EQ(BeforeCompileOnly(dumpA), BeforeCompileOnly(dumpB));
+  const char* heads[] = {
+      "table itemtypes rows 76 record 228 ", "table itemstatcost rows 360 record 324 ",
+      "table properties rows 244 record 46 ", "table states rows 172 record 60 ",
+      "table skills rows 200 record 572 ",     "table skilldesc rows 15 record 288 ",
+      "table missiles rows 11 record 420 ",    "table overlay rows 9 record 132 ",
+      "table arena rows 1 record 28 ",         "table chartemplate rows 5 record 240 ",
+      "table monsounds rows 3 record 148 ",    "table monseq rows 5 record 6 ",
+      "code misscode size ",                   "code skillscode size ",
+      "code skilldesccode size ",
+      "table plrtype rows 7 record 52 ",       "table plrmode rows 20 record 52 ",
+      "table monmode rows 16 record 52 ",      "table objtype rows 6 record 52 ",
+      "table objmode rows 8 record 52 ",       "table composit rows 16 record 52 ",
+      "table armtype rows 3 record 52 ",
+      "table weapons rows 11 record 424 ",     "table armor rows 8 record 424 ",
+      "table misc rows 27 record 424 ",        "code itemscode size ",
+      "table books rows 2 record 32 ",         "table magicsuffix rows 2 record 144 ",
+      "table magicprefix rows 3 record 144 ",  "table automagic rows 1 record 144 ",
+      "table raresuffix rows 2 record 72 ",    "table rareprefix rows 2 record 72 ",
+      "table uniqueitems rows 5 record 332 ",  "table qualityitems rows 3 record 112 ",
+      "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
+      "table sets rows 3 record 296 ",         "table setitems rows 13 record 440 ",
+      "table gems rows 2 record 192 ",         "table runes rows 2 record 288 ",
+  };
+  for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
+  // The item type index is rebuilt from the twin; the other indexes stay empty.
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 76\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 46\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 5\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 13\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("index skills count 0\n"), std::string::npos);
+  EXPECT_NE(dumpA.find("index skills count 200\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("gamble 16:"), std::string::npos);
+  EXPECT_EQ(Vqdata({"load", s.Path(), "--twice"}).exitCode, 0);
+  EXPECT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
+
+  // Derived fields are built at every load, never stored in the twins.
+  struct Derived {
+    const char* twin;
+    u32 record;
+    std::vector<std::pair<u32, u32>> ranges;  // offset, bytes
+    u32 flagOffset;                            // a 32-bit field whose derived bits are flagMask
+    u32 flagMask;
+  };
+  const Derived derived[] = {
+      {"itemstatcost.bin", 324, {{81, 3}, {94, 224}}, 4, 0x1E0},
+      {"pettype.bin", 224, {{188, 34}}, 0, 0},
+      {"gamble.bin", 12, {{4, 8}}, 0, 0},
+      {"magicsuffix.bin", 144, {{32, 2}}, 0, 0},
+      {"automagic.bin", 144, {{32, 2}}, 0, 0},
+      {"rareprefix.bin", 72, {{12, 2}}, 0, 0},
+      {"uniqueitems.bin", 332, {{0, 2}, {34, 2}}, 0, 0},
+      {"qualityitems.bin", 112, {{108, 4}}, 0, 0},
+      {"lowqualityitems.bin", 34, {{32, 2}}, 0, 0},
+      {"sets.bin", 296, {{12, 4}, {272, 24}}, 0, 0},
+      {"runes.bin", 288, {{130, 2}}, 0, 0},
+      {"setitems.bin", 440, {{0, 2}, {34, 4}, {46, 2}}, 0, 0},
+  };
+  for (const Derived& d : derived) {
+    std::string bytes = vqtest::ReadText(Excel(s.Path()) + "/" + d.twin);
+    ASSERT_GE(bytes.size(), 4u);
+    u32 rows = static_cast<u8>(bytes[0]) | static_cast<u8>(bytes[1]) << 8;
+    ASSERT_EQ(bytes.size(), 4 + rows * d.record) << d.twin;
+    for (u32 r = 0; r < rows; ++r) {
+      const char* rec = bytes.data() + 4 + r * d.record;
+      for (auto [offset, size] : d.ranges)
+        for (u32 i = 0; i < size; ++i) ASSERT_EQ(rec[offset + i], 0) << d.twin << " row " << r << " byte " << offset + i;
+      u32 flags = 0;
+      std::memcpy(&flags, rec + d.flagOffset, 4);
+      EXPECT_EQ(flags & d.flagMask, 0u) << d.twin << " row " << r;
+    }
+  }
+}
+
+TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
+  struct Case {
+    const char* set;
+    const char* log;  // null: the set loads
+  };
+  const Case cases[] = {
+      {"states-256", "Data table states: it holds 256 rows, fewer than 256 are allowed"},
+      {"states-repeat", "Data table states, row 20: its state number 1 is not its row"},
+      {"itemstatcost-512", "Data table itemstatcost: it holds 512 rows, at most 511 are allowed"},
+      {"itemtypes-cycle", "Data table itemtypes, row 1: its equivalences lead back to itself"},
+      {"chartemplate-down", "Data table chartemplate, row 4: its level 3 is below the level 5"},
+      {"chartemplate-64", "Data table chartemplate, row 4: its level 64 lies outside 0..63"},
+      {"monseq-split", "Data table monseq, row 5: its sequence 0 has rows elsewhere"},
+      {"gamble-unknown", "Data table gamble, row 2: column code: its code \"zzz \" names no item"},
+      {"itemstatcost-opcycle", nullptr},
+      {"skills-selfcalc", nullptr},
+  };
+  for (const Case& c : cases) {
+    vqtest::TempDir dir;
+    ASSERT_EQ(Vqdata({"make", dir.Path(), std::string("--broken=") + c.set}).exitCode, 0) << c.set;
+    vqtest::RunResult r = Vqdata({"load", dir.Path(), "--txt"});
+    EXPECT_EQ(r.signal, 0) << c.set;
+    if (!c.log) {
+      EXPECT_EQ(r.exitCode, 0) << c.set << ":\n" << r.err;
+      // The twins of a set that loads load too.
+      EXPECT_EQ(Vqdata({"load", dir.Path()}).exitCode, 0) << c.set;
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 255) << c.set;
+    EXPECT_NE(r.err.find(c.log), std::string::npos) << c.set << ":\n" << r.err;
   }
 }
 

@@ -76,6 +76,48 @@ TEST(Vqdata, LooseTextFilesGetCrLf) {
   EXPECT_EQ(std::string(blob.begin(), blob.end()), "x\ny");
 }
 
+TEST(Vqdata, FillRulesAndBrokenSets) {
+  vqtest::TempDir data, out;
+  fs::create_directories(data / "excel");
+  fs::create_directories(data / "broken/short");
+  vqtest::WriteText(data / "excel/t.txt", "name\tvalue\nfirst\t1\n@fill\t4\tp{n}\t{n}{n}\nnamed\t9\n");
+  vqtest::WriteText(data / "excel/u.txt", "name\nkept\n");
+  vqtest::WriteText(data / "broken/short/t.txt", "name\tvalue\nonly\t0\n");
+  ASSERT_EQ(Vqdata({"make", out.Path(), "--data=" + data.Path()}).exitCode, 0);
+  std::vector<u8> t = Extract(out / "vqdata.yaq", "DATA\\GLOBAL\\EXCEL\\t.txt");
+  EXPECT_EQ(std::string(t.begin(), t.end()),
+            "name\tvalue\r\nfirst\t1\r\np1\t11\r\np2\t22\r\np3\t33\r\nnamed\t9\r\n");
+
+  // A broken set replaces the tables it holds and keeps the others.
+  vqtest::TempDir broken;
+  ASSERT_EQ(Vqdata({"make", broken.Path(), "--data=" + data.Path(), "--broken=short"}).exitCode, 0);
+  t = Extract(broken / "vqdata.yaq", "DATA\\GLOBAL\\EXCEL\\t.txt");
+  EXPECT_EQ(std::string(t.begin(), t.end()), "name\tvalue\r\nonly\t0\r\n");
+  std::vector<u8> u = Extract(broken / "vqdata.yaq", "DATA\\GLOBAL\\EXCEL\\u.txt");
+  EXPECT_EQ(std::string(u.begin(), u.end()), "name\r\nkept\r\n");
+
+  struct Case {
+    const char* source;
+    const char* broken;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a\tb\nx\ty\nz\tw\n@fill\t1\tp\tq\n", "", "line 4: the table already holds 2 rows, more than 1"},
+      {"a\tb\n@fill\t3\tp\n", "", "line 2: a fill rule needs its row count and one cell per column"},
+      {"a\tb\n@fill\tmany\tp\tq\n", "", "line 2: the fill rule's row count is not a number"},
+      {"a\tb\nx\ty\n", "none", "no broken set"},
+      {"a\tb\nx\ty\n", "../excel", "a broken set is a folder name of data/broken"},
+  };
+  for (const Case& c : cases) {
+    vqtest::WriteText(data / "excel/t.txt", c.source);
+    std::vector<std::string> args = {"make", out.Path(), "--data=" + data.Path()};
+    if (c.broken[0]) args.push_back(std::string("--broken=") + c.broken);
+    vqtest::RunResult r = Vqdata(args);
+    EXPECT_EQ(r.exitCode, 1) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
 TEST(Vqdata, ClearErrors) {
   vqtest::TempDir data, out;
   fs::create_directories(data / "strings/ENG");
