@@ -339,7 +339,8 @@ TEST(BlitCallbacksDeath, FatalChecks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EXIT(c.run(), testing::ExitedWithCode(255), "");
+    // Between frames: clip windows of a 640 x 480 screen and no frame buffer.
+    EXPECT_EXIT((Installed(), SetBlitTarget(nullptr, 640, 480, 0), c.run()), testing::ExitedWithCode(255), "");
   }
   // Out of view: nothing to draw, so no frame is needed.
   Installed();
