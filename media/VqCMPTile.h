@@ -85,3 +85,75 @@ u8* TileEncodeRunRows(const u8* pixels, u32 rows, u32* outLength);
 void TileExtractDiamond(const u8* pixels, u8* diamond);
 // 1 when a pixel inside the diamond of the floor area is 0.
 u32 TileDiamondHasHole(const u8* pixels);
+
+// ---- tile files ---------------------------------------------------------------------
+struct TileFindTable;
+
+struct TileFile {
+  u8* image;  // the whole file, kept by the caller
+  u32 size;
+  u32 flags;  // as parsed: bit 2 set, bit 1 clear
+  u32 count;
+  TileHandle* tiles;
+  char name[260];
+};
+
+inline constexpr u32 TILE_FILE_SET_SLOTS = 32;
+struct TileFileSet {
+  TileFindTable* slot[TILE_FILE_SET_SLOTS];
+};
+
+using TileReleaseCallback = void (*)(TileHandle* tile);
+
+// Parses a whole stored file (version 7, offsets flag): every tile gets its
+// block area, each checked once. A bad file gives 0, a log line naming it and
+// the reason in reason.
+u32 VqCMPTileFileParseWhole(u8* image, u32 size, TileFile** out, const char* name, char* reason, u32 reasonSize);
+// Gives a tile its block area after a load; an area that fails the check
+// leaves the tile without blocks (logged once per tile). 1 when attached.
+u32 VqCMPTileRelocateBlocks(TileHandle* tile, const u8* area, u32 length);
+// Drops the tiles' cached areas (release callback first) and frees the record;
+// nothing when skip is nonzero. The image stays with the caller.
+void VqCMPTileFileFree(TileFile* file, u32 skip);
+void VqCMPSetTileReleaseCallback(TileReleaseCallback callback);
+TileReleaseCallback VqCMPGetTileReleaseCallback();
+// The tile's cached area is being dropped: tells the renderers and forgets it.
+void VqCMPTileDropBlocks(TileHandle* tile);
+
+TileFindTable* VqCMPTileFileBuildFindTable(TileFile* file);
+u32 TileFindTableLookup(const TileFindTable* table, TileHandle** out, u32 max, u32 orientation, u32 main, u32 sub);
+void TileFindTableFree(TileFindTable* table);
+u32 TileFindHash(u32 orientation, u32 main, u32 sub);
+// Tiles of the key over the set's slots in order, at most max.
+u32 VqCMPTileFind(const TileFileSet* set, u32 orientation, u32 main, u32 sub, TileHandle** out, u32 max);
+
+u32 VqCMPTileGetDirection(const TileHandle* tile);
+u16 VqCMPTileGetHeightOffset(const TileHandle* tile);
+u32 VqCMPTileGetFlags(const TileHandle* tile);
+i32 VqCMPTileGetHeight(const TileHandle* tile);
+u32 VqCMPTileGetWidth(const TileHandle* tile);
+u32 VqCMPTileGetSpareField(const TileHandle* tile);
+u32 VqCMPTileGetOrientation(const TileHandle* tile);
+u32 VqCMPTileGetMainIndex(const TileHandle* tile);
+u32 VqCMPTileGetSubIndex(const TileHandle* tile);
+u32 VqCMPTileGetRarity(const TileHandle* tile);
+const u8* VqCMPTileGetSubtileFlags(const TileHandle* tile);
+const char* VqCMPTileGetFileName(const TileHandle* tile);
+
+// ---- building (the kit) -------------------------------------------------------------
+struct TileSetBuilder;
+struct TileBuilder;
+using TileColorCallback = u8 (*)(u8 first, u8 second, u8 third);
+
+TileSetBuilder* VqCMPTileSetBuilderCreate(u32 raw24, u32 transparent);
+void VqCMPTileSetBuilderFree(TileSetBuilder* builder);
+TileBuilder* VqCMPTileSetBuilderAddTile(TileSetBuilder* builder, u16 flags, u16 heightOffset, u32 orientation,
+                                        u32 main, u32 sub, u32 rarity, u32 direction, const u8* subtileFlags);
+// 24-bit pixels of the block's top-left corner, pitch in bytes.
+void VqCMPTileAddWallBlock(TileBuilder* tile, const u8* pixels, u32 pitch, u32 x, i32 y);
+// 24-bit floor image 160 pixels wide, 80 rows.
+void VqCMPTileSetFloorImage(TileBuilder* tile, const u8* pixels);
+// Converts every 24-bit block to coded 8-bit blocks through the callback
+// (never 0) and writes the file image (MemAlloc). 0 on success, 0x85200004
+// when the builder holds no tile.
+u32 VqCMPTileSetBuildImage(TileSetBuilder* builder, TileColorCallback color, u8** image, u32* size);

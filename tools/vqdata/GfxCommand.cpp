@@ -6,10 +6,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "Tessel/KBytes.h"
 #include "kit/CelWriter.h"
+#include "kit/TileWriter.h"
 #include "kit/PngWriter.h"
 #include "media/VqCMPCel.h"
 #include "media/VqCMPColor.h"
+#include "media/VqCMPTile.h"
+#include "media/VqGfx.h"
+#include "media/VqGfxBlit.h"
 
 namespace vqdata {
 
@@ -228,9 +233,186 @@ int CelCommand(const std::vector<std::string>& args) {
   return Fail("cel", "unknown cel command \"" + args[0] + "\"");
 }
 
+namespace {
+
+const char kTileHelp[] =
+    "usage: vqdata tile make SRC [--pal FILE] --out FILE.zi1 [--break count|area|runs]\n"
+    "       vqdata tile info FILE\n"
+    "       vqdata tile render FILE --tile I [--pal P.pl2] [--light L] --out IMAGE.png\n"
+    "\n"
+    "make    builds the tile file of a source (data/gfx/tile/test.txt); colours\n"
+    "        are quantised to FILE's palette (768 bytes or PCX; the grey ramp\n"
+    "        without it). --break spoils the file for tests: count sets the tile\n"
+    "        count to 0x08000000, area moves the first block area past the end,\n"
+    "        runs makes a wall row pass 32 columns.\n"
+    "info    prints \"tilefile version V flags X tiles N\", then per tile \"tile I\n"
+    "        key O M S rarity R flags X size W H blocks B area OFF LEN\" and per\n"
+    "        block \"block J at X Y cell C R format X length L\".\n"
+    "render  draws tile I: a floor into 160 x 80 under a uniform light grid, any\n"
+    "        other tile into the union of its blocks, at light L (0-255, default\n"
+    "        255). Without --pal the grey ramp and its tables.\n"
+    "A file that is not a sound tile file gives exit 1 naming it and the reason.\n";
+
+struct TileLoaded {
+  std::vector<u8> bytes;
+  TileFile* file = nullptr;
+  ~TileLoaded() {
+    if (file) VqCMPTileFileFree(file, 0);
+  }
+  bool Load(const std::string& path, std::string* why) {
+    if (!ReadAll(path, &bytes)) {
+      *why = "cannot read " + path;
+      return false;
+    }
+    char reason[200];
+    if (!VqCMPTileFileParseWhole(bytes.data(), static_cast<u32>(bytes.size()), &file, path.c_str(), reason,
+                                 sizeof(reason))) {
+      *why = path + ": " + reason;
+      return false;
+    }
+    return true;
+  }
+};
+
+int TileMake(const std::vector<std::string>& args) {
+  std::string source, out, pal, spoil;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const bool more = i + 1 < args.size();
+    if (args[i] == "--out" && more)
+      out = args[++i];
+    else if (args[i] == "--pal" && more)
+      pal = args[++i];
+    else if (args[i] == "--break" && more)
+      spoil = args[++i];
+    else if (!args[i].empty() && args[i][0] == '-')
+      return Fail("tile", "unknown option " + args[i]);
+    else if (source.empty())
+      source = args[i];
+    else
+      return Fail("tile", "one source only");
+  }
+  if (source.empty() || out.empty()) return Fail("tile", "make needs SRC and --out FILE (vqdata tile --help)");
+  std::vector<u8> text;
+  if (!ReadAll(source, &text)) return Fail("tile", "cannot read " + source);
+  if (!pal.empty()) {
+    std::vector<u8> probe;
+    if (!ReadAll(pal, &probe)) return Fail("tile", "cannot read " + pal);
+  }
+  if (!VqCMPQuantizerInit(pal.c_str(), 1, 255)) return Fail("tile", pal + ": not a palette file");
+  std::vector<u8> image;
+  std::string why;
+  if (!BuildTileFile(std::string(text.begin(), text.end()), &image, &why)) return Fail("tile", source + ": " + why);
+  if (!spoil.empty() && !BreakTileFile(spoil, &image)) return Fail("tile", "--break takes count, area or runs");
+  if (!WriteAll(out, image)) return Fail("tile", "cannot write " + out);
+  return 0;
+}
+
+int TileInfo(const std::vector<std::string>& args) {
+  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Fail("tile", "info needs one FILE");
+  TileLoaded l;
+  std::string why;
+  if (!l.Load(args[0], &why)) return Fail("tile", why);
+  std::printf("tilefile version %u flags 0x%x tiles %u\n", KLoad32(l.bytes.data()), KLoad32(l.bytes.data() + 4),
+              l.file->count);
+  for (u32 i = 0; i < l.file->count; ++i) {
+    const TileHandle* t = &l.file->tiles[i];
+    const u32 blocks = VqCMPTileGetBlockCount(t);
+    std::printf("tile %u key %u %u %u rarity %u flags 0x%x size %u %d blocks %u area %u %u\n", i,
+                VqCMPTileGetOrientation(t), VqCMPTileGetMainIndex(t), VqCMPTileGetSubIndex(t), VqCMPTileGetRarity(t),
+                VqCMPTileGetFlags(t), VqCMPTileGetWidth(t), VqCMPTileGetHeight(t), blocks,
+                KLoad32(t->record + TILE_AREA_OFFSET), KLoad32(t->record + TILE_AREA_LENGTH));
+    for (u32 k = 0; k < blocks; ++k) {
+      const u8* b = VqCMPTileGetBlock(t, k);
+      std::printf("block %u at %d %d cell %u %u format 0x%04x length %u\n", k, static_cast<i16>(KLoad16(b + BLOCK_X)),
+                  static_cast<i16>(KLoad16(b + BLOCK_Y)), b[BLOCK_GRID_COLUMN], b[BLOCK_GRID_ROW],
+                  KLoad16(b + BLOCK_FORMAT), KLoad16(b + BLOCK_LENGTH));
+    }
+  }
+  return 0;
+}
+
+int TileRender(const std::vector<std::string>& args) {
+  std::string file, out, pal;
+  long index = -1, light = 255;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool more = i + 1 < args.size();
+    if (a == "--out" && more) {
+      out = args[++i];
+    } else if (a == "--pal" && more) {
+      pal = args[++i];
+    } else if (a == "--tile" && more) {
+      if (!Number(args[++i], 0, 0x7FFFFFFF, &index)) return Fail("tile", "--tile takes a tile number");
+    } else if (a == "--light" && more) {
+      if (!Number(args[++i], 0, 255, &light)) return Fail("tile", "--light takes 0-255");
+    } else if (!a.empty() && a[0] == '-') {
+      return Fail("tile", "unknown option " + a);
+    } else if (file.empty()) {
+      file = a;
+    } else {
+      return Fail("tile", "one file only");
+    }
+  }
+  if (file.empty() || out.empty() || index < 0) return Fail("tile", "render needs FILE, --tile I and --out IMAGE");
+  RenderTables t;
+  std::string why;
+  if (!t.Load(pal, &why)) return Fail("tile", why);
+  TileLoaded l;
+  if (!l.Load(file, &why)) return Fail("tile", why);
+  if (static_cast<u32>(index) >= l.file->count) return Fail("tile", file + ": no tile " + std::to_string(index));
+  TileHandle* tile = &l.file->tiles[index];
+  VqGfxInitBlitCallbacks();
+  VqGfxStoreBlitColorTables(t.table);
+  const u32 blocks = VqCMPTileGetBlockCount(tile);
+  bool floor = blocks > 0;
+  i32 x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (u32 k = 0; k < blocks; ++k) {
+    const u8* b = VqCMPTileGetBlock(tile, k);
+    const i32 x = static_cast<i16>(KLoad16(b + BLOCK_X)), y = static_cast<i16>(KLoad16(b + BLOCK_Y));
+    if (KLoad16(b + BLOCK_FORMAT) & BLOCK_FORMAT_WALL) floor = false;
+    if (k == 0 || x < x0) x0 = x;
+    if (k == 0 || y < y0) y0 = y;
+    if (k == 0 || x + 32 > x1) x1 = x + 32;
+    if (k == 0 || y + 32 > y1) y1 = y + 32;
+  }
+  const u32 w = floor ? 160 : static_cast<u32>(x1 - x0), h = floor ? 80 : static_cast<u32>(y1 - y0);
+  if (w == 0 || h == 0 || h + 47 > 700 || w > 4096) return Fail("tile", file + ": tile " + std::to_string(index) + " has nothing to draw within 4096 x 653");
+  // The 47 rows below are the control panel's, never drawn.
+  std::vector<u8> buf(static_cast<size_t>(w) * (h + 47), 0);
+  SetBlitTarget(buf.data(), w, h + 47, 0);
+  if (floor) {
+    std::vector<u8> grid(8 * 8 * 12, 0);
+    for (u32 v = 0; v < 64; ++v) grid[v * 12] = static_cast<u8>(light);
+    BlitFloorBlock(tile, 0, 0, grid.data());
+  } else {
+    const u32 lights[4] = {static_cast<u32>(light), static_cast<u32>(light), static_cast<u32>(light),
+                           static_cast<u32>(light)};
+    for (u32 k = 0; k < blocks; ++k) {
+      const u8* b = VqCMPTileGetBlock(tile, k);
+      if (!(KLoad16(b + BLOCK_FORMAT) & BLOCK_FORMAT_WALL) || !(KLoad16(b + BLOCK_FORMAT) & BLOCK_FORMAT_8BIT)) continue;
+      BlitTileBlock(VqCMPTileGetBlockData(tile, b), static_cast<i16>(KLoad16(b + BLOCK_X)) - x0,
+                    static_cast<i16>(KLoad16(b + BLOCK_Y)) - y0, lights);
+    }
+  }
+  SetBlitTarget(nullptr, w, h + 47, 0);
+  if (!WriteAll(out, EncodePng(buf.data(), w, h, t.palette))) return Fail("tile", "cannot write " + out);
+  return 0;
+}
+
+}  // namespace
+
 int TileCommand(const std::vector<std::string>& args) {
-  (void)args;
-  return Fail("tile", "not available");
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") {
+      std::fputs(kTileHelp, stdout);
+      return 0;
+    }
+  if (args.empty()) return Fail("tile", "make, info or render (vqdata tile --help)");
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "make") return TileMake(rest);
+  if (args[0] == "info") return TileInfo(rest);
+  if (args[0] == "render") return TileRender(rest);
+  return Fail("tile", "unknown tile command \"" + args[0] + "\"");
 }
 
 }  // namespace vqdata

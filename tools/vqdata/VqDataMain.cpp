@@ -21,6 +21,7 @@ const char kUsage[] =
     "  pal build SRC --out FILE   build an act's palette tables (pal.pl2)\n"
     "  pal check FILE             check a pal.pl2 against its own palette\n"
     "  cel make|info|render       make, list and draw cel files (.vc6)\n"
+    "  tile make|info|render      make, list and draw tile files\n"
     "\n"
     "\"vqdata COMMAND --help\" describes each command.\n";
 
@@ -93,5 +94,6 @@ int main(int argc, char** argv) {
   if (command == "load") return vqdata::LoadCommand(args);
   if (command == "pal") return vqdata::PalCommand(args);
   if (command == "cel") return vqdata::CelCommand(args);
+  if (command == "tile") return vqdata::TileCommand(args);
   return Fail("unknown command \"" + command + "\" (vqdata --help)");
 }
