@@ -94,6 +94,7 @@ u32 VqCMPCelFileValidate(const u8* image, u32 size, const char* name) {
   if (directions == 0 || directions > 64 || (directions & (directions - 1)))
     return Fail(name, "%u directions is not a power of two up to %u", directions, 64);
   if (frames == 0) return Fail(name, "no frames%.0u%.0u", 0, 0);
+  if (KLoad32(image + 8) != 0) return Fail(name, "encoding %u has no coder%.0u", KLoad32(image + 8), 0);
   const u64 table = static_cast<u64>(directions) * frames * 4;
   if (CEL_HEADER_SIZE + table > size) return Fail(name, "frame table of %u directions x %u frames past the end", directions, frames);
   const bool raw = flags & CEL_FLAG_RAW24;
