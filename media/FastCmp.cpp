@@ -64,6 +64,22 @@ inline void Literal(u8* d, const u8* s, u32 n, Op op) {
   for (; i < n; ++i) op(d[i], s[i]);
 }
 
+// Plain runs move eight bytes at a time; the last move overlaps the one
+// before it instead of finishing byte by byte.
+template <>
+inline void Literal<OpCopy>(u8* d, const u8* s, u32 n, OpCopy) {
+  if (n >= 8) {
+    u32 i = 0;
+    for (; i + 8 < n; i += 8) std::memcpy(d + i, s + i, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + n - 4, s + n - 4, 4);
+  } else {
+    for (u32 i = 0; i < n; ++i) d[i] = s[i];
+  }
+}
+
 template <bool Clip, class Op>
 void Blit(const u8* runs, u8* dest, i32 rows, i64 step, i32 x, i32 left, i32 right, Op op) {
   for (i32 r = 0; r < rows; ++r) {
