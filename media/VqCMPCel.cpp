@@ -420,3 +420,73 @@ void VqCMPCelBufferFree(u8* buffer) {
   if (!buffer) ERROR_HALT(__LINE__);
   MEM_FREE(buffer);
 }
+
+namespace {
+
+void CheckRaw(const CelFile* raw, int line) {
+  CheckCel(raw, line);
+  if (!(raw->flags & CEL_FLAG_RAW24)) ERROR_HALT(line);
+}
+
+u32 Raw24(const u8* p) { return p[0] | p[1] << 8 | static_cast<u32>(p[2]) << 16; }
+
+}  // namespace
+
+CelFile* VqCMPCelEncode(const CelFile* raw, CelColorCallback color) {
+  CheckRaw(raw, __LINE__);
+  if (!color) ERROR_HALT(__LINE__);
+  CelFile* out = VqCMPCelBuiltCreate(raw->directions, raw->framesPerDir, raw->flags & ~7u);
+  out->keyColor = 0;
+  const u32 count = raw->directions * raw->framesPerDir;
+  for (u32 i = 0; i < count; ++i) {
+    const CelFrame* f = raw->frames[i];
+    if (!f) ERROR_HALT(__LINE__);
+    const u32 w = VqCMPCelGetWidth(f), h = VqCMPCelGetHeight(f);
+    if (static_cast<u64>(w) * h * 3 > VqCMPCelGetLength(f)) ERROR_HALT(__LINE__);
+    u8* px = static_cast<u8*>(MEM_ALLOC(w * h ? w * h : 1));
+    for (u32 k = 0; k < w * h; ++k) {
+      const u8* p = f->pixels + 3 * k;
+      if (Raw24(p) == (raw->keyColor & 0xFFFFFF)) {
+        px[k] = 0;
+      } else {
+        px[k] = color(p[0], p[1], p[2]);
+        if (px[k] == 0) ERROR_HALT(__LINE__);
+      }
+    }
+    // Raw pixels are stored top row first; the coder reads rows per the flip bit.
+    const u32 flip = VqCMPCelGetFlip(f);
+    u32 length = 0;
+    u8* runs = FastCmpEncodeFrame(px, w, h, flip, &length);
+    MEM_FREE(px);
+    out->frames[i] = VqCMPCelFrameAlloc(flip, w, h, VqCMPCelGetOffsetX(f), VqCMPCelGetOffsetY(f), runs, length,
+                                        nullptr, 0);
+    MEM_FREE(runs);
+  }
+  return out;
+}
+
+void VqCMPCelEnumRawColors(const CelFile* raw, CelColorVisit visit) {
+  CheckRaw(raw, __LINE__);
+  if (!visit) ERROR_HALT(__LINE__);
+  const u32 count = raw->directions * raw->framesPerDir;
+  for (u32 i = 0; i < count; ++i) {
+    const CelFrame* f = raw->frames[i];
+    if (!f) continue;
+    const u64 pixels = static_cast<u64>(VqCMPCelGetWidth(f)) * VqCMPCelGetHeight(f);
+    for (u64 k = 0; k < pixels && 3 * k + 3 <= VqCMPCelGetLength(f); ++k) {
+      const u32 c = Raw24(f->pixels + 3 * k);
+      if (c != (raw->keyColor & 0xFFFFFF)) visit(c);
+    }
+  }
+}
+
+u32 VqCMPCelCopyRawFrame(const CelFile* raw, u32 direction, u32 frame, u8* destination) {
+  CheckRaw(raw, __LINE__);
+  if (!destination || direction >= CELFILE_NUMGAMEDIRECTIONS || frame >= raw->framesPerDir) ERROR_HALT(__LINE__);
+  const CelFrame* f = raw->frames[VqCMPMapDirection(direction, raw->directions) * raw->framesPerDir + frame];
+  if (!f) ERROR_HALT(__LINE__);
+  const u64 n = 3ull * VqCMPCelGetWidth(f) * VqCMPCelGetHeight(f);
+  if (n > VqCMPCelGetLength(f)) ERROR_HALT(__LINE__);
+  std::memcpy(destination, f->pixels, static_cast<size_t>(n));
+  return 1;
+}

@@ -126,3 +126,14 @@ CelFrame* VqCMPCelFrameAlloc(u32 flip, u32 width, u32 height, i32 offsetX, i32 o
 // Writes the stored image (flags bit 0), allocated with MemAlloc.
 u32 VqCMPCelFlatten(CelFile* cel, u8** out, u32* outSize);
 void VqCMPCelBufferFree(u8* buffer);
+
+// Raw 24-bit cels (flags bit 2; three bytes a pixel, top row first).
+using CelColorCallback = u8 (*)(u8 first, u8 second, u8 third);  // never 0
+using CelColorVisit = void (*)(u32 color);
+// A new built cel coded with the run coder: the key colour becomes 0, any other
+// colour the callback's answer. Halts unless the source is raw.
+CelFile* VqCMPCelEncode(const CelFile* raw, CelColorCallback color);
+// The callback for every pixel of every frame that differs from the key colour.
+void VqCMPCelEnumRawColors(const CelFile* raw, CelColorVisit visit);
+// Copies width x height x 3 bytes of the frame at game direction and frame.
+u32 VqCMPCelCopyRawFrame(const CelFile* raw, u32 direction, u32 frame, u8* destination);

@@ -423,3 +423,62 @@ TEST(CelFileDeath, FatalChecks) {
 }
 
 }  // namespace
+
+namespace {
+
+u8 RawColor(u8 a, u8 b, u8 c) { return static_cast<u8>(1 + (a ^ (b * 3) ^ (c * 5)) % 255); }
+
+// Raw 24-bit frames coded through the colour callback draw as their colours.
+TEST(CelRawEncode, EncodeThenDrawGivesTheSource) {
+  std::mt19937 rng(17);
+  const u32 key = 0x00FF00;
+  CelFile* raw = VqCMPCelBuiltCreate(4, 1, CEL_FLAG_RAW24);
+  raw->flags |= CEL_FLAG_RAW24;
+  raw->keyColor = key;
+  std::vector<Bytes> sources;
+  for (u32 d = 0; d < 4; ++d) {
+    const u32 w = 1 + rng() % 30, h = 1 + rng() % 30;
+    Bytes px(w * h * 3);
+    for (u32 k = 0; k < w * h; ++k) {
+      const u32 c = rng() % 3 == 0 ? key : (rng() & 0xFFFFFF);
+      px[3 * k] = static_cast<u8>(c), px[3 * k + 1] = static_cast<u8>(c >> 8), px[3 * k + 2] = static_cast<u8>(c >> 16);
+    }
+    raw->frames[d] = VqCMPCelFrameAlloc(d & 1, w, h, 0, 0, px.data(), static_cast<u32>(px.size()), nullptr, 0);
+    sources.push_back(px);
+  }
+  static u32 visited;
+  visited = 0;
+  VqCMPCelEnumRawColors(raw, [](u32 c) {
+    EXPECT_NE(c, 0x00FF00u);
+    ++visited;
+  });
+  EXPECT_GT(visited, 0u);
+  CelFile* coded = VqCMPCelEncode(raw, RawColor);
+  u8* flat = nullptr;
+  u32 size = 0;
+  VqCMPCelFlatten(coded, &flat, &size);
+  Resolved cel(Bytes(flat, flat + size));
+  VqCMPCelBufferFree(flat);
+  for (u32 d = 0; d < 4; ++d) {
+    CelContext ctx{};
+    ctx.hCel = cel.cel;
+    ctx.nDirection = d * 16;  // 4 directions: sector d, file direction d
+    ctx.pFrame = VqCMPCelGetFrame(&ctx);
+    const u32 w = VqCMPCelGetWidth(ctx.pFrame), h = VqCMPCelGetHeight(ctx.pFrame);
+    Bytes buf(w * h, 0);
+    VqCMPCelDrawFrame(&ctx, 0, static_cast<i32>(h) - 1, 0, 0, buf.data(), static_cast<i32>(h), static_cast<i32>(w),
+                      nullptr, nullptr, nullptr);
+    Bytes copy(w * h * 3);
+    VqCMPCelCopyRawFrame(raw, d * 16, 0, copy.data());
+    EXPECT_EQ(copy, sources[d]);
+    for (u32 k = 0; k < w * h; ++k) {
+      const u8* p = &sources[d][3 * k];
+      const u32 c = p[0] | p[1] << 8 | static_cast<u32>(p[2]) << 16;
+      ASSERT_EQ(buf[k], c == key ? 0 : RawColor(p[0], p[1], p[2])) << "direction " << d << " pixel " << k;
+    }
+  }
+  VqCMPCelFileFree(coded);
+  VqCMPCelFileFree(raw);
+}
+
+}  // namespace
