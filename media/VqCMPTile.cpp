@@ -55,6 +55,7 @@ u32 VqCMPTileFileParseWhole(u8* image, u32 size, TileFile** out, const char* nam
   if (version != TILE_FILE_VERSION) return refuse("version %u is not %u", version, TILE_FILE_VERSION);
   if (!(flags & 0x2)) return refuse("flags 0x%x lack the offsets bit%.0u", flags, 0);
   if (flags & 0x1) return refuse("flags 0x%x: the tiles still hold 24-bit pixels%.0u", flags, 0);
+  if (flags & 0x8) return refuse("flags 0x%x: bit 3 is no loadable form%.0u", flags, 0);
   if (static_cast<u64>(records) + static_cast<u64>(count) * TILE_RECORD_SIZE > size || records < TILE_FILE_HEADER_SIZE)
     return refuse("%u tile records at %u past the end", count, records);
   for (u32 i = 0; i < count; ++i) {

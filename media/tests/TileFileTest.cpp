@@ -274,6 +274,7 @@ TEST(TileFile, WholeParseRefusesBrokenFiles) {
       {"short header", [](Bytes& b) { b.resize(200); }, "header"},
       {"version 6", [](Bytes& b) { KStore32(b.data(), 6); }, "version"},
       {"no offsets flag", [](Bytes& b) { KStore32(b.data() + 4, 4); }, "offsets"},
+      {"flag bit 3, which freeing refuses", [](Bytes& b) { KStore32(b.data() + 4, 0xE); }, "bit 3"},
       {"count 0x08000000", [](Bytes& b) { KStore32(b.data() + 0x10C, 0x08000000); }, "past the end"},
       {"area past the end", [](Bytes& b) { KStore32(b.data() + TILE_FILE_HEADER_SIZE + TILE_AREA_OFFSET, static_cast<u32>(b.size()) - 4); }, "past the end"},
       {"blocks x 20 over the length", [](Bytes& b) { KStore32(b.data() + TILE_FILE_HEADER_SIZE + TILE_BLOCK_COUNT, 0x10000000); }, "blocks need"},
