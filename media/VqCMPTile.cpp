@@ -39,7 +39,9 @@ const u8* Record(const TileHandle* t) {
 
 }  // namespace
 
-u32 VqCMPTileFileParseWhole(u8* image, u32 size, TileFile** out, const char* name, char* reason, u32 reasonSize) {
+namespace {
+
+u32 Parse(u8* image, u32 size, TileFile** out, const char* name, char* reason, u32 reasonSize, bool whole) {
   if (!out) ERROR_HALT(__LINE__);
   *out = nullptr;
   char why[160] = "";
@@ -63,6 +65,7 @@ u32 VqCMPTileFileParseWhole(u8* image, u32 size, TileFile** out, const char* nam
     const u32 at = KLoad32(r + TILE_AREA_OFFSET), length = KLoad32(r + TILE_AREA_LENGTH);
     if (KLoad32(r + TILE_BLOCK_POINTER) || KLoad32(r + TILE_CACHE_ENTRY))
       return refuse("tile %u carries run-time words%.0u", i, 0);
+    if (!whole) continue;
     if (static_cast<u64>(at) + length > size) return refuse("tile %u block area at %u past the end", i, at);
     char blocks[128];
     if (!VqCMPTileCheckBlockArea(image + at, length, KLoad32(r + TILE_BLOCK_COUNT), blocks, sizeof(blocks))) {
@@ -82,12 +85,22 @@ u32 VqCMPTileFileParseWhole(u8* image, u32 size, TileFile** out, const char* nam
   for (u32 i = 0; i < count; ++i) {
     TileHandle& t = f->tiles[i];
     t.record = image + records + i * TILE_RECORD_SIZE;
-    t.area = image + KLoad32(t.record + TILE_AREA_OFFSET);
-    t.areaLength = KLoad32(t.record + TILE_AREA_LENGTH);
+    t.area = whole ? image + KLoad32(t.record + TILE_AREA_OFFSET) : nullptr;
+    t.areaLength = whole ? KLoad32(t.record + TILE_AREA_LENGTH) : 0;
     t.file = f;
   }
   *out = f;
   return 1;
+}
+
+}  // namespace
+
+u32 VqCMPTileFileParseWhole(u8* image, u32 size, TileFile** out, const char* name, char* reason, u32 reasonSize) {
+  return Parse(image, size, out, name, reason, reasonSize, true);
+}
+
+u32 VqCMPTileFileParse(u8* image, u32 size, TileFile** out, const char* name, char* reason, u32 reasonSize) {
+  return Parse(image, size, out, name, reason, reasonSize, false);
 }
 
 u32 VqCMPTileRelocateBlocks(TileHandle* tile, const u8* area, u32 length) {

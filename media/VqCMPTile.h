@@ -109,6 +109,10 @@ using TileReleaseCallback = void (*)(TileHandle* tile);
 // block area, each checked once. A bad file gives 0, a log line naming it and
 // the reason in reason.
 u32 VqCMPTileFileParseWhole(u8* image, u32 size, TileFile** out, const char* name, char* reason, u32 reasonSize);
+// Parses the header and tile records alone (276 + 96 x count bytes from the
+// start of a file): the tiles have no block areas until RelocateBlocks. The
+// same refusals as the whole parse, without the areas.
+u32 VqCMPTileFileParse(u8* image, u32 size, TileFile** out, const char* name, char* reason, u32 reasonSize);
 // Gives a tile its block area after a load; an area that fails the check
 // leaves the tile without blocks (logged once per tile). 1 when attached.
 u32 VqCMPTileRelocateBlocks(TileHandle* tile, const u8* area, u32 length);

@@ -308,6 +308,18 @@ TEST(TileFile, WholeParseRefusesBrokenFiles) {
   EXPECT_EQ(VqCMPTileRelocateBlocks(&f->tiles[0], bad.data(), static_cast<u32>(bad.size())), 0u);
   EXPECT_EQ(VqCMPTileGetBlockCount(&f->tiles[0]), 0u);
   EXPECT_EQ(VqCMPTileRelocateBlocks(&f->tiles[1], f->tiles[1].area, f->tiles[1].areaLength), 1u);
+
+  // Headers alone: no areas until each is loaded and attached.
+  Bytes headers(good.begin(), good.begin() + TILE_FILE_HEADER_SIZE + 2 * TILE_RECORD_SIZE);
+  TileFile* h = nullptr;
+  ASSERT_EQ(VqCMPTileFileParse(headers.data(), static_cast<u32>(headers.size()), &h, "h", why, sizeof(why)), 1u) << why;
+  EXPECT_EQ(VqCMPTileGetBlockCount(&h->tiles[0]), 0u);
+  EXPECT_EQ(VqCMPTileRelocateBlocks(&h->tiles[0], f->tiles[1].area, f->tiles[1].areaLength), 1u);
+  EXPECT_EQ(VqCMPTileGetBlockCount(&h->tiles[0]), 1u);
+  Bytes cut(headers.begin(), headers.end() - 1);
+  TileFile* none = nullptr;
+  EXPECT_EQ(VqCMPTileFileParse(cut.data(), static_cast<u32>(cut.size()), &none, "cut", why, sizeof(why)), 0u);
+  VqCMPTileFileFree(h, 0);
   VqCMPTileFileFree(f, 0);
 }
 
