@@ -1,5 +1,6 @@
 // The graphics front: the one owner of the current renderer and its settings.
 #include "media/VqGfx.h"
+#include "media/VqGfxBlit.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -498,11 +499,14 @@ void VqGfxCopyShadeTable(u8* destination) {
   }
 }
 
-void VqGfxInitBlitCallbacks() { gBlitCallbacks = SoftwareBlitCallbacks{}; }
+void VqGfxInitBlitCallbacks() { VqGfxBlitInit(&gBlitCallbacks); }
 
 void VqGfxStoreBlitColorTables(const u8* const* tables) {
   for (u32 i = 0; i < COLOR_TABLE_COUNT; ++i) gBlitTables[i] = tables ? tables[i] : nullptr;
+  VqGfxBlitStoreLightTables(tables);
 }
+
+void VqGfxReapplyColorTables() { SetColorTables(gBlitTables); }
 
 const u8* const* VqGfxGetBlitColorTables() { return gBlitTables; }
 FrontDisplaySettings* VqGfxGetDisplaySettings() { return &gFront.settings; }

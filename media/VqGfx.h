@@ -53,9 +53,9 @@ struct SoftwareBlitCallbacks {
   void (*BlitRleBlock)(const u8* block, i32 x, i32 y);
   void (*BlitRleBlockLit)(const u8* block, i32 x, i32 y, u8 light);
   void (*BlitFloorBlock)(TileHandle* tile, i32 x, i32 y, const void* lightGrid);
-  void (*BlitTileBlock)(const u8* block, i32 x, i32 y, const u8* cornerLights);
+  void (*BlitTileBlock)(const u8* block, i32 x, i32 y, const u32* cornerLights);  // four lights 0-255
   void (*BlitRleBlockBlended)(const u8* block, i32 x, i32 y, u8 alpha);
-  void (*BlitTileBlockBlended)(const u8* block, i32 x, i32 y, const u8* cornerLights, u8 alpha);
+  void (*BlitTileBlockBlended)(const u8* block, i32 x, i32 y, const u32* cornerLights, u8 alpha);
 };
 static_assert(sizeof(SoftwareBlitCallbacks) == 7 * sizeof(void*));
 
@@ -287,11 +287,13 @@ u32 VqGfxProjectPointInRange(i32 x, i32 y);
 // The 49 tables of entries 3..51 last handed to SetColorTables (12544 bytes).
 void VqGfxCopyShadeTable(u8* destination);
 
-// The software blit callbacks; they stay empty until the tile blitters come.
+// Builds the light ramps of the software blit callbacks and fills their table.
 void VqGfxInitBlitCallbacks();
 // Keeps the 72 colour-table pointers for the blitters.
 void VqGfxStoreBlitColorTables(const u8* const* tables);
 const u8* const* VqGfxGetBlitColorTables();
+// Installs the kept pointers again through SetColorTables.
+void VqGfxReapplyColorTables();
 
 // The live settings handed to OpenDisplay.
 FrontDisplaySettings* VqGfxGetDisplaySettings();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DataLoad.h"
+#include "GfxCommand.h"
 #include "PalCommand.h"
 #include "kit/Kit.h"
 
@@ -20,6 +21,8 @@ const char kUsage[] =
     "                             load the data tables from the sample data in DIR\n"
     "  pal build SRC --out FILE   build an act's palette tables (pal.pl2)\n"
     "  pal check FILE             check a pal.pl2 against its own palette\n"
+    "  cel make|info|render       make, list and draw cel files (.vc6)\n"
+    "  tile make|info|render      make, list and draw tile files\n"
     "\n"
     "\"vqdata COMMAND --help\" describes each command.\n";
 
@@ -100,5 +103,7 @@ int main(int argc, char** argv) {
   if (command == "make") return Make(args);
   if (command == "load") return vqdata::LoadCommand(args);
   if (command == "pal") return vqdata::PalCommand(args);
+  if (command == "cel") return vqdata::CelCommand(args);
+  if (command == "tile") return vqdata::TileCommand(args);
   return Fail("unknown command \"" + command + "\" (vqdata --help)");
 }

@@ -1,0 +1,245 @@
+#include "media/FastCmp.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Source/Corbel/Src/ErrorManager.h"
+#include "Source/Corbel/Src/MemPool.h"
+#include "media/VqCMPCel.h"
+
+namespace {
+
+u32 GenericFromEnvironment() {
+  const char* v = std::getenv("VQ_FASTCMP_GENERIC");
+  return v && v[0] == '1' && v[1] == 0 ? 1u : 0u;
+}
+
+u32 gGeneric = GenericFromEnvironment();
+
+struct OpCopy {
+  void operator()(u8& d, u8 s) const { d = s; }
+};
+struct OpMap {
+  const u8* a;
+  void operator()(u8& d, u8 s) const { d = a[s]; }
+};
+struct OpMapTwice {
+  const u8* a;
+  const u8* c;
+  void operator()(u8& d, u8 s) const { d = a[c[s]]; }
+};
+struct OpBlend {
+  const u8* b;
+  void operator()(u8& d, u8 s) const { d = b[d * 256u + s]; }
+};
+struct OpBlendMap {
+  const u8* a;
+  const u8* b;
+  void operator()(u8& d, u8 s) const { d = b[d * 256u + a[s]]; }
+};
+// The one per-pixel routine: every table tested at every pixel.
+struct OpGeneric {
+  const u8* a;
+  const u8* b;
+  const u8* c;
+  void operator()(u8& d, u8 s) const {
+    u32 v = s;
+    if (a && b) {
+      d = b[d * 256u + a[v]];
+      return;
+    }
+    if (c) v = c[v];
+    if (a) v = a[v];
+    d = b ? b[d * 256u + v] : static_cast<u8>(v);
+  }
+};
+
+template <class Op>
+inline void Literal(u8* d, const u8* s, u32 n, Op op) {
+  u32 i = 0;
+  for (; i + 8 <= n; i += 8) {
+    op(d[i], s[i]); op(d[i + 1], s[i + 1]); op(d[i + 2], s[i + 2]); op(d[i + 3], s[i + 3]);
+    op(d[i + 4], s[i + 4]); op(d[i + 5], s[i + 5]); op(d[i + 6], s[i + 6]); op(d[i + 7], s[i + 7]);
+  }
+  for (; i < n; ++i) op(d[i], s[i]);
+}
+
+// Plain runs move eight bytes at a time; the last move overlaps the one
+// before it instead of finishing byte by byte.
+template <>
+inline void Literal<OpCopy>(u8* d, const u8* s, u32 n, OpCopy) {
+  if (n >= 8) {
+    u32 i = 0;
+    for (; i + 8 < n; i += 8) std::memcpy(d + i, s + i, 8);
+    std::memcpy(d + n - 8, s + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + n - 4, s + n - 4, 4);
+  } else {
+    for (u32 i = 0; i < n; ++i) d[i] = s[i];
+  }
+}
+
+template <bool Clip, class Op>
+void Blit(const u8* runs, u8* dest, i32 rows, i64 step, i32 x, i32 left, i32 right, Op op) {
+  for (i32 r = 0; r < rows; ++r) {
+    u8* d = dest;
+    i32 col = x;
+    for (;;) {
+      u32 b = *runs++;
+      if (b == 0x80) break;
+      if (b > 0x80) {
+        b &= 0x7F;
+        d += b;
+        col += static_cast<i32>(b);
+        continue;
+      }
+      if (!Clip) {
+        Literal(d, runs, b, op);
+      } else {
+        i32 from = left - col > 0 ? left - col : 0;
+        i32 to = right - col < static_cast<i32>(b) ? right - col : static_cast<i32>(b);
+        if (from < to) Literal(d + from, runs + from, static_cast<u32>(to - from), op);
+      }
+      runs += b;
+      d += b;
+      col += static_cast<i32>(b);
+    }
+    dest += step;
+  }
+}
+
+template <class Op>
+void Pick(bool clip, const u8* runs, u8* dest, i32 rows, i64 step, i32 x, i32 left, i32 right, Op op) {
+  if (clip)
+    Blit<true>(runs, dest, rows, step, x, left, right, op);
+  else
+    Blit<false>(runs, dest, rows, step, x, left, right, op);
+}
+
+}  // namespace
+
+const u8* FastCmpSkipRows(const u8* runs, u32 n) {
+  while (n) {
+    u32 b = *runs++;
+    if (b == 0x80)
+      --n;
+    else if (b < 0x80)
+      runs += b;
+  }
+  return runs;
+}
+
+void FastCmpDrawFrame(const CelFrame* frame, u8* dest, i32 x, i32 left, i32 right, i32 pitch, i32 skip, i32 rows,
+                      const u8* a, const u8* b, const u8* c) {
+  const i32 width = static_cast<i32>(VqCMPCelGetWidth(frame));
+  const i64 height = VqCMPCelGetHeight(frame);
+  if (pitch < width || skip < 0 || rows < 0 || static_cast<i64>(skip) + rows > height) ERROR_HALT(__LINE__);
+  const u8* runs = FastCmpSkipRows(VqCMPCelGetData(frame), static_cast<u32>(skip));
+  const i64 step = (VqCMPCelGetFlip(frame) & 1) ? pitch : -static_cast<i64>(pitch);
+  const bool clip = !(left == 0 && right == 0) && !(x >= left && x + width < right);
+  if (gGeneric) {
+    const bool none = left == 0 && right == 0;
+    Blit<true>(runs, dest, rows, step, x, none ? INT32_MIN / 2 : left, none ? INT32_MAX / 2 : right,
+               OpGeneric{a, b, c});
+    return;
+  }
+  if (a && b)
+    Pick(clip, runs, dest, rows, step, x, left, right, OpBlendMap{a, b});
+  else if (a && c)
+    Pick(clip, runs, dest, rows, step, x, left, right, OpMapTwice{a, c});
+  else if (a)
+    Pick(clip, runs, dest, rows, step, x, left, right, OpMap{a});
+  else if (c && b)
+    Pick(clip, runs, dest, rows, step, x, left, right, OpBlendMap{c, b});
+  else if (c)
+    Pick(clip, runs, dest, rows, step, x, left, right, OpMap{c});
+  else if (b)
+    Pick(clip, runs, dest, rows, step, x, left, right, OpBlend{b});
+  else
+    Pick(clip, runs, dest, rows, step, x, left, right, OpCopy{});
+}
+
+void FastCmpDrawShadow(const CelFrame* frame, u8* dest, i32 x, i32 left, i32 right, i32 pitch, i32 skip, i32 rows,
+                       const u8* shade, u32 value) {
+  const i32 width = static_cast<i32>(VqCMPCelGetWidth(frame));
+  const i64 height = VqCMPCelGetHeight(frame);
+  if (pitch < width || skip < 0 || rows < 0 || 2 * (static_cast<i64>(skip) + rows) > height + 1) ERROR_HALT(__LINE__);
+  const bool noClip = left == 0 && right == 0;
+  const u8* runs = FastCmpSkipRows(VqCMPCelGetData(frame), 2u * static_cast<u32>(skip));
+  const u8 plain = static_cast<u8>(value);
+  for (i32 r = 0; r < rows; ++r) {
+    u8* d = dest;
+    i32 col = x;
+    for (;;) {
+      u32 b = *runs++;
+      if (b == 0x80) break;
+      if (b > 0x80) {
+        b &= 0x7F;
+        d += b;
+        col += static_cast<i32>(b);
+        continue;
+      }
+      i32 from = 0, to = static_cast<i32>(b);
+      if (!noClip) {
+        if (left - col > from) from = left - col;
+        if (right - col < to) to = right - col;
+      }
+      for (i32 i = from; i < to; ++i) d[i] = shade ? shade[d[i] * 256u + (value & 0xFF)] : plain;
+      runs += b;
+      d += b;
+      col += static_cast<i32>(b);
+    }
+    if (2 * (static_cast<i64>(skip) + r) + 1 < height) runs = FastCmpSkipRows(runs, 1);
+    dest -= static_cast<i64>(pitch) + 1;
+    --x;
+  }
+}
+
+u8* FastCmpEncodeFrame(const u8* pixels, u32 width, u32 height, u32 flip, u32* outLength) {
+  if (!outLength || (!pixels && width && height)) ERROR_HALT(__LINE__);
+  u64 capacity = (2ull * width + 1) * height;
+  if (capacity > 0x7FFFFFFF) ERROR_HALT(__LINE__);
+  u8* out = static_cast<u8*>(MEM_ALLOC(capacity ? static_cast<u32>(capacity) : 1u));
+  u32 n = 0;
+  for (u32 r = 0; r < height; ++r) {
+    const u8* row = pixels + static_cast<u64>((flip & 1) ? r : height - 1 - r) * width;
+    u32 c = 0;
+    while (c < width) {
+      if (row[c] == 0) {
+        u32 k = 0;
+        while (c + k < width && row[c + k] == 0 && k < 127) ++k;
+        u32 rest = c + k;
+        while (rest < width && row[rest] == 0) ++rest;
+        if (rest == width) break;
+        out[n++] = static_cast<u8>(0x80 + k);
+        c += k;
+      } else {
+        u32 k = 0;
+        while (c + k < width && row[c + k] != 0 && k < 127) ++k;
+        out[n++] = static_cast<u8>(k);
+        std::memcpy(out + n, row + c, k);
+        n += k;
+        c += k;
+      }
+    }
+    out[n++] = 0x80;
+  }
+  *outLength = n;
+  return out;
+}
+
+void FastCmpRemapFrame(CelFrame* frame, const u8* table) {
+  if (!frame || !table) ERROR_HALT(__LINE__);
+  u8* p = VqCMPCelGetData(frame);
+  u8* end = p + VqCMPCelGetLength(frame);
+  while (p < end) {
+    u32 b = *p++;
+    if (b < 0x80) {
+      for (u32 i = 0; i < b && p < end; ++i, ++p) *p = table[*p];
+    }
+  }
+}
+
+void FastCmpToggleGenericPath() { gGeneric ^= 1u; }
+u32 FastCmpIsGenericPath() { return gGeneric; }

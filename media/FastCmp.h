@@ -1,0 +1,21 @@
+// The run coding of cel frames (0x80 row end, 0x81-0xFF skips, 0x00-0x7F
+// literal runs) and its blitters into 8-bit buffers.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+struct CelFrame;
+
+// map A applied last, blend B (dest x 256 + incoming), map C applied first;
+// each may be null.
+void FastCmpDrawFrame(const CelFrame* frame, u8* dest, i32 x, i32 left, i32 right, i32 pitch, i32 skip, i32 rows,
+                      const u8* tableA, const u8* tableB, const u8* tableC);
+void FastCmpDrawShadow(const CelFrame* frame, u8* dest, i32 x, i32 left, i32 right, i32 pitch, i32 skip, i32 rows,
+                       const u8* shadeTable, u32 shadeValue);
+// New MemAlloc buffer of the runs of the frame; rows from the bottom up unless flip.
+u8* FastCmpEncodeFrame(const u8* pixels, u32 width, u32 height, u32 flip, u32* outLength);
+void FastCmpRemapFrame(CelFrame* frame, const u8* table);
+const u8* FastCmpSkipRows(const u8* runs, u32 n);
+// Flips the process-wide switch to the one per-pixel routine (VQ_FASTCMP_GENERIC=1 at start).
+void FastCmpToggleGenericPath();
+u32 FastCmpIsGenericPath();

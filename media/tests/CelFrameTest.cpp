@@ -1,0 +1,484 @@
+// Cel files and their run coding: the direction table, the coder, the
+// blitters against a per-pixel model of the source image, validation of bad
+// files and the fatal checks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "Source/Corbel/Src/MemPool.h"
+#include "Tessel/KBytes.h"
+#include "media/FastCmp.h"
+#include "media/VqCMPCel.h"
+
+namespace {
+
+using Bytes = std::vector<u8>;
+
+struct Image {
+  u32 width, height;
+  i32 offsetX, offsetY;
+  u32 flip;
+  Bytes pixels;  // top row first
+};
+
+Image RandomImage(std::mt19937& rng, u32 maxW, u32 maxH) {
+  Image im{1 + rng() % maxW, 1 + rng() % maxH, 0, 0, rng() % 2, {}};
+  im.pixels.resize(im.width * im.height);
+  const u32 density = rng() % 4;
+  for (u8& p : im.pixels) p = (rng() % 4) < density ? static_cast<u8>(1 + rng() % 255) : 0;
+  return im;
+}
+
+// A flattened cel image of directions x frames images (direction-major).
+Bytes MakeCel(const std::vector<Image>& images, u32 directions, u32 frames, u32 extraSize = 0) {
+  CelFile* built = VqCMPCelBuiltCreate(directions, frames, 0);
+  Bytes extra(extraSize, 0x5A);
+  for (u32 i = 0; i < directions * frames; ++i) {
+    const Image& im = images[i % images.size()];
+    u32 length = 0;
+    u8* runs = FastCmpEncodeFrame(im.pixels.data(), im.width, im.height, im.flip, &length);
+    built->frames[i] = VqCMPCelFrameAlloc(im.flip, im.width, im.height, im.offsetX, im.offsetY, runs, length,
+                                          extra.data(), extraSize);
+    MEM_FREE(runs);
+  }
+  u8* flat = nullptr;
+  u32 size = 0;
+  VqCMPCelFlatten(built, &flat, &size);
+  Bytes out(flat, flat + size);
+  VqCMPCelBufferFree(flat);
+  VqCMPCelFileFree(built);
+  return out;
+}
+
+struct Tables {
+  const u8* a;
+  const u8* b;
+  const u8* c;
+};
+
+u8 Apply(u8 dest, u8 s, const Tables& t) {
+  if (t.a && t.b) return t.b[dest * 256 + t.a[s]];
+  u32 v = s;
+  if (t.c) v = t.c[v];
+  if (t.a) v = t.a[v];
+  return t.b ? t.b[dest * 256 + v] : static_cast<u8>(v);
+}
+
+// What drawing the image with its bottom-left at (column, bottom) must leave.
+void Model(const Image& im, i64 column, i64 bottom, i32 left, i32 right, Bytes& buf, u32 w, u32 h, const Tables& t) {
+  for (u32 r = 0; r < im.height; ++r) {
+    const i64 y = bottom - (im.height - 1 - r);
+    if (y < 0 || y >= static_cast<i64>(h)) continue;
+    for (u32 c = 0; c < im.width; ++c) {
+      const i64 x = column + c;
+      const u8 p = im.pixels[r * im.width + c];
+      if (!p) continue;
+      if (!(left == 0 && right == 0) && (x < left || x >= right)) continue;
+      u8& d = buf[y * w + x];
+      d = Apply(d, p, t);
+    }
+  }
+}
+
+struct TableSet {
+  Bytes a, b, c;
+  explicit TableSet(u32 seed) : a(256), b(65536), c(256) {
+    std::mt19937 rng(seed);
+    for (u8& v : a) v = static_cast<u8>(rng());
+    for (u8& v : b) v = static_cast<u8>(rng());
+    for (u8& v : c) v = static_cast<u8>(rng());
+  }
+  Tables Pick(u32 mask) const {
+    return {mask & 1 ? a.data() : nullptr, mask & 2 ? b.data() : nullptr, mask & 4 ? c.data() : nullptr};
+  }
+};
+
+struct Resolved {
+  Bytes image;
+  CelFile* cel = nullptr;
+  explicit Resolved(Bytes bytes) : image(std::move(bytes)) {
+    EXPECT_EQ(VqCMPCelFileValidate(image.data(), static_cast<u32>(image.size()), "test"), 1u)
+        << VqCMPCelValidateReason();
+    VqCMPCelFileCreate(image.data(), static_cast<u32>(image.size()), &cel, __FILE__, __LINE__, -1);
+  }
+  ~Resolved() {
+    if (cel) VqCMPCelFileFree(cel);
+  }
+  CelContext Context(u32 direction, u32 frame) {
+    CelContext c{};
+    c.hCel = cel;
+    c.nDirection = direction;
+    c.nFrame = frame;
+    c.pFrame = VqCMPCelGetFrame(&c);
+    return c;
+  }
+};
+
+TEST(CelDirections, GameDirectionsToFileDirections) {
+  struct Case {
+    u32 count;
+    u32 file[3];  // for game directions 0, 31, 63
+  };
+  const Case cases[] = {{1, {0, 0, 0}}, {2, {0, 0, 0}}, {4, {0, 2, 0}}, {8, {4, 6, 4}},
+                        {16, {4, 6, 4}}, {32, {4, 6, 4}}, {0, {0, 0, 0}}, {24, {4, 6, 4}}};
+  const u32 games[3] = {0, 31, 63};
+  for (const Case& c : cases)
+    for (u32 i = 0; i < 3; ++i)
+      EXPECT_EQ(VqCMPMapDirection(games[i], c.count), c.file[i]) << c.count << " dirs, game " << games[i];
+
+  // The stored orders of 16, 32 and 64 directions, sector by sector.
+  const std::vector<u32> rows[3] = {
+      {4, 8, 0, 9, 5, 10, 1, 11, 6, 12, 2, 13, 7, 14, 3, 15},
+      {4, 16, 8, 17, 0, 18, 9, 19, 5, 20, 10, 21, 1, 22, 11, 23, 6, 24, 12, 25, 2, 26, 13, 27, 7, 28, 14, 29, 3, 30, 15, 31},
+      {4,  32, 16, 33, 8,  34, 17, 35, 0,  36, 18, 37, 9,  38, 19, 39, 5,  40, 20, 41, 10, 42,
+       21, 43, 1,  44, 22, 45, 11, 46, 23, 47, 6,  48, 24, 49, 12, 50, 25, 51, 2,  52, 26, 53,
+       13, 54, 27, 55, 7,  56, 28, 57, 14, 58, 29, 59, 3,  60, 30, 61, 15, 62, 31, 63}};
+  for (const auto& row : rows) {
+    const u32 n = static_cast<u32>(row.size());
+    for (u32 s = 0; s < n; ++s) {
+      const u32 d = s * (64 / n);  // the sector's own direction
+      EXPECT_EQ(VqCMPQuantizeDirection(d, n), s);
+      EXPECT_EQ(VqCMPMapDirection(d, n), row[s]) << n << " dirs, sector " << s;
+    }
+  }
+  // Ties go to the higher direction: halfway between sectors 0 and 1 of 8.
+  EXPECT_EQ(VqCMPQuantizeDirection(4, 8), 1u);
+  EXPECT_EQ(VqCMPQuantizeDirection(3, 8), 0u);
+}
+
+TEST(FastCmpEncode, ChosenRows) {
+  struct Case {
+    const char* name;
+    u32 width, height, flip;
+    Bytes pixels;
+    Bytes runs;
+  };
+  Bytes wideRow(301, 0);
+  wideRow[300] = 9;
+  Bytes tall(4 * 3, 0);
+  tall[0] = 5;  // top-left pixel only; the rows below are empty
+  Bytes full(130, 7);
+  Bytes fullRuns = {127};
+  fullRuns.insert(fullRuns.end(), 127, 7);
+  fullRuns.insert(fullRuns.end(), {3, 7, 7, 7, 0x80});
+  const Case cases[] = {
+      {"300 transparent then one", 301, 1, 0, wideRow, {0xFF, 0xFF, 0xAE, 0x01, 9, 0x80}},
+      {"bottom-up: empty rows first", 4, 3, 0, tall, {0x80, 0x80, 1, 5, 0x80}},
+      {"top-down", 4, 3, 1, tall, {1, 5, 0x80, 0x80, 0x80}},
+      {"trailing transparent not coded", 5, 1, 0, {0, 3, 4, 0, 0}, {0x81, 2, 3, 4, 0x80}},
+      {"literal split at 127", 130, 1, 0, full, fullRuns},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    u32 length = 0;
+    u8* runs = FastCmpEncodeFrame(c.pixels.data(), c.width, c.height, c.flip, &length);
+    EXPECT_EQ(Bytes(runs, runs + length), c.runs);
+    MEM_FREE(runs);
+  }
+}
+
+// Draws every frame of random cels through the cel codec in random places with
+// random bounds and table sets, both paths, and compares with the model.
+TEST(CelDrawProperty, SpecialisedAndGenericEqualTheSource) {
+  std::mt19937 rng(1234);
+  const TableSet tables(99);
+  const u32 W = 96, H = 80;
+  for (u32 round = 0; round < 10000; ++round) {
+    Image im = RandomImage(rng, 40, 40);
+    im.offsetX = static_cast<i32>(rng() % 21) - 10;
+    im.offsetY = static_cast<i32>(rng() % 21) - 10;
+    Resolved cel(MakeCel({im}, 1, 1));
+    CelContext ctx = cel.Context(0, 0);
+    const i32 x = static_cast<i32>(rng() % (W + 40)) - 20, y = static_cast<i32>(rng() % (H + 60)) - 10;
+    i32 left = 0, right = 0;
+    if (rng() % 4) {
+      left = static_cast<i32>(rng() % (W / 2));
+      right = left + static_cast<i32>(rng() % (W - left + 1));
+    }
+    const i64 column = static_cast<i64>(x) + im.offsetX, bottom = static_cast<i64>(y) + im.offsetY;
+    if (left == 0 && right == 0) {
+      // Unclipped drawing must stay inside the buffer to be checked.
+      if (column < 0 || column + im.width > W) {
+        left = 0;
+        right = static_cast<i32>(W);
+      }
+    }
+    const Tables t = tables.Pick(rng() % 8);
+    Bytes start(W * H);
+    for (u8& v : start) v = static_cast<u8>(rng());
+    Bytes expect = start;
+    if (bottom >= 0) Model(im, column, bottom, left, right, expect, W, H, t);
+    for (u32 generic = 0; generic < 2; ++generic) {
+      if (generic) FastCmpToggleGenericPath();
+      Bytes buf = start;
+      VqCMPCelDrawFrame(&ctx, x, y, left, right, buf.data(), static_cast<i32>(H), static_cast<i32>(W), t.a, t.b, t.c);
+      if (generic) FastCmpToggleGenericPath();
+      ASSERT_EQ(buf, expect) << "round " << round << (generic ? " generic" : " specialised") << " flip " << im.flip
+                             << " at " << x << "," << y << " bounds " << left << "-" << right;
+    }
+  }
+}
+
+TEST(CelDrawFrame, VerticalAndHorizontalEdges) {
+  Image im{10, 4, 0, 0, 0, Bytes(40, 3)};
+  Resolved cel(MakeCel({im}, 1, 1));
+  CelContext ctx = cel.Context(0, 0);
+  struct Case {
+    const char* name;
+    i32 x, y, left, right;
+    u32 drawnRows;   // buffer rows holding pixels
+    u32 drawnCount;  // pixels written
+  };
+  const u32 W = 32, H = 8;
+  const Case cases[] = {
+      {"bottom row -1 above the buffer", 0, -1, 0, 0, 0, 0},
+      {"bottom row 0 draws one row", 0, 0, 0, 0, 1, 10},
+      {"bottom at height: lower rows skipped", 0, 8, 0, 0, 3, 30},
+      {"bottom far below", 0, 11, 0, 0, 0, 0},
+      {"run 3 left of the left bound keeps 7", 5, 5, 8, 32, 4, 28},
+      {"touching the right bound draws every pixel", 22, 5, 1, 32, 4, 40},
+      {"left of 0 without bounds: nothing", -1, 5, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes buf(W * H, 0);
+    VqCMPCelDrawFrame(&ctx, c.x, c.y, c.left, c.right, buf.data(), H, W, nullptr, nullptr, nullptr);
+    u32 rows = 0, count = 0;
+    for (u32 r = 0; r < H; ++r) {
+      u32 n = 0;
+      for (u32 col = 0; col < W; ++col) n += buf[r * W + col] != 0;
+      rows += n != 0;
+      count += n;
+    }
+    EXPECT_EQ(rows, c.drawnRows);
+    EXPECT_EQ(count, c.drawnCount);
+  }
+}
+
+TEST(CelDrawFrame, BandsAndShadows) {
+  // Each row r (from the top) of a 6 x 40 frame holds the value r + 1 in column 0.
+  Image im{6, 40, 0, 0, 0, Bytes(240, 0)};
+  for (u32 r = 0; r < 40; ++r) im.pixels[r * 6] = static_cast<u8>(r + 1);
+  for (u32 flip = 0; flip < 2; ++flip) {
+    SCOPED_TRACE(flip ? "top-down" : "bottom-up");
+    im.flip = flip;
+    Resolved cel(MakeCel({im}, 1, 1));
+    CelContext ctx = cel.Context(0, 0);
+    const u32 W = 64, H = 64;
+    Bytes buf(W * H, 0);
+    // Skip 3 rows above the bottom, draw 5: image rows 32..36 from the top.
+    VqCMPCelDrawFrameRows(&ctx, 0, 50, 0, 0, buf.data(), H, W, 3, 5, nullptr, nullptr, nullptr);
+    for (u32 y = 0; y < H; ++y) {
+      const u8 want = (y >= 43 && y <= 47) ? static_cast<u8>(40 - (50 - y)) : 0;
+      EXPECT_EQ(buf[y * W], want) << "row " << y;
+    }
+    // A shadow of 20 rows draws every second coded row, one pixel left per row.
+    std::fill(buf.begin(), buf.end(), 0);
+    VqCMPCelDrawShadow(&ctx, 30, 40, 0, 0, buf.data(), H, W, nullptr, 0x77);
+    u32 drawn = 0;
+    for (u32 k = 0; k < 20; ++k) {
+      drawn += buf[(40 - k) * W + 30 - k] == 0x77;
+    }
+    EXPECT_EQ(drawn, 20u);
+    EXPECT_EQ(buf[20 * W + 10], 0);
+  }
+}
+
+TEST(CelFile, ResolveReleaseRemapFlatten) {
+  std::mt19937 rng(5);
+  std::vector<Image> images;
+  for (u32 i = 0; i < 8; ++i) images.push_back(RandomImage(rng, 12, 12));
+  Bytes bytes = MakeCel(images, 4, 2, 16);
+  Resolved cel(bytes);
+  CelFile* again = nullptr;
+  VqCMPCelFileCreate(cel.image.data(), static_cast<u32>(cel.image.size()), &again, __FILE__, __LINE__, 6);
+  EXPECT_EQ(again, cel.cel);
+  EXPECT_EQ(VqCMPCelFileGetDirections(cel.cel), 4u);
+  EXPECT_EQ(VqCMPCelFileGetFramesPerDir(cel.cel), 2u);
+  EXPECT_EQ(cel.image, bytes);  // resolving writes nothing into the bytes
+
+  // Flattening a resolved file gives the same bytes, extra blocks included.
+  u8* flat = nullptr;
+  u32 size = 0;
+  VqCMPCelFlatten(cel.cel, &flat, &size);
+  EXPECT_EQ(Bytes(flat, flat + size), bytes);
+  VqCMPCelBufferFree(flat);
+
+  // Remap: literal indices change, skips and row ends stay.
+  Bytes map(256);
+  for (u32 i = 0; i < 256; ++i) map[i] = static_cast<u8>(255 - i);
+  VqCMPCelRemapColors(cel.cel, map.data());
+  CelContext ctx = cel.Context(16, 1);  // 4 dirs: game 16 is file direction 1, frame 1 = image 3
+  const Image& im = images[3];
+  Bytes buf(im.width * im.height, 0), expect = buf;
+  VqCMPCelDrawFrame(&ctx, 0, static_cast<i32>(im.height) - 1, 0, 0, buf.data(), im.height, im.width, nullptr,
+                    nullptr, nullptr);
+  for (u32 i = 0; i < expect.size(); ++i) expect[i] = im.pixels[i] ? map[im.pixels[i]] : 0;
+  EXPECT_EQ(buf, expect);
+
+  static u32 released;
+  released = 0;
+  VqCMPSetFrameSlotCallback([](CelFrameSlot*) { ++released; });
+  EXPECT_EQ(VqCMPCelFileRelease(cel.cel), 1u);
+  VqCMPSetFrameSlotCallback(nullptr);
+  EXPECT_EQ(released, 8u);
+  EXPECT_EQ(VqCMPCelGetFrameSlot(ctx.pFrame), nullptr);
+  EXPECT_EQ(VqCMPCelFileRelease(nullptr), 0u);
+  CelContext bad = ctx;
+  bad.nFrame = 2;
+  EXPECT_EQ(VqCMPCelContextIsValid(&ctx), 1u);
+  EXPECT_EQ(VqCMPCelContextIsValid(&bad), 0u);
+}
+
+TEST(CelFileValidate, RefusesBrokenImages) {
+  Image im{8, 5, 0, 0, 0, Bytes(40, 4)};
+  const Bytes good = MakeCel({im}, 2, 1, 4);
+  ASSERT_EQ(VqCMPCelFileValidate(good.data(), static_cast<u32>(good.size()), "good"), 1u);
+  const u32 frame0 = KLoad32(good.data() + 24);
+  struct Case {
+    const char* name;
+    void (*spoil)(Bytes&, u32 frame);
+  };
+  const Case cases[] = {
+      {"short header", [](Bytes& b, u32) { b.resize(20); }},
+      {"version 5", [](Bytes& b, u32) { KStore32(b.data(), 5); }},
+      {"offsets flag clear", [](Bytes& b, u32) { KStore32(b.data() + 4, 0); }},
+      {"directions not a power of two", [](Bytes& b, u32) { KStore32(b.data() + 16, 3); }},
+      {"directions x frames overflow", [](Bytes& b, u32) {
+         KStore32(b.data() + 16, 64);
+         KStore32(b.data() + 20, 0x04000001);
+       }},
+      {"frame past the end", [](Bytes& b, u32) { KStore32(b.data() + 28, static_cast<u32>(b.size()) - 8); }},
+      {"length past the end", [](Bytes& b, u32 f) { KStore32(b.data() + f + 28, 0x7FFFFFF0); }},
+      {"extra block past the end", [](Bytes& b, u32 f) { KStore32(b.data() + f + 24, static_cast<u32>(b.size()) - 2); }},
+      {"height - 1 row ends", [](Bytes& b, u32 f) { KStore32(b.data() + f + 8, 6); }},
+      {"row wider than width", [](Bytes& b, u32 f) { KStore32(b.data() + f + 4, 7); }},
+      {"literal past the length", [](Bytes& b, u32 f) { b[f + 32] = 0x7F; }},
+      {"truncated", [](Bytes& b, u32) { b.resize(b.size() - 10); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes b = good;
+    c.spoil(b, frame0);
+    EXPECT_EQ(VqCMPCelFileValidate(b.data(), static_cast<u32>(b.size()), c.name), 0u);
+    EXPECT_STRNE(VqCMPCelValidateReason(), "");
+  }
+}
+
+TEST(CelFileDeath, FatalChecks) {
+  struct Case {
+    const char* name;
+    void (*run)();
+  };
+  const Case cases[] = {
+      {"frame index equal to frames per direction", [] {
+         Resolved cel(MakeCel({Image{2, 2, 0, 0, 0, Bytes(4, 1)}}, 1, 2));
+         CelContext c{};
+         c.hCel = cel.cel;
+         c.nFrame = 2;
+         VqCMPCelGetFrame(&c);
+       }},
+      {"direction 64", [] {
+         Resolved cel(MakeCel({Image{2, 2, 0, 0, 0, Bytes(4, 1)}}, 1, 1));
+         CelContext c{};
+         c.hCel = cel.cel;
+         c.nDirection = 64;
+         VqCMPCelGetFrame(&c);
+       }},
+      {"create without the offsets flag", [] {
+         Bytes b = MakeCel({Image{2, 2, 0, 0, 0, Bytes(4, 1)}}, 1, 1);
+         KStore32(b.data() + 4, 0);
+         CelFile* c;
+         VqCMPCelFileCreate(b.data(), static_cast<u32>(b.size()), &c, "", 0, -1);
+       }},
+      {"create with another version", [] {
+         Bytes b = MakeCel({Image{2, 2, 0, 0, 0, Bytes(4, 1)}}, 1, 1);
+         CelFile* c;
+         VqCMPCelFileCreate(b.data(), static_cast<u32>(b.size()), &c, "", 0, 5);
+       }},
+      {"draw without a destination", [] {
+         Resolved cel(MakeCel({Image{2, 2, 0, 0, 0, Bytes(4, 1)}}, 1, 1));
+         CelContext c = cel.Context(0, 0);
+         VqCMPCelDrawFrame(&c, 0, 0, 0, 0, nullptr, 10, 10, nullptr, nullptr, nullptr);
+       }},
+      {"blit rows past the height", [] {
+         Resolved cel(MakeCel({Image{2, 2, 0, 0, 0, Bytes(4, 1)}}, 1, 1));
+         u8 buf[64];
+         FastCmpDrawFrame(cel.Context(0, 0).pFrame, buf + 32, 0, 0, 0, 8, 1, 2, nullptr, nullptr, nullptr);
+       }},
+      {"pitch below the width", [] {
+         Resolved cel(MakeCel({Image{9, 2, 0, 0, 0, Bytes(18, 1)}}, 1, 1));
+         u8 buf[64];
+         FastCmpDrawFrame(cel.Context(0, 0).pFrame, buf + 32, 0, 0, 0, 8, 0, 1, nullptr, nullptr, nullptr);
+       }},
+      {"quantize 3 directions", [] { VqCMPQuantizeDirection(0, 3); }},
+      {"free null", [] { VqCMPCelFileFree(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(c.run(), testing::ExitedWithCode(255), "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+u8 RawColor(u8 a, u8 b, u8 c) { return static_cast<u8>(1 + (a ^ (b * 3) ^ (c * 5)) % 255); }
+
+// Raw 24-bit frames coded through the colour callback draw as their colours.
+TEST(CelRawEncode, EncodeThenDrawGivesTheSource) {
+  std::mt19937 rng(17);
+  const u32 key = 0x00FF00;
+  CelFile* raw = VqCMPCelBuiltCreate(4, 1, CEL_FLAG_RAW24);
+  raw->flags |= CEL_FLAG_RAW24;
+  raw->keyColor = key;
+  std::vector<Bytes> sources;
+  for (u32 d = 0; d < 4; ++d) {
+    const u32 w = 1 + rng() % 30, h = 1 + rng() % 30;
+    Bytes px(w * h * 3);
+    for (u32 k = 0; k < w * h; ++k) {
+      const u32 c = rng() % 3 == 0 ? key : (rng() & 0xFFFFFF);
+      px[3 * k] = static_cast<u8>(c), px[3 * k + 1] = static_cast<u8>(c >> 8), px[3 * k + 2] = static_cast<u8>(c >> 16);
+    }
+    raw->frames[d] = VqCMPCelFrameAlloc(d & 1, w, h, 0, 0, px.data(), static_cast<u32>(px.size()), nullptr, 0);
+    sources.push_back(px);
+  }
+  static u32 visited;
+  visited = 0;
+  VqCMPCelEnumRawColors(raw, [](u32 c) {
+    EXPECT_NE(c, 0x00FF00u);
+    ++visited;
+  });
+  EXPECT_GT(visited, 0u);
+  CelFile* coded = VqCMPCelEncode(raw, RawColor);
+  u8* flat = nullptr;
+  u32 size = 0;
+  VqCMPCelFlatten(coded, &flat, &size);
+  Resolved cel(Bytes(flat, flat + size));
+  VqCMPCelBufferFree(flat);
+  for (u32 d = 0; d < 4; ++d) {
+    CelContext ctx{};
+    ctx.hCel = cel.cel;
+    ctx.nDirection = d * 16;  // 4 directions: sector d, file direction d
+    ctx.pFrame = VqCMPCelGetFrame(&ctx);
+    const u32 w = VqCMPCelGetWidth(ctx.pFrame), h = VqCMPCelGetHeight(ctx.pFrame);
+    Bytes buf(w * h, 0);
+    VqCMPCelDrawFrame(&ctx, 0, static_cast<i32>(h) - 1, 0, 0, buf.data(), static_cast<i32>(h), static_cast<i32>(w),
+                      nullptr, nullptr, nullptr);
+    Bytes copy(w * h * 3);
+    VqCMPCelCopyRawFrame(raw, d * 16, 0, copy.data());
+    EXPECT_EQ(copy, sources[d]);
+    for (u32 k = 0; k < w * h; ++k) {
+      const u8* p = &sources[d][3 * k];
+      const u32 c = p[0] | p[1] << 8 | static_cast<u32>(p[2]) << 16;
+      ASSERT_EQ(buf[k], c == key ? 0 : RawColor(p[0], p[1], p[2])) << "direction " << d << " pixel " << k;
+    }
+  }
+  VqCMPCelFileFree(coded);
+  VqCMPCelFileFree(raw);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// The tile source of the sample data (data/gfx/tile/test.txt) and its tile
+// file image; see data/README.md for the lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Platform/PlatTypes.h"
+
+namespace vqdata {
+
+// Builds the file from the source; colours through the quantiser, which must
+// be ready. False with a one-line reason.
+bool BuildTileFile(const std::string& text, std::vector<u8>* image, std::string* error);
+// The 24-bit pixels (blue, green, red) of a wall block or of a 160 x 80 floor.
+std::vector<u8> TileWallPixels(u32 seed);
+std::vector<u8> TileFloorPixels(bool holes);
+// Broken files for tests: "count", "area" or "runs".
+bool BreakTileFile(const std::string& how, std::vector<u8>* image);
+
+}  // namespace vqdata
