@@ -14,6 +14,7 @@
 
 #include "media/FastCmp.h"
 #include "media/VqCMPCel.h"
+#include "fuzz/FuzzRoot.h"
 
 namespace {
 
@@ -26,13 +27,7 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gDir = std::filesystem::temp_directory_path() / ("vq_cel_fuzz_" + std::to_string(getpid()));
-  std::filesystem::create_directories(gDir);
-  setenv("VHARUNE2_ROOT", gDir.c_str(), 1);
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(gDir, ec);
-  });
+  gDir = FuzzRoot();
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "media/VqCMPTile.h"
 #include "media/VqGfx.h"
 #include "media/VqGfxBlit.h"
+#include "fuzz/FuzzRoot.h"
 
 namespace {
 
@@ -25,13 +26,7 @@ const u8* gTable[COLOR_TABLE_COUNT];
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  gDir = std::filesystem::temp_directory_path() / ("vq_tile_fuzz_" + std::to_string(getpid()));
-  std::filesystem::create_directories(gDir);
-  setenv("VHARUNE2_ROOT", gDir.c_str(), 1);
-  std::atexit([] {
-    std::error_code ec;
-    std::filesystem::remove_all(gDir, ec);
-  });
+  gDir = FuzzRoot();
   for (size_t i = 0; i < gTables.size(); ++i) gTables[i] = static_cast<u8>(i * 13 + (i >> 8));
   for (u32 t = 0; t < 3; ++t) gTable[t] = gTables.data() + t * 65536;
   for (u32 t = 3; t < COLOR_TABLE_COUNT; ++t) gTable[t] = gTables.data() + 3 * 65536 + (t - 3) * 256;
