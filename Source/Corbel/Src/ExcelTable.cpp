@@ -60,11 +60,19 @@ void PutIndex(u8* field, u32 width, u32 v) {
     field[0] = static_cast<u8>(v);
 }
 
+// Set bits of a word, without the library call a plain build makes of it.
+inline i32 BitCount(u32 x) {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  return static_cast<i32>((((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
+}
+
 // Turns every TAB of [p, end) into NUL and returns how many TABs and NULs it
 // held, sixteen bytes at a time.
 u32 SplitCells(char* p, char* const end) {
   u32 pieces = 0;
 #if defined(__SSE2__)
+  char* const start = p;
   const __m128i tab = _mm_set1_epi8('\t');
   const __m128i zero = _mm_setzero_si128();
   __m128i counts = zero;  // per byte lane, less than 255 at every flush
@@ -84,6 +92,17 @@ u32 SplitCells(char* p, char* const end) {
   }
   const __m128i sums = _mm_sad_epu8(counts, zero);
   pieces += static_cast<u32>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+  if (p < end && end - start >= 16) {
+    // The last sixteen bytes of the row, of which only the new ones count;
+    // the others were split already and are stored as they are.
+    char* const q = end - 16;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i tabs = _mm_cmpeq_epi8(v, tab);
+    const u32 found = static_cast<u32>(_mm_movemask_epi8(_mm_or_si128(tabs, _mm_cmpeq_epi8(v, zero))));
+    pieces += static_cast<u32>(BitCount(found >> (p - q)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_andnot_si128(tabs, v));
+    return pieces;
+  }
 #endif
   for (; p < end; ++p) {
     const char c = *p;
@@ -91,13 +110,6 @@ u32 SplitCells(char* p, char* const end) {
     *p = c == '\t' ? 0 : c;
   }
   return pieces;
-}
-
-// Set bits of a word, without the library call a plain build makes of it.
-inline i32 BitCount(u32 x) {
-  x = x - ((x >> 1) & 0x55555555u);
-  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-  return static_cast<i32>((((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
 }
 
 // Room past the cells a split may write to: a block's NULs are all stored
