@@ -67,49 +67,40 @@ inline i32 BitCount(u32 x) {
   return static_cast<i32>((((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
 }
 
-// Turns every TAB of [p, end) into NUL and returns how many TABs and NULs it
-// held, sixteen bytes at a time.
-u32 SplitCells(char* p, char* const end) {
-  u32 pieces = 0;
+// Turns every TAB of the row at p into NUL up to its CR, which stands at last
+// or before, and returns the CR; pieces gets how many TABs and NULs the row
+// held. Bytes behind the CR are stored as they are.
+char* SplitToRowEnd(char* p, const char* last, u32* pieces) {
+  u32 count = 0;
 #if defined(__SSE2__)
-  char* const start = p;
   const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i cr = _mm_set1_epi8('\r');
   const __m128i zero = _mm_setzero_si128();
-  __m128i counts = zero;  // per byte lane, less than 255 at every flush
-  i32 lanes = 0;
-  while (end - p >= 16) {
+  const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  while (last - p >= 15) {  // the sixteen bytes end at the last CR or before
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i tabs = _mm_cmpeq_epi8(v, tab);
-    counts = _mm_sub_epi8(counts, _mm_or_si128(tabs, _mm_cmpeq_epi8(v, zero)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(tabs, v));
-    p += 16;
-    if (++lanes == 255) {
-      const __m128i sums = _mm_sad_epu8(counts, zero);
-      pieces += static_cast<u32>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-      counts = zero;
-      lanes = 0;
-    }
-  }
-  const __m128i sums = _mm_sad_epu8(counts, zero);
-  pieces += static_cast<u32>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-  if (p < end && end - start >= 16) {
-    // The last sixteen bytes of the row, of which only the new ones count;
-    // the others were split already and are stored as they are.
-    char* const q = end - 16;
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const __m128i tabs = _mm_cmpeq_epi8(v, tab);
     const u32 found = static_cast<u32>(_mm_movemask_epi8(_mm_or_si128(tabs, _mm_cmpeq_epi8(v, zero))));
-    pieces += static_cast<u32>(BitCount(found >> (p - q)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), _mm_andnot_si128(tabs, v));
-    return pieces;
+    const u32 crs = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    if (crs) {
+      const int at = __builtin_ctz(crs);
+      const __m128i before = _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(at)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(_mm_and_si128(tabs, before), v));
+      *pieces = count + static_cast<u32>(BitCount(found & ((1u << at) - 1)));
+      return p + at;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(tabs, v));
+    count += static_cast<u32>(BitCount(found));
+    p += 16;
   }
 #endif
-  for (; p < end; ++p) {
+  for (; *p != '\r'; ++p) {
     const char c = *p;
-    pieces += (c == '\t') | (c == 0);
+    count += (c == '\t') | (c == 0);
     *p = c == '\t' ? 0 : c;
   }
-  return pieces;
+  *pieces = count;
+  return p;
 }
 
 // Room past the cells a split may write to: a block's NULs are all stored
@@ -764,14 +755,17 @@ ExcelTable* ExcelTableParse(void* buffer, u32 size) {
   const u32 separators = static_cast<u32>(cells - 1);
   u32 capacity = 0;
   char* write = p;
+  // Rows behind the last CR are unterminated and stay as they are.
+  const char* lastCr = end - 1;
+  while (lastCr >= p && *lastCr != '\r') --lastCr;
   while (p < end) {
-    cr = static_cast<char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
-    if (!cr) break;  // an unterminated last row is not a row
+    if (p > lastCr) break;  // an unterminated last row is not a row
+    u32 pieces;
+    cr = SplitToRowEnd(p, lastCr, &pieces);
     if (cr + 1 == end || cr[1] != '\n') {
       Refuse(__LINE__, table->nRowCount, kRowEndCheck);
       return fail();
     }
-    const u32 pieces = SplitCells(p, cr);
     *cr = 0;
     char* const next = cr + 2;
     if (p[0] != kExpansionRow[0] || std::strcmp(p, kExpansionRow) != 0) {
