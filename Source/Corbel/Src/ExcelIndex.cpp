@@ -81,15 +81,7 @@ const ExcelNameNode* FindName(const ExcelNameNode* node, const char* folded) {
   return nullptr;
 }
 
-// Codes differ mostly in their low bytes or only in their high ones: mix all.
-u32 CodeSlot(u32 code, size_t mask) {
-  code ^= code >> 16;
-  code *= 0x7FEB352Du;
-  code ^= code >> 15;
-  code *= 0x846CA68Bu;
-  code ^= code >> 16;
-  return static_cast<u32>(code & mask);
-}
+u32 CodeSlot(u32 code, size_t mask) { return ExcelCodeSlot(code, mask); }
 
 }  // namespace
 
@@ -368,16 +360,6 @@ ExcelCodeLookup::ExcelCodeLookup(const ExcelIndex* index)
   m_usable = true;
 }
 
-i32 ExcelCodeLookup::Get(u32 code) const {
-  for (u32 slot = CodeSlot(code, m_mask);; slot = (slot + 1) & m_mask) {
-    const u64 entry = m_slots[slot];
-    if (!entry) return -1;
-    if (static_cast<u32>(entry) == code) return static_cast<i32>((entry >> 32) - 1);
-  }
-}
-
-void ExcelCodeLookup::Prefetch(u32 code) const { __builtin_prefetch(&m_slots[CodeSlot(code, m_mask)]); }
-
 ExcelNameLookup::ExcelNameLookup(ExcelIndex* index)
     : m_index(index), m_count(index ? index->nCount : 0), m_root(index ? index->pNameRoot : nullptr) {
   size_t slots = 64;
@@ -398,50 +380,6 @@ ExcelNameLookup::ExcelNameLookup(ExcelIndex* index)
   }
 }
 
-u32 ExcelNameLookup::Hash(const Name& name) {
-  u64 h = name.w[0] * 0x9E3779B97F4A7C15ull;
-  h ^= name.w[1] * 0xC2B2AE3D27D4EB4Full;
-  h ^= name.w[2] * 0x165667B19E3779F9ull;
-  h ^= name.w[3] * 0x27D4EB2F165667C5ull;
-  h ^= h >> 31;
-  h *= 0x94D049BB133111EBull;
-  return static_cast<u32>(h >> 32);
-}
-
-// As FoldName: at most 31 characters, A-Z lower-cased, NUL-padded.
-u32 ExcelNameLookup::Fold(const char* text, size_t len, size_t readable, Name* out) {
-  const size_t k = len < kNameChars ? len : kNameChars;
-  char bytes[sizeof(out->w)] = {};
-  const char* from = text;
-  if (readable < sizeof(bytes)) {
-    std::memcpy(bytes, text, k);
-    from = bytes;
-  }
-  for (size_t i = 0; i < 4; ++i) {
-    u64 x;
-    std::memcpy(&x, from + 8 * i, 8);
-    const size_t have = k > 8 * i ? k - 8 * i : 0;  // bytes of the name in this word
-    x &= have >= 8 ? ~0ull : (1ull << (8 * have)) - 1;
-    const u64 seven = x & 0x7F7F7F7F7F7F7F7Full;
-    const u64 atLeastA = seven + 0x3F3F3F3F3F3F3F3Full;  // high bit from 'A' on
-    const u64 aboveZ = seven + 0x2525252525252525ull;    // high bit from '[' on
-    const u64 upper = atLeastA & ~aboveZ & ~x & 0x8080808080808080ull;
-    out->w[i] = x | (upper >> 2);
-  }
-  return Hash(*out);
-}
-
-const ExcelNameLookup::Name* ExcelNameLookup::Find(const Name& name, u32 hash) const {
-  for (u32 slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
-    const u64 entry = m_slots[slot];
-    if (!entry) return nullptr;
-    if (static_cast<u32>(entry >> 32) != hash) continue;
-    const Name& here = m_names[static_cast<u32>(entry) - 1];
-    if (here.w[0] == name.w[0] && here.w[1] == name.w[1] && here.w[2] == name.w[2] && here.w[3] == name.w[3])
-      return &here;
-  }
-}
-
 void ExcelNameLookup::Insert(const Name& name, u32 hash) {
   if (2 * (m_names.size() + 1) > m_slots.size()) {
     std::vector<u64> old(m_slots.size() * 2, 0);
@@ -459,22 +397,6 @@ void ExcelNameLookup::Insert(const Name& name, u32 hash) {
   u32 slot = hash & m_mask;
   while (m_slots[slot]) slot = (slot + 1) & m_mask;
   m_slots[slot] = (static_cast<u64>(hash) << 32) | static_cast<u32>(m_names.size());
-}
-
-i32 ExcelNameLookup::Get(const char* text, size_t len, size_t readable) const {
-  if (m_count == 0) return -1;
-  if (len == 0) return m_empty;  // the usual empty cell, without folding
-  Name name;
-  const u32 hash = Fold(text, len, readable, &name);
-  const Name* found = Find(name, hash);
-  return found ? found->value : -1;
-}
-
-i32 ExcelNameLookup::GetOrAdd(const char* text, size_t len, size_t readable) {
-  Name name;
-  const u32 hash = Fold(text, len, readable, &name);
-  if (const Name* found = Find(name, hash)) return found->value;
-  return AddNew(&name, hash);
 }
 
 i32 ExcelNameLookup::AddNew(Name* name, u32 hash) {

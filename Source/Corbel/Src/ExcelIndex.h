@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "Platform/PlatTypes.h"
@@ -80,6 +81,17 @@ class ExcelCodeBatch {
   std::vector<ExcelCodeEntry> m_added;  // in order of addition, as given
 };
 
+// The home slot of a code in a hash of mask + 1 slots. Codes differ mostly in
+// their low bytes or only in their high ones: mix all.
+inline u32 ExcelCodeSlot(u32 code, size_t mask) {
+  code ^= code >> 16;
+  code *= 0x7FEB352Du;
+  code ^= code >> 15;
+  code *= 0x846CA68Bu;
+  code ^= code >> 16;
+  return static_cast<u32>(code & mask);
+}
+
 // Answers ExcelIndexGetIndexFromCode from a hash of the index's entries, for
 // many look-ups in a row. Valid only while Fits: the index is the one it was
 // made from and no code was added since; otherwise ask the index itself.
@@ -89,8 +101,15 @@ class ExcelCodeLookup {
   bool Fits(const ExcelIndex* index) const {
     return index == m_index && m_usable && index->nCount == m_count && index->pCodes == m_codes;
   }
-  i32 Get(u32 code) const;
-  void Prefetch(u32 code) const;  // a Get to come soon
+  // Inline: called for many cells in a row.
+  i32 Get(u32 code) const {
+    for (u32 slot = ExcelCodeSlot(code, m_mask);; slot = (slot + 1) & m_mask) {
+      const u64 entry = m_slots[slot];
+      if (!entry) return -1;
+      if (static_cast<u32>(entry) == code) return static_cast<i32>((entry >> 32) - 1);
+    }
+  }
+  void Prefetch(u32 code) const { __builtin_prefetch(&m_slots[ExcelCodeSlot(code, m_mask)]); }  // a Get to come soon
   bool Large() const { return m_slots.size() * sizeof(u64) > (256u << 10); }  // beyond the nearer caches
 
  private:
@@ -114,18 +133,68 @@ class ExcelNameLookup {
   }
   // The name is the first len characters of text (no NUL among them);
   // readable bytes from text on may be looked at (at least len).
-  i32 Get(const char* text, size_t len, size_t readable) const;
-  i32 GetOrAdd(const char* text, size_t len, size_t readable);
+  i32 Get(const char* text, size_t len, size_t readable) const {
+    if (m_count == 0) return -1;
+    if (len == 0) return m_empty;  // the usual empty cell, without folding
+    Name name;
+    const u32 hash = Fold(text, len, readable, &name);
+    const Name* found = Find(name, hash);
+    return found ? found->value : -1;
+  }
+  i32 GetOrAdd(const char* text, size_t len, size_t readable) {
+    Name name;
+    const u32 hash = Fold(text, len, readable, &name);
+    if (const Name* found = Find(name, hash)) return found->value;
+    return AddNew(&name, hash);
+  }
 
  private:
   struct Name {
     u64 w[4];  // folded and NUL-padded, as a node keeps it
     i32 value;
   };
-  static u32 Hash(const Name& name);
-  static u32 Fold(const char* text, size_t len, size_t readable, Name* out);
+  static u32 Hash(const Name& name) {
+    u64 h = name.w[0] * 0x9E3779B97F4A7C15ull;
+    h ^= name.w[1] * 0xC2B2AE3D27D4EB4Full;
+    h ^= name.w[2] * 0x165667B19E3779F9ull;
+    h ^= name.w[3] * 0x27D4EB2F165667C5ull;
+    h ^= h >> 31;
+    h *= 0x94D049BB133111EBull;
+    return static_cast<u32>(h >> 32);
+  }
+  // As the tree keeps a name: at most 31 characters, A-Z lower-cased, NUL-padded.
+  static u32 Fold(const char* text, size_t len, size_t readable, Name* out) {
+    const size_t k = len < 31 ? len : 31;
+    char bytes[sizeof(out->w)] = {};
+    const char* from = text;
+    if (readable < sizeof(bytes)) {
+      std::memcpy(bytes, text, k);
+      from = bytes;
+    }
+    for (size_t i = 0; i < 4; ++i) {
+      u64 x;
+      std::memcpy(&x, from + 8 * i, 8);
+      const size_t have = k > 8 * i ? k - 8 * i : 0;  // bytes of the name in this word
+      x &= have >= 8 ? ~0ull : (1ull << (8 * have)) - 1;
+      const u64 seven = x & 0x7F7F7F7F7F7F7F7Full;
+      const u64 atLeastA = seven + 0x3F3F3F3F3F3F3F3Full;  // high bit from 'A' on
+      const u64 aboveZ = seven + 0x2525252525252525ull;    // high bit from '[' on
+      const u64 upper = atLeastA & ~aboveZ & ~x & 0x8080808080808080ull;
+      out->w[i] = x | (upper >> 2);
+    }
+    return Hash(*out);
+  }
   i32 AddNew(Name* name, u32 hash);
-  const Name* Find(const Name& name, u32 hash) const;
+  const Name* Find(const Name& name, u32 hash) const {
+    for (u32 slot = hash & m_mask;; slot = (slot + 1) & m_mask) {
+      const u64 entry = m_slots[slot];
+      if (!entry) return nullptr;
+      if (static_cast<u32>(entry >> 32) != hash) continue;
+      const Name& here = m_names[static_cast<u32>(entry) - 1];
+      if (here.w[0] == name.w[0] && here.w[1] == name.w[1] && here.w[2] == name.w[2] && here.w[3] == name.w[3])
+        return &here;
+    }
+  }
   void Insert(const Name& name, u32 hash);
 
   ExcelIndex* m_index;

@@ -60,57 +60,83 @@ void PutIndex(u8* field, u32 width, u32 v) {
     field[0] = static_cast<u8>(v);
 }
 
-// Turns every TAB of [p, end) into NUL and returns how many TABs and NULs it
-// held, sixteen bytes at a time.
-u32 SplitCells(char* p, char* const end) {
-  u32 pieces = 0;
-#if defined(__SSE2__)
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i zero = _mm_setzero_si128();
-  __m128i counts = zero;  // per byte lane, less than 255 at every flush
-  i32 lanes = 0;
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i tabs = _mm_cmpeq_epi8(v, tab);
-    counts = _mm_sub_epi8(counts, _mm_or_si128(tabs, _mm_cmpeq_epi8(v, zero)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(tabs, v));
-    p += 16;
-    if (++lanes == 255) {
-      const __m128i sums = _mm_sad_epu8(counts, zero);
-      pieces += static_cast<u32>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-      counts = zero;
-      lanes = 0;
-    }
-  }
-  const __m128i sums = _mm_sad_epu8(counts, zero);
-  pieces += static_cast<u32>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-#endif
-  for (; p < end; ++p) {
-    const char c = *p;
-    pieces += (c == '\t') | (c == 0);
-    *p = c == '\t' ? 0 : c;
-  }
-  return pieces;
+// Set bits of a word, without the library call a plain build makes of it.
+inline i32 BitCount(u32 x) {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  return static_cast<i32>((((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24);
 }
 
-// Offsets from the row of the NULs that end its first want cells. A row the
-// parser found well formed holds them all before its LF; bytes behind the
-// last one may be looked at, never used.
+// Turns every TAB of the row at p into NUL up to its CR, which stands at last
+// or before, and returns the CR; pieces gets how many TABs and NULs the row
+// held. Bytes behind the CR are stored as they are.
+char* SplitToRowEnd(char* p, const char* last, u32* pieces) {
+  u32 count = 0;
+#if defined(__SSE2__)
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  while (last - p >= 15) {  // the sixteen bytes end at the last CR or before
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i tabs = _mm_cmpeq_epi8(v, tab);
+    const u32 found = static_cast<u32>(_mm_movemask_epi8(_mm_or_si128(tabs, _mm_cmpeq_epi8(v, zero))));
+    const u32 crs = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    if (crs) {
+      const int at = __builtin_ctz(crs);
+      const __m128i before = _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(at)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(_mm_and_si128(tabs, before), v));
+      *pieces = count + static_cast<u32>(BitCount(found & ((1u << at) - 1)));
+      return p + at;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(tabs, v));
+    count += static_cast<u32>(BitCount(found));
+    p += 16;
+  }
+#endif
+  for (; *p != '\r'; ++p) {
+    const char c = *p;
+    count += (c == '\t') | (c == 0);
+    *p = c == '\t' ? 0 : c;
+  }
+  *pieces = count;
+  return p;
+}
+
+// Room past the cells a split may write to: a block's NULs are all stored
+// before the count is looked at.
+constexpr i32 kSplitSlack = 32;
+
+// Offsets from the row of the NULs that end its first want cells, into ends,
+// which holds want + kSplitSlack entries. A row the parser found well formed
+// holds them all before its LF; bytes behind the last one may be looked at,
+// never used.
 void SplitRow(const char* row, const char* limit, i32 want, u32* ends) {
   i32 n = 0;
   const char* p = row;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  while (limit - p >= 16) {
-    u32 mask = static_cast<u32>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero)));
+  while (limit - p >= 32) {
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    u32 mask = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(lo, zero))) |
+               static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, zero))) << 16;
     const u32 at = static_cast<u32>(p - row);
-    while (mask) {
-      ends[n++] = at + static_cast<u32>(__builtin_ctz(mask));
-      if (n == want) return;
+    const i32 found = BitCount(mask);
+    // Four offsets stored whatever the count (a spent mask gives 32, past the
+    // block), the rest one by one: few branches for the usual few cells.
+    u32* out = ends + n;
+    for (int i = 0; i < 4; ++i) {
+      out[i] = at + static_cast<u32>(__builtin_ctzll(static_cast<u64>(mask) | (1ull << 32)));
       mask &= mask - 1;
     }
-    p += 16;
+    for (int i = 4; mask; ++i) {
+      out[i] = at + static_cast<u32>(__builtin_ctz(mask));
+      mask &= mask - 1;
+    }
+    n += found;
+    if (n >= want) return;
+    p += 32;
   }
 #endif
   for (; p < limit; ++p) {
@@ -118,7 +144,7 @@ void SplitRow(const char* row, const char* limit, i32 want, u32* ends) {
     ends[n++] = static_cast<u32>(p - row);
     if (n == want) return;
   }
-  EXCEL_CHECK(n == want);  // the parser counted every row's cells
+  EXCEL_CHECK(n >= want);  // the parser counted every row's cells
 }
 
 // What each of eight characters weighs in a number of n characters.
@@ -134,7 +160,7 @@ constexpr struct DigitWeights {
 
 // Every character after an optional "-" counts as a digit (code - 48, the code
 // as a signed byte), in wrapping 32-bit arithmetic; nothing is rejected.
-u32 CellNumber(const char* s, size_t len, const char* limit) {
+[[gnu::always_inline]] inline u32 CellNumber(const char* s, size_t len, const char* limit) {
   const bool negative = len > 0 && s[0] == '-';
   if (negative) {
     ++s;
@@ -168,7 +194,14 @@ u32 CellNumber(const char* s, size_t len, const char* limit) {
 }
 
 // The first four characters padded with spaces, the first in the lowest byte.
-u32 CellCode(const char* s, size_t len) {
+// Bytes behind the cell are read when the buffer holds them, never used.
+[[gnu::always_inline]] inline u32 CellCode(const char* s, size_t len, const char* limit) {
+  if (limit - s >= 4) {
+    u32 x;
+    std::memcpy(&x, s, 4);
+    const u32 keep = len >= 4 ? ~0u : (1u << (8 * len)) - 1;
+    return (x & keep) | (0x20202020u & ~keep);
+  }
   u32 code = 0;
   for (size_t i = 0; i < 4; ++i) code |= static_cast<u32>(i < len ? static_cast<u8>(s[i]) : u8{' '}) << (8 * i);
   return code;
@@ -411,13 +444,13 @@ bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, size_t 
   u8* field = record + d.nOffset;
   switch (d.nType) {
     case EXCEL_TYPE_CODE_KEY: {
-      const u32 code = CellCode(s, len);
+      const u32 code = CellCode(s, len, s + readable);
       batches->For(LinkedIndex(d)).Add(code);
       PutLE32(field, code);
       return true;
     }
     case EXCEL_TYPE_CODE_KEY_BYTE: {
-      const u32 code = CellCode(s, len);
+      const u32 code = CellCode(s, len, s + readable);
       if (batches->For(LinkedIndex(d)).Add(code) > 255) {
         Refuse(__LINE__, row, "a code key above 255 for a byte field");
         return false;
@@ -426,7 +459,7 @@ bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, size_t 
       return true;
     }
     case EXCEL_TYPE_CODE_KEY_WORD: {
-      const u32 code = CellCode(s, len);
+      const u32 code = CellCode(s, len, s + readable);
       if (batches->For(LinkedIndex(d)).Add(code) > 65535) {
         Refuse(__LINE__, row, "a code key above 65535 for a word field");
         return false;
@@ -460,79 +493,164 @@ bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, size_t 
   }
 }
 
-// One cell of any other column.
-void ConvertCell(const DataTableColumn& d, const char* s, size_t len, const char* limit, u8* record, i32 row,
-                 i32 column, Lookups* lookups) {
-  u8* field = record + d.nOffset;
+// What a cell of the fill pass turns into, resolved once per call.
+enum FillKind : u32 {
+  kFillText,
+  kFillNumber32,
+  kFillNumber16,
+  kFillNumber8,
+  kFillByteOr,
+  kFillCode,
+  kFillCodeTo,
+  kFillNameTo,
+  kFillStringKey,
+  kFillCallback,
+  kFillBit,
+  kFillNone,
+};
+
+// A mapped cell of the fill pass: its descriptor and what it takes from it.
+struct FillOp {
+  i32 cell;
+  FillKind kind;
+  u32 offset;  // of the field (bits: of the byte that holds the bit)
+  u32 arg;     // texts: characters; look-ups: field width; bits: the bit's mask
+  const DataTableColumn* column;
+  // Look-ups: the index last met and its hash; the hash is checked against the
+  // index at every use.
+  const ExcelIndex* seen;
+  const void* hash;
+};
+
+FillOp MakeFillOp(i32 cell, const DataTableColumn& d) {
+  FillOp op{cell, kFillNone, d.nOffset, 0, &d, nullptr, nullptr};
   switch (d.nType) {
     case EXCEL_TYPE_ASCII:
     case EXCEL_TYPE_ASCII2:
-      CopyCell(reinterpret_cast<char*>(field), s, len, d.nSizeOrBit);
+      op.kind = kFillText;
+      op.arg = d.nSizeOrBit;
       break;
     case EXCEL_TYPE_INT:
     case EXCEL_TYPE_UINT:
-      PutLE32(field, CellNumber(s, len, limit));
+      op.kind = kFillNumber32;
       break;
     case EXCEL_TYPE_SHORT:
-      PutLE16(field, CellNumber(s, len, limit));
+      op.kind = kFillNumber16;
       break;
     case EXCEL_TYPE_BYTE:
     case EXCEL_TYPE_UBYTE:
-      field[0] = static_cast<u8>(CellNumber(s, len, limit));
+      op.kind = kFillNumber8;
       break;
     case EXCEL_TYPE_BYTE_OR:
-      if (len > 0) field[0] = static_cast<u8>(CellNumber(s, len, limit));
+      op.kind = kFillByteOr;
       break;
     case EXCEL_TYPE_CODE:
-      PutLE32(field, CellCode(s, len));
+      op.kind = kFillCode;
       break;
     case EXCEL_TYPE_CODE_TO_INT:
     case EXCEL_TYPE_CODE_TO_BYTE:
-    case EXCEL_TYPE_CODE_TO_WORD: {
-      ExcelIndex* index = LinkedIndex(d);
-      const u32 code = CellCode(s, len);
-      const ExcelCodeLookup* codes = lookups->Codes(index);
-      const u32 value = static_cast<u32>(codes ? codes->Get(code) : ExcelIndexGetIndexFromCode(index, code, 0));
-      PutIndex(field, d.nType == EXCEL_TYPE_CODE_TO_INT ? 4 : d.nType == EXCEL_TYPE_CODE_TO_WORD ? 2 : 1, value);
+    case EXCEL_TYPE_CODE_TO_WORD:
+      op.kind = kFillCodeTo;
+      op.arg = d.nType == EXCEL_TYPE_CODE_TO_INT ? 4 : d.nType == EXCEL_TYPE_CODE_TO_WORD ? 2 : 1;
       break;
-    }
     case EXCEL_TYPE_NAME_TO_INT:
     case EXCEL_TYPE_NAME_TO_WORD:
-    case EXCEL_TYPE_NAME_TO_BYTE: {
-      ExcelIndex* index = LinkedIndex(d);
+    case EXCEL_TYPE_NAME_TO_BYTE:
+      op.kind = kFillNameTo;
+      op.arg = d.nType == EXCEL_TYPE_NAME_TO_INT ? 4 : d.nType == EXCEL_TYPE_NAME_TO_WORD ? 2 : 1;
+      break;
+    case EXCEL_TYPE_STRING_KEY:
+      op.kind = kFillStringKey;
+      break;
+    case EXCEL_TYPE_CALLBACK:
+    case EXCEL_TYPE_CALLBACK_B:
+    case EXCEL_TYPE_CALLBACK_C:
+      op.kind = kFillCallback;
+      break;
+    case EXCEL_TYPE_BIT:
+      op.kind = kFillBit;
+      op.offset = d.nOffset + d.nSizeOrBit / 8;
+      op.arg = 1u << (d.nSizeOrBit % 8);
+      break;
+    default:
+      break;
+  }
+  return op;
+}
+
+// One cell of any other column.
+[[gnu::always_inline]] inline void ConvertCell(FillOp& op, const char* s, size_t len, const char* limit,
+                                               u8* record, i32 row, Lookups* lookups) {
+  u8* field = record + op.offset;
+  switch (op.kind) {
+    case kFillText:
+      CopyCell(reinterpret_cast<char*>(field), s, len, op.arg);
+      break;
+    case kFillNumber32:
+      PutLE32(field, CellNumber(s, len, limit));
+      break;
+    case kFillNumber16:
+      PutLE16(field, CellNumber(s, len, limit));
+      break;
+    case kFillNumber8:
+      field[0] = static_cast<u8>(CellNumber(s, len, limit));
+      break;
+    case kFillByteOr:
+      if (len > 0) field[0] = static_cast<u8>(CellNumber(s, len, limit));
+      break;
+    case kFillCode:
+      PutLE32(field, CellCode(s, len, limit));
+      break;
+    case kFillCodeTo: {
+      ExcelIndex* index = LinkedIndex(*op.column);
+      const u32 code = CellCode(s, len, limit);
+      const ExcelCodeLookup* codes = static_cast<const ExcelCodeLookup*>(op.hash);
+      if (index != op.seen || !codes || !codes->Fits(index)) {
+        codes = lookups->Codes(index);
+        op.seen = index;
+        op.hash = codes;
+      }
+      const u32 value = static_cast<u32>(codes ? codes->Get(code) : ExcelIndexGetIndexFromCode(index, code, 0));
+      PutIndex(field, op.arg, value);
+      break;
+    }
+    case kFillNameTo: {
+      ExcelIndex* index = LinkedIndex(*op.column);
+      const ExcelNameLookup* names = static_cast<const ExcelNameLookup*>(op.hash);
+      if (index != op.seen || !names || !names->Fits(index)) {
+        names = lookups->Names(index);
+        op.seen = index;
+        op.hash = names;
+      }
       u32 value;
-      if (const ExcelNameLookup* names = lookups->Names(index)) {
+      if (names) {
         value = static_cast<u32>(names->Get(s, len, static_cast<size_t>(limit - s)));
       } else {
         char name[kNameChars + 1];
         value = static_cast<u32>(ExcelIndexGetIndexFromStr(index, CopyCell(name, s, len, kNameChars), 0));
       }
-      PutIndex(field, d.nType == EXCEL_TYPE_NAME_TO_INT ? 4 : d.nType == EXCEL_TYPE_NAME_TO_WORD ? 2 : 1, value);
+      PutIndex(field, op.arg, value);
       break;
     }
-    case EXCEL_TYPE_STRING_KEY:
-      if (ExcelStringKeyCallback callback = StringKeyCallback(d)) {
+    case kFillStringKey:
+      if (ExcelStringKeyCallback callback = StringKeyCallback(*op.column)) {
         char text[kCallbackChars + 1];
         PutLE16(field, callback(CopyCell(text, s, len, kCallbackChars)));
       }
       break;
-    case EXCEL_TYPE_CALLBACK:
-    case EXCEL_TYPE_CALLBACK_B:
-    case EXCEL_TYPE_CALLBACK_C:
-      if (ExcelColumnCallback callback = ColumnCallback(d)) {
+    case kFillCallback:
+      if (ExcelColumnCallback callback = ColumnCallback(*op.column)) {
         char text[kCallbackChars + 1];
-        callback(CopyCell(text, s, len, kCallbackChars), record, d.nOffset, d.nSizeOrBit, row, column);
+        const DataTableColumn& d = *op.column;
+        callback(CopyCell(text, s, len, kCallbackChars), record, d.nOffset, d.nSizeOrBit, row, op.cell);
       }
       break;
-    case EXCEL_TYPE_BIT: {
-      u8* byte = field + d.nSizeOrBit / 8;
-      const u8 bit = static_cast<u8>(1u << (d.nSizeOrBit % 8));
+    case kFillBit:
       if (CellNumber(s, len, limit) != 0)
-        *byte |= bit;
+        *field |= static_cast<u8>(op.arg);
       else
-        *byte &= static_cast<u8>(~bit);
+        *field &= static_cast<u8>(~op.arg);
       break;
-    }
     default:
       break;
   }
@@ -637,14 +755,17 @@ ExcelTable* ExcelTableParse(void* buffer, u32 size) {
   const u32 separators = static_cast<u32>(cells - 1);
   u32 capacity = 0;
   char* write = p;
+  // Rows behind the last CR are unterminated and stay as they are.
+  const char* lastCr = end - 1;
+  while (lastCr >= p && *lastCr != '\r') --lastCr;
   while (p < end) {
-    cr = static_cast<char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)));
-    if (!cr) break;  // an unterminated last row is not a row
+    if (p > lastCr) break;  // an unterminated last row is not a row
+    u32 pieces;
+    cr = SplitToRowEnd(p, lastCr, &pieces);
     if (cr + 1 == end || cr[1] != '\n') {
       Refuse(__LINE__, table->nRowCount, kRowEndCheck);
       return fail();
     }
-    const u32 pieces = SplitCells(p, cr);
     *cr = 0;
     char* const next = cr + 2;
     if (p[0] != kExpansionRow[0] || std::strcmp(p, kExpansionRow) != 0) {
@@ -699,14 +820,14 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
     const DataTableColumn* column;
   };
   Mapped keys[EXCELMAXCELLS];
-  Mapped fills[EXCELMAXCELLS];
+  FillOp fills[EXCELMAXCELLS];
   i32 keyCount = 0, fillCount = 0;
   for (i32 c = 0; c < table->nCellCount; ++c) {
     if (map.cellKey[c]) keys[keyCount++] = {c, map.cellKey[c]};
-    if (map.cellFill[c]) fills[fillCount++] = {c, map.cellFill[c]};
+    if (map.cellFill[c]) fills[fillCount++] = MakeFillOp(c, *map.cellFill[c]);
   }
-  u32 ends[EXCELMAXCELLS];
-  u32 nextEnds[EXCELMAXCELLS];
+  u32 ends[EXCELMAXCELLS + kSplitSlack];
+  u32 nextEnds[EXCELMAXCELLS + kSplitSlack];
   auto cellAt = [](const char* row, const u32* at, i32 c, size_t* len) {
     const u32 start = c ? at[c - 1] + 1 : 0;
     *len = at[c] - start;
@@ -775,14 +896,14 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
         for (i32 i = 0; i < aheadCount; ++i) {
           size_t len;
           const char* cell = cellAt(next, nextEnds, fills[ahead[i].fill].cell, &len);
-          ahead[i].codes->Prefetch(CellCode(cell, len));
+          ahead[i].codes->Prefetch(CellCode(cell, len, limit));
         }
       }
     }
     for (i32 k = 0; k < fillCount; ++k) {
       size_t len;
       const char* cell = cellAt(row, ends, fills[k].cell, &len);
-      ConvertCell(*fills[k].column, cell, len, limit, record, r, fills[k].cell, &lookups);
+      ConvertCell(fills[k], cell, len, limit, record, r, &lookups);
     }
     if (aheadCount) std::memcpy(ends, nextEnds, sizeof(u32) * static_cast<size_t>(map.lastFillCell + 1));
     for (i32 k = 0; k < map.absentCount; ++k) FillAbsent(columns[map.absent[k]], record, r, table->nCellCount + k);
