@@ -129,7 +129,8 @@ u8* ReserveLocked(QSMessageList& l, u32 need) {
   if (l.head >= live && l.capacity - live >= need) {
     std::memmove(l.bytes, l.bytes + l.head, live);
   } else {
-    u64 capacity = l.capacity ? l.capacity : kListFirstCapacity;
+    // At least double, so the copies stay in proportion to what is queued.
+    u64 capacity = l.capacity ? u64{l.capacity} * 2 : kListFirstCapacity;
     while (capacity - live < need) capacity *= 2;
     if (capacity > kListMaxCapacity) ERROR_HALT(__LINE__);
     auto* bytes = new u8[capacity];
