@@ -10,6 +10,7 @@
 #include "Corbel/Src/PacketHuffman.h"
 #include "Corbel/Src/QServer/QServer.h"
 #include "Corbel/Src/QServer/QServerLocal.h"
+#include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
 #include "net/SRC/Server.h"
 #include "net/SRC/VqNet.h"
@@ -93,8 +94,24 @@ void BM_Memcpy1MiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
 
-// The whole stream at hand: every message's size, one after the other.
+// The whole stream at hand: every message's end, with the run cutter.
 void BM_NetCutClientStream(benchmark::State& state) {
+  const Bytes& in = ClientStream();
+  std::vector<u32> ends(in.size());
+  u64 messages = 0;
+  for (auto _ : state) {
+    const NetCutResult r =
+        NetCutClientMessages(in.data(), static_cast<u32>(in.size()), ends.data(), static_cast<u32>(ends.size()));
+    messages += r.messages;
+    benchmark::DoNotOptimize(ends.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+  state.counters["messages"] = benchmark::Counter(static_cast<double>(messages) / state.iterations());
+}
+
+// The same, one message's size after the other.
+void BM_NetCutClientStreamOneByOne(benchmark::State& state) {
   const Bytes& in = ClientStream();
   u64 messages = 0;
   for (auto _ : state) {
@@ -143,11 +160,14 @@ void BM_NetCutClientReads1460(benchmark::State& state) {
 // The same reads through the queue server: each read lands in a client's read
 // buffer and QSrvProcessMsg cuts and queues it with the transport's hook. What
 // was queued is popped after each read outside the timing (the application's
-// share), as an application that keeps up would.
+// share), as an application that keeps up would. The reads are timed one by
+// one: pausing the benchmark's own timer ~700 times an iteration costs more
+// than what it would leave out.
 void BM_QSrvProcessMsgReads1460(benchmark::State& state) {
   const Bytes& in = ClientStream();
   TQSERVER* s = QSInit(QS_MODE_IN_PROCESS, NET_LIST_COUNT, 0, 1, NetServerValidateClientMessage, nullptr, nullptr,
                        nullptr);
+  QSSetValidateManyHook(s, NetServerValidateClientMessages);
   const u32 address = 0x0100007F;
   QSAddTrustedNetwork(s, address, 32);  // its control messages pass, its spam checks never fail
   TCLIENT* c = QSrvAddClient(s, PLAT_INVALID_SOCKET, address, 0);
@@ -159,8 +179,10 @@ void BM_QSrvProcessMsgReads1460(benchmark::State& state) {
     }
   };
   for (auto _ : state) {
+    u64 spent = 0;
     size_t at = 0;
     while (at < in.size() && !c->closed.load()) {
+      const u64 t0 = PlatMonotonicNs();
       {
         PlatCritSectLock lock(c->lock);
         const u32 take = static_cast<u32>(std::min<size_t>(READ_BUFFER_SIZE - c->nMsgBuffSize, in.size() - at));
@@ -169,17 +191,15 @@ void BM_QSrvProcessMsgReads1460(benchmark::State& state) {
         at += take;
       }
       QSrvProcessMsg(s, c);
-      state.PauseTiming();
+      spent += PlatMonotonicNs() - t0;
       drain();
-      state.ResumeTiming();
     }
-    state.PauseTiming();
     drain();
     {
       PlatCritSectLock lock(c->lock);
       c->nMsgBuffSize = 0;
     }
-    state.ResumeTiming();
+    state.SetIterationTime(static_cast<double>(spent) * 1e-9);
   }
   if (c->closed.load()) state.SkipWithError("the client was closed");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
@@ -219,8 +239,9 @@ void BM_NetFrameBuild516(benchmark::State& state) {
 
 BENCHMARK(BM_Memcpy1MiB);
 BENCHMARK(BM_NetCutClientStream);
+BENCHMARK(BM_NetCutClientStreamOneByOne);
 BENCHMARK(BM_NetCutClientReads1460);
-BENCHMARK(BM_QSrvProcessMsgReads1460);
+BENCHMARK(BM_QSrvProcessMsgReads1460)->UseManualTime();
 BENCHMARK(BM_HuffmanEncode516);
 BENCHMARK(BM_NetFrameBuild516);
 

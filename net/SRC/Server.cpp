@@ -55,6 +55,7 @@ TQSERVER* NetServerInit(u32 mode, BOOL forceSelect, u16 port) {
   if (InProcess(mode)) NetClientDefault().SetLocalServer(&gLocalLink);
   TQSERVER* server = QSInit(mode, NET_LIST_COUNT, port, forceSelect, &NetServerValidateClientMessage,
                             &NetServerOnClientConnected, &NetServerOnClientClosed, &NetServerDeliverLocal);
+  QSSetValidateManyHook(server, &NetServerValidateClientMessages);
   gServer.store(server);
   return server;
 }
@@ -72,8 +73,10 @@ TQSERVER* NetServerGet() { return gServer.load(); }
 
 u16 NetServerGetPort() { return QSGetPortNumber(gServer.load(), 0); }
 
-u32 NetServerValidateClientMessage(TQSERVER* server, const u8* bytes, u32 count, u32* end, u32* start, u32* list,
-                                   u32* weight, u32, u32, u32 address) {
+namespace {
+
+// The transport's verdict on the message at the front of the bytes held.
+inline u32 ValidateOne(TQSERVER* server, const u8* bytes, u32 count, QSValidation* a, u32 address) {
   if (count == 0) return QS_VERDICT_WAIT;
   const NetSize s = NetClientMessageSize(bytes, count);
   switch (s.kind) {
@@ -84,28 +87,56 @@ u32 NetServerValidateClientMessage(TQSERVER* server, const u8* bytes, u32 count,
     case NetSizeKind::kNone:
       // No message can ever be cut here: the connection ends now, without a
       // ban (the queue server closes a client whose hook consumes nothing).
-      *end = 0;
+      a->end = 0;
       return QS_VERDICT_DROP;
     case NetSizeKind::kSize:
       break;
   }
   if (s.size > count) return QS_VERDICT_WAIT;
-  *end = s.size;
-  *start = 0;
-  *weight = NET_CONNECTION_SPAM_WEIGHT;
+  a->end = s.size;
+  a->start = 0;
+  a->weight = NET_CONNECTION_SPAM_WEIGHT;
   const u8 id = bytes[0];
   if (id < NET_C2S_FIRST_CONNECTION) {
-    *list = NET_LIST_GAME;
+    a->list = NET_LIST_GAME;
     return QS_VERDICT_QUEUE;
   }
   if (id <= NET_C2S_LAST_ID) {
-    *list = NET_LIST_CONNECTION;
+    a->list = NET_LIST_CONNECTION;
     return QS_VERDICT_QUEUE_SPAM;
   }
   // Control messages come from trusted networks only.
   if (!QSIsTrustedAddress(server, address)) return QS_VERDICT_INVALID;
-  *list = NET_LIST_CONTROL;
+  a->list = NET_LIST_CONTROL;
   return QS_VERDICT_QUEUE;
+}
+
+}  // namespace
+
+u32 NetServerValidateClientMessage(TQSERVER* server, const u8* bytes, u32 count, u32* end, u32* start, u32* list,
+                                   u32* weight, u32, u32, u32 address) {
+  QSValidation a{0, *end, *start, *list, *weight};
+  const u32 verdict = ValidateOne(server, bytes, count, &a, address);
+  *end = a.end;
+  *start = a.start;
+  *list = a.list;
+  *weight = a.weight;
+  return verdict;
+}
+
+u32 NetServerValidateClientMessages(TQSERVER* server, const u8* bytes, u32 count, QSValidation* out, u32 max, u32,
+                                    u32, u32 address) {
+  u32 n = 0, pos = 0;
+  while (n < max) {
+    QSValidation& a = out[n++];
+    a = QSValidation{};
+    a.verdict = ValidateOne(server, bytes + pos, count - pos, &a, address);
+    if ((a.verdict != QS_VERDICT_QUEUE && a.verdict != QS_VERDICT_QUEUE_SPAM && a.verdict != QS_VERDICT_DROP) ||
+        a.end == 0)
+      break;
+    pos += a.end;
+  }
+  return n;
 }
 
 i32 NetServerReceiveSystemMessage(void* buffer, u32 capacity) {

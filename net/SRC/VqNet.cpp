@@ -163,6 +163,89 @@ NetSize NetClientMessageSizeRule(const u8* bytes, u32 count) {
   return ClientVariable(bytes, count);
 }
 
+namespace {
+
+// One message further from p when its size is told and all of it is at hand.
+inline bool CutStep(const u8* bytes, u32 count, u32* p) {
+  const u32 left = count - *p;
+  const u32 fixed = gNetClientFixedSizes.size[bytes[*p]];
+  if (fixed != 0 && fixed <= left) {
+    *p += fixed;
+    return true;
+  }
+  const NetSize s = NetClientMessageSizeRule(bytes + *p, left);
+  if (s.kind != NetSizeKind::kSize || s.size > left) return false;
+  *p += s.size;
+  return true;
+}
+
+// Each step waits on two loads (the id, then its size), so one walk is slow.
+// Long runs are cut as pairs of stretches: while one walk cuts the first
+// stretch from a known message start, a second walks the next stretch from
+// its first byte, a guess. Walks that meet go on alike, so once the first
+// walk lands on a place the second one passed, the second's ends from there
+// on are the true ones; a guess that never meets is only lost work. Where the
+// guess finds no size it steps one byte and marks the place: its ends count
+// only up to there.
+constexpr u32 kCutStretch = 2048;
+constexpr u32 kCutRoom = 2 * kCutStretch + 2 * NET_MAX_MESSAGE;
+constexpr u32 kCutGuessed = 0x80000000u;
+
+}  // namespace
+
+NetCutResult NetCutClientMessages(const u8* bytes, u32 count, u32* ends, u32 max) {
+  u32 a = 0, n = 0;
+  if (bytes && ends) {
+    u32 guess[kCutStretch + 2];
+    while (count < kCutGuessed && count - a >= kCutRoom && max - n >= kCutRoom) {
+      const u32 second = a + kCutStretch;
+      const u32 last = second + kCutStretch;
+      u32 b = second, g = 0;
+      guess[g++] = b;
+      // Both walks together; fixed sizes need no bounds check here (the
+      // room left is above the largest).
+      while (a < second && b < last) {
+        const u32 fa = gNetClientFixedSizes.size[bytes[a]];
+        const u32 fb = gNetClientFixedSizes.size[bytes[b]];
+        if (fa != 0 && fb != 0) {
+          a += fa;
+          b += fb;
+          ends[n++] = a;
+          guess[g++] = b;
+          continue;
+        }
+        if (fa != 0) {
+          a += fa;
+        } else if (!CutStep(bytes, count, &a)) {
+          return {n, n ? ends[n - 1] : 0, NetClientMessageSize(bytes + a, count - a)};
+        }
+        ends[n++] = a;
+        if (fb != 0) {
+          b += fb;
+        } else if (!CutStep(bytes, count, &b)) {
+          guess[g - 1] |= kCutGuessed;
+          b += 1;
+        }
+        guess[g++] = b;
+      }
+      // The first walk goes on until it meets the guess or passes it.
+      u32 k = 0;
+      for (;;) {
+        while (k < g && (guess[k] & ~kCutGuessed) < a) ++k;
+        if (k == g || (guess[k] & ~kCutGuessed) == a) break;
+        if (!CutStep(bytes, count, &a)) return {n, n ? ends[n - 1] : 0, NetClientMessageSize(bytes + a, count - a)};
+        ends[n++] = a;
+      }
+      if (k < g) {
+        while (k + 1 < g && !(guess[k] & kCutGuessed)) ends[n++] = guess[++k] & ~kCutGuessed;
+        a = guess[k] & ~kCutGuessed;
+      }
+    }
+    while (n < max && a < count && CutStep(bytes, count, &a)) ends[n++] = a;
+  }
+  return {n, n ? ends[n - 1] : 0, NetClientMessageSize(bytes ? bytes + a : nullptr, count - a)};
+}
+
 bool NetGetServerMessageSize(const u8* bytes, u32 count, u32* size) {
   const NetSize s = NetServerMessageSize(bytes, count);
   if (size) *size = s.size;

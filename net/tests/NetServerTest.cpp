@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Corbel/Src/PacketHuffman.h"
+#include "Corbel/Src/QServer/QServerLocal.h"
 #include "Corbel/tests/QServer/QsTest.h"
 #include "Platform/PlatThread.h"
 #include "Tessel/KBytes.h"
@@ -115,6 +119,149 @@ TEST(NetServerValidate, VerdictsListsAndWeights) {
   EXPECT_EQ(NetServerValidateClientMessage(host.server, control.data(), 16, &end, &start, &list, &weight, 7, 0,
                                            0x0100000Au),  // 10.0.0.1
             QS_VERDICT_INVALID);
+}
+
+// Client streams for the batch answers: random messages of every id with a
+// size (strings and counts of the rules included), now and then broken by an
+// id without a size, a negative count, a control message or a cut-off end.
+Bytes RandomClientStream(std::mt19937& rng, u32 messages) {
+  Bytes out;
+  for (u32 k = 0; k < messages; ++k) {
+    const u32 pick = rng() % 400;
+    if (pick == 0) {
+      out.push_back(static_cast<u8>(0x71 + rng() % 0x8E));  // no size
+    } else if (pick == 1) {
+      for (u8 b : {0x14, 1, 2, 0x61, 0, 0, 0xF0}) out.push_back(b);  // negative count
+    } else if (pick == 2) {
+      const Bytes control = Message(0xFF);
+      out.insert(out.end(), control.begin(), control.end());
+    } else {
+      u8 id;
+      do {
+        id = static_cast<u8>(1 + rng() % NET_C2S_LAST_ID);
+      } while (NetClientSizeEntry(id) == NET_SIZE_NONE);
+      const i32 entry = NetClientSizeEntry(id);
+      if (entry > 0) {
+        Bytes m = Message(id);
+        for (size_t i = 1; i < m.size(); ++i) m[i] = static_cast<u8>(rng());
+        out.insert(out.end(), m.begin(), m.end());
+      } else if (id == 0x6C) {
+        const u8 n = static_cast<u8>(rng() % 40);
+        out.push_back(id);
+        out.push_back(n);
+        for (u32 i = 0; i < n + 5u; ++i) out.push_back(static_cast<u8>(rng()));
+      } else {
+        for (u8 b : {id, u8{1}, u8{2}}) out.push_back(b);
+        for (int str = 0; str < 2; ++str) {
+          for (u32 i = rng() % 12; i > 0; --i) out.push_back(static_cast<u8>('a' + rng() % 26));
+          out.push_back(0);
+        }
+        const u8 c = static_cast<u8>(rng() % 20);
+        out.push_back(c);
+        for (u32 i = 0; i < c; ++i) out.push_back(static_cast<u8>(rng()));
+      }
+    }
+  }
+  const size_t cut = rng() % 8;  // often a message cut short at the end
+  if (cut < out.size()) out.resize(out.size() - cut);
+  return out;
+}
+
+// The answers for a run of messages are the answers one at a time: the same
+// verdicts, ends and lists, and the run stops where the single answers would.
+TEST(NetServerValidate, ManyAnswersAgreeWithOneAtATime) {
+  Host host(true, NET_MODE_LOCAL);
+  NetServerAddTrustedNetwork(qstest::LoopbackAddress(0), 24);
+  std::mt19937 rng(7);
+  QSValidation answers[256];
+  for (int round = 0; round < 300; ++round) {
+    const Bytes stream = RandomClientStream(rng, 1 + rng() % 120);
+    const u32 address = (round & 1) ? qstest::LoopbackAddress(1) : 0x0100000Au;
+    for (u32 max : {1u, 5u, 256u}) {
+      const u32 n = NetServerValidateClientMessages(host.server, stream.data(), static_cast<u32>(stream.size()),
+                                                    answers, max, 7, 0, address);
+      ASSERT_GE(n, 1u);
+      ASSERT_LE(n, max);
+      u32 pos = 0;
+      for (u32 k = 0; k < n; ++k) {
+        u32 end = 0, start = 0, list = 0, weight = 0;
+        const u32 v = NetServerValidateClientMessage(host.server, stream.data() + pos,
+                                                     static_cast<u32>(stream.size()) - pos, &end, &start, &list,
+                                                     &weight, 7, 0, address);
+        ASSERT_EQ(answers[k].verdict, v) << "round " << round << " entry " << k;
+        const bool goesOn = v == QS_VERDICT_QUEUE || v == QS_VERDICT_QUEUE_SPAM || v == QS_VERDICT_DROP;
+        if (goesOn) {
+          ASSERT_EQ(answers[k].end, end) << "round " << round << " entry " << k;
+        }
+        if (v == QS_VERDICT_QUEUE || v == QS_VERDICT_QUEUE_SPAM) {
+          EXPECT_EQ(answers[k].start, start);
+          EXPECT_EQ(answers[k].list, list);
+          EXPECT_EQ(answers[k].weight, weight);
+        }
+        // Only the last entry may stop the run, and a short run ends with a stop.
+        const bool last = k + 1 == n;
+        if (!last) {
+          ASSERT_TRUE(goesOn && end > 0) << "round " << round << " entry " << k;
+        }
+        if (last && n < max) {
+          ASSERT_FALSE(goesOn && end > 0) << "round " << round;
+        }
+        pos += end;
+      }
+    }
+  }
+}
+
+// The queue server cuts alike whether its hook answers one message or a run:
+// the same messages on the same lists, and the same spam ban at the same place.
+TEST(NetServerValidate, QueueServerCutsAlikeWithManyAnswers) {
+  std::mt19937 rng(11);
+  size_t queued = 0;
+  int bans = 0;
+  for (int round = 0; round < 40; ++round) {
+    const Bytes stream = RandomClientStream(rng, 50 + rng() % 400);
+    const u32 readSize = 1 + rng() % READ_BUFFER_SIZE;
+    const bool banning = (round & 1) != 0;
+    std::vector<std::pair<u32, Bytes>> got[2];
+    bool closed[2];
+    for (int many = 0; many < 2; ++many) {
+      TQSERVER* s = QSInit(QS_MODE_IN_PROCESS, NET_LIST_COUNT, 0, 1, NetServerValidateClientMessage, nullptr,
+                           nullptr, nullptr);
+      if (many) QSSetValidateManyHook(s, NetServerValidateClientMessages);
+      QSSetBanning(s, banning ? 1 : 0);
+      TCLIENT* c = QSrvAddClient(s, PLAT_INVALID_SOCKET, qstest::LoopbackAddress(1), 0);
+      size_t at = 0;
+      u8 buffer[4 + READ_BUFFER_SIZE];
+      while (at < stream.size() && !c->closed.load()) {
+        {
+          PlatCritSectLock lock(c->lock);
+          const u32 room = READ_BUFFER_SIZE - c->nMsgBuffSize;
+          if (room == 0) break;
+          const u32 take = static_cast<u32>(std::min<size_t>({room, readSize, stream.size() - at}));
+          std::memcpy(c->readBuffer + c->nMsgBuffSize, stream.data() + at, take);
+          c->nMsgBuffSize += take;
+          at += take;
+        }
+        QSrvProcessMsg(s, c);
+        for (u32 list = 0; list < NET_LIST_COUNT; ++list) {
+          i32 n;
+          while ((n = QSReceiveMessage(s, list, buffer, sizeof(buffer))) >= 0)
+            got[many].emplace_back(list, Bytes(buffer + 4, buffer + 4 + n));
+        }
+      }
+      closed[many] = c->closed.load() != 0;
+      QSReleaseClient(s, c);
+      QSShutdown(s, nullptr, 0);
+    }
+    ASSERT_EQ(closed[0], closed[1]) << "round " << round;
+    ASSERT_EQ(got[0], got[1]) << "round " << round;
+    queued += got[0].size();
+    bans += closed[0] ? 1 : 0;
+  }
+  // The streams reach far and end connections both ways.
+  EXPECT_GT(queued, 40u * 40u);
+  EXPECT_GT(bans, 5);
+  EXPECT_LT(bans, 40);
 }
 
 // In-process: the client transport and the server's lists, without sockets.

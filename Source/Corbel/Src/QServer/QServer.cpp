@@ -28,6 +28,12 @@ std::atomic<QSLogSink> gLogSink{nullptr};
 std::atomic<u32> gLastBanCountLog{0};
 std::atomic<bool> gBanCountLogged{false};
 
+// A message list's first block, the largest it may grow to, and the size
+// above which an emptied list gives its block back.
+constexpr u32 kListFirstCapacity = 16 * 1024;
+constexpr u64 kListMaxCapacity = u64{1} << 31;
+constexpr u32 kListKeepCapacity = 1024 * 1024;
+
 void Dotted(u32 address, char* out, u32 size) { PlatSocketFormatDotted(address, out, size); }
 
 // mask(n): n leading one bits in network byte order.
@@ -110,27 +116,59 @@ TCLIENT* FindByAddress(TQSERVER* server, u32 address) {
   return nullptr;
 }
 
-// A node with its header cleared (its data is written by the caller).
-QSMessageNode* TakeNodeLocked(TQSERVER* server) {
-  QSMessageNode* n = server->freeNodes;
-  if (n) {
-    server->freeNodes = n->next;
+// A queued message's bytes in its list: the header, then the message padded
+// so the next header is aligned.
+constexpr u32 RecordBytes(u32 size) { return static_cast<u32>(sizeof(QSMessageHead)) + ((size + 3) & ~3u); }
+
+// Room for `need` more bytes at a list's tail. The live messages move to the
+// front once the spent bytes before them are at least as many; otherwise the
+// block doubles.
+u8* ReserveLocked(QSMessageList& l, u32 need) {
+  if (l.capacity - l.tail >= need) return l.bytes + l.tail;
+  const u32 live = l.tail - l.head;
+  if (l.head >= live && l.capacity - live >= need) {
+    std::memmove(l.bytes, l.bytes + l.head, live);
   } else {
-    n = new QSMessageNode;
+    // At least double, so the copies stay in proportion to what is queued.
+    u64 capacity = l.capacity ? u64{l.capacity} * 2 : kListFirstCapacity;
+    while (capacity - live < need) capacity *= 2;
+    if (capacity > kListMaxCapacity) ERROR_HALT(__LINE__);
+    auto* bytes = new u8[capacity];
+    if (live) std::memcpy(bytes, l.bytes + l.head, live);
+    delete[] l.bytes;
+    l.bytes = bytes;
+    l.capacity = static_cast<u32>(capacity);
   }
-  n->clientId = 0;
-  n->size = 0;
-  n->receiveTick = 0;
-  n->next = nullptr;
-  n->counted = false;
-  return n;
+  l.head = 0;
+  l.tail = live;
+  return l.bytes + l.tail;
 }
 
-void AppendLocked(TQSERVER* server, u32 list, QSMessageNode* n) {
+// Copies a message into a list's tail. With slack, the caller's bytes may be
+// read up to kCopySlack past the message: small messages then go as two
+// fixed-size copies, without the branches of a copy by size (the sizes of
+// a read's messages are random, and mispredicted branches cost more than
+// the copy itself).
+constexpr u32 kCopySlack = 32;
+inline void AppendLocked(TQSERVER* server, u32 list, u32 clientId, u32 tick, bool counted, const u8* data, u32 size,
+                         bool slack) {
   QSMessageList& l = server->lists[list];
-  if (l.tail) l.tail->next = n;
-  else l.head = n;
-  l.tail = n;
+  const u32 bytes = RecordBytes(size);
+  u8* at = l.capacity - l.tail >= bytes + kCopySlack ? l.bytes + l.tail : ReserveLocked(l, bytes + kCopySlack);
+  auto* head = reinterpret_cast<QSMessageHead*>(at);
+  head->clientId = clientId;
+  head->receiveTick = tick;
+  head->size = static_cast<u16>(size);
+  head->counted = counted ? 1 : 0;
+  head->reserved = 0;
+  u8* to = at + sizeof(QSMessageHead);
+  if (slack && size <= kCopySlack) {
+    std::memcpy(to, data, 16);
+    std::memcpy(to + 16, data + 16, 16);
+  } else if (size) {
+    std::memcpy(to, data, size);
+  }
+  l.tail += bytes;
   ++l.count;
 }
 
@@ -219,6 +257,10 @@ BOOL QSRestartSockets(TQSERVER* server) {
   return server->layerRunning ? 1 : 0;
 }
 
+void QSSetValidateManyHook(TQSERVER* server, QSValidateManyHook hook) {
+  if (server) server->validateMany.store(hook);
+}
+
 BOOL QSAddPort(TQSERVER* server, u16 port) {
   if (!server) return 0;
   if (!server->fUseNT) ERROR_HALT(__LINE__);
@@ -267,16 +309,8 @@ BOOL QSShutdown(TQSERVER* server, const void* bytes, u32 length) {
     }
     server->reconnectHead = server->reconnectTail = nullptr;
     for (u32 i = 0; i < server->nNumMsgLists; ++i) {
-      for (QSMessageNode* n = server->lists[i].head; n;) {
-        QSMessageNode* next = n->next;
-        delete n;
-        n = next;
-      }
-    }
-    for (QSMessageNode* n = server->freeNodes; n;) {
-      QSMessageNode* next = n->next;
-      delete n;
-      n = next;
+      delete[] server->lists[i].bytes;
+      server->lists[i] = QSMessageList{};
     }
     for (u32 i = 0; i < server->addressCountBucketCount; ++i) {
       for (QSAddressCount* a = server->addressCounts[i]; a;) {
@@ -448,14 +482,17 @@ bool QSQueueDrained(const TCLIENT* client) {
 void QSrvProcessMsg(TQSERVER* server, TCLIENT* client) {
   if (!server->validate) return;
   // Messages are cut in batches under the client's lock, then queued under the
-  // main lock in one go (never the main lock under the client's).
+  // main lock in one go (never the main lock under the client's). The hook is
+  // asked for a run of answers at once when it can give them.
   struct Cut {
     u32 at, size, list;
   };
-  constexpr u32 kBatch = 64;
+  constexpr u32 kBatch = 256;
   Cut cuts[kBatch];
-  u8 staged[READ_BUFFER_SIZE];
+  QSValidation answers[kBatch];
+  u8 staged[READ_BUFFER_SIZE + kCopySlack];
   enum Outcome { MORE, STOP, INVALID, REFUSED, SPAM };
+  const u32 lists = server->nNumMsgLists;
   for (;;) {
     u32 count = 0, bytes = 0, verdict = 0, end = 0;
     Outcome outcome = STOP;
@@ -465,42 +502,83 @@ void QSrvProcessMsg(TQSERVER* server, TCLIENT* client) {
       const u32 held = client->nMsgBuffSize;
       if (held > READ_BUFFER_SIZE) ERROR_HALT(__LINE__);
       const bool banning = server->banning.load() != 0;
+      const QSValidateManyHook many = server->validateMany.load();
       u32 pos = 0;
-      while (pos < held) {
+      bool asking = true;
+      while (asking) {
+        if (pos == held) break;
         if (count == kBatch) {
           outcome = MORE;
           break;
         }
-        u32 start = 0, list = 0, weight = 0;
-        end = 0;
-        verdict = server->validate(server, client->readBuffer + pos, held - pos, &end, &start, &list, &weight,
-                                   client->clientID, client->userValue.load(), client->address);
-        if (verdict == QS_VERDICT_WAIT) break;
-        if (verdict == QS_VERDICT_INVALID) {
-          outcome = INVALID;
-          break;
+        u32 answered;
+        if (many) {
+          answered = many(server, client->readBuffer + pos, held - pos, answers, kBatch - count, client->clientID,
+                          client->userValue.load(), client->address);
+          if (answered > kBatch - count) answered = 0;
+        } else {
+          QSValidation& one = answers[0];
+          one = QSValidation{};
+          one.verdict = server->validate(server, client->readBuffer + pos, held - pos, &one.end, &one.start,
+                                         &one.list, &one.weight, client->clientID, client->userValue.load(),
+                                         client->address);
+          answered = 1;
         }
-        // An end that consumes nothing would ask again for ever; one past the
-        // bytes held or a message that cannot be kept is refused too.
-        if ((verdict != QS_VERDICT_QUEUE && verdict != QS_VERDICT_QUEUE_SPAM && verdict != QS_VERDICT_DROP) ||
-            end == 0 || end > held - pos ||
-            (verdict != QS_VERDICT_DROP && (start > end || end - start > QS_MESSAGE_DATA_SIZE))) {
+        if (answered == 0) {
+          verdict = 0;
+          end = 0;
           outcome = REFUSED;
           break;
         }
-        if (verdict != QS_VERDICT_DROP) {
-          if (list >= server->nNumMsgLists) ERROR_HALT(__LINE__);
-          if (verdict == QS_VERDICT_QUEUE_SPAM && banning && !QSSpamCheck(server, client, weight)) {
-            outcome = SPAM;
+        for (u32 i = 0; i < answered; ++i) {
+          const QSValidation& v = answers[i];
+          const u32 left = held - pos;
+          // The common answer in one test: queue a message that fits.
+          if (v.verdict == QS_VERDICT_QUEUE && v.end - 1 < left && v.start < v.end &&
+              v.end - v.start <= QS_MESSAGE_DATA_SIZE && v.list < lists) {
+            cuts[count++] = Cut{pos + v.start, v.end - v.start, v.list};
+            bytes += v.end - v.start;
+            pos += v.end;
+            continue;
+          }
+          verdict = v.verdict;
+          end = v.end;
+          if (verdict == QS_VERDICT_WAIT) {
+            asking = false;
             break;
           }
-          cuts[count++] = Cut{pos + start, end - start, list};
-          bytes += end - start;
+          if (verdict == QS_VERDICT_INVALID) {
+            outcome = INVALID;
+            asking = false;
+            break;
+          }
+          // An end that consumes nothing would ask again for ever; one past the
+          // bytes held or a message that cannot be kept is refused too.
+          if ((verdict != QS_VERDICT_QUEUE && verdict != QS_VERDICT_QUEUE_SPAM && verdict != QS_VERDICT_DROP) ||
+              end == 0 || end > left ||
+              (verdict != QS_VERDICT_DROP && (v.start > end || end - v.start > QS_MESSAGE_DATA_SIZE))) {
+            outcome = REFUSED;
+            asking = false;
+            break;
+          }
+          if (verdict != QS_VERDICT_DROP) {
+            if (v.list >= lists) ERROR_HALT(__LINE__);
+            if (verdict == QS_VERDICT_QUEUE_SPAM && banning && !QSSpamCheckLocked(server, client, v.weight)) {
+              outcome = SPAM;
+              asking = false;
+              break;
+            }
+            cuts[count++] = Cut{pos + v.start, end - v.start, v.list};
+            bytes += end - v.start;
+          }
+          pos += end;
         }
-        pos += end;
       }
       if (pos > 0) {
-        if (count) std::memcpy(staged, client->readBuffer, pos);
+        if (count) {
+          std::memcpy(staged, client->readBuffer, pos);
+          std::memset(staged + pos, 0, kCopySlack);
+        }
         client->nMsgBuffSize = held - pos;
         std::memmove(client->readBuffer, client->readBuffer + pos, client->nMsgBuffSize);
       }
@@ -508,17 +586,8 @@ void QSrvProcessMsg(TQSERVER* server, TCLIENT* client) {
     if (count) {
       const u32 tick = QSClockTicks();
       PlatCritSectLock lock(server->mainLock);
-      for (u32 i = 0; i < count; ++i) {
-        QSMessageNode* n = TakeNodeLocked(server);
-        // An empty message stores a 0 byte.
-        if (cuts[i].size) std::memcpy(n->data, staged + cuts[i].at, cuts[i].size);
-        else n->data[0] = 0;
-        n->size = cuts[i].size;
-        n->receiveTick = tick;
-        n->clientId = client->clientID;
-        n->counted = true;
-        AppendLocked(server, cuts[i].list, n);
-      }
+      for (u32 i = 0; i < count; ++i)
+        AppendLocked(server, cuts[i].list, client->clientID, tick, true, staged + cuts[i].at, cuts[i].size, true);
       client->queuedMessages.fetch_add(count);
       client->queuedBytes.fetch_add(bytes);
     }
@@ -554,23 +623,29 @@ i32 QSReceiveMessage(TQSERVER* server, u32 list, void* buffer, u32 capacity) {
   {
     PlatCritSectLock lock(server->mainLock);
     QSMessageList& l = server->lists[list];
-    QSMessageNode* n = l.head;
-    if (!n) return -1;
-    l.head = n->next;
-    if (!l.head) l.tail = nullptr;
-    --l.count;
-    size = n->size;
-    clientId = n->clientId;
-    counted = n->counted;
+    if (l.count == 0) return -1;
+    QSMessageHead head;
+    std::memcpy(&head, l.bytes + l.head, sizeof(head));
+    const u8* data = l.bytes + l.head + sizeof(head);
+    size = head.size;
+    clientId = head.clientId;
+    counted = head.counted != 0;
     if (buffer) {
       u8 id[4];
       PutU32(id, clientId);
       u8* out = static_cast<u8*>(buffer);
       std::memcpy(out, id, capacity < 4 ? capacity : 4);
-      if (capacity > 4) std::memcpy(out + 4, n->data, capacity - 4 < size ? capacity - 4 : size);
+      if (capacity > 4) std::memcpy(out + 4, data, capacity - 4 < size ? capacity - 4 : size);
     }
-    n->next = server->freeNodes;
-    server->freeNodes = n;
+    l.head += RecordBytes(size);
+    if (--l.count == 0) {
+      l.head = l.tail = 0;
+      if (l.capacity > kListKeepCapacity) {
+        delete[] l.bytes;
+        l.bytes = nullptr;
+        l.capacity = 0;
+      }
+    }
   }
   if (counted) {
     if (TCLIENT* c = QSFindClient(server, clientId)) {
@@ -619,13 +694,9 @@ BOOL QSInjectMessage(TQSERVER* server, const void* bytes, u32 length, u32 client
   if (v != QS_VERDICT_QUEUE && v != QS_VERDICT_QUEUE_SPAM) return 0;
   if (end == 0 || start > length || length - start > QS_MESSAGE_DATA_SIZE) return 0;
   if (list >= server->nNumMsgLists) return 0;
+  const u32 tick = QSClockTicks();
   PlatCritSectLock lock(server->mainLock);
-  QSMessageNode* n = TakeNodeLocked(server);
-  n->size = length - start;
-  if (n->size) std::memcpy(n->data, b + start, n->size);
-  n->receiveTick = QSClockTicks();
-  n->clientId = clientId;
-  AppendLocked(server, list, n);
+  AppendLocked(server, list, clientId, tick, false, b + start, length - start, false);
   return 1;
 }
 
@@ -746,6 +817,10 @@ BOOL QSLayerSend(TQSERVER* server, TCLIENT* client, const void* bytes, u32 lengt
 
 bool QSSpamCheck(TQSERVER* server, TCLIENT* client, u32 weight) {
   PlatCritSectLock lock(client->lock);
+  return QSSpamCheckLocked(server, client, weight);
+}
+
+bool QSSpamCheckLocked(TQSERVER* server, TCLIENT* client, u32 weight) {
   client->spamScore += weight;
   if (client->spamScore > QS_SPAM_LIMIT) return QSIsTrustedAddress(server, client->address) != 0;
   const u32 now = QSClockTicks();

@@ -47,6 +47,16 @@ enum : u32 {
 // that the hook may not take again; it may call QSIsTrustedAddress.
 using QSValidateHook = u32 (*)(TQSERVER* server, const u8* bytes, u32 count, u32* end, u32* start, u32* list,
                                u32* weight, u32 clientId, u32 userValue, u32 address);
+// The validation hook's answers for the messages that follow one another in
+// the bytes held, as many calls of it would give them: entry k answers for the
+// bytes after the ends of entries 0..k-1. Fills at most max entries and stops
+// after the first one whose verdict is not 1, 2 or 5; answers their number.
+// A reader then asks once per batch instead of once per message.
+struct QSValidation {
+  u32 verdict, end, start, list, weight;
+};
+using QSValidateManyHook = u32 (*)(TQSERVER* server, const u8* bytes, u32 count, QSValidation* out, u32 max,
+                                   u32 clientId, u32 userValue, u32 address);
 // A client was admitted (its id); the answer is ignored.
 using QSConnectHook = u32 (*)(TQSERVER* server, u32 clientId);
 // A client's last reference is gone: it is closed and about to be freed.
@@ -85,6 +95,9 @@ void QSSetListenAddress(u32 address);
 // is ever queued from sockets then).
 TQSERVER* QSInit(u32 mode, u32 numLists, u16 port, BOOL forceSelect, QSValidateHook validate, QSConnectHook onConnect,
                  QSCloseHook onClose, QSDeliverHook deliver);
+// Gives the server a hook that answers for many messages at once; it must
+// agree with the validation hook, which stays in use for injected messages.
+void QSSetValidateManyHook(TQSERVER* server, QSValidateManyHook hook);
 // Epoll layer only (a broken invariant on a poll-layer server): one more port, at most four.
 BOOL QSAddPort(TQSERVER* server, u16 port);
 // The number of open listening ports and the bound port of one (0 when not open).

@@ -61,14 +61,16 @@ struct TCLIENT {
   u8 readBuffer[READ_BUFFER_SIZE];
 };
 
-struct QSMessageNode {
+// A queued message's header; its bytes follow it in the list's storage.
+struct QSMessageHead {
   u32 clientId;
-  u8 data[QS_MESSAGE_DATA_SIZE];
-  u32 size;
   u32 receiveTick;
-  QSMessageNode* next;
-  bool counted;  // read from the client's socket: counts against its queue limits
+  u16 size;
+  u8 counted;  // read from the client's socket: counts against its queue limits
+  u8 reserved;
 };
+static_assert(sizeof(QSMessageHead) == 12, "headers pack back to back");
+static_assert(QS_MESSAGE_DATA_SIZE <= 0xFFFF, "a message's size fits its header");
 
 struct QSBanEntry {
   u32 address;
@@ -100,9 +102,15 @@ struct QSClientBucket {
   PlatCritSect lock;
 };
 
+// A message list keeps its messages (header, then bytes) one after another
+// in one block, oldest first from `head`: queueing appends at `tail`, popping
+// moves `head`; an emptied list starts again at the front. Cache-friendly for
+// the reader that queues a read's worth of small messages at once.
 struct QSMessageList {
-  QSMessageNode* head = nullptr;
-  QSMessageNode* tail = nullptr;
+  u8* bytes = nullptr;
+  u32 capacity = 0;
+  u32 head = 0;
+  u32 tail = 0;
   u32 count = 0;
 };
 
@@ -136,7 +144,6 @@ struct TQSERVER {
   PlatCritSect mainLock;
   u32 mode = 0;
   QSMessageList* lists = nullptr;
-  QSMessageNode* freeNodes = nullptr;
   u32 nNumMsgLists = 0;
   std::atomic<u32> clientCount{0};
   std::atomic<i32> maxConnectionsPerAddress{-1};
@@ -155,6 +162,7 @@ struct TQSERVER {
   std::atomic<u32> portValues[QS_MAX_PORTS] = {};
   std::atomic<QSBanHook> banHook{nullptr};
   QSValidateHook validate = nullptr;
+  std::atomic<QSValidateManyHook> validateMany{nullptr};
   QSConnectHook onConnect = nullptr;
   QSCloseHook onClose = nullptr;
   QSDeliverHook deliver = nullptr;
@@ -224,6 +232,8 @@ void QSAgeBans(TQSERVER* server);
 u32 QSBanCount(TQSERVER* server);
 // The spam check with a weight: true passes.
 bool QSSpamCheck(TQSERVER* server, TCLIENT* client, u32 weight);
+// The same with the client's lock held.
+bool QSSpamCheckLocked(TQSERVER* server, TCLIENT* client, u32 weight);
 // Everything before adding a client: 0 admitted, else the refusal's reason
 // text. With stamps, the performance counter after the ban, the limit and the
 // reconnect check goes into stamps[0..2] (those not reached are left alone).

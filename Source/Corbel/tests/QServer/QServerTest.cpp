@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <deque>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,6 +102,53 @@ TEST_F(QServerRules, MessagesAreCutSortedAndPoppedWithTheirClientId) {
   EXPECT_EQ(QSReceiveMessage(m_server, qstest::kLists, nullptr, 100), -1);
   EXPECT_EQ(QSCountMessages(m_server, qstest::kLists), -1);
   EXPECT_EQ(QSReceiveMessage(nullptr, 0, nullptr, 100), -1);
+}
+
+// Each list hands its messages out first in, first out however queueing and
+// popping interleave: through bursts that outgrow the list's storage, pops
+// that leave most of it spent, and lists emptied and filled again.
+TEST_F(QServerRules, ListsStayInOrderThroughBurstsAndDrains) {
+  TCLIENT* c = Add();
+  std::mt19937 rng(5);
+  std::deque<std::string> want[qstest::kLists];
+  const std::string id = std::string("\x01\x00\x00\x00", 4);
+  size_t popped = 0;
+  for (int step = 0; step < 20000; ++step) {
+    // Phases of mostly queueing and mostly popping, so the lists swell to
+    // hundreds of kilobytes and run dry again.
+    const bool queueing = ((step / 2500) % 2 == 0) ? rng() % 10 < 8 : rng() % 10 < 3;
+    if (queueing) {
+      std::string m;
+      if (rng() % 8 == 0) {
+        m = qstest::LongMessage(static_cast<u16>(3 + rng() % (QS_MESSAGE_DATA_SIZE - 3)));
+      } else {
+        m = qstest::Message(static_cast<u8>(2 + rng() % 60), static_cast<u8>(rng() % 3), static_cast<u8>(rng()));
+      }
+      const u32 list = static_cast<u8>(m[0]) == 0xFB ? 1 : static_cast<u8>(m[1]) % qstest::kLists;
+      if (rng() % 2) {
+        Feed(c, m);
+        want[list].push_back(id + m);
+      } else {
+        ASSERT_TRUE(QSInjectMessage(m_server, m.data(), static_cast<u32>(m.size()), 9));
+        want[list].push_back(std::string("\x09\x00\x00\x00", 4) + m);
+      }
+    } else {
+      const u32 list = rng() % qstest::kLists;
+      if (want[list].empty()) {
+        ASSERT_EQ(Pop(list), "<none>");
+        continue;
+      }
+      ASSERT_EQ(Pop(list), want[list].front()) << "step " << step << " list " << list;
+      want[list].pop_front();
+      ++popped;
+    }
+    ASSERT_EQ(QSCountMessages(m_server, 1), static_cast<i32>(want[1].size()));
+  }
+  for (u32 list = 0; list < qstest::kLists; ++list) {
+    for (; !want[list].empty(); want[list].pop_front()) ASSERT_EQ(Pop(list), want[list].front());
+    EXPECT_EQ(Pop(list), "<none>");
+  }
+  EXPECT_GT(popped, 5000u);
 }
 
 TEST_F(QServerRules, ACapacityBelowTheMessageCopiesWhatFitsAndTellsTheWholeSize) {
