@@ -76,17 +76,6 @@ inline NetSize NetClientMessageSize(const u8* bytes, u32 count) {
   return NetClientMessageSizeRule(bytes, count);
 }
 
-// Cuts the client messages that follow one another from bytes[0]: the end of
-// each whole message goes into ends (at most max of them). Stops at max, or
-// where NetClientMessageSize tells no size or one past the bytes at hand;
-// `next` is what it tells there.
-struct NetCutResult {
-  u32 messages;  // ends[0..messages)
-  u32 used;      // the last end, 0 when none was cut
-  NetSize next;
-};
-NetCutResult NetCutClientMessages(const u8* bytes, u32 count, u32* ends, u32 max);
-
 // The two cutters' questions in their plain form: true with the size when it
 // can be told (malformed sizes included, so the caller can refuse them).
 bool NetGetServerMessageSize(const u8* bytes, u32 count, u32* size);
