@@ -8,6 +8,7 @@
 #include "GfxCommand.h"
 #include "PalCommand.h"
 #include "kit/Kit.h"
+#include "tools/ToolArgs.h"
 
 namespace {
 
@@ -49,16 +50,9 @@ const char kMakeHelp[] =
     "  --broken=NAME   pack the tables of DIR/broken/NAME in place of the sample\n"
     "                  ones of the same names (the loader's fault fixtures)\n";
 
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "vqdata: %s\n", why.c_str());
-  return 1;
-}
+int Fail(const std::string& why) { return toolargs::Fail("vqdata", why); }
 
-bool WantsHelp(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") return true;
-  return false;
-}
+using toolargs::WantsHelp;
 
 int Make(const std::vector<std::string>& args) {
   if (WantsHelp(args)) {

@@ -7,6 +7,7 @@
 
 #include "VqNetPeers.h"
 #include "net/SRC/VqNet.h"
+#include "tools/ToolArgs.h"
 
 namespace {
 
@@ -38,21 +39,11 @@ const char kSizeHelp[] =
     "bytes are needed first), \"none\" (no size can be told) or \"malformed\" (the\n"
     "bytes give a size no message may have).\n";
 
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "vqnet: %s\n", why.c_str());
-  return 1;
-}
+int Fail(const std::string& why) { return toolargs::Fail("vqnet", why); }
 
-bool WantsHelp(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") return true;
-  return false;
-}
+using toolargs::WantsHelp;
 
-int Help(const char* text) {
-  std::fputs(text, stdout);
-  return 0;
-}
+using toolargs::Help;
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

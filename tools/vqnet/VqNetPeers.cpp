@@ -18,6 +18,7 @@
 #include "Tessel/KBytes.h"
 #include "net/SRC/Client.h"
 #include "net/SRC/Server.h"
+#include "tools/ToolArgs.h"
 
 namespace {
 
@@ -81,21 +82,14 @@ const char kClientHostileHelp[] =
     "  frame-short    a frame without a body\n"
     "  bad-body       a frame whose body is no whole code\n";
 
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "vqnet: %s\n", why.c_str());
-  return 1;
-}
+int Fail(const std::string& why) { return toolargs::Fail("vqnet", why); }
 
 int Broken(const std::string& why) {
   std::fprintf(stderr, "vqnet: %s\n", why.c_str());
   return 2;
 }
 
-bool WantsHelp(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") return true;
-  return false;
-}
+using toolargs::WantsHelp;
 
 // "--name value" options; false with a message for anything else.
 struct Options {

@@ -10,6 +10,7 @@
 #include "Tessel/KSign.h"
 #include "YaqArchive.h"
 #include "YaqKey.h"
+#include "tools/ToolArgs.h"
 
 namespace {
 
@@ -65,21 +66,11 @@ const char kGenkeyHelp[] =
     "private; give KEYFILE.pub to whoever checks your archives. Neither file\n"
     "is ever written over.\n";
 
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "yaq: %s\n", why.c_str());
-  return 1;
-}
+int Fail(const std::string& why) { return toolargs::Fail("yaq", why); }
 
-bool WantsHelp(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") return true;
-  return false;
-}
+using toolargs::WantsHelp;
 
-int Help(const char* text) {
-  std::fputs(text, stdout);
-  return 0;
-}
+using toolargs::Help;
 
 bool Option(const std::string& arg, const char* name, std::string* value) {
   std::string prefix = std::string(name) + "=";
