@@ -4,9 +4,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "Corbel/Src/ExcelIndex.h"
+#include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/MemPool.h"
+#include "Corbel/Src/StringTable.h"
+#include "Platform/PlatProcess.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Formula.h"
@@ -19,12 +26,15 @@
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
+#include "VqCommon/DATATBLS/Sets.h"
+#include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "fuzz/FuzzRoot.h"
+#include "kit/StringTableWriter.h"
 
 namespace {
 
@@ -59,6 +69,11 @@ enum Kind {
   KIND_RAREAFFIX,
   KIND_GEMS,
   KIND_ITEMRATIO,
+  KIND_UNIQUEITEMS,
+  KIND_SETS,
+  KIND_SETITEMS,
+  KIND_QUALITYITEMS,
+  KIND_LOWQUALITYITEMS,
   KIND_COUNT
 };
 const u32 kRecordSize[KIND_COUNT] = {4,
@@ -84,7 +99,12 @@ const u32 kRecordSize[KIND_COUNT] = {4,
                                      sizeof(MagicAffixRecord),
                                      sizeof(RareAffixRecord),
                                      sizeof(GemsRecord),
-                                     sizeof(ItemRatioRecord)};
+                                     sizeof(ItemRatioRecord),
+                                     sizeof(UniqueItemsRecord),
+                                     sizeof(SetsRecord),
+                                     sizeof(SetItemsRecord),
+                                     sizeof(QualityItemsRecord),
+                                     sizeof(LowQualityItemsRecord)};
 // A few item records for the gem links.
 ItemsRecord gItems[8];
 // The item type matrix costs rows squared walks: larger twins are cut.
@@ -124,6 +144,32 @@ void EvaluateFormulas(const void* records, i32 rows, u32 recordSize, const u32* 
 
 // A few pet types for the skills' summons.
 PetTypeRecord gPets[3];
+// The other half of a set twin: a few sets for set items, a few set items
+// (naming sets -1 to 4) for sets.
+SetsRecord gSets[4];
+SetItemsRecord gSetItems[16];
+
+// Every member a set lists is a set item of that set at that position.
+void CheckSetLinks() {
+  const DataTables& t = sgtDataTables;
+  i32 linked = 0;
+  for (i32 s = 0; s < t.nNumSets; ++s) {
+    const i32 members = t.ptSets[s].nMembers;
+    Check(members >= 0 && members <= NUM_SET_MEMBERS);
+    for (i32 k = 0; k < members; ++k) {
+      const SetItemsRecord* m = DataTablesGetSetMember(s, k);
+      Check(m != nullptr && m->nSet == s && m->wSetPosition == k);
+    }
+    Check(DataTablesGetSetMember(s, members) == nullptr && DataTablesGetSetMember(s, -1) == nullptr);
+    linked += members;
+  }
+  Check(linked <= t.nNumSetItems);
+  Check(DataTablesGetSetMember(-1, 0) == nullptr && DataTablesGetSetMember(t.nNumSets, 0) == nullptr);
+  for (i32 i = 0; i < t.nNumSetItems; ++i) {
+    const SetItemsRecord& r = t.ptSetItems[i];
+    Check(r.wRow == i && r.wNameStr != 0 && r.wSetPosition < NUM_SET_MEMBERS);
+  }
+}
 
 void UseRecords(Kind kind, void* records, i32 rows) {
   DataTables& t = sgtDataTables;
@@ -407,6 +453,66 @@ void UseRecords(Kind kind, void* records, i32 rows) {
     case KIND_ITEMRATIO:
       for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<ItemRatioRecord*>(records)[r].nClassSpecific;
       break;
+    case KIND_UNIQUEITEMS:
+      t.ptUniqueItems = static_cast<UniqueItemsRecord*>(records);
+      t.nNumUniqueItems = rows;
+      if (!DataTablesBuildUniqueItems(why, sizeof(why))) {
+        Check(rows >= MAX_UNIQUE_ITEMS && why[0] != 0);
+        break;
+      }
+      for (i32 r = 0; r < rows; ++r) Check(t.ptUniqueItems[r].wRow == r && t.ptUniqueItems[r].wNameStr != 0);
+      ExcelIndexFree(t.pUniqueItemsIndex);
+      break;
+    case KIND_SETS:
+    case KIND_SETITEMS: {
+      std::memset(gSets, 0, sizeof(gSets));
+      std::memset(gSetItems, 0, sizeof(gSetItems));
+      if (kind == KIND_SETS) {
+        t.ptSets = static_cast<SetsRecord*>(records);
+        t.nNumSets = rows;
+        for (i32 i = 0; i < 16; ++i) gSetItems[i].nSet = static_cast<i16>(i % 6 - 1);
+        t.ptSetItems = gSetItems;
+        t.nNumSetItems = 16;
+      } else {
+        t.ptSets = gSets;
+        t.nNumSets = 4;
+        t.ptSetItems = static_cast<SetItemsRecord*>(records);
+        t.nNumSetItems = rows;
+      }
+      const char* table = nullptr;
+      if (!DataTablesBuildSets(&table, why, sizeof(why))) {
+        Check(table != nullptr && rows >= MAX_SETS);
+      } else {
+        CheckSetLinks();
+      }
+      if (t.pSetItemsIndex) ExcelIndexFree(t.pSetItemsIndex);
+      break;
+    }
+    case KIND_QUALITYITEMS: {
+      QualityDataTblDesc<QualityItemsRecord>* d = DataTablesGetQualityItemsTblDesc();
+      *d = {rows, static_cast<QualityItemsRecord*>(records)};
+      DataTablesBuildQualityItems();
+      for (i32 r = -1; r <= rows; ++r) {
+        const QualityItemsRecord* q = DataTablesGetQualityItemsRecord(r);
+        Check((q != nullptr) == (r >= 0 && r < rows));
+        // An empty text names no string.
+        if (q) Check((q->szEffect1[0] || q->wEffect1Str == 0) && (q->szEffect2[0] || q->wEffect2Str == 0));
+      }
+      *d = QualityDataTblDesc<QualityItemsRecord>{};
+      break;
+    }
+    case KIND_LOWQUALITYITEMS: {
+      QualityDataTblDesc<LowQualityItemsRecord>* d = DataTablesGetLowQualityItemsTblDesc();
+      *d = {rows, static_cast<LowQualityItemsRecord*>(records)};
+      DataTablesBuildLowQualityItems();
+      for (i32 r = -1; r <= rows; ++r) {
+        const LowQualityItemsRecord* q = DataTablesGetLowQualityItemsRecord(r);
+        Check((q != nullptr) == (r >= 0 && r < rows));
+        if (q) Check(q->szName[0] || q->wNameStr == 0);
+      }
+      *d = QualityDataTblDesc<LowQualityItemsRecord>{};
+      break;
+    }
     case KIND_TOKENS:
       for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<TokenRecord*>(records)[r].abDirs[15];
       break;
@@ -424,10 +530,32 @@ void UseRecords(Kind kind, void* records, i32 rows) {
   }
 }
 
+void WriteStrings(const std::string& path, const std::string& source) {
+  std::vector<vqdata::StringEntry> entries;
+  std::vector<u8> bytes;
+  std::string error;
+  Check(vqdata::ParseStringSource(source, &entries, &error) && vqdata::BuildStringTable(entries, &bytes, &error));
+  std::ofstream f(path, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  Check(static_cast<bool>(f));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  FuzzRoot();
+  // The item tables name their texts: a small pair of string tables, loose
+  // files below the run's root, answers them.
+  const std::string dir = FuzzRoot() + "/strings";
+  std::filesystem::create_directories(dir + "/data/local/lng/ENG");
+  WriteStrings(dir + "/data/local/lng/ENG/string.tbl", "0\t\t\n1\tstrOk\tOK\n");
+  WriteStrings(dir + "/data/local/lng/ENG/patchstring.tbl", "0\t\t\n7\tstrPatched\tPatched\n");
+  // Loaded whole, so the fuzzer's own relative paths work again after.
+  const std::string old = PlatGetCurrentFolder();
+  Check(PlatSetCurrentFolder(dir.c_str()));
+  FileSystemStart(1, 0);
+  StringTableForgetLanguage();
+  Check(StringTableLoad("ENG", 0));
+  Check(PlatSetCurrentFolder(old.c_str()));
   return 0;
 }
 

@@ -97,6 +97,11 @@ Record* Row(const QualityDataTblDesc<Record>& d, i32 row) {
 void DataTablesLoadQualityItems(HKARCHIVE archive) {
   QualityDataTblDesc<QualityItemsRecord>& d = sgtHiqualityItemModsDataTblDesc;
   Load(archive, "qualityitems", kQualityColumns, &d);
+  DataTablesBuildQualityItems();
+}
+
+void DataTablesBuildQualityItems() {
+  QualityDataTblDesc<QualityItemsRecord>& d = sgtHiqualityItemModsDataTblDesc;
   for (i32 i = 0; i < d.nSize; ++i) {
     QualityItemsRecord& r = d.ptItemMods[i];
     r.wEffect1Str = r.szEffect1[0] ? KeyId(r.szEffect1) : 0;
@@ -107,6 +112,11 @@ void DataTablesLoadQualityItems(HKARCHIVE archive) {
 void DataTablesLoadLowQualityItems(HKARCHIVE archive) {
   QualityDataTblDesc<LowQualityItemsRecord>& d = sgtLowQualityItemModsDataTblDesc;
   Load(archive, "lowqualityitems", kLowQualityColumns, &d);
+  DataTablesBuildLowQualityItems();
+}
+
+void DataTablesBuildLowQualityItems() {
+  QualityDataTblDesc<LowQualityItemsRecord>& d = sgtLowQualityItemModsDataTblDesc;
   for (i32 i = 0; i < d.nSize; ++i) d.ptItemMods[i].wNameStr = KeyId(d.ptItemMods[i].szName);
 }
 

@@ -69,6 +69,9 @@ struct QualityDataTblDesc {
 void DataTablesLoadQualityItems(HKARCHIVE archive);
 void DataTablesLoadLowQualityItems(HKARCHIVE archive);
 void DataTablesLoadItemRatio(HKARCHIVE archive);
+// The string ids of the rows the descriptors hold, from their texts.
+void DataTablesBuildQualityItems();
+void DataTablesBuildLowQualityItems();
 void DataTablesFreeQualityItems();
 void DataTablesFreeLowQualityItems();
 void DataTablesFreeItemRatio();

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/StringTable.h"
+#include "Corbel/Src/Support.h"
 #include "Platform/PlatProcess.h"
 #include "Tessel/KFile.h"
 #include "VqCommon/DATATBLS/Affixes.h"
@@ -37,6 +39,7 @@
 #include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
+#include "kit/Kit.h"
 #include "kit/StringTableWriter.h"
 
 namespace {
@@ -1814,6 +1817,130 @@ TEST_F(DataTablesTest, RuneWordsGrowFromMessagesWithinTheirLimit) {
   DataTablesFreeRunes();
   EXPECT_EQ(d->nSize, 0);
   EXPECT_EQ(d->ptItemMods, nullptr);
+}
+
+
+// ---- the item rows of the sample data --------------------------------------------
+
+// The kit's own archives, made afresh and opened as the game opens them; the
+// tables load from the texts, then from the twins those wrote.
+class SampleItemsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", m_root / "s", &error)) << error;
+    m_old = PlatGetCurrentFolder();
+    ASSERT_TRUE(PlatSetCurrentFolder((m_root / "s").c_str()));
+    FileSystemStart(1, 0);
+    m_data = ArchiveOpen("vqdata.yaq", 0, nullptr, 1000);
+    m_patch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);
+    ASSERT_NE(m_data, nullptr);
+    ASSERT_NE(m_patch, nullptr);
+    StringTableForgetLanguage();
+    ASSERT_TRUE(StringTableLoad("ENG", 0));
+  }
+  void TearDown() override {
+    DataTablesFreeAll();
+    DataTablesSetBinOnly(1);
+    while (StringTableIsLoaded()) StringTableUnload();
+    StringTableForgetLanguage();
+    ArchiveClose(m_patch);
+    ArchiveClose(m_data);
+    KFileDestroy();
+    if (!m_old.empty()) PlatSetCurrentFolder(m_old.c_str());
+  }
+
+  static u32 Code(const std::string& s) {
+    char c[4] = {' ', ' ', ' ', ' '};
+    for (std::size_t i = 0; i < s.size() && i < 4; ++i) c[i] = s[i];
+    return ExcelMakeCode(c[0], c[1], c[2], c[3]);
+  }
+  static std::string TypeCode(i32 type) {
+    const ItemTypesRecord* t = DataTablesGetItemTypeStatsByIndex(type);
+    if (!t) return "";
+    std::string s(reinterpret_cast<const char*>(&t->dwCode), 4);
+    return s.substr(0, s.find(' '));
+  }
+
+  vqtest::TempRoot m_root;
+  std::string m_old;
+  ArchiveRecord* m_data = nullptr;
+  ArchiveRecord* m_patch = nullptr;
+};
+
+TEST_F(SampleItemsTest, TypesUberFormsAndQuestRows) {
+  struct Case {
+    const char* code;
+    const char* type;
+    const char* type2;   // "" none
+    const char* isA;     // a type the row counts as through its second type, "" none
+    i32 weapon;          // by its type or second type
+    i32 uber;
+    u8 quest, questDiffCheck;
+  };
+  const Case cases[] = {
+      {"swd", "swrd", "", "", 1, 0, 0, 0},      // a plain form names its better ones
+      {"sw2", "swrd", "", "", 1, 1, 0, 0},      // its code is its ubercode
+      {"sw3", "swrd", "", "", 1, 1, 0, 0},      // its code is its ultracode
+      {"axe", "axe", "", "", 1, 0, 0, 0},
+      {"ax2", "axe", "", "", 1, 1, 0, 0},
+      {"qsw", "swrd", "", "", 1, 0, 1, 1},      // its own ubercode, but a quest item
+      {"tpt", "hpot", "thrw", "thrw", 1, 0, 0, 0},  // its own ubercode, but of type 38
+      {"shd", "shld", "", "", 0, 0, 0, 0},
+      {"amu", "amul", "chrm", "chrm", 0, 0, 0, 0},
+      {"leg", "msc", "", "", 0, 0, 1, 1},
+      {"box", "msc", "", "", 0, 0, 1, 0},
+  };
+  for (int twins : {0, 1}) {
+    DataTablesSetBinOnly(twins);
+    DataTablesLoadAll(nullptr, 0, 0);
+    ASSERT_EQ(TypeCode(38), "hpot");
+    ASSERT_EQ(TypeCode(ITEMTYPE_WEAPON_TYPE), "wpn");
+    ASSERT_EQ(TypeCode(50), "arm");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.code) + (twins ? " from the twins" : " from the texts"));
+      i32 item = -1;
+      const ItemsRecord* r = DataTablesGetItemsRecordFromCode(Code(c.code), &item);
+      ASSERT_NE(r, nullptr);
+      EXPECT_EQ(TypeCode(r->nType), c.type);
+      if (*c.type2) {
+        EXPECT_EQ(TypeCode(r->nType2), c.type2);
+      } else {
+        EXPECT_LT(r->nType2, 1);
+      }
+      if (*c.isA) {
+        const i32 viaType2 = r->nType2;
+        EXPECT_EQ(ITEMSIsAByIndex(item, viaType2), 1);
+        EXPECT_EQ(ITEMSTypeIsA(r->nType, viaType2), 0);  // only the second type reaches it
+      }
+      EXPECT_EQ(ITEMSIsAByIndex(item, ITEMTYPE_WEAPON_TYPE), c.weapon);
+      EXPECT_EQ(ITEMSIsUberByIndex(item), c.uber);
+      EXPECT_EQ(r->nQuest, c.quest);
+      EXPECT_EQ(r->nQuestdiffcheck, c.questDiffCheck);
+    }
+    DataTablesFreeAll();
+  }
+}
+
+// The rules draw every weapon class an item row can carry and place every
+// inventory size from 1x1 to 2x4; the kit holds a row of each.
+TEST_F(SampleItemsTest, WeaponClassesAndInventorySizes) {
+  DataTablesSetBinOnly(0);
+  DataTablesLoadAll(nullptr, 0, 0);
+  const ItemStatsDataTblDesc* d = DataTablesGetItemStatsTblDesc();
+  ASSERT_NE(d, nullptr);
+  std::set<u32> classes;
+  std::set<std::pair<int, int>> sizes;
+  for (i32 i = 0; i < d->nSize; ++i) {
+    const ItemsRecord& r = d->ptItemStats[i];
+    for (u32 w : {r.dwWclass, r.dwX2handedwclass})
+      if (w != 0 && w != Code("")) classes.insert(w);
+    sizes.insert({r.nInvwidth, r.nInvheight});
+  }
+  for (const char* w : {"1hs", "1ht", "bow", "stf", "2hs", "2ht", "xbw", "ht1"})
+    EXPECT_EQ(classes.count(Code(w)), 1u) << w;
+  for (int width = 1; width <= 2; ++width)
+    for (int height = 1; height <= 4; ++height) EXPECT_EQ(sizes.count({width, height}), 1u) << width << "x" << height;
 }
 
 }  // namespace
