@@ -16,26 +16,59 @@ u32 GenericFromEnvironment() {
 
 u32 gGeneric = GenericFromEnvironment();
 
-struct OpCopy {
-  void operator()(u8& d, u8 s) const { d = s; }
-};
+inline u64 Load64(const u8* p) {
+  u64 v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+inline void Store64(u8* p, u64 v) { std::memcpy(p, &v, 8); }
+inline u32 Lane(u64 v, u32 k) { return static_cast<u32>(v >> (8 * k)) & 0xFFu; }
+
+// Each specialised op maps one pixel (One) and eight pixels packed in a word
+// (Eight): eight table loads gathered into one store instead of eight.
+// Ops that read the destination cannot redo pixels, so they never overlap.
+struct OpCopy {};
 struct OpMap {
+  static constexpr bool kReadsDest = false;
   const u8* a;
-  void operator()(u8& d, u8 s) const { d = a[s]; }
+  u8 One(u8, u8 s) const { return a[s]; }
+  u64 Eight(u64, u64 s) const {
+    u64 r = 0;
+    for (u32 k = 0; k < 8; ++k) r |= static_cast<u64>(a[Lane(s, k)]) << (8 * k);
+    return r;
+  }
 };
 struct OpMapTwice {
+  static constexpr bool kReadsDest = false;
   const u8* a;
   const u8* c;
-  void operator()(u8& d, u8 s) const { d = a[c[s]]; }
+  u8 One(u8, u8 s) const { return a[c[s]]; }
+  u64 Eight(u64, u64 s) const {
+    u64 r = 0;
+    for (u32 k = 0; k < 8; ++k) r |= static_cast<u64>(a[c[Lane(s, k)]]) << (8 * k);
+    return r;
+  }
 };
 struct OpBlend {
+  static constexpr bool kReadsDest = true;
   const u8* b;
-  void operator()(u8& d, u8 s) const { d = b[d * 256u + s]; }
+  u8 One(u8 d, u8 s) const { return b[d * 256u + s]; }
+  u64 Eight(u64 d, u64 s) const {
+    u64 r = 0;
+    for (u32 k = 0; k < 8; ++k) r |= static_cast<u64>(b[Lane(d, k) << 8 | Lane(s, k)]) << (8 * k);
+    return r;
+  }
 };
 struct OpBlendMap {
+  static constexpr bool kReadsDest = true;
   const u8* a;
   const u8* b;
-  void operator()(u8& d, u8 s) const { d = b[d * 256u + a[s]]; }
+  u8 One(u8 d, u8 s) const { return b[d * 256u + a[s]]; }
+  u64 Eight(u64 d, u64 s) const {
+    u64 r = 0;
+    for (u32 k = 0; k < 8; ++k) r |= static_cast<u64>(b[Lane(d, k) << 8 | a[Lane(s, k)]]) << (8 * k);
+    return r;
+  }
 };
 // The one per-pixel routine: every table tested at every pixel.
 struct OpGeneric {
@@ -54,29 +87,42 @@ struct OpGeneric {
   }
 };
 
+inline void Literal(u8* d, const u8* s, u32 n, OpGeneric op) {
+  for (u32 i = 0; i < n; ++i) op(d[i], s[i]);
+}
+
 template <class Op>
 inline void Literal(u8* d, const u8* s, u32 n, Op op) {
   u32 i = 0;
-  for (; i + 8 <= n; i += 8) {
-    op(d[i], s[i]); op(d[i + 1], s[i + 1]); op(d[i + 2], s[i + 2]); op(d[i + 3], s[i + 3]);
-    op(d[i + 4], s[i + 4]); op(d[i + 5], s[i + 5]); op(d[i + 6], s[i + 6]); op(d[i + 7], s[i + 7]);
+  if constexpr (Op::kReadsDest) {
+    for (; i + 8 <= n; i += 8) Store64(d + i, op.Eight(Load64(d + i), Load64(s + i)));
+    for (; i < n; ++i) d[i] = op.One(d[i], s[i]);
+  } else if (n >= 8) {
+    // The last word overlaps the one before it; mapping a pixel twice gives the same.
+    for (; i + 8 < n; i += 8) Store64(d + i, op.Eight(0, Load64(s + i)));
+    Store64(d + n - 8, op.Eight(0, Load64(s + n - 8)));
+  } else {
+    for (; i < n; ++i) d[i] = op.One(0, s[i]);
   }
-  for (; i < n; ++i) op(d[i], s[i]);
 }
 
-// Plain runs move eight bytes at a time; the last move overlaps the one
+// Plain runs move sixteen bytes at a time; the last move overlaps the one
 // before it instead of finishing byte by byte.
-template <>
-inline void Literal<OpCopy>(u8* d, const u8* s, u32 n, OpCopy) {
-  if (n >= 8) {
+inline void Literal(u8* d, const u8* s, u32 n, OpCopy) {
+  if (n >= 16) {
     u32 i = 0;
-    for (; i + 8 < n; i += 8) std::memcpy(d + i, s + i, 8);
+    for (; i + 16 < n; i += 16) std::memcpy(d + i, s + i, 16);
+    std::memcpy(d + n - 16, s + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(d, s, 8);
     std::memcpy(d + n - 8, s + n - 8, 8);
   } else if (n >= 4) {
     std::memcpy(d, s, 4);
     std::memcpy(d + n - 4, s + n - 4, 4);
-  } else {
-    for (u32 i = 0; i < n; ++i) d[i] = s[i];
+  } else if (n) {
+    d[0] = s[0];
+    d[n / 2] = s[n / 2];
+    d[n - 1] = s[n - 1];
   }
 }
 
