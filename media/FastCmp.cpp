@@ -16,59 +16,31 @@ u32 GenericFromEnvironment() {
 
 u32 gGeneric = GenericFromEnvironment();
 
-inline u64 Load64(const u8* p) {
-  u64 v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-inline void Store64(u8* p, u64 v) { std::memcpy(p, &v, 8); }
-inline u32 Lane(u64 v, u32 k) { return static_cast<u32>(v >> (8 * k)) & 0xFFu; }
-
-// Each specialised op maps one pixel (One) and eight pixels packed in a word
-// (Eight): eight table loads gathered into one store instead of eight.
-// Ops that read the destination cannot redo pixels, so they never overlap.
+// Each specialised op maps one pixel; runs of them go eight at a time.
+// Ops that read the destination cannot redo pixels, so only the others
+// finish a run with an overlapping group of eight.
 struct OpCopy {};
 struct OpMap {
   static constexpr bool kReadsDest = false;
   const u8* a;
   u8 One(u8, u8 s) const { return a[s]; }
-  u64 Eight(u64, u64 s) const {
-    u64 r = 0;
-    for (u32 k = 0; k < 8; ++k) r |= static_cast<u64>(a[Lane(s, k)]) << (8 * k);
-    return r;
-  }
 };
 struct OpMapTwice {
   static constexpr bool kReadsDest = false;
   const u8* a;
   const u8* c;
   u8 One(u8, u8 s) const { return a[c[s]]; }
-  u64 Eight(u64, u64 s) const {
-    u64 r = 0;
-    for (u32 k = 0; k < 8; ++k) r |= static_cast<u64>(a[c[Lane(s, k)]]) << (8 * k);
-    return r;
-  }
 };
 struct OpBlend {
   static constexpr bool kReadsDest = true;
   const u8* b;
   u8 One(u8 d, u8 s) const { return b[d * 256u + s]; }
-  u64 Eight(u64 d, u64 s) const {
-    u64 r = 0;
-    for (u32 k = 0; k < 8; ++k) r |= static_cast<u64>(b[Lane(d, k) << 8 | Lane(s, k)]) << (8 * k);
-    return r;
-  }
 };
 struct OpBlendMap {
   static constexpr bool kReadsDest = true;
   const u8* a;
   const u8* b;
   u8 One(u8 d, u8 s) const { return b[d * 256u + a[s]]; }
-  u64 Eight(u64 d, u64 s) const {
-    u64 r = 0;
-    for (u32 k = 0; k < 8; ++k) r |= static_cast<u64>(b[Lane(d, k) << 8 | a[Lane(s, k)]]) << (8 * k);
-    return r;
-  }
 };
 // The one per-pixel routine: every table tested at every pixel.
 struct OpGeneric {
@@ -92,15 +64,21 @@ inline void Literal(u8* d, const u8* s, u32 n, OpGeneric op) {
 }
 
 template <class Op>
+inline void Eight(u8* __restrict d, const u8* __restrict s, Op op) {
+  d[0] = op.One(d[0], s[0]); d[1] = op.One(d[1], s[1]); d[2] = op.One(d[2], s[2]); d[3] = op.One(d[3], s[3]);
+  d[4] = op.One(d[4], s[4]); d[5] = op.One(d[5], s[5]); d[6] = op.One(d[6], s[6]); d[7] = op.One(d[7], s[7]);
+}
+
+template <class Op>
 inline void Literal(u8* d, const u8* s, u32 n, Op op) {
   u32 i = 0;
   if constexpr (Op::kReadsDest) {
-    for (; i + 8 <= n; i += 8) Store64(d + i, op.Eight(Load64(d + i), Load64(s + i)));
+    for (; i + 8 <= n; i += 8) Eight(d + i, s + i, op);
     for (; i < n; ++i) d[i] = op.One(d[i], s[i]);
   } else if (n >= 8) {
-    // The last word overlaps the one before it; mapping a pixel twice gives the same.
-    for (; i + 8 < n; i += 8) Store64(d + i, op.Eight(0, Load64(s + i)));
-    Store64(d + n - 8, op.Eight(0, Load64(s + n - 8)));
+    // The last group overlaps the one before it; mapping a pixel twice gives the same.
+    for (; i + 8 < n; i += 8) Eight(d + i, s + i, op);
+    Eight(d + n - 8, s + n - 8, op);
   } else {
     for (; i < n; ++i) d[i] = op.One(0, s[i]);
   }
