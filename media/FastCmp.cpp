@@ -3,6 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VQ_FASTCMP_WIDE 1
+#endif
+
 #include "Source/Corbel/Src/ErrorManager.h"
 #include "Source/Corbel/Src/MemPool.h"
 #include "media/VqCMPCel.h"
@@ -15,6 +20,12 @@ u32 GenericFromEnvironment() {
 }
 
 u32 gGeneric = GenericFromEnvironment();
+
+#ifdef VQ_FASTCMP_WIDE
+u32 gWide = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") ? 1u : 0u;
+#else
+u32 gWide = 0;
+#endif
 
 // Each specialised op maps one pixel; runs of them go eight at a time.
 // Ops that read the destination cannot redo pixels, so only the others
@@ -141,6 +152,59 @@ void Pick(bool clip, const u8* runs, u8* dest, i32 rows, i64 step, i32 x, i32 le
     Blit<false>(runs, dest, rows, step, x, left, right, op);
 }
 
+#ifdef VQ_FASTCMP_WIDE
+// Lit runs through the table held in four vector registers: up to 64 pixels
+// per lookup, the end of a run masked (masked lanes neither read nor write).
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void BlitMapWide(const u8* runs, u8* dest, i32 rows, i64 step,
+                                                                         i32 x, i32 left, i32 right, bool clip,
+                                                                         const u8* a) {
+  const __m512i t0 = _mm512_loadu_si512(a), t1 = _mm512_loadu_si512(a + 64);
+  const __m512i t2 = _mm512_loadu_si512(a + 128), t3 = _mm512_loadu_si512(a + 192);
+  for (i32 r = 0; r < rows; ++r) {
+    u8* d = dest;
+    i32 col = x;
+    for (;;) {
+      u32 b = *runs++;
+      if (b == 0x80) break;
+      if (b > 0x80) {
+        b &= 0x7F;
+        d += b;
+        col += static_cast<i32>(b);
+        continue;
+      }
+      i32 from = 0, to = static_cast<i32>(b);
+      if (clip) {
+        if (left - col > from) from = left - col;
+        if (right - col < to) to = right - col;
+      }
+      for (i32 i = from; i < to; i += 64) {
+        const u32 k = to - i < 64 ? static_cast<u32>(to - i) : 64u;
+        const __mmask64 m = k == 64 ? ~0ull : (1ull << k) - 1;
+        const __m512i idx = _mm512_maskz_loadu_epi8(m, runs + i);
+        const __m512i lo = _mm512_permutex2var_epi8(t0, idx, t1);
+        const __m512i hi = _mm512_permutex2var_epi8(t2, idx, t3);
+        _mm512_mask_storeu_epi8(d + i, m, _mm512_mask_blend_epi8(_mm512_movepi8_mask(idx), lo, hi));
+      }
+      runs += b;
+      d += b;
+      col += static_cast<i32>(b);
+    }
+    dest += step;
+  }
+}
+#endif
+
+template <class Op>
+void PickMap(bool clip, const u8* runs, u8* dest, i32 rows, i64 step, i32 x, i32 left, i32 right, const u8* a) {
+#ifdef VQ_FASTCMP_WIDE
+  if (gWide) {
+    BlitMapWide(runs, dest, rows, step, x, left, right, clip, a);
+    return;
+  }
+#endif
+  Pick(clip, runs, dest, rows, step, x, left, right, Op{a});
+}
+
 }  // namespace
 
 const u8* FastCmpSkipRows(const u8* runs, u32 n) {
@@ -173,11 +237,11 @@ void FastCmpDrawFrame(const CelFrame* frame, u8* dest, i32 x, i32 left, i32 righ
   else if (a && c)
     Pick(clip, runs, dest, rows, step, x, left, right, OpMapTwice{a, c});
   else if (a)
-    Pick(clip, runs, dest, rows, step, x, left, right, OpMap{a});
+    PickMap<OpMap>(clip, runs, dest, rows, step, x, left, right, a);
   else if (c && b)
     Pick(clip, runs, dest, rows, step, x, left, right, OpBlendMap{c, b});
   else if (c)
-    Pick(clip, runs, dest, rows, step, x, left, right, OpMap{c});
+    PickMap<OpMap>(clip, runs, dest, rows, step, x, left, right, c);
   else if (b)
     Pick(clip, runs, dest, rows, step, x, left, right, OpBlend{b});
   else
@@ -267,3 +331,12 @@ void FastCmpRemapFrame(CelFrame* frame, const u8* table) {
 
 void FastCmpToggleGenericPath() { gGeneric ^= 1u; }
 u32 FastCmpIsGenericPath() { return gGeneric; }
+u32 FastCmpSetWideLookups(u32 on) {
+  const u32 was = gWide;
+#ifdef VQ_FASTCMP_WIDE
+  gWide = on && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") ? 1u : 0u;
+#else
+  (void)on;
+#endif
+  return was;
+}

@@ -19,3 +19,6 @@ const u8* FastCmpSkipRows(const u8* runs, u32 n);
 // Flips the process-wide switch to the one per-pixel routine (VQ_FASTCMP_GENERIC=1 at start).
 void FastCmpToggleGenericPath();
 u32 FastCmpIsGenericPath();
+// Lit runs through vector table lookups where the processor has them (the
+// default); 0 keeps the scalar routine. Returns the setting before.
+u32 FastCmpSetWideLookups(u32 on);

@@ -26,7 +26,7 @@ struct Image {
 Image RandomImage(std::mt19937& rng, u32 maxW, u32 maxH) {
   Image im{1 + rng() % maxW, 1 + rng() % maxH, 0, 0, rng() % 2, {}};
   im.pixels.resize(im.width * im.height);
-  const u32 density = rng() % 4;
+  const u32 density = rng() % 5;  // 4: every pixel set, so runs reach 127
   for (u8& p : im.pixels) p = (rng() % 4) < density ? static_cast<u8>(1 + rng() % 255) : 0;
   return im;
 }
@@ -184,9 +184,9 @@ TEST(FastCmpEncode, ChosenRows) {
 TEST(CelDrawProperty, SpecialisedAndGenericEqualTheSource) {
   std::mt19937 rng(1234);
   const TableSet tables(99);
-  const u32 W = 96, H = 80;
+  const u32 W = 160, H = 80;
   for (u32 round = 0; round < 10000; ++round) {
-    Image im = RandomImage(rng, 40, 40);
+    Image im = RandomImage(rng, round % 4 ? 40 : 150, 40);
     im.offsetX = static_cast<i32>(rng() % 21) - 10;
     im.offsetY = static_cast<i32>(rng() % 21) - 10;
     Resolved cel(MakeCel({im}, 1, 1));
@@ -210,13 +210,51 @@ TEST(CelDrawProperty, SpecialisedAndGenericEqualTheSource) {
     for (u8& v : start) v = static_cast<u8>(rng());
     Bytes expect = start;
     if (bottom >= 0) Model(im, column, bottom, left, right, expect, W, H, t);
-    for (u32 generic = 0; generic < 2; ++generic) {
-      if (generic) FastCmpToggleGenericPath();
+    // Specialised with vector lookups (where the processor has them), scalar, generic.
+    const char* const paths[] = {"specialised", "specialised scalar", "generic"};
+    for (u32 path = 0; path < 3; ++path) {
+      const u32 wide = FastCmpSetWideLookups(path == 0);
+      if (path == 2) FastCmpToggleGenericPath();
       Bytes buf = start;
       VqCMPCelDrawFrame(&ctx, x, y, left, right, buf.data(), static_cast<i32>(H), static_cast<i32>(W), t.a, t.b, t.c);
-      if (generic) FastCmpToggleGenericPath();
-      ASSERT_EQ(buf, expect) << "round " << round << (generic ? " generic" : " specialised") << " flip " << im.flip
-                             << " at " << x << "," << y << " bounds " << left << "-" << right;
+      if (path == 2) FastCmpToggleGenericPath();
+      FastCmpSetWideLookups(wide);
+      ASSERT_EQ(buf, expect) << "round " << round << " " << paths[path] << " flip " << im.flip << " at " << x << ","
+                             << y << " bounds " << left << "-" << right;
+    }
+  }
+}
+
+// Lit runs of lengths around the group sizes of the lit routines (8, 64, the
+// 127 limit), whole or cut by the left bound: exactly the run's pixels mapped,
+// the pixels after it untouched, on every path.
+TEST(CelDrawFrame, LitRunLengthsStopAtTheRunEnd) {
+  struct Case {
+    u32 length;
+    i32 left;
+  };
+  const Case cases[] = {{1, 0}, {7, 0}, {8, 0}, {9, 0}, {63, 0}, {64, 0}, {65, 0}, {127, 0}, {127, 64}, {127, 63}, {100, 37}};
+  u8 map[256];
+  for (u32 v = 0; v < 256; ++v) map[v] = static_cast<u8>(v ^ 0x5A);
+  const u32 W = 200;
+  for (const Case& c : cases) {
+    Image im{c.length + 3, 1, 0, 0, 0, Bytes(c.length + 3, 0)};
+    for (u32 i = 0; i < c.length; ++i) im.pixels[i] = static_cast<u8>(1 + i * 7 % 250);
+    Resolved cel(MakeCel({im}, 1, 1));
+    CelContext ctx = cel.Context(0, 0);
+    for (u32 path = 0; path < 3; ++path) {
+      SCOPED_TRACE(testing::Message() << "length " << c.length << " left " << c.left << " path " << path);
+      const u32 wide = FastCmpSetWideLookups(path == 0);
+      if (path == 2) FastCmpToggleGenericPath();
+      Bytes buf(W, 0xEE);
+      VqCMPCelDrawFrame(&ctx, 0, 0, c.left, static_cast<i32>(W), buf.data(), 1, static_cast<i32>(W), map, nullptr,
+                        nullptr);
+      if (path == 2) FastCmpToggleGenericPath();
+      FastCmpSetWideLookups(wide);
+      for (u32 i = 0; i < W; ++i) {
+        const bool drawn = i < c.length && static_cast<i32>(i) >= c.left;
+        ASSERT_EQ(buf[i], drawn ? map[im.pixels[i]] : 0xEE) << "pixel " << i;
+      }
     }
   }
 }
