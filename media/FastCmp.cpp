@@ -153,13 +153,20 @@ void Pick(bool clip, const u8* runs, u8* dest, i32 rows, i64 step, i32 x, i32 le
 }
 
 #ifdef VQ_FASTCMP_WIDE
-// Lit runs through the table held in four vector registers: up to 64 pixels
-// per lookup, the end of a run masked (masked lanes neither read nor write).
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void BlitMapWide(const u8* runs, u8* dest, i32 rows, i64 step,
-                                                                         i32 x, i32 left, i32 right, bool clip,
-                                                                         const u8* a) {
-  const __m512i t0 = _mm512_loadu_si512(a), t1 = _mm512_loadu_si512(a + 64);
-  const __m512i t2 = _mm512_loadu_si512(a + 128), t3 = _mm512_loadu_si512(a + 192);
+// Plain and lit runs 64 pixels per move, the end of a run masked (masked lanes
+// neither read nor write), so no branch on the run's length; lit runs look
+// their pixels up in the table held in four vector registers.
+template <bool Map>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void BlitWide(const u8* runs, u8* dest, i32 rows, i64 step,
+                                                                      i32 x, i32 left, i32 right, bool clip,
+                                                                      const u8* a) {
+  __m512i t0 = _mm512_setzero_si512(), t1 = t0, t2 = t0, t3 = t0;
+  if (Map) {
+    t0 = _mm512_loadu_si512(a);
+    t1 = _mm512_loadu_si512(a + 64);
+    t2 = _mm512_loadu_si512(a + 128);
+    t3 = _mm512_loadu_si512(a + 192);
+  }
   for (i32 r = 0; r < rows; ++r) {
     u8* d = dest;
     i32 col = x;
@@ -181,6 +188,10 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void BlitMapWide(const u8
         const u32 k = to - i < 64 ? static_cast<u32>(to - i) : 64u;
         const __mmask64 m = k == 64 ? ~0ull : (1ull << k) - 1;
         const __m512i idx = _mm512_maskz_loadu_epi8(m, runs + i);
+        if (!Map) {
+          _mm512_mask_storeu_epi8(d + i, m, idx);
+          continue;
+        }
         const __m512i lo = _mm512_permutex2var_epi8(t0, idx, t1);
         const __m512i hi = _mm512_permutex2var_epi8(t2, idx, t3);
         _mm512_mask_storeu_epi8(d + i, m, _mm512_mask_blend_epi8(_mm512_movepi8_mask(idx), lo, hi));
@@ -194,15 +205,24 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void BlitMapWide(const u8
 }
 #endif
 
-template <class Op>
 void PickMap(bool clip, const u8* runs, u8* dest, i32 rows, i64 step, i32 x, i32 left, i32 right, const u8* a) {
 #ifdef VQ_FASTCMP_WIDE
   if (gWide) {
-    BlitMapWide(runs, dest, rows, step, x, left, right, clip, a);
+    BlitWide<true>(runs, dest, rows, step, x, left, right, clip, a);
     return;
   }
 #endif
-  Pick(clip, runs, dest, rows, step, x, left, right, Op{a});
+  Pick(clip, runs, dest, rows, step, x, left, right, OpMap{a});
+}
+
+void PickCopy(bool clip, const u8* runs, u8* dest, i32 rows, i64 step, i32 x, i32 left, i32 right) {
+#ifdef VQ_FASTCMP_WIDE
+  if (gWide) {
+    BlitWide<false>(runs, dest, rows, step, x, left, right, clip, nullptr);
+    return;
+  }
+#endif
+  Pick(clip, runs, dest, rows, step, x, left, right, OpCopy{});
 }
 
 }  // namespace
@@ -237,15 +257,15 @@ void FastCmpDrawFrame(const CelFrame* frame, u8* dest, i32 x, i32 left, i32 righ
   else if (a && c)
     Pick(clip, runs, dest, rows, step, x, left, right, OpMapTwice{a, c});
   else if (a)
-    PickMap<OpMap>(clip, runs, dest, rows, step, x, left, right, a);
+    PickMap(clip, runs, dest, rows, step, x, left, right, a);
   else if (c && b)
     Pick(clip, runs, dest, rows, step, x, left, right, OpBlendMap{c, b});
   else if (c)
-    PickMap<OpMap>(clip, runs, dest, rows, step, x, left, right, c);
+    PickMap(clip, runs, dest, rows, step, x, left, right, c);
   else if (b)
     Pick(clip, runs, dest, rows, step, x, left, right, OpBlend{b});
   else
-    Pick(clip, runs, dest, rows, step, x, left, right, OpCopy{});
+    PickCopy(clip, runs, dest, rows, step, x, left, right);
 }
 
 void FastCmpDrawShadow(const CelFrame* frame, u8* dest, i32 x, i32 left, i32 right, i32 pitch, i32 skip, i32 rows,

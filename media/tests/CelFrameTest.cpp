@@ -225,15 +225,16 @@ TEST(CelDrawProperty, SpecialisedAndGenericEqualTheSource) {
   }
 }
 
-// Lit runs of lengths around the group sizes of the lit routines (8, 64, the
-// 127 limit), whole or cut by the left bound: exactly the run's pixels mapped,
-// the pixels after it untouched, on every path.
+// Lit and plain runs of lengths around the group sizes of the routines (8, 16,
+// 64, the 127 limit), whole or cut by the left bound: exactly the run's pixels
+// drawn, the pixels after it untouched, on every path.
 TEST(CelDrawFrame, LitRunLengthsStopAtTheRunEnd) {
   struct Case {
     u32 length;
     i32 left;
   };
-  const Case cases[] = {{1, 0}, {7, 0}, {8, 0}, {9, 0}, {63, 0}, {64, 0}, {65, 0}, {127, 0}, {127, 64}, {127, 63}, {100, 37}};
+  const Case cases[] = {{1, 0},  {2, 0},  {3, 0},   {7, 0},   {8, 0},    {9, 0},    {16, 0},  {17, 0},
+                        {63, 0}, {64, 0}, {65, 0}, {127, 0}, {127, 64}, {127, 63}, {100, 37}};
   u8 map[256];
   for (u32 v = 0; v < 256; ++v) map[v] = static_cast<u8>(v ^ 0x5A);
   const u32 W = 200;
@@ -242,18 +243,19 @@ TEST(CelDrawFrame, LitRunLengthsStopAtTheRunEnd) {
     for (u32 i = 0; i < c.length; ++i) im.pixels[i] = static_cast<u8>(1 + i * 7 % 250);
     Resolved cel(MakeCel({im}, 1, 1));
     CelContext ctx = cel.Context(0, 0);
-    for (u32 path = 0; path < 3; ++path) {
+    for (u32 path = 0; path < 6; ++path) {
+      const u8* a = path % 2 ? nullptr : map;
       SCOPED_TRACE(testing::Message() << "length " << c.length << " left " << c.left << " path " << path);
-      const u32 wide = FastCmpSetWideLookups(path == 0);
-      if (path == 2) FastCmpToggleGenericPath();
+      const u32 wide = FastCmpSetWideLookups(path / 2 == 0);
+      if (path / 2 == 2) FastCmpToggleGenericPath();
       Bytes buf(W, 0xEE);
-      VqCMPCelDrawFrame(&ctx, 0, 0, c.left, static_cast<i32>(W), buf.data(), 1, static_cast<i32>(W), map, nullptr,
+      VqCMPCelDrawFrame(&ctx, 0, 0, c.left, static_cast<i32>(W), buf.data(), 1, static_cast<i32>(W), a, nullptr,
                         nullptr);
-      if (path == 2) FastCmpToggleGenericPath();
+      if (path / 2 == 2) FastCmpToggleGenericPath();
       FastCmpSetWideLookups(wide);
       for (u32 i = 0; i < W; ++i) {
         const bool drawn = i < c.length && static_cast<i32>(i) >= c.left;
-        ASSERT_EQ(buf[i], drawn ? map[im.pixels[i]] : 0xEE) << "pixel " << i;
+        ASSERT_EQ(buf[i], drawn ? (a ? a[im.pixels[i]] : im.pixels[i]) : 0xEE) << "pixel " << i;
       }
     }
   }
