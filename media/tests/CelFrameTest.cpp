@@ -372,6 +372,96 @@ TEST(CelFile, ResolveReleaseRemapFlatten) {
   EXPECT_EQ(VqCMPCelContextIsValid(&bad), 0u);
 }
 
+// An older image of the same frames: a 52-byte header, its frame table, frames
+// with 40-byte headers, and the extra blocks gathered after the frames.
+Bytes MakeVersion5(const std::vector<Image>& images, u32 directions, u32 frames, u32 extraSize) {
+  const u32 count = directions * frames;
+  Bytes out(52 + 4 * count, 0);
+  KStore32(out.data(), 5);
+  KStore32(out.data() + 4, 1);
+  KStore32(out.data() + 16, directions);
+  KStore32(out.data() + 20, frames);
+  std::vector<u32> frameAt;
+  for (u32 i = 0; i < count; ++i) {
+    const Image& im = images[i % images.size()];
+    u32 length = 0;
+    u8* runs = FastCmpEncodeFrame(im.pixels.data(), im.width, im.height, im.flip, &length);
+    const u32 at = static_cast<u32>(out.size());
+    frameAt.push_back(at);
+    KStore32(out.data() + 52 + 4 * i, at);
+    out.resize(at + 40 + length, 0);
+    u8* h = out.data() + at;
+    KStore32(h + 4, im.flip);
+    KStore32(h + 12, im.width);
+    KStore32(h + 16, im.height);
+    KStore32(h + 20, static_cast<u32>(im.offsetX));
+    KStore32(h + 24, static_cast<u32>(im.offsetY));
+    KStore32(h + 28, extraSize);
+    KStore32(h + 36, length);
+    std::memcpy(h + 40, runs, length);
+    MEM_FREE(runs);
+  }
+  for (u32 i = 0; i < count && extraSize; ++i) {
+    KStore32(out.data() + frameAt[i] + 32, static_cast<u32>(out.size()));
+    out.resize(out.size() + extraSize, 0x5A);
+  }
+  return out;
+}
+
+TEST(CelFile, Version5ConvertsToTheStoredForm) {
+  std::mt19937 rng(77);
+  std::vector<Image> images;
+  for (u32 i = 0; i < 8; ++i) {
+    images.push_back(RandomImage(rng, 30, 20));
+    images.back().offsetX = static_cast<i32>(i) - 4;
+    images.back().offsetY = -static_cast<i32>(i);
+  }
+  struct Case {
+    u32 directions, frames, extra;
+  };
+  for (const Case& c : {Case{1, 1, 0}, Case{4, 2, 0}, Case{8, 1, 16}}) {
+    SCOPED_TRACE(testing::Message() << c.directions << " x " << c.frames << " extra " << c.extra);
+    const Bytes v5 = MakeVersion5(images, c.directions, c.frames, c.extra);
+    u8* out = nullptr;
+    u32 size = 0;
+    ASSERT_EQ(VqCMPCelFromVersion5(v5.data(), static_cast<u32>(v5.size()), "v5", &out, &size), 1u);
+    const Bytes converted(out, out + size);
+    VqCMPCelBufferFree(out);
+    // The same bytes as the frames built and flattened directly.
+    EXPECT_EQ(converted, MakeCel(images, c.directions, c.frames, c.extra));
+    EXPECT_EQ(VqCMPCelFileValidate(converted.data(), size, "converted"), 1u) << VqCMPCelValidateReason();
+  }
+
+  const Bytes good = MakeVersion5(images, 2, 1, 4);
+  const u32 frame0 = KLoad32(good.data() + 52);
+  struct Broken {
+    const char* name;
+    void (*spoil)(Bytes&, u32 frame);
+  };
+  const Broken broken[] = {
+      {"short header", [](Bytes& b, u32) { b.resize(40); }},
+      {"version 6", [](Bytes& b, u32) { KStore32(b.data(), 6); }},
+      {"offsets flag clear", [](Bytes& b, u32) { KStore32(b.data() + 4, 0); }},
+      {"directions x frames overflow", [](Bytes& b, u32) {
+         KStore32(b.data() + 16, 0x10000);
+         KStore32(b.data() + 20, 0x10000);
+       }},
+      {"frame past the end", [](Bytes& b, u32) { KStore32(b.data() + 52, static_cast<u32>(b.size()) - 8); }},
+      {"length past the end", [](Bytes& b, u32 f) { KStore32(b.data() + f + 36, 0xFFFFFFF0); }},
+      {"extra block past the end", [](Bytes& b, u32 f) { KStore32(b.data() + f + 32, static_cast<u32>(b.size()) - 2); }},
+  };
+  for (const Broken& c : broken) {
+    SCOPED_TRACE(c.name);
+    Bytes b = good;
+    c.spoil(b, frame0);
+    u8* out = reinterpret_cast<u8*>(1);
+    u32 size = 1;
+    EXPECT_EQ(VqCMPCelFromVersion5(b.data(), static_cast<u32>(b.size()), c.name, &out, &size), 0u);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(size, 0u);
+  }
+}
+
 TEST(CelFileValidate, RefusesBrokenImages) {
   Image im{8, 5, 0, 0, 0, Bytes(40, 4)};
   const Bytes good = MakeCel({im}, 2, 1, 4);
