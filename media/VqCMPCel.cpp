@@ -502,7 +502,7 @@ CelFile* VqCMPCelEncode(const CelFile* raw, CelColorCallback color) {
     if (!f) ERROR_HALT(__LINE__);
     const u32 w = VqCMPCelGetWidth(f), h = VqCMPCelGetHeight(f);
     if (static_cast<u64>(w) * h * 3 > VqCMPCelGetLength(f)) ERROR_HALT(__LINE__);
-    u8* px = static_cast<u8*>(MEM_ALLOC(w * h ? w * h : 1));
+    u8* px = static_cast<u8*>(MEM_ALLOC(w * h != 0 ? w * h : 1));
     for (u32 k = 0; k < w * h; ++k) {
       const u8* p = f->pixels + 3 * k;
       if (Raw24(p) == (raw->keyColor & 0xFFFFFF)) {
