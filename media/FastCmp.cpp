@@ -3,6 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define VQ_FASTCMP_WIDE 1
+#endif
+
 #include "Source/Corbel/Src/ErrorManager.h"
 #include "Source/Corbel/Src/MemPool.h"
 #include "media/VqCMPCel.h"
@@ -16,26 +21,37 @@ u32 GenericFromEnvironment() {
 
 u32 gGeneric = GenericFromEnvironment();
 
-struct OpCopy {
-  void operator()(u8& d, u8 s) const { d = s; }
-};
+#ifdef VQ_FASTCMP_WIDE
+u32 gWide = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") ? 1u : 0u;
+#else
+u32 gWide = 0;
+#endif
+
+// Each specialised op maps one pixel; runs of them go eight at a time.
+// Ops that read the destination cannot redo pixels, so only the others
+// finish a run with an overlapping group of eight.
+struct OpCopy {};
 struct OpMap {
+  static constexpr bool kReadsDest = false;
   const u8* a;
-  void operator()(u8& d, u8 s) const { d = a[s]; }
+  u8 One(u8, u8 s) const { return a[s]; }
 };
 struct OpMapTwice {
+  static constexpr bool kReadsDest = false;
   const u8* a;
   const u8* c;
-  void operator()(u8& d, u8 s) const { d = a[c[s]]; }
+  u8 One(u8, u8 s) const { return a[c[s]]; }
 };
 struct OpBlend {
+  static constexpr bool kReadsDest = true;
   const u8* b;
-  void operator()(u8& d, u8 s) const { d = b[d * 256u + s]; }
+  u8 One(u8 d, u8 s) const { return b[d * 256u + s]; }
 };
 struct OpBlendMap {
+  static constexpr bool kReadsDest = true;
   const u8* a;
   const u8* b;
-  void operator()(u8& d, u8 s) const { d = b[d * 256u + a[s]]; }
+  u8 One(u8 d, u8 s) const { return b[d * 256u + a[s]]; }
 };
 // The one per-pixel routine: every table tested at every pixel.
 struct OpGeneric {
@@ -54,29 +70,48 @@ struct OpGeneric {
   }
 };
 
+inline void Literal(u8* d, const u8* s, u32 n, OpGeneric op) {
+  for (u32 i = 0; i < n; ++i) op(d[i], s[i]);
+}
+
+template <class Op>
+inline void Eight(u8* __restrict d, const u8* __restrict s, Op op) {
+  d[0] = op.One(d[0], s[0]); d[1] = op.One(d[1], s[1]); d[2] = op.One(d[2], s[2]); d[3] = op.One(d[3], s[3]);
+  d[4] = op.One(d[4], s[4]); d[5] = op.One(d[5], s[5]); d[6] = op.One(d[6], s[6]); d[7] = op.One(d[7], s[7]);
+}
+
 template <class Op>
 inline void Literal(u8* d, const u8* s, u32 n, Op op) {
   u32 i = 0;
-  for (; i + 8 <= n; i += 8) {
-    op(d[i], s[i]); op(d[i + 1], s[i + 1]); op(d[i + 2], s[i + 2]); op(d[i + 3], s[i + 3]);
-    op(d[i + 4], s[i + 4]); op(d[i + 5], s[i + 5]); op(d[i + 6], s[i + 6]); op(d[i + 7], s[i + 7]);
+  if constexpr (Op::kReadsDest) {
+    for (; i + 8 <= n; i += 8) Eight(d + i, s + i, op);
+    for (; i < n; ++i) d[i] = op.One(d[i], s[i]);
+  } else if (n >= 8) {
+    // The last group overlaps the one before it; mapping a pixel twice gives the same.
+    for (; i + 8 < n; i += 8) Eight(d + i, s + i, op);
+    Eight(d + n - 8, s + n - 8, op);
+  } else {
+    for (; i < n; ++i) d[i] = op.One(0, s[i]);
   }
-  for (; i < n; ++i) op(d[i], s[i]);
 }
 
-// Plain runs move eight bytes at a time; the last move overlaps the one
+// Plain runs move sixteen bytes at a time; the last move overlaps the one
 // before it instead of finishing byte by byte.
-template <>
-inline void Literal<OpCopy>(u8* d, const u8* s, u32 n, OpCopy) {
-  if (n >= 8) {
+inline void Literal(u8* d, const u8* s, u32 n, OpCopy) {
+  if (n >= 16) {
     u32 i = 0;
-    for (; i + 8 < n; i += 8) std::memcpy(d + i, s + i, 8);
+    for (; i + 16 < n; i += 16) std::memcpy(d + i, s + i, 16);
+    std::memcpy(d + n - 16, s + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(d, s, 8);
     std::memcpy(d + n - 8, s + n - 8, 8);
   } else if (n >= 4) {
     std::memcpy(d, s, 4);
     std::memcpy(d + n - 4, s + n - 4, 4);
-  } else {
-    for (u32 i = 0; i < n; ++i) d[i] = s[i];
+  } else if (n) {
+    d[0] = s[0];
+    d[n / 2] = s[n / 2];
+    d[n - 1] = s[n - 1];
   }
 }
 
@@ -117,6 +152,79 @@ void Pick(bool clip, const u8* runs, u8* dest, i32 rows, i64 step, i32 x, i32 le
     Blit<false>(runs, dest, rows, step, x, left, right, op);
 }
 
+#ifdef VQ_FASTCMP_WIDE
+// Plain and lit runs 64 pixels per move, the end of a run masked (masked lanes
+// neither read nor write), so no branch on the run's length; lit runs look
+// their pixels up in the table held in four vector registers.
+template <bool Map>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void BlitWide(const u8* runs, u8* dest, i32 rows, i64 step,
+                                                                      i32 x, i32 left, i32 right, bool clip,
+                                                                      const u8* a) {
+  __m512i t0 = _mm512_setzero_si512(), t1 = t0, t2 = t0, t3 = t0;
+  if (Map) {
+    t0 = _mm512_loadu_si512(a);
+    t1 = _mm512_loadu_si512(a + 64);
+    t2 = _mm512_loadu_si512(a + 128);
+    t3 = _mm512_loadu_si512(a + 192);
+  }
+  for (i32 r = 0; r < rows; ++r) {
+    u8* d = dest;
+    i32 col = x;
+    for (;;) {
+      u32 b = *runs++;
+      if (b == 0x80) break;
+      if (b > 0x80) {
+        b &= 0x7F;
+        d += b;
+        col += static_cast<i32>(b);
+        continue;
+      }
+      i32 from = 0, to = static_cast<i32>(b);
+      if (clip) {
+        if (left - col > from) from = left - col;
+        if (right - col < to) to = right - col;
+      }
+      for (i32 i = from; i < to; i += 64) {
+        const u32 k = to - i < 64 ? static_cast<u32>(to - i) : 64u;
+        const __mmask64 m = k == 64 ? ~0ull : (1ull << k) - 1;
+        const __m512i idx = _mm512_maskz_loadu_epi8(m, runs + i);
+        if (!Map) {
+          _mm512_mask_storeu_epi8(d + i, m, idx);
+          continue;
+        }
+        const __m512i lo = _mm512_permutex2var_epi8(t0, idx, t1);
+        const __m512i hi = _mm512_permutex2var_epi8(t2, idx, t3);
+        _mm512_mask_storeu_epi8(d + i, m, _mm512_mask_blend_epi8(_mm512_movepi8_mask(idx), lo, hi));
+      }
+      runs += b;
+      d += b;
+      col += static_cast<i32>(b);
+    }
+    dest += step;
+  }
+}
+#endif
+
+void PickMap(bool clip, const u8* runs, u8* dest, i32 rows, i64 step, i32 x, i32 left, i32 right, const u8* a) {
+#ifdef VQ_FASTCMP_WIDE
+  if (gWide) {
+    BlitWide<true>(runs, dest, rows, step, x, left, right, clip, a);
+    return;
+  }
+#endif
+  Pick(clip, runs, dest, rows, step, x, left, right, OpMap{a});
+}
+
+void PickCopy(bool clip, const u8* runs, u8* dest, i32 rows, i64 step, i32 x, i32 left, i32 right) {
+#ifdef VQ_FASTCMP_WIDE
+  if (gWide) {
+    BlitWide<false>(runs, dest, rows, step, x, left, right, clip, nullptr);
+    return;
+  }
+#endif
+  Pick(clip, runs, dest, rows, step, x, left, right, OpCopy{});
+}
+
 }  // namespace
 
 const u8* FastCmpSkipRows(const u8* runs, u32 n) {
@@ -149,15 +257,15 @@ void FastCmpDrawFrame(const CelFrame* frame, u8* dest, i32 x, i32 left, i32 righ
   else if (a && c)
     Pick(clip, runs, dest, rows, step, x, left, right, OpMapTwice{a, c});
   else if (a)
-    Pick(clip, runs, dest, rows, step, x, left, right, OpMap{a});
+    PickMap(clip, runs, dest, rows, step, x, left, right, a);
   else if (c && b)
     Pick(clip, runs, dest, rows, step, x, left, right, OpBlendMap{c, b});
   else if (c)
-    Pick(clip, runs, dest, rows, step, x, left, right, OpMap{c});
+    PickMap(clip, runs, dest, rows, step, x, left, right, c);
   else if (b)
     Pick(clip, runs, dest, rows, step, x, left, right, OpBlend{b});
   else
-    Pick(clip, runs, dest, rows, step, x, left, right, OpCopy{});
+    PickCopy(clip, runs, dest, rows, step, x, left, right);
 }
 
 void FastCmpDrawShadow(const CelFrame* frame, u8* dest, i32 x, i32 left, i32 right, i32 pitch, i32 skip, i32 rows,
@@ -243,3 +351,12 @@ void FastCmpRemapFrame(CelFrame* frame, const u8* table) {
 
 void FastCmpToggleGenericPath() { gGeneric ^= 1u; }
 u32 FastCmpIsGenericPath() { return gGeneric; }
+u32 FastCmpSetWideLookups(u32 on) {
+  const u32 was = gWide;
+#ifdef VQ_FASTCMP_WIDE
+  gWide = on && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi") ? 1u : 0u;
+#else
+  (void)on;
+#endif
+  return was;
+}

@@ -19,3 +19,7 @@ const u8* FastCmpSkipRows(const u8* runs, u32 n);
 // Flips the process-wide switch to the one per-pixel routine (VQ_FASTCMP_GENERIC=1 at start).
 void FastCmpToggleGenericPath();
 u32 FastCmpIsGenericPath();
+// Plain and lit runs through masked vector moves and table lookups where the
+// processor has them (the default); 0 keeps the scalar routines. Returns the
+// setting before.
+u32 FastCmpSetWideLookups(u32 on);

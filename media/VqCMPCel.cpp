@@ -416,6 +416,65 @@ u32 VqCMPCelFlatten(CelFile* cel, u8** out, u32* outSize) {
   return 1;
 }
 
+u32 VqCMPCelFromVersion5(const u8* image, u32 size, const char* name, u8** out, u32* outSize) {
+  if (!out || !outSize) ERROR_HALT(__LINE__);
+  *out = nullptr;
+  *outSize = 0;
+  auto refuse = [&](const char* why, u32 value) {
+    LogPrintf("Version 5 cel %s refused: %s %u", name ? name : "(unnamed)", why, value);
+    return 0u;
+  };
+  constexpr u32 kTable = 52, kFrame = 40;
+  if (!image || size < kTable) return refuse("header of bytes", size);
+  if (KLoad32(image) != 5) return refuse("version", KLoad32(image));
+  const u32 flags = KLoad32(image + 4);
+  if (!(flags & CEL_FLAG_OFFSETS)) return refuse("flags without offsets", flags);
+  const u32 directions = KLoad32(image + 16), frames = KLoad32(image + 20);
+  const u64 count = static_cast<u64>(directions) * frames;
+  if (kTable + 4 * count > size) return refuse("frame table past the end, frames", static_cast<u32>(count));
+  u64 total = CEL_HEADER_SIZE + 4 * count;
+  for (u64 i = 0; i < count; ++i) {
+    const u32 at = KLoad32(image + kTable + 4 * i);
+    if (static_cast<u64>(at) + kFrame > size) return refuse("frame past the end at", at);
+    const u32 extraSize = KLoad32(image + at + 28), extraAt = KLoad32(image + at + 32);
+    const u32 length = KLoad32(image + at + 36);
+    if (static_cast<u64>(at) + kFrame + length > size) return refuse("frame data past the end, length", length);
+    if (extraSize && static_cast<u64>(extraAt) + extraSize > size) return refuse("extra block past the end at", extraAt);
+    total += CEL_FRAME_HEADER_SIZE + static_cast<u64>(length) + CEL_FRAME_TRAILER + extraSize;
+  }
+  if (total > 0x7FFFFFFF) return refuse("converted size over 2 GiB, frames", static_cast<u32>(count));
+  u8* o = static_cast<u8*>(MEM_ALLOC(static_cast<u32>(total)));
+  std::memset(o, 0, static_cast<size_t>(total));
+  KStore32(o, 6);
+  KStore32(o + 4, (flags & CEL_FLAG_RAW24) | CEL_FLAG_OFFSETS);
+  KStore32(o + 16, directions);
+  KStore32(o + 20, frames);
+  u64 at = CEL_HEADER_SIZE + 4 * count;
+  for (u64 i = 0; i < count; ++i) {
+    const u8* src = image + KLoad32(image + kTable + 4 * i);
+    const u32 extraSize = KLoad32(src + 28), length = KLoad32(src + 36);
+    KStore32(o + CEL_HEADER_SIZE + 4 * i, static_cast<u32>(at));
+    u8* h = o + at;
+    KStore32(h + FH_FLIP, KLoad32(src + 4));
+    KStore32(h + FH_WIDTH, KLoad32(src + 12));
+    KStore32(h + FH_HEIGHT, KLoad32(src + 16));
+    KStore32(h + FH_OFFSET_X, KLoad32(src + 20));
+    KStore32(h + FH_OFFSET_Y, KLoad32(src + 24));
+    KStore32(h + FH_EXTRA_SIZE, extraSize);
+    KStore32(h + FH_LENGTH, length);
+    std::memcpy(h + CEL_FRAME_HEADER_SIZE, src + kFrame, length);
+    const u64 extraAt = at + CEL_FRAME_HEADER_SIZE + length + CEL_FRAME_TRAILER;
+    if (extraSize) {
+      std::memcpy(o + extraAt, image + KLoad32(src + 32), extraSize);
+      KStore32(h + FH_EXTRA_OFFSET, static_cast<u32>(extraAt));
+    }
+    at = extraAt + extraSize;
+  }
+  *out = o;
+  *outSize = static_cast<u32>(total);
+  return 1;
+}
+
 void VqCMPCelBufferFree(u8* buffer) {
   if (!buffer) ERROR_HALT(__LINE__);
   MEM_FREE(buffer);
@@ -443,7 +502,7 @@ CelFile* VqCMPCelEncode(const CelFile* raw, CelColorCallback color) {
     if (!f) ERROR_HALT(__LINE__);
     const u32 w = VqCMPCelGetWidth(f), h = VqCMPCelGetHeight(f);
     if (static_cast<u64>(w) * h * 3 > VqCMPCelGetLength(f)) ERROR_HALT(__LINE__);
-    u8* px = static_cast<u8*>(MEM_ALLOC(w * h ? w * h : 1));
+    u8* px = static_cast<u8*>(MEM_ALLOC(w * h != 0 ? w * h : 1));
     for (u32 k = 0; k < w * h; ++k) {
       const u8* p = f->pixels + 3 * k;
       if (Raw24(p) == (raw->keyColor & 0xFFFFFF)) {

@@ -125,6 +125,11 @@ CelFrame* VqCMPCelFrameAlloc(u32 flip, u32 width, u32 height, i32 offsetX, i32 o
                              u32 length, const u8* extra, u32 extraSize);
 // Writes the stored image (flags bit 0), allocated with MemAlloc.
 u32 VqCMPCelFlatten(CelFile* cel, u8** out, u32* outSize);
+// Converts an older (version 5) cel image to a stored version 6 image
+// (MemAlloc). The source stays as read. A source that is not version 5 with
+// offsets, or whose frame table, frames or extra blocks pass its end, gives 0
+// and a log line naming it.
+u32 VqCMPCelFromVersion5(const u8* image, u32 size, const char* name, u8** out, u32* outSize);
 void VqCMPCelBufferFree(u8* buffer);
 
 // Raw 24-bit cels (flags bit 2; three bytes a pixel, top row first).

@@ -130,6 +130,26 @@ void VqCMPTileDropBlocks(TileHandle* tile) {
   tile->cacheEntry = nullptr;
 }
 
+void VqCMPTileFileCopyHeaders(const TileFile* file, u8** copy, u32* size) {
+  if (!file || !file->image || !copy || !size || (file->count && !file->tiles)) ERROR_HALT(__LINE__);
+  const u64 total = TILE_FILE_HEADER_SIZE + static_cast<u64>(file->count) * TILE_RECORD_SIZE;
+  if (total > 0x7FFFFFFF) ERROR_HALT(__LINE__);
+  u8* out = static_cast<u8*>(MEM_ALLOC(static_cast<u32>(total)));
+  std::memcpy(out, file->image, TILE_FILE_HEADER_SIZE);
+  KStore32(out + 4, 0x4);
+  KStore32(out + 0x10C, file->count);
+  KStore32(out + 0x110, TILE_FILE_HEADER_SIZE);
+  for (u32 i = 0; i < file->count; ++i) {
+    if (!file->tiles[i].record) ERROR_HALT(__LINE__);
+    u8* r = out + TILE_FILE_HEADER_SIZE + i * TILE_RECORD_SIZE;
+    std::memcpy(r, file->tiles[i].record, TILE_RECORD_SIZE);
+    KStore32(r + TILE_BLOCK_COUNT, 0);
+    KStore32(r + TILE_BLOCK_POINTER, 0);
+  }
+  *copy = out;
+  *size = static_cast<u32>(total);
+}
+
 void VqCMPTileFileFree(TileFile* file, u32 skip) {
   if (skip) return;
   if (!file) ERROR_HALT(__LINE__);

@@ -119,6 +119,9 @@ u32 VqCMPTileRelocateBlocks(TileHandle* tile, const u8* area, u32 length);
 // Drops the tiles' cached areas (release callback first) and frees the record;
 // nothing when skip is nonzero. The image stays with the caller.
 void VqCMPTileFileFree(TileFile* file, u32 skip);
+// A MemAlloc copy of the header and tile records alone (276 + 96 x count
+// bytes): records follow the header, no tile keeps blocks, flags are 4.
+void VqCMPTileFileCopyHeaders(const TileFile* file, u8** copy, u32* size);
 void VqCMPSetTileReleaseCallback(TileReleaseCallback callback);
 TileReleaseCallback VqCMPGetTileReleaseCallback();
 // The tile's cached area is being dropped: tells the renderers and forgets it.

@@ -26,7 +26,7 @@ struct Image {
 Image RandomImage(std::mt19937& rng, u32 maxW, u32 maxH) {
   Image im{1 + rng() % maxW, 1 + rng() % maxH, 0, 0, rng() % 2, {}};
   im.pixels.resize(im.width * im.height);
-  const u32 density = rng() % 4;
+  const u32 density = rng() % 5;  // 4: every pixel set, so runs reach 127
   for (u8& p : im.pixels) p = (rng() % 4) < density ? static_cast<u8>(1 + rng() % 255) : 0;
   return im;
 }
@@ -184,9 +184,9 @@ TEST(FastCmpEncode, ChosenRows) {
 TEST(CelDrawProperty, SpecialisedAndGenericEqualTheSource) {
   std::mt19937 rng(1234);
   const TableSet tables(99);
-  const u32 W = 96, H = 80;
+  const u32 W = 160, H = 80;
   for (u32 round = 0; round < 10000; ++round) {
-    Image im = RandomImage(rng, 40, 40);
+    Image im = RandomImage(rng, round % 4 ? 40 : 150, 40);
     im.offsetX = static_cast<i32>(rng() % 21) - 10;
     im.offsetY = static_cast<i32>(rng() % 21) - 10;
     Resolved cel(MakeCel({im}, 1, 1));
@@ -210,13 +210,53 @@ TEST(CelDrawProperty, SpecialisedAndGenericEqualTheSource) {
     for (u8& v : start) v = static_cast<u8>(rng());
     Bytes expect = start;
     if (bottom >= 0) Model(im, column, bottom, left, right, expect, W, H, t);
-    for (u32 generic = 0; generic < 2; ++generic) {
-      if (generic) FastCmpToggleGenericPath();
+    // Specialised with vector lookups (where the processor has them), scalar, generic.
+    const char* const paths[] = {"specialised", "specialised scalar", "generic"};
+    for (u32 path = 0; path < 3; ++path) {
+      const u32 wide = FastCmpSetWideLookups(path == 0);
+      if (path == 2) FastCmpToggleGenericPath();
       Bytes buf = start;
       VqCMPCelDrawFrame(&ctx, x, y, left, right, buf.data(), static_cast<i32>(H), static_cast<i32>(W), t.a, t.b, t.c);
-      if (generic) FastCmpToggleGenericPath();
-      ASSERT_EQ(buf, expect) << "round " << round << (generic ? " generic" : " specialised") << " flip " << im.flip
-                             << " at " << x << "," << y << " bounds " << left << "-" << right;
+      if (path == 2) FastCmpToggleGenericPath();
+      FastCmpSetWideLookups(wide);
+      ASSERT_EQ(buf, expect) << "round " << round << " " << paths[path] << " flip " << im.flip << " at " << x << ","
+                             << y << " bounds " << left << "-" << right;
+    }
+  }
+}
+
+// Lit and plain runs of lengths around the group sizes of the routines (8, 16,
+// 64, the 127 limit), whole or cut by the left bound: exactly the run's pixels
+// drawn, the pixels after it untouched, on every path.
+TEST(CelDrawFrame, LitRunLengthsStopAtTheRunEnd) {
+  struct Case {
+    u32 length;
+    i32 left;
+  };
+  const Case cases[] = {{1, 0},  {2, 0},  {3, 0},   {7, 0},   {8, 0},    {9, 0},    {16, 0},  {17, 0},
+                        {63, 0}, {64, 0}, {65, 0}, {127, 0}, {127, 64}, {127, 63}, {100, 37}};
+  u8 map[256];
+  for (u32 v = 0; v < 256; ++v) map[v] = static_cast<u8>(v ^ 0x5A);
+  const u32 W = 200;
+  for (const Case& c : cases) {
+    Image im{c.length + 3, 1, 0, 0, 0, Bytes(c.length + 3, 0)};
+    for (u32 i = 0; i < c.length; ++i) im.pixels[i] = static_cast<u8>(1 + i * 7 % 250);
+    Resolved cel(MakeCel({im}, 1, 1));
+    CelContext ctx = cel.Context(0, 0);
+    for (u32 path = 0; path < 6; ++path) {
+      const u8* a = path % 2 ? nullptr : map;
+      SCOPED_TRACE(testing::Message() << "length " << c.length << " left " << c.left << " path " << path);
+      const u32 wide = FastCmpSetWideLookups(path / 2 == 0);
+      if (path / 2 == 2) FastCmpToggleGenericPath();
+      Bytes buf(W, 0xEE);
+      VqCMPCelDrawFrame(&ctx, 0, 0, c.left, static_cast<i32>(W), buf.data(), 1, static_cast<i32>(W), a, nullptr,
+                        nullptr);
+      if (path / 2 == 2) FastCmpToggleGenericPath();
+      FastCmpSetWideLookups(wide);
+      for (u32 i = 0; i < W; ++i) {
+        const bool drawn = i < c.length && static_cast<i32>(i) >= c.left;
+        ASSERT_EQ(buf[i], drawn ? (a ? a[im.pixels[i]] : im.pixels[i]) : 0xEE) << "pixel " << i;
+      }
     }
   }
 }
@@ -330,6 +370,96 @@ TEST(CelFile, ResolveReleaseRemapFlatten) {
   bad.nFrame = 2;
   EXPECT_EQ(VqCMPCelContextIsValid(&ctx), 1u);
   EXPECT_EQ(VqCMPCelContextIsValid(&bad), 0u);
+}
+
+// An older image of the same frames: a 52-byte header, its frame table, frames
+// with 40-byte headers, and the extra blocks gathered after the frames.
+Bytes MakeVersion5(const std::vector<Image>& images, u32 directions, u32 frames, u32 extraSize) {
+  const u32 count = directions * frames;
+  Bytes out(52 + 4 * count, 0);
+  KStore32(out.data(), 5);
+  KStore32(out.data() + 4, 1);
+  KStore32(out.data() + 16, directions);
+  KStore32(out.data() + 20, frames);
+  std::vector<u32> frameAt;
+  for (u32 i = 0; i < count; ++i) {
+    const Image& im = images[i % images.size()];
+    u32 length = 0;
+    u8* runs = FastCmpEncodeFrame(im.pixels.data(), im.width, im.height, im.flip, &length);
+    const u32 at = static_cast<u32>(out.size());
+    frameAt.push_back(at);
+    KStore32(out.data() + 52 + 4 * i, at);
+    out.resize(at + 40 + length, 0);
+    u8* h = out.data() + at;
+    KStore32(h + 4, im.flip);
+    KStore32(h + 12, im.width);
+    KStore32(h + 16, im.height);
+    KStore32(h + 20, static_cast<u32>(im.offsetX));
+    KStore32(h + 24, static_cast<u32>(im.offsetY));
+    KStore32(h + 28, extraSize);
+    KStore32(h + 36, length);
+    std::memcpy(h + 40, runs, length);
+    MEM_FREE(runs);
+  }
+  for (u32 i = 0; i < count && extraSize; ++i) {
+    KStore32(out.data() + frameAt[i] + 32, static_cast<u32>(out.size()));
+    out.resize(out.size() + extraSize, 0x5A);
+  }
+  return out;
+}
+
+TEST(CelFile, Version5ConvertsToTheStoredForm) {
+  std::mt19937 rng(77);
+  std::vector<Image> images;
+  for (u32 i = 0; i < 8; ++i) {
+    images.push_back(RandomImage(rng, 30, 20));
+    images.back().offsetX = static_cast<i32>(i) - 4;
+    images.back().offsetY = -static_cast<i32>(i);
+  }
+  struct Case {
+    u32 directions, frames, extra;
+  };
+  for (const Case& c : {Case{1, 1, 0}, Case{4, 2, 0}, Case{8, 1, 16}}) {
+    SCOPED_TRACE(testing::Message() << c.directions << " x " << c.frames << " extra " << c.extra);
+    const Bytes v5 = MakeVersion5(images, c.directions, c.frames, c.extra);
+    u8* out = nullptr;
+    u32 size = 0;
+    ASSERT_EQ(VqCMPCelFromVersion5(v5.data(), static_cast<u32>(v5.size()), "v5", &out, &size), 1u);
+    const Bytes converted(out, out + size);
+    VqCMPCelBufferFree(out);
+    // The same bytes as the frames built and flattened directly.
+    EXPECT_EQ(converted, MakeCel(images, c.directions, c.frames, c.extra));
+    EXPECT_EQ(VqCMPCelFileValidate(converted.data(), size, "converted"), 1u) << VqCMPCelValidateReason();
+  }
+
+  const Bytes good = MakeVersion5(images, 2, 1, 4);
+  const u32 frame0 = KLoad32(good.data() + 52);
+  struct Broken {
+    const char* name;
+    void (*spoil)(Bytes&, u32 frame);
+  };
+  const Broken broken[] = {
+      {"short header", [](Bytes& b, u32) { b.resize(40); }},
+      {"version 6", [](Bytes& b, u32) { KStore32(b.data(), 6); }},
+      {"offsets flag clear", [](Bytes& b, u32) { KStore32(b.data() + 4, 0); }},
+      {"directions x frames overflow", [](Bytes& b, u32) {
+         KStore32(b.data() + 16, 0x10000);
+         KStore32(b.data() + 20, 0x10000);
+       }},
+      {"frame past the end", [](Bytes& b, u32) { KStore32(b.data() + 52, static_cast<u32>(b.size()) - 8); }},
+      {"length past the end", [](Bytes& b, u32 f) { KStore32(b.data() + f + 36, 0xFFFFFFF0); }},
+      {"extra block past the end", [](Bytes& b, u32 f) { KStore32(b.data() + f + 32, static_cast<u32>(b.size()) - 2); }},
+  };
+  for (const Broken& c : broken) {
+    SCOPED_TRACE(c.name);
+    Bytes b = good;
+    c.spoil(b, frame0);
+    u8* out = reinterpret_cast<u8*>(1);
+    u32 size = 1;
+    EXPECT_EQ(VqCMPCelFromVersion5(b.data(), static_cast<u32>(b.size()), c.name, &out, &size), 0u);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(size, 0u);
+  }
 }
 
 TEST(CelFileValidate, RefusesBrokenImages) {

@@ -259,6 +259,36 @@ TEST(TileFile, FindOrderAcrossTablesAndSets) {
   EXPECT_EQ(dropped, std::vector<TileHandle*>{cached});
 }
 
+TEST(TileFile, CopyHeadersKeepsRecordsWithoutBlocks) {
+  Bytes a = KeyedFile({{3, 5, 0}, {4, 1, 0}, {4, 257, 7}});
+  const Bytes before = a;
+  TileFile* f = nullptr;
+  char why[200];
+  ASSERT_EQ(VqCMPTileFileParseWhole(a.data(), static_cast<u32>(a.size()), &f, "a", why, sizeof(why)), 1u) << why;
+  u8* copy = nullptr;
+  u32 size = 0;
+  VqCMPTileFileCopyHeaders(f, &copy, &size);
+  ASSERT_EQ(size, TILE_FILE_HEADER_SIZE + 3 * TILE_RECORD_SIZE);
+  EXPECT_EQ(KLoad32(copy), TILE_FILE_VERSION);
+  EXPECT_EQ(KLoad32(copy + 4), 0x4u);
+  EXPECT_EQ(KLoad32(copy + 0x10C), 3u);
+  EXPECT_EQ(KLoad32(copy + 0x110), TILE_FILE_HEADER_SIZE);
+  EXPECT_EQ(std::memcmp(copy + 8, a.data() + 8, 0x10C - 8), 0);
+  for (u32 i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const u8* r = copy + TILE_FILE_HEADER_SIZE + i * TILE_RECORD_SIZE;
+    const u8* src = f->tiles[i].record;
+    EXPECT_EQ(KLoad32(src + TILE_BLOCK_COUNT), 1u);
+    EXPECT_EQ(KLoad32(r + TILE_BLOCK_COUNT), 0u);
+    EXPECT_EQ(KLoad32(r + TILE_BLOCK_POINTER), 0u);
+    EXPECT_EQ(std::memcmp(r, src, TILE_BLOCK_COUNT), 0);
+    EXPECT_EQ(std::memcmp(r + TILE_NAME_POINTER, src + TILE_NAME_POINTER, TILE_RECORD_SIZE - TILE_NAME_POINTER), 0);
+  }
+  EXPECT_EQ(a, before);  // the source keeps its blocks
+  MEM_FREE(copy);
+  VqCMPTileFileFree(f, 0);
+}
+
 TEST(TileFile, WholeParseRefusesBrokenFiles) {
   const Bytes good = KeyedFile({{1, 1, 0}, {2, 2, 0}});
   const u32 recs = TILE_FILE_HEADER_SIZE;
@@ -346,6 +376,11 @@ TEST(TileFileDeath, FatalChecks) {
          u8* out;
          u32 size;
          VqCMPTileSetBuildImage(b, [](u8, u8, u8) -> u8 { return 0; }, &out, &size);
+       }},
+      {"copy headers of a null file", [] {
+         u8* out;
+         u32 size;
+         VqCMPTileFileCopyHeaders(nullptr, &out, &size);
        }},
       {"free with flag 8", [] {
          TileFile f{};
