@@ -35,3 +35,8 @@ inline const std::string& FuzzRoot() {
   }();
   return *root;
 }
+
+// Ends the run where a property the target checks does not hold.
+inline void FuzzCheck(bool ok) {
+  if (!ok) std::abort();
+}

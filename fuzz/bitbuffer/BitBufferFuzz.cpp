@@ -14,9 +14,6 @@
 #include "fuzz/FuzzRoot.h"
 
 namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 u32 ModelBits(const u8* bytes, i64 pos, i32 n) {
   u32 v = 0;
@@ -53,19 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (op == 0 || op == 1) {
       const u32 expect = ModelBits(bytes.get(), pos, avail);
       if (op == 0) {
-        Check(BitBufferReadBits(&b, width) == expect);
+        FuzzCheck(BitBufferReadBits(&b, width) == expect);
       } else {
         const i32 v = BitBufferReadSigned(&b, width);
         if (avail == width && width > 0 && width < 32) {
           const u32 signBits = (expect >> (width - 1)) & 1 ? ~0u << width : 0;
-          Check(static_cast<u32>(v) == (expect | signBits));
+          FuzzCheck(static_cast<u32>(v) == (expect | signBits));
         }
       }
-      Check(b.bOverflow == ((avail < width) ? 1 : overflowBefore));
-      Check(static_cast<i64>(b.nBytesDone) * 8 + b.nBit == pos + avail);
+      FuzzCheck(b.bOverflow == ((avail < width) ? 1 : overflowBefore));
+      FuzzCheck(static_cast<i64>(b.nBytesDone) * 8 + b.nBit == pos + avail);
     } else if (op == 2) {
       BitBufferByteAlign(&b);
-      Check(b.nBit == 0);
+      FuzzCheck(b.nBit == 0);
     } else {
       valueSource = valueSource * 1664525u + 1013904223u;
       // A write ORs into a byte begun before it and clears every byte it begins.
@@ -75,18 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (pos + width <= length) {
         const u32 mask = width == 32 ? ~0u : (1u << width) - 1;
         const u32 firstMask = (1u << first) - 1;
-        Check(ModelBits(bytes.get(), pos, first) == (old | (valueSource & firstMask)));
-        Check(ModelBits(bytes.get(), pos + first, width - first) == ((valueSource & mask) >> first));
-        Check(static_cast<i64>(b.nBytesDone) * 8 + b.nBit == pos + width);
+        FuzzCheck(ModelBits(bytes.get(), pos, first) == (old | (valueSource & firstMask)));
+        FuzzCheck(ModelBits(bytes.get(), pos + first, width - first) == ((valueSource & mask) >> first));
+        FuzzCheck(static_cast<i64>(b.nBytesDone) * 8 + b.nBit == pos + width);
       } else {
-        Check(b.bOverflow == 1 && b.nBit == 0 && static_cast<i64>(b.nBytesDone) * 8 == length);
+        FuzzCheck(b.bOverflow == 1 && b.nBit == 0 && static_cast<i64>(b.nBytesDone) * 8 == length);
       }
     }
-    Check(b.nBit >= 0 && b.nBit < 8);
-    Check(static_cast<i64>(b.nBytesDone) * 8 + b.nBit <= length);
-    Check(b.pCurrent == bytes.get() + b.nBytesDone || n == 0);
-    Check(BitBufferGetBytesUsed(&b) <= static_cast<i32>(n));
-    Check(b.bOverflow >= overflowBefore);
+    FuzzCheck(b.nBit >= 0 && b.nBit < 8);
+    FuzzCheck(static_cast<i64>(b.nBytesDone) * 8 + b.nBit <= length);
+    FuzzCheck(b.pCurrent == bytes.get() + b.nBytesDone || n == 0);
+    FuzzCheck(BitBufferGetBytesUsed(&b) <= static_cast<i32>(n));
+    FuzzCheck(b.bOverflow >= overflowBefore);
   }
   return 0;
 }

@@ -20,10 +20,6 @@ namespace {
 
 std::string gDir;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -38,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!VqCMPCelFileValidate(image.data(), n, "fuzz")) return 0;
   CelFile* cel = nullptr;
   VqCMPCelFileCreate(image.data(), n, &cel, __FILE__, __LINE__, -1);
-  Check(cel != nullptr);
+  FuzzCheck(cel != nullptr);
   if (cel->flags & CEL_FLAG_RAW24) {
     VqCMPCelFileFree(cel);
     return 0;
@@ -67,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       VqCMPCelDrawFrameRows(&ctx, x + 10, y + 20, left, right, buf.data(), 256, 256, seed % 7, seed % 13 + 1, A, B, C);
       if (generic) FastCmpToggleGenericPath();
     }
-    Check(a == b);
+    FuzzCheck(a == b);
     VqCMPCelDrawShadow(&ctx, x, y, 0, 256, a.data(), 256, 256, seed & 32 ? blend : nullptr, seed);
   }
   VqCMPCelRemapColors(cel, mapA);

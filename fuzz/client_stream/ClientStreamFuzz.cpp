@@ -14,16 +14,13 @@
 #include "fuzz/FuzzRoot.h"
 
 namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 struct Cut {
   std::vector<std::vector<u8>> messages;
   static void Sink(void* self, const u8* m, u32 size) {
-    Check(size >= 1 && size <= NET_MAX_MESSAGE);
+    FuzzCheck(size >= 1 && size <= NET_MAX_MESSAGE);
     const NetSize s = NetServerMessageSize(m, size);
-    Check(s.kind == NetSizeKind::kSize && s.size == size);
+    FuzzCheck(s.kind == NetSizeKind::kSize && s.size == size);
     static_cast<Cut*>(self)->messages.emplace_back(m, m + size);
   }
 };
@@ -62,18 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   NetClientStream a(&Cut::Sink, &whole), b(&Cut::Sink, &split);
   const bool keptWhole = Run(data, size, 0, &whole, &a);
   const bool keptSplit = Run(data, size, seed, &split, &b);
-  Check(keptWhole == keptSplit);
-  Check(whole.messages == split.messages);
-  Check(a.Framed() == b.Framed());
+  FuzzCheck(keptWhole == keptSplit);
+  FuzzCheck(whole.messages == split.messages);
+  FuzzCheck(a.Framed() == b.Framed());
   // A dropped stream takes nothing more.
   if (!keptWhole) {
     u32 room = 1;
     a.ReadPlace(&room);
-    Check(room == 0 && a.Drop() != NetClientDrop::kNone);
+    FuzzCheck(room == 0 && a.Drop() != NetClientDrop::kNone);
   }
   // Updates stay with their stream.
   u8 probe[4];
   const u8 zero = 0;
-  Check(HuffmanEncode(probe, sizeof(probe), &zero, 1) == 1 && probe[0] == 0x80);
+  FuzzCheck(HuffmanEncode(probe, sizeof(probe), &zero, 1) == 1 && probe[0] == 0x80);
   return 0;
 }

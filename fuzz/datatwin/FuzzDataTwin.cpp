@@ -38,10 +38,6 @@
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
 volatile u32 gSink;
 
 enum Kind {
@@ -135,7 +131,7 @@ void EvaluateFormulas(const void* records, i32 rows, u32 recordSize, const u32* 
       i32 offset = 0;
       std::memcpy(&offset, static_cast<const u8*>(records) + static_cast<std::size_t>(r) * recordSize + offsets[k], 4);
       if (offset == -1) continue;
-      Check(offset >= 0 && offset < size);
+      FuzzCheck(offset >= 0 && offset < size);
       std::vector<u8> copy(code + offset, code + size);
       gSink = gSink + FormulaEvaluate(copy.data(), static_cast<i32>(copy.size()), nullptr, kFunctions, 7, nullptr);
     }
@@ -155,19 +151,19 @@ void CheckSetLinks() {
   i32 linked = 0;
   for (i32 s = 0; s < t.nNumSets; ++s) {
     const i32 members = t.ptSets[s].nMembers;
-    Check(members >= 0 && members <= NUM_SET_MEMBERS);
+    FuzzCheck(members >= 0 && members <= NUM_SET_MEMBERS);
     for (i32 k = 0; k < members; ++k) {
       const SetItemsRecord* m = DataTablesGetSetMember(s, k);
-      Check(m != nullptr && m->nSet == s && m->wSetPosition == k);
+      FuzzCheck(m != nullptr && m->nSet == s && m->wSetPosition == k);
     }
-    Check(DataTablesGetSetMember(s, members) == nullptr && DataTablesGetSetMember(s, -1) == nullptr);
+    FuzzCheck(DataTablesGetSetMember(s, members) == nullptr && DataTablesGetSetMember(s, -1) == nullptr);
     linked += members;
   }
-  Check(linked <= t.nNumSetItems);
-  Check(DataTablesGetSetMember(-1, 0) == nullptr && DataTablesGetSetMember(t.nNumSets, 0) == nullptr);
+  FuzzCheck(linked <= t.nNumSetItems);
+  FuzzCheck(DataTablesGetSetMember(-1, 0) == nullptr && DataTablesGetSetMember(t.nNumSets, 0) == nullptr);
   for (i32 i = 0; i < t.nNumSetItems; ++i) {
     const SetItemsRecord& r = t.ptSetItems[i];
-    Check(r.wRow == i && r.wNameStr != 0 && r.wSetPosition < NUM_SET_MEMBERS);
+    FuzzCheck(r.wRow == i && r.wNameStr != 0 && r.wSetPosition < NUM_SET_MEMBERS);
   }
 }
 
@@ -180,7 +176,7 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       t.nNumCompCode = rows;
       for (i32 i = -2; i < rows + 2; ++i) {
         u32 code = DataTablesGetCompCode(i);
-        if (i < 0 || i >= rows) Check(code == 0);
+        if (i < 0 || i >= rows) FuzzCheck(code == 0);
         gSink = gSink + code;
       }
       break;
@@ -190,24 +186,24 @@ void UseRecords(Kind kind, void* records, i32 rows) {
     case KIND_PETTYPE: {
       i32 bad = -1;
       if (!DataTablesCheckPetTypes(static_cast<PetTypeRecord*>(records), rows, &bad, why, sizeof(why))) {
-        Check(why[0] != 0 && bad >= -1 && bad < rows);
+        FuzzCheck(why[0] != 0 && bad >= -1 && bad < rows);
         break;
       }
       t.ptPetType = static_cast<PetTypeRecord*>(records);
       t.nNumPetType = rows;
       for (i32 r = 0; r < rows; ++r) {
         const PetTypeRecord& p = t.ptPetType[r];
-        Check(p.dwPetType < static_cast<u32>(rows));
+        FuzzCheck(p.dwPetType < static_cast<u32>(rows));
         for (i32 s = 0; s < p.nNumPetSkills; ++s) gSink = gSink + p.awPetSkills[s];
         // Accepted icons end inside their fields.
-        Check(std::strlen(p.szBaseIcon) < sizeof(p.szBaseIcon) && std::strlen(p.szMIcon1) < sizeof(p.szMIcon1) &&
+        FuzzCheck(std::strlen(p.szBaseIcon) < sizeof(p.szBaseIcon) && std::strlen(p.szMIcon1) < sizeof(p.szMIcon1) &&
               std::strlen(p.szMIcon4) < sizeof(p.szMIcon4));
       }
       break;
     }
     case KIND_DIFFICULTY:
       if (!DataTablesCheckDifficultyLevels(rows, why, sizeof(why))) {
-        Check(rows != NUM_DIFFICULTY_LEVELS && why[0] != 0);
+        FuzzCheck(rows != NUM_DIFFICULTY_LEVELS && why[0] != 0);
         break;
       }
       t.ptDifficultyLevels = static_cast<DifficultyLevelsRecord*>(records);
@@ -219,14 +215,14 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       t.nNumItemTypes = rows < kMaxItemTypes ? rows : kMaxItemTypes;
       i32 bad = -1;
       if (!DataTablesBuildItemTypesIsA(why, sizeof(why), &bad)) {
-        Check(bad >= 0 && bad < t.nNumItemTypes && t.pdwItemTypesIsA == nullptr);
+        FuzzCheck(bad >= 0 && bad < t.nNumItemTypes && t.pdwItemTypesIsA == nullptr);
         break;
       }
       for (i32 a = 0; a < t.nNumItemTypes; ++a) {
-        Check(DataTablesItemTypeIsA(a, 0) && DataTablesItemTypeIsA(a, a));
+        FuzzCheck(DataTablesItemTypeIsA(a, 0) && DataTablesItemTypeIsA(a, a));
         for (i32 b = 1; b < t.nNumItemTypes; ++b) gSink = gSink + DataTablesItemTypeIsA(a, b);
       }
-      Check(!DataTablesItemTypeIsA(t.nNumItemTypes, 0) && DataTablesGetItemTypeStatsByIndex(-1) == nullptr);
+      FuzzCheck(!DataTablesItemTypeIsA(t.nNumItemTypes, 0) && DataTablesGetItemTypeStatsByIndex(-1) == nullptr);
       MEM_FREE(t.pdwItemTypesIsA);
       break;
     }
@@ -234,16 +230,16 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       t.ptItemStatCost = static_cast<ItemStatCostRecord*>(records);
       t.nNumItemStatCost = rows;
       if (!DataTablesBuildItemStatCost(why, sizeof(why))) {
-        Check(rows > MAX_ITEMSTATCOST_ROWS);
+        FuzzCheck(rows > MAX_ITEMSTATCOST_ROWS);
         break;
       }
-      Check(t.nStatParamLevelBits >= 1 && t.nStatParamLevelBits <= 8 && t.nDescPriorityStats <= rows);
-      for (i32 i = 0; i < t.nDescPriorityStats; ++i) Check(t.pwDescPriorityStats[i] < rows);
+      FuzzCheck(t.nStatParamLevelBits >= 1 && t.nStatParamLevelBits <= 8 && t.nDescPriorityStats <= rows);
+      for (i32 i = 0; i < t.nDescPriorityStats; ++i) FuzzCheck(t.pwDescPriorityStats[i] < rows);
       for (i32 s = 0; s < rows; ++s) {
         const ItemStatCostRecord& r = t.ptItemStatCost[s];
-        Check(r.nOp < 14);
-        for (i16 b : r.anOpBaseList) Check(b == -1 || (b >= 0 && b < rows));
-        for (const StatOpTarget& o : r.aOpTargets) Check(o.nOp == 0 || (o.nStat >= 0 && o.nStat < rows));
+        FuzzCheck(r.nOp < 14);
+        for (i16 b : r.anOpBaseList) FuzzCheck(b == -1 || (b >= 0 && b < rows));
+        for (const StatOpTarget& o : r.aOpTargets) FuzzCheck(o.nOp == 0 || (o.nStat >= 0 && o.nStat < rows));
       }
       MEM_FREE(t.pwDescPriorityStats);
       break;
@@ -258,20 +254,20 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       t.nNumStates = rows;
       i32 bad = -1;
       if (!DataTablesBuildStates(why, sizeof(why), &bad)) {
-        Check(bad >= -1 && bad < rows && t.pStateFlagBits == nullptr);
+        FuzzCheck(bad >= -1 && bad < rows && t.pStateFlagBits == nullptr);
         break;
       }
       const u16* lists[] = {t.pPgsvStates, t.pCurseStates, t.pDisguiseStates, t.pActiveStates, t.pItemTypeStates};
       const i16 counts[] = {t.nNumPgsvStates, t.nNumCurseStates, t.nNumDisguiseStates, t.nNumActiveStates,
                             t.nNumItemTypeStates};
       for (int l = 0; l < 5; ++l) {
-        Check(counts[l] >= 0 && counts[l] <= rows);
-        for (i16 i = 0; i < counts[l]; ++i) Check(lists[l][i] < rows);
+        FuzzCheck(counts[l] >= 0 && counts[l] <= rows);
+        for (i16 i = 0; i < counts[l]; ++i) FuzzCheck(lists[l][i] < rows);
         MEM_FREE(const_cast<u16*>(lists[l]));
       }
       for (i32 s = 0; s < rows; ++s)
         for (i32 f = 0; f < NUM_STATE_FLAGS; ++f)
-          Check(DataTablesStateHasFlag(s, f) == (((t.pStatesWithFlag[f][s / 32] >> (s % 32)) & 1u) != 0));
+          FuzzCheck(DataTablesStateHasFlag(s, f) == (((t.pStatesWithFlag[f][s / 32] >> (s % 32)) & 1u) != 0));
       MEM_FREE(t.pStateFlagBits);
       break;
     }
@@ -292,7 +288,7 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       const char* table = nullptr;
       i32 bad = -1;
       if (!DataTablesBuildSkills(&table, why, sizeof(why), &bad)) {
-        Check(table != nullptr && bad >= -1 && bad < rows);
+        FuzzCheck(table != nullptr && bad >= -1 && bad < rows);
         break;
       }
       EvaluateFormulas(t.ptSkills, t.nNumSkills, sizeof(SkillsRecord), kSkillFormulaOffsets, NUM_SKILL_FORMULAS,
@@ -301,16 +297,16 @@ void UseRecords(Kind kind, void* records, i32 rows) {
                        NUM_SKILLDESC_FORMULAS, gCode, sizeof(gCode));
       i32 listed = 0;
       for (i32 c = 0; c < NUM_PLAYER_CLASSES; ++c) {
-        Check(t.pClassSkillCount[c] >= 0 && t.pClassSkillCount[c] <= t.nClassSkillListSize);
+        FuzzCheck(t.pClassSkillCount[c] >= 0 && t.pClassSkillCount[c] <= t.nClassSkillListSize);
         for (i32 i = 0; i < t.pClassSkillCount[c]; ++i)
-          Check(t.pClassSkillList[c * t.nClassSkillListSize + i] < t.nNumSkills);
+          FuzzCheck(t.pClassSkillList[c * t.nClassSkillListSize + i] < t.nNumSkills);
         listed += t.pClassSkillCount[c];
       }
-      Check(listed <= t.nNumSkills && t.nNumPassiveSkills <= t.nNumSkills);
-      for (i32 i = 0; i < t.nNumPassiveSkills; ++i) Check(t.pPassiveSkills[i] < t.nNumSkills);
+      FuzzCheck(listed <= t.nNumSkills && t.nNumPassiveSkills <= t.nNumSkills);
+      for (i32 i = 0; i < t.nNumPassiveSkills; ++i) FuzzCheck(t.pPassiveSkills[i] < t.nNumSkills);
       for (const PetTypeRecord& p : gPets) {
-        Check(p.nNumPetSkills >= 0 && p.nNumPetSkills <= MAX_PET_SKILLS);
-        for (i32 i = 0; i < p.nNumPetSkills; ++i) Check(p.awPetSkills[i] < t.nNumSkills);
+        FuzzCheck(p.nNumPetSkills >= 0 && p.nNumPetSkills <= MAX_PET_SKILLS);
+        for (i32 i = 0; i < p.nNumPetSkills; ++i) FuzzCheck(p.awPetSkills[i] < t.nNumSkills);
       }
       for (i32 s = -1; s <= t.nNumSkills; ++s) {
         const SkillDescRecord* d = SkillsGetSkillDescRecord(s);
@@ -327,14 +323,14 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       SetCode(&t.pbMissilesCode, &t.nMissilesCodeSize);
       i32 bad = -1;
       if (!DataTablesFixMissiles(why, sizeof(why), &bad)) {
-        Check(bad >= 0 && bad < rows);
+        FuzzCheck(bad >= 0 && bad < rows);
         break;
       }
       EvaluateFormulas(records, rows, sizeof(MissilesRecord), kMissileFormulaOffsets, NUM_MISSILE_FORMULAS, gCode,
                        sizeof(gCode));
       for (i32 r = -1; r <= rows; ++r) {
         gSink = gSink + DataTablesGetMissileVelocity(r, 255) + DataTablesGetMissileVelocity(r, -2147483647);
-        if (r >= 0 && r < rows) Check(t.ptMissiles[r].nCollideType <= MISSILES_MAX_COLLIDE_TYPE);
+        if (r >= 0 && r < rows) FuzzCheck(t.ptMissiles[r].nCollideType <= MISSILES_MAX_COLLIDE_TYPE);
       }
       break;
     }
@@ -356,11 +352,11 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       i32 bad = -1;
       const CharTemplateRecord* templates = static_cast<const CharTemplateRecord*>(records);
       if (!DataTablesBuildCharTemplateLevels(templates, rows, why, sizeof(why), &bad)) {
-        Check(bad >= 0 && bad < rows);
+        FuzzCheck(bad >= 0 && bad < rows);
         break;
       }
       const i32* first = DataTablesGetCharTemplateLevelFirst();
-      for (i32 l = 0; l < NUM_CHARTEMPLATE_LEVELS; ++l) Check(first[l] >= 0 && (first[l] == 0 || first[l] < rows));
+      for (i32 l = 0; l < NUM_CHARTEMPLATE_LEVELS; ++l) FuzzCheck(first[l] >= 0 && (first[l] == 0 || first[l] < rows));
       break;
     }
     case KIND_MONSOUNDS:
@@ -368,7 +364,7 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       t.nNumMonSounds = rows;
       for (i32 r = -1; r <= rows; ++r) {
         const MonSoundsRecord* m = DataTablesGetMonSoundsRecord(r);
-        Check((m != nullptr) == (r >= 0 && r < rows));
+        FuzzCheck((m != nullptr) == (r >= 0 && r < rows));
         if (m) gSink = gSink + m->aConvert[2].nSkill;
       }
       break;
@@ -377,17 +373,17 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       t.nNumMonSeq = rows;
       i32 bad = -1;
       bool ok = DataTablesBuildMonSeqDirectory(why, sizeof(why), &bad);
-      if (!ok) Check(bad >= 0 && bad < rows);
+      if (!ok) FuzzCheck(bad >= 0 && bad < rows);
       if (ok) {
         // Every sequence's frames lie inside the rows.
         for (i32 q = 0; q < t.nNumMonSeqRanges; ++q) {
           const MonSeqRange* e = DataTablesGetMonSeqSequence(q);
-          Check(e != nullptr && e->nLength == e->nFrames);
+          FuzzCheck(e != nullptr && e->nLength == e->nFrames);
           if (!e->pFirst) continue;
-          Check(e->pFirst >= t.ptMonSeq && e->pFirst + e->nLength <= t.ptMonSeq + rows);
-          for (i32 i = 0; i < e->nLength; ++i) Check(e->pFirst[i].wSequence == q);
+          FuzzCheck(e->pFirst >= t.ptMonSeq && e->pFirst + e->nLength <= t.ptMonSeq + rows);
+          for (i32 i = 0; i < e->nLength; ++i) FuzzCheck(e->pFirst[i].wSequence == q);
         }
-        Check(DataTablesGetMonSeqSequence(t.nNumMonSeqRanges) == nullptr);
+        FuzzCheck(DataTablesGetMonSeqSequence(t.nNumMonSeqRanges) == nullptr);
       }
       if (t.ptMonSeqRanges) MEM_FREE(t.ptMonSeqRanges);
       break;
@@ -400,15 +396,15 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       SetCode(&t.pbItemsCode, &t.nItemsCodeSize);
       i32 bad = -1;
       if (!DataTablesBuildItems(why, sizeof(why), &bad)) {
-        Check(bad >= -1 && bad < rows && d->pwIndexOldToCurrent == nullptr);
+        FuzzCheck(bad >= -1 && bad < rows && d->pwIndexOldToCurrent == nullptr);
         *d = ItemStatsDataTblDesc{};
         break;
       }
       EvaluateFormulas(items, rows, sizeof(ItemsRecord), kItemFormulaOffsets, NUM_ITEM_FORMULAS, gCode, sizeof(gCode));
       for (i32 i = -1; i <= rows; ++i) {
         i32 current = DataTablesGetItemIndexFromOldIndex(i);
-        Check(current >= -1 && current < (rows > 0 ? rows : 1));
-        Check((DataTablesGetItemsRecord(i) != nullptr) == (i >= 0 && i < rows));
+        FuzzCheck(current >= -1 && current < (rows > 0 ? rows : 1));
+        FuzzCheck((DataTablesGetItemsRecord(i) != nullptr) == (i >= 0 && i < rows));
       }
       MEM_FREE(d->pwIndexOldToCurrent);
       *d = ItemStatsDataTblDesc{};
@@ -419,7 +415,7 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       *d = {rows, static_cast<BooksRecord*>(records)};
       for (i32 r = -1; r <= rows; ++r) {
         const BooksRecord* b = DataTablesGetBooksRecord(r);
-        Check((b != nullptr) == (r >= 0 && r < rows));
+        FuzzCheck((b != nullptr) == (r >= 0 && r < rows));
         if (b) gSink = gSink + b->nBookSkill;
       }
       *d = BookItemModsDataTblDesc{};
@@ -430,7 +426,7 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       i32 bad = -1;
       bool ok = DataTablesBuildGamble(static_cast<GambleRecord*>(records), rows, why, sizeof(why), &bad);
       GambleDataTblDesc* g = DataTablesGetGambleTblDesc();
-      Check(ok == (rows == 0) && g->pnItems == nullptr && (ok || bad == 0));
+      FuzzCheck(ok == (rows == 0) && g->pnItems == nullptr && (ok || bad == 0));
       break;
     }
     case KIND_GEMS: {
@@ -441,11 +437,11 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       *gems = {rows, static_cast<GemsRecord*>(records)};
       i32 bad = -1;
       if (!DataTablesBuildGemLinks(why, sizeof(why), &bad)) {
-        Check(bad >= 0 && bad < rows);
+        FuzzCheck(bad >= 0 && bad < rows);
       } else {
-        for (const ItemsRecord& item : gItems) Check(item.nGemoffset >= -1 && item.nGemoffset < rows);
+        for (const ItemsRecord& item : gItems) FuzzCheck(item.nGemoffset >= -1 && item.nGemoffset < rows);
       }
-      for (i32 r = -1; r <= rows; ++r) Check((DataTablesGetGemsRecord(r) != nullptr) == (r >= 0 && r < rows));
+      for (i32 r = -1; r <= rows; ++r) FuzzCheck((DataTablesGetGemsRecord(r) != nullptr) == (r >= 0 && r < rows));
       *gems = ItemModsDataTblDesc<GemsRecord>{};
       *items = ItemStatsDataTblDesc{};
       break;
@@ -457,10 +453,10 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       t.ptUniqueItems = static_cast<UniqueItemsRecord*>(records);
       t.nNumUniqueItems = rows;
       if (!DataTablesBuildUniqueItems(why, sizeof(why))) {
-        Check(rows >= MAX_UNIQUE_ITEMS && why[0] != 0);
+        FuzzCheck(rows >= MAX_UNIQUE_ITEMS && why[0] != 0);
         break;
       }
-      for (i32 r = 0; r < rows; ++r) Check(t.ptUniqueItems[r].wRow == r && t.ptUniqueItems[r].wNameStr != 0);
+      for (i32 r = 0; r < rows; ++r) FuzzCheck(t.ptUniqueItems[r].wRow == r && t.ptUniqueItems[r].wNameStr != 0);
       ExcelIndexFree(t.pUniqueItemsIndex);
       break;
     case KIND_SETS:
@@ -481,7 +477,7 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       }
       const char* table = nullptr;
       if (!DataTablesBuildSets(&table, why, sizeof(why))) {
-        Check(table != nullptr && rows >= MAX_SETS);
+        FuzzCheck(table != nullptr && rows >= MAX_SETS);
       } else {
         CheckSetLinks();
       }
@@ -494,9 +490,9 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       DataTablesBuildQualityItems();
       for (i32 r = -1; r <= rows; ++r) {
         const QualityItemsRecord* q = DataTablesGetQualityItemsRecord(r);
-        Check((q != nullptr) == (r >= 0 && r < rows));
+        FuzzCheck((q != nullptr) == (r >= 0 && r < rows));
         // An empty text names no string.
-        if (q) Check((q->szEffect1[0] || q->wEffect1Str == 0) && (q->szEffect2[0] || q->wEffect2Str == 0));
+        if (q) FuzzCheck((q->szEffect1[0] || q->wEffect1Str == 0) && (q->szEffect2[0] || q->wEffect2Str == 0));
       }
       *d = QualityDataTblDesc<QualityItemsRecord>{};
       break;
@@ -507,8 +503,8 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       DataTablesBuildLowQualityItems();
       for (i32 r = -1; r <= rows; ++r) {
         const LowQualityItemsRecord* q = DataTablesGetLowQualityItemsRecord(r);
-        Check((q != nullptr) == (r >= 0 && r < rows));
-        if (q) Check(q->szName[0] || q->wNameStr == 0);
+        FuzzCheck((q != nullptr) == (r >= 0 && r < rows));
+        if (q) FuzzCheck(q->szName[0] || q->wNameStr == 0);
       }
       *d = QualityDataTblDesc<LowQualityItemsRecord>{};
       break;
@@ -534,10 +530,10 @@ void WriteStrings(const std::string& path, const std::string& source) {
   std::vector<vqdata::StringEntry> entries;
   std::vector<u8> bytes;
   std::string error;
-  Check(vqdata::ParseStringSource(source, &entries, &error) && vqdata::BuildStringTable(entries, &bytes, &error));
+  FuzzCheck(vqdata::ParseStringSource(source, &entries, &error) && vqdata::BuildStringTable(entries, &bytes, &error));
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  Check(static_cast<bool>(f));
+  FuzzCheck(static_cast<bool>(f));
 }
 
 }  // namespace
@@ -551,11 +547,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   WriteStrings(dir + "/data/local/lng/ENG/patchstring.tbl", "0\t\t\n7\tstrPatched\tPatched\n");
   // Loaded whole, so the fuzzer's own relative paths work again after.
   const std::string old = PlatGetCurrentFolder();
-  Check(PlatSetCurrentFolder(dir.c_str()));
+  FuzzCheck(PlatSetCurrentFolder(dir.c_str()));
   FileSystemStart(1, 0);
   StringTableForgetLanguage();
-  Check(StringTableLoad("ENG", 0));
-  Check(PlatSetCurrentFolder(old.c_str()));
+  FuzzCheck(StringTableLoad("ENG", 0));
+  FuzzCheck(PlatSetCurrentFolder(old.c_str()));
   return 0;
 }
 
@@ -569,10 +565,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   i32 rows = -1;
   char why[160] = "";
   if (DataTablesCheckTwin(twin, twinSize, kRecordSize[kind], &rows, why, sizeof(why))) {
-    Check(rows >= 0 && 4 + static_cast<u64>(rows) * kRecordSize[kind] <= twinSize);
+    FuzzCheck(rows >= 0 && 4 + static_cast<u64>(rows) * kRecordSize[kind] <= twinSize);
     UseRecords(kind, twin + 4, rows);
   } else {
-    Check(rows == 0 && why[0] != 0);
+    FuzzCheck(rows == 0 && why[0] != 0);
   }
   sgtDataTables = DataTables{};
   MEM_FREE(twin);

@@ -16,22 +16,18 @@ constexpr u32 kCallbackBytes = 8;  // each callback writes at most this many byt
 i32 gRows = 0;
 i32 gColumns = 0;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
 u16 StringKey(const char* text) {
   const size_t len = std::strlen(text);
-  Check(len <= 256);
+  FuzzCheck(len <= 256);
   return static_cast<u16>(len * 31 + (len ? static_cast<u8>(text[0]) : 0));
 }
 
 i32 Column(const char* text, void* record, u32 offset, u32 sizeOrBit, i32 row, i32 column) {
-  Check(record != nullptr && offset + kCallbackBytes <= kSpan && sizeOrBit < 4);
-  Check(row >= 0 && row < gRows && column >= 0 && column < gColumns);
+  FuzzCheck(record != nullptr && offset + kCallbackBytes <= kSpan && sizeOrBit < 4);
+  FuzzCheck(row >= 0 && row < gRows && column >= 0 && column < gColumns);
   u8* field = static_cast<u8*>(record) + offset;
   const size_t len = text ? std::strlen(text) : 0;
-  Check(len <= 256);
+  FuzzCheck(len <= 256);
   field[sizeOrBit] = static_cast<u8>(len);
   field[4] = text ? 1 : 2;
   return 1;
@@ -83,20 +79,20 @@ const DataTableColumn kColumns[] = {
 constexpr i32 kDescriptors = sizeof(kColumns) / sizeof(kColumns[0]) - 1;
 
 void CheckCodes(ExcelIndex* index) {
-  for (i32 i = 1; i < index->nCount; ++i) Check(index->pCodes[i - 1].dwCode < index->pCodes[i].dwCode);
+  for (i32 i = 1; i < index->nCount; ++i) FuzzCheck(index->pCodes[i - 1].dwCode < index->pCodes[i].dwCode);
   for (i32 i = 0; i < index->nCount; ++i) {
     char text[5];
-    Check(ExcelIndexGetCodeFromIndex(index, i, text) == 1 && text[4] == 0);
+    FuzzCheck(ExcelIndexGetCodeFromIndex(index, i, text) == 1 && text[4] == 0);
     const ExcelCodeEntry& e = index->pCodes[i];
-    Check(ExcelIndexGetIndexFromCode(index, e.dwCode, 0) == e.nValue);
+    FuzzCheck(ExcelIndexGetIndexFromCode(index, e.dwCode, 0) == e.nValue);
   }
 }
 
 void CheckNames(ExcelIndex* index) {
   for (i32 i = 0; i < index->nCount; ++i) {
     const char* name = ExcelIndexGetStrFromIndex(index, i, 0);
-    Check(std::strlen(name) <= 31);
-    if (std::strcmp(name, "???") != 0) Check(ExcelIndexGetIndexFromStr(index, name, 0) == i);
+    FuzzCheck(std::strlen(name) <= 31);
+    if (std::strcmp(name, "???") != 0) FuzzCheck(ExcelIndexGetIndexFromStr(index, name, 0) == i);
   }
 }
 
@@ -115,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!table) return 0;
   gRows = ExcelTableGetRowCount(table);
   gColumns = table->nCellCount + kDescriptors;
-  Check(gRows >= 0 && table->nCellCount >= 1 && table->nCellCount <= EXCELMAXCELLS);
+  FuzzCheck(gRows >= 0 && table->nCellCount >= 1 && table->nCellCount <= EXCELMAXCELLS);
   ExcelIndex** indexes[] = {&gCodeKey, &gCodeByte, &gCodeWord, &gNameText, &gNameWord, &gNameInt};
   for (ExcelIndex** index : indexes) *index = ExcelIndexCreate(__FILE__, __LINE__);
   const i32 rows = gRows > 0 ? gRows : 1;
@@ -125,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (filled) {
     for (i32 r = 0; r < gRows; ++r) {
       const u8* rec = records + static_cast<size_t>(r) * kSpan;
-      Check(std::memchr(rec, 0, 7) != nullptr && std::memchr(rec + 48, 0, 40) != nullptr);
-      Check(rec[116] == 1 || rec[116] == 2);  // every row called the callback once, with or without text
+      FuzzCheck(std::memchr(rec, 0, 7) != nullptr && std::memchr(rec + 48, 0, 40) != nullptr);
+      FuzzCheck(rec[116] == 1 || rec[116] == 2);  // every row called the callback once, with or without text
     }
   }
   CheckCodes(gCodeKey);

@@ -15,10 +15,6 @@
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
 int gNesting = 0;
 
 i32 Min(i32 a, i32 b, i32, void*) { return a < b ? a : b; }
@@ -49,9 +45,9 @@ i32 ArityLookup(i32 function) {
 }
 
 i32 SymbolLookup(const char* name, i32* constant, i32 op, i32 function) {
-  Check(constant && *constant == 0 && std::strlen(name) <= 255);
-  Check(op == 0 || op == 1 || op == 2 || (op >= 10 && op <= 22));
-  Check(op == 1 ? function >= 0 && function <= 255 : function == 0);
+  FuzzCheck(constant && *constant == 0 && std::strlen(name) <= 255);
+  FuzzCheck(op == 0 || op == 1 || op == 2 || (op >= 10 && op <= 22));
+  FuzzCheck(op == 1 ? function >= 0 && function <= 255 : function == 0);
   if (op == 1 && function == 1) {  // inside max( every name is a constant
     *constant = 1;
     return 12;
@@ -98,15 +94,15 @@ void FuzzCompile(u8 flags, u8 capacityByte, const std::string& text) {
   std::vector<u8> out(capacity);  // exact size, so a write past it is caught
   const i32 n = FormulaCompile(text.c_str(), out.data(), capacity, function, arity, symbol);
   if (n == 0) {
-    Check(out[0] == 0);
+    FuzzCheck(out[0] == 0);
   } else {
-    Check(n >= 3 && n <= capacity && out[n - 1] == 0);
+    FuzzCheck(n >= 3 && n <= capacity && out[n - 1] == 0);
   }
 
   // Capacity only decides failure, never the code.
   std::vector<u8> wide(4096);
   const i32 m = FormulaCompile(text.c_str(), wide.data(), 4096, function, arity, symbol);
-  if (n > 0) Check(m == n && std::memcmp(out.data(), wide.data(), n) == 0);
+  if (n > 0) FuzzCheck(m == n && std::memcmp(out.data(), wide.data(), n) == 0);
   if (m == 0) return;
 
   // Whole instructions that end exactly at the closing end opcode.
@@ -114,15 +110,15 @@ void FuzzCompile(u8 flags, u8 capacityByte, const std::string& text) {
   i32 pos = 0;
   while (pos < m - 1) {
     const u8 op = wide[pos];
-    Check(op != 0 && op != 3 && op <= 22);
+    FuzzCheck(op != 0 && op != 3 && op <= 22);
     if (op == 1 || (op >= 4 && op <= 6)) dynamic = true;
     pos += 1 + OperandSize(op);
   }
-  Check(pos == m - 1 && wide[pos] == 0);
-  if (!dynamic) Check(m == 3 || m == 4 || m == 6);
+  FuzzCheck(pos == m - 1 && wide[pos] == 0);
+  if (!dynamic) FuzzCheck(m == 3 || m == 4 || m == 6);
 
   const i32 v = FormulaEvaluate(wide.data(), m, Resolve, kTable, kRows, nullptr);
-  Check(FormulaEvaluate(wide.data(), 4096, Resolve, kTable, kRows, nullptr) == v);
+  FuzzCheck(FormulaEvaluate(wide.data(), 4096, Resolve, kTable, kRows, nullptr) == v);
   FormulaEvaluate(wide.data(), m, nullptr, kTable, 2, nullptr);
 }
 
@@ -133,7 +129,7 @@ void FuzzEvaluate(u8 flags, u8 shape, const u8* data, size_t size) {
   const FormulaResolver resolver = (flags & 8) ? Resolve : nullptr;
   const i32 v = FormulaEvaluate(code.data(), length, resolver, rows ? kTable : nullptr,
                                 rows < kRows ? rows : kRows, nullptr);
-  Check(FormulaEvaluate(code.data(), length, resolver, rows ? kTable : nullptr, rows < kRows ? rows : kRows,
+  FuzzCheck(FormulaEvaluate(code.data(), length, resolver, rows ? kTable : nullptr, rows < kRows ? rows : kRows,
                         nullptr) == v);
 }
 

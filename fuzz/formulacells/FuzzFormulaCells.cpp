@@ -26,10 +26,6 @@
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
 volatile u32 gSink;  // unsigned, so that summing values wraps without fault
 std::string gRoot;
 
@@ -59,11 +55,11 @@ void ResetCode(u8** buffer, i32* used, i32* capacity) {
 
 void CheckFormula(i32 offset, const u8* buffer, i32 before, i32 after) {
   if (offset == -1) {
-    Check(after == before);
+    FuzzCheck(after == before);
     return;
   }
   // A compiled cell appends exactly its code.
-  Check(offset == before && after > before && buffer != nullptr);
+  FuzzCheck(offset == before && after > before && buffer != nullptr);
   // From an exact-size copy, so that any read past the code's end is seen.
   std::vector<u8> code(buffer + offset, buffer + after);
   gSink = gSink + static_cast<u32>(FormulaEvaluate(code.data(), static_cast<i32>(code.size()), Resolve, kFunctions, 7, nullptr));
@@ -135,6 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // The callbacks write their four bytes and nothing else.
   for (u32 i = 0; i < sizeof(record); ++i)
-    if (i < offset || i >= offset + 4) Check(record[i] == 0xA5);
+    if (i < offset || i >= offset + 4) FuzzCheck(record[i] == 0xA5);
   return 0;
 }

@@ -11,12 +11,6 @@
 #include "Tessel/KStr.h"
 #include "fuzz/FuzzRoot.h"
 
-namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzRoot();
   return 0;
@@ -40,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* before = cursor;
     BOOL quoted = 0;
     KStrTokenize(&cursor, outSize ? out.data() : nullptr, outSize, separators.c_str(), &quoted);
-    Check(cursor >= before && cursor <= end);
-    for (u32 i = outSize; i < out.size(); ++i) Check(out[i] == '#');
-    if (outSize) Check(std::strlen(out.data()) < outSize);
+    FuzzCheck(cursor >= before && cursor <= end);
+    for (u32 i = outSize; i < out.size(); ++i) FuzzCheck(out[i] == '#');
+    if (outSize) FuzzCheck(std::strlen(out.data()) < outSize);
     if (cursor == before) break;
   }
 
@@ -58,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char> buf(outSize + 8, '#');
   if (outSize) {
     u32 n = KStrCopy(buf.data(), text.c_str(), outSize);
-    Check(n < outSize && buf[n] == 0 && n == std::strlen(buf.data()));
+    FuzzCheck(n < outSize && buf[n] == 0 && n == std::strlen(buf.data()));
     n = KStrAppend(buf.data(), separators.c_str(), outSize);
-    Check(n < outSize && buf[n] == 0);
+    FuzzCheck(n < outSize && buf[n] == 0);
     n = KStrFormat(buf.data(), outSize, "%s|%s", text.c_str(), separators.c_str());
-    Check(n < outSize && buf[n] == 0);
+    FuzzCheck(n < outSize && buf[n] == 0);
   }
-  for (u32 i = outSize; i < buf.size(); ++i) Check(buf[i] == '#');
+  for (u32 i = outSize; i < buf.size(); ++i) FuzzCheck(buf[i] == '#');
   return 0;
 }

@@ -9,9 +9,6 @@
 #include "fuzz/FuzzRoot.h"
 
 namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 u32 Get32(const uint8_t* p) {
   return static_cast<u32>(p[0]) | (static_cast<u32>(p[1]) << 8) | (static_cast<u32>(p[2]) << 16) |
@@ -33,10 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   u32 messages = Get32(data + 8), tables = Get32(data + 12);
   for (u32 i = 0; i < messages && i < 256; ++i) {
     u32 id = Get32(data + LANG_LIB_HEADER_SIZE + i * LANG_LIB_MESSAGE_SIZE);
-    Check(LangLibGetMessage(library, id, text, sizeof(text)));
-    Check(std::strlen(text) < sizeof(text) && text[0] != 0);
+    FuzzCheck(LangLibGetMessage(library, id, text, sizeof(text)));
+    FuzzCheck(std::strlen(text) < sizeof(text) && text[0] != 0);
     // A one-byte buffer holds only the terminator.
-    Check(LangLibGetMessage(library, id, text, 1) && text[0] == 0);
+    FuzzCheck(LangLibGetMessage(library, id, text, 1) && text[0] == 0);
     LangLibGetMessage(library, id + 1, text, sizeof(text));
   }
   const u32 fixed[] = {0, 1, 0x0FFF0001, 0xFFFFFFFF};
@@ -44,17 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const u8* t = data + LANG_LIB_HEADER_SIZE + messages * LANG_LIB_MESSAGE_SIZE;
   for (u32 i = 0; i < tables && i < 64; ++i) {
     const LangAccelTable* table = LangLibFindAccelerators(library, Get32(t + i * LANG_LIB_TABLE_SIZE));
-    Check(table != nullptr);
+    FuzzCheck(table != nullptr);
     u32 count = LangAccelCount(table);
-    Check(count > 0);
+    FuzzCheck(count > 0);
     for (u32 j = 0; j < count && j < 256; ++j) {
       LangAccel a = LangAccelGet(table, j);
-      Check(a.key != 0 && (a.flags & ~LANG_ACCEL_ALL_FLAGS) == 0);
+      FuzzCheck(a.key != 0 && (a.flags & ~LANG_ACCEL_ALL_FLAGS) == 0);
       u16 command = LangAccelTranslate(table, a.flags, a.key);
       (void)command;
     }
   }
-  Check(LangLibFindAccelerators(library, 0xFFFFFFFF) == nullptr || tables > 0);
+  FuzzCheck(LangLibFindAccelerators(library, 0xFFFFFFFF) == nullptr || tables > 0);
   LangLibClose(library);
   return 0;
 }

@@ -11,9 +11,6 @@
 #include "fuzz/FuzzRoot.h"
 
 namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 NetSize Ask(bool client, const u8* b, u32 n) {
   return client ? NetClientMessageSize(b, n) : NetServerMessageSize(b, n);
@@ -38,26 +35,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const NetSize s = Ask(client, k ? b.get() : nullptr, k);
     const NetSize r = client ? NetClientMessageSizeRule(k ? b.get() : nullptr, k)
                              : NetServerMessageSizeRule(k ? b.get() : nullptr, k);
-    Check(s.kind == r.kind && (s.kind != NetSizeKind::kSize || s.size == r.size));
-    if (s.kind == NetSizeKind::kSize) Check(s.size >= 1 && s.size <= NET_MAX_MESSAGE);
-    if (k == 0) Check(s.kind == NetSizeKind::kOpen);
+    FuzzCheck(s.kind == r.kind && (s.kind != NetSizeKind::kSize || s.size == r.size));
+    if (s.kind == NetSizeKind::kSize) FuzzCheck(s.size >= 1 && s.size <= NET_MAX_MESSAGE);
+    if (k == 0) FuzzCheck(s.kind == NetSizeKind::kOpen);
     if (told.kind != NetSizeKind::kOpen) {
       // Told once, the same for every longer run of the same bytes. A string
       // still open at 516 bytes may only turn out longer still.
       if (told.kind == NetSizeKind::kNone && s.kind == NetSizeKind::kMalformed && toldAt >= NET_MAX_MESSAGE) continue;
-      Check(s.kind == told.kind && s.size == told.size);
+      FuzzCheck(s.kind == told.kind && s.size == told.size);
     } else if (s.kind != NetSizeKind::kOpen) {
       told = s;
       toldAt = k;
     }
     // The plain forms agree.
     if (client) {
-      Check(NetGetClientMessageSize(k ? b.get() : nullptr, k) == (s.kind == NetSizeKind::kSize ? s.size : 0));
+      FuzzCheck(NetGetClientMessageSize(k ? b.get() : nullptr, k) == (s.kind == NetSizeKind::kSize ? s.size : 0));
     } else {
       u32 plain = 0;
       const bool known = NetGetServerMessageSize(k ? b.get() : nullptr, k, &plain);
-      Check(known == (s.kind == NetSizeKind::kSize || s.kind == NetSizeKind::kMalformed));
-      if (s.kind == NetSizeKind::kSize) Check(plain == s.size);
+      FuzzCheck(known == (s.kind == NetSizeKind::kSize || s.kind == NetSizeKind::kMalformed));
+      if (s.kind == NetSizeKind::kSize) FuzzCheck(plain == s.size);
     }
   }
   return 0;

@@ -12,12 +12,6 @@
 #include "Corbel/Src/PacketHuffman.h"
 #include "fuzz/FuzzRoot.h"
 
-namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzRoot();
   return 0;
@@ -48,24 +42,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     haveTable = true;
   }
   HuffmanCodec codec;
-  if (haveTable) Check(HuffmanBuildTables(lengths) == codec.Build(lengths));
+  if (haveTable) FuzzCheck(HuffmanBuildTables(lengths) == codec.Build(lengths));
 
   // Exact-size heap copies, so a read or write past either end is caught.
   std::unique_ptr<u8[]> in(new u8[size ? size : 1]);
   if (size) std::memcpy(in.get(), data, size);
   std::unique_ptr<u8[]> out(new u8[capacity]);
   const u32 decoded = HuffmanDecode(out.get(), capacity, in.get(), static_cast<u32>(size));
-  Check(decoded <= capacity);
+  FuzzCheck(decoded <= capacity);
   // The codec with the same table reaches the same end, and tells it apart.
   std::unique_ptr<u8[]> mine(new u8[capacity]);
   const HuffmanDecodeResult r = codec.Decode(mine.get(), capacity, in.get(), static_cast<u32>(size));
-  Check(r.bytes <= capacity);
-  Check((r.status == HuffmanDecodeStatus::kOk) == (decoded > 0 || size == 0));
-  if (decoded > 0) Check(r.bytes == decoded && std::memcmp(mine.get(), out.get(), decoded) == 0);
+  FuzzCheck(r.bytes <= capacity);
+  FuzzCheck((r.status == HuffmanDecodeStatus::kOk) == (decoded > 0 || size == 0));
+  if (decoded > 0) FuzzCheck(r.bytes == decoded && std::memcmp(mine.get(), out.get(), decoded) == 0);
   if (decoded > 0) {
     std::unique_ptr<u8[]> again(new u8[size]);
-    Check(HuffmanEncode(again.get(), static_cast<u32>(size), out.get(), decoded) == size);
-    Check(std::memcmp(again.get(), in.get(), size) == 0);
+    FuzzCheck(HuffmanEncode(again.get(), static_cast<u32>(size), out.get(), decoded) == size);
+    FuzzCheck(std::memcmp(again.get(), in.get(), size) == 0);
   }
 
   // The frame's bytes as a message: encode and decode back.
@@ -73,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const u32 room = static_cast<u32>(size) * 2 + 1;
     std::unique_ptr<u8[]> coded(new u8[room]);
     const u32 n = HuffmanEncode(coded.get(), room, in.get(), static_cast<u32>(size));
-    Check(n > 0);
+    FuzzCheck(n > 0);
     std::unique_ptr<u8[]> back(new u8[size]);
-    Check(HuffmanDecode(back.get(), static_cast<u32>(size), coded.get(), n) == size);
-    Check(std::memcmp(back.get(), in.get(), size) == 0);
-    Check(HuffmanEncode(coded.get(), n - 1, in.get(), static_cast<u32>(size)) == 0);
+    FuzzCheck(HuffmanDecode(back.get(), static_cast<u32>(size), coded.get(), n) == size);
+    FuzzCheck(std::memcmp(back.get(), in.get(), size) == 0);
+    FuzzCheck(HuffmanEncode(coded.get(), n - 1, in.get(), static_cast<u32>(size)) == 0);
   }
   return 0;
 }

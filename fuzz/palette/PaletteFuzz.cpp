@@ -22,10 +22,6 @@ namespace {
 std::string gDir;
 std::string gFile;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -43,20 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                          reinterpret_cast<const u8*>(VqWinGetPalette()) + 1024);
   std::vector<u8> exact(data, data + size);  // a buffer of exactly the file's size
   bool taken = VqWinPaletteTakeFile(exact.data(), n);
-  Check(taken == (n >= PL2_SIZE));
-  if (!taken) Check(std::memcmp(before.data(), VqWinGetPalette(), 1024) == 0);
+  FuzzCheck(taken == (n >= PL2_SIZE));
+  if (!taken) FuzzCheck(std::memcmp(before.data(), VqWinGetPalette(), 1024) == 0);
 
   // Repeated up to a whole file, it always loads.
   if (n > 0 && n < PL2_SIZE) {
     std::vector<u8> whole(PL2_SIZE);
     for (u32 i = 0; i < PL2_SIZE; ++i) whole[i] = data[i % n];
-    Check(VqWinPaletteTakeFile(whole.data(), PL2_SIZE));
+    FuzzCheck(VqWinPaletteTakeFile(whole.data(), PL2_SIZE));
     const PaletteEntry* p = VqWinGetPalette();
     for (u32 i = 0; i < 256; ++i) {
-      Check(p[i].flags == 5 && p[i].red == whole[i * 4] && p[i].blue == whole[i * 4 + 2]);
-      Check(VqWinGetColorTable(71)[i] == VqCMPGetNearestColor(p, 256, p[i].red, 0, 0));
+      FuzzCheck(p[i].flags == 5 && p[i].red == whole[i * 4] && p[i].blue == whole[i * 4 + 2]);
+      FuzzCheck(VqWinGetColorTable(71)[i] == VqCMPGetNearestColor(p, 256, p[i].red, 0, 0));
     }
-    Check(std::memcmp(VqWinGetUnitColorTable(127), whole.data() + PL2_UNIT + 127 * 256, 256) == 0);
+    FuzzCheck(std::memcmp(VqWinGetUnitColorTable(127), whole.data() + PL2_UNIT + 127 * 256, 256) == 0);
   }
 
   // The same bytes as a palette file of the quantiser.
@@ -70,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (u32 i = 0; i < 16; ++i) pixels[i] = n ? data[(i * 7) % n] : 0;
     u8 out[4];
     VqCMPQuantizePixels(pixels, out, 4, nullptr);
-    for (u8 index : out) Check(index <= highest && (index >= 1 || highest == 0));
+    for (u8 index : out) FuzzCheck(index <= highest && (index >= 1 || highest == 0));
   }
   return 0;
 }

@@ -14,14 +14,6 @@
 #include "net/SRC/VqNet.h"
 #include "fuzz/FuzzRoot.h"
 
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzRoot();
   return 0;
@@ -54,16 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       at += n;
     }
     QSrvProcessMsg(s, c);
-    Check(c->nMsgBuffSize <= READ_BUFFER_SIZE);
+    FuzzCheck(c->nMsgBuffSize <= READ_BUFFER_SIZE);
     for (u32 list = 0; list < NET_LIST_COUNT; ++list) {
       i32 got;
       while ((got = QSReceiveMessage(s, list, buf, sizeof(buf))) >= 0) {
-        Check(got >= 1 && got <= 516);
+        FuzzCheck(got >= 1 && got <= 516);
         const u8* m = buf + 4;
-        Check(NetGetClientMessageSize(m, static_cast<u32>(got)) == static_cast<u32>(got));
+        FuzzCheck(NetGetClientMessageSize(m, static_cast<u32>(got)) == static_cast<u32>(got));
         const u8 id = m[0];
         const u32 want = id == 0xFF ? NET_LIST_CONTROL : (id >= 0x67 ? NET_LIST_CONNECTION : NET_LIST_GAME);
-        Check(list == want);
+        FuzzCheck(list == want);
       }
     }
   }

@@ -19,10 +19,6 @@
 
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
 volatile u32 gSink;
 std::string gRoot;
 
@@ -52,15 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&record, data + at, n);
     at += n;
     bool ok = DataTablesSetRunesRecord(row, &record);
-    Check(ok == (row < MAX_RUNES_ROWS));
+    FuzzCheck(ok == (row < MAX_RUNES_ROWS));
     if (ok) {
       if (row >= expect) expect = row + 1;
-      Check(std::memcmp(&d->ptItemMods[row], &record, sizeof(record)) == 0);
+      FuzzCheck(std::memcmp(&d->ptItemMods[row], &record, sizeof(record)) == 0);
     }
-    Check(d->nSize == expect && d->nSize <= MAX_RUNES_ROWS);
+    FuzzCheck(d->nSize == expect && d->nSize <= MAX_RUNES_ROWS);
   }
   for (i32 r = 0; r < d->nSize; ++r) gSink = gSink + d->ptItemMods[r].nComplete + d->ptItemMods[r].szName[63];
   DataTablesFreeRunes();
-  Check(d->nSize == 0 && d->ptItemMods == nullptr);
+  FuzzCheck(d->nSize == 0 && d->ptItemMods == nullptr);
   return 0;
 }

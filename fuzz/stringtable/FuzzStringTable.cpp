@@ -11,12 +11,6 @@
 #include "Corbel/Src/Unicode.h"
 #include "fuzz/FuzzRoot.h"
 
-namespace {
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzRoot();
   return 0;
@@ -31,16 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   u32 count = StringTableCount(t);
   for (u32 id = 0; id <= count && id < 0x10000; ++id) {
     const char16_t* s = StringTableLookupId(t, static_cast<u16>(id));
-    Check(s != nullptr);
-    Check(Unicode::strlen(s) <= static_cast<int>(size));
+    FuzzCheck(s != nullptr);
+    FuzzCheck(Unicode::strlen(s) <= static_cast<int>(size));
   }
-  Check(StringTableLookupId(t, 0xFFFF) != nullptr);
+  FuzzCheck(StringTableLookupId(t, 0xFFFF) != nullptr);
   // Keys that may or may not be there, including every key-like run of the image.
   const char* keys[] = {"a", "key0", "strOk", "x", "\xFF"};
   for (const char* k : keys) {
     const char16_t* out = nullptr;
     u16 id = StringTableLookupKey(t, k, &out);
-    Check(id == STRING_TABLE_NO_ID || out != nullptr);
+    FuzzCheck(id == STRING_TABLE_NO_ID || out != nullptr);
   }
   std::string run;
   for (size_t i = 0; i < size && i < 4096; ++i) {

@@ -11,14 +11,6 @@
 #include "Tessel/KStrUtf.h"
 #include "fuzz/FuzzRoot.h"
 
-namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzRoot();
   return 0;
@@ -39,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char16_t> wide(length + 2, 0xABCD);
   u32 written = 0, read = 0;
   int r = KUtf8ToUtf16(wide.data(), length + 1, src, length + 1, &written, &read);
-  Check(written <= length + 1 && read <= length + 1);
-  Check(wide[length + 1] == 0xABCD);
-  if (units >= 0) Check(r == 0 && static_cast<int>(written) == units && read == lengthRead);
+  FuzzCheck(written <= length + 1 && read <= length + 1);
+  FuzzCheck(wide[length + 1] == 0xABCD);
+  if (units >= 0) FuzzCheck(r == 0 && static_cast<int>(written) == units && read == lengthRead);
   if (r == 0) {
     // Back to UTF-8: a well-formed text (no replacement written) gives the same bytes.
     bool replaced = false;
@@ -49,27 +41,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> back(written * 3 + 1);
     u32 bytes = 0, unitsRead = 0;
     int b = KUtf16ToUtf8(back.data(), static_cast<u32>(back.size()), wide.data(), written, &bytes, &unitsRead);
-    Check(b == 0 && unitsRead == written);
-    Check(KUtf16ToUtf8Length(wide.data(), written, nullptr) == static_cast<int>(bytes));
-    if (!replaced) Check(bytes == read && std::memcmp(back.data(), src, bytes) == 0);
+    FuzzCheck(b == 0 && unitsRead == written);
+    FuzzCheck(KUtf16ToUtf8Length(wide.data(), written, nullptr) == static_cast<int>(bytes));
+    if (!replaced) FuzzCheck(bytes == read && std::memcmp(back.data(), src, bytes) == 0);
   }
 
   // A small destination is never overrun.
   std::vector<char16_t> small(room + 1, 0xABCD);
   KUtf8ToUtf16(small.data(), room, src, KUTF_UNBOUNDED, &written, &read);
-  Check(written <= room && small[room] == 0xABCD);
+  FuzzCheck(written <= room && small[room] == 0xABCD);
 
   // Character by character.
   for (const char* p = src; *p;) {
     u32 n = 0;
     u32 c = KUtf8DecodeChar(p, &n);
-    Check(n <= 6 && (n > 0 || c == KUTF_END));
+    FuzzCheck(n <= 6 && (n > 0 || c == KUTF_END));
     if (c == KUTF_END) break;
     if (c != KUTF_BROKEN) {
       char enc[8];
-      Check(KUtf8EncodeChar(static_cast<i32>(c), enc) == enc + n && std::memcmp(enc, p, n) == 0);
+      FuzzCheck(KUtf8EncodeChar(static_cast<i32>(c), enc) == enc + n && std::memcmp(enc, p, n) == 0);
     }
-    if (c != KUTF_BROKEN) Check(KUtf8CharStart(src, p + n - 1) == p);
+    if (c != KUTF_BROKEN) FuzzCheck(KUtf8CharStart(src, p + n - 1) == p);
     p += n;
   }
 
@@ -78,12 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (room > 0) {
     Unicode::toUnicode(out.data(), src, room);
     int count = Unicode::strlen(out.data());
-    Check(static_cast<u32>(count) < room && count <= static_cast<int>(length));
-    Check(out[room] == 0xABCD);
+    FuzzCheck(static_cast<u32>(count) < room && count <= static_cast<int>(length));
+    FuzzCheck(out[room] == 0xABCD);
     char utf8[1024];
     Unicode::toUtf(utf8, out.data(), sizeof(utf8));
-    Check(std::strlen(utf8) < sizeof(utf8));
+    FuzzCheck(std::strlen(utf8) < sizeof(utf8));
   }
-  Check(Unicode::utf8CharCount(src, length) <= static_cast<int>(length));
+  FuzzCheck(Unicode::utf8CharCount(src, length) <= static_cast<int>(length));
   return 0;
 }
