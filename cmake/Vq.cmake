@@ -76,7 +76,7 @@ function(vq_tests)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
     target_include_directories(${name} PRIVATE ${VQ_ROOT}/tests)
-    target_link_libraries(${name} PRIVATE ${A_LIBS} VqTestSupport GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} VqTestSupport VqTestMain GTest::gmock)
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60)
@@ -84,8 +84,9 @@ function(vq_tests)
     # be split into separate properties, so a file read after the discovered
     # tests sets them on each one.
     set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
-    # Crash reports of tests that keep the default folders stay in the build tree.
-    set(env "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state")
+    # What tests keep in the default folders (settings, logs, crash reports)
+    # stays in the build tree, never in the user's folders.
+    set(env "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VHARUNE2_ROOT=${CMAKE_BINARY_DIR}/test-root")
     file(WRITE ${props}
       "foreach(t IN LISTS ${name}_TESTS)\n"
       "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\n"
@@ -113,7 +114,7 @@ function(vq_fuzzer)
     add_test(NAME fuzz_replay_${A_NAME}
       COMMAND ${target} ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
     set_tests_properties(fuzz_replay_${A_NAME} PROPERTIES LABELS "fuzz;${A_LABEL}"
-      ENVIRONMENT "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};XDG_STATE_HOME=${CMAKE_BINARY_DIR}/test-state")
+      ENVIRONMENT "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};VHARUNE2_ROOT=${CMAKE_BINARY_DIR}/test-root")
   endif()
 endfunction()
 

@@ -34,7 +34,7 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(m_path, ec);
 }
 
-TempRoot::TempRoot() {
+TempRoot::TempRoot() : m_previousRoot(PlatGetPersistentRoot()) {
   std::filesystem::create_directories(Install());
   PlatSetPersistentRoot(Path().c_str());
   PlatSetInstallFolder(Install().c_str());
@@ -42,7 +42,8 @@ TempRoot::TempRoot() {
 }
 
 TempRoot::~TempRoot() {
-  PlatSetPersistentRoot("");
+  // Back to the root the program had, never to the user's own folders.
+  PlatSetPersistentRoot(m_previousRoot.c_str());
   PlatSetInstallFolder("");
   PlatRegResetCache();
 }

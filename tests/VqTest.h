@@ -29,6 +29,9 @@ class TempRoot : public TempDir {
   TempRoot();
   ~TempRoot();
   std::string Install() const { return Path() + "/install"; }
+
+ private:
+  std::string m_previousRoot;
 };
 
 struct RunResult {
