@@ -21,6 +21,7 @@
 #include "Tessel/KErr.h"
 #include "Tessel/KMem.h"
 #include "Tessel/KReg.h"
+#include "tools/ToolRoot.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ __attribute__((no_sanitize("address"))) int FaultInsideTheHeap(const char* kName
 }  // namespace
 
 int main(int argc, char** argv) {
+  toolroot::UseTemporaryRoot("crashtest");
   if (argc != 2 || std::strcmp(argv[1], "--help") == 0) {
     Usage(argc == 2 ? stdout : stderr);
     return argc == 2 ? 0 : 1;

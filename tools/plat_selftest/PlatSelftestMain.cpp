@@ -12,6 +12,7 @@
 #include "Platform/PlatSound.h"
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
+#include "tools/ToolRoot.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ int PlayTone(long hz, long ms, long pan, long volume) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  toolroot::UseTemporaryRoot("plat_selftest");
   long hz = -1, ms = -1, pan = 0, volume = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

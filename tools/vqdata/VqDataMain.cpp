@@ -9,6 +9,7 @@
 #include "PalCommand.h"
 #include "kit/Kit.h"
 #include "tools/ToolArgs.h"
+#include "tools/ToolRoot.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ int Make(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  toolroot::UseTemporaryRoot("vqdata");
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
     std::fputs(kUsage, stderr);

@@ -8,6 +8,7 @@
 #include "VqNetPeers.h"
 #include "net/SRC/VqNet.h"
 #include "tools/ToolArgs.h"
+#include "tools/ToolRoot.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ int Size(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  toolroot::UseTemporaryRoot("vqnet");
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return 1;

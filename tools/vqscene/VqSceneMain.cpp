@@ -17,6 +17,7 @@
 #include "VqWin/Src/VqWinPalette.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
+#include "tools/ToolRoot.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ void DrawPaletteCells() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  toolroot::UseTemporaryRoot("vqscene");
   namespace fs = std::filesystem;
   std::string dir, scene, out, renderer = "mem";
   long act = -1, res = 0, frames = 1, openFails = 0;

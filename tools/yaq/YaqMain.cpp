@@ -11,6 +11,7 @@
 #include "YaqArchive.h"
 #include "YaqKey.h"
 #include "tools/ToolArgs.h"
+#include "tools/ToolRoot.h"
 
 namespace {
 
@@ -287,6 +288,7 @@ int Genkey(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  toolroot::UseTemporaryRoot("yaq");
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Fail("no command given (see yaq --help)");
   std::string command = args[0];
