@@ -15,6 +15,7 @@
 #include "media/VqCMPTile.h"
 #include "media/VqGfx.h"
 #include "media/VqGfxBlit.h"
+#include "tools/ToolArgs.h"
 
 namespace vqdata {
 
@@ -220,11 +221,7 @@ int CelRender(const std::vector<std::string>& args) {
 }  // namespace
 
 int CelCommand(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") {
-      std::fputs(kCelHelp, stdout);
-      return 0;
-    }
+  if (toolargs::WantsHelp(args)) return toolargs::Help(kCelHelp);
   if (args.empty()) return Fail("cel", "make, info or render (vqdata cel --help)");
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "make") return CelMake(rest);
@@ -402,11 +399,7 @@ int TileRender(const std::vector<std::string>& args) {
 }  // namespace
 
 int TileCommand(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") {
-      std::fputs(kTileHelp, stdout);
-      return 0;
-    }
+  if (toolargs::WantsHelp(args)) return toolargs::Help(kTileHelp);
   if (args.empty()) return Fail("tile", "make, info or render (vqdata tile --help)");
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "make") return TileMake(rest);

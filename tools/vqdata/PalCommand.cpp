@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "kit/PaletteWriter.h"
+#include "tools/ToolArgs.h"
 
 namespace vqdata {
 
@@ -88,11 +89,7 @@ int Check(const std::vector<std::string>& args) {
 }  // namespace
 
 int PalCommand(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a == "--help" || a == "-h") {
-      std::fputs(kPalHelp, stdout);
-      return 0;
-    }
+  if (toolargs::WantsHelp(args)) return toolargs::Help(kPalHelp);
   if (args.empty()) return Usage("build or check");
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "build") return Build(rest);
