@@ -7,6 +7,7 @@
 #include "Source/Corbel/Src/MemPool.h"
 #include "Tessel/KBytes.h"
 #include "media/VqCMPTile.h"
+#include "media/VqCMPTileCache.h"
 
 struct TileListItem {
   TileHandle* tile;
@@ -155,7 +156,7 @@ void VqCMPTileFileFree(TileFile* file, u32 skip) {
   if (!file) ERROR_HALT(__LINE__);
   if (file->flags & 0x8) ERROR_HALT(__LINE__);
   for (u32 i = 0; i < file->count; ++i)
-    if (file->tiles[i].cacheEntry) VqCMPTileDropBlocks(&file->tiles[i]);
+    if (file->tiles[i].cacheEntry) VqCMPReleaseTileData(&file->tiles[i]);
   delete[] file->tiles;
   delete file;
 }

@@ -65,6 +65,7 @@ struct TileHandle {
   u32 areaLength;
   LRUCacheEntry* cacheEntry;
   TileFile* file;
+  u32 refused;  // its area failed once (logged); it is not read again
 };
 
 // The block records of a tile with a checked area.
@@ -116,8 +117,9 @@ u32 VqCMPTileFileParse(u8* image, u32 size, TileFile** out, const char* name, ch
 // Gives a tile its block area after a load; an area that fails the check
 // leaves the tile without blocks (logged once per tile). 1 when attached.
 u32 VqCMPTileRelocateBlocks(TileHandle* tile, const u8* area, u32 length);
-// Drops the tiles' cached areas (release callback first) and frees the record;
-// nothing when skip is nonzero. The image stays with the caller.
+// Returns the tiles' cached areas to the tile data cache (release callback
+// first) and frees the record; nothing when skip is nonzero. The image stays
+// with the caller.
 void VqCMPTileFileFree(TileFile* file, u32 skip);
 // A MemAlloc copy of the header and tile records alone (276 + 96 x count
 // bytes): records follow the header, no tile keeps blocks, flags are 4.
@@ -126,6 +128,13 @@ void VqCMPSetTileReleaseCallback(TileReleaseCallback callback);
 TileReleaseCallback VqCMPGetTileReleaseCallback();
 // The tile's cached area is being dropped: tells the renderers and forgets it.
 void VqCMPTileDropBlocks(TileHandle* tile);
+
+// Loads the file of the path through the registry (once per path) into the
+// set's first empty slot; a set without one is fatal. Null, with the slot left
+// empty, when the file cannot be loaded (logged once).
+TileFile* VqCMPTileFileLoad(TileFileSet* set, const char* path);
+// Clears the set's slot holding the file's find table; the file stays loaded.
+void VqCMPTileFileUnload(TileFileSet* set, TileFile* file);
 
 TileFindTable* VqCMPTileFileBuildFindTable(TileFile* file);
 u32 TileFindTableLookup(const TileFindTable* table, TileHandle** out, u32 max, u32 orientation, u32 main, u32 sub);
