@@ -337,6 +337,58 @@ u8* FastCmpEncodeFrame(const u8* pixels, u32 width, u32 height, u32 flip, u32* o
   return out;
 }
 
+namespace {
+
+CelFrame* EncodedFrame(const u8* pixels, u32 flip, u32 width, u32 height, i32 offsetX, i32 offsetY) {
+  u32 length = 0;
+  u8* runs = FastCmpEncodeFrame(pixels, width, height, flip, &length);
+  CelFrame* f = VqCMPCelFrameAlloc(flip, width, height, offsetX, offsetY, runs, length, nullptr, 0);
+  MEM_FREE(runs);
+  return f;
+}
+
+}  // namespace
+
+void FastCmpEncodeCelList(const CelList* list, CelFile* cel) {
+  if (!list || !cel || cel->image || !cel->frames || cel->directions != list->directions ||
+      static_cast<u64>(cel->directions) * cel->framesPerDir != list->frames.size())
+    ERROR_HALT(__LINE__);
+  if (list->flags & CEL_FLAG_RAW24) ERROR_HALT(__LINE__);
+  for (u32 i = 0; i < list->frames.size(); ++i) {
+    const CelListEntry& e = list->frames[i];
+    CelFrame*& slot = cel->frames[VqCMPCelListFrameSlot(i, cel->directions, cel->framesPerDir)];
+    if (slot) ERROR_HALT(__LINE__);
+    slot = EncodedFrame(e.pixels, e.flip, e.width, e.height, e.offsetX, e.offsetY);
+  }
+}
+
+void FastCmpEncodeRawCel(const CelFile* raw, CelFile* cel, u8 (*color)(u8, u8, u8), u32 keyColor) {
+  if (!raw || !cel || !color || cel->image || !cel->frames || cel->directions != raw->directions ||
+      cel->framesPerDir != raw->framesPerDir)
+    ERROR_HALT(__LINE__);
+  if (!(raw->flags & CEL_FLAG_RAW24)) ERROR_HALT(__LINE__);
+  const u32 count = raw->directions * raw->framesPerDir;
+  for (u32 i = 0; i < count; ++i) {
+    const CelFrame* f = raw->frames[i];
+    if (!f || cel->frames[i]) ERROR_HALT(__LINE__);
+    const u32 w = VqCMPCelGetWidth(f), h = VqCMPCelGetHeight(f);
+    if (static_cast<u64>(w) * h * 3 > VqCMPCelGetLength(f)) ERROR_HALT(__LINE__);
+    u8* px = static_cast<u8*>(MEM_ALLOC(w * h != 0 ? w * h : 1));
+    for (u32 k = 0; k < w * h; ++k) {
+      const u8* p = f->pixels + 3 * k;
+      if ((p[0] | p[1] << 8 | static_cast<u32>(p[2]) << 16) == (keyColor & 0xFFFFFF)) {
+        px[k] = 0;
+      } else {
+        px[k] = color(p[0], p[1], p[2]);
+        if (px[k] == 0) ERROR_HALT(__LINE__);
+      }
+    }
+    // Raw pixels are stored top row first; the coder reads rows per the flip bit.
+    cel->frames[i] = EncodedFrame(px, VqCMPCelGetFlip(f), w, h, VqCMPCelGetOffsetX(f), VqCMPCelGetOffsetY(f));
+    MEM_FREE(px);
+  }
+}
+
 void FastCmpRemapFrame(CelFrame* frame, const u8* table) {
   if (!frame || !table) ERROR_HALT(__LINE__);
   u8* p = VqCMPCelGetData(frame);

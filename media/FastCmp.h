@@ -4,7 +4,9 @@
 
 #include "Platform/PlatTypes.h"
 
+struct CelFile;
 struct CelFrame;
+struct CelList;
 
 // map A applied last, blend B (dest x 256 + incoming), map C applied first;
 // each may be null.
@@ -14,6 +16,14 @@ void FastCmpDrawShadow(const CelFrame* frame, u8* dest, i32 x, i32 left, i32 rig
                        const u8* shadeTable, u32 shadeValue);
 // New MemAlloc buffer of the runs of the frame; rows from the bottom up unless flip.
 u8* FastCmpEncodeFrame(const u8* pixels, u32 width, u32 height, u32 flip, u32* outLength);
+// Fill every slot of the built destination (directions and frames a
+// direction matching the source) with a coded frame: the 32-byte header, the
+// runs and 3 spare bytes. A raw list is fatal; list frames go to their slots
+// as the raw frame builder places them. A raw cel's frames keep their slots,
+// the key colour becoming 0 and any other colour the callback's answer (0 is
+// fatal).
+void FastCmpEncodeCelList(const CelList* list, CelFile* cel);
+void FastCmpEncodeRawCel(const CelFile* raw, CelFile* cel, u8 (*color)(u8 first, u8 second, u8 third), u32 keyColor);
 void FastCmpRemapFrame(CelFrame* frame, const u8* table);
 const u8* FastCmpSkipRows(const u8* runs, u32 n);
 // Flips the process-wide switch to the one per-pixel routine (VQ_FASTCMP_GENERIC=1 at start).

@@ -496,31 +496,7 @@ CelFile* VqCMPCelEncode(const CelFile* raw, CelColorCallback color) {
   if (!color) ERROR_HALT(__LINE__);
   CelFile* out = VqCMPCelBuiltCreate(raw->directions, raw->framesPerDir, raw->flags & ~7u);
   out->keyColor = 0;
-  const u32 count = raw->directions * raw->framesPerDir;
-  for (u32 i = 0; i < count; ++i) {
-    const CelFrame* f = raw->frames[i];
-    if (!f) ERROR_HALT(__LINE__);
-    const u32 w = VqCMPCelGetWidth(f), h = VqCMPCelGetHeight(f);
-    if (static_cast<u64>(w) * h * 3 > VqCMPCelGetLength(f)) ERROR_HALT(__LINE__);
-    u8* px = static_cast<u8*>(MEM_ALLOC(w * h != 0 ? w * h : 1));
-    for (u32 k = 0; k < w * h; ++k) {
-      const u8* p = f->pixels + 3 * k;
-      if (Raw24(p) == (raw->keyColor & 0xFFFFFF)) {
-        px[k] = 0;
-      } else {
-        px[k] = color(p[0], p[1], p[2]);
-        if (px[k] == 0) ERROR_HALT(__LINE__);
-      }
-    }
-    // Raw pixels are stored top row first; the coder reads rows per the flip bit.
-    const u32 flip = VqCMPCelGetFlip(f);
-    u32 length = 0;
-    u8* runs = FastCmpEncodeFrame(px, w, h, flip, &length);
-    MEM_FREE(px);
-    out->frames[i] = VqCMPCelFrameAlloc(flip, w, h, VqCMPCelGetOffsetX(f), VqCMPCelGetOffsetY(f), runs, length,
-                                        nullptr, 0);
-    MEM_FREE(runs);
-  }
+  FastCmpEncodeRawCel(raw, out, color, raw->keyColor);
   return out;
 }
 
@@ -548,4 +524,65 @@ u32 VqCMPCelCopyRawFrame(const CelFile* raw, u32 direction, u32 frame, u8* desti
   if (n > VqCMPCelGetLength(f)) ERROR_HALT(__LINE__);
   std::memcpy(destination, f->pixels, static_cast<size_t>(n));
   return 1;
+}
+
+// ---- cel lists ------------------------------------------------------------------------
+
+void VqCMPCelListAppend(CelList* list, const u8* pixels, u32 pitch, u32 height, u32 width, i32 offsetX,
+                        i32 offsetY, u32 flip) {
+  if (!list || !pixels || width == 0 || height == 0 || pitch < width) ERROR_HALT(__LINE__);
+  const u32 bytes = (list->flags & CEL_FLAG_RAW24) ? 3 : 1;
+  const u64 row = static_cast<u64>(width) * bytes, total = row * height;
+  if (total > 0x7FFFFFFF || pitch < row) ERROR_HALT(__LINE__);
+  u8* copy = static_cast<u8*>(MEM_ALLOC(static_cast<u32>(total)));
+  for (u32 r = 0; r < height; ++r) std::memcpy(copy + r * row, pixels + static_cast<u64>(r) * pitch, row);
+  list->frames.push_back(CelListEntry{flip, width, height, width * height, offsetX, offsetY, copy});
+}
+
+void VqCMPCelListClear(CelList* list) {
+  if (!list) ERROR_HALT(__LINE__);
+  for (CelListEntry& e : list->frames) MEM_FREE(e.pixels);
+  list->frames.clear();
+}
+
+u32 VqCMPCelListFrameSlot(u32 index, u32 directions, u32 framesPerDir) {
+  if (directions == 0 || framesPerDir == 0 || directions > CELFILE_NUMGAMEDIRECTIONS) ERROR_HALT(__LINE__);
+  // Two directions both map to file direction 0 (only the first is ever
+  // shown), so they are stored in list order, as is the one of a single.
+  const u32 group = index / framesPerDir;
+  const u32 direction = directions <= 2 ? group : VqCMPMapDirection(group * 64 / directions, directions);
+  return direction * framesPerDir + index % framesPerDir;
+}
+
+namespace {
+
+void CheckListTarget(const CelList* list, const CelFile* cel, int line) {
+  if (!list || !cel || cel->image || !cel->frames || cel->directions != list->directions ||
+      static_cast<u64>(cel->directions) * cel->framesPerDir != list->frames.size())
+    ERROR_HALT(line);
+}
+
+}  // namespace
+
+void VqCMPRawCelBuildFrames(const CelList* list, CelFile* raw) {
+  CheckListTarget(list, raw, __LINE__);
+  if (!(list->flags & CEL_FLAG_RAW24) || !(raw->flags & CEL_FLAG_RAW24)) ERROR_HALT(__LINE__);
+  for (u32 i = 0; i < list->frames.size(); ++i) {
+    const CelListEntry& e = list->frames[i];
+    CelFrame*& slot = raw->frames[VqCMPCelListFrameSlot(i, raw->directions, raw->framesPerDir)];
+    if (slot || static_cast<u64>(e.width) * e.height * 3 > 0x7FFFFFFF) ERROR_HALT(__LINE__);
+    slot = VqCMPCelFrameAlloc(e.flip, e.width, e.height, e.offsetX, e.offsetY, e.pixels, 3 * e.width * e.height,
+                              nullptr, 0);
+  }
+  raw->keyColor = list->keyColor;
+}
+
+void VqCMPRawFrameEnumColors(const CelFrame* frame, CelColorVisit visit, u32 keyColor) {
+  if (!frame || !visit) ERROR_HALT(__LINE__);
+  const u64 pixels = static_cast<u64>(VqCMPCelGetWidth(frame)) * VqCMPCelGetHeight(frame);
+  if (3 * pixels > VqCMPCelGetLength(frame)) ERROR_HALT(__LINE__);
+  for (u64 k = 0; k < pixels; ++k) {
+    const u32 c = Raw24(frame->pixels + 3 * k);
+    if (c != (keyColor & 0xFFFFFF)) visit(c);
+  }
 }

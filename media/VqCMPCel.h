@@ -2,6 +2,8 @@
 // CelFile is a native record over them, one per image address.
 #pragma once
 
+#include <vector>
+
 #include "Platform/PlatTypes.h"
 
 inline constexpr u32 CELFILE_NUMGAMEDIRECTIONS = 64;
@@ -142,3 +144,43 @@ CelFile* VqCMPCelEncode(const CelFile* raw, CelColorCallback color);
 void VqCMPCelEnumRawColors(const CelFile* raw, CelColorVisit visit);
 // Copies width x height x 3 bytes of the frame at game direction and frame.
 u32 VqCMPCelCopyRawFrame(const CelFile* raw, u32 direction, u32 frame, u8* destination);
+
+// A cel list: frames added one by one, direction after direction, that the
+// coders turn into a built cel (the cel builder's record; its handle table
+// comes with the builder).
+struct CelListEntry {
+  u32 flip;
+  u32 width;
+  u32 height;
+  u32 pixelCount;  // width x height
+  i32 offsetX;
+  i32 offsetY;
+  u8* pixels;  // MemAlloc: rows of width x (3 if raw else 1) bytes, no gaps
+};
+
+struct CelList {
+  u32 flags;  // CEL_FLAG_RAW24: 24-bit frames
+  u32 encoding;
+  u32 keyColor;  // raw lists: the transparent colour
+  u32 directions;
+  std::vector<CelListEntry> frames;  // in the order added
+};
+
+// Appends a copy of height rows of the source (rows pitch bytes apart); a zero
+// width or height, or a pitch below the row, is fatal.
+void VqCMPCelListAppend(CelList* list, const u8* pixels, u32 pitch, u32 height, u32 width, i32 offsetX,
+                        i32 offsetY, u32 flip);
+// Frees every frame's pixels and empties the list.
+void VqCMPCelListClear(CelList* list);
+// The frame-table slot of list frame i: with f frames a direction, frame i mod f
+// of the file direction the game direction (i / f) x 64 / directions maps to;
+// with one or two directions, of direction i / f (two directions would both
+// map to 0, one overwriting the other).
+u32 VqCMPCelListFrameSlot(u32 index, u32 directions, u32 framesPerDir);
+// Fills every slot of the built raw cel (its directions, and frames a
+// direction that divide the list) with a raw frame of the list: the 32-byte
+// header, 3 x width x height pixel bytes and 3 spare bytes.
+void VqCMPRawCelBuildFrames(const CelList* list, CelFile* raw);
+// The callback for every pixel of the raw frame that differs from the key
+// colour, row by row.
+void VqCMPRawFrameEnumColors(const CelFrame* frame, CelColorVisit visit, u32 keyColor);

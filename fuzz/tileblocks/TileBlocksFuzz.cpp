@@ -1,5 +1,6 @@
-// Any bytes as a whole tile file: the parse, then every tile of a file it
-// passes drawn through the software blit callbacks around the clip edges of a
+// Any bytes as a whole tile file: the whole parse, or the header parse and
+// each tile's area attached alone, then every tile of a file that passes
+// drawn through the software blit callbacks around the clip edges of a
 // 320 x 240 target. The sanitizers catch any access outside the file or the
 // buffer.
 #include <unistd.h>
@@ -40,7 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<u8> image(data, data + size);
   TileFile* file = nullptr;
   char why[200];
-  if (!VqCMPTileFileParseWhole(image.data(), static_cast<u32>(size), &file, "fuzz", why, sizeof(why))) return 0;
+  if (!VqCMPTileFileParseWhole(image.data(), static_cast<u32>(size), &file, "fuzz", why, sizeof(why))) {
+    // As the tile data cache loads it: header and records, then each tile's
+    // area on its own, a bad one leaving that tile without blocks.
+    if (!VqCMPTileFileParse(image.data(), static_cast<u32>(size), &file, "fuzz", why, sizeof(why))) return 0;
+    for (u32 t = 0; t < file->count; ++t) {
+      const u8* r = file->tiles[t].record;
+      const u64 at = KLoad32(r + TILE_AREA_OFFSET), length = KLoad32(r + TILE_AREA_LENGTH);
+      if (at + length <= size && KLoad32(r + TILE_BLOCK_COUNT))
+        VqCMPTileRelocateBlocks(&file->tiles[t], image.data() + at, static_cast<u32>(length));
+    }
+  }
   static std::vector<u8> screen(320 * 240);
   static std::vector<u8> grid(8 * 8 * 12);
   for (size_t i = 0; i < grid.size(); ++i) grid[i] = data[i % size];

@@ -611,4 +611,194 @@ TEST(CelRawEncode, EncodeThenDrawGivesTheSource) {
   VqCMPCelFileFree(raw);
 }
 
+// A list of frames added direction after direction: frame i of a list with f
+// frames a direction lands in frame i mod f of the file direction that game
+// direction (i / f) x 64 / directions maps to.
+TEST(CelList, FramesTakeTheirSlotsInListOrder) {
+  struct Case {
+    u32 directions, count;
+    std::vector<u32> slots;  // frame-table slot of each list frame
+  };
+  const Case cases[] = {
+      {8, 16, {8, 9, 0, 1, 10, 11, 2, 3, 12, 13, 4, 5, 14, 15, 6, 7}},
+      {1, 3, {0, 1, 2}},
+      {2, 4, {0, 1, 2, 3}},  // both would map to file direction 0
+      {4, 4, {0, 1, 2, 3}},
+      {16, 16, {4, 8, 0, 9, 5, 10, 1, 11, 6, 12, 2, 13, 7, 14, 3, 15}},
+  };
+  std::mt19937 rng(23);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directions);
+    const u32 f = c.count / c.directions;
+    CelList list{};
+    list.directions = c.directions;
+    std::vector<Image> images;
+    for (u32 i = 0; i < c.count; ++i) {
+      images.push_back(RandomImage(rng, 20, 20));
+      Image& im = images.back();
+      im.offsetX = static_cast<i32>(i);
+      // Rows a few bytes apart in the source: only width bytes of each are copied.
+      const u32 pitch = im.width + 3;
+      Bytes src(pitch * im.height, 0xEE);
+      for (u32 r = 0; r < im.height; ++r) std::memcpy(&src[r * pitch], &im.pixels[r * im.width], im.width);
+      VqCMPCelListAppend(&list, src.data(), pitch, im.height, im.width, im.offsetX, -2, im.flip);
+      EXPECT_EQ(VqCMPCelListFrameSlot(i, c.directions, f), c.slots[i]) << i;
+    }
+    CelFile* built = VqCMPCelBuiltCreate(c.directions, f, 0);
+    FastCmpEncodeCelList(&list, built);
+    VqCMPCelListClear(&list);
+    u8* flat = nullptr;
+    u32 size = 0;
+    VqCMPCelFlatten(built, &flat, &size);
+    VqCMPCelFileFree(built);
+    Resolved cel(Bytes(flat, flat + size));
+    VqCMPCelBufferFree(flat);
+    // Each list frame lies in its slot, is found at its game direction and
+    // frame (two directions show only the first), and draws as its source.
+    for (u32 i = 0; i < c.count; ++i) {
+      SCOPED_TRACE(i);
+      CelContext ctx{};
+      ctx.hCel = cel.cel;
+      ctx.pFrame = cel.cel->frames[c.slots[i]];
+      if (c.directions != 2) EXPECT_EQ(cel.Context((i / f) * 64 / c.directions, i % f).pFrame, ctx.pFrame);
+      ASSERT_EQ(VqCMPCelGetOffsetX(ctx.pFrame), static_cast<i32>(i));
+      EXPECT_EQ(VqCMPCelGetOffsetY(ctx.pFrame), -2);
+      EXPECT_EQ(VqCMPCelGetFlip(ctx.pFrame), images[i].flip);
+      const Image& im = images[i];
+      Bytes buf(im.width * im.height, 0), want = buf;
+      Model(im, 0, im.height - 1, 0, 0, want, im.width, im.height, Tables{});
+      VqCMPCelDrawFrame(&ctx, -ctx.pFrame->header[12], static_cast<i32>(im.height) - 1 + 2, 0, 0, buf.data(),
+                        static_cast<i32>(im.height), static_cast<i32>(im.width), nullptr, nullptr, nullptr);
+      ASSERT_EQ(buf, want);
+    }
+  }
+}
+
+TEST(CelList, RawFramesKeepTheirColoursAndCodeThroughTheCallback) {
+  std::mt19937 rng(29);
+  const u32 key = 0x123456;
+  CelList list{};
+  list.flags = CEL_FLAG_RAW24;
+  list.keyColor = key;
+  list.directions = 2;
+  std::vector<Bytes> sources;
+  for (u32 i = 0; i < 4; ++i) {
+    const u32 w = 1 + rng() % 25, h = 1 + rng() % 25;
+    Bytes px(w * h * 3);
+    for (u32 k = 0; k < w * h; ++k) {
+      const u32 c = rng() % 4 == 0 ? key : (rng() & 0xFFFFFF);
+      px[3 * k] = static_cast<u8>(c), px[3 * k + 1] = static_cast<u8>(c >> 8), px[3 * k + 2] = static_cast<u8>(c >> 16);
+    }
+    VqCMPCelListAppend(&list, px.data(), w * 3, h, w, 1, 2, 1);
+    sources.push_back(px);
+  }
+  CelFile* raw = VqCMPCelBuiltCreate(2, 2, CEL_FLAG_RAW24);
+  raw->flags |= CEL_FLAG_RAW24;
+  VqCMPRawCelBuildFrames(&list, raw);
+  VqCMPCelListClear(&list);
+  EXPECT_EQ(raw->keyColor, key);
+  // Two directions: the file shows its first direction only, so the raw frames
+  // are read back by slot.
+  static u32 visits;
+  for (u32 i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const CelFrame* f = raw->frames[VqCMPCelListFrameSlot(i, 2, 2)];
+    const u32 w = VqCMPCelGetWidth(f), h = VqCMPCelGetHeight(f);
+    EXPECT_EQ(VqCMPCelGetLength(f), 3 * w * h);
+    EXPECT_EQ(Bytes(f->pixels, f->pixels + 3 * w * h), sources[i]);
+    u32 opaque = 0;
+    for (u32 k = 0; k < w * h; ++k) opaque += (sources[i][3 * k] | sources[i][3 * k + 1] << 8 | sources[i][3 * k + 2] << 16) != key;
+    visits = 0;
+    VqCMPRawFrameEnumColors(f, [](u32 c) {
+      EXPECT_NE(c, 0x123456u);
+      ++visits;
+    }, key);
+    EXPECT_EQ(visits, opaque);
+  }
+  // The raw coder keeps every frame in its slot.
+  CelFile* coded = VqCMPCelBuiltCreate(2, 2, 0);
+  FastCmpEncodeRawCel(raw, coded, RawColor, key);
+  u8* flat = nullptr;
+  u32 size = 0;
+  VqCMPCelFlatten(coded, &flat, &size);
+  VqCMPCelFileFree(coded);
+  Resolved cel(Bytes(flat, flat + size));
+  VqCMPCelBufferFree(flat);
+  for (u32 slot = 0; slot < 4; ++slot) {
+    SCOPED_TRACE(slot);
+    const CelFrame* rf = raw->frames[slot];
+    CelFrame* cf = cel.cel->frames[slot];
+    const u32 w = VqCMPCelGetWidth(rf), h = VqCMPCelGetHeight(rf);
+    ASSERT_EQ(VqCMPCelGetWidth(cf), w);
+    CelContext ctx{};
+    ctx.hCel = cel.cel;
+    ctx.pFrame = cf;
+    Bytes buf(w * h, 0);
+    VqCMPCelDrawFrame(&ctx, -1, static_cast<i32>(h) - 3, 0, 0, buf.data(), static_cast<i32>(h), static_cast<i32>(w),
+                      nullptr, nullptr, nullptr);
+    // Flip set: the rows were coded top first and draw downward from the bottom row given.
+    for (u32 k = 0; k < w * h; ++k) {
+      const u8* p = rf->pixels + 3 * k;
+      const u32 c = p[0] | p[1] << 8 | static_cast<u32>(p[2]) << 16;
+      ASSERT_EQ(buf[k], c == key ? 0 : RawColor(p[0], p[1], p[2])) << k;
+    }
+  }
+  VqCMPCelFileFree(raw);
+}
+
+TEST(CelListDeath, FatalChecks) {
+  struct Case {
+    const char* name;
+    void (*run)();
+  };
+  const Case cases[] = {
+      {"zero width", [] {
+         CelList l{};
+         u8 px[4] = {};
+         VqCMPCelListAppend(&l, px, 4, 1, 0, 0, 0, 0);
+       }},
+      {"pitch below a raw row", [] {
+         CelList l{};
+         l.flags = CEL_FLAG_RAW24;
+         u8 px[12] = {};
+         VqCMPCelListAppend(&l, px, 4, 1, 4, 0, 0, 0);
+       }},
+      {"coding a raw list", [] {
+         CelList l{};
+         l.flags = CEL_FLAG_RAW24;
+         l.directions = 1;
+         u8 px[3] = {1, 2, 3};
+         VqCMPCelListAppend(&l, px, 3, 1, 1, 0, 0, 0);
+         FastCmpEncodeCelList(&l, VqCMPCelBuiltCreate(1, 1, 0));
+       }},
+      {"list count other than the cel's frames", [] {
+         CelList l{};
+         l.directions = 2;
+         u8 px[1] = {1};
+         for (u32 i = 0; i < 3; ++i) VqCMPCelListAppend(&l, px, 1, 1, 1, 0, 0, 0);
+         FastCmpEncodeCelList(&l, VqCMPCelBuiltCreate(2, 1, 0));
+       }},
+      {"raw frames from an 8-bit list", [] {
+         CelList l{};
+         l.directions = 1;
+         u8 px[1] = {1};
+         VqCMPCelListAppend(&l, px, 1, 1, 1, 0, 0, 0);
+         CelFile* raw = VqCMPCelBuiltCreate(1, 1, CEL_FLAG_RAW24);
+         raw->flags |= CEL_FLAG_RAW24;
+         VqCMPRawCelBuildFrames(&l, raw);
+       }},
+      {"raw coder answering 0", [] {
+         CelFile* raw = VqCMPCelBuiltCreate(1, 1, CEL_FLAG_RAW24);
+         raw->flags |= CEL_FLAG_RAW24;
+         const u8 px[3] = {1, 2, 3};
+         raw->frames[0] = VqCMPCelFrameAlloc(0, 1, 1, 0, 0, px, 3, nullptr, 0);
+         FastCmpEncodeRawCel(raw, VqCMPCelBuiltCreate(1, 1, 0), [](u8, u8, u8) -> u8 { return 0; }, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(c.run(), testing::ExitedWithCode(255), "");
+  }
+}
+
 }  // namespace
