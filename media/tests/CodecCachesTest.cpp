@@ -2,8 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
+#include "Corbel/Src/AsyncData.h"
+#include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/MemPool.h"
+#include "Platform/PlatPath.h"
+#include "Tessel/KFile.h"
+#include "VqTest.h"
+#include "media/FastCmp.h"
 #include "media/GfxHash.h"
 #include "media/LRUCache.h"
 #include "media/VqCMPCel.h"
@@ -196,6 +204,87 @@ TEST(GfxHash, FindInsertRemove) {
   GfxHashRemove(nullptr, &table, e1);
   GfxHashRemove(nullptr, &table, e2);
   EXPECT_EQ(GfxHashFind(&table, &obj, &group, &size, &h), nullptr);
+}
+
+std::vector<CelFrameSlot*> gSlotsReleased;
+
+// Removing an entry whose record holds a loaded group walks the group's frames
+// from the start of the load (each 35 + length + extra bytes after the one
+// before) and hands every attached slot to the renderers' callback.
+TEST(GfxHash, RemoveReleasesTheLoadedGroupsSlots) {
+  vqtest::TempRoot root;
+  FileSystemStart(1, 0);
+  KFileSetBasePath((PlatHostToGamePath(root.Path()) + "\\").c_str());
+  AsyncDataStart(0);
+  // Two directions of three frames, with extra blocks of 0xFF bytes: a walk
+  // that stepped wrongly would read a length of 0xFFFFFFFF and stop early.
+  CelFile* built = VqCMPCelBuiltCreate(2, 3, 0);
+  for (u32 i = 0; i < 6; ++i) {
+    std::vector<u8> px(5 + i * 7, static_cast<u8>(1 + i)), extra(i % 2 ? 9 * i : 0, 0xFF);
+    u32 length = 0;
+    u8* runs = FastCmpEncodeFrame(px.data(), 5 + i * 7, 1, 0, &length);
+    built->frames[i] = VqCMPCelFrameAlloc(0, 5 + i * 7, 1, 0, 0, runs, length, extra.data(), static_cast<u32>(extra.size()));
+    MEM_FREE(runs);
+  }
+  u8* flat = nullptr;
+  u32 size = 0;
+  VqCMPCelFlatten(built, &flat, &size);
+  VqCMPCelFileFree(built);
+  const u32 frames = 24 + 4 * 6;  // the group's frames follow the table
+  std::ofstream(root / "group.vc6", std::ios::binary).write(reinterpret_cast<const char*>(flat), size);
+  VqCMPCelBufferFree(flat);
+
+  struct Case {
+    const char* name;
+    u32 groupSize;
+    std::vector<u32> attached;  // frames of the group with a slot
+  };
+  const Case cases[] = {
+      {"both directions", 2, {0, 2, 5}},
+      {"the first direction alone", 1, {1, 2}},
+      {"no slot attached", 2, {}},
+  };
+  static CelFrameSlot slots[6];
+  VqCMPSetFrameSlotCallback([](CelFrameSlot* s) { gSlotsReleased.push_back(s); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    static GfxHash table;
+    GfxHashInit(&table);
+    SpriteHeader h{0, 2};
+    SpriteRecord r{};
+    r.load = AsyncDataLoadFile(nullptr, "group.vc6", 0, frames, 0, nullptr, nullptr, 0, __FILE__, __LINE__);
+    ASSERT_NE(r.load, nullptr);
+    r.framesPerDir = 3;
+    r.groupSize = c.groupSize;
+    const u32 n = c.groupSize * 3;
+    r.frameIndex = static_cast<CelFrameSlot**>(MEM_POOL_ALLOC(nullptr, n * sizeof(CelFrameSlot*)));
+    std::memset(r.frameIndex, 0, n * sizeof(CelFrameSlot*));
+    std::vector<CelFrameSlot*> want;
+    for (u32 f : c.attached) want.push_back(r.frameIndex[f] = &slots[f]);
+    CelContext ctx = Unit(1, 3, 0);
+    GfxHashEntry* e = GfxHashInsert(nullptr, &table, &r, &ctx, &h);
+    gSlotsReleased.clear();
+    GfxHashRemove(nullptr, &table, e);
+    EXPECT_EQ(gSlotsReleased, want);
+    EXPECT_EQ(r.load, nullptr);
+    EXPECT_EQ(r.frameIndex, nullptr);
+    u32 group, groupSize;
+    EXPECT_EQ(GfxHashFind(&table, &ctx, &group, &groupSize, &h), nullptr);
+  }
+  // A record without a built frame index frees its load alone.
+  static GfxHash table;
+  GfxHashInit(&table);
+  SpriteHeader h{0, 2};
+  SpriteRecord r{};
+  r.load = AsyncDataLoadFile(nullptr, "group.vc6", 0, 0, 0, nullptr, nullptr, 0, __FILE__, __LINE__);
+  CelContext ctx = Unit(1, 3, 0);
+  gSlotsReleased.clear();
+  GfxHashRemove(nullptr, &table, GfxHashInsert(nullptr, &table, &r, &ctx, &h));
+  EXPECT_TRUE(gSlotsReleased.empty());
+  EXPECT_EQ(r.load, nullptr);
+  VqCMPSetFrameSlotCallback(nullptr);
+  AsyncDataStop();
+  KFileDestroy();
 }
 
 TEST(CelDataHash, NamesFoundByExactBytes) {
