@@ -237,20 +237,13 @@ const char* VqCMPTileGetFileName(const TileHandle* t) {
 
 // ---- building -------------------------------------------------------------------------
 
-struct TileBuildBlock {
-  i16 x, y;
-  u8 column, row;
-  u16 format;
-  std::vector<u8> data;
-};
-
 struct TileBuilder {
   i32 left = 0, bottom = 0, right = 0, top = 0;
   u32 direction = 0;
   u16 heightOffset = 0, flags = 0;
   u32 orientation = 0, main = 0, sub = 0, rarity = 0, transparent = 0;
   u8 subtiles[25] = {};
-  std::vector<TileBuildBlock> blocks;  // most recent first
+  std::vector<TileBuiltBlock> blocks;  // most recent first
 };
 
 struct TileSetBuilder {
@@ -266,6 +259,7 @@ u32 Pixel24(const u8* p) { return p[0] | p[1] << 8 | static_cast<u32>(p[2]) << 1
 }  // namespace
 
 TileSetBuilder* VqCMPTileSetBuilderCreate(u32 raw24, u32 transparent) {
+  if (!raw24) ERROR_HALT(__LINE__);  // blocks are only ever taken as 24-bit pixels
   return new TileSetBuilder{raw24, transparent & 0xFFFFFF, {}};
 }
 
@@ -299,7 +293,7 @@ void VqCMPTileAddWallBlock(TileBuilder* t, const u8* pixels, u32 pitch, u32 x, i
     for (u32 c = 0; c < 32 && empty; ++c) empty = Pixel24(pixels + r * pitch + c * 3) == t->transparent;
   if (empty) return;
   if (x >= 65536 || y >= 65536 || y < -32768) ERROR_HALT(__LINE__);
-  TileBuildBlock b{static_cast<i16>(x), static_cast<i16>(y), 0, 0, 0x1001, std::vector<u8>(3072)};
+  TileBuiltBlock b{static_cast<i16>(x), static_cast<i16>(y), 0, 0, 0x1001, std::vector<u8>(3072)};
   for (u32 r = 0; r < 32; ++r) std::memcpy(b.data.data() + r * 96, pixels + r * pitch, 96);
   t->blocks.insert(t->blocks.begin(), std::move(b));
   const i32 xi = static_cast<i32>(x);
@@ -314,7 +308,7 @@ void VqCMPTileSetFloorImage(TileBuilder* t, const u8* pixels) {
   for (u32 i = 0; i < 25; ++i) {
     const u32 c = i % 5, r = i / 5;
     const i32 x = 64 + 16 * (static_cast<i32>(c) - static_cast<i32>(r)), y = 8 * static_cast<i32>(c + r);
-    TileBuildBlock b{static_cast<i16>(x), static_cast<i16>(y), static_cast<u8>(c), static_cast<u8>(r), 0x2001,
+    TileBuiltBlock b{static_cast<i16>(x), static_cast<i16>(y), static_cast<u8>(c), static_cast<u8>(r), 0x2001,
                      std::vector<u8>(1536)};
     for (u32 k = 0; k < 512; ++k) {
       b.data[k * 3] = static_cast<u8>(t->transparent);
@@ -338,76 +332,17 @@ void VqCMPTileSetFloorImage(TileBuilder* t, const u8* pixels) {
   t->top = -128;
 }
 
-namespace {
-
-// A 24-bit block to its coded 8-bit form; false when it becomes empty.
-bool ConvertBlock(TileBuildBlock& b, u32 transparent, TileColorCallback color, u8* buildFlags) {
-  const u32 n = static_cast<u32>(b.data.size()) / 3;
-  if (n == 0 || n >= 65536) ERROR_HALT(__LINE__);
-  std::vector<u8> px(n);
-  bool any = false;
-  for (u32 i = 0; i < n; ++i) {
-    const u8* p = b.data.data() + i * 3;
-    if (Pixel24(p) == transparent) continue;
-    px[i] = color(p[0], p[1], p[2]);
-    if (px[i] == 0) ERROR_HALT(__LINE__);
-    any = true;
-  }
-  if (!any) return false;
-  if (b.format & BLOCK_FORMAT_WALL) {
-    u32 len = 0;
-    u8* runs = TileEncodeRunRows(px.data(), 32, &len);
-    b.data.assign(runs, runs + len);
-    MEM_FREE(runs);
-    b.format = 0x1001;
-  } else if (b.format & BLOCK_FORMAT_FLOOR24) {
-    if (!TileDiamondHasHole(px.data())) {
-      b.data.resize(TILE_DIAMOND_SIZE);
-      TileExtractDiamond(px.data(), b.data.data());
-      b.format = 0x0001;
-    } else {
-      u32 len = 0;
-      u8* runs = TileEncodeRunRows(px.data(), 15, &len);
-      b.data.assign(runs, runs + len);
-      MEM_FREE(runs);
-      b.format = 0x2005;
-      *buildFlags |= 0x10;
-    }
-  } else {
-    ERROR_HALT(__LINE__);
-  }
-  if (b.data.size() >= 65536) ERROR_HALT(__LINE__);
-  return true;
-}
-
-}  // namespace
-
-u32 VqCMPTileSetBuildImage(TileSetBuilder* builder, TileColorCallback color, u8** image, u32* size) {
-  if (!builder || !color || !image || !size) ERROR_HALT(__LINE__);
-  *image = nullptr;
-  *size = 0;
+u32 VqCMPTileSetBuild(TileSetBuilder* builder, TileBuiltFile** out) {
+  if (!builder || !out) ERROR_HALT(__LINE__);
+  *out = nullptr;
   if (builder->tiles.empty()) return 0x85200004;
-  const u32 count = static_cast<u32>(builder->tiles.size());
-  std::vector<std::vector<TileBuildBlock>> blocks(count);
-  std::vector<u8> buildFlags(count, 0);
-  u64 total = TILE_FILE_HEADER_SIZE + static_cast<u64>(count) * TILE_RECORD_SIZE;
-  for (u32 i = 0; i < count; ++i) {
-    for (TileBuildBlock b : builder->tiles[i]->blocks)
-      if (ConvertBlock(b, builder->transparent, color, &buildFlags[i])) blocks[i].push_back(std::move(b));
-    total += TILE_BLOCK_SIZE * blocks[i].size();
-    for (const TileBuildBlock& b : blocks[i]) total += b.data.size();
-  }
-  if (total > 0x7FFFFFFF) ERROR_HALT(__LINE__);
-  u8* out = static_cast<u8*>(MEM_ALLOC(static_cast<u32>(total)));
-  std::memset(out, 0, static_cast<size_t>(total));
-  KStore32(out, TILE_FILE_VERSION);
-  KStore32(out + 4, 0x6);
-  KStore32(out + 0x10C, count);
-  KStore32(out + 0x110, TILE_FILE_HEADER_SIZE);
-  u32 at = TILE_FILE_HEADER_SIZE + count * TILE_RECORD_SIZE;
-  for (u32 i = 0; i < count; ++i) {
-    const TileBuilder* t = builder->tiles[i];
-    u8* r = out + TILE_FILE_HEADER_SIZE + i * TILE_RECORD_SIZE;
+  auto* file = new TileBuiltFile{builder->raw24 ? 1u : 0u, {}};
+  file->tiles.resize(builder->tiles.size());
+  for (u32 i = 0; i < builder->tiles.size(); ++i) {
+    TileBuilder* t = builder->tiles[i];
+    TileBuiltTile& bt = file->tiles[i];
+    u8* r = bt.record;
+    std::memset(r, 0, TILE_RECORD_SIZE);
     KStore32(r + TILE_DIRECTION, t->direction);
     KStore16(r + TILE_HEIGHT_OFFSET, t->heightOffset);
     KStore16(r + TILE_FLAGS, t->flags);
@@ -419,17 +354,170 @@ u32 VqCMPTileSetBuildImage(TileSetBuilder* builder, TileColorCallback color, u8*
     KStore32(r + TILE_RARITY, t->rarity);
     KStore32(r + TILE_TRANSPARENT, t->transparent);
     std::memcpy(r + TILE_SUBTILE_FLAGS, t->subtiles, 25);
-    r[TILE_BUILD_FLAGS] = buildFlags[i];
-    const u32 n = static_cast<u32>(blocks[i].size());
+    KStore32(r + TILE_BLOCK_COUNT, static_cast<u32>(t->blocks.size()));
+    bt.blocks = std::move(t->blocks);
+    t->blocks.clear();
+    // The converter of floor blocks asks for this mark.
+    for (const TileBuiltBlock& b : bt.blocks)
+      if (builder->raw24 && (b.format & BLOCK_FORMAT_FLOOR24)) r[TILE_BUILD_FLAGS] |= 0x08;
+    if (KLoad32(r + TILE_BLOCK_COUNT) != bt.blocks.size()) ERROR_HALT(__LINE__);
+  }
+  if (file->tiles.size() != builder->tiles.size()) ERROR_HALT(__LINE__);
+  *out = file;
+  return 0;
+}
+
+namespace {
+
+// 24-bit pixels to 8-bit through the callback; false when every one is transparent.
+bool ToIndices(const std::vector<u8>& data, u32 transparent, TileColorCallback color, std::vector<u8>* px) {
+  const u32 n = static_cast<u32>(data.size()) / 3;
+  if (n == 0 || n >= 65536) ERROR_HALT(__LINE__);
+  px->assign(n, 0);
+  bool any = false;
+  for (u32 i = 0; i < n; ++i) {
+    const u8* p = data.data() + i * 3;
+    if (Pixel24(p) == (transparent & 0xFFFFFF)) continue;
+    (*px)[i] = color(p[0], p[1], p[2]);
+    if ((*px)[i] == 0) ERROR_HALT(__LINE__);
+    any = true;
+  }
+  return any;
+}
+
+void CodeRuns(TileBuiltBlock& b, const u8* px, u32 rows, u16 format) {
+  u32 len = 0;
+  u8* runs = TileEncodeRunRows(px, rows, &len);
+  b.data.assign(runs, runs + len);
+  MEM_FREE(runs);
+  b.format = format;
+}
+
+// A floor block of 8-bit pixels: a whole diamond, else runs (true).
+bool CodeFloor(TileBuiltBlock& b, const u8* px) {
+  if (!TileDiamondHasHole(px)) {
+    b.data.resize(TILE_DIAMOND_SIZE);
+    TileExtractDiamond(px, b.data.data());
+    b.format = 0x0001;
+    return false;
+  }
+  CodeRuns(b, px, 15, 0x2005);
+  return true;
+}
+
+// A 24-bit block to its coded 8-bit form, or empty (bit 0 clear, no data).
+void ConvertBlock(TileBuiltBlock& b, u32 transparent, TileColorCallback color, u8* buildFlags) {
+  if (b.data.empty()) {
+    b.format &= static_cast<u16>(~BLOCK_FORMAT_8BIT);
+    return;
+  }
+  std::vector<u8> px;
+  const bool any = ToIndices(b.data, transparent, color, &px);
+  b.format |= BLOCK_FORMAT_8BIT;
+  if (!any) {
+    b.data.clear();
+    b.format &= static_cast<u16>(~BLOCK_FORMAT_8BIT);
+    return;
+  }
+  if (b.format & BLOCK_FORMAT_WALL) {
+    if (px.size() < 32 * 32) ERROR_HALT(__LINE__);
+    CodeRuns(b, px.data(), 32, 0x1001);
+  } else if (b.format & BLOCK_FORMAT_FLOOR24) {
+    if (px.size() < 32 * 15) ERROR_HALT(__LINE__);
+    if (CodeFloor(b, px.data())) *buildFlags |= 0x10;
+  } else {
+    ERROR_HALT(__LINE__);
+  }
+  if (b.data.size() >= 65536) ERROR_HALT(__LINE__);
+}
+
+}  // namespace
+
+void VqCMPTileFileConvert(const TileBuiltFile* source, TileBuiltFile** out, TileColorCallback color) {
+  if (!source || !out || !color) ERROR_HALT(__LINE__);
+  if (!(source->flags & 0x1)) ERROR_HALT(__LINE__);
+  auto* file = new TileBuiltFile{source->flags & ~0x1u, source->tiles};
+  for (TileBuiltTile& t : file->tiles) {
+    const u32 transparent = KLoad32(t.record + TILE_TRANSPARENT);
+    t.record[TILE_BUILD_FLAGS] &= static_cast<u8>(~0x08);
+    for (TileBuiltBlock& b : t.blocks) ConvertBlock(b, transparent, color, &t.record[TILE_BUILD_FLAGS]);
+  }
+  *out = file;
+}
+
+void VqCMPTileConvertFloorBlocks(const TileBuiltTile* source, TileBuiltTile* destination, u32 transparent,
+                                 TileColorCallback color) {
+  if (!source || !destination || !color) ERROR_HALT(__LINE__);
+  if (!(source->record[TILE_BUILD_FLAGS] & 0x08) || destination->blocks.size() != source->blocks.size())
+    ERROR_HALT(__LINE__);
+  for (u32 i = 0; i < source->blocks.size(); ++i) {
+    const TileBuiltBlock& from = source->blocks[i];
+    if (!(from.format & BLOCK_FORMAT_FLOOR24)) continue;
+    TileBuiltBlock& to = destination->blocks[i];
+    to.x = from.x;
+    to.y = from.y;
+    to.column = from.column;
+    to.row = from.row;
+    std::vector<u8> px;
+    if (from.data.size() < 512 * 3 || !ToIndices(from.data, transparent, color, &px)) {
+      to.data.clear();
+      to.format = 0;
+      continue;
+    }
+    if (CodeFloor(to, px.data())) destination->record[TILE_BUILD_FLAGS] |= 0x10;
+  }
+  destination->record[TILE_BUILD_FLAGS] &= static_cast<u8>(~0x08);
+}
+
+void VqCMPTileFileEnumColors(const TileBuiltFile* file, TileColorVisit visit) {
+  if (!file || !visit) ERROR_HALT(__LINE__);
+  if (!(file->flags & 0x1)) ERROR_HALT(__LINE__);
+  for (const TileBuiltTile& t : file->tiles)
+    for (const TileBuiltBlock& b : t.blocks)
+      for (size_t i = 0; i + 3 <= b.data.size(); i += 3) visit(Pixel24(b.data.data() + i));
+}
+
+void VqCMPTileBlockEnumColors(const u8* block, TileColorVisit visit) {
+  if (!block || !visit) ERROR_HALT(__LINE__);
+  for (u32 i = 0; i < 1024; ++i) visit(Pixel24(block + i * 3));
+}
+
+void VqCMPTileFileFlatten(const TileBuiltFile* file, u8** image, u32* size) {
+  if (!file || !image || !size || file->tiles.empty()) ERROR_HALT(__LINE__);
+  const u32 count = static_cast<u32>(file->tiles.size());
+  u64 total = TILE_FILE_HEADER_SIZE + static_cast<u64>(count) * TILE_RECORD_SIZE;
+  for (const TileBuiltTile& t : file->tiles) {
+    total += TILE_BLOCK_SIZE * static_cast<u64>(t.blocks.size());
+    for (const TileBuiltBlock& b : t.blocks) {
+      if (b.data.size() >= 65536) ERROR_HALT(__LINE__);
+      total += b.data.size();
+    }
+  }
+  if (total > 0x7FFFFFFF) ERROR_HALT(__LINE__);
+  u8* out = static_cast<u8*>(MEM_ALLOC(static_cast<u32>(total)));
+  std::memset(out, 0, static_cast<size_t>(total));
+  KStore32(out, TILE_FILE_VERSION);
+  KStore32(out + 4, file->flags | 0x6);
+  KStore32(out + 0x10C, count);
+  KStore32(out + 0x110, TILE_FILE_HEADER_SIZE);
+  u32 at = TILE_FILE_HEADER_SIZE + count * TILE_RECORD_SIZE;
+  for (u32 i = 0; i < count; ++i) {
+    const TileBuiltTile& t = file->tiles[i];
+    u8* r = out + TILE_FILE_HEADER_SIZE + i * TILE_RECORD_SIZE;
+    std::memcpy(r, t.record, TILE_RECORD_SIZE);
+    const u32 n = static_cast<u32>(t.blocks.size());
     u32 areaSize = n * TILE_BLOCK_SIZE;
-    for (const TileBuildBlock& b : blocks[i]) areaSize += static_cast<u32>(b.data.size());
+    for (const TileBuiltBlock& b : t.blocks) areaSize += static_cast<u32>(b.data.size());
     KStore32(r + TILE_AREA_OFFSET, at);
     KStore32(r + TILE_AREA_LENGTH, areaSize);
     KStore32(r + TILE_BLOCK_COUNT, n);
+    KStore32(r + TILE_BLOCK_POINTER, 0);
+    KStore32(r + TILE_NAME_POINTER, 0);
+    KStore32(r + TILE_CACHE_ENTRY, 0);
     u8* area = out + at;
     u32 dataAt = n * TILE_BLOCK_SIZE;
     for (u32 k = 0; k < n; ++k) {
-      const TileBuildBlock& b = blocks[i][k];
+      const TileBuiltBlock& b = t.blocks[k];
       u8* rec = area + k * TILE_BLOCK_SIZE;
       KStore16(rec + BLOCK_X, static_cast<u16>(b.x));
       KStore16(rec + BLOCK_Y, static_cast<u16>(b.y));
@@ -438,12 +526,33 @@ u32 VqCMPTileSetBuildImage(TileSetBuilder* builder, TileColorCallback color, u8*
       KStore16(rec + BLOCK_FORMAT, b.format);
       KStore16(rec + BLOCK_LENGTH, static_cast<u16>(b.data.size()));
       KStore32(rec + BLOCK_DATA, dataAt);
-      std::memcpy(area + dataAt, b.data.data(), b.data.size());
+      if (!b.data.empty()) std::memcpy(area + dataAt, b.data.data(), b.data.size());
       dataAt += static_cast<u32>(b.data.size());
     }
     at += areaSize;
   }
   *image = out;
   *size = static_cast<u32>(total);
+}
+
+void VqCMPTileBuiltFileFree(TileBuiltFile* file) {
+  if (!file) ERROR_HALT(__LINE__);
+  delete file;
+}
+
+u32 VqCMPTileSetBuildImage(TileSetBuilder* builder, TileColorCallback color, u8** image, u32* size) {
+  if (!builder || !color || !image || !size) ERROR_HALT(__LINE__);
+  *image = nullptr;
+  *size = 0;
+  TileBuiltFile* built = nullptr;
+  const u32 result = VqCMPTileSetBuild(builder, &built);
+  if (result) return result;
+  TileBuiltFile* coded = built;
+  if (built->flags & 0x1) {
+    VqCMPTileFileConvert(built, &coded, color);
+    VqCMPTileBuiltFileFree(built);
+  }
+  VqCMPTileFileFlatten(coded, image, size);
+  VqCMPTileBuiltFileFree(coded);
   return 0;
 }

@@ -3,6 +3,8 @@
 // their offsets; a TileHandle is the native record of one tile.
 #pragma once
 
+#include <vector>
+
 #include "Platform/PlatTypes.h"
 
 struct LRUCacheEntry;
@@ -159,8 +161,30 @@ const char* VqCMPTileGetFileName(const TileHandle* tile);
 // ---- building (the kit) -------------------------------------------------------------
 struct TileSetBuilder;
 struct TileBuilder;
-using TileColorCallback = u8 (*)(u8 first, u8 second, u8 third);
+using TileColorCallback = u8 (*)(u8 first, u8 second, u8 third);  // never 0
+using TileColorVisit = void (*)(u32 color);
 
+// Built form of a tile file: tiles and blocks in their own allocations, which
+// the builder fills, the converter codes and the flattener writes out.
+struct TileBuiltBlock {
+  i16 x, y;
+  u8 column, row;
+  u16 format;
+  std::vector<u8> data;  // 24-bit: 3072 (wall) or 1536 (32 x 16 floor) bytes
+};
+
+struct TileBuiltTile {
+  u8 record[TILE_RECORD_SIZE];  // the block count set, area and run-time words 0
+  std::vector<TileBuiltBlock> blocks;
+};
+
+struct TileBuiltFile {
+  u32 flags;  // bit 0: the blocks hold 24-bit pixels
+  std::vector<TileBuiltTile> tiles;
+};
+
+// Blocks are taken as 24-bit pixels and coded by the converter: raw24 must be
+// set (fatal otherwise).
 TileSetBuilder* VqCMPTileSetBuilderCreate(u32 raw24, u32 transparent);
 void VqCMPTileSetBuilderFree(TileSetBuilder* builder);
 TileBuilder* VqCMPTileSetBuilderAddTile(TileSetBuilder* builder, u16 flags, u16 heightOffset, u32 orientation,
@@ -169,7 +193,26 @@ TileBuilder* VqCMPTileSetBuilderAddTile(TileSetBuilder* builder, u16 flags, u16 
 void VqCMPTileAddWallBlock(TileBuilder* tile, const u8* pixels, u32 pitch, u32 x, i32 y);
 // 24-bit floor image 160 pixels wide, 80 rows.
 void VqCMPTileSetFloorImage(TileBuilder* tile, const u8* pixels);
-// Converts every 24-bit block to coded 8-bit blocks through the callback
-// (never 0) and writes the file image (MemAlloc). 0 on success, 0x85200004
-// when the builder holds no tile.
+// The built file of the set, tiles and blocks last added first; the blocks'
+// data moves into it. A tile holding 24-bit floor diamonds gets build flag
+// 0x08. 0 on success, 0x85200004 (and null) when the builder holds no tile.
+u32 VqCMPTileSetBuild(TileSetBuilder* builder, TileBuiltFile** out);
+// An 8-bit built file with every block coded: walls as runs, floors as
+// diamonds, or runs when a diamond has a hole (build flag 0x10). The source
+// must hold 24-bit pixels.
+void VqCMPTileFileConvert(const TileBuiltFile* source, TileBuiltFile** out, TileColorCallback color);
+// The floor blocks of a 24-bit tile (build flag 0x08 required) coded into the
+// destination tile's blocks of the same index, which must be as many; a block
+// all of the transparent colour becomes empty with flags 0.
+void VqCMPTileConvertFloorBlocks(const TileBuiltTile* source, TileBuiltTile* destination, u32 transparent,
+                                 TileColorCallback color);
+// Every pixel of every block of a 24-bit file, transparent ones included; the
+// block form walks the 1024 pixels of one 32 x 32 24-bit block.
+void VqCMPTileFileEnumColors(const TileBuiltFile* file, TileColorVisit visit);
+void VqCMPTileBlockEnumColors(const u8* block, TileColorVisit visit);
+// The stored image (MemAlloc): header, records, then each tile's block area;
+// flags get bits 1 and 2. A file without tiles is fatal.
+void VqCMPTileFileFlatten(const TileBuiltFile* file, u8** image, u32* size);
+void VqCMPTileBuiltFileFree(TileBuiltFile* file);
+// Build, convert and flatten in one: the file image the game reads.
 u32 VqCMPTileSetBuildImage(TileSetBuilder* builder, TileColorCallback color, u8** image, u32* size);

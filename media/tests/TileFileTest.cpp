@@ -2,6 +2,7 @@
 // parse and what it refuses, the find table, release of cached areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
@@ -176,6 +177,105 @@ TEST(TileBlockCoding, BuilderToCallbacksGivesTheQuantisedSource) {
           ASSERT_EQ(wallScreen[r * 96 + 32 * k + c], Quantised(walls[k], (r * 32 + c) * 3))
               << "round " << round << " block " << k << " at " << c << "," << r;
   }
+}
+
+// The built form between the builder and the file: 24-bit blocks, their
+// colours, the floor converter and the file converter agreeing, and the
+// flattened file equal to the one-call build.
+TEST(TileBlockCoding, BuiltFormConvertsAndFlattens) {
+  std::mt19937 rng(8);
+  const Bytes floor = Floor(rng, true), wall0 = Wall(rng, 3), wall1 = Wall(rng, 2);
+  auto makeBuilder = [&] {
+    TileSetBuilder* b = VqCMPTileSetBuilderCreate(1, kKey);
+    TileBuilder* w = VqCMPTileSetBuilderAddTile(b, 0, 0, 1, 2, 3, 0, 0, kNoFlags);
+    VqCMPTileAddWallBlock(w, wall0.data(), 96, 0, -32);
+    VqCMPTileAddWallBlock(w, wall1.data(), 96, 32, 0);
+    VqCMPTileSetFloorImage(VqCMPTileSetBuilderAddTile(b, 0, 0, 0, 1, 0, 0, 0, kNoFlags), floor.data());
+    return b;
+  };
+  TileSetBuilder* builder = makeBuilder();
+  TileBuiltFile* built = nullptr;
+  ASSERT_EQ(VqCMPTileSetBuild(builder, &built), 0u);
+  VqCMPTileSetBuilderFree(builder);
+  ASSERT_EQ(built->tiles.size(), 2u);
+  EXPECT_EQ(built->flags, 1u);
+  const TileBuiltTile& ft = built->tiles[0];  // added last, first out
+  const TileBuiltTile& wt = built->tiles[1];
+  EXPECT_EQ(ft.record[TILE_BUILD_FLAGS], 0x08);  // 24-bit diamonds await conversion
+  EXPECT_EQ(wt.record[TILE_BUILD_FLAGS], 0);
+  ASSERT_EQ(wt.blocks.size(), 2u);
+  EXPECT_EQ(wt.blocks[0].x, 32);  // blocks last added first
+  EXPECT_EQ(wt.blocks[0].data, wall1);
+  EXPECT_EQ(KLoad32(wt.record + TILE_BLOCK_COUNT), 2u);
+  EXPECT_EQ(static_cast<i32>(KLoad32(wt.record + TILE_HEIGHT)), -64);
+  for (const TileBuiltBlock& b : ft.blocks) {
+    EXPECT_EQ(b.format, 0x2001);
+    EXPECT_EQ(b.data.size(), 1536u);
+  }
+
+  // Colours: every pixel of every block, the transparent ones too.
+  static std::vector<u32> seen;
+  seen.clear();
+  VqCMPTileFileEnumColors(built, [](u32 c) { seen.push_back(c); });
+  size_t pixels = 0;
+  for (const TileBuiltTile& t : built->tiles)
+    for (const TileBuiltBlock& b : t.blocks) pixels += b.data.size() / 3;
+  EXPECT_EQ(seen.size(), pixels);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), kKey), seen.end());
+  seen.clear();
+  VqCMPTileBlockEnumColors(wall0.data(), [](u32 c) { seen.push_back(c); });
+  ASSERT_EQ(seen.size(), 1024u);
+  for (u32 i = 0; i < 1024; ++i) ASSERT_EQ(seen[i], wall0[3 * i] | wall0[3 * i + 1] << 8 | static_cast<u32>(wall0[3 * i + 2]) << 16);
+
+  // The floor converter codes as the file converter does; an all-transparent
+  // block becomes empty with flags 0.
+  TileBuiltFile* coded = nullptr;
+  VqCMPTileFileConvert(built, &coded, Color);
+  EXPECT_EQ(coded->flags, 0u);
+  EXPECT_EQ(built->tiles[0].blocks[0].data.size(), 1536u);  // the source is left as it was
+  TileBuiltTile floorOut = ft;
+  VqCMPTileConvertFloorBlocks(&ft, &floorOut, kKey, Color);
+  ASSERT_EQ(floorOut.blocks.size(), coded->tiles[0].blocks.size());
+  u32 runs = 0;
+  for (u32 i = 0; i < floorOut.blocks.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(floorOut.blocks[i].format, coded->tiles[0].blocks[i].format);
+    EXPECT_EQ(floorOut.blocks[i].data, coded->tiles[0].blocks[i].data);
+    runs += floorOut.blocks[i].format == 0x2005;
+  }
+  EXPECT_GT(runs, 0u);
+  EXPECT_EQ(floorOut.record[TILE_BUILD_FLAGS], 0x10);
+  EXPECT_EQ(coded->tiles[0].record[TILE_BUILD_FLAGS], 0x10);
+  TileBuiltTile blank = ft;
+  for (u32 k = 0; k < 512; ++k) Put(blank.blocks[3].data, k * 3, kKey);
+  TileBuiltTile blankOut = blank;
+  VqCMPTileConvertFloorBlocks(&blank, &blankOut, kKey, Color);
+  EXPECT_EQ(blankOut.blocks[3].format, 0);
+  EXPECT_TRUE(blankOut.blocks[3].data.empty());
+  EXPECT_EQ(blankOut.blocks[2].format & 1, 1);
+
+  // Flattened, the file is the one-call build's and parses whole.
+  u8* flat = nullptr;
+  u32 size = 0;
+  VqCMPTileFileFlatten(coded, &flat, &size);
+  Bytes image(flat, flat + size);
+  MEM_FREE(flat);
+  TileSetBuilder* again = makeBuilder();
+  VqCMPTileSetBuildImage(again, Color, &flat, &size);
+  VqCMPTileSetBuilderFree(again);
+  EXPECT_EQ(image, Bytes(flat, flat + size));
+  MEM_FREE(flat);
+  EXPECT_EQ(KLoad32(image.data() + 4), 0x6u);
+  TileFile* f = nullptr;
+  char why[200];
+  EXPECT_EQ(VqCMPTileFileParseWhole(image.data(), static_cast<u32>(image.size()), &f, "built", why, sizeof(why)), 1u) << why;
+  if (f) VqCMPTileFileFree(f, 0);
+  // A 24-bit file flattens too, keeping flag bit 0 (which the parse refuses).
+  VqCMPTileFileFlatten(built, &flat, &size);
+  EXPECT_EQ(KLoad32(flat + 4), 0x7u);
+  MEM_FREE(flat);
+  VqCMPTileBuiltFileFree(coded);
+  VqCMPTileBuiltFileFree(built);
 }
 
 // A file of tiles with the given keys, one small wall block each.
@@ -381,6 +481,26 @@ TEST(TileFileDeath, FatalChecks) {
          u8* out;
          u32 size;
          VqCMPTileFileCopyHeaders(nullptr, &out, &size);
+       }},
+      {"an 8-bit builder", [] { VqCMPTileSetBuilderCreate(0, kKey); }},
+      {"floor conversion without build flag 8", [] {
+         TileBuiltTile t{};
+         VqCMPTileConvertFloorBlocks(&t, &t, kKey, Color);
+       }},
+      {"converting an 8-bit file", [] {
+         TileBuiltFile f{0, {}};
+         TileBuiltFile* out;
+         VqCMPTileFileConvert(&f, &out, Color);
+       }},
+      {"colours of an 8-bit file", [] {
+         TileBuiltFile f{0, {}};
+         VqCMPTileFileEnumColors(&f, [](u32) {});
+       }},
+      {"flattening no tiles", [] {
+         TileBuiltFile f{0, {}};
+         u8* out;
+         u32 size;
+         VqCMPTileFileFlatten(&f, &out, &size);
        }},
       {"free with flag 8", [] {
          TileFile f{};
