@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Platform/PlatLock.h"
 #include "Source/Corbel/Src/ErrorManager.h"
 #include "Source/Corbel/Src/FileSystem.h"
 #include "Source/Corbel/Src/LogManager.h"
@@ -19,6 +20,9 @@ u32 gCacheStarted = 0;
 u32 gCapacity = 0;
 u32 gStatCount1 = 0, gStatCount2 = 0;
 TileProject* gProjects = nullptr;  // newest first
+// The registry is shared by the level builders of the client and of a hosted
+// game's server thread; the tile data cache is the drawing thread's alone.
+PlatCritSect gProjectLock;
 
 void DropTile(LRUCacheEntry* entry) { VqCMPTileDropBlocks(static_cast<TileHandle*>(entry->owner)); }
 
@@ -176,6 +180,7 @@ u32 VqCMPTileFileGetLoadSize(const char* path) {
 
 TileFile* VqCMPTileProjectLoad(TileFindTable** table, const char* path) {
   if (!table || !path) ERROR_HALT(__LINE__);
+  PlatCritSectLock lock(gProjectLock);
   *table = nullptr;
   if (std::strlen(path) >= TILE_PROJECT_PATH) {
     LogPrintf("Tile file %s refused: a path of %u characters or more", path, TILE_PROJECT_PATH);
@@ -214,11 +219,13 @@ TileFile* VqCMPTileProjectLoad(TileFindTable** table, const char* path) {
 
 TileFindTable* VqCMPTileProjectFind(const char* path) {
   if (!path) ERROR_HALT(__LINE__);
+  PlatCritSectLock lock(gProjectLock);
   TileProject* p = FindProject(path);
   return p ? p->table : nullptr;
 }
 
 void VqCMPTileProjectFreeAll() {
+  PlatCritSectLock lock(gProjectLock);
   while (TileProject* p = gProjects) {
     gProjects = p->next;
     if (p->file) VqCMPTileFileFree(p->file, 0);
@@ -230,6 +237,7 @@ void VqCMPTileProjectFreeAll() {
 
 u32 VqCMPTileProjectForEachTile(TileProjectVisit visit, void* value) {
   if (!visit) ERROR_HALT(__LINE__);
+  PlatCritSectLock lock(gProjectLock);
   u32 calls = 0;
   for (TileProject* p = gProjects; p; p = p->next)
     for (u32 i = 0; p->file && i < p->file->count; ++i, ++calls) visit(&p->file->tiles[i], value);
@@ -238,6 +246,7 @@ u32 VqCMPTileProjectForEachTile(TileProjectVisit visit, void* value) {
 
 TileProject* VqCMPTileProjectOfTile(const TileHandle* tile) {
   if (!tile) return nullptr;
+  PlatCritSectLock lock(gProjectLock);
   for (TileProject* p = gProjects; p; p = p->next)
     if (p->file && tile >= p->file->tiles && tile < p->file->tiles + p->file->count) return p;
   return nullptr;

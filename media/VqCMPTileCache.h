@@ -46,6 +46,7 @@ void VqCMPGetTileCacheStats(u32* capacity, u32* count1, u32* count2, i32* percen
 void VqCMPResetTileCacheStats();
 
 // ---- tile file registry --------------------------------------------------------------
+// One lock guards the registry: level builders on several threads may load.
 
 // 276 + 96 x the tile count of the file's header; 0 (logged) when it does not
 // open, is shorter than its header, or its records pass its end.
