@@ -26,7 +26,11 @@ bool Fail(std::string* error, const std::string& why) {
   return false;
 }
 
+// A table that is absent gives no rows: the kit's sources without text
+// tables still make the file.
 bool ReadTable(const fs::path& path, ExcelTableSource* table, std::string* error) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return true;
   std::ifstream in(path, std::ios::binary);
   if (!in) return Fail(error, "cannot read " + path.string());
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -141,6 +145,9 @@ bool KitAnimDataEntries(const fs::path& data, std::vector<AnimDataEntry>* out, s
 }
 
 bool AddAnimData(Kit& kit, const fs::path& data, std::string* error) {
+  // Sources without text tables (twins only) have no animation data either.
+  std::error_code ec;
+  if (!fs::is_directory(data / "excel", ec)) return true;
   std::vector<AnimDataEntry> entries;
   if (!KitAnimDataEntries(data, &entries, error)) return false;
   std::size_t cut = 0;

@@ -28,10 +28,11 @@ bool BuildAnimData(const std::vector<AnimDataEntry>& entries, std::vector<u8>* o
 // The kit's entries: the walk and run animations of the monsters of
 // data/excel/monstats.txt (their "Code", the monstats2 row their
 // "MonStatsEx" names, its "BaseW" and its "mWL" and "mRN"), and every player
-// type and mode of plrtype and plrmode with each weapon class.
+// type and mode of plrtype and plrmode with each weapon class. A table that
+// is absent adds nothing.
 bool KitAnimDataEntries(const std::filesystem::path& data, std::vector<AnimDataEntry>* out, std::string* error);
 
-// The step of make. A broken set may hold "animdata": lines "record NAME
+// The step of make; sources without an excel folder make no file. A broken set may hold "animdata": lines "record NAME
 // FRAMES SPEED [EVENT...]" add records, "cut N" drops the file's last N
 // bytes.
 bool AddAnimData(Kit& kit, const std::filesystem::path& data, std::string* error);

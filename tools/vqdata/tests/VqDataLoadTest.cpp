@@ -11,6 +11,7 @@
 
 #include "Platform/PlatTypes.h"
 #include "VqTest.h"
+#include "kit/AnimDataWriter.h"
 #include "kit/ExcelTableWriter.h"
 
 namespace {
@@ -63,6 +64,15 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   SourcesWithoutTexts(sources.Path());
   Make(bare.Path(), sources.Path());
   fs::copy(s / "DATA", bare / "DATA", fs::copy_options::recursive);
+  // The animation data is no twin: it comes beside them, made from the tables.
+  {
+    std::vector<vqdata::AnimDataEntry> entries;
+    std::vector<u8> anim;
+    std::string why;
+    ASSERT_TRUE(vqdata::KitAnimDataEntries(fs::path(vqtest::SourceDir()) / "data", &entries, &why)) << why;
+    ASSERT_TRUE(vqdata::BuildAnimData(entries, &anim, &why)) << why;
+    vqtest::WriteText(bare / "DATA/GLOBAL/AnimData.vq", std::string(anim.begin(), anim.end()));
+  }
   vqtest::RunResult b = Vqdata({"load", bare.Path(), "--dump", bare / "b.txt", "--twice"});
   ASSERT_EQ(b.exitCode, 0) << b.err;
   std::string dumpB = vqtest::ReadText(bare / "b.txt");
