@@ -30,6 +30,8 @@
 #include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/TreasureClass.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
@@ -70,6 +72,9 @@ enum Kind {
   KIND_SETITEMS,
   KIND_QUALITYITEMS,
   KIND_LOWQUALITYITEMS,
+  KIND_MONSTATS2,
+  KIND_TREASURECLASSEX,
+  KIND_MONITEMPERCENT,
   KIND_COUNT
 };
 const u32 kRecordSize[KIND_COUNT] = {4,
@@ -100,7 +105,10 @@ const u32 kRecordSize[KIND_COUNT] = {4,
                                      sizeof(SetsRecord),
                                      sizeof(SetItemsRecord),
                                      sizeof(QualityItemsRecord),
-                                     sizeof(LowQualityItemsRecord)};
+                                     sizeof(LowQualityItemsRecord),
+                                     sizeof(MonStats2Record),
+                                     sizeof(TreasureClassRecord),
+                                     sizeof(MonItemPercentRecord)};
 // A few item records for the gem links.
 ItemsRecord gItems[8];
 // The item type matrix costs rows squared walks: larger twins are cut.
@@ -521,6 +529,68 @@ void UseRecords(Kind kind, void* records, i32 rows) {
           gSink = gSink + static_cast<RareAffixRecord*>(records)[r].nEType[3];
       }
       break;
+    case KIND_MONSTATS2: {
+      // Classes whose graphics rows are -1, 0 ... rows: the lookups stay in
+      // the twin's rows and read only component codes the list holds.
+      t.ptMonStats2 = static_cast<MonStats2Record*>(records);
+      t.nNumMonStats2 = rows;
+      const i32 classes = 8;
+      static u8 monstats[8 * MONSTATS_RECORD_SIZE];
+      static u32 compcode[3] = {0x20746C, 0x206D64, 0x207668};
+      for (i32 c = 0; c < classes; ++c) {
+        const u16 ex = static_cast<u16>(c == 0 ? 0xFFFF : (c - 1) * (rows + 1) / 4);
+        std::memcpy(monstats + c * MONSTATS_RECORD_SIZE + MONSTATS_EX_OFFSET, &ex, 2);
+      }
+      t.ptMonStats = reinterpret_cast<MonStatsRecord*>(monstats);
+      t.nNumMonStats = classes;
+      t.ptCompCode = compcode;
+      t.nNumCompCode = 3;
+      for (i32 c = -1; c <= classes; ++c) {
+        const MonStats2Record* r = DataTablesGetMonClassStats2(c);
+        if (r) FuzzCheck(r >= t.ptMonStats2 && r < t.ptMonStats2 + rows);
+        for (i32 m = 0; m < 16; ++m) gSink = gSink + DataTablesMonsterHasMode(c, m);
+        for (i32 k = 0; k <= NUM_MONSTER_COMPONENTS; ++k) {
+          const u8 n = DataTablesGetMonClassComponentCount(c, k);
+          FuzzCheck(r || n == 0);
+          for (i32 v = 0; v <= 12; ++v) {
+            const u32 code = DataTablesGetMonClassComponentCode(c, k, v);
+            FuzzCheck(code == 0 || code == compcode[0] || code == compcode[1] || code == compcode[2]);
+            gSink = gSink + MonStats2ActComponentCode(0, 1, k, v, code);
+          }
+        }
+      }
+      break;
+    }
+    case KIND_TREASURECLASSEX: {
+      // No item tables: class 0, then the twin's classes.
+      DataTablesBuildTreasureClasses(static_cast<TreasureClassRecord*>(records), rows);
+      FuzzCheck(t.nNumTreasureClass >= 1 && t.nNumTreasureClass <= rows + 1);
+      for (i32 i = 0; i < t.nNumTreasureClass; ++i) {
+        const TreasureClass& c = t.ptTreasureClass[i];
+        FuzzCheck((i == 0 || c.nPicks != 0) && c.nEntries <= NUM_TREASURE_ITEMS);
+        for (i32 e = 0; e < c.nEntries; ++e)
+          if (c.pEntries[e].wFlags & TREASURE_CLASS) FuzzCheck(c.pEntries[e].wItem >= 1 && c.pEntries[e].wItem < i);
+        for (i32 level : {-1, 0, 50, 1000}) {
+          const TreasureClass* up = DataTablesGetTreasureClass(static_cast<u16>(i), level);
+          FuzzCheck(i == 0 ? up == nullptr : (up >= &c && up < t.ptTreasureClass + t.nNumTreasureClass));
+        }
+      }
+      for (i32 k = 0; k < NUM_CHEST_TREASURE_CLASSES; ++k) {
+        const TreasureClass* c = t.apChestTreasureClass[k];
+        FuzzCheck(!c || (c > t.ptTreasureClass && c < t.ptTreasureClass + t.nNumTreasureClass));
+      }
+      FuzzCheck(DataTablesGetTreasureClass(static_cast<u16>(t.nNumTreasureClass), 5) == nullptr);
+      DataTablesFreeTreasureClasses();
+      break;
+    }
+    case KIND_MONITEMPERCENT: {
+      MonItemPercentDataTblDesc* d = DataTablesGetMonItemPercentTblDesc();
+      *d = {rows, static_cast<MonItemPercentRecord*>(records)};
+      for (i32 r = -2; r <= rows; ++r)
+        FuzzCheck((DataTablesGetMonItemPercentRecord(r) != nullptr) == (r >= 0 && r < rows));
+      *d = MonItemPercentDataTblDesc{};
+      break;
+    }
     default:
       break;
   }

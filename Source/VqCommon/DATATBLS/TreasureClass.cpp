@@ -1,5 +1,6 @@
 #include "VqCommon/DATATBLS/TreasureClass.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -274,7 +275,13 @@ void TreasureClassParseItemCell(const char* text, TreasureClass* treasure, i32 p
   }
   if (!found && T.pTreasureClassIndex) {
     index = ExcelIndexGetIndexFromStr(T.pTreasureClassIndex, cell, 0);
-    if (index > 0 && index < T.nNumTreasureClass) {
+    // A class's own name is known while its cells are read; naming it would
+    // make the class drop from itself without end.
+    const auto base = reinterpret_cast<std::uintptr_t>(T.ptTreasureClass);
+    const auto at = reinterpret_cast<std::uintptr_t>(treasure);
+    const bool self = at >= base && at < base + static_cast<std::uintptr_t>(T.nNumTreasureClass) * sizeof(TreasureClass) &&
+                      static_cast<i32>((at - base) / sizeof(TreasureClass)) == index;
+    if (index > 0 && index < T.nNumTreasureClass && !self) {
       item = static_cast<u16>(index);
       flags = TREASURE_CLASS;
       expansionOnly = T.ptTreasureClass[index].dwClassicTotal == 0;
