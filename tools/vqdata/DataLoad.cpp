@@ -26,6 +26,7 @@
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
@@ -154,6 +155,29 @@ void CodeListRecords(std::string* out, const CodeListInfo& list) {
   }
 }
 
+// monlvl: its head line; the rows are in its CRC.
+void DumpMonLvl(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monlvl", t.ptMonLvl, t.nNumMonLvl, sizeof(MonLvlRecord));
+}
+
+// monstats: its head line, and per row what the load derives: the repaired
+// base, the family size and position, the walk and run speeds and the first
+// equipment row.
+void DumpMonStats(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monstats", t.ptMonStats, t.nNumMonStats, sizeof(MonStatsRecord));
+}
+void DumpMonStatsDerived(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  Appendf(out, "monstats derived %d: row base size position walk run firstequip\n", t.nNumMonStats);
+  for (i32 r = 0; r < t.nNumMonStats; ++r) {
+    const MonStatsRecord& m = t.ptMonStats[r];
+    Appendf(out, "  %d %u %u %u %u %u %d\n", r, m.wBaseId, m.nFamilySize, m.nFamilyPosition, m.wWalkSpeed,
+            m.wRunSpeed, m.nFirstEquip);
+  }
+}
+
 }  // namespace
 
 std::string DumpDataTables() {
@@ -192,8 +216,10 @@ std::string DumpDataTables() {
   TableHead(&out, "arena", arena, arenaRows, sizeof(ArenaRecord));
   TableHead(&out, "chartemplate", DataTablesCharTemplateRows(), DataTablesGetCharTemplateCount(),
             sizeof(CharTemplateRecord));
+  DumpMonLvl(&out);
   TableHead(&out, "monsounds", t.ptMonSounds, t.nNumMonSounds, sizeof(MonSoundsRecord));
   TableHead(&out, "monseq", t.ptMonSeq, t.nNumMonSeq, sizeof(MonSeqRecord));
+  DumpMonStats(&out);
   // The joined item array, a head line per file over its part.
   const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
   TableHead(&out, "weapons", items->ptWeapons, items->nWeapons, sizeof(ItemsRecord));
@@ -322,6 +348,7 @@ std::string DumpDataTables() {
     Appendf(&out, " {%d %d %d}", e.pFirst ? static_cast<i32>(e.pFirst - t.ptMonSeq) : -1, e.nLength, e.nFrames);
   }
   out += "\n";
+  DumpMonStatsDerived(&out);
   for (i32 k = 0; k < 3; ++k) {
     const TokenDataTblDesc* d = DataTablesGetTokenTable(k);
     Appendf(&out, "tokens %s count %d types %d modes %d\n", tokenFiles[k][0], d->nTokenStats, d->nTypes, d->nModes);
@@ -397,6 +424,7 @@ std::string DumpDataTables() {
   Index(&out, "skilldesc", t.pSkillDescIndex);
   Index(&out, "monsounds", t.pMonSoundsIndex);
   Index(&out, "monseq", t.pMonSeqIndex);
+  Index(&out, "monstats", t.pMonStatsIndex);
   return out;
 }
 

@@ -26,6 +26,7 @@
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
@@ -161,15 +162,24 @@ bool DataTablesCheckFormulaOffsets(const void* records, i32 rows, u32 recordSize
 }
 
 void DataTablesLoadMonsterTables(HKARCHIVE archive) {
-  // uniquetitle ... monprop come first
+  // uniquetitle, uniqueprefix, uniquesuffix, uniqueappellation
+  DataTablesLoadMonLvl(archive);
+  // treasureclassex, monstats2, monprop
   DataTablesLoadMonSounds(archive);
   DataTablesLoadMonSeq(archive);  // before monstats, whose skill modes name sequences
-  // monstats ... monequip
+  DataTablesLoadMonStats(archive);
+  // monumod ... monequip
 }
 
 void DataTablesFreeMonsterTables() {
+  // monequip ... monumod
+  DataTablesFreeMonStats();
+  // monstats2, monprop
   DataTablesFreeMonSounds();
   DataTablesFreeMonSeq();
+  // the treasure classes
+  DataTablesFreeMonLvl();
+  // the unique-name tables
 }
 
 i32 DataTablesLogKeyRepeat(const char* table, const char* column, const void* records, i32 rows, u32 recordSize,
