@@ -209,6 +209,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
       "table sets rows 3 record 296 ",         "table setitems rows 13 record 440 ",
       "table gems rows 2 record 192 ",         "table runes rows 2 record 288 ",
+      "table monlvl rows 111 record 120 ",     "table monstats rows 713 record 424 ",
   };
   for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
   // The item type index is rebuilt from the twin; the other indexes stay empty.
@@ -220,6 +221,12 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpA.find("index skills count 200\n"), std::string::npos);
   EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
   EXPECT_NE(dumpB.find("gamble 16:"), std::string::npos);
+  // Families and speeds: skeleton's family of three, wolf before its base,
+  // family 170 of four under a base of velocity 0, row 410 at its run speed.
+  for (const char* row : {"\n  0 0 3 0 256 128 0\n  1 9 2 1 512 256 0\n", "\n  7 0 3 1 128 42 0\n",
+                          "\n  173 170 4 3 256 128 0\n", "\n  411 410 2 1 512 512 0\n"})
+    EXPECT_NE(dumpB.find(row), std::string::npos) << row;
+  EXPECT_NE(dumpA.find("index monstats count 713\n"), std::string::npos);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--twice"}).exitCode, 0);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
 
@@ -244,6 +251,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       {"sets.bin", 296, {{12, 4}, {272, 24}}, 0, 0},
       {"runes.bin", 288, {{130, 2}}, 0, 0},
       {"setitems.bin", 440, {{0, 2}, {34, 4}, {46, 2}}, 0, 0},
+      {"monstats.bin", 424, {{42, 2}, {54, 4}, {74, 2}}, 0, 0},  // FirstEquip, speeds, family
   };
   for (const Derived& d : derived) {
     std::string bytes = vqtest::ReadText(Excel(s.Path()) + "/" + d.twin);
@@ -275,6 +283,8 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
       {"chartemplate-64", "Data table chartemplate, row 4: its level 64 lies outside 0..63"},
       {"monseq-split", "Data table monseq, row 5: its sequence 0 has rows elsewhere"},
       {"gamble-unknown", "Data table gamble, row 2: column code: its code \"zzz \" names no item"},
+      {"monstats-cycle", "Data table monstats, row 0: column NextInClass: its family walk from row 0 meets no end"},
+      {"monstats-skillorder", "Data table monstats: column Sk1mode: it stands before Skill1, whose skill it reads"},
       {"itemstatcost-opcycle", nullptr},
       {"skills-selfcalc", nullptr},
   };
