@@ -17,6 +17,7 @@
 #include "Platform/PlatPath.h"
 #include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
@@ -28,12 +29,14 @@
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/DATATBLS/TreasureClass.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
 
 DataTables sgtDataTables{};
@@ -164,7 +167,9 @@ bool DataTablesCheckFormulaOffsets(const void* records, i32 rows, u32 recordSize
 void DataTablesLoadMonsterTables(HKARCHIVE archive) {
   // uniquetitle, uniqueprefix, uniquesuffix, uniqueappellation
   DataTablesLoadMonLvl(archive);
-  // treasureclassex, monstats2, monprop
+  DataTablesLoadTreasureClasses(archive);  // after the item, unique and set tables
+  DataTablesLoadMonStats2(archive);        // before monstats, whose "MonStatsEx" names its rows
+  // monprop
   DataTablesLoadMonSounds(archive);
   DataTablesLoadMonSeq(archive);  // before monstats, whose skill modes name sequences
   DataTablesLoadMonStats(archive);
@@ -174,10 +179,11 @@ void DataTablesLoadMonsterTables(HKARCHIVE archive) {
 void DataTablesFreeMonsterTables() {
   // monequip ... monumod
   DataTablesFreeMonStats();
-  // monstats2, monprop
+  DataTablesFreeMonStats2();
+  // monprop
   DataTablesFreeMonSounds();
   DataTablesFreeMonSeq();
-  // the treasure classes
+  DataTablesFreeTreasureClasses();
   DataTablesFreeMonLvl();
   // the unique-name tables
 }
@@ -350,6 +356,8 @@ void LoadBooksStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadBooks(archive)
 void LoadGambleStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadGamble(archive); }
 void LoadTokensStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadTokens(archive); }
 void LoadMonsterTablesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonsterTables(archive); }
+void LoadAnimDataStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadAnimDataStep(archive); }
+void LoadMonItemPercentStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonItemPercent(archive); }
 void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
 void LoadCharTemplateStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharTemplate(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
@@ -385,9 +393,12 @@ const LoadStep kLoadSteps[] = {
     {"itemratio", LoadItemRatioStep},
     {"gamble", LoadGambleStep},  // after the items, whose codes and levels it reads
     {"tokens", LoadTokensStep},  // plrtype, plrmode; monmode; objtype, objmode; composit; armtype
-    // experience, the animation data
+    // experience
+    {"animation data", LoadAnimDataStep},  // "AnimData.vq"
     {"monster tables", LoadMonsterTablesStep},
-    // levels ... cubemain
+    // levels ... belts
+    {"monitempercent", LoadMonItemPercentStep},
+    // cubemain
     {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
     {"sounds released", FreeSoundsStep},
 };
@@ -421,11 +432,13 @@ const FreeStep kFreeSteps[] = {
     {"itemtypes", DataTablesFreeItemTypes},
     // montype
     {"tokens", DataTablesFreeTokens},
-    // experience, the animation data
+    // experience
+    {"animation data", DataTablesFreeAnimDataStep},
     {"monster tables", DataTablesFreeMonsterTables},
     // levels ... inventory
     {"runes", DataTablesFreeRunes},  // with the block it may have grown into
-    // the field data, belts, monitempercent
+    // the field data, belts
+    {"monitempercent", DataTablesFreeMonItemPercent},
     {"arena", DataTablesFreeArena},
     // cubemain
     {"chartemplate", DataTablesFreeCharTemplate},

@@ -38,6 +38,7 @@
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqTest.h"
+#include "kit/AnimDataWriter.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/Kit.h"
 #include "kit/StringTableWriter.h"
@@ -156,6 +157,13 @@ class DataTablesTest : public testing::Test {
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
     Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
     Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
+    Text("treasureclassex", {"treasure class", "item1", "prob1"}, {{"tc0", "wea", "1"}});
+    Text("monstats2", {"Id", "HDv"}, {{"m2a", "aa,bb"}});
+    Text("monitempercent", {"HeartPercent"}, {{"1"}});
+    std::vector<u8> anim;
+    std::string why;
+    ASSERT_TRUE(vqdata::BuildAnimData({{"AANUHTH", 8, 256, {}}}, &anim, &why)) << why;
+    Write("DATA/GLOBAL/AnimData.vq", std::string(anim.begin(), anim.end()));
   }
 
   // Crash reports of the death tests go here, not into the user's folders.

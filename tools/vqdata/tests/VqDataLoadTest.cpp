@@ -11,6 +11,7 @@
 
 #include "Platform/PlatTypes.h"
 #include "VqTest.h"
+#include "kit/AnimDataWriter.h"
 #include "kit/ExcelTableWriter.h"
 
 namespace {
@@ -63,6 +64,15 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   SourcesWithoutTexts(sources.Path());
   Make(bare.Path(), sources.Path());
   fs::copy(s / "DATA", bare / "DATA", fs::copy_options::recursive);
+  // The animation data is no twin: it comes beside them, made from the tables.
+  {
+    std::vector<vqdata::AnimDataEntry> entries;
+    std::vector<u8> anim;
+    std::string why;
+    ASSERT_TRUE(vqdata::KitAnimDataEntries(fs::path(vqtest::SourceDir()) / "data", &entries, &why)) << why;
+    ASSERT_TRUE(vqdata::BuildAnimData(entries, &anim, &why)) << why;
+    vqtest::WriteText(bare / "DATA/GLOBAL/AnimData.vq", std::string(anim.begin(), anim.end()));
+  }
   vqtest::RunResult b = Vqdata({"load", bare.Path(), "--dump", bare / "b.txt", "--twice"});
   ASSERT_EQ(b.exitCode, 0) << b.err;
   std::string dumpB = vqtest::ReadText(bare / "b.txt");
@@ -72,7 +82,7 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   EXPECT_NE(dumpA.find("table pettype rows 5 record 224"), std::string::npos);
   // The code lists and indexes that only a compile builds.
   EXPECT_NE(dumpA.find("table playerclass rows 7"), std::string::npos);
-  EXPECT_NE(dumpA.find("index compcode count 10"), std::string::npos);
+  EXPECT_NE(dumpA.find("index compcode count 26"), std::string::npos);
   EXPECT_NE(dumpB.find("index compcode count 0"), std::string::npos);
   EXPECT_NE(dumpB.find("table playerclass none"), std::string::npos);
 
@@ -90,7 +100,7 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   // compcode, 15 further code lists (plrmode and monmode rewritten as token
   // tables), every table (sounds and monstats among them) and the three
   // formula codes
-  EXPECT_EQ(first.size(), 59u);
+  EXPECT_EQ(first.size(), 62u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
                            "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin",
                            "monlvl.bin"})
@@ -210,6 +220,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table sets rows 3 record 296 ",         "table setitems rows 13 record 440 ",
       "table gems rows 2 record 192 ",         "table runes rows 2 record 288 ",
       "table monlvl rows 111 record 120 ",     "table monstats rows 713 record 424 ",
+      "table monstats2 rows 10 record 308 ",   "table monitempercent rows 4 record 4 ",
   };
   for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
   // The item type index is rebuilt from the twin; the other indexes stay empty.
@@ -217,6 +228,12 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 50\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 5\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 13\n"), std::string::npos);
+  // The treasure classes are built at every load: 64 automatic ones after
+  // class 0, then the table's; the chest classes are its last 45.
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index treasureclass count 119\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("treasure classes 119 auto groups 2\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("chest treasure classes: 74 75 76 "), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("\nanimdata size "), std::string::npos);
   EXPECT_NE(dumpB.find("index skills count 0\n"), std::string::npos);
   EXPECT_NE(dumpA.find("index skills count 200\n"), std::string::npos);
   EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
@@ -252,6 +269,9 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       {"runes.bin", 288, {{130, 2}}, 0, 0},
       {"setitems.bin", 440, {{0, 2}, {34, 4}, {46, 2}}, 0, 0},
       {"monstats.bin", 424, {{42, 2}, {54, 4}, {74, 2}}, 0, 0},  // FirstEquip, speeds, family
+      // Bytes no column fills.
+      {"monstats2.bin", 308, {{2, 2}, {15, 1}, {230, 2}, {237, 3}, {278, 2}, {293, 3}, {305, 3}}, 0, 0},
+      {"treasureclassex.bin", 736, {{48, 4}}, 0, 0},
   };
   for (const Derived& d : derived) {
     std::string bytes = vqtest::ReadText(Excel(s.Path()) + "/" + d.twin);
@@ -285,8 +305,10 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
       {"gamble-unknown", "Data table gamble, row 2: column code: its code \"zzz \" names no item"},
       {"monstats-cycle", "Data table monstats, row 0: column NextInClass: its family walk from row 0 meets no end"},
       {"monstats-skillorder", "Data table monstats: column Sk1mode: it stands before Skill1, whose skill it reads"},
+      {"animdata-short", "Animation data DATA\\GLOBAL\\AnimData.vq, block 255: "},
       {"itemstatcost-opcycle", nullptr},
       {"skills-selfcalc", nullptr},
+      {"animdata-zeroframe", nullptr},
   };
   for (const Case& c : cases) {
     vqtest::TempDir dir;
