@@ -30,6 +30,7 @@
 #include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/TreasureClass.h"
 #include "VqCommon/DATATBLS/Overlay.h"
@@ -72,6 +73,8 @@ enum Kind {
   KIND_SETITEMS,
   KIND_QUALITYITEMS,
   KIND_LOWQUALITYITEMS,
+  KIND_MONSTATS,
+  KIND_MONLVL,
   KIND_MONSTATS2,
   KIND_TREASURECLASSEX,
   KIND_MONITEMPERCENT,
@@ -106,6 +109,8 @@ const u32 kRecordSize[KIND_COUNT] = {4,
                                      sizeof(SetItemsRecord),
                                      sizeof(QualityItemsRecord),
                                      sizeof(LowQualityItemsRecord),
+                                     sizeof(MonStatsRecord),
+                                     sizeof(MonLvlRecord),
                                      sizeof(MonStats2Record),
                                      sizeof(TreasureClassRecord),
                                      sizeof(MonItemPercentRecord)};
@@ -173,6 +178,24 @@ void CheckSetLinks() {
     const SetItemsRecord& r = t.ptSetItems[i];
     FuzzCheck(r.wRow == i && r.wNameStr != 0 && r.wSetPosition < NUM_SET_MEMBERS);
   }
+}
+
+// Animation speeds of every size, some beyond what a speed field holds.
+u32 AnimSpeed(i32 classId, i32 mode) { return static_cast<u32>(classId) * 2654435761u >> (mode == 2 ? 14 : 12); }
+
+// A few monster classes for the monster levels: one with "noRatio".
+MonStatsRecord gMonStats[2];
+
+// Every level-scaled lookup fills only when the class and level have rows.
+void CalcMonsterLevels(i32 classes, i32 levels) {
+  for (i32 c = -1; c <= classes; ++c)
+    for (i32 level : {-1, 0, 1, levels - 1, levels, 0x7FFFFFFF})
+      for (i32 d : {-1, 0, 2, 7}) {
+        MonsterLevelStats out{};
+        i32 filled = DataTablesCalcMonsterLevelStats(c, d & 1, d, level, 0x1FF, &out);
+        FuzzCheck(filled == (c >= 0 && c < classes && level >= 0 && levels > 0));
+        gSink = gSink + static_cast<u32>(out.nMaxHP) + static_cast<u32>(out.nTH) + static_cast<u32>(out.nElDur);
+      }
 }
 
 void UseRecords(Kind kind, void* records, i32 rows) {
@@ -517,6 +540,43 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       *d = QualityDataTblDesc<LowQualityItemsRecord>{};
       break;
     }
+    case KIND_MONSTATS: {
+      t.ptMonStats = static_cast<MonStatsRecord*>(records);
+      t.nNumMonStats = rows;
+      i32 bad = -1;
+      if (!DataTablesBuildMonStats(AnimSpeed, why, sizeof(why), &bad)) {
+        FuzzCheck(bad >= -1 && bad < rows && why[0] != 0);
+        break;
+      }
+      for (i32 r = 0; r < rows; ++r) {
+        const MonStatsRecord& m = t.ptMonStats[r];
+        // No family walk reached its limit: sizes fit their byte.
+        FuzzCheck(m.wBaseId < rows && m.nFamilySize >= 1 && m.nFamilyPosition < m.nFamilySize);
+        FuzzCheck(m.wWalkSpeed <= MONSTATS_SPEED_LIMIT && m.wRunSpeed <= MONSTATS_SPEED_LIMIT);
+      }
+      for (i32 r = -1; r <= rows; ++r) {
+        i32 size = -1, position = -1;
+        i32 got = DataTablesGetMonStatsPair(r, &size, &position);
+        FuzzCheck(got == position && (r >= 0 && r < rows ? size >= 1 : size == 0 && position == 0));
+        FuzzCheck(DataTablesValidateMonStatsId(r) == (r >= 0 && r < rows ? r : -1));
+        FuzzCheck(DataTablesGetMonStats2Record(r) == nullptr && DataTablesGetMonSoundsRecordForClass(r) == nullptr);
+        for (i32 bit : {-1, 0, 2, 28, 31, 32}) gSink = gSink + DataTablesMonStatsHasFlag(r, bit);
+        DataTablesSetMonStatsVelocity(r, r);
+      }
+      CalcMonsterLevels(rows, 0);
+      break;
+    }
+    case KIND_MONLVL:
+      std::memset(gMonStats, 0, sizeof(gMonStats));
+      gMonStats[1].dwFlags = 1u << MONSTATS_FLAG_NORATIO;
+      for (MonStatsRecord& m : gMonStats)
+        for (i32 d = 0; d < 3; ++d) m.nMaxHP[d] = m.nElMinD[2][d] = static_cast<i16>(-32768 + d);
+      t.ptMonStats = gMonStats;
+      t.nNumMonStats = 2;
+      t.ptMonLvl = static_cast<MonLvlRecord*>(records);
+      t.nNumMonLvl = rows;
+      CalcMonsterLevels(2, rows);
+      break;
     case KIND_TOKENS:
       for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<TokenRecord*>(records)[r].abDirs[15];
       break;
@@ -535,13 +595,11 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       t.ptMonStats2 = static_cast<MonStats2Record*>(records);
       t.nNumMonStats2 = rows;
       const i32 classes = 8;
-      static u8 monstats[8 * MONSTATS_RECORD_SIZE];
+      static MonStatsRecord monstats[8];
       static u32 compcode[3] = {0x20746C, 0x206D64, 0x207668};
-      for (i32 c = 0; c < classes; ++c) {
-        const u16 ex = static_cast<u16>(c == 0 ? 0xFFFF : (c - 1) * (rows + 1) / 4);
-        std::memcpy(monstats + c * MONSTATS_RECORD_SIZE + MONSTATS_EX_OFFSET, &ex, 2);
-      }
-      t.ptMonStats = reinterpret_cast<MonStatsRecord*>(monstats);
+      for (i32 c = 0; c < classes; ++c)
+        monstats[c].wMonStatsEx = static_cast<u16>(c == 0 ? 0xFFFF : (c - 1) * (rows + 1) / 4);
+      t.ptMonStats = monstats;
       t.nNumMonStats = classes;
       t.ptCompCode = compcode;
       t.nNumCompCode = 3;

@@ -27,6 +27,7 @@
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
@@ -157,6 +158,29 @@ void CodeListRecords(std::string* out, const CodeListInfo& list) {
   }
 }
 
+// monlvl: its head line; the rows are in its CRC.
+void DumpMonLvl(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monlvl", t.ptMonLvl, t.nNumMonLvl, sizeof(MonLvlRecord));
+}
+
+// monstats: its head line, and per row what the load derives: the repaired
+// base, the family size and position, the walk and run speeds and the first
+// equipment row.
+void DumpMonStats(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monstats", t.ptMonStats, t.nNumMonStats, sizeof(MonStatsRecord));
+}
+void DumpMonStatsDerived(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  Appendf(out, "monstats derived %d: row base size position walk run firstequip\n", t.nNumMonStats);
+  for (i32 r = 0; r < t.nNumMonStats; ++r) {
+    const MonStatsRecord& m = t.ptMonStats[r];
+    Appendf(out, "  %d %u %u %u %u %u %d\n", r, m.wBaseId, m.nFamilySize, m.nFamilyPosition, m.wWalkSpeed,
+            m.wRunSpeed, m.nFirstEquip);
+  }
+}
+
 // The animation data: the file's size and CRC, then each block's records
 // with their frames, speed and event frames.
 void DumpAnimData(std::string* out) {
@@ -265,8 +289,10 @@ std::string DumpDataTables() {
   TableHead(&out, "arena", arena, arenaRows, sizeof(ArenaRecord));
   TableHead(&out, "chartemplate", DataTablesCharTemplateRows(), DataTablesGetCharTemplateCount(),
             sizeof(CharTemplateRecord));
+  DumpMonLvl(&out);
   TableHead(&out, "monsounds", t.ptMonSounds, t.nNumMonSounds, sizeof(MonSoundsRecord));
   TableHead(&out, "monseq", t.ptMonSeq, t.nNumMonSeq, sizeof(MonSeqRecord));
+  DumpMonStats(&out);
   // The joined item array, a head line per file over its part.
   const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
   TableHead(&out, "weapons", items->ptWeapons, items->nWeapons, sizeof(ItemsRecord));
@@ -399,6 +425,7 @@ std::string DumpDataTables() {
     Appendf(&out, " {%d %d %d}", e.pFirst ? static_cast<i32>(e.pFirst - t.ptMonSeq) : -1, e.nLength, e.nFrames);
   }
   out += "\n";
+  DumpMonStatsDerived(&out);
   for (i32 k = 0; k < 3; ++k) {
     const TokenDataTblDesc* d = DataTablesGetTokenTable(k);
     Appendf(&out, "tokens %s count %d types %d modes %d\n", tokenFiles[k][0], d->nTokenStats, d->nTypes, d->nModes);
@@ -477,6 +504,7 @@ std::string DumpDataTables() {
   Index(&out, "skilldesc", t.pSkillDescIndex);
   Index(&out, "monsounds", t.pMonSoundsIndex);
   Index(&out, "monseq", t.pMonSeqIndex);
+  Index(&out, "monstats", t.pMonStatsIndex);
   Index(&out, "monstats2", t.pMonStats2Index);
   return out;
 }

@@ -27,6 +27,7 @@
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Overlay.h"
@@ -164,20 +165,27 @@ bool DataTablesCheckFormulaOffsets(const void* records, i32 rows, u32 recordSize
 }
 
 void DataTablesLoadMonsterTables(HKARCHIVE archive) {
-  // uniquetitle ... monlvl come first
+  // uniquetitle, uniqueprefix, uniquesuffix, uniqueappellation
+  DataTablesLoadMonLvl(archive);
   DataTablesLoadTreasureClasses(archive);  // after the item, unique and set tables
   DataTablesLoadMonStats2(archive);        // before monstats, whose "MonStatsEx" names its rows
   // monprop
   DataTablesLoadMonSounds(archive);
   DataTablesLoadMonSeq(archive);  // before monstats, whose skill modes name sequences
-  // monstats ... monequip
+  DataTablesLoadMonStats(archive);
+  // monumod ... monequip
 }
 
 void DataTablesFreeMonsterTables() {
-  DataTablesFreeTreasureClasses();
+  // monequip ... monumod
+  DataTablesFreeMonStats();
   DataTablesFreeMonStats2();
+  // monprop
   DataTablesFreeMonSounds();
   DataTablesFreeMonSeq();
+  DataTablesFreeTreasureClasses();
+  DataTablesFreeMonLvl();
+  // the unique-name tables
 }
 
 i32 DataTablesLogKeyRepeat(const char* table, const char* column, const void* records, i32 rows, u32 recordSize,

@@ -4,9 +4,12 @@
 
 #include "Corbel/Src/ExcelIndex.h"
 #include "Corbel/Src/ExcelTable.h"
-#include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/Monsters/Monsters.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 
 namespace {
@@ -182,16 +185,13 @@ constexpr i32 kFamilyA = 0;
 constexpr i32 kFamilyB = 170;
 constexpr i32 kSecondAct = 1;
 
-const u8* MonStatsRow(i32 monClass) {
-  if (!T.ptMonStats || monClass < 0 || monClass >= T.nNumMonStats) return nullptr;
-  return reinterpret_cast<const u8*>(T.ptMonStats) + static_cast<std::size_t>(monClass) * MONSTATS_RECORD_SIZE;
-}
-
 bool IsMonster(const Unit* unit) { return unit && unit->eType == UNIT_MONSTER; }
 
-// The act of the level the unit stands in; -1 while it stands in no room
-// (rooms come with the world; until then no unit has one).
-i32 UnitAct(const Unit*) { return -1; }
+// The act of the level the unit stands in; -1 when it stands in no room.
+i32 UnitAct(const Unit* unit) {
+  const GameRoom* room = UnitGetRoom(unit);
+  return room ? DungeonGetActFromLevelId(DungeonGetLevelId(room)) : -1;
+}
 
 u32 CodeOfVariant(const MonStats2Record* row, i32 component, i32 variant) {
   u8 index = row->anVariantCodes[component][variant];
@@ -258,24 +258,11 @@ void DataTablesFreeMonStats2() {
   T.nNumMonStats2 = 0;
 }
 
-const MonStats2Record* DataTablesGetMonClassStats2(i32 monClass) {
-  const u8* row = MonStatsRow(monClass);
-  if (!row || !T.ptMonStats2) return nullptr;
-  const i32 ex = static_cast<i16>(KLoad16(row + MONSTATS_EX_OFFSET));
-  if (ex < 0 || ex >= T.nNumMonStats2) return nullptr;
-  return &T.ptMonStats2[ex];
-}
+const MonStats2Record* DataTablesGetMonClassStats2(i32 monClass) { return DataTablesGetMonStats2Record(monClass); }
 
 u32 DataTablesGetMonClassCode(i32 monClass) {
-  const u8* row = MonStatsRow(monClass);
-  return row ? KLoad32(row + MONSTATS_CODE_OFFSET) : 0;
-}
-
-i32 DataTablesGetMonClassFamily(i32 monClass) {
-  const u8* row = MonStatsRow(monClass);
-  if (!row) return -1;
-  const i32 base = KLoad16(row + MONSTATS_BASEID_OFFSET);
-  return base < T.nNumMonStats ? base : -1;
+  const MonStatsRecord* row = DataTablesGetMonStatsRecord(monClass);
+  return row ? row->dwCode : 0;
 }
 
 u8 DataTablesGetMonClassComponentCount(i32 monClass, i32 component) {
@@ -304,7 +291,8 @@ u32 DataTablesGetMonsterComponentCode(const Unit* unit, i32 component, i32 varia
   const u32 code = CodeOfVariant(row, component, variant);
   const i32 act = UnitAct(unit);
   if (act != kSecondAct) return code;
-  return MonStats2ActComponentCode(DataTablesGetMonClassFamily(unit->dwClassId), act, component, variant, code);
+  // The family counts only when it names a row.
+  return MonStats2ActComponentCode(DataTablesCheckMonStatsId(MonsterGetBaseId(unit)), act, component, variant, code);
 }
 
 BOOL DataTablesMonsterHasMode(i32 monClass, i32 mode) {

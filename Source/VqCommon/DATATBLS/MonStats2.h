@@ -104,13 +104,6 @@ static_assert(offsetof(MonStats2Record, dwFlags) == 4 && offsetof(MonStats2Recor
               offsetof(MonStats2Record, anUtrans) == 290 && offsetof(MonStats2Record, dwHeart) == 296 &&
               offsetof(MonStats2Record, dwBodyPart) == 300 && offsetof(MonStats2Record, nRestore) == 304);
 
-// The fields of a monstats row that the graphics lookups read (the row is
-// 424 bytes; these are its "BaseId", "Code" and "MonStatsEx").
-inline constexpr u32 MONSTATS_RECORD_SIZE = 424;
-inline constexpr u32 MONSTATS_BASEID_OFFSET = 2;
-inline constexpr u32 MONSTATS_CODE_OFFSET = 16;
-inline constexpr u32 MONSTATS_EX_OFFSET = 24;
-
 // Creates the "Id" index and loads monstats2; no post-load step.
 void DataTablesLoadMonStats2(HKARCHIVE archive);
 void DataTablesFreeMonStats2();
@@ -127,9 +120,6 @@ u8 MonStats2ExtraVariants(const u8 counts[NUM_MONSTER_COMPONENTS]);
 const MonStats2Record* DataTablesGetMonClassStats2(i32 monClass);
 // The type token of a monstats class ("Code"), 0 outside the table.
 u32 DataTablesGetMonClassCode(i32 monClass);
-// The family ("BaseId") of a monstats class, -1 outside the table or when it
-// names no row.
-i32 DataTablesGetMonClassFamily(i32 monClass);
 
 u8 DataTablesGetMonsterComponentCount(const Unit* unit, i32 component);
 u8 DataTablesGetMonClassComponentCount(i32 monClass, i32 component);

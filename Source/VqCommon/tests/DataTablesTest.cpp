@@ -136,6 +136,7 @@ class DataTablesTest : public testing::Test {
     Text("states", {"state", "curse"}, {{"st0", "0"}, {"st1", "1"}});
     Text("skilldesc", {"skilldesc"}, {{"d0"}});
     Text("monstats", {"Id"}, {{"mon0"}});
+    Text("monlvl", {"HP"}, {{"100"}});
     Text("monsounds", {"Id"}, {{"ms0"}});
     Text("monseq", {"sequence", "mode"}, {{"q0", "aa"}});
     for (const char* items : {"weapons", "armor", "misc"}) Text(items, {"code", "type"}, {{std::string(items, 3), "msc"}});

@@ -21,6 +21,7 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/Tokens.h"
@@ -92,14 +93,14 @@ class MonGfxTreasureTest : public testing::Test {
     i32 family;
   };
   void MonStats(const std::vector<MonClass>& classes) {
-    m_monstats.assign(classes.size() * MONSTATS_RECORD_SIZE, 0);
+    m_monstats.resize(classes.size());
+    std::memset(m_monstats.data(), 0, m_monstats.size() * sizeof(MonStatsRecord));
     for (std::size_t c = 0; c < classes.size(); ++c) {
-      u8* row = m_monstats.data() + c * MONSTATS_RECORD_SIZE;
-      KStore16(row + MONSTATS_BASEID_OFFSET, static_cast<u16>(classes[c].family));
-      KStore32(row + MONSTATS_CODE_OFFSET, Code(classes[c].code));
-      KStore16(row + MONSTATS_EX_OFFSET, static_cast<u16>(classes[c].ex));
+      m_monstats[c].wBaseId = static_cast<u16>(classes[c].family);
+      m_monstats[c].dwCode = Code(classes[c].code);
+      m_monstats[c].wMonStatsEx = static_cast<u16>(classes[c].ex);
     }
-    T.ptMonStats = reinterpret_cast<MonStatsRecord*>(m_monstats.data());
+    T.ptMonStats = m_monstats.data();
     T.nNumMonStats = static_cast<i32>(classes.size());
   }
 
@@ -107,7 +108,7 @@ class MonGfxTreasureTest : public testing::Test {
   vqtest::TempDir m_dir;
   std::string m_old;
   std::vector<u32> m_compCode;
-  std::vector<u8> m_monstats;
+  std::vector<MonStatsRecord> m_monstats;
 };
 
 // ---- monstats2 ----------------------------------------------------------------

@@ -100,9 +100,10 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   // compcode, 15 further code lists (plrmode and monmode rewritten as token
   // tables), every table (sounds and monstats among them) and the three
   // formula codes
-  EXPECT_EQ(first.size(), 61u);
+  EXPECT_EQ(first.size(), 62u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
-                           "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin"})
+                           "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin",
+                           "monlvl.bin"})
     EXPECT_EQ(first.count(twin), 1u) << twin;
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
   EXPECT_EQ(Twins(s.Path()), first);
@@ -218,7 +219,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
       "table sets rows 3 record 296 ",         "table setitems rows 13 record 440 ",
       "table gems rows 2 record 192 ",         "table runes rows 2 record 288 ",
-      "table monstats2 rows 10 record 308 ",   "table monitempercent rows 4 record 4 ",
+      "table monlvl rows 111 record 120 ",     "table monstats rows 713 record 424 ",
+      "table monstats2 rows 19 record 308 ",   "table monitempercent rows 4 record 4 ",
   };
   for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
   // The item type index is rebuilt from the twin; the other indexes stay empty.
@@ -236,6 +238,12 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpA.find("index skills count 200\n"), std::string::npos);
   EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
   EXPECT_NE(dumpB.find("gamble 16:"), std::string::npos);
+  // Families and speeds: skeleton's family of three, wolf before its base,
+  // family 170 of four under a base of velocity 0, row 410 at its run speed.
+  for (const char* row : {"\n  0 0 3 0 256 128 0\n  1 9 2 1 512 256 0\n", "\n  7 0 3 1 128 42 0\n",
+                          "\n  173 170 4 3 256 128 0\n", "\n  411 410 2 1 512 512 0\n"})
+    EXPECT_NE(dumpB.find(row), std::string::npos) << row;
+  EXPECT_NE(dumpA.find("index monstats count 713\n"), std::string::npos);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--twice"}).exitCode, 0);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
 
@@ -260,6 +268,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       {"sets.bin", 296, {{12, 4}, {272, 24}}, 0, 0},
       {"runes.bin", 288, {{130, 2}}, 0, 0},
       {"setitems.bin", 440, {{0, 2}, {34, 4}, {46, 2}}, 0, 0},
+      {"monstats.bin", 424, {{42, 2}, {54, 4}, {74, 2}}, 0, 0},  // FirstEquip, speeds, family
       // Bytes no column fills.
       {"monstats2.bin", 308, {{2, 2}, {15, 1}, {230, 2}, {237, 3}, {278, 2}, {293, 3}, {305, 3}}, 0, 0},
       {"treasureclassex.bin", 736, {{48, 4}}, 0, 0},
@@ -294,6 +303,8 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
       {"chartemplate-64", "Data table chartemplate, row 4: its level 64 lies outside 0..63"},
       {"monseq-split", "Data table monseq, row 5: its sequence 0 has rows elsewhere"},
       {"gamble-unknown", "Data table gamble, row 2: column code: its code \"zzz \" names no item"},
+      {"monstats-cycle", "Data table monstats, row 0: column NextInClass: its family walk from row 0 meets no end"},
+      {"monstats-skillorder", "Data table monstats: column Sk1mode: it stands before Skill1, whose skill it reads"},
       {"animdata-short", "Animation data DATA\\GLOBAL\\AnimData.vq, block 255: "},
       {"itemstatcost-opcycle", nullptr},
       {"skills-selfcalc", nullptr},
