@@ -11,9 +11,11 @@
 #include "Corbel/Src/ExcelIndex.h"
 #include "Corbel/Src/ExcelTable.h"
 #include "Corbel/Src/MemPool.h"
+#include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/UNITS/UnitMath.h"
+#include "VqCommon/UNITS/Units.h"
 
 namespace {
 
@@ -365,9 +367,8 @@ bool DataTablesBuildMonStats(MonStatsAnimSpeedFn animSpeed, char* why, u32 whySi
   return true;
 }
 
-u32 DataTablesGetMonsterAnimSpeed(i32, i32) {
-  // No animation data is loaded yet: every class takes the default entry.
-  return MONSTATS_DEFAULT_ANIM_SPEED;
+u32 DataTablesGetMonsterAnimSpeed(i32 classId, i32 mode) {
+  return DataTablesGetUnitAnimInfo(nullptr, classId, mode, UNIT_MONSTER, nullptr)->dwSpeed;
 }
 
 void DataTablesLoadMonStats(HKARCHIVE archive) {
