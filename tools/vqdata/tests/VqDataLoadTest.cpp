@@ -209,6 +209,12 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
       "table sets rows 3 record 296 ",         "table setitems rows 13 record 440 ",
       "table gems rows 2 record 192 ",         "table runes rows 2 record 288 ",
+      "table montype rows 8 record 12 ",       "table monprop rows 3 record 312 ",
+      "table monumod rows 6 record 32 ",       "table monequip rows 7 record 28 ",
+      "table superuniques rows 66 record 52 ", "table monpreset rows 12 record 4 ",
+      "table uniquetitle rows 2 record 2 ",    "table uniqueprefix rows 3 record 2 ",
+      "table uniquesuffix rows 2 record 2 ",   "table uniqueappellation rows 2 record 2 ",
+      "table hireling rows 14 record 280 ",    "table npc rows 3 record 76 ",
   };
   for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
   // The item type index is rebuilt from the twin; the other indexes stay empty.
@@ -220,6 +226,20 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpA.find("index skills count 200\n"), std::string::npos);
   EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
   EXPECT_NE(dumpB.find("gamble 16:"), std::string::npos);
+  // The monster types: wolfkin -> beast -> creature, and fallen with three
+  // equivalences; the fixed super unique numbers, the presets by act, the
+  // hirelings' first rows and name ranges, all rebuilt from the twins.
+  EXPECT_NE(dumpB.find("isa montype words 1\n  0:\n  1: 1\n  2: 1 2\n  3: 1 2 3\n  4: 1 4\n  5: 1 5\n"
+                       "  6: 1 2 4 5 6\n  7: 7\n"),
+            std::string::npos);
+  EXPECT_NE(dumpB.find("superunique hcidx: 0 1 2 3 4 5 "), std::string::npos);
+  EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2:"), std::string::npos);
+  EXPECT_NE(dumpB.find("monpreset act 4 first 9 count 3:"), std::string::npos);
+  EXPECT_NE(dumpB.find("unique names uniquetitle 2 uniqueprefix 3 uniquesuffix 2 uniqueappellation 2\n"),
+            std::string::npos);
+  EXPECT_NE(dumpB.find("hireling first rows 0: 0:0 1:3 2:5\nhireling first rows 1: 0:6 1:8 2:11 3:12 4:13\n"),
+            std::string::npos);
+  EXPECT_NE(dumpB.find("hireling names 14: {5730 5733} "), std::string::npos);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--twice"}).exitCode, 0);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
 
@@ -244,6 +264,12 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       {"sets.bin", 296, {{12, 4}, {272, 24}}, 0, 0},
       {"runes.bin", 288, {{130, 2}}, 0, 0},
       {"setitems.bin", 440, {{0, 2}, {34, 4}, {46, 2}}, 0, 0},
+      // The hirelings' name ids, and the bytes no column fills.
+      {"hireling.bin", 280, {{2, 2}, {275, 5}}, 0, 0},
+      {"monprop.bin", 312, {{310, 2}}, 0, 0},
+      {"monumod.bin", 32, {{2, 2}, {26, 2}}, 0, 0},
+      {"monequip.bin", 28, {{5, 3}, {26, 2}}, 0, 0},
+      {"superuniques.bin", 52, {{43, 1}, {50, 2}}, 0, 0},
   };
   for (const Derived& d : derived) {
     std::string bytes = vqtest::ReadText(Excel(s.Path()) + "/" + d.twin);
@@ -275,6 +301,8 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
       {"chartemplate-64", "Data table chartemplate, row 4: its level 64 lies outside 0..63"},
       {"monseq-split", "Data table monseq, row 5: its sequence 0 has rows elsewhere"},
       {"gamble-unknown", "Data table gamble, row 2: column code: its code \"zzz \" names no item"},
+      {"superuniques-65", "Data table superuniques: column hcIdx: no row has the fixed number 65"},
+      {"monpreset-act6", "Data table monpreset, row 12: column Act: its act 6 lies above 5"},
       {"itemstatcost-opcycle", nullptr},
       {"skills-selfcalc", nullptr},
   };
@@ -292,6 +320,27 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
     EXPECT_EQ(r.exitCode, 255) << c.set;
     EXPECT_NE(r.err.find(c.log), std::string::npos) << c.set << ":\n" << r.err;
   }
+}
+
+// The hirelings' name and id checks hold only where the expansion is
+// installed: its archive beside the others.
+TEST(VqdataLoad, HirelingChecksNeedTheExpansion) {
+  vqtest::TempDir sample, noName;
+  Make(sample.Path());
+  ASSERT_EQ(Vqdata({"make", noName.Path(), "--broken=hireling-noname"}).exitCode, 0);
+  vqtest::RunResult classic = Vqdata({"load", noName.Path(), "--txt"});
+  EXPECT_EQ(classic.exitCode, 0) << classic.err;
+  for (const std::string& dir : {sample.Path(), noName.Path()}) vqtest::WriteText(dir + "/vqexp.yaq", "x");
+  vqtest::RunResult kit = Vqdata({"load", sample.Path(), "--txt"});
+  EXPECT_EQ(kit.exitCode, 0) << kit.err;
+  vqtest::RunResult r = Vqdata({"load", noName.Path(), "--txt"});
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 255);
+  EXPECT_NE(r.err.find("Data table hireling, row 8: column namefirst: the first name is empty or no string key"),
+            std::string::npos)
+      << r.err;
+  // The twins hold no name ids: the check runs on a load from them too.
+  EXPECT_EQ(Vqdata({"load", noName.Path()}).exitCode, 255);
 }
 
 TEST(VqdataLoad, UsageAndHelp) {
