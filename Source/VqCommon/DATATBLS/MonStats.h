@@ -180,6 +180,9 @@ static_assert(offsetof(MonStatsRecord, dwFlags) == 12 && offsetof(MonStatsRecord
               offsetof(MonStatsRecord, nSkillLevel) == 408 && offsetof(MonStatsRecord, nDamageRegen) == 416 &&
               offsetof(MonStatsRecord, nSplEndDeath) == 420);
 
+// The record's size for the modules that reach its fields by offset.
+inline constexpr u32 MONSTATS_RECORD_SIZE = sizeof(MonStatsRecord);
+
 // monlvl, 120 bytes a record; row n is monster level n. Each pair is the
 // plain percentages and the "L-" ones, each a triple by difficulty.
 struct MonLvlRecord {

@@ -8,6 +8,7 @@
 
 #include "Platform/PlatTypes.h"
 #include "Tessel/KFile.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 
 struct Unit;
 
@@ -106,7 +107,6 @@ static_assert(offsetof(MonStats2Record, dwFlags) == 4 && offsetof(MonStats2Recor
 
 // The fields of a monstats row that the graphics lookups read (the row is
 // 424 bytes; these are its "BaseId", "Code" and "MonStatsEx").
-inline constexpr u32 MONSTATS_RECORD_SIZE = 424;
 inline constexpr u32 MONSTATS_BASEID_OFFSET = 2;
 inline constexpr u32 MONSTATS_CODE_OFFSET = 16;
 inline constexpr u32 MONSTATS_EX_OFFSET = 24;
