@@ -20,6 +20,7 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/Monsters/Monsters.h"
@@ -343,9 +344,9 @@ TEST_F(MonStatsRows, AccessorsAnswerOutsideTheTable) {
   EXPECT_EQ(Row(2).nVelocity, 0x2345);
 
   // The rows of the other monster tables that a class names.
-  alignas(8) u8 stats2[3 * 308] = {};
+  MonStats2Record stats2[3] = {};
   MonSoundsRecord sounds[2] = {};
-  t.ptMonStats2 = reinterpret_cast<MonStats2Record*>(stats2);
+  t.ptMonStats2 = stats2;
   t.nNumMonStats2 = 3;
   t.ptMonSounds = sounds;
   t.nNumMonSounds = 2;
@@ -355,7 +356,7 @@ TEST_F(MonStatsRows, AccessorsAnswerOutsideTheTable) {
   Row(1).wMonSound = 2;
   Row(2).wMonStatsEx = kNone;
   Row(2).wMonSound = kNone;
-  EXPECT_EQ(reinterpret_cast<u8*>(DataTablesGetMonStats2Record(0)), stats2 + 2 * 308);
+  EXPECT_EQ(DataTablesGetMonStats2Record(0), &stats2[2]);
   EXPECT_EQ(DataTablesGetMonSoundsRecordForClass(0), &sounds[1]);
   for (i32 c : {1, 2, 3, -1}) {
     EXPECT_EQ(DataTablesGetMonStats2Record(c), nullptr) << c;
