@@ -29,7 +29,10 @@
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/MonTypes.h"
+#include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/TreasureClass.h"
@@ -73,6 +76,14 @@ enum Kind {
   KIND_SETITEMS,
   KIND_QUALITYITEMS,
   KIND_LOWQUALITYITEMS,
+  KIND_MONTYPE,
+  KIND_MONPROP,
+  KIND_MONUMOD,
+  KIND_MONEQUIP,
+  KIND_SUPERUNIQUES,
+  KIND_MONPRESET,
+  KIND_HIRELING,
+  KIND_NPC,
   KIND_MONSTATS,
   KIND_MONLVL,
   KIND_MONSTATS2,
@@ -109,6 +120,14 @@ const u32 kRecordSize[KIND_COUNT] = {4,
                                      sizeof(SetItemsRecord),
                                      sizeof(QualityItemsRecord),
                                      sizeof(LowQualityItemsRecord),
+                                     sizeof(MonTypeRecord),
+                                     sizeof(MonPropRecord),
+                                     sizeof(MonUModRecord),
+                                     sizeof(MonEquipRecord),
+                                     sizeof(SuperUniquesRecord),
+                                     sizeof(MonPresetRecord),
+                                     sizeof(HirelingRecord),
+                                     sizeof(NpcRecord),
                                      sizeof(MonStatsRecord),
                                      sizeof(MonLvlRecord),
                                      sizeof(MonStats2Record),
@@ -184,7 +203,7 @@ void CheckSetLinks() {
 u32 AnimSpeed(i32 classId, i32 mode) { return static_cast<u32>(classId) * 2654435761u >> (mode == 2 ? 14 : 12); }
 
 // A few monster classes for the monster levels: one with "noRatio".
-MonStatsRecord gMonStats[2];
+MonStatsRecord gLevelMonStats[2];
 
 // Every level-scaled lookup fills only when the class and level have rows.
 void CalcMonsterLevels(i32 classes, i32 levels) {
@@ -196,6 +215,39 @@ void CalcMonsterLevels(i32 classes, i32 levels) {
         FuzzCheck(filled == (c >= 0 && c < classes && level >= 0 && levels > 0));
         gSink = gSink + static_cast<u32>(out.nMaxHP) + static_cast<u32>(out.nTH) + static_cast<u32>(out.nElDur);
       }
+}
+
+// A few monster classes for the equipment links.
+u8 gMonStats[8 * MONSTATS_RECORD_SIZE];
+
+// Every id's first row is a row of that id and version slot, and the lookups
+// give rows of the id and version asked for.
+void CheckHirelings() {
+  const DataTables& t = sgtDataTables;
+  for (i32 v = 0; v < 2; ++v) {
+    for (i32 id = 0; id < NUM_HIRELING_IDS; ++id) {
+      const i32 first = t.aHirelingFirstRow[v][id];
+      if (first < 0) continue;
+      FuzzCheck(first < t.nNumHireling && t.ptHireling[first].nId == id &&
+                (t.ptHireling[first].nVersion >= HIRELING_EXPANSION_VERSION) == (v == 1));
+      for (i32 level : {-1, 0, 1, 30, 99}) {
+        const HirelingRecord* h = DataTablesGetHirelingRecord(v, id, level);
+        if (h) FuzzCheck(h->nId == id && h->nVersion == (v ? HIRELING_EXPANSION_VERSION : 0));
+      }
+    }
+  }
+  FuzzCheck(DataTablesGetHirelingRecord(1, 256, 1) == nullptr && DataTablesGetHirelingRecord(0, -1, 1) == nullptr);
+  for (BOOL v : {0, 1}) {
+    i32 steps = 0;
+    for (const HirelingRecord* h = DataTablesGetNextHirelingByAct(v, 0, 0, nullptr); h;
+         h = DataTablesGetNextHirelingByAct(v, 0, 0, h)) {
+      FuzzCheck(h->nAct == 1 && h->nDifficulty == 1 && ++steps <= t.nNumHireling);
+    }
+    steps = 0;
+    for (const HirelingRecord* h = DataTablesGetNextHirelingByName(v, 1, nullptr); h;
+         h = DataTablesGetNextHirelingByName(v, 1, h))
+      FuzzCheck(h->wNameFirstId <= 1 && h->wNameLastId >= 1 && ++steps <= t.nNumHireling);
+  }
 }
 
 void UseRecords(Kind kind, void* records, i32 rows) {
@@ -567,11 +619,11 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       break;
     }
     case KIND_MONLVL:
-      std::memset(gMonStats, 0, sizeof(gMonStats));
-      gMonStats[1].dwFlags = 1u << MONSTATS_FLAG_NORATIO;
-      for (MonStatsRecord& m : gMonStats)
+      std::memset(gLevelMonStats, 0, sizeof(gLevelMonStats));
+      gLevelMonStats[1].dwFlags = 1u << MONSTATS_FLAG_NORATIO;
+      for (MonStatsRecord& m : gLevelMonStats)
         for (i32 d = 0; d < 3; ++d) m.nMaxHP[d] = m.nElMinD[2][d] = static_cast<i16>(-32768 + d);
-      t.ptMonStats = gMonStats;
+      t.ptMonStats = gLevelMonStats;
       t.nNumMonStats = 2;
       t.ptMonLvl = static_cast<MonLvlRecord*>(records);
       t.nNumMonLvl = rows;
@@ -649,6 +701,112 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       *d = MonItemPercentDataTblDesc{};
       break;
     }
+    case KIND_MONTYPE: {
+      t.ptMonType = static_cast<MonTypeRecord*>(records);
+      t.nNumMonType = rows < kMaxItemTypes ? rows : kMaxItemTypes;
+      i32 bad = -1;
+      if (!DataTablesBuildMonTypeEquiv(why, sizeof(why), &bad)) {
+        FuzzCheck(bad >= 0 && bad < t.nNumMonType && t.pdwMonTypeEquiv == nullptr);
+        break;
+      }
+      for (i32 a = 0; a < t.nNumMonType; ++a) {
+        FuzzCheck(!DataTablesMonTypeIsA(a, 0) && !DataTablesMonTypeIsA(0, a));
+        FuzzCheck(a == 0 || DataTablesMonTypeIsA(a, a));
+        for (i32 b = 1; b < t.nNumMonType; ++b) gSink = gSink + DataTablesMonTypeIsA(a, b);
+      }
+      FuzzCheck(!DataTablesMonTypeIsA(t.nNumMonType, 1) && !DataTablesMonTypeIsA(-1, 1));
+      MEM_FREE(t.pdwMonTypeEquiv);
+      break;
+    }
+    case KIND_MONPROP:
+      for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<MonPropRecord*>(records)[r].nChance[2][5];
+      break;
+    case KIND_MONUMOD:
+      for (i32 r = 0; r < rows && r < MAX_MONUMOD_ROWS; ++r)
+        gSink = gSink + static_cast<MonUModRecord*>(records)[r].nConstants;
+      break;
+    case KIND_MONEQUIP: {
+      std::memset(gMonStats, 0x77, sizeof(gMonStats));
+      t.ptMonStats = reinterpret_cast<MonStatsRecord*>(gMonStats);
+      t.nNumMonStats = 8;
+      t.ptMonEquip = static_cast<MonEquipRecord*>(records);
+      t.nNumMonEquip = rows;
+      if (!DataTablesLinkMonEquip(why, sizeof(why))) {
+        FuzzCheck(rows >= MAX_MONEQUIP_ROWS);
+        break;
+      }
+      // No items are loaded: only a place without an item keeps a location.
+      const u32 empty = DataTablesMakeCode("");
+      for (i32 r = 0; r < rows; ++r)
+        for (i32 k = 0; k < 3; ++k) {
+          const u8 loc = t.ptMonEquip[r].nLoc[k];
+          FuzzCheck(loc <= MONEQUIP_LAST_LOCATION && (loc == 0 || t.ptMonEquip[r].dwItem[k] == empty));
+        }
+      for (i32 m = 0; m < 8; ++m) {
+        const i32 first = DataTablesGetMonFirstEquip(m);
+        FuzzCheck(first >= -1 && first < rows);
+        if (first >= 0) FuzzCheck(t.ptMonEquip[first].wMonster == m);
+        for (i32 r = 0; r < (first < 0 ? rows : first); ++r) FuzzCheck(t.ptMonEquip[r].wMonster != m);
+      }
+      break;
+    }
+    case KIND_SUPERUNIQUES: {
+      t.ptSuperUniques = static_cast<SuperUniquesRecord*>(records);
+      t.nNumSuperUniques = rows < MAX_SUPERUNIQUES ? rows : MAX_SUPERUNIQUES;
+      const bool ok = DataTablesBuildSuperUniqueHcIdx(why, sizeof(why));
+      FuzzCheck(ok || t.nNumSuperUniques < NUM_SUPERUNIQUE_HCIDX || why[0] != 0);
+      for (i32 n = 0; n < NUM_SUPERUNIQUE_HCIDX; ++n) {
+        const u16 row = t.awSuperUniqueByHcIdx[n];
+        if (row == 0xFFFF) {
+          FuzzCheck(!ok);
+          continue;
+        }
+        FuzzCheck(row < t.nNumSuperUniques && t.ptSuperUniques[row].nHcIdx == n);
+        for (i32 r = 0; r < row; ++r) FuzzCheck(t.ptSuperUniques[r].nHcIdx != n);
+      }
+      for (i32 r = -1; r <= t.nNumSuperUniques; ++r)
+        FuzzCheck((DataTablesGetSuperUniquesRecord(r) != nullptr) == (r >= 0 && r < t.nNumSuperUniques));
+      break;
+    }
+    case KIND_MONPRESET: {
+      t.ptMonPreset = static_cast<MonPresetRecord*>(records);
+      i32 bad = -2;
+      if (!DataTablesSplitMonPreset(rows, why, sizeof(why), &bad)) {
+        FuzzCheck(bad >= 0 && bad < rows);
+        break;
+      }
+      i32 total = 0;
+      for (i32 a = 0; a < NUM_MONPRESET_ACTS; ++a) {
+        i32 count = -1;
+        const MonPresetRecord* first = DataTablesGetMonPresetsForAct(a, &count);
+        FuzzCheck(count >= 0 && (count == 0 || first != nullptr));
+        if (first) FuzzCheck(first >= t.ptMonPreset && first + count <= t.ptMonPreset + rows);
+        for (i32 i = 0; i < count; ++i) FuzzCheck(first[i].nAct == a + 1 || (a == 0 && first[i].nAct == 0));
+        total += count;
+      }
+      FuzzCheck(total == rows);
+      break;
+    }
+    case KIND_HIRELING:
+      t.ptHireling = static_cast<HirelingRecord*>(records);
+      t.nNumHireling = rows;
+      for (bool expansion : {true, false}) {
+        i32 bad = -2;
+        if (!DataTablesBuildHireling(expansion, why, sizeof(why), &bad)) {
+          FuzzCheck(bad >= 0 && bad < rows);
+          continue;
+        }
+        CheckHirelings();
+      }
+      break;
+    case KIND_NPC:
+      t.ptNpc = static_cast<NpcRecord*>(records);
+      t.nNumNpc = rows;
+      for (i32 c = -1; c < 4; ++c) {
+        const NpcRecord* n = DataTablesGetNpcRecord(c);
+        if (n) FuzzCheck(n->nNpc == c);
+      }
+      break;
     default:
       break;
   }

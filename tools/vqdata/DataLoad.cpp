@@ -22,6 +22,7 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Gems.h"
+#include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -29,11 +30,13 @@
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DATATBLS/TreasureClass.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
@@ -251,6 +254,142 @@ void DumpTreasureClasses(std::string* out) {
   *out += "\n";
 }
 
+// ---- the monster types, modifiers, presets, names and hirelings ----
+
+void MonTypeHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "montype", t.ptMonType, t.nNumMonType, sizeof(MonTypeRecord));
+}
+
+// The row count of a table that keeps none: the twin's, before the records.
+i32 TwinRows(const void* records) {
+  if (!records) return 0;
+  i32 rows = 0;
+  std::memcpy(&rows, static_cast<const u8*>(records) - 4, 4);
+  return rows;
+}
+
+const char* const kUniqueNameTables[NUM_UNIQUENAME_KINDS] = {"uniquetitle", "uniqueprefix", "uniquesuffix",
+                                                              "uniqueappellation"};
+
+void UniqueNameHeads(std::string* out) {
+  for (i32 k = 0; k < NUM_UNIQUENAME_KINDS; ++k) {
+    i32 count = 0;
+    const UniqueNamePartRecord* rows = DataTablesGetUniqueNameRows(k, &count);
+    TableHead(out, kUniqueNameTables[k], rows, count, sizeof(UniqueNamePartRecord));
+  }
+}
+
+void MonPropHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monprop", t.ptMonProp, t.nNumMonProp, sizeof(MonPropRecord));
+}
+
+void MonUModHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  // The row count is capped; the twin's stands before the records.
+  TableHead(out, "monumod", t.ptMonUMod, TwinRows(t.ptMonUMod), sizeof(MonUModRecord));
+  if (TwinRows(t.ptMonUMod) != t.nNumMonUMod) Appendf(out, "monumod count %d\n", t.nNumMonUMod);
+}
+
+void SuperUniquesHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "superuniques", t.ptSuperUniques, TwinRows(t.ptSuperUniques), sizeof(SuperUniquesRecord));
+  if (TwinRows(t.ptSuperUniques) != t.nNumSuperUniques) Appendf(out, "superuniques count %d\n", t.nNumSuperUniques);
+}
+
+void MonPresetHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monpreset", t.ptMonPreset, TwinRows(t.ptMonPreset), sizeof(MonPresetRecord));
+}
+
+void HirelingHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "hireling", t.ptHireling, t.nNumHireling, sizeof(HirelingRecord));
+}
+
+void NpcHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "npc", t.ptNpc, t.nNumNpc, sizeof(NpcRecord));
+}
+
+void MonEquipHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monequip", t.ptMonEquip, t.nNumMonEquip, sizeof(MonEquipRecord));
+}
+
+// Per type, the types it counts as.
+void MonTypeMatrix(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  Appendf(out, "isa montype words %d\n", t.nMonTypeEquivWords);
+  for (i32 a = 0; a < t.nNumMonType; ++a) {
+    Appendf(out, "  %d:", a);
+    for (i32 b = 0; b < t.nNumMonType; ++b)
+      if (DataTablesMonTypeIsA(a, b)) Appendf(out, " %d", b);
+    *out += "\n";
+  }
+}
+
+void UniqueNameCounts(std::string* out) {
+  *out += "unique names";
+  for (i32 k = 0; k < NUM_UNIQUENAME_KINDS; ++k) {
+    i32 count = 0;
+    DataTablesGetUniqueNameRows(k, &count);
+    Appendf(out, " %s %d", kUniqueNameTables[k], count);
+  }
+  *out += "\n";
+}
+
+// The equipment places as they stand after the load cleared the bad ones.
+void MonEquipPlaces(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  Appendf(out, "monequip places %d:", t.nNumMonEquip);
+  for (i32 r = 0; r < t.nNumMonEquip; ++r) {
+    const MonEquipRecord& e = t.ptMonEquip[r];
+    Appendf(out, " {%u %u %u %u}", e.wMonster, e.nLoc[0], e.nLoc[1], e.nLoc[2]);
+  }
+  *out += "\n";
+}
+
+void SuperUniqueHcIdx(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  *out += "superunique hcidx:";
+  for (u16 row : t.awSuperUniqueByHcIdx) Appendf(out, " %u", row);
+  *out += "\n";
+}
+
+// Per act slot, its first row and count, then every row as kind, row and
+// its common number.
+void MonPresetSplit(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  for (i32 a = 0; a < NUM_MONPRESET_ACTS; ++a) {
+    i32 count = 0;
+    const MonPresetRecord* first = DataTablesGetMonPresetsForAct(a, &count);
+    Appendf(out, "monpreset act %d first %d count %d:", a,
+            first ? static_cast<i32>(first - t.ptMonPreset) : -1, count);
+    for (i32 i = 0; first && i < count; ++i)
+      Appendf(out, " {%u %u %d}", first[i].nKind, first[i].wRow,
+              DataTablesGetMonPresetNumber(first[i].nKind, first[i].wRow));
+    *out += "\n";
+  }
+}
+
+// The first row of each id that has one, per version slot, and every row's
+// name ids.
+void HirelingIndex(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  for (i32 v = 0; v < 2; ++v) {
+    Appendf(out, "hireling first rows %d:", v);
+    for (i32 id = 0; id < NUM_HIRELING_IDS; ++id)
+      if (t.aHirelingFirstRow[v][id] >= 0) Appendf(out, " %d:%d", id, t.aHirelingFirstRow[v][id]);
+    *out += "\n";
+  }
+  Appendf(out, "hireling names %d:", t.nNumHireling);
+  for (i32 r = 0; r < t.nNumHireling; ++r)
+    Appendf(out, " {%u %u}", t.ptHireling[r].wNameFirstId, t.ptHireling[r].wNameLastId);
+  *out += "\n";
+}
+
 }  // namespace
 
 std::string DumpDataTables() {
@@ -262,6 +401,7 @@ std::string DumpDataTables() {
     if (lists[i].always) CodeListRecords(&out, lists[i]);
 
   TableHead(&out, "itemtypes", t.ptItemTypes, t.nNumItemTypes, sizeof(ItemTypesRecord));
+  MonTypeHead(&out);
   TableHead(&out, "pettype", t.ptPetType, t.nNumPetType, sizeof(PetTypeRecord));
   for (i32 r = 0; r < t.nNumPetType; ++r) {
     const PetTypeRecord& p = t.ptPetType[r];
@@ -291,7 +431,15 @@ std::string DumpDataTables() {
             sizeof(CharTemplateRecord));
   DumpMonLvl(&out);
   TableHead(&out, "monsounds", t.ptMonSounds, t.nNumMonSounds, sizeof(MonSoundsRecord));
+  UniqueNameHeads(&out);
+  MonPropHead(&out);
   TableHead(&out, "monseq", t.ptMonSeq, t.nNumMonSeq, sizeof(MonSeqRecord));
+  MonUModHead(&out);
+  SuperUniquesHead(&out);
+  MonPresetHead(&out);
+  HirelingHead(&out);
+  NpcHead(&out);
+  MonEquipHead(&out);
   DumpMonStats(&out);
   // The joined item array, a head line per file over its part.
   const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
@@ -363,6 +511,7 @@ std::string DumpDataTables() {
       if (DataTablesItemTypeIsA(a, b)) Appendf(&out, " %d", b);
     out += "\n";
   }
+  MonTypeMatrix(&out);
   // The op relations of the stats that have any, the parameter split and the
   // description order.
   Appendf(&out, "itemstatcost param level bits %d mask %d\n", t.nStatParamLevelBits, t.nStatParamLevelMask);
@@ -425,6 +574,11 @@ std::string DumpDataTables() {
     Appendf(&out, " {%d %d %d}", e.pFirst ? static_cast<i32>(e.pFirst - t.ptMonSeq) : -1, e.nLength, e.nFrames);
   }
   out += "\n";
+  UniqueNameCounts(&out);
+  SuperUniqueHcIdx(&out);
+  MonPresetSplit(&out);
+  HirelingIndex(&out);
+  MonEquipPlaces(&out);
   DumpMonStatsDerived(&out);
   for (i32 k = 0; k < 3; ++k) {
     const TokenDataTblDesc* d = DataTablesGetTokenTable(k);
@@ -500,6 +654,10 @@ std::string DumpDataTables() {
   Index(&out, "sets", t.pSetsIndex);
   Index(&out, "missiles", t.pMissilesIndex);
   Index(&out, "states", t.pStatesIndex);
+  Index(&out, "montype", t.pMonTypeIndex);
+  Index(&out, "monprop", t.pMonPropIndex);
+  Index(&out, "monumod", t.pMonUModIndex);
+  Index(&out, "superuniques", t.pSuperUniquesIndex);
   Index(&out, "skills", t.pSkillsIndex);
   Index(&out, "skilldesc", t.pSkillDescIndex);
   Index(&out, "monsounds", t.pMonSoundsIndex);

@@ -26,15 +26,18 @@
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DATATBLS/TreasureClass.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
@@ -165,27 +168,37 @@ bool DataTablesCheckFormulaOffsets(const void* records, i32 rows, u32 recordSize
 }
 
 void DataTablesLoadMonsterTables(HKARCHIVE archive) {
-  // uniquetitle, uniqueprefix, uniquesuffix, uniqueappellation
+  DataTablesLoadUniqueNames(archive);  // uniquetitle, uniqueprefix, uniquesuffix, uniqueappellation
   DataTablesLoadMonLvl(archive);
   DataTablesLoadTreasureClasses(archive);  // after the item, unique and set tables
   DataTablesLoadMonStats2(archive);        // before monstats, whose "MonStatsEx" names its rows
-  // monprop
+  DataTablesLoadMonProp(archive);
   DataTablesLoadMonSounds(archive);
   DataTablesLoadMonSeq(archive);  // before monstats, whose skill modes name sequences
   DataTablesLoadMonStats(archive);
-  // monumod ... monequip
+  DataTablesLoadMonUMod(archive);
+  DataTablesLoadSuperUniques(archive);  // after monstats, whose names its classes are
+  DataTablesLoadMonPreset(archive);     // after superuniques and monstats, whose names it places
+  DataTablesLoadHireling(archive);
+  DataTablesLoadNpc(archive);
+  DataTablesLoadMonEquip(archive);  // last: it writes into the monstats rows
 }
 
 void DataTablesFreeMonsterTables() {
-  // monequip ... monumod
+  DataTablesFreeMonEquip();
+  DataTablesFreeNpc();
+  DataTablesFreeHireling();
+  DataTablesFreeMonPreset();
+  DataTablesFreeSuperUniques();
+  DataTablesFreeMonUMod();
   DataTablesFreeMonStats();
   DataTablesFreeMonStats2();
-  // monprop
+  DataTablesFreeMonProp();
   DataTablesFreeMonSounds();
   DataTablesFreeMonSeq();
   DataTablesFreeTreasureClasses();
   DataTablesFreeMonLvl();
-  // the unique-name tables
+  DataTablesFreeUniqueNames();
 }
 
 i32 DataTablesLogKeyRepeat(const char* table, const char* column, const void* records, i32 rows, u32 recordSize,
@@ -333,6 +346,7 @@ struct LoadStep {
 
 void LoadCodeListsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCodeLists(archive); }
 void LoadItemTypesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemTypes(archive); }
+void LoadMonTypeStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonType(archive); }
 void LoadSoundsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSounds(archive); }
 void LoadPetTypesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadPetTypes(archive); }
 void FreeSoundsStep(HKARCHIVE, BOOL, BOOL) { DataTablesFreeSounds(); }
@@ -368,7 +382,7 @@ void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDif
 const LoadStep kLoadSteps[] = {
     {"code lists", LoadCodeListsStep},  // compcode; the other lists only when compiling
     {"itemtypes", LoadItemTypesStep},  // first of the item tables, which convert its codes
-    // montype
+    {"montype", LoadMonTypeStep},  // before the properties' parameters and the monster tables, which name types
     {"sounds", LoadSoundsStep},  // only when compiling: a name index for the tables up to the last
     {"pettype", LoadPetTypesStep},  // before skills, which name pet types
     {"overlay", LoadOverlayStep},   // before missiles, states and skills, which name overlays
@@ -430,7 +444,7 @@ const FreeStep kFreeSteps[] = {
     {"itemratio", DataTablesFreeItemRatio},
     {"gamble", DataTablesFreeGamble},
     {"itemtypes", DataTablesFreeItemTypes},
-    // montype
+    {"montype", DataTablesFreeMonType},
     {"tokens", DataTablesFreeTokens},
     // experience
     {"animation data", DataTablesFreeAnimDataStep},

@@ -11,16 +11,16 @@
 #include "Corbel/Src/ExcelIndex.h"
 #include "Corbel/Src/ExcelTable.h"
 #include "Corbel/Src/MemPool.h"
+#include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/UNITS/UnitMath.h"
+#include "VqCommon/UNITS/Units.h"
 
 namespace {
 
 DataTables& T = sgtDataTables;
-
-// The monstats2 record; its layout belongs to that table.
-constexpr std::size_t kMonStats2RecordSize = 308;
 
 #define M(name, type, field, link) {name, type, 0, offsetof(MonStatsRecord, field), link}
 #define M_BIT(name, bit) {name, EXCEL_TYPE_BIT, bit, offsetof(MonStatsRecord, dwFlags), nullptr}
@@ -365,9 +365,8 @@ bool DataTablesBuildMonStats(MonStatsAnimSpeedFn animSpeed, char* why, u32 whySi
   return true;
 }
 
-u32 DataTablesGetMonsterAnimSpeed(i32, i32) {
-  // No animation data is loaded yet: every class takes the default entry.
-  return MONSTATS_DEFAULT_ANIM_SPEED;
+u32 DataTablesGetMonsterAnimSpeed(i32 classId, i32 mode) {
+  return DataTablesGetUnitAnimInfo(nullptr, classId, mode, UNIT_MONSTER, nullptr)->dwSpeed;
 }
 
 void DataTablesLoadMonStats(HKARCHIVE archive) {
@@ -486,8 +485,7 @@ i32 DataTablesCalcMonsterLevelStats(i32 classId, BOOL lFlag, i32 difficulty, i32
 MonStats2Record* DataTablesGetMonStats2Record(i32 classId) {
   const MonStatsRecord* m = DataTablesGetMonStatsRecord(classId);
   if (!m || !T.ptMonStats2 || m->wMonStatsEx >= T.nNumMonStats2) return nullptr;
-  return reinterpret_cast<MonStats2Record*>(reinterpret_cast<u8*>(T.ptMonStats2) +
-                                            static_cast<std::size_t>(m->wMonStatsEx) * kMonStats2RecordSize);
+  return &T.ptMonStats2[m->wMonStatsEx];
 }
 
 MonSoundsRecord* DataTablesGetMonSoundsRecordForClass(i32 classId) {

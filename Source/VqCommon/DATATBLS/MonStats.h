@@ -17,8 +17,6 @@ inline constexpr i32 MONSTATS_FAMILY_WALK_LIMIT = 256;
 // From this row on the run speed comes from the run animation itself.
 inline constexpr i32 MONSTATS_FIRST_RUN_ANIM_ROW = 410;
 inline constexpr u32 MONSTATS_SPEED_LIMIT = 32767;
-// The speed of the animation data's default entry.
-inline constexpr u32 MONSTATS_DEFAULT_ANIM_SPEED = 256;
 
 // Monster modes the table names.
 enum : i32 {
@@ -182,6 +180,9 @@ static_assert(offsetof(MonStatsRecord, dwFlags) == 12 && offsetof(MonStatsRecord
               offsetof(MonStatsRecord, nSkillLevel) == 408 && offsetof(MonStatsRecord, nDamageRegen) == 416 &&
               offsetof(MonStatsRecord, nSplEndDeath) == 420);
 
+// The record's size for the modules that reach its fields by offset.
+inline constexpr u32 MONSTATS_RECORD_SIZE = sizeof(MonStatsRecord);
+
 // monlvl, 120 bytes a record; row n is monster level n. Each pair is the
 // plain percentages and the "L-" ones, each a triple by difficulty.
 struct MonLvlRecord {
@@ -254,7 +255,8 @@ using MonStatsAnimSpeedFn = u32 (*)(i32 classId, i32 mode);
 // derived.
 bool DataTablesBuildMonStats(MonStatsAnimSpeedFn animSpeed, char* why, u32 whySize, i32* badRow);
 // The speed of the class's animation in the mode from the animation data; the
-// default entry's speed when there is no entry.
+// default entry's speed when there is no entry. Fatal while the animation
+// data is not loaded.
 u32 DataTablesGetMonsterAnimSpeed(i32 classId, i32 mode);
 
 // The record, null outside the table or when it is not loaded.

@@ -8,6 +8,7 @@
 
 #include "Platform/PlatTypes.h"
 #include "Tessel/KFile.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 
 struct Unit;
 

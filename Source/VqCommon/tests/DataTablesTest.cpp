@@ -155,6 +155,20 @@ class DataTablesTest : public testing::Test {
     for (const char* tokens : {"plrtype", "objtype", "objmode", "composit", "armtype"})
       Text(tokens, {"name", "token"}, {{"first", "T1"}});
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
+    // The monster types and the monster tables of types, modifiers, presets,
+    // names and hirelings; every fixed super unique number needs a row.
+    Text("montype", {"type", "equiv1"}, {{"none", ""}, {"beast", ""}});
+    Text("monprop", {"Id", "prop1"}, {{"mp0", "p0"}});
+    Text("monumod", {"uniquemod", "exclude1"}, {{"um0", "beast"}});
+    Text("monequip", {"monster", "item1", "loc1"}, {{"mon0", "wea", "aa"}});
+    Rows superUniques;
+    for (int n = 0; n < NUM_SUPERUNIQUE_HCIDX; ++n) superUniques.push_back({"su" + std::to_string(n), std::to_string(n)});
+    Text("superuniques", {"Superunique", "hcIdx"}, superUniques);
+    Text("monpreset", {"Act", "Place"}, {{"1", "su0"}});
+    for (const char* names : {"uniquetitle", "uniqueprefix", "uniquesuffix", "uniqueappellation"})
+      Text(names, {"Name"}, {{"strOk"}});
+    Text("hireling", {"version", "id", "level", "namefirst", "namelast"}, {{"0", "0", "1", "strOk", "strMissing"}});
+    Text("npc", {"npc"}, {{"mon0"}});
     Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
     Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
     Text("treasureclassex", {"treasure class", "item1", "prob1"}, {{"tc0", "wea", "1"}});

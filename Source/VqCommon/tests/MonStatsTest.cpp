@@ -15,15 +15,19 @@
 #include "Corbel/Src/StringTable.h"
 #include "Platform/PlatProcess.h"
 #include "Tessel/KFile.h"
+#include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqTest.h"
+#include "kit/AnimDataWriter.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/StringTableWriter.h"
 
@@ -340,9 +344,9 @@ TEST_F(MonStatsRows, AccessorsAnswerOutsideTheTable) {
   EXPECT_EQ(Row(2).nVelocity, 0x2345);
 
   // The rows of the other monster tables that a class names.
-  alignas(8) u8 stats2[3 * 308] = {};
+  MonStats2Record stats2[3] = {};
   MonSoundsRecord sounds[2] = {};
-  t.ptMonStats2 = reinterpret_cast<MonStats2Record*>(stats2);
+  t.ptMonStats2 = stats2;
   t.nNumMonStats2 = 3;
   t.ptMonSounds = sounds;
   t.nNumMonSounds = 2;
@@ -352,7 +356,7 @@ TEST_F(MonStatsRows, AccessorsAnswerOutsideTheTable) {
   Row(1).wMonSound = 2;
   Row(2).wMonStatsEx = kNone;
   Row(2).wMonSound = kNone;
-  EXPECT_EQ(reinterpret_cast<u8*>(DataTablesGetMonStats2Record(0)), stats2 + 2 * 308);
+  EXPECT_EQ(DataTablesGetMonStats2Record(0), &stats2[2]);
   EXPECT_EQ(DataTablesGetMonSoundsRecordForClass(0), &sounds[1]);
   for (i32 c : {1, 2, 3, -1}) {
     EXPECT_EQ(DataTablesGetMonStats2Record(c), nullptr) << c;
@@ -408,12 +412,25 @@ class MonStatsLoad : public testing::Test {
     i32 n = 0;
     const CodeListInfo* lists = DataTablesGetCodeLists(&n);
     for (i32 i = 0; i < n; ++i) Text(lists[i].file, {lists[i].column}, {{"aa"}});
-    Text("monmode", {"code"}, {{"DT"}, {"NU"}, {"WL"}, {"GH"}, {"A1"}, {"A2"}, {"BL"}, {"SC"}, {"S1"}, {"S2"},
-                               {"S3"}, {"S4"}, {"DD"}, {"KB"}, {"SQ"}, {"RN"}});
+    std::vector<std::vector<std::string>> modes;
+    for (const char* m : {"DT", "NU", "WL", "GH", "A1", "A2", "BL", "SC", "S1", "S2", "S3", "S4", "DD", "KB", "SQ",
+                          "RN"})
+      modes.push_back({m, m, m});
+    Text("monmode", {"code", "name", "token"}, modes);
+    for (const char* tokens : {"plrtype", "plrmode", "objtype", "objmode", "composit", "armtype"})
+      Text(tokens, {"name", "token"}, {{"first", "T1"}});
     Text("monseq", {"sequence", "mode"}, {{"raise_seq", "SC"}, {"raise_seq", "SC"}});
     Text("monlvl", {"HP", "L-HP(H)"}, {{"0", "0"}, {"150", "250"}});
+    // The walk and run of the class "FL"; every other animation takes the
+    // default entry's speed, 256.
+    std::vector<u8> anim;
+    std::string why;
+    ASSERT_TRUE(vqdata::BuildAnimData({{"FLWLhth", 8, 40, {}}, {"FLRNhth", 6, 90, {}}}, &anim, &why)) << why;
+    Write("DATA/GLOBAL/AnimData.vq", std::string(anim.begin(), anim.end()));
     DataTablesSetBinOnly(0);
     DataTablesLoadCodeLists(nullptr);
+    DataTablesLoadTokens(nullptr);
+    DataTablesLoadAnimDataStep(nullptr);
     DataTablesLoadMonSeq(nullptr);
   }
   void TearDown() override {
@@ -469,8 +486,11 @@ TEST_F(MonStatsLoad, TheTextCompilesAndTheTwinLoadsAlike) {
     EXPECT_EQ(t.ptMonStats[1].wMinion[0], kNone);
     EXPECT_EQ(bat.nFamilySize, 2);
     EXPECT_EQ(bat.nFamilyPosition, 1);
-    EXPECT_EQ(bat.wWalkSpeed, 128);  // the default animation speed, scaled by 2 / 4
-    EXPECT_EQ(bat.wRunSpeed, 128);   // the base's walk of 256 halved: no run scaling by a base of Run 0
+    // The base's walk animation at 40, scaled by 2 / 4; its run is its walk
+    // halved, unscaled by a base of Run 0.
+    EXPECT_EQ(bat.wWalkSpeed, 20);
+    EXPECT_EQ(bat.wRunSpeed, 20);
+    EXPECT_EQ(t.ptMonStats[1].wWalkSpeed, 40);
     EXPECT_NE(DataTablesMonStatsHasFlag(0, MONSTATS_FLAG_NORATIO), 0u);
     // No skills are loaded: their names are unknown, and the modes stay 0.
     EXPECT_EQ(bat.wSkill[0], kNone);
