@@ -29,7 +29,13 @@
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/MonTypes.h"
+#include "VqCommon/DATATBLS/SuperUniques.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/TreasureClass.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
@@ -70,6 +76,19 @@ enum Kind {
   KIND_SETITEMS,
   KIND_QUALITYITEMS,
   KIND_LOWQUALITYITEMS,
+  KIND_MONTYPE,
+  KIND_MONPROP,
+  KIND_MONUMOD,
+  KIND_MONEQUIP,
+  KIND_SUPERUNIQUES,
+  KIND_MONPRESET,
+  KIND_HIRELING,
+  KIND_NPC,
+  KIND_MONSTATS,
+  KIND_MONLVL,
+  KIND_MONSTATS2,
+  KIND_TREASURECLASSEX,
+  KIND_MONITEMPERCENT,
   KIND_COUNT
 };
 const u32 kRecordSize[KIND_COUNT] = {4,
@@ -100,7 +119,20 @@ const u32 kRecordSize[KIND_COUNT] = {4,
                                      sizeof(SetsRecord),
                                      sizeof(SetItemsRecord),
                                      sizeof(QualityItemsRecord),
-                                     sizeof(LowQualityItemsRecord)};
+                                     sizeof(LowQualityItemsRecord),
+                                     sizeof(MonTypeRecord),
+                                     sizeof(MonPropRecord),
+                                     sizeof(MonUModRecord),
+                                     sizeof(MonEquipRecord),
+                                     sizeof(SuperUniquesRecord),
+                                     sizeof(MonPresetRecord),
+                                     sizeof(HirelingRecord),
+                                     sizeof(NpcRecord),
+                                     sizeof(MonStatsRecord),
+                                     sizeof(MonLvlRecord),
+                                     sizeof(MonStats2Record),
+                                     sizeof(TreasureClassRecord),
+                                     sizeof(MonItemPercentRecord)};
 // A few item records for the gem links.
 ItemsRecord gItems[8];
 // The item type matrix costs rows squared walks: larger twins are cut.
@@ -164,6 +196,57 @@ void CheckSetLinks() {
   for (i32 i = 0; i < t.nNumSetItems; ++i) {
     const SetItemsRecord& r = t.ptSetItems[i];
     FuzzCheck(r.wRow == i && r.wNameStr != 0 && r.wSetPosition < NUM_SET_MEMBERS);
+  }
+}
+
+// Animation speeds of every size, some beyond what a speed field holds.
+u32 AnimSpeed(i32 classId, i32 mode) { return static_cast<u32>(classId) * 2654435761u >> (mode == 2 ? 14 : 12); }
+
+// A few monster classes for the monster levels: one with "noRatio".
+MonStatsRecord gLevelMonStats[2];
+
+// Every level-scaled lookup fills only when the class and level have rows.
+void CalcMonsterLevels(i32 classes, i32 levels) {
+  for (i32 c = -1; c <= classes; ++c)
+    for (i32 level : {-1, 0, 1, levels - 1, levels, 0x7FFFFFFF})
+      for (i32 d : {-1, 0, 2, 7}) {
+        MonsterLevelStats out{};
+        i32 filled = DataTablesCalcMonsterLevelStats(c, d & 1, d, level, 0x1FF, &out);
+        FuzzCheck(filled == (c >= 0 && c < classes && level >= 0 && levels > 0));
+        gSink = gSink + static_cast<u32>(out.nMaxHP) + static_cast<u32>(out.nTH) + static_cast<u32>(out.nElDur);
+      }
+}
+
+// A few monster classes for the equipment links.
+u8 gMonStats[8 * MONSTATS_RECORD_SIZE];
+
+// Every id's first row is a row of that id and version slot, and the lookups
+// give rows of the id and version asked for.
+void CheckHirelings() {
+  const DataTables& t = sgtDataTables;
+  for (i32 v = 0; v < 2; ++v) {
+    for (i32 id = 0; id < NUM_HIRELING_IDS; ++id) {
+      const i32 first = t.aHirelingFirstRow[v][id];
+      if (first < 0) continue;
+      FuzzCheck(first < t.nNumHireling && t.ptHireling[first].nId == id &&
+                (t.ptHireling[first].nVersion >= HIRELING_EXPANSION_VERSION) == (v == 1));
+      for (i32 level : {-1, 0, 1, 30, 99}) {
+        const HirelingRecord* h = DataTablesGetHirelingRecord(v, id, level);
+        if (h) FuzzCheck(h->nId == id && h->nVersion == (v ? HIRELING_EXPANSION_VERSION : 0));
+      }
+    }
+  }
+  FuzzCheck(DataTablesGetHirelingRecord(1, 256, 1) == nullptr && DataTablesGetHirelingRecord(0, -1, 1) == nullptr);
+  for (BOOL v : {0, 1}) {
+    i32 steps = 0;
+    for (const HirelingRecord* h = DataTablesGetNextHirelingByAct(v, 0, 0, nullptr); h;
+         h = DataTablesGetNextHirelingByAct(v, 0, 0, h)) {
+      FuzzCheck(h->nAct == 1 && h->nDifficulty == 1 && ++steps <= t.nNumHireling);
+    }
+    steps = 0;
+    for (const HirelingRecord* h = DataTablesGetNextHirelingByName(v, 1, nullptr); h;
+         h = DataTablesGetNextHirelingByName(v, 1, h))
+      FuzzCheck(h->wNameFirstId <= 1 && h->wNameLastId >= 1 && ++steps <= t.nNumHireling);
   }
 }
 
@@ -509,6 +592,43 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       *d = QualityDataTblDesc<LowQualityItemsRecord>{};
       break;
     }
+    case KIND_MONSTATS: {
+      t.ptMonStats = static_cast<MonStatsRecord*>(records);
+      t.nNumMonStats = rows;
+      i32 bad = -1;
+      if (!DataTablesBuildMonStats(AnimSpeed, why, sizeof(why), &bad)) {
+        FuzzCheck(bad >= -1 && bad < rows && why[0] != 0);
+        break;
+      }
+      for (i32 r = 0; r < rows; ++r) {
+        const MonStatsRecord& m = t.ptMonStats[r];
+        // No family walk reached its limit: sizes fit their byte.
+        FuzzCheck(m.wBaseId < rows && m.nFamilySize >= 1 && m.nFamilyPosition < m.nFamilySize);
+        FuzzCheck(m.wWalkSpeed <= MONSTATS_SPEED_LIMIT && m.wRunSpeed <= MONSTATS_SPEED_LIMIT);
+      }
+      for (i32 r = -1; r <= rows; ++r) {
+        i32 size = -1, position = -1;
+        i32 got = DataTablesGetMonStatsPair(r, &size, &position);
+        FuzzCheck(got == position && (r >= 0 && r < rows ? size >= 1 : size == 0 && position == 0));
+        FuzzCheck(DataTablesValidateMonStatsId(r) == (r >= 0 && r < rows ? r : -1));
+        FuzzCheck(DataTablesGetMonStats2Record(r) == nullptr && DataTablesGetMonSoundsRecordForClass(r) == nullptr);
+        for (i32 bit : {-1, 0, 2, 28, 31, 32}) gSink = gSink + DataTablesMonStatsHasFlag(r, bit);
+        DataTablesSetMonStatsVelocity(r, r);
+      }
+      CalcMonsterLevels(rows, 0);
+      break;
+    }
+    case KIND_MONLVL:
+      std::memset(gLevelMonStats, 0, sizeof(gLevelMonStats));
+      gLevelMonStats[1].dwFlags = 1u << MONSTATS_FLAG_NORATIO;
+      for (MonStatsRecord& m : gLevelMonStats)
+        for (i32 d = 0; d < 3; ++d) m.nMaxHP[d] = m.nElMinD[2][d] = static_cast<i16>(-32768 + d);
+      t.ptMonStats = gLevelMonStats;
+      t.nNumMonStats = 2;
+      t.ptMonLvl = static_cast<MonLvlRecord*>(records);
+      t.nNumMonLvl = rows;
+      CalcMonsterLevels(2, rows);
+      break;
     case KIND_TOKENS:
       for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<TokenRecord*>(records)[r].abDirs[15];
       break;
@@ -519,6 +639,172 @@ void UseRecords(Kind kind, void* records, i32 rows) {
           gSink = gSink + static_cast<MagicAffixRecord*>(records)[r].aMods[2].nParam;
         else
           gSink = gSink + static_cast<RareAffixRecord*>(records)[r].nEType[3];
+      }
+      break;
+    case KIND_MONSTATS2: {
+      // Classes whose graphics rows are -1, 0 ... rows: the lookups stay in
+      // the twin's rows and read only component codes the list holds.
+      t.ptMonStats2 = static_cast<MonStats2Record*>(records);
+      t.nNumMonStats2 = rows;
+      const i32 classes = 8;
+      static MonStatsRecord monstats[8];
+      static u32 compcode[3] = {0x20746C, 0x206D64, 0x207668};
+      for (i32 c = 0; c < classes; ++c)
+        monstats[c].wMonStatsEx = static_cast<u16>(c == 0 ? 0xFFFF : (c - 1) * (rows + 1) / 4);
+      t.ptMonStats = monstats;
+      t.nNumMonStats = classes;
+      t.ptCompCode = compcode;
+      t.nNumCompCode = 3;
+      for (i32 c = -1; c <= classes; ++c) {
+        const MonStats2Record* r = DataTablesGetMonClassStats2(c);
+        if (r) FuzzCheck(r >= t.ptMonStats2 && r < t.ptMonStats2 + rows);
+        for (i32 m = 0; m < 16; ++m) gSink = gSink + DataTablesMonsterHasMode(c, m);
+        for (i32 k = 0; k <= NUM_MONSTER_COMPONENTS; ++k) {
+          const u8 n = DataTablesGetMonClassComponentCount(c, k);
+          FuzzCheck(r || n == 0);
+          for (i32 v = 0; v <= 12; ++v) {
+            const u32 code = DataTablesGetMonClassComponentCode(c, k, v);
+            FuzzCheck(code == 0 || code == compcode[0] || code == compcode[1] || code == compcode[2]);
+            gSink = gSink + MonStats2ActComponentCode(0, 1, k, v, code);
+          }
+        }
+      }
+      break;
+    }
+    case KIND_TREASURECLASSEX: {
+      // No item tables: class 0, then the twin's classes.
+      DataTablesBuildTreasureClasses(static_cast<TreasureClassRecord*>(records), rows);
+      FuzzCheck(t.nNumTreasureClass >= 1 && t.nNumTreasureClass <= rows + 1);
+      for (i32 i = 0; i < t.nNumTreasureClass; ++i) {
+        const TreasureClass& c = t.ptTreasureClass[i];
+        FuzzCheck((i == 0 || c.nPicks != 0) && c.nEntries <= NUM_TREASURE_ITEMS);
+        for (i32 e = 0; e < c.nEntries; ++e)
+          if (c.pEntries[e].wFlags & TREASURE_CLASS) FuzzCheck(c.pEntries[e].wItem >= 1 && c.pEntries[e].wItem < i);
+        for (i32 level : {-1, 0, 50, 1000}) {
+          const TreasureClass* up = DataTablesGetTreasureClass(static_cast<u16>(i), level);
+          FuzzCheck(i == 0 ? up == nullptr : (up >= &c && up < t.ptTreasureClass + t.nNumTreasureClass));
+        }
+      }
+      for (i32 k = 0; k < NUM_CHEST_TREASURE_CLASSES; ++k) {
+        const TreasureClass* c = t.apChestTreasureClass[k];
+        FuzzCheck(!c || (c > t.ptTreasureClass && c < t.ptTreasureClass + t.nNumTreasureClass));
+      }
+      FuzzCheck(DataTablesGetTreasureClass(static_cast<u16>(t.nNumTreasureClass), 5) == nullptr);
+      DataTablesFreeTreasureClasses();
+      break;
+    }
+    case KIND_MONITEMPERCENT: {
+      MonItemPercentDataTblDesc* d = DataTablesGetMonItemPercentTblDesc();
+      *d = {rows, static_cast<MonItemPercentRecord*>(records)};
+      for (i32 r = -2; r <= rows; ++r)
+        FuzzCheck((DataTablesGetMonItemPercentRecord(r) != nullptr) == (r >= 0 && r < rows));
+      *d = MonItemPercentDataTblDesc{};
+      break;
+    }
+    case KIND_MONTYPE: {
+      t.ptMonType = static_cast<MonTypeRecord*>(records);
+      t.nNumMonType = rows < kMaxItemTypes ? rows : kMaxItemTypes;
+      i32 bad = -1;
+      if (!DataTablesBuildMonTypeEquiv(why, sizeof(why), &bad)) {
+        FuzzCheck(bad >= 0 && bad < t.nNumMonType && t.pdwMonTypeEquiv == nullptr);
+        break;
+      }
+      for (i32 a = 0; a < t.nNumMonType; ++a) {
+        FuzzCheck(!DataTablesMonTypeIsA(a, 0) && !DataTablesMonTypeIsA(0, a));
+        FuzzCheck(a == 0 || DataTablesMonTypeIsA(a, a));
+        for (i32 b = 1; b < t.nNumMonType; ++b) gSink = gSink + DataTablesMonTypeIsA(a, b);
+      }
+      FuzzCheck(!DataTablesMonTypeIsA(t.nNumMonType, 1) && !DataTablesMonTypeIsA(-1, 1));
+      MEM_FREE(t.pdwMonTypeEquiv);
+      break;
+    }
+    case KIND_MONPROP:
+      for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<MonPropRecord*>(records)[r].nChance[2][5];
+      break;
+    case KIND_MONUMOD:
+      for (i32 r = 0; r < rows && r < MAX_MONUMOD_ROWS; ++r)
+        gSink = gSink + static_cast<MonUModRecord*>(records)[r].nConstants;
+      break;
+    case KIND_MONEQUIP: {
+      std::memset(gMonStats, 0x77, sizeof(gMonStats));
+      t.ptMonStats = reinterpret_cast<MonStatsRecord*>(gMonStats);
+      t.nNumMonStats = 8;
+      t.ptMonEquip = static_cast<MonEquipRecord*>(records);
+      t.nNumMonEquip = rows;
+      if (!DataTablesLinkMonEquip(why, sizeof(why))) {
+        FuzzCheck(rows >= MAX_MONEQUIP_ROWS);
+        break;
+      }
+      // No items are loaded: only a place without an item keeps a location.
+      const u32 empty = DataTablesMakeCode("");
+      for (i32 r = 0; r < rows; ++r)
+        for (i32 k = 0; k < 3; ++k) {
+          const u8 loc = t.ptMonEquip[r].nLoc[k];
+          FuzzCheck(loc <= MONEQUIP_LAST_LOCATION && (loc == 0 || t.ptMonEquip[r].dwItem[k] == empty));
+        }
+      for (i32 m = 0; m < 8; ++m) {
+        const i32 first = DataTablesGetMonFirstEquip(m);
+        FuzzCheck(first >= -1 && first < rows);
+        if (first >= 0) FuzzCheck(t.ptMonEquip[first].wMonster == m);
+        for (i32 r = 0; r < (first < 0 ? rows : first); ++r) FuzzCheck(t.ptMonEquip[r].wMonster != m);
+      }
+      break;
+    }
+    case KIND_SUPERUNIQUES: {
+      t.ptSuperUniques = static_cast<SuperUniquesRecord*>(records);
+      t.nNumSuperUniques = rows < MAX_SUPERUNIQUES ? rows : MAX_SUPERUNIQUES;
+      const bool ok = DataTablesBuildSuperUniqueHcIdx(why, sizeof(why));
+      FuzzCheck(ok || t.nNumSuperUniques < NUM_SUPERUNIQUE_HCIDX || why[0] != 0);
+      for (i32 n = 0; n < NUM_SUPERUNIQUE_HCIDX; ++n) {
+        const u16 row = t.awSuperUniqueByHcIdx[n];
+        if (row == 0xFFFF) {
+          FuzzCheck(!ok);
+          continue;
+        }
+        FuzzCheck(row < t.nNumSuperUniques && t.ptSuperUniques[row].nHcIdx == n);
+        for (i32 r = 0; r < row; ++r) FuzzCheck(t.ptSuperUniques[r].nHcIdx != n);
+      }
+      for (i32 r = -1; r <= t.nNumSuperUniques; ++r)
+        FuzzCheck((DataTablesGetSuperUniquesRecord(r) != nullptr) == (r >= 0 && r < t.nNumSuperUniques));
+      break;
+    }
+    case KIND_MONPRESET: {
+      t.ptMonPreset = static_cast<MonPresetRecord*>(records);
+      i32 bad = -2;
+      if (!DataTablesSplitMonPreset(rows, why, sizeof(why), &bad)) {
+        FuzzCheck(bad >= 0 && bad < rows);
+        break;
+      }
+      i32 total = 0;
+      for (i32 a = 0; a < NUM_MONPRESET_ACTS; ++a) {
+        i32 count = -1;
+        const MonPresetRecord* first = DataTablesGetMonPresetsForAct(a, &count);
+        FuzzCheck(count >= 0 && (count == 0 || first != nullptr));
+        if (first) FuzzCheck(first >= t.ptMonPreset && first + count <= t.ptMonPreset + rows);
+        for (i32 i = 0; i < count; ++i) FuzzCheck(first[i].nAct == a + 1 || (a == 0 && first[i].nAct == 0));
+        total += count;
+      }
+      FuzzCheck(total == rows);
+      break;
+    }
+    case KIND_HIRELING:
+      t.ptHireling = static_cast<HirelingRecord*>(records);
+      t.nNumHireling = rows;
+      for (bool expansion : {true, false}) {
+        i32 bad = -2;
+        if (!DataTablesBuildHireling(expansion, why, sizeof(why), &bad)) {
+          FuzzCheck(bad >= 0 && bad < rows);
+          continue;
+        }
+        CheckHirelings();
+      }
+      break;
+    case KIND_NPC:
+      t.ptNpc = static_cast<NpcRecord*>(records);
+      t.nNumNpc = rows;
+      for (i32 c = -1; c < 4; ++c) {
+        const NpcRecord* n = DataTablesGetNpcRecord(c);
+        if (n) FuzzCheck(n->nNpc == c);
       }
       break;
     default:

@@ -16,22 +16,29 @@
 #include "Corbel/Src/Support.h"
 #include "Platform/PlatProcess.h"
 #include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Gems.h"
+#include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/DATATBLS/TreasureClass.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
 
 namespace vqdata {
@@ -154,6 +161,235 @@ void CodeListRecords(std::string* out, const CodeListInfo& list) {
   }
 }
 
+// monlvl: its head line; the rows are in its CRC.
+void DumpMonLvl(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monlvl", t.ptMonLvl, t.nNumMonLvl, sizeof(MonLvlRecord));
+}
+
+// monstats: its head line, and per row what the load derives: the repaired
+// base, the family size and position, the walk and run speeds and the first
+// equipment row.
+void DumpMonStats(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monstats", t.ptMonStats, t.nNumMonStats, sizeof(MonStatsRecord));
+}
+void DumpMonStatsDerived(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  Appendf(out, "monstats derived %d: row base size position walk run firstequip\n", t.nNumMonStats);
+  for (i32 r = 0; r < t.nNumMonStats; ++r) {
+    const MonStatsRecord& m = t.ptMonStats[r];
+    Appendf(out, "  %d %u %u %u %u %u %d\n", r, m.wBaseId, m.nFamilySize, m.nFamilyPosition, m.wWalkSpeed,
+            m.wRunSpeed, m.nFirstEquip);
+  }
+}
+
+// The animation data: the file's size and CRC, then each block's records
+// with their frames, speed and event frames.
+void DumpAnimData(std::string* out) {
+  const AnimDataTable* a = sgtDataTables.pAnimData;
+  if (!a) {
+    *out += "animdata none\n";
+    return;
+  }
+  Appendf(out, "animdata size %u crc %08x\n", a->nFileSize, a->pFile && a->nFileSize ? Crc32(a->pFile, a->nFileSize) : 0u);
+  for (i32 b = 0; b < ANIMDATA_BLOCKS; ++b) {
+    u32 n = 0;
+    std::memcpy(&n, a->apBlocks[b], 4);
+    if (!n) continue;
+    Appendf(out, "  block %d records %u:", b, n);
+    for (u32 i = 0; i < n; ++i) {
+      AnimDataRecord r;
+      std::memcpy(&r, a->apBlocks[b] + 4 + static_cast<std::size_t>(i) * sizeof(r), sizeof(r));
+      Appendf(out, " {%s %u %u", Quote(r.szName, sizeof(r.szName)).c_str(), r.dwFrames, r.dwSpeed);
+      for (i32 f = 0; f < ANIMDATA_EVENT_FRAMES; ++f)
+        if (r.abEvents[f]) Appendf(out, " e%d=%u", f, r.abEvents[f]);
+      *out += "}";
+    }
+    *out += "\n";
+  }
+}
+
+// The variant lists of monstats2: per row the count and codes of each
+// component that has any, and the extra variants.
+void DumpMonStats2Variants(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  Appendf(out, "monstats2 variants %d\n", t.nNumMonStats2);
+  for (i32 r = 0; r < t.nNumMonStats2; ++r) {
+    const MonStats2Record& m = t.ptMonStats2[r];
+    Appendf(out, "  %d extra %u:", r, m.nExtraVariants);
+    for (i32 c = 0; c < NUM_MONSTER_COMPONENTS; ++c) {
+      if (!m.anVariantCount[c]) continue;
+      Appendf(out, " c%d[", c);
+      for (i32 v = 0; v < m.anVariantCount[c] && v < MAX_COMPONENT_VARIANTS; ++v)
+        Appendf(out, v ? " %u" : "%u", m.anVariantCodes[c][v]);
+      *out += "]";
+    }
+    *out += "\n";
+  }
+}
+
+// Every treasure class with its entries, the automatic groups and the chest
+// classes as class numbers (-1 none).
+void DumpTreasureClasses(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  Appendf(out, "treasure classes %d auto groups %d\n", t.nNumTreasureClass, DataTablesGetAutoTreasureClassGroups());
+  for (i32 i = 0; i < t.nNumTreasureClass; ++i) {
+    const TreasureClass& c = t.ptTreasureClass[i];
+    Appendf(out, "  %d group %u level %d entries %d classic %u total %u picks %d nodrop %d quality", i, c.wGroup,
+            c.nLevel, c.nEntries, c.dwClassicTotal, c.dwTotal, c.nPicks, c.nNoDrop);
+    for (i16 q : c.anQuality) Appendf(out, " %d", q);
+    *out += ":";
+    for (i32 e = 0; e < c.nEntries; ++e) {
+      const TreasureClassEntry& x = c.pEntries[e];
+      Appendf(out, " {%u %u item %u row %d flags %02x mods", x.dwClassicStart, x.dwStart, x.wItem, x.nRow, x.wFlags);
+      for (i16 m : x.anMods) Appendf(out, " %d", m);
+      *out += "}";
+    }
+    *out += "\n";
+  }
+  *out += "chest treasure classes:";
+  for (const TreasureClass* c : t.apChestTreasureClass)
+    Appendf(out, " %d", c ? static_cast<i32>(c - t.ptTreasureClass) : -1);
+  *out += "\n";
+}
+
+// ---- the monster types, modifiers, presets, names and hirelings ----
+
+void MonTypeHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "montype", t.ptMonType, t.nNumMonType, sizeof(MonTypeRecord));
+}
+
+// The row count of a table that keeps none: the twin's, before the records.
+i32 TwinRows(const void* records) {
+  if (!records) return 0;
+  i32 rows = 0;
+  std::memcpy(&rows, static_cast<const u8*>(records) - 4, 4);
+  return rows;
+}
+
+const char* const kUniqueNameTables[NUM_UNIQUENAME_KINDS] = {"uniquetitle", "uniqueprefix", "uniquesuffix",
+                                                              "uniqueappellation"};
+
+void UniqueNameHeads(std::string* out) {
+  for (i32 k = 0; k < NUM_UNIQUENAME_KINDS; ++k) {
+    i32 count = 0;
+    const UniqueNamePartRecord* rows = DataTablesGetUniqueNameRows(k, &count);
+    TableHead(out, kUniqueNameTables[k], rows, count, sizeof(UniqueNamePartRecord));
+  }
+}
+
+void MonPropHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monprop", t.ptMonProp, t.nNumMonProp, sizeof(MonPropRecord));
+}
+
+void MonUModHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  // The row count is capped; the twin's stands before the records.
+  TableHead(out, "monumod", t.ptMonUMod, TwinRows(t.ptMonUMod), sizeof(MonUModRecord));
+  if (TwinRows(t.ptMonUMod) != t.nNumMonUMod) Appendf(out, "monumod count %d\n", t.nNumMonUMod);
+}
+
+void SuperUniquesHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "superuniques", t.ptSuperUniques, TwinRows(t.ptSuperUniques), sizeof(SuperUniquesRecord));
+  if (TwinRows(t.ptSuperUniques) != t.nNumSuperUniques) Appendf(out, "superuniques count %d\n", t.nNumSuperUniques);
+}
+
+void MonPresetHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monpreset", t.ptMonPreset, TwinRows(t.ptMonPreset), sizeof(MonPresetRecord));
+}
+
+void HirelingHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "hireling", t.ptHireling, t.nNumHireling, sizeof(HirelingRecord));
+}
+
+void NpcHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "npc", t.ptNpc, t.nNumNpc, sizeof(NpcRecord));
+}
+
+void MonEquipHead(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monequip", t.ptMonEquip, t.nNumMonEquip, sizeof(MonEquipRecord));
+}
+
+// Per type, the types it counts as.
+void MonTypeMatrix(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  Appendf(out, "isa montype words %d\n", t.nMonTypeEquivWords);
+  for (i32 a = 0; a < t.nNumMonType; ++a) {
+    Appendf(out, "  %d:", a);
+    for (i32 b = 0; b < t.nNumMonType; ++b)
+      if (DataTablesMonTypeIsA(a, b)) Appendf(out, " %d", b);
+    *out += "\n";
+  }
+}
+
+void UniqueNameCounts(std::string* out) {
+  *out += "unique names";
+  for (i32 k = 0; k < NUM_UNIQUENAME_KINDS; ++k) {
+    i32 count = 0;
+    DataTablesGetUniqueNameRows(k, &count);
+    Appendf(out, " %s %d", kUniqueNameTables[k], count);
+  }
+  *out += "\n";
+}
+
+// The equipment places as they stand after the load cleared the bad ones.
+void MonEquipPlaces(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  Appendf(out, "monequip places %d:", t.nNumMonEquip);
+  for (i32 r = 0; r < t.nNumMonEquip; ++r) {
+    const MonEquipRecord& e = t.ptMonEquip[r];
+    Appendf(out, " {%u %u %u %u}", e.wMonster, e.nLoc[0], e.nLoc[1], e.nLoc[2]);
+  }
+  *out += "\n";
+}
+
+void SuperUniqueHcIdx(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  *out += "superunique hcidx:";
+  for (u16 row : t.awSuperUniqueByHcIdx) Appendf(out, " %u", row);
+  *out += "\n";
+}
+
+// Per act slot, its first row and count, then every row as kind, row and
+// its common number.
+void MonPresetSplit(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  for (i32 a = 0; a < NUM_MONPRESET_ACTS; ++a) {
+    i32 count = 0;
+    const MonPresetRecord* first = DataTablesGetMonPresetsForAct(a, &count);
+    Appendf(out, "monpreset act %d first %d count %d:", a,
+            first ? static_cast<i32>(first - t.ptMonPreset) : -1, count);
+    for (i32 i = 0; first && i < count; ++i)
+      Appendf(out, " {%u %u %d}", first[i].nKind, first[i].wRow,
+              DataTablesGetMonPresetNumber(first[i].nKind, first[i].wRow));
+    *out += "\n";
+  }
+}
+
+// The first row of each id that has one, per version slot, and every row's
+// name ids.
+void HirelingIndex(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  for (i32 v = 0; v < 2; ++v) {
+    Appendf(out, "hireling first rows %d:", v);
+    for (i32 id = 0; id < NUM_HIRELING_IDS; ++id)
+      if (t.aHirelingFirstRow[v][id] >= 0) Appendf(out, " %d:%d", id, t.aHirelingFirstRow[v][id]);
+    *out += "\n";
+  }
+  Appendf(out, "hireling names %d:", t.nNumHireling);
+  for (i32 r = 0; r < t.nNumHireling; ++r)
+    Appendf(out, " {%u %u}", t.ptHireling[r].wNameFirstId, t.ptHireling[r].wNameLastId);
+  *out += "\n";
+}
+
 }  // namespace
 
 std::string DumpDataTables() {
@@ -165,6 +401,7 @@ std::string DumpDataTables() {
     if (lists[i].always) CodeListRecords(&out, lists[i]);
 
   TableHead(&out, "itemtypes", t.ptItemTypes, t.nNumItemTypes, sizeof(ItemTypesRecord));
+  MonTypeHead(&out);
   TableHead(&out, "pettype", t.ptPetType, t.nNumPetType, sizeof(PetTypeRecord));
   for (i32 r = 0; r < t.nNumPetType; ++r) {
     const PetTypeRecord& p = t.ptPetType[r];
@@ -192,8 +429,18 @@ std::string DumpDataTables() {
   TableHead(&out, "arena", arena, arenaRows, sizeof(ArenaRecord));
   TableHead(&out, "chartemplate", DataTablesCharTemplateRows(), DataTablesGetCharTemplateCount(),
             sizeof(CharTemplateRecord));
+  DumpMonLvl(&out);
   TableHead(&out, "monsounds", t.ptMonSounds, t.nNumMonSounds, sizeof(MonSoundsRecord));
+  UniqueNameHeads(&out);
+  MonPropHead(&out);
   TableHead(&out, "monseq", t.ptMonSeq, t.nNumMonSeq, sizeof(MonSeqRecord));
+  MonUModHead(&out);
+  SuperUniquesHead(&out);
+  MonPresetHead(&out);
+  HirelingHead(&out);
+  NpcHead(&out);
+  MonEquipHead(&out);
+  DumpMonStats(&out);
   // The joined item array, a head line per file over its part.
   const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
   TableHead(&out, "weapons", items->ptWeapons, items->nWeapons, sizeof(ItemsRecord));
@@ -242,6 +489,10 @@ std::string DumpDataTables() {
   TableHead(&out, "composit", tokens, tokenRows, sizeof(TokenRecord));
   tokens = DataTablesGetArmorTokens(&tokenRows);
   TableHead(&out, "armtype", tokens, tokenRows, sizeof(TokenRecord));
+  DumpAnimData(&out);
+  TableHead(&out, "monstats2", t.ptMonStats2, t.nNumMonStats2, sizeof(MonStats2Record));
+  const MonItemPercentDataTblDesc* percent = DataTablesGetMonItemPercentTblDesc();
+  TableHead(&out, "monitempercent", percent->ptPercent, percent->nPercent, sizeof(MonItemPercentRecord));
   TableHead(&out, "difficultylevels", t.ptDifficultyLevels, t.nNumDifficultyLevels, sizeof(DifficultyLevelsRecord));
   for (i32 r = 0; r < t.nNumDifficultyLevels; ++r) {
     i32 fields[sizeof(DifficultyLevelsRecord) / 4];
@@ -260,6 +511,7 @@ std::string DumpDataTables() {
       if (DataTablesItemTypeIsA(a, b)) Appendf(&out, " %d", b);
     out += "\n";
   }
+  MonTypeMatrix(&out);
   // The op relations of the stats that have any, the parameter split and the
   // description order.
   Appendf(&out, "itemstatcost param level bits %d mask %d\n", t.nStatParamLevelBits, t.nStatParamLevelMask);
@@ -322,6 +574,12 @@ std::string DumpDataTables() {
     Appendf(&out, " {%d %d %d}", e.pFirst ? static_cast<i32>(e.pFirst - t.ptMonSeq) : -1, e.nLength, e.nFrames);
   }
   out += "\n";
+  UniqueNameCounts(&out);
+  SuperUniqueHcIdx(&out);
+  MonPresetSplit(&out);
+  HirelingIndex(&out);
+  MonEquipPlaces(&out);
+  DumpMonStatsDerived(&out);
   for (i32 k = 0; k < 3; ++k) {
     const TokenDataTblDesc* d = DataTablesGetTokenTable(k);
     Appendf(&out, "tokens %s count %d types %d modes %d\n", tokenFiles[k][0], d->nTokenStats, d->nTypes, d->nModes);
@@ -375,11 +633,14 @@ std::string DumpDataTables() {
   for (i32 l = 0; l < NUM_CHARTEMPLATE_LEVELS; ++l)
     if (first[l]) Appendf(&out, " %d:%d", l, first[l]);
   out += "\n";
+  DumpTreasureClasses(&out);
+  DumpMonStats2Variants(&out);
   out += "rebuilt indexes\n";
   Index(&out, "itemtypes", t.pItemTypesIndex);
   Index(&out, "items", t.pItemsCodeIndex);
   Index(&out, "uniqueitems", t.pUniqueItemsIndex);
   Index(&out, "setitems", t.pSetItemsIndex);
+  Index(&out, "treasureclass", t.pTreasureClassIndex);
 
   out += kCompileOnlyMark;
   for (i32 i = 0; i < listCount; ++i) {
@@ -393,10 +654,16 @@ std::string DumpDataTables() {
   Index(&out, "sets", t.pSetsIndex);
   Index(&out, "missiles", t.pMissilesIndex);
   Index(&out, "states", t.pStatesIndex);
+  Index(&out, "montype", t.pMonTypeIndex);
+  Index(&out, "monprop", t.pMonPropIndex);
+  Index(&out, "monumod", t.pMonUModIndex);
+  Index(&out, "superuniques", t.pSuperUniquesIndex);
   Index(&out, "skills", t.pSkillsIndex);
   Index(&out, "skilldesc", t.pSkillDescIndex);
   Index(&out, "monsounds", t.pMonSoundsIndex);
   Index(&out, "monseq", t.pMonSeqIndex);
+  Index(&out, "monstats", t.pMonStatsIndex);
+  Index(&out, "monstats2", t.pMonStats2Index);
   return out;
 }
 

@@ -17,6 +17,7 @@
 #include "Platform/PlatPath.h"
 #include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
@@ -25,14 +26,20 @@
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/DATATBLS/TreasureClass.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
 
 DataTables sgtDataTables{};
@@ -161,15 +168,37 @@ bool DataTablesCheckFormulaOffsets(const void* records, i32 rows, u32 recordSize
 }
 
 void DataTablesLoadMonsterTables(HKARCHIVE archive) {
-  // uniquetitle ... monprop come first
+  DataTablesLoadUniqueNames(archive);  // uniquetitle, uniqueprefix, uniquesuffix, uniqueappellation
+  DataTablesLoadMonLvl(archive);
+  DataTablesLoadTreasureClasses(archive);  // after the item, unique and set tables
+  DataTablesLoadMonStats2(archive);        // before monstats, whose "MonStatsEx" names its rows
+  DataTablesLoadMonProp(archive);
   DataTablesLoadMonSounds(archive);
   DataTablesLoadMonSeq(archive);  // before monstats, whose skill modes name sequences
-  // monstats ... monequip
+  DataTablesLoadMonStats(archive);
+  DataTablesLoadMonUMod(archive);
+  DataTablesLoadSuperUniques(archive);  // after monstats, whose names its classes are
+  DataTablesLoadMonPreset(archive);     // after superuniques and monstats, whose names it places
+  DataTablesLoadHireling(archive);
+  DataTablesLoadNpc(archive);
+  DataTablesLoadMonEquip(archive);  // last: it writes into the monstats rows
 }
 
 void DataTablesFreeMonsterTables() {
+  DataTablesFreeMonEquip();
+  DataTablesFreeNpc();
+  DataTablesFreeHireling();
+  DataTablesFreeMonPreset();
+  DataTablesFreeSuperUniques();
+  DataTablesFreeMonUMod();
+  DataTablesFreeMonStats();
+  DataTablesFreeMonStats2();
+  DataTablesFreeMonProp();
   DataTablesFreeMonSounds();
   DataTablesFreeMonSeq();
+  DataTablesFreeTreasureClasses();
+  DataTablesFreeMonLvl();
+  DataTablesFreeUniqueNames();
 }
 
 i32 DataTablesLogKeyRepeat(const char* table, const char* column, const void* records, i32 rows, u32 recordSize,
@@ -317,6 +346,7 @@ struct LoadStep {
 
 void LoadCodeListsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCodeLists(archive); }
 void LoadItemTypesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadItemTypes(archive); }
+void LoadMonTypeStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonType(archive); }
 void LoadSoundsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadSounds(archive); }
 void LoadPetTypesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadPetTypes(archive); }
 void FreeSoundsStep(HKARCHIVE, BOOL, BOOL) { DataTablesFreeSounds(); }
@@ -340,6 +370,8 @@ void LoadBooksStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadBooks(archive)
 void LoadGambleStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadGamble(archive); }
 void LoadTokensStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadTokens(archive); }
 void LoadMonsterTablesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonsterTables(archive); }
+void LoadAnimDataStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadAnimDataStep(archive); }
+void LoadMonItemPercentStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonItemPercent(archive); }
 void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
 void LoadCharTemplateStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharTemplate(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
@@ -350,7 +382,7 @@ void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDif
 const LoadStep kLoadSteps[] = {
     {"code lists", LoadCodeListsStep},  // compcode; the other lists only when compiling
     {"itemtypes", LoadItemTypesStep},  // first of the item tables, which convert its codes
-    // montype
+    {"montype", LoadMonTypeStep},  // before the properties' parameters and the monster tables, which name types
     {"sounds", LoadSoundsStep},  // only when compiling: a name index for the tables up to the last
     {"pettype", LoadPetTypesStep},  // before skills, which name pet types
     {"overlay", LoadOverlayStep},   // before missiles, states and skills, which name overlays
@@ -375,9 +407,12 @@ const LoadStep kLoadSteps[] = {
     {"itemratio", LoadItemRatioStep},
     {"gamble", LoadGambleStep},  // after the items, whose codes and levels it reads
     {"tokens", LoadTokensStep},  // plrtype, plrmode; monmode; objtype, objmode; composit; armtype
-    // experience, the animation data
+    // experience
+    {"animation data", LoadAnimDataStep},  // "AnimData.vq"
     {"monster tables", LoadMonsterTablesStep},
-    // levels ... cubemain
+    // levels ... belts
+    {"monitempercent", LoadMonItemPercentStep},
+    // cubemain
     {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
     {"sounds released", FreeSoundsStep},
 };
@@ -409,13 +444,15 @@ const FreeStep kFreeSteps[] = {
     {"itemratio", DataTablesFreeItemRatio},
     {"gamble", DataTablesFreeGamble},
     {"itemtypes", DataTablesFreeItemTypes},
-    // montype
+    {"montype", DataTablesFreeMonType},
     {"tokens", DataTablesFreeTokens},
-    // experience, the animation data
+    // experience
+    {"animation data", DataTablesFreeAnimDataStep},
     {"monster tables", DataTablesFreeMonsterTables},
     // levels ... inventory
     {"runes", DataTablesFreeRunes},  // with the block it may have grown into
-    // the field data, belts, monitempercent
+    // the field data, belts
+    {"monitempercent", DataTablesFreeMonItemPercent},
     {"arena", DataTablesFreeArena},
     // cubemain
     {"chartemplate", DataTablesFreeCharTemplate},

@@ -58,21 +58,22 @@ const DataTableColumn kColumns[] = {
 #undef IT_BYTE
 #undef IT
 
-// The types a type counts as directly: "equiv2" only under a positive
-// "equiv1", and never a negative row.
-i32 Parents(const ItemTypesRecord& r, i32 out[2]) {
+// The types a row counts as directly: later equivalences only under a
+// positive first one, and never a row of 0 or below.
+i32 Parents(const TypeEquivTable& t, i32 row, i32 out[TYPE_EQUIV_MAX]) {
   i32 n = 0;
-  if (r.nEquiv1 > 0) {
-    out[n++] = r.nEquiv1;
-    if (r.nEquiv2 > 0) out[n++] = r.nEquiv2;
+  if (t.equiv(row, 0) <= 0) return 0;
+  for (i32 k = 0; k < t.nEquivs && k < TYPE_EQUIV_MAX; ++k) {
+    i32 e = t.equiv(row, k);
+    if (e > 0) out[n++] = e;
   }
   return n;
 }
 
 // The first row met on a cycle of equivalences; -2 - row for a row whose
 // equivalence names no row; -1 when neither.
-i32 FindCycle() {
-  const i32 n = T.nNumItemTypes;
+i32 FindCycle(const TypeEquivTable& t) {
+  const i32 n = t.nTypes;
   // 0 unseen, 1 on the current path, 2 done.
   std::vector<u8> state(static_cast<std::size_t>(n), 0);
   struct Frame {
@@ -86,8 +87,8 @@ i32 FindCycle() {
     state[start] = 1;
     while (!path.empty()) {
       Frame& f = path.back();
-      i32 parents[2];
-      i32 count = Parents(T.ptItemTypes[f.row], parents);
+      i32 parents[TYPE_EQUIV_MAX];
+      i32 count = Parents(t, f.row, parents);
       if (f.next < count) {
         i32 p = parents[f.next++];
         if (p >= n) return -2 - f.row;  // names no row
@@ -105,14 +106,18 @@ i32 FindCycle() {
   return -1;
 }
 
+i32 ItemTypeEquiv(i32 row, i32 k) { return k == 0 ? T.ptItemTypes[row].nEquiv1 : T.ptItemTypes[row].nEquiv2; }
+
+TypeEquivTable ItemTypesTable() { return {T.nNumItemTypes, 2, ItemTypeEquiv, 1}; }
+
 }  // namespace
 
-i32 ItemTypesIsAWalk(i32 a, i32 b) {
-  if (b <= 0) return 1;
-  if (a <= 0 || a >= T.nNumItemTypes || !T.ptItemTypes) return 0;
+i32 DataTablesTypeWalk(const TypeEquivTable& table, i32 a, i32 b) {
+  if (b <= 0) return table.nBelowOneAnswer;
+  if (a <= 0 || a >= table.nTypes || !table.equiv) return 0;
   // A type met before is not followed again: two paths to one type answer
   // alike, and shared ancestors would otherwise be walked once per path.
-  std::vector<u8> seen(static_cast<std::size_t>(T.nNumItemTypes), 0);
+  std::vector<u8> seen(static_cast<std::size_t>(table.nTypes), 0);
   i32 stack[ITEMTYPES_WALK_STACK];
   i32 top = 0;
   stack[top++] = a;
@@ -120,13 +125,13 @@ i32 ItemTypesIsAWalk(i32 a, i32 b) {
   while (top > 0) {
     i32 t = stack[--top];
     if (t == b) return 1;
-    if (t >= T.nNumItemTypes) return 0;
+    if (t >= table.nTypes) return 0;
     if (top > ITEMTYPES_WALK_LIMIT) return 0;
-    i32 parents[2];
-    i32 count = Parents(T.ptItemTypes[t], parents);
+    i32 parents[TYPE_EQUIV_MAX];
+    i32 count = Parents(table, t, parents);
     for (i32 i = 0; i < count; ++i) {
       i32 p = parents[i];
-      if (p < T.nNumItemTypes) {
+      if (p < table.nTypes) {
         if (seen[p]) continue;
         seen[p] = 1;
       }
@@ -136,10 +141,11 @@ i32 ItemTypesIsAWalk(i32 a, i32 b) {
   return 0;
 }
 
-bool DataTablesBuildItemTypesIsA(char* why, u32 whySize, i32* badRow) {
+bool DataTablesBuildTypeMatrix(const TypeEquivTable& table, u32** matrix, i32* words, char* why, u32 whySize,
+                               i32* badRow) {
   *badRow = -1;
-  const i32 n = T.nNumItemTypes;
-  i32 cycle = FindCycle();
+  const i32 n = table.nTypes;
+  i32 cycle = FindCycle(table);
   if (cycle >= 0) {
     *badRow = cycle;
     std::snprintf(why, whySize, "its equivalences lead back to itself");
@@ -150,14 +156,29 @@ bool DataTablesBuildItemTypesIsA(char* why, u32 whySize, i32* badRow) {
     std::snprintf(why, whySize, "an equivalence names no row of the table's %d", n);
     return false;
   }
-  T.nItemTypesIsAWords = (n + 31) / 32;
-  u32 words = static_cast<u32>(T.nItemTypesIsAWords) * static_cast<u32>(n);
-  T.pdwItemTypesIsA = static_cast<u32*>(MEM_ALLOC(words ? words * 4 : 4));
-  std::memset(T.pdwItemTypesIsA, 0, words ? words * 4 : 4);
+  *words = (n + 31) / 32;
+  u32 count = static_cast<u32>(*words) * static_cast<u32>(n);
+  *matrix = static_cast<u32*>(MEM_ALLOC(count ? count * 4 : 4));
+  std::memset(*matrix, 0, count ? count * 4 : 4);
   for (i32 a = 0; a < n; ++a)
     for (i32 b = 0; b < n; ++b)
-      if (ItemTypesIsAWalk(a, b)) T.pdwItemTypesIsA[a * T.nItemTypesIsAWords + b / 32] |= 1u << (b % 32);
+      if (DataTablesTypeWalk(table, a, b)) (*matrix)[a * *words + b / 32] |= 1u << (b % 32);
   return true;
+}
+
+bool DataTablesTypeMatrixBit(const u32* matrix, i32 words, i32 types, i32 a, i32 b) {
+  if (!matrix || a < 0 || b < 0 || a >= types || b >= types) return false;
+  return (matrix[a * words + b / 32] >> (b % 32)) & 1u;
+}
+
+i32 ItemTypesIsAWalk(i32 a, i32 b) {
+  if (!T.ptItemTypes) return b <= 0 ? 1 : 0;
+  return DataTablesTypeWalk(ItemTypesTable(), a, b);
+}
+
+bool DataTablesBuildItemTypesIsA(char* why, u32 whySize, i32* badRow) {
+  return DataTablesBuildTypeMatrix(ItemTypesTable(), &T.pdwItemTypesIsA, &T.nItemTypesIsAWords, why, whySize,
+                                   badRow);
 }
 
 void DataTablesLoadItemTypes(HKARCHIVE archive) {
@@ -194,6 +215,5 @@ ItemTypesRecord* DataTablesGetItemTypeStatsByIndex(i32 index) {
 }
 
 bool DataTablesItemTypeIsA(i32 a, i32 b) {
-  if (!T.pdwItemTypesIsA || a < 0 || b < 0 || a >= T.nNumItemTypes || b >= T.nNumItemTypes) return false;
-  return (T.pdwItemTypesIsA[a * T.nItemTypesIsAWords + b / 32] >> (b % 32)) & 1u;
+  return DataTablesTypeMatrixBit(T.pdwItemTypesIsA, T.nItemTypesIsAWords, T.nNumItemTypes, a, b);
 }

@@ -71,3 +71,26 @@ bool DataTablesItemTypeIsA(i32 a, i32 b);
 // row and the reason when the equivalences form a cycle. Builds the matrix
 // into the root record on success.
 bool DataTablesBuildItemTypesIsA(char* why, u32 whySize, i32* badRow);
+
+// ---- the walk shared by the tables of types with equivalences ------------------------
+// Item types and monster types both count as more general types of their own
+// table: the walk, its cycle check and its bit matrix are one for both.
+inline constexpr i32 TYPE_EQUIV_MAX = 3;
+struct TypeEquivTable {
+  i32 nTypes;
+  i32 nEquivs;  // equivalence columns a row has, at most TYPE_EQUIV_MAX
+  // The k-th equivalence of a row as stored (signed; 0 or below names none).
+  i32 (*equiv)(i32 row, i32 k);
+  i32 nBelowOneAnswer;  // what a walk to type 0 or below answers
+};
+// 1 when type a is type b or reaches it through equivalences: a later
+// equivalence counts only under a positive first one, and an equivalence of
+// 0 or below is skipped.
+i32 DataTablesTypeWalk(const TypeEquivTable& table, i32 a, i32 b);
+// Checks the equivalences (a cycle, or an equivalence naming no row, is false
+// with the row and reason) and builds the type x type matrix: *words words a
+// row, MemAlloc'd into *matrix.
+bool DataTablesBuildTypeMatrix(const TypeEquivTable& table, u32** matrix, i32* words, char* why, u32 whySize,
+                               i32* badRow);
+// The bit (a, b) of such a matrix; false outside it.
+bool DataTablesTypeMatrixBit(const u32* matrix, i32 words, i32 types, i32 a, i32 b);

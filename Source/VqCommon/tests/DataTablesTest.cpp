@@ -38,6 +38,7 @@
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqTest.h"
+#include "kit/AnimDataWriter.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/Kit.h"
 #include "kit/StringTableWriter.h"
@@ -135,6 +136,7 @@ class DataTablesTest : public testing::Test {
     Text("states", {"state", "curse"}, {{"st0", "0"}, {"st1", "1"}});
     Text("skilldesc", {"skilldesc"}, {{"d0"}});
     Text("monstats", {"Id"}, {{"mon0"}});
+    Text("monlvl", {"HP"}, {{"100"}});
     Text("monsounds", {"Id"}, {{"ms0"}});
     Text("monseq", {"sequence", "mode"}, {{"q0", "aa"}});
     for (const char* items : {"weapons", "armor", "misc"}) Text(items, {"code", "type"}, {{std::string(items, 3), "msc"}});
@@ -153,8 +155,29 @@ class DataTablesTest : public testing::Test {
     for (const char* tokens : {"plrtype", "objtype", "objmode", "composit", "armtype"})
       Text(tokens, {"name", "token"}, {{"first", "T1"}});
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
+    // The monster types and the monster tables of types, modifiers, presets,
+    // names and hirelings; every fixed super unique number needs a row.
+    Text("montype", {"type", "equiv1"}, {{"none", ""}, {"beast", ""}});
+    Text("monprop", {"Id", "prop1"}, {{"mp0", "p0"}});
+    Text("monumod", {"uniquemod", "exclude1"}, {{"um0", "beast"}});
+    Text("monequip", {"monster", "item1", "loc1"}, {{"mon0", "wea", "aa"}});
+    Rows superUniques;
+    for (int n = 0; n < NUM_SUPERUNIQUE_HCIDX; ++n) superUniques.push_back({"su" + std::to_string(n), std::to_string(n)});
+    Text("superuniques", {"Superunique", "hcIdx"}, superUniques);
+    Text("monpreset", {"Act", "Place"}, {{"1", "su0"}});
+    for (const char* names : {"uniquetitle", "uniqueprefix", "uniquesuffix", "uniqueappellation"})
+      Text(names, {"Name"}, {{"strOk"}});
+    Text("hireling", {"version", "id", "level", "namefirst", "namelast"}, {{"0", "0", "1", "strOk", "strMissing"}});
+    Text("npc", {"npc"}, {{"mon0"}});
     Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
     Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
+    Text("treasureclassex", {"treasure class", "item1", "prob1"}, {{"tc0", "wea", "1"}});
+    Text("monstats2", {"Id", "HDv"}, {{"m2a", "aa,bb"}});
+    Text("monitempercent", {"HeartPercent"}, {{"1"}});
+    std::vector<u8> anim;
+    std::string why;
+    ASSERT_TRUE(vqdata::BuildAnimData({{"AANUHTH", 8, 256, {}}}, &anim, &why)) << why;
+    Write("DATA/GLOBAL/AnimData.vq", std::string(anim.begin(), anim.end()));
   }
 
   // Crash reports of the death tests go here, not into the user's folders.
