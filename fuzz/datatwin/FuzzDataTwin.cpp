@@ -31,6 +31,7 @@
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/DATATBLS/Overlay.h"
@@ -73,6 +74,8 @@ enum Kind {
   KIND_SETITEMS,
   KIND_QUALITYITEMS,
   KIND_LOWQUALITYITEMS,
+  KIND_MONSTATS,
+  KIND_MONLVL,
   KIND_MONTYPE,
   KIND_MONPROP,
   KIND_MONUMOD,
@@ -112,6 +115,9 @@ const u32 kRecordSize[KIND_COUNT] = {4,
                                      sizeof(SetItemsRecord),
                                      sizeof(QualityItemsRecord),
                                      sizeof(LowQualityItemsRecord),
+                                     sizeof(MonStatsRecord),
+                                     sizeof(MonLvlRecord),
+
                                      sizeof(MonTypeRecord),
                                      sizeof(MonPropRecord),
                                      sizeof(MonUModRecord),
@@ -187,7 +193,7 @@ void CheckSetLinks() {
 }
 
 // A few monster classes for the equipment links.
-u8 gMonStats[8 * MONSTATS_RECORD_SIZE];
+MonStatsRecord gEquipClasses[8];
 
 // Every id's first row is a row of that id and version slot, and the lookups
 // give rows of the id and version asked for.
@@ -217,6 +223,24 @@ void CheckHirelings() {
          h = DataTablesGetNextHirelingByName(v, 1, h))
       FuzzCheck(h->wNameFirstId <= 1 && h->wNameLastId >= 1 && ++steps <= t.nNumHireling);
   }
+}
+
+// Animation speeds of every size, some beyond what a speed field holds.
+u32 AnimSpeed(i32 classId, i32 mode) { return static_cast<u32>(classId) * 2654435761u >> (mode == 2 ? 14 : 12); }
+
+// A few monster classes for the monster levels: one with "noRatio".
+MonStatsRecord gMonStats[2];
+
+// Every level-scaled lookup fills only when the class and level have rows.
+void CalcMonsterLevels(i32 classes, i32 levels) {
+  for (i32 c = -1; c <= classes; ++c)
+    for (i32 level : {-1, 0, 1, levels - 1, levels, 0x7FFFFFFF})
+      for (i32 d : {-1, 0, 2, 7}) {
+        MonsterLevelStats out{};
+        i32 filled = DataTablesCalcMonsterLevelStats(c, d & 1, d, level, 0x1FF, &out);
+        FuzzCheck(filled == (c >= 0 && c < classes && level >= 0 && levels > 0));
+        gSink = gSink + static_cast<u32>(out.nMaxHP) + static_cast<u32>(out.nTH) + static_cast<u32>(out.nElDur);
+      }
 }
 
 void UseRecords(Kind kind, void* records, i32 rows) {
@@ -561,6 +585,43 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       *d = QualityDataTblDesc<LowQualityItemsRecord>{};
       break;
     }
+    case KIND_MONSTATS: {
+      t.ptMonStats = static_cast<MonStatsRecord*>(records);
+      t.nNumMonStats = rows;
+      i32 bad = -1;
+      if (!DataTablesBuildMonStats(AnimSpeed, why, sizeof(why), &bad)) {
+        FuzzCheck(bad >= -1 && bad < rows && why[0] != 0);
+        break;
+      }
+      for (i32 r = 0; r < rows; ++r) {
+        const MonStatsRecord& m = t.ptMonStats[r];
+        // No family walk reached its limit: sizes fit their byte.
+        FuzzCheck(m.wBaseId < rows && m.nFamilySize >= 1 && m.nFamilyPosition < m.nFamilySize);
+        FuzzCheck(m.wWalkSpeed <= MONSTATS_SPEED_LIMIT && m.wRunSpeed <= MONSTATS_SPEED_LIMIT);
+      }
+      for (i32 r = -1; r <= rows; ++r) {
+        i32 size = -1, position = -1;
+        i32 got = DataTablesGetMonStatsPair(r, &size, &position);
+        FuzzCheck(got == position && (r >= 0 && r < rows ? size >= 1 : size == 0 && position == 0));
+        FuzzCheck(DataTablesValidateMonStatsId(r) == (r >= 0 && r < rows ? r : -1));
+        FuzzCheck(DataTablesGetMonStats2Record(r) == nullptr && DataTablesGetMonSoundsRecordForClass(r) == nullptr);
+        for (i32 bit : {-1, 0, 2, 28, 31, 32}) gSink = gSink + DataTablesMonStatsHasFlag(r, bit);
+        DataTablesSetMonStatsVelocity(r, r);
+      }
+      CalcMonsterLevels(rows, 0);
+      break;
+    }
+    case KIND_MONLVL:
+      std::memset(gMonStats, 0, sizeof(gMonStats));
+      gMonStats[1].dwFlags = 1u << MONSTATS_FLAG_NORATIO;
+      for (MonStatsRecord& m : gMonStats)
+        for (i32 d = 0; d < 3; ++d) m.nMaxHP[d] = m.nElMinD[2][d] = static_cast<i16>(-32768 + d);
+      t.ptMonStats = gMonStats;
+      t.nNumMonStats = 2;
+      t.ptMonLvl = static_cast<MonLvlRecord*>(records);
+      t.nNumMonLvl = rows;
+      CalcMonsterLevels(2, rows);
+      break;
     case KIND_TOKENS:
       for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<TokenRecord*>(records)[r].abDirs[15];
       break;
@@ -598,8 +659,8 @@ void UseRecords(Kind kind, void* records, i32 rows) {
         gSink = gSink + static_cast<MonUModRecord*>(records)[r].nConstants;
       break;
     case KIND_MONEQUIP: {
-      std::memset(gMonStats, 0x77, sizeof(gMonStats));
-      t.ptMonStats = reinterpret_cast<MonStatsRecord*>(gMonStats);
+      std::memset(gEquipClasses, 0x77, sizeof(gEquipClasses));
+      t.ptMonStats = gEquipClasses;
       t.nNumMonStats = 8;
       t.ptMonEquip = static_cast<MonEquipRecord*>(records);
       t.nNumMonEquip = rows;

@@ -16,6 +16,7 @@
 #include "Corbel/Src/Support.h"
 #include "Platform/PlatProcess.h"
 #include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -27,6 +28,8 @@
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
@@ -35,6 +38,7 @@
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/DATATBLS/TreasureClass.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
 
 namespace vqdata {
@@ -155,6 +159,99 @@ void CodeListRecords(std::string* out, const CodeListInfo& list) {
     else
       Appendf(out, "  %u %s\n", r, Code((*list.codes)[r]).c_str());
   }
+}
+
+// monlvl: its head line; the rows are in its CRC.
+void DumpMonLvl(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monlvl", t.ptMonLvl, t.nNumMonLvl, sizeof(MonLvlRecord));
+}
+
+// monstats: its head line, and per row what the load derives: the repaired
+// base, the family size and position, the walk and run speeds and the first
+// equipment row.
+void DumpMonStats(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "monstats", t.ptMonStats, t.nNumMonStats, sizeof(MonStatsRecord));
+}
+void DumpMonStatsDerived(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  Appendf(out, "monstats derived %d: row base size position walk run firstequip\n", t.nNumMonStats);
+  for (i32 r = 0; r < t.nNumMonStats; ++r) {
+    const MonStatsRecord& m = t.ptMonStats[r];
+    Appendf(out, "  %d %u %u %u %u %u %d\n", r, m.wBaseId, m.nFamilySize, m.nFamilyPosition, m.wWalkSpeed,
+            m.wRunSpeed, m.nFirstEquip);
+  }
+}
+
+// The animation data: the file's size and CRC, then each block's records
+// with their frames, speed and event frames.
+void DumpAnimData(std::string* out) {
+  const AnimDataTable* a = sgtDataTables.pAnimData;
+  if (!a) {
+    *out += "animdata none\n";
+    return;
+  }
+  Appendf(out, "animdata size %u crc %08x\n", a->nFileSize, a->pFile && a->nFileSize ? Crc32(a->pFile, a->nFileSize) : 0u);
+  for (i32 b = 0; b < ANIMDATA_BLOCKS; ++b) {
+    u32 n = 0;
+    std::memcpy(&n, a->apBlocks[b], 4);
+    if (!n) continue;
+    Appendf(out, "  block %d records %u:", b, n);
+    for (u32 i = 0; i < n; ++i) {
+      AnimDataRecord r;
+      std::memcpy(&r, a->apBlocks[b] + 4 + static_cast<std::size_t>(i) * sizeof(r), sizeof(r));
+      Appendf(out, " {%s %u %u", Quote(r.szName, sizeof(r.szName)).c_str(), r.dwFrames, r.dwSpeed);
+      for (i32 f = 0; f < ANIMDATA_EVENT_FRAMES; ++f)
+        if (r.abEvents[f]) Appendf(out, " e%d=%u", f, r.abEvents[f]);
+      *out += "}";
+    }
+    *out += "\n";
+  }
+}
+
+// The variant lists of monstats2: per row the count and codes of each
+// component that has any, and the extra variants.
+void DumpMonStats2Variants(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  Appendf(out, "monstats2 variants %d\n", t.nNumMonStats2);
+  for (i32 r = 0; r < t.nNumMonStats2; ++r) {
+    const MonStats2Record& m = t.ptMonStats2[r];
+    Appendf(out, "  %d extra %u:", r, m.nExtraVariants);
+    for (i32 c = 0; c < NUM_MONSTER_COMPONENTS; ++c) {
+      if (!m.anVariantCount[c]) continue;
+      Appendf(out, " c%d[", c);
+      for (i32 v = 0; v < m.anVariantCount[c] && v < MAX_COMPONENT_VARIANTS; ++v)
+        Appendf(out, v ? " %u" : "%u", m.anVariantCodes[c][v]);
+      *out += "]";
+    }
+    *out += "\n";
+  }
+}
+
+// Every treasure class with its entries, the automatic groups and the chest
+// classes as class numbers (-1 none).
+void DumpTreasureClasses(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  Appendf(out, "treasure classes %d auto groups %d\n", t.nNumTreasureClass, DataTablesGetAutoTreasureClassGroups());
+  for (i32 i = 0; i < t.nNumTreasureClass; ++i) {
+    const TreasureClass& c = t.ptTreasureClass[i];
+    Appendf(out, "  %d group %u level %d entries %d classic %u total %u picks %d nodrop %d quality", i, c.wGroup,
+            c.nLevel, c.nEntries, c.dwClassicTotal, c.dwTotal, c.nPicks, c.nNoDrop);
+    for (i16 q : c.anQuality) Appendf(out, " %d", q);
+    *out += ":";
+    for (i32 e = 0; e < c.nEntries; ++e) {
+      const TreasureClassEntry& x = c.pEntries[e];
+      Appendf(out, " {%u %u item %u row %d flags %02x mods", x.dwClassicStart, x.dwStart, x.wItem, x.nRow, x.wFlags);
+      for (i16 m : x.anMods) Appendf(out, " %d", m);
+      *out += "}";
+    }
+    *out += "\n";
+  }
+  *out += "chest treasure classes:";
+  for (const TreasureClass* c : t.apChestTreasureClass)
+    Appendf(out, " %d", c ? static_cast<i32>(c - t.ptTreasureClass) : -1);
+  *out += "\n";
 }
 
 // ---- the monster types, modifiers, presets, names and hirelings ----
@@ -332,10 +429,12 @@ std::string DumpDataTables() {
   TableHead(&out, "arena", arena, arenaRows, sizeof(ArenaRecord));
   TableHead(&out, "chartemplate", DataTablesCharTemplateRows(), DataTablesGetCharTemplateCount(),
             sizeof(CharTemplateRecord));
+  DumpMonLvl(&out);
   TableHead(&out, "monsounds", t.ptMonSounds, t.nNumMonSounds, sizeof(MonSoundsRecord));
   UniqueNameHeads(&out);
   MonPropHead(&out);
   TableHead(&out, "monseq", t.ptMonSeq, t.nNumMonSeq, sizeof(MonSeqRecord));
+  DumpMonStats(&out);
   MonUModHead(&out);
   SuperUniquesHead(&out);
   MonPresetHead(&out);
@@ -390,6 +489,10 @@ std::string DumpDataTables() {
   TableHead(&out, "composit", tokens, tokenRows, sizeof(TokenRecord));
   tokens = DataTablesGetArmorTokens(&tokenRows);
   TableHead(&out, "armtype", tokens, tokenRows, sizeof(TokenRecord));
+  DumpAnimData(&out);
+  TableHead(&out, "monstats2", t.ptMonStats2, t.nNumMonStats2, sizeof(MonStats2Record));
+  const MonItemPercentDataTblDesc* percent = DataTablesGetMonItemPercentTblDesc();
+  TableHead(&out, "monitempercent", percent->ptPercent, percent->nPercent, sizeof(MonItemPercentRecord));
   TableHead(&out, "difficultylevels", t.ptDifficultyLevels, t.nNumDifficultyLevels, sizeof(DifficultyLevelsRecord));
   for (i32 r = 0; r < t.nNumDifficultyLevels; ++r) {
     i32 fields[sizeof(DifficultyLevelsRecord) / 4];
@@ -471,6 +574,7 @@ std::string DumpDataTables() {
     Appendf(&out, " {%d %d %d}", e.pFirst ? static_cast<i32>(e.pFirst - t.ptMonSeq) : -1, e.nLength, e.nFrames);
   }
   out += "\n";
+  DumpMonStatsDerived(&out);
   UniqueNameCounts(&out);
   SuperUniqueHcIdx(&out);
   MonPresetSplit(&out);
@@ -529,11 +633,14 @@ std::string DumpDataTables() {
   for (i32 l = 0; l < NUM_CHARTEMPLATE_LEVELS; ++l)
     if (first[l]) Appendf(&out, " %d:%d", l, first[l]);
   out += "\n";
+  DumpTreasureClasses(&out);
+  DumpMonStats2Variants(&out);
   out += "rebuilt indexes\n";
   Index(&out, "itemtypes", t.pItemTypesIndex);
   Index(&out, "items", t.pItemsCodeIndex);
   Index(&out, "uniqueitems", t.pUniqueItemsIndex);
   Index(&out, "setitems", t.pSetItemsIndex);
+  Index(&out, "treasureclass", t.pTreasureClassIndex);
 
   out += kCompileOnlyMark;
   for (i32 i = 0; i < listCount; ++i) {
@@ -555,6 +662,8 @@ std::string DumpDataTables() {
   Index(&out, "monprop", t.pMonPropIndex);
   Index(&out, "monumod", t.pMonUModIndex);
   Index(&out, "superuniques", t.pSuperUniquesIndex);
+  Index(&out, "monstats", t.pMonStatsIndex);
+  Index(&out, "monstats2", t.pMonStats2Index);
   return out;
 }
 

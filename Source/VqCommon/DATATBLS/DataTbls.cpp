@@ -17,6 +17,7 @@
 #include "Platform/PlatPath.h"
 #include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
@@ -27,8 +28,10 @@
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/MonTypes.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
@@ -36,6 +39,7 @@
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/DATATBLS/TreasureClass.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
 
 DataTables sgtDataTables{};
@@ -165,11 +169,13 @@ bool DataTablesCheckFormulaOffsets(const void* records, i32 rows, u32 recordSize
 
 void DataTablesLoadMonsterTables(HKARCHIVE archive) {
   DataTablesLoadUniqueNames(archive);  // uniquetitle, uniqueprefix, uniquesuffix, uniqueappellation
-  // monlvl, treasureclassex, monstats2
+  DataTablesLoadMonLvl(archive);
+  DataTablesLoadTreasureClasses(archive);  // after the item, unique and set tables
+  DataTablesLoadMonStats2(archive);        // before monstats, whose "MonStatsEx" names its rows
   DataTablesLoadMonProp(archive);
   DataTablesLoadMonSounds(archive);
   DataTablesLoadMonSeq(archive);  // before monstats, whose skill modes name sequences
-  // monstats
+  DataTablesLoadMonStats(archive);
   DataTablesLoadMonUMod(archive);
   DataTablesLoadSuperUniques(archive);  // after monstats, whose names its classes are
   DataTablesLoadMonPreset(archive);     // after superuniques and monstats, whose names it places
@@ -185,11 +191,13 @@ void DataTablesFreeMonsterTables() {
   DataTablesFreeMonPreset();
   DataTablesFreeSuperUniques();
   DataTablesFreeMonUMod();
-  // monstats, monstats2
+  DataTablesFreeMonStats();
+  DataTablesFreeMonStats2();
   DataTablesFreeMonProp();
   DataTablesFreeMonSounds();
   DataTablesFreeMonSeq();
-  // the treasure classes, monlvl
+  DataTablesFreeTreasureClasses();
+  DataTablesFreeMonLvl();
   DataTablesFreeUniqueNames();
 }
 
@@ -362,6 +370,8 @@ void LoadBooksStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadBooks(archive)
 void LoadGambleStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadGamble(archive); }
 void LoadTokensStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadTokens(archive); }
 void LoadMonsterTablesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonsterTables(archive); }
+void LoadAnimDataStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadAnimDataStep(archive); }
+void LoadMonItemPercentStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonItemPercent(archive); }
 void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
 void LoadCharTemplateStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharTemplate(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
@@ -397,9 +407,12 @@ const LoadStep kLoadSteps[] = {
     {"itemratio", LoadItemRatioStep},
     {"gamble", LoadGambleStep},  // after the items, whose codes and levels it reads
     {"tokens", LoadTokensStep},  // plrtype, plrmode; monmode; objtype, objmode; composit; armtype
-    // experience, the animation data
+    // experience
+    {"animation data", LoadAnimDataStep},  // "AnimData.vq"
     {"monster tables", LoadMonsterTablesStep},
-    // levels ... cubemain
+    // levels ... belts
+    {"monitempercent", LoadMonItemPercentStep},
+    // cubemain
     {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
     {"sounds released", FreeSoundsStep},
 };
@@ -433,11 +446,13 @@ const FreeStep kFreeSteps[] = {
     {"itemtypes", DataTablesFreeItemTypes},
     {"montype", DataTablesFreeMonType},
     {"tokens", DataTablesFreeTokens},
-    // experience, the animation data
+    // experience
+    {"animation data", DataTablesFreeAnimDataStep},
     {"monster tables", DataTablesFreeMonsterTables},
     // levels ... inventory
     {"runes", DataTablesFreeRunes},  // with the block it may have grown into
-    // the field data, belts, monitempercent
+    // the field data, belts
+    {"monitempercent", DataTablesFreeMonItemPercent},
     {"arena", DataTablesFreeArena},
     // cubemain
     {"chartemplate", DataTablesFreeCharTemplate},

@@ -38,6 +38,7 @@
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqTest.h"
+#include "kit/AnimDataWriter.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/Kit.h"
 #include "kit/StringTableWriter.h"
@@ -135,6 +136,7 @@ class DataTablesTest : public testing::Test {
     Text("states", {"state", "curse"}, {{"st0", "0"}, {"st1", "1"}});
     Text("skilldesc", {"skilldesc"}, {{"d0"}});
     Text("monstats", {"Id"}, {{"mon0"}});
+    Text("monlvl", {"HP"}, {{"100"}});
     Text("monsounds", {"Id"}, {{"ms0"}});
     Text("monseq", {"sequence", "mode"}, {{"q0", "aa"}});
     for (const char* items : {"weapons", "armor", "misc"}) Text(items, {"code", "type"}, {{std::string(items, 3), "msc"}});
@@ -155,6 +157,13 @@ class DataTablesTest : public testing::Test {
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
     Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
     Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
+    Text("treasureclassex", {"treasure class", "item1", "prob1"}, {{"tc0", "wea", "1"}});
+    Text("monstats2", {"Id", "HDv"}, {{"m2a", "aa,bb"}});
+    Text("monitempercent", {"HeartPercent"}, {{"1"}});
+    std::vector<u8> anim;
+    std::string why;
+    ASSERT_TRUE(vqdata::BuildAnimData({{"AANUHTH", 8, 256, {}}}, &anim, &why)) << why;
+    Write("DATA/GLOBAL/AnimData.vq", std::string(anim.begin(), anim.end()));
     // The monster types and the monster tables of types, modifiers, presets,
     // names and hirelings; every fixed super unique number needs a row.
     Text("montype", {"type", "equiv1"}, {{"none", ""}, {"beast", ""}});

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "tools/yaq/YaqArchive.h"
+#include "kit/AnimDataWriter.h"
 #include "kit/CodePageMapWriter.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/KitText.h"
@@ -116,6 +117,7 @@ const Step kSteps[] = {
     {"string tables", StringTables},  // data\local\lng\<language>\*.tbl
     {"code-page maps", CodePageMaps},  // data\local\font\<code page>\default.map
     {"text tables", AddExcelTables},   // DATA\GLOBAL\EXCEL\*.txt
+    {"animation data", AddAnimData},   // DATA\GLOBAL\AnimData.vq
     {"palettes", AddPalettes},         // DATA\GLOBAL\palette\act<n>\pal.pl2, pal.dat
     {"loose files", LooseFiles},       // files\<archive>\... as they are
 };

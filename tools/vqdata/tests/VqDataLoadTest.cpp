@@ -11,6 +11,7 @@
 
 #include "Platform/PlatTypes.h"
 #include "VqTest.h"
+#include "kit/AnimDataWriter.h"
 #include "kit/ExcelTableWriter.h"
 
 namespace {
@@ -63,6 +64,15 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   SourcesWithoutTexts(sources.Path());
   Make(bare.Path(), sources.Path());
   fs::copy(s / "DATA", bare / "DATA", fs::copy_options::recursive);
+  // The animation data is no twin: it comes beside them, made from the tables.
+  {
+    std::vector<vqdata::AnimDataEntry> entries;
+    std::vector<u8> anim;
+    std::string why;
+    ASSERT_TRUE(vqdata::KitAnimDataEntries(fs::path(vqtest::SourceDir()) / "data", &entries, &why)) << why;
+    ASSERT_TRUE(vqdata::BuildAnimData(entries, &anim, &why)) << why;
+    vqtest::WriteText(bare / "DATA/GLOBAL/AnimData.vq", std::string(anim.begin(), anim.end()));
+  }
   vqtest::RunResult b = Vqdata({"load", bare.Path(), "--dump", bare / "b.txt", "--twice"});
   ASSERT_EQ(b.exitCode, 0) << b.err;
   std::string dumpB = vqtest::ReadText(bare / "b.txt");
@@ -72,7 +82,7 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   EXPECT_NE(dumpA.find("table pettype rows 5 record 224"), std::string::npos);
   // The code lists and indexes that only a compile builds.
   EXPECT_NE(dumpA.find("table playerclass rows 7"), std::string::npos);
-  EXPECT_NE(dumpA.find("index compcode count 10"), std::string::npos);
+  EXPECT_NE(dumpA.find("index compcode count 26"), std::string::npos);
   EXPECT_NE(dumpB.find("index compcode count 0"), std::string::npos);
   EXPECT_NE(dumpB.find("table playerclass none"), std::string::npos);
 
@@ -90,10 +100,11 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   // compcode, 15 further code lists (plrmode and monmode rewritten as token
   // tables), every table (sounds and monstats among them) and the three
   // formula codes
-  EXPECT_EQ(first.size(), 70u);
+  EXPECT_EQ(first.size(), 74u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
                            "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin",
-                           "montype.bin", "superuniques.bin", "uniqueappellation.bin", "hireling.bin", "npc.bin"})
+                           "monlvl.bin", "montype.bin", "superuniques.bin", "uniqueappellation.bin", "hireling.bin",
+                           "npc.bin"})
     EXPECT_EQ(first.count(twin), 1u) << twin;
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
   EXPECT_EQ(Twins(s.Path()), first);
@@ -209,6 +220,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
       "table sets rows 3 record 296 ",         "table setitems rows 13 record 440 ",
       "table gems rows 2 record 192 ",         "table runes rows 2 record 288 ",
+      "table monlvl rows 111 record 120 ",     "table monstats rows 713 record 424 ",
+      "table monstats2 rows 10 record 308 ",   "table monitempercent rows 4 record 4 ",
       "table montype rows 8 record 12 ",       "table monprop rows 3 record 312 ",
       "table monumod rows 6 record 32 ",       "table monequip rows 7 record 28 ",
       "table superuniques rows 66 record 52 ", "table monpreset rows 12 record 4 ",
@@ -222,6 +235,12 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 50\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 5\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 13\n"), std::string::npos);
+  // The treasure classes are built at every load: 64 automatic ones after
+  // class 0, then the table's; the chest classes are its last 45.
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index treasureclass count 119\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("treasure classes 119 auto groups 2\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("chest treasure classes: 74 75 76 "), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("\nanimdata size "), std::string::npos);
   EXPECT_NE(dumpB.find("index skills count 0\n"), std::string::npos);
   EXPECT_NE(dumpA.find("index skills count 200\n"), std::string::npos);
   EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
@@ -235,11 +254,26 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("superunique hcidx: 0 1 2 3 4 5 "), std::string::npos);
   EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2:"), std::string::npos);
   EXPECT_NE(dumpB.find("monpreset act 4 first 9 count 3:"), std::string::npos);
+  // Presets name monsters (their rows), super uniques (after the 713
+  // monsters) and placement names (after the 66 super uniques).
+  EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2: {1 1 1} {2 1 714}\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("monpreset act 3 first 8 count 1: {0 3 782}\n"), std::string::npos);
+  // Equipment of unknown monsters, unknown items and empty items.
+  EXPECT_NE(dumpB.find("monequip places 7: {0 4 5 0} {0 4 5 1} {2 1 0 0} {1 0 0 0} {3 10 1 0} {4 0 0 0} "
+                       "{65535 4 0 0}\n"),
+            std::string::npos);
   EXPECT_NE(dumpB.find("unique names uniquetitle 2 uniqueprefix 3 uniquesuffix 2 uniqueappellation 2\n"),
             std::string::npos);
   EXPECT_NE(dumpB.find("hireling first rows 0: 0:0 1:3 2:5\nhireling first rows 1: 0:6 1:8 2:11 3:12 4:13\n"),
             std::string::npos);
   EXPECT_NE(dumpB.find("hireling names 14: {5730 5733} "), std::string::npos);
+  // Families and speeds: skeleton's family of three, wolf before its base,
+  // family 170 of four under a base of velocity 0, row 410 at its run speed;
+  // the first equipment rows of skeleton and wolf, none for the others.
+  for (const char* row : {"\n  0 0 3 0 256 128 0\n  1 9 2 1 512 256 3\n", "\n  7 0 3 1 128 42 -1\n",
+                          "\n  173 170 4 3 256 128 -1\n", "\n  411 410 2 1 512 512 -1\n"})
+    EXPECT_NE(dumpB.find(row), std::string::npos) << row;
+  EXPECT_NE(dumpA.find("index monstats count 713\n"), std::string::npos);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--twice"}).exitCode, 0);
   EXPECT_EQ(Vqdata({"load", s.Path(), "--txt", "--twice"}).exitCode, 0);
 
@@ -264,6 +298,10 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       {"sets.bin", 296, {{12, 4}, {272, 24}}, 0, 0},
       {"runes.bin", 288, {{130, 2}}, 0, 0},
       {"setitems.bin", 440, {{0, 2}, {34, 4}, {46, 2}}, 0, 0},
+      {"monstats.bin", 424, {{42, 2}, {54, 4}, {74, 2}}, 0, 0},  // FirstEquip, speeds, family
+      // Bytes no column fills.
+      {"monstats2.bin", 308, {{2, 2}, {15, 1}, {230, 2}, {237, 3}, {278, 2}, {293, 3}, {305, 3}}, 0, 0},
+      {"treasureclassex.bin", 736, {{48, 4}}, 0, 0},
       // The hirelings' name ids, and the bytes no column fills.
       {"hireling.bin", 280, {{2, 2}, {275, 5}}, 0, 0},
       {"monprop.bin", 312, {{310, 2}}, 0, 0},
@@ -303,8 +341,12 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
       {"gamble-unknown", "Data table gamble, row 2: column code: its code \"zzz \" names no item"},
       {"superuniques-65", "Data table superuniques: column hcIdx: no row has the fixed number 65"},
       {"monpreset-act6", "Data table monpreset, row 12: column Act: its act 6 lies above 5"},
+      {"monstats-cycle", "Data table monstats, row 0: column NextInClass: its family walk from row 0 meets no end"},
+      {"monstats-skillorder", "Data table monstats: column Sk1mode: it stands before Skill1, whose skill it reads"},
+      {"animdata-short", "Animation data DATA\\GLOBAL\\AnimData.vq, block 255: "},
       {"itemstatcost-opcycle", nullptr},
       {"skills-selfcalc", nullptr},
+      {"animdata-zeroframe", nullptr},
   };
   for (const Case& c : cases) {
     vqtest::TempDir dir;
