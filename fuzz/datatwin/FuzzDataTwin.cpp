@@ -218,7 +218,7 @@ void CalcMonsterLevels(i32 classes, i32 levels) {
 }
 
 // A few monster classes for the equipment links.
-u8 gMonStats[8 * MONSTATS_RECORD_SIZE];
+MonStatsRecord gEquipClasses[8];
 
 // Every id's first row is a row of that id and version slot, and the lookups
 // give rows of the id and version asked for.
@@ -726,8 +726,8 @@ void UseRecords(Kind kind, void* records, i32 rows) {
         gSink = gSink + static_cast<MonUModRecord*>(records)[r].nConstants;
       break;
     case KIND_MONEQUIP: {
-      std::memset(gMonStats, 0x77, sizeof(gMonStats));
-      t.ptMonStats = reinterpret_cast<MonStatsRecord*>(gMonStats);
+      std::memset(gEquipClasses, 0x77, sizeof(gEquipClasses));
+      t.ptMonStats = gEquipClasses;
       t.nNumMonStats = 8;
       t.ptMonEquip = static_cast<MonEquipRecord*>(records);
       t.nNumMonEquip = rows;

@@ -282,8 +282,7 @@ u16 DataTablesGetStringIndex(const char* text);
 void DataTablesLoadAll(HKARCHIVE archive, BOOL tileFlag, BOOL gameTypeFlag);
 // Frees every table in the free order; the root record is zero afterwards.
 void DataTablesFreeAll();
-// The monster tables in their order (monster sounds, monster sequences so
-// far), and their release.
+// The monster tables in their order, and their release.
 void DataTablesLoadMonsterTables(HKARCHIVE archive);
 void DataTablesFreeMonsterTables();
 

@@ -7,11 +7,11 @@
 #include "Corbel/Src/ExcelIndex.h"
 #include "Corbel/Src/ExcelTable.h"
 #include "Corbel/Src/MemPool.h"
-#include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/IndexStandIn.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 
 namespace {
 
@@ -122,10 +122,6 @@ i32 MonTypeEquiv(i32 row, i32 k) { return static_cast<i16>(T.ptMonType[row].wEqu
 
 TypeEquivTable MonTypeTable() { return {T.nNumMonType, 3, MonTypeEquiv, 0}; }
 
-u8* MonStatsRow(i32 row) {
-  return reinterpret_cast<u8*>(T.ptMonStats) + static_cast<std::size_t>(row) * MONSTATS_RECORD_SIZE;
-}
-
 }  // namespace
 
 // ---- montype ----------------------------------------------------------------------------
@@ -211,14 +207,12 @@ bool DataTablesLinkMonEquip(char* why, u32 whySize) {
     return false;
   }
   const i32 classes = T.ptMonStats ? T.nNumMonStats : 0;
-  for (i32 m = 0; m < classes; ++m) KStore16(MonStatsRow(m) + MONSTATS_FIRST_EQUIP_OFFSET, 0xFFFF);
+  for (i32 m = 0; m < classes; ++m) T.ptMonStats[m].nFirstEquip = -1;
   const u32 empty = DataTablesMakeCode("");
   for (i32 r = 0; r < T.nNumMonEquip; ++r) {
     MonEquipRecord& e = T.ptMonEquip[r];
-    if (e.wMonster < classes) {
-      u8* first = MonStatsRow(e.wMonster) + MONSTATS_FIRST_EQUIP_OFFSET;
-      if (static_cast<i16>(KLoad16(first)) < 0) KStore16(first, static_cast<u16>(r));
-    }
+    if (e.wMonster < classes && T.ptMonStats[e.wMonster].nFirstEquip < 0)
+      T.ptMonStats[e.wMonster].nFirstEquip = static_cast<i16>(r);
     for (i32 k = 0; k < 3; ++k) {
       const bool unknownItem = e.dwItem[k] != empty && DataTablesGetItemsIndexFromCode(e.dwItem[k]) < 0;
       if (e.nLoc[k] == 0 || e.nLoc[k] > MONEQUIP_LAST_LOCATION || unknownItem) e.nLoc[k] = 0;
@@ -229,7 +223,7 @@ bool DataTablesLinkMonEquip(char* why, u32 whySize) {
 
 i32 DataTablesGetMonFirstEquip(i32 monster) {
   if (!T.ptMonStats || monster < 0 || monster >= T.nNumMonStats) return -1;
-  return static_cast<i16>(KLoad16(MonStatsRow(monster) + MONSTATS_FIRST_EQUIP_OFFSET));
+  return T.ptMonStats[monster].nFirstEquip;
 }
 
 void DataTablesLoadMonEquip(HKARCHIVE archive) {

@@ -82,10 +82,6 @@ static_assert(sizeof(MonEquipRecord) == 28);
 static_assert(offsetof(MonEquipRecord, dwItem) == 8 && offsetof(MonEquipRecord, nLoc) == 20 &&
               offsetof(MonEquipRecord, nMod) == 23);
 
-// The monstats record as this module writes it: its size and the offset of
-// its first equipment row (signed 16-bit).
-inline constexpr u32 MONSTATS_FIRST_EQUIP_OFFSET = 42;
-
 // Creates the name index, loads montype and builds the equivalence matrix;
 // equivalences that form a cycle end the load with the row.
 void DataTablesLoadMonType(HKARCHIVE archive);

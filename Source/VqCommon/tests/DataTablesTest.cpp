@@ -155,6 +155,15 @@ class DataTablesTest : public testing::Test {
     for (const char* tokens : {"plrtype", "objtype", "objmode", "composit", "armtype"})
       Text(tokens, {"name", "token"}, {{"first", "T1"}});
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
+    Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
+    Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
+    Text("treasureclassex", {"treasure class", "item1", "prob1"}, {{"tc0", "wea", "1"}});
+    Text("monstats2", {"Id", "HDv"}, {{"m2a", "aa,bb"}});
+    Text("monitempercent", {"HeartPercent"}, {{"1"}});
+    std::vector<u8> anim;
+    std::string why;
+    ASSERT_TRUE(vqdata::BuildAnimData({{"AANUHTH", 8, 256, {}}}, &anim, &why)) << why;
+    Write("DATA/GLOBAL/AnimData.vq", std::string(anim.begin(), anim.end()));
     // The monster types and the monster tables of types, modifiers, presets,
     // names and hirelings; every fixed super unique number needs a row.
     Text("montype", {"type", "equiv1"}, {{"none", ""}, {"beast", ""}});
@@ -169,15 +178,6 @@ class DataTablesTest : public testing::Test {
       Text(names, {"Name"}, {{"strOk"}});
     Text("hireling", {"version", "id", "level", "namefirst", "namelast"}, {{"0", "0", "1", "strOk", "strMissing"}});
     Text("npc", {"npc"}, {{"mon0"}});
-    Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
-    Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
-    Text("treasureclassex", {"treasure class", "item1", "prob1"}, {{"tc0", "wea", "1"}});
-    Text("monstats2", {"Id", "HDv"}, {{"m2a", "aa,bb"}});
-    Text("monitempercent", {"HeartPercent"}, {{"1"}});
-    std::vector<u8> anim;
-    std::string why;
-    ASSERT_TRUE(vqdata::BuildAnimData({{"AANUHTH", 8, 256, {}}}, &anim, &why)) << why;
-    Write("DATA/GLOBAL/AnimData.vq", std::string(anim.begin(), anim.end()));
   }
 
   // Crash reports of the death tests go here, not into the user's folders.

@@ -24,6 +24,7 @@
 #include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/RANDOM/Seed.h"
@@ -206,8 +207,9 @@ TEST_F(MonsterTablesTest, MonsterTypeCyclesEndTheLoadWithTheRow) {
 // ---- monster equipment --------------------------------------------------------------------
 
 TEST_F(MonsterTablesTest, EquipmentLinksEachClassToItsFirstRowAndClearsBadPlaces) {
-  std::vector<u8> classes(8 * MONSTATS_RECORD_SIZE, 0x5A);
-  T.ptMonStats = reinterpret_cast<MonStatsRecord*>(classes.data());
+  std::vector<MonStatsRecord> classes(8);
+  for (MonStatsRecord& m : classes) m.wBaseId = 0x5A5A;
+  T.ptMonStats = classes.data();
   T.nNumMonStats = 8;
   T.pItemsCodeIndex = ExcelIndexCreate(__FILE__, __LINE__);
   ExcelIndexAddCode(T.pItemsCodeIndex, DataTablesMakeCode("swd"));
@@ -246,8 +248,7 @@ TEST_F(MonsterTablesTest, EquipmentLinksEachClassToItsFirstRowAndClearsBadPlaces
   for (std::size_t r = 0; r < std::size(rows); ++r)
     for (int k = 0; k < 3; ++k) EXPECT_EQ(equip[r].nLoc[k], rows[r].keptLocs[k]) << r << " " << k;
   // The rest of each class record is left alone.
-  EXPECT_EQ(classes[MONSTATS_FIRST_EQUIP_OFFSET - 1], 0x5A);
-  EXPECT_EQ(classes[MONSTATS_FIRST_EQUIP_OFFSET + 2], 0x5A);
+  for (const MonStatsRecord& m : classes) EXPECT_EQ(m.wBaseId, 0x5A5A);
 
   // Without monster classes (their table not loaded) the places are still checked.
   T.ptMonStats = nullptr;

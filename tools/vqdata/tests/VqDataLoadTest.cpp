@@ -259,8 +259,31 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpA.find("index skills count 200\n"), std::string::npos);
   EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
   EXPECT_NE(dumpB.find("gamble 16:"), std::string::npos);
+  // The monster types: wolfkin -> beast -> creature, and fallen with three
+  // equivalences; the fixed super unique numbers, the presets by act, the
+  // hirelings' first rows and name ranges, all rebuilt from the twins.
+  EXPECT_NE(dumpB.find("isa montype words 1\n  0:\n  1: 1\n  2: 1 2\n  3: 1 2 3\n  4: 1 4\n  5: 1 5\n"
+                       "  6: 1 2 4 5 6\n  7: 7\n"),
+            std::string::npos);
+  EXPECT_NE(dumpB.find("superunique hcidx: 0 1 2 3 4 5 "), std::string::npos);
+  EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2:"), std::string::npos);
+  EXPECT_NE(dumpB.find("monpreset act 4 first 9 count 3:"), std::string::npos);
+  // Presets name monsters (their rows), super uniques (after the 713
+  // monsters) and placement names (after the 66 super uniques).
+  EXPECT_NE(dumpB.find("monpreset act 1 first 3 count 2: {1 1 1} {2 1 714}\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("monpreset act 3 first 8 count 1: {0 3 782}\n"), std::string::npos);
+  // Equipment of unknown monsters, unknown items and empty items.
+  EXPECT_NE(dumpB.find("monequip places 7: {0 4 5 0} {0 4 5 1} {2 1 0 0} {1 0 0 0} {3 10 1 0} {4 0 0 0} "
+                       "{65535 4 0 0}\n"),
+            std::string::npos);
+  EXPECT_NE(dumpB.find("unique names uniquetitle 2 uniqueprefix 3 uniquesuffix 2 uniqueappellation 2\n"),
+            std::string::npos);
+  EXPECT_NE(dumpB.find("hireling first rows 0: 0:0 1:3 2:5\nhireling first rows 1: 0:6 1:8 2:11 3:12 4:13\n"),
+            std::string::npos);
+  EXPECT_NE(dumpB.find("hireling names 14: {5730 5733} "), std::string::npos);
   // Families and speeds: skeleton's family of three, wolf before its base,
-  // family 170 of four under a base of velocity 0, row 410 at its run speed.
+  // family 170 of four under a base of velocity 0, row 410 at its run speed;
+  // the first equipment rows of skeleton and wolf, none for the others.
   for (const char* row : {"\n  0 0 3 0 256 128 0\n  1 9 2 1 512 256 3\n", "\n  7 0 3 1 128 42 -1\n",
                           "\n  173 170 4 3 256 128 -1\n", "\n  411 410 2 1 512 512 -1\n"})
     EXPECT_NE(dumpB.find(row), std::string::npos) << row;
