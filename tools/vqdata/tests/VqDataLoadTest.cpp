@@ -90,7 +90,7 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   // compcode, 15 further code lists (plrmode and monmode rewritten as token
   // tables), every table (sounds and monstats among them) and the three
   // formula codes
-  EXPECT_EQ(first.size(), 58u);
+  EXPECT_EQ(first.size(), 66u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
                            "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin"})
     EXPECT_EQ(first.count(twin), 1u) << twin;
