@@ -70,6 +70,11 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   EXPECT_EQ(BeforeCompileOnly(dumpA), BeforeCompileOnly(dumpB));
   EXPECT_NE(dumpA.find("table difficultylevels rows 3 record 88"), std::string::npos) << dumpA;
   EXPECT_NE(dumpA.find("table pettype rows 5 record 224"), std::string::npos);
+  for (const char* head : {"table levels rows 135 record 544", "table leveldefs rows 135 record 156",
+                           "table lvltypes rows 36 record 1928", "table lvlprest rows 969 record 432",
+                           "table lvlwarp rows 4 record 48", "table lvlmaze rows 1 record 28",
+                           "table lvlsub rows 5 record 348", "portal levels 2: 40 75", "lvlsub types 3: 0 0 2"})
+    EXPECT_NE(dumpA.find(head), std::string::npos) << head;
   // The code lists and indexes that only a compile builds.
   EXPECT_NE(dumpA.find("table playerclass rows 7"), std::string::npos);
   EXPECT_NE(dumpA.find("index compcode count 10"), std::string::npos);
@@ -243,6 +248,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       {"sets.bin", 296, {{12, 4}, {272, 24}}, 0, 0},
       {"runes.bin", 288, {{130, 2}}, 0, 0},
       {"setitems.bin", 440, {{0, 2}, {34, 4}, {46, 2}}, 0, 0},
+      {"levels.bin", 544, {{51, 3}, {366, 160}}, 0, 0},
   };
   for (const Derived& d : derived) {
     std::string bytes = vqtest::ReadText(Excel(s.Path()) + "/" + d.twin);
@@ -274,6 +280,13 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
       {"chartemplate-64", "Data table chartemplate, row 4: its level 64 lies outside 0..63"},
       {"monseq-split", "Data table monseq, row 5: its sequence 0 has rows elsewhere"},
       {"gamble-unknown", "Data table gamble, row 2: column code: its code \"zzz \" names no item"},
+      {"levels-1024", "Data table levels: it holds 1024 rows, at most 1023 are allowed"},
+      {"levels-waypoint112", "Data table levels, row 60: column Waypoint: its waypoint 112 lies outside 0..111"},
+      {"lvltypes-longpath",
+       "Data table lvltypes, row 7: column File 2: its file name \"Act1/Maze/wwwwwwwwwwwwwwwwwwwwwwwwwwww.zi1\" is "
+       "longer than 41 characters"},
+      {"automap-unknown", "Data table automap, row 29: column LevelName: \"2 Wilderness\" is no level type"},
+      {"automap-nocel", "Data table automap, row 99: column Cel1: the row has no cel"},
       {"itemstatcost-opcycle", nullptr},
       {"skills-selfcalc", nullptr},
   };
