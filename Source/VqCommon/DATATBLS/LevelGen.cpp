@@ -230,8 +230,10 @@ bool DataTablesPrefixTilePath(char* name) {
 
 // ---- level types ------------------------------------------------------------------
 
-bool DataTablesBuildLvlTypes(char* why, u32 whySize, i32* badRow) {
+bool DataTablesBuildLvlTypes(LvlTypesRecord* rows, i32 count, char* why, u32 whySize, i32* badRow) {
   *badRow = -1;
+  sgptDrlgLevelTypeDefs = rows;
+  sgnDrlgLevelTypeDefs = rows ? count : 0;
   for (i32 r = 0; r < sgnDrlgLevelTypeDefs; ++r) {
     for (i32 f = 0; f < NUM_LVLTYPE_FILES; ++f) {
       if (Prefix(sgptDrlgLevelTypeDefs[r].szFile[f], ("File " + std::to_string(f + 1)).c_str(), why, whySize))
@@ -245,12 +247,11 @@ bool DataTablesBuildLvlTypes(char* why, u32 whySize, i32* badRow) {
 
 void DataTablesLoadLvlTypes(HKARCHIVE archive) {
   i32 rows = 0;
-  sgptDrlgLevelTypeDefs = static_cast<LvlTypesRecord*>(
+  auto* records = static_cast<LvlTypesRecord*>(
       DataTablesLoadTable(archive, "lvltypes", LvlTypesColumns(), &rows, sizeof(LvlTypesRecord)));
-  sgnDrlgLevelTypeDefs = rows;
   char why[192];
   i32 bad = -1;
-  if (!DataTablesBuildLvlTypes(why, sizeof(why), &bad)) DataTablesFatal("lvltypes", bad, why, __LINE__);
+  if (!DataTablesBuildLvlTypes(records, rows, why, sizeof(why), &bad)) DataTablesFatal("lvltypes", bad, why, __LINE__);
 }
 
 void DataTablesFreeLvlTypes() {
@@ -403,11 +404,23 @@ LvlMazeRecord* DataTablesGetLvlMazeRecord(i32 levelId) {
 
 // ---- tile substitutions ------------------------------------------------------------------
 
-bool DataTablesBuildLvlSub(BOOL loadMaps, char* why, u32 whySize, i32* badRow) {
+bool DataTablesBuildLvlSub(LvlSubRecord* rows, i32 count, BOOL loadMaps, char* why, u32 whySize, i32* badRow) {
   *badRow = -1;
+  if (sgpnTileSubsTypeStart) MEM_FREE(sgpnTileSubsTypeStart);
+  sgpnTileSubsTypeStart = nullptr;
+  sgnTileSubsTypes = 0;
+  sgptTileSubs = rows;
+  sgnTileSubs = rows ? count : 0;
   i32 largest = 0;
-  for (i32 r = 0; r < sgnTileSubs; ++r)
+  for (i32 r = 0; r < sgnTileSubs; ++r) {
+    // The type map has an entry for every type up to the largest.
+    if (sgptTileSubs[r].nType > MAX_LVLSUB_TYPE) {
+      *badRow = r;
+      std::snprintf(why, whySize, "column Type: its type %d lies above %d", sgptTileSubs[r].nType, MAX_LVLSUB_TYPE);
+      return false;
+    }
     if (sgptTileSubs[r].nType > largest) largest = sgptTileSubs[r].nType;
+  }
   if (largest > 0) {
     // Entry t: the first row of the last run of type t.
     sgnTileSubsTypes = largest + 1;
@@ -442,11 +455,12 @@ bool DataTablesBuildLvlSub(BOOL loadMaps, char* why, u32 whySize, i32* badRow) {
 }
 
 void DataTablesLoadLvlSub(HKARCHIVE archive, BOOL tileFlag, BOOL gameTypeFlag) {
-  sgptTileSubs = static_cast<LvlSubRecord*>(
-      DataTablesLoadTable(archive, "lvlsub", LvlSubColumns(), &sgnTileSubs, sizeof(LvlSubRecord)));
+  i32 rows = 0;
+  auto* records = static_cast<LvlSubRecord*>(
+      DataTablesLoadTable(archive, "lvlsub", LvlSubColumns(), &rows, sizeof(LvlSubRecord)));
   char why[192];
   i32 bad = -1;
-  if (!DataTablesBuildLvlSub(tileFlag || gameTypeFlag, why, sizeof(why), &bad))
+  if (!DataTablesBuildLvlSub(records, rows, tileFlag || gameTypeFlag, why, sizeof(why), &bad))
     DataTablesFatal("lvlsub", bad, why, __LINE__);
 }
 

@@ -16,6 +16,7 @@ inline constexpr const char* TILE_FOLDER = "DATA\\GLOBAL\\TILES";
 inline constexpr i32 NUM_LVLTYPE_FILES = 32;
 inline constexpr i32 NUM_LVLPREST_FILES = 6;
 inline constexpr i32 NUM_LVLSUB_THEMES = 5;
+inline constexpr i32 MAX_LVLSUB_TYPE = 65535;        // the largest substitution type
 inline constexpr u32 LEVEL_TYPE_TILE_BLOCK = 4096;  // bytes of tile slots per level type
 
 // lvltypes, 1928 bytes; the row is the level type.
@@ -115,9 +116,10 @@ bool DataTablesPrefixTilePath(char* name);
 // ---- level types
 void DataTablesLoadLvlTypes(HKARCHIVE archive);
 void DataTablesFreeLvlTypes();
-// Prefixes every file name of the loaded rows; false with the row, column and
-// name when one does not fit.
-bool DataTablesBuildLvlTypes(char* why, u32 whySize, i32* badRow);
+// Takes the rows as the level types and prefixes every file name; false with
+// the row, column and name when one does not fit. Null rows forget the table
+// without freeing it.
+bool DataTablesBuildLvlTypes(LvlTypesRecord* rows, i32 count, char* why, u32 whySize, i32* badRow);
 i32 DataTablesGetLvlTypesCount();
 // The row; the table not loaded or a type outside its rows ends the program.
 LvlTypesRecord* DataTablesGetLvlTypesRecord(i32 levelType);
@@ -157,10 +159,11 @@ LvlMazeRecord* DataTablesGetLvlMazeRecord(i32 levelId);
 // ---- tile substitutions
 void DataTablesLoadLvlSub(HKARCHIVE archive, BOOL tileFlag, BOOL gameTypeFlag);
 void DataTablesFreeLvlSub();
-// Builds the type map and prefixes the names (loading the maps when either
-// flag is set); false with the row and reason when a name does not fit or a
-// map holds no clusters.
-bool DataTablesBuildLvlSub(BOOL loadMaps, char* why, u32 whySize, i32* badRow);
+// Takes the rows as the substitutions, builds the type map (replacing an
+// older one) and prefixes the names, loading the maps when loadMaps is set;
+// false with the row and reason when a name does not fit or a map holds no
+// clusters. Null rows forget the table without freeing it.
+bool DataTablesBuildLvlSub(LvlSubRecord* rows, i32 count, BOOL loadMaps, char* why, u32 whySize, i32* badRow);
 i32 DataTablesGetLvlSubCount();
 // The first row of each type 0 .. largest; null when the table's types are
 // all 0 or below. *count gets largest + 1 (0 without a map).

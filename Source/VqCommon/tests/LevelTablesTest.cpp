@@ -389,6 +389,10 @@ TEST_F(LevelTablesTest, SubstitutionTypeRuns) {
   EXPECT_EXIT(DataTablesGetLvlSubRecord(0), testing::ExitedWithCode(255), "substitution type 0");
   DataTablesFreeLvlSub();
 
+  Text("lvlsub", {"Type", "File"}, {{"65535", "0"}, {"65536", "0"}});
+  EXPECT_EXIT(DataTablesLoadLvlSub(nullptr, 0, 0), testing::ExitedWithCode(255),
+              "lvlsub, row 1: column Type: its type 65536 lies above 65535");
+
   // With the game-type flag the maps are read, and a map of no clusters ends
   // the load (maps are not read for their pieces yet).
   Text("lvlsub", {"Type", "File", "Expansion"}, {{"1", "Act1/s0.vpm", "1"}, {"1", "Act1/s1.vpm", "0"}});
