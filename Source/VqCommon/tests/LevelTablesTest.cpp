@@ -159,6 +159,20 @@ TEST_F(LevelTablesTest, BothViewsOfTheLevelRows) {
   EXPECT_EQ(std::vector<i32>(portals, portals + 3), (std::vector<i32>{0, 1, 3}));
 }
 
+TEST_F(LevelTablesTest, LevelDefinitionsHoldTheRowsOfTheLevels) {
+  // leveldefs keeps no count of its own: a twin of other rows than levels'
+  // would be read by the levels' count.
+  Levels(3, {});
+  DataTablesLoadLevels(nullptr);
+  DataTablesLoadLevelDefs(nullptr);
+  DataTablesFreeAll();
+  Levels(5, {});
+  DataTablesLoadLevels(nullptr);
+  DataTablesSetBinOnly(1);
+  EXPECT_EXIT(DataTablesLoadLevelDefs(nullptr), testing::ExitedWithCode(255),
+              "leveldefs: it holds 3 rows, but levels holds 5");
+}
+
 TEST_F(LevelTablesTest, WaypointNumbersAndFlagWords) {
   Levels(5, {{{2, "Waypoint"}, "17"}, {{3, "Waypoint"}, "0"}, {{4, "Waypoint"}, "17"}, {{0, "Waypoint"}, "5"}});
   DataTablesLoadLevels(nullptr);
