@@ -300,6 +300,29 @@ TEST_F(LevelTablesTest, LevelTypesAndTheirFiles) {
               "lvltypes, row 1: column File 2: its file name \"Act1/w+\" is longer than 41 characters");
 }
 
+TEST_F(LevelTablesTest, LevelTypeTileBlocks) {
+  // The expansion's types are skipped without it; the list ends at "0".
+  Text("lvltypes", {"File 1", "File 2", "Act", "Expansion"},
+       {{"0", "Act1/After.zi1", "0", "0"}, {"Act5/Ice.zi1", "0", "4", "1"}});
+  DataTablesLoadLvlTypes(nullptr);
+  EXPECT_EQ(DataTablesGetLevelTypeTiles(0), nullptr);
+  DataTablesLoadLevelTypeTiles(nullptr);
+  for (i32 type : {0, 1}) {
+    void** slots = DataTablesGetLevelTypeTiles(type);
+    ASSERT_NE(slots, nullptr);
+    for (i32 i = 0; i < 32; ++i) EXPECT_EQ(slots[i], nullptr);
+  }
+  EXPECT_EQ(DataTablesGetLevelTypeTiles(2), nullptr);
+  DataTablesFreeLevelTypeTiles();
+  EXPECT_EQ(DataTablesGetLevelTypeTiles(0), nullptr);
+  DataTablesFreeLvlTypes();
+  // Tile files themselves are not read here yet.
+  Text("lvltypes", {"File 1", "File 2", "Act"}, {{"Act1/Floor.zi1", "0", "0"}});
+  DataTablesLoadLvlTypes(nullptr);
+  EXPECT_EXIT(DataTablesLoadLevelTypeTiles(nullptr), testing::ExitedWithCode(255),
+              "the tile file DATA\\\\GLOBAL\\\\TILES\\\\Act1\\\\Floor.zi1 cannot be loaded");
+}
+
 TEST_F(LevelTablesTest, PresetsWarpsAndMazes) {
   Text("lvlprest", {"Def", "LevelId", "Expansion", "Files", "File1", "File2"},
        {{"0", "0", "0", "0", "0", "0"},
