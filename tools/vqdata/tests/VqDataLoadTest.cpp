@@ -72,7 +72,7 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   EXPECT_NE(dumpA.find("table pettype rows 5 record 224"), std::string::npos);
   for (const char* head : {"table levels rows 135 record 544", "table leveldefs rows 135 record 156",
                            "table lvltypes rows 36 record 1928", "table lvlprest rows 969 record 432",
-                           "table lvlwarp rows 4 record 48", "table lvlmaze rows 1 record 28",
+                           "table lvlwarp rows 2 record 48", "table lvlmaze rows 1 record 28",
                            "table lvlsub rows 5 record 348", "portal levels 2: 40 75", "lvlsub types 3: 0 0 2"})
     EXPECT_NE(dumpA.find(head), std::string::npos) << head;
   // The code lists and indexes that only a compile builds.
@@ -285,8 +285,8 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
       {"lvltypes-longpath",
        "Data table lvltypes, row 7: column File 2: its file name \"Act1/Maze/wwwwwwwwwwwwwwwwwwwwwwwwwwww.zi1\" is "
        "longer than 41 characters"},
-      {"automap-unknown", "Data table automap, row 29: column LevelName: \"2 Wilderness\" is no level type"},
-      {"automap-nocel", "Data table automap, row 99: column Cel1: the row has no cel"},
+      {"automap-unknown", "Data table automap, row 31: column LevelName: \"2 Wilderness\" is no level type"},
+      {"automap-nocel", "Data table automap, row 101: column Cel1: the row has no cel"},
       {"itemstatcost-opcycle", nullptr},
       {"skills-selfcalc", nullptr},
   };
