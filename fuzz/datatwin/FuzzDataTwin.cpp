@@ -23,6 +23,9 @@
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/Automap.h"
+#include "VqCommon/DATATBLS/LevelGen.h"
+#include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
@@ -89,6 +92,14 @@ enum Kind {
   KIND_MONSTATS2,
   KIND_TREASURECLASSEX,
   KIND_MONITEMPERCENT,
+  KIND_LEVELS,
+  KIND_LEVELDEFS,
+  KIND_LVLTYPES,
+  KIND_LVLPREST,
+  KIND_LVLWARP,
+  KIND_LVLMAZE,
+  KIND_LVLSUB,
+  KIND_AUTOMAP,
   KIND_COUNT
 };
 const u32 kRecordSize[KIND_COUNT] = {4,
@@ -133,6 +144,14 @@ const u32 kRecordSize[KIND_COUNT] = {4,
                                      sizeof(MonStats2Record),
                                      sizeof(TreasureClassRecord),
                                      sizeof(MonItemPercentRecord)};
+                                     sizeof(LevelsRecord),
+                                     sizeof(LevelDefsRecord),
+                                     sizeof(LvlTypesRecord),
+                                     sizeof(LvlPrestRecord),
+                                     sizeof(LvlWarpRecord),
+                                     sizeof(LvlMazeRecord),
+                                     sizeof(LvlSubRecord),
+                                     sizeof(AutomapRecord)};
 // A few item records for the gem links.
 ItemsRecord gItems[8];
 // The item type matrix costs rows squared walks: larger twins are cut.
@@ -629,6 +648,133 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       t.nNumMonLvl = rows;
       CalcMonsterLevels(2, rows);
       break;
+    case KIND_LEVELS: {
+      t.ptLevels = static_cast<LevelsRecord*>(records);
+      t.nNumLevels = rows;
+      char why[160];
+      i32 bad = -1;
+      if (!DataTablesBuildLevels(why, sizeof(why), &bad)) {
+        FuzzCheck(why[0] != 0 && bad < rows);
+        break;
+      }
+      FuzzCheck(rows < MAX_LEVELS);
+      for (i32 r = -1; r <= rows; ++r) {
+        const LevelsRecord* l = DataTablesGetLevelsRecord(r);
+        FuzzCheck((l != nullptr) == (r >= 1 && r < rows));
+        gSink = gSink + static_cast<u32>(DataTablesGetLevelMonsterLevel(r, static_cast<u8>(r & 3), r & 4));
+        u16 field = 0;
+        if (WaypointGetIndexFromLevel(r, &field)) {
+          FuzzCheck(field < MAX_WAYPOINT_FIELDS);
+          u16 history[8] = {};
+          WaypointActivate(history, field);
+          FuzzCheck(WaypointIsActivated(history, field) != 0);
+        }
+        if (!l) continue;
+        FuzzCheck(l->wszLevelName[LEVEL_NAME_CHARS - 1] == 0 && l->wszLevelWarp[LEVEL_NAME_CHARS - 1] == 0);
+        FuzzCheck(l->nNumNormMon <= NUM_LEVEL_MONSTERS && l->nNumNightMon <= NUM_LEVEL_MONSTERS &&
+                  l->nNumUniqueMon <= NUM_LEVEL_MONSTERS);
+        for (i32 i = 0; i < l->nNumNormMon; ++i) FuzzCheck(static_cast<i16>(l->wMon[i]) >= 0);
+      }
+      for (u16 w = 0; w < 256; w += 17) {
+        i32 level = -1;
+        if (WaypointGetLevelFromIndex(w, &level)) FuzzCheck(level >= 1 && level < rows);
+      }
+      break;
+    }
+    case KIND_LEVELDEFS: {
+      t.ptLevelDefs = static_cast<LevelDefsRecord*>(records);
+      t.nNumLevels = rows;
+      DataTablesBuildPortalLevels();
+      i32 count = 0;
+      const i32* portals = DataTablesGetPortalLevels(&count);
+      FuzzCheck(count >= 0 && count <= rows && (count == 0 || portals));
+      for (i32 i = 0; i < count; ++i) FuzzCheck(portals[i] >= 0 && portals[i] < rows && t.ptLevelDefs[portals[i]].nPortal);
+      t.ptLevelDefs = nullptr;
+      DataTablesFreeLevelDefs();
+      break;
+    }
+    case KIND_LVLTYPES: {
+      char why[192];
+      i32 bad = -1;
+      if (DataTablesBuildLvlTypes(static_cast<LvlTypesRecord*>(records), rows, why, sizeof(why), &bad)) {
+        for (i32 r = 0; r < rows; ++r) {
+          for (i32 f = 0; f <= NUM_LVLTYPE_FILES; ++f) {
+            char out[TILE_NAME_CHARS + 1];
+            DataTablesGetLvlTypeFile(r, f, out);
+            std::size_t n = strnlen(out, sizeof(out));
+            FuzzCheck(n <= TILE_NAME_CHARS && (n < 2 || std::strncmp(out, TILE_FOLDER, std::strlen(TILE_FOLDER)) == 0));
+          }
+          gSink = gSink + static_cast<u32>(DataTablesLvlTypeIsInAct(r, 1));
+        }
+      } else {
+        FuzzCheck(bad >= 0 && bad < rows && why[0] != 0);
+      }
+      DataTablesBuildLvlTypes(nullptr, 0, why, sizeof(why), &bad);
+      break;
+    }
+    case KIND_LVLPREST: {
+      t.ptLvlPrest = static_cast<LvlPrestRecord*>(records);
+      t.nNumLvlPrest = rows;
+      char why[192];
+      i32 bad = -1;
+      if (DataTablesBuildLvlPrest(0, why, sizeof(why), &bad)) {
+        for (i32 r = -1; r <= rows; ++r) FuzzCheck((DataTablesGetLvlPrestRecord(r) != nullptr) == (r >= 0 && r < rows));
+        const LvlPrestRecord* p = DataTablesGetLvlPrestForLevel(1);
+        FuzzCheck(!p || p->nLevelId == 1);
+      } else {
+        FuzzCheck(bad >= 0 && bad < rows && why[0] != 0);
+      }
+      t.ptLvlPrest = nullptr;
+      t.nNumLvlPrest = 0;
+      break;
+    }
+    case KIND_LVLWARP:
+      for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<LvlWarpRecord*>(records)[r].szDirection[1];
+      break;
+    case KIND_LVLMAZE:
+      for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<u32>(static_cast<LvlMazeRecord*>(records)[r].nMerge);
+      break;
+    case KIND_LVLSUB: {
+      auto* subs = static_cast<LvlSubRecord*>(records);
+      char why[192];
+      i32 bad = -1;
+      if (DataTablesBuildLvlSub(subs, rows, 0, why, sizeof(why), &bad)) {
+        i32 types = 0;
+        const i32* starts = DataTablesGetLvlSubTypeStarts(&types);
+        FuzzCheck(types >= 0 && types <= MAX_LVLSUB_TYPE + 1 && (types == 0) == (starts == nullptr));
+        for (i32 type = 0; type < types; ++type) {
+          FuzzCheck(starts[type] >= 0 && starts[type] < rows);
+          const LvlSubRecord* first = DataTablesGetLvlSubRecord(type);
+          FuzzCheck(first >= subs && first < subs + rows);
+        }
+      } else {
+        FuzzCheck(bad >= 0 && bad < rows && why[0] != 0);
+      }
+      DataTablesBuildLvlSub(nullptr, 0, 0, why, sizeof(why), &bad);
+      break;
+    }
+    case KIND_AUTOMAP: {
+      char why[128];
+      i32 bad = -1;
+      if (DataTablesBuildAutomap(static_cast<AutomapRecord*>(records), rows, why, sizeof(why), &bad)) {
+        const AutomapTypeRange* ranges = DataTablesGetAutomapTypeRanges();
+        for (i32 type = 0; type < NUM_LEVEL_TYPES; ++type) {
+          FuzzCheck((ranges[type].nFirst == -1) == (ranges[type].nEnd == -1));
+          FuzzCheck(ranges[type].nFirst == -1 || (ranges[type].nFirst < ranges[type].nEnd && ranges[type].nEnd <= rows));
+          i32 cel = DataTablesGetAutomapCel(type, type % NUM_BASE_TILES, 255, 0);
+          gSink = gSink + static_cast<u32>(cel);
+        }
+        i32 count = 0;
+        const AutomapCelRecord* cels = DataTablesGetAutomapCels(&count);
+        for (i32 i = 0; i < count; ++i)
+          FuzzCheck(cels[i].nCelNum >= 1 && cels[i].nCelNum <= NUM_AUTOMAP_CELS && cels[i].nLevelType >= 0 &&
+                    cels[i].nLevelType < NUM_LEVEL_TYPES && cels[i].nTileKind >= 0 && cels[i].nTileKind < NUM_BASE_TILES);
+        DataTablesFreeAutomap();
+      } else {
+        FuzzCheck(bad >= 0 && bad < rows && why[0] != 0);
+      }
+      break;
+    }
     case KIND_TOKENS:
       for (i32 r = 0; r < rows; ++r) gSink = gSink + static_cast<TokenRecord*>(records)[r].abDirs[15];
       break;

@@ -14,9 +14,11 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Support.h"
+#include "Corbel/Src/Unicode.h"
 #include "Platform/PlatProcess.h"
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/AnimData.h"
+#include "VqCommon/DATATBLS/Automap.h"
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -26,6 +28,8 @@
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/LevelGen.h"
+#include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -388,6 +392,118 @@ void HirelingIndex(std::string* out) {
   for (i32 r = 0; r < t.nNumHireling; ++r)
     Appendf(out, " {%u %u}", t.ptHireling[r].wNameFirstId, t.ptHireling[r].wNameLastId);
   *out += "\n";
+// 16-bit text as quoted UTF-8.
+std::string Utf8(const char16_t* text, std::size_t max) {
+  char16_t copy[256] = {};
+  for (std::size_t i = 0; i < max && i + 1 < 256 && text[i]; ++i) copy[i] = text[i];
+  char utf[1024];
+  Unicode::toUtf(utf, copy, sizeof(utf));
+  return Quote(utf, sizeof(utf));
+}
+
+// A monster list up to its first unused entry.
+void MonsterList(std::string* out, const char* name, const u16* list, i32 count) {
+  Appendf(out, " %s", name);
+  for (i32 i = 0; i < count; ++i) {
+    if (static_cast<i16>(list[i]) < 0) break;
+    Appendf(out, " %u", list[i]);
+  }
+}
+
+// The level tables in their load order, with the portal list and the
+// waypoint table.
+void LevelTables(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "levels", t.ptLevels, t.nNumLevels, sizeof(LevelsRecord));
+  for (i32 r = 0; t.ptLevels && r < t.nNumLevels; ++r) {
+    const LevelsRecord& l = t.ptLevels[r];
+    Appendf(out, "  %d act %u waypoint %u monlvl %d %d %d ex %d %d %d counts %u %u %u", r, l.nAct, l.nWaypoint,
+            l.nMonLvl[0], l.nMonLvl[1], l.nMonLvl[2], l.nMonLvlEx[0], l.nMonLvlEx[1], l.nMonLvlEx[2], l.nNumNormMon,
+            l.nNumNightMon, l.nNumUniqueMon);
+    MonsterList(out, "mon", l.wMon, NUM_LEVEL_MONSTERS);
+    MonsterList(out, "nmon", l.wNMon, NUM_LEVEL_MONSTERS);
+    MonsterList(out, "umon", l.wUMon, NUM_LEVEL_MONSTERS);
+    Appendf(out, " name %s warp %s\n", Utf8(l.wszLevelName, LEVEL_NAME_CHARS).c_str(),
+            Utf8(l.wszLevelWarp, LEVEL_NAME_CHARS).c_str());
+  }
+  TableHead(out, "leveldefs", t.ptLevelDefs, t.ptLevelDefs ? t.nNumLevels : 0, sizeof(LevelDefsRecord));
+  for (i32 r = 0; t.ptLevelDefs && r < t.nNumLevels; ++r) {
+    const LevelDefsRecord& d = t.ptLevelDefs[r];
+    if (!d.nDrlgType && !d.nPortal && !d.nLevelType) continue;
+    Appendf(out, "  %d size %dx%d offset %d %d drlg %d type %d sub %d vis0 %d warp0 %d light %u %u %u %u portal %d\n",
+            r, d.nSizeX[0], d.nSizeY[0], d.nOffsetX, d.nOffsetY, d.nDrlgType, d.nLevelType, d.nSubType, d.nVis[0],
+            d.nWarp[0], d.nIntensity, d.nRed, d.nGreen, d.nBlue, d.nPortal);
+  }
+  i32 portals = 0;
+  const i32* portal = DataTablesGetPortalLevels(&portals);
+  Appendf(out, "portal levels %d:", portals);
+  for (i32 i = 0; i < portals; ++i) Appendf(out, " %d", portal[i]);
+  i32 bits = 0;
+  const WaypointBit* bit = WaypointGetBitTable(&bits);
+  Appendf(out, "\nwaypoint bits %d:", bits);
+  for (i32 i = 0; i < bits; ++i) Appendf(out, " %u:%04x", bit[i].wWord, bit[i].wMask);
+  out->append("\n");
+
+  i32 types = 0;
+  const LvlTypesRecord* type = DataTablesGetLvlTypesRows(&types);
+  TableHead(out, "lvltypes", type, types, sizeof(LvlTypesRecord));
+  for (i32 r = 0; type && r < types; ++r) {
+    const LvlTypesRecord* lt = &type[r];
+    Appendf(out, "  %d act %u expansion %d files", r, lt->nAct, lt->nExpansion);
+    for (i32 f = 0; f < NUM_LVLTYPE_FILES; ++f) {
+      Appendf(out, " %s", Quote(lt->szFile[f], sizeof(lt->szFile[f])).c_str());
+      if (std::strncmp(lt->szFile[f], "0", sizeof(lt->szFile[f])) == 0) break;
+    }
+    out->append("\n");
+  }
+  TableHead(out, "lvlprest", t.ptLvlPrest, t.nNumLvlPrest, sizeof(LvlPrestRecord));
+  for (i32 r = 0; t.ptLvlPrest && r < t.nNumLvlPrest; ++r) {
+    const LvlPrestRecord& p = t.ptLvlPrest[r];
+    if (p.nFiles <= 0 && !p.nLevelId) continue;
+    Appendf(out, "  %d def %d level %d populate %d scan %d size %dx%d expansion %d mask %d files %d", r, p.nDef,
+            p.nLevelId, p.nPopulate, p.nScan, p.nSizeX, p.nSizeY, p.nExpansion, p.nZi1Mask, p.nFiles);
+    for (i32 f = 0; f < NUM_LVLPREST_FILES && f < p.nFiles; ++f)
+      Appendf(out, " %s", Quote(p.szFile[f], sizeof(p.szFile[f])).c_str());
+    out->append("\n");
+  }
+  i32 warps = 0;
+  const LvlWarpRecord* warp = DataTablesGetLvlWarpRows(&warps);
+  TableHead(out, "lvlwarp", warp, warps, sizeof(LvlWarpRecord));
+  for (i32 r = 0; warp && r < warps; ++r)
+    Appendf(out, "  %d id %d offset %d %d direction %s\n", r, warp[r].nId, warp[r].nOffsetX, warp[r].nOffsetY,
+            Quote(warp[r].szDirection, sizeof(warp[r].szDirection)).c_str());
+  i32 mazes = 0;
+  const LvlMazeRecord* maze = DataTablesGetLvlMazeRows(&mazes);
+  TableHead(out, "lvlmaze", maze, mazes, sizeof(LvlMazeRecord));
+  for (i32 r = 0; maze && r < mazes; ++r)
+    Appendf(out, "  %d level %d rooms %d %d %d size %dx%d merge %d\n", r, maze[r].nLevel, maze[r].nRooms[0],
+            maze[r].nRooms[1], maze[r].nRooms[2], maze[r].nSizeX, maze[r].nSizeY, maze[r].nMerge);
+  i32 subs = 0;
+  const LvlSubRecord* sub = DataTablesGetLvlSubRows(&subs);
+  i32 typeCount = 0;
+  const i32* starts = DataTablesGetLvlSubTypeStarts(&typeCount);
+  TableHead(out, "lvlsub", sub, subs, sizeof(LvlSubRecord));
+  for (i32 r = 0; sub && r < subs; ++r)
+    Appendf(out, "  %d type %d expansion %d file %s\n", r, sub[r].nType, sub[r].nExpansion,
+            Quote(sub[r].szFile, sizeof(sub[r].szFile)).c_str());
+  Appendf(out, "lvlsub types %d:", typeCount);
+  for (i32 i = 0; starts && i < typeCount; ++i) Appendf(out, " %d", starts[i]);
+  out->append("\n");
+
+  i32 cels = 0;
+  const AutomapCelRecord* cel = DataTablesGetAutomapCels(&cels);
+  TableHead(out, "automap", cel, cels, sizeof(AutomapCelRecord));
+  for (i32 r = 0; cel && r < cels; ++r) {
+    const AutomapCelRecord& c = cel[r];
+    Appendf(out, "  %d type %d tile %d style %u sequence %u..%u cels %d:", r, c.nLevelType, c.nTileKind, c.nStyle,
+            c.nStartSequence, c.nEndSequence, c.nCelNum);
+    for (i32 k = 0; k < c.nCelNum; ++k) Appendf(out, " %d", c.nCel[k]);
+    out->append("\n");
+  }
+  const AutomapTypeRange* ranges = DataTablesGetAutomapTypeRanges();
+  out->append("automap ranges:");
+  for (i32 i = 0; i < NUM_LEVEL_TYPES; ++i) Appendf(out, " %d:%d..%d", i, ranges[i].nFirst, ranges[i].nEnd);
+  out->append("\n");
 }
 
 }  // namespace
@@ -493,6 +609,7 @@ std::string DumpDataTables() {
   TableHead(&out, "monstats2", t.ptMonStats2, t.nNumMonStats2, sizeof(MonStats2Record));
   const MonItemPercentDataTblDesc* percent = DataTablesGetMonItemPercentTblDesc();
   TableHead(&out, "monitempercent", percent->ptPercent, percent->nPercent, sizeof(MonItemPercentRecord));
+  LevelTables(&out);
   TableHead(&out, "difficultylevels", t.ptDifficultyLevels, t.nNumDifficultyLevels, sizeof(DifficultyLevelsRecord));
   for (i32 r = 0; r < t.nNumDifficultyLevels; ++r) {
     i32 fields[sizeof(DifficultyLevelsRecord) / 4];

@@ -18,6 +18,7 @@
 #include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/AnimData.h"
+#include "VqCommon/DATATBLS/Automap.h"
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
@@ -25,6 +26,8 @@
 #include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/LevelGen.h"
+#include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Hireling.h"
 #include "VqCommon/DATATBLS/Missiles.h"
@@ -374,6 +377,20 @@ void LoadAnimDataStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadAnimDataSte
 void LoadMonItemPercentStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonItemPercent(archive); }
 void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
 void LoadCharTemplateStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharTemplate(archive); }
+// The level tables.
+void LoadLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadLevels(archive); }
+void LoadLevelDefsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadLevelDefs(archive); }
+void LoadLvlTypesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadLvlTypes(archive); }
+void LoadLevelTypeTilesStep(HKARCHIVE archive, BOOL tileFlag, BOOL) {
+  if (tileFlag) DataTablesLoadLevelTypeTiles(archive);
+}
+void LoadLvlPrestStep(HKARCHIVE archive, BOOL tileFlag, BOOL) { DataTablesLoadLvlPrest(archive, tileFlag); }
+void LoadLvlWarpStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadLvlWarp(archive); }
+void LoadLvlMazeStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadLvlMaze(archive); }
+void LoadLvlSubStep(HKARCHIVE archive, BOOL tileFlag, BOOL gameTypeFlag) {
+  DataTablesLoadLvlSub(archive, tileFlag, gameTypeFlag);
+}
+void LoadAutomapStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadAutomap(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
 
 // The load order is a dependency order: a table whose columns look codes or
@@ -413,6 +430,16 @@ const LoadStep kLoadSteps[] = {
     // levels ... belts
     {"monitempercent", LoadMonItemPercentStep},
     // cubemain
+    {"levels", LoadLevelsStep},  // after monstats, whose names the monster lists look up
+    {"leveldefs", LoadLevelDefsStep},
+    {"lvltypes", LoadLvlTypesStep},
+    {"level-type tiles", LoadLevelTypeTilesStep},  // only with the tile flag
+    {"lvlprest", LoadLvlPrestStep},
+    {"lvlwarp", LoadLvlWarpStep},
+    {"lvlmaze", LoadLvlMazeStep},
+    {"lvlsub", LoadLvlSubStep},
+    {"automap", LoadAutomapStep},
+    // objects ... cubemain
     {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
     {"sounds released", FreeSoundsStep},
 };
@@ -449,7 +476,16 @@ const FreeStep kFreeSteps[] = {
     // experience
     {"animation data", DataTablesFreeAnimDataStep},
     {"monster tables", DataTablesFreeMonsterTables},
-    // levels ... inventory
+    {"levels", DataTablesFreeLevels},
+    {"leveldefs", DataTablesFreeLevelDefs},
+    {"lvltypes", DataTablesFreeLvlTypes},
+    {"lvlprest", DataTablesFreeLvlPrest},
+    {"lvlwarp", DataTablesFreeLvlWarp},
+    {"lvlmaze", DataTablesFreeLvlMaze},
+    {"level-type tiles", DataTablesFreeLevelTypeTiles},
+    {"lvlsub", DataTablesFreeLvlSub},
+    {"automap", DataTablesFreeAutomap},
+    // objects ... inventory
     {"runes", DataTablesFreeRunes},  // with the block it may have grown into
     // the field data, belts
     {"monitempercent", DataTablesFreeMonItemPercent},

@@ -178,6 +178,13 @@ class DataTablesTest : public testing::Test {
       Text(names, {"Name"}, {{"strOk"}});
     Text("hireling", {"version", "id", "level", "namefirst", "namelast"}, {{"0", "0", "1", "strOk", "strMissing"}});
     Text("npc", {"npc"}, {{"mon0"}});
+    Text("levels", {"Id", "Waypoint", "Portal"}, {{"0", "255", "0"}, {"1", "0", "1"}});
+    Text("lvltypes", {"File 1", "Act"}, {{"0", "0"}, {"Act1/Floor.zi1", "0"}});
+    Text("lvlprest", {"Def", "Files", "File1"}, {{"0", "0", "0"}});
+    Text("lvlwarp", {"Id", "Direction"}, {{"1", "b"}});
+    Text("lvlmaze", {"Level", "Rooms"}, {{"1", "4"}});
+    Text("lvlsub", {"Type", "File"}, {{"1", "Act1/Sub.vpm"}});
+    Text("automap", {"LevelName", "TileName", "Cel1"}, {{"1 Town", "fl", "3"}});
   }
 
   // Crash reports of the death tests go here, not into the user's folders.

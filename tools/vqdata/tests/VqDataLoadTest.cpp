@@ -80,6 +80,11 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   EXPECT_EQ(BeforeCompileOnly(dumpA), BeforeCompileOnly(dumpB));
   EXPECT_NE(dumpA.find("table difficultylevels rows 3 record 88"), std::string::npos) << dumpA;
   EXPECT_NE(dumpA.find("table pettype rows 5 record 224"), std::string::npos);
+  for (const char* head : {"table levels rows 135 record 544", "table leveldefs rows 135 record 156",
+                           "table lvltypes rows 36 record 1928", "table lvlprest rows 969 record 432",
+                           "table lvlwarp rows 2 record 48", "table lvlmaze rows 1 record 28",
+                           "table lvlsub rows 5 record 348", "portal levels 2: 40 75", "lvlsub types 3: 0 0 2"})
+    EXPECT_NE(dumpA.find(head), std::string::npos) << head;
   // The code lists and indexes that only a compile builds.
   EXPECT_NE(dumpA.find("table playerclass rows 7"), std::string::npos);
   EXPECT_NE(dumpA.find("index compcode count 26"), std::string::npos);
@@ -322,6 +327,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       // Bytes no column fills.
       {"monstats2.bin", 308, {{2, 2}, {15, 1}, {230, 2}, {237, 3}, {278, 2}, {293, 3}, {305, 3}}, 0, 0},
       {"treasureclassex.bin", 736, {{48, 4}}, 0, 0},
+      {"levels.bin", 544, {{51, 3}, {366, 160}}, 0, 0},
   };
   for (const Derived& d : derived) {
     std::string bytes = vqtest::ReadText(Excel(s.Path()) + "/" + d.twin);
@@ -358,6 +364,13 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
       {"animdata-short", "Animation data DATA\\GLOBAL\\AnimData.vq, block 255: "},
       {"superuniques-65", "Data table superuniques: column hcIdx: no row has the fixed number 65"},
       {"monpreset-act6", "Data table monpreset, row 12: column Act: its act 6 lies above 5"},
+      {"levels-1024", "Data table levels: it holds 1024 rows, at most 1023 are allowed"},
+      {"levels-waypoint112", "Data table levels, row 60: column Waypoint: its waypoint 112 lies outside 0..111"},
+      {"lvltypes-longpath",
+       "Data table lvltypes, row 7: column File 2: its file name \"Act1/Maze/wwwwwwwwwwwwwwwwwwwwwwwwwwww.zi1\" is "
+       "longer than 41 characters"},
+      {"automap-unknown", "Data table automap, row 31: column LevelName: \"2 Wilderness\" is no level type"},
+      {"automap-nocel", "Data table automap, row 101: column Cel1: the row has no cel"},
       {"itemstatcost-opcycle", nullptr},
       {"skills-selfcalc", nullptr},
       {"animdata-zeroframe", nullptr},

@@ -1,0 +1,17 @@
+// The collision words of the world's squares. The world code that keeps them
+// is not built yet: until it is, every square reads as free, and tests may
+// put their own answer in its place.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+struct GameRoom;
+
+// The collision word of the square (x, y) of the room or its neighbours,
+// ANDed with the mask.
+u16 CollisionGetFlagsAt(GameRoom* room, i32 x, i32 y, u16 mask);
+
+// Tests only: answers CollisionGetFlagsAt (its result is still ANDed with the
+// mask); null restores the free world.
+using CollisionFlagsHook = u16 (*)(GameRoom* room, i32 x, i32 y);
+void CollisionSetTestHook(CollisionFlagsHook hook);
