@@ -143,7 +143,7 @@ const u32 kRecordSize[KIND_COUNT] = {4,
                                      sizeof(MonLvlRecord),
                                      sizeof(MonStats2Record),
                                      sizeof(TreasureClassRecord),
-                                     sizeof(MonItemPercentRecord)};
+                                     sizeof(MonItemPercentRecord),
                                      sizeof(LevelsRecord),
                                      sizeof(LevelDefsRecord),
                                      sizeof(LvlTypesRecord),

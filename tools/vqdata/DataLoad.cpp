@@ -392,6 +392,8 @@ void HirelingIndex(std::string* out) {
   for (i32 r = 0; r < t.nNumHireling; ++r)
     Appendf(out, " {%u %u}", t.ptHireling[r].wNameFirstId, t.ptHireling[r].wNameLastId);
   *out += "\n";
+}
+
 // 16-bit text as quoted UTF-8.
 std::string Utf8(const char16_t* text, std::size_t max) {
   char16_t copy[256] = {};
