@@ -89,8 +89,8 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   std::map<std::string, std::string> first = Twins(s.Path());
   // compcode, 15 further code lists (plrmode and monmode rewritten as token
   // tables), every table (sounds and monstats among them) and the three
-  // formula codes
-  EXPECT_EQ(first.size(), 58u);
+  // formula codes; charstats, experience, objects, objgroup, shrines, inventory and belts
+  EXPECT_EQ(first.size(), 65u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
                            "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin"})
     EXPECT_EQ(first.count(twin), 1u) << twin;
