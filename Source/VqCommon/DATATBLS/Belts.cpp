@@ -8,11 +8,9 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 
 BeltsRecord* sgptBeltInitStats = nullptr;
+i32 nBeltInitStats = 0;
 
 namespace {
-
-// Kept for the row checks of the accessors.
-i32 nBeltRows = 0;
 
 #define BELT(name, type, field) {name, type, 0, offsetof(BeltsRecord, field), nullptr}
 const DataTableColumn kBeltsColumns[] = {
@@ -124,7 +122,7 @@ void DataTablesLoadBelts(HKARCHIVE archive) {
   i32 rows = 0;
   sgptBeltInitStats =
       static_cast<BeltsRecord*>(DataTablesLoadTable(archive, "belts", kBeltsColumns, &rows, sizeof(BeltsRecord)));
-  nBeltRows = rows;
+  nBeltInitStats = rows;
   char why[128];
   i32 bad = -1;
   if (!DataTablesCheckBelts(sgptBeltInitStats, rows, &bad, why, sizeof(why)))
@@ -134,12 +132,12 @@ void DataTablesLoadBelts(HKARCHIVE archive) {
 void DataTablesFreeBelts() {
   DataTablesFreeRecords(sgptBeltInitStats);
   sgptBeltInitStats = nullptr;
-  nBeltRows = 0;
+  nBeltInitStats = 0;
 }
 
 BeltsRecord* DataTablesGetBeltsRow(i32 row) {
   if (!sgptBeltInitStats) ERROR_HALT(__LINE__);
-  CheckRange("row", row, nBeltRows, __LINE__);
+  CheckRange("row", row, nBeltInitStats, __LINE__);
   return &sgptBeltInitStats[row];
 }
 

@@ -47,3 +47,5 @@ void DataTablesGetBeltRecord(i32 beltType, i32 screenMode, BeltsRecord* out);
 void DataTablesGetBeltSlotBox(i32 beltType, i32 screenMode, BeltBox* out, i32 slot);
 
 extern BeltsRecord* sgptBeltInitStats;
+// The row count, kept so that no row past the table is handed out.
+extern i32 nBeltInitStats;
