@@ -219,7 +219,7 @@ i32 DataTablesGetExperienceRatio(i32 level) {
   if (!T.ptExperience || T.nNumExperience <= 0) return 0;
   const ExperienceRecord* e = T.ptExperience;
   if (level <= 0) return e[0].nExpRatio;
-  if (static_cast<u32>(level) > e[0].dwClass[0] || level + 1 >= T.nNumExperience) return 0;
+  if (static_cast<u32>(level) > e[0].dwClass[0] || level >= T.nNumExperience - 1) return 0;
   return e[level + 1].nExpRatio;
 }
 
