@@ -203,8 +203,14 @@ void UseClassAndObjectTables(Kind kind, void* records, i32 rows) {
   switch (kind) {
     case KIND_CHARSTATS: {
       CharStatsRecord* classes = static_cast<CharStatsRecord*>(records);
+      if (!DataTablesCheckTexts(classes, rows, sizeof(CharStatsRecord), offsetof(CharStatsRecord, szClassName),
+                                sizeof(CharStatsRecord::szClassName), "class", &bad, why, sizeof(why))) {
+        FuzzCheck(why[0] != 0 && bad >= 0 && bad < rows);
+        break;
+      }
       DataTablesFillUnicodeNames(classes, rows, sizeof(CharStatsRecord), offsetof(CharStatsRecord, szClassName),
-                                 offsetof(CharStatsRecord, wszClassName), CHARSTATS_NAME_CHARS);
+                                 offsetof(CharStatsRecord, wszClassName), CHARSTATS_NAME_CHARS,
+                                 sizeof(CharStatsRecord::szClassName));
       t.ptCharStats = classes;
       t.nNumCharStats = rows;
       for (i32 r = 0; r < rows; ++r) FuzzCheck(classes[r].wszClassName[CHARSTATS_NAME_CHARS - 1] == 0);
@@ -235,6 +241,10 @@ void UseClassAndObjectTables(Kind kind, void* records, i32 rows) {
     }
     case KIND_OBJECTS: {
       ObjectsRecord* objects = static_cast<ObjectsRecord*>(records);
+      if (!DataTablesCheckObjects(objects, rows, &bad, why, sizeof(why))) {
+        FuzzCheck(why[0] != 0 && bad >= 0 && bad < rows);
+        break;
+      }
       DataTablesBuildObjects(objects, rows);
       sgtObjectDataTable = {objects, rows};
       for (i32 r = 0; r < rows; ++r) {
@@ -255,6 +265,10 @@ void UseClassAndObjectTables(Kind kind, void* records, i32 rows) {
       }
       break;
     case KIND_SHRINES:
+      if (!DataTablesCheckShrines(static_cast<ShrinesRecord*>(records), rows, &bad, why, sizeof(why))) {
+        FuzzCheck(why[0] != 0 && bad >= 0 && bad < rows);
+        break;
+      }
       sgtShrineDataTable = {static_cast<ShrinesRecord*>(records), rows};
       FuzzCheck(DataTablesGetShrinesCount() == rows);
       for (i32 r = 0; r < rows; ++r) gSink = gSink + DataTablesGetShrinesRecord(r)->nLevelMin;

@@ -113,16 +113,12 @@ void CopyKey(char* out, const void* field, std::size_t size) {
 }  // namespace
 
 void DataTablesFillUnicodeNames(void* records, i32 count, u32 recordSize, u32 keyOffset, u32 textOffset,
-                                u32 length) {
-  if (!records || count < 0 || length == 0 || keyOffset >= recordSize ||
+                                u32 length, u32 keySize) {
+  if (!records || count < 0 || length == 0 || keySize == 0 || keySize >= 512 ||
+      keyOffset + static_cast<u64>(keySize) > recordSize ||
       textOffset + static_cast<u64>(length) * sizeof(char16_t) > recordSize)
     ERROR_HALT(__LINE__);
-  // The key runs at most to the record's end, or to the text field when that
-  // follows it.
-  u32 keyEnd = textOffset > keyOffset ? textOffset : recordSize;
-  std::size_t keySize = keyEnd - keyOffset;
   char key[512];
-  if (keySize >= sizeof(key)) keySize = sizeof(key) - 1;
   for (i32 r = 0; r < count; ++r) {
     u8* record = static_cast<u8*>(records) + static_cast<std::size_t>(r) * recordSize;
     char16_t* text = reinterpret_cast<char16_t*>(record + textOffset);
@@ -134,13 +130,33 @@ void DataTablesFillUnicodeNames(void* records, i32 count, u32 recordSize, u32 ke
   }
 }
 
+bool DataTablesCheckTexts(const void* records, i32 rows, u32 recordSize, u32 offset, u32 size, const char* column,
+                          i32* badRow, char* why, u32 whySize) {
+  *badRow = -1;
+  for (i32 r = 0; r < rows; ++r) {
+    const u8* field = static_cast<const u8*>(records) + static_cast<std::size_t>(r) * recordSize + offset;
+    if (std::memchr(field, 0, size)) continue;
+    *badRow = r;
+    std::snprintf(why, whySize, "column %s: its text has no end inside its %u bytes", column, size);
+    return false;
+  }
+  return true;
+}
+
 void DataTablesLoadCharStats(HKARCHIVE archive) {
   i32 rows = 0;
   T.ptCharStats = static_cast<CharStatsRecord*>(
       DataTablesLoadTable(archive, "charstats", kCharStatsColumns, &rows, sizeof(CharStatsRecord)));
   T.nNumCharStats = rows;
+  // Readers take the key as a terminated text.
+  char why[128];
+  i32 bad = -1;
+  if (!DataTablesCheckTexts(T.ptCharStats, rows, sizeof(CharStatsRecord), offsetof(CharStatsRecord, szClassName),
+                            sizeof(CharStatsRecord::szClassName), "class", &bad, why, sizeof(why)))
+    DataTablesFatal("charstats", bad, why, __LINE__);
   DataTablesFillUnicodeNames(T.ptCharStats, rows, sizeof(CharStatsRecord), offsetof(CharStatsRecord, szClassName),
-                             offsetof(CharStatsRecord, wszClassName), CHARSTATS_NAME_CHARS);
+                             offsetof(CharStatsRecord, wszClassName), CHARSTATS_NAME_CHARS,
+                             sizeof(CharStatsRecord::szClassName));
 }
 
 void DataTablesFreeCharStats() {

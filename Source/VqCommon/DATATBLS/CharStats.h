@@ -108,11 +108,16 @@ u32 DataTablesGetLevelFromExperience(i32 charClass, u32 experience);
 // Row 0's ratio for a level of 0 or less, 0 above class 0's maximum level.
 i32 DataTablesGetExperienceRatio(i32 level);
 
-// For each record, the 16-bit text of the 8-bit key at keyOffset into the
-// field of `length` characters at textOffset: at most length - 1 characters
-// and zeros after them, so the text always ends inside its field.
+// For each record, the 16-bit text of the 8-bit key at keyOffset (a field
+// of keySize bytes) into the field of `length` characters at textOffset: at
+// most length - 1 characters and zeros after them, so the text always ends
+// inside its field.
 void DataTablesFillUnicodeNames(void* records, i32 count, u32 recordSize, u32 keyOffset, u32 textOffset,
-                                u32 length);
+                                u32 length, u32 keySize);
+// True when each record's text field of `size` bytes at `offset` ends inside
+// it; otherwise false with the first row that does not and the reason.
+bool DataTablesCheckTexts(const void* records, i32 rows, u32 recordSize, u32 offset, u32 size, const char* column,
+                          i32* badRow, char* why, u32 whySize);
 
 // A printable 8-bit name of a unit, or of a unit type and class, in buffer
 // (at most size - 1 characters and a NUL); returns the buffer.

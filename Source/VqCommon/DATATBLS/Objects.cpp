@@ -208,10 +208,24 @@ const DataTableColumn kShrinesColumns[] = {
 
 }  // namespace
 
+bool DataTablesCheckObjects(const ObjectsRecord* records, i32 rows, i32* badRow, char* why, u32 whySize) {
+  return DataTablesCheckTexts(records, rows, sizeof(ObjectsRecord), offsetof(ObjectsRecord, szName),
+                              sizeof(ObjectsRecord::szName), "Name", badRow, why, whySize) &&
+         DataTablesCheckTexts(records, rows, sizeof(ObjectsRecord), offsetof(ObjectsRecord, szToken),
+                              sizeof(ObjectsRecord::szToken), "Token", badRow, why, whySize);
+}
+
+bool DataTablesCheckShrines(const ShrinesRecord* records, i32 rows, i32* badRow, char* why, u32 whySize) {
+  return DataTablesCheckTexts(records, rows, sizeof(ShrinesRecord), offsetof(ShrinesRecord, szViewName),
+                              sizeof(ShrinesRecord::szViewName), "view name", badRow, why, whySize) &&
+         DataTablesCheckTexts(records, rows, sizeof(ShrinesRecord), offsetof(ShrinesRecord, szNiftyPhrase),
+                              sizeof(ShrinesRecord::szNiftyPhrase), "niftyphrase", badRow, why, whySize);
+}
+
 void DataTablesBuildObjects(ObjectsRecord* records, i32 rows) {
   if (rows <= 0) return;
   DataTablesFillUnicodeNames(records, rows, sizeof(ObjectsRecord), offsetof(ObjectsRecord, szName),
-                             offsetof(ObjectsRecord, wszName), OBJECTS_NAME_CHARS);
+                             offsetof(ObjectsRecord, wszName), OBJECTS_NAME_CHARS, sizeof(ObjectsRecord::szName));
   for (i32 r = 0; r < rows; ++r)
     for (i32& frames : records[r].nFrameCnt)
       frames = static_cast<i32>(static_cast<u32>(frames) * static_cast<u32>(OBJECTS_FRAME_SCALE));
@@ -222,6 +236,10 @@ void DataTablesLoadObjects(HKARCHIVE archive) {
   sgtObjectDataTable.ptObjects = static_cast<ObjectsRecord*>(
       DataTablesLoadTable(archive, "objects", kObjectsColumns, &rows, sizeof(ObjectsRecord)));
   sgtObjectDataTable.nObjectCount = rows;
+  char why[128];
+  i32 bad = -1;
+  if (!DataTablesCheckObjects(sgtObjectDataTable.ptObjects, rows, &bad, why, sizeof(why)))
+    DataTablesFatal("objects", bad, why, __LINE__);
   DataTablesBuildObjects(sgtObjectDataTable.ptObjects, rows);
 }
 
@@ -237,6 +255,10 @@ void DataTablesLoadShrines(HKARCHIVE archive) {
   sgtShrineDataTable.ptShrines = static_cast<ShrinesRecord*>(
       DataTablesLoadTable(archive, "shrines", kShrinesColumns, &rows, sizeof(ShrinesRecord)));
   sgtShrineDataTable.nShrineCount = rows;
+  char why[128];
+  i32 bad = -1;
+  if (!DataTablesCheckShrines(sgtShrineDataTable.ptShrines, rows, &bad, why, sizeof(why)))
+    DataTablesFatal("shrines", bad, why, __LINE__);
 }
 
 void DataTablesFreeObjects() {

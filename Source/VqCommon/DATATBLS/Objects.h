@@ -166,6 +166,10 @@ void DataTablesFreeObjGroup();
 void DataTablesFreeShrines();
 // The fix-up of loaded object records: name texts and scaled frame counts.
 void DataTablesBuildObjects(ObjectsRecord* records, i32 rows);
+// The checks of the object and shrine loads: every text ends inside its
+// field. True when they hold, else false with the row and the reason.
+bool DataTablesCheckObjects(const ObjectsRecord* records, i32 rows, i32* badRow, char* why, u32 whySize);
+bool DataTablesCheckShrines(const ShrinesRecord* records, i32 rows, i32* badRow, char* why, u32 whySize);
 
 // Object classes and shrine rows out of range are fatal in the record
 // accessors: callers with numbers from messages or saves test them against

@@ -225,6 +225,41 @@ TEST_F(TablesTest, ObjectNamesAndFramesAreDerivedAtEveryLoad) {
     EXPECT_EQ(twin[4 + offsetof(ObjectsRecord, wszName) + i], 0);
 }
 
+// A twin is outside bytes: a text that fills its field to the end would send
+// readers past it.
+TEST_F(TablesTest, TwinTextsMustEndInsideTheirFields) {
+  struct Case {
+    const char* table;
+    u32 recordSize, offset, size;
+    void (*load)(HKARCHIVE);
+    const char* log;
+  };
+  const Case cases[] = {
+      {"charstats", sizeof(CharStatsRecord), offsetof(CharStatsRecord, szClassName), 16, DataTablesLoadCharStats,
+       "Data table charstats, row 1: column class: its text has no end inside its 16 bytes"},
+      {"objects", sizeof(ObjectsRecord), offsetof(ObjectsRecord, szName), 64, DataTablesLoadObjects,
+       "Data table objects, row 1: column Name: its text has no end inside its 64 bytes"},
+      {"objects", sizeof(ObjectsRecord), offsetof(ObjectsRecord, szToken), 3, DataTablesLoadObjects,
+       "Data table objects, row 1: column Token: its text has no end inside its 3 bytes"},
+      {"shrines", sizeof(ShrinesRecord), offsetof(ShrinesRecord, szViewName), 32, DataTablesLoadShrines,
+       "Data table shrines, row 1: column view name"},
+      {"shrines", sizeof(ShrinesRecord), offsetof(ShrinesRecord, szNiftyPhrase), 128, DataTablesLoadShrines,
+       "Data table shrines, row 1: column niftyphrase: its text has no end inside its 128 bytes"},
+  };
+  DataTablesSetBinOnly(1);
+  for (const Case& c : cases) {
+    std::string twin(4 + 2 * c.recordSize, '\0');
+    twin[0] = 2;
+    std::memset(&twin[4 + c.recordSize + c.offset], 'a', c.size);
+    Write(std::string("DATA/GLOBAL/EXCEL/") + c.table + ".bin", twin);
+    EXPECT_EXIT(c.load(nullptr), testing::ExitedWithCode(255), c.log) << c.log;
+    twin[4 + c.recordSize + c.offset + c.size - 1] = 0;  // one byte shorter loads
+    Write(std::string("DATA/GLOBAL/EXCEL/") + c.table + ".bin", twin);
+    c.load(nullptr);
+    DataTablesFreeAll();
+  }
+}
+
 TEST_F(TablesTest, RecordAccessorsAtTheirEnds) {
   Text("objects", {"Name"}, {{"objTen"}, {"objTen"}});
   Text("objgroup", {"ID0", "DENSITY0", "PROB0", "SHRINES"}, {{"1", "8", "60", "0"}, {"0", "0", "0", "1"}});
