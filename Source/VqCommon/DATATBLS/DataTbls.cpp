@@ -19,12 +19,15 @@
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/Automap.h"
+#include "VqCommon/DATATBLS/Belts.h"
 #include "VqCommon/DATATBLS/Books.h"
+#include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Formula.h"
 #include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/Inventory.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DATATBLS/Levels.h"
@@ -35,6 +38,7 @@
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/MonTypes.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
@@ -392,6 +396,14 @@ void LoadLvlSubStep(HKARCHIVE archive, BOOL tileFlag, BOOL gameTypeFlag) {
 }
 void LoadAutomapStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadAutomap(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
+// classes, experience, objects, inventory and belts
+void LoadCharStatsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharStats(archive); }
+void LoadExperienceStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadExperience(archive); }
+void LoadObjectsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadObjects(archive); }
+void LoadObjGroupStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadObjGroup(archive); }
+void LoadShrinesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadShrines(archive); }
+void LoadInventoryStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadInventory(archive); }
+void LoadBeltsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadBelts(archive); }
 
 // The load order is a dependency order: a table whose columns look codes or
 // names up comes after the table that fills that index. Each table's step
@@ -408,7 +420,7 @@ const LoadStep kLoadSteps[] = {
     {"missiles", LoadMissilesStep},  // with its code twin; before states and skills, which name missiles
     {"states", LoadStatesStep},  // before skills and items, which name states
     {"skills", LoadSkillsStep},  // with skilldesc and both code twins; fills the pet types' summons
-    // charstats
+    {"charstats", LoadCharStatsStep},  // after skills and the body locations, which its columns name
     {"arena", LoadArenaStep},
     {"chartemplate", LoadCharTemplateStep},
     {"items", LoadItemsStep},  // weapons, armor and misc with their formula code
@@ -440,6 +452,17 @@ const LoadStep kLoadSteps[] = {
     {"lvlsub", LoadLvlSubStep},
     {"automap", LoadAutomapStep},
     // objects ... cubemain
+    {"experience", LoadExperienceStep},
+    // the animation data
+    {"monster tables", LoadMonsterTablesStep},
+    // levels ... automap
+    {"objects", LoadObjectsStep},
+    {"objgroup", LoadObjGroupStep},
+    {"shrines", LoadShrinesStep},
+    {"inventory", LoadInventoryStep},
+    // the field data
+    {"belts", LoadBeltsStep},
+    // monitempercent, cubemain
     {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
     {"sounds released", FreeSoundsStep},
 };
@@ -451,7 +474,7 @@ struct FreeStep {
 
 const FreeStep kFreeSteps[] = {
     {"code lists", DataTablesFreeCodeLists},
-    // charstats
+    {"charstats", DataTablesFreeCharStats},
     {"missiles", DataTablesFreeMissiles},
     {"overlay", DataTablesFreeOverlay},
     {"skills", DataTablesFreeSkills},  // with the skill descriptions
@@ -489,6 +512,18 @@ const FreeStep kFreeSteps[] = {
     {"runes", DataTablesFreeRunes},  // with the block it may have grown into
     // the field data, belts
     {"monitempercent", DataTablesFreeMonItemPercent},
+    {"experience", DataTablesFreeExperience},
+    // the animation data
+    {"monster tables", DataTablesFreeMonsterTables},
+    // levels ... automap
+    {"objects", DataTablesFreeObjects},
+    {"objgroup", DataTablesFreeObjGroup},
+    {"shrines", DataTablesFreeShrines},
+    {"inventory", DataTablesFreeInventory},
+    {"runes", DataTablesFreeRunes},  // with the block it may have grown into
+    // the field data
+    {"belts", DataTablesFreeBelts},
+    // monitempercent
     {"arena", DataTablesFreeArena},
     // cubemain
     {"chartemplate", DataTablesFreeCharTemplate},

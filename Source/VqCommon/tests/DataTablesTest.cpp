@@ -83,6 +83,9 @@ std::vector<std::string> PetRow(const std::string& name, const std::string& key,
           "5", "6", "7", "8"};
 }
 
+// n copies of one row.
+Rows RepeatRows(int n, const std::vector<std::string>& row) { return Rows(static_cast<std::size_t>(n), row); }
+
 class DataTablesTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -185,6 +188,14 @@ class DataTablesTest : public testing::Test {
     Text("lvlmaze", {"Level", "Rooms"}, {{"1", "4"}});
     Text("lvlsub", {"Type", "File"}, {{"1", "Act1/Sub.vpm"}});
     Text("automap", {"LevelName", "TileName", "Cel1"}, {{"1 Town", "fl", "3"}});
+    // classes, experience, objects, inventory and belts
+    Text("charstats", {"class", "item1loc", "StartSkill"}, {{"cls", "bb", "sk0"}});
+    Text("experience", {"Amazon", "Assassin", "ExpRatio"}, {{"1", "1", "1024"}, {"0", "0", "1024"}, {"5", "5", "1"}});
+    Text("objects", {"Name", "FrameCnt0"}, {{"o0", "1"}});
+    Text("objgroup", {"ID0"}, {{"0"}});
+    Text("shrines", {"Code"}, {{"0"}});
+    Text("inventory", {"gridX"}, RepeatRows(32, {"10"}));
+    Text("belts", {"numboxes"}, RepeatRows(14, {"4"}));
   }
 
   // Crash reports of the death tests go here, not into the user's folders.

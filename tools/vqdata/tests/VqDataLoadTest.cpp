@@ -233,6 +233,10 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table uniquetitle rows 2 record 2 ",    "table uniqueprefix rows 3 record 2 ",
       "table uniquesuffix rows 2 record 2 ",   "table uniqueappellation rows 2 record 2 ",
       "table hireling rows 14 record 280 ",    "table npc rows 3 record 76 ",
+      "table charstats rows 7 record 196 ",    "table experience rows 101 record 32 ",
+      "table objects rows 582 record 448 ",    "table objgroup rows 5 record 52 ",
+      "table shrines rows 6 record 184 ",      "table inventory rows 32 record 240 ",
+      "table belts rows 14 record 264 ",
   };
   for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
   // The monster types: wolfkin -> beast -> creature, and fallen with three
@@ -328,6 +332,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       {"monstats2.bin", 308, {{2, 2}, {15, 1}, {230, 2}, {237, 3}, {278, 2}, {293, 3}, {305, 3}}, 0, 0},
       {"treasureclassex.bin", 736, {{48, 4}}, 0, 0},
       {"levels.bin", 544, {{51, 3}, {366, 160}}, 0, 0},
+      {"charstats.bin", 196, {{0, 32}}, 0, 0},
+      {"objects.bin", 448, {{64, 128}}, 0, 0},
   };
   for (const Derived& d : derived) {
     std::string bytes = vqtest::ReadText(Excel(s.Path()) + "/" + d.twin);
@@ -374,6 +380,10 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
       {"itemstatcost-opcycle", nullptr},
       {"skills-selfcalc", nullptr},
       {"animdata-zeroframe", nullptr},
+      {"inventory-31", "Data table inventory: it holds 31 rows, exactly 32 are needed"},
+      {"inventory-33", "Data table inventory: it holds 33 rows, exactly 32 are needed"},
+      {"belts-13", "Data table belts: it holds 13 rows, 14 or 15 are needed"},
+      {"belts-16", "Data table belts: it holds 16 rows, 14 or 15 are needed"},
   };
   for (const Case& c : cases) {
     vqtest::TempDir dir;
