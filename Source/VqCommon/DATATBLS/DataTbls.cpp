@@ -18,6 +18,7 @@
 #include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/Books.h"
+#include "VqCommon/DATATBLS/CubeMain.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Formula.h"
@@ -28,6 +29,7 @@
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/PathField.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/Skills.h"
@@ -344,13 +346,20 @@ void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive)
 void LoadCharTemplateStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharTemplate(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
 
+void LoadFieldStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadField(archive); }
+void LoadCubeMainStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCubeMain(archive); }
+void FreeFieldStep() { FieldFree(); }
+
+// Steps whose loader is not built yet: a null function, which the loop
+// passes over, so that each takes its place by filling in the function.
+constexpr auto kNotBuilt = nullptr;
+
 // The load order is a dependency order: a table whose columns look codes or
-// names up comes after the table that fills that index. Each table's step
-// takes its place in this list when the table is built.
+// names up comes after the table that fills that index.
 const LoadStep kLoadSteps[] = {
     {"code lists", LoadCodeListsStep},  // compcode; the other lists only when compiling
     {"itemtypes", LoadItemTypesStep},  // first of the item tables, which convert its codes
-    // montype
+    {"montype", kNotBuilt},
     {"sounds", LoadSoundsStep},  // only when compiling: a name index for the tables up to the last
     {"pettype", LoadPetTypesStep},  // before skills, which name pet types
     {"overlay", LoadOverlayStep},   // before missiles, states and skills, which name overlays
@@ -359,7 +368,7 @@ const LoadStep kLoadSteps[] = {
     {"missiles", LoadMissilesStep},  // with its code twin; before states and skills, which name missiles
     {"states", LoadStatesStep},  // before skills and items, which name states
     {"skills", LoadSkillsStep},  // with skilldesc and both code twins; fills the pet types' summons
-    // charstats
+    {"charstats", kNotBuilt},
     {"arena", LoadArenaStep},
     {"chartemplate", LoadCharTemplateStep},
     {"items", LoadItemsStep},  // weapons, armor and misc with their formula code
@@ -375,12 +384,30 @@ const LoadStep kLoadSteps[] = {
     {"itemratio", LoadItemRatioStep},
     {"gamble", LoadGambleStep},  // after the items, whose codes and levels it reads
     {"tokens", LoadTokensStep},  // plrtype, plrmode; monmode; objtype, objmode; composit; armtype
-    // experience, the animation data
+    {"experience", kNotBuilt},
+    {"animation data", kNotBuilt},  // "AnimData.vq"
     {"monster tables", LoadMonsterTablesStep},
-    // levels ... cubemain
+    {"levels", kNotBuilt},
+    {"leveldefs", kNotBuilt},
+    {"lvltypes", kNotBuilt},
+    {"level-type tiles", kNotBuilt},  // only with the tile flag
+    {"lvlprest", kNotBuilt},          // with the tile flag
+    {"lvlwarp", kNotBuilt},
+    {"lvlmaze", kNotBuilt},
+    {"lvlsub", kNotBuilt},  // with the tile flag and the game-type flag
+    {"automap", kNotBuilt},
+    {"objects", kNotBuilt},
+    {"objgroup", kNotBuilt},
+    {"shrines", kNotBuilt},
+    {"inventory", kNotBuilt},
+    {"field", LoadFieldStep},  // "expfield.vq"
+    {"belts", kNotBuilt},
+    {"monitempercent", kNotBuilt},
+    {"cubemain", LoadCubeMainStep},  // after the items, item types, uniques and set items its cells name
     {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
     {"sounds released", FreeSoundsStep},
 };
+static_assert(sizeof(kLoadSteps) / sizeof(kLoadSteps[0]) == 49);
 
 struct FreeStep {
   const char* what;
@@ -389,7 +416,7 @@ struct FreeStep {
 
 const FreeStep kFreeSteps[] = {
     {"code lists", DataTablesFreeCodeLists},
-    // charstats
+    {"charstats", kNotBuilt},
     {"missiles", DataTablesFreeMissiles},
     {"overlay", DataTablesFreeOverlay},
     {"skills", DataTablesFreeSkills},  // with the skill descriptions
@@ -409,27 +436,60 @@ const FreeStep kFreeSteps[] = {
     {"itemratio", DataTablesFreeItemRatio},
     {"gamble", DataTablesFreeGamble},
     {"itemtypes", DataTablesFreeItemTypes},
-    // montype
+    {"montype", kNotBuilt},
     {"tokens", DataTablesFreeTokens},
-    // experience, the animation data
+    {"experience", kNotBuilt},
+    {"animation data", kNotBuilt},
     {"monster tables", DataTablesFreeMonsterTables},
-    // levels ... inventory
+    {"levels", kNotBuilt},
+    {"leveldefs", kNotBuilt},
+    {"lvltypes", kNotBuilt},
+    {"lvlprest", kNotBuilt},
+    {"lvlwarp", kNotBuilt},
+    {"lvlmaze", kNotBuilt},
+    {"level-type tiles", kNotBuilt},
+    {"lvlsub", kNotBuilt},
+    {"automap", kNotBuilt},
+    {"objects", kNotBuilt},
+    {"objgroup", kNotBuilt},
+    {"shrines", kNotBuilt},
+    {"inventory", kNotBuilt},
     {"runes", DataTablesFreeRunes},  // with the block it may have grown into
-    // the field data, belts, monitempercent
+    {"field", FreeFieldStep},
+    {"belts", kNotBuilt},
+    {"monitempercent", kNotBuilt},
     {"arena", DataTablesFreeArena},
-    // cubemain
+    {"cubemain", DataTablesFreeCubeMain},
     {"chartemplate", DataTablesFreeCharTemplate},
     {"difficultylevels", DataTablesFreeDifficultyLevels},
-    {"sounds", DataTablesFreeSounds},  // released by the load already, unless it stopped early
 };
+static_assert(sizeof(kFreeSteps) / sizeof(kFreeSteps[0]) == 47);
 
 }  // namespace
 
 void DataTablesLoadAll(HKARCHIVE archive, BOOL tileFlag, BOOL gameTypeFlag) {
-  for (const LoadStep& step : kLoadSteps) step.load(archive, tileFlag, gameTypeFlag);
+  for (const LoadStep& step : kLoadSteps)
+    if (step.load) step.load(archive, tileFlag, gameTypeFlag);
 }
 
 void DataTablesFreeAll() {
-  for (const FreeStep& step : kFreeSteps) step.free();
+  for (const FreeStep& step : kFreeSteps)
+    if (step.free) step.free();
+  // The load releases the sounds itself, unless it stopped early.
+  DataTablesFreeSounds();
   sgtDataTables = DataTables{};
+}
+
+const char* DataTablesGetLoadStepName(i32 step, BOOL* built) {
+  constexpr i32 n = static_cast<i32>(sizeof(kLoadSteps) / sizeof(kLoadSteps[0]));
+  if (step < 0 || step >= n) return nullptr;
+  if (built) *built = kLoadSteps[step].load != nullptr;
+  return kLoadSteps[step].what;
+}
+
+const char* DataTablesGetFreeStepName(i32 step, BOOL* built) {
+  constexpr i32 n = static_cast<i32>(sizeof(kFreeSteps) / sizeof(kFreeSteps[0]));
+  if (step < 0 || step >= n) return nullptr;
+  if (built) *built = kFreeSteps[step].free != nullptr;
+  return kFreeSteps[step].what;
 }

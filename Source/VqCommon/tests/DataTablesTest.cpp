@@ -39,6 +39,7 @@
 #include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
+#include "kit/FieldWriter.h"
 #include "kit/Kit.h"
 #include "kit/StringTableWriter.h"
 
@@ -155,6 +156,9 @@ class DataTablesTest : public testing::Test {
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
     Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
     Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
+    Text("cubemain", {"input 1", "output"}, {{"any", "mis"}});
+    std::vector<u8> field = vqdata::BuildPathField(4, 256);
+    Write("DATA/GLOBAL/expfield.vq", std::string(field.begin(), field.end()));
   }
 
   // Crash reports of the death tests go here, not into the user's folders.
