@@ -15,6 +15,7 @@
 #include "Corbel/Src/StringTable.h"
 #include "Platform/PlatProcess.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
+#include "VqCommon/DATATBLS/CubeMain.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Formula.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
@@ -70,6 +71,7 @@ enum Kind {
   KIND_SETITEMS,
   KIND_QUALITYITEMS,
   KIND_LOWQUALITYITEMS,
+  KIND_CUBEMAIN,
   KIND_COUNT
 };
 const u32 kRecordSize[KIND_COUNT] = {4,
@@ -100,7 +102,8 @@ const u32 kRecordSize[KIND_COUNT] = {4,
                                      sizeof(SetsRecord),
                                      sizeof(SetItemsRecord),
                                      sizeof(QualityItemsRecord),
-                                     sizeof(LowQualityItemsRecord)};
+                                     sizeof(LowQualityItemsRecord),
+                                     sizeof(CubeMainRecord)};
 // A few item records for the gem links.
 ItemsRecord gItems[8];
 // The item type matrix costs rows squared walks: larger twins are cut.
@@ -507,6 +510,21 @@ void UseRecords(Kind kind, void* records, i32 rows) {
         if (q) FuzzCheck(q->szName[0] || q->wNameStr == 0);
       }
       *d = QualityDataTblDesc<LowQualityItemsRecord>{};
+      break;
+    }
+    case KIND_CUBEMAIN: {
+      // The recipes are parsed when compiled: the twin is read as it is,
+      // through the accessors, within its rows.
+      sgptCubeMain = static_cast<CubeMainRecord*>(records);
+      sgnCubeMain = rows;
+      FuzzCheck(DataTablesGetCubeMainCount() == rows);
+      for (i32 r = 0; r < rows; ++r) {
+        const CubeMainRecord* c = DataTablesGetCubeMainRecord(r);
+        FuzzCheck(c == &sgptCubeMain[r]);
+        gSink = gSink + c->aInputs[NUM_CUBE_INPUTS - 1].nQuantity + c->aOutputs[2].aMods[4].nModChance;
+      }
+      sgptCubeMain = nullptr;
+      sgnCubeMain = 0;
       break;
     }
     case KIND_TOKENS:
