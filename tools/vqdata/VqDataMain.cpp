@@ -46,7 +46,8 @@ const char kMakeHelp[] =
     "\n"
     "The text tables are also compiled into their twins (as \"vqdata load --txt\"\n"
     "does, in a scratch folder), which vqdata.yaq holds beside them as\n"
-    "DATA\\GLOBAL\\EXCEL\\NAME.bin, so that a start without compiling finds them.\n"
+    "DATA\\GLOBAL\\EXCEL\\NAME.bin, so that a start without compiling finds them\n"
+    "(tables that do not compile are packed without twins, with a note why).\n"
     "\n"
     "The archives vqdata.yaq, vqsfx.yaq, vqspeech.yaq, patch_vq.yaq, vqchar.yaq and\n"
     "vqmusic.yaq are always written. Run the game with VHARUNE2_INSTALL_DIR=OUTDIR.\n"
@@ -71,9 +72,10 @@ bool CompileTwins(const std::string& dir, const std::string& broken, std::string
   int status = pid ? PlatWaitProgram(pid) : -1;
   if (status == 0) return true;
   *error = "vqdata load --txt ended with " + (status < 0 ? std::string("a signal") : "exit status " + std::to_string(status));
-  if (!broken.empty())
-    std::fprintf(stderr, "vqdata: make: the twins of the broken set %s do not compile (%s); packed without them\n",
-                 broken.c_str(), error->c_str());
+  std::fprintf(stderr,
+               "vqdata: make: the text tables%s%s do not compile into twins (%s; VQ_LOG_TO_STDERR=1 shows why): "
+               "the archives hold no twins\n",
+               broken.empty() ? "" : " of the broken set ", broken.c_str(), error->c_str());
   return false;
 }
 

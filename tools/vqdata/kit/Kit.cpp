@@ -164,10 +164,9 @@ bool AddCompiledTwins(Kit& kit, const fs::path& data, const TwinCompiler& compil
   if (scratch.Path().empty()) return Fail(error, "cannot make a scratch folder for the twins");
   if (!kit.Pack(scratch.Path(), error) || !WriteLanguageLibrary(data.string(), scratch.Path(), error)) return false;
   std::string why;
-  if (!compile(scratch.Path(), &why)) {
-    if (!kit.Broken().empty()) return true;
-    return Fail(error, "the twins do not compile: " + why);
-  }
+  // A set that does not compile (a broken set, a folder of a few tables)
+  // is packed without twins: its fault shows when it is compiled.
+  if (!compile(scratch.Path(), &why)) return true;
   std::vector<fs::path> twins;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(fs::path(scratch.Path()) / "DATA" / "GLOBAL" / "EXCEL", ec))

@@ -46,8 +46,9 @@ using TwinCompiler = std::function<bool(const std::string& dir, std::string* err
 // set's tables (data/broken/NAME) replace the sample ones when it is named.
 // With a compiler, the archives are first packed into a scratch folder, the
 // twins compiled there and packed into vqdata.yaq beside the texts, so that a
-// start without compiling finds them. A broken set whose twins do not compile
-// is packed without twins (its fault shows when it is compiled).
+// start without compiling finds them. A set whose twins do not compile (a
+// broken set, a folder of a few tables) is packed without twins; the compiler
+// says why.
 bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::string* error,
                     const std::string& broken = "", const TwinCompiler& compile = nullptr);
 
