@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -106,4 +107,21 @@ u32 PlatStartProgram(const char* hostPath, const char* const* args, int argCount
     return 0;
   }
   return static_cast<u32>(pid);
+}
+
+int PlatWaitProgram(u32 processId) {
+  if (processId == 0) {
+    PlatSetLastError(PLAT_ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  int status = 0;
+  pid_t done;
+  do {
+    done = waitpid(static_cast<pid_t>(processId), &status, 0);
+  } while (done < 0 && errno == EINTR);
+  if (done < 0) {
+    PlatSetLastError(PlatErrorFromErrno(errno));
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

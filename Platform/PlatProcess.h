@@ -41,3 +41,6 @@ bool PlatServiceIsInstalled(const char* name);
 // Starts a program with the given arguments, each passed as its own word (no
 // shell). Does not wait. Returns the process id, or 0 on failure.
 u32 PlatStartProgram(const char* hostPath, const char* const* args, int argCount);
+// Waits for a program PlatStartProgram started: its exit status (0-255), or
+// -1 when a signal ended it or the id is not a child of this process.
+int PlatWaitProgram(u32 processId);

@@ -15,6 +15,7 @@
 #include "Corbel/Src/StringTable.h"
 #include "Platform/PlatProcess.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
+#include "VqCommon/DATATBLS/CubeMain.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Formula.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
@@ -112,6 +113,7 @@ enum Kind {
   KIND_SHRINES,
   KIND_INVENTORY,
   KIND_BELTS,
+  KIND_CUBEMAIN,
   KIND_COUNT
 };
 const u32 kRecordSize[KIND_COUNT] = {4,
@@ -170,7 +172,8 @@ const u32 kRecordSize[KIND_COUNT] = {4,
                                      sizeof(ObjGroupRecord),
                                      sizeof(ShrinesRecord),
                                      sizeof(InventoryRecord),
-                                     sizeof(BeltsRecord)};
+                                     sizeof(BeltsRecord),
+                                     sizeof(CubeMainRecord)};
 // A few item records for the gem links.
 ItemsRecord gItems[8];
 // The item type matrix costs rows squared walks: larger twins are cut.
@@ -934,6 +937,21 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       } else {
         FuzzCheck(bad >= 0 && bad < rows && why[0] != 0);
       }
+      break;
+    }
+    case KIND_CUBEMAIN: {
+      // The recipes are parsed when compiled: the twin is read as it is,
+      // through the accessors, within its rows.
+      sgptCubeMain = static_cast<CubeMainRecord*>(records);
+      sgnCubeMain = rows;
+      FuzzCheck(DataTablesGetCubeMainCount() == rows);
+      for (i32 r = 0; r < rows; ++r) {
+        const CubeMainRecord* c = DataTablesGetCubeMainRecord(r);
+        FuzzCheck(c == &sgptCubeMain[r]);
+        gSink = gSink + c->aInputs[NUM_CUBE_INPUTS - 1].nQuantity + c->aOutputs[2].aMods[4].nModChance;
+      }
+      sgptCubeMain = nullptr;
+      sgnCubeMain = 0;
       break;
     }
     case KIND_TOKENS:

@@ -23,6 +23,7 @@
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
+#include "VqCommon/DATATBLS/CubeMain.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Gems.h"
@@ -40,6 +41,7 @@
 #include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/PathField.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/Skills.h"
@@ -582,6 +584,36 @@ void DumpBelts(std::string* out) {
   for (u32 r = 0; r < rows; ++r) Appendf(out, "  %u boxes %u\n", r, sgptBeltInitStats[r].nBoxes);
 }
 
+// The path field: its sizes, centre and the CRC of its cells.
+void DumpField(std::string* out) {
+  i32 column = 0, row = 0;
+  FieldGetCenter(&column, &row);
+  Appendf(out, "field expfield.vq size %d x %d centre %d %d crc %08x\n", FieldGetSizeX(), FieldGetSizeY(), column,
+          row, FieldGetCrc());
+}
+
+// The recipes, each input and output as parsed.
+void DumpCubeMain(std::string* out) {
+  TableHead(out, "cubemain", sgptCubeMain, sgnCubeMain, sizeof(CubeMainRecord));
+  for (i32 r = 0; r < sgnCubeMain; ++r) {
+    const CubeMainRecord& c = sgptCubeMain[r];
+    Appendf(out, "  %d op %u %d %d class %u inputs %u:", r, c.nOp, c.nParam, c.nValue, c.nClass, c.nNumInputs);
+    for (const CubeInput& i : c.aInputs)
+      if (i.wFlags) Appendf(out, " {%03x %u %u %u %u}", i.wFlags, i.wItem, i.wItemId, i.nQuality, i.nQuantity);
+    out->append(" outputs:");
+    for (const CubeOutput& o : c.aOutputs) {
+      if (!o.nType) continue;
+      Appendf(out, " {%d %03x %u %u %u %u lvl %u %u %u pre %u %u %u suf %u %u %u mods", o.nType, o.wFlags, o.wItem,
+              o.wItemId, o.nQuality, o.nQuantity, o.nLvl, o.nPLvl, o.nILvl, o.wPrefix[0], o.wPrefix[1], o.wPrefix[2],
+              o.wSuffix[0], o.wSuffix[1], o.wSuffix[2]);
+      for (const CubeMod& m : o.aMods)
+        if (m.nMod >= 0) Appendf(out, " %d/%d/%d/%d/%u", m.nMod, m.nModParam, m.nModMin, m.nModMax, m.nModChance);
+      out->append("}");
+    }
+    out->append("\n");
+  }
+}
+
 }  // namespace
 
 std::string DumpDataTables() {
@@ -693,6 +725,8 @@ std::string DumpDataTables() {
   DumpShrines(&out);
   DumpInventory(&out);
   DumpBelts(&out);
+  DumpField(&out);
+  DumpCubeMain(&out);
   TableHead(&out, "difficultylevels", t.ptDifficultyLevels, t.nNumDifficultyLevels, sizeof(DifficultyLevelsRecord));
   for (i32 r = 0; r < t.nNumDifficultyLevels; ++r) {
     i32 fields[sizeof(DifficultyLevelsRecord) / 4];

@@ -8,6 +8,7 @@
 #include "GfxCommand.h"
 #include "PalCommand.h"
 #include "kit/Kit.h"
+#include "Platform/PlatProcess.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
 
@@ -41,6 +42,12 @@ const char kMakeHelp[] =
     "  gfx/palette/actN.txt           DATA\\GLOBAL\\palette\\actN\\pal.pl2 and pal.dat in vqdata.yaq\n"
     "  files/ARCHIVE/PATH             PATH in ARCHIVE as it is (.txt files get CR LF)\n"
     "  lng/Vq.lng.txt                 Vq.LNG in OUTDIR (the language library)\n"
+    "  (made by the kit)              DATA\\GLOBAL\\expfield.vq in vqdata.yaq (the path field)\n"
+    "\n"
+    "The text tables are also compiled into their twins (as \"vqdata load --txt\"\n"
+    "does, in a scratch folder), which vqdata.yaq holds beside them as\n"
+    "DATA\\GLOBAL\\EXCEL\\NAME.bin, so that a start without compiling finds them\n"
+    "(tables that do not compile are packed without twins, with a note why).\n"
     "\n"
     "The archives vqdata.yaq, vqsfx.yaq, vqspeech.yaq, patch_vq.yaq, vqchar.yaq and\n"
     "vqmusic.yaq are always written. Run the game with VHARUNE2_INSTALL_DIR=OUTDIR.\n"
@@ -49,11 +56,28 @@ const char kMakeHelp[] =
     "from its cells, each \"{n}\" the row's number, until the table holds N rows.\n"
     "\n"
     "  --broken=NAME   pack the tables of DIR/broken/NAME in place of the sample\n"
-    "                  ones of the same names (the loader's fault fixtures)\n";
+    "                  ones of the same names (the loader's fault fixtures); its\n"
+    "                  expfield.edits changes the path field\n";
 
 int Fail(const std::string& why) { return toolargs::Fail("vqdata", why); }
 
 using toolargs::WantsHelp;
+
+// The twins are compiled by this program's own "load --txt" in a process of
+// its own: a table that fails its checks ends that process, not the make.
+bool CompileTwins(const std::string& dir, const std::string& broken, std::string* error) {
+  const std::string self = PlatGetExecutablePath();
+  const char* args[] = {"load", dir.c_str(), "--txt"};
+  u32 pid = PlatStartProgram(self.c_str(), args, 3);
+  int status = pid ? PlatWaitProgram(pid) : -1;
+  if (status == 0) return true;
+  *error = "vqdata load --txt ended with " + (status < 0 ? std::string("a signal") : "exit status " + std::to_string(status));
+  std::fprintf(stderr,
+               "vqdata: make: the text tables%s%s do not compile into twins (%s; VQ_LOG_TO_STDERR=1 shows why): "
+               "the archives hold no twins\n",
+               broken.empty() ? "" : " of the broken set ", broken.c_str(), error->c_str());
+  return false;
+}
 
 int Make(const std::vector<std::string>& args) {
   if (WantsHelp(args)) {
@@ -77,7 +101,8 @@ int Make(const std::vector<std::string>& args) {
   }
   if (out.empty()) return Fail("make: no output folder (vqdata make --help)");
   std::string error;
-  if (!vqdata::MakeSampleData(data, out, &error, broken)) return Fail(error);
+  auto compile = [&broken](const std::string& dir, std::string* why) { return CompileTwins(dir, broken, why); };
+  if (!vqdata::MakeSampleData(data, out, &error, broken, compile)) return Fail(error);
   return 0;
 }
 

@@ -22,6 +22,7 @@
 #include "VqCommon/DATATBLS/Belts.h"
 #include "VqCommon/DATATBLS/Books.h"
 #include "VqCommon/DATATBLS/CharStats.h"
+#include "VqCommon/DATATBLS/CubeMain.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Formula.h"
@@ -40,6 +41,7 @@
 #include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/PathField.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/Skills.h"
@@ -405,9 +407,12 @@ void LoadShrinesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadShrines(arch
 void LoadInventoryStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadInventory(archive); }
 void LoadBeltsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadBelts(archive); }
 
+void LoadFieldStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadField(archive); }
+void LoadCubeMainStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCubeMain(archive); }
+void FreeFieldStep() { FieldFree(); }
+
 // The load order is a dependency order: a table whose columns look codes or
-// names up comes after the table that fills that index. Each table's step
-// takes its place in this list when the table is built.
+// names up comes after the table that fills that index.
 const LoadStep kLoadSteps[] = {
     {"code lists", LoadCodeListsStep},  // compcode; the other lists only when compiling
     {"itemtypes", LoadItemTypesStep},  // first of the item tables, which convert its codes
@@ -436,36 +441,30 @@ const LoadStep kLoadSteps[] = {
     {"itemratio", LoadItemRatioStep},
     {"gamble", LoadGambleStep},  // after the items, whose codes and levels it reads
     {"tokens", LoadTokensStep},  // plrtype, plrmode; monmode; objtype, objmode; composit; armtype
-    // experience
-    {"animation data", LoadAnimDataStep},  // "AnimData.vq"
+    {"experience", LoadExperienceStep},
+    {"animation data", LoadAnimDataStep},  // "AnimData.vq"; before monstats, whose speeds it gives
     {"monster tables", LoadMonsterTablesStep},
-    // levels ... belts
-    {"monitempercent", LoadMonItemPercentStep},
-    // cubemain
     {"levels", LoadLevelsStep},  // after monstats, whose names the monster lists look up
     {"leveldefs", LoadLevelDefsStep},
     {"lvltypes", LoadLvlTypesStep},
     {"level-type tiles", LoadLevelTypeTilesStep},  // only with the tile flag
-    {"lvlprest", LoadLvlPrestStep},
+    {"lvlprest", LoadLvlPrestStep},                // with the tile flag
     {"lvlwarp", LoadLvlWarpStep},
     {"lvlmaze", LoadLvlMazeStep},
-    {"lvlsub", LoadLvlSubStep},
+    {"lvlsub", LoadLvlSubStep},  // with the tile flag and the game-type flag
     {"automap", LoadAutomapStep},
-    // objects ... cubemain
-    {"experience", LoadExperienceStep},
-    // the animation data
-    {"monster tables", LoadMonsterTablesStep},
-    // levels ... automap
     {"objects", LoadObjectsStep},
     {"objgroup", LoadObjGroupStep},
     {"shrines", LoadShrinesStep},
     {"inventory", LoadInventoryStep},
-    // the field data
+    {"field", LoadFieldStep},  // "expfield.vq"
     {"belts", LoadBeltsStep},
-    // monitempercent, cubemain
+    {"monitempercent", LoadMonItemPercentStep},
+    {"cubemain", LoadCubeMainStep},  // after the items, item types, uniques and set items its cells name
     {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
     {"sounds released", FreeSoundsStep},
 };
+static_assert(sizeof(kLoadSteps) / sizeof(kLoadSteps[0]) == 49);
 
 struct FreeStep {
   const char* what;
@@ -496,7 +495,7 @@ const FreeStep kFreeSteps[] = {
     {"itemtypes", DataTablesFreeItemTypes},
     {"montype", DataTablesFreeMonType},
     {"tokens", DataTablesFreeTokens},
-    // experience
+    {"experience", DataTablesFreeExperience},
     {"animation data", DataTablesFreeAnimDataStep},
     {"monster tables", DataTablesFreeMonsterTables},
     {"levels", DataTablesFreeLevels},
@@ -508,36 +507,46 @@ const FreeStep kFreeSteps[] = {
     {"level-type tiles", DataTablesFreeLevelTypeTiles},
     {"lvlsub", DataTablesFreeLvlSub},
     {"automap", DataTablesFreeAutomap},
-    // objects ... inventory
-    {"runes", DataTablesFreeRunes},  // with the block it may have grown into
-    // the field data, belts
-    {"monitempercent", DataTablesFreeMonItemPercent},
-    {"experience", DataTablesFreeExperience},
-    // the animation data
-    {"monster tables", DataTablesFreeMonsterTables},
-    // levels ... automap
     {"objects", DataTablesFreeObjects},
     {"objgroup", DataTablesFreeObjGroup},
     {"shrines", DataTablesFreeShrines},
     {"inventory", DataTablesFreeInventory},
     {"runes", DataTablesFreeRunes},  // with the block it may have grown into
-    // the field data
+    {"field", FreeFieldStep},
     {"belts", DataTablesFreeBelts},
-    // monitempercent
+    {"monitempercent", DataTablesFreeMonItemPercent},
     {"arena", DataTablesFreeArena},
-    // cubemain
+    {"cubemain", DataTablesFreeCubeMain},
     {"chartemplate", DataTablesFreeCharTemplate},
     {"difficultylevels", DataTablesFreeDifficultyLevels},
-    {"sounds", DataTablesFreeSounds},  // released by the load already, unless it stopped early
 };
+static_assert(sizeof(kFreeSteps) / sizeof(kFreeSteps[0]) == 47);
 
 }  // namespace
 
 void DataTablesLoadAll(HKARCHIVE archive, BOOL tileFlag, BOOL gameTypeFlag) {
-  for (const LoadStep& step : kLoadSteps) step.load(archive, tileFlag, gameTypeFlag);
+  for (const LoadStep& step : kLoadSteps)
+    if (step.load) step.load(archive, tileFlag, gameTypeFlag);
 }
 
 void DataTablesFreeAll() {
-  for (const FreeStep& step : kFreeSteps) step.free();
+  for (const FreeStep& step : kFreeSteps)
+    if (step.free) step.free();
+  // The load releases the sounds itself, unless it stopped early.
+  DataTablesFreeSounds();
   sgtDataTables = DataTables{};
+}
+
+const char* DataTablesGetLoadStepName(i32 step, BOOL* built) {
+  constexpr i32 n = static_cast<i32>(sizeof(kLoadSteps) / sizeof(kLoadSteps[0]));
+  if (step < 0 || step >= n) return nullptr;
+  if (built) *built = kLoadSteps[step].load != nullptr;
+  return kLoadSteps[step].what;
+}
+
+const char* DataTablesGetFreeStepName(i32 step, BOOL* built) {
+  constexpr i32 n = static_cast<i32>(sizeof(kFreeSteps) / sizeof(kFreeSteps[0]));
+  if (step < 0 || step >= n) return nullptr;
+  if (built) *built = kFreeSteps[step].free != nullptr;
+  return kFreeSteps[step].what;
 }

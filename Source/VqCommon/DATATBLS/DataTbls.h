@@ -283,6 +283,10 @@ u16 DataTablesGetStringIndex(const char* text);
 void DataTablesLoadAll(HKARCHIVE archive, BOOL tileFlag, BOOL gameTypeFlag);
 // Frees every table in the free order; the root record is zero afterwards.
 void DataTablesFreeAll();
+// The name of step n of the load order and of the free order (null beyond
+// the last); *built is 0 for a step whose table is not built yet.
+const char* DataTablesGetLoadStepName(i32 step, BOOL* built);
+const char* DataTablesGetFreeStepName(i32 step, BOOL* built);
 // The monster tables in their order, and their release.
 void DataTablesLoadMonsterTables(HKARCHIVE archive);
 void DataTablesFreeMonsterTables();

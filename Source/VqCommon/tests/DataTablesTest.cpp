@@ -40,6 +40,7 @@
 #include "VqTest.h"
 #include "kit/AnimDataWriter.h"
 #include "kit/ExcelTableWriter.h"
+#include "kit/FieldWriter.h"
 #include "kit/Kit.h"
 #include "kit/StringTableWriter.h"
 
@@ -196,6 +197,9 @@ class DataTablesTest : public testing::Test {
     Text("shrines", {"Code"}, {{"0"}});
     Text("inventory", {"gridX"}, RepeatRows(32, {"10"}));
     Text("belts", {"numboxes"}, RepeatRows(14, {"4"}));
+    Text("cubemain", {"input 1", "output"}, {{"any", "mis"}});
+    std::vector<u8> field = vqdata::BuildPathField(4, 256);
+    Write("DATA/GLOBAL/expfield.vq", std::string(field.begin(), field.end()));
   }
 
   // Crash reports of the death tests go here, not into the user's folders.

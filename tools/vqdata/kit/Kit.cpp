@@ -1,5 +1,8 @@
 #include "kit/Kit.h"
 
+#include <stdlib.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +11,7 @@
 #include "kit/AnimDataWriter.h"
 #include "kit/CodePageMapWriter.h"
 #include "kit/ExcelTableWriter.h"
+#include "kit/FieldWriter.h"
 #include "kit/KitText.h"
 #include "kit/LngWriter.h"
 #include "kit/PaletteWriter.h"
@@ -118,9 +122,66 @@ const Step kSteps[] = {
     {"code-page maps", CodePageMaps},  // data\local\font\<code page>\default.map
     {"text tables", AddExcelTables},   // DATA\GLOBAL\EXCEL\*.txt
     {"animation data", AddAnimData},   // DATA\GLOBAL\AnimData.vq
+    {"path field", AddPathField},      // DATA\GLOBAL\expfield.vq
     {"palettes", AddPalettes},         // DATA\GLOBAL\palette\act<n>\pal.pl2, pal.dat
     {"loose files", LooseFiles},       // files\<archive>\... as they are
 };
+
+// The twins go beside the texts.
+const char kExcelFolder[] = "DATA\\GLOBAL\\EXCEL\\";
+
+bool HasTextTables(const Kit& kit) {
+  auto data = kit.Archives().find("vqdata.yaq");
+  if (data == kit.Archives().end()) return false;
+  for (const auto& [name, bytes] : data->second)
+    if (name.rfind(kExcelFolder, 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0)
+      return true;
+  return false;
+}
+
+// A folder of its own below the temporary folder, removed with what it holds.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vqdata-make.XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    if (mkdtemp(buf.data())) m_path = buf.data();
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!m_path.empty()) fs::remove_all(m_path, ec);
+  }
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+// Packs the kit into a scratch folder, compiles the twins there and adds
+// them to vqdata.yaq.
+bool AddCompiledTwins(Kit& kit, const fs::path& data, const TwinCompiler& compile, std::string* error) {
+  ScratchFolder scratch;
+  if (scratch.Path().empty()) return Fail(error, "cannot make a scratch folder for the twins");
+  if (!kit.Pack(scratch.Path(), error) || !WriteLanguageLibrary(data.string(), scratch.Path(), error)) return false;
+  std::string why;
+  // A set that does not compile (a broken set, a folder of a few tables)
+  // is packed without twins: its fault shows when it is compiled.
+  if (!compile(scratch.Path(), &why)) return true;
+  std::vector<fs::path> twins;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path(scratch.Path()) / "DATA" / "GLOBAL" / "EXCEL", ec))
+    if (e.is_regular_file() && e.path().extension() == ".bin") twins.push_back(e.path());
+  if (twins.empty()) return Fail(error, "the compile wrote no twins");
+  std::sort(twins.begin(), twins.end());
+  for (const fs::path& t : twins) {
+    std::string bytes;
+    if (!ReadFile(t, &bytes, error)) return false;
+    kit.Add("vqdata.yaq", kExcelFolder + t.filename().string(), std::vector<u8>(bytes.begin(), bytes.end()));
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -156,7 +217,7 @@ bool Kit::Pack(const std::string& outDir, std::string* error) const {
 }
 
 bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::string* error,
-                    const std::string& broken) {
+                    const std::string& broken, const TwinCompiler& compile) {
   if (!fs::is_directory(dataDir)) return Fail(error, "no data sources in " + dataDir);
   if (broken.find_first_of("/\\") != std::string::npos || broken == "." || broken == "..")
     return Fail(error, "a broken set is a folder name of data/broken: " + broken);
@@ -164,6 +225,8 @@ bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::
   kit.SetBroken(broken);
   for (const Step& step : kSteps)
     if (!step.run(kit, dataDir, error)) return false;
+  // Nothing to compile from without texts.
+  if (compile && HasTextTables(kit) && !AddCompiledTwins(kit, dataDir, compile, error)) return false;
   // The language library lies beside the archives, outside them.
   return kit.Pack(outDir, error) && WriteLanguageLibrary(dataDir, outDir, error);
 }

@@ -3,6 +3,7 @@
 // in Kit.cpp.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,9 +37,19 @@ class Kit {
   std::map<std::string, std::map<std::string, std::vector<u8>>> m_archives;
 };
 
+// Compiles the text tables of the archives in a folder into their twins
+// (DIR/DATA/GLOBAL/EXCEL/*.bin) as the game's compile switch does; false with
+// a one-line reason.
+using TwinCompiler = std::function<bool(const std::string& dir, std::string* error)>;
+
 // Runs every step with the sources of dataDir and packs into outDir; a broken
 // set's tables (data/broken/NAME) replace the sample ones when it is named.
+// With a compiler, the archives are first packed into a scratch folder, the
+// twins compiled there and packed into vqdata.yaq beside the texts, so that a
+// start without compiling finds them. A set whose twins do not compile (a
+// broken set, a folder of a few tables) is packed without twins; the compiler
+// says why.
 bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::string* error,
-                    const std::string& broken = "");
+                    const std::string& broken = "", const TwinCompiler& compile = nullptr);
 
 }  // namespace vqdata

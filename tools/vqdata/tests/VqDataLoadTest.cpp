@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,7 +104,7 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt"}).exitCode, 0);
   std::map<std::string, std::string> first = Twins(s.Path());
   // compcode, 15 further code lists (plrmode and monmode rewritten as token
-  // tables), every table (sounds and monstats among them) and the three
+  // tables), every table (sounds and monstats among them) and the four
   // formula codes
   EXPECT_EQ(first.size(), 74u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
@@ -116,6 +117,9 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
 }
 
 TEST(VqdataLoad, TwinFaultsEndTheLoadWithTheirReason) {
+  vqtest::TempDir bare, sources;
+  SourcesWithoutTexts(sources.Path());
+  Make(bare.Path(), sources.Path());
   struct Case {
     const char* what;
     std::function<void(const std::string& dir)> damage;
@@ -123,8 +127,13 @@ TEST(VqdataLoad, TwinFaultsEndTheLoadWithTheirReason) {
     const char* log;
   };
   const Case cases[] = {
-      {"deleted twin", [](const std::string& d) { fs::remove(Excel(d) + "/pettype.bin"); }, false,
-       "Data table pettype: its twin DATA\\GLOBAL\\EXCEL\\pettype.bin cannot be read"},
+      {"deleted twin",
+       [&bare](const std::string& d) {
+         // Archives that hold no twins, so that none stands in for the loose one.
+         fs::copy_file(bare / "vqdata.yaq", d + "/vqdata.yaq", fs::copy_options::overwrite_existing);
+         fs::remove(Excel(d) + "/pettype.bin");
+       },
+       false, "Data table pettype: its twin DATA\\GLOBAL\\EXCEL\\pettype.bin cannot be read"},
       {"twin cut short",
        [](const std::string& d) {
          std::string path = Excel(d) + "/difficultylevels.bin";
@@ -166,6 +175,63 @@ TEST(VqdataLoad, TwinFaultsEndTheLoadWithTheirReason) {
     EXPECT_EQ(r.signal, 0) << c.what;
     EXPECT_EQ(r.exitCode, 255) << c.what;
     EXPECT_NE(r.err.find(c.log), std::string::npos) << c.what << ":\n" << r.err;
+  }
+}
+
+TEST(VqdataLoad, MadeArchivesHoldTheTwinsAStartReads) {
+  vqtest::TempDir s, t;
+  Make(s.Path());
+  vqtest::RunResult a = Vqdata({"load", s.Path(), "--txt", "--dump", s / "a.txt"});
+  ASSERT_EQ(a.exitCode, 0) << a.err;
+  vqtest::RunResult b = Vqdata({"load", s.Path(), "--dump", s / "b.txt"});
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  // Straight from the archives: make leaves no loose twin behind.
+  Make(t.Path());
+  EXPECT_FALSE(fs::exists(t / "DATA"));
+  vqtest::RunResult c = Vqdata({"load", t.Path(), "--dump", t / "c.txt", "--twice"});
+  ASSERT_EQ(c.exitCode, 0) << c.err;
+  EXPECT_FALSE(fs::exists(t / "DATA"));
+  std::string dumpA = vqtest::ReadText(s / "a.txt"), dumpC = vqtest::ReadText(t / "c.txt");
+  EXPECT_EQ(dumpC, vqtest::ReadText(s / "b.txt"));
+  EXPECT_EQ(BeforeCompileOnly(dumpA), BeforeCompileOnly(dumpC));
+  EXPECT_NE(dumpC.find("\nfield expfield.vq size 256 x 256 centre 128 128 crc "), std::string::npos) << dumpC;
+  EXPECT_NE(dumpC.find("\ntable cubemain rows 10 record 328 crc "), std::string::npos);
+}
+
+TEST(VqdataLoad, EveryTwinCutToHalfEndsTheLoad) {
+  vqtest::TempDir s;
+  Make(s.Path());
+  ASSERT_EQ(Vqdata({"load", s.Path(), "--txt"}).exitCode, 0);
+  std::map<std::string, std::string> twins = Twins(s.Path());
+  ASSERT_FALSE(twins.empty());
+  // The field beside them, loose as well.
+  twins["../expfield.vq"] = "";
+  // Read only when compiling: lists of codes and names for the compile's lookups.
+  const std::set<std::string> compileOnly = {"bodylocs.bin", "colors.bin",   "elemtypes.bin", "events.bin",
+                                             "hiredesc.bin", "hitclass.bin", "misscalc.bin",  "monai.bin",
+                                             "monplace.bin", "monstats.bin", "playerclass.bin", "skillcalc.bin",
+                                             "sounds.bin",   "storepage.bin"};
+  for (const auto& [name, bytes] : twins) {
+    // Formula code is raw bytes with no size of its own to check.
+    if (name.find("code.bin") != std::string::npos) continue;
+    vqtest::TempDir dir;
+    fs::copy(s.Path(), dir.Path(), fs::copy_options::recursive);
+    std::string path = Excel(dir.Path()) + "/" + name;
+    std::string whole = bytes;
+    if (whole.empty()) {
+      // The field holds the whole 256 x 256 cells.
+      whole.assign(10 + 256 * 256, '\0');
+    }
+    vqtest::WriteText(path, whole.substr(0, whole.size() / 2));
+    vqtest::RunResult r = Vqdata({"load", dir.Path()});
+    EXPECT_EQ(r.signal, 0) << name;
+    if (compileOnly.count(name)) {
+      EXPECT_EQ(r.exitCode, 0) << name << ":\n" << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 255) << name << ":\n" << r.err;
+    std::string stem = name.substr(name.rfind('/') + 1);
+    EXPECT_NE(r.err.find(stem), std::string::npos) << name << ":\n" << r.err;
   }
 }
 
@@ -377,6 +443,10 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
        "longer than 41 characters"},
       {"automap-unknown", "Data table automap, row 31: column LevelName: \"2 Wilderness\" is no level type"},
       {"automap-nocel", "Data table automap, row 101: column Cel1: the row has no cel"},
+      {"expfield-short",
+       "Data file DATA\\GLOBAL\\expfield.vq: it holds 65290 bytes, but 256 rows of 256 cells need 65546"},
+      {"expfield-cycle",
+       "Data file DATA\\GLOBAL\\expfield.vq: the cell in column 101, row 100 (code 6) steps away from the centre"},
       {"itemstatcost-opcycle", nullptr},
       {"skills-selfcalc", nullptr},
       {"animdata-zeroframe", nullptr},

@@ -36,6 +36,18 @@ TEST(Vqdata, MakeWritesTheArchivesTheGameOpens) {
   for (const char* a : {"vqdata.yaq", "vqsfx.yaq", "vqspeech.yaq", "patch_vq.yaq", "vqchar.yaq", "vqmusic.yaq"})
     EXPECT_TRUE(fs::exists(out / a)) << a;
   EXPECT_FALSE(fs::exists(out / "vqexp.yaq"));  // no expansion in the sample data
+  // The compiled twins beside the texts, and the path field.
+  {
+    yaq::Reader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(out / "vqdata.yaq", &error)) << error;
+    for (const char* name : {"DATA\\GLOBAL\\EXCEL\\cubemain.bin", "DATA\\GLOBAL\\EXCEL\\itemscode.bin",
+                             "DATA\\GLOBAL\\EXCEL\\cubemain.txt", "DATA\\GLOBAL\\expfield.vq"})
+      EXPECT_GE(reader.Find(name), 0) << name;
+    std::vector<u8> field;
+    ASSERT_TRUE(reader.Extract("DATA\\GLOBAL\\expfield.vq", &field, &error)) << error;
+    EXPECT_EQ(field.size(), 10u + 256 * 256);
+  }
 
   struct Table {
     const char* archive;
@@ -83,7 +95,16 @@ TEST(Vqdata, FillRulesAndBrokenSets) {
   vqtest::WriteText(data / "excel/t.txt", "name\tvalue\nfirst\t1\n@fill\t4\tp{n}\t{n}{n}\nnamed\t9\n");
   vqtest::WriteText(data / "excel/u.txt", "name\nkept\n");
   vqtest::WriteText(data / "broken/short/t.txt", "name\tvalue\nonly\t0\n");
-  ASSERT_EQ(Vqdata({"make", out.Path(), "--data=" + data.Path()}).exitCode, 0);
+  vqtest::RunResult made = Vqdata({"make", out.Path(), "--data=" + data.Path()});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  // Tables the loader does not know compile into no twins: packed without, and said so.
+  EXPECT_NE(made.err.find("the text tables do not compile into twins"), std::string::npos) << made.err;
+  {
+    yaq::Reader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(out / "vqdata.yaq", &error)) << error;
+    EXPECT_EQ(reader.Find("DATA\\GLOBAL\\EXCEL\\t.bin"), -1);
+  }
   std::vector<u8> t = Extract(out / "vqdata.yaq", "DATA\\GLOBAL\\EXCEL\\t.txt");
   EXPECT_EQ(std::string(t.begin(), t.end()),
             "name\tvalue\r\nfirst\t1\r\np1\t11\r\np2\t22\r\np3\t33\r\nnamed\t9\r\n");
