@@ -106,7 +106,7 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   // compcode, 15 further code lists (plrmode and monmode rewritten as token
   // tables), every table (sounds and monstats among them) and the four
   // formula codes
-  EXPECT_EQ(first.size(), 74u);
+  EXPECT_EQ(first.size(), 90u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
                            "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin",
                            "monlvl.bin", "montype.bin", "superuniques.bin", "uniqueappellation.bin", "hireling.bin",
@@ -209,7 +209,7 @@ TEST(VqdataLoad, EveryTwinCutToHalfEndsTheLoad) {
   // Read only when compiling: lists of codes and names for the compile's lookups.
   const std::set<std::string> compileOnly = {"bodylocs.bin", "colors.bin",   "elemtypes.bin", "events.bin",
                                              "hiredesc.bin", "hitclass.bin", "misscalc.bin",  "monai.bin",
-                                             "monplace.bin", "monstats.bin", "playerclass.bin", "skillcalc.bin",
+                                             "monplace.bin", "playerclass.bin", "skillcalc.bin",
                                              "sounds.bin",   "storepage.bin"};
   for (const auto& [name, bytes] : twins) {
     // Formula code is raw bytes with no size of its own to check.
