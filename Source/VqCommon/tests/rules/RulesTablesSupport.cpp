@@ -32,7 +32,7 @@ void Flag(StatesRecord& s, i32 flag) { s.abFlags[flag / 8] |= static_cast<u8>(1u
 
 RulesTables::RulesTables() {
   for (i32 s = 0; s < kNumStats; ++s) m_stats.push_back(Row(s));
-  for (i32 s : {0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, static_cast<int>(kArmor)}) m_stats[s].dwFlags |= STAT_FLAG_SAVED;
+  for (i32 s : {0, 1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, kArmor}) m_stats[s].dwFlags |= STAT_FLAG_SAVED;
   for (i32 s : {6, 7, 8, 9, 10, 11}) m_stats[s].nValShift = 8;
   // Hit points read at least one point on players and monsters.
   m_stats[6].dwFlags |= STAT_FLAG_FMIN;

@@ -14,30 +14,26 @@ namespace rulestest {
 
 // Stats of the fixture (beside the fixed ones of the rules: 6-12, 172, 178,
 // 353, 354).
-enum : i32 {
-  kStrength = 0,
-  kVitality = 3,
-  kLevel = 12,
-  kMinDamage = 21,  // damage-related
-  kArmor = 31,
-  kKeepZero = 150,
-  kCallback = 151,  // fcallback
-  kArmorPercent = 100,  // op 1 on armor
-  kHpPerLevel = 101,    // op 2 on max hp, level as base, shift 3
-  kArmorPerOwnerLevel = 102,  // op 4 on armor, the linked unit's level as base
-  kCycleA = 200,  // op 1 on kCycleB
-  kCycleB = 201,  // op 1 on kCycleA
-};
+inline constexpr i32 kStrength = 0;
+inline constexpr i32 kVitality = 3;
+inline constexpr i32 kLevel = 12;
+inline constexpr i32 kMinDamage = 21;  // damage-related
+inline constexpr i32 kArmor = 31;
+inline constexpr i32 kKeepZero = 150;
+inline constexpr i32 kCallback = 151;  // fcallback
+inline constexpr i32 kArmorPercent = 100;  // op 1 on armor
+inline constexpr i32 kHpPerLevel = 101;    // op 2 on max hp, level as base, shift 3
+inline constexpr i32 kArmorPerOwnerLevel = 102;  // op 4 on armor, the linked unit's level as base
+inline constexpr i32 kCycleA = 200;  // op 1 on kCycleB
+inline constexpr i32 kCycleB = 201;  // op 1 on kCycleA
 
 // States of the fixture.
-enum : i32 {
-  kDisguiseA = 10,
-  kDisguiseB = 11,
-  kPlayerStays = 20,
-  kMonsterStays = 21,
-  kBossStays = 22,
-  kCurse = 30,
-};
+inline constexpr i32 kDisguiseA = 10;
+inline constexpr i32 kDisguiseB = 11;
+inline constexpr i32 kPlayerStays = 20;
+inline constexpr i32 kMonsterStays = 21;
+inline constexpr i32 kBossStays = 22;
+inline constexpr i32 kCurse = 30;
 
 inline constexpr i32 kNumStats = 360;
 inline constexpr i32 kNumStates = 172;
