@@ -404,7 +404,10 @@ i32 RecalcStat(StatList* l, u32 key, Unit* source, i32 from) {
 
 void Propagate(StatList* l, u32 key, i32 delta, Unit* source) {
   const ItemStatCostRecord* row = RowOfKey(key);
-  if (delta == 0 || !row || (l->dwFlags & STATLIST_INACTIVE)) return;
+  if (delta == 0 || !row) return;
+  // An inactive unit list still keeps its own totals; it only stops passing
+  // them up. An inactive plain list has no totals to keep.
+  if (!IsUnitList(l) && (l->dwFlags & STATLIST_INACTIVE)) return;
   const bool damage = DamageRelated(row);
   // A plain child that holds back its damage stats holds back their changes too.
   if (!IsUnitList(l) && damage && (l->dwFlags & STATLIST_DAMAGE_HELD)) return;

@@ -164,6 +164,35 @@ TEST_F(StatList, ItemListsHoldBackDamageUntilApplied) {
   EXPECT_EQ(StatsGetUnitFullStatCount(p), 0);
 }
 
+TEST_F(StatList, HeldAndInactiveListsKeepTheirOwnTotals) {
+  Unit* p = NewUnit(UNIT_PLAYER);
+  Unit* item = NewUnit(UNIT_ITEM, 6);
+  StatsSetUnitStat(item, kArmor, 5, 0);
+  StatsListSetState(item->pStatList, 50);
+  StatsListLinkToUnit(p, item->pStatList, 1);
+  ASSERT_EQ(StatsChangeSetInactiveFlag(p, 50, 1), 1);
+  // Written while the item's list is inactive: its own totals follow, the
+  // holder's do not until it is active again.
+  StatsSetUnitStat(item, kArmor, 9, 0);
+  EXPECT_EQ(StatsGetUnitStat(item, kArmor, 0), 9);
+  EXPECT_EQ(StatsGetUnitStat(p, kArmor, 0), 0);
+  ASSERT_EQ(StatsChangeSetInactiveFlag(p, 50, 0), 1);
+  EXPECT_EQ(StatsGetUnitStat(p, kArmor, 0), 9);
+  // A plain child linked holding its damage back keeps holding it back when
+  // its damage stats change.
+  ::StatList* c = Child(p);
+  StatsListSetStatValue(c, kMinDamage, 4, 0);
+  StatsListLinkToUnit(p, c, 0);
+  StatsListSetStatValue(c, kMinDamage, 6, 0);
+  StatsListSetStatValue(c, kArmor, 1, 0);
+  EXPECT_EQ(StatsGetUnitStat(p, kMinDamage, 0), 0);
+  EXPECT_EQ(StatsGetUnitStat(p, kArmor, 0), 10);
+  StatsListUnlink(c);
+  EXPECT_EQ(StatsGetUnitStat(p, kMinDamage, 0), 0);
+  EXPECT_EQ(StatsGetUnitStat(p, kArmor, 0), 9);
+  StatsListFree(c);
+}
+
 TEST_F(StatList, LinkingUnderItselfLeavesItUnlinked) {
   Unit* p = NewUnit(UNIT_PLAYER);
   Unit* item = NewUnit(UNIT_ITEM, 2);
