@@ -154,7 +154,8 @@ constexpr i32 kNumOps = sizeof(kOpNames) / sizeof(kOpNames[0]);
 
 class Soak {
  public:
-  explicit Soak(const SoakOptions& o) : m_options(o) {
+  explicit Soak(const SoakOptions& o, const u8* bytes = nullptr, std::size_t size = 0)
+      : m_options(o), m_bytes(bytes), m_size(size) {
     SeedInit(&m_seed, o.seed);
     // Stats the soak writes: every stat with an op relation or a flag that
     // changes how totals move, the vitals, and a few plain ones.
@@ -178,10 +179,11 @@ class Soak {
     for (i32 i = 0; i < 4; ++i) m_units.push_back(NewUnit(UNIT_PLAYER));
     for (i32 i = 0; i < 4; ++i) m_units.push_back(NewUnit(UNIT_MONSTER));
     for (i32 i = 0; i < 8; ++i) m_units.push_back(NewUnit(UNIT_ITEM));
-    for (i32 step = 0; step < m_options.ops; ++step) {
+    for (i32 step = 0; m_bytes ? !m_done : step < m_options.ops; ++step) {
       i32 op = Roll(kNumOps);
       Step(op);
-      if ((m_options.check || step + 1 == m_options.ops) && !Check(why)) {
+      bool last = m_bytes ? m_done : step + 1 == m_options.ops;
+      if ((m_options.check || last) && !Check(why)) {
         *why = Format("step %d (%s): ", step, kOpNames[op]) + *why;
         return false;
       }
@@ -192,7 +194,18 @@ class Soak {
   }
 
  private:
-  i32 Roll(i32 n) { return static_cast<i32>(SeedRoll(&m_seed, n)); }
+  // From the seed, or from the bytes given (0 once they run out).
+  i32 Roll(i32 n) {
+    if (!m_bytes) return static_cast<i32>(SeedRoll(&m_seed, n));
+    if (n <= 0) return 0;
+    if (m_at + 2 > m_size) {
+      m_done = true;
+      return 0;
+    }
+    u32 v = static_cast<u32>(m_bytes[m_at] | (m_bytes[m_at + 1] << 8));
+    m_at += 2;
+    return static_cast<i32>(v % static_cast<u32>(n));
+  }
   Unit* AnyUnit() { return m_units[static_cast<std::size_t>(Roll(static_cast<i32>(m_units.size())))]; }
   Unit* AnyItem() {
     for (int tries = 0; tries < 8; ++tries) {
@@ -390,6 +403,10 @@ class Soak {
   }
 
   SoakOptions m_options;
+  const u8* m_bytes;
+  std::size_t m_size;
+  std::size_t m_at = 0;
+  bool m_done = false;
   SeedRecord m_seed;
   std::vector<i32> m_stats;
   std::vector<Unit*> m_units;
@@ -402,6 +419,13 @@ class Soak {
 bool StatsSoak(const SoakOptions& options, std::string* dump, std::string* why) {
   Soak soak(options);
   return soak.Run(dump, why);
+}
+
+bool StatsSoakBytes(const u8* bytes, std::size_t size, std::string* why) {
+  SoakOptions o;
+  std::string dump;
+  Soak soak(o, bytes, size);
+  return soak.Run(&dump, why);
 }
 
 }  // namespace vqrules

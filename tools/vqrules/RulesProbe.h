@@ -38,5 +38,8 @@ struct SoakOptions {
 };
 // Runs the soak over the loaded tables; false with the first mismatch.
 bool StatsSoak(const SoakOptions& options, std::string* dump, std::string* why);
+// The same soak driven by bytes (two a choice) until they run out; the trees
+// are checked once at the end.
+bool StatsSoakBytes(const u8* bytes, std::size_t size, std::string* why);
 
 }  // namespace vqrules
