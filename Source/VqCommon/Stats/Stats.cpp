@@ -66,7 +66,11 @@ constexpr i32 kGrowStep = 4;
 bool IsUnitList(const StatList* l) { return l && (l->dwFlags & STATLIST_UNIT); }
 StatListEx* Ex(StatList* l) { return IsUnitList(l) ? static_cast<StatListEx*>(l) : nullptr; }
 
-const ItemStatCostRecord* Row(i32 stat) { return DataTablesGetItemStatCostRecord(stat); }
+inline const ItemStatCostRecord* Row(i32 stat) {
+  const DataTables& t = sgtDataTables;
+  return t.ptItemStatCost && static_cast<u32>(stat) < static_cast<u32>(t.nNumItemStatCost) ? &t.ptItemStatCost[stat]
+                                                                                          : nullptr;
+}
 const ItemStatCostRecord* RowOfKey(u32 key) { return Row(static_cast<i32>(key >> 16)); }
 bool ReadsLinkedUnit(const ItemStatCostRecord* r) { return r && (r->nOp == 4 || r->nOp == 5); }
 bool DamageRelated(const ItemStatCostRecord* r) { return r && (r->dwFlags & STAT_FLAG_DAMAGE_RELATED); }
@@ -93,9 +97,30 @@ i32 Find(const StatArray& a, u32 key) {
   return -low - 1;
 }
 
-i32 Value(const StatArray& a, u32 key) {
-  i32 i = Find(a, key);
-  return i >= 0 ? a.pStat[i].nValue : 0;
+// The entry's key as one little-endian word: layer low, stat id high.
+inline i32 RawKey(const StatEntry* e) {
+  u32 k;
+  std::memcpy(&k, e, 4);
+  return static_cast<i32>(k);
+}
+
+// The read path: a branch-free halving search for the entry of a key.
+inline const StatEntry* Lookup(const StatArray& a, u32 key) {
+  i32 n = a.nCount;
+  if (n <= 0) return nullptr;
+  const StatEntry* base = a.pStat;
+  const i32 k = static_cast<i32>(key);
+  while (n > 1) {
+    const i32 half = n >> 1;
+    base = RawKey(base + half) <= k ? base + half : base;
+    n -= half;
+  }
+  return RawKey(base) == k ? base : nullptr;
+}
+
+inline i32 Value(const StatArray& a, u32 key) {
+  const StatEntry* e = Lookup(a, key);
+  return e ? e->nValue : 0;
 }
 
 StatEntry* Insert(PoolSystem* pool, StatArray& a, u32 key) {
@@ -161,7 +186,7 @@ bool HasModified(const StatListEx* l, u32 key) {
 bool OwnerIsPlayerOrMonster(const Unit* u) { return u && (u->eType == UNIT_PLAYER || u->eType == UNIT_MONSTER); }
 bool TypeIsPlayerOrMonster(u32 t) { return t == UNIT_PLAYER || t == UNIT_MONSTER; }
 
-i32 ApplyFmin(StatList* l, const ItemStatCostRecord* row, i32 v) {
+inline i32 ApplyFmin(StatList* l, const ItemStatCostRecord* row, i32 v) {
   if (!(row->dwFlags & STAT_FLAG_FMIN)) return v;
   StatListEx* x = Ex(l);
   if (!x || !OwnerIsPlayerOrMonster(x->pOwner)) return v;
