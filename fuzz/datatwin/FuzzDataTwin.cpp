@@ -33,6 +33,11 @@
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/DATATBLS/Belts.h"
+#include "VqCommon/DATATBLS/CharStats.h"
+#include "VqCommon/DATATBLS/Inventory.h"
+#include "VqCommon/DATATBLS/Objects.h"
+#include "VqCommon/UNITS/Units.h"
 #include "fuzz/FuzzRoot.h"
 #include "kit/StringTableWriter.h"
 
@@ -70,6 +75,13 @@ enum Kind {
   KIND_SETITEMS,
   KIND_QUALITYITEMS,
   KIND_LOWQUALITYITEMS,
+  KIND_CHARSTATS,
+  KIND_EXPERIENCE,
+  KIND_OBJECTS,
+  KIND_OBJGROUP,
+  KIND_SHRINES,
+  KIND_INVENTORY,
+  KIND_BELTS,
   KIND_COUNT
 };
 const u32 kRecordSize[KIND_COUNT] = {4,
@@ -100,7 +112,14 @@ const u32 kRecordSize[KIND_COUNT] = {4,
                                      sizeof(SetsRecord),
                                      sizeof(SetItemsRecord),
                                      sizeof(QualityItemsRecord),
-                                     sizeof(LowQualityItemsRecord)};
+                                     sizeof(LowQualityItemsRecord),
+                                     sizeof(CharStatsRecord),
+                                     sizeof(ExperienceRecord),
+                                     sizeof(ObjectsRecord),
+                                     sizeof(ObjGroupRecord),
+                                     sizeof(ShrinesRecord),
+                                     sizeof(InventoryRecord),
+                                     sizeof(BeltsRecord)};
 // A few item records for the gem links.
 ItemsRecord gItems[8];
 // The item type matrix costs rows squared walks: larger twins are cut.
@@ -165,6 +184,148 @@ void CheckSetLinks() {
     const SetItemsRecord& r = t.ptSetItems[i];
     FuzzCheck(r.wRow == i && r.wNameStr != 0 && r.wSetPosition < NUM_SET_MEMBERS);
   }
+}
+
+// A unit name always ends inside its buffer.
+void CheckUnitName(u32 type, i32 classId) {
+  char name[24];
+  std::memset(name, 'x', sizeof(name));
+  DataTablesGetUnitNameByClass(type, classId, name, sizeof(name));
+  FuzzCheck(std::memchr(name, 0, sizeof(name)) != nullptr);
+}
+
+// The tables of classes, experience, objects, layouts and belts: what their
+// loaders derive and check, then every accessor at and past its ends.
+void UseClassAndObjectTables(Kind kind, void* records, i32 rows) {
+  DataTables& t = sgtDataTables;
+  char why[160];
+  i32 bad = -1;
+  switch (kind) {
+    case KIND_CHARSTATS: {
+      CharStatsRecord* classes = static_cast<CharStatsRecord*>(records);
+      if (!DataTablesCheckTexts(classes, rows, sizeof(CharStatsRecord), offsetof(CharStatsRecord, szClassName),
+                                sizeof(CharStatsRecord::szClassName), "class", &bad, why, sizeof(why))) {
+        FuzzCheck(why[0] != 0 && bad >= 0 && bad < rows);
+        break;
+      }
+      DataTablesFillUnicodeNames(classes, rows, sizeof(CharStatsRecord), offsetof(CharStatsRecord, szClassName),
+                                 offsetof(CharStatsRecord, wszClassName), CHARSTATS_NAME_CHARS,
+                                 sizeof(CharStatsRecord::szClassName));
+      t.ptCharStats = classes;
+      t.nNumCharStats = rows;
+      for (i32 r = 0; r < rows; ++r) FuzzCheck(classes[r].wszClassName[CHARSTATS_NAME_CHARS - 1] == 0);
+      for (i32 c = -1; c <= rows && c < 64; ++c) {
+        FuzzCheck((DataTablesGetCharStatsRecord(c) != nullptr) == (c >= 0 && c < rows));
+        CheckUnitName(UNIT_PLAYER, c);
+      }
+      break;
+    }
+    case KIND_EXPERIENCE: {
+      const ExperienceRecord* e = static_cast<const ExperienceRecord*>(records);
+      if (!DataTablesCheckExperience(e, rows, &bad, why, sizeof(why))) {
+        FuzzCheck(why[0] != 0 && bad >= -1 && bad < NUM_CHARSTATS_CLASSES);
+        break;
+      }
+      t.ptExperience = static_cast<ExperienceRecord*>(records);
+      t.nNumExperience = rows;
+      for (i32 c = -1; c <= NUM_CHARSTATS_CLASSES + 1; ++c) {
+        const u32 max = DataTablesGetMaxLevel(c);
+        FuzzCheck(max + 1 < static_cast<u32>(rows));
+        for (i32 level : {-1, 0, 1, static_cast<i32>(max), static_cast<i32>(max) + 1, rows, 0x7FFFFFFF})
+          gSink = gSink + DataTablesGetExperienceForLevel(c, level);
+        for (u32 x : {0u, 1u, 1000u, 0xFFFFFFFFu, e[rows - 1].dwClass[c >= 0 && c < 7 ? c : 0]})
+          FuzzCheck(DataTablesGetLevelFromExperience(c, x) <= max);
+      }
+      for (i32 level : {-5, 0, 1, rows - 2, rows - 1, rows, 0x7FFFFFFF}) gSink = gSink + DataTablesGetExperienceRatio(level);
+      break;
+    }
+    case KIND_OBJECTS: {
+      ObjectsRecord* objects = static_cast<ObjectsRecord*>(records);
+      if (!DataTablesCheckObjects(objects, rows, &bad, why, sizeof(why))) {
+        FuzzCheck(why[0] != 0 && bad >= 0 && bad < rows);
+        break;
+      }
+      DataTablesBuildObjects(objects, rows);
+      sgtObjectDataTable = {objects, rows};
+      for (i32 r = 0; r < rows; ++r) {
+        FuzzCheck(DataTablesGetObjectsRecord(r)->wszName[OBJECTS_NAME_CHARS - 1] == 0);
+        if (r < 64) CheckUnitName(UNIT_OBJECT, r);
+      }
+      CheckUnitName(UNIT_OBJECT, -1);
+      CheckUnitName(UNIT_OBJECT, rows);
+      FuzzCheck(DataTablesGetObjectsCount() == rows);
+      break;
+    }
+    case KIND_OBJGROUP:
+      sgtObjGroupDataTable = {static_cast<ObjGroupRecord*>(records), rows};
+      for (i32 r = -1; r <= rows; ++r) {
+        const ObjGroupRecord* g = DataTablesGetObjGroupRecord(r);
+        FuzzCheck((g != nullptr) == (r >= 0 && r < rows));
+        if (g) gSink = gSink + g->nId[7] + g->nWells;
+      }
+      break;
+    case KIND_SHRINES:
+      if (!DataTablesCheckShrines(static_cast<ShrinesRecord*>(records), rows, &bad, why, sizeof(why))) {
+        FuzzCheck(why[0] != 0 && bad >= 0 && bad < rows);
+        break;
+      }
+      sgtShrineDataTable = {static_cast<ShrinesRecord*>(records), rows};
+      FuzzCheck(DataTablesGetShrinesCount() == rows);
+      for (i32 r = 0; r < rows; ++r) gSink = gSink + DataTablesGetShrinesRecord(r)->nLevelMin;
+      break;
+    case KIND_INVENTORY:
+      // The load ends for any other count.
+      if (rows != NUM_INVENTORY_ROWS) break;
+      sgptInventoryInitStats = static_cast<InventoryRecord*>(records);
+      nInventoryInitStats = rows;
+      for (i32 m = 0; m < NUM_INVENTORY_SCREEN_MODES; ++m) {
+        for (i32 p = 0; p < NUM_INVENTORY_PAGES; ++p) {
+          InventoryRect rect;
+          InventoryGridInfo grid;
+          DataTablesGetInventoryRect(p, m, &rect);
+          DataTablesGetInventoryGridInfo(p, m, &grid);
+          gSink = gSink + rect.nBottom + grid.nGridBoxHeight;
+          for (i32 s = 0; s < NUM_INVENTORY_BODY_SLOTS; ++s) {
+            InventoryBodyRect body;
+            DataTablesGetInventoryBodyRect(p, m, &body, s);
+            gSink = gSink + body.nHeight;
+          }
+        }
+      }
+      break;
+    case KIND_BELTS: {
+      BeltsRecord* belts = static_cast<BeltsRecord*>(records);
+      if (!DataTablesCheckBelts(belts, rows, &bad, why, sizeof(why))) {
+        FuzzCheck(why[0] != 0 && bad >= -1 && bad < rows);
+        break;
+      }
+      sgptBeltInitStats = belts;
+      nBeltInitStats = rows;
+      for (i32 m = 0; m < NUM_BELT_SCREEN_MODES; ++m) {
+        for (i32 b = 0; b < NUM_BELT_TYPES; ++b) {
+          BeltsRecord belt;
+          DataTablesGetBeltRecord(b, m, &belt);
+          FuzzCheck(belt.nBoxes <= NUM_BELT_BOXES);
+          // Readers walk the slots the belt has.
+          for (i32 s = 0; s < belt.nBoxes; ++s) {
+            BeltBox box;
+            DataTablesGetBeltSlotBox(b, m, &box, s);
+            gSink = gSink + box.nBottom;
+          }
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  sgtObjectDataTable = ObjectDataTable{};
+  sgtObjGroupDataTable = ObjGroupDataTable{};
+  sgtShrineDataTable = ShrineDataTable{};
+  sgptInventoryInitStats = nullptr;
+  nInventoryInitStats = 0;
+  sgptBeltInitStats = nullptr;
+  nBeltInitStats = 0;
 }
 
 void UseRecords(Kind kind, void* records, i32 rows) {
@@ -522,6 +683,7 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       }
       break;
     default:
+      UseClassAndObjectTables(kind, records, rows);
       break;
   }
 }

@@ -16,18 +16,23 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Support.h"
+#include "Corbel/Src/Unicode.h"
 #include "Platform/PlatProcess.h"
 #include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/Belts.h"
 #include "VqCommon/DATATBLS/Books.h"
+#include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Inventory.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
@@ -156,6 +161,85 @@ void CodeListRecords(std::string* out, const CodeListInfo& list) {
   }
 }
 
+
+// ---- classes, experience, objects, inventory and belts ----------------------------
+
+// A 16-bit text of at most chars characters as quoted UTF-8.
+std::string Utf8(const char16_t* text, std::size_t chars) {
+  std::u16string copy(text, chars);
+  copy.resize(std::char_traits<char16_t>::length(copy.c_str()));
+  char utf8[1024];
+  Unicode::toUtf(utf8, copy.c_str(), sizeof(utf8));
+  return Quote(utf8, sizeof(utf8));
+}
+
+void DumpCharStats(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "charstats", t.ptCharStats, t.nNumCharStats, sizeof(CharStatsRecord));
+  for (i32 r = 0; r < t.nNumCharStats; ++r) {
+    const CharStatsRecord& c = t.ptCharStats[r];
+    Appendf(out, "  %d %s name %s tohit %d block %u walk %u run %u life/vit %u stamina/vit %u mana/magic %u wclass %s",
+            r, Quote(c.szClassName, sizeof(c.szClassName)).c_str(),
+            Utf8(c.wszClassName, CHARSTATS_NAME_CHARS).c_str(), c.nToHitFactor, c.nBlockFactor, c.nWalkVelocity,
+            c.nRunVelocity, c.nLifePerVitality, c.nStaminaPerVitality, c.nManaPerMagic, Code(c.dwBaseWClass).c_str());
+    *out += " items";
+    for (const CharStatsStartItem& i : c.aStartItems)
+      Appendf(out, " {%s %u %u}", Code(i.dwItemCode).c_str(), i.nBodyLoc, i.nCount);
+    Appendf(out, " start %u skills", c.wStartSkill);
+    for (u16 k : c.awSkills) Appendf(out, " %u", k);
+    Appendf(out, " texts %u %u %u %u %u\n", c.wStrAllSkills, c.wStrSkillTab[0], c.wStrSkillTab[1], c.wStrSkillTab[2],
+            c.wStrClassOnly);
+  }
+}
+
+void DumpExperience(std::string* out) {
+  const DataTables& t = sgtDataTables;
+  TableHead(out, "experience", t.ptExperience, t.nNumExperience, sizeof(ExperienceRecord));
+  if (!t.ptExperience || t.nNumExperience <= 0) return;
+  *out += "  max levels";
+  for (i32 c = 0; c < NUM_CHARSTATS_CLASSES; ++c) Appendf(out, " %u", DataTablesGetMaxLevel(c));
+  Appendf(out, " ratio %d\n", t.ptExperience[0].nExpRatio);
+}
+
+void DumpObjects(std::string* out) {
+  const ObjectDataTable& o = sgtObjectDataTable;
+  TableHead(out, "objects", o.ptObjects, o.nObjectCount, sizeof(ObjectsRecord));
+  for (i32 r = 0; r < o.nObjectCount; ++r) {
+    const ObjectsRecord& b = o.ptObjects[r];
+    Appendf(out, "  %d %s text %s size %d %d subclass %02x door %u sync %u frames", r,
+            Quote(b.szName, sizeof(b.szName)).c_str(), Utf8(b.wszName, OBJECTS_NAME_CHARS).c_str(), b.nSizeX,
+            b.nSizeY, b.nSubClass, b.nIsDoor, b.nSync);
+    for (i32 f : b.nFrameCnt) Appendf(out, " %d", f);
+    *out += "\n";
+  }
+}
+
+void DumpObjGroup(std::string* out) {
+  const ObjGroupDataTable& g = sgtObjGroupDataTable;
+  TableHead(out, "objgroup", g.ptObjGroups, g.nObjGroupCount, sizeof(ObjGroupRecord));
+}
+
+void DumpShrines(std::string* out) {
+  const ShrineDataTable& s = sgtShrineDataTable;
+  TableHead(out, "shrines", s.ptShrines, s.nShrineCount, sizeof(ShrinesRecord));
+}
+
+void DumpInventory(std::string* out) {
+  TableHead(out, "inventory", sgptInventoryInitStats, nInventoryInitStats, sizeof(InventoryRecord));
+  for (i32 r = 0; r < nInventoryInitStats; ++r) {
+    const InventoryGridInfo& g = sgptInventoryInitStats[r].tGrid;
+    Appendf(out, "  %d grid %u x %u\n", r, g.nGridX, g.nGridY);
+  }
+}
+
+void DumpBelts(std::string* out) {
+  // The row count is not kept; the twin's stands before the rows.
+  u32 rows = 0;
+  if (sgptBeltInitStats) std::memcpy(&rows, reinterpret_cast<const u8*>(sgptBeltInitStats) - 4, 4);
+  TableHead(out, "belts", sgptBeltInitStats, static_cast<i32>(rows), sizeof(BeltsRecord));
+  for (u32 r = 0; r < rows; ++r) Appendf(out, "  %u boxes %u\n", r, sgptBeltInitStats[r].nBoxes);
+}
+
 }  // namespace
 
 std::string DumpDataTables() {
@@ -188,6 +272,7 @@ std::string DumpDataTables() {
   CodeHead(&out, "skillscode", t.pbSkillsCode, t.nSkillsCodeSize);
   TableHead(&out, "skilldesc", t.ptSkillDesc, t.nNumSkillDesc, sizeof(SkillDescRecord));
   CodeHead(&out, "skilldesccode", t.pbSkillDescCode, t.nSkillDescCodeSize);
+  DumpCharStats(&out);
   TableHead(&out, "overlay", t.ptOverlay, t.nNumOverlay, sizeof(OverlayRecord));
   i32 arenaRows = 0;
   const ArenaRecord* arena = DataTablesArenaRows(&arenaRows);
@@ -244,6 +329,12 @@ std::string DumpDataTables() {
   TableHead(&out, "composit", tokens, tokenRows, sizeof(TokenRecord));
   tokens = DataTablesGetArmorTokens(&tokenRows);
   TableHead(&out, "armtype", tokens, tokenRows, sizeof(TokenRecord));
+  DumpExperience(&out);
+  DumpObjects(&out);
+  DumpObjGroup(&out);
+  DumpShrines(&out);
+  DumpInventory(&out);
+  DumpBelts(&out);
   TableHead(&out, "difficultylevels", t.ptDifficultyLevels, t.nNumDifficultyLevels, sizeof(DifficultyLevelsRecord));
   for (i32 r = 0; r < t.nNumDifficultyLevels; ++r) {
     i32 fields[sizeof(DifficultyLevelsRecord) / 4];

@@ -17,16 +17,20 @@
 #include "Platform/PlatPath.h"
 #include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/Belts.h"
 #include "VqCommon/DATATBLS/Books.h"
+#include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Formula.h"
 #include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/Inventory.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
@@ -343,6 +347,14 @@ void LoadMonsterTablesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadMonste
 void LoadArenaStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadArena(archive); }
 void LoadCharTemplateStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharTemplate(archive); }
 void LoadDifficultyLevelsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadDifficultyLevels(archive); }
+// classes, experience, objects, inventory and belts
+void LoadCharStatsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadCharStats(archive); }
+void LoadExperienceStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadExperience(archive); }
+void LoadObjectsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadObjects(archive); }
+void LoadObjGroupStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadObjGroup(archive); }
+void LoadShrinesStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadShrines(archive); }
+void LoadInventoryStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadInventory(archive); }
+void LoadBeltsStep(HKARCHIVE archive, BOOL, BOOL) { DataTablesLoadBelts(archive); }
 
 // The load order is a dependency order: a table whose columns look codes or
 // names up comes after the table that fills that index. Each table's step
@@ -359,7 +371,7 @@ const LoadStep kLoadSteps[] = {
     {"missiles", LoadMissilesStep},  // with its code twin; before states and skills, which name missiles
     {"states", LoadStatesStep},  // before skills and items, which name states
     {"skills", LoadSkillsStep},  // with skilldesc and both code twins; fills the pet types' summons
-    // charstats
+    {"charstats", LoadCharStatsStep},  // after skills and the body locations, which its columns name
     {"arena", LoadArenaStep},
     {"chartemplate", LoadCharTemplateStep},
     {"items", LoadItemsStep},  // weapons, armor and misc with their formula code
@@ -375,9 +387,17 @@ const LoadStep kLoadSteps[] = {
     {"itemratio", LoadItemRatioStep},
     {"gamble", LoadGambleStep},  // after the items, whose codes and levels it reads
     {"tokens", LoadTokensStep},  // plrtype, plrmode; monmode; objtype, objmode; composit; armtype
-    // experience, the animation data
+    {"experience", LoadExperienceStep},
+    // the animation data
     {"monster tables", LoadMonsterTablesStep},
-    // levels ... cubemain
+    // levels ... automap
+    {"objects", LoadObjectsStep},
+    {"objgroup", LoadObjGroupStep},
+    {"shrines", LoadShrinesStep},
+    {"inventory", LoadInventoryStep},
+    // the field data
+    {"belts", LoadBeltsStep},
+    // monitempercent, cubemain
     {"difficultylevels", LoadDifficultyLevelsStep},  // last of all tables
     {"sounds released", FreeSoundsStep},
 };
@@ -389,7 +409,7 @@ struct FreeStep {
 
 const FreeStep kFreeSteps[] = {
     {"code lists", DataTablesFreeCodeLists},
-    // charstats
+    {"charstats", DataTablesFreeCharStats},
     {"missiles", DataTablesFreeMissiles},
     {"overlay", DataTablesFreeOverlay},
     {"skills", DataTablesFreeSkills},  // with the skill descriptions
@@ -411,11 +431,18 @@ const FreeStep kFreeSteps[] = {
     {"itemtypes", DataTablesFreeItemTypes},
     // montype
     {"tokens", DataTablesFreeTokens},
-    // experience, the animation data
+    {"experience", DataTablesFreeExperience},
+    // the animation data
     {"monster tables", DataTablesFreeMonsterTables},
-    // levels ... inventory
+    // levels ... automap
+    {"objects", DataTablesFreeObjects},
+    {"objgroup", DataTablesFreeObjGroup},
+    {"shrines", DataTablesFreeShrines},
+    {"inventory", DataTablesFreeInventory},
     {"runes", DataTablesFreeRunes},  // with the block it may have grown into
-    // the field data, belts, monitempercent
+    // the field data
+    {"belts", DataTablesFreeBelts},
+    // monitempercent
     {"arena", DataTablesFreeArena},
     // cubemain
     {"chartemplate", DataTablesFreeCharTemplate},

@@ -232,7 +232,8 @@ struct DataTables {
   i32 nStatParamLevelBits;
   i32 nStatParamLevelMask;
   AnimDataTable* pAnimData;
-  ExperienceRecord* ptExperience;  // its row count is not kept
+  ExperienceRecord* ptExperience;
+  i32 nNumExperience;  // kept, so that no accessor reads past the level rows
   DifficultyLevelsRecord* ptDifficultyLevels;
   i32 nNumDifficultyLevels;  // exactly NUM_DIFFICULTY_LEVELS once loaded
 };

@@ -82,6 +82,9 @@ std::vector<std::string> PetRow(const std::string& name, const std::string& key,
           "5", "6", "7", "8"};
 }
 
+// n copies of one row.
+Rows RepeatRows(int n, const std::vector<std::string>& row) { return Rows(static_cast<std::size_t>(n), row); }
+
 class DataTablesTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -155,6 +158,14 @@ class DataTablesTest : public testing::Test {
     Text("arena", {"Suicide", "MonsterDeath"}, {{"-1", "2"}});
     Text("chartemplate", {"Name", "class", "level"}, {{"one", "aa", "1"}});
     Text("difficultylevels", kDifficultyColumns, DifficultyRows(3));
+    // classes, experience, objects, inventory and belts
+    Text("charstats", {"class", "item1loc", "StartSkill"}, {{"cls", "bb", "sk0"}});
+    Text("experience", {"Amazon", "Assassin", "ExpRatio"}, {{"1", "1", "1024"}, {"0", "0", "1024"}, {"5", "5", "1"}});
+    Text("objects", {"Name", "FrameCnt0"}, {{"o0", "1"}});
+    Text("objgroup", {"ID0"}, {{"0"}});
+    Text("shrines", {"Code"}, {{"0"}});
+    Text("inventory", {"gridX"}, RepeatRows(32, {"10"}));
+    Text("belts", {"numboxes"}, RepeatRows(14, {"4"}));
   }
 
   // Crash reports of the death tests go here, not into the user's folders.

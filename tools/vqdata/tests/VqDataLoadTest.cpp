@@ -89,8 +89,8 @@ TEST(VqdataLoad, CompilingTwiceGivesTheSameTwins) {
   std::map<std::string, std::string> first = Twins(s.Path());
   // compcode, 15 further code lists (plrmode and monmode rewritten as token
   // tables), every table (sounds and monstats among them) and the three
-  // formula codes
-  EXPECT_EQ(first.size(), 58u);
+  // formula codes; charstats, experience, objects, objgroup, shrines, inventory and belts
+  EXPECT_EQ(first.size(), 65u);
   for (const char* twin : {"compcode.bin", "sounds.bin", "itemtypes.bin", "overlay.bin", "chartemplate.bin",
                            "monstats.bin", "skillscode.bin", "skilldesccode.bin", "misscode.bin", "monseq.bin"})
     EXPECT_EQ(first.count(twin), 1u) << twin;
@@ -208,6 +208,10 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
       "table sets rows 3 record 296 ",         "table setitems rows 13 record 440 ",
       "table gems rows 2 record 192 ",         "table runes rows 2 record 288 ",
+      "table charstats rows 7 record 196 ",    "table experience rows 101 record 32 ",
+      "table objects rows 582 record 448 ",    "table objgroup rows 5 record 52 ",
+      "table shrines rows 6 record 184 ",      "table inventory rows 32 record 240 ",
+      "table belts rows 14 record 264 ",
   };
   for (const char* head : heads) EXPECT_NE(BeforeCompileOnly(dumpB).find(head), std::string::npos) << head;
   // The item type index is rebuilt from the twin; the other indexes stay empty.
@@ -243,6 +247,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       {"sets.bin", 296, {{12, 4}, {272, 24}}, 0, 0},
       {"runes.bin", 288, {{130, 2}}, 0, 0},
       {"setitems.bin", 440, {{0, 2}, {34, 4}, {46, 2}}, 0, 0},
+      {"charstats.bin", 196, {{0, 32}}, 0, 0},
+      {"objects.bin", 448, {{64, 128}}, 0, 0},
   };
   for (const Derived& d : derived) {
     std::string bytes = vqtest::ReadText(Excel(s.Path()) + "/" + d.twin);
@@ -276,6 +282,10 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
       {"gamble-unknown", "Data table gamble, row 2: column code: its code \"zzz \" names no item"},
       {"itemstatcost-opcycle", nullptr},
       {"skills-selfcalc", nullptr},
+      {"inventory-31", "Data table inventory: it holds 31 rows, exactly 32 are needed"},
+      {"inventory-33", "Data table inventory: it holds 33 rows, exactly 32 are needed"},
+      {"belts-13", "Data table belts: it holds 13 rows, 14 or 15 are needed"},
+      {"belts-16", "Data table belts: it holds 16 rows, 14 or 15 are needed"},
   };
   for (const Case& c : cases) {
     vqtest::TempDir dir;
