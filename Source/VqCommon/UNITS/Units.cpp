@@ -6,7 +6,12 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "Tessel/KStr.h"
+#include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Objects.h"
+#include "VqCommon/DATATBLS/Sets.h"
+#include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/DungeonLevels.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
@@ -341,6 +346,41 @@ i32 ObjectTestInteractType(Unit* unit, u8 mask) {
   return (ObjectDataRequired(unit, __LINE__)->nInteractType & mask) ? 1 : 0;
 }
 
+namespace {
+
+// The objects row of an object; null for other types or an object without data.
+const ObjectsRecord* ObjectRow(Unit* unit) {
+  if (unit->eType != UNIT_OBJECT || !unit->uTypeData) return nullptr;
+  return static_cast<ObjectData*>(unit->uTypeData)->pObjectTxt;
+}
+
+}  // namespace
+
+i32 UnitIsDoor(Unit* unit) {
+  if (!unit) ERROR_HALT(__LINE__);
+  const ObjectsRecord* row = ObjectRow(unit);
+  return row ? row->nIsDoor : 0;
+}
+
+i32 ObjectTestOrientation(Unit* unit) {
+  // A null unit is a broken invariant here, never a read through null.
+  if (!unit || unit->eType != UNIT_OBJECT) ERROR_HALT(__LINE__);
+  const ObjectsRecord* row = ObjectRow(unit);
+  return row && row->nOrientation == 1 ? 1 : 0;
+}
+
+i32 ObjectTestRowFlag(Unit* unit) {
+  if (!unit) return 0;
+  const ObjectsRecord* row = ObjectRow(unit);
+  return row ? row->nSubClass & 1 : 0;
+}
+
+i32 ObjectGetNameOffset(Unit* unit) {
+  if (!unit) ERROR_HALT(__LINE__);
+  const ObjectsRecord* row = ObjectRow(unit);
+  return row ? row->nNameOffset : 0;
+}
+
 // ---- owner and last attacker ----
 
 void UnitSetOwner(Unit* unit, Unit* owner) {
@@ -434,6 +474,32 @@ void UnitSetOverlay(Unit* unit, i32 overlay, i32) {
   UnitMarkChanged(unit);
 }
 
-void UnitsGetClassRatios(const Unit*, i32* manaPerMagic, i32* lifePerVitality, i32* staminaPerVitality) {
+void UnitsGetClassRatios(const Unit* unit, i32* manaPerMagic, i32* lifePerVitality, i32* staminaPerVitality) {
   *manaPerMagic = *lifePerVitality = *staminaPerVitality = 0;
+  if (!unit || !sgtDataTables.ptCharStats) return;
+  const CharStatsRecord* row = DataTablesGetCharStatsRecord(unit->dwClassId);
+  if (!row) return;
+  *manaPerMagic = row->nManaPerMagic;
+  *lifePerVitality = row->nLifePerVitality;
+  *staminaPerVitality = row->nStaminaPerVitality;
+}
+
+namespace {
+
+template <typename R>
+R* RowOf(R* rows, i32 count, i32 index) {
+  return rows && index >= 0 && index < count ? &rows[index] : nullptr;
+}
+
+}  // namespace
+
+StatesRecord* DataTablesGetStatesRecord(i32 state) {
+  return RowOf(sgtDataTables.ptStates, sgtDataTables.nNumStates, state);
+}
+SetsRecord* DataTablesGetSetsRecord(i32 set) { return RowOf(sgtDataTables.ptSets, sgtDataTables.nNumSets, set); }
+SetItemsRecord* DataTablesGetSetItemsRecord(i32 setItem) {
+  return RowOf(sgtDataTables.ptSetItems, sgtDataTables.nNumSetItems, setItem);
+}
+UniqueItemsRecord* DataTablesGetUniqueItemsRecord(i32 uniqueItem) {
+  return RowOf(sgtDataTables.ptUniqueItems, sgtDataTables.nNumUniqueItems, uniqueItem);
 }

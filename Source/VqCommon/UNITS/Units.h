@@ -240,6 +240,14 @@ void ObjectSetParam(Unit* unit, u32 param);
 u8 ObjectGetInteractType(Unit* unit);
 void ObjectSetInteractType(Unit* unit, u8 type);
 i32 ObjectTestInteractType(Unit* unit, u8 mask);
+// The objects row's IsDoor for an object, 0 for other types; fatal for null.
+i32 UnitIsDoor(Unit* unit);
+// 1 when the objects row's Orientation is 1; fatal for null or a non-object.
+i32 ObjectTestOrientation(Unit* unit);
+// Bit 0 of the objects row's SubClass for an object, else 0 (also for null).
+i32 ObjectTestRowFlag(Unit* unit);
+// The objects row's NameOffset for an object, 0 for other types; fatal for null.
+i32 ObjectGetNameOffset(Unit* unit);
 
 // ---- owner and last attacker ----
 void UnitSetOwner(Unit* unit, Unit* owner);
@@ -258,6 +266,17 @@ Skill* UnitFindSkillByRow(Unit* unit, i32 skillId);
 // ---- overlay ----
 void UnitSetOverlay(Unit* unit, i32 overlay, i32 unused);
 
+// Rows of the tables the unit rules read; null for an index outside the table.
+struct StatesRecord;
+struct SetsRecord;
+struct SetItemsRecord;
+struct UniqueItemsRecord;
+StatesRecord* DataTablesGetStatesRecord(i32 state);
+SetsRecord* DataTablesGetSetsRecord(i32 set);
+SetItemsRecord* DataTablesGetSetItemsRecord(i32 setItem);
+UniqueItemsRecord* DataTablesGetUniqueItemsRecord(i32 uniqueItem);
+
 // The character-class ratios of a player's class (mana per energy point,
-// life and stamina per vitality point); 0 until the class table is read.
+// life and stamina per vitality point); 0 for a class without a row or
+// before the class table is read.
 void UnitsGetClassRatios(const Unit* unit, i32* manaPerMagic, i32* lifePerVitality, i32* staminaPerVitality);

@@ -108,12 +108,33 @@ TEST_F(StatList, KitRowsCoverEveryOpAndStateGroup) {
   EXPECT_EQ(sgtDataTables.nNumDisguiseStates, 2);
   EXPECT_GE(sgtDataTables.nNumOverlay, 2);
 
-  // The kit's op 2 row: max hp + (source * level) >> param on a player.
+  // The kit's op 2 row: max hp + (source * level) >> 3 on a player.
   Unit* p = NewUnit(UNIT_PLAYER);
   StatsSetUnitStat(p, STATS_MAXHP, 1000, 0);
   StatsSetUnitStat(p, 12, 10, 0);
   StatsSetUnitStat(p, 216, 8, 0);  // item_hp_perlevel
-  EXPECT_EQ(StatsGetUnitStat(p, STATS_MAXHP, 0), 1080);
+  EXPECT_EQ(StatsGetUnitStat(p, STATS_MAXHP, 0), 1010);
+
+  // Ops 8 and 9: the class's points per energy and vitality point, for what
+  // child lists add (the kit's second class: 8 mana, 8 life, 4 stamina).
+  Unit* sorceress = NewUnit(UNIT_PLAYER, 2);
+  sorceress->dwClassId = 1;
+  for (i32 s : {STATS_MAXHP, STATS_MAXMANA, STATS_MAXSTAMINA}) StatsSetUnitStat(sorceress, s, 100 << 8, 0);
+  StatsSetUnitStat(sorceress, 3, 20, 0);  // its own points count nothing
+  ::StatList* charm = StatsAllocList(nullptr, 0, 0, UNIT_ITEM, 9, __FILE__, __LINE__);
+  StatsListSetStatValue(charm, 1, 3, 0);  // energy
+  StatsListSetStatValue(charm, 3, 5, 0);  // vitality
+  StatsListLinkToUnit(sorceress, charm, 1);
+  EXPECT_EQ(StatsGetUnitStat(sorceress, STATS_MAXMANA, 0), (100 << 8) + 8 * 3 * 64);
+  EXPECT_EQ(StatsGetUnitStat(sorceress, STATS_MAXHP, 0), (100 << 8) + 8 * 5 * 64);
+  EXPECT_EQ(StatsGetUnitStat(sorceress, STATS_MAXSTAMINA, 0), (100 << 8) + 4 * 5 * 64);
+  // A monster has no class: nothing is added.
+  Unit* m = NewUnit(UNIT_MONSTER, 3);
+  StatsSetUnitStat(m, STATS_MAXHP, 50, 0);
+  ::StatList* aura = StatsAllocList(nullptr, 0, 0, UNIT_MONSTER, 3, __FILE__, __LINE__);
+  StatsListSetStatValue(aura, 3, 5, 0);
+  StatsListLinkToUnit(m, aura, 1);
+  EXPECT_EQ(StatsGetUnitStat(m, STATS_MAXHP, 0), 50);
 }
 
 TEST_F(StatList, KitOpCycleLogsOnceWithoutOverflow) {

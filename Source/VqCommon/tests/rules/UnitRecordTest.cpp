@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "RulesTablesSupport.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
@@ -207,6 +208,48 @@ TEST_F(UnitRecord, ObjectsAndMonsters) {
   Unit* p = New(UNIT_PLAYER);
   MonsterSetName(p, u"no");
   EXPECT_EQ(MonsterGetName(p), nullptr);
+}
+
+TEST_F(UnitRecord, ObjectRowColumns) {
+  struct Case {
+    u8 isDoor, orientation, subClass;
+    i32 nameOffset;
+  };
+  for (Case c : {Case{1, 1, 0, -20}, Case{0, 1, 2, 60}, Case{1, 2, 5, -30}, Case{0, 0, 0x41, 0}}) {
+    ObjectsRecord row;
+    std::memset(&row, 0, sizeof(row));
+    row.nIsDoor = c.isDoor;
+    row.nOrientation = c.orientation;
+    row.nSubClass = c.subClass;
+    row.nNameOffset = c.nameOffset;
+    ObjectData data;
+    std::memset(&data, 0, sizeof(data));
+    data.pObjectTxt = &row;
+    Unit* o = New(UNIT_OBJECT, 338);
+    o->uTypeData = &data;
+    EXPECT_EQ(ObjectGetTxt(o), &row);
+    EXPECT_EQ(UnitIsDoor(o), c.isDoor);
+    EXPECT_EQ(ObjectTestOrientation(o), c.orientation == 1 ? 1 : 0);
+    EXPECT_EQ(ObjectTestRowFlag(o), c.subClass & 1);
+    EXPECT_EQ(ObjectGetNameOffset(o), c.nameOffset);
+    o->uTypeData = nullptr;
+  }
+  // Other types answer 0; a null unit halts, except for the row flag.
+  Unit* m = New(UNIT_MONSTER);
+  EXPECT_EQ(UnitIsDoor(m), 0);
+  EXPECT_EQ(ObjectGetNameOffset(m), 0);
+  EXPECT_EQ(ObjectTestRowFlag(m), 0);
+  EXPECT_EQ(ObjectTestRowFlag(nullptr), 0);
+  EXPECT_EXIT(ObjectTestOrientation(nullptr), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(ObjectTestOrientation(m), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(UnitIsDoor(nullptr), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(ObjectGetNameOffset(nullptr), testing::ExitedWithCode(255), "");
+  // Row getters answer null outside their tables.
+  EXPECT_NE(DataTablesGetStatesRecord(kNumStates - 1), nullptr);
+  EXPECT_EQ(DataTablesGetStatesRecord(kNumStates), nullptr);
+  EXPECT_EQ(DataTablesGetStatesRecord(-1), nullptr);
+  EXPECT_EQ(DataTablesGetSetsRecord(0), nullptr);
+  EXPECT_EQ(DataTablesGetUniqueItemsRecord(0), nullptr);
 }
 
 TEST_F(UnitRecord, SkillShortcuts) {
