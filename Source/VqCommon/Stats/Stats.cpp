@@ -78,6 +78,9 @@ bool DamageRelated(const ItemStatCostRecord* r) { return r && (r->dwFlags & STAT
 i32 Add(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
 i32 Sub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 i32 Mul(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
+// Shift counts come from table bytes: 32 and more shift everything out.
+i32 ShiftRight(i32 v, u32 n) { return n >= 32 ? (v < 0 ? -1 : 0) : v >> n; }
+u32 ShiftLeft(u32 v, u32 n) { return n >= 32 ? 0 : v << n; }
 
 // ---- sorted arrays ----
 
@@ -190,7 +193,7 @@ inline i32 ApplyFmin(StatList* l, const ItemStatCostRecord* row, i32 v) {
   if (!(row->dwFlags & STAT_FLAG_FMIN)) return v;
   StatListEx* x = Ex(l);
   if (!x || !OwnerIsPlayerOrMonster(x->pOwner)) return v;
-  if (v < row->nMinAccr) return static_cast<i32>(static_cast<u32>(row->nMinAccr) << row->nValShift);
+  if (v < row->nMinAccr) return static_cast<i32>(ShiftLeft(static_cast<u32>(row->nMinAccr), row->nValShift));
   return v;
 }
 
@@ -269,18 +272,18 @@ i32 CalcOps(StatList* l, u32 key, const ItemStatCostRecord* row, i32 v) {
       case 2:
       case 3: {
         if (!TypeIsPlayerOrMonster(l->dwOwnerType) || !base) break;
-        i32 b = ReadValue(l, StatKey(e.nOpBase, 0), base) >> base->nValShift;
+        i32 b = ShiftRight(ReadValue(l, StatKey(e.nOpBase, 0), base), base->nValShift);
         if (b <= 0) break;
-        i32 p = Mul(s, b) >> e.nOpParam;
+        i32 p = ShiftRight(Mul(s, b), e.nOpParam);
         r = Add(r, e.nOp == 2 ? p : MathMulDiv(w, p, 100));
         break;
       }
       case 4:
       case 5: {
         if (!OwnerIsPlayerOrMonster(linked) || !base) break;
-        i32 b = StatsGetUnitStat(linked, e.nOpBase, 0) >> base->nValShift;
+        i32 b = ShiftRight(StatsGetUnitStat(linked, e.nOpBase, 0), base->nValShift);
         if (b <= 0) break;
-        i32 p = Mul(s, b) >> e.nOpParam;
+        i32 p = ShiftRight(Mul(s, b), e.nOpParam);
         r = Add(r, e.nOp == 4 ? p : MathMulDiv(w, p, 100));
         break;
       }

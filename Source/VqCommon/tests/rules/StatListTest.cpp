@@ -304,6 +304,26 @@ TEST_F(StatList, OpRules) {
   EXPECT_EQ(StatsGetUnitBaseStat(p, kArmorPercent, 0), 50);
 }
 
+TEST_F(StatList, OutsizedShiftsFromTheTables) {
+  // Shift counts are table bytes: 32 or more shift every bit out.
+  m_tables.Stat(kLevel).nValShift = 40;
+  m_tables.Stat(kHpPerLevel).nOpParam = 200;
+  m_tables.Stat(6).nValShift = 255;
+  m_tables.Rebuild();
+  Unit* p = NewUnit(UNIT_PLAYER);
+  StatsSetUnitStat(p, 7, 1000, 0);
+  StatsSetUnitStat(p, kLevel, 0x7FFFFFFF, 0);
+  StatsSetUnitStat(p, kHpPerLevel, 16, 0);
+  EXPECT_EQ(StatsGetUnitStat(p, 7, 0), 1000);
+  EXPECT_EQ(StatsGetUnitStat(p, 6, 0), 0);
+  m_tables.Stat(kLevel).nValShift = 0;
+  m_tables.Rebuild();
+  StatsSetUnitStat(p, kHpPerLevel, 17, 0);
+  EXPECT_EQ(StatsGetUnitStat(p, 7, 0), 1000);  // 17 * level wraps to a positive word: 0 after the shift
+  StatsSetUnitStat(p, kHpPerLevel, 2, 0);
+  EXPECT_EQ(StatsGetUnitStat(p, 7, 0), 999);  // 2 * level wraps negative: -1 after the shift
+}
+
 TEST_F(StatList, OpCyclesStopAtTheDepthLimit) {
   Unit* p = NewUnit(UNIT_PLAYER);
   testing::internal::CaptureStderr();
