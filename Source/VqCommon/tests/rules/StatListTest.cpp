@@ -151,6 +151,9 @@ TEST_F(StatList, ItemListsHoldBackDamageUntilApplied) {
   EXPECT_EQ(StatsGetUnitStat(p, kMinDamage, 0), 16);
   EXPECT_EQ(StatsUnapplyItemList(p, item), 1);
   EXPECT_EQ(StatsGetUnitStat(p, kMinDamage, 0), 0);
+  // A second withdrawal has nothing left to take.
+  EXPECT_EQ(StatsUnapplyItemList(p, item), 1);
+  EXPECT_EQ(StatsGetUnitStat(p, kMinDamage, 0), 0);
   EXPECT_EQ(StatsGetUnitStat(p, kArmor, 0), 20);
   // Through two unit lists: a socketed gem's list under the item.
   Unit* gem = NewUnit(UNIT_ITEM, 8);
@@ -191,6 +194,20 @@ TEST_F(StatList, HeldAndInactiveListsKeepTheirOwnTotals) {
   EXPECT_EQ(StatsGetUnitStat(p, kMinDamage, 0), 0);
   EXPECT_EQ(StatsGetUnitStat(p, kArmor, 0), 9);
   StatsListFree(c);
+}
+
+TEST_F(StatList, PlainListsNeverPassForUnitLists) {
+  // The unit-list bit asks for fields a plain list does not have.
+  Unit* m = NewUnit(UNIT_MONSTER);
+  ::StatList* l = StatsAllocList(nullptr, STATLIST_UNIT | STATLIST_OVERLAY, 0, UNIT_MONSTER, 1, __FILE__, __LINE__);
+  EXPECT_EQ(StatsListGetFlags(l), STATLIST_OVERLAY);
+  StatsListSetFlags(l, STATLIST_UNIT, 1);
+  EXPECT_EQ(StatsListGetFlags(l) & STATLIST_UNIT, 0u);
+  StatsListSetStatValue(l, kArmor, 3, 0);
+  StatsListLinkToUnit(m, l, 1);
+  EXPECT_EQ(StatsGetUnitStat(m, kArmor, 0), 3);
+  EXPECT_EQ(StatsListGetOwnerUnit(l), nullptr);
+  EXPECT_EQ(StatsListGetFirstChild(l, 0), nullptr);
 }
 
 TEST_F(StatList, LinkingUnderItselfLeavesItUnlinked) {
