@@ -19,6 +19,8 @@ namespace {
 
 constexpr i32 kTotals = 64;
 constexpr i32 kStats = 128;
+// The read order: long enough that no branch predictor learns it by heart.
+constexpr i32 kOrder = 1 << 16;
 
 // A plain stat table and a monster whose list holds 64 totals (every other stat).
 struct StatFixture {
@@ -42,7 +44,7 @@ struct StatFixture {
     }
     // Reads in a scattered order, each a stat that is there.
     std::mt19937 rng(7);
-    for (i32 i = 0; i < 1024; ++i) order.push_back(2 * static_cast<i32>(rng() % kTotals));
+    for (i32 i = 0; i < kOrder; ++i) order.push_back(2 * static_cast<i32>(rng() % kTotals));
   }
   std::vector<ItemStatCostRecord> rows;
   std::vector<u32> keys;
@@ -55,29 +57,40 @@ StatFixture& Fixture() {
   return *f;
 }
 
-void StatRead_StatsGetUnitStat(benchmark::State& state) {
+// Reads in an order of `period` reads that repeats: a short period lets the
+// branch predictor learn the baseline's searches by heart, a long one does not.
+void StatReadUnit(benchmark::State& state, i32 period) {
   StatFixture& f = Fixture();
   std::size_t i = 0;
+  const std::size_t mask = static_cast<std::size_t>(period) - 1;
   for (auto _ : state) {
-    i32 stat = f.order[i++ & 1023];
+    i32 stat = f.order[i++ & mask];
     benchmark::DoNotOptimize(StatsGetUnitStat(f.unit, stat, 0));
   }
 }
-BENCHMARK(StatRead_StatsGetUnitStat);
 
-void StatRead_StdLowerBound(benchmark::State& state) {
+void StatReadLowerBound(benchmark::State& state, i32 period) {
   StatFixture& f = Fixture();
   std::vector<std::pair<u32, i32>> sorted;
   for (i32 k = 0; k < kTotals; ++k) sorted.push_back({f.keys[k], 100 + k});
   std::size_t i = 0;
+  const std::size_t mask = static_cast<std::size_t>(period) - 1;
   for (auto _ : state) {
-    u32 key = StatKey(f.order[i++ & 1023], 0);
+    u32 key = StatKey(f.order[i++ & mask], 0);
     auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
                                [](const std::pair<u32, i32>& e, u32 k) { return e.first < k; });
     benchmark::DoNotOptimize(it != sorted.end() && it->first == key ? it->second : 0);
   }
 }
+
+void StatRead_StatsGetUnitStat(benchmark::State& state) { StatReadUnit(state, kOrder); }
+void StatRead_StdLowerBound(benchmark::State& state) { StatReadLowerBound(state, kOrder); }
+void StatRead_StatsGetUnitStat_Repeat1024(benchmark::State& state) { StatReadUnit(state, 1024); }
+void StatRead_StdLowerBound_Repeat1024(benchmark::State& state) { StatReadLowerBound(state, 1024); }
+BENCHMARK(StatRead_StatsGetUnitStat);
 BENCHMARK(StatRead_StdLowerBound);
+BENCHMARK(StatRead_StatsGetUnitStat_Repeat1024);
+BENCHMARK(StatRead_StdLowerBound_Repeat1024);
 
 // Ranges that are not powers of two, as most rolls are.
 constexpr i32 kRanges[8] = {6, 10, 100, 37, 1000, 3, 25, 7};
