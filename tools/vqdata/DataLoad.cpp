@@ -1,5 +1,7 @@
 #include "DataLoad.h"
 
+#include "DataHost.h"
+
 #include <cstdarg>
 #include <cstdlib>
 #include <cstdio>
@@ -903,17 +905,6 @@ std::string DumpDataTables() {
 
 namespace {
 
-// The archives of the run; a fatal check ends the process through exit(), so
-// they are closed by an exit handler as well.
-ArchiveRecord* gData = nullptr;
-ArchiveRecord* gPatch = nullptr;
-
-void CloseArchives() {
-  ArchiveClose(gPatch);
-  ArchiveClose(gData);
-  gPatch = gData = nullptr;
-}
-
 int Usage(const std::string& why) {
   std::fprintf(stderr, "vqdata: load: %s (vqdata load --help)\n", why.c_str());
   return 1;
@@ -947,31 +938,10 @@ int LoadCommand(const std::vector<std::string>& args) {
   }
   if (dir.empty()) return Usage("no folder");
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return Usage("no folder " + dir);
   if (!dump.empty()) dump = fs::absolute(dump, ec).string();
-  // The archives must be the folder's own: the archive search would otherwise
-  // fall back to the game's install folder.
-  for (const char* name : {"vqdata.yaq", "patch_vq.yaq"})
-    if (!fs::is_regular_file(fs::path(dir) / name, ec)) return Usage(std::string("cannot open ") + name + " in " + dir);
-  if (!PlatSetCurrentFolder(dir.c_str())) return Usage("cannot enter " + dir);
-
-  // The least host of the tables: error manager with pools and log, the file
-  // layer with loose files before archived ones, the archives and string tables.
   LogSetPrefix("VqData");
-  ErrorManagerInit("vqdata", "", 0);
-  FileSystemStart(1, 0);
-  std::atexit(CloseArchives);
-  gData = ArchiveOpen("vqdata.yaq", 0, nullptr, 1000);
-  gPatch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);
-  if (!gData || !gPatch) {
-    CloseArchives();
-    return Usage("cannot open vqdata.yaq and patch_vq.yaq in " + dir);
-  }
-  StringTableGetLanguage();
-  if (!StringTableLoad(nullptr, 0)) {
-    CloseArchives();
-    return Usage("cannot load the string tables from " + dir);
-  }
+  std::string why;
+  if (!DataHostStart(dir, "vqdata", &why)) return Usage(why);
 
   DataTablesSetBinOnly(txt ? 0 : 1);
   std::string first, text;
@@ -981,8 +951,7 @@ int LoadCommand(const std::vector<std::string>& args) {
     DataTablesFreeAll();
     if (pass == 0) first = text;
   }
-  StringTableUnload();
-  CloseArchives();
+  DataHostStop();
   if (twice && text != first) {
     std::fprintf(stderr, "vqdata: load: the second load differs from the first\n");
     return 1;
@@ -995,7 +964,6 @@ int LoadCommand(const std::vector<std::string>& args) {
       return 1;
     }
   }
-  LogFlush();
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "VqCommon/RANDOM/Seed.h"
 
+#include "Platform/PlatTime.h"
+
 void SeedInit(SeedRecord* seed, u32 value) {
   seed->dwLow = value;
   seed->dwHigh = SEED_DEFAULT_HIGH;
@@ -50,4 +52,14 @@ i32 SeedRandomBetween(SeedRecord* seed, i32 low, i32 high) {
   // rolls nothing.
   i32 span = static_cast<i32>(static_cast<u32>(high) - static_cast<u32>(low));
   return static_cast<i32>(static_cast<u32>(low) + SeedRoll(seed, span));
+}
+
+u32 SeedMixTime(u32 seconds, u32 ticks, u32 value) {
+  u32 x = seconds + ticks + value;
+  for (int i = 0; i < 3; ++i) x = x * 1664525u + 1013904223u;
+  return x & 0x7FFFFFFFu;
+}
+
+u32 SeedMakeFromTime(u32 value) {
+  return SeedMixTime(static_cast<u32>(PlatWallSeconds()), PlatGetTickCount(), value);
 }

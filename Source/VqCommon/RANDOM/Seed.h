@@ -34,3 +34,8 @@ u32 SeedRandomMask(SeedRecord* seed, i32 n);
 i32 SeedRollRange(SeedRecord* seed, i32 base, i32 n);
 // low + SeedRoll(high - low); low without a step when high <= low.
 i32 SeedRandomBetween(SeedRecord* seed, i32 low, i32 high);
+// A fresh 31-bit seed value from the wall clock, the tick count and value.
+u32 SeedMakeFromTime(u32 value);
+// Its mixing step: seconds + ticks + value, then three linear-congruential
+// steps, the top bit dropped.
+u32 SeedMixTime(u32 seconds, u32 ticks, u32 value);

@@ -16,6 +16,12 @@ struct SkillList;
 struct ChatMessage;
 struct AnimDataRecord;
 struct KGAMEDATA;
+struct GameRoom;
+struct Skill;
+struct WaypointRecord;
+struct BitBuffer;
+struct ObjectsRecord;
+struct MonStatsRecord;
 
 enum : u32 {
   UNIT_PLAYER = 0,
@@ -83,3 +89,194 @@ struct Unit {
   void* pFirstQueuedMsg;
   void* pLastQueuedMsg;
 };
+
+// Flag-word bits this library sets or tests.
+enum : u32 {
+  UNIT_FLAG_CHANGED = 0x1,         // mode or state changed this frame
+  UNIT_FLAG_CLASS_A = 0x4,         // unit-class marks of the unit-find filter
+  UNIT_FLAG_CLASS_B = 0x8,
+  UNIT_FLAG_IN_CHANGED_LIST = 0x2000,
+  UNIT_FLAG_SEQ_SWITCHED = 0x4000,
+  UNIT_FLAG_NPC_LIKE = 0x80000000,
+};
+
+// Second flag-word bits this library sets or tests.
+enum : u32 {
+  UNIT_FLAGEX_UPDATE = 0x1,
+  UNIT_FLAGEX_UPDATE_PLAYER = 0x2,
+  UNIT_FLAGEX_SHAPESHIFTED = 0x8,  // the disguise flag of the unit states
+  UNIT_FLAGEX_HAS_OWNER = 0x400,
+  UNIT_FLAGEX_HAS_ATTACKER = 0x20000,
+  UNIT_FLAGEX_EXPANSION = 0x2000000,
+  UNIT_FLAGEX_SERVER_UNIT = 0x4000000,
+};
+
+inline constexpr i32 NUM_DIFFICULTIES = 3;
+inline constexpr i32 PLAYER_NAME_SIZE = 16;
+inline constexpr i32 NUM_COMPONENTS = 16;
+inline constexpr i32 UNIT_OWNER_STATE = 98;
+inline constexpr i32 UNIT_ALIGNMENT_STATE = 105;
+
+// What a player carries beside the unit record (the server and client use the
+// fields marked as theirs).
+struct PlayerData {
+  char szName[PLAYER_NAME_SIZE];
+  BitBuffer* pQuestData[NUM_DIFFICULTIES];
+  WaypointRecord* pWaypointData[NUM_DIFFICULTIES];
+  u32 dwServer1;
+  u32 dwVisitedLevels;  // one bit per listed level
+  u32 adwServer2[6];
+  void* pInteractionRecord;
+  u32 dwInteractionNeighbour;  // zeroed at creation
+  u32 adwServer3[8];
+  i32 nRightSkill;
+  i32 nLeftSkill;
+  u32 dwRightSkillOwner;
+  u32 dwLeftSkillOwner;
+  i32 nSavedRightSkill;
+  i32 nSavedLeftSkill;
+  u32 dwSavedRightOwner;
+  u32 dwSavedLeftOwner;
+  u32 dwItemReference;  // 0 none, -1 after a remembered skill was taken
+  u32 dwCleared;
+  u32 adwRecentPairs[20][2];
+  u8 nRecentIndex;
+  u32 dwRecentTick;
+  u32 dwInteractPending;
+  u32 dwInteractKind;
+  u32 dwInteractUnitType;
+  u32 dwInteractUnitId;
+};
+
+// Allocated zeroed with every monster.
+struct MonsterData {
+  const MonStatsRecord* pMonStatsTxt;
+  u8 anComponents[NUM_COMPONENTS];  // HD TR LG RA LA RH LH SH S1..S8
+  u32 dwTypeFlags;
+  void* pModifiers;
+  u16 wUniqueIndex;
+  void* pAiControl;
+  char16_t* wszName;  // global pool (MonsterSetName)
+  void* pInteractingPlayers;
+  u32 adwMonsterCode[8];
+};
+
+struct ObjectData {
+  const ObjectsRecord* pObjectTxt;
+  u8 nObjectCode1;
+  u8 nInteractType;
+  u8 anObjectCode2[2];
+  u32 dwParam;
+  u32 adwObjectCode[8];
+};
+
+// The position of a unit that does not move.
+struct StaticPath {
+  GameRoom* pRoom;
+  i32 nPixelX;  // (x - y) * 16
+  i32 nPixelY;  // (x + y) * 8
+  i32 nX;
+  i32 nY;
+  i32 anReserved[2];
+  u8 nDirection;  // 0..63
+  u8 nCollisionFlag;
+};
+
+// ---- creation and release ----
+// A zeroed unit of the type (with a zeroed MonsterData for a monster).
+Unit* UnitAlloc(PoolSystem* pool, u32 type, const char* file, int line);
+// Releases the stat list, the skill list and a monster's data; null is ignored.
+void UnitFree(Unit* unit, const char* file, int line);
+void PlayerDataAlloc(Unit* unit, const char* file, int line);
+void PlayerDataFree(PoolSystem* pool, Unit* unit, const char* file, int line);
+void UnitAllocStaticPath(Unit* unit, const char* file, int line);
+void UnitFreeStaticPath(Unit* unit, const char* file, int line);
+
+// ---- core accessors (null-safe as stated) ----
+u32 UnitGetType(const Unit* unit);           // 6 for null
+u32 UnitGetId(const Unit* unit);             // -1 for null
+i32 UnitGetClassId(const Unit* unit);        // -1 for null
+u32 UnitGetMode(const Unit* unit);           // 0 for null
+PoolSystem* UnitGetMemoryPool(const Unit* unit);
+i32 UnitTestFlag(const Unit* unit, u32 mask);
+i32 UnitTestFlagEx(const Unit* unit, u32 mask);
+void UnitSetFlagEx(Unit* unit, u32 mask, i32 set);
+void UnitSetUpdateFlags(Unit* unit, i32 set);
+PlayerData* UnitGetPlayerData(Unit* unit);   // fatal for null or a non-player
+u32 UnitDetachLight(Unit* unit);
+void ObjectSetServerData(Unit* unit, void* data);
+void* ObjectGetServerData(Unit* unit);
+i32 UnitGetInventoryRecordIndex(Unit* unit, u8 page, i32 expansion);
+
+// ---- player data ----
+void PlayerSetName(Unit* unit, const char* name);
+void PlayerAssertData(Unit* unit);
+void PlayerSetVisitedLevels(Unit* unit, u32 mask);
+u32 PlayerGetVisitedLevels(Unit* unit);
+void PlayerRememberRightSkill(Unit* unit);
+void PlayerRememberLeftSkill(Unit* unit);
+void PlayerRememberRightSkillEx(Unit* unit);
+void PlayerRememberLeftSkillEx(Unit* unit);
+void PlayerGetRememberedRightSkill(Unit* unit, i32* skill, u32* owner);
+void PlayerGetRememberedLeftSkill(Unit* unit, i32* skill, u32* owner);
+void PlayerGetSavedRightSkill(Unit* unit, i32* skill, u32* owner);
+void PlayerGetSavedLeftSkill(Unit* unit, i32* skill, u32* owner);
+void PlayerSetSavedRightSkill(Unit* unit, i32 skill, u32 owner);
+void PlayerSetSavedLeftSkill(Unit* unit, i32 skill, u32 owner);
+void PlayerTakeSavedRightSkill(Unit* unit, i32* skill, u32* owner);
+void PlayerTakeSavedLeftSkill(Unit* unit, i32* skill, u32* owner);
+void PlayerSetItemReference(Unit* unit, Unit* item);
+u32 PlayerGetItemReference(Unit* unit);
+void PlayerSetInteraction(Unit* unit, u32 kind, u32 type, u32 id);
+void PlayerClearInteraction(Unit* unit);
+
+// ---- monster and object data ----
+void MonsterSetName(Unit* unit, const char16_t* name);
+const char16_t* MonsterGetName(Unit* unit);
+u8* MonsterGetComponents(Unit* unit);
+const ObjectsRecord* ObjectGetTxt(Unit* unit);
+u32 ObjectGetParam(Unit* unit);
+void ObjectSetParam(Unit* unit, u32 param);
+u8 ObjectGetInteractType(Unit* unit);
+void ObjectSetInteractType(Unit* unit, u8 type);
+i32 ObjectTestInteractType(Unit* unit, u8 mask);
+// The objects row's IsDoor for an object, 0 for other types; fatal for null.
+i32 UnitIsDoor(Unit* unit);
+// 1 when the objects row's Orientation is 1; fatal for null or a non-object.
+i32 ObjectTestOrientation(Unit* unit);
+// Bit 0 of the objects row's SubClass for an object, else 0 (also for null).
+i32 ObjectTestRowFlag(Unit* unit);
+// The objects row's NameOffset for an object, 0 for other types; fatal for null.
+i32 ObjectGetNameOffset(Unit* unit);
+
+// ---- owner and last attacker ----
+void UnitSetOwner(Unit* unit, Unit* owner);
+void UnitSetOwnerTypeAndId(Unit* unit, u32 type, u32 id);
+void UnitSetLastAttacker(Unit* unit, Unit* attacker);
+
+// ---- skill shortcuts (fatal for a null unit) ----
+Skill* UnitGetFirstSkill(Unit* unit);
+Skill* UnitGetLeftSkill(Unit* unit);
+Skill* UnitGetRightSkill(Unit* unit);
+void UnitSetUsedSkill(Unit* unit, Skill* skill);
+Skill* UnitGetUsedSkill(Unit* unit);
+// Null for an id without a skills row (ids come from requests).
+Skill* UnitFindSkillByRow(Unit* unit, i32 skillId);
+
+// ---- overlay ----
+void UnitSetOverlay(Unit* unit, i32 overlay, i32 unused);
+
+// Rows of the tables the unit rules read; null for an index outside the table.
+struct StatesRecord;
+struct SetsRecord;
+struct SetItemsRecord;
+struct UniqueItemsRecord;
+StatesRecord* DataTablesGetStatesRecord(i32 state);
+SetsRecord* DataTablesGetSetsRecord(i32 set);
+SetItemsRecord* DataTablesGetSetItemsRecord(i32 setItem);
+UniqueItemsRecord* DataTablesGetUniqueItemsRecord(i32 uniqueItem);
+
+// The character-class ratios of a player's class (mana per energy point,
+// life and stamina per vitality point); 0 for a class without a row or
+// before the class table is read.
+void UnitsGetClassRatios(const Unit* unit, i32* manaPerMagic, i32* lifePerVitality, i32* staminaPerVitality);

@@ -1,0 +1,9 @@
+// The day cycle of an act. No act exists yet: the time of day reads 0.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+struct WorldAct;
+
+// The time-of-day code; *degree (when not null) the elapsed part of the cycle.
+i32 EnvGetTimeOfDay(WorldAct* act, i32* degree);

@@ -1,0 +1,3 @@
+#include "VqCommon/ITEMS/ItemsData.h"
+
+i32 ITEMSDataGetBodyLocation(Unit*) { return 0; }

@@ -1,0 +1,172 @@
+// Stat lists: every number a unit carries, kept under (stat id, layer) keys.
+// A unit owns one unit list whose totals hold its own values plus those of
+// every active child list (items, timed effects, auras, states), with the
+// derived stats of the op rules; reads are one binary search in the totals,
+// writes carry their difference up through every unit list above.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+struct PoolSystem;
+struct Unit;
+struct StatList;
+
+enum : u32 {
+  STATLIST_KEEP = 0x1,  // kept from the caller; a child with it survives death
+  STATLIST_TIMED = 0x2,  // child: expires; unit list: some child is remove-pending
+  STATLIST_REMOVE_PENDING = 0x4,
+  STATLIST_OVERLAY = 0x80,
+  STATLIST_OVERLAY_CHANGED = 0x100,
+  STATLIST_INACTIVE = 0x2000,
+  STATLIST_OWNER_OPS = 0x20000000,
+  STATLIST_DAMAGE_HELD = 0x40000000,
+  STATLIST_UNIT = 0x80000000,
+};
+
+inline constexpr i32 STATS_HITPOINTS = 6;
+inline constexpr i32 STATS_MAXHP = 7;
+inline constexpr i32 STATS_MANA = 8;
+inline constexpr i32 STATS_MAXMANA = 9;
+inline constexpr i32 STATS_STAMINA = 10;
+inline constexpr i32 STATS_MAXSTAMINA = 11;
+inline constexpr i32 STATS_ALIGNMENT = 172;
+inline constexpr i32 STATS_OVERLAY = 178;
+inline constexpr i32 STATS_MAXDURABILITY = 73;
+inline constexpr i32 STATS_UNIT_OWNER_TYPE = 353;
+inline constexpr i32 STATS_UNIT_OWNER_ID = 354;
+// Op recursion gives up past this depth (the tables accept op cycles).
+inline constexpr i32 STATS_MAX_OP_DEPTH = 16;
+
+// In memory the layer comes first; the key is (stat id << 16) | layer.
+struct StatEntry {
+  u16 wLayer;
+  u16 wStatId;
+  i32 nValue;
+};
+static_assert(sizeof(StatEntry) == 8);
+
+inline constexpr u32 StatKey(i32 stat, i32 layer) {
+  return (static_cast<u32>(stat) << 16) | (static_cast<u32>(layer) & 0xFFFFu);
+}
+inline u32 StatEntryKey(const StatEntry& e) { return (static_cast<u32>(e.wStatId) << 16) | e.wLayer; }
+
+using StatChangeCallback = void (*)(void* context, Unit* owner, Unit* source, u32 key, i32 oldValue, i32 newValue);
+using StatRemoveCallback = void (*)(Unit* linked, i32 state, StatList* list);
+using StatReportFunction = void (*)(Unit* unit, i32 stat, i32 value, void* context);
+
+// ---- creation, linking, freeing ----
+StatList* StatsAllocList(PoolSystem* pool, u32 flags, i32 expireFrame, u32 ownerType, u32 ownerId, const char* file,
+                         int line);
+StatList* StatsAllocUnitList(Unit* unit, u32 flags, StatChangeCallback callback, void* context, const char* file,
+                             int line);
+void StatsListLinkToUnit(Unit* unit, StatList* list, i32 apply);
+void StatsListUnlink(StatList* list);
+void StatsRemoveListFromUnit(Unit* unit, StatList* list);
+void StatsRemoveItemStats(Unit* unit, Unit* item);
+i32 StatsChangeSetInactiveFlag(Unit* unit, i32 state, i32 inactive);
+void StatsSetItemListActive(Unit* unit, Unit* item, i32 apply);
+i32 StatsApplyItemList(Unit* unit, Unit* item);
+i32 StatsUnapplyItemList(Unit* unit, Unit* item);
+void StatsListFree(StatList* list);
+void StatsFreeNonUnitList(StatList* list);
+void StatsFreeUnitList(StatList* list);
+void StatsFreeUnitStats(Unit* unit);
+
+// ---- reading ----
+i32 StatsGetUnitStat(Unit* unit, i32 stat, i32 layer);
+i32 StatsGetUnitStatFast(Unit* unit, i32 stat, i32 layer);
+i32 StatsGetUnitStatLayer0(void* ignored, Unit* unit, i32 stat);
+i32 StatsGetUnitBaseStat(Unit* unit, i32 stat, i32 layer);
+i32 StatsGetUnitBonusStat(Unit* unit, i32 stat, i32 layer);
+i32 StatsListGetStat(StatList* list, i32 stat, i32 layer);
+i32 StatsListGetStatLayer0(StatList* list, i32 stat);
+i32 StatsListGetBaseStat(StatList* list, i32 stat, i32 layer);
+i32 StatsListGetBaseStatEx(StatList* list, i32 stat, i32 layer);
+i32 StatsListGetBonusStat(StatList* list, i32 stat, i32 layer);
+i32 StatsListGetPercentAdjusted(StatList* list, i32 statA, i32 statB, i32 withBonus);
+i32 StatsGetUnitPercentAdjusted(Unit* unit, i32 statA, i32 statB, i32 withBonus);
+i32 StatsGetUnitCalcStat(Unit* unit, i32 stat);
+i32 StatsListGetStatByIndex(StatList* list, i32 index);
+i32 StatsListGetStatCount(StatList* list);
+i32 StatsGetUnitFullStatCount(Unit* unit);
+i32 StatsListCopyEntries(StatList* list, StatEntry* buffer, i32 n);
+i32 StatsGetUnitTotals(Unit* unit, StatEntry* buffer, i32 n);
+i32 StatsListGetStatEntries(StatList* list, i32 stat, StatEntry* buffer, i32 n);
+i32 StatsGetUnitStatEntries(Unit* unit, i32 stat, StatEntry* buffer, i32 n);
+
+// ---- writing ----
+void StatsListAddStat(StatList* list, i32 stat, i32 delta, i32 layer);
+i32 StatsListSetStatValue(StatList* list, i32 stat, i32 value, i32 layer);
+i32 StatsListSetStatValueEx(StatList* list, i32 stat, i32 value, i32 layer, Unit* source);
+i32 StatsListSetStat(StatList* list, i32 stat, i32 value, i32 layer);
+i32 StatsListSetStatEx(StatList* list, i32 stat, i32 value, i32 layer, Unit* source);
+i32 StatsListSetStatLayer0(StatList* list, i32 stat, i32 value, i32 ignored);
+void StatsSetUnitStat(Unit* unit, i32 stat, i32 value, i32 layer);
+void StatsAddUnitStat(Unit* unit, i32 stat, i32 delta, i32 layer);
+void StatsListAddToList(StatList* destination, StatList* source);
+void StatsListClearEntries(StatList* list);
+
+// ---- child lists and fields ----
+StatList* StatsFindUnitListWithState(StatList* unitList, i32 state);
+StatList* StatsGetListWithState(Unit* unit, i32 state);
+StatList* StatsFindUnitListWithFlag(StatList* unitList, u32 flags);
+StatList* StatsGetListWithFlag(Unit* unit, u32 flags);
+StatList* StatsGetNextListWithFlag(StatList* list, u32 flags);
+StatList* StatsGetListWithStateOrFlag(Unit* unit, i32 state, u32 flags);
+StatList* StatsGetListWithStateAndFlag(Unit* unit, i32 state, u32 flags);
+Unit* StatsGetUnitParentListOwner(Unit* unit, i32* applied);
+u32 StatsListGetOwnerType(StatList* list);
+u32 StatsListGetOwnerId(StatList* list);
+void StatsListSetState(StatList* list, i32 state);
+i32 StatsListGetState(StatList* list);
+void StatsListSetExpireFrame(StatList* list, i32 frame);
+void StatsListSetExpireFrameEx(StatList* list, i32 frame);
+i32 StatsListGetExpireFrame(StatList* list);
+void StatsListSetSourceType(StatList* list, u32 type);
+u32 StatsListGetSourceType(StatList* list);
+void StatsListSetSourceId(StatList* list, u32 id);
+u32 StatsListGetSourceId(StatList* list);
+void StatsListSetRemoveCallback(StatList* list, StatRemoveCallback callback);
+void StatsSetOverlayChanged(Unit* unit);
+i32 StatsGetOverlayChanged(Unit* unit);
+void StatsClearOverlayList(Unit* unit);
+i32 UnitGetAlignment(Unit* unit);
+// Flags of a list (0 for null); whether it is a unit list; its parent; the
+// first child of a chain (inactive != 0: the inactive one) and the next sibling.
+u32 StatsListGetFlags(StatList* list);
+void StatsListSetFlags(StatList* list, u32 flags, i32 set);
+StatList* StatsListGetParent(StatList* list);
+StatList* StatsListGetFirstChild(StatList* unitList, i32 inactive);
+StatList* StatsListGetNext(StatList* list);
+Unit* StatsListGetOwnerUnit(StatList* list);
+
+// ---- fixed stats ----
+i32 StatsGetUnitMaxHitPoints(Unit* unit);
+i32 StatsGetUnitMaxMana(Unit* unit);
+i32 StatsGetUnitMaxStamina(Unit* unit);
+i32 StatsGetUnitMaxDurability(Unit* unit);
+i32 StatsGetUnitStat22Or24(Unit* unit, i32 alternate);
+i32 StatsGetUnitStat21Or23(Unit* unit, i32 alternate);
+i32 StatsGetUnitStat160(Unit* unit);
+i32 StatsGetUnitStat159(Unit* unit);
+i32 StatsGetUnitStat31(Unit* unit);
+
+// ---- sweeps and reports ----
+void StatsUpdateUnitStates(Unit* unit);
+void StatsUpdateTimedLists(Unit* unit, i32 frame);
+void StatsRemoveListsOnDeath(Unit* unit);
+void StatsClampVitals(Unit* unit);
+void StatsRefreshTimeOfDayStats(Unit* unit, Unit* other);
+void StatsReportModifiedStats(Unit* unit, void* context, StatReportFunction pfnChangeFunction);
+void StatsReportSavedStat(Unit* unit, void* context, i32 stat, StatReportFunction pfnChangeFunction);
+void StatsClearModifiedStats(Unit* unit);
+// The recorded modified keys of a unit list (count in *n), null when none.
+const u32* StatsGetModifiedStats(Unit* unit, i32* n);
+
+// The op value of a packed time-of-day source s at the time t (0..359) of
+// the light cycle.
+i32 StatsGetTimeOfDayValue(i32 s, i32 t);
+
+// ---- for the unit states ----
+u32* StatsListGetStateBits(StatList* list);
+u32* StatsListGetStateUpdateBits(StatList* list);
