@@ -367,13 +367,16 @@ void ExcelTableMapColumns(const ExcelTable* table, const DataTableColumn* column
     if (!taken[i]) map->absent[map->absentCount++] = i;
 }
 
-// The code indexes the key pass fills, each through one batch however many
-// key columns name it.
+// The indexes the key pass fills, each through one batch however many key
+// columns name it. A name index takes a batch only when name texts alone
+// fill it, as key names look the index up while it fills.
 class KeyBatches {
  public:
-  explicit KeyBatches(i32 rows) : m_rows(static_cast<u32>(rows)) {}
+  KeyBatches(i32 rows, const DataTableColumn* const* keys, i32 keyCount)
+      : m_rows(static_cast<u32>(rows)), m_keys(keys), m_keyCount(keyCount) {}
   ~KeyBatches() {
     for (i32 i = 0; i < m_count; ++i) delete m_batches[i];
+    for (i32 i = 0; i < m_nameCount; ++i) delete m_names[i].batch;
   }
   ExcelCodeBatch& For(ExcelIndex* index) {
     for (i32 i = 0; i < m_count; ++i)
@@ -381,11 +384,31 @@ class KeyBatches {
     m_batches[m_count] = new ExcelCodeBatch(index, m_rows);
     return *m_batches[m_count++];
   }
+  ExcelNameBatch* Names(ExcelIndex* index) {
+    for (i32 i = 0; i < m_nameCount; ++i)
+      if (m_names[i].index == index) return m_names[i].batch;
+    NameSlot& slot = m_names[m_nameCount++];
+    slot.index = index;
+    for (i32 k = 0; k < m_keyCount; ++k) {
+      ExcelIndex* const* variable = static_cast<ExcelIndex* const*>(m_keys[k]->pLink);
+      if (m_keys[k]->nType != EXCEL_TYPE_NAME_TEXT && variable && *variable == index) return nullptr;
+    }
+    slot.batch = new ExcelNameBatch(index, m_rows);
+    return slot.batch;
+  }
 
  private:
+  struct NameSlot {
+    const ExcelIndex* index = nullptr;
+    ExcelNameBatch* batch = nullptr;
+  };
   u32 m_rows;
+  const DataTableColumn* const* m_keys;
+  i32 m_keyCount;
   ExcelCodeBatch* m_batches[EXCELMAXCELLS] = {};
   i32 m_count = 0;
+  NameSlot m_names[EXCELMAXCELLS];
+  i32 m_nameCount = 0;
 };
 
 // Hashes of the indexes this call looks up in or files names into, made for
@@ -467,11 +490,15 @@ bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, size_t 
       PutLE16(field, code);
       return true;
     }
-    case EXCEL_TYPE_NAME_TEXT:
-      // Such names rarely repeat: a hash would not spare the tree walk.
+    case EXCEL_TYPE_NAME_TEXT: {
       CopyCell(reinterpret_cast<char*>(field), s, len, d.nSizeOrBit - 1);
-      ExcelIndexAddStr(LinkedIndex(d), reinterpret_cast<const char*>(field));
+      ExcelIndex* index = LinkedIndex(d);
+      if (ExcelNameBatch* names = batches->Names(index))
+        names->Add(reinterpret_cast<const char*>(field));
+      else
+        ExcelIndexAddStr(index, reinterpret_cast<const char*>(field));
       return true;
+    }
     case EXCEL_TYPE_NAME_KEY_WORD:
     case EXCEL_TYPE_NAME_KEY_INT: {
       ExcelIndex* index = LinkedIndex(d);
@@ -843,7 +870,9 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
   i32 aheadCount = 0;
 
   if (map.lastKeyCell >= 0) {
-    KeyBatches batches(table->nRowCount);  // the code indexes are complete when it ends
+    const DataTableColumn* keyColumns[EXCELMAXCELLS];
+    for (i32 k = 0; k < keyCount; ++k) keyColumns[k] = keys[k].column;
+    KeyBatches batches(table->nRowCount, keyColumns, keyCount);  // the indexes are complete when it ends
     for (i32 r = 0; r < table->nRowCount; ++r) {
       if (r == table->nFirstBadRow) {
         Refuse(__LINE__, r, kRowEndCheck);
