@@ -3,6 +3,7 @@
 #include "Corbel/Src/ExcelTable.h"
 
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -683,6 +684,114 @@ FillOp MakeFillOp(i32 cell, const DataTableColumn& d) {
   }
 }
 
+// Rows converted together when no callback runs: each column is converted for
+// all of them in turn, so its kind is looked at once, and the look-ups of a
+// large index are all fetched before the first answer is needed.
+constexpr i32 kBlockRows = 64;
+
+bool IsCallbackType(u32 type) {
+  return type == EXCEL_TYPE_STRING_KEY || type == EXCEL_TYPE_CALLBACK || type == EXCEL_TYPE_CALLBACK_B ||
+         type == EXCEL_TYPE_CALLBACK_C;
+}
+
+// One column of n rows; rows[i] starts row i, its cell ends at ends + i * stride.
+void ConvertBlock(const FillOp& op, i32 n, const char* const* rows, const u32* ends, size_t stride, u8* records,
+                  size_t span, const char* limit, Lookups* lookups) {
+  const i32 c = op.cell;
+  auto cell = [&](i32 i, size_t* len) {
+    const u32* at = ends + static_cast<size_t>(i) * stride;
+    const u32 start = c ? at[c - 1] + 1 : 0;
+    *len = at[c] - start;
+    return rows[i] + start;
+  };
+  auto field = [&](i32 i) { return records + static_cast<size_t>(i) * span + op.offset; };
+  size_t len;
+  switch (op.kind) {
+    case kFillText:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        CopyCell(reinterpret_cast<char*>(field(i)), s, len, op.arg);
+      }
+      break;
+    case kFillNumber32:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        PutLE32(field(i), CellNumber(s, len, limit));
+      }
+      break;
+    case kFillNumber16:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        PutLE16(field(i), CellNumber(s, len, limit));
+      }
+      break;
+    case kFillNumber8:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        field(i)[0] = static_cast<u8>(CellNumber(s, len, limit));
+      }
+      break;
+    case kFillByteOr:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        if (len > 0) field(i)[0] = static_cast<u8>(CellNumber(s, len, limit));
+      }
+      break;
+    case kFillCode:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        PutLE32(field(i), CellCode(s, len, limit));
+      }
+      break;
+    case kFillBit:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        u8* f = field(i);
+        if (CellNumber(s, len, limit) != 0)
+          *f |= static_cast<u8>(op.arg);
+        else
+          *f &= static_cast<u8>(~op.arg);
+      }
+      break;
+    case kFillCodeTo: {
+      ExcelIndex* index = LinkedIndex(*op.column);
+      u32 codes[kBlockRows];
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        codes[i] = CellCode(s, len, limit);
+      }
+      if (const ExcelCodeLookup* hash = lookups->Codes(index)) {
+        if (hash->Large())
+          for (i32 i = 0; i < n; ++i) hash->Prefetch(codes[i]);
+        for (i32 i = 0; i < n; ++i) PutIndex(field(i), op.arg, static_cast<u32>(hash->Get(codes[i])));
+      } else {
+        for (i32 i = 0; i < n; ++i)
+          PutIndex(field(i), op.arg, static_cast<u32>(ExcelIndexGetIndexFromCode(index, codes[i], 0)));
+      }
+      break;
+    }
+    case kFillNameTo: {
+      ExcelIndex* index = LinkedIndex(*op.column);
+      if (const ExcelNameLookup* names = lookups->Names(index)) {
+        for (i32 i = 0; i < n; ++i) {
+          const char* s = cell(i, &len);
+          PutIndex(field(i), op.arg, static_cast<u32>(names->Get(s, len, static_cast<size_t>(limit - s))));
+        }
+      } else {
+        for (i32 i = 0; i < n; ++i) {
+          const char* s = cell(i, &len);
+          char name[kNameChars + 1];
+          PutIndex(field(i), op.arg,
+                   static_cast<u32>(ExcelIndexGetIndexFromStr(index, CopyCell(name, s, len, kNameChars), 0)));
+        }
+      }
+      break;
+    }
+    default:  // callbacks never come here
+      break;
+  }
+}
+
 // What a column the file lacks gives its field.
 void FillAbsent(const DataTableColumn& d, u8* record, i32 row, i32 column) {
   u8* field = record + d.nOffset;
@@ -904,6 +1013,41 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
     if (!variable || !*variable) continue;
     const ExcelCodeLookup* codes = lookups.Codes(*variable);
     if (codes && codes->Large()) ahead[aheadCount++] = {k, codes};
+  }
+
+  // Without callbacks nothing outside this call sees a record or changes an
+  // index before the call ends: the rows go in blocks, each cell still
+  // converted after the cells before it in its row.
+  bool callbacks = false;
+  for (i32 k = 0; k < fillCount; ++k) callbacks |= IsCallbackType(fills[k].column->nType);
+  for (i32 k = 0; k < map.absentCount; ++k) callbacks |= IsCallbackType(columns[map.absent[k]].nType);
+  if (fillCount && !callbacks) {
+    const i32 want = map.lastFillCell + 1;
+    const size_t stride = static_cast<size_t>(want) + kSplitSlack;
+    const size_t span = static_cast<size_t>(nMemSpan);
+    std::vector<u32> blockEnds(stride * kBlockRows);
+    const char* rows[kBlockRows];
+    for (i32 first = 0; first < table->nRowCount; first += kBlockRows) {
+      i32 n = table->nRowCount - first < kBlockRows ? table->nRowCount - first : kBlockRows;
+      const bool refused = table->nFirstBadRow >= first && table->nFirstBadRow < first + n;
+      if (refused) n = table->nFirstBadRow - first;
+      for (i32 i = 0; i < n; ++i) {
+        rows[i] = RowStart(table, first + i);
+        SplitRow(rows[i], limit, want, blockEnds.data() + static_cast<size_t>(i) * stride);
+      }
+      u8* records = base + static_cast<size_t>(first) * span;
+      if (n > 0)
+        for (i32 k = 0; k < fillCount; ++k)
+          ConvertBlock(fills[k], n, rows, blockEnds.data(), stride, records, span, limit, &lookups);
+      for (i32 i = 0; i < n; ++i)
+        for (i32 k = 0; k < map.absentCount; ++k)
+          FillAbsent(columns[map.absent[k]], records + static_cast<size_t>(i) * span, first + i, table->nCellCount + k);
+      if (refused) {
+        Refuse(__LINE__, table->nFirstBadRow, kRowEndCheck);
+        return 0;
+      }
+    }
+    return 1;
   }
 
   for (i32 r = 0; r < table->nRowCount; ++r) {
