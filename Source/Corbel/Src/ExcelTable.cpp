@@ -1017,11 +1017,29 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
 
   // Without callbacks nothing outside this call sees a record or changes an
   // index before the call ends: the rows go in blocks, each cell still
-  // converted after the cells before it in its row.
+  // converted after the cells before it in its row. With callbacks, only the
+  // cells that read nothing but their text go first for a block (those before
+  // the first callback, over no earlier cell whose field they share); the
+  // rest follow row by row in header order, so a callback finds its record
+  // and the indexes as before, as long as it writes only its own record.
   bool callbacks = false;
   for (i32 k = 0; k < fillCount; ++k) callbacks |= IsCallbackType(fills[k].column->nType);
   for (i32 k = 0; k < map.absentCount; ++k) callbacks |= IsCallbackType(columns[map.absent[k]].nType);
-  if (fillCount && !callbacks) {
+  bool early[EXCELMAXCELLS] = {};
+  i32 earlyCount = 0;
+  for (i32 k = 0; k < fillCount && !(callbacks && aheadCount); ++k) {
+    const DataTableColumn& d = *fills[k].column;
+    if (callbacks && IsCallbackType(d.nType)) break;
+    if (callbacks && (fills[k].kind == kFillCodeTo || fills[k].kind == kFillNameTo)) continue;
+    bool shared = false;
+    for (i32 j = 0; j < k && !shared; ++j) {
+      const DataTableColumn& e = *fills[j].column;
+      shared = !early[j] && d.nOffset < e.nOffset + FieldBytes(e) && e.nOffset < d.nOffset + FieldBytes(d);
+    }
+    early[k] = !shared;
+    earlyCount += early[k];
+  }
+  if (earlyCount) {
     const i32 want = map.lastFillCell + 1;
     const size_t stride = static_cast<size_t>(want) + kSplitSlack;
     const size_t span = static_cast<size_t>(nMemSpan);
@@ -1038,10 +1056,21 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
       u8* records = base + static_cast<size_t>(first) * span;
       if (n > 0)
         for (i32 k = 0; k < fillCount; ++k)
-          ConvertBlock(fills[k], n, rows, blockEnds.data(), stride, records, span, limit, &lookups);
-      for (i32 i = 0; i < n; ++i)
+          if (early[k]) ConvertBlock(fills[k], n, rows, blockEnds.data(), stride, records, span, limit, &lookups);
+      for (i32 i = 0; i < n; ++i) {
+        u8* record = records + static_cast<size_t>(i) * span;
+        if (earlyCount < fillCount) {
+          const u32* at = blockEnds.data() + static_cast<size_t>(i) * stride;
+          for (i32 k = 0; k < fillCount; ++k) {
+            if (early[k]) continue;
+            size_t len;
+            const char* cell = cellAt(rows[i], at, fills[k].cell, &len);
+            ConvertCell(fills[k], cell, len, limit, record, first + i, &lookups);
+          }
+        }
         for (i32 k = 0; k < map.absentCount; ++k)
-          FillAbsent(columns[map.absent[k]], records + static_cast<size_t>(i) * span, first + i, table->nCellCount + k);
+          FillAbsent(columns[map.absent[k]], record, first + i, table->nCellCount + k);
+      }
       if (refused) {
         Refuse(__LINE__, table->nFirstBadRow, kRowEndCheck);
         return 0;

@@ -598,10 +598,24 @@ TEST(ExcelTable, ALargeTableLooksUpAsItsRowsDoOneByOne) {
   gFiledCodes = gFiledNames = nullptr;
 }
 
-// Without callbacks rows are converted in blocks: a table of several blocks,
-// its overlapping fields written in header order and its look-ups of codes and
-// names, gives what converting its rows one by one gives, and a short row in
-// the third block leaves every row before it converted.
+std::vector<i32> gSeenRows;
+
+// Sums what the record's cells gave, as a callback that reads its record.
+i32 SeeRecord(const char* text, void* record, u32 offset, u32, i32 row, i32) {
+  EXPECT_EQ(text, nullptr);
+  gSeenRows.push_back(row);
+  const u8* r = static_cast<const u8*>(record);
+  u32 sum = 0;
+  for (u32 i = 0; i < offset; ++i) sum = sum * 31 + r[i];
+  std::memcpy(static_cast<u8*>(record) + offset, &sum, 2);
+  return 0;
+}
+
+// Rows are converted in blocks: a table of several blocks, its overlapping
+// fields written in header order and its look-ups of codes and names, gives
+// what converting its rows one by one gives, also with a callback that reads
+// the record, and a short row in the third block leaves every row before it
+// converted.
 TEST(ExcelTable, BlocksOfRowsConvertAsSingleRowsDo) {
   constexpr int kRows = 300;
   std::mt19937 rng(3);
@@ -635,19 +649,28 @@ TEST(ExcelTable, BlocksOfRowsConvertAsSingleRowsDo) {
       {"o", EXCEL_TYPE_BYTE_OR, 1, offsetof(Rec, byteOr), nullptr},
       {"ref", EXCEL_TYPE_CODE_TO_INT, 0, offsetof(Rec, ref), ExcelLinkIndex(&codes)},
       {"name", EXCEL_TYPE_NAME_TO_WORD, 0, offsetof(Rec, name), ExcelLinkIndex(&names)},
-      {"x", EXCEL_TYPE_BYTE, 0, offsetof(Rec, t) + 2, nullptr},  // over the text: written after it
+      {"x", EXCEL_TYPE_BYTE, 0, offsetof(Rec, ref) + 1, nullptr},  // over a look-up: written after it
       {"gone", EXCEL_TYPE_CODE_TO_WORD, 0, offsetof(Rec, pad), ExcelLinkIndex(&codes)},
+      {"seen", EXCEL_TYPE_CALLBACK, 0, offsetof(Rec, pad), ExcelLinkColumn(SeeRecord)},
       {"end", EXCEL_TYPE_END, 0, 0, nullptr},
   };
+  constexpr int kWithout = 8;  // the descriptors without the callback
+  DataTableColumn plain[kWithout + 1];
+  std::memcpy(plain, columns, sizeof(DataTableColumn) * kWithout);
+  plain[kWithout] = columns[kWithout + 1];
+  bool withCallback = false;
   auto convert = [&](const std::string& text, Rec* out, int n) {
     ExcelTable* table = ParseText(text);
     EXPECT_NE(table, nullptr);
-    const BOOL ok = ExcelTableFillRecords(table, columns, out, n, sizeof(Rec));
+    const BOOL ok = ExcelTableFillRecords(table, withCallback ? columns : plain, out, n, sizeof(Rec));
     ExcelTableFree(table);
     return ok;
   };
-  for (const bool shortRow : {false, true}) {
-    SCOPED_TRACE(shortRow);
+  for (const int round : {0, 1, 2, 3}) {
+    const bool shortRow = round & 1;
+    withCallback = round & 2;
+    SCOPED_TRACE(round);
+    gSeenRows.clear();
     std::string all = header;
     for (int r = 0; r < kRows; ++r) all += shortRow && r == 140 ? "1\t2\r\n" : rows[r];
     std::vector<Rec> whole(kRows);
@@ -656,15 +679,18 @@ TEST(ExcelTable, BlocksOfRowsConvertAsSingleRowsDo) {
     EXPECT_EQ(convert(all, whole.data(), kRows), shortRow ? 0 : 1);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.find("data row 140") != std::string::npos, shortRow) << errors;
+    std::vector<i32> inOrder;
+    for (int r = 0; withCallback && r < (shortRow ? 140 : kRows); ++r) inOrder.push_back(r);
+    EXPECT_EQ(gSeenRows, inOrder);
     for (int r = 0; r < kRows; ++r) {
       Rec one;
       std::memset(&one, 0x5A, sizeof(one));
       if (!(shortRow && r >= 140)) ASSERT_TRUE(convert(header + rows[r], &one, 1));
       ASSERT_EQ(std::memcmp(&whole[r], &one, sizeof(Rec)), 0) << "row " << r << ": " << rows[r];
       if (shortRow && r >= 140) continue;
-      u32 x = 0;  // the last cell, all 'q': written over the text after it
+      u32 x = 0;  // the last cell, all 'q': written over the look-up after it
       for (size_t i = rows[r].rfind('\t') + 1; rows[r][i] == 'q'; ++i) x = x * 10 + ('q' - 48);
-      EXPECT_EQ(static_cast<u8>(whole[r].t[2]), static_cast<u8>(x)) << rows[r];
+      EXPECT_EQ(static_cast<u8>(static_cast<u32>(whole[r].ref) >> 8), static_cast<u8>(x)) << rows[r];
     }
   }
   ExcelIndexFree(codes);
