@@ -124,14 +124,15 @@ void SplitRow(const char* row, const char* limit, i32 want, u32* ends) {
                static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, zero))) << 16;
     const u32 at = static_cast<u32>(p - row);
     const i32 found = BitCount(mask);
-    // Four offsets stored whatever the count (a spent mask gives 32, past the
-    // block), the rest one by one: few branches for the usual few cells.
+    // Eight offsets stored whatever the count (a spent mask gives 32, past
+    // the block), the rest one by one: a branch on the count, which varies
+    // from block to block, is mostly guessed wrong.
     u32* out = ends + n;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
       out[i] = at + static_cast<u32>(__builtin_ctzll(static_cast<u64>(mask) | (1ull << 32)));
       mask &= mask - 1;
     }
-    for (int i = 4; mask; ++i) {
+    for (int i = 8; mask; ++i) {
       out[i] = at + static_cast<u32>(__builtin_ctz(mask));
       mask &= mask - 1;
     }
