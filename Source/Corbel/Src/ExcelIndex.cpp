@@ -1,6 +1,8 @@
 // Code and name indexes of the data tables.
 #include "Corbel/Src/ExcelIndex.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -82,6 +84,15 @@ const ExcelNameNode* FindName(const ExcelNameNode* node, const char* folded) {
 }
 
 u32 CodeSlot(u32 code, size_t mask) { return ExcelCodeSlot(code, mask); }
+
+// A node of the folded name, allocated where every name node is.
+ExcelNameNode* NewNameNode(const char* folded, i32 value) {
+  ExcelNameNode* node = static_cast<ExcelNameNode*>(MEM_ALLOC(sizeof(ExcelNameNode)));
+  std::memset(node, 0, sizeof(*node));
+  std::memcpy(node->szName, folded, sizeof(node->szName));
+  node->nValue = value;
+  return node;
+}
 
 }  // namespace
 
@@ -169,10 +180,9 @@ i32 ExcelIndexAddStr(ExcelIndex* index, const char* name) {
   EXCEL_INDEX_CHECK(index != nullptr);
   EXCEL_INDEX_CHECK(index->pCodes == nullptr);
   EXCEL_INDEX_CHECK(name != nullptr);
-  ExcelNameNode* node = static_cast<ExcelNameNode*>(MEM_ALLOC(sizeof(ExcelNameNode)));
-  std::memset(node, 0, sizeof(*node));
-  FoldName(node->szName, name);
-  node->nValue = index->nCount;
+  char folded[sizeof(ExcelNameNode::szName)];
+  FoldName(folded, name);
+  ExcelNameNode* node = NewNameNode(folded, index->nCount);
   ExcelNameNode** place = &index->pNameRoot;
   const u64 first = NameWord(node->szName, 0);
   while (*place) {
@@ -407,4 +417,122 @@ i32 ExcelNameLookup::AddNew(Name* name, u32 hash) {
   m_count = m_index->nCount;
   m_root = m_index->pNameRoot;
   return name->value;
+}
+
+ExcelNameBatch::ExcelNameBatch(ExcelIndex* index, u32 expected) : m_index(index) {
+  EXCEL_INDEX_CHECK(index != nullptr);
+  EXCEL_INDEX_CHECK(index->pCodes == nullptr);
+  m_added.reserve(expected);
+}
+
+ExcelNameBatch::~ExcelNameBatch() { Finish(); }
+
+i32 ExcelNameBatch::Add(const char* name) {
+  EXCEL_INDEX_CHECK(name != nullptr);
+  m_added.emplace_back();
+  FoldName(m_added.back().text, name);
+  return m_index->nCount + static_cast<i32>(m_added.size()) - 1;
+}
+
+namespace {
+
+// A name to sort: its first eight bytes as a number that orders like them,
+// and its place in the batch.
+struct NameOrder {
+  u64 first;
+  u32 place;
+};
+
+// Stable: names sharing their first eight bytes keep the order of addition.
+void SortByFirstWord(std::vector<NameOrder>* names) {
+  std::vector<NameOrder> spare;
+  for (int shift = 0; shift < 64; shift += 8) {
+    size_t start[257] = {};
+    for (const NameOrder& e : *names) ++start[((e.first >> shift) & 0xFF) + 1];
+    if (start[((names->front().first >> shift) & 0xFF) + 1] == names->size()) continue;
+    for (int i = 0; i < 256; ++i) start[i + 1] += start[i];
+    spare.resize(names->size());
+    for (const NameOrder& e : *names) spare[start[(e.first >> shift) & 0xFF]++] = e;
+    names->swap(spare);
+  }
+}
+
+}  // namespace
+
+void ExcelNameBatch::Finish() {
+  if (m_added.empty()) return;
+  ExcelIndex* index = m_index;
+  const i32 start = index->nCount;
+  const size_t count = m_added.size();
+  std::vector<NameOrder> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = {NameWord(m_added[i].text, 0), static_cast<u32>(i)};
+  SortByFirstWord(&order);
+  // Runs that share the first word: by the whole name, then by order of addition.
+  for (size_t i = 0; i < count;) {
+    size_t j = i + 1;
+    while (j < count && order[j].first == order[i].first) ++j;
+    if (j - i > 1) {
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(j),
+                [this](const NameOrder& a, const NameOrder& b) {
+                  const int c = CompareNames(m_added[a.place].text, m_added[b.place].text);
+                  return c != 0 ? c < 0 : a.place < b.place;
+                });
+    }
+    i = j;
+  }
+
+  // Each new name falls into an empty place of the tree as it was; the new
+  // names of one place form a tree of their own, every node above those added
+  // after it, built along its right edge. They are hung in once all are
+  // placed, so that the search for a place walks the old nodes only.
+  struct Hang {
+    ExcelNameNode** place;
+    ExcelNameNode* subtree;
+  };
+  std::vector<Hang> hangs;
+  std::vector<ExcelNameNode*> edge;
+  ExcelNameNode** current = nullptr;
+  auto close = [&]() {
+    if (!edge.empty()) hangs.push_back({current, edge.front()});
+    edge.clear();
+  };
+  const char* previous = nullptr;
+  constexpr size_t kAhead = 16;  // the names are read in sorted order, which is no order in memory
+  for (size_t i = 0; i < count && i < kAhead; ++i) __builtin_prefetch(m_added[order[i].place].text);
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(m_added[order[i + kAhead].place].text);
+    const char* name = m_added[order[i].place].text;
+    if (previous && CompareNames(previous, name) == 0) continue;  // a repeat: the first one added keeps it
+    previous = name;
+    ExcelNameNode** place = &index->pNameRoot;
+    const u64 first = order[i].first;
+    bool present = false;
+    while (*place) {
+      const u64 here = NameWord((*place)->szName, 0);
+      const int c = first != here ? (first < here ? -1 : 1) : CompareNames(name, (*place)->szName);
+      if (c == 0) {
+        present = true;
+        break;
+      }
+      place = c < 0 ? &(*place)->pLeft : &(*place)->pRight;
+    }
+    if (present) continue;
+    if (place != current) {
+      close();
+      current = place;
+    }
+    ExcelNameNode* node = NewNameNode(name, start + static_cast<i32>(order[i].place));
+    ExcelNameNode* below = nullptr;
+    while (!edge.empty() && edge.back()->nValue > node->nValue) {
+      below = edge.back();
+      edge.pop_back();
+    }
+    node->pLeft = below;
+    if (!edge.empty()) edge.back()->pRight = node;
+    edge.push_back(node);
+  }
+  close();
+  for (const Hang& h : hangs) *h.place = h.subtree;
+  index->nCount = start + static_cast<i32>(count);
+  m_added.clear();
 }

@@ -81,6 +81,31 @@ class ExcelCodeBatch {
   std::vector<ExcelCodeEntry> m_added;  // in order of addition, as given
 };
 
+// Files many names into one name index as the same ExcelIndexAddStr calls in
+// the same order would (same values, the same tree to the last link), but
+// hangs the new nodes in when the batch finishes, from the names sorted: a
+// tree grown by single adds is the one whose every node was added before all
+// nodes below it. Nothing else may use the index meanwhile.
+class ExcelNameBatch {
+ public:
+  // Fatal on a null or code index; expected is how many names are likely to come.
+  explicit ExcelNameBatch(ExcelIndex* index, u32 expected = 0);
+  ~ExcelNameBatch();  // finishes
+  ExcelNameBatch(const ExcelNameBatch&) = delete;
+  ExcelNameBatch& operator=(const ExcelNameBatch&) = delete;
+
+  i32 Add(const char* name);
+  void Finish();
+  ExcelIndex* Index() const { return m_index; }
+
+ private:
+  struct Folded {
+    char text[32];  // as a node keeps it
+  };
+  ExcelIndex* m_index;
+  std::vector<Folded> m_added;  // in order of addition
+};
+
 // The home slot of a code in a hash of mask + 1 slots. Codes differ mostly in
 // their low bytes or only in their high ones: mix all.
 inline u32 ExcelCodeSlot(u32 code, size_t mask) {

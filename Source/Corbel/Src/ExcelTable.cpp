@@ -3,6 +3,7 @@
 #include "Corbel/Src/ExcelTable.h"
 
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -123,14 +124,15 @@ void SplitRow(const char* row, const char* limit, i32 want, u32* ends) {
                static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(hi, zero))) << 16;
     const u32 at = static_cast<u32>(p - row);
     const i32 found = BitCount(mask);
-    // Four offsets stored whatever the count (a spent mask gives 32, past the
-    // block), the rest one by one: few branches for the usual few cells.
+    // Eight offsets stored whatever the count (a spent mask gives 32, past
+    // the block), the rest one by one: a branch on the count, which varies
+    // from block to block, is mostly guessed wrong.
     u32* out = ends + n;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
       out[i] = at + static_cast<u32>(__builtin_ctzll(static_cast<u64>(mask) | (1ull << 32)));
       mask &= mask - 1;
     }
-    for (int i = 4; mask; ++i) {
+    for (int i = 8; mask; ++i) {
       out[i] = at + static_cast<u32>(__builtin_ctz(mask));
       mask &= mask - 1;
     }
@@ -367,13 +369,16 @@ void ExcelTableMapColumns(const ExcelTable* table, const DataTableColumn* column
     if (!taken[i]) map->absent[map->absentCount++] = i;
 }
 
-// The code indexes the key pass fills, each through one batch however many
-// key columns name it.
+// The indexes the key pass fills, each through one batch however many key
+// columns name it. A name index takes a batch only when name texts alone
+// fill it, as key names look the index up while it fills.
 class KeyBatches {
  public:
-  explicit KeyBatches(i32 rows) : m_rows(static_cast<u32>(rows)) {}
+  KeyBatches(i32 rows, const DataTableColumn* const* keys, i32 keyCount)
+      : m_rows(static_cast<u32>(rows)), m_keys(keys), m_keyCount(keyCount) {}
   ~KeyBatches() {
     for (i32 i = 0; i < m_count; ++i) delete m_batches[i];
+    for (i32 i = 0; i < m_nameCount; ++i) delete m_names[i].batch;
   }
   ExcelCodeBatch& For(ExcelIndex* index) {
     for (i32 i = 0; i < m_count; ++i)
@@ -381,11 +386,31 @@ class KeyBatches {
     m_batches[m_count] = new ExcelCodeBatch(index, m_rows);
     return *m_batches[m_count++];
   }
+  ExcelNameBatch* Names(ExcelIndex* index) {
+    for (i32 i = 0; i < m_nameCount; ++i)
+      if (m_names[i].index == index) return m_names[i].batch;
+    NameSlot& slot = m_names[m_nameCount++];
+    slot.index = index;
+    for (i32 k = 0; k < m_keyCount; ++k) {
+      ExcelIndex* const* variable = static_cast<ExcelIndex* const*>(m_keys[k]->pLink);
+      if (m_keys[k]->nType != EXCEL_TYPE_NAME_TEXT && variable && *variable == index) return nullptr;
+    }
+    slot.batch = new ExcelNameBatch(index, m_rows);
+    return slot.batch;
+  }
 
  private:
+  struct NameSlot {
+    const ExcelIndex* index = nullptr;
+    ExcelNameBatch* batch = nullptr;
+  };
   u32 m_rows;
+  const DataTableColumn* const* m_keys;
+  i32 m_keyCount;
   ExcelCodeBatch* m_batches[EXCELMAXCELLS] = {};
   i32 m_count = 0;
+  NameSlot m_names[EXCELMAXCELLS];
+  i32 m_nameCount = 0;
 };
 
 // Hashes of the indexes this call looks up in or files names into, made for
@@ -467,11 +492,15 @@ bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, size_t 
       PutLE16(field, code);
       return true;
     }
-    case EXCEL_TYPE_NAME_TEXT:
-      // Such names rarely repeat: a hash would not spare the tree walk.
+    case EXCEL_TYPE_NAME_TEXT: {
       CopyCell(reinterpret_cast<char*>(field), s, len, d.nSizeOrBit - 1);
-      ExcelIndexAddStr(LinkedIndex(d), reinterpret_cast<const char*>(field));
+      ExcelIndex* index = LinkedIndex(d);
+      if (ExcelNameBatch* names = batches->Names(index))
+        names->Add(reinterpret_cast<const char*>(field));
+      else
+        ExcelIndexAddStr(index, reinterpret_cast<const char*>(field));
       return true;
+    }
     case EXCEL_TYPE_NAME_KEY_WORD:
     case EXCEL_TYPE_NAME_KEY_INT: {
       ExcelIndex* index = LinkedIndex(d);
@@ -652,6 +681,114 @@ FillOp MakeFillOp(i32 cell, const DataTableColumn& d) {
         *field &= static_cast<u8>(~op.arg);
       break;
     default:
+      break;
+  }
+}
+
+// Rows converted together when no callback runs: each column is converted for
+// all of them in turn, so its kind is looked at once, and the look-ups of a
+// large index are all fetched before the first answer is needed.
+constexpr i32 kBlockRows = 64;
+
+bool IsCallbackType(u32 type) {
+  return type == EXCEL_TYPE_STRING_KEY || type == EXCEL_TYPE_CALLBACK || type == EXCEL_TYPE_CALLBACK_B ||
+         type == EXCEL_TYPE_CALLBACK_C;
+}
+
+// One column of n rows; rows[i] starts row i, its cell ends at ends + i * stride.
+void ConvertBlock(const FillOp& op, i32 n, const char* const* rows, const u32* ends, size_t stride, u8* records,
+                  size_t span, const char* limit, Lookups* lookups) {
+  const i32 c = op.cell;
+  auto cell = [&](i32 i, size_t* len) {
+    const u32* at = ends + static_cast<size_t>(i) * stride;
+    const u32 start = c ? at[c - 1] + 1 : 0;
+    *len = at[c] - start;
+    return rows[i] + start;
+  };
+  auto field = [&](i32 i) { return records + static_cast<size_t>(i) * span + op.offset; };
+  size_t len;
+  switch (op.kind) {
+    case kFillText:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        CopyCell(reinterpret_cast<char*>(field(i)), s, len, op.arg);
+      }
+      break;
+    case kFillNumber32:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        PutLE32(field(i), CellNumber(s, len, limit));
+      }
+      break;
+    case kFillNumber16:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        PutLE16(field(i), CellNumber(s, len, limit));
+      }
+      break;
+    case kFillNumber8:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        field(i)[0] = static_cast<u8>(CellNumber(s, len, limit));
+      }
+      break;
+    case kFillByteOr:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        if (len > 0) field(i)[0] = static_cast<u8>(CellNumber(s, len, limit));
+      }
+      break;
+    case kFillCode:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        PutLE32(field(i), CellCode(s, len, limit));
+      }
+      break;
+    case kFillBit:
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        u8* f = field(i);
+        if (CellNumber(s, len, limit) != 0)
+          *f |= static_cast<u8>(op.arg);
+        else
+          *f &= static_cast<u8>(~op.arg);
+      }
+      break;
+    case kFillCodeTo: {
+      ExcelIndex* index = LinkedIndex(*op.column);
+      u32 codes[kBlockRows];
+      for (i32 i = 0; i < n; ++i) {
+        const char* s = cell(i, &len);
+        codes[i] = CellCode(s, len, limit);
+      }
+      if (const ExcelCodeLookup* hash = lookups->Codes(index)) {
+        if (hash->Large())
+          for (i32 i = 0; i < n; ++i) hash->Prefetch(codes[i]);
+        for (i32 i = 0; i < n; ++i) PutIndex(field(i), op.arg, static_cast<u32>(hash->Get(codes[i])));
+      } else {
+        for (i32 i = 0; i < n; ++i)
+          PutIndex(field(i), op.arg, static_cast<u32>(ExcelIndexGetIndexFromCode(index, codes[i], 0)));
+      }
+      break;
+    }
+    case kFillNameTo: {
+      ExcelIndex* index = LinkedIndex(*op.column);
+      if (const ExcelNameLookup* names = lookups->Names(index)) {
+        for (i32 i = 0; i < n; ++i) {
+          const char* s = cell(i, &len);
+          PutIndex(field(i), op.arg, static_cast<u32>(names->Get(s, len, static_cast<size_t>(limit - s))));
+        }
+      } else {
+        for (i32 i = 0; i < n; ++i) {
+          const char* s = cell(i, &len);
+          char name[kNameChars + 1];
+          PutIndex(field(i), op.arg,
+                   static_cast<u32>(ExcelIndexGetIndexFromStr(index, CopyCell(name, s, len, kNameChars), 0)));
+        }
+      }
+      break;
+    }
+    default:  // callbacks never come here
       break;
   }
 }
@@ -843,7 +980,9 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
   i32 aheadCount = 0;
 
   if (map.lastKeyCell >= 0) {
-    KeyBatches batches(table->nRowCount);  // the code indexes are complete when it ends
+    const DataTableColumn* keyColumns[EXCELMAXCELLS];
+    for (i32 k = 0; k < keyCount; ++k) keyColumns[k] = keys[k].column;
+    KeyBatches batches(table->nRowCount, keyColumns, keyCount);  // the indexes are complete when it ends
     for (i32 r = 0; r < table->nRowCount; ++r) {
       if (r == table->nFirstBadRow) {
         Refuse(__LINE__, r, kRowEndCheck);
@@ -875,6 +1014,70 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
     if (!variable || !*variable) continue;
     const ExcelCodeLookup* codes = lookups.Codes(*variable);
     if (codes && codes->Large()) ahead[aheadCount++] = {k, codes};
+  }
+
+  // Without callbacks nothing outside this call sees a record or changes an
+  // index before the call ends: the rows go in blocks, each cell still
+  // converted after the cells before it in its row. With callbacks, only the
+  // cells that read nothing but their text go first for a block (those before
+  // the first callback, over no earlier cell whose field they share); the
+  // rest follow row by row in header order, so a callback finds its record
+  // and the indexes as before, as long as it writes only its own record.
+  bool callbacks = false;
+  for (i32 k = 0; k < fillCount; ++k) callbacks |= IsCallbackType(fills[k].column->nType);
+  for (i32 k = 0; k < map.absentCount; ++k) callbacks |= IsCallbackType(columns[map.absent[k]].nType);
+  bool early[EXCELMAXCELLS] = {};
+  i32 earlyCount = 0;
+  for (i32 k = 0; k < fillCount && !(callbacks && aheadCount); ++k) {
+    const DataTableColumn& d = *fills[k].column;
+    if (callbacks && IsCallbackType(d.nType)) break;
+    if (callbacks && (fills[k].kind == kFillCodeTo || fills[k].kind == kFillNameTo)) continue;
+    bool shared = false;
+    for (i32 j = 0; j < k && !shared; ++j) {
+      const DataTableColumn& e = *fills[j].column;
+      shared = !early[j] && d.nOffset < e.nOffset + FieldBytes(e) && e.nOffset < d.nOffset + FieldBytes(d);
+    }
+    early[k] = !shared;
+    earlyCount += early[k];
+  }
+  if (earlyCount) {
+    const i32 want = map.lastFillCell + 1;
+    const size_t stride = static_cast<size_t>(want) + kSplitSlack;
+    const size_t span = static_cast<size_t>(nMemSpan);
+    std::vector<u32> blockEnds(stride * kBlockRows);
+    const char* rows[kBlockRows];
+    for (i32 first = 0; first < table->nRowCount; first += kBlockRows) {
+      i32 n = table->nRowCount - first < kBlockRows ? table->nRowCount - first : kBlockRows;
+      const bool refused = table->nFirstBadRow >= first && table->nFirstBadRow < first + n;
+      if (refused) n = table->nFirstBadRow - first;
+      for (i32 i = 0; i < n; ++i) {
+        rows[i] = RowStart(table, first + i);
+        SplitRow(rows[i], limit, want, blockEnds.data() + static_cast<size_t>(i) * stride);
+      }
+      u8* records = base + static_cast<size_t>(first) * span;
+      if (n > 0)
+        for (i32 k = 0; k < fillCount; ++k)
+          if (early[k]) ConvertBlock(fills[k], n, rows, blockEnds.data(), stride, records, span, limit, &lookups);
+      for (i32 i = 0; i < n; ++i) {
+        u8* record = records + static_cast<size_t>(i) * span;
+        if (earlyCount < fillCount) {
+          const u32* at = blockEnds.data() + static_cast<size_t>(i) * stride;
+          for (i32 k = 0; k < fillCount; ++k) {
+            if (early[k]) continue;
+            size_t len;
+            const char* cell = cellAt(rows[i], at, fills[k].cell, &len);
+            ConvertCell(fills[k], cell, len, limit, record, first + i, &lookups);
+          }
+        }
+        for (i32 k = 0; k < map.absentCount; ++k)
+          FillAbsent(columns[map.absent[k]], record, first + i, table->nCellCount + k);
+      }
+      if (refused) {
+        Refuse(__LINE__, table->nFirstBadRow, kRowEndCheck);
+        return 0;
+      }
+    }
+    return 1;
   }
 
   for (i32 r = 0; r < table->nRowCount; ++r) {

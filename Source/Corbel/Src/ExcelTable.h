@@ -95,7 +95,9 @@ i32 ExcelTableGetRowCount(const ExcelTable* table);
 // must hold every row. Returns 0, after reporting it, when a row of the file
 // does not fit its header or a key outgrows its field: the records are then
 // incomplete and the caller drops the table. Mistakes of the caller (sizes,
-// descriptors that do not fit the record, a missing index) are fatal.
+// descriptors that do not fit the record, a missing index) are fatal. A
+// callback writes only the record it is handed: the cells that read nothing
+// but their text may already be converted for the rows after its own.
 BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, void* records, i32 nMemHgt,
                            i32 nMemSpan);
 // Frees the text and the table; null is ignored.

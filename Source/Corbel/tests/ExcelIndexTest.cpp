@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Corbel/Src/ExcelIndex.h"
@@ -100,6 +101,58 @@ TEST(ExcelIndex, BatchFilesAsSingleAddsDo) {
   }
 }
 
+// Two trees alike to the last link: names, values and shape.
+bool SameTree(const ExcelNameNode* a, const ExcelNameNode* b) {
+  std::vector<std::pair<const ExcelNameNode*, const ExcelNameNode*>> pending{{a, b}};
+  while (!pending.empty()) {
+    auto [x, y] = pending.back();
+    pending.pop_back();
+    if (!x || !y) {
+      if (x != y) return false;
+      continue;
+    }
+    if (std::memcmp(x->szName, y->szName, sizeof(x->szName)) != 0 || x->nValue != y->nValue) return false;
+    pending.push_back({x->pLeft, y->pLeft});
+    pending.push_back({x->pRight, y->pRight});
+  }
+  return true;
+}
+
+TEST(ExcelIndex, NameBatchGrowsTheTreeSingleAddsGrow) {
+  // Repeats in other letter cases, names that part only after eight or after
+  // thirty-one characters, the empty name, a sorted run (one long chain), and
+  // batches into an index that already holds names, some of them repeated.
+  std::mt19937 rng(5);
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) {
+    std::string name;
+    switch (rng() % 5) {
+      case 0: name = "Skill " + std::to_string(rng() % 400); break;
+      case 1: name = "skill " + std::to_string(rng() % 400); break;
+      case 2: name = "A Very Long Shared Prefix Beyond 31 " + std::to_string(rng() % 9); break;
+      case 3: name = "x" + std::string(1 + rng() % 12, static_cast<char>('a' + rng() % 3)); break;
+      default: name = rng() % 20 ? std::to_string(rng()) : std::string(); break;
+    }
+    names.push_back(name);
+  }
+  for (int i = 0; i < 500; ++i) names.push_back("chain" + std::to_string(10000 + i));
+  for (size_t split : {size_t{0}, size_t{1}, size_t{1000}, names.size()}) {
+    IndexPtr single = NewIndex();
+    IndexPtr batched = NewIndex();
+    std::vector<i32> singleValues, batchValues;
+    for (const std::string& n : names) singleValues.push_back(ExcelIndexAddStr(single.get(), n.c_str()));
+    for (size_t i = 0; i < split; ++i) batchValues.push_back(ExcelIndexAddStr(batched.get(), names[i].c_str()));
+    {
+      ExcelNameBatch batch(batched.get());
+      for (size_t i = split; i < names.size(); ++i) batchValues.push_back(batch.Add(names[i].c_str()));
+    }
+    SCOPED_TRACE(split);
+    EXPECT_EQ(batchValues, singleValues);
+    EXPECT_EQ(batched->nCount, single->nCount);
+    EXPECT_TRUE(SameTree(batched->pNameRoot, single->pNameRoot));
+  }
+}
+
 TEST(ExcelIndex, CodeFromValueRefusals) {
   IndexPtr codes = NewIndex();
   ExcelIndexAddCode(codes.get(), ExcelMakeCode('x'));
@@ -189,6 +242,8 @@ TEST(ExcelIndexDeathTest, WrongKindOfIndexIsFatal) {
   EXPECT_EXIT(ExcelIndexGetIndexFromStr(nullptr, "a", 0), testing::ExitedWithCode(255), kHalt);
   EXPECT_EXIT(ExcelIndexGetIndexFromCode(nullptr, 1, 0), testing::ExitedWithCode(255), kHalt);
   EXPECT_EXIT(ExcelCodeBatch batch(names.get()), testing::ExitedWithCode(255), kHalt);
+  EXPECT_EXIT(ExcelNameBatch batch(codes.get()), testing::ExitedWithCode(255), kHalt);
+  EXPECT_EXIT(ExcelNameBatch batch(nullptr), testing::ExitedWithCode(255), kHalt);
 }
 
 }  // namespace

@@ -598,6 +598,105 @@ TEST(ExcelTable, ALargeTableLooksUpAsItsRowsDoOneByOne) {
   gFiledCodes = gFiledNames = nullptr;
 }
 
+std::vector<i32> gSeenRows;
+
+// Sums what the record's cells gave, as a callback that reads its record.
+i32 SeeRecord(const char* text, void* record, u32 offset, u32, i32 row, i32) {
+  EXPECT_EQ(text, nullptr);
+  gSeenRows.push_back(row);
+  const u8* r = static_cast<const u8*>(record);
+  u32 sum = 0;
+  for (u32 i = 0; i < offset; ++i) sum = sum * 31 + r[i];
+  std::memcpy(static_cast<u8*>(record) + offset, &sum, 2);
+  return 0;
+}
+
+// Rows are converted in blocks: a table of several blocks, its overlapping
+// fields written in header order and its look-ups of codes and names, gives
+// what converting its rows one by one gives, also with a callback that reads
+// the record, and a short row in the third block leaves every row before it
+// converted.
+TEST(ExcelTable, BlocksOfRowsConvertAsSingleRowsDo) {
+  constexpr int kRows = 300;
+  std::mt19937 rng(3);
+  auto pick = [&](const char* set, int most) {
+    std::string t;
+    for (int n = static_cast<int>(rng() % static_cast<u32>(most + 1)); n > 0; --n) t.push_back(set[rng() % std::strlen(set)]);
+    return t;
+  };
+  const std::string header = "n\tt\tb\to\tref\tname\tx\r\n";
+  std::vector<std::string> rows;
+  for (int r = 0; r < kRows; ++r)
+    rows.push_back(pick("-0123456789", 6) + "\t" + pick("abc XYZ", 9) + "\t" + pick("01", 1) + "\t" + pick("57", 1) +
+                   "\t" + pick("abc", 2) + "\t" + pick("aAbB", 2) + "\t" + pick("q", 3) + "\r\n");
+  struct Rec {
+    i32 n;
+    char t[6];
+    u8 bits;
+    u8 byteOr;
+    i32 ref;
+    i16 name;
+    u16 pad;
+  };
+  ExcelIndex* codes = ExcelIndexCreate(__FILE__, __LINE__);
+  ExcelIndex* names = ExcelIndexCreate(__FILE__, __LINE__);
+  for (const char* c : {"a", "b", "ab", "ba", "cc", "abc"}) ExcelIndexAddCode(codes, CodeOf(c));
+  for (const char* n : {"a", "ab", "", "bb", "Ba"}) ExcelIndexAddStr(names, n);
+  const DataTableColumn columns[] = {
+      {"n", EXCEL_TYPE_INT, 0, offsetof(Rec, n), nullptr},
+      {"t", EXCEL_TYPE_ASCII, 5, offsetof(Rec, t), nullptr},
+      {"b", EXCEL_TYPE_BIT, 2, offsetof(Rec, bits), nullptr},
+      {"o", EXCEL_TYPE_BYTE_OR, 1, offsetof(Rec, byteOr), nullptr},
+      {"ref", EXCEL_TYPE_CODE_TO_INT, 0, offsetof(Rec, ref), ExcelLinkIndex(&codes)},
+      {"name", EXCEL_TYPE_NAME_TO_WORD, 0, offsetof(Rec, name), ExcelLinkIndex(&names)},
+      {"x", EXCEL_TYPE_BYTE, 0, offsetof(Rec, ref) + 1, nullptr},  // over a look-up: written after it
+      {"gone", EXCEL_TYPE_CODE_TO_WORD, 0, offsetof(Rec, pad), ExcelLinkIndex(&codes)},
+      {"seen", EXCEL_TYPE_CALLBACK, 0, offsetof(Rec, pad), ExcelLinkColumn(SeeRecord)},
+      {"end", EXCEL_TYPE_END, 0, 0, nullptr},
+  };
+  constexpr int kWithout = 8;  // the descriptors without the callback
+  DataTableColumn plain[kWithout + 1];
+  std::memcpy(plain, columns, sizeof(DataTableColumn) * kWithout);
+  plain[kWithout] = columns[kWithout + 1];
+  bool withCallback = false;
+  auto convert = [&](const std::string& text, Rec* out, int n) {
+    ExcelTable* table = ParseText(text);
+    EXPECT_NE(table, nullptr);
+    const BOOL ok = ExcelTableFillRecords(table, withCallback ? columns : plain, out, n, sizeof(Rec));
+    ExcelTableFree(table);
+    return ok;
+  };
+  for (const int round : {0, 1, 2, 3}) {
+    const bool shortRow = round & 1;
+    withCallback = round & 2;
+    SCOPED_TRACE(round);
+    gSeenRows.clear();
+    std::string all = header;
+    for (int r = 0; r < kRows; ++r) all += shortRow && r == 140 ? "1\t2\r\n" : rows[r];
+    std::vector<Rec> whole(kRows);
+    for (Rec& rec : whole) std::memset(&rec, 0x5A, sizeof(rec));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(convert(all, whole.data(), kRows), shortRow ? 0 : 1);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("data row 140") != std::string::npos, shortRow) << errors;
+    std::vector<i32> inOrder;
+    for (int r = 0; withCallback && r < (shortRow ? 140 : kRows); ++r) inOrder.push_back(r);
+    EXPECT_EQ(gSeenRows, inOrder);
+    for (int r = 0; r < kRows; ++r) {
+      Rec one;
+      std::memset(&one, 0x5A, sizeof(one));
+      if (!(shortRow && r >= 140)) ASSERT_TRUE(convert(header + rows[r], &one, 1));
+      ASSERT_EQ(std::memcmp(&whole[r], &one, sizeof(Rec)), 0) << "row " << r << ": " << rows[r];
+      if (shortRow && r >= 140) continue;
+      u32 x = 0;  // the last cell, all 'q': written over the look-up after it
+      for (size_t i = rows[r].rfind('\t') + 1; rows[r][i] == 'q'; ++i) x = x * 10 + ('q' - 48);
+      EXPECT_EQ(static_cast<u8>(static_cast<u32>(whole[r].ref) >> 8), static_cast<u8>(x)) << rows[r];
+    }
+  }
+  ExcelIndexFree(codes);
+  ExcelIndexFree(names);
+}
+
 TEST(ExcelTable, KeysAreInBeforeLookups) {
   // Row 0 names row 2 of its own table, which the key pass has filed already.
   ExcelIndex* index = ExcelIndexCreate(__FILE__, __LINE__);
