@@ -10,6 +10,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/Support.h"
 #include "Tessel/KBytes.h"
+#include "VqCommon/COLLISN/Collision.h"
 
 namespace {
 
@@ -158,4 +159,14 @@ BOOL FieldStep(FieldOrigin* tField, i32* x, i32* y) {
   *y = static_cast<i32>(ny);
   const u8* next = CellAt(tField, *x, *y);
   return next && *next != FIELD_CENTRE_CODE ? 1 : 0;
+}
+
+BOOL FieldTestPath(FieldOrigin* tField, GameRoom* room, i32 x, i32 y, u16 mask) {
+  if (!room) return 0;
+  if (CollisionGetFlagsAt(room, x, y, mask)) return 1;
+  // Every step of a checked field comes closer to the centre, and a square
+  // outside it ends the walk, so the loop ends.
+  while (FieldStep(tField, &x, &y))
+    if (CollisionGetFlagsAt(room, x, y, mask)) return 1;
+  return 0;
 }

@@ -23,6 +23,8 @@ inline constexpr i32 kFieldStepX[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
 inline constexpr i32 kFieldStepY[9] = {-1, -1, 0, 1, 1, 1, 0, -1, 0};
 
 // One walk user's placing of the field: the world square under the centre.
+struct GameRoom;
+
 struct FieldOrigin {
   i32 nX;
   i32 nY;
@@ -58,3 +60,7 @@ void FieldSetOrigin(FieldOrigin* tField, i32 x, i32 y);
 // when the new square is the origin. A square whose cell lies outside the
 // field ends the walk as the origin does (0), without moving.
 BOOL FieldStep(FieldOrigin* tField, i32* x, i32* y);
+// 1 when a square of the walk from (x, y) to the origin, the origin itself
+// excepted, has a collision flag of the mask; 0 when the way is free or the
+// room is null (the field is not read then).
+BOOL FieldTestPath(FieldOrigin* tField, GameRoom* room, i32 x, i32 y, u16 mask);

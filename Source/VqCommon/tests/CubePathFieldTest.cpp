@@ -19,6 +19,7 @@
 #include "VqCommon/DATATBLS/CubeMain.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/PathField.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
@@ -440,6 +441,46 @@ TEST_F(PathFieldTest, WalksEndAtTheOrigin) {
     EXPECT_EQ(x, 100) << w.x << "," << w.y;
     EXPECT_EQ(y, 100) << w.x << "," << w.y;
   }
+  FieldRelease(f);
+}
+
+// The squares the collision test was asked about, and the one that answers.
+std::vector<std::pair<i32, i32>> gTested;
+std::pair<i32, i32> gBlocked{-1000, -1000};
+u16 RecordSquare(GameRoom*, i32 x, i32 y) {
+  gTested.push_back({x, y});
+  return std::make_pair(x, y) == gBlocked ? 0x4 : 0;
+}
+
+TEST_F(PathFieldTest, PathTestsAskEverySquareButTheOrigin) {
+  ASSERT_TRUE(Load(Field(256)));
+  FieldOrigin* f = FieldAlloc();
+  FieldSetOrigin(f, 100, 100);
+  GameRoom* room = reinterpret_cast<GameRoom*>(&gTested);  // only passed on
+  CollisionSetTestHook(RecordSquare);
+  struct Case {
+    std::pair<i32, i32> blocked;
+    u16 mask;
+    BOOL result;
+    std::vector<std::pair<i32, i32>> tested;
+  };
+  const Case cases[] = {
+      {{-1000, -1000}, 0xFFFF, 0, {{103, 100}, {102, 100}, {101, 100}}},  // free: the origin is never asked
+      {{103, 100}, 0x4, 1, {{103, 100}}},                                 // a blocked start answers at once
+      {{102, 100}, 0x4, 1, {{103, 100}, {102, 100}}},
+      {{102, 100}, 0x1, 0, {{103, 100}, {102, 100}, {101, 100}}},  // a flag outside the mask
+  };
+  for (const Case& c : cases) {
+    gTested.clear();
+    gBlocked = c.blocked;
+    EXPECT_EQ(FieldTestPath(f, room, 103, 100, c.mask), c.result);
+    EXPECT_EQ(gTested, c.tested);
+  }
+  // A null room answers 0 without reading the field or asking a square.
+  gTested.clear();
+  EXPECT_EQ(FieldTestPath(nullptr, nullptr, 103, 100, 0xFFFF), 0);
+  EXPECT_TRUE(gTested.empty());
+  CollisionSetTestHook(nullptr);
   FieldRelease(f);
 }
 
