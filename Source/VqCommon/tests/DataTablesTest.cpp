@@ -37,6 +37,7 @@
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
+#include "TableFolder.h"
 #include "VqTest.h"
 #include "kit/AnimDataWriter.h"
 #include "kit/ExcelTableWriter.h"
@@ -87,7 +88,7 @@ std::vector<std::string> PetRow(const std::string& name, const std::string& key,
 // n copies of one row.
 Rows RepeatRows(int n, const std::vector<std::string>& row) { return Rows(static_cast<std::size_t>(n), row); }
 
-class DataTablesTest : public testing::Test {
+class DataTablesTest : public testing::Test, protected vqtest::TableFolder {
  protected:
   void SetUp() override {
     m_old = PlatGetCurrentFolder();
@@ -109,21 +110,6 @@ class DataTablesTest : public testing::Test {
     PlatSetCurrentFolder(m_old.c_str());
   }
 
-  void Strings(const std::string& file, const std::string& source) {
-    std::vector<vqdata::StringEntry> entries;
-    std::vector<u8> bytes;
-    std::string error;
-    ASSERT_TRUE(vqdata::ParseStringSource(source, &entries, &error)) << error;
-    ASSERT_TRUE(vqdata::BuildStringTable(entries, &bytes, &error)) << error;
-    Write("data/local/lng/ENG/" + file, std::string(bytes.begin(), bytes.end()));
-  }
-  void Write(const std::string& rel, const std::string& bytes) {
-    fs::create_directories(fs::path(m_dir / rel).parent_path());
-    vqtest::WriteText(m_dir / rel, bytes);
-  }
-  void Text(const std::string& name, const std::vector<std::string>& header, const Rows& rows) {
-    Write("DATA/GLOBAL/EXCEL/" + name + ".txt", vqdata::BuildExcelTable({header, rows}));
-  }
   std::string Twin(const std::string& name) { return vqtest::ReadText(m_dir / ("DATA/GLOBAL/EXCEL/" + name + ".bin")); }
   // Every text the loader reads, a row or two each.
   void StandardTexts() {
@@ -204,7 +190,6 @@ class DataTablesTest : public testing::Test {
 
   // Crash reports of the death tests go here, not into the user's folders.
   vqtest::TempRoot m_root;
-  vqtest::TempDir m_dir;
   std::string m_old;
 };
 

@@ -23,6 +23,7 @@
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DRLG/DrlgPreset.h"
+#include "TableFolder.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/StringTableWriter.h"
@@ -38,7 +39,7 @@ using Rows = std::vector<Row>;
 
 const std::string kFifty = "Fifty characters of a level name, and then some..!";  // 50
 
-class LevelTablesTest : public testing::Test {
+class LevelTablesTest : public testing::Test, protected vqtest::TableFolder {
  protected:
   void SetUp() override {
     ASSERT_EQ(kFifty.size(), 50u);
@@ -62,21 +63,6 @@ class LevelTablesTest : public testing::Test {
     PlatSetCurrentFolder(m_old.c_str());
   }
 
-  void Strings(const std::string& file, const std::string& source) {
-    std::vector<vqdata::StringEntry> entries;
-    std::vector<u8> bytes;
-    std::string error;
-    ASSERT_TRUE(vqdata::ParseStringSource(source, &entries, &error)) << error;
-    ASSERT_TRUE(vqdata::BuildStringTable(entries, &bytes, &error)) << error;
-    Write("data/local/lng/ENG/" + file, std::string(bytes.begin(), bytes.end()));
-  }
-  void Write(const std::string& rel, const std::string& bytes) {
-    fs::create_directories(fs::path(m_dir / rel).parent_path());
-    vqtest::WriteText(m_dir / rel, bytes);
-  }
-  void Text(const std::string& name, const Row& header, const Rows& rows) {
-    Write("DATA/GLOBAL/EXCEL/" + name + ".txt", vqdata::BuildExcelTable({header, rows}));
-  }
   // levels.txt of n placeholder rows, with cells set by row and column.
   void Levels(i32 n, const std::map<std::pair<i32, std::string>, std::string>& cells) {
     Row header = {"Id", "Waypoint", "Portal", "LevelName", "LevelWarp", "MonLvl1", "MonLvl2Ex", "mon1", "mon2",
@@ -94,7 +80,6 @@ class LevelTablesTest : public testing::Test {
   }
 
   vqtest::TempRoot m_root;
-  vqtest::TempDir m_dir;
   std::string m_old;
 };
 

@@ -26,6 +26,7 @@
 #include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "TableFolder.h"
 #include "VqTest.h"
 #include "kit/AnimDataWriter.h"
 #include "kit/ExcelTableWriter.h"
@@ -399,7 +400,7 @@ TEST_F(MonStatsRows, MonsterFamiliesAndTheWorldStandIns) {
 }
 
 // Texts compiled in a fresh working folder, as DataTablesLoadAll compiles them.
-class MonStatsLoad : public testing::Test {
+class MonStatsLoad : public testing::Test, protected vqtest::TableFolder {
  protected:
   void SetUp() override {
     m_old = PlatGetCurrentFolder();
@@ -441,25 +442,8 @@ class MonStatsLoad : public testing::Test {
     KFileDestroy();
     PlatSetCurrentFolder(m_old.c_str());
   }
-  void Strings(const std::string& file, const std::string& source) {
-    std::vector<vqdata::StringEntry> entries;
-    std::vector<u8> bytes;
-    std::string error;
-    ASSERT_TRUE(vqdata::ParseStringSource(source, &entries, &error)) << error;
-    ASSERT_TRUE(vqdata::BuildStringTable(entries, &bytes, &error)) << error;
-    Write("data/local/lng/ENG/" + file, std::string(bytes.begin(), bytes.end()));
-  }
-  void Write(const std::string& rel, const std::string& bytes) {
-    fs::create_directories(fs::path(m_dir / rel).parent_path());
-    vqtest::WriteText(m_dir / rel, bytes);
-  }
-  void Text(const std::string& name, const std::vector<std::string>& header,
-            const std::vector<std::vector<std::string>>& rows) {
-    Write("DATA/GLOBAL/EXCEL/" + name + ".txt", vqdata::BuildExcelTable({header, rows}));
-  }
 
   vqtest::TempRoot m_root;
-  vqtest::TempDir m_dir;
   std::string m_old;
 };
 

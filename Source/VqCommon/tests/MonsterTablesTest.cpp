@@ -29,6 +29,7 @@
 #include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/UNITS/Units.h"
+#include "TableFolder.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/StringTableWriter.h"
@@ -44,7 +45,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 DataTables& T = sgtDataTables;
 
-class MonsterTablesTest : public testing::Test {
+class MonsterTablesTest : public testing::Test, protected vqtest::TableFolder {
  protected:
   void SetUp() override {
     m_old = PlatGetCurrentFolder();
@@ -74,21 +75,6 @@ class MonsterTablesTest : public testing::Test {
     PlatSetCurrentFolder(m_old.c_str());
   }
 
-  void Strings(const std::string& file, const std::string& source) {
-    std::vector<vqdata::StringEntry> entries;
-    std::vector<u8> bytes;
-    std::string error;
-    ASSERT_TRUE(vqdata::ParseStringSource(source, &entries, &error)) << error;
-    ASSERT_TRUE(vqdata::BuildStringTable(entries, &bytes, &error)) << error;
-    Write("data/local/lng/ENG/" + file, std::string(bytes.begin(), bytes.end()));
-  }
-  void Write(const std::string& rel, const std::string& bytes) {
-    fs::create_directories(fs::path(m_dir / rel).parent_path());
-    vqtest::WriteText(m_dir / rel, bytes);
-  }
-  void Text(const std::string& name, const std::vector<std::string>& header, const Rows& rows) {
-    Write("DATA/GLOBAL/EXCEL/" + name + ".txt", vqdata::BuildExcelTable({header, rows}));
-  }
   std::string Twin(const std::string& name) { return vqtest::ReadText(m_dir / ("DATA/GLOBAL/EXCEL/" + name + ".bin")); }
 
   // Lends montype rows of (equiv1, equiv2, equiv3) to the root record.
@@ -103,7 +89,6 @@ class MonsterTablesTest : public testing::Test {
   }
 
   vqtest::TempRoot m_root;
-  vqtest::TempDir m_dir;
   std::string m_old;
   std::vector<MonTypeRecord> m_types;
   bool m_loadedMonType = false;

@@ -24,6 +24,7 @@
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/UNITS/Units.h"
+#include "TableFolder.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/Kit.h"
@@ -46,7 +47,7 @@ std::string Utf8(const char16_t* text) {
 
 // Loose texts and string tables in a fresh working folder; tables compile
 // from the texts unless a test asks for the twins.
-class TablesTest : public testing::Test {
+class TablesTest : public testing::Test, protected vqtest::TableFolder {
  protected:
   void SetUp() override {
     m_old = PlatGetCurrentFolder();
@@ -84,21 +85,6 @@ class TablesTest : public testing::Test {
     PlatSetCurrentFolder(m_old.c_str());
   }
 
-  void Strings(const std::string& file, const std::string& source) {
-    std::vector<vqdata::StringEntry> entries;
-    std::vector<u8> bytes;
-    std::string error;
-    ASSERT_TRUE(vqdata::ParseStringSource(source, &entries, &error)) << error;
-    ASSERT_TRUE(vqdata::BuildStringTable(entries, &bytes, &error)) << error;
-    Write("data/local/lng/ENG/" + file, std::string(bytes.begin(), bytes.end()));
-  }
-  void Write(const std::string& rel, const std::string& bytes) {
-    fs::create_directories(fs::path(m_dir / rel).parent_path());
-    vqtest::WriteText(m_dir / rel, bytes);
-  }
-  void Text(const std::string& name, const std::vector<std::string>& header, const Rows& rows) {
-    Write("DATA/GLOBAL/EXCEL/" + name + ".txt", vqdata::BuildExcelTable({header, rows}));
-  }
   std::string Twin(const std::string& name) { return vqtest::ReadText(m_dir / ("DATA/GLOBAL/EXCEL/" + name + ".bin")); }
   static Rows Repeat(int n, const std::vector<std::string>& row) { return Rows(static_cast<std::size_t>(n), row); }
 
@@ -141,7 +127,6 @@ class TablesTest : public testing::Test {
   }
 
   vqtest::TempRoot m_root;  // crash reports of the death tests go here
-  vqtest::TempDir m_dir;
   std::string m_old;
 };
 
