@@ -981,7 +981,7 @@ void UseRecords(Kind kind, void* records, i32 rows) {
       t.ptCompCode = compcode;
       t.nNumCompCode = 3;
       for (i32 c = -1; c <= classes; ++c) {
-        const MonStats2Record* r = DataTablesGetMonClassStats2(c);
+        const MonStats2Record* r = DataTablesGetMonStats2Record(c);
         if (r) FuzzCheck(r >= t.ptMonStats2 && r < t.ptMonStats2 + rows);
         for (i32 m = 0; m < 16; ++m) gSink = gSink + DataTablesMonsterHasMode(c, m);
         for (i32 k = 0; k <= NUM_MONSTER_COMPONENTS; ++k) {

@@ -154,15 +154,22 @@ void Index(std::string* out, const char* name, const ExcelIndex* index) {
   NameNodes(index->pNameRoot, out);
 }
 
+// The row count of a table that keeps none: the twin's, before the records.
+i32 TwinRows(const void* records) {
+  if (!records) return 0;
+  i32 rows = 0;
+  std::memcpy(&rows, static_cast<const u8*>(records) - 4, 4);
+  return rows;
+}
+
 void CodeListRecords(std::string* out, const CodeListInfo& list) {
   const void* records = list.names ? static_cast<const void*>(*list.values) : static_cast<const void*>(*list.codes);
   if (!records) {
     Appendf(out, "table %s none\n", list.file);
     return;
   }
-  // Most lists keep no row count; the twin's count stands before the records.
-  u32 rows = 0;
-  std::memcpy(&rows, static_cast<const u8*>(records) - 4, 4);
+  // Most lists keep no row count.
+  const u32 rows = static_cast<u32>(TwinRows(records));
   if (list.count && *list.count != static_cast<i32>(rows)) Appendf(out, "table %s count %d\n", list.file, *list.count);
   TableHead(out, list.file, records, static_cast<i32>(rows), list.names ? 2 : 4);
   for (u32 r = 0; r < rows; ++r) {
@@ -323,14 +330,6 @@ void DumpTreasureClasses(std::string* out) {
 void MonTypeHead(std::string* out) {
   const DataTables& t = sgtDataTables;
   TableHead(out, "montype", t.ptMonType, t.nNumMonType, sizeof(MonTypeRecord));
-}
-
-// The row count of a table that keeps none: the twin's, before the records.
-i32 TwinRows(const void* records) {
-  if (!records) return 0;
-  i32 rows = 0;
-  std::memcpy(&rows, static_cast<const u8*>(records) - 4, 4);
-  return rows;
 }
 
 const char* const kUniqueNameTables[NUM_UNIQUENAME_KINDS] = {"uniquetitle", "uniqueprefix", "uniquesuffix",
@@ -579,9 +578,8 @@ void DumpInventory(std::string* out) {
 }
 
 void DumpBelts(std::string* out) {
-  // The row count is not kept; the twin's stands before the rows.
-  u32 rows = 0;
-  if (sgptBeltInitStats) std::memcpy(&rows, reinterpret_cast<const u8*>(sgptBeltInitStats) - 4, 4);
+  // The row count is not kept.
+  const u32 rows = static_cast<u32>(TwinRows(sgptBeltInitStats));
   TableHead(out, "belts", sgptBeltInitStats, static_cast<i32>(rows), sizeof(BeltsRecord));
   for (u32 r = 0; r < rows; ++r) Appendf(out, "  %u boxes %u\n", r, sgptBeltInitStats[r].nBoxes);
 }

@@ -5,6 +5,7 @@
 
 #include "Corbel/Src/ExcelIndex.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/UNITS/Units.h"
@@ -31,7 +32,7 @@ void Cut(u32 token, char out[4]) {
 }  // namespace
 
 u32 COMPOSITResolveMonsterWeaponClass(i32 monClass, i32 mode) {
-  const MonStats2Record* row = DataTablesGetMonClassStats2(monClass);
+  const MonStats2Record* row = DataTablesGetMonStats2Record(monClass);
   if (!row) return kHandToHand;
   if ((mode == kModeDeath || mode == kModeDead) && !(row->dwFlags & MONSTATS2_COMPOSITEDEATH)) return kHandToHand;
   return row->dwBaseW;

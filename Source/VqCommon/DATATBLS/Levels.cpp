@@ -14,16 +14,13 @@
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Unicode.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/IndexStandIn.h"
 
 namespace {
 
 DataTables& T = sgtDataTables;
 
 i32* gpnPortalLevels = nullptr;
-// The monster names of the monster lists: the monstats index, or an empty
-// one of this loader's while monstats keeps none, so every name reads as
-// unknown.
-ExcelIndex* gLevelsMonIndex = nullptr;
 i32 gnPortalLevels = 0;
 
 // Waypoint i: word 1 + i / 16, bit i mod 16; word 0 is never touched.
@@ -58,7 +55,7 @@ void AddRun(std::vector<DataTableColumn>* c, const char* stem, i32 first, i32 co
 const DataTableColumn* LevelsColumns() {
   static const std::vector<DataTableColumn> columns = [] {
     std::vector<DataTableColumn> c;
-    void* mon = ExcelLinkIndex(&gLevelsMonIndex);
+    void* mon = ExcelLinkIndex(&T.pMonStatsIndex);
     Add(&c, "Id", EXCEL_TYPE_BYTE, 0, LV(nId));
     Add(&c, "Pal", EXCEL_TYPE_BYTE, 0, LV(nPal));
     Add(&c, "Act", EXCEL_TYPE_BYTE, 0, LV(nAct));
@@ -192,12 +189,12 @@ bool DataTablesBuildLevels(char* why, u32 whySize, i32* badRow) {
 
 void DataTablesLoadLevels(HKARCHIVE archive) {
   i32 rows = 0;
-  ExcelIndex* empty = T.pMonStatsIndex ? nullptr : ExcelIndexCreate(__FILE__, __LINE__);
-  gLevelsMonIndex = T.pMonStatsIndex ? T.pMonStatsIndex : empty;
-  T.ptLevels =
-      static_cast<LevelsRecord*>(DataTablesLoadTable(archive, "levels", LevelsColumns(), &rows, sizeof(LevelsRecord)));
-  gLevelsMonIndex = nullptr;
-  if (empty) ExcelIndexFree(empty);
+  {
+    // Monster names read as unknown while monstats keeps no index.
+    IndexStandIn monsters(&T.pMonStatsIndex, sgfCompileTxt);
+    T.ptLevels = static_cast<LevelsRecord*>(
+        DataTablesLoadTable(archive, "levels", LevelsColumns(), &rows, sizeof(LevelsRecord)));
+  }
   T.nNumLevels = rows;
   char why[160];
   i32 bad = -1;

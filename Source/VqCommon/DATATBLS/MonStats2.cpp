@@ -258,8 +258,6 @@ void DataTablesFreeMonStats2() {
   T.nNumMonStats2 = 0;
 }
 
-const MonStats2Record* DataTablesGetMonClassStats2(i32 monClass) { return DataTablesGetMonStats2Record(monClass); }
-
 u32 DataTablesGetMonClassCode(i32 monClass) {
   const MonStatsRecord* row = DataTablesGetMonStatsRecord(monClass);
   return row ? row->dwCode : 0;
@@ -267,7 +265,7 @@ u32 DataTablesGetMonClassCode(i32 monClass) {
 
 u8 DataTablesGetMonClassComponentCount(i32 monClass, i32 component) {
   if (component < 0 || component >= NUM_MONSTER_COMPONENTS) return 0;
-  const MonStats2Record* row = DataTablesGetMonClassStats2(monClass);
+  const MonStats2Record* row = DataTablesGetMonStats2Record(monClass);
   return row ? row->anVariantCount[component] : 0;
 }
 
@@ -278,7 +276,7 @@ u8 DataTablesGetMonsterComponentCount(const Unit* unit, i32 component) {
 
 u32 DataTablesGetMonClassComponentCode(i32 monClass, i32 component, i32 variant) {
   if (component < 0 || component >= NUM_MONSTER_COMPONENTS) return 0;
-  const MonStats2Record* row = DataTablesGetMonClassStats2(monClass);
+  const MonStats2Record* row = DataTablesGetMonStats2Record(monClass);
   if (!row || variant < 0 || variant >= row->anVariantCount[component] || variant >= MAX_COMPONENT_VARIANTS) return 0;
   return CodeOfVariant(row, component, variant);
 }
@@ -286,7 +284,7 @@ u32 DataTablesGetMonClassComponentCode(i32 monClass, i32 component, i32 variant)
 u32 DataTablesGetMonsterComponentCode(const Unit* unit, i32 component, i32 variant) {
   if (!IsMonster(unit)) return 0;
   if (component < 0 || component >= NUM_MONSTER_COMPONENTS) return 0;
-  const MonStats2Record* row = DataTablesGetMonClassStats2(unit->dwClassId);
+  const MonStats2Record* row = DataTablesGetMonStats2Record(unit->dwClassId);
   if (!row || variant < 0 || variant >= row->anVariantCount[component] || variant >= MAX_COMPONENT_VARIANTS) return 0;
   const u32 code = CodeOfVariant(row, component, variant);
   const i32 act = UnitAct(unit);
@@ -296,7 +294,7 @@ u32 DataTablesGetMonsterComponentCode(const Unit* unit, i32 component, i32 varia
 }
 
 BOOL DataTablesMonsterHasMode(i32 monClass, i32 mode) {
-  const MonStats2Record* row = DataTablesGetMonClassStats2(monClass);
+  const MonStats2Record* row = DataTablesGetMonStats2Record(monClass);
   if (!row || mode < 0 || mode >= NUM_MONSTER_MODES) return 0;
   const u8* bits = reinterpret_cast<const u8*>(row) + offsetof(MonStats2Record, dwModes);
   return (bits[mode / 8] & (1u << (mode % 8))) != 0;

@@ -116,9 +116,6 @@ i32 MonStats2VariantToken(const char* text, void* record, u32 offset, u32 slot, 
 // most 254.
 u8 MonStats2ExtraVariants(const u8 counts[NUM_MONSTER_COMPONENTS]);
 
-// The monstats2 row of a monstats class, null when either index is outside
-// its table.
-const MonStats2Record* DataTablesGetMonClassStats2(i32 monClass);
 // The type token of a monstats class ("Code"), 0 outside the table.
 u32 DataTablesGetMonClassCode(i32 monClass);
 
