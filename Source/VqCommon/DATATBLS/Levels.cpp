@@ -12,7 +12,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/StringTable.h"
-#include "Corbel/Src/Unicode.h"
+#include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/IndexStandIn.h"
 
@@ -141,18 +141,6 @@ const DataTableColumn* LevelDefsColumns() {
 }
 #undef LD
 
-// The text of a name key in a 40-character field: at most 39 characters and
-// zeros behind them. The key is read within its field, terminated or not.
-void NameText(char16_t* text, const char* key) {
-  char copy[LEVEL_NAME_CHARS + 1] = {};
-  std::memcpy(copy, key, LEVEL_NAME_CHARS);
-  std::memset(text, 0, LEVEL_NAME_CHARS * sizeof(char16_t));
-  const char16_t* found = nullptr;
-  StringTableGetStringByKey(copy, &found);
-  if (found) Unicode::strncpy(text, found, LEVEL_NAME_CHARS);
-  text[LEVEL_NAME_CHARS - 1] = 0;
-}
-
 u8 LeadingUsed(const u16* list) {
   u8 n = 0;
   while (n < NUM_LEVEL_MONSTERS && static_cast<i16>(list[n]) >= 0) ++n;
@@ -178,12 +166,17 @@ bool DataTablesBuildLevels(char* why, u32 whySize, i32* badRow) {
                     l.nWaypoint, MAX_WAYPOINT_FIELDS - 1, LEVEL_NO_WAYPOINT);
       return false;
     }
-    NameText(l.wszLevelName, l.szLevelName);
-    NameText(l.wszLevelWarp, l.szLevelWarp);
     l.nNumNormMon = LeadingUsed(l.wMon);
     l.nNumNightMon = LeadingUsed(l.wNMon);
     l.nNumUniqueMon = LeadingUsed(l.wUMon);
   }
+  // The texts of the name keys: at most 39 characters and zeros behind them,
+  // the keys read within their fields.
+  if (!T.ptLevels) return true;
+  DataTablesFillUnicodeNames(T.ptLevels, T.nNumLevels, sizeof(LevelsRecord), offsetof(LevelsRecord, szLevelName),
+                             offsetof(LevelsRecord, wszLevelName), LEVEL_NAME_CHARS, LEVEL_NAME_CHARS);
+  DataTablesFillUnicodeNames(T.ptLevels, T.nNumLevels, sizeof(LevelsRecord), offsetof(LevelsRecord, szLevelWarp),
+                             offsetof(LevelsRecord, wszLevelWarp), LEVEL_NAME_CHARS, LEVEL_NAME_CHARS);
   return true;
 }
 
