@@ -15,3 +15,13 @@ u16 CollisionGetFlagsAt(GameRoom* room, i32 x, i32 y, u16 mask);
 // mask); null restores the free world.
 using CollisionFlagsHook = u16 (*)(GameRoom* room, i32 x, i32 y);
 void CollisionSetTestHook(CollisionFlagsHook hook);
+
+struct PoolSystem;
+struct WorldPoint;
+// Builds the room's map from the tile lists of the room and its neighbours and
+// stores it in the room; nothing for a null room.
+void CollisionRoomAlloc(PoolSystem* pool, GameRoom* room);
+// Frees the map, when there is one, and clears the room's pointer.
+void CollisionRoomFree(PoolSystem* pool, GameRoom* room);
+// The nearest free square for the collision size: the room holding it, or null.
+GameRoom* CollisionFindFreeCoord(GameRoom* room, WorldPoint* point, i32 size, u16 mask, u32 keep);

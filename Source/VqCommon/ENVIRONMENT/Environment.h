@@ -7,3 +7,10 @@ struct WorldAct;
 
 // The time-of-day code; *degree (when not null) the elapsed part of the cycle.
 i32 EnvGetTimeOfDay(WorldAct* act, i32* degree);
+
+struct PoolSystem;
+struct Environment;
+Environment* EnvCreate(PoolSystem* pool);
+void EnvFree(PoolSystem* pool, Environment* env);
+// Server tick: 1 when the phase, the time of day or the reported degree moved.
+i32 EnvServerTick(WorldAct* act, i32 actIndex);

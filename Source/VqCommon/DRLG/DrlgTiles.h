@@ -1,0 +1,55 @@
+// The drawn tiles of a generator room: walls, floors and roofs, each a list of
+// tile records that the game room, the collision map and the drawing read.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+struct TileHandle;
+struct RoomLogicArea;
+
+struct DrlgTile {
+  i32 nScreenX;           // isometric pixel x of level point (x, y + 1)
+  i32 nScreenY;           // its pixel y plus 40
+  i32 nX;                 // tile position relative to the room
+  i32 nY;
+  RoomLogicArea* ptLogic;
+  u32 dwFlags;
+  TileHandle* ptTile;     // the chosen variant
+  i32 nOrientation;       // 0 floor, 13 roof, else a wall kind
+  DrlgTile* ptNext;
+  u8 bLight[3];           // 255 each
+};
+
+struct DrlgTileGroup {
+  i32 nKind;              // 1 floors, 0 walls and roofs
+  DrlgTile* ptFirst;
+  DrlgTileGroup* ptNext;
+};
+
+// One list as the game room sees it: an array and its count.
+struct RoomTileList {
+  DrlgTile* ptTiles;
+  i32 nCount;
+};
+
+// The three lists of a room in the game room's order: walls, floors, roofs.
+struct RoomTileLists {
+  RoomTileList tWalls;
+  RoomTileList tFloors;
+  RoomTileList tRoofs;
+};
+
+struct DrlgTiles {
+  DrlgTileGroup* ptGroups;    // shared-border tiles
+  void* ptAnimations;
+  i32 nWalls;
+  i32 nFloors;
+  i32 nRoofs;
+  DrlgTile* ptWalls;
+  i32 nWallCapacity;
+  DrlgTile* ptFloorTiles;
+  i32 nFloorCapacity;
+  DrlgTile* ptRoofTiles;
+  i32 nRoofCapacity;
+  RoomTileLists tLists;       // what the game room's ptTiles points at
+};
