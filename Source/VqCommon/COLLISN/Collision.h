@@ -25,3 +25,7 @@ void CollisionRoomAlloc(PoolSystem* pool, GameRoom* room);
 void CollisionRoomFree(PoolSystem* pool, GameRoom* room);
 // The nearest free square for the collision size: the room holding it, or null.
 GameRoom* CollisionFindFreeCoord(GameRoom* room, WorldPoint* point, i32 size, u16 mask, u32 keep);
+// ORs or clears bits over the centred rectangle of width x height around
+// (x, y); 1 x 1 is the single square.
+void CollisionSetRect(GameRoom* room, i32 x, i32 y, i32 width, i32 height, u16 bits);
+void CollisionClearRect(GameRoom* room, i32 x, i32 y, i32 width, i32 height, u16 bits);
