@@ -233,7 +233,7 @@ int CelCommand(const std::vector<std::string>& args) {
 namespace {
 
 const char kTileHelp[] =
-    "usage: vqdata tile make SRC [--pal FILE] --out FILE.zi1 [--break count|area|runs]\n"
+    "usage: vqdata tile make SRC [--pal FILE] --out FILE.zi1 [--break count|area|runs|v6|short]\n"
     "       vqdata tile info FILE\n"
     "       vqdata tile render FILE --tile I [--pal P.pl2] [--light L] --out IMAGE.png\n"
     "\n"
@@ -241,7 +241,8 @@ const char kTileHelp[] =
     "        are quantised to FILE's palette (768 bytes or PCX; the grey ramp\n"
     "        without it). --break spoils the file for tests: count sets the tile\n"
     "        count to 0x08000000, area moves the first block area past the end,\n"
-    "        runs makes a wall row pass 32 columns.\n"
+    "        runs makes a wall row pass 32 columns, v6 sets version 6, short\n"
+    "        sets the count to 3 and keeps the first tile record alone.\n"
     "info    prints \"tilefile version V flags X tiles N\", then per tile \"tile I\n"
     "        key O M S rarity R flags X size W H blocks B area OFF LEN\" and per\n"
     "        block \"block J at X Y cell C R format X length L\".\n"
@@ -299,7 +300,7 @@ int TileMake(const std::vector<std::string>& args) {
   std::vector<u8> image;
   std::string why;
   if (!BuildTileFile(std::string(text.begin(), text.end()), &image, &why)) return Fail("tile", source + ": " + why);
-  if (!spoil.empty() && !BreakTileFile(spoil, &image)) return Fail("tile", "--break takes count, area or runs");
+  if (!spoil.empty() && !BreakTileFile(spoil, &image)) return Fail("tile", "--break takes count, area, runs, v6 or short");
   if (!WriteAll(out, image)) return Fail("tile", "cannot write " + out);
   return 0;
 }

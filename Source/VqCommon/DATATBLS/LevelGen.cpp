@@ -13,6 +13,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DRLG/DrlgPreset.h"
+#include "media/VqCMPTile.h"
 
 namespace {
 
@@ -164,10 +165,12 @@ bool Prefix(char* field, const char* column, char* why, u32 whySize) {
 // Whether rows of the expansion count: asked once per use.
 bool ExpansionMissing() { return !SysIsExpansionInstalled(); }
 
-// Tile files are read by the graphics side, which is not linked here yet.
-[[noreturn]] void LoadTileFile(void**, const char* path) {
-  LogPrintf("Data table lvltypes: the tile file %s cannot be loaded: tile files are not read yet", path);
-  ERROR_HALT(__LINE__);
+// A level type's block of slots is its set of tile files. The codec logs why
+// a file is refused; a level type without its tiles ends the load.
+static_assert(sizeof(TileFileSet) <= LEVEL_TYPE_TILE_BLOCK);
+void LoadTileFile(void** slots, const char* path, i32 row) {
+  if (!VqCMPTileFileLoad(reinterpret_cast<TileFileSet*>(slots), path))
+    DataTablesFatal("lvltypes", row, ("the tile file " + std::string(path) + " cannot be loaded").c_str(), __LINE__);
 }
 
 LvlTypesRecord& LevelType(i32 levelType) {
@@ -289,7 +292,7 @@ void DataTablesLoadLevelTypeTiles(HKARCHIVE) {
       std::string name = FieldText(t.szFile[f]);
       if (name == "0") break;
       if (noExpansion && t.nExpansion) continue;
-      LoadTileFile(DataTablesGetLevelTypeTiles(r), name.c_str());
+      LoadTileFile(DataTablesGetLevelTypeTiles(r), name.c_str(), r);
     }
   }
 }

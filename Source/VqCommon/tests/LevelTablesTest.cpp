@@ -301,7 +301,7 @@ TEST_F(LevelTablesTest, LevelTypeTileBlocks) {
   DataTablesFreeLevelTypeTiles();
   EXPECT_EQ(DataTablesGetLevelTypeTiles(0), nullptr);
   DataTablesFreeLvlTypes();
-  // Tile files themselves are not read here yet.
+  // A tile file that cannot be loaded ends the load with its name.
   Text("lvltypes", {"File 1", "File 2", "Act"}, {{"Act1/Floor.zi1", "0", "0"}});
   DataTablesLoadLvlTypes(nullptr);
   EXPECT_EXIT(DataTablesLoadLevelTypeTiles(nullptr), testing::ExitedWithCode(255),

@@ -128,6 +128,15 @@ bool BreakTileFile(const std::string& how, std::vector<u8>* image) {
     KStore32(b.data() + 0x10C, 0x08000000);
     return true;
   }
+  if (how == "v6") {
+    KStore32(b.data(), 6);
+    return true;
+  }
+  if (how == "short") {  // three tiles promised, one record held
+    KStore32(b.data() + 0x10C, 3);
+    b.resize(TILE_FILE_HEADER_SIZE + TILE_RECORD_SIZE);
+    return true;
+  }
   if (how == "area") {
     KStore32(r0 + TILE_AREA_OFFSET, static_cast<u32>(b.size()) - 4);
     return true;

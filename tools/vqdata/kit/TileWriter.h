@@ -15,7 +15,7 @@ bool BuildTileFile(const std::string& text, std::vector<u8>* image, std::string*
 // The 24-bit pixels (blue, green, red) of a wall block or of a 160 x 80 floor.
 std::vector<u8> TileWallPixels(u32 seed);
 std::vector<u8> TileFloorPixels(bool holes);
-// Broken files for tests: "count", "area" or "runs".
+// Broken files for tests: "count", "area", "runs", "v6" or "short".
 bool BreakTileFile(const std::string& how, std::vector<u8>* image);
 
 }  // namespace vqdata

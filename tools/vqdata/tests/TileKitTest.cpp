@@ -52,7 +52,8 @@ TEST(TileFileKit, MakeInfoRenderAndBrokenFiles) {
     const char* spoil;
     const char* reason;
   };
-  const Case cases[] = {{"count", "past the end"}, {"area", "past the end"}, {"runs", "do not fit"}};
+  const Case cases[] = {{"count", "past the end"}, {"area", "past the end"}, {"runs", "do not fit"},
+                        {"v6", "version 6"},        {"short", "3 tile records at 276 past the end"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spoil);
     const std::string f = dir / (std::string("tile-") + c.spoil + ".zi1");
