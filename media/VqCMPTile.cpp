@@ -86,6 +86,7 @@ u32 Parse(u8* image, u32 size, TileFile** out, const char* name, char* reason, u
   for (u32 i = 0; i < count; ++i) {
     TileHandle& t = f->tiles[i];
     t.record = image + records + i * TILE_RECORD_SIZE;
+    KStore32(t.record + TILE_NAME_POINTER, 0);  // the file's name is side data; the word stays 0
     t.area = whole ? image + KLoad32(t.record + TILE_AREA_OFFSET) : nullptr;
     t.areaLength = whole ? KLoad32(t.record + TILE_AREA_LENGTH) : 0;
     t.file = f;

@@ -441,8 +441,11 @@ TEST(TileFile, WholeParseRefusesBrokenFiles) {
 
   // Headers alone: no areas until each is loaded and attached.
   Bytes headers(good.begin(), good.begin() + TILE_FILE_HEADER_SIZE + 2 * TILE_RECORD_SIZE);
+  KStore32(headers.data() + TILE_FILE_HEADER_SIZE + TILE_NAME_POINTER, 0xDEAD);  // the file's name word is not kept
   TileFile* h = nullptr;
   ASSERT_EQ(VqCMPTileFileParse(headers.data(), static_cast<u32>(headers.size()), &h, "h", why, sizeof(why)), 1u) << why;
+  EXPECT_EQ(KLoad32(h->tiles[0].record + TILE_NAME_POINTER), 0u);
+  EXPECT_STREQ(VqCMPTileGetFileName(&h->tiles[0]), "h");
   EXPECT_EQ(VqCMPTileGetBlockCount(&h->tiles[0]), 0u);
   EXPECT_EQ(VqCMPTileRelocateBlocks(&h->tiles[0], f->tiles[1].area, f->tiles[1].areaLength), 1u);
   EXPECT_EQ(VqCMPTileGetBlockCount(&h->tiles[0]), 1u);
