@@ -24,8 +24,21 @@ u32 PathGetFixedY(const UnitPath* path) {
   return path->tGameCoord.dwY;
 }
 
+void PathSetFixedX(UnitPath* path, u32 x) {
+  if (path) path->tGameCoord.dwX = x;
+}
+void PathSetFixedY(UnitPath* path, u32 y) {
+  if (path) path->tGameCoord.dwY = y;
+}
+
 i32 PathGetPixelX(const UnitPath* path) { return path ? path->nPixelX : 0; }
 i32 PathGetPixelY(const UnitPath* path) { return path ? path->nPixelY : 0; }
+void PathSetPixelX(UnitPath* path, i32 x) {
+  if (path) path->nPixelX = x;
+}
+void PathSetPixelY(UnitPath* path, i32 y) {
+  if (path) path->nPixelY = y;
+}
 
 void PathClearPosition(UnitPath* path) {
   if (!path) return;
@@ -50,9 +63,7 @@ void PathClearPrevRoom(UnitPath* path) {
   if (path) path->hPrevRoom = nullptr;
 }
 
-i32 PathGetRoomChangedFlag(const UnitPath* path) {
-  return path && (path->dwFlags & PATH_FLAG_ROOM_CHANGED) ? 1 : 0;
-}
+i32 PathGetRoomChangedFlag(const UnitPath* path) { return path && (path->dwFlags & PATH_FLAG_ROOM_CHANGED) ? 1 : 0; }
 
 void PathSetRoomChangedFlag(UnitPath* path, i32 on) {
   if (!path) return;

@@ -21,7 +21,7 @@ struct PathCoord {
   u32 dwY;
 };
 
-inline constexpr i32 MAXPATHLEN = 78;       // points held; at most 77 are used
+inline constexpr i32 MAXPATHLEN = 78;        // points held; at most 77 are used
 inline constexpr i32 PATH_SAVED_STEPS = 10;  // squares kept per step
 
 // dwFlags bits.
@@ -51,9 +51,9 @@ struct UnitPath {
   i32 nRefreshCounter;
   i32 eType;
   i32 ePrevType;
-  i32 nCollisionSize;      // 0..3
-  i32 nFootprintPattern;   // 0..5
-  i32 nFootprintBit;       // 0x80 player, 0x100 monster, 0x8000 corpse, 0 missile
+  i32 nCollisionSize;     // 0..3
+  i32 nFootprintPattern;  // 0..5
+  i32 nFootprintBit;      // 0x80 player, 0x100 monster, 0x8000 corpse, 0 missile
   i32 nBlockMask;
   u16 wCollisionWord;
   Unit* hTarget;
@@ -74,10 +74,10 @@ struct UnitPath {
   i32 nAcceleration;
   i32 nAccelerationCounter;
   u8 nDistance;
-  u8 bDistMax;     // at most 77
+  u8 bDistMax;  // at most 77
   u8 nSearchParam;
-  u8 nStepLimit;   // stop distance - 1
-  u8 nDist;        // recompute budget
+  u8 nStepLimit;  // stop distance - 1
+  u8 nDist;       // recompute budget
   i32 nTypeValue;
   PathPoint atPoints[MAXPATHLEN];
   i32 nSavedStepCount;
@@ -92,9 +92,14 @@ i32 PathGetY(const UnitPath* path);
 // The raw 16.16 position; a null path is fatal.
 u32 PathGetFixedX(const UnitPath* path);
 u32 PathGetFixedY(const UnitPath* path);
-// 0 for a null path.
+// Write one coordinate only; null-safe.
+void PathSetFixedX(UnitPath* path, u32 x);
+void PathSetFixedY(UnitPath* path, u32 y);
+// 0 for a null path; the setters are null-safe.
 i32 PathGetPixelX(const UnitPath* path);
 i32 PathGetPixelY(const UnitPath* path);
+void PathSetPixelX(UnitPath* path, i32 x);
+void PathSetPixelY(UnitPath* path, i32 y);
 // Drops the position: position and pixels (0, 0), no points; with a room the
 // room is remembered as the previous one, the unit leaves the room's unit
 // list and the room-changed flag is set.

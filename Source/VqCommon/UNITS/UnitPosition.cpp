@@ -34,8 +34,8 @@ const ObjectsRecord* ObjectRow(const Unit* unit) {
 // Neighbour offsets by index: distance 1, the ring at distance 2, distance 3.
 constexpr i8 kOffsetX[32] = {0, -1, -1, -1, 0, 1, 1, 1, 0, -1, -2, -2, -2, -2, -2, -1,
                              0, 1,  2,  2,  2, 2, 2, 1, 0, -3, -3, -3, 0,  3,  3,  3};
-constexpr i8 kOffsetY[32] = {-1, -1, 0, 1, 1, 1, 0, -1, -2, -2, -2, -1, 0, 1,  2,  2,
-                             2,  2,  2, 1, 0, -1, -2, -2, -3, -3, 0,  3, 3, 3, 0, -3};
+constexpr i8 kOffsetY[32] = {-1, -1, 0, 1, 1, 1,  0,  -1, -2, -2, -2, -1, 0, 1, 2, 2,
+                             2,  2,  2, 1, 0, -1, -2, -2, -3, -3, 0,  3,  3, 3, 0, -3};
 
 }  // namespace
 

@@ -18,8 +18,6 @@ inline StaticPath* StaticOf(const Unit* unit) {
 }
 
 // Null for a static unit or when the unit has none.
-inline UnitPath* PathOf(const Unit* unit) {
-  return IsStatic(unit) ? nullptr : static_cast<UnitPath*>(unit->hPath);
-}
+inline UnitPath* PathOf(const Unit* unit) { return IsStatic(unit) ? nullptr : static_cast<UnitPath*>(unit->hPath); }
 
 }  // namespace unitpos

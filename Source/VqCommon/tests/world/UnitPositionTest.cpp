@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -192,7 +194,7 @@ TEST(UnitPosition, EightDirectionsAndNeighbourOffsets) {
   struct Offset {
     i32 index, dx, dy;
   };
-  const Offset offsets[] = {{0, 0, -1}, {2, -1, 0}, {5, 1, 1},  {8, 0, -2},
+  const Offset offsets[] = {{0, 0, -1},  {2, -1, 0},  {5, 1, 1},   {8, 0, -2},
                             {12, -2, 0}, {23, 1, -2}, {26, -3, 0}, {31, 3, -3}};
   for (const Offset& o : offsets) {
     i32 dx = 9, dy = 9;
@@ -351,7 +353,7 @@ TEST_F(UnitPositionFootprint, SizesAndBitsByType) {
     u8 isDoor, blocksVis, blockMissile, subClass;
     i32 bits;
   };
-  const Door objects[] = {{1, 1, 1, 0x4, 0x806}, {1, 0, 1, 0x4, 0x804}, {1, 0, 0, 0x4, 0x400},
+  const Door objects[] = {{1, 1, 1, 0x4, 0x806},  {1, 0, 1, 0x4, 0x804}, {1, 0, 0, 0x4, 0x400},
                           {0, 1, 1, 0x4, 0x8000}, {0, 1, 1, 0x3, 0x404}, {0, 1, 0, 0x3, 0x400}};
   for (const Door& d : objects) {
     TestUnit t(UNIT_OBJECT);
@@ -398,6 +400,33 @@ TEST_F(UnitPositionRooms, AddPushesAtTheHeadAndCountsPlayers) {
     EXPECT_NE(t->unit.dwFlags & UNIT_FLAG_IN_CHANGED_LIST, 0u);
   }
   EXPECT_EQ(UnitIsInRoom(nullptr, &player.unit), 0);
+}
+
+TEST_F(UnitPositionRooms, MonstersOnThePlayersSideCountAsPlayers) {
+  // Alignment 2 lives in the list of the alignment state; plain stat rows
+  // are enough for it.
+  std::vector<ItemStatCostRecord> stats(STATS_ALIGNMENT + 1);
+  sgtDataTables.ptItemStatCost = stats.data();
+  sgtDataTables.nNumItemStatCost = static_cast<i32>(stats.size());
+  TestUnit ally(UNIT_MONSTER), foe(UNIT_MONSTER);
+  StatsAllocUnitList(&ally.unit, 0, nullptr, nullptr, __FILE__, __LINE__);
+  StatList* side = StatsAllocList(nullptr, 0, 0, UNIT_MONSTER, 0, __FILE__, __LINE__);
+  StatsListSetState(side, UNIT_ALIGNMENT_STATE);
+  StatsListSetStat(side, STATS_ALIGNMENT, 2, 0);
+  StatsListLinkToUnit(&ally.unit, side, 0);
+  ASSERT_EQ(UnitGetAlignment(&ally.unit), 2);
+  GameRoom* room = &m_rooms[1];
+  ally.At(room, 115, 205);
+  foe.At(room, 116, 205);
+  UnitAddToRoom(&ally.unit, room);
+  UnitAddToRoom(&foe.unit, room);
+  EXPECT_EQ(room->nPlayerUnits, 1);
+  UnitRemoveFromRoom(&foe.unit);
+  EXPECT_EQ(room->nPlayerUnits, 1);
+  UnitRemoveFromRoom(&ally.unit);
+  EXPECT_EQ(room->nPlayerUnits, 0);
+  StatsFreeUnitStats(&ally.unit);
+  sgtDataTables = DataTables{};
 }
 
 TEST_F(UnitPositionRooms, MarkChangedListsOnceAndNeverInClientRooms) {
@@ -546,9 +575,9 @@ TEST_F(UnitPositionRooms, FindContainingPoint) {
     i32 from, x, y, found;  // room index, -1 for none
   };
   const Case cases[] = {
-      {0, 100, 200, 0}, {0, 109, 209, 0}, {0, 110, 200, 1},  {0, 99, 200, -1},  {0, 100, 210, -1},
-      {0, 121, 200, -1},  // not adjacent to the first room
-      {1, 121, 209, 2},   {1, 120, 205, -1},  // the gap column
+      {0, 100, 200, 0},  {0, 109, 209, 0},  {0, 110, 200, 1}, {0, 99, 200, -1},
+      {0, 100, 210, -1}, {0, 121, 200, -1},  // not adjacent to the first room
+      {1, 121, 209, 2},  {1, 120, 205, -1},  // the gap column
       {1, 105, 205, 0},  {2, 119, 201, 1},  {2, 130, 200, 2}, {2, 131, 200, -1},
   };
   for (const Case& c : cases) {
@@ -569,13 +598,19 @@ TEST_F(UnitPositionRooms, BrokenInvariantsAreFatal) {
       {"x at x0 + width", [&] { player.At(room, 110, 205), UnitAddToRoom(&player.unit, room); }},
       {"y at y0 + height", [&] { player.At(room, 105, 210), UnitAddToRoom(&player.unit, room); }},
       {"x below x0", [&] { player.At(room, 99, 205), UnitAddToRoom(&player.unit, room); }},
-      {"a second add", [&] { player.At(room, 105, 205), UnitAddToRoom(&player.unit, room), UnitAddToRoom(&player.unit, room); }},
+      {"a second add",
+       [&] { player.At(room, 105, 205), UnitAddToRoom(&player.unit, room), UnitAddToRoom(&player.unit, room); }},
       {"a mover without a path", [&] { UnitAddToRoom(&pathless.unit, room); }},  // at (0, 0), outside
       {"add a null unit", [&] { UnitAddToRoom(nullptr, room); }},
       {"add to a null room", [&] { UnitAddToRoom(&player.unit, nullptr); }},
       {"no room but a room link", [&] { pathless.unit.ptRoomNext = &player.unit, UnitRemoveFromRoom(&pathless.unit); }},
-      {"no room but a changed link", [&] { pathless.unit.ptChangedNext = &player.unit, UnitRemoveFromRoom(&pathless.unit); }},
-      {"player count below 0", [&] { player.At(room, 105, 205), UnitAddToRoom(&player.unit, room), room->nPlayerUnits = 0, UnitRemoveFromRoom(&player.unit); }},
+      {"no room but a changed link",
+       [&] { pathless.unit.ptChangedNext = &player.unit, UnitRemoveFromRoom(&pathless.unit); }},
+      {"player count below 0",
+       [&] {
+         player.At(room, 105, 205), UnitAddToRoom(&player.unit, room), room->nPlayerUnits = 0,
+                                                                       UnitRemoveFromRoom(&player.unit);
+       }},
       {"remove a null unit", [&] { UnitRemoveFromRoom(nullptr); }},
       {"remove a null unit from the world", [&] { UnitRemoveFromWorld(nullptr); }},
       {"mark a null unit", [&] { UnitMarkChanged(nullptr); }},
@@ -598,8 +633,16 @@ TEST_F(UnitPositionRooms, BrokenInvariantsAreFatal) {
       {"stamp a null unit", [&] { UnitStampFootprintAt(nullptr, room, 1, 1); }},
       {"direction 64", [&] { DirectionConvert64To8(64); }},
       {"direction -1", [&] { DirectionConvert64To8(-1); }},
-      {"offset 32", [&] { i32 dx, dy; DirectionGetOffsets(32, &dx, &dy); }},
-      {"offset -1", [&] { i32 dx, dy; DirectionGetOffsets(-1, &dx, &dy); }},
+      {"offset 32",
+       [&] {
+         i32 dx, dy;
+         DirectionGetOffsets(32, &dx, &dy);
+       }},
+      {"offset -1",
+       [&] {
+         i32 dx, dy;
+         DirectionGetOffsets(-1, &dx, &dy);
+       }},
       {"path x of null", [&] { PathGetX(nullptr); }},
       {"path y of null", [&] { PathGetY(nullptr); }},
       {"turn to 64", [&] { PathSetNewDirection(&monster.path, 64); }},
