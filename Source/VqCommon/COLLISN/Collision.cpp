@@ -64,7 +64,7 @@ enum class RectOp { Or, Any, Set, Clear };
 // and the strip below it (under the first piece only), each from the room
 // holding its own top-left square. Or answers the OR of the masked words, Any
 // 1 when one is non-zero; a piece outside every room counts as COL_OUTSIDE.
-u16 RectWalk(GameRoom* hint, Rect rc, RectOp op, u16 value) {
+[[gnu::noinline]] u16 RectWalk(GameRoom* hint, Rect rc, RectOp op, u16 value) {
   if (rc.nLeft > rc.nRight || rc.nTop > rc.nBottom) return 0;
   GameRoom* room = HoldingRoom(hint, rc.nLeft, rc.nTop);
   if (!room) return op == RectOp::Or ? kOutside : op == RectOp::Any ? 1 : 0;
@@ -113,7 +113,7 @@ inline Rect Box(i32 x, i32 y) { return {x - 1, y - 1, x + 1, y + 1}; }
 
 // The OR of the five masked words; the arms that leave the centre's room are
 // read as single squares. The mask itself when the centre lies outside.
-u16 CrossRead(GameRoom* hint, i32 x, i32 y, u16 mask) {
+[[gnu::noinline]] u16 CrossReadAcross(GameRoom* hint, i32 x, i32 y, u16 mask) {
   GameRoom* room = HoldingRoom(hint, x, y);
   if (!room) return mask;
   const RoomCollision* map = room->ptCollision;
@@ -126,6 +126,25 @@ u16 CrossRead(GameRoom* hint, i32 x, i32 y, u16 mask) {
   acc |= ry > 0 ? (p[-w] & mask) : CollisionGetFlagsAt(room, x, y - 1, mask);
   acc |= ry + 1 < c.nSizeGameY ? (p[w] & mask) : CollisionGetFlagsAt(room, x, y + 1, mask);
   return acc;
+}
+
+// Units and missiles ask this on every step: a cross inside the hint room
+// reads its five words with no lookup.
+inline u16 CrossRead(GameRoom* hint, i32 x, i32 y, u16 mask) {
+  if (hint) {
+    const RoomCollision* map = hint->ptCollision;
+    if (map && map->pGrid) {
+      const RoomCoords& c = map->tCoords;
+      const u32 rx = static_cast<u32>(x) - static_cast<u32>(c.nGameX) - 1;
+      const u32 ry = static_cast<u32>(y) - static_cast<u32>(c.nGameY) - 1;
+      const u32 w = static_cast<u32>(c.nSizeGameX);
+      if (w > 2 && c.nSizeGameY > 2 && rx < w - 2 && ry < static_cast<u32>(c.nSizeGameY) - 2) {
+        const u16* p = map->pGrid + (static_cast<i64>(ry) + 1) * w + rx + 1;
+        return static_cast<u16>((p[0] | p[-1] | p[1] | p[-static_cast<i64>(w)] | p[w]) & mask);
+      }
+    }
+  }
+  return CrossReadAcross(hint, x, y, mask);
 }
 
 inline void Stamp(GameRoom* room, i32 x, i32 y, u16 bits, bool set) {
@@ -277,7 +296,7 @@ void CollisionRestampTile(GameRoom* room, const DrlgTile* entry, const TileHandl
 
 // ---- single squares ---------------------------------------------------------------------------
 
-u16 CollisionGetFlagsAt(GameRoom* room, i32 x, i32 y, u16 mask) {
+u16 CollisionGetFlagsAcross(GameRoom* room, i32 x, i32 y, u16 mask) {
   const u16* p = WordAt(room, x, y);
   return p ? static_cast<u16>(*p & mask) : kOutside;
 }
@@ -339,7 +358,7 @@ u32 CollisionTestPattern(GameRoom* room, i32 x, i32 y, i32 pattern, u16 mask) {
   }
 }
 
-u16 CollisionTestBySize(GameRoom* room, i32 x, i32 y, i32 size, u16 mask) {
+u16 CollisionTestBySizeAcross(GameRoom* room, i32 x, i32 y, i32 size, u16 mask) {
   switch (size) {
     case 0:
     case 1:

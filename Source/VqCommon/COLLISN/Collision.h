@@ -69,7 +69,19 @@ void CollisionRestampTile(GameRoom* room, const DrlgTile* entry, const TileHandl
 
 // ---- single squares ---------------------------------------------------------------------
 // The word of (x, y) & mask; COL_OUTSIDE (not masked) outside every room.
-u16 CollisionGetFlagsAt(GameRoom* room, i32 x, i32 y, u16 mask);
+// Inside the hint room's own map it reads in line; other squares go to the
+// lookup among the neighbours.
+u16 CollisionGetFlagsAcross(GameRoom* room, i32 x, i32 y, u16 mask);
+inline u16 CollisionGetFlagsAt(GameRoom* room, i32 x, i32 y, u16 mask) {
+  if (room && room->ptCollision && room->ptCollision->pGrid) {
+    const RoomCollision* map = room->ptCollision;
+    const u32 rx = static_cast<u32>(x) - static_cast<u32>(map->tCoords.nGameX);
+    const u32 ry = static_cast<u32>(y) - static_cast<u32>(map->tCoords.nGameY);
+    if (rx < static_cast<u32>(map->tCoords.nSizeGameX) && ry < static_cast<u32>(map->tCoords.nSizeGameY))
+      return static_cast<u16>(map->pGrid[static_cast<i64>(ry) * map->tCoords.nSizeGameX + rx] & mask);
+  }
+  return CollisionGetFlagsAcross(room, x, y, mask);
+}
 void CollisionSetFlagsAt(GameRoom* room, i32 x, i32 y, u16 bits);
 void CollisionClearFlagsAt(GameRoom* room, i32 x, i32 y, u16 bits);
 
@@ -92,7 +104,23 @@ inline u32 CollisionTestUnitSquares(GameRoom* room, i32 x, i32 y, i32 pattern, u
   return CollisionTestPattern(room, x, y, pattern, mask);
 }
 // OR of the masked words of the size's squares; 0xFFFF for another size.
-u16 CollisionTestBySize(GameRoom* room, i32 x, i32 y, i32 size, u16 mask);
+// Missiles read the cross on every step: inside the hint room's own map it
+// takes the five words in line, everything else goes to the full read.
+u16 CollisionTestBySizeAcross(GameRoom* room, i32 x, i32 y, i32 size, u16 mask);
+inline u16 CollisionTestBySize(GameRoom* room, i32 x, i32 y, i32 size, u16 mask) {
+  if (size == 2 && room && room->ptCollision && room->ptCollision->pGrid) {
+    const RoomCollision* map = room->ptCollision;
+    // rx, ry one less than the square's place: 0 .. size - 3 is the inside.
+    const u32 rx = static_cast<u32>(x) - static_cast<u32>(map->tCoords.nGameX) - 1;
+    const u32 ry = static_cast<u32>(y) - static_cast<u32>(map->tCoords.nGameY) - 1;
+    const i32 w = map->tCoords.nSizeGameX, h = map->tCoords.nSizeGameY;
+    if (w > 2 && h > 2 && rx < static_cast<u32>(w - 2) && ry < static_cast<u32>(h - 2)) {
+      const u16* p = map->pGrid + (static_cast<i64>(ry) + 1) * w + rx + 1;
+      return static_cast<u16>((p[0] | p[-1] | p[1] | p[-w] | p[w]) & mask);
+    }
+  }
+  return CollisionTestBySizeAcross(room, x, y, size, mask);
+}
 
 // ---- footprints ---------------------------------------------------------------------------
 // Stamps bits over the pattern's squares and, when bits != 0, its centre bit.
