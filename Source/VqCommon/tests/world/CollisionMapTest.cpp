@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Corbel/Src/MemPool.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/PathField.h"
 #include "VqCommon/tests/world/CollisionRooms.h"
 #include "kit/FieldWriter.h"
+#include "media/VqCMPTile.h"
 
 namespace {
 
@@ -83,6 +85,35 @@ TEST_F(CollisionWorld, MapsTakeTheTilesOfTheRoomAndItsNeighbours) {
   for (u16 v : World::Words(c)) EXPECT_EQ(v, 0);
   EXPECT_EQ(a->ptCollision->tCoords.nGameX, 20);
   EXPECT_EQ(a->ptCollision->tCoords.nSizeTileY, 2);
+}
+
+u8 Colour(u8 r, u8 g, u8 b) { return static_cast<u8>(1 + (r + g + b) % 250); }
+
+// A tile as a tile file carries it: built, flattened and parsed.
+TEST_F(CollisionWorld, MapsReadTheSubtileBytesOfParsedTileFiles) {
+  u8 subtiles[25] = {};
+  subtiles[20] = 0x07;  // the block's top-left square
+  subtiles[4] = 0x01;   // its bottom-right
+  TileSetBuilder* builder = VqCMPTileSetBuilderCreate(1, 0xFF00FF);
+  std::vector<u8> pixels(3072, 0x40);
+  VqCMPTileAddWallBlock(VqCMPTileSetBuilderAddTile(builder, 0, 0, 1, 1, 0, 0, 0, subtiles), pixels.data(), 96, 0,
+                        -32);
+  u8* image = nullptr;
+  u32 size = 0;
+  ASSERT_EQ(VqCMPTileSetBuildImage(builder, Colour, &image, &size), 0u);
+  VqCMPTileSetBuilderFree(builder);
+  TileFile* file = nullptr;
+  char reason[128] = "";
+  ASSERT_EQ(VqCMPTileFileParseWhole(image, size, &file, "Wall.zi1", reason, sizeof(reason)), 1u) << reason;
+  ASSERT_EQ(file->count, 1u);
+  w.AddTile(b, TileList::Walls, 1, 1, &file->tiles[0]);
+  w.Build();
+  EXPECT_EQ(CollisionGetFlagsAt(b, 35, 25, 0xFFFF), 0x07);
+  EXPECT_EQ(CollisionGetFlagsAt(b, 39, 29, 0xFFFF), 0x01);
+  EXPECT_EQ(CollisionGetFlagsAt(b, 39, 25, 0xFFFF), 0);
+  EXPECT_EQ(CollisionGetFlagsAt(b, 35, 29, 0xFFFF), 0);
+  VqCMPTileFileFree(file, 0);
+  MEM_FREE(image);
 }
 
 TEST_F(CollisionWorld, MapsComeAndGoWithTheRoom) {
@@ -387,6 +418,7 @@ TEST_F(CollisionWorld, FreeSearchesTakeTheFirstNearestSquare) {
       {"one ring: none", {{25, 25}}, 1, 1, 1, 0, {0, 0}, false},
       {"one ring, kept", {{25, 25}}, 1, 1, 1, 1, {25, 25}, true},
       {"no ring count, kept", {{25, 25}}, 1, -5, 1, 1, {25, 25}, true},
+      {"a step of 0 is a step of 1", {{25, 25}}, 1, 50, 0, 0, {24, 25}, true},
       // A cross next to the wall holds it; a diagonal one does not.
       {"size 2", {{25, 25}}, 2, 50, 1, 0, {24, 24}, true},
       // Every box of ring 1 holds the wall.

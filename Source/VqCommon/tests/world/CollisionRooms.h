@@ -49,12 +49,15 @@ class World {
 
   // A tile entry at (tx, ty) relative to the room's tile origin.
   void AddTile(GameRoom* room, TileList list, i32 tx, i32 ty, const Subtiles& bytes, u32 flags = 0) {
+    AddTile(room, list, tx, ty, NewTile(bytes), flags);
+  }
+  void AddTile(GameRoom* room, TileList list, i32 tx, i32 ty, TileHandle* tile, u32 flags = 0) {
     Room* r = Find(room);
     DrlgTile t{};
     t.nX = tx;
     t.nY = ty;
     t.dwFlags = flags;
-    t.ptTile = NewTile(bytes);
+    t.ptTile = tile;
     auto& v = list == TileList::Walls ? r->walls : list == TileList::Floors ? r->floors : r->roofs;
     v.push_back(t);
   }
