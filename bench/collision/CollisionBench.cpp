@@ -46,7 +46,8 @@ struct Fixture {
     flat = World::Words(hint);
     for (i32 i = 0; i < kPoints; ++i) {
       // Inside the hint, one square off its edges so the cross stays in it.
-      const i32 x = 1 + static_cast<i32>(rng() % (c.nSizeGameX - 2)), y = 1 + static_cast<i32>(rng() % (c.nSizeGameY - 2));
+      const i32 x = 1 + static_cast<i32>(rng() % (c.nSizeGameX - 2));
+      const i32 y = 1 + static_cast<i32>(rng() % (c.nSizeGameY - 2));
       points.push_back({c.nGameX + x, c.nGameY + y});
     }
     bigFlat = World::Words(big);
