@@ -23,6 +23,7 @@
 #include "VqCommon/DATATBLS/PathField.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
+#include "VqCommon/tests/world/CollisionRooms.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/FieldWriter.h"
@@ -444,43 +445,39 @@ TEST_F(PathFieldTest, WalksEndAtTheOrigin) {
   FieldRelease(f);
 }
 
-// The squares the collision test was asked about, and the one that answers.
-std::vector<std::pair<i32, i32>> gTested;
-std::pair<i32, i32> gBlocked{-1000, -1000};
-u16 RecordSquare(GameRoom*, i32 x, i32 y) {
-  gTested.push_back({x, y});
-  return std::make_pair(x, y) == gBlocked ? 0x4 : 0;
-}
-
 TEST_F(PathFieldTest, PathTestsAskEverySquareButTheOrigin) {
   ASSERT_TRUE(Load(Field(256)));
   FieldOrigin* f = FieldAlloc();
   FieldSetOrigin(f, 100, 100);
-  GameRoom* room = reinterpret_cast<GameRoom*>(&gTested);  // only passed on
-  CollisionSetTestHook(RecordSquare);
+  // One room of squares 90..109 around the origin.
+  collision_test::World world;
+  GameRoom* room = world.AddRoom(18, 18, 4, 4);
+  world.Build();
   struct Case {
     std::pair<i32, i32> blocked;
-    u16 mask;
+    u16 bits, mask;
     BOOL result;
-    std::vector<std::pair<i32, i32>> tested;
   };
+  // The walk from (103, 100) is (103, 100), (102, 100), (101, 100), then the
+  // origin.
   const Case cases[] = {
-      {{-1000, -1000}, 0xFFFF, 0, {{103, 100}, {102, 100}, {101, 100}}},  // free: the origin is never asked
-      {{103, 100}, 0x4, 1, {{103, 100}}},                                 // a blocked start answers at once
-      {{102, 100}, 0x4, 1, {{103, 100}, {102, 100}}},
-      {{102, 100}, 0x1, 0, {{103, 100}, {102, 100}, {101, 100}}},  // a flag outside the mask
+      {{103, 100}, 0, 0xFFFF, 0},      // free
+      {{103, 100}, 0x4, 0x4, 1},       // the start is asked
+      {{102, 100}, 0x4, 0x4, 1},
+      {{101, 100}, 0x4, 0x4, 1},
+      {{100, 100}, 0x4, 0x4, 0},       // the origin is never asked
+      {{102, 101}, 0x4, 0x4, 0},       // beside the way
+      {{102, 100}, 0x4, 0x1, 0},       // a flag outside the mask
   };
   for (const Case& c : cases) {
-    gTested.clear();
-    gBlocked = c.blocked;
-    EXPECT_EQ(FieldTestPath(f, room, 103, 100, c.mask), c.result);
-    EXPECT_EQ(gTested, c.tested);
+    CollisionSetFlagsAt(room, c.blocked.first, c.blocked.second, c.bits);
+    EXPECT_EQ(FieldTestPath(f, room, 103, 100, c.mask), c.result) << c.blocked.first << "," << c.blocked.second;
+    CollisionClearFlagsAt(room, c.blocked.first, c.blocked.second, c.bits);
   }
-  // A null room answers 0 without reading the field or asking a square.
-  gTested.clear();
+  // A way that leaves every room meets the outside's bits.
+  EXPECT_EQ(FieldTestPath(f, room, 120, 100, 0x1), 1);
+  // A null room answers 0 without reading the field.
   EXPECT_EQ(FieldTestPath(nullptr, nullptr, 103, 100, 0xFFFF), 0);
-  EXPECT_TRUE(gTested.empty());
-  CollisionSetTestHook(nullptr);
   FieldRelease(f);
 }
 

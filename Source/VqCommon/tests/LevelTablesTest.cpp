@@ -23,6 +23,7 @@
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DRLG/DrlgPreset.h"
+#include "VqCommon/tests/world/CollisionRooms.h"
 #include "TableFolder.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
@@ -517,15 +518,17 @@ TEST_F(LevelTablesTest, AutomapNamesAndCelsAreChecked) {
   }
 }
 
-u16 AllWalls(GameRoom*, i32 x, i32 y) { return static_cast<u16>(x == 3 && y == 4 ? 0x00FF : 0); }
-
-TEST_F(LevelTablesTest, CollisionIsFreeUntilATestSaysOtherwise) {
-  EXPECT_EQ(CollisionGetFlagsAt(nullptr, 3, 4, 0xFFFF), 0);
-  CollisionSetTestHook(AllWalls);
-  EXPECT_EQ(CollisionGetFlagsAt(nullptr, 3, 4, 0x0F0F), 0x000F);
-  EXPECT_EQ(CollisionGetFlagsAt(nullptr, 3, 5, 0xFFFF), 0);
-  CollisionSetTestHook(nullptr);
-  EXPECT_EQ(CollisionGetFlagsAt(nullptr, 3, 4, 0xFFFF), 0);
+TEST_F(LevelTablesTest, CollisionReadsTheRoomsMap) {
+  // Outside every room a square is blocked whatever the mask.
+  EXPECT_EQ(CollisionGetFlagsAt(nullptr, 3, 4, 0xFFFF), COL_OUTSIDE);
+  EXPECT_EQ(CollisionGetFlagsAt(nullptr, 3, 4, 0), COL_OUTSIDE);
+  collision_test::World world;
+  GameRoom* room = world.AddRoom(0, 0, 2, 2);
+  world.Build();
+  CollisionSetFlagsAt(room, 3, 4, 0x00FF);
+  EXPECT_EQ(CollisionGetFlagsAt(room, 3, 4, 0x0F0F), 0x000F);
+  EXPECT_EQ(CollisionGetFlagsAt(room, 3, 5, 0xFFFF), 0);
+  EXPECT_EQ(CollisionGetFlagsAt(room, 3, 10, 0), COL_OUTSIDE);
 }
 
 }  // namespace
