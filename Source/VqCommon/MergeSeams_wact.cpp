@@ -9,6 +9,7 @@
 #include "VqCommon/ENVIRONMENT/Environment.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "media/VqCMPTile.h"
 
 // seam: built by wtile
 struct Environment {
@@ -114,8 +115,20 @@ void CollisionRoomFree(PoolSystem*, GameRoom* room) {
   if (room) room->ptCollision = nullptr;
 }
 
-// seam: built by wcol
-GameRoom* CollisionFindFreeCoord(GameRoom* room, WorldPoint*, i32, u16, u32) { return room; }
+// seam: built by wcol (no search: the point itself, unless a wall tile of
+// the room blocks it)
+GameRoom* CollisionFindFreeCoord(GameRoom* room, WorldPoint* point, i32, u16 mask, u32) {
+  if (!room || !point || !room->ptTiles) return room;
+  const RoomCoords& c = room->tRoomCoords;
+  const RoomTileList& walls = room->ptTiles->tWalls;
+  for (i32 i = 0; i < walls.nCount; ++i) {
+    const DrlgTile& t = walls.ptTiles[i];
+    const i32 dx = point->nX - (c.nGameX + t.nX * 5), dy = point->nY - (c.nGameY + t.nY * 5);
+    if (dx < 0 || dy < 0 || dx > 4 || dy > 4) continue;
+    if (VqCMPTileGetSubtileFlags(t.ptTile)[(4 - dy) * 5 + dx] & mask) return nullptr;
+  }
+  return room;
+}
 
 // seam: built by wpos
 GameRoom* RoomFindContainingPoint(GameRoom* room, i32 x, i32 y) {

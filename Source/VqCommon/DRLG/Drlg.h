@@ -179,3 +179,11 @@ GameRoom* DrlgRoomCreateGameRoom(DrlgRoom* room);
 void DrlgRoomResetGameRoom(DrlgRoom* room, u32 client, u32 value);
 u8 DrlgGetRoomStatus(const DrlgRoom* room);
 i32 DrlgRoomGetLevelId(const DrlgRoom* room);
+
+// The room where a player enters a built level and the entry tile (-1, -1
+// until chosen). Until the level builders come, the start is the room at the
+// level's centre (two tiles up and left of it) and the tile its centre; null
+// for an unknown or unbuilt level.
+GameRoom* DrlgGetLevelStartRoom(Drlg* drlg, i32 levelId, i32 kind, i32* tileX, i32* tileY);
+// The first room of the level holding the tile; fatal without a level or rooms.
+DrlgRoom* DrlgLevelFindRoomAtTile(const DrlgLevel* level, i32 tileX, i32 tileY);

@@ -69,3 +69,27 @@ i32 DrlgRoomGetLevelId(const DrlgRoom* room) {
   if (!room || !room->ptDrlgLevel) ERROR_HALT(__LINE__);
   return room->ptDrlgLevel->eLevelId;
 }
+
+DrlgRoom* DrlgLevelFindRoomAtTile(const DrlgLevel* level, i32 tileX, i32 tileY) {
+  if (!level || !level->ptRoomFirst) ERROR_HALT(__LINE__);
+  for (DrlgRoom* room = level->ptRoomFirst; room; room = room->ptNext)
+    if (tileX >= room->nTileX && tileX < room->nTileX + room->nTileWidth && tileY >= room->nTileY &&
+        tileY < room->nTileY + room->nTileHeight)
+      return room;
+  return nullptr;
+}
+
+GameRoom* DrlgGetLevelStartRoom(Drlg* drlg, i32 levelId, i32 kind, i32* tileX, i32* tileY) {
+  if (!drlg || !tileX || !tileY) ERROR_HALT(__LINE__);
+  (void)kind;
+  *tileX = *tileY = -1;
+  const DrlgLevel* level = DrlgFindLevel(drlg, levelId);
+  if (!level || !level->ptRoomFirst) return nullptr;
+  DrlgRoom* room = DrlgLevelFindRoomAtTile(level, level->nTileX + level->nTileWidth / 2 - 2,
+                                           level->nTileY + level->nTileHeight / 2 - 2);
+  if (!room) return nullptr;
+  *tileX = room->nTileX + room->nTileWidth / 2;
+  *tileY = room->nTileY + room->nTileHeight / 2;
+  if (!room->ptGameRoom) DrlgRoomCreateGameRoom(room);
+  return room->ptGameRoom;
+}

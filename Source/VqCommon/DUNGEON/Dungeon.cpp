@@ -18,6 +18,7 @@ constexpr i32 kNextActFirstLevel[] = {40, 75, 103, 109, 1024};
 constexpr u32 kUnitRemovedFlag = 0x800000;
 constexpr u32 kUnitKeepFlag = 0x400000;
 constexpr u32 kUnitDropFlagEx = 0x20;
+constexpr u16 kPlayerBlockMask = 0x1C09;
 
 void* PoolAllocZero(PoolSystem* pool, u32 size) {
   void* block = MEM_POOL_ALLOC(pool, size);
@@ -428,4 +429,23 @@ i32 DungeonForEachAdjacentRoom(GameRoom* room, DungeonRoomCallback callback, voi
     if (result == 0) break;
   }
   return result;
+}
+
+GameRoom* DungeonGetLevelStartRoom(WorldAct* act, i32 levelId, i32 kind, i32* tileX, i32* tileY) {
+  if (!act) ERROR_HALT(__LINE__);
+  return DrlgGetLevelStartRoom(act->ptActDrlg, levelId, kind, tileX, tileY);
+}
+
+GameRoom* DungeonFindLevelEntryPosition(WorldAct* act, i32 levelId, i32 kind, i32* x, i32* y, i32 unitSize) {
+  if (!act || !x || !y) ERROR_HALT(__LINE__);
+  i32 tileX = 0, tileY = 0;
+  GameRoom* room = DrlgGetLevelStartRoom(act->ptActDrlg, levelId, kind, &tileX, &tileY);
+  if (!room) return nullptr;
+  WorldPoint point{tileX * 5 + 3, tileY * 5 + 3};
+  // The callers stop on 0: a crowded entry must not hand them a blocked square.
+  GameRoom* free = CollisionFindFreeCoord(room, &point, unitSize, kPlayerBlockMask, 0);
+  if (!free) return nullptr;
+  *x = point.nX;
+  *y = point.nY;
+  return RoomFindContainingPoint(free, point.nX, point.nY);
 }

@@ -124,3 +124,10 @@ using DungeonRoomCallback = i32 (*)(GameRoom* room, void* data);
 // Calls back each adjacent room in order until a call answers 0; the last
 // answer (0 without adjacent rooms). A null callback is fatal.
 i32 DungeonForEachAdjacentRoom(GameRoom* room, DungeonRoomCallback callback, void* data);
+
+// The entry room of a level and the entry tile (the generator's start search).
+GameRoom* DungeonGetLevelStartRoom(WorldAct* act, i32 levelId, i32 kind, i32* tileX, i32* tileY);
+// The nearest free square for a unit of the size around the level's entry:
+// the room holding it with the square in (*x, *y); 0 when the level has no
+// entry or no free square lies near it.
+GameRoom* DungeonFindLevelEntryPosition(WorldAct* act, i32 levelId, i32 kind, i32* x, i32* y, i32 unitSize);

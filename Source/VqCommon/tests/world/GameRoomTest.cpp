@@ -351,6 +351,29 @@ TEST_F(GameRoomGrid, FieldsListsAndCounters) {
   EXPECT_EQ(DungeonGetLevelIdUnlessFlagged(room), 0);
 }
 
+TEST_F(GameRoomGrid, LevelEntryIsTheFreeSquareAtTheStartTileOrNone) {
+  Grid* open = Make(3, 3);
+  ASSERT_NE(open, nullptr);
+  i32 x = -7, y = -7;
+  EXPECT_EQ(DungeonFindLevelEntryPosition(open->act, 1, 0, &x, &y, 1), vqworld::GridRoom(open, 1, 1));
+  EXPECT_EQ(x, 52 * 5 + 3);
+  EXPECT_EQ(y, 52 * 5 + 3);
+  x = y = -7;
+  EXPECT_EQ(DungeonFindLevelEntryPosition(open->act, 7, 0, &x, &y, 1), nullptr);  // no such level
+  EXPECT_EQ(x, -7);
+
+  // Every square of the level blocked: no entry, the outputs untouched.
+  GridSpec walled;
+  walled.width = walled.height = 3;
+  for (i32 ty = 40; ty < 64; ++ty)
+    for (i32 tx = 40; tx < 64; ++tx) walled.walls.push_back({tx, ty, 14, 1, 0});
+  Grid* full = Make(walled);
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(DungeonFindLevelEntryPosition(full->act, 1, 0, &x, &y, 1), nullptr);
+  EXPECT_EQ(x, -7);
+  EXPECT_EQ(y, -7);
+}
+
 // A hand-built room in an act of its own: the units are taken out of the
 // world one by one until the list is empty.
 TEST_F(GameRoomGrid, FreeingARoomTakesItsUnitsOutOfTheWorld) {
@@ -469,6 +492,10 @@ TEST(GameRoomFatal, BrokenPreconditionsEndTheProgram) {
       {"generator of a null act", [] { ActGetDrlg(nullptr); }},
       {"first room of a null act", [] { ActGetFirstRoom(nullptr); }},
       {"callback of a null act", [] { ActSetRoomCallback(nullptr, nullptr); }},
+      {"level entry of a null act", [] {
+         i32 x, y;
+         DungeonFindLevelEntryPosition(nullptr, 1, 0, &x, &y, 1);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
