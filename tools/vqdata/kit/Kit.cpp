@@ -16,6 +16,7 @@
 #include "kit/LngWriter.h"
 #include "kit/PaletteWriter.h"
 #include "kit/StringTableWriter.h"
+#include "kit/TileListWriter.h"
 
 namespace vqdata {
 
@@ -124,6 +125,7 @@ const Step kSteps[] = {
     {"animation data", AddAnimData},   // DATA\GLOBAL\AnimData.vq
     {"path field", AddPathField},      // DATA\GLOBAL\expfield.vq
     {"palettes", AddPalettes},         // DATA\GLOBAL\palette\act<n>\pal.pl2, pal.dat
+    {"tile lists", AddTileLists},      // DATA\GLOBAL\Tiles\<path> from tiles/<path>.txt
     {"loose files", LooseFiles},       // files\<archive>\... as they are
 };
 

@@ -1,0 +1,189 @@
+// The level generator of an act: its levels, its generator rooms, the four
+// room status lists and the act's preloaded tile file. Records live in the
+// act's pool and start zeroed.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+#include "VqCommon/DRLG/DrlgTiles.h"
+#include "VqCommon/RANDOM/Seed.h"
+#include "media/VqCMPTile.h"
+
+struct PoolSystem;
+struct GameRoom;
+struct WorldAct;
+struct DrlgLevel;
+struct DrlgRoomExit;
+struct DrlgWarpLink;
+struct PresetUnit;
+struct RoomLogic;
+
+using DrlgAutomapRoomCallback = void (*)(GameRoom* room);
+using DrlgAutomapTownCallback = void (*)(i32 levelId, i32 fileIndex, i32 centreX, i32 centreY);
+
+enum : u32 {
+  DRLGROOM_EXIT_SLOTS = 0xFF0,          // 0x10 << slot
+  DRLGROOM_START_CANDIDATE = 0x30000,
+  DRLGROOM_KEEP_PRESET_UNITS = 0x40000, // rooms of a client generator
+  DRLGROOM_OUTDOOR_PRESET = 0x80000,
+  DRLGROOM_TILES_BUILT = 0x100000,
+  DRLGROOM_TILES_DROPPED = 0x200000,
+  DRLGROOM_KEEP = 0x400000,
+  DRLGROOM_UNPOPULATED = 0x800000,
+  DRLGROOM_TILE_FILES_LOADED = 0x1000000,
+  DRLGROOM_PRESET_UNITS_PLACED = 0x2000000,
+  DRLGROOM_PRESET_UNITS_TAKEN = 0x4000000,
+  DRLGROOM_LOGIC_BUILT = 0x8000000,
+};
+
+inline constexpr u8 DRLG_STATUS_NONE = 4;
+inline constexpr i32 DRLG_STATUS_LISTS = 4;
+
+// A generator room: a rectangle of tiles of a level.
+struct DrlgRoom {
+  DrlgRoomExit* ptExits;
+  u32 dwSeedStamp;          // low word of the seed after its first step
+  DrlgRoom** ppNearby;      // the room itself included
+  SeedRecord tSeed;
+  void* pKindData;
+  DrlgRoom* ptNext;         // the level's room list
+  u32 dwFlags;
+  i32 nNearby;
+  GameRoom* ptGameRoom;
+  i32 nTileX;
+  i32 nTileY;
+  i32 nTileWidth;
+  i32 nTileHeight;
+  u8 bStatus;               // status list 0..3, DRLG_STATUS_NONE for none
+  i32 nKind;                // 1 outdoor, 2 preset or maze
+  DrlgWarpLink* ptWarpLinks;
+  DrlgTiles* ptTiles;
+  DrlgLevel* ptDrlgLevel;
+  PresetUnit* ptPresetUnits;
+  i32 nResetValue;          // saved state: bit 0 is the populated mark
+  RoomLogic* ptLogic;
+  // Status lists.
+  u16 wActivationRefs[4];
+  DrlgRoom* ptStatusPrev;
+  DrlgRoom* ptStatusNext;
+};
+
+// Each list is a sentinel room whose status is its number; members are linked
+// in a circle through it.
+using DrlgStatusList = DrlgRoom;
+
+struct DrlgVisInfo {
+  i32 eLevelId;
+  i32 nVis[8];
+  i32 nWarp[8];
+  DrlgVisInfo* ptNext;
+};
+
+struct DrlgEntryPoint {
+  i32 nX;
+  i32 nY;
+  i32 nKind;
+};
+
+struct DrlgLevelCentres {
+  i32 nX[9];
+  i32 nY[9];
+  i32 nCount;
+};
+
+struct DrlgLevel {
+  i32 nDrlgType;            // 1 maze, 2 preset, 3 outdoors
+  u32 dwFlags;              // 0x10: a client generator's level
+  i32 nRooms;
+  i32 nPlayers;             // never below 0
+  DrlgRoom* ptRoomFirst;    // null while not built
+  void* pBuilderData;
+  i32 nTileX;
+  i32 nTileY;
+  i32 nTileWidth;
+  i32 nTileHeight;
+  DrlgEntryPoint tEntries[32];
+  i32 nEntries;
+  DrlgLevel* ptNext;
+  void* pBuilderScratch;
+  struct Drlg* ptDrlg;
+  i32 nLevelType;
+  SeedRecord tSeed;
+  void* ptPresetChoices;
+  i32 eLevelId;
+  i32 nReleaseDelay;
+  DrlgLevelCentres tExitCentres;
+  u32* pnSavedRoomStates;
+};
+
+enum : u32 { DRLGLEVEL_CLIENT = 0x10 };
+
+struct Drlg {
+  SeedRecord tSeed;
+  i32 nRoomsBuilt;
+  TileFileSet tActTiles;    // acts 0..2
+  u32 dwClientFlags;        // bit 0: a client generator
+  DrlgVisInfo* ptVisInfoList;
+  i32 eTombLevelId;         // act index 1 only
+  u8 bRoomsBuiltThisTick;
+  void* pOwner;
+  DrlgStatusList tStatusLists[DRLG_STATUS_LISTS];
+  u8 bDifficulty;
+  DrlgAutomapRoomCallback pfnAutomapRoom;
+  u32 dwActSeed;
+  u8 bPrebuildCountdown;
+  DrlgRoom* ptPrebuildCursor;
+  void* hPresetArchive;
+  i32 nRoomsReleased;
+  WorldAct* ptAct;
+  u32 dwLevelSeedBase;
+  u32 dwCoinFlip;           // act index 2 only
+  PoolSystem* ptMemPool;
+  DrlgLevel* ptLevelFirst;  // newest first
+  u8 bActNo;
+  i32 eTombLevelId2;        // act index 1 only
+  DrlgAutomapTownCallback pfnAutomapTown;
+};
+
+// A new generator of the act (see the act's creation): seeds, the act-wide
+// rolls, the preloaded tile file and empty status lists. A town level id is
+// kept for the level builders; nothing is built yet.
+Drlg* DrlgCreate(WorldAct* act, u8 actNo, void* presetArchive, u32 actSeed, i32 townLevelId, u32 client,
+                 void* owner, u8 difficulty, DrlgAutomapRoomCallback automapRoom,
+                 DrlgAutomapTownCallback automapTown);
+// Frees every level (its rooms and their tile records, then the record), the
+// exit overrides and the generator; game rooms are left to the act.
+void DrlgFree(Drlg* drlg);
+u32 DrlgTestClient(const Drlg* drlg);
+// The first tomb level; 0 for null.
+i32 DrlgGetTombLevelId(const Drlg* drlg);
+// The preloaded file's floor of the key into the entry; 0 when it has none.
+u32 DrlgInitFillerTile(Drlg* drlg, u32 main, u32 sub, DrlgTile* entry);
+// A new level record of the id, prepended to the chain and seeded from the
+// level seed base. The level builders' set-up comes with them.
+DrlgLevel* DrlgAllocLevel(Drlg* drlg, i32 levelId);
+// The level record of the id, or null while it has none.
+DrlgLevel* DrlgFindLevel(const Drlg* drlg, i32 levelId);
+void DrlgInitStatusLists(Drlg* drlg);
+
+// Generator rooms.
+// Prepends the room to the level's list and counts it.
+void DrlgLevelAddRoom(DrlgLevel* level, DrlgRoom* room);
+i32 DrlgRoomGetNearbyCount(const DrlgRoom* room);
+// The game rooms of the nearby rooms that have one, in order, then zeros up
+// to the nearby count; answers how many were written.
+i32 DrlgRoomGetNearbyGameRooms(const DrlgRoom* room, GameRoom** out);
+// The game room of an activated generator room; none while its wall and
+// floor lists are both empty.
+GameRoom* DrlgRoomCreateGameRoom(DrlgRoom* room);
+// Forgets the game room and keeps bit 0 of value as the saved state.
+void DrlgRoomResetGameRoom(DrlgRoom* room, u32 client, u32 value);
+u8 DrlgGetRoomStatus(const DrlgRoom* room);
+i32 DrlgRoomGetLevelId(const DrlgRoom* room);
+
+// The room where a player enters a built level and the entry tile (-1, -1
+// until chosen). Until the level builders come, the start is the room at the
+// level's centre (two tiles up and left of it) and the tile its centre; null
+// for an unknown or unbuilt level.
+GameRoom* DrlgGetLevelStartRoom(Drlg* drlg, i32 levelId, i32 kind, i32* tileX, i32* tileY);
+// The first room of the level holding the tile; fatal without a level or rooms.
+DrlgRoom* DrlgLevelFindRoomAtTile(const DrlgLevel* level, i32 tileX, i32 tileY);

@@ -1,0 +1,21 @@
+// The level generator's tile files of the sample data: data/tiles/PATH.txt,
+// a tile a line, becomes DATA\GLOBAL\Tiles\PATH (see data/README.md).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Platform/PlatTypes.h"
+
+namespace vqdata {
+
+class Kit;
+
+// The tile file of a list: tiles in line order, no blocks. False with the
+// line and the reason.
+bool BuildTileListFile(const std::string& text, std::vector<u8>* image, std::string* error);
+// Every list below data/tiles into vqdata.yaq.
+bool AddTileLists(Kit& kit, const std::filesystem::path& data, std::string* error);
+
+}  // namespace vqdata

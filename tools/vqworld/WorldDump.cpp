@@ -1,0 +1,73 @@
+#include "WorldDump.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/ENVIRONMENT/Environment.h"
+#include "media/VqCMPTile.h"
+
+// The environment's getters (the environment module).
+void EnvGetCycleState(WorldAct* act, i32* phase, i32* angle, i32* darkened);
+i32 EnvGetIntensity(WorldAct* act);
+void EnvGetAmbientColor(WorldAct* act, u8* red, u8* green, u8* blue);
+i32 EnvGetCycleTime(WorldAct* act);
+
+namespace vqworld {
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char line[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof(line), format, args);
+  va_end(args);
+  return line;
+}
+
+}  // namespace
+
+std::string DumpEnvironment(WorldAct* act) {
+  i32 phase = 0, angle = 0, darkened = 0;
+  EnvGetCycleState(act, &phase, &angle, &darkened);
+  u8 r = 0, g = 0, b = 0;
+  EnvGetAmbientColor(act, &r, &g, &b);
+  return Format("env phase %d code %d angle %d intensity %d rgb %u %u %u cycle %d\n", phase,
+                EnvGetTimeOfDay(act, nullptr), angle, EnvGetIntensity(act), r, g, b, EnvGetCycleTime(act));
+}
+
+std::string DumpAct(WorldAct* act) {
+  const Drlg* drlg = ActGetDrlg(act);
+  std::string out = Format("act %u seed %u side %s town %d\n", act->bActNo, ActGetSeed(act),
+                           act->bClient ? "client" : "server", ActGetTownLevelId(act));
+  out += Format("drlg seedbase %u tombs %d %d coin %u\n", drlg->dwLevelSeedBase, drlg->eTombLevelId,
+                drlg->eTombLevelId2, drlg->dwCoinFlip);
+  const DrlgTile* filler = ActGetFillerTile(act);
+  if (filler->ptTile)
+    out += Format("filler %u %u %u\n", VqCMPTileGetOrientation(filler->ptTile),
+                  VqCMPTileGetMainIndex(filler->ptTile), VqCMPTileGetSubIndex(filler->ptTile));
+  else
+    out += "filler none\n";
+  return out + DumpEnvironment(act);
+}
+
+std::string DumpEnvTick(WorldAct* act, i32 tick) {
+  i32 phase = 0, angle = 0, darkened = 0;
+  EnvGetCycleState(act, &phase, &angle, &darkened);
+  const i32 cycle = EnvGetCycleTime(act);
+  return Format("tick %d phase %d code %d angle %d degree %d\n", tick, phase, EnvGetTimeOfDay(act, nullptr), angle,
+                cycle ? angle / cycle : 0);
+}
+
+std::string RunEnvTicks(WorldAct* act, i32 ticks) {
+  std::string out;
+  for (i32 t = 1; t <= ticks; ++t)
+    if (EnvServerTick(act, act->bActNo)) out += DumpEnvTick(act, t);
+  return out;
+}
+
+}  // namespace vqworld

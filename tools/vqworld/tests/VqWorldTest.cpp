@@ -1,0 +1,141 @@
+// vqworld over a made kit: the act and env dumps, the exit codes, and a kit
+// without the act 0 floors stopping the act with the file named.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Source/VqCommon/RANDOM/Seed.h"
+#include "VqTest.h"
+#include "kit/Kit.h"
+
+namespace {
+
+class WorldActTool : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_dir = new vqtest::TempDir;
+    std::string why;
+    ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
+  }
+  static void TearDownTestSuite() { delete s_dir; }
+  static vqtest::RunResult Run(const std::vector<std::string>& args, const std::string& dir = "") {
+    std::vector<std::string> argv = {vqtest::BinDir() + "/vqworld", dir.empty() ? *s_dir / "s" : dir};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return vqtest::RunProgram(argv, {"VHARUNE2_ROOT=" + *s_dir / "root", "VQ_LOG_TO_STDERR=1"});
+  }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      out.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+    return out;
+  }
+  static vqtest::TempDir* s_dir;
+};
+vqtest::TempDir* WorldActTool::s_dir = nullptr;
+
+TEST_F(WorldActTool, ActLinesPerSeed) {
+  for (int a = 0; a < 5; ++a) {
+    SCOPED_TRACE(a);
+    vqtest::RunResult r = Run({"act", "--act", std::to_string(a), "--seeds", "0-199"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 800u);
+    for (u32 s = 0; s < 200; ++s) {
+      SeedRecord seed{s, 666};
+      SeedStep(&seed);
+      const u32 base = seed.dwLow;
+      int t1 = 0, t2 = 0, coin = 0;
+      if (a == 1) {
+        do {
+          SeedStep(&seed);
+          t1 = static_cast<int>(seed.dwLow % 7);
+          SeedStep(&seed);
+          t2 = static_cast<int>(seed.dwLow % 7);
+        } while (t1 == t2);
+        t1 += 66;
+        t2 += 66;
+      } else if (a == 2) {
+        SeedStep(&seed);
+        coin = static_cast<int>(seed.dwLow & 1);
+      }
+      const char* fillers[] = {"filler 0 0 0", "filler 0 0 1", "filler 0 29 12", "filler none", "filler none"};
+      const int towns[] = {1, 40, 75, 103, 109};
+      EXPECT_EQ(lines[s * 4], "act " + std::to_string(a) + " seed " + std::to_string(s) + " side server town " +
+                                  std::to_string(towns[a]));
+      EXPECT_EQ(lines[s * 4 + 1], "drlg seedbase " + std::to_string(base) + " tombs " + std::to_string(t1) + " " +
+                                      std::to_string(t2) + " coin " + std::to_string(coin));
+      EXPECT_EQ(lines[s * 4 + 2], fillers[a]);
+      EXPECT_EQ(lines[s * 4 + 3], "env phase 2 code 0 angle 0 intensity 128 rgb 255 255 255 cycle 128");
+    }
+  }
+  vqtest::RunResult c = Run({"act", "--act", "1", "--seed", "4", "--side", "client"});
+  vqtest::RunResult s = Run({"act", "--act", "1", "--seed", "4"});
+  ASSERT_EQ(c.exitCode, 0) << c.err;
+  EXPECT_EQ(Lines(c.out)[0], "act 1 seed 4 side client town 0");
+  EXPECT_EQ(c.out.substr(c.out.find('\n')), s.out.substr(s.out.find('\n')));
+}
+
+TEST_F(WorldActTool, EnvReportsEverySeventeenDegrees) {
+  vqtest::RunResult r = Run({"env", "--act", "0", "--ticks", "4400"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "tick 2176 phase 2 code 0 angle 2176 degree 17\ntick 4352 phase 2 code 0 angle 4352 degree 34\n");
+  vqtest::RunResult none = Run({"env", "--act", "0", "--ticks", "2175"});
+  EXPECT_EQ(none.exitCode, 0);
+  EXPECT_EQ(none.out, "");
+}
+
+TEST_F(WorldActTool, HelpAndRefusedArguments) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--help"}, {"act", "--help"}, {"env", "--help"}}) {
+    vqtest::RunResult r = Run(args);
+    EXPECT_EQ(r.exitCode, 0) << args[0];
+    EXPECT_NE(r.out.find("usage: vqworld"), std::string::npos);
+  }
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"act", "--act", "5", "--seed", "1"}, "--act takes 0-4"},
+      {{"act", "--seed", "1"}, "needs --act"},
+      {{"act", "--act", "0"}, "needs --seed"},
+      {{"act", "--act", "0", "--seeds", "9-3"}, "--seeds takes FIRST-LAST"},
+      {{"act", "--act", "0", "--seed", "1", "--side", "both"}, "--side takes"},
+      {{"env", "--act", "0"}, "needs --ticks"},
+      {{"env", "--act", "0", "--ticks", "-1"}, "--ticks takes"},
+      {{"walk"}, "unknown subcommand"},
+      {{"act", "--act", "0", "--seed", "1", "--bogus"}, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    vqtest::RunResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+  }
+  vqtest::RunResult missing = Run({"act", "--act", "0", "--seed", "1"}, *s_dir / "nowhere");
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("no folder"), std::string::npos);
+}
+
+TEST_F(WorldActTool, AKitWithoutTheTownFloorsStopsTheActNamingTheFile) {
+  namespace fs = std::filesystem;
+  const std::string data = *s_dir / "data", out = *s_dir / "nofloor";
+  fs::copy(vqtest::SourceDir() + "/data", data, fs::copy_options::recursive);
+  fs::remove(data + "/tiles/Act1/Town/Floor.zi1.txt");
+  std::string why;
+  ASSERT_TRUE(vqdata::MakeSampleData(data, out, &why)) << why;
+  vqtest::RunResult r = Run({"act", "--act", "0", "--seed", "1"}, out);
+  EXPECT_EQ(r.exitCode, 255);
+  EXPECT_NE(r.err.find("DATA\\GLOBAL\\Tiles\\Act1\\Town\\Floor.zi1"), std::string::npos) << r.err;
+  // The other acts never read that file.
+  vqtest::RunResult other = Run({"act", "--act", "1", "--seed", "1"}, out);
+  EXPECT_EQ(other.exitCode, 0) << other.err;
+}
+
+}  // namespace
