@@ -32,11 +32,12 @@ std::string Format(const char* format, ...) {
 }  // namespace
 
 std::string DumpEnvironment(WorldAct* act) {
-  i32 phase = 0, angle = 0, darkened = 0;
+  u32 phase = 0, angle = 0;
+  u8 darkened = 0;
   EnvGetCycleState(act, &phase, &angle, &darkened);
   u8 r = 0, g = 0, b = 0;
   EnvGetAmbientColor(act, &r, &g, &b);
-  return Format("env phase %d code %d angle %d intensity %d rgb %u %u %u cycle %d\n", phase,
+  return Format("env phase %u code %d angle %u intensity %d rgb %u %u %u cycle %d\n", phase,
                 EnvGetTimeOfDay(act, nullptr), angle, EnvGetIntensity(act), r, g, b, EnvGetCycleTime(act));
 }
 
@@ -56,11 +57,12 @@ std::string DumpAct(WorldAct* act) {
 }
 
 std::string DumpEnvTick(WorldAct* act, i32 tick) {
-  i32 phase = 0, angle = 0, darkened = 0;
+  u32 phase = 0, angle = 0;
+  u8 darkened = 0;
   EnvGetCycleState(act, &phase, &angle, &darkened);
   const i32 cycle = EnvGetCycleTime(act);
-  return Format("tick %d phase %d code %d angle %d degree %d\n", tick, phase, EnvGetTimeOfDay(act, nullptr), angle,
-                cycle ? angle / cycle : 0);
+  return Format("tick %d phase %u code %d angle %u degree %d\n", tick, phase, EnvGetTimeOfDay(act, nullptr), angle,
+                cycle ? static_cast<i32>(angle) / cycle : 0);
 }
 
 std::string RunEnvTicks(WorldAct* act, i32 ticks) {
