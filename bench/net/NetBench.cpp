@@ -94,8 +94,25 @@ void BM_Memcpy1MiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
 }
 
-// The whole stream at hand: every message's size, one after the other.
+// The whole stream at hand: every message's end, with the run cutter the
+// server's validation cuts with.
 void BM_NetCutClientStream(benchmark::State& state) {
+  const Bytes& in = ClientStream();
+  std::vector<u32> ends(in.size());
+  u64 messages = 0;
+  for (auto _ : state) {
+    const NetCutResult r =
+        NetCutClientMessages(in.data(), static_cast<u32>(in.size()), ends.data(), static_cast<u32>(ends.size()));
+    messages += r.messages;
+    benchmark::DoNotOptimize(ends.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * in.size()));
+  state.counters["messages"] = benchmark::Counter(static_cast<double>(messages) / state.iterations());
+}
+
+// The same, one message's size after the other.
+void BM_NetCutClientStreamOneByOne(benchmark::State& state) {
   const Bytes& in = ClientStream();
   u64 messages = 0;
   for (auto _ : state) {
@@ -223,6 +240,7 @@ void BM_NetFrameBuild516(benchmark::State& state) {
 
 BENCHMARK(BM_Memcpy1MiB);
 BENCHMARK(BM_NetCutClientStream);
+BENCHMARK(BM_NetCutClientStreamOneByOne);
 BENCHMARK(BM_NetCutClientReads1460);
 BENCHMARK(BM_QSrvProcessMsgReads1460)->UseManualTime();
 BENCHMARK(BM_HuffmanEncode516);

@@ -1,11 +1,14 @@
 // Message sizes from any bytes: never a read past the bytes at hand, sizes
-// within 1..516, and an answer once told that more bytes never change.
+// within 1..516, and an answer once told that more bytes never change. Client
+// bytes are also cut as a run, which must end where cutting them one message
+// at a time does.
 //
 // Input: a direction byte (bit 0: client to server), then the bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "net/SRC/VqNet.h"
 #include "fuzz/FuzzRoot.h"
@@ -55,6 +58,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const bool known = NetGetServerMessageSize(k ? b.get() : nullptr, k, &plain);
       FuzzCheck(known == (s.kind == NetSizeKind::kSize || s.kind == NetSizeKind::kMalformed));
       if (s.kind == NetSizeKind::kSize) FuzzCheck(plain == s.size);
+    }
+  }
+  if (client) {
+    std::unique_ptr<u8[]> b(new u8[n ? n : 1]);
+    if (n) std::memcpy(b.get(), data + 1, n);
+    std::vector<u32> ends(n + 1);
+    for (u32 max : {n, 3u}) {
+      const NetCutResult r = NetCutClientMessages(n ? b.get() : nullptr, n, ends.data(), max);
+      u32 at = 0, k = 0;
+      for (; k < max; ++k) {
+        const NetSize s = NetClientMessageSize(b.get() + at, n - at);
+        if (s.kind != NetSizeKind::kSize || s.size > n - at) break;
+        at += s.size;
+        FuzzCheck(k < r.messages && ends[k] == at);
+      }
+      FuzzCheck(r.messages == k && r.used == at);
+      const NetSize next = NetClientMessageSize(n ? b.get() + at : nullptr, n - at);
+      FuzzCheck(r.next.kind == next.kind && r.next.size == next.size);
     }
   }
   return 0;

@@ -124,17 +124,66 @@ u32 NetServerValidateClientMessage(TQSERVER* server, const u8* bytes, u32 count,
   return verdict;
 }
 
+namespace {
+
+// The list and verdict of a whole message by its id (control messages are
+// checked for their sender besides).
+struct IdSorting {
+  u8 list[256];
+  u8 verdict[256];
+};
+constexpr IdSorting MakeIdSorting() {
+  IdSorting t{};
+  for (u32 id = 0; id < 256; ++id) {
+    t.list[id] = id < NET_C2S_FIRST_CONNECTION ? NET_LIST_GAME : id <= NET_C2S_LAST_ID ? NET_LIST_CONNECTION
+                                                                                       : NET_LIST_CONTROL;
+    t.verdict[id] = id >= NET_C2S_FIRST_CONNECTION && id <= NET_C2S_LAST_ID ? QS_VERDICT_QUEUE_SPAM : QS_VERDICT_QUEUE;
+  }
+  return t;
+}
+constexpr IdSorting kIdSorting = MakeIdSorting();
+
+}  // namespace
+
 u32 NetServerValidateClientMessages(TQSERVER* server, const u8* bytes, u32 count, QSValidation* out, u32 max, u32,
                                     u32, u32 address) {
+  // The answers ValidateOne gives message after message: the whole messages
+  // are cut as one run, then sorted by id; the place where the run stops
+  // gets ValidateOne's own answer.
+  constexpr u32 kChunk = 256;
+  u32 ends[kChunk];
   u32 n = 0, pos = 0;
+  i32 trusted = -1;
   while (n < max) {
-    QSValidation& a = out[n++];
-    a = QSValidation{};
-    a.verdict = ValidateOne(server, bytes + pos, count - pos, &a, address);
-    if ((a.verdict != QS_VERDICT_QUEUE && a.verdict != QS_VERDICT_QUEUE_SPAM && a.verdict != QS_VERDICT_DROP) ||
-        a.end == 0)
-      break;
-    pos += a.end;
+    const u32 want = max - n < kChunk ? max - n : kChunk;
+    const NetCutResult r = NetCutClientMessages(bytes + pos, count - pos, ends, want);
+    u32 from = 0;
+    for (u32 i = 0; i < r.messages; ++i) {
+      const u8 id = bytes[pos + from];
+      QSValidation& a = out[n++];
+      a.end = ends[i] - from;
+      a.start = 0;
+      a.weight = NET_CONNECTION_SPAM_WEIGHT;
+      a.list = kIdSorting.list[id];
+      a.verdict = kIdSorting.verdict[id];
+      from = ends[i];
+      if (id == NET_C2S_CONTROL) [[unlikely]] {
+        if (trusted < 0) trusted = QSIsTrustedAddress(server, address) ? 1 : 0;
+        if (!trusted) {
+          a.list = 0;
+          a.verdict = QS_VERDICT_INVALID;
+          return n;
+        }
+      }
+    }
+    pos += r.used;
+    if (r.messages == want) continue;
+    if (n < max) {
+      QSValidation& a = out[n++];
+      a = QSValidation{};
+      a.verdict = ValidateOne(server, bytes + pos, count - pos, &a, address);
+    }
+    break;
   }
   return n;
 }

@@ -76,6 +76,18 @@ inline NetSize NetClientMessageSize(const u8* bytes, u32 count) {
   return NetClientMessageSizeRule(bytes, count);
 }
 
+// Cuts the client messages that follow one another from bytes[0], as asking
+// NetClientMessageSize one message after the other would: the end of each
+// whole message goes into ends (at most max of them). Stops at max, or where
+// no size is told or the message is not all at hand; `next` is what
+// NetClientMessageSize tells at `used`. The server's validation cuts with it.
+struct NetCutResult {
+  u32 messages;  // ends[0..messages)
+  u32 used;      // the last end, 0 when none was cut
+  NetSize next;
+};
+NetCutResult NetCutClientMessages(const u8* bytes, u32 count, u32* ends, u32 max);
+
 // The two cutters' questions in their plain form: true with the size when it
 // can be told (malformed sizes included, so the caller can refuse them).
 bool NetGetServerMessageSize(const u8* bytes, u32 count, u32* size);

@@ -173,11 +173,13 @@ TEST(NetServerValidate, ManyAnswersAgreeWithOneAtATime) {
   Host host(true, NET_MODE_LOCAL);
   NetServerAddTrustedNetwork(qstest::LoopbackAddress(0), 24);
   std::mt19937 rng(7);
-  QSValidation answers[256];
-  for (int round = 0; round < 300; ++round) {
-    const Bytes stream = RandomClientStream(rng, 1 + rng() % 120);
+  static QSValidation answers[4000];
+  for (int round = 0; round < 340; ++round) {
+    // The last rounds are runs longer than a read, cut in several stretches.
+    const Bytes stream = RandomClientStream(rng, 1 + rng() % (round < 300 ? 120 : 3000));
     const u32 address = (round & 1) ? qstest::LoopbackAddress(1) : 0x0100000Au;
-    for (u32 max : {1u, 5u, 256u}) {
+    for (u32 max : {1u, 5u, 256u, 4000u}) {
+      if (max > 256 && round < 300) continue;
       const u32 n = NetServerValidateClientMessages(host.server, stream.data(), static_cast<u32>(stream.size()),
                                                     answers, max, 7, 0, address);
       ASSERT_GE(n, 1u);

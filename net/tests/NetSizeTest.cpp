@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +154,97 @@ TEST(NetSize, PlainFormsTellSizesOnly) {
   EXPECT_TRUE(NetGetServerMessageSize(bad.data(), 2, &size));  // told, for the caller to refuse
   EXPECT_FALSE(NetGetServerMessageSize(none.data(), 1, &size));
   EXPECT_FALSE(NetGetServerMessageSize(open.data(), 0, &size));
+}
+
+// Cutting a run of client messages at once ends where cutting them one at a
+// time does, with the same ends and the same answer at the stop: on random
+// streams (every rule, ids without a size, cut-off ends), on streams whose
+// guessed walks never meet the true one, and with every kind of limit.
+TEST(NetSize, CuttingARunAgreesWithOneAtATime) {
+  auto oneAtATime = [](const Bytes& in, u32 max, std::vector<u32>* ends) {
+    u32 at = 0;
+    ends->clear();
+    const u32 count = static_cast<u32>(in.size());
+    while (ends->size() < max) {
+      const NetSize s = NetClientMessageSize(in.data() + at, count - at);
+      if (s.kind != NetSizeKind::kSize || s.size > count - at) break;
+      at += s.size;
+      ends->push_back(at);
+    }
+    return NetClientMessageSize(in.data() + at, count - at);
+  };
+  std::mt19937 rng(3);
+  auto randomStream = [&](u32 bytes, u32 junkEvery) {
+    Bytes out;
+    while (out.size() < bytes) {
+      if (junkEvery && rng() % junkEvery == 0) {
+        out.push_back(static_cast<u8>(0x71 + rng() % 0x8E));
+        continue;
+      }
+      u8 id;
+      do {
+        id = static_cast<u8>(rng());
+      } while (NetClientSizeEntry(id) == NET_SIZE_NONE);
+      const i32 entry = NetClientSizeEntry(id);
+      out.push_back(id);
+      if (entry > 0) {
+        for (i32 i = 1; i < entry; ++i) out.push_back(static_cast<u8>(rng()));
+      } else if (id == 0x6C) {
+        const u8 n = static_cast<u8>(rng() % 40);
+        out.push_back(n);
+        for (u32 i = 0; i < n + 5u; ++i) out.push_back(static_cast<u8>(rng()));
+      } else {
+        out.push_back(1);
+        out.push_back(2);
+        for (int str = 0; str < 2; ++str) {
+          for (u32 i = rng() % 12; i > 0; --i) out.push_back(static_cast<u8>('a' + rng() % 26));
+          out.push_back(0);
+        }
+        out.push_back(static_cast<u8>(rng() % 20));
+        for (u32 i = out.back(); i > 0; --i) out.push_back(static_cast<u8>(rng()));
+      }
+    }
+    return out;
+  };
+  std::vector<Bytes> streams;
+  for (u32 bytes : {0u, 1u, 100u, 240u, 1460u, 4095u, 4096u, 6000u, 20000u, 70000u, 300000u}) {
+    streams.push_back(randomStream(bytes, 0));
+    streams.push_back(randomStream(bytes, 5000));
+    streams.push_back(randomStream(bytes, 50));
+    Bytes cut = randomStream(bytes, 0);
+    if (cut.size() > 3) cut.resize(cut.size() - 3);
+    streams.push_back(cut);
+  }
+  // Random bytes behind a run of messages: the true walk stops in a stretch.
+  for (u32 bytes : {3000u, 9000u}) {
+    Bytes noisy = randomStream(bytes, 0);
+    for (u32 i = 0; i < bytes; ++i) noisy.push_back(static_cast<u8>(rng()));
+    streams.push_back(noisy);
+  }
+  // Every byte an id of size 5: walks that start apart never meet.
+  streams.push_back(Bytes(50000, 0x01));
+  Bytes shifted(50001, 0x01);
+  shifted[0] = 0x0B;  // one 1-byte message first
+  streams.push_back(shifted);
+  std::vector<u32> want, got;
+  for (size_t i = 0; i < streams.size(); ++i) {
+    const Bytes& in = streams[i];
+    const u32 count = static_cast<u32>(in.size());
+    for (u32 max : {0u, 1u, 7u, 40u, 256u, 5000u, count + 1}) {
+      const NetSize wantNext = oneAtATime(in, max, &want);
+      got.assign(max + 1, 0xDEADBEEF);
+      const NetCutResult r = NetCutClientMessages(in.data(), count, got.data(), max);
+      ASSERT_EQ(r.messages, want.size()) << "stream " << i << " max " << max;
+      got.resize(r.messages);
+      ASSERT_EQ(got, want) << "stream " << i << " max " << max;
+      EXPECT_EQ(r.used, want.empty() ? 0u : want.back());
+      EXPECT_EQ(r.next.kind, wantNext.kind) << "stream " << i << " max " << max;
+      EXPECT_EQ(r.next.size, wantNext.size) << "stream " << i << " max " << max;
+    }
+  }
+  const NetCutResult none = NetCutClientMessages(nullptr, 0, nullptr, 10);
+  EXPECT_EQ(none.messages, 0u);
+  EXPECT_EQ(none.next.kind, NetSizeKind::kOpen);
 }
 
 }  // namespace
