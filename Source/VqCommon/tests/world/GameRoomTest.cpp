@@ -14,6 +14,8 @@
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
@@ -380,17 +382,26 @@ TEST_F(GameRoomGrid, FreeingARoomTakesItsUnitsOutOfTheWorld) {
   WorldAct act{};
   ::GameRoom* room = DungeonAllocRoomRecord(nullptr);
   room->ptOwnerAct = &act;
+  room->tRoomCoords = {100, 100, 40, 40, 20, 20, 8, 8};
   act.ptFirstGameRoom = room;
   Unit kept{}, dropped{};
+  StaticPath keptAt{}, droppedAt{};
+  kept.eType = dropped.eType = UNIT_ITEM;
   kept.pAct = dropped.pAct = &act;
+  kept.hPath = &keptAt;
+  dropped.hPath = &droppedAt;
   kept.dwFlags = 0x400000;
-  kept.ptRoomNext = &dropped;
-  *DungeonGetRoomUnitList(room) = &kept;
+  UnitSetStaticPosition(&kept, room, 110, 110);
+  UnitSetStaticPosition(&dropped, room, 111, 110);
+  ASSERT_EQ(UnitAddToRoom(&kept, room), 1);
+  ASSERT_EQ(UnitAddToRoom(&dropped, room), 1);
   DungeonFreeRoom(nullptr, room);
   EXPECT_EQ(kept.dwFlags, 0xC00000u);
   EXPECT_EQ(kept.dwFlagsEx & 0x20, 0u);
   EXPECT_EQ(dropped.dwFlags, 0x800000u);
   EXPECT_EQ(dropped.dwFlagsEx & 0x20, 0x20u);
+  EXPECT_EQ(UnitGetRoom(&kept), nullptr);
+  EXPECT_EQ(UnitGetRoom(&dropped), nullptr);
 }
 
 TEST_F(GameRoomGrid, NullAndShapeAnswers) {
