@@ -158,3 +158,15 @@ DrlgLevel* DrlgFindLevel(const Drlg* drlg, i32 levelId) {
     if (level->eLevelId == levelId) return level;
   return nullptr;
 }
+
+DrlgLevel* DrlgGetLevel(Drlg* drlg, i32 levelId) {
+  DrlgLevel* level = DrlgFindLevel(drlg, levelId);
+  return level ? level : DrlgAllocLevel(drlg, levelId);
+}
+
+i32 DrlgCountLevelRooms(Drlg* drlg, i32 levelId) {
+  i32 count = 0;
+  for (const DrlgRoom* room = DrlgGetLevel(drlg, levelId)->ptRoomFirst; room; room = room->ptNext)
+    if (!(room->dwFlags & DRLGROOM_UNPOPULATED)) ++count;
+  return count;
+}

@@ -161,6 +161,10 @@ u32 DrlgInitFillerTile(Drlg* drlg, u32 main, u32 sub, DrlgTile* entry);
 // A new level record of the id, prepended to the chain and seeded from the
 // level seed base. The level builders' set-up comes with them.
 DrlgLevel* DrlgAllocLevel(Drlg* drlg, i32 levelId);
+// The level record of the id, created (not built) on first use.
+DrlgLevel* DrlgGetLevel(Drlg* drlg, i32 levelId);
+// Rooms of the level without the unpopulated flag; 0 while not built.
+i32 DrlgCountLevelRooms(Drlg* drlg, i32 levelId);
 // The level record of the id, or null while it has none.
 DrlgLevel* DrlgFindLevel(const Drlg* drlg, i32 levelId);
 void DrlgInitStatusLists(Drlg* drlg);

@@ -449,3 +449,8 @@ GameRoom* DungeonFindLevelEntryPosition(WorldAct* act, i32 levelId, i32 kind, i3
   *y = point.nY;
   return RoomFindContainingPoint(free, point.nX, point.nY);
 }
+
+i32 DungeonCountLevelRooms(WorldAct* act, i32 levelId) {
+  if (!act) ERROR_HALT(__LINE__);
+  return DrlgCountLevelRooms(act->ptActDrlg, levelId);
+}

@@ -131,3 +131,6 @@ GameRoom* DungeonGetLevelStartRoom(WorldAct* act, i32 levelId, i32 kind, i32* ti
 // the room holding it with the square in (*x, *y); 0 when the level has no
 // entry or no free square lies near it.
 GameRoom* DungeonFindLevelEntryPosition(WorldAct* act, i32 levelId, i32 kind, i32* x, i32* y, i32 unitSize);
+// Rooms of the level that get monsters; the level record is made if missing
+// but not built. Fatal on a null act.
+i32 DungeonCountLevelRooms(WorldAct* act, i32 levelId);

@@ -136,6 +136,31 @@ TEST_F(WorldActTool, AKitWithoutTheTownFloorsStopsTheActNamingTheFile) {
   // The other acts never read that file.
   vqtest::RunResult other = Run({"act", "--act", "1", "--seed", "1"}, out);
   EXPECT_EQ(other.exitCode, 0) << other.err;
+
+  // A refused file laid over the archived one as a loose file stops it alike.
+  struct Broken {
+    const char* name;
+    u32 version, count, records;
+  };
+  const Broken broken[] = {{"version 6", 6, 1, 1}, {"count past the file", 7, 3, 1}};
+  for (const Broken& b : broken) {
+    SCOPED_TRACE(b.name);
+    const std::string set = *s_dir / (std::string("laid-") + std::to_string(b.version));
+    fs::copy(*s_dir / "s", set, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string bytes(276 + 96 * b.records, '\0');
+    auto put = [&](size_t at, u32 v) {
+      for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put(0, b.version);
+    put(4, 6);
+    put(0x10C, b.count);
+    put(0x110, 276);
+    fs::create_directories(set + "/DATA/GLOBAL/Tiles/Act1/Town");
+    vqtest::WriteText(set + "/DATA/GLOBAL/Tiles/Act1/Town/Floor.zi1", bytes);
+    vqtest::RunResult laid = Run({"act", "--act", "0", "--seed", "1"}, set);
+    EXPECT_EQ(laid.exitCode, 255);
+    EXPECT_NE(laid.err.find("DATA\\GLOBAL\\Tiles\\Act1\\Town\\Floor.zi1"), std::string::npos) << laid.err;
+  }
 }
 
 }  // namespace

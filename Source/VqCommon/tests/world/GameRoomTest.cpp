@@ -376,6 +376,18 @@ TEST_F(GameRoomGrid, LevelEntryIsTheFreeSquareAtTheStartTileOrNone) {
   EXPECT_EQ(y, -7);
 }
 
+TEST_F(GameRoomGrid, LevelRoomCountLeavesOutUnpopulatedRooms) {
+  Grid* g = Make(2, 2);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(DungeonCountLevelRooms(g->act, 1), 4);
+  vqworld::GridDrlgRoom(g, 1, 0)->dwFlags |= DRLGROOM_UNPOPULATED;
+  EXPECT_EQ(DungeonCountLevelRooms(g->act, 1), 3);
+  EXPECT_EQ(DrlgFindLevel(ActGetDrlg(g->act), 9), nullptr);
+  EXPECT_EQ(DungeonCountLevelRooms(g->act, 9), 0);  // made, not built
+  ASSERT_NE(DrlgFindLevel(ActGetDrlg(g->act), 9), nullptr);
+  EXPECT_EQ(DrlgFindLevel(ActGetDrlg(g->act), 9)->ptRoomFirst, nullptr);
+}
+
 // A hand-built room in an act of its own: the units are taken out of the
 // world one by one until the list is empty.
 TEST_F(GameRoomGrid, FreeingARoomTakesItsUnitsOutOfTheWorld) {

@@ -4,8 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "Corbel/Src/MemPool.h"
+#include "Corbel/Src/StringTable.h"
+#include "Corbel/Src/Support.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DUNGEON/DungeonLevels.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqTest.h"
@@ -138,6 +145,44 @@ TEST(WorldAct, LevelTablesAndNullAnswers) {
   EXPECT_EQ(ActGetTombLevelId(nullptr), 0);
   EXPECT_EQ(DrlgGetTombLevelId(nullptr), 0);
   EXPECT_EQ(DungeonRoomLevelTest(nullptr), 0u);
+}
+
+// The kit's portal levels are 40 and 75 (bits 1 and 2), from its tables.
+TEST(WorldActTables, PortalLevelsOfAMask) {
+  vqtest::TempDir dir;
+  std::string why;
+  ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", dir / "s", &why)) << why;
+  ArchiveRecord* patch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);
+  StringTableForgetLanguage();
+  ASSERT_TRUE(StringTableLoad("ENG", 0));
+  DataTablesSetBinOnly(0);
+  DataTablesLoadAll(nullptr, 0, 0);
+  i32 count = 0;
+  const i32* list = DataTablesGetPortalLevels(&count);
+  ASSERT_GE(count, 2);
+  struct Case {
+    u32 mask;
+    std::vector<i32> levels;
+  };
+  const Case cases[] = {{0, {}}, {1, {list[0]}}, {2, {list[1]}}, {3, {list[0], list[1]}},
+                        {0xFFFFFFFFu, std::vector<i32>(list, list + count)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mask);
+    i32* levels = reinterpret_cast<i32*>(1);
+    i32 n = -1;
+    DungeonGetPortalLevels(nullptr, c.mask, &levels, &n);
+    EXPECT_EQ(std::vector<i32>(levels, levels + n), c.levels);
+    if (c.levels.empty()) EXPECT_EQ(levels, nullptr);
+    if (levels) MEM_POOL_FREE(nullptr, levels);
+  }
+  EXPECT_EQ(DungeonGetListedLevelBit(list[1]), 2);
+  DataTablesFreeAll();
+  DataTablesSetBinOnly(1);
+  while (StringTableIsLoaded()) StringTableUnload();
+  StringTableForgetLanguage();
+  ArchiveClose(patch);
+  VqCMPTileProjectFreeAll();
+  vqworld::GridCloseArchives();
 }
 
 }  // namespace
