@@ -9,12 +9,6 @@
 #include "VqCommon/ENVIRONMENT/Environment.h"
 #include "media/VqCMPTile.h"
 
-// The environment's getters (the environment module).
-void EnvGetCycleState(WorldAct* act, i32* phase, i32* angle, i32* darkened);
-i32 EnvGetIntensity(WorldAct* act);
-void EnvGetAmbientColor(WorldAct* act, u8* red, u8* green, u8* blue);
-i32 EnvGetCycleTime(WorldAct* act);
-
 namespace vqworld {
 
 namespace {
