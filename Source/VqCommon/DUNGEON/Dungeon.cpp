@@ -7,6 +7,7 @@
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 
@@ -184,6 +185,24 @@ i32 DungeonGetLevelIdUnlessFlagged(const GameRoom* room) {
 Unit** DungeonGetRoomUnitList(GameRoom* room) {
   if (!room) ERROR_HALT(__LINE__);
   return &room->ptUnitFirst;
+}
+
+Unit* DungeonSortRoomUnits(GameRoom* room) {
+  if (!room) ERROR_HALT(__LINE__);
+  // Bubble passes: a stable order for equal heights, and the list is short.
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (Unit** link = &room->ptUnitFirst; *link && (*link)->ptRoomNext; link = &(*link)->ptRoomNext) {
+      Unit* a = *link;
+      Unit* b = a->ptRoomNext;
+      if (UnitGetPixelY(a) <= UnitGetPixelY(b)) continue;
+      a->ptRoomNext = b->ptRoomNext;
+      b->ptRoomNext = a;
+      *link = b;
+      swapped = true;
+    }
+  }
+  return room->ptUnitFirst;
 }
 
 Unit** DungeonGetRoomChangedList(GameRoom* room, u32 markAct) {

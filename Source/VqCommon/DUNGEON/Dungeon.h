@@ -67,6 +67,9 @@ void DungeonGetAdjacentRooms(GameRoom* room, GameRoom*** rooms, u32* count);
 RoomCollision* DungeonGetRoomCollision(GameRoom* room);
 void DungeonSetRoomCollision(GameRoom* room, RoomCollision* map);
 Unit** DungeonGetRoomUnitList(GameRoom* room);
+// Sorts the room's units by screen y, ascending, equal values in their order
+// (drawing order); returns the new head.
+Unit* DungeonSortRoomUnits(GameRoom* room);
 // Bit 0x4 of the room flags; 0 for null.
 u32 DungeonIsClientRoom(const GameRoom* room);
 

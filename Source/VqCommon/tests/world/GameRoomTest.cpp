@@ -416,6 +416,33 @@ TEST_F(GameRoomGrid, FreeingARoomTakesItsUnitsOutOfTheWorld) {
   EXPECT_EQ(UnitGetRoom(&dropped), nullptr);
 }
 
+TEST_F(GameRoomGrid, UnitsSortByScreenHeightKeepingTiesInOrder) {
+  ::GameRoom room{};
+  room.tRoomCoords = {100, 100, 40, 40, 20, 20, 8, 8};
+  struct Placed {
+    Unit unit{};
+    StaticPath at{};
+  } units[5];
+  // Screen height grows with x + y: two ties, each to keep its order.
+  const i32 sums[] = {6, 4, 6, 0, 4};
+  Unit** tail = &room.ptUnitFirst;
+  for (i32 i = 0; i < 5; ++i) {
+    units[i].unit.eType = UNIT_ITEM;
+    units[i].unit.hPath = &units[i].at;
+    UnitSetStaticPosition(&units[i].unit, &room, 100 + sums[i], 100);
+    *tail = &units[i].unit;
+    tail = &units[i].unit.ptRoomNext;
+  }
+  Unit* head = DungeonSortRoomUnits(&room);
+  std::vector<Unit*> order;
+  for (Unit* u = head; u; u = u->ptRoomNext) order.push_back(u);
+  const std::vector<Unit*> want = {&units[3].unit, &units[1].unit, &units[4].unit, &units[0].unit, &units[2].unit};
+  EXPECT_EQ(order, want);
+  EXPECT_EQ(room.ptUnitFirst, head);
+  ::GameRoom empty{};
+  EXPECT_EQ(DungeonSortRoomUnits(&empty), nullptr);
+}
+
 TEST_F(GameRoomGrid, NullAndShapeAnswers) {
   RoomCoords c{1, 2, 3, 4, 5, 6, 7, 8};
   DungeonGetRoomCoords(nullptr, &c);
@@ -474,6 +501,7 @@ TEST(GameRoomFatal, BrokenPreconditionsEndTheProgram) {
       {"remove a client not listed", [&] { RoomRemoveClient(&room, 12345); }},
       {"add client 0", [&] { RoomAddClient(&room, 0); }},
       {"add to a null room", [] { RoomAddClient(nullptr, 1); }},
+      {"sort a null room", [] { DungeonSortRoomUnits(nullptr); }},
       {"a zero client slot", [&] { DungeonCheckRoomClients(&zeroed); }},
       {"add beside a zero slot", [&] { RoomAddClient(&zeroed, 2); }},
       {"more clients than room", [&] {
