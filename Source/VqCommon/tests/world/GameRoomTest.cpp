@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "Corbel/Src/MemPool.h"
+#include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -441,6 +443,33 @@ TEST_F(GameRoomGrid, UnitsSortByScreenHeightKeepingTiesInOrder) {
   EXPECT_EQ(room.ptUnitFirst, head);
   ::GameRoom empty{};
   EXPECT_EQ(DungeonSortRoomUnits(&empty), nullptr);
+}
+
+TEST_F(GameRoomGrid, FootprintsStampAcrossTheRoomBorderAndClearBack) {
+  Grid* grid = Make(2, 1);
+  ASSERT_NE(grid, nullptr);
+  ::GameRoom* left = vqworld::GridRoom(grid, 0, 0);
+  ::GameRoom* right = vqworld::GridRoom(grid, 1, 0);
+  const i32 border = right->tRoomCoords.nGameX;  // first column of the right room
+  const i32 y = left->tRoomCoords.nGameY + 10;
+  const u16 before[] = {CollisionGetFlagsAt(left, border - 1, y, 0xFFFF), CollisionGetFlagsAt(right, border, y, 0xFFFF)};
+  for (u16 w : before) ASSERT_EQ(w & 0x80, 0);
+
+  Unit player{};
+  UnitPath path{};
+  player.eType = UNIT_PLAYER;
+  player.hPath = &path;
+  path.hUnit = &player;
+  path.nFootprintBit = 0x80;
+  path.tGameCoord = {(static_cast<u32>(border) << 16) | 0x8000, (static_cast<u32>(y) << 16) | 0x8000};
+  path.hRoom = left;  // the hint room: the 2 x 2 print covers a column of each room
+  UnitStampFootprintAt(&player, left, border, y);
+  EXPECT_EQ(CollisionGetFlagsAt(right, border - 1, y, 0x80), 0x80);
+  EXPECT_EQ(CollisionGetFlagsAt(left, border, y - 1, 0x80), 0x80);
+  EXPECT_EQ(CollisionGetFlagsAt(left, border + 1, y, 0x80), 0);
+  UnitClearFootprint(&player);
+  EXPECT_EQ(CollisionGetFlagsAt(left, border - 1, y, 0xFFFF), before[0]);
+  EXPECT_EQ(CollisionGetFlagsAt(right, border, y, 0xFFFF), before[1]);
 }
 
 TEST_F(GameRoomGrid, NullAndShapeAnswers) {
