@@ -203,8 +203,9 @@ ItemFixture& Items() {
 }
 
 // The same best-fit scan (from the left: rows, then columns) and contact
-// score over a plain bool grid.
-bool PlainBestFit(const bool* cells, i32 W, i32 H, i32 w, i32 h, i32* outX, i32* outY) {
+// score over a plain bool grid; a call with sizes known only at run time,
+// as the inventory's are.
+__attribute__((noinline)) bool PlainBestFit(const bool* cells, i32 W, i32 H, i32 w, i32 h, i32* outX, i32* outY) {
   auto at = [&](i32 x, i32 y) { return cells[y * W + x]; };
   i32 best = 0;
   for (i32 y = 0; y + h <= H; ++y)
@@ -239,9 +240,13 @@ BENCHMARK(FindPageSpace_Inventory);
 
 void FindPageSpace_PlainBoolGrid(benchmark::State& state) {
   ItemFixture& f = Items();
-  i32 x = 0, y = 0;
+  i32 x = 0, y = 0, W = 10, H = 4, w = 2, h = 2;
+  benchmark::DoNotOptimize(W);
+  benchmark::DoNotOptimize(H);
+  benchmark::DoNotOptimize(w);
+  benchmark::DoNotOptimize(h);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(PlainBestFit(f.taken, 10, 4, 2, 2, &x, &y));
+    benchmark::DoNotOptimize(PlainBestFit(f.taken, W, H, w, h, &x, &y));
     benchmark::DoNotOptimize(x);
   }
 }

@@ -48,15 +48,11 @@ InventoryGrid* PageGrid(Inventory* inv, i32 layoutRow, u8 page) {
   return INVENTORYGetGrid(inv, INV_GRID_FIRST_PAGE + page, &desc);
 }
 
-bool RectFree(Unit* const* cells, i32 width, i32 x, i32 y, i32 w, i32 h) {
+inline __attribute__((always_inline)) bool RectFree(Unit* const* cells, i32 width, i32 x, i32 y, i32 w, i32 h) {
   for (i32 cy = y; cy < y + h; ++cy)
     for (i32 cx = x; cx < x + w; ++cx)
       if (cells[cy * width + cx]) return false;
   return true;
-}
-
-bool Fits(Unit* const* cells, i32 width, i32 height, i32 x, i32 y, i32 w, i32 h) {
-  return x >= 0 && y >= 0 && x + w <= width && y + h <= height && RectFree(cells, width, x, y, w, h);
 }
 
 void Fill(Unit** cells, i32 width, i32 x, i32 y, i32 w, i32 h, Unit* item) {
@@ -64,7 +60,7 @@ void Fill(Unit** cells, i32 width, i32 x, i32 y, i32 w, i32 h, Unit* item) {
     for (i32 cx = x; cx < x + w; ++cx) cells[cy * width + cx] = item;
 }
 
-i32 ContactScore(Unit* const* cells, i32 W, i32 H, i32 x, i32 y, i32 w, i32 h) {
+inline __attribute__((always_inline)) i32 ContactScore(Unit* const* cells, i32 W, i32 H, i32 x, i32 y, i32 w, i32 h) {
   i32 s = 0;
   if (x == 0) {
     s += h;
@@ -170,9 +166,11 @@ i32 INVENTORYPlaceInBelt(Inventory* inventory, Unit* item, i32 slot) {
 
 i32 INVENTORYFindSpaceInCells(Unit* const* cells, i32 W, i32 H, i32 w, i32 h, bool bestFit, i32* outX, i32* outY) {
   if (w <= 0 || h <= 0 || w > W || h > H) return 0;
+  // Cells beyond W - w or H - h never fit: the scans skip them, in order.
+  const i32 lastX = W - w, lastY = H - h;
   i32 best = 0, bx = 0, by = 0;
-  auto candidate = [&](i32 x, i32 y) -> bool {  // true: stop the scan
-    if (cells[y * W + x] || !Fits(cells, W, H, x, y, w, h)) return false;
+  auto candidate = [&](i32 x, i32 y) __attribute__((always_inline)) -> bool {  // true: stop the scan
+    if (!RectFree(cells, W, x, y, w, h)) return false;
     if (!bestFit) {
       bx = x, by = y, best = 1;
       return true;
@@ -183,19 +181,19 @@ i32 INVENTORYFindSpaceInCells(Unit* const* cells, i32 W, i32 H, i32 w, i32 h, bo
   };
   bool done = false;
   if (h == 1) {
-    for (i32 x = W - 1; x >= 0 && !done; --x) {
+    for (i32 x = lastX; x >= 0 && !done; --x) {
       if (bestFit) {
-        for (i32 y = H - 1; y >= 0 && !done; --y) done = candidate(x, y);
+        for (i32 y = lastY; y >= 0 && !done; --y) done = candidate(x, y);
       } else {
-        for (i32 y = 0; y < H && !done; ++y) done = candidate(x, y);
+        for (i32 y = 0; y <= lastY && !done; ++y) done = candidate(x, y);
       }
     }
   } else if (bestFit) {
-    for (i32 y = 0; y < H && !done; ++y)
-      for (i32 x = 0; x < W && !done; ++x) done = candidate(x, y);
+    for (i32 y = 0; y <= lastY && !done; ++y)
+      for (i32 x = 0; x <= lastX && !done; ++x) done = candidate(x, y);
   } else {
-    for (i32 x = 0; x < W && !done; ++x)
-      for (i32 y = 0; y < H && !done; ++y) done = candidate(x, y);
+    for (i32 x = 0; x <= lastX && !done; ++x)
+      for (i32 y = 0; y <= lastY && !done; ++y) done = candidate(x, y);
   }
   if (best <= 0) return 0;
   *outX = bx;
