@@ -11,6 +11,10 @@ namespace {
 
 class ItemData : public itemtest::ItemKit {};
 class ItemIsA : public itemtest::ItemKit {};
+// With the attack animations of the broken set that holds them.
+class ItemIsAAttack : public itemtest::ItemKit {
+  std::string Broken() const override { return "animdata-zeroframe"; }
+};
 
 TEST_F(ItemData, FreshRecordAndNonItemDefaults) {
   Unit* item = NewItem("swd");
@@ -160,6 +164,20 @@ TEST_F(ItemIsA, BaseAccessorsAndCombinedRules) {
   EXPECT_EQ(w * 10 + h, 24);
   EXPECT_EQ(ITEMSIsTwoHanded(NewItem("tsw")), 1);
   EXPECT_EQ(ITEMSGetMissileType(nullptr), -1);
+}
+
+TEST_F(ItemIsAAttack, FramesFromTheAttackAnimation) {
+  Unit* sword = NewItem("swd");
+  Unit* wolf = NewUnit(UNIT_MONSTER, 1);
+  EXPECT_EQ(ITEMSGetAttackFrames(wolf, sword), 16);  // 16 frames at 256
+  StatsSetUnitStat(sword, 93, 100, 0);              // twice as fast
+  EXPECT_EQ(ITEMSGetAttackFrames(wolf, sword), 8);
+  StatsSetUnitStat(sword, 93, -100, 0);             // no pace at all
+  EXPECT_EQ(ITEMSGetAttackFrames(wolf, sword), 45);
+  // A record of no frames is data, not a broken program.
+  EXPECT_EQ(ITEMSGetAttackFrames(NewUnit(UNIT_MONSTER, 0), sword), 45);
+  // Players find no animation until their names are built.
+  EXPECT_EQ(ITEMSGetAttackFrames(NewPlayer(), sword), 45);
 }
 
 }  // namespace

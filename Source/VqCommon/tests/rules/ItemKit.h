@@ -30,7 +30,7 @@ class ItemKit : public testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", m_root / "s", &error)) << error;
+    ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", m_root / "s", &error, Broken())) << error;
     m_old = PlatGetCurrentFolder();
     ASSERT_TRUE(PlatSetCurrentFolder((m_root / "s").c_str()));
     FileSystemStart(1, 0);
@@ -42,6 +42,8 @@ class ItemKit : public testing::Test {
     DataTablesSetBinOnly(0);
     DataTablesLoadAll(nullptr, 0, 0);
   }
+  // A broken set of the kit to pack in place of the sample tables.
+  virtual std::string Broken() const { return ""; }
   void TearDown() override {
     // Inventories first: they unlink the items they hold.
     for (Unit* u : m_units)
