@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "ItemKit.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Formula.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 
@@ -85,6 +88,42 @@ TEST(ItemDataFatal, AccessorsHaltOnNonItems) {
   EXPECT_EXIT(ITEMSDataSetVersion(monster, 1), testing::ExitedWithCode(255), "");
   EXPECT_EXIT(ITEMSGetCode(nullptr), testing::ExitedWithCode(255), "");
   UnitFree(monster, __FILE__, __LINE__);
+}
+
+// The item formulas' functions, on code compiled with the items' vocabulary.
+TEST(ItemDataFormula, MinMaxAndRandOnTheFirstUnitsSeed) {
+  Unit* unit = UnitAlloc(nullptr, UNIT_MONSTER, __FILE__, __LINE__);
+  SeedInit(&unit->tSeed, 1234);
+  u8* saved = sgtDataTables.pbItemsCode;
+  const i32 savedSize = sgtDataTables.nItemsCodeSize;
+  auto eval = [&](const char* text) {
+    u8 code[64];
+    const i32 n = FormulaCompile(text, code, sizeof(code), DataTablesItemFormulaFunction, DataTablesItemFormulaArgCount,
+                                 DataTablesItemFormulaSymbol);
+    EXPECT_GT(n, 0) << text;
+    sgtDataTables.pbItemsCode = code;
+    sgtDataTables.nItemsCodeSize = n;
+    return ITEMSCalcEvaluate(unit, nullptr, 0);
+  };
+  EXPECT_EQ(eval("min(3,9)"), 3);
+  EXPECT_EQ(eval("max(3,9)"), 9);
+  const SeedRecord before = unit->tSeed;
+  EXPECT_EQ(eval("rand(5,5)"), 5);  // equal bounds: no roll
+  EXPECT_EQ(eval("rand(7,3)"), 7);
+  EXPECT_EQ(unit->tSeed.dwLow, before.dwLow);
+  for (i32 i = 0; i < 20; ++i) {
+    const i32 v = eval("rand(1,3)");
+    EXPECT_TRUE(v >= 1 && v <= 3) << v;
+  }
+  EXPECT_NE(unit->tSeed.dwLow, before.dwLow);
+  // A span of more than 31 bits answers the lower bound.
+  EXPECT_EQ(eval("rand(0,2147483647)"), 0);
+  sgtDataTables.pbItemsCode = nullptr;
+  sgtDataTables.nItemsCodeSize = 0;
+  EXPECT_EQ(ITEMSCalcEvaluate(unit, nullptr, 0), 0);
+  sgtDataTables.pbItemsCode = saved;
+  sgtDataTables.nItemsCodeSize = savedSize;
+  UnitFree(unit, __FILE__, __LINE__);
 }
 
 TEST_F(ItemIsA, MatrixLookupAgreesWithTheWalkForEveryRowAndType) {
