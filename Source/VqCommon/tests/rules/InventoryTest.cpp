@@ -7,6 +7,7 @@
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemRules.h"
 
 namespace {
 
@@ -322,6 +323,61 @@ TEST_F(InventoryPlacement, TradeCheckNamesTheSideThatDoesNotFit) {
   // The check leaves both inventories as they were.
   EXPECT_EQ(INVENTORYGetItemCount(a->pInventory), 40);
   EXPECT_EQ(INVENTORYGetItemAtCell(a->pInventory, 0, 0, nullptr, nullptr, 0, 0), nullptr);
+}
+
+TEST_F(InventoryPlacement, WieldStacksAndUnidentifiedCount) {
+  Unit* p = NewPlayer();
+  Inventory* inv = p->pInventory;
+  Unit* right = NewItem("swd");
+  Unit* left = NewItem("dag");
+  ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(inv, right, 4), 1);
+  ITEMSDataSetBodyLocation(right, 4);
+  INVENTORYUpdateWieldOnEquip(inv, right);
+  EXPECT_EQ(INVENTORYGetWieldItem(inv), right);
+  ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(inv, left, 5), 1);
+  ITEMSDataSetBodyLocation(left, 5);
+  INVENTORYUpdateWieldOnEquip(inv, left);
+  EXPECT_EQ(INVENTORYGetWieldItem(inv), right);  // a weapon is already wielded
+  EXPECT_EQ(INVENTORYGetNonWieldArmItem(inv), left);
+  Unit* first = nullptr;
+  i32 location = 0, wield = -1;
+  ASSERT_EQ(INVENTORYGetPrimaryWeapon(inv, &first, &location, &wield), 1);
+  EXPECT_EQ(first, right);
+  EXPECT_EQ(location * 10 + wield, 41);
+  // Taking the wielded one off hands the wield to the other arm.
+  INVENTORYUpdateWieldOnRemove(inv, right);
+  INVENTORYRemoveItem(right);
+  EXPECT_EQ(INVENTORYGetWieldItem(inv), left);
+  INVENTORYRemoveItem(left);
+  EXPECT_EQ(inv->wieldItemId, -1);  // removal forgets the wielded id
+
+  // Stacks on page 0: the first one that takes more.
+  Unit* a = NewItem("aqv");
+  Unit* b = NewItem("aqv");
+  ASSERT_EQ(INVENTORYPlaceItemInPage(inv, a, 0, 0, 0, 0), 1);
+  ASSERT_EQ(INVENTORYPlaceItemInPage(inv, b, 1, 0, 0, 0), 1);
+  StatsSetUnitStat(a, 70, 500, 0);
+  StatsSetUnitStat(b, 70, 10, 0);
+  Unit* loose = NewItem("aqv");
+  EXPECT_EQ(INVENTORYFindStackTarget(inv, loose, nullptr), b);
+  EXPECT_EQ(INVENTORYFindItemOfType(inv, ITEMSGetType(a), nullptr), a);
+  EXPECT_EQ(INVENTORYFindItemOfType(inv, ITEMSGetType(a), a), b);
+
+  // Unidentified items count on the body and on pages 0 and 3 only.
+  struct Place {
+    i32 grid, x;
+    i32 counted;
+  };
+  i32 want = 0;
+  for (const Place& c : {Place{INV_GRID_BODY, 3, 1}, Place{INV_GRID_BODY, 11, 0}, Place{INV_GRID_BELT, 2, 0},
+                         Place{INV_GRID_FIRST_PAGE + 3, 5, 1}, Place{INV_GRID_FIRST_PAGE + 1, 5, 0}}) {
+    Unit* it = NewItem("hp1");
+    ITEMSDataSetFlags(it, ITEMFLAG_IDENTIFIED, 0);
+    ASSERT_EQ(INVENTORYPlaceItem(inv, it, c.x, 0, c.grid, 0), 1) << c.grid;
+    want += c.counted;
+  }
+  EXPECT_EQ(INVENTORYCountUnidentifiedItems(p), want);
+  EXPECT_EQ(INVENTORYCountUnidentifiedItems(NewUnit(UNIT_MONSTER)), 0);
 }
 
 }  // namespace
