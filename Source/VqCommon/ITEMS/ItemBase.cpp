@@ -47,7 +47,10 @@ const ItemsRecord* ITEMSGetItemsRecord(Unit* item) {
 i32 ITEMSIsA(Unit* item, i32 type) {
   const i32 n = T.nNumItemTypes;
   if (!item || static_cast<u32>(type) >= static_cast<u32>(n) || !T.pdwItemTypesIsA) return 0;
-  const ItemsRecord* r = RowOrHalt(item->dwClassId, __LINE__);
+  // The row read in place: this test runs thousands of times a frame.
+  static const ItemStatsDataTblDesc* const desc = DataTablesGetItemStatsTblDesc();
+  if (static_cast<u32>(item->dwClassId) >= static_cast<u32>(desc->nSize) || !desc->ptItemStats) ERROR_HALT(__LINE__);
+  const ItemsRecord* r = &desc->ptItemStats[item->dwClassId];
   const i32 own = r->nType;
   if (static_cast<u32>(own) >= static_cast<u32>(n)) return 0;
   if (MatrixBit(own, type)) return 1;
