@@ -9,6 +9,7 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
+#include "InventoryProbe.h"
 #include "RulesProbe.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "tools/ToolArgs.h"
@@ -31,6 +32,18 @@ const char kUsage[] =
     "  DATADIR record-bytes [--quest FILE [--normalise]] [--waypoint FILE]\n"
     "                              the stored forms of fresh quest and waypoint\n"
     "                              records, or of the buffers in the files\n"
+    "  DATADIR place [--owner player|monster|chest] [--layout ROW] --item WxH\n"
+    "              [--grid ROWS] [--at X,Y]\n"
+    "                              where page 0 takes an item of that size:\n"
+    "                              \"X Y\", or \"none\"; with --at, \"X Y\" when it\n"
+    "                              is placed there, else \"refused\". ROWS fill the\n"
+    "                              page first: rows of '.' and '#' joined by '/'\n"
+    "  DATADIR equip [--class N] [--locL CODE ...] [--item CODE] --location L\n"
+    "                              the equip test's code (0-7) for a player with\n"
+    "                              strength and dexterity 100 at level 99\n"
+    "  DATADIR inv-soak [--seed N] [--ops N] [--check]\n"
+    "                              random inventory operations; --check checks\n"
+    "                              every inventory after each step\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -152,6 +165,120 @@ int Soak(const std::string& dir, const std::vector<std::string>& args) {
   return 0;
 }
 
+// Runs fn with the tables of dir loaded.
+template <typename Fn>
+int WithTables(const std::string& dir, const char* command, Fn fn) {
+  LogSetPrefix("VqRules");
+  std::string why;
+  if (!vqdata::DataHostStart(dir, "vqrules", &why)) return Fail(why);
+  DataTablesSetBinOnly(vqdata::DataHostNeedsCompile(".") ? 0 : 1);
+  DataTablesLoadAll(nullptr, 0, 0);
+  std::string out;
+  const bool ok = fn(&out, &why);
+  DataTablesFreeAll();
+  vqdata::DataHostStop();
+  if (!ok) {
+    std::fprintf(stderr, "vqrules: %s: %s\n", command, why.c_str());
+    return 1;
+  }
+  std::fputs(out.c_str(), stdout);
+  return 0;
+}
+
+bool Pair(const std::string& text, char sep, long long* a, long long* b) {
+  const std::size_t at = text.find(sep);
+  return at != std::string::npos && Number(text.substr(0, at), 0, 255, a) && Number(text.substr(at + 1), 0, 255, b);
+}
+
+int Place(const std::string& dir, const std::vector<std::string>& args) {
+  vqrules::PlaceOptions o;
+  bool sized = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    long long a = 0, b = 0;
+    const bool more = i + 1 < args.size();
+    if (args[i] == "--owner" && more) {
+      o.owner = args[++i];
+      if (o.owner != "player" && o.owner != "monster" && o.owner != "chest")
+        return Fail("place: --owner is player, monster or chest");
+    } else if (args[i] == "--layout" && more) {
+      if (!Number(args[++i], 0, 15, &a)) return Fail("place: --layout takes a row 0-15");
+      o.layout = static_cast<i32>(a);
+    } else if (args[i] == "--item" && more) {
+      if (!Pair(args[++i], 'x', &a, &b) || a < 1 || b < 1) return Fail("place: --item takes WxH");
+      o.width = static_cast<i32>(a), o.height = static_cast<i32>(b), sized = true;
+    } else if (args[i] == "--at" && more) {
+      if (!Pair(args[++i], ',', &a, &b)) return Fail("place: --at takes X,Y");
+      o.at = true, o.x = static_cast<i32>(a), o.y = static_cast<i32>(b);
+    } else if (args[i] == "--grid" && more) {
+      const std::string rows = args[++i];
+      o.grid.clear();
+      std::size_t start = 0;
+      for (std::size_t k = 0; k <= rows.size(); ++k)
+        if (k == rows.size() || rows[k] == '/') {
+          o.grid.push_back(rows.substr(start, k - start));
+          start = k + 1;
+        }
+    } else {
+      return Fail("place: unknown option " + args[i]);
+    }
+  }
+  if (!sized) return Fail("place needs --item WxH");
+  return WithTables(dir, "place", [&](std::string* out, std::string* why) {
+    if (!vqrules::PlaceLine(o, out, why)) return false;
+    *out += "\n";
+    return true;
+  });
+}
+
+int Equip(const std::string& dir, const std::vector<std::string>& args) {
+  vqrules::EquipOptions o;
+  bool located = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    long long a = 0;
+    const bool more = i + 1 < args.size();
+    if (args[i] == "--class" && more) {
+      if (!Number(args[++i], 0, 6, &a)) return Fail("equip: --class takes 0-6");
+      o.classId = static_cast<i32>(a);
+    } else if (args[i] == "--item" && more) {
+      o.item = args[++i];
+    } else if (args[i] == "--location" && more) {
+      if (!Number(args[++i], 0, 12, &a)) return Fail("equip: --location takes 0-12");
+      o.location = static_cast<i32>(a);
+      located = true;
+    } else if (args[i].rfind("--loc", 0) == 0 && more && Number(args[i].substr(5), 1, 12, &a)) {
+      o.body[a] = args[++i];
+    } else {
+      return Fail("equip: unknown option " + args[i]);
+    }
+  }
+  if (!located) return Fail("equip needs --location L");
+  return WithTables(dir, "equip", [&](std::string* out, std::string* why) {
+    if (!vqrules::EquipLine(o, out, why)) return false;
+    *out += "\n";
+    return true;
+  });
+}
+
+int InvSoak(const std::string& dir, const std::vector<std::string>& args) {
+  vqrules::InvSoakOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    long long v = 0;
+    if (args[i] == "--seed" && i + 1 < args.size()) {
+      if (!Number(args[++i], 0, 0xFFFFFFFFll, &v)) return Fail("inv-soak: --seed takes a number");
+      o.seed = static_cast<u32>(v);
+    } else if (args[i] == "--ops" && i + 1 < args.size()) {
+      if (!Number(args[++i], 0, 100000000ll, &v)) return Fail("inv-soak: --ops takes a number");
+      o.ops = static_cast<i32>(v);
+    } else if (args[i] == "--check") {
+      o.check = true;
+    } else {
+      return Fail("inv-soak: unknown option " + args[i]);
+    }
+  }
+  return WithTables(dir, "inv-soak",
+                    [&](std::string*, std::string* why) { return vqrules::InventorySoak(o, why); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,5 +297,8 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
   if (command == "record-bytes") return RecordBytes(rest);
   if (command == "stats-soak") return Soak(dir, rest);
+  if (command == "place") return Place(dir, rest);
+  if (command == "equip") return Equip(dir, rest);
+  if (command == "inv-soak") return InvSoak(dir, rest);
   return Fail("unknown subcommand \"" + command + "\"");
 }

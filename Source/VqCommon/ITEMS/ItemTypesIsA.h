@@ -23,3 +23,7 @@ i32 ITEMSIsClassSpecificByIndex(i32 item);
 i32 ITEMSIsUberByIndex(i32 item);
 // The number of item types.
 i32 ITEMSGetNumTypes();
+
+// The names the item rules call these by; one definition each.
+inline i32 ITEMSTypeHasClassByIndex(i32 item) { return ITEMSIsClassSpecificByIndex(item); }
+inline i32 ITEMSIsUpgradedBaseByIndex(i32 item) { return ITEMSIsUberByIndex(item); }

@@ -121,3 +121,51 @@ TEST_F(VqRulesData, StatsSoakChecksAndRepeats) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VqRulesData, PlaceAndEquip) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"place", "--owner", "player", "--layout", "0", "--item", "1x1"}, "9 3\n"},
+      {{"place", "--owner", "player", "--layout", "0", "--item", "2x3"}, "0 0\n"},
+      {{"place", "--owner", "monster", "--item", "1x1"}, "9 0\n"},
+      {{"place", "--owner", "player", "--at", "9,1", "--item", "2x3"}, "refused\n"},
+      {{"place", "--owner", "player", "--at", "8,1", "--item", "2x3"}, "8 1\n"},
+      {{"place", "--item", "1x1", "--grid", "........../........../........../.........#"}, "9 2\n"},
+      {{"place", "--item", "2x2", "--grid", "##########/#.########/##########/##########"}, "none\n"},
+      {{"place", "--owner", "chest", "--item", "2x4"}, "0 0\n"},
+      {{"equip", "--class", "1", "--loc5", "shd", "--item", "swd", "--location", "4"}, "1\n"},
+      {{"equip", "--class", "1", "--loc5", "tsw", "--location", "4"}, "4\n"},
+      {{"equip", "--loc5", "tsw", "--loc4", "swd", "--item", "dag", "--location", "4"}, "7\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {Dir()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    vqtest::RunResult r = Vqrules(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args.back();
+  }
+  for (std::vector<std::string> bad :
+       {std::vector<std::string>{"place"}, {"place", "--item", "0x1"}, {"place", "--item", "1x1", "--owner", "cow"},
+        {"place", "--item", "1x1", "--grid", "ab"}, {"place", "--item", "1x1", "--grid", "..........."},
+        {"equip", "--item", "zzz", "--location", "4"}, {"equip", "--location", "13"}}) {
+    std::vector<std::string> args = {Dir()};
+    args.insert(args.end(), bad.begin(), bad.end());
+    vqtest::RunResult r = Vqrules(args);
+    EXPECT_EQ(r.exitCode, 1) << bad.back();
+    EXPECT_NE(r.err.find("vqrules:"), std::string::npos) << bad.back();
+  }
+}
+
+TEST_F(VqRulesData, InventorySoakHoldsItsInvariants) {
+  for (const char* seed : {"11", "3"}) {
+    vqtest::RunResult r = Vqrules({Dir(), "inv-soak", "--seed", seed, "--ops", "20000", "--check"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+  }
+}
+
+}  // namespace
