@@ -51,7 +51,19 @@ GameTable* SrvGetGameTable() { return gTable.load(); }
 BOOL SrvGetPlayerPosSwitch() { return gPlayerPos.load() ? 1 : 0; }
 void SrvSetPlayerPosSwitch(BOOL on) { gPlayerPos.store(on ? 1 : 0); }
 
+namespace {
+
+struct UnboundState {
+  u32 since;
+  bool bound;
+};
+// Only the connection-message thread sweeps.
+std::unordered_map<u32, UnboundState> gUnbound;
+
+}  // namespace
+
 BOOL SrvInit() {
+  gUnbound.clear();
   u32 pos = 0;
   KRegLoadValue(kProductKey, "PlayerPos", 0, &pos);
   gPlayerPos.store(pos);
@@ -289,17 +301,6 @@ void SrvCloseGame(u32 handle) {
 
 // ---------------------------------------------------------------------------
 // Unbound connections
-
-namespace {
-
-struct UnboundState {
-  u32 since;
-  bool bound;
-};
-// Only the connection-message thread sweeps.
-std::unordered_map<u32, UnboundState> gUnbound;
-
-}  // namespace
 
 u32 SrvCloseUnboundConnections() {
   std::vector<std::pair<u32, u32>> open;
