@@ -148,10 +148,7 @@ KGAMEDATA* SrvLockGame(u32 handle) {
   return game;
 }
 
-void SrvUnlockGame(KGAMEDATA* game) {
-  if (!game || !game->pLock) ERROR_HALT(__LINE__);
-  game->pLock->Leave();
-}
+void SrvHaltUnlock() { ERROR_HALT(__LINE__); }
 
 KGAMEDATA* SrvLockGameOfClient(u32 clientId) {
   const u32 handle = NetServerGetClientData(clientId);

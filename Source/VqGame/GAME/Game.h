@@ -132,7 +132,12 @@ void SrvDeleteGameRecord(GameTable* table, KGAMEDATA* game, BOOL leave);
 
 // Locks.
 KGAMEDATA* SrvLockGame(u32 handle);
-void SrvUnlockGame(KGAMEDATA* game);
+// A null game or one without its lock is a broken invariant.
+[[noreturn]] void SrvHaltUnlock();
+inline void SrvUnlockGame(KGAMEDATA* game) {
+  if (!game || !game->pLock) SrvHaltUnlock();
+  game->pLock->Leave();
+}
 KGAMEDATA* SrvLockGameOfClient(u32 clientId);
 void SrvEnterLock(PlatCritSect* lock);
 void SrvLeaveLock(PlatCritSect* lock);

@@ -40,7 +40,7 @@ void OverCap(ClientRecord* client) {
 
 }  // namespace
 
-BOOL SCmdAppendToClient(ClientRecord* client, const u8* data, u32 length) {
+BOOL SCmdAppendToClientSlow(ClientRecord* client, const u8* data, u32 length) {
   if (!client) return 0;
   if (length > SCMD_BLOCK_BYTES) ERROR_HALT(__LINE__);
   if (client->dwClientFlags & CLIENT_FLAG_OUTGOING_FULL) return 0;

@@ -4,9 +4,10 @@
 // messages go straight to the transport.
 #pragma once
 
-#include "Platform/PlatTypes.h"
+#include <cstring>
 
-struct ClientRecord;
+#include "Platform/PlatTypes.h"
+#include "VqGame/GAME/Clients.h"
 
 inline constexpr u32 SCMD_BLOCK_BYTES = 512;
 // A client may have this many blocks queued (256 KiB); a message past it is
@@ -23,7 +24,18 @@ struct ClientMessageBlock {
 
 // Appends one whole message (a null client does nothing; over 512 bytes is a
 // broken invariant). False when it was dropped by the outgoing cap.
-BOOL SCmdAppendToClient(ClientRecord* client, const u8* data, u32 length);
+BOOL SCmdAppendToClientSlow(ClientRecord* client, const u8* data, u32 length);
+// Every builder appends: a message that fits the tail block is copied in
+// place, the rest takes the slow road (new block, cap, checks).
+inline BOOL SCmdAppendToClient(ClientRecord* client, const u8* data, u32 length) {
+  ClientMessageBlock* tail = client ? client->pBlockTail : nullptr;
+  if (tail && length <= SCMD_BLOCK_BYTES - tail->nUsed && !(client->dwClientFlags & CLIENT_FLAG_OUTGOING_FULL)) {
+    std::memcpy(tail->abData + tail->nUsed, data, length);
+    tail->nUsed += length;
+    return 1;
+  }
+  return SCmdAppendToClientSlow(client, data, length);
+}
 
 void ClientQueueAppendBlock(ClientRecord* client, ClientMessageBlock* block);
 ClientMessageBlock* ClientQueuePopBlock(ClientRecord* client);
