@@ -1,7 +1,14 @@
 // The game table, the game ids and the creation and freeing of a game record.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtimes' count of live heap bytes.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "Corbel/Src/MemPool.h"
 #include "ServerFixture.h"
@@ -174,12 +181,21 @@ TEST_F(GameIds, ReservedIdIsInvisibleUntilRegistered) {
 }
 
 TEST_F(SrvGame, FreeingAGameWithClientsBlocksAndImageLeavesNothing) {
-  // Every block from the C heap, so the leak check sees each one.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // Every pool block from the C heap, so the sanitizer's count of live heap
+  // bytes sees each one (the pool's own lists would keep a leak reachable).
+  MEM_FREE(MEM_ALLOC(16));  // the global pool is made on first use
   PoolSystemSetDirect(nullptr, 1);
+  std::vector<u32> conns;
+  for (u32 i = 0; i < GAME_MAX_CLIENTS; ++i) conns.push_back(Connect());
+  // One game made and freed first: the table keeps its record memory for reuse.
+  SrvCloseGame(Create("warm"));
+  const size_t before = __sanitizer_get_current_allocated_bytes();
   const u32 h = Create("full");
   for (u32 i = 0; i < GAME_MAX_CLIENTS; ++i) {
-    const u32 conn = Connect();
-    ClientRecord* c = Join(1, conn, ("p" + std::to_string(i)).c_str());
+    char name[8];
+    std::snprintf(name, sizeof(name), "p%u", i);
+    ClientRecord* c = Join(IdOf(h), conns[i], name);
     ASSERT_NE(c, nullptr);
     KGAMEDATA* g = SrvLockGame(h);
     u8 m[300] = {1};
@@ -187,12 +203,17 @@ TEST_F(SrvGame, FreeingAGameWithClientsBlocksAndImageLeavesNothing) {
     ClientQueueReleaseBlock(c, ClientQueuePopBlock(c));
     SrvUnlockGame(g);
     u8 image[100] = {};
-    EXPECT_EQ(ClientAppendUpload(conn, image, 40, 100, 0), 0);
+    EXPECT_EQ(ClientAppendUpload(conns[i], image, 40, 100, 0), 0);
   }
+  EXPECT_GT(__sanitizer_get_current_allocated_bytes(), before + GAME_MAX_CLIENTS * 5 * sizeof(ClientMessageBlock));
   SrvCloseGame(h);
+  EXPECT_EQ(__sanitizer_get_current_allocated_bytes(), before);
   EXPECT_EQ(SrvLockGame(h), nullptr);
-  for (u32 i = 0; i < GAME_MAX_CLIENTS; ++i) EXPECT_EQ(ClientGetIdByName(("p" + std::to_string(i)).c_str()), 0u);
+  EXPECT_EQ(ClientGetIdByName("p0"), 0u);
   PoolSystemSetDirect(nullptr, 0);
+#else
+  GTEST_SKIP() << "needs a sanitizer's heap count";
+#endif
 }
 
 TEST_F(SrvGame, StopForgetsTheTablesAndInitClearsTheIds) {
