@@ -71,12 +71,15 @@ TEST_F(ClientRecord, CreateFillsTheRecordAndLinksItNewestFirst) {
 
 TEST_F(ClientRecord, TemplateNumbersThatNameNoRowAreRefused) {
   // An arena game with flag 0x100 takes the class byte as a template number;
-  // without the template table loaded no number names a row.
+  // without the template table loaded no number names a row. (A game-lock
+  // holder takes no table lock: the fixture's game is left first.)
+  SrvUnlockGame(m_game);
   KGAMEDATA* arena = SrvLockGame(Create("arena", 0x100, 0));
   ASSERT_NE(arena, nullptr);
   for (u8 number : {0, 1, 255}) EXPECT_EQ(ClientCreate(arena, 1, number, "a", ""), nullptr) << int(number);
   EXPECT_EQ(arena->nClients, 0u);
   SrvUnlockGame(arena);
+  m_game = SrvLockGame(m_handle);
   // Other games keep the class as given.
   EXPECT_NE(ClientCreate(m_game, 1, 0, "a", ""), nullptr);
 }

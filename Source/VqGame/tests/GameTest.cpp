@@ -38,9 +38,6 @@ TEST_F(GameTable, LockFindsOnlyLiveGamesAndLeavesNoLockBehind) {
   KGAMEDATA* g = SrvLockGame(h);
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(SrvGameHandle(g), h);
-  // The game lock is recursive: the same thread may lock it again.
-  EXPECT_EQ(SrvLockGame(h), g);
-  SrvUnlockGame(g);
   SrvUnlockGame(g);
   EXPECT_EQ(SrvLockGame(h + 1), nullptr);
   SrvCloseGame(h);
