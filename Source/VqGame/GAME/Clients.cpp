@@ -285,6 +285,34 @@ void ClientChangeCharFlags(ClientRecord* client, u16 bits, BOOL on) {
 u16 ClientTestCharFlags(ClientRecord* client, u16 bits) { return static_cast<u16>(ClientGetCharFlags(client) & bits); }
 u8 ClientGetSwitchFlag(ClientRecord* client) { return Need(client)->nSwitchFlag; }
 void ClientSetSwitchFlag(ClientRecord* client, u8 on) { Need(client)->nSwitchFlag = on; }
+u16 ClientGetHeaderWord(ClientRecord* client) { return Need(client)->wHeaderWord; }
+void ClientSetHeaderWord(ClientRecord* client, u16 word) { Need(client)->wHeaderWord = word; }
+void ClientGetHeaderTag(ClientRecord* client, char* out) {
+  std::memcpy(out, Need(client)->szHeaderTag, sizeof(client->szHeaderTag));
+}
+void ClientSetHeaderTag(ClientRecord* client, const char* tag) {
+  // Up to 4 characters, terminated when shorter.
+  std::memset(Need(client)->szHeaderTag, 0, sizeof(client->szHeaderTag));
+  for (u32 i = 0; tag && i < sizeof(client->szHeaderTag) && tag[i]; ++i) client->szHeaderTag[i] = tag[i];
+}
+void ClientGetHeaderText(ClientRecord* client, char* out) {
+  KStrCopy(out, Need(client)->szHeaderText, sizeof(client->szHeaderText));
+}
+void ClientSetHeaderText(ClientRecord* client, const char* text) {
+  KStrCopy(Need(client)->szHeaderText, text ? text : "", sizeof(client->szHeaderText));
+}
+void ClientGetHeaderBytes(ClientRecord* client, u8* out) {
+  std::memcpy(out, Need(client)->anHeaderBytes, sizeof(client->anHeaderBytes));
+}
+void ClientSetHeaderBytes(ClientRecord* client, const u8* bytes) {
+  std::memcpy(Need(client)->anHeaderBytes, bytes, sizeof(client->anHeaderBytes));
+}
+u32 ClientGetEnterItem(ClientRecord* client) { return Need(client)->nEnterItemId; }
+void ClientSetEnterItem(ClientRecord* client, u32 itemId) { Need(client)->nEnterItemId = itemId; }
+u32 ClientGetEnterValue(ClientRecord* client) { return Need(client)->dwEnterValue; }
+void ClientSetEnterValue(ClientRecord* client, u32 value) { Need(client)->dwEnterValue = value; }
+u8* ClientGetPlayerBlock(ClientRecord* client) { return Need(client)->abPlayerBlock; }
+void ClientSetSaveCheck(ClientRecord* client, u32 check) { Need(client)->dwSaveCheck = check; }
 i32 ClientGetReservedId(ClientRecord*) { return -1; }
 void ClientSetReservedId(ClientRecord*, i32) {}
 i32 ClientGetLostExperience(ClientRecord* client) { return Need(client)->nLostExperience; }

@@ -167,6 +167,22 @@ void ClientChangeCharFlags(ClientRecord* client, u16 bits, BOOL on);
 u16 ClientTestCharFlags(ClientRecord* client, u16 bits);
 u8 ClientGetSwitchFlag(ClientRecord* client);
 void ClientSetSwitchFlag(ClientRecord* client, u8 on);
+u16 ClientGetHeaderWord(ClientRecord* client);
+void ClientSetHeaderWord(ClientRecord* client, u16 word);
+// Copies bounded by the fields: the tag keeps up to 4 characters (terminated
+// when shorter), the text 27 and its end.
+void ClientGetHeaderTag(ClientRecord* client, char* out);  // 4 bytes
+void ClientSetHeaderTag(ClientRecord* client, const char* tag);
+void ClientGetHeaderText(ClientRecord* client, char* out);  // 28 bytes
+void ClientSetHeaderText(ClientRecord* client, const char* text);
+void ClientGetHeaderBytes(ClientRecord* client, u8* out);  // 3 bytes
+void ClientSetHeaderBytes(ClientRecord* client, const u8* bytes);
+u32 ClientGetEnterItem(ClientRecord* client);
+void ClientSetEnterItem(ClientRecord* client, u32 itemId);
+u32 ClientGetEnterValue(ClientRecord* client);
+void ClientSetEnterValue(ClientRecord* client, u32 value);
+u8* ClientGetPlayerBlock(ClientRecord* client);
+void ClientSetSaveCheck(ClientRecord* client, u32 check);
 i32 ClientGetReservedId(ClientRecord* client);
 void ClientSetReservedId(ClientRecord* client, i32 id);
 i32 ClientGetLostExperience(ClientRecord* client);

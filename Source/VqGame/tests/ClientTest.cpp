@@ -131,6 +131,19 @@ TEST_F(ClientRecord, AccessorsKeepTheirLimits) {
     EXPECT_EQ((ClientGetCharFlags(c) & CHAR_PROGRESSION_MASK) >> CHAR_PROGRESSION_SHIFT, p.expect);
     EXPECT_EQ(ClientGetCharFlags(c) & ~CHAR_PROGRESSION_MASK, p.flags);
   }
+  // Header copies stay inside their fields.
+  ClientSetHeaderTag(c, "LONGTAG");
+  ClientSetHeaderText(c, std::string(40, 't').c_str());
+  char tag[5] = {}, text[28];
+  ClientGetHeaderTag(c, tag);
+  ClientGetHeaderText(c, text);
+  EXPECT_STREQ(tag, "LONG");
+  EXPECT_EQ(std::string(text), std::string(27, 't'));
+  EXPECT_EQ(c->anHeaderBytes[0], 0);  // the field after the text is untouched
+  ClientSetHeaderTag(c, "ab");
+  ClientGetHeaderTag(c, tag);
+  EXPECT_STREQ(tag, "ab");
+
   ClientSetLostExperience(c, 0);
   EXPECT_EXIT(ClientSetLostExperience(c, -1), testing::ExitedWithCode(255), "");
   EXPECT_EXIT(ClientSetAct(c, 5), testing::ExitedWithCode(255), "");
