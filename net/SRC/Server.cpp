@@ -264,3 +264,5 @@ u32 NetServerDeliverLocal(TQSERVER*, const u8* bytes, u32 length) {
   NetClientDeliverLocal(bytes, length);
   return 1;
 }
+
+void NetServerForEachClient(NetClientVisitor visit, void* context) { QSForEachClient(gServer.load(), visit, context); }

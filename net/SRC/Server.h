@@ -87,3 +87,12 @@ BOOL NetServerPollMessages(u32 milliseconds);
 u32 NetServerOnClientConnected(TQSERVER* server, u32 clientId);
 u32 NetServerOnClientClosed(TQSERVER* server, u32 clientId);
 u32 NetServerDeliverLocal(TQSERVER* server, const u8* bytes, u32 length);
+
+// The game host over the queue server's harness clients (no socket, no
+// thread): tests and tools connect peers and read back what they were sent.
+inline constexpr u32 NET_SERVER_MODE_HARNESS = 3;
+
+// Every open client with its accept tick (the queue server's clock), called
+// with none of the transport's locks held.
+using NetClientVisitor = void (*)(void* context, u32 clientId, u32 acceptTick);
+void NetServerForEachClient(NetClientVisitor visit, void* context);

@@ -716,6 +716,7 @@ BOOL QSPollMessages(TQSERVER* server, u32 milliseconds) {
 
 BOOL QSSendToClient(TQSERVER* server, u32 clientId, const void* bytes, u32 length) {
   if (!server) return 0;
+  if (server->mode == QS_MODE_HARNESS) return QSHarnessSend(server, clientId, bytes, length);
   if (server->mode != QS_MODE_SOCKETS) {
     return server->deliver ? (server->deliver(server, static_cast<const u8*>(bytes), length) ? 1 : 0) : 0;
   }
@@ -1232,7 +1233,9 @@ u16 QSGetClientPeerPort(TQSERVER* server, u32 clientId) {
 
 u32 QSGetClientCount(TQSERVER* server) { return server ? server->clientCount.load() : 0; }
 
-BOOL QSIsInProcess(TQSERVER* server) { return server && server->mode != QS_MODE_SOCKETS ? 1 : 0; }
+BOOL QSIsInProcess(TQSERVER* server) {
+  return server && (server->mode == QS_MODE_IN_PROCESS || server->mode == QS_MODE_IN_PROCESS_DELAYED) ? 1 : 0;
+}
 
 u32 QSSwapPortValue(TQSERVER* server, u32 port, u32 value) {
   if (!server || port >= QS_MAX_PORTS) return 0;
@@ -1275,4 +1278,81 @@ PlatSocketHandle QSOpenListener(TQSERVER* server, u16 port, int backlog, const c
   PlatSockAddrIn local{};
   *boundPort = PlatSocketGetSockName(s, &local) ? PlatSocketAddressPort(&local) : port;
   return s;
+}
+
+// ---------------------------------------------------------------------------
+// Harness mode
+
+u32 QSHarnessConnect(TQSERVER* server, u32 address) {
+  if (!server || server->mode != QS_MODE_HARNESS) return 0;
+  if (const char* why = QSAdmitCheck(server, address, false)) {
+    char dotted[32];
+    Dotted(address, dotted, sizeof(dotted));
+    QSLog("", "[QSHarnessConnect] %s refused: %s", dotted, why);
+    return 0;
+  }
+  TCLIENT* c = QSrvAddClient(server, PLAT_INVALID_SOCKET, address, 0);
+  const u32 id = c->clientID;
+  if (server->onConnect) server->onConnect(server, id);
+  QSReleaseClient(server, c);
+  return id;
+}
+
+BOOL QSHarnessSend(TQSERVER* server, u32 clientId, const void* bytes, u32 length) {
+  TCLIENT* c = QSFindClient(server, clientId);
+  if (!c) return 0;
+  BOOL ok = 1;
+  bool release = false;
+  {
+    PlatCritSectLock lock(c->lock);
+    if (c->closed.load()) {
+      ok = 0;
+    } else if (c->pendingBytes + length > QS_MAX_PENDING_WRITE_BYTES) {
+      QSLog("", "[QSSendToClient] client %u closed: more than %u bytes waiting to be sent", clientId,
+            QS_MAX_PENDING_WRITE_BYTES);
+      ok = 0;
+      release = QSMarkClosedLocked(server, c);
+    } else if (length > 0) {
+      const u8* b = static_cast<const u8*>(bytes);
+      c->pendingWrites.emplace_back(b, b + length);
+      c->pendingBytes += length;
+      c->lastSendTime.store(SysGetTimeSeconds());
+    }
+  }
+  if (release) QSReleaseClient(server, c);
+  QSReleaseClient(server, c);
+  return ok;
+}
+
+BOOL QSHarnessTakeSent(TQSERVER* server, u32 clientId, std::vector<u8>* out) {
+  TCLIENT* c = QSFindClient(server, clientId);
+  if (!c) return 0;
+  {
+    PlatCritSectLock lock(c->lock);
+    for (const std::vector<u8>& w : c->pendingWrites) out->insert(out->end(), w.begin(), w.end());
+    c->pendingWrites.clear();
+    c->pendingBytes = 0;
+    c->pendingOffset = 0;
+  }
+  QSReleaseClient(server, c);
+  return 1;
+}
+
+BOOL QSHarnessIsOpen(TQSERVER* server, u32 clientId) {
+  TCLIENT* c = QSFindClient(server, clientId);
+  if (!c) return 0;
+  const BOOL open = c->closed.load() ? 0 : 1;
+  QSReleaseClient(server, c);
+  return open;
+}
+
+void QSForEachClient(TQSERVER* server, QSClientVisitor visit, void* context) {
+  if (!server || !visit) return;
+  std::vector<std::pair<u32, u32>> open;
+  for (u32 b = 0; b < server->clientBucketCount; ++b) {
+    PlatCritSectLock lock(server->clientBuckets[b].lock);
+    for (TCLIENT* c = server->clientBuckets[b].head; c; c = c->ptNextClient)
+      if (!c->closed.load() && c->refCount.load() > 0) open.emplace_back(c->clientID, c->acceptTick);
+  }
+  for (const auto& [id, tick] : open) visit(context, id, tick);
 }

@@ -13,6 +13,8 @@
 // drops a client's last reference.
 #pragma once
 
+#include <vector>
+
 #include "Platform/PlatSocket.h"
 #include "Platform/PlatTypes.h"
 #include "Corbel/Src/QServer/QsLimits.h"
@@ -25,6 +27,7 @@ enum : u32 {
   QS_MODE_SOCKETS = 0,
   QS_MODE_IN_PROCESS = 1,
   QS_MODE_IN_PROCESS_DELAYED = 2,
+  QS_MODE_HARNESS = 3,  // clients without sockets: see QSHarnessConnect
 };
 
 // Verdicts of the validation hook on the bytes held for a client.
@@ -180,3 +183,20 @@ void QSTestClockStop();
 // Sees every line the queue server writes to a log (name "" for the default log).
 using QSLogSink = void (*)(const char* logName, const char* line);
 void QSSetLogSink(QSLogSink sink);
+
+// Harness mode: the transport's code runs over clients that have no socket
+// and no thread. A connect runs the accept checks and the connect hook and
+// answers the new client's id (0 when refused); what the server sends such a
+// client is kept until the peer takes it, up to the pending-write limit
+// (past it the client is closed).
+u32 QSHarnessConnect(TQSERVER* server, u32 address);
+BOOL QSHarnessSend(TQSERVER* server, u32 clientId, const void* bytes, u32 length);
+// Moves the bytes sent to the client so far behind *out; 0 when the client is
+// gone (its bytes are gone with it).
+BOOL QSHarnessTakeSent(TQSERVER* server, u32 clientId, std::vector<u8>* out);
+BOOL QSHarnessIsOpen(TQSERVER* server, u32 clientId);
+
+// Every open client's id and accept tick (layer clock), called with no
+// queue-server lock held.
+using QSClientVisitor = void (*)(void* context, u32 clientId, u32 acceptTick);
+void QSForEachClient(TQSERVER* server, QSClientVisitor visit, void* context);

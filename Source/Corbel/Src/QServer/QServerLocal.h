@@ -28,6 +28,8 @@ inline constexpr u32 QS_ACCEPT_RETRY_MS = 100;
 inline constexpr u32 QS_ACCEPTS_PER_SECOND = 115;
 inline constexpr u32 QS_SELECT_BATCH = 64;
 
+u32 QSClockTicks();
+
 struct TCLIENT {
   u32 clientID;
   TCLIENT* ptNextClient;
@@ -59,6 +61,7 @@ struct TCLIENT {
   bool readPaused;  // under the client lock
   u32 nMsgBuffSize;
   u8 readBuffer[READ_BUFFER_SIZE];
+  u32 acceptTick = QSClockTicks();  // layer clock
 };
 
 // A queued message's header; its bytes follow it in the list's storage.

@@ -1,0 +1,524 @@
+#include "VqGame/GAME/Clients.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/MemPool.h"
+#include "Platform/PlatLock.h"
+#include "Tessel/KStr.h"
+#include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Arena.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmd.h"
+#include "VqGame/UNIT/SUnit.h"
+
+namespace {
+
+struct ClientTables {
+  PlatCritSect idLock;
+  PlatCritSect nameLock;
+  ClientRecord* byId[CLIENT_TABLE_BUCKETS] = {};
+  ClientRecord* byName[CLIENT_TABLE_BUCKETS] = {};
+};
+ClientTables gTables;
+std::atomic<bool> gReady{false};
+
+u32 IdBucket(u32 clientId) { return clientId & (CLIENT_TABLE_BUCKETS - 1); }
+
+// A 16-bit hash of the upper-cased name over its 16 characters.
+u32 NameBucket(const char* name) {
+  u32 h = 0;
+  for (u32 i = 0; i < CLIENT_NAME_SIZE && name[i]; ++i) {
+    u8 c = static_cast<u8>(name[i]);
+    if (c >= 'a' && c <= 'z') c = static_cast<u8>(c - 32);
+    h = ((h << 5) + h + c) & 0xFFFF;
+  }
+  return h & (CLIENT_TABLE_BUCKETS - 1);
+}
+
+bool SameName(const char* a, const char* b) { return KStrCompareNoCase(a, b, CLIENT_NAME_SIZE) == 0; }
+
+ClientRecord* Need(ClientRecord* client) {
+  if (!client) ERROR_HALT(__LINE__);
+  return client;
+}
+
+ClientRecord* FindByIdLocked(u32 clientId) {
+  for (ClientRecord* c = gTables.byId[IdBucket(clientId)]; c; c = c->pNextById)
+    if (c->nClientId == clientId) return c;
+  return nullptr;
+}
+
+ClientRecord* FindByNameLocked(const char* name) {
+  for (ClientRecord* c = gTables.byName[NameBucket(name)]; c; c = c->pNextByName)
+    if (SameName(c->szName, name)) return c;
+  return nullptr;
+}
+
+template <typename T>
+void UnlinkFrom(T** head, ClientRecord* client, ClientRecord* ClientRecord::*next) {
+  for (ClientRecord** p = head; *p; p = &((*p)->*next)) {
+    if (*p == client) {
+      *p = client->*next;
+      client->*next = nullptr;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void ClientListsInit() {
+  {
+    PlatCritSectLock a(gTables.idLock);
+    std::memset(gTables.byId, 0, sizeof(gTables.byId));
+  }
+  {
+    PlatCritSectLock b(gTables.nameLock);
+    std::memset(gTables.byName, 0, sizeof(gTables.byName));
+  }
+  gReady.store(true);
+}
+
+void ClientListsFree() { gReady.store(false); }
+
+void ClientListInitForGame(KGAMEDATA* game) {
+  game->pClientList = nullptr;
+  game->nClients = 0;
+}
+
+ClientRecord* ClientCreate(KGAMEDATA* game, u32 clientId, u8 nClass, const char* name, const char* account) {
+  if (!gReady.load() || !game || game->nClients >= GAME_MAX_CLIENTS) return nullptr;
+  u8 cls = nClass;
+  if (ArenaTestFlag100(game)) {
+    // A template number from the client: one that names no row is refused.
+    const i32 level = ArenaGetType(game);
+    if (!DataTablesCharTemplateExists(nClass, level)) return nullptr;
+    cls = static_cast<u8>(DataTablesGetCharTemplateClass(nClass, level));
+  }
+  auto* c = static_cast<ClientRecord*>(MEM_POOL_ALLOC(game->pMemPool, sizeof(ClientRecord)));
+  std::memset(static_cast<void*>(c), 0, sizeof(ClientRecord));
+  c->nClientId = clientId;
+  c->dwLastActivity = SrvGetTickCount() + CLIENT_ACTIVITY_GRACE_MS;
+  c->pGame = game;
+  c->nClass = cls;
+  KStrCopy(c->szName, name ? name : "", CLIENT_NAME_SIZE);
+  KStrCopy(c->szAccount, account ? account : "", CLIENT_ACCOUNT_SIZE);
+  c->eClientState.store(CLIENT_STATE_CREATED, std::memory_order_relaxed);
+  for (ClientHotKey& k : c->aHotKeys) k = ClientHotKey{-1, 0, 0xFFFFFFFFu};
+
+  c->pNextInGame = game->pClientList;
+  game->pClientList = c;
+  {
+    PlatCritSectLock lock(gTables.idLock);
+    ClientRecord*& head = gTables.byId[IdBucket(clientId)];
+    c->pNextById = head;
+    head = c;
+  }
+  {
+    PlatCritSectLock lock(gTables.nameLock);
+    ClientRecord*& head = gTables.byName[NameBucket(c->szName)];
+    c->pNextByName = head;
+    head = c;
+  }
+  ++game->nClients;
+  return c;
+}
+
+void ClientUnlinkAndFree(KGAMEDATA* game, ClientRecord* client) {
+  if (!game || !client) ERROR_HALT(__LINE__);
+  UnlinkFrom(&game->pClientList, client, &ClientRecord::pNextInGame);
+  if (game->nClients) --game->nClients;
+  {
+    PlatCritSectLock lock(gTables.idLock);
+    UnlinkFrom(&gTables.byId[IdBucket(client->nClientId)], client, &ClientRecord::pNextById);
+  }
+  {
+    PlatCritSectLock lock(gTables.nameLock);
+    UnlinkFrom(&gTables.byName[NameBucket(client->szName)], client, &ClientRecord::pNextByName);
+  }
+  if (client->pSaveImage) MEM_POOL_FREE(game->pMemPool, client->pSaveImage);
+  ClientQueueFreeAll(client);
+  MEM_POOL_FREE(game->pMemPool, client);
+}
+
+void ClientFreeAllForGame(KGAMEDATA* game) {
+  while (game->pClientList) ClientUnlinkAndFree(game, game->pClientList);
+}
+
+ClientRecord* ClientFindById(KGAMEDATA* game, u32 clientId) {
+  if (!game) ERROR_HALT(__LINE__);
+  for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame)
+    if (c->nClientId == clientId) return c;
+  return nullptr;
+}
+
+BOOL ClientIsInGame(KGAMEDATA* game, u32 clientId) { return game && ClientFindById(game, clientId) ? 1 : 0; }
+
+ClientRecord* ClientLockById(u32 clientId) {
+  if (!gReady.load()) return nullptr;
+  gTables.idLock.Enter();
+  ClientRecord* c = FindByIdLocked(clientId);
+  if (!c) gTables.idLock.Leave();
+  return c;
+}
+
+void ClientUnlockTable() { gTables.idLock.Leave(); }
+
+u32 ClientGetNameById(u32 clientId, char* outName) {
+  if (!gReady.load()) return 1;
+  PlatCritSectLock lock(gTables.idLock);
+  ClientRecord* c = FindByIdLocked(clientId);
+  if (!c) return 1;
+  if (outName) std::memcpy(outName, c->szName, CLIENT_NAME_SIZE);
+  return 0;
+}
+
+u32 ClientGetIdByName(const char* name) {
+  if (!gReady.load() || !name) return 0;
+  PlatCritSectLock lock(gTables.nameLock);
+  ClientRecord* c = FindByNameLocked(name);
+  return c ? c->nClientId : 0;
+}
+
+u32 ClientGetNameByName(const char* name, char* outName) {
+  if (!gReady.load() || !name) return 1;
+  PlatCritSectLock lock(gTables.nameLock);
+  ClientRecord* c = FindByNameLocked(name);
+  if (!c) return 1;
+  if (outName) std::memcpy(outName, c->szName, CLIENT_NAME_SIZE);
+  return 0;
+}
+
+u32 ClientCountExpansionCharacters() {
+  if (!gReady.load()) return 0;
+  PlatCritSectLock lock(gTables.idLock);
+  u32 n = 0;
+  for (ClientRecord* head : gTables.byId)
+    for (ClientRecord* c = head; c; c = c->pNextById)
+      if (c->wCharFlags.load(std::memory_order_relaxed) & CHAR_FLAG_EXPANSION) ++n;
+  return n;
+}
+
+BOOL ClientHasState(u32 clientId, u32 state) {
+  if (!gReady.load()) return 0;
+  PlatCritSectLock lock(gTables.idLock);
+  ClientRecord* c = FindByIdLocked(clientId);
+  return c && c->eClientState.load(std::memory_order_relaxed) == state ? 1 : 0;
+}
+
+u32 ClientGetGameHandleById(u32 clientId) {
+  if (!gReady.load()) return 0;
+  PlatCritSectLock lock(gTables.idLock);
+  // A record in the table belongs to a game that is not yet freed.
+  ClientRecord* c = FindByIdLocked(clientId);
+  return c ? SrvGameHandle(c->pGame) : 0;
+}
+
+ClientRecord* ClientGetFirstInGame(KGAMEDATA* game) { return game ? game->pClientList : nullptr; }
+ClientRecord* ClientGetNextInGame(ClientRecord* client) { return Need(client)->pNextInGame; }
+
+// ---------------------------------------------------------------------------
+// Player unit and target
+
+Unit* ClientGetPlayerUnit(ClientRecord* client, BOOL trustCache) {
+  Need(client);
+  if ((client->dwClientFlags & CLIENT_FLAG_UNIT_HELD) || trustCache) return client->pPlayerUnit;
+  if (!client->pPlayerUnit) return nullptr;
+  Unit* u = SUnitFindUnit(client->pGame, client->nPlayerUnitType, client->nPlayerUnitId);
+  if (!u) client->pPlayerUnit = nullptr;
+  return u;
+}
+
+void ClientSetPlayerUnit(ClientRecord* client, Unit* unit) {
+  Need(client);
+  if (!unit) {
+    client->pPlayerUnit = nullptr;
+    return;
+  }
+  client->nPlayerUnitType = UnitGetType(unit);
+  client->nPlayerUnitId = UnitGetId(unit);
+  client->pPlayerUnit = unit;
+}
+
+void ClientSetUnitHeld(ClientRecord* client) { Need(client)->dwClientFlags |= CLIENT_FLAG_UNIT_HELD; }
+
+void ClientSetTarget(ClientRecord* client, Unit* unit) {
+  Need(client);
+  if (!unit) {
+    client->dwClientFlags &= ~CLIENT_FLAG_TARGET;
+    return;
+  }
+  client->nTargetUnitType = UnitGetType(unit);
+  client->nTargetUnitId = UnitGetId(unit);
+  client->dwClientFlags |= CLIENT_FLAG_TARGET;
+}
+
+// ---------------------------------------------------------------------------
+// Accessors
+
+KGAMEDATA* ClientGetGame(ClientRecord* client) { return Need(client)->pGame; }
+const char* ClientGetCharName(ClientRecord* client) { return Need(client)->szName; }
+void ClientGetAccount(ClientRecord* client, char* out) { KStrCopy(out, Need(client)->szAccount, CLIENT_ACCOUNT_SIZE); }
+u32 ClientGetState(ClientRecord* client) { return Need(client)->eClientState.load(std::memory_order_relaxed); }
+void ClientSetState(ClientRecord* client, u32 state) {
+  Need(client)->eClientState.store(state, std::memory_order_relaxed);
+}
+u8 ClientGetAct(ClientRecord* client) { return Need(client)->nAct; }
+void ClientSetAct(ClientRecord* client, u8 act) {
+  if (act >= GAME_ACTS) ERROR_HALT(__LINE__);
+  Need(client)->nAct = act;
+}
+u8 ClientGetClass(ClientRecord* client) { return Need(client)->nClass; }
+void ClientSetClass(ClientRecord* client, u8 nClass) { Need(client)->nClass = nClass; }
+u16 ClientGetCharFlags(ClientRecord* client) { return Need(client)->wCharFlags.load(std::memory_order_relaxed); }
+void ClientSetCharFlags(ClientRecord* client, u16 flags) {
+  Need(client)->wCharFlags.store(flags, std::memory_order_relaxed);
+}
+void ClientChangeCharFlags(ClientRecord* client, u16 bits, BOOL on) {
+  const u16 f = ClientGetCharFlags(client);
+  ClientSetCharFlags(client, static_cast<u16>(on ? (f | bits) : (f & ~bits)));
+}
+u16 ClientTestCharFlags(ClientRecord* client, u16 bits) { return static_cast<u16>(ClientGetCharFlags(client) & bits); }
+u8 ClientGetSwitchFlag(ClientRecord* client) { return Need(client)->nSwitchFlag; }
+void ClientSetSwitchFlag(ClientRecord* client, u8 on) { Need(client)->nSwitchFlag = on; }
+u16 ClientGetHeaderWord(ClientRecord* client) { return Need(client)->wHeaderWord; }
+void ClientSetHeaderWord(ClientRecord* client, u16 word) { Need(client)->wHeaderWord = word; }
+void ClientGetHeaderTag(ClientRecord* client, char* out) {
+  std::memcpy(out, Need(client)->szHeaderTag, sizeof(client->szHeaderTag));
+}
+void ClientSetHeaderTag(ClientRecord* client, const char* tag) {
+  // Up to 4 characters, terminated when shorter.
+  std::memset(Need(client)->szHeaderTag, 0, sizeof(client->szHeaderTag));
+  for (u32 i = 0; tag && i < sizeof(client->szHeaderTag) && tag[i]; ++i) client->szHeaderTag[i] = tag[i];
+}
+void ClientGetHeaderText(ClientRecord* client, char* out) {
+  KStrCopy(out, Need(client)->szHeaderText, sizeof(client->szHeaderText));
+}
+void ClientSetHeaderText(ClientRecord* client, const char* text) {
+  KStrCopy(Need(client)->szHeaderText, text ? text : "", sizeof(client->szHeaderText));
+}
+void ClientGetHeaderBytes(ClientRecord* client, u8* out) {
+  std::memcpy(out, Need(client)->anHeaderBytes, sizeof(client->anHeaderBytes));
+}
+void ClientSetHeaderBytes(ClientRecord* client, const u8* bytes) {
+  std::memcpy(Need(client)->anHeaderBytes, bytes, sizeof(client->anHeaderBytes));
+}
+u32 ClientGetEnterItem(ClientRecord* client) { return Need(client)->nEnterItemId; }
+void ClientSetEnterItem(ClientRecord* client, u32 itemId) { Need(client)->nEnterItemId = itemId; }
+u32 ClientGetEnterValue(ClientRecord* client) { return Need(client)->dwEnterValue; }
+void ClientSetEnterValue(ClientRecord* client, u32 value) { Need(client)->dwEnterValue = value; }
+u8* ClientGetPlayerBlock(ClientRecord* client) { return Need(client)->abPlayerBlock; }
+void ClientSetSaveCheck(ClientRecord* client, u32 check) { Need(client)->dwSaveCheck = check; }
+i32 ClientGetReservedId(ClientRecord*) { return -1; }
+void ClientSetReservedId(ClientRecord*, i32) {}
+i32 ClientGetLostExperience(ClientRecord* client) { return Need(client)->nLostExperience; }
+void ClientSetLostExperience(ClientRecord* client, i32 value) {
+  if (value < 0) ERROR_HALT(__LINE__);
+  Need(client)->nLostExperience = value;
+}
+
+void ClientGetHotKey(ClientRecord* client, u32 slot, i16* outSkill, u8* outSide, u32* outItem) {
+  if (!client || slot >= CLIENT_HOT_KEYS) return;
+  const ClientHotKey& k = client->aHotKeys[slot];
+  if (outSkill) *outSkill = k.nSkill;
+  if (outSide) *outSide = k.nSide;
+  if (outItem) *outItem = k.dwItemId;
+}
+
+void ClientSetHotKey(ClientRecord* client, u32 slot, i16 skill, u8 side, u32 item) {
+  // Slots come from character files: one past the sixteen is ignored.
+  if (!client || slot >= CLIENT_HOT_KEYS) return;
+  client->aHotKeys[slot] = ClientHotKey{skill, side, item};
+}
+
+void ClientSetArenaFlag(ClientRecord* client, BOOL on) {
+  Need(client);
+  if (on) {
+    if (!(client->dwClientFlags & CLIENT_FLAG_ARENA)) ArenaSendAllScores(client->pGame, client);
+    client->dwClientFlags |= CLIENT_FLAG_ARENA;
+  } else {
+    client->dwClientFlags &= ~CLIENT_FLAG_ARENA;
+  }
+}
+BOOL ClientGetArenaFlag(ClientRecord* client) { return (Need(client)->dwClientFlags & CLIENT_FLAG_ARENA) ? 1 : 0; }
+void ClientSetHostFlag(ClientRecord* client) { Need(client)->dwClientFlags |= CLIENT_FLAG_HOST; }
+BOOL ClientIsHost(ClientRecord* client) { return (Need(client)->dwClientFlags & CLIENT_FLAG_HOST) ? 1 : 0; }
+
+// ---------------------------------------------------------------------------
+// Character image
+
+u32 PlrSaveFingerprint(const u8* image, u32 size) {
+  // stand-in: the character-file code brings its own check value.
+  return static_cast<u32>(crc32(crc32(0L, Z_NULL, 0), image, size));
+}
+
+namespace {
+
+// The record of the id in a locked game: the game is found under the
+// id-table lock, which is left before the game lock is taken, and the record
+// is then found again. Null (nothing locked) when either is gone.
+ClientRecord* LockClientGame(u32 clientId, KGAMEDATA** outGame) {
+  const u32 handle = ClientGetGameHandleById(clientId);
+  if (!handle) return nullptr;
+  KGAMEDATA* game = SrvLockGame(handle);
+  if (!game) return nullptr;
+  ClientRecord* c = ClientFindById(game, clientId);
+  if (!c) {
+    SrvUnlockGame(game);
+    return nullptr;
+  }
+  *outGame = game;
+  return c;
+}
+
+void DropPartialImage(KGAMEDATA* game, ClientRecord* c) {
+  if (c->pSaveImage && !(c->dwClientFlags & (CLIENT_FLAG_UPLOAD_DONE | CLIENT_FLAG_SAVE_PENDING))) {
+    MEM_POOL_FREE(game->pMemPool, c->pSaveImage);
+    c->pSaveImage = nullptr;
+    c->nSaveImageSize = 0;
+    c->nUploadTotal = 0;
+  }
+}
+
+}  // namespace
+
+i32 ClientAppendUpload(u32 clientId, const u8* data, u32 length, u32 totalSize, u32) {
+  KGAMEDATA* game = nullptr;
+  ClientRecord* c = LockClientGame(clientId, &game);
+  if (!c) return 0;
+  i32 answer = 0;
+  const bool open = !(c->dwClientFlags & (CLIENT_FLAG_UPLOAD_DONE | CLIENT_FLAG_SAVE_PENDING));
+  const bool first = !c->pSaveImage;
+  const bool sameTotal = first || totalSize == c->nUploadTotal;
+  if (!open || totalSize == 0 || totalSize >= CLIENT_UPLOAD_LIMIT || !sameTotal || (length && !data) ||
+      length > totalSize - (first ? 0 : c->nSaveImageSize)) {
+    DropPartialImage(game, c);
+    answer = -1;
+  } else {
+    if (first) {
+      c->pSaveImage = static_cast<u8*>(MEM_POOL_ALLOC(game->pMemPool, totalSize));
+      c->nSaveImageSize = 0;
+      c->nUploadTotal = totalSize;
+    }
+    if (length) std::memcpy(c->pSaveImage + c->nSaveImageSize, data, length);
+    c->nSaveImageSize += length;
+    if (c->nSaveImageSize == totalSize) {
+      c->dwClientFlags |= CLIENT_FLAG_UPLOAD_DONE;
+      c->dwSaveCheck = PlrSaveFingerprint(c->pSaveImage, totalSize);
+      answer = 1;
+    }
+  }
+  SrvUnlockGame(game);
+  return answer;
+}
+
+void ClientSetSaveImage(ClientRecord* client, const u8* data, u32 length) {
+  Need(client);
+  PoolSystem* pool = client->pGame->pMemPool;
+  if (!client->pSaveImage || client->nSaveImageSize != length) {
+    if (client->pSaveImage) MEM_POOL_FREE(pool, client->pSaveImage);
+    client->pSaveImage = static_cast<u8*>(MEM_POOL_ALLOC(pool, length ? length : 1));
+  }
+  if (length) std::memcpy(client->pSaveImage, data, length);
+  client->nSaveImageSize = length;
+}
+
+void ClientFreeSaveImage(ClientRecord* client) {
+  Need(client);
+  if (client->pSaveImage) MEM_POOL_FREE(client->pGame->pMemPool, client->pSaveImage);
+  client->pSaveImage = nullptr;
+  client->dwClientFlags &= ~CLIENT_FLAG_SAVE_PENDING;
+  client->nSaveImageSize = 0;
+  client->nSaveSent = 0;
+  client->nSaveSendDelay = 0;
+}
+
+void ClientMarkSavePending(ClientRecord* client) {
+  Need(client);
+  client->dwClientFlags |= CLIENT_FLAG_SAVE_PENDING;
+  client->nSaveSendDelay = 5;
+  client->nSaveSent = 0;
+}
+
+BOOL ClientIsSavePending(ClientRecord* client) {
+  return (Need(client)->dwClientFlags & CLIENT_FLAG_SAVE_PENDING) && client->pSaveImage ? 1 : 0;
+}
+u8* ClientGetSaveImage(ClientRecord* client) { return Need(client)->pSaveImage; }
+u32 ClientGetSaveImageSize(ClientRecord* client) { return Need(client)->nSaveImageSize; }
+u32 ClientGetSaveCheck(ClientRecord* client) { return Need(client)->dwSaveCheck; }
+
+// ---------------------------------------------------------------------------
+// Pings, limits, progression
+
+void ClientRecordPing(u32 clientId, u32 clientTick, u32 extra) {
+  if (KGAMEDATA* game = SrvLockGameOfClient(clientId)) {
+    ClientRecord* c = ClientFindById(game, clientId);
+    if (c) {
+      const u32 now = SrvGetTickCount();
+      c->adwPingSamples[c->nPings & (CLIENT_PING_SAMPLES - 1)] = now - clientTick - extra;
+      ++c->nPings;
+      const u32 n = c->nPings < CLIENT_PING_SAMPLES ? c->nPings : CLIENT_PING_SAMPLES;
+      u64 sum = 0;
+      for (u32 i = 0; i < n; ++i) sum += c->adwPingSamples[i];
+      c->qwPingAverage = sum / n;
+      SCmdSendPong(c);
+      c->dwLastActivity = now;
+    }
+    SrvUnlockGame(game);
+    return;
+  }
+  // Not bound to a game yet: the record's own game lock all the same.
+  KGAMEDATA* game = nullptr;
+  ClientRecord* c = LockClientGame(clientId, &game);
+  if (!c) return;
+  const u32 now = SrvGetTickCount();
+  const u32 sample = now - clientTick - extra;
+  const u64 n = c->nPings;
+  if (n < CLIENT_PREGAME_PINGS) c->qwPingAverage = (c->qwPingAverage * n + sample) / (n + 1);
+  ++c->nPings;
+  SCmdSendPong(c);
+  c->dwLastActivity = now;
+  SrvUnlockGame(game);
+}
+
+namespace {
+ClientRecord* ClientOfPlayer(Unit* playerUnit) {
+  ClientRecord* c = SUnitGetClient(playerUnit);
+  if (!c) ERROR_HALT(__LINE__);
+  return c;
+}
+bool SlotFree(u32 stamp, i32 frame) {
+  return stamp == 0 || static_cast<i64>(frame) - static_cast<i64>(stamp) > CLIENT_ACTION_WINDOW;
+}
+}  // namespace
+
+void ClientStampAction(KGAMEDATA* game, Unit* playerUnit) {
+  ClientRecord* c = ClientOfPlayer(playerUnit);
+  for (u32& s : c->adwActionFrames) {
+    if (SlotFree(s, game->nFrame)) {
+      s = static_cast<u32>(game->nFrame);
+      return;
+    }
+  }
+}
+
+BOOL ClientIsActionLimited(KGAMEDATA* game, Unit* playerUnit) {
+  ClientRecord* c = ClientOfPlayer(playerUnit);
+  for (u32 s : c->adwActionFrames)
+    if (SlotFree(s, game->nFrame)) return 0;
+  return 1;
+}
+
+void ClientRaiseProgression(ClientRecord* client, u8 act, u8 difficulty) {
+  const u16 flags = ClientGetCharFlags(client);
+  const u32 perDifficulty = (flags & CHAR_FLAG_EXPANSION) ? 5 : 4;
+  const u32 value = difficulty * perDifficulty + act;
+  const u32 current = (flags & CHAR_PROGRESSION_MASK) >> CHAR_PROGRESSION_SHIFT;
+  if (value < current) return;
+  ClientSetCharFlags(client, static_cast<u16>((flags & ~CHAR_PROGRESSION_MASK) |
+                                              ((value << CHAR_PROGRESSION_SHIFT) & CHAR_PROGRESSION_MASK)));
+}

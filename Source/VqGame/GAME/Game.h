@@ -1,0 +1,162 @@
+// The game record and the server's two game tables: the export table of
+// records by 32-bit handle and the table of the 16-bit game ids 1..1024 that
+// travel in messages. Every other part of the server reaches a game through
+// here: by id or handle, under the game's own lock.
+//
+// Locks, always in this order: creation lock, table lock, game lock, id lock.
+// A game-lock holder never takes the table lock; it touches state shared
+// between games only through atomics, the pools or one client-table bucket.
+#pragma once
+
+#include <atomic>
+
+#include "Platform/PlatLock.h"
+#include "Platform/PlatTypes.h"
+#include "Tessel/TKHashTable.h"
+#include "VqCommon/RANDOM/Seed.h"
+
+struct PoolSystem;
+struct ClientRecord;
+struct GameArena;
+struct WorldAct;
+struct Unit;
+
+inline constexpr u32 GAME_MAX_ID = 1024;
+inline constexpr u32 GAME_ID_SLOTS = GAME_MAX_ID + 1;
+inline constexpr u32 GAME_ID_RESERVED = 0xFFFFFFFFu;
+inline constexpr u32 GAME_NAME_SIZE = 16;
+inline constexpr u32 GAME_MAX_CLIENTS = 8;
+inline constexpr u32 GAME_UNIT_TYPES = 6;
+inline constexpr u32 GAME_UNIT_TABLES = 5;
+inline constexpr u32 GAME_UNIT_BUCKETS = 128;
+inline constexpr u32 GAME_ACTS = 5;
+inline constexpr u32 GAME_MONSTER_REGION_BYTES = 4096;
+inline constexpr u32 GAME_UNIQUE_FLAG_WORDS = 128;
+inline constexpr u32 GAME_PROFILE_WORDS = 18;
+
+// Create-flag bits the record keeps.
+enum : u32 {
+  GAME_FLAG_EXPANSION = 1u << 20,
+  GAME_FLAG_LADDER = 1u << 21,
+};
+
+// One running game. The export table owns its memory; the header's hash
+// value is the handle (hGame).
+struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
+  PlatCritSect* pLock;
+  PoolSystem* pMemPool;
+  u32 dwHostValue;
+  u32 dwCreated;
+  u16 wGameId;
+  char szGameName[GAME_NAME_SIZE];
+  char szGamePassword[16];
+  char szGameDescription[32];
+  u8 bGameType;
+  u8 bArenaByte;
+  u8 bHostByte1;
+  u8 bDifficulty;
+  u8 bHostByte2;
+  u32 bExpansion;
+  u32 bLadder;
+  u16 wGameVersionTag;
+  u32 dwInitSeed;
+  u32 dwObjectGroupInfo;
+  u32 bFixedSeed;
+  ClientRecord* pClientList;
+  u32 nClients;
+  u32 nUnitIdCounter[GAME_UNIT_TYPES];
+  i32 nFrame;
+  u32 nFramesPerSecond;
+  u32 nFramesThisSecond;
+  u32 dwSecondStart;
+  void* pEvents;
+  WorldAct* apActs[GAME_ACTS];
+  SeedRecord tSeed;
+  void* apInactiveRooms[GAME_ACTS];
+  u32 dwUnitMessageState;
+  u8 abMonsterRegions[GAME_MONSTER_REGION_BYTES];
+  u32 dwObjectGroupState;
+  void* pQuestControlHead;
+  u32 adwTargetLists[10];
+  Unit* aUnitTables[GAME_UNIT_TABLES][GAME_UNIT_BUCKETS];
+  Unit* ptRoomTileUnits;
+  u32 dwUniqueDropped[GAME_UNIQUE_FLAG_WORDS];
+  void* pNpcProxies;
+  GameArena* pArena;
+  void* pParties;
+  u32 adwMonsterSpawnState[16];
+  u32 adwFrameProfile[GAME_PROFILE_WORDS];
+  u32 dwLastFrameTick;
+  u32 dwSpeedFactor;
+  u32 dwEmptySince;
+  u32 dwActivitySeconds;
+  u32 dwTestSwitch;
+  u32 adwUnused[2];
+  u32 adwHostWords[8];
+};
+
+using GameTable = TKExportTableSync<KGAMEDATA>;
+
+inline u32 SrvGameHandle(const KGAMEDATA* game) { return game->m_hashval; }
+
+// The millisecond clock of the server (31 bits are enough for every rule).
+// A started test clock stands still until advanced.
+u32 SrvGetTickCount();
+void SrvTestClockStart(u32 startMs);
+void SrvTestClockAdvance(u32 ms);
+void SrvTestClockStop();
+
+// Installs the table (both arguments non-null, else fatal); only the table is kept.
+void SrvSetGameTable(GameTable* table, void* lockObject);
+GameTable* SrvGetGameTable();
+// Start-up and stop of the game and client tables. 1.
+BOOL SrvInit();
+BOOL SrvStop();
+// The position-filler switch read by SrvInit ("PlayerPos").
+BOOL SrvGetPlayerPosSwitch();
+void SrvSetPlayerPosSwitch(BOOL on);
+
+// Game ids.
+u16 SrvAllocGameId();
+void SrvRegisterGameHandle(u32 handle, u16 id);
+u32 SrvGetGameHandle(u16 id);
+void SrvReleaseGameIdsOfHandle(u32 handle);
+// The slot as a walk reads it (no lock): 0 free, GAME_ID_RESERVED, or a handle.
+u32 SrvPeekGameSlot(u32 id);
+
+// Table operations, called with the table lock held.
+u32 SrvNewGameHandle(GameTable* table);
+KGAMEDATA* SrvInsertGameRecord(GameTable* table, u32 handle);
+KGAMEDATA* SrvFindGameRecord(GameTable* table, u32 handle);
+void SrvDeleteGameRecord(GameTable* table, KGAMEDATA* game, BOOL leave);
+
+// Locks.
+KGAMEDATA* SrvLockGame(u32 handle);
+// A null game or one without its lock is a broken invariant.
+[[noreturn]] void SrvHaltUnlock();
+inline void SrvUnlockGame(KGAMEDATA* game) {
+  if (!game || !game->pLock) SrvHaltUnlock();
+  game->pLock->Leave();
+}
+KGAMEDATA* SrvLockGameOfClient(u32 clientId);
+void SrvEnterLock(PlatCritSect* lock);
+void SrvLeaveLock(PlatCritSect* lock);
+
+// A new game's record: name free (else 0), an id (none: 0), the record filled,
+// its arena record and client list, and the id registered last. Under the
+// creation lock. The handle, or 0.
+u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte);
+void SrvCloseGame(u32 handle);
+void SrvFreeGame(u32 handle, KGAMEDATA* game);
+
+BOOL SrvIsGameNameFree(const char* name);
+u32 SrvFindGameByName(const char* name);
+u32 SrvCountGames();
+SeedRecord* SrvGetGameSeed(KGAMEDATA* game);
+u32 SrvGetDifficultyFromFlags(u32 flags);
+
+// Closes (no ban, a log line) every connection that has had no client record
+// for 30,000 ms: since its accept, or since the first sweep that found it
+// without one. Runs on the connection-message thread. The number closed.
+inline constexpr u32 SRV_UNBOUND_TIMEOUT_MS = 30000;
+u32 SrvCloseUnboundConnections();

@@ -1,0 +1,76 @@
+// The game server's tables driven by text commands, one answer line each (a
+// few commands answer several), over harness peers without sockets; and the
+// soak that checks random commands against a plain model of the tables.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Platform/PlatTypes.h"
+
+namespace vqsrv {
+
+inline constexpr u32 kStartMs = 1000000;
+inline constexpr u32 kFirstPeer = 0x7F000002;  // 127.0.0.2, host order
+
+// One server: the harness transport (no address limit, bans off), both clocks
+// standing at kStartMs, a game table and the client tables. One at a time.
+class GamesSession {
+ public:
+  GamesSession();
+  ~GamesSession();
+  GamesSession(const GamesSession&) = delete;
+  GamesSession& operator=(const GamesSession&) = delete;
+
+  // Runs one command: its answer lines, or false with the reason for a line
+  // that is no command. Threads may run commands on disjoint connections and
+  // games at once.
+  bool Run(const std::string& line, std::vector<std::string>* out, std::string* why);
+
+ private:
+  struct Peer;
+  std::vector<std::string> TakeSent(u32 conn);
+
+  std::mutex m_peersLock;
+  std::map<u32, std::shared_ptr<Peer>> m_peers;
+  std::atomic<u32> m_nextPeer{kFirstPeer};
+  void* m_table = nullptr;
+};
+
+// Where the soak's choices come from: a seeded generator, or a fuzzer's bytes.
+class Chooser {
+ public:
+  virtual ~Chooser() = default;
+  // 0..n-1 (n >= 1).
+  virtual u32 Next(u32 n) = 0;
+  virtual bool Done() const { return false; }
+};
+
+struct SoakOptions {
+  u32 seed = 1;
+  u32 ops = 1000;
+  u32 threads = 1;
+  bool keepLog = false;  // the command and answer lines, for --dump
+};
+
+struct SoakResult {
+  u64 ops = 0;
+  u64 mismatches = 0;
+  std::string firstMismatch;
+  std::string log;
+};
+
+// Random commands (hostile uploads among them), each answer compared with the
+// model's. With threads > 1: that many streams on disjoint names and their own
+// connections, beside a walker of the game slots and names; the shared clock
+// then stands still and the sweep is left out.
+SoakResult RunSoak(const SoakOptions& options);
+// One stream driven by the chooser on a session of its own, until it is done
+// or maxOps ran; for the fuzz target.
+SoakResult RunChosen(Chooser& chooser, u32 maxOps);
+
+}  // namespace vqsrv

@@ -1,0 +1,148 @@
+// vqsrv: drives the game server's tables with text commands and soaks them.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Corbel/Src/LogManager.h"
+#include "DataHost.h"
+#include "SrvScript.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "tools/ToolArgs.h"
+#include "tools/ToolRoot.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: vqsrv DATADIR SUBCOMMAND [options]\n"
+    "Drives the game server's game table, client records and outgoing blocks\n"
+    "over peers without sockets (from 127.0.0.2, no address limit, bans off);\n"
+    "the clock starts at 1000000 ms. DATADIR is a folder made by \"vqdata make\".\n"
+    "\n"
+    "  DATADIR games     commands on standard input, one answer line each:\n"
+    "      create NAME [arena FLAGS BYTE]   game ID | refused name | refused ids\n"
+    "      connect                          conn N\n"
+    "      join ID CONN NAME [class C]      ok | refused (binds the connection)\n"
+    "      leave CONN, close ID             ok | refused\n"
+    "      list                             game ID NAME clients K, its client CONN NAME\n"
+    "                                       lines in list order, then end\n"
+    "      append CONN LEN, blocks CONN     blocks U1 U2 ... | dropped\n"
+    "      upload CONN TOTAL LEN            partial N | complete | refused\n"
+    "      ping CONN TICK EXTRA             ping N avg A\n"
+    "      tick MS                          now T\n"
+    "      sweep                            closed N (connections without a record)\n"
+    "      peer CONN                        open | closed\n"
+    "      disconnect CONN, joinfail CONN CODE, endgame CONN,\n"
+    "      listentry CONN CLIENTS NUMBER NAME   ok (sent straight to the peer)\n"
+    "      sent CONN                        the peer's new messages in hex, then end\n"
+    "    Empty lines and lines starting with # are skipped.\n"
+    "  DATADIR soak --seed S --ops N [--threads T] [--dump FILE]\n"
+    "      random commands checked on a plain model; prints a JSON line with\n"
+    "      ops and mismatches; --dump writes every command and answer\n"
+    "\n"
+    "Exit status 0 when done (soak: no mismatch), 1 for bad arguments or script\n"
+    "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
+
+int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
+
+bool Number(const std::string& text, unsigned long long max, unsigned long long* out) {
+  if (text.empty() || text[0] == '-') return false;
+  char* end = nullptr;
+  const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  if (*end || v > max) return false;
+  *out = v;
+  return true;
+}
+
+int Games() {
+  vqsrv::GamesSession session;
+  std::string line, why;
+  std::vector<std::string> out;
+  for (u32 n = 1; std::getline(std::cin, line); ++n) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    out.clear();
+    if (!session.Run(line, &out, &why)) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "vqsrv: line %u: %s\n", n, why.c_str());
+      return 1;
+    }
+    for (const std::string& s : out) std::printf("%s\n", s.c_str());
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+int Soak(const std::vector<std::string>& args) {
+  vqsrv::SoakOptions o;
+  std::string dump;
+  bool haveSeed = false, haveOps = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    unsigned long long v = 0;
+    const bool more = i + 1 < args.size();
+    if (args[i] == "--seed" && more) {
+      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return Fail("soak: --seed takes a number");
+      o.seed = static_cast<u32>(v);
+      haveSeed = true;
+    } else if (args[i] == "--ops" && more) {
+      if (!Number(args[++i], 100000000ull, &v)) return Fail("soak: --ops takes a number up to 100000000");
+      o.ops = static_cast<u32>(v);
+      haveOps = true;
+    } else if (args[i] == "--threads" && more) {
+      if (!Number(args[++i], 64, &v) || v == 0) return Fail("soak: --threads takes 1 to 64");
+      o.threads = static_cast<u32>(v);
+    } else if (args[i] == "--dump" && more) {
+      dump = args[++i];
+    } else {
+      return Fail("soak: unknown option " + args[i]);
+    }
+  }
+  if (!haveSeed || !haveOps) return Fail("soak needs --seed S and --ops N");
+  o.keepLog = !dump.empty();
+  const vqsrv::SoakResult r = vqsrv::RunSoak(o);
+  if (!dump.empty()) {
+    std::ofstream f(dump, std::ios::binary);
+    f << r.log;
+    if (!f) return Fail("cannot write " + dump);
+  }
+  std::printf("{\"ops\": %llu, \"mismatches\": %llu}\n", static_cast<unsigned long long>(r.ops),
+              static_cast<unsigned long long>(r.mismatches));
+  if (r.mismatches) std::fprintf(stderr, "vqsrv: soak: first mismatch: %s\n", r.firstMismatch.c_str());
+  std::fflush(stdout);
+  return r.mismatches ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  toolroot::UseTemporaryRoot("vqsrv");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+  if (toolargs::WantsHelp(args)) return toolargs::Help(kUsage);
+  if (args.size() < 2) return Fail("no subcommand after " + args[0]);
+  const std::string dir = args[0], command = args[1];
+  std::vector<std::string> rest(args.begin() + 2, args.end());
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
+  if (command != "games" && command != "soak") return Fail("unknown subcommand \"" + command + "\"");
+  if (command == "games" && !rest.empty()) return Fail("games takes its commands on standard input");
+  // The dump's path is taken before the data host changes the folder.
+  for (std::size_t i = 0; i + 1 < rest.size(); ++i)
+    if (rest[i] == "--dump") rest[i + 1] = std::filesystem::absolute(rest[i + 1], ec).string();
+  LogSetPrefix("VqSrv");
+  std::string why;
+  if (!vqdata::DataHostStart(dir, "vqsrv", &why)) return Fail(why);
+  DataTablesSetBinOnly(vqdata::DataHostNeedsCompile(".") ? 0 : 1);
+  DataTablesLoadAll(nullptr, 0, 0);
+  const int rc = command == "games" ? Games() : Soak(rest);
+  DataTablesFreeAll();
+  vqdata::DataHostStop();
+  return rc;
+}
