@@ -6,10 +6,11 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "Tessel/KBytes.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
-#include "VqGame/MergeSeams_srv.h"
 #include "net/SRC/Server.h"
 
 namespace {

@@ -2,18 +2,25 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ServerFixture.h"
 #include "Tessel/KBytes.h"
+#include "VqTest.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
 #include "net/SRC/Server.h"
+#include "WorldGrid.h"
+#include "media/VqCMPTileCache.h"
 #include "net/SRC/VqNet.h"
+
 
 namespace {
 
@@ -166,46 +173,58 @@ TEST_F(MsgBlocks, BuildersMakeMessagesOfTheirTableSize) {
                                                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF}));
 }
 
-// Rooms and players built by hand: room A sees itself and B; C lies apart.
+// Three rooms of the world test grid in a row: room A sees itself and B; C,
+// two rooms off, lies outside A's view.
 class NearPlayers : public MsgBlocks {
  protected:
+  static void SetUpTestSuite() {
+    s_dir = new vqtest::TempDir;
+    std::string why;
+    ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
+  }
+  static void TearDownTestSuite() {
+    VqCMPTileProjectFreeAll();
+    vqworld::GridCloseArchives();
+    delete s_dir;
+  }
   void SetUp() override {
     MsgBlocks::SetUp();
-    m_adjacentA[0] = &m_rooms[0];
-    m_adjacentA[1] = &m_rooms[1];
-    m_rooms[0].ppAdjacentRooms = m_adjacentA;
-    m_rooms[0].nAdjacentRooms = 2;
-    m_adjacentC[0] = &m_rooms[2];
-    m_rooms[2].ppAdjacentRooms = m_adjacentC;
-    m_rooms[2].nAdjacentRooms = 1;
-    m_own = Place(UNIT_PLAYER, 1, 0, 100, 100);
-    Place(UNIT_PLAYER, 2, 1, 103, 100);   // distance 3
-    Place(UNIT_PLAYER, 3, 0, 101, 101);   // distance 2
-    Place(UNIT_PLAYER, 4, 2, 100, 101);   // nearest, but not in view
-    Place(UNIT_MONSTER, 5, 0, 100, 100);  // not a player
-    Place(UNIT_PLAYER, 6, 1, 90, 120);    // distance 30
-    m_client->pViewRoom = &m_rooms[0];
+    vqworld::GridSpec spec;
+    spec.width = 3;
+    std::string why;
+    m_grid = vqworld::GridCreate(spec, &why);
+    ASSERT_NE(m_grid, nullptr) << why;
+    m_own = Place(UNIT_PLAYER, 1, 0, 238, 210);
+    Place(UNIT_PLAYER, 2, 1, 241, 210);   // distance 3
+    Place(UNIT_PLAYER, 3, 0, 239, 211);   // distance 2
+    Place(UNIT_PLAYER, 4, 2, 281, 210);   // out of view
+    Place(UNIT_MONSTER, 5, 0, 238, 210);  // not a player
+    Place(UNIT_PLAYER, 6, 1, 250, 228);   // distance 30
+    m_client->pViewRoom = Room(0);
     ClientSetPlayerUnit(m_client, m_own);
     // The unit tables are not built yet: the record trusts its pointer.
     ClientSetUnitHeld(m_client);
   }
   void TearDown() override {
-    for (Unit* u : m_units) {
-      UnitFreeStaticPath(u, __FILE__, __LINE__);
-      UnitFree(u, __FILE__, __LINE__);
+    for (size_t i = 0; i < m_units.size(); ++i) {
+      UnitRemoveFromRoom(m_units[i]);
+      m_units[i]->hPath = nullptr;
+      UnitFree(m_units[i], __FILE__, __LINE__);
     }
+    vqworld::GridFree(m_grid);
     MsgBlocks::TearDown();
   }
+  GameRoom* Room(int x) const { return vqworld::GridRoom(m_grid, x, 0); }
   Unit* Place(u32 type, u32 id, int room, i32 x, i32 y) {
     Unit* u = UnitAlloc(nullptr, type, __FILE__, __LINE__);
     u->dwUnitId = id;
-    UnitAllocStaticPath(u, __FILE__, __LINE__);
-    auto* p = static_cast<StaticPath*>(u->hPath);
-    p->nX = x;
-    p->nY = y;
-    p->pRoom = &m_rooms[room];
-    u->ptRoomNext = m_rooms[room].ptUnitFirst;
-    m_rooms[room].ptUnitFirst = u;
+    auto path = std::make_unique<UnitPath>();
+    path->hUnit = u;
+    path->tGameCoord = {(static_cast<u32>(x) << 16) | 0x8000, (static_cast<u32>(y) << 16) | 0x8000};
+    path->hRoom = Room(room);
+    u->hPath = path.get();
+    EXPECT_EQ(UnitAddToRoom(u, Room(room)), 1);
+    m_paths.push_back(std::move(path));
     m_units.push_back(u);
     return u;
   }
@@ -224,12 +243,14 @@ class NearPlayers : public MsgBlocks {
     return ids;
   }
 
-  GameRoom m_rooms[3] = {};
-  GameRoom* m_adjacentA[2] = {};
-  GameRoom* m_adjacentC[1] = {};
+  static vqtest::TempDir* s_dir;
+  vqworld::Grid* m_grid = nullptr;
+  std::vector<std::unique_ptr<UnitPath>> m_paths;
   std::vector<Unit*> m_units;
   Unit* m_own = nullptr;
 };
+
+vqtest::TempDir* NearPlayers::s_dir = nullptr;
 
 TEST_F(NearPlayers, TheHeadBlocksFreeTailTakesTheNearestInOrder) {
   const struct Case {
@@ -254,8 +275,8 @@ TEST_F(NearPlayers, TheHeadBlocksFreeTailTakesTheNearestInOrder) {
   const u8* e = m_client->aNearPlayers;
   EXPECT_EQ(e[0], UNIT_PLAYER);
   EXPECT_EQ(KLoad32(e + 1), 1u);
-  EXPECT_EQ(KLoad16(e + 5), 100);
-  EXPECT_EQ(KLoad16(e + 7), 100);
+  EXPECT_EQ(KLoad16(e + 5), 238);
+  EXPECT_EQ(KLoad16(e + 7), 210);
 }
 
 TEST_F(NearPlayers, NoQueueNoFillerAndMissingRoomsHalt) {
@@ -263,15 +284,20 @@ TEST_F(NearPlayers, NoQueueNoFillerAndMissingRoomsHalt) {
   EXPECT_EQ(ClientQueueGetHead(m_client), nullptr);
   EXPECT_EQ(m_client->nNearPlayers, 0u);
   Append(10);
+  // The archives' reader thread does not live on in a forked child: the
+  // halting child starts afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        vqworld::GridCloseArchives();  // the halt leaves nothing open behind
         m_client->pViewRoom = nullptr;
         SrvAppendPlayerPositions(m_client);
       },
       testing::ExitedWithCode(255), "");
   EXPECT_EXIT(
       {
-        m_rooms[0].nAdjacentRooms = 0;
+        vqworld::GridCloseArchives();  // the halt leaves nothing open behind
+        Room(0)->nAdjacentRooms = 0;
         SrvAppendPlayerPositions(m_client);
       },
       testing::ExitedWithCode(255), "");
