@@ -346,8 +346,9 @@ void ExcelCodeBatch::Finish() {
   if (capacity != index->nCapacity) {
     index->pCodes = static_cast<ExcelCodeEntry*>(
         MEM_REALLOC(index->pCodes, static_cast<u32>(capacity) * static_cast<u32>(sizeof(ExcelCodeEntry))));
-    std::memset(index->pCodes + index->nCapacity, 0,
-                static_cast<size_t>(capacity - index->nCapacity) * sizeof(ExcelCodeEntry));
+    // The merge fills every entry up to the total: only those behind it need zeros.
+    const i32 zeroFrom = index->nCapacity > total ? index->nCapacity : total;
+    std::memset(index->pCodes + zeroFrom, 0, static_cast<size_t>(capacity - zeroFrom) * sizeof(ExcelCodeEntry));
     index->nCapacity = capacity;
   }
   // Merge from the back, so the old entries need no second buffer.

@@ -1015,6 +1015,10 @@ BOOL ConvertRows(ExcelTable* table, const DataTableColumn* columns, const Column
           const char* keptEnd = reinterpret_cast<const char*>(kept->Row(last + 1));
           for (const char* q = reinterpret_cast<const char*>(kept->Row(first + n)); q < keptEnd; q += 64)
             __builtin_prefetch(q);
+          // And its records, as text fields are read before they are written.
+          const u8* recordsEnd = base + static_cast<size_t>(last + 1) * span;
+          for (const u8* q = base + static_cast<size_t>(first + n) * span; q < recordsEnd; q += 64)
+            __builtin_prefetch(q, 1);
         }
       } else {
         for (i32 i = 0; i < n; ++i) {
@@ -1149,6 +1153,15 @@ ExcelTable* ExcelTableParse(void* buffer, u32 size) {
   // marker rows are squeezed out by moving the later rows down.
   const u32 separators = static_cast<u32>(cells - 1);
   u32 capacity = 0;
+  // Room for as many rows as the first one's length promises, and then some.
+  const char* firstLf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+  const u64 expected = static_cast<u64>(end - p) / (firstLf ? static_cast<u64>(firstLf - p) + 1 : 1);
+  const u64 guess = expected + expected / 8 + 256;
+  // Never more than the rows the text can hold (each ends with CR LF), nor
+  // than a modest start; a guess too small only costs a few moves.
+  u64 firstCapacity = static_cast<u64>(end - p) / 2 + 1;
+  if (guess < firstCapacity) firstCapacity = guess;
+  if (firstCapacity > (1u << 22)) firstCapacity = 1u << 22;
   char* write = p;
   // Rows behind the last CR are unterminated and stay as they are.
   const char* lastCr = end - 1;
@@ -1167,7 +1180,7 @@ ExcelTable* ExcelTableParse(void* buffer, u32 size) {
       const size_t length = static_cast<size_t>(next - p);
       if (write != p) std::memmove(write, p, length);
       if (static_cast<u32>(table->nRowCount) == capacity) {
-        const u64 grown = capacity ? static_cast<u64>(capacity) * 2 : 256;
+        const u64 grown = capacity ? static_cast<u64>(capacity) * 2 : firstCapacity;
         if (grown * sizeof(u32) > 0xFFFFFFFFull) ERROR_HALT(__LINE__);  // beyond the allocator: out of memory
         capacity = static_cast<u32>(grown);
         table->pRowEnds = static_cast<u32*>(MEM_REALLOC(table->pRowEnds, capacity * static_cast<u32>(sizeof(u32))));
