@@ -798,6 +798,51 @@ TEST(ExcelTable, HeaderOrderLeavesTheRecordsAsTheyAre) {
   }
 }
 
+// Name look-ups of many cells go through a hash of folded names: they find
+// what the index's own search finds, for names of every length and for
+// characters next to A-Z and above 127, the last cell ending the buffer.
+TEST(ExcelTable, NameLookupsOfManyCellsFindWhatTheIndexFinds) {
+  std::mt19937 rng(9);
+  const char alphabet[] = "@AZ[`az{ 09\x80\xC1\xDA\xFF";
+  auto pick = [&](int most) {
+    std::string t;
+    for (int n = static_cast<int>(rng() % static_cast<u32>(most + 1)); n > 0; --n)
+      t.push_back(alphabet[rng() % (sizeof(alphabet) - 1)]);
+    return t;
+  };
+  ExcelIndex* names = ExcelIndexCreate(__FILE__, __LINE__);
+  std::vector<std::string> known;
+  for (int i = 0; i < 60; ++i) {
+    known.push_back(pick(40));
+    ExcelIndexAddStr(names, known.back().c_str());
+  }
+  std::string text = "n\r\n";
+  std::vector<std::string> cells;
+  for (int r = 0; r < 400; ++r) {
+    std::string cell = rng() % 3 ? known[rng() % known.size()] : pick(40);
+    for (char& ch : cell)
+      if (rng() % 2) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    cells.push_back(cell);
+    text += cell + "\r\n";
+  }
+  const DataTableColumn columns[] = {
+      {"n", EXCEL_TYPE_NAME_TO_INT, 0, 0, ExcelLinkIndex(&names)},
+      {"end", EXCEL_TYPE_END, 0, 0, nullptr},
+  };
+  ExcelTable* table = ParseText(text);
+  ASSERT_NE(table, nullptr);
+  std::vector<i32> out(cells.size());
+  ASSERT_TRUE(ExcelTableFillRecords(table, columns, out.data(), static_cast<i32>(cells.size()), 4));
+  ExcelTableFree(table);
+  int found = 0;
+  for (size_t r = 0; r < cells.size(); ++r) {
+    EXPECT_EQ(out[r], ExcelIndexGetIndexFromStr(names, cells[r].c_str(), 0)) << "row " << r << ": " << cells[r];
+    found += out[r] >= 0;
+  }
+  EXPECT_GT(found, 100);
+  ExcelIndexFree(names);
+}
+
 TEST(ExcelTable, KeysAreInBeforeLookups) {
   // Row 0 names row 2 of its own table, which the key pass has filed already.
   ExcelIndex* index = ExcelIndexCreate(__FILE__, __LINE__);
