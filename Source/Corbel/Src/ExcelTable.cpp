@@ -936,8 +936,13 @@ BOOL ConvertRows(ExcelTable* table, const DataTableColumn* columns, const Column
       u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
       const char* row = RowStart(table, r);
       // The pass reads a few cells of each row: fetch rows ahead, as no
-      // hardware prefetcher follows such a walk.
-      if (r + kAhead < table->nRowCount) __builtin_prefetch(RowStart(table, r + kAhead));
+      // hardware prefetcher follows such a walk, and their records, whose
+      // text fields are read before they are written.
+      if (r + kAhead < table->nRowCount) {
+        __builtin_prefetch(RowStart(table, r + kAhead));
+        const u8* ahead = record + static_cast<size_t>(kAhead) * static_cast<size_t>(nMemSpan);
+        for (i32 at = 0; at < nMemSpan; at += 64) __builtin_prefetch(ahead + at, 1);
+      }
       const Offset* at;
       if constexpr (kKeep) {
         u16* mine = kept->Row(r);
