@@ -1050,6 +1050,21 @@ BOOL ConvertRows(ExcelTable* table, const DataTableColumn* columns, const Column
         for (i32 k = 0; k < map.absentCount; ++k)
           FillAbsent(columns[map.absent[k]], record, first + i, table->nCellCount + k);
       }
+      // The next block's code look-ups land anywhere in a large index: fetched
+      // now, so that they come while its other columns convert.
+      if constexpr (kKeep) {
+        const i32 next = first + n;
+        i32 m = table->nRowCount - next < kBlockRows ? table->nRowCount - next : kBlockRows;
+        if (table->nFirstBadRow >= next && table->nFirstBadRow - next < m) m = table->nFirstBadRow - next;
+        for (i32 a = 0; a < aheadCount && !refused; ++a) {
+          if (!early[ahead[a].fill]) continue;
+          for (i32 i = 0; i < m; ++i) {
+            size_t len;
+            const char* cell = CellAt(RowStart(table, next + i), kept->Row(next + i), fills[ahead[a].fill].cell, &len);
+            ahead[a].codes->Prefetch(CellCode(cell, len, limit));
+          }
+        }
+      }
       if (refused) {
         Refuse(__LINE__, table->nFirstBadRow, kRowEndCheck);
         return 0;
