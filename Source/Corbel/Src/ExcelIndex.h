@@ -209,7 +209,8 @@ class ExcelNameLookup {
       const __m128i here = _mm_add_epi8(lane, _mm_set1_epi8(static_cast<char>(16 * half)));
       __m128i x = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * half)),
                                 _mm_cmplt_epi8(here, count));
-      const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('Z' + 1)));
+      const __m128i upper =
+          _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('Z' + 1)));
       x = _mm_or_si128(x, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(&out->w[2 * half]), x);
     }
