@@ -78,23 +78,31 @@ char* SplitToRowEnd(char* p, const char* last, u32* pieces) {
   const __m128i tab = _mm_set1_epi8('\t');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi8(1);
   const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // TABs and NULs summed in the vector unit, eight bytes to each half.
+  __m128i sums = zero;
+  auto total = [&](__m128i s) {
+    return static_cast<u32>(_mm_cvtsi128_si64(s) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(s, s)));
+  };
   while (last - p >= 15) {  // the sixteen bytes end at the last CR or before
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i tabs = _mm_cmpeq_epi8(v, tab);
-    const u32 found = static_cast<u32>(_mm_movemask_epi8(_mm_or_si128(tabs, _mm_cmpeq_epi8(v, zero))));
+    const __m128i found = _mm_or_si128(tabs, _mm_cmpeq_epi8(v, zero));
     const u32 crs = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
     if (crs) {
       const int at = __builtin_ctz(crs);
       const __m128i before = _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(at)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(_mm_and_si128(tabs, before), v));
-      *pieces = count + static_cast<u32>(BitCount(found & ((1u << at) - 1)));
+      sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(_mm_and_si128(found, before), one), zero));
+      *pieces = count + total(sums);
       return p + at;
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(tabs, v));
-    count += static_cast<u32>(BitCount(found));
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(found, one), zero));
     p += 16;
   }
+  count = total(sums);
 #endif
   for (; *p != '\r'; ++p) {
     const char c = *p;
