@@ -258,14 +258,27 @@ namespace {
 // A stable radix sort by code, a byte at a time from the lowest; a byte that
 // all codes share needs no pass.
 void SortByCode(std::vector<ExcelCodeEntry>* entries) {
+  // The counts of all four bytes in one read.
+  u32 count[4][256] = {};
+  for (const ExcelCodeEntry& e : *entries) {
+    ++count[0][e.dwCode & 0xFF];
+    ++count[1][(e.dwCode >> 8) & 0xFF];
+    ++count[2][(e.dwCode >> 16) & 0xFF];
+    ++count[3][e.dwCode >> 24];
+  }
   std::vector<ExcelCodeEntry> spare;
-  for (int shift = 0; shift < 32; shift += 8) {
-    size_t start[257] = {};
-    for (const ExcelCodeEntry& e : *entries) ++start[((e.dwCode >> shift) & 0xFF) + 1];
-    if (start[((entries->front().dwCode >> shift) & 0xFF) + 1] == entries->size()) continue;
-    for (int i = 0; i < 256; ++i) start[i + 1] += start[i];
+  for (int pass = 0; pass < 4; ++pass) {
+    const int shift = 8 * pass;
+    if (count[pass][(entries->front().dwCode >> shift) & 0xFF] == entries->size()) continue;
+    size_t start[256];
+    size_t sum = 0;
+    for (int i = 0; i < 256; ++i) {
+      start[i] = sum;
+      sum += count[pass][i];
+    }
     spare.resize(entries->size());
-    for (const ExcelCodeEntry& e : *entries) spare[start[(e.dwCode >> shift) & 0xFF]++] = e;
+    ExcelCodeEntry* out = spare.data();
+    for (const ExcelCodeEntry& e : *entries) out[start[(e.dwCode >> shift) & 0xFF]++] = e;
     entries->swap(spare);
   }
 }
@@ -333,8 +346,9 @@ void ExcelCodeBatch::Finish() {
   if (capacity != index->nCapacity) {
     index->pCodes = static_cast<ExcelCodeEntry*>(
         MEM_REALLOC(index->pCodes, static_cast<u32>(capacity) * static_cast<u32>(sizeof(ExcelCodeEntry))));
-    std::memset(index->pCodes + index->nCapacity, 0,
-                static_cast<size_t>(capacity - index->nCapacity) * sizeof(ExcelCodeEntry));
+    // The merge fills every entry up to the total: only those behind it need zeros.
+    const i32 zeroFrom = index->nCapacity > total ? index->nCapacity : total;
+    std::memset(index->pCodes + zeroFrom, 0, static_cast<size_t>(capacity - zeroFrom) * sizeof(ExcelCodeEntry));
     index->nCapacity = capacity;
   }
   // Merge from the back, so the old entries need no second buffer.
@@ -359,7 +373,9 @@ ExcelCodeLookup::ExcelCodeLookup(const ExcelIndex* index)
   m_slots.assign(slots, 0);
   m_mask = static_cast<u32>(slots - 1);
   const ExcelCodeEntry* entries = index->pCodes;
+  constexpr i32 kAhead = 16;  // sorted codes land anywhere in the slots: fetch the slots ahead
   for (i32 i = 0; i < index->nCount; ++i) {
+    if (i + kAhead < index->nCount) __builtin_prefetch(&m_slots[CodeSlot(entries[i + kAhead].dwCode, m_mask)], 1);
     // Only a strictly ascending array with values of its own answers the
     // search as the hash does; anything else is left to the search.
     if (entries[i].nValue < 0 || (i > 0 && entries[i].dwCode <= entries[i - 1].dwCode)) return;

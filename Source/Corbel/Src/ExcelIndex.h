@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Platform/PlatTypes.h"
 
 struct ExcelCodeEntry {
@@ -190,12 +194,27 @@ class ExcelNameLookup {
   // As the tree keeps a name: at most 31 characters, A-Z lower-cased, NUL-padded.
   static u32 Fold(const char* text, size_t len, size_t readable, Name* out) {
     const size_t k = len < 31 ? len : 31;
-    char bytes[sizeof(out->w)] = {};
+    char bytes[sizeof(out->w)];
     const char* from = text;
     if (readable < sizeof(bytes)) {
+      std::memset(bytes, 0, sizeof(bytes));
       std::memcpy(bytes, text, k);
       from = bytes;
     }
+#if defined(__SSE2__)
+    // Sixteen characters at a time: the name's bytes kept, A-Z given bit 5.
+    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i count = _mm_set1_epi8(static_cast<char>(k));
+    for (int half = 0; half < 2; ++half) {
+      const __m128i here = _mm_add_epi8(lane, _mm_set1_epi8(static_cast<char>(16 * half)));
+      __m128i x = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * half)),
+                                _mm_cmplt_epi8(here, count));
+      const __m128i upper =
+          _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(x, _mm_set1_epi8('Z' + 1)));
+      x = _mm_or_si128(x, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&out->w[2 * half]), x);
+    }
+#else
     for (size_t i = 0; i < 4; ++i) {
       u64 x;
       std::memcpy(&x, from + 8 * i, 8);
@@ -207,6 +226,7 @@ class ExcelNameLookup {
       const u64 upper = atLeastA & ~aboveZ & ~x & 0x8080808080808080ull;
       out->w[i] = x | (upper >> 2);
     }
+#endif
     return Hash(*out);
   }
   i32 AddNew(Name* name, u32 hash);

@@ -3,6 +3,7 @@
 #include "Corbel/Src/ExcelTable.h"
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -77,23 +78,31 @@ char* SplitToRowEnd(char* p, const char* last, u32* pieces) {
   const __m128i tab = _mm_set1_epi8('\t');
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i zero = _mm_setzero_si128();
+  const __m128i one = _mm_set1_epi8(1);
   const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  // TABs and NULs summed in the vector unit, eight bytes to each half.
+  __m128i sums = zero;
+  auto total = [&](__m128i s) {
+    return static_cast<u32>(_mm_cvtsi128_si64(s) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(s, s)));
+  };
   while (last - p >= 15) {  // the sixteen bytes end at the last CR or before
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i tabs = _mm_cmpeq_epi8(v, tab);
-    const u32 found = static_cast<u32>(_mm_movemask_epi8(_mm_or_si128(tabs, _mm_cmpeq_epi8(v, zero))));
+    const __m128i found = _mm_or_si128(tabs, _mm_cmpeq_epi8(v, zero));
     const u32 crs = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
     if (crs) {
       const int at = __builtin_ctz(crs);
       const __m128i before = _mm_cmplt_epi8(lane, _mm_set1_epi8(static_cast<char>(at)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(_mm_and_si128(tabs, before), v));
-      *pieces = count + static_cast<u32>(BitCount(found & ((1u << at) - 1)));
+      sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(_mm_and_si128(found, before), one), zero));
+      *pieces = count + total(sums);
       return p + at;
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_andnot_si128(tabs, v));
-    count += static_cast<u32>(BitCount(found));
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(found, one), zero));
     p += 16;
   }
+  count = total(sums);
 #endif
   for (; *p != '\r'; ++p) {
     const char c = *p;
@@ -109,10 +118,11 @@ char* SplitToRowEnd(char* p, const char* last, u32* pieces) {
 constexpr i32 kSplitSlack = 32;
 
 // Offsets from the row of the NULs that end its first want cells, into ends,
-// which holds want + kSplitSlack entries. A row the parser found well formed
-// holds them all before its LF; bytes behind the last one may be looked at,
-// never used.
-void SplitRow(const char* row, const char* limit, i32 want, u32* ends) {
+// which holds want + kSplitSlack entries (16-bit ones only for rows shorter
+// than 64 KiB). A row the parser found well formed holds them all before its
+// LF; bytes behind the last one may be looked at, never used.
+template <typename Offset>
+void SplitRow(const char* row, const char* limit, i32 want, Offset* ends) {
   i32 n = 0;
   const char* p = row;
 #if defined(__SSE2__)
@@ -127,13 +137,13 @@ void SplitRow(const char* row, const char* limit, i32 want, u32* ends) {
     // Eight offsets stored whatever the count (a spent mask gives 32, past
     // the block), the rest one by one: a branch on the count, which varies
     // from block to block, is mostly guessed wrong.
-    u32* out = ends + n;
+    Offset* out = ends + n;
     for (int i = 0; i < 8; ++i) {
-      out[i] = at + static_cast<u32>(__builtin_ctzll(static_cast<u64>(mask) | (1ull << 32)));
+      out[i] = static_cast<Offset>(at + static_cast<u32>(__builtin_ctzll(static_cast<u64>(mask) | (1ull << 32))));
       mask &= mask - 1;
     }
     for (int i = 8; mask; ++i) {
-      out[i] = at + static_cast<u32>(__builtin_ctz(mask));
+      out[i] = static_cast<Offset>(at + static_cast<u32>(__builtin_ctz(mask)));
       mask &= mask - 1;
     }
     n += found;
@@ -143,7 +153,7 @@ void SplitRow(const char* row, const char* limit, i32 want, u32* ends) {
 #endif
   for (; p < limit; ++p) {
     if (*p) continue;
-    ends[n++] = static_cast<u32>(p - row);
+    ends[n++] = static_cast<Offset>(p - row);
     if (n == want) return;
   }
   EXCEL_CHECK(n >= want);  // the parser counted every row's cells
@@ -215,6 +225,38 @@ const char* CopyCell(char* out, const char* s, size_t len, size_t n) {
   std::memcpy(out, s, k);
   out[k] = 0;
   return out;
+}
+
+// CopyCell into a text field of n + 1 bytes, whose bytes after the NUL keep
+// what they held. Fields of 16 to 64 bytes go in 16-byte pieces, each byte
+// the cell's, the NUL or the one it replaces: no call and no branch on the
+// length. Bytes behind the cell are read when the buffer holds them.
+[[gnu::always_inline]] inline void CopyText(char* out, const char* s, size_t len, size_t n, const char* limit) {
+#if defined(__SSE2__)
+  const size_t field = n + 1;
+  if (field >= 16 && field <= 64 && static_cast<size_t>(limit - s) >= field) {
+    const __m128i k = _mm_set1_epi8(static_cast<char>(len < n ? len : n));
+    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (size_t at = 0;; at += 16) {
+      if (at + 16 > field) at = field - 16;  // the last piece overlaps the one before
+      const __m128i here = _mm_add_epi8(lane, _mm_set1_epi8(static_cast<char>(at)));
+      const __m128i take = _mm_cmplt_epi8(here, k);
+      const __m128i keep = _mm_cmpgt_epi8(here, k);
+      const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+      const __m128i was = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at),
+                       _mm_or_si128(_mm_and_si128(take, from), _mm_and_si128(keep, was)));
+      if (at + 16 >= field) return;
+    }
+  }
+#endif
+  CopyCell(out, s, len, n);
+}
+
+// Bit mask of the byte at field: set for a number other than 0, else cleared.
+[[gnu::always_inline]] inline void PutBit(u8* field, u32 mask, u32 number) {
+  const u32 set = 0u - static_cast<u32>(number != 0);
+  *field = static_cast<u8>((*field & ~mask) | (set & mask));
 }
 
 bool IsKeyType(u32 type) {
@@ -493,7 +535,7 @@ bool ConvertKeyCell(const DataTableColumn& d, const char* s, size_t len, size_t 
       return true;
     }
     case EXCEL_TYPE_NAME_TEXT: {
-      CopyCell(reinterpret_cast<char*>(field), s, len, d.nSizeOrBit - 1);
+      CopyText(reinterpret_cast<char*>(field), s, len, d.nSizeOrBit - 1, s + readable);
       ExcelIndex* index = LinkedIndex(d);
       if (ExcelNameBatch* names = batches->Names(index))
         names->Add(reinterpret_cast<const char*>(field));
@@ -613,7 +655,7 @@ FillOp MakeFillOp(i32 cell, const DataTableColumn& d) {
   u8* field = record + op.offset;
   switch (op.kind) {
     case kFillText:
-      CopyCell(reinterpret_cast<char*>(field), s, len, op.arg);
+      CopyText(reinterpret_cast<char*>(field), s, len, op.arg, limit);
       break;
     case kFillNumber32:
       PutLE32(field, CellNumber(s, len, limit));
@@ -675,10 +717,7 @@ FillOp MakeFillOp(i32 cell, const DataTableColumn& d) {
       }
       break;
     case kFillBit:
-      if (CellNumber(s, len, limit) != 0)
-        *field |= static_cast<u8>(op.arg);
-      else
-        *field &= static_cast<u8>(~op.arg);
+      PutBit(field, op.arg, CellNumber(s, len, limit));
       break;
     default:
       break;
@@ -696,12 +735,13 @@ bool IsCallbackType(u32 type) {
 }
 
 // One column of n rows; rows[i] starts row i, its cell ends at ends + i * stride.
-void ConvertBlock(const FillOp& op, i32 n, const char* const* rows, const u32* ends, size_t stride, u8* records,
+template <typename Offset>
+void ConvertBlock(const FillOp& op, i32 n, const char* const* rows, const Offset* ends, size_t stride, u8* records,
                   size_t span, const char* limit, Lookups* lookups) {
   const i32 c = op.cell;
   auto cell = [&](i32 i, size_t* len) {
-    const u32* at = ends + static_cast<size_t>(i) * stride;
-    const u32 start = c ? at[c - 1] + 1 : 0;
+    const Offset* at = ends + static_cast<size_t>(i) * stride;
+    const u32 start = c ? static_cast<u32>(at[c - 1]) + 1 : 0;
     *len = at[c] - start;
     return rows[i] + start;
   };
@@ -711,7 +751,7 @@ void ConvertBlock(const FillOp& op, i32 n, const char* const* rows, const u32* e
     case kFillText:
       for (i32 i = 0; i < n; ++i) {
         const char* s = cell(i, &len);
-        CopyCell(reinterpret_cast<char*>(field(i)), s, len, op.arg);
+        CopyText(reinterpret_cast<char*>(field(i)), s, len, op.arg, limit);
       }
       break;
     case kFillNumber32:
@@ -747,11 +787,7 @@ void ConvertBlock(const FillOp& op, i32 n, const char* const* rows, const u32* e
     case kFillBit:
       for (i32 i = 0; i < n; ++i) {
         const char* s = cell(i, &len);
-        u8* f = field(i);
-        if (CellNumber(s, len, limit) != 0)
-          *f |= static_cast<u8>(op.arg);
-        else
-          *f &= static_cast<u8>(~op.arg);
+        PutBit(field(i), op.arg, CellNumber(s, len, limit));
       }
       break;
     case kFillCodeTo: {
@@ -839,6 +875,260 @@ const char* RowStart(const ExcelTable* table, i32 row) {
   return row == 0 ? table->pFirstRow : table->pData + table->pRowEnds[row - 1] + 1;
 }
 
+bool RowWellFormed(const ExcelTable* table, i32 r) { return table->nFirstBadRow < 0 || r < table->nFirstBadRow; }
+
+// A mapped cell of the key pass.
+struct Mapped {
+  i32 cell;
+  const DataTableColumn* column;
+};
+
+template <typename Offset>
+[[gnu::always_inline]] inline const char* CellAt(const char* row, const Offset* at, i32 c, size_t* len) {
+  const u32 start = c ? static_cast<u32>(at[c - 1]) + 1 : 0;
+  *len = at[c] - start;
+  return row + start;
+}
+
+// The cell ends of every row, split once in the key pass and kept for the fill
+// pass; 16 bits each, so only for tables whose rows are shorter than 64 KiB.
+class KeptEnds {
+ public:
+  KeptEnds(i32 rows, i32 stride, i32 split) : m_stride(static_cast<size_t>(stride)) {
+    const u64 entries = static_cast<u64>(rows) * m_stride + static_cast<u64>(split) + kSplitSlack;
+    if (entries * sizeof(u16) <= 0xFFFFFFFFull)
+      m_ends = static_cast<u16*>(MEM_ALLOC(static_cast<u32>(entries * sizeof(u16))));
+  }
+  ~KeptEnds() {
+    if (m_ends) MEM_FREE(m_ends);
+  }
+  KeptEnds(const KeptEnds&) = delete;
+  KeptEnds& operator=(const KeptEnds&) = delete;
+  bool Made() const { return m_ends != nullptr; }
+  u16* Row(i32 r) const { return m_ends + static_cast<size_t>(r) * m_stride; }
+  size_t Stride() const { return m_stride; }
+
+ private:
+  size_t m_stride;
+  u16* m_ends = nullptr;
+};
+
+// The key pass and the fill pass. With kept ends (kKeep) the key pass splits
+// each row as far as either pass reads it and the fill pass splits nothing.
+template <bool kKeep>
+BOOL ConvertRows(ExcelTable* table, const DataTableColumn* columns, const ColumnMap& map, u8* base, i32 nMemSpan,
+                 Lookups& lookups, const Mapped* keys, i32 keyCount, FillOp* fills, i32 fillCount, KeptEnds* kept) {
+  using Offset = std::conditional_t<kKeep, u16, u32>;
+  const char* const limit = table->pData + table->nSize;
+  const i32 want = map.lastFillCell + 1;
+  const i32 keyWant = map.lastKeyCell + 1;
+  u32 ends[EXCELMAXCELLS + kSplitSlack];
+  u32 nextEnds[EXCELMAXCELLS + kSplitSlack];
+  // Code look-ups into indexes too large for the caches, fetched a row early.
+  struct Ahead {
+    i32 fill;
+    const ExcelCodeLookup* codes;
+  };
+  Ahead ahead[EXCELMAXCELLS];
+  i32 aheadCount = 0;
+
+  if (map.lastKeyCell >= 0) {
+    const DataTableColumn* keyColumns[EXCELMAXCELLS];
+    for (i32 k = 0; k < keyCount; ++k) keyColumns[k] = keys[k].column;
+    KeyBatches batches(table->nRowCount, keyColumns, keyCount);  // the indexes are complete when it ends
+    for (i32 r = 0; r < table->nRowCount; ++r) {
+      if (r == table->nFirstBadRow) {
+        Refuse(__LINE__, r, kRowEndCheck);
+        return 0;
+      }
+      u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
+      const char* row = RowStart(table, r);
+      // The pass reads a few cells of each row: fetch rows ahead, as no
+      // hardware prefetcher follows such a walk, and their records, whose
+      // text fields are read before they are written.
+      if (r + kAhead < table->nRowCount) {
+        __builtin_prefetch(RowStart(table, r + kAhead));
+        const u8* ahead = record + static_cast<size_t>(kAhead) * static_cast<size_t>(nMemSpan);
+        for (i32 at = 0; at < nMemSpan; at += 64) __builtin_prefetch(ahead + at, 1);
+      }
+      const Offset* at;
+      if constexpr (kKeep) {
+        u16* mine = kept->Row(r);
+        SplitRow(row, limit, keyWant > want ? keyWant : want, mine);
+        at = mine;
+      } else {
+        SplitRow(row, limit, keyWant, ends);
+        at = ends;
+      }
+      for (i32 k = 0; k < keyCount; ++k) {
+        size_t len;
+        const char* cell = CellAt(row, at, keys[k].cell, &len);
+        if (!ConvertKeyCell(*keys[k].column, cell, len, static_cast<size_t>(limit - cell), record, r, &batches,
+                            &lookups))
+          return 0;
+      }
+    }
+  }
+
+  // The index variables are only peeked at here (the conversion checks them),
+  // and the hashes made now are checked against the index at every use.
+  for (i32 k = 0; k < fillCount; ++k) {
+    const DataTableColumn& d = *fills[k].column;
+    if (d.nType != EXCEL_TYPE_CODE_TO_INT && d.nType != EXCEL_TYPE_CODE_TO_BYTE && d.nType != EXCEL_TYPE_CODE_TO_WORD)
+      continue;
+    ExcelIndex* const* variable = static_cast<ExcelIndex* const*>(d.pLink);
+    if (!variable || !*variable) continue;
+    const ExcelCodeLookup* codes = lookups.Codes(*variable);
+    if (codes && codes->Large()) ahead[aheadCount++] = {k, codes};
+  }
+
+  // Without callbacks nothing outside this call sees a record or changes an
+  // index before the call ends: the rows go in blocks, each cell still
+  // converted after the cells before it in its row. With callbacks, only the
+  // cells that read nothing but their text go first for a block (those before
+  // the first callback, over no earlier cell whose field they share); the
+  // rest follow row by row in header order, so a callback finds its record
+  // and the indexes as before, as long as it writes only its own record.
+  bool callbacks = false;
+  for (i32 k = 0; k < fillCount; ++k) callbacks |= IsCallbackType(fills[k].column->nType);
+  for (i32 k = 0; k < map.absentCount; ++k) callbacks |= IsCallbackType(columns[map.absent[k]].nType);
+  bool early[EXCELMAXCELLS] = {};
+  i32 earlyCount = 0;
+  for (i32 k = 0; k < fillCount && !(callbacks && aheadCount); ++k) {
+    const DataTableColumn& d = *fills[k].column;
+    if (callbacks && IsCallbackType(d.nType)) break;
+    if (callbacks && (fills[k].kind == kFillCodeTo || fills[k].kind == kFillNameTo)) continue;
+    bool shared = false;
+    for (i32 j = 0; j < k && !shared; ++j) {
+      const DataTableColumn& e = *fills[j].column;
+      shared = !early[j] && d.nOffset < e.nOffset + FieldBytes(e) && e.nOffset < d.nOffset + FieldBytes(d);
+    }
+    early[k] = !shared;
+    earlyCount += early[k];
+  }
+  if (earlyCount) {
+    const size_t stride = kKeep ? kept->Stride() : static_cast<size_t>(want) + kSplitSlack;
+    const size_t span = static_cast<size_t>(nMemSpan);
+    std::vector<u32> blockEnds(kKeep ? 0 : stride * kBlockRows);
+    const char* rows[kBlockRows];
+    for (i32 first = 0; first < table->nRowCount; first += kBlockRows) {
+      i32 n = table->nRowCount - first < kBlockRows ? table->nRowCount - first : kBlockRows;
+      const bool refused = table->nFirstBadRow >= first && table->nFirstBadRow < first + n;
+      if (refused) n = table->nFirstBadRow - first;
+      const Offset* blockAt;
+      if constexpr (kKeep) {
+        for (i32 i = 0; i < n; ++i) rows[i] = RowStart(table, first + i);
+        blockAt = kept->Row(first);
+        // The columns go down the rows of a block, which nothing has read
+        // since the key pass: fetch the next block's text and ends.
+        if (first + n < table->nRowCount) {
+          const i32 last = first + 2 * n < table->nRowCount ? first + 2 * n - 1 : table->nRowCount - 1;
+          for (const char* q = RowStart(table, first + n); q <= table->pData + table->pRowEnds[last]; q += 64)
+            __builtin_prefetch(q);
+          const char* keptEnd = reinterpret_cast<const char*>(kept->Row(last + 1));
+          for (const char* q = reinterpret_cast<const char*>(kept->Row(first + n)); q < keptEnd; q += 64)
+            __builtin_prefetch(q);
+          // And its records, as text fields are read before they are written.
+          const u8* recordsEnd = base + static_cast<size_t>(last + 1) * span;
+          for (const u8* q = base + static_cast<size_t>(first + n) * span; q < recordsEnd; q += 64)
+            __builtin_prefetch(q, 1);
+        }
+      } else {
+        for (i32 i = 0; i < n; ++i) {
+          rows[i] = RowStart(table, first + i);
+          SplitRow(rows[i], limit, want, blockEnds.data() + static_cast<size_t>(i) * stride);
+        }
+        blockAt = blockEnds.data();
+      }
+      u8* records = base + static_cast<size_t>(first) * span;
+      if (n > 0)
+        for (i32 k = 0; k < fillCount; ++k)
+          if (early[k]) ConvertBlock(fills[k], n, rows, blockAt, stride, records, span, limit, &lookups);
+      for (i32 i = 0; i < n; ++i) {
+        u8* record = records + static_cast<size_t>(i) * span;
+        if (earlyCount < fillCount) {
+          const Offset* at = blockAt + static_cast<size_t>(i) * stride;
+          for (i32 k = 0; k < fillCount; ++k) {
+            if (early[k]) continue;
+            size_t len;
+            const char* cell = CellAt(rows[i], at, fills[k].cell, &len);
+            ConvertCell(fills[k], cell, len, limit, record, first + i, &lookups);
+          }
+        }
+        for (i32 k = 0; k < map.absentCount; ++k)
+          FillAbsent(columns[map.absent[k]], record, first + i, table->nCellCount + k);
+      }
+      // The next block's code look-ups land anywhere in a large index: fetched
+      // now, so that they come while its other columns convert.
+      if constexpr (kKeep) {
+        const i32 next = first + n;
+        i32 m = table->nRowCount - next < kBlockRows ? table->nRowCount - next : kBlockRows;
+        if (table->nFirstBadRow >= next && table->nFirstBadRow - next < m) m = table->nFirstBadRow - next;
+        for (i32 a = 0; a < aheadCount && !refused; ++a) {
+          if (!early[ahead[a].fill]) continue;
+          for (i32 i = 0; i < m; ++i) {
+            size_t len;
+            const char* cell = CellAt(RowStart(table, next + i), kept->Row(next + i), fills[ahead[a].fill].cell, &len);
+            ahead[a].codes->Prefetch(CellCode(cell, len, limit));
+          }
+        }
+      }
+      if (refused) {
+        Refuse(__LINE__, table->nFirstBadRow, kRowEndCheck);
+        return 0;
+      }
+    }
+    return 1;
+  }
+
+  for (i32 r = 0; r < table->nRowCount; ++r) {
+    if (r == table->nFirstBadRow) {
+      Refuse(__LINE__, r, kRowEndCheck);
+      return 0;
+    }
+    u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
+    const char* row = RowStart(table, r);
+    const Offset* at;
+    if constexpr (kKeep) {
+      at = kept->Row(r);
+      if (r + 1 < table->nRowCount && RowWellFormed(table, r + 1)) {
+        const char* next = RowStart(table, r + 1);
+        for (i32 i = 0; i < aheadCount; ++i) {
+          size_t len;
+          const char* cell = CellAt(next, kept->Row(r + 1), fills[ahead[i].fill].cell, &len);
+          ahead[i].codes->Prefetch(CellCode(cell, len, limit));
+        }
+      }
+    } else {
+      at = ends;
+      if (!aheadCount) {
+        if (fillCount) SplitRow(row, limit, want, ends);
+      } else {
+        if (r == 0) SplitRow(row, limit, want, ends);
+        // The next row is split a row early, so that its code look-ups, which
+        // land anywhere in a large index, are fetched while this one converts.
+        if (r + 1 < table->nRowCount && RowWellFormed(table, r + 1)) {
+          const char* next = RowStart(table, r + 1);
+          SplitRow(next, limit, want, nextEnds);
+          for (i32 i = 0; i < aheadCount; ++i) {
+            size_t len;
+            const char* cell = CellAt(next, nextEnds, fills[ahead[i].fill].cell, &len);
+            ahead[i].codes->Prefetch(CellCode(cell, len, limit));
+          }
+        }
+      }
+    }
+    for (i32 k = 0; k < fillCount; ++k) {
+      size_t len;
+      const char* cell = CellAt(row, at, fills[k].cell, &len);
+      ConvertCell(fills[k], cell, len, limit, record, r, &lookups);
+    }
+    if (!kKeep && aheadCount) std::memcpy(ends, nextEnds, sizeof(u32) * static_cast<size_t>(want));
+    for (i32 k = 0; k < map.absentCount; ++k) FillAbsent(columns[map.absent[k]], record, r, table->nCellCount + k);
+  }
+  return 1;
+}
+
 }  // namespace
 
 ExcelTable* ExcelTableParse(void* buffer, u32 size) {
@@ -891,6 +1181,15 @@ ExcelTable* ExcelTableParse(void* buffer, u32 size) {
   // marker rows are squeezed out by moving the later rows down.
   const u32 separators = static_cast<u32>(cells - 1);
   u32 capacity = 0;
+  // Room for as many rows as the first one's length promises, and then some.
+  const char* firstLf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+  const u64 expected = static_cast<u64>(end - p) / (firstLf ? static_cast<u64>(firstLf - p) + 1 : 1);
+  const u64 guess = expected + expected / 8 + 256;
+  // Never more than the rows the text can hold (each ends with CR LF), nor
+  // than a modest start; a guess too small only costs a few moves.
+  u64 firstCapacity = static_cast<u64>(end - p) / 2 + 1;
+  if (guess < firstCapacity) firstCapacity = guess;
+  if (firstCapacity > (1u << 22)) firstCapacity = 1u << 22;
   char* write = p;
   // Rows behind the last CR are unterminated and stay as they are.
   const char* lastCr = end - 1;
@@ -909,7 +1208,7 @@ ExcelTable* ExcelTableParse(void* buffer, u32 size) {
       const size_t length = static_cast<size_t>(next - p);
       if (write != p) std::memmove(write, p, length);
       if (static_cast<u32>(table->nRowCount) == capacity) {
-        const u64 grown = capacity ? static_cast<u64>(capacity) * 2 : 256;
+        const u64 grown = capacity ? static_cast<u64>(capacity) * 2 : firstCapacity;
         if (grown * sizeof(u32) > 0xFFFFFFFFull) ERROR_HALT(__LINE__);  // beyond the allocator: out of memory
         capacity = static_cast<u32>(grown);
         table->pRowEnds = static_cast<u32*>(MEM_REALLOC(table->pRowEnds, capacity * static_cast<u32>(sizeof(u32))));
@@ -938,7 +1237,6 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
   ColumnMap map;
   ExcelTableMapColumns(table, columns, nMemSpan, &map);
   u8* const base = static_cast<u8*>(records);
-  const char* const limit = table->pData + table->nSize;
 
   i32 codeCells = 0, nameCells = 0;
   for (i32 c = 0; c < table->nCellCount; ++c) {
@@ -951,11 +1249,6 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
   }
   Lookups lookups(table->nRowCount, codeCells, nameCells);
 
-  // The mapped cells of each pass in header order; the rest are never looked at.
-  struct Mapped {
-    i32 cell;
-    const DataTableColumn* column;
-  };
   Mapped keys[EXCELMAXCELLS];
   FillOp fills[EXCELMAXCELLS];
   i32 keyCount = 0, fillCount = 0;
@@ -963,155 +1256,19 @@ BOOL ExcelTableFillRecords(ExcelTable* table, const DataTableColumn* columns, vo
     if (map.cellKey[c]) keys[keyCount++] = {c, map.cellKey[c]};
     if (map.cellFill[c]) fills[fillCount++] = MakeFillOp(c, *map.cellFill[c]);
   }
-  u32 ends[EXCELMAXCELLS + kSplitSlack];
-  u32 nextEnds[EXCELMAXCELLS + kSplitSlack];
-  auto cellAt = [](const char* row, const u32* at, i32 c, size_t* len) {
-    const u32 start = c ? at[c - 1] + 1 : 0;
-    *len = at[c] - start;
-    return row + start;
-  };
-  auto wellFormed = [table](i32 r) { return table->nFirstBadRow < 0 || r < table->nFirstBadRow; };
-  // Code look-ups into indexes too large for the caches, fetched a row early.
-  struct Ahead {
-    i32 fill;
-    const ExcelCodeLookup* codes;
-  };
-  Ahead ahead[EXCELMAXCELLS];
-  i32 aheadCount = 0;
-
-  if (map.lastKeyCell >= 0) {
-    const DataTableColumn* keyColumns[EXCELMAXCELLS];
-    for (i32 k = 0; k < keyCount; ++k) keyColumns[k] = keys[k].column;
-    KeyBatches batches(table->nRowCount, keyColumns, keyCount);  // the indexes are complete when it ends
-    for (i32 r = 0; r < table->nRowCount; ++r) {
-      if (r == table->nFirstBadRow) {
-        Refuse(__LINE__, r, kRowEndCheck);
-        return 0;
-      }
-      u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
-      const char* row = RowStart(table, r);
-      // The pass reads a few cells of each row: fetch rows ahead, as no
-      // hardware prefetcher follows such a walk.
-      if (r + kAhead < table->nRowCount) __builtin_prefetch(RowStart(table, r + kAhead));
-      SplitRow(row, limit, map.lastKeyCell + 1, ends);
-      for (i32 k = 0; k < keyCount; ++k) {
-        size_t len;
-        const char* cell = cellAt(row, ends, keys[k].cell, &len);
-        if (!ConvertKeyCell(*keys[k].column, cell, len, static_cast<size_t>(limit - cell), record, r, &batches,
-                            &lookups))
-          return 0;
-      }
-    }
+  // The fill pass takes the key pass's split when that split reaches most of
+  // the cells the fill pass reads anyway.
+  const i32 want = map.lastFillCell + 1;
+  const i32 keyWant = map.lastKeyCell + 1;
+  bool keep = keyCount > 0 && fillCount > 0 && 2 * keyWant >= want;
+  for (i32 r = 0; keep && r < table->nRowCount && RowWellFormed(table, r); ++r)
+    keep = static_cast<const char*>(table->pData) + table->pRowEnds[r] - RowStart(table, r) <= 0xFFFF;
+  if (keep) {
+    KeptEnds kept(table->nRowCount, want, keyWant > want ? keyWant : want);
+    if (kept.Made())
+      return ConvertRows<true>(table, columns, map, base, nMemSpan, lookups, keys, keyCount, fills, fillCount, &kept);
   }
-
-  // The index variables are only peeked at here (the conversion checks them),
-  // and the hashes made now are checked against the index at every use.
-  for (i32 k = 0; k < fillCount; ++k) {
-    const DataTableColumn& d = *fills[k].column;
-    if (d.nType != EXCEL_TYPE_CODE_TO_INT && d.nType != EXCEL_TYPE_CODE_TO_BYTE && d.nType != EXCEL_TYPE_CODE_TO_WORD)
-      continue;
-    ExcelIndex* const* variable = static_cast<ExcelIndex* const*>(d.pLink);
-    if (!variable || !*variable) continue;
-    const ExcelCodeLookup* codes = lookups.Codes(*variable);
-    if (codes && codes->Large()) ahead[aheadCount++] = {k, codes};
-  }
-
-  // Without callbacks nothing outside this call sees a record or changes an
-  // index before the call ends: the rows go in blocks, each cell still
-  // converted after the cells before it in its row. With callbacks, only the
-  // cells that read nothing but their text go first for a block (those before
-  // the first callback, over no earlier cell whose field they share); the
-  // rest follow row by row in header order, so a callback finds its record
-  // and the indexes as before, as long as it writes only its own record.
-  bool callbacks = false;
-  for (i32 k = 0; k < fillCount; ++k) callbacks |= IsCallbackType(fills[k].column->nType);
-  for (i32 k = 0; k < map.absentCount; ++k) callbacks |= IsCallbackType(columns[map.absent[k]].nType);
-  bool early[EXCELMAXCELLS] = {};
-  i32 earlyCount = 0;
-  for (i32 k = 0; k < fillCount && !(callbacks && aheadCount); ++k) {
-    const DataTableColumn& d = *fills[k].column;
-    if (callbacks && IsCallbackType(d.nType)) break;
-    if (callbacks && (fills[k].kind == kFillCodeTo || fills[k].kind == kFillNameTo)) continue;
-    bool shared = false;
-    for (i32 j = 0; j < k && !shared; ++j) {
-      const DataTableColumn& e = *fills[j].column;
-      shared = !early[j] && d.nOffset < e.nOffset + FieldBytes(e) && e.nOffset < d.nOffset + FieldBytes(d);
-    }
-    early[k] = !shared;
-    earlyCount += early[k];
-  }
-  if (earlyCount) {
-    const i32 want = map.lastFillCell + 1;
-    const size_t stride = static_cast<size_t>(want) + kSplitSlack;
-    const size_t span = static_cast<size_t>(nMemSpan);
-    std::vector<u32> blockEnds(stride * kBlockRows);
-    const char* rows[kBlockRows];
-    for (i32 first = 0; first < table->nRowCount; first += kBlockRows) {
-      i32 n = table->nRowCount - first < kBlockRows ? table->nRowCount - first : kBlockRows;
-      const bool refused = table->nFirstBadRow >= first && table->nFirstBadRow < first + n;
-      if (refused) n = table->nFirstBadRow - first;
-      for (i32 i = 0; i < n; ++i) {
-        rows[i] = RowStart(table, first + i);
-        SplitRow(rows[i], limit, want, blockEnds.data() + static_cast<size_t>(i) * stride);
-      }
-      u8* records = base + static_cast<size_t>(first) * span;
-      if (n > 0)
-        for (i32 k = 0; k < fillCount; ++k)
-          if (early[k]) ConvertBlock(fills[k], n, rows, blockEnds.data(), stride, records, span, limit, &lookups);
-      for (i32 i = 0; i < n; ++i) {
-        u8* record = records + static_cast<size_t>(i) * span;
-        if (earlyCount < fillCount) {
-          const u32* at = blockEnds.data() + static_cast<size_t>(i) * stride;
-          for (i32 k = 0; k < fillCount; ++k) {
-            if (early[k]) continue;
-            size_t len;
-            const char* cell = cellAt(rows[i], at, fills[k].cell, &len);
-            ConvertCell(fills[k], cell, len, limit, record, first + i, &lookups);
-          }
-        }
-        for (i32 k = 0; k < map.absentCount; ++k)
-          FillAbsent(columns[map.absent[k]], record, first + i, table->nCellCount + k);
-      }
-      if (refused) {
-        Refuse(__LINE__, table->nFirstBadRow, kRowEndCheck);
-        return 0;
-      }
-    }
-    return 1;
-  }
-
-  for (i32 r = 0; r < table->nRowCount; ++r) {
-    if (r == table->nFirstBadRow) {
-      Refuse(__LINE__, r, kRowEndCheck);
-      return 0;
-    }
-    u8* record = base + static_cast<size_t>(r) * static_cast<size_t>(nMemSpan);
-    const char* row = RowStart(table, r);
-    if (!aheadCount) {
-      if (fillCount) SplitRow(row, limit, map.lastFillCell + 1, ends);
-    } else {
-      if (r == 0) SplitRow(row, limit, map.lastFillCell + 1, ends);
-      // The next row is split a row early, so that its code look-ups, which
-      // land anywhere in a large index, are fetched while this one converts.
-      if (r + 1 < table->nRowCount && wellFormed(r + 1)) {
-        const char* next = RowStart(table, r + 1);
-        SplitRow(next, limit, map.lastFillCell + 1, nextEnds);
-        for (i32 i = 0; i < aheadCount; ++i) {
-          size_t len;
-          const char* cell = cellAt(next, nextEnds, fills[ahead[i].fill].cell, &len);
-          ahead[i].codes->Prefetch(CellCode(cell, len, limit));
-        }
-      }
-    }
-    for (i32 k = 0; k < fillCount; ++k) {
-      size_t len;
-      const char* cell = cellAt(row, ends, fills[k].cell, &len);
-      ConvertCell(fills[k], cell, len, limit, record, r, &lookups);
-    }
-    if (aheadCount) std::memcpy(ends, nextEnds, sizeof(u32) * static_cast<size_t>(map.lastFillCell + 1));
-    for (i32 k = 0; k < map.absentCount; ++k) FillAbsent(columns[map.absent[k]], record, r, table->nCellCount + k);
-  }
-  return 1;
+  return ConvertRows<false>(table, columns, map, base, nMemSpan, lookups, keys, keyCount, fills, fillCount, nullptr);
 }
 
 void ExcelTableFree(ExcelTable* table) {

@@ -697,6 +697,152 @@ TEST(ExcelTable, BlocksOfRowsConvertAsSingleRowsDo) {
   ExcelIndexFree(names);
 }
 
+// Where the key columns stand decides whether the key pass's split serves the
+// fill pass too: a table gives the same records, the same indexes and the same
+// refusal whatever the order of its header, also with a row of 64 KiB and more
+// (whose cell ends no 16-bit offset holds).
+TEST(ExcelTable, HeaderOrderLeavesTheRecordsAsTheyAre) {
+  constexpr int kRows = 200;
+  std::mt19937 rng(5);
+  auto pick = [&](const char* set, int most) {
+    std::string t;
+    for (int n = static_cast<int>(rng() % static_cast<u32>(most + 1)); n > 0; --n) t.push_back(set[rng() % std::strlen(set)]);
+    return t;
+  };
+  // Canonical cell order: code, family, name, n, b, ref, parent, x (unknown).
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0; r < kRows; ++r)
+    rows.push_back({pick("abc", 3), pick("xyXY", 2), pick("abc XYZ", 20), pick("-0123456789", 6), pick("01", 1),
+                    pick("abc", 3), pick("xyXY", 2), pick("qr", 5)});
+  struct Rec {
+    u32 code;
+    u16 family;
+    char name[17];
+    u8 bits;
+    i32 n;
+    i32 ref;
+    i32 parent;
+  };
+  ExcelIndex* codes = nullptr;
+  ExcelIndex* names = nullptr;
+  const DataTableColumn columns[] = {
+      {"code", EXCEL_TYPE_CODE_KEY, 0, offsetof(Rec, code), ExcelLinkIndex(&codes)},
+      {"family", EXCEL_TYPE_NAME_KEY_WORD, 0, offsetof(Rec, family), ExcelLinkIndex(&names)},
+      {"name", EXCEL_TYPE_ASCII, 16, offsetof(Rec, name), nullptr},
+      {"n", EXCEL_TYPE_INT, 0, offsetof(Rec, n), nullptr},
+      {"b", EXCEL_TYPE_BIT, 1, offsetof(Rec, bits), nullptr},
+      {"ref", EXCEL_TYPE_CODE_TO_INT, 0, offsetof(Rec, ref), ExcelLinkIndex(&codes)},
+      {"parent", EXCEL_TYPE_NAME_TO_INT, 0, offsetof(Rec, parent), ExcelLinkIndex(&names)},
+      {"end", EXCEL_TYPE_END, 0, 0, nullptr},
+  };
+  const char* const heads[] = {"code", "family", "name", "n", "b", "ref", "parent", "x"};
+  struct Run {
+    BOOL ok;
+    std::vector<Rec> records;
+    std::string errors;
+    std::vector<i32> codeValues, nameValues;
+  };
+  auto convert = [&](const std::vector<int>& order, int longRow, int shortRow) {
+    std::string text;
+    for (int c : order) text += std::string(heads[c]) + (c == order.back() ? "\r\n" : "\t");
+    for (int r = 0; r < kRows; ++r) {
+      for (int c : order) {
+        std::string cell = rows[r][static_cast<size_t>(c)];
+        if (r == longRow && c == 7) cell.assign(70000, 'q');
+        text += cell + (c == order.back() ? "\r\n" : "\t");
+      }
+      if (r == shortRow) text += "a\tb\r\n";
+    }
+    codes = ExcelIndexCreate(__FILE__, __LINE__);
+    names = ExcelIndexCreate(__FILE__, __LINE__);
+    Run run;
+    run.records.resize(kRows + 1);
+    std::memset(static_cast<void*>(run.records.data()), 0x5A, run.records.size() * sizeof(Rec));
+    ExcelTable* table = ParseText(text);
+    EXPECT_NE(table, nullptr);
+    testing::internal::CaptureStderr();
+    run.ok = ExcelTableFillRecords(table, columns, run.records.data(), ExcelTableGetRowCount(table), sizeof(Rec));
+    run.errors = testing::internal::GetCapturedStderr();
+    ExcelTableFree(table);
+    for (int r = 0; r < kRows; ++r) {
+      run.codeValues.push_back(ExcelIndexGetIndexFromCode(codes, CodeOf(rows[r][0]), 0));
+      run.nameValues.push_back(ExcelIndexGetIndexFromStr(names, rows[r][1].c_str(), 0));
+    }
+    ExcelIndexFree(codes);
+    ExcelIndexFree(names);
+    return run;
+  };
+  const std::vector<int> keysFirst = {0, 1, 2, 3, 4, 5, 6, 7};
+  const std::vector<int> keysLast = {7, 2, 3, 4, 5, 6, 1, 0};
+  struct Case {
+    const char* what;
+    int longRow;
+    int shortRow;
+  } cases[] = {{"plain", -1, -1}, {"a row of 70000 bytes", 150, -1}, {"a short row", -1, 120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Run a = convert(keysFirst, c.longRow, c.shortRow);
+    const Run b = convert(keysLast, c.longRow, c.shortRow);
+    EXPECT_EQ(a.ok, c.shortRow < 0);
+    EXPECT_EQ(b.ok, a.ok);
+    EXPECT_EQ(a.errors.find("data row 121") != std::string::npos, c.shortRow >= 0) << a.errors;
+    EXPECT_EQ(b.errors.find("data row 121") != std::string::npos, c.shortRow >= 0) << b.errors;
+    if (!a.ok) continue;  // a refused table's records are not used
+    EXPECT_EQ(a.codeValues, b.codeValues);
+    EXPECT_EQ(a.nameValues, b.nameValues);
+    for (int r = 0; r <= kRows; ++r)
+      ASSERT_EQ(std::memcmp(&a.records[r], &b.records[r], sizeof(Rec)), 0) << "row " << r;
+    int found = 0;
+    for (int r = 0; r < kRows; ++r) found += a.records[r].ref >= 0;
+    EXPECT_GT(found, kRows / 4);  // the look-ups find rows of their own table
+  }
+}
+
+// Name look-ups of many cells go through a hash of folded names: they find
+// what the index's own search finds, for names of every length and for
+// characters next to A-Z and above 127, the last cell ending the buffer.
+TEST(ExcelTable, NameLookupsOfManyCellsFindWhatTheIndexFinds) {
+  std::mt19937 rng(9);
+  const char alphabet[] = "@AZ[`az{ 09\x80\xC1\xDA\xFF";
+  auto pick = [&](int most) {
+    std::string t;
+    for (int n = static_cast<int>(rng() % static_cast<u32>(most + 1)); n > 0; --n)
+      t.push_back(alphabet[rng() % (sizeof(alphabet) - 1)]);
+    return t;
+  };
+  ExcelIndex* names = ExcelIndexCreate(__FILE__, __LINE__);
+  std::vector<std::string> known;
+  for (int i = 0; i < 60; ++i) {
+    known.push_back(pick(40));
+    ExcelIndexAddStr(names, known.back().c_str());
+  }
+  std::string text = "n\r\n";
+  std::vector<std::string> cells;
+  for (int r = 0; r < 400; ++r) {
+    std::string cell = rng() % 3 ? known[rng() % known.size()] : pick(40);
+    for (char& ch : cell)
+      if (rng() % 2) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    cells.push_back(cell);
+    text += cell + "\r\n";
+  }
+  const DataTableColumn columns[] = {
+      {"n", EXCEL_TYPE_NAME_TO_INT, 0, 0, ExcelLinkIndex(&names)},
+      {"end", EXCEL_TYPE_END, 0, 0, nullptr},
+  };
+  ExcelTable* table = ParseText(text);
+  ASSERT_NE(table, nullptr);
+  std::vector<i32> out(cells.size());
+  ASSERT_TRUE(ExcelTableFillRecords(table, columns, out.data(), static_cast<i32>(cells.size()), 4));
+  ExcelTableFree(table);
+  int found = 0;
+  for (size_t r = 0; r < cells.size(); ++r) {
+    EXPECT_EQ(out[r], ExcelIndexGetIndexFromStr(names, cells[r].c_str(), 0)) << "row " << r << ": " << cells[r];
+    found += out[r] >= 0;
+  }
+  EXPECT_GT(found, 100);
+  ExcelIndexFree(names);
+}
+
 TEST(ExcelTable, KeysAreInBeforeLookups) {
   // Row 0 names row 2 of its own table, which the key pass has filed already.
   ExcelIndex* index = ExcelIndexCreate(__FILE__, __LINE__);
