@@ -384,3 +384,21 @@ i32 PathSetUnitPositionRefresh(UnitPath* path, i32 unused, GameRoom* room, i32 x
 i32 PathTryPlaceUnit(UnitPath* path, Unit* unit, GameRoom* room, i32 x, i32 y);
 void PathCopyPosition(Unit* unit, Unit* other);
 void PathCenterOnSquare(UnitPath* path);
+
+// ---- direct searches ----
+// The first of three directions whose neighbour square is free for the unit
+// (players and monsters only); 0 when none is.
+i32 PathChooseFreeDir(PathSearch* search, PathPoint square, const u8 dirs[3], i32* out);
+// 1 when every square of the line after `from` is free; else 0 with `to` the
+// last free square.
+i32 PathWalkStraightLine(UnitPath* path, PathPoint from, PathPoint* to);
+// The straight walk from the unit's own square toward point 0 (the goal the
+// caller stored there), turning the unit toward it.
+i32 PathWalkFromUnit(UnitPath* path, PathPoint* p);
+// Finding functions of the path types.
+i32 PathFindToward(PathSearch* search);
+i32 PathFindTowardReset(PathSearch* search);
+i32 PathFindSideProbes(PathSearch* search);
+i32 PathFindChargePoint(PathSearch* search);
+i32 PathFindSinglePoint(PathSearch* search);
+i32 PathFindKnockback(PathSearch* search);

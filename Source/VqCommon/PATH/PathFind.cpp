@@ -18,23 +18,23 @@
 #include "VqCommon/UNITS/Units.h"
 
 const PathFindFunction scpfnPathFunction[NUM_PATH_TYPES] = {
-    nullptr,  // 0 iterative deepening: not built yet
-    nullptr,  // 1 best-first: not built yet
-    nullptr,  // 2 toward
-    nullptr,  // 3 toward from index 0
-    nullptr,  // 4 missile line, made by the request itself
-    nullptr,  // 5 side walk
-    nullptr,  // 6 side walk
-    nullptr,  // 7 player way
-    nullptr,  // 8 server knockback
-    nullptr,  // 9 charge point
-    nullptr,  // 10 zig-zag missile, made by the request itself
-    nullptr,  // 11 single point
-    nullptr,  // 12 side probes
-    nullptr,  // 13 toward a unit
-    nullptr,  // 14 spiral missile, made by the request itself
-    nullptr,  // 15 wall following: not built yet
-    nullptr,  // 16 iterative deepening with random turns: not built yet
+    nullptr,              // 0 iterative deepening: not built yet
+    nullptr,              // 1 best-first: not built yet
+    PathFindToward,       // 2 toward
+    PathFindTowardReset,  // 3 toward from index 0
+    nullptr,              // 4 missile line, made by the request itself
+    PathFindToward,       // 5 side walk, right angle
+    PathFindToward,       // 6 side walk, the other right angle
+    nullptr,              // 7 player way: needs the best-first search, not built yet
+    PathFindKnockback,    // 8 server knockback
+    PathFindChargePoint,  // 9 charge point
+    nullptr,              // 10 zig-zag missile, made by the request itself
+    PathFindSinglePoint,  // 11 single point
+    PathFindSideProbes,   // 12 side probes
+    PathFindToward,       // 13 toward a unit
+    nullptr,              // 14 spiral missile, made by the request itself
+    nullptr,              // 15 wall following: not built yet
+    nullptr,              // 16 iterative deepening with random turns: not built yet
 };
 
 namespace {
@@ -291,7 +291,7 @@ i32 PathFindPath(UnitPath* path, Unit* unit, i32 force) {
   MarkRoomCheckIfLeaving(path);
   path->tRememberedTarget = path->tTargetCoord;
   path->nRefreshCounter = 0;
-  if (!(path->dwFlags & PATH_FLAG_CLIENT) && !target) path->tTargetCoord = path->atPoints[path->nPointCount - 1];
+  if (!(path->dwFlags & PATH_FLAG_CLIENT) && !path->hTarget) path->tTargetCoord = path->atPoints[path->nPointCount - 1];
   path->dwFlags |= PATH_FLAG_HAS_STEPS;
   return path->nPointCount;
 }

@@ -64,6 +64,7 @@ class PathRooms : public testing::Test {
 using PathRecord = PathRooms;
 using PathRequest = PathRooms;
 using PathStep = PathRooms;
+using PathDirect = PathRooms;
 
 TEST_F(PathRecord, CreationValuesFollowTheUnitType) {
   struct Case {
@@ -464,6 +465,227 @@ TEST_F(PathStep, PlacementMovesTheFootprintAndStops) {
   ExpectMapsClear();
 }
 
+TEST_F(PathDirect, SectorsAndNearDistances) {
+  struct Sector {
+    i32 dx, dy, sector;
+  };
+  for (const Sector& c : {Sector{10, 2, 22}, Sector{10, 3, 23}, Sector{10, -2, 21}, Sector{0, 0, 12},
+                          Sector{-1, 5, 9}, Sector{3, 3, 24}})
+    EXPECT_EQ(PathGetSectorIndex(100, 100, 100 + c.dx, 100 + c.dy), c.sector) << c.dx << "," << c.dy;
+  struct Near {
+    i32 dx, dy, near;
+  };
+  for (const Near& c : {Near{3, 0, 1}, Near{0, 3, 1}, Near{8, 0, 16}, Near{7, 7, 12}, Near{2, 1, 1}, Near{9, 3, 21}})
+    EXPECT_EQ(PathNearDistance({100, 100}, {static_cast<u16>(100 + c.dx), static_cast<u16>(100 + c.dy)}), c.near)
+        << c.dx << "," << c.dy;
+  u8 dirs[3];
+  PathGetPreferredCardinalDirs(dirs, {100, 100}, {90, 100});
+  EXPECT_EQ(dirs[0], 4);
+  EXPECT_EQ(dirs[1], 2);
+  EXPECT_EQ(dirs[2], 6);
+}
+
+TEST_F(PathDirect, StraightWalksTestEveryOtherSquareOfTheLine) {
+  // From (205, 205); a monster outside the tables tests the square alone.
+  struct Case {
+    i32 tx, ty;        // relative to the start
+    i32 bx, by;        // the blocked square, relative
+    i32 result;
+    i32 endX, endY;    // where `to` ends, relative
+  };
+  const Case cases[] = {
+      {4, 1, 2, 0, 0, 1, 0},  // tested squares (1, 0) (2, 0) (2, 1) (3, 1) (4, 1)
+      {4, 1, 2, 1, 0, 1, 0},  // `last` moves once per major step
+      {4, 1, 4, 1, 0, 3, 1},
+      {4, 1, 1, 1, 1, 4, 1},  // not on the line
+      {5, 2, 1, 1, 1, 5, 2},  // entered by a diagonal minor step: not tested
+      {5, 2, 3, 2, 1, 5, 2},
+      {5, 2, 2, 1, 0, 1, 1},  // the untested square is the last one reached
+      {3, 3, 2, 2, 0, 1, 1},
+      {-3, -3, -3, -3, 0, -2, -2},
+      {1, -6, 0, -3, 0, 0, -2},
+      {0, 0, 1, 1, 1, 0, 0},
+  };
+  Mover m(UNIT_MONSTER, m_a, 205, 205);
+  for (const Case& c : cases) {
+    Wall(205 + c.bx, 205 + c.by);
+    PathPoint to{static_cast<u16>(205 + c.tx), static_cast<u16>(205 + c.ty)};
+    EXPECT_EQ(PathWalkStraightLine(m.path, {205, 205}, &to), c.result) << c.tx << "," << c.ty << " " << c.bx;
+    EXPECT_EQ(to.wX, 205 + c.endX) << c.tx << "," << c.ty << " " << c.bx;
+    EXPECT_EQ(to.wY, 205 + c.endY) << c.tx << "," << c.ty << " " << c.bx;
+    CollisionClearFlagsAt(m_a, 205 + c.bx, 205 + c.by, COL_BLOCK_WALK);
+  }
+}
+
+TEST_F(PathDirect, TowardSearchGoesAroundAndEndsShortAfterATurn) {
+  Wall(210, 210);
+  for (i32 client : {0, 1}) {
+    Mover m(UNIT_MONSTER, m_a, 205, 205, client);
+    PathSetTargetCoords(m.path, 215, 215);
+    // The line stops at (209, 209), stored twice; the last step turns onto
+    // the target, so the path ends one square short of it.
+    ASSERT_EQ(PathFindPath(m.path, &m.unit, 0), 5) << client;
+    const PathPoint want[] = {{209, 209}, {209, 209}, {210, 209}, {214, 213}, {214, 214}};
+    for (i32 i = 0; i < 5; ++i) {
+      EXPECT_EQ(m.path->atPoints[i].wX, want[i].wX) << i;
+      EXPECT_EQ(m.path->atPoints[i].wY, want[i].wY) << i;
+    }
+    EXPECT_EQ(PathHasSteps(m.path), 1);
+    EXPECT_EQ(PathGetSearchTargetX(m.path), 215);
+    // The server aims at what the path reaches; the client keeps the click.
+    EXPECT_EQ(PathGetTargetY(m.path), client ? 215 : 214);
+    EXPECT_EQ(PathGetTargetX(m.path), client ? 215 : 214);
+    i32 frames = 0;
+    while (PathAdvanceStep(&m.unit, 1024) && ++frames < 100) {
+    }
+    EXPECT_EQ(PathGetX(m.path), 214);
+    EXPECT_EQ(PathGetY(m.path), 214);
+  }
+  // A free line is one point: the target.
+  Mover m(UNIT_MONSTER, m_a, 205, 205);
+  PathSetTargetCoords(m.path, 215, 207);
+  ASSERT_EQ(PathFindPath(m.path, &m.unit, 0), 1);
+  EXPECT_EQ(m.path->atPoints[0].wX, 215);
+}
+
+TEST_F(PathDirect, OnePointSearches) {
+  Wall(210, 205);
+  struct Case {
+    const char* what;
+    i32 type;
+    i32 tx;
+    i32 count, pointX;
+  };
+  const Case cases[] = {
+      {"a charge stops before the wall", PATH_TYPE_CHARGE, 212, 1, 209},
+      {"a charge that cannot move", PATH_TYPE_CHARGE, 206, 1, 206},
+      {"a single point is shortened", PATH_TYPE_KNOCKBACK_CLIENT, 212, 1, 209},
+      {"a free single point", PATH_TYPE_KNOCKBACK_CLIENT, 208, 1, 208},
+  };
+  for (const Case& c : cases) {
+    Mover m(UNIT_MONSTER, m_a, 205, 205);
+    PathSetType(m.path, c.type);
+    PathSetTargetCoords(m.path, c.tx, 205);
+    EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), c.count) << c.what;
+    EXPECT_EQ(m.path->atPoints[0].wX, c.pointX) << c.what;
+  }
+  Mover blocked(UNIT_MONSTER, m_a, 209, 205);
+  PathSetType(blocked.path, PATH_TYPE_CHARGE);
+  PathSetTargetCoords(blocked.path, 212, 205);
+  EXPECT_EQ(PathFindPath(blocked.path, &blocked.unit, 0), 0);
+}
+
+TEST_F(PathDirect, KnockbackPushesAwayFromThePusher) {
+  struct Case {
+    i32 distance, pusherX, pusherY, wallX;
+    i32 count, pointX, pointY;
+  };
+  const Case cases[] = {
+      {6, 204, 205, 0, 1, 209, 205},    // n = 4, straight away along +x
+      {6, 204, 205, 208, 1, 207, 205},  // shortened by a wall
+      {0, 204, 205, 0, 1, 206, 205},    // n = 1
+      {6, 203, 204, 0, 1, 209, 207},    // (2, 1) scaled: (4, 2)
+      {6, 204, 205, 206, 0, 0, 0},      // the first square is blocked
+  };
+  for (const Case& c : cases) {
+    if (c.wallX) Wall(c.wallX, 205);
+    Mover pusher(UNIT_MONSTER, m_a, c.pusherX, c.pusherY);
+    Mover m(UNIT_MONSTER, m_a, 205, 205);
+    PathSetType(m.path, PATH_TYPE_KNOCKBACK_SERVER);
+    PathSetDistance(m.path, c.distance);
+    PathSetTargetUnit(m.path, &pusher.unit);
+    EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), c.count) << c.distance << " " << c.wallX;
+    if (c.count) {
+      EXPECT_EQ(m.path->atPoints[0].wX, c.pointX) << c.wallX;
+      EXPECT_EQ(m.path->atPoints[0].wY, c.pointY) << c.wallX;
+      // Pushed back: the unit faces the pusher.
+      EXPECT_EQ(PathGetNewDirection(m.path),
+                (PathDirectionBetweenSquares(205, 205, c.pointX, c.pointY) + 32) & 63);
+      EXPECT_EQ(PathGetTargetUnit(m.path), nullptr);
+    }
+    if (c.wallX) CollisionClearFlagsAt(m_a, c.wallX, 205, COL_BLOCK_WALK);
+  }
+}
+
+TEST_F(PathDirect, SideWalksLeaveTheWayToTheTarget) {
+  for (i32 type : {PATH_TYPE_SIDE_LEFT, PATH_TYPE_SIDE_RIGHT, PATH_TYPE_SIDE_PROBES}) {
+    Mover m(UNIT_MONSTER, m_a, 210, 210);
+    PathSetType(m.path, type);
+    PathSetMaxDistance(m.path, 4);
+    PathSetTargetCoords(m.path, 218, 210);
+    ASSERT_GT(PathFindPath(m.path, &m.unit, 0), 1) << type;
+    // The start is the first point stored.
+    EXPECT_EQ(m.path->atPoints[0].wX, 210) << type;
+    EXPECT_EQ(m.path->atPoints[0].wY, 210) << type;
+    const PathPoint end = m.path->atPoints[1];
+    if (type == PATH_TYPE_SIDE_PROBES)
+      EXPECT_EQ(end.wX, 206) << "straight away";
+    else
+      EXPECT_EQ(std::abs(end.wY - 210), 4) << type;
+    EXPECT_EQ(m.path->nTypeValue, type == PATH_TYPE_SIDE_PROBES ? -4 : type == PATH_TYPE_SIDE_LEFT ? 2 : -2);
+  }
+}
+
+TEST_F(PathRequest, TownRoomsAreClosedToMonsters) {
+  DrlgLevel level{};
+  level.eLevelId = 1;  // a town
+  DrlgRoom drlg{};
+  drlg.ptDrlgLevel = &level;
+  m_b->ptDrlgRoom = &drlg;
+  struct Case {
+    const char* what;
+    i32 force;
+    u32 flags;
+    i32 count;
+  };
+  const Case cases[] = {{"refused", 0, 0, 0}, {"forced", 1, 0, 1}, {"an NPC-like monster", 0, UNIT_FLAG_NPC_LIKE, 1}};
+  for (const Case& c : cases) {
+    Mover m(UNIT_MONSTER, m_a, 215, 205);
+    m.unit.dwFlags |= c.flags;
+    PathSetTargetCoords(m.path, 225, 205);
+    EXPECT_EQ(PathFindPath(m.path, &m.unit, c.force), c.count) << c.what;
+  }
+  m_b->ptDrlgRoom = nullptr;
+}
+
+TEST_F(PathRequest, ABlockedTargetWithoutAFreeWayBackIsNotSearched) {
+  // Three rows of wall between the player and its target: the repair walks
+  // back to the start without a free square, so no search runs (type 7 has
+  // none yet) and the request simply fails.
+  for (i32 x = 206; x <= 212; ++x)
+    for (i32 y = 204; y <= 206; ++y) Wall(x, y);
+  for (i32 y = 203; y <= 207; ++y) Wall(208, y);
+  Mover player(UNIT_PLAYER, m_a, 205, 205);
+  PathSetTargetCoords(player.path, 208, 205);
+  EXPECT_EQ(PathFindPath(player.path, &player.unit, 0), 0);
+  EXPECT_EQ(PathHasSteps(player.path), 0);
+  // Its own footprint is back.
+  EXPECT_EQ(CollisionGetFlagsAt(m_a, 205, 205, COL_UNIT_CENTRE_A), COL_UNIT_CENTRE_A);
+}
+
+TEST_F(PathStep, AChaserStopsWithinItsStopDistance) {
+  struct Case {
+    i32 limit, endX;
+  };
+  // Edge distances from a point-sized monster to a player: 1 at three
+  // squares, 3 at four.
+  for (const Case& c : {Case{1, 209}, Case{3, 208}}) {
+    Mover player(UNIT_PLAYER, m_a, 212, 205);
+    Mover m(UNIT_MONSTER, m_a, 205, 205);
+    PathSetStepLimit(m.path, c.limit);
+    PathSetTargetUnit(m.path, &player.unit);
+    ASSERT_EQ(PathFindPath(m.path, &m.unit, 0), 1);
+    EXPECT_EQ(m.path->atPoints[0].wX, 211);  // the player's centre blocks its own square
+    i32 frames = 0;
+    while (PathAdvanceStep(&m.unit, 1024) && ++frames < 40) {
+    }
+    EXPECT_EQ(m.path->tGameCoord.dwX, Centre(c.endX)) << c.limit;
+    EXPECT_EQ(PathIsAtTarget(&m.unit), 1);
+    PathRemoveUnitFootprint(&player.unit, 1);
+  }
+  ExpectMapsClear();
+}
+
 TEST_F(PathRecord, BrokenInvariantsAreFatal) {
   Mover player(UNIT_PLAYER, nullptr, 205, 205), monster(UNIT_MONSTER, m_a, 205, 205);
   Mover missile(UNIT_MISSILE, nullptr, 205, 205);
@@ -486,7 +708,10 @@ TEST_F(PathRecord, BrokenInvariantsAreFatal) {
       {"a missile path without a generator",
        [&] { missile.path->eType = PATH_TYPE_TOWARD, PathFindPath(missile.path, &missile.unit, 0); }},
       {"a type without a finding function",
-       [&] { PathSetTargetCoords(monster.path, 210, 205), PathFindPath(monster.path, &monster.unit, 0); }},
+       [&] {
+         PathSetType(monster.path, PATH_TYPE_IDASTAR), PathSetTargetCoords(monster.path, 210, 205),
+             PathFindPath(monster.path, &monster.unit, 0);
+       }},
       {"turn to 64", [&] { PathSetNewDirection(player.path, 64); }},
       {"copy from no unit", [&] { PathCopyPosition(&player.unit, nullptr); }},
       {"try to place a missile", [&] { PathTryPlaceUnit(missile.path, &missile.unit, m_a, 205, 205); }},
