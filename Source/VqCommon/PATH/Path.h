@@ -402,3 +402,8 @@ i32 PathFindSideProbes(PathSearch* search);
 i32 PathFindChargePoint(PathSearch* search);
 i32 PathFindSinglePoint(PathSearch* search);
 i32 PathFindKnockback(PathSearch* search);
+// The best-first search of at most 200 nodes; it may end short, at the node
+// that came closest.
+i32 PathFindAStar(PathSearch* search);
+// Players: toward first, the bounded search for short blocked ways.
+i32 PathFindPlayerWay(PathSearch* search);

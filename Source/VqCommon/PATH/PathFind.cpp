@@ -19,13 +19,13 @@
 
 const PathFindFunction scpfnPathFunction[NUM_PATH_TYPES] = {
     nullptr,              // 0 iterative deepening: not built yet
-    nullptr,              // 1 best-first: not built yet
+    PathFindAStar,        // 1 best-first, 200 nodes
     PathFindToward,       // 2 toward
     PathFindTowardReset,  // 3 toward from index 0
     nullptr,              // 4 missile line, made by the request itself
     PathFindToward,       // 5 side walk, right angle
     PathFindToward,       // 6 side walk, the other right angle
-    nullptr,              // 7 player way: needs the best-first search, not built yet
+    PathFindPlayerWay,    // 7 player way
     PathFindKnockback,    // 8 server knockback
     PathFindChargePoint,  // 9 charge point
     nullptr,              // 10 zig-zag missile, made by the request itself

@@ -65,6 +65,7 @@ using PathRecord = PathRooms;
 using PathRequest = PathRooms;
 using PathStep = PathRooms;
 using PathDirect = PathRooms;
+using PathHeuristic = PathRooms;
 
 TEST_F(PathRecord, CreationValuesFollowTheUnitType) {
   struct Case {
@@ -684,6 +685,56 @@ TEST_F(PathStep, AChaserStopsWithinItsStopDistance) {
     PathRemoveUnitFootprint(&player.unit, 1);
   }
   ExpectMapsClear();
+}
+
+// Walks the path out, checking that every square stood on is free for the
+// unit; the square it ends on.
+PathPoint WalkOut(Mover& m) {
+  for (i32 frame = 0; frame < 400 && PathAdvanceStep(&m.unit, 1024); ++frame) {
+    PathRemoveUnitFootprint(&m.unit, 1);
+    EXPECT_EQ(CollisionTestPattern(m.path->hRoom, PathGetX(m.path), PathGetY(m.path), m.path->nFootprintPattern,
+                                   static_cast<u16>(m.path->nBlockMask)),
+              0u)
+        << PathGetX(m.path) << "," << PathGetY(m.path);
+    PathAddUnitFootprint(&m.unit);
+  }
+  return {static_cast<u16>(PathGetX(m.path)), static_cast<u16>(PathGetY(m.path))};
+}
+
+TEST_F(PathHeuristic, APlayerGoesAroundAWallTheTowardWalkCannotPass) {
+  for (i32 y = 206; y <= 214; ++y) Wall(208, y);
+  Mover player(UNIT_PLAYER, m_a, 205, 210);
+  PathSetTargetCoords(player.path, 211, 210);
+  ASSERT_GT(PathFindPath(player.path, &player.unit, 0), 1);
+  PathPoint end = WalkOut(player);
+  EXPECT_EQ(end.wX, 211);
+  EXPECT_EQ(end.wY, 210);
+  PathRemoveUnitFootprint(&player.unit, 1);
+}
+
+TEST_F(PathHeuristic, BestFirstEndsAtTheClosestSquareItTook) {
+  // A closed ring around (215, 210): the search ends beside it, on a square
+  // with the lowest estimate (6: three squares off along an axis; a later
+  // one of equal estimate wins when it cost more than 5 more).
+  for (i32 d = -2; d <= 2; ++d) {
+    Wall(213, 210 + d);
+    Wall(217, 210 + d);
+    Wall(215 + d, 208);
+    Wall(215 + d, 212);
+  }
+  Mover m(UNIT_MONSTER, m_a, 205, 210);
+  PathSetType(m.path, PATH_TYPE_ASTAR);
+  PathSetTargetCoords(m.path, 215, 210);
+  ASSERT_GE(PathFindPath(m.path, &m.unit, 0), 1);
+  const i32 dx = std::abs(PathGetLastStepX(m.path) - 215), dy = std::abs(PathGetLastStepY(m.path) - 210);
+  EXPECT_EQ(2 * std::max(dx, dy) + std::min(dx, dy), 6);
+  EXPECT_EQ(PathGetLastStepX(m.path), 215);  // reached round the ring, at a higher cost
+  EXPECT_EQ(PathGetLastStepY(m.path), 213);
+  // A target unit in a pocket whose ring squares are all blocked: nothing.
+  Mover pocket(UNIT_MONSTER, m_a, 215, 210);
+  PathSetTargetUnit(m.path, &pocket.unit);
+  PathSetUnitPosition(m.path, 0, m_a, 205, 210);
+  EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), 0);
 }
 
 TEST_F(PathRecord, BrokenInvariantsAreFatal) {
