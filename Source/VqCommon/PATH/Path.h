@@ -407,3 +407,17 @@ i32 PathFindKnockback(PathSearch* search);
 i32 PathFindAStar(PathSearch* search);
 // Players: toward first, the bounded search for short blocked ways.
 i32 PathFindPlayerWay(PathSearch* search);
+// The iterative-deepening search over a cost grid (types 0 and 16).
+i32 PathFindIdaStar(PathSearch* search);
+
+// ---- request budget ----
+// Every request counts its work (greedy steps, nodes taken, deepening
+// iterations); at the budget the running search ends as at its own limit.
+inline constexpr i32 PATH_EXPANSION_BUDGET = 2000;
+// 0 leaves only the searches' own limits; for tests of those limits.
+void PathSetExpansionBudget(i32 budget);
+// The count of the last request on this thread.
+i32 PathGetLastExpansionCount();
+// Searches call this once per unit of work: false once the budget is spent.
+bool PathSpendExpansion();
+void PathResetExpansionCount();

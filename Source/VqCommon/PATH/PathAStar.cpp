@@ -203,7 +203,7 @@ i32 PathFindAStar(PathSearch* search) {
     if (best == kNone || n.nH < s.nodes[best].nH || (n.nH == s.nodes[best].nH && n.nG > s.nodes[best].nG + 5))
       best = node;
     if (n.nH == 0) break;
-    if (!Expand(search, node)) break;
+    if (!PathSpendExpansion() || !Expand(search, node)) break;
   }
   if (best == kNone || best == 0) return 0;
 

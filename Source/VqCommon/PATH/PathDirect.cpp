@@ -55,6 +55,7 @@ void GreedyWalk(PathSearch* search, PathPoint cur, i32 turn, bool storeStart) {
     i32 d = 0;
     if (!PathChooseFreeDir(search, cur, dirs, &d)) break;
     if (prev != PATH_DIR_NULL && d == ((prev - 4) & 7)) break;
+    if (!PathSpendExpansion()) break;
     PathPoint before = cur;
     cur = Stepped(cur, d);
     lastWasTurn = d != prev;

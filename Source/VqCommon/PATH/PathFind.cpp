@@ -18,7 +18,7 @@
 #include "VqCommon/UNITS/Units.h"
 
 const PathFindFunction scpfnPathFunction[NUM_PATH_TYPES] = {
-    nullptr,              // 0 iterative deepening: not built yet
+    PathFindIdaStar,      // 0 iterative deepening
     PathFindAStar,        // 1 best-first, 200 nodes
     PathFindToward,       // 2 toward
     PathFindTowardReset,  // 3 toward from index 0
@@ -34,10 +34,13 @@ const PathFindFunction scpfnPathFunction[NUM_PATH_TYPES] = {
     PathFindToward,       // 13 toward a unit
     nullptr,              // 14 spiral missile, made by the request itself
     nullptr,              // 15 wall following: not built yet
-    nullptr,              // 16 iterative deepening with random turns: not built yet
+    PathFindIdaStar,      // 16 iterative deepening with random turns
 };
 
 namespace {
+
+thread_local i32 t_expansions = 0;
+thread_local i32 t_budget = PATH_EXPANSION_BUDGET;
 
 // Zig-zag turns: -1, 0, +1 repeated, then -1 and +1.
 constexpr i8 kZigZagTurn[32] = {-1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 0, 1, -1, 0, 1, -1,
@@ -149,6 +152,15 @@ i32 MissileLine(UnitPath* path) {
 
 }  // namespace
 
+void PathSetExpansionBudget(i32 budget) { t_budget = budget > 0 ? budget : 0; }
+i32 PathGetLastExpansionCount() { return t_expansions; }
+void PathResetExpansionCount() { t_expansions = 0; }
+bool PathSpendExpansion() {
+  if (t_budget && t_expansions >= t_budget) return false;
+  ++t_expansions;
+  return true;
+}
+
 void PathMissileZigZag(UnitPath* path, SeedRecord* seed) {
   if (!path || !seed) ERROR_HALT(__LINE__);
   i32 n = path->bDistMax >> 1;
@@ -210,6 +222,7 @@ i32 PathFindPath(UnitPath* path, Unit* unit, i32 force) {
   }
 
   path->wCollisionWord = 0;
+  PathResetExpansionCount();
   Unit* target = path->hTarget;
   if (target && (UnitGetX(target) == 0 || UnitGetY(target) == 0)) return 0;
 

@@ -15,6 +15,7 @@
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
+#include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -737,6 +738,84 @@ TEST_F(PathHeuristic, BestFirstEndsAtTheClosestSquareItTook) {
   EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), 0);
 }
 
+TEST_F(PathHeuristic, IterativeDeepeningGoesAroundAWall) {
+  for (i32 y = 204; y <= 216; ++y) Wall(210, y);
+  for (i32 type : {PATH_TYPE_IDASTAR}) {
+    Mover m(UNIT_MONSTER, m_a, 206, 210);
+    // The detour costs about 36 against an estimate of 16: passes up to 70.
+    PathSetType(m.path, PATH_TYPE_IDASTAR);
+    PathSetIdaStarParam(m.path, 70);
+    PathSetType(m.path, type);
+    PathSetTargetCoords(m.path, 214, 210);
+    ASSERT_GE(PathFindPath(m.path, &m.unit, 0), 2) << type;
+    EXPECT_LE(PathGetLastExpansionCount(), PATH_EXPANSION_BUDGET);
+    const PathPoint end = WalkOut(m);
+    EXPECT_EQ(end.wX, 214) << type;
+    EXPECT_EQ(end.wY, 210) << type;
+  }
+}
+
+TEST_F(PathHeuristic, RandomTurnsFollowTheSeed) {
+  // A short wall: random turns wander, and the long one takes them past the
+  // request budget.
+  for (i32 y = 208; y <= 212; ++y) Wall(210, y);
+  auto pathFor = [&](u32 seed) {
+    Mover m(UNIT_MONSTER, m_a, 206, 210);
+    m.unit.tSeed = {};
+    SeedInit(&m.unit.tSeed, seed);
+    PathSetType(m.path, PATH_TYPE_IDASTAR);
+    PathSetIdaStarParam(m.path, 70);
+    PathSetType(m.path, PATH_TYPE_IDASTAR_RANDOM);
+    PathSetTargetCoords(m.path, 214, 210);
+    std::vector<u32> points;
+    i32 n = PathFindPath(m.path, &m.unit, 0);
+    for (i32 i = 0; i < n; ++i) points.push_back(m.path->atPoints[i].wX << 16 | m.path->atPoints[i].wY);
+    if (n) {
+      const PathPoint end = WalkOut(m);
+      EXPECT_EQ(end.wX, 214);
+      EXPECT_EQ(end.wY, 210);
+    }
+    return points;
+  };
+  EXPECT_EQ(pathFor(7), pathFor(7));
+  EXPECT_FALSE(pathFor(7).empty());
+}
+
+TEST_F(PathHeuristic, LimitsEndTheSearchesWithoutAPath) {
+  // A closed box around the target: every pass ends by its own limits
+  // (budget 0), and so does the request budget.
+  for (i32 d = -2; d <= 2; ++d) {
+    Wall(213, 210 + d);
+    Wall(217, 210 + d);
+    Wall(215 + d, 208);
+    Wall(215 + d, 212);
+  }
+  for (i32 budget : {0, PATH_EXPANSION_BUDGET}) {
+    PathSetExpansionBudget(budget);
+    Mover m(UNIT_PLAYER, m_a, 205, 210);
+    PathSetType(m.path, PATH_TYPE_IDASTAR);
+    PathSetIdaStarParam(m.path, 70);
+    PathSetTargetCoords(m.path, 215, 210);
+    EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), 0) << budget;
+    if (budget)
+      EXPECT_EQ(PathGetLastExpansionCount(), budget);
+    else
+      EXPECT_GT(PathGetLastExpansionCount(), PATH_EXPANSION_BUDGET);
+    PathRemoveUnitFootprint(&m.unit, 1);
+  }
+  PathSetExpansionBudget(PATH_EXPANSION_BUDGET);
+}
+
+TEST(PathHeuristicBox, ABoxAboveTheLimitRefusesTheRequest) {
+  collision_test::World world;
+  GameRoom* big = world.AddRoom(40, 40, 50, 50);  // 250 x 250 squares
+  world.Build();
+  Mover m(UNIT_MONSTER, big, 300, 300);
+  PathSetType(m.path, PATH_TYPE_IDASTAR);
+  PathSetTargetCoords(m.path, 320, 300);
+  EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), 0);
+}
+
 TEST_F(PathRecord, BrokenInvariantsAreFatal) {
   Mover player(UNIT_PLAYER, nullptr, 205, 205), monster(UNIT_MONSTER, m_a, 205, 205);
   Mover missile(UNIT_MISSILE, nullptr, 205, 205);
@@ -760,7 +839,7 @@ TEST_F(PathRecord, BrokenInvariantsAreFatal) {
        [&] { missile.path->eType = PATH_TYPE_TOWARD, PathFindPath(missile.path, &missile.unit, 0); }},
       {"a type without a finding function",
        [&] {
-         PathSetType(monster.path, PATH_TYPE_IDASTAR), PathSetTargetCoords(monster.path, 210, 205),
+         PathSetType(monster.path, PATH_TYPE_WALL_FOLLOW), PathSetTargetCoords(monster.path, 210, 205),
              PathFindPath(monster.path, &monster.unit, 0);
        }},
       {"turn to 64", [&] { PathSetNewDirection(player.path, 64); }},
