@@ -421,3 +421,14 @@ i32 PathGetLastExpansionCount();
 // Searches call this once per unit of work: false once the budget is spent.
 bool PathSpendExpansion();
 void PathResetExpansionCount();
+
+// ---- wall following ----
+// The squares of the straight line after `from` up to `to`, at most
+// limit - 1 and capacity of them (0 otherwise); code: the main axis, 0 -y,
+// 1 +x, 2 +y, 3 -x.
+i32 PathLineSquares(PathPoint from, PathPoint to, i32 limit, i32* code, PathPoint* out, i32 capacity);
+// Path points from a square list: the squares where the way turns, a lone
+// corner of a staircase dropped, and the last square.
+i32 PathCompressSquares(PathPoint* out, const PathPoint* list, PathPoint start, i32 count);
+// The finding function of type 15 (players and monsters).
+i32 PathFindWallFollow(PathSearch* search);

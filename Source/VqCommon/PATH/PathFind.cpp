@@ -33,7 +33,7 @@ const PathFindFunction scpfnPathFunction[NUM_PATH_TYPES] = {
     PathFindSideProbes,   // 12 side probes
     PathFindToward,       // 13 toward a unit
     nullptr,              // 14 spiral missile, made by the request itself
-    nullptr,              // 15 wall following: not built yet
+    PathFindWallFollow,   // 15 wall following
     PathFindIdaStar,      // 16 iterative deepening with random turns
 };
 

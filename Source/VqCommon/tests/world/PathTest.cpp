@@ -67,6 +67,7 @@ using PathRequest = PathRooms;
 using PathStep = PathRooms;
 using PathDirect = PathRooms;
 using PathHeuristic = PathRooms;
+using PathWallFollow = PathRooms;
 
 TEST_F(PathRecord, CreationValuesFollowTheUnitType) {
   struct Case {
@@ -816,6 +817,73 @@ TEST(PathHeuristicBox, ABoxAboveTheLimitRefusesTheRequest) {
   EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), 0);
 }
 
+TEST_F(PathWallFollow, SquaresCompressToTheirCorners) {
+  const PathPoint stairs[] = {{1, 0}, {1, 1}, {2, 1}, {2, 2}, {3, 2}};
+  PathPoint out[MAXPATHLEN];
+  ASSERT_EQ(PathCompressSquares(out, stairs, {0, 0}, 5), 3);
+  const PathPoint want[] = {{1, 1}, {2, 2}, {3, 2}};
+  for (i32 i = 0; i < 3; ++i) {
+    EXPECT_EQ(out[i].wX, want[i].wX) << i;
+    EXPECT_EQ(out[i].wY, want[i].wY) << i;
+  }
+  EXPECT_EQ(PathCompressSquares(out, stairs, {0, 0}, 1), 1);
+  EXPECT_EQ(PathCompressSquares(out, stairs, {0, 0}, 0), 0);
+  PathPoint line[MAXPATHLEN];
+  i32 code = -1;
+  EXPECT_EQ(PathLineSquares({10, 10}, {10, 4}, 20, &code, line, MAXPATHLEN), 6);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(line[5].wY, 4);
+  EXPECT_EQ(PathLineSquares({10, 10}, {30, 10}, 20, &code, line, MAXPATHLEN), 0);  // 20 squares: too long
+  EXPECT_EQ(PathLineSquares({10, 10}, {29, 11}, 20, &code, line, MAXPATHLEN), 19);
+  EXPECT_EQ(code, 1);
+}
+
+TEST_F(PathWallFollow, DistancesAndFreeLines) {
+  struct Case {
+    i32 tx, ty, count;
+  };
+  // From (205, 210), a monster with bDistMax 14: at most 13 squares.
+  for (const Case& c : {Case{206, 210, 0}, Case{207, 211, 0}, Case{218, 210, 1}, Case{219, 210, 0},
+                        Case{205, 201, 1}, Case{212, 217, 1}}) {
+    Mover m(UNIT_MONSTER, m_a, 205, 210);
+    PathSetType(m.path, PATH_TYPE_WALL_FOLLOW);
+    PathSetTargetCoords(m.path, c.tx, c.ty);
+    EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), c.count) << c.tx << "," << c.ty;
+    if (c.count) EXPECT_EQ(m.path->atPoints[0].wX, c.tx);
+  }
+}
+
+TEST_F(PathWallFollow, TheLeftWalkerGoesRoundAStone) {
+  Wall(208, 210);
+  Mover m(UNIT_MONSTER, m_a, 205, 210);
+  PathSetType(m.path, PATH_TYPE_WALL_FOLLOW);
+  PathSetMaxDistance(m.path, 73);  // a player's: room for the walkers
+  PathSetTargetCoords(m.path, 215, 210);
+  ASSERT_EQ(PathFindPath(m.path, &m.unit, 0), 4);
+  const PathPoint want[] = {{207, 210}, {208, 211}, {209, 210}, {215, 210}};
+  for (i32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(m.path->atPoints[i].wX, want[i].wX) << i;
+    EXPECT_EQ(m.path->atPoints[i].wY, want[i].wY) << i;
+  }
+  const PathPoint end = WalkOut(m);
+  EXPECT_EQ(end.wX, 215);
+}
+
+TEST_F(PathWallFollow, AClosedLineEndsBeforeTheObstacle) {
+  for (i32 y = 200; y < 220; ++y) Wall(209, y);
+  Mover m(UNIT_MONSTER, m_a, 205, 210);
+  PathSetType(m.path, PATH_TYPE_WALL_FOLLOW);
+  PathSetTargetCoords(m.path, 215, 210);
+  ASSERT_GE(PathFindPath(m.path, &m.unit, 0), 1);
+  const PathPoint end = WalkOut(m);
+  EXPECT_LT(end.wX, 209);
+  // Nothing free on the far side: the way stops on this side.
+  Mover boxed(UNIT_MONSTER, m_a, 208, 210);
+  PathSetType(boxed.path, PATH_TYPE_WALL_FOLLOW);
+  PathSetTargetCoords(boxed.path, 215, 210);
+  EXPECT_EQ(PathFindPath(boxed.path, &boxed.unit, 0), 0);
+}
+
 TEST_F(PathRecord, BrokenInvariantsAreFatal) {
   Mover player(UNIT_PLAYER, nullptr, 205, 205), monster(UNIT_MONSTER, m_a, 205, 205);
   Mover missile(UNIT_MISSILE, nullptr, 205, 205);
@@ -837,10 +905,10 @@ TEST_F(PathRecord, BrokenInvariantsAreFatal) {
       {"another unit's path", [&] { PathFindPath(player.path, &stranger, 0); }},
       {"a missile path without a generator",
        [&] { missile.path->eType = PATH_TYPE_TOWARD, PathFindPath(missile.path, &missile.unit, 0); }},
-      {"a type without a finding function",
+      {"a walker path of a missile type without its bits",
        [&] {
-         PathSetType(monster.path, PATH_TYPE_WALL_FOLLOW), PathSetTargetCoords(monster.path, 210, 205),
-             PathFindPath(monster.path, &monster.unit, 0);
+         monster.path->eType = PATH_TYPE_MISSILE, PathSetTargetCoords(monster.path, 210, 205),
+         PathFindPath(monster.path, &monster.unit, 0);
        }},
       {"turn to 64", [&] { PathSetNewDirection(player.path, 64); }},
       {"copy from no unit", [&] { PathCopyPosition(&player.unit, nullptr); }},
