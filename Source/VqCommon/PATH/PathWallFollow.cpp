@@ -45,7 +45,7 @@ i32 DirOfStep(i32 dx, i32 dy) {
 i32 Dist2(PathPoint a, PathPoint b) { return PathGetDistanceSquared(a.wX, a.wY, b.wX, b.wY); }
 
 struct WallSearch {
-  PathSearch* search;
+  PathSearch* search = nullptr;
   PathPoint list[kListSize];
   i32 count = 0;
   i32 code = 0;
@@ -208,7 +208,8 @@ i32 PathFindWallFollow(PathSearch* search) {
   path->nPointCount = 0;
   i32 n = search->bDistMax;
   if (path->hTarget && n < 40) n = 40;
-  WallSearch w{search};
+  WallSearch w;
+  w.search = search;
   w.count = PathLineSquares(search->tStartCoord, search->tTarget, n, &w.code, w.list, kListSize);
   if (w.count <= 2) return 0;
   PathPoint prev = search->tStartCoord;

@@ -849,7 +849,9 @@ TEST_F(PathWallFollow, DistancesAndFreeLines) {
     PathSetType(m.path, PATH_TYPE_WALL_FOLLOW);
     PathSetTargetCoords(m.path, c.tx, c.ty);
     EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), c.count) << c.tx << "," << c.ty;
-    if (c.count) EXPECT_EQ(m.path->atPoints[0].wX, c.tx);
+    if (c.count) {
+      EXPECT_EQ(m.path->atPoints[0].wX, c.tx);
+    }
   }
 }
 
