@@ -426,10 +426,11 @@ void PathRestoreMonsterCollision(Unit* unit, i32 flag) {
 void PathGetPixelVelocity(const Unit* unit, i32* x, i32* y) {
   i32 px = 0, py = 0;
   const UnitPath* path = PathOfUnit(unit);
-  // Walk, run and their kin; the modes that move the unit along its path.
+  // Walking and running: players' walk, run and walk in town, monsters'
+  // walk and run; missiles always fly.
   bool moving = unit && ((unit->eType == UNIT_PLAYER && (unit->dwMode == 2 || unit->dwMode == 3 ||
                                                           unit->dwMode == 6)) ||
-                         (unit->eType == UNIT_MONSTER && (unit->dwMode == 2 || unit->dwMode == 9)) ||
+                         (unit->eType == UNIT_MONSTER && (unit->dwMode == 2 || unit->dwMode == 15)) ||
                          unit->eType == UNIT_MISSILE);
   if (path && moving && path->nPointCount > 0) {
     i32 gx = path->nStepVectorX >> 11, gy = path->nStepVectorY >> 11;
