@@ -886,6 +886,26 @@ TEST_F(PathWallFollow, AClosedLineEndsBeforeTheObstacle) {
   EXPECT_EQ(PathFindPath(boxed.path, &boxed.unit, 0), 0);
 }
 
+TEST_F(PathStep, AClientMonsterBlockedOnTheWaySearchesFromWhereItStopped) {
+  // A wall goes up after the search. The client's monster, stopped by it,
+  // searches again from the square its footprint reached, so lifting and
+  // stamping keep to where it really stands.
+  Mover m(UNIT_MONSTER, m_a, 205, 205, 1);
+  PathRemoveUnitFootprint(&m.unit, 1);
+  m.path->nFootprintPattern = COLPAT_CROSS;
+  PathAddUnitFootprint(&m.unit);
+  PathSetVelocity(m.path, 0x3000);  // three squares a step: blocked after crossing two
+  PathSetTargetCoords(m.path, 214, 205);
+  ASSERT_EQ(PathFindPath(m.path, &m.unit, 0), 1);
+  for (i32 y = 203; y <= 207; ++y) Wall(209, y);
+  for (i32 frame = 0; frame < 60 && PathAdvanceStep(&m.unit, 1024); ++frame) {
+  }
+  EXPECT_GT(PathGetX(m.path), 206);
+  PathRemoveUnitFootprint(&m.unit, 1);
+  for (i32 y = 203; y <= 207; ++y) CollisionClearFlagsAt(m_a, 209, y, COL_BLOCK_WALK);
+  ExpectMapsClear();
+}
+
 TEST_F(PathRecord, BrokenInvariantsAreFatal) {
   Mover player(UNIT_PLAYER, nullptr, 205, 205), monster(UNIT_MONSTER, m_a, 205, 205);
   Mover missile(UNIT_MISSILE, nullptr, 205, 205);
