@@ -1,4 +1,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
+#include <algorithm>
+#include <cstdlib>
+
 
 #include "Corbel/Src/ErrorManager.h"
 #include "VqCommon/COLLISN/Collision.h"
@@ -249,4 +252,25 @@ void UnitClearFootprint(Unit* unit) {
   if (!sizeX || !sizeY) return;
   CollisionClearRect(UnitGetRoom(unit), UnitGetX(unit), UnitGetY(unit), sizeX, sizeY,
                      static_cast<u16>(UnitGetCollisionMask(unit)));
+}
+
+i32 UnitGetEdgeDistance(const Unit* a, const Unit* b) {
+  Required(a, __LINE__);
+  Required(b, __LINE__);
+  // By |dy| (rows) and |dx| (columns); -1 means touching.
+  static constexpr i8 kEdge[8][8] = {
+      {-1, -1, -1, 0, 2, 4, 6, 8}, {-1, -1, 0, 1, 2, 4, 6, 8}, {-1, 0, 0, 2, 3, 5, 7, 8}, {0, 1, 2, 2, 4, 5, 7, 8},
+      {2, 2, 3, 4, 5, 6, 7, 9},    {4, 4, 5, 5, 6, 7, 8, 9},    {6, 6, 7, 7, 7, 8, 10, 10}, {8, 8, 8, 8, 9, 9, 10, 11},
+  };
+  i32 dx = std::abs(UnitGetX(a) - UnitGetX(b)), dy = std::abs(UnitGetY(a) - UnitGetY(b));
+  i32 s1 = UnitGetSizeX(a), s2 = UnitGetSizeX(b);
+  if (dx < 8 && dy < 8 && s1 < 4 && s2 < 4) {
+    i32 v = kEdge[dy][dx];
+    if (v < 0) return 0;
+    if (s1 == 3 || s2 == 3) v = std::max(v - 1, 0);
+    return s1 <= 1 || s2 <= 1 ? v + 1 : v;
+  }
+  dx = std::max(dx - (s1 >> 1) - (s2 >> 1), 0);
+  dy = std::max(dy - (s1 >> 1) - (s2 >> 1), 0);
+  return 2 * std::max(dx, dy) + std::min(dx, dy);
 }

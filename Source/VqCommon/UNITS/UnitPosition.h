@@ -58,3 +58,5 @@ i32 UnitGetCollisionMask(const Unit* unit);
 void UnitStampFootprintAt(Unit* unit, GameRoom* room, i32 x, i32 y);
 // Clears the footprint where the unit stands.
 void UnitClearFootprint(Unit* unit);
+// The distance between the edges of two footprints (0 when they touch).
+i32 UnitGetEdgeDistance(const Unit* a, const Unit* b);
