@@ -122,9 +122,9 @@ endfunction()
 function(vq_benchmark)
   cmake_parse_arguments(A "" "NAME" "SOURCES;LIBS" ${ARGN})
   find_package(benchmark REQUIRED)
-  add_executable(bench_${A_NAME} ${A_SOURCES})
+  add_executable(bench_${A_NAME} ${A_SOURCES} ${VQ_ROOT}/bench/BenchRoot.cpp)
   target_compile_options(bench_${A_NAME} PRIVATE ${VQ_WARNINGS})
-  target_link_libraries(bench_${A_NAME} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_link_libraries(bench_${A_NAME} PRIVATE ${A_LIBS} benchmark::benchmark)
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt.

@@ -210,4 +210,3 @@ BENCHMARK(BM_PathFindPath)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextbookAStar)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

@@ -254,6 +254,8 @@ void CollisionRoomAlloc(PoolSystem* pool, GameRoom* room) {
     map->tCoords.nSizeGameX = map->tCoords.nSizeGameY = 0;
   }
   map->pGrid = reinterpret_cast<u16*>(map + 1);
+  map->nInnerSizeX = map->tCoords.nSizeGameX > 2 ? static_cast<u32>(map->tCoords.nSizeGameX - 2) : 0;
+  map->nInnerSizeY = map->tCoords.nSizeGameY > 2 ? static_cast<u32>(map->tCoords.nSizeGameY - 2) : 0;
   std::memset(map->pGrid, 0, static_cast<size_t>(words) * sizeof(u16));
   DungeonSetRoomCollision(room, map);
 

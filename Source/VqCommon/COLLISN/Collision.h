@@ -16,6 +16,10 @@ struct TileHandle;
 struct RoomCollision {
   RoomCoords tCoords;  // the room's at build time
   u16* pGrid;          // the first word; null: no grid
+  // Width and height less the border squares (0 for a room of 2 or fewer):
+  // a cross around a square inside them stays in the map.
+  u32 nInnerSizeX;
+  u32 nInnerSizeY;
 };
 
 // ---- collision word bits --------------------------------------------------------------
@@ -113,8 +117,8 @@ inline u16 CollisionTestBySize(GameRoom* room, i32 x, i32 y, i32 size, u16 mask)
     // rx, ry one less than the square's place: 0 .. size - 3 is the inside.
     const u32 rx = static_cast<u32>(x) - static_cast<u32>(map->tCoords.nGameX) - 1;
     const u32 ry = static_cast<u32>(y) - static_cast<u32>(map->tCoords.nGameY) - 1;
-    const i32 w = map->tCoords.nSizeGameX, h = map->tCoords.nSizeGameY;
-    if (w > 2 && h > 2 && rx < static_cast<u32>(w - 2) && ry < static_cast<u32>(h - 2)) {
+    if (rx < map->nInnerSizeX && ry < map->nInnerSizeY) {
+      const i32 w = map->tCoords.nSizeGameX;
       const u16* p = map->pGrid + (static_cast<i64>(ry) + 1) * w + rx + 1;
       return static_cast<u16>((p[0] | p[-1] | p[1] | p[-w] | p[w]) & mask);
     }
