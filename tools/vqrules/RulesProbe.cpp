@@ -14,22 +14,11 @@
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqCommon/WayPoint/WayPoint.h"
+#include "tools/ToolFormat.h"
 
 namespace vqrules {
 
-namespace {
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof(line), format, args);
-  va_end(args);
-  return line;
-}
-
-}  // namespace
+using toolfmt::Format;
 
 std::string SeedSteps(u32 low, u32 high, i32 steps) {
   SeedRecord s;

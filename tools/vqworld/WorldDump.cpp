@@ -8,22 +8,11 @@
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
 #include "media/VqCMPTile.h"
+#include "tools/ToolFormat.h"
 
 namespace vqworld {
 
-namespace {
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char line[256];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof(line), format, args);
-  va_end(args);
-  return line;
-}
-
-}  // namespace
+using toolfmt::Format;
 
 std::string DumpEnvironment(WorldAct* act) {
   u32 phase = 0, angle = 0;

@@ -164,18 +164,21 @@ void DirectionGetOffsets(i32 index, i32* dx, i32* dy) {
   *dy = kOffsetY[index];
 }
 
-i32 UnitGetSizeX(const Unit* unit) {
-  if (!unit) return 0;
+namespace {
+
+// A type's footprint along one side: players 2, items 1, the rest from their
+// table rows (a monster's side is a signed byte).
+i32 SizeOf(const Unit* unit, bool y) {
   switch (unit->eType) {
     case UNIT_PLAYER:
       return 2;
     case UNIT_MONSTER: {
       const MonStats2Record* row = DataTablesGetMonStats2Record(unit->dwClassId);
-      return row ? static_cast<i8>(row->nSizeX) : 0;
+      return row ? static_cast<i8>(y ? row->nSizeY : row->nSizeX) : 0;
     }
     case UNIT_OBJECT: {
       const ObjectsRecord* row = ObjectRow(unit);
-      return row ? row->nSizeX : 0;
+      return row ? (y ? row->nSizeY : row->nSizeX) : 0;
     }
     case UNIT_MISSILE: {
       const MissilesRecord* row = DataTablesGetMissileRecord(unit->dwClassId);
@@ -188,29 +191,11 @@ i32 UnitGetSizeX(const Unit* unit) {
   }
 }
 
-i32 UnitGetSizeY(const Unit* unit) {
-  Required(unit, __LINE__);
-  switch (unit->eType) {
-    case UNIT_PLAYER:
-      return 2;
-    case UNIT_MONSTER: {
-      const MonStats2Record* row = DataTablesGetMonStats2Record(unit->dwClassId);
-      return row ? static_cast<i8>(row->nSizeY) : 0;
-    }
-    case UNIT_OBJECT: {
-      const ObjectsRecord* row = ObjectRow(unit);
-      return row ? row->nSizeY : 0;
-    }
-    case UNIT_MISSILE: {
-      const MissilesRecord* row = DataTablesGetMissileRecord(unit->dwClassId);
-      return row ? row->nSize : 0;
-    }
-    case UNIT_ITEM:
-      return 1;
-    default:
-      return 0;
-  }
-}
+}  // namespace
+
+i32 UnitGetSizeX(const Unit* unit) { return unit ? SizeOf(unit, false) : 0; }
+
+i32 UnitGetSizeY(const Unit* unit) { return SizeOf(Required(unit, __LINE__), true); }
 
 i32 UnitGetCollisionMask(const Unit* unit) {
   Required(unit, __LINE__);
