@@ -12,19 +12,16 @@
 
 #include "DataHost.h"
 #include "InventoryProbe.h"
-#include "VqCommon/DATATBLS/DataTbls.h"
 #include "fuzz/FuzzRoot.h"
 #include "kit/Kit.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string dir = FuzzRoot() + "/s";
   std::string error, why;
-  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStart(dir, "fuzz", &why)) {
+  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {
     std::fprintf(stderr, "inventory_ops: no sample data: %s%s\n", error.c_str(), why.c_str());
     std::abort();
   }
-  DataTablesSetBinOnly(0);
-  DataTablesLoadAll(nullptr, 0, 0);
   return 0;
 }
 

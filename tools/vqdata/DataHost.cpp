@@ -9,6 +9,7 @@
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Support.h"
 #include "Platform/PlatProcess.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 
 namespace vqdata {
 
@@ -78,6 +79,18 @@ void DataHostStop() {
   StringTableUnload();
   CloseArchives();
   LogFlush();
+}
+
+bool DataHostStartWithTables(const std::string& dir, const char* tool, std::string* why) {
+  if (!DataHostStart(dir, tool, why)) return false;
+  DataTablesSetBinOnly(DataHostNeedsCompile(".") ? 0 : 1);
+  DataTablesLoadAll(nullptr, 0, 0);
+  return true;
+}
+
+void DataHostStopWithTables() {
+  DataTablesFreeAll();
+  DataHostStop();
 }
 
 }  // namespace vqdata

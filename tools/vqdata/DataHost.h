@@ -15,5 +15,10 @@ bool DataHostStart(const std::string& dir, const char* tool, std::string* why);
 bool DataHostNeedsCompile(const std::string& dir);
 // Unloads the string tables and closes the archives.
 void DataHostStop();
+// DataHostStart, then the data tables: compiled from the texts on the
+// folder's first run, from their twins after.
+bool DataHostStartWithTables(const std::string& dir, const char* tool, std::string* why);
+// Frees the tables, then DataHostStop.
+void DataHostStopWithTables();
 
 }  // namespace vqdata

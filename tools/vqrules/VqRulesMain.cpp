@@ -11,7 +11,6 @@
 #include "DataHost.h"
 #include "InventoryProbe.h"
 #include "RulesProbe.h"
-#include "VqCommon/DATATBLS/DataTbls.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
 
@@ -146,13 +145,10 @@ int Soak(const std::string& dir, const std::vector<std::string>& args) {
   if (!dump.empty()) dump = std::filesystem::absolute(dump, ec).string();
   LogSetPrefix("VqRules");
   std::string why;
-  if (!vqdata::DataHostStart(dir, "vqrules", &why)) return Fail(why);
-  DataTablesSetBinOnly(vqdata::DataHostNeedsCompile(".") ? 0 : 1);
-  DataTablesLoadAll(nullptr, 0, 0);
+  if (!vqdata::DataHostStartWithTables(dir, "vqrules", &why)) return Fail(why);
   std::string text;
   bool ok = vqrules::StatsSoak(o, &text, &why);
-  DataTablesFreeAll();
-  vqdata::DataHostStop();
+  vqdata::DataHostStopWithTables();
   if (!ok) {
     std::fprintf(stderr, "vqrules: stats-soak: %s\n", why.c_str());
     return 1;
@@ -170,13 +166,10 @@ template <typename Fn>
 int WithTables(const std::string& dir, const char* command, Fn fn) {
   LogSetPrefix("VqRules");
   std::string why;
-  if (!vqdata::DataHostStart(dir, "vqrules", &why)) return Fail(why);
-  DataTablesSetBinOnly(vqdata::DataHostNeedsCompile(".") ? 0 : 1);
-  DataTablesLoadAll(nullptr, 0, 0);
+  if (!vqdata::DataHostStartWithTables(dir, "vqrules", &why)) return Fail(why);
   std::string out;
   const bool ok = fn(&out, &why);
-  DataTablesFreeAll();
-  vqdata::DataHostStop();
+  vqdata::DataHostStopWithTables();
   if (!ok) {
     std::fprintf(stderr, "vqrules: %s: %s\n", command, why.c_str());
     return 1;

@@ -10,7 +10,6 @@
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
 #include "SrvScript.h"
-#include "VqCommon/DATATBLS/DataTbls.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
 
@@ -138,11 +137,8 @@ int main(int argc, char** argv) {
     if (rest[i] == "--dump") rest[i + 1] = std::filesystem::absolute(rest[i + 1], ec).string();
   LogSetPrefix("VqSrv");
   std::string why;
-  if (!vqdata::DataHostStart(dir, "vqsrv", &why)) return Fail(why);
-  DataTablesSetBinOnly(vqdata::DataHostNeedsCompile(".") ? 0 : 1);
-  DataTablesLoadAll(nullptr, 0, 0);
+  if (!vqdata::DataHostStartWithTables(dir, "vqsrv", &why)) return Fail(why);
   const int rc = command == "games" ? Games() : Soak(rest);
-  DataTablesFreeAll();
-  vqdata::DataHostStop();
+  vqdata::DataHostStopWithTables();
   return rc;
 }
