@@ -7,14 +7,14 @@
 #include "VqCommon/DRLG/DrlgTiles.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "media/VqCMPTile.h"
+#include "VqCommon/DRLG/DrlgActivate.h"
+#include "VqCommon/DRLG/DrlgRoom.h"
+#include "VqCommon/DRLG/DrlgRoomTiles.h"
 
 struct PoolSystem;
 struct GameRoom;
 struct WorldAct;
 struct DrlgLevel;
-struct DrlgRoomExit;
-struct DrlgWarpLink;
-struct PresetUnit;
 struct RoomLogic;
 
 using DrlgAutomapRoomCallback = void (*)(GameRoom* room);
@@ -62,9 +62,12 @@ struct DrlgRoom {
   i32 nResetValue;          // saved state: bit 0 is the populated mark
   RoomLogic* ptLogic;
   // Status lists.
-  u16 wActivationRefs[4];
+  u32 dwActivationRefs[4];  // levels 0..3; 32-bit so a stray release never wraps
   DrlgRoom* ptStatusPrev;
   DrlgRoom* ptStatusNext;
+  // Room tiles.
+  u32 dwTileFileMask;       // bit k: the level type's tile file k + 1
+  TileFileSet tTileFiles;   // the files loaded for the room
 };
 
 // Each list is a sentinel room whose status is its number; members are linked
@@ -169,7 +172,7 @@ i32 DrlgCountLevelRooms(Drlg* drlg, i32 levelId);
 DrlgLevel* DrlgFindLevel(const Drlg* drlg, i32 levelId);
 void DrlgInitStatusLists(Drlg* drlg);
 
-// Generator rooms.
+// Generator rooms (the rest is in DrlgRoom.h).
 // Prepends the room to the level's list and counts it.
 void DrlgLevelAddRoom(DrlgLevel* level, DrlgRoom* room);
 i32 DrlgRoomGetNearbyCount(const DrlgRoom* room);
@@ -179,15 +182,59 @@ i32 DrlgRoomGetNearbyGameRooms(const DrlgRoom* room, GameRoom** out);
 // The game room of an activated generator room; none while its wall and
 // floor lists are both empty.
 GameRoom* DrlgRoomCreateGameRoom(DrlgRoom* room);
-// Forgets the game room and keeps bit 0 of value as the saved state.
-void DrlgRoomResetGameRoom(DrlgRoom* room, u32 client, u32 value);
+// Forgets the game room, keeps bit 0 of value as the saved state and
+// releases built tiles (release 0 marks them dropped while kept).
+void DrlgRoomResetGameRoom(DrlgRoom* room, u32 release, u32 value);
 u8 DrlgGetRoomStatus(const DrlgRoom* room);
 i32 DrlgRoomGetLevelId(const DrlgRoom* room);
-
-// The room where a player enters a built level and the entry tile (-1, -1
-// until chosen). Until the level builders come, the start is the room at the
-// level's centre (two tiles up and left of it) and the tile its centre; null
-// for an unknown or unbuilt level.
-GameRoom* DrlgGetLevelStartRoom(Drlg* drlg, i32 levelId, i32 kind, i32* tileX, i32* tileY);
 // The first room of the level holding the tile; fatal without a level or rooms.
 DrlgRoom* DrlgLevelFindRoomAtTile(const DrlgLevel* level, i32 tileX, i32 tileY);
+
+// ---- level builders -----------------------------------------------------------------
+// What a DrlgType does with its levels; any entry may be null.
+struct DrlgLevelBuilder {
+  void (*pfnInit)(DrlgLevel* level);
+  void (*pfnBuild)(DrlgLevel* level);
+  void (*pfnFree)(DrlgLevel* level, u32 keep);
+};
+inline constexpr i32 DRLG_TYPES = 4;  // 0 none, 1 maze, 2 preset, 3 outdoors
+// Installs the builder of a DrlgType (the builders do this once at start-up).
+void DrlgSetLevelBuilder(i32 drlgType, const DrlgLevelBuilder* builder);
+// Tests only: the builder of one level id, over its DrlgType; null clears.
+void DrlgSetLevelBuilderOverride(i32 levelId, const DrlgLevelBuilder* builder);
+
+// ---- levels -------------------------------------------------------------------------
+void DrlgBuildLevel(DrlgLevel* level);
+void DrlgPlaceLevel(Drlg* drlg, DrlgLevel* level);
+// The generator room holding the tile: the hint or one of its nearby rooms,
+// else a room of the level (given, or the known level holding the point),
+// the level built on demand; null when none holds it.
+DrlgRoom* DrlgGetRoomAtTile(i32 tileX, i32 tileY, Drlg* drlg, DrlgRoom* hint, DrlgLevel* level);
+i32 DrlgFindLevelAtTile(const Drlg* drlg, i32 tileX, i32 tileY);
+DrlgLevel* DrlgGetLastLevel(const Drlg* drlg);
+void DrlgChangeActiveLevel(DrlgRoom* oldRoom, DrlgRoom* newRoom);
+void DrlgAddLevelReference(DrlgLevel* level, i32 delta);
+void DrlgReleaseIdleLevels(Drlg* drlg);
+u32 DrlgCanReleaseLevel(DrlgLevel* level);
+void DrlgFreeLevelContents(PoolSystem* pool, DrlgLevel* level, u32 keep);
+u32 DrlgIsTownLevel(i32 levelId);
+i32 DrlgGetLevelTypeOf(i32 levelId);
+i32 DrlgGetDrlgTypeOf(i32 levelId);
+i32 DrlgGetSaveMonsters(i32 levelId);
+i32 DrlgGetLOSDraw(i32 levelId);
+i32 DrlgGetLevelTypeAct(i32 levelType);
+// Adds an entry point; past the 32 the record holds, ignored.
+void DrlgLevelAddEntryPoint(DrlgLevel* level, i32 x, i32 y, i32 kind);
+
+// ---- exit-slot overrides ------------------------------------------------------------
+void DrlgAddVisInfo(Drlg* drlg, i32 levelId);
+DrlgVisInfo* DrlgFindVisInfo(const Drlg* drlg, i32 levelId);
+void DrlgVisInfoSetExit(DrlgVisInfo* vis, i32 levelId, i32 warpId, i32 slot);
+
+// ---- room rectangles ----------------------------------------------------------------
+// 0 a's left is b's right, 2 a's right is b's left, else 1 a's top is b's
+// bottom, 3 a's bottom is b's top, else -1.
+i32 DrlgRectsSharedEdge(const DrlgRect& a, const DrlgRect& b);
+void DrlgLevelGetRoomBounds(const DrlgLevel* level, i32* minX, i32* minY, i32* maxX, i32* maxY);
+void DrlgLevelAlignRooms(DrlgLevel* level);
+DrlgLevelCentres* DrlgRoomGetLevelCentres(DrlgRoom* room);

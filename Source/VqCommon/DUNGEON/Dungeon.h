@@ -137,3 +137,35 @@ GameRoom* DungeonFindLevelEntryPosition(WorldAct* act, i32 levelId, i32 kind, i3
 // Rooms of the level that get monsters; the level record is made if missing
 // but not built. Fatal on a null act.
 i32 DungeonCountLevelRooms(WorldAct* act, i32 levelId);
+
+// ---- the generator seen from the act ------------------------------------------------
+struct DrlgLevelCentres;
+struct LvlWarpRecord;
+// Activation (the level-0 reference of a player, the level-1 ones the server
+// asks the client to hold). Fatal on a null act.
+void DungeonChangeActiveRoom(GameRoom* oldRoom, GameRoom* newRoom);
+void DungeonSetActiveRoom(GameRoom* oldRoom, GameRoom* newRoom);   // the same
+void DungeonMovePlayerRoom(GameRoom* oldRoom, GameRoom* newRoom);  // the same
+void DungeonHoldRoomAtTile(WorldAct* act, i32 levelId, i32 tileX, i32 tileY, GameRoom* hint);
+void DungeonClientActivateRoom(WorldAct* act, i32 levelId, i32 tileX, i32 tileY, GameRoom* hint);  // the same
+void DungeonReleaseRoomAtTile(WorldAct* act, i32 levelId, i32 tileX, i32 tileY, GameRoom* hint);
+void DungeonClientReleaseRoom(WorldAct* act, i32 levelId, i32 tileX, i32 tileY, GameRoom* hint);  // the same
+GameRoom* DungeonGetRoomAtTile(WorldAct* act, i32 tileX, i32 tileY);
+GameRoom* DrlgActivateRoomAt(WorldAct* act, i32 tileX, i32 tileY);  // the same
+u32 DungeonIsRoomInactive(const GameRoom* room);
+u32 DungeonTestRoomCanUnTile(WorldAct* act, GameRoom* room);
+u32 ActCanReleaseRoom(WorldAct* act, GameRoom* room);  // the same
+void ActReleaseRoom(WorldAct* act, GameRoom* room);    // DungeonRemoveRoom
+void DungeonSetRoomUnTileAllowed(GameRoom* room, u32 allow);
+GameRoom* DungeonGetFirstActiveRoom(WorldAct* act);
+GameRoom* DungeonGetNextActiveRoom(WorldAct* act, GameRoom* current);
+// Levels (player counts and release).
+void DungeonChangeActiveLevel(GameRoom* oldRoom, GameRoom* newRoom);
+void DungeonMovePlayerLevel(GameRoom* oldRoom, GameRoom* newRoom);  // the same
+void DungeonReleaseIdleLevels(WorldAct* act);
+void ActUpdate(WorldAct* act);  // the same
+DrlgLevelCentres* DungeonGetRoomLevelCentres(GameRoom* room);
+// Warps: the room-tile unit at the far end of the warp of the given class
+// (-1 without a tile) and the record of the warp leading back.
+Unit* DungeonGetWarpArrivalTile(GameRoom* room, i32 warpId, const LvlWarpRecord** backWarp);
+Unit* DungeonGetWarpDestination(GameRoom* room, i32 warpId, const LvlWarpRecord** backWarp);  // the same

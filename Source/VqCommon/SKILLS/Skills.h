@@ -41,3 +41,10 @@ void SkillsFreeList(Unit* unit);
 i32 SkillsGetSkillId(const Skill* skill, const char* file = nullptr, int line = 0);
 // Owner id; a null skill is fatal.
 i32 SkillsGetOwnerId(const Skill* skill);
+
+// "Param7" + (level - 1) x "Param8" of the skill; 0 outside the table or
+// below level 1.
+i32 SkillsGetLinearParam(i32 skillId, i32 level);
+// The data tables' passive skills.
+i32 SkillsGetPassiveCount();
+i32 SkillsGetPassiveSkill(i32 index);  // -1 outside the list

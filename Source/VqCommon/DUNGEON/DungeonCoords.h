@@ -1,0 +1,19 @@
+// Integer conversions between game squares, tiles (5 squares) and the
+// isometric screen. The in-place forms take the addresses of x and y.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+void DungeonGameToScreenCoords(i32* x, i32* y);
+void DungeonScreenToGameCoords(i32* x, i32* y);
+void DungeonFineToScreenCoords(i32* x, i32* y);
+void DungeonTileToGameCoords(i32* x, i32* y);
+void DungeonTileToScreenCoords(i32* x, i32* y);
+void DungeonScreenToTileCoords(i32* x, i32* y);
+void DungeonScreenToIsoAxes(i32* x, i32* y);
+void DungeonScreenToTileCoordsOut(i32 x, i32 y, i32* outX, i32* outY);
+void DungeonScreenToGameCoordsOut(i32 x, i32 y, i32* outX, i32* outY);
+void DungeonGameToTileCoordsOut(i32 x, i32 y, i32* outX, i32* outY);
+void DungeonTileToGameCoordsOut(i32 x, i32 y, i32* outX, i32* outY);
+void DungeonTileToScreenCorner(i32 x, i32 y, i32* outX, i32* outY);
+void DungeonGameToScreenCorner(i32 x, i32 y, i32* outX, i32* outY);
