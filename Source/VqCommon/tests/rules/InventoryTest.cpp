@@ -50,6 +50,10 @@ TEST_F(InventoryRecord, ListsCursorAndSideLists) {
   EXPECT_EQ(INVENTORYGetItemCount(sockets), 1);
   EXPECT_EQ(INVENTORYGetItemPlacement(c), INV_PLACE_PAGE);
   EXPECT_EQ(ITEMSCountSocketedItems(shield), 0);  // no hasinv in its row
+  Unit* helm = NewItem("hlm");
+  Inventory* helmSockets = INVENTORYAlloc(nullptr, helm);
+  EXPECT_EQ(INVENTORYStoreItem(helmSockets, NewItem("gmr")), 1);
+  EXPECT_EQ(ITEMSCountSocketedItems(helm), 1);
 
   INVENTORYAddItemIdToList(inv, a);
   INVENTORYAddItemIdToList(inv, a);
@@ -265,6 +269,29 @@ TEST_F(InventoryPlacement, EquipCodesAndArmPairs) {
         << (c.loc5 ? c.loc5 : "-") << " " << (c.loc4 ? c.loc4 : "-") << " " << (c.item ? c.item : "-") << " "
         << c.location;
   }
+  // Two weapons in the arms: claws pair for the class of any weapons and the
+  // class of claws (type 67), not for the others.
+  struct Pair {
+    i32 classId, code;
+  };
+  for (const Pair& c : {Pair{4, 1}, Pair{6, 1}, Pair{1, 2}, Pair{0, 2}}) {
+    Unit* p = NewPlayer(c.classId);
+    ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(p->pInventory, NewItem("clw"), 5), 1);
+    EXPECT_EQ(INVENTORYCanEquipAt(p, NewItem("clw"), 4, 0), c.code) << c.classId;
+    EXPECT_EQ(INVENTORYCanEquipAt(p, NewItem("swd"), 4, 0), c.classId == 4 ? 1 : 2) << c.classId;
+  }
+  // Monsters by their class: 417 and 418 pair claws, 540 to 542 any weapons.
+  struct Monster {
+    i32 classId;
+    i32 claws, swords;
+  };
+  for (const Monster& m : {Monster{417, 1, 0}, Monster{418, 1, 0}, Monster{416, 0, 0}, Monster{540, 1, 1},
+                           Monster{542, 1, 1}, Monster{543, 0, 0}, Monster{0, 0, 0}}) {
+    Unit* mon = NewUnit(UNIT_MONSTER, m.classId);
+    EXPECT_EQ(INVENTORYArmItemsCompatible(NewItem("clw"), NewItem("clw"), mon), m.claws) << m.classId;
+    EXPECT_EQ(INVENTORYArmItemsCompatible(NewItem("swd"), NewItem("swd"), mon), m.swords) << m.classId;
+    EXPECT_EQ(INVENTORYArmItemsCompatible(NewItem("swd"), NewItem("shd"), mon), 1) << m.classId;
+  }
   // An unidentified item fails its requirements unless they are skipped.
   Unit* p = NewPlayer(1);
   Unit* sword = NewItem("swd");
@@ -278,24 +305,29 @@ TEST_F(InventoryPlacement, BeltColumnsFollowTheirTopPotion) {
   Unit* p = NewPlayer();
   Inventory* inv = p->pInventory;
   ASSERT_EQ(INVENTORYGetBeltBoxes(inv), 8);  // no belt item: the plain belt
-  ASSERT_EQ(INVENTORYPlaceInBelt(inv, NewItem("hp2"), 1), 1);
+  // Rejuvenation potions (no autobelt) in column 1, healing ones (autobelt) in column 2.
+  ASSERT_EQ(Row("rvs")->nAutobelt * 10 + Row("hp1")->nAutobelt, 1);
+  ASSERT_EQ(INVENTORYPlaceInBelt(inv, NewItem("rvl"), 1), 1);
   i32 slot = -1;
-  Unit* hp1 = NewItem("hp1");
-  ASSERT_EQ(INVENTORYFindBeltSlot(inv, hp1, &slot), 1);
+  Unit* rvs = NewItem("rvs");
+  ASSERT_EQ(INVENTORYFindBeltSlot(inv, rvs, &slot), 1);
   EXPECT_EQ(slot, 5);
-  ASSERT_EQ(INVENTORYAutoPlaceInBelt(inv, hp1), 1);
-  // Slot 9 is beyond the belt's 8 boxes; with autobelt a free top slot serves.
-  Row("hp1")->nAutobelt = 0;
-  EXPECT_EQ(INVENTORYFindBeltSlot(inv, NewItem("hp1"), &slot), 0);
-  Row("hp1")->nAutobelt = 1;
+  ASSERT_EQ(INVENTORYAutoPlaceInBelt(inv, rvs), 1);
+  ASSERT_EQ(INVENTORYPlaceInBelt(inv, NewItem("hp2"), 2), 1);
+  ASSERT_EQ(INVENTORYPlaceInBelt(inv, NewItem("hp3"), 6), 1);
+  // Slot 9 or 10 is beyond the belt's 8 boxes; with autobelt a free top slot serves.
+  EXPECT_EQ(INVENTORYFindBeltSlot(inv, NewItem("rvs"), &slot), 0);
   ASSERT_EQ(INVENTORYFindBeltSlot(inv, NewItem("hp1"), &slot), 1);
   EXPECT_EQ(slot, 0);
-  // A bigger belt opens the third row.
+  // Belt rows by the belt item: the sash has one row, the heavy belt three.
+  Unit* sash = NewItem("blt");
+  ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(inv, sash, 8), 1);
+  EXPECT_EQ(INVENTORYGetBeltBoxes(inv), 4);
+  EXPECT_EQ(INVENTORYFindBeltSlot(inv, NewItem("rvs"), &slot), 0);
+  ASSERT_EQ(INVENTORYRemoveItem(sash), 1);
   ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(inv, NewItem("bl3"), 8), 1);
-  EXPECT_EQ(INVENTORYGetBeltBoxes(inv), 8);
-  Row("bl3")->nBelt = 3;
   EXPECT_EQ(INVENTORYGetBeltBoxes(inv), 12);
-  ASSERT_EQ(INVENTORYFindBeltSlot(inv, NewItem("hp1"), &slot), 1);
+  ASSERT_EQ(INVENTORYFindBeltSlot(inv, NewItem("rvs"), &slot), 1);
   EXPECT_EQ(slot, 9);
   // Not beltable or not 1 x 1: refused.
   EXPECT_EQ(INVENTORYPlaceInBelt(inv, NewItem("swd"), 2), 0);

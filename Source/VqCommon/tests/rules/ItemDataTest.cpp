@@ -150,6 +150,20 @@ TEST_F(ItemIsA, MatrixLookupAgreesWithTheWalkForEveryRowAndType) {
     EXPECT_EQ(ITEMSTypeIsA(t, 0), 1) << t;
     EXPECT_EQ(ITEMSTypeIsA(0, t), 0) << t;
   }
+  // The kit's chains: a second equivalence is followed only under a positive
+  // first one (type 41 has none, type 42 names type 0).
+  constexpr i32 kMelee = 46, kRanged = 47, kThrown = 48, kTwin = 67;
+  struct Chain {
+    i32 a, b, isA;
+  };
+  for (const Chain& c : {Chain{kThrown, kRanged, 1}, Chain{kThrown, kMelee, 1}, Chain{kTwin, ITEMTYPE_WEAPON_TYPE, 1},
+                         Chain{41, kMelee, 0}, Chain{41, ITEMTYPE_WEAPON_TYPE, 0}, Chain{42, kMelee, 0},
+                         Chain{41, 41, 1}, Chain{42, 0, 1}})
+    EXPECT_EQ(ITEMSTypeIsA(c.a, c.b), c.isA) << c.a << " " << c.b;
+  ASSERT_LT(sgtDataTables.ptItemTypes[41].nEquiv1, 0);
+  ASSERT_EQ(sgtDataTables.ptItemTypes[42].nEquiv1, 0);
+  ASSERT_EQ(sgtDataTables.ptItemTypes[41].nEquiv2, kMelee);
+  ASSERT_EQ(sgtDataTables.ptItemTypes[42].nEquiv2, kMelee);
   // Through the second type only: a throwing potion is a weapon.
   Unit* potion = NewItem("tpt");
   EXPECT_EQ(ITEMSIsA(potion, ITEMTYPE_WEAPON_TYPE), 1);
@@ -162,12 +176,23 @@ TEST_F(ItemIsA, BaseAccessorsAndCombinedRules) {
   StatsSetUnitStat(quiver, 254, 20, 0);
   EXPECT_EQ(ITEMSGetMaxStack(quiver), 511);
 
+  // A column value of 1 stands for 100 %; the sword's 0 is taken as it is.
   Unit* sword = NewItem("swd");
-  Row("swd")->nStrbonus = 1;
-  EXPECT_EQ(ITEMSGetStrengthBonus(sword), 100);
-  Row("swd")->nStrbonus = 0;
+  ASSERT_EQ(Row("tsw")->nStrbonus, 1);
+  ASSERT_EQ(Row("swd")->nStrbonus, 0);
+  EXPECT_EQ(ITEMSGetStrengthBonus(NewItem("tsw")), 100);
   EXPECT_EQ(ITEMSGetStrengthBonus(sword), 0);
   EXPECT_EQ(ITEMSGetStrengthBonus(nullptr), 100);
+
+  // Durability needs the row's durability, no nodurability and a maximum.
+  Unit* dagger = NewItem("dag");
+  ASSERT_EQ(Row("dag")->nNodurability, 1);
+  ASSERT_GT(Row("dag")->nDurability, 0);
+  Unit* big = NewItem("tsw");
+  for (Unit* it : {dagger, big}) StatsSetUnitStat(it, STATS_MAXDURABILITY, 250, 0);
+  EXPECT_EQ(ITEMSHasDurability(big), 1);
+  EXPECT_EQ(ITEMSHasDurability(dagger), 0);
+  EXPECT_EQ(ITEMSHasDurability(NewItem("tsw")), 0);  // no maximum yet
 
   struct Pair {
     const char* a;

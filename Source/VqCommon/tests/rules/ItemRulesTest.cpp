@@ -1,5 +1,6 @@
 // Item type rules, sockets and rune words, and item requirements, over the
-// sample data (rows are adjusted in memory where a case needs a value).
+// sample data (rows are adjusted in memory only where a case needs a value
+// the kit does not hold).
 #include "ItemKit.h"
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/Gems.h"
@@ -35,11 +36,28 @@ TEST_F(ItemTypeRules, TypeColumnsAndBodyLocations) {
   EXPECT_EQ(ITEMSIsA(NewItem("aqv"), ITEMSGetShoots(NewItem("bow"))), 1);
   EXPECT_EQ(ITEMSIsPlainQuality(0) + ITEMSIsPlainQuality(4) + ITEMSIsPlainQuality(9), 0);
   EXPECT_EQ(ITEMSIsPlainQuality(1) + ITEMSIsPlainQuality(3) + ITEMSIsPlainQuality(10), 3);
+
+  // Variant pictures: the charm's six, the index clamped to them; the ring has none.
+  Unit* charm = NewItem("tch");
+  EXPECT_EQ(ITEMSGetVarInvGfx(charm), 6);
+  struct Pic {
+    i32 n;
+    const char* file;
+  };
+  for (const Pic& p : {Pic{-1, "invch1"}, Pic{0, "invch1"}, Pic{5, "invch6"}, Pic{9, "invch6"}})
+    EXPECT_STREQ(ITEMSGetVarInvGfxFile(charm, p.n), p.file) << p.n;
+  EXPECT_EQ(ITEMSGetVarInvGfx(NewItem("rin")), 0);
+  EXPECT_STREQ(ITEMSGetVarInvGfxFile(NewItem("rin"), 0), "");
+  EXPECT_EQ(ITEMSIsStackable(NewItem("rin")), 0);
+  // Only-magic and only-normal types.
+  EXPECT_EQ(ITEMSIsMagicOnly(charm) + ITEMSIsNormalOnly(charm), 1);
+  EXPECT_EQ(ITEMSIsNormalOnly(NewItem("hp1")) + ITEMSIsMagicOnly(NewItem("hp1")), 1);
+  EXPECT_EQ(ITEMSIsNormalOnly(NewItem("swd")) + ITEMSIsMagicOnly(NewItem("swd")), 0);
 }
 
 TEST_F(ItemTypeRules, SocketsByLevelQualityAndSize) {
   // Swords: 2 sockets up to level 25, 3 to 40, 4 above; the row allows 6.
-  Row("swd")->nGemsockets = 6;
+  ASSERT_EQ(Row("swd")->nGemsockets, 6);
   Unit* sword = NewItem("swd");
   struct Level {
     i32 level, most;
@@ -54,9 +72,11 @@ TEST_F(ItemTypeRules, SocketsByLevelQualityAndSize) {
     const char* code;
     i32 quality, ask, sockets;
   };
-  for (const char* c : {"bow", "hp1", "tsw"}) Row(c)->nGemsockets = 6;
-  ItemTypesRecord* bowType = DataTablesGetItemTypeStatsByIndex(Row("bow")->nType);
-  bowType->nMaxSock1 = 6;
+  // The bow allows 3 (its type as well); a potion and the two-handed sword
+  // are given 6 here to show the size and quality caps alone.
+  ASSERT_EQ(Row("bow")->nGemsockets, 3);
+  ASSERT_EQ(DataTablesGetItemTypeStatsByIndex(Row("bow")->nType)->nMaxSock1, 3);
+  for (const char* c : {"hp1", "tsw"}) Row(c)->nGemsockets = 6;
   DataTablesGetItemTypeStatsByIndex(Row("tsw")->nType)->nMaxSock1 = 6;
   DataTablesGetItemTypeStatsByIndex(Row("hp1")->nType)->nMaxSock1 = 6;
   for (const Case& c : {Case{"bow", ITEM_QUALITY_RARE, 5, 2}, Case{"hp1", ITEM_QUALITY_RARE, 5, 1},
@@ -83,7 +103,6 @@ TEST_F(ItemTypeRules, RuneWordsMatchTheSocketedListExactly) {
   const RunesRecord& three = runes->ptItemMods[1];  // gms gmr gms in shields and helms
   auto socketed = [&](const char* code, std::vector<const char*> fillers, i32 sockets) {
     Unit* it = NewItem(code);
-    Row(code)->nHasinv = 1;
     INVENTORYAlloc(nullptr, it);
     for (const char* f : fillers) EXPECT_EQ(INVENTORYStoreItem(it->pInventory, NewItem(f)), 1);
     StatsSetUnitStat(it, 194, sockets, 0);
@@ -91,11 +110,15 @@ TEST_F(ItemTypeRules, RuneWordsMatchTheSocketedListExactly) {
   };
   EXPECT_EQ(ITEMSFindRuneWord(socketed("swd", {"gmr", "gms"}, 2)), &two);
   EXPECT_EQ(ITEMSFindRuneWord(socketed("swd", {"gms", "gmr"}, 2)), nullptr);  // order counts
+  EXPECT_EQ(ITEMSFindRuneWord(socketed("hlm", {"gms", "gmr", "gms"}, 3)), &three);
   EXPECT_EQ(ITEMSFindRuneWord(socketed("shd", {"gms", "gmr", "gms"}, 3)), &three);
   // Three runes in four sockets: the counts differ.
-  EXPECT_EQ(ITEMSFindRuneWord(socketed("shd", {"gms", "gmr", "gms"}, 4)), nullptr);
-  // An excluded type: the throwing axe is a weapon of the listed kind but thrown.
+  EXPECT_EQ(ITEMSFindRuneWord(socketed("hlm", {"gms", "gmr", "gms"}, 4)), nullptr);
+  // An excluded type: the throwing axe is an axe by its second type, but thrown.
+  constexpr i32 kAxe = 52;
+  ASSERT_EQ(ITEMSIsA(NewItem("tax"), kAxe), 1);
   EXPECT_EQ(ITEMSFindRuneWord(socketed("tax", {"gmr", "gms"}, 2)), nullptr);
+  EXPECT_EQ(ITEMSFindRuneWord(socketed("axe", {"gmr", "gms"}, 2)), &two);
   // A magic item spells nothing; a save may socket seven items: no word, no overrun.
   Unit* magic = socketed("swd", {"gmr", "gms"}, 2);
   ITEMSSetQuality(magic, ITEM_QUALITY_MAGIC);
@@ -114,24 +137,33 @@ TEST_F(ItemTypeRules, StackingAndServices) {
   EXPECT_EQ(ITEMSCanStackTogether(a, b), 0);
   EXPECT_EQ(ITEMSCanStackTogether(NewItem("swd"), NewItem("swd")), 0);  // not stackable
 
-  Row("swd")->nNameable = 1;
+  ASSERT_EQ(Row("swd")->nNameable, 1);
   EXPECT_EQ(ITEMSCanBePersonalized(NewItem("swd")), 1);
+  EXPECT_EQ(ITEMSCanBePersonalized(NewItem("tsw")), 0);  // not nameable
   Unit* named = NewItem("swd");
   ITEMSDataSetFlags(named, ITEMFLAG_PERSONALIZED, 1);
   EXPECT_EQ(ITEMSCanBePersonalized(named), 0);
   EXPECT_EQ(ITEMSCanBePersonalized(NewItem("ear")), 0);
-  Row("swd")->nGemsockets = 4;
   Unit* plain = NewItem("swd");
   EXPECT_EQ(ITEMSCanAddSockets(plain), 1);
+  EXPECT_EQ(ITEMSCanAddSockets(NewItem("dag")), 0);  // no gemsockets in its row
   StatsSetUnitStat(plain, 194, 1, 0);
   EXPECT_EQ(ITEMSCanAddSockets(plain), 0);
+
+  // The upgrade service wants bitfield1's first bit and no magic.
+  ASSERT_EQ(Row("swd")->nBitfield1 & 1, 1);
+  EXPECT_EQ(ITEMSCanBeUpgradedByService(NewItem("swd")), 1);
+  EXPECT_EQ(ITEMSCanBeUpgradedByService(NewItem("dag")), 0);
+  Unit* magic = NewItem("swd");
+  ITEMSSetQuality(magic, ITEM_QUALITY_MAGIC);
+  EXPECT_EQ(ITEMSCanBeUpgradedByService(magic), 0);
 }
 
 // ---- requirements ----
 
 TEST_F(ItemRequirements, StrengthDexterityIdentifiedAndClass) {
-  Row("swd")->nReqstr = 100;
-  Row("swd")->nReqdex = 50;
+  ASSERT_EQ(Row("swd")->nReqstr, 100);
+  ASSERT_EQ(Row("swd")->nReqdex, 50);
   struct Case {
     i32 strength;
     bool ethereal, identified;
@@ -161,8 +193,7 @@ TEST_F(ItemRequirements, StrengthDexterityIdentifiedAndClass) {
   StatsSetUnitStat(tome, 70, 1, 0);
   EXPECT_EQ(ITEMSCheckRequirements(tome, p, 0, nullptr, nullptr, nullptr), 1);
   // A class item: only its class, or the two monster classes for class 4.
-  Unit* orb = NewItem("hp1");
-  Row("hp1")->nType = 55;  // the kit's sorceress-only type
+  Unit* orb = NewItem("ob1");  // of the kit's sorceress-only type
   EXPECT_EQ(ITEMSGetTypeClass(orb), 1);
   EXPECT_EQ(ITEMSCheckRequirements(orb, NewPlayer(1), 0, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(ITEMSCheckRequirements(orb, NewPlayer(0), 0, nullptr, nullptr, nullptr), 0);
@@ -171,15 +202,14 @@ TEST_F(ItemRequirements, StrengthDexterityIdentifiedAndClass) {
 
 TEST_F(ItemRequirements, LevelFromQualityAffixesAndSockets) {
   Unit* p = NewPlayer();
+  // Affix 1 needs level 30 of anyone; affix 2 level 12, and 40 of the second class.
   MagicAffixRecord* a1 = DataTablesGetMagicAffixRecord(1);
   MagicAffixRecord* a2 = DataTablesGetMagicAffixRecord(2);
   ASSERT_NE(a1, nullptr);
   ASSERT_NE(a2, nullptr);
-  a1->nLevelReq = 30;
-  a1->nClass = 0xFF;
-  a2->nLevelReq = 12;
-  a2->nClass = 0;
-  a2->nClassLevelReq = 40;
+  ASSERT_EQ(a1->nLevelReq * 1000 + a1->nClass, 30 * 1000 + 0xFF);
+  ASSERT_EQ(a2->nLevelReq * 1000 + a2->nClass, 12 * 1000 + 1);
+  ASSERT_EQ(a2->nClassLevelReq, 40);
   // Crafted: highest affix 30, + 10, + 3 for each of the two rows.
   Unit* crafted = NewItem("swd");
   ITEMSSetQuality(crafted, ITEM_QUALITY_CRAFTED);
@@ -191,25 +221,37 @@ TEST_F(ItemRequirements, LevelFromQualityAffixesAndSockets) {
   ITEMSSetQuality(magic, ITEM_QUALITY_MAGIC);
   ITEMSSetSuffix(magic, 2, 0);
   EXPECT_EQ(ITEMSCalcLevelRequirement(magic, nullptr), 12);
-  EXPECT_EQ(ITEMSCalcLevelRequirement(magic, p), 40);
+  EXPECT_EQ(ITEMSCalcLevelRequirement(magic, NewPlayer(1)), 40);
+  EXPECT_EQ(ITEMSCalcLevelRequirement(magic, p), 12);
   EXPECT_EQ(ITEMSCalcLevelRequirement(magic, NewPlayer(3)), 12);
-  // Unique: without a unit its requirement always counts.
-  if (UniqueItemsRecord* u = DataTablesGetUniqueItemsRecord(0)) {
-    u->nLvlReq = 33;
-    Unit* unique = NewItem("swd");
-    ITEMSSetQuality(unique, ITEM_QUALITY_UNIQUE);
-    ITEMSSetFileIndex(unique, 0);
-    EXPECT_EQ(ITEMSCalcLevelRequirement(unique, nullptr), 33);
-    EXPECT_EQ(ITEMSCalcLevelRequirement(unique, p), 0);  // an old item in a classic game
-    ITEMSDataSetVersion(unique, 1);
-    EXPECT_EQ(ITEMSCalcLevelRequirement(unique, p), 33);
-    u->nLvlReq = -4;
-    EXPECT_EQ(ITEMSCalcLevelRequirement(unique, nullptr), 0);
-  }
+  // Unique: without a unit its requirement always counts; a negative one adds nothing.
+  UniqueItemsRecord* wolfsbane = DataTablesGetUniqueItemsRecord(1);
+  UniqueItemsRecord* negative = DataTablesGetUniqueItemsRecord(4);
+  ASSERT_NE(wolfsbane, nullptr);
+  ASSERT_NE(negative, nullptr);
+  ASSERT_EQ(wolfsbane->nLvlReq, 7);
+  ASSERT_EQ(negative->nLvlReq, -4);
+  Unit* unique = NewItem("swd");
+  ITEMSSetQuality(unique, ITEM_QUALITY_UNIQUE);
+  ITEMSSetFileIndex(unique, 1);
+  EXPECT_EQ(ITEMSCalcLevelRequirement(unique, nullptr), 7);
+  EXPECT_EQ(ITEMSCalcLevelRequirement(unique, p), 0);  // an old item in a classic game
+  ITEMSDataSetVersion(unique, 1);
+  EXPECT_EQ(ITEMSCalcLevelRequirement(unique, p), 7);
+  ITEMSSetFileIndex(unique, 4);
+  EXPECT_EQ(ITEMSCalcLevelRequirement(unique, nullptr), 0);
+  EXPECT_EQ(ITEMSCalcLevelRequirement(unique, p), 0);
+  // Set: the set item's row; a row the table lacks adds nothing.
+  Unit* set = NewItem("swd");
+  ITEMSSetQuality(set, ITEM_QUALITY_SET);
+  ITEMSSetFileIndex(set, 4);
+  EXPECT_EQ(ITEMSCalcLevelRequirement(set, p), 6);
+  ITEMSSetFileIndex(set, 13);
+  EXPECT_EQ(ITEMSCalcLevelRequirement(set, p), 0);
   // Socketed items raise it, to two levels of nesting and no deeper.
   auto holder = [&](const char* code, Unit* inner) {
     Unit* it = NewItem(code);
-    Row(code)->nHasinv = 1;
+    EXPECT_EQ(Row(code)->nHasinv, 1) << code;
     INVENTORYAlloc(nullptr, it);
     if (inner) {
       EXPECT_EQ(INVENTORYStoreItem(it->pInventory, inner), 1);
@@ -217,10 +259,11 @@ TEST_F(ItemRequirements, LevelFromQualityAffixesAndSockets) {
     return it;
   };
   Unit* gem = NewItem("gmr");
-  Row("gmr")->nLevelreq = 20;
+  ASSERT_EQ(Row("gmr")->nLevelreq, 20);
   Unit* sword = holder("swd", gem);
   EXPECT_EQ(ITEMSCalcLevelRequirement(sword, p), 20);
-  Unit* deep = holder("shd", holder("bow", holder("tsw", NewItem("gmr"))));
+  EXPECT_EQ(ITEMSCalcLevelRequirement(holder("hlm", holder("bow", NewItem("gmr"))), p), 20);
+  Unit* deep = holder("hlm", holder("bow", holder("swd", NewItem("gmr"))));
   EXPECT_EQ(ITEMSCalcLevelRequirement(deep, p), 0);
   // Stat 92 adjusts the sum, never below 0.
   StatsSetUnitStat(sword, 92, -25, 0);
