@@ -197,6 +197,23 @@ TEST_F(ItemRequirements, StrengthDexterityIdentifiedAndClass) {
   EXPECT_EQ(ITEMSGetTypeClass(orb), 1);
   EXPECT_EQ(ITEMSCheckRequirements(orb, NewPlayer(1), 0, nullptr, nullptr, nullptr), 1);
   EXPECT_EQ(ITEMSCheckRequirements(orb, NewPlayer(0), 0, nullptr, nullptr, nullptr), 0);
+  // An item of class 4 also suits monsters of classes 560 and 561.
+  Unit* pelt = NewItem("ba1");
+  EXPECT_EQ(ITEMSGetTypeClass(pelt), 4);
+  struct Wearer {
+    u32 type;
+    i32 classId;
+    i32 pelt, orb;
+  };
+  for (const Wearer& w : {Wearer{UNIT_PLAYER, 4, 1, 0}, Wearer{UNIT_PLAYER, 1, 0, 1}, Wearer{UNIT_MONSTER, 560, 1, 0},
+                          Wearer{UNIT_MONSTER, 561, 1, 0}, Wearer{UNIT_MONSTER, 559, 0, 0},
+                          Wearer{UNIT_MONSTER, 562, 0, 0}}) {
+    Unit* u = w.type == UNIT_PLAYER ? NewPlayer(w.classId) : NewUnit(UNIT_MONSTER, w.classId);
+    for (i32 stat : {0, 2}) StatsSetUnitStat(u, stat, 100, 0);
+    StatsSetUnitStat(u, 12, 99, 0);
+    EXPECT_EQ(ITEMSCheckRequirements(pelt, u, 0, nullptr, nullptr, nullptr), w.pelt) << w.type << " " << w.classId;
+    EXPECT_EQ(ITEMSCheckRequirements(orb, u, 0, nullptr, nullptr, nullptr), w.orb) << w.type << " " << w.classId;
+  }
   EXPECT_EQ(ITEMSCheckRequirements(nullptr, p, 0, nullptr, nullptr, nullptr), 0);
 }
 
