@@ -277,7 +277,7 @@ TEST_F(InventoryPlacement, EquipCodesAndArmPairs) {
   for (const Pair& c : {Pair{4, 1}, Pair{6, 1}, Pair{1, 2}, Pair{0, 2}}) {
     Unit* p = NewPlayer(c.classId);
     ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(p->pInventory, NewItem("clw"), 5), 1);
-    EXPECT_EQ(INVENTORYCanEquipAt(p, NewItem("clw"), 4, 0), c.code) << c.classId;
+    EXPECT_EQ(INVENTORYCanEquipAt(p, NewItem("cl2"), 4, 0), c.code) << c.classId;
     EXPECT_EQ(INVENTORYCanEquipAt(p, NewItem("swd"), 4, 0), c.classId == 4 ? 1 : 2) << c.classId;
   }
   // Monsters by their class: 417 and 418 pair claws, 540 to 542 any weapons.
@@ -288,7 +288,7 @@ TEST_F(InventoryPlacement, EquipCodesAndArmPairs) {
   for (const Monster& m : {Monster{417, 1, 0}, Monster{418, 1, 0}, Monster{416, 0, 0}, Monster{540, 1, 1},
                            Monster{542, 1, 1}, Monster{543, 0, 0}, Monster{0, 0, 0}}) {
     Unit* mon = NewUnit(UNIT_MONSTER, m.classId);
-    EXPECT_EQ(INVENTORYArmItemsCompatible(NewItem("clw"), NewItem("clw"), mon), m.claws) << m.classId;
+    EXPECT_EQ(INVENTORYArmItemsCompatible(NewItem("clw"), NewItem("cl2"), mon), m.claws) << m.classId;
     EXPECT_EQ(INVENTORYArmItemsCompatible(NewItem("swd"), NewItem("swd"), mon), m.swords) << m.classId;
     EXPECT_EQ(INVENTORYArmItemsCompatible(NewItem("swd"), NewItem("shd"), mon), 1) << m.classId;
   }

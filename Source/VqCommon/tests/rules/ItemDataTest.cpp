@@ -207,11 +207,11 @@ TEST_F(ItemIsA, BaseAccessorsAndCombinedRules) {
     const char* code;
     i32 number;
   };
+  // The second claw's "ht2 " has no number.
+  ASSERT_EQ(Row("cl2")->dwWclass, ItemCode("ht2 "));
   for (const Class& c : {Class{"swd", 2}, Class{"bow", 1}, Class{"xbw", 7}, Class{"clw", 12}, Class{"tsw", 5},
-                         Class{"dag", 3}, Class{"hp1", 0}})
+                         Class{"dag", 3}, Class{"hp1", 0}, Class{"cl2", 0}})
     EXPECT_EQ(ITEMSGetWeaponClassNumber(NewItem(c.code)), c.number) << c.code;
-  Row("clw")->dwWclass = ItemCode("ht2 ");
-  EXPECT_EQ(ITEMSGetWeaponClassNumber(NewItem("clw")), 0);
 
   // Two charged skills, one of them at 3 of 10 charges.
   Unit* wand = NewItem("stf");
