@@ -131,19 +131,19 @@ u32 NetServerValidateClientMessage(TQSERVER* server, const u8* bytes, u32 count,
 
 namespace {
 
-// What a message's id tells at once: its size when it is fixed (0 where a
-// rule decides or there is none) and how it is queued.
-enum IdKind : u8 { ID_GAME, ID_CONNECTION, ID_CONTROL };
+// What a message's id tells at once, in one load: its size when it is fixed
+// (0 where a rule decides or there is none) in the low byte, and above it how
+// it is queued.
+enum : u32 { ID_GAME = 0, ID_CONNECTION = 1u << 8, ID_CONTROL = 2u << 8 };
 struct IdSorting {
-  u8 size[256];
-  u8 kind[256];
+  u16 entry[256];
 };
 IdSorting MakeIdSorting() {
   IdSorting t{};
   for (u32 id = 0; id < 256; ++id) {
-    const i32 entry = NetClientSizeEntry(static_cast<u8>(id));
-    t.size[id] = entry > 0 ? static_cast<u8>(entry) : 0;
-    t.kind[id] = id < NET_C2S_FIRST_CONNECTION ? ID_GAME : id <= NET_C2S_LAST_ID ? ID_CONNECTION : ID_CONTROL;
+    const i32 size = NetClientSizeEntry(static_cast<u8>(id));
+    const u32 kind = id < NET_C2S_FIRST_CONNECTION ? ID_GAME : id <= NET_C2S_LAST_ID ? ID_CONNECTION : ID_CONTROL;
+    t.entry[id] = static_cast<u16>((size > 0 ? static_cast<u32>(size) : 0) | kind);
   }
   return t;
 }
@@ -153,7 +153,7 @@ const IdSorting& Sorting() {
 }
 
 // The sink's call for ValidateOne's answer at pos; false stops the cut.
-bool Put(QSCutSink* sink, u32 verdict, const Answer& a, u32 pos) {
+[[gnu::always_inline]] inline bool Put(QSCutSink* sink, u32 verdict, const Answer& a, u32 pos) {
   switch (verdict) {
     case QS_VERDICT_QUEUE:
       return sink->Queue(a.list, pos + a.start, pos + a.end);
@@ -168,8 +168,10 @@ bool Put(QSCutSink* sink, u32 verdict, const Answer& a, u32 pos) {
 
 }  // namespace
 
-u32 NetServerCutClientMessages(TQSERVER* server, const u8* bytes, u32 count, QSCutSink* sink, u32, u32,
-                               u32 address) {
+namespace {
+
+[[gnu::always_inline]] inline u32 CutInto(TQSERVER* server, const u8* bytes, u32 count, QSCutSink* sink,
+                                          u32 address) {
   // ValidateOne's answers message after message: a fixed size at hand is
   // queued by its id alone; the rest (rules, sizes not at hand, ids without
   // one) gets ValidateOne's own answer.
@@ -177,8 +179,8 @@ u32 NetServerCutClientMessages(TQSERVER* server, const u8* bytes, u32 count, QSC
   u32 pos = sink->Used();
   i32 trusted = -1;
   while (pos < count) {
-    const u8 id = bytes[pos];
-    const u32 size = sorting.size[id];
+    const u32 entry = sorting.entry[bytes[pos]];
+    const u32 size = entry & 0xFF;
     const u32 to = pos + size;
     if (size == 0 || to > count) [[unlikely]] {
       Answer a{};
@@ -189,24 +191,30 @@ u32 NetServerCutClientMessages(TQSERVER* server, const u8* bytes, u32 count, QSC
       continue;
     }
     bool going;
-    switch (sorting.kind[id]) {
-      case ID_GAME:
-        going = sink->Queue(NET_LIST_GAME, pos, to);
-        break;
-      case ID_CONNECTION:
-        going = sink->QueueChecked(NET_LIST_CONNECTION, pos, to, NET_CONNECTION_SPAM_WEIGHT);
-        break;
-      default:
-        // Control messages come from trusted networks only.
-        if (trusted < 0) trusted = QSIsTrustedAddress(server, address) ? 1 : 0;
-        if (!trusted) return QS_VERDICT_INVALID;
-        going = sink->Queue(NET_LIST_CONTROL, pos, to);
-        break;
+    if (entry < ID_CONNECTION) [[likely]] {
+      going = sink->Queue(NET_LIST_GAME, pos, to);
+    } else if (entry < ID_CONTROL) {
+      going = sink->QueueChecked(NET_LIST_CONNECTION, pos, to, NET_CONNECTION_SPAM_WEIGHT);
+    } else {
+      // Control messages come from trusted networks only.
+      if (trusted < 0) trusted = QSIsTrustedAddress(server, address) ? 1 : 0;
+      if (!trusted) return QS_VERDICT_INVALID;
+      going = sink->Queue(NET_LIST_CONTROL, pos, to);
     }
     if (!going) return QS_VERDICT_QUEUE;
     pos = to;
   }
   return QS_VERDICT_WAIT;
+}
+
+}  // namespace
+
+u32 NetServerCutClientMessages(TQSERVER* server, const u8* bytes, u32 count, QSCutSink* sink, u32, u32,
+                               u32 address) {
+  QSCutSink local = *sink;  // in this frame, so its counters stay in registers
+  const u32 verdict = CutInto(server, bytes, count, &local, address);
+  *sink = local;
+  return verdict;
 }
 
 i32 NetServerReceiveSystemMessage(void* buffer, u32 capacity) {

@@ -460,23 +460,10 @@ bool QSQueueDrained(const TCLIENT* client) {
 // ---------------------------------------------------------------------------
 // Messages
 
-bool QSCutSink::Refuse(u32 verdict, u32 end) {
-  if (stop == GOING) {
-    stop = REFUSED;
-    stopVerdict = verdict;
-    stopEnd = end;
-  }
-  limit = 0;
-  return false;
-}
-
 void QSCutSink::BadList() { ERROR_HALT(__LINE__); }
 
-bool QSCutSink::SpamCheck(u32 weight) {
-  if (QSSpamCheckLocked(server, client, weight)) return true;
-  if (stop == GOING) stop = SPAM;
-  limit = 0;
-  return false;
+bool QSCutSink::SpamCheck(TQSERVER* server, TCLIENT* client, u32 weight) {
+  return QSSpamCheckLocked(server, client, weight);
 }
 
 namespace {

@@ -50,6 +50,9 @@ struct QSMessageList {
 // Room for `need` more bytes at a list's tail (under the main lock).
 u8* QSListReserve(QSMessageList& list, u32 need);
 
+// A hook that cuts many messages does best on a copy of the sink in its own
+// frame (copied back before it returns): no call takes the sink's address,
+// so its counters can stay in registers.
 struct QSCutSink {
   enum Stop : u32 { GOING = 0, REFUSED = 1, SPAM = 2 };
 
@@ -66,7 +69,10 @@ struct QSCutSink {
       return Refuse(QS_VERDICT_QUEUE_SPAM, to - used);
     if (list >= numLists) [[unlikely]]
       BadList();
-    if (banning && !SpamCheck(weight)) return false;
+    if (!SpamPasses(weight)) [[unlikely]] {
+      StopForSpam();
+      return false;
+    }
     Put(list, from, to);
     return true;
   }
@@ -78,7 +84,15 @@ struct QSCutSink {
     return true;
   }
   // An answer the queue server refuses: the client is closed.
-  bool Refuse(u32 verdict, u32 end);
+  bool Refuse(u32 verdict, u32 end) {
+    if (stop == GOING) {
+      stop = REFUSED;
+      stopVerdict = verdict;
+      stopEnd = end;
+    }
+    limit = 0;
+    return false;
+  }
 
   u32 Used() const { return used; }
 
@@ -103,11 +117,16 @@ struct QSCutSink {
   u32 stopEnd = 0;
 
  private:
+  bool SpamPasses(u32 weight) const { return !banning || SpamCheck(server, client, weight); }
+  void StopForSpam() {
+    if (stop == GOING) stop = SPAM;
+    limit = 0;
+  }
   bool Fits(u32 from, u32 to) const {
     return (from >= used) & (to >= from) & (to > used) & (to <= limit) & (to - from <= QS_MESSAGE_DATA_SIZE);
   }
   [[noreturn]] static void BadList();
-  bool SpamCheck(u32 weight);
+  static bool SpamCheck(TQSERVER* server, TCLIENT* client, u32 weight);
   void Put(u32 list, u32 from, u32 to) {
     if (list >= numLists) [[unlikely]]
       BadList();
