@@ -176,33 +176,29 @@ namespace {
   // queued by its id alone; the rest (rules, sizes not at hand, ids without
   // one) gets ValidateOne's own answer.
   const IdSorting& sorting = Sorting();
-  u32 pos = sink->Used();
   i32 trusted = -1;
-  while (pos < count) {
+  for (u32 pos; (pos = sink->Used()) < count;) {
     const u32 entry = sorting.entry[bytes[pos]];
     const u32 size = entry & 0xFF;
-    const u32 to = pos + size;
-    if (size == 0 || to > count) [[unlikely]] {
+    if (size == 0 || size > count - pos) [[unlikely]] {
       Answer a{};
       const u32 verdict = ValidateOne(server, bytes + pos, count - pos, &a, address);
       if (verdict == QS_VERDICT_WAIT || verdict == QS_VERDICT_INVALID) return verdict;
       if (!Put(sink, verdict, a, pos)) return verdict;
-      pos = sink->Used();
       continue;
     }
     bool going;
     if (entry < ID_CONNECTION) [[likely]] {
-      going = sink->Queue(NET_LIST_GAME, pos, to);
+      going = sink->QueueNext(NET_LIST_GAME, size);
     } else if (entry < ID_CONTROL) {
-      going = sink->QueueChecked(NET_LIST_CONNECTION, pos, to, NET_CONNECTION_SPAM_WEIGHT);
+      going = sink->QueueChecked(NET_LIST_CONNECTION, pos, pos + size, NET_CONNECTION_SPAM_WEIGHT);
     } else {
       // Control messages come from trusted networks only.
       if (trusted < 0) trusted = QSIsTrustedAddress(server, address) ? 1 : 0;
       if (!trusted) return QS_VERDICT_INVALID;
-      going = sink->Queue(NET_LIST_CONTROL, pos, to);
+      going = sink->QueueNext(NET_LIST_CONTROL, size);
     }
     if (!going) return QS_VERDICT_QUEUE;
-    pos = to;
   }
   return QS_VERDICT_WAIT;
 }

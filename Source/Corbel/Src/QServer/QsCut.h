@@ -76,6 +76,14 @@ struct QSCutSink {
     Put(list, from, to);
     return true;
   }
+  // Queue for the `size` bytes that follow the ones consumed: the cheaper
+  // form for the common answer (start 0).
+  bool QueueNext(u32 list, u32 size) {
+    if (!((size - 1 < QS_MESSAGE_DATA_SIZE) & (size <= limit - used))) [[unlikely]]
+      return Refuse(QS_VERDICT_QUEUE, size);
+    Put(list, used, used + size);
+    return true;
+  }
   // Consumes up to `to`, queueing nothing (verdict 5).
   bool Drop(u32 to) {
     if (!((to > used) & (to <= limit))) [[unlikely]]

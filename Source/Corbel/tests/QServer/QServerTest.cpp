@@ -262,6 +262,13 @@ TEST_F(QServerRules, ACuttingHookIsHeldToTheValidationAnswers) {
          return s->Queue(1, 2, count + 1) ? u32{QS_VERDICT_WAIT} : 0u;
        },
        true, "validation answer 1 with end 5 refused", 1, 4},
+      {"the next message past the bytes held",
+       [](TQSERVER*, const u8*, u32 count, QSCutSink* s, u32, u32, u32) -> u32 {
+         s->QueueNext(1, 2);
+         s->QueueNext(1, count);
+         return QS_VERDICT_WAIT;
+       },
+       true, "validation answer 1 with end 6 refused", 1, 4},
       {"before the bytes consumed",
        [](TQSERVER*, const u8*, u32, QSCutSink* s, u32, u32, u32) -> u32 {
          s->Queue(1, 0, 2);
