@@ -166,10 +166,6 @@ const IdSorting& Sorting() {
   }
 }
 
-}  // namespace
-
-namespace {
-
 [[gnu::always_inline]] inline u32 CutInto(TQSERVER* server, const u8* bytes, u32 count, QSCutSink* sink,
                                           u32 address) {
   // ValidateOne's answers message after message: a fixed size at hand is
