@@ -168,7 +168,7 @@ void BM_QSrvProcessMsgReads1460(benchmark::State& state) {
   const Bytes& in = ClientStream();
   TQSERVER* s = QSInit(QS_MODE_IN_PROCESS, NET_LIST_COUNT, 0, 1, NetServerValidateClientMessage, nullptr, nullptr,
                        nullptr);
-  QSSetValidateManyHook(s, NetServerValidateClientMessages);
+  QSSetCutHook(s, NetServerCutClientMessages);
   const u32 address = 0x0100007F;
   QSAddTrustedNetwork(s, address, 32);  // its control messages pass, its spam checks never fail
   TCLIENT* c = QSrvAddClient(s, PLAT_INVALID_SOCKET, address, 0);

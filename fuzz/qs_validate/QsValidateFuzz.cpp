@@ -1,5 +1,5 @@
 // Client bytes into the queue server's cutting with the game transport's
-// validation hook (asked one message at a time or for runs of them): the first
+// validation hook (asked one message at a time, or cutting whole reads into the queue): the first
 // byte picks the read sizes, banning, a trusted network and the hook's form; the rest arrives as reads into one client's buffer. Every queued
 // message must be one whole client message of its size, and the buffer never
 // overflows; a closed client takes no more bytes.
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const u32 readSize = kReads[control & 7];
   TQSERVER* s = QSInit(QS_MODE_IN_PROCESS, NET_LIST_COUNT, 0, 1, NetServerValidateClientMessage, nullptr, nullptr,
                        nullptr);
-  if (control & 32) QSSetValidateManyHook(s, NetServerValidateClientMessages);
+  if (control & 32) QSSetCutHook(s, NetServerCutClientMessages);
   QSSetBanning(s, (control & 8) ? 1 : 0);
   if (control & 16) QSAddTrustedNetwork(s, 0x0000007F, 8);
   TCLIENT* c = QSrvAddClient(s, PLAT_INVALID_SOCKET, 0x0100007F, 0);

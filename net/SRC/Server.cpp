@@ -4,6 +4,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/PacketHuffman.h"
+#include "Corbel/Src/QServer/QsCut.h"
 #include "net/SRC/Client.h"
 
 namespace {
@@ -55,7 +56,7 @@ TQSERVER* NetServerInit(u32 mode, BOOL forceSelect, u16 port) {
   if (InProcess(mode)) NetClientDefault().SetLocalServer(&gLocalLink);
   TQSERVER* server = QSInit(mode, NET_LIST_COUNT, port, forceSelect, &NetServerValidateClientMessage,
                             &NetServerOnClientConnected, &NetServerOnClientClosed, &NetServerDeliverLocal);
-  QSSetValidateManyHook(server, &NetServerValidateClientMessages);
+  QSSetCutHook(server, &NetServerCutClientMessages);
   gServer.store(server);
   return server;
 }
@@ -75,8 +76,12 @@ u16 NetServerGetPort() { return QSGetPortNumber(gServer.load(), 0); }
 
 namespace {
 
+struct Answer {
+  u32 end, start, list, weight;
+};
+
 // The transport's verdict on the message at the front of the bytes held.
-inline u32 ValidateOne(TQSERVER* server, const u8* bytes, u32 count, QSValidation* a, u32 address) {
+inline u32 ValidateOne(TQSERVER* server, const u8* bytes, u32 count, Answer* a, u32 address) {
   if (count == 0) return QS_VERDICT_WAIT;
   const NetSize s = NetClientMessageSize(bytes, count);
   switch (s.kind) {
@@ -115,7 +120,7 @@ inline u32 ValidateOne(TQSERVER* server, const u8* bytes, u32 count, QSValidatio
 
 u32 NetServerValidateClientMessage(TQSERVER* server, const u8* bytes, u32 count, u32* end, u32* start, u32* list,
                                    u32* weight, u32, u32, u32 address) {
-  QSValidation a{0, *end, *start, *list, *weight};
+  Answer a{*end, *start, *list, *weight};
   const u32 verdict = ValidateOne(server, bytes, count, &a, address);
   *end = a.end;
   *start = a.start;
@@ -126,66 +131,82 @@ u32 NetServerValidateClientMessage(TQSERVER* server, const u8* bytes, u32 count,
 
 namespace {
 
-// The list and verdict of a whole message by its id (control messages are
-// checked for their sender besides).
+// What a message's id tells at once, in one load: its size when it is fixed
+// (0 where a rule decides or there is none) in the low byte, and above it how
+// it is queued.
+enum : u32 { ID_GAME = 0, ID_CONNECTION = 1u << 8, ID_CONTROL = 2u << 8 };
 struct IdSorting {
-  u8 list[256];
-  u8 verdict[256];
+  u16 entry[256];
 };
-constexpr IdSorting MakeIdSorting() {
+IdSorting MakeIdSorting() {
   IdSorting t{};
   for (u32 id = 0; id < 256; ++id) {
-    t.list[id] = id < NET_C2S_FIRST_CONNECTION ? NET_LIST_GAME : id <= NET_C2S_LAST_ID ? NET_LIST_CONNECTION
-                                                                                       : NET_LIST_CONTROL;
-    t.verdict[id] = id >= NET_C2S_FIRST_CONNECTION && id <= NET_C2S_LAST_ID ? QS_VERDICT_QUEUE_SPAM : QS_VERDICT_QUEUE;
+    const i32 size = NetClientSizeEntry(static_cast<u8>(id));
+    const u32 kind = id < NET_C2S_FIRST_CONNECTION ? ID_GAME : id <= NET_C2S_LAST_ID ? ID_CONNECTION : ID_CONTROL;
+    t.entry[id] = static_cast<u16>((size > 0 ? static_cast<u32>(size) : 0) | kind);
   }
   return t;
 }
-constexpr IdSorting kIdSorting = MakeIdSorting();
+const IdSorting& Sorting() {
+  static const IdSorting t = MakeIdSorting();
+  return t;
+}
+
+// The sink's call for ValidateOne's answer at pos; false stops the cut.
+[[gnu::always_inline]] inline bool Put(QSCutSink* sink, u32 verdict, const Answer& a, u32 pos) {
+  switch (verdict) {
+    case QS_VERDICT_QUEUE:
+      return sink->Queue(a.list, pos + a.start, pos + a.end);
+    case QS_VERDICT_QUEUE_SPAM:
+      return sink->QueueChecked(a.list, pos + a.start, pos + a.end, a.weight);
+    case QS_VERDICT_DROP:
+      return sink->Drop(pos + a.end);
+    default:
+      return false;
+  }
+}
+
+[[gnu::always_inline]] inline u32 CutInto(TQSERVER* server, const u8* bytes, u32 count, QSCutSink* sink,
+                                          u32 address) {
+  // ValidateOne's answers message after message: a fixed size at hand is
+  // queued by its id alone; the rest (rules, sizes not at hand, ids without
+  // one) gets ValidateOne's own answer.
+  const IdSorting& sorting = Sorting();
+  i32 trusted = -1;
+  for (u32 pos; (pos = sink->Used()) < count;) {
+    const u32 entry = sorting.entry[bytes[pos]];
+    const u32 size = entry & 0xFF;
+    if (size == 0 || size > count - pos) [[unlikely]] {
+      Answer a{};
+      const u32 verdict = ValidateOne(server, bytes + pos, count - pos, &a, address);
+      if (verdict == QS_VERDICT_WAIT || verdict == QS_VERDICT_INVALID) return verdict;
+      if (!Put(sink, verdict, a, pos)) return verdict;
+      continue;
+    }
+    bool going;
+    if (entry < ID_CONNECTION) [[likely]] {
+      going = sink->QueueNext(NET_LIST_GAME, size);
+    } else if (entry < ID_CONTROL) {
+      going = sink->QueueChecked(NET_LIST_CONNECTION, pos, pos + size, NET_CONNECTION_SPAM_WEIGHT);
+    } else {
+      // Control messages come from trusted networks only.
+      if (trusted < 0) trusted = QSIsTrustedAddress(server, address) ? 1 : 0;
+      if (!trusted) return QS_VERDICT_INVALID;
+      going = sink->QueueNext(NET_LIST_CONTROL, size);
+    }
+    if (!going) return QS_VERDICT_QUEUE;
+  }
+  return QS_VERDICT_WAIT;
+}
 
 }  // namespace
 
-u32 NetServerValidateClientMessages(TQSERVER* server, const u8* bytes, u32 count, QSValidation* out, u32 max, u32,
-                                    u32, u32 address) {
-  // The answers ValidateOne gives message after message: the whole messages
-  // are cut as one run, then sorted by id; the place where the run stops
-  // gets ValidateOne's own answer.
-  constexpr u32 kChunk = 256;
-  u32 ends[kChunk];
-  u32 n = 0, pos = 0;
-  i32 trusted = -1;
-  while (n < max) {
-    const u32 want = max - n < kChunk ? max - n : kChunk;
-    const NetCutResult r = NetCutClientMessages(bytes + pos, count - pos, ends, want);
-    u32 from = 0;
-    for (u32 i = 0; i < r.messages; ++i) {
-      const u8 id = bytes[pos + from];
-      QSValidation& a = out[n++];
-      a.end = ends[i] - from;
-      a.start = 0;
-      a.weight = NET_CONNECTION_SPAM_WEIGHT;
-      a.list = kIdSorting.list[id];
-      a.verdict = kIdSorting.verdict[id];
-      from = ends[i];
-      if (id == NET_C2S_CONTROL) [[unlikely]] {
-        if (trusted < 0) trusted = QSIsTrustedAddress(server, address) ? 1 : 0;
-        if (!trusted) {
-          a.list = 0;
-          a.verdict = QS_VERDICT_INVALID;
-          return n;
-        }
-      }
-    }
-    pos += r.used;
-    if (r.messages == want) continue;
-    if (n < max) {
-      QSValidation& a = out[n++];
-      a = QSValidation{};
-      a.verdict = ValidateOne(server, bytes + pos, count - pos, &a, address);
-    }
-    break;
-  }
-  return n;
+u32 NetServerCutClientMessages(TQSERVER* server, const u8* bytes, u32 count, QSCutSink* sink, u32, u32,
+                               u32 address) {
+  QSCutSink local = *sink;  // in this frame, so its counters stay in registers
+  const u32 verdict = CutInto(server, bytes, count, &local, address);
+  *sink = local;
+  return verdict;
 }
 
 i32 NetServerReceiveSystemMessage(void* buffer, u32 capacity) {

@@ -43,9 +43,10 @@ u16 NetServerGetPort();
 // The queue server's validation hook (see the queue server's verdicts).
 u32 NetServerValidateClientMessage(TQSERVER* server, const u8* bytes, u32 count, u32* end, u32* start, u32* list,
                                    u32* weight, u32 clientId, u32 userValue, u32 address);
-// The same answers for a run of messages at once (the queue server's reads).
-u32 NetServerValidateClientMessages(TQSERVER* server, const u8* bytes, u32 count, QSValidation* out, u32 max,
-                                    u32 clientId, u32 userValue, u32 address);
+// The same answers for every message of a read, written straight into the
+// queue (the queue server's cutting hook).
+u32 NetServerCutClientMessages(TQSERVER* server, const u8* bytes, u32 count, QSCutSink* sink, u32 clientId,
+                               u32 userValue, u32 address);
 
 // The oldest message of a list: the sender's u32 client id, then the message.
 // Its size, or -1 when the list is empty.

@@ -167,56 +167,88 @@ Bytes RandomClientStream(std::mt19937& rng, u32 messages) {
   return out;
 }
 
-// The answers for a run of messages are the answers one at a time: the same
-// verdicts, ends and lists, and the run stops where the single answers would.
-TEST(NetServerValidate, ManyAnswersAgreeWithOneAtATime) {
-  Host host(true, NET_MODE_LOCAL);
-  NetServerAddTrustedNetwork(qstest::LoopbackAddress(0), 24);
-  std::mt19937 rng(7);
-  static QSValidation answers[4000];
-  for (int round = 0; round < 340; ++round) {
-    // The last rounds are runs longer than a read, cut in several stretches.
-    const Bytes stream = RandomClientStream(rng, 1 + rng() % (round < 300 ? 120 : 3000));
-    const u32 address = (round & 1) ? qstest::LoopbackAddress(1) : 0x0100000Au;
-    for (u32 max : {1u, 5u, 256u, 4000u}) {
-      if (max > 256 && round < 300) continue;
-      const u32 n = NetServerValidateClientMessages(host.server, stream.data(), static_cast<u32>(stream.size()),
-                                                    answers, max, 7, 0, address);
-      ASSERT_GE(n, 1u);
-      ASSERT_LE(n, max);
-      u32 pos = 0;
-      for (u32 k = 0; k < n; ++k) {
-        u32 end = 0, start = 0, list = 0, weight = 0;
-        const u32 v = NetServerValidateClientMessage(host.server, stream.data() + pos,
-                                                     static_cast<u32>(stream.size()) - pos, &end, &start, &list,
-                                                     &weight, 7, 0, address);
-        ASSERT_EQ(answers[k].verdict, v) << "round " << round << " entry " << k;
-        const bool goesOn = v == QS_VERDICT_QUEUE || v == QS_VERDICT_QUEUE_SPAM || v == QS_VERDICT_DROP;
-        if (goesOn) {
-          ASSERT_EQ(answers[k].end, end) << "round " << round << " entry " << k;
-        }
-        if (v == QS_VERDICT_QUEUE || v == QS_VERDICT_QUEUE_SPAM) {
-          EXPECT_EQ(answers[k].start, start);
-          EXPECT_EQ(answers[k].list, list);
-          EXPECT_EQ(answers[k].weight, weight);
-        }
-        // Only the last entry may stop the run, and a short run ends with a stop.
-        const bool last = k + 1 == n;
-        if (!last) {
-          ASSERT_TRUE(goesOn && end > 0) << "round " << round << " entry " << k;
-        }
-        if (last && n < max) {
-          ASSERT_FALSE(goesOn && end > 0) << "round " << round;
-        }
-        pos += end;
-      }
-    }
+// What one read of a stream leaves behind in a queue server, with the cutting
+// hook or with the validation hook asked message after message.
+struct OneRead {
+  std::vector<std::pair<u32, Bytes>> queued;
+  u32 left = 0;
+  bool closed = false;
+  std::vector<std::string> log;
+  bool operator==(const OneRead&) const = default;
+};
+OneRead CutOneRead(const Bytes& stream, bool cutHook, bool banning, bool trusted, u32 address) {
+  qstest::LogCapture log;
+  TQSERVER* s =
+      QSInit(QS_MODE_IN_PROCESS, NET_LIST_COUNT, 0, 1, NetServerValidateClientMessage, nullptr, nullptr, nullptr);
+  if (cutHook) QSSetCutHook(s, NetServerCutClientMessages);
+  QSSetBanning(s, banning ? 1 : 0);
+  if (trusted) QSAddTrustedNetwork(s, address, 32);
+  TCLIENT* c = QSrvAddClient(s, PLAT_INVALID_SOCKET, address, 0);
+  {
+    PlatCritSectLock lock(c->lock);
+    std::memcpy(c->readBuffer, stream.data(), stream.size());
+    c->nMsgBuffSize = static_cast<u32>(stream.size());
   }
+  QSrvProcessMsg(s, c);
+  OneRead r;
+  u8 buffer[4 + READ_BUFFER_SIZE];
+  for (u32 list = 0; list < NET_LIST_COUNT; ++list) {
+    i32 n;
+    while ((n = QSReceiveMessage(s, list, buffer, sizeof(buffer))) >= 0)
+      r.queued.emplace_back(list, Bytes(buffer + 4, buffer + 4 + n));
+  }
+  r.left = c->nMsgBuffSize;
+  r.closed = c->closed.load() != 0;
+  // The cut's own lines (the ban count is logged at most every 2 s a process).
+  for (const std::string& line : log.Lines())
+    if (line.find("QSrvProcessMsg") != std::string::npos) r.log.push_back(line);
+  QSReleaseClient(s, c);
+  QSShutdown(s, nullptr, 0);
+  return r;
 }
 
-// The queue server cuts alike whether its hook answers one message or a run:
+// The cutting hook queues what the validation hook's answers one at a time
+// queue: the same messages on the same lists, the same bytes left, and the
+// same end of the connection with the same log line (refusals name the
+// verdict and end). Trusted and untrusted senders, bans on and off, and runs
+// of one-byte messages longer than any batch.
+TEST(NetServerValidate, CutHookAgreesWithOneAtATime) {
+  std::mt19937 rng(7);
+  size_t queued = 0;
+  int ended = 0;
+  for (int round = 0; round < 400; ++round) {
+    Bytes stream;
+    if (round % 10 == 9) {
+      static const u8 kOne[] = {0x0B, 0x12, 0x2D, 0x40, 0x41, 0x42, 0x43, 0x48, 0x53, 0x54, 0x60, 0x69, 0x6A, 0x6B};
+      stream.resize(300 + rng() % (READ_BUFFER_SIZE - 300));
+      for (u8& b : stream) b = kOne[rng() % sizeof(kOne)];
+      if (rng() % 2) stream[rng() % stream.size()] = static_cast<u8>(0x71 + rng() % 0x8E);
+    } else {
+      stream = RandomClientStream(rng, 1 + rng() % 160);
+      if (stream.size() > READ_BUFFER_SIZE) stream.resize(READ_BUFFER_SIZE);
+    }
+    if (stream.empty()) continue;
+    const bool banning = (round & 1) != 0;
+    const bool trusted = (round & 2) != 0;
+    const u32 address = (round & 4) ? qstest::LoopbackAddress(1) : 0x0100000Au;
+    const OneRead one = CutOneRead(stream, false, banning, trusted, address);
+    const OneRead cut = CutOneRead(stream, true, banning, trusted, address);
+    ASSERT_EQ(cut.queued, one.queued) << "round " << round;
+    ASSERT_EQ(cut.left, one.left) << "round " << round;
+    ASSERT_EQ(cut.closed, one.closed) << "round " << round;
+    ASSERT_EQ(cut.log, one.log) << "round " << round;
+    queued += one.queued.size();
+    ended += one.closed ? 1 : 0;
+  }
+  // The streams reach far, and end connections in every way.
+  EXPECT_GT(queued, 400u * 30u);
+  EXPECT_GT(ended, 40);
+  EXPECT_LT(ended, 360);
+}
+
+// The queue server cuts alike whether its hook answers one message or cuts reads:
 // the same messages on the same lists, and the same spam ban at the same place.
-TEST(NetServerValidate, QueueServerCutsAlikeWithManyAnswers) {
+TEST(NetServerValidate, QueueServerCutsAlikeWithCutHook) {
   std::mt19937 rng(11);
   size_t queued = 0;
   int bans = 0;
@@ -229,7 +261,7 @@ TEST(NetServerValidate, QueueServerCutsAlikeWithManyAnswers) {
     for (int many = 0; many < 2; ++many) {
       TQSERVER* s = QSInit(QS_MODE_IN_PROCESS, NET_LIST_COUNT, 0, 1, NetServerValidateClientMessage, nullptr,
                            nullptr, nullptr);
-      if (many) QSSetValidateManyHook(s, NetServerValidateClientMessages);
+      if (many) QSSetCutHook(s, NetServerCutClientMessages);
       QSSetBanning(s, banning ? 1 : 0);
       TCLIENT* c = QSrvAddClient(s, PLAT_INVALID_SOCKET, qstest::LoopbackAddress(1), 0);
       size_t at = 0;

@@ -116,14 +116,24 @@ TCLIENT* FindByAddress(TQSERVER* server, u32 address) {
   return nullptr;
 }
 
-// A queued message's bytes in its list: the header, then the message padded
-// so the next header is aligned.
-constexpr u32 RecordBytes(u32 size) { return static_cast<u32>(sizeof(QSMessageHead)) + ((size + 3) & ~3u); }
+// Copies an injected message into a list's tail.
+void AppendLocked(TQSERVER* server, u32 list, u32 clientId, u32 tick, const u8* data, u32 size) {
+  QSMessageList& l = server->lists[list];
+  const u32 bytes = QSRecordBytes(size);
+  u8* at = l.capacity - l.tail >= bytes ? l.bytes + l.tail : QSListReserve(l, bytes);
+  const QSMessageHead head{clientId, tick, static_cast<u16>(size), 0, 0};
+  std::memcpy(at, &head, sizeof(head));
+  if (size) std::memcpy(at + sizeof(head), data, size);
+  l.tail += bytes;
+  ++l.count;
+}
+
+}  // namespace
 
 // Room for `need` more bytes at a list's tail. The live messages move to the
 // front once the spent bytes before them are at least as many; otherwise the
 // block doubles.
-u8* ReserveLocked(QSMessageList& l, u32 need) {
+u8* QSListReserve(QSMessageList& l, u32 need) {
   if (l.capacity - l.tail >= need) return l.bytes + l.tail;
   const u32 live = l.tail - l.head;
   if (l.head >= live && l.capacity - live >= need) {
@@ -143,36 +153,6 @@ u8* ReserveLocked(QSMessageList& l, u32 need) {
   l.tail = live;
   return l.bytes + l.tail;
 }
-
-// Copies a message into a list's tail. With slack, the caller's bytes may be
-// read up to kCopySlack past the message: small messages then go as two
-// fixed-size copies, without the branches of a copy by size (the sizes of
-// a read's messages are random, and mispredicted branches cost more than
-// the copy itself).
-constexpr u32 kCopySlack = 32;
-inline void AppendLocked(TQSERVER* server, u32 list, u32 clientId, u32 tick, bool counted, const u8* data, u32 size,
-                         bool slack) {
-  QSMessageList& l = server->lists[list];
-  const u32 bytes = RecordBytes(size);
-  u8* at = l.capacity - l.tail >= bytes + kCopySlack ? l.bytes + l.tail : ReserveLocked(l, bytes + kCopySlack);
-  auto* head = reinterpret_cast<QSMessageHead*>(at);
-  head->clientId = clientId;
-  head->receiveTick = tick;
-  head->size = static_cast<u16>(size);
-  head->counted = counted ? 1 : 0;
-  head->reserved = 0;
-  u8* to = at + sizeof(QSMessageHead);
-  if (slack && size <= kCopySlack) {
-    std::memcpy(to, data, 16);
-    std::memcpy(to + 16, data + 16, 16);
-  } else if (size) {
-    std::memcpy(to, data, size);
-  }
-  l.tail += bytes;
-  ++l.count;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Clock and log
@@ -257,8 +237,8 @@ BOOL QSRestartSockets(TQSERVER* server) {
   return server->layerRunning ? 1 : 0;
 }
 
-void QSSetValidateManyHook(TQSERVER* server, QSValidateManyHook hook) {
-  if (server) server->validateMany.store(hook);
+void QSSetCutHook(TQSERVER* server, QSCutHook hook) {
+  if (server) server->cutHook.store(hook);
 }
 
 BOOL QSAddPort(TQSERVER* server, u16 port) {
@@ -427,6 +407,7 @@ TCLIENT* QSrvAddClient(TQSERVER* server, PlatSocketHandle socket, u32 address, u
   c->queuedBytes.store(0);
   c->readPaused = false;
   c->nMsgBuffSize = 0;
+  std::memset(c->readBuffer + READ_BUFFER_SIZE, 0, QS_COPY_SLACK);
   {
     PlatCritSectLock lock(server->mainLock);
     // Ids are never 0 (the in-process client) and, once the counter wraps,
@@ -479,139 +460,113 @@ bool QSQueueDrained(const TCLIENT* client) {
 // ---------------------------------------------------------------------------
 // Messages
 
+void QSCutSink::BadList() { ERROR_HALT(__LINE__); }
+
+bool QSCutSink::SpamCheck(TQSERVER* server, TCLIENT* client, u32 weight) {
+  return QSSpamCheckLocked(server, client, weight);
+}
+
+namespace {
+
+// The cut of a server without a cutting hook: the validation hook asked
+// message after message.
+u32 CutByValidation(TQSERVER* server, const u8* bytes, u32 count, QSCutSink* sink, u32 clientId, u32 userValue,
+                    u32 address) {
+  for (;;) {
+    const u32 pos = sink->Used();
+    if (pos == count) return QS_VERDICT_WAIT;
+    u32 end = 0, start = 0, list = 0, weight = 0;
+    const u32 verdict =
+        server->validate(server, bytes + pos, count - pos, &end, &start, &list, &weight, clientId, userValue, address);
+    bool going;
+    switch (verdict) {
+      case QS_VERDICT_QUEUE:
+        going = sink->Queue(list, pos + start, pos + end);
+        break;
+      case QS_VERDICT_QUEUE_SPAM:
+        going = sink->QueueChecked(list, pos + start, pos + end, weight);
+        break;
+      case QS_VERDICT_DROP:
+        going = sink->Drop(pos + end);
+        break;
+      case QS_VERDICT_WAIT:
+      case QS_VERDICT_INVALID:
+        return verdict;
+      default:
+        going = sink->Refuse(verdict, end);
+        break;
+    }
+    if (!going) return verdict;
+  }
+}
+
+}  // namespace
+
 void QSrvProcessMsg(TQSERVER* server, TCLIENT* client) {
   if (!server->validate) return;
-  // Messages are cut in batches under the client's lock, then queued under the
-  // main lock in one go (never the main lock under the client's). The hook is
-  // asked for a run of answers at once when it can give them.
-  struct Cut {
-    u32 at, size, list;
-  };
-  constexpr u32 kBatch = 256;
-  Cut cuts[kBatch];
-  QSValidation answers[kBatch];
-  u8 staged[READ_BUFFER_SIZE + kCopySlack];
-  enum Outcome { MORE, STOP, INVALID, REFUSED, SPAM };
-  const u32 lists = server->nNumMsgLists;
-  for (;;) {
-    u32 count = 0, bytes = 0, verdict = 0, end = 0;
-    Outcome outcome = STOP;
-    {
-      PlatCritSectLock lock(client->lock);
-      if (client->closed.load() || client->nMsgBuffSize == 0) return;
-      const u32 held = client->nMsgBuffSize;
-      if (held > READ_BUFFER_SIZE) ERROR_HALT(__LINE__);
-      const bool banning = server->banning.load() != 0;
-      const QSValidateManyHook many = server->validateMany.load();
-      u32 pos = 0;
-      bool asking = true;
-      while (asking) {
-        if (pos == held) break;
-        if (count == kBatch) {
-          outcome = MORE;
-          break;
-        }
-        u32 answered;
-        if (many) {
-          answered = many(server, client->readBuffer + pos, held - pos, answers, kBatch - count, client->clientID,
-                          client->userValue.load(), client->address);
-          if (answered > kBatch - count) answered = 0;
-        } else {
-          QSValidation& one = answers[0];
-          one = QSValidation{};
-          one.verdict = server->validate(server, client->readBuffer + pos, held - pos, &one.end, &one.start,
-                                         &one.list, &one.weight, client->clientID, client->userValue.load(),
-                                         client->address);
-          answered = 1;
-        }
-        if (answered == 0) {
-          verdict = 0;
-          end = 0;
-          outcome = REFUSED;
-          break;
-        }
-        for (u32 i = 0; i < answered; ++i) {
-          const QSValidation& v = answers[i];
-          const u32 left = held - pos;
-          // The common answer in one test: queue a message that fits.
-          if (v.verdict == QS_VERDICT_QUEUE && v.end - 1 < left && v.start < v.end &&
-              v.end - v.start <= QS_MESSAGE_DATA_SIZE && v.list < lists) {
-            cuts[count++] = Cut{pos + v.start, v.end - v.start, v.list};
-            bytes += v.end - v.start;
-            pos += v.end;
-            continue;
-          }
-          verdict = v.verdict;
-          end = v.end;
-          if (verdict == QS_VERDICT_WAIT) {
-            asking = false;
-            break;
-          }
-          if (verdict == QS_VERDICT_INVALID) {
-            outcome = INVALID;
-            asking = false;
-            break;
-          }
-          // An end that consumes nothing would ask again for ever; one past the
-          // bytes held or a message that cannot be kept is refused too.
-          if ((verdict != QS_VERDICT_QUEUE && verdict != QS_VERDICT_QUEUE_SPAM && verdict != QS_VERDICT_DROP) ||
-              end == 0 || end > left ||
-              (verdict != QS_VERDICT_DROP && (v.start > end || end - v.start > QS_MESSAGE_DATA_SIZE))) {
-            outcome = REFUSED;
-            asking = false;
-            break;
-          }
-          if (verdict != QS_VERDICT_DROP) {
-            if (v.list >= lists) ERROR_HALT(__LINE__);
-            if (verdict == QS_VERDICT_QUEUE_SPAM && banning && !QSSpamCheckLocked(server, client, v.weight)) {
-              outcome = SPAM;
-              asking = false;
-              break;
-            }
-            cuts[count++] = Cut{pos + v.start, end - v.start, v.list};
-            bytes += end - v.start;
-          }
-          pos += end;
-        }
-      }
-      if (pos > 0) {
-        if (count) {
-          std::memcpy(staged, client->readBuffer, pos);
-          std::memset(staged + pos, 0, kCopySlack);
-        }
-        client->nMsgBuffSize = held - pos;
-        std::memmove(client->readBuffer, client->readBuffer + pos, client->nMsgBuffSize);
-      }
+  // The hook cuts the whole buffer into the lists under the main lock and the
+  // client's (in that order), so each message is copied once, from the read
+  // buffer into its list.
+  enum Outcome { STOP, INVALID, REFUSED, SPAM };
+  Outcome outcome = STOP;
+  u32 verdict = 0, end = 0;
+  {
+    PlatCritSectLock main(server->mainLock);
+    PlatCritSectLock lock(client->lock);
+    if (client->closed.load() || client->nMsgBuffSize == 0) return;
+    const u32 held = client->nMsgBuffSize;
+    if (held > READ_BUFFER_SIZE) ERROR_HALT(__LINE__);
+    QSCutSink sink;
+    sink.bytes = client->readBuffer;
+    sink.limit = held;
+    sink.lists = server->lists;
+    sink.numLists = server->nNumMsgLists;
+    sink.banning = server->banning.load() != 0;
+    sink.server = server;
+    sink.client = client;
+    sink.stamp = client->clientID | (u64{QSClockTicks()} << 32);
+    sink.flags = 1u << 16;  // counted
+    const QSCutHook cut = server->cutHook.load();
+    verdict = (cut ? cut : CutByValidation)(server, client->readBuffer, held, &sink, client->clientID,
+                                            client->userValue.load(), client->address);
+    if (sink.stop == QSCutSink::REFUSED) {
+      outcome = REFUSED;
+      verdict = sink.stopVerdict;
+      end = sink.stopEnd;
+    } else if (sink.stop == QSCutSink::SPAM) {
+      outcome = SPAM;
+    } else if (verdict == QS_VERDICT_INVALID) {
+      outcome = INVALID;
+    } else if (verdict != QS_VERDICT_WAIT) {
+      outcome = REFUSED;  // a cut that stops without a reason
     }
-    if (count) {
-      const u32 tick = QSClockTicks();
-      PlatCritSectLock lock(server->mainLock);
-      for (u32 i = 0; i < count; ++i)
-        AppendLocked(server, cuts[i].list, client->clientID, tick, true, staged + cuts[i].at, cuts[i].size, true);
-      client->queuedMessages.fetch_add(count);
-      client->queuedBytes.fetch_add(bytes);
+    if (const u32 used = sink.Used()) {
+      client->nMsgBuffSize = held - used;
+      std::memmove(client->readBuffer, client->readBuffer + used, client->nMsgBuffSize);
     }
-    if (outcome == MORE) continue;
-    if (outcome == STOP) return;
-    char text[32];
-    Dotted(client->address, text, sizeof(text));
-    if (outcome == REFUSED) {
-      QSLog("HACK", "[HACKLIST]  User at %s closed: validation answer %u with end %u refused in QSrvProcessMsg", text,
-            verdict, end);
-      QSCloseClientRecord(server, client);
-    } else if (outcome == SPAM) {
-      QSLog("HACK", "[HACKLIST]  User at %s banned due to sQSSpamCheck in QSrvProcessMsg", text);
-      QSBanClient(server, client);
-    } else if (server->banning.load()) {
-      QSLog("HACK", "[HACKLIST]  User at %s banned due to PACKET_INVALID in QSrvProcessMsg", text);
-      QSBanClient(server, client);
-    } else {
-      // Without bans an invalid stream still ends its connection: its bytes
-      // would otherwise sit in the buffer until it filled.
-      QSLog("HACK", "[HACKLIST]  User at %s closed due to PACKET_INVALID in QSrvProcessMsg", text);
-      QSCloseClientRecord(server, client);
+    if (sink.queued) {
+      client->queuedMessages.fetch_add(sink.queued);
+      client->queuedBytes.fetch_add(sink.queuedBytes);
     }
-    return;
+  }
+  if (outcome == STOP) return;
+  char text[32];
+  Dotted(client->address, text, sizeof(text));
+  if (outcome == REFUSED) {
+    QSLog("HACK", "[HACKLIST]  User at %s closed: validation answer %u with end %u refused in QSrvProcessMsg", text,
+          verdict, end);
+    QSCloseClientRecord(server, client);
+  } else if (outcome == SPAM) {
+    QSLog("HACK", "[HACKLIST]  User at %s banned due to sQSSpamCheck in QSrvProcessMsg", text);
+    QSBanClient(server, client);
+  } else if (server->banning.load()) {
+    QSLog("HACK", "[HACKLIST]  User at %s banned due to PACKET_INVALID in QSrvProcessMsg", text);
+    QSBanClient(server, client);
+  } else {
+    // Without bans an invalid stream still ends its connection: its bytes
+    // would otherwise sit in the buffer until it filled.
+    QSLog("HACK", "[HACKLIST]  User at %s closed due to PACKET_INVALID in QSrvProcessMsg", text);
+    QSCloseClientRecord(server, client);
   }
 }
 
@@ -637,7 +592,7 @@ i32 QSReceiveMessage(TQSERVER* server, u32 list, void* buffer, u32 capacity) {
       std::memcpy(out, id, capacity < 4 ? capacity : 4);
       if (capacity > 4) std::memcpy(out + 4, data, capacity - 4 < size ? capacity - 4 : size);
     }
-    l.head += RecordBytes(size);
+    l.head += QSRecordBytes(size);
     if (--l.count == 0) {
       l.head = l.tail = 0;
       if (l.capacity > kListKeepCapacity) {
@@ -696,7 +651,7 @@ BOOL QSInjectMessage(TQSERVER* server, const void* bytes, u32 length, u32 client
   if (list >= server->nNumMsgLists) return 0;
   const u32 tick = QSClockTicks();
   PlatCritSectLock lock(server->mainLock);
-  AppendLocked(server, list, clientId, tick, false, b + start, length - start, false);
+  AppendLocked(server, list, clientId, tick, b + start, length - start);
   return 1;
 }
 

@@ -8,9 +8,9 @@
 // thread) and the epoll layer (per port an accept thread and an epoll set with
 // its reader thread). In-process modes open no socket: the lists only.
 //
-// Locks, always in this order: the main lock, then a client's lock. Hooks are
-// never called under a client lock; the close hook runs in whichever thread
-// drops a client's last reference.
+// Locks, always in this order: the main lock, then a client's lock. The
+// connect and close hooks are never called under a client lock; the close
+// hook runs in whichever thread drops a client's last reference.
 #pragma once
 
 #include <vector>
@@ -46,20 +46,22 @@ enum : u32 {
 // hook sets *end (bytes consumed, 1..count) and for 1 and 2 also *start
 // (start < end, end - start <= QS_MESSAGE_DATA_SIZE), *list and *weight. An end of 0
 // with such a verdict is refused: the client is closed. Runs on the layers'
-// threads (and in QSInjectMessage's caller) with no queue-server lock held
-// that the hook may not take again; it may call QSIsTrustedAddress.
+// threads under the main lock and the client's lock (and in
+// QSInjectMessage's caller under none); it may call QSIsTrustedAddress.
 using QSValidateHook = u32 (*)(TQSERVER* server, const u8* bytes, u32 count, u32* end, u32* start, u32* list,
                                u32* weight, u32 clientId, u32 userValue, u32 address);
-// The validation hook's answers for the messages that follow one another in
-// the bytes held, as many calls of it would give them: entry k answers for the
-// bytes after the ends of entries 0..k-1. Fills at most max entries and stops
-// after the first one whose verdict is not 1, 2 or 5; answers their number.
-// A reader then asks once per batch instead of once per message.
-struct QSValidation {
-  u32 verdict, end, start, list, weight;
-};
-using QSValidateManyHook = u32 (*)(TQSERVER* server, const u8* bytes, u32 count, QSValidation* out, u32 max,
-                                   u32 clientId, u32 userValue, u32 address);
+// A cutting hook: the validation hook's answers for all the messages that
+// follow one another in the bytes held, written straight into the queue. For
+// each message, in order, it calls the sink (QsCut.h) as the validation
+// hook's answer on the bytes after the ones consumed so far would have it:
+// Queue for 1, QueueChecked for 2, Drop for 5, with positions counted from
+// bytes[0]. Where the answer would be 3 or 4 it stops and returns that
+// verdict (3 once every byte is consumed); it stops at once, whatever it
+// returns, when the sink answers false. Runs under the queue server's main
+// lock and the client's lock; it may call QSIsTrustedAddress.
+struct QSCutSink;
+using QSCutHook = u32 (*)(TQSERVER* server, const u8* bytes, u32 count, QSCutSink* sink, u32 clientId,
+                          u32 userValue, u32 address);
 // A client was admitted (its id); the answer is ignored.
 using QSConnectHook = u32 (*)(TQSERVER* server, u32 clientId);
 // A client's last reference is gone: it is closed and about to be freed.
@@ -98,9 +100,9 @@ void QSSetListenAddress(u32 address);
 // is ever queued from sockets then).
 TQSERVER* QSInit(u32 mode, u32 numLists, u16 port, BOOL forceSelect, QSValidateHook validate, QSConnectHook onConnect,
                  QSCloseHook onClose, QSDeliverHook deliver);
-// Gives the server a hook that answers for many messages at once; it must
-// agree with the validation hook, which stays in use for injected messages.
-void QSSetValidateManyHook(TQSERVER* server, QSValidateManyHook hook);
+// Gives the server a hook that cuts a client's reads; it must agree with the
+// validation hook, which stays in use for injected messages.
+void QSSetCutHook(TQSERVER* server, QSCutHook hook);
 // Epoll layer only (a broken invariant on a poll-layer server): one more port, at most four.
 BOOL QSAddPort(TQSERVER* server, u16 port);
 // The number of open listening ports and the bound port of one (0 when not open).

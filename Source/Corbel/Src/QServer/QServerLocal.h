@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Corbel/Src/QServer/QServer.h"
+#include "Corbel/Src/QServer/QsCut.h"
 #include "Platform/PlatEvent.h"
 #include "Platform/PlatLock.h"
 #include "Platform/PlatPoll.h"
@@ -60,20 +61,10 @@ struct TCLIENT {
   std::atomic<u32> queuedBytes;
   bool readPaused;  // under the client lock
   u32 nMsgBuffSize;
-  u8 readBuffer[READ_BUFFER_SIZE];
+  // Room past the buffer for the copies of queued messages (QS_COPY_SLACK).
+  u8 readBuffer[READ_BUFFER_SIZE + QS_COPY_SLACK];
   u32 acceptTick = QSClockTicks();  // layer clock
 };
-
-// A queued message's header; its bytes follow it in the list's storage.
-struct QSMessageHead {
-  u32 clientId;
-  u32 receiveTick;
-  u16 size;
-  u8 counted;  // read from the client's socket: counts against its queue limits
-  u8 reserved;
-};
-static_assert(sizeof(QSMessageHead) == 12, "headers pack back to back");
-static_assert(QS_MESSAGE_DATA_SIZE <= 0xFFFF, "a message's size fits its header");
 
 struct QSBanEntry {
   u32 address;
@@ -103,18 +94,6 @@ struct QSTrustedNetwork {
 struct QSClientBucket {
   TCLIENT* head = nullptr;
   PlatCritSect lock;
-};
-
-// A message list keeps its messages (header, then bytes) one after another
-// in one block, oldest first from `head`: queueing appends at `tail`, popping
-// moves `head`; an emptied list starts again at the front. Cache-friendly for
-// the reader that queues a read's worth of small messages at once.
-struct QSMessageList {
-  u8* bytes = nullptr;
-  u32 capacity = 0;
-  u32 head = 0;
-  u32 tail = 0;
-  u32 count = 0;
 };
 
 // One listening port of the epoll layer.
@@ -165,7 +144,7 @@ struct TQSERVER {
   std::atomic<u32> portValues[QS_MAX_PORTS] = {};
   std::atomic<QSBanHook> banHook{nullptr};
   QSValidateHook validate = nullptr;
-  std::atomic<QSValidateManyHook> validateMany{nullptr};
+  std::atomic<QSCutHook> cutHook{nullptr};
   QSConnectHook onConnect = nullptr;
   QSCloseHook onClose = nullptr;
   QSDeliverHook deliver = nullptr;

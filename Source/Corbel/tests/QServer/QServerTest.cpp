@@ -234,6 +234,92 @@ TEST_F(QServerRules, RefusedAndInvalidPacketsEndTheClientWithABanOnlyWhenBansAre
   }
 }
 
+// A cutting hook's calls are held to what a validation answer may do: a
+// message past the bytes held, before the bytes consumed, longer than a
+// message can be, a drop that consumes nothing, or a stop without a reason
+// closes the client without a ban; what was queued before stays, and calls
+// after a refusal queue nothing.
+TEST_F(QServerRules, ACuttingHookIsHeldToTheValidationAnswers) {
+  using Hook = u32 (*)(TQSERVER*, const u8*, u32, QSCutSink*, u32, u32, u32);
+  struct Case {
+    const char* what;
+    Hook hook;
+    bool closed;
+    const char* logged;
+    u32 queued;
+    u32 left;
+  } cases[] = {
+      {"two messages, then waits",
+       [](TQSERVER*, const u8*, u32, QSCutSink* s, u32, u32, u32) -> u32 {
+         s->Queue(1, 0, 2);
+         s->QueueChecked(1, 3, 5, 100);  // a skipped byte is consumed with it
+         return QS_VERDICT_WAIT;
+       },
+       false, nullptr, 2, 1},
+      {"past the bytes held",
+       [](TQSERVER*, const u8*, u32 count, QSCutSink* s, u32, u32, u32) -> u32 {
+         s->Queue(1, 0, 2);
+         return s->Queue(1, 2, count + 1) ? u32{QS_VERDICT_WAIT} : 0u;
+       },
+       true, "validation answer 1 with end 5 refused", 1, 4},
+      {"the next message past the bytes held",
+       [](TQSERVER*, const u8*, u32 count, QSCutSink* s, u32, u32, u32) -> u32 {
+         s->QueueNext(1, 2);
+         s->QueueNext(1, count);
+         return QS_VERDICT_WAIT;
+       },
+       true, "validation answer 1 with end 6 refused", 1, 4},
+      {"before the bytes consumed",
+       [](TQSERVER*, const u8*, u32, QSCutSink* s, u32, u32, u32) -> u32 {
+         s->Queue(1, 0, 2);
+         s->QueueChecked(1, 1, 3, 100);
+         return QS_VERDICT_WAIT;
+       },
+       true, "validation answer 2 with end 1 refused", 1, 4},
+      {"longer than a message",
+       [](TQSERVER*, const u8*, u32 count, QSCutSink* s, u32, u32, u32) -> u32 {
+         s->Queue(0, 0, count);
+         return QS_VERDICT_WAIT;
+       },
+       true, "validation answer 1 with end 1460 refused", 0, READ_BUFFER_SIZE},
+      {"a drop of nothing, then more",
+       [](TQSERVER*, const u8*, u32, QSCutSink* s, u32, u32, u32) -> u32 {
+         s->Drop(2);
+         s->Drop(2);
+         s->Queue(1, 2, 4);  // ignored false: refused too
+         return QS_VERDICT_WAIT;
+       },
+       true, "validation answer 5 with end 0 refused", 0, 4},
+      {"a stop without a reason",
+       [](TQSERVER*, const u8*, u32, QSCutSink* s, u32, u32, u32) -> u32 {
+         s->Queue(1, 0, 2);
+         return QS_VERDICT_QUEUE;
+       },
+       true, "validation answer 1 with end 0 refused", 1, 4},
+  };
+  u8 from = 20;
+  for (const Case& k : cases) {
+    qstest::LogCapture log;
+    QSSetCutHook(m_server, k.hook);
+    TCLIENT* c = Add(++from);
+    Feed(c, k.left == READ_BUFFER_SIZE ? std::string(READ_BUFFER_SIZE, 'x') : std::string("abcdef"));
+    EXPECT_EQ(c->closed.load() != 0, k.closed) << k.what;
+    EXPECT_EQ(c->nMsgBuffSize, k.left) << k.what;
+    EXPECT_EQ(QSCountAllMessages(m_server), static_cast<i32>(k.queued)) << k.what;
+    if (k.queued > 0) {
+      EXPECT_EQ(Pop(1).substr(4), "ab") << k.what;
+    }
+    if (k.queued > 1) {
+      EXPECT_EQ(Pop(1).substr(4), "de") << k.what;
+    }
+    if (k.logged) {
+      EXPECT_TRUE(log.Has(k.logged)) << k.what;
+    }
+    EXPECT_EQ(QSBanCount(m_server), 0u) << k.what;
+  }
+  QSSetCutHook(m_server, nullptr);
+}
+
 TEST_F(QServerRules, DroppedMessagesAreConsumedAndAFullBufferWaits) {
   TCLIENT* c = Add();
   Feed(c, Message(0xFD, 1, 0).substr(0, 200));
