@@ -114,37 +114,6 @@ void ApplyLevelReference(DrlgLevel* level, i32 delta) {
   level->nReleaseDelay = kReleaseDelay;
 }
 
-// Rooms rebuilt after a release take back their saved-state bit.
-void RestoreRoomStates(DrlgLevel* level) {
-  if (!level->ptRoomFirst || !level->pnSavedRoomStates) return;
-  i32 i = 0;
-  for (DrlgRoom* room = level->ptRoomFirst; room && i < level->nSavedRoomStates; room = room->ptNext, ++i)
-    room->nResetValue = (room->nResetValue & ~1) | static_cast<i32>(level->pnSavedRoomStates[i] & 1);
-}
-
-// The centres of the level's start rooms and of its exit rooms that hold a
-// warp, nine at most.
-void CollectLevelCentres(DrlgLevel* level) {
-  DrlgLevelCentres& centres = level->tExitCentres;
-  centres.nCount = 0;
-  const ExitSlots slots = ExitSlotsOf(level->ptDrlg, level->eLevelId);
-  bool pending = false;
-  for (const DrlgRoom* room = level->ptRoomFirst; room; room = room->ptNext) {
-    if (room->dwFlags & DRLGROOM_START_CANDIDATE) pending = true;
-    bool record = pending;
-    if (!record && (room->dwFlags & DRLGROOM_EXIT_SLOTS))
-      for (i32 s = 0; s < LEVEL_VIS_MAX; ++s)
-        if ((room->dwFlags & (0x10u << s)) && slots.warps[s] != -1) record = true;
-    if (!record) continue;
-    if (centres.nCount < kMaxCentres) {
-      centres.nX[centres.nCount] = (room->nTileX + room->nTileWidth / 2) * 5;
-      centres.nY[centres.nCount] = (room->nTileY + room->nTileHeight / 2) * 5;
-      ++centres.nCount;
-    }
-    pending = false;
-  }
-}
-
 bool RoomIsActive(const DrlgRoom* room) {
   return room->bStatus < DRLG_STATUS_NONE || (room->dwFlags & DRLGROOM_TILES_BUILT);
 }
@@ -329,8 +298,41 @@ void DrlgBuildLevel(DrlgLevel* level) {
   SeedInit(&level->tSeed, level->ptDrlg->dwLevelSeedBase + static_cast<u32>(level->eLevelId));
   const DrlgLevelBuilder* builder = BuilderOf(level);
   if (builder && builder->pfnBuild) builder->pfnBuild(level);
-  RestoreRoomStates(level);
-  CollectLevelCentres(level);
+  DrlgRestoreRoomStates(level);
+  DrlgCollectLevelCentres(level);
+}
+
+// Rooms rebuilt after a release take back their saved-state bit.
+void DrlgRestoreRoomStates(DrlgLevel* level) {
+  if (!level) ERROR_HALT(__LINE__);
+  if (!level->ptRoomFirst || !level->pnSavedRoomStates) return;
+  i32 i = 0;
+  for (DrlgRoom* room = level->ptRoomFirst; room && i < level->nSavedRoomStates; room = room->ptNext, ++i)
+    room->nResetValue = (room->nResetValue & ~1) | static_cast<i32>(level->pnSavedRoomStates[i] & 1);
+}
+
+// The centres of the level's start rooms and of its exit rooms that hold a
+// warp, nine at most.
+void DrlgCollectLevelCentres(DrlgLevel* level) {
+  if (!level || !level->ptDrlg) ERROR_HALT(__LINE__);
+  DrlgLevelCentres& centres = level->tExitCentres;
+  centres.nCount = 0;
+  const ExitSlots slots = ExitSlotsOf(level->ptDrlg, level->eLevelId);
+  bool pending = false;
+  for (const DrlgRoom* room = level->ptRoomFirst; room; room = room->ptNext) {
+    if (room->dwFlags & DRLGROOM_START_CANDIDATE) pending = true;
+    bool record = pending;
+    if (!record && (room->dwFlags & DRLGROOM_EXIT_SLOTS))
+      for (i32 s = 0; s < LEVEL_VIS_MAX; ++s)
+        if ((room->dwFlags & (0x10u << s)) && slots.warps[s] != -1) record = true;
+    if (!record) continue;
+    if (centres.nCount < kMaxCentres) {
+      centres.nX[centres.nCount] = (room->nTileX + room->nTileWidth / 2) * 5;
+      centres.nY[centres.nCount] = (room->nTileY + room->nTileHeight / 2) * 5;
+      ++centres.nCount;
+    }
+    pending = false;
+  }
 }
 
 DrlgRoom* DrlgGetRoomAtTile(i32 tileX, i32 tileY, Drlg* drlg, DrlgRoom* hint, DrlgLevel* level) {

@@ -206,7 +206,14 @@ void DrlgSetLevelBuilder(i32 drlgType, const DrlgLevelBuilder* builder);
 void DrlgSetLevelBuilderOverride(i32 levelId, const DrlgLevelBuilder* builder);
 
 // ---- levels -------------------------------------------------------------------------
+// Re-seeds the level, runs its builder, restores the saved-state bits and
+// collects the centres.
 void DrlgBuildLevel(DrlgLevel* level);
+// Bit 0 of each rebuilt room's saved state from the array a release kept.
+void DrlgRestoreRoomStates(DrlgLevel* level);
+// The centres (game squares) of the start rooms and of the exit rooms with a
+// warp, in room order; nine at most, later ones dropped.
+void DrlgCollectLevelCentres(DrlgLevel* level);
 void DrlgPlaceLevel(Drlg* drlg, DrlgLevel* level);
 // The generator room holding the tile: the hint or one of its nearby rooms,
 // else a room of the level (given, or the known level holding the point),
