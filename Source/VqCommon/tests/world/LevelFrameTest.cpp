@@ -509,6 +509,33 @@ TEST_F(LevelFrameKit, BuildsReseedAndGiveTheSameRooms) {
   for (size_t i = 1; i + 1 < rooms.size(); ++i) EXPECT_EQ(rooms[i]->nResetValue, 0);
 }
 
+TEST_F(LevelFrameKit, ReleasesKeepOnlyWhatTheNextBuildNeeds) {
+  gLayout.rows = 1;
+  Drlg* drlg = Act({5});
+  DrlgLevel* level = DrlgGetLevel(drlg, 5);
+  PoolSystem* pool = drlg->ptMemPool;
+  for (u32 keep : {1u, 0u}) {
+    SCOPED_TRACE(keep);
+    DrlgBuildLevel(level);
+    DrlgLevelAddEntryPoint(level, 1, 2, 3);
+    void* scratch = level->pBuilderScratch ? level->pBuilderScratch : MEM_POOL_ALLOC(pool, 16);
+    level->pBuilderScratch = scratch;
+    for (i32 i = 0; i < 2; ++i) {
+      auto* choice = static_cast<DrlgPresetFileChoice*>(MEM_POOL_ALLOC(pool, sizeof(DrlgPresetFileChoice)));
+      *choice = DrlgPresetFileChoice{i, 3, 1, static_cast<DrlgPresetFileChoice*>(level->ptPresetChoices)};
+      level->ptPresetChoices = choice;
+    }
+    DrlgFreeLevelContents(pool, level, keep);
+    EXPECT_EQ(level->ptRoomFirst, nullptr);
+    EXPECT_EQ(level->nEntries, 0);
+    EXPECT_EQ(level->ptPresetChoices, nullptr);
+    EXPECT_EQ(level->pBuilderScratch, keep ? scratch : nullptr);
+    EXPECT_EQ(level->pnSavedRoomStates != nullptr, keep != 0);
+    EXPECT_EQ(level->nSavedRoomStates, keep ? 2 : 0);
+  }
+  EXPECT_EQ(gLayout.frees, std::vector<u32>({1, 0}));
+}
+
 TEST_F(LevelFrameKit, CentresOfStartAndWarpRoomsStopAtNine) {
   // Level 1 leads through slot 0 with warp 1; slot 1 leads nowhere, no warp.
   gLayout.rows = 7;
