@@ -7,6 +7,7 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
+#include "Tessel/CCritSect.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -47,17 +48,22 @@ constexpr i32 kMaxCentres = 9;
 // Builders by DrlgType; installed at start-up, read by every game's thread.
 std::atomic<const DrlgLevelBuilder*> gBuilders[DRLG_TYPES];
 
-// Tests name the builder of single level ids; set while no game runs.
+// Tests name the builder of single level ids. Test grids of several threads
+// set them while other games read them: writers take the lock, readers only
+// load.
 constexpr i32 kOverrideSlots = 16;
 struct BuilderOverride {
-  i32 levelId;
-  const DrlgLevelBuilder* builder;
+  std::atomic<i32> levelId;
+  std::atomic<const DrlgLevelBuilder*> builder;
 };
 BuilderOverride gOverrides[kOverrideSlots];
+CCritSect gOverrideLock;
 
 const DrlgLevelBuilder* BuilderOf(const DrlgLevel* level) {
-  for (const BuilderOverride& o : gOverrides)
-    if (o.builder && o.levelId == level->eLevelId) return o.builder;
+  for (const BuilderOverride& o : gOverrides) {
+    const DrlgLevelBuilder* builder = o.builder.load(std::memory_order_acquire);
+    if (builder && o.levelId.load(std::memory_order_relaxed) == level->eLevelId) return builder;
+  }
   if (level->nDrlgType < 0 || level->nDrlgType >= DRLG_TYPES) return nullptr;
   return gBuilders[level->nDrlgType].load(std::memory_order_acquire);
 }
@@ -252,15 +258,17 @@ void DrlgSetLevelBuilder(i32 drlgType, const DrlgLevelBuilder* builder) {
 }
 
 void DrlgSetLevelBuilderOverride(i32 levelId, const DrlgLevelBuilder* builder) {
+  PlatCritSectLock hold(gOverrideLock);
   for (BuilderOverride& o : gOverrides)
-    if (o.builder && o.levelId == levelId) {
-      o.builder = builder;
+    if (o.builder.load(std::memory_order_relaxed) && o.levelId.load(std::memory_order_relaxed) == levelId) {
+      o.builder.store(builder, std::memory_order_release);
       return;
     }
   if (!builder) return;
   for (BuilderOverride& o : gOverrides)
-    if (!o.builder) {
-      o = {levelId, builder};
+    if (!o.builder.load(std::memory_order_relaxed)) {
+      o.levelId.store(levelId, std::memory_order_relaxed);
+      o.builder.store(builder, std::memory_order_release);
       return;
     }
   ERROR_HALT(__LINE__);
