@@ -49,3 +49,10 @@ DrlgRoom* DrlgGetRoomAtTile(i32 tileX, i32 tileY, Drlg* drlg, DrlgRoom* hint, Dr
   if (!level->ptRoomFirst) DrlgBuildLevel(level);
   return level->ptRoomFirst ? DrlgLevelFindRoomAtTile(level, tileX, tileY) : nullptr;
 }
+
+// seam: built by frame
+void DrlgLevelAddEntryPoint(DrlgLevel* level, i32 x, i32 y, i32 kind) {
+  if (!level) ERROR_HALT(__LINE__);
+  if (level->nEntries >= 32) return;
+  level->tEntries[level->nEntries++] = DrlgEntryPoint{x, y, kind};
+}
