@@ -311,11 +311,13 @@ DrlgRoom* DrlgFindRoomWithExitSlot(const DrlgLevel* level, i32 slot) {
 
 DrlgRoom* DrlgFindRoomWithWarpExit(const DrlgLevel* level) {
   if (!level) ERROR_HALT(__LINE__);
-  if (!level->ptRoomFirst) return nullptr;
-  const i32* warps = DrlgLevelGetExitWarpIds(level);
-  for (DrlgRoom* room = level->ptRoomFirst; room; room = room->ptNext)
+  const i32* warps = nullptr;  // looked up only once a room has exit slots
+  for (DrlgRoom* room = level->ptRoomFirst; room; room = room->ptNext) {
+    if (!(room->dwFlags & DRLGROOM_EXIT_SLOTS)) continue;
+    if (!warps) warps = DrlgLevelGetExitWarpIds(level);
     for (i32 s = 0; s < LEVEL_VIS_MAX; ++s)
       if ((room->dwFlags & (0x10u << s)) && warps[s] != -1) return room;
+  }
   return nullptr;
 }
 

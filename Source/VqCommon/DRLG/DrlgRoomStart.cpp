@@ -96,10 +96,10 @@ GameRoom* DrlgGetLevelStartRoom(Drlg* drlg, i32 levelId, i32 kind, i32* tileX, i
   // A level its builder left empty has no room to enter.
   if (!level->ptRoomFirst) return nullptr;
 
+  // A level without a row (tables not loaded) has no recorded entry points.
   const LevelDefsRecord* defs = DataTablesGetLevelDefsRecord(levelId);
-  if (!defs) ERROR_HALT(__LINE__);
   DrlgRoom* room = nullptr;
-  if (defs->nPosition != 0) {
+  if (defs && defs->nPosition != 0) {
     room = kind == kEntryAtStartObject ? DrlgFindPresetStartRoom(level, tileX, tileY)
                                        : DrlgPickEntryPointRoom(level, kind, tileX, tileY);
     return room ? DrlgActivateRoom(room) : nullptr;
