@@ -17,10 +17,12 @@
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Support.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/DrlgGrid.h"
 #include "VqCommon/DRLG/RoomTile.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
 #include "kit/TileListWriter.h"
@@ -34,9 +36,10 @@ const bool kLogEcho = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
 constexpr char kTileFile[] = "DATA\\GLOBAL\\TILES\\RoomTileTest\\Tiles.zi1";
 constexpr char kBareFile[] = "DATA\\GLOBAL\\TILES\\RoomTileTest\\Bare.zi1";
 
-// Variants: orientation, main, sub, rarity, own flags.
+// Variants: orientation, main, sub, rarity, own flags, every subtile byte.
 struct Variant {
   u32 o, main, sub, rarity, flags;
+  u32 subtiles = 0;
 };
 const Variant kVariants[] = {
     {0, 0, 0, 0, 0},  {0, 1, 0, 1, 0},  {0, 1, 0, 2, 0},  {0, 1, 0, 3, 0},  {0, 1, 0, 0, 0},   // weighted
@@ -47,6 +50,7 @@ const Variant kVariants[] = {
     {0, 4, 0, 0, 0x1}, {0, 4, 1, 0, 0x4},                                                     // own flags
     {10, 0, 0, 0, 0}, {10, 0, 1, 0, 0}, {10, 0, 8, 0, 0}, {10, 0, 9, 0, 0}, {11, 0, 0, 0, 0}, // warp walls
     {13, 0, 0, 0, 0}, {8, 29, 0, 0, 0}, {9, 29, 0, 0, 0}, {8, 2, 1, 0, 0}, {9, 2, 4, 0, 0},
+    {3, 5, 0, 0, 0, 0x01}, {4, 5, 0, 0, 0, 0x02}, {12, 5, 0, 0, 0, 0x04},  // collision bits
 };
 
 std::string TileList(const std::vector<Variant>& variants) {
@@ -54,7 +58,7 @@ std::string TileList(const std::vector<Variant>& variants) {
   for (const Variant& v : variants) {
     text += std::to_string(v.o) + " " + std::to_string(v.main) + " " + std::to_string(v.sub) + " " +
             std::to_string(v.rarity) + " " + std::to_string(v.flags);
-    for (int k = 0; k < 25; ++k) text += " 0";
+    for (int k = 0; k < 25; ++k) text += " " + std::to_string(v.subtiles);
     text += "\n";
   }
   return text;
@@ -677,6 +681,68 @@ TEST_F(RoomTileShared, BorderWallsMergeByTheTable) {
       }
     }
   }
+}
+
+// B's double wall on its first column, under its game room's collision map;
+// A's extra column merges a single wall into it.
+TEST_F(RoomTileShared, DoubleWallMergedIntoASingleOneLeavesTheMap) {
+  Pair p;
+  Grid ga(4, 4), oa(4, 4), gb(4, 4), ob(4, 4);
+  gb.Set(0, 1, Cell(TILECELL_WALL | TILECELL_SHARED, 5, 0));
+  ob.Set(0, 1, 3);
+  Build(p.b, gb, &ob);
+  ASSERT_EQ(p.b->ptTiles->nWalls, 2);
+  GameRoom game{};
+  game.tRoomCoords = {44 * 5, 40 * 5, 20, 20, 44, 40, 4, 4};
+  game.ptTiles = &p.b->ptTiles->tLists;
+  GameRoom* self = &game;
+  game.ppAdjacentRooms = &self;
+  game.nAdjacentRooms = 1;
+  CollisionRoomAlloc(nullptr, &game);
+  p.b->ptGameRoom = &game;
+  auto words = [&] {
+    std::set<u16> seen;
+    for (i32 dy = 0; dy < 5; ++dy)
+      for (i32 dx = 0; dx < 5; ++dx) seen.insert(CollisionGetFlagsAt(&game, 220 + dx, 205 + dy, 0xFFFF));
+    return seen;
+  };
+  ASSERT_EQ(words(), (std::set<u16>{0x03}));
+  ga.Set(4, 1, Cell(TILECELL_WALL | TILECELL_SHARED, 5, 0));
+  oa.Set(4, 1, 12);
+  Build(p.a, ga, &oa);
+  const DrlgTile* wall = Find(p.b->ptTiles->ptWalls, 2, 0, 1, 12);
+  const DrlgTile* companion = Find(p.b->ptTiles->ptWalls, 2, 0, 1, 4);
+  ASSERT_NE(wall, nullptr);
+  ASSERT_NE(companion, nullptr);
+  EXPECT_EQ(companion->dwFlags & 0x8, 0x8u);
+  EXPECT_EQ(wall->dwFlags & 0x8, 0u);
+  EXPECT_EQ(words(), (std::set<u16>{0x04})) << "only the new wall's bits stay";
+  EXPECT_EQ(p.a->ptTiles->nWalls, 0);
+  p.b->ptGameRoom = nullptr;
+  CollisionRoomFree(nullptr, &game);
+}
+
+TEST_F(RoomTileShared, BorderWarpWallsStayOutOfTheGroup) {
+  Pair p(21);
+  DrlgWarpLink* link = Level::Link(p.a, 2);
+  Grid ga(4, 4), oa(4, 4);
+  ga.Set(2, 1, Cell(TILECELL_WALL | TILECELL_SHARED, 0, 1));
+  oa.Set(2, 1, 10);
+  ga.Set(1, 1, Cell(TILECELL_WALL | TILECELL_SHARED, 0, 2));
+  oa.Set(1, 1, 1);
+  ga.Set(4, 2, Cell(TILECELL_WALL | TILECELL_SHARED, 0, 1));  // outside A's rectangle: nothing
+  oa.Set(4, 2, 10);
+  Build(p.a, ga, &oa);
+  const auto unlit = List(link->ptUnlitTiles);
+  ASSERT_EQ(unlit.size(), 1u);
+  EXPECT_EQ(unlit[0]->nX, 2);
+  EXPECT_EQ(unlit[0]->ptNext, nullptr);
+  EXPECT_EQ(List(link->ptLitTiles).size(), 1u);
+  ASSERT_NE(p.a->ptTiles->ptGroups, nullptr);
+  const auto group = List(p.a->ptTiles->ptGroups->ptFirst);
+  ASSERT_EQ(group.size(), 1u);
+  EXPECT_EQ(group[0]->nOrientation, 1);
+  EXPECT_EQ(p.a->ptTiles->nWalls, 3);
 }
 
 TEST_F(RoomTileShared, FloorsAndRoofsMergeInPlace) {
