@@ -1,5 +1,6 @@
 #include "VqCommon/DRLG/RoomTile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Corbel/Src/ErrorManager.h"
@@ -111,11 +112,13 @@ template <typename Visit>
 void ForEachCell(const DrlgRoom* room, const DrlgGrid* tiles, const DrlgGrid* orientations, u32 skipRight,
                  u32 skipBottom, Visit visit) {
   if (!tiles) return;
-  const i32 rows = room->nTileHeight + (skipBottom ? 0 : 1);
-  const i32 columns = room->nTileWidth + (skipRight ? 0 : 1);
+  // Never past the grids, whatever size the builder gave them.
+  const i32 rows = std::min(room->nTileHeight + (skipBottom ? 0 : 1), tiles->nHeight);
+  const i32 columns = std::min(room->nTileWidth + (skipRight ? 0 : 1), tiles->nWidth);
   for (i32 row = 0; row < rows; ++row)
     for (i32 column = 0; column < columns; ++column) {
-      const i32 o = orientations ? static_cast<i32>(DrlgGridGet(orientations, column, row)) : 0;
+      const bool oriented = orientations && column < orientations->nWidth && row < orientations->nHeight;
+      const i32 o = oriented ? static_cast<i32>(DrlgGridGet(orientations, column, row)) : 0;
       visit(DrlgGridGet(tiles, column, row), o, column, row);
     }
 }
