@@ -463,7 +463,9 @@ TEST_F(RoomTileBuild, SpecialWallsGiveTheirUnits) {
     Build(r, g, &o, 0, 1, 1);
     EXPECT_EQ(r->ptTiles->nWalls, c.walls);
     EXPECT_EQ(Units(r), c.units);
-    if (c.walls) EXPECT_EQ(r->ptTiles->ptWalls[0].dwFlags & 0x28, c.placed);
+    if (c.walls) {
+      EXPECT_EQ(r->ptTiles->ptWalls[0].dwFlags & 0x28, c.placed);
+    }
   }
   sgtDataTables.nNumMonStats = monsters;
   // A class the table holds gives a monster in mode 1.
