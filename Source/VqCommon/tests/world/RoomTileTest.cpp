@@ -337,6 +337,42 @@ TEST_F(RoomTilePicks, NoVariantAndNoStandInIsFatal) {
 
 using RoomTileBuild = RoomTileKit;
 
+TEST_F(RoomTileBuild, CountsGiveTheCapacities) {
+  struct Case {
+    const char* what;
+    u32 cell;
+    i32 o;
+    i32 x;
+    u32 fill, skip;
+    i32 walls, floors, roofs;
+  };
+  const Case cases[] = {
+      {"wall", TILECELL_WALL, 1, 0, 0, 0, 1, 0, 0},
+      {"border wall: a spare for a pair", TILECELL_WALL | TILECELL_SHARED, 1, 0, 0, 0, 2, 0, 0},
+      {"double wall", TILECELL_WALL, 3, 0, 0, 0, 2, 0, 0},
+      {"border double wall", TILECELL_WALL | TILECELL_SHARED, 3, 0, 0, 0, 3, 0, 0},
+      {"warp wall and its lit copy", TILECELL_WALL, 10, 0, 0, 0, 2, 0, 0},
+      {"floor warp", TILECELL_HIDDEN, 11, 0, 0, 0, 0, 6, 0},
+      {"floor and roof", TILECELL_FLOOR | TILECELL_ROOF, 0, 0, 0, 0, 0, 1, 1},
+      {"fill floor", 0, 0, 0, 1, 0, 0, 4, 0},
+      {"fill floor and a floor on the extra column", TILECELL_FLOOR, 0, 2, 1, 0, 0, 5, 0},
+      {"the extra column skipped", TILECELL_WALL | TILECELL_FLOOR, 1, 2, 0, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Level lv(1);
+    DrlgRoom* r = lv.Add(40, 40, 2, 2);
+    Grid g(2, 2), o(2, 2);
+    g.Set(c.x, 0, c.cell);
+    o.Set(c.x, 0, static_cast<u32>(c.o));
+    RoomTileCountCells(r, &g.grid, c.fill, c.skip, 0);
+    RoomTileCountExtras(r, &g.grid, &o.grid, c.skip, 0);
+    EXPECT_EQ(r->ptTiles->nWallCapacity, c.walls);
+    EXPECT_EQ(r->ptTiles->nFloorCapacity, c.floors);
+    EXPECT_EQ(r->ptTiles->nRoofCapacity, c.roofs);
+  }
+}
+
 TEST_F(RoomTileBuild, FillFloorHidesEmptyCellsInsideTheRoomOnly) {
   for (i32 levelId : {1, 74}) {
     SCOPED_TRACE(levelId);
