@@ -721,6 +721,48 @@ TEST_F(RoomTileShared, BorderWallsMergeByTheTable) {
   }
 }
 
+TEST_F(RoomTileShared, MergeRulesBeforeTheTable) {
+  struct Case {
+    const char* what;
+    bool ownerB;  // the existing tile is B's (on its first column), else A's (its extra column)
+    u32 ownerCell;
+    i32 d;
+    u32 newCell;
+    i32 o;
+    i32 result;
+  };
+  const u32 w = TILECELL_WALL | TILECELL_SHARED;
+  const Case cases[] = {
+      {"the table", false, w, 5, w, 1, 1},
+      {"the table, into a pair", false, w, 5, w, 2, 3},
+      {"flag 0x1 on a special tile: only its flags", false, w | 0x80, 8, w, 1, 8},
+      {"flag 0x1 on another tile: nothing", false, w | 0x80, 2, w, 1, 2},
+      {"bit 7 of the new cell skips the table", false, w, 2, w | 0x80, 1, 1},
+      {"a special tile on its room's first column stays", true, w, 8, w, 1, 8},
+      {"a special new tile on its room's first column skips the table", false, w, 1, w, 8, 8},
+      {"a special new tile elsewhere merges nothing", true, w, 1, w, 9, 1},
+      {"an orientation the table leaves replaces the tile's", false, w, 8, w, 12, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pair p(1);
+    DrlgRoom* owner = c.ownerB ? p.b : p.a;
+    DrlgRoom* merger = c.ownerB ? p.a : p.b;
+    const i32 ownerX = c.ownerB ? 0 : 4, mergerX = c.ownerB ? 4 : 0;
+    Grid g1(4, 4), o1(4, 4), g2(4, 4), o2(4, 4);
+    g1.Set(ownerX, 1, c.ownerCell);
+    o1.Set(ownerX, 1, static_cast<u32>(c.d));
+    Build(owner, g1, &o1);
+    const DrlgTile* t = Find(owner->ptTiles->ptWalls, owner->ptTiles->nWalls, ownerX, 1, c.d);
+    ASSERT_NE(t, nullptr);
+    g2.Set(mergerX, 1, c.newCell);
+    o2.Set(mergerX, 1, static_cast<u32>(c.o));
+    Build(merger, g2, &o2);
+    EXPECT_EQ(t->nOrientation, c.result);
+    EXPECT_EQ(merger->ptTiles->nWalls, c.result == 3 ? 2 : 0) << "a merge into orientation 3 draws a pair here";
+  }
+}
+
 // B's double wall on its first column, under its game room's collision map;
 // A's extra column merges a single wall into it.
 TEST_F(RoomTileShared, DoubleWallMergedIntoASingleOneLeavesTheMap) {
