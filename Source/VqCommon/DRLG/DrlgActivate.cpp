@@ -55,8 +55,7 @@ void BuildRoomNow(DrlgRoom* room) {
   ++drlg->nRoomsBuilt;
 }
 
-void RecomputeStatus(DrlgRoom* room) {
-  if (room->bStatus < DRLG_STATUS_NONE && room->dwActivationRefs[room->bStatus] != 0) return;
+[[gnu::noinline]] void RecomputeStatusSlow(DrlgRoom* room) {
   u8 lowest = DRLG_STATUS_NONE;
   for (u8 i = 0; i < DRLG_STATUS_NONE; ++i)
     if (room->dwActivationRefs[i] != 0) {
@@ -65,6 +64,11 @@ void RecomputeStatus(DrlgRoom* room) {
     }
   DrlgSetRoomStatus(room, lowest);
   room->bStatus = lowest;
+}
+
+inline void RecomputeStatus(DrlgRoom* room) {
+  if (room->bStatus < DRLG_STATUS_NONE && room->dwActivationRefs[room->bStatus] != 0) return;
+  RecomputeStatusSlow(room);
 }
 
 void ActivateLevel1(DrlgRoom* room) {
@@ -95,7 +99,7 @@ void ActivateStep(DrlgRoom* room, i32 level) {
   }
 }
 
-void DeactivateStep(DrlgRoom* room, i32 level) {
+inline void DeactivateStep(DrlgRoom* room, i32 level) {
   if (level < 3) {
     RecomputeStatus(room);
     return;
@@ -106,23 +110,23 @@ void DeactivateStep(DrlgRoom* room, i32 level) {
   if (room->bStatus == DRLG_STATUS_NONE && DrlgTestClient(RoomDrlg(room))) DrlgRoomReleaseTiles(room, 0);
 }
 
+[[gnu::cold, gnu::noinline]] void LogStrayRelease(const DrlgRoom* room, i32 level, bool* logged) {
+  if (*logged) return;
+  *logged = true;
+  LogPrintf("Room at tile (%d, %d) released a level-%d reference it did not hold", room->nTileX, room->nTileY, level);
+}
+
 // A counter is never taken below 0; a stray release is logged once per call.
-void DropCounter(DrlgRoom* room, i32 level, bool* logged) {
+inline void DropCounter(DrlgRoom* room, i32 level, bool* logged) {
   if (room->dwActivationRefs[level] != 0) {
     --room->dwActivationRefs[level];
     return;
   }
-  if (!*logged) {
-    *logged = true;
-    LogPrintf("Room at tile (%d, %d) released a level-%d reference it did not hold", room->nTileX, room->nTileY,
-              level);
-  }
+  LogStrayRelease(room, level, logged);
 }
 
 void AddNearbyReferences(DrlgRoom* room, i32 level) {
   EnsureNearby(room);
-  // Steps may append to the array (exit slots); the count taken here is the
-  // shape the removal walks again.
   for (i32 i = 0; i < room->nNearby; ++i) {
     DrlgRoom* r = room->ppNearby[i];
     if (!r) continue;
