@@ -137,6 +137,17 @@ TEST_F(RoomActivation, AGameRoomComesWithTheFirstLevel0Or1ReferenceOnly) {
   EXPECT_EQ(At(g, 2, 2)->bStatus, 3);
   EXPECT_EQ(At(g, 3, 3)->bStatus, DRLG_STATUS_NONE);
   EXPECT_FALSE(At(g, 3, 3)->dwFlags & DRLGROOM_TILE_FILES_LOADED);
+  // Every room loads the three global files; the grid's kind its town files.
+  struct Key {
+    u32 o, main, sub;
+  };
+  for (const Key& k : {Key{0, 30, 0}, Key{0, 30, 1}, Key{1, 31, 0}, Key{10, 0, 0}, Key{11, 0, 0}, Key{0, 0, 1}}) {
+    TileHandle* tile = nullptr;
+    EXPECT_EQ(VqCMPTileFind(&At(g, 0, 0)->tTileFiles, k.o, k.main, k.sub, &tile, 1), 1u) << k.o << " " << k.main;
+  }
+  TileHandle* tile = nullptr;
+  EXPECT_EQ(VqCMPTileFind(&At(g, 2, 2)->tTileFiles, 10, 0, 0, &tile, 1), 1u);
+  EXPECT_EQ(VqCMPTileFind(&At(g, 2, 2)->tTileFiles, 0, 0, 1, &tile, 1), 0u);  // not prepared yet
 }
 
 TEST_F(RoomActivation, MovingBetweenNeighboursKeepsTheCommonRoomsBuilt) {
