@@ -252,6 +252,8 @@ Grid* GridCreate(const GridSpec& spec, std::string* why) {
 
 DrlgRoom* GridDrlgRoom(const Grid* grid, i32 x, i32 y) {
   if (!grid || x < 0 || y < 0 || x >= grid->width || y >= grid->height) return nullptr;
+  // A released level has no rooms, whichever step freed them.
+  if (grid->level && !grid->level->ptRoomFirst) return nullptr;
   return grid->rooms[static_cast<size_t>(y * grid->width + x)];
 }
 
