@@ -125,24 +125,46 @@ inline void DropCounter(DrlgRoom* room, i32 level, bool* logged) {
   LogStrayRelease(room, level, logged);
 }
 
-void AddNearbyReferences(DrlgRoom* room, i32 level) {
+// The ring walks, one instance per level: the deepest levels first on the
+// way in, the room itself first on the way out.
+template <i32 L>
+void AddNearby(DrlgRoom* room) {
   EnsureNearby(room);
   for (i32 i = 0; i < room->nNearby; ++i) {
     DrlgRoom* r = room->ppNearby[i];
     if (!r) continue;
-    if (level < 3) AddNearbyReferences(r, level + 1);
-    if (r->bStatus >= level && NoReferencesUpTo(r, level)) ActivateStep(r, level);
-    ++r->dwActivationRefs[level];
+    if constexpr (L < 3) AddNearby<L + 1>(r);
+    if (r->bStatus >= L && NoReferencesUpTo(r, L)) ActivateStep(r, L);
+    ++r->dwActivationRefs[L];
+  }
+}
+
+template <i32 L>
+void RemoveNearby(DrlgRoom* room, bool* logged) {
+  for (i32 i = 0; i < room->nNearby; ++i) {
+    DrlgRoom* r = room->ppNearby[i];
+    if (!r) continue;
+    DropCounter(r, L, logged);
+    DeactivateStep(r, L);
+    if constexpr (L < 3) RemoveNearby<L + 1>(r, logged);
+  }
+}
+
+void AddNearbyReferences(DrlgRoom* room, i32 level) {
+  switch (level) {
+    case 1: AddNearby<1>(room); break;
+    case 2: AddNearby<2>(room); break;
+    case 3: AddNearby<3>(room); break;
+    default: break;
   }
 }
 
 void RemoveNearbyReferences(DrlgRoom* room, i32 level, bool* logged) {
-  for (i32 i = 0; i < room->nNearby; ++i) {
-    DrlgRoom* r = room->ppNearby[i];
-    if (!r) continue;
-    DropCounter(r, level, logged);
-    DeactivateStep(r, level);
-    if (level < 3) RemoveNearbyReferences(r, level + 1, logged);
+  switch (level) {
+    case 1: RemoveNearby<1>(room, logged); break;
+    case 2: RemoveNearby<2>(room, logged); break;
+    case 3: RemoveNearby<3>(room, logged); break;
+    default: break;
   }
 }
 
