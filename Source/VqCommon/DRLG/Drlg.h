@@ -116,6 +116,7 @@ struct DrlgLevel {
   i32 nReleaseDelay;
   DrlgLevelCentres tExitCentres;
   u32* pnSavedRoomStates;
+  i32 nSavedRoomStates;     // entries of pnSavedRoomStates
 };
 
 enum : u32 { DRLGLEVEL_CLIENT = 0x10 };
@@ -148,8 +149,8 @@ struct Drlg {
 };
 
 // A new generator of the act (see the act's creation): seeds, the act-wide
-// rolls, the preloaded tile file and empty status lists. A town level id is
-// kept for the level builders; nothing is built yet.
+// rolls, the preloaded tile file, empty status lists and the act's layout;
+// a town level id given (not 0) is built at once.
 Drlg* DrlgCreate(WorldAct* act, u8 actNo, void* presetArchive, u32 actSeed, i32 townLevelId, u32 client,
                  void* owner, u8 difficulty, DrlgAutomapRoomCallback automapRoom,
                  DrlgAutomapTownCallback automapTown);
@@ -161,8 +162,9 @@ u32 DrlgTestClient(const Drlg* drlg);
 i32 DrlgGetTombLevelId(const Drlg* drlg);
 // The preloaded file's floor of the key into the entry; 0 when it has none.
 u32 DrlgInitFillerTile(Drlg* drlg, u32 main, u32 sub, DrlgTile* entry);
-// A new level record of the id, prepended to the chain and seeded from the
-// level seed base. The level builders' set-up comes with them.
+// A new level record of the id, seeded from the level seed base, set up by
+// its builder and prepended to the chain. An id without a LevelDefs row
+// makes a level of DrlgType 0, which builds nothing.
 DrlgLevel* DrlgAllocLevel(Drlg* drlg, i32 levelId);
 // The level record of the id, created (not built) on first use.
 DrlgLevel* DrlgGetLevel(Drlg* drlg, i32 levelId);
@@ -204,7 +206,14 @@ void DrlgSetLevelBuilder(i32 drlgType, const DrlgLevelBuilder* builder);
 void DrlgSetLevelBuilderOverride(i32 levelId, const DrlgLevelBuilder* builder);
 
 // ---- levels -------------------------------------------------------------------------
+// Re-seeds the level, runs its builder, restores the saved-state bits and
+// collects the centres.
 void DrlgBuildLevel(DrlgLevel* level);
+// Bit 0 of each rebuilt room's saved state from the array a release kept.
+void DrlgRestoreRoomStates(DrlgLevel* level);
+// The centres (game squares) of the start rooms and of the exit rooms with a
+// warp, in room order; nine at most, later ones dropped.
+void DrlgCollectLevelCentres(DrlgLevel* level);
 void DrlgPlaceLevel(Drlg* drlg, DrlgLevel* level);
 // The generator room holding the tile: the hint or one of its nearby rooms,
 // else a room of the level (given, or the known level holding the point),
@@ -225,6 +234,20 @@ i32 DrlgGetLOSDraw(i32 levelId);
 i32 DrlgGetLevelTypeAct(i32 levelType);
 // Adds an entry point; past the 32 the record holds, ignored.
 void DrlgLevelAddEntryPoint(DrlgLevel* level, i32 x, i32 y, i32 kind);
+// After a preset level whose definition asks for the automap is built: a
+// town of 40, 103 or 109 goes to the town callback with the file index and
+// the level's centre tile; any other level builds its exit levels, activates
+// each of its rooms and hands their game rooms to the room callback. A null
+// callback skips its step.
+void DrlgLevelRunAutomap(DrlgLevel* level, i32 fileIndex);
+// A node of a level's automatic preset-file cycle (ptPresetChoices), freed
+// with the level's contents.
+struct DrlgPresetFileChoice {
+  i32 nDef;
+  i32 nFiles;
+  i32 nCurrent;
+  DrlgPresetFileChoice* ptNext;
+};
 
 // ---- exit-slot overrides ------------------------------------------------------------
 void DrlgAddVisInfo(Drlg* drlg, i32 levelId);

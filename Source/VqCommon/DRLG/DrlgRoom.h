@@ -71,6 +71,16 @@ struct PresetUnit {
 inline constexpr i32 LEVEL_VIS_MAX = 8;
 
 // ---- rooms --------------------------------------------------------------------------
+// What the builder of a room kind (1 outdoor, 2 preset or maze) keeps in the
+// room's kind data; installed once at start-up, any entry may be null.
+struct DrlgRoomKindData {
+  void (*pfnAlloc)(DrlgRoom* room);                     // stores a zeroed record in pKindData
+  void (*pfnFree)(DrlgRoom* room);                      // frees it and clears pKindData
+  const char* (*pfnPresetName)(const DrlgRoom* room);   // kind 2: the map file the room uses
+  u32 (*pfnOutdoorFlag)(const DrlgRoom* room);          // kind 1: the outdoor builder's own flag
+};
+void DrlgRoomSetKindData(i32 kind, const DrlgRoomKindData* data);
+
 // A new room of the level (status 4, seeded from one step of the level seed);
 // not yet in the level's list.
 DrlgRoom* DrlgRoomCreate(DrlgLevel* level, i32 kind);

@@ -34,3 +34,20 @@ i32 SkillsGetOwnerId(const Skill* skill) {
   if (!skill) ERROR_HALT(__LINE__);
   return skill->nOwnerId;
 }
+
+#include "VqCommon/DATATBLS/DataTbls.h"
+
+i32 SkillsGetLinearParam(i32 skillId, i32 level) {
+  const SkillsRecord* record = DataTablesGetSkillsRecord(skillId);
+  if (!record || level < 1) return 0;
+  // Wraps like the table's 32-bit values; a large level is not undefined.
+  return static_cast<i32>(static_cast<u32>(record->nParam7) +
+                          static_cast<u32>(level - 1) * static_cast<u32>(record->nParam8));
+}
+
+i32 SkillsGetPassiveCount() { return sgptDataTables->nNumPassiveSkills; }
+
+i32 SkillsGetPassiveSkill(i32 index) {
+  if (index < 0 || index >= sgptDataTables->nNumPassiveSkills || !sgptDataTables->pPassiveSkills) return -1;
+  return sgptDataTables->pPassiveSkills[index];
+}
