@@ -111,10 +111,7 @@ struct Level {
     Alloc(r);
     return r;
   }
-  static void Alloc(DrlgRoom* r) {
-    r->ptTiles = static_cast<DrlgTiles*>(MEM_POOL_ALLOC(nullptr, sizeof(DrlgTiles)));
-    *r->ptTiles = DrlgTiles{};
-  }
+  static void Alloc(DrlgRoom* r) { DrlgRoomAllocTiles(r); }
   // A warp link of the room for the warp (the record of either direction).
   static DrlgWarpLink* Link(DrlgRoom* r, i32 warpId) {
     auto* l = new DrlgWarpLink{};
@@ -132,17 +129,8 @@ struct Level {
     }
   }
   static void Release(DrlgRoom* r) {
-    DrlgTiles* t = r->ptTiles;
-    if (!t) return;
-    for (DrlgTile* a : {t->ptWalls, t->ptFloorTiles, t->ptRoofTiles})
-      if (a) MEM_POOL_FREE(nullptr, a);
-    while (DrlgTileGroup* g = t->ptGroups) {
-      t->ptGroups = g->ptNext;
-      MEM_POOL_FREE(nullptr, g);
-    }
-    MEM_POOL_FREE(nullptr, t);
-    r->ptTiles = nullptr;
-    for (DrlgWarpLink* l = r->ptWarpLinks; l; l = l->ptNext) l->ptLitTiles = l->ptUnlitTiles = nullptr;
+    DrlgRoomFreeTiles(r);
+    DrlgRoomClearWarpTileLists(r);
   }
   static void FreeUnits(DrlgRoom* r) {
     while (PresetUnit* u = r->ptPresetUnits) {
@@ -531,7 +519,7 @@ TEST_F(RoomTileBuild, RebuildGivesTheSameTilesAndUnits) {
   for (int round = 0; round < 2; ++round) {
     Level::Release(r);
     Level::FreeUnits(r);
-    SeedInit(&r->tSeed, r->dwSeedStamp);
+    DrlgRoomPrepareTiles(r);  // re-seeds from the stamp
     Level::Alloc(r);
     Build(r, g, &o, 0, 1, 1);
     EXPECT_EQ(Keys(r->ptTiles->ptFloorTiles, r->ptTiles->nFloors), floors);
