@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Corbel/Src/LogManager.h"
+#include "ActivateProbe.h"
 #include "DataHost.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "WorldDump.h"
@@ -27,6 +30,10 @@ const char kUsage[] =
     "                      runs N server ticks of act A's environment and prints\n"
     "                      \"tick T phase P code C angle X degree D\" for every\n"
     "                      tick that reports a change\n"
+    "  DATADIR activate --test-grid WxH [--level L] [--seed S] [--side server|client]\n"
+    "                      --script FILE --dump FILE\n"
+    "                      runs activation script lines on a test grid and\n"
+    "                      dumps every room's references after each line\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input (the reason\n"
     "on standard error), 255 when the program stops on a broken check (the log\n"
@@ -46,6 +53,28 @@ const char kEnvUsage[] =
     "Creates server act A (seed S, default 1) and runs N server ticks of its\n"
     "environment, printing \"tick T phase P code C angle X degree D\" on every\n"
     "tick that reports a change.\n";
+
+const char kActivateUsage[] =
+    "usage: vqworld DATADIR activate --test-grid WxH [--level L] [--seed S] [--side server|client]\n"
+    "                               --script FILE --dump FILE\n"
+    "Makes a test grid of W x H rooms (1-64 each way) as level L (default 3) of\n"
+    "an act of seed S (default 1) on the side (default server), with no room\n"
+    "built, and runs the script's lines, one a line (blank lines and lines\n"
+    "starting with # are skipped):\n"
+    "  move C R      the player's level-0 reference moves to room column C, row R\n"
+    "  leave         the player's reference goes\n"
+    "  hold C R      a level-1 reference on the room unless it holds one\n"
+    "  release C R   drops the room's level-1 reference when it holds one\n"
+    "  prebuild N    N pre-build ticks\n"
+    "  untile        removes every game room the act may untile (a client grid,\n"
+    "                which releases rooms itself, ignores it)\n"
+    "  idle N        N idle-level release checks\n"
+    "The dump gets, after the set-up (\"step 0 setup\") and after each line K:\n"
+    "  step K LINE\n"
+    "  level rooms N players P delay D\n"
+    "  counts built B released R\n"
+    "  room C R status S refs A B C D built 0|1 game 0|1 stamp X   (row by row)\n"
+    "A refused line stops the run with its number; the dump holds the steps before.\n";
 
 int Fail(const std::string& why) { return toolargs::Fail("vqworld", why + " (vqworld --help)"); }
 
@@ -97,6 +126,89 @@ bool Parse(const std::string& command, const std::vector<std::string>& args, Opt
   return true;
 }
 
+struct ActivateOptions {
+  long long width = -1, height = -1;
+  long long level = 3;
+  long long seed = 1;
+  bool client = false;
+  std::string script, dump;
+};
+
+bool ParseActivate(const std::vector<std::string>& args, ActivateOptions* o, std::string* why) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool more = i + 1 < args.size();
+    if (a == "--test-grid" && more) {
+      const std::string& size = args[++i];
+      const size_t x = size.find('x');
+      if (x == std::string::npos || !Number(size.substr(0, x), 1, 64, &o->width) ||
+          !Number(size.substr(x + 1), 1, 64, &o->height))
+        return *why = "--test-grid takes WxH, each 1-64", false;
+    } else if (a == "--level" && more) {
+      if (!Number(args[++i], 1, 1023, &o->level)) return *why = "--level takes 1-1023", false;
+    } else if (a == "--seed" && more) {
+      if (!Number(args[++i], 0, 0xFFFFFFFFll, &o->seed)) return *why = "--seed takes a 32-bit number", false;
+    } else if (a == "--side" && more) {
+      const std::string& side = args[++i];
+      if (side != "server" && side != "client") return *why = "--side takes server or client", false;
+      o->client = side == "client";
+    } else if (a == "--script" && more) {
+      o->script = args[++i];
+    } else if (a == "--dump" && more) {
+      o->dump = args[++i];
+    } else {
+      return *why = "activate: unknown option " + a, false;
+    }
+  }
+  if (o->width < 0) return *why = "activate needs --test-grid WxH", false;
+  if (o->script.empty() || o->dump.empty()) return *why = "activate needs --script FILE and --dump FILE", false;
+  return true;
+}
+
+int RunActivate(const std::string& dir, const ActivateOptions& o) {
+  std::ifstream in(o.script, std::ios::binary);
+  if (!in) return Fail("cannot read " + o.script);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    lines.push_back(line.substr(first));
+  }
+  std::ofstream out(o.dump, std::ios::binary | std::ios::trunc);
+  if (!out) return Fail("cannot write " + o.dump);
+
+  LogSetPrefix("VqWorld");
+  std::string why;
+  if (!vqdata::DataHostStart(dir, "vqworld", &why)) return Fail(why);
+  vqworld::GridSpec spec;
+  spec.width = static_cast<i32>(o.width);
+  spec.height = static_cast<i32>(o.height);
+  spec.levelId = static_cast<i32>(o.level);
+  spec.seed = static_cast<u32>(o.seed);
+  spec.client = o.client ? 1 : 0;
+  vqworld::ActivateRun run;
+  int status = 0;
+  if (!vqworld::ActivateStart(&run, spec, &why)) {
+    status = Fail(why);
+  } else {
+    out << vqworld::ActivateDump(run, 0, "setup");
+    for (size_t k = 0; k < lines.size(); ++k) {
+      if (!vqworld::ActivateLine(&run, lines[k], &why)) {
+        status = Fail("script line " + std::to_string(k + 1) + ": " + why);
+        break;
+      }
+      out << vqworld::ActivateDump(run, static_cast<i32>(k + 1), lines[k]);
+    }
+    vqworld::ActivateStop(&run);
+  }
+  out.close();
+  if (!out && status == 0) status = Fail("cannot write " + o.dump);
+  VqCMPTileProjectFreeAll();
+  vqdata::DataHostStop();
+  return status;
+}
+
 int Run(const std::string& dir, const std::string& command, const Options& o) {
   LogSetPrefix("VqWorld");
   std::string why;
@@ -136,15 +248,23 @@ int main(int argc, char** argv) {
   if (args.size() >= 2 && toolargs::WantsHelp(args)) {
     if (args[1] == "act") return toolargs::Help(kActUsage);
     if (args[1] == "env") return toolargs::Help(kEnvUsage);
+    if (args[1] == "activate") return toolargs::Help(kActivateUsage);
   }
   if (toolargs::WantsHelp(args)) return toolargs::Help(kUsage);
   if (args.size() < 2) return Fail("no subcommand after " + args[0]);
   const std::string dir = args[0], command = args[1];
-  if (command != "act" && command != "env") return Fail("unknown subcommand \"" + command + "\"");
-  Options o;
+  if (command != "act" && command != "env" && command != "activate")
+    return Fail("unknown subcommand \"" + command + "\"");
   std::string why;
-  if (!Parse(command, std::vector<std::string>(args.begin() + 2, args.end()), &o, &why)) return Fail(why);
   std::error_code ec;
+  if (command == "activate") {
+    ActivateOptions a;
+    if (!ParseActivate(std::vector<std::string>(args.begin() + 2, args.end()), &a, &why)) return Fail(why);
+    if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
+    return RunActivate(dir, a);
+  }
+  Options o;
+  if (!Parse(command, std::vector<std::string>(args.begin() + 2, args.end()), &o, &why)) return Fail(why);
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
   return Run(dir, command, o);
 }

@@ -1,8 +1,9 @@
 // The test grid: a level of W x H generator rooms of 8 x 8 tiles from level
-// tile (40, 40), every tile the floor (0, 0, 1) of the kit's town files,
-// walls of given keys at given tiles, nearby arrays of the 3 x 3
-// neighbourhood and a game room for each room. vqworld, the tests and the
-// benchmarks make their rooms with it.
+// tile (40, 40), every tile the floor (0, 0, 1) of the kit's town files and
+// walls of given keys at given tiles. Its level builder (registered for the
+// grid's level id) makes the rooms row by row; they are a room kind of their
+// own, and each is activated to its game room unless the spec says not.
+// vqworld, the tests and the benchmarks make their rooms with it.
 #pragma once
 
 #include <string>
@@ -38,6 +39,7 @@ struct GridSpec {
   u32 seed = 1;
   u32 client = 0;
   i32 levelId = 1;
+  bool activate = true;  // every room built to its game room at creation
 };
 
 struct Grid {
@@ -45,7 +47,7 @@ struct Grid {
   DrlgLevel* level = nullptr;
   i32 width = 0;
   i32 height = 0;
-  std::vector<DrlgRoom*> rooms;  // row by row
+  std::vector<DrlgRoom*> rooms;  // row by row; null while the level is released
   TileFileSet tiles{};           // the town floors and walls
 };
 

@@ -30,3 +30,9 @@ void DrlgGetRoomCounts(i32* clientBuilt, i32* clientReleased, i32* serverBuilt, 
 DrlgRoom* DrlgGetStatusListTail(Drlg* drlg, u8 status);
 // 0 for a town level or level 120.
 u32 DrlgIsPlainLevel(i32 levelId);
+// A reference of level 0..3 on the room, the rings of nearby rooms at the
+// levels above; the removal walks the same shape back. A counter at 0 stays 0.
+void DrlgAddRoomReference(DrlgRoom* room, i32 level);
+void DrlgRemoveRoomReference(DrlgRoom* room, i32 level);
+// The lowest level holding a reference, else 4; kept while the current holds.
+void DrlgRecomputeRoomStatus(DrlgRoom* room);

@@ -117,12 +117,14 @@ TEST_F(GameRoomGrid, RemovingARoomKeepsEveryNeighbourConsistent) {
   EXPECT_EQ(drlgCentre->ptGameRoom, nullptr);
   EXPECT_EQ(drlgCentre->nResetValue, 1);  // the populated mark survives
 
-  // Rebuilt, it is populated again, takes the next seed and is listed again.
-  const SeedRecord seed = drlgCentre->tSeed;
-  ::GameRoom* again = DrlgRoomCreateGameRoom(drlgCentre);
+  // Rebuilt (its tiles went with it), it is populated again, takes the seed
+  // of its first build (re-seeded from its stamp) and is listed again.
+  EXPECT_FALSE(drlgCentre->dwFlags & DRLGROOM_TILES_BUILT);
+  ::GameRoom* again = DrlgActivateRoom(drlgCentre);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->dwRoomFlags, ROOM_FLAG_POPULATED);
-  SeedRecord stepped = seed;
+  SeedRecord stepped;
+  SeedInit(&stepped, drlgCentre->dwSeedStamp);
   SeedStep(&stepped);
   EXPECT_EQ(again->tSeed.dwLow, stepped.dwLow);
   EXPECT_EQ(again->tSeed.dwHigh, 666u);
@@ -180,17 +182,22 @@ TEST_F(GameRoomGrid, AGeneratorRoomWithoutWallsOrFloorsGetsNoGameRoom) {
     bool made;
   };
   const Case cases[] = {{0, 0, 0, false}, {0, 0, 5, false}, {1, 0, 0, true}, {0, 1, 0, true}};
-  RoomTileLists saved = room->ptTiles->tLists;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.walls << " " << c.floors << " " << c.roofs);
+    // A removed game room takes the room's tiles along: build them again.
+    if (!(room->dwFlags & DRLGROOM_TILES_BUILT)) {
+      DrlgRoomPrepareTiles(room);
+      DrlgRoomBuildTiles(room);
+    }
+    const RoomTileLists saved = room->ptTiles->tLists;
     room->ptTiles->tLists = {{saved.tFloors.ptTiles, c.walls}, {saved.tFloors.ptTiles, c.floors},
                              {saved.tFloors.ptTiles, c.roofs}};
     ::GameRoom* made = DrlgRoomCreateGameRoom(room);
     EXPECT_EQ(made != nullptr, c.made);
     EXPECT_EQ(room->ptGameRoom, made);
+    room->ptTiles->tLists = saved;
     if (made) DungeonRemoveRoom(g->act, made);
   }
-  room->ptTiles->tLists = saved;
 }
 
 std::vector<::GameRoom*> gCreated;
@@ -203,9 +210,9 @@ TEST_F(GameRoomGrid, TheRoomCallbackSeesEveryNewRoom) {
   ActSetRoomCallback(g->act, RecordRoom);
   gCreated.clear();
   DungeonRemoveRoom(g->act, room->ptGameRoom);
-  ::GameRoom* first = DrlgRoomCreateGameRoom(room);
+  ::GameRoom* first = DrlgActivateRoom(room);
   DungeonRemoveRoom(g->act, room->ptGameRoom);
-  ::GameRoom* second = DrlgRoomCreateGameRoom(room);
+  ::GameRoom* second = DrlgActivateRoom(room);
   EXPECT_EQ(gCreated, (std::vector<::GameRoom*>{first, second}));
 }
 
