@@ -265,7 +265,7 @@ bool PresetParseMapFile(PresetMapFile* record, u8* data, u32 size, char* why, u3
   if (version >= 3) {
     i32 names = 0;
     if (!in.Int(&names, "the file list")) return refuse("cut in the file list");
-    if (!in.Fits(names, 1)) return refuseN("a file list of %lld names", names);
+    if (!in.Fits(names, 1)) return refuseN("cut in the file list (%lld names)", names);
     for (i32 i = 0; i < names; ++i)
       if (!in.Name("the file list")) return refuse("cut in the file list");
   }
