@@ -381,6 +381,10 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
   EXPECT_EQ(town->nVersion, 16);
   EXPECT_EQ(town->nSizeX, 24);
   EXPECT_EQ(Units(*town), (std::vector<Unit>{{2, 1, 0, 60, 60, 0}}));
+  // The kept broken cut is the town's start.
+  const std::string cut = vqtest::ReadText(source + "/data/broken/map-cut.vpm");
+  ASSERT_LT(cut.size(), town->nFileSize);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(town->pFileData), cut.size()), cut);
   struct Cell {
     i32 x, y;
     u32 wall, orientation, floor;
