@@ -456,3 +456,46 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PresetMapKitText, SourcesRefusedWithTheirLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"floor 0 0 1 1 0 0\n", "line 1: the size comes first"},
+      {"size 4 4\nsize 4 4\n", "line 2: a second size"},
+      {"size 0 4\n", "line 1: size is WIDTH HEIGHT in tiles, 1..1024"},
+      {"size 4 4\nact 5\n", "line 2: act is 0..4"},
+      {"size 4 4\n# note\nfloor 0 0 5 0 0 0\n", "line 3: the cells lie outside the map's 5 x 5"},
+      {"size 4 4\nfloor 2 0 1 0 0 0\n", "line 2: the cells lie outside the map's 5 x 5"},
+      {"size 4 4\nwall 0 0 1 1 1 64 0\n", "line 2: main is 0..63 and sub 0..255"},
+      {"size 4 4\nwall 0 0 1 1 1 1\n", "line 2: wall is X0 Y0 X1 Y1 ORIENTATION MAIN SUB"},
+      {"size 4 4\nobject 2 x 0 0\n", "line 2: \"x\" is not a number"},
+      {"size 4 4\nroof 0 0 0 0 0 0\n", "line 2: \"roof\" is not size, act, floor, wall or object"},
+      {"# nothing\n", "no size"},
+  };
+  for (const Case& c : cases) {
+    vqdata::PresetMapSource m;
+    std::string error;
+    EXPECT_FALSE(vqdata::ParsePresetMapSource(c.text, &m, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  // Later lines overwrite earlier ones; numbers may be hex.
+  vqdata::PresetMapSource m;
+  std::string error;
+  ASSERT_TRUE(vqdata::ParsePresetMapSource("size 2 1\nact 3\nfloor 0 0 2 1 0 0\nwall 1 0 2 0 0xA 5 7\n"
+                                           "floor 2 1 2 1 1 2\nobject 4 0 3 4 9\n",
+                                           &m, &error))
+      << error;
+  EXPECT_EQ(m.act, 3);
+  EXPECT_EQ(m.walls[0], (std::vector<u32>{0, 0x500701, 0x500701, 0, 0, 0}));
+  EXPECT_EQ(m.orientations[0], (std::vector<u32>{0, 10, 10, 0, 0, 0}));
+  EXPECT_EQ(m.floors[0], (std::vector<u32>{2, 2, 2, 2, 2, 0x100202}));
+  ASSERT_EQ(m.objects.size(), 1u);
+  EXPECT_EQ(m.objects[0].flags, 9);
+}
+
+}  // namespace
