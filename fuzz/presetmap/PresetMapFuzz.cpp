@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(u->nClassId >= 0);
     if (const auto* path = static_cast<const PresetUnitPath*>(u->ptPath)) {
       Check(path->nPoints > 0);
-      sum += static_cast<u32>(path->aPoints[path->nPoints - 1][2]);
+      sum += static_cast<u32>(path->pPoints[path->nPoints - 1].nY);
     }
   }
   // Building the map as a region, once the preset builder exists, goes here.

@@ -369,10 +369,11 @@ bool PresetParseMapFile(PresetMapFile* record, u8* data, u32 size, char* why, u3
         }
       PresetUnitPath* path = nullptr;
       if (owner) {
-        const u32 block = static_cast<u32>(sizeof(PresetUnitPath) + static_cast<u64>(n) * 12);
+        const u32 block = static_cast<u32>(sizeof(PresetUnitPath) + static_cast<u64>(n) * sizeof(PresetUnitPathPoint));
         path = static_cast<PresetUnitPath*>(MEM_ALLOC(block));
         std::memset(path, 0, block);
         path->nPoints = n;
+        path->pPoints = reinterpret_cast<PresetUnitPathPoint*>(path + 1);
       }
       for (i32 k = 0; k < n; ++k) {
         i32 px = 0, py = 0, action = 1;
@@ -380,9 +381,7 @@ bool PresetParseMapFile(PresetMapFile* record, u8* data, u32 size, char* why, u3
         in.Int(&py, "the paths");
         if (version >= 15) in.Int(&action, "the paths");
         if (path) {
-          path->aPoints[k][0] = action;
-          path->aPoints[k][1] = px;
-          path->aPoints[k][2] = py;
+          path->pPoints[k] = PresetUnitPathPoint{action, px, py};
         }
       }
       if (owner) {

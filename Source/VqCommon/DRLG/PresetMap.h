@@ -36,10 +36,16 @@ struct PresetMapFile {
   i32 nAct;                  // 0..4
 };
 
-// A unit's walking path from the file: nPoints points of (action, x, y).
+// A unit's walking path from the file; the points follow the record in its
+// block.
+struct PresetUnitPathPoint {
+  i32 nAction;
+  i32 nX;
+  i32 nY;
+};
 struct PresetUnitPath {
   i32 nPoints;
-  i32 aPoints[1][3];  // nPoints entries
+  PresetUnitPathPoint* pPoints;
 };
 
 struct PresetFileCacheEntry;

@@ -160,9 +160,10 @@ TEST(PresetMapReader, VersionsLayersAndObjects) {
       }
       ASSERT_NE(path, nullptr);
       ASSERT_EQ(path->nPoints, 2);
-      EXPECT_EQ(path->aPoints[1][0], c.version >= 15 ? 6 : 1);
-      EXPECT_EQ(path->aPoints[1][1], 3);
-      EXPECT_EQ(path->aPoints[1][2], 4);
+      EXPECT_EQ(path->pPoints[0].nX, 1);
+      EXPECT_EQ(path->pPoints[1].nAction, c.version >= 15 ? 6 : 1);
+      EXPECT_EQ(path->pPoints[1].nX, 3);
+      EXPECT_EQ(path->pPoints[1].nY, 4);
     }
     PresetFreeMapContents(&p.file);
   }
