@@ -30,8 +30,8 @@ LvlSubRecord* sgptTileSubs = nullptr;
 i32 sgnTileSubs = 0;
 i32* sgpnTileSubsTypeStart = nullptr;
 i32 sgnTileSubsTypes = 0;  // entries of the type map: the largest type + 1
-DrlgPresetFile** sgpptSubsFiles = nullptr;
-DrlgPresetFile** sgpptPresetFiles = nullptr;
+PresetMapFile** sgpptSubsFiles = nullptr;
+PresetMapFile** sgpptPresetFiles = nullptr;
 
 std::deque<std::string>& Names() {
   static std::deque<std::string> names;
@@ -185,16 +185,16 @@ LvlTypesRecord& LevelType(i32 levelType) {
   return sgptDrlgLevelTypeDefs[levelType];
 }
 
-void FreeSlots(DrlgPresetFile*** slots, i32 count) {
+void FreeSlots(PresetMapFile*** slots, i32 count) {
   if (!*slots) return;
-  for (i32 i = 0; i < count; ++i) DrlgPresetFileRelease(&(*slots)[i]);
+  for (i32 i = 0; i < count; ++i) PresetReleaseMapFile(&(*slots)[i]);
   MEM_FREE(*slots);
   *slots = nullptr;
 }
 
-DrlgPresetFile** NewSlots(i32 count) {
-  std::size_t bytes = static_cast<std::size_t>(count > 0 ? count : 1) * sizeof(DrlgPresetFile*);
-  auto* slots = static_cast<DrlgPresetFile**>(MEM_ALLOC(static_cast<u32>(bytes)));
+PresetMapFile** NewSlots(i32 count) {
+  std::size_t bytes = static_cast<std::size_t>(count > 0 ? count : 1) * sizeof(PresetMapFile*);
+  auto* slots = static_cast<PresetMapFile**>(MEM_ALLOC(static_cast<u32>(bytes)));
   std::memset(slots, 0, bytes);
   return slots;
 }
@@ -321,8 +321,22 @@ bool DataTablesBuildLvlPrest(BOOL tileFlag, char* why, u32 whySize, i32* badRow)
         *badRow = r;
         return false;
       }
-      if (tileFlag && std::strlen(p.szFile[f]) >= 2)
-        DrlgPresetFileLoad(&sgpptPresetFiles[r * NUM_LVLPREST_FILES + f], 0, p.szFile[f]);
+      if (tileFlag && std::strlen(p.szFile[f]) >= 2) {
+        PresetMapFile** slot = &sgpptPresetFiles[r * NUM_LVLPREST_FILES + f];
+        char map[256];
+        if (!PresetTryGetMapFile(slot, nullptr, p.szFile[f], map, sizeof(map))) {
+          *badRow = r;
+          std::snprintf(why, whySize, "column File%d: its map %s", f + 1, map);
+          return false;
+        }
+        // The region a map covers is the definition's size when it has one.
+        if (p.nSizeX != 0 && p.nSizeY != 0 && ((*slot)->nSizeX != p.nSizeX || (*slot)->nSizeY != p.nSizeY)) {
+          *badRow = r;
+          std::snprintf(why, whySize, "column File%d: its map %s: size %d x %d, not the definition's %d x %d", f + 1,
+                        p.szFile[f], (*slot)->nSizeX, (*slot)->nSizeY, p.nSizeX, p.nSizeY);
+          return false;
+        }
+      }
     }
   }
   return true;
@@ -356,7 +370,7 @@ LvlPrestRecord* DataTablesGetLvlPrestForLevel(i32 levelId) {
   return nullptr;
 }
 
-DrlgPresetFile** DataTablesGetLvlPrestFiles(i32 index) {
+PresetMapFile** DataTablesGetLvlPrestFiles(i32 index) {
   if (!sgpptPresetFiles || index < 0 || index >= T.nNumLvlPrest) return nullptr;
   return &sgpptPresetFiles[index * NUM_LVLPREST_FILES];
 }
@@ -447,7 +461,12 @@ bool DataTablesBuildLvlSub(LvlSubRecord* rows, i32 count, BOOL loadMaps, char* w
       return false;
     }
     if ((noExpansion && s.nExpansion) || !loadMaps) continue;
-    DrlgPresetFileLoad(&sgpptSubsFiles[r], 0, s.szFile);
+    char map[256];
+    if (!PresetTryGetMapFile(&sgpptSubsFiles[r], nullptr, s.szFile, map, sizeof(map))) {
+      *badRow = r;
+      std::snprintf(why, whySize, "column File: its map %s", map);
+      return false;
+    }
     if (sgpptSubsFiles[r]->nClusters == 0) {
       *badRow = r;
       std::snprintf(why, whySize, "column File: its map %s holds no clusters", s.szFile);
@@ -485,7 +504,7 @@ const i32* DataTablesGetLvlSubTypeStarts(i32* count) {
   return sgpnTileSubsTypeStart;
 }
 
-DrlgPresetFile** DataTablesGetLvlSubFiles() { return sgpptSubsFiles; }
+PresetMapFile** DataTablesGetLvlSubFiles() { return sgpptSubsFiles; }
 
 LvlSubRecord* DataTablesGetLvlSubRecord(i32 type) {
   if (type < 0 || !sgptTileSubs || !sgpnTileSubsTypeStart || type >= sgnTileSubsTypes) {

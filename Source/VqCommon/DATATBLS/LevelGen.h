@@ -8,7 +8,7 @@
 #include "Platform/PlatTypes.h"
 #include "Tessel/KFile.h"
 
-struct DrlgPresetFile;
+struct PresetMapFile;
 
 inline constexpr i32 TILE_NAME_CHARS = 59;        // a 60-byte field
 inline constexpr i32 TILE_NAME_SHORT_CHARS = 41;  // the longest name the tile folder's prefix leaves room for
@@ -141,7 +141,7 @@ bool DataTablesBuildLvlPrest(BOOL tileFlag, char* why, u32 whySize, i32* badRow)
 LvlPrestRecord* DataTablesGetLvlPrestRecord(i32 index);
 LvlPrestRecord* DataTablesGetLvlPrestForLevel(i32 levelId);
 // The map slots of a row (six), null without the tile flag.
-DrlgPresetFile** DataTablesGetLvlPrestFiles(i32 index);
+PresetMapFile** DataTablesGetLvlPrestFiles(i32 index);
 
 // ---- warps and mazes
 void DataTablesLoadLvlWarp(HKARCHIVE archive);
@@ -168,7 +168,7 @@ i32 DataTablesGetLvlSubCount();
 // The first row of each type 0 .. largest; null when the table's types are
 // all 0 or below. *count gets largest + 1 (0 without a map).
 const i32* DataTablesGetLvlSubTypeStarts(i32* count);
-DrlgPresetFile** DataTablesGetLvlSubFiles();
+PresetMapFile** DataTablesGetLvlSubFiles();
 // The first row of the type; a type outside the map, or no rows, ends the
 // program.
 LvlSubRecord* DataTablesGetLvlSubRecord(i32 type);

@@ -24,6 +24,7 @@ struct DrlgGrid {
   i32 nWidth;
   i32 nHeight;
   u32 bExternal;   // 1: a view; the cells belong to someone else
+  u32 bOnBuffers;  // 1: rows (and cells) lie in the caller's buffers; never freed
 };
 
 // A ring of vertices around a level's rectangle (or a null-ended chain).

@@ -27,6 +27,7 @@
 #include "TableFolder.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
+#include "kit/PresetMapWriter.h"
 #include "kit/StringTableWriter.h"
 
 namespace {
@@ -333,7 +334,7 @@ TEST_F(LevelTablesTest, PresetsWarpsAndMazes) {
   EXPECT_EQ(DataTablesGetLvlPrestForLevel(5), DataTablesGetLvlPrestRecord(1));
   EXPECT_EQ(DataTablesGetLvlPrestForLevel(7), nullptr);
   EXPECT_EQ(DataTablesGetLvlPrestFiles(1), nullptr);  // no tile flag, no slots
-  EXPECT_EQ(DrlgPresetFileCacheCount(nullptr), 0);
+  EXPECT_EQ(PresetMapCacheCount(nullptr), 0);
 
   struct Warp {
     i32 id;
@@ -354,32 +355,53 @@ TEST_F(LevelTablesTest, PresetsWarpsAndMazes) {
   EXPECT_EXIT(DataTablesGetLvlMazeRecord(21), testing::ExitedWithCode(255), "no maze for level 21");
 }
 
+// A map file of w x h tiles with one group when tagged.
+std::string MapBytes(i32 w, i32 h, i32 tagType = 0) {
+  vqdata::PresetMapSource m;
+  m.sizeX = w;
+  m.sizeY = h;
+  m.tagType = tagType;
+  m.Resize(1, 1);
+  if (tagType) m.groups.push_back({0, 0, w, h, 0});
+  std::vector<u8> bytes = vqdata::BuildPresetMapFile(m);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 TEST_F(LevelTablesTest, PresetMapsLoadThroughTheSharedCacheWithTheTileFlag) {
   Text("lvlprest", {"Def", "Expansion", "Files", "File1", "File2"},
        {{"0", "0", "2", "Act1/a.vpm", "Act1/b.vpm"}, {"1", "0", "1", "Act1/a.vpm", "0"},
         {"2", "1", "1", "Act5/x.vpm", "0"}});
-  Write("DATA/GLOBAL/TILES/Act1/a.vpm", "map a");
-  Write("DATA/GLOBAL/TILES/Act1/b.vpm", "map bb");
+  Write("DATA/GLOBAL/TILES/Act1/a.vpm", MapBytes(8, 8));
+  Write("DATA/GLOBAL/TILES/Act1/b.vpm", MapBytes(16, 8));
   DataTablesLoadLvlPrest(nullptr, 1);
   i32 references = 0;
-  EXPECT_EQ(DrlgPresetFileCacheCount(&references), 2);
+  EXPECT_EQ(PresetMapCacheCount(&references), 2);
   EXPECT_EQ(references, 3);
-  DrlgPresetFile** row0 = DataTablesGetLvlPrestFiles(0);
-  DrlgPresetFile** row1 = DataTablesGetLvlPrestFiles(1);
+  PresetMapFile** row0 = DataTablesGetLvlPrestFiles(0);
+  PresetMapFile** row1 = DataTablesGetLvlPrestFiles(1);
   ASSERT_NE(row0, nullptr);
   EXPECT_EQ(row0[0], row1[0]);
-  EXPECT_EQ(row0[1]->nFileSize, 6u);
+  EXPECT_EQ(row0[1]->nSizeX, 16);
   EXPECT_EQ(row0[0]->nClusters, 0);
   EXPECT_EQ(row1[1], nullptr);                        // "0" names no map
   EXPECT_EQ(DataTablesGetLvlPrestFiles(2)[0], nullptr);  // the expansion's row is never loaded
   DataTablesFreeLvlPrest();
-  EXPECT_EQ(DrlgPresetFileCacheCount(&references), 0);
+  EXPECT_EQ(PresetMapCacheCount(&references), 0);
   EXPECT_EQ(references, 0);
 
-  // A map that is not there ends the load with its path.
+  // A map that is not there, a broken one, or one of another size than its
+  // definition's ends the load with its row, path and reason.
   Text("lvlprest", {"Def", "Files", "File1"}, {{"0", "1", "Act1/none.vpm"}});
   EXPECT_EXIT(DataTablesLoadLvlPrest(nullptr, 1), testing::ExitedWithCode(255),
-              "Preset map DATA\\\\GLOBAL\\\\TILES\\\\Act1\\\\none.vpm cannot be read");
+              "lvlprest, row 0: column File1: its map DATA\\\\GLOBAL\\\\TILES\\\\Act1\\\\none.vpm: it cannot be read");
+  Write("DATA/GLOBAL/TILES/Act1/cut.vpm", MapBytes(8, 8).substr(0, 40));
+  Text("lvlprest", {"Def", "Files", "File1"}, {{"0", "1", "Act1/a.vpm"}, {"1", "1", "Act1/cut.vpm"}});
+  EXPECT_EXIT(DataTablesLoadLvlPrest(nullptr, 1), testing::ExitedWithCode(255),
+              "lvlprest, row 1: column File1: its map DATA.*cut.vpm: cut in the layers");
+  Text("lvlprest", {"Def", "Files", "SizeX", "SizeY", "File1"}, {{"0", "1", "8", "9", "Act1/a.vpm"}});
+  EXPECT_EXIT(DataTablesLoadLvlPrest(nullptr, 1), testing::ExitedWithCode(255),
+              "lvlprest, row 0: column File1: its map DATA.*a.vpm: size 8 x 8, not the definition's 8 x 9");
+  EXPECT_EQ(PresetMapCacheCount(nullptr), 0);
 }
 
 TEST_F(LevelTablesTest, SubstitutionTypeRuns) {
@@ -419,7 +441,7 @@ TEST_F(LevelTablesTest, SubstitutionTypeRuns) {
   // With the game-type flag the maps are read, and a map of no clusters ends
   // the load (maps are not read for their pieces yet).
   Text("lvlsub", {"Type", "File", "Expansion"}, {{"1", "Act1/s0.vpm", "1"}, {"1", "Act1/s1.vpm", "0"}});
-  Write("DATA/GLOBAL/TILES/Act1/s1.vpm", "pieces");
+  Write("DATA/GLOBAL/TILES/Act1/s1.vpm", MapBytes(4, 4));
   EXPECT_EXIT(DataTablesLoadLvlSub(nullptr, 0, 1), testing::ExitedWithCode(255),
               "lvlsub, row 1: column File: its map DATA\\\\GLOBAL\\\\TILES\\\\Act1\\\\s1.vpm holds no clusters");
 }

@@ -15,6 +15,7 @@
 #include "kit/KitText.h"
 #include "kit/LngWriter.h"
 #include "kit/PaletteWriter.h"
+#include "kit/PresetMapWriter.h"
 #include "kit/StringTableWriter.h"
 #include "kit/TileListWriter.h"
 
@@ -126,6 +127,7 @@ const Step kSteps[] = {
     {"path field", AddPathField},      // DATA\GLOBAL\expfield.vq
     {"palettes", AddPalettes},         // DATA\GLOBAL\palette\act<n>\pal.pl2, pal.dat
     {"tile lists", AddTileLists},      // DATA\GLOBAL\Tiles\<path> from tiles/<path>.txt
+    {"preset maps", AddPresetMaps},    // DATA\GLOBAL\TILES\<path> from maps/<path>.txt
     {"loose files", LooseFiles},       // files\<archive>\... as they are
 };
 

@@ -1,0 +1,234 @@
+#include "kit/PresetMapWriter.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "Tessel/KBytes.h"
+#include "kit/Kit.h"
+#include "kit/KitText.h"
+
+namespace vqdata {
+
+namespace fs = std::filesystem;
+
+void PresetMapSource::Resize(i32 wallLayers, i32 floorLayers) {
+  const size_t n = static_cast<size_t>(sizeX + 1) * static_cast<size_t>(sizeY + 1);
+  walls.assign(static_cast<size_t>(wallLayers), std::vector<u32>(n, 0));
+  orientations.assign(static_cast<size_t>(wallLayers), std::vector<u32>(n, 0));
+  floors.assign(static_cast<size_t>(floorLayers), std::vector<u32>(n, 0));
+  shadow.assign(n, 0);
+  tag.assign(n, 0);
+}
+
+std::vector<u8> BuildPresetMapFile(const PresetMapSource& m, std::vector<u32>* boundaries) {
+  std::vector<u8> out;
+  auto mark = [&]() {
+    if (boundaries) boundaries->push_back(static_cast<u32>(out.size()));
+  };
+  auto put = [&](i32 v) {
+    u8 b[4];
+    KStore32(b, static_cast<u32>(v));
+    out.insert(out.end(), b, b + 4);
+    mark();
+  };
+  const size_t n = static_cast<size_t>(m.sizeX + 1) * static_cast<size_t>(m.sizeY + 1);
+  auto layer = [&](const std::vector<u32>* cells) {
+    for (size_t i = 0; i < n; ++i) {
+      u8 b[4];
+      KStore32(b, cells && i < cells->size() ? (*cells)[i] : 0);
+      out.insert(out.end(), b, b + 4);
+    }
+    mark();
+  };
+  auto at = [](const std::vector<std::vector<u32>>& v, size_t i) { return i < v.size() ? &v[i] : nullptr; };
+  const i32 v = m.version;
+  put(v);
+  put(m.sizeX);
+  put(m.sizeY);
+  if (v >= 8) put(m.act);
+  if (v >= 10) put(m.tagType);
+  if (v >= 3) {
+    put(static_cast<i32>(m.files.size()));
+    for (const std::string& f : m.files) {
+      out.insert(out.end(), f.begin(), f.end());
+      out.push_back(0);
+      mark();
+    }
+  }
+  if (v >= 9 && v <= 13) {
+    put(0);
+    put(0);
+  }
+  if (v >= 4) put(static_cast<i32>(m.walls.size()));
+  if (v >= 16) put(static_cast<i32>(m.floors.size()));
+  if (v < 4) {
+    layer(at(m.walls, 0));
+    layer(at(m.floors, 0));
+    layer(at(m.orientations, 0));
+    layer(&m.tag);
+  } else {
+    for (size_t i = 0; i < m.walls.size(); ++i) {
+      layer(&m.walls[i]);
+      layer(at(m.orientations, i));
+    }
+    for (const auto& f : m.floors) layer(&f);
+  }
+  layer(&m.shadow);
+  const bool tagged = m.tagType == 1 || m.tagType == 2;
+  if (tagged) layer(&m.tag);
+  if (v >= 2) {
+    put(static_cast<i32>(m.objects.size()));
+    for (const PresetMapObject& o : m.objects) {
+      put(o.type);
+      put(o.id);
+      put(o.x);
+      put(o.y);
+      if (v >= 6) put(o.flags);
+    }
+  }
+  if (v >= 12 && tagged) {
+    if (v >= 18) put(m.groupLead);
+    put(static_cast<i32>(m.groups.size()));
+    for (const PresetMapGroup& g : m.groups) {
+      put(g.x);
+      put(g.y);
+      put(g.width);
+      put(g.height);
+      if (v >= 13) put(g.extra);
+    }
+  }
+  if (v >= 14) {
+    put(static_cast<i32>(m.paths.size()));
+    for (const PresetMapPath& p : m.paths) {
+      put(static_cast<i32>(p.points.size()));
+      put(p.x);
+      put(p.y);
+      for (const PresetMapPathPoint& q : p.points) {
+        put(q.x);
+        put(q.y);
+        if (v >= 15) put(q.action);
+      }
+    }
+  }
+  return out;
+}
+
+namespace {
+
+bool Int(const std::string& word, long long lo, long long hi, i32* out) {
+  char* end = nullptr;
+  const long long v = std::strtoll(word.c_str(), &end, 0);
+  if (word.empty() || *end || v < lo || v > hi) return false;
+  *out = static_cast<i32>(v);
+  return true;
+}
+
+}  // namespace
+
+bool ParsePresetMapSource(const std::string& text, PresetMapSource* out, std::string* error) {
+  PresetMapSource m;
+  m.version = 16;
+  bool sized = false;
+  u32 lineNo = 0;
+  for (const std::string& raw : SplitLines(text)) {
+    ++lineNo;
+    std::istringstream in(raw.substr(0, raw.find('#')));
+    std::vector<std::string> w;
+    for (std::string t; in >> t;) w.push_back(t);
+    if (w.empty()) continue;
+    auto fail = [&](const std::string& why) {
+      *error = "line " + std::to_string(lineNo) + ": " + why;
+      return false;
+    };
+    std::vector<i32> n(w.size(), 0);
+    for (size_t i = 1; i < w.size(); ++i)
+      if (!Int(w[i], -0x80000000LL, 0x7FFFFFFFLL, &n[i])) return fail("\"" + w[i] + "\" is not a number");
+    const std::string& key = w[0];
+    if (key == "size") {
+      if (sized) return fail("a second size");
+      if (w.size() != 3 || n[1] < 1 || n[2] < 1 || n[1] > 1024 || n[2] > 1024)
+        return fail("size is WIDTH HEIGHT in tiles, 1..1024");
+      m.sizeX = n[1];
+      m.sizeY = n[2];
+      m.Resize(1, 1);
+      sized = true;
+      continue;
+    }
+    if (key == "act") {
+      if (w.size() != 2 || n[1] < 0 || n[1] > 4) return fail("act is 0..4");
+      m.act = n[1];
+      continue;
+    }
+    if (!sized) return fail("the size comes first");
+    auto inside = [&](i32 x, i32 y) { return x >= 0 && y >= 0 && x <= m.sizeX && y <= m.sizeY; };
+    if (key == "floor" || key == "wall") {
+      const bool wall = key == "wall";
+      const size_t want = wall ? 8 : 7;
+      if (w.size() != want)
+        return fail(wall ? "wall is X0 Y0 X1 Y1 ORIENTATION MAIN SUB" : "floor is X0 Y0 X1 Y1 MAIN SUB");
+      const i32 x0 = n[1], y0 = n[2], x1 = n[3], y1 = n[4];
+      if (!inside(x0, y0) || !inside(x1, y1) || x1 < x0 || y1 < y0)
+        return fail("the cells lie outside the map's " + std::to_string(m.sizeX + 1) + " x " +
+                    std::to_string(m.sizeY + 1));
+      const i32 main = n[wall ? 6 : 5], sub = n[wall ? 7 : 6];
+      if (main < 0 || main > 63 || sub < 0 || sub > 255) return fail("main is 0..63 and sub 0..255");
+      if (wall && (n[5] < 0 || n[5] > 255)) return fail("an orientation is 0..255");
+      const u32 cell = (wall ? 0x1u : 0x2u) | static_cast<u32>(main) << 20 | static_cast<u32>(sub) << 8;
+      for (i32 y = y0; y <= y1; ++y)
+        for (i32 x = x0; x <= x1; ++x) {
+          if (wall) {
+            m.Cell(m.walls[0], x, y) = cell;
+            m.Cell(m.orientations[0], x, y) = static_cast<u32>(n[5]);
+          } else {
+            m.Cell(m.floors[0], x, y) = cell;
+          }
+        }
+      continue;
+    }
+    if (key == "object") {
+      if (w.size() != 5 && w.size() != 6) return fail("object is TYPE ID X Y [FLAGS]");
+      m.objects.push_back({n[1], n[2], n[3], n[4], w.size() == 6 ? n[5] : 0});
+      continue;
+    }
+    return fail("\"" + key + "\" is not size, act, floor, wall or object");
+  }
+  if (!sized) {
+    *error = "no size";
+    return false;
+  }
+  *out = std::move(m);
+  return true;
+}
+
+bool AddPresetMaps(Kit& kit, const fs::path& data, std::string* error) {
+  const fs::path root = data / "maps";
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return true;
+  std::vector<fs::path> sources;
+  for (const auto& e : fs::recursive_directory_iterator(root, ec))
+    if (e.is_regular_file() && e.path().extension() == ".txt") sources.push_back(e.path());
+  std::sort(sources.begin(), sources.end());
+  for (const fs::path& source : sources) {
+    std::ifstream in(source, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in) {
+      *error = "cannot read " + source.string();
+      return false;
+    }
+    PresetMapSource map;
+    std::string why;
+    if (!ParsePresetMapSource(text, &map, &why)) {
+      *error = source.string() + ": " + why;
+      return false;
+    }
+    std::string name = fs::relative(source, root).replace_extension().string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    kit.Add("vqdata.yaq", "DATA\\GLOBAL\\TILES\\" + name, BuildPresetMapFile(map));
+  }
+  return true;
+}
+
+}  // namespace vqdata
