@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,35 @@ namespace fs = std::filesystem;
 
 const char* const kRequiredArchives[] = {"vqdata.yaq", "vqsfx.yaq",  "vqspeech.yaq",
                                          "patch_vq.yaq", "vqchar.yaq", "vqmusic.yaq", nullptr};
+
+bool AddTextSources(Kit& kit, const std::string& folder, const std::string& prefix, const KitTextBuilder& build,
+                    std::string* error) {
+  const fs::path root(folder);
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) return true;
+  std::vector<fs::path> sources;
+  for (const auto& e : fs::recursive_directory_iterator(root, ec))
+    if (e.is_regular_file() && e.path().extension() == ".txt") sources.push_back(e.path());
+  std::sort(sources.begin(), sources.end());
+  for (const fs::path& source : sources) {
+    std::ifstream in(source, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in) {
+      *error = "cannot read " + source.string();
+      return false;
+    }
+    std::vector<u8> image;
+    std::string why;
+    if (!build(text, &image, &why)) {
+      *error = source.string() + ": " + why;
+      return false;
+    }
+    std::string name = fs::relative(source, root).replace_extension().string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    kit.Add("vqdata.yaq", prefix + "\\" + name, std::move(image));
+  }
+  return true;
+}
 
 namespace {
 

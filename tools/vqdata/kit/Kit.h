@@ -37,6 +37,13 @@ class Kit {
   std::map<std::string, std::map<std::string, std::vector<u8>>> m_archives;
 };
 
+// Builds every .txt file below folder (name order) into a file of vqdata.yaq
+// named prefix, a backslash and its relative path without ".txt" (backslashes between
+// folders); no folder adds nothing. False with the source named and the reason.
+using KitTextBuilder = std::function<bool(const std::string& text, std::vector<u8>* image, std::string* why)>;
+bool AddTextSources(Kit& kit, const std::string& folder, const std::string& prefix, const KitTextBuilder& build,
+                    std::string* error);
+
 // Compiles the text tables of the archives in a folder into their twins
 // (DIR/DATA/GLOBAL/EXCEL/*.bin) as the game's compile switch does; false with
 // a one-line reason.

@@ -204,31 +204,15 @@ bool ParsePresetMapSource(const std::string& text, PresetMapSource* out, std::st
 }
 
 bool AddPresetMaps(Kit& kit, const fs::path& data, std::string* error) {
-  const fs::path root = data / "maps";
-  std::error_code ec;
-  if (!fs::is_directory(root, ec)) return true;
-  std::vector<fs::path> sources;
-  for (const auto& e : fs::recursive_directory_iterator(root, ec))
-    if (e.is_regular_file() && e.path().extension() == ".txt") sources.push_back(e.path());
-  std::sort(sources.begin(), sources.end());
-  for (const fs::path& source : sources) {
-    std::ifstream in(source, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in) {
-      *error = "cannot read " + source.string();
-      return false;
-    }
-    PresetMapSource map;
-    std::string why;
-    if (!ParsePresetMapSource(text, &map, &why)) {
-      *error = source.string() + ": " + why;
-      return false;
-    }
-    std::string name = fs::relative(source, root).replace_extension().string();
-    std::replace(name.begin(), name.end(), '/', '\\');
-    kit.Add("vqdata.yaq", "DATA\\GLOBAL\\TILES\\" + name, BuildPresetMapFile(map));
-  }
-  return true;
+  return AddTextSources(
+      kit, (data / "maps").string(), "DATA\\GLOBAL\\TILES",
+      [](const std::string& text, std::vector<u8>* image, std::string* why) {
+        PresetMapSource map;
+        if (!ParsePresetMapSource(text, &map, why)) return false;
+        *image = BuildPresetMapFile(map);
+        return true;
+      },
+      error);
 }
 
 }  // namespace vqdata

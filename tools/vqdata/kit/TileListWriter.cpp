@@ -82,31 +82,7 @@ bool BuildTileListFile(const std::string& text, std::vector<u8>* image, std::str
 }
 
 bool AddTileLists(Kit& kit, const fs::path& data, std::string* error) {
-  const fs::path root = data / "tiles";
-  std::error_code ec;
-  if (!fs::is_directory(root, ec)) return true;
-  std::vector<fs::path> lists;
-  for (const auto& e : fs::recursive_directory_iterator(root, ec))
-    if (e.is_regular_file() && e.path().extension() == ".txt") lists.push_back(e.path());
-  std::sort(lists.begin(), lists.end());
-  for (const fs::path& source : lists) {
-    std::ifstream in(source, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in) {
-      *error = "cannot read " + source.string();
-      return false;
-    }
-    std::vector<u8> image;
-    std::string why;
-    if (!BuildTileListFile(text, &image, &why)) {
-      *error = source.string() + ": " + why;
-      return false;
-    }
-    std::string name = fs::relative(source, root).replace_extension().string();
-    std::replace(name.begin(), name.end(), '/', '\\');
-    kit.Add("vqdata.yaq", "DATA\\GLOBAL\\Tiles\\" + name, std::move(image));
-  }
-  return true;
+  return AddTextSources(kit, (data / "tiles").string(), "DATA\\GLOBAL\\Tiles", BuildTileListFile, error);
 }
 
 }  // namespace vqdata
