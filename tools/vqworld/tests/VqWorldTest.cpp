@@ -288,8 +288,8 @@ TEST_F(WorldActTool, RoomActivationScriptOnBothSides) {
         for (int i = 3; i >= 0; --i)
           if (refs[static_cast<size_t>(i)]) status = i;
         EXPECT_EQ(room.status, status);
-        if (status <= 1) EXPECT_EQ(room.game, 1);
-        if (client && status == 4) EXPECT_EQ(room.game, 0);
+        if (status <= 1) { EXPECT_EQ(room.game, 1); }
+        if (client && status == 4) { EXPECT_EQ(room.game, 0); }
         EXPECT_EQ(room.stamp, stamps[at]);
       }
     }
@@ -301,8 +301,8 @@ TEST_F(WorldActTool, RoomActivationScriptOnBothSides) {
         const RoomLine& setup = steps[0].rooms[at];
         EXPECT_EQ(room.status, setup.status);
         EXPECT_EQ(room.refs, setup.refs);
-        if (client || k == 0) EXPECT_EQ(room.built, 0);
-        if (client || k == 0) EXPECT_EQ(room.game, 0);
+        if (client || k == 0) { EXPECT_EQ(room.built, 0); }
+        if (client || k == 0) { EXPECT_EQ(room.game, 0); }
       }
     EXPECT_EQ(steps[9].level, "level rooms 0 players 0 delay 0");
     EXPECT_TRUE(steps[9].rooms.empty());

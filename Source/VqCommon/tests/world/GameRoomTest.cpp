@@ -21,6 +21,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
+#include "WorldKit.h"
 #include "media/VqCMPTileCache.h"
 
 namespace {
@@ -28,18 +29,12 @@ namespace {
 using vqworld::Grid;
 using vqworld::GridSpec;
 
-class GameRoomGrid : public testing::Test {
+class GameRoomGrid : public vqtest::WorldKit {
  protected:
   static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
+    OpenKit(false);
   }
-  static void TearDownTestSuite() {
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-    delete s_dir;
-  }
+  static void TearDownTestSuite() { CloseKit(); }
   void TearDown() override {
     for (Grid* g : m_grids) vqworld::GridFree(g);
   }
@@ -66,10 +61,8 @@ class GameRoomGrid : public testing::Test {
     return std::vector<u32>(room->phClients, room->phClients + room->nNumClients);
   }
 
-  static vqtest::TempDir* s_dir;
   std::vector<Grid*> m_grids;
 };
-vqtest::TempDir* GameRoomGrid::s_dir = nullptr;
 
 TEST_F(GameRoomGrid, AdjacencyIsTheThreeByThreeNeighbourhoodWithTheRoomItself) {
   Grid* g = Make(3, 3);

@@ -25,34 +25,19 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
+#include "WorldKit.h"
 #include "media/VqCMPTileCache.h"
 
 namespace {
 
 constexpr u32 Slot(i32 s) { return 0x10u << s; }
 
-class GenRoomKit : public testing::Test {
+class GenRoomKit : public vqtest::WorldKit {
  protected:
   static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
-    s_patch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);
-    StringTableForgetLanguage();
-    ASSERT_TRUE(StringTableLoad("ENG", 0));
-    DataTablesSetBinOnly(0);
-    DataTablesLoadAll(nullptr, 0, 0);
+    OpenKit(true);
   }
-  static void TearDownTestSuite() {
-    DataTablesFreeAll();
-    DataTablesSetBinOnly(1);
-    while (StringTableIsLoaded()) StringTableUnload();
-    StringTableForgetLanguage();
-    ArchiveClose(s_patch);
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-    delete s_dir;
-  }
+  static void TearDownTestSuite() { CloseKit(); }
 
   void SetUp() override {
     m_act = ActCreate(3, 7, 0, nullptr, 0, nullptr, 0, nullptr, nullptr);
@@ -109,14 +94,10 @@ class GenRoomKit : public testing::Test {
     return std::vector<DrlgRoom*>(room->ppNearby, room->ppNearby + room->nNearby);
   }
 
-  static vqtest::TempDir* s_dir;
-  static ArchiveRecord* s_patch;
   WorldAct* m_act = nullptr;
   Drlg* m_drlg = nullptr;
   std::vector<GameRoom*> m_gameRooms;
 };
-vqtest::TempDir* GenRoomKit::s_dir = nullptr;
-ArchiveRecord* GenRoomKit::s_patch = nullptr;
 
 // Keeps a LevelDefs row's value for the test and puts it back.
 template <typename T>

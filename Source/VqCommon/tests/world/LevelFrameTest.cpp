@@ -22,6 +22,7 @@
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
+#include "WorldKit.h"
 #include "media/VqCMPTileCache.h"
 
 namespace {
@@ -298,28 +299,12 @@ const DrlgLevelBuilder kTestBuilder = {TestInit, TestBuild, TestFree};
 void PlacingInit(DrlgLevel* level) { DrlgPlaceLevel(level->ptDrlg, level); }
 const DrlgLevelBuilder kPlacingBuilder = {PlacingInit, nullptr, nullptr};
 
-class LevelFrameKit : public testing::Test {
+class LevelFrameKit : public vqtest::WorldKit {
  protected:
   static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
-    s_patch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);
-    StringTableForgetLanguage();
-    ASSERT_TRUE(StringTableLoad("ENG", 0));
-    DataTablesSetBinOnly(0);
-    DataTablesLoadAll(nullptr, 0, 0);
+    OpenKit(true);
   }
-  static void TearDownTestSuite() {
-    DataTablesFreeAll();
-    DataTablesSetBinOnly(1);
-    while (StringTableIsLoaded()) StringTableUnload();
-    StringTableForgetLanguage();
-    if (s_patch) ArchiveClose(s_patch);
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-    delete s_dir;
-  }
+  static void TearDownTestSuite() { CloseKit(); }
   void SetUp() override { gLayout = TestLayout{}; }
   void TearDown() override {
     if (m_act) ActFree(m_act);
@@ -342,11 +327,7 @@ class LevelFrameKit : public testing::Test {
 
   WorldAct* m_act = nullptr;
   std::vector<i32> m_overrides;
-  static vqtest::TempDir* s_dir;
-  static ArchiveRecord* s_patch;
 };
-vqtest::TempDir* LevelFrameKit::s_dir = nullptr;
-ArchiveRecord* LevelFrameKit::s_patch = nullptr;
 
 TEST_F(LevelFrameKit, TombLevelsOfTheSecondActDiffer) {
   for (u32 seed = 0; seed < 200; ++seed) {

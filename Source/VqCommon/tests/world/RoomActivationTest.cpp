@@ -12,6 +12,7 @@
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
+#include "WorldKit.h"
 #include "media/VqCMPTileCache.h"
 
 namespace {
@@ -26,18 +27,12 @@ struct Held {
   i32 level;
 };
 
-class RoomActivation : public testing::Test {
+class RoomActivation : public vqtest::WorldKit {
  protected:
   static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
+    OpenKit(false);
   }
-  static void TearDownTestSuite() {
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-    delete s_dir;
-  }
+  static void TearDownTestSuite() { CloseKit(); }
   void TearDown() override {
     for (Grid* g : m_grids) vqworld::GridFree(g);
   }
@@ -88,11 +83,10 @@ class RoomActivation : public testing::Test {
           if (status == DRLG_STATUS_NONE && w[i]) status = i;
         }
         EXPECT_EQ(r->bStatus, status) << "room " << x << "," << y;
-        if (status <= 1) EXPECT_NE(r->ptGameRoom, nullptr) << "room " << x << "," << y;
+        if (status <= 1) { EXPECT_NE(r->ptGameRoom, nullptr) << "room " << x << "," << y; }
       }
   }
 
-  static inline vqtest::TempDir* s_dir = nullptr;
   std::vector<Grid*> m_grids;
 };
 

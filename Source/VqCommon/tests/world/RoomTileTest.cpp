@@ -25,6 +25,7 @@
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
+#include "WorldKit.h"
 #include "kit/TileListWriter.h"
 #include "media/VqCMPTile.h"
 #include "media/VqCMPTileCache.h"
@@ -72,7 +73,7 @@ u32 Cell(u32 bits, u32 main = 0, u32 sub = 0, u32 layer = 0) {
 struct Grid {
   Grid(i32 w, i32 h) : cells(static_cast<size_t>((w + 1) * (h + 1))), rows(static_cast<size_t>(h + 1)) {
     for (i32 y = 0; y <= h; ++y) rows[static_cast<size_t>(y)] = static_cast<u32>(y * (w + 1));
-    grid = {cells.data(), rows.data(), w + 1, h + 1, 1};
+    grid = {cells.data(), rows.data(), w + 1, h + 1, 1, 0};
   }
   void Set(i32 x, i32 y, u32 v) { cells[rows[static_cast<size_t>(y)] + static_cast<size_t>(x)] = v; }
   std::vector<u32> cells, rows;
@@ -182,50 +183,30 @@ const DrlgTile* Find(const DrlgTile* array, i32 n, i32 x, i32 y, i32 o) {
   return nullptr;
 }
 
-class RoomTileKit : public testing::Test {
+class RoomTileKit : public vqtest::WorldKit {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(kLogEcho);
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
-    s_patch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);
-    StringTableForgetLanguage();
-    ASSERT_TRUE(StringTableLoad("ENG", 0));
-    DataTablesSetBinOnly(0);
-    DataTablesLoadAll(nullptr, 0, 0);
+    OpenKit(true);
     WriteTiles("Tiles.zi1", std::vector<Variant>(std::begin(kVariants), std::end(kVariants)));
     WriteTiles("Bare.zi1", {{0, 0, 0, 0, 0}});
   }
-  static void TearDownTestSuite() {
-    DataTablesFreeAll();
-    DataTablesSetBinOnly(1);
-    while (StringTableIsLoaded()) StringTableUnload();
-    StringTableForgetLanguage();
-    ArchiveClose(s_patch);
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-    delete s_dir;
-  }
+  static void TearDownTestSuite() { CloseKit(); }
   static void WriteTiles(const std::string& name, const std::vector<Variant>& variants) {
     std::vector<u8> image;
     std::string why;
     ASSERT_TRUE(vqdata::BuildTileListFile(TileList(variants), &image, &why)) << why;
-    const std::string dir = *s_dir / "s" + "/DATA/GLOBAL/TILES/RoomTileTest";
+    const std::string dir = KitDir() + "/DATA/GLOBAL/TILES/RoomTileTest";
     std::filesystem::create_directories(dir);
     vqtest::WriteText(dir + "/" + name, std::string(image.begin(), image.end()));
   }
   // Death tests die holding no archive (a dying child would leak them).
   static void DropArchives() {
-    ArchiveClose(s_patch);
-    s_patch = nullptr;
+    ArchiveClose(s_kitPatch);
+    s_kitPatch = nullptr;
     vqworld::GridCloseArchives();
   }
-  static vqtest::TempDir* s_dir;
-  static ArchiveRecord* s_patch;
 };
-vqtest::TempDir* RoomTileKit::s_dir = nullptr;
-ArchiveRecord* RoomTileKit::s_patch = nullptr;
 
 using RoomTileFlags = RoomTileKit;
 

@@ -18,25 +18,18 @@
 #include "VqTest.h"
 #include "WorldDump.h"
 #include "WorldGrid.h"
+#include "WorldKit.h"
 #include "media/VqCMPTileCache.h"
 
 namespace {
 
-class WorldActKit : public testing::Test {
+class WorldActKit : public vqtest::WorldKit {
  protected:
   static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
+    OpenKit(false);
   }
-  static void TearDownTestSuite() {
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-    delete s_dir;
-  }
-  static vqtest::TempDir* s_dir;
+  static void TearDownTestSuite() { CloseKit(); }
 };
-vqtest::TempDir* WorldActKit::s_dir = nullptr;
 
 u32 Step(SeedRecord* s) {
   SeedStep(s);
@@ -172,7 +165,7 @@ TEST(WorldActTables, PortalLevelsOfAMask) {
     i32 n = -1;
     DungeonGetPortalLevels(nullptr, c.mask, &levels, &n);
     EXPECT_EQ(std::vector<i32>(levels, levels + n), c.levels);
-    if (c.levels.empty()) EXPECT_EQ(levels, nullptr);
+    if (c.levels.empty()) { EXPECT_EQ(levels, nullptr); }
     if (levels) MEM_POOL_FREE(nullptr, levels);
   }
   EXPECT_EQ(DungeonGetListedLevelBit(list[1]), 2);
