@@ -53,9 +53,10 @@ i32 ITEMSIsA(Unit* item, i32 type) {
   const ItemsRecord* r = &desc->ptItemStats[item->dwClassId];
   const i32 own = r->nType;
   if (static_cast<u32>(own) >= static_cast<u32>(n)) return 0;
-  if (MatrixBit(own, type)) return 1;
-  const i32 second = r->nType2;
-  return second >= 1 && second < n && MatrixBit(second, type) ? 1 : 0;
+  // The second type is read without a branch on the first answer: a row
+  // without one tests its own type twice.
+  const i32 second = r->nType2 >= 1 && r->nType2 < n ? r->nType2 : own;
+  return (MatrixBit(own, type) | MatrixBit(second, type)) ? 1 : 0;
 }
 
 // ---- by base row ----
