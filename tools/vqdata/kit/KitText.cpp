@@ -1,5 +1,7 @@
 #include "kit/KitText.h"
 
+#include <sstream>
+
 namespace vqdata {
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -73,6 +75,13 @@ bool IsUtf8(const std::string& text) {
     i += len;
   }
   return true;
+}
+
+std::vector<std::string> SourceWords(const std::string& line) {
+  std::istringstream in(line.substr(0, line.find('#')));
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
 }
 
 }  // namespace vqdata

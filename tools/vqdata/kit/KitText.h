@@ -10,6 +10,8 @@ namespace vqdata {
 std::vector<std::string> SplitLines(const std::string& text);
 // Splits at tabs.
 std::vector<std::string> SplitTabs(const std::string& line);
+// The blank-separated words of a source line before any '#'.
+std::vector<std::string> SourceWords(const std::string& line);
 // Resolves \n, \t and \\ in a source text; false for any other escape.
 bool Unescape(const std::string& in, std::string* out);
 // LF line ends become CR LF (existing CR LF pairs stay as they are).

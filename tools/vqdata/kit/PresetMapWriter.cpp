@@ -135,9 +135,7 @@ bool ParsePresetMapSource(const std::string& text, PresetMapSource* out, std::st
   u32 lineNo = 0;
   for (const std::string& raw : SplitLines(text)) {
     ++lineNo;
-    std::istringstream in(raw.substr(0, raw.find('#')));
-    std::vector<std::string> w;
-    for (std::string t; in >> t;) w.push_back(t);
+    const std::vector<std::string> w = SourceWords(raw);
     if (w.empty()) continue;
     auto fail = [&](const std::string& why) {
       *error = "line " + std::to_string(lineNo) + ": " + why;

@@ -72,9 +72,7 @@ bool BuildTileFile(const std::string& text, std::vector<u8>* image, std::string*
   };
   for (const std::string& raw : SplitLines(text)) {
     ++lineNo;
-    std::istringstream in(raw.substr(0, raw.find('#')));
-    std::vector<std::string> w;
-    for (std::string t; in >> t;) w.push_back(t);
+    const std::vector<std::string> w = SourceWords(raw);
     if (w.empty()) continue;
     long long a = 0, b = 0, c = 0;
     if (w[0] == "transparent" && w.size() == 2 && !set) {
