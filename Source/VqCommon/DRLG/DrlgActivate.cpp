@@ -130,17 +130,21 @@ inline void DropCounter(DrlgRoom* room, i32 level, bool* logged) {
 // counters hundreds of times and almost every visit only counts, so the list
 // is held in locals and read again only after a step that may have built or
 // released rooms.
+// The counter of the walk's own level first: it is the one that is almost
+// never 0 and the one the step counts on anyway.
 template <i32 L>
 inline bool NoReferencesUpToFast(const DrlgRoom* r) {
   const u32* c = r->dwActivationRefs;
-  if constexpr (L == 0) return c[0] == 0;
-  else if constexpr (L == 1) return (c[0] | c[1]) == 0;
-  else if constexpr (L == 2) return (c[0] | c[1] | c[2]) == 0;
-  else return (c[0] | c[1] | c[2] | c[3]) == 0;
+  if (c[L] != 0) [[likely]] return false;
+  if constexpr (L == 0) return true;
+  else if constexpr (L == 1) return c[0] == 0;
+  else if constexpr (L == 2) return (c[0] | c[1]) == 0;
+  else return (c[0] | c[1] | c[2]) == 0;
 }
 
+// The rings go inline into one another: the outermost is the bulk of a walk.
 template <i32 L>
-void AddNearby(DrlgRoom* room) {
+[[gnu::always_inline]] inline void AddNearby(DrlgRoom* room) {
   EnsureNearby(room);
   DrlgRoom** near = room->ppNearby;
   i32 count = room->nNearby;
@@ -163,7 +167,7 @@ void AddNearby(DrlgRoom* room) {
 }
 
 template <i32 L>
-void RemoveNearby(DrlgRoom* room, bool* logged) {
+[[gnu::always_inline]] inline void RemoveNearby(DrlgRoom* room, bool* logged) {
   DrlgRoom** near = room->ppNearby;
   i32 count = room->nNearby;
   for (i32 i = 0; i < count; ++i) {
