@@ -54,6 +54,10 @@ struct DrlgRoom {
   i32 nTileWidth;
   i32 nTileHeight;
   u8 bStatus;               // status list 0..3, DRLG_STATUS_NONE for none
+  // Status lists: kept next to bStatus so a ring step touches one cache line.
+  u32 dwActivationRefs[4];  // levels 0..3; 32-bit so a stray release never wraps
+  DrlgRoom* ptStatusPrev;
+  DrlgRoom* ptStatusNext;
   i32 nKind;                // 1 outdoor, 2 preset or maze
   DrlgWarpLink* ptWarpLinks;
   DrlgTiles* ptTiles;
@@ -61,10 +65,6 @@ struct DrlgRoom {
   PresetUnit* ptPresetUnits;
   i32 nResetValue;          // saved state: bit 0 is the populated mark
   RoomLogic* ptLogic;
-  // Status lists.
-  u32 dwActivationRefs[4];  // levels 0..3; 32-bit so a stray release never wraps
-  DrlgRoom* ptStatusPrev;
-  DrlgRoom* ptStatusNext;
   // Room tiles.
   u32 dwTileFileMask;       // bit k: the level type's tile file k + 1
   TileFileSet tTileFiles;   // the files loaded for the room

@@ -126,27 +126,67 @@ inline void DropCounter(DrlgRoom* room, i32 level, bool* logged) {
 }
 
 // The ring walks, one instance per level: the deepest levels first on the
-// way in, the room itself first on the way out.
+// way in, the room itself first on the way out. A walk visits a room's
+// counters hundreds of times and almost every visit only counts, so the list
+// is held in locals and read again only after a step that may have built or
+// released rooms.
+// The counter of the walk's own level first: it is the one that is almost
+// never 0 and the one the step counts on anyway.
 template <i32 L>
-void AddNearby(DrlgRoom* room) {
+inline bool NoReferencesUpToFast(const DrlgRoom* r) {
+  const u32* c = r->dwActivationRefs;
+  if (c[L] != 0) [[likely]] return false;
+  if constexpr (L == 0) return true;
+  else if constexpr (L == 1) return c[0] == 0;
+  else if constexpr (L == 2) return (c[0] | c[1]) == 0;
+  else return (c[0] | c[1] | c[2]) == 0;
+}
+
+// The rings go inline into one another: the outermost is the bulk of a walk.
+template <i32 L>
+[[gnu::always_inline]] inline void AddNearby(DrlgRoom* room) {
   EnsureNearby(room);
-  for (i32 i = 0; i < room->nNearby; ++i) {
-    DrlgRoom* r = room->ppNearby[i];
+  DrlgRoom** near = room->ppNearby;
+  i32 count = room->nNearby;
+  for (i32 i = 0; i < count; ++i) {
+    DrlgRoom* r = near[i];
     if (!r) continue;
-    if constexpr (L < 3) AddNearby<L + 1>(r);
-    if (r->bStatus >= L && NoReferencesUpTo(r, L)) ActivateStep(r, L);
+    if constexpr (L < 3) {
+      AddNearby<L + 1>(r);
+      near = room->ppNearby;
+      count = room->nNearby;
+    }
+    // Counters first: they sit with the status and are rarely all 0.
+    if (NoReferencesUpToFast<L>(r) && r->bStatus >= L) [[unlikely]] {
+      ActivateStep(r, L);
+      near = room->ppNearby;
+      count = room->nNearby;
+    }
     ++r->dwActivationRefs[L];
   }
 }
 
 template <i32 L>
-void RemoveNearby(DrlgRoom* room, bool* logged) {
-  for (i32 i = 0; i < room->nNearby; ++i) {
-    DrlgRoom* r = room->ppNearby[i];
+[[gnu::always_inline]] inline void RemoveNearby(DrlgRoom* room, bool* logged) {
+  DrlgRoom** near = room->ppNearby;
+  i32 count = room->nNearby;
+  for (i32 i = 0; i < count; ++i) {
+    DrlgRoom* r = near[i];
     if (!r) continue;
     DropCounter(r, L, logged);
-    DeactivateStep(r, L);
-    if constexpr (L < 3) RemoveNearby<L + 1>(r, logged);
+    // The status stays while its own level is still held.
+    const u8 status = r->bStatus;
+    const bool keeps = status < DRLG_STATUS_NONE ? r->dwActivationRefs[status] != 0 : L == 3;
+    if (!keeps) [[unlikely]] {
+      DeactivateStep(r, L);
+      near = room->ppNearby;
+      count = room->nNearby;
+    }
+    if constexpr (L < 3) {
+      RemoveNearby<L + 1>(r, logged);
+      near = room->ppNearby;
+      count = room->nNearby;
+    }
   }
 }
 
