@@ -262,6 +262,9 @@ TEST_F(PresetRegionKit, ScanMarksExitsEntriesAndPopsOfItsMap) {
   marker(5, 1, 12, 9);
   marker(7, 3, 29, 4);    // pop 29 without its second corner
   marker(8, 8, 20, 1);    // beyond the definition's two pops: ignored
+  // Start objects (the kit's object row 1): one in grid cell (0, 1), the
+  // others beyond the grid, where no room takes their mark.
+  map.objects = {{2, 151, 12, 45, 0}, {2, 151, 5000, 40, 0}, {2, 151, 40, 900, 0}, {2, 2 + 150, 50, 50, 0}};
   const std::string name = WriteMap("scan.vpm", map);
 
   Drlg* drlg = Town();
@@ -281,6 +284,10 @@ TEST_F(PresetRegionKit, ScanMarksExitsEntriesAndPopsOfItsMap) {
   for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext)
     flags.insert(flags.begin(), {r->nTileX, r->nTileY, static_cast<i32>(r->dwFlags & DRLGROOM_EXIT_SLOTS)});
   EXPECT_EQ(flags, (std::vector<std::vector<i32>>{{100, 200, 0}, {108, 200, 0x80}, {100, 208, 0}, {108, 208, 0}}));
+  std::vector<i32> starts;
+  for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext)
+    starts.insert(starts.begin(), static_cast<i32>(r->dwFlags & DRLGROOM_START_CANDIDATE));
+  EXPECT_EQ(starts, (std::vector<i32>{0, 0, 0x30000, 0}));
   std::vector<std::vector<i32>> entries;
   for (i32 i = entriesBefore; i < level->nEntries; ++i)
     entries.push_back({level->tEntries[i].nX, level->tEntries[i].nY, level->tEntries[i].nKind});
