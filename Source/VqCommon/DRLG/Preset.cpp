@@ -57,6 +57,11 @@ void ViewOf(PoolSystem* pool, DrlgGrid* grid, u32* layer, const DrlgRoom* room, 
   DrlgGridInitView(pool, grid, layer, window, region->tRect.nWidth + 1);
 }
 
+// Other games OR into the shared file's cells while this one reads them.
+u32 ReadShared(const u32* cells, size_t at) {
+  return std::atomic_ref<u32>(const_cast<u32*>(cells)[at]).load(std::memory_order_relaxed);
+}
+
 void FreeView(PoolSystem* pool, DrlgGrid* grid) {
   if (grid->pRowStart) DrlgGridFree(pool, grid);
   *grid = DrlgGrid{};
@@ -216,9 +221,9 @@ void PresetScanRegion(PresetRegion* region, DrlgLevel* level, DrlgGrid* grid, u3
     for (i32 y = 0; y <= file->nSizeY; ++y)
       for (i32 x = 0; x <= file->nSizeX; ++x) {
         const size_t at = static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x);
-        const u32 o = orientations[at];
+        const u32 o = ReadShared(orientations, at);
         if (o != TILE_ORIENT_WARP_LEFT && o != TILE_ORIENT_WARP_RIGHT) continue;
-        const u32 wall = walls[at];
+        const u32 wall = ReadShared(walls, at);
         const i32 m = static_cast<i32>((wall >> 20) & 0x3F);
         const i32 s = static_cast<i32>((wall >> 8) & 0xFF);
         if (record->nScan && m <= 7 && (s == 0 || s == 4 || (wall & 0x80000000u)))

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -77,8 +78,10 @@ bool KeepUnit(const PresetUnit* unit, SeedRecord* seed) {
 
 u32 FloorCell(const PresetMapFile* file, i32 x, i32 y) {
   if (!file || file->nFloorLayers < 1 || x < 0 || y < 0 || x > file->nSizeX || y > file->nSizeY) return 0;
-  return file->pFloorLayers[0][static_cast<size_t>(y) * static_cast<size_t>(file->nSizeX + 1) +
-                               static_cast<size_t>(x)];
+  u32& cell = file->pFloorLayers[0][static_cast<size_t>(y) * static_cast<size_t>(file->nSizeX + 1) +
+                                    static_cast<size_t>(x)];
+  // Other games OR into the shared file's cells while this one reads them.
+  return std::atomic_ref<u32>(cell).load(std::memory_order_relaxed);
 }
 
 }  // namespace
