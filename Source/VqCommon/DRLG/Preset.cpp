@@ -180,7 +180,7 @@ void PresetLoadRegionFile(PresetRegion* region, DrlgLevel* level, u32 seed) {
     char reason[320];
     std::snprintf(reason, sizeof(reason), "its map %s: size %d x %d, not the region's %d x %d", name, file->nSizeX,
                   file->nSizeY, region->tRect.nWidth, region->tRect.nHeight);
-    LogPrintf("Preset map %s", reason);
+    LogPrintf("Preset region of level %d: %s", level->eLevelId, reason);
     DataTablesFatal("lvlprest", RowOf(region->ptLvlPrest), reason, __LINE__);
   }
   PresetCopyRegionUnits(LevelPool(level), region, seed);

@@ -206,6 +206,26 @@ TEST_F(PresetRegionKit, ARebuildGivesTheSameRoomsAndUnits) {
   EXPECT_EQ(UnitsOf(warpRoom), (std::vector<Unit>{{5, 1, 0, 22, 22}}));
 }
 
+TEST_F(PresetRegionKit, ADefinitionWithoutFilesGivesFileZeroToRegionAndLevel) {
+  LvlPrestRecord* record = DataTablesGetLvlPrestRecord(2);
+  const LvlPrestRecord saved = *record;
+  record->nFiles = 0;
+  Drlg* drlg = Town(1234, 1);  // a client act builds no town at creation
+  DrlgLevel* level = DrlgGetLevel(drlg, 1);
+  const PresetLevelData* data = PresetGetLevelData(level);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->nFileIndex, -1);
+  EXPECT_EQ(data->ptRegion, nullptr);
+  DrlgBuildLevel(level);
+  *record = saved;
+  ASSERT_NE(data->ptRegion, nullptr);
+  EXPECT_EQ(data->ptRegion->nFileIndex, 0);
+  EXPECT_EQ(data->nFileIndex, 0);
+  EXPECT_EQ(level->nRooms, 9);
+  for (const DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext)
+    EXPECT_TRUE(r->dwFlags & DRLGROOM_KEEP_PRESET_UNITS);
+}
+
 TEST_F(PresetRegionKit, RegionsAreCutIntoRoomsOfAtMostEightTiles) {
   struct Case {
     i32 w, h;
