@@ -10,6 +10,7 @@
 #include "Tessel/CCritSect.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/DRLG/Preset.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 
 namespace {
@@ -140,6 +141,7 @@ Drlg* DrlgCreate(WorldAct* act, u8 actNo, void* presetArchive, u32 actSeed, i32 
                  void* owner, u8 difficulty, DrlgAutomapRoomCallback automapRoom,
                  DrlgAutomapTownCallback automapTown) {
   if (!act || actNo >= 5) ERROR_HALT(__LINE__);
+  PresetInstall();
   PoolSystem* pool = act->ptMemPool;
   auto* drlg = static_cast<Drlg*>(PoolAllocZero(pool, sizeof(Drlg)));
   drlg->hPresetArchive = presetArchive;
@@ -465,6 +467,8 @@ void DrlgFreeLevelContents(PoolSystem* pool, DrlgLevel* level, u32 keep) {
   }
   level->ptRoomFirst = nullptr;
   level->nRooms = 0;
+  PresetFreeRegions(pool, static_cast<PresetRegion*>(level->ptPresetRegions));
+  level->ptPresetRegions = nullptr;
 
   // The builder frees its own records (the preset level data among them);
   // with keep it holds its level record for the next build.

@@ -117,6 +117,7 @@ struct DrlgLevel {
   DrlgLevelCentres tExitCentres;
   u32* pnSavedRoomStates;
   i32 nSavedRoomStates;     // entries of pnSavedRoomStates
+  void* ptPresetRegions;    // the preset regions placed in the level (Preset.h), newest first
 };
 
 enum : u32 { DRLGLEVEL_CLIENT = 0x10 };
