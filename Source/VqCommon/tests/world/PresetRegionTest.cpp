@@ -25,6 +25,7 @@
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
+#include "WorldKit.h"
 #include "kit/PresetMapWriter.h"
 #include "media/VqCMPTileCache.h"
 
@@ -67,31 +68,11 @@ void StairsBuild(DrlgLevel* level) {
 }
 const DrlgLevelBuilder kStairsBuilder = {StairsInit, StairsBuild, nullptr};
 
-class PresetRegionKit : public testing::Test {
+class PresetRegionKit : public vqtest::WorldKit {
  protected:
   void SetUp() override { DrlgSetLevelBuilderOverride(21, &kStairsBuilder); }
-  static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqworld::GridOpenKit(std::filesystem::absolute(vqtest::SourceDir()).string() + "/data",
-                                     *s_dir / "s", &why))
-        << why;
-    s_patch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);
-    StringTableForgetLanguage();
-    ASSERT_TRUE(StringTableLoad("ENG", 0));
-    DataTablesSetBinOnly(0);
-    DataTablesLoadAll(nullptr, 0, 0);
-  }
-  static void TearDownTestSuite() {
-    DataTablesFreeAll();
-    DataTablesSetBinOnly(1);
-    while (StringTableIsLoaded()) StringTableUnload();
-    StringTableForgetLanguage();
-    if (s_patch) ArchiveClose(s_patch);
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-    delete s_dir;
-  }
+  static void SetUpTestSuite() { OpenKit(true); }
+  static void TearDownTestSuite() { CloseKit(); }
   void TearDown() override {
     if (m_act) ActFree(m_act);
     m_act = nullptr;
@@ -106,7 +87,7 @@ class PresetRegionKit : public testing::Test {
   }
   // A map written into the kit's folder as a loose file.
   static std::string WriteMap(const std::string& name, const vqdata::PresetMapSource& map) {
-    const std::filesystem::path path = std::filesystem::path(*s_dir / "s") / "DATA/GLOBAL/TILES/PresetRegionTest" / name;
+    const std::filesystem::path path = std::filesystem::path(KitDir()) / "DATA/GLOBAL/TILES/PresetRegionTest" / name;
     std::filesystem::create_directories(path.parent_path());
     const std::vector<u8> bytes = vqdata::BuildPresetMapFile(map);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -114,8 +95,6 @@ class PresetRegionKit : public testing::Test {
     return "DATA\\GLOBAL\\TILES\\PresetRegionTest\\" + name;
   }
 
-  static inline vqtest::TempDir* s_dir = nullptr;
-  static inline ArchiveRecord* s_patch = nullptr;
   WorldAct* m_act = nullptr;
 };
 
@@ -155,8 +134,12 @@ TEST_F(PresetRegionKit, TheTownIsNineRoomsOfItsFileAndTheWarpRoomHoldsItsTile) {
     EXPECT_EQ(r->dwTileFileMask, 3u);
     EXPECT_TRUE(r->dwFlags & DRLGROOM_UNPOPULATED);
     EXPECT_STREQ(DrlgRoomGetPresetName(r), "DATA\\GLOBAL\\TILES\\Act1\\Town\\town.vpm");
-    if (r != warpRoom) EXPECT_EQ(r->dwFlags & DRLGROOM_EXIT_SLOTS, 0u) << r->nTileX << "," << r->nTileY;
-    if (r != startRoom) EXPECT_EQ(r->dwFlags & DRLGROOM_START_CANDIDATE, 0u) << r->nTileX << "," << r->nTileY;
+    if (r != warpRoom) {
+      EXPECT_EQ(r->dwFlags & DRLGROOM_EXIT_SLOTS, 0u) << r->nTileX << "," << r->nTileY;
+    }
+    if (r != startRoom) {
+      EXPECT_EQ(r->dwFlags & DRLGROOM_START_CANDIDATE, 0u) << r->nTileX << "," << r->nTileY;
+    }
   }
 
   ASSERT_NE(DrlgActivateRoom(warpRoom), nullptr);
