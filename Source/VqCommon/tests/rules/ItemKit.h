@@ -31,6 +31,11 @@ class ItemKit : public testing::Test {
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", m_root / "s", &error, Broken())) << error;
+    OpenTables();
+  }
+  // Enters the kit's folder made in m_root / "s" and loads its archives, the
+  // English strings and the data tables.
+  void OpenTables() {
     m_old = PlatGetCurrentFolder();
     ASSERT_TRUE(PlatSetCurrentFolder((m_root / "s").c_str()));
     FileSystemStart(1, 0);

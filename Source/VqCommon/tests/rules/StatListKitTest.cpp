@@ -17,6 +17,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqTest.h"
 #include "kit/ExcelTableWriter.h"
+#include "ItemKit.h"
 #include "kit/Kit.h"
 
 namespace {
@@ -24,8 +25,10 @@ namespace {
 // The op depth line is read from standard error.
 const bool kLogEcho = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
 
-class StatListKit : public testing::Test {
+class StatListKit : public itemtest::ItemKit {
  protected:
+  // Each test makes its kit with Load.
+  void SetUp() override {}
   // The kit's archives; rows names a rewiring of itemstatcost (empty: none),
   // laid as a loose text over the archived one.
   void Load(const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>& rewire) {
@@ -50,27 +53,7 @@ class StatListKit : public testing::Test {
       std::filesystem::create_directories(m_root / "s/DATA/GLOBAL/EXCEL");
       vqtest::WriteText(m_root / "s/DATA/GLOBAL/EXCEL/itemstatcost.txt", vqdata::BuildExcelTable(table));
     }
-    m_old = PlatGetCurrentFolder();
-    ASSERT_TRUE(PlatSetCurrentFolder((m_root / "s").c_str()));
-    FileSystemStart(1, 0);
-    m_data = ArchiveOpen("vqdata.yaq", 0, nullptr, 1000);
-    m_patch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);
-    ASSERT_NE(m_data, nullptr);
-    StringTableForgetLanguage();
-    ASSERT_TRUE(StringTableLoad("ENG", 0));
-    DataTablesSetBinOnly(0);
-    DataTablesLoadAll(nullptr, 0, 0);
-  }
-  void TearDown() override {
-    for (Unit* u : m_units) UnitFree(u, __FILE__, __LINE__);
-    DataTablesFreeAll();
-    DataTablesSetBinOnly(1);
-    while (StringTableIsLoaded()) StringTableUnload();
-    StringTableForgetLanguage();
-    ArchiveClose(m_patch);
-    ArchiveClose(m_data);
-    KFileDestroy();
-    if (!m_old.empty()) PlatSetCurrentFolder(m_old.c_str());
+    OpenTables();
   }
   Unit* NewUnit(u32 type, u32 id = 1) {
     Unit* u = UnitAlloc(nullptr, type, __FILE__, __LINE__);
@@ -79,11 +62,6 @@ class StatListKit : public testing::Test {
     m_units.push_back(u);
     return u;
   }
-  vqtest::TempRoot m_root;
-  std::string m_old;
-  ArchiveRecord* m_data = nullptr;
-  ArchiveRecord* m_patch = nullptr;
-  std::vector<Unit*> m_units;
 };
 
 using StatList = StatListKit;
