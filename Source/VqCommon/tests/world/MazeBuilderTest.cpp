@@ -86,7 +86,9 @@ class MazeBuilderKit : public vqtest::WorldKit {
       EXPECT_LE(r->nTileX + 8, 296);
       EXPECT_LE(r->nTileY + 8, 136);
       for (const DrlgRoom* o : rooms)
-        if (o != r) EXPECT_TRUE(DrlgRectsApart(DrlgRoomGetRect(r), DrlgRoomGetRect(o), 0));
+        if (o != r) {
+          EXPECT_TRUE(DrlgRectsApart(DrlgRoomGetRect(r), DrlgRoomGetRect(o), 0));
+        }
       for (const DrlgRoomExit* e = r->ptExits; e; e = e->ptNext) {
         EXPECT_EQ(e->nKind, DRLGEXIT_ROOM);
         const auto* other = static_cast<const DrlgRoom*>(e->ptOther);
@@ -253,6 +255,25 @@ TEST_F(MazeBuilderKit, ChambersFollowExitsAndVariantsConvertAFewRooms) {
   MazeRoomSetChoice(sides[2], 170, -1, 1);
   EXPECT_EQ(MazeRoomIsFree(sides[2]), 1u);
 
+  DrlgFreeLevelContents(drlg->ptMemPool, level, 1);
+}
+
+TEST_F(MazeBuilderKit, GrowthWithOnlyFixedRoomsStops) {
+  Drlg* drlg = Act(8);
+  DrlgLevel* level = DrlgGetLevel(drlg, kMazeLevel);
+  DrlgFreeLevelContents(drlg->ptMemPool, level, 1);
+  DrlgRoom* centre = DrlgRoomCreate(level, PRESET_ROOM_KIND);
+  MazeRoomSetSize(centre);
+  centre->nTileX = 240;
+  centre->nTileY = 80;
+  DrlgLevelAddRoom(level, centre);
+  MazeRoomSetChoice(centre, 167, -1, 0);
+  MazeGrow(level);  // returns rather than spinning
+  EXPECT_EQ(level->nRooms, 1);
+  // Freed, the same room grows to the target.
+  MazeRoomSetChoice(centre, 167, -1, 1);
+  MazeGrow(level);
+  EXPECT_EQ(level->nRooms, 10);
   DrlgFreeLevelContents(drlg->ptMemPool, level, 1);
 }
 
