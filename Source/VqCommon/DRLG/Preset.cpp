@@ -13,6 +13,7 @@
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/DrlgRoomLocal.h"
 #include "VqCommon/DRLG/DrlgRoomTiles.h"
+#include "VqCommon/DRLG/Maze.h"
 #include "VqCommon/DRLG/PresetMap.h"
 #include "VqCommon/DRLG/RoomTile.h"
 
@@ -74,6 +75,7 @@ void FreeView(PoolSystem* pool, DrlgGrid* grid) {
 void PresetInstall() {
   if (gInstalled.exchange(true)) return;
   DrlgSetLevelBuilder(PRESET_DRLG_TYPE, &kBuilder);
+  MazeInstall();
   DrlgRoomSetKindData(PRESET_ROOM_KIND, &kKindData);
   DrlgRoomSetKindSteps(PRESET_ROOM_KIND, &kSteps);
 }

@@ -1,0 +1,55 @@
+// The maze builder (DrlgType 1): a grid of equally sized rooms grown at
+// random from a centre room, each bound to the chamber whose exits match its
+// neighbours, then handed to the preset builder as real preset rooms. Only
+// the level's own seed drives it, so server and client build the same maze.
+// "Fatal" is ErrorHalt.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+struct DrlgLevel;
+struct DrlgRoom;
+struct LvlMazeRecord;
+struct PresetRegion;
+
+inline constexpr i32 MAZE_DRLG_TYPE = 1;
+inline constexpr u32 MAZE_ROOM_FIXED = 0x2;  // PresetRoomData::dwFixed: keeps its choice, never grown from
+
+// Installs the DrlgType-1 builder; later calls do nothing.
+void MazeInstall();
+
+// ---- levels -------------------------------------------------------------------------
+void MazeLevelInit(DrlgLevel* level);
+void MazeLevelGenerate(DrlgLevel* level);
+void MazeLevelFree(DrlgLevel* level, u32 keep);
+const LvlMazeRecord* MazeGetLevelRecord(const DrlgLevel* level);
+
+// The lvlprest id of the chamber whose exits form the mask (bit 1 direction
+// 0, 2 direction 2, 4 direction 3, 8 direction 1) for the level; 0 for none.
+i32 MazeChamberId(const DrlgLevel* level, i32 mask);
+
+// ---- steps --------------------------------------------------------------------------
+u32 MazePlaceRoom(i32 direction, DrlgRoom* parent, DrlgRoom* room);
+u32 MazeCanAttach(i32 direction, DrlgRoom* room);
+void MazeMergeNeighbours(DrlgRoom* room);
+DrlgRoom* MazePickRandomRoom(DrlgLevel* level);
+void MazeGrow(DrlgLevel* level);
+void MazeBuildRing(DrlgLevel* level, i32 n);
+DrlgRoom* MazeAttachFixedRoom(i32 direction, DrlgRoom* parent, i32 defId, i32 fileIndex, u32 recompute);
+DrlgRoom* MazeAttachFixedToAny(DrlgLevel* level, i32 direction, i32 defId, i32 fileIndex);
+void MazeSurroundWithFillers(DrlgLevel* level, i32 defId, DrlgRoom* except);
+DrlgRoom* MazeFindEdgeRoomUp(DrlgLevel* level);
+DrlgRoom* MazeFindEdgeRoomWest(DrlgLevel* level);
+DrlgRoom* MazeFindEdgeRoomEast(DrlgLevel* level);
+DrlgRoom* MazeFindEdgeRoomDown(DrlgLevel* level);
+DrlgRoom* MazeReplaceChoice(DrlgLevel* level, i32 matchId, i32 newId, i32 fileIndex, u32 leaveFree);
+void MazeRoomSetChoice(DrlgRoom* room, i32 defId, i32 fileIndex, u32 leaveFree);
+void MazeRoomSetFile(DrlgRoom* room, i32 fileIndex);
+u32 MazeRoomIsFree(const DrlgRoom* room);
+void MazeRoomSetSize(DrlgRoom* room);
+u32 MazeHasSingleRoom(const DrlgLevel* level);
+void MazePlaceChamberVariants(DrlgLevel* level);
+// The file the region of a chamber uses: the rotation of the level for
+// -1 on a chamber id, else fileIndex (the region keeps its own for -1).
+void MazePickPresetFile(DrlgLevel* level, i32 fileIndex, PresetRegion* region);
+void MazeRoomToPreset(DrlgLevel* level, DrlgRoom* room);
