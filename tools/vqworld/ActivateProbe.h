@@ -17,7 +17,7 @@ struct ActivateRun {
   DrlgRoom* player = nullptr;  // the room of the last "move"
 };
 
-// A grid of the spec with no room built; null with the reason.
+// A grid as the GridSpec describes it, with no room built; false with the reason.
 bool ActivateStart(ActivateRun* run, GridSpec spec, std::string* why);
 void ActivateStop(ActivateRun* run);
 // Runs one script line: move C R, leave, hold C R, release C R, prebuild N,

@@ -2,7 +2,7 @@
 // tile (40, 40), every tile the floor (0, 0, 1) of the kit's town files and
 // walls of given keys at given tiles. Its level builder (registered for the
 // grid's level id) makes the rooms row by row; they are a room kind of their
-// own, and each is activated to its game room unless the spec says not.
+// own, and each is activated to its game room unless GridSpec::activate is off.
 // vqworld, the tests and the benchmarks make their rooms with it.
 #pragma once
 
