@@ -11,6 +11,7 @@
 #include "Tessel/CCritSect.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "kit/Kit.h"
 
@@ -55,17 +56,13 @@ GridState* StateOf(const DrlgLevel* level) {
   return state;
 }
 
-void* PoolAllocZero(PoolSystem* pool, u32 size) {
-  void* block = MEM_POOL_ALLOC(pool, size);
-  if (!block) ERROR_HALT(__LINE__);
-  std::memset(block, 0, size);
-  return block;
-}
 
 void SetTile(DrlgTile* t, const DrlgRoom* room, i32 x, i32 y, TileHandle* tile) {
-  const i32 lx = room->nTileX + x, ly = room->nTileY + y;
-  t->nScreenX = (lx - (ly + 1)) * 80;
-  t->nScreenY = (lx + ly + 1) * 40 + 40;
+  // The screen point of level tile (x, y + 1), as the room-tile builder places its tiles.
+  i32 sx = room->nTileX + x, sy = room->nTileY + y + 1;
+  DungeonTileToScreenCoords(&sx, &sy);
+  t->nScreenX = sx;
+  t->nScreenY = sy + 40;
   t->nX = x;
   t->nY = y;
   t->ptTile = tile;
@@ -127,7 +124,7 @@ void GridRoomBuild(DrlgRoom* room) {
   DrlgRoomAllocTiles(room);
   DrlgTiles* tiles = room->ptTiles;
   const i32 floors = room->nTileWidth * room->nTileHeight;
-  tiles->ptFloorTiles = static_cast<DrlgTile*>(PoolAllocZero(pool, static_cast<u32>(floors) * sizeof(DrlgTile)));
+  tiles->ptFloorTiles = static_cast<DrlgTile*>(MEM_POOL_ALLOC_ZERO(pool, static_cast<u32>(floors) * sizeof(DrlgTile)));
   tiles->nFloors = tiles->nFloorCapacity = floors;
   for (i32 ty = 0; ty < room->nTileHeight; ++ty)
     for (i32 tx = 0; tx < room->nTileWidth; ++tx)
@@ -136,7 +133,7 @@ void GridRoomBuild(DrlgRoom* room) {
   for (const GridWall& w : spec.walls)
     if (InRoom(w, room)) ++walls;
   if (walls) {
-    tiles->ptWalls = static_cast<DrlgTile*>(PoolAllocZero(pool, static_cast<u32>(walls) * sizeof(DrlgTile)));
+    tiles->ptWalls = static_cast<DrlgTile*>(MEM_POOL_ALLOC_ZERO(pool, static_cast<u32>(walls) * sizeof(DrlgTile)));
     tiles->nWallCapacity = walls;
     for (const GridWall& w : spec.walls) {
       if (!InRoom(w, room)) continue;

@@ -845,3 +845,10 @@ BOOL MemPoolFree(PoolSystem* pool, void* block, const char* file, int line) {
 void* MemPoolRealloc(PoolSystem* pool, void* block, u32 size, const char* file, int line) {
   return PoolRealloc(pool, block, size, file, line);
 }
+
+void* MemPoolAllocZero(PoolSystem* pool, u32 size, const char* file, int line) {
+  void* block = PoolAlloc(pool, size, file, line);
+  if (!block) ERROR_HALT(__LINE__);
+  std::memset(block, 0, size);
+  return block;
+}

@@ -38,6 +38,8 @@ void* MemRealloc(void* block, u32 size, const char* file, int line);
 void* MemPoolAlloc(PoolSystem* pool, u32 size, const char* file, int line);
 BOOL MemPoolFree(PoolSystem* pool, void* block, const char* file, int line);
 void* MemPoolRealloc(PoolSystem* pool, void* block, u32 size, const char* file, int line);
+// A zeroed block; no block is fatal.
+void* MemPoolAllocZero(PoolSystem* pool, u32 size, const char* file, int line);
 
 #define MEM_ALLOC(size) MemAlloc((size), __FILE__, __LINE__)
 #define MEM_FREE(block) MemFree((block), __FILE__, __LINE__)
@@ -45,3 +47,4 @@ void* MemPoolRealloc(PoolSystem* pool, void* block, u32 size, const char* file, 
 #define MEM_POOL_ALLOC(pool, size) MemPoolAlloc((pool), (size), __FILE__, __LINE__)
 #define MEM_POOL_FREE(pool, block) MemPoolFree((pool), (block), __FILE__, __LINE__)
 #define MEM_POOL_REALLOC(pool, block, size) MemPoolRealloc((pool), (block), (size), __FILE__, __LINE__)
+#define MEM_POOL_ALLOC_ZERO(pool, size) MemPoolAllocZero((pool), (size), __FILE__, __LINE__)

@@ -19,12 +19,6 @@ namespace {
 const char* const kActTileFiles[] = {"Tiles\\Act1\\Town\\Floor.zi1", "Tiles\\Act2\\Town\\Ground.zi1",
                                      "Tiles\\ACT3\\Vazavi\\sets.zi1"};
 
-void* PoolAllocZero(PoolSystem* pool, u32 size) {
-  void* block = MEM_POOL_ALLOC(pool, size);
-  if (!block) ERROR_HALT(__LINE__);
-  std::memset(block, 0, size);
-  return block;
-}
 
 u32 Roll(SeedRecord* seed) {
   SeedStep(seed);
@@ -143,7 +137,7 @@ Drlg* DrlgCreate(WorldAct* act, u8 actNo, void* presetArchive, u32 actSeed, i32 
   if (!act || actNo >= 5) ERROR_HALT(__LINE__);
   PresetInstall();
   PoolSystem* pool = act->ptMemPool;
-  auto* drlg = static_cast<Drlg*>(PoolAllocZero(pool, sizeof(Drlg)));
+  auto* drlg = static_cast<Drlg*>(MEM_POOL_ALLOC_ZERO(pool, sizeof(Drlg)));
   drlg->hPresetArchive = presetArchive;
   drlg->ptMemPool = pool;
   drlg->bActNo = actNo;
@@ -216,7 +210,7 @@ u32 DrlgInitFillerTile(Drlg* drlg, u32 main, u32 sub, DrlgTile* entry) {
 
 DrlgLevel* DrlgAllocLevel(Drlg* drlg, i32 levelId) {
   if (!drlg) ERROR_HALT(__LINE__);
-  auto* level = static_cast<DrlgLevel*>(PoolAllocZero(drlg->ptMemPool, sizeof(DrlgLevel)));
+  auto* level = static_cast<DrlgLevel*>(MEM_POOL_ALLOC_ZERO(drlg->ptMemPool, sizeof(DrlgLevel)));
   level->ptDrlg = drlg;
   level->eLevelId = levelId;
   // An id outside the table (a peer's word) makes a level that builds nothing.
@@ -569,7 +563,7 @@ void DrlgAddVisInfo(Drlg* drlg, i32 levelId) {
   if (DrlgFindVisInfo(drlg, levelId)) return;
   const LevelDefsRecord* defs = DataTablesGetLevelDefsRecord(levelId);
   if (!defs) ERROR_HALT(__LINE__);
-  auto* vis = static_cast<DrlgVisInfo*>(PoolAllocZero(drlg->ptMemPool, sizeof(DrlgVisInfo)));
+  auto* vis = static_cast<DrlgVisInfo*>(MEM_POOL_ALLOC_ZERO(drlg->ptMemPool, sizeof(DrlgVisInfo)));
   vis->eLevelId = levelId;
   std::memcpy(vis->nVis, defs->nVis, sizeof(vis->nVis));
   std::memcpy(vis->nWarp, defs->nWarp, sizeof(vis->nWarp));

@@ -29,12 +29,6 @@ PoolSystem* DrlgRoomPool(const DrlgRoom* room) {
   return room->ptDrlgLevel->ptDrlg->ptMemPool;
 }
 
-void* DrlgPoolAllocZero(PoolSystem* pool, u32 size) {
-  void* block = MEM_POOL_ALLOC(pool, size);
-  if (!block) ERROR_HALT(__LINE__);
-  std::memset(block, 0, size);
-  return block;
-}
 
 // ---- creation and freeing -------------------------------------------------------------
 
@@ -45,7 +39,7 @@ void DrlgRoomSetKindData(i32 kind, const DrlgRoomKindData* data) {
 
 DrlgRoom* DrlgRoomCreate(DrlgLevel* level, i32 kind) {
   if (!level || !level->ptDrlg) ERROR_HALT(__LINE__);
-  auto* room = static_cast<DrlgRoom*>(DrlgPoolAllocZero(level->ptDrlg->ptMemPool, sizeof(DrlgRoom)));
+  auto* room = static_cast<DrlgRoom*>(MEM_POOL_ALLOC_ZERO(level->ptDrlg->ptMemPool, sizeof(DrlgRoom)));
   room->nKind = kind;
   room->ptDrlgLevel = level;
   room->bStatus = DRLG_STATUS_NONE;
@@ -179,7 +173,7 @@ u32 DrlgRectContainsGameSquare(const DrlgRect& rect, i32 gameX, i32 gameY) {
 
 PresetUnit* DrlgRoomAddPresetUnit(DrlgRoom* room, PoolSystem* pool, i32 unitType, i32 classId, i32 mode, i32 x,
                                   i32 y) {
-  auto* unit = static_cast<PresetUnit*>(DrlgPoolAllocZero(pool, sizeof(PresetUnit)));
+  auto* unit = static_cast<PresetUnit*>(MEM_POOL_ALLOC_ZERO(pool, sizeof(PresetUnit)));
   unit->nMode = mode;
   unit->nClassId = classId;
   unit->nX = x;

@@ -19,7 +19,7 @@ constexpr i32 kUnlinkedLevel = 133;
 constexpr u32 kTileHidden = 8;
 
 DrlgRoomExit* NewExit(PoolSystem* pool, void* other, i32 direction, i32 value, i32 kind) {
-  auto* exit = static_cast<DrlgRoomExit*>(DrlgPoolAllocZero(pool, sizeof(DrlgRoomExit)));
+  auto* exit = static_cast<DrlgRoomExit*>(MEM_POOL_ALLOC_ZERO(pool, sizeof(DrlgRoomExit)));
   exit->ptOther = other;
   exit->nDirection = direction;
   exit->nValue = value;
@@ -326,7 +326,7 @@ DrlgRoom* DrlgFindRoomWithWarpExit(const DrlgLevel* level) {
 void DrlgRoomAddWarpLink(DrlgRoom* room, DrlgRoom* other, i32 slot) {
   if (!room) ERROR_HALT(__LINE__);
   const LvlWarpRecord* warp = DrlgLevelGetWarpRecord(room->ptDrlgLevel, slot, 'b');
-  auto* link = static_cast<DrlgWarpLink*>(DrlgPoolAllocZero(DrlgRoomPool(room), sizeof(DrlgWarpLink)));
+  auto* link = static_cast<DrlgWarpLink*>(MEM_POOL_ALLOC_ZERO(DrlgRoomPool(room), sizeof(DrlgWarpLink)));
   link->ptOtherRoom = other;
   link->nEnabled = 1;
   link->ptWarp = warp;

@@ -9,4 +9,3 @@ struct PoolSystem;
 // The pool of the room's generator; fatal without a level or generator.
 PoolSystem* DrlgRoomPool(const DrlgRoom* room);
 // A zeroed block; allocation failure is fatal.
-void* DrlgPoolAllocZero(PoolSystem* pool, u32 size);

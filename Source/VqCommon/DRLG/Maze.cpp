@@ -428,7 +428,7 @@ void MazeSurroundWithFillers(DrlgLevel* level, i32 defId, DrlgRoom* except) {
   const i32 n = level->nRooms;
   if (n <= 0) return;
   PoolSystem* pool = LevelPool(level);
-  auto* rooms = static_cast<DrlgRoom**>(DrlgPoolAllocZero(pool, static_cast<u32>(n) * sizeof(DrlgRoom*)));
+  auto* rooms = static_cast<DrlgRoom**>(MEM_POOL_ALLOC_ZERO(pool, static_cast<u32>(n) * sizeof(DrlgRoom*)));
   i32 count = 0;
   for (DrlgRoom* room = level->ptRoomFirst; room && count < n; room = room->ptNext) rooms[count++] = room;
   for (i32 i = 0; i < count; ++i) {
@@ -537,7 +537,7 @@ void MazePickPresetFile(DrlgLevel* level, i32 fileIndex, PresetRegion* region) {
   while (choice && choice->nDef != id) choice = choice->ptNext;
   if (!choice) {
     const i32 files = region->ptLvlPrest ? region->ptLvlPrest->nFiles : 0;
-    choice = static_cast<DrlgPresetFileChoice*>(DrlgPoolAllocZero(LevelPool(level), sizeof(DrlgPresetFileChoice)));
+    choice = static_cast<DrlgPresetFileChoice*>(MEM_POOL_ALLOC_ZERO(LevelPool(level), sizeof(DrlgPresetFileChoice)));
     choice->nDef = id;
     choice->nFiles = files;
     choice->nCurrent = files > 0 ? static_cast<i32>(SeedRoll(&level->tSeed, files)) : 0;

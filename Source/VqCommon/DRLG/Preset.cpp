@@ -89,7 +89,7 @@ void PresetInitLevel(DrlgLevel* level) {
     LogPrintf("Preset level %d: no lvlprest row names it", level->eLevelId);
     ERROR_HALT(__LINE__);
   }
-  auto* data = static_cast<PresetLevelData*>(DrlgPoolAllocZero(pool, sizeof(PresetLevelData)));
+  auto* data = static_cast<PresetLevelData*>(MEM_POOL_ALLOC_ZERO(pool, sizeof(PresetLevelData)));
   data->nFileIndex = record->nFiles != 0 ? static_cast<i32>(SeedRoll(&level->tSeed, record->nFiles)) : -1;
   level->pBuilderData = data;
   DrlgPlaceLevel(level->ptDrlg, level);
@@ -144,7 +144,7 @@ PresetRegion* PresetCreateRegion(DrlgLevel* level, i32 defId, const DrlgRect& re
     LogPrintf("Preset level %d: no lvlprest definition %d", level->eLevelId, defId);
     ERROR_HALT(__LINE__);
   }
-  auto* region = static_cast<PresetRegion*>(DrlgPoolAllocZero(pool, sizeof(PresetRegion)));
+  auto* region = static_cast<PresetRegion*>(MEM_POOL_ALLOC_ZERO(pool, sizeof(PresetRegion)));
   region->nDefId = defId;
   region->ptLvlPrest = record;
   if (record->nFiles > 0) {
@@ -205,10 +205,10 @@ void PresetScanRegion(PresetRegion* region, DrlgLevel* level, DrlgGrid* grid, u3
   const i32 pops = record->nPops > 0 ? record->nPops : 0;
   if (pops > 0) {
     const u32 n = static_cast<u32>(pops);
-    region->pnPopIds = static_cast<i32*>(DrlgPoolAllocZero(pool, n * sizeof(i32)));
-    region->pnPopValues = static_cast<i32*>(DrlgPoolAllocZero(pool, n * sizeof(i32)));
-    region->pdwPopStart = static_cast<u32*>(DrlgPoolAllocZero(pool, n * sizeof(u32)));
-    region->pnPopRects = static_cast<i32*>(DrlgPoolAllocZero(pool, n * 4 * sizeof(i32)));
+    region->pnPopIds = static_cast<i32*>(MEM_POOL_ALLOC_ZERO(pool, n * sizeof(i32)));
+    region->pnPopValues = static_cast<i32*>(MEM_POOL_ALLOC_ZERO(pool, n * sizeof(i32)));
+    region->pdwPopStart = static_cast<u32*>(MEM_POOL_ALLOC_ZERO(pool, n * sizeof(u32)));
+    region->pnPopRects = static_cast<i32*>(MEM_POOL_ALLOC_ZERO(pool, n * 4 * sizeof(i32)));
   }
   i32 areas = 0;
   const i32 stride = file->nSizeX + 1;
@@ -341,7 +341,7 @@ void PresetFreeRegions(PoolSystem* pool, PresetRegion* first) {
 // ---- rooms ----------------------------------------------------------------------------
 
 void PresetAllocRoomData(DrlgRoom* room) {
-  room->pKindData = DrlgPoolAllocZero(DrlgRoomPool(room), sizeof(PresetRoomData));
+  room->pKindData = MEM_POOL_ALLOC_ZERO(DrlgRoomPool(room), sizeof(PresetRoomData));
 }
 
 PresetRoomData* PresetGetRoomData(const DrlgRoom* room) {
@@ -412,7 +412,7 @@ void PresetBuildRoomTiles(DrlgRoom* room) {
 
   if (room->ptDrlgLevel->eLevelId == kMarksLevel && file->nWallLayers > 0) {
     if (!data->pnMarks)
-      data->pnMarks = static_cast<i32*>(DrlgPoolAllocZero(DrlgRoomPool(room), PRESET_MAX_MARKS * 2 * sizeof(i32)));
+      data->pnMarks = static_cast<i32*>(MEM_POOL_ALLOC_ZERO(DrlgRoomPool(room), PRESET_MAX_MARKS * 2 * sizeof(i32)));
     data->nMarks = 0;
     const DrlgGrid& walls = data->tWalls[0];
     for (i32 y = 0; y < walls.nHeight; ++y)

@@ -27,7 +27,7 @@ PoolSystem* LevelPool(const DrlgLevel* level) {
 }
 
 PresetUnit* NewUnit(PoolSystem* pool, i32 type, i32 classId, i32 mode, i32 x, i32 y, u32 flags) {
-  auto* unit = static_cast<PresetUnit*>(DrlgPoolAllocZero(pool, sizeof(PresetUnit)));
+  auto* unit = static_cast<PresetUnit*>(MEM_POOL_ALLOC_ZERO(pool, sizeof(PresetUnit)));
   unit->nUnitType = type;
   unit->nClassId = classId;
   unit->nMode = mode;
@@ -97,11 +97,11 @@ PresetUnit* PresetTakeList(PresetUnit** head, PresetUnit** out) {
 
 PresetUnitPath* PresetCopyPath(PoolSystem* pool, const PresetUnitPath* path) {
   if (!path) return nullptr;
-  auto* copy = static_cast<PresetUnitPath*>(DrlgPoolAllocZero(pool, sizeof(PresetUnitPath)));
+  auto* copy = static_cast<PresetUnitPath*>(MEM_POOL_ALLOC_ZERO(pool, sizeof(PresetUnitPath)));
   copy->nPoints = path->nPoints > 0 ? path->nPoints : 0;
   if (copy->nPoints > 0) {
     const u32 bytes = static_cast<u32>(copy->nPoints) * sizeof(PresetUnitPathPoint);
-    copy->pPoints = static_cast<PresetUnitPathPoint*>(DrlgPoolAllocZero(pool, bytes));
+    copy->pPoints = static_cast<PresetUnitPathPoint*>(MEM_POOL_ALLOC_ZERO(pool, bytes));
     std::memcpy(copy->pPoints, path->pPoints, bytes);
   }
   return copy;

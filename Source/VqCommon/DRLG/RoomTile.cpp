@@ -57,12 +57,6 @@ constexpr SpecialWallLevels kSpecialWallLevels[] = {
 
 constexpr i32 kPickMax = 40;
 
-void* PoolAllocZero(PoolSystem* pool, u32 size) {
-  void* block = MEM_POOL_ALLOC(pool, size);
-  if (!block) ERROR_HALT(__LINE__);
-  std::memset(block, 0, size);
-  return block;
-}
 
 i32 LevelIdOf(const DrlgRoom* room) { return room->ptDrlgLevel ? room->ptDrlgLevel->eLevelId : 0; }
 
@@ -178,7 +172,7 @@ void DrlgRoomAllocTileArrays(DrlgRoom* room) {
   PoolSystem* pool = RoomTilePool(room);
   auto alloc = [&](DrlgTile** array, i32 capacity) {
     if (!*array && capacity > 0)
-      *array = static_cast<DrlgTile*>(PoolAllocZero(pool, static_cast<u32>(capacity) * sizeof(DrlgTile)));
+      *array = static_cast<DrlgTile*>(MEM_POOL_ALLOC_ZERO(pool, static_cast<u32>(capacity) * sizeof(DrlgTile)));
   };
   alloc(&t->ptFloorTiles, t->nFloorCapacity);
   alloc(&t->ptWalls, t->nWallCapacity);
@@ -189,7 +183,7 @@ void DrlgRoomAllocTileArrays(DrlgRoom* room) {
 void RoomTileGrowRoofs(PoolSystem* pool, DrlgTiles* tiles, i32 n) {
   if (!tiles || n < 0) ERROR_HALT(__LINE__);
   const i32 capacity = tiles->nRoofCapacity + n;
-  auto* grown = static_cast<DrlgTile*>(PoolAllocZero(pool, static_cast<u32>(capacity > 0 ? capacity : 1) *
+  auto* grown = static_cast<DrlgTile*>(MEM_POOL_ALLOC_ZERO(pool, static_cast<u32>(capacity > 0 ? capacity : 1) *
                                                                 sizeof(DrlgTile)));
   if (tiles->ptRoofTiles) {
     std::memcpy(grown, tiles->ptRoofTiles, static_cast<size_t>(tiles->nRoofs) * sizeof(DrlgTile));

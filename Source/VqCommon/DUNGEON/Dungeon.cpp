@@ -21,12 +21,6 @@ constexpr u32 kUnitKeepFlag = 0x400000;
 constexpr u32 kUnitDropFlagEx = 0x20;
 constexpr u16 kPlayerBlockMask = 0x1C09;
 
-void* PoolAllocZero(PoolSystem* pool, u32 size) {
-  void* block = MEM_POOL_ALLOC(pool, size);
-  if (!block) ERROR_HALT(__LINE__);
-  std::memset(block, 0, size);
-  return block;
-}
 
 PoolSystem* RoomPool(const GameRoom* room) { return room->ptOwnerAct ? room->ptOwnerAct->ptMemPool : nullptr; }
 
@@ -54,7 +48,7 @@ i32 DungeonGetActFromLevelId(i32 levelId) {
 // ---- creation and freeing ----------------------------------------------------------
 
 GameRoom* DungeonAllocRoomRecord(PoolSystem* pool) {
-  return static_cast<GameRoom*>(PoolAllocZero(pool, sizeof(GameRoom)));
+  return static_cast<GameRoom*>(MEM_POOL_ALLOC_ZERO(pool, sizeof(GameRoom)));
 }
 
 GameRoom* DungeonCreateRoom(WorldAct* act, DrlgRoom* drlgRoom, const RoomCoords* coords, RoomTileLists* tiles,
@@ -84,7 +78,7 @@ void DungeonBuildRoomAdjacency(GameRoom* room, PoolSystem* pool) {
   const i32 capacity = DrlgRoomGetNearbyCount(room->ptDrlgRoom);
   if (capacity <= 0) ERROR_HALT(__LINE__);  // a room is always its own neighbour
   room->ppAdjacentRooms =
-      static_cast<GameRoom**>(PoolAllocZero(pool, static_cast<u32>(capacity) * sizeof(GameRoom*)));
+      static_cast<GameRoom**>(MEM_POOL_ALLOC_ZERO(pool, static_cast<u32>(capacity) * sizeof(GameRoom*)));
   FillAdjacency(room);
   for (u32 i = 0; i < room->nAdjacentRooms; ++i) {
     GameRoom* other = room->ppAdjacentRooms[i];
@@ -235,7 +229,7 @@ void DungeonSetRoomCollision(GameRoom* room, RoomCollision* map) {
 
 void DungeonAddRoomPendingEntry(GameRoom* room, u32 unitType, u32 unitId) {
   if (!room) return;
-  auto* e = static_cast<RoomPendingEntry*>(PoolAllocZero(RoomPool(room), sizeof(RoomPendingEntry)));
+  auto* e = static_cast<RoomPendingEntry*>(MEM_POOL_ALLOC_ZERO(RoomPool(room), sizeof(RoomPendingEntry)));
   e->dwUnitType = unitType;
   e->dwUnitId = unitId;
   e->ptNext = room->ptPendingEntries;
