@@ -13,6 +13,7 @@
 #include "DataHost.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "WorldDump.h"
+#include "WorldGen.h"
 #include "media/VqCMPTileCache.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
@@ -34,6 +35,10 @@ const char kUsage[] =
     "                      --script FILE --dump FILE\n"
     "                      runs activation script lines on a test grid and\n"
     "                      dumps every room's references after each line\n"
+    "  DATADIR gen --level L --seed S [--side server|client] [--order list|reverse|random:N]\n"
+    "              [--rebuild] [--dump FILE]   builds level L, activates its rooms, dumps it\n"
+    "  DATADIR gen --level L (--seed S | --seeds FIRST-LAST) --check\n"
+    "                      checks level L's rooms, exits, stairs and town warps per seed\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input (the reason\n"
     "on standard error), 255 when the program stops on a broken check (the log\n"
@@ -249,11 +254,12 @@ int main(int argc, char** argv) {
     if (args[1] == "act") return toolargs::Help(kActUsage);
     if (args[1] == "env") return toolargs::Help(kEnvUsage);
     if (args[1] == "activate") return toolargs::Help(kActivateUsage);
+    if (args[1] == "gen") return toolargs::Help(vqworld::kGenUsage);
   }
   if (toolargs::WantsHelp(args)) return toolargs::Help(kUsage);
   if (args.size() < 2) return Fail("no subcommand after " + args[0]);
   const std::string dir = args[0], command = args[1];
-  if (command != "act" && command != "env" && command != "activate")
+  if (command != "act" && command != "env" && command != "activate" && command != "gen")
     return Fail("unknown subcommand \"" + command + "\"");
   std::string why;
   std::error_code ec;
@@ -262,6 +268,12 @@ int main(int argc, char** argv) {
     if (!ParseActivate(std::vector<std::string>(args.begin() + 2, args.end()), &a, &why)) return Fail(why);
     if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
     return RunActivate(dir, a);
+  }
+  if (command == "gen") {
+    vqworld::GenOptions g;
+    if (!vqworld::GenParse(std::vector<std::string>(args.begin() + 2, args.end()), &g, &why)) return Fail(why);
+    if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
+    return vqworld::GenRun(dir, g);
   }
   Options o;
   if (!Parse(command, std::vector<std::string>(args.begin() + 2, args.end()), &o, &why)) return Fail(why);

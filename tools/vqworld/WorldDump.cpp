@@ -1,7 +1,16 @@
 #include "WorldDump.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <tuple>
+#include <vector>
+
+#include "Corbel/Src/Checksum.h"
+#include "Tessel/KBytes.h"
+#include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DATATBLS/LevelGen.h"
+#include "VqCommon/DRLG/Preset.h"
 
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -52,6 +61,79 @@ std::string RunEnvTicks(WorldAct* act, i32 ticks) {
   std::string out;
   for (i32 t = 1; t <= ticks; ++t)
     if (EnvServerTick(act, act->bActNo)) out += DumpEnvTick(act, t);
+  return out;
+}
+
+namespace {
+
+// CRC-32 of the room's collision words as little-endian bytes; 0 without a grid.
+u32 CollisionCrc(const GameRoom* room) {
+  const RoomCollision* c = room->ptCollision;
+  if (!c || !c->pGrid || c->tCoords.nSizeGameX <= 0 || c->tCoords.nSizeGameY <= 0) return 0;
+  const size_t words = static_cast<size_t>(c->tCoords.nSizeGameX) * static_cast<size_t>(c->tCoords.nSizeGameY);
+  std::vector<u8> bytes(words * 2);
+  for (size_t i = 0; i < words; ++i) KStore16(bytes.data() + 2 * i, c->pGrid[i]);
+  return Crc32(bytes.data(), static_cast<u32>(bytes.size()));
+}
+
+// kind (0 floor, 1 wall, 2 roof), y, x, orientation, main, sub, rarity, flags.
+using TileKey = std::tuple<int, i32, i32, i32, i64, i64, i64, u32>;
+
+void AddTiles(const DrlgRoom* room, const RoomTileList& list, int kind, std::vector<TileKey>* out) {
+  for (i32 i = 0; i < list.nCount; ++i) {
+    const DrlgTile& t = list.ptTiles[i];
+    const bool has = t.ptTile != nullptr;
+    out->emplace_back(kind, room->nTileY + t.nY, room->nTileX + t.nX, t.nOrientation,
+                      has ? i64{VqCMPTileGetMainIndex(t.ptTile)} : -1, has ? i64{VqCMPTileGetSubIndex(t.ptTile)} : -1,
+                      has ? i64{VqCMPTileGetRarity(t.ptTile)} : -1, t.dwFlags);
+  }
+}
+
+}  // namespace
+
+std::string DumpLevel(const DrlgLevel* level) {
+  const bool client = (level->dwFlags & DRLGLEVEL_CLIENT) != 0;
+  std::string out = Format("side %s\n", client ? "client" : "server");
+  std::vector<const DrlgRoom*> rooms;
+  for (const DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) rooms.push_back(r);
+  std::sort(rooms.begin(), rooms.end(), [](const DrlgRoom* a, const DrlgRoom* b) {
+    return std::tie(a->nTileY, a->nTileX) < std::tie(b->nTileY, b->nTileX);
+  });
+  out += Format("level %d type %d rect %d %d %d %d rooms %d\n", level->eLevelId, level->nLevelType, level->nTileX,
+                level->nTileY, level->nTileWidth, level->nTileHeight, level->nRooms);
+  std::vector<TileKey> tiles;
+  for (const DrlgRoom* r : rooms) {
+    i32 def = -1, file = -1;
+    if (r->nKind == PRESET_ROOM_KIND && r->pKindData) PresetGetRoomDefAndFile(r, &def, &file);
+    out += Format("room %d %d %d %d def %d file %d flags 0x%X stamp %u\n", r->nTileX, r->nTileY, r->nTileWidth,
+                  r->nTileHeight, def, file, r->dwFlags & ~u32{DRLGROOM_KEEP_PRESET_UNITS}, r->dwSeedStamp);
+    for (const DrlgRoomExit* e = r->ptExits; e; e = e->ptNext) {
+      const DrlgRect other = DrlgExitGetOtherRect(e);
+      out += Format("exit %d %d %d\n", e->nDirection, other.nX, other.nY);
+    }
+    for (const DrlgWarpLink* w = r->ptWarpLinks; w; w = w->ptNext)
+      out += Format("warp %d %d %d\n", w->ptWarp ? w->ptWarp->nId : -1, w->ptOtherRoom ? w->ptOtherRoom->nTileX : -1,
+                    w->ptOtherRoom ? w->ptOtherRoom->nTileY : -1);
+    std::vector<std::tuple<i32, i32, i32, i32, i32>> units;
+    for (const PresetUnit* u = r->ptPresetUnits; u; u = u->ptNext)
+      units.emplace_back(u->nUnitType, u->nClassId, u->nMode, u->nX, u->nY);
+    std::sort(units.begin(), units.end());
+    for (const auto& [type, cls, mode, x, y] : units) out += Format("unit %d %d %d %d %d\n", type, cls, mode, x, y);
+    if (r->ptGameRoom)
+      out += Format("game seed %u crc %u\n", SeedGetLow(&r->ptGameRoom->tSeed), CollisionCrc(r->ptGameRoom));
+    else
+      out += "game none\n";
+    if (r->ptTiles) {
+      AddTiles(r, r->ptTiles->tLists.tFloors, 0, &tiles);
+      AddTiles(r, r->ptTiles->tLists.tWalls, 1, &tiles);
+      AddTiles(r, r->ptTiles->tLists.tRoofs, 2, &tiles);
+    }
+  }
+  std::sort(tiles.begin(), tiles.end());
+  static const char* const kKinds[] = {"floor", "wall", "roof"};
+  for (const auto& [kind, y, x, o, main, sub, rarity, flags] : tiles)
+    out += Format("tile %s %d %d %d %lld %lld %lld 0x%X\n", kKinds[kind], x, y, o, static_cast<long long>(main),
+                  static_cast<long long>(sub), static_cast<long long>(rarity), flags);
   return out;
 }
 

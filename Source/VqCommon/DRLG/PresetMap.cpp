@@ -467,7 +467,7 @@ void PresetGetMapFile(PresetMapFile** out, void* archive, const char* name) {
   char why[256];
   if (PresetTryGetMapFile(out, archive, name, why, sizeof(why))) return;
   LogPrintf("Preset map %s", why);
-  ERROR_HALT(__LINE__);
+  DataTablesFatal("lvlprest", -1, why, __LINE__);
 }
 
 void PresetReleaseMapFile(PresetMapFile** file) {

@@ -57,7 +57,8 @@ struct PresetFileCacheEntry;
 // why (with the name).
 bool PresetTryGetMapFile(PresetMapFile** out, void* archive, const char* name, char* why, u32 whySize);
 // The same for callers that cannot go on without the map: a broken or
-// missing map logs its name and reason and ends the program.
+// missing map logs its name and reason and ends the program through the
+// data-table loader's fatal for broken data.
 void PresetGetMapFile(PresetMapFile** out, void* archive, const char* name);
 // Drops one reference (a null pointer is ignored); the last one frees the file
 // after the lock is left. Clears the pointer.

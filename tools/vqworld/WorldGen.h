@@ -1,0 +1,32 @@
+// vqworld's "gen": builds one level of an act, activates every room and
+// prints the level (WorldDump's DumpLevel), or checks the level over a range
+// of seeds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Platform/PlatTypes.h"
+
+namespace vqworld {
+
+extern const char kGenUsage[];
+
+struct GenOptions {
+  i32 level = -1;
+  long long first = -1, last = -1;  // the seed, or the range of --seeds
+  bool range = false;               // --seeds given
+  bool client = false;
+  enum Order { kList, kReverse, kRandom } order = kList;
+  u32 orderSeed = 0;                // random:N
+  bool rebuild = false;
+  bool check = false;
+  std::string dump;                 // empty: standard output
+};
+
+// The options after "gen"; false with the reason.
+bool GenParse(const std::vector<std::string>& args, GenOptions* o, std::string* why);
+// Runs the command over the made folder dir; the exit status.
+int GenRun(const std::string& dir, const GenOptions& o);
+
+}  // namespace vqworld

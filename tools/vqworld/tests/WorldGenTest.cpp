@@ -1,0 +1,272 @@
+// vqworld gen over a made kit: the town's and the maze's dumps, their
+// agreement across runs, sides, rebuilds and activation orders, the seed-range
+// check, and the broken maps laid over the town as loose files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "VqTest.h"
+#include "kit/Kit.h"
+
+namespace {
+
+struct Exit {
+  int dir, x, y;
+};
+
+struct Room {
+  int x = 0, y = 0, w = 0, h = 0, def = 0;
+  std::vector<Exit> exits;
+  std::vector<std::string> units;  // "TYPE CLASS MODE X Y"
+  bool game = false;
+};
+
+struct Dump {
+  std::string side, level;
+  std::vector<Room> rooms;
+  int tiles = 0;
+};
+
+Dump ReadDump(const std::string& text) {
+  Dump d;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string word;
+    w >> word;
+    if (word == "side") {
+      w >> d.side;
+    } else if (word == "level") {
+      d.level = line;
+    } else if (word == "room") {
+      Room r;
+      w >> r.x >> r.y >> r.w >> r.h >> word >> r.def;
+      d.rooms.push_back(r);
+    } else if (word == "exit" && !d.rooms.empty()) {
+      Exit e{};
+      w >> e.dir >> e.x >> e.y;
+      d.rooms.back().exits.push_back(e);
+    } else if (word == "unit" && !d.rooms.empty()) {
+      d.rooms.back().units.push_back(line.substr(5));
+    } else if (word == "game" && !d.rooms.empty()) {
+      d.rooms.back().game = line.rfind("game seed ", 0) == 0;
+    } else if (word == "tile") {
+      ++d.tiles;
+    }
+  }
+  return d;
+}
+
+std::string FromLine2(const std::string& text) {
+  const size_t end = text.find('\n');
+  return end == std::string::npos ? std::string() : text.substr(end + 1);
+}
+
+class WorldGenTool : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_dir = new vqtest::TempDir;
+    std::string why;
+    ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
+  }
+  static void TearDownTestSuite() { delete s_dir; }
+  static vqtest::RunResult Run(const std::vector<std::string>& args, const std::string& dir = "") {
+    std::vector<std::string> argv = {vqtest::BinDir() + "/vqworld", dir.empty() ? *s_dir / "s" : dir, "gen"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return vqtest::RunProgram(argv, {"VHARUNE2_ROOT=" + *s_dir / "root", "VQ_LOG_TO_STDERR=1"});
+  }
+  // The dump of a run that must succeed; empty after a failure.
+  static std::string Gen(const std::vector<std::string>& args, const std::string& dir = "") {
+    const std::string path = *s_dir / ("dump-" + std::to_string(s_dumps++));
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--dump", path});
+    vqtest::RunResult r = Run(all, dir);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.exitCode == 0 ? vqtest::ReadText(path) : std::string();
+  }
+  static vqtest::TempDir* s_dir;
+  static inline int s_dumps = 0;
+};
+vqtest::TempDir* WorldGenTool::s_dir = nullptr;
+
+TEST_F(WorldGenTool, TheTownIsNineRoomsWithTheWarpInTheThirdOfTheTopRow) {
+  const Dump d = ReadDump(Gen({"--level", "1", "--seed", "1234"}));
+  EXPECT_EQ(d.side, "server");
+  EXPECT_EQ(d.level, "level 1 type 1 rect 40 40 24 24 rooms 9");
+  ASSERT_EQ(d.rooms.size(), 9u);
+  for (size_t k = 0; k < 9; ++k) {
+    const Room& r = d.rooms[k];
+    SCOPED_TRACE(testing::Message() << "room " << r.x << " " << r.y);
+    // By (y, x): rows of three from tile (40, 40).
+    EXPECT_EQ(std::tie(r.x, r.y, r.w, r.h), std::make_tuple(40 + 8 * int(k % 3), 40 + 8 * int(k / 3), 8, 8));
+    EXPECT_TRUE(r.game);
+    const bool warp = r.x == 56 && r.y == 40;
+    EXPECT_EQ(std::count(r.units.begin(), r.units.end(), "5 1 0 22 22"), warp ? 1 : 0);
+  }
+  // Floors, the two border walls beside the corner's pair (3 and 4), the 2 x 2
+  // block, the row at y 16 and the warp.
+  EXPECT_EQ(d.tiles, 24 * 24 + 2 * 23 + 2 + 4 + 12 + 1);
+}
+
+TEST_F(WorldGenTool, TheMazeIsTenJoinedChambersWithOneToThreeStairs) {
+  for (const char* seed : {"1234", "1", "77"}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const Dump d = ReadDump(Gen({"--level", "21", "--seed", seed}));
+    EXPECT_EQ(d.level, "level 21 type 7 rect 200 40 96 96 rooms 10");
+    ASSERT_EQ(d.rooms.size(), 10u);
+    std::map<std::pair<int, int>, const Room*> at;
+    for (const Room& r : d.rooms) at[{r.x, r.y}] = &r;
+    int stairs = 0;
+    for (const Room& r : d.rooms) {
+      SCOPED_TRACE(testing::Message() << "room " << r.x << " " << r.y);
+      EXPECT_EQ(std::tie(r.w, r.h), std::make_tuple(8, 8));
+      EXPECT_TRUE(r.x >= 200 && r.y >= 40 && r.x + 8 <= 296 && r.y + 8 <= 136);
+      for (const Room& o : d.rooms)
+        if (&o != &r) {
+          EXPECT_FALSE(std::abs(o.x - r.x) < 8 && std::abs(o.y - r.y) < 8) << "overlaps " << o.x << " " << o.y;
+        }
+      int mask = 0;
+      for (const Exit& e : r.exits) {
+        static const int kBits[4] = {1, 8, 2, 4};
+        static const int kDx[4] = {-8, 0, 8, 0}, kDy[4] = {0, -8, 0, 8};
+        ASSERT_TRUE(e.dir >= 0 && e.dir < 4);
+        mask |= kBits[e.dir];
+        EXPECT_EQ(std::make_pair(e.x, e.y), std::make_pair(r.x + kDx[e.dir], r.y + kDy[e.dir]));
+        const auto other = at.find({e.x, e.y});
+        ASSERT_NE(other, at.end());
+        const std::vector<Exit>& back = other->second->exits;
+        EXPECT_EQ(std::count_if(back.begin(), back.end(),
+                                [&](const Exit& b) { return b.dir == (e.dir + 2) % 4 && b.x == r.x && b.y == r.y; }),
+                  1);
+      }
+      const bool holds = std::count(r.units.begin(), r.units.end(), "5 2 0 22 22") == 1;
+      // Mask 15's chamber is 182 as well; a stairs room is its second variant.
+      if (r.def == 182 + mask && mask != 15) {
+        ++stairs;
+        EXPECT_TRUE(holds);
+      } else {
+        EXPECT_EQ(r.def, 167 + mask);
+        EXPECT_FALSE(holds);
+      }
+    }
+    EXPECT_GE(stairs, 1);
+    EXPECT_LE(stairs, 3);
+  }
+}
+
+TEST_F(WorldGenTool, DumpsAgreeAcrossRunsSidesRebuildsAndOrders) {
+  for (const char* level : {"1", "21"}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    const std::vector<std::string> base = {"--level", level, "--seed", "1234"};
+    const std::string first = Gen(base);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.rfind("side server\n", 0), 0u);
+    const std::vector<std::vector<std::string>> variants = {
+        {},
+        {"--side", "client"},
+        {"--rebuild"},
+        {"--order", "reverse"},
+        {"--order", "random:9", "--rebuild", "--side", "client"},
+    };
+    for (const std::vector<std::string>& v : variants) {
+      std::vector<std::string> args = base;
+      args.insert(args.end(), v.begin(), v.end());
+      SCOPED_TRACE(testing::PrintToString(v));
+      const std::string other = Gen(args);
+      const bool client = std::find(v.begin(), v.end(), "client") != v.end();
+      EXPECT_EQ(other.rfind(client ? "side client\n" : "side server\n", 0), 0u);
+      EXPECT_EQ(FromLine2(other), FromLine2(first));
+    }
+    // Without --dump the same text goes to standard output.
+    vqtest::RunResult out = Run(base);
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_EQ(out.out, first);
+  }
+  // Another seed, another maze.
+  EXPECT_NE(FromLine2(Gen({"--level", "21", "--seed", "1235"})), FromLine2(Gen({"--level", "21", "--seed", "1234"})));
+}
+
+TEST_F(WorldGenTool, SeedRangeCheckPasses) {
+  for (const char* level : {"21", "1"}) {
+    vqtest::RunResult r = Run({"--level", level, "--seeds", "0-59", "--check"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, std::string("level ") + level + " seeds 0-59 checked 60 failed 0\n");
+    EXPECT_EQ(r.err.find("seed "), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(WorldGenTool, BrokenMapsOverTheTownStopTheBuildOrLoseTheirUnit) {
+  namespace fs = std::filesystem;
+  const std::string normal = Gen({"--level", "1", "--seed", "1234"});
+  struct Case {
+    const char* map;
+    int exitCode;
+    const char* reason;  // in the log, after the file's name
+  };
+  const Case cases[] = {
+      {"map-cut.vpm", 255, "cut in the objects"},
+      {"map-size.vpm", 255, "size 23 x 24, not the region's 24 x 24"},
+      {"map-negid.vpm", 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.map);
+    const std::string set = *s_dir / (std::string("laid-") + c.map);
+    fs::copy(*s_dir / "s", set, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::create_directories(set + "/DATA/GLOBAL/TILES/Act1/Town");
+    vqtest::CopyFile(vqtest::SourceDir() + "/data/broken/" + c.map, set + "/DATA/GLOBAL/TILES/Act1/Town/town.vpm");
+    const std::string dump = *s_dir / (std::string("dump-") + c.map);
+    vqtest::RunResult r = Run({"--level", "1", "--seed", "1234", "--dump", dump}, set);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+    if (c.reason) {
+      const std::string named = std::string("DATA\\GLOBAL\\TILES\\Act1\\Town\\town.vpm: ");
+      EXPECT_NE(r.err.find(named + c.reason), std::string::npos) << r.err;
+      // The data-table loader's fatal ends the run.
+      EXPECT_NE(r.err.find("Data table lvlprest"), std::string::npos) << r.err;
+    } else {
+      // The object of id -5 is dropped; the rest is the town's.
+      EXPECT_EQ(FromLine2(vqtest::ReadText(dump)), FromLine2(normal));
+    }
+  }
+}
+
+TEST_F(WorldGenTool, HelpAndRefusedArguments) {
+  vqtest::RunResult help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("usage: vqworld DATADIR gen --level L --seed S"), std::string::npos);
+  EXPECT_NE(help.out.find("--check"), std::string::npos);
+  struct Case {
+    std::vector<std::string> args;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{"--seed", "1"}, "needs --level"},
+      {{"--level", "1"}, "needs --seed"},
+      {{"--level", "0", "--seed", "1"}, "--level takes"},
+      {{"--level", "1", "--seed", "1", "--order", "sideways"}, "--order takes"},
+      {{"--level", "1", "--seed", "1", "--order", "random:x"}, "--order takes"},
+      {{"--level", "1", "--seed", "1", "--side", "both"}, "--side takes"},
+      {{"--level", "21", "--seeds", "0-9"}, "--seeds goes with --check"},
+      {{"--level", "21", "--seeds", "9-0", "--check"}, "--seeds takes FIRST-LAST"},
+      {{"--level", "21", "--seed", "1", "--check", "--rebuild"}, "--check takes only"},
+      {{"--level", "1", "--seed", "1", "--bogus"}, "unknown option"},
+      {{"--level", "1000", "--seed", "1"}, "no level 1000"},
+      {{"--level", "1", "--seed", "1", "--dump", *s_dir / "no/such/folder/d"}, "cannot write"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    vqtest::RunResult r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
