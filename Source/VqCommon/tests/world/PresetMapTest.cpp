@@ -361,6 +361,18 @@ TEST_F(PresetMapCache, MissingAndBrokenFilesGetNoEntry) {
   }
 }
 
+// A caller that cannot go on without the map ends through the data-table
+// loader's fatal, which names the file and the reason.
+TEST_F(PresetMapCache, ABrokenMapEndsTheRunThroughTheDataTableFatal) {
+  std::vector<u8> cut = vqdata::BuildPresetMapFile(Rich(16));
+  cut.resize(cut.size() - 3);
+  Put("maps/cut.vpm", cut);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  PresetMapFile* f = nullptr;
+  EXPECT_EXIT(PresetGetMapFile(&f, nullptr, "maps/cut.vpm"), testing::ExitedWithCode(255),
+              "Data table lvlprest: maps/cut.vpm: cut in the paths");
+}
+
 // ---- the kit's maps -----------------------------------------------------------------
 
 TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
