@@ -41,8 +41,9 @@ const char kUsage[] =
     "                      checks level L's rooms, exits, stairs and town warps per seed\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input (the reason\n"
-    "on standard error), 255 when the program stops on a broken check (the log\n"
-    "says why; VQ_LOG_TO_STDERR=1 shows it on standard error).\n";
+    "on standard error), 2 when a gen check finds a fault, 255 when the program\n"
+    "stops on a broken check (the log says why; VQ_LOG_TO_STDERR=1 shows it on\n"
+    "standard error).\n";
 
 const char kActUsage[] =
     "usage: vqworld DATADIR act --act A (--seed S | --seeds FIRST-LAST) [--side server|client]\n"

@@ -194,13 +194,19 @@ TEST_F(WorldGenTool, DumpsAgreeAcrossRunsSidesRebuildsAndOrders) {
   EXPECT_NE(FromLine2(Gen({"--level", "21", "--seed", "1235"})), FromLine2(Gen({"--level", "21", "--seed", "1234"})));
 }
 
-TEST_F(WorldGenTool, SeedRangeCheckPasses) {
+TEST_F(WorldGenTool, SeedRangeCheckPassesOnTheKitAndFaultsALevelWithoutRooms) {
   for (const char* level : {"21", "1"}) {
     vqtest::RunResult r = Run({"--level", level, "--seeds", "0-59", "--check"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, std::string("level ") + level + " seeds 0-59 checked 60 failed 0\n");
     EXPECT_EQ(r.err.find("seed "), std::string::npos) << r.err;
   }
+  // Level 2 has a row but no builder in the kit.
+  vqtest::RunResult empty = Run({"--level", "2", "--seeds", "3-4", "--check"});
+  EXPECT_EQ(empty.exitCode, 2);
+  EXPECT_EQ(empty.out, "level 2 seeds 3-4 checked 2 failed 2\n");
+  for (const char* fault : {"seed 3: the level has no rooms", "seed 4: no warp of the town leads to level 2"})
+    EXPECT_NE(empty.err.find(fault), std::string::npos) << empty.err;
 }
 
 TEST_F(WorldGenTool, BrokenMapsOverTheTownStopTheBuildOrLoseTheirUnit) {
