@@ -321,6 +321,10 @@ int GenRun(const std::string& dir, const GenOptions& o) {
   LogSetPrefix("VqWorld");
   std::string why;
   if (!vqdata::DataHostStartWithTables(dir, "vqworld", &why)) return Fail(why);
+  // A broken map ends the build through exit(): the tile files the act has
+  // loaded go with the exit handlers, before the archives close.
+  static const bool freeAtExit = std::atexit(VqCMPTileProjectFreeAll) == 0;
+  (void)freeAtExit;
   int status = 0;
   if (!DataTablesGetLevelsRecord(opts.level) || !DataTablesGetLevelDefsRecord(opts.level))
     status = Fail("no level " + std::to_string(opts.level) + " in the level tables of " + dir);

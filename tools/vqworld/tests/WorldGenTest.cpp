@@ -229,7 +229,16 @@ TEST_F(WorldGenTool, BrokenMapsOverTheTownStopTheBuildOrLoseTheirUnit) {
     fs::create_directories(set + "/DATA/GLOBAL/TILES/Act1/Town");
     vqtest::CopyFile(vqtest::SourceDir() + "/data/broken/" + c.map, set + "/DATA/GLOBAL/TILES/Act1/Town/town.vpm");
     const std::string dump = *s_dir / (std::string("dump-") + c.map);
-    vqtest::RunResult r = Run({"--level", "1", "--seed", "1234", "--dump", dump}, set);
+    // Leak checks whatever the environment says: the stopped build must leave
+    // nothing behind either. With frames off the stack the act that was being
+    // built is no root of the check.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string options = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan ? ":" : "") +
+                                "detect_leaks=1:detect_stack_use_after_return=1";
+    std::vector<std::string> argv = {vqtest::BinDir() + "/vqworld", set, "gen", "--level", "1", "--seed", "1234",
+                                     "--dump", dump};
+    vqtest::RunResult r =
+        vqtest::RunProgram(argv, {"VHARUNE2_ROOT=" + *s_dir / "root", "VQ_LOG_TO_STDERR=1", options});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
     if (c.reason) {
