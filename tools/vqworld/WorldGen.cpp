@@ -119,7 +119,7 @@ bool HoldsStairs(const DrlgRoom* room) {
   return false;
 }
 
-std::string RectText(const DrlgRoom* r) { return std::to_string(r->nTileX) + " " + std::to_string(r->nTileY); }
+std::string CornerText(const DrlgRoom* r) { return std::to_string(r->nTileX) + " " + std::to_string(r->nTileY); }
 
 // The built and activated level: inside its rectangle, no overlaps, exits in
 // pairs, all reached from the first (maze levels), a stairs room.
@@ -132,25 +132,25 @@ void CheckRooms(const DrlgLevel* level, std::vector<std::string>* faults) {
     const DrlgRoom* r = rooms[i];
     if (r->nTileX < box.nX || r->nTileY < box.nY || r->nTileX + r->nTileWidth > box.nX + box.nWidth ||
         r->nTileY + r->nTileHeight > box.nY + box.nHeight)
-      faults->push_back("room " + RectText(r) + " lies outside the level");
+      faults->push_back("room " + CornerText(r) + " lies outside the level");
     for (size_t k = i + 1; k < rooms.size(); ++k) {
       const DrlgRoom* o = rooms[k];
       if (r->nTileX < o->nTileX + o->nTileWidth && o->nTileX < r->nTileX + r->nTileWidth &&
           r->nTileY < o->nTileY + o->nTileHeight && o->nTileY < r->nTileY + r->nTileHeight)
-        faults->push_back("rooms " + RectText(r) + " and " + RectText(o) + " overlap");
+        faults->push_back("rooms " + CornerText(r) + " and " + CornerText(o) + " overlap");
     }
     for (const DrlgRoomExit* e = r->ptExits; e; e = e->ptNext) {
       if (e->nKind != DRLGEXIT_ROOM) continue;
       const auto* other = static_cast<const DrlgRoom*>(e->ptOther);
       if (!members.count(other)) {
-        faults->push_back("room " + RectText(r) + " has an exit to a room outside the level");
+        faults->push_back("room " + CornerText(r) + " has an exit to a room outside the level");
         continue;
       }
       bool back = false;
       for (const DrlgRoomExit* b = other->ptExits; b; b = b->ptNext)
         back |= b->ptOther == r && b->nDirection == ((e->nDirection + 2) & 3);
       if (!back)
-        faults->push_back("the exit " + std::to_string(e->nDirection) + " of room " + RectText(r) +
+        faults->push_back("the exit " + std::to_string(e->nDirection) + " of room " + CornerText(r) +
                           " has no way back");
     }
   }
@@ -189,19 +189,19 @@ void CheckWarps(WorldAct* act, i32 levelId, std::vector<std::string>* faults) {
       i32 backId = -1;
       GameRoom* far = DrlgGetWarpDestination(room, id, &backId, nullptr);
       DrlgRoom* stairs = far ? DungeonGetDrlgRoomUnchecked(far) : nullptr;
-      const std::string from = "the warp " + std::to_string(id) + " of town room " + RectText(room);
+      const std::string from = "the warp " + std::to_string(id) + " of town room " + CornerText(room);
       if (!stairs) {
         faults->push_back(from + " leads nowhere");
         continue;
       }
       if (levelId != townId && DrlgRoomGetLevelId(stairs) != levelId) continue;
       ++warps;
-      if (!HoldsStairs(stairs)) faults->push_back(from + " leads to room " + RectText(stairs) + " without stairs");
+      if (!HoldsStairs(stairs)) faults->push_back(from + " leads to room " + CornerText(stairs) + " without stairs");
       DrlgChangeActiveRoom(room, stairs);
       GameRoom* home = DrlgGetWarpDestination(stairs, backId, nullptr, nullptr);
       if (!home || DungeonGetDrlgRoomUnchecked(home) != room)
-        faults->push_back("the way back " + std::to_string(backId) + " from room " + RectText(stairs) +
-                          " does not lead to town room " + RectText(room));
+        faults->push_back("the way back " + std::to_string(backId) + " from room " + CornerText(stairs) +
+                          " does not lead to town room " + CornerText(room));
       DrlgChangeActiveRoom(stairs, room);
     }
     DrlgChangeActiveRoom(room, nullptr);
