@@ -163,7 +163,11 @@ void BM_NetCutClientReads1460(benchmark::State& state) {
 // was queued is popped after each read outside the timing (the application's
 // share), as an application that keeps up would. The reads are timed one by
 // one: pausing the benchmark's own timer ~700 times an iteration costs more
-// than what it would leave out.
+// than what it would leave out. The bare loop's reads follow one another, so
+// the stream it reads from is fetched ahead of it and comes from the cache
+// (reading it once more costs that loop nothing); here the popping between
+// reads breaks that run, so the next read's bytes are brought into the cache
+// before its timing starts, for both sides to read the same bytes alike.
 void BM_QSrvProcessMsgReads1460(benchmark::State& state) {
   const Bytes& in = ClientStream();
   TQSERVER* s = QSInit(QS_MODE_IN_PROCESS, NET_LIST_COUNT, 0, 1, NetServerValidateClientMessage, nullptr, nullptr,
@@ -183,6 +187,10 @@ void BM_QSrvProcessMsgReads1460(benchmark::State& state) {
     u64 spent = 0;
     size_t at = 0;
     while (at < in.size() && !c->closed.load()) {
+      const size_t next = std::min(in.size(), at + READ_BUFFER_SIZE);
+      u32 touched = in[next - 1];
+      for (size_t i = at; i < next; i += 64) touched += in[i];
+      benchmark::DoNotOptimize(touched);
       const u64 t0 = PlatMonotonicNs();
       {
         PlatCritSectLock lock(c->lock);

@@ -439,7 +439,11 @@ TEST_P(NetServerSocket, OffendersAreClosedWithoutBans) {
     ASSERT_TRUE(bad.Send(Str(c.bytes))) << c.what;
     EXPECT_TRUE(bad.WaitClosed(2000)) << c.what;
     EXPECT_FALSE(log.Has("banned")) << c.what;
-    // The same address is served at once.
+    // The same address is served once the offender's record is gone: it goes
+    // with its last reference, which the epoll layer's reader drops a moment
+    // after the socket closed; until then the address's one connection is
+    // still taken and a second one is refused.
+    ASSERT_TRUE(WaitFor([] { return NetServerGetClientCount() == 0; }, 2000)) << c.what;
     Peer fresh(host.port, from);
     ASSERT_EQ(fresh.Read(2).size(), 2u) << c.what;
     const Bytes m = Message(0x0B);

@@ -545,8 +545,11 @@ void QSrvProcessMsg(TQSERVER* server, TCLIENT* client) {
       std::memmove(client->readBuffer, client->readBuffer + used, client->nMsgBuffSize);
     }
     if (sink.queued) {
-      client->queuedMessages.fetch_add(sink.queued);
-      client->queuedBytes.fetch_add(sink.queuedBytes);
+      // Changed only under the main lock: no locked instruction is needed.
+      client->queuedMessages.store(client->queuedMessages.load(std::memory_order_relaxed) + sink.queued,
+                                   std::memory_order_release);
+      client->queuedBytes.store(client->queuedBytes.load(std::memory_order_relaxed) + sink.queuedBytes,
+                                std::memory_order_release);
     }
   }
   if (outcome == STOP) return;
@@ -606,8 +609,8 @@ i32 QSReceiveMessage(TQSERVER* server, u32 list, void* buffer, u32 capacity) {
     if (TCLIENT* c = QSFindClient(server, clientId)) {
       {
         PlatCritSectLock lock(server->mainLock);
-        c->queuedMessages.fetch_sub(1);
-        c->queuedBytes.fetch_sub(size);
+        c->queuedMessages.store(c->queuedMessages.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+        c->queuedBytes.store(c->queuedBytes.load(std::memory_order_relaxed) - size, std::memory_order_release);
       }
       bool resume = false;
       {
