@@ -871,6 +871,30 @@ TEST_F(PathWallFollow, TheLeftWalkerGoesRoundAStone) {
   EXPECT_EQ(end.wX, 215);
 }
 
+TEST_F(PathWallFollow, WalkerStepsCountAgainstTheRequestBudget) {
+  Wall(208, 210);
+  struct Case {
+    i32 budget;
+    bool round;  // the way goes round the stone to the target
+    i32 counted;
+  };
+  // Two walker steps spent: the detour ends as at its own limit, beside the
+  // stone, and the request counts no more than its budget.
+  for (const Case& c : {Case{0, true, 5}, Case{PATH_EXPANSION_BUDGET, true, 5}, Case{2, false, 2}}) {
+    PathSetExpansionBudget(c.budget);
+    Mover m(UNIT_MONSTER, m_a, 205, 210);
+    PathSetType(m.path, PATH_TYPE_WALL_FOLLOW);
+    PathSetMaxDistance(m.path, 73);
+    PathSetTargetCoords(m.path, 215, 210);
+    const i32 count = PathFindPath(m.path, &m.unit, 0);
+    EXPECT_EQ(PathGetLastExpansionCount(), c.counted) << c.budget;
+    ASSERT_GE(count, 1) << c.budget;
+    EXPECT_EQ(m.path->atPoints[count - 1].wX == 215, c.round) << c.budget;
+    EXPECT_LE(WalkOut(m).wX, c.round ? 215 : 208) << c.budget;
+  }
+  PathSetExpansionBudget(PATH_EXPANSION_BUDGET);
+}
+
 TEST_F(PathWallFollow, AClosedLineEndsBeforeTheObstacle) {
   for (i32 y = 200; y < 220; ++y) Wall(209, y);
   Mover m(UNIT_MONSTER, m_a, 205, 210);
