@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "CollisionRooms.h"
+#include "Corbel/Src/LogManager.h"
+#include "VqTest.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -808,13 +811,32 @@ TEST_F(PathHeuristic, LimitsEndTheSearchesWithoutAPath) {
 }
 
 TEST(PathHeuristicBox, ABoxAboveTheLimitRefusesTheRequest) {
-  collision_test::World world;
-  GameRoom* big = world.AddRoom(40, 40, 50, 50);  // 250 x 250 squares
-  world.Build();
-  Mover m(UNIT_MONSTER, big, 300, 300);
-  PathSetType(m.path, PATH_TYPE_IDASTAR);
-  PathSetTargetCoords(m.path, 320, 300);
-  EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), 0);
+  // The log goes to a root of the test's own; each refusal writes one line
+  // (the box is the room and 10 squares round it).
+  vqtest::TempRoot root;
+  LogSetPrefix("PathBox");
+  LogManagerStart();
+  {
+    collision_test::World world;
+    GameRoom* big = world.AddRoom(40, 40, 50, 50);  // 250 x 250 squares
+    world.Build();
+    Mover m(UNIT_MONSTER, big, 300, 300);
+    PathSetType(m.path, PATH_TYPE_IDASTAR);
+    PathSetTargetCoords(m.path, 320, 300);
+    EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), 0);
+    PathSetTargetCoords(m.path, 300, 320);
+    EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), 0);
+  }
+  LogFlush();
+  std::string text;
+  for (const auto& e : std::filesystem::directory_iterator(root.Path() + "/state/GameLogs"))
+    if (e.path().filename().string().rfind("PathBox", 0) == 0) text += vqtest::ReadText(e.path().string());
+  LogManagerStop();
+  size_t lines = 0;
+  for (size_t at = text.find("path search box 270 x 270 refused"); at != std::string::npos;
+       at = text.find("path search box", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u) << text;
 }
 
 TEST_F(PathWallFollow, SquaresCompressToTheirCorners) {
@@ -941,6 +963,10 @@ TEST_F(PathRecord, BrokenInvariantsAreFatal) {
   const Case cases[] = {
       {"a player given the toward type", [&] { PathSetType(player.path, PATH_TYPE_TOWARD); }},
       {"a type outside the table", [&] { PathSetType(player.path, NUM_PATH_TYPES); }},
+      {"a knockback as the type to return to",
+       [&] { monster.path->ePrevType = PATH_TYPE_KNOCKBACK_SERVER, PathSetType(monster.path, PATH_TYPE_TOWARD); }},
+      {"the square of no path", [] { PathGetX(nullptr); }},
+      {"the fixed position of no path", [] { PathGetFixedY(nullptr); }},
       {"the search parameter of another type", [&] { PathSetIdaStarParam(player.path, 3); }},
       {"a budget above 255", [&] { PathSetNDist(player.path, 256); }},
       {"target type and id without a target", [&] { PathGetTargetTypeAndId(player.path, nullptr, nullptr); }},
