@@ -2,9 +2,10 @@
 // with 10 % of its squares walled from a fixed seed, and level 21 of seed
 // 1234 with every room active. Each has 10,000 pairs (a start free for a
 // player, a target within 25 squares on each axis); each path type asks for
-// them on a unit at the start, and a textbook A* (8 neighbours, costs 2 and
-// 3, estimate 2 max + min, binary heap, generation-stamped arrays, the unit's
-// own collision test, 2,000 expansions) searches the same pairs. Counters:
+// them on a unit at the start (a player for type 7, a monster for the rest),
+// and a textbook A* (8 neighbours, costs 2 and 3, estimate 2 max + min,
+// binary heap, generation-stamped arrays, the player's collision test, 2,000
+// expansions) searches the same pairs. Counters:
 // median and p99 microseconds per request, the largest expansion count,
 // paths found.
 #include <benchmark/benchmark.h>
