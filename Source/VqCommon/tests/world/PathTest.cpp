@@ -233,10 +233,17 @@ TEST_F(PathRequest, MissileLinesAreBoundedStrictly) {
   };
   // From (205, 205): 99 squares away is the last that counts.
   const Case cases[] = {{304, 205, 1}, {305, 205, 0}, {205, 305, 0}, {106, 205, 1}, {0, 205, 0}, {230, 210, 1}};
+  Mover walker(UNIT_MONSTER, m_b, 225, 205);
+  PathSetType(walker.path, PATH_TYPE_ASTAR);
   for (const Case& c : cases) {
+    // A walker's request first: the missile's own counts no search work.
+    PathSetTargetCoords(walker.path, 235, 210);
+    ASSERT_GT(PathFindPath(walker.path, &walker.unit, 0), 0);
+    ASSERT_GT(PathGetLastExpansionCount(), 0);
     Mover m(UNIT_MISSILE, m_a, 205, 205);
     PathSetTargetCoords(m.path, c.tx, c.ty);
     EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), c.count) << c.tx << "," << c.ty;
+    EXPECT_EQ(PathGetLastExpansionCount(), 0) << c.tx;
     EXPECT_EQ(PathHasSteps(m.path), c.count) << c.tx;
     if (c.count) {
       EXPECT_EQ(m.path->atPoints[0].wX, c.tx);
