@@ -178,8 +178,6 @@ bool Holds(const GameRoom* room, i32 x, i32 y) {
   return x >= c.nGameX && x < c.nGameX + c.nSizeGameX && y >= c.nGameY && y < c.nGameY + c.nSizeGameY;
 }
 
-i32 WalkMask(const UnitPath* path) { return path->nBlockMask; }
-
 int RunWalk(const Options& o) {
   WalkLevel level;
   std::string why;
@@ -290,8 +288,8 @@ int RunPathCheck(const Options& o) {
     if (reached) ++found;
     walker.Free();
   }
-  // Rooms the walks activated after the start have no unit in them now: their
-  // words are their tiles'.
+  // Every unit is gone: each room's words are the ones taken before the
+  // first unit came.
   const RoomWords after = WalkRoomWords(level.act);
   for (const auto& [room, words] : tiles) {
     const auto it = after.find(room);
@@ -399,7 +397,7 @@ bool Walker::StandsFree() const {
   if (!m_path->hRoom) return false;
   PathRemoveUnitFootprint(m_unit, 1);
   const bool free = CollisionTestPattern(m_path->hRoom, PathGetX(m_path), PathGetY(m_path),
-                                         m_path->nFootprintPattern, static_cast<u16>(WalkMask(m_path))) == 0;
+                                         m_path->nFootprintPattern, static_cast<u16>(m_path->nBlockMask)) == 0;
   PathAddUnitFootprint(m_unit);
   return free;
 }
