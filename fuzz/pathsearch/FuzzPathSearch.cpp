@@ -1,21 +1,29 @@
-// Bytes choose the walls of a 3 x 3 block of rooms (40 x 40 squares each,
+// Bytes choose the walls of a 3 x 3 test grid (rooms of 40 x 40 squares
 // from (200, 200)), then units one after another: a kind, a start, a path
 // type and a target within 25 squares. Each unit asks for a path and walks
 // it. Nothing may halt; no request may count more work than the budget; a
 // walker only ever stands where it may stand; and once every unit is gone
-// the maps hold their walls alone.
+// the maps hold their walls alone. The grid is made once; each input's walls
+// are taken off again at its end.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "Source/VqCommon/tests/world/CollisionRooms.h"
+#include "DataHost.h"
 #include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "WorldGrid.h"
 #include "fuzz/FuzzRoot.h"
+#include "kit/Kit.h"
+#include "media/VqCMPTileCache.h"
 
 namespace {
 
@@ -30,9 +38,21 @@ struct Reader {
   u8 Byte() { return at < size ? data[at++] : 0; }
 };
 
-GameRoom* RoomOf(collision_test::World& w, i32 x, i32 y) {
-  return w.RoomAt(static_cast<size_t>(((y - kOrigin) / 40) * 3 + (x - kOrigin) / 40));
+vqworld::Grid* gGrid = nullptr;
+
+GameRoom* RoomOf(i32 x, i32 y) { return vqworld::GridRoom(gGrid, (x - kOrigin) / 40, (y - kOrigin) / 40); }
+
+std::vector<u16> Words(const GameRoom* room) {
+  const RoomCollision* m = room->ptCollision;
+  return std::vector<u16>(m->pGrid, m->pGrid + m->tCoords.nSizeGameX * m->tCoords.nSizeGameY);
 }
+
+void SetWords(GameRoom* room, const std::vector<u16>& words) {
+  std::memcpy(room->ptCollision->pGrid, words.data(), words.size() * sizeof(u16));
+}
+
+// The words of the rooms without walls.
+std::vector<std::vector<u16>> gFloorWords;
 
 bool StandsFree(Unit* unit, UnitPath* path) {
   if (path->dwFlags & PATH_FLAG_NO_COLLISION) return true;
@@ -47,27 +67,44 @@ bool StandsFree(Unit* unit, UnitPath* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  FuzzRoot();
+  const std::string dir = FuzzRoot() + "/s";
+  std::string error, why;
+  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStart(dir, "fuzz", &why)) {
+    std::fprintf(stderr, "pathsearch: no sample data: %s%s\n", error.c_str(), why.c_str());
+    std::abort();
+  }
+  vqworld::GridSpec spec;
+  spec.width = spec.height = 3;
+  spec.levelId = 3;  // not a town: monsters may go anywhere on it
+  gGrid = vqworld::GridCreate(spec, &why);
+  if (!gGrid) {
+    std::fprintf(stderr, "pathsearch: no test grid: %s\n", why.c_str());
+    std::abort();
+  }
+  for (i32 r = 0; r < 9; ++r) gFloorWords.push_back(Words(RoomOf(kOrigin + (r % 3) * 40, kOrigin + (r / 3) * 40)));
+  std::atexit([] {
+    vqworld::GridFree(gGrid);
+    VqCMPTileProjectFreeAll();
+    vqdata::DataHostStop();
+  });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   Reader in{data, size};
-  collision_test::World world;
-  for (i32 ry = 0; ry < 3; ++ry)
-    for (i32 rx = 0; rx < 3; ++rx) world.AddRoom(40 + rx * 8, 40 + ry * 8, 8, 8);
-  world.Build();
+  std::vector<GameRoom*> rooms;
+  for (i32 r = 0; r < 9; ++r) rooms.push_back(RoomOf(kOrigin + (r % 3) * 40, kOrigin + (r / 3) * 40));
 
   // Walls: a count, then squares and which of the tile bits they carry.
   constexpr u16 kBits[4] = {COL_BLOCK_WALK, COL_DOOR, COL_BLOCK_WALK | COL_BLOCK_MISSILE, COL_BLOCK_PLAYER};
   const i32 walls = in.Byte() * 2;
   for (i32 i = 0; i < walls && in.More(); ++i) {
     const i32 x = kOrigin + in.Byte() % kSide, y = kOrigin + in.Byte() % kSide;
-    CollisionSetFlagsAt(RoomOf(world, x, y), x, y, kBits[in.Byte() & 3]);
+    CollisionSetFlagsAt(RoomOf(x, y), x, y, kBits[in.Byte() & 3]);
   }
   std::vector<std::vector<u16>> tileWords;
-  for (size_t r = 0; r < world.RoomCount(); ++r) tileWords.push_back(collision_test::World::Words(world.RoomAt(r)));
+  for (GameRoom* room : rooms) tileWords.push_back(Words(room));
 
   constexpr i32 kWalkerTypes[] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 11, 12, 13, 15, 16};
   constexpr i32 kMissileTypes[] = {PATH_TYPE_MISSILE, PATH_TYPE_ZIGZAG, PATH_TYPE_SPIRAL};
@@ -81,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     unit.dwClassId = -1;
     unit.dwMode = 2;
     SeedInit(&unit.tSeed, kind);
-    GameRoom* room = RoomOf(world, sx, sy);
+    GameRoom* room = RoomOf(sx, sy);
     UnitPath* path = PathCreate(nullptr, nullptr, sx, sy, &unit, (kind >> 2) & 1);
     if (unit.eType != UNIT_MISSILE &&
         CollisionTestPattern(room, sx, sy, path->nFootprintPattern, static_cast<u16>(path->nBlockMask))) {
@@ -119,7 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (path->hRoom) UnitRemoveFromRoom(&unit);
     PathFree(nullptr, path);
   }
-  for (size_t r = 0; r < world.RoomCount(); ++r)
-    FuzzCheck(collision_test::World::Words(world.RoomAt(r)) == tileWords[r]);
+  for (size_t r = 0; r < rooms.size(); ++r) {
+    FuzzCheck(Words(rooms[r]) == tileWords[r]);
+    SetWords(rooms[r], gFloorWords[r]);
+  }
   return 0;
 }

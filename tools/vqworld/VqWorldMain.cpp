@@ -14,6 +14,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "WorldDump.h"
 #include "WorldGen.h"
+#include "WorldWalk.h"
 #include "media/VqCMPTileCache.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
@@ -39,6 +40,14 @@ const char kUsage[] =
     "              [--rebuild] [--dump FILE]   builds level L, activates its rooms, dumps it\n"
     "  DATADIR gen --level L (--seed S | --seeds FIRST-LAST) --check\n"
     "                      checks level L's rooms, exits, stairs and town warps per seed\n"
+    "  DATADIR walk --level L --seed S [--side server|client] --from entry|X,Y --to X,Y\n"
+    "               [--unit player|monster[:CLASS]] [--type T] [--frames N]\n"
+    "                      walks a unit on level L to a square, printing its\n"
+    "                      square every frame\n"
+    "  DATADIR path --level L --seed S --type T --pairs N [--unit player|monster[:CLASS]]\n"
+    "               [--budget N] --check\n"
+    "                      walks N seeded pairs of squares and checks where the\n"
+    "                      units stood, the search work and the maps afterwards\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input (the reason\n"
     "on standard error), 2 when a gen check finds a fault, 255 when the program\n"
@@ -256,14 +265,19 @@ int main(int argc, char** argv) {
     if (args[1] == "env") return toolargs::Help(kEnvUsage);
     if (args[1] == "activate") return toolargs::Help(kActivateUsage);
     if (args[1] == "gen") return toolargs::Help(vqworld::kGenUsage);
+    if (args[1] == "walk") return toolargs::Help(vqworld::kWalkUsage);
+    if (args[1] == "path") return toolargs::Help(vqworld::kPathUsage);
   }
   if (toolargs::WantsHelp(args)) return toolargs::Help(kUsage);
   if (args.size() < 2) return Fail("no subcommand after " + args[0]);
   const std::string dir = args[0], command = args[1];
-  if (command != "act" && command != "env" && command != "activate" && command != "gen")
+  if (command != "act" && command != "env" && command != "activate" && command != "gen" && command != "walk" &&
+      command != "path")
     return Fail("unknown subcommand \"" + command + "\"");
   std::string why;
   std::error_code ec;
+  if (command == "walk") return vqworld::WalkCommand(dir, std::vector<std::string>(args.begin() + 2, args.end()));
+  if (command == "path") return vqworld::PathCommand(dir, std::vector<std::string>(args.begin() + 2, args.end()));
   if (command == "activate") {
     ActivateOptions a;
     if (!ParseActivate(std::vector<std::string>(args.begin() + 2, args.end()), &a, &why)) return Fail(why);

@@ -201,6 +201,8 @@ void PathMissileSpiral(UnitPath* path) {
 i32 PathFindPath(UnitPath* path, Unit* unit, i32 force) {
   if (!path) return 0;
   if (path->hUnit != unit) ERROR_HALT(__LINE__);
+  // A missile's request does no search work; the count is this request's.
+  PathResetExpansionCount();
 
   if (path->dwFlags & PATH_MISSILE_MASK) {
     switch (path->eType) {
@@ -222,7 +224,6 @@ i32 PathFindPath(UnitPath* path, Unit* unit, i32 force) {
   }
 
   path->wCollisionWord = 0;
-  PathResetExpansionCount();
   Unit* target = path->hTarget;
   if (target && (UnitGetX(target) == 0 || UnitGetY(target) == 0)) return 0;
 

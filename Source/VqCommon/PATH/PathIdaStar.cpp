@@ -197,7 +197,7 @@ i32 PathFindIdaStar(PathSearch* search) {
   // for the grid refuses the request instead of ending the game.
   if (bw <= 0 || bh <= 0 || static_cast<i64>(bw) * bh > MAXPROOM ||
       static_cast<i64>(bw + 6) * (bh + 6) > kGridCells) {
-    LogPrintf("path search box %d x %d refused\n", bw, bh);
+    LogPrintf("path search box %d x %d refused", bw, bh);
     return 0;
   }
   std::fill(t_deep.grid, t_deep.grid + (bw + 6) * (bh + 6), 0);

@@ -90,6 +90,12 @@ struct WallSearch {
     i32 cur = 0;
     while (!walkers[0].bDone && !walkers[1].bDone) {
       WallWalker& w = walkers[cur];
+      // Each walker step is work of the request: a spent budget ends the
+      // detour as the walker's own limit does.
+      if (!PathSpendExpansion()) {
+        w.bDone = true;
+        break;
+      }
       WallWalker& other = walkers[cur ^ 1];
       PathPoint next{};
       bool found = false;

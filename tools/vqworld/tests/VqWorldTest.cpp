@@ -115,7 +115,7 @@ TEST_F(WorldActTool, HelpAndRefusedArguments) {
       {{"act", "--act", "0", "--seed", "1", "--side", "both"}, "--side takes"},
       {{"env", "--act", "0"}, "needs --ticks"},
       {{"env", "--act", "0", "--ticks", "-1"}, "--ticks takes"},
-      {{"walk"}, "unknown subcommand"},
+      {{"fly"}, "unknown subcommand"},
       {{"act", "--act", "0", "--seed", "1", "--bogus"}, "unknown option"},
   };
   for (const Case& c : cases) {

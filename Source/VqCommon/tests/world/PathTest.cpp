@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "CollisionRooms.h"
+#include "Corbel/Src/LogManager.h"
+#include "VqTest.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -230,10 +233,17 @@ TEST_F(PathRequest, MissileLinesAreBoundedStrictly) {
   };
   // From (205, 205): 99 squares away is the last that counts.
   const Case cases[] = {{304, 205, 1}, {305, 205, 0}, {205, 305, 0}, {106, 205, 1}, {0, 205, 0}, {230, 210, 1}};
+  Mover walker(UNIT_MONSTER, m_b, 225, 205);
+  PathSetType(walker.path, PATH_TYPE_ASTAR);
   for (const Case& c : cases) {
+    // A walker's request first: the missile's own counts no search work.
+    PathSetTargetCoords(walker.path, 235, 210);
+    ASSERT_GT(PathFindPath(walker.path, &walker.unit, 0), 0);
+    ASSERT_GT(PathGetLastExpansionCount(), 0);
     Mover m(UNIT_MISSILE, m_a, 205, 205);
     PathSetTargetCoords(m.path, c.tx, c.ty);
     EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), c.count) << c.tx << "," << c.ty;
+    EXPECT_EQ(PathGetLastExpansionCount(), 0) << c.tx;
     EXPECT_EQ(PathHasSteps(m.path), c.count) << c.tx;
     if (c.count) {
       EXPECT_EQ(m.path->atPoints[0].wX, c.tx);
@@ -808,13 +818,32 @@ TEST_F(PathHeuristic, LimitsEndTheSearchesWithoutAPath) {
 }
 
 TEST(PathHeuristicBox, ABoxAboveTheLimitRefusesTheRequest) {
-  collision_test::World world;
-  GameRoom* big = world.AddRoom(40, 40, 50, 50);  // 250 x 250 squares
-  world.Build();
-  Mover m(UNIT_MONSTER, big, 300, 300);
-  PathSetType(m.path, PATH_TYPE_IDASTAR);
-  PathSetTargetCoords(m.path, 320, 300);
-  EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), 0);
+  // The log goes to a root of the test's own; each refusal writes one line
+  // (the box is the room and 10 squares round it).
+  vqtest::TempRoot root;
+  LogSetPrefix("PathBox");
+  LogManagerStart();
+  {
+    collision_test::World world;
+    GameRoom* big = world.AddRoom(40, 40, 50, 50);  // 250 x 250 squares
+    world.Build();
+    Mover m(UNIT_MONSTER, big, 300, 300);
+    PathSetType(m.path, PATH_TYPE_IDASTAR);
+    PathSetTargetCoords(m.path, 320, 300);
+    EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), 0);
+    PathSetTargetCoords(m.path, 300, 320);
+    EXPECT_EQ(PathFindPath(m.path, &m.unit, 0), 0);
+  }
+  LogFlush();
+  std::string text;
+  for (const auto& e : std::filesystem::directory_iterator(root.Path() + "/state/GameLogs"))
+    if (e.path().filename().string().rfind("PathBox", 0) == 0) text += vqtest::ReadText(e.path().string());
+  LogManagerStop();
+  size_t lines = 0;
+  for (size_t at = text.find("path search box 270 x 270 refused"); at != std::string::npos;
+       at = text.find("path search box", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2u) << text;
 }
 
 TEST_F(PathWallFollow, SquaresCompressToTheirCorners) {
@@ -871,6 +900,30 @@ TEST_F(PathWallFollow, TheLeftWalkerGoesRoundAStone) {
   EXPECT_EQ(end.wX, 215);
 }
 
+TEST_F(PathWallFollow, WalkerStepsCountAgainstTheRequestBudget) {
+  Wall(208, 210);
+  struct Case {
+    i32 budget;
+    bool round;  // the way goes round the stone to the target
+    i32 counted;
+  };
+  // Two walker steps spent: the detour ends as at its own limit, beside the
+  // stone, and the request counts no more than its budget.
+  for (const Case& c : {Case{0, true, 5}, Case{PATH_EXPANSION_BUDGET, true, 5}, Case{2, false, 2}}) {
+    PathSetExpansionBudget(c.budget);
+    Mover m(UNIT_MONSTER, m_a, 205, 210);
+    PathSetType(m.path, PATH_TYPE_WALL_FOLLOW);
+    PathSetMaxDistance(m.path, 73);
+    PathSetTargetCoords(m.path, 215, 210);
+    const i32 count = PathFindPath(m.path, &m.unit, 0);
+    EXPECT_EQ(PathGetLastExpansionCount(), c.counted) << c.budget;
+    ASSERT_GE(count, 1) << c.budget;
+    EXPECT_EQ(m.path->atPoints[count - 1].wX == 215, c.round) << c.budget;
+    EXPECT_LE(WalkOut(m).wX, c.round ? 215 : 208) << c.budget;
+  }
+  PathSetExpansionBudget(PATH_EXPANSION_BUDGET);
+}
+
 TEST_F(PathWallFollow, AClosedLineEndsBeforeTheObstacle) {
   for (i32 y = 200; y < 220; ++y) Wall(209, y);
   Mover m(UNIT_MONSTER, m_a, 205, 210);
@@ -917,6 +970,10 @@ TEST_F(PathRecord, BrokenInvariantsAreFatal) {
   const Case cases[] = {
       {"a player given the toward type", [&] { PathSetType(player.path, PATH_TYPE_TOWARD); }},
       {"a type outside the table", [&] { PathSetType(player.path, NUM_PATH_TYPES); }},
+      {"a knockback as the type to return to",
+       [&] { monster.path->ePrevType = PATH_TYPE_KNOCKBACK_SERVER, PathSetType(monster.path, PATH_TYPE_TOWARD); }},
+      {"the square of no path", [] { PathGetX(nullptr); }},
+      {"the fixed position of no path", [] { PathGetFixedY(nullptr); }},
       {"the search parameter of another type", [&] { PathSetIdaStarParam(player.path, 3); }},
       {"a budget above 255", [&] { PathSetNDist(player.path, 256); }},
       {"target type and id without a target", [&] { PathGetTargetTypeAndId(player.path, nullptr, nullptr); }},
