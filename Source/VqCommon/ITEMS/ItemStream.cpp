@@ -4,6 +4,7 @@
 
 #include "Corbel/Src/BitBuffer.h"
 #include "Corbel/Src/ErrorManager.h"
+#include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Gems.h"
@@ -111,18 +112,98 @@ u16 UnbaseAuto(u32 v) {
   return static_cast<u16>(v ? v + static_cast<u32>(s + p) : 0);
 }
 
-void Put(BitBuffer* b, u32 v, i32 n) { ITEMSWriteClampedBits(b, v, n); }
+// Writing gathers the fields in a word and hands the stream 32 bits at a
+// time: one stream call per field would cost more than the record's rules.
+struct Sink {
+  BitBuffer* b;
+  u64 acc = 0;
+  i32 have = 0;
+  void Write(u32 v, i32 n) {
+    acc |= static_cast<u64>(v) << have;
+    have += n;
+    if (have >= 32) {
+      // On a byte boundary with room, the word goes in as four bytes.
+      if (b->nBit == 0 && static_cast<i64>(b->nBytesDone) * 8 + 32 <= b->nLength) {
+        KStore32(b->pCurrent, static_cast<u32>(acc));
+        b->pCurrent += 4;
+        b->nBytesDone += 4;
+      } else {
+        BitBufferWrite(b, static_cast<u32>(acc), 32);
+      }
+      acc >>= 32;
+      have -= 32;
+    }
+  }
+  void Flush() {
+    if (have) BitBufferWrite(b, static_cast<u32>(acc), have);
+    acc = 0;
+    have = 0;
+  }
+};
+
+// Reading takes its fields straight from the stream's bytes and gives the
+// stream its position (and overflow flag) back when done.
+struct Source {
+  BitBuffer* b;
+  const u8* base;
+  i64 pos;
+  i64 length;
+  bool overflow;
+  explicit Source(BitBuffer* bits)
+      : b(bits),
+        base(bits->pCurrent - bits->nBytesDone),
+        pos(static_cast<i64>(bits->nBytesDone) * 8 + bits->nBit),
+        length(bits->nLength),
+        overflow(bits->bOverflow != 0) {}
+  ~Source() { Sync(); }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  u32 Read(i32 n) {
+    if (n <= 0) return 0;
+    if (pos + n > length) {
+      overflow = true;
+      n = static_cast<i32>(length - pos);
+      if (n <= 0) return 0;
+    }
+    const i64 byte = pos >> 3;
+    const i32 shift = static_cast<i32>(pos & 7);
+    u64 w = 0;
+    if (byte + 8 <= length / 8) {
+      w = KLoad32(base + byte) | static_cast<u64>(KLoad32(base + byte + 4)) << 32;
+    } else {
+      for (i64 i = 0; i < 8 && byte + i < length / 8; ++i) w |= static_cast<u64>(base[byte + i]) << (8 * i);
+    }
+    pos += n;
+    const u32 v = static_cast<u32>(w >> shift);
+    return n == 32 ? v : v & ((1u << n) - 1);
+  }
+  void Sync() {
+    b->nBytesDone = static_cast<i32>(pos >> 3);
+    b->nBit = static_cast<i32>(pos & 7);
+    b->pCurrent = const_cast<u8*>(base) + b->nBytesDone;
+    if (overflow) b->bOverflow = 1;
+  }
+};
+
+void Put(Sink& b, u32 v, i32 n) {
+  if (n < 32) {
+    const u32 most = (1u << n) - 1;
+    if (v > most) v = most;
+  }
+  b.Write(v, n);
+}
 u32 Get(BitBuffer* b, i32 n) { return BitBufferReadBits(b, n); }
+u32 Get(Source& b, i32 n) { return b.Read(n); }
 
 // A stat value in its row's save field: value + save add, clamped.
-void PutStat(BitBuffer* b, const ItemStatCostRecord* row, i32 value) {
+void PutStat(Sink& b, const ItemStatCostRecord* row, i32 value) {
   Put(b, static_cast<u32>(value) + static_cast<u32>(SaveAdd(row)), SaveBits(row));
 }
-i32 GetStat(BitBuffer* b, const ItemStatCostRecord* row) {
+i32 GetStat(Source& b, const ItemStatCostRecord* row) {
   return static_cast<i32>(Get(b, SaveBits(row)) - static_cast<u32>(SaveAdd(row)));
 }
 
-void PutPosition(Unit* item, const ItemData* d, BitBuffer* b) {
+void PutPosition(Unit* item, const ItemData* d, Sink& b) {
   const u32 mode = UnitGetMode(item);
   Put(b, mode, 3);
   if (mode == 3 || mode == 5) {
@@ -136,7 +217,7 @@ void PutPosition(Unit* item, const ItemData* d, BitBuffer* b) {
   }
 }
 
-void GetPosition(Unit* item, ItemData* d, BitBuffer* b) {
+void GetPosition(Unit* item, ItemData* d, Source& b) {
   const u32 mode = Get(b, 3);
   i32 x = 0, y = 0;
   if (mode == 3 || mode == 5) {
@@ -156,13 +237,13 @@ void GetPosition(Unit* item, ItemData* d, BitBuffer* b) {
   item->dwMode = mode;
 }
 
-void PutName(BitBuffer* b, const char* name) {
+void PutName(Sink& b, const char* name) {
   for (i32 i = 0; i < kMaxNameChars && name[i]; ++i) Put(b, static_cast<u8>(name[i]), 7);
   Put(b, 0, 7);
 }
 
 // Characters to the 0; the field keeps the first 15.
-void GetName(BitBuffer* b, ItemData* d) {
+void GetName(Source& b, ItemData* d) {
   i32 n = 0;
   for (;;) {
     const u32 c = Get(b, 7);
@@ -172,20 +253,20 @@ void GetName(BitBuffer* b, ItemData* d) {
   d->personalName[n] = 0;
 }
 
-void PutEar(BitBuffer* b, const ItemData* d) {
+void PutEar(Sink& b, const ItemData* d) {
   Put(b, static_cast<u32>(d->fileIndex), 3);
   Put(b, d->nameLevel, 7);
   PutName(b, d->personalName);
 }
 
-void GetEar(BitBuffer* b, ItemData* d) {
+void GetEar(Source& b, ItemData* d) {
   d->fileIndex = static_cast<i32>(Get(b, 3));
   d->nameLevel = static_cast<u8>(Get(b, 7));
   GetName(b, d);
 }
 
 // The writer adds a third word 0 after the pair, which the reader drops.
-void PutSaveExtra(BitBuffer* b, const ItemData* d) {
+void PutSaveExtra(Sink& b, const ItemData* d) {
   const bool set = d->saveExtra[1] != 0;
   Put(b, set ? 1 : 0, 1);
   if (!set) return;
@@ -194,7 +275,7 @@ void PutSaveExtra(BitBuffer* b, const ItemData* d) {
   Put(b, 0, 32);
 }
 
-void GetSaveExtra(Unit* item, BitBuffer* b, i32 version) {
+void GetSaveExtra(Unit* item, Source& b, i32 version) {
   u32 first = 0, second = 0;
   if (Get(b, 1)) {
     first = Get(b, 32);
@@ -204,30 +285,30 @@ void GetSaveExtra(Unit* item, BitBuffer* b, i32 version) {
   ITEMSDataSetSaveExtra(item, first, second);
 }
 
-void PutGold(Unit* item, BitBuffer* b) {
+void PutGold(Unit* item, Sink& b) {
   const i32 amount = StatsGetUnitStat(item, kStatGold, 0);
   const bool big = amount >= 4096;
   Put(b, big ? 1 : 0, 1);
   Put(b, static_cast<u32>(amount), big ? 32 : 12);
 }
 
-void GetGold(Unit* item, BitBuffer* b) {
+void GetGold(Unit* item, Source& b) {
   const bool big = Get(b, 1) != 0;
   StatsSetUnitStat(item, kStatGold, static_cast<i32>(Get(b, big ? 32 : 12)), 0);
 }
 
-void PutBaseStat(Unit* item, BitBuffer* b, i32 stat, i32 value) {
+void PutBaseStat(Unit* item, Sink& b, i32 stat, i32 value) {
   (void)item;
   PutStat(b, StatRow(stat), value);
 }
 
-void PutDurability(Unit* item, BitBuffer* b) {
+void PutDurability(Unit* item, Sink& b) {
   const i32 most = StatsGetUnitBaseStat(item, kStatMaxDurability, 0);
   PutBaseStat(item, b, kStatMaxDurability, most);
   if (most != 0) PutBaseStat(item, b, kStatDurability, StatsGetUnitStat(item, kStatDurability, 0));
 }
 
-void GetDurability(Unit* item, BitBuffer* b) {
+void GetDurability(Unit* item, Source& b) {
   const i32 most = GetStat(b, StatRow(kStatMaxDurability));
   StatsSetUnitStat(item, kStatMaxDurability, most, 0);
   if (most != 0) StatsSetUnitStat(item, kStatDurability, GetStat(b, StatRow(kStatDurability)), 0);
@@ -261,11 +342,20 @@ void SetWeaponDamage(Unit* item, const ItemsRecord* r, i32 quality) {
   }
 }
 
-// The stats that follow the first of a group, and the first of each group.
-bool IsGroupSecond(i32 stat) {
+// The stats that follow the first of a group (their slot in the table of
+// values a group wrote, -1 for others), and the first of each group.
+constexpr i32 kGroupSeconds = 8;
+i32 SecondSlot(i32 stat) {
   switch (stat) {
-    case 18: case 49: case 51: case 53: case 55: case 56: case 58: case 59: return true;
-    default: return false;
+    case 18: return 0;
+    case 49: return 1;
+    case 51: return 2;
+    case 53: return 3;
+    case 55: return 4;
+    case 56: return 5;
+    case 58: return 6;
+    case 59: return 7;
+    default: return -1;
   }
 }
 
@@ -279,11 +369,10 @@ i32 GroupSize(i32 first) {
 
 i32 GroupSecond(i32 first) { return first == 17 ? 18 : first + 1; }
 
-void PutList(BitBuffer* b, StatList* list) {
+void PutList(Sink& b, StatList* list) {
   if (list) {
     StatEntry entries[kMaxListEntries];
-    i32 written[kMaxListEntries];
-    std::memset(written, 0, sizeof(written));
+    i32 written[kGroupSeconds] = {};
     const i32 n = StatsListCopyEntries(list, entries, kMaxListEntries);
     for (i32 i = 0; i < n; ++i) {
       const i32 stat = entries[i].wStatId;
@@ -291,7 +380,8 @@ void PutList(BitBuffer* b, StatList* list) {
       if (!row || SaveBits(row) == 0 || stat == kStatPoisonCount || stat >= kMaxListEntries) continue;
       const i32 value = entries[i].nValue >> ValShift(row);
       if (value == 0) continue;
-      if (IsGroupSecond(stat) && value == written[stat]) continue;
+      const i32 slot = SecondSlot(stat);
+      if (slot >= 0 && value == written[slot]) continue;
       Put(b, static_cast<u32>(stat), kStatIdBits);
       const i32 group = GroupSize(stat);
       if (group) {
@@ -300,7 +390,7 @@ void PutList(BitBuffer* b, StatList* list) {
           const i32 next = k == 1 ? GroupSecond(stat) : stat + 2;
           const i32 v = StatsListGetBaseStat(list, next, 0);
           PutStat(b, StatRow(next), v);
-          written[next] = v;
+          written[SecondSlot(next)] = v;
         }
         continue;
       }
@@ -332,8 +422,15 @@ StatList* ListFor(Unit* item, i32 state, u32 flags) {
   return l;
 }
 
+void ReadEntry(Source& b, StatList* list, const ItemStatCostRecord* row, i32 stat) {
+  const i32 paramBits = Width(row->nSaveParamBits);
+  const i32 layer = paramBits > 0 ? static_cast<i32>(Get(b, paramBits) & 0xFFFFu) : 0;
+  const u32 field = Get(b, SaveBits(row)) - static_cast<u32>(SaveAdd(row));
+  StatsListSetStat(list, stat, static_cast<i32>(field << ValShift(row)), layer);
+}
+
 // Reads entries to the terminator; false when the list refuses the record.
-bool GetList(Unit* item, BitBuffer* b, i32 state, u32 flags, i32 version) {
+bool GetList(Unit* item, Source& b, i32 state, u32 flags) {
   StatList* list = ListFor(item, state, flags);
   if (!list) return false;
   bool lastWasZero = false;
@@ -360,13 +457,13 @@ bool GetList(Unit* item, BitBuffer* b, i32 state, u32 flags, i32 version) {
       }
       if (stat == 57) StatsListSetStat(list, kStatPoisonCount, 1, 0);
     } else {
-      ITEMSReadStatEntry(b, list, row, stat, version);
+      ReadEntry(b, list, row, stat);
     }
-    if (b->bOverflow) return false;
+    if (b.overflow) return false;
   }
 }
 
-void PutQualityPart(Unit* item, ItemData* d, BitBuffer* b, bool full) {
+void PutQualityPart(Unit* item, ItemData* d, Sink& b, bool full) {
   switch (d->quality) {
     case ITEM_QUALITY_LOW:
     case ITEM_QUALITY_HIGH:
@@ -412,7 +509,7 @@ void PutQualityPart(Unit* item, ItemData* d, BitBuffer* b, bool full) {
 }
 
 // False for a quality or set row the record may not hold.
-bool GetQualityPart(Unit* item, ItemData* d, BitBuffer* b, bool full) {
+bool GetQualityPart(Unit* item, ItemData* d, Source& b, bool full) {
   switch (d->quality) {
     case ITEM_QUALITY_LOW:
     case ITEM_QUALITY_HIGH:
@@ -479,7 +576,9 @@ void ITEMSWriteClampedBits(BitBuffer* b, u32 value, i32 n) {
   BitBufferWrite(b, value, n);
 }
 
-void ITEMSWriteFullBody(Unit* item, BitBuffer* b, i32 saveForm, i32 baseOnly) {
+namespace {
+
+void FullBody(Unit* item, Sink& b, i32 saveForm, i32 baseOnly) {
   ItemData* d = DataOrHalt(item, __LINE__);
   const ItemsRecord* r = RowOrHalt(item, __LINE__);
   const bool full = saveForm || (d->flags & ITEMFLAG_IDENTIFIED);
@@ -546,7 +645,7 @@ void ITEMSWriteFullBody(Unit* item, BitBuffer* b, i32 saveForm, i32 baseOnly) {
   if (d->flags & ITEMFLAG_RUNEWORD) PutList(b, StatsGetListWithState(item, kStateRuneWord));
 }
 
-void ITEMSWriteCompactBody(Unit* item, BitBuffer* b, i32 saveForm) {
+void CompactBody(Unit* item, Sink& b, i32 saveForm) {
   ItemData* d = DataOrHalt(item, __LINE__);
   const ItemsRecord* r = RowOrHalt(item, __LINE__);
   Put(b, d->version, 10);
@@ -563,7 +662,22 @@ void ITEMSWriteCompactBody(Unit* item, BitBuffer* b, i32 saveForm) {
   if (saveForm) PutSaveExtra(b, d);
 }
 
-i32 ITEMSWriteRecord(Unit* item, BitBuffer* b, i32 saveForm, i32 withSocketed, i32 baseOnly) {
+}  // namespace
+
+void ITEMSWriteFullBody(Unit* item, BitBuffer* bits, i32 saveForm, i32 baseOnly) {
+  Sink b{bits};
+  FullBody(item, b, saveForm, baseOnly);
+  b.Flush();
+}
+
+void ITEMSWriteCompactBody(Unit* item, BitBuffer* bits, i32 saveForm) {
+  Sink b{bits};
+  CompactBody(item, b, saveForm);
+  b.Flush();
+}
+
+i32 ITEMSWriteRecord(Unit* item, BitBuffer* bits, i32 saveForm, i32 withSocketed, i32 baseOnly) {
+  Sink b{bits};
   ItemData* d = DataOrHalt(item, __LINE__);
   const ItemsRecord* r = RowOrHalt(item, __LINE__);
   u32 word = (d->flags & ~(ITEMFLAG_NEVER_STORED | ITEMFLAG_COMPACT_BODY | ITEMFLAG_BASE_ONLY)) | ITEMFLAG_WAS_READ;
@@ -575,19 +689,20 @@ i32 ITEMSWriteRecord(Unit* item, BitBuffer* b, i32 saveForm, i32 withSocketed, i
     word &= ~ITEMFLAG_SOCKETED;
   Put(b, word, 32);
   if (word & ITEMFLAG_COMPACT_BODY)
-    ITEMSWriteCompactBody(item, b, saveForm);
+    CompactBody(item, b, saveForm);
   else
-    ITEMSWriteFullBody(item, b, saveForm, baseOnly);
+    FullBody(item, b, saveForm, baseOnly);
+  b.Flush();
   // Exactly as many records follow as the count field said (at most 7).
   if (!baseOnly && withSocketed && !(word & ITEMFLAG_COMPACT_BODY)) {
     i32 left = ITEMSCountSocketedItems(item);
     left = left < 7 ? left : 7;
     for (Unit* s = INVENTORYGetFirstItem(item->pInventory); s && left > 0; s = INVENTORYGetNextItem(s), --left) {
-      BitBufferByteAlign(b);
-      ITEMSWriteRecord(s, b, saveForm, withSocketed, 0);
+      BitBufferByteAlign(bits);
+      ITEMSWriteRecord(s, bits, saveForm, withSocketed, 0);
     }
   }
-  return BitBufferGetBytesUsed(b);
+  return BitBufferGetBytesUsed(bits);
 }
 
 i32 ITEMSWriteToSave(Unit* item, u8* buffer, i32 size, i32 saveForm, i32 withSocketed, i32 baseOnly) {
@@ -597,15 +712,15 @@ i32 ITEMSWriteToSave(Unit* item, u8* buffer, i32 size, i32 saveForm, i32 withSoc
   return b.bOverflow ? 0 : n;
 }
 
-void ITEMSReadStatEntry(BitBuffer* b, StatList* list, const ItemStatCostRecord* row, i32 stat, i32 version) {
+void ITEMSReadStatEntry(BitBuffer* bits, StatList* list, const ItemStatCostRecord* row, i32 stat, i32 version) {
   (void)version;
-  const i32 paramBits = Width(row->nSaveParamBits);
-  const i32 layer = paramBits > 0 ? static_cast<i32>(Get(b, paramBits) & 0xFFFFu) : 0;
-  const u32 field = Get(b, SaveBits(row)) - static_cast<u32>(SaveAdd(row));
-  StatsListSetStat(list, stat, static_cast<i32>(field << ValShift(row)), layer);
+  Source b(bits);
+  ReadEntry(b, list, row, stat);
 }
 
-i32 ITEMSReadFullBody(Unit* item, BitBuffer* b, i32 saveForm, i32 baseOnly, i32* socketedCountOut, i32 version) {
+namespace {
+
+i32 ReadFull(Unit* item, Source& b, i32 saveForm, i32 baseOnly, i32* socketedCountOut, i32 version) {
   ItemData* d = DataOrHalt(item, __LINE__);
   ITEMSDataSetVersion(item, static_cast<u16>(Get(b, 10)));
   GetPosition(item, d, b);
@@ -654,17 +769,17 @@ i32 ITEMSReadFullBody(Unit* item, BitBuffer* b, i32 saveForm, i32 baseOnly, i32*
   if (ITEMSIsStackable(item)) StatsSetUnitStat(item, kStatQuantity, static_cast<i32>(Get(b, 9)), 0);
   if (d->flags & ITEMFLAG_SOCKETED)
     ITEMSRestoreSocketCount(item, static_cast<i32>(Get(b, SaveBits(StatRow(kStatSockets)))));
-  if (!full) return accepted && !b->bOverflow ? 1 : -1;
+  if (!full) return accepted && !b.overflow ? 1 : -1;
   u32 mask = 0;
   if (d->quality == ITEM_QUALITY_SET) mask = Get(b, kSetLists);
-  if (accepted) accepted = GetList(item, b, 0, kListItem, version);
+  if (accepted) accepted = GetList(item, b, 0, kListItem);
   for (i32 i = 0; i < kSetLists && accepted; ++i)
-    if (mask & (1u << i)) accepted = GetList(item, b, kStateSetFirst + i, kListSetBonus, version);
-  if (accepted && (d->flags & ITEMFLAG_RUNEWORD)) accepted = GetList(item, b, kStateRuneWord, kListItem, version);
+    if (mask & (1u << i)) accepted = GetList(item, b, kStateSetFirst + i, kListSetBonus);
+  if (accepted && (d->flags & ITEMFLAG_RUNEWORD)) accepted = GetList(item, b, kStateRuneWord, kListItem);
   return accepted ? 1 : -1;
 }
 
-i32 ITEMSReadCompactBody(Unit* item, BitBuffer* b, i32 saveForm, i32 version) {
+i32 ReadCompact(Unit* item, Source& b, i32 saveForm, i32 version) {
   ItemData* d = DataOrHalt(item, __LINE__);
   ITEMSDataSetVersion(item, static_cast<u16>(Get(b, 10)));
   GetPosition(item, d, b);
@@ -698,6 +813,18 @@ i32 ITEMSReadCompactBody(Unit* item, BitBuffer* b, i32 saveForm, i32 version) {
   return 1;
 }
 
+}  // namespace
+
+i32 ITEMSReadFullBody(Unit* item, BitBuffer* bits, i32 saveForm, i32 baseOnly, i32* socketedCountOut, i32 version) {
+  Source b(bits);
+  return ReadFull(item, b, saveForm, baseOnly, socketedCountOut, version);
+}
+
+i32 ITEMSReadCompactBody(Unit* item, BitBuffer* bits, i32 saveForm, i32 version) {
+  Source b(bits);
+  return ReadCompact(item, b, saveForm, version);
+}
+
 i32 ITEMSReadFromSave(Unit* item, const u8* buffer, i32 size, i32 saveForm, i32* socketedCountOut, i32 version,
                       i32* errorOut) {
   ItemData* d = DataOrHalt(item, __LINE__);
@@ -710,7 +837,8 @@ i32 ITEMSReadFromSave(Unit* item, const u8* buffer, i32 size, i32 saveForm, i32*
   // The reader never writes: only aligning a writer's stream touches bytes.
   BitBufferInit(&b, const_cast<u8*>(buffer), size);
   if (saveForm && BitBufferReadSigned(&b, 16) != static_cast<i32>(ITEM_RECORD_MARKER)) return 0;
-  u32 word = Get(&b, 32);
+  Source src(&b);
+  u32 word = Get(src, 32);
   const bool baseOnly = (word & ITEMFLAG_BASE_ONLY) != 0;
   word &= ~ITEMFLAG_BASE_ONLY;
   d->flags = word & ~ITEMFLAG_NEVER_STORED;
@@ -718,14 +846,15 @@ i32 ITEMSReadFromSave(Unit* item, const u8* buffer, i32 size, i32 saveForm, i32*
   d->rarePrefix = d->rareSuffix = 0;
   for (i32 i = 0; i < ITEM_AFFIX_SLOTS; ++i) d->prefix[i] = d->suffix[i] = 0;
   i32 result = -1;
-  if (b.bOverflow) {
+  if (src.overflow) {
     result = -1;
   } else if (word & ITEMFLAG_COMPACT_BODY) {
-    result = ITEMSReadCompactBody(item, &b, saveForm, version);
+    result = ReadCompact(item, src, saveForm, version);
     if (socketedCountOut) *socketedCountOut = 0;
   } else {
-    result = ITEMSReadFullBody(item, &b, saveForm, baseOnly ? 1 : 0, socketedCountOut, version);
+    result = ReadFull(item, src, saveForm, baseOnly ? 1 : 0, socketedCountOut, version);
   }
+  src.Sync();
   // A record cut short reads as zeros: refuse it rather than keep them.
   *error = result <= 0 || b.bOverflow ? 1 : 0;
   return BitBufferGetBytesUsed(&b);
