@@ -180,6 +180,20 @@ TEST_F(ItemStreamLayout, FieldWidthsOfTheEdgeCases) {
          EXPECT_EQ(ITEMSDataGetNameLevel(r), 77);
          EXPECT_EQ(ITEMSGetFileIndex(r), 5);
        }},
+      {"compact scroll with a quest difficulty",
+       [&] {
+         Row("isc")->nQuest = Row("isc")->nQuestdiffcheck = 1;
+         Unit* it = NewItem("isc");
+         it->dwMode = 3;
+         StatsListSetStat(List(it, 0x40, 0), 356, 2, 0);
+         return it;
+       },
+       32 + 10 + 3 + 32 + 32 + 2,
+       [](Unit*, Unit* r) {
+         EXPECT_EQ(StatsGetUnitStat(r, 356, 0), 2);
+         EXPECT_EQ(ITEMSGetSuffix(r, 0), 1);
+         EXPECT_EQ(ITEMSGetQuality(r), ITEM_QUALITY_NORMAL);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
