@@ -8,6 +8,7 @@
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemStream.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -416,6 +417,20 @@ TEST_F(ItemStreamRefusals, DamagedRecordsAndStoredIndexes) {
   ITEMSReadFromSave(read, unknown.data(), static_cast<i32>(unknown.size()), 1, nullptr, 96, &error);
   EXPECT_EQ(error, 0);
   EXPECT_EQ(read->dwClassId, DataTablesGetItemsIndexFromCode(ItemCode("box ")));
+
+  // Other stored rows are kept as they came; their getters answer null.
+  Unit* low = NewItem("rin");
+  ITEMSSetQuality(low, ITEM_QUALITY_LOW);
+  ITEMSSetFileIndex(low, 7);
+  ASSERT_EQ(Read(Write(low, true).bytes, true, &read), 0);
+  EXPECT_EQ(ITEMSGetFileIndex(read), 7);
+  EXPECT_EQ(DataTablesGetLowQualityItemsRecord(7), nullptr);
+  Unit* magic = NewItem("rin");
+  ITEMSSetQuality(magic, ITEM_QUALITY_MAGIC);
+  ITEMSSetSuffix(magic, 2047, 0);
+  ASSERT_EQ(Read(Write(magic, true).bytes, true, &read), 0);
+  EXPECT_EQ(ITEMSGetSuffix(read, 0), 2047);
+  EXPECT_EQ(DataTablesGetMagicAffixRecord(ITEMSGetSuffix(read, 0)), nullptr);
 
   // Names: 15 characters kept of a longer one, the record read on to its end.
   std::vector<std::pair<u32, i32>> ear = {{u32{ITEMFLAG_EAR} | ITEMFLAG_COMPACT_BODY, 32}, {0, 10}, {3, 3},
