@@ -579,13 +579,54 @@ std::vector<std::pair<std::string, std::vector<u8>>> ItemBrokenRecords() {
   return out;
 }
 
+// What the random items covered: every row and quality and each kind of
+// detail the record carries.
+struct Coverage {
+  std::vector<i32> rows, qualities = std::vector<i32>(10);
+  i32 ears = 0, names = 0, socketed = 0, words = 0, setLists = 0, gold4095 = 0, gold4096 = 0, stacks = 0,
+      hidden = 0, extra = 0;
+  void Count(Unit* it) {
+    ItemData* d = ITEMSGetItemData(it);
+    if (rows.empty()) rows.resize(static_cast<std::size_t>(ItemRowCount()));
+    ++rows[static_cast<std::size_t>(it->dwClassId)];
+    ++qualities[static_cast<std::size_t>(d->quality)];
+    ears += (d->flags & ITEMFLAG_EAR) != 0;
+    names += (d->flags & ITEMFLAG_PERSONALIZED) != 0;
+    socketed += ITEMSCountSocketedItems(it) > 0;
+    words += ITEMSFindRuneWord(it) != nullptr && (d->flags & ITEMFLAG_RUNEWORD);
+    setLists += d->quality == ITEM_QUALITY_SET && StatsListGetFirstChild(it->pStatList, 1) != nullptr;
+    const i32 gold = ITEMSIsA(it, 4) ? StatsGetUnitStat(it, 14, 0) : 0;
+    gold4095 += gold == 4095;
+    gold4096 += gold == 4096;
+    stacks += ITEMSIsStackable(it) && StatsGetUnitStat(it, 70, 0) > 0;
+    hidden += !(d->flags & ITEMFLAG_IDENTIFIED);
+    extra += d->saveExtra[1] != 0;
+  }
+  std::string Missing() const {
+    for (std::size_t k = 0; k < rows.size(); ++k)
+      if (!rows[k]) return "row " + std::to_string(k);
+    for (i32 q = 1; q <= 9; ++q)
+      if (!qualities[static_cast<std::size_t>(q)]) return "quality " + std::to_string(q);
+    const std::pair<const char*, i32> kinds[] = {{"ears", ears},         {"names", names},
+                                                 {"socketed items", socketed}, {"rune words", words},
+                                                 {"set lists", setLists}, {"gold 4095", gold4095},
+                                                 {"gold 4096", gold4096}, {"stacks", stacks},
+                                                 {"unidentified items", hidden}, {"save-extra words", extra}};
+    for (const auto& [name, n] : kinds)
+      if (!n) return name;
+    return "";
+  }
+};
+
 bool ItemRoundTrip(u32 seed, i32 count, std::string* why) {
   Rng r(seed);
   const AffixRuns affixes;
   const std::vector<i32> stats = ListStats();
+  Coverage covered;
   for (i32 i = 0; i < count; ++i) {
     Items items;
     Unit* it = RandomItem(items, r, affixes, stats);
+    covered.Count(it);
     const std::string at = "item " + std::to_string(i) + " (row " + std::to_string(it->dwClassId) + "): ";
     const std::vector<u8> saved = Write(it, true, true);
     if (saved.empty()) {
@@ -612,6 +653,12 @@ bool ItemRoundTrip(u32 seed, i32 count, std::string* why) {
       *why = at + *why;
       return false;
     }
+  }
+  // A long enough run that missed a kind of item proves less than it says.
+  const std::string missing = count >= 5000 ? covered.Missing() : "";
+  if (!missing.empty()) {
+    *why = "no item of the run had " + missing;
+    return false;
   }
   return true;
 }
