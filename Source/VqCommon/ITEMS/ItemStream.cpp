@@ -1,7 +1,5 @@
 #include "VqCommon/ITEMS/ItemStream.h"
 
-#include <cstring>
-
 #include "Corbel/Src/BitBuffer.h"
 #include "Corbel/Src/ErrorManager.h"
 #include "Tessel/KBytes.h"
@@ -297,15 +295,12 @@ void GetGold(Unit* item, Source& b) {
   StatsSetUnitStat(item, kStatGold, static_cast<i32>(Get(b, big ? 32 : 12)), 0);
 }
 
-void PutBaseStat(Unit* item, Sink& b, i32 stat, i32 value) {
-  (void)item;
-  PutStat(b, StatRow(stat), value);
-}
+void PutBaseStat(Sink& b, i32 stat, i32 value) { PutStat(b, StatRow(stat), value); }
 
 void PutDurability(Unit* item, Sink& b) {
   const i32 most = StatsGetUnitBaseStat(item, kStatMaxDurability, 0);
-  PutBaseStat(item, b, kStatMaxDurability, most);
-  if (most != 0) PutBaseStat(item, b, kStatDurability, StatsGetUnitStat(item, kStatDurability, 0));
+  PutBaseStat(b, kStatMaxDurability, most);
+  if (most != 0) PutBaseStat(b, kStatDurability, StatsGetUnitStat(item, kStatDurability, 0));
 }
 
 void GetDurability(Unit* item, Source& b) {
@@ -617,7 +612,7 @@ void FullBody(Unit* item, Sink& b, i32 saveForm, i32 baseOnly) {
     PutName(b, d->personalName);
   if (saveForm) PutSaveExtra(b, d);
   if (ITEMSIsA(item, kTypeArmour)) {
-    PutBaseStat(item, b, kStatDefence, StatsGetUnitBaseStat(item, kStatDefence, 0));
+    PutBaseStat(b, kStatDefence, StatsGetUnitBaseStat(item, kStatDefence, 0));
     PutDurability(item, b);
   } else if (ITEMSIsA(item, ITEMTYPE_WEAPON_TYPE)) {
     PutDurability(item, b);
