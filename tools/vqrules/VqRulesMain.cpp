@@ -10,6 +10,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
 #include "InventoryProbe.h"
+#include "ItemStreamProbe.h"
 #include "RulesProbe.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
@@ -43,6 +44,21 @@ const char kUsage[] =
     "  DATADIR inv-soak [--seed N] [--ops N] [--check]\n"
     "                              random inventory operations; --check checks\n"
     "                              every inventory after each step\n"
+    "  DATADIR item-encode --code C [--quality Q] [--identified] [--mode M]\n"
+    "              [--x X] [--y Y] [--message] [--version V] --out FILE\n"
+    "                              the record of an item of code C (save form\n"
+    "                              unless --message; V its own version field)\n"
+    "  DATADIR item-encode --random DIR [--seed S] [--count N]\n"
+    "                              N random items' records in both forms\n"
+    "  DATADIR item-encode --broken DIR\n"
+    "                              damaged records the reader refuses\n"
+    "  DATADIR item-decode FILE [--message] [--version V]\n"
+    "                              \"name value\" lines of the item the record\n"
+    "                              holds, read as data of format version V (96);\n"
+    "                              \"refused\" and exit 1 when it is refused\n"
+    "  DATADIR item-roundtrip [--seed S] [--count N]\n"
+    "                              random items of every row written, read into\n"
+    "                              new units and written again byte for byte\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -293,5 +309,7 @@ int main(int argc, char** argv) {
   if (command == "place") return Place(dir, rest);
   if (command == "equip") return Equip(dir, rest);
   if (command == "inv-soak") return InvSoak(dir, rest);
+  if (command == "item-encode" || command == "item-decode" || command == "item-roundtrip")
+    return vqrules::ItemStreamCommand(dir, command, rest);
   return Fail("unknown subcommand \"" + command + "\"");
 }

@@ -1,0 +1,34 @@
+// Bytes read as an item record over the sample data's tables: in the save and
+// the message form, as data of format versions 96 and 95, and as a summary.
+// Whatever the bytes, the reader answers 0 or 1 as its error, consumes no
+// more than it was given, refuses version 95, and the unit it filled writes
+// again; nothing halts or touches memory it does not own.
+//
+// Input: one record (seeds: vqrules item-encode --random).
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "DataHost.h"
+#include "ItemStreamProbe.h"
+#include "fuzz/FuzzRoot.h"
+#include "kit/Kit.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const std::string dir = FuzzRoot() + "/s";
+  std::string error, why;
+  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {
+    std::fprintf(stderr, "item_reader: no sample data: %s%s\n", error.c_str(), why.c_str());
+    std::abort();
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (4u << 10)) return 0;
+  std::string why;
+  const bool ok = vqrules::ItemReaderBytes(data, size, &why);
+  if (!ok) std::fprintf(stderr, "item_reader: %s\n", why.c_str());
+  FuzzCheck(ok);
+  return 0;
+}

@@ -1,0 +1,106 @@
+// vqrules item-encode, item-decode and item-roundtrip: the record of a ring on
+// the ground, random items of every kit row read back byte for byte, and the
+// damaged records the reader refuses with exit status 1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "VqTest.h"
+#include "kit/Kit.h"
+
+namespace {
+
+vqtest::RunResult Vqrules(const std::vector<std::string>& args) {
+  static vqtest::TempDir root;
+  std::vector<std::string> argv = {vqtest::BinDir() + "/vqrules"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return vqtest::RunProgram(argv, {"VQ_LOG_TO_STDERR=1", "VHARUNE2_ROOT=" + root.Path()});
+}
+
+class ItemStreamTool : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_root = new vqtest::TempRoot;
+    std::string error;
+    ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", *s_root / "s", &error)) << error;
+  }
+  static void TearDownTestSuite() {
+    delete s_root;
+    s_root = nullptr;
+  }
+  static std::string Dir() { return *s_root / "s"; }
+  static std::string File(const std::string& name) { return *s_root / name; }
+  static vqtest::TempRoot* s_root;
+};
+vqtest::TempRoot* ItemStreamTool::s_root = nullptr;
+
+TEST_F(ItemStreamTool, RingOnTheGroundInMessageForm) {
+  const std::string rec = File("g.rec");
+  vqtest::RunResult w = Vqrules({Dir(), "item-encode", "--code", "rin", "--quality", "2", "--identified", "--mode", "3",
+                                 "--x", "100", "--y", "200", "--message", "--out", rec});
+  ASSERT_EQ(w.exitCode, 0) << w.err;
+  EXPECT_EQ(std::filesystem::file_size(rec), 17u);
+  vqtest::RunResult r = Vqrules({Dir(), "item-decode", rec, "--message"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* line : {"code rin\n", "mode 3\n", "x 100\n", "y 200\n", "quality 2\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  // Read as a save record it has no marker.
+  vqtest::RunResult s = Vqrules({Dir(), "item-decode", rec});
+  EXPECT_EQ(s.exitCode, 1);
+  EXPECT_EQ(s.out, "refused\n");
+}
+
+TEST_F(ItemStreamTool, RandomItemsReadBackAsTheyWereWritten) {
+  vqtest::RunResult r = Vqrules({Dir(), "item-roundtrip", "--seed", "3", "--count", "20000"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "20000 items read back\n");
+}
+
+TEST_F(ItemStreamTool, DamagedRecordsAndOldVersionsAreRefused) {
+  const std::string dir = File("broken");
+  ASSERT_EQ(Vqrules({Dir(), "item-encode", "--broken", dir}).exitCode, 0);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"cut.rec", "marker5159.rec", "quality0.rec", "quality15.rec",
+                                             "stat1fe.rec", "zero2.rec"}));
+  for (const std::string& n : names) {
+    vqtest::RunResult r = Vqrules({Dir(), "item-decode", dir + "/" + n});
+    EXPECT_EQ(r.exitCode, 1) << n << r.out;
+    EXPECT_EQ(r.out, "refused\n") << n;
+    EXPECT_NE(r.err.find("refused"), std::string::npos) << n;
+  }
+  const std::string good = File("good.rec");
+  ASSERT_EQ(Vqrules({Dir(), "item-encode", "--code", "swd", "--identified", "--out", good}).exitCode, 0);
+  EXPECT_EQ(Vqrules({Dir(), "item-decode", good}).exitCode, 0);
+  vqtest::RunResult old = Vqrules({Dir(), "item-decode", good, "--version", "95"});
+  EXPECT_EQ(old.exitCode, 1);
+  EXPECT_EQ(old.out, "refused\n");
+}
+
+TEST_F(ItemStreamTool, RandomSeedsAndBadArguments) {
+  const std::string dir = File("random");
+  ASSERT_EQ(Vqrules({Dir(), "item-encode", "--random", dir, "--count", "3"}).exitCode, 0);
+  for (const char* n : {"save000.rec", "save002.rec", "msg000.rec", "msg002.rec"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + n)) << n;
+    std::vector<std::string> args = {Dir(), "item-decode", dir + "/" + n};
+    if (std::string(n).rfind("msg", 0) == 0) args.push_back("--message");
+    EXPECT_EQ(Vqrules(args).exitCode, 0) << n;
+  }
+  for (std::vector<std::string> bad :
+       {std::vector<std::string>{Dir(), "item-encode", "--code", "zzz", "--out", File("z.rec")},
+        {Dir(), "item-encode", "--quality", "16", "--out", File("z.rec")},
+        {Dir(), "item-encode"},
+        {Dir(), "item-decode"},
+        {Dir(), "item-decode", File("missing.rec")},
+        {Dir(), "item-roundtrip", "--count", "x"}}) {
+    vqtest::RunResult r = Vqrules(bad);
+    EXPECT_EQ(r.exitCode, 1) << bad.back();
+    EXPECT_NE(r.err.find("vqrules:"), std::string::npos);
+  }
+}
+
+}  // namespace
