@@ -136,6 +136,16 @@ PoolSystem* RoomTilePool(const DrlgRoom* room) {
   return room && room->ptDrlgLevel && room->ptDrlgLevel->ptDrlg ? room->ptDrlgLevel->ptDrlg->ptMemPool : nullptr;
 }
 
+u32 RoomTileGetAlpha(const DrlgTile* tile, u32 tick) {
+  if (!tile) ERROR_HALT(__LINE__);
+  if (!(tile->dwDrawFlags & DRLGTILE_DRAW_FADE)) return 255;
+  // Ticks wrap: the distance from the start is signed.
+  const i32 since = static_cast<i32>(tick - tile->dwFadeStart);
+  const i32 elapsed = std::clamp<i32>(since, 0, static_cast<i32>(DRLGTILE_FADE_MS));
+  const i32 from = tile->bFadeFrom, to = tile->bFadeTo;
+  return static_cast<u32>(from + (to - from) * elapsed / static_cast<i32>(DRLGTILE_FADE_MS));
+}
+
 // ---- counting and arrays --------------------------------------------------------------
 
 void RoomTileCountCells(DrlgRoom* room, const DrlgGrid* tiles, u32 fillFloor, u32 skipRight, u32 skipBottom) {
