@@ -95,7 +95,9 @@ PoolSystem* RoomTilePool(const DrlgRoom* room);
 // Capacities add up in the room's DrlgTiles (which DrlgRoomAllocTiles made)
 // before the arrays are allocated. Grid cells of rows 0..height - 1 and
 // columns 0..width - 1, plus the extra row and column when skip is 0.
-void RoomTileCountCells(DrlgRoom* room, const DrlgGrid* tiles, u32 fillFloor, u32 skipRight, u32 skipBottom);
+// Cells count with the orientation their build takes (0 without a grid).
+void RoomTileCountCells(DrlgRoom* room, const DrlgGrid* tiles, u32 fillFloor, u32 skipRight, u32 skipBottom,
+                        const DrlgGrid* orientations = nullptr);
 void RoomTileCountExtras(DrlgRoom* room, const DrlgGrid* tiles, const DrlgGrid* orientations, u32 skipRight,
                          u32 skipBottom);
 // Zeroed arrays of the counted capacities; arrays already there are kept.

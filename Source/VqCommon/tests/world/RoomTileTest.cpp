@@ -152,7 +152,7 @@ struct Level {
 void Build(DrlgRoom* r, const Grid& tiles, const Grid* orientations, u32 fill = 0, u32 skipRight = 0,
            u32 skipBottom = 0) {
   const DrlgGrid* o = orientations ? &orientations->grid : nullptr;
-  RoomTileCountCells(r, &tiles.grid, fill, skipRight, skipBottom);
+  RoomTileCountCells(r, &tiles.grid, fill, skipRight, skipBottom, o);
   RoomTileCountExtras(r, &tiles.grid, o, skipRight, skipBottom);
   DrlgRoomAllocTileArrays(r);
   RoomTileBuildFromGrids(r, &tiles.grid, o, fill, skipRight, skipBottom);
@@ -325,6 +325,8 @@ TEST_F(RoomTileBuild, CountsGiveTheCapacities) {
       {"border wall: a spare for a pair", TILECELL_WALL | TILECELL_SHARED, 1, 0, 0, 0, 2, 0, 0},
       {"double wall", TILECELL_WALL, 3, 0, 0, 0, 2, 0, 0},
       {"border double wall", TILECELL_WALL | TILECELL_SHARED, 3, 0, 0, 0, 3, 0, 0},
+      {"border wall of the floor orientation: a floor", TILECELL_WALL | TILECELL_SHARED, 0, 0, 0, 0, 0, 1, 0},
+      {"border wall of the roof orientation: a roof", TILECELL_WALL | TILECELL_SHARED, 13, 0, 0, 0, 0, 0, 1},
       {"warp wall and its lit copy", TILECELL_WALL, 10, 0, 0, 0, 2, 0, 0},
       {"floor warp", TILECELL_HIDDEN, 11, 0, 0, 0, 0, 6, 0},
       {"floor and roof", TILECELL_FLOOR | TILECELL_ROOF, 0, 0, 0, 0, 0, 1, 1},
@@ -339,12 +341,29 @@ TEST_F(RoomTileBuild, CountsGiveTheCapacities) {
     Grid g(2, 2), o(2, 2);
     g.Set(c.x, 0, c.cell);
     o.Set(c.x, 0, static_cast<u32>(c.o));
-    RoomTileCountCells(r, &g.grid, c.fill, c.skip, 0);
+    RoomTileCountCells(r, &g.grid, c.fill, c.skip, 0, &o.grid);
     RoomTileCountExtras(r, &g.grid, &o.grid, c.skip, 0);
     EXPECT_EQ(r->ptTiles->nWallCapacity, c.walls);
     EXPECT_EQ(r->ptTiles->nFloorCapacity, c.floors);
     EXPECT_EQ(r->ptTiles->nRoofCapacity, c.roofs);
   }
+}
+
+// Border cells with a wall bit merge as their orientation says: in a grid
+// without orientations (a floor layer) they are floors, in a roof
+// orientation roofs; the arrays hold them.
+TEST_F(RoomTileBuild, BorderWallBitsOfFloorAndRoofOrientationsFitTheirArrays) {
+  Level lv(1);
+  DrlgRoom* floors = lv.Add(40, 40, 2, 2);
+  Grid g(2, 2);
+  g.Set(1, 1, Cell(TILECELL_WALL | TILECELL_SHARED));
+  Build(floors, g, nullptr);
+  EXPECT_EQ(std::make_tuple(floors->ptTiles->nWalls, floors->ptTiles->nFloors), std::make_tuple(0, 1));
+  DrlgRoom* roofs = lv.Add(50, 40, 2, 2);
+  Grid o(2, 2);
+  o.Set(1, 1, TILE_ORIENT_ROOF);
+  Build(roofs, g, &o);
+  EXPECT_EQ(std::make_tuple(roofs->ptTiles->nWalls, roofs->ptTiles->nRoofs), std::make_tuple(0, 1));
 }
 
 TEST_F(RoomTileBuild, FillFloorHidesEmptyCellsInsideTheRoomOnly) {
