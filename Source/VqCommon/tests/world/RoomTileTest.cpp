@@ -617,6 +617,20 @@ TEST_F(RoomTileWarps, FloorWarpsHideTheirLitFloors) {
   }
 }
 
+// Level 21 has a warp on slot 0 only: a map's floor warp on another slot
+// adds neither a unit nor lit floors.
+TEST_F(RoomTileWarps, FloorWarpsOnSlotsWithoutAWarpAddNothing) {
+  Level lv(21);
+  DrlgRoom* r = lv.Add(40, 40, 4, 4);
+  ASSERT_EQ(DrlgLevelGetExitWarpId(&lv.level, 5), -1);
+  Grid g(4, 4), o(4, 4);
+  g.Set(1, 1, Cell(TILECELL_HIDDEN, 5, 3));
+  o.Set(1, 1, 10);
+  Build(r, g, &o);
+  EXPECT_EQ(Units(r), (std::vector<UnitKey>{}));
+  EXPECT_EQ(r->ptTiles->nFloors, 0);
+}
+
 TEST_F(RoomTileWarps, LinkTakesTheRecordOfTheWallsSide) {
   Level lv(21);
   i32 rows = 0;
