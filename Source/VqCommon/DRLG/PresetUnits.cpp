@@ -39,6 +39,10 @@ PresetUnit* NewUnit(PoolSystem* pool, i32 type, i32 classId, i32 mode, i32 x, i3
   return unit;
 }
 
+// A map's position moved by an offset; a far one wraps (it lies in no room
+// either way) rather than overflowing.
+i32 Moved(i32 at, i32 by) { return static_cast<i32>(static_cast<u32>(at) + static_cast<u32>(by)); }
+
 void Prepend(PresetUnit** head, PresetUnit* unit) {
   unit->ptNext = *head;
   *head = unit;
@@ -129,13 +133,13 @@ void PresetFreePath(PoolSystem* pool, PresetUnitPath* path) {
 
 PresetUnit* PresetCopyUnit(PoolSystem* pool, const PresetUnit* unit, i32 dx, i32 dy) {
   if (!unit) ERROR_HALT(__LINE__);
-  PresetUnit* copy = NewUnit(pool, unit->nUnitType, unit->nClassId, unit->nMode, unit->nX + dx, unit->nY + dy,
-                             unit->dwFlags);
+  PresetUnit* copy = NewUnit(pool, unit->nUnitType, unit->nClassId, unit->nMode, Moved(unit->nX, dx),
+                             Moved(unit->nY, dy), unit->dwFlags);
   auto* path = PresetCopyPath(pool, static_cast<const PresetUnitPath*>(unit->ptPath));
   if (path)
     for (i32 k = 0; k < path->nPoints; ++k) {
-      path->pPoints[k].nX += dx;
-      path->pPoints[k].nY += dy;
+      path->pPoints[k].nX = Moved(path->pPoints[k].nX, dx);
+      path->pPoints[k].nY = Moved(path->pPoints[k].nY, dy);
     }
   copy->ptPath = path;
   return copy;
