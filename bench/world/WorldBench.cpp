@@ -2,18 +2,32 @@
 // of a built 12 x 12 server grid (DungeonChangeActiveRoom), against the same
 // reference adds and removes over a plain counter array with a precomputed
 // 3 x 3 neighbour table.
+// MazeBuild: the maze level 21 of a fresh server act built and every room
+// activated (DrlgActivateRoom), seeds cycling over kMazeSeeds, against the
+// floor of that work: zeroing the same rooms' collision words and OR-ing
+// their tiles' subtile bytes into them from flat arrays. MazeBuildSharedMaps
+// is the same build while other games hold every preset map (a busy
+// server), so no iteration reads a map file.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "DataHost.h"
 #include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DRLG/DrlgActivate.h"
+#include "VqCommon/DRLG/PresetMap.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/LevelGen.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "media/VqCMPTile.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "WorldGrid.h"
 #include "kit/Kit.h"
@@ -23,7 +37,8 @@ namespace {
 constexpr int kSide = 12;
 constexpr int kCycle[4][2] = {{5, 5}, {6, 5}, {6, 6}, {5, 6}};
 
-// The sample data in a scratch folder of the run, removed at the end.
+// The sample data and its tables in a scratch folder of the run, removed at
+// the end.
 bool StartKit() {
   static const bool ready = [] {
     const char* base = std::getenv("TMPDIR");
@@ -40,7 +55,7 @@ bool StartKit() {
     });
     std::string why;
     if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir + "/s", &why) ||
-        !vqdata::DataHostStart(dir + "/s", "bench_world", &why)) {
+        !vqdata::DataHostStartWithTables(dir + "/s", "bench_world", &why)) {
       std::fprintf(stderr, "bench_world: %s\n", why.c_str());
       return false;
     }
@@ -126,5 +141,140 @@ void RoomMovePlainCounters(benchmark::State& state) {
   benchmark::DoNotOptimize(plain.refs[55][3]);
 }
 BENCHMARK(RoomMovePlainCounters);
+
+constexpr i32 kMazeLevel = 21;
+constexpr u32 kMazeSeeds = 16;
+
+WorldAct* MazeAct(u32 seed) {
+  return ActCreate(0, seed, 0, nullptr, 0, nullptr, DungeonGetTownLevelId(0), nullptr, nullptr);
+}
+
+// Builds the maze of the act and activates every room; the number of rooms.
+i32 BuildMaze(WorldAct* act) {
+  DrlgLevel* level = DrlgGetLevel(ActGetDrlg(act), kMazeLevel);
+  DrlgBuildLevel(level);
+  i32 rooms = 0;
+  for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext, ++rooms) DrlgActivateRoom(r);
+  return rooms;
+}
+
+void MazeBuild(benchmark::State& state) {
+  if (!StartKit()) {
+    state.SkipWithError("no sample data");
+    return;
+  }
+  u32 n = 0;
+  i64 rooms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WorldAct* act = MazeAct(1 + n++ % kMazeSeeds);
+    state.ResumeTiming();
+    rooms += BuildMaze(act);
+    state.PauseTiming();
+    ActFree(act);
+    state.ResumeTiming();
+  }
+  state.counters["rooms"] = benchmark::Counter(static_cast<double>(rooms), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(MazeBuild)->Unit(benchmark::kMicrosecond);
+
+void MazeBuildSharedMaps(benchmark::State& state) {
+  if (!StartKit()) {
+    state.SkipWithError("no sample data");
+    return;
+  }
+  std::vector<PresetMapFile*> held;
+  for (i32 row = 0; row < sgtDataTables.nNumLvlPrest; ++row) {
+    const LvlPrestRecord* record = DataTablesGetLvlPrestRecord(row);
+    for (i32 f = 0; record && f < record->nFiles && f < NUM_LVLPREST_FILES; ++f) {
+      PresetMapFile* map = nullptr;
+      char why[320];
+      if (PresetTryGetMapFile(&map, nullptr, record->szFile[f], why, sizeof(why))) held.push_back(map);
+    }
+  }
+  u32 n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WorldAct* act = MazeAct(1 + n++ % kMazeSeeds);
+    state.ResumeTiming();
+    BuildMaze(act);
+    state.PauseTiming();
+    ActFree(act);
+    state.ResumeTiming();
+  }
+  for (PresetMapFile*& map : held) PresetReleaseMapFile(&map);
+  state.counters["maps"] = static_cast<double>(held.size());
+}
+BENCHMARK(MazeBuildSharedMaps)->Unit(benchmark::kMicrosecond);
+
+// The same levels as flat arrays: per room its words, per tile its room,
+// first square and the 25 subtile bytes of its variant.
+struct FlatTile {
+  u32 room;
+  i32 x, y;  // first square in the room
+  u8 subtiles[25];
+};
+struct FlatLevel {
+  std::vector<i32> width, height;  // rooms in squares
+  std::vector<FlatTile> tiles;
+};
+
+FlatLevel FlattenMaze(u32 seed) {
+  FlatLevel flat;
+  WorldAct* act = MazeAct(seed);
+  BuildMaze(act);
+  const DrlgLevel* level = DrlgGetLevel(ActGetDrlg(act), kMazeLevel);
+  for (const DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) {
+    const u32 index = static_cast<u32>(flat.width.size());
+    flat.width.push_back(r->nTileWidth * 5);
+    flat.height.push_back(r->nTileHeight * 5);
+    const DrlgTiles* t = r->ptTiles;
+    auto add = [&](const DrlgTile* tiles, i32 count) {
+      for (i32 i = 0; i < count; ++i) {
+        if (!tiles[i].ptTile) continue;
+        FlatTile f{index, tiles[i].nX * 5, tiles[i].nY * 5, {}};
+        std::memcpy(f.subtiles, VqCMPTileGetSubtileFlags(tiles[i].ptTile), sizeof(f.subtiles));
+        flat.tiles.push_back(f);
+      }
+    };
+    if (t) {
+      add(t->ptFloorTiles, t->nFloors);
+      add(t->ptWalls, t->nWalls);
+    }
+  }
+  ActFree(act);
+  return flat;
+}
+
+void MazeBuildFlatArrays(benchmark::State& state) {
+  if (!StartKit()) {
+    state.SkipWithError("no sample data");
+    return;
+  }
+  std::vector<FlatLevel> levels;
+  for (u32 s = 1; s <= kMazeSeeds; ++s) levels.push_back(FlattenMaze(s));
+  std::vector<std::vector<u16>> words(64);
+  u32 n = 0;
+  for (auto _ : state) {
+    const FlatLevel& level = levels[n++ % kMazeSeeds];
+    for (size_t r = 0; r < level.width.size(); ++r) {
+      std::vector<u16>& w = words[r];
+      w.resize(static_cast<size_t>(level.width[r] * level.height[r]));
+      std::fill(w.begin(), w.end(), 0);
+    }
+    for (const FlatTile& t : level.tiles) {
+      std::vector<u16>& w = words[t.room];
+      const i32 width = level.width[t.room], height = level.height[t.room];
+      for (i32 dy = 0; dy < 5; ++dy)
+        for (i32 dx = 0; dx < 5; ++dx) {
+          const i32 x = t.x + dx, y = t.y + dy;
+          if (x < width && y < height) w[static_cast<size_t>(y * width + x)] |= t.subtiles[dy * 5 + dx];
+        }
+    }
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(words[0].data());
+}
+BENCHMARK(MazeBuildFlatArrays)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,14 +2,35 @@
 // sanitizers see any read past it. A file that passes has every layer inside
 // its cell block, counts that agree with what was read, and units and paths
 // that can be walked; a refused one keeps nothing.
+//
+// A map of up to the maze level's 96 x 96 tiles is then built as a region of
+// level 21 in a fresh act (a hash of the bytes picks server or client, the
+// definition's "Scan", "Pops", "FillBlanks", "KillEdge" and a single room),
+// every room activated, and the player stood in each pop area and outside
+// them. Room tiles never pass their counted arrays; pop areas lie inside
+// their region with ids 1..6. Maps whose warp walls name an exit slot are
+// left unbuilt: a warp the level has no link for is broken data, fatal by
+// design.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Corbel/Src/MemPool.h"
+#include "DataHost.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/LevelGen.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DRLG/DrlgActivate.h"
 #include "VqCommon/DRLG/DrlgRoom.h"
+#include "VqCommon/DRLG/Preset.h"
 #include "VqCommon/DRLG/PresetMap.h"
+#include "VqCommon/DRLG/RoomTile.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 #include "fuzz/FuzzRoot.h"
+#include "kit/Kit.h"
+#include "media/VqCMPTileCache.h"
 
 namespace {
 
@@ -17,10 +38,118 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+constexpr i32 kLevel = 21;
+constexpr i32 kDef = 169;  // a maze chamber's definition, patched for the run
+constexpr i32 kMaxSide = 96;
+
+// The map being built and how.
+PresetMapFile* gMap = nullptr;
+u8 gHow = 0;
+enum : u8 { kScan = 0x1, kFill = 0x2, kKillEdge = 0x4, kSingle = 0x8, kClient = 0x10, kPopsShift = 5 };
+
+// FNV-1a folded to a byte: every change of the input may change the build.
+u8 HowOf(const uint8_t* data, size_t size) {
+  u32 h = 2166136261u;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+  return static_cast<u8>(h ^ (h >> 8) ^ (h >> 16) ^ (h >> 24));
+}
+
+void FuzzInit(DrlgLevel* level) { DrlgPlaceLevel(level->ptDrlg, level); }
+void FuzzBuild(DrlgLevel* level) {
+  PresetRegion* region = PresetCreateRegion(level, kDef, DrlgRect{level->nTileX, level->nTileY, gMap->nSizeX,
+                                                                   gMap->nSizeY},
+                                            SeedGetLow(&level->tSeed));
+  // The run's map stands in for the cache's: the region loads nothing.
+  region->ptFile = gMap;
+  PresetCopyRegionUnits(level->ptDrlg->ptMemPool, region, SeedGetLow(&level->tSeed));
+  PresetBuildRegionRooms(level, region, 0, gHow & kSingle);
+}
+const DrlgLevelBuilder kBuilder = {FuzzInit, FuzzBuild, nullptr};
+
+// Non-hidden warp walls of slots 0..7 are linked to the level's exits.
+bool NamesAWarp(const PresetMapFile& map) {
+  const size_t cells = static_cast<size_t>(map.nSizeX + 1) * static_cast<size_t>(map.nSizeY + 1);
+  for (i32 i = 0; i < map.nWallLayers; ++i)
+    for (size_t c = 0; c < cells; ++c) {
+      const u32 o = map.pOrientationLayers[i][c], cell = map.pWallLayers[i][c];
+      if ((o == TILE_ORIENT_WARP_LEFT || o == TILE_ORIENT_WARP_RIGHT) && TileCellMain(cell) < 8 &&
+          !(cell & TILECELL_HIDDEN))
+        return true;
+    }
+  return false;
+}
+
+void CheckRoom(const DrlgRoom* room) {
+  const DrlgTiles* t = room->ptTiles;
+  if (!t) return;
+  Check(t->nWalls <= t->nWallCapacity && t->nFloors <= t->nFloorCapacity && t->nRoofs <= t->nRoofCapacity);
+  for (i32 i = 0; i < t->nWalls; ++i) Check(RoomTileGetAlpha(&t->ptWalls[i], 0) <= 255);
+}
+
+void CheckPops(const PresetRegion* region) {
+  if (region->nPops == 0) return;
+  const DrlgRect& r = region->tRect;
+  for (i32 a = 0; a < region->nPops; ++a) {
+    const i32* p = &region->pnPopRects[a * 4];
+    Check(p[0] >= r.nX && p[1] >= r.nY && p[2] >= 1 && p[3] >= 1);
+    Check(p[0] + p[2] <= r.nX + r.nWidth + 1 && p[1] + p[3] <= r.nY + r.nHeight + 1);
+    Check(region->pnPopIds[a] >= 1 && region->pnPopIds[a] <= 6);
+  }
+}
+
+void BuildRegion(PresetMapFile* map, u8 how) {
+  LvlPrestRecord* record = DataTablesGetLvlPrestRecord(kDef);
+  Check(record != nullptr);
+  const LvlPrestRecord saved = *record;
+  record->nSizeX = map->nSizeX;
+  record->nSizeY = map->nSizeY;
+  record->nScan = how & kScan;
+  record->nFillBlanks = (how & kFill) != 0;
+  record->nKillEdge = (how & kKillEdge) != 0;
+  record->nPops = how >> kPopsShift;
+  record->nPopPad = 2;
+  gMap = map;
+  gHow = how;
+  const u32 client = (how & kClient) != 0;
+  WorldAct* act = ActCreate(0, 1234, client, nullptr, 0, nullptr, client ? 0 : DungeonGetTownLevelId(0), nullptr,
+                            nullptr);
+  DrlgLevel* level = DrlgGetLevel(ActGetDrlg(act), kLevel);
+  DrlgBuildLevel(level);
+  for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) DrlgActivateRoom(r);
+  for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) CheckRoom(r);
+  for (PresetRegion* region = PresetGetLevelRegions(level); region; region = region->ptNext) {
+    CheckPops(region);
+    // The player in each area, then beyond every one, in each room.
+    for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) {
+      for (i32 a = 0; a < region->nPops; ++a) {
+        const i32* p = &region->pnPopRects[a * 4];
+        PresetUpdatePopsAt(r, p[0] * 5 + 1, p[1] * 5 + 1, static_cast<u32>(a & 1));
+      }
+      PresetUpdatePopsAt(r, -1, -1, 0);
+    }
+  }
+  for (PresetRegion* region = PresetGetLevelRegions(level); region; region = region->ptNext)
+    if (region->ptFile == map) region->ptFile = nullptr;
+  ActFree(act);
+  *record = saved;
+  gMap = nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  FuzzRoot();
+  const std::string dir = FuzzRoot() + "/s";
+  std::string error, why;
+  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {
+    std::fprintf(stderr, "presetmap: no sample data: %s%s\n", error.c_str(), why.c_str());
+    std::abort();
+  }
+  DrlgSetLevelBuilderOverride(kLevel, &kBuilder);
+  std::atexit([] {
+    DrlgSetLevelBuilderOverride(kLevel, nullptr);
+    VqCMPTileProjectFreeAll();
+    vqdata::DataHostStopWithTables();
+  });
   return 0;
 }
 
@@ -54,7 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       sum += static_cast<u32>(path->pPoints[path->nPoints - 1].nY);
     }
   }
-  // Building the map as a region, once the preset builder exists, goes here.
+  if (file.nSizeX <= kMaxSide && file.nSizeY <= kMaxSide && !NamesAWarp(file))
+    BuildRegion(&file, HowOf(data, size));
   PresetFreeMapContents(&file);
   return sum == 0xFFFFFFFFFFFFFFFFull ? 1 : 0;
 }

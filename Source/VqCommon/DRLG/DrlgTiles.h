@@ -18,6 +18,11 @@ struct DrlgTile {
   i32 nOrientation;       // 0 floor, 13 roof, else a wall kind
   DrlgTile* ptNext;
   u8 bLight[3];           // 255 each
+  // Alpha fades of pop areas, read by the drawing (RoomTile.h, DRLGTILE_DRAW_*).
+  u8 bFadeFrom;           // alpha when the fade starts
+  u8 bFadeTo;             // alpha 500 ms later
+  u32 dwDrawFlags;
+  u32 dwFadeStart;        // pop-clock tick the fade starts at
 };
 
 struct DrlgTileGroup {

@@ -395,7 +395,7 @@ void PresetBuildRoomTiles(DrlgRoom* room) {
     RoomTileCountCells(room, &data->tFloors[j], j == 0 ? fill : 0, skipRight, skipBottom);
   for (i32 i = 0; i < file->nWallLayers; ++i) {
     RoomTileCountExtras(room, &data->tWalls[i], &data->tOrientations[i], skipRight, skipBottom);
-    RoomTileCountCells(room, &data->tWalls[i], 0, skipRight, skipBottom);
+    RoomTileCountCells(room, &data->tWalls[i], 0, skipRight, skipBottom, &data->tOrientations[i]);
   }
   if (data->tShadow.pCells) RoomTileCountCells(room, &data->tShadow, 0, skipRight, skipBottom);
   DrlgRoomAllocTileArrays(room);

@@ -121,3 +121,12 @@ void PresetAddClientDecorations(PoolSystem* pool, PresetRegion* region);
 // ---- pop areas ----------------------------------------------------------------------
 // Corners in file cells to tile rectangles of the level, ids 8..29 to 1..6.
 void PresetFinishPops(PresetRegion* region, i32 count);
+// The player at game square (x, y) of the room: the pop areas of the region
+// holding him fade out (with force again from their own start, for tiles
+// built since), every other faded area of the nearby preset rooms fades back
+// in. Ticks are the pop clock: the system tick count plus DRLGTILE_FADE_MS.
+void PresetUpdatePopsAt(DrlgRoom* room, i32 x, i32 y, u32 force);
+// Fades the room's walls over the area (one tile beyond it on every side):
+// pop tiles show or start fading away, walls of the value's main index fade
+// in or out from their alpha at the tick.
+void PresetFadePopTiles(DrlgRoom* room, const DrlgRect& area, i32 value, u32 fadeIn, u32 tick);

@@ -4,6 +4,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/MemPool.h"
+#include "Platform/PlatTime.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DATATBLS/SuperUniques.h"
@@ -12,6 +13,7 @@
 #include "VqCommon/DRLG/Preset.h"
 #include "VqCommon/DRLG/PresetMap.h"
 #include "VqCommon/DRLG/RoomTile.h"
+#include "media/VqCMPTile.h"
 
 namespace {
 
@@ -36,6 +38,10 @@ PresetUnit* NewUnit(PoolSystem* pool, i32 type, i32 classId, i32 mode, i32 x, i3
   unit->dwFlags = flags;
   return unit;
 }
+
+// A map's position moved by an offset; a far one wraps (it lies in no room
+// either way) rather than overflowing.
+i32 Moved(i32 at, i32 by) { return static_cast<i32>(static_cast<u32>(at) + static_cast<u32>(by)); }
 
 void Prepend(PresetUnit** head, PresetUnit* unit) {
   unit->ptNext = *head;
@@ -84,6 +90,18 @@ u32 FloorCell(const PresetMapFile* file, i32 x, i32 y) {
   return std::atomic_ref<u32>(cell).load(std::memory_order_relaxed);
 }
 
+DrlgRect PopRect(const PresetRegion* region, i32 area) {
+  const i32* r = &region->pnPopRects[area * 4];
+  return DrlgRect{r[0], r[1], r[2], r[3]};
+}
+
+// The region of a nearby room whose pop areas fade: a preset room with a game room.
+PresetRegion* PopRegionOf(const DrlgRoom* room) {
+  if (!room || !room->ptGameRoom) return nullptr;
+  const PresetRoomData* data = PresetGetRoomData(room);
+  return data ? data->ptRegion : nullptr;
+}
+
 }  // namespace
 
 // ---- lists, paths and units -----------------------------------------------------------
@@ -115,13 +133,13 @@ void PresetFreePath(PoolSystem* pool, PresetUnitPath* path) {
 
 PresetUnit* PresetCopyUnit(PoolSystem* pool, const PresetUnit* unit, i32 dx, i32 dy) {
   if (!unit) ERROR_HALT(__LINE__);
-  PresetUnit* copy = NewUnit(pool, unit->nUnitType, unit->nClassId, unit->nMode, unit->nX + dx, unit->nY + dy,
-                             unit->dwFlags);
+  PresetUnit* copy = NewUnit(pool, unit->nUnitType, unit->nClassId, unit->nMode, Moved(unit->nX, dx),
+                             Moved(unit->nY, dy), unit->dwFlags);
   auto* path = PresetCopyPath(pool, static_cast<const PresetUnitPath*>(unit->ptPath));
   if (path)
     for (i32 k = 0; k < path->nPoints; ++k) {
-      path->pPoints[k].nX += dx;
-      path->pPoints[k].nY += dy;
+      path->pPoints[k].nX = Moved(path->pPoints[k].nX, dx);
+      path->pPoints[k].nY = Moved(path->pPoints[k].nY, dy);
     }
   copy->ptPath = path;
   return copy;
@@ -256,5 +274,97 @@ void PresetFinishPops(PresetRegion* region, i32 count) {
     r[2] = std::abs(x2 - x1) + 1;
     r[3] = std::abs(y2 - y1) + 1;
     region->pnPopIds[i] = region->pnPopIds[i] / 4 - 1;
+  }
+}
+
+void PresetUpdatePopsAt(DrlgRoom* room, i32 x, i32 y, u32 force) {
+  if (!room) return;
+  u32 now = PlatGetTickCount() + DRLGTILE_FADE_MS;
+  if (now == 0) now = 1;  // 0 is an area's "shown"
+  PresetRegion* own = nullptr;
+  i32 selected = 0;
+  bool inside = false;
+  if (const PresetRoomData* data = PresetGetRoomData(room)) own = data->ptRegion;
+  if (own && own->pnPopRects) {
+    const i32 pad = own->ptLvlPrest ? own->ptLvlPrest->nPopPad : 0;
+    for (i32 a = 0; a < own->nPops && !inside; ++a) {
+      const DrlgRect r = PopRect(own, a);
+      const i64 left = static_cast<i64>(r.nX) * 5, top = static_cast<i64>(r.nY) * 5;
+      if (x >= left && y >= top && x < left + static_cast<i64>(r.nWidth) * 5 + pad &&
+          y < top + static_cast<i64>(r.nHeight) * 5 + pad) {
+        inside = true;
+        selected = own->pnPopIds[a];
+      }
+    }
+  }
+  auto isSelected = [&](const PresetRegion* region, i32 a) {
+    return inside && region == own && region->pnPopIds[a] == selected;
+  };
+  // Nearby rooms share regions: every room fades its own tiles before any
+  // area's start changes.
+  bool faded = false;
+  for (i32 n = 0; n < room->nNearby; ++n) {
+    DrlgRoom* near = room->ppNearby[n];
+    PresetRegion* region = PopRegionOf(near);
+    if (!region || !region->pdwPopStart) continue;
+    for (i32 a = 0; a < region->nPops; ++a) {
+      const u32 start = region->pdwPopStart[a];
+      const i32 value = region->pnPopValues[a];
+      if (!isSelected(region, a)) {
+        if (start == 0) continue;
+        PresetFadePopTiles(near, PopRect(region, a), value, 1, now);
+      } else if (start == 0) {
+        PresetFadePopTiles(near, PopRect(region, a), value, 0, now);
+      } else if (force) {
+        PresetFadePopTiles(near, PopRect(region, a), value, 0, start);
+      } else {
+        continue;
+      }
+      faded = true;
+    }
+  }
+  if (!faded) return;
+  for (i32 n = 0; n < room->nNearby; ++n) {
+    PresetRegion* region = PopRegionOf(room->ppNearby[n]);
+    if (!region || !region->pdwPopStart) continue;
+    for (i32 a = 0; a < region->nPops; ++a) region->pdwPopStart[a] = isSelected(region, a) ? now : 0;
+  }
+}
+
+void PresetFadePopTiles(DrlgRoom* room, const DrlgRect& area, i32 value, u32 fadeIn, u32 tick) {
+  if (!room) ERROR_HALT(__LINE__);
+  DrlgTiles* tiles = room->ptTiles;
+  if (!tiles || !tiles->ptWalls) return;
+  const i64 left = static_cast<i64>(area.nX) - 1, top = static_cast<i64>(area.nY) - 1;
+  const i64 right = static_cast<i64>(area.nX) + area.nWidth + 1, bottom = static_cast<i64>(area.nY) + area.nHeight + 1;
+  constexpr i32 kFade = static_cast<i32>(DRLGTILE_FADE_MS);
+  for (i32 i = 0; i < tiles->nWalls; ++i) {
+    DrlgTile& t = tiles->ptWalls[i];
+    const i64 x = static_cast<i64>(t.nX) + room->nTileX, y = static_cast<i64>(t.nY) + room->nTileY;
+    if (x < left || y < top || x >= right || y >= bottom) continue;
+    if (t.dwFlags & DRLGTILE_POP_REVEAL) {
+      if (fadeIn) {
+        t.dwDrawFlags |= DRLGTILE_DRAW_POP_FADE;
+        t.dwFadeStart = tick;
+      } else {
+        t.dwDrawFlags &= ~DRLGTILE_DRAW_POP_FADE;
+        t.dwFlags &= ~DRLGTILE_HIDDEN;
+      }
+      continue;
+    }
+    if ((t.dwFlags & DRLGTILE_NO_FADE) || !t.ptTile) continue;
+    if (static_cast<i64>(VqCMPTileGetMainIndex(t.ptTile)) != value) continue;
+    // The fade goes on from the alpha the tile has now.
+    const i32 alpha = static_cast<i32>(RoomTileGetAlpha(&t, tick));
+    t.dwDrawFlags |= DRLGTILE_DRAW_FADE;
+    if (fadeIn) {
+      t.bFadeFrom = 0;
+      t.bFadeTo = 255;
+      t.dwFadeStart = alpha == 0 ? tick : tick - static_cast<u32>(alpha * kFade / 255);
+    } else {
+      t.bFadeFrom = 255;
+      t.bFadeTo = 0;
+      t.dwFadeStart = alpha == 255 ? tick : tick + static_cast<u32>((alpha - 255) * kFade / 255);
+    }
   }
 }

@@ -136,12 +136,30 @@ PoolSystem* RoomTilePool(const DrlgRoom* room) {
   return room && room->ptDrlgLevel && room->ptDrlgLevel->ptDrlg ? room->ptDrlgLevel->ptDrlg->ptMemPool : nullptr;
 }
 
+u32 RoomTileGetAlpha(const DrlgTile* tile, u32 tick) {
+  if (!tile) ERROR_HALT(__LINE__);
+  if (!(tile->dwDrawFlags & DRLGTILE_DRAW_FADE)) return 255;
+  // Ticks wrap: the distance from the start is signed.
+  const i32 since = static_cast<i32>(tick - tile->dwFadeStart);
+  const i32 elapsed = std::clamp<i32>(since, 0, static_cast<i32>(DRLGTILE_FADE_MS));
+  const i32 from = tile->bFadeFrom, to = tile->bFadeTo;
+  return static_cast<u32>(from + (to - from) * elapsed / static_cast<i32>(DRLGTILE_FADE_MS));
+}
+
 // ---- counting and arrays --------------------------------------------------------------
 
-void RoomTileCountCells(DrlgRoom* room, const DrlgGrid* tiles, u32 fillFloor, u32 skipRight, u32 skipBottom) {
+void RoomTileCountCells(DrlgRoom* room, const DrlgGrid* tiles, u32 fillFloor, u32 skipRight, u32 skipBottom,
+                        const DrlgGrid* orientations) {
   DrlgTiles* t = TilesOf(room);
-  ForEachCell(room, tiles, nullptr, skipRight, skipBottom, [&](u32 cell, i32, i32 column, i32 row) {
-    if (cell & TILECELL_WALL) {
+  ForEachCell(room, tiles, orientations, skipRight, skipBottom, [&](u32 cell, i32 o, i32 column, i32 row) {
+    // A border cell without a floor merges as its orientation says: a floor
+    // or a roof for those orientations, else a wall.
+    const bool border = (cell & (TILECELL_SHARED | TILECELL_FLOOR)) == TILECELL_SHARED;
+    if ((cell & TILECELL_WALL) && border && o == TILE_ORIENT_FLOOR) {
+      ++t->nFloorCapacity;
+    } else if ((cell & TILECELL_WALL) && border && o == TILE_ORIENT_ROOF) {
+      ++t->nRoofCapacity;
+    } else if (cell & TILECELL_WALL) {
       ++t->nWallCapacity;
       // A border wall merged into orientation 3 adds a pair.
       if (cell & TILECELL_SHARED) ++t->nWallCapacity;

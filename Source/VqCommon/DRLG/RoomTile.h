@@ -68,7 +68,20 @@ enum : u32 {
   DRLGTILE_LAYER_UNIT = 0x4000, // x (layer + 1), bits 14..16
   DRLGTILE_LAYER_MASK = 0x1C000,
   DRLGTILE_MERGED_DOUBLE = 0xC008,
+  DRLGTILE_NO_FADE = 0x100,     // part of 0x102: pop areas leave it drawn
+  DRLGTILE_POP_REVEAL = 0x200,  // part of 0x20C: hidden until its pop area fades
 };
+
+// ---- pop-area fades -----------------------------------------------------------------
+// Draw flags: an alpha fade from bFadeFrom to bFadeTo over DRLGTILE_FADE_MS from
+// dwFadeStart; a shown pop tile fading away. Ticks are the pop clock's.
+enum : u32 {
+  DRLGTILE_DRAW_FADE = 0x4,
+  DRLGTILE_DRAW_POP_FADE = 0x10,
+};
+inline constexpr u32 DRLGTILE_FADE_MS = 500;
+// The tile's alpha at the tick: 255 without a fade.
+u32 RoomTileGetAlpha(const DrlgTile* tile, u32 tick);
 
 // Orientation words of map files to the generator's and back; -1 outside the
 // tables (0..25 and 0..15).
@@ -82,7 +95,9 @@ PoolSystem* RoomTilePool(const DrlgRoom* room);
 // Capacities add up in the room's DrlgTiles (which DrlgRoomAllocTiles made)
 // before the arrays are allocated. Grid cells of rows 0..height - 1 and
 // columns 0..width - 1, plus the extra row and column when skip is 0.
-void RoomTileCountCells(DrlgRoom* room, const DrlgGrid* tiles, u32 fillFloor, u32 skipRight, u32 skipBottom);
+// Cells count with the orientation their build takes (0 without a grid).
+void RoomTileCountCells(DrlgRoom* room, const DrlgGrid* tiles, u32 fillFloor, u32 skipRight, u32 skipBottom,
+                        const DrlgGrid* orientations = nullptr);
 void RoomTileCountExtras(DrlgRoom* room, const DrlgGrid* tiles, const DrlgGrid* orientations, u32 skipRight,
                          u32 skipBottom);
 // Zeroed arrays of the counted capacities; arrays already there are kept.

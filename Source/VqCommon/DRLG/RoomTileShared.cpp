@@ -90,8 +90,11 @@ DrlgTile* FindCompanion(const DrlgRoom* room, const DrlgTile* wall) {
 // ---- warps ----------------------------------------------------------------------------
 
 i32 RoomTileAddWarpUnit(DrlgRoom* room, u32 cell, i32 x, i32 y, i32 o) {
-  const LvlWarpRecord* warp =
-      DrlgLevelGetWarpRecord(LevelOf(room), static_cast<i32>(TileCellMain(cell)), WarpLetter(o));
+  const i32 slot = static_cast<i32>(TileCellMain(cell));
+  // A map's warp on a slot where the level has none: no unit (the record
+  // lookup would end the program).
+  if (slot >= LEVEL_VIS_MAX || DrlgLevelGetExitWarpId(LevelOf(room), slot) == -1) return 0;
+  const LvlWarpRecord* warp = DrlgLevelGetWarpRecord(LevelOf(room), slot, WarpLetter(o));
   if (!warp) return 0;
   i32 gx = x - room->nTileX, gy = y - room->nTileY;
   if (gx == room->nTileWidth || gy == room->nTileHeight) return 0;

@@ -169,3 +169,6 @@ DrlgLevelCentres* DungeonGetRoomLevelCentres(GameRoom* room);
 // (-1 without a tile) and the record of the warp leading back.
 Unit* DungeonGetWarpArrivalTile(GameRoom* room, i32 warpId, const LvlWarpRecord** backWarp);
 Unit* DungeonGetWarpDestination(GameRoom* room, i32 warpId, const LvlWarpRecord** backWarp);  // the same
+// Pop areas around the client's player at game square (x, y) of the room
+// (PresetUpdatePopsAt); a null room is ignored.
+void DungeonUpdateRoomPops(GameRoom* room, i32 x, i32 y, u32 force);

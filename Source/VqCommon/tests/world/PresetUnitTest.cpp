@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <tuple>
 #include <vector>
 
@@ -178,6 +179,15 @@ TEST_F(PresetUnitFixture, PathsAreCopiedAndMovedWithTheirUnit) {
   EXPECT_EQ(path->pPoints[1].nX, 8);  // the file's own path is left alone
   EXPECT_EQ(copy->ptNext, nullptr);
   PresetFreeUnit(nullptr, copy);
+  // A map's far unit wraps instead of overflowing; it lies in no room.
+  unit->nX = INT32_MAX;
+  path->pPoints[1].nY = INT32_MAX;
+  copy = PresetCopyUnit(nullptr, unit, 1000, 1000);
+  EXPECT_EQ(copy->nX, INT32_MIN + 999);
+  EXPECT_EQ(static_cast<const PresetUnitPath*>(copy->ptPath)->pPoints[1].nY, INT32_MIN + 999);
+  PresetFreeUnit(nullptr, copy);
+  unit->nX = 3;
+  path->pPoints[1].nY = 9;
   // A room freed with units from the region frees their paths too.
   PresetCopyRegionUnits(nullptr, m_region, 1);
   DrlgRoom* room = Room(10, 20, 8, 8);

@@ -1,7 +1,8 @@
 // Room tiles built from hand-made grids over a tile file written for the
 // test: flags of the cell word, the weighted variant choice, fill floors,
 // special walls, warp walls and floors with their lit and unlit lists,
-// merges of border tiles between two rooms, rebuilds and capacity faults.
+// merges of border tiles between two rooms, rebuilds and capacity faults,
+// and the fades of pop areas over the walls of preset rooms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +22,9 @@
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/DrlgGrid.h"
+#include "VqCommon/DRLG/Preset.h"
 #include "VqCommon/DRLG/RoomTile.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
@@ -29,6 +32,7 @@
 #include "kit/TileListWriter.h"
 #include "media/VqCMPTile.h"
 #include "media/VqCMPTileCache.h"
+#include "Platform/PlatTime.h"
 
 namespace {
 
@@ -52,6 +56,7 @@ const Variant kVariants[] = {
     {10, 0, 0, 0, 0}, {10, 0, 1, 0, 0}, {10, 0, 8, 0, 0}, {10, 0, 9, 0, 0}, {11, 0, 0, 0, 0}, // warp walls
     {13, 0, 0, 0, 0}, {8, 29, 0, 0, 0}, {9, 29, 0, 0, 0}, {8, 2, 1, 0, 0}, {9, 2, 4, 0, 0},
     {3, 5, 0, 0, 0, 0x01}, {4, 5, 0, 0, 0, 0x02}, {12, 5, 0, 0, 0, 0x04},  // collision bits
+    {1, 6, 0, 0, 0},  {1, 7, 0, 0, 0},                                                       // pop-area walls
 };
 
 std::string TileList(const std::vector<Variant>& variants) {
@@ -147,7 +152,7 @@ struct Level {
 void Build(DrlgRoom* r, const Grid& tiles, const Grid* orientations, u32 fill = 0, u32 skipRight = 0,
            u32 skipBottom = 0) {
   const DrlgGrid* o = orientations ? &orientations->grid : nullptr;
-  RoomTileCountCells(r, &tiles.grid, fill, skipRight, skipBottom);
+  RoomTileCountCells(r, &tiles.grid, fill, skipRight, skipBottom, o);
   RoomTileCountExtras(r, &tiles.grid, o, skipRight, skipBottom);
   DrlgRoomAllocTileArrays(r);
   RoomTileBuildFromGrids(r, &tiles.grid, o, fill, skipRight, skipBottom);
@@ -320,6 +325,8 @@ TEST_F(RoomTileBuild, CountsGiveTheCapacities) {
       {"border wall: a spare for a pair", TILECELL_WALL | TILECELL_SHARED, 1, 0, 0, 0, 2, 0, 0},
       {"double wall", TILECELL_WALL, 3, 0, 0, 0, 2, 0, 0},
       {"border double wall", TILECELL_WALL | TILECELL_SHARED, 3, 0, 0, 0, 3, 0, 0},
+      {"border wall of the floor orientation: a floor", TILECELL_WALL | TILECELL_SHARED, 0, 0, 0, 0, 0, 1, 0},
+      {"border wall of the roof orientation: a roof", TILECELL_WALL | TILECELL_SHARED, 13, 0, 0, 0, 0, 0, 1},
       {"warp wall and its lit copy", TILECELL_WALL, 10, 0, 0, 0, 2, 0, 0},
       {"floor warp", TILECELL_HIDDEN, 11, 0, 0, 0, 0, 6, 0},
       {"floor and roof", TILECELL_FLOOR | TILECELL_ROOF, 0, 0, 0, 0, 0, 1, 1},
@@ -334,12 +341,29 @@ TEST_F(RoomTileBuild, CountsGiveTheCapacities) {
     Grid g(2, 2), o(2, 2);
     g.Set(c.x, 0, c.cell);
     o.Set(c.x, 0, static_cast<u32>(c.o));
-    RoomTileCountCells(r, &g.grid, c.fill, c.skip, 0);
+    RoomTileCountCells(r, &g.grid, c.fill, c.skip, 0, &o.grid);
     RoomTileCountExtras(r, &g.grid, &o.grid, c.skip, 0);
     EXPECT_EQ(r->ptTiles->nWallCapacity, c.walls);
     EXPECT_EQ(r->ptTiles->nFloorCapacity, c.floors);
     EXPECT_EQ(r->ptTiles->nRoofCapacity, c.roofs);
   }
+}
+
+// Border cells with a wall bit merge as their orientation says: in a grid
+// without orientations (a floor layer) they are floors, in a roof
+// orientation roofs; the arrays hold them.
+TEST_F(RoomTileBuild, BorderWallBitsOfFloorAndRoofOrientationsFitTheirArrays) {
+  Level lv(1);
+  DrlgRoom* floors = lv.Add(40, 40, 2, 2);
+  Grid g(2, 2);
+  g.Set(1, 1, Cell(TILECELL_WALL | TILECELL_SHARED));
+  Build(floors, g, nullptr);
+  EXPECT_EQ(std::make_tuple(floors->ptTiles->nWalls, floors->ptTiles->nFloors), std::make_tuple(0, 1));
+  DrlgRoom* roofs = lv.Add(50, 40, 2, 2);
+  Grid o(2, 2);
+  o.Set(1, 1, TILE_ORIENT_ROOF);
+  Build(roofs, g, &o);
+  EXPECT_EQ(std::make_tuple(roofs->ptTiles->nWalls, roofs->ptTiles->nRoofs), std::make_tuple(0, 1));
 }
 
 TEST_F(RoomTileBuild, FillFloorHidesEmptyCellsInsideTheRoomOnly) {
@@ -591,6 +615,20 @@ TEST_F(RoomTileWarps, FloorWarpsHideTheirLitFloors) {
     EXPECT_EQ(std::set<const DrlgTile*>(unlit.begin(), unlit.end()).size(), unlit.size());
     EXPECT_LE(r->ptTiles->nFloors, r->ptTiles->nFloorCapacity);
   }
+}
+
+// Level 21 has a warp on slot 0 only: a map's floor warp on another slot
+// adds neither a unit nor lit floors.
+TEST_F(RoomTileWarps, FloorWarpsOnSlotsWithoutAWarpAddNothing) {
+  Level lv(21);
+  DrlgRoom* r = lv.Add(40, 40, 4, 4);
+  ASSERT_EQ(DrlgLevelGetExitWarpId(&lv.level, 5), -1);
+  Grid g(4, 4), o(4, 4);
+  g.Set(1, 1, Cell(TILECELL_HIDDEN, 5, 3));
+  o.Set(1, 1, 10);
+  Build(r, g, &o);
+  EXPECT_EQ(Units(r), (std::vector<UnitKey>{}));
+  EXPECT_EQ(r->ptTiles->nFloors, 0);
 }
 
 TEST_F(RoomTileWarps, LinkTakesTheRecordOfTheWallsSide) {
@@ -846,6 +884,216 @@ TEST_F(RoomTileShared, GrownRoofsKeepTheirTilesChained) {
   EXPECT_EQ(roofs[1].ptNext, nullptr);
   RoomTileAddRoofPicked(r, 40, 41, 0);
   EXPECT_EQ(r->ptTiles->nRoofs, 3);
+}
+
+using RoomTilePops = RoomTileKit;
+
+// The pops' tick follows this clock while a test holds it.
+u64 gPopClock = 0;
+u64 PopClock() { return gPopClock; }
+struct HeldClock {
+  explicit HeldClock(u64 ms) {
+    gPopClock = ms;
+    PlatSetClockSource(PopClock);
+  }
+  ~HeldClock() { PlatSetClockSource(nullptr); }
+  // The pop clock: the tick plus the fade's length.
+  static u32 Now() { return PlatGetTickCount() + DRLGTILE_FADE_MS; }
+};
+
+// Walls of one row per case kind, built into a room at (40, 40):
+// main 6 fades, main 7 is another value, bit 28 keeps the wall, bit 26 is a
+// pop tile that shows while its area is faded.
+constexpr u32 kNoFadeCell = 0x10000000, kPopCell = 0x4000000;
+void BuildPopWalls(DrlgRoom* r, const std::vector<std::tuple<i32, i32, u32>>& walls) {
+  Grid g(r->nTileWidth, r->nTileHeight), o(r->nTileWidth, r->nTileHeight);
+  for (const auto& [x, y, cell] : walls) {
+    g.Set(x, y, cell);
+    o.Set(x, y, 1);
+  }
+  Build(r, g, &o);
+}
+const DrlgTile* WallAt(const DrlgRoom* r, i32 x, i32 y) { return Find(r->ptTiles->ptWalls, r->ptTiles->nWalls, x, y, 1); }
+
+TEST_F(RoomTilePops, FadesTouchTheAreasWallsOfItsValueAndResumeFromTheirAlpha) {
+  Level lv(1);
+  DrlgRoom* r = lv.Add(40, 40, 4, 4);
+  BuildPopWalls(r, {{1, 1, Cell(TILECELL_WALL, 6)},
+                    {0, 0, Cell(TILECELL_WALL, 6)},  // inside only by the tile added round the area
+                    {3, 1, Cell(TILECELL_WALL, 6)},  // beyond that
+                    {2, 1, Cell(TILECELL_WALL, 7)},
+                    {1, 2, Cell(TILECELL_WALL | kNoFadeCell, 6)},
+                    {2, 2, Cell(TILECELL_WALL | kPopCell, 6)}});
+  const DrlgRect area{41, 41, 1, 1};
+  const u32 t = 10000;
+  // The pop tile is hidden until its area fades.
+  const DrlgTile* pop = WallAt(r, 2, 2);
+  ASSERT_NE(pop, nullptr);
+  EXPECT_EQ(pop->dwFlags & (DRLGTILE_HIDDEN | DRLGTILE_POP_REVEAL), DRLGTILE_HIDDEN | DRLGTILE_POP_REVEAL);
+  PresetFadePopTiles(r, area, 6, 0, t);
+  struct Case {
+    const char* what;
+    i32 x, y;
+    bool fades;
+  };
+  const Case cases[] = {{"in the area", 1, 1, true},       {"on the added border", 0, 0, true},
+                        {"beyond the border", 3, 1, false}, {"another main index", 2, 1, false},
+                        {"flag 0x100", 1, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DrlgTile* w = WallAt(r, c.x, c.y);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->dwDrawFlags, c.fades ? DRLGTILE_DRAW_FADE : 0u);
+    EXPECT_EQ(RoomTileGetAlpha(w, t + 250), c.fades ? 128u : 255u);
+    EXPECT_EQ(RoomTileGetAlpha(w, t + 500), c.fades ? 0u : 255u);
+  }
+  EXPECT_EQ(pop->dwFlags & DRLGTILE_HIDDEN, 0u);
+  EXPECT_EQ(pop->dwDrawFlags, 0u);
+
+  // Back in 100 ms before the fade out ended: from the alpha it had then.
+  const DrlgTile* w = WallAt(r, 1, 1);
+  const u32 back = t + 100;
+  const u32 alpha = RoomTileGetAlpha(w, back);
+  EXPECT_EQ(alpha, 204u);
+  PresetFadePopTiles(r, area, 6, 1, back);
+  EXPECT_EQ(std::make_tuple(w->bFadeFrom, w->bFadeTo), std::make_tuple(u8{0}, u8{255}));
+  EXPECT_NEAR(static_cast<i32>(RoomTileGetAlpha(w, back)), static_cast<i32>(alpha), 1);
+  EXPECT_EQ(RoomTileGetAlpha(w, back + 100), 255u) << "the fade ends when the full one would have";
+  EXPECT_EQ(pop->dwDrawFlags, DRLGTILE_DRAW_POP_FADE);
+  EXPECT_EQ(pop->dwFadeStart, back);
+  // Out again at full alpha: a whole fade; from alpha 0 in: a whole one too.
+  PresetFadePopTiles(r, area, 6, 0, back + 200);
+  EXPECT_EQ(w->dwFadeStart, back + 200);
+  EXPECT_EQ(pop->dwDrawFlags, 0u);
+  PresetFadePopTiles(r, area, 6, 1, back + 900);
+  EXPECT_EQ(w->dwFadeStart, back + 900);
+  EXPECT_EQ(RoomTileGetAlpha(w, back + 900), 0u);
+  EXPECT_EQ(RoomTileGetAlpha(w, back + 1400), 255u);
+}
+
+// One region over three rooms in a row at (40, 40), (44, 40) and (48, 40),
+// the last without a game room; areas 0 and 2 share their id, area 1 has its
+// own. The pad is 3 squares.
+struct PopRegion {
+  PopRegion() : lv(1) {
+    record.nPopPad = 3;
+    region.ptLvlPrest = &record;
+    region.tRect = {40, 40, 12, 4};
+    region.nPops = 3;
+    ids = {1, 2, 1};
+    values = {6, 6, 6};
+    starts = {0, 0, 0};
+    rects = {41, 41, 2, 2, 45, 41, 2, 1, 45, 43, 1, 1};
+    region.pnPopIds = ids.data();
+    region.pnPopValues = values.data();
+    region.pdwPopStart = starts.data();
+    region.pnPopRects = rects.data();
+    for (i32 k = 0; k < 3; ++k) {
+      DrlgRoom* r = lv.Add(40 + 4 * k, 40, 4, 4);
+      data[k].ptRegion = &region;
+      r->nKind = PRESET_ROOM_KIND;
+      r->pKindData = &data[k];
+      if (k < 2) r->ptGameRoom = &games[k];
+      std::vector<std::tuple<i32, i32, u32>> walls;
+      for (i32 y = 0; y < 4; ++y)
+        for (i32 x = 0; x < 4; ++x) walls.emplace_back(x, y, Cell(TILECELL_WALL, 6));
+      BuildPopWalls(r, walls);
+      rooms.push_back(r);
+    }
+    Level::Nearby(rooms);
+  }
+  ~PopRegion() {
+    for (DrlgRoom* r : rooms) {
+      r->pKindData = nullptr;
+      r->nKind = 0;
+      r->ptGameRoom = nullptr;
+    }
+  }
+  // The fade starts of the walls of room k, row by row.
+  std::vector<u32> Starts(i32 k) const {
+    std::vector<u32> out;
+    for (i32 y = 0; y < 4; ++y)
+      for (i32 x = 0; x < 4; ++x) {
+        const DrlgTile* w = WallAt(rooms[static_cast<size_t>(k)], x, y);
+        out.push_back(w->dwDrawFlags & DRLGTILE_DRAW_FADE ? w->dwFadeStart : 0);
+      }
+    return out;
+  }
+  Level lv;
+  LvlPrestRecord record{};
+  PresetRegion region{};
+  std::vector<i32> ids, values, rects;
+  std::vector<u32> starts;
+  PresetRoomData data[3]{};
+  GameRoom games[2]{};
+  std::vector<DrlgRoom*> rooms;
+};
+
+// The walls of room k (rows of 4) whose fade starts at tick s, the others 0.
+std::vector<u32> Marked(u32 s, const std::vector<i32>& cells) {
+  std::vector<u32> out(16, 0);
+  for (i32 c : cells) out[static_cast<size_t>(c)] = s;
+  return out;
+}
+
+TEST_F(RoomTilePops, StandingInAnAreaFadesItsGroupInTheNearbyRoomsAndLeavingFadesItBack) {
+  PopRegion p;
+  HeldClock clock(50000);
+  const u32 t0 = HeldClock::Now();
+  // Area 0, tiles (41..42, 41..42): squares 205..214, with the pad to 217.
+  PresetUpdatePopsAt(p.rooms[0], 217, 206, 0);
+  EXPECT_EQ(p.starts, (std::vector<u32>{t0, 0, t0}));
+  // Room A: area 0 and its added border (40..43, 40..43), the whole room.
+  EXPECT_EQ(p.Starts(0), Marked(t0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
+  // Room B: area 2 (45, 43) with its border (44..46, 42..44): rows 2, 3.
+  EXPECT_EQ(p.Starts(1), Marked(t0, {8, 9, 10, 12, 13, 14}));
+  EXPECT_EQ(p.Starts(2), Marked(0, {})) << "a room without a game room is left alone";
+
+  // Staying: nothing moves; with force the areas fade again from their start
+  // (a wall built since joins them) and take the tick of now.
+  gPopClock += 100;
+  PresetUpdatePopsAt(p.rooms[0], 210, 210, 0);
+  EXPECT_EQ(p.starts, (std::vector<u32>{t0, 0, t0}));
+  DrlgTile* rebuilt = const_cast<DrlgTile*>(WallAt(p.rooms[1], 1, 3));
+  rebuilt->dwDrawFlags = 0;
+  PresetUpdatePopsAt(p.rooms[0], 210, 210, 1);
+  EXPECT_EQ(p.Starts(1), Marked(t0, {8, 9, 10, 12, 13, 14}));
+  const u32 t1 = HeldClock::Now();
+  EXPECT_EQ(p.starts, (std::vector<u32>{t1, 0, t1}));
+
+  // One square past the pad: outside every area. The faded ones come back
+  // from their alpha; every start returns to 0.
+  gPopClock += 150;
+  const u32 t2 = HeldClock::Now();
+  const DrlgTile* w = WallAt(p.rooms[0], 1, 1);
+  const u32 alpha = RoomTileGetAlpha(w, t2);
+  EXPECT_EQ(alpha, 128u);  // 250 ms into the fade
+  PresetUpdatePopsAt(p.rooms[0], 218, 206, 0);
+  EXPECT_EQ(p.starts, (std::vector<u32>{0, 0, 0}));
+  EXPECT_EQ(w->bFadeTo, 255);
+  EXPECT_NEAR(static_cast<i32>(RoomTileGetAlpha(w, t2)), static_cast<i32>(alpha), 1);
+  EXPECT_EQ(RoomTileGetAlpha(WallAt(p.rooms[1], 1, 3), t2 + 500), 255u);
+
+  // Area 1 from room B: only its own id fades; the same call again is idle.
+  gPopClock += 1000;
+  const u32 t3 = HeldClock::Now();
+  PresetUpdatePopsAt(p.rooms[1], 227, 206, 0);
+  EXPECT_EQ(p.starts, (std::vector<u32>{0, t3, 0}));
+  EXPECT_EQ(RoomTileGetAlpha(WallAt(p.rooms[1], 2, 1), t3 + 500), 0u);
+  EXPECT_EQ(RoomTileGetAlpha(WallAt(p.rooms[1], 1, 3), t3 + 500), 255u);
+  PresetUpdatePopsAt(p.rooms[1], 227, 206, 0);
+  EXPECT_EQ(p.starts, (std::vector<u32>{0, t3, 0}));
+  // A player in a room that is no preset room selects nothing: all back.
+  const i32 kind = p.rooms[1]->nKind;
+  p.rooms[1]->nKind = 0;
+  PresetUpdatePopsAt(p.rooms[1], 227, 206, 0);
+  p.rooms[1]->nKind = kind;
+  EXPECT_EQ(p.starts, (std::vector<u32>{0, 0, 0}));
+  // Through the act's forwarder; a null room is ignored.
+  p.games[0].ptDrlgRoom = p.rooms[0];
+  DungeonUpdateRoomPops(&p.games[0], 206, 206, 0);
+  EXPECT_NE(p.starts[0], 0u);
+  DungeonUpdateRoomPops(nullptr, 0, 0, 0);
 }
 
 }  // namespace
