@@ -70,7 +70,7 @@ static_assert(sizeof(MonSeqRecord) == 6);
 
 // The directory entry of a sequence (memory only).
 struct MonSeqRange {
-  MonSeqRecord* pFirst;  // null for a number no row has
+  const MonSeqRecord* pFirst;  // null for a number no row has
   i32 nLength;           // rows, read as the length in frames
   i32 nFrames;           // rows again, where the number of frames is needed
 };
