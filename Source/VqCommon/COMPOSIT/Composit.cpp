@@ -143,7 +143,10 @@ u32 ResolvePlayer(Unit* unit, i32 unitClass, i32 mode, Inventory* inventory, i32
 }
 
 const TokenRecord* Token(u32 unitType, i32 number, i32 kind) {
-  if (number < 0) return nullptr;
+  if (number < 0 || unitType > UNIT_OBJECT) return nullptr;
+  // A type whose tokens are not read (a tool without them) forms no names.
+  const TokenDataTblDesc* table = DataTablesGetTokenTable(static_cast<i32>(unitType));
+  if (!table || !table->ptTokenStats) return nullptr;
   const u32 n = static_cast<u32>(number);
   switch (unitType) {
     case UNIT_PLAYER: return DataTablesGetPlayerTokenRecord(n, kind);
