@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Corbel/Src/LogManager.h"
+#include "CompositProbe.h"
 #include "DataHost.h"
 #include "InventoryProbe.h"
 #include "RulesProbe.h"
@@ -43,6 +44,14 @@ const char kUsage[] =
     "  DATADIR inv-soak [--seed N] [--ops N] [--check]\n"
     "                              random inventory operations; --check checks\n"
     "                              every inventory after each step\n"
+    "  DATADIR animname [--type T] [--class N] [--mode M] [--locL CODE ...]\n"
+    "              [--wield L] [--path]\n"
+    "                              \"CODE NUMBER NAME\": the weapon class, its\n"
+    "                              number and the animation name (with --path\n"
+    "                              the composite file's path) of a fresh unit of\n"
+    "                              type T (0 player, 1 monster, 2 object) holding\n"
+    "                              the items, the one at L wielded; exit 1 when\n"
+    "                              it forms no name\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -293,5 +302,11 @@ int main(int argc, char** argv) {
   if (command == "place") return Place(dir, rest);
   if (command == "equip") return Equip(dir, rest);
   if (command == "inv-soak") return InvSoak(dir, rest);
+  if (command == "animname") {
+    vqrules::AnimNameOptions o;
+    std::string why;
+    if (!vqrules::ParseAnimNameArgs(rest, &o, &why)) return Fail("animname: " + why);
+    return WithTables(dir, "animname", [&](std::string* out, std::string* w) { return vqrules::AnimNameLine(o, out, w); });
+  }
   return Fail("unknown subcommand \"" + command + "\"");
 }
