@@ -15,7 +15,7 @@ namespace {
 constexpr i32 kMonsterSequenceRate = 1;
 
 struct Found {
-  const SequenceFrameList* list = nullptr;
+  const SkillSequence* list = nullptr;
   i32 rate = 0;
   i32 frames = 0;
 };
@@ -64,7 +64,7 @@ const SequenceEntry* SequenceGetPlayerEntry(i32 sequence, i32 weaponIndex) {
   return &skillseq::kPlayerSequences[sequence].e[weaponIndex];
 }
 
-const SequenceFrameList* UnitGetSkillSequence(Unit* unit) { return Resolve(unit).list; }
+const SkillSequence* UnitGetSkillSequence(Unit* unit) { return Resolve(unit).list; }
 
 i32 UnitGetSkillSequenceRate(Unit* unit) {
   const Found f = Resolve(unit);
@@ -76,7 +76,7 @@ i32 UnitGetSkillSequenceFrames(Unit* unit) {
   return f.list ? f.frames : 0;
 }
 
-void SequenceGetFrameData(const SequenceFrameList* list, i32 frame, i32 previousFrame, i32* mode, i32* frameOut,
+void SequenceGetFrameData(const SkillSequence* list, i32 frame, i32 previousFrame, i32* mode, i32* frameOut,
                           i32* value, i32* event) {
   i32 m = 0, fr = 0, v = 0, ev = 0;
   const i32 whole = frame >> 8;
@@ -101,7 +101,7 @@ void SequenceGetFrameData(const SequenceFrameList* list, i32 frame, i32 previous
   if (event) *event = ev;
 }
 
-void SequenceGetFrameEvent(const SequenceFrameList* list, i32 frame, i32* event) {
+void SequenceGetFrameEvent(const SkillSequence* list, i32 frame, i32* event) {
   i32 ev = 0;
   const i32 whole = frame >> 8;
   if (list && list->pFirst && whole >= 0 && whole < list->nLength) ev = list->pFirst[whole].nEvent;

@@ -14,14 +14,14 @@ struct Unit;
 using SequenceFrame = MonSeqRecord;
 static_assert(sizeof(SequenceFrame) == 6);
 
-// A frame list carries its count, so reads past its end answer 0 rather
-// than running into whatever follows it.
-using SequenceFrameList = MonSeqRange;
+// A frame list (SkillSequence, beside the monster sequences' records)
+// carries its count, so reads past its end answer 0 rather than running into
+// whatever follows it.
 
 // What a sequence lookup finds: the list, its rate (whole frames a tick) and
 // its frame count.
 struct SequenceEntry {
-  const SequenceFrameList* pList;  // null: no sequence for that weapon class
+  const SkillSequence* pList;  // null: no sequence for that weapon class
   i32 nRate;
   i32 nFrames;
 };
@@ -37,7 +37,7 @@ const SequenceEntry* SequenceGetPlayerEntry(i32 sequence, i32 weaponIndex);
 
 // The sequence of the skill the unit is using: its frame list, null when
 // none; its rate << 8, 0 when none; its frame count, 0 when none.
-const SequenceFrameList* UnitGetSkillSequence(Unit* unit);
+const SkillSequence* UnitGetSkillSequence(Unit* unit);
 i32 UnitGetSkillSequenceRate(Unit* unit);
 i32 UnitGetSkillSequenceFrames(Unit* unit);
 
@@ -45,7 +45,7 @@ i32 UnitGetSkillSequenceFrames(Unit* unit);
 // frame's when f == prev, else the last non-zero event of the frames after
 // prev up to f, so a step that skips frames loses none. All 0 for a null
 // list and for frames at or past the list's count.
-void SequenceGetFrameData(const SequenceFrameList* list, i32 frame, i32 previousFrame, i32* mode, i32* frameOut,
+void SequenceGetFrameData(const SkillSequence* list, i32 frame, i32 previousFrame, i32* mode, i32* frameOut,
                           i32* value, i32* event);
 // The event of frame >> 8; 0 for a null list and past its count.
-void SequenceGetFrameEvent(const SequenceFrameList* list, i32 frame, i32* event);
+void SequenceGetFrameEvent(const SkillSequence* list, i32 frame, i32* event);

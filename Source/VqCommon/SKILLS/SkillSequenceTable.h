@@ -56,7 +56,7 @@ constexpr std::size_t Length(const Run (&runs)[R]) {
 #define SKILLSEQ_LIST(name, ...)                                                                    \
   inline constexpr Run name##Runs[] = {__VA_ARGS__};                                                \
   inline constexpr auto name##Frames = Build<Length(name##Runs)>(name##Runs);                       \
-  inline constexpr SequenceFrameList name = {name##Frames.data(), static_cast<i32>(name##Frames.size()), \
+  inline constexpr SkillSequence name = {name##Frames.data(), static_cast<i32>(name##Frames.size()), \
                                              static_cast<i32>(name##Frames.size())};
 
 // Bare hands: one swing of the first attack, struck on its ninth frame.
@@ -91,31 +91,31 @@ struct SlotRow {
   SequenceEntry e[NUM_SEQUENCE_WEAPON_CLASSES];
 };
 
-inline constexpr SequenceEntry E(const SequenceFrameList& list, i32 rate) { return {&list, rate, list.nLength}; }
+inline constexpr SequenceEntry E(const SkillSequence& list, i32 rate) { return {&list, rate, list.nLength}; }
 inline constexpr SequenceEntry kNone = {nullptr, 0, 0};
 
 // The same list for every weapon class.
-inline constexpr SlotRow All(const SequenceFrameList& list, i32 rate) {
+inline constexpr SlotRow All(const SkillSequence& list, i32 rate) {
   SlotRow r{};
   for (SequenceEntry& e : r.e) e = E(list, rate);
   return r;
 }
 // Melee lists: none for bows and crossbows.
-inline constexpr SlotRow Melee(const SequenceFrameList& hands, const SequenceFrameList& held, i32 rate) {
+inline constexpr SlotRow Melee(const SkillSequence& hands, const SkillSequence& held, i32 rate) {
   SlotRow r{};
   for (i32 i = 0; i < NUM_SEQUENCE_WEAPON_CLASSES; ++i) r.e[i] = i == 5 || i == 6 ? kNone : E(held, rate);
   r.e[0] = E(hands, rate);
   return r;
 }
 // Only with a bow or a crossbow.
-inline constexpr SlotRow Ranged(const SequenceFrameList& list, i32 rate) {
+inline constexpr SlotRow Ranged(const SkillSequence& list, i32 rate) {
   SlotRow r{};
   r.e[5] = E(list, rate);
   r.e[6] = E(list, rate);
   return r;
 }
 // Only with two weapons or two claws.
-inline constexpr SlotRow Paired(const SequenceFrameList& list, i32 rate) {
+inline constexpr SlotRow Paired(const SkillSequence& list, i32 rate) {
   SlotRow r{};
   for (i32 i : {8, 9, 10, 11, 13}) r.e[i] = E(list, rate);
   return r;

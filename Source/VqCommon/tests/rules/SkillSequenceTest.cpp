@@ -58,7 +58,7 @@ TEST(SkillSequenceFrames, StepsReportTheLastEventTheyPassed) {
   }
   frames[3].nEvent = 2;
   frames[8].nEvent = 1;
-  const SequenceFrameList list = {frames, 10, 10};
+  const SkillSequence list = {frames, 10, 10};
   struct Case {
     i32 frame, previous;
     i32 mode, shown, value, event;
@@ -87,7 +87,7 @@ TEST(SkillSequenceFrames, StepsReportTheLastEventTheyPassed) {
     EXPECT_EQ(event, c.event) << c.frame << " " << c.previous;
   }
   // A short list sharing its records: frame 8 lies past its count.
-  const SequenceFrameList shortList = {frames, 8, 8};
+  const SkillSequence shortList = {frames, 8, 8};
   i32 mode = -1, shown = -1, value = -1, event = -1;
   SequenceGetFrameData(&shortList, 8 << 8, 5 << 8, &mode, &shown, &value, &event);
   EXPECT_EQ(mode + shown + value + event, 0);
@@ -97,7 +97,7 @@ TEST(SkillSequenceFrames, StepsReportTheLastEventTheyPassed) {
   EXPECT_EQ(mode + shown + value + event, 0);
 
   struct EventCase {
-    const SequenceFrameList* list;
+    const SkillSequence* list;
     i32 frame, event;
   };
   const EventCase events[] = {{&list, 8 << 8, 1}, {&list, (3 << 8) + 0xFF, 2}, {&list, 9 << 8, 0},
@@ -166,7 +166,7 @@ TEST_F(SkillSequenceUnits, PlayersTakeTheirWeaponClassesSequence) {
       ITEMSDataSetBodyLocation(item, 4);
     }
     Using(p, 5, c.seqnum);
-    const SequenceFrameList* list = UnitGetSkillSequence(p);
+    const SkillSequence* list = UnitGetSkillSequence(p);
     EXPECT_EQ(list != nullptr, c.frames != 0) << c.right << " " << c.seqnum;
     EXPECT_EQ(UnitGetSkillSequenceFrames(p), c.frames) << c.right << " " << c.seqnum;
     EXPECT_EQ(UnitGetSkillSequenceRate(p), c.rate) << c.right << " " << c.seqnum;
@@ -196,7 +196,7 @@ TEST_F(SkillSequenceUnits, MonstersTakeTheirSlotsMonsterSequence) {
   const u16 id = static_cast<u16>(SkillsGetSkillId(s));
   m_monster->wSkill[2] = id;
   m_monster->wSkillSequence[2] = 1;  // the kit's second sequence: two frames
-  const SequenceFrameList* list = UnitGetSkillSequence(m);
+  const SkillSequence* list = UnitGetSkillSequence(m);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list, DataTablesGetMonSeqSequence(1));
   EXPECT_EQ(UnitGetSkillSequenceFrames(m), 2);
