@@ -9,6 +9,7 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
+#include "AnimProbe.h"
 #include "InventoryProbe.h"
 #include "RulesProbe.h"
 #include "tools/ToolArgs.h"
@@ -43,6 +44,10 @@ const char kUsage[] =
     "  DATADIR inv-soak [--seed N] [--ops N] [--check]\n"
     "                              random inventory operations; --check checks\n"
     "                              every inventory after each step\n"
+    "  DATADIR anim-soak [--seed S] [--units N] [--ticks T] [--dump FILE]\n"
+    "                              units changing modes and advancing their\n"
+    "                              animations; FILE gets each tick's digest of\n"
+    "                              modes, frames, events and sequence positions\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -293,5 +298,6 @@ int main(int argc, char** argv) {
   if (command == "place") return Place(dir, rest);
   if (command == "equip") return Equip(dir, rest);
   if (command == "inv-soak") return InvSoak(dir, rest);
+  if (command == "anim-soak") return vqrules::AnimSoakCommand(dir, rest);
   return Fail("unknown subcommand \"" + command + "\"");
 }
