@@ -66,18 +66,21 @@ void UnitStartSequence(Unit* unit) {
   unit->dwFlags |= UNIT_FLAG_SEQ_SWITCHED;
 }
 
-void UnitAdvanceAnimation(Unit* unit) {
-  unit->nAnimEvent = 0;
-  if (unit->hAnimSequence) {
-    unit->dwFlags &= ~UNIT_FLAG_SEQ_SWITCHED;
-    const i32 old = unit->nSeqFrame;
-    i32 frame = old + unit->nSeqRate;
-    if (frame >= unit->nSeqLength) frame -= unit->nSeqLength;
-    unit->nSeqFrame = frame;
-    unit->nFrameCount -= unit->nSeqRate;
-    if (UnitEvalSequencePosition(unit, old)) unit->dwFlags |= UNIT_FLAG_SEQ_SWITCHED;
-    return;
-  }
+namespace {
+
+[[gnu::noinline]] void AdvanceSequence(Unit* unit) {
+  unit->dwFlags &= ~UNIT_FLAG_SEQ_SWITCHED;
+  const i32 old = unit->nSeqFrame;
+  i32 frame = old + unit->nSeqRate;
+  if (frame >= unit->nSeqLength) frame -= unit->nSeqLength;
+  unit->nSeqFrame = frame;
+  unit->nFrameCount -= unit->nSeqRate;
+  if (UnitEvalSequencePosition(unit, old)) unit->dwFlags |= UNIT_FLAG_SEQ_SWITCHED;
+}
+
+// Any tick: the frames passed, every wrap with the loop start, and the
+// events of them all.
+[[gnu::noinline]] void AdvanceFrames(Unit* unit) {
   const i32 count = unit->nFrameCount;
   // A record of no frames (or a broken count) rests on frame 0.
   if (count <= 0) {
@@ -88,9 +91,25 @@ void UnitAdvanceAnimation(Unit* unit) {
   i32 k = (unit->nAnimFrame >> 8) + (rate >= 0x100 ? 1 : 0);
   i32 frame = unit->nAnimFrame + rate;
   if (frame >= count) {
-    i32 loop = UnitGetLoopStartFrame(unit) << 8;
+    // Only what shows as a player restarts its loops past 0.
+    i32 loop = unit->eType == UNIT_PLAYER || (unit->dwFlagsEx & UNIT_FLAGEX_SHAPESHIFTED)
+                   ? UnitGetLoopStartFrame(unit) << 8
+                   : 0;
     // A loop start at or past the end would never leave the loop.
     if (loop >= count) loop = 0;
+    const AnimDataRecord* data = unit->pAnimData;
+    const i32 end = (count >> 8) - 1, after = frame - count + loop;
+    if (data && k >= end && k <= end + 1 && after < count && (after >> 8) <= 1 && end < UNIT_ANIM_EVENT_FRAMES - 1) {
+      // One wrap over at most one frame before the end and two from 0.
+      const u8 last = k <= end ? data->abEvents[end] : 0, zero = data->abEvents[0],
+               one = data->abEvents[after >> 8];
+      u8 event = static_cast<u8>(last - 1) < 4 ? last : 0;
+      if (static_cast<u8>(zero - 1) < 4) event = zero;
+      if (static_cast<u8>(one - 1) < 4) event = one;
+      unit->nAnimEvent = event;
+      unit->nAnimFrame = after;
+      return;
+    }
     do {
       RecordEvents(unit, k, (count >> 8) - 1);
       frame -= count;
@@ -100,6 +119,29 @@ void UnitAdvanceAnimation(Unit* unit) {
   }
   RecordEvents(unit, k, frame >> 8);
   unit->nAnimFrame = frame;
+}
+
+}  // namespace
+
+void UnitAdvanceAnimation(Unit* unit) {
+  unit->nAnimEvent = 0;
+  if (unit->hAnimSequence) return AdvanceSequence(unit);
+  const i32 count = unit->nFrameCount, rate = unit->nAnimRate, old = unit->nAnimFrame;
+  const AnimDataRecord* data = unit->pAnimData;
+  const i32 sum = old + rate;
+  // The usual tick stays before the end and passes one or two frames within
+  // the event bytes; it reads only the animation fields of the unit and
+  // picks the event without branching on the bytes, so that the ticks of
+  // many units overlap. Wraps and the rest take the full road.
+  if (!data || static_cast<u32>(rate) >= 0x200 || static_cast<u32>(old) >= static_cast<u32>(count) ||
+      count >= (UNIT_ANIM_EVENT_FRAMES << 8) || sum >= count)
+    return AdvanceFrames(unit);
+  const i32 k = (old >> 8) + (rate >= 0x100 ? 1 : 0), reached = sum >> 8;  // k <= reached <= k + 1
+  const u8 first = data->abEvents[k], second = data->abEvents[reached];
+  const u32 firstMask = 0u - static_cast<u32>(static_cast<u8>(first - 1) < 4);
+  const u32 secondMask = 0u - static_cast<u32>(static_cast<u8>(second - 1) < 4);
+  unit->nAnimEvent = static_cast<u8>((second & secondMask) | (first & firstMask & ~secondMask));
+  unit->nAnimFrame = sum;
 }
 
 u32 UnitGetAnimOrSeqMode(Unit* unit) {

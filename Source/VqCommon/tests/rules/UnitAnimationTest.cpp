@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "ItemKit.h"
 #include "VqCommon/DATATBLS/AnimData.h"
@@ -59,6 +60,60 @@ TEST(UnitAnimation, AdvanceOverEdgeCounts) {
     UnitAdvanceAnimation(&u);
     EXPECT_EQ(u.nAnimFrame, c.frameAfter) << c.what;
     EXPECT_EQ(u.nAnimEvent, c.eventAfter) << c.what;
+  }
+}
+
+// The advance as plainly written: the faster roads must agree with it.
+void ReferenceAdvance(Unit* u) {
+  u->nAnimEvent = 0;
+  const i32 count = u->nFrameCount;
+  if (count <= 0) {
+    u->nAnimFrame = 0;
+    return;
+  }
+  auto record = [u](i32 from, i32 to) {
+    for (i32 f = from < 0 ? 0 : from; f <= to && f < 144; ++f) {
+      const u8 e = u->pAnimData ? u->pAnimData->abEvents[f] : 0;
+      if (e >= 1 && e <= 4) u->nAnimEvent = e;
+    }
+  };
+  i32 k = (u->nAnimFrame >> 8) + (u->nAnimRate >= 0x100 ? 1 : 0);
+  i32 frame = u->nAnimFrame + u->nAnimRate;
+  i32 loop = UnitGetLoopStartFrame(u) << 8;
+  if (loop >= count) loop = 0;
+  while (frame >= count) {
+    record(k, (count >> 8) - 1);
+    frame = frame - count + loop;
+    k = 0;
+  }
+  record(k, frame >> 8);
+  u->nAnimFrame = frame;
+}
+
+TEST(UnitAnimation, AgreesWithThePlainAdvanceOverRandomUnits) {
+  std::mt19937 rng(29);
+  AnimDataRecord records[3];
+  for (AnimDataRecord& r : records) {
+    std::memset(&r, 0, sizeof(r));
+    for (u8& e : r.abEvents) e = static_cast<u8>(rng() % 4 == 0 ? rng() % 7 : 0);
+  }
+  for (i32 i = 0; i < 20000; ++i) {
+    Unit a;
+    std::memset(static_cast<void*>(&a), 0, sizeof(a));
+    a.eType = rng() % 3 == 0 ? UNIT_PLAYER : UNIT_MONSTER;
+    a.dwMode = rng() % 20;
+    a.pAnimData = rng() % 10 == 0 ? nullptr : &records[rng() % 3];
+    const i32 frames = static_cast<i32>(rng() % 6 == 0 ? rng() % 200 : rng() % 24);
+    a.nFrameCount = frames * 256 + (rng() % 8 == 0 ? static_cast<i32>(rng() % 256) : 0);
+    a.nAnimRate = static_cast<i16>(rng() % 4 == 0 ? rng() % 0x8000 : rng() % 0x300);
+    a.nAnimFrame = static_cast<i32>(rng() % static_cast<u32>(a.nFrameCount + 0x300 + 1));
+    Unit b = a;
+    for (i32 t = 0; t < 4; ++t) {
+      UnitAdvanceAnimation(&a);
+      ReferenceAdvance(&b);
+      ASSERT_EQ(a.nAnimFrame, b.nAnimFrame) << i << " tick " << t;
+      ASSERT_EQ(a.nAnimEvent, b.nAnimEvent) << i << " tick " << t;
+    }
   }
 }
 
