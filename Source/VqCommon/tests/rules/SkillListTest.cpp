@@ -266,6 +266,23 @@ TEST_F(SkillListKit, TableAnswersForGoodAndBadIds) {
   EXPECT_EQ(SkillsGetClassSkillByIndex(-1, 0), -1);
 }
 
+TEST_F(SkillListKit, NewRecordsAnimateWithTheirUnitsMode) {
+  Unit* assassin = Player(6);
+  SkillsInitPlayerSkills(assassin);  // Summon Wolf is its Skill 5
+  EXPECT_EQ(SkillsGetSkillModeEx(SkillsGetUnitSkill(assassin, kSummonWolf)), 16);
+  Unit* amazon = Player(0);
+  EXPECT_EQ(SkillsGetSkillModeEx(SkillsAddSkill(amazon, kSummonWolf)), 10);
+  EXPECT_EQ(SkillsGetSkillModeEx(SkillsAddSkill(amazon, kSequenceStrike)), 18);
+  Unit* m = Monster(0);
+  EXPECT_EQ(SkillsGetSkillModeEx(SkillsAddSkill(m, kSequenceStrike)), 4) << "its monanim";
+  Skill* s = SkillsAddSkill(m, kAmaStrike);
+  SkillsSetSkillMode(s, 33);
+  SkillsSetSkillMode(s, -1);
+  EXPECT_EQ(SkillsGetSkillModeEx(s), 0) << "modes outside 0..32 are not taken";
+  SkillsSetSkillMode(s, 32);
+  EXPECT_EQ(SkillsGetSkillModeEx(s), 32);
+}
+
 TEST_F(SkillListKit, ItemSkillsComeAndGoWithTheirItem) {
   Unit* p = Player(0);
   SkillsInitPlayerSkills(p);
