@@ -10,6 +10,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "CompositProbe.h"
 #include "DataHost.h"
+#include "AnimProbe.h"
 #include "InventoryProbe.h"
 #include "RulesProbe.h"
 #include "tools/ToolArgs.h"
@@ -52,6 +53,10 @@ const char kUsage[] =
     "                              type T (0 player, 1 monster, 2 object) holding\n"
     "                              the items, the one at L wielded; exit 1 when\n"
     "                              it forms no name\n"
+    "  DATADIR anim-soak [--seed S] [--units N] [--ticks T] [--dump FILE]\n"
+    "                              units changing modes and advancing their\n"
+    "                              animations; FILE gets each tick's digest of\n"
+    "                              modes, frames, events and sequence positions\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -308,5 +313,6 @@ int main(int argc, char** argv) {
     if (!vqrules::ParseAnimNameArgs(rest, &o, &why)) return Fail("animname: " + why);
     return WithTables(dir, "animname", [&](std::string* out, std::string* w) { return vqrules::AnimNameLine(o, out, w); });
   }
+  if (command == "anim-soak") return vqrules::AnimSoakCommand(dir, rest);
   return Fail("unknown subcommand \"" + command + "\"");
 }

@@ -15,12 +15,10 @@
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemTypesIsA.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/UNITS/UnitAnim.h"
+#include "VqCommon/UNITS/UnitCombat.h"
 #include "VqCommon/UNITS/Units.h"
-
-// seam: declared by skilllist (SKILLS/SkillList.h, UNITS/UnitAnim.h, UNITS/UnitCombat.h)
-void UnitGetTransformForm(Unit* unit, i32* isMonsterForm, i32* formClass, u32* mode, i32 unused1, i32 unused2);
-u32 UnitGetAnimOrSeqMode(Unit* unit);
-i32 UnitCanDualWield(Unit* unit);
 
 namespace {
 

@@ -3,11 +3,9 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/SkillSequenceTable.h"
 #include "VqCommon/UNITS/Units.h"
-
-// seam: declared by skilllist (SKILLS/SkillList.h)
-i32 SkillsGetSequenceId(Unit* unit, const Skill* skill);
 
 namespace {
 
