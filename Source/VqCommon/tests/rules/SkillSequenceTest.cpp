@@ -214,4 +214,29 @@ TEST_F(SkillSequenceUnits, MonstersTakeTheirSlotsMonsterSequence) {
   EXPECT_EQ(UnitGetSkillSequence(stray), nullptr);
 }
 
+TEST_F(SkillSequenceUnits, TheKitsSequenceSkillStrikesBareHanded) {
+  // The kit's first skill with sequence 1, as it stands.
+  i32 row = -1;
+  for (i32 r = 0; r < sgtDataTables.nNumSkills && row < 0; ++r)
+    if (DataTablesGetSkillsRecord(r)->nSeqnum == 1) row = r;
+  ASSERT_GE(row, 0);
+  Unit* p = NewPlayer(0);
+  p->dwMode = 18;
+  p->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
+  m_skills.push_back(Skill{});
+  Skill* s = &m_skills.back();
+  s->pSkillsTxt = DataTablesGetSkillsRecord(row);
+  s->nOwnerId = -1;
+  UnitSetUsedSkill(p, s);
+  const SkillSequence* list = UnitGetSkillSequence(p);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list, SequenceGetPlayerEntry(1, 0)->pList);
+  EXPECT_EQ(UnitGetSkillSequenceFrames(p), 13);
+  i32 mode = 0, frame = 0, value = 0, event = 0;
+  SequenceGetFrameData(list, 9 << 8, 5 << 8, &mode, &frame, &value, &event);
+  EXPECT_EQ(mode, 7);
+  EXPECT_EQ(frame, 9);
+  EXPECT_EQ(event, 1);
+}
+
 }  // namespace
