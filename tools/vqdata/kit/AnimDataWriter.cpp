@@ -65,6 +65,14 @@ const char* const kWeaponClasses[] = {"hth", "1hs", "1ht", "bow", "2hs", "2ht", 
 // Player modes whose animation strikes: an event half-way.
 const std::set<std::string> kStrikes = {"A1", "A2", "TH", "KK", "S1", "S2", "S3", "S4", "SC"};
 
+// Records of one frame and of no frames, for monster class mon8 (code S8) in
+// modes S3 and S4, which the sample world never puts it in.
+template <typename Add>
+void AddFrameEdgeRecords(Add& add) {
+  add("S8S31hs", 1, {0});
+  add("S8S41hs", 0, {});
+}
+
 }  // namespace
 
 bool BuildAnimData(const std::vector<AnimDataEntry>& entries, std::vector<u8>* out, std::string* error) {
@@ -141,6 +149,7 @@ bool KitAnimDataEntries(const fs::path& data, std::vector<AnimDataEntry>* out, s
           add(Cut(Cell(t, typeToken)) + mode + weapon, mode == "DT" ? 20 : 8, {});
       }
     }
+  AddFrameEdgeRecords(add);
   return true;
 }
 
