@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Corbel/Src/LogManager.h"
+#include "CompositProbe.h"
 #include "DataHost.h"
 #include "AnimProbe.h"
 #include "InventoryProbe.h"
@@ -48,6 +49,14 @@ const char kUsage[] =
     "                              units changing modes and advancing their\n"
     "                              animations; FILE gets each tick's digest of\n"
     "                              modes, frames, events and sequence positions\n"
+    "  DATADIR animname [--type T] [--class N] [--mode M] [--locL CODE ...]\n"
+    "              [--wield L] [--path]\n"
+    "                              \"CODE NUMBER NAME\": the weapon class, its\n"
+    "                              number and the animation name (with --path\n"
+    "                              the composite file's path) of a fresh unit of\n"
+    "                              type T (0 player, 1 monster, 2 object) holding\n"
+    "                              the items, the one at L wielded; exit 1 when\n"
+    "                              it forms no name\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -299,5 +308,11 @@ int main(int argc, char** argv) {
   if (command == "equip") return Equip(dir, rest);
   if (command == "inv-soak") return InvSoak(dir, rest);
   if (command == "anim-soak") return vqrules::AnimSoakCommand(dir, rest);
+  if (command == "animname") {
+    vqrules::AnimNameOptions o;
+    std::string why;
+    if (!vqrules::ParseAnimNameArgs(rest, &o, &why)) return Fail("animname: " + why);
+    return WithTables(dir, "animname", [&](std::string* out, std::string* w) { return vqrules::AnimNameLine(o, out, w); });
+  }
   return Fail("unknown subcommand \"" + command + "\"");
 }

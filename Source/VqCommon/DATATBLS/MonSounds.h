@@ -68,12 +68,16 @@ struct MonSeqRecord {
 };
 static_assert(sizeof(MonSeqRecord) == 6);
 
-// The directory entry of a sequence (memory only).
-struct MonSeqRange {
-  MonSeqRecord* pFirst;  // null for a number no row has
-  i32 nLength;           // rows, read as the length in frames
-  i32 nFrames;           // rows again, where the number of frames is needed
+// A sequence's frame records and their count (memory only): the monster
+// sequences' directory entries, and the players' built-in sequences.
+struct SkillSequence {
+  const MonSeqRecord* pFirst;  // null for a number no row has
+  i32 nLength;                 // rows, read as the length in frames
+  i32 nFrames;                 // rows again, where the number of frames is needed
 };
+
+// The directory entry of a monster sequence.
+struct MonSeqRange : SkillSequence {};
 
 // Only when compiling: creates the sound name index and loads sounds.
 void DataTablesLoadSounds(HKARCHIVE archive);

@@ -298,7 +298,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table superuniques rows 66 record 52 ", "table monpreset rows 12 record 4 ",
       "table uniquetitle rows 2 record 2 ",    "table uniqueprefix rows 3 record 2 ",
       "table uniquesuffix rows 2 record 2 ",   "table uniqueappellation rows 2 record 2 ",
-      "table hireling rows 14 record 280 ",    "table npc rows 3 record 76 ",
+      "table hireling rows 33 record 280 ",    "table npc rows 3 record 76 ",
       "table charstats rows 7 record 196 ",    "table experience rows 101 record 32 ",
       "table objects rows 582 record 448 ",    "table objgroup rows 5 record 52 ",
       "table shrines rows 6 record 184 ",      "table inventory rows 32 record 240 ",
@@ -316,9 +316,9 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("monpreset act 4 first 9 count 3:"), std::string::npos);
   EXPECT_NE(dumpB.find("unique names uniquetitle 2 uniqueprefix 3 uniquesuffix 2 uniqueappellation 2\n"),
             std::string::npos);
-  EXPECT_NE(dumpB.find("hireling first rows 0: 0:0 1:3 2:5\nhireling first rows 1: 0:6 1:8 2:11 3:12 4:13\n"),
+  EXPECT_NE(dumpB.find("hireling first rows 0: 0:0 1:3 2:5 3:14\nhireling first rows 1: 0:6 1:8 2:11 3:12 4:13 5:16\n"),
             std::string::npos);
-  EXPECT_NE(dumpB.find("hireling names 14: {5730 5733} "), std::string::npos);
+  EXPECT_NE(dumpB.find("hireling names 33: {5730 5733} "), std::string::npos);
   // The item type index is rebuilt from the twin; the other indexes stay empty.
   EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 76\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 55\n"), std::string::npos);
@@ -353,9 +353,9 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
             std::string::npos);
   EXPECT_NE(dumpB.find("unique names uniquetitle 2 uniqueprefix 3 uniquesuffix 2 uniqueappellation 2\n"),
             std::string::npos);
-  EXPECT_NE(dumpB.find("hireling first rows 0: 0:0 1:3 2:5\nhireling first rows 1: 0:6 1:8 2:11 3:12 4:13\n"),
+  EXPECT_NE(dumpB.find("hireling first rows 0: 0:0 1:3 2:5 3:14\nhireling first rows 1: 0:6 1:8 2:11 3:12 4:13 5:16\n"),
             std::string::npos);
-  EXPECT_NE(dumpB.find("hireling names 14: {5730 5733} "), std::string::npos);
+  EXPECT_NE(dumpB.find("hireling names 33: {5730 5733} "), std::string::npos);
   // Families and speeds: skeleton's family of three, wolf before its base,
   // family 170 of four under a base of velocity 0, row 410 at its run speed;
   // the first equipment rows of skeleton and wolf, none for the others.
