@@ -4,7 +4,7 @@
 #include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Objects.h"
-#include "VqCommon/UNITS/UnitAnimLocal.h"
+#include "VqCommon/SKILLS/SkillSequence.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/Units.h"
 
