@@ -5,30 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "SampleKitSuite.h"
 #include "VqTest.h"
 #include "kit/Kit.h"
 
 namespace {
 
-class CompositeClassProbe : public testing::Test {
+class CompositeClassProbe : public vqtest::SampleKitSuite {
  protected:
-  static void SetUpTestSuite() {
-    s_root = new vqtest::TempRoot;
-    std::string error;
-    ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", *s_root / "s", &error)) << error;
-  }
-  static void TearDownTestSuite() {
-    delete s_root;
-    s_root = nullptr;
-  }
   static vqtest::RunResult AnimName(const std::vector<std::string>& options) {
-    std::vector<std::string> argv = {vqtest::BinDir() + "/vqrules", *s_root / "s", "animname"};
-    argv.insert(argv.end(), options.begin(), options.end());
-    return vqtest::RunProgram(argv, {"VQ_LOG_TO_STDERR=1", "VHARUNE2_ROOT=" + std::string(*s_root / "root")});
+    std::vector<std::string> args = {"animname"};
+    args.insert(args.end(), options.begin(), options.end());
+    return RunTool("vqrules", args);
   }
-  static vqtest::TempRoot* s_root;
 };
-vqtest::TempRoot* CompositeClassProbe::s_root = nullptr;
 
 TEST_F(CompositeClassProbe, NamesOfHeldWeapons) {
   struct Case {

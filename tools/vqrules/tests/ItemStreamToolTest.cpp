@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleKitSuite.h"
 #include "VqTest.h"
 #include "kit/Kit.h"
 
@@ -20,22 +21,9 @@ vqtest::RunResult Vqrules(const std::vector<std::string>& args) {
   return vqtest::RunProgram(argv, {"VQ_LOG_TO_STDERR=1", "VHARUNE2_ROOT=" + root.Path()});
 }
 
-class ItemStreamTool : public testing::Test {
+class ItemStreamTool : public vqtest::SampleKitSuite {
  protected:
-  static void SetUpTestSuite() {
-    s_root = new vqtest::TempRoot;
-    std::string error;
-    ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", *s_root / "s", &error)) << error;
-  }
-  static void TearDownTestSuite() {
-    delete s_root;
-    s_root = nullptr;
-  }
-  static std::string Dir() { return *s_root / "s"; }
-  static std::string File(const std::string& name) { return *s_root / name; }
-  static vqtest::TempRoot* s_root;
 };
-vqtest::TempRoot* ItemStreamTool::s_root = nullptr;
 
 TEST_F(ItemStreamTool, RingOnTheGroundInMessageForm) {
   const std::string rec = File("g.rec");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleKitSuite.h"
 #include "VqTest.h"
 #include "kit/Kit.h"
 
@@ -52,21 +53,9 @@ TEST(VqRules, SeedWalks) {
   EXPECT_EQ(Vqrules({"seed", "--help"}).exitCode, 0);
 }
 
-class VqRulesData : public testing::Test {
+class VqRulesData : public vqtest::SampleKitSuite {
  protected:
-  static void SetUpTestSuite() {
-    s_root = new vqtest::TempRoot;
-    std::string error;
-    ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", *s_root / "s", &error)) << error;
-  }
-  static void TearDownTestSuite() {
-    delete s_root;
-    s_root = nullptr;
-  }
-  static std::string Dir() { return *s_root / "s"; }
-  static vqtest::TempRoot* s_root;
 };
-vqtest::TempRoot* VqRulesData::s_root = nullptr;
 
 TEST_F(VqRulesData, RecordBytes) {
   vqtest::RunResult r = Vqrules({Dir(), "record-bytes"});
@@ -79,14 +68,14 @@ TEST_F(VqRulesData, RecordBytes) {
   quest[1] = 0x60;
   quest[84] = 0x02;  // quest 42
   quest[85] = 0x60;
-  vqtest::WriteText(*s_root / "q.bin", quest);
+  vqtest::WriteText(File("q.bin"), quest);
   std::string waypoint = std::string("\x01\x01", 2) + std::string(14, '\xFF');
-  vqtest::WriteText(*s_root / "w.bin", waypoint);
-  r = Vqrules({Dir(), "record-bytes", "--quest", *s_root / "q.bin", "--normalise", "--waypoint", *s_root / "w.bin"});
+  vqtest::WriteText(File("w.bin"), waypoint);
+  r = Vqrules({Dir(), "record-bytes", "--quest", File("q.bin"), "--normalise", "--waypoint", File("w.bin")});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "quest 02 80" + Repeat(" 00", 82) + " 02 60" + Repeat(" 00", 10) + "\nwaypoint 02 01 01 00" +
                        Repeat(" 00", 12) + "\n");
-  r = Vqrules({Dir(), "record-bytes", "--quest", *s_root / "q.bin"});
+  r = Vqrules({Dir(), "record-bytes", "--quest", File("q.bin")});
   EXPECT_EQ(r.out, "quest 02 60" + Repeat(" 00", 82) + " 02 60" + Repeat(" 00", 10) + "\n");
 
   // The broken buffers are refused, never a halt.
@@ -97,14 +86,14 @@ TEST_F(VqRulesData, RecordBytes) {
     EXPECT_NE(r.err.find("vqrules: refused:"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
-  r = Vqrules({Dir(), "record-bytes", "--quest", *s_root / "missing.bin"});
+  r = Vqrules({Dir(), "record-bytes", "--quest", File("missing.bin")});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(Vqrules({*s_root / "nowhere", "record-bytes"}).exitCode, 1);
+  EXPECT_EQ(Vqrules({File("nowhere"), "record-bytes"}).exitCode, 1);
   EXPECT_EQ(Vqrules({Dir(), "unknown"}).exitCode, 1);
 }
 
 TEST_F(VqRulesData, StatsSoakChecksAndRepeats) {
-  const std::string a = *s_root / "a.txt", b = *s_root / "b.txt";
+  const std::string a = File("a.txt"), b = File("b.txt");
   vqtest::RunResult r = Vqrules({Dir(), "stats-soak", "--seed", "7", "--ops", "3000", "--check", "--dump", a});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   r = Vqrules({Dir(), "stats-soak", "--seed", "7", "--ops", "3000", "--dump", b});

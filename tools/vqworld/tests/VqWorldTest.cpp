@@ -13,37 +13,18 @@
 #include <vector>
 
 #include "Source/VqCommon/RANDOM/Seed.h"
+#include "SampleKitSuite.h"
 #include "VqTest.h"
 #include "kit/Kit.h"
 
 namespace {
 
-class WorldActTool : public testing::Test {
+class WorldActTool : public vqtest::SampleKitSuite {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
-  }
-  static void TearDownTestSuite() { delete s_dir; }
   static vqtest::RunResult Run(const std::vector<std::string>& args, const std::string& dir = "") {
-    std::vector<std::string> argv = {vqtest::BinDir() + "/vqworld", dir.empty() ? *s_dir / "s" : dir};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return vqtest::RunProgram(argv, {"VHARUNE2_ROOT=" + *s_dir / "root", "VQ_LOG_TO_STDERR=1"});
+    return RunTool("vqworld", args, dir);
   }
-  static std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size();
-      out.push_back(text.substr(at, end - at));
-      at = end + 1;
-    }
-    return out;
-  }
-  static vqtest::TempDir* s_dir;
 };
-vqtest::TempDir* WorldActTool::s_dir = nullptr;
 
 TEST_F(WorldActTool, ActLinesPerSeed) {
   for (int a = 0; a < 5; ++a) {
@@ -124,14 +105,14 @@ TEST_F(WorldActTool, HelpAndRefusedArguments) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
   }
-  vqtest::RunResult missing = Run({"act", "--act", "0", "--seed", "1"}, *s_dir / "nowhere");
+  vqtest::RunResult missing = Run({"act", "--act", "0", "--seed", "1"}, File("nowhere"));
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("no folder"), std::string::npos);
 }
 
 TEST_F(WorldActTool, AKitWithoutTheTownFloorsStopsTheActNamingTheFile) {
   namespace fs = std::filesystem;
-  const std::string data = *s_dir / "data", out = *s_dir / "nofloor";
+  const std::string data = File("data"), out = File("nofloor");
   fs::copy(vqtest::SourceDir() + "/data", data, fs::copy_options::recursive);
   fs::remove(data + "/tiles/Act1/Town/Floor.zi1.txt");
   std::string why;
@@ -151,8 +132,8 @@ TEST_F(WorldActTool, AKitWithoutTheTownFloorsStopsTheActNamingTheFile) {
   const Broken broken[] = {{"version 6", 6, 1, 1}, {"count past the file", 7, 3, 1}};
   for (const Broken& b : broken) {
     SCOPED_TRACE(b.name);
-    const std::string set = *s_dir / (std::string("laid-") + std::to_string(b.version));
-    fs::copy(*s_dir / "s", set, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string set = File("laid-" + std::to_string(b.version));
+    fs::copy(Dir(), set, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::string bytes(276 + 96 * b.records, '\0');
     auto put = [&](size_t at, u32 v) {
       for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
@@ -218,7 +199,7 @@ std::vector<Step> ReadSteps(const std::string& path) {
 // a recount of the references held, statuses, game rooms, stamps, and the
 // rebuild after the level was released.
 TEST_F(WorldActTool, RoomActivationScriptOnBothSides) {
-  const std::string dir = *s_dir / "act";
+  const std::string dir = File("act");
   std::filesystem::create_directories(dir);
   const std::vector<std::string> script = {"move 2 2",  "move 3 2",   "prebuild 7", "hold 0 0", "prebuild 5",
                                            "release 0 0", "leave",    "untile",     "idle 11",  "move 2 2",
@@ -320,7 +301,7 @@ TEST_F(WorldActTool, RoomActivationScriptOnBothSides) {
 }
 
 TEST_F(WorldActTool, ActivateRefusesBadScriptsAndArgumentsWithTheLine) {
-  const std::string dir = *s_dir / "actbad";
+  const std::string dir = File("actbad");
   std::filesystem::create_directories(dir);
   {
     std::ofstream f(dir + "/script");

@@ -7,35 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "SampleKitSuite.h"
 #include "VqTest.h"
 #include "kit/Kit.h"
 
 namespace {
 
-class WorldWalkTool : public testing::Test {
+class WorldWalkTool : public vqtest::SampleKitSuite {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
-  }
-  static void TearDownTestSuite() { delete s_dir; }
-  static vqtest::RunResult Run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {vqtest::BinDir() + "/vqworld", *s_dir / "s"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return vqtest::RunProgram(argv, {"VHARUNE2_ROOT=" + *s_dir / "root", "VQ_LOG_TO_STDERR=1"});
-  }
-  static std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    for (size_t at = 0; at < text.size();) {
-      size_t end = text.find('\n', at);
-      if (end == std::string::npos) end = text.size();
-      out.push_back(text.substr(at, end - at));
-      at = end + 1;
-    }
-    return out;
-  }
-  static inline vqtest::TempDir* s_dir = nullptr;
+  static vqtest::RunResult Run(const std::vector<std::string>& args) { return RunTool("vqworld", args); }
 };
 
 TEST_F(WorldWalkTool, APlayerWalksFromTheEntryToTheSquareAlikeOnBothSides) {

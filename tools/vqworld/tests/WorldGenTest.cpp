@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "SampleKitSuite.h"
 #include "VqTest.h"
 #include "kit/Kit.h"
 
@@ -70,32 +71,24 @@ std::string FromLine2(const std::string& text) {
   return end == std::string::npos ? std::string() : text.substr(end + 1);
 }
 
-class WorldGenTool : public testing::Test {
+class WorldGenTool : public vqtest::SampleKitSuite {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
-  }
-  static void TearDownTestSuite() { delete s_dir; }
   static vqtest::RunResult Run(const std::vector<std::string>& args, const std::string& dir = "") {
-    std::vector<std::string> argv = {vqtest::BinDir() + "/vqworld", dir.empty() ? *s_dir / "s" : dir, "gen"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return vqtest::RunProgram(argv, {"VHARUNE2_ROOT=" + *s_dir / "root", "VQ_LOG_TO_STDERR=1"});
+    std::vector<std::string> all = {"gen"};
+    all.insert(all.end(), args.begin(), args.end());
+    return RunTool("vqworld", all, dir);
   }
   // The dump of a run that must succeed; empty after a failure.
   static std::string Gen(const std::vector<std::string>& args, const std::string& dir = "") {
-    const std::string path = *s_dir / ("dump-" + std::to_string(s_dumps++));
+    const std::string path = File("dump-" + std::to_string(s_dumps++));
     std::vector<std::string> all = args;
     all.insert(all.end(), {"--dump", path});
     vqtest::RunResult r = Run(all, dir);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.exitCode == 0 ? vqtest::ReadText(path) : std::string();
   }
-  static vqtest::TempDir* s_dir;
   static inline int s_dumps = 0;
 };
-vqtest::TempDir* WorldGenTool::s_dir = nullptr;
 
 TEST_F(WorldGenTool, TheTownIsNineRoomsWithTheWarpInTheThirdOfTheTopRow) {
   const Dump d = ReadDump(Gen({"--level", "1", "--seed", "1234"}));
@@ -224,11 +217,11 @@ TEST_F(WorldGenTool, BrokenMapsOverTheTownStopTheBuildOrLoseTheirUnit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.map);
-    const std::string set = *s_dir / (std::string("laid-") + c.map);
-    fs::copy(*s_dir / "s", set, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string set = File(std::string("laid-") + c.map);
+    fs::copy(Dir(), set, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     fs::create_directories(set + "/DATA/GLOBAL/TILES/Act1/Town");
     vqtest::CopyFile(vqtest::SourceDir() + "/data/broken/" + c.map, set + "/DATA/GLOBAL/TILES/Act1/Town/town.vpm");
-    const std::string dump = *s_dir / (std::string("dump-") + c.map);
+    const std::string dump = File(std::string("dump-") + c.map);
     // Leak checks whatever the environment says: the stopped build must leave
     // nothing behind either. With frames off the stack the act that was being
     // built is no root of the check.
@@ -238,7 +231,7 @@ TEST_F(WorldGenTool, BrokenMapsOverTheTownStopTheBuildOrLoseTheirUnit) {
     std::vector<std::string> argv = {vqtest::BinDir() + "/vqworld", set, "gen", "--level", "1", "--seed", "1234",
                                      "--dump", dump};
     vqtest::RunResult r =
-        vqtest::RunProgram(argv, {"VHARUNE2_ROOT=" + *s_dir / "root", "VQ_LOG_TO_STDERR=1", options});
+        vqtest::RunProgram(argv, {"VHARUNE2_ROOT=" + File("root"), "VQ_LOG_TO_STDERR=1", options});
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
     if (c.reason) {
@@ -274,7 +267,7 @@ TEST_F(WorldGenTool, HelpAndRefusedArguments) {
       {{"--level", "21", "--seed", "1", "--check", "--rebuild"}, "--check takes only"},
       {{"--level", "1", "--seed", "1", "--bogus"}, "unknown option"},
       {{"--level", "1000", "--seed", "1"}, "no level 1000"},
-      {{"--level", "1", "--seed", "1", "--dump", *s_dir / "no/such/folder/d"}, "cannot write"},
+      {{"--level", "1", "--seed", "1", "--dump", File("no/such/folder/d")}, "cannot write"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
