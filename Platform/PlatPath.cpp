@@ -72,24 +72,45 @@ bool Convert(const char* gamePath, std::string* out, u32 flags) {
     parts.push_back(part);
   }
 
-  std::string cur = absolute ? "/" : "";
-  bool resolving = true;
-  for (std::size_t k = 0; k < parts.size(); ++k) {
-    std::string next = parts[k];
-    if (resolving) {
-      std::string candidate(cur);
-      candidate.append(next);
-      if (!Exists(candidate)) {
-        std::string found;
-        if (FindNoCase(cur, next, &found))
-          next = found;
+  // The walk keeps each part as given while that prefix exists and otherwise
+  // looks for it without case; the first part found neither way ends it, the
+  // rest kept as given. The prefixes that exist as given are always the first
+  // few (a path resolves only through existing folders), so the longest is
+  // found by one lstat of the whole path and, failing that, a bisection: the
+  // same answer as an lstat per part, in fewer calls.
+  const std::string root = absolute ? "/" : "";
+  auto prefix = [&](std::size_t end) {
+    std::string p(root);
+    for (std::size_t m = 0; m < end; ++m) {
+      if (m) p += '/';
+      p += parts[m];
+    }
+    return p;
+  };
+  std::size_t k = 0;
+  while (k < parts.size()) {
+    // parts [0, k) are settled and prefix(k) exists (or is the start).
+    std::size_t good = k, bad = parts.size() + 1;
+    if (Exists(prefix(parts.size()))) {
+      good = parts.size();
+    } else {
+      bad = parts.size();
+      while (bad - good > 1) {
+        std::size_t mid = good + (bad - good) / 2;
+        if (Exists(prefix(mid)))
+          good = mid;
         else
-          resolving = false;  // the rest is new: keep it as given
+          bad = mid;
       }
     }
-    cur += next;
-    if (k + 1 < parts.size()) cur += '/';
+    k = good;
+    if (k == parts.size()) break;
+    std::string found;
+    if (!FindNoCase(prefix(k), parts[k], &found)) break;  // the rest is new: keep it as given
+    parts[k] = found;
+    ++k;
   }
+  std::string cur = prefix(parts.size());
   if (cur.empty()) cur = ".";
   if (trailingSlash && cur.back() != '/') cur += '/';
   *out = cur;
