@@ -339,7 +339,7 @@ BOOL Read(HKFILE f, void* buffer, u32 count, u32* outRead, KFILEOVERLAPPED* ov, 
   } else if (ov) {
     KFileQueueRead(f, position, target, length, false, ov, completion);
     return 1;
-  } else {
+  } else if (completion || !KFileServeIdleLocked(f, position, target, length, &got, &fault)) {
     READGROUP* group = KFileQueueRead(f, position, target, length, true, nullptr, completion);
     lock.Leave();
     group->ownEvent.Wait(PLAT_INFINITE);

@@ -255,6 +255,19 @@ bool KFileWorkerStep() {
   return true;
 }
 
+bool KFileServeIdleLocked(FILEREC* f, u32 position, u8* dest, u32 length, u32* got, u32* fault) {
+  KFileState& g = KFileGlobals();
+  if (g.held || g.current || !g.requests.IsEmpty() || !g.events.IsEmpty() || StreamsActive(g) || length > g.chunkSize)
+    return false;
+  KFileStartWorkerLocked();
+  g.servedAny = true;
+  g.lastServedArchive = f->archive;
+  g.lastServedKey = f->archive ? f->block->dataPosition + position / 2 : position;
+  g.lastServedTime = PlatGetTickCount();
+  *got = KFileReadNow(f, position, dest, length, fault);
+  return true;
+}
+
 bool KFileOnWorkerThread() {
   u32 id = gWorkerId.load();
   return id && id == PlatThreadCurrentId();
