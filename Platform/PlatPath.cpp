@@ -1,9 +1,12 @@
 #include "Platform/PlatPath.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -16,28 +19,41 @@ bool HasDrive(const std::string& s) {
          ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z'));
 }
 
+// Where the last lookup found its first missing part (a part count).
+std::atomic<std::size_t> gLastGap{0};
+
 bool Exists(const std::string& p) {
   struct stat st;
   return lstat(p.c_str(), &st) == 0;
 }
 
-// Finds an entry of dir whose name equals name without regard to ASCII case.
+// Finds an entry of dir whose name equals name without regard to ASCII case,
+// the first in the folder's own order. The folder is read with getdents64
+// straight into a buffer on the stack: no stream to allocate or check.
 bool FindNoCase(const std::string& dir, const std::string& name, std::string* found) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return false;
+  int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  alignas(8) char buf[8192];
   bool ok = false;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, name.c_str()) == 0) {
-      *found = e->d_name;
-      ok = true;
-      break;
+  for (;;) {
+    ssize_t got = getdents64(fd, buf, sizeof(buf));
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got && !ok;) {
+      const auto* e = reinterpret_cast<const dirent64*>(buf + at);
+      if (strcasecmp(e->d_name, name.c_str()) == 0) {
+        *found = e->d_name;
+        ok = true;
+      }
+      if (e->d_reclen == 0) break;
+      at += e->d_reclen;
     }
+    if (ok) break;
   }
-  closedir(d);
+  close(fd);
   return ok;
 }
 
-bool Convert(const char* gamePath, std::string* out, u32 flags) {
+bool Convert(const char* gamePath, std::string* out, u32 flags, bool* exists = nullptr) {
   if (!gamePath) {
     PlatSetLastError(PLAT_ERROR_INVALID_PARAMETER);
     return false;
@@ -76,8 +92,10 @@ bool Convert(const char* gamePath, std::string* out, u32 flags) {
   // looks for it without case; the first part found neither way ends it, the
   // rest kept as given. The prefixes that exist as given are always the first
   // few (a path resolves only through existing folders), so the longest is
-  // found by one lstat of the whole path and, failing that, a bisection: the
-  // same answer as an lstat per part, in fewer calls.
+  // found by bisection: the same answer as an lstat per part, in fewer calls.
+  // The first probes go where the previous lookup's first gap was: lookups
+  // come in runs under one folder. Only a guess, checked like any probe, so
+  // nothing is remembered about what is or is not on disk.
   const std::string root = absolute ? "/" : "";
   auto prefix = [&](std::size_t end) {
     std::string p(root);
@@ -87,29 +105,39 @@ bool Convert(const char* gamePath, std::string* out, u32 flags) {
     }
     return p;
   };
+  const std::size_t n = parts.size();
+  bool complete = true;
   std::size_t k = 0;
-  while (k < parts.size()) {
-    // parts [0, k) are settled and prefix(k) exists (or is the start).
-    std::size_t good = k, bad = parts.size() + 1;
-    if (Exists(prefix(parts.size()))) {
-      good = parts.size();
-    } else {
-      bad = parts.size();
-      while (bad - good > 1) {
-        std::size_t mid = good + (bad - good) / 2;
-        if (Exists(prefix(mid)))
-          good = mid;
-        else
-          bad = mid;
-      }
+  while (k < n) {
+    // parts [0, k) are settled and prefix(k) exists (or is the start);
+    // prefix(good) exists, prefix(bad) does not (n + 1: not asked yet).
+    std::size_t good = k, bad = n + 1;
+    auto probe = [&](std::size_t m) {
+      if (m <= good || m >= bad) return;
+      if (Exists(prefix(m)))
+        good = m;
+      else
+        bad = m;
+    };
+    const std::size_t guess = gLastGap.load(std::memory_order_relaxed);
+    if (k == 0 && guess < n) {
+      probe(guess);
+      probe(guess + 1);
     }
+    probe(n);
+    while (bad - good > 1) probe(good + (bad - good) / 2);
+    if (k == 0) gLastGap.store(good, std::memory_order_relaxed);
     k = good;
-    if (k == parts.size()) break;
+    if (k == n) break;
     std::string found;
-    if (!FindNoCase(prefix(k), parts[k], &found)) break;  // the rest is new: keep it as given
+    if (!FindNoCase(prefix(k), parts[k], &found)) {  // the rest is new: keep it as given
+      complete = false;
+      break;
+    }
     parts[k] = found;
     ++k;
   }
+  if (exists) *exists = complete;
   std::string cur = prefix(parts.size());
   if (cur.empty()) cur = ".";
   if (trailingSlash && cur.back() != '/') cur += '/';
@@ -141,6 +169,13 @@ bool PlatPathToHost(const char* gamePath, char* out, std::size_t outSize, u32 fl
 std::string PlatPathToHost(const char* gamePath, u32 flags) {
   std::string host;
   if (!Convert(gamePath, &host, flags)) return std::string();
+  return host;
+}
+
+std::string PlatPathToHost(const char* gamePath, u32 flags, bool* exists) {
+  std::string host;
+  if (exists) *exists = false;
+  if (!Convert(gamePath, &host, flags, exists)) return std::string();
   return host;
 }
 

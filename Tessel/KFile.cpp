@@ -82,8 +82,9 @@ std::string MakeAbsolute(const std::string& path) {
 
 bool IsExistingFile(const std::string& gamePath) {
   u32 saved = PlatGetLastError();
-  std::string host = PlatPathToHost(gamePath.c_str());
-  bool found = !host.empty() && PlatIsRegularFile(host.c_str());
+  bool there = false;
+  std::string host = PlatPathToHost(gamePath.c_str(), 0, &there);
+  bool found = there && !host.empty() && PlatIsRegularFile(host.c_str());
   PlatSetLastError(saved);
   return found;
 }

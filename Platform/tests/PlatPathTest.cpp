@@ -35,7 +35,7 @@ TEST(PlatPath, ExistingComponentsAreFoundWithoutCase) {
 
 // The lookup, step by step: an lstat per part, a folder scan for a part not
 // there as given, the rest kept as given from the first part found neither way.
-std::string WalkPerPart(const std::string& host) {
+std::string WalkPerPart(const std::string& host, bool* complete) {
   std::vector<std::string> parts;
   for (std::size_t i = 1; i <= host.size();) {
     std::size_t j = host.find('/', i);
@@ -63,6 +63,7 @@ std::string WalkPerPart(const std::string& host) {
     cur += next;
     if (k + 1 < parts.size()) cur += '/';
   }
+  *complete = resolving;
   return cur;
 }
 
@@ -88,9 +89,14 @@ TEST(PlatPath, TheLookupAgreesWithAStepByStepWalk) {
       "/Data",
   };
   std::string base = PlatHostToGamePath(dir.Path());
-  for (const char* c : cases) {
-    std::string host = dir.Path() + c;
-    EXPECT_EQ(PlatPathToHost((base + PlatHostToGamePath(c)).c_str()), WalkPerPart(host)) << c;
+  // Forwards and backwards: where one lookup stopped is the next one's first guess.
+  const std::size_t count = sizeof(cases) / sizeof(cases[0]);
+  for (std::size_t i = 0; i < 2 * count; ++i) {
+    const char* c = cases[i < count ? i : 2 * count - 1 - i];
+    bool want = false, got = true;
+    std::string expected = WalkPerPart(dir.Path() + c, &want);
+    EXPECT_EQ(PlatPathToHost((base + PlatHostToGamePath(c)).c_str(), 0, &got), expected) << c;
+    EXPECT_EQ(got, want) << c;
   }
 }
 
