@@ -22,6 +22,10 @@ bool PlatPathToHost(const char* gamePath, char* out, std::size_t outSize, u32 fl
 // The same into a std::string (empty on failure, last error set).
 std::string PlatPathToHost(const char* gamePath, u32 flags = 0);
 
+// The same, saying whether every component was found (false when a tail was
+// kept as given: then nothing is there, and no further look is needed).
+std::string PlatPathToHost(const char* gamePath, u32 flags, bool* exists);
+
 // The game form of a host path: "/" becomes "\" (so "/home/a" reads "\home\a").
 std::string PlatHostToGamePath(const std::string& hostPath);
 

@@ -82,8 +82,9 @@ std::string MakeAbsolute(const std::string& path) {
 
 bool IsExistingFile(const std::string& gamePath) {
   u32 saved = PlatGetLastError();
-  std::string host = PlatPathToHost(gamePath.c_str());
-  bool found = !host.empty() && PlatIsRegularFile(host.c_str());
+  bool there = false;
+  std::string host = PlatPathToHost(gamePath.c_str(), 0, &there);
+  bool found = there && !host.empty() && PlatIsRegularFile(host.c_str());
   PlatSetLastError(saved);
   return found;
 }
@@ -339,7 +340,7 @@ BOOL Read(HKFILE f, void* buffer, u32 count, u32* outRead, KFILEOVERLAPPED* ov, 
   } else if (ov) {
     KFileQueueRead(f, position, target, length, false, ov, completion);
     return 1;
-  } else {
+  } else if (completion || !KFileServeIdleLocked(f, position, target, length, &got, &fault)) {
     READGROUP* group = KFileQueueRead(f, position, target, length, true, nullptr, completion);
     lock.Leave();
     group->ownEvent.Wait(PLAT_INFINITE);

@@ -318,6 +318,12 @@ u32 KFileReadNow(FILEREC* file, u32 position, u8* dest, u32 length, u32* fault);
 READGROUP* KFileQueueRead(FILEREC* file, u32 position, u8* dest, u32 length, bool synchronous,
                           KFILEOVERLAPPED* overlapped, KFILECOMPLETION* completion);
 void KFileReleaseGroup(READGROUP* group);  // under the file lock
+// A synchronous read of at most one chunk while the worker has nothing queued,
+// running or held and no stream playing: the worker would serve it next and
+// alone (urgent reads skip the pacing), so it is served at once in the calling
+// thread with the worker's bookkeeping, without the round trip. False, and
+// nothing done, otherwise (under the file lock).
+bool KFileServeIdleLocked(FILEREC* file, u32 position, u8* dest, u32 length, u32* got, u32* fault);
 bool KFileStartWorkerLocked();
 void KFileWakeWorker();
 bool KFileOnWorkerThread();

@@ -19,6 +19,8 @@ constexpr u64 kBehindPenalty = 0x8000000;
 constexpr u64 kOtherArchive = 0xFFFFFFFE;
 
 std::atomic<u32> gWorkerId{0};
+// Set in the worker thread only: asking needs no system call.
+thread_local bool tOnWorker = false;
 
 void FreeRequest(REQUEST* r) {
   if (r->file) KFileReleaseFile(r->file);
@@ -166,6 +168,7 @@ REQUEST* Choose(KFileState& g, u32 now, u32 pacing, u32* wait) {
 void WorkerMain(void*) {
   KFileState& g = KFileGlobals();
   gWorkerId.store(PlatThreadCurrentId());
+  tOnWorker = true;
   for (;;) {
     g.lock.Enter();
     // Read under the lock: a request queued after an earlier reading would be
@@ -192,6 +195,7 @@ void WorkerMain(void*) {
       g.wake.Wait(wait);
     }
   }
+  tOnWorker = false;
   gWorkerId.store(0);
 }
 
@@ -255,10 +259,20 @@ bool KFileWorkerStep() {
   return true;
 }
 
-bool KFileOnWorkerThread() {
-  u32 id = gWorkerId.load();
-  return id && id == PlatThreadCurrentId();
+bool KFileServeIdleLocked(FILEREC* f, u32 position, u8* dest, u32 length, u32* got, u32* fault) {
+  KFileState& g = KFileGlobals();
+  if (g.held || g.current || !g.requests.IsEmpty() || !g.events.IsEmpty() || StreamsActive(g) || length > g.chunkSize)
+    return false;
+  KFileStartWorkerLocked();
+  g.servedAny = true;
+  g.lastServedArchive = f->archive;
+  g.lastServedKey = f->archive ? f->block->dataPosition + position / 2 : position;
+  g.lastServedTime = PlatGetTickCount();
+  *got = KFileReadNow(f, position, dest, length, fault);
+  return true;
 }
+
+bool KFileOnWorkerThread() { return tOnWorker; }
 
 void KFileStopWorker() {
   KFileState& g = KFileGlobals();

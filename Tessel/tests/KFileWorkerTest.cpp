@@ -1,5 +1,6 @@
 // The read worker: synchronous and overlapped reads through it, completion
-// records, the order it serves paced reads in, urgency, pacing and cancels.
+// records, the order it serves paced reads in, urgency, pacing and cancels;
+// small synchronous reads served at once while the worker is idle.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "Platform/PlatTime.h"
 #include "Tessel/KErr.h"
 #include "Tessel/KFile.h"
+#include "Tessel/KFileInternal.h"
 
 using namespace karchivetest;
 
@@ -229,6 +231,55 @@ TEST_F(PacedWorker, UrgentReadsJumpThePacingAndCancelledOnesOnlySetTheirEvent) {
   EXPECT_EQ(KErrGetLastError(), 87u);
   KFileSetDataChunkSize(3000);
   EXPECT_EQ(KErrGetLastError(), 87u);
+  KFileCloseFile(f);
+  KFileCloseArchive(a);
+}
+
+// A plain synchronous read while nothing else is queued is served at once in
+// the caller's thread; it still sets the place and time the paced reads go
+// from, and a held worker still keeps it waiting for the holder's step.
+TEST_F(PacedWorker, AnIdleWorkersSynchronousReadIsServedAtOnceAsTheWorkerWould) {
+  yaq::PackOptions plain;
+  plain.compression = yaq::Compression::None;
+  Bytes data = Pattern(12 * 1024 * 1024, 9);
+  HKARCHIVE a = OpenWorkerArchive({File("big.bin", data)}, plain);
+  HKFILE f = Open(a, "big.bin");
+  Pace(150);
+  Bytes b0(4096, 0), b1, b2;
+  Noted d1, d2;
+  PlatEvent e1(true, false), e2(true, false);
+  KFILEOVERLAPPED o1, o2;
+  KFileSetFilePointer(f, 2 * 2000000, nullptr, 0);
+  u32 got = 0;
+  const u32 served = PlatGetTickCount();
+  ASSERT_TRUE(KFileReadFile(f, b0.data(), 4096, &got, nullptr));
+  EXPECT_EQ(got, 4096u);
+  EXPECT_TRUE(std::equal(b0.begin(), b0.end(), data.begin() + 2 * 2000000));
+  Queue(f, 2 * 1000000, &b1, &d1, &e1, &o1, 1);  // behind the place just read
+  Queue(f, 2 * 5000000, &b2, &d2, &e2, &o2, 2);  // ahead of it
+  ASSERT_TRUE(e1.Wait(5000));
+  ASSERT_TRUE(e2.Wait(5000));
+  EXPECT_EQ(Order(), (std::vector<int>{2, 1}));
+  EXPECT_GE(static_cast<i32>(d2.tick - served), 140);  // paced from the read served at once
+
+  KFileHoldWorker(true);
+  std::atomic<bool> done{false};
+  Bytes b3(4096, 0);
+  std::thread reader([&] {
+    u32 n = 0;
+    KFileSetFilePointer(f, 8192, nullptr, 0);
+    EXPECT_TRUE(KFileReadFile(f, b3.data(), 4096, &n, nullptr));
+    done = true;
+  });
+  PlatSleep(100);
+  EXPECT_FALSE(done.load());
+  while (!done.load()) {
+    KFileWorkerStep();
+    PlatSleep(1);
+  }
+  reader.join();
+  KFileHoldWorker(false);
+  EXPECT_TRUE(std::equal(b3.begin(), b3.end(), data.begin() + 8192));
   KFileCloseFile(f);
   KFileCloseArchive(a);
 }
