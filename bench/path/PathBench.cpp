@@ -33,6 +33,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "WorldGrid.h"
 #include "WorldWalk.h"
+#include "bench/BenchKit.h"
 #include "kit/Kit.h"
 
 namespace {
@@ -47,30 +48,7 @@ struct Pair {
   GameRoom* room;  // holds the start
 };
 
-// The sample data in a scratch folder of the run, removed at the end.
-bool StartKit() {
-  static const bool ready = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/bench_path.XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    if (!mkdtemp(buf.data())) return false;
-    static std::string dir;
-    dir = buf.data();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    });
-    std::string why;
-    if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir + "/s", &why) ||
-        !vqdata::DataHostStartWithTables(dir + "/s", "bench_path", &why)) {
-      std::fprintf(stderr, "bench_path: %s\n", why.c_str());
-      return false;
-    }
-    return true;
-  }();
-  return ready;
-}
+bool StartKit() { return benchkit::StartKit("bench_path"); }
 
 // Squares of a box (the fixture's bounds) and the pairs in it.
 struct Fixture {

@@ -30,6 +30,7 @@
 #include "media/VqCMPTile.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "WorldGrid.h"
+#include "bench/BenchKit.h"
 #include "kit/Kit.h"
 
 namespace {
@@ -37,32 +38,7 @@ namespace {
 constexpr int kSide = 12;
 constexpr int kCycle[4][2] = {{5, 5}, {6, 5}, {6, 6}, {5, 6}};
 
-// The sample data and its tables in a scratch folder of the run, removed at
-// the end.
-bool StartKit() {
-  static const bool ready = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/bench_world.XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    if (!mkdtemp(buf.data())) return false;
-    static std::string dir;
-    dir = buf.data();
-    // Only the folder goes at exit: the tile registry may be gone by then.
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    });
-    std::string why;
-    if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir + "/s", &why) ||
-        !vqdata::DataHostStartWithTables(dir + "/s", "bench_world", &why)) {
-      std::fprintf(stderr, "bench_world: %s\n", why.c_str());
-      return false;
-    }
-    return true;
-  }();
-  return ready;
-}
+bool StartKit() { return benchkit::StartKit("bench_world"); }
 
 void RoomMove(benchmark::State& state) {
   if (!StartKit()) {
