@@ -264,7 +264,7 @@ i32 ITEMSGetAttackFrames(Unit* unit, Unit* weapon) {
   constexpr i32 kNotFound = 45;
   char name[16] = {};
   u32 code = ITEMSGetWeaponClass(weapon);
-  // Players find nothing until the name builder knows their tokens.
+  // A unit whose class and mode form no name (no token, no class row) has no frames to read.
   COMPOSITGetAnimName(unit, unit->dwClassId, 7, unit->eType, unit->pInventory, name, sizeof(name), &code, 0,
                       1);
   if (!name[0]) return kNotFound;
