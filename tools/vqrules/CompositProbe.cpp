@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "InventoryProbe.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -13,6 +14,7 @@
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
+#include "tools/ToolArgs.h"
 
 namespace vqrules {
 
@@ -43,13 +45,6 @@ struct Units {
   }
 };
 
-i32 RowOfCode(const std::string& code) {
-  if (code.empty() || code.size() > 4) return -1;
-  char c[5] = "    ";
-  for (std::size_t i = 0; i < code.size(); ++i) c[i] = code[i];
-  return DataTablesGetItemsIndexFromCode(ItemCode(c));
-}
-
 std::string Unpadded(u32 code) {
   std::string s;
   for (i32 i = 0; i < 4; ++i) {
@@ -60,14 +55,7 @@ std::string Unpadded(u32 code) {
   return s;
 }
 
-bool Number(const std::string& text, long long low, long long high, long long* out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (*end || v < low || v > high) return false;
-  *out = v;
-  return true;
-}
+using toolargs::Number;
 
 }  // namespace
 
@@ -120,7 +108,7 @@ bool AnimNameLine(const AnimNameOptions& o, std::string* out, std::string* why) 
     inventory = INVENTORYAlloc(nullptr, unit);
     for (i32 loc = 0; loc < 13; ++loc) {
       if (o.body[loc].empty()) continue;
-      const i32 row = RowOfCode(o.body[loc]);
+      const i32 row = ItemRowOfCode(o.body[loc]);
       if (row < 0) {
         *why = "no item " + o.body[loc];
         return false;

@@ -73,13 +73,6 @@ i32 RowOfSize(i32 w, i32 h) {
   return -1;
 }
 
-i32 RowOfCode(const std::string& code) {
-  if (code.empty() || code.size() > 4) return -1;
-  char c[5] = "    ";
-  for (std::size_t i = 0; i < code.size(); ++i) c[i] = code[i];
-  return DataTablesGetItemsIndexFromCode(ItemCode(c));
-}
-
 i32 LayoutOf(Unit* u) { return UnitGetInventoryRecordIndex(u, 0, 0); }
 
 bool Fail(std::string* why, const std::string& text) {
@@ -88,6 +81,13 @@ bool Fail(std::string* why, const std::string& text) {
 }
 
 }  // namespace
+
+i32 ItemRowOfCode(const std::string& code) {
+  if (code.empty() || code.size() > 4) return -1;
+  char c[5] = "    ";
+  for (std::size_t i = 0; i < code.size(); ++i) c[i] = code[i];
+  return DataTablesGetItemsIndexFromCode(ItemCode(c));
+}
 
 bool PlaceLine(const PlaceOptions& o, std::string* out, std::string* why) {
   World w;
@@ -136,14 +136,14 @@ bool EquipLine(const EquipOptions& o, std::string* out, std::string* why) {
   Unit* p = w.NewPlayer(o.classId);
   for (i32 loc = 0; loc < 13; ++loc) {
     if (o.body[loc].empty()) continue;
-    const i32 row = RowOfCode(o.body[loc]);
+    const i32 row = ItemRowOfCode(o.body[loc]);
     if (row < 0) return Fail(why, "no item " + o.body[loc]);
     if (!INVENTORYPlaceItemAtBodyLoc(p->pInventory, w.NewItem(row), loc))
       return Fail(why, "cannot hold " + o.body[loc] + " at " + std::to_string(loc));
   }
   Unit* item = nullptr;
   if (!o.item.empty()) {
-    const i32 row = RowOfCode(o.item);
+    const i32 row = ItemRowOfCode(o.item);
     if (row < 0) return Fail(why, "no item " + o.item);
     item = w.NewItem(row);
   }

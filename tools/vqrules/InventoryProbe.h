@@ -13,6 +13,9 @@ struct Inventory;
 
 namespace vqrules {
 
+// The items row of a code of up to four characters (padded with spaces); -1 for none.
+i32 ItemRowOfCode(const std::string& code);
+
 struct PlaceOptions {
   std::string owner = "player";  // player, monster or chest
   i32 layout = -1;               // -1: the owner's own layout row

@@ -10,6 +10,7 @@
 #include "Corbel/Src/BitBuffer.h"
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
+#include "InventoryProbe.h"
 #include "tools/ToolArgs.h"
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -77,13 +78,6 @@ struct Items {
 i32 ItemRowCount() {
   ItemStatsDataTblDesc* d = DataTablesGetItemStatsTblDesc();
   return d ? d->nSize : 0;
-}
-
-i32 RowOf(const std::string& code) {
-  if (code.empty() || code.size() > 4) return -1;
-  char c[5] = "    ";
-  for (std::size_t i = 0; i < code.size(); ++i) c[i] = code[i];
-  return DataTablesGetItemsIndexFromCode(ItemCode(c));
 }
 
 std::string CodeText(u32 code) {
@@ -274,7 +268,7 @@ Unit* RandomItem(Items& items, Rng& r, const AffixRuns& affixes, const std::vect
     StatsListSetStat(own, 356, static_cast<i32>(r.Below(4)), 0);
   }
   // Sockets, their fillers and rune words.
-  const i32 gmr = RowOf("gmr"), gms = RowOf("gms");
+  const i32 gmr = ItemRowOfCode("gmr"), gms = ItemRowOfCode("gms");
   if (rec->nHasinv && rec->nGemsockets && r.Chance(2)) {
     ITEMSRestoreSocketCount(it, 1 + static_cast<i32>(r.Below(6)));
     const i32 sockets = ITEMSGetSocketCount(it);
@@ -421,7 +415,7 @@ bool CheckMessage(Items& items, Unit* original, std::string* why) {
 }
 
 Unit* MadeItem(Items& items, const ItemEncodeOptions& o, std::string* why) {
-  const i32 row = RowOf(o.code);
+  const i32 row = ItemRowOfCode(o.code);
   if (row < 0) {
     *why = "no item of code " + o.code;
     return nullptr;
@@ -711,14 +705,7 @@ namespace {
 
 int Fail(const std::string& why) { return toolargs::Fail("vqrules", why + " (vqrules --help)"); }
 
-bool Number(const std::string& text, long long low, long long high, long long* out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (*end || v < low || v > high) return false;
-  *out = v;
-  return true;
-}
+using toolargs::Number;
 
 std::string Absolute(const std::string& path) {
   std::error_code ec;

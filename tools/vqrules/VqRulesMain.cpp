@@ -81,14 +81,7 @@ const char kUsage[] =
 int Fail(const std::string& why) { return toolargs::Fail("vqrules", why + " (vqrules --help)"); }
 int Refuse(const std::string& why) { return toolargs::Fail("vqrules", "refused: " + why); }
 
-bool Number(const std::string& text, long long low, long long high, long long* out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  long long v = std::strtoll(text.c_str(), &end, 10);
-  if (*end || v < low || v > high) return false;
-  *out = v;
-  return true;
-}
+using toolargs::Number;
 
 int Seed(const std::vector<std::string>& args) {
   if (args.size() < 2) return Fail("seed needs LOW and HIGH");

@@ -93,14 +93,7 @@ const char kActivateUsage[] =
 
 int Fail(const std::string& why) { return toolargs::Fail("vqworld", why + " (vqworld --help)"); }
 
-bool Number(const std::string& text, long long low, long long high, long long* out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  long long v = std::strtoll(text.c_str(), &end, 10);
-  if (*end || v < low || v > high) return false;
-  *out = v;
-  return true;
-}
+using toolargs::Number;
 
 struct Options {
   long long act = -1;

@@ -63,14 +63,7 @@ const char kGenUsage[] =
 
 namespace {
 
-bool Number(const std::string& text, long long low, long long high, long long* out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (*end || v < low || v > high) return false;
-  *out = v;
-  return true;
-}
+using toolargs::Number;
 
 int Fail(const std::string& why) { return toolargs::Fail("vqworld", why + " (vqworld gen --help)"); }
 

@@ -61,14 +61,7 @@ constexpr i32 kPairRange = 25;
 
 int Fail(const std::string& why) { return toolargs::Fail("vqworld", why + " (vqworld --help)"); }
 
-bool Number(const std::string& text, long long low, long long high, long long* out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  long long v = std::strtoll(text.c_str(), &end, 10);
-  if (*end || v < low || v > high) return false;
-  *out = v;
-  return true;
-}
+using toolargs::Number;
 
 bool Square(const std::string& text, i32* x, i32* y) {
   const size_t comma = text.find(',');
