@@ -95,9 +95,40 @@ void DrlgGridCheckCell(const DrlgGrid* grid, i32 x, i32 y) {
 
 void DrlgGridBadOp() { ERROR_HALT(__LINE__); }
 
+namespace {
+
+// Every cell of the grid, row by row, through f.
+template <typename F>
+inline void EachCell(DrlgGrid* grid, F f) {
+  if (grid->nWidth <= 0) return;
+  for (i32 y = 0; y < grid->nHeight; ++y) {
+    u32* row = DrlgGridCellAddr(grid, 0, y);
+    for (i32 x = 0; x < grid->nWidth; ++x) f(row[x]);
+  }
+}
+
+}  // namespace
+
 void DrlgGridFillOp(DrlgGrid* grid, u32 value, DrlgGridOp op) {
-  for (i32 y = 0; y < grid->nHeight; ++y)
-    for (i32 x = 0; x < grid->nWidth; ++x) DrlgGridCellOp(grid, x, y, value, op);
+  // The operation chosen once per grid, not per cell; a view's ORs stay atomic.
+  if (grid->bExternal && op == GRID_OP_OR) {
+    EachCell(grid, [value](u32& c) { std::atomic_ref<u32>(c).fetch_or(value, std::memory_order_relaxed); });
+    return;
+  }
+  switch (op) {
+    case GRID_OP_OR: EachCell(grid, [value](u32& c) { c |= value; }); break;
+    case GRID_OP_AND: EachCell(grid, [value](u32& c) { c &= value; }); break;
+    case GRID_OP_XOR: EachCell(grid, [value](u32& c) { c ^= value; }); break;
+    case GRID_OP_SET: EachCell(grid, [value](u32& c) { c = value; }); break;
+    case GRID_OP_SET_IF_ZERO:
+      EachCell(grid, [value](u32& c) {
+        if (c == 0) c = value;
+      });
+      break;
+    case GRID_OP_CLEAR: EachCell(grid, [value](u32& c) { c &= ~value; }); break;
+    default:
+      if (grid->nWidth > 0 && grid->nHeight > 0) DrlgGridBadOp();
+  }
 }
 
 void DrlgGridBorderOp(DrlgGrid* grid, u32 value, DrlgGridOp op) {
