@@ -230,9 +230,17 @@ void TileFindTableFree(TileFindTable* table) {
 
 u32 VqCMPTileFind(const TileFileSet* set, u32 o, u32 m, u32 s, TileHandle** out, u32 max) {
   if (!set) ERROR_HALT(__LINE__);
+  // Most slots are empty: four are skipped at once when none holds a file.
+  static_assert(TILE_FILE_SET_SLOTS % 4 == 0);
   u32 n = 0;
-  for (u32 i = 0; i < TILE_FILE_SET_SLOTS && n < max; ++i)
-    if (set->slot[i]) n += TileFindTableLookup(set->slot[i], out + n, max - n, o, m, s);
+  for (u32 i = 0; i < TILE_FILE_SET_SLOTS && n < max; i += 4) {
+    const TileFindTable* const* q = set->slot + i;
+    if ((reinterpret_cast<uintptr_t>(q[0]) | reinterpret_cast<uintptr_t>(q[1]) | reinterpret_cast<uintptr_t>(q[2]) |
+         reinterpret_cast<uintptr_t>(q[3])) == 0)
+      continue;
+    for (u32 j = 0; j < 4 && n < max; ++j)
+      if (q[j]) n += TileFindTableLookup(q[j], out + n, max - n, o, m, s);
+  }
   return n;
 }
 
