@@ -18,6 +18,10 @@ struct TileFindNode {
   u32 main, sub, orientation;
   TileListItem* list;
   TileFindNode* next;
+  // The list's tiles in its order, laid out once the table is built: a
+  // lookup copies them without walking the list.
+  TileHandle** tiles;
+  u32 count;
 };
 
 struct TileFindTable {
@@ -176,11 +180,21 @@ TileFindTable* VqCMPTileFileBuildFindTable(TileFile* file) {
     TileFindNode* node = head;
     while (node && !(node->main == m && node->sub == s && node->orientation == o)) node = node->next;
     if (!node) {
-      head = node = new TileFindNode{m, s, o, nullptr, head};
+      head = node = new TileFindNode{m, s, o, nullptr, head, nullptr, 0};
     }
     bool present = false;
     for (TileListItem* it = node->list; it; it = it->next) present = present || it->tile == tile;
-    if (!present) node->list = new TileListItem{tile, node->list};
+    if (!present) {
+      node->list = new TileListItem{tile, node->list};
+      ++node->count;
+    }
+  }
+  for (TileFindNode* head : t->bucket) {
+    for (TileFindNode* node = head; node; node = node->next) {
+      node->tiles = new TileHandle*[node->count];
+      u32 i = 0;
+      for (const TileListItem* it = node->list; it; it = it->next) node->tiles[i++] = it->tile;
+    }
   }
   return t;
 }
@@ -190,8 +204,9 @@ u32 TileFindTableLookup(const TileFindTable* table, TileHandle** out, u32 max, u
   if (max == 0) return 0;
   const TileFindNode* node = table->bucket[TileFindHash(o, m, s)];
   while (node && !(node->main == m && node->sub == s && node->orientation == o)) node = node->next;
-  u32 n = 0;
-  for (const TileListItem* it = node ? node->list : nullptr; it && n < max; it = it->next) out[n++] = it->tile;
+  if (!node) return 0;
+  const u32 n = node->count < max ? node->count : max;
+  for (u32 i = 0; i < n; ++i) out[i] = node->tiles[i];
   return n;
 }
 
@@ -205,6 +220,7 @@ void TileFindTableFree(TileFindTable* table) {
         it = next;
       }
       TileFindNode* next = node->next;
+      delete[] node->tiles;
       delete node;
       node = next;
     }
@@ -214,9 +230,17 @@ void TileFindTableFree(TileFindTable* table) {
 
 u32 VqCMPTileFind(const TileFileSet* set, u32 o, u32 m, u32 s, TileHandle** out, u32 max) {
   if (!set) ERROR_HALT(__LINE__);
+  // Most slots are empty: four are skipped at once when none holds a file.
+  static_assert(TILE_FILE_SET_SLOTS % 4 == 0);
   u32 n = 0;
-  for (u32 i = 0; i < TILE_FILE_SET_SLOTS && n < max; ++i)
-    if (set->slot[i]) n += TileFindTableLookup(set->slot[i], out + n, max - n, o, m, s);
+  for (u32 i = 0; i < TILE_FILE_SET_SLOTS && n < max; i += 4) {
+    const TileFindTable* const* q = set->slot + i;
+    if ((reinterpret_cast<uintptr_t>(q[0]) | reinterpret_cast<uintptr_t>(q[1]) | reinterpret_cast<uintptr_t>(q[2]) |
+         reinterpret_cast<uintptr_t>(q[3])) == 0)
+      continue;
+    for (u32 j = 0; j < 4 && n < max; ++j)
+      if (q[j]) n += TileFindTableLookup(q[j], out + n, max - n, o, m, s);
+  }
   return n;
 }
 

@@ -326,8 +326,15 @@ TEST(TileFile, FindOrderAcrossTablesAndSets) {
     u32 max, found;
     std::vector<const TileFile*> from;
   };
+  auto at = [](std::initializer_list<std::pair<u32, int>> fill) {
+    std::vector<int> v(TILE_FILE_SET_SLOTS, 0);
+    for (const auto& [slot, file] : fill) v[slot] = file;
+    return v;
+  };
   const Case cases[] = {
       {"3 of 2 + 5 in slot order", {1, 2}, 3, 3, {fa, fa, fb}},
+      {"past empty groups of slots, to the last", at({{9, 1}, {31, 2}}), 40, 7, {fa, fa, fb, fb, fb, fb, fb}},
+      {"full inside a group of slots", at({{5, 2}, {6, 1}, {7, 2}}), 6, 6, {fb, fb, fb, fb, fb, fa}},
       {"empty slots skipped", {0, 0, 2, 0, 1}, 40, 7, {fb, fb, fb, fb, fb, fa, fa}},
       {"full at the first file", {2, 1}, 4, 4, {fb, fb, fb, fb}},
       {"nothing loaded", {}, 40, 0, {}},

@@ -204,6 +204,21 @@ void StampSize(GameRoom* room, i32 x, i32 y, i32 size, u16 bits, bool set) {
 // The subtile bytes (bottom row first) and the entry's whole-tile bits over
 // the tile's 5 x 5 block at (cornerX, cornerY), clipped to the map.
 void StampTileBlock(RoomCollision* map, i32 cornerX, i32 cornerY, const u8* subtiles, u16 whole, bool set) {
+  const i64 first = IndexIn(map, cornerX, cornerY);
+  if (first >= 0 && cornerX - map->tCoords.nGameX <= map->tCoords.nSizeGameX - 5 &&
+      cornerY - map->tCoords.nGameY <= map->tCoords.nSizeGameY - 5) {
+    // The whole block inside the map (every tile of a room's own grid): no clipping.
+    const i32 stride = map->tCoords.nSizeGameX;
+    for (i32 dy = 0; dy < 5; ++dy) {
+      u16* row = map->pGrid + first + static_cast<i64>(dy) * stride;
+      const u8* bytes = subtiles ? subtiles + (4 - dy) * 5 : nullptr;
+      for (i32 dx = 0; dx < 5; ++dx) {
+        const u16 bits = static_cast<u16>((bytes ? bytes[dx] : 0) | whole);
+        row[dx] = set ? static_cast<u16>(row[dx] | bits) : static_cast<u16>(row[dx] & ~bits);
+      }
+    }
+    return;
+  }
   for (i32 dy = 0; dy < 5; ++dy) {
     for (i32 dx = 0; dx < 5; ++dx) {
       const i64 i = IndexIn(map, cornerX + dx, cornerY + dy);

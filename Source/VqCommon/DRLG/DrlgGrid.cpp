@@ -9,30 +9,6 @@
 
 namespace {
 
-// Cell access trusts its callers; debug and sanitizer builds check them.
-#if !defined(NDEBUG) || defined(VQ_SANITIZED)
-inline void CheckCell(const DrlgGrid* grid, i32 x, i32 y) {
-  if (!grid || !grid->pCells || !grid->pRowStart || x < 0 || y < 0 || x >= grid->nWidth || y >= grid->nHeight)
-    ERROR_HALT(__LINE__);
-}
-#else
-inline void CheckCell(const DrlgGrid*, i32, i32) {}
-#endif
-
-inline void ApplyOp(u32* cell, u32 value, DrlgGridOp op) {
-  switch (op) {
-    case GRID_OP_OR: *cell |= value; break;
-    case GRID_OP_AND: *cell &= value; break;
-    case GRID_OP_XOR: *cell ^= value; break;
-    case GRID_OP_SET: *cell = value; break;
-    case GRID_OP_SET_IF_ZERO:
-      if (*cell == 0) *cell = value;
-      break;
-    case GRID_OP_CLEAR: *cell &= ~value; break;
-    default: ERROR_HALT(__LINE__);
-  }
-}
-
 inline i32 Sign(i32 v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 inline i32 Abs(i32 v) { return v < 0 ? -v : v; }
 
@@ -112,30 +88,47 @@ u32 DrlgGridInBounds(const DrlgGrid* grid, i32 x, i32 y) {
   return x >= 0 && y >= 0 && x < grid->nWidth && y < grid->nHeight ? 1 : 0;
 }
 
-u32* DrlgGridCellAddr(const DrlgGrid* grid, i32 x, i32 y) {
-  CheckCell(grid, x, y);
-  return &grid->pCells[grid->pRowStart[y] + static_cast<u32>(x)];
+void DrlgGridCheckCell(const DrlgGrid* grid, i32 x, i32 y) {
+  if (!grid || !grid->pCells || !grid->pRowStart || x < 0 || y < 0 || x >= grid->nWidth || y >= grid->nHeight)
+    ERROR_HALT(__LINE__);
 }
 
-// Views may open a preset map that games on other threads share: their reads
-// are relaxed atomic loads and their ORs relaxed fetch-ors (each OR sets bits
-// that every build sets alike, so no order is needed).
-u32 DrlgGridGet(const DrlgGrid* grid, i32 x, i32 y) {
-  return std::atomic_ref<u32>(*DrlgGridCellAddr(grid, x, y)).load(std::memory_order_relaxed);
-}
+void DrlgGridBadOp() { ERROR_HALT(__LINE__); }
 
-void DrlgGridCellOp(DrlgGrid* grid, i32 x, i32 y, u32 value, DrlgGridOp op) {
-  u32* cell = DrlgGridCellAddr(grid, x, y);
-  if (grid->bExternal && op == GRID_OP_OR) {
-    std::atomic_ref<u32>(*cell).fetch_or(value, std::memory_order_relaxed);
-    return;
+namespace {
+
+// Every cell of the grid, row by row, through f.
+template <typename F>
+inline void EachCell(DrlgGrid* grid, F f) {
+  if (grid->nWidth <= 0) return;
+  for (i32 y = 0; y < grid->nHeight; ++y) {
+    u32* row = DrlgGridCellAddr(grid, 0, y);
+    for (i32 x = 0; x < grid->nWidth; ++x) f(row[x]);
   }
-  ApplyOp(cell, value, op);
 }
+
+}  // namespace
 
 void DrlgGridFillOp(DrlgGrid* grid, u32 value, DrlgGridOp op) {
-  for (i32 y = 0; y < grid->nHeight; ++y)
-    for (i32 x = 0; x < grid->nWidth; ++x) DrlgGridCellOp(grid, x, y, value, op);
+  // The operation chosen once per grid, not per cell; a view's ORs stay atomic.
+  if (grid->bExternal && op == GRID_OP_OR) {
+    EachCell(grid, [value](u32& c) { std::atomic_ref<u32>(c).fetch_or(value, std::memory_order_relaxed); });
+    return;
+  }
+  switch (op) {
+    case GRID_OP_OR: EachCell(grid, [value](u32& c) { c |= value; }); break;
+    case GRID_OP_AND: EachCell(grid, [value](u32& c) { c &= value; }); break;
+    case GRID_OP_XOR: EachCell(grid, [value](u32& c) { c ^= value; }); break;
+    case GRID_OP_SET: EachCell(grid, [value](u32& c) { c = value; }); break;
+    case GRID_OP_SET_IF_ZERO:
+      EachCell(grid, [value](u32& c) {
+        if (c == 0) c = value;
+      });
+      break;
+    case GRID_OP_CLEAR: EachCell(grid, [value](u32& c) { c &= ~value; }); break;
+    default:
+      if (grid->nWidth > 0 && grid->nHeight > 0) DrlgGridBadOp();
+  }
 }
 
 void DrlgGridBorderOp(DrlgGrid* grid, u32 value, DrlgGridOp op) {

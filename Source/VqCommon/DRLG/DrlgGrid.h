@@ -3,6 +3,8 @@
 // not check bounds: callers keep coordinates inside.
 #pragma once
 
+#include <atomic>
+
 #include "Platform/PlatTypes.h"
 
 struct PoolSystem;
@@ -47,6 +49,8 @@ u32 DrlgGridInBounds(const DrlgGrid* grid, i32 x, i32 y);
 u32* DrlgGridCellAddr(const DrlgGrid* grid, i32 x, i32 y);
 u32 DrlgGridGet(const DrlgGrid* grid, i32 x, i32 y);
 void DrlgGridCellOp(DrlgGrid* grid, i32 x, i32 y, u32 value, DrlgGridOp op);
+void DrlgGridCheckCell(const DrlgGrid* grid, i32 x, i32 y);  // halts on a cell outside the grid
+void DrlgGridBadOp();                                         // halts: no such operation
 void DrlgGridFillOp(DrlgGrid* grid, u32 value, DrlgGridOp op);
 void DrlgGridBorderOp(DrlgGrid* grid, u32 value, DrlgGridOp op);
 void DrlgGridSegmentOp(DrlgGrid* grid, const DrlgVertex* vertex, u32 value, DrlgGridOp op, u32 includeEnd);
@@ -58,3 +62,38 @@ DrlgVertex* DrlgVertexAlloc(PoolSystem* pool, u8 tag);
 void DrlgVerBuildOutline(PoolSystem* pool, DrlgVertex** head, const DrlgRect& rect, u8 tag, DrlgRoomExit* exits);
 void DrlgVerFreeRing(PoolSystem* pool, DrlgVertex** head);
 void DrlgVerEdgeDirection(const DrlgVertex* vertex, i32* dx, i32* dy);
+
+// The builders touch cells in their innermost loops, so the cell reads and
+// writes are inline; debug and sanitizer builds check every coordinate.
+inline u32* DrlgGridCellAddr(const DrlgGrid* grid, i32 x, i32 y) {
+#if !defined(NDEBUG) || defined(VQ_SANITIZED)
+  DrlgGridCheckCell(grid, x, y);
+#endif
+  return &grid->pCells[grid->pRowStart[y] + static_cast<u32>(x)];
+}
+
+// Views may open a preset map that games on other threads share: their reads
+// are relaxed atomic loads and their ORs relaxed fetch-ors (each OR sets bits
+// that every build sets alike, so no order is needed).
+inline u32 DrlgGridGet(const DrlgGrid* grid, i32 x, i32 y) {
+  return std::atomic_ref<u32>(*DrlgGridCellAddr(grid, x, y)).load(std::memory_order_relaxed);
+}
+
+inline void DrlgGridCellOp(DrlgGrid* grid, i32 x, i32 y, u32 value, DrlgGridOp op) {
+  u32* cell = DrlgGridCellAddr(grid, x, y);
+  if (grid->bExternal && op == GRID_OP_OR) {
+    std::atomic_ref<u32>(*cell).fetch_or(value, std::memory_order_relaxed);
+    return;
+  }
+  switch (op) {
+    case GRID_OP_OR: *cell |= value; break;
+    case GRID_OP_AND: *cell &= value; break;
+    case GRID_OP_XOR: *cell ^= value; break;
+    case GRID_OP_SET: *cell = value; break;
+    case GRID_OP_SET_IF_ZERO:
+      if (*cell == 0) *cell = value;
+      break;
+    case GRID_OP_CLEAR: *cell &= ~value; break;
+    default: DrlgGridBadOp();
+  }
+}

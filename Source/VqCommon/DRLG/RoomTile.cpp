@@ -218,7 +218,7 @@ void RoomTileGrowRoofs(PoolSystem* pool, DrlgTiles* tiles, i32 n) {
 TileHandle* RoomTilePick(DrlgRoom* room, i32 orientation, u32 cell) {
   if (!room) ERROR_HALT(__LINE__);
   const u32 main = TileCellMain(cell), sub = TileCellSub(cell);
-  TileHandle* found[kPickMax] = {};
+  TileHandle* found[kPickMax];  // only the first n are read: no clearing per pick
   const u32 n = VqCMPTileFind(&room->tTileFiles, static_cast<u32>(orientation), main, sub, found, kPickMax);
   if (n == 0) {
     if (VqCMPTileFind(&room->tTileFiles, TILE_ORIENT_WARP_LEFT, 0, 0, found, kPickMax) == 0) {
