@@ -78,8 +78,10 @@ class QsLayer : public testing::TestWithParam<bool> {
           if (n < 0) continue;
           any = true;
           const u32 id = buf[0] | (buf[1] << 8) | (buf[2] << 16) | (static_cast<u32>(buf[3]) << 24);
-          QSSendToClient(m_server, id, buf + 4, static_cast<u32>(n));
+          // Counted before the echo goes out: a peer that has all its bytes
+          // back must find every one of them counted.
           ++m_echoed;
+          QSSendToClient(m_server, id, buf + 4, static_cast<u32>(n));
         }
         if (!any) QSPollMessages(m_server, 5);
       }
