@@ -120,33 +120,33 @@ void SetChamberPreset(DrlgRoom* room, u32 leaveFree) {
   MazeRoomSetChoice(room, id, file, leaveFree);
 }
 
-// A new room beside the parent, linked and chosen; null when it does not fit.
-DrlgRoom* Attach(i32 direction, DrlgRoom* parent, bool merge) {
+// A new room beside the parent and linked to it, not yet in the level; null
+// when it does not fit.
+DrlgRoom* PlaceBeside(i32 direction, DrlgRoom* parent) {
   if (!parent) return nullptr;
-  DrlgLevel* level = parent->ptDrlgLevel;
-  DrlgRoom* room = NewRoom(level);
+  DrlgRoom* room = NewRoom(parent->ptDrlgLevel);
   if (!MazePlaceRoom(direction, parent, room)) {
     DrlgRoomFree(room);
     return nullptr;
   }
   DrlgRoomLink(parent, room, direction);
+  return room;
+}
+
+// A new room beside the parent, linked and chosen; null when it does not fit.
+DrlgRoom* Attach(i32 direction, DrlgRoom* parent, bool merge) {
+  DrlgRoom* room = PlaceBeside(direction, parent);
+  if (!room) return nullptr;
   if (merge) MazeMergeNeighbours(room);
-  DrlgLevelAddRoom(level, room);
+  DrlgLevelAddRoom(parent->ptDrlgLevel, room);
   SetChamberPreset(parent, 1);
   SetChamberPreset(room, 1);
   return room;
 }
 
 DrlgRoom* AttachPlain(i32 direction, DrlgRoom* parent) {
-  if (!parent) return nullptr;
-  DrlgLevel* level = parent->ptDrlgLevel;
-  DrlgRoom* room = NewRoom(level);
-  if (!MazePlaceRoom(direction, parent, room)) {
-    DrlgRoomFree(room);
-    return nullptr;
-  }
-  DrlgRoomLink(parent, room, direction);
-  DrlgLevelAddRoom(level, room);
+  DrlgRoom* room = PlaceBeside(direction, parent);
+  if (room) DrlgLevelAddRoom(parent->ptDrlgLevel, room);
   return room;
 }
 
