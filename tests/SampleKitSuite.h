@@ -12,6 +12,15 @@
 
 namespace vqtest {
 
+// Runs a built tool with its services under a scratch root of the test
+// program and its log on standard error.
+inline RunResult RunToolInScratchRoot(const std::string& tool, const std::vector<std::string>& args) {
+  static TempDir root;
+  std::vector<std::string> argv = {BinDir() + "/" + tool};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(argv, {"VQ_LOG_TO_STDERR=1", "VHARUNE2_ROOT=" + root.Path()});
+}
+
 class SampleKitSuite : public testing::Test {
  protected:
   static void SetUpTestSuite() {

@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "SampleKitSuite.h"
 #include "VqTest.h"
 #include "kit/Kit.h"
 
 namespace {
 
 vqtest::RunResult Vqrules(const std::vector<std::string>& args) {
-  static vqtest::TempDir root;
-  std::vector<std::string> argv = {vqtest::BinDir() + "/vqrules"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return vqtest::RunProgram(argv, {"VQ_LOG_TO_STDERR=1", "VHARUNE2_ROOT=" + root.Path()});
+  return vqtest::RunToolInScratchRoot("vqrules", args);
 }
 
 TEST(UnitAnimationSoak, RepeatsForASeedAndEndsOnTheEdgeRecords) {

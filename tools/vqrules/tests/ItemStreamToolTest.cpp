@@ -15,10 +15,7 @@
 namespace {
 
 vqtest::RunResult Vqrules(const std::vector<std::string>& args) {
-  static vqtest::TempDir root;
-  std::vector<std::string> argv = {vqtest::BinDir() + "/vqrules"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return vqtest::RunProgram(argv, {"VQ_LOG_TO_STDERR=1", "VHARUNE2_ROOT=" + root.Path()});
+  return vqtest::RunToolInScratchRoot("vqrules", args);
 }
 
 class ItemStreamTool : public vqtest::SampleKitSuite {

@@ -12,10 +12,7 @@
 namespace {
 
 vqtest::RunResult Vqrules(const std::vector<std::string>& args) {
-  static vqtest::TempDir root;
-  std::vector<std::string> argv = {vqtest::BinDir() + "/vqrules"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return vqtest::RunProgram(argv, {"VQ_LOG_TO_STDERR=1", "VHARUNE2_ROOT=" + root.Path()});
+  return vqtest::RunToolInScratchRoot("vqrules", args);
 }
 
 std::string Repeat(const std::string& s, int n) {
