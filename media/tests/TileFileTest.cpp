@@ -156,7 +156,9 @@ TEST(TileBlockCoding, BuilderToCallbacksGivesTheQuantisedSource) {
         for (u32 k = 0; k < w; ++k) {
           const size_t at = (y + row) * 160 + x + x0 + k;
           const u8 want = Quantised(floor, at * 3);
-          if (want) ASSERT_EQ(screen[at], want) << "round " << round << " cell " << i << " row " << row;
+          if (want) {
+            ASSERT_EQ(screen[at], want) << "round " << round << " cell " << i << " row " << row;
+          }
         }
       }
     }
