@@ -1,10 +1,18 @@
-// What the unit rules ask of a unit's weapons.
+// Combat formulas over unit stats: defense, block, reach, the weapon a unit
+// swings for its skill, alignment, life percentage, gold limits, heal cost.
 #pragma once
 
 #include "Platform/PlatTypes.h"
 
 struct Unit;
 
+i32 UnitCalcDefense(Unit* unit);
+i32 UnitGetBlockChance(Unit* unit, i32 useDexterity);  // at most 75
+i32 MonsterHasShield(Unit* unit);
+Unit* MonsterGetPrimaryWeapon(Unit* unit);
+i32 UnitGetMeleeRange(Unit* unit);
+i32 UnitIsInAttackRange(Unit* attacker, Unit* target, i32 extra);
+i32 UnitIsAdjacentToObject(Unit* unit, Unit* object);
 // 1 for players of class 4 and 6 and monsters of class 417 and 418; else 0
 // (also for null).
 i32 UnitCanDualWield(Unit* unit);
@@ -13,3 +21,11 @@ i32 UnitCanDualWield(Unit* unit);
 Unit* UnitGetWeaponForSkill(Unit* unit, i32 alternate);
 // Switches a dual-wielder's item stats to the weapon in use; nothing for now.
 void UnitActivateWeaponStats(Unit* unit, i32 alternate);
+i32 UnitGetHitClass(Unit* unit);
+i32 UnitGetWeaponClass(Unit* unit);
+i32 UnitGetItemBeltType(Unit* item);
+i32 UnitsAreSameAlignment(Unit* u1, Unit* u2);
+i32 UnitGetHitPointPercent(Unit* unit);
+i32 UnitGetGoldLimit(Unit* unit);
+i32 UnitGetStashGoldLimit(Unit* unit);
+u32 UnitGetHealCost(Unit* unit);
