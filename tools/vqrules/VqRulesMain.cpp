@@ -12,6 +12,7 @@
 #include "DataHost.h"
 #include "AnimProbe.h"
 #include "InventoryProbe.h"
+#include "ItemGenProbe.h"
 #include "ItemStreamProbe.h"
 #include "RulesProbe.h"
 #include "tools/ToolArgs.h"
@@ -73,6 +74,11 @@ const char kUsage[] =
     "                              units changing modes and advancing their\n"
     "                              animations; FILE gets each tick's digest of\n"
     "                              modes, frames, events and sequence positions\n"
+    "  DATADIR item-gen --seed S --count N [--version V] [--side server|client]\n"
+    "              [--dump F]\n"
+    "                              N random items of every quality with their\n"
+    "                              affixes, sockets and rune words; counts on\n"
+    "                              standard output, F gets every item's stats\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -325,5 +331,6 @@ int main(int argc, char** argv) {
     return WithTables(dir, "animname", [&](std::string* out, std::string* w) { return vqrules::AnimNameLine(o, out, w); });
   }
   if (command == "anim-soak") return vqrules::AnimSoakCommand(dir, rest);
+  if (command == "item-gen") return vqrules::ItemGenCommand(dir, rest);
   return Fail("unknown subcommand \"" + command + "\"");
 }
