@@ -290,7 +290,11 @@ i32 RunFunc(const ModCall& c, i32 func, i32 set, i32 stat, i32 val, i32 prev) {
       if (!SkillValid(m->nParam)) return 0;
       return Store(c, set, stat, PrevOrRoll(c, prev), m->nParam);
     }
-    case 10: return Store(c, set, stat, PrevOrRoll(c, prev), (m->nParam % 3) + (m->nParam / 3) * 8);
+    case 10: {
+      // Layers are 16 bits: a huge parameter wraps there instead of overflowing.
+      const i64 layer = (m->nParam % 3) + static_cast<i64>(m->nParam / 3) * 8;
+      return Store(c, set, stat, PrevOrRoll(c, prev), static_cast<i32>(layer & 0xFFFF));
+    }
     case 11: return SkillOnEvent(c, set, stat);
     case 12: return Store(c, set, stat, m->nParam, Roll(c));
     case 13: {

@@ -380,6 +380,22 @@ TEST_F(ItemProperties, EachLegacyFamily) {
   EXPECT_EQ(StatsListGetStatCount(list), count);
 }
 
+// Every row of both paths with extreme parameters and bounds: nothing halts,
+// and the sanitizer build sees no overflow.
+TEST_F(ItemProperties, ExtremeModsOnEveryRow) {
+  const i32 extremes[] = {INT_MIN, -300, 0, 7, INT_MAX};
+  for (u16 version : {0, 1}) {
+    for (const char* code : {"im1", "im2", "rin"}) {
+      Unit* it = Item(code, version, 5, 99);
+      for (i32 prop = 0; prop < sgptDataTables->nNumProperties; ++prop)
+        for (i32 param : extremes)
+          for (i32 min : extremes)
+            for (i32 max : extremes) Apply(it, prop, param, min, max);
+      EXPECT_LE(ITEMSGetSocketCount(it), 6) << code;
+    }
+  }
+}
+
 TEST_F(ItemProperties, QualitySourcesFindTheirLists) {
   // A unique: its twelve mods from the row of its file index.
   Unit* unique = Item("im1", 1);
