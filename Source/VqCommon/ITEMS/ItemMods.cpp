@@ -460,7 +460,8 @@ void ApplyLegacy(const LegacyCall& l) {
       break;
     case IMF_TIMED:
       // Out-of-range periods and bounds from the tables are clamped, not fatal.
-      if (!l.remove && StatValid(stat)) StatsListSetStat(l.c.list, stat, PackTimed(m->nParam, m->nMin, m->nMax, nullptr), 0);
+      if (!l.remove && StatValid(stat))
+        StatsListSetStat(l.c.list, stat, PackTimed(m->nParam, m->nMin, m->nMax, nullptr), 0);
       break;
     case IMF_NO_DURABILITY:
       if (item && !l.remove) {
