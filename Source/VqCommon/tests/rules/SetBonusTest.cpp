@@ -39,6 +39,7 @@ class SetKit : public itemtest::ItemKit {
       Unit* it = NewItem(code);
       ITEMSSetQuality(it, ITEM_QUALITY_SET);
       ITEMSSetFileIndex(it, row);
+      ITEMSDataSetVersion(it, 1);  // the properties table's path, not the oldest items' one
       ITEMMODSApplyQualityMods(4, nullptr, it, nullptr, 0, 0);
       return it;
     }
