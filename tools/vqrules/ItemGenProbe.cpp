@@ -18,6 +18,7 @@
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemMods.h"
 #include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/ITEMS/ItemSets.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/Stats.h"
@@ -258,7 +259,9 @@ void FillSockets(GenItems& items, GenRng& r, Unit* item) {
     while (runes < 6 && word->nRune[runes] >= 0) ++runes;
     ITEMSSetSocketCount(item, runes);
     if (ITEMSGetSocketCount(item) != runes) return;
-    for (i32 k = 0; k < runes; ++k) Filler(items, r, item, word->nRune[k]);
+    Unit* last = nullptr;
+    for (i32 k = 0; k < runes; ++k) last = Filler(items, r, item, word->nRune[k]);
+    ITEMMODSApplyRuneWord(item, last);
     return;
   }
   ITEMSSetSocketCount(item, 1 + static_cast<i32>(r.Below(static_cast<u32>(most))));

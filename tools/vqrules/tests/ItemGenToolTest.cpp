@@ -52,7 +52,7 @@ TEST_F(ItemGenTool, SameSeedSameItemsOfEveryKind) {
   ASSERT_EQ(versions.size(), 2u);
   EXPECT_GT(versions[0], 0);
   EXPECT_GT(versions[1], 0);
-  for (const char* kind : {"socketed", "ethereal"}) {
+  for (const char* kind : {"socketed", "ethereal", "runewords"}) {
     const std::vector<long long> n = Counts(first.out, kind);
     ASSERT_EQ(n.size(), 1u) << kind;
     EXPECT_GT(n[0], 0) << kind;
