@@ -12,8 +12,11 @@
 #include "DataHost.h"
 #include "AnimProbe.h"
 #include "InventoryProbe.h"
+#include "ItemGenProbe.h"
 #include "ItemStreamProbe.h"
 #include "RulesProbe.h"
+#include "SetProbe.h"
+#include "TextListProbe.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
 
@@ -21,12 +24,19 @@ namespace {
 
 const char kUsage[] =
     "usage: vqrules seed LOW HIGH [--steps N | --roll N]\n"
+    "       vqrules textlist [--import HEX] [--add ID[:KIND],...] [--remove ID]\n"
+    "                        [--sort] [--export]\n"
     "       vqrules DATADIR SUBCOMMAND [options]\n"
     "Probes the shared unit rules. DATADIR is a folder made by \"vqdata make\";\n"
     "its first run compiles the tables' twins there.\n"
     "\n"
     "  seed LOW HIGH [--steps N]   a \"low high\" line after each of N steps (1)\n"
     "  seed LOW HIGH --roll N      a roll in 0..N-1, then \"low high\"\n"
+    "  textlist ...                a text list: the flat form HEX (34 bytes as\n"
+    "                              printed) imported, ids added (kind 0 unless\n"
+    "                              given) and removed, sorted; prints the ids\n"
+    "                              front to back, or with --export the flat\n"
+    "                              form as 34 hex bytes\n"
     "  DATADIR stats-soak [--seed N] [--ops N] [--check] [--dump FILE]\n"
     "                              random stat-list trees of players, monsters\n"
     "                              and items; --check compares every unit's\n"
@@ -73,6 +83,16 @@ const char kUsage[] =
     "                              units changing modes and advancing their\n"
     "                              animations; FILE gets each tick's digest of\n"
     "                              modes, frames, events and sequence positions\n"
+    "  DATADIR item-gen --seed S --count N [--version V] [--side server|client]\n"
+    "              [--dump F]\n"
+    "                              N random items of every quality with their\n"
+    "                              affixes, sockets and rune words; counts on\n"
+    "                              standard output, F gets every item's stats\n"
+    "  DATADIR set-soak [--seed S] [--ops N] [--check]\n"
+    "                              set items put on, taken off, broken, mended\n"
+    "                              and swapped on a player; --check checks the\n"
+    "                              partner and bonus lists and the totals after\n"
+    "                              each step\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -306,6 +326,7 @@ int main(int argc, char** argv) {
   }
   if (toolargs::WantsHelp(args)) return toolargs::Help(kUsage);
   if (args[0] == "seed") return Seed(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (args[0] == "textlist") return vqrules::TextListCommand(std::vector<std::string>(args.begin() + 1, args.end()));
   if (args.size() < 2) return Fail("no subcommand after " + args[0]);
   const std::string dir = args[0], command = args[1];
   std::vector<std::string> rest(args.begin() + 2, args.end());
@@ -325,5 +346,7 @@ int main(int argc, char** argv) {
     return WithTables(dir, "animname", [&](std::string* out, std::string* w) { return vqrules::AnimNameLine(o, out, w); });
   }
   if (command == "anim-soak") return vqrules::AnimSoakCommand(dir, rest);
+  if (command == "item-gen") return vqrules::ItemGenCommand(dir, rest);
+  if (command == "set-soak") return vqrules::SetSoakCommand(dir, rest);
   return Fail("unknown subcommand \"" + command + "\"");
 }
