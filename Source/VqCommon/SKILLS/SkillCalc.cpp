@@ -1,6 +1,8 @@
 #include "VqCommon/SKILLS/SkillCalc.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 
 #include "Corbel/Src/LogManager.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -28,7 +30,18 @@ struct CalcContext {
   Unit* unit;
   i32 skill;
   i32 level;
+  const SkillsRecord* row;  // of the skill, null for a bad id
 };
+
+i32 ParamOfRow(const SkillsRecord* r, Unit* unit, i32 code, i32 skillId, i32 level);
+
+// Param1..Param8 stand side by side in the record.
+static_assert(offsetof(SkillsRecord, nParam8) == offsetof(SkillsRecord, nParam1) + 7 * sizeof(i32));
+i32 Param(const SkillsRecord* r, i32 k) {
+  i32 v;
+  std::memcpy(&v, reinterpret_cast<const u8*>(r) + offsetof(SkillsRecord, nParam1) + k * sizeof(i32), sizeof v);
+  return v;
+}
 
 // Nesting of formulas that re-enter the evaluators (skill, sklvl, miss and the
 // formula codes): counted per thread, since each game runs on its own.
@@ -123,13 +136,13 @@ const FormulaFunction kFunctions[] = {
 
 i32 Resolve(i32 code, void* context) {
   auto* c = static_cast<CalcContext*>(context);
-  return SkillsGetParamByCode(c->unit, code, c->skill, c->level);
+  return ParamOfRow(c->row, c->unit, code, c->skill, c->level);
 }
 
 i32 Evaluate(const u8* code, i32 length, Unit* unit, i32 skill, i32 level) {
   if (!code || TooDeep(skill)) return 0;
   Nest nest;
-  CalcContext c{unit, skill, level};
+  CalcContext c{unit, skill, level, Row(skill)};
   return FormulaEvaluate(code, length, Resolve, kFunctions, 7, &c);
 }
 
@@ -205,20 +218,25 @@ i32 SkillsEvalDescCalc(Unit* unit, i32 calc, i32 skillId, i32 level) {
 i32 SkillsEvalCalcDepth() { return t_depth; }
 
 i32 SkillsGetParamByCode(Unit* unit, i32 code, i32 skillId, i32 level) {
-  const SkillsRecord* r = Row(skillId);
+  return ParamOfRow(Row(skillId), unit, code, skillId, level);
+}
+
+namespace {
+
+i32 ParamOfRow(const SkillsRecord* r, Unit* unit, i32 code, i32 skillId, i32 level) {
   if (!r || code < 0 || code > SKILL_CALC_MAX_CODE) return 0;
-  const i32 p[8] = {r->nParam1, r->nParam2, r->nParam3, r->nParam4,
-                    r->nParam5, r->nParam6, r->nParam7, r->nParam8};
+  // The columns and the level first: most formulas read only these.
+  if (code >= 8 && code <= 15) return Param(r, code - 8);
+  if (code == 16) return level;
   switch (code) {
-    case 0: return Linear(p[0], p[1], level);
-    case 1: return Diminishing(p[0], p[1], level);
-    case 2: return Linear(p[2], p[3], level);
-    case 3: return Diminishing(p[2], p[3], level);
-    case 4: return Linear(p[4], p[5], level);
-    case 5: return Diminishing(p[4], p[5], level);
-    case 6: return Linear(p[6], p[7], level);
-    case 7: return SkillsGetDiminishingParam(level, p[6], p[7]);
-    case 16: return level;
+    case 0: return Linear(r->nParam1, r->nParam2, level);
+    case 1: return Diminishing(r->nParam1, r->nParam2, level);
+    case 2: return Linear(r->nParam3, r->nParam4, level);
+    case 3: return Diminishing(r->nParam3, r->nParam4, level);
+    case 4: return Linear(r->nParam5, r->nParam6, level);
+    case 5: return Diminishing(r->nParam5, r->nParam6, level);
+    case 6: return Linear(r->nParam7, r->nParam8, level);
+    case 7: return SkillsGetDiminishingParam(level, r->nParam7, r->nParam8);
     case 17: return SkillsGetElementalMinDamage(unit, skillId, level, 0) >> 8;
     case 18: return SkillsGetElementalMaxDamage(unit, skillId, level, 0) >> 8;
     case 19: case 51: return SkillsGetElementalLength(unit, skillId, level, 0);
@@ -252,10 +270,11 @@ i32 SkillsGetParamByCode(Unit* unit, i32 code, i32 skillId, i32 level) {
     case 52: return SkillsGetElementalMinDamage(unit, skillId, level, 1);
     case 53: return SkillsGetElementalMaxDamage(unit, skillId, level, 1);
     default:
-      if (code >= 8 && code <= 15) return p[code - 8];
       return SkillsEvalCalc(unit, FormulaColumn(r, code), skillId, level);
   }
 }
+
+}  // namespace
 
 i32 SkillsGetParam1(i32 skillId) { return Row(skillId) ? Row(skillId)->nParam1 : 0; }
 i32 SkillsGetParam2(i32 skillId) { return Row(skillId) ? Row(skillId)->nParam2 : 0; }
