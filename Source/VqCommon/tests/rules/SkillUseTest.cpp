@@ -7,9 +7,13 @@
 #include <functional>
 
 #include "ItemKit.h"
+#include "../world/CollisionRooms.h"
 #include "Corbel/Src/ExcelIndex.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
@@ -350,6 +354,64 @@ TEST_F(SkillUse, UsableCorpses) {
   player->dwMode = 12;
   EXPECT_EQ(MonsterIsUsableCorpse(player), 0);
   EXPECT_EQ(MonsterIsUsableCorpse(nullptr), 0);
+}
+
+// The point two squares past the target along the line from the unit, moved
+// to the nearest free square when blocked, needing a clear line.
+TEST_F(SkillUse, PointBehindTarget) {
+  collision_test::World world;
+  GameRoom* room = world.AddRoom(40, 40, 4, 4);  // squares 200..219
+  world.Build();
+  struct Case {
+    const char* what;
+    i32 tx, ty;               // the path's target point
+    std::vector<std::pair<i32, i32>> walls;
+    u16 bits;
+    i32 result, x, y;         // x, y -1: any free square but the blocked one
+  };
+  const Case cases[] = {
+      {"open", 209, 205, {}, 0, 1, 211, 205},
+      {"diagonal", 209, 209, {}, 0, 1, 210, 210},  // distance 6: 2 * 4 / 6
+      {"on the unit", 205, 205, {}, 0, 0, 0, 0},
+      {"blocked point moves", 209, 205, {{211, 205}}, COL_BLOCK_WALK, 1, -1, -1},
+      {"door on the line", 209, 205, {{207, 205}}, COL_DOOR, 0, 0, 0},
+      {"missile wall on the line", 209, 205, {{208, 205}}, COL_BLOCK_MISSILE, 0, 0, 0},
+      {"vision wall is no block", 209, 205, {{208, 205}}, COL_BLOCK_VISION, 1, 211, 205},
+  };
+  for (const Case& c : cases) {
+    for (auto [wx, wy] : c.walls) CollisionSetFlagsAt(room, wx, wy, c.bits);
+    Unit* p = Player();
+    UnitPath* path = PathCreate(nullptr, room, 205, 205, p, 0);
+    ASSERT_NE(path, nullptr);
+    PathSetTargetCoords(path, c.tx, c.ty);
+    i32 x = 0, y = 0;
+    EXPECT_EQ(SkillsFindPointBehindTarget(p, nullptr, &x, &y), c.result) << c.what;
+    if (c.result && c.x >= 0) {
+      EXPECT_EQ(x, c.x) << c.what;
+      EXPECT_EQ(y, c.y) << c.what;
+    } else if (c.result) {
+      EXPECT_FALSE(x == c.walls[0].first && y == c.walls[0].second) << c.what;
+      EXPECT_EQ(CollisionTestPattern(room, x, y, 0, 0x1C09), 0u) << c.what;
+    }
+    EXPECT_EQ(SkillsIsPointOutsideTown(p, 211, 205), 1) << "a room of no town level";
+    EXPECT_EQ(SkillsIsPointOutsideTown(p, 500, 500), 0) << "no room there";
+    UnitRemoveFromRoom(p);
+    PathFree(nullptr, path);
+    p->hPath = nullptr;
+    for (auto [wx, wy] : c.walls) CollisionClearFlagsAt(room, wx, wy, c.bits);
+  }
+}
+
+TEST(SkillUseDeathTest, PointBehindTargetOutsideEveryRoomHalts) {
+  Unit* p = UnitAlloc(nullptr, UNIT_PLAYER, __FILE__, __LINE__);
+  Unit* target = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+  UnitAllocStaticPath(target, __FILE__, __LINE__);
+  UnitSetStaticPosition(target, nullptr, 10, 10);
+  i32 x = 0, y = 0;
+  EXPECT_EXIT(SkillsFindPointBehindTarget(p, target, &x, &y), testing::ExitedWithCode(255), "");
+  UnitFreeStaticPath(target, __FILE__, __LINE__);
+  UnitFree(target, __FILE__, __LINE__);
+  UnitFree(p, __FILE__, __LINE__);
 }
 
 TEST(SkillUseDeathTest, NullRecordsHalt) {
