@@ -119,7 +119,9 @@ i32 FnMiss(i32 missile, i32 code, i32, void* context) {
 i32 FnStat(i32 stat, i32 mode, i32, void* context) {
   auto* c = static_cast<CalcContext*>(context);
   if (!c || !c->unit || stat < 0 || stat >= sgtDataTables.nNumItemStatCost) return 0;
-  if (stat == 19) return PlayerCalcAttackRating(c->unit);
+  // The attack rating is a player's; other units read their stat, so a
+  // table formula never halts on a monster.
+  if (stat == 19 && c->unit->eType == UNIT_PLAYER) return PlayerCalcAttackRating(c->unit);
   return mode == 1 ? StatsGetUnitBaseStat(c->unit, stat, 0) : StatsGetUnitStat(c->unit, stat, 0);
 }
 

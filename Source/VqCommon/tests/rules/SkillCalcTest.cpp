@@ -17,6 +17,7 @@
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/PlayerAttack.h"
 
 namespace {
 
@@ -278,6 +279,14 @@ TEST_F(SkillCalc, FormulaFunctions) {
   EXPECT_EQ(SkillsGetParamByCode(nullptr, 57, mix, 1), 0);
   StatsRemoveListFromUnit(p, list);
   StatsFreeNonUnitList(list);
+  // stat('tohit'): a player's attack rating, another unit's own stat (the
+  // rating halts for anyone but a player).
+  StatsSetUnitStat(p, 19, 40, 0);
+  EXPECT_EQ(SkillsEvalCalc(p, r->nCltcalc2, mix, 1), PlayerCalcAttackRating(p));
+  EXPECT_NE(SkillsEvalCalc(p, r->nCltcalc2, mix, 1), 40);
+  Unit* m = Monster();
+  StatsSetUnitStat(m, 19, 40, 0);
+  EXPECT_EQ(SkillsEvalCalc(m, r->nCltcalc2, mix, 1), 40);
 
   // The formula codes.
   const CodeCase codes[] = {{59, 1, 3}, {59, 5, 5}, {71, 2, 2}, {71, 9, 4}, {72, 20, 3}, {72, 0, 1}, {54, 4, 0}};
