@@ -528,6 +528,51 @@ TEST_F(MissileDamageKit, SourceMissileDamage) {
   EXPECT_EQ(r.nSpecialB, 0);
 }
 
+TEST_F(MissileDamageKit, WeaponBonusesThrowablesAndMonsterOwners) {
+  auto owner = [&](u32 type, i32 cls) {
+    Unit* o = type == UNIT_PLAYER ? Owner() : NewOwner(type, cls);
+    const std::pair<i32, i32> stats[] = {{2, 33}, {21, 3}, {22, 5}, {23, 10}, {24, 20}, {159, 7}, {160, 9}};
+    for (auto [s, v] : stats) StatsSetUnitStat(o, s, v, 0);
+    return o;
+  };
+  // The weapon row's strength and dexterity bonuses of the owner's stats 0 and 2.
+  ItemsRecord* sword = ItemKit::Row("swd");
+  sword->nStrbonus = 50;
+  sword->nDexbonus = 30;
+  Unit* p = owner(UNIT_PLAYER, 0);
+  Wield(p, "swd");
+  MissileDamageRecord r = Damage(p, nullptr, Missile("kitsrc", 1), 1);
+  EXPECT_EQ(r.nBonusPercent, 100 * 50 / 100 + 33 * 30 / 100);
+  EXPECT_EQ(r.nPhysMin, (3 << 8) + (1 << 8));
+  // A throwable weapon takes the throwing damage.
+  Unit* thrower = owner(UNIT_PLAYER, 0);
+  Wield(thrower, "tax");
+  r = Damage(thrower, nullptr, Missile("kitsrc", 1), 1);
+  EXPECT_EQ(r.nPhysMin, (7 << 8) + (1 << 8));
+  EXPECT_EQ(r.nPhysMax, (9 << 8) + (2 << 8));
+
+  struct Case {
+    const char* what;
+    i32 cls;
+    const char* weapon;
+    i32 bonus, physMin;
+  };
+  const Case cases[] = {
+      {"a special monster starts the bonus with its dexterity", 359, nullptr, 33, (3 << 8) * 64 / 128 + 1},
+      {"another monster does not", 0, nullptr, 0, (3 << 8) * 64 / 128 + 1},
+      {"a monster's own weapon counts, halved for two hands", 0, "2hs", 0, (10 << 8) * 32 / 128 + 1},
+      {"a special monster with a weapon takes the weapon's bonus", 359, "swd", 33 * 30 / 100, (3 << 8) * 64 / 128 + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unit* m = owner(UNIT_MONSTER, c.cls);
+    if (c.weapon) Wield(m, c.weapon);
+    r = Damage(m, nullptr, Missile("kithalf", 1), 1);
+    EXPECT_EQ(r.nBonusPercent, c.bonus);
+    EXPECT_EQ(r.nPhysMin, c.physMin);
+  }
+}
+
 TEST_F(MissileDamageKit, BonusPercentAddsUpAndStopsAtMinus90) {
   struct Case {
     const char* what;
