@@ -297,6 +297,33 @@ TEST_F(MissileDataKit, ParameterCodesAsATable) {
   for (i32 code : {-1, 43, 72, 1000}) EXPECT_EQ(MissilesGetParamByCode(nullptr, nullptr, code, row, L), 0) << code;
 }
 
+TEST_F(MissileDataKit, EveryRowLevelAndCodeAnswers) {
+  // Every row of the kit at the band edges and beyond, through every entry:
+  // nothing halts and nothing overflows (the sanitizer build checks).
+  Unit* owner = Owner();
+  Unit* source = Missile("kitbands", 2);
+  StatsSetUnitStat(source, 180, 4, 9);
+  for (i32 row = 0; row < sgtDataTables.nNumMissiles; ++row) {
+    Unit* m = NewUnit(UNIT_MISSILE, row);
+    MissileDataAlloc(m, __FILE__, __LINE__);
+    MissileSetSkill(m, row * 17);
+    for (i32 level : {-3, 0, 1, 8, 9, 16, 17, 22, 23, 28, 29, 60, 32767}) {
+      MissileSetLevel(m, level);
+      i32 sum = 0;
+      for (i32 code = -1; code <= MISSILES_NUM_PARAM_CODES; ++code)
+        sum ^= MissilesGetParamByCode(m, owner, code, -1, level);
+      for (i32 calc : {DataTablesGetMissileRecord(row)->nSrvCalc1, DataTablesGetMissileRecord(row)->nDmgCalc1})
+        sum ^= MissilesEvalCalc(m, owner, calc, row, level);
+      MissileDamageRecord r;
+      MissilesCalcDamage(&r, owner, source, m, level);
+      MissileSetDamageStats(source, m, &r, level);
+      EXPECT_EQ(StatsGetUnitBaseStat(m, 12, 0), level) << row;
+      (void)sum;
+    }
+    EXPECT_EQ(StatsGetUnitBaseStat(m, 180, 9), 4) << row;
+  }
+}
+
 // ---- formulas ----
 
 TEST_F(MissileDataKit, FormulasReadCodesAndCallTheirFunctions) {
