@@ -2,23 +2,36 @@
 // link before they are merged.
 #include <cstdlib>
 
-#include "VqCommon/SKILLS/MissileData.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/UNITS/UnitCombat.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitSearch.h"
+#include "VqCommon/UNITS/Units.h"
 
-// seam: built by missile
-i32 MissilesGetParamByCode(Unit*, Unit*, i32, i32, i32) { return 0; }
-// seam: built by missile
-i32 MissilesGetElementalMinDamage(Unit*, Unit*, i32, i32) { return 0; }
-// seam: built by missile
-i32 MissilesGetElementalMaxDamage(Unit*, Unit*, i32, i32) { return 0; }
-// seam: built by missile
-i32 MissilesGetElementalLength(Unit*, Unit*, i32, i32) { return 0; }
 // seam: built by combat
 i32 UnitIsInAttackRange(Unit*, Unit*, i32) { return 0; }
 // seam: built by combat
 i32 UnitGetWeaponClass(Unit*) { return 0; }
+// seam: built by combat
+Unit* MonsterGetPrimaryWeapon(Unit* unit) {
+  if (!unit || !unit->pInventory) return nullptr;
+  Unit* item = nullptr;
+  i32 location = 0, wield = 0;
+  return INVENTORYGetPrimaryWeapon(unit->pInventory, &item, &location, &wield) ? item : nullptr;
+}
+// seam: built by monster
+i32 MonsterGetSpecialClass(const Unit* unit) {
+  if (!unit || unit->eType != UNIT_MONSTER) return 0;
+  switch (unit->dwClassId) {
+    case 271: return 1;
+    case 338: return 2;
+    case 359: return 3;
+    case 560:
+    case 561: return 4;
+    default: return 0;
+  }
+}
 // seam: built by search
 i32 UnitGetDistanceToPoint(Unit* unit, i32 x, i32 y) {
   if (!unit) return 0;
