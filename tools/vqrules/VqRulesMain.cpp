@@ -17,6 +17,7 @@
 #include "RulesProbe.h"
 #include "SetProbe.h"
 #include "TextListProbe.h"
+#include "SkillProbe.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
 
@@ -93,6 +94,13 @@ const char kUsage[] =
     "                              and swapped on a player; --check checks the\n"
     "                              partner and bonus lists and the totals after\n"
     "                              each step\n"
+    "  DATADIR skill (--skill ID | --all) [--level L | --levels A..B] [--class C]\n"
+    "              [--side server|client] [--seed S]\n"
+    "                              \"SKILL LEVEL CODE VALUE\" for the formula codes\n"
+    "                              0..72, then \"SKILL LEVEL NAME VALUE\" for min,\n"
+    "                              max, emin, emax (no element bonus), elen, mana\n"
+    "                              and tohit of a player of class C (0) holding\n"
+    "                              the skill at the level (1), seeded with S (1)\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -348,5 +356,6 @@ int main(int argc, char** argv) {
   if (command == "anim-soak") return vqrules::AnimSoakCommand(dir, rest);
   if (command == "item-gen") return vqrules::ItemGenCommand(dir, rest);
   if (command == "set-soak") return vqrules::SetSoakCommand(dir, rest);
+  if (command == "skill") return vqrules::SkillProbeCommand(dir, rest);
   return Fail("unknown subcommand \"" + command + "\"");
 }

@@ -15,6 +15,7 @@
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/DungeonLevels.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -88,6 +89,8 @@ void UnitFree(Unit* unit, const char* file, int line) {
     MemPoolFree(unit->pMemPool, data, file, line);
     unit->uTypeData = nullptr;
   }
+  // Missiles own their missile record and its stream.
+  if (unit->eType == UNIT_MISSILE) MissileDataFree(unit, file, line);
   unit->eType = UNIT_NONE;
   unit->dwUnitId = 0xFFFFFFFFu;
   MemPoolFree(unit->pMemPool, unit, file, line);
