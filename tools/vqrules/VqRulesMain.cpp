@@ -12,6 +12,7 @@
 #include "DataHost.h"
 #include "AnimProbe.h"
 #include "InventoryProbe.h"
+#include "ItemGenProbe.h"
 #include "ItemStreamProbe.h"
 #include "RulesProbe.h"
 #include "SetProbe.h"
@@ -82,6 +83,11 @@ const char kUsage[] =
     "                              units changing modes and advancing their\n"
     "                              animations; FILE gets each tick's digest of\n"
     "                              modes, frames, events and sequence positions\n"
+    "  DATADIR item-gen --seed S --count N [--version V] [--side server|client]\n"
+    "              [--dump F]\n"
+    "                              N random items of every quality with their\n"
+    "                              affixes, sockets and rune words; counts on\n"
+    "                              standard output, F gets every item's stats\n"
     "  DATADIR set-soak [--seed S] [--ops N] [--check]\n"
     "                              set items put on, taken off, broken, mended\n"
     "                              and swapped on a player; --check checks the\n"
@@ -340,6 +346,7 @@ int main(int argc, char** argv) {
     return WithTables(dir, "animname", [&](std::string* out, std::string* w) { return vqrules::AnimNameLine(o, out, w); });
   }
   if (command == "anim-soak") return vqrules::AnimSoakCommand(dir, rest);
+  if (command == "item-gen") return vqrules::ItemGenCommand(dir, rest);
   if (command == "set-soak") return vqrules::SetSoakCommand(dir, rest);
   return Fail("unknown subcommand \"" + command + "\"");
 }
