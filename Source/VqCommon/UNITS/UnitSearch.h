@@ -95,7 +95,8 @@ void UnitFindAllocData(PoolSystem* pool, UnitFindData* data, GameRoom* room, i32
                        UnitTestFunc test, void* argument);
 void UnitFindFreeData(UnitFindData* data);
 // Appends the accepted units of the room alone when the search square lies
-// strictly inside it, else of all its adjacent rooms; the count.
+// strictly inside it, else of all its adjacent rooms; the count. Fatal for a
+// null record or one whose array was freed.
 i32 UnitFindCullRange(UnitFindData* data);
 // The filter's test (filter a UnitFindFilter; null accepts nothing). With
 // UNIT_FILTER_CALLBACK a null pfnFind rejects nothing; with UNIT_FILTER_FIELD

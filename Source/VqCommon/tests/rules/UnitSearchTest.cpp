@@ -181,7 +181,14 @@ TEST_F(UnitDistance, RadiusSquaresAreTakenIn64Bits) {
   };
   const Case cases[] = {{65535, 65535, 92680, 1}, {65535, 65535, 92679, 0}, {4, 5, 5, 1}, {4, 6, 5, 0},
                         {1, 1, 0, 1},             {1, 2, 0, 0},             {1, 6, -5, 1}};
-  for (const Case& c : cases) EXPECT_EQ(UnitIsWithinRadius(u, c.x, c.y, c.radius), c.within) << c.x << " " << c.radius;
+  for (const Case& c : cases) {
+    EXPECT_EQ(UnitIsWithinRadius(u, c.x, c.y, c.radius), c.within) << c.x << " " << c.radius;
+    // The filter's radius is the same test.
+    UnitFindFilter f{};
+    f.dwFlags = UNIT_FILTER_ITEMS;
+    f.nX = c.x, f.nY = c.y, f.nRadius = c.radius;
+    EXPECT_EQ(UnitFindDefaultTest(u, &f), c.within) << c.x << " " << c.radius;
+  }
 }
 
 TEST_F(UnitDistance, EdgeDistanceFollowsItsTableThenTheFormula) {
