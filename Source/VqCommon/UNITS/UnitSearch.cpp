@@ -73,8 +73,8 @@ i32 TestLine(GameRoom* room, i32 x1, i32 y1, i32 s1, i32 x2, i32 y2, i32 s2, u16
   // A negative size (a monster row's signed byte) counts as none.
   s1 = std::clamp(s1, 0, 2);
   s2 = std::clamp(s2, 0, 2);
-  const i32 dx = x2 > x1 ? x2 - x1 : x1 - x2, dy = y2 > y1 ? y2 - y1 : y1 - y2;
-  if (static_cast<i64>(dx) + dy < s1 + s2) return 0;
+  const i64 dx = Abs64(static_cast<i64>(x2) - x1), dy = Abs64(static_cast<i64>(y2) - y1);
+  if (dx + dy < s1 + s2) return 0;
   WorldPoint from{x1, y1}, to{x2, y2};
   if (s1 || s2) {
     if (dy <= dx) {
