@@ -18,6 +18,7 @@
 #include "SetProbe.h"
 #include "TextListProbe.h"
 #include "SkillProbe.h"
+#include "SearchProbe.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
 
@@ -101,6 +102,12 @@ const char kUsage[] =
     "                              max, emin, emax (no element bonus), elen, mana\n"
     "                              and tohit of a player of class C (0) holding\n"
     "                              the skill at the level (1), seeded with S (1)\n"
+    "  DATADIR find-soak [--seed S] [--layouts N] [--check] [--dump FILE]\n"
+    "                              random units in a 3 x 3 block of rooms on\n"
+    "                              level 21 and on the town level 1; unit\n"
+    "                              searches, distances and line tests against\n"
+    "                              brute-force models; --check exits 1 on the\n"
+    "                              first disagreement; FILE gets a line per layout\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -357,5 +364,6 @@ int main(int argc, char** argv) {
   if (command == "item-gen") return vqrules::ItemGenCommand(dir, rest);
   if (command == "set-soak") return vqrules::SetSoakCommand(dir, rest);
   if (command == "skill") return vqrules::SkillProbeCommand(dir, rest);
+  if (command == "find-soak") return vqrules::FindSoakCommand(dir, rest);
   return Fail("unknown subcommand \"" + command + "\"");
 }
