@@ -11,6 +11,7 @@
 #include "CompositProbe.h"
 #include "DataHost.h"
 #include "AnimProbe.h"
+#include "CombatProbe.h"
 #include "InventoryProbe.h"
 #include "ItemStreamProbe.h"
 #include "RulesProbe.h"
@@ -21,12 +22,15 @@ namespace {
 
 const char kUsage[] =
     "usage: vqrules seed LOW HIGH [--steps N | --roll N]\n"
+    "       vqrules muldiv A B C\n"
     "       vqrules DATADIR SUBCOMMAND [options]\n"
     "Probes the shared unit rules. DATADIR is a folder made by \"vqdata make\";\n"
     "its first run compiles the tables' twins there.\n"
     "\n"
     "  seed LOW HIGH [--steps N]   a \"low high\" line after each of N steps (1)\n"
     "  seed LOW HIGH --roll N      a roll in 0..N-1, then \"low high\"\n"
+    "  muldiv A B C                A * B / C of signed 32-bit numbers as the\n"
+    "                              rules take it (0 for C = 0)\n"
     "  DATADIR stats-soak [--seed N] [--ops N] [--check] [--dump FILE]\n"
     "                              random stat-list trees of players, monsters\n"
     "                              and items; --check compares every unit's\n"
@@ -306,6 +310,12 @@ int main(int argc, char** argv) {
   }
   if (toolargs::WantsHelp(args)) return toolargs::Help(kUsage);
   if (args[0] == "seed") return Seed(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (args[0] == "muldiv") {
+    std::string out, why;
+    if (!vqrules::MulDivLine(std::vector<std::string>(args.begin() + 1, args.end()), &out, &why)) return Fail(why);
+    std::fputs(out.c_str(), stdout);
+    return 0;
+  }
   if (args.size() < 2) return Fail("no subcommand after " + args[0]);
   const std::string dir = args[0], command = args[1];
   std::vector<std::string> rest(args.begin() + 2, args.end());
