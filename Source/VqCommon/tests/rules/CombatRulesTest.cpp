@@ -113,6 +113,18 @@ class CombatRules : public itemtest::ItemKit {
     m_tch->nType = 2;
   }
 
+  // A class-4 player holding the sword wielded in the right arm and the club
+  // in the left.
+  void DualWielder() {
+    m_player = NewPlayer(4);
+    m_sword = Hold(m_player, "swd", 4, true);
+    m_club = Hold(m_player, "clb", 5);
+    ASSERT_EQ(INVENTORYGetWieldItem(m_player->pInventory), m_sword);
+  }
+
+  Unit* m_player = nullptr;
+  Unit* m_sword = nullptr;
+  Unit* m_club = nullptr;
   std::deque<UnitPath> m_paths;
   std::deque<StaticPath> m_statics;
   std::deque<ObjectsRecord> m_objectRows;
@@ -324,23 +336,8 @@ TEST_F(CombatRules, AdjacencyToObjectsByTheirFootprint) {
   EXPECT_EQ(UnitIsAdjacentToObject(p, nullptr), 0);
 }
 
-// A class-4 player holding the sword wielded in the right arm and the club
-// in the left.
-class CombatRulesWeapons : public CombatRules {
- protected:
-  void SetUp() override {
-    CombatRules::SetUp();
-    m_player = NewPlayer(4);
-    m_sword = Hold(m_player, "swd", 4, true);
-    m_club = Hold(m_player, "clb", 5);
-    ASSERT_EQ(INVENTORYGetWieldItem(m_player->pInventory), m_sword);
-  }
-  Unit* m_player = nullptr;
-  Unit* m_sword = nullptr;
-  Unit* m_club = nullptr;
-};
-
-TEST_F(CombatRulesWeapons, WeaponForSkillFollowsWeapsel) {
+TEST_F(CombatRules, WeaponForSkillFollowsWeapsel) {
+  DualWielder();
   enum Pick { kNone, kSword, kClub };
   struct Case {
     i32 row;       // 70..74: weapsel 1, 2, 3, 4, 0
@@ -389,7 +386,8 @@ TEST_F(CombatRulesWeapons, WeaponForSkillFollowsWeapsel) {
   EXPECT_EQ(UnitGetWeaponForSkill(guard, 0), sword);
 }
 
-TEST_F(CombatRulesWeapons, WeaponForSkillOfOthersIsThePrimaryWeapon) {
+TEST_F(CombatRules, WeaponForSkillOfOthersIsThePrimaryWeapon) {
+  DualWielder();
   // Without a used skill the dual-wielder swings its primary weapon too.
   EXPECT_EQ(UnitGetWeaponForSkill(m_player, 0), m_sword);
   Unit* amazon = NewPlayer(0);
@@ -404,7 +402,8 @@ TEST_F(CombatRulesWeapons, WeaponForSkillOfOthersIsThePrimaryWeapon) {
   EXPECT_EQ(UnitGetWeaponForSkill(nullptr, 0), nullptr);
 }
 
-TEST_F(CombatRulesWeapons, WeaponForSkillActivatesOnlyTheWeaponInUse) {
+TEST_F(CombatRules, WeaponForSkillActivatesOnlyTheWeaponInUse) {
+  DualWielder();
   StatsSetUnitStat(m_sword, kMinDamage, 5, 0);
   StatsSetUnitStat(m_sword, kMaxDamage, 9, 0);
   StatsSetUnitStat(m_sword, 31, 3, 0);
@@ -454,7 +453,8 @@ TEST_F(CombatRulesWeapons, WeaponForSkillActivatesOnlyTheWeaponInUse) {
   EXPECT_EQ(StatsGetUnitStat(loose, kMinDamage, 0), 0);
 }
 
-TEST_F(CombatRulesWeapons, HitAndWeaponClassOfTheWeaponInUse) {
+TEST_F(CombatRules, HitAndWeaponClassOfTheWeaponInUse) {
+  DualWielder();
   const ItemsRecord* sword = Row("swd");
   const ItemsRecord* club = Row("clb");
   ASSERT_NE(sword->nHitClass, club->nHitClass);
