@@ -399,6 +399,14 @@ TEST_F(CombatRules, WeaponForSkillOfOthersIsThePrimaryWeapon) {
   EXPECT_EQ(UnitGetWeaponForSkill(amazon, 1), sword);
   EXPECT_EQ(UnitGetWeaponForSkill(NewPlayer(0), 0), nullptr);
   EXPECT_EQ(UnitGetWeaponForSkill(Monster(417), 0), nullptr) << "no inventory";
+  // A monster's primary weapon comes from its inventory.
+  Unit* armed = NewOwner(UNIT_MONSTER, 417);
+  EXPECT_EQ(MonsterGetPrimaryWeapon(armed), nullptr);
+  Unit* blade = Hold(armed, "swd", 4, true);
+  EXPECT_EQ(MonsterGetPrimaryWeapon(armed), blade);
+  EXPECT_EQ(MonsterGetPrimaryWeapon(Monster(417)), nullptr);
+  EXPECT_EQ(MonsterGetPrimaryWeapon(m_player), nullptr) << "players are no monsters";
+  EXPECT_EQ(MonsterGetPrimaryWeapon(nullptr), nullptr);
   EXPECT_EQ(UnitGetWeaponForSkill(nullptr, 0), nullptr);
 }
 
