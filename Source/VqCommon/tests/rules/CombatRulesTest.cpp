@@ -15,6 +15,7 @@
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/PATH/Path.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
@@ -165,6 +166,35 @@ TEST_F(CombatRules, DefenseAddsDexterityAndPercentagesTowardZero) {
   StatsSetUnitStat(m, 171, 10, 0);
   StatsSetUnitStat(m, 16, 15, 0);
   EXPECT_EQ(UnitCalcDefense(m), 125);
+}
+
+TEST_F(CombatRules, ShieldStanceAddsItsSkillsPercentWithAShield) {
+  constexpr i32 kSkill = 6;  // its calc1 is a formula of the level
+  const SkillsRecord* row = DataTablesGetSkillsRecord(kSkill);
+  ASSERT_NE(row, nullptr);
+  struct Case {
+    bool shield;
+    i32 skill, level;
+    bool adds;
+  };
+  const Case cases[] = {
+      {true, kSkill, 3, true}, {false, kSkill, 3, false}, {true, kSkill, 0, false}, {true, 0, 3, false},
+      {true, 9999, 3, false},  // a skill without a row
+  };
+  for (const Case& c : cases) {
+    Unit* p = NewPlayer(0);
+    if (c.shield) Hold(p, "shd", 5);
+    StatsSetUnitStat(p, 2, 0, 0);
+    StatsSetUnitStat(p, 31, 200, 0);
+    UnitSetState(p, 101, 1);
+    StatList* l = StatsAllocList(nullptr, 0, 0, p->eType, p->dwUnitId, __FILE__, __LINE__);
+    StatsListSetState(l, 101);
+    StatsListSetStat(l, STATS_PASSIVE_SKILL, c.skill, 0);
+    StatsListSetStat(l, STATS_PASSIVE_LEVEL, c.level, 0);
+    StatsListLinkToUnit(p, l, 1);
+    const i32 percent = c.adds ? SkillsEvalCalc(p, row->nCalc1, kSkill, 3) : 0;
+    EXPECT_EQ(UnitCalcDefense(p), 200 + percent * 200 / 100) << c.shield << " " << c.skill << " " << c.level;
+  }
 }
 
 TEST_F(CombatRules, PlayersBlockOnlyWithAShieldAndNeverPast75) {
