@@ -15,6 +15,7 @@
 #include "InventoryProbe.h"
 #include "ItemStreamProbe.h"
 #include "RulesProbe.h"
+#include "SearchProbe.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
 
@@ -77,6 +78,12 @@ const char kUsage[] =
     "                              units changing modes and advancing their\n"
     "                              animations; FILE gets each tick's digest of\n"
     "                              modes, frames, events and sequence positions\n"
+    "  DATADIR find-soak [--seed S] [--layouts N] [--check] [--dump FILE]\n"
+    "                              random units in a 3 x 3 block of rooms on\n"
+    "                              level 21 and on the town level 1; unit\n"
+    "                              searches, distances and line tests against\n"
+    "                              brute-force models; --check exits 1 on the\n"
+    "                              first disagreement; FILE gets a line per layout\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -335,5 +342,6 @@ int main(int argc, char** argv) {
     return WithTables(dir, "animname", [&](std::string* out, std::string* w) { return vqrules::AnimNameLine(o, out, w); });
   }
   if (command == "anim-soak") return vqrules::AnimSoakCommand(dir, rest);
+  if (command == "find-soak") return vqrules::FindSoakCommand(dir, rest);
   return Fail("unknown subcommand \"" + command + "\"");
 }

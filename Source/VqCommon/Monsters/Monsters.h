@@ -15,6 +15,7 @@ struct MonStatsRecord;
 // Family and row flags.
 i32 DataTablesGetMonsterBaseId(i32 classId);
 i32 MonsterStepNextInClass(i32 classId, i32 steps);
+// bit is a bit number of the second row's flags; its masked value, 0 beyond 31.
 u32 MonsterTestStats2Flag(i32 classId, u32 bit);
 i32 MonsterIsDemon(const Unit* unit);
 u32 MonsterIsPrimeEvil(const Unit* unit);
@@ -39,5 +40,7 @@ i32 MonsterGetLevelClassOfFamily(GameRoom* room, i32 classId);
 
 // Difficulty and rank.
 void MonsterApplyDifficulty(Unit* unit, i32 flag, i32 difficulty);
+// Fatal for a null unit or a non-monster; a rank past 3 (families are table
+// data) answers the rank-3 pair, logged once per class.
 void MonsterGetRankValues(Unit* unit, i32* a, i32* b);
 i32 MonsterGetComponentLightRadius(Unit* unit);

@@ -65,23 +65,44 @@ enum : u32 {
   UNIT_FILTER_DEAD = 0x1000,
 };
 
-// Distances in game squares ((2 * max + min) / 2 of the absolute differences).
+// Distances in game squares ((2 * max + min) / 2 of the absolute differences),
+// fatal for a null unit. UnitGetDistance first shrinks each difference by the
+// halves of both sizes; squared distances are taken in 64 bits.
 i32 UnitGetDistance(Unit* u1, Unit* u2);
 i32 UnitGetDistanceToPoint(Unit* unit, i32 x, i32 y);
+// The same function as the footprints' const form (UnitPosition.h).
 i32 UnitGetEdgeDistance(Unit* u1, Unit* u2);
 i32 UnitIsWithinRadius(Unit* unit, i32 x, i32 y, i32 radius);
 
-// Line tests: 0 when the line is free, 1 when blocked.
+// Line tests: 0 when the line is free, 1 when blocked. The ends move toward
+// each other by their sizes (at most 2) first; footprints that touch are free.
+// A unit without a room is free; UnitsTestLine is fatal for a null unit.
 i32 UnitTestLineToPoint(Unit* unit, i32 x, i32 y, u16 mask);
 i32 UnitsTestLine(Unit* u1, Unit* u2, u16 mask);
+// The same with the two units' footprints lifted when their collision mask
+// meets the mask; what was lifted is stamped back, so no word changes.
 i32 UnitsTestLineIgnoringFootprints(Unit* u1, Unit* u2, u16 mask);
 
+// Searches walk the unit lists of a room's adjacent rooms (the room among
+// them) in their order.
 i32 UnitsAreInAdjacentRooms(Unit* u1, Unit* u2);
 Unit* UnitFindInAdjacentRooms(GameRoom* room, i32 type, i32 classId);
+// The unit nearest (x, y) below the range (0: 0x10000) that the test accepts
+// (test(candidate, unit)); the first found wins a tie. Fatal without the
+// unit's room or without a test.
 Unit* UnitFindNearestToPoint(Unit* unit, i32 x, i32 y, i32 range, UnitTestFunc test);
 void UnitFindAllocData(PoolSystem* pool, UnitFindData* data, GameRoom* room, i32 x, i32 y, i32 range,
                        UnitTestFunc test, void* argument);
 void UnitFindFreeData(UnitFindData* data);
+// Appends the accepted units of the room alone when the search square lies
+// strictly inside it, else of all its adjacent rooms; the count. Fatal for a
+// null record or one whose array was freed.
 i32 UnitFindCullRange(UnitFindData* data);
+// The filter's test (filter a UnitFindFilter; null accepts nothing). With
+// UNIT_FILTER_CALLBACK a null pfnFind rejects nothing; with UNIT_FILTER_FIELD
+// a null field is fatal.
 i32 UnitFindDefaultTest(Unit* unit, void* filter);
+// The first living player or monster, or missile, whose footprint touches a
+// footprint of the size (1..3, else null) at (x, y) and that the test accepts;
+// a null test is fatal.
 Unit* UnitFindTouchingUnit(GameRoom* room, i32 x, i32 y, UnitTestFunc test, void* argument, i32 size);

@@ -73,6 +73,13 @@ void AddFrameEdgeRecords(Add& add) {
   add("S8S41hs", 0, {});
 }
 
+// The archer (code AR, bow) strikes twice in its attack: events 1 and 2, and
+// once in its skill.
+void AddArcherRecords(std::vector<AnimDataEntry>* out) {
+  out->push_back({"ARA1BOW", 10, 256, {3, 7}, {1, 2}});
+  out->push_back({"ARS1BOW", 8, 256, {4}, {1}});
+}
+
 }  // namespace
 
 bool BuildAnimData(const std::vector<AnimDataEntry>& entries, std::vector<u8>* out, std::string* error) {
@@ -92,9 +99,10 @@ bool BuildAnimData(const std::vector<AnimDataEntry>& entries, std::vector<u8>* o
     }
     KStore32(r.data() + 8, e.frames);
     KStore32(r.data() + 12, e.speed);
-    for (u32 f : e.events) {
+    for (std::size_t i = 0; i < e.events.size(); ++i) {
+      const u32 f = e.events[i];
       if (f >= kEventFrames) return Fail(error, "animation " + name + ": event frame past 143");
-      r[16 + f] = 1;
+      r[16 + f] = i < e.kinds.size() ? e.kinds[i] : 1;
     }
     blocks[sum % 256].push_back(r);
   }
@@ -121,7 +129,7 @@ bool KitAnimDataEntries(const fs::path& data, std::vector<AnimDataEntry>* out, s
     std::string upper;
     for (char c : name) upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
     if (!names.insert(upper).second) return;  // monsters of one code share their animations
-    out->push_back({name, frames, 256, std::move(events)});
+    out->push_back({name, frames, 256, std::move(events), {}});
   };
   // Monster rows by their graphics row.
   std::map<std::string, const std::vector<std::string>*> rows2;
@@ -150,6 +158,7 @@ bool KitAnimDataEntries(const fs::path& data, std::vector<AnimDataEntry>* out, s
       }
     }
   AddFrameEdgeRecords(add);
+  AddArcherRecords(out);
   return true;
 }
 

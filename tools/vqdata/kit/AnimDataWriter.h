@@ -18,6 +18,7 @@ struct AnimDataEntry {
   u32 frames = 0;
   u32 speed = 256;
   std::vector<u32> events;  // frames below 144 that carry an event
+  std::vector<u8> kinds;    // the event of each of those frames; 1 where none is given
 };
 
 // The file of the entries, each in its block in the order given; false with

@@ -273,7 +273,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table itemtypes rows 76 record 228 ", "table itemstatcost rows 360 record 324 ",
       "table properties rows 244 record 46 ", "table states rows 172 record 60 ",
       "table skills rows 200 record 572 ",     "table skilldesc rows 15 record 288 ",
-      "table missiles rows 11 record 420 ",    "table overlay rows 9 record 132 ",
+      "table missiles rows 41 record 420 ",    "table overlay rows 9 record 132 ",
       "table arena rows 1 record 28 ",         "table chartemplate rows 5 record 240 ",
       "table monsounds rows 3 record 148 ",    "table monseq rows 5 record 6 ",
       "code misscode size ",                   "code skillscode size ",
@@ -282,7 +282,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table monmode rows 16 record 52 ",      "table objtype rows 6 record 52 ",
       "table objmode rows 8 record 52 ",       "table composit rows 16 record 52 ",
       "table armtype rows 3 record 52 ",
-      "table weapons rows 16 record 424 ",     "table armor rows 8 record 424 ",
+      "table weapons rows 16 record 424 ",     "table armor rows 10 record 424 ",
       "table misc rows 32 record 424 ",        "code itemscode size ",
       "table books rows 2 record 32 ",         "table magicsuffix rows 2 record 144 ",
       "table magicprefix rows 3 record 144 ",  "table automagic rows 1 record 144 ",
@@ -292,7 +292,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table sets rows 3 record 296 ",         "table setitems rows 13 record 440 ",
       "table gems rows 2 record 192 ",         "table runes rows 2 record 288 ",
       "table monlvl rows 111 record 120 ",     "table monstats rows 713 record 424 ",
-      "table monstats2 rows 12 record 308 ",   "table monitempercent rows 4 record 4 ",
+      "table monstats2 rows 13 record 308 ",   "table monitempercent rows 4 record 4 ",
       "table montype rows 8 record 12 ",       "table monprop rows 3 record 312 ",
       "table monumod rows 6 record 32 ",       "table monequip rows 7 record 28 ",
       "table superuniques rows 66 record 52 ", "table monpreset rows 12 record 4 ",
@@ -321,7 +321,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("hireling names 33: {5730 5733} "), std::string::npos);
   // The item type index is rebuilt from the twin; the other indexes stay empty.
   EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 76\n"), std::string::npos);
-  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 56\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 58\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 5\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 13\n"), std::string::npos);
   // The treasure classes are built at every load: 64 automatic ones after
