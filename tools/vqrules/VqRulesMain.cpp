@@ -11,6 +11,7 @@
 #include "CompositProbe.h"
 #include "DataHost.h"
 #include "AnimProbe.h"
+#include "CombatProbe.h"
 #include "InventoryProbe.h"
 #include "ItemGenProbe.h"
 #include "ItemStreamProbe.h"
@@ -28,6 +29,7 @@ const char kUsage[] =
     "usage: vqrules seed LOW HIGH [--steps N | --roll N]\n"
     "       vqrules textlist [--import HEX] [--add ID[:KIND],...] [--remove ID]\n"
     "                        [--sort] [--export]\n"
+    "       vqrules muldiv A B C\n"
     "       vqrules DATADIR SUBCOMMAND [options]\n"
     "Probes the shared unit rules. DATADIR is a folder made by \"vqdata make\";\n"
     "its first run compiles the tables' twins there.\n"
@@ -39,6 +41,8 @@ const char kUsage[] =
     "                              given) and removed, sorted; prints the ids\n"
     "                              front to back, or with --export the flat\n"
     "                              form as 34 hex bytes\n"
+    "  muldiv A B C                A * B / C of signed 32-bit numbers as the\n"
+    "                              rules take it (0 for C = 0)\n"
     "  DATADIR stats-soak [--seed N] [--ops N] [--check] [--dump FILE]\n"
     "                              random stat-list trees of players, monsters\n"
     "                              and items; --check compares every unit's\n"
@@ -342,6 +346,12 @@ int main(int argc, char** argv) {
   if (toolargs::WantsHelp(args)) return toolargs::Help(kUsage);
   if (args[0] == "seed") return Seed(std::vector<std::string>(args.begin() + 1, args.end()));
   if (args[0] == "textlist") return vqrules::TextListCommand(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (args[0] == "muldiv") {
+    std::string out, why;
+    if (!vqrules::MulDivLine(std::vector<std::string>(args.begin() + 1, args.end()), &out, &why)) return Fail(why);
+    std::fputs(out.c_str(), stdout);
+    return 0;
+  }
   if (args.size() < 2) return Fail("no subcommand after " + args[0]);
   const std::string dir = args[0], command = args[1];
   std::vector<std::string> rest(args.begin() + 2, args.end());

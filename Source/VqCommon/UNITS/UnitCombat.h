@@ -16,10 +16,12 @@ i32 UnitIsAdjacentToObject(Unit* unit, Unit* object);
 // 1 for players of class 4 and 6 and monsters of class 417 and 418; else 0
 // (also for null).
 i32 UnitCanDualWield(Unit* unit);
-// The weapon the unit uses for its skill; for now its primary weapon (null
-// without one).
+// The weapon the unit swings for its used skill: a dual-wielder's by the
+// skill's weapsel (alternate picks the second hand of alternating skills),
+// anyone else's primary weapon; null without one.
 Unit* UnitGetWeaponForSkill(Unit* unit, i32 alternate);
-// Switches a dual-wielder's item stats to the weapon in use; nothing for now.
+// A dual-wielder's damage stats follow the weapon in use: its item list is
+// applied, the other arm weapon's held back.
 void UnitActivateWeaponStats(Unit* unit, i32 alternate);
 i32 UnitGetHitClass(Unit* unit);
 i32 UnitGetWeaponClass(Unit* unit);

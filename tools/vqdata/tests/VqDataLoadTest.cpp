@@ -88,7 +88,7 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
     EXPECT_NE(dumpA.find(head), std::string::npos) << head;
   // The code lists and indexes that only a compile builds.
   EXPECT_NE(dumpA.find("table playerclass rows 7"), std::string::npos);
-  EXPECT_NE(dumpA.find("index compcode count 26"), std::string::npos);
+  EXPECT_NE(dumpA.find("index compcode count 28"), std::string::npos);
   EXPECT_NE(dumpB.find("index compcode count 0"), std::string::npos);
   EXPECT_NE(dumpB.find("table playerclass none"), std::string::npos);
 
@@ -282,7 +282,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table monmode rows 16 record 52 ",      "table objtype rows 6 record 52 ",
       "table objmode rows 8 record 52 ",       "table composit rows 16 record 52 ",
       "table armtype rows 3 record 52 ",
-      "table weapons rows 18 record 424 ",     "table armor rows 12 record 424 ",
+      "table weapons rows 19 record 424 ",     "table armor rows 12 record 424 ",
       "table misc rows 33 record 424 ",        "code itemscode size ",
       "table books rows 2 record 32 ",         "table magicsuffix rows 2 record 144 ",
       "table magicprefix rows 4 record 144 ",  "table automagic rows 1 record 144 ",
@@ -292,7 +292,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table sets rows 7 record 296 ",         "table setitems rows 25 record 440 ",
       "table gems rows 2 record 192 ",         "table runes rows 3 record 288 ",
       "table monlvl rows 111 record 120 ",     "table monstats rows 713 record 424 ",
-      "table monstats2 rows 11 record 308 ",   "table monitempercent rows 4 record 4 ",
+      "table monstats2 rows 13 record 308 ",   "table monitempercent rows 4 record 4 ",
       "table montype rows 8 record 12 ",       "table monprop rows 3 record 312 ",
       "table monumod rows 6 record 32 ",       "table monequip rows 7 record 28 ",
       "table superuniques rows 66 record 52 ", "table monpreset rows 12 record 4 ",
@@ -321,7 +321,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("hireling names 33: {5730 5733} "), std::string::npos);
   // The item type index is rebuilt from the twin; the other indexes stay empty.
   EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 76\n"), std::string::npos);
-  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 63\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 64\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 6\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 25\n"), std::string::npos);
   // The treasure classes are built at every load: 64 automatic ones after
