@@ -152,7 +152,7 @@ class DataTablesTest : public testing::Test, protected vqtest::TableFolder {
     Text("monitempercent", {"HeartPercent"}, {{"1"}});
     std::vector<u8> anim;
     std::string why;
-    ASSERT_TRUE(vqdata::BuildAnimData({{"AANUHTH", 8, 256, {}}}, &anim, &why)) << why;
+    ASSERT_TRUE(vqdata::BuildAnimData({{"AANUHTH", 8, 256, {}, {}}}, &anim, &why)) << why;
     Write("DATA/GLOBAL/AnimData.vq", std::string(anim.begin(), anim.end()));
     // The monster types and the monster tables of types, modifiers, presets,
     // names and hirelings; every fixed super unique number needs a row.

@@ -321,12 +321,12 @@ std::vector<u8> AnimFile(const std::vector<vqdata::AnimDataEntry>& entries) {
 }
 
 TEST_F(MonGfxTreasureTest, AnimationDataFindsNamesByTheirBlock) {
-  std::vector<u8> bytes = AnimFile({{"skwl1hs", 10, 256, {6}},
-                                    {"AMNUHTH", 10, 128, {}},
-                                    {"BIGANIM", 200, 64, {}},
-                                    {"AB", 3, 1, {2}},
-                                    {"BA", 4, 2, {}},
-                                    {"ZERO", 0, 256, {}}});
+  std::vector<u8> bytes = AnimFile({{"skwl1hs", 10, 256, {6}, {}},
+                                    {"AMNUHTH", 10, 128, {}, {}},
+                                    {"BIGANIM", 200, 64, {}, {}},
+                                    {"AB", 3, 1, {2}, {}},
+                                    {"BA", 4, 2, {}, {}},
+                                    {"ZERO", 0, 256, {}, {}}});
   Write("DATA/GLOBAL/AnimData.vq", std::string(bytes.begin(), bytes.end()));
   DataTablesLoadAnimDataStep(nullptr);
   ASSERT_NE(T.pAnimData, nullptr);
@@ -376,7 +376,7 @@ TEST_F(MonGfxTreasureTest, AnimationDataFindsNamesByTheirBlock) {
 }
 
 TEST_F(MonGfxTreasureTest, AnimationFilesWithoutTheirBlocksEndTheLoad) {
-  std::vector<u8> good = AnimFile({{"AMWLHTH", 8, 256, {}}});
+  std::vector<u8> good = AnimFile({{"AMWLHTH", 8, 256, {}, {}}});
   struct Case {
     std::vector<u8> bytes;
     const char* log;

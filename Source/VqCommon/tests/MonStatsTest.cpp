@@ -237,7 +237,9 @@ TEST_F(MonStatsRows, ModeColumnsMustFollowTheirSkills) {
     char why[160] = "";
     bool ok = DataTablesCheckMonStatsHeader(c.header, static_cast<u32>(std::strlen(c.header)), why, sizeof(why));
     EXPECT_EQ(ok, c.why == nullptr) << c.header;
-    if (c.why) EXPECT_NE(std::string(why).find(c.why), std::string::npos) << why;
+    if (c.why) {
+      EXPECT_NE(std::string(why).find(c.why), std::string::npos) << why;
+    }
   }
 }
 
@@ -426,7 +428,7 @@ class MonStatsLoad : public testing::Test, protected vqtest::TableFolder {
     // default entry's speed, 256.
     std::vector<u8> anim;
     std::string why;
-    ASSERT_TRUE(vqdata::BuildAnimData({{"FLWLhth", 8, 40, {}}, {"FLRNhth", 6, 90, {}}}, &anim, &why)) << why;
+    ASSERT_TRUE(vqdata::BuildAnimData({{"FLWLhth", 8, 40, {}, {}}, {"FLRNhth", 6, 90, {}, {}}}, &anim, &why)) << why;
     Write("DATA/GLOBAL/AnimData.vq", std::string(anim.begin(), anim.end()));
     DataTablesSetBinOnly(0);
     DataTablesLoadCodeLists(nullptr);
