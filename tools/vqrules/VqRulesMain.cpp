@@ -12,6 +12,7 @@
 #include "DataHost.h"
 #include "AnimProbe.h"
 #include "InventoryProbe.h"
+#include "PriceProbe.h"
 #include "ItemStreamProbe.h"
 #include "RulesProbe.h"
 #include "tools/ToolArgs.h"
@@ -73,6 +74,18 @@ const char kUsage[] =
     "                              units changing modes and advancing their\n"
     "                              animations; FILE gets each tick's digest of\n"
     "                              modes, frames, events and sequence positions\n"
+    "  DATADIR price --item CODE [--quality Q] [--identified] [--ethereal]\n"
+    "              [--quantity N] [--flag F] [--npc CLASS] [--difficulty D]\n"
+    "              [--quest Q.B] [--level L] [--reduce R] --mode M\n"
+    "                              the price of a new item of code C (quality 2,\n"
+    "                              quantity 1) in mode M (0 buy, 1 sell, 2 gamble,\n"
+    "                              3 repair) for a player of level L (1) with\n"
+    "                              price reduction R (0) and quest bit Q.B, at\n"
+    "                              the NPC of monster class CLASS (-1: none)\n"
+    "  DATADIR price-soak [--seed S] [--count N] [--check]\n"
+    "                              N random items priced in every mode; --check\n"
+    "                              checks each price's range and that the\n"
+    "                              client's copy prices alike\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -325,5 +338,6 @@ int main(int argc, char** argv) {
     return WithTables(dir, "animname", [&](std::string* out, std::string* w) { return vqrules::AnimNameLine(o, out, w); });
   }
   if (command == "anim-soak") return vqrules::AnimSoakCommand(dir, rest);
+  if (command == "price" || command == "price-soak") return vqrules::PriceCommand(dir, command, rest);
   return Fail("unknown subcommand \"" + command + "\"");
 }
