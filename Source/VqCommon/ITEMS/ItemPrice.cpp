@@ -131,7 +131,8 @@ void UpgradeShare(u32 code, i64 level, i64 halving, i64* share, i64* cost) {
 }
 
 // The first case of the start table that applies; the divisor comes back.
-Totals StartTotals(Unit* item, const ItemsRecord* row, ItemData* d, i64 q, i32 difficulty, i32* divisor) {
+Totals StartTotals(Unit* item, const ItemsRecord* row, ItemData* d, i64 q, i32 difficulty, bool book, bool quiver,
+                   bool stackable, i32* divisor) {
   const i64 cost = row->nCost;
   *divisor = 1;
   if (d->flags & ITEMFLAG_EAR) {
@@ -143,18 +144,18 @@ Totals StartTotals(Unit* item, const ItemsRecord* row, ItemData* d, i64 q, i32 d
     const i64 v = Clamp(mon ? Add(cost, Mul(8, mon->nLevel[difficulty])) : cost);
     return {v, v, 0};
   }
-  if (ITEMSIsA(item, kTypeBook)) {
+  if (book) {
     // A tome whose book number came from outside may name no row: its
     // charges then cost nothing.
     const BooksRecord* book = DataTablesGetBooksRecord(d->suffix[0]);
     const i64 v = Clamp(Add(book ? Mul(book->nCostPerCharge, q) : 0, cost));
     return {v, v, 0};
   }
-  if (HasQuiver(item)) {
+  if (quiver) {
     const i64 v = Clamp(Mul(cost, q) / 1024);
     return {v, v, Clamp(Mul(ITEMSGetMaxStack(item), cost) / 1024)};
   }
-  if (ITEMSIsStackable(item)) {
+  if (stackable) {
     const i32 most = ITEMSGetMaxStack(item);
     if (most > 1) *divisor = most;
   }
@@ -262,8 +263,9 @@ i32 ITEMSCalcTransactionCost(Unit* unit, Unit* item, i32 difficulty, QuestRecord
     return price < 1 ? 1 : Narrow(price);
   }
 
+  const bool book = ITEMSIsA(item, kTypeBook) != 0, quiver = HasQuiver(item), stackable = row->nStackable != 0;
   i32 divisor = 1;
-  Totals t = StartTotals(item, row, d, q, difficulty, &divisor);
+  Totals t = StartTotals(item, row, d, q, difficulty, book, quiver, stackable, &divisor);
   if (ITEMSIsA(item, kTypeArmour) && row->nMaxac - row->nMinac + 1 != 0 && row->nMaxac != 0) {
     const i64 v = Clamp(Mul(row->nCost, StatsGetUnitBaseStat(item, kStatDefence, 0)) / row->nMaxac);
     t = {v, v, v};
@@ -288,7 +290,6 @@ i32 ITEMSCalcTransactionCost(Unit* unit, Unit* item, i32 difficulty, QuestRecord
   if (ethereal) t.s /= 4;
   if (ITEMSGetTypeClass(item) < kNoClass) t.s /= 4;
 
-  const bool quiver = HasQuiver(item);
   if (mode == ITEM_PRICE_SELL) {
     if (ethereal && ITEMSHasDurability(item) && StatsGetUnitMaxDurability(item) != 0 &&
         StatsGetUnitStat(item, kStatDurability, 0) <= 0)
@@ -323,9 +324,9 @@ i32 ITEMSCalcTransactionCost(Unit* unit, Unit* item, i32 difficulty, QuestRecord
     }
   }
 
-  if (!ITEMSIsA(item, kTypeBook) && !quiver) {
+  if (!book && !quiver) {
     t.b = Clamp(Mul(t.b, q));
-    if (ITEMSIsStackable(item) && ITEMSCanBeRepaired(item)) {
+    if (stackable && ITEMSCanBeRepaired(item)) {
       const i64 most = ITEMSGetMaxStack(item);
       if (q < most && StatsGetUnitStat(item, kStatReplenishQuantity, 0) == 0) {
         t.p = Clamp(Mul(t.p, most - q));
