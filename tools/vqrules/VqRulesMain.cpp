@@ -77,7 +77,7 @@ const char kUsage[] =
     "  DATADIR price --item CODE [--quality Q] [--identified] [--ethereal]\n"
     "              [--quantity N] [--flag F] [--npc CLASS] [--difficulty D]\n"
     "              [--quest Q.B] [--level L] [--reduce R] --mode M\n"
-    "                              the price of a new item of code C (quality 2,\n"
+    "                              the price of a new item of CODE (quality 2,\n"
     "                              quantity 1) in mode M (0 buy, 1 sell, 2 gamble,\n"
     "                              3 repair) for a player of level L (1) with\n"
     "                              price reduction R (0) and quest bit Q.B, at\n"

@@ -266,6 +266,10 @@ TEST_F(ItemPrice, StatCostsByEncode) {
   Unit* stack = Item("tax", ITEM_QUALITY_HIGH);
   Bonus(stack, 0, 10);
   EXPECT_EQ(Price(stack, 0), 405);
+  // A negative stat adds nothing: its sum divided as unsigned would be huge.
+  Unit* cursed = Item("tax", ITEM_QUALITY_HIGH);
+  Bonus(cursed, 0, -10);
+  EXPECT_EQ(Price(cursed, 0), 400);
   // Base stats are not bonuses.
   Unit* base = Item("swd", ITEM_QUALITY_HIGH);
   StatsSetUnitStat(base, 0, 10, 0);
