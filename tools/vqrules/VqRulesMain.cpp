@@ -13,6 +13,7 @@
 #include "AnimProbe.h"
 #include "InventoryProbe.h"
 #include "PriceProbe.h"
+#include "ItemGenProbe.h"
 #include "ItemStreamProbe.h"
 #include "RulesProbe.h"
 #include "tools/ToolArgs.h"
@@ -86,6 +87,11 @@ const char kUsage[] =
     "                              N random items priced in every mode; --check\n"
     "                              checks each price's range and that the\n"
     "                              client's copy prices alike\n"
+    "  DATADIR item-gen --seed S --count N [--version V] [--side server|client]\n"
+    "              [--dump F]\n"
+    "                              N random items of every quality with their\n"
+    "                              affixes, sockets and rune words; counts on\n"
+    "                              standard output, F gets every item's stats\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -339,5 +345,6 @@ int main(int argc, char** argv) {
   }
   if (command == "anim-soak") return vqrules::AnimSoakCommand(dir, rest);
   if (command == "price" || command == "price-soak") return vqrules::PriceCommand(dir, command, rest);
+  if (command == "item-gen") return vqrules::ItemGenCommand(dir, rest);
   return Fail("unknown subcommand \"" + command + "\"");
 }

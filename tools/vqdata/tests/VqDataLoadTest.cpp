@@ -282,12 +282,12 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table monmode rows 16 record 52 ",      "table objtype rows 6 record 52 ",
       "table objmode rows 8 record 52 ",       "table composit rows 16 record 52 ",
       "table armtype rows 3 record 52 ",
-      "table weapons rows 15 record 424 ",     "table armor rows 8 record 424 ",
+      "table weapons rows 17 record 424 ",     "table armor rows 9 record 424 ",
       "table misc rows 34 record 424 ",        "code itemscode size ",
       "table books rows 2 record 32 ",         "table magicsuffix rows 2 record 144 ",
-      "table magicprefix rows 3 record 144 ",  "table automagic rows 1 record 144 ",
+      "table magicprefix rows 4 record 144 ",  "table automagic rows 1 record 144 ",
       "table raresuffix rows 2 record 72 ",    "table rareprefix rows 2 record 72 ",
-      "table uniqueitems rows 5 record 332 ",  "table qualityitems rows 3 record 112 ",
+      "table uniqueitems rows 6 record 332 ",  "table qualityitems rows 3 record 112 ",
       "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
       "table sets rows 3 record 296 ",         "table setitems rows 13 record 440 ",
       "table gems rows 2 record 192 ",         "table runes rows 2 record 288 ",
@@ -321,8 +321,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("hireling names 33: {5730 5733} "), std::string::npos);
   // The item type index is rebuilt from the twin; the other indexes stay empty.
   EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 77\n"), std::string::npos);
-  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 57\n"), std::string::npos);
-  EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 5\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 60\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 6\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 13\n"), std::string::npos);
   // The treasure classes are built at every load: 64 automatic ones after
   // class 0, then the table's; the chest classes are its last 45.
