@@ -5,7 +5,7 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
-#include "ItemStreamProbe.h"
+#include "ItemGenProbe.h"
 #include "tools/ToolArgs.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/INVENTORY/Inventory.h"
@@ -97,25 +97,6 @@ struct Rng {
     return a[Below(N)];
   }
 };
-
-// Reads a save record and the records of its socketed items; null when the
-// reader refuses them.
-Unit* ReadSaveForm(Units& units, const std::vector<u8>& bytes) {
-  Unit* it = units.Item(0);
-  i32 sockets = 0, error = 0;
-  i32 at = ITEMSReadFromSave(it, bytes.data(), static_cast<i32>(bytes.size()), 1, &sockets, ITEM_RECORD_VERSION, &error);
-  if (error) return nullptr;
-  for (i32 k = 0; k < sockets; ++k) {
-    Unit* s = units.Item(0);
-    const i32 used = ITEMSReadFromSave(s, bytes.data() + at, static_cast<i32>(bytes.size()) - at, 1, nullptr,
-                                       ITEM_RECORD_VERSION, &error);
-    if (error) return nullptr;
-    at += used;
-    if (!it->pInventory) INVENTORYAlloc(nullptr, it);
-    INVENTORYStoreItem(it->pInventory, s);
-  }
-  return it;
-}
 
 std::vector<u8> MessageOf(Unit* item) {
   std::vector<u8> out(ITEM_MESSAGE_RECORD_SIZE);
@@ -209,15 +190,22 @@ bool PriceSoak(const PriceSoakOptions& o, std::string* out, std::string* why) {
   static const i32 kNpcs[] = {154, 154, 178, 178, 150, 198, 0, -1};
   static const i32 kLevels[] = {0, 1, 3, 5, 30, 45, 99, 120};
   static const i32 kReduce[] = {0, 0, 0, 10, 50, 99, 150, -20};
-  const std::vector<std::vector<u8>> records = ItemRandomRecords(o.seed, o.count, false);
-  for (std::size_t n = 0; n < records.size(); ++n) {
+  GenRng gen(o.seed);
+  const ItemGenOptions made;
+  for (i32 n = 0; n < o.count; ++n) {
     Units units;
-    Unit* item = ReadSaveForm(units, records[n]);
-    if (!item) {
-      *why = "item " + std::to_string(n) + ": the reader refused its record";
-      return false;
+    GenItems generated(nullptr);
+    Unit* item = ItemGenMake(generated, gen, made);
+    // Worn and partly used: durability and quantity below their maximum, as
+    // the record carries them; some unidentified, some costing 1.
+    const i32 most = StatsGetUnitMaxDurability(item);
+    if (most > 0 && r.Below(2) == 0) StatsSetUnitStat(item, 72, static_cast<i32>(r.Below(static_cast<u32>(most) + 1)), 0);
+    if (ITEMSIsStackable(item)) {
+      const i32 stack = ITEMSGetMaxStack(item);
+      StatsSetUnitStat(item, 70, stack > 0 ? 1 + static_cast<i32>(r.Below(static_cast<u32>(stack))) : 1, 0);
     }
     if (r.Below(40) == 0) ITEMSDataSetFlags(item, ITEMFLAG_COSTS_ONE, 1);
+    if (r.Below(5) == 0) ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 0);
     const i32 npc = r.Below(8) == 0 ? static_cast<i32>(r.Below(1000)) : r.Pick(kNpcs);
     const i32 difficulty = static_cast<i32>(r.Below(5)) - 1;
     const i32 level = r.Below(3) == 0 ? 1 + static_cast<i32>(r.Below(99)) : r.Pick(kLevels);
@@ -257,7 +245,7 @@ bool PriceSoak(const PriceSoakOptions& o, std::string* out, std::string* why) {
       }
     }
   }
-  *out = "priced " + std::to_string(records.size()) + " items in " + std::to_string(kModes) + " modes: " +
+  *out = "priced " + std::to_string(o.count) + " items in " + std::to_string(kModes) + " modes: " +
          std::to_string(zero) + " at 0, " + std::to_string(ones) + " at 1, " + std::to_string(none) + " without a price";
   if (o.check) *out += ", " + std::to_string(copies) + " client copies alike";
   *out += "\n";

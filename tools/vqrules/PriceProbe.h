@@ -1,5 +1,5 @@
 // The probe of item prices: one item of a code priced for a trader, an NPC
-// and a difficulty in one mode; and a soak that prices random items for
+// and a difficulty in one mode; and a soak that prices item-gen's items for
 // random traders in every mode, checking the range of each price and that
 // the client's copy of an identified item, read from its messages, prices as
 // the server's. It needs the data tables loaded.
