@@ -13,6 +13,7 @@
 #include "AnimProbe.h"
 #include "CombatProbe.h"
 #include "InventoryProbe.h"
+#include "PriceProbe.h"
 #include "ItemGenProbe.h"
 #include "ItemStreamProbe.h"
 #include "RulesProbe.h"
@@ -89,6 +90,18 @@ const char kUsage[] =
     "                              units changing modes and advancing their\n"
     "                              animations; FILE gets each tick's digest of\n"
     "                              modes, frames, events and sequence positions\n"
+    "  DATADIR price --item CODE [--quality Q] [--identified] [--ethereal]\n"
+    "              [--quantity N] [--flag F] [--npc CLASS] [--difficulty D]\n"
+    "              [--quest Q.B] [--level L] [--reduce R] --mode M\n"
+    "                              the price of a new item of CODE (quality 2,\n"
+    "                              quantity 1) in mode M (0 buy, 1 sell, 2 gamble,\n"
+    "                              3 repair) for a player of level L (1) with\n"
+    "                              price reduction R (0) and quest bit Q.B, at\n"
+    "                              the NPC of monster class CLASS (-1: none)\n"
+    "  DATADIR price-soak [--seed S] [--count N] [--check]\n"
+    "                              N random items priced in every mode; --check\n"
+    "                              checks each price's range and that the\n"
+    "                              client's copy prices alike\n"
     "  DATADIR item-gen --seed S --count N [--version V] [--side server|client]\n"
     "              [--dump F]\n"
     "                              N random items of every quality with their\n"
@@ -371,6 +384,7 @@ int main(int argc, char** argv) {
     return WithTables(dir, "animname", [&](std::string* out, std::string* w) { return vqrules::AnimNameLine(o, out, w); });
   }
   if (command == "anim-soak") return vqrules::AnimSoakCommand(dir, rest);
+  if (command == "price" || command == "price-soak") return vqrules::PriceCommand(dir, command, rest);
   if (command == "item-gen") return vqrules::ItemGenCommand(dir, rest);
   if (command == "set-soak") return vqrules::SetSoakCommand(dir, rest);
   if (command == "skill") return vqrules::SkillProbeCommand(dir, rest);

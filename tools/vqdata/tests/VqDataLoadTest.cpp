@@ -270,7 +270,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   std::string dumpA = vqtest::ReadText(s / "a.txt"), dumpB = vqtest::ReadText(s / "b.txt");
   EXPECT_EQ(BeforeCompileOnly(dumpA), BeforeCompileOnly(dumpB));
   const char* heads[] = {
-      "table itemtypes rows 76 record 228 ", "table itemstatcost rows 360 record 324 ",
+      "table itemtypes rows 77 record 228 ", "table itemstatcost rows 360 record 324 ",
       "table properties rows 244 record 46 ", "table states rows 172 record 60 ",
       "table skills rows 200 record 572 ",     "table skilldesc rows 16 record 288 ",
       "table missiles rows 41 record 420 ",    "table overlay rows 9 record 132 ",
@@ -283,7 +283,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table objmode rows 8 record 52 ",       "table composit rows 16 record 52 ",
       "table armtype rows 3 record 52 ",
       "table weapons rows 19 record 424 ",     "table armor rows 12 record 424 ",
-      "table misc rows 33 record 424 ",        "code itemscode size ",
+      "table misc rows 35 record 424 ",        "code itemscode size ",
       "table books rows 2 record 32 ",         "table magicsuffix rows 2 record 144 ",
       "table magicprefix rows 4 record 144 ",  "table automagic rows 1 record 144 ",
       "table raresuffix rows 2 record 72 ",    "table rareprefix rows 2 record 72 ",
@@ -298,7 +298,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table superuniques rows 66 record 52 ", "table monpreset rows 12 record 4 ",
       "table uniquetitle rows 2 record 2 ",    "table uniqueprefix rows 3 record 2 ",
       "table uniquesuffix rows 2 record 2 ",   "table uniqueappellation rows 2 record 2 ",
-      "table hireling rows 33 record 280 ",    "table npc rows 3 record 76 ",
+      "table hireling rows 33 record 280 ",    "table npc rows 4 record 76 ",
       "table charstats rows 7 record 196 ",    "table experience rows 101 record 32 ",
       "table objects rows 582 record 448 ",    "table objgroup rows 5 record 52 ",
       "table shrines rows 6 record 184 ",      "table inventory rows 32 record 240 ",
@@ -320,8 +320,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
             std::string::npos);
   EXPECT_NE(dumpB.find("hireling names 33: {5730 5733} "), std::string::npos);
   // The item type index is rebuilt from the twin; the other indexes stay empty.
-  EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 76\n"), std::string::npos);
-  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 64\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 77\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 66\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 6\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 25\n"), std::string::npos);
   // The treasure classes are built at every load: 64 automatic ones after
