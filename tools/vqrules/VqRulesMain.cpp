@@ -14,6 +14,7 @@
 #include "InventoryProbe.h"
 #include "ItemStreamProbe.h"
 #include "RulesProbe.h"
+#include "SkillProbe.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
 
@@ -73,6 +74,13 @@ const char kUsage[] =
     "                              units changing modes and advancing their\n"
     "                              animations; FILE gets each tick's digest of\n"
     "                              modes, frames, events and sequence positions\n"
+    "  DATADIR skill (--skill ID | --all) [--level L | --levels A..B] [--class C]\n"
+    "              [--side server|client] [--seed S]\n"
+    "                              \"SKILL LEVEL CODE VALUE\" for the formula codes\n"
+    "                              0..72, then \"SKILL LEVEL NAME VALUE\" for min,\n"
+    "                              max, emin, emax (no element bonus), elen, mana\n"
+    "                              and tohit of a player of class C (0) holding\n"
+    "                              the skill at the level (1), seeded with S (1)\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input\n"
     "(\"vqrules: refused: why\" on standard error), 255 when a check of the\n"
@@ -325,5 +333,6 @@ int main(int argc, char** argv) {
     return WithTables(dir, "animname", [&](std::string* out, std::string* w) { return vqrules::AnimNameLine(o, out, w); });
   }
   if (command == "anim-soak") return vqrules::AnimSoakCommand(dir, rest);
+  if (command == "skill") return vqrules::SkillProbeCommand(dir, rest);
   return Fail("unknown subcommand \"" + command + "\"");
 }

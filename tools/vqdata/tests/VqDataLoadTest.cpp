@@ -272,7 +272,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   const char* heads[] = {
       "table itemtypes rows 76 record 228 ", "table itemstatcost rows 360 record 324 ",
       "table properties rows 244 record 46 ", "table states rows 172 record 60 ",
-      "table skills rows 200 record 572 ",     "table skilldesc rows 15 record 288 ",
+      "table skills rows 200 record 572 ",     "table skilldesc rows 16 record 288 ",
       "table missiles rows 24 record 420 ",    "table overlay rows 9 record 132 ",
       "table arena rows 1 record 28 ",         "table chartemplate rows 5 record 240 ",
       "table monsounds rows 3 record 148 ",    "table monseq rows 5 record 6 ",
@@ -282,8 +282,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table monmode rows 16 record 52 ",      "table objtype rows 6 record 52 ",
       "table objmode rows 8 record 52 ",       "table composit rows 16 record 52 ",
       "table armtype rows 3 record 52 ",
-      "table weapons rows 15 record 424 ",     "table armor rows 8 record 424 ",
-      "table misc rows 32 record 424 ",        "code itemscode size ",
+      "table weapons rows 16 record 424 ",     "table armor rows 9 record 424 ",
+      "table misc rows 33 record 424 ",        "code itemscode size ",
       "table books rows 2 record 32 ",         "table magicsuffix rows 2 record 144 ",
       "table magicprefix rows 3 record 144 ",  "table automagic rows 1 record 144 ",
       "table raresuffix rows 2 record 72 ",    "table rareprefix rows 2 record 72 ",
@@ -321,7 +321,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("hireling names 33: {5730 5733} "), std::string::npos);
   // The item type index is rebuilt from the twin; the other indexes stay empty.
   EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 76\n"), std::string::npos);
-  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 55\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 58\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 5\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 13\n"), std::string::npos);
   // The treasure classes are built at every load: 64 automatic ones after
