@@ -345,6 +345,7 @@ TEST_F(MissileDataKit, FormulasReadCodesAndCallTheirFunctions) {
   EXPECT_EQ(MissilesEvalCalc(nullptr, owner, r->nCltCalc1, row, 3), 0);  // no missile to draw from
   // skill(75, code 0) at the owner's level of the skill.
   EXPECT_EQ(MissilesEvalCalc(m, owner, r->nSHitCalc1, row, 3), SkillsGetParamByCode(owner, 0, kBoltSkill, 4));
+  EXPECT_EQ(MissilesEvalCalc(m, owner, r->nSHitCalc1, row, 3), 17 + 3 * 3);  // Param1 + (4 - 1) * Param2
   EXPECT_EQ(MissilesEvalCalc(m, nullptr, r->nSHitCalc1, row, 3), SkillsGetParamByCode(nullptr, 0, kBoltSkill, 0));
   // "miss" is no function of missile formulas: miss(...) * 2 + 1 is 1.
   EXPECT_EQ(MissilesEvalCalc(m, owner, r->nCHitCalc1, row, 3), 1);
@@ -434,6 +435,15 @@ TEST_F(MissileDamageKit, RowDamageAndSkillDamage) {
       EXPECT_EQ(r.nElem4Min, 0);
     }
   }
+
+  // The skill's own numbers at 12: (2 + 7 * 1) << 8, (6 + 7 * 2) << 8, cold
+  // (3 + 7) << 8 and (7 + 14) << 8, length 40 + 7 * 5.
+  r = Damage(owner, nullptr, Missile("kitskill255", L), L);
+  EXPECT_EQ(r.nPhysMin, 9 << 8);
+  EXPECT_EQ(r.nPhysMax, 20 << 8);
+  EXPECT_EQ(r.nElem4Min, 10 << 8);
+  EXPECT_EQ(r.nElem4Max, 21 << 8);
+  EXPECT_EQ(r.nElem4Len, 75);
 
   // A Skill cell naming no skill loads as none: row damage.
   Unit* lost = Missile("kitnoskill", L);
