@@ -23,17 +23,7 @@ namespace {
 struct World {
   std::vector<Unit*> units;
   u32 nextId = 1;
-  ~World() {
-    for (Unit* u : units)
-      if (u->pInventory) INVENTORYFree(u->pInventory);
-    for (Unit* u : units) {
-      if (u->eType == UNIT_ITEM) {
-        ITEMSDataRelease(nullptr, u);
-        UnitFreeStaticPath(u, __FILE__, __LINE__);
-      }
-      UnitFree(u, __FILE__, __LINE__);
-    }
-  }
+  ~World() { FreeProbeUnits(nullptr, &units); }
   Unit* NewUnit(u32 type, i32 classId, bool inventory) {
     Unit* u = UnitAlloc(nullptr, type, __FILE__, __LINE__);
     u->dwUnitId = nextId++;
@@ -87,6 +77,19 @@ i32 ItemRowOfCode(const std::string& code) {
   char c[5] = "    ";
   for (std::size_t i = 0; i < code.size(); ++i) c[i] = code[i];
   return DataTablesGetItemsIndexFromCode(ItemCode(c));
+}
+
+void FreeProbeUnits(PoolSystem* pool, std::vector<Unit*>* units) {
+  for (Unit* u : *units)
+    if (u->pInventory) INVENTORYFree(u->pInventory);
+  for (Unit* u : *units) {
+    if (u->eType == UNIT_ITEM) {
+      ITEMSDataRelease(pool, u);
+      UnitFreeStaticPath(u, __FILE__, __LINE__);
+    }
+    UnitFree(u, __FILE__, __LINE__);
+  }
+  units->clear();
 }
 
 bool PlaceLine(const PlaceOptions& o, std::string* out, std::string* why) {

@@ -10,11 +10,17 @@
 #include "Platform/PlatTypes.h"
 
 struct Inventory;
+struct PoolSystem;
+struct Unit;
 
 namespace vqrules {
 
 // The items row of a code of up to four characters (padded with spaces); -1 for none.
 i32 ItemRowOfCode(const std::string& code);
+
+// Frees a probe's units and empties the list: inventories first, since they
+// unlink the items they hold, then each unit with its item record (from pool).
+void FreeProbeUnits(PoolSystem* pool, std::vector<Unit*>* units);
 
 struct PlaceOptions {
   std::string owner = "player";  // player, monster or chest

@@ -7,6 +7,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "DataHost.h"
+#include "InventoryProbe.h"
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Gems.h"
@@ -42,14 +43,7 @@ Unit* GenItems::New(i32 row) {
 }
 
 void GenItems::Clear() {
-  for (Unit* u : m_units)
-    if (u->pInventory) INVENTORYFree(u->pInventory);
-  for (Unit* u : m_units) {
-    ITEMSDataRelease(m_pool, u);
-    UnitFreeStaticPath(u, __FILE__, __LINE__);
-    UnitFree(u, __FILE__, __LINE__);
-  }
-  m_units.clear();
+  FreeProbeUnits(m_pool, &m_units);
   m_nextId = 1;
 }
 

@@ -42,14 +42,7 @@ struct Items {
   Items& operator=(const Items&) = delete;
   ~Items() { Clear(); }
   void Clear() {
-    for (Unit* u : units)
-      if (u->pInventory) INVENTORYFree(u->pInventory);
-    for (Unit* u : units) {
-      ITEMSDataRelease(nullptr, u);
-      UnitFreeStaticPath(u, __FILE__, __LINE__);
-      UnitFree(u, __FILE__, __LINE__);
-    }
-    units.clear();
+    FreeProbeUnits(nullptr, &units);
   }
   // A bare item unit of the row, as a reader gets it (null pool, like the client).
   Unit* Blank(i32 row) {

@@ -5,6 +5,7 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
+#include "InventoryProbe.h"
 #include "ItemGenProbe.h"
 #include "tools/ToolArgs.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -35,15 +36,7 @@ struct Units {
   Units& operator=(const Units&) = delete;
   ~Units() { Clear(); }
   void Clear() {
-    for (Unit* u : units)
-      if (u->pInventory) INVENTORYFree(u->pInventory);
-    for (Unit* u : units) {
-      if (u->eType == UNIT_ITEM) {
-        ITEMSDataRelease(nullptr, u);
-        UnitFreeStaticPath(u, __FILE__, __LINE__);
-      }
-      UnitFree(u, __FILE__, __LINE__);
-    }
+    FreeProbeUnits(nullptr, &units);
     for (QuestRecord* q : quests) QUESTRECORDFree(nullptr, q, __FILE__, __LINE__);
     units.clear();
     quests.clear();

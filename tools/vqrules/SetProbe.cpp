@@ -7,6 +7,7 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
+#include "InventoryProbe.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Sets.h"
@@ -33,17 +34,7 @@ constexpr i32 kLastBodyLoc = 10;
 struct Holder {
   std::vector<Unit*> units;
   u32 nextId = 1;
-  ~Holder() {
-    for (Unit* u : units)
-      if (u->pInventory) INVENTORYFree(u->pInventory);
-    for (Unit* u : units) {
-      if (u->eType == UNIT_ITEM) {
-        ITEMSDataRelease(nullptr, u);
-        UnitFreeStaticPath(u, __FILE__, __LINE__);
-      }
-      UnitFree(u, __FILE__, __LINE__);
-    }
-  }
+  ~Holder() { FreeProbeUnits(nullptr, &units); }
   Unit* NewUnit(u32 type, i32 classId) {
     Unit* u = UnitAlloc(nullptr, type, __FILE__, __LINE__);
     u->dwUnitId = nextId++;
