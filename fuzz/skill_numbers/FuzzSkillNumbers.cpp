@@ -1,7 +1,7 @@
 // Bytes set up a small world on the sample kit's tables, a 3 x 3 block of
-// rooms on level 21: players, monsters and missiles of chosen classes, modes,
-// stats and states, players holding chosen items in their hands and skills at
-// chosen levels. Then they call the shared rules over those units as their
+// rooms on level 21 or on the town level 1: players, monsters, missiles and
+// objects of chosen classes, modes, stats and states, players and monsters
+// holding chosen items in their hands and skills at chosen levels. Then they call the shared rules over those units as their
 // callers would: skill formulas, parameter codes and damage, the use and
 // learn checks, missile numbers and damage records, monster families, spawns
 // and ranks, defense, block, reach, distances, line tests and searches.
@@ -22,6 +22,8 @@
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemsData.h"
@@ -89,7 +91,16 @@ struct Reader {
   }
 };
 
-vqworld::Grid* gGrid = nullptr;
+vqworld::Grid* gGrids[2] = {};  // level 21, the town level 1
+vqworld::Grid* gGrid = nullptr;  // this input's
+
+// A bare room of each level of the table, for the level's family members.
+struct LevelRoom {
+  DrlgLevel level{};
+  DrlgRoom drlg{};
+  GameRoom room{};
+};
+std::vector<std::unique_ptr<LevelRoom>> gLevelRooms;
 
 GameRoom* RoomOf(i32 x, i32 y) { return vqworld::GridRoom(gGrid, (x - kOrigin) / kRoomSquares, (y - kOrigin) / kRoomSquares); }
 
@@ -399,7 +410,9 @@ void Call(World& w, Reader& in) {
       MonsterGetRankValues(m, &a, &b);
       Use(MonsterGetSpawnInfo(m, in.Byte() & 1, SkillId(in), 0, &mode, &x, &y));
       MonsterGetMinionSpawn(m, &cls, &x, &y, &mode, in.Byte() % 4, MinionOf);
-      Use(MonsterGetLevelClassOfFamily(UnitGetRoom(m), MonsterClass(in)));
+      const u8 where = in.Byte();
+      GameRoom* room = where < 128 || gLevelRooms.empty() ? UnitGetRoom(m) : &gLevelRooms[where % gLevelRooms.size()]->room;
+      Use(MonsterGetLevelClassOfFamily(room, MonsterClass(in)));
       Use(MonsterGetModeMissile(m, in.Byte() & 1));
       Use(MonsterGetComponentLightRadius(m));
       break;
@@ -524,16 +537,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fprintf(stderr, "skill_numbers: no sample data: %s%s\n", error.c_str(), why.c_str());
     std::abort();
   }
-  vqworld::GridSpec spec;
-  spec.width = spec.height = 3;
-  spec.levelId = 21;
-  gGrid = vqworld::GridCreate(spec, &why);
-  if (!gGrid) {
-    std::fprintf(stderr, "skill_numbers: no test grid: %s\n", why.c_str());
-    std::abort();
+  for (i32 i = 0; i < 2; ++i) {
+    vqworld::GridSpec spec;
+    spec.width = spec.height = 3;
+    spec.levelId = i == 0 ? 21 : 1;
+    gGrids[i] = vqworld::GridCreate(spec, &why);
+    if (!gGrids[i]) {
+      std::fprintf(stderr, "skill_numbers: no test grid: %s\n", why.c_str());
+      std::abort();
+    }
+  }
+  for (i32 id = 0; id < sgtDataTables.nNumLevels; ++id) {
+    auto r = std::make_unique<LevelRoom>();
+    r->level.eLevelId = id;
+    r->drlg.ptDrlgLevel = &r->level;
+    r->room.ptDrlgRoom = &r->drlg;
+    gLevelRooms.push_back(std::move(r));
   }
   std::atexit([] {
-    vqworld::GridFree(gGrid);
+    for (vqworld::Grid* g : gGrids) vqworld::GridFree(g);
     VqCMPTileProjectFreeAll();
     vqdata::DataHostStopWithTables();
   });
@@ -545,7 +567,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   World w;
   // Units: a count, then each with its items, stats, states and skills.
-  const size_t count = 1 + in.Byte() % kMaxUnits;
+  const u8 head = in.Byte();
+  gGrid = gGrids[head >> 7];
+  const size_t count = 1 + (head & 0x7F) % kMaxUnits;
   for (size_t i = 0; i < count && in.More(); ++i) {
     MakeUnit(w, in);
     Unit* u = w.units.back();
