@@ -76,8 +76,15 @@ struct Reader {
   size_t at = 0;
   bool More() const { return at < size; }
   u8 Byte() { return at < size ? data[at++] : 0; }
-  i32 Word() { return static_cast<i16>(Byte() | Byte() << 8); }
-  i32 Long() { return static_cast<i32>(Byte() | Byte() << 8 | Byte() << 16 | static_cast<u32>(Byte()) << 24); }
+  // Bytes are read in order whatever the compiler's order of operands.
+  i32 Word() {
+    const u32 lo = Byte();
+    return static_cast<i16>(lo | Byte() << 8);
+  }
+  i32 Long() {
+    const u32 lo = static_cast<u32>(Word()) & 0xFFFF;
+    return static_cast<i32>(lo | static_cast<u32>(Word()) << 16);
+  }
   template <typename T, size_t N>
   T Pick(const T (&list)[N]) {
     return list[Byte() % N];
@@ -232,7 +239,8 @@ void MakeUnit(World& w, Reader& in) {
   SeedInit(&u->tSeed, kind * 977u + 1);
   StatsAllocUnitList(u, 0, nullptr, nullptr, __FILE__, __LINE__);
   UnitPath* path = PathCreate(nullptr, RoomOf(x, y), x, y, u, 0);
-  PathSetTargetCoords(path, x + in.Byte() % 21 - 10, y + in.Byte() % 21 - 10);
+  const i32 tx = x + in.Byte() % 21 - 10, ty = y + in.Byte() % 21 - 10;
+  PathSetTargetCoords(path, tx, ty);
   if (type == UNIT_MONSTER && (kind & 0x20)) {
     // Its components as the monster's composite picks them; freed with it.
     auto* data = static_cast<MonsterData*>(MemPoolAlloc(nullptr, sizeof(MonsterData), __FILE__, __LINE__));
@@ -285,7 +293,11 @@ i32 TestMonsters(Unit* u, void*) { return u->eType == UNIT_MONSTER; }
 i32 RejectOdd(Unit* u, UnitFindFilter*) { return static_cast<i32>(u->dwUnitId & 1); }
 
 volatile i32 gSink;
-void Use(i32 v) { gSink = v; }
+void Sink(i32 v) { gSink = v; }
+template <typename... T>
+void Use(T... values) {
+  (Sink(static_cast<i32>(values)), ...);
+}
 
 void Call(World& w, Reader& in) {
   const u8 op = in.Byte();
@@ -298,10 +310,12 @@ void Call(World& w, Reader& in) {
     }
     case 1: {
       const i32 id = SkillId(in);
-      Use(SkillsEvalCalc(u, SkillCalc(in, id), id, in.Level()));
+      const i32 calc = SkillCalc(in, id);
+      Use(SkillsEvalCalc(u, calc, id, in.Level()));
       const i32 desc = in.Byte();
       const SkillDescRecord* d = desc < sgtDataTables.nNumSkillDesc ? &sgtDataTables.ptSkillDesc[desc] : nullptr;
-      if (d) Use(SkillsEvalDescCalc(u, d->nCalcA[in.Byte() % NUM_SKILLDESC_LINES], id, in.Level()));
+      const i32 line = in.Byte() % NUM_SKILLDESC_LINES, level = in.Level();
+      if (d) Use(SkillsEvalDescCalc(u, d->nCalcA[line], id, level));
       break;
     }
     case 2: {
@@ -311,7 +325,8 @@ void Call(World& w, Reader& in) {
       Use(SkillsGetElementalMinDamage(u, id, level, flag));
       Use(SkillsGetElementalMaxDamage(u, id, level, flag));
       Use(SkillsGetElementalLength(u, id, level, 0));
-      Use(SkillsGetElementalPercentBonus(in.Byte() % 20, u, in.Word()));
+      const i32 element = in.Byte() % 20;
+      Use(SkillsGetElementalPercentBonus(element, u, in.Word()));
       break;
     }
     case 3: {
@@ -321,11 +336,12 @@ void Call(World& w, Reader& in) {
       Use(SkillsGetManaCostPoints(id, level));
       Use(SkillsGetRequiredLevel(id));
       Use(SkillsIsEnhanceable(id));
-      Use(SkillsGetParam12ByLevel(id, level) + SkillsGetParam34ByLevel(id, level) + SkillsGetParam56ByLevel(id, level));
-      Use(SkillsGetDiminishingParam12(level, id) + SkillsGetDiminishingParam34(level, id) +
-          SkillsGetDiminishingParam56(level, id));
-      Use(SkillsCalcLevelBands(level, in.Word(), in.Word(), in.Word(), in.Word(), in.Word()));
-      Use(SkillsGetDiminishingParam(level, in.Word(), in.Word()));
+      Use(SkillsGetParam12ByLevel(id, level), SkillsGetParam34ByLevel(id, level), SkillsGetParam56ByLevel(id, level));
+      Use(SkillsGetDiminishingParam12(level, id), SkillsGetDiminishingParam34(level, id), SkillsGetDiminishingParam56(level, id));
+      i32 b[5];
+      for (i32& v : b) v = in.Word();
+      Use(SkillsCalcLevelBands(level, b[0], b[1], b[2], b[3], b[4]));
+      Use(SkillsGetDiminishingParam(level, b[0], b[1]));
       break;
     }
     case 4: {
@@ -363,7 +379,8 @@ void Call(World& w, Reader& in) {
         Use(SkillsGetItemTypeBonus(u, weapon, s, hand));
         Use(SkillsGetThrowItemTypeBonus(u, weapon, s, hand, &applied));
       }
-      Use(SkillsGetPassiveItemTypeBonus(u, SkillId(in), in.Level(), hand));
+      const i32 passive = SkillId(in), passiveLevel = in.Level();
+      Use(SkillsGetPassiveItemTypeBonus(u, passive, passiveLevel, hand));
       i32 mn = 0, mx = 0, pc = 0;
       if (u->eType == UNIT_PLAYER) {
         SkillsGetKickDamage(u, &mn, &mx, &pc);
@@ -400,7 +417,8 @@ void Call(World& w, Reader& in) {
       MissileScaleDamageRecord(&record, in.Byte());
       if (in.Byte() & 1) MissileAddUnitDamageStats(u, &record, in.Byte() & 15);
       if (u->eType != UNIT_MISSILE) MissileSetDamageStats(u, missile, &record, level);
-      Use(MissileGetElementalPercentBonus(in.Byte() % 20, u, in.Word()));
+      const i32 element = in.Byte() % 20;
+      Use(MissileGetElementalPercentBonus(element, u, in.Word()));
       break;
     }
     case 9: {
@@ -408,7 +426,8 @@ void Call(World& w, Reader& in) {
       if (!m) break;
       i32 a = 0, b = 0, mode = 0, x = 0, y = 0, cls = in.Byte() == 0 ? 570 : -1;
       MonsterGetRankValues(m, &a, &b);
-      Use(MonsterGetSpawnInfo(m, in.Byte() & 1, SkillId(in), 0, &mode, &x, &y));
+      const i32 useRow = in.Byte() & 1;
+      Use(MonsterGetSpawnInfo(m, useRow, SkillId(in), 0, &mode, &x, &y));
       MonsterGetMinionSpawn(m, &cls, &x, &y, &mode, in.Byte() % 4, MinionOf);
       const u8 where = in.Byte();
       GameRoom* room = where < 128 || gLevelRooms.empty() ? UnitGetRoom(m) : &gLevelRooms[where % gLevelRooms.size()]->room;
@@ -423,18 +442,15 @@ void Call(World& w, Reader& in) {
       Use(MonsterStepNextInClass(cls, in.Byte() % 8 - 2));
       Use(static_cast<i32>(MonsterTestStats2Flag(cls, in.Byte() % 40)));
       Use(MonsterCanSwitchAI(cls));
-      Use(MonsterIsDemon(u) + static_cast<i32>(MonsterIsPrimeEvil(u)) + MonsterIsUndead(u) +
-          MonsterIsNpcOrInTown(u) + MonsterIsFamily78(u, in.Byte() & 1) + MonsterIsDeadOrDying(u) + MonsterIsSoft(u) +
-          MonsterGetSpecialClass(u) + MonsterGetBaseId(u));
+      Use(MonsterIsDemon(u), static_cast<i32>(MonsterIsPrimeEvil(u)), MonsterIsUndead(u), MonsterIsNpcOrInTown(u), MonsterIsFamily78(u, in.Byte() & 1), MonsterIsDeadOrDying(u), MonsterIsSoft(u), MonsterGetSpecialClass(u), MonsterGetBaseId(u));
       Use(static_cast<i32>(MonsterIsBoss(DataTablesGetMonStatsRecord(u->dwClassId), u)));
-      Use(UnitIsSelectableCorpse(u) + MonsterIsUsableCorpse(u) + MonsterIsUsableCorpseEx(u) +
-          MonsterIsUsableCorpseEx2(u) + MonsterIsUsableSoftCorpse(u) + MonsterIsUsableSoftCorpseEx(u) +
-          MonsterCorpseCanBeTargeted(u, in.Byte() & 1));
+      Use(UnitIsSelectableCorpse(u), MonsterIsUsableCorpse(u), MonsterIsUsableCorpseEx(u), MonsterIsUsableCorpseEx2(u), MonsterIsUsableSoftCorpse(u), MonsterIsUsableSoftCorpseEx(u), MonsterCorpseCanBeTargeted(u, in.Byte() & 1));
       break;
     }
     case 11: {
       Unit* m = w.OfType(in, UNIT_MONSTER);
-      if (m) MonsterApplyDifficulty(m, in.Byte() % 3 == 0, in.Byte() % 4);
+      const i32 flag = in.Byte() % 3 == 0, difficulty = in.Byte() % 4;
+      if (m) MonsterApplyDifficulty(m, flag, difficulty);
       break;
     }
     case 12: {
@@ -449,7 +465,7 @@ void Call(World& w, Reader& in) {
       Use(UnitGetHitClass(u));
       Use(UnitGetWeaponClass(u));
       Use(UnitGetHitPointPercent(u));
-      Use(UnitGetGoldLimit(u) + UnitGetStashGoldLimit(u));
+      Use(UnitGetGoldLimit(u), UnitGetStashGoldLimit(u));
       Use(static_cast<i32>(UnitGetHealCost(u)));
       break;
     }
@@ -466,20 +482,22 @@ void Call(World& w, Reader& in) {
       Use(UnitIsAdjacentToObject(u, v));
       Use(UnitIsInAttackRange(u, v, in.Byte() % 8));
       Use(UnitsAreSameAlignment(u, v));
-      Use(UnitGetDistance(u, v) + UnitGetEdgeDistance(u, v) + UnitsAreInAdjacentRooms(u, v));
+      Use(UnitGetDistance(u, v), UnitGetEdgeDistance(u, v), UnitsAreInAdjacentRooms(u, v));
       const u16 mask = static_cast<u16>(in.Word());
-      Use(UnitsTestLine(u, v, mask) + UnitsTestLineIgnoringFootprints(u, v, mask));
+      Use(UnitsTestLine(u, v, mask), UnitsTestLineIgnoringFootprints(u, v, mask));
       break;
     }
     case 15: {
       const i32 x = kOrigin - 20 + in.Byte() * (kBlock + 40) / 256, y = kOrigin - 20 + in.Byte() * (kBlock + 40) / 256;
       const u16 mask = static_cast<u16>(in.Word());
-      Use(UnitGetDistanceToPoint(u, x, y) + UnitIsWithinRadius(u, x, y, in.Byte()));
-      Use(UnitTestLineToPoint(u, x, y, mask) + UnitLineToPointIsClear(x, y, u, mask));
+      Use(UnitGetDistanceToPoint(u, x, y), UnitIsWithinRadius(u, x, y, in.Byte()));
+      Use(UnitTestLineToPoint(u, x, y, mask), UnitLineToPointIsClear(x, y, u, mask));
       Use(SkillsIsPointOutsideTown(u, x, y));
-      Use(UnitFindNearestToPoint(u, x, y, in.Byte(), (in.Byte() & 1) ? TestAny : TestMonsters) != nullptr);
+      const i32 range = in.Byte();
+      Use(UnitFindNearestToPoint(u, x, y, range, (in.Byte() & 1) ? TestAny : TestMonsters) != nullptr);
       Use(UnitFindTouchingUnit(UnitGetRoom(u), x, y, TestAny, nullptr, in.Byte() % 5) != nullptr);
-      Use(UnitFindInAdjacentRooms(UnitGetRoom(u), in.Byte() % 4, in.Byte()) != nullptr);
+      const i32 type = in.Byte() % 4;
+      Use(UnitFindInAdjacentRooms(UnitGetRoom(u), type, in.Byte()) != nullptr);
       break;
     }
     case 16: {
@@ -492,7 +510,8 @@ void Call(World& w, Reader& in) {
       filter.nMaximum = in.Byte() % 8;
       filter.pfnFind = RejectOdd;
       UnitFindData data{};
-      UnitFindAllocData(nullptr, &data, UnitGetRoom(u), filter.nX, filter.nY, in.Byte() % 64,
+      const i32 range = in.Byte() % 64;
+      UnitFindAllocData(nullptr, &data, UnitGetRoom(u), filter.nX, filter.nY, range,
                         (in.Byte() & 1) ? nullptr : TestAny, &filter);
       data.dwFlags = (in.Byte() & 1) ? UNIT_FIND_SKIP_TOWN : 0;
       Use(UnitFindCullRange(&data));
@@ -506,10 +525,12 @@ void Call(World& w, Reader& in) {
       break;
     }
     case 18: {
-      if (in.Byte() & 1)
-        UnitSetState(u, in.Pick(kStates), in.Byte() & 1);
+      const bool state = in.Byte() & 1;
+      const i32 id = state ? in.Pick(kStates) : in.Pick(kStats);
+      if (state)
+        UnitSetState(u, id, in.Byte() & 1);
       else
-        StatsSetUnitStat(u, in.Pick(kStats), in.Long(), 0);
+        StatsSetUnitStat(u, id, in.Long(), 0);
       break;
     }
     default: {
@@ -521,7 +542,7 @@ void Call(World& w, Reader& in) {
         MissileSetTotalFrames(u, in.Word());
         MissileSetCurrentFrame(u, in.Word());
         MissileSetTarget(u, w.Any(in));
-        Use(MissileGetRemainingFrames(u) + MissileGetValueA(u) + MissileGetHitClass(u) + MissileIsTarget(u, w.Any(in)));
+        Use(MissileGetRemainingFrames(u), MissileGetValueA(u), MissileGetHitClass(u), MissileIsTarget(u, w.Any(in)));
       }
       break;
     }
@@ -575,7 +596,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Unit* u = w.units.back();
     const u8 extras = in.Byte();
     for (i32 k = 0; k < (extras & 3); ++k) Equip(w, u, in);
-    for (i32 k = 0; k < (extras >> 2 & 7); ++k) StatsSetUnitStat(u, in.Pick(kStats), in.Word(), 0);
+    for (i32 k = 0; k < (extras >> 2 & 7); ++k) {
+      const i32 stat = in.Pick(kStats);
+      StatsSetUnitStat(u, stat, in.Word(), 0);
+    }
     if (extras & 0x20) UnitSetState(u, in.Pick(kStates), 1);
     if ((extras & 0xC0) == 0xC0) MakeObject(w, in);
     if ((extras & 0xC0) && u->pSkills) {
