@@ -37,7 +37,6 @@ constexpr i32 kStatDefense = 31;
 constexpr i32 kStatDefensePercentB = 171;
 constexpr i32 kStatDefenseShare = 182;
 constexpr i32 kStateShieldStance = 101;
-constexpr i32 kShieldArmType = 51;
 constexpr i32 kShieldItemType = 2;
 constexpr i32 kComponentRightArm = 5;
 constexpr i32 kComponentLeftArm = 6;
@@ -65,6 +64,7 @@ Unit* PrimaryWeapon(Unit* unit) {
   return INVENTORYGetPrimaryWeapon(unit->pInventory, &item, nullptr, nullptr) ? item : nullptr;
 }
 
+// An active arm item of the shield arm type (51), which the inventory finds.
 bool HasShieldArmItem(Unit* unit) {
   return unit->pInventory && INVENTORYGetSecondaryArmItem(unit->pInventory, nullptr);
 }
