@@ -643,16 +643,14 @@ TEST_F(UnitSearch, TouchingFollowsTheSizeTableForLivingMoversOnly) {
   };
   const Mover movers[] = {{UNIT_PLAYER, 0, 2}, {UNIT_MONSTER, kWolf, 3},
                           {UNIT_MONSTER, kGolem, 3},        {UNIT_MISSILE, kArrow, 1}, {UNIT_MISSILE, kSearchBurst, 3}};
-  // touches[size - 1][s - 1] for (dx, dy) offsets.
-  auto want = [](i32 size, i32 s, i32 dx, i32 dy) {
-    const i32 a = std::min(size, s), b = std::max(size, s);
-    if (a == 1 && b == 1) return dx == 0 && dy == 0;
-    if (a == 1 && b == 2) return dx + dy <= 1;
-    if (a == 1 && b == 3) return dx <= 1 && dy <= 1;
-    if (a == 2 && b == 2) return dx + dy <= 2;
-    if (a == 2 && b == 3) return (dx <= 2 && dy <= 1) || (dx <= 1 && dy <= 2);
-    return dx <= 2 && dy <= 2;
+  // The footprints that touch, by the searched size (rows) and the mover's
+  // size (columns): per |dy| 0..3 a row of |dx| 0..3, '#' where they touch.
+  static const char* const kTouch[3][3][4] = {
+      {{"#...", "....", "....", "...."}, {"##..", "#...", "....", "...."}, {"##..", "##..", "....", "...."}},
+      {{"##..", "#...", "....", "...."}, {"###.", "##..", "#...", "...."}, {"###.", "###.", "##..", "...."}},
+      {{"##..", "##..", "....", "...."}, {"###.", "###.", "##..", "...."}, {"###.", "###.", "###.", "...."}},
   };
+  auto want = [](i32 size, i32 s, i32 dx, i32 dy) { return kTouch[size - 1][s - 1][dy][dx] == '#'; };
   for (const Mover& m : movers) {
     Unit* u = Make(m.type, m.classId, room, cx, cy, 1);
     for (i32 size = 1; size <= 3; ++size)
