@@ -253,7 +253,7 @@ TEST_F(ItemPrice, StatCostsByEncode) {
            Case{"encode 1: Fire Bolt 2 (1536 + 300, sell / 4096)", 107, 2, 3, 10300, 1168},
            Case{"encode 1 naming no skill", 107, 2, 500, 2500, 625},
            Case{"encode 2: skill 4 level 5 (2048 + 500)", 201, 10, (4 << 6) | 5, 28000, 2312},
-           Case{"encode 3: Portal level 3 (512 + 100)", 357, 0x0A0A, (35 << 6) | 3, 6350, 884},
+           Case{"encode 3: Portal level 3 (512 + 100)", 204, 0x0A0A, (35 << 6) | 3, 6350, 884},
            Case{"encode 4: (300 + 400) / 2, large: divided first", 305, (556 << 2) | (656 << 12), 0, 11070, 2767},
            Case{"a negative value adds nothing", 0, -10, 0, 2500, 625},
        }) {
