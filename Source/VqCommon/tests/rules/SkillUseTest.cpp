@@ -173,7 +173,9 @@ TEST_F(SkillUse, ItemSkillsNeedLevelAndCharges) {
   // A record of level 0 answers 7.
   SkillsAddItemSkill(p, static_cast<i32>(wand->dwUnitId), Id("Hit Calc"), 0, 5, 0);
   Skill* zero = SkillsGetSkillByIdAndOwner(p, Id("Hit Calc"), static_cast<i32>(wand->dwUnitId));
-  if (zero) EXPECT_EQ(SkillsCanUseSkill(p, zero), SKILL_USE_NO_LEVEL);
+  if (zero) {
+    EXPECT_EQ(SkillsCanUseSkill(p, zero), SKILL_USE_NO_LEVEL);
+  }
 }
 
 // The sets of a skill against the items at body locations 4 and 5: set a
@@ -216,7 +218,9 @@ TEST_F(SkillUse, WeaponSetsPairOneWay) {
     if (*c.loc5) StatsSetUnitStat(Equip(p, c.loc5, 5), 70, 20, 0);
     Skill* s = SkillsAddSkill(p, Id(c.skill));
     EXPECT_EQ(SkillsCheckWeapons(p, s), c.pass) << c.skill << " " << c.loc4 << "/" << c.loc5;
-    if (c.pass) EXPECT_EQ(SkillsCanUseSkill(p, s), SKILL_USE_OK) << c.skill << " " << c.loc4 << "/" << c.loc5;
+    if (c.pass) {
+      EXPECT_EQ(SkillsCanUseSkill(p, s), SKILL_USE_OK) << c.skill << " " << c.loc4 << "/" << c.loc5;
+    }
   }
   // Broken or inactive items pass only the basic attack.
   Unit* p = Player();
@@ -347,8 +351,12 @@ TEST_F(SkillUse, UsableCorpses) {
     EXPECT_EQ(MonsterIsUsableCorpse(m), c.usable) << c.cls << " " << c.mode;
     EXPECT_EQ(MonsterIsUsableCorpseEx(m), c.usable);
     EXPECT_EQ(MonsterIsUsableSoftCorpse(m), c.soft);
-    if (c.targeted >= 0) EXPECT_EQ(MonsterCorpseCanBeTargeted(m, 0), c.targeted);
-    if (c.targetedDying >= 0) EXPECT_EQ(MonsterCorpseCanBeTargeted(m, 1), c.targetedDying);
+    if (c.targeted >= 0) {
+      EXPECT_EQ(MonsterCorpseCanBeTargeted(m, 0), c.targeted);
+    }
+    if (c.targetedDying >= 0) {
+      EXPECT_EQ(MonsterCorpseCanBeTargeted(m, 1), c.targetedDying);
+    }
   }
   Unit* player = Player();
   player->dwMode = 12;
