@@ -121,26 +121,18 @@ struct CalcContext {
   i32 level;
 };
 
-thread_local i32 tCalcDepth = 0;
 thread_local std::vector<bool> tDepthLogged;
-
-struct CalcDepth {
-  CalcDepth() { ++tCalcDepth; }
-  ~CalcDepth() { --tCalcDepth; }
-  CalcDepth(const CalcDepth&) = delete;
-  CalcDepth& operator=(const CalcDepth&) = delete;
-};
 
 // Formulas reach each other through the data (a damage percentage reading the
 // damage it scales); past the bound the inner value is 0, logged once per row.
 bool TooDeep(i32 missileId) {
-  if (tCalcDepth <= MISSILES_MAX_CALC_DEPTH) return false;
+  if (SkillsEvalCalcDepth() < SKILL_CALC_MAX_DEPTH) return false;
   if (missileId >= 0) {
     if (static_cast<size_t>(missileId) >= tDepthLogged.size()) tDepthLogged.resize(missileId + 1, false);
     if (!tDepthLogged[missileId]) {
       tDepthLogged[missileId] = true;
       LogPrintf("Missiles: formulas of missile %d nest deeper than %d; inner value 0\n", missileId,
-                MISSILES_MAX_CALC_DEPTH);
+                SKILL_CALC_MAX_DEPTH);
     }
   }
   return true;
@@ -461,8 +453,8 @@ i32 MissilesEvalCalc(Unit* missile, Unit* owner, i32 calc, i32 missileId, i32 le
   i32 length = 0;
   const u8* code = DataTablesGetMissileCode(calc, &length);
   if (!code) return 0;
-  CalcDepth depth;
   if (TooDeep(missileId)) return 0;
+  SkillsFormulaNest nest;
   CalcContext context{missile, owner, missileId, level};
   return FormulaEvaluate(code, length, CalcSymbol, kCalcFunctions,
                          static_cast<i32>(sizeof(kCalcFunctions) / sizeof(kCalcFunctions[0])), &context);

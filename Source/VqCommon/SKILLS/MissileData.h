@@ -98,9 +98,6 @@ i32 MissilesGetMaxPhysicalDamage(Unit* missile, Unit* owner, i32 missileId, i32 
 i32 MissilesGetElementType(i32 missileId);  // 0 for a bad id
 // Codes 0..42; 0 above.
 inline constexpr i32 MISSILES_NUM_PARAM_CODES = 43;
-// Missile formulas nest (through "skill" and the damage percentages) at most
-// this deep; deeper ones answer 0.
-inline constexpr i32 MISSILES_MAX_CALC_DEPTH = 8;
 
 // ---- damage ----
 

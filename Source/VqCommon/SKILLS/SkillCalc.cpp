@@ -43,18 +43,10 @@ i32 Param(const SkillsRecord* r, i32 k) {
   return v;
 }
 
-// Nesting of formulas that re-enter the evaluators (skill, sklvl, miss and the
-// formula codes): counted per thread, since each game runs on its own.
+// The nesting count of the skill and missile formulas (see SkillsFormulaNest).
 thread_local i32 t_depth = 0;
 // One bit a skill row: its nesting was cut once and said so.
 std::atomic<u32> g_deepLogged[(MAX_SKILLS + 31) / 32];
-
-struct Nest {
-  Nest() { ++t_depth; }
-  ~Nest() { --t_depth; }
-  Nest(const Nest&) = delete;
-  Nest& operator=(const Nest&) = delete;
-};
 
 bool TooDeep(i32 skill) {
   if (t_depth < SKILL_CALC_MAX_DEPTH) return false;
@@ -112,7 +104,7 @@ i32 FnSkill(i32 id, i32 code, i32, void* context) {
 i32 FnMiss(i32 missile, i32 code, i32, void* context) {
   auto* c = static_cast<CalcContext*>(context);
   if (!c || TooDeep(c->skill)) return 0;
-  Nest nest;
+  SkillsFormulaNest nest;
   return MissilesGetParamByCode(nullptr, c->unit, code, missile, c->level);
 }
 
@@ -143,7 +135,7 @@ i32 Resolve(i32 code, void* context) {
 
 i32 Evaluate(const u8* code, i32 length, Unit* unit, i32 skill, i32 level) {
   if (!code || TooDeep(skill)) return 0;
-  Nest nest;
+  SkillsFormulaNest nest;
   CalcContext c{unit, skill, level, Row(skill)};
   return FormulaEvaluate(code, length, Resolve, kFunctions, 7, &c);
 }
@@ -218,6 +210,8 @@ i32 SkillsEvalDescCalc(Unit* unit, i32 calc, i32 skillId, i32 level) {
 }
 
 i32 SkillsEvalCalcDepth() { return t_depth; }
+SkillsFormulaNest::SkillsFormulaNest() { ++t_depth; }
+SkillsFormulaNest::~SkillsFormulaNest() { --t_depth; }
 
 i32 SkillsGetParamByCode(Unit* unit, i32 code, i32 skillId, i32 level) {
   return ParamOfRow(Row(skillId), unit, code, skillId, level);

@@ -12,8 +12,8 @@ struct Unit;
 
 // The highest parameter code of the formulas.
 inline constexpr i32 SKILL_CALC_MAX_CODE = 72;
-// Formulas nested deeper than this (through skill, sklvl, miss and the formula
-// codes) give 0 for the inner value.
+// Formulas nested deeper than this (skill and missile formulas together) give
+// 0 for the inner value.
 inline constexpr i32 SKILL_CALC_MAX_DEPTH = 8;
 // The item type that throwing weapons descend from.
 inline constexpr i32 SKILL_ITEMTYPE_THROWING = 48;
@@ -49,8 +49,17 @@ enum : i32 {
 // level}; 0 without code at the offset.
 i32 SkillsEvalCalc(Unit* unit, i32 calc, i32 skillId, i32 level);
 i32 SkillsEvalDescCalc(Unit* unit, i32 calc, i32 skillId, i32 level);
-// How deep this thread is inside the skill formulas now (0 outside).
-i32 SkillsEvalCalcDepth();
+// Skill and missile formulas re-enter each other's evaluators (skill, sklvl,
+// miss, the formula codes, the missiles' damage percentages): one nesting count
+// per thread, since each game runs on its own, bounds them together. An
+// evaluator enters a nest only while the depth is below SKILL_CALC_MAX_DEPTH.
+i32 SkillsEvalCalcDepth();  // 0 outside every formula
+struct SkillsFormulaNest {
+  SkillsFormulaNest();
+  ~SkillsFormulaNest();
+  SkillsFormulaNest(const SkillsFormulaNest&) = delete;
+  SkillsFormulaNest& operator=(const SkillsFormulaNest&) = delete;
+};
 // Codes 0..72; 0 for a bad skill id or another code.
 i32 SkillsGetParamByCode(Unit* unit, i32 code, i32 skillId, i32 level);
 i32 SkillsCalcLevelBands(i32 level, i32 b1, i32 b2, i32 b3, i32 b4, i32 b5);
