@@ -572,15 +572,14 @@ void ITEMMODSApplyQualityMods(i32 kind, Unit* owner, Unit* item, const void* sou
       break;
     }
     case 3: {
-      const i32 row = IsItem(item) ? ITEMSGetFileIndex(item) : -1;
-      if (row < 0 || row >= sgptDataTables->nNumUniqueItems) break;
-      ApplyList(kind, owner, item, sgptDataTables->ptUniqueItems[row].aProps, NUM_UNIQUE_PROPS, remove);
+      const UniqueItemsRecord* u = IsItem(item) ? DataTablesGetUniqueItemsRecord(ITEMSGetFileIndex(item)) : nullptr;
+      if (!u) break;
+      ApplyList(kind, owner, item, u->aProps, NUM_UNIQUE_PROPS, remove);
       break;
     }
     case 4: {
-      const i32 row = IsItem(item) ? ITEMSGetFileIndex(item) : -1;
-      if (row < 0 || row >= sgptDataTables->nNumSetItems) break;
-      const SetItemsRecord* s = &sgptDataTables->ptSetItems[row];
+      const SetItemsRecord* s = IsItem(item) ? DataTablesGetSetItemsRecord(ITEMSGetFileIndex(item)) : nullptr;
+      if (!s) break;
       ApplyList(kind, owner, item, s->aProps, ITEMSDataGetVersion(item) == 0 ? 2 : 9, remove);
       for (i32 k = 0; k < 10; ++k) {
         if (s->aAdded[k].nProperty < 0) continue;

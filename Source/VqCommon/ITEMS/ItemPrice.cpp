@@ -172,15 +172,6 @@ void AddAffix(Totals& c, const Totals& t, i32 affix) {
   if (r) AddTo(c, Contribution(t, r->nMultiply, r->nAdd));
 }
 
-const SetItemsRecord* SetItemRow(i32 index) {
-  const DataTables* t = sgptDataTables;
-  return t && t->ptSetItems && index >= 0 && index < t->nNumSetItems ? &t->ptSetItems[index] : nullptr;
-}
-const UniqueItemsRecord* UniqueRow(i32 index) {
-  const DataTables* t = sgptDataTables;
-  return t && t->ptUniqueItems && index >= 0 && index < t->nNumUniqueItems ? &t->ptUniqueItems[index] : nullptr;
-}
-
 // The stat costs of an identified item, by quality, added to the totals.
 void AddQualityCosts(Unit* item, ItemData* d, Totals& t, i32 divisor) {
   Totals c = {0, 0, 0};
@@ -195,7 +186,7 @@ void AddQualityCosts(Unit* item, ItemData* d, Totals& t, i32 divisor) {
       AddAffix(c, t, d->suffix[0]);
       stats = true;
       break;
-    case ITEM_QUALITY_SET: AddRow(c, t, SetItemRow(d->fileIndex)); break;
+    case ITEM_QUALITY_SET: AddRow(c, t, DataTablesGetSetItemsRecord(d->fileIndex)); break;
     case ITEM_QUALITY_RARE:
     case ITEM_QUALITY_CRAFTED:
       for (i32 i = 0; i < ITEM_AFFIX_SLOTS; ++i) {
@@ -205,7 +196,7 @@ void AddQualityCosts(Unit* item, ItemData* d, Totals& t, i32 divisor) {
       stats = true;
       break;
     case ITEM_QUALITY_UNIQUE:
-      if (const UniqueItemsRecord* u = UniqueRow(d->fileIndex)) {
+      if (const UniqueItemsRecord* u = DataTablesGetUniqueItemsRecord(d->fileIndex)) {
         AddRow(c, t, u);
       } else {
         AddAffix(c, t, d->prefix[0]);
