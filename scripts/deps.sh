@@ -38,6 +38,11 @@ vq_install_deps() {
   fi
 }
 
+# VQ_JOBS caps the parallel jobs (a shared machine); the default is every core.
 vq_jobs() {
-  nproc 2>/dev/null || echo 4
+  if [ -n "${VQ_JOBS:-}" ]; then
+    echo "$VQ_JOBS"
+  else
+    nproc 2>/dev/null || echo 4
+  fi
 }
