@@ -196,7 +196,10 @@ TEST_F(VqScene, UsageErrorsAndHelp) {
   const std::string d = Data().Path();
   std::vector<std::vector<std::string>> bad = {
       {},
-      {d, "--scene", "tiles", "--act", "0", "--out", "x.png"},
+      {d, "--scene", "stars", "--act", "0", "--out", "x.png"},
+      {d, "--scene", "sprites:x", "--out", "x.png"},
+      {d, "--scene", "prims", "--out", "x.png", "--renderer", "gdi", "--open-fails", "1"},
+      {d, "--scene", "prims", "--out", "x.png", "--seed", "-3"},
       {d, "--act", "0", "--out", "x.png"},
       {d, "--scene", "palette", "--out", "x.png"},
       {d, "--scene", "palette", "--act", "256", "--out", "x.png"},
