@@ -1,5 +1,6 @@
 #include "Platform/PlatDib.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -197,9 +198,8 @@ void PlatFontDrawText(const PlatFont* font, u8* pixels, u32 width, u32 height, u
                       const char* text, u8 index) {
   if (!font || !pixels || !text) return;
   // The rectangle within the pixels.
-  const i64 left = rect.left > 0 ? rect.left : 0, top = rect.top > 0 ? rect.top : 0;
-  const i64 right = rect.right < static_cast<i64>(width) ? rect.right : width;
-  const i64 bottom = rect.bottom < static_cast<i64>(height) ? rect.bottom : height;
+  const i64 left = std::max<i64>(rect.left, 0), top = std::max<i64>(rect.top, 0);
+  const i64 right = std::min<i64>(rect.right, width), bottom = std::min<i64>(rect.bottom, height);
   if (left >= right || top >= bottom) return;
   i64 penX = rect.left, penY = rect.top;
   for (const char* p = text; *p; ++p) {

@@ -71,6 +71,15 @@ void RasterDrawFilledRectAlpha(i32 left, i32 top, i32 right, i32 bottom, u8 colo
 void RasterDrawLine(i32 x1, i32 y1, i32 x2, i32 y2, u8 color, u8 alpha);
 void RasterDebugDrawLightGrid(const u8* lights, const u8* grid, i32 a, i32 b);
 void RasterDrawRawBlock(i32 x, i32 y);
+// Slots 31-52 of a software renderer's table: the rasteriser's, with the
+// core's own ClearScreen and DebugPrintf.
+#define RASTER_DRAWING_SLOTS(clearScreen, debugPrintf)                                                          \
+  RasterDrawFloorBlock, RasterDrawImagePerspective, RasterDrawImage, RasterDrawImageRecolored,                 \
+      RasterDrawImageRows, RasterDrawShadow, RasterDrawImageOutline, RasterDrawImageClipped, RasterDrawTile,   \
+      RasterDrawTileAlpha, RasterDrawTileBlended, RasterDrawDiamondFrame, RasterDrawRectFrame,                 \
+      RasterFillRectSolid, RasterDrawDot, RasterDrawFilledRect, RasterDrawFilledRectAlpha, RasterDrawLine,     \
+      clearScreen, debugPrintf, RasterDebugDrawLightGrid, RasterDrawRawBlock
+
 // Clears rows from the top: all but the bottom 47 with keepPanel, else all.
 void RasterClearFrame(u32 keepPanel);
 
