@@ -295,8 +295,10 @@ u32 RasterDrawFloorBlock(TileHandle* tile, const void* lightGrid, i32 x, i32 y, 
   i64 at = static_cast<i64>(x) - 80;
   if (viewShift == 1) at -= gnBufferWidth / 4;
   if (viewShift == 2) at += gnBufferWidth / 4;
-  // A floor this far off lies wholly outside; the blitter takes 32-bit places.
-  if (at < -(1ll << 30) || at > (1ll << 30)) return 0;
+  // A floor this far off lies wholly outside, and the blitter adds its blocks'
+  // offsets to 32-bit places.
+  constexpr i64 kFar = 1ll << 30;
+  if (at < -kFar || at > kFar || y < -kFar || y > kFar) return 0;
   Frame(__LINE__);
   Callbacks(__LINE__)->BlitFloorBlock(tile, static_cast<i32>(at), y, lightGrid);
   return 1;

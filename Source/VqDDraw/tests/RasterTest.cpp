@@ -332,6 +332,15 @@ TEST(RasterTile, FloorBlocksMoveWithTheViewShift) {
     ASSERT_EQ(gCalls.size(), 1u);
     EXPECT_EQ(gCalls[0], (BlitCall{"floor", k.x, 7, {}, 0})) << k.width << " " << k.viewShift;
   }
+  // Places at the ends of the range lie wholly off the buffer: the blitter,
+  // which adds its blocks' offsets, is not called.
+  TestTile t({{0, -96, BLOCK_FORMAT_8BIT}});
+  Canvas c(640, 480);
+  Record(c);
+  u8 grid[768] = {};
+  for (auto [x, y] : {std::pair{0, INT32_MIN}, {0, INT32_MAX}, {INT32_MIN, 0}, {INT32_MAX, 0}})
+    EXPECT_EQ(RasterDrawFloorBlock(&t.tile, grid, x, y, 0, 0, 255, 2, 0), 0u) << x << ", " << y;
+  EXPECT_TRUE(gCalls.empty());
 }
 
 // ---- fills ----------------------------------------------------------------------------

@@ -257,7 +257,7 @@ TEST_F(VqScene, UsageErrorsAndHelp) {
 TEST_F(VqScene, BothSoftwareRenderersDrawTheSameSprites) {
   std::string previous;
   for (int res : {0, 1, 2})
-    for (const char* seed : {"1", "4646"}) {
+    for (const char* seed : {"1", "99", "4646"}) {
       const std::string what = std::string("res ") + std::to_string(res) + " seed " + seed;
       std::vector<Dump> dumps;
       for (const char* renderer : {"gdi", "ddraw"}) {
