@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +25,37 @@ constexpr u32 kPrimaryBytes = 8192;  // what the primary buffer reports; it hold
 bool ValidPcm(const PlatWaveFormat& f) {
   return f.formatTag == PLAT_WAVE_FORMAT_PCM && f.channels >= 1 && f.channels <= 2 && f.blockAlign != 0 &&
          (f.bitsPerSample == 8 || f.bitsPerSample == 16) && f.blockAlign == f.channels * f.bitsPerSample / 8;
+}
+
+// SDL's audio starts once and stays up while the driver asked for stays the
+// same: quitting it waits on the device-watching thread that some drivers
+// leave behind (ALSA's sleeps 100 ms between checks), and closing the device
+// alone already stops the sound.
+struct SdlAudio {
+  std::mutex lock;
+  bool up = false;
+  std::string wish;  // SDL_AUDIODRIVER when it started
+};
+
+SdlAudio& TheSdlAudio() {
+  static SdlAudio* a = new SdlAudio;  // outlives every static destructor
+  return *a;
+}
+
+bool SdlAudioStart() {
+  SdlAudio& a = TheSdlAudio();
+  std::lock_guard<std::mutex> hold(a.lock);
+  const char* env = std::getenv("SDL_AUDIODRIVER");
+  std::string wish = env ? env : "";
+  if (a.up && wish == a.wish) return true;
+  if (a.up) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  a.up = false;
+  // Audio brings up SDL's events; the signals stay the program's own.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  a.up = true;
+  a.wish = wish;
+  return true;
 }
 
 // Hundredths of a decibel to a gain; the bottom of the range is silence.
@@ -279,8 +312,7 @@ class Device final : public PlatSoundDevice {
 
   // Opens SDL's output at the primary format; false when SDL has none.
   bool OpenSdl() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    m_sdlAudioUp = true;
+    if (!SdlAudioStart()) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = kOutRate;
     want.format = AUDIO_S16SYS;
@@ -380,7 +412,6 @@ class Device final : public PlatSoundDevice {
  private:
   ~Device() override {
     if (m_sdl) SDL_CloseAudioDevice(m_sdl);  // waits for a running callback
-    if (m_sdlAudioUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   static void SdlCallback(void* self, Uint8* stream, int len) {
@@ -393,7 +424,6 @@ class Device final : public PlatSoundDevice {
   Buffer* m_primary = nullptr;
   std::vector<float> m_sums;
   SDL_AudioDeviceID m_sdl = 0;
-  bool m_sdlAudioUp = false;
   std::atomic<u32> m_refs{1};
 };
 
@@ -447,6 +477,13 @@ const char* PlatSoundDeviceKind(PlatSoundDevice* device) {
   auto* d = dynamic_cast<Device*>(device);
   if (!d) return "";
   return d->GetKind() == Kind::Null ? "null" : d->GetKind() == Kind::Sdl ? "sdl" : "mixer";
+}
+
+const char* PlatSoundDriverName() {
+  SdlAudio& a = TheSdlAudio();
+  std::lock_guard<std::mutex> hold(a.lock);
+  const char* name = a.up ? SDL_GetCurrentAudioDriver() : nullptr;
+  return name ? name : "";
 }
 
 i32 PlatSoundEnumerate(PlatSoundEnumCallback callback, void* context) {

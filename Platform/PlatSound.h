@@ -164,6 +164,9 @@ PlatSoundDevice* PlatSoundCreateNullDevice();
 i32 PlatSoundCreateDevice(PlatSoundDevice** out);
 // "sdl" or "null".
 const char* PlatSoundDeviceKind(PlatSoundDevice* device);
+// The audio driver SDL chose for the SDL2 device ("alsa", "pulseaudio",
+// "dummy", ...); empty before SDL's audio started or when it could not.
+const char* PlatSoundDriverName();
 
 // The sound devices: one, "Software mixer". The callback gets its identifier
 // (16 bytes), description and module name; false stops the enumeration.
