@@ -36,6 +36,24 @@ inline const std::string& FuzzRoot() {
   return *root;
 }
 
+// The data host enters the folder of its sample data, but libFuzzer reads
+// and writes the folders it was given (relative to where it started) only
+// after LLVMFuzzerInitialize: the start folder comes back when this goes.
+// What a target reads later comes from the archives, which stay open.
+class FuzzStartFolder {
+ public:
+  FuzzStartFolder() : m_path(std::filesystem::current_path(m_error)) {}
+  ~FuzzStartFolder() {
+    if (!m_error) std::filesystem::current_path(m_path, m_error);
+  }
+  FuzzStartFolder(const FuzzStartFolder&) = delete;
+  FuzzStartFolder& operator=(const FuzzStartFolder&) = delete;
+
+ private:
+  std::error_code m_error;
+  std::filesystem::path m_path;
+};
+
 // Ends the run where a property the target checks does not hold.
 inline void FuzzCheck(bool ok) {
   if (!ok) std::abort();
