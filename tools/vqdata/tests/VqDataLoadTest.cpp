@@ -199,7 +199,13 @@ TEST(VqdataLoad, MadeArchivesHoldTheTwinsAStartReads) {
   EXPECT_NE(dumpC.find("\ntable cubemain rows 10 record 328 crc "), std::string::npos);
 }
 
-TEST(VqdataLoad, EveryTwinCutToHalfEndsTheLoad) {
+// The twins go in four shares, tests of their own, so the loads spread over
+// the cores.
+constexpr std::size_t kTwinShares = 4;
+
+class VqdataLoadCutTwins : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(VqdataLoadCutTwins, EveryTwinCutToHalfEndsTheLoad) {
   vqtest::TempDir s;
   Make(s.Path());
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt"}).exitCode, 0);
@@ -212,7 +218,9 @@ TEST(VqdataLoad, EveryTwinCutToHalfEndsTheLoad) {
                                              "hiredesc.bin", "hitclass.bin", "misscalc.bin",  "monai.bin",
                                              "monplace.bin", "playerclass.bin", "skillcalc.bin",
                                              "sounds.bin",   "storepage.bin"};
+  std::size_t index = 0;
   for (const auto& [name, bytes] : twins) {
+    if (index++ % kTwinShares != GetParam()) continue;
     // Formula code is raw bytes with no size of its own to check.
     if (name.find("code.bin") != std::string::npos) continue;
     vqtest::TempDir dir;
@@ -235,6 +243,8 @@ TEST(VqdataLoad, EveryTwinCutToHalfEndsTheLoad) {
     EXPECT_NE(r.err.find(stem), std::string::npos) << name << ":\n" << r.err;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(VqdataLoad, VqdataLoadCutTwins, ::testing::Range<std::size_t>(0, kTwinShares));
 
 TEST(VqdataLoad, DifficultyLevelsNeedThreeRows) {
   vqtest::TempDir s;
