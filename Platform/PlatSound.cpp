@@ -88,14 +88,32 @@ class Buffer final : public PlatSoundBuffer {
     }
     if (offset >= size || bytes == 0 || bytes > size) return PLAT_DSERR_INVALIDPARAM;
     u32 first = bytes < size - offset ? bytes : size - offset;
-    *part1 = m_data.data() + offset;
+    // The caller writes into a copy of the region until Unlock, so the mixer
+    // on the audio thread never reads bytes while they are written.
+    m_staging.resize(bytes);
+    std::memcpy(m_staging.data(), m_data.data() + offset, first);
+    if (first < bytes) std::memcpy(m_staging.data() + first, m_data.data(), bytes - first);
+    m_lockOffset = offset;
+    *part1 = m_staging.data();
     *size1 = first;
-    if (part2) *part2 = first < bytes ? m_data.data() : nullptr;
+    if (part2) *part2 = first < bytes ? m_staging.data() + first : nullptr;
     if (size2) *size2 = bytes - first;
     return PLAT_DS_OK;
   }
 
-  i32 Unlock(void*, u32, void*, u32) override { return PLAT_DS_OK; }
+  i32 Unlock(void* part1, u32 size1, void* part2, u32 size2) override {
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    const std::size_t staged = m_staging.size();
+    if (!part1 || part1 != m_staging.data() || size1 > staged ||
+        (part2 && (part2 != m_staging.data() + size1 || size2 > staged - size1)) ||
+        m_lockOffset + static_cast<u64>(size1) > m_data.size() || (part2 && size2 > m_lockOffset))
+      return PLAT_DSERR_INVALIDPARAM;
+    std::memcpy(m_data.data() + m_lockOffset, m_staging.data(), size1);
+    if (part2 && size2) std::memcpy(m_data.data(), m_staging.data() + size1, size2);
+    // A whole static sound is locked once: its copy need not stay.
+    if (staged > 65536) std::vector<u8>().swap(m_staging);
+    return PLAT_DS_OK;
+  }
 
   i32 Play(u32, u32, u32 flags) override {
     std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
@@ -295,6 +313,8 @@ class Buffer final : public PlatSoundBuffer {
   u32 m_flags;
   bool m_primary;
   std::vector<u8> m_data;
+  std::vector<u8> m_staging;  // what the caller writes between Lock and Unlock
+  u32 m_lockOffset = 0;
   PlatWaveFormat m_format{};
   u32 m_play = 0;
   u32 m_fraction = 0;
