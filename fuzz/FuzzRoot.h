@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Corbel/Src/LogManager.h"
 #include "Platform/PlatFolders.h"
 
 inline const std::string& FuzzRoot() {
@@ -36,18 +37,23 @@ inline const std::string& FuzzRoot() {
   return *root;
 }
 
-// The data host enters the folder of its sample data, but libFuzzer reads
-// and writes the folders it was given (relative to where it started) only
-// after LLVMFuzzerInitialize: the start folder comes back when this goes.
-// What a target reads later comes from the archives, which stay open.
-class FuzzStartFolder {
+// For the targets that start the data host: it enters the folder of its
+// sample data, but libFuzzer reads and writes the folders it was given
+// (relative to where it started) only after LLVMFuzzerInitialize, so the start
+// folder comes back when this goes. What a target reads later comes from the
+// archives, which stay open; its log goes below the run's root, not into the
+// current folder.
+class FuzzDataHostScope {
  public:
-  FuzzStartFolder() : m_path(std::filesystem::current_path(m_error)) {}
-  ~FuzzStartFolder() {
+  FuzzDataHostScope() : m_path(std::filesystem::current_path(m_error)) {
+    FuzzRoot();
+    LogSetPrefix("VqFuzz");
+  }
+  ~FuzzDataHostScope() {
     if (!m_error) std::filesystem::current_path(m_path, m_error);
   }
-  FuzzStartFolder(const FuzzStartFolder&) = delete;
-  FuzzStartFolder& operator=(const FuzzStartFolder&) = delete;
+  FuzzDataHostScope(const FuzzDataHostScope&) = delete;
+  FuzzDataHostScope& operator=(const FuzzDataHostScope&) = delete;
 
  private:
   std::error_code m_error;
