@@ -346,7 +346,8 @@ Unit* INVENTORYFindBodyItemByComponent(Inventory* inventory, i32 component) {
   if (!INVENTORYIsValid(inventory)) return nullptr;
   for (i32 loc = 0; loc <= 10; ++loc) {
     Unit* it = INVENTORYGetItemFromBodyLoc(inventory, loc);
-    if (!it) continue;
+    // An item whose row is gone (it came in a record) has no component.
+    if (!it || !ITEMSGetItemsRecord(it)) continue;
     const i32 number = ITEMSGetWeaponClassNumber(it);
     if (number == 2 || number == 3 || number == 12) {
       const bool wield = static_cast<i32>(it->dwUnitId) == inventory->wieldItemId;

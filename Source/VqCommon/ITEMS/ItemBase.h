@@ -88,3 +88,5 @@ constexpr u32 ItemCode(const char (&s)[5]) {
   return static_cast<u32>(static_cast<u8>(s[0])) | static_cast<u32>(static_cast<u8>(s[1])) << 8 |
          static_cast<u32>(static_cast<u8>(s[2])) << 16 | static_cast<u32>(static_cast<u8>(s[3])) << 24;
 }
+// An empty code cell loads as four spaces: it names nothing, as 0 does.
+constexpr bool ItemCodeIsBlank(u32 code) { return code == 0 || code == ItemCode("    "); }
