@@ -298,3 +298,5 @@ i32 ITEMSScaleForClassB(Unit* unit, i32 v) {
     default: return v;
   }
 }
+
+i32 ITEMSSkillHasDesc(i32 skill) { return SkillsGetSkillDescRecord(skill) ? 1 : 0; }

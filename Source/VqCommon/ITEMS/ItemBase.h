@@ -82,6 +82,8 @@ i32 ITEMSHasChargedSkills(Unit* item, i32* allFull);
 i32 ITEMSGetAttackFrames(Unit* unit, Unit* weapon);
 i32 ITEMSScaleForClassA(Unit* unit, i32 v);
 i32 ITEMSScaleForClassB(Unit* unit, i32 v);
+// 1 when the skill is a skills row whose skilldesc names a description row.
+i32 ITEMSSkillHasDesc(i32 skill);
 
 // Four-character codes as the tables store them (first character lowest).
 constexpr u32 ItemCode(const char (&s)[5]) {
