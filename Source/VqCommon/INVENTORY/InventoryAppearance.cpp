@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "Corbel/Src/LogManager.h"
 #include "VqCommon/COMPOSIT/Composit.h"
@@ -58,6 +59,12 @@ struct BuiltTable {
   AppearanceTable table;
   u32 keys[kIndexSlots];
   u8 values[kIndexSlots];
+  // What drawing asks of every item and armour-type row, kept with the
+  // table it was found in: a row's graphic index and whether its type (75)
+  // keeps it off the body; an armour type's token's graphic index.
+  std::vector<u8> rowIndex;
+  std::vector<u8> rowHidden;
+  std::vector<u8> armourIndex;
 };
 
 BuiltTable sgtAppearance;
@@ -95,6 +102,45 @@ bool HasCode(const AppearanceTable& t, u32 code) {
   return false;
 }
 
+i32 GraphicIndex(const BuiltTable* b, u32 codeA, u32 codeB) {
+  if (!b) return 0;
+  const i32 a = Lookup(*b, codeA);
+  const i32 c = codeB == codeA ? 0 : Lookup(*b, codeB);
+  if (!a) return c;
+  return c && c < a ? c : a;
+}
+
+void IndexRows(BuiltTable* b, const ItemStatsDataTblDesc* d) {
+  b->rowIndex.resize(static_cast<std::size_t>(d->nSize));
+  b->rowHidden.resize(static_cast<std::size_t>(d->nSize));
+  for (i32 row = 0; row < d->nSize; ++row) {
+    const ItemsRecord& r = d->ptItemStats[row];
+    b->rowIndex[static_cast<std::size_t>(row)] = static_cast<u8>(GraphicIndex(b, r.dwAlternategfx, r.dwCode));
+    b->rowHidden[static_cast<std::size_t>(row)] = ITEMSIsAByIndex(row, kTypeNotShown) ? 1 : 0;
+  }
+  i32 armour = 0;
+  const TokenRecord* tokens = DataTablesGetArmorTokens(&armour);
+  b->armourIndex.resize(tokens ? static_cast<std::size_t>(armour) : 0);
+  for (std::size_t k = 0; k < b->armourIndex.size(); ++k)
+    b->armourIndex[k] = static_cast<u8>(GraphicIndex(b, tokens[k].dwToken, tokens[k].dwToken));
+}
+
+// An item row's graphic index and whether it stays off the body; rows past
+// those the table was built with are looked up.
+i32 RowGraphic(const BuiltTable* b, Unit* item, const ItemsRecord* row) {
+  const auto k = static_cast<std::size_t>(item->dwClassId);
+  return b && k < b->rowIndex.size() ? b->rowIndex[k] : GraphicIndex(b, row->dwAlternategfx, row->dwCode);
+}
+bool RowHidden(const BuiltTable* b, Unit* item) {
+  const auto k = static_cast<std::size_t>(item->dwClassId);
+  return b && k < b->rowHidden.size() ? b->rowHidden[k] != 0 : ITEMSIsA(item, kTypeNotShown) != 0;
+}
+i32 ArmourGraphic(const BuiltTable* b, u8 part) {
+  if (b && !b->armourIndex.empty()) return part < b->armourIndex.size() ? b->armourIndex[part] : 0;
+  const TokenRecord* token = DataTablesGetArmorTokenRecord(part);
+  return token ? GraphicIndex(b, token->dwToken, token->dwToken) : 0;
+}
+
 const BuiltTable* Table() {
   if (sgbAppearanceBuilt.load(std::memory_order_acquire)) return &sgtAppearance;
   std::lock_guard<std::mutex> lock(sgAppearanceLock);
@@ -104,17 +150,10 @@ const BuiltTable* Table() {
     if (!d || !d->ptItemStats || ITEMSGetNumTypes() <= 0) return nullptr;
     INVENTORYBuildAppearanceTable(&sgtAppearance.table);
     IndexTable(&sgtAppearance);
+    IndexRows(&sgtAppearance, d);
     sgbAppearanceBuilt.store(true, std::memory_order_release);
   }
   return &sgtAppearance;
-}
-
-i32 GraphicIndex(const BuiltTable* b, u32 codeA, u32 codeB) {
-  if (!b) return 0;
-  const i32 a = Lookup(*b, codeA);
-  const i32 c = codeB == codeA ? 0 : Lookup(*b, codeB);
-  if (!a) return c;
-  return c && c < a ? c : a;
 }
 
 u8 ItemColour(Unit* item) {
@@ -127,57 +166,47 @@ void Blank(u8* graphics, u8* colours, i32 component) {
   colours[component] = APPEARANCE_NONE;
 }
 
-// The weapon class and the arm items of one unit, looked up once a call.
+// The unit's weapon class, looked up once a call and only when a hand asks.
 struct Arms {
   Unit* unit;
   Inventory* inventory;
-  bool looked = false;
-  Unit* component5 = nullptr;
-  Unit* component6 = nullptr;
   bool classLooked = false;
   u32 weaponClass = 0;
-  void Look() {
-    if (looked) return;
-    looked = true;
-    component5 = INVENTORYFindBodyItemByComponent(inventory, COMPOSIT_RIGHT_HAND);
-    component6 = INVENTORYFindBodyItemByComponent(inventory, COMPOSIT_LEFT_HAND);
-  }
+  // Only a crossbow or a bow class changes what the hands show; an arm item
+  // without a row shows neither.
   u32 Class() {
     if (!classLooked) {
       classLooked = true;
-      // The class reads both arms' rows; an arm item without one shows none.
-      Unit* right = INVENTORYGetItemFromBodyLoc(inventory, kBodyRightArm);
-      Unit* left = INVENTORYGetItemFromBodyLoc(inventory, kBodyLeftArm);
-      const bool rows = (!right || ITEMSGetItemsRecord(right)) && (!left || ITEMSGetItemsRecord(left));
-      weaponClass = rows ? COMPOSITGetWeaponClass(unit, inventory, nullptr, -1, 0) : 0;
+      if (COMPOSITMayShowWeaponClass(unit, inventory, ItemCode("xbw "), ItemCode("bow ")))
+        weaponClass = COMPOSITGetWeaponClass(unit, inventory, nullptr, -1, 0);
     }
     return weaponClass;
   }
 };
 
 // One item drawn as its own component.
-void INVENTORYSetItemComponent(const BuiltTable* b, Unit* item, const ItemsRecord* row, Arms* arms, u8* graphics,
-                               u8* colours) {
+void INVENTORYSetItemComponent(const BuiltTable* b, Unit* item, const ItemsRecord* row, i32 location, Arms* arms,
+                               u8* graphics, u8* colours) {
   i32 component = row->nComponent;
-  arms->Look();
-  const i32 index = GraphicIndex(b, row->dwAlternategfx, row->dwCode);
+  const i32 index = RowGraphic(b, item, row);
   if (!index) {
     if (component < APPEARANCE_COMPONENTS) Blank(graphics, colours, component);
     return;
   }
-  if (item == arms->component5)
-    component = COMPOSIT_RIGHT_HAND;
-  else if (item == arms->component6)
-    component = COMPOSIT_LEFT_HAND;
+  // The body's component-5 and component-6 items show in those hands.
+  const i32 hand = INVENTORYGetHandOfItem(arms->inventory, item);
+  if (hand)
+    component = hand;
   else if (component >= APPEARANCE_COMPONENTS)
     return;
   graphics[component] = static_cast<u8>(index);
-  const i32 location = ITEMSDataGetBodyLocation(item);
-  if (location == kBodyRightArm || location == kBodyLeftArm) {
+  // Both weapon adjustments are of the hands: only they need the class.
+  const bool inHand = component == COMPOSIT_RIGHT_HAND || component == COMPOSIT_LEFT_HAND;
+  if (inHand && (location == kBodyRightArm || location == kBodyLeftArm)) {
     const u32 weaponClass = arms->Class();
-    if (weaponClass == ItemCode("xbw ") &&
-        (component == COMPOSIT_RIGHT_HAND || component == COMPOSIT_LEFT_HAND)) {
-      const ItemsRecord* right = ITEMSGetItemsRecord(arms->component5);
+    if (weaponClass == ItemCode("xbw ")) {
+      const ItemsRecord* right =
+          ITEMSGetItemsRecord(INVENTORYFindBodyItemByComponent(arms->inventory, COMPOSIT_RIGHT_HAND));
       const i32 shown = right ? GraphicIndex(b, right->dwAlternategfx, right->dwCode) : 0;
       if (shown)
         graphics[COMPOSIT_LEFT_HAND] = static_cast<u8>(shown);
@@ -197,13 +226,14 @@ void INVENTORYSetItemComponent(const BuiltTable* b, Unit* item, const ItemsRecor
 
 // A torso item: the six components its body-part bytes name.
 void SetTorso(const BuiltTable* b, Unit* item, const ItemsRecord* row, u8* graphics, u8* colours) {
-  const u8 parts[6] = {row->nRArm, row->nLArm, row->nTorso, row->nLegs, row->nRspad, row->nLspad};
-  static constexpr i32 kParts[] = {COMPOSIT_TORSO,    COMPOSIT_LEGS,     COMPOSIT_RIGHT_ARM,
-                                   COMPOSIT_LEFT_ARM, COMPOSIT_SPECIAL1, COMPOSIT_SPECIAL2};
+  const struct {
+    i32 component;
+    u8 part;
+  } parts[] = {{COMPOSIT_TORSO, row->nTorso},      {COMPOSIT_LEGS, row->nLegs},        {COMPOSIT_RIGHT_ARM, row->nRArm},
+               {COMPOSIT_LEFT_ARM, row->nLArm},    {COMPOSIT_SPECIAL1, row->nRspad},   {COMPOSIT_SPECIAL2, row->nLspad}};
   const u8 colour = ItemColour(item);
-  for (i32 c : kParts) {
-    const TokenRecord* token = DataTablesGetArmorTokenRecord(COMPOSITGetArmorComponentType(c, parts));
-    const i32 index = token ? GraphicIndex(b, token->dwToken, token->dwToken) : 0;
+  for (const auto& [c, part] : parts) {
+    const i32 index = ArmourGraphic(b, part);
     if (!index) {
       Blank(graphics, colours, c);
       continue;
@@ -263,20 +293,19 @@ void INVENTORYBuildAppearance(Unit* unit, u8* graphics, u8* colours) {
   const BuiltTable* b = Table();
   Arms arms{unit, inventory};
   for (Unit* item = INVENTORYGetFirstItem(inventory); item; item = INVENTORYGetNextItem(item)) {
-    if (item->dwMode != kModeEquipped) continue;
+    const ItemData* d = ITEMSGetItemData(item);
+    if (item->dwMode != kModeEquipped || !d) continue;
+    const i32 location = d->bodyLocation;
+    if (location != kBodyHead && location != kBodyTorso && location != kBodyRightArm && location != kBodyLeftArm)
+      continue;
     const ItemsRecord* row = ITEMSGetItemsRecord(item);
     if (!row) {
       LogMissingRow(unit, item);
       continue;
     }
-    switch (ITEMSDataGetBodyLocation(item)) {
-      case kBodyHead:
-      case kBodyRightArm:
-      case kBodyLeftArm:
-        if (!ITEMSIsA(item, kTypeNotShown)) INVENTORYSetItemComponent(b, item, row, &arms, graphics, colours);
-        break;
-      case kBodyTorso: SetTorso(b, item, row, graphics, colours); break;
-      default: break;
-    }
+    if (location == kBodyTorso)
+      SetTorso(b, item, row, graphics, colours);
+    else if (!RowHidden(b, item))
+      INVENTORYSetItemComponent(b, item, row, location, &arms, graphics, colours);
   }
 }

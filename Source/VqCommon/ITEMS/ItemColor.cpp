@@ -42,21 +42,22 @@ void Choose(ColorChoice* c, i32 table, i32 colour, bool withByte, i32 byteTable,
   if (withByte) c->byte = ITEMSPackColorByte(byteTable, byteColour);
 }
 
-// The colour of the first affix that has one, in the rules' order.
+i32 AffixRowColor(u16 id) {
+  if (!id) return -1;
+  const MagicAffixRecord* a = DataTablesGetMagicAffixRecord(id);
+  return a && a->nTransformColor != kNoAffixColor ? a->nTransformColor : -1;
+}
+
+// The colour of the first affix that has one: suffixes, prefixes, then the
+// automatic affix.
 i32 AffixColor(const ItemData* d, bool withAffixes) {
-  u16 ids[2 * ITEM_AFFIX_SLOTS + 1];
-  i32 n = 0;
   if (withAffixes) {
-    for (u16 id : d->suffix) ids[n++] = id;
-    for (u16 id : d->prefix) ids[n++] = id;
+    for (u16 id : d->suffix)
+      if (const i32 c = AffixRowColor(id); c >= 0) return c;
+    for (u16 id : d->prefix)
+      if (const i32 c = AffixRowColor(id); c >= 0) return c;
   }
-  ids[n++] = d->autoAffix;
-  for (i32 i = 0; i < n; ++i) {
-    if (!ids[i]) continue;
-    const MagicAffixRecord* a = DataTablesGetMagicAffixRecord(ids[i]);
-    if (a && a->nTransformColor != kNoAffixColor) return a->nTransformColor;
-  }
-  return -1;
+  return AffixRowColor(d->autoAffix);
 }
 
 // The colour of the gem in the first socket; -1 when the item shows none.
@@ -71,9 +72,10 @@ i32 GemColor(Unit* item, const ItemsRecord* row) {
 }
 
 void ChooseColor(Unit* unit, Unit* item, bool inInventory, ColorChoice* c) {
-  const ItemsRecord* row = ITEMSGetItemsRecord(item);
-  const ItemData* d = ITEMSGetItemData(item);
-  if (!row || !d) return;
+  if (!item || item->eType != UNIT_ITEM || !item->uTypeData) return;
+  const ItemsRecord* row = DataTablesGetItemsRecord(item->dwClassId);
+  const ItemData* d = static_cast<const ItemData*>(item->uTypeData);
+  if (!row) return;
   if (unit) {
     const DataTables& t = sgtDataTables;
     for (i32 i = 0; i < t.nNumItemTypeStates; ++i) {
