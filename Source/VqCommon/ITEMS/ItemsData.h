@@ -83,6 +83,7 @@ struct ItemData {
   u8 invGfxVariant;
   char personalName[ITEM_NAME_SIZE];
   InventoryNode node;
+  u32 groundExpiry;  // server: the frame an item on the ground goes, 0 never
 };
 
 // ---- creation and release ----

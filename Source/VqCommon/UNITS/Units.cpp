@@ -401,6 +401,8 @@ void UnitSetOwner(Unit* unit, Unit* owner) {
   unit->dwFlagsEx &= ~UNIT_FLAGEX_HAS_OWNER;
 }
 
+void UnitSetOwnerRef(Unit* unit, Unit* owner) { UnitSetOwner(unit, owner); }
+
 void UnitSetOwnerTypeAndId(Unit* unit, u32 type, u32 id) {
   if (!unit) return;
   unit->dwOwnerType = type;
