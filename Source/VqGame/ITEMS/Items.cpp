@@ -1,14 +1,24 @@
 #include "VqGame/ITEMS/Items.h"
 
+#include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/UNIT/SUnit.h"
 
 // stand-in (item creation): the id only.
 void ItemsInitItemUnit(Unit* unit, KGAMEDATA*, u32 id, GameRoom*) { unit->dwUnitId = id; }
-void ItemsFreeItemUnit(KGAMEDATA*, Unit*) {}
+
+void ItemsFreeItemUnit(KGAMEDATA* game, Unit* item) {
+  if (item->pInventory) {
+    SUnitRemoveInventoryItems(game, item);
+    INVENTORYFree(item->pInventory);
+    item->pInventory = nullptr;
+  }
+  EventFreeUnitEvents(game, item);
+}
 // stand-in (items in the world): nothing expires.
 u32 ItemsGetGroundExpiry(KGAMEDATA*, Unit*) { return 0; }
 

@@ -1,5 +1,6 @@
 #include "VqGame/MONSTER/Monster.h"
 
+#include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
@@ -26,7 +27,13 @@ void MonsterInit(KGAMEDATA*, GameRoom*, Unit* unit, u32 id) {
 
 // stand-in (monsters) from here to the spawning block.
 void MonsterPlace(KGAMEDATA*, Unit*, i32, i32, i32) {}
-void MonsterFree(KGAMEDATA*, Unit*) {}
+// Of the monster's own data only its inventory exists yet.
+void MonsterFree(KGAMEDATA* game, Unit* unit) {
+  if (!unit->pInventory) return;
+  SUnitRemoveInventoryItems(game, unit);
+  INVENTORYFree(unit->pInventory);
+  unit->pInventory = nullptr;
+}
 void MonsterRescheduleEvents(KGAMEDATA*, Unit*) {}
 void MonsterModeRunEvent(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2) {
   EventReportStandInCall(game, unit, type, arg1, arg2);

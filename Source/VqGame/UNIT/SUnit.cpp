@@ -169,6 +169,9 @@ Unit* SUnitCreate(KGAMEDATA* game, u32 type, i32 classId, i32 x, i32 y, GameRoom
   const u32 id = type == UNIT_MONSTER && (flags & SUNIT_CREATE_GIVEN_ID) ? givenId : SUnitAllocId(game, type);
   switch (type) {
     case UNIT_PLAYER:
+      // Until the player units start a player's first mode it keeps the one
+      // it was made in, so a corpse made in the world is one.
+      unit->dwMode = mode;
       PlayerInit(game, unit, id);
       if (mode != PLRMODE_DEAD) TargetsAddPlayer(game, unit, 0);
       break;
