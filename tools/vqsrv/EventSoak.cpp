@@ -152,6 +152,8 @@ class Soak {
         frame = m_game->nFrame + 1 + static_cast<i32>(m_chooser.Next(kFarthest));
       }
     }
+    // A past frame that comes out as -1 is an every-frame event like any other.
+    if (!every && frame == EVENT_EVERY_FRAME) every = dropCallback = true;
     const u64 id = m_nextId++;
     const u32 arg2 = static_cast<u32>(id);
     TimedEventRecord* real;

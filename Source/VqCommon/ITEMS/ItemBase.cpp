@@ -298,3 +298,6 @@ i32 ITEMSScaleForClassB(Unit* unit, i32 v) {
     default: return v;
   }
 }
+
+i32 ITEMSCanHoldInOneHand(Unit* unit, Unit* item) { return ITEMSIsOneOrTwoHandedFor(unit, item); }
+i32 ITEMSIsSocketFiller(Unit* item) { return ITEMSIsA(item, 53); }

@@ -251,6 +251,20 @@ void PlayerSetItemReference(Unit* unit, Unit* item);
 u32 PlayerGetItemReference(Unit* unit);
 void PlayerSetInteraction(Unit* unit, u32 kind, u32 type, u32 id);
 void PlayerClearInteraction(Unit* unit);
+// The names the server calls these by.
+u32 PlayerGetLevelListMask(Unit* unit);                  // PlayerGetVisitedLevels
+void PlayerSetLevelListMask(Unit* unit, u32 mask);       // PlayerSetVisitedLevels
+void PlayerGetOtherRightSkill(Unit* unit, i32* skill, u32* owner);  // the saved ones
+void PlayerGetOtherLeftSkill(Unit* unit, i32* skill, u32* owner);
+void PlayerSetOtherRightSkill(Unit* unit, i32 skill, u32 owner);
+void PlayerSetOtherLeftSkill(Unit* unit, i32 skill, u32 owner);
+void PlayerStoreSetRightSkill(Unit* unit);  // PlayerRememberRightSkillEx
+void PlayerStoreSetLeftSkill(Unit* unit);
+void PlayerTakeSetRightSkill(Unit* unit, i32* skill, u32* owner);  // PlayerTakeSavedRightSkill
+void PlayerTakeSetLeftSkill(Unit* unit, i32* skill, u32* owner);
+void PlayerRememberWieldItem(Unit* unit, Unit* item);  // PlayerSetItemReference
+// PlayerSetInteraction with the pending flag given.
+void PlayerSetPendingInteraction(Unit* unit, u32 flag, u32 kind, u32 type, u32 id);
 
 // ---- monster and object data ----
 void MonsterSetName(Unit* unit, const char16_t* name);
@@ -259,6 +273,8 @@ u8* MonsterGetComponents(Unit* unit);
 const ObjectsRecord* ObjectGetTxt(Unit* unit);
 u32 ObjectGetParam(Unit* unit);
 void ObjectSetParam(Unit* unit, u32 param);
+// A shrine's row, kept in the parameter word.
+void ObjectSetData8(Unit* unit, u32 shrineRow);
 u8 ObjectGetInteractType(Unit* unit);
 void ObjectSetInteractType(Unit* unit, u8 type);
 i32 ObjectTestInteractType(Unit* unit, u8 mask);
