@@ -318,6 +318,11 @@ InventoryGrid* INVENTORYGetGrid(Inventory* inventory, i32 index, const Inventory
 
 Unit* INVENTORYGetItemFromBodyLoc(Inventory* inventory, i32 location) {
   if (location < 0 || location >= INV_BODY_CELLS) return nullptr;
+  // The body grid once made, read in place: drawing asks for it many times a frame.
+  if (INVENTORYIsValid(inventory) && inventory->gridCount > INV_GRID_BODY) {
+    const InventoryGrid& body = inventory->grids[INV_GRID_BODY];
+    if (body.cells && body.width == kBodyDesc.width && body.height == kBodyDesc.height) return body.cells[location];
+  }
   InventoryGrid* g = INVENTORYGetGrid(inventory, INV_GRID_BODY, &kBodyDesc);
   return g ? g->cells[location] : nullptr;
 }

@@ -37,6 +37,9 @@ void INVENTORYUpdateWieldOnRemove(Inventory* inventory, Unit* item);
 i32 INVENTORYGetPrimaryWeapon(Inventory* inventory, Unit** outItem, i32* outLocation, i32* outIsWield);
 i32 INVENTORYGetSecondaryArmItem(Inventory* inventory, Unit** outItem);
 Unit* INVENTORYFindBodyItemByComponent(Inventory* inventory, i32 component);
+// 5 or 6 when the item is the one that search finds for component 5 or 6;
+// else 0.
+i32 INVENTORYGetHandOfItem(Inventory* inventory, Unit* item);
 i32 INVENTORYGetTwoHandedState(Unit* unit, Inventory* inventory);
 void INVENTORYGetOtherArmItem(Unit* unit, Inventory* inventory, Unit** inOutItem, i32 location);
 i32 INVENTORYHasRoomForBodyItem(Inventory* inventory, i32 test, i32 location, i32 layoutRow);
