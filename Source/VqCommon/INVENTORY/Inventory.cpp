@@ -6,6 +6,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryAppearance.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/Stats.h"
@@ -445,4 +446,8 @@ u32 LinkedUnitNodeGetUnitId(InvLinkNode* node) { return INVENTORYGetLinkUnitId(n
 InvLinkNode* LinkedUnitNodeGetNext(InvLinkNode* node) { return INVENTORYGetLinkNext(node); }
 void INVENTORYAddCorpse(Inventory* inventory, u32 corpseId, u32 secondKey, u32 value) {
   INVENTORYAddLink(inventory, corpseId, secondKey, value);
+}
+
+void INVENTORYGetAppearance(Unit* unit, u8* components, u8* colours) {
+  INVENTORYBuildAppearance(unit, components, colours);
 }

@@ -68,6 +68,9 @@ void INVENTORYFree(Inventory* inventory);
 // Frees the grids (the items stay listed, in no grid), forgets the wielded
 // weapon and drops the cursor item.
 void INVENTORYFreeGrids(Inventory* inventory);
+// The server's name for INVENTORYBuildAppearance: 16 component bytes and 16
+// colour bytes, filled with 0xFF by the caller.
+void INVENTORYGetAppearance(Unit* unit, u8* components, u8* colours);
 void INVENTORYRemoveAllItems(Inventory* inventory);
 i32 INVENTORYEmpty(Inventory* inventory);
 
