@@ -67,6 +67,8 @@ TimedEventRecord* NewRecord(KGAMEDATA* game, EventManager* m, Unit* unit) {
   }
   TimedEventRecord* r = from->pFreeList;
   from->pFreeList = r->pNext;
+  // The next add takes the new head: fetch it while this one is filled in.
+  if (from->pFreeList) __builtin_prefetch(from->pFreeList, 1);
   std::memset(r, 0, sizeof(*r));
   r->pUnit = unit;
   r->dwUnitId = unit->dwUnitId;
@@ -110,6 +112,14 @@ void UnlinkFromUnit(TimedEventRecord* r) {
 void RunList(KGAMEDATA* game, EventManager* m, TimedEventRecord* head, u32 cls, bool everyFrame) {
   for (TimedEventRecord* r = head; r; r = m->pIterator) {
     m->pIterator = r->pNext;
+    // A run is a walk of scattered records: what the next one will touch
+    // (its successor and its unit-list neighbours) is fetched while this one
+    // runs.
+    if (const TimedEventRecord* n = r->pNext) {
+      __builtin_prefetch(n->pNext);
+      __builtin_prefetch(n->pUnitPrev);
+      __builtin_prefetch(n->pUnitNext);
+    }
     if (!everyFrame && r->nFrame != game->nFrame) continue;
     EventCallback handler = r->pfnCallback ? r->pfnCallback : kDefaultHandler[cls];
     r->wFlags |= EVENT_FLAG_RUNNING;
@@ -210,7 +220,9 @@ void EventRemove(KGAMEDATA* game, TimedEventRecord* r) {
   }
   UnlinkFromUnit(r);
   EventBlock* first = m->pBlocks;
-  std::memset(r, 0, sizeof(*r));
+  // Zeroed again when handed out; a stale pointer finds it marked free.
+  r->pUnit = nullptr;
+  r->pfnCallback = nullptr;
   r->wFlags = EVENT_FLAGS_FREE;
   r->pNext = first->pFreeList;
   first->pFreeList = r;

@@ -41,11 +41,21 @@ std::ostream& operator<<(std::ostream& o, const Ev& e) {
   return o << "{+" << e.in << " t" << e.type << " " << e.arg1 << " " << e.arg2 << "}";
 }
 
-// An animation: its length and rate (8.8) and the codes of its frames.
+// An animation: its length and rate (8.8) and the codes of up to four of
+// its frames (code 0 ends the list).
+struct Code {
+  u32 frame;
+  u8 code;
+};
 struct Anim {
   i32 length;
   i32 rate;
-  std::vector<std::pair<u32, u8>> codes;
+  Code codes[4];
+  u32 Count() const {
+    u32 n = 0;
+    while (n < 4 && codes[n].code) ++n;
+    return n;
+  }
 };
 
 class SUnitMode : public srvtest::UnitKit {
@@ -56,7 +66,7 @@ class SUnitMode : public srvtest::UnitKit {
     Unit* u = player ? New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, PLRMODE_ATTACK1) : New(UNIT_MONSTER, MonsterClass());
     auto& rec = m_records.emplace_back();
     std::memset(&rec, 0, sizeof(rec));
-    for (const auto& [frame, code] : a.codes) rec.abEvents[frame] = code;
+    for (u32 i = 0; i < a.Count(); ++i) rec.abEvents[a.codes[i].frame] = a.codes[i].code;
     u->pAnimData = &rec;
     u->hAnimSequence = nullptr;
     u->nFrameCount = a.length;
@@ -233,7 +243,7 @@ TEST_F(SUnitMode, ExtremeReschedulesEndAndReadOnlyTheirFrames) {
         EXPECT_GE(e.in, 1) << c.name;
       }
       EXPECT_EQ(ends, 1u) << c.name;
-      EXPECT_LE(frames, a.codes.size()) << c.name;
+      EXPECT_LE(frames, a.Count()) << c.name;
       SUnitRemove(m_game, u);
     }
   }
