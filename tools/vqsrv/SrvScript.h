@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,26 @@ class RandomChooser : public Chooser {
 
  private:
   u64 m_state;
+};
+
+// A fuzzer's chooser: two bytes of its input a choice; once the bytes run out
+// the run ends.
+class ByteChooser : public Chooser {
+ public:
+  ByteChooser(const u8* data, std::size_t size) : m_data(data), m_size(size) {}
+  u32 Next(u32 n) override {
+    u32 v = 0;
+    for (int i = 0; i < 2; ++i) v = (v << 8) | (m_at < m_size ? m_data[m_at++] : 0);
+    if (m_at >= m_size) m_done = true;
+    return v % n;
+  }
+  bool Done() const override { return m_done; }
+
+ private:
+  const u8* m_data;
+  std::size_t m_size;
+  std::size_t m_at = 0;
+  bool m_done = false;
 };
 
 struct SoakOptions {

@@ -114,60 +114,60 @@ int Report(const char* name, const vqsrv::SoakResult& r, const std::string& dump
   return r.mismatches ? 1 : 0;
 }
 
-int EventSoak(const std::vector<std::string>& args) {
-  vqsrv::EventSoakOptions o;
+// A soak's options: --seed and --ops (both needed), --dump, and --threads
+// where the soak takes it (0 when it does not). Empty when they parse, else
+// the reason.
+struct SoakArgs {
+  u32 seed = 0, ops = 0, threads = 1;
   std::string dump;
+};
+std::string ParseSoakArgs(const std::string& name, const std::vector<std::string>& args, bool threads,
+                          SoakArgs* out) {
   bool haveSeed = false, haveOps = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     unsigned long long v = 0;
     const bool more = i + 1 < args.size();
     if (args[i] == "--seed" && more) {
-      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return Fail("event-soak: --seed takes a number");
-      o.seed = static_cast<u32>(v);
+      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return name + ": --seed takes a number";
+      out->seed = static_cast<u32>(v);
       haveSeed = true;
     } else if (args[i] == "--ops" && more) {
-      if (!Number(args[++i], 100000000ull, &v)) return Fail("event-soak: --ops takes a number up to 100000000");
-      o.ops = static_cast<u32>(v);
+      if (!Number(args[++i], 100000000ull, &v)) return name + ": --ops takes a number up to 100000000";
+      out->ops = static_cast<u32>(v);
       haveOps = true;
+    } else if (threads && args[i] == "--threads" && more) {
+      if (!Number(args[++i], 64, &v) || v == 0) return name + ": --threads takes 1 to 64";
+      out->threads = static_cast<u32>(v);
     } else if (args[i] == "--dump" && more) {
-      dump = args[++i];
+      out->dump = args[++i];
     } else {
-      return Fail("event-soak: unknown option " + args[i]);
+      return name + ": unknown option " + args[i];
     }
   }
-  if (!haveSeed || !haveOps) return Fail("event-soak needs --seed S and --ops N");
-  o.keepLog = !dump.empty();
-  const vqsrv::SoakResult r = vqsrv::RunEventSoak(o);
-  return Report("event-soak", r, dump);
+  return haveSeed && haveOps ? "" : name + " needs --seed S and --ops N";
+}
+
+int EventSoak(const std::vector<std::string>& args) {
+  SoakArgs a;
+  const std::string why = ParseSoakArgs("event-soak", args, false, &a);
+  if (!why.empty()) return Fail(why);
+  vqsrv::EventSoakOptions o;
+  o.seed = a.seed;
+  o.ops = a.ops;
+  o.keepLog = !a.dump.empty();
+  return Report("event-soak", vqsrv::RunEventSoak(o), a.dump);
 }
 
 int Soak(const std::vector<std::string>& args) {
+  SoakArgs a;
+  const std::string why = ParseSoakArgs("soak", args, true, &a);
+  if (!why.empty()) return Fail(why);
   vqsrv::SoakOptions o;
-  std::string dump;
-  bool haveSeed = false, haveOps = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    unsigned long long v = 0;
-    const bool more = i + 1 < args.size();
-    if (args[i] == "--seed" && more) {
-      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return Fail("soak: --seed takes a number");
-      o.seed = static_cast<u32>(v);
-      haveSeed = true;
-    } else if (args[i] == "--ops" && more) {
-      if (!Number(args[++i], 100000000ull, &v)) return Fail("soak: --ops takes a number up to 100000000");
-      o.ops = static_cast<u32>(v);
-      haveOps = true;
-    } else if (args[i] == "--threads" && more) {
-      if (!Number(args[++i], 64, &v) || v == 0) return Fail("soak: --threads takes 1 to 64");
-      o.threads = static_cast<u32>(v);
-    } else if (args[i] == "--dump" && more) {
-      dump = args[++i];
-    } else {
-      return Fail("soak: unknown option " + args[i]);
-    }
-  }
-  if (!haveSeed || !haveOps) return Fail("soak needs --seed S and --ops N");
-  o.keepLog = !dump.empty();
-  return Report("soak", vqsrv::RunSoak(o), dump);
+  o.seed = a.seed;
+  o.ops = a.ops;
+  o.threads = a.threads;
+  o.keepLog = !a.dump.empty();
+  return Report("soak", vqsrv::RunSoak(o), a.dump);
 }
 
 }  // namespace
