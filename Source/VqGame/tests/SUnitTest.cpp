@@ -6,6 +6,8 @@
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
 #endif
 
 #include "Corbel/Src/MemPool.h"
@@ -26,6 +28,20 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "VqGame/ITEMS/ItemMode.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+size_t LiveHeap() { return __sanitizer_get_current_allocated_bytes(); }
+constexpr size_t kHeapSlack = 0;  // the sanitizer counts every byte
+#else
+size_t LiveHeap() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+// The C heap keeps a few freed blocks of each size in a cache of the thread
+// and counts them as in use; a lost 16-byte block for each of the 2,000
+// units of one type is already above this.
+constexpr size_t kHeapSlack = 24 << 10;
+#endif
 
 class SUnit : public srvtest::UnitKit {};
 class SUnitDeathTest : public srvtest::UnitKit {};
@@ -261,9 +277,8 @@ TEST_F(SUnit, ARemovedPlayersInventoryGoesWithIt) {
 }
 
 TEST_F(SUnit, FreeingAGameWithThousandsOfUnitsLeavesTheHeapAsItWas) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // Every pool block from the C heap, so the sanitizer's count of live heap
-  // bytes sees each one.
+  // Every pool block from the C heap, so the count of live heap bytes sees
+  // each one.
   MEM_FREE(MEM_ALLOC(16));
   PoolSystemSetDirect(nullptr, 1);
   auto fill = [](vqsrv::UnitWorld& world, u32 each) {
@@ -295,17 +310,18 @@ TEST_F(SUnit, FreeingAGameWithThousandsOfUnitsLeavesTheHeapAsItWas) {
     vqsrv::UnitWorld warm;
     fill(warm, 10);
   }
-  const size_t before = __sanitizer_get_current_allocated_bytes();
+  const size_t before = LiveHeap();
   {
     vqsrv::UnitWorld world;
     fill(world, 2000);
-    EXPECT_GT(__sanitizer_get_current_allocated_bytes(), before + 10000 * sizeof(Unit));
+    EXPECT_GT(LiveHeap(), before + 10000 * sizeof(Unit));
   }
-  EXPECT_EQ(__sanitizer_get_current_allocated_bytes(), before);
+  const size_t after = LiveHeap();
+  EXPECT_LE(after, before + kHeapSlack) << "before " << before << ", after " << after;
+  if (kHeapSlack == 0) {
+    EXPECT_EQ(after, before);
+  }
   PoolSystemSetDirect(nullptr, 0);
-#else
-  GTEST_SKIP() << "needs a sanitizer's heap count";
-#endif
 }
 
 }  // namespace
