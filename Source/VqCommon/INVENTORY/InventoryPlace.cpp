@@ -649,3 +649,20 @@ i32 INVENTORYCanCompleteTrade(PoolSystem* pool, Unit* unitA, Unit* unitB, i32* s
   INVENTORYFree(scratchB);
   return result;
 }
+
+i32 INVENTORYAutoPlaceInPage(Inventory* inventory, Unit* item, i32 layoutRow, i32, u8 page) {
+  return INVENTORYAutoPlaceItemInPage(inventory, item, layoutRow, page);
+}
+i32 INVENTORYBodyItemFitsPage(Inventory* inventory, Unit*, i32 location, i32 layoutRow) {
+  return INVENTORYHasRoomForBodyItem(inventory, 1, location, layoutRow);
+}
+Unit* INVENTORYGetOtherHandItem(Inventory* inventory, i32 location) {
+  return INVENTORYGetItemFromBodyLoc(inventory, location == 4 ? 5 : 4);
+}
+i32 INVENTORYFindBeltPosition(Inventory* inventory, Unit* item, i32* outSlot) {
+  return INVENTORYFindBeltSlot(inventory, item, outSlot);
+}
+i32 ITEMSMayAutoBelt(Inventory* inventory, Unit* item) { return ITEMSCanGoToBelt(inventory, item); }
+Unit* INVENTORYFindTomeWithRoom(Inventory* inventory, Unit* item, Unit* start) {
+  return INVENTORYFindTypeStackTarget(inventory, item, start);
+}

@@ -299,4 +299,7 @@ i32 ITEMSScaleForClassB(Unit* unit, i32 v) {
   }
 }
 
+i32 ITEMSCanHoldInOneHand(Unit* unit, Unit* item) { return ITEMSIsOneOrTwoHandedFor(unit, item); }
+i32 ITEMSIsSocketFiller(Unit* item) { return ITEMSIsA(item, 53); }
+
 i32 ITEMSSkillHasDesc(i32 skill) { return SkillsGetSkillDescRecord(skill) ? 1 : 0; }

@@ -74,6 +74,9 @@ i32 ITEMSCountSocketedItems(Unit* item);
 
 // ---- combined rules ----
 i32 ITEMSIsOneOrTwoHandedFor(Unit* unit, Unit* item);
+i32 ITEMSCanHoldInOneHand(Unit* unit, Unit* item);  // the same
+// Of item type 53.
+i32 ITEMSIsSocketFiller(Unit* item);
 i32 ITEMSArePotionsOfSameKind(Unit* a, Unit* b);
 i32 ITEMSHasQuantityLeft(Unit* item);
 i32 ITEMSHasChargedSkills(Unit* item, i32* allFull);

@@ -1093,3 +1093,7 @@ i32 ITEMSReadSummary(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary
 i32 ITEMSReadSaveSimple(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary* out) {
   return ITEMSReadSummary(buffer, size, saveForm, out, ITEM_RECORD_VERSION);
 }
+
+i32 ITEMSReadSaveHeader(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary* out, i32 version) {
+  return ITEMSReadSummary(buffer, size, saveForm, out, version);
+}

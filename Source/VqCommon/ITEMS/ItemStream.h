@@ -73,3 +73,6 @@ i32 ITEMSReadSaveSimple(const u8* buffer, i32 size, i32 saveForm, ItemStreamSumm
 // 1 with the summary filled; 0 for a wrong marker, a version below 72 or a
 // record shorter than its start.
 i32 ITEMSReadSummary(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary* summaryOut, i32 version);
+// The server's name for it: the header of one record (the item row, -1 for an
+// unknown code, and the count of socketed records that follow).
+i32 ITEMSReadSaveHeader(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary* summaryOut, i32 version);
