@@ -71,6 +71,7 @@ AcceptResult NTAccept(TQSERVER* server, u32 port) {
     return ACCEPT_DONE;
   }
   PlatSocketSetNoDelay(s, true);
+  PlatSocketSetSendBuffer(s, QS_SOCKET_SEND_BUFFER);
   TCLIENT* c = QSrvAddClient(server, s, address, port);
   stamps[step++] = PlatQueryPerformanceCounter();
   {
@@ -81,12 +82,14 @@ AcceptResult NTAccept(TQSERVER* server, u32 port) {
   }
   const bool bound = PlatPollAdd(p.epoll, s, c->clientID, 0) == 0;
   stamps[step++] = PlatQueryPerformanceCounter();
-  bool firstReadFailed = !bound;
+  // The connect hook runs before the first read starts: what it sends is the
+  // first thing on the wire, ahead of any answer to the client's own bytes,
+  // which a reader thread could otherwise read, cut and have answered first.
+  if (bound && server->onConnect) server->onConnect(server, c->clientID);
+  stamps[step++] = PlatQueryPerformanceCounter();
   if (bound) QSNTStartRead(server, c);
   else QSCloseClientRecord(server, c);
-  if (c->closed.load()) firstReadFailed = true;
-  stamps[step++] = PlatQueryPerformanceCounter();
-  if (!firstReadFailed && server->onConnect) server->onConnect(server, c->clientID);
+  const bool firstReadFailed = !bound || c->closed.load();
   stamps[step++] = PlatQueryPerformanceCounter();
   AddStats(server, port, stamps, step, !firstReadFailed, false, false, firstReadFailed);
   QSReleaseClient(server, c);
