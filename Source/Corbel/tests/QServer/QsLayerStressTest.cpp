@@ -26,10 +26,18 @@ using qstest::WaitFor;
 std::atomic<int> gConnected{0};
 std::atomic<int> gClosed{0};
 std::atomic<u32> gLastId{0};
+// Sent by the connect hook when set, as the game transport greets a client,
+// after a moment's work: a client's first bytes are at hand by then.
+std::atomic<bool> gGreet{false};
+const char kGreeting[] = "\xAF\x01";
 
-u32 OnConnect(TQSERVER*, u32 id) {
+u32 OnConnect(TQSERVER* server, u32 id) {
   gLastId = id;
   ++gConnected;
+  if (gGreet) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    QSSendToClient(server, id, kGreeting, 2);
+  }
   return 1;
 }
 u32 OnClose(TQSERVER*, u32) {
@@ -50,6 +58,7 @@ class QsLayer : public testing::TestWithParam<bool> {
   void SetUp() override {
     gConnected = 0;
     gClosed = 0;
+    gGreet = false;
     QSSetListenAddress(LoopbackAddress(1));
     m_server = QSInit(QS_MODE_SOCKETS, qstest::kLists, 0, GetParam() ? 1 : 0, qstest::Validate, OnConnect, OnClose,
                       nullptr);
@@ -341,6 +350,47 @@ TEST_P(QsLayer, AcceptShortagesAreRetriedAfterAHundredMilliseconds) {
     EXPECT_EQ(peers.back()->Read(4), Message(4, 1, 4)) << err;
     QSTestClockAdvance(10);  // the epoll layer's next accept is due
   }
+}
+
+// Peers that send their first message as soon as they are connected: what the
+// connect hook sends is on the wire ahead of the echo, every time.
+TEST_P(QsLayer, TheConnectHooksBytesComeFirstWhenAPeerSendsAtOnce) {
+  gGreet = true;
+  // The epoll layer's accepts are paced on the layer clock: it runs fast here.
+  QSTestClockStart(1000);
+  std::atomic<bool> pacing{true};
+  std::thread clock([&] {
+    while (pacing) {
+      QSTestClockAdvance(200);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  StartEcho();
+  constexpr int kThreads = 12, kEach = 250;
+  std::atomic<int> first{0}, late{0}, failed{0};
+  std::vector<std::thread> peers;
+  for (int t = 0; t < kThreads; ++t) {
+    peers.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        const std::string m = Message(6, 1, static_cast<u8>(t * kEach + i));
+        Peer peer(m_port);
+        if (!peer.Send(m)) {
+          ++failed;
+          continue;
+        }
+        const std::string got = peer.Read(2 + m.size(), 10000);
+        if (got == kGreeting + m) ++first;
+        else if (got == m + kGreeting) ++late;
+        else ++failed;
+      }
+    });
+  }
+  for (std::thread& p : peers) p.join();
+  pacing = false;
+  clock.join();
+  EXPECT_EQ(first, kThreads * kEach);
+  EXPECT_EQ(late, 0);
+  EXPECT_EQ(failed, 0);
 }
 
 TEST_P(QsLayer, ShutdownSendsItsBytesToEveryClientThenCloses) {
