@@ -379,6 +379,8 @@ TEST_P(QsLayer, TheConnectHooksBytesComeFirstWhenAPeerSendsAtOnce) {
           continue;
         }
         const std::string got = peer.Read(2 + m.size(), 10000);
+        // Thousands of connections: none may hold a port in time-wait after.
+        peer.Abort();
         if (got == kGreeting + m) ++first;
         else if (got == m + kGreeting) ++late;
         else ++failed;
