@@ -74,13 +74,19 @@ AcceptResult NTAccept(TQSERVER* server, u32 port) {
   PlatSocketSetSendBuffer(s, QS_SOCKET_SEND_BUFFER);
   TCLIENT* c = QSrvAddClient(server, s, address, port);
   stamps[step++] = PlatQueryPerformanceCounter();
+  bool bound = false;
   {
+    // Another port's accept thread may have closed the client already (a
+    // second connection from its address); then its socket is gone and its
+    // number may be another's.
     PlatCritSectLock lock(c->lock);
-    if (c->hSocket != s) ERROR_HALT(__LINE__);
-    c->peerAddress = peer;
-    PlatSocketGetSockName(s, &c->localAddress);
+    if (!c->closed.load()) {
+      if (c->hSocket != s) ERROR_HALT(__LINE__);
+      c->peerAddress = peer;
+      PlatSocketGetSockName(s, &c->localAddress);
+      bound = PlatPollAdd(p.epoll, s, c->clientID, 0) == 0;
+    }
   }
-  const bool bound = PlatPollAdd(p.epoll, s, c->clientID, 0) == 0;
   stamps[step++] = PlatQueryPerformanceCounter();
   // The connect hook runs before the first read starts: what it sends is the
   // first thing on the wire, ahead of any answer to the client's own bytes,

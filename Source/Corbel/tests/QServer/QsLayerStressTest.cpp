@@ -464,6 +464,45 @@ TEST(QsLayerEpoll, WithoutReaderThreadsTheApplicationsPollsRead) {
   QSSetListenAddress(0);
 }
 
+// Connections from one address reach four ports at once: the accept thread
+// that refuses the second one closes the first, which another accept thread
+// may be admitting at that moment. The server goes on.
+TEST(QsLayerEpoll, AFirstConnectionClosedWhileAnotherPortAdmitsItLeavesTheServerWhole) {
+  QSTestClockStart(1000);
+  QSSetListenAddress(LoopbackAddress(1));
+  TQSERVER* s = QSInit(QS_MODE_SOCKETS, qstest::kLists, 0, 0, qstest::Validate, nullptr, nullptr, nullptr);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(QSAddPort(s, 0));
+  std::atomic<bool> pacing{true};
+  std::thread clock([&] {
+    while (pacing) {
+      QSTestClockAdvance(200);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (u32 from = 2; from < 202; ++from) {
+    std::atomic<int> ready{0};
+    std::vector<std::thread> peers;
+    for (u32 port = 0; port < 4; ++port) {
+      peers.emplace_back([&, port] {
+        ++ready;
+        while (ready < 4) std::this_thread::yield();
+        Peer p(QSGetPortNumber(s, port), static_cast<u8>(from));
+        p.Abort();
+      });
+    }
+    for (std::thread& t : peers) t.join();
+  }
+  // Served from an address of its own.
+  Peer fresh(QSGetPortNumber(s, 2), 250);
+  ASSERT_TRUE(fresh.Send(Message(5, 1, 1)));
+  EXPECT_TRUE(WaitFor([&] { return QSCountMessages(s, 1) == 1; }));
+  pacing = false;
+  clock.join();
+  QSShutdown(s, nullptr, 0);
+  QSSetListenAddress(0);
+  QSTestClockStop();
+}
+
 TEST(QsLayerEpoll, MorePortsUpToFourAndAPollServerRefusesThem) {
   QSSetListenAddress(LoopbackAddress(1));
   TQSERVER* s = QSInit(QS_MODE_SOCKETS, 1, 0, 0, qstest::Validate, nullptr, nullptr, nullptr);
