@@ -140,6 +140,47 @@ TCLIENT* FindByAddress(TQSERVER* server, u32 address) {
   return nullptr;
 }
 
+void CloseSocketNow(PlatSocketHandle socket) {
+  if (PlatSocketClose(socket) != 0)
+    QSLog("", "[QSrvCloseRemoteConnection] *** closesocket() err = %d ***", static_cast<int>(PlatGetLastError()));
+}
+
+void CloserThread(void* arg) {
+  auto* server = static_cast<TQSERVER*>(arg);
+  std::vector<PlatSocketHandle> batch;
+  for (bool stopping = false; !stopping;) {
+    server->closeEvent.Wait(PLAT_INFINITE);
+    {
+      PlatCritSectLock lock(server->closeLock);
+      batch.swap(server->toClose);
+      stopping = server->closerStopping;
+    }
+    for (PlatSocketHandle socket : batch) CloseSocketNow(socket);
+    batch.clear();
+  }
+}
+
+// Ends the closing thread once it has closed what it was given; later
+// sockets are closed where they are handed over.
+void StopCloser(TQSERVER* server) {
+  PlatThread* closer;
+  {
+    PlatCritSectLock lock(server->closeLock);
+    closer = server->closer;
+    server->closerStopping = true;
+  }
+  if (!closer) return;
+  server->closeEvent.Set();
+  PlatThreadJoin(closer, PLAT_INFINITE);
+  std::vector<PlatSocketHandle> rest;
+  {
+    PlatCritSectLock lock(server->closeLock);
+    server->closer = nullptr;
+    rest.swap(server->toClose);
+  }
+  for (PlatSocketHandle socket : rest) CloseSocketNow(socket);
+}
+
 // Copies an injected message into the tail of its client's list.
 void AppendLocked(TQSERVER* server, u32 list, u32 clientId, u32 tick, const u8* data, u32 size) {
   QSQueueOwner* q = QSQueueOf(server, clientId);
@@ -159,6 +200,18 @@ void AppendLocked(TQSERVER* server, u32 list, u32 clientId, u32 tick, const u8* 
 // Room for `need` more bytes at a list's tail. The live messages move to the
 // front once the spent bytes before them are at least as many; otherwise the
 // block doubles.
+void QSCloseSocketLater(TQSERVER* server, PlatSocketHandle socket) {
+  {
+    PlatCritSectLock lock(server->closeLock);
+    if (server->closer && !server->closerStopping) {
+      server->toClose.push_back(socket);
+      server->closeEvent.Set();
+      return;
+    }
+  }
+  CloseSocketNow(socket);
+}
+
 u8* QSListReserve(QSMessageList& l, u32 need) {
   if (l.capacity - l.tail >= need) return l.bytes + l.tail;
   const u32 live = l.tail - l.head;
@@ -274,6 +327,7 @@ TQSERVER* QSInit(u32 mode, u32 numLists, u16 port, BOOL forceSelect, QSValidateH
   s->fUseNT = (SysIsWindowsNT() && !forceSelect) ? 1 : 0;
   s->requestedPort = port;
   if (mode == QS_MODE_SOCKETS) {
+    s->closer = PlatThreadStart(CloserThread, s, "QSCloser");
     s->socketsStarted = PlatSocketStartup();
     s->layerRunning = s->fUseNT ? QSStartNT(s, port) : QSStartSelect(s, port);
   }
@@ -331,6 +385,7 @@ BOOL QSShutdown(TQSERVER* server, const void* bytes, u32 length) {
     QSReleaseClient(server, c);
   }
   QSNTDestroySets(server);
+  StopCloser(server);
   {
     PlatCritSectLock lock(server->mainLock);
     for (QSReconnectEntry* e = server->reconnectHead; e;) {
@@ -404,8 +459,7 @@ bool QSMarkClosedLocked(TQSERVER* server, TCLIENT* client) {
   if (client->hSocket != PLAT_INVALID_SOCKET) {
     if (server->fUseNT && client->portIndex < QS_MAX_PORTS && server->nt[client->portIndex].epoll)
       PlatPollRemove(server->nt[client->portIndex].epoll, client->hSocket);
-    if (PlatSocketClose(client->hSocket) != 0)
-      QSLog("", "[QSrvCloseRemoteConnection] *** closesocket() err = %d ***", static_cast<int>(PlatGetLastError()));
+    QSCloseSocketLater(server, client->hSocket);
     client->hSocket = PLAT_INVALID_SOCKET;
   }
   client->pendingWrites.clear();

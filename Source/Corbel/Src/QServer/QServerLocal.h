@@ -179,6 +179,15 @@ struct TQSERVER {
   bool socketsStarted = false;
   bool layerRunning = false;
 
+  // Sockets of closed clients wait here for a thread of their own to close
+  // them: the system may take milliseconds to free what a peer that never
+  // read left queued, time the thread that closed the client must not lose.
+  PlatCritSect closeLock;
+  std::vector<PlatSocketHandle> toClose;  // under closeLock
+  PlatEvent closeEvent{false, false};
+  PlatThread* closer = nullptr;
+  bool closerStopping = false;  // under closeLock
+
   // Poll layer.
   PlatEvent messageEvent{false, false};
   PlatThread* serviceThread = nullptr;
@@ -216,6 +225,9 @@ void QSReleaseClient(TQSERVER* server, TCLIENT* client);
 bool QSMarkClosedLocked(TQSERVER* server, TCLIENT* client);
 // Closes a client the caller holds a reference to.
 void QSCloseClientRecord(TQSERVER* server, TCLIENT* client);
+// Closes a client's socket on the server's closing thread (at once when it
+// has none); the number stays taken until then.
+void QSCloseSocketLater(TQSERVER* server, PlatSocketHandle socket);
 // A new client for an admitted socket with two references: the connection's
 // and the caller's, which the caller drops once done with the record (another
 // thread may close the client as soon as it is in the table).
