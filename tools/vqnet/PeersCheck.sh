@@ -25,7 +25,7 @@ start_serve() {
   "$vqnet" serve --port 0 "$@" >"$root/serve.out" 2>/dev/null &
   server=$!
   for _ in $(seq 1 100); do
-    port="$(awk '/^port/ {print $2}' "$root/serve.out" 2>/dev/null || true)"
+    port="$(awk '/^port/ {print $2}' "$root/serve.out")"
     [ -n "$port" ] && return 0
     sleep 0.05
   done
