@@ -197,9 +197,7 @@ void AppendLocked(TQSERVER* server, u32 list, u32 clientId, u32 tick, const u8* 
 
 }  // namespace
 
-// Room for `need` more bytes at a list's tail. The live messages move to the
-// front once the spent bytes before them are at least as many; otherwise the
-// block doubles.
+// Hands a socket to the closing thread, or closes it here when there is none.
 void QSCloseSocketLater(TQSERVER* server, PlatSocketHandle socket) {
   {
     PlatCritSectLock lock(server->closeLock);
@@ -212,6 +210,9 @@ void QSCloseSocketLater(TQSERVER* server, PlatSocketHandle socket) {
   CloseSocketNow(socket);
 }
 
+// Room for `need` more bytes at a list's tail. The live messages move to the
+// front once the spent bytes before them are at least as many; otherwise the
+// block doubles.
 u8* QSListReserve(QSMessageList& l, u32 need) {
   if (l.capacity - l.tail >= need) return l.bytes + l.tail;
   const u32 live = l.tail - l.head;
