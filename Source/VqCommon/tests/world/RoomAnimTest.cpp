@@ -21,6 +21,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqTest.h"
+#include "WorldDeath.h"
 #include "WorldKit.h"
 #include "kit/TileListWriter.h"
 #include "media/VqCMPTile.h"
@@ -30,17 +31,24 @@ namespace {
 const bool kLogEcho = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
 constexpr char kTileFile[] = "DATA\\GLOBAL\\TILES\\RoomAnimTest\\Tiles.zi1";
 
-// orientation main sub rarity flags
-const char kTiles[] =
-    "0 0 0 0 0\n"          // a plain floor
-    "0 1 0 0 0x100\n"      // three frames
-    "0 1 0 1 0x100\n"
-    "0 1 0 2 0x100\n"
-    "0 2 0 0 0x100\n"      // one frame
-    "0 3 0 0 0x100\n"      // frames 0 and 2: frame 1 is missing
-    "0 3 0 2 0x100\n"
-    "1 1 0 0 0x100\n"      // a wall of two frames
-    "1 1 0 1 0x100\n";
+// orientation main sub rarity flags (the 25 subtile bytes are 0)
+const char* const kTiles[] = {
+    "0 0 0 0 0",                                       // a plain floor
+    "0 1 0 0 0x100", "0 1 0 1 0x100", "0 1 0 2 0x100",  // three frames
+    "0 2 0 0 0x100",                                   // one frame
+    "0 3 0 0 0x100", "0 3 0 2 0x100",                  // frames 0 and 2: frame 1 is missing
+    "1 1 0 0 0x100", "1 1 0 1 0x100",                  // a wall of two frames
+};
+
+std::string TileList() {
+  std::string text;
+  for (const char* t : kTiles) {
+    text += t;
+    for (int k = 0; k < 25; ++k) text += " 0";
+    text += "\n";
+  }
+  return text;
+}
 
 u32 Floor(u32 main) { return TILECELL_FLOOR | main << TILECELL_MAIN_SHIFT; }
 
@@ -130,7 +138,7 @@ class RoomAnimKit : public vqtest::WorldKit {
     OpenKit(true);
     std::vector<u8> image;
     std::string why;
-    ASSERT_TRUE(vqdata::BuildTileListFile(kTiles, &image, &why)) << why;
+    ASSERT_TRUE(vqdata::BuildTileListFile(TileList(), &image, &why)) << why;
     const std::string dir = KitDir() + "/DATA/GLOBAL/TILES/RoomAnimTest";
     std::filesystem::create_directories(dir);
     vqtest::WriteText(dir + "/Tiles.zi1", std::string(image.begin(), image.end()));
@@ -184,6 +192,7 @@ TEST_F(RoomAnimBuild, FrameZeroIsTheBuiltTileAndTheOthersHide) {
 }
 
 TEST_F(RoomAnimBuild, AMissingFrameIsFatal) {
+  vqtest::DyingChild child;
   EXPECT_EXIT(
       {
         HandRooms world;
@@ -263,7 +272,9 @@ TEST_F(RoomAnimStep, ThePhaseCarriesIntoTheRoomsAroundTheNewRoom) {
   for (const DrlgTileAnimation* a : Animations(&next->room)) EXPECT_EQ(Visible(a), std::vector<i32>{0});
   AnimStepRoom(&old->room);
   AnimSyncRooms(nullptr, &next->room);
-  for (const DrlgTileAnimation* a : Animations(&old->room)) EXPECT_EQ(a->nPosition, 0);
+  for (const DrlgTileAnimation* a : Animations(&old->room)) {
+    EXPECT_EQ(a->nPosition, 0);
+  }
   AnimSyncRooms(&old->room, nullptr);
 }
 
@@ -291,7 +302,9 @@ TEST_F(RoomAnimStep, TheHouseStepsThroughItsGameRooms) {
   GameRoom stranger{};
   DungeonSyncRoomAnimations(act, &stranger, games[1]);
   for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext)
-    for (const DrlgTileAnimation* a : Animations(r)) EXPECT_EQ(a->nPosition, 0);
+    for (const DrlgTileAnimation* a : Animations(r)) {
+      EXPECT_EQ(a->nPosition, 0);
+    }
   ActFree(act);
 }
 

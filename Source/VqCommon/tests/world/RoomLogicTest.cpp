@@ -24,6 +24,7 @@
 #include "VqCommon/DRLG/RoomTile.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "WorldDeath.h"
 #include "WorldKit.h"
 
 namespace {
@@ -293,6 +294,7 @@ TEST(RoomLogicWalls, BoundaryWallsAreLayerOneWallsOfNoSpecialKind) {
 TEST(RoomLogicLookups, ARoomWithoutLogicIsFatal) {
   HandWorld world;
   DrlgRoom* room = world.Add(40, 40, 4, 4, {});
+  vqtest::DyingChild child;
   EXPECT_EXIT(LogicGetAreaAt(room, 40, 40), testing::ExitedWithCode(255), "");
   EXPECT_EXIT(LogicGetFirstArea(room), testing::ExitedWithCode(255), "");
 }
@@ -314,7 +316,9 @@ TEST_F(RoomLogicHouse, InsideOutsideAndFillerAreThreeAreasWhateverTheBuildOrder)
     for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) rooms.push_back(r);
     ASSERT_EQ(rooms.size(), 4u);
     if (reverse) std::reverse(rooms.begin(), rooms.end());
-    for (DrlgRoom* r : rooms) ASSERT_NE(DrlgActivateRoom(r), nullptr);
+    for (DrlgRoom* r : rooms) {
+      ASSERT_NE(DrlgActivateRoom(r), nullptr);
+    }
     // The house spans tiles 44..51 of the level at (40, 200).
     auto id = [&](i32 x, i32 y) {
       return DungeonGetRoomTileValueAt(rooms[0]->ptGameRoom, (40 + x) * 5 + 2, (200 + y) * 5 + 2);
@@ -333,7 +337,9 @@ TEST_F(RoomLogicHouse, InsideOutsideAndFillerAreThreeAreasWhateverTheBuildOrder)
       EXPECT_EQ(id(x, y), outside) << x << "," << y;
     // No room of the level or beside it holds a point far away.
     EXPECT_EQ(DungeonGetRoomTileValueAt(rooms[0]->ptGameRoom, 5, 5), 0);
-    const RoomLogicArea* cell = DungeonGetRoomLogicCell(rooms[0]->ptGameRoom, (40 + 7) * 5, (200 + 7) * 5);
+    const DrlgRoom* topLeft = DrlgLevelFindRoomAtTile(level, 47, 207);
+    ASSERT_NE(topLeft, nullptr);
+    const RoomLogicArea* cell = DungeonGetRoomLogicCell(topLeft->ptGameRoom, (40 + 7) * 5, (200 + 7) * 5);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->nId, inside);
     EXPECT_NE(DungeonGetRoomLogicSingle(rooms[0]->ptGameRoom), nullptr);

@@ -28,6 +28,7 @@
 #include "VqCommon/DRLG/RoomTile.h"
 #include "VqCommon/DRLG/TileSub.h"
 #include "VqTest.h"
+#include "WorldDeath.h"
 #include "WorldKit.h"
 #include "kit/PresetMapWriter.h"
 
@@ -414,6 +415,7 @@ TEST_F(TileSubFiles, AMapIsLoadedOnceAndItsGridsCarryTheLayers) {
 
 TEST_F(TileSubFiles, AMapWithoutClustersIsFatalNamingIt) {
   LvlSubRecord row = Row("none.vpm");
+  vqtest::DyingChild child;
   EXPECT_EXIT(TileSubLoadFile(nullptr, &row), testing::ExitedWithCode(255),
               "its map DATA\\\\GLOBAL\\\\TILES\\\\TileSubTest\\\\none.vpm holds no clusters");
 }
