@@ -235,8 +235,12 @@ PresetMapSource BuildChamberMap(i32 size, i32 mask, ChamberExtra extra) {
       }
   };
   floor(0, 0, last, last, 0);
-  floor(0, 0, 0, last, 1);
-  floor(0, 0, last, 0, 1);
+  // Rooms are 8 x 8 tiles: the columns and rows on their borders take a floor
+  // of one variant, so that the room building a shared tile rolls nothing.
+  for (i32 k = 0; k <= last; k += 8) {
+    floor(k, 0, k, last, 1);
+    floor(0, k, last, k, 1);
+  }
   const bool west = !(mask & 1), north = !(mask & 8), east = !(mask & 2), south = !(mask & 4);
   if (west) wall(0, 0, 0, last, 1, 1);   // column dx 0
   if (north) wall(0, 0, last, 0, 2, 1);  // row dy 0

@@ -298,7 +298,7 @@ TEST_F(RoomAnimStep, TheHouseStepsThroughItsGameRooms) {
         EXPECT_EQ(a->nPosition, 32);
       }
     }
-  EXPECT_EQ(three, 64);
+  EXPECT_EQ(three, 49);  // the house's floor off the rooms' borders
   GameRoom stranger{};
   DungeonSyncRoomAnimations(act, &stranger, games[1]);
   for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext)
