@@ -2,6 +2,7 @@
 // levels marked in the grids, border presets laid along the rest of the
 // outline with corners and openings, the alternate style of first-act
 // stretches, and the corner areas outside the walkable part blocked.
+#include <algorithm>
 #include <cstdlib>
 
 #include "Corbel/Src/ErrorManager.h"
@@ -47,16 +48,30 @@ void OrCell(DrlgGrid* grid, i32 x, i32 y, u32 value) {
   if (In(grid, x, y)) DrlgGridCellOp(grid, x, y, value, GRID_OP_OR);
 }
 
+// The steps lo..hi that keep a coordinate start + step * d inside [0, size):
+// an outline from odd exits may run far past the grid.
+void ClipSteps(i32 start, i32 d, i32 size, i64* lo, i64* hi) {
+  if (d == 0) {
+    if (start < 0 || start >= size) *hi = *lo - 1;
+    return;
+  }
+  const i64 a = (0 - static_cast<i64>(start)) * d, b = (static_cast<i64>(size) - 1 - start) * d;
+  *lo = std::max(*lo, std::min(a, b));
+  *hi = std::min(*hi, std::max(a, b));
+}
+
 // DrlgGridSegmentOp for OR, leaving out what lies off the grid.
 void OrSegment(DrlgGrid* grid, const DrlgVertex* v, u32 value) {
   const DrlgVertex* end = v->ptNext;
   const i32 x0 = v->nX, y0 = v->nY, x1 = end->nX, y1 = end->nY;
   if (x0 == x1 && y0 == y1) return OrCell(grid, x0, y0, value);
-  if (x0 == x1) {
-    for (i32 y = (y0 < y1 ? y0 : y1) + 1; y < (y0 < y1 ? y1 : y0); ++y) OrCell(grid, x0, y, value);
-  } else {
-    for (i32 x = (x0 < x1 ? x0 : x1) + 1; x < (x0 < x1 ? x1 : x0); ++x) OrCell(grid, x, y0, value);
-  }
+  const bool vertical = x0 == x1;
+  const i32 from = vertical ? std::min(y0, y1) : std::min(x0, x1), to = vertical ? std::max(y0, y1) : std::max(x0, x1);
+  i64 lo = 1, hi = static_cast<i64>(to) - from - 1;
+  ClipSteps(from, 1, vertical ? grid->nHeight : grid->nWidth, &lo, &hi);
+  ClipSteps(vertical ? x0 : y0, 0, vertical ? grid->nWidth : grid->nHeight, &lo, &hi);
+  for (i64 k = lo; k <= hi; ++k)
+    vertical ? OrCell(grid, x0, static_cast<i32>(from + k), value) : OrCell(grid, static_cast<i32>(from + k), y0, value);
   OrCell(grid, x0, y0, value);
   OrCell(grid, x1, y1, value);
 }
@@ -166,20 +181,25 @@ void OutdoorPlaceBorderPresets(DrlgLevel* level) {
   for (i32 left = RingLength(head); left > 0; --left) {
     i32 dx = 0, dy = 0;
     DrlgVerEdgeDirection(cur, &dx, &dy);
-    const i32 len = dx != 0 ? std::abs(cur->nX - nxt->nX) : std::abs(cur->nY - nxt->nY);
+    const i64 len = dx != 0 ? std::llabs(static_cast<i64>(cur->nX) - nxt->nX) : std::llabs(static_cast<i64>(cur->nY) - nxt->nY);
     u8 tag = cur->bTag;
     u32 mark = tag ? OUTDOOR_CELL_EDGE | OUTDOOR_CELL_ALTEDGE : OUTDOOR_CELL_EDGE;
     i32 cls = OutdoorBorderClass(level, tag);
     const i32 edgeDef = OutdoorBorderDef(EdgeIndex(dx, dy), cls);
-    if (!(cur->dwFlags & 2))
-      for (i32 step = 1; step <= len; ++step) {
-        const i32 x = cur->nX + dx * step, y = cur->nY + dy * step;
+    if (!(cur->dwFlags & 2)) {
+      // Only the steps that land on the grid place anything.
+      i64 lo = 1, hi = len;
+      ClipSteps(cur->nX, dx, info->tRect.nWidth, &lo, &hi);
+      ClipSteps(cur->nY, dy, info->tRect.nHeight, &lo, &hi);
+      for (i64 step = lo; step <= hi; ++step) {
+        const i32 x = static_cast<i32>(cur->nX + dx * step), y = static_cast<i32>(cur->nY + dy * step);
         if (edgeDef) OutdoorPlacePreset(level, x, y, edgeDef, -1, 0);
         OrCell(&info->tCellFlagGrid, x, y, mark);
       }
+    }
     if ((cur->dwFlags & 1) && !(cur->dwFlags & 2)) {
-      const i32 mx = (cur->nX < nxt->nX ? cur->nX : nxt->nX) + len * std::abs(dx) / 2;
-      const i32 my = (cur->nY < nxt->nY ? cur->nY : nxt->nY) + len * std::abs(dy) / 2;
+      const i32 mx = static_cast<i32>((cur->nX < nxt->nX ? cur->nX : nxt->nX) + len * std::abs(dx) / 2);
+      const i32 my = static_cast<i32>((cur->nY < nxt->nY ? cur->nY : nxt->nY) + len * std::abs(dy) / 2);
       if (act == 0 || act == 3 || act == 4) {
         const u32 gate = act != 3 && level->eLevelId == 17 ? 0x40400u : 0x30400u;
         if (In(&info->tCellFlagGrid, mx, my)) {

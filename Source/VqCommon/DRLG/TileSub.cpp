@@ -68,6 +68,14 @@ void Load(TileSubFile* out, bool* ownReference, LvlSubRecord* row) {
     LogPrintf("Tile substitution of type %d: its map %s holds no clusters", row->nType, row->szFile);
     ERROR_HALT(__LINE__);
   }
+  TileSubFileFromMap(map, out);
+}
+
+}  // namespace
+
+void TileSubFileFromMap(PresetMapFile* map, TileSubFile* out) {
+  if (!map || !out) ERROR_HALT(__LINE__);
+  *out = TileSubFile{};
   out->ptFile = map;
   out->nWidth = map->nSizeX;
   out->nHeight = map->nSizeY;
@@ -87,6 +95,18 @@ void Load(TileSubFile* out, bool* ownReference, LvlSubRecord* row) {
   CopyLayer(&out->tFloor, out->bFloors ? map->pFloorLayers[0] : nullptr, out->nWidth, out->nHeight, 0);
   CopyLayer(&out->tRoof, map->pShadowLayer, out->nWidth, out->nHeight, 0);
 }
+
+void TileSubFileFreeGrids(TileSubFile* file) {
+  if (!file) return;
+  for (i32 k = 0; k < TILESUB_MAX_LAYERS; ++k) {
+    DrlgGridFree(nullptr, &file->tOrientations[k]);
+    DrlgGridFree(nullptr, &file->tWalls[k]);
+  }
+  DrlgGridFree(nullptr, &file->tFloor);
+  DrlgGridFree(nullptr, &file->tRoof);
+}
+
+namespace {
 
 // A file cell; 0 outside the map.
 u32 FileCell(const DrlgGrid& grid, i32 x, i32 y) {
@@ -274,12 +294,7 @@ void TileSubFreeFile(LvlSubRecord* row) {
     gStates.erase(it);
   }
   TileSubFile& f = state->file;
-  for (i32 k = 0; k < TILESUB_MAX_LAYERS; ++k) {
-    DrlgGridFree(nullptr, &f.tOrientations[k]);
-    DrlgGridFree(nullptr, &f.tWalls[k]);
-  }
-  DrlgGridFree(nullptr, &f.tFloor);
-  DrlgGridFree(nullptr, &f.tRoof);
+  TileSubFileFreeGrids(&f);
   if (state->ownReference) PresetReleaseMapFile(&f.ptFile);
 }
 
@@ -298,16 +313,24 @@ void TileSubApplyLevel(const TileSubLevelContext* context) {
 }
 
 void TileSubPlaceClusters(const TileSubLevelContext* context, LvlSubRecord* row) {
-  const TileSubFile* file = TileSubLoadFile(nullptr, row);
+  TileSubPlaceClustersOf(context, row, TileSubLoadFile(nullptr, row));
+}
+
+void TileSubPlaceClustersOf(const TileSubLevelContext* context, const LvlSubRecord* row, const TileSubFile* file) {
   const i32 n = file->nClusters;
   if (n <= 0) return;
   const i32 start = row->nBordType == 0 ? static_cast<i32>(SeedRoll(&context->ptLevel->tSeed, n)) : 0;
   for (i32 i = 0; i < n; ++i)
-    if (TileSubTryCluster(context, row, (start + i) % n) && row->nBordType == 0) return;
+    if (TileSubTryClusterOf(context, row, file, (start + i) % n) && row->nBordType == 0) return;
 }
 
 u32 TileSubTryCluster(const TileSubLevelContext* context, LvlSubRecord* row, i32 cluster) {
-  const TileSubFile* file = TileSubLoadFile(nullptr, row);
+  return TileSubTryClusterOf(context, row, TileSubLoadFile(nullptr, row), cluster);
+}
+
+u32 TileSubTryClusterOf(const TileSubLevelContext* context, const LvlSubRecord* row, const TileSubFile* file,
+                        i32 cluster) {
+  if (!context || !row || !file) ERROR_HALT(__LINE__);
   if (cluster < 0 || cluster >= file->nClusters) return 0;
   const Cluster k = ClusterOf(file, cluster);
   const i32 g = row->nGridSize;
@@ -355,7 +378,11 @@ void TileSubApplyRoom(const TileSubRoomContext* context) {
 }
 
 void TileSubScanRoom(const TileSubRoomContext* context, LvlSubRecord* row) {
-  const TileSubFile* file = TileSubLoadFile(nullptr, row);
+  TileSubScanRoomOf(context, row, TileSubLoadFile(nullptr, row));
+}
+
+void TileSubScanRoomOf(const TileSubRoomContext* context, const LvlSubRecord* row, const TileSubFile* file) {
+  if (!context || !context->ptRoom || !row || !file) ERROR_HALT(__LINE__);
   DrlgRoom* room = context->ptRoom;
   const i32 prob = ThemeValue(row->nProb, context->nTheme);
   for (i32 c = 0; c < file->nClusters; ++c) {
@@ -381,7 +408,11 @@ void TileSubScanRoom(const TileSubRoomContext* context, LvlSubRecord* row) {
 }
 
 void TileSubTryRoom(const TileSubRoomContext* context, LvlSubRecord* row) {
-  const TileSubFile* file = TileSubLoadFile(nullptr, row);
+  TileSubTryRoomOf(context, row, TileSubLoadFile(nullptr, row));
+}
+
+void TileSubTryRoomOf(const TileSubRoomContext* context, const LvlSubRecord* row, const TileSubFile* file) {
+  if (!context || !context->ptRoom || !row || !file) ERROR_HALT(__LINE__);
   DrlgRoom* room = context->ptRoom;
   const i32 attempts = ThemeValue(row->nMax, context->nTheme);
   if (file->nClusters <= 0 || attempts < 1) return;

@@ -82,11 +82,21 @@ void TileSubFreeFile(LvlSubRecord* row);
 void TileSubApplyLevel(const TileSubLevelContext* context);
 void TileSubApplyRoom(const TileSubRoomContext* context);
 
-// Steps, each of one row.
+// Steps, each of one row (its map loaded first), or of one row with a map
+// loaded by the caller.
 void TileSubPlaceClusters(const TileSubLevelContext* context, LvlSubRecord* row);
 u32 TileSubTryCluster(const TileSubLevelContext* context, LvlSubRecord* row, i32 cluster);
 void TileSubScanRoom(const TileSubRoomContext* context, LvlSubRecord* row);
 void TileSubTryRoom(const TileSubRoomContext* context, LvlSubRecord* row);
+void TileSubPlaceClustersOf(const TileSubLevelContext* context, const LvlSubRecord* row, const TileSubFile* file);
+u32 TileSubTryClusterOf(const TileSubLevelContext* context, const LvlSubRecord* row, const TileSubFile* file,
+                        i32 cluster);
+void TileSubScanRoomOf(const TileSubRoomContext* context, const LvlSubRecord* row, const TileSubFile* file);
+void TileSubTryRoomOf(const TileSubRoomContext* context, const LvlSubRecord* row, const TileSubFile* file);
+// A map's grids as a row's loaded state (the map stays the caller's), and
+// their release.
+void TileSubFileFromMap(PresetMapFile* map, TileSubFile* out);
+void TileSubFileFreeGrids(TileSubFile* file);
 // Stamps the cluster (file cells moved right by offset) at room cell (a, b).
 void TileSubStampRoom(const TileSubRoomContext* context, const TileSubFile* file, i32 cluster, i32 a, i32 b,
                       i32 offset);
