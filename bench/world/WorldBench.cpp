@@ -140,7 +140,8 @@ i32 BuildLevel(WorldAct* act, i32 levelId) {
 
 i32 BuildMaze(WorldAct* act) { return BuildLevel(act, kMazeLevel); }
 
-void MazeBuild(benchmark::State& state) {
+// Times building and activating the level in fresh acts of the seeds in turn.
+void TimeLevelBuilds(benchmark::State& state, i32 levelId) {
   if (!StartKit()) {
     state.SkipWithError("no sample data");
     return;
@@ -151,13 +152,15 @@ void MazeBuild(benchmark::State& state) {
     state.PauseTiming();
     WorldAct* act = MazeAct(1 + n++ % kMazeSeeds);
     state.ResumeTiming();
-    rooms += BuildMaze(act);
+    rooms += BuildLevel(act, levelId);
     state.PauseTiming();
     ActFree(act);
     state.ResumeTiming();
   }
   state.counters["rooms"] = benchmark::Counter(static_cast<double>(rooms), benchmark::Counter::kAvgIterations);
 }
+
+void MazeBuild(benchmark::State& state) { TimeLevelBuilds(state, kMazeLevel); }
 BENCHMARK(MazeBuild)->Unit(benchmark::kMicrosecond);
 
 void MazeBuildSharedMaps(benchmark::State& state) {
@@ -256,46 +259,24 @@ void StampFlat(benchmark::State& state, const std::vector<FlatLevel>& levels) {
   benchmark::DoNotOptimize(words[0].data());
 }
 
-void MazeBuildFlatArrays(benchmark::State& state) {
+// The flat arrays of the level for every seed, stamped in turn.
+void TimeFlatStamps(benchmark::State& state, i32 levelId) {
   if (!StartKit()) {
     state.SkipWithError("no sample data");
     return;
   }
   std::vector<FlatLevel> levels;
-  for (u32 s = 1; s <= kMazeSeeds; ++s) levels.push_back(Flatten(kMazeLevel, s));
+  for (u32 s = 1; s <= kMazeSeeds; ++s) levels.push_back(Flatten(levelId, s));
   StampFlat(state, levels);
 }
+
+void MazeBuildFlatArrays(benchmark::State& state) { TimeFlatStamps(state, kMazeLevel); }
 BENCHMARK(MazeBuildFlatArrays)->Unit(benchmark::kMicrosecond);
 
-void OutdoorBuild(benchmark::State& state) {
-  if (!StartKit()) {
-    state.SkipWithError("no sample data");
-    return;
-  }
-  u32 n = 0;
-  i64 rooms = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    WorldAct* act = MazeAct(1 + n++ % kMazeSeeds);
-    state.ResumeTiming();
-    rooms += BuildLevel(act, kOutdoorLevel);
-    state.PauseTiming();
-    ActFree(act);
-    state.ResumeTiming();
-  }
-  state.counters["rooms"] = benchmark::Counter(static_cast<double>(rooms), benchmark::Counter::kAvgIterations);
-}
+void OutdoorBuild(benchmark::State& state) { TimeLevelBuilds(state, kOutdoorLevel); }
 BENCHMARK(OutdoorBuild)->Unit(benchmark::kMicrosecond);
 
-void OutdoorBuildFlatArrays(benchmark::State& state) {
-  if (!StartKit()) {
-    state.SkipWithError("no sample data");
-    return;
-  }
-  std::vector<FlatLevel> levels;
-  for (u32 s = 1; s <= kMazeSeeds; ++s) levels.push_back(Flatten(kOutdoorLevel, s));
-  StampFlat(state, levels);
-}
+void OutdoorBuildFlatArrays(benchmark::State& state) { TimeFlatStamps(state, kOutdoorLevel); }
 BENCHMARK(OutdoorBuildFlatArrays)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -66,6 +66,17 @@ class MazeSpecialKit : public vqtest::WorldKit {
     DrlgBuildLevel(level);
     return level;
   }
+  // Level 18 of a fresh act emptied, and a maze room of its size made for it;
+  // the room is not yet in the level.
+  DrlgRoom* BareLevelRoom(DrlgLevel** level) {
+    Build(9, 5);
+    Drlg* drlg = ActGetDrlg(m_act);
+    *level = DrlgGetLevel(drlg, 18);
+    DrlgFreeLevelContents(drlg->ptMemPool, *level, 1);
+    DrlgRoom* room = DrlgRoomCreate(*level, PRESET_ROOM_KIND);
+    MazeRoomSetSize(room);
+    return room;
+  }
   WorldAct* m_act = nullptr;
 };
 
@@ -103,13 +114,9 @@ TEST_F(MazeSpecialSteps, LevelNinesSpecialsTakeConsecutiveRotations) {
 }
 
 TEST_F(MazeSpecialSteps, WithoutADeadEndTheSpecialIsAttachedAsOne) {
-  Build(9, 5);
-  Drlg* drlg = ActGetDrlg(m_act);
   // A bare maze level: a 2 x 2 ring has only corners.
-  DrlgLevel* level = DrlgGetLevel(drlg, 18);
-  DrlgFreeLevelContents(drlg->ptMemPool, level, 1);
-  DrlgRoom* centre = DrlgRoomCreate(level, PRESET_ROOM_KIND);
-  MazeRoomSetSize(centre);
+  DrlgLevel* level = nullptr;
+  DrlgRoom* centre = BareLevelRoom(&level);
   MazeRoomSetFile(centre, -1);
   centre->nTileX = level->nTileX + 40;
   centre->nTileY = level->nTileY + 40;
@@ -131,7 +138,7 @@ TEST_F(MazeSpecialSteps, WithoutADeadEndTheSpecialIsAttachedAsOne) {
   for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) MazeRoomSetChoice(r, PresetGetRoomDefId(r), -1, 0);
   MazePlaceSpecial(MazeSpecialRow{116, 150, -1, 3}, level, nullptr);
   EXPECT_EQ(level->nRooms, 5);
-  DrlgFreeLevelContents(drlg->ptMemPool, level, 1);
+  DrlgFreeLevelContents(ActGetDrlg(m_act)->ptMemPool, level, 1);
 }
 
 TEST_F(MazeSpecialSteps, TheTombsRotationComesFromItsEntrance) {
@@ -303,12 +310,8 @@ TEST_F(MazeSpecialGrowth, MoreRoomsThanTheLevelHoldsStopAtItsSizeAndSayWhy) {
 }
 
 TEST_F(MazeSpecialGrowth, NoRoomToGrowFromEndsTheGrowthWithALine) {
-  Build(9, 5);
-  Drlg* drlg = ActGetDrlg(m_act);
-  DrlgLevel* level = DrlgGetLevel(drlg, 18);
-  DrlgFreeLevelContents(drlg->ptMemPool, level, 1);
-  DrlgRoom* centre = DrlgRoomCreate(level, PRESET_ROOM_KIND);
-  MazeRoomSetSize(centre);
+  DrlgLevel* level = nullptr;
+  DrlgRoom* centre = BareLevelRoom(&level);
   MazeRoomSetChoice(centre, 124, -1, 0);  // fixed: never grown from
   DrlgLevelAddRoom(level, centre);
   testing::internal::CaptureStderr();
@@ -317,7 +320,7 @@ TEST_F(MazeSpecialGrowth, NoRoomToGrowFromEndsTheGrowthWithALine) {
   EXPECT_EQ(level->nRooms, 1);
   EXPECT_NE(log.find("Maze level 18: growth stopped at 1 of 8 rooms asked after 512 tries"), std::string::npos)
       << log;
-  DrlgFreeLevelContents(drlg->ptMemPool, level, 1);
+  DrlgFreeLevelContents(ActGetDrlg(m_act)->ptMemPool, level, 1);
 }
 
 }  // namespace

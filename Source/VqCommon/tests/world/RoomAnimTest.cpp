@@ -21,6 +21,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqTest.h"
+#include "HandNearby.h"
 #include "WorldDeath.h"
 #include "WorldKit.h"
 #include "kit/TileListWriter.h"
@@ -103,14 +104,7 @@ struct HandRooms {
     RoomTileBuildFromGrids(room, &r->walls, &r->orientations, 0, 1, 1);
     AnimBuildRoom(room, speed, &r->walls, 1, &r->floors, 1, nullptr);
   }
-  void Nearby() {
-    for (auto& r : rooms) {
-      delete[] r->room.ppNearby;
-      r->room.ppNearby = new DrlgRoom*[rooms.size()];
-      r->room.nNearby = static_cast<i32>(rooms.size());
-      for (size_t i = 0; i < rooms.size(); ++i) r->room.ppNearby[i] = &rooms[i]->room;
-    }
-  }
+  void Nearby() { vqtest::MakeAllNearby(rooms); }
   Drlg drlg{};
   DrlgLevel level{};
   std::vector<std::unique_ptr<Room>> rooms;

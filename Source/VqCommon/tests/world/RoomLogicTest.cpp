@@ -24,6 +24,7 @@
 #include "VqCommon/DRLG/RoomTile.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "HandNearby.h"
 #include "WorldDeath.h"
 #include "WorldKit.h"
 
@@ -91,15 +92,7 @@ struct HandWorld {
     std::abort();
   }
   void Build(DrlgRoom* room) { LogicBuildRoom(room, &Of(room).orientations, &Of(room).floors, nullptr); }
-  // Every room near every other, as the generator's nearby arrays are.
-  void Nearby() {
-    for (auto& r : rooms) {
-      delete[] r->room.ppNearby;
-      r->room.ppNearby = new DrlgRoom*[rooms.size()];
-      r->room.nNearby = static_cast<i32>(rooms.size());
-      for (size_t i = 0; i < rooms.size(); ++i) r->room.ppNearby[i] = &rooms[i]->room;
-    }
-  }
+  void Nearby() { vqtest::MakeAllNearby(rooms); }
   Drlg drlg{};
   DrlgLevel levels[2]{};
   std::vector<std::unique_ptr<Room>> rooms;
