@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "SampleKitSuite.h"
 #include "VqTest.h"
 #include "kit/Kit.h"
+#include "kit/PresetMapWriter.h"
 
 namespace {
 
@@ -154,6 +156,36 @@ TEST_F(WorldGenTool, TheMazeIsTenJoinedChambersWithOneToThreeStairs) {
     EXPECT_GE(stairs, 1);
     EXPECT_LE(stairs, 3);
   }
+}
+
+// Chambers whose corners carry one wall, the later side's, leave a gap
+// beside an unlinked neighbour's corner: the seeded check names the pair.
+TEST_F(WorldGenTool, ChambersWithOneWallCornersFailTheCrossingCheck) {
+  namespace fs = std::filesystem;
+  const std::string set = File("one-wall-corners");
+  fs::copy(Dir(), set, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const std::string folder = set + "/DATA/GLOBAL/TILES/Act1/Maze";
+  fs::create_directories(folder);
+  for (int mask = 1; mask <= 15; ++mask) {
+    vqdata::PresetMapSource m = vqdata::BuildChamberMap(8, mask, vqdata::ChamberExtra::kNone);
+    const bool west = !(mask & 1), north = !(mask & 8), east = !(mask & 2), south = !(mask & 4);
+    auto side = [&](int x, int y, bool vertical, u32 main) {
+      m.Cell(m.walls[0], x, y) = 0x1u | main << 20;
+      m.Cell(m.orientations[0], x, y) = vertical ? 1 : 2;
+    };
+    if (west && north) side(0, 0, false, 1);
+    if (north && east) side(7, 0, true, 2);
+    if (east && south) side(7, 7, false, 2);
+    if (south && west) side(0, 7, false, 2);
+    const std::vector<u8> bytes = vqdata::BuildPresetMapFile(m);
+    char name[16];
+    std::snprintf(name, sizeof name, "/c%02d.vpm", mask);
+    vqtest::WriteText(folder + name, std::string(bytes.begin(), bytes.end()));
+  }
+  vqtest::RunResult r = Run({"--level", "21", "--seeds", "0-39", "--check"}, set);
+  EXPECT_EQ(r.exitCode, 2) << r.out;
+  EXPECT_NE(r.err.find("are not linked but a cross passes at square"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("are linked but no cross passes"), std::string::npos) << r.err;
 }
 
 TEST_F(WorldGenTool, DumpsAgreeAcrossRunsSidesRebuildsAndOrders) {
