@@ -59,6 +59,7 @@ i16 S16(const uint8_t* p) { return static_cast<i16>(p[0] | p[1] << 8); }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzDataHostScope host;
   const std::string dir = FuzzRoot() + "/s";
   std::string error, why;
   if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {
