@@ -160,6 +160,7 @@ const Step kSteps[] = {
     {"test graphics", AddGfxTest},     // DATA\GLOBAL\GFXTEST\<name>.vc6, test.zi1
     {"tile lists", AddTileLists},      // DATA\GLOBAL\Tiles\<path> from tiles/<path>.txt
     {"preset maps", AddPresetMaps},    // DATA\GLOBAL\TILES\<path> from maps/<path>.txt
+    {"maze chambers", AddMazeChambers},  // DATA\GLOBAL\TILES\<path> from chambers.txt
     {"loose files", LooseFiles},       // files\<archive>\... as they are
 };
 
