@@ -24,7 +24,9 @@ const char kUsage[] =
     "                             load the data tables from the sample data in DIR\n"
     "  pal build SRC --out FILE   build an act's palette tables (pal.pl2)\n"
     "  pal check FILE             check a pal.pl2 against its own palette\n"
+    "  pal item NAME --out FILE   build an item palette transform (NAME.dat)\n"
     "  cel make|info|render       make, list and draw cel files (.vc6)\n"
+    "  vcc make|info|decode       make, list and decode animation files (.vcc)\n"
     "  tile make|info|render      make, list and draw tile files\n"
     "\n"
     "\"vqdata COMMAND --help\" describes each command.\n";
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
   if (command == "load") return vqdata::LoadCommand(args);
   if (command == "pal") return vqdata::PalCommand(args);
   if (command == "cel") return vqdata::CelCommand(args);
+  if (command == "vcc") return vqdata::VccCommand(args);
   if (command == "tile") return vqdata::TileCommand(args);
   return Fail("unknown command \"" + command + "\" (vqdata --help)");
 }
