@@ -27,14 +27,16 @@ namespace vqdata {
 namespace {
 
 const char kCelHelp[] =
-    "usage: vqdata cel make SRC --out FILE.vc6 [--break offset|rowends]\n"
+    "usage: vqdata cel make SRC --out FILE.vc6 [--break offset|rowends|dirs33|order]\n"
     "       vqdata cel info FILE\n"
     "       vqdata cel render FILE --dir D --frame N [--pal P.pl2] [--light L]\n"
     "                         [--table T --bg C] --out IMAGE.png\n"
     "\n"
     "make    writes the cel file of a source (data/gfx/cel/NAME.txt); --break\n"
     "        spoils it for tests: offset puts the first frame past the end,\n"
-    "        rowends gives the first frame one row end fewer than its height.\n"
+    "        rowends gives the first frame one row end fewer than its height,\n"
+    "        dirs33 announces 33 directions, order swaps the first frames of\n"
+    "        directions 0 and 1 in the frame table.\n"
     "info    prints \"cel version V flags X encoding E directions D frames N\",\n"
     "        then one \"frame D F at OFFSET flip P size W H offset X Y extra E\n"
     "        length L\" line per frame table entry.\n"
@@ -164,7 +166,7 @@ int CelMake(const std::vector<std::string>& args) {
   std::string why;
   if (!ParseCelSource(std::string(text.begin(), text.end()), &cel, &why)) return Fail("cel", source + ": " + why);
   std::vector<u8> image = BuildCel(cel);
-  if (!spoil.empty() && !BreakCel(spoil, &image)) return Fail("cel", "--break takes offset or rowends");
+  if (!spoil.empty() && !BreakCel(spoil, &image)) return Fail("cel", "--break takes offset, rowends, dirs33 or order");
   if (!WriteAll(out, image)) return Fail("cel", "cannot write " + out);
   return 0;
 }

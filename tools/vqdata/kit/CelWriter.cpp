@@ -202,6 +202,19 @@ bool BreakCel(const std::string& how, std::vector<u8>* image) {
     KStore32(b.data() + 24, static_cast<u32>(b.size()) - 8);
     return true;
   }
+  if (how == "dirs33") {
+    KStore32(b.data() + 16, 33);
+    return true;
+  }
+  if (how == "order") {
+    // The first frames of directions 0 and 1 trade places in the table.
+    const u32 frames = KLoad32(b.data() + 20);
+    if (KLoad32(b.data() + 16) < 2 || b.size() < 28 + 4ull * frames) return false;
+    const u32 a = KLoad32(b.data() + 24), c = KLoad32(b.data() + 24 + 4 * frames);
+    KStore32(b.data() + 24, c);
+    KStore32(b.data() + 24 + 4 * frames, a);
+    return true;
+  }
   if (how == "rowends") {
     const u32 at = KLoad32(b.data() + 24);
     KStore32(b.data() + at + 8, KLoad32(b.data() + at + 8) + 1);
