@@ -67,6 +67,7 @@ struct SpriteRecord {
   // By file direction: the start of its frames in the loaded bytes, -1 outside the group.
   i32 offsets[SPRITE_MAX_DIRECTIONS + 1];
   AsyncData* load;
+  u32 waiting;  // a thread waits for the load outside the cache's lock: nobody else touches it
   SpriteCacheNode* node;
   char baseName[SPRITE_NAME_SIZE];
   char path[SPRITE_PATH_SIZE];

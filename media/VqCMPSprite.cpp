@@ -1,6 +1,8 @@
 #include "media/VqCMPSprite.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -67,7 +69,19 @@ void Unlink(SpriteCacheList& l, SpriteCacheNode* n) {
 
 SpriteCacheList& ListOf(const SpriteCacheNode* n) { return (n->flags & SPRITE_NODE_ON_B) ? gCache.b : gCache.a; }
 
+// The loads are polled under the lock only, and never while a thread waits
+// for one: the loader's records are not made for two threads at once.
+std::condition_variable_any& LoadArrived() {
+  static auto* arrived = new std::condition_variable_any();
+  return *arrived;
+}
+
 bool Unfinished(AsyncData* load) { return load && !AsyncDataIsLoaded(load) && !AsyncDataHasFailed(load); }
+
+// Under the lock: the record's load has not finished (or a thread waits for it).
+bool Pending(const SpriteRecord* r) { return r->waiting || Unfinished(r->load); }
+
+bool Arrived(const SpriteRecord* r) { return !r->waiting && r->load && AsyncDataIsLoaded(r->load); }
 
 // ---- eviction ---------------------------------------------------------------------
 
@@ -87,7 +101,7 @@ SpriteCacheNode* TakeVictim(Evict how) {
     v = static_cast<i32>(b->tick - a->tick) < 0 ? b : a;
   if (!v || (v->flags & SPRITE_NODE_LOCKED) || v->holds) return nullptr;
   SpriteRecord* r = RecordOf(v);
-  if (how == Evict::ListAOnly && Unfinished(r->load)) return nullptr;
+  if (how == Evict::ListAOnly && Pending(r)) return nullptr;
   Unlink(ListOf(v), v);
   r->state |= SPRITE_RECORD_ABANDONED;
   gCache.charged -= v->charged;
@@ -129,6 +143,8 @@ void DropNode(SpriteCacheNode* n) {
 
 // ---- nodes ------------------------------------------------------------------------
 
+// A node on list A or B with a zeroed record, held by the caller; null when
+// none may be had.
 SpriteCacheNode* AllocNode(u32 size, bool onB) {
   if (size >= gCache.limit) ERROR_HALT(__LINE__);
   PlatCritSectLock hold(Lock());
@@ -143,6 +159,7 @@ SpriteCacheNode* AllocNode(u32 size, bool onB) {
       n->tick = PlatGetTickCount();
       n->flags = onB ? u32{SPRITE_NODE_ON_B} : 0u;
       n->charged = size;
+      n->holds = 1;  // the caller's until it has filled the record
       n->block = MEM_POOL_ALLOC_ZERO(gCache.pool, sizeof(SpriteRecord));
       ++gCache.count;
       gCache.charged += size;
@@ -271,15 +288,9 @@ bool IsAnimationPath(const char* path) {
 
 // The graphic's header, copied out, and its base name; false when the
 // context names no graphic.
-bool FindHeader(CelContext* c, SpriteHeader* out, char* name) {
-  if (!VqCMPBuildSpriteName(c, name) || std::strlen(name) >= SPRITE_NAME_SIZE) return false;
-  {
-    PlatCritSectLock hold(Lock());
-    if (SpriteHeader* h = CachedHeader(name)) {
-      *out = *h;
-      return true;
-    }
-  }
+// The header of a name not cached: read from its file (failed when it cannot
+// be read) and cached. False when the context has no path.
+bool ReadHeader(CelContext* c, const char* name, SpriteHeader* out) {
   char path[SPRITE_PATH_SIZE];
   if (!VqCMPBuildSpritePath(c, name, path)) return false;
   SpriteHeader fresh{};
@@ -303,6 +314,24 @@ bool FindHeader(CelContext* c, SpriteHeader* out, char* name) {
   entry->owner = named;
   *out = *h;
   return true;
+}
+
+// The base name a context's graphic goes by; false when it has none the
+// header cache can hold.
+bool BaseName(CelContext* c, char* name) {
+  return VqCMPBuildSpriteName(c, name) && std::strlen(name) < SPRITE_NAME_SIZE;
+}
+
+bool FindHeader(CelContext* c, SpriteHeader* out, char* name) {
+  if (!BaseName(c, name)) return false;
+  {
+    PlatCritSectLock hold(Lock());
+    if (SpriteHeader* h = CachedHeader(name)) {
+      *out = *h;
+      return true;
+    }
+  }
+  return ReadHeader(c, name, out);
 }
 
 // ---- frames -----------------------------------------------------------------------
@@ -366,18 +395,20 @@ CelFrame* LookUp(CelContext* c, SpriteRecord* r) {
 // The context's frame into pFrame, building the record's index first (which
 // waits for its load); the caller holds the record's node.
 u32 FindFrame(CelContext* c, SpriteRecord* r) {
-  AsyncData* load = nullptr;
-  {
-    PlatCritSectLock hold(Lock());
-    if (!r->frameIndex && !(r->state & SPRITE_RECORD_FAILED)) load = r->load;
-  }
-  if (load) {
+  std::unique_lock<PlatCritSect> hold(Lock());
+  // One thread waits for the load and builds the index; the others wait for it.
+  while (r->waiting) LoadArrived().wait(hold);
+  if (!r->frameIndex && !(r->state & SPRITE_RECORD_FAILED) && r->load) {
+    AsyncData* load = r->load;
+    r->waiting = 1;
+    hold.unlock();
     u8* bytes = static_cast<u8*>(AsyncDataGetBuffer(load));
     const u32 size = AsyncDataGetBufferSize(load);
-    PlatCritSectLock hold(Lock());
+    hold.lock();
+    r->waiting = 0;
+    LoadArrived().notify_all();
     if (!r->frameIndex && !(r->state & SPRITE_RECORD_FAILED)) BuildIndex(r, bytes, size);
   }
-  PlatCritSectLock hold(Lock());
   if (r->state & SPRITE_RECORD_FAILED) return 0;
   c->pFrame = LookUp(c, r);
   return c->pFrame ? 1 : 0;
@@ -471,9 +502,13 @@ u32 LoadGroup(CelContext* c, const SpriteHeader& h, const char* path, bool async
     }
     n->data = GfxHashInsert(gCache.pool, &gRecords, r, c, &h);
     n->data->user = n;
-    ++n->holds;  // until this call is done with it
   }
-  if (!headerFailed && !(r->state & SPRITE_RECORD_FAILED)) {
+  bool failed;
+  {
+    PlatCritSectLock hold(Lock());
+    failed = r->state & SPRITE_RECORD_FAILED;
+  }
+  if (!headerFailed && !failed) {
     AsyncDataCompletion decode{};
     decode.function = DecodeLanded;
     decode.user[0] = reinterpret_cast<std::uintptr_t>(r);
@@ -494,11 +529,12 @@ u32 LoadGroup(CelContext* c, const SpriteHeader& h, const char* path, bool async
   {
     PlatCritSectLock hold(Lock());
     if (headerFailed) r->state |= SPRITE_RECORD_FAILED;
-    if (async && !(r->state & SPRITE_RECORD_FAILED)) r->state |= SPRITE_RECORD_ASYNC;
+    failed = r->state & SPRITE_RECORD_FAILED;
+    if (async && !failed) r->state |= SPRITE_RECORD_ASYNC;
   }
-  if ((r->state & SPRITE_RECORD_FAILED) || async || !frame) {
+  if (failed || async || !frame) {
     Unhold(n);
-    return (r->state & SPRITE_RECORD_FAILED) ? 0 : 1;
+    return failed ? 0 : 1;
   }
   if (!FindFrame(c, r)) {
     Unhold(n);
@@ -547,7 +583,7 @@ void CancelUnfinished(bool listBOnly) {
       if (listBOnly && l == &gCache.a) continue;
       for (SpriteCacheNode* n = l->head; n; n = n->next) {
         SpriteRecord* r = RecordOf(n);
-        if (r->load && Unfinished(r->load)) {
+        if (!r->waiting && Unfinished(r->load)) {
           loads.push_back(r->load);
           r->load = nullptr;
           r->state |= SPRITE_RECORD_ABANDONED;
@@ -581,7 +617,7 @@ u32 CountPending(Match match) {
   u32 n = 0;
   for (SpriteCacheNode* node = gCache.b.head; node; node = node->next) {
     const SpriteRecord* r = RecordOf(node);
-    if (!(r->state & SPRITE_RECORD_FAILED) && Unfinished(r->load) && match(r)) ++n;
+    if (!(r->state & SPRITE_RECORD_FAILED) && Pending(r) && match(r)) ++n;
   }
   return n;
 }
@@ -621,48 +657,58 @@ void VqCMPSpriteCacheStop(u32 release) {
 u32 VqCMPSpriteLoadUnit(CelContext* c, u32 queryOnly, u32 preloadAsync) {
   if (!c) return 0;
   c->pFrame = nullptr;
-  DropThreadHold();
-  if (!Running()) return 0;
-  SpriteHeader h;
   char name[SPRITE_PATH_SIZE];
-  if (!FindHeader(c, &h, name)) return 0;
-  const bool failed = h.state & SPRITE_HEADER_FAILED;
-  SpriteRecord* r = nullptr;
+  const bool named = Running() && BaseName(c, name);
+  // A hit takes the lock once: header, record, frame.
+  std::unique_lock<PlatCritSect> hold(Lock());
+  DropThreadHold();
+  if (!named) return 0;
+  SpriteHeader h;
+  if (SpriteHeader* cached = CachedHeader(name)) {
+    h = *cached;
+  } else {
+    hold.unlock();
+    if (!ReadHeader(c, name, &h)) return 0;
+    hold.lock();
+  }
   u32 i = 0, g = 0;
-  {
-    PlatCritSectLock hold(Lock());
-    GfxHashEntry* e = GfxHashFind(&gRecords, c, &i, &g, &h);
-    if (g > 1 && i > 0) {
-      // Outside the first group: its own group if it has arrived, else a
-      // substitute direction of the first group.
-      if (e && !e->record->load) return 0;
-      if (!e || !AsyncDataIsLoaded(e->record->load)) {
-        e = nullptr;
-        if (!failed) {
-          FallBack(c, h, g);
-          e = GfxHashFind(&gRecords, c, &i, &g, &h);
-        }
+  GfxHashEntry* e = GfxHashFind(&gRecords, c, &i, &g, &h);
+  if (g > 1 && i > 0) {
+    // Outside the first group: its own group if it has arrived, else a
+    // substitute direction of the first group.
+    if (e && !e->record->load) return 0;
+    if (!e || !Arrived(e->record)) {
+      e = nullptr;
+      if (!(h.state & SPRITE_HEADER_FAILED)) {
+        FallBack(c, h, g);
+        e = GfxHashFind(&gRecords, c, &i, &g, &h);
       }
     }
-    if (e) {
-      r = e->record;
-      if ((r->state & SPRITE_RECORD_FAILED) || !r->load) return 0;
-      if (queryOnly) return AsyncDataIsLoaded(r->load) ? 1 : 0;
-      Touch(r->node);
-      ++r->node->holds;
-    } else if (queryOnly) {
-      return 0;
-    }
   }
-  if (r) {
-    if (!FindFrame(c, r)) {
-      Unhold(r->node);
+  if (e) {
+    SpriteRecord* r = e->record;
+    if ((r->state & SPRITE_RECORD_FAILED) || !r->load) return 0;
+    if (queryOnly) return Arrived(r) ? 1 : 0;
+    Touch(r->node);
+    ++r->node->holds;
+    if (r->frameIndex) {
+      c->pFrame = LookUp(c, r);
+    } else {
+      hold.unlock();
+      FindFrame(c, r);
+      hold.lock();
+    }
+    if (!c->pFrame) {
+      --r->node->holds;
       return 0;
     }
     KeepHold(r->node);
+    hold.unlock();
     Preload(c, h, i, g, preloadAsync);
     return 1;
   }
+  if (queryOnly) return 0;
+  hold.unlock();
   char path[SPRITE_PATH_SIZE];
   if (!VqCMPBuildSpritePath(c, name, path)) return 0;
   if (!LoadGroup(c, h, path, false, true)) return 0;
