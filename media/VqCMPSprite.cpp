@@ -83,6 +83,54 @@ bool Pending(const SpriteRecord* r) { return r->waiting || Unfinished(r->load); 
 
 bool Arrived(const SpriteRecord* r) { return !r->waiting && r->load && AsyncDataIsLoaded(r->load); }
 
+// ---- ticks ------------------------------------------------------------------------
+// A use only notes its place in the order of uses; the tick it stands for is
+// the clock's first reading at or after it. Readings are taken at every
+// allocation, every 32 uses and whenever a list head's tick is asked for, so
+// no tick is earlier than the use it stamps: nothing looks older than it is,
+// and a request's node, stamped at once, compares exactly with the uses
+// before and after it.
+
+struct Reading {
+  u64 serial;  // the uses before it
+  u32 tick;
+};
+constexpr u32 kReadings = 256;
+Reading gReadings[kReadings];
+u64 gReadingCount = 0;
+u64 gSerial = 0;
+
+// Under the lock.
+u32 ReadClock() {
+  const u32 now = PlatGetTickCount();
+  gReadings[gReadingCount++ % kReadings] = Reading{gSerial, now};
+  return now;
+}
+
+void Use(SpriteCacheNode* n) {
+  n->serial = ++gSerial;
+  n->stamped = 0;
+  if (gSerial % 32 == 0) ReadClock();
+}
+
+// Under the lock: the tick of the node's last use.
+u32 TickOf(SpriteCacheNode* n) {
+  if (n->stamped) return n->tick;
+  const u64 kept = gReadingCount < kReadings ? gReadingCount : kReadings;
+  u64 lo = gReadingCount - kept, hi = gReadingCount;  // readings lo .. hi - 1, serials rising
+  if (lo == hi || gReadings[(hi - 1) % kReadings].serial < n->serial) {
+    n->tick = ReadClock();
+  } else {
+    while (lo < hi) {
+      const u64 mid = lo + (hi - lo) / 2;
+      if (gReadings[mid % kReadings].serial < n->serial) lo = mid + 1; else hi = mid;
+    }
+    n->tick = gReadings[lo % kReadings].tick;
+  }
+  n->stamped = 1;
+  return n->tick;
+}
+
 // ---- eviction ---------------------------------------------------------------------
 
 // Under the lock: takes the victim off its list, out of the record hash and
@@ -98,7 +146,7 @@ SpriteCacheNode* TakeVictim(Evict how) {
   else if (!a)
     v = b;
   else
-    v = static_cast<i32>(b->tick - a->tick) < 0 ? b : a;
+    v = static_cast<i32>(TickOf(b) - TickOf(a)) < 0 ? b : a;
   if (!v || (v->flags & SPRITE_NODE_LOCKED) || v->holds) return nullptr;
   SpriteRecord* r = RecordOf(v);
   if (how == Evict::ListAOnly && Pending(r)) return nullptr;
@@ -115,7 +163,9 @@ void FinishVictim(SpriteCacheNode* v) {
   if (v->data) gCache.release(v->data);
   MEM_POOL_FREE(gCache.pool, v->block);
   PlatCritSectLock hold(Lock());
+  const u32 generation = v->generation + 1;
   *v = SpriteCacheNode{};
+  v->generation = generation;
   Append(gCache.free, v);
   --gCache.count;
 }
@@ -148,15 +198,16 @@ void DropNode(SpriteCacheNode* n) {
 SpriteCacheNode* AllocNode(u32 size, bool onB) {
   if (size >= gCache.limit) ERROR_HALT(__LINE__);
   PlatCritSectLock hold(Lock());
-  u32 oldest = gCache.a.head ? gCache.a.head->tick : 0;
-  if (onB && gCache.b.head && gCache.b.head->tick <= oldest) oldest = gCache.b.head->tick;
+  u32 oldest = gCache.a.head ? TickOf(gCache.a.head) : 0;
+  if (onB && gCache.b.head && TickOf(gCache.b.head) <= oldest) oldest = gCache.b.head->tick;
   for (;;) {
     SpriteCacheNode* n = gCache.free.head;
     if (gCache.count < SPRITE_CACHE_NODES && gCache.charged + size <= gCache.limit && n &&
         !(n->flags & SPRITE_NODE_LOCKED)) {
       Unlink(gCache.free, n);
       Append(onB ? gCache.b : gCache.a, n);
-      n->tick = PlatGetTickCount();
+      n->tick = ReadClock();
+      n->stamped = 1;
       n->flags = onB ? u32{SPRITE_NODE_ON_B} : 0u;
       n->charged = size;
       n->holds = 1;  // the caller's until it has filled the record
@@ -167,7 +218,7 @@ SpriteCacheNode* AllocNode(u32 size, bool onB) {
       ++gCache.uses;
       return n;
     }
-    if (onB && PlatGetTickCount() - oldest < SPRITE_YOUNG_MS) return nullptr;
+    if (onB && ReadClock() - oldest < SPRITE_YOUNG_MS) return nullptr;
     if (!EvictOne(Evict::PreferOlder)) return nullptr;
   }
 }
@@ -177,7 +228,7 @@ void Touch(SpriteCacheNode* n) {
   Unlink(ListOf(n), n);
   n->flags &= ~SPRITE_NODE_ON_B;
   Append(gCache.a, n);
-  n->tick = PlatGetTickCount();
+  Use(n);
   ++gCache.uses;
 }
 
@@ -212,16 +263,25 @@ void KeepHold(SpriteCacheNode* n) {
   tHeldGeneration = gGeneration.load();
 }
 
-void DropThreadHold() {
-  if (!tHeld) return;
-  PlatCritSectLock hold(Lock());
+// The thread's hold of its last frame ends; the caller holds the lock.
+void DropThreadHoldLocked() {
   if (tHeldGeneration == gGeneration.load() && tHeld->holds) --tHeld->holds;
   tHeld = nullptr;
 }
 
+void DropThreadHold() {
+  if (!tHeld) return;
+  PlatCritSectLock hold(Lock());
+  DropThreadHoldLocked();
+}
+
 // ---- headers ----------------------------------------------------------------------
 
+// Each header cache slot counts the headers it has held and dropped.
+u32 gHeaderGeneration[SPRITE_HEADER_ENTRIES];
+
 void DropHeaderName(LRUCacheEntry* entry) {
+  ++gHeaderGeneration[entry - gHeaders.entries];
   CelDataHashRemove(gCache.pool, &gNames, static_cast<CelDataHashEntry*>(entry->owner));
 }
 
@@ -309,6 +369,7 @@ bool ReadHeader(CelContext* c, const char* name, SpriteHeader* out) {
   auto* h = static_cast<SpriteHeader*>(entry->data);
   *h = fresh;
   h->cacheSlot = static_cast<u32>(entry - gHeaders.entries);
+  ++gHeaderGeneration[h->cacheSlot];
   CelDataHashEntry* named = CelDataHashInsert(gCache.pool, &gNames, h, name);
   if (!named) ERROR_HALT(__LINE__);
   entry->owner = named;
@@ -332,6 +393,78 @@ bool FindHeader(CelContext* c, SpriteHeader* out, char* name) {
     }
   }
   return ReadHeader(c, name, out);
+}
+
+// ---- recent hits -------------------------------------------------------------------
+// Players, monsters and objects found before are found again without their
+// base name's hash and the group's search: a hit remembers the node, the
+// header's slot and the frame, and holds while neither has been given up.
+
+struct HitKey {
+  u32 words[8];
+  bool operator==(const HitKey& o) const { return std::memcmp(words, o.words, sizeof(words)) == 0; }
+};
+
+struct Hit {
+  HitKey key;
+  SpriteCacheNode* node;
+  CelFrame* frame;
+  u32 nodeGeneration;
+  u32 headerGeneration;
+  u32 headerSlot;
+  u32 framesPerDir : 24;
+  u32 celFlags : 8;  // what the base name sets
+};
+static_assert(sizeof(Hit) == 64);
+
+constexpr u32 kHitSets = 2048;  // of two ways each
+alignas(64) Hit gHits[2 * kHitSets];
+
+bool Hittable(const CelContext* c) {
+  const CelUnitInfo& u = c->tUnitInfo;
+  return u.eUnitType <= UNIT_OBJECT && u.nMode < 256 && c->nDirection < 256;
+}
+
+HitKey KeyOf(const CelContext* c) {
+  const CelUnitInfo& u = c->tUnitInfo;
+  const u32 packed = u.eUnitType | u.nMode << 8 | c->nDirection << 16 | (c->dwCelFlags & 2u) << 23 |
+                     (u.bUnitFlags & 0xEu) << 24 | VqCMPGetCompressedData() << 28;
+  return HitKey{{packed, u.dwUnitToken, u.dwComponentToken, u.dwStyleToken, u.dwModeToken, u.dwWClassToken,
+                 u.nClassId, c->nFrame}};
+}
+
+Hit* SetOf(const HitKey& k) {
+  const u32* w = k.words;
+  const u32 x = (w[1] + w[2] * 3 + w[3] * 5 + w[4] * 7 + w[5] * 11) * 0x9E3779B1u ^
+                (w[0] + w[6] * 13 + w[7] * 17) * 0x85EBCA77u;
+  return &gHits[2 * ((x ^ (x >> 16)) & (kHitSets - 1))];
+}
+
+bool Fresh(const Hit& h) {
+  return h.node && h.node->generation == h.nodeGeneration && gHeaderGeneration[h.headerSlot] == h.headerGeneration;
+}
+
+// Under the lock: the remembered frame of the context, its node touched and
+// held, its header marked used; null when it is not remembered or stale.
+SpriteCacheNode* FindHit(CelContext* c, const HitKey& key) {
+  Hit* set = SetOf(key);
+  Hit* hit = set[0].key == key ? &set[0] : (set[1].key == key ? &set[1] : nullptr);
+  if (!hit || !Fresh(*hit) || (RecordOf(hit->node)->state & SPRITE_RECORD_FAILED)) return nullptr;
+  LRUCacheTouch(&gHeaders, &gHeaders.entries[hit->headerSlot]);
+  Touch(hit->node);
+  ++hit->node->holds;
+  c->pFrame = hit->frame;
+  c->nFramesPerDir = hit->framesPerDir;
+  c->dwCelFlags |= hit->celFlags;
+  return hit->node;
+}
+
+void RememberHit(const HitKey& key, const CelContext* c, SpriteCacheNode* node, const SpriteHeader& h) {
+  if (c->nFramesPerDir >= (1u << 24)) return;
+  Hit* set = SetOf(key);
+  Hit* way = (set[0].key == key || !Fresh(set[0])) ? &set[0] : &set[1];
+  *way = Hit{key, node, c->pFrame, node->generation, gHeaderGeneration[h.cacheSlot], h.cacheSlot,
+             c->nFramesPerDir, c->dwCelFlags & 1u};
 }
 
 // ---- frames -----------------------------------------------------------------------
@@ -445,7 +578,10 @@ void DecodeLanded(void* buffer, u32 size, AsyncDataCompletion* block) {
       r->offsets[first + count] = static_cast<i32>(total);
     } else {
       r->state |= SPRITE_RECORD_FAILED;
-      if (SpriteHeader* header = CachedHeader(r->baseName)) header->state |= SPRITE_HEADER_FAILED;
+      if (SpriteHeader* header = CachedHeader(r->baseName)) {
+        header->state |= SPRITE_HEADER_FAILED;
+        ++gHeaderGeneration[header->cacheSlot];  // its remembered hits look groups up anew
+      }
     }
   }
   if (out) {
@@ -631,6 +767,8 @@ void VqCMPSpriteCacheStart(PoolSystem* pool, u32 spriteLimit, u32 headerCapacity
   CelDataHashInit(&gNames);
   LRUCacheInit(&gHeaders, pool, headerCapacity, DropHeaderName, SPRITE_HEADER_ENTRIES);
   GfxHashInit(&gRecords);
+  gReadingCount = 0;
+  std::memset(static_cast<void*>(gHits), 0, sizeof(gHits));
   gCache = SpriteCache{};
   gCache.pool = pool;
   gCache.limit = spriteLimit;
@@ -657,12 +795,21 @@ void VqCMPSpriteCacheStop(u32 release) {
 u32 VqCMPSpriteLoadUnit(CelContext* c, u32 queryOnly, u32 preloadAsync) {
   if (!c) return 0;
   c->pFrame = nullptr;
-  char name[SPRITE_PATH_SIZE];
-  const bool named = Running() && BaseName(c, name);
+  const bool hittable = !queryOnly && Hittable(c);
+  const HitKey key = hittable ? KeyOf(c) : HitKey{};
   // A hit takes the lock once: header, record, frame.
   std::unique_lock<PlatCritSect> hold(Lock());
-  DropThreadHold();
-  if (!named) return 0;
+  if (tHeld) DropThreadHoldLocked();
+  if (!Running()) return 0;
+  if (hittable) {
+    if (SpriteCacheNode* n = FindHit(c, key)) {
+      KeepHold(n);
+      return 1;
+    }
+  }
+  const u32 asked = c->nDirection;
+  char name[SPRITE_PATH_SIZE];
+  if (!BaseName(c, name)) return 0;
   SpriteHeader h;
   if (SpriteHeader* cached = CachedHeader(name)) {
     h = *cached;
@@ -703,6 +850,8 @@ u32 VqCMPSpriteLoadUnit(CelContext* c, u32 queryOnly, u32 preloadAsync) {
       return 0;
     }
     KeepHold(r->node);
+    // A group that fetches its next one ahead, or a substitute, is found anew each time.
+    if (hittable && c->nDirection == asked && !(i == 0 && g > 1)) RememberHit(key, c, r->node, h);
     hold.unlock();
     Preload(c, h, i, g, preloadAsync);
     return 1;
@@ -712,6 +861,11 @@ u32 VqCMPSpriteLoadUnit(CelContext* c, u32 queryOnly, u32 preloadAsync) {
   char path[SPRITE_PATH_SIZE];
   if (!VqCMPBuildSpritePath(c, name, path)) return 0;
   if (!LoadGroup(c, h, path, false, true)) return 0;
+  if (hittable && c->nDirection == asked && !(i == 0 && g > 1)) {
+    hold.lock();
+    RememberHit(key, c, tHeld, h);
+    hold.unlock();
+  }
   Preload(c, h, i, g, preloadAsync);
   return 1;
 }

@@ -33,10 +33,13 @@ struct SpriteCacheNode {
   u32 charged;
   GfxHashEntry* data;
   u32 flags;
-  u32 tick;  // of last use
+  u32 tick;  // of last use, once stamped
+  u32 stamped;
+  u64 serial;  // its last use in the order of uses
   SpriteCacheNode* next;
   SpriteCacheNode* prev;
   u32 holds;  // threads that keep a frame of it or wait for its load
+  u32 generation;  // counts the records it has held
 };
 
 struct SpriteCacheList {

@@ -154,6 +154,31 @@ TEST(SpriteCache, TheLimitEvictsTheLeastRecentlyUsed) {
   EXPECT_LE(VqCMPGetSpriteCacheUsed(), VqCMPGetSpriteCacheLimit());
 }
 
+// A graphic found again is found without its name's search, until its record
+// goes: then it loads anew rather than handing out what was freed.
+TEST(SpriteCache, FramesFoundAgainFollowTheirRecordOut) {
+  const Bytes big = spritetest::CelFile(1, 4, 250, 250);
+  SpriteRoot root(2 * (184 + spritetest::CelFrameBytes(big)));
+  root.Put(MonsterPath("M1", ".vcc"), spritetest::VccFile(16, 2));
+  CelContext first = spritetest::Monster("M1", 5, 3, 8);
+  ASSERT_EQ(Load(first), 1u);
+  CelContext again = spritetest::Monster("M1", 5, 3, 8);
+  ASSERT_EQ(Load(again), 1u);
+  EXPECT_EQ(again.pFrame, first.pFrame);
+  EXPECT_EQ(again.nFramesPerDir, 2u);
+  EXPECT_EQ(again.dwCelFlags & 1, 1u);  // set as the name sets it
+  for (const char* name : {"b0", "b1"}) {
+    root.Put(ItemPath(name), big);
+    CelContext item = spritetest::Item(name, 1, 0);
+    ASSERT_EQ(Load(item), 1u);
+  }
+  EXPECT_EQ(Query(spritetest::Monster("M1", 5, 3, 8)), 0u);  // evicted
+  CelContext back = spritetest::Monster("M1", 5, 3, 8);
+  ASSERT_EQ(Load(back), 1u);
+  EXPECT_EQ(FileDirection(back), 0);
+  EXPECT_EQ(VqCMPCelGetWidth(back.pFrame), 4u);
+}
+
 TEST(SpriteCache, BackgroundRequestsEvictNothingUsedWithinFifteenSeconds) {
   const Bytes small = spritetest::CelFile(1, 1, 16, 16);
   const u32 charge = 184 + spritetest::CelFrameBytes(small);
