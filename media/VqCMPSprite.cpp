@@ -870,14 +870,15 @@ u32 VqCMPSpriteLoadUnit(CelContext* c, u32 queryOnly, u32 preloadAsync) {
   return 1;
 }
 
-u32 VqCMPLoadCelContext(CelContext* c, u32 queryOnly, u32 preloadAsync) {
-  if (!c) return 0;
-  c->pFrame = nullptr;
-  if (c->hCel) {
-    c->pFrame = VqCMPCelGetFrame(c);
+u32 VqCMPLoadCelContext(CelContext* context, u32 queryOnly, u32 preloadAsync) {
+  if (!context) return 0;
+  context->pFrame = nullptr;
+  if (context->hCel) {
+    context->pFrame = VqCMPCelGetFrame(context);
+    context->nFramesPerDir = context->hCel->framesPerDir;
     return 1;
   }
-  return VqCMPSpriteLoadUnit(c, queryOnly, preloadAsync);
+  return VqCMPSpriteLoadUnit(context, queryOnly, preloadAsync);
 }
 
 u32 VqCMPRequestCelContext(CelContext* c) {

@@ -63,8 +63,11 @@ struct SpriteCache {
 void VqCMPSpriteCacheStart(PoolSystem* pool, u32 spriteLimit, u32 headerCapacity);
 void VqCMPSpriteCacheStop(u32 release);
 
-// The frame a context names into pFrame (and nFramesPerDir): from hCel when it
-// is set, else the unit graphic through the cache; 0 when there is none.
+// The codec's entry for every image draw: 1 with the context's pFrame and
+// nFramesPerDir set; 0 (pFrame cleared) when the image is not there. Contexts
+// of a cel file resolve through it, unit graphics through the cache. queryOnly
+// asks without loading; preloadAsync lets the next direction group load in
+// the background.
 u32 VqCMPLoadCelContext(CelContext* context, u32 queryOnly, u32 preloadAsync);
 // The unit-graphic road of VqCMPLoadCelContext (a context without hCel): 1
 // with pFrame and nFramesPerDir set; query only answers whether the group is

@@ -13,8 +13,10 @@
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
 #include "Tessel/KReg.h"
+#include "VqDDraw/Src/DDraw.h"
+#include "gdi/GdiRenderer.h"
 
-RendererInterface* RendererModeTable[VIDEO_MODE_COUNT] = {};
+RendererInterface* RendererModeTable[VIDEO_MODE_COUNT] = {nullptr, &gtGdiRenderer, nullptr, &gtDDrawRenderer};
 RendererInterface* gpGfxRenderer = nullptr;
 
 namespace {

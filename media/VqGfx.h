@@ -109,7 +109,7 @@ struct RendererInterface {
   u32 (*DrawTileBlended)(TileHandle* tile, i32 x, i32 y, u8 light, u32 viewShift);  // 41
   void (*DrawDiamondFrame)(const GfxRect* rect, u8 color);                    // 42
   void (*DrawRectFrame)(const GfxRect* rect, u8 color);                       // 43
-  void (*FillRectSolid)(const GfxRect* rect, u8 color);                       // 44: right, bottom exclusive
+  void (*FillRectSolid)(GfxRect* rect, u8 color);                             // 44: right, bottom exclusive; clamped in place
   void (*DrawDot)(const GfxPoint* point, u8 size, u8 color);                  // 45
   void (*DrawFilledRect)(i32 left, i32 top, i32 right, i32 bottom, u8 color, u32 blend);  // 46
   void (*DrawFilledRectAlpha)(i32 left, i32 top, i32 right, i32 bottom, u8 color, u8 alpha);  // 47
@@ -180,9 +180,9 @@ VQ_RENDERER_SLOT(DrawRawBlock, 52);
 VQ_RENDERER_SLOT(FlushTextureCaches, 53);
 #undef VQ_RENDERER_SLOT
 
-// The renderer of each video mode; null entries cannot be selected. The
-// software and hardware renderers fill their rows when they come; until then
-// every row is null and only a test library sets one.
+// The renderer of each video mode; null entries cannot be selected. Row 1 is
+// the windowed software renderer and row 3 the full-screen one; the hardware
+// rows stay null until their renderers come (test libraries set any row).
 extern RendererInterface* RendererModeTable[VIDEO_MODE_COUNT];
 
 // ---- start and end -------------------------------------------------------------------
@@ -374,7 +374,8 @@ inline u32 DrawTileBlended(TileHandle* tile, i32 x, i32 y, u8 light, u32 viewShi
 }
 inline void DrawDiamondFrame(const GfxRect* rect, u8 color) { gpGfxRenderer->DrawDiamondFrame(rect, color); }
 inline void DrawRectFrame(const GfxRect* rect, u8 color) { gpGfxRenderer->DrawRectFrame(rect, color); }
-inline void FillRectSolid(const GfxRect* rect, u8 color) { gpGfxRenderer->FillRectSolid(rect, color); }
+// The renderer writes the rectangle it filled back into the caller's record.
+inline void FillRectSolid(GfxRect* rect, u8 color) { gpGfxRenderer->FillRectSolid(rect, color); }
 inline void DrawDot(const GfxPoint* point, u8 size, u8 color) { gpGfxRenderer->DrawDot(point, size, color); }
 // Nothing when right < left or bottom < top.
 inline void DrawFilledRect(i32 left, i32 top, i32 right, i32 bottom, u8 color, u32 blend) {

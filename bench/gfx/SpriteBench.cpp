@@ -1,195 +1,167 @@
-// The sprite cache's hit, 500 loaded unit graphics found through
-// VqCMPLoadCelContext, against unordered_map lookups of the same 500 keys;
-// and, for information, one decode of an 8-direction group of the walker
-// against copying its decoded bytes.
+// 500 sprites of vqscene's sprites scene through the graphics front's
+// DrawImage into the windowed renderer at 800 x 600, between BeginScene and
+// EndScene, against copying the same visible rectangles, decoded beforehand,
+// with one memcpy a row into the same buffer. Counters: ms_per_frame and, for
+// the sprites, ratio_vs_memcpy (the goal is 3.0 or less).
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <string>
-#include <unordered_map>
+#include <iterator>
 #include <vector>
 
-#include "Corbel/Src/AsyncData.h"
-#include "Corbel/Src/FileSystem.h"
-#include "Corbel/Src/MemPool.h"
-#include "Platform/PlatPath.h"
-#include "Tessel/KFile.h"
-#include "Tessel/KReg.h"
+#include "Platform/PlatWindow.h"
+#include "gdi/GdiRenderer.h"
 #include "kit/CelWriter.h"
-#include "kit/VccWriter.h"
-#include "media/GfxHash.h"
-#include "media/VqCMPApi.h"
 #include "media/VqCMPCel.h"
-#include "media/VqCMPSprite.h"
-#include "media/VqCMPVcc.h"
+#include "media/VqGfx.h"
+#include "tools/vqscene/VqScenes.h"
 
 namespace {
 
-constexpr u32 kGraphics = 32, kDirections = 16, kKeys = 500;
+constexpr i32 W = 800, H = 600;
+using Clock = std::chrono::steady_clock;
 
-u32 Token(const char* t) {
-  u32 v = 0x20202020;
-  for (u32 i = 0; t[i] && i < 4; ++i) v = (v & ~(0xFFu << (8 * i))) | static_cast<u32>(static_cast<u8>(t[i])) << (8 * i);
-  return v;
-}
+// A visible rectangle of a sprite and its decoded pixels.
+struct Copy {
+  std::vector<u8> pixels;  // the frame, width x height, top row first
+  i32 width = 0;
+  i32 left = 0, top = 0, columns = 0, rows = 0;  // on screen
+  i32 fromX = 0, fromY = 0;                       // in the frame
+};
 
-std::string Scratch() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/bench_sprite.XXXXXX";
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back(0);
-  return mkdtemp(buf.data()) ? buf.data() : "";
-}
+struct Setup {
+  vqscene::Assets assets;
+  std::vector<vqscene::Sprite> plan;
+  std::vector<Copy> copies;
+  std::vector<u8> tableStore = std::vector<u8>(3 * 65536 + 69 * 256 + 3 * 65536);
+  const u8* tables[COLOR_TABLE_COUNT] = {};
+  bool ready = false;
 
-// 32 monster graphics of 16 directions (a group each) under a scratch root,
-// the cache started over them and every key loaded once.
-struct Loaded {
-  std::string root;
-  std::vector<std::string> units;
-  std::vector<CelContext> contexts;
-  std::vector<std::string> keys;
-  bool ok = false;
-  Loaded() {
-    root = Scratch();
-    if (root.empty()) return;
-    vqdata::CelSource s;
-    std::string why;
-    std::ifstream in(std::string(VQ_DATA_SOURCE_DIR) + "/gfx/cel/mon16.txt");
+  Setup() {
+    std::ifstream in(VQ_DATA_SOURCE_DIR "/gfx/cel/arrow16.txt", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<u8> file;
-    if (!vqdata::ParseCelSource(text, &s, &why) || !vqdata::BuildVccFromCel(s, vqdata::VccOptions{}, "", &file, nullptr, &why)) {
-      std::fprintf(stderr, "bench_gfx: %s\n", why.c_str());
+    vqdata::CelSource source;
+    std::string why;
+    if (!vqdata::ParseCelSource(text, &source, &why) || !vqscene::TakeAssets(&assets, vqdata::BuildCel(source), {}, &why)) {
+      std::fprintf(stderr, "bench_gfx: arrow16: %s\n", why.c_str());
       return;
     }
-    for (u32 g = 0; g < kGraphics; ++g) {
-      char unit[4];
-      std::snprintf(unit, sizeof(unit), "%c%c", 'A' + g / 26, 'A' + g % 26);
-      units.push_back(unit);
-      const std::filesystem::path p = std::filesystem::path(root) / "DATA/GLOBAL/MONSTERS" / unit / "TR" /
-                                      (std::string(unit) + "TRlitnuhth.vcc");
-      std::filesystem::create_directories(p.parent_path());
-      std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    // The scene's sprites without the shadows: DrawImage alone is measured.
+    plan = vqscene::SpritePlan(500, 1, W, H);
+    for (vqscene::Sprite& s : plan) s.shadow = false;
+    PlatLayerSetHeadless(true);
+    if (!VqGfxInitialize(nullptr, PlatDefWindowProc, 1, 1) || !VqGfxCreateWindow(1, 1)) {
+      std::fprintf(stderr, "bench_gfx: the windowed renderer did not start\n");
+      return;
     }
-    FileSystemStart(1, 0);
-    KFileSetBasePath((PlatHostToGamePath(root) + "\\").c_str());
-    AsyncDataStart(1);
-    KRegSaveValue("Vharune II", "CompressedData", 0, 1);
-    VqCMPSetCompressedData(1);
-    VqCMPInit(nullptr, 64u << 20, 512000, 256u << 20);
-    for (u32 k = 0; k < kKeys; ++k) {
-      CelContext c{};
-      c.tUnitInfo.eUnitType = 1;
-      c.tUnitInfo.nClassId = 5;
-      c.tUnitInfo.nMode = 3;
-      c.tUnitInfo.dwUnitToken = Token(units[k % kGraphics].c_str());
-      c.tUnitInfo.dwComponentToken = Token("TR");
-      c.tUnitInfo.dwStyleToken = Token("lit");
-      c.tUnitInfo.dwModeToken = Token("nu");
-      c.tUnitInfo.dwWClassToken = Token("hth");
-      c.nDirection = (k / kGraphics) * (64 / kDirections);
-      c.nFrame = k % 4;
-      if (!VqCMPLoadCelContext(&c, 0, 0)) return;
-      contexts.push_back(c);
-      keys.push_back(units[k % kGraphics] + "TRlitnuhth/" + std::to_string(c.nDirection) + "/" + std::to_string(c.nFrame));
-    }
-    ok = true;
+    // Tables of any content: only their lookups are timed.
+    for (size_t i = 0; i < tableStore.size(); ++i) tableStore[i] = static_cast<u8>(i * 2654435761u >> 13);
+    for (u32 t = 0; t < 3; ++t) tables[t] = tableStore.data() + t * 65536;
+    for (u32 t = 3; t < COLOR_TABLE_COUNT; ++t) tables[t] = tableStore.data() + 3 * 65536 + (t - 3) * 256;
+    for (u32 t = 0; t < 3; ++t) tables[65 + t] = tableStore.data() + 3 * 65536 + 69 * 256 + t * 65536;
+    SetColorTables(tables);
+    for (const vqscene::Sprite& s : plan) copies.push_back(Decode(s));
+    ready = true;
   }
-  ~Loaded() {
-    VqCMPShutdown(1);
-    AsyncDataStop();
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
+
+  Copy Decode(const vqscene::Sprite& s) {
+    CelContext c{};
+    c.hCel = assets.arrow;
+    c.nDirection = s.direction;
+    c.nFrame = s.frame;
+    const CelFrame* f = VqCMPCelGetFrame(&c);
+    c.pFrame = const_cast<CelFrame*>(f);
+    Copy k;
+    const i32 w = static_cast<i32>(VqCMPCelGetWidth(f)), h = static_cast<i32>(VqCMPCelGetHeight(f));
+    const i32 ox = VqCMPCelGetOffsetX(f), oy = VqCMPCelGetOffsetY(f);
+    k.width = w;
+    k.pixels.assign(static_cast<size_t>(w) * h, 0);
+    VqCMPCelDrawFrame(&c, -ox, h - 1 - oy, 0, w, k.pixels.data(), h, w, nullptr, nullptr, nullptr);
+    const i32 left = s.x + ox, top = s.y + oy - h + 1;
+    k.left = left < 0 ? 0 : left;
+    k.top = top < 0 ? 0 : top;
+    k.columns = (left + w > W ? W : left + w) - k.left;
+    k.rows = (top + h > H ? H : top + h) - k.top;
+    k.fromX = k.left - left;
+    k.fromY = k.top - top;
+    return k;
   }
 };
 
-Loaded& Graphics() {
-  static Loaded* loaded = new Loaded();
-  return *loaded;
+Setup& Scene() {
+  static Setup s;
+  return s;
 }
 
-void CelContextHit(benchmark::State& state) {
-  Loaded& l = Graphics();
-  if (!l.ok) return state.SkipWithError("the graphics did not load");
-  std::vector<CelContext> contexts = l.contexts;
-  for (auto _ : state) {
-    for (CelContext& c : contexts) {
-      VqCMPLoadCelContext(&c, 0, 0);
-      benchmark::DoNotOptimize(c.pFrame);
+double DrawFrame(const Setup& s) {
+  const auto start = Clock::now();
+  BeginScene(0, 0, 0, 0);
+  for (const vqscene::Sprite& p : s.plan) {
+    CelContext c{};
+    c.hCel = s.assets.arrow;
+    c.nDirection = p.direction;
+    c.nFrame = p.frame;
+    DrawImage(&c, p.x, p.y, p.light, p.blend, nullptr);
+  }
+  gpGfxRenderer->EndScene();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double CopyFrame(const Setup& s) {
+  const auto start = Clock::now();
+  u8* screen = GdiBackBuffer();
+  for (const Copy& k : s.copies)
+    for (i32 r = 0; r < k.rows; ++r)
+      std::memcpy(screen + static_cast<size_t>(k.top + r) * W + k.left,
+                  k.pixels.data() + static_cast<size_t>(k.fromY + r) * k.width + k.fromX,
+                  static_cast<size_t>(k.columns > 0 ? k.columns : 0));
+  benchmark::ClobberMemory();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The copy's time a frame, the best of a few batches, for the ratio.
+double CopyMs(const Setup& s) {
+  static const double ms = [&s] {
+    double best = 1e30;
+    for (int batch = 0; batch < 5; ++batch) {
+      double total = 0;
+      for (int f = 0; f < 200; ++f) total += CopyFrame(s);
+      best = std::min(best, total / 200);
     }
-  }
-  state.SetItemsProcessed(state.iterations() * kKeys);
+    return best;
+  }();
+  return ms;
 }
 
-void CelContextHitMap(benchmark::State& state) {
-  Loaded& l = Graphics();
-  if (!l.ok) return state.SkipWithError("the graphics did not load");
-  std::unordered_map<std::string, CelFrame*> map;
-  for (u32 k = 0; k < kKeys; ++k) map[l.keys[k]] = l.contexts[k].pFrame;
-  const std::vector<std::string> keys = l.keys;
-  for (auto _ : state) {
-    for (const std::string& key : keys) {
-      auto found = map.find(key);
-      benchmark::DoNotOptimize(found->second);
-    }
+void Sprites500(benchmark::State& state) {
+  Setup& s = Scene();
+  if (!s.ready) {
+    state.SkipWithError("no scene");
+    return;
   }
-  state.SetItemsProcessed(state.iterations() * kKeys);
+  double total = 0;
+  for (auto _ : state) total += DrawFrame(s);
+  const double perFrame = total / static_cast<double>(state.iterations());
+  state.counters["ms_per_frame"] = perFrame;
+  state.counters["ratio_vs_memcpy"] = perFrame / CopyMs(s);
 }
 
-// One 8-direction group of the walker: its file and header.
-struct Walker {
-  std::vector<u8> file;
-  SpriteHeader header{};
-  bool ok = false;
-  Walker() {
-    vqdata::CelSource s;
-    std::string why;
-    std::ifstream in(std::string(VQ_DATA_SOURCE_DIR) + "/gfx/cel/walker16.txt");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ok = vqdata::ParseCelSource(text, &s, &why) && vqdata::BuildVccFromCel(s, vqdata::VccOptions{}, "", &file, nullptr, &why) &&
-         VqCMPParseVccHeader(file.data(), static_cast<u32>(file.size()), static_cast<u32>(file.size()), &header);
+void Sprites500Memcpy(benchmark::State& state) {
+  Setup& s = Scene();
+  if (!s.ready) {
+    state.SkipWithError("no scene");
+    return;
   }
-};
-
-void VccDecode(benchmark::State& state) {
-  static Walker w;
-  if (!w.ok) return state.SkipWithError("the walker did not encode");
-  i32 offsets[SPRITE_MAX_DIRECTIONS + 1];
-  u32 total = 0;
-  for (auto _ : state) {
-    void* out = VqCMPDecodeSprite(w.file.data() + w.header.offsets[0], nullptr,
-                                  static_cast<u32>(w.file.size() - w.header.offsets[0]), &w.header, offsets, 0, 8,
-                                  &total, "walker16");
-    benchmark::DoNotOptimize(out);
-    MEM_FREE(out);
-  }
-  state.SetBytesProcessed(state.iterations() * total);
-}
-
-void VccDecodeMemcpy(benchmark::State& state) {
-  static Walker w;
-  if (!w.ok) return state.SkipWithError("the walker did not encode");
-  i32 offsets[SPRITE_MAX_DIRECTIONS + 1];
-  u32 total = 0;
-  void* decoded = VqCMPDecodeSprite(w.file.data() + w.header.offsets[0], nullptr,
-                                    static_cast<u32>(w.file.size() - w.header.offsets[0]), &w.header, offsets, 0, 8,
-                                    &total, "walker16");
-  std::vector<u8> copy(total);
-  for (auto _ : state) {
-    std::memcpy(copy.data(), decoded, total);
-    benchmark::ClobberMemory();
-  }
-  MEM_FREE(decoded);
-  state.SetBytesProcessed(state.iterations() * total);
+  double total = 0;
+  for (auto _ : state) total += CopyFrame(s);
+  state.counters["ms_per_frame"] = total / static_cast<double>(state.iterations());
 }
 
 }  // namespace
 
-BENCHMARK(CelContextHit);
-BENCHMARK(CelContextHitMap);
-BENCHMARK(VccDecode);
-BENCHMARK(VccDecodeMemcpy);
+BENCHMARK(Sprites500)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sprites500Memcpy)->Unit(benchmark::kMillisecond);

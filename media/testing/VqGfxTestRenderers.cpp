@@ -201,7 +201,7 @@ u32 MDrawTileAlpha(TileHandle*, i32, i32, const u32*, u32, u8) { return 0; }
 u32 MDrawTileBlended(TileHandle*, i32, i32, u8, u32) { return 0; }
 void MDrawDiamondFrame(const GfxRect* r, u8) { CheckRect(r); }
 void MDrawRectFrame(const GfxRect* r, u8) { CheckRect(r); }
-void MFillRectSolid(const GfxRect* r, u8 color) {
+void MFillRectSolid(GfxRect* r, u8 color) {
   CheckRect(r);
   u8* f = Frame();
   if (!f) return;

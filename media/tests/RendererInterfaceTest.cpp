@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "VqDDraw/Src/DDraw.h"
+#include "gdi/GdiRenderer.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 
@@ -19,7 +21,7 @@ void CallSlot(RendererInterface* table, u32 k) {
   static u8 rgb[800 * 600 * 3];
   static PaletteEntry palette[256];
   static const u8* tables[72];
-  static const GfxRect rect = {1, 1, 2, 2};
+  static GfxRect rect = {1, 1, 2, 2};
   static const GfxPoint point = {1, 1};
   static const GfxClipRect clip = {0, 1, 0, 1};
   i32 a = 0, b = 0;
@@ -108,8 +110,11 @@ TEST(RendererInterface, EverySlotOfTheTestTablesIsFilledAndRecordsItsName) {
   vqgfxtest::RecordingReset();
 }
 
-TEST(RendererInterface, TheModeTableHasNoRendererYet) {
-  for (u32 mode = 0; mode < VIDEO_MODE_COUNT; ++mode) EXPECT_EQ(RendererModeTable[mode], nullptr) << mode;
+TEST(RendererInterface, TheModeTableHoldsTheSoftwareRenderers) {
+  for (u32 mode = 0; mode < VIDEO_MODE_COUNT; ++mode) {
+    RendererInterface* expected = mode == 1 ? &gtGdiRenderer : mode == 3 ? &gtDDrawRenderer : nullptr;
+    EXPECT_EQ(RendererModeTable[mode], expected) << mode;
+  }
   vqgfxtest::InstallRenderer(3, vqgfxtest::MemoryRenderer());
   EXPECT_EQ(RendererModeTable[3], vqgfxtest::MemoryRenderer());
   vqgfxtest::ClearRenderers();
@@ -236,11 +241,13 @@ TEST(RendererInterface, TheMemoryRendererAnswersAsTheWindowedRenderer) {
 
 TEST(RendererInterface, InvertedRectanglesAreFatal) {
   RendererInterface* m = vqgfxtest::MemoryRenderer();
-  const GfxRect wide = {5, 0, 4, 1}, tall = {0, 5, 1, 4}, empty = {3, 3, 3, 3};
+  GfxRect wide = {5, 0, 4, 1}, tall = {0, 5, 1, 4}, empty = {3, 3, 3, 3};
   m->DrawDiamondFrame(&empty, 1);
   m->FillRectSolid(&empty, 1);
-  for (auto slot : {m->DrawDiamondFrame, m->DrawRectFrame, m->FillRectSolid})
-    for (const GfxRect* r : {&wide, &tall}) EXPECT_EXIT(slot(r, 1), testing::ExitedWithCode(255), "");
+  for (GfxRect* r : {&wide, &tall}) {
+    for (auto slot : {m->DrawDiamondFrame, m->DrawRectFrame}) EXPECT_EXIT(slot(r, 1), testing::ExitedWithCode(255), "");
+    EXPECT_EXIT(m->FillRectSolid(r, 1), testing::ExitedWithCode(255), "");
+  }
 }
 
 }  // namespace

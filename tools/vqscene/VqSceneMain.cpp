@@ -1,6 +1,6 @@
-// vqscene: starts the graphics front with a test renderer in the windowed
-// mode, opens the main window over the sample data of a folder, draws a scene
-// and writes the last frame as a PNG.
+// vqscene: starts the graphics front with a renderer, opens the main window
+// over the sample data of a folder, draws a scene and writes the last frame as
+// a PNG (and, on request, the frame as drawn).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,28 +17,58 @@
 #include "VqWin/Src/VqWinPalette.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
+#include "tools/vqscene/VqScenes.h"
+#include "VqDDraw/Src/DDraw.h"
+#include "VqDDraw/Src/Raster.h"
 #include "tools/ToolRoot.h"
 
 namespace {
 
 const char kHelp[] =
-    "usage: vqscene DIR --scene palette --act A --out FILE [--renderer mem|rec]\n"
-    "               [--res ID] [--frames N] [--open-fails N]\n"
-    "Starts the graphics front with a test renderer in the windowed mode, opens\n"
-    "the main window and draws a scene over the sample data in DIR (as\n"
-    "\"vqdata make DIR\" writes it; its archives are opened there and loose files\n"
-    "there stand in for the archived ones), then writes the last frame as a PNG.\n"
+    "usage: vqscene DIR --scene palette --act A --out FILE [--renderer mem|rec|gdi|ddraw]\n"
+    "       vqscene DIR --scene prims|sprites:N|tiles|shadows|alpha|lens [--act A]\n"
+    "               [--out FILE] [--dump-index FILE] [--seed S]\n"
+    "               [--res ID] [--frames N] [--open-fails N] [--renderer R]\n"
+    "Starts the graphics front with a renderer, opens the main window and draws\n"
+    "a scene over the sample data in DIR (as \"vqdata make DIR\" writes it; its\n"
+    "archives are opened there and loose files there stand in for the archived\n"
+    "ones), then writes the last frame as a PNG.\n"
     "\n"
     "  --scene palette  loads the palette of act index A (0-4 are acts 1-5, any\n"
     "                   other gives act 1) and draws the 256 colours as cells of\n"
     "                   30 x 30 pixels, 16 a row, the rest of the frame colour 0\n"
-    "  --act A          the act index handed to the palette load (0-255)\n"
-    "  --out FILE       the PNG of the last frame, at the frame's size\n"
+    "  --scene prims    every pixel (x, y) 1 + (7x + 13y) mod 250 as a dot of size\n"
+    "                   1, the lens at (100, 100), a filled rectangle (0, 300, 640,\n"
+    "                   480) of 251, a solid fill (-10, -10, 5, 5) of 252, a dot of\n"
+    "                   size 3 at (20, 20) of 253, lines (30, 10)-(34, 12) and\n"
+    "                   (40, 10)-(43, 13) of 254, the frames (50, 10, 60, 15) and\n"
+    "                   diamond (200, 10, 264, 42) of 255, and colour 30 over (40k,\n"
+    "                   200)-(40k + 40, 240) at alphas 0, 1, 63, 64, 127, 128, 191,\n"
+    "                   192, 255 for k = 0-8 (made for 640 x 480)\n"
+    "  --scene sprites:N  N arrows of DATA\\GLOBAL\\GFXTEST\\arrow16.vc6 at places,\n"
+    "                   directions and frames from the seed over x in [-40, W + 40),\n"
+    "                   y in [0, H + 80): 70 % plain, 20 % lit at 128, 10 % blended\n"
+    "                   with mode 1; every tenth over its shadow (blended shadows)\n"
+    "  --scene tiles    every tile of DATA\\GLOBAL\\GFXTEST\\test.zi1 in a grid, in\n"
+    "                   three bands with view shifts 0, 1 and 2\n"
+    "  --scene shadows  arrows over their shadows, blended on the left half only\n"
+    "  --scene alpha    fills of every blend mode and translucent fills over stripes\n"
+    "  --scene lens     lenses over a grid pattern\n"
+    "  --act A          the act index of the palette (0-255; default 0 but for the\n"
+    "                   palette scene, which needs it)\n"
+    "  --out FILE       the PNG of the last frame as the renderer reads it back\n"
+    "  --dump-index F   the last frame as drawn: u32 width, u32 height, the 1024\n"
+    "                   palette bytes last given to SetPalette, then the 8-bit\n"
+    "                   pixels, read before the frame ends (little-endian)\n"
+    "  --seed S         the sprites' seed (default 1)\n"
     "  --renderer R     mem: the memory renderer (default); rec: the recording\n"
-    "                   renderer, whose call log goes to standard output\n"
+    "                   renderer, whose call log goes to standard output; gdi: the\n"
+    "                   windowed software renderer; ddraw: the full-screen one,\n"
+    "                   which draws as many more frames as it has buffers behind the\n"
+    "                   screen, so the frame read back is of the same scene\n"
     "  --res ID         the resolution id of the window (default 0: 640 x 480)\n"
     "  --frames N       frames drawn (default 1)\n"
-    "  --open-fails N   the first N display opens of the renderer fail\n"
+    "  --open-fails N   the first N display opens of the renderer fail (mem, rec)\n"
     "\n"
     "The settings \"Gamma\" and \"Contrast\" under \"Vharune II\" reach the renderer.\n"
     "VQ_FRAME_DUMP=DIR writes every presented frame as a PNG as well;\n"
@@ -90,13 +120,59 @@ void DrawPaletteCells() {
   }
 }
 
+// The scene of --scene: a name, and for sprites the count.
+struct Scene {
+  std::string name;
+  u32 count = 0;
+};
+
+bool ParseScene(const std::string& text, Scene* out) {
+  static const char* const kNames[] = {"palette", "prims", "tiles", "shadows", "alpha", "lens"};
+  for (const char* n : kNames)
+    if (text == n) {
+      out->name = n;
+      return true;
+    }
+  long count = 0;
+  if (text.rfind("sprites:", 0) == 0 && Number(text.substr(8), 0, 1000000, &count)) {
+    out->name = "sprites";
+    out->count = static_cast<u32>(count);
+    return true;
+  }
+  return false;
+}
+
+void Store32(std::string* out, u32 v) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// The frame as drawn, before the frame ends: the software renderers' frame
+// buffer or the memory renderer's frame.
+bool DumpFrame(const std::string& path, bool software) {
+  const u8* pixels = software ? gpFrameBuffer : vqgfxtest::MemoryFrame();
+  const i32 w = software ? gnBufferWidth : vqgfxtest::MemoryWidth();
+  const i32 h = software ? gnBufferHeight : vqgfxtest::MemoryHeight();
+  if (!pixels || w <= 0 || h <= 0) return false;
+  std::string bytes;
+  Store32(&bytes, static_cast<u32>(w));
+  Store32(&bytes, static_cast<u32>(h));
+  const PaletteEntry* palette = VqGfxGetKeptPalette();
+  bytes.append(reinterpret_cast<const char*>(palette), 1024);
+  bytes.append(reinterpret_cast<const char*>(pixels), static_cast<std::size_t>(w) * h);
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   toolroot::UseTemporaryRoot("vqscene");
   namespace fs = std::filesystem;
-  std::string dir, scene, out, renderer = "mem";
+  std::string dir, sceneText, out, dump, renderer = "mem";
   long act = -1, res = 0, frames = 1, openFails = 0;
+  u64 seed = 1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string* into) {
@@ -109,13 +185,20 @@ int main(int argc, char** argv) {
       std::fputs(kHelp, stdout);
       return 0;
     } else if (a == "--scene") {
-      if (!value(&scene)) return Usage("--scene needs a name");
+      if (!value(&sceneText)) return Usage("--scene needs a name");
     } else if (a == "--out") {
       if (!value(&out)) return Usage("--out needs a file");
+    } else if (a == "--dump-index") {
+      if (!value(&dump)) return Usage("--dump-index needs a file");
     } else if (a == "--renderer") {
-      if (!value(&renderer) || (renderer != "mem" && renderer != "rec")) return Usage("--renderer is mem or rec");
+      if (!value(&renderer) || (renderer != "mem" && renderer != "rec" && renderer != "gdi" && renderer != "ddraw"))
+        return Usage("--renderer is mem, rec, gdi or ddraw");
     } else if (a == "--act") {
       if (!value(&v) || !Number(v, 0, 255, &act)) return Usage("--act needs an index 0-255");
+    } else if (a == "--seed") {
+      char* end = nullptr;
+      if (!value(&v) || v.empty() || v[0] == '-' || (seed = std::strtoull(v.c_str(), &end, 10), *end))
+        return Usage("--seed needs a whole number");
     } else if (a == "--res") {
       if (!value(&v) || !Number(v, 0, 0x7FFFFFFF, &res)) return Usage("--res needs a resolution id");
     } else if (a == "--frames") {
@@ -131,12 +214,17 @@ int main(int argc, char** argv) {
     }
   }
   if (dir.empty()) return Usage("no folder");
-  if (scene != "palette") return Usage(scene.empty() ? "no scene" : "unknown scene " + scene);
-  if (act < 0) return Usage("the palette scene needs --act");
-  if (out.empty()) return Usage("no --out file");
+  Scene scene;
+  if (!ParseScene(sceneText, &scene)) return Usage(sceneText.empty() ? "no scene" : "unknown scene " + sceneText);
+  if (scene.name == "palette" && act < 0) return Usage("the palette scene needs --act");
+  if (act < 0) act = 0;
+  if (out.empty() && (scene.name == "palette" || dump.empty())) return Usage("no --out file");
+  const bool software = renderer == "gdi" || renderer == "ddraw";
+  if (software && openFails) return Usage("--open-fails goes with the mem and rec renderers");
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return Usage("no folder " + dir);
-  out = fs::absolute(out, ec).string();
+  if (!out.empty()) out = fs::absolute(out, ec).string();
+  if (!dump.empty()) dump = fs::absolute(dump, ec).string();
   // The archives must be the folder's own: the archive search would otherwise
   // fall back to the game's install folder.
   for (const char* name : {"vqdata.yaq", "patch_vq.yaq"})
@@ -150,49 +238,71 @@ int main(int argc, char** argv) {
   gData = ArchiveOpen("vqdata.yaq", 0, nullptr, 1000);
   gPatch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);
   if (!gData || !gPatch) return Usage("cannot open vqdata.yaq and patch_vq.yaq in " + dir);
+  vqscene::Assets assets;
+  std::string why;
+  const bool needsAssets = scene.name == "sprites" || scene.name == "tiles" || scene.name == "shadows";
+  if (needsAssets && !vqscene::LoadAssets(&assets, &why)) return Usage("the test graphics: " + why);
 
   const bool recording = renderer == "rec";
-  constexpr VideoMode kWindowed = 1;
+  const VideoMode mode = renderer == "ddraw" ? 3 : 1;
+  const u32 windowed = renderer == "ddraw" ? 0 : 1;
   if (recording || openFails) {
     vqgfxtest::RecordingReset(static_cast<u32>(openFails));
-    vqgfxtest::InstallRenderer(kWindowed, vqgfxtest::RecordingRenderer());
-  } else {
+    vqgfxtest::InstallRenderer(mode, vqgfxtest::RecordingRenderer());
+  } else if (!software) {
     vqgfxtest::MemoryReset();
-    vqgfxtest::InstallRenderer(kWindowed, vqgfxtest::MemoryRenderer());
+    vqgfxtest::InstallRenderer(mode, vqgfxtest::MemoryRenderer());
   }
   auto finish = [&](int code) {
     if (recording) std::fputs(vqgfxtest::RecordingText().c_str(), stdout);
     LogFlush();
     return code;
   };
-  if (!VqGfxInitialize(nullptr, PlatDefWindowProc, kWindowed, 1)) {
+  if (!VqGfxInitialize(nullptr, PlatDefWindowProc, mode, windowed)) {
     std::fprintf(stderr, "vqscene: the graphics front did not start\n");
     return finish(1);
   }
-  if (!VqGfxCreateWindow(1, static_cast<u32>(res))) {
+  if (!VqGfxCreateWindow(windowed, static_cast<u32>(res))) {
     VqGfxShutdown();
     std::fprintf(stderr, "vqscene: the main window did not open\n");
     return finish(1);
   }
   VqWinLoadActPalette(static_cast<u8>(act));
-  for (long f = 0; f < frames; ++f) {
+  i32 w = 0, h = 0;
+  GetScreenSize(&w, &h);
+  const std::vector<vqscene::Sprite> plan =
+      scene.name == "sprites" ? vqscene::SpritePlan(scene.count, seed, w, h) : std::vector<vqscene::Sprite>{};
+  // The full-screen renderer reads back the buffer behind the screen, as many
+  // frames late as the chain has buffers there.
+  const long total = frames + (renderer == "ddraw" ? static_cast<long>(DDrawBackBufferCount()) : 0);
+  int code = 0;
+  for (long f = 0; f < total; ++f) {
     PumpMessages();
     if (VqGfxUpdateMinimized()) continue;
     if (!BeginScene(0, 0, 0, 0)) continue;
-    DrawPaletteCells();
+    if (scene.name == "palette") DrawPaletteCells();
+    if (scene.name == "prims") vqscene::DrawPrims(w, h);
+    if (scene.name == "sprites") vqscene::DrawSprites(assets, plan);
+    if (scene.name == "tiles") vqscene::DrawTiles(assets, w, h);
+    if (scene.name == "shadows") vqscene::DrawShadows(assets, w, h);
+    if (scene.name == "alpha") vqscene::DrawAlphaFills(w, h);
+    if (scene.name == "lens") vqscene::DrawLenses(w, h);
+    if (f == total - 1 && !dump.empty() && !DumpFrame(dump, software)) {
+      std::fprintf(stderr, "vqscene: cannot write %s\n", dump.c_str());
+      code = 1;
+    }
     VqGfxEndFrame();
   }
-  i32 w = 0, h = 0;
-  GetScreenSize(&w, &h);
-  std::vector<u8> rgb(static_cast<std::size_t>(w) * h * 3);
-  int code = 0;
-  if (!ReadFrameBuffer(rgb.data())) {
-    std::fprintf(stderr, "vqscene: the frame could not be read\n");
-    code = 1;
-  } else if (!PlatWritePng(out.c_str(), rgb.data(), static_cast<u32>(w), static_cast<u32>(h),
-                           static_cast<u32>(w) * 3)) {
-    std::fprintf(stderr, "vqscene: cannot write %s\n", out.c_str());
-    code = 1;
+  if (!out.empty()) {
+    std::vector<u8> rgb(static_cast<std::size_t>(w) * h * 3);
+    if (!ReadFrameBuffer(rgb.data())) {
+      std::fprintf(stderr, "vqscene: the frame could not be read\n");
+      code = 1;
+    } else if (!PlatWritePng(out.c_str(), rgb.data(), static_cast<u32>(w), static_cast<u32>(h),
+                             static_cast<u32>(w) * 3)) {
+      std::fprintf(stderr, "vqscene: cannot write %s\n", out.c_str());
+      code = 1;
+    }
   }
   VqGfxDestroyWindow();
   VqGfxShutdown();

@@ -13,6 +13,7 @@
 #include "kit/CodePageMapWriter.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/FieldWriter.h"
+#include "kit/GfxTestWriter.h"
 #include "kit/ItemPaletteWriter.h"
 #include "kit/KitText.h"
 #include "kit/LngWriter.h"
@@ -158,6 +159,7 @@ const Step kSteps[] = {
     {"path field", AddPathField},      // DATA\GLOBAL\expfield.vq
     {"palettes", AddPalettes},         // DATA\GLOBAL\palette\act<n>\pal.pl2, pal.dat
     {"item palettes", AddItemPalettes},  // Data\Global\Items\Palette\<name>.dat
+    {"test graphics", AddGfxTest},     // DATA\GLOBAL\GFXTEST\<name>.vc6, test.zi1
     {"tile lists", AddTileLists},      // DATA\GLOBAL\Tiles\<path> from tiles/<path>.txt
     {"preset maps", AddPresetMaps},    // DATA\GLOBAL\TILES\<path> from maps/<path>.txt
     {"loose files", LooseFiles},       // files\<archive>\... as they are

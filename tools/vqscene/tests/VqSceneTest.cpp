@@ -1,16 +1,22 @@
 // vqscene as a program: the palette scene's frame and its dump, the acts, a
 // short palette file, the call log with the settings and a failing display
-// open, one copy per state root, the fatal check and the usage errors.
+// open, one copy per state root, the fatal check and the usage errors; the
+// two software renderers drawing the same sprites, and the primitives scene
+// pixel by pixel from the drawing rules.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Platform/PlatPng.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KReg.h"
+#include "SceneKitSupport.h"
 #include "VqTest.h"
 
 namespace {
@@ -23,18 +29,7 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-// One sample data folder for every case: the make is the slow part.
-const vqtest::TempDir& Data() {
-  static vqtest::TempDir* dir = [] {
-    auto* d = new vqtest::TempDir;
-    vqtest::TempDir root;
-    vqtest::RunResult r =
-        vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", d->Path()}, {"VHARUNE2_ROOT=" + root.Path()});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return d;
-  }();
-  return *dir;
-}
+const vqtest::TempDir& Data() { return scenetest::SampleData(); }
 
 // The palette of an act as the kit builds it: entries {red, green, blue, flags} from offset 0.
 std::vector<Rgb> ActPalette(int act) {
@@ -78,6 +73,45 @@ void ExpectCells(const Image& im, const std::vector<Rgb>& palette, const std::st
   }
   EXPECT_EQ(im.At(480, 0), palette[0]) << what;
   EXPECT_EQ(im.At(639, 479), palette[0]) << what;
+}
+
+
+// The frame as drawn, as --dump-index writes it.
+struct Dump {
+  u32 width = 0, height = 0;
+  std::vector<Rgb> palette;
+  std::vector<u8> pixels;
+  std::string bytes;
+};
+
+Dump ReadDump(const std::string& path) {
+  Dump d;
+  d.bytes = vqtest::ReadText(path);
+  const std::string& b = d.bytes;
+  auto u32at = [&](size_t at) {
+    return static_cast<u32>(static_cast<u8>(b[at])) | static_cast<u32>(static_cast<u8>(b[at + 1])) << 8 |
+           static_cast<u32>(static_cast<u8>(b[at + 2])) << 16 | static_cast<u32>(static_cast<u8>(b[at + 3])) << 24;
+  };
+  if (b.size() < 8 + 1024) return d;
+  d.width = u32at(0);
+  d.height = u32at(4);
+  for (int i = 0; i < 256; ++i)
+    d.palette.push_back(Rgb{static_cast<u8>(b[8 + i * 4]), static_cast<u8>(b[9 + i * 4]), static_cast<u8>(b[10 + i * 4])});
+  d.pixels.assign(b.begin() + 8 + 1024, b.end());
+  EXPECT_EQ(d.pixels.size(), static_cast<size_t>(d.width) * d.height) << path;
+  return d;
+}
+
+// The dump's indices through a map of the palette's colours.
+template <class Map>
+void ExpectImageOfDump(const Image& im, const Dump& d, Map map, const std::string& what) {
+  ASSERT_EQ(im.width, d.width) << what;
+  ASSERT_EQ(im.height, d.height) << what;
+  for (u32 y = 0; y < d.height; ++y)
+    for (u32 x = 0; x < d.width; ++x) {
+      const Rgb c = d.palette[d.pixels[static_cast<size_t>(y) * d.width + x]];
+      ASSERT_EQ(im.At(x, y), (Rgb{map(c.r), map(c.g), map(c.b)})) << what << " at " << x << ", " << y;
+    }
 }
 
 class VqScene : public testing::Test {
@@ -196,7 +230,10 @@ TEST_F(VqScene, UsageErrorsAndHelp) {
   const std::string d = Data().Path();
   std::vector<std::vector<std::string>> bad = {
       {},
-      {d, "--scene", "tiles", "--act", "0", "--out", "x.png"},
+      {d, "--scene", "stars", "--act", "0", "--out", "x.png"},
+      {d, "--scene", "sprites:x", "--out", "x.png"},
+      {d, "--scene", "prims", "--out", "x.png", "--renderer", "gdi", "--open-fails", "1"},
+      {d, "--scene", "prims", "--out", "x.png", "--seed", "-3"},
       {d, "--act", "0", "--out", "x.png"},
       {d, "--scene", "palette", "--out", "x.png"},
       {d, "--scene", "palette", "--act", "256", "--out", "x.png"},
@@ -215,6 +252,116 @@ TEST_F(VqScene, UsageErrorsAndHelp) {
   vqtest::RunResult help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_THAT(help.out, HasSubstr("usage: vqscene DIR --scene palette --act A --out FILE"));
+}
+
+TEST_F(VqScene, BothSoftwareRenderersDrawTheSameSprites) {
+  std::string previous;
+  for (int res : {0, 1, 2})
+    for (const char* seed : {"1", "99", "4646"}) {
+      const std::string what = std::string("res ") + std::to_string(res) + " seed " + seed;
+      std::vector<Dump> dumps;
+      for (const char* renderer : {"gdi", "ddraw"}) {
+        const std::string name = m_out / renderer;
+        vqtest::RunResult r = Run({Data().Path(), "--scene", "sprites:500", "--seed", seed, "--res",
+                                   std::to_string(res), "--renderer", renderer, "--out", name + ".png",
+                                   "--dump-index", name + ".idx"});
+        ASSERT_EQ(r.exitCode, 0) << what << " " << renderer << "\n" << r.err;
+        dumps.push_back(ReadDump(name + ".idx"));
+      }
+      ASSERT_EQ(dumps[0].bytes, dumps[1].bytes) << what << ": the frames as drawn";
+      EXPECT_EQ(dumps[0].width, res == 0 ? 640u : 800u) << what;
+      EXPECT_NE(dumps[0].bytes, previous) << what << ": each seed its own frame";
+      previous = dumps[0].bytes;
+      ExpectImageOfDump(ReadPng(m_out / "gdi.png"), dumps[0], [](u8 v) { return v; }, what + " windowed");
+      // The full-screen display shows the palette through the gamma ramp:
+      // gamma 155 and contrast 100 by default.
+      ExpectImageOfDump(ReadPng(m_out / "ddraw.png"), dumps[1],
+                        [](u8 v) { return static_cast<u8>(std::min(255, v * 155 / 100)); }, what + " full screen");
+    }
+}
+
+// The 16.16 walk of an outline segment, a step at a time.
+void Stepped(std::set<std::pair<int, int>>* out, int x0, int y0, int x1, int y1) {
+  const long long dx = x1 - x0, dy = y1 - y0;
+  long long n = 1;
+  while (n * n < dx * dx + dy * dy) ++n;
+  const long long sx = dx * 65536 / n, sy = dy * 65536 / n;
+  long long x = x0, y = y0, fx = 0, fy = 0;
+  out->insert({static_cast<int>(x), static_cast<int>(y)});
+  for (long long k = 1; k < n; ++k) {
+    fx += sx;
+    fy += sy;
+    x += fx / 65536, fx %= 65536;
+    y += fy / 65536, fy %= 65536;
+    out->insert({static_cast<int>(x), static_cast<int>(y)});
+  }
+}
+
+TEST_F(VqScene, ThePrimitivesSceneByTheDrawingRules) {
+  vqtest::RunResult r = Run({Data().Path(), "--scene", "prims", "--renderer", "gdi", "--out", m_out / "p.png",
+                             "--dump-index", m_out / "p.idx"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const Dump d = ReadDump(m_out / "p.idx");
+  ASSERT_EQ(d.width, 640u);
+  ASSERT_EQ(d.height, 480u);
+  ExpectImageOfDump(ReadPng(m_out / "p.png"), d, [](u8 v) { return v; }, "prims");
+  // Act 1's translucency tables.
+  vqtest::TempDir pal;
+  vqtest::RunResult built =
+      vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "pal", "build", vqtest::SourceDir() + "/data/gfx/palette/act1.txt",
+                          "--out", pal / "p.pl2"},
+                         {"VHARUNE2_ROOT=" + m_root.Path()});
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  const std::string pl2 = vqtest::ReadText(pal / "p.pl2");
+  auto alpha = [&](int table, u8 pixel, u8 color) {
+    return static_cast<u8>(pl2[13568 + table * 65536 + pixel * 256 + color]);
+  };
+
+  std::vector<u8> e(640 * 480);
+  auto at = [&](int x, int y) -> u8& { return e[static_cast<size_t>(y) * 640 + x]; };
+  // Dots are solid fills of right and bottom exclusive, clamped to the last
+  // column and row: a dot there fills nothing, and the cleared 0 stays.
+  for (int y = 0; y < 479; ++y)
+    for (int x = 0; x < 639; ++x) at(x, y) = static_cast<u8>(1 + (7 * x + 13 * y) % 250);
+  // The lens at (100, 100): a pixel at distance d takes the one at max(d * d / 40, d / 2) on its ray.
+  const std::vector<u8> before = e;
+  for (int row = 0; row < 80; ++row)
+    for (int col = 0; col < 80; ++col) {
+      const int dx = col - 40, dy = row - 40, sq = dx * dx + dy * dy;
+      if (sq >= 1600) continue;
+      const int a = static_cast<int>(std::sqrt(static_cast<double>(sq)));
+      const int b = std::max(static_cast<int>(std::sqrt(static_cast<double>(sq * sq / 1600))), a / 2);
+      const int sx = a ? dx * b / a : 0, sy = a ? dy * b / a : 0;
+      at(100 + col, 100 + row) = before[static_cast<size_t>(100 + 40 + sy) * 640 + 100 + 40 + sx];
+    }
+  for (int y = 300; y < 479; ++y)
+    for (int x = 0; x < 639; ++x) at(x, y) = 251;  // right and bottom stay outside
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x) at(x, y) = 252;
+  for (int y = 18; y <= 22; ++y)
+    for (int x = 18; x <= 22; ++x) at(x, y) = 253;
+  // Lines end a pixel short on their minor axis.
+  for (auto [x, y] : {std::pair{30, 10}, {31, 10}, {32, 10}, {33, 11}, {34, 11}, {40, 10}, {41, 10}, {42, 11}, {43, 12}})
+    at(x, y) = 254;
+  for (int x = 50; x <= 60; ++x) at(x, 10) = at(x, 15) = 255;
+  for (int y = 10; y <= 15; ++y) at(50, y) = at(60, y) = 255;
+  std::set<std::pair<int, int>> diamond;
+  Stepped(&diamond, 232, 10, 264, 26);
+  Stepped(&diamond, 264, 26, 232, 42);
+  Stepped(&diamond, 232, 42, 200, 26);
+  Stepped(&diamond, 200, 26, 232, 10);
+  for (auto [x, y] : diamond) at(x, y) = 255;
+  // Alpha 0 nothing; 1-63 table 2, 64-127 table 1, 128-191 table 0, 192 and up opaque.
+  const int alphas[9] = {0, 1, 63, 64, 127, 128, 191, 192, 255};
+  for (int k = 0; k < 9; ++k)
+    for (int y = 200; y < 240; ++y)
+      for (int x = 40 * k; x < 40 * k + 40; ++x) {
+        const int a = alphas[k];
+        if (a == 0) continue;
+        at(x, y) = a >= 192 ? 30 : alpha(a >= 128 ? 0 : a >= 64 ? 1 : 2, at(x, y), 30);
+      }
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(d.pixels[static_cast<size_t>(y) * 640 + x], at(x, y)) << x << ", " << y;
 }
 
 }  // namespace
