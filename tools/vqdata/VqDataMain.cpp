@@ -42,6 +42,7 @@ const char kMakeHelp[] =
     "  font/PAGE/default.map.txt      data\\local\\font\\PAGE\\default.map in vqdata.yaq\n"
     "  excel/NAME.txt                 DATA\\GLOBAL\\EXCEL\\NAME.txt in vqdata.yaq (CR LF)\n"
     "  gfx/palette/actN.txt           DATA\\GLOBAL\\palette\\actN\\pal.pl2 and pal.dat in vqdata.yaq\n"
+    "  gfx/palette/act1.txt           Data\\Global\\Items\\Palette\\NAME.dat in vqdata.yaq (item palettes)\n"
     "  gfx/cel/NAME.txt               DATA\\GLOBAL\\GFXTEST\\NAME.vc6 in vqdata.yaq (renderer tests)\n"
     "  gfx/tile/test.txt              DATA\\GLOBAL\\GFXTEST\\test.zi1 in vqdata.yaq (act 1 colours)\n"
     "  files/ARCHIVE/PATH             PATH in ARCHIVE as it is (.txt files get CR LF)\n"
