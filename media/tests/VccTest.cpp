@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <random>
@@ -75,25 +76,23 @@ Decoded Decode(const Bytes& file, const char* name = "test.vcc") {
 Bytes Expected(u32 var0, u32 w, u32 h, i32 x, i32 y, u32 td, const Bytes& pixels) {
   const bool empty = !w || !h;
   const Bytes runs = Runs(pixels, w, h, td);
-  Bytes out(CEL_FRAME_HEADER_SIZE);
+  Bytes out(CEL_FRAME_HEADER_SIZE + runs.size() + CEL_FRAME_TRAILER, 0);
   const u32 words[8] = {var0, empty ? 0 : w, empty ? 0 : h, static_cast<u32>(x), static_cast<u32>(y), 0, 0,
                         static_cast<u32>(runs.size())};
   for (u32 i = 0; i < 8; ++i) KStore32(out.data() + 4 * i, words[i]);
-  out.insert(out.end(), runs.begin(), runs.end());
-  out.insert(out.end(), CEL_FRAME_TRAILER, 0);
+  std::copy(runs.begin(), runs.end(), out.begin() + CEL_FRAME_HEADER_SIZE);
   return out;
 }
 
 TEST(VccHeader, ParsesKeepsAndRefuses) {
   auto file = [](u32 directions, u32 frames) {
-    Bytes b(VCC_HEADER_SIZE + 4 * directions, 0);
+    Bytes b(400 + 10 * directions + 10, 0);  // directions of 10 bytes from offset 400
     b[0] = VCC_SIGNATURE;
     b[1] = 3;
     b[2] = static_cast<u8>(directions);
     KStore32(b.data() + 3, frames);
     KStore32(b.data() + 7, 0xABCD);
     for (u32 d = 0; d < directions; ++d) KStore32(b.data() + VCC_HEADER_SIZE + 4 * d, 400 + 10 * d);
-    b.resize(400 + 10 * directions + 10, 0);
     return b;
   };
   {
