@@ -28,7 +28,7 @@
 #include "VqLaunch/Src/LaunchModule.h"
 #include "VqMulti/Src/ChatIgnoreList.h"
 #include "VqMulti/Src/MultiModule.h"
-#include "VqWin/Src/VqWinArchives.h"
+#include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "media/VqGfx.h"
 #include "media/VqSound.h"
@@ -333,15 +333,15 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   HuffmanInit();
 
   if (gCurrentMode != MODE_SERVER) {
-    if (!VqWinArchivesOpenData()) {
+    if (!VqWinOpenDataArchives()) {
       ReportMissingData();
-      VqWinArchivesCloseAll();
+      VqWinCloseDataArchives();
       return 1;
     }
-    if (!VqWinArchivesOpen(options)) {
+    if (!VqWinArchivesOpen(VqWinPromptPlayDisc, VqWinPromptExpansionDisc, options)) {
       LogPrintf("Start-up failed: the optional archives could not be opened.");
       std::fprintf(stderr, "%s: the optional archives could not be opened.\n", GAME_PRODUCT_NAME);
-      VqWinArchivesCloseAll();
+      VqWinCloseDataArchives();
       return 1;
     }
     options->expansion = SysIsExpansionInstalled() ? 1 : 0;
@@ -408,7 +408,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
     VqWinDestroyMainWindow();
     VqGfxShutdown();
   }
-  VqWinArchivesCloseAll();
+  VqWinCloseDataArchives();
   AsyncDataStop();
   McpDisconnect();
   if (options->comInt) options->comInt[4]();
