@@ -5,8 +5,19 @@
 
 #include "Platform/PlatTypes.h"
 
+// Opens the device in the best of three set-ups; the outcome shows in
+// VqSoundIsEnabled. Shut-down is safe after a failed start.
 void VqSoundInit(u32 expansion, u32 backgroundSound);
 void VqSoundShutdown();
+// The device while sound runs, else null.
+void* VqSoundIsEnabled();
+u32 VqSoundGetExpansion();
+u32 VqSoundIs3dEnabled();
+u32 VqSoundIsEaxEnabled();
+u32 VqSoundGetEaxVersion();  // 0 none, 1 or 2
+u32 VqSoundIsReverbOff();
+u32 VqSoundCanReuseBuffers();
+u32 VqSoundIsDriverTooOld();
 
 // The reverb record the client hands to the listener.
 struct EaxEnvironment {
@@ -25,6 +36,9 @@ struct EaxEnvironment {
   float airAbsorptionHF;
 };
 static_assert(sizeof(EaxEnvironment) == 52);
+
+// Applies the environment to the listener (only with reverb on).
+void VqSoundSetEnvironment(const EaxEnvironment* environment);
 
 // The text of a result code, or null for one without a name.
 const char* VqSoundGetErrorName(i32 code);

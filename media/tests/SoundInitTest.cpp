@@ -1,20 +1,155 @@
 // Sound start-up's pieces that stand without a device: the options kept in
 // the registry, the names of result codes and the version reader of driver
 // files over fixture files (sound, without a resource, with offsets outside).
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Platform/PlatError.h"
 #include "Platform/PlatPath.h"
+#include "Platform/PlatSound.h"
+#include "Platform/PlatWindow.h"
+#include "media/VqSoundInternal.h"
 #include "Tessel/KReg.h"
 #include "VqTest.h"
 #include "kit/VxdWriter.h"
 #include "media/VqSound.h"
 
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const bool kLogToStderr = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
+
+u32 Count(const std::string& text, const std::string& what) {
+  u32 n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct Profile {
+  const char* what;
+  PlatSoundProfile profile;
+  std::vector<u8> driver;  // the driver file in the Windows folder, if any
+  bool enabled;
+  u32 threeD, eax, eaxVersion;
+  u32 bufferLines, eaxLines, createLines;
+};
+
+// Each start runs in a child: the driver flags last the whole run.
+TEST(SoundInitStart, AttemptsOverDeviceProfiles) {
+  ASSERT_TRUE(kLogToStderr);
+  PlatLayerSetHeadless(true);
+  vqtest::TempDir windows;
+  const std::string folder = PlatHostToGamePath(windows.Path());
+  auto with = [&](u32 buffers, u32 eax, const char* module = "") {
+    PlatSoundProfile p;
+    p.hw3DBuffers = buffers;
+    p.eaxVersion = eax;
+    p.module = module;
+    p.windowsFolder = folder.c_str();
+    return p;
+  };
+  PlatSoundProfile none;
+  none.noDevice = true;
+  const std::vector<Profile> rows = {
+      {"no device", none, {}, false, 0, 0, 0, 0, 0, 3},
+      {"the plain layer", with(0, 0), {}, true, 0, 0, 0, 2, 0, 0},
+      {"8 3D buffers", with(8, 0), {}, true, 0, 0, 0, 2, 0, 0},
+      {"16 buffers, EAX 2", with(16, 2), {}, true, 1, 1, 2, 0, 0, 0},
+      {"16 buffers, EAX 1", with(16, 1), {}, true, 1, 1, 1, 0, 0, 0},
+      {"16 buffers, no EAX", with(16, 0), {}, true, 1, 0, 0, 0, 1, 0},
+      {"EMU10K1 4.6.0.650", with(16, 2, "EMU10K1.VXD"), vqdata::BuildVxd(4, 6, 650), true, 0, 0, 0, 0, 0, 0},
+      {"EMU10K1 4.6.0.711", with(16, 2, "EMU10K1.VXD"), vqdata::BuildVxd(4, 6, 711), true, 1, 1, 2, 0, 0, 0},
+      {"EMU10K1 4.11.0.630", with(16, 2, "EMU10K1.VXD"), vqdata::BuildVxd(4, 11, 630), true, 1, 1, 2, 0, 0, 0},
+      {"EMU10K1 without a version", with(16, 2, "EMU10K1.VXD"), vqdata::BuildVxd(4, 6, 650, "norsrc"), true, 1, 1,
+       2, 0, 0, 0},
+      {"Crystal 4.12.0.1034", with(16, 2, "es197x.vxd"), vqdata::BuildVxd(4, 12, 1034), true, 0, 0, 0, 0, 0, 0},
+      {"Crystal 4.12.0.1035", with(16, 2, "es197x.vxd"), vqdata::BuildVxd(4, 12, 1035), true, 1, 1, 2, 0, 0, 0},
+  };
+  for (const Profile& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::filesystem::create_directories(windows / "SYSTEM");
+    const std::string file = std::string(r.profile.module) == "es197x.vxd" ? "CRLDS3D.VXD" : "EMU10K1.VXD";
+    std::filesystem::remove(windows / ("SYSTEM/" + file));
+    if (!r.driver.empty()) vqtest::WriteText(windows / ("SYSTEM/" + file), std::string(r.driver.begin(), r.driver.end()));
+    auto run = [&] {
+      vqtest::TempRoot root;
+      PlatSoundSetProfile(&r.profile);
+      // The death test holds standard error: the child sends it to a file.
+      const std::string logPath = root / "stderr.txt";
+      std::fflush(stderr);
+      int saved = dup(2);
+      int fd = open(logPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+      dup2(fd, 2);
+      VqSoundInit(0, 0);
+      std::fflush(stderr);
+      dup2(saved, 2);
+      const std::string log = vqtest::ReadText(logPath);
+      bool ok = (VqSoundIsEnabled() != nullptr) == r.enabled && VqSoundIs3dEnabled() == (r.enabled ? r.threeD : 0) &&
+                VqSoundIsEaxEnabled() == (r.enabled ? r.eax : 0) && VqSoundGetEaxVersion() == r.eaxVersion &&
+                Count(log, "buffers available is less than min needed 16 buffers for 3d sound") == r.bufferLines &&
+                Count(log, "........DirectSound progress: Unsupported EAX or EAX emulation") == r.eaxLines &&
+                Count(log, "DirectSound error: DSERR_NODRIVER returned on DirectSoundCreate") == r.createLines &&
+                Count(log, "\tCouldn't initialize DirectSound") == (r.enabled ? 0u : 1u);
+      if (r.enabled)
+        ok = ok && VqSoundMixerThreadRunning() && VqSoundGetLiveMasterVolume() == 255 && VqSoundLockObject();
+      if (r.eaxVersion == 2) ok = ok && VqSoundIsReverbOff() == 1;
+      VqSoundShutdown();
+      ok = ok && !VqSoundIsEnabled() && !VqSoundMixerThreadRunning() && VqSoundGetLiveMasterVolume() == 0 &&
+           !VqSoundLockObject();
+      if (!ok) std::fprintf(stderr, "%s", log.c_str());
+      std::_Exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
+  }
+}
+
+TEST(SoundInitStart, ProbeAndEnvironmentWrites) {
+  PlatLayerSetHeadless(true);
+  vqtest::TempRoot root;
+  PlatSoundProfile p;
+  p.hw3DBuffers = 32;
+  p.eaxVersion = 2;
+  PlatSoundSetProfile(&p);
+  VqSoundInit(0, 0);
+  ASSERT_NE(VqSoundIsEnabled(), nullptr);
+  ASSERT_EQ(PlatSoundProfileWriteCount(), 2u);
+  EXPECT_EQ(PlatSoundProfileWrite(0).id, 2u);
+  EXPECT_EQ(static_cast<i32>(PlatSoundProfileWrite(1).value), -10000);
+  EaxEnvironment e{};
+  e.environment = 7;
+  e.room = -1000;
+  VqSoundSetEnvironment(&e);
+  EXPECT_EQ(VqSoundIsReverbOff(), 0u);
+  const std::vector<u32> order = {11, 15, 11, 12, 13, 2, 3, 5, 6, 7, 8, 9, 10, 4, 14};
+  ASSERT_EQ(PlatSoundProfileWriteCount(), 2u + order.size());
+  for (u32 i = 0; i < order.size(); ++i) EXPECT_EQ(PlatSoundProfileWrite(2 + i).id, order[i]) << i;
+  EXPECT_EQ(PlatSoundProfileWrite(3).value, 0x20u);
+  EXPECT_EQ(static_cast<i32>(PlatSoundProfileWrite(7).value), -1000);
+  e.room = -10000;
+  VqSoundSetEnvironment(&e);
+  EXPECT_EQ(VqSoundIsReverbOff(), 1u);
+  VqSoundShutdown();
+  VqSoundShutdown();  // twice is harmless
+  PlatSoundSetProfile(nullptr);
+  // Without reverb the environment is not applied.
+  VqSoundInit(0, 0);
+  ASSERT_NE(VqSoundIsEnabled(), nullptr);
+  EXPECT_EQ(VqSoundIs3dEnabled(), 0u);
+  VqSoundSetEnvironment(&e);
+  EXPECT_EQ(PlatSoundProfileWriteCount(), 0u);
+  VqSoundShutdown();
+}
 
 TEST(SoundInitOptions, DefaultsThenRegistryValuesInRange) {
   vqtest::TempRoot root;
