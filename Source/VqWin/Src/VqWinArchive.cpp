@@ -3,6 +3,7 @@
 #include "VqWin/Src/VqWinArchive.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "Corbel/Src/FileSystem.h"
@@ -52,6 +53,17 @@ void Close(Slot slot) {
   gSlots[slot] = nullptr;
 }
 
+// Names the required archives that are not open; false when one is missing.
+bool Required(std::initializer_list<Slot> slots) {
+  bool all = true;
+  for (Slot s : slots)
+    if (!gSlots[s]) {
+      LogPrintf("Archives: %s could not be opened", kSlotFiles[s]);
+      all = false;
+    }
+  return all;
+}
+
 BOOL Prompt(const char* text) {
   u32 style = PLAT_MB_OKCANCEL | PLAT_MB_ICONWARNING | PLAT_MB_DEFBUTTON2;
   return PlatMessageBox(text, kPromptCaption, style) == PLAT_IDOK ? 1 : 0;
@@ -74,8 +86,8 @@ u32 VqWinOpenDataArchives() {
   Open(SLOT_EXPANSION_DATA, 3000, nullptr);
   // Loose files may stand in for the archives.
   if (FileGetDirectAccess()) return 1;
-  if (!gSlots[SLOT_DATA] || !gSlots[SLOT_SFX] || !gSlots[SLOT_SPEECH]) return 0;
-  if (SysIsExpansionInstalled()) return gSlots[SLOT_EXPANSION_DATA] ? 1 : 0;
+  if (!Required({SLOT_DATA, SLOT_SFX, SLOT_SPEECH})) return 0;
+  if (SysIsExpansionInstalled()) return Required({SLOT_EXPANSION_DATA}) ? 1 : 0;
   return 1;
 }
 
@@ -101,18 +113,16 @@ u32 VqWinArchivesOpen(ArchivePromptCallback classicPrompt, ArchivePromptCallback
     Open(SLOT_EXPANSION_MUSIC, 3000, expansionPrompt);
     Open(SLOT_EXPANSION_SPEECH, 3000, expansionPrompt);
     Open(SLOT_EXPANSION_VIDEO, 3000, expansionPrompt);
-    for (Slot s : {SLOT_CHAR, SLOT_MUSIC, SLOT_EXPANSION_MUSIC, SLOT_EXPANSION_SPEECH, SLOT_EXPANSION_VIDEO})
-      if (!gSlots[s]) {
-        VqWinArchivesClose();
-        return 0;
-      }
-    return 1;
+    if (Required({SLOT_CHAR, SLOT_MUSIC, SLOT_EXPANSION_MUSIC, SLOT_EXPANSION_SPEECH, SLOT_EXPANSION_VIDEO}))
+      return 1;
+    VqWinArchivesClose();
+    return 0;
   }
   Open(SLOT_CHAR, 1000, classicPrompt);
   Open(SLOT_MUSIC, 1000, classicPrompt);
   Close(SLOT_EXPANSION_MUSIC);
   Close(SLOT_EXPANSION_SPEECH);
-  if (gSlots[SLOT_CHAR] && gSlots[SLOT_MUSIC]) return 1;
+  if (Required({SLOT_CHAR, SLOT_MUSIC})) return 1;
   VqWinArchivesClose();
   return 0;
 }

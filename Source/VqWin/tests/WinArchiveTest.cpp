@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,6 +37,20 @@ const std::vector<std::string> kAll = {"vqdata.yaq",   "vqsfx.yaq",   "vqspeech.
 void WriteArchive(const std::string& path) {
   std::string error;
   ASSERT_TRUE(yaq::WriteArchive(path, {}, yaq::PackOptions(), nullptr, &error)) << error;
+}
+
+// A death-test child cannot capture standard error the usual way: it goes to a file.
+std::string ChildStderr(const std::string& path, const std::function<void()>& run) {
+  int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+  std::fflush(stderr);
+  int saved = dup(2);
+  dup2(fd, 2);
+  run();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(fd);
+  close(saved);
+  return vqtest::ReadText(path);
 }
 
 std::string OpenSlots() {
@@ -114,7 +131,7 @@ TEST(WinArchiveStartUp, DiscPromptsRetryUntilCancel) {
   vqtest::TempRoot root;
   fs::create_directories(root.Install());
   for (const std::string& name : Without(kBase, "vqmusic.yaq")) WriteArchive(root.Install() + "/" + name);
-  auto run = [] {
+  auto run = [&root] {
     FileSystemStart(0, 0);
     std::vector<std::string> seen;
     int oks = 2;
@@ -122,10 +139,12 @@ TEST(WinArchiveStartUp, DiscPromptsRetryUntilCancel) {
       seen.push_back(text + "|" + title + "|" + std::to_string(style));
       return oks-- > 0 ? PLAT_IDOK : PLAT_IDCANCEL;
     });
-    u32 open = VqWinArchivesOpen(VqWinPromptPlayDisc, VqWinPromptExpansionDisc, nullptr);
+    u32 open = 0;
+    const std::string log = ChildStderr(root / "stderr.txt", [&] { open = VqWinArchivesOpen(VqWinPromptPlayDisc, VqWinPromptExpansionDisc, nullptr); });
+    const bool named = log.find("vqmusic.yaq could not be opened") != std::string::npos;
     const std::string box = "Insert Play Disc|Vharune II|" +
                             std::to_string(PLAT_MB_OKCANCEL | PLAT_MB_ICONWARNING | PLAT_MB_DEFBUTTON2);
-    bool ok = open == 0 && seen.size() == 3 && seen[0] == box && OpenSlots().empty();
+    bool ok = named && open == 0 && seen.size() == 3 && seen[0] == box && OpenSlots().empty();
     // A headless box answers its default button, Cancel.
     PlatSetMessageBoxScript({});
     PlatSetMessageBoxQuiet(true);
