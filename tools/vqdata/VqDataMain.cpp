@@ -18,7 +18,7 @@ const char kUsage[] =
     "usage: vqdata COMMAND ARGUMENTS\n"
     "Makes the sample data of the game.\n"
     "\n"
-    "  make OUTDIR [--data=DIR] [--broken=NAME]\n"
+    "  make OUTDIR [--data=DIR] [--broken=NAME] [--expansion]\n"
     "                             write the sample archives into OUTDIR\n"
     "  load DIR [--txt] [--dump FILE] [--twice]\n"
     "                             load the data tables from the sample data in DIR\n"
@@ -32,7 +32,7 @@ const char kUsage[] =
     "\"vqdata COMMAND --help\" describes each command.\n";
 
 const char kMakeHelp[] =
-    "usage: vqdata make OUTDIR [--data=DIR] [--broken=NAME]\n"
+    "usage: vqdata make OUTDIR [--data=DIR] [--broken=NAME] [--expansion]\n"
     "Compiles the sources under DIR (the source tree's data folder by default)\n"
     "and packs them into the archives the game opens at start-up, written into\n"
     "OUTDIR (created when missing):\n"
@@ -62,7 +62,10 @@ const char kMakeHelp[] =
     "\n"
     "  --broken=NAME   pack the tables of DIR/broken/NAME in place of the sample\n"
     "                  ones of the same names (the loader's fault fixtures); its\n"
-    "                  expfield.edits changes the path field\n";
+    "                  expfield.edits changes the path field\n"
+    "  --expansion     also write vqexp.yaq, vqXmusic.yaq, vqXtalk.yaq and\n"
+    "                  vqXvideo.yaq (empty placeholders): the expansion counts\n"
+    "                  as installed\n";
 
 int Fail(const std::string& why) { return toolargs::Fail("vqdata", why); }
 
@@ -90,8 +93,11 @@ int Make(const std::vector<std::string>& args) {
     return 0;
   }
   std::string out, broken, data = VQ_DATA_SOURCE_DIR;
+  bool expansion = false;
   for (const std::string& a : args) {
-    if (a.rfind("--data=", 0) == 0) {
+    if (a == "--expansion") {
+      expansion = true;
+    } else if (a.rfind("--data=", 0) == 0) {
       data = a.substr(7);
     } else if (a.rfind("--broken=", 0) == 0) {
       broken = a.substr(9);
@@ -107,7 +113,7 @@ int Make(const std::vector<std::string>& args) {
   if (out.empty()) return Fail("make: no output folder (vqdata make --help)");
   std::string error;
   auto compile = [&broken](const std::string& dir, std::string* why) { return CompileTwins(dir, broken, why); };
-  if (!vqdata::MakeSampleData(data, out, &error, broken, compile)) return Fail(error);
+  if (!vqdata::MakeSampleData(data, out, &error, broken, compile, expansion)) return Fail(error);
   return 0;
 }
 

@@ -256,7 +256,7 @@ bool Kit::Pack(const std::string& outDir, std::string* error) const {
 }
 
 bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::string* error,
-                    const std::string& broken, const TwinCompiler& compile) {
+                    const std::string& broken, const TwinCompiler& compile, bool expansion) {
   if (!fs::is_directory(dataDir)) return Fail(error, "no data sources in " + dataDir);
   if (broken.find_first_of("/\\") != std::string::npos || broken == "." || broken == "..")
     return Fail(error, "a broken set is a folder name of data/broken: " + broken);
@@ -266,6 +266,8 @@ bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::
     if (!step.run(kit, dataDir, error)) return false;
   // Nothing to compile from without texts.
   if (compile && HasTextTables(kit) && !AddCompiledTwins(kit, dataDir, compile, error)) return false;
+  if (expansion)
+    for (const char* archive : {"vqexp.yaq", "vqXmusic.yaq", "vqXtalk.yaq", "vqXvideo.yaq"}) kit.Touch(archive);
   // The language library lies beside the archives, outside them.
   return kit.Pack(outDir, error) && WriteLanguageLibrary(dataDir, outDir, error);
 }

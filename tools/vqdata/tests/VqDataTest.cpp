@@ -75,6 +75,19 @@ TEST(Vqdata, MakeWritesTheArchivesTheGameOpens) {
   EXPECT_EQ(Extract(out / "vqdata.yaq", "data\\local\\use"), std::vector<u8>{0});
 }
 
+// The expansion's archives are placeholders: present and readable, empty.
+TEST(Vqdata, ExpansionPlaceholders) {
+  vqtest::TempDir out;
+  vqtest::RunResult r = Vqdata({"make", out.Path(), "--expansion"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* a : {"vqexp.yaq", "vqXmusic.yaq", "vqXtalk.yaq", "vqXvideo.yaq"}) {
+    yaq::Reader reader;
+    std::string error;
+    EXPECT_TRUE(reader.Open(out / a, &error)) << a << ": " << error;
+  }
+  EXPECT_TRUE(fs::exists(out / "vqchar.yaq"));
+}
+
 TEST(Vqdata, LooseTextFilesGetCrLf) {
   vqtest::TempDir data, out;
   fs::create_directories(data / "files/vqdata.yaq/data/global");
