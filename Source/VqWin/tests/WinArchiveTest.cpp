@@ -204,15 +204,16 @@ TEST_F(WinArchiveCel, LoadsGoodFilesAndRefusesBrokenOnes) {
   VqWinFreeCelFile(cel);
   VqWinFreeCelFile(nullptr);
 
-  std::vector<u8> shifted = good;
+  std::vector<u8> shifted = good, cut = good;
   ASSERT_TRUE(vqdata::BreakCel("offset", &shifted));
+  ASSERT_TRUE(vqdata::BreakCel("short", &cut));
   std::vector<u8> version = good;
   version[0] = 5;
   struct Bad {
     const char* name;
     std::vector<u8> image;
   };
-  const std::vector<Bad> bad = {{"short", std::vector<u8>(good.begin(), good.begin() + 10)},
+  const std::vector<Bad> bad = {{"short", cut},
                                 {"offset", shifted},
                                 {"version", version}};
   for (const Bad& b : bad) {

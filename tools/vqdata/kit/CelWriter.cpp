@@ -198,6 +198,10 @@ std::vector<u8> BuildCel(const CelSource& s) {
 bool BreakCel(const std::string& how, std::vector<u8>* image) {
   std::vector<u8>& b = *image;
   if (b.size() < 28) return false;
+  if (how == "short") {
+    b.resize(10);
+    return true;
+  }
   if (how == "offset") {
     KStore32(b.data() + 24, static_cast<u32>(b.size()) - 8);
     return true;

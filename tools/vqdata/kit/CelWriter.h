@@ -25,7 +25,7 @@ bool ParseCelSource(const std::string& text, CelSource* out, std::string* error)
 std::vector<u8> CelSourcePixels(const CelSource& source, u32 sector, u32 frame);
 // The flattened image of every direction and frame.
 std::vector<u8> BuildCel(const CelSource& source);
-// Broken images for tests: "offset" moves the first frame past the end,
+// Broken images for tests: "short" cuts the file to 10 bytes, "offset" moves the first frame past the end,
 // "rowends" makes the first frame one row taller than its row ends, "dirs33"
 // announces 33 directions, "order" swaps the first frames of directions 0
 // and 1 in the frame table (direction offsets that fall).
