@@ -61,7 +61,7 @@ bool ParseCelSource(const std::string& text, CelSource* out, std::string* error)
       s.flip = static_cast<u32>(a);
     } else if (w[0] == "extra" && w.size() == 2 && Number(w[1], 0, 65536, &a)) {
       s.extra = static_cast<u32>(a);
-    } else if (w[0] == "shape" && w.size() >= 2 && (w[1] == "arrow" || w[1] == "stripes" || w[1] == "pixels")) {
+    } else if (w[0] == "shape" && w.size() >= 2 && (w[1] == "arrow" || w[1] == "stripes" || w[1] == "pixels" || w[1] == "walker")) {
       s.shape = w[1];
     } else if (w[0] == "shape" && w.size() == 3 && w[1] == "fill" && Number(w[2], 1, 255, &a)) {
       s.shape = "fill";
@@ -112,6 +112,30 @@ std::vector<u8> CelSourcePixels(const CelSource& s, u32 sector, u32 frame) {
     for (u32 r = 0; r < s.height; ++r)
       for (u32 c = 0; c < s.width; ++c)
         px[r * s.width + c] = ((c + r + frame) / 9) % 4 == 3 ? 0 : static_cast<u8>(1 + (c + 3 * r) % 254);
+  } else if (s.shape == "walker") {
+    // A figure facing sector s: a capsule body lit on its facing side, a head
+    // with a marker towards the facing, legs swinging with the frame. Head and
+    // body keep apart and the marker stays inside the head, so no 5 x 5 cell
+    // holds more than four colours.
+    const double angle = 2.0 * M_PI * sector / s.directions;
+    const double ux = std::cos(angle), uy = -std::sin(angle);
+    const double w = s.width, h = s.height, cx = (w - 1) / 2.0;
+    const double headY = h * 0.14, headR = w * 0.14, bodyR = w * 0.2;
+    const double bodyTop = h * 0.40, bodyBottom = h * 0.62, bodyMid = (bodyTop + bodyBottom) / 2;
+    const double swing = w * 0.12 * std::sin(2.0 * M_PI * frame / s.frames) * ux;
+    const double markX = cx + ux * headR * 0.45, markY = headY + uy * headR * 0.22, markR = headR * 0.35;
+    for (u32 r = 0; r < s.height; ++r)
+      for (u32 c = 0; c < s.width; ++c) {
+        u8 v = 0;
+        for (double side : {-1.0, 1.0})
+          if (DistanceToSegment(c, r, cx + side * w * 0.09, bodyBottom, cx + side * (w * 0.09 + swing), h - 3) <= 1.6)
+            v = 30;
+        if (DistanceToSegment(c, r, cx, bodyTop, cx, bodyBottom) <= bodyR)
+          v = (c - cx) * ux + (r - bodyMid) * uy * 0.3 >= 0 ? 100 : 70;
+        if (std::hypot(c - cx, r - headY) <= headR) v = 120;
+        if (std::hypot(c - markX, r - markY) <= markR) v = 250;
+        px[r * s.width + c] = v;
+      }
   } else {
     // Sector s of N points s x 360 / N degrees counter-clockwise from screen right.
     const double angle = 2.0 * M_PI * sector / s.directions;
@@ -176,6 +200,19 @@ bool BreakCel(const std::string& how, std::vector<u8>* image) {
   if (b.size() < 28) return false;
   if (how == "offset") {
     KStore32(b.data() + 24, static_cast<u32>(b.size()) - 8);
+    return true;
+  }
+  if (how == "dirs33") {
+    KStore32(b.data() + 16, 33);
+    return true;
+  }
+  if (how == "order") {
+    // The first frames of directions 0 and 1 trade places in the table.
+    const u32 frames = KLoad32(b.data() + 20);
+    if (KLoad32(b.data() + 16) < 2 || b.size() < 28 + 4ull * frames) return false;
+    const u32 a = KLoad32(b.data() + 24), c = KLoad32(b.data() + 24 + 4 * frames);
+    KStore32(b.data() + 24, c);
+    KStore32(b.data() + 24 + 4 * frames, a);
     return true;
   }
   if (how == "rowends") {

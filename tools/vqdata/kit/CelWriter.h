@@ -26,7 +26,9 @@ std::vector<u8> CelSourcePixels(const CelSource& source, u32 sector, u32 frame);
 // The flattened image of every direction and frame.
 std::vector<u8> BuildCel(const CelSource& source);
 // Broken images for tests: "offset" moves the first frame past the end,
-// "rowends" makes the first frame one row taller than its row ends.
+// "rowends" makes the first frame one row taller than its row ends, "dirs33"
+// announces 33 directions, "order" swaps the first frames of directions 0
+// and 1 in the frame table (direction offsets that fall).
 bool BreakCel(const std::string& how, std::vector<u8>* image);
 
 }  // namespace vqdata
