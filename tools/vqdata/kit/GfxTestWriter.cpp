@@ -49,7 +49,7 @@ bool AddGfxTest(Kit& kit, const fs::path& data, std::string* error) {
   std::string text, why;
   std::vector<u8> image;
   if (!ReadText(tiles, &text)) return Fail(error, "cannot read " + tiles.string());
-  if (!QuantizeTilesToAct1(data, error)) return false;
+  if (!QuantizeToAct1(data, error)) return false;
   if (!BuildTileFile(text, &image, &why)) return Fail(error, tiles.string() + ": " + why);
   kit.Add("vqdata.yaq", std::string(kGfxTestFolder) + "test.zi1", std::move(image));
   return true;

@@ -10,6 +10,7 @@
 
 #include "tools/yaq/YaqArchive.h"
 #include "kit/AnimDataWriter.h"
+#include "kit/ClassWriter.h"
 #include "kit/CodePageMapWriter.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/FieldWriter.h"
@@ -162,6 +163,7 @@ const Step kSteps[] = {
     {"test graphics", AddGfxTest},     // DATA\GLOBAL\GFXTEST\<name>.vc6, test.zi1
     {"tile lists", AddTileLists},      // DATA\GLOBAL\Tiles\<path> from tiles/<path>.txt
     {"preset maps", AddPresetMaps},    // DATA\GLOBAL\TILES\<path> from maps/<path>.txt
+    {"class figures", AddClassGraphics},  // DATA\GLOBAL\CHARS\<class>\<component>\*.vcc, *.vc6 in vqchar.yaq
     {"loose files", LooseFiles},       // files\<archive>\... as they are
 };
 

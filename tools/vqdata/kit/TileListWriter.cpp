@@ -91,7 +91,7 @@ bool BuildTileListFile(const std::string& text, std::vector<u8>* image, std::str
 }
 
 bool AddTileLists(Kit& kit, const fs::path& data, std::string* error) {
-  if (!QuantizeTilesToAct1(data, error)) return false;
+  if (!QuantizeToAct1(data, error)) return false;
   return AddTextSources(kit, (data / "tiles").string(), "DATA\\GLOBAL\\Tiles", BuildTileListFile, error);
 }
 

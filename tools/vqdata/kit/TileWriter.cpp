@@ -42,7 +42,7 @@ u8 Quantize(u8 first, u8 second, u8 third) { return VqCMPQuantizeColor(first, se
 
 // The quantiser reads its palette from a file: act 1's "pal.dat" goes to a
 // scratch file for the time of the set-up.
-bool QuantizeTilesToAct1(const std::filesystem::path& data, std::string* error) {
+bool QuantizeToAct1(const std::filesystem::path& data, std::string* error) {
   const std::filesystem::path source = data / "gfx" / "palette" / "act1.txt";
   std::ifstream in(source, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

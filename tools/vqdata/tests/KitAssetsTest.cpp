@@ -1,13 +1,15 @@
-// The graphics of the sample data kit as the game reads them: every cel, tile
-// file and code-page map loads through its reader without a log line; every
-// tile the world's builders pick has pixels; the shapes stand where their
-// tiles block; the floor's rarities look apart; the world's dumps stay as
-// they were; two makes give the same archives.
+// The graphics of the sample data kit as the game reads them: every cel,
+// animation file, tile file and code-page map loads through its reader
+// without a log line; every tile the world's builders pick has pixels; the
+// shapes stand where their tiles block; the floor's rarities look apart; the
+// class figure's animation and cel files hold the same frames; the world's
+// dumps stay as they were; two makes give the same archives.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +24,9 @@
 #include "Corbel/Src/Support.h"
 #include "Corbel/Src/Unicode.h"
 #include "Tessel/KBytes.h"
+#include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/DrlgRoom.h"
 #include "VqCommon/DRLG/DrlgTiles.h"
@@ -33,9 +37,12 @@
 #include "kit/Kit.h"
 #include "kit/KitText.h"
 #include "kit/TileShapes.h"
+#include "media/GfxHash.h"
+#include "media/VqCMPApi.h"
 #include "media/VqCMPCel.h"
 #include "media/VqCMPTile.h"
 #include "media/VqCMPTileCache.h"
+#include "media/VqCMPVcc.h"
 #include "tools/yaq/YaqArchive.h"
 
 namespace {
@@ -111,8 +118,49 @@ bool EndsWith(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
+// Every frame of an animation file by file direction, as the decoder gives
+// them: header and runs. Empty when the file does not decode.
+std::vector<std::string> DecodedFrames(const std::string& name, SpriteHeader* h) {
+  std::vector<std::string> frames;
+  *h = SpriteHeader{};
+  if (!VqCMPReadVccHeader(name.c_str(), h)) return frames;
+  u32 size = 0;
+  auto* file = static_cast<u8*>(ArchiveLoadFile(nullptr, name.c_str(), &size));
+  if (!file) return frames;
+  i32 offsets[SPRITE_MAX_DIRECTIONS + 1] = {};
+  u32 total = 0;
+  auto* out = static_cast<u8*>(VqCMPDecodeSprite(file + h->offsets[0], nullptr, size - h->offsets[0], h, offsets, 0,
+                                                 h->directions, &total, name.c_str()));
+  MEM_FREE(file);
+  if (!out) return frames;
+  for (u32 d = 0; d < h->directions; ++d) {
+    u64 at = static_cast<u32>(offsets[d]);
+    for (u32 f = 0; f < h->framesPerDir; ++f) {
+      const u64 length = CEL_FRAME_HEADER_SIZE + KLoad32(out + at + 28);
+      frames.emplace_back(reinterpret_cast<const char*>(out + at), length);
+      at += length + CEL_FRAME_TRAILER;
+    }
+  }
+  MEM_FREE(out);
+  return frames;
+}
+
+// The frames of a cel file in the same order.
+std::vector<std::string> CelFrames(std::vector<u8> image) {
+  CelFile* cel = nullptr;
+  VqCMPCelFileCreate(image.data(), static_cast<u32>(image.size()), &cel, __FILE__, __LINE__, -1);
+  std::vector<std::string> frames;
+  for (u32 i = 0; i < cel->directions * cel->framesPerDir; ++i) {
+    const CelFrame* f = cel->frames[i];
+    frames.push_back(std::string(reinterpret_cast<const char*>(f->header), CEL_FRAME_HEADER_SIZE) +
+                     std::string(reinterpret_cast<const char*>(f->pixels), VqCMPCelGetLength(f)));
+  }
+  VqCMPCelFileFree(cel);
+  return frames;
+}
+
 TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
-  u32 cels = 0, tileFiles = 0, tiles = 0, maps = 0;
+  u32 cels = 0, animations = 0, tileFiles = 0, tiles = 0, maps = 0;
   for (const char* archive : {"vqdata.yaq", "vqchar.yaq"})
     for (const std::string& name : Names(archive)) {
       SCOPED_TRACE(name);
@@ -148,13 +196,20 @@ TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
         }
         VqCMPTileFileUnload(&set, file);
         ++tileFiles;
+      } else if (EndsWith(name, ".vcc")) {
+        SpriteHeader h;
+        const std::vector<std::string> frames = DecodedFrames(name, &h);
+        EXPECT_EQ(frames.size(), h.directions * h.framesPerDir);
+        EXPECT_GT(frames.size(), 0u);
+        ++animations;
       } else if (EndsWith(name, "default.map")) {
         EXPECT_TRUE(Unicode::loadCodePageMap(nullptr, name.c_str()));
         ++maps;
       }
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a log line";
     }
-  EXPECT_GE(cels, 6u);
+  EXPECT_GE(cels, 6u + 15u);
+  EXPECT_EQ(animations, 15u);
   EXPECT_GE(tileFiles, 10u);
   EXPECT_GE(tiles, 20u);
   EXPECT_GE(maps, 1u);
@@ -237,10 +292,11 @@ TEST_F(KitAssets, WallsStandOnTheSquaresTheirTilesBlock) {
     for (u32 k = 0; k < 5; ++k) {
       const u32 at[4] = {square(0, k), square(k, 0), square(4, k), square(k, 4)};
       const u8 edges[4] = {vqdata::kEdgeW, vqdata::kEdgeN, vqdata::kEdgeE, vqdata::kEdgeS};
-      for (u32 e = 0; e < 4; ++e)
-        if (shape.edges & edges[e])
-          EXPECT_NE(std::strtol(l.words[5 + at[e]].c_str(), nullptr, 0), 0)
-              << l.file << ": " << l.words[30] << " over an open square";
+      for (u32 e = 0; e < 4; ++e) {
+        if (!(shape.edges & edges[e])) continue;
+        EXPECT_NE(std::strtol(l.words[5 + at[e]].c_str(), nullptr, 0), 0)
+            << l.file << ": " << l.words[30] << " over an open square";
+      }
     }
   }
   EXPECT_GE(walls, 6u);
@@ -264,6 +320,60 @@ TEST_F(KitAssets, TheRaritiesOfTheFloorLookApart) {
     ASSERT_EQ(areas.size(), 2u);
     EXPECT_NE(areas[0], areas[1]);
   }
+}
+
+u32 Token(const std::string& t) {
+  u32 v = 0x20202020;
+  for (size_t i = 0; i < t.size(); ++i) v = (v & ~(0xFFu << (8 * i))) | static_cast<u32>(static_cast<u8>(t[i])) << (8 * i);
+  return v;
+}
+
+TEST_F(KitAssets, TheClassFigureDecodesAlikeFromBothFiles) {
+  // Player class 0 in its modes, a graphic for each of its three layers.
+  const TokenRecord* unit = DataTablesGetPlayerTokenRecord(0, TOKEN_KIND_TYPE);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->dwToken, Token("AM"));
+  for (const char* component : {"HD", "TR", "LG"})
+    for (const std::string mode : {"NU", "WL", "RN", "TN", "TW"}) {
+      SCOPED_TRACE(std::string(component) + " " + mode);
+      CelContext c{};
+      c.tUnitInfo.eUnitType = 0;
+      c.tUnitInfo.dwUnitToken = unit->dwToken;
+      c.tUnitInfo.dwComponentToken = Token(component);
+      c.tUnitInfo.dwStyleToken = Token("lit");
+      c.tUnitInfo.dwModeToken = Token(mode);
+      c.tUnitInfo.dwWClassToken = Token("hth");
+      for (u32 n = 0; const TokenRecord* r = DataTablesGetPlayerTokenRecord(n, TOKEN_KIND_MODE); ++n)
+        if (r->dwToken == Token(mode)) c.tUnitInfo.nMode = n;
+      char base[260] = "", path[260] = "";
+      ASSERT_TRUE(VqCMPBuildSpriteName(&c, base) && VqCMPBuildSpritePath(&c, base, path));
+      const std::string vcc = path, stem = vcc.substr(0, vcc.size() - 4);
+      EXPECT_EQ(vcc, std::string("DATA\\GLOBAL\\CHARS\\AM\\") + component + "\\AM" + component + "lit" + mode + "hth.vcc");
+      testing::internal::CaptureStderr();
+      SpriteHeader h;
+      const std::vector<std::string> decoded = DecodedFrames(vcc, &h);
+      const std::vector<std::string> cel = CelFrames(Load(stem + ".vc6"));
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      // Sixteen directions load in groups of eight; the frames are the animation data's.
+      ASSERT_EQ(h.directions, 16u);
+      u32 group = 0;
+      GfxHashDirectionGroup(&c, &h, &group);
+      EXPECT_EQ(group, 8u);
+      char name[16];
+      std::snprintf(name, sizeof(name), "AM%shth", mode.c_str());
+      const AnimDataRecord* anim = AnimDataFind(name);
+      ASSERT_NE(anim, nullptr);
+      EXPECT_EQ(h.framesPerDir, anim->dwFrames);
+      ASSERT_EQ(decoded.size(), 16u * anim->dwFrames);
+      ASSERT_EQ(cel.size(), decoded.size());
+      for (size_t i = 0; i < decoded.size(); ++i) {
+        ASSERT_EQ(decoded[i], cel[i]) << "direction " << i / h.framesPerDir << " frame " << i % h.framesPerDir;
+        const u8* header = reinterpret_cast<const u8*>(decoded[i].data());
+        EXPECT_EQ(KLoad32(header), 0u) << "flip";
+        EXPECT_LE(KLoad32(header + 4), 256u);
+        EXPECT_LE(KLoad32(header + 8), 256u);
+      }
+    }
 }
 
 TEST_F(KitAssets, TheWorldsDumpsStayAsTheyWere) {

@@ -169,7 +169,8 @@ TEST_F(TileListKit, WallsStandOnTheEdgesTheyName) {
     EXPECT_EQ(right, c.right);
     EXPECT_EQ(bottom == 0, c.front) << bottom;
     EXPECT_GE(top, -static_cast<i32>(vqdata::kWallCanvasHeight));
-    EXPECT_EQ(KLoad32(t.record + TILE_WIDTH), static_cast<u32>(c.right - c.left));
+    // The tile's box starts at its origin.
+    EXPECT_EQ(KLoad32(t.record + TILE_WIDTH), static_cast<u32>(c.right));
   }
   EXPECT_EQ(KLoad32(Blocks(OneTile(1, "none")).record + TILE_BLOCK_COUNT), 0u);
 }
