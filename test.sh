@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release programs and a test build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, runs the thread stress tests
-# under ThreadSanitizer, then every test through CTest.
+# under ThreadSanitizer, then every test through CTest, and the crash-report
+# tests once more against the release programs.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -14,7 +15,7 @@ cmake --build build -j "$jobs"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# Reports from inside SDL2 and the system libraries it loads are not ours.
+# Leaks that SDL2 and the system libraries it loads make are not ours.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/sanitizers/lsan.supp}"
 
 # Thread stress tests under ThreadSanitizer.
@@ -29,3 +30,7 @@ fi
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVQ_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "$jobs"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
+
+# The crash reports of what players run: the crash-report tests against the
+# optimised programs of build/bin.
+VQ_PROGRAM_DIR="$PWD/build/bin" ctest --test-dir build/asan -L crash -j "$jobs" --output-on-failure --timeout 600

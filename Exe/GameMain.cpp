@@ -1,5 +1,6 @@
 #include "Exe/GameMain.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,9 +17,11 @@
 #include "Corbel/Src/Support.h"
 #include "Platform/PlatError.h"
 #include "Platform/PlatFile.h"
+#include "Platform/PlatFolders.h"
 #include "Platform/PlatPath.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatRegistry.h"
+#include "Platform/PlatStopRequest.h"
 #include "Tessel/KReg.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqClient/CORE/ClientModule.h"
@@ -75,6 +78,26 @@ ModuleEntry gModuleTable[MODE_COUNT] = {
 // The system-survey program: a separate program that may be installed beside the game.
 constexpr const char* kSurveyProgram = "VqSurvey";
 constexpr const char* kSurveyDataFolder = "Survey\\";
+
+// A termination or interrupt signal: the main window closes and the ordered
+// shut-down runs (a second signal ends the program at once).
+void NoteStopSignal(int signal) {
+  const char* name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+  LogPrintf("Stop requested by %s: closing the main window.", name);
+}
+
+// Where the data archives were looked for, and how to make them.
+void ReportMissingData() {
+  std::string install = PlatGetFolder(PLAT_FOLDER_INSTALL);
+  char game[PLAT_MAX_PATH];
+  if (SysGetInstallPath(game, sizeof(game))) install = PlatPathToHost(game);
+  LogPrintf("Start-up failed: the data archives could not be opened in %s.", install.c_str());
+  std::fprintf(stderr,
+               "%s: the data archives (vqdata.yaq, vqsfx.yaq, vqspeech.yaq) could not be opened in the install "
+               "folder %s.\nMake the sample ones with \"vqdata make DIR\" and point VHARUNE2_INSTALL_DIR at DIR "
+               "(./run.sh does both).\n",
+               GAME_PRODUCT_NAME, install.c_str());
+}
 
 void ReportServiceStatus() {
   // No service manager exists to receive the status; the record is kept for its readers.
@@ -165,6 +188,7 @@ int GameMain(int argc, char** argv) {
 
   LogSetPrefix("Vq");
   ErrorManagerInit(GAME_PRODUCT_NAME, version, 1);
+  PlatStopRequestPostsClose(NoteStopSignal);
 
   // A program that started this one may wait for this event to learn the game is up.
   if (PlatNamedEvent* ev = PlatOpenNamedEvent(GAME_STARTUP_EVENT)) {
@@ -310,8 +334,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
 
   if (gCurrentMode != MODE_SERVER) {
     if (!VqWinArchivesOpenData()) {
-      LogPrintf("Start-up failed: the data archives could not be opened.");
-      std::fprintf(stderr, "%s: the data archives could not be opened.\n", GAME_PRODUCT_NAME);
+      ReportMissingData();
       VqWinArchivesCloseAll();
       return 1;
     }
@@ -379,6 +402,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
     gCurrentMode = ModuleRunLoopStep(options);
   }
 
+  LogPrintf("Shut-down: sound, graphics, archives, loader, realm client, pools.");
   if (sound) VqSoundShutdown();
   if (graphics) {
     VqWinDestroyMainWindow();
@@ -390,5 +414,6 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   if (options->comInt) options->comInt[4]();
   ChatIgnoreListDestroy();
   PoolSystemDestroy(nullptr);
+  LogPrintf("Shut-down finished.");
   return 0;
 }

@@ -1,7 +1,7 @@
 // Program entry, start-up and the module loop of the game program.
 #pragma once
 
-#include "Exe/Module.h"
+#include "Corbel/Src/Module.h"
 #include "Exe/Options.h"
 #include "Platform/PlatTypes.h"
 

@@ -1,6 +1,7 @@
 #include "Exe/Options.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -82,6 +83,76 @@ const OptionRow kOptionTable[OPTION_ROW_COUNT] = {
 
 #undef OPT_FIELD
 
+// What each row of the option table does, for the help text (same order).
+const char* const kOptionHelp[OPTION_ROW_COUNT] = {
+    "faults at once (tries the crash report)",
+    "runs in a window",
+    "runs in a window",
+    "runs in a window",
+    "drops the fixed aspect ratio",
+    "picks the Glide renderer",
+    "asks for OpenGL (no renderer of its own: ignored)",
+    "picks the Direct3D renderer",
+    "kept for the INI file; nothing reads it",
+    "turns the perspective view on (hardware renderers)",
+    "toggles the light quality",
+    "sets the gamma",
+    "waits for the vertical retrace",
+    "the frame-rate setting of the client",
+    "the address of the game server to join",
+    "the type of the game to start or join",
+    "the arena setting of the game",
+    "the id of the game to join",
+    "the name of the game to start or join",
+    "the address of the online service",
+    "the address of the realm server",
+    "a character of the first class",
+    "a character of the second class",
+    "a character of the third class",
+    "a character of the fourth class",
+    "a character of the fifth class",
+    "an invincible character",
+    "the character's name",
+    "the realm of the character",
+    "the character template",
+    "no monsters",
+    "the monster class to test",
+    "shows monster information",
+    "the monster debug level",
+    "rare items",
+    "unique items",
+    "the act to start in",
+    "writes the game log",
+    "writes the message log",
+    "safe mode",
+    "saves no characters",
+    "the seed of the game",
+    "no player killing",
+    "cheats",
+    "the teen mode",
+    "no sound",
+    "no predictive loading",
+    "reads loose files before the archives",
+    "the low-end mode",
+    "every quest",
+    "a host's table of operations (never taken from outside)",
+    "skips to the online service",
+    "open characters",
+    "no frame compression",
+    "compiles the data tables from their texts",
+    "the build mode",
+    "no sound",
+    "sound while in the background",
+};
+
+const char* const kModeHelp[][2] = {
+    {"launcher", "the front-end menus (the default)"},
+    {"multiplayer", "the online lobby"},
+    {"expand", "the game client of the expansion"},
+    {"server", "the server mode (no module: ends in a fatal error)"},
+    {"modstate0", "start-up and shut-down only"},
+};
+
 u8* FieldOf(StartOptions* options, const OptionRow& row) {
   return reinterpret_cast<u8*>(options) + row.offset;
 }
@@ -115,6 +186,35 @@ std::string IniPath() {
 }  // namespace
 
 const OptionRow* OptionsGetTable() { return kOptionTable; }
+
+bool OptionsWantHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (argv[i] && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+                    std::strcmp(argv[i], "-?") == 0))
+      return true;
+  return false;
+}
+
+void OptionsPrintHelp(std::FILE* out) {
+  std::fputs("usage: Game [-MODE] [-SWITCH [VALUE]]...\n"
+             "Starts the game. A switch is a dash, its word (any case) and its value;\n"
+             "the same settings come first from Vq.ini beside the program, as KEY=VALUE\n"
+             "lines under [SECTION].\n\nStart modes:\n",
+             out);
+  for (const auto& m : kModeHelp) std::fprintf(out, "  -%-18s %s\n", m[0], m[1]);
+  std::fputs("\nSwitches:\n", out);
+  static const char* const kTypes[] = {"", " N", " TEXT"};
+  for (int i = 0; i < OPTION_ROW_COUNT; ++i) {
+    const OptionRow& r = kOptionTable[i];
+    const std::string word = std::string(r.switchWord) + kTypes[r.type];
+    const std::string ini = std::string("[") + r.section + "] " + r.key;
+    std::fprintf(out, "  -%-18s %-26s %s\n", word.c_str(), ini.c_str(), kOptionHelp[i]);
+  }
+  std::fputs("\nThe data archives come from the install folder (the program's folder, or\n"
+             "VHARUNE2_INSTALL_DIR); \"vqdata make DIR\" writes the sample ones. Settings,\n"
+             "saves, logs and crash reports go below VHARUNE2_ROOT when it is set.\n",
+             out);
+}
 
 int OptionsFindRow(const char* word) {
   for (int i = 0; i < OPTION_ROW_COUNT; ++i)

@@ -2,6 +2,8 @@
 // owned by GameMain and handed to every module.
 #pragma once
 
+#include <cstdio>
+
 #include "Platform/PlatTypes.h"
 
 inline constexpr int OPTION_TEXT_SIZE = 24;  // 23 characters and the terminator
@@ -98,6 +100,11 @@ struct OptionRow {
 };
 
 const OptionRow* OptionsGetTable();
+
+// True when an argument asks for the help ("--help", "-h" or "-?").
+bool OptionsWantHelp(int argc, char** argv);
+// The start modes and one line for each row of the option table.
+void OptionsPrintHelp(std::FILE* out);
 
 // Clears the record, reads the INI file, creates the chat ignore list and parses
 // the command line.

@@ -3,6 +3,7 @@
 // keeps the frame and draws nothing.
 #include "Platform/PlatDisplay.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,12 +24,19 @@ struct DumpSettings {
   u32 written = 0;
 };
 
+// A value that does not parse ends the run with its name, as a broken input
+// script does: a recording cut to a default nobody asked for misleads.
 u32 EnvNumber(const char* name, u32 fallback) {
   const char* v = std::getenv(name);
   if (!v || !*v) return fallback;
   char* end = nullptr;
-  unsigned long n = std::strtoul(v, &end, 10);
-  return end && *end == 0 && n <= 0xFFFFFFFFul ? static_cast<u32>(n) : fallback;
+  errno = 0;
+  unsigned long long n = std::strtoull(v, &end, 10);
+  if (*v < '0' || *v > '9' || *end != 0 || errno == ERANGE || n > 0xFFFFFFFFull) {
+    std::fprintf(stderr, "%s: \"%s\" is not a whole number from 0 to 4294967295\n", name, v);
+    std::exit(1);
+  }
+  return static_cast<u32>(n);
 }
 
 struct DisplayState {
@@ -166,6 +174,16 @@ void PlatDisplayConvert(const u8* pixels, u32 width, u32 height, u32 pitch, cons
     ConvertPairs(pixels, width, height, pitch, table, out, outPitch);
   }
 }
+
+namespace platdisplay {
+
+void ReadSettings() {
+  DisplayState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  ReadDumpSettings(s);
+}
+
+}  // namespace platdisplay
 
 bool PlatDisplayPresent(PlatHwnd window, const u8* pixels, u32 width, u32 height, u32 pitch,
                         const PlatPaletteEntry palette[256]) {

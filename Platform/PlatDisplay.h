@@ -4,7 +4,8 @@
 //
 // VQ_FRAME_DUMP=DIR writes presented frames as DIR/frame-%06d.png, numbered
 // from 1, on both backends: every VQ_FRAME_DUMP_EVERY-th frame (1 by default),
-// at most VQ_FRAME_DUMP_LIMIT files (100 by default).
+// at most VQ_FRAME_DUMP_LIMIT files (100 by default). A value of either that
+// is no whole number ends the run with an error naming it.
 #pragma once
 
 #include <vector>

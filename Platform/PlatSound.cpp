@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +25,37 @@ constexpr u32 kPrimaryBytes = 8192;  // what the primary buffer reports; it hold
 bool ValidPcm(const PlatWaveFormat& f) {
   return f.formatTag == PLAT_WAVE_FORMAT_PCM && f.channels >= 1 && f.channels <= 2 && f.blockAlign != 0 &&
          (f.bitsPerSample == 8 || f.bitsPerSample == 16) && f.blockAlign == f.channels * f.bitsPerSample / 8;
+}
+
+// SDL's audio starts once and stays up while the driver asked for stays the
+// same: quitting it waits on the device-watching thread that some drivers
+// leave behind (ALSA's sleeps 100 ms between checks), and closing the device
+// alone already stops the sound.
+struct SdlAudio {
+  std::mutex lock;
+  bool up = false;
+  std::string wish;  // SDL_AUDIODRIVER when it started
+};
+
+SdlAudio& TheSdlAudio() {
+  static SdlAudio* a = new SdlAudio;  // outlives every static destructor
+  return *a;
+}
+
+bool SdlAudioStart() {
+  SdlAudio& a = TheSdlAudio();
+  std::lock_guard<std::mutex> hold(a.lock);
+  const char* env = std::getenv("SDL_AUDIODRIVER");
+  std::string wish = env ? env : "";
+  if (a.up && wish == a.wish) return true;
+  if (a.up) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  a.up = false;
+  // Audio brings up SDL's events; the signals stay the program's own.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  a.up = true;
+  a.wish = wish;
+  return true;
 }
 
 // Hundredths of a decibel to a gain; the bottom of the range is silence.
@@ -55,14 +88,32 @@ class Buffer final : public PlatSoundBuffer {
     }
     if (offset >= size || bytes == 0 || bytes > size) return PLAT_DSERR_INVALIDPARAM;
     u32 first = bytes < size - offset ? bytes : size - offset;
-    *part1 = m_data.data() + offset;
+    // The caller writes into a copy of the region until Unlock, so the mixer
+    // on the audio thread never reads bytes while they are written.
+    m_staging.resize(bytes);
+    std::memcpy(m_staging.data(), m_data.data() + offset, first);
+    if (first < bytes) std::memcpy(m_staging.data() + first, m_data.data(), bytes - first);
+    m_lockOffset = offset;
+    *part1 = m_staging.data();
     *size1 = first;
-    if (part2) *part2 = first < bytes ? m_data.data() : nullptr;
+    if (part2) *part2 = first < bytes ? m_staging.data() + first : nullptr;
     if (size2) *size2 = bytes - first;
     return PLAT_DS_OK;
   }
 
-  i32 Unlock(void*, u32, void*, u32) override { return PLAT_DS_OK; }
+  i32 Unlock(void* part1, u32 size1, void* part2, u32 size2) override {
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    const std::size_t staged = m_staging.size();
+    if (!part1 || part1 != m_staging.data() || size1 > staged ||
+        (part2 && (part2 != m_staging.data() + size1 || size2 > staged - size1)) ||
+        m_lockOffset + static_cast<u64>(size1) > m_data.size() || (part2 && size2 > m_lockOffset))
+      return PLAT_DSERR_INVALIDPARAM;
+    std::memcpy(m_data.data() + m_lockOffset, m_staging.data(), size1);
+    if (part2 && size2) std::memcpy(m_data.data(), m_staging.data() + size1, size2);
+    // A whole static sound is locked once: its copy need not stay.
+    if (staged > 65536) std::vector<u8>().swap(m_staging);
+    return PLAT_DS_OK;
+  }
 
   i32 Play(u32, u32, u32 flags) override {
     std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
@@ -262,6 +313,8 @@ class Buffer final : public PlatSoundBuffer {
   u32 m_flags;
   bool m_primary;
   std::vector<u8> m_data;
+  std::vector<u8> m_staging;  // what the caller writes between Lock and Unlock
+  u32 m_lockOffset = 0;
   PlatWaveFormat m_format{};
   u32 m_play = 0;
   u32 m_fraction = 0;
@@ -279,8 +332,7 @@ class Device final : public PlatSoundDevice {
 
   // Opens SDL's output at the primary format; false when SDL has none.
   bool OpenSdl() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    m_sdlAudioUp = true;
+    if (!SdlAudioStart()) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = kOutRate;
     want.format = AUDIO_S16SYS;
@@ -380,7 +432,6 @@ class Device final : public PlatSoundDevice {
  private:
   ~Device() override {
     if (m_sdl) SDL_CloseAudioDevice(m_sdl);  // waits for a running callback
-    if (m_sdlAudioUp) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   static void SdlCallback(void* self, Uint8* stream, int len) {
@@ -393,7 +444,6 @@ class Device final : public PlatSoundDevice {
   Buffer* m_primary = nullptr;
   std::vector<float> m_sums;
   SDL_AudioDeviceID m_sdl = 0;
-  bool m_sdlAudioUp = false;
   std::atomic<u32> m_refs{1};
 };
 
@@ -447,6 +497,13 @@ const char* PlatSoundDeviceKind(PlatSoundDevice* device) {
   auto* d = dynamic_cast<Device*>(device);
   if (!d) return "";
   return d->GetKind() == Kind::Null ? "null" : d->GetKind() == Kind::Sdl ? "sdl" : "mixer";
+}
+
+const char* PlatSoundDriverName() {
+  SdlAudio& a = TheSdlAudio();
+  std::lock_guard<std::mutex> hold(a.lock);
+  const char* name = a.up ? SDL_GetCurrentAudioDriver() : nullptr;
+  return name ? name : "";
 }
 
 i32 PlatSoundEnumerate(PlatSoundEnumCallback callback, void* context) {

@@ -111,7 +111,8 @@ class PlatSoundBuffer {
   // The play and write cursors (either may be null).
   virtual i32 GetCurrentPosition(u32* play, u32* write) = 0;
   // A region of bytes from offset, wrapping at the end: the first part, and
-  // the second part from the ring's start (null and 0 when none).
+  // the second part from the ring's start (null and 0 when none). The parts
+  // are a copy, which Unlock (with the same parts) writes into the buffer.
   virtual i32 Lock(u32 offset, u32 bytes, void** part1, u32* size1, void** part2, u32* size2, u32 flags) = 0;
   virtual i32 Unlock(void* part1, u32 size1, void* part2, u32 size2) = 0;
   virtual i32 Play(u32 reserved, u32 priority, u32 flags) = 0;
@@ -164,6 +165,9 @@ PlatSoundDevice* PlatSoundCreateNullDevice();
 i32 PlatSoundCreateDevice(PlatSoundDevice** out);
 // "sdl" or "null".
 const char* PlatSoundDeviceKind(PlatSoundDevice* device);
+// The audio driver SDL chose for the SDL2 device ("alsa", "pulseaudio",
+// "dummy", ...); empty before SDL's audio started or when it could not.
+const char* PlatSoundDriverName();
 
 // The sound devices: one, "Software mixer". The callback gets its identifier
 // (16 bytes), description and module name; false stops the enumeration.

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -80,6 +81,7 @@ std::atomic<bool> gHeadless{[] {
 std::atomic<bool> gSdlUp{false};
 std::thread::id gSdlThread;
 u32 gWakeEvent = 0;
+std::string gVideoDriver;
 
 bool StartSdl() {
   if (gSdlUp) return true;
@@ -90,6 +92,8 @@ bool StartSdl() {
     PlatSetLastError(PLAT_ERROR_NOT_SUPPORTED);
     return false;
   }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  gVideoDriver = driver ? driver : "";
   gWakeEvent = SDL_RegisterEvents(1);
   gSdlThread = std::this_thread::get_id();
   SDL_StartTextInput();
@@ -190,18 +194,28 @@ std::string LockPathOf(const std::string& className) {
   return PlatGetFolder(PLAT_FOLDER_STATE) + "/window-" + name + ".lock";
 }
 
-// Holds the class's lock file while the window lives; -1 when another process
-// holds it or it cannot be made.
-int TakeClassLock(const std::string& className) {
+// Takes the class's lock file, held while a window of the class lives; -1
+// when it cannot be made (the window goes on without it) or, with *elsewhere
+// set, when another process holds it.
+int TakeClassLock(const std::string& className, bool* elsewhere) {
+  *elsewhere = false;
   std::string path = LockPathOf(className);
   PlatMakeDirs(PlatGetFolder(PLAT_FOLDER_STATE).c_str());
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return -1;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    *elsewhere = errno == EWOULDBLOCK;
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+// True when a window of this process already holds the class's lock.
+bool ClassLockedHereLocked(MsgState& s, const std::string& className) {
+  for (auto& [h, w] : s.windows)
+    if (w.lockFd >= 0 && w.className == className) return true;
+  return false;
 }
 
 bool ClassHeldElsewhere(const std::string& className) {
@@ -257,6 +271,29 @@ void CloseWindowResources(WindowRec& w) {
 }  // namespace
 
 bool PlatLayerIsHeadless() { return gHeadless.load(); }
+
+bool PlatLayerFindDisplay(std::string* driver) {
+  if (driver) driver->clear();
+  if (PlatLayerIsHeadless()) {
+    if (driver) *driver = "headless";
+    return true;
+  }
+  if (!StartSdl()) return false;
+  if (driver) *driver = gVideoDriver;
+  // SDL falls back to drivers that show nothing when it finds no display;
+  // they count only when asked for.
+  if (gVideoDriver != "offscreen" && gVideoDriver != "dummy") return true;
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!asked) return false;
+  std::string list = asked;
+  for (std::size_t at = 0; at <= list.size();) {
+    std::size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    if (list.compare(at, end - at, gVideoDriver) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
 void PlatLayerSetHeadless(bool headless) { gHeadless = headless; }
 
 namespace platwin {
@@ -377,10 +414,23 @@ PlatHwnd PlatWindowCreateEx(const char* className, const char* title, u32 style,
     return 0;
   }
   std::string cls = className ? className : "";
-  int lockFd = -1;
-  // Another window of the class (here or elsewhere) keeps its lock.
-  if (!cls.empty()) lockFd = TakeClassLock(cls);
   MsgState& s = State();
+  int lockFd = -1;
+  // The class's lock is taken here and kept, so that of two processes
+  // starting at once only one gets its window.
+  bool lockedHere;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    lockedHere = ClassLockedHereLocked(s, cls);
+  }
+  if (!cls.empty() && !lockedHere) {
+    bool elsewhere = false;
+    lockFd = TakeClassLock(cls, &elsewhere);
+    if (elsewhere) {
+      PlatSetLastError(PLAT_ERROR_ALREADY_EXISTS);
+      return 0;
+    }
+  }
   SDL_Window* sdl = nullptr;
   if (!PlatLayerIsHeadless()) {
     if (!StartSdl()) {
@@ -424,6 +474,7 @@ PlatHwnd PlatWindowCreateEx(const char* className, const char* title, u32 style,
     if (first) s.scriptWindow = h;
   }
   if (first) {
+    platdisplay::ReadSettings();
     PlatInputLoadScriptFromEnvironment();
     platinput::ScriptStart(h, PlatMonotonicMs());
   }
@@ -460,7 +511,16 @@ bool PlatWindowDestroy(PlatHwnd window) {
   std::lock_guard<std::mutex> lock(s.mutex);
   auto it = s.windows.find(window);
   if (it != s.windows.end()) {
-    CloseWindowResources(it->second);
+    // Another window of the class here keeps the class's lock.
+    WindowRec& gone = it->second;
+    for (auto& [h, w] : s.windows) {
+      if (gone.lockFd < 0) break;
+      if (h != window && w.shown && w.lockFd < 0 && w.className == gone.className) {
+        w.lockFd = gone.lockFd;
+        gone.lockFd = -1;
+      }
+    }
+    CloseWindowResources(gone);
     s.windows.erase(it);
   }
   if (s.scriptWindow == window) s.scriptWindow = 0;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Platform/PlatTypes.h"
 
@@ -200,6 +201,11 @@ struct PlatRect {
 bool PlatLayerIsHeadless();
 // Test hook: picks the backend for windows and devices made after it.
 void PlatLayerSetHeadless(bool headless);
+// Starts SDL's video (unless headless) and names the driver it chose in
+// *driver ("x11", "wayland", ...; "headless" for the headless backend). False
+// when there is no display: SDL did not start, or fell back to "offscreen" or
+// "dummy" without SDL_VIDEODRIVER asking for it.
+bool PlatLayerFindDisplay(std::string* driver);
 
 // Window classes: a name with the procedure, style and icon its windows are
 // made with. Registering a name twice fails (last error 1410), as does
@@ -235,7 +241,9 @@ bool PlatIsWindow(PlatHwnd window);
 // PLAT_CW_USEDEFAULT); the client area is what is left inside the frame that
 // PlatAdjustWindowRectEx gives for the style. A window with a class name is
 // found by PlatFindWindow, also from other processes (a lock file under the
-// state folder). The first such window receives the scripted input.
+// state folder): while one lives, another process cannot make a window of
+// the class (0, last error PLAT_ERROR_ALREADY_EXISTS). The first such window
+// receives the scripted input.
 PlatHwnd PlatWindowCreateEx(const char* className, const char* title, u32 style, u32 exStyle, i32 x, i32 y,
                             i32 width, i32 height, PlatWndProc proc);
 // The window of the class: one of this process, PLAT_HWND_OTHER_PROCESS for

@@ -27,6 +27,14 @@ void SetIconic(PlatHwnd window, bool iconic);
 
 }  // namespace platwin
 
+namespace platdisplay {
+
+// Reads the frame-dump settings now (the first shown window does), so that a
+// bad value ends the run before its first frame.
+void ReadSettings();
+
+}  // namespace platdisplay
+
 namespace platinput {
 
 // Packs and posts what one input event means, on either backend.

@@ -58,7 +58,9 @@ endfunction()
 
 # vq_tests(DIR dir LABEL label LIBS lib...)
 # One test program per *Test.cpp in the folder; each GoogleTest case becomes a
-# CTest test carrying the subsystem label (and "stress" for *StressTest.cpp).
+# CTest test carrying the subsystem label ("stress" too for *StressTest.cpp,
+# "crash" too for the crash-report programs Crash*, Exceptions*, PlatCrash*,
+# PlatException* and ErrorManager*).
 function(vq_tests)
   if(NOT VQ_TESTS)
     return()
@@ -71,6 +73,9 @@ function(vq_tests)
     set(labels ${A_LABEL})
     if(name MATCHES "StressTest$")
       list(APPEND labels stress)
+    endif()
+    if(name MATCHES "^(Plat)?(Crash|Exception)|^ErrorManager")
+      list(APPEND labels crash)
     endif()
     add_executable(${name} ${t} ${support} ${A_EXTRA})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

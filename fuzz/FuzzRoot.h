@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Corbel/Src/LogManager.h"
 #include "Platform/PlatFolders.h"
 
 inline const std::string& FuzzRoot() {
@@ -35,6 +36,29 @@ inline const std::string& FuzzRoot() {
   }();
   return *root;
 }
+
+// For the targets that start the data host: it enters the folder of its
+// sample data, but libFuzzer reads and writes the folders it was given
+// (relative to where it started) only after LLVMFuzzerInitialize, so the start
+// folder comes back when this goes. What a target reads later comes from the
+// archives, which stay open; its log goes below the run's root, not into the
+// current folder.
+class FuzzDataHostScope {
+ public:
+  FuzzDataHostScope() : m_path(std::filesystem::current_path(m_error)) {
+    FuzzRoot();
+    LogSetPrefix("VqFuzz");
+  }
+  ~FuzzDataHostScope() {
+    if (!m_error) std::filesystem::current_path(m_path, m_error);
+  }
+  FuzzDataHostScope(const FuzzDataHostScope&) = delete;
+  FuzzDataHostScope& operator=(const FuzzDataHostScope&) = delete;
+
+ private:
+  std::error_code m_error;
+  std::filesystem::path m_path;
+};
 
 // Ends the run where a property the target checks does not hold.
 inline void FuzzCheck(bool ok) {

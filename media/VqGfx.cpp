@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/FileSystem.h"
@@ -207,10 +208,14 @@ bool ResizableWindow() {
 
 }  // namespace
 
+void VqGfxShowOnlyOneCopy() {
+  PlatMessageBox("Only one copy of Vharune II may run at a time.", kCriticalTitle, PLAT_MB_ICONWARNING);
+}
+
 u32 VqGfxCreateWindow(u32 windowed, u32 id) {
   // One copy per state root: the class's window may be another process's.
   if (PlatFindWindow(kProductKey)) {
-    PlatMessageBox("Only one copy of Vharune II may run at a time.", kCriticalTitle, PLAT_MB_ICONWARNING);
+    VqGfxShowOnlyOneCopy();
     return 0;
   }
   RendererInterface* r = Checked(__LINE__);
@@ -237,9 +242,17 @@ u32 VqGfxCreateWindow(u32 windowed, u32 id) {
   gFront.window = PlatWindowCreateEx(kProductKey, kProductKey, style, PLAT_WS_EX_APPWINDOW | PLAT_WS_EX_TOPMOST, x,
                                      y, w, h, gFront.windowProc ? gFront.windowProc : PlatDefWindowProc);
   if (!gFront.window) {
-    ShowSystemError();
+    // Another copy that started at the same moment took the class first.
+    if (PlatGetLastError() == PLAT_ERROR_ALREADY_EXISTS) {
+      VqGfxShowOnlyOneCopy();
+    } else {
+      ShowSystemError();
+    }
     return 0;
   }
+  std::string driver;
+  PlatLayerFindDisplay(&driver);
+  LogPrintf("Graphics: SDL video driver %s", driver.c_str());
   PlatShowWindow(gFront.window, PLAT_SW_SHOWNORMAL);
   PlatSetFocus(gFront.window);
   VqGfxHideCursor();

@@ -200,8 +200,11 @@ u32 VqGfxClearRenderer();
 // Creates the one main window and attaches the renderer (CreateDisplay).
 // Nonzero on success; a renderer that cannot attach marks the critical error.
 // While a window of the class exists (in this process or another one of the
-// same state root) it shows the one-copy box and returns 0.
+// same state root), or another process takes the class first, it shows the
+// one-copy box and returns 0.
 u32 VqGfxCreateWindow(u32 windowed, u32 id);
+// The one-copy box: "Only one copy of Vharune II may run at a time."
+void VqGfxShowOnlyOneCopy();
 // ReleaseDisplay and the window; nonzero when everything was released.
 u32 VqGfxDestroyWindow();
 PlatHwnd VqGfxGetWindow();

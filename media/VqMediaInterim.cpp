@@ -10,7 +10,9 @@ PlatSoundDevice* gSoundDevice = nullptr;
 
 void VqSoundInit(u32, u32) {
   if (gSoundDevice) return;
-  if (PlatSoundCreateDevice(&gSoundDevice) != PLAT_DS_OK) {
+  const i32 rc = PlatSoundCreateDevice(&gSoundDevice);
+  if (const char* driver = PlatSoundDriverName(); *driver) LogPrintf("Sound: SDL audio driver %s", driver);
+  if (rc != PLAT_DS_OK) {
     gSoundDevice = nullptr;
     LogPrintf("\tCouldn't initialize DirectSound");
   }

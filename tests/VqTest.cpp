@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+
+extern char** environ;
 
 #include "Platform/PlatFolders.h"
 #include "Platform/PlatRegistry.h"
@@ -117,7 +121,64 @@ RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std
   return r;
 }
 
+StartedProgram StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                            const std::string& outPath, const std::string& errPath) {
+  StartedProgram p;
+  p.outPath = outPath;
+  p.errPath = errPath;
+  std::vector<std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    bool replaced = false;
+    for (const std::string& x : env) {
+      const std::size_t eq = x.find('=');
+      replaced |= eq != std::string::npos && v.compare(0, eq + 1, x, 0, eq + 1) == 0;
+    }
+    if (!replaced) vars.push_back(v);
+  }
+  vars.insert(vars.end(), env.begin(), env.end());
+  std::vector<char*> envp, args;
+  for (std::string& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) p.pid = pid;
+  posix_spawn_file_actions_destroy(&actions);
+  return p;
+}
+
+RunResult WaitProgram(const StartedProgram& program, int timeoutSeconds) {
+  RunResult r;
+  if (program.pid <= 0) return r;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+  int status = 0;
+  while (waitpid(program.pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(program.pid, SIGKILL);
+      waitpid(program.pid, &status, 0);
+      r.timedOut = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (WIFEXITED(status)) {
+    r.exitCode = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    r.signal = WTERMSIG(status);
+  }
+  r.out = ReadText(program.outPath);
+  r.err = ReadText(program.errPath);
+  return r;
+}
+
 std::string BinDir() {
+  // VQ_PROGRAM_DIR puts other programs (the release build's) in place of the build's own.
+  if (const char* p = std::getenv("VQ_PROGRAM_DIR"); p && *p) return p;
   const char* d = std::getenv("VQ_BIN_DIR");
   return d ? std::string(d) : std::string("build/bin");
 }

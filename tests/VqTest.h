@@ -47,7 +47,18 @@ struct RunResult {
 RunResult RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
                      const std::string& cwd = "", int timeoutSeconds = 120);
 
-// The folder holding the built programs (build/bin).
+// A program started without waiting for it (posix_spawn, so tests may start
+// several from threads): its standard output and error go to the files.
+struct StartedProgram {
+  int pid = -1;
+  std::string outPath, errPath;
+};
+StartedProgram StartProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                            const std::string& outPath, const std::string& errPath);
+// Waits for it (killing it after timeoutSeconds); out and err are the files' texts.
+RunResult WaitProgram(const StartedProgram& program, int timeoutSeconds = 120);
+
+// The folder holding the built programs (build/bin; VQ_PROGRAM_DIR when set).
 std::string BinDir();
 // The source tree.
 std::string SourceDir();

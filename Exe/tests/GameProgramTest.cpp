@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "Platform/PlatFile.h"
+#include "Platform/PlatThread.h"
 #include "VqTest.h"
 
 namespace {
@@ -17,21 +19,103 @@ vqtest::RunResult RunGame(const vqtest::TempRoot& root, const std::vector<std::s
   return vqtest::RunProgram(argv, {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install()});
 }
 
+// The log of a root, all of its daily files.
+std::string GameLog(const vqtest::TempRoot& root) {
+  std::string log;
+  std::vector<PlatDirEntry> entries;
+  PlatListDirectory((root.Path() + "/state/GameLogs").c_str(), &entries);
+  for (const PlatDirEntry& e : entries) log += vqtest::ReadText(root.Path() + "/state/GameLogs/" + e.name);
+  return log;
+}
+
 TEST(GameProgram, ModState0RunsStartUpAndShutDown) {
   vqtest::TempRoot root;
   vqtest::RunResult r = RunGame(root, {"-modstate0"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
+  // Sound started on the driver asked for, and stopped in the shut-down.
+  const std::string log = GameLog(root);
+  EXPECT_NE(log.find("Sound: SDL audio driver dummy"), std::string::npos) << log;
+  EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
   // The settings store got the command line for the next start.
   std::string store = vqtest::ReadText(root.Path() + "/config/user.reg");
   EXPECT_NE(store.find("CmdLine=sz:-modstate0 -skiptogatherhall"), std::string::npos) << store;
 }
 
-TEST(GameProgram, MissingDataArchivesEndTheStart) {
+TEST(GameProgram, MissingDataArchivesEndTheStartSayingWhereAndHow) {
   vqtest::TempRoot root;
   vqtest::RunResult r = vqtest::RunProgram({vqtest::BinDir() + "/Game", "-modstate0"},
                                            {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install()});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("the data archives could not be opened"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("could not be opened in the install folder " + root.Install() + "/"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("\"vqdata make DIR\""), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("VHARUNE2_INSTALL_DIR"), std::string::npos) << r.err;
+}
+
+TEST(GameProgram, TheHelpListsModesAndOptionsAndStartsNothing) {
+  for (const char* ask : {"--help", "-h", "-?"}) {
+    SCOPED_TRACE(ask);
+    vqtest::TempRoot root;
+    vqtest::RunResult r = vqtest::RunProgram({vqtest::BinDir() + "/Game", ask},
+                                             {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // A line for each start mode and each of the 58 rows of the option table.
+    int switches = 0;
+    for (std::size_t at = r.out.find("\n  -"); at != std::string::npos; at = r.out.find("\n  -", at + 1)) ++switches;
+    EXPECT_EQ(switches, 5 + 58) << r.out;
+    for (const char* line : {"\n  -w ", "\n  -ns ", "\n  -modstate0 ", "\n  -gamma N ", "\n  -s TEXT "})
+      EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // Nothing started: no settings, no logs.
+    EXPECT_FALSE(vqtest::Exists(root.Path() + "/config")) << "the store was written";
+    EXPECT_FALSE(vqtest::Exists(root.Path() + "/state")) << "a log was written";
+  }
+}
+
+TEST(GameProgram, WithoutADisplayTheWindowedModeEndsAtOnce) {
+  vqtest::TempRoot root;
+  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
+  // Neither a display nor a driver asked for: SDL can only fall back.
+  vqtest::RunResult r = vqtest::RunProgram(
+      {"/usr/bin/env", "-u", "SDL_VIDEODRIVER", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "VQ_HEADLESS=0",
+       "VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install(), vqtest::BinDir() + "/Game", "-w"},
+      {}, "", 20);
+  ASSERT_FALSE(r.timedOut) << "a window nobody sees";
+  if (r.exitCode == 0) GTEST_SKIP() << "SDL found a display of its own here: " << GameLog(root);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("no display found"), std::string::npos) << r.err;
+  EXPECT_NE(GameLog(root).find("Graphics: no display found (SDL video driver "), std::string::npos);
+}
+
+TEST(GameProgram, ATerminationSignalRunsTheOrderedShutDown) {
+  vqtest::TempRoot root;
+  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
+  // The first frame written says the window's loop runs.
+  const std::string frames = root.Path() + "/frames";
+  vqtest::StartedProgram game = vqtest::StartProgram(
+      {vqtest::BinDir() + "/Game", "-w"},
+      {"VQ_HEADLESS=1", "VQ_FRAME_DUMP=" + frames, "VHARUNE2_ROOT=" + root.Path(),
+       "VHARUNE2_INSTALL_DIR=" + root.Install()},
+      root.Path() + "/out", root.Path() + "/err");
+  ASSERT_GT(game.pid, 0);
+  for (int i = 0; i < 2000 && !vqtest::Exists(frames + "/frame-000001.png"); ++i) PlatSleep(10);
+  ASSERT_TRUE(vqtest::Exists(frames + "/frame-000001.png")) << vqtest::ReadText(root.Path() + "/err");
+  kill(game.pid, SIGTERM);
+  vqtest::RunResult r = vqtest::WaitProgram(game, 30);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string log = GameLog(root);
+  const std::size_t stop = log.find("Stop requested by SIGTERM: closing the main window.");
+  const std::size_t down = log.find("Shut-down: sound, graphics, archives, loader, realm client, pools.");
+  const std::size_t done = log.find("Shut-down finished.");
+  ASSERT_NE(stop, std::string::npos) << log;
+  ASSERT_NE(down, std::string::npos) << log;
+  ASSERT_NE(done, std::string::npos) << log;
+  EXPECT_LT(stop, down);
+  EXPECT_LT(down, done);
+  // The settings store was written on the way out as on any other end.
+  EXPECT_NE(vqtest::ReadText(root.Path() + "/config/user.reg").find("CmdLine=sz:-w -skiptogatherhall"),
+            std::string::npos);
 }
 
 TEST(GameProgram, ServerModeEndsThroughTheFatalError) {

@@ -107,4 +107,27 @@ TEST(GameWindow, TheCloseButtonEndsTheCardAndABadScriptTheStart) {
   EXPECT_FALSE(PlatIsDirectory((root.Path() + "/frames2").c_str()));
 }
 
+TEST(GameWindow, AFrameDumpSettingThatIsNoNumberEndsTheStartNamingIt) {
+  vqtest::TempRoot root;
+  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
+  const std::string script = root.Path() + "/script";
+  vqtest::WriteText(script, "at 100 close\n");
+  struct Case {
+    const char* variable;
+    const char* value;
+  } cases[] = {{"VQ_FRAME_DUMP_LIMIT", "12x"}, {"VQ_FRAME_DUMP_EVERY", "-1"}, {"VQ_FRAME_DUMP_LIMIT", "99999999999"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    vqtest::RunResult r = vqtest::RunProgram(
+        {vqtest::BinDir() + "/Game", "-w"},
+        {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install(), "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1",
+         "VQ_INPUT_SCRIPT=" + script, "VQ_FRAME_DUMP=" + root.Path() + "/frames",
+         std::string(c.variable) + "=" + c.value});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(std::string(c.variable) + ": \"" + c.value + "\" is not a whole number"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(PlatIsDirectory((root.Path() + "/frames").c_str()));
+  }
+}
+
 }  // namespace

@@ -30,6 +30,18 @@ TEST(NullSound, LocksWrapAndTheCursorMovesOnlyWhilePlaying) {
   ASSERT_TRUE(PlatSoundNullPeek(b, 199, peek, 2));
   EXPECT_EQ(peek[0], 2);
   EXPECT_EQ(peek[1], 0);
+  // The parts are a copy: only Unlock writes them into the buffer, so the
+  // mixer never reads bytes while they are written.
+  ASSERT_EQ(b->Lock(0, 10, &p1, &n1, &p2, &n2, 0), PLAT_DS_OK);
+  std::memset(p1, 7, n1);
+  ASSERT_TRUE(PlatSoundNullPeek(b, 0, peek, 1));
+  EXPECT_EQ(peek[0], 2);
+  u8 other[10];
+  EXPECT_EQ(b->Unlock(other, 10, nullptr, 0), PLAT_DSERR_INVALIDPARAM);
+  EXPECT_EQ(b->Unlock(p1, n1 + 1, nullptr, 0), PLAT_DSERR_INVALIDPARAM);
+  ASSERT_EQ(b->Unlock(p1, n1, p2, n2), PLAT_DS_OK);
+  ASSERT_TRUE(PlatSoundNullPeek(b, 0, peek, 1));
+  EXPECT_EQ(peek[0], 7);
   EXPECT_EQ(b->Lock(1000, 10, &p1, &n1, &p2, &n2, 0), PLAT_DSERR_INVALIDPARAM);
 
   u32 play = 7;

@@ -3,11 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "Platform/PlatError.h"
+#include "Platform/PlatStopRequest.h"
 #include "Platform/PlatWindow.h"
 #include "VqTest.h"
 
@@ -241,6 +244,61 @@ TEST_P(PlatWindowTest, AWindowClassIsFoundHereAndFromAnotherProcess) {
   PlatWindowDestroy(w);
   EXPECT_EQ(PlatFindWindow("PlatWindowTestSingle"), 0u);
   EXPECT_FALSE(seenElsewhere());
+}
+
+TEST_P(PlatWindowTest, WhileOneProcessHoldsAClassNoOtherMakesAWindowOfIt) {
+  PlatHwnd first = Shown(RecordingProc, 32, 32, "PlatWindowTestSingle");
+  ASSERT_NE(first, 0u);
+  // The same process may make more; the class stays held while any lives.
+  PlatHwnd second = Shown(RecordingProc, 32, 32, "PlatWindowTestSingle");
+  ASSERT_NE(second, 0u);
+  auto otherMakes = [] {
+    pid_t pid = fork();
+    if (pid == 0) {
+      PlatMsgReset();
+      PlatSetLastError(0);
+      PlatHwnd w = Shown(RecordingProc, 32, 32, "PlatWindowTestSingle");
+      _exit(w != 0 ? 0 : PlatGetLastError() == PLAT_ERROR_ALREADY_EXISTS ? 1 : 2);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(otherMakes(), 1);
+  PlatWindowDestroy(first);
+  EXPECT_EQ(otherMakes(), 1) << "the second window keeps the class";
+  PlatWindowDestroy(second);
+  EXPECT_EQ(otherMakes(), 0);
+}
+
+// Signals reach a forked copy, so the test program keeps its own handlers.
+int RunSignalled(int signals) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    PlatMsgReset();
+    PlatStopRequestPostsClose([](int) { PlatPostMessage(0, PLAT_WM_USER, 1, 0); });
+    PlatHwnd w = PlatWindowCreateEx("PlatWindowTestSignal", "test", PLAT_WS_POPUP, 0, 0, 0, 32, 32, PlatDefWindowProc);
+    if (!w) _exit(10);
+    for (int i = 0; i < signals; ++i) kill(getpid(), i == 0 ? SIGTERM : SIGINT);
+    // The note's message, then the close, which the default procedure turns
+    // into the window's end; a second signal never gets this far.
+    bool noted = false;
+    PlatMsg m{};
+    for (int i = 0; i < 500 && PlatIsWindow(w); ++i) {
+      if (!PlatWaitMessage(10) || !PlatPeekMessage(&m, true)) continue;
+      noted |= m.window == 0 && m.message == PLAT_WM_USER;
+      PlatDispatchMessage(&m);
+    }
+    _exit(!noted ? 11 : PlatIsWindow(w) ? 12 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_P(PlatWindowTest, ASignalClosesTheMainWindowAndASecondEndsAtOnce) {
+  EXPECT_EQ(RunSignalled(1), 0);
+  EXPECT_EQ(RunSignalled(2), 100 + SIGINT);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlatWindowTest, PlatWindowTest, ::testing::Values(true, false),

@@ -43,13 +43,10 @@ struct AnimFixture {
   std::vector<Unit*> units;
 };
 
-AnimFixture& Fixture() {
-  static AnimFixture f;
-  return f;
-}
-
+// Each run makes and frees its own units: a static fixture would free them at
+// exit, after the tables and pools of the other benchmarks are gone.
 void BM_AnimateUnits(benchmark::State& state) {
-  AnimFixture& f = Fixture();
+  AnimFixture f;
   for (auto _ : state) {
     for (Unit* u : f.units) UnitAdvanceAnimation(u);
     benchmark::DoNotOptimize(f.units.back()->nAnimFrame);
@@ -60,7 +57,7 @@ void BM_AnimateUnits(benchmark::State& state) {
 BENCHMARK(BM_AnimateUnits);
 
 void BM_AnimateAddAndWrap(benchmark::State& state) {
-  AnimFixture& f = Fixture();
+  AnimFixture f;
   for (auto _ : state) {
     for (Unit* u : f.units) {
       i32 frame = u->nAnimFrame + u->nAnimRate;

@@ -162,6 +162,7 @@ bool RunBytes(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzDataHostScope host;
   const std::string dir = FuzzRoot() + "/s";
   std::string error, why;
   if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStart(dir, "fuzz", &why)) {

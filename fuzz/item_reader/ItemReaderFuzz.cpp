@@ -15,6 +15,7 @@
 #include "kit/Kit.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzDataHostScope host;
   const std::string dir = FuzzRoot() + "/s";
   std::string error, why;
   if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {

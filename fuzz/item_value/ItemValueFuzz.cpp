@@ -138,6 +138,7 @@ void ChargeAll(Unit* item, i32 charges, i32 depth) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzDataHostScope host;
   const std::string dir = FuzzRoot() + "/s";
   std::string error, why;
   if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {

@@ -67,6 +67,7 @@ bool StandsFree(Unit* unit, UnitPath* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzDataHostScope host;
   const std::string dir = FuzzRoot() + "/s";
   std::string error, why;
   if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStart(dir, "fuzz", &why)) {

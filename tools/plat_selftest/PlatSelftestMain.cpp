@@ -1,5 +1,5 @@
 // plat_selftest: exercises the platform layer's devices by hand.
-//   plat_selftest --tone HZ --ms MS [--pan P] [--volume V]
+//   plat_selftest --tone HZ [--ms MS] [--pan P] [--volume V]
 // plays a sine of amplitude 8000 through the layer's sound device as a
 // 22050 Hz 16-bit mono buffer and prints which device played it.
 #include <cmath>
@@ -17,9 +17,9 @@
 namespace {
 
 const char kUsage[] =
-    "usage: plat_selftest --tone HZ --ms MS [--pan P] [--volume V]\n"
+    "usage: plat_selftest --tone HZ [--ms MS] [--pan P] [--volume V]\n"
     "  --tone HZ     play a sine of HZ (20-11000) at amplitude 8000\n"
-    "  --ms MS       for MS milliseconds (1-60000)\n"
+    "  --ms MS       for MS milliseconds (1-60000), default 1000\n"
     "  --pan P       pan from -10000 (left) to 10000 (right), default 0\n"
     "  --volume V    volume in hundredths of a decibel, -10000 to 0, default 0\n"
     "Prints \"audio sdl\" or \"audio null\" (VQ_HEADLESS=1) for the device that played it.\n";
@@ -98,7 +98,7 @@ int PlayTone(long hz, long ms, long pan, long volume) {
 
 int main(int argc, char** argv) {
   toolroot::UseTemporaryRoot("plat_selftest");
-  long hz = -1, ms = -1, pan = 0, volume = 0;
+  long hz = -1, ms = 1000, pan = 0, volume = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -114,6 +114,6 @@ int main(int argc, char** argv) {
                                 : false;
     if (!ok) return Fail(("bad option or value: " + a + " " + v).c_str());
   }
-  if (hz < 0 || ms < 0) return Fail("--tone and --ms are needed");
+  if (hz < 0) return Fail("--tone is needed");
   return PlayTone(hz, ms, pan, volume);
 }

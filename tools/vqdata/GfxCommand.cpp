@@ -226,6 +226,8 @@ int CelRender(const std::vector<std::string>& args) {
   if (!t.Load(pal, &why)) return Fail("cel", why);
   CelLoaded l;
   if (!l.Load(file, &why)) return Fail("cel", why);
+  // The drawing routines take only frames of palette indices.
+  if (l.cel->flags & CEL_FLAG_RAW24) return Fail("cel", file + ": a raw 24-bit cel has no palette frames to draw");
   if (static_cast<u32>(frame) >= l.cel->framesPerDir) return Fail("cel", file + ": no frame " + std::to_string(frame));
   CelContext ctx{};
   ctx.hCel = l.cel;

@@ -19,6 +19,9 @@ run() {
 }
 
 start_serve() {
+  # The file is there before the server's shell opens it, so the first look
+  # for the port never fails.
+  : >"$root/serve.out"
   "$vqnet" serve --port 0 "$@" >"$root/serve.out" 2>/dev/null &
   server=$!
   for _ in $(seq 1 100); do

@@ -228,16 +228,22 @@ TEST(CrashReportProgram, NoEnvironmentValueReachesTheLogOrTheReport) {
 TEST(CrashReportProgram, AFaultWhileAnotherLockIsHeldStillLeavesAWholeReport) {
   // The report must not wait for what the faulting thread holds. Before, such
   // a fault left nothing: the faulting thread waited 30 s and ended the process.
+  // With a heap's lock held the crawl runs when the heaps it needs still
+  // answer, and says it leaves it out when they do not: which heaps share a
+  // lock with the faulting one depends on how the callers hash.
+  constexpr const char* kDumped = " frames dumped";
+  constexpr const char* kNoCrawl = "sShowStack: the heap does not answer, no stack crawl";
   struct Case {
     const char* kind;
     const char* summary;
     const char* logLine;  // what the log says about the stack crawl
+    const char* orLine;   // or this, where either may hold
   } cases[] = {
-      {"storelock", "Segmentation fault", " frames dumped"},
-      {"loglock", "Segmentation fault", " frames dumped"},
-      {"killreport", "Segmentation fault", " frames dumped"},  // sent to the report's own thread
-      {"heap", "ACCESS_VIOLATION", "sShowStack: the heap does not answer, no stack crawl"},
-      {"logheap", "ACCESS_VIOLATION", "sShowStack: the heap does not answer, no stack crawl"},
+      {"storelock", "Segmentation fault", kDumped, kDumped},
+      {"loglock", "Segmentation fault", kDumped, kDumped},
+      {"killreport", "Segmentation fault", kDumped, kDumped},  // sent to the report's own thread
+      {"heap", "ACCESS_VIOLATION", kNoCrawl, kDumped},
+      {"logheap", "ACCESS_VIOLATION", kNoCrawl, kDumped},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -281,7 +287,7 @@ TEST(CrashReportProgram, AFaultWhileAnotherLockIsHeldStillLeavesAWholeReport) {
     for (const PlatDirEntry& e : logs)
       if (e.name.rfind("Vq", 0) == 0 && e.name.find("HOLD") == std::string::npos)
         log += vqtest::ReadText(root.Path() + "/state/GameLogs/" + e.name);
-    EXPECT_THAT(log, HasSubstr(c.logLine));
+    EXPECT_THAT(log, ::testing::AnyOf(HasSubstr(c.logLine), HasSubstr(c.orLine)));
     EXPECT_THAT(log, HasSubstr("Crash report: " + folders[0] + "/Crash.txt"));
   }
 }

@@ -1,7 +1,7 @@
 // The game client module (start modes 1 and 5).
 #pragma once
 
-#include "Exe/Module.h"
+#include "Corbel/Src/Module.h"
 
 ModuleInterface* ClientQueryInterface(void* instance);
 void ClientReleaseInterface();

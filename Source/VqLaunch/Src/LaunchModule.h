@@ -1,7 +1,7 @@
 // The launcher module (start mode 4): front-end menus and character selection.
 #pragma once
 
-#include "Exe/Module.h"
+#include "Corbel/Src/Module.h"
 
 ModuleInterface* LaunchQueryInterface(void* instance);
 void LaunchReleaseInterface();

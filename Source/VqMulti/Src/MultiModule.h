@@ -1,7 +1,7 @@
 // The online lobby module (start mode 3).
 #pragma once
 
-#include "Exe/Module.h"
+#include "Corbel/Src/Module.h"
 
 ModuleInterface* MultiQueryInterface(void* instance);
 void MultiReleaseInterface();

@@ -1,17 +1,22 @@
 // Interim window library: the data archives are opened for real. In the
 // windowed mode the main window opens and shows a test card until Escape or
 // the close button; the other modes show no window yet.
+#include <string>
 #include <vector>
 
 #include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/Support.h"
 #include "VqWin/Src/VqWinArchives.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "Platform/PlatDisplay.h"
+#include "Platform/PlatError.h"
+#include "Platform/PlatMsgBox.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KEvt.h"
 #include "Tessel/KMsg.h"
+#include "media/VqGfx.h"
 
 namespace {
 
@@ -161,6 +166,20 @@ bool VqWinStartGraphics(void*, u32 videoMode, u32, u32) {
 
 bool VqWinCreateMainWindow(u32, u32 resolutionFlag) {
   if (gVideoMode != kVideoModeWindowed) return true;
+  // A window on a display nobody sees would run until a signal ends it.
+  std::string driver;
+  if (!PlatLayerFindDisplay(&driver)) {
+    LogPrintf("Graphics: no display found (SDL video driver \"%s\")", driver.c_str());
+    PlatMessageBox("no display found: DISPLAY or WAYLAND_DISPLAY names none that SDL can open "
+                   "(SDL_VIDEODRIVER=dummy or VQ_HEADLESS=1 runs without one)",
+                   kWindowName, PLAT_MB_OK);
+    return false;
+  }
+  LogPrintf("Graphics: SDL video driver %s", driver.c_str());
+  if (PlatFindWindow(kWindowName)) {
+    VqGfxShowOnlyOneCopy();
+    return false;
+  }
   gCardWidth = resolutionFlag == 2 ? 800 : 640;
   gCardHeight = resolutionFlag == 2 ? 600 : 480;
   const u32 style = PLAT_WS_OVERLAPPEDWINDOW & ~PLAT_WS_THICKFRAME;
@@ -172,7 +191,11 @@ bool VqWinCreateMainWindow(u32, u32 resolutionFlag) {
   i32 x = work.left + (work.right - work.left - w) / 2, y = work.top + (work.bottom - work.top - h) / 2;
   gMainWindow = PlatWindowCreateEx(kWindowName, kWindowName, style, PLAT_WS_EX_APPWINDOW, x < 0 ? 0 : x,
                                    y < 0 ? 0 : y, w, h, KMsgGetWindowProc(0));
-  if (!gMainWindow) return false;
+  if (!gMainWindow) {
+    // Another copy that started at the same moment took the class first.
+    if (PlatGetLastError() == PLAT_ERROR_ALREADY_EXISTS) VqGfxShowOnlyOneCopy();
+    return false;
+  }
   for (int i = 0; i < 256; ++i)
     gCardPalette[i] = PlatPaletteEntry{static_cast<u8>(i), 0, static_cast<u8>(255 - i), 0};
   gCardPalette[255] = PlatPaletteEntry{255, 255, 255, 0};

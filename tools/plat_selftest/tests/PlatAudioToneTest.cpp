@@ -56,9 +56,10 @@ TEST(PlatAudioTone, TheDiskDriverHoldsTheSineAndThePanSilencesTheRight) {
   EXPECT_EQ(centre.result.out, "audio sdl\n");
   ExpectSine(centre.samples, 440, 400, false);
 
-  ToneRun left = Tone(dir, {"--tone", "440", "--ms", "400", "--pan", "-10000"});
+  // Without --ms the tone lasts a second.
+  ToneRun left = Tone(dir, {"--tone", "440", "--pan", "-10000"});
   ASSERT_EQ(left.result.exitCode, 0) << left.result.err;
-  ExpectSine(left.samples, 440, 400, true);
+  ExpectSine(left.samples, 440, 1000, true);
 }
 
 TEST(PlatAudioTone, HeadlessUsesTheNullDeviceAndBadOptionsAreRefused) {
@@ -68,7 +69,7 @@ TEST(PlatAudioTone, HeadlessUsesTheNullDeviceAndBadOptionsAreRefused) {
   EXPECT_EQ(r.result.out, "audio null\n");
   EXPECT_TRUE(r.samples.empty());
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {"--tone", "440"}, {"--tone", "x", "--ms", "5"}, {"--ms", "5", "--tone", "440", "--pan", "20000"},
+           {"--ms", "5"}, {"--tone", "x", "--ms", "5"}, {"--ms", "5", "--tone", "440", "--pan", "20000"},
            {"--tone", "440", "--ms"}, {"--beep", "1"}}) {
     ToneRun b = Tone(dir, bad);
     EXPECT_EQ(b.result.exitCode, 2) << bad[0];

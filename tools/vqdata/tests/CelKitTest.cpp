@@ -117,11 +117,24 @@ TEST(CelKit, ToolListsDrawsAndRefuses) {
   ASSERT_EQ(Vqdata({"cel", "make", Source("arrow8"), "--out", dir / "cel-offset.vc6", "--break", "offset"}).exitCode, 0);
   ASSERT_EQ(Vqdata({"cel", "make", Source("arrow8"), "--out", dir / "cel-rowends.vc6", "--break", "rowends"}).exitCode, 0);
   vqtest::WriteText(dir / "bad.txt", "directions 3\nsize 4 4\nshape arrow\n");
+  // A valid raw cel: one direction, one frame of 2 x 1 pixels of 3 bytes.
+  std::string raw;
+  auto put = [&raw](u32 v) {
+    for (int i = 0; i < 4; ++i) raw += static_cast<char>(v >> (8 * i) & 0xFF);
+  };
+  for (u32 v : {6u, 5u, 0u, 0u, 1u, 1u, 28u, 0u, 2u, 1u, 0u, 0u, 0u, 0u, 6u}) put(v);
+  raw += std::string(6 + CEL_FRAME_TRAILER, '\x7F');
+  vqtest::WriteText(dir / "raw.vc6", raw);
+  vqtest::RunResult rawInfo = Vqdata({"cel", "info", dir / "raw.vc6"});
+  EXPECT_EQ(rawInfo.exitCode, 0) << rawInfo.err;
+  EXPECT_EQ(rawInfo.out.substr(0, rawInfo.out.find('\n')), "cel version 6 flags 0x5 encoding 0 directions 1 frames 1");
   const Case cases[] = {
       {{"cel", "info", dir / "cel-offset.vc6"}, "past the end"},
       {{"cel", "info", dir / "cel-rowends.vc6"}, "row ends"},
       {{"cel", "render", dir / "cel-rowends.vc6", "--dir", "0", "--frame", "0", "--out", dir / "x.png"}, "row ends"},
       {{"cel", "render", dir / "a.vc6", "--dir", "0", "--frame", "2", "--out", dir / "x.png"}, "no frame 2"},
+      {{"cel", "render", dir / "raw.vc6", "--dir", "0", "--frame", "0", "--out", dir / "x.png"},
+       "raw.vc6: a raw 24-bit cel has no palette frames to draw"},
       {{"cel", "info", dir / "missing.vc6"}, "cannot read"},
       {{"cel", "make", dir / "bad.txt", "--out", dir / "b.vc6"}, "line 1"},
   };

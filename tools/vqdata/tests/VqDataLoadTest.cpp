@@ -2,6 +2,7 @@
 // from the twins alone, and the loader's fatal checks as exit status 255.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -198,7 +199,13 @@ TEST(VqdataLoad, MadeArchivesHoldTheTwinsAStartReads) {
   EXPECT_NE(dumpC.find("\ntable cubemain rows 10 record 328 crc "), std::string::npos);
 }
 
-TEST(VqdataLoad, EveryTwinCutToHalfEndsTheLoad) {
+// The twins go in four shares, tests of their own, so the loads spread over
+// the cores.
+constexpr std::size_t kTwinShares = 4;
+
+class VqdataLoadCutTwins : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(VqdataLoadCutTwins, EveryTwinCutToHalfEndsTheLoad) {
   vqtest::TempDir s;
   Make(s.Path());
   ASSERT_EQ(Vqdata({"load", s.Path(), "--txt"}).exitCode, 0);
@@ -211,7 +218,9 @@ TEST(VqdataLoad, EveryTwinCutToHalfEndsTheLoad) {
                                              "hiredesc.bin", "hitclass.bin", "misscalc.bin",  "monai.bin",
                                              "monplace.bin", "playerclass.bin", "skillcalc.bin",
                                              "sounds.bin",   "storepage.bin"};
+  std::size_t index = 0;
   for (const auto& [name, bytes] : twins) {
+    if (index++ % kTwinShares != GetParam()) continue;
     // Formula code is raw bytes with no size of its own to check.
     if (name.find("code.bin") != std::string::npos) continue;
     vqtest::TempDir dir;
@@ -234,6 +243,8 @@ TEST(VqdataLoad, EveryTwinCutToHalfEndsTheLoad) {
     EXPECT_NE(r.err.find(stem), std::string::npos) << name << ":\n" << r.err;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(VqdataLoad, VqdataLoadCutTwins, ::testing::Range<std::size_t>(0, kTwinShares));
 
 TEST(VqdataLoad, DifficultyLevelsNeedThreeRows) {
   vqtest::TempDir s;
@@ -417,12 +428,13 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   }
 }
 
-TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
-  struct Case {
-    const char* set;
-    const char* log;  // null: the set loads
-  };
-  const Case cases[] = {
+// Each broken set is a test of its own, so the runs spread over the cores.
+struct BrokenSet {
+  const char* set;
+  const char* log;  // null: the set loads
+};
+
+const BrokenSet kBrokenSets[] = {
       {"states-256", "Data table states: it holds 256 rows, fewer than 256 are allowed"},
       {"states-repeat", "Data table states, row 20: its state number 1 is not its row"},
       {"itemstatcost-512", "Data table itemstatcost: it holds 512 rows, at most 511 are allowed"},
@@ -454,22 +466,34 @@ TEST(VqdataLoad, BrokenSetsEndTheLoadWithTheirRow) {
       {"inventory-33", "Data table inventory: it holds 33 rows, exactly 32 are needed"},
       {"belts-13", "Data table belts: it holds 13 rows, 14 or 15 are needed"},
       {"belts-16", "Data table belts: it holds 16 rows, 14 or 15 are needed"},
-  };
-  for (const Case& c : cases) {
-    vqtest::TempDir dir;
-    ASSERT_EQ(Vqdata({"make", dir.Path(), std::string("--broken=") + c.set}).exitCode, 0) << c.set;
-    vqtest::RunResult r = Vqdata({"load", dir.Path(), "--txt"});
-    EXPECT_EQ(r.signal, 0) << c.set;
-    if (!c.log) {
-      EXPECT_EQ(r.exitCode, 0) << c.set << ":\n" << r.err;
-      // The twins of a set that loads load too.
-      EXPECT_EQ(Vqdata({"load", dir.Path()}).exitCode, 0) << c.set;
-      continue;
-    }
-    EXPECT_EQ(r.exitCode, 255) << c.set;
-    EXPECT_NE(r.err.find(c.log), std::string::npos) << c.set << ":\n" << r.err;
+};
+
+class VqdataLoadBroken : public ::testing::TestWithParam<BrokenSet> {};
+
+TEST_P(VqdataLoadBroken, EndsTheLoadWithItsRow) {
+  const BrokenSet& c = GetParam();
+  vqtest::TempDir dir;
+  ASSERT_EQ(Vqdata({"make", dir.Path(), std::string("--broken=") + c.set}).exitCode, 0) << c.set;
+  vqtest::RunResult r = Vqdata({"load", dir.Path(), "--txt"});
+  EXPECT_EQ(r.signal, 0) << c.set;
+  if (!c.log) {
+    EXPECT_EQ(r.exitCode, 0) << c.set << ":\n" << r.err;
+    // The twins of a set that loads load too.
+    EXPECT_EQ(Vqdata({"load", dir.Path()}).exitCode, 0) << c.set;
+    return;
   }
+  EXPECT_EQ(r.exitCode, 255) << c.set;
+  EXPECT_NE(r.err.find(c.log), std::string::npos) << c.set << ":\n" << r.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(VqdataLoad, VqdataLoadBroken, ::testing::ValuesIn(kBrokenSets),
+                         [](const ::testing::TestParamInfo<BrokenSet>& info) {
+                           std::string name = info.param.set;
+                           for (char& ch : name)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
 
 // The hirelings' name and id checks hold only where the expansion is
 // installed: its archive beside the others.

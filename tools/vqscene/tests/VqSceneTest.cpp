@@ -227,6 +227,32 @@ TEST_F(VqScene, OneCopyPerStateRootAndTheFatalCheck) {
   EXPECT_EQ(halt.exitCode, 255) << halt.err;
 }
 
+TEST_F(VqScene, OfTwoStartedTogetherInOneRootExactlyOneRuns) {
+  const std::string data = Data().Path();
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    vqtest::TempDir root;
+    vqtest::StartedProgram copies[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string name = m_out / ("r" + std::to_string(round) + "-" + std::to_string(i));
+      copies[i] = vqtest::StartProgram({vqtest::BinDir() + "/vqscene", data, "--scene", "palette", "--act", "0",
+                                        "--out", name + ".png", "--frames", "25"},
+                                       {"VQ_HEADLESS=1", "VHARUNE2_ROOT=" + root.Path()}, name + ".out",
+                                       name + ".err");
+    }
+    int ran = 0, refused = 0;
+    for (const vqtest::StartedProgram& p : copies) {
+      const vqtest::RunResult r = vqtest::WaitProgram(p, 60);
+      if (r.exitCode == 0) ++ran;
+      if (r.exitCode == 1 && r.err.find("Only one copy of Vharune II may run at a time.") != std::string::npos)
+        ++refused;
+      EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << " " << r.signal << "\n" << r.err;
+    }
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(refused, 1);
+  }
+}
+
 TEST_F(VqScene, UsageErrorsAndHelp) {
   const std::string d = Data().Path();
   std::vector<std::vector<std::string>> bad = {
