@@ -91,6 +91,8 @@ bool BuildTileListFile(const std::string& text, std::vector<u8>* image, std::str
 }
 
 bool AddTileLists(Kit& kit, const fs::path& data, std::string* error) {
+  std::error_code ec;
+  if (!fs::is_directory(data / "tiles", ec)) return true;
   if (!QuantizeToAct1(data, error)) return false;
   return AddTextSources(kit, (data / "tiles").string(), "DATA\\GLOBAL\\Tiles", BuildTileListFile, error);
 }
