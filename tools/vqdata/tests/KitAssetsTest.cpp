@@ -31,6 +31,7 @@
 #include "VqCommon/DRLG/DrlgRoom.h"
 #include "VqCommon/DRLG/DrlgTiles.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "KitFrames.h"
 #include "VqTest.h"
 #include "WorldBuild.h"
 #include "WorldGrid.h"
@@ -118,45 +119,17 @@ bool EndsWith(const std::string& s, const std::string& end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-// Every frame of an animation file by file direction, as the decoder gives
-// them: header and runs. Empty when the file does not decode.
+// Every frame of an animation file of the archives by file direction, its
+// header read as the sprite cache reads it.
 std::vector<std::string> DecodedFrames(const std::string& name, SpriteHeader* h) {
-  std::vector<std::string> frames;
   *h = SpriteHeader{};
-  if (!VqCMPReadVccHeader(name.c_str(), h)) return frames;
+  if (!VqCMPReadVccHeader(name.c_str(), h)) return {};
   u32 size = 0;
   auto* file = static_cast<u8*>(ArchiveLoadFile(nullptr, name.c_str(), &size));
-  if (!file) return frames;
-  i32 offsets[SPRITE_MAX_DIRECTIONS + 1] = {};
-  u32 total = 0;
-  auto* out = static_cast<u8*>(VqCMPDecodeSprite(file + h->offsets[0], nullptr, size - h->offsets[0], h, offsets, 0,
-                                                 h->directions, &total, name.c_str()));
+  if (!file) return {};
+  const std::vector<u8> bytes(file, file + size);
   MEM_FREE(file);
-  if (!out) return frames;
-  for (u32 d = 0; d < h->directions; ++d) {
-    u64 at = static_cast<u32>(offsets[d]);
-    for (u32 f = 0; f < h->framesPerDir; ++f) {
-      const u64 length = CEL_FRAME_HEADER_SIZE + KLoad32(out + at + 28);
-      frames.emplace_back(reinterpret_cast<const char*>(out + at), length);
-      at += length + CEL_FRAME_TRAILER;
-    }
-  }
-  MEM_FREE(out);
-  return frames;
-}
-
-// The frames of a cel file in the same order.
-std::vector<std::string> CelFrames(std::vector<u8> image) {
-  CelFile* cel = nullptr;
-  VqCMPCelFileCreate(image.data(), static_cast<u32>(image.size()), &cel, __FILE__, __LINE__, -1);
-  std::vector<std::string> frames;
-  for (u32 i = 0; i < cel->directions * cel->framesPerDir; ++i) {
-    const CelFrame* f = cel->frames[i];
-    frames.push_back(std::string(reinterpret_cast<const char*>(f->header), CEL_FRAME_HEADER_SIZE) +
-                     std::string(reinterpret_cast<const char*>(f->pixels), VqCMPCelGetLength(f)));
-  }
-  VqCMPCelFileFree(cel);
-  return frames;
+  return kitframes::AnimationFrames(bytes, name.c_str());
 }
 
 TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
@@ -352,7 +325,7 @@ TEST_F(KitAssets, TheClassFigureDecodesAlikeFromBothFiles) {
       testing::internal::CaptureStderr();
       SpriteHeader h;
       const std::vector<std::string> decoded = DecodedFrames(vcc, &h);
-      const std::vector<std::string> cel = CelFrames(Load(stem + ".vc6"));
+      const std::vector<std::string> cel = kitframes::CelFrames(Load(stem + ".vc6"));
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
       // Sixteen directions load in groups of eight; the frames are the animation data's.
       ASSERT_EQ(h.directions, 16u);
