@@ -471,7 +471,7 @@ void RememberHit(const HitKey& key, const CelContext* c, SpriteCacheNode* node, 
 
 void FailRecord(SpriteRecord* r, const char* why, u32 a, u32 b) {
   r->state |= SPRITE_RECORD_FAILED;
-  LogPrintf("Unit graphic %s refused: %s (%u, %u)", r->path[0] ? r->path : r->baseName, why, a, b);
+  LogPrintf("Unit graphic %s refused: %s (direction %u, %u)", r->path[0] ? r->path : r->baseName, why, a, b);
 }
 
 // Under the lock: walks the group's frames once, each inside the loaded bytes,
@@ -495,7 +495,7 @@ void BuildIndex(SpriteRecord* r, u8* bytes, u32 size) {
       u8* h = bytes + at;
       if (!fault && (KLoad32(h) != 0 || KLoad32(h + 4) > kMaxSide || KLoad32(h + 8) > kMaxSide))
         fault = "a frame is flipped or above 256 on a side";
-      if (!fault && VqCMPCelFrameFault(h, size - at, 0)) fault = "a frame's runs fail their checks";
+      if (!fault) fault = VqCMPCelFrameFault(h, size - at, 0);
       if (fault) {
         MEM_POOL_FREE(gCache.pool, index);
         return FailRecord(r, fault, d, f);

@@ -333,6 +333,10 @@ TEST(SpriteCache, BrokenFilesDrawNothing) {
   };
   Bytes longTable = spritetest::CelFile(8, 2);
   KStore32(longTable.data() + 20, 400);
+  Bytes manyFrames = spritetest::CelFile(8, 2);
+  KStore32(manyFrames.data() + 20, 2048);  // 8 x 2048 = 16384
+  Bytes longFrame = spritetest::CelFile(2, 1);
+  KStore32(longFrame.data() + KLoad32(longFrame.data() + 24) + 28, 1000000);  // direction 0's frame runs into 1
   struct Case {
     const char* name;
     const char* unit;
@@ -345,9 +349,11 @@ TEST(SpriteCache, BrokenFilesDrawNothing) {
       {"a cel of 33 directions", "C1", 242, broken(spritetest::CelFile(8, 2), "dirs33"), 0, "direction count"},
       {"direction offsets that fall", "C2", 242, broken(spritetest::CelFile(8, 2), "order"), 0, "do not rise"},
       {"a frame table past the end", "C3", 242, longTable, 0, "frame table passes the end"},
+      {"directions x frames of 16384", "C8", 242, manyFrames, 0, "reach 16384"},
+      {"a frame longer than its group", "CA", 242, longFrame, 24, "data past the end"},
       {"flipped frames", "C4", 242, vqdata::BuildCel(flip), 0, "flipped"},
       {"a frame wider than 256", "C5", 242, spritetest::CelFile(1, 1, 300, 2), 0, "above 256"},
-      {"runs one row end short", "C6", 242, broken(spritetest::CelFile(1, 1), "rowends"), 0, "runs fail"},
+      {"runs one row end short", "C6", 242, broken(spritetest::CelFile(1, 1), "rowends"), 0, "row ends short"},
       {"no file", "C7", 242, {}, 0, "does not open"},
       {"an animation box past 120000 pixels", "V1", 5, vcc("box"), 8, "Sprite Decompression Error -- File:"},
       {"an animation cut in its pixel codes", "V2", 5, vcc("cut"), 60, "Sprite Decompression Error -- File:"},

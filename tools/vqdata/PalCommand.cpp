@@ -42,6 +42,25 @@ bool ReadAll(const std::string& path, std::string* out) {
   return !in.bad();
 }
 
+// A palette source into the palette; the exit status of a failure, else 0.
+int ReadPalette(const std::string& source, PaletteEntry* palette) {
+  std::string text, why;
+  if (!ReadAll(source, &text)) return Usage("cannot read " + source);
+  if (!ParsePaletteSource(text, palette, &why)) {
+    std::fprintf(stderr, "vqdata: pal: %s: %s\n", source.c_str(), why.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int Write(const std::string& out, const std::vector<u8>& bytes) {
+  std::ofstream f(out, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  f.close();
+  if (!f) return Usage("cannot write " + out);
+  return 0;
+}
+
 int Build(const std::vector<std::string>& args) {
   std::string source, out;
   long cut = -1;
@@ -62,21 +81,12 @@ int Build(const std::vector<std::string>& args) {
     }
   }
   if (source.empty() || out.empty()) return Usage("build needs SRC and --out FILE");
-  std::string text, why;
-  if (!ReadAll(source, &text)) return Usage("cannot read " + source);
   PaletteEntry palette[256];
-  if (!ParsePaletteSource(text, palette, &why)) {
-    std::fprintf(stderr, "vqdata: pal: %s: %s\n", source.c_str(), why.c_str());
-    return 1;
-  }
+  if (const int failed = ReadPalette(source, palette)) return failed;
   std::vector<u8> pl2 = BuildPl2(palette);
   if (pl2.empty()) return Usage("the tables cannot be built");
   if (cut >= 0 && static_cast<std::size_t>(cut) < pl2.size()) pl2.resize(static_cast<std::size_t>(cut));
-  std::ofstream f(out, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(pl2.data()), static_cast<std::streamsize>(pl2.size()));
-  f.close();
-  if (!f) return Usage("cannot write " + out);
-  return 0;
+  return Write(out, pl2);
 }
 
 int Check(const std::vector<std::string>& args) {
@@ -112,21 +122,12 @@ int Item(const std::vector<std::string>& args) {
   }
   if (name.empty() || out.empty()) return Usage("item needs NAME and --out FILE");
   if (!spoil.empty() && spoil != "short") return Usage("--break takes short");
-  std::string text, why;
-  if (!ReadAll(source, &text)) return Usage("cannot read " + source);
   PaletteEntry palette[256];
-  if (!ParsePaletteSource(text, palette, &why)) {
-    std::fprintf(stderr, "vqdata: pal: %s: %s\n", source.c_str(), why.c_str());
-    return 1;
-  }
+  if (const int failed = ReadPalette(source, palette)) return failed;
   std::vector<u8> map = BuildItemPalette(name, palette);
   if (map.empty()) return Usage("no item palette is named \"" + name + "\"");
   if (spoil == "short") map.resize(5000);
-  std::ofstream f(out, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(map.data()), static_cast<std::streamsize>(map.size()));
-  f.close();
-  if (!f) return Usage("cannot write " + out);
-  return 0;
+  return Write(out, map);
 }
 
 }  // namespace
