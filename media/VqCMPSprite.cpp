@@ -449,7 +449,8 @@ bool Fresh(const Hit& h) {
 SpriteCacheNode* FindHit(CelContext* c, const HitKey& key) {
   Hit* set = SetOf(key);
   Hit* hit = set[0].key == key ? &set[0] : (set[1].key == key ? &set[1] : nullptr);
-  if (!hit || !Fresh(*hit) || (RecordOf(hit->node)->state & SPRITE_RECORD_FAILED)) return nullptr;
+  // A record that gave out a frame has its index and never fails afterwards.
+  if (!hit || !Fresh(*hit)) return nullptr;
   LRUCacheTouch(&gHeaders, &gHeaders.entries[hit->headerSlot]);
   Touch(hit->node);
   ++hit->node->holds;

@@ -41,16 +41,17 @@ CelContext Unit(u32 type, const char* unit, u32 classId, u8 flags) {
   return c;
 }
 
-void Write(const std::string& gamePath, const uint8_t* data, size_t size) {
+bool Write(const std::string& gamePath, const uint8_t* data, size_t size) {
   std::string host = gamePath;
   for (char& ch : host)
     if (ch == '\\') ch = '/';
   const std::filesystem::path p = std::filesystem::path(FuzzRoot()) / host;
-  std::filesystem::create_directories(p.parent_path());
+  std::error_code ec;
+  std::filesystem::create_directories(p.parent_path(), ec);
   FILE* f = std::fopen(p.string().c_str(), "wb");
-  if (!f) return;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!f) return false;
+  const bool written = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && written;
 }
 
 }  // namespace
@@ -65,9 +66,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  Write("DATA\\GLOBAL\\MONSTERS\\CL\\TR\\CLTRlitnuhth.vc6", data, size);
-  Write("DATA\\GLOBAL\\MONSTERS\\AN\\TR\\ANTRlitnuhth.vcc", data, size);
-  Write("DATA\\GLOBAL\\CHARS\\PL\\TR\\PLTRlitnuhth.vcc", data, size);
+  if (!Write("DATA\\GLOBAL\\MONSTERS\\CL\\TR\\CLTRlitnuhth.vc6", data, size) ||
+      !Write("DATA\\GLOBAL\\MONSTERS\\AN\\TR\\ANTRlitnuhth.vcc", data, size) ||
+      !Write("DATA\\GLOBAL\\CHARS\\PL\\TR\\PLTRlitnuhth.vcc", data, size))
+    return 0;  // a full disk is no find
   VqCMPInit(nullptr, 4u << 20, 65536, 256u << 20);
   const CelContext units[] = {Unit(1, "CL", 242, 0), Unit(1, "AN", 5, 0), Unit(0, "PL", 0, 8)};
   static std::vector<u8> buffer(300 * 300);
