@@ -156,7 +156,7 @@ WalkerPose ClassPose(const ClassSource& s, const ClassSource::Mode& mode, u32 se
 }
 
 CelSource ClassLayerCel(const ClassSource& s, const ClassSource::Layer& layer, const ClassSource::Mode& mode,
-                        const std::vector<u8>& index) {
+                        const std::vector<u8>& index, std::shared_ptr<ClassPartsCache> parts) {
   CelSource cel;
   cel.directions = s.directions;
   cel.frames = s.frames;
@@ -165,8 +165,12 @@ CelSource ClassLayerCel(const ClassSource& s, const ClassSource::Layer& layer, c
   cel.offsetX = s.offsetX;
   cel.offsetY = s.offsetY;
   cel.shape = "class";
-  cel.paint = [s, layer, mode, index](u32 sector, u32 frame) {
-    std::vector<u8> px = WalkerParts(s.width, s.height, ClassPose(s, mode, sector, frame));
+  if (!parts) parts = std::make_shared<ClassPartsCache>();
+  // Every layer and both files of a mode draw the same parts: each frame's are drawn once.
+  cel.paint = [s, layer, mode, index, parts](u32 sector, u32 frame) {
+    std::vector<u8>& drawn = (*parts)[{mode.token, sector, frame}];
+    if (drawn.empty()) drawn = WalkerParts(s.width, s.height, ClassPose(s, mode, sector, frame));
+    std::vector<u8> px(drawn);
     for (u8& p : px) p = layer.colour[p] ? index[layer.colour[p] - 1] : 0;
     return px;
   };
@@ -175,6 +179,7 @@ CelSource ClassLayerCel(const ClassSource& s, const ClassSource::Layer& layer, c
 
 bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::string* error) {
   std::vector<u8> index;
+  const auto parts = std::make_shared<ClassPartsCache>();
   for (const ClassSource::Colour& c : s.colours)
     index.push_back(VqCMPQuantizeColor(static_cast<u8>(c.rgb), static_cast<u8>(c.rgb >> 8), static_cast<u8>(c.rgb >> 16)));
   for (const ClassSource::Layer& layer : s.layers)
@@ -192,7 +197,7 @@ bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::s
         return Fail(error, what + ": no sprite path");
       // The path ends in the extension the compressed-data setting picks; both files are made.
       const std::string stem(path, std::string(path).size() - 4);
-      const CelSource cel = ClassLayerCel(s, layer, mode, index);
+      const CelSource cel = ClassLayerCel(s, layer, mode, index, parts);
       std::vector<u8> vcc;
       u32 reduced = 0;
       std::string why;

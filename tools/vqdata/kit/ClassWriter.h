@@ -5,7 +5,10 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Platform/PlatTypes.h"
@@ -41,9 +44,11 @@ bool ParseClassSource(const std::string& text, ClassSource* out, std::string* er
 
 // The walker's pose facing sector s in frame f of a mode.
 WalkerPose ClassPose(const ClassSource& s, const ClassSource::Mode& mode, u32 sector, u32 frame);
+// The walker's parts of a class by mode token, sector and frame, drawn once for all its layers.
+using ClassPartsCache = std::map<std::tuple<std::string, u32, u32>, std::vector<u8>>;
 // A layer of a mode as a cel source; index[c] is the palette index of colour c.
 CelSource ClassLayerCel(const ClassSource& s, const ClassSource::Layer& layer, const ClassSource::Mode& mode,
-                        const std::vector<u8>& index);
+                        const std::vector<u8>& index, std::shared_ptr<ClassPartsCache> parts = nullptr);
 
 struct ClassFile {
   std::string path;  // in vqchar.yaq

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unordered_map>
 
 #include "Source/Corbel/Src/MemPool.h"
 #include "kit/Kit.h"
@@ -30,6 +31,16 @@ bool Number(const std::string& word, long long hi, long long* out) {
 
 // The transparent colour of the shapes' 24-bit pixels.
 constexpr u32 kTransparent = 0xFF00FF;
+
+// The shapes repeat their colours, and the quantiser's search over the
+// palette is the slow part of a make: each colour of a file is looked up once.
+std::unordered_map<u32, u8> gQuantized;
+
+u8 QuantizeOnce(u8 first, u8 second, u8 third) {
+  const auto [at, fresh] = gQuantized.try_emplace(static_cast<u32>(first) | second << 8 | third << 16, 0);
+  if (fresh) at->second = VqCMPQuantizeColor(first, second, third);
+  return at->second;
+}
 
 }  // namespace
 
@@ -79,7 +90,8 @@ bool BuildTileListFile(const std::string& text, std::vector<u8>* image, std::str
   }
   u8* out = nullptr;
   u32 size = 0;
-  const u32 result = VqCMPTileSetBuildImage(set, VqCMPQuantizeColor, &out, &size);
+  gQuantized.clear();
+  const u32 result = VqCMPTileSetBuildImage(set, QuantizeOnce, &out, &size);
   VqCMPTileSetBuilderFree(set);
   if (result != 0) {
     *error = "no tiles";

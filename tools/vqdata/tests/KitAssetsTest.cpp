@@ -163,7 +163,11 @@ TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
         ASSERT_NE(file, nullptr);
         for (u32 i = 0; i < file->count; ++i) {
           TileHandle* t = &file->tiles[i];
-          if (KLoad32(t->record + TILE_BLOCK_COUNT) == 0) continue;
+          // Only the invisible wall has no pixels.
+          const bool invisible = VqCMPTileGetOrientation(t) == 1 && VqCMPTileGetMainIndex(t) == 31 &&
+                                 VqCMPTileGetSubIndex(t) == 0;
+          EXPECT_EQ(KLoad32(t->record + TILE_BLOCK_COUNT) == 0, invisible) << "tile " << i;
+          if (invisible) continue;
           EXPECT_EQ(VqCMPGetTileData(t), 1u) << "tile " << i;
           ++tiles;
         }
