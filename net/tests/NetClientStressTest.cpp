@@ -34,7 +34,9 @@ std::string Frames(int count, int* next) {
 }
 
 // Close while the receive thread is busy cutting: it joins the thread before
-// anything is freed, and whatever was popped came in order.
+// anything is freed, and whatever was popped came in order. The sender keeps
+// at most a bounded lead over the reader: the transport queues all it gets,
+// and a slow, loaded machine would otherwise pile up gigabytes of messages.
 TEST(NetClientStress, CloseDuringABusyReceive) {
   HuffmanInit();
   for (int round = 0; round < 12; ++round) {
@@ -47,10 +49,17 @@ TEST(NetClientStress, CloseDuringABusyReceive) {
     const int peer = listener.Accept();
     ASSERT_GE(peer, 0);
     std::atomic<bool> stop{false};
+    std::atomic<int> popped{0};
+    constexpr int kMaxLead = 20000;
     std::thread sender([&] {
       int next = 0;
       if (!looptest::SendAll(peer, std::string("\xAF\x01", 2))) return;
-      while (!stop.load() && looptest::SendAll(peer, Frames(20, &next))) {
+      while (!stop.load()) {
+        if (next - popped.load() > kMaxLead) {
+          std::this_thread::yield();
+          continue;
+        }
+        if (!looptest::SendAll(peer, Frames(20, &next))) break;
       }
     });
     int expected = 0;
@@ -65,6 +74,7 @@ TEST(NetClientStress, CloseDuringABusyReceive) {
       ASSERT_EQ(buffer[1] | buffer[2] << 8, expected & 0xFFFF);
       ++expected;
       ++pops;
+      popped.store(expected);
     }
     EXPECT_TRUE(client.IsConnected());
     client.Close();
