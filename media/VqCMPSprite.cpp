@@ -151,6 +151,7 @@ SpriteCacheNode* TakeVictim(Evict how) {
   SpriteRecord* r = RecordOf(v);
   if (how == Evict::ListAOnly && Pending(r)) return nullptr;
   Unlink(ListOf(v), v);
+  ++v->generation;  // its remembered hits are void from here, before its data goes
   r->state |= SPRITE_RECORD_ABANDONED;
   gCache.charged -= v->charged;
   if (v->data) GfxHashUnlink(&gRecords, v->data);
@@ -163,7 +164,7 @@ void FinishVictim(SpriteCacheNode* v) {
   if (v->data) gCache.release(v->data);
   MEM_POOL_FREE(gCache.pool, v->block);
   PlatCritSectLock hold(Lock());
-  const u32 generation = v->generation + 1;
+  const u32 generation = v->generation;
   *v = SpriteCacheNode{};
   v->generation = generation;
   Append(gCache.free, v);
@@ -412,13 +413,22 @@ struct Hit {
   u32 nodeGeneration;
   u32 headerGeneration;
   u32 headerSlot;
-  u32 framesPerDir : 24;
-  u32 celFlags : 8;  // what the base name sets
+  u32 framesPerDir : 16;
+  u32 celFlags : 1;   // what the base name sets
+  u32 ahead : 1;      // its fetch ahead found a group there (the way's Ahead)
+  u32 direction : 8;  // the context's nDirection afterwards
 };
-static_assert(sizeof(Hit) == 64);
+static_assert(sizeof(Hit) == 64);  // one cache line a way
+
+// The group a remembered fetch ahead found there, beside its way.
+struct Ahead {
+  SpriteCacheNode* node;
+  u32 generation;
+};
 
 constexpr u32 kHitSets = 2048;  // of two ways each
 alignas(64) Hit gHits[2 * kHitSets];
+Ahead gAhead[2 * kHitSets];
 
 bool Hittable(const CelContext* c) {
   const CelUnitInfo& u = c->tUnitInfo;
@@ -441,7 +451,10 @@ Hit* SetOf(const HitKey& k) {
 }
 
 bool Fresh(const Hit& h) {
-  return h.node && h.node->generation == h.nodeGeneration && gHeaderGeneration[h.headerSlot] == h.headerGeneration;
+  if (!h.node || h.node->generation != h.nodeGeneration || gHeaderGeneration[h.headerSlot] != h.headerGeneration)
+    return false;
+  const Ahead& a = gAhead[&h - gHits];
+  return !h.ahead || a.node->generation == a.generation;
 }
 
 // Under the lock: the remembered frame of the context, its node touched and
@@ -457,15 +470,23 @@ SpriteCacheNode* FindHit(CelContext* c, const HitKey& key) {
   c->pFrame = hit->frame;
   c->nFramesPerDir = hit->framesPerDir;
   c->dwCelFlags |= hit->celFlags;
+  c->nDirection = hit->direction;
   return hit->node;
 }
 
-void RememberHit(const HitKey& key, const CelContext* c, SpriteCacheNode* node, const SpriteHeader& h) {
-  if (c->nFramesPerDir >= (1u << 24)) return;
+// Under the lock, with the node held: ahead is the group the fetch ahead found
+// there (its generation read under the same lock), or null.
+void RememberHit(const HitKey& key, const CelContext* c, SpriteCacheNode* node, const SpriteHeader& h,
+                 SpriteCacheNode* ahead = nullptr, u32 aheadGeneration = 0) {
+  if (c->nFramesPerDir >= (1u << 16) || c->nDirection >= 256) return;
+  // The header may have left its slot while the lock was let go.
+  const CelDataHashEntry* named = CelDataHashFind(&gNames, h.baseName);
+  if (!named || named->value->cacheSlot != h.cacheSlot) return;
   Hit* set = SetOf(key);
   Hit* way = (set[0].key == key || !Fresh(set[0])) ? &set[0] : &set[1];
-  *way = Hit{key, node, c->pFrame, node->generation, gHeaderGeneration[h.cacheSlot], h.cacheSlot,
-             c->nFramesPerDir, c->dwCelFlags & 1u};
+  *way = Hit{key,        node, c->pFrame, node->generation, gHeaderGeneration[h.cacheSlot], h.cacheSlot,
+             c->nFramesPerDir, c->dwCelFlags & 1u, ahead != nullptr, c->nDirection};
+  gAhead[way - gHits] = Ahead{ahead, aheadGeneration};
 }
 
 // ---- frames -----------------------------------------------------------------------
@@ -690,24 +711,44 @@ void FallBack(CelContext* c, const SpriteHeader& h, u32 g) {
 }
 
 // Fetches the graphic's second group after its first was loaded or used.
-void Preload(CelContext* c, const SpriteHeader& h, u32 i, u32 g, u32 async) {
+// True when nothing was to be fetched: not allowed, or the group is there
+// already (then its node and generation into ahead).
+bool Preload(CelContext* c, const SpriteHeader& h, u32 i, u32 g, u32 async, SpriteCacheNode** ahead,
+             u32* aheadGeneration) {
   const CelUnitInfo& u = c->tUnitInfo;
-  if (i != 0 || g <= 1 || (h.state & (SPRITE_HEADER_FAILED | SPRITE_HEADER_NO_PRELOAD))) return;
-  if (u.eUnitType == UNIT_PLAYER && (!(u.bUnitFlags & 8) || u.nMode == 0 || u.nMode == 17 || VqCMPIsLowMemory())) return;
+  if (i != 0 || g <= 1 || (h.state & (SPRITE_HEADER_FAILED | SPRITE_HEADER_NO_PRELOAD))) return true;
+  if (u.eUnitType == UNIT_PLAYER && (!(u.bUnitFlags & 8) || u.nMode == 0 || u.nMode == 17 || VqCMPIsLowMemory()))
+    return true;
   c->nDirection = h.directions <= 1 ? 1 : (g == 8 ? 64 / h.directions : 0);
   {
     PlatCritSectLock hold(Lock());
     u32 next = 0, size = 0;
-    if (GfxHashFind(&gRecords, c, &next, &size, &h)) return;
+    if (GfxHashEntry* e = GfxHashFind(&gRecords, c, &next, &size, &h)) {
+      *ahead = e->record->node;
+      *aheadGeneration = e->record->node->generation;
+      return true;
+    }
     if (next != 1 || size <= 1) {
       if (SpriteHeader* cached = CachedHeader(h.baseName)) cached->state |= SPRITE_HEADER_NO_PRELOAD;
       LogPrintf("Unit graphic %s: its second group is group %u of %u directions and is not fetched ahead",
                 h.baseName, next, size);
-      return;
+      return false;
     }
   }
   char path[SPRITE_PATH_SIZE];
   if (VqCMPBuildSpritePath(c, h.baseName, path)) LoadGroup(c, h, path, async != 0, false);
+  return false;
+}
+
+// The fetch ahead after a use of the context's group; a use that needed
+// nothing fetched is remembered as a hit (the node is the thread's hold).
+void PreloadAndRemember(CelContext* c, const SpriteHeader& h, u32 i, u32 g, u32 async, bool hittable,
+                        const HitKey& key, SpriteCacheNode* node) {
+  SpriteCacheNode* ahead = nullptr;
+  u32 aheadGeneration = 0;
+  if (!Preload(c, h, i, g, async, &ahead, &aheadGeneration) || !hittable) return;
+  PlatCritSectLock hold(Lock());
+  if (node && node == tHeld) RememberHit(key, c, node, h, ahead, aheadGeneration);
 }
 
 // Frees the loads still under way (of list B alone, or of every record).
@@ -770,6 +811,7 @@ void VqCMPSpriteCacheStart(PoolSystem* pool, u32 spriteLimit, u32 headerCapacity
   GfxHashInit(&gRecords);
   gReadingCount = 0;
   std::memset(static_cast<void*>(gHits), 0, sizeof(gHits));
+  std::memset(static_cast<void*>(gAhead), 0, sizeof(gAhead));
   gCache = SpriteCache{};
   gCache.pool = pool;
   gCache.limit = spriteLimit;
@@ -851,10 +893,13 @@ u32 VqCMPSpriteLoadUnit(CelContext* c, u32 queryOnly, u32 preloadAsync) {
       return 0;
     }
     KeepHold(r->node);
-    // A group that fetches its next one ahead, or a substitute, is found anew each time.
-    if (hittable && c->nDirection == asked && !(i == 0 && g > 1)) RememberHit(key, c, r->node, h);
+    // A substitute is found anew each time; a group that fetches ahead is
+    // remembered once there was nothing to fetch.
+    const bool remember = hittable && c->nDirection == asked;
+    if (remember && !(i == 0 && g > 1)) RememberHit(key, c, r->node, h);
+    SpriteCacheNode* const node = r->node;
     hold.unlock();
-    Preload(c, h, i, g, preloadAsync);
+    PreloadAndRemember(c, h, i, g, preloadAsync, remember && i == 0 && g > 1, key, node);
     return 1;
   }
   if (queryOnly) return 0;
@@ -862,12 +907,13 @@ u32 VqCMPSpriteLoadUnit(CelContext* c, u32 queryOnly, u32 preloadAsync) {
   char path[SPRITE_PATH_SIZE];
   if (!VqCMPBuildSpritePath(c, name, path)) return 0;
   if (!LoadGroup(c, h, path, false, true)) return 0;
-  if (hittable && c->nDirection == asked && !(i == 0 && g > 1)) {
+  const bool remember = hittable && c->nDirection == asked;
+  if (remember && !(i == 0 && g > 1)) {
     hold.lock();
     RememberHit(key, c, tHeld, h);
     hold.unlock();
   }
-  Preload(c, h, i, g, preloadAsync);
+  PreloadAndRemember(c, h, i, g, preloadAsync, remember && i == 0 && g > 1, key, tHeld);
   return 1;
 }
 

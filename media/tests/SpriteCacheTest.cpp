@@ -179,6 +179,51 @@ TEST(SpriteCache, FramesFoundAgainFollowTheirRecordOut) {
   EXPECT_EQ(VqCMPCelGetWidth(back.pFrame), 4u);
 }
 
+// A first group found again while its second is there is remembered; once the
+// second group has gone, a use of the first fetches it ahead again.
+TEST(SpriteCache, AFirstGroupFoundAgainFetchesItsSecondAgainOnceItWent) {
+  const Bytes file = spritetest::VccFile(8, 2);
+  const Bytes item = spritetest::CelFile(1, 1, 16, 16);
+  u32 groups = 0;  // what the two groups charge
+  {
+    SpriteRoot root;
+    root.Put(MonsterPath("M8", ".vcc"), file);
+    CelContext c = spritetest::Monster("M8", 5, 3, 8);
+    ASSERT_EQ(Load(c), 1u);
+    WaitForLoads();
+    groups = VqCMPGetSpriteCacheUsed();
+  }
+  SpriteRoot root(groups + 184 + spritetest::CelFrameBytes(item) - 1);  // the item leaves room for one group
+  root.Put(MonsterPath("M8", ".vcc"), file);
+  root.Put(ItemPath("i0"), item);
+  auto first = [] { return spritetest::Monster("M8", 5, 3, 8); };  // file direction 0
+  CelContext c = first();
+  ASSERT_EQ(Load(c), 1u);
+  WaitForLoads();
+  ASSERT_EQ(VqCMPGetSpriteCacheUsed(), groups);  // both groups
+  SpriteRoot::Advance(1);
+  for (u32 use = 0; use < 3; ++use) {  // found, then remembered
+    SCOPED_TRACE(use);
+    CelContext again = first();
+    ASSERT_EQ(Load(again), 1u);
+    EXPECT_EQ(again.pFrame, c.pFrame);
+    EXPECT_EQ(again.nDirection, 0u);  // turned to the second group's first direction, as the first use
+  }
+  CelContext i0 = spritetest::Item("i0", 1, 0);
+  ASSERT_EQ(Load(i0), 1u);  // evicts the second group, requested longest ago
+  ASSERT_LT(VqCMPGetSpriteCacheUsed(), groups);
+  ASSERT_EQ(Query(first()), 1u);
+  SpriteRoot::Advance(15000);
+  CelContext back = first();
+  ASSERT_EQ(Load(back), 1u);
+  EXPECT_EQ(FileDirection(back), 0);
+  WaitForLoads();
+  CelContext second = spritetest::Monster("M8", 5, 3, 0);
+  ASSERT_EQ(Load(second), 1u);
+  EXPECT_EQ(FileDirection(second), 4);  // its own, not a substitute: the use of the first fetched it
+  EXPECT_EQ(Query(spritetest::Item("i0", 1, 0)), 0u);
+}
+
 TEST(SpriteCache, BackgroundRequestsEvictNothingUsedWithinFifteenSeconds) {
   const Bytes small = spritetest::CelFile(1, 1, 16, 16);
   const u32 charge = 184 + spritetest::CelFrameBytes(small);
