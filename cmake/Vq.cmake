@@ -90,8 +90,10 @@ function(vq_tests)
     # tests sets them on each one.
     set(props ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
     # What tests keep in the default folders (settings, logs, crash reports)
-    # stays in the build tree, never in the user's folders.
-    set(env "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VHARUNE2_ROOT=${CMAKE_BINARY_DIR}/test-root")
+    # stays in the build tree, never in the user's folders: each test process
+    # gets a root of its own below test-root, so tests running side by side
+    # never share a lock file or a setting.
+    set(env "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VQ_TEST_ROOT_BASE=${CMAKE_BINARY_DIR}/test-root")
     file(WRITE ${props}
       "foreach(t IN LISTS ${name}_TESTS)\n"
       "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\n"

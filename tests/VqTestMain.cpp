@@ -1,6 +1,8 @@
-// The main of every test program. A test program run by hand, outside CTest,
-// gets a temporary persistent root of its own, so nothing it writes (settings,
-// logs, the crash reports of its death tests) reaches the user's folders.
+// The main of every test program. Each test program gets a temporary
+// persistent root of its own, so nothing it writes (settings, logs, the crash
+// reports of its death tests) reaches the user's folders, and programs that
+// run side by side never meet in one root. Under CTest the root lies below
+// VQ_TEST_ROOT_BASE in the build tree and is kept when a test failed.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -31,9 +33,19 @@ void RemoveOwnRoot() {
 
 int main(int argc, char** argv) {
   const char* root = std::getenv("VHARUNE2_ROOT");
+  const char* keptBase = std::getenv("VQ_TEST_ROOT_BASE");
+  const bool keepFailed = keptBase && *keptBase;
   if (!root || !*root) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vqtest-root.XXXXXX";
+    std::string base;
+    if (keepFailed) {
+      base = keptBase;
+      std::error_code ec;
+      std::filesystem::create_directories(base, ec);
+    } else {
+      const char* tmp = std::getenv("TMPDIR");
+      base = tmp && *tmp ? tmp : "/tmp";
+    }
+    std::string pattern = base + "/vqtest-root.XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back(0);
     if (!mkdtemp(buf.data())) {
@@ -49,5 +61,10 @@ int main(int argc, char** argv) {
     std::atexit(RemoveOwnRoot);
   }
   testing::InitGoogleMock(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  if (result != 0 && keepFailed && !gOwnRoot.empty() && getpid() == gOwner) {
+    std::fprintf(stderr, "test: files of the failed run kept in %s\n", gOwnRoot.c_str());
+    gOwnRoot.clear();
+  }
+  return result;
 }
