@@ -5,9 +5,13 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <new>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,25 +21,92 @@
 
 namespace {
 
+// The store's records come from the C library: a load makes and frees many
+// records of like sizes, which the core heaps behind operator new serve by
+// walking their size-class lists block by block (a store of many keys took
+// time growing with the square of its keys), and those heaps read their own
+// switches from this store.
+template <typename T>
+struct CAllocator {
+  using value_type = T;
+  CAllocator() = default;
+  template <typename U>
+  CAllocator(const CAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (void* p = std::malloc(n * sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  template <typename U>
+  bool operator==(const CAllocator<U>&) const {
+    return true;
+  }
+};
+
+using Str = std::basic_string<char, std::char_traits<char>, CAllocator<char>>;
+using Bytes = std::vector<u8, CAllocator<u8>>;
+
+struct StrHash {
+  std::size_t operator()(const Str& s) const { return std::hash<std::string_view>{}(std::string_view(s)); }
+};
+
+char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+Str FoldPath(std::string_view s) {
+  Str f(s);
+  for (char& c : f) c = Fold(c);
+  return f;
+}
+
 struct RegValue {
-  std::string name;
+  Str name;
   u32 type = PLAT_REG_NONE;
-  std::vector<u8> data;
+  Bytes data;
 };
 
 struct RegKeyData {
-  std::string path;  // as first written
-  std::vector<RegValue> values;
+  Str path;  // as first written
+  std::vector<RegValue, CAllocator<RegValue>> values;
+  // Folded value name -> its place in values, so a lookup never walks them.
+  std::unordered_map<Str, std::size_t, StrHash, std::equal_to<Str>, CAllocator<std::pair<const Str, std::size_t>>>
+      byName;
+
+  RegValue* Find(std::string_view name) {
+    auto it = byName.find(FoldPath(name));
+    return it == byName.end() ? nullptr : &values[it->second];
+  }
+  // Replaces the value of the same name, or adds it at the end.
+  void Put(RegValue&& v) {
+    auto [slot, fresh] = byName.try_emplace(FoldPath(v.name), values.size());
+    if (fresh)
+      values.push_back(std::move(v));
+    else
+      values[slot->second] = std::move(v);
+  }
+  bool Erase(std::string_view name) {
+    auto it = byName.find(FoldPath(name));
+    if (it == byName.end()) return false;
+    const std::size_t at = it->second;
+    byName.erase(it);
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& [folded, place] : byName)
+      if (place > at) --place;
+    return true;
+  }
 };
+
+using KeyMap = std::map<Str, RegKeyData, std::less<>, CAllocator<std::pair<const Str, RegKeyData>>>;
 
 struct FileStamp {
   bool exists = false;
   dev_t dev = 0;
   ino_t ino = 0;
   long long mtimeNs = 0;
+  long long ctimeNs = 0;
   off_t size = 0;
   bool operator==(const FileStamp& o) const {
-    return exists == o.exists && dev == o.dev && ino == o.ino && mtimeNs == o.mtimeNs && size == o.size;
+    return exists == o.exists && dev == o.dev && ino == o.ino && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs &&
+           size == o.size;
   }
 };
 
@@ -44,23 +115,14 @@ struct Hive {
   std::string file;  // host path the cache belongs to
   FileStamp stamp;
   bool loaded = false;
-  std::map<std::string, RegKeyData> keys;  // by folded path
-  std::string swept;                       // the file whose stale temporaries were removed
+  KeyMap keys;        // by folded path
+  std::string swept;  // the file whose stale temporaries were removed
 };
 
 Hive gHives[2];
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
-  return true;
-}
-
-std::string NormalizePath(const char* subKey) {
-  std::string out;
+Str NormalizePath(const char* subKey) {
+  Str out;
   if (!subKey) return out;
   for (const char* p = subKey; *p; ++p) {
     char c = *p;
@@ -71,12 +133,6 @@ std::string NormalizePath(const char* subKey) {
   }
   while (!out.empty() && out.back() == '\\') out.pop_back();
   return out;
-}
-
-std::string FoldPath(const std::string& s) {
-  std::string f(s);
-  for (char& c : f) c = Fold(c);
-  return f;
 }
 
 std::string StorePath(PlatHive hive) {
@@ -94,6 +150,7 @@ FileStamp Stamp(const std::string& file) {
   s.dev = st.st_dev;
   s.ino = st.st_ino;
   s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  s.ctimeNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
   s.size = st.st_size;
   return s;
 }
@@ -102,7 +159,7 @@ FileStamp Stamp(const std::string& file) {
 
 const char* kHex = "0123456789abcdef";
 
-void Escape(std::string* out, const std::string& s, const char* special, bool escapeLead) {
+void Escape(Str* out, std::string_view s, const char* special, bool escapeLead) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     bool esc = c < 0x20 || c == 0x7F || c == '%' || std::strchr(special, c) != nullptr;
@@ -125,7 +182,7 @@ int HexDigit(char c) {
   return -1;
 }
 
-bool Unescape(const std::string& s, std::string* out) {
+bool Unescape(std::string_view s, Str* out) {
   out->clear();
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '%') {
@@ -141,9 +198,10 @@ bool Unescape(const std::string& s, std::string* out) {
   return true;
 }
 
-bool ParseHex(const std::string& s, std::vector<u8>* out) {
+bool ParseHex(std::string_view s, Bytes* out) {
   out->clear();
   if (s.size() % 2) return false;
+  out->reserve(s.size() / 2);
   for (std::size_t i = 0; i < s.size(); i += 2) {
     int h = HexDigit(s[i]), l = HexDigit(s[i + 1]);
     if (h < 0 || l < 0) return false;
@@ -152,15 +210,15 @@ bool ParseHex(const std::string& s, std::vector<u8>* out) {
   return true;
 }
 
-bool IsPlainText(const std::vector<u8>& d) {
+bool IsPlainText(const Bytes& d) {
   if (d.empty() || d.back() != 0) return false;
   for (std::size_t i = 0; i + 1 < d.size(); ++i)
     if (d[i] == 0) return false;
   return true;
 }
 
-std::string Serialize(const std::map<std::string, RegKeyData>& keys) {
-  std::string out = "; settings store: [key] sections, name=type:value lines\n";
+Str Serialize(const KeyMap& keys) {
+  Str out = "; settings store: [key] sections, name=type:value lines\n";
   for (const auto& [folded, key] : keys) {
     out += '[';
     Escape(&out, key.path, "[]", false);
@@ -173,7 +231,7 @@ std::string Serialize(const std::map<std::string, RegKeyData>& keys) {
       out += '=';
       if ((v.type == PLAT_REG_SZ || v.type == PLAT_REG_EXPAND_SZ) && IsPlainText(v.data)) {
         out += v.type == PLAT_REG_SZ ? "sz:" : "expand_sz:";
-        Escape(&out, std::string(v.data.begin(), v.data.end() - 1), "", false);
+        Escape(&out, std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1), "", false);
       } else if (v.type == PLAT_REG_DWORD && v.data.size() == 4) {
         u32 n = v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (static_cast<u32>(v.data[3]) << 24);
         char buf[16];
@@ -181,11 +239,12 @@ std::string Serialize(const std::map<std::string, RegKeyData>& keys) {
         out += "dword:";
         out += buf;
       } else {
-        if (v.type == PLAT_REG_BINARY) {
-          out += "binary:";
-        } else {
-          out += "hex(" + std::to_string(v.type) + "):";
-        }
+        char buf[24];
+        if (v.type == PLAT_REG_BINARY)
+          std::snprintf(buf, sizeof(buf), "binary:");
+        else
+          std::snprintf(buf, sizeof(buf), "hex(%u):", v.type);
+        out += buf;
         for (u8 b : v.data) {
           out += kHex[b >> 4];
           out += kHex[b & 15];
@@ -198,44 +257,38 @@ std::string Serialize(const std::map<std::string, RegKeyData>& keys) {
 }
 
 // Lines that cannot be read are skipped: a damaged store loses only those lines.
-// Each key keeps an index of its folded value names while the file is read, so
-// a value named again replaces the first at once and a large store loads in
-// time linear in its size.
-void Parse(const std::vector<u8>& bytes, std::map<std::string, RegKeyData>* keys) {
+// A value named again replaces the first at once through its key's name index,
+// so a store loads in time linear in its size.
+void Parse(const u8* bytes, std::size_t size, KeyMap* keys) {
   keys->clear();
-  const char* text = reinterpret_cast<const char*>(bytes.data());
-  const std::size_t size = bytes.size();
-  std::unordered_map<RegKeyData*, std::unordered_map<std::string, std::size_t>> names;
+  const char* text = reinterpret_cast<const char*>(bytes);
   RegKeyData* cur = nullptr;
-  std::unordered_map<std::string, std::size_t>* curNames = nullptr;
-  std::string line, path, rawName, rest, kind, body, s;
+  Str path, s;
   std::size_t pos = 0;
   while (pos < size) {
     const void* nl = std::memchr(text + pos, '\n', size - pos);
     const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - text) : size;
-    line.assign(text + pos, end - pos);
+    std::string_view line(text + pos, end - pos);
     pos = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       std::size_t close = line.rfind(']');
-      if (close == std::string::npos || !Unescape(line.substr(1, close - 1), &path)) {
+      if (close == std::string_view::npos || !Unescape(line.substr(1, close - 1), &path)) {
         cur = nullptr;
-        curNames = nullptr;
         continue;
       }
       path = NormalizePath(path.c_str());
       RegKeyData& k = (*keys)[FoldPath(path)];
       if (k.path.empty()) k.path = path;
       cur = &k;
-      curNames = &names[cur];
       continue;
     }
     if (!cur) continue;
     std::size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    rawName.assign(line, 0, eq);
-    rest.assign(line, eq + 1, std::string::npos);
+    if (eq == std::string_view::npos) continue;
+    const std::string_view rawName = line.substr(0, eq);
+    const std::string_view rest = line.substr(eq + 1);
     RegValue v;
     if (rawName == "@") {
       v.name.clear();
@@ -243,17 +296,18 @@ void Parse(const std::vector<u8>& bytes, std::map<std::string, RegKeyData>* keys
       continue;
     }
     std::size_t colon = rest.find(':');
-    if (colon == std::string::npos) continue;
-    kind.assign(rest, 0, colon);
-    body.assign(rest, colon + 1, std::string::npos);
+    if (colon == std::string_view::npos) continue;
+    const std::string_view kind = rest.substr(0, colon);
+    const std::string_view body = rest.substr(colon + 1);
     if (kind == "sz" || kind == "expand_sz") {
       if (!Unescape(body, &s)) continue;
       v.type = kind == "sz" ? PLAT_REG_SZ : PLAT_REG_EXPAND_SZ;
       v.data.assign(s.begin(), s.end());
       v.data.push_back(0);
     } else if (kind == "dword") {
+      const Str number(body);
       char* endp = nullptr;
-      unsigned long n = std::strtoul(body.c_str(), &endp, 0);
+      unsigned long n = std::strtoul(number.c_str(), &endp, 0);
       if (!endp || *endp) continue;
       v.type = PLAT_REG_DWORD;
       u32 w = static_cast<u32>(n);
@@ -261,20 +315,17 @@ void Parse(const std::vector<u8>& bytes, std::map<std::string, RegKeyData>* keys
     } else if (kind == "binary") {
       if (!ParseHex(body, &v.data)) continue;
       v.type = PLAT_REG_BINARY;
-    } else if (kind.size() > 5 && kind.compare(0, 4, "hex(") == 0 && kind.back() == ')') {
+    } else if (kind.size() > 5 && kind.substr(0, 4) == "hex(" && kind.back() == ')') {
+      const Str number(kind.substr(4));
       char* endp = nullptr;
-      unsigned long t = std::strtoul(kind.c_str() + 4, &endp, 10);
+      unsigned long t = std::strtoul(number.c_str(), &endp, 10);
       if (!endp || *endp != ')') continue;
       if (!ParseHex(body, &v.data)) continue;
       v.type = static_cast<u32>(t);
     } else {
       continue;
     }
-    auto [slot, fresh] = curNames->try_emplace(FoldPath(v.name), cur->values.size());
-    if (fresh)
-      cur->values.push_back(std::move(v));
-    else
-      cur->values[slot->second] = std::move(v);
+    cur->Put(std::move(v));
   }
 }
 
@@ -324,13 +375,13 @@ void Refresh(Hive& h, PlatHive which) {
   h.keys.clear();
   if (!st.exists) return;
   std::vector<u8> bytes;
-  if (PlatFileReadAll(file.c_str(), &bytes)) Parse(bytes, &h.keys);
+  if (PlatFileReadAll(file.c_str(), &bytes)) Parse(bytes.data(), bytes.size(), &h.keys);
 }
 
-bool KeyExists(const Hive& h, const std::string& folded) {
+bool KeyExists(const Hive& h, const Str& folded) {
   if (folded.empty()) return true;  // the hive root
   if (h.keys.count(folded)) return true;
-  std::string prefix = folded + "\\";
+  Str prefix = folded + "\\";
   auto it = h.keys.lower_bound(prefix);
   return it != h.keys.end() && it->first.compare(0, prefix.size(), prefix) == 0;
 }
@@ -346,12 +397,13 @@ u32 Modify(PlatHive which, F&& change) {
   if (access(dir.c_str(), W_OK) != 0) return PLAT_ERROR_ACCESS_DENIED;
   PlatFileLock fileLock((file + ".lock").c_str(), true);
   if (!fileLock.Held()) return PLAT_ERROR_ACCESS_DENIED;
-  h.loaded = false;  // re-read under the lock: another process may have written
+  // Under the lock the file is what it is: read again only when another
+  // process has replaced it since.
   Refresh(h, which);
   bool changed = false;
   u32 rc = change(h, &changed);
   if (rc != PLAT_ERROR_SUCCESS || !changed) return rc;
-  std::string text = Serialize(h.keys);
+  const Str text = Serialize(h.keys);
   if (!PlatFileWriteAtomic(file.c_str(), text.data(), text.size())) {
     h.loaded = false;
     return PlatGetLastError() ? PlatGetLastError() : PLAT_ERROR_CANTWRITE;
@@ -364,8 +416,8 @@ u32 Modify(PlatHive which, F&& change) {
 
 struct PlatRegKey {
   PlatHive hive;
-  std::string path;
-  std::string folded;
+  Str path;
+  Str folded;
 };
 
 u32 PlatRegOpenKey(PlatHive hive, const char* subKey, u32 access, PlatRegKey** out) {
@@ -373,8 +425,8 @@ u32 PlatRegOpenKey(PlatHive hive, const char* subKey, u32 access, PlatRegKey** o
   if (!out || (hive != PLAT_HKEY_CURRENT_USER && hive != PLAT_HKEY_LOCAL_MACHINE))
     return PLAT_ERROR_INVALID_PARAMETER;
   *out = nullptr;
-  std::string path = NormalizePath(subKey);
-  std::string folded = FoldPath(path);
+  Str path = NormalizePath(subKey);
+  Str folded = FoldPath(path);
   Hive& h = gHives[hive];
   {
     std::lock_guard<std::mutex> lock(h.mutex);
@@ -389,8 +441,8 @@ u32 PlatRegCreateKey(PlatHive hive, const char* subKey, PlatRegKey** out) {
   if (!out || (hive != PLAT_HKEY_CURRENT_USER && hive != PLAT_HKEY_LOCAL_MACHINE))
     return PLAT_ERROR_INVALID_PARAMETER;
   *out = nullptr;
-  std::string path = NormalizePath(subKey);
-  std::string folded = FoldPath(path);
+  Str path = NormalizePath(subKey);
+  Str folded = FoldPath(path);
   if (path.empty()) {
     *out = new PlatRegKey{hive, path, folded};
     return PLAT_ERROR_SUCCESS;
@@ -421,29 +473,27 @@ void PlatRegCloseKey(PlatRegKey* key) { delete key; }
 
 u32 PlatRegQueryValue(PlatRegKey* key, const char* name, u32* type, void* data, u32* size) {
   if (!key || (data && !size)) return PLAT_ERROR_INVALID_PARAMETER;
-  std::string n = name ? name : "";
+  const std::string_view n = name ? name : "";
   Hive& h = gHives[key->hive];
   std::lock_guard<std::mutex> lock(h.mutex);
   Refresh(h, key->hive);
   auto it = h.keys.find(key->folded);
   if (it == h.keys.end()) return KeyExists(h, key->folded) ? PLAT_ERROR_FILE_NOT_FOUND : PLAT_ERROR_KEY_DELETED;
-  for (const RegValue& v : it->second.values) {
-    if (!EqualNoCase(v.name, n)) continue;
-    if (type) *type = v.type;
-    u32 need = static_cast<u32>(v.data.size());
-    if (!data) {
-      if (size) *size = need;
-      return PLAT_ERROR_SUCCESS;
-    }
-    if (*size < need) {
-      *size = need;
-      return PLAT_ERROR_MORE_DATA;
-    }
-    if (need) std::memcpy(data, v.data.data(), need);
-    *size = need;
+  const RegValue* v = it->second.Find(n);
+  if (!v) return PLAT_ERROR_FILE_NOT_FOUND;
+  if (type) *type = v->type;
+  u32 need = static_cast<u32>(v->data.size());
+  if (!data) {
+    if (size) *size = need;
     return PLAT_ERROR_SUCCESS;
   }
-  return PLAT_ERROR_FILE_NOT_FOUND;
+  if (*size < need) {
+    *size = need;
+    return PLAT_ERROR_MORE_DATA;
+  }
+  if (need) std::memcpy(data, v->data.data(), need);
+  *size = need;
+  return PLAT_ERROR_SUCCESS;
 }
 
 u32 PlatRegSetValue(PlatRegKey* key, const char* name, u32 type, const void* data, u32 size) {
@@ -455,17 +505,14 @@ u32 PlatRegSetValue(PlatRegKey* key, const char* name, u32 type, const void* dat
   return Modify(key->hive, [&](Hive& h, bool* changed) {
     RegKeyData& k = h.keys[key->folded];
     if (k.path.empty()) k.path = key->path;
-    for (RegValue& old : k.values) {
-      if (EqualNoCase(old.name, v.name)) {
-        // The same value again leaves the file as it is.
-        if (old.type == v.type && old.data == v.data) return PLAT_ERROR_SUCCESS;
-        old.type = v.type;
-        old.data = v.data;
-        *changed = true;
-        return PLAT_ERROR_SUCCESS;
-      }
+    if (RegValue* old = k.Find(v.name)) {
+      // The same value again leaves the file as it is.
+      if (old->type == v.type && old->data == v.data) return PLAT_ERROR_SUCCESS;
+      old->type = v.type;
+      old->data = v.data;
+    } else {
+      k.Put(RegValue(v));
     }
-    k.values.push_back(v);
     *changed = true;
     return PLAT_ERROR_SUCCESS;
   });
@@ -473,19 +520,13 @@ u32 PlatRegSetValue(PlatRegKey* key, const char* name, u32 type, const void* dat
 
 u32 PlatRegDeleteValue(PlatRegKey* key, const char* name) {
   if (!key) return PLAT_ERROR_INVALID_PARAMETER;
-  std::string n = name ? name : "";
+  const std::string_view n = name ? name : "";
   return Modify(key->hive, [&](Hive& h, bool* changed) {
     auto it = h.keys.find(key->folded);
     if (it == h.keys.end()) return PLAT_ERROR_FILE_NOT_FOUND;
-    auto& vals = it->second.values;
-    for (auto v = vals.begin(); v != vals.end(); ++v) {
-      if (EqualNoCase(v->name, n)) {
-        vals.erase(v);
-        *changed = true;
-        return PLAT_ERROR_SUCCESS;
-      }
-    }
-    return PLAT_ERROR_FILE_NOT_FOUND;
+    if (!it->second.Erase(n)) return PLAT_ERROR_FILE_NOT_FOUND;
+    *changed = true;
+    return PLAT_ERROR_SUCCESS;
   });
 }
 
@@ -516,10 +557,10 @@ u32 PlatRegEnumValue(PlatRegKey* key, u32 index, char* name, u32* nameSize, u32*
 
 u32 PlatRegDeleteKey(PlatHive hive, const char* subKey) {
   if (hive != PLAT_HKEY_CURRENT_USER && hive != PLAT_HKEY_LOCAL_MACHINE) return PLAT_ERROR_INVALID_PARAMETER;
-  std::string folded = FoldPath(NormalizePath(subKey));
+  const Str folded = FoldPath(NormalizePath(subKey));
   if (folded.empty()) return PLAT_ERROR_ACCESS_DENIED;
   return Modify(hive, [&](Hive& h, bool* changed) {
-    std::string prefix = folded + "\\";
+    const Str prefix = folded + "\\";
     auto below = h.keys.lower_bound(prefix);
     if (below != h.keys.end() && below->first.compare(0, prefix.size(), prefix) == 0)
       return PLAT_ERROR_ACCESS_DENIED;
@@ -549,32 +590,26 @@ void PlatRegResetCache() {
 
 void PlatRegParseStore(const void* bytes, std::size_t size, std::vector<PlatRegStoreValue>* out) {
   out->clear();
-  std::map<std::string, RegKeyData> keys;
-  const u8* p = static_cast<const u8*>(bytes);
-  Parse(std::vector<u8>(p, p + size), &keys);
+  KeyMap keys;
+  Parse(static_cast<const u8*>(bytes), size, &keys);
   for (const auto& [folded, key] : keys) {
-    if (key.values.empty()) out->push_back({key.path, std::string(), PLAT_REG_NONE, {}, false});
-    for (const RegValue& v : key.values) out->push_back({key.path, v.name, v.type, v.data, true});
+    const std::string path(key.path);
+    if (key.values.empty()) out->push_back({path, std::string(), PLAT_REG_NONE, {}, false});
+    for (const RegValue& v : key.values)
+      out->push_back({path, std::string(v.name), v.type, std::vector<u8>(v.data.begin(), v.data.end()), true});
   }
 }
 
 std::string PlatRegFormatStore(const std::vector<PlatRegStoreValue>& values) {
-  std::map<std::string, RegKeyData> keys;
+  KeyMap keys;
   for (const PlatRegStoreValue& v : values) {
-    const std::string path = NormalizePath(v.key.c_str());
+    const Str path = NormalizePath(v.key.c_str());
     RegKeyData& k = keys[FoldPath(path)];
     if (k.path.empty()) k.path = path;
     if (!v.isValue) continue;
-    RegValue value{v.name, v.type, v.data};
-    bool replaced = false;
-    for (RegValue& old : k.values)
-      if (EqualNoCase(old.name, value.name)) {
-        old = value;
-        replaced = true;
-      }
-    if (!replaced) k.values.push_back(std::move(value));
+    k.Put(RegValue{Str(v.name), v.type, Bytes(v.data.begin(), v.data.end())});
   }
-  return Serialize(keys);
+  return std::string(Serialize(keys));
 }
 
 namespace {

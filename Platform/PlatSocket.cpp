@@ -171,6 +171,14 @@ int PlatSocketSetNoDelay(PlatSocketHandle s, bool on) { return SetInt(s, IPPROTO
 
 int PlatSocketSetKeepAlive(PlatSocketHandle s, bool on) { return SetInt(s, SOL_SOCKET, SO_KEEPALIVE, on ? 1 : 0); }
 
+int PlatSocketSetReceiveBuffer(PlatSocketHandle s, u32 bytes) {
+  return SetInt(s, SOL_SOCKET, SO_RCVBUF, bytes > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(bytes));
+}
+
+int PlatSocketSetSendBuffer(PlatSocketHandle s, u32 bytes) {
+  return SetInt(s, SOL_SOCKET, SO_SNDBUF, bytes > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int>(bytes));
+}
+
 int PlatSocketSetSendTimeout(PlatSocketHandle s, u32 ms) {
   timeval tv{};
   tv.tv_sec = static_cast<time_t>(ms / 1000);

@@ -85,6 +85,12 @@ int PlatSocketShutdown(PlatSocketHandle s);
 int PlatSocketSetNoDelay(PlatSocketHandle s, bool on);
 int PlatSocketSetKeepAlive(PlatSocketHandle s, bool on);
 int PlatSocketSetSendTimeout(PlatSocketHandle s, u32 ms);
+// The receive buffer's size in bytes (the system may round it); set before
+// connecting, it bounds the window the peer may fill.
+int PlatSocketSetReceiveBuffer(PlatSocketHandle s, u32 bytes);
+// The send buffer's size in bytes (the system may round it): what the system
+// holds for a peer that does not read.
+int PlatSocketSetSendBuffer(PlatSocketHandle s, u32 bytes);
 int PlatSocketSetNonBlocking(PlatSocketHandle s, bool on);
 
 // 0 connected; -1 with the last error (10036 for a non-blocking connect under way).

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/PlatError.h"
 #include "Platform/PlatFile.h"
@@ -235,6 +237,37 @@ TEST(PlatRegistry, TheSameValueAgainLeavesTheFileAsItIs) {
   u32 type = 0, size = 4;
   EXPECT_EQ(PlatRegQueryValue(k, "N", &type, &n, &size), 0u);
   EXPECT_EQ(type, PLAT_REG_BINARY);
+  PlatRegCloseKey(k);
+}
+
+// Each value is found by its name and the values keep the order they were
+// first named in, through deletions in the middle and names added again, in
+// the cache and in the file that another reader loads.
+TEST(PlatRegistry, DeletionsKeepEveryOtherValueFoundAndInOrder) {
+  vqtest::TempRoot root;
+  PlatRegKey* k = Create(PLAT_HKEY_CURRENT_USER, "Software\\Order");
+  for (u32 i = 0; i < 6; ++i) ASSERT_EQ(PlatRegSetValue(k, ("v" + std::to_string(i)).c_str(), PLAT_REG_DWORD, &i, 4), 0u);
+  ASSERT_EQ(PlatRegDeleteValue(k, "V1"), 0u);
+  ASSERT_EQ(PlatRegDeleteValue(k, "v4"), 0u);
+  u32 again = 11;
+  ASSERT_EQ(PlatRegSetValue(k, "V1", PLAT_REG_DWORD, &again, 4), 0u);
+  const std::vector<std::pair<std::string, u32>> want = {{"v0", 0}, {"v2", 2}, {"v3", 3}, {"v5", 5}, {"V1", 11}};
+  for (int fresh : {0, 1}) {
+    SCOPED_TRACE(fresh ? "read from the file" : "the writer's cache");
+    if (fresh) PlatRegResetCache();
+    for (u32 i = 0; i < want.size(); ++i) {
+      char name[16];
+      u32 nameSize = sizeof(name), value = 0, size = 4;
+      ASSERT_EQ(PlatRegEnumValue(k, i, name, &nameSize, nullptr, nullptr, nullptr), 0u) << i;
+      EXPECT_EQ(name, want[i].first);
+      ASSERT_EQ(PlatRegQueryValue(k, want[i].first.c_str(), nullptr, &value, &size), 0u) << want[i].first;
+      EXPECT_EQ(value, want[i].second);
+    }
+    char name[16];
+    u32 nameSize = sizeof(name), value = 0, size = 4;
+    EXPECT_EQ(PlatRegEnumValue(k, 5, name, &nameSize, nullptr, nullptr, nullptr), PLAT_ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(PlatRegQueryValue(k, "v4", nullptr, &value, &size), PLAT_ERROR_FILE_NOT_FOUND);
+  }
   PlatRegCloseKey(k);
 }
 

@@ -1,10 +1,11 @@
 // Bytes read as an item record over the sample data's tables: in the save and
-// the message form, as data of format versions 96 and 95, and as a summary.
-// Whatever the bytes, the reader answers 0 or 1 as its error, consumes no
-// more than it was given, refuses version 95, and the unit it filled writes
-// again; nothing halts or touches memory it does not own.
+// the message form, as data of a format version from 72 to 96, and as a
+// summary. Whatever the bytes, the reader answers 0 or 1 as its error,
+// consumes no more than it was given, refuses version 71, and the unit it
+// filled writes again; nothing halts or touches memory it does not own.
 //
-// Input: one record (seeds: vqrules item-encode --random).
+// Input: one byte choosing the version (72 + byte mod 25), then one record
+// (seeds: vqrules item-encode --random and --layout, behind such a byte).
 #include <cstdint>
 #include <cstdio>
 #include <string>

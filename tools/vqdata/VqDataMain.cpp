@@ -80,7 +80,7 @@ bool CompileTwins(const std::string& dir, const std::string& broken, std::string
   if (status == 0) return true;
   *error = "vqdata load --txt ended with " + (status < 0 ? std::string("a signal") : "exit status " + std::to_string(status));
   std::fprintf(stderr,
-               "vqdata: make: the text tables%s%s do not compile into twins (%s; VQ_LOG_TO_STDERR=1 shows why): "
+               "vqdata: make: the text tables%s%s do not compile into twins (%s, for the reason above): "
                "the archives hold no twins\n",
                broken.empty() ? "" : " of the broken set ", broken.c_str(), error->c_str());
   return false;

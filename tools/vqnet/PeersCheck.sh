@@ -44,6 +44,12 @@ for layer in --select --epoll; do
   for c in unknown-id oversize neg-count unterminated flood; do
     run "$vqnet" hostile --port "$port" --case "$c"
   done
+  # Many flooders at once, a quiet client answered meanwhile.
+  out="$("$vqnet" hostile --port "$port" --case flood --peers 24 --quiet)" || { echo "failed: flood --peers 24 --quiet" >&2; exit 1; }
+  case "$out" in
+    *"24 of 24 flooders closed"*"quiet round trip median"*) ;;
+    *) echo "failed: flood --peers 24 --quiet said: $out" >&2; exit 1 ;;
+  esac
   run "$vqnet" load --port "$port" --clients 16 --seconds 2 --rate 50
   stop_serve
 done

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/PacketHuffman.h"
 #include "Platform/PlatError.h"
+#include "Platform/PlatPoll.h"
 #include "Platform/PlatSocket.h"
 #include "Platform/PlatStopRequest.h"
 #include "Platform/PlatThread.h"
@@ -31,6 +33,10 @@ constexpr u32 kMaxEchoed = NET_MAX_MESSAGE - kEchoHead;
 // buffers of both ends first.
 constexpr u32 kCloseWithinMs = 2000;
 constexpr u32 kFloodForMs = 10000;
+// Many flooders: each one's receive window, and the time each adds to the
+// flood's bound (they share the server's echoes).
+constexpr u32 kFlooderWindow = 4096;
+constexpr u32 kFloodPerPeerMs = 250;
 
 const char kServeHelp[] =
     "usage: vqnet serve [--port N] [--select|--epoll] [--bans on|off] [--limit N]\n"
@@ -55,12 +61,19 @@ const char kLoadHelp[] =
     "three are 0, else 2.\n";
 
 const char kHostileHelp[] =
-    "usage: vqnet hostile --port P --case NAME [--from 127.0.0.X]\n"
+    "usage: vqnet hostile --port P --case NAME [--from 127.0.0.X] [--peers N] [--quiet]\n"
     "Connects a raw peer to \"vqnet serve\" on port P from 127.0.0.X (by default\n"
     "an address of the case's own), misbehaves, and checks that the server\n"
     "closes it within 2 s (a flood: once 256 KiB wait to be sent, within 10 s)\n"
     "and then serves a fresh client from the same address.\n"
     "Exits 0 when both held, else 2.\n"
+    "\n"
+    "  --peers N      flood only: N peers (1 to 1024), each from an address of\n"
+    "                 its own in 127.1.0.0/16, send 5-byte messages without ever\n"
+    "                 reading; all must be closed within 10 s and 250 ms a peer\n"
+    "  --quiet        flood only: meanwhile a quiet client from 127.2.0.1 sends\n"
+    "                 one 5-byte message at a time and waits for its echo; prints\n"
+    "                 the median and worst round trip (fails when one takes 2 s)\n"
     "\n"
     "  unknown-id     an id without a size\n"
     "  oversize       a message whose own bytes give a size above 516\n"
@@ -336,9 +349,10 @@ int VqNetLoadRun(u16 port, long clients, long seconds, long rate, u32 seed) {
 class RawPeer {
  public:
   ~RawPeer() { Close(); }
-  bool Connect(u16 port, u32 from) {
+  bool Connect(u16 port, u32 from, u32 receiveBuffer = 0) {
     m_socket = PlatSocketOpenTcp();
     if (m_socket == PLAT_INVALID_SOCKET) return false;
+    if (receiveBuffer) PlatSocketSetReceiveBuffer(m_socket, receiveBuffer);
     const PlatSockAddrIn me = PlatSocketAddress(from, 0);
     const PlatSockAddrIn to = PlatSocketAddress(Loopback(1), port);
     return PlatSocketBind(m_socket, &me) == 0 && PlatSocketConnect(m_socket, &to) == 0;
@@ -398,6 +412,7 @@ class RawPeer {
     if (m_socket != PLAT_INVALID_SOCKET) PlatSocketClose(m_socket);
     m_socket = PLAT_INVALID_SOCKET;
   }
+  PlatSocketHandle Handle() const { return m_socket; }
 
  private:
   PlatSocketHandle m_socket = PLAT_INVALID_SOCKET;
@@ -434,6 +449,29 @@ std::vector<u8> HostileBytes(const std::string& name) {
   return all;
 }
 
+// Reads one echo frame and checks that it carries the message.
+bool ReadEcho(RawPeer& peer, const std::vector<u8>& message, u32 timeoutMs) {
+  bool closed = false;
+  std::vector<u8> frame = peer.Read(2, timeoutMs, &closed);
+  const NetFrameHead head = NetFrameReadHead(frame.data(), static_cast<u32>(frame.size()));
+  if (head.kind == NetFrameKind::kFrame) {
+    const std::vector<u8> rest = peer.Read(head.length - 2, timeoutMs, &closed);
+    frame.insert(frame.end(), rest.begin(), rest.end());
+  }
+  u8 plain[NET_MAX_MESSAGE];
+  HuffmanCodec codec;
+  const HuffmanDecodeResult r =
+      head.kind == NetFrameKind::kFrame && frame.size() == head.length
+          ? codec.Decode(plain, sizeof(plain), frame.data() + head.prefix, head.length - head.prefix)
+          : HuffmanDecodeResult{HuffmanDecodeStatus::kDamaged, 0};
+  return r.status == HuffmanDecodeStatus::kOk && r.bytes == kEchoHead + message.size() && plain[0] == 0x16 &&
+         std::memcmp(plain + kEchoHead, message.data(), message.size()) == 0;
+}
+
+// A game message of 5 bytes: the fresh client's, and the many flooders' and
+// the quiet client's.
+const std::vector<u8> kFiveBytes = {0x01, 0x10, 0x00, 0x20, 0x00};
+
 // A fresh peer from the address: its message comes back inside the echo.
 // While the offender's record is still being released, a connection from the
 // same address counts as a second one and is refused: it tries again then,
@@ -457,32 +495,128 @@ bool Served(u16 port, u32 from, std::string* why) {
     *why = "a fresh client got no first message";
     return false;
   }
-  const std::vector<u8> message = {0x01, 0x10, 0x00, 0x20, 0x00};
-  if (!peer.Send(message)) {
+  if (!peer.Send(kFiveBytes)) {
     *why = "a fresh client could not send";
     return false;
   }
-  std::vector<u8> frame = peer.Read(2, kCloseWithinMs, &closed);
-  const NetFrameHead head = NetFrameReadHead(frame.data(), static_cast<u32>(frame.size()));
-  if (head.kind == NetFrameKind::kFrame) {
-    const std::vector<u8> rest = peer.Read(head.length - 2, kCloseWithinMs, &closed);
-    frame.insert(frame.end(), rest.begin(), rest.end());
-  }
-  u8 plain[NET_MAX_MESSAGE];
-  HuffmanCodec codec;
-  const HuffmanDecodeResult r =
-      head.kind == NetFrameKind::kFrame && frame.size() == head.length
-          ? codec.Decode(plain, sizeof(plain), frame.data() + head.prefix, head.length - head.prefix)
-          : HuffmanDecodeResult{HuffmanDecodeStatus::kDamaged, 0};
-  if (r.status != HuffmanDecodeStatus::kOk || r.bytes != kEchoHead + message.size() || plain[0] != 0x16 ||
-      std::memcmp(plain + kEchoHead, message.data(), message.size()) != 0) {
+  if (!ReadEcho(peer, kFiveBytes, kCloseWithinMs)) {
     *why = "a fresh client got no echo";
     return false;
   }
   return true;
 }
 
-int VqNetHostileRun(u16 port, const HostileCase& c, u32 from) {
+// A peer that connects and takes the server's first message; false when it cannot.
+bool Greeted(RawPeer& peer, u16 port, u32 from, u32 receiveBuffer = 0) {
+  bool closed = false;
+  return peer.Connect(port, from, receiveBuffer) &&
+         peer.Read(2, kCloseWithinMs, &closed) == std::vector<u8>{0xAF, 0x01};
+}
+
+// Many flooders, served by one thread: each sends 5-byte messages whenever
+// its socket takes more, until a send fails (the server closed it).
+struct Flood {
+  struct Peer {
+    RawPeer raw;
+    std::size_t at = 0;  // where its next send starts in the bytes
+    u64 closedAt = 0;    // 0 while open
+  };
+  std::vector<Peer> peers;
+  std::vector<u8> bytes;
+  u64 until = 0;
+  std::atomic<u32> closed{0};
+  std::atomic<u64> lastClosedAt{0};
+};
+
+void FloodThread(void* arg) {
+  auto* f = static_cast<Flood*>(arg);
+  PlatPoller* poller = PlatPollCreate(PLAT_POLL_ENGINE_EPOLL);
+  if (!poller) return;
+  for (std::size_t k = 0; k < f->peers.size(); ++k) PlatPollAdd(poller, f->peers[k].raw.Handle(), k, PLAT_POLL_WRITE);
+  PlatPollItem ready[64];
+  while (f->closed.load() < f->peers.size() && PlatMonotonicMs() < f->until) {
+    bool woken = false;
+    const int n = PlatPollReady(poller, ready, 64, 50, &woken);
+    for (int i = 0; i < n; ++i) {
+      Flood::Peer& p = f->peers[ready[i].key];
+      const int sent = PlatSocketSendNoWait(p.raw.Handle(), f->bytes.data() + p.at, static_cast<i32>(f->bytes.size() - p.at));
+      if (sent > 0 || (sent < 0 && PlatGetLastError() == PLAT_WSAEWOULDBLOCK)) {
+        if (sent > 0) p.at = (p.at + static_cast<std::size_t>(sent)) % f->bytes.size();
+        PlatPollArm(poller, p.raw.Handle(), ready[i].key, PLAT_POLL_WRITE);
+        continue;
+      }
+      p.closedAt = PlatMonotonicMs();
+      f->lastClosedAt.store(p.closedAt);
+      f->closed.fetch_add(1);
+      PlatPollRemove(poller, p.raw.Handle());
+    }
+  }
+  PlatPollDestroy(poller);
+}
+
+// Many flooders at once and, with quiet, a client that keeps asking for one
+// echo at a time meanwhile: its round trips show whether the flood holds it up.
+int VqNetFloodPeersRun(u16 port, u32 peers, bool quiet, u32 from) {
+  if (!PlatSocketStartup()) return Broken("no socket layer");
+  HuffmanInit();
+  Flood flood;
+  flood.peers.resize(peers);
+  for (int i = 0; i < 256; ++i) flood.bytes.insert(flood.bytes.end(), kFiveBytes.begin(), kFiveBytes.end());
+  const u32 forMs = kFloodForMs + kFloodPerPeerMs * peers;
+  for (u32 k = 0; k < peers; ++k) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "127.1.%u.%u", k / 250, 2 + k % 250);
+    u32 address = 0;
+    PlatSocketParseDotted(text, &address);
+    // A small window, so what the server cannot send piles up in its own
+    // pending writes soon, not in loopback buffers of megabytes.
+    if (!Greeted(flood.peers[k].raw, port, address, kFlooderWindow))
+      return Broken(std::string("flooder ") + text + " got no first message");
+  }
+  RawPeer calm;
+  if (quiet) {
+    u32 address = 0;
+    PlatSocketParseDotted("127.2.0.1", &address);
+    if (!Greeted(calm, port, address)) return Broken("the quiet client got no first message");
+  }
+  const u64 started = PlatMonotonicMs();
+  flood.until = started + forMs;
+  PlatThread* thread = PlatThreadStart(FloodThread, &flood, "VqNetFlood");
+  if (!thread) return Broken("cannot start the flooders");
+  std::vector<double> trips;
+  std::string quietFault;
+  while (quiet && flood.closed.load() < peers && PlatMonotonicMs() < flood.until) {
+    const u64 t0 = PlatMonotonicNs();
+    if (!calm.Send(kFiveBytes) || !ReadEcho(calm, kFiveBytes, kCloseWithinMs)) {
+      quietFault = "the quiet client got no echo within 2 s";
+      break;
+    }
+    trips.push_back(static_cast<double>(PlatMonotonicNs() - t0) / 1e6);
+    PlatSleep(10);
+  }
+  PlatThreadJoin(thread);
+  const u32 closed = flood.closed.load();
+  const u64 last = closed ? flood.lastClosedAt.load() : started;
+  for (Flood::Peer& p : flood.peers) p.raw.Close();
+  std::printf("%u of %u flooders closed within %llu ms", closed, peers, static_cast<unsigned long long>(last - started));
+  if (!trips.empty()) {
+    std::sort(trips.begin(), trips.end());
+    std::printf("; quiet round trip median %.1f ms, worst %.1f ms over %zu", trips[trips.size() / 2], trips.back(),
+                trips.size());
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+  if (!quietFault.empty()) return Broken(quietFault);
+  if (closed < peers) return Broken("flooders were not closed within " + std::to_string(forMs) + " ms");
+  calm.Close();
+  std::string why;
+  if (!Served(port, from, &why)) return Broken(why);
+  std::printf("a fresh client was served\n");
+  return 0;
+}
+
+int VqNetHostileRun(u16 port, const HostileCase& c, u32 from, u32 peers, bool quiet) {
+  if (peers > 0) return VqNetFloodPeersRun(port, peers, quiet, from);
   if (!PlatSocketStartup()) return Broken("no socket layer");
   RawPeer bad;
   if (!bad.Connect(port, from)) return Broken("cannot connect to port " + std::to_string(port));
@@ -619,8 +753,9 @@ int VqNetHostile(const std::vector<std::string>& args) {
     return 0;
   }
   Options o;
-  if (!o.Parse(args, {"--port", "--case", "--from"}, {})) return Fail(o.error);
-  long port = 0;
+  if (!o.Parse(args, {"--port", "--case", "--from", "--peers"}, {"--quiet"})) return Fail(o.error);
+  long port = 0, peers = 0;
+  if (!o.Number("--peers", 1, 1024, &peers)) return Fail(o.error);
   if (!o.Get("--port") || !o.Number("--port", 1, 65535, &port)) return Fail(o.error.empty() ? "hostile needs --port" : o.error);
   const std::string* name = o.Get("--case");
   if (!name) return Fail("hostile needs --case");
@@ -628,13 +763,16 @@ int VqNetHostile(const std::vector<std::string>& args) {
   for (const HostileCase& k : kHostileCases)
     if (*name == k.name) c = &k;
   if (!c) return Fail("unknown case " + *name);
+  if ((peers > 0 || o.Has("--quiet")) && *name != "flood") return Fail("--peers and --quiet go with --case flood");
+  // A quiet client alone watches one flooder.
+  if (o.Has("--quiet") && peers == 0) peers = 1;
   u32 from = Loopback(c->from);
   if (const std::string* f = o.Get("--from")) {
     u32 a = 0;
     if (!PlatSocketParseDotted(f->c_str(), &a) || f->rfind("127.", 0) != 0) return Fail("--from takes a 127.x.x.x address");
     from = a;
   }
-  return VqNetHostileRun(static_cast<u16>(port), *c, from);
+  return VqNetHostileRun(static_cast<u16>(port), *c, from, static_cast<u32>(peers), o.Has("--quiet"));
 }
 
 int VqNetClientHostile(const std::vector<std::string>& args) {

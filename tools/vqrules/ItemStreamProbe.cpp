@@ -421,6 +421,10 @@ Unit* MadeItem(Items& items, const ItemEncodeOptions& o, std::string* why) {
   it->dwMode = static_cast<u32>(o.mode);
   UnitSetStaticX(it, o.x);
   UnitSetStaticY(it, o.y);
+  if (o.durability > 0 && (ITEMSIsA(it, 50) || ITEMSIsA(it, ITEMTYPE_WEAPON_TYPE))) {
+    StatsSetUnitStat(it, 73, o.durability, 0);
+    StatsSetUnitStat(it, 72, o.durability, 0);
+  }
   return it;
 }
 
@@ -467,7 +471,81 @@ bool ItemEncode(const ItemEncodeOptions& o, std::vector<u8>* out, std::string* w
   return true;
 }
 
+bool ItemEncodeOldLayout(const ItemEncodeOptions& o, u32 version, std::vector<u8>* out, std::string* why) {
+  if (version < ITEM_RECORD_OLDEST_VERSION || version > ITEM_RECORD_VERSION) {
+    *why = "layouts of format versions 72 to 96 are written";
+    return false;
+  }
+  Items items;
+  Unit* it = MadeItem(items, o, why);
+  if (!it) return false;
+  const ItemData* d = ITEMSGetItemData(it);
+  const ItemsRecord* r = DataTablesGetItemsRecord(it->dwClassId);
+  const bool typedPart = ITEMSIsA(it, 13) || ITEMSIsA(it, 40) || ITEMSIsA(it, 22) || ITEMSIsA(it, 18);
+  if (r->nCompactsave || o.quality < ITEM_QUALITY_LOW || o.quality > ITEM_QUALITY_HIGH ||
+      (o.quality == ITEM_QUALITY_NORMAL && typedPart)) {
+    *why = "the older layouts are written for items of quality 1 to 3 with a full body and no typed fields";
+    return false;
+  }
+  const bool save = !o.message, old = version < 93;
+  const bool full = save || (d->flags & ITEMFLAG_IDENTIFIED);
+  std::vector<u8> bytes(kBufferSize);
+  BitBuffer b;
+  BitBufferInit(&b, bytes.data(), kBufferSize);
+  auto put = [&](u32 v, i32 n) { ITEMSWriteClampedBits(&b, v, n); };
+  // A stat in the field of its row's columns for the version.
+  auto stat = [&](i32 id, i32 value, i32 bits) {
+    const ItemStatCostRecord* c = DataTablesGetItemStatCostRecord(id);
+    const i32 add = c ? (old ? c->nSaveAdd109 : c->nSaveAdd) : 0;
+    put(static_cast<u32>(value + add), bits >= 0 ? bits : c ? (old ? c->nSaveBits109 : c->nSaveBits) : 0);
+  };
+  if (save) put(ITEM_RECORD_MARKER, 16);
+  put((d->flags & ~(u32{ITEMFLAG_NEVER_STORED} | ITEMFLAG_SOCKETED)) | ITEMFLAG_WAS_READ, 32);
+  put(d->version, 10);
+  put(it->dwMode, 3);
+  if (it->dwMode == 3 || it->dwMode == 5) {
+    put(static_cast<u32>(UnitGetX(it)), 16);
+    put(static_cast<u32>(UnitGetY(it)), 16);
+  } else {
+    put(d->bodyLocation, 4);
+    put(static_cast<u32>(UnitGetX(it)), 4);
+    put(static_cast<u32>(UnitGetY(it)), 4);
+    put(d->page == 0xFF ? 0u : d->page + 1u, 3);
+  }
+  put(r->dwCode, 32);
+  put(0, 3);
+  if (save) put(it->dwInitSeed, 32);
+  put(static_cast<u32>(d->nLevelId), 7);
+  put(static_cast<u32>(d->quality), 4);
+  const bool variant = ITEMSGetVarInvGfx(it) != 0;
+  put(variant ? 1 : 0, 1);
+  if (variant) put(d->invGfxVariant, 3);
+  put(0, 1);
+  if (d->quality != ITEM_QUALITY_NORMAL) put(static_cast<u32>(d->fileIndex), 3);
+  if (save && version > 86) put(0, 1);
+  const i32 most = StatsGetUnitBaseStat(it, 73, 0);
+  const bool armour = ITEMSIsA(it, 50) != 0;
+  if (armour) stat(31, StatsGetUnitBaseStat(it, 31, 0), -1);
+  if (armour || ITEMSIsA(it, ITEMTYPE_WEAPON_TYPE)) {
+    stat(73, most, -1);
+    if (most) stat(72, StatsGetUnitStat(it, 72, 0), version <= 95 ? 8 : -1);
+  } else if (ITEMSIsA(it, 4)) {
+    const i32 gold = StatsGetUnitStat(it, 14, 0);
+    put(gold >= 4096 ? 1 : 0, 1);
+    put(static_cast<u32>(gold), gold >= 4096 ? 32 : 12);
+  }
+  if (ITEMSIsStackable(it)) put(static_cast<u32>(StatsGetUnitStat(it, 70, 0)), version <= 80 ? 8 : 9);
+  if (full) put(0x1FF, 9);
+  *out = std::vector<u8>(bytes.begin(), bytes.begin() + BitBufferGetBytesUsed(&b));
+  return true;
+}
+
 bool ItemDecodeLines(const std::vector<u8>& bytes, bool message, i32 version, std::string* out, std::string* why) {
+  if (static_cast<u32>(version) < ITEM_RECORD_OLDEST_VERSION) {
+    *why = "format version " + std::to_string(static_cast<u32>(version)) + " is older than the oldest read (" +
+           std::to_string(ITEM_RECORD_OLDEST_VERSION) + ")";
+    return false;
+  }
   Items items;
   Unit* it = items.Blank(0);
   i32 sockets = 0, error = 0;
@@ -650,39 +728,41 @@ bool ItemRoundTrip(u32 seed, i32 count, std::string* why) {
   return true;
 }
 
-bool ItemReaderBytes(const u8* data, std::size_t size, std::string* why) {
-  const i32 n = static_cast<i32>(size);
+bool ItemReaderBytes(const u8* input, std::size_t size, std::string* why) {
+  if (size == 0) return true;
+  // The first byte picks the format version the rest is read as.
+  const i32 version = static_cast<i32>(ITEM_RECORD_OLDEST_VERSION) +
+                      input[0] % (ITEM_RECORD_VERSION - static_cast<i32>(ITEM_RECORD_OLDEST_VERSION) + 1);
+  const u8* data = input + 1;
+  const i32 n = static_cast<i32>(size - 1);
   for (i32 save = 0; save < 2; ++save) {
-    for (i32 version : {96, 95}) {
-      Items items;
-      Unit* it = items.Blank(0);
-      i32 sockets = -1, error = -1;
-      const i32 used = ITEMSReadFromSave(it, data, n, save, &sockets, version, &error);
-      if (error != 0 && error != 1) {
-        *why = "the error output is neither 0 nor 1";
-        return false;
-      }
-      if (used < 0 || used > n || sockets < 0 || sockets > 7) {
-        *why = "the reader answered " + std::to_string(used) + " bytes of " + std::to_string(n);
-        return false;
-      }
-      if (version == 95 && (error != 1 || used != 0)) {
-        *why = "a record of version 95 was not refused";
-        return false;
-      }
-      // Whatever was read, the unit writes again without halting.
-      std::vector<u8> out(kBufferSize);
-      ITEMSWriteToSave(it, out.data(), kBufferSize, save, 1, 0);
-      ItemStreamSummary s{};
-      const i32 ok = ITEMSReadSummary(data, n, save, &s, version);
-      if (ok && version == 95) {
-        *why = "a summary of version 95 was accepted";
-        return false;
-      }
-      if (ok && s.nItemIndex >= ItemRowCount()) {
-        *why = "the summary names a row past the table";
-        return false;
-      }
+    Items items;
+    Unit* it = items.Blank(0);
+    i32 sockets = -1, error = -1;
+    const i32 used = ITEMSReadFromSave(it, data, n, save, &sockets, version, &error);
+    if (error != 0 && error != 1) {
+      *why = "the error output is neither 0 nor 1";
+      return false;
+    }
+    if (used < 0 || used > n || sockets < 0 || sockets > 7) {
+      *why = "the reader answered " + std::to_string(used) + " bytes of " + std::to_string(n);
+      return false;
+    }
+    // Whatever was read, the unit writes again without halting.
+    std::vector<u8> out(kBufferSize);
+    ITEMSWriteToSave(it, out.data(), kBufferSize, save, 1, 0);
+    ItemStreamSummary s{};
+    const i32 ok = ITEMSReadSummary(data, n, save, &s, version);
+    if (ok && s.nItemIndex >= ItemRowCount()) {
+      *why = "the summary names a row past the table";
+      return false;
+    }
+    // One version older than the oldest layout is refused whole.
+    Unit* older = items.Blank(0);
+    if (ITEMSReadFromSave(older, data, n, save, nullptr, static_cast<i32>(ITEM_RECORD_OLDEST_VERSION) - 1, &error) != 0 ||
+        error != 1 || ITEMSReadSummary(data, n, save, &s, static_cast<i32>(ITEM_RECORD_OLDEST_VERSION) - 1) != 0) {
+      *why = "a record of version 71 was not refused";
+      return false;
     }
   }
   return true;
@@ -726,7 +806,7 @@ int WithItemTables(const std::string& dir, Fn fn) {
 int Encode(const std::string& dir, const std::vector<std::string>& args) {
   ItemEncodeOptions o;
   std::string out, random, broken;
-  long long seed = 1, count = 16;
+  long long seed = 1, count = 16, layout = 0;
   for (std::size_t i = 0; i < args.size(); ++i) {
     long long v = 0;
     const bool more = i + 1 < args.size();
@@ -749,6 +829,12 @@ int Encode(const std::string& dir, const std::vector<std::string>& args) {
     } else if (a == "--version" && more) {
       if (!Number(args[++i], 0, 1023, &v)) return Fail("item-encode: --version takes 0-1023");
       o.itemVersion = static_cast<i32>(v);
+    } else if (a == "--durability" && more) {
+      if (!Number(args[++i], 1, 0xFFFF, &v)) return Fail("item-encode: --durability takes 1-65535");
+      o.durability = static_cast<i32>(v);
+    } else if (a == "--layout" && more) {
+      if (!Number(args[++i], ITEM_RECORD_OLDEST_VERSION, ITEM_RECORD_VERSION, &layout))
+        return Fail("item-encode: --layout takes a format version of 72-96");
     } else if (a == "--out" && more) {
       out = Absolute(args[++i]);
     } else if (a == "--random" && more) {
@@ -785,7 +871,8 @@ int Encode(const std::string& dir, const std::vector<std::string>& args) {
     if (!out.empty()) {
       std::vector<u8> bytes;
       std::string why;
-      if (!ItemEncode(o, &bytes, &why)) return toolargs::Fail("vqrules", "item-encode: " + why);
+      const bool made = layout ? ItemEncodeOldLayout(o, static_cast<u32>(layout), &bytes, &why) : ItemEncode(o, &bytes, &why);
+      if (!made) return toolargs::Fail("vqrules", "item-encode: " + why);
       if (!WriteBytes(out, bytes)) return toolargs::Fail("vqrules", "cannot write " + out);
       std::printf("%zu bytes\n", bytes.size());
     }

@@ -22,9 +22,16 @@ struct ItemEncodeOptions {
   i32 x = 0, y = 0;
   bool message = false;
   i32 itemVersion = 100;  // the item's own version field
+  i32 durability = 0;     // armour and weapons: current and maximum durability
 };
 // The record of an item made from the options; false for an unknown code.
 bool ItemEncode(const ItemEncodeOptions& o, std::vector<u8>* out, std::string* why);
+
+// The record in the layout of the older format version (72 to 96), for
+// showing the reader: items of quality 1 to 3 without typed quality fields,
+// sockets or stat lists, written as that version stored them; false with the
+// reason for another.
+bool ItemEncodeOldLayout(const ItemEncodeOptions& o, u32 version, std::vector<u8>* out, std::string* why);
 
 // "name value" lines of the item the record rebuilds, read at the format
 // version; false with the reason when the reader refuses it.
@@ -40,8 +47,9 @@ std::vector<std::pair<std::string, std::vector<u8>>> ItemBrokenRecords();
 // with the first difference.
 bool ItemRoundTrip(u32 seed, i32 count, std::string* why);
 
-// Reads the bytes in both forms at versions 96 and 95 and as a summary; false
-// when a property of the reader does not hold.
+// Reads the bytes after the first in both forms and as a summary, as data of
+// format version 72 + (first byte mod 25); false when a property of the
+// reader does not hold.
 bool ItemReaderBytes(const u8* data, std::size_t size, std::string* why);
 
 }  // namespace vqrules

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -48,6 +49,41 @@ class Chooser {
   // 0..n-1 (n >= 1).
   virtual u32 Next(u32 n) = 0;
   virtual bool Done() const { return false; }
+};
+
+// The soaks' seeded chooser (xorshift).
+class RandomChooser : public Chooser {
+ public:
+  explicit RandomChooser(u64 seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 0x1234567ull) {}
+  u32 Next(u32 n) override {
+    m_state ^= m_state >> 12;
+    m_state ^= m_state << 25;
+    m_state ^= m_state >> 27;
+    return static_cast<u32>(((m_state * 0x2545F4914F6CDD1Dull) >> 32) % n);
+  }
+
+ private:
+  u64 m_state;
+};
+
+// A fuzzer's chooser: two bytes of its input a choice; once the bytes run out
+// the run ends.
+class ByteChooser : public Chooser {
+ public:
+  ByteChooser(const u8* data, std::size_t size) : m_data(data), m_size(size) {}
+  u32 Next(u32 n) override {
+    u32 v = 0;
+    for (int i = 0; i < 2; ++i) v = (v << 8) | (m_at < m_size ? m_data[m_at++] : 0);
+    if (m_at >= m_size) m_done = true;
+    return v % n;
+  }
+  bool Done() const override { return m_done; }
+
+ private:
+  const u8* m_data;
+  std::size_t m_size;
+  std::size_t m_at = 0;
+  bool m_done = false;
 };
 
 struct SoakOptions {

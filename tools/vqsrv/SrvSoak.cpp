@@ -22,20 +22,6 @@ constexpr u32 kPong = 33;
 constexpr u32 kUnboundMs = 30000;
 constexpr u32 kArenaMask = 0x3179C7;
 
-class RandomChooser : public Chooser {
- public:
-  explicit RandomChooser(u64 seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 0x1234567ull) {}
-  u32 Next(u32 n) override {
-    m_state ^= m_state >> 12;
-    m_state ^= m_state << 25;
-    m_state ^= m_state >> 27;
-    return static_cast<u32>(((m_state * 0x2545F4914F6CDD1Dull) >> 32) % n);
-  }
-
- private:
-  u64 m_state;
-};
-
 std::string Lower(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);

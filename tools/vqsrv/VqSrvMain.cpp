@@ -9,7 +9,9 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
+#include "EventSoak.h"
 #include "SrvScript.h"
+#include "UnitScript.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
 
@@ -18,8 +20,9 @@ namespace {
 const char kUsage[] =
     "usage: vqsrv DATADIR SUBCOMMAND [options]\n"
     "Drives the game server's game table, client records and outgoing blocks\n"
-    "over peers without sockets (from 127.0.0.2, no address limit, bans off);\n"
-    "the clock starts at 1000000 ms. DATADIR is a folder made by \"vqdata make\".\n"
+    "over peers without sockets (from 127.0.0.2, no address limit, bans off),\n"
+    "and one game's units and timed events; the clock starts at 1000000 ms.\n"
+    "DATADIR is a folder made by \"vqdata make\".\n"
     "\n"
     "  DATADIR games     commands on standard input, one answer line each:\n"
     "      create NAME [arena FLAGS BYTE]   game ID | refused name | refused ids\n"
@@ -41,6 +44,26 @@ const char kUsage[] =
     "  DATADIR soak --seed S --ops N [--threads T] [--dump FILE]\n"
     "      random commands checked on a plain model; prints a JSON line with\n"
     "      ops and mismatches; --dump writes every command and answer\n"
+    "  DATADIR units     one game's units on standard input (game seed 1234,\n"
+    "                    act 0 made when a command first needs a room):\n"
+    "      new TYPE CLASS [at X Y] [mode M] [id N]\n"
+    "                      unit TYPE ID seed INIT [item ISEED] | refused; \"at\"\n"
+    "                      places it in the town room holding the square, \"id\"\n"
+    "                      gives a monster its id\n"
+    "      find TYPE ID                   found TYPE ID CLASS MODE | none\n"
+    "      remove TYPE ID                 ok | none\n"
+    "      counter TYPE N                 ok (the type's last id handed out)\n"
+    "      event TYPE ID ETYPE FRAME A1 A2  ok | none (FRAME -1: every frame)\n"
+    "      frames N                       run F TYPE ID ETYPE A1 A2 per event run,\n"
+    "                                     in run order, then frame F\n"
+    "      owner TYPE ID OTYPE OID, align TYPE ID V   ok | none\n"
+    "      hostile T1 I1 T2 I2, allies T1 I1 T2 I2    0 | 1 | none\n"
+    "      kill KTYPE KID VTYPE VID       score ID S for each player, by id\n"
+    "                                     (KTYPE 6: killed by nothing)\n"
+    "      town                           town X Y W H (the town's squares)\n"
+    "  DATADIR event-soak --seed S --ops N [--dump FILE]\n"
+    "      random event adds, removals and frames with acting handlers checked\n"
+    "      on a plain model; a JSON line with ops and mismatches\n"
     "\n"
     "Exit status 0 when done (soak: no mismatch), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
@@ -56,8 +79,9 @@ bool Number(const std::string& text, unsigned long long max, unsigned long long*
   return true;
 }
 
-int Games() {
-  vqsrv::GamesSession session;
+template <typename Session>
+int Script() {
+  Session session;
   std::string line, why;
   std::vector<std::string> out;
   for (u32 n = 1; std::getline(std::cin, line); ++n) {
@@ -76,33 +100,8 @@ int Games() {
   return 0;
 }
 
-int Soak(const std::vector<std::string>& args) {
-  vqsrv::SoakOptions o;
-  std::string dump;
-  bool haveSeed = false, haveOps = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    unsigned long long v = 0;
-    const bool more = i + 1 < args.size();
-    if (args[i] == "--seed" && more) {
-      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return Fail("soak: --seed takes a number");
-      o.seed = static_cast<u32>(v);
-      haveSeed = true;
-    } else if (args[i] == "--ops" && more) {
-      if (!Number(args[++i], 100000000ull, &v)) return Fail("soak: --ops takes a number up to 100000000");
-      o.ops = static_cast<u32>(v);
-      haveOps = true;
-    } else if (args[i] == "--threads" && more) {
-      if (!Number(args[++i], 64, &v) || v == 0) return Fail("soak: --threads takes 1 to 64");
-      o.threads = static_cast<u32>(v);
-    } else if (args[i] == "--dump" && more) {
-      dump = args[++i];
-    } else {
-      return Fail("soak: unknown option " + args[i]);
-    }
-  }
-  if (!haveSeed || !haveOps) return Fail("soak needs --seed S and --ops N");
-  o.keepLog = !dump.empty();
-  const vqsrv::SoakResult r = vqsrv::RunSoak(o);
+// A soak's JSON line, its dump and its exit status.
+int Report(const char* name, const vqsrv::SoakResult& r, const std::string& dump) {
   if (!dump.empty()) {
     std::ofstream f(dump, std::ios::binary);
     f << r.log;
@@ -110,9 +109,65 @@ int Soak(const std::vector<std::string>& args) {
   }
   std::printf("{\"ops\": %llu, \"mismatches\": %llu}\n", static_cast<unsigned long long>(r.ops),
               static_cast<unsigned long long>(r.mismatches));
-  if (r.mismatches) std::fprintf(stderr, "vqsrv: soak: first mismatch: %s\n", r.firstMismatch.c_str());
+  if (r.mismatches) std::fprintf(stderr, "vqsrv: %s: first mismatch: %s\n", name, r.firstMismatch.c_str());
   std::fflush(stdout);
   return r.mismatches ? 1 : 0;
+}
+
+// A soak's options: --seed and --ops (both needed), --dump, and --threads
+// where the soak takes it (0 when it does not). Empty when they parse, else
+// the reason.
+struct SoakArgs {
+  u32 seed = 0, ops = 0, threads = 1;
+  std::string dump;
+};
+std::string ParseSoakArgs(const std::string& name, const std::vector<std::string>& args, bool threads,
+                          SoakArgs* out) {
+  bool haveSeed = false, haveOps = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    unsigned long long v = 0;
+    const bool more = i + 1 < args.size();
+    if (args[i] == "--seed" && more) {
+      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return name + ": --seed takes a number";
+      out->seed = static_cast<u32>(v);
+      haveSeed = true;
+    } else if (args[i] == "--ops" && more) {
+      if (!Number(args[++i], 100000000ull, &v)) return name + ": --ops takes a number up to 100000000";
+      out->ops = static_cast<u32>(v);
+      haveOps = true;
+    } else if (threads && args[i] == "--threads" && more) {
+      if (!Number(args[++i], 64, &v) || v == 0) return name + ": --threads takes 1 to 64";
+      out->threads = static_cast<u32>(v);
+    } else if (args[i] == "--dump" && more) {
+      out->dump = args[++i];
+    } else {
+      return name + ": unknown option " + args[i];
+    }
+  }
+  return haveSeed && haveOps ? "" : name + " needs --seed S and --ops N";
+}
+
+int EventSoak(const std::vector<std::string>& args) {
+  SoakArgs a;
+  const std::string why = ParseSoakArgs("event-soak", args, false, &a);
+  if (!why.empty()) return Fail(why);
+  vqsrv::EventSoakOptions o;
+  o.seed = a.seed;
+  o.ops = a.ops;
+  o.keepLog = !a.dump.empty();
+  return Report("event-soak", vqsrv::RunEventSoak(o), a.dump);
+}
+
+int Soak(const std::vector<std::string>& args) {
+  SoakArgs a;
+  const std::string why = ParseSoakArgs("soak", args, true, &a);
+  if (!why.empty()) return Fail(why);
+  vqsrv::SoakOptions o;
+  o.seed = a.seed;
+  o.ops = a.ops;
+  o.threads = a.threads;
+  o.keepLog = !a.dump.empty();
+  return Report("soak", vqsrv::RunSoak(o), a.dump);
 }
 
 }  // namespace
@@ -130,15 +185,21 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest(args.begin() + 2, args.end());
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
-  if (command != "games" && command != "soak") return Fail("unknown subcommand \"" + command + "\"");
-  if (command == "games" && !rest.empty()) return Fail("games takes its commands on standard input");
+  const bool script = command == "games" || command == "units";
+  if (!script && command != "soak" && command != "event-soak")
+    return Fail("unknown subcommand \"" + command + "\"");
+  if (script && !rest.empty()) return Fail(command + " takes its commands on standard input");
   // The dump's path is taken before the data host changes the folder.
   for (std::size_t i = 0; i + 1 < rest.size(); ++i)
     if (rest[i] == "--dump") rest[i + 1] = std::filesystem::absolute(rest[i + 1], ec).string();
   LogSetPrefix("VqSrv");
   std::string why;
   if (!vqdata::DataHostStartWithTables(dir, "vqsrv", &why)) return Fail(why);
-  const int rc = command == "games" ? Games() : Soak(rest);
+  int rc;
+  if (command == "games") rc = Script<vqsrv::GamesSession>();
+  else if (command == "units") rc = Script<vqsrv::UnitsSession>();
+  else if (command == "soak") rc = Soak(rest);
+  else rc = EventSoak(rest);
   vqdata::DataHostStopWithTables();
   return rc;
 }

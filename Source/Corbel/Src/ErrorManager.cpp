@@ -103,7 +103,12 @@ BOOL ErrorSetReporting(BOOL on) {
 
 const ErrorProductRecord* ErrorGetProductRecord() { return &gProduct; }
 
-void ErrorReport(int kind, const char* file, int line, const char* format, ...) {
+namespace {
+
+// The report of ErrorReport, with a line that goes ahead of the summary when
+// lead is not empty.
+__attribute__((format(printf, 5, 0))) void Report(int kind, const char* file, int line, const char* lead,
+                                                   const char* format, va_list ap) {
   if (!file) file = "";
   const u32 self = PlatThreadCurrentId();
   u32 expected = 0;
@@ -119,13 +124,11 @@ void ErrorReport(int kind, const char* file, int line, const char* format, ...) 
   const bool fatal = IsFatal(kind);
   if (!PlatIsDebuggerPresent()) {
     char reason[4096];
-    va_list ap;
-    va_start(ap, format);
     if (std::vsnprintf(reason, sizeof(reason), format, ap) < 0) reason[0] = 0;
-    va_end(ap);
     const char* name = (kind >= 0 && kind <= ERROR_KIND_DEADLOCK) ? kKindNames[kind] : kKindNames[ERROR_KIND_UNKNOWN];
-    char summary[4096];
-    if (std::snprintf(summary, sizeof(summary), "[%s] (%s) failed at %s(%i)", name, reason, file, line) < 0)
+    char summary[8192];
+    if (std::snprintf(summary, sizeof(summary), "%s%s[%s] (%s) failed at %s(%i)", lead ? lead : "",
+                      lead && *lead ? "\n" : "", name, reason, file, line) < 0)
       summary[0] = 0;
     if (fatal) {
       // The report gives the flag back when it is done.
@@ -145,26 +148,49 @@ void ErrorReport(int kind, const char* file, int line, const char* format, ...) 
   }
 }
 
-void ErrorHalt(const char* file, const void* codeLocation, int line) {
+__attribute__((format(printf, 5, 6))) void ReportVia(int kind, const char* file, int line, const char* lead,
+                                                      const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  Report(kind, file, line, lead, format, ap);
+  va_end(ap);
+}
+
+[[noreturn]] void Halt(const char* reason, const char* file, const void* codeLocation, int line) {
   const u32 self = PlatThreadCurrentId();
   u32 halting = 0;
   if (!gHaltingThread.compare_exchange_strong(halting, self)) {
     if (halting != self) Park();
     // A halt inside this thread's own halt (its report or its exit handlers):
     // whatever can be said is said, and the process ends at once.
-    ErrorReport(ERROR_KIND_HALT, file, line, "Unrecoverable internal error %08llx",
-                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(codeLocation)));
+    ReportVia(ERROR_KIND_HALT, file, line, reason, "Unrecoverable internal error %08llx",
+              static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(codeLocation)));
     LogFlush();
     PlatTerminateProcess(-1);
   }
   SockCleanup();
   WaitForOtherReport(self);
   // The whole address, so a 64-bit code location is not cut to its low half.
-  ErrorReport(ERROR_KIND_HALT, file, line, "Unrecoverable internal error %08llx",
-              static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(codeLocation)));
+  ReportVia(ERROR_KIND_HALT, file, line, reason, "Unrecoverable internal error %08llx",
+            static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(codeLocation)));
   LogFlush();
   if (gExiting.load()) PlatTerminateProcess(-1);
   PlatExitProcess(-1);
+}
+
+}  // namespace
+
+void ErrorReport(int kind, const char* file, int line, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  Report(kind, file, line, nullptr, format, ap);
+  va_end(ap);
+}
+
+void ErrorHalt(const char* file, const void* codeLocation, int line) { Halt(nullptr, file, codeLocation, line); }
+
+void ErrorHaltWithReason(const char* reason, const char* file, const void* codeLocation, int line) {
+  Halt(reason, file, codeLocation, line);
 }
 
 void ErrorCheckBitMasks(const u32* single, const u32* inverted) {

@@ -35,6 +35,10 @@ struct ErrorProductRecord {
 // pass "", GetReturnAddress() and the line. While another thread is halting,
 // this thread waits for that one to end the process.
 [[noreturn]] void ErrorHalt(const char* file, const void* codeLocation, int line);
+// The same for a fault the user can mend (a data file, its row, what is wrong
+// with it): the reason line goes to standard error ahead of the Halt line and
+// opens the crash report's summary. A null or empty reason is ErrorHalt's.
+[[noreturn]] void ErrorHaltWithReason(const char* reason, const char* file, const void* codeLocation, int line);
 
 // Reports an error of a kind with a printf-style reason and returns. A report
 // raised while another is being made only writes the nested-error line.

@@ -48,6 +48,28 @@ TEST(ErrorHaltDeathTest, ReportsTheHaltWithTheWholeCodeLocationAndExitsWith255) 
   EXPECT_EXIT(ERROR_HALT(1234), ExitedWithCode(255), "internal error [0-9a-f]{8,16}\\) failed at \\(1234\\)");
 }
 
+// A halt with a reason: the reason line stands right before the Halt line,
+// which stays as it was, and opens the report's summary.
+TEST(ErrorHaltDeathTest, AReasonGoesAheadOfTheHaltLineAndOpensTheSummary) {
+  EXPECT_EXIT(ErrorHaltWithReason("Data table t, row 3: why", "", Location(0x12AB34CD), 77), ExitedWithCode(255),
+              "Data table t, row 3: why\n\\[Halt\\] \\(Unrecoverable internal error 12ab34cd\\) failed at \\(77\\)\n"
+              "Crash report: ");
+  // No reason is a plain halt.
+  EXPECT_EXIT(ErrorHaltWithReason("", "", Location(0x40), 9), ExitedWithCode(255),
+              "\n\\[Halt\\] \\(Unrecoverable internal error 00000040\\) failed at \\(9\\)");
+  vqtest::TempRoot root;
+  CrashForgetRoot();
+  EXPECT_EXIT(ErrorHaltWithReason("the reason", "", Location(0x40), 9), ExitedWithCode(255), "");
+  std::vector<PlatDirEntry> entries;
+  ASSERT_TRUE(PlatListDirectory((root.Path() + "/state/QuarrowError").c_str(), &entries));
+  ASSERT_EQ(entries.size(), 1u);
+  const std::string report =
+      vqtest::ReadText(root.Path() + "/state/QuarrowError/" + entries[0].name + "/Crash.txt");
+  EXPECT_THAT(report, HasSubstr("<Inspector.Summary:>\nthe reason\n[Halt] (Unrecoverable internal error 00000040) "
+                                "failed at (9)\n<:Inspector.Summary>\n"));
+  CrashForgetRoot();
+}
+
 TEST(ErrorHaltDeathTest, TheExitHandlersRunAfterTheReport) {
   EXPECT_EXIT(
       {

@@ -7,6 +7,7 @@
 #include "Corbel/Src/ExcelIndex.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Tokens.h"
@@ -111,14 +112,16 @@ u32 PairedClass(Inventory* inventory, Unit* right, Unit* left) {
 u32 ResolvePlayer(Unit* unit, i32 unitClass, i32 mode, Inventory* inventory, i32* number) {
   Unit* held = nullptr;
   i32 heldComponent = -1;
+  // Each arm is looked up once: nothing below moves an item.
+  Unit* const right = inventory ? ActiveAt(inventory, 4) : nullptr;
+  Unit* const left = inventory ? ActiveAt(inventory, 5) : nullptr;
   if (inventory) {
-    Unit* right = ActiveAt(inventory, 4);
     if (right && right->eType != UNIT_ITEM) return 0;
     const i32 component = right ? ITEMSGetComponent(right) : -1;
     if (component == kComponentRightHand || component == kComponentLeftHand) {
       held = right;
       heldComponent = component;
-    } else if (Unit* left = ActiveAt(inventory, 5)) {
+    } else if (left) {
       if (left->eType != UNIT_ITEM) return 0;
       held = left;
       heldComponent = ITEMSGetComponent(left);
@@ -130,9 +133,8 @@ u32 ResolvePlayer(Unit* unit, i32 unitClass, i32 mode, Inventory* inventory, i32
   if (mode == kPlayerDeath || mode == kPlayerDead || !held ||
       (heldComponent != kComponentRightHand && heldComponent != kComponentLeftHand))
     return SetNumber(row->dwBaseWClass, number);
-  Unit* right = ActiveAt(inventory, 4);
-  Unit* left = ActiveAt(inventory, 5);
-  const bool twoWeapons = IsWeapon(right) && IsWeapon(left);
+  // Only two classes pair the weapons of both arms.
+  const bool twoWeapons = (unitClass == 4 || unitClass == 6) && IsWeapon(right) && IsWeapon(left);
   if (unitClass == 4 && twoWeapons) return SetNumber(PairedClass(inventory, right, left), number);
   if (unitClass == 6 && twoWeapons) return SetNumber(Code("ht2 "), number);
   const u32 code = INVENTORYGetTwoHandedState(unit, inventory) == 2 ? ITEMSGetTwoHandedWeaponClass(held)
@@ -196,6 +198,23 @@ u32 COMPOSITGetWeaponClass(Unit* unit, Inventory* inventory, i32* number, i32 mo
     if (takeFormMode) mode = static_cast<i32>(formMode);
   }
   return COMPOSITResolveWeaponClass(unit, type, unitClass, mode, inventory, number);
+}
+
+i32 COMPOSITMayShowWeaponClass(Unit* unit, Inventory* inventory, u32 codeA, u32 codeB) {
+  if (!unit || unit->eType != UNIT_PLAYER || (unit->dwFlagsEx & UNIT_FLAGEX_SHAPESHIFTED)) return 1;
+  // A player shows its class's base class, a pairing of two weapons or one
+  // of the classes of what its arms hold.
+  auto either = [&](u32 code) { return code == codeA || code == codeB; };
+  const CharStatsRecord* row = DataTablesGetCharStatsRecord(unit->dwClassId);
+  bool may = row && either(row->dwBaseWClass);
+  for (i32 location : {4, 5}) {
+    Unit* item = inventory ? INVENTORYGetItemFromBodyLoc(inventory, location) : nullptr;
+    if (!item || item->eType != UNIT_ITEM) continue;
+    const ItemsRecord* r = ITEMSGetItemsRecord(item);
+    if (!r) return 0;
+    may = may || either(r->dwWclass) || either(r->dwX2handedwclass);
+  }
+  return may ? 1 : 0;
 }
 
 i32 COMPOSITIsRangedAttack(Unit* unit) {

@@ -41,6 +41,12 @@ u32 COMPOSITResolveWeaponClass(Unit* unit, u32 unitType, i32 unitClass, i32 mode
 // takes its form's type and class, and the form's mode with takeFormMode set.
 // "hth " for a null unit, *number then untouched.
 u32 COMPOSITGetWeaponClass(Unit* unit, Inventory* inventory, i32* number, i32 mode, BOOL takeFormMode);
+// 0 when the unit's weapon class for its shown mode (as the call above with
+// takeFormMode 0 finds it) can be neither code: a player not shape-shifted
+// whose class's base class and whose arm items' classes are all others, or
+// whose arm holds an item without a row. 1 when it may be one of them. A
+// cheap test before the full lookup.
+i32 COMPOSITMayShowWeaponClass(Unit* unit, Inventory* inventory, u32 codeA, u32 codeB);
 // 1 when the unit's weapon class for its shown mode is a bow or crossbow
 // class (numbers 1 and 7); a null unit is fatal.
 i32 COMPOSITIsRangedAttack(Unit* unit);

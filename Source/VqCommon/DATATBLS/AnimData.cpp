@@ -103,15 +103,13 @@ AnimDataTable* DataTablesLoadAnimData(HKARCHIVE archive) {
   u32 size = 0;
   u8* file = static_cast<u8*>(ArchiveLoadFile(archive, ANIMDATA_PATH, &size));
   if (!file) {
-    LogPrintf("Animation data %s: the file cannot be read", ANIMDATA_PATH);
-    ERROR_HALT(__LINE__);
+    DataTablesFatalText(__LINE__, "Animation data %s: the file cannot be read", ANIMDATA_PATH);
   }
   i32 block = -1;
   char why[128];
   AnimDataTable* table = AnimDataBuild(file, size, &block, why, sizeof(why));
   if (!table) {
-    LogPrintf("Animation data %s, block %d: %s", ANIMDATA_PATH, block, why);
-    ERROR_HALT(__LINE__);
+    DataTablesFatalText(__LINE__, "Animation data %s, block %d: %s", ANIMDATA_PATH, block, why);
   }
   return table;
 }

@@ -55,8 +55,7 @@ i32 Find(const char* const* list, i32 count, const char* field, std::size_t fiel
 i32 FindOrHalt(const char* const* list, i32 count, const char* name, const char* what) {
   i32 i = Find(list, count, name, strnlen(name, 16));
   if (i >= 0) return i;
-  LogPrintf("Data table automap: \"%.16s\" is no %s name", name, what);
-  ERROR_HALT(__LINE__);
+  DataTablesFatalText(__LINE__, "Data table automap: \"%.16s\" is no %s name", name, what);
 }
 
 void ResetRanges() {

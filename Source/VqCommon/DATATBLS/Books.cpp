@@ -101,8 +101,9 @@ bool DataTablesBuildGamble(GambleRecord* rows, i32 count, char* why, u32 whySize
 
 void DataTablesLoadGamble(HKARCHIVE archive) {
   i32 rows = 0;
-  GambleRecord* records =
-      static_cast<GambleRecord*>(DataTablesLoadTable(archive, "gamble", kGambleColumns, &rows, sizeof(GambleRecord)));
+  // A header row alone, like a twin of no rows, is the empty list.
+  GambleRecord* records = static_cast<GambleRecord*>(
+      DataTablesLoadTableOrEmpty(archive, "gamble", kGambleColumns, &rows, sizeof(GambleRecord)));
   char why[128];
   i32 bad = -1;
   bool ok = DataTablesBuildGamble(records, rows, why, sizeof(why), &bad);

@@ -9,6 +9,7 @@
 #include "Corbel/Src/Unicode.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/UNITS/Units.h"
 
@@ -255,7 +256,13 @@ char* DataTablesGetUnitNameByClass(u32 unitType, i32 classId, char* buffer, u32 
       std::snprintf(buffer, size, "player %d", classId);
       return buffer;
     case UNIT_MONSTER:
-      // The monster statistics table gives no name yet.
+      if (T.ptMonStats && classId >= 0 && classId < T.nNumMonStats) {
+        const u16 name = T.ptMonStats[classId].wNameStr;
+        if (name != DATATBLS_NO_TEXT) {
+          Unicode::unicode2Win(buffer, StringTableGetString(name), size);
+          return buffer;
+        }
+      }
       std::snprintf(buffer, size, "monster %d", classId);
       return buffer;
     case UNIT_OBJECT:

@@ -1,5 +1,6 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -76,9 +77,8 @@ std::string TablePath(const char* name, const char* extension) {
 void WriteWorkingFile(const std::string& gamePath, const void* data, std::size_t size) {
   std::string host = PlatPathToHost(gamePath.c_str());
   if (!FileCreateDirectoryTree(gamePath.c_str()) || host.empty() || !PlatFileWriteAtomic(host.c_str(), data, size)) {
-    LogPrintf("Data tables: cannot write the twin %s (%s, error %u)", gamePath.c_str(),
-              host.empty() ? "?" : host.c_str(), PlatGetLastError());
-    ERROR_HALT(__LINE__);
+    DataTablesFatalText(__LINE__, "Data tables: cannot write the twin %s (%s, error %u)", gamePath.c_str(),
+                        host.empty() ? "?" : host.c_str(), PlatGetLastError());
   }
 }
 
@@ -106,13 +106,27 @@ void* ReadWorkingFile(const std::string& gamePath, u32* size) {
 // The text of a table: "leveldefs" has none of its own and reads "levels".
 const char* TextName(const char* name) { return strcasecmp(name, "leveldefs") == 0 ? "levels" : name; }
 
-// The compile step: text -> records -> twin.
-void CompileTable(HKARCHIVE archive, const char* name, const DataTableColumn* columns, u32 recordSize) {
+// A text of one complete header row and nothing after it.
+bool HeaderOnly(const void* text, u32 size) {
+  const char* t = static_cast<const char*>(text);
+  const void* cr = size ? std::memchr(t, '\r', size) : nullptr;
+  return cr && static_cast<const char*>(cr) + 2 == t + size && static_cast<const char*>(cr)[1] == '\n';
+}
+
+// The compile step: text -> records -> twin. With mayBeEmpty a text of its
+// header row alone is a table of no rows.
+void CompileTable(HKARCHIVE archive, const char* name, const DataTableColumn* columns, u32 recordSize,
+                  bool mayBeEmpty) {
   const char* textName = TextName(name);
   u32 size = 0;
   void* text = DataTablesReadTxt(archive, textName, ".txt", &size, __FILE__, __LINE__);
   if (!text)
     DataTablesFatal(name, -1, ("its text " + TablePath(textName, ".txt") + " cannot be read").c_str(), __LINE__);
+  if (mayBeEmpty && HeaderOnly(text, size)) {
+    MEM_FREE(text);
+    DataTablesWriteBin((std::string(name) + ".bin").c_str(), nullptr, 0, 0);
+    return;
+  }
   ExcelTable* table = ExcelTableParse(text, size);
   if (!table) DataTablesFatal(name, -1, "its text has no complete header row or no data row", __LINE__);
   i32 rows = ExcelTableGetRowCount(table);
@@ -133,11 +147,18 @@ void CompileTable(HKARCHIVE archive, const char* name, const DataTableColumn* co
 }  // namespace
 
 void DataTablesFatal(const char* table, i32 row, const char* reason, int line) {
-  if (row >= 0)
-    LogPrintf("Data table %s, row %d: %s", table, row, reason);
-  else
-    LogPrintf("Data table %s: %s", table, reason);
-  ERROR_HALT(line);
+  if (row >= 0) DataTablesFatalText(line, "Data table %s, row %d: %s", table, row, reason);
+  DataTablesFatalText(line, "Data table %s: %s", table, reason);
+}
+
+void DataTablesFatalText(int line, const char* format, ...) {
+  char text[1024];
+  va_list ap;
+  va_start(ap, format);
+  if (std::vsnprintf(text, sizeof(text), format, ap) < 0) text[0] = 0;
+  va_end(ap);
+  LogPrintf("%s", text);
+  ErrorHaltWithReason(text, "", GetReturnAddress(), line);
 }
 
 u32 DataTablesMakeCode(const char* text) {
@@ -247,13 +268,15 @@ bool DataTablesCheckTwin(const void* twin, u32 size, u32 recordSize, i32* rows, 
   return true;
 }
 
-void* DataTablesLoadTable(HKARCHIVE archive, const char* name, const DataTableColumn* columns, i32* rows,
-                          u32 recordSize) {
+namespace {
+
+void* LoadTable(HKARCHIVE archive, const char* name, const DataTableColumn* columns, i32* rows, u32 recordSize,
+                bool mayBeEmpty) {
   if (!name || !columns || recordSize == 0) ERROR_HALT(__LINE__);
   u32 size = 0;
   void* twin = nullptr;
   if (sgfCompileTxt) {
-    CompileTable(archive, name, columns, recordSize);
+    CompileTable(archive, name, columns, recordSize, mayBeEmpty);
     // The twin just written, not one the file layer might find in an archive.
     twin = ReadWorkingFile(TablePath(name, ".bin"), &size);
   } else {
@@ -267,6 +290,18 @@ void* DataTablesLoadTable(HKARCHIVE archive, const char* name, const DataTableCo
     DataTablesFatal(name, -1, (path + ": " + why).c_str(), __LINE__);
   if (rows) *rows = count;
   return static_cast<u8*>(twin) + kTwinHeader;
+}
+
+}  // namespace
+
+void* DataTablesLoadTable(HKARCHIVE archive, const char* name, const DataTableColumn* columns, i32* rows,
+                          u32 recordSize) {
+  return LoadTable(archive, name, columns, rows, recordSize, false);
+}
+
+void* DataTablesLoadTableOrEmpty(HKARCHIVE archive, const char* name, const DataTableColumn* columns, i32* rows,
+                                 u32 recordSize) {
+  return LoadTable(archive, name, columns, rows, recordSize, true);
 }
 
 void DataTablesFreeRecords(void* records) {

@@ -254,6 +254,10 @@ extern BOOL sgfCompileTxt;
 // its row count's are fatal.
 void* DataTablesLoadTable(HKARCHIVE archive, const char* name, const DataTableColumn* columns, i32* rows,
                           u32 recordSize);
+// The same for a list that may hold nothing: a text of its header row alone
+// compiles to a twin of no rows, as such a twin loads.
+void* DataTablesLoadTableOrEmpty(HKARCHIVE archive, const char* name, const DataTableColumn* columns, i32* rows,
+                                 u32 recordSize);
 // Frees a record array of DataTablesLoadTable; null is ignored.
 void DataTablesFreeRecords(void* records);
 // Nonzero turns compiling off, 0 turns it on.
@@ -322,5 +326,8 @@ i32 DataTablesCompileFormulaCell(const char* text, u8* field, u8** buffer, i32* 
 bool DataTablesCheckFormulaOffsets(const void* records, i32 rows, u32 recordSize, const u32* offsets, i32 count,
                                    i32 codeSize, char* why, u32 whySize, i32* badRow);
 // A broken check on loaded data: logs the table, the row (-1 for none) and
-// the reason, then ends the program.
+// the reason, then ends the program with that line on standard error and at
+// the top of the crash report.
 [[noreturn]] void DataTablesFatal(const char* table, i32 row, const char* reason, int line);
+// The same for a data file that is no table: the whole line as printf gives it.
+[[noreturn]] void DataTablesFatalText(int line, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -421,6 +421,8 @@ MonStatsRecord* DataTablesGetMonStatsRecord(i32 classId) {
 
 i32 DataTablesValidateMonStatsId(i32 classId) { return classId >= 0 && classId < T.nNumMonStats ? classId : -1; }
 
+i32 DataTablesGetMonStatsCount() { return T.ptMonStats ? T.nNumMonStats : 0; }
+
 i32 DataTablesGetMonStatsPair(i32 classId, i32* familySize, i32* familyPosition) {
   const MonStatsRecord* r = DataTablesGetMonStatsRecord(classId);
   const i32 size = r ? r->nFamilySize : 0, position = r ? r->nFamilyPosition : 0;

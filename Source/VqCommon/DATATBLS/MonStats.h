@@ -264,6 +264,8 @@ MonStatsRecord* DataTablesGetMonStatsRecord(i32 classId);
 // The class when it is a row of the table, else -1.
 i32 DataTablesValidateMonStatsId(i32 classId);
 inline i32 DataTablesCheckMonStatsId(i32 classId) { return DataTablesValidateMonStatsId(classId); }
+// The number of rows, 0 when the table is not loaded.
+i32 DataTablesGetMonStatsCount();
 // The family position of the class, with its family size and position when
 // asked; 0 for both outside the table.
 i32 DataTablesGetMonStatsPair(i32 classId, i32* familySize, i32* familyPosition);

@@ -189,6 +189,7 @@ void DataTablesLoadMonUMod(HKARCHIVE archive) {
   T.ptMonUMod = static_cast<MonUModRecord*>(
       DataTablesLoadTable(archive, "monumod", kMonUModColumns, &rows, sizeof(MonUModRecord)));
   T.nNumMonUMod = rows > MAX_MONUMOD_ROWS ? MAX_MONUMOD_ROWS : rows;
+  DataTablesLogKeyRepeat("monumod", "uniquemod", T.ptMonUMod, rows, sizeof(MonUModRecord), 0, 2);
 }
 
 void DataTablesFreeMonUMod() {

@@ -11,6 +11,7 @@
 #include "Corbel/Src/Support.h"
 #include "Tessel/KBytes.h"
 #include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 
 namespace {
 
@@ -95,8 +96,7 @@ BOOL FieldLoadFromBuffer(void* buffer, u32 size) {
   bool ok = FieldLoadChecked(buffer, size, why, sizeof(why), &column, &row);
   if (buffer) MEM_FREE(buffer);
   if (!ok) {
-    LogPrintf("Data file %s: %s", FieldPath().c_str(), why);
-    ERROR_HALT(__LINE__);
+    DataTablesFatalText(__LINE__, "Data file %s: %s", FieldPath().c_str(), why);
   }
   return 1;
 }
@@ -106,8 +106,7 @@ void DataTablesLoadField(HKARCHIVE archive) {
   u32 size = 0;
   void* buffer = ArchiveLoadFile(archive, path.c_str(), &size);
   if (!buffer) {
-    LogPrintf("Data file %s: it cannot be read", path.c_str());
-    ERROR_HALT(__LINE__);
+    DataTablesFatalText(__LINE__, "Data file %s: it cannot be read", path.c_str());
   }
   FieldLoadFromBuffer(buffer, size);
 }

@@ -109,6 +109,8 @@ PresetUnitPath* PresetCopyPath(PoolSystem* pool, const PresetUnitPath* path);
 void PresetFreePath(PoolSystem* pool, PresetUnitPath* path);
 PresetUnit* PresetCopyUnit(PoolSystem* pool, const PresetUnit* unit, i32 dx, i32 dy);
 void PresetFreeUnit(PoolSystem* pool, PresetUnit* unit);
+// Frees a list of preset units with their data.
+void PresetFreeUnitNode(PoolSystem* pool, PresetUnit* list);
 void PresetCopyRegionUnits(PoolSystem* pool, PresetRegion* region, u32 seed);
 void PresetMoveUnitsToRoom(DrlgRoom* room);
 void PresetPlaceRoomUnits(DrlgRoom* room);

@@ -368,3 +368,11 @@ void PresetFadePopTiles(DrlgRoom* room, const DrlgRect& area, i32 value, u32 fad
     }
   }
 }
+
+void PresetFreeUnitNode(PoolSystem* pool, PresetUnit* list) {
+  while (list) {
+    PresetUnit* next = list->ptNext;
+    PresetFreeUnit(pool, list);
+    list = next;
+  }
+}

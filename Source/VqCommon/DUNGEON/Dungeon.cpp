@@ -467,3 +467,11 @@ i32 DungeonCountLevelRooms(WorldAct* act, i32 levelId) {
   if (!act) ERROR_HALT(__LINE__);
   return DrlgCountLevelRooms(act->ptActDrlg, levelId);
 }
+
+RoomPendingEntry* DungeonGetRoomPendingRemovals(const GameRoom* room) { return DungeonGetRoomPendingEntries(room); }
+void RoomClearPendingRemovals(GameRoom* room) { DungeonFreeRoomPendingEntries(room); }
+
+PresetUnit* DungeonGetRoomPresetUnits(const GameRoom* room) {
+  if (!room) ERROR_HALT(__LINE__);
+  return room->ptDrlgRoom ? room->ptDrlgRoom->ptPresetUnits : nullptr;
+}

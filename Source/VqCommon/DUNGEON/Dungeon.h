@@ -86,6 +86,12 @@ i32 DungeonGetRoomPlayerUnits(const GameRoom* room);
 void DungeonAddRoomPendingEntry(GameRoom* room, u32 unitType, u32 unitId);
 RoomPendingEntry* DungeonGetRoomPendingEntries(const GameRoom* room);
 void DungeonFreeRoomPendingEntries(GameRoom* room);
+RoomPendingEntry* DungeonGetRoomPendingRemovals(const GameRoom* room);  // the same
+void RoomClearPendingRemovals(GameRoom* room);                          // the same
+// The head of the preset units its generator room still holds; null for
+// none; a null room is fatal.
+struct PresetUnit;
+PresetUnit* DungeonGetRoomPresetUnits(const GameRoom* room);
 u32 DungeonIsRoomActive(const GameRoom* room);
 void DungeonSetRoomActive(GameRoom* room, u32 on);
 u32 RoomGetStatus(const GameRoom* room);

@@ -6,6 +6,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryAppearance.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/Stats.h"
@@ -110,6 +111,23 @@ Inventory* INVENTORYAlloc(PoolSystem* pool, Unit* owner) {
     inv->ownerId = static_cast<i32>(owner->dwUnitId);
   }
   return inv;
+}
+
+void INVENTORYFreeGrids(Inventory* inventory) {
+  if (!INVENTORYIsValid(inventory)) return;
+  for (Unit* it = inventory->firstItem; it; it = INVENTORYGetNextItem(it)) {
+    if (InventoryNode* n = NodeOf(it)) {
+      n->gridNumber = 0;
+      n->prevInGrid = n->nextInGrid = nullptr;
+    }
+  }
+  for (i32 g = 0; g < inventory->gridCount; ++g)
+    if (inventory->grids[g].cells) PoolFree(inventory, inventory->grids[g].cells, __LINE__);
+  if (inventory->grids) PoolFree(inventory, inventory->grids, __LINE__);
+  inventory->grids = nullptr;
+  inventory->gridCount = 0;
+  inventory->wieldItemId = -1;
+  INVENTORYSetCursorItem(inventory, nullptr);
 }
 
 void INVENTORYFree(Inventory* inventory) {
@@ -301,6 +319,11 @@ InventoryGrid* INVENTORYGetGrid(Inventory* inventory, i32 index, const Inventory
 
 Unit* INVENTORYGetItemFromBodyLoc(Inventory* inventory, i32 location) {
   if (location < 0 || location >= INV_BODY_CELLS) return nullptr;
+  // The body grid once made, read in place: drawing asks for it many times a frame.
+  if (INVENTORYIsValid(inventory) && inventory->gridCount > INV_GRID_BODY) {
+    const InventoryGrid& body = inventory->grids[INV_GRID_BODY];
+    if (body.cells && body.width == kBodyDesc.width && body.height == kBodyDesc.height) return body.cells[location];
+  }
   InventoryGrid* g = INVENTORYGetGrid(inventory, INV_GRID_BODY, &kBodyDesc);
   return g ? g->cells[location] : nullptr;
 }
@@ -416,3 +439,15 @@ void NoOpTwoArgs(void*, void*) {}
 void NoOpTwoArgsEx(void*, void*) {}
 void NoOpOneArg(Inventory*) {}
 i32 ReturnZeroTwoArgs(Unit*, Unit*) { return 0; }
+
+i8 INVENTORYGetItemNodePage(Unit* item) { return INVENTORYGetItemPlacement(item); }
+InvLinkNode* INVENTORYGetLinkedUnitList(Inventory* inventory) { return INVENTORYGetFirstLink(inventory); }
+u32 LinkedUnitNodeGetUnitId(InvLinkNode* node) { return INVENTORYGetLinkUnitId(node); }
+InvLinkNode* LinkedUnitNodeGetNext(InvLinkNode* node) { return INVENTORYGetLinkNext(node); }
+void INVENTORYAddCorpse(Inventory* inventory, u32 corpseId, u32 secondKey, u32 value) {
+  INVENTORYAddLink(inventory, corpseId, secondKey, value);
+}
+
+void INVENTORYGetAppearance(Unit* unit, u8* components, u8* colours) {
+  INVENTORYBuildAppearance(unit, components, colours);
+}

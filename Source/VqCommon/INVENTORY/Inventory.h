@@ -65,6 +65,12 @@ struct InventoryGridDesc {
 // ---- creation and release ----
 Inventory* INVENTORYAlloc(PoolSystem* pool, Unit* owner);
 void INVENTORYFree(Inventory* inventory);
+// Frees the grids (the items stay listed, in no grid), forgets the wielded
+// weapon and drops the cursor item.
+void INVENTORYFreeGrids(Inventory* inventory);
+// The server's name for INVENTORYBuildAppearance: 16 component bytes and 16
+// colour bytes, filled with 0xFF by the caller.
+void INVENTORYGetAppearance(Unit* unit, u8* components, u8* colours);
 void INVENTORYRemoveAllItems(Inventory* inventory);
 i32 INVENTORYEmpty(Inventory* inventory);
 
@@ -75,6 +81,7 @@ Unit* INVENTORYUnitIsItem(Unit* unit);
 u32 INVENTORYGetItemId(Unit* item);
 struct InventoryNode* INVENTORYGetItemNode(Unit* item);
 i8 INVENTORYGetItemPlacement(Unit* item);
+i8 INVENTORYGetItemNodePage(Unit* item);  // the same
 i32 INVENTORYIsItemInInventory(Inventory* inventory, Unit* item);
 Unit* INVENTORYGetItemIfInInventory(Inventory* inventory, Unit* item);
 i32 INVENTORYGetItemCount(Inventory* inventory);
@@ -118,6 +125,11 @@ InvLinkNode* INVENTORYGetLinkNext(InvLinkNode* node);
 u32 INVENTORYGetLinkUnitId(InvLinkNode* node);
 u32 INVENTORYGetLinkSecondKey(InvLinkNode* node);
 u32 INVENTORYGetLinkValue(InvLinkNode* node);
+// The names the server calls them by; a corpse is a link of value 1.
+InvLinkNode* INVENTORYGetLinkedUnitList(Inventory* inventory);
+u32 LinkedUnitNodeGetUnitId(InvLinkNode* node);
+InvLinkNode* LinkedUnitNodeGetNext(InvLinkNode* node);
+void INVENTORYAddCorpse(Inventory* inventory, u32 corpseId, u32 secondKey, u32 value);
 
 // Hooks that other subsystems call at fixed points; they do nothing.
 void NoOpEightArgs(void*, void*, void*, void*, void*, void*, void*, void*);

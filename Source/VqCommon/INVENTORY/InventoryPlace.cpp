@@ -342,20 +342,51 @@ i32 INVENTORYGetSecondaryArmItem(Inventory* inventory, Unit** outItem) {
   return 0;
 }
 
+namespace {
+
+// The component a body item answers to: an unwielded one-handed weapon of
+// the classes that change hands answers to the left hand, a wielded one to
+// the right, any other its row's. -1 for an item whose row is gone (it came
+// in a record).
+i32 BodyItemComponent(const Inventory* inventory, Unit* item) {
+  const ItemsRecord* row = item->eType == UNIT_ITEM ? DataTablesGetItemsRecord(item->dwClassId) : nullptr;
+  if (!row) return -1;
+  // Weapon class numbers 2, 3 and 12.
+  const u32 w = row->dwWclass;
+  if (w == ItemCode("1hs ") || w == ItemCode("1ht ") || w == ItemCode("ht1 "))
+    return static_cast<i32>(item->dwUnitId) == inventory->wieldItemId ? 5 : 6;
+  return row->nComponent;
+}
+
+// The body grid's cells in location order (0..10 at least), null before the
+// grid is made.
+Unit* const* BodyCells(const Inventory* inventory) {
+  if (inventory->gridCount <= INV_GRID_BODY) return nullptr;
+  const InventoryGrid& g = inventory->grids[INV_GRID_BODY];
+  return g.width * g.height > 10 ? g.cells : nullptr;
+}
+
+}  // namespace
+
 Unit* INVENTORYFindBodyItemByComponent(Inventory* inventory, i32 component) {
   if (!INVENTORYIsValid(inventory)) return nullptr;
-  for (i32 loc = 0; loc <= 10; ++loc) {
-    Unit* it = INVENTORYGetItemFromBodyLoc(inventory, loc);
-    if (!it) continue;
-    const i32 number = ITEMSGetWeaponClassNumber(it);
-    if (number == 2 || number == 3 || number == 12) {
-      const bool wield = static_cast<i32>(it->dwUnitId) == inventory->wieldItemId;
-      if ((component == 5 && wield) || (component == 6 && !wield)) return it;
-    } else if (ITEMSGetComponent(it) == component) {
-      return it;
-    }
-  }
+  Unit* const* cells = BodyCells(inventory);
+  for (i32 loc = 0; cells && loc <= 10; ++loc)
+    if (cells[loc] && BodyItemComponent(inventory, cells[loc]) == component) return cells[loc];
   return nullptr;
+}
+
+i32 INVENTORYGetHandOfItem(Inventory* inventory, Unit* item) {
+  if (!INVENTORYIsValid(inventory) || !item) return 0;
+  const i32 hand = BodyItemComponent(inventory, item);
+  if (hand != 5 && hand != 6) return 0;
+  // The item is that hand's when no earlier body item answers to it.
+  Unit* const* cells = BodyCells(inventory);
+  for (i32 loc = 0; cells && loc <= 10; ++loc) {
+    if (cells[loc] == item) return hand;
+    if (cells[loc] && BodyItemComponent(inventory, cells[loc]) == hand) return 0;
+  }
+  return 0;
 }
 
 i32 INVENTORYGetTwoHandedState(Unit* unit, Inventory* inventory) {
@@ -617,4 +648,21 @@ i32 INVENTORYCanCompleteTrade(PoolSystem* pool, Unit* unitA, Unit* unitB, i32* s
   INVENTORYFree(scratchA);
   INVENTORYFree(scratchB);
   return result;
+}
+
+i32 INVENTORYAutoPlaceInPage(Inventory* inventory, Unit* item, i32 layoutRow, i32, u8 page) {
+  return INVENTORYAutoPlaceItemInPage(inventory, item, layoutRow, page);
+}
+i32 INVENTORYBodyItemFitsPage(Inventory* inventory, Unit*, i32 location, i32 layoutRow) {
+  return INVENTORYHasRoomForBodyItem(inventory, 1, location, layoutRow);
+}
+Unit* INVENTORYGetOtherHandItem(Inventory* inventory, i32 location) {
+  return INVENTORYGetItemFromBodyLoc(inventory, location == 4 ? 5 : 4);
+}
+i32 INVENTORYFindBeltPosition(Inventory* inventory, Unit* item, i32* outSlot) {
+  return INVENTORYFindBeltSlot(inventory, item, outSlot);
+}
+i32 ITEMSMayAutoBelt(Inventory* inventory, Unit* item) { return ITEMSCanGoToBelt(inventory, item); }
+Unit* INVENTORYFindTomeWithRoom(Inventory* inventory, Unit* item, Unit* start) {
+  return INVENTORYFindTypeStackTarget(inventory, item, start);
 }

@@ -108,7 +108,7 @@ i32 ITEMSIsThrowableByIndex(i32 type) {
 u32 ITEMSGetCode(Unit* item) { return ItemRowOrHalt(item, __LINE__)->dwCode; }
 u32 ITEMSGetGfxCode(Unit* item) {
   const ItemsRecord* r = ItemRowOrHalt(item, __LINE__);
-  return r->dwAlternategfx ? r->dwAlternategfx : r->dwCode;
+  return ItemCodeIsBlank(r->dwAlternategfx) ? r->dwCode : r->dwAlternategfx;
 }
 u32 ITEMSGetNormCode(Unit* item) {
   const ItemsRecord* r = ItemRowOrHalt(item, __LINE__);
@@ -298,3 +298,8 @@ i32 ITEMSScaleForClassB(Unit* unit, i32 v) {
     default: return v;
   }
 }
+
+i32 ITEMSCanHoldInOneHand(Unit* unit, Unit* item) { return ITEMSIsOneOrTwoHandedFor(unit, item); }
+i32 ITEMSIsSocketFiller(Unit* item) { return ITEMSIsA(item, 53); }
+
+i32 ITEMSSkillHasDesc(i32 skill) { return SkillsGetSkillDescRecord(skill) ? 1 : 0; }

@@ -74,6 +74,9 @@ i32 ITEMSCountSocketedItems(Unit* item);
 
 // ---- combined rules ----
 i32 ITEMSIsOneOrTwoHandedFor(Unit* unit, Unit* item);
+i32 ITEMSCanHoldInOneHand(Unit* unit, Unit* item);  // the same
+// Of item type 53.
+i32 ITEMSIsSocketFiller(Unit* item);
 i32 ITEMSArePotionsOfSameKind(Unit* a, Unit* b);
 i32 ITEMSHasQuantityLeft(Unit* item);
 i32 ITEMSHasChargedSkills(Unit* item, i32* allFull);
@@ -82,9 +85,13 @@ i32 ITEMSHasChargedSkills(Unit* item, i32* allFull);
 i32 ITEMSGetAttackFrames(Unit* unit, Unit* weapon);
 i32 ITEMSScaleForClassA(Unit* unit, i32 v);
 i32 ITEMSScaleForClassB(Unit* unit, i32 v);
+// 1 when the skill is a skills row whose skilldesc names a description row.
+i32 ITEMSSkillHasDesc(i32 skill);
 
 // Four-character codes as the tables store them (first character lowest).
 constexpr u32 ItemCode(const char (&s)[5]) {
   return static_cast<u32>(static_cast<u8>(s[0])) | static_cast<u32>(static_cast<u8>(s[1])) << 8 |
          static_cast<u32>(static_cast<u8>(s[2])) << 16 | static_cast<u32>(static_cast<u8>(s[3])) << 24;
 }
+// An empty code cell loads as four spaces: it names nothing, as 0 does.
+constexpr bool ItemCodeIsBlank(u32 code) { return code == 0 || code == ItemCode("    "); }

@@ -752,3 +752,7 @@ i32 ITEMSGetTimedValue(i32 v, i32 angle, i32* outPeriod, i32* outLow, i32* outHi
   if (d > 180) d = 360 - d;
   return static_cast<i32>(high - (static_cast<i64>(high - low) * d) / 180);
 }
+
+i32 ITEMSSetChargedSkill(Unit* item, i32 skill, i32 level, i32 charges) {
+  return ITEMSSetChargedSkillCharges(item, skill, level, charges);
+}

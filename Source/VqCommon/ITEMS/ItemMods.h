@@ -44,6 +44,7 @@ i32 ITEMSFindChargedSkill(Unit* item, i32 skill, i32 level, i32* outCharges, Sta
 // The first entry found gets its current charges, clamped to 0..its maximum;
 // 0 when none is found or its maximum lies outside 1..255.
 i32 ITEMSSetChargedSkillCharges(Unit* item, i32 skill, i32 level, i32 charges);
+i32 ITEMSSetChargedSkill(Unit* item, i32 skill, i32 level, i32 charges);  // the same
 
 // ---- packed values ----
 void ITEMSUnpackSkillLayer(i32 v, i32* outSkill, i32* outLevel);

@@ -300,3 +300,5 @@ i32 ITEMSCanAddSockets(Unit* item) {
   if (ITEMSDataTestFlags(item, ITEMFLAG_BROKEN | ITEMFLAG_SOCKETED) || ITEMSHasSocketedItems(item)) return 0;
   return ITEMSGetMaxSockets(item) > 0 && ITEMSGetSocketCount(item) == 0 ? 1 : 0;
 }
+
+const RunesRecord* ITEMSGetRuneWord(Unit* item) { return ITEMSFindRuneWord(item); }

@@ -40,6 +40,7 @@ void ITEMSSetSocketCount(Unit* item, i32 count);
 void ITEMSRestoreSocketCount(Unit* item, i32 count);
 // Null also when more than 6 items are socketed (a save can hold more).
 const RunesRecord* ITEMSFindRuneWord(Unit* item);
+const RunesRecord* ITEMSGetRuneWord(Unit* item);  // the same
 i32 ITEMSCanStackTogether(Unit* item, Unit* other);
 i32 ITEMSIsPlainQuality(i32 quality);
 i32 ITEMSCanReplenishQuantity(Unit* item);

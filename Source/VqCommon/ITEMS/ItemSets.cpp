@@ -157,3 +157,5 @@ i32 ITEMMODSApplyRuneWord(Unit* item, Unit* lastFiller) {
   }
   return 1;
 }
+
+i32 ITEMSApplyRuneWord(Unit* item, Unit* lastFiller, i32) { return ITEMMODSApplyRuneWord(item, lastFiller); }

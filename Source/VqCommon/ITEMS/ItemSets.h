@@ -44,3 +44,4 @@ i32 ITEMMODSUpdateSetItem(Unit* owner, Unit* item, i32 removing, i32 refreshPart
 // state 171, rolled on the last filler's seed; 1 when added, 0 when it spells
 // none or already has the list.
 i32 ITEMMODSApplyRuneWord(Unit* item, Unit* lastFiller);
+i32 ITEMSApplyRuneWord(Unit* item, Unit* lastFiller, i32 zero);  // the same

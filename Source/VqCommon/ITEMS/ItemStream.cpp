@@ -2,6 +2,7 @@
 
 #include "Corbel/Src/BitBuffer.h"
 #include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
 #include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -98,16 +99,36 @@ u32 RebaseAuto(u32 id) {
   return id > base ? id - base : id;
 }
 
-u16 UnbasePrefix(u32 v) {
+// How the records of one format version are laid out: the item-stat-cost
+// columns that size their fields and what their stored affix ids are
+// relative to. Versions compare as unsigned numbers.
+struct Layout {
+  u32 version;
+  bool oldColumns;   // below 93: the 1.09 columns, and no layer in a generic entry
+  i32 prefixOffset;  // added to a stored prefix id
+  i32 autoOffset;    // added to a stored automatic affix id
+};
+
+Layout LayoutOf(u32 version) {
   i32 s = 0, p = 0;
   AffixRuns(&s, &p);
-  return static_cast<u16>(v ? v + static_cast<u32>(s) : 0);
+  // The affix runs of older tables were laid out with fewer rows before them.
+  i32 prefixLess = 0, autoLess = 0;
+  switch (version) {
+    case 72: case 73: case 80: case 81: case 82: prefixLess = 661; autoLess = 1262; break;
+    case 83: case 84: prefixLess = 674; autoLess = 1265; break;
+    case 85: case 86: case 87: prefixLess = 675; autoLess = 1266; break;
+    case 88: prefixLess = 729; autoLess = 1440; break;
+    default: break;
+  }
+  return {version, version < 93, s - prefixLess, s + p - autoLess};
 }
 
-u16 UnbaseAuto(u32 v) {
-  i32 s = 0, p = 0;
-  AffixRuns(&s, &p);
-  return static_cast<u16>(v ? v + static_cast<u32>(s + p) : 0);
+// A stored id made a row number again; an id before the table is none.
+u16 Unbase(u32 v, i32 offset) {
+  if (!v) return 0;
+  const i64 id = static_cast<i64>(v) + offset;
+  return static_cast<u16>(id > 0 && id <= 0xFFFF ? id : 0);
 }
 
 // Writing gathers the fields in a word and hands the stream 32 bits at a
@@ -197,8 +218,15 @@ u32 Get(Source& b, i32 n) { return b.Read(n); }
 void PutStat(Sink& b, const ItemStatCostRecord* row, i32 value) {
   Put(b, static_cast<u32>(value) + static_cast<u32>(SaveAdd(row)), SaveBits(row));
 }
-i32 GetStat(Source& b, const ItemStatCostRecord* row) {
-  return static_cast<i32>(Get(b, SaveBits(row)) - static_cast<u32>(SaveAdd(row)));
+// The field width and add of a row as records of the layout store it.
+i32 FieldBits(const ItemStatCostRecord* r, const Layout& L) {
+  return r ? Width(L.oldColumns ? r->nSaveBits109 : r->nSaveBits) : 0;
+}
+i32 FieldAdd(const ItemStatCostRecord* r, const Layout& L) {
+  return r ? (L.oldColumns ? r->nSaveAdd109 : r->nSaveAdd) : 0;
+}
+i32 GetStat(Source& b, const ItemStatCostRecord* row, const Layout& L) {
+  return static_cast<i32>(Get(b, FieldBits(row, L)) - static_cast<u32>(FieldAdd(row, L)));
 }
 
 void PutPosition(Unit* item, const ItemData* d, Sink& b) {
@@ -273,12 +301,13 @@ void PutSaveExtra(Sink& b, const ItemData* d) {
   Put(b, 0, 32);
 }
 
-void GetSaveExtra(Unit* item, Source& b, i32 version) {
+void GetSaveExtra(Unit* item, Source& b, const Layout& L) {
   u32 first = 0, second = 0;
-  if (Get(b, 1)) {
+  // Records before version 87 carry no save-extra flag.
+  if (L.version > 86 && Get(b, 1)) {
     first = Get(b, 32);
     second = Get(b, 32);
-    if (version > 93) Get(b, 32);
+    if (L.version > 93) Get(b, 32);
   }
   ITEMSDataSetSaveExtra(item, first, second);
 }
@@ -303,10 +332,14 @@ void PutDurability(Unit* item, Sink& b) {
   if (most != 0) PutBaseStat(b, kStatDurability, StatsGetUnitStat(item, kStatDurability, 0));
 }
 
-void GetDurability(Unit* item, Source& b) {
-  const i32 most = GetStat(b, StatRow(kStatMaxDurability));
+void GetDurability(Unit* item, Source& b, const Layout& L) {
+  const i32 most = GetStat(b, StatRow(kStatMaxDurability), L);
   StatsSetUnitStat(item, kStatMaxDurability, most, 0);
-  if (most != 0) StatsSetUnitStat(item, kStatDurability, GetStat(b, StatRow(kStatDurability)), 0);
+  if (most == 0) return;
+  // Before version 96 durability took 8 bits, whatever its row's width.
+  const ItemStatCostRecord* row = StatRow(kStatDurability);
+  const i32 bits = L.version <= 95 ? 8 : FieldBits(row, L);
+  StatsSetUnitStat(item, kStatDurability, static_cast<i32>(Get(b, bits) - static_cast<u32>(FieldAdd(row, L))), 0);
 }
 
 // The base stats of a weapon from its row, lowered for low quality.
@@ -417,42 +450,168 @@ StatList* ListFor(Unit* item, i32 state, u32 flags) {
   return l;
 }
 
-void ReadEntry(Source& b, StatList* list, const ItemStatCostRecord* row, i32 stat) {
-  const i32 paramBits = Width(row->nSaveParamBits);
+void ReadEntry(Source& b, StatList* list, const ItemStatCostRecord* row, i32 stat, const Layout& L,
+               i32 storeAs) {
+  const i32 paramBits = L.oldColumns ? 0 : Width(row->nSaveParamBits);
   const i32 layer = paramBits > 0 ? static_cast<i32>(Get(b, paramBits) & 0xFFFFu) : 0;
-  const u32 field = Get(b, SaveBits(row)) - static_cast<u32>(SaveAdd(row));
-  StatsListSetStat(list, stat, static_cast<i32>(field << ValShift(row)), layer);
+  const u32 field = Get(b, FieldBits(row, L)) - static_cast<u32>(FieldAdd(row, L));
+  StatsListSetStat(list, storeAs >= 0 ? storeAs : stat, static_cast<i32>(field << ValShift(row)), layer);
+}
+
+// Stats that older records stored under other ids, in fixed widths or
+// packed; true when the id was one of them at the record's version.
+bool ReadOldEntry(Source& b, StatList* list, i32 stat, const Layout& L) {
+  const u32 v = L.version;
+  if (v > 92) return false;
+  auto set = [&](i32 id, i32 value, i32 layer) { StatsListSetStat(list, id, value, layer); };
+  auto fixed = [&](i32 bits, i32 add) { return static_cast<i32>(Get(b, bits)) - add; };
+  switch (stat) {
+    case 1:
+    case 3:
+      if (v > 85) return false;
+      set(stat, GetStat(b, StatRow(stat), L), 0);
+      if (stat == 1)
+        set(9, GetStat(b, StatRow(9), L), 0);
+      else
+        set(7, static_cast<i32>(static_cast<u32>(GetStat(b, StatRow(7), L)) << 8), 0);
+      return true;
+    case 48:
+      if (v > 81) return false;
+      set(48, fixed(6, 0), 0);
+      set(49, fixed(7, 0), 0);
+      return true;
+    case 50:
+    case 54:
+      if (v > 81) return false;
+      set(stat + 1, fixed(7, 0), 0);
+      return true;
+    case 57:
+      if (v > 81) return false;
+      set(57, fixed(7, 0), 0);
+      set(58, fixed(8, 0), 0);
+      set(kStatPoisonCount, 1, 0);
+      return true;
+    case 23:
+    case 24:
+    case 74:
+    case 79:
+    case 80:
+      if (v > 89) return false;
+      switch (stat) {
+        case 23: set(23, fixed(5, 0), 0); break;
+        case 24: set(24, fixed(6, 0), 0); break;
+        case 74: set(74, fixed(5, 10), 0); break;
+        case 79: set(79, fixed(8, 20), 0); break;
+        default: set(80, fixed(7, 20), 0); break;
+      }
+      return true;
+    case 134:
+      if (v > 89) return false;
+      Get(b, 16);
+      set(134, 1, 0);
+      return true;
+    case 126:
+      set(126, fixed(4, 0), 1);
+      return true;
+    default: break;
+  }
+  if (stat >= 92 && stat <= 106) {
+    // Each of the five pairs kept its two ids, read by their own rows.
+    const i32 first = 93 + (stat - 92) / 3 * 3;
+    if (stat == first && v <= 87) {
+      set(stat, fixed(6, 0), 0);
+      return true;
+    }
+    const ItemStatCostRecord* row = StatRow(stat);
+    if (!row) return false;
+    ReadEntry(b, list, row, stat, L, first);
+    return true;
+  }
+  if ((stat >= 83 && stat <= 87) || stat == 179 || stat == 180) {
+    static constexpr i32 kLayers[] = {0, 3, 2, 1, 4};
+    set(83, fixed(3, 0), stat <= 87 ? kLayers[stat - 83] : stat - 174);
+    return true;
+  }
+  if ((stat >= 107 && stat <= 109) || (stat >= 181 && stat <= 187)) {
+    const u32 packed = Get(b, 14);
+    const i32 skill = static_cast<i32>(packed & 0x1FF), level = static_cast<i32>(packed >> 9);
+    const ItemStatCostRecord* row = StatRow(107);
+    const i32 bits = row ? FieldBits(row, L) : 3;
+    const i32 most = bits >= 31 ? 0x7FFFFFFF : (1 << bits) - 1;
+    // A skill the tables cannot describe, or a level the field cannot hold, is dropped.
+    if (level > 0 && level <= most && ITEMSSkillHasDesc(skill)) set(107, level, skill);
+    return true;
+  }
+  if (stat >= 188 && stat <= 193) {
+    const u32 packed = Get(b, 10);
+    const i32 low = static_cast<i32>(packed & 31), level = static_cast<i32>(packed >> 5);
+    set(188, level < 7 ? level : 7, low % 3 + 8 * (low / 3));
+    return true;
+  }
+  if (stat >= 195 && stat <= 203) {
+    const u32 packed = Get(b, 21);
+    const i32 skill = static_cast<i32>(packed & 0x1FF), level = static_cast<i32>((packed >> 9) & 31);
+    set(195 + (stat - 195) / 3 * 3, static_cast<i32>(packed >> 14), (level & 63) + 64 * skill);
+    return true;
+  }
+  if (stat >= 204 && stat <= 213) {
+    const u32 packed = Get(b, v <= 73 ? 29 : 30);
+    const DataTables& t = sgtDataTables;
+    const i32 skill = static_cast<i32>(packed & 0x1FF), level = static_cast<i32>((packed >> 9) & 31);
+    const i32 charges = static_cast<i32>((packed >> 14) & 0xFF), most = static_cast<i32>(packed >> 22);
+    set(204, charges + 256 * most, (skill << t.nStatParamLevelBits) + (level & t.nStatParamLevelMask));
+    return true;
+  }
+  return false;
+}
+
+// Older records kept one value for stat 83 at five layers where the current
+// ones keep stat 127.
+void FoldOldSkillTabs(StatList* list) {
+  const i32 value = StatsListGetStat(list, 83, 0);
+  if (value <= 0) return;
+  for (i32 layer = 1; layer <= 4; ++layer)
+    if (StatsListGetStat(list, 83, layer) != value) return;
+  for (i32 layer = 0; layer <= 6; ++layer) StatsListSetStat(list, 83, 0, layer);
+  StatsListSetStat(list, 127, value, 0);
 }
 
 // Reads entries to the terminator; false when the list refuses the record.
-bool GetList(Unit* item, Source& b, i32 state, u32 flags) {
+bool GetList(Unit* item, Source& b, i32 state, u32 flags, const Layout& L) {
   StatList* list = ListFor(item, state, flags);
   if (!list) return false;
   bool lastWasZero = false;
   for (;;) {
     const i32 stat = static_cast<i32>(Get(b, kStatIdBits));
-    if (static_cast<u32>(stat) == kTerminator) return true;
+    if (static_cast<u32>(stat) == kTerminator) {
+      if (L.version <= 92) FoldOldSkillTabs(list);
+      return true;
+    }
     if (stat == 0 && lastWasZero) return false;
     lastWasZero = stat == 0;
+    if (ReadOldEntry(b, list, stat, L)) {
+      if (b.overflow) return false;
+      continue;
+    }
     // Without its row the entry's width is unknown: nothing after it can be read.
     const ItemStatCostRecord* row = StatRow(stat);
     if (!row) return false;
     if (stat <= 3) {
-      StatsListSetStat(list, stat, GetStat(b, row), 0);
+      StatsListSetStat(list, stat, GetStat(b, row, L), 0);
     } else if (stat == 17) {
       ITEMSRestoreBaseStats(item, 17);
-      StatsListSetStat(list, 17, GetStat(b, row), 0);
+      StatsListSetStat(list, 17, GetStat(b, row, L), 0);
       ITEMSRestoreBaseStats(item, 18);
-      StatsListSetStat(list, 18, GetStat(b, StatRow(18)), 0);
+      StatsListSetStat(list, 18, GetStat(b, StatRow(18), L), 0);
     } else if (GroupSize(stat)) {
-      StatsListSetStat(list, stat, GetStat(b, row), 0);
+      StatsListSetStat(list, stat, GetStat(b, row, L), 0);
       for (i32 k = 1; k < GroupSize(stat); ++k) {
         const i32 next = stat + k;
-        StatsListSetStat(list, next, GetStat(b, StatRow(next)), 0);
+        StatsListSetStat(list, next, GetStat(b, StatRow(next), L), 0);
       }
       if (stat == 57) StatsListSetStat(list, kStatPoisonCount, 1, 0);
     } else {
-      ReadEntry(b, list, row, stat);
+      ReadEntry(b, list, row, stat, L, -1);
     }
     if (b.overflow) return false;
   }
@@ -504,7 +663,19 @@ void PutQualityPart(Unit* item, ItemData* d, Sink& b, bool full) {
 }
 
 // False for a quality or set row the record may not hold.
-bool GetQualityPart(Unit* item, ItemData* d, Source& b, bool full) {
+// The set item of a set whose base item is the code: older records named the
+// set, not its item. -1 when there is none.
+i32 SetItemOfSet(u32 set, u32 code) {
+  const SetsRecord* s = set <= 0x7FFFFFFFu ? DataTablesGetSetsRecord(static_cast<i32>(set)) : nullptr;
+  if (!s) return -1;
+  for (i32 m = 0; m < s->nMembers; ++m) {
+    const SetItemsRecord* item = DataTablesGetSetMember(static_cast<i32>(set), m);
+    if (item && item->dwItem == code) return item->wRow;
+  }
+  return -1;
+}
+
+bool GetQualityPart(Unit* item, ItemData* d, Source& b, bool full, const Layout& L, u32 code) {
   switch (d->quality) {
     case ITEM_QUALITY_LOW:
     case ITEM_QUALITY_HIGH:
@@ -515,7 +686,7 @@ bool GetQualityPart(Unit* item, ItemData* d, Source& b, bool full) {
         const bool prefix = Get(b, 1) != 0;
         const u32 v = Get(b, 11);
         if (prefix)
-          d->prefix[0] = UnbasePrefix(v);
+          d->prefix[0] = Unbase(v, L.prefixOffset);
         else
           d->suffix[0] = static_cast<u16>(v);
       }
@@ -524,13 +695,17 @@ bool GetQualityPart(Unit* item, ItemData* d, Source& b, bool full) {
       return true;
     case ITEM_QUALITY_MAGIC:
       if (full) {
-        d->prefix[0] = UnbasePrefix(Get(b, 11));
+        d->prefix[0] = Unbase(Get(b, 11), L.prefixOffset);
         d->suffix[0] = static_cast<u16>(Get(b, 11));
       }
       return true;
     case ITEM_QUALITY_SET: {
       if (!full) return true;
       const u32 v = Get(b, 12);
+      if (L.version <= 92) {
+        d->fileIndex = SetItemOfSet(v, code);
+        return d->fileIndex >= 0;
+      }
       if (!sgptDataTables || v >= static_cast<u32>(sgptDataTables->nNumSetItems) || !sgptDataTables->ptSetItems)
         return false;
       d->fileIndex = sgptDataTables->ptSetItems[v].wRow;
@@ -545,17 +720,20 @@ bool GetQualityPart(Unit* item, ItemData* d, Source& b, bool full) {
     }
     case ITEM_QUALITY_RARE:
     case ITEM_QUALITY_CRAFTED:
-    case ITEM_QUALITY_TEMPERED:
+    case ITEM_QUALITY_TEMPERED: {
       if (full) {
         ITEMSSetRarePrefix(item, static_cast<u16>(Get(b, 8)));
         ITEMSSetRareSuffix(item, static_cast<u16>(Get(b, 8)));
       }
       if (d->quality == ITEM_QUALITY_TEMPERED) return true;
+      // Up to version 89 these ids were stored one lower.
+      const u32 lower = L.version <= 89 ? 1 : 0;
       for (i32 i = 0; i < ITEM_AFFIX_SLOTS; ++i) {
-        d->prefix[i] = Get(b, 1) ? UnbasePrefix(Get(b, 11)) : 0;
-        d->suffix[i] = Get(b, 1) ? static_cast<u16>(Get(b, 11)) : 0;
+        d->prefix[i] = Get(b, 1) ? Unbase(Get(b, 11) + lower, L.prefixOffset) : 0;
+        d->suffix[i] = Get(b, 1) ? static_cast<u16>(Get(b, 11) + lower) : 0;
       }
       return true;
+    }
     default:
       return false;
   }
@@ -620,7 +798,9 @@ void FullBody(Unit* item, Sink& b, i32 saveForm, i32 baseOnly) {
     PutGold(item, b);
   }
   if (ITEMSIsStackable(item)) Put(b, static_cast<u32>(StatsGetUnitStat(item, kStatQuantity, 0)), 9);
-  if (d->flags & ITEMFLAG_SOCKETED)
+  // The message form clears the socketed bit of an unidentified item's
+  // header, so the count it withholds is not written either.
+  if ((d->flags & ITEMFLAG_SOCKETED) && full)
     Put(b, static_cast<u32>(StatsGetUnitBaseStat(item, kStatSockets, 0)), SaveBits(StatRow(kStatSockets)));
   if (!full) return;
   if (badQuality) {
@@ -708,18 +888,18 @@ i32 ITEMSWriteToSave(Unit* item, u8* buffer, i32 size, i32 saveForm, i32 withSoc
 }
 
 void ITEMSReadStatEntry(BitBuffer* bits, StatList* list, const ItemStatCostRecord* row, i32 stat, i32 version) {
-  (void)version;
   Source b(bits);
-  ReadEntry(b, list, row, stat);
+  ReadEntry(b, list, row, stat, LayoutOf(static_cast<u32>(version)), -1);
 }
 
 namespace {
 
-i32 ReadFull(Unit* item, Source& b, i32 saveForm, i32 baseOnly, i32* socketedCountOut, i32 version) {
+i32 ReadFull(Unit* item, Source& b, i32 saveForm, i32 baseOnly, i32* socketedCountOut, const Layout& L) {
   ItemData* d = DataOrHalt(item, __LINE__);
   ITEMSDataSetVersion(item, static_cast<u16>(Get(b, 10)));
   GetPosition(item, d, b);
-  const i32 row = DataTablesGetItemsIndexFromCode(Get(b, 32));
+  const u32 code = Get(b, 32);
+  const i32 row = DataTablesGetItemsIndexFromCode(code);
   if (row >= 0) item->dwClassId = row;
   // An unknown code keeps the unit's class; a unit without a base row
   // cannot be read further.
@@ -740,41 +920,48 @@ i32 ReadFull(Unit* item, Source& b, i32 saveForm, i32 baseOnly, i32* socketedCou
   d->nLevelId = level < 1 ? 1 : level;
   d->quality = static_cast<i32>(Get(b, 4));
   d->invGfxVariant = Get(b, 1) ? static_cast<u8>(Get(b, 3)) : 0;
-  d->autoAffix = Get(b, 1) ? UnbaseAuto(Get(b, 11)) : 0;
+  d->autoAffix = 0;
+  if (Get(b, 1)) {
+    // Up to version 88 the stored id named a table of its own: it is dropped.
+    const u32 stored = Get(b, 11);
+    if (L.version > 88) d->autoAffix = Unbase(stored + (L.version == 89 ? 1 : 0), L.autoOffset);
+  }
   const bool full = saveForm || (d->flags & ITEMFLAG_IDENTIFIED);
-  bool accepted = GetQualityPart(item, d, b, full);
+  bool accepted = GetQualityPart(item, d, b, full, L, code);
   if (d->flags & ITEMFLAG_RUNEWORD) d->prefix[0] = static_cast<u16>(Get(b, 16));
   if (d->flags & ITEMFLAG_EAR)
     GetEar(b, d);
   else if (d->flags & ITEMFLAG_PERSONALIZED)
     GetName(b, d);
-  if (saveForm) GetSaveExtra(item, b, version);
+  if (saveForm) GetSaveExtra(item, b, L);
   if (ITEMSIsA(item, kTypeArmour)) {
-    StatsSetUnitStat(item, kStatDefence, GetStat(b, StatRow(kStatDefence)), 0);
+    StatsSetUnitStat(item, kStatDefence, GetStat(b, StatRow(kStatDefence), L), 0);
     StatsSetUnitStat(item, kStatBlock, r->nBlock, 0);
     StatsSetUnitStat(item, kStatArmourSpeed, -r->nSpeed, 0);
-    GetDurability(item, b);
+    GetDurability(item, b, L);
   } else if (ITEMSIsA(item, ITEMTYPE_WEAPON_TYPE)) {
     StatsSetUnitStat(item, kStatWeaponSpeed, -r->nSpeed, 0);
     SetWeaponDamage(item, r, d->quality);
-    GetDurability(item, b);
+    GetDurability(item, b, L);
   } else if (ITEMSIsA(item, kTypeGold)) {
     GetGold(item, b);
   }
-  if (ITEMSIsStackable(item)) StatsSetUnitStat(item, kStatQuantity, static_cast<i32>(Get(b, 9)), 0);
+  if (ITEMSIsStackable(item))
+    StatsSetUnitStat(item, kStatQuantity, static_cast<i32>(Get(b, L.version <= 80 ? 8 : 9)), 0);
   if (d->flags & ITEMFLAG_SOCKETED)
-    ITEMSRestoreSocketCount(item, static_cast<i32>(Get(b, SaveBits(StatRow(kStatSockets)))));
+    ITEMSRestoreSocketCount(item, static_cast<i32>(Get(b, FieldBits(StatRow(kStatSockets), L))));
   if (!full) return accepted && !b.overflow ? 1 : -1;
   u32 mask = 0;
-  if (d->quality == ITEM_QUALITY_SET) mask = Get(b, kSetLists);
-  if (accepted) accepted = GetList(item, b, 0, kListItem);
+  // Before version 85 a set item had no bonus lists.
+  if (d->quality == ITEM_QUALITY_SET && L.version > 84) mask = Get(b, kSetLists);
+  if (accepted) accepted = GetList(item, b, 0, kListItem, L);
   for (i32 i = 0; i < kSetLists && accepted; ++i)
-    if (mask & (1u << i)) accepted = GetList(item, b, kStateSetFirst + i, kListSetBonus);
-  if (accepted && (d->flags & ITEMFLAG_RUNEWORD)) accepted = GetList(item, b, kStateRuneWord, kListItem);
+    if (mask & (1u << i)) accepted = GetList(item, b, kStateSetFirst + i, kListSetBonus, L);
+  if (accepted && (d->flags & ITEMFLAG_RUNEWORD)) accepted = GetList(item, b, kStateRuneWord, kListItem, L);
   return accepted ? 1 : -1;
 }
 
-i32 ReadCompact(Unit* item, Source& b, i32 saveForm, i32 version) {
+i32 ReadCompact(Unit* item, Source& b, i32 saveForm, const Layout& L) {
   ItemData* d = DataOrHalt(item, __LINE__);
   ITEMSDataSetVersion(item, static_cast<u16>(Get(b, 10)));
   GetPosition(item, d, b);
@@ -785,22 +972,28 @@ i32 ReadCompact(Unit* item, Source& b, i32 saveForm, i32 version) {
   else
     code = Get(b, 32);
   const i32 row = DataTablesGetItemsIndexFromCode(code);
-  const ItemsRecord* r = DataTablesGetItemsRecord(row);
-  if (row < 0 || !r) return -1;
-  item->dwClassId = row;
-  if (!ear && ITEMSIsA(item, kTypeGold)) GetGold(item, b);
-  if (ITEMSIsA(item, kTypeScroll)) {
+  // Records before version 93 carry no quest difficulty, so their code is
+  // not checked: one that names no row keeps the unit's class.
+  const bool questField = L.version > 92;
+  if (row >= 0)
+    item->dwClassId = row;
+  else if (questField)
+    return -1;
+  const ItemsRecord* r = DataTablesGetItemsRecord(item->dwClassId);
+  if (!r && questField) return -1;
+  if (r && !ear && ITEMSIsA(item, kTypeGold)) GetGold(item, b);
+  if (r && ITEMSIsA(item, kTypeScroll)) {
     if (code == ItemCode("tsc ")) d->suffix[0] = 0;
     if (code == ItemCode("isc ")) d->suffix[0] = 1;
   }
-  if (r->nQuest && r->nQuestdiffcheck) {
+  if (questField && r->nQuest && r->nQuestdiffcheck) {
     const ItemStatCostRecord* quest = StatRow(kStatQuestDifficulty);
     StatList* own = quest ? ListFor(item, 0, kListItem) : nullptr;
     if (!own) return -1;
     const u32 v = Get(b, SaveBits(quest)) - static_cast<u32>(SaveAdd(quest));
     StatsListSetStat(own, kStatQuestDifficulty, static_cast<i32>(v << ValShift(quest)), 0);
   }
-  if (saveForm) GetSaveExtra(item, b, version);
+  if (saveForm) GetSaveExtra(item, b, L);
   item->dwInitSeed = 0;
   SeedInit(&item->tSeed, 0);
   d->nLevelId = 1;
@@ -808,16 +1001,27 @@ i32 ReadCompact(Unit* item, Source& b, i32 saveForm, i32 version) {
   return 1;
 }
 
+// Versions compare as unsigned numbers; those before the oldest layout are
+// refused, with the version in the log.
+bool Readable(i32 version) {
+  if (static_cast<u32>(version) >= ITEM_RECORD_OLDEST_VERSION) return true;
+  LogPrintf("Item record of format version %u refused: versions below %u are not read\n", static_cast<u32>(version),
+            ITEM_RECORD_OLDEST_VERSION);
+  return false;
+}
+
 }  // namespace
 
 i32 ITEMSReadFullBody(Unit* item, BitBuffer* bits, i32 saveForm, i32 baseOnly, i32* socketedCountOut, i32 version) {
+  if (!Readable(version)) return -1;
   Source b(bits);
-  return ReadFull(item, b, saveForm, baseOnly, socketedCountOut, version);
+  return ReadFull(item, b, saveForm, baseOnly, socketedCountOut, LayoutOf(static_cast<u32>(version)));
 }
 
 i32 ITEMSReadCompactBody(Unit* item, BitBuffer* bits, i32 saveForm, i32 version) {
+  if (!Readable(version)) return -1;
   Source b(bits);
-  return ReadCompact(item, b, saveForm, version);
+  return ReadCompact(item, b, saveForm, LayoutOf(static_cast<u32>(version)));
 }
 
 i32 ITEMSReadFromSave(Unit* item, const u8* buffer, i32 size, i32 saveForm, i32* socketedCountOut, i32 version,
@@ -827,7 +1031,8 @@ i32 ITEMSReadFromSave(Unit* item, const u8* buffer, i32 size, i32 saveForm, i32*
   i32* error = errorOut ? errorOut : &scratch;
   *error = 1;
   if (socketedCountOut) *socketedCountOut = 0;
-  if (version < ITEM_RECORD_VERSION || !buffer || size <= 0) return 0;
+  if (!buffer || size <= 0 || !Readable(version)) return 0;
+  const Layout L = LayoutOf(static_cast<u32>(version));
   BitBuffer b;
   // The reader never writes: only aligning a writer's stream touches bytes.
   BitBufferInit(&b, const_cast<u8*>(buffer), size);
@@ -844,10 +1049,10 @@ i32 ITEMSReadFromSave(Unit* item, const u8* buffer, i32 size, i32 saveForm, i32*
   if (src.overflow) {
     result = -1;
   } else if (word & ITEMFLAG_COMPACT_BODY) {
-    result = ReadCompact(item, src, saveForm, version);
+    result = ReadCompact(item, src, saveForm, L);
     if (socketedCountOut) *socketedCountOut = 0;
   } else {
-    result = ReadFull(item, src, saveForm, baseOnly ? 1 : 0, socketedCountOut, version);
+    result = ReadFull(item, src, saveForm, baseOnly ? 1 : 0, socketedCountOut, L);
   }
   src.Sync();
   // A record cut short reads as zeros: refuse it rather than keep them.
@@ -859,7 +1064,7 @@ i32 ITEMSReadSummary(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary
   ItemStreamSummary s{};
   s.nItemIndex = -1;
   if (out) *out = s;
-  if (version < ITEM_RECORD_VERSION || !buffer || size <= 0) return 0;
+  if (!buffer || size <= 0 || !Readable(version)) return 0;
   BitBuffer b;
   BitBufferInit(&b, const_cast<u8*>(buffer), size);
   if (saveForm && BitBufferReadSigned(&b, 16) != static_cast<i32>(ITEM_RECORD_MARKER)) return 0;
@@ -875,7 +1080,9 @@ i32 ITEMSReadSummary(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary
     s.wY = static_cast<u16>(Get(&b, 4));
     s.nPage = static_cast<u8>(Get(&b, 3) - 1);
   }
-  const u32 code = (s.dwFlags & ITEMFLAG_EAR) ? ItemCode("ear ") : Get(&b, 32);
+  u32 code = (s.dwFlags & ITEMFLAG_EAR) ? ItemCode("ear ") : Get(&b, 32);
+  // A code that was renamed in version 93.
+  if (static_cast<u32>(version) <= 92 && code == ItemCode("nec ")) code = ItemCode("neg ");
   s.nItemIndex = DataTablesGetItemsIndexFromCode(code);
   if (!(s.dwFlags & (ITEMFLAG_COMPACT_BODY | ITEMFLAG_BASE_ONLY))) s.nSocketedCount = static_cast<i32>(Get(&b, 3));
   if (b.bOverflow) return 0;
@@ -885,4 +1092,8 @@ i32 ITEMSReadSummary(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary
 
 i32 ITEMSReadSaveSimple(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary* out) {
   return ITEMSReadSummary(buffer, size, saveForm, out, ITEM_RECORD_VERSION);
+}
+
+i32 ITEMSReadSaveHeader(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary* out, i32 version) {
+  return ITEMSReadSummary(buffer, size, saveForm, out, version);
 }

@@ -13,8 +13,10 @@ struct Unit;
 
 // The save form starts with this word; the message form has none.
 inline constexpr u32 ITEM_RECORD_MARKER = 0x5158;
-// The format version every current record is in; older ones are refused.
+// The format version every record is written in, and the oldest one read:
+// records of versions 72 to 95 are read with their older layouts.
 inline constexpr i32 ITEM_RECORD_VERSION = 96;
+inline constexpr u32 ITEM_RECORD_OLDEST_VERSION = 72;
 // The buffer an item message carries its record in.
 inline constexpr i32 ITEM_MESSAGE_RECORD_SIZE = 244;
 
@@ -53,9 +55,9 @@ void ITEMSWriteClampedBits(BitBuffer* bits, u32 value, i32 n);
 // ---- reading ----
 // Rebuilds the item unit (which must have its item record) from one record.
 // version is the format version of the data the record comes from (96 for
-// messages and copies). *errorOut is 1 when the record was refused: a wrong
-// marker, a version below 96, a record that runs past the buffer or a body
-// the reader refuses. *socketedCountOut gets the number of socketed items'
+// messages and copies; a save passes its own). *errorOut is 1 when the
+// record was refused: a wrong marker, a version below 72 (logged), a record
+// that runs past the buffer or a body the reader refuses. *socketedCountOut gets the number of socketed items'
 // records that follow. Answers the whole bytes consumed.
 i32 ITEMSReadFromSave(Unit* item, const u8* buffer, i32 size, i32 saveForm, i32* socketedCountOut, i32 version,
                       i32* errorOut);
@@ -68,6 +70,9 @@ i32 ITEMSReadCompactBody(Unit* item, BitBuffer* bits, i32 saveForm, i32 version)
 void ITEMSReadStatEntry(BitBuffer* bits, StatList* list, const ItemStatCostRecord* row, i32 stat, i32 version);
 // ITEMSReadSummary at the current version.
 i32 ITEMSReadSaveSimple(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary* summaryOut);
-// 1 with the summary filled; 0 for a wrong marker, a version below 96 or a
+// 1 with the summary filled; 0 for a wrong marker, a version below 72 or a
 // record shorter than its start.
 i32 ITEMSReadSummary(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary* summaryOut, i32 version);
+// The server's name for it: the header of one record (the item row, -1 for an
+// unknown code, and the count of socketed records that follow).
+i32 ITEMSReadSaveHeader(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary* summaryOut, i32 version);

@@ -10,6 +10,7 @@
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/UNITS/UnitCombat.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/PlayerAttack.h"
 #include "VqCommon/UNITS/Units.h"
@@ -243,3 +244,10 @@ i32 ITEMSCalcEvaluate(Unit* first, Unit* second, i32 offset) {
   FormulaUnits units{first, second};
   return FormulaEvaluate(code + offset, size - offset, NoParameter, kItemFunctions, 4, &units);
 }
+
+void ITEMSDataSetNodePos(Unit* item, u8 value) { ITEMSDataSetLayoutTag(item, value); }
+void ITEMSDataSetSwapPage(Unit* item, u8 page) { ITEMSDataSetLastPage(item, page); }
+u8 ITEMSGetSendPage(Unit* item) { return ITEMSDataGetLastPage(item); }
+u16 ITEMSGetAffixWord(Unit* item) { return ITEMSGetAutoAffix(item); }
+i32 ITEMSGetOwnerId(Unit* item) { return ITEMSGetItemData(item) ? ITEMSDataGetOwnerId(item) : -1; }
+i32 ITEMSGetBeltType(Unit* item) { return UnitGetItemBeltType(item); }

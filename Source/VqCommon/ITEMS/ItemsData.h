@@ -83,6 +83,7 @@ struct ItemData {
   u8 invGfxVariant;
   char personalName[ITEM_NAME_SIZE];
   InventoryNode node;
+  u32 groundExpiry;  // server: the frame an item on the ground goes, 0 never
 };
 
 // ---- creation and release ----
@@ -137,6 +138,17 @@ u8 ITEMSDataGetLayoutTag(Unit* item);  // 0xFF
 void ITEMSDataSetLayoutTag(Unit* item, u8 value);
 u8 ITEMSDataGetLastPage(Unit* item);  // 0xFF
 void ITEMSDataSetLastPage(Unit* item, u8 page);
+// The names the server calls the position bytes by: the layout tag is the
+// node position, the last page the swap page, which item messages carry.
+void ITEMSDataSetNodePos(Unit* item, u8 value);
+void ITEMSDataSetSwapPage(Unit* item, u8 page);
+u8 ITEMSGetSendPage(Unit* item);
+// The word compared beside the prefixes and suffixes: the automatic affix.
+u16 ITEMSGetAffixWord(Unit* item);
+// The owning player's id; -1 for none or a non-item.
+i32 ITEMSGetOwnerId(Unit* item);
+// The row's belt column (a non-item or a bad row is fatal).
+i32 ITEMSGetBeltType(Unit* item);
 u8 ITEMSDataGetNameLevel(Unit* item);  // 1
 void ITEMSDataSetNameLevel(Unit* item, u8 level);
 u8 ITEMSDataGetInvGfxVariant(Unit* item);

@@ -583,3 +583,7 @@ void UnitSetPathRefresh(Unit* unit, i32 on) {
     unit->dwFlagsEx &= ~kFlagExPathRefresh;
   path->nRefreshCounter = 0;
 }
+
+GameRoom* PathGetPreviousRoom(const UnitPath* path) { return PathGetPrevRoom(path); }
+void PathClearPreviousRoom(UnitPath* path) { PathClearPrevRoom(path); }
+void PathSetRoomChanged(UnitPath* path, i32 on) { PathSetRoomChangedFlag(path, on); }

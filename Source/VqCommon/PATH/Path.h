@@ -194,9 +194,12 @@ GameRoom* PathGetRoom(const UnitPath* path);
 void PathSetRoom(UnitPath* path, GameRoom* room);
 GameRoom* PathGetPrevRoom(const UnitPath* path);
 void PathClearPrevRoom(UnitPath* path);
+GameRoom* PathGetPreviousRoom(const UnitPath* path);  // the same
+void PathClearPreviousRoom(UnitPath* path);
 // Flag 0x02; the unit's collision-flag accessors read and write it.
 i32 PathGetRoomChangedFlag(const UnitPath* path);
 void PathSetRoomChangedFlag(UnitPath* path, i32 on);
+void PathSetRoomChanged(UnitPath* path, i32 on);  // the same
 
 // ---- target (null-safe) ----
 i32 PathGetTargetX(const UnitPath* path);

@@ -107,6 +107,8 @@ i32 SkillsGetRequiredLevel(i32 skillId);  // 0x7FFFFFFF for a bad id
 i32 SkillsGetNextLevelRequirement(Unit* unit, i32 skillId);
 i32 SkillsCanLearn(Unit* unit, i32 skillId);
 i32 SkillsMeetsStatRequirements(Unit* unit, i32 skillId);
+i32 SkillsMeetsPrerequisites(Unit* unit, i32 skillId);  // SkillsCanLearn
+i32 SkillsMeetsRequirements(Unit* unit, i32 skillId);   // SkillsMeetsStatRequirements
 i32 SkillsIsEnhanceable(i32 skillId);
 i32 SkillsGetRangeType(Unit* unit, Skill* skill);
 

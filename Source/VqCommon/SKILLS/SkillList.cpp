@@ -573,3 +573,10 @@ i32 SkillsGetSequenceId(Unit* unit, const Skill* skill) {
     if (mon->wSkill[k] == row->wSkill) return mon->wSkillSequence[k] == 0xFFFF ? 0 : mon->wSkillSequence[k];
   return 0;
 }
+
+void SkillsSetChargedSkill(Unit* unit, i32 itemId, i32 skillId, i32 level, i32 charges, i32 remove) {
+  SkillsAddItemSkill(unit, itemId, skillId, level, charges, remove);
+}
+void SkillsGiveClassSkills(Unit* unit) { SkillsInitPlayerSkills(unit); }
+i32 SkillsGetTotalLevel(Unit* unit, i32 skillId) { return SkillsGetUnitSkillLevel(unit, skillId); }
+void SkillsReapplyPassiveState(Unit* unit, i32 skillId) { SkillsRefreshPassiveList(unit, skillId); }

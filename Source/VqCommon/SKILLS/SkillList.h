@@ -80,6 +80,7 @@ void SkillsSetLevel(Unit* unit, i32 skillId, i32 level, i32 remove, i32 unused1,
 void SkillsRemoveSkill(Unit* unit, i32 skillId, i32 lower);
 void SkillsLowerSkillLevel(Unit* unit, i32 skillId, i32 unused1, i32 unused2);
 void SkillsAddItemSkill(Unit* unit, i32 itemId, i32 skillId, i32 level, i32 charges, i32 remove);
+void SkillsSetChargedSkill(Unit* unit, i32 itemId, i32 skillId, i32 level, i32 charges, i32 remove);  // the same
 void SkillsSetExtraLevels(Unit* unit, i32 skillId, i32 extra);
 void SkillsAddExtraLevels(Unit* unit, i32 skillId, i32 delta);
 // The first record of that row and owner takes the hand; an id without a
@@ -87,12 +88,14 @@ void SkillsAddExtraLevels(Unit* unit, i32 skillId, i32 delta);
 void SkillsSetLeftSkill(Unit* unit, i32 skillId, i32 ownerId);
 void SkillsSetRightSkill(Unit* unit, i32 skillId, i32 ownerId);
 void SkillsInitPlayerSkills(Unit* unit);
+void SkillsGiveClassSkills(Unit* unit);  // the same
 
 // ---- levels ----
 i32 SkillsGetLevel(Unit* unit, const Skill* skill, i32 withBonus);
 i32 SkillsGetBonusLevels(Unit* unit, const Skill* skill);
 i32 SkillsGetUnitBonusLevels(Unit* unit, i32 skillId);
 i32 SkillsGetUnitSkillLevel(Unit* unit, i32 skillId);
+i32 SkillsGetTotalLevel(Unit* unit, i32 skillId);  // the same
 i32 SkillsGetMaxLevel(i32 skillId);  // 20 for a bad id or a maxlvl of 0 or less
 
 // ---- class lists and passives ----
@@ -103,6 +106,7 @@ i32 SkillsGetClass(i32 skillId);  // 7 for none or a bad id
 BOOL SkillsGetClassEx(i32 skillId, i32* charClass);
 i32 SkillsGetPassiveState(i32 skillId);
 void SkillsRefreshPassiveList(Unit* unit, i32 skillId);
+void SkillsReapplyPassiveState(Unit* unit, i32 skillId);  // the same
 void SkillsRefreshPassives(Unit* unit);
 StatList* SkillsSetStateList(Unit* unit, i32 state, i32 create);
 

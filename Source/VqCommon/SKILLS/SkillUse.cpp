@@ -398,3 +398,6 @@ i32 MonsterCorpseCanBeTargeted(Unit* unit, i32 allowDying) {
   const MonStatsRecord* m = DataTablesGetMonStatsRecord(unit->dwClassId);
   return m2 && (m2->dwFlags & MONSTATS2_CORPSESEL) && m && m->nVelocity != 0 ? 1 : 0;
 }
+
+i32 SkillsMeetsPrerequisites(Unit* unit, i32 skillId) { return SkillsCanLearn(unit, skillId); }
+i32 SkillsMeetsRequirements(Unit* unit, i32 skillId) { return SkillsMeetsStatRequirements(unit, skillId); }

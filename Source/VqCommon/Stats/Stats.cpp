@@ -1125,6 +1125,19 @@ void StatsClearModifiedStats(Unit* unit) {
   x->tModifiedStats = {};
 }
 
+void StatsFreeChangeList(Unit* unit) { StatsClearModifiedStats(unit); }
+
+void StatsClearChanged(Unit* unit) {
+  if (StatList* l = UnitList(unit)) l->dwFlags &= ~STATLIST_OVERLAY_CHANGED;
+}
+
+void StatsForEachChanged(Unit* unit, Unit* passedOn, StatsChangedCallback callback) {
+  StatListEx* x = Ex(UnitList(unit));
+  if (!x || !callback) return;
+  std::vector<u32> keys(x->tModifiedStats.pKeys, x->tModifiedStats.pKeys + x->tModifiedStats.nCount);
+  for (u32 k : keys) callback(passedOn, static_cast<i32>(k >> 16), Value(x->Stats, k), static_cast<i32>(k & 0xFFFF));
+}
+
 const u32* StatsGetModifiedStats(Unit* unit, i32* n) {
   StatListEx* x = Ex(UnitList(unit));
   *n = x ? x->tModifiedStats.nCount : 0;

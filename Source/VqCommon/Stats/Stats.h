@@ -160,6 +160,14 @@ void StatsRefreshTimeOfDayStats(Unit* unit, Unit* other);
 void StatsReportModifiedStats(Unit* unit, void* context, StatReportFunction pfnChangeFunction);
 void StatsReportSavedStat(Unit* unit, void* context, i32 stat, StatReportFunction pfnChangeFunction);
 void StatsClearModifiedStats(Unit* unit);
+// The stat changes queued for sending: the same.
+void StatsFreeChangeList(Unit* unit);
+// Clears the changed mark of the unit's own list (its overlay change).
+void StatsClearChanged(Unit* unit);
+// callback(passedOn, stat, value, layer) for each changed stat of the unit;
+// nothing without a unit list.
+using StatsChangedCallback = void (*)(Unit* passedOn, i32 stat, i32 value, i32 layer);
+void StatsForEachChanged(Unit* unit, Unit* passedOn, StatsChangedCallback callback);
 // The recorded modified keys of a unit list (count in *n), null when none.
 const u32* StatsGetModifiedStats(Unit* unit, i32* n);
 

@@ -100,6 +100,22 @@ void UnitClearStateUpdateBits(Unit* unit) {
   for (i32 w = 0; w < StatesGetBlockCount(); ++w) upd[w] = 0;
 }
 
+void StatesClearChanged(Unit* unit) { UnitClearStateUpdateBits(unit); }
+
+void StatesRemoveListed(Unit* unit) {
+  if (!unit) return;
+  const u16* list = sgtDataTables.pCurseStates;
+  for (i32 i = 0; list && i < sgtDataTables.nNumCurseStates; ++i) {
+    const i32 state = list[i];
+    if (!UnitHasState(unit, state)) continue;
+    if (StatList* l = StatsGetListWithState(unit, state)) {
+      StatsRemoveListFromUnit(unit, l);
+      StatsFreeNonUnitList(l);
+    }
+    UnitSetState(unit, state, 0);
+  }
+}
+
 i32 UnitHasStateUpdateBits(Unit* unit) {
   u32* upd = Update(unit);
   if (!upd) return 0;

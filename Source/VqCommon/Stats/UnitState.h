@@ -36,6 +36,10 @@ u32* UnitGetStateUpdateBits(Unit* unit);
 void UnitSetStateUpdateBit(Unit* unit, i32 state, i32 set);
 i32 UnitTestStateUpdateBit(Unit* unit, i32 state);
 void UnitClearStateUpdateBits(Unit* unit);
+void StatesClearChanged(Unit* unit);  // the same
+// Takes every state of the data tables' curse list off the unit, with the
+// stat list that carries it.
+void StatesRemoveListed(Unit* unit);
 i32 UnitHasStateUpdateBits(Unit* unit);
 i32 UnitIsDisguised(Unit* unit);
 

@@ -41,6 +41,10 @@ void UnitSetAnimDataRecord(Unit* unit, u32 type, i32 classId, u32 mode) {
   unit->pAnimData = DataTablesGetUnitAnimInfo(unit, classId, static_cast<i32>(mode), type, unit->pInventory);
 }
 
+void UnitSetAnimRecord(Unit* unit, u32 type, i32 classId, u32 mode) {
+  UnitSetAnimDataRecord(unit, type, classId, mode);
+}
+
 i32 UnitEvalSequencePosition(Unit* unit, i32 oldFrame) {
   i32 mode = 0, frame = 0, third = 0, event = 0;
   SequenceGetFrameData(static_cast<const SkillSequence*>(unit->hAnimSequence), unit->nSeqFrame, oldFrame, &mode,
@@ -63,6 +67,19 @@ void UnitStartSequence(Unit* unit) {
   unit->nSeqRate = 0x100;
   unit->nFrameCount = frames << 8;
   UnitEvalSequencePosition(unit, 0);
+  unit->dwFlags |= UNIT_FLAG_SEQ_SWITCHED;
+}
+
+void UnitStartSkillSequence(Unit* unit) {
+  if (!unit) ERROR_HALT(__LINE__);
+  const SkillSequence* sequence = UnitGetSkillSequence(unit);
+  if (!sequence) return;
+  const i64 frames = UnitGetSkillSequenceFrames(unit);
+  unit->hAnimSequence = const_cast<SkillSequence*>(sequence);
+  unit->nSeqLength = static_cast<i32>(frames << 8);
+  unit->nSeqFrame = 0;
+  unit->nSeqRate = 0x100;
+  unit->nFrameCount = static_cast<i32>(frames << 8);
   unit->dwFlags |= UNIT_FLAG_SEQ_SWITCHED;
 }
 

@@ -17,8 +17,13 @@ void UnitAdvanceAnimation(Unit* unit);
 // The animation record of that type, class and mode with the unit's
 // inventory, stored in the unit.
 void UnitSetAnimDataRecord(Unit* unit, u32 type, i32 classId, u32 mode);
+void UnitSetAnimRecord(Unit* unit, u32 type, i32 classId, u32 mode);  // the same
 // Starts the used skill's sequence when it has one.
 void UnitStartSequence(Unit* unit);
+// The used skill's sequence from its start (rate one frame a tick, the frame
+// count its length, flag 0x4000), nothing read from it yet; nothing without
+// a sequence. A null unit is fatal.
+void UnitStartSkillSequence(Unit* unit);
 // The sequence's mode, frame and event between the old and the current
 // sequence frame into the unit; 1 when the shown mode changed.
 i32 UnitEvalSequencePosition(Unit* unit, i32 oldFrame);

@@ -218,6 +218,8 @@ i32 UnitGetLoopStartFrame(Unit* unit) {
   return number >= 2 && number <= 6 ? 2 : 0;
 }
 
+i32 UnitGetModeStartFrame(Unit* unit) { return UnitGetLoopStartFrame(unit); }
+
 void UnitSetAnimData(Unit* unit, const char*, int) {
   if (!unit || unit->eType == UNIT_ITEM || unit->eType == UNIT_ROOMTILE) return;
   const Shown s = ShownOf(unit);

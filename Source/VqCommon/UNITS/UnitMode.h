@@ -80,6 +80,8 @@ void UnitSetAnimData(Unit* unit, const char* file, int line);
 void UnitAddRunSpeedStats(Unit* unit, i32 charClass);
 // The frame (whole frames) a player's looping attack restarts at.
 i32 UnitGetLoopStartFrame(Unit* unit);
+// The first animation frame of the unit's mode: the same frame.
+i32 UnitGetModeStartFrame(Unit* unit);
 // An object's mode's HasCollision; 1 for every other unit.
 i32 UnitModeHasCollision(Unit* unit);
 // 0 for null, objects, items and room tiles; fatal for missiles.

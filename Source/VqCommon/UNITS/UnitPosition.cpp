@@ -230,6 +230,8 @@ void UnitStampFootprintAt(Unit* unit, GameRoom* room, i32 x, i32 y) {
   CollisionSetRect(room, x, y, sizeX, sizeY, static_cast<u16>(UnitGetCollisionMask(unit)));
 }
 
+void UnitSetFootprint(Unit* unit, GameRoom* room, i32 x, i32 y) { UnitStampFootprintAt(unit, room, x, y); }
+
 void UnitClearFootprint(Unit* unit) {
   Required(unit, __LINE__);
   i32 sizeX = UnitGetSizeX(unit), sizeY = UnitGetSizeY(unit);

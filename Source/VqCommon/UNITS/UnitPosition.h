@@ -56,6 +56,7 @@ i32 UnitGetSizeY(const Unit* unit);
 i32 UnitGetCollisionMask(const Unit* unit);
 // Stamps the unit's footprint at (x, y) of the room when it has a size.
 void UnitStampFootprintAt(Unit* unit, GameRoom* room, i32 x, i32 y);
+void UnitSetFootprint(Unit* unit, GameRoom* room, i32 x, i32 y);  // the same
 // Clears the footprint where the unit stands.
 void UnitClearFootprint(Unit* unit);
 // The distance between the edges of two footprints (0 when they touch).

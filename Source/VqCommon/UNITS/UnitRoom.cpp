@@ -76,6 +76,18 @@ void UnitRemoveFromWorld(Unit* unit) {
   if (UnitPath* p = PathOf(unit)) PathClearPosition(p);
 }
 
+void UnitUpdateRoomFromPath(Unit* unit) {
+  if (!unit) ERROR_HALT(__LINE__);
+  if (StaticPath* s = StaticOf(unit)) {
+    if (s->pRoom) UnitRemoveFromRoom(unit);
+    s->pRoom = nullptr;
+    return;
+  }
+  UnitPath* p = PathOf(unit);
+  GameRoom* room = p ? PathGetRoom(p) : nullptr;
+  if (room && !UnitIsInRoom(room, unit)) UnitAddToRoom(unit, room);
+}
+
 i32 UnitAddToRoom(Unit* unit, GameRoom* room) {
   if (!unit || !room) ERROR_HALT(__LINE__);
   RoomCoords coords{};

@@ -20,6 +20,9 @@ void UnitMarkChanged(Unit* unit);
 GameRoom* RoomFindContainingPoint(GameRoom* room, i32 x, i32 y);
 // Takes the unit out of its room and drops its position.
 void UnitRemoveFromWorld(Unit* unit);
+// A static unit whose position names a room leaves it (the room is cleared);
+// a mover joins the room its path lies in when it is not listed there yet.
+void UnitUpdateRoomFromPath(Unit* unit);
 
 // Pushes the unit at the head of the room's unit list and marks it changed;
 // a player, or a monster of alignment 2, counts as a player unit. Null

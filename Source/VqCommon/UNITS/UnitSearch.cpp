@@ -191,6 +191,9 @@ i32 UnitsAreInAdjacentRooms(Unit* u1, Unit* u2) {
   return 0;
 }
 
+i32 UnitIsInAdjacentRoom(Unit* u1, Unit* u2) { return UnitsAreInAdjacentRooms(u1, u2); }
+i32 UnitsCanReach(Unit* u1, Unit* u2, u16 mask) { return UnitsTestLine(u1, u2, mask); }
+
 Unit* UnitFindInAdjacentRooms(GameRoom* room, i32 type, i32 classId) {
   if (!room) ERROR_HALT(__LINE__);
   return ForEachAdjacentUnit(room, [&](Unit* u) {

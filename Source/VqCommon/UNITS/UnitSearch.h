@@ -86,6 +86,9 @@ i32 UnitsTestLineIgnoringFootprints(Unit* u1, Unit* u2, u16 mask);
 // Searches walk the unit lists of a room's adjacent rooms (the room among
 // them) in their order.
 i32 UnitsAreInAdjacentRooms(Unit* u1, Unit* u2);
+i32 UnitIsInAdjacentRoom(Unit* u1, Unit* u2);  // the same
+// 0 when nothing of the mask blocks the way between them: UnitsTestLine.
+i32 UnitsCanReach(Unit* u1, Unit* u2, u16 mask);
 Unit* UnitFindInAdjacentRooms(GameRoom* room, i32 type, i32 classId);
 // The unit nearest (x, y) below the range (0: 0x10000) that the test accepts
 // (test(candidate, unit)); the first found wins a tie. Fatal without the

@@ -316,6 +316,23 @@ void PlayerClearInteraction(Unit* unit) {
   }
 }
 
+u32 PlayerGetLevelListMask(Unit* unit) { return PlayerGetVisitedLevels(unit); }
+void PlayerSetLevelListMask(Unit* unit, u32 mask) { PlayerSetVisitedLevels(unit, mask); }
+void PlayerGetOtherRightSkill(Unit* unit, i32* skill, u32* owner) { PlayerGetSavedRightSkill(unit, skill, owner); }
+void PlayerGetOtherLeftSkill(Unit* unit, i32* skill, u32* owner) { PlayerGetSavedLeftSkill(unit, skill, owner); }
+void PlayerSetOtherRightSkill(Unit* unit, i32 skill, u32 owner) { PlayerSetSavedRightSkill(unit, skill, owner); }
+void PlayerSetOtherLeftSkill(Unit* unit, i32 skill, u32 owner) { PlayerSetSavedLeftSkill(unit, skill, owner); }
+void PlayerStoreSetRightSkill(Unit* unit) { PlayerRememberRightSkillEx(unit); }
+void PlayerStoreSetLeftSkill(Unit* unit) { PlayerRememberLeftSkillEx(unit); }
+void PlayerTakeSetRightSkill(Unit* unit, i32* skill, u32* owner) { PlayerTakeSavedRightSkill(unit, skill, owner); }
+void PlayerTakeSetLeftSkill(Unit* unit, i32* skill, u32* owner) { PlayerTakeSavedLeftSkill(unit, skill, owner); }
+void PlayerRememberWieldItem(Unit* unit, Unit* item) { PlayerSetItemReference(unit, item); }
+
+void PlayerSetPendingInteraction(Unit* unit, u32 flag, u32 kind, u32 type, u32 id) {
+  PlayerSetInteraction(unit, kind, type, id);
+  if (PlayerData* d = PlayerDataOrNull(unit)) d->dwInteractPending = flag;
+}
+
 // ---- monster and object data ----
 
 void MonsterSetName(Unit* unit, const char16_t* name) {
@@ -343,6 +360,7 @@ u8* MonsterGetComponents(Unit* unit) {
 const ObjectsRecord* ObjectGetTxt(Unit* unit) { return ObjectDataRequired(unit, __LINE__)->pObjectTxt; }
 u32 ObjectGetParam(Unit* unit) { return ObjectDataRequired(unit, __LINE__)->dwParam; }
 void ObjectSetParam(Unit* unit, u32 param) { ObjectDataRequired(unit, __LINE__)->dwParam = param; }
+void ObjectSetData8(Unit* unit, u32 shrineRow) { ObjectSetParam(unit, shrineRow); }
 u8 ObjectGetInteractType(Unit* unit) { return ObjectDataRequired(unit, __LINE__)->nInteractType; }
 void ObjectSetInteractType(Unit* unit, u8 type) { ObjectDataRequired(unit, __LINE__)->nInteractType = type; }
 i32 ObjectTestInteractType(Unit* unit, u8 mask) {
@@ -400,6 +418,8 @@ void UnitSetOwner(Unit* unit, Unit* owner) {
   }
   unit->dwFlagsEx &= ~UNIT_FLAGEX_HAS_OWNER;
 }
+
+void UnitSetOwnerRef(Unit* unit, Unit* owner) { UnitSetOwner(unit, owner); }
 
 void UnitSetOwnerTypeAndId(Unit* unit, u32 type, u32 id) {
   if (!unit) return;

@@ -22,6 +22,14 @@ struct WaypointRecord;
 struct BitBuffer;
 struct ObjectsRecord;
 struct MonStatsRecord;
+struct ClientRecord;
+struct ArenaScore;
+struct NpcIntroRecord;
+struct PlayerPetTable;
+struct DamageRecord;
+struct EventHook;
+struct TimedEventRecord;
+struct SUnitQueuedMsg;
 
 enum : u32 {
   UNIT_PLAYER = 0,
@@ -64,11 +72,11 @@ struct Unit {
   u8 bInteract;
   u16 wPendingEvent;
   u32 dwPendingEventArg;
-  void* pQuestData;
-  u8 nObjectState;
+  void* ptQuestHooks;      // server: the unit's quest hook records
+  u8 nOperateByte;         // server: written by the object set-up
   void* pObjectServerData;
   KGAMEDATA* pGame;
-  u32 adwReserved1[4];
+  EventHook* ptEventHooks;  // server: item event functions registered on the unit
   u32 dwOwnerType;         // valid while flags-ex 0x400 is set
   u32 dwOwnerId;
   u32 dwLastAttackerType;  // valid while flags-ex 0x20000 is set
@@ -78,16 +86,16 @@ struct Unit {
   u32 adwReserved2[6];
   u32 dwFlags;
   u32 dwFlagsEx;
-  u32 dwReserved3;
-  u32 dwServerValue;
+  u32 dwTargetList;        // server: the target-list slot, 11 in none
+  u32 dwDropItemCode;      // four characters
   u32 dwLastMessageTick;
-  u32 dwReserved4;
-  void* pTimedEvents;
+  DamageRecord* ptDamageList;
+  TimedEventRecord* pTimedEvents;  // server: the unit's own event list
   Unit* ptChangedNext;
   Unit* pHashNext;
   Unit* ptRoomNext;
-  void* pFirstQueuedMsg;
-  void* pLastQueuedMsg;
+  SUnitQueuedMsg* pFirstQueuedMsg;  // server: update messages for the unit's next update
+  SUnitQueuedMsg* pLastQueuedMsg;
 };
 
 // Flag-word bits this library sets or tests.
@@ -123,12 +131,18 @@ struct PlayerData {
   char szName[PLAYER_NAME_SIZE];
   BitBuffer* pQuestData[NUM_DIFFICULTIES];
   WaypointRecord* pWaypointData[NUM_DIFFICULTIES];
-  u32 dwServer1;
+  ClientRecord* pClient;  // server: the player's client
   u32 dwVisitedLevels;  // one bit per listed level
-  u32 adwServer2[6];
+  PlayerPetTable* pPets;
+  u32 dwPortalId;
+  ArenaScore* pArenaScore;
+  i32 nBusy;
   void* pInteractionRecord;
   u32 dwInteractionNeighbour;  // zeroed at creation
-  u32 adwServer3[8];
+  NpcIntroRecord* apNpcIntro[NUM_DIFFICULTIES];
+  u32 dwNpcIntroWord;
+  i32 nTeleportX;
+  i32 nTeleportY;
   i32 nRightSkill;
   i32 nLeftSkill;
   u32 dwRightSkillOwner;
@@ -155,19 +169,27 @@ struct MonsterData {
   u32 dwTypeFlags;
   void* pModifiers;
   u16 wUniqueIndex;
+  u16 wDataFlags;           // server: the monster code's flag word
+  u32 dwAiParam;
   void* pAiControl;
   char16_t* wszName;  // global pool (MonsterSetName)
   void* pInteractingPlayers;
-  u32 adwMonsterCode[8];
+  u32 dwLinkedMonsterId;    // server: ended together with this one
+  GameRoom* hSpawnRoom;
+  u32 adwMonsterCode[6];
 };
 
 struct ObjectData {
   const ObjectsRecord* pObjectTxt;
-  u8 nObjectCode1;
+  u8 nObjectCode1;  // the state byte; a portal's destination level
   u8 nInteractType;
   u8 anObjectCode2[2];
   u32 dwParam;
-  u32 adwObjectCode[8];
+  i32 nPartnerTileX;  // a portal's partner: its room's tile point and its square
+  i32 nPartnerTileY;
+  i32 nPartnerX;
+  i32 nPartnerY;
+  u32 adwObjectCode[4];
 };
 
 // The position of a unit that does not move.
@@ -229,6 +251,20 @@ void PlayerSetItemReference(Unit* unit, Unit* item);
 u32 PlayerGetItemReference(Unit* unit);
 void PlayerSetInteraction(Unit* unit, u32 kind, u32 type, u32 id);
 void PlayerClearInteraction(Unit* unit);
+// The names the server calls these by.
+u32 PlayerGetLevelListMask(Unit* unit);                  // PlayerGetVisitedLevels
+void PlayerSetLevelListMask(Unit* unit, u32 mask);       // PlayerSetVisitedLevels
+void PlayerGetOtherRightSkill(Unit* unit, i32* skill, u32* owner);  // the saved ones
+void PlayerGetOtherLeftSkill(Unit* unit, i32* skill, u32* owner);
+void PlayerSetOtherRightSkill(Unit* unit, i32 skill, u32 owner);
+void PlayerSetOtherLeftSkill(Unit* unit, i32 skill, u32 owner);
+void PlayerStoreSetRightSkill(Unit* unit);  // PlayerRememberRightSkillEx
+void PlayerStoreSetLeftSkill(Unit* unit);
+void PlayerTakeSetRightSkill(Unit* unit, i32* skill, u32* owner);  // PlayerTakeSavedRightSkill
+void PlayerTakeSetLeftSkill(Unit* unit, i32* skill, u32* owner);
+void PlayerRememberWieldItem(Unit* unit, Unit* item);  // PlayerSetItemReference
+// PlayerSetInteraction with the pending flag given.
+void PlayerSetPendingInteraction(Unit* unit, u32 flag, u32 kind, u32 type, u32 id);
 
 // ---- monster and object data ----
 void MonsterSetName(Unit* unit, const char16_t* name);
@@ -237,6 +273,8 @@ u8* MonsterGetComponents(Unit* unit);
 const ObjectsRecord* ObjectGetTxt(Unit* unit);
 u32 ObjectGetParam(Unit* unit);
 void ObjectSetParam(Unit* unit, u32 param);
+// A shrine's row, kept in the parameter word.
+void ObjectSetData8(Unit* unit, u32 shrineRow);
 u8 ObjectGetInteractType(Unit* unit);
 void ObjectSetInteractType(Unit* unit, u8 type);
 i32 ObjectTestInteractType(Unit* unit, u8 mask);
@@ -251,6 +289,7 @@ i32 ObjectGetNameOffset(Unit* unit);
 
 // ---- owner and last attacker ----
 void UnitSetOwner(Unit* unit, Unit* owner);
+void UnitSetOwnerRef(Unit* unit, Unit* owner);  // the same
 void UnitSetOwnerTypeAndId(Unit* unit, u32 type, u32 id);
 void UnitSetLastAttacker(Unit* unit, Unit* attacker);
 

@@ -90,3 +90,6 @@ void WaypointActivate(WaypointRecord* pHistory, i32 wField) {
   if (!pHistory || wField < 0 || wField >= static_cast<i32>(WaypointFieldTable.sgNumAddress)) ERROR_HALT(__LINE__);
   SetField(pHistory, wField);
 }
+
+void WaypointRecordWrite(WaypointRecord* pHistory, u8* slot) { WaypointRecordCopyToBuffer(pHistory, slot); }
+i32 WaypointRecordRead(WaypointRecord* pHistory, const u8* slot) { return WaypointRecordCopyFromBuffer(pHistory, slot); }

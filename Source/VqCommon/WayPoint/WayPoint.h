@@ -44,6 +44,11 @@ void WaypointRecordFree(PoolSystem* pool, WaypointRecord* pHistory, const char* 
 i32 WaypointRecordCopyFromBuffer(WaypointRecord* pHistory, const u8* source);
 // Checks and upgrades the marker as above, then copies the 16 bytes out.
 void WaypointRecordCopyToBuffer(WaypointRecord* pHistory, u8* destination);
+// The save code's names: writing is the copy out; reading the copy in, whose
+// unknown markers leave a fresh record rather than halting (the bytes come
+// from a file).
+void WaypointRecordWrite(WaypointRecord* pHistory, u8* slot);
+i32 WaypointRecordRead(WaypointRecord* pHistory, const u8* slot);
 
 // Whether field 0..111 is set; a null record or a field of 112 or more is fatal.
 i32 WaypointIsActivated(const WaypointRecord* pHistory, i32 wField);

@@ -30,6 +30,7 @@
 #include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
+#include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
@@ -786,13 +787,29 @@ TEST_F(DataTablesTest, MonsterSoundsNameSoundsAndModes) {
 }
 
 TEST_F(DataTablesTest, RepeatedKeyNamesAreLoggedOnce) {
-  Text("sounds", {"Sound"}, {{"a"}, {"b"}, {"A"}, {"c"}, {"b"}});
-  EXPECT_EXIT(
-      {
-        DataTablesLoadSounds(nullptr);
-        std::exit(sgtDataTables.ptSounds[3].wSound == 2 ? 7 : 8);
-      },
-      testing::ExitedWithCode(7), "Data table sounds, row 2, column Sound: the name repeats an earlier row's");
+  // The load goes on: the row after the first repeat holds the number one
+  // below its row.
+  struct Case {
+    const char* table;
+    const char* column;
+    void (*load)(HKARCHIVE);
+    u16 (*fourth)();
+  };
+  const Case cases[] = {
+      {"sounds", "Sound", DataTablesLoadSounds, [] { return sgtDataTables.ptSounds[3].wSound; }},
+      {"monumod", "uniquemod", DataTablesLoadMonUMod, [] { return sgtDataTables.ptMonUMod[3].wUniqueMod; }},
+  };
+  for (const Case& c : cases) {
+    Text(c.table, {c.column}, {{"a"}, {"b"}, {"A"}, {"c"}, {"b"}});
+    EXPECT_EXIT(
+        {
+          c.load(nullptr);
+          std::exit(c.fourth() == 2 ? 7 : 8);
+        },
+        testing::ExitedWithCode(7),
+        std::string("Data table ") + c.table + ", row 2, column " + c.column + ": the name repeats an earlier row's")
+        << c.table;
+  }
   EXPECT_EQ(DataTablesLogKeyRepeat("t", "c", "\0\0\1\0", 2, 2, 0, 2), -1);
   EXPECT_EQ(DataTablesLogKeyRepeat("t", "c", "\0\0\0\0", 2, 2, 0, 2), 1);
   DataTablesSetBinOnly(1);
@@ -1513,13 +1530,23 @@ TEST_F(DataTablesTest, GambleListsItemsByLevel) {
   EXPECT_EQ(g->pnItems, nullptr);
   EXPECT_EQ(g->nSize, 0);
 
-  DataTablesSetBinOnly(1);
-  Write("DATA/GLOBAL/EXCEL/gamble.bin", std::string(4, '\0'));
-  DataTablesLoadGamble(nullptr);
-  EXPECT_EQ(g->nSize, 0);
-  EXPECT_EQ(g->pnItems, nullptr);
-  for (i32 l = 1; l < NUM_GAMBLE_LEVELS; ++l) EXPECT_EQ(g->anItemsUpToLevel[l], 0) << l;
-  DataTablesSetBinOnly(0);
+  // An empty list, from a twin of no rows or from a text of its header alone.
+  for (int fromText : {0, 1}) {
+    SCOPED_TRACE(fromText ? "a header-only text" : "a twin of no rows");
+    DataTablesSetBinOnly(fromText ? 0 : 1);
+    Write("DATA/GLOBAL/EXCEL/gamble.bin", std::string(4, '\0'));
+    Write("DATA/GLOBAL/EXCEL/gamble.txt", "code\r\n");
+    DataTablesLoadGamble(nullptr);
+    EXPECT_EQ(g->nSize, 0);
+    EXPECT_EQ(g->pnItems, nullptr);
+    for (i32 l = 1; l < NUM_GAMBLE_LEVELS; ++l) EXPECT_EQ(g->anItemsUpToLevel[l], 0) << l;
+    EXPECT_EQ(Twin("gamble"), std::string(4, '\0'));
+    DataTablesFreeGamble();
+  }
+  // Without its header's line end the text is still refused.
+  Write("DATA/GLOBAL/EXCEL/gamble.txt", "code");
+  EXPECT_EXIT(DataTablesLoadGamble(nullptr), testing::ExitedWithCode(255),
+              "gamble: its text has no complete header row or no data row");
   Text("gamble", {"code"}, {{"w30"}, {"nop"}});
   EXPECT_EXIT(DataTablesLoadGamble(nullptr), testing::ExitedWithCode(255),
               "Data table gamble, row 1: column code: its code \"nop \" names no item");

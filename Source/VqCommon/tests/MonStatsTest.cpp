@@ -326,6 +326,7 @@ TEST_F(MonStatsRows, AccessorsAnswerOutsideTheTable) {
   Rows(3);
   DataTables& t = sgtDataTables;
   Row(1).dwFlags = 1u << MONSTATS_FLAG_DEMON | 1u << MONSTATS_FLAG_RANGEDTYPE;
+  EXPECT_EQ(DataTablesGetMonStatsCount(), 3);
   for (i32 c : {-1, 3, 40000}) {
     EXPECT_EQ(DataTablesValidateMonStatsId(c), -1);
     EXPECT_EQ(DataTablesCheckMonStatsId(c), -1);

@@ -14,6 +14,7 @@
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Support.h"
+#include "Corbel/Src/Unicode.h"
 #include "Platform/PlatProcess.h"
 #include "Tessel/KFile.h"
 #include "VqCommon/DATATBLS/Belts.h"
@@ -22,6 +23,7 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Inventory.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/UNITS/Units.h"
 #include "TableFolder.h"
@@ -471,6 +473,11 @@ TEST_F(TablesTest, UnitNamesByTypeAndClass) {
   items[1].wNamestr = DATATBLS_NO_TEXT;
   ItemStatsDataTblDesc* desc = DataTablesGetItemStatsTblDesc();
   *desc = {2, items, items, 2, items + 2, 0, items + 2, 0, nullptr};
+  MonStatsRecord monsters[2] = {};
+  monsters[0].wNameStr = 620;
+  monsters[1].wNameStr = DATATBLS_NO_TEXT;
+  sgtDataTables.ptMonStats = monsters;
+  sgtDataTables.nNumMonStats = 2;
 
   struct Case {
     u32 type;
@@ -480,7 +487,9 @@ TEST_F(TablesTest, UnitNamesByTypeAndClass) {
   const Case cases[] = {
       {UNIT_PLAYER, 0, "clsTen"},        {UNIT_PLAYER, 1, "player 1"},     // an empty key
       {UNIT_PLAYER, 2, "player 2"},      {UNIT_PLAYER, -1, "player -1"},
-      {UNIT_MONSTER, 3, "monster 3"},    {UNIT_OBJECT, 0, "objTen"},
+      {UNIT_MONSTER, 0, "Short Sword"},  {UNIT_MONSTER, 1, "monster 1"},  // a row without a name
+      {UNIT_MONSTER, 3, "monster 3"},    {UNIT_MONSTER, -1, "monster -1"},
+      {UNIT_OBJECT, 0, "objTen"},
       {UNIT_OBJECT, 1, "object 1"},      {UNIT_OBJECT, 2, "object 2"},  // past the table, never fatal
       {UNIT_OBJECT, -7, "object -7"},    {UNIT_MISSILE, 12, "missile 12"},
       {UNIT_ITEM, 0, "Short Sword"},     {UNIT_ITEM, 1, "item 1"},
@@ -501,6 +510,9 @@ TEST_F(TablesTest, UnitNamesByTypeAndClass) {
   EXPECT_STREQ(DataTablesGetUnitNameByClass(UNIT_ITEM, 0, small, sizeof(small)), "Sho");
   EXPECT_STREQ(DataTablesGetUnitNameByClass(UNIT_MISSILE, 12345, small, sizeof(small)), "mis");
   EXPECT_STREQ(DataTablesGetUnitName(nullptr, small, sizeof(small)), "NUL");
+  sgtDataTables.ptMonStats = nullptr;
+  sgtDataTables.nNumMonStats = 0;
+  EXPECT_STREQ(DataTablesGetUnitNameByClass(UNIT_MONSTER, 0, small, sizeof(small)), "mon");  // no table loaded
   *desc = ItemStatsDataTblDesc{};
   FreeClassIndexes();
 }
@@ -561,6 +573,26 @@ TEST_F(SampleTablesTest, ClassesObjectsAndLayoutsOfTheKit) {
       EXPECT_NE(r->aStartItems[0].nBodyLoc, 0xFF);
       EXPECT_EQ(DataTablesGetMaxLevel(c), 99u);
     }
+    // Every monster row that names a string answers with its text; the rest
+    // with the stand-in.
+    i32 named = 0;
+    for (i32 m = 0; m < sgtDataTables.nNumMonStats; ++m) {
+      char name[64], text[64];
+      DataTablesGetUnitNameByClass(UNIT_MONSTER, m, name, sizeof(name));
+      const u16 id = sgtDataTables.ptMonStats[m].wNameStr;
+      if (id == DATATBLS_NO_TEXT) {
+        EXPECT_EQ(std::string(name), "monster " + std::to_string(m));
+        continue;
+      }
+      ++named;
+      Unicode::unicode2Win(text, StringTableGetString(id), sizeof(text));
+      EXPECT_STREQ(name, text) << m;
+      EXPECT_NE(std::string(name), "monster " + std::to_string(m));
+    }
+    EXPECT_GT(named, 0);
+    char skeleton[16];
+    EXPECT_STREQ(DataTablesGetUnitNameByClass(UNIT_MONSTER, 0, skeleton, sizeof(skeleton)), "Skeleton");
+
     EXPECT_EQ(sgtDataTables.nNumExperience, 101);
     EXPECT_EQ(DataTablesGetLevelFromExperience(3, 0), 1u);
     EXPECT_EQ(DataTablesGetLevelFromExperience(3, DataTablesGetExperienceForLevel(3, 1)), 2u);

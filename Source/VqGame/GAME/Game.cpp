@@ -12,8 +12,11 @@
 #include "Platform/PlatTime.h"
 #include "Tessel/KReg.h"
 #include "Tessel/KStr.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Event.h"
+#include "VqGame/GAME/Level.h"
 #include "net/SRC/Server.h"
 
 namespace {
@@ -216,6 +219,10 @@ u32 SrvCountGames() {
 }
 
 SeedRecord* SrvGetGameSeed(KGAMEDATA* game) { return &game->tSeed; }
+
+// stand-in (the server frame): a room made by the units is activated with the
+// frame's room activation.
+void SrvActivateRoom(KGAMEDATA*, GameRoom*) {}
 u32 SrvGetDifficultyFromFlags(u32 flags) { return (flags >> 12) & 7; }
 
 u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) {
@@ -256,6 +263,7 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
   const u32 seconds = SysGetTimeSeconds();
   game->dwActivitySeconds = seconds < 2 ? 2 : seconds;
 
+  EventManagerInit(game);
   ArenaCreate(game, flags, arenaByte);
   ClientListInitForGame(game);
   SrvRegisterGameHandle(handle, id);
@@ -264,12 +272,17 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
 
 void SrvFreeGame(u32 handle, KGAMEDATA* game) {
   SrvReleaseGameIdsOfHandle(handle);
-  // Monster regions, object groups, quests, NPC proxies, levels, inactive
-  // rooms, events and parties come with their own modules; the clients and
-  // the arena record are freed here.
+  // Monster regions, object groups, quests, NPC proxies, inactive rooms and
+  // parties come with their own modules; the clients, the units, the events,
+  // the arena record and the acts are freed here.
   ClientFreeAllForGame(game);
+  LevelFreeGameUnits(game);
+  EventManagerFree(game);
   ArenaFree(game);
-  for (WorldAct*& act : game->apActs) act = nullptr;
+  for (WorldAct*& act : game->apActs) {
+    if (act) ActFree(act);
+    act = nullptr;
+  }
   if (game->pMemPool) {
     PoolSystemDestroy(game->pMemPool);
     game->pMemPool = nullptr;

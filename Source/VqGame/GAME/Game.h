@@ -20,6 +20,7 @@ struct ClientRecord;
 struct GameArena;
 struct WorldAct;
 struct Unit;
+struct EventManager;
 
 inline constexpr u32 GAME_MAX_ID = 1024;
 inline constexpr u32 GAME_ID_SLOTS = GAME_MAX_ID + 1;
@@ -65,11 +66,12 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   ClientRecord* pClientList;
   u32 nClients;
   u32 nUnitIdCounter[GAME_UNIT_TYPES];
+  u8 abUnitIdWrapped[GAME_UNIT_TYPES];  // the type's counter has passed its last id
   i32 nFrame;
   u32 nFramesPerSecond;
   u32 nFramesThisSecond;
   u32 dwSecondStart;
-  void* pEvents;
+  EventManager* pEvents;
   WorldAct* apActs[GAME_ACTS];
   SeedRecord tSeed;
   void* apInactiveRooms[GAME_ACTS];
@@ -153,6 +155,10 @@ BOOL SrvIsGameNameFree(const char* name);
 u32 SrvFindGameByName(const char* name);
 u32 SrvCountGames();
 SeedRecord* SrvGetGameSeed(KGAMEDATA* game);
+// Activates a room for the game (its preset units, objects and monsters).
+// Stand-in until the server frame is built: does nothing.
+struct GameRoom;
+void SrvActivateRoom(KGAMEDATA* game, GameRoom* room);
 u32 SrvGetDifficultyFromFlags(u32 flags);
 
 // Closes (no ban, a log line) every connection that has had no client record

@@ -21,6 +21,8 @@ constexpr u8 kJoinFailure = 0xB4;
 constexpr u8 kEndGameNow = 0x06;
 constexpr u8 kNearPlayers = 0x16;
 constexpr u8 kPong = 0x8F;
+constexpr u8 kRemoveUnit = 0x0A;
+constexpr u8 kArenaValue = 0x65;
 constexpr u32 kGameListNameField = 48;
 constexpr u32 kGameListNameKept = 15;
 
@@ -216,5 +218,19 @@ void SCmdSendPong(ClientRecord* client) {
   SCmdAppendToClient(client, m, sizeof(m));
 }
 
-// stand-in: the unit's full state comes with the server units.
-void SUnitSendToClient(Unit*, ClientRecord*) {}
+void SCmdSendRemoveUnit(ClientRecord* client, u32 unitType, u32 unitId) {
+  if (unitType == UNIT_MISSILE) return;
+  u8 m[SCMD_REMOVE_UNIT_SIZE];
+  m[0] = kRemoveUnit;
+  m[1] = static_cast<u8>(unitType);
+  KStore32(m + 2, unitId);
+  SCmdAppendToClient(client, m, sizeof(m));
+}
+
+void SCmdSendArenaValue(ClientRecord* client, u32 a, u16 b) {
+  u8 m[SCMD_ARENA_VALUE_SIZE];
+  m[0] = kArenaValue;
+  KStore32(m + 1, a);
+  KStore16(m + 5, b);
+  SCmdAppendToClient(client, m, sizeof(m));
+}

@@ -62,13 +62,16 @@ void SCmdSendEndGameNow(u32 clientId);
 
 // Queued builders.
 void SCmdSendPong(ClientRecord* client);
+// 0x0A: the client drops the unit (unit type byte, u32 id); nothing for missiles.
+void SCmdSendRemoveUnit(ClientRecord* client, u32 unitType, u32 unitId);
+// 0x65: an arena value (u32 a, u16 b).
+void SCmdSendArenaValue(ClientRecord* client, u32 a, u16 b);
 
 // Message sizes of the builders above.
 inline constexpr u32 SCMD_PONG_SIZE = 33;
 inline constexpr u32 SCMD_GAME_LIST_ENTRY_SIZE = 53;
 inline constexpr u32 SCMD_JOIN_FAILURE_SIZE = 5;
 inline constexpr u32 SCMD_NEAR_PLAYERS_HEAD = 13;
+inline constexpr u32 SCMD_REMOVE_UNIT_SIZE = 6;
+inline constexpr u32 SCMD_ARENA_VALUE_SIZE = 7;
 
-// Stand-in until the server units are built: sends nothing.
-struct Unit;
-void SUnitSendToClient(Unit* unit, ClientRecord* client);

@@ -2,6 +2,7 @@
 // from the twins alone, and the loader's fatal checks as exit status 255.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -294,7 +295,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table objmode rows 8 record 52 ",       "table composit rows 16 record 52 ",
       "table armtype rows 3 record 52 ",
       "table weapons rows 19 record 424 ",     "table armor rows 12 record 424 ",
-      "table misc rows 35 record 424 ",        "code itemscode size ",
+      "table misc rows 37 record 424 ",        "code itemscode size ",
       "table books rows 2 record 32 ",         "table magicsuffix rows 2 record 144 ",
       "table magicprefix rows 4 record 144 ",  "table automagic rows 1 record 144 ",
       "table raresuffix rows 2 record 72 ",    "table rareprefix rows 2 record 72 ",
@@ -332,7 +333,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("hireling names 33: {5730 5733} "), std::string::npos);
   // The item type index is rebuilt from the twin; the other indexes stay empty.
   EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 77\n"), std::string::npos);
-  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 66\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 68\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 6\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 25\n"), std::string::npos);
   // The treasure classes are built at every load: 64 automatic ones after
@@ -428,6 +429,15 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   }
 }
 
+// A test's name from its set's name.
+template <typename Set>
+std::string SetTestName(const ::testing::TestParamInfo<Set>& info) {
+  std::string name = info.param.set;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
+
 // Each broken set is a test of its own, so the runs spread over the cores.
 struct BrokenSet {
   const char* set;
@@ -487,13 +497,56 @@ TEST_P(VqdataLoadBroken, EndsTheLoadWithItsRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VqdataLoad, VqdataLoadBroken, ::testing::ValuesIn(kBrokenSets),
-                         [](const ::testing::TestParamInfo<BrokenSet>& info) {
-                           std::string name = info.param.set;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+                         SetTestName<BrokenSet>);
 
+// Without the log on standard error, a refused table, animation file or path
+// field still says why there: the reason line right before the Halt line, and
+// the same line first in the crash report's summary. One test a set, so the
+// runs spread over the cores.
+struct RefusedSet {
+  const char* set;
+  const char* reason;  // how the reason line starts
+};
+
+const RefusedSet kRefusedSets[] = {
+    {"monstats-cycle", "Data table monstats, row 0: column NextInClass: its family walk from row 0 meets no end"},
+    {"gamble-unknown", "Data table gamble, row 2: column code: its code \"zzz \" names no item"},
+    {"animdata-short", "Animation data DATA\\GLOBAL\\AnimData.vq, block 255: "},
+    {"expfield-short", "Data file DATA\\GLOBAL\\expfield.vq: it holds 65290 bytes"},
+};
+
+class VqdataLoadRefused : public ::testing::TestWithParam<RefusedSet> {};
+
+TEST_P(VqdataLoadRefused, SaysWhyOnStandardErrorAndInTheReport) {
+  const RefusedSet& c = GetParam();
+  vqtest::TempDir root, dir;
+  ASSERT_EQ(Vqdata({"make", dir.Path(), std::string("--broken=") + c.set}).exitCode, 0);
+  vqtest::RunResult r =
+      vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "load", dir.Path(), "--txt"}, {"VHARUNE2_ROOT=" + root.Path()});
+  EXPECT_EQ(r.exitCode, 255) << r.err;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < r.err.size();) {
+    const std::size_t nl = std::min(r.err.find('\n', at), r.err.size());
+    lines.push_back(r.err.substr(at, nl - at));
+    at = nl + 1;
+  }
+  std::size_t halt = 0;
+  while (halt < lines.size() && lines[halt].rfind("[Halt] (Unrecoverable internal error ", 0) != 0) ++halt;
+  ASSERT_LT(halt, lines.size()) << r.err;
+  ASSERT_GT(halt, 0u) << r.err;
+  const std::string& reason = lines[halt - 1];
+  EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << r.err;
+  ASSERT_LT(halt + 1, lines.size()) << r.err;
+  const std::string lead = "Crash report: ";
+  ASSERT_EQ(lines[halt + 1].rfind(lead, 0), 0u) << r.err;
+  const std::string report = vqtest::ReadText(lines[halt + 1].substr(lead.size()));
+  EXPECT_NE(report.find("<Inspector.Summary:>\n" + reason + "\n" + lines[halt] + "\n<:Inspector.Summary>\n"),
+            std::string::npos)
+      << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(VqdataLoad, VqdataLoadRefused, ::testing::ValuesIn(kRefusedSets),
+                         SetTestName<RefusedSet>);
 
 // The hirelings' name and id checks hold only where the expansion is
 // installed: its archive beside the others.

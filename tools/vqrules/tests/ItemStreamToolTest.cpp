@@ -61,9 +61,44 @@ TEST_F(ItemStreamTool, DamagedRecordsAndOldVersionsAreRefused) {
   const std::string good = File("good.rec");
   ASSERT_EQ(Vqrules({Dir(), "item-encode", "--code", "swd", "--identified", "--out", good}).exitCode, 0);
   EXPECT_EQ(Vqrules({Dir(), "item-decode", good}).exitCode, 0);
-  vqtest::RunResult old = Vqrules({Dir(), "item-decode", good, "--version", "95"});
+  vqtest::RunResult old = Vqrules({Dir(), "item-decode", good, "--version", "71"});
   EXPECT_EQ(old.exitCode, 1);
   EXPECT_EQ(old.out, "refused\n");
+  EXPECT_NE(old.err.find("format version 71"), std::string::npos) << old.err;
+}
+
+TEST_F(ItemStreamTool, OlderLayoutsReadAsTheirVersionStoredThem) {
+  // Version 95 stored durability in 8 bits; read as 96 the record is misread.
+  const std::string rec = File("old95.rec");
+  ASSERT_EQ(Vqrules({Dir(), "item-encode", "--code", "bdy", "--identified", "--durability", "200", "--layout", "95",
+                     "--out", rec})
+                .exitCode,
+            0);
+  vqtest::RunResult r = Vqrules({Dir(), "item-decode", rec, "--version", "95"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* line : {"code bdy\n", "base 72/0 200\n", "base 73/0 200\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  EXPECT_EQ(Vqrules({Dir(), "item-decode", rec, "--version", "96"}).exitCode, 1);
+  // Each layout reads back at its own version.
+  for (const char* v : {"72", "80", "86", "87", "92", "93", "96"}) {
+    const std::string f = File(std::string("old") + v + ".rec");
+    ASSERT_EQ(Vqrules({Dir(), "item-encode", "--code", "swd", "--identified", "--durability", "40", "--layout", v,
+                       "--out", f})
+                  .exitCode,
+              0)
+        << v;
+    vqtest::RunResult d = Vqrules({Dir(), "item-decode", f, "--version", v});
+    EXPECT_EQ(d.exitCode, 0) << v << d.err;
+    EXPECT_NE(d.out.find("base 72/0 40\n"), std::string::npos) << v << d.out;
+  }
+  for (std::vector<std::string> bad :
+       {std::vector<std::string>{Dir(), "item-encode", "--code", "rin", "--layout", "71", "--out", File("z.rec")},
+        {Dir(), "item-encode", "--code", "rin", "--quality", "4", "--layout", "90", "--out", File("z.rec")},
+        {Dir(), "item-encode", "--code", "isc", "--layout", "90", "--out", File("z.rec")}}) {
+    vqtest::RunResult b = Vqrules(bad);
+    EXPECT_EQ(b.exitCode, 1) << bad[4] << " " << bad[6];
+    EXPECT_NE(b.err.find("vqrules:"), std::string::npos);
+  }
 }
 
 TEST_F(ItemStreamTool, RandomSeedsAndBadArguments) {

@@ -28,11 +28,12 @@ std::atomic<QSLogSink> gLogSink{nullptr};
 std::atomic<u32> gLastBanCountLog{0};
 std::atomic<bool> gBanCountLogged{false};
 
-// A message list's first block, the largest it may grow to, and the size
-// above which an emptied list gives its block back.
-constexpr u32 kListFirstCapacity = 16 * 1024;
+// A client's message list's first block, the largest it may grow to, and the
+// size above which an emptied list gives its block back (a client's queue
+// stays within its limits, so a few reads fill it).
+constexpr u32 kListFirstCapacity = 1024;
 constexpr u64 kListMaxCapacity = u64{1} << 31;
-constexpr u32 kListKeepCapacity = 1024 * 1024;
+constexpr u32 kListKeepCapacity = 4 * 1024;
 
 void Dotted(u32 address, char* out, u32 size) { PlatSocketFormatDotted(address, out, size); }
 
@@ -61,6 +62,24 @@ void LogBanCount(TQSERVER* server, u32 count) {
   QSLog("HACK", "[HACKLIST]  Hacklist size is %d", static_cast<int>(count));
 }
 
+// A queue goes once it holds nothing and its client record is gone; the
+// queue of an id that never had a record (the in-process client) stays.
+void DropQueueIfDone(TQSERVER* server, QSQueueOwner* q) {
+  if (q->queued != 0 || q->clientAlive || !q->hadClient) return;
+  server->owners.erase(q->clientId);
+  for (QSMessageList& l : q->lists) delete[] l.bytes;
+  delete q;
+}
+
+void RingAppend(QSRing& ring, QSQueueOwner* q, u32 list) {
+  q->next[list] = nullptr;
+  if (ring.tail)
+    ring.tail->next[list] = q;
+  else
+    ring.head = q;
+  ring.tail = q;
+}
+
 // Removes a client from both hashes and its address count.
 void RemoveClient(TQSERVER* server, TCLIENT* client) {
   bool found = false;
@@ -87,6 +106,11 @@ void RemoveClient(TQSERVER* server, TCLIENT* client) {
   }
   {
     PlatCritSectLock lock(server->mainLock);
+    if (QSQueueOwner* q = client->queue) {
+      q->clientAlive = false;
+      DropQueueIfDone(server, q);
+      client->queue = nullptr;
+    }
     QSAddressCount** p = &server->addressCounts[client->address % server->addressCountBucketCount];
     for (; *p; p = &(*p)->next) {
       if ((*p)->address == client->address) {
@@ -116,9 +140,51 @@ TCLIENT* FindByAddress(TQSERVER* server, u32 address) {
   return nullptr;
 }
 
-// Copies an injected message into a list's tail.
+void CloseSocketNow(PlatSocketHandle socket) {
+  if (PlatSocketClose(socket) != 0)
+    QSLog("", "[QSrvCloseRemoteConnection] *** closesocket() err = %d ***", static_cast<int>(PlatGetLastError()));
+}
+
+void CloserThread(void* arg) {
+  auto* server = static_cast<TQSERVER*>(arg);
+  std::vector<PlatSocketHandle> batch;
+  for (bool stopping = false; !stopping;) {
+    server->closeEvent.Wait(PLAT_INFINITE);
+    {
+      PlatCritSectLock lock(server->closeLock);
+      batch.swap(server->toClose);
+      stopping = server->closerStopping;
+    }
+    for (PlatSocketHandle socket : batch) CloseSocketNow(socket);
+    batch.clear();
+  }
+}
+
+// Ends the closing thread once it has closed what it was given; later
+// sockets are closed where they are handed over.
+void StopCloser(TQSERVER* server) {
+  PlatThread* closer;
+  {
+    PlatCritSectLock lock(server->closeLock);
+    closer = server->closer;
+    server->closerStopping = true;
+  }
+  if (!closer) return;
+  server->closeEvent.Set();
+  PlatThreadJoin(closer, PLAT_INFINITE);
+  std::vector<PlatSocketHandle> rest;
+  {
+    PlatCritSectLock lock(server->closeLock);
+    server->closer = nullptr;
+    rest.swap(server->toClose);
+  }
+  for (PlatSocketHandle socket : rest) CloseSocketNow(socket);
+}
+
+// Copies an injected message into the tail of its client's list.
 void AppendLocked(TQSERVER* server, u32 list, u32 clientId, u32 tick, const u8* data, u32 size) {
-  QSMessageList& l = server->lists[list];
+  QSQueueOwner* q = QSQueueOf(server, clientId);
+  QSMessageList& l = q->lists[list];
   const u32 bytes = QSRecordBytes(size);
   u8* at = l.capacity - l.tail >= bytes ? l.bytes + l.tail : QSListReserve(l, bytes);
   const QSMessageHead head{clientId, tick, static_cast<u16>(size), 0, 0};
@@ -126,9 +192,23 @@ void AppendLocked(TQSERVER* server, u32 list, u32 clientId, u32 tick, const u8* 
   if (size) std::memcpy(at + sizeof(head), data, size);
   l.tail += bytes;
   ++l.count;
+  QSQueueLink(server, q);
 }
 
 }  // namespace
+
+// Hands a socket to the closing thread, or closes it here when there is none.
+void QSCloseSocketLater(TQSERVER* server, PlatSocketHandle socket) {
+  {
+    PlatCritSectLock lock(server->closeLock);
+    if (server->closer && !server->closerStopping) {
+      server->toClose.push_back(socket);
+      server->closeEvent.Set();
+      return;
+    }
+  }
+  CloseSocketNow(socket);
+}
 
 // Room for `need` more bytes at a list's tail. The live messages move to the
 // front once the spent bytes before them are at least as many; otherwise the
@@ -152,6 +232,31 @@ u8* QSListReserve(QSMessageList& l, u32 need) {
   l.head = 0;
   l.tail = live;
   return l.bytes + l.tail;
+}
+
+QSQueueOwner* QSQueueOf(TQSERVER* server, u32 clientId) {
+  auto [slot, fresh] = server->owners.try_emplace(clientId, nullptr);
+  if (fresh) {
+    auto* q = new QSQueueOwner;
+    q->clientId = clientId;
+    q->lists.resize(server->nNumMsgLists);
+    q->next.assign(server->nNumMsgLists, nullptr);
+    q->linked.assign(server->nNumMsgLists, 0);
+    slot->second = q;
+  }
+  return slot->second;
+}
+
+void QSQueueLink(TQSERVER* server, QSQueueOwner* q) {
+  for (u32 list = 0; list < server->nNumMsgLists; ++list) {
+    const u32 count = q->lists[list].count;
+    const u32 added = count - q->linked[list];
+    if (added == 0) continue;
+    if (q->linked[list] == 0) RingAppend(server->rings[list], q, list);
+    server->rings[list].count += added;
+    q->queued += added;
+    q->linked[list] = count;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -215,7 +320,7 @@ TQSERVER* QSInit(u32 mode, u32 numLists, u16 port, BOOL forceSelect, QSValidateH
   s->listenAddress = gListenAddress.load();
   s->mode = mode;
   s->nNumMsgLists = numLists;
-  s->lists = new QSMessageList[numLists ? numLists : 1];
+  s->rings = new QSRing[numLists ? numLists : 1];
   s->validate = validate;
   s->onConnect = onConnect;
   s->onClose = onClose;
@@ -223,6 +328,7 @@ TQSERVER* QSInit(u32 mode, u32 numLists, u16 port, BOOL forceSelect, QSValidateH
   s->fUseNT = (SysIsWindowsNT() && !forceSelect) ? 1 : 0;
   s->requestedPort = port;
   if (mode == QS_MODE_SOCKETS) {
+    s->closer = PlatThreadStart(CloserThread, s, "QSCloser");
     s->socketsStarted = PlatSocketStartup();
     s->layerRunning = s->fUseNT ? QSStartNT(s, port) : QSStartSelect(s, port);
   }
@@ -280,6 +386,7 @@ BOOL QSShutdown(TQSERVER* server, const void* bytes, u32 length) {
     QSReleaseClient(server, c);
   }
   QSNTDestroySets(server);
+  StopCloser(server);
   {
     PlatCritSectLock lock(server->mainLock);
     for (QSReconnectEntry* e = server->reconnectHead; e;) {
@@ -288,10 +395,12 @@ BOOL QSShutdown(TQSERVER* server, const void* bytes, u32 length) {
       e = n;
     }
     server->reconnectHead = server->reconnectTail = nullptr;
-    for (u32 i = 0; i < server->nNumMsgLists; ++i) {
-      delete[] server->lists[i].bytes;
-      server->lists[i] = QSMessageList{};
+    for (auto& [id, q] : server->owners) {
+      for (QSMessageList& l : q->lists) delete[] l.bytes;
+      delete q;
     }
+    server->owners.clear();
+    for (u32 i = 0; i < server->nNumMsgLists; ++i) server->rings[i] = QSRing{};
     for (u32 i = 0; i < server->addressCountBucketCount; ++i) {
       for (QSAddressCount* a = server->addressCounts[i]; a;) {
         QSAddressCount* next = a->next;
@@ -309,7 +418,7 @@ BOOL QSShutdown(TQSERVER* server, const void* bytes, u32 length) {
   // Clients that someone still held when the threads ended (none in order) stay
   // out of reach: they were closed above and are freed by their last release.
   if (server->socketsStarted) PlatSocketCleanup();
-  delete[] server->lists;
+  delete[] server->rings;
   delete[] server->clientBuckets;
   delete[] server->addressBuckets;
   delete[] server->addressCounts;
@@ -351,8 +460,7 @@ bool QSMarkClosedLocked(TQSERVER* server, TCLIENT* client) {
   if (client->hSocket != PLAT_INVALID_SOCKET) {
     if (server->fUseNT && client->portIndex < QS_MAX_PORTS && server->nt[client->portIndex].epoll)
       PlatPollRemove(server->nt[client->portIndex].epoll, client->hSocket);
-    if (PlatSocketClose(client->hSocket) != 0)
-      QSLog("", "[QSrvCloseRemoteConnection] *** closesocket() err = %d ***", static_cast<int>(PlatGetLastError()));
+    QSCloseSocketLater(server, client->hSocket);
     client->hSocket = PLAT_INVALID_SOCKET;
   }
   client->pendingWrites.clear();
@@ -384,6 +492,7 @@ void QSCloseClient(TQSERVER* server, u32 clientId) { QSrvCloseRemoteConnection(s
 TCLIENT* QSrvAddClient(TQSERVER* server, PlatSocketHandle socket, u32 address, u32 portIndex) {
   auto* c = new TCLIENT;
   c->ptNextClient = nullptr;
+  c->queue = nullptr;
   c->refCount.store(0);
   c->closed.store(0);
   c->hSocket = socket;
@@ -442,6 +551,9 @@ TCLIENT* QSrvAddClient(TQSERVER* server, PlatSocketHandle socket, u32 address, u
       head = a;
     }
     ++a->count;
+    c->queue = QSQueueOf(server, id);
+    c->queue->clientAlive = true;
+    c->queue->hadClient = true;
     c->refCount.store(2);
     server->clientCount.fetch_add(1);
   }
@@ -519,7 +631,7 @@ void QSrvProcessMsg(TQSERVER* server, TCLIENT* client) {
     QSCutSink sink;
     sink.bytes = client->readBuffer;
     sink.limit = held;
-    sink.lists = server->lists;
+    sink.lists = client->queue->lists.data();
     sink.numLists = server->nNumMsgLists;
     sink.banning = server->banning.load() != 0;
     sink.server = server;
@@ -545,6 +657,7 @@ void QSrvProcessMsg(TQSERVER* server, TCLIENT* client) {
       std::memmove(client->readBuffer, client->readBuffer + used, client->nMsgBuffSize);
     }
     if (sink.queued) {
+      QSQueueLink(server, client->queue);
       // Changed only under the main lock: no locked instruction is needed.
       client->queuedMessages.store(client->queuedMessages.load(std::memory_order_relaxed) + sink.queued,
                                    std::memory_order_release);
@@ -580,8 +693,14 @@ i32 QSReceiveMessage(TQSERVER* server, u32 list, void* buffer, u32 capacity) {
   bool counted;
   {
     PlatCritSectLock lock(server->mainLock);
-    QSMessageList& l = server->lists[list];
-    if (l.count == 0) return -1;
+    QSRing& ring = server->rings[list];
+    if (ring.count == 0) return -1;
+    // The sender whose turn it is gives its oldest message and goes to the
+    // back of the ring while it has more.
+    QSQueueOwner* q = ring.head;
+    ring.head = q->next[list];
+    if (!ring.head) ring.tail = nullptr;
+    QSMessageList& l = q->lists[list];
     QSMessageHead head;
     std::memcpy(&head, l.bytes + l.head, sizeof(head));
     const u8* data = l.bytes + l.head + sizeof(head);
@@ -596,6 +715,9 @@ i32 QSReceiveMessage(TQSERVER* server, u32 list, void* buffer, u32 capacity) {
       if (capacity > 4) std::memcpy(out + 4, data, capacity - 4 < size ? capacity - 4 : size);
     }
     l.head += QSRecordBytes(size);
+    --ring.count;
+    --q->queued;
+    --q->linked[list];
     if (--l.count == 0) {
       l.head = l.tail = 0;
       if (l.capacity > kListKeepCapacity) {
@@ -603,6 +725,9 @@ i32 QSReceiveMessage(TQSERVER* server, u32 list, void* buffer, u32 capacity) {
         l.bytes = nullptr;
         l.capacity = 0;
       }
+      DropQueueIfDone(server, q);
+    } else {
+      RingAppend(ring, q, list);
     }
   }
   if (counted) {
@@ -633,14 +758,14 @@ i32 QSReceiveMessage(TQSERVER* server, u32 list, void* buffer, u32 capacity) {
 i32 QSCountMessages(TQSERVER* server, u32 list) {
   if (!server || list >= server->nNumMsgLists) return -1;
   PlatCritSectLock lock(server->mainLock);
-  return static_cast<i32>(server->lists[list].count);
+  return static_cast<i32>(server->rings[list].count);
 }
 
 i32 QSCountAllMessages(TQSERVER* server) {
   if (!server) return 0;
   PlatCritSectLock lock(server->mainLock);
   i32 total = 0;
-  for (u32 i = 0; i < server->nNumMsgLists; ++i) total += static_cast<i32>(server->lists[i].count);
+  for (u32 i = 0; i < server->nNumMsgLists; ++i) total += static_cast<i32>(server->rings[i].count);
   return total;
 }
 
@@ -710,6 +835,17 @@ void QSSendToAll(TQSERVER* server, const void* bytes, u32 length) {
   }
 }
 
+void QSPendLocked(TCLIENT* client, const u8* bytes, u32 length) {
+  // Small sends share a piece: a client that does not read holds a few
+  // pieces, not one per message, and its close frees them at once.
+  constexpr std::size_t kPiece = 16 * 1024;
+  auto& w = client->pendingWrites;
+  if (!w.empty() && w.back().size() + length <= kPiece)
+    w.back().insert(w.back().end(), bytes, bytes + length);
+  else
+    w.emplace_back(bytes, bytes + length);
+}
+
 bool QSFlushPendingLocked(TCLIENT* client) {
   while (!client->pendingWrites.empty()) {
     std::vector<u8>& first = client->pendingWrites.front();
@@ -752,7 +888,7 @@ BOOL QSLayerSend(TQSERVER* server, TCLIENT* client, const void* bytes, u32 lengt
         ok = 0;
       } else {
         const bool wasEmpty = client->pendingWrites.empty();
-        client->pendingWrites.emplace_back(b + sent, b + length);
+        QSPendLocked(client, b + sent, length - sent);
         client->pendingBytes += length - sent;
         if (wasEmpty) {
           if (server->fUseNT) {
@@ -1272,7 +1408,7 @@ BOOL QSHarnessSend(TQSERVER* server, u32 clientId, const void* bytes, u32 length
       release = QSMarkClosedLocked(server, c);
     } else if (length > 0) {
       const u8* b = static_cast<const u8*>(bytes);
-      c->pendingWrites.emplace_back(b, b + length);
+      QSPendLocked(c, b, length);
       c->pendingBytes += length;
       c->lastSendTime.store(SysGetTimeSeconds());
     }

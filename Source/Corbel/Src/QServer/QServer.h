@@ -75,7 +75,7 @@ using QSBanHook = void (*)(TQSERVER* server, u32 address, int line);
 struct QSPortStatistics {
   u64 totalAcceptTime;   // performance-counter ticks spent in accepts
   u64 stepDurations[8];  // sums of the time between consecutive accept steps
-  u64 stepStamps[9];     // before accept, after accept, ban, limit, reconnect, add, bind, first read, connect hook
+  u64 stepStamps[9];     // before accept, after accept, ban, limit, reconnect, add, bind, connect hook, first read
   u32 acceptsTried;
   u32 acceptsFailed;
   u32 refused;

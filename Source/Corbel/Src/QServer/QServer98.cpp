@@ -43,6 +43,7 @@ void SelectAccept(TQSERVER* server) {
       return;
     }
     PlatSocketSetNoDelay(s, true);
+    PlatSocketSetSendBuffer(s, QS_SOCKET_SEND_BUFFER);
     const u32 address = peer.address;
     PlatCritSectLock lock(server->mainLock);
     if (QSAdmitCheck(server, address, false)) {
@@ -130,6 +131,10 @@ void ServerThread(void* arg) {
           for (TCLIENT* c = b.head; c; c = c->ptNextClient) {
             if (wrapped ? c->clientID < startAfter : (after != 0 && c->clientID >= after)) continue;
             if (c->closed.load() || c->refCount.load() <= 0) continue;
+            // A client resting until the application drains its queue, with
+            // nothing to send, takes no place: a pass is for clients with
+            // something to do, and a quiet one is not left for passes later.
+            if (c->readPaused.load() && !QSQueueDrained(c) && c->pendingBytes.load() == 0) continue;
             QSAddRef(c);
             chosen.push_back(c);
             if (chosen.size() >= want) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "Corbel/Src/QServer/QServer.h"
@@ -31,9 +32,32 @@ inline constexpr u32 QS_SELECT_BATCH = 64;
 
 u32 QSClockTicks();
 
+// The messages of one client id, a list of them per message list, and its
+// places in the lists' rings of senders. The application pops a list's
+// messages one sender at a time, in turn, so a client's own messages keep
+// their order and a quiet client never waits behind all of a flooder's.
+struct QSQueueOwner {
+  u32 clientId = 0;
+  bool clientAlive = false;  // a client record holds it
+  bool hadClient = false;    // it belonged to a client record once
+  u32 queued = 0;            // messages in all its lists
+  std::vector<QSMessageList> lists;
+  std::vector<QSQueueOwner*> next;  // per list: the next sender in that list's ring
+  std::vector<u32> linked;          // per list: its messages the ring counts (0: not in the ring)
+};
+
+// Per message list: the senders that have messages in it, the next to be
+// popped at the head, and the count of all their messages in it.
+struct QSRing {
+  QSQueueOwner* head = nullptr;
+  QSQueueOwner* tail = nullptr;
+  u32 count = 0;
+};
+
 struct TCLIENT {
   u32 clientID;
   TCLIENT* ptNextClient;
+  QSQueueOwner* queue;  // its messages (under the main lock)
   std::atomic<i32> refCount;
   std::atomic<u32> closed;
   PlatSocketHandle hSocket;  // under the client lock
@@ -49,7 +73,7 @@ struct TCLIENT {
   // Bytes not yet sent, in send order; the first one sent up to pendingOffset.
   std::deque<std::vector<u8>> pendingWrites;
   u32 pendingOffset;
-  u32 pendingBytes;
+  std::atomic<u32> pendingBytes;  // changed under the client lock
   PlatSockAddrIn localAddress;
   PlatSockAddrIn peerAddress;
   u32 connectedTime;
@@ -59,7 +83,7 @@ struct TCLIENT {
   // and whether its socket rests until the application drains them.
   std::atomic<u32> queuedMessages;
   std::atomic<u32> queuedBytes;
-  bool readPaused;  // under the client lock
+  std::atomic<bool> readPaused;  // changed under the client lock
   u32 nMsgBuffSize;
   // Room past the buffer for the copies of queued messages (QS_COPY_SLACK).
   u8 readBuffer[READ_BUFFER_SIZE + QS_COPY_SLACK];
@@ -125,8 +149,9 @@ struct TQSERVER {
   QSReconnectEntry* reconnectTail = nullptr;
   PlatCritSect mainLock;
   u32 mode = 0;
-  QSMessageList* lists = nullptr;
+  QSRing* rings = nullptr;
   u32 nNumMsgLists = 0;
+  std::unordered_map<u32, QSQueueOwner*> owners;  // by client id
   std::atomic<u32> clientCount{0};
   std::atomic<i32> maxConnectionsPerAddress{-1};
   i64 lastAgeTick = -1;
@@ -153,6 +178,15 @@ struct TQSERVER {
   u32 listenAddress = 0;
   bool socketsStarted = false;
   bool layerRunning = false;
+
+  // Sockets of closed clients wait here for a thread of their own to close
+  // them: the system may take milliseconds to free what a peer that never
+  // read left queued, time the thread that closed the client must not lose.
+  PlatCritSect closeLock;
+  std::vector<PlatSocketHandle> toClose;  // under closeLock
+  PlatEvent closeEvent{false, false};
+  PlatThread* closer = nullptr;
+  bool closerStopping = false;  // under closeLock
 
   // Poll layer.
   PlatEvent messageEvent{false, false};
@@ -191,12 +225,19 @@ void QSReleaseClient(TQSERVER* server, TCLIENT* client);
 bool QSMarkClosedLocked(TQSERVER* server, TCLIENT* client);
 // Closes a client the caller holds a reference to.
 void QSCloseClientRecord(TQSERVER* server, TCLIENT* client);
+// Closes a client's socket on the server's closing thread (at once when it
+// has none); the number stays taken until then.
+void QSCloseSocketLater(TQSERVER* server, PlatSocketHandle socket);
 // A new client for an admitted socket with two references: the connection's
 // and the caller's, which the caller drops once done with the record (another
 // thread may close the client as soon as it is in the table).
 TCLIENT* QSrvAddClient(TQSERVER* server, PlatSocketHandle socket, u32 address, u32 portIndex);
 // Cuts and queues what the client's read buffer holds.
 void QSrvProcessMsg(TQSERVER* server, TCLIENT* client);
+// Under the main lock: the queue of a client id, made when it has none; and
+// the rings' share of what its lists gained since the last call.
+QSQueueOwner* QSQueueOf(TQSERVER* server, u32 clientId);
+void QSQueueLink(TQSERVER* server, QSQueueOwner* owner);
 // Whether the client's queue is over its limits (then its socket rests), and
 // below half of them again.
 bool QSQueueFull(const TCLIENT* client);
@@ -227,6 +268,8 @@ BOOL QSLayerSend(TQSERVER* server, TCLIENT* client, const void* bytes, u32 lengt
 // Sends what is pending while the socket takes it (under the client lock):
 // false on an error.
 bool QSFlushPendingLocked(TCLIENT* client);
+// Keeps bytes to be sent after those already pending (under the client lock).
+void QSPendLocked(TCLIENT* client, const u8* bytes, u32 length);
 
 // Poll layer. A pass waits 100 ms with up to 64 clients, 50 with up to 128, ...
 u32 QSSelectTimeoutMs(u32 clientCount);

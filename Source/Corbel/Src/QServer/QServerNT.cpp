@@ -71,22 +71,31 @@ AcceptResult NTAccept(TQSERVER* server, u32 port) {
     return ACCEPT_DONE;
   }
   PlatSocketSetNoDelay(s, true);
+  PlatSocketSetSendBuffer(s, QS_SOCKET_SEND_BUFFER);
   TCLIENT* c = QSrvAddClient(server, s, address, port);
   stamps[step++] = PlatQueryPerformanceCounter();
+  bool bound = false;
   {
+    // Another port's accept thread may have closed the client already (a
+    // second connection from its address); then its socket is gone and its
+    // number may be another's.
     PlatCritSectLock lock(c->lock);
-    if (c->hSocket != s) ERROR_HALT(__LINE__);
-    c->peerAddress = peer;
-    PlatSocketGetSockName(s, &c->localAddress);
+    if (!c->closed.load()) {
+      if (c->hSocket != s) ERROR_HALT(__LINE__);
+      c->peerAddress = peer;
+      PlatSocketGetSockName(s, &c->localAddress);
+      bound = PlatPollAdd(p.epoll, s, c->clientID, 0) == 0;
+    }
   }
-  const bool bound = PlatPollAdd(p.epoll, s, c->clientID, 0) == 0;
   stamps[step++] = PlatQueryPerformanceCounter();
-  bool firstReadFailed = !bound;
+  // The connect hook runs before the first read starts: what it sends is the
+  // first thing on the wire, ahead of any answer to the client's own bytes,
+  // which a reader thread could otherwise read, cut and have answered first.
+  if (bound && server->onConnect) server->onConnect(server, c->clientID);
+  stamps[step++] = PlatQueryPerformanceCounter();
   if (bound) QSNTStartRead(server, c);
   else QSCloseClientRecord(server, c);
-  if (c->closed.load()) firstReadFailed = true;
-  stamps[step++] = PlatQueryPerformanceCounter();
-  if (!firstReadFailed && server->onConnect) server->onConnect(server, c->clientID);
+  const bool firstReadFailed = !bound || c->closed.load();
   stamps[step++] = PlatQueryPerformanceCounter();
   AddStats(server, port, stamps, step, !firstReadFailed, false, false, firstReadFailed);
   QSReleaseClient(server, c);

@@ -16,6 +16,11 @@ inline constexpr u32 QS_MAX_QUEUED_MESSAGES = 256;
 inline constexpr u32 QS_MAX_QUEUED_BYTES = 64 * 1024;
 // Per client: bytes waiting to be sent past which the client is closed.
 inline constexpr u32 QS_MAX_PENDING_WRITE_BYTES = 256 * 1024;
+// Per client: the system's send buffer. Left to itself it grows to megabytes
+// for a peer that does not read, so the limit above would act only after them
+// and dropping such a peer would cost the system that much to free; half a
+// megabyte still takes a megabyte's burst to a client that reads.
+inline constexpr u32 QS_SOCKET_SEND_BUFFER = 512 * 1024;
 // Connections open at once; more are accepted and closed at once.
 inline constexpr u32 QS_MAX_CONNECTIONS = 8 * 1024 + 64;
 

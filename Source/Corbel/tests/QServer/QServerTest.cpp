@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -104,14 +105,20 @@ TEST_F(QServerRules, MessagesAreCutSortedAndPoppedWithTheirClientId) {
   EXPECT_EQ(QSReceiveMessage(nullptr, 0, nullptr, 100), -1);
 }
 
-// Each list hands its messages out first in, first out however queueing and
-// popping interleave: through bursts that outgrow the list's storage, pops
-// that leave most of it spent, and lists emptied and filled again.
+// Each list hands each sender's messages out first in, first out, and the
+// senders in turn, one message each, however queueing and popping
+// interleave: through bursts that outgrow the lists' storage, pops that leave
+// most of it spent, and lists emptied and filled again.
 TEST_F(QServerRules, ListsStayInOrderThroughBurstsAndDrains) {
   TCLIENT* c = Add();
   std::mt19937 rng(5);
-  std::deque<std::string> want[qstest::kLists];
-  const std::string id = std::string("\x01\x00\x00\x00", 4);
+  // Per list: the senders in the order of their turns, and each one's messages.
+  struct Model {
+    std::deque<u32> turns;
+    std::map<u32, std::deque<std::string>> of;
+    size_t size = 0;
+  } want[qstest::kLists];
+  auto idText = [](u32 id) { return std::string(1, static_cast<char>(id)) + std::string(3, '\0'); };
   size_t popped = 0;
   for (int step = 0; step < 20000; ++step) {
     // Phases of mostly queueing and mostly popping, so the lists swell to
@@ -125,30 +132,78 @@ TEST_F(QServerRules, ListsStayInOrderThroughBurstsAndDrains) {
         m = qstest::Message(static_cast<u8>(2 + rng() % 60), static_cast<u8>(rng() % 3), static_cast<u8>(rng()));
       }
       const u32 list = static_cast<u8>(m[0]) == 0xFB ? 1 : static_cast<u8>(m[1]) % qstest::kLists;
-      if (rng() % 2) {
-        Feed(c, m);
-        want[list].push_back(id + m);
-      } else {
-        ASSERT_TRUE(QSInjectMessage(m_server, m.data(), static_cast<u32>(m.size()), 9));
-        want[list].push_back(std::string("\x09\x00\x00\x00", 4) + m);
-      }
+      // From the client's socket, or injected for it or for an id of no client.
+      const u32 r = rng() % 3;
+      const u32 sender = r == 2 ? 9 : 1;
+      if (r == 0) Feed(c, m);
+      else ASSERT_TRUE(QSInjectMessage(m_server, m.data(), static_cast<u32>(m.size()), sender));
+      Model& w = want[list];
+      if (w.of[sender].empty()) w.turns.push_back(sender);
+      w.of[sender].push_back(idText(sender) + m);
+      ++w.size;
     } else {
       const u32 list = rng() % qstest::kLists;
-      if (want[list].empty()) {
+      Model& w = want[list];
+      if (w.size == 0) {
         ASSERT_EQ(Pop(list), "<none>");
         continue;
       }
-      ASSERT_EQ(Pop(list), want[list].front()) << "step " << step << " list " << list;
-      want[list].pop_front();
+      const u32 sender = w.turns.front();
+      w.turns.pop_front();
+      ASSERT_EQ(Pop(list), w.of[sender].front()) << "step " << step << " list " << list;
+      w.of[sender].pop_front();
+      if (!w.of[sender].empty()) w.turns.push_back(sender);
+      --w.size;
       ++popped;
     }
-    ASSERT_EQ(QSCountMessages(m_server, 1), static_cast<i32>(want[1].size()));
+    ASSERT_EQ(QSCountMessages(m_server, 1), static_cast<i32>(want[1].size));
   }
   for (u32 list = 0; list < qstest::kLists; ++list) {
-    for (; !want[list].empty(); want[list].pop_front()) ASSERT_EQ(Pop(list), want[list].front());
+    Model& w = want[list];
+    for (; !w.turns.empty(); w.turns.pop_front()) {
+      const u32 sender = w.turns.front();
+      ASSERT_EQ(Pop(list), w.of[sender].front());
+      w.of[sender].pop_front();
+      if (!w.of[sender].empty()) w.turns.push_back(sender);
+    }
     EXPECT_EQ(Pop(list), "<none>");
   }
   EXPECT_GT(popped, 5000u);
+}
+
+// A quiet client's message waits for one message of each other sender, not
+// for everything they queued before it; then the flooders go on in turn.
+TEST_F(QServerRules, AQuietClientWaitsForOneTurnOfEachFlooderOnly) {
+  constexpr int kFlooders = 200, kEach = 256;
+  std::vector<TCLIENT*> flooders;
+  for (int f = 0; f < kFlooders; ++f) flooders.push_back(Add(static_cast<u8>(2 + f % 250)));
+  const std::string m = Message(5, 1, 7);
+  for (TCLIENT* f : flooders) {
+    for (int i = 0; i < kEach; i += 64) {
+      std::string read;
+      for (int k = 0; k < 64; ++k) read += m;
+      Feed(f, read);
+    }
+  }
+  TCLIENT* quiet = Add(1);
+  Feed(quiet, Message(5, 1, 9));
+  ASSERT_EQ(QSCountMessages(m_server, 1), kFlooders * kEach + 1);
+  int pops = 0;
+  for (;;) {
+    u8 buf[64];
+    ASSERT_GE(QSReceiveMessage(m_server, 1, buf, sizeof(buf)), 0);
+    ++pops;
+    if (buf[0] == quiet->clientID) break;
+  }
+  EXPECT_EQ(pops, kFlooders + 1);
+  // The flooders' turns go on: each one's next message, in the order they came.
+  for (TCLIENT* f : flooders) {
+    u8 buf[64];
+    ASSERT_GE(QSReceiveMessage(m_server, 1, buf, sizeof(buf)), 0);
+    u32 id = 0;
+    std::memcpy(&id, buf, 4);
+    EXPECT_EQ(id, f->clientID);
+  }
 }
 
 TEST_F(QServerRules, ACapacityBelowTheMessageCopiesWhatFitsAndTellsTheWholeSize) {

@@ -26,10 +26,18 @@ using qstest::WaitFor;
 std::atomic<int> gConnected{0};
 std::atomic<int> gClosed{0};
 std::atomic<u32> gLastId{0};
+// Sent by the connect hook when set, as the game transport greets a client,
+// after a moment's work: a client's first bytes are at hand by then.
+std::atomic<bool> gGreet{false};
+const char kGreeting[] = "\xAF\x01";
 
-u32 OnConnect(TQSERVER*, u32 id) {
+u32 OnConnect(TQSERVER* server, u32 id) {
   gLastId = id;
   ++gConnected;
+  if (gGreet) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    QSSendToClient(server, id, kGreeting, 2);
+  }
   return 1;
 }
 u32 OnClose(TQSERVER*, u32) {
@@ -50,6 +58,7 @@ class QsLayer : public testing::TestWithParam<bool> {
   void SetUp() override {
     gConnected = 0;
     gClosed = 0;
+    gGreet = false;
     QSSetListenAddress(LoopbackAddress(1));
     m_server = QSInit(QS_MODE_SOCKETS, qstest::kLists, 0, GetParam() ? 1 : 0, qstest::Validate, OnConnect, OnClose,
                       nullptr);
@@ -343,6 +352,49 @@ TEST_P(QsLayer, AcceptShortagesAreRetriedAfterAHundredMilliseconds) {
   }
 }
 
+// Peers that send their first message as soon as they are connected: what the
+// connect hook sends is on the wire ahead of the echo, every time.
+TEST_P(QsLayer, TheConnectHooksBytesComeFirstWhenAPeerSendsAtOnce) {
+  gGreet = true;
+  // The epoll layer's accepts are paced on the layer clock: it runs fast here.
+  QSTestClockStart(1000);
+  std::atomic<bool> pacing{true};
+  std::thread clock([&] {
+    while (pacing) {
+      QSTestClockAdvance(200);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  StartEcho();
+  constexpr int kThreads = 12, kEach = 250;
+  std::atomic<int> first{0}, late{0}, failed{0};
+  std::vector<std::thread> peers;
+  for (int t = 0; t < kThreads; ++t) {
+    peers.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        const std::string m = Message(6, 1, static_cast<u8>(t * kEach + i));
+        Peer peer(m_port);
+        if (!peer.Send(m)) {
+          ++failed;
+          continue;
+        }
+        const std::string got = peer.Read(2 + m.size(), 10000);
+        // Thousands of connections: none may hold a port in time-wait after.
+        peer.Abort();
+        if (got == kGreeting + m) ++first;
+        else if (got == m + kGreeting) ++late;
+        else ++failed;
+      }
+    });
+  }
+  for (std::thread& p : peers) p.join();
+  pacing = false;
+  clock.join();
+  EXPECT_EQ(first, kThreads * kEach);
+  EXPECT_EQ(late, 0);
+  EXPECT_EQ(failed, 0);
+}
+
 TEST_P(QsLayer, ShutdownSendsItsBytesToEveryClientThenCloses) {
   std::vector<std::unique_ptr<Peer>> peers;
   for (int i = 0; i < 5; ++i) peers.push_back(std::make_unique<Peer>(m_port));
@@ -410,6 +462,45 @@ TEST(QsLayerEpoll, WithoutReaderThreadsTheApplicationsPollsRead) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf + 4), 8), Message(8, 1, 2));
   QSShutdown(s, nullptr, 0);
   QSSetListenAddress(0);
+}
+
+// Connections from one address reach four ports at once: the accept thread
+// that refuses the second one closes the first, which another accept thread
+// may be admitting at that moment. The server goes on.
+TEST(QsLayerEpoll, AFirstConnectionClosedWhileAnotherPortAdmitsItLeavesTheServerWhole) {
+  QSTestClockStart(1000);
+  QSSetListenAddress(LoopbackAddress(1));
+  TQSERVER* s = QSInit(QS_MODE_SOCKETS, qstest::kLists, 0, 0, qstest::Validate, nullptr, nullptr, nullptr);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(QSAddPort(s, 0));
+  std::atomic<bool> pacing{true};
+  std::thread clock([&] {
+    while (pacing) {
+      QSTestClockAdvance(200);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  for (u32 from = 2; from < 202; ++from) {
+    std::atomic<int> ready{0};
+    std::vector<std::thread> peers;
+    for (u32 port = 0; port < 4; ++port) {
+      peers.emplace_back([&, port] {
+        ++ready;
+        while (ready < 4) std::this_thread::yield();
+        Peer p(QSGetPortNumber(s, port), static_cast<u8>(from));
+        p.Abort();
+      });
+    }
+    for (std::thread& t : peers) t.join();
+  }
+  // Served from an address of its own.
+  Peer fresh(QSGetPortNumber(s, 2), 250);
+  ASSERT_TRUE(fresh.Send(Message(5, 1, 1)));
+  EXPECT_TRUE(WaitFor([&] { return QSCountMessages(s, 1) == 1; }));
+  pacing = false;
+  clock.join();
+  QSShutdown(s, nullptr, 0);
+  QSSetListenAddress(0);
+  QSTestClockStop();
 }
 
 TEST(QsLayerEpoll, MorePortsUpToFourAndAPollServerRefusesThem) {

@@ -49,6 +49,8 @@ class Peer {
   bool WaitClosed(u32 timeoutMs = 5000);
   void SetReceiveBuffer(int bytes);
   void Close();
+  // Closes with a reset: no time-wait state holds the peer's port afterwards.
+  void Abort();
 
  private:
   int m_socket = -1;

@@ -153,4 +153,11 @@ bool Peer::WaitClosed(u32 timeoutMs) {
 
 void Peer::SetReceiveBuffer(int bytes) { setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes)); }
 
+void Peer::Abort() {
+  if (m_socket < 0) return;
+  const linger now{1, 0};
+  setsockopt(m_socket, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+  Close();
+}
+
 }  // namespace qstest

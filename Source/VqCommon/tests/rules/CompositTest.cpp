@@ -103,6 +103,40 @@ TEST_F(CompositeClass, InactiveArmsAndMissingRowsHoldNothing) {
   EXPECT_EQ(number, -5);
 }
 
+TEST_F(CompositeClass, TheQuickClassTestNeverMissesWhatTheLookupFinds) {
+  // Every pair of arm items of the kit (and none) for every class and a few
+  // modes: when the lookup finds one of the two codes, the test says it may.
+  const std::vector<std::string> arms = {"", "swd", "bow", "xbw", "dag", "shd", "pol", "tsw", "cl2", "clw"};
+  const u32 bow = Code("bow "), xbw = Code("xbw "), hth = Code("hth "), one = Code("1hs ");
+  i32 found = 0;
+  for (i32 classId = 0; classId < 7; ++classId)
+    for (const std::string& right : arms)
+      for (const std::string& left : arms) {
+        Unit* p = Holding(classId, right.c_str(), left.c_str());
+        for (u32 mode : {0u, 1u, 7u, 11u, 17u}) {
+          p->dwMode = mode;
+          const u32 shown = COMPOSITGetWeaponClass(p, p->pInventory, nullptr, -1, 0);
+          for (auto [a, b] : {std::pair{xbw, bow}, std::pair{hth, one}})
+            if (shown == a || shown == b) {
+              ++found;
+              EXPECT_EQ(COMPOSITMayShowWeaponClass(p, p->pInventory, a, b), 1)
+                  << classId << " " << right << "/" << left << " mode " << mode;
+            }
+        }
+      }
+  EXPECT_GT(found, 0);
+  // A sword and a shield show no bow; an arm item without a row shows none;
+  // monsters and shape-shifted players are left to the lookup.
+  Unit* sword = Holding(0, "swd", "shd");
+  EXPECT_EQ(COMPOSITMayShowWeaponClass(sword, sword->pInventory, xbw, bow), 0);
+  Unit* gone = Holding(0, "bow", "");
+  INVENTORYGetItemFromBodyLoc(gone->pInventory, 4)->dwClassId = 60000;
+  EXPECT_EQ(COMPOSITMayShowWeaponClass(gone, gone->pInventory, xbw, bow), 0);
+  EXPECT_EQ(COMPOSITMayShowWeaponClass(NewOwner(UNIT_MONSTER, 0), nullptr, xbw, bow), 1);
+  sword->dwFlagsEx |= UNIT_FLAGEX_SHAPESHIFTED;
+  EXPECT_EQ(COMPOSITMayShowWeaponClass(sword, sword->pInventory, xbw, bow), 1);
+}
+
 TEST_F(CompositeClass, TwoWeaponsWithoutAWieldItemWieldTheRightOne) {
   Unit* p = Holding(4, "dag", "swd");
   ASSERT_EQ(INVENTORYGetWieldItem(p->pInventory), nullptr);

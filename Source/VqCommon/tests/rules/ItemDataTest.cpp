@@ -7,6 +7,7 @@
 #include "VqCommon/DATATBLS/Formula.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 
@@ -228,6 +229,15 @@ TEST_F(ItemIsA, BaseAccessorsAndCombinedRules) {
   EXPECT_EQ(w * 10 + h, 24);
   EXPECT_EQ(ITEMSIsTwoHanded(NewItem("tsw")), 1);
   EXPECT_EQ(ITEMSGetMissileType(nullptr), -1);
+
+  // A skill has a description when its skilldesc names a row.
+  SkillsRecord* skill = DataTablesGetSkillsRecord(0);
+  ASSERT_NE(skill, nullptr);
+  ASSERT_GE(skill->nSkilldesc, 0);
+  EXPECT_EQ(ITEMSSkillHasDesc(0), 1);
+  skill->nSkilldesc = static_cast<decltype(skill->nSkilldesc)>(sgtDataTables.nNumSkillDesc);
+  EXPECT_EQ(ITEMSSkillHasDesc(0), 0);
+  for (i32 outside : {-1, sgtDataTables.nNumSkills}) EXPECT_EQ(ITEMSSkillHasDesc(outside), 0) << outside;
 }
 
 TEST_F(ItemIsAAttack, FramesFromTheAttackAnimation) {

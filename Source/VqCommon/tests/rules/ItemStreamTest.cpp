@@ -224,8 +224,8 @@ TEST_F(ItemStreamLayout, FieldWidthsOfTheEdgeCases) {
 }
 
 TEST_F(ItemStreamLayout, MessageFormWithholdsWhatAnUnidentifiedItemHides) {
-  const i32 socketBits = DataTablesGetItemStatCostRecord(194)->nSaveBits;
-  ASSERT_GT(socketBits, 0);
+  // The socket count has a width of its own, so withholding it shows.
+  ASSERT_GT(DataTablesGetItemStatCostRecord(194)->nSaveBits, 0);
   // A socketed magic sword: identified, then not.
   Unit* sword = NewItem("swd");
   ITEMSSetQuality(sword, ITEM_QUALITY_MAGIC);
@@ -250,9 +250,9 @@ TEST_F(ItemStreamLayout, MessageFormWithholdsWhatAnUnidentifiedItemHides) {
   EXPECT_EQ(ITEMSGetPrefix(read, 0) + ITEMSGetSuffix(read, 0), 0);
   EXPECT_EQ(StatsListGetFirstChild(read->pStatList, 0), nullptr);
   EXPECT_EQ(StatsGetUnitStat(read, 19, 0), 0);
-  // The socket count still follows the quantity; the reader leaves it.
+  // Neither the socketed bit nor the count it withholds goes out.
   ITEMSDataSetFlags(sword, ITEMFLAG_SOCKETED, 0);
-  EXPECT_EQ(hidden.bits - Write(sword, false).bits, socketBits);
+  EXPECT_EQ(hidden.bits, Write(sword, false).bits);
 
   // An unidentified rare item: no name words, its affix ids all the same.
   Unit* rare = NewItem("rin");
@@ -279,6 +279,45 @@ TEST_F(ItemStreamLayout, MessageFormWithholdsWhatAnUnidentifiedItemHides) {
   EXPECT_EQ(read->dwClassId, DataTablesGetItemsIndexFromCode(ItemCode("swd ")));
   EXPECT_EQ(ITEMSGetQuality(read), ITEM_QUALITY_LOW);
   EXPECT_FALSE(ITEMSDataGetFlags(read) & (u32{ITEMFLAG_ETHEREAL} | ITEMFLAG_BASE_ONLY));
+}
+
+TEST_F(ItemStreamLayout, WriterAndReaderConsumeTheSameBits) {
+  // A socketable sword of every quality, identified or not, socketed or not,
+  // in both forms: the reader stops on the bit where the writer stopped.
+  const MagicItemModsDataTblDesc* affixes = DataTablesGetMagicItemModsTblDesc();
+  const u16 prefix = static_cast<u16>(affixes->ptPrefixes - affixes->ptSuffixes + 1);
+  const i32 fileIndex[] = {0, 0, 0, 0, 0, 4, 0, 1, 0, 0};  // set item 4 and unique 1 are swords
+  for (i32 quality = ITEM_QUALITY_LOW; quality <= ITEM_QUALITY_TEMPERED; ++quality)
+    for (bool identified : {false, true})
+      for (bool socketed : {false, true})
+        for (bool save : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "quality " << quality << (identified ? " identified" : "")
+                                          << (socketed ? " socketed" : "") << (save ? " save" : " message"));
+          Unit* sword = NewItem("swd");
+          ITEMSSetQuality(sword, quality);
+          ITEMSSetFileIndex(sword, fileIndex[quality]);
+          ITEMSSetPrefix(sword, prefix, 0);
+          ITEMSSetSuffix(sword, 1, 0);
+          ITEMSDataSetFlags(sword, ITEMFLAG_IDENTIFIED, identified ? 1 : 0);
+          if (socketed) ITEMSRestoreSocketCount(sword, 2);
+          ASSERT_EQ(ITEMSDataTestFlags(sword, ITEMFLAG_SOCKETED) != 0, socketed);
+          StatsListSetStat(List(sword, 0x40, 0), 19, 25, 0);
+          const Record r = Write(sword, save);
+          // The header as the reader's first steps take it, then the body.
+          BitBuffer b;
+          BitBufferInit(&b, const_cast<u8*>(r.bytes.data()), static_cast<i32>(r.bytes.size()));
+          if (save) {
+            ASSERT_EQ(BitBufferReadBits(&b, 16), ITEM_RECORD_MARKER);
+          }
+          Unit* read = Blank();
+          ITEMSGetItemData(read)->flags = BitBufferReadBits(&b, 32);
+          EXPECT_EQ(ITEMSReadFullBody(read, &b, save ? 1 : 0, 0, nullptr, ITEM_RECORD_VERSION), 1);
+          EXPECT_EQ(b.nBytesDone * 8 + b.nBit, r.bits);
+          EXPECT_FALSE(b.bOverflow);
+          const bool shown = save || identified;
+          EXPECT_EQ(ITEMSGetSocketCount(read), socketed && shown ? 2 : 0);
+          EXPECT_EQ(StatsGetUnitStat(read, 19, 0), shown ? 25 : 0);
+        }
 }
 
 TEST_F(ItemStreamLists, SetListsGroupsAndSkippedEntries) {
@@ -378,7 +417,7 @@ TEST_F(ItemStreamRefusals, DamagedRecordsAndStoredIndexes) {
       {"good", good.bytes, 96, 0},
       {"cut by one byte", std::vector<u8>(good.bytes.begin(), good.bytes.end() - 1), 96, 1},
       {"marker 0x5159", marker, 96, 1},
-      {"version 95", good.bytes, 95, 1},
+      {"version 71", good.bytes, 71, 1},
       {"a list starting with id 0", Splice(good.bytes, lists, {{0, 9}, {5, strength}, {0x1FF, 9}}), 96, 0},
       {"two id-0 entries", Splice(good.bytes, lists, {{0, 9}, {5, strength}, {0, 9}, {5, strength}, {0x1FF, 9}}), 96,
        1},
@@ -406,7 +445,7 @@ TEST_F(ItemStreamRefusals, DamagedRecordsAndStoredIndexes) {
   EXPECT_EQ(used, 0);
   ItemStreamSummary s{};
   EXPECT_EQ(ITEMSReadSummary(good.bytes.data(), 8, 1, &s, 96), 0);
-  EXPECT_EQ(ITEMSReadSummary(good.bytes.data(), static_cast<i32>(good.bytes.size()), 1, &s, 95), 0);
+  EXPECT_EQ(ITEMSReadSummary(good.bytes.data(), static_cast<i32>(good.bytes.size()), 1, &s, 71), 0);
   EXPECT_EQ(ITEMSReadSaveSimple(marker.data(), static_cast<i32>(marker.size()), 1, &s), 0);
 
   // A full record whose code names no row keeps the unit's class.

@@ -1,0 +1,37 @@
+// Items as server units: their unit init and release, their ground expiry,
+// removing them when a game ends, and the item set-ups that creation calls.
+// Until item creation is built the init sets the id, the release, the set-ups
+// and the change marks do nothing, and set-ups answer 0 (no affix, no
+// quality). Removing all items is real.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+struct KGAMEDATA;
+struct Unit;
+struct GameRoom;
+struct BooksRecord;
+struct ItemCreateParams;
+
+void ItemsInitItemUnit(Unit* unit, KGAMEDATA* game, u32 id, GameRoom* room);
+void ItemsFreeItemUnit(KGAMEDATA* game, Unit* item);
+// The frame an item on the ground expires at (0: never).
+u32 ItemsGetGroundExpiry(KGAMEDATA* game, Unit* item);
+void ItemsSetGroundExpiry(Unit* item, u32 frame);
+// Empties the game's item buckets (items in mode 6 go with their holder).
+void ItemsRemoveAllItems(KGAMEDATA* game);
+
+// ---- item set-ups ----
+i32 ItemsPickAffix(Unit* item, KGAMEDATA* game, BOOL must, i32 kind, BOOL prefix, i32 wanted);
+i32 ItemsPickAutoAffix(Unit* item, KGAMEDATA* game, BOOL must, i32 kind, i32 group, i32 wanted, BOOL automatic);
+void ItemsPickRareNames(Unit* item);
+BOOL ItemsSetupLowQuality(Unit* item, KGAMEDATA* game, ItemCreateParams* params);
+BOOL ItemsSetupSuperior(Unit* item, KGAMEDATA* game, ItemCreateParams* params);
+BOOL ItemsSetupRare(Unit* item, KGAMEDATA* game, ItemCreateParams* params);
+BOOL ItemsSetupCrafted(Unit* item, KGAMEDATA* game, ItemCreateParams* params);
+BOOL ItemsPickSet(Unit* item, KGAMEDATA* game, ItemCreateParams* params);
+void ItemsAddStaffSkills(Unit* item, ItemCreateParams* params);
+const BooksRecord* ItemsGetBookRow(Unit* item);
+void ItemsClearChangeMarks(KGAMEDATA* game, Unit* item);
+// The change marks of every item the unit holds.
+void ItemsClearHeldChanges(KGAMEDATA* game, Unit* unit);

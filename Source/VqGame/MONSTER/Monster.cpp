@@ -1,0 +1,125 @@
+#include "VqGame/MONSTER/Monster.h"
+
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Event.h"
+#include "VqGame/UNIT/SUnit.h"
+
+namespace {
+
+constexpr i32 kEventAi = 2;
+constexpr i32 kEventAiSecond = 3;
+
+MonsterData* DataOf(Unit* monster) {
+  return monster && monster->eType == UNIT_MONSTER ? static_cast<MonsterData*>(monster->uTypeData) : nullptr;
+}
+
+}  // namespace
+
+// stand-in (monsters): the id and the unit's own stat list, which its
+// alignment and states live in.
+void MonsterInit(KGAMEDATA*, GameRoom*, Unit* unit, u32 id) {
+  unit->dwUnitId = id;
+  if (MonsterData* d = DataOf(unit)) d->wUniqueIndex = MONSTER_NO_UNIQUE;
+  if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, nullptr, __FILE__, __LINE__);
+}
+
+// stand-in (monsters) from here to the spawning block.
+void MonsterPlace(KGAMEDATA*, Unit*, i32, i32, i32) {}
+// Of the monster's own data only its inventory exists yet.
+void MonsterFree(KGAMEDATA* game, Unit* unit) {
+  if (!unit->pInventory) return;
+  SUnitRemoveInventoryItems(game, unit);
+  INVENTORYFree(unit->pInventory);
+  unit->pInventory = nullptr;
+}
+void MonsterRescheduleEvents(KGAMEDATA*, Unit*) {}
+void MonsterModeRunEvent(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2) {
+  EventReportStandInCall(game, unit, type, arg1, arg2);
+}
+void MonsterMsgSendState(KGAMEDATA*, Unit*, ClientRecord*, i32) {}
+
+void HirelingRemoveEvents(KGAMEDATA* game, Unit* monster) {
+  EventRemoveUnitEventsOfType(game, monster, kEventAi, 0);
+  EventRemoveUnitEventsOfType(game, monster, kEventAiSecond, 0);
+}
+
+// stand-in (monster spawning and regions).
+void MonsterRegionsInit(KGAMEDATA*) {}
+void MonsterRegionsFree(PoolSystem*, void*) {}
+void MonsterSpawnRegisterRoom(KGAMEDATA*, GameRoom*) {}
+void MonsterPopulateRoom(KGAMEDATA*, GameRoom*) {}
+Unit* MonsterSpawnWithId(KGAMEDATA*, GameRoom*, i32, i32, i32, u32, u32, i32, u32) { return nullptr; }
+Unit* MonsterSpawnPack(KGAMEDATA*, GameRoom*, i32, i32, i32, u32) { return nullptr; }
+Unit* MonsterRestoreSpecial(KGAMEDATA*, GameRoom*, i32, i32, i32, u32, u16, BOOL, BOOL, u16, const u8*) {
+  return nullptr;
+}
+Unit* MonsterRestoreMinion(KGAMEDATA*, GameRoom*, i32, i32, i32, u32, const u8*) { return nullptr; }
+void MonsterUniqueAddModifier(KGAMEDATA*, Unit*, i32, i32) {}
+BOOL MonsterFindRoomSpawnSquare(KGAMEDATA*, GameRoom*, i32, i32*, i32*) { return 0; }
+void MonsterRegionOnRestore(KGAMEDATA*, i32, i32, i32, BOOL, BOOL, Unit*) {}
+void MonsterRegionUpdateAlignment(KGAMEDATA*, Unit*, i32, i32) {}
+i32 MonsterGetRegionLevel(Unit*) { return 0; }
+
+BOOL MonsterTestDataFlag(Unit* monster, u16 bit) {
+  MonsterData* d = DataOf(monster);
+  return d && (d->wDataFlags & bit) ? 1 : 0;
+}
+
+void MonsterSetDataFlags(Unit* monster, u16 bits, BOOL on) {
+  MonsterData* d = DataOf(monster);
+  if (!d) return;
+  d->wDataFlags = static_cast<u16>(on ? d->wDataFlags | bits : d->wDataFlags & ~bits);
+}
+
+BOOL MonsterHasComponents(Unit* monster) {
+  MonsterData* d = DataOf(monster);
+  if (!d) return 0;
+  for (u8 c : d->anComponents)
+    if (c) return 1;
+  return 0;
+}
+
+i32 MonsterGetLifeFraction(Unit* monster) {
+  if (!monster) return 128;
+  const i64 max = StatsGetUnitMaxHitPoints(monster);
+  const i64 now = StatsGetUnitStat(monster, STATS_HITPOINTS, 0);
+  if (max <= 0 || now >= max) return 128;
+  return static_cast<i32>(now * 128 / max);
+}
+
+// stand-in (monster AI): the owner follows the owner reference.
+Unit* AiGeneralGetOwner(KGAMEDATA* game, Unit* monster) {
+  if (!monster || !game || !UnitTestFlagEx(monster, UNIT_FLAGEX_HAS_OWNER)) return nullptr;
+  return SUnitFindUnit(game, monster->dwOwnerType, monster->dwOwnerId);
+}
+
+void AiGeneralGetOwnerRef(Unit* monster, u32* type, u32* id) {
+  const bool has = monster && UnitTestFlagEx(monster, UNIT_FLAGEX_HAS_OWNER);
+  if (type) *type = has ? monster->dwOwnerType : UNIT_NONE;
+  if (id) *id = has ? monster->dwOwnerId : 0xFFFFFFFFu;
+}
+
+// stand-in (monster AI) for the rest of the AI block.
+void AiGeneralTakeOwner(Unit*, u32* ownerId, u32*, u32*, u32*, void**) {
+  if (ownerId) *ownerId = 0xFFFFFFFFu;
+}
+void AiGeneralRestoreOwner(KGAMEDATA*, Unit*, u32, u32, u32, u32, void*) {}
+void AiGeneralClearCommands(Unit*) {}
+void AiGeneralPushCommand(Unit*, void*) {}
+void AiGeneralFreeCommands(KGAMEDATA*, void*) {}
+i32 AiGeneralGetParam(Unit*, i32) { return 0; }
+void AiGeneralSetParam(Unit*, i32, i32) {}
+void* AiGeneralGetParams(Unit*) { return nullptr; }
+void* AiGeneralGetStateBlock(KGAMEDATA*, Unit*, i32, i32) { return nullptr; }
+void MonsterAIAssign(KGAMEDATA*, Unit*, void*, i32) {}
+void MonsterAISendMercStats(KGAMEDATA*, Unit*, i32) {}
+
+// stand-in (NPCs).
+void MonsterAIStartNpcInteraction(KGAMEDATA*, Unit*, void*, Unit*) {}
+void MonsterAIBeginTalk(KGAMEDATA*, Unit*, void*, Unit*) {}
+void MonsterAIEndTalk(KGAMEDATA*, Unit*, void*, Unit*) {}
+void MonsterRemoveInteractingPlayer(KGAMEDATA*, Unit*, Unit*) {}
+BOOL NpcIsInConversation(KGAMEDATA*, Unit*) { return 0; }
+BOOL NpcCheckItemAction(Unit*, Unit*) { return 0; }

@@ -1,0 +1,34 @@
+// A player's pets and mercenaries as the rest of the server calls them.
+// Until the pets are built these are stand-ins: nothing is made, moved or
+// released, and lookups answer 0 or null.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+struct KGAMEDATA;
+struct Unit;
+
+// {seed, name id, hireling id}.
+struct PetRecord {
+  u32 dwSeed;
+  u32 dwNameId;
+  u32 dwHirelingId;
+};
+
+inline constexpr i32 PET_KIND_GOLEM = 3;
+inline constexpr i32 PET_KIND_MERCENARY = 7;
+
+void PlayerPetsInit(KGAMEDATA* game, Unit* player);
+void PlayerPetsFree(KGAMEDATA* game, Unit* player);
+Unit* PlayerPetsGetMercenary(KGAMEDATA* game, Unit* player, i32 kind, i32 flag);
+Unit* PlayerPetsFindByType(Unit* player, i32 type);
+PetRecord* PlayerPetsGetRecord(Unit* player, u32 petId);
+void PlayerPetsSetRecord(Unit* player, u32 petId, const PetRecord* record);
+BOOL PlayerPetsKeepsPet(KGAMEDATA* game, Unit* player, Unit* monster);
+void PetsFollowOwner(KGAMEDATA* game, Unit* player, i32 x, i32 y);
+Unit* HirelingCreate(KGAMEDATA* game, Unit* player, u32 nameId, u32 seed, u32 hirelingId, i32 monsterClass,
+                     BOOL dead);
+void HirelingSetDead(Unit* mercenary);
+void HirelingSetLevel(Unit* mercenary, i32 level);
+void HirelingSetExperienceShown(Unit* mercenary, u32 experience);
+void PetsFollowOnEnter(KGAMEDATA* game, Unit* player);

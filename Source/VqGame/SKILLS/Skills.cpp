@@ -1,0 +1,69 @@
+#include "VqGame/SKILLS/Skills.h"
+
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/MONSTER/Monster.h"
+
+namespace {
+
+constexpr u16 kNoNameWord = 5382;
+
+MonsterData* DataOf(Unit* monster) {
+  return monster && monster->eType == UNIT_MONSTER ? static_cast<MonsterData*>(monster->uTypeData) : nullptr;
+}
+
+}  // namespace
+
+// stand-in (skills).
+BOOL SkillsLearn(KGAMEDATA*, Unit*, i32) { return 0; }
+void SkillsAddSkillToUnit(Unit*, i32, i32, i32) {}
+void SkillsSetActiveSkill(Unit*, i32, i32, u32) {}
+BOOL SkillsIsClassSkill(Unit*, i32) { return 0; }
+void SkillsRefreshUnitSkills(KGAMEDATA*, Unit*) {}
+void SkillsRestoreSkillStates(Unit*) {}
+void SkillsResetSkills(KGAMEDATA*, Unit*) {}
+void StatsResetAttributes(KGAMEDATA*, Unit*) {}
+void SkillsEndItemTarget(KGAMEDATA*, Unit*, Unit*) {}
+BOOL SkillItemUseItem(KGAMEDATA*, Unit*, Unit*, Unit*, i32, i32) { return 0; }
+Unit* SkillsCreatePortalObject(KGAMEDATA*, Unit*, GameRoom*, i32, i32, i32, i32, i32, i32) { return nullptr; }
+BOOL SkillsStartOnServer(KGAMEDATA*, Unit*, i32, i32, u32) { return 0; }
+void ItemAuraStart(KGAMEDATA*, Unit*, u32, i32, i32) {}
+void ItemAuraStop(KGAMEDATA*, Unit*, u32, i32) {}
+void SkillsStateHook(Unit*, i32, BOOL) {}
+void SkillsRefreshSkill(KGAMEDATA*, Unit*, i32) {}
+
+// stand-in (skills): nothing registers a hook yet, so there is none to free.
+void SrvEventFunc(KGAMEDATA*, Unit*, i32, i32, i32, SrvEventFunction, i32, i32) {}
+void SrvEventRemove(Unit*, i32, i32) {}
+BOOL SrvEventIsRegistered(Unit*, i32, i32) { return 0; }
+void SUnitEventFreeHooks(KGAMEDATA*, Unit* unit) {
+  if (unit) unit->ptEventHooks = nullptr;
+}
+
+// stand-in (skills: stat points).
+void PlayerInitClassStats(KGAMEDATA*, Unit*, i32) {}
+BOOL PlayerSpendStatPoint(KGAMEDATA*, Unit*, i32) { return 0; }
+
+BOOL MonsterTestTypeFlag(Unit* monster, u32 mask) {
+  MonsterData* d = DataOf(monster);
+  return d && (d->dwTypeFlags & mask) ? 1 : 0;
+}
+
+u16 MonsterGetUniqueIndex(Unit* monster) {
+  MonsterData* d = DataOf(monster);
+  return d ? d->wUniqueIndex : MONSTER_NO_UNIQUE;
+}
+
+const u8* MonsterGetUniqueModifiers(Unit* monster) {
+  MonsterData* d = DataOf(monster);
+  return d ? static_cast<const u8*>(d->pModifiers) : nullptr;
+}
+
+// stand-in (monsters): no monster has a special kind or a name word yet.
+BOOL MonsterIsSpecial(Unit*) { return 0; }
+u16 MonsterGetDataWord(Unit*) { return kNoNameWord; }
+
+// stand-in (skills: target lists).
+void TargetsAddPlayer(KGAMEDATA*, Unit*, i32) {}
+void TargetsAddUnit(KGAMEDATA*, Unit*, i32, i32) {}
+void TargetsRemovePlayer(KGAMEDATA*, Unit*) {}
+void TargetsRemoveUnit(KGAMEDATA*, Unit*) {}

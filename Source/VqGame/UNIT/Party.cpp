@@ -1,0 +1,7 @@
+#include "VqGame/UNIT/Party.h"
+
+#include "VqGame/UNIT/SUnitTarget.h"
+
+// stand-in (parties).
+u16 PartyGetIdOfUnit(KGAMEDATA*, Unit*) { return SUNIT_NO_PARTY; }
+void PartyLeave(KGAMEDATA*, Unit*) {}

@@ -1,0 +1,4 @@
+#include "VqGame/UNIT/PlayerList.h"
+
+// stand-in (player list).
+u32 PlayerListGetRelation(Unit*, Unit*, u32) { return 0; }
