@@ -45,6 +45,8 @@ const char kMakeHelp[] =
     "  gfx/palette/act1.txt           Data\\Global\\Items\\Palette\\NAME.dat in vqdata.yaq (item palettes)\n"
     "  gfx/cel/NAME.txt               DATA\\GLOBAL\\GFXTEST\\NAME.vc6 in vqdata.yaq (renderer tests)\n"
     "  gfx/tile/test.txt              DATA\\GLOBAL\\GFXTEST\\test.zi1 in vqdata.yaq (act 1 colours)\n"
+    "  gfx/class/NAME.txt             DATA\\GLOBAL\\CHARS\\... .vcc and .vc6 in vqchar.yaq (a class figure)\n"
+    "  tiles/PATH.txt                 DATA\\GLOBAL\\Tiles\\PATH in vqdata.yaq (level tiles and their shapes)\n"
     "  files/ARCHIVE/PATH             PATH in ARCHIVE as it is (.txt files get CR LF)\n"
     "  lng/Vq.lng.txt                 Vq.LNG in OUTDIR (the language library)\n"
     "  (made by the kit)              DATA\\GLOBAL\\expfield.vq in vqdata.yaq (the path field)\n"

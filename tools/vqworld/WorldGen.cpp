@@ -22,6 +22,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "WorldBuild.h"
 #include "WorldDump.h"
 #include "WorldRaster.h"
 #include "media/VqCMPTileCache.h"
@@ -89,23 +90,11 @@ using toolargs::Number;
 
 int Fail(const std::string& why) { return toolargs::Fail("vqworld", why + " (vqworld gen --help)"); }
 
-WorldAct* MakeAct(i32 levelId, u32 seed, bool client) {
-  const u8 actNo = DataTablesGetLevelsRecord(levelId)->nAct;
-  return ActCreate(actNo, seed, client ? 1 : 0, nullptr, 0, nullptr, client ? 0 : DungeonGetTownLevelId(actNo),
-                   nullptr, nullptr);
-}
+WorldAct* MakeAct(i32 levelId, u32 seed, bool client) { return WorldMakeActOfLevel(levelId, seed, client); }
 
-DrlgLevel* BuildLevel(WorldAct* act, i32 levelId) {
-  DrlgLevel* level = DrlgGetLevel(ActGetDrlg(act), levelId);
-  if (!level->ptRoomFirst) DrlgBuildLevel(level);
-  return level;
-}
+DrlgLevel* BuildLevel(WorldAct* act, i32 levelId) { return WorldBuildLevel(act, levelId); }
 
-std::vector<DrlgRoom*> RoomsOf(const DrlgLevel* level) {
-  std::vector<DrlgRoom*> rooms;
-  for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) rooms.push_back(r);
-  return rooms;
-}
+std::vector<DrlgRoom*> RoomsOf(const DrlgLevel* level) { return WorldLevelRooms(level); }
 
 void ActivateAll(DrlgLevel* level, const GenOptions& o) {
   std::vector<DrlgRoom*> rooms = RoomsOf(level);
@@ -116,7 +105,7 @@ void ActivateAll(DrlgLevel* level, const GenOptions& o) {
     for (size_t i = rooms.size(); i > 1; --i)
       std::swap(rooms[i - 1], rooms[SeedRoll(&seed, static_cast<i32>(i))]);
   }
-  for (DrlgRoom* r : rooms) DrlgActivateRoom(r);
+  WorldActivateRooms(rooms);
 }
 
 void Rebuild(WorldAct* act, DrlgLevel* level) {

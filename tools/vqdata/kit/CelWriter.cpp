@@ -100,7 +100,40 @@ bool ParseCelSource(const std::string& text, CelSource* out, std::string* error)
   return true;
 }
 
+std::vector<u8> WalkerParts(u32 width, u32 height, const WalkerPose& pose) {
+  std::vector<u8> px(static_cast<size_t>(width) * height, kWalkerNone);
+  const double ux = std::cos(pose.angle), uy = -std::sin(pose.angle);
+  const double w = width, h = height, cx = (w - 1) / 2.0, bx = cx + pose.lean * ux;
+  const double headY = h * 0.14 - pose.lift, headR = w * pose.head, bodyR = w * 0.2;
+  const double bodyTop = h * 0.40 - pose.lift, bodyBottom = h * 0.62 - pose.lift, bodyMid = (bodyTop + bodyBottom) / 2;
+  const double reach = w * pose.legReach * ux;
+  const double markX = bx + ux * headR * pose.markerAt, markY = headY + uy * headR * pose.markerUp;
+  const double markR = headR * pose.marker;
+  for (u32 r = 0; r < height; ++r)
+    for (u32 c = 0; c < width; ++c) {
+      u8 v = kWalkerNone;
+      for (double side : {-1.0, 1.0}) {
+        const double foot = pose.alternate && side > 0 ? -reach : reach;
+        if (DistanceToSegment(c, r, cx + side * w * 0.09, bodyBottom, cx + side * (w * 0.09 + foot), h - 3) <= pose.limb)
+          v = side < 0 ? kWalkerLegLeft : kWalkerLegRight;
+        // Each hand swings against the foot on its side.
+        const double shoulder = bx + side * (bodyR + pose.limb + 1);
+        if (pose.armReach != 0 &&
+            DistanceToSegment(c, r, shoulder, bodyTop + bodyR * 0.4, shoulder - foot * pose.armReach,
+                              bodyBottom + h * 0.04) <= pose.limb)
+          v = kWalkerArm;
+      }
+      if (DistanceToSegment(c, r, bx, bodyTop, bx, bodyBottom) <= bodyR)
+        v = (c - bx) * ux + (r - bodyMid) * uy * 0.3 >= 0 ? kWalkerBodyLit : kWalkerBodyShade;
+      if (std::hypot(c - bx, r - headY) <= headR) v = kWalkerHead;
+      if (std::hypot(c - markX, r - markY) <= markR) v = kWalkerMarker;
+      px[r * width + c] = v;
+    }
+  return px;
+}
+
 std::vector<u8> CelSourcePixels(const CelSource& s, u32 sector, u32 frame) {
+  if (s.paint) return s.paint(sector, frame);
   std::vector<u8> px(static_cast<size_t>(s.width) * s.height, 0);
   if (s.shape == "fill") {
     std::fill(px.begin(), px.end(), static_cast<u8>(s.fill));
@@ -113,29 +146,13 @@ std::vector<u8> CelSourcePixels(const CelSource& s, u32 sector, u32 frame) {
       for (u32 c = 0; c < s.width; ++c)
         px[r * s.width + c] = ((c + r + frame) / 9) % 4 == 3 ? 0 : static_cast<u8>(1 + (c + 3 * r) % 254);
   } else if (s.shape == "walker") {
-    // A figure facing sector s: a capsule body lit on its facing side, a head
-    // with a marker towards the facing, legs swinging with the frame. Head and
-    // body keep apart and the marker stays inside the head, so no 5 x 5 cell
-    // holds more than four colours.
-    const double angle = 2.0 * M_PI * sector / s.directions;
-    const double ux = std::cos(angle), uy = -std::sin(angle);
-    const double w = s.width, h = s.height, cx = (w - 1) / 2.0;
-    const double headY = h * 0.14, headR = w * 0.14, bodyR = w * 0.2;
-    const double bodyTop = h * 0.40, bodyBottom = h * 0.62, bodyMid = (bodyTop + bodyBottom) / 2;
-    const double swing = w * 0.12 * std::sin(2.0 * M_PI * frame / s.frames) * ux;
-    const double markX = cx + ux * headR * 0.45, markY = headY + uy * headR * 0.22, markR = headR * 0.35;
-    for (u32 r = 0; r < s.height; ++r)
-      for (u32 c = 0; c < s.width; ++c) {
-        u8 v = 0;
-        for (double side : {-1.0, 1.0})
-          if (DistanceToSegment(c, r, cx + side * w * 0.09, bodyBottom, cx + side * (w * 0.09 + swing), h - 3) <= 1.6)
-            v = 30;
-        if (DistanceToSegment(c, r, cx, bodyTop, cx, bodyBottom) <= bodyR)
-          v = (c - cx) * ux + (r - bodyMid) * uy * 0.3 >= 0 ? 100 : 70;
-        if (std::hypot(c - cx, r - headY) <= headR) v = 120;
-        if (std::hypot(c - markX, r - markY) <= markR) v = 250;
-        px[r * s.width + c] = v;
-      }
+    // No 5 x 5 cell holds more than four colours.
+    WalkerPose pose;
+    pose.angle = 2.0 * M_PI * sector / s.directions;
+    pose.legReach = 0.12 * std::sin(2.0 * M_PI * frame / s.frames);
+    static const u8 kColours[] = {0, 30, 30, 0, 70, 100, 120, 250};
+    const std::vector<u8> parts = WalkerParts(s.width, s.height, pose);
+    for (size_t i = 0; i < parts.size(); ++i) px[i] = kColours[parts[i]];
   } else {
     // Sector s of N points s x 360 / N degrees counter-clockwise from screen right.
     const double angle = 2.0 * M_PI * sector / s.directions;

@@ -10,6 +10,7 @@
 
 #include "tools/yaq/YaqArchive.h"
 #include "kit/AnimDataWriter.h"
+#include "kit/ClassWriter.h"
 #include "kit/CodePageMapWriter.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/FieldWriter.h"
@@ -163,6 +164,7 @@ const Step kSteps[] = {
     {"tile lists", AddTileLists},      // DATA\GLOBAL\Tiles\<path> from tiles/<path>.txt
     {"preset maps", AddPresetMaps},    // DATA\GLOBAL\TILES\<path> from maps/<path>.txt
     {"maze chambers", AddMazeChambers},  // DATA\GLOBAL\TILES\<path> from chambers.txt
+    {"class figures", AddClassGraphics},  // DATA\GLOBAL\CHARS\<class>\<component>\*.vcc, *.vc6 in vqchar.yaq
     {"loose files", LooseFiles},       // files\<archive>\... as they are
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "KitFrames.h"
 #include "VqTest.h"
 #include "kit/CelWriter.h"
 #include "kit/ItemPaletteWriter.h"
@@ -27,42 +28,7 @@ vqtest::RunResult Vqdata(const std::vector<std::string>& args) {
 
 std::string Source(const std::string& name) { return vqtest::SourceDir() + "/data/gfx/cel/" + name + ".txt"; }
 
-// Frame f of every file direction of a file: the decoder's frames of an
-// animation file, the frames of a cel file.
-std::vector<std::string> VccFrames(const std::vector<u8>& file) {
-  SpriteHeader h{};
-  EXPECT_EQ(VqCMPParseVccHeader(file.data(), static_cast<u32>(file.size()), static_cast<u32>(file.size()), &h), 1u);
-  i32 offsets[SPRITE_MAX_DIRECTIONS + 1] = {};
-  u32 total = 0;
-  auto* out = static_cast<u8*>(VqCMPDecodeSprite(file.data() + h.offsets[0], nullptr,
-                                                 static_cast<u32>(file.size() - h.offsets[0]), &h, offsets, 0,
-                                                 h.directions, &total, "walker"));
-  std::vector<std::string> frames;
-  if (!out) return frames;
-  for (u32 d = 0; d < h.directions; ++d) {
-    u64 at = static_cast<u32>(offsets[d]);
-    for (u32 f = 0; f < h.framesPerDir; ++f) {
-      const u64 size = CEL_FRAME_HEADER_SIZE + KLoad32(out + at + 28);
-      frames.emplace_back(reinterpret_cast<const char*>(out + at), size);
-      at += size + CEL_FRAME_TRAILER;
-    }
-  }
-  MEM_FREE(out);
-  return frames;
-}
-
-std::vector<std::string> CelFrames(std::vector<u8> image) {
-  CelFile* cel = nullptr;
-  VqCMPCelFileCreate(image.data(), static_cast<u32>(image.size()), &cel, __FILE__, __LINE__, -1);
-  std::vector<std::string> frames;
-  for (u32 i = 0; i < cel->directions * cel->framesPerDir; ++i) {
-    const CelFrame* f = cel->frames[i];
-    frames.push_back(std::string(reinterpret_cast<const char*>(f->header), CEL_FRAME_HEADER_SIZE) +
-                     std::string(reinterpret_cast<const char*>(f->pixels), VqCMPCelGetLength(f)));
-  }
-  VqCMPCelFileFree(cel);
-  return frames;
-}
+using kitframes::CelFrames;
 
 TEST(VccKit, WalkerDecodesToTheCelsImagesInBothCodings) {
   vqtest::TempDir dir;
@@ -80,7 +46,7 @@ TEST(VccKit, WalkerDecodesToTheCelsImagesInBothCodings) {
     ASSERT_EQ(m.exitCode, 0) << m.err;
     EXPECT_EQ(m.err, "");  // no cell held more than four colours
     const std::string bytes = vqtest::ReadText(file);
-    EXPECT_EQ(VccFrames(std::vector<u8>(bytes.begin(), bytes.end())), cel);  // every frame, header and runs
+    EXPECT_EQ(kitframes::AnimationFrames(std::vector<u8>(bytes.begin(), bytes.end()), "walker"), cel);  // every frame, header and runs
     vqtest::RunResult decode = Vqdata({"vcc", "decode", file, "--out", out});
     ASSERT_EQ(decode.exitCode, 0) << decode.err;
     for (u32 d = 0; d < 16; ++d)

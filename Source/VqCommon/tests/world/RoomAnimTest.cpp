@@ -46,7 +46,7 @@ std::string TileList() {
   for (const char* t : kTiles) {
     text += t;
     for (int k = 0; k < 25; ++k) text += " 0";
-    text += "\n";
+    text += " none\n";  // no pixels: these tests read frames and flags only
   }
   return text;
 }
