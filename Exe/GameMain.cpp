@@ -361,7 +361,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
       return 1;
     }
     if (options->perspective && videoMode >= 4) VqGfxSetPerspective(1);
-    if (!VqWinCreateMainWindow(options->window, options->expansion ? 2 : 0)) {
+    if (!VqWinInit(options->window, options->expansion ? 2 : 0)) {
       LogPrintf("Start-up failed: the main window could not be created.");
       std::fprintf(stderr, "%s: the main window could not be created.\n", GAME_PRODUCT_NAME);
       VqGfxShutdown();
@@ -394,7 +394,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
         sound = false;
       }
       if (graphics) {
-        VqWinDestroyMainWindow();
+        VqWinShutdown();
         VqGfxShutdown();
         graphics = false;
       }
@@ -405,7 +405,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   LogPrintf("Shut-down: sound, graphics, archives, loader, realm client, pools.");
   if (sound) VqSoundShutdown();
   if (graphics) {
-    VqWinDestroyMainWindow();
+    VqWinShutdown();
     VqGfxShutdown();
   }
   VqWinCloseDataArchives();
