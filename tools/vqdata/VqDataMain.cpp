@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DataLoad.h"
+#include "FontCommand.h"
 #include "GfxCommand.h"
 #include "PalCommand.h"
 #include "kit/Kit.h"
@@ -28,6 +29,8 @@ const char kUsage[] =
     "  cel make|info|render       make, list and draw cel files (.vc6)\n"
     "  vcc make|info|decode       make, list and decode animation files (.vcc)\n"
     "  tile make|info|render      make, list and draw tile files\n"
+    "  font make                  make a font's glyph cel and table (.vc6, .tbl)\n"
+    "  vxd make                   make a sound driver file of a version\n"
     "\n"
     "\"vqdata COMMAND --help\" describes each command.\n";
 
@@ -45,6 +48,9 @@ const char kMakeHelp[] =
     "  gfx/palette/act1.txt           Data\\Global\\Items\\Palette\\NAME.dat in vqdata.yaq (item palettes)\n"
     "  gfx/cel/NAME.txt               DATA\\GLOBAL\\GFXTEST\\NAME.vc6 in vqdata.yaq (renderer tests)\n"
     "  gfx/tile/test.txt              DATA\\GLOBAL\\GFXTEST\\test.zi1 in vqdata.yaq (act 1 colours)\n"
+    "  gfx/font/NAME.txt              DATA\\LOCAL\\Font\\Latin\\NAME.vc6 and .tbl in vqdata.yaq (a font)\n"
+    "  (made by the kit)              DATA\\GLOBAL\\UI\\Font\\MonsterIndicators.vc6, UI\\Launch\\Background.vc6\n"
+    "                                 and UI\\Cursor\\Pointer.vc6 in vqdata.yaq\n"
     "  gfx/class/NAME.txt             DATA\\GLOBAL\\CHARS\\... .vcc and .vc6 in vqchar.yaq (a class figure)\n"
     "  tiles/PATH.txt                 DATA\\GLOBAL\\Tiles\\PATH in vqdata.yaq (level tiles and their shapes)\n"
     "  files/ARCHIVE/PATH             PATH in ARCHIVE as it is (.txt files get CR LF)\n"
@@ -140,5 +146,7 @@ int main(int argc, char** argv) {
   if (command == "cel") return vqdata::CelCommand(args);
   if (command == "vcc") return vqdata::VccCommand(args);
   if (command == "tile") return vqdata::TileCommand(args);
+  if (command == "font") return vqdata::FontCommand(args);
+  if (command == "vxd") return vqdata::VxdCommand(args);
   return Fail("unknown command \"" + command + "\" (vqdata --help)");
 }

@@ -212,6 +212,24 @@ std::vector<u8> BuildCel(const CelSource& s) {
   return out;
 }
 
+std::vector<u8> BuildCelFromFrames(const std::vector<CelFrameImage>& frames) {
+  CelFile* cel = VqCMPCelBuiltCreate(1, static_cast<u32>(frames.size()), 0);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const CelFrameImage& f = frames[i];
+    u32 length = 0;
+    u8* runs = FastCmpEncodeFrame(f.pixels.data(), f.width, f.height, 0, &length);
+    cel->frames[i] = VqCMPCelFrameAlloc(0, f.width, f.height, f.offsetX, f.offsetY, runs, length, nullptr, 0);
+    MEM_FREE(runs);
+  }
+  u8* image = nullptr;
+  u32 size = 0;
+  VqCMPCelFlatten(cel, &image, &size);
+  std::vector<u8> out(image, image + size);
+  VqCMPCelBufferFree(image);
+  VqCMPCelFileFree(cel);
+  return out;
+}
+
 bool BreakCel(const std::string& how, std::vector<u8>* image) {
   std::vector<u8>& b = *image;
   if (b.size() < 28) return false;

@@ -14,6 +14,7 @@
 #include "kit/CodePageMapWriter.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/FieldWriter.h"
+#include "kit/FontWriter.h"
 #include "kit/GfxTestWriter.h"
 #include "kit/ItemPaletteWriter.h"
 #include "kit/KitText.h"
@@ -22,6 +23,7 @@
 #include "kit/PresetMapWriter.h"
 #include "kit/StringTableWriter.h"
 #include "kit/TileListWriter.h"
+#include "kit/UiWriter.h"
 
 namespace vqdata {
 
@@ -161,6 +163,8 @@ const Step kSteps[] = {
     {"palettes", AddPalettes},         // DATA\GLOBAL\palette\act<n>\pal.pl2, pal.dat
     {"item palettes", AddItemPalettes},  // Data\Global\Items\Palette\<name>.dat
     {"test graphics", AddGfxTest},     // DATA\GLOBAL\GFXTEST\<name>.vc6, test.zi1
+    {"fonts", AddFonts},               // DATA\LOCAL\Font\Latin\<name>.vc6, .tbl; DATA\GLOBAL\UI\Font
+    {"front pictures", AddUiGraphics},  // DATA\GLOBAL\UI\Launch\Background.vc6, UI\Cursor\Pointer.vc6
     {"tile lists", AddTileLists},      // DATA\GLOBAL\Tiles\<path> from tiles/<path>.txt
     {"preset maps", AddPresetMaps},    // DATA\GLOBAL\TILES\<path> from maps/<path>.txt
     {"maze chambers", AddMazeChambers},  // DATA\GLOBAL\TILES\<path> from chambers.txt
