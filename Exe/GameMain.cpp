@@ -358,6 +358,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
     if (!VqWinStartGraphics(instance, videoMode, options->window, options->noCompress == 0)) {
       LogPrintf("Start-up failed: the renderer could not be started.");
       std::fprintf(stderr, "%s: the renderer could not be started.\n", GAME_PRODUCT_NAME);
+      VqWinCloseDataArchives();
       return 1;
     }
     if (options->perspective && videoMode >= 4) VqGfxSetPerspective(1);
@@ -365,6 +366,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
       LogPrintf("Start-up failed: the main window could not be created.");
       std::fprintf(stderr, "%s: the main window could not be created.\n", GAME_PRODUCT_NAME);
       VqGfxShutdown();
+      VqWinCloseDataArchives();
       return 1;
     }
     graphics = true;

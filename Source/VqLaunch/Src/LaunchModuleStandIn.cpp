@@ -14,12 +14,13 @@ namespace {
 void* gInstance = nullptr;
 ModuleInterface gInterface = {LaunchRun};
 
-constexpr const char16_t* kNotice = u"The front-end menus are not built yet. Escape or the close button ends.";
+constexpr const char16_t* kNotice = u"The menus are still to come: Escape ends.";
 constexpr u32 kTextColor = 0;
 
 void DrawNotice(ControlRecord* control) {
   VqWinSetFont(1);
-  VqWinDrawText(kNotice, control->nX, control->nY, kTextColor, 1);
+  // Centred on the screen: the control's x is the screen's middle.
+  VqWinDrawText(kNotice, control->nX - VqWinGetTextWidth(kNotice) / 2, control->nY, kTextColor, 0);
 }
 
 u32 OnKeyDown(ControlRecord*, MSGPARAMS* message) {
