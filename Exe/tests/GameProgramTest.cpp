@@ -20,13 +20,7 @@ vqtest::RunResult RunGame(const vqtest::TempRoot& root, const std::vector<std::s
 }
 
 // The log of a root, all of its daily files.
-std::string GameLog(const vqtest::TempRoot& root) {
-  std::string log;
-  std::vector<PlatDirEntry> entries;
-  PlatListDirectory((root.Path() + "/state/GameLogs").c_str(), &entries);
-  for (const PlatDirEntry& e : entries) log += vqtest::ReadText(root.Path() + "/state/GameLogs/" + e.name);
-  return log;
-}
+std::string GameLog(const vqtest::TempRoot& root) { return vqtest::GameLogText(root.Path()); }
 
 TEST(GameProgram, ModState0RunsStartUpAndShutDown) {
   vqtest::TempRoot root;

@@ -24,13 +24,7 @@ struct Frame {
   u32 width = 0, height = 0;
 };
 
-std::string GameLog(const vqtest::TempRoot& root) {
-  std::string log;
-  std::vector<PlatDirEntry> entries;
-  PlatListDirectory((root.Path() + "/state/GameLogs").c_str(), &entries);
-  for (const PlatDirEntry& e : entries) log += vqtest::ReadText(root.Path() + "/state/GameLogs/" + e.name);
-  return log;
-}
+std::string GameLog(const vqtest::TempRoot& root) { return vqtest::GameLogText(root.Path()); }
 
 std::size_t Count(const std::string& text, const std::string& part) {
   std::size_t n = 0;

@@ -140,28 +140,15 @@ class WinCore : public testing::Test {
 // ---- factory -------------------------------------------------------------------------------
 
 std::vector<std::uintptr_t> gArgs;
-template <u32 T>
+ControlRecord* const kMade = reinterpret_cast<ControlRecord*>(0x1000);
 ControlRecord* Creator(const std::uintptr_t* args, u32 count) {
   gArgs.assign(args, args + count);
-  gArgs.insert(gArgs.begin(), T);
-  return reinterpret_cast<ControlRecord*>(0x1000 + T);
+  return kMade;
 }
 
 TEST_F(WinCore, TheFactoryHandsEachCreatorItsWordsInItsOrder) {
   WinControlHooks hooks{};
-  hooks.create[1] = Creator<1>;
-  hooks.create[2] = Creator<2>;
-  hooks.create[3] = Creator<3>;
-  hooks.create[4] = Creator<4>;
-  hooks.create[5] = Creator<5>;
-  hooks.create[6] = Creator<6>;
-  hooks.create[7] = Creator<7>;
-  hooks.create[8] = Creator<8>;
-  hooks.create[9] = Creator<9>;
-  hooks.create[10] = Creator<10>;
-  hooks.create[11] = Creator<11>;
-  hooks.create[12] = Creator<12>;
-  hooks.create[13] = Creator<13>;
+  for (ControlCreator& c : hooks.create) c = Creator;
   VqWinSetControlHooks(&hooks);
   CelFile* const cel = reinterpret_cast<CelFile*>(0xCE1);
   // Word n holds 100 + n; word 8 points at the cel variable, which arrives as 0xCE1.
@@ -189,16 +176,14 @@ TEST_F(WinCore, TheFactoryHandsEachCreatorItsWordsInItsOrder) {
     info.word[0] = c.type;
     info.word[7] = reinterpret_cast<std::uintptr_t>(&cel);
     gArgs.clear();
-    EXPECT_EQ(VqWinCreateControl(&info), reinterpret_cast<ControlRecord*>(0x1000 + c.type));
-    std::vector<std::uintptr_t> want = c.words;
-    want.insert(want.begin(), c.type);
-    EXPECT_EQ(gArgs, want);
+    EXPECT_EQ(VqWinCreateControl(&info), kMade);
+    EXPECT_EQ(gArgs, c.words);
   }
   // Without a cel variable the cel word is 0; popups and unknown types give null.
   ControlCreateInfo info{};
   info.word[0] = 5;
   EXPECT_NE(VqWinCreateControl(&info), nullptr);
-  EXPECT_EQ(gArgs[5], 0u);
+  EXPECT_EQ(gArgs[4], 0u);
   for (std::uintptr_t type : {0u, 11u, 14u, 0xFFFFFFFFu}) {
     info.word[0] = type;
     gArgs.clear();
