@@ -358,13 +358,15 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
     if (!VqWinStartGraphics(instance, videoMode, options->window, options->noCompress == 0)) {
       LogPrintf("Start-up failed: the renderer could not be started.");
       std::fprintf(stderr, "%s: the renderer could not be started.\n", GAME_PRODUCT_NAME);
+      VqWinCloseDataArchives();
       return 1;
     }
     if (options->perspective && videoMode >= 4) VqGfxSetPerspective(1);
-    if (!VqWinCreateMainWindow(options->window, options->expansion ? 2 : 0)) {
+    if (!VqWinInit(options->window, options->expansion ? 2 : 0)) {
       LogPrintf("Start-up failed: the main window could not be created.");
       std::fprintf(stderr, "%s: the main window could not be created.\n", GAME_PRODUCT_NAME);
       VqGfxShutdown();
+      VqWinCloseDataArchives();
       return 1;
     }
     graphics = true;
@@ -394,7 +396,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
         sound = false;
       }
       if (graphics) {
-        VqWinDestroyMainWindow();
+        VqWinShutdown();
         VqGfxShutdown();
         graphics = false;
       }
@@ -405,7 +407,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   LogPrintf("Shut-down: sound, graphics, archives, loader, realm client, pools.");
   if (sound) VqSoundShutdown();
   if (graphics) {
-    VqWinDestroyMainWindow();
+    VqWinShutdown();
     VqGfxShutdown();
   }
   VqWinCloseDataArchives();
