@@ -19,6 +19,7 @@
 
 #include "Corbel/Src/FileSystem.h"
 #include "Platform/PlatPath.h"
+#include "FrameBench.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KBytes.h"
 #include "Tessel/KFile.h"
@@ -59,8 +60,7 @@ struct Setup {
   std::vector<Line> lines;
   std::vector<std::vector<u8>> glyphPixels = std::vector<std::vector<u8>>(256);
   std::vector<Copy> copies;
-  std::vector<u8> tableStore = std::vector<u8>(3 * 65536 + 69 * 256 + 3 * 65536);
-  const u8* tables[COLOR_TABLE_COUNT] = {};
+  framebench::AnyColorTables colorTables;
   bool ready = false;
 
   Setup() {
@@ -98,11 +98,7 @@ struct Setup {
         return;
       }
     }
-    for (size_t i = 0; i < tableStore.size(); ++i) tableStore[i] = static_cast<u8>(i * 2654435761u >> 13);
-    for (u32 t = 0; t < 3; ++t) tables[t] = tableStore.data() + t * 65536;
-    for (u32 t = 3; t < COLOR_TABLE_COUNT; ++t) tables[t] = tableStore.data() + 3 * 65536 + (t - 3) * 256;
-    for (u32 t = 0; t < 3; ++t) tables[65 + t] = tableStore.data() + 3 * 65536 + 69 * 256 + t * 65536;
-    SetColorTables(tables);
+    colorTables.Install();
     VqWinInitFonts();
     VqWinSetFont(1);
 
@@ -203,15 +199,7 @@ double CopyFrame(const Setup& s) {
 }
 
 double CopyMs(const Setup& s) {
-  static const double ms = [&s] {
-    double best = 1e30;
-    for (int batch = 0; batch < 5; ++batch) {
-      double total = 0;
-      for (int f = 0; f < 200; ++f) total += CopyFrame(s);
-      best = std::min(best, total / 200);
-    }
-    return best;
-  }();
+  static const double ms = framebench::BestFrameMs([&s] { return CopyFrame(s); });
   return ms;
 }
 
@@ -225,11 +213,7 @@ void TextDraw(benchmark::State& state) {
     state.SkipWithError("the text did not reach the windowed renderer's buffer");
     return;
   }
-  double total = 0;
-  for (auto _ : state) total += DrawFrame(s);
-  const double perFrame = total / static_cast<double>(state.iterations());
-  state.counters["ms_per_frame"] = perFrame;
-  state.counters["ratio_vs_memcpy"] = perFrame / CopyMs(s);
+  framebench::TimeFrames(state, [&s] { return DrawFrame(s); }, [&s] { return CopyMs(s); });
 }
 
 void TextDrawMemcpy(benchmark::State& state) {
@@ -238,9 +222,7 @@ void TextDrawMemcpy(benchmark::State& state) {
     state.SkipWithError("no fonts");
     return;
   }
-  double total = 0;
-  for (auto _ : state) total += CopyFrame(s);
-  state.counters["ms_per_frame"] = total / static_cast<double>(state.iterations());
+  framebench::TimeFrames(state, [&s] { return CopyFrame(s); });
 }
 
 }  // namespace

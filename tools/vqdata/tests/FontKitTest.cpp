@@ -2,8 +2,8 @@
 // table of 256 records in code order (nothing else set) and a cel whose glyph
 // for a code stands on the baseline at the font's scale; the launch
 // background and the pointer load and land where they are drawn; the
-// program's font and driver-file commands write the fixtures and refuse bad
-// sources.
+// program's font, driver-file and cel commands write the loaders' fixtures
+// and refuse bad sources.
 #include <gtest/gtest.h>
 
 #include <filesystem>
