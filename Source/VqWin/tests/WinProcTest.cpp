@@ -233,6 +233,18 @@ TEST_F(WinProc, TheMouseKeepsItsPositionAndTheOwnCursorFollowsItIn) {
   EXPECT_EQ(VqWinIsCursorDrawn(), 1u);
 }
 
+TEST_F(WinProc, AResolutionChangeResizesTheWindowAndAFailedOneEndsTheProgram) {
+  Start(1, 1, 0);
+  EXPECT_EQ(VqWinSetResolution(1), 1u);
+  PlatRect client{};
+  PlatGetClientRect(m_window, &client);
+  EXPECT_EQ(client.right, 800);
+  EXPECT_EQ(client.bottom, 600);
+  EXPECT_EQ(sgtWindowData.resolutionId, 1u);
+  vqgfxtest::RecordingScriptCalls(9, {true});
+  EXPECT_EXIT(VqWinSetResolution(0), testing::ExitedWithCode(255), "Failed to resize window\\.\\.\\. this is fatal!");
+}
+
 // ---- the handler table ---------------------------------------------------------------------------
 
 TEST(WinHandlers, TheLibraryTableHas33RowsNoneOfThemRefused) {
