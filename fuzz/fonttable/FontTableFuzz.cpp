@@ -13,7 +13,7 @@
 #include "Tessel/KFile.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "fuzz/FuzzRoot.h"
-#include "kit/CelWriter.h"
+#include "kit/FontWriter.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 
@@ -34,10 +34,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::string root = FuzzRoot();
   gFolder = root + "/DATA/LOCAL/Font/Latin";
   std::filesystem::create_directories(gFolder);
-  vqdata::CelSource source;
+  // The kit's Font16 glyphs: 256 frames of its own sizes.
+  vqdata::FontSource source;
   std::string error;
-  if (!vqdata::ParseCelSource("size 6 12\nframes 64\nshape stripes\n", &source, &error)) std::abort();
-  std::vector<u8> cel = vqdata::BuildCel(source);
+  if (!vqdata::ParseFontSource("height 16\ncap 9\nweight 0.4\noutline 1\n", &source, &error)) std::abort();
+  std::vector<u8> cel, table;
+  vqdata::BuildFont(source, &cel, &table);
   Write(gFolder + "/Font16.vc6", cel.data(), cel.size());
   FileSystemStart(1, 0);
   KFileSetBasePath((PlatHostToGamePath(root) + "\\").c_str());

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,52 @@ TEST_F(WinFont, TablesAndCelsThatDoNotHoldTheirGlyphs) {
   EXPECT_EQ(VqWinGetTextWidth(u"AB"), 0);
   VqWinDrawText(u"AB", 0, 0, 0, 0);
   EXPECT_TRUE(gCalls.empty());
+}
+
+// The kit's own fonts: each loads with its height, measures by its table's
+// advances and draws a second line a line step above the first; the kit's
+// 40-record table reads record 0 for codes past its records.
+TEST_F(WinFont, TheKitsFontsMeasureAndDrawByTheirTables) {
+  const fs::path folder = fs::path(m_root.Path()) / "DATA/LOCAL/Font/Latin";
+  std::map<std::string, std::pair<u32, std::vector<u8>>> tables;
+  for (const char* name : vqdata::kFontNames) {
+    vqdata::FontSource source;
+    std::string error;
+    ASSERT_TRUE(vqdata::ParseFontSource(vqtest::ReadText(vqtest::SourceDir() + "/data/gfx/font/" + name + ".txt"),
+                                        &source, &error))
+        << name << ": " << error;
+    std::vector<u8> cel, table;
+    vqdata::BuildFont(source, &cel, &table);
+    vqtest::WriteText((folder / (std::string(name) + ".vc6")).string(), std::string(cel.begin(), cel.end()));
+    vqtest::WriteText((folder / (std::string(name) + ".tbl")).string(), std::string(table.begin(), table.end()));
+    tables[name] = {source.height, table};
+  }
+  VqWinInitFonts();
+  for (FontId id = 0; id < FONT_COUNT; ++id) {
+    const std::string name = vqdata::kFontNames[id];
+    SCOPED_TRACE(name);
+    const auto& [height, table] = tables[name];
+    VqWinSetFont(id);
+    EXPECT_EQ(VqWinGetFontHeight(), height);
+    auto advance = [&](char c) { return static_cast<i32>(table[12 + 14 * static_cast<u8>(c) + 3]); };
+    EXPECT_EQ(VqWinGetTextWidth(u"one"), advance('o') + advance('n') + advance('e'));
+    gCalls.clear();
+    VqWinDrawText(u"on\nt", 20, 460, 0, 0);
+    const i32 step = static_cast<i32>(height) * 16 / 10;
+    EXPECT_THAT(gCalls, ElementsAre("glyph 111 20 460 0 5", "glyph 110 " + std::to_string(20 + advance('o')) + " 460 0 5",
+                                    "glyph 116 20 " + std::to_string(460 - step) + " 0 5"));
+  }
+  VqWinFreeFonts();
+
+  std::vector<u8> cut = tables["Font16"].second;
+  ASSERT_TRUE(vqdata::BreakFontTable("records40", &cut));
+  vqtest::WriteText((folder / "Font16.tbl").string(), std::string(cut.begin(), cut.end()));
+  VqWinInitFonts();
+  EXPECT_EQ(VqWinGetTextWidth(u"A"), 0);  // record 0: a control code of no advance
+  EXPECT_EQ(VqWinGetTextWidth(u"!"), cut[12 + 14 * '!' + 3]);
+  gCalls.clear();
+  VqWinDrawText(u"!A", 0, 0, 0, 0);
+  EXPECT_THAT(gCalls, ElementsAre("glyph 33 0 0 0 5", "glyph 0 " + std::to_string(cut[12 + 14 * '!' + 3]) + " 0 0 5"));
 }
 
 }  // namespace

@@ -173,6 +173,21 @@ std::vector<u8> CelSourcePixels(const CelSource& s, u32 sector, u32 frame) {
   return px;
 }
 
+namespace {
+
+// The file image of a built cel, which it frees.
+std::vector<u8> Flatten(CelFile* cel) {
+  u8* image = nullptr;
+  u32 size = 0;
+  VqCMPCelFlatten(cel, &image, &size);
+  std::vector<u8> out(image, image + size);
+  VqCMPCelBufferFree(image);
+  VqCMPCelFileFree(cel);
+  return out;
+}
+
+}  // namespace
+
 std::vector<u8> BuildCel(const CelSource& s) {
   CelFile* cel = VqCMPCelBuiltCreate(s.directions, s.frames, 0);
   std::vector<u8> extra(s.extra);
@@ -203,13 +218,7 @@ std::vector<u8> BuildCel(const CelSource& s) {
                                           extra.data(), s.extra);
       MEM_FREE(runs);
     }
-  u8* image = nullptr;
-  u32 size = 0;
-  VqCMPCelFlatten(cel, &image, &size);
-  std::vector<u8> out(image, image + size);
-  VqCMPCelBufferFree(image);
-  VqCMPCelFileFree(cel);
-  return out;
+  return Flatten(cel);
 }
 
 std::vector<u8> BuildCelFromFrames(const std::vector<CelFrameImage>& frames) {
@@ -221,13 +230,7 @@ std::vector<u8> BuildCelFromFrames(const std::vector<CelFrameImage>& frames) {
     cel->frames[i] = VqCMPCelFrameAlloc(0, f.width, f.height, f.offsetX, f.offsetY, runs, length, nullptr, 0);
     MEM_FREE(runs);
   }
-  u8* image = nullptr;
-  u32 size = 0;
-  VqCMPCelFlatten(cel, &image, &size);
-  std::vector<u8> out(image, image + size);
-  VqCMPCelBufferFree(image);
-  VqCMPCelFileFree(cel);
-  return out;
+  return Flatten(cel);
 }
 
 bool BreakCel(const std::string& how, std::vector<u8>* image) {

@@ -49,11 +49,12 @@ struct Metrics {
 
 Metrics FontMetrics(const FontSource& s) {
   Metrics m;
-  const u32 cap = s.cap ? s.cap : std::max(1u, s.height * 3 / 5);
-  m.scale = cap / 6.0;
-  m.pen = std::max(0.55, s.weight * m.scale / 2);
+  const u32 cap = s.cap ? s.cap : std::max(2u, s.height * 3 / 5);
+  m.pen = std::max(0.55, s.weight * cap / 12.0);
+  // The ink of a capital, pen included, spans the capital height exactly.
+  m.scale = std::max(0.2, (cap - 2 * m.pen) / 6.0);
   m.pad = s.outline ? 1 : 0;
-  m.descent = static_cast<u32>(std::ceil(2 * m.scale + m.pen - 0.5)) + m.pad;
+  m.descent = static_cast<u32>(std::ceil(2 * m.scale - 1e-6)) + m.pad;
   if (m.descent >= s.height) m.descent = s.height - 1;
   return m;
 }
@@ -156,7 +157,7 @@ void BuildFont(const FontSource& s, std::vector<u8>* cel, std::vector<u8>* table
     for (GlyphStroke& st : px)
       for (GlyphPoint& p : st.points) {
         const double up = p.y * m.scale;
-        p = {left + p.x * m.scale + s.slant * up + (s.slant < 0 ? lean : 0), baseline - up};
+        p = {left + p.x * m.scale + s.slant * up + (s.slant < 0 ? lean : 0), baseline - m.pen - up};
       }
     // Ink where a pixel's centre lies within half a pen of a stroke, then
     // the rim around the ink.

@@ -1,5 +1,6 @@
 #include "kit/UiWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/CelWriter.h"
@@ -11,25 +12,33 @@ namespace {
 
 constexpr u32 kTile = 256, kColumns = 4, kRows = 3;
 
-// Act 1's ramps: 1-31 grey, 32-63 brown, 128-159 blue, 160-191 gold.
-u8 Ramp(u32 first, double t) {
-  t = t < 0 ? 0 : (t > 1 ? 1 : t);
-  return static_cast<u8>(first + std::lround(t * 31));
+// Act 1's ramps: 1-31 grey, 32-63 brown, 128-159 blue; t from 0 to 1 along
+// the ramp, dithered over a 4 x 4 pattern so the steps do not show.
+u8 Ramp(u32 first, double t, u32 x, u32 y) {
+  static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  const double v = t * 31 + (kBayer[y % 4][x % 4] - 7.5) / 16;
+  return static_cast<u8>(first + (v < 0 ? 0 : v > 31 ? 31 : std::lround(v)));
 }
 
-// The whole picture: a dusk sky over two ridges of hills, a band of ground,
-// and a gold frame round the edge.
+// The window library draws the third row with its bottom on the screen's
+// bottom line, over the rows above on screens lower than the picture: the
+// sky is one colour from a third of the way down, and the hills and the
+// ground lie in the third row alone.
 u8 BackgroundPixel(u32 x, u32 y) {
-  const u32 w = kTile * kColumns, h = kTile * kRows;
-  if (x < 6 || y < 6 || x >= w - 6 || y >= h - 6) return Ramp(160, 0.5 + 0.4 * std::sin((x + y) * 0.05));
-  const double far = h * 0.55 + 40 * std::sin(x * 0.011) + 18 * std::sin(x * 0.037 + 1.3);
-  const double near = h * 0.70 + 30 * std::sin(x * 0.007 + 2.1) + 12 * std::sin(x * 0.053);
-  if (y >= h * 0.86) return Ramp(32, 0.35 - (y - h * 0.86) / (h * 0.14) * 0.3);
-  if (y >= near) return Ramp(32, 0.12 + 0.08 * std::sin(x * 0.2 + y * 0.1));
-  if (y >= far) return Ramp(1, 0.15);
-  // Sky: light near the hills, dark at the top, with a few stars.
-  if ((x * 7919u + y * 104729u) % 997u == 0 && y < h * 0.35) return 31;
-  return Ramp(128, y / far * 0.9);
+  constexpr double kHorizon = 0.62;
+  if (y < 2 * kTile) {
+    u32 h = (x * 73856093u) ^ (y * 19349663u);
+    h = (h ^ (h >> 13)) * 2654435761u;
+    if (y < 150 && (h >> 20) % 500u == 0) return 31;  // a star
+    return Ramp(128, 0.04 + (kHorizon - 0.04) * std::min(1.0, y / 200.0), x, y);
+  }
+  const double ly = y - 2.0 * kTile;
+  const double far = 70 + 22 * std::sin(x * 0.011) + 9 * std::sin(x * 0.037 + 1.3);
+  const double near = 135 + 18 * std::sin(x * 0.007 + 2.1) + 7 * std::sin(x * 0.053);
+  if (ly < far) return Ramp(128, kHorizon, x, y);
+  if (ly < near) return Ramp(128, 0.3 - 0.1 * (ly - far) / (near - far), x, y);
+  if (ly < 200) return Ramp(32, 0.12 + 0.12 * (ly - near) / (200 - near), x, y);
+  return Ramp(32, 0.26 - 0.18 * (ly - 200) / 56, x, y);
 }
 
 }  // namespace

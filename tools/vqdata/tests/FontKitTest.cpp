@@ -2,8 +2,8 @@
 // table of 256 records in code order (nothing else set) and a cel whose glyph
 // for a code stands on the baseline at the font's scale; the launch
 // background and the pointer load and land where they are drawn; the
-// program's font and driver-file commands write the fixtures and refuse bad
-// sources.
+// program's font, driver-file and cel commands write the loaders' fixtures
+// and refuse bad sources.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -149,7 +149,7 @@ TEST(FontKit, GlyphsStandOnTheBaselineAtTheFontsScale) {
     const int rim = source.outline ? 1 : 0;
     EXPECT_EQ(h.second, baseline + rim);
     EXPECT_NEAR(h.second - h.first + 1, static_cast<int>(cap) + 2 * rim, 2 + source.height / 10);
-    EXPECT_GT(rows('p').second, baseline + rim);
+    EXPECT_GT(rows(source.smallCaps ? ',' : 'p').second, baseline + rim);
     EXPECT_LT(rows(0xC9).first, h.first);  // E acute
     EXPECT_EQ(rows(10).first, -1);         // a line feed draws nothing
     if (source.smallCaps) EXPECT_GT(rows('a').first, h.first);  // a small capital
@@ -206,7 +206,7 @@ TEST(FontKit, ProgramWritesFontsAndDriverFixtures) {
   const std::vector<u8> cut = Bytes(vqtest::ReadText(dir / "b/Font16.tbl"));
   ASSERT_EQ(cut.size(), 12u + 14 * 40);
   EXPECT_EQ(KLoad16(cut.data() + 8), 40);
-  EXPECT_TRUE(std::equal(cut.begin(), cut.end(), table.begin()));
+  EXPECT_TRUE(std::equal(cut.begin() + 10, cut.end(), table.begin() + 10));  // the count apart
 
   struct Vxd {
     std::vector<std::string> args;

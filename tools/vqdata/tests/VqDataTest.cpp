@@ -42,7 +42,10 @@ TEST(Vqdata, MakeWritesTheArchivesTheGameOpens) {
     std::string error;
     ASSERT_TRUE(reader.Open(out / "vqdata.yaq", &error)) << error;
     for (const char* name : {"DATA\\GLOBAL\\EXCEL\\cubemain.bin", "DATA\\GLOBAL\\EXCEL\\itemscode.bin",
-                             "DATA\\GLOBAL\\EXCEL\\cubemain.txt", "DATA\\GLOBAL\\expfield.vq"})
+                             "DATA\\GLOBAL\\EXCEL\\cubemain.txt", "DATA\\GLOBAL\\expfield.vq",
+                             "DATA\\LOCAL\\Font\\Latin\\Font8.vc6", "DATA\\LOCAL\\Font\\Latin\\FontInGameChat.tbl",
+                             "DATA\\GLOBAL\\UI\\Font\\MonsterIndicators.vc6", "DATA\\GLOBAL\\UI\\Launch\\Background.vc6",
+                             "DATA\\GLOBAL\\UI\\Cursor\\Pointer.vc6"})
       EXPECT_GE(reader.Find(name), 0) << name;
     std::vector<u8> field;
     ASSERT_TRUE(reader.Extract("DATA\\GLOBAL\\expfield.vq", &field, &error)) << error;
