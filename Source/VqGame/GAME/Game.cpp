@@ -13,6 +13,14 @@
 #include "Tessel/KReg.h"
 #include "Tessel/KStr.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/ENVIRONMENT/Environment.h"
+#include "VqGame/GAME/SCmd.h"
+#include "VqGame/MONSTER/Monster.h"
+#include "VqGame/OBJECTS/Objects.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/QUESTS/Quests.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
@@ -67,6 +75,7 @@ std::unordered_map<u32, UnboundState> gUnbound;
 
 BOOL SrvInit() {
   gUnbound.clear();
+  SrvResetFrameSchedule();
   u32 pos = 0;
   KRegLoadValue(kProductKey, "PlayerPos", 0, &pos);
   gPlayerPos.store(pos);
@@ -220,9 +229,6 @@ u32 SrvCountGames() {
 
 SeedRecord* SrvGetGameSeed(KGAMEDATA* game) { return &game->tSeed; }
 
-// stand-in (the server frame): a room made by the units is activated with the
-// frame's room activation.
-void SrvActivateRoom(KGAMEDATA*, GameRoom*) {}
 u32 SrvGetDifficultyFromFlags(u32 flags) { return (flags >> 12) & 7; }
 
 u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) {
@@ -343,4 +349,407 @@ u32 SrvCloseUnboundConnections() {
   }
   gUnbound.swap(next);
   return closed;
+}
+
+// ---------------------------------------------------------------------------
+// The server frame
+
+namespace {
+
+std::atomic<u32> gFrameRate{SRV_DEFAULT_FRAME_RATE};
+std::atomic<u32> gFramePeriod{1000 / SRV_DEFAULT_FRAME_RATE};
+u32 gLastFrame = 0;  // 31 bits; 0 before the first frame
+u32 gLastFlush = 0;
+std::atomic<u32> gMeasuredRate{0};
+std::atomic<u32> gPoolUse{0};
+std::atomic<u32> gPoolPeak{0};
+u32 gPeakWindowStart = 0;
+constexpr u32 kPeakWindowMs = 10000;
+constexpr u32 kTickMask = 0x7FFFFFFFu;
+
+void DropMessage(u32, const u8*, u32) {}
+
+// stand-ins until the connection messages and the client message dispatch
+// are built: their messages are taken off the lists and dropped.
+const SrvPumpHandlers kDefaultHandlers = {DropMessage, DropMessage, DropMessage};
+std::atomic<const SrvPumpHandlers*> gHandlers{&kDefaultHandlers};
+
+u64 PassTime(u64 start) {
+  const u64 t = PlatQueryPerformanceCounter() - start;
+  return t ? t : 1;
+}
+
+// Hands every message of one list to its handler.
+template <typename Receive>
+void PumpList(Receive receive, SrvMessageHandler handler) {
+  u8 buffer[SRV_PUMP_BUFFER_BYTES];
+  for (;;) {
+    const i32 size = receive(buffer, sizeof(buffer));
+    if (size < 0) return;
+    // A message longer than the buffer cannot come from the transport; one
+    // cut short is dropped rather than handed on with its true length.
+    if (static_cast<u32>(size) > sizeof(buffer) - 4) continue;
+    u32 clientId = static_cast<u32>(buffer[0]) | static_cast<u32>(buffer[1]) << 8 |
+                   static_cast<u32>(buffer[2]) << 16 | static_cast<u32>(buffer[3]) << 24;
+    if (size > 0) handler(clientId, buffer + 4, static_cast<u32>(size));
+  }
+}
+
+template <typename F>
+void ForEachGameSlot(F f) {
+  for (u32 id = 1; id <= GAME_MAX_ID; ++id) {
+    const u32 slot = gIdSlots[id].load();
+    if (slot == 0 || slot == GAME_ID_RESERVED) continue;
+    f(slot);
+  }
+}
+
+void MeasureFrameRate(KGAMEDATA* game) {
+  const u32 now = SrvGetTickCount();
+  const u32 elapsed = now - game->dwSecondStart;
+  if (elapsed >= 1000) {
+    game->nFramesPerSecond = game->nFramesThisSecond * 1000 / elapsed;
+    gMeasuredRate.store(game->nFramesPerSecond);
+    game->nFramesThisSecond = 0;
+    game->dwSecondStart = now;
+    const u32 use = PoolSystemGetBytes(nullptr);
+    gPoolUse.store(use);
+    if (now - gPeakWindowStart > kPeakWindowMs) {
+      gPeakWindowStart = now;
+      gPoolPeak.store(use);
+    } else if (use > gPoolPeak.load()) {
+      gPoolPeak.store(use);
+    }
+  }
+  ++game->nFramesThisSecond;
+}
+
+void SendEnvironment(KGAMEDATA* game) {
+  for (i32 a = 0; a < static_cast<i32>(GAME_ACTS); ++a) {
+    WorldAct* act = game->apActs[a];
+    if (!act || !EnvironmentChanged(act, a)) continue;
+    u32 phase = 0, angle = 0;
+    u8 darkened = 0;
+    EnvironmentGetActValues(act, &phase, &angle, &darkened);
+    // stand-in (item effects, act messages): the equipped items' re-check
+    // and the act's environment message come with their modules.
+  }
+}
+
+// Turns the units of rooms nobody has seen for a while into inactive records
+// and lets the rooms go.
+void UpdateInactiveRooms(KGAMEDATA* game) {
+  for (WorldAct* act : game->apActs) {
+    if (!act) continue;
+    GameRoom* room = ActGetFirstRoom(act);
+    while (room) {
+      GameRoom* next = room->ptNextInAct;
+      // stand-in (inactive rooms): the units stay with the room, so no room
+      // is released yet; the unseen count still runs.
+      (void)RoomCountUnseen(room);
+      room = next;
+    }
+  }
+}
+
+// stand-in (client view updates): the rooms a client sees are sent with
+// their module.
+void ClientUpdateView(KGAMEDATA*, ClientRecord*) {}
+
+BOOL ViewRoomReady(ClientRecord* client) {
+  return client->pViewRoom && RoomIsReady(client->pViewRoom) ? 1 : 0;
+}
+
+void IntroducePlayer(KGAMEDATA*, ClientRecord* client) {
+  if (!ClientGetPlayerUnit(client, 0)) ERROR_HALT(__LINE__);
+  // stand-in (game messages): the players and their items are sent to each
+  // other with the unit messages.
+}
+
+// stand-in (the outside host): without a host no client times out.
+BOOL CheckTimeouts(KGAMEDATA*) { return 0; }
+
+void UpdateClients(KGAMEDATA* game) {
+  if (!game->pArena) ERROR_HALT(__LINE__);
+  const BOOL saved = CheckTimeouts(game);
+  if (game->nFrame % SRV_SAVE_PERIOD_FRAMES == 0 && !saved) SrvSaveAllCharacters(game);
+  for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame) {
+    switch (c->eClientState.load(std::memory_order_relaxed)) {
+      case CLIENT_STATE_PLACED:
+        ClientUpdateView(game, c);
+        if (ViewRoomReady(c) && ClientGetPlayerUnit(c, 0)) {
+          SCmdSendByte(c, SCMD_STARTACT);
+          ClientSetState(c, CLIENT_STATE_PLAYING);
+          IntroducePlayer(game, c);
+          // stand-in (player list, chat): the join step of the player list
+          // and the 0x5A joined event come with their modules.
+        }
+        break;
+      case CLIENT_STATE_PLAYING:
+        ClientUpdateView(game, c);
+        break;
+      case CLIENT_STATE_CHANGING_ACT:
+        ClientUpdateView(game, c);
+        if (ViewRoomReady(c)) {
+          SCmdSendByte(c, SCMD_STARTACT);
+          ClientSetState(c, CLIENT_STATE_PLAYING);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+constexpr u32 kSaveChunkMax = 255;
+constexpr u8 kSaveChunkId = 0xB3;
+constexpr u32 kSaveChunkHead = 7;
+constexpr u32 kFailedSendLimit = 3;
+constexpr u32 kHostedBlocksPerCall = 3;
+
+bool IsHostedGame(const KGAMEDATA* game) { return game->bGameType == 1 || game->bGameType == 2; }
+
+}  // namespace
+
+void SrvSetPumpHandlers(const SrvPumpHandlers* handlers) {
+  gHandlers.store(handlers ? handlers : &kDefaultHandlers);
+}
+
+void SrvPumpNetMessages() {
+  const SrvPumpHandlers* h = gHandlers.load();
+  PumpList(NetServerReceiveSystemMessage, h->connection);
+  PumpList(NetServerReceiveGameMessage, h->game);
+  PumpList(NetServerReceiveControlMessage, h->control);
+}
+
+void SrvSetFrameRate(u32 rate) {
+  if (rate == 0) rate = SRV_DEFAULT_FRAME_RATE;
+  gFrameRate.store(rate);
+  gFramePeriod.store(1000 / rate ? 1000 / rate : 1);
+}
+
+u32 SrvGetFrameRate() { return gMeasuredRate.load(); }
+
+void SrvGetMemoryUse(u32* current, u32* peak) {
+  if (current) *current = gPoolUse.load();
+  if (peak) *peak = gPoolPeak.load();
+}
+
+void SrvResetFrameSchedule() {
+  gLastFrame = 0;
+  gLastFlush = 0;
+}
+
+u64 SrvUpdateAllGames(BOOL limitCatchUp) {
+  const u64 start = PlatQueryPerformanceCounter();
+  const u32 now = SrvGetTickCount() & kTickMask;
+  if (gLastFrame == 0) gLastFrame = now;
+  const u32 period = gFramePeriod.load();
+  // The 31-bit clock wraps every 24.8 days: the difference is taken modulo
+  // 2^31 so the schedule runs on across the wrap.
+  const u32 elapsed = (now - gLastFrame) & kTickMask;
+  if (elapsed < period) return 0;
+  u32 lag = elapsed - period;
+  if (limitCatchUp && lag >= period) lag = period;
+  gLastFrame = (now - lag) & kTickMask;
+  bool ran = false;
+  ForEachGameSlot([&](u32 handle) {
+    KGAMEDATA* game = SrvLockGame(handle);
+    if (!game) return;
+    game->dwSpeedFactor = 1024;
+    SrvGameFrame(game);
+    SrvUnlockGame(game);
+    ran = true;
+  });
+  return ran ? PassTime(start) : 0;
+}
+
+void SrvActivateRoom(KGAMEDATA* game, GameRoom* room) {
+  if (!game || !room) ERROR_HALT(__LINE__);
+  MonsterSpawnRegisterRoom(game, room);
+  if (!(room->dwRoomFlags & ROOM_FLAG_POPULATED)) {
+    // stand-in (room preset units, inactive rooms): presets and kept units
+    // come with their modules.
+    ObjectsPopulateRoom(game, room);
+    MonsterPopulateRoom(game, room);
+    room->dwRoomFlags |= ROOM_FLAG_POPULATED;
+    RoomSetStatus(room, 1);
+  } else if (!RoomGetStatus(room)) {
+    RoomSetStatus(room, 1);
+  }
+}
+
+void SrvActivateNewRooms(KGAMEDATA* game) {
+  for (WorldAct* act : game->apActs) {
+    if (!act || !act->bRoomsAdded) continue;
+    for (GameRoom* room = ActGetFirstRoom(act); room; room = room->ptNextInAct) SrvActivateRoom(game, room);
+    act->bRoomsAdded = 0;
+  }
+}
+
+void SrvGameFrame(KGAMEDATA* game) {
+  game->nFrame += 1;
+  if (game->dwTestSwitch >= 1 && game->dwTestSwitch <= 4) ERROR_HALT(__LINE__);
+  SendEnvironment(game);
+  MeasureFrameRate(game);
+  SrvActivateNewRooms(game);
+  EventRunFrame(game);
+  UpdateClients(game);
+  // stand-in (client view updates): the rooms' change lists and removals
+  // are cleared with the view update.
+  if (game->nFrame % 20 == 0) QuestsUpdate(game);
+  if (game->nFrame % 12 == 0) UpdateInactiveRooms(game);
+  if (game->nFrame % 11 == 0)
+    for (WorldAct* act : game->apActs)
+      if (act) ActUpdate(act);
+  // stand-in (inactive rooms, items on the ground): the expiry of kept
+  // units and ground items every 1500 frames comes with their modules.
+}
+
+void SrvSaveAllCharacters(KGAMEDATA* game) {
+  for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame)
+    if (Unit* player = ClientGetPlayerUnit(c, 0)) PlrSaveSaveCharacter(game, player, c->szName, 0);
+}
+
+void SrvSaveAndSendBack(KGAMEDATA* game) {
+  if (!game || !IsHostedGame(game)) return;
+  ClientRecord* c = game->pClientList;
+  while (c) {
+    ClientRecord* next = c->pNextInGame;
+    const u32 clientId = c->nClientId;
+    if (Unit* player = ClientGetPlayerUnit(c, 0)) {
+      PlrSaveSaveCharacter(game, player, c->szName, 0);
+      // The whole image goes now; a client dropped for failed chunks is gone.
+      while (ClientIsSavePending(c)) {
+        c->nSaveSendDelay = 0;
+        SrvSendSaveChunk(c, game);
+        if (!ClientFindById(game, clientId)) break;
+      }
+    }
+    c = next;
+  }
+}
+
+void SrvSendSaveChunk(ClientRecord* client, KGAMEDATA* game) {
+  if (!ClientIsSavePending(client)) return;
+  if (client->nSaveSendDelay) {
+    --client->nSaveSendDelay;
+    return;
+  }
+  client->nSaveSendDelay = 5;
+  const u32 total = client->nSaveImageSize;
+  u32 chunk = total - client->nSaveSent;
+  if (chunk > kSaveChunkMax) chunk = kSaveChunkMax;
+  auto* m = static_cast<u8*>(MEM_POOL_ALLOC(nullptr, kSaveChunkHead + chunk));
+  m[0] = kSaveChunkId;
+  m[1] = static_cast<u8>(chunk);
+  m[2] = client->nSaveSent == 0 ? 1 : 0;
+  for (u32 i = 0; i < 4; ++i) m[3 + i] = static_cast<u8>(total >> (8 * i));
+  std::memcpy(m + kSaveChunkHead, client->pSaveImage + client->nSaveSent, chunk);
+  if (!NetServerSendToClient(NET_SEND_NORMAL, client->nClientId, m, kSaveChunkHead + chunk)) {
+    ++client->nFailedSends;
+  } else {
+    client->nSaveSent += chunk;
+    if (client->nSaveSent >= total) ClientFreeSaveImage(client);
+    client->nFailedSends = 0;
+  }
+  MEM_POOL_FREE(nullptr, m);
+  if (client->nFailedSends >= kFailedSendLimit) {
+    ClientFreeSaveImage(client);
+    SrvKickClient(game, client, 0);
+  }
+}
+
+void SrvSendClientBlocks(ClientRecord* client, KGAMEDATA* game, BOOL inFrame) {
+  if (!game || !client) ERROR_HALT(__LINE__);
+  if (inFrame && client->eClientState.load(std::memory_order_relaxed) == CLIENT_STATE_PLAYING) {
+    if (SrvGetPlayerPosSwitch() && ClientQueueGetHead(client) && ClientGetPlayerUnit(client, 0) &&
+        client->nFramesSinceRefresh >= 10)
+      SrvAppendPlayerPositions(client);
+    // stand-in (player state messages): the player's own state is sent
+    // with its module.
+  }
+  const u32 clientId = client->nClientId;
+  if (IsHostedGame(game)) {
+    SrvSendSaveChunk(client, game);
+    // A kicked client is gone.
+    if (!ClientFindById(game, clientId)) return;
+  }
+  u32 sent = 0;
+  for (;;) {
+    ClientMessageBlock* block = ClientQueuePopBlock(client);
+    if (!block) return;
+    if (block->nUsed == 0) {
+      ClientQueuePushBackBlock(client, block);
+      return;
+    }
+    if (NetServerSendToClient(NET_SEND_FRAMED, clientId, block->abData, block->nUsed)) {
+      ClientQueueReleaseBlock(client, block);
+      client->nFailedSends = 0;
+      ++sent;
+    } else {
+      ++client->nFailedSends;
+      ClientQueuePushBackBlock(client, block);
+      if (client->nFailedSends >= kFailedSendLimit) SrvKickClient(game, client, 0);
+      return;
+    }
+    if (IsHostedGame(game) && sent >= kHostedBlocksPerCall) return;
+  }
+}
+
+void SrvFlushClientBlocks(KGAMEDATA* game) {
+  ClientRecord* c = game->pClientList;
+  while (c) {
+    ClientRecord* next = c->pNextInGame;
+    SrvSendClientBlocks(c, game, 0);
+    c = next;
+  }
+}
+
+u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
+  const u64 start = PlatQueryPerformanceCounter();
+  const u32 now = SrvGetTickCount();
+  if (!force && !force2) {
+    if (now - gLastFlush < SRV_FLUSH_PERIOD_MS) return 0;
+    gLastFlush = now;
+  }
+  bool locked = false;
+  ForEachGameSlot([&](u32 handle) {
+    KGAMEDATA* game = SrvLockGame(handle);
+    if (!game) return;
+    locked = true;
+    ClientRecord* c = game->pClientList;
+    while (c) {
+      ClientRecord* next = c->pNextInGame;
+      SrvSendClientBlocks(c, game, 1);
+      c = next;
+    }
+    if (game->nClients) {
+      game->dwEmptySince = 0;
+      SrvUnlockGame(game);
+      return;
+    }
+    if (game->dwEmptySince == 0) game->dwEmptySince = now ? now : 1;
+    const bool close = now - game->dwEmptySince > SRV_EMPTY_GAME_MS || (game->nFrame > 1500 && game->nFrame < 7500);
+    SrvUnlockGame(game);
+    if (close) SrvCloseGame(handle);
+  });
+  return locked ? PassTime(start) : 0;
+}
+
+void ClientRemove(KGAMEDATA* game, u32 clientId, BOOL save) {
+  ClientRecord* client = ClientFindById(game, clientId);
+  if (!client) return;
+  if (save)
+    if (Unit* player = ClientGetPlayerUnit(client, 0)) PlrSaveSaveCharacter(game, player, client->szName, 0);
+  ClientUnlinkAndFree(game, client);
+}
+
+void SrvKickClient(KGAMEDATA* game, ClientRecord* client, u32) {
+  if (!game || !client) ERROR_HALT(__LINE__);
+  const u32 clientId = client->nClientId;
+  // stand-in (chat messages): the 0x5A leave event is broadcast with them.
+  ClientRemove(game, clientId, 1);
+  SCmdSendDisconnect(clientId);
+  NetServerCloseClient(clientId);
 }

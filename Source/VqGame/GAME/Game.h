@@ -166,3 +166,53 @@ u32 SrvGetDifficultyFromFlags(u32 flags);
 // without one. Runs on the connection-message thread. The number closed.
 inline constexpr u32 SRV_UNBOUND_TIMEOUT_MS = 30000;
 u32 SrvCloseUnboundConnections();
+
+// ---------------------------------------------------------------------------
+// The server frame: whoever serves the games calls the pump, the frame pass
+// and the flush over and over, in this order, from one thread.
+
+inline constexpr u32 SRV_DEFAULT_FRAME_RATE = 25;
+// A client id and the longest message the transport carries.
+inline constexpr u32 SRV_PUMP_BUFFER_BYTES = 4 + 516;
+inline constexpr u32 SRV_FLUSH_PERIOD_MS = 40;
+inline constexpr u32 SRV_EMPTY_GAME_MS = 300000;
+inline constexpr i32 SRV_SAVE_PERIOD_FRAMES = 8192;
+
+// Where the pump hands each received message (client id, message bytes).
+// The defaults are the server's own handlers; a test or a driver may put its
+// own in (null restores the defaults).
+using SrvMessageHandler = void (*)(u32 clientId, const u8* message, u32 length);
+struct SrvPumpHandlers {
+  SrvMessageHandler connection;  // ids 0x67-0x70
+  SrvMessageHandler game;        // ids below 0x67
+  SrvMessageHandler control;     // id 0xFF
+};
+void SrvSetPumpHandlers(const SrvPumpHandlers* handlers);
+
+void SrvPumpNetMessages();
+// 0 when no frame was due or no game ran, else the performance-counter time
+// of the pass (at least 1).
+u64 SrvUpdateAllGames(BOOL limitCatchUp);
+void SrvGameFrame(KGAMEDATA* game);
+// Either argument skips the 40 ms rule. 0 when nothing was locked, else the
+// time of the pass (at least 1).
+u64 SrvFlushAndCloseGames(BOOL force, BOOL force2);
+void SrvSendClientBlocks(ClientRecord* client, KGAMEDATA* game, BOOL inFrame);
+void SrvFlushClientBlocks(KGAMEDATA* game);
+void SrvSaveAndSendBack(KGAMEDATA* game);
+void SrvSaveAllCharacters(KGAMEDATA* game);
+void SrvSendSaveChunk(ClientRecord* client, KGAMEDATA* game);
+void SrvSetFrameRate(u32 rate);
+u32 SrvGetFrameRate();
+void SrvGetMemoryUse(u32* current, u32* peak);
+// The frame schedule starts again with the next frame pass (start-up).
+void SrvResetFrameSchedule();
+// Activates the rooms each act gained since the last frame.
+void SrvActivateNewRooms(KGAMEDATA* game);
+
+// Drops a client (game locked by the caller): the leave event, its removal
+// with a save, 0xB0 straight to it, its connection closed.
+void SrvKickClient(KGAMEDATA* game, ClientRecord* client, u32 reason);
+// Removes a client's record (saving its character first when asked).
+// stand-in (adding and removing a client's player): save, then unlink.
+void ClientRemove(KGAMEDATA* game, u32 clientId, BOOL save);

@@ -212,6 +212,8 @@ void SCmdSendEndGameNow(u32 clientId) {
   NetServerSendToClient(NET_SEND_FRAMED, clientId, m, sizeof(m));
 }
 
+void SCmdSendByte(ClientRecord* client, u8 id) { SCmdAppendToClient(client, &id, 1); }
+
 void SCmdSendPong(ClientRecord* client) {
   u8 m[SCMD_PONG_SIZE] = {};
   m[0] = kPong;

@@ -61,6 +61,9 @@ void SCmdSendJoinFailure(u32 clientId, u32 code);
 void SCmdSendEndGameNow(u32 clientId);
 
 // Queued builders.
+// The single id byte (0x00, 0x02, 0x04 the act may start, 0x05, 0x06, 0x4F).
+void SCmdSendByte(ClientRecord* client, u8 id);
+inline constexpr u8 SCMD_STARTACT = 0x04;
 void SCmdSendPong(ClientRecord* client);
 // 0x0A: the client drops the unit (unit type byte, u32 id); nothing for missiles.
 void SCmdSendRemoveUnit(ClientRecord* client, u32 unitType, u32 unitId);
