@@ -1,5 +1,7 @@
 #include "VqGame/GAME/Game.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -30,6 +32,9 @@
 namespace {
 
 constexpr const char* kProductKey = "Vharune II";
+// The product codes a host is told, four characters read as a little-endian word.
+constexpr u32 kProductClassic = 'V' | 'q' << 8 | 'C' << 16 | static_cast<u32>('L') << 24;
+constexpr u32 kProductExpansion = 'V' | 'q' << 8 | 'E' << 16 | static_cast<u32>('X') << 24;
 
 std::atomic<GameTable*> gTable{nullptr};
 // Slot 0 is not an id; the walks read the slots without the id lock.
@@ -90,6 +95,7 @@ BOOL SrvInit() {
 BOOL SrvStop() {
   ClientListsFree();
   gTable.store(nullptr);
+  SrvSetStartAct(0);
   PlatCritSectLock lock(gIdLock);
   gIdCursor = 1;
   return 1;
@@ -311,6 +317,9 @@ void SrvCloseGame(u32 handle) {
   }
   if (!game->pLock) ERROR_HALT(__LINE__);
   game->pLock->Enter();
+  if (const OutsideHostInterface* host = SrvGetOutsideHost(); host && host->pfnGameClosed)
+    host->pfnGameClosed(game->wGameId, game->bExpansion ? kProductExpansion : kProductClassic, game->nUnitIdCounter[0],
+                        static_cast<u32>(game->nFrame) / SRV_DEFAULT_FRAME_RATE);
   SrvFreeGame(handle, game);
   SrvDeleteGameRecord(table, game, 1);
 }
@@ -371,7 +380,7 @@ void DropMessage(u32, const u8*, u32) {}
 
 // stand-ins until the connection messages and the client message dispatch
 // are built: their messages are taken off the lists and dropped.
-const SrvPumpHandlers kDefaultHandlers = {DropMessage, DropMessage, DropMessage};
+const SrvPumpHandlers kDefaultHandlers = {DropMessage, DropMessage, SrvProcessControlMessage};
 std::atomic<const SrvPumpHandlers*> gHandlers{&kDefaultHandlers};
 
 u64 PassTime(u64 start) {
@@ -752,4 +761,190 @@ void SrvKickClient(KGAMEDATA* game, ClientRecord* client, u32) {
   ClientRemove(game, clientId, 1);
   SCmdSendDisconnect(clientId);
   NetServerCloseClient(clientId);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up settings, shut-down and the outside host
+
+namespace {
+
+std::atomic<i32> gFixedSeed{-1};
+std::atomic<u8> gStartAct{0};
+std::atomic<SrvLogSink> gLogSink{nullptr};
+std::atomic<const OutsideHostInterface*> gHost{nullptr};
+std::atomic<i32> gControlConnections{0};
+
+void NothingGameClosed(u16, u32, u32, u32) {}
+void NothingCharacterWanted(const ClientRecord*, const char*, u32, const char*) {}
+u32 NothingControlGate() { return 0; }
+void NothingPlayerEntered(u16, const char*, u8, i32) {}
+u32 NothingJoinCheck(const char*, u32, u16, char*, u32*, u32*, u32*, u32*, u32*) { return 0; }
+void NothingGameFull(u32, const char*, const char*) {}
+void NothingLadderReport(const char*, u8, i32, i32, const ClientRecord*) {}
+void NothingControlMessage(const u8*, u32) {}
+u32 NothingClientListSetUp() { return 0; }
+const u8 kEmptyRecord[64] = {};
+const void* NothingGetRecord() { return kEmptyRecord; }
+void NothingSlot() {}
+
+constexpr OutsideHostInterface kDoNothingHost = {
+    NothingGameClosed,  NothingSlot,           NothingCharacterWanted, NothingSlot,
+    NothingControlGate, NothingPlayerEntered,  NothingJoinCheck,       NothingSlot,
+    NothingGameFull,    NothingSlot,           NothingLadderReport,    NothingSlot,
+    NothingControlMessage, NothingClientListSetUp, NothingSlot,        NothingGetRecord,
+    {NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot,
+     NothingSlot},
+};
+
+constexpr u8 kControlStats = 1;
+constexpr u8 kControlStatsShort = 253;
+constexpr u8 kControlOpened = 250;
+constexpr u8 kControlClosed = 251;
+constexpr u8 kControlAddress = 252;
+
+void ReplyAddress(u32 clientId, u8 subcode) {
+  u8 reply[2 + SRV_ADDRESS_TEXT] = {};
+  reply[0] = 0xFF;
+  reply[1] = subcode;
+  char text[SRV_ADDRESS_TEXT] = {};
+  NetServerGetClientAddressText(clientId, text, sizeof(text));
+  text[SRV_ADDRESS_TEXT - 1] = 0;
+  std::memcpy(reply + 2, text, SRV_ADDRESS_TEXT);
+  NetServerSendToClient(NET_SEND_PLAIN, clientId, reply, sizeof(reply));
+}
+
+}  // namespace
+
+void SrvSetFixedSeed(i32 seed) { gFixedSeed.store(seed); }
+i32 SrvGetFixedSeed() { return gFixedSeed.load(); }
+void SrvSetStartAct(u8 act) { gStartAct.store(act); }
+u8 SrvGetStartAct() { return gStartAct.load(); }
+
+void SrvSetLogSink(SrvLogSink sink) { gLogSink.store(sink); }
+
+void SrvLog(u32 level, const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof(line), format, args);
+  va_end(args);
+  if (SrvLogSink sink = gLogSink.load()) sink(level, line);
+}
+
+void SrvSetOutsideHost(const OutsideHostInterface* host) { gHost.store(host); }
+const OutsideHostInterface* SrvGetOutsideHost() { return gHost.load(); }
+const OutsideHostInterface* SrvGetDoNothingHost() { return &kDoNothingHost; }
+i32 SrvGetControlConnectionCount() { return gControlConnections.load(); }
+
+void SrvProcessControlMessage(u32 clientId, const u8* message, u32 length) {
+  const OutsideHostInterface* host = gHost.load();
+  if (!host || !message || length < 2) return;
+  const u8 subcode = message[1];
+  switch (subcode) {
+    case kControlStats:
+    case kControlStatsShort: {
+      if (!host->pfnControlGate || !host->pfnControlMessage) return;
+      host->pfnControlMessage(message, length);
+      // The statistics record's layout is the host's; the reply carries the
+      // subcode and room for it.
+      u8 reply[SRV_STATS_REPLY_1] = {};
+      reply[0] = 0xFF;
+      reply[1] = subcode;
+      NetServerSendToClient(NET_SEND_PLAIN, clientId, reply,
+                            subcode == kControlStats ? SRV_STATS_REPLY_1 : SRV_STATS_REPLY_253);
+      return;
+    }
+    case kControlOpened:
+      ReplyAddress(clientId, subcode);
+      gControlConnections.fetch_add(1);
+      return;
+    case kControlClosed:
+      ReplyAddress(clientId, subcode);
+      NetServerCloseClient(clientId);
+      gControlConnections.fetch_sub(1);
+      return;
+    case kControlAddress:
+      ReplyAddress(clientId, subcode);
+      return;
+    default:
+      return;
+  }
+}
+
+void SrvShutdownAllGames() {
+  // stand-in (game scheduler): no bucket holds a game yet, so nothing is drained.
+  ForEachGameSlot([](u32 handle) {
+    // A worker may have closed the game since the slot was read.
+    KGAMEDATA* game = SrvLockGame(handle);
+    if (!game) return;
+    ClientRecord* c = game->pClientList;
+    while (c) {
+      ClientRecord* next = c->pNextInGame;
+      const u32 clientId = c->nClientId;
+      SCmdSendDisconnect(clientId);
+      if (Unit* player = ClientGetPlayerUnit(c, 0)) PlrSaveSaveCharacter(game, player, c->szName, 0);
+      bool gone = false;
+      if (IsHostedGame(game)) {
+        while (ClientIsSavePending(c)) {
+          c->nSaveSendDelay = 0;
+          SrvSendSaveChunk(c, game);
+          if (!ClientFindById(game, clientId)) {
+            gone = true;
+            break;
+          }
+        }
+      }
+      if (!gone) {
+        SCmdSendEndGameNow(clientId);
+        ClientRemove(game, clientId, 0);
+      }
+      c = next;
+    }
+    SrvUnlockGame(game);
+    SrvCloseGame(handle);
+  });
+}
+
+void SrvGamesByClientCount(u16* counts, u32 n) {
+  if (!counts) return;
+  for (u32 i = 0; i <= n; ++i) counts[i] = 0;
+  ForEachGameSlot([&](u32 handle) {
+    KGAMEDATA* game = SrvLockGame(handle);
+    if (!game) return;
+    const u32 k = game->nClients < n ? game->nClients : n;
+    ++counts[k];
+    SrvUnlockGame(game);
+  });
+}
+
+BOOL SrvGetGameSummary(u32 handle, SrvGameSummary* out) {
+  KGAMEDATA* game = SrvLockGame(handle);
+  if (!game) return 0;
+  std::memset(out, 0, sizeof(*out));
+  out->wGameId = game->wGameId;
+  out->dwInitSeed = game->dwInitSeed;
+  out->nClients = game->nClients;
+  for (u32 t = 0; t < 5; ++t)
+    for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
+      for (Unit* u = game->aUnitTables[t][b]; u; u = SUnitGetNextInHash(u)) ++out->anUnits[t];
+  std::memcpy(out->nUnitIdCounter, game->nUnitIdCounter, sizeof(out->nUnitIdCounter));
+  // Words 0-4 are the profiled steps' times, word 5 the frames profiled.
+  u32* profile = game->adwFrameProfile;
+  u64 total = 0;
+  for (u32 i = 0; i < 5; ++i) total += profile[i];
+  for (u32 i = 0; i < 5; ++i) out->anProfileShare[i] = total ? static_cast<u32>(profile[i] * 100ull / total) : 0;
+  out->nProfiledFrames = profile[5];
+  if (profile[5] > 200) std::memset(profile, 0, 6 * sizeof(u32));
+  out->nFrameHundreds = static_cast<u32>(game->nFrame) / 100;
+  out->nFramesPerSecond = game->nFramesPerSecond;
+  std::memcpy(out->szName, game->szGameName, sizeof(out->szName));
+  std::memcpy(out->szPassword, game->szGamePassword, sizeof(out->szPassword));
+  std::memcpy(out->szDescription, game->szGameDescription, sizeof(out->szDescription));
+  out->bArenaByte = game->bArenaByte;
+  out->bHostByte1 = game->bHostByte1;
+  out->bHostByte2 = game->bHostByte2;
+  out->dwArenaFlags = game->pArena ? ArenaGetFlags(game) : 0;
+  out->pMemPool = game->pMemPool;
+  SrvUnlockGame(game);
+  return 1;
 }

@@ -216,3 +216,86 @@ void SrvKickClient(KGAMEDATA* game, ClientRecord* client, u32 reason);
 // Removes a client's record (saving its character first when asked).
 // stand-in (adding and removing a client's player): save, then unlink.
 void ClientRemove(KGAMEDATA* game, u32 clientId, BOOL save);
+
+// ---------------------------------------------------------------------------
+// Start-up settings, shut-down and the outside host
+
+// -1: no fixed seed.
+void SrvSetFixedSeed(i32 seed);
+i32 SrvGetFixedSeed();
+void SrvSetStartAct(u8 act);
+u8 SrvGetStartAct();
+
+// Ends every game: each client told, saved and removed, then the game closed.
+void SrvShutdownAllGames();
+
+// The server's own log: lines are formatted and go nowhere unless a test
+// puts a sink in (null removes it). Levels 6 and 9 are used.
+using SrvLogSink = void (*)(u32 level, const char* line);
+void SrvSetLogSink(SrvLogSink sink);
+void SrvLog(u32 level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The interface of an outside host program (a dedicated server keeping
+// characters elsewhere): 25 slots, the ones this server calls typed.
+struct OutsideHostStats;
+using OutsideHostSlot = void (*)();
+struct OutsideHostInterface {
+  void (*pfnGameClosed)(u16 gameId, u32 product, u32 firstUnitCounter, u32 seconds);  // 0
+  OutsideHostSlot pfnSlot1;
+  void (*pfnCharacterWanted)(const ClientRecord* client, const char* name, u32 clientId, const char* account);  // 2
+  OutsideHostSlot pfnSlot3;
+  u32 (*pfnControlGate)();  // 4
+  void (*pfnPlayerEntered)(u16 gameId, const char* name, u8 nClass, i32 level);  // 5
+  u32 (*pfnJoinCheck)(const char* name, u32 token, u16 gameId, char* account, u32* clientToken, u32* v1, u32* v2,
+                      u32* v3, u32* v4);  // 6
+  OutsideHostSlot pfnSlot7;
+  void (*pfnGameFull)(u32 hostValue, const char* name, const char* account);  // 8
+  OutsideHostSlot pfnSlot9;
+  void (*pfnLadderReport)(const char* name, u8 nClass, i32 level, i32 experience, const ClientRecord* client);  // 10
+  OutsideHostSlot pfnSlot11;
+  void (*pfnControlMessage)(const u8* message, u32 length);  // 12
+  u32 (*pfnClientListSetUp)();                                // 13
+  OutsideHostSlot pfnSlot14;
+  const void* (*pfnGetRecord)();  // 15
+  OutsideHostSlot apfnLater[9];   // 16..24: the character and client hooks
+};
+static_assert(sizeof(OutsideHostInterface) == 25 * sizeof(void*));
+
+// Installs the host (null removes it); nothing in the game installs one.
+void SrvSetOutsideHost(const OutsideHostInterface* host);
+const OutsideHostInterface* SrvGetOutsideHost();
+// The table whose every slot does nothing (answers 0 or an empty record).
+const OutsideHostInterface* SrvGetDoNothingHost();
+
+// Control messages (id 0xFF): ignored without an outside host.
+inline constexpr u32 SRV_STATS_REPLY_1 = 357;
+inline constexpr u32 SRV_STATS_REPLY_253 = 189;
+inline constexpr u32 SRV_ADDRESS_TEXT = 16;
+void SrvProcessControlMessage(u32 clientId, const u8* message, u32 length);
+// The connections counted by control subcodes 250 and 251.
+i32 SrvGetControlConnectionCount();
+
+// For a host: games by client count (n + 1 entries, more than n counted in
+// the last) and one game's summary.
+void SrvGamesByClientCount(u16* counts, u32 n);
+struct SrvGameSummary {
+  u16 wGameId;
+  u32 dwInitSeed;
+  u32 nClients;
+  u32 anUnits[5];  // players, monsters, objects, missiles, items
+  u32 nUnitIdCounter[GAME_UNIT_TYPES];
+  u32 anProfileShare[5];  // percent
+  u32 nProfiledFrames;
+  u32 nFrameHundreds;
+  u32 nFramesPerSecond;
+  char szName[GAME_NAME_SIZE];
+  char szPassword[16];
+  char szDescription[32];
+  u8 bArenaByte;
+  u8 bHostByte1;
+  u8 bHostByte2;
+  u32 dwArenaFlags;
+  PoolSystem* pMemPool;
+};
+// 1, or 0 when the handle names no game.
+BOOL SrvGetGameSummary(u32 handle, SrvGameSummary* out);
