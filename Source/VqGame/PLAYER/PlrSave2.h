@@ -1,0 +1,128 @@
+// The character image: a 335-byte header and the sections behind it, all
+// little-endian and packed. Every writer and reader of images (the server,
+// the tools) goes through the accessors here.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+struct KGAMEDATA;
+struct ClientRecord;
+
+inline constexpr u32 SAVE_MAGIC = 0xAA55AA55u;
+inline constexpr u32 SAVE_VERSION = 96;
+inline constexpr u32 SAVE_MIN_VERSION = 92;
+inline constexpr u32 SAVE_HEADER_BYTES = 335;
+inline constexpr u32 SAVE_IMAGE_MAX = 8192;
+inline constexpr u32 SAVE_HOT_KEYS = 16;
+inline constexpr u32 SAVE_APPEARANCE = 16;
+inline constexpr u8 SAVE_STAT_MASK_WIDTH = 16;
+inline constexpr u8 SAVE_ACT_VISITED = 0x80;
+
+// Header offsets.
+enum : u32 {
+  SAVE_AT_MAGIC = 0,
+  SAVE_AT_VERSION = 4,
+  SAVE_AT_SIZE = 8,
+  SAVE_AT_CHECKSUM = 12,
+  SAVE_AT_FLAGS = 16,
+  SAVE_AT_NAME = 20,
+  SAVE_AT_CHAR_FLAGS = 36,
+  SAVE_AT_CLASS = 40,
+  SAVE_AT_STAT_MASK_WIDTH = 41,
+  SAVE_AT_SKILL_SLOTS = 42,
+  SAVE_AT_LEVEL = 43,
+  SAVE_AT_ENTER_VALUE = 44,
+  SAVE_AT_TIME = 48,
+  SAVE_AT_RESERVED = 52,
+  SAVE_AT_HOT_KEYS = 56,
+  SAVE_AT_SKILLS = 120,
+  SAVE_AT_APPEARANCE = 136,
+  SAVE_AT_COLOURS = 152,
+  SAVE_AT_LAST_ACT = 168,
+  SAVE_AT_MAP_SEED = 171,
+  SAVE_AT_MERC_FLAGS = 175,
+  SAVE_AT_MERC_SEED = 179,
+  SAVE_AT_MERC_NAME = 183,
+  SAVE_AT_MERC_HIRELING = 185,
+  SAVE_AT_MERC_EXPERIENCE = 187,
+  SAVE_AT_HEADER_BYTE = 207,
+};
+
+// wCharFlags as the header keeps them.
+enum : u32 {
+  SAVE_CHAR_NEW = 0x01,
+  SAVE_CHAR_HARDCORE = 0x04,
+  SAVE_CHAR_DIED = 0x08,
+  SAVE_CHAR_EXPANSION = 0x20,
+  SAVE_CHAR_LADDER = 0x40,
+  SAVE_PROGRESSION_SHIFT = 8,
+  SAVE_PROGRESSION_MASK = 0x1F00,
+};
+inline constexpr u32 SAVE_MERC_DEAD = 1u << 16;
+inline constexpr u32 GAME_FLAG_HARDCORE = 0x800;
+
+// A skill slot: the skill (-1 none), its side flag, the 1-based position of
+// the granting item in the owner's item list (0: the character's own).
+struct SaveSkillSlot {
+  i16 nSkill;
+  u8 nSide;
+  u16 wItemPosition;
+};
+
+// The header's fields, decoded.
+struct SaveHeader {
+  u32 dwMagic;
+  u32 dwVersion;
+  u32 dwSize;
+  u32 dwChecksum;
+  u32 dwFlags;
+  char szName[16];
+  u32 dwCharFlags;
+  u8 nClass;
+  u8 nStatMaskWidth;
+  u8 nSkillSlots;
+  u8 nLevel;
+  u32 dwEnterValue;
+  u32 dwTime;
+  u32 dwReserved;
+  SaveSkillSlot aHotKeys[SAVE_HOT_KEYS];
+  SaveSkillSlot aSkills[4];  // left, right, other set's left and right
+  u8 abAppearance[SAVE_APPEARANCE];
+  u8 abColours[SAVE_APPEARANCE];
+  u8 abLastAct[3];
+  u32 dwMapSeed;
+  u32 dwMercFlags;
+  u32 dwMercSeed;
+  u16 wMercNameIndex;
+  u16 wHirelingId;
+  u32 dwMercExperience;
+  u8 bHeaderByte;
+};
+
+// The first 335 bytes of image (which must hold them): every byte not named
+// is zero.
+void SaveHeaderWrite(const SaveHeader& header, u8* image);
+void SaveHeaderRead(const u8* image, SaveHeader* out);
+
+// Four bytes: u16 word (0xFFFF empty; bits 0-11 skill, bit 15 side), u16
+// item position. A skill id of 0x8000 or more, or a position of 0x7FFF or
+// more, is a broken invariant.
+void SaveEncodeSkillSlot(const SaveSkillSlot& slot, u8* out);
+SaveSkillSlot SaveDecodeSkillSlot(const u8* in);
+
+// The rotate-and-add sum of the image with its checksum field read as zero.
+u32 PlrSaveChecksum(const u8* image, u32 size);
+// Stores the sum in the image's checksum field (size at least 16).
+void PlrSaveStoreChecksum(u8* image, u32 size);
+// CRC-32 of the image with its checksum, time, reserved word and map seed
+// read as zero (version 92 on); tells whether a character changed.
+u32 PlrSaveFingerprint(const u8* image, u32 size);
+
+// The reader's header stage for a client joining the game: 0 and the
+// decoded header, or the reader's code (2 to 14). The client's character
+// flags are cleared first; its class is stored on success.
+u32 PlrSaveCheckHeader(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, SaveHeader* out);
+// The character flags against the game: 0 or code 8 to 14.
+u32 PlrSaveCheckCharFlags(KGAMEDATA* game, u32 charFlags);
+// A reader code turned into the load result the client is told.
+u32 PlrSaveResultOfCode(i32 code);
