@@ -4,9 +4,12 @@
 
 #include <cstring>
 
+#include "Corbel/Src/BitBuffer.h"
 #include "Corbel/Src/ErrorManager.h"
 #include "Tessel/KBytes.h"
 #include "Tessel/KStr.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
@@ -181,3 +184,97 @@ u32 PlrSaveResultOfCode(i32 code) {
 
 static_assert(SAVE_AT_HEADER_BYTE + 1 + 127 == SAVE_HEADER_BYTES, "the header ends with 127 reserved bytes");
 static_assert(SAVE_AT_SKILLS == SAVE_AT_HOT_KEYS + 4 * SAVE_HOT_KEYS && SAVE_AT_MAP_SEED == SAVE_AT_LAST_ACT + 3);
+
+// ---------------------------------------------------------------------------
+// The stat section
+
+namespace {
+
+constexpr u8 kStatMarker[2] = {'g', 'f'};
+constexpr u32 kStatIdBits = 9;
+constexpr u32 kStreamVersion = 95;
+
+u32 Clamp(const ItemStatCostRecord* row, i32 value) {
+  const u32 bits = row->nCsvBits;
+  if (bits >= 32) return static_cast<u32>(value);
+  if ((row->dwFlags & STAT_FLAG_CSV_SIGNED)) {
+    const i64 top = (i64{1} << (bits - 1)) - 1, bottom = -(i64{1} << (bits - 1));
+    const i64 v = value < bottom ? bottom : value > top ? top : value;
+    return static_cast<u32>(v) & ((1u << bits) - 1);
+  }
+  if (value <= 0) return 0;
+  const u64 top = (u64{1} << bits) - 1;
+  return static_cast<u64>(value) > top ? static_cast<u32>(top) : static_cast<u32>(value);
+}
+
+}  // namespace
+
+u32 PlrSaveWriteStats(const StatEntry* entries, i32 count, u8* out, u32 room) {
+  if (room < 2) return 0;
+  out[0] = kStatMarker[0];
+  out[1] = kStatMarker[1];
+  BitBuffer bits;
+  BitBufferInit(&bits, out + 2, static_cast<i32>(room - 2));
+  if (count > SAVE_STAT_MAX_ENTRIES) count = SAVE_STAT_MAX_ENTRIES;
+  // Room for the end mark is kept: an entry that would not leave it stops the list.
+  const i64 capacity = i64{room - 2} * 8;
+  if (capacity < kStatIdBits) return 0;
+  for (i32 i = 0; i < count; ++i) {
+    const i32 stat = entries[i].wStatId;
+    const ItemStatCostRecord* row = DataTablesGetItemStatCostRecord(stat);
+    if (!row || row->nCsvBits == 0 || stat >= static_cast<i32>(SAVE_STAT_END)) continue;
+    const i32 paramBits = row->nCsvParam > 32 ? 32 : row->nCsvParam;
+    const i32 valueBits = row->nCsvBits > 32 ? 32 : row->nCsvBits;
+    const i64 at = i64{bits.nBytesDone} * 8 + bits.nBit;
+    if (at + kStatIdBits + paramBits + valueBits + kStatIdBits > capacity) break;
+    BitBufferWrite(&bits, static_cast<u32>(stat), kStatIdBits);
+    if (paramBits) BitBufferWrite(&bits, entries[i].wLayer, paramBits);
+    BitBufferWrite(&bits, Clamp(row, entries[i].nValue), valueBits);
+  }
+  BitBufferWrite(&bits, SAVE_STAT_END, kStatIdBits);
+  return 2 + static_cast<u32>(BitBufferGetBytesUsed(&bits));
+}
+
+u32 PlrSaveReadStats(const u8* in, u32 room, u32 version, SaveStatSink sink, void* context, u32* used) {
+  if (room < 2 || in[0] != kStatMarker[0] || in[1] != kStatMarker[1]) return 18;
+  if (version < kStreamVersion) {
+    const u32 maskBytes = (SAVE_STAT_MASK_WIDTH + 7) / 8;
+    if (room < 2 + maskBytes) return 18;
+    const u8* mask = in + 2;
+    u32 at = 2 + maskBytes;
+    for (u32 stat = 0; stat < SAVE_STAT_MASK_WIDTH; ++stat) {
+      if (!BitArrayTest(mask, stat)) {
+        sink(context, static_cast<i32>(stat), 0, 0);
+        continue;
+      }
+      if (room - at < 4) return 18;
+      sink(context, static_cast<i32>(stat), 0, static_cast<i32>(KLoad32(in + at)));
+      at += 4;
+    }
+    if (used) *used = at;
+    return 0;
+  }
+  BitBuffer bits;
+  // The reader never writes; the stream type takes a mutable pointer.
+  BitBufferInit(&bits, const_cast<u8*>(in + 2), static_cast<i32>(room - 2));
+  for (i32 n = 0;; ++n) {
+    const u32 stat = BitBufferReadBits(&bits, kStatIdBits);
+    if (bits.bOverflow) return 18;
+    if (stat == SAVE_STAT_END) break;
+    const ItemStatCostRecord* row = DataTablesGetItemStatCostRecord(static_cast<i32>(stat));
+    if (!row || row->nCsvBits == 0 || n >= SAVE_STAT_MAX_ENTRIES) return 18;
+    i32 parameter = 0;
+    if (row->nCsvParam) {
+      const i32 w = row->nCsvParam > 32 ? 32 : row->nCsvParam;
+      parameter = w < 32 ? BitBufferReadSigned(&bits, w) : static_cast<i32>(BitBufferReadBits(&bits, w));
+      parameter &= 0xFFFF;
+    }
+    const i32 w = row->nCsvBits > 32 ? 32 : row->nCsvBits;
+    const i32 value = (row->dwFlags & STAT_FLAG_CSV_SIGNED) && w < 32 ? BitBufferReadSigned(&bits, w)
+                                                                      : static_cast<i32>(BitBufferReadUnsigned(&bits, w));
+    if (bits.bOverflow) return 18;
+    sink(context, static_cast<i32>(stat), parameter, value);
+  }
+  if (used) *used = 2 + static_cast<u32>(BitBufferGetBytesUsed(&bits));
+  return 0;
+}

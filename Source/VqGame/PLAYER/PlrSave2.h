@@ -126,3 +126,18 @@ u32 PlrSaveCheckHeader(KGAMEDATA* game, ClientRecord* client, const u8* image, u
 u32 PlrSaveCheckCharFlags(KGAMEDATA* game, u32 charFlags);
 // A reader code turned into the load result the client is told.
 u32 PlrSaveResultOfCode(i32 code);
+
+// ---- the stat section ----
+struct StatEntry;
+inline constexpr u32 SAVE_STAT_END = 0x1FF;
+inline constexpr i32 SAVE_STAT_MAX_ENTRIES = 512;
+// Marker "gf" and the base stats (stat id, parameter in wLayer, value) as a
+// bit stream bounded by room: entries without "csvbits" are left out, values
+// clamped to their width; what does not fit is not written. The bytes
+// written (0 without room for the marker and the end mark).
+u32 PlrSaveWriteStats(const StatEntry* entries, i32 count, u8* out, u32 room);
+// Reads the section of an image of the version (92..94: a mask and u32
+// values; 95, 96: the bit stream) from at most room bytes, each stat handed
+// to the sink. 0 and the bytes used, or code 18.
+using SaveStatSink = void (*)(void* context, i32 stat, i32 parameter, i32 value);
+u32 PlrSaveReadStats(const u8* in, u32 room, u32 version, SaveStatSink sink, void* context, u32* used);
