@@ -9,10 +9,14 @@
 #include "Tessel/KBytes.h"
 #include "Tessel/KStr.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqCommon/WayPoint/WayPoint.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/PLAYER/PlrTrade.h"
 
 namespace {
 
@@ -276,5 +280,92 @@ u32 PlrSaveReadStats(const u8* in, u32 room, u32 version, SaveStatSink sink, voi
     sink(context, static_cast<i32>(stat), parameter, value);
   }
   if (used) *used = 2 + static_cast<u32>(BitBufferGetBytesUsed(&bits));
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Quests, waypoints and NPC introductions
+
+namespace {
+
+constexpr u8 kQuestMarker[4] = {'W', 'o', 'o', '!'};
+constexpr u8 kWaypointMarker[2] = {'W', 'S'};
+constexpr u8 kIntroMarker[2] = {0x01, 0x77};
+constexpr u32 kWaypointSlot = 24;
+constexpr u32 kWaypointVersion = 1;
+
+bool HasRecords(const PlayerData* data) {
+  if (!data) return false;
+  for (i32 d = 0; d < NUM_DIFFICULTIES; ++d)
+    if (!data->pQuestData[d] || !data->pWaypointData[d] || !data->apNpcIntro[d]) return false;
+  return true;
+}
+
+}  // namespace
+
+u32 PlrSaveWriteQuests(const PlayerData* data, u8* out, u32 room) {
+  if (room < SAVE_QUEST_SECTION) return 1;
+  if (!HasRecords(data)) return 2;
+  std::memset(out, 0, SAVE_QUEST_SECTION);
+  std::memcpy(out, kQuestMarker, 4);
+  KStore32(out + 4, SAVE_QUEST_VERSION);
+  KStore16(out + 8, SAVE_QUEST_SECTION);
+  for (i32 d = 0; d < NUM_DIFFICULTIES; ++d)
+    QUESTRECORDCopyToBuffer(data->pQuestData[d], out + 10 + QUEST_RECORD_BYTES * d, QUEST_RECORD_BYTES);
+  return 0;
+}
+
+u32 PlrSaveReadQuests(PlayerData* data, const u8* in, u32 room) {
+  if (!HasRecords(data) || room < SAVE_QUEST_SECTION) return 15;
+  if (std::memcmp(in, kQuestMarker, 4) != 0 || KLoad32(in + 4) != SAVE_QUEST_VERSION) return 15;
+  for (i32 d = 0; d < NUM_DIFFICULTIES; ++d)
+    QUESTRECORDCopyFromBuffer(data->pQuestData[d], in + 10 + QUEST_RECORD_BYTES * d, QUEST_RECORD_BYTES, 0);
+  return 0;
+}
+
+u32 PlrSaveWriteWaypoints(const PlayerData* data, u8* out, u32 room) {
+  if (room < SAVE_WAYPOINT_SECTION) return 1;
+  if (!HasRecords(data)) return 2;
+  std::memset(out, 0, SAVE_WAYPOINT_SECTION);
+  std::memcpy(out, kWaypointMarker, 2);
+  KStore32(out + 2, kWaypointVersion);
+  KStore16(out + 6, SAVE_WAYPOINT_SECTION);
+  for (i32 d = 0; d < NUM_DIFFICULTIES; ++d) WaypointRecordWrite(data->pWaypointData[d], out + 8 + kWaypointSlot * d);
+  return 0;
+}
+
+u32 PlrSaveReadWaypoints(PlayerData* data, const u8* in, u32 room) {
+  if (!HasRecords(data) || room < SAVE_WAYPOINT_SECTION) return 16;
+  if (std::memcmp(in, kWaypointMarker, 2) != 0) return 16;
+  // Every slot's marker is checked before any record is changed.
+  for (i32 d = 0; d < NUM_DIFFICULTIES; ++d) {
+    const u16 word = KLoad16(in + 8 + kWaypointSlot * d);
+    if (word != WAYPOINT_VERSION && word != WAYPOINT_VERSION_OLD && word != WAYPOINT_VERSION_NONE) return 16;
+  }
+  for (i32 d = 0; d < NUM_DIFFICULTIES; ++d)
+    if (!WaypointRecordRead(data->pWaypointData[d], in + 8 + kWaypointSlot * d)) return 16;
+  return 0;
+}
+
+u32 PlrSaveWriteIntros(const PlayerData* data, u8* out, u32 room) {
+  if (room < SAVE_INTRO_SECTION) return 1;
+  if (!HasRecords(data)) return 2;
+  std::memset(out, 0, SAVE_INTRO_SECTION);
+  std::memcpy(out, kIntroMarker, 2);
+  KStore16(out + 2, SAVE_INTRO_SECTION);
+  for (i32 d = 0; d < NUM_DIFFICULTIES; ++d) {
+    NpcIntroGetIntroduced(data->apNpcIntro[d], out + 4 + 8 * d);
+    NpcIntroGetGreeted(data->apNpcIntro[d], out + 28 + 8 * d);
+  }
+  return 0;
+}
+
+u32 PlrSaveReadIntros(PlayerData* data, const u8* in, u32 room) {
+  if (!HasRecords(data) || room < SAVE_INTRO_SECTION) return 17;
+  if (std::memcmp(in, kIntroMarker, 2) != 0) return 17;
+  for (i32 d = 0; d < NUM_DIFFICULTIES; ++d) {
+    NpcIntroSetIntroduced(data->apNpcIntro[d], in + 4 + 8 * d);
+    NpcIntroSetGreeted(data->apNpcIntro[d], in + 28 + 8 * d);
+  }
   return 0;
 }

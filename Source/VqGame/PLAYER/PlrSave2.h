@@ -141,3 +141,19 @@ u32 PlrSaveWriteStats(const StatEntry* entries, i32 count, u8* out, u32 room);
 // to the sink. 0 and the bytes used, or code 18.
 using SaveStatSink = void (*)(void* context, i32 stat, i32 parameter, i32 value);
 u32 PlrSaveReadStats(const u8* in, u32 room, u32 version, SaveStatSink sink, void* context, u32* used);
+
+// ---- quests, waypoints and NPC introductions ----
+struct PlayerData;
+inline constexpr u32 SAVE_QUEST_SECTION = 298;
+inline constexpr u32 SAVE_WAYPOINT_SECTION = 80;
+inline constexpr u32 SAVE_INTRO_SECTION = 52;
+inline constexpr u32 SAVE_QUEST_VERSION = 6;
+// Writers: 0 and the section at out, 1 without room for it, 2 when the
+// player data or one of its records is missing.
+u32 PlrSaveWriteQuests(const PlayerData* data, u8* out, u32 room);
+u32 PlrSaveWriteWaypoints(const PlayerData* data, u8* out, u32 room);
+u32 PlrSaveWriteIntros(const PlayerData* data, u8* out, u32 room);
+// Readers: 0 (the section's size is fixed), or codes 15, 16 and 17.
+u32 PlrSaveReadQuests(PlayerData* data, const u8* in, u32 room);
+u32 PlrSaveReadWaypoints(PlayerData* data, const u8* in, u32 room);
+u32 PlrSaveReadIntros(PlayerData* data, const u8* in, u32 room);
