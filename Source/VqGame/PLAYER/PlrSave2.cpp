@@ -9,7 +9,9 @@
 #include "Tessel/KBytes.h"
 #include "Tessel/KStr.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqCommon/WayPoint/WayPoint.h"
@@ -367,5 +369,48 @@ u32 PlrSaveReadIntros(PlayerData* data, const u8* in, u32 room) {
     NpcIntroSetIntroduced(data->apNpcIntro[d], in + 4 + 8 * d);
     NpcIntroSetGreeted(data->apNpcIntro[d], in + 28 + 8 * d);
   }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Skills
+
+namespace {
+constexpr u8 kSkillMarker[2] = {'i', 'f'};
+}
+
+u8 PlrSaveSkillSlots() {
+  const i32 n = sgtDataTables.nClassSkillListSize;
+  return static_cast<u8>(n < 0 ? 0 : n > 255 ? 255 : n);
+}
+
+u32 PlrSaveWriteSkills(u8 nClass, SaveSkillLevel level, void* context, u8* out, u32 room, u32* written) {
+  const u32 slots = PlrSaveSkillSlots();
+  if (room < 2 + slots) return 1;
+  if (nClass >= kMaxClass) return 2;
+  out[0] = kSkillMarker[0];
+  out[1] = kSkillMarker[1];
+  const i32 count = SkillsGetCountByClass(nClass);
+  for (u32 i = 0; i < slots; ++i) {
+    i32 v = 0;
+    if (static_cast<i32>(i) < count) {
+      const i32 skill = SkillsGetClassSkillByIndex(nClass, static_cast<i32>(i));
+      if (skill >= 0) v = level(context, skill);
+    }
+    out[2 + i] = static_cast<u8>(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+  if (written) *written = 2 + slots;
+  return 0;
+}
+
+u32 PlrSaveReadSkills(u8 nClass, u8 slots, const u8* in, u32 room, SaveSkillSink sink, void* context, u32* used) {
+  if (room < 2u + slots || in[0] != kSkillMarker[0] || in[1] != kSkillMarker[1]) return 19;
+  const i32 count = nClass < kMaxClass ? SkillsGetCountByClass(nClass) : 0;
+  for (u32 i = 0; i < slots && static_cast<i32>(i) < count; ++i) {
+    if (!in[2 + i]) continue;
+    const i32 skill = SkillsGetClassSkillByIndex(nClass, static_cast<i32>(i));
+    if (skill >= 0) sink(context, skill, in[2 + i]);
+  }
+  if (used) *used = 2u + slots;
   return 0;
 }

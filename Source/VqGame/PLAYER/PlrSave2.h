@@ -157,3 +157,16 @@ u32 PlrSaveWriteIntros(const PlayerData* data, u8* out, u32 room);
 u32 PlrSaveReadQuests(PlayerData* data, const u8* in, u32 room);
 u32 PlrSaveReadWaypoints(PlayerData* data, const u8* in, u32 room);
 u32 PlrSaveReadIntros(PlayerData* data, const u8* in, u32 room);
+
+// ---- skills ----
+// The header's skill-slot count: the width of a class-skill row.
+u8 PlrSaveSkillSlots();
+// Marker "if" and one byte per slot: the base level (0..255) of the class's
+// i-th skill, zero past the class's count. 0 and the bytes written at
+// *written, 1 without room, 2 for a class of 7 or more.
+using SaveSkillLevel = i32 (*)(void* context, i32 skillId);
+u32 PlrSaveWriteSkills(u8 nClass, SaveSkillLevel level, void* context, u8* out, u32 room, u32* written);
+// Every non-zero slot below the class's count handed to the sink; 0 and the
+// bytes used, or code 19.
+using SaveSkillSink = void (*)(void* context, i32 skillId, i32 level);
+u32 PlrSaveReadSkills(u8 nClass, u8 slots, const u8* in, u32 room, SaveSkillSink sink, void* context, u32* used);

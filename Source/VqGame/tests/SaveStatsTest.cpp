@@ -7,6 +7,7 @@
 
 #include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "WorldKit.h"
@@ -152,6 +153,55 @@ TEST_F(SaveFormat, OlderImagesKeepAMaskAndWholeValues) {
     EXPECT_EQ(PlrSaveReadStats(section.data(), static_cast<u32>(section.size()) - 1, version, Collect, &out, &used), 18u);
     EXPECT_EQ(PlrSaveReadStats(section.data(), 3, version, Collect, &out, &used), 18u);
   }
+}
+
+// Levels by skill id for the writer; what the reader hands back.
+struct SkillLevels {
+  std::vector<std::pair<i32, i32>> levels;
+  static i32 Get(void* context, i32 skill) {
+    for (const auto& [id, level] : static_cast<SkillLevels*>(context)->levels)
+      if (id == skill) return level;
+    return 0;
+  }
+  static void Put(void* context, i32 skill, i32 level) { static_cast<SkillLevels*>(context)->levels.push_back({skill, level}); }
+};
+
+TEST_F(SaveFormat, SkillSlotsFollowTheClassRowAndHoldBaseLevels) {
+  const u8 slots = PlrSaveSkillSlots();
+  ASSERT_GT(slots, 2);
+  for (u8 cls = 0; cls < 7; ++cls) {
+    const i32 count = SkillsGetCountByClass(cls);
+    ASSERT_GE(count, 2) << int(cls);
+    ASSERT_LE(count, slots);
+    const i32 first = SkillsGetClassSkillByIndex(cls, 0), last = SkillsGetClassSkillByIndex(cls, count - 1);
+    SkillLevels in{{{first, 300}, {last, 7}}};
+    std::vector<u8> bytes(2 + slots + 4, 0xCC);
+    u32 written = 0;
+    ASSERT_EQ(PlrSaveWriteSkills(cls, SkillLevels::Get, &in, bytes.data(), 2 + slots, &written), 0u);
+    EXPECT_EQ(written, 2u + slots);
+    EXPECT_EQ(bytes[0], 'i');
+    EXPECT_EQ(bytes[1], 'f');
+    EXPECT_EQ(bytes[2], 255) << "a level is kept to a byte";
+    EXPECT_EQ(bytes[2 + count - 1], 7);
+    for (u32 i = count; i < slots; ++i) EXPECT_EQ(bytes[2 + i], 0) << "past the class's count";
+    EXPECT_EQ(bytes[2 + slots], 0xCC);
+    // A stray level past the class's count is not read.
+    if (count < slots) bytes[2 + count] = 9;
+    SkillLevels out;
+    u32 used = 0;
+    ASSERT_EQ(PlrSaveReadSkills(cls, slots, bytes.data(), written, SkillLevels::Put, &out, &used), 0u);
+    EXPECT_EQ(used, written);
+    EXPECT_EQ(out.levels, (std::vector<std::pair<i32, i32>>{{first, 255}, {last, 7}})) << int(cls);
+  }
+  std::vector<u8> bytes(2 + slots);
+  SkillLevels none;
+  EXPECT_EQ(PlrSaveWriteSkills(0, SkillLevels::Get, &none, bytes.data(), 1 + slots, nullptr), 1u);
+  EXPECT_EQ(PlrSaveWriteSkills(7, SkillLevels::Get, &none, bytes.data(), 2 + slots, nullptr), 2u);
+  ASSERT_EQ(PlrSaveWriteSkills(0, SkillLevels::Get, &none, bytes.data(), 2 + slots, nullptr), 0u);
+  EXPECT_EQ(PlrSaveReadSkills(0, slots, bytes.data(), 1 + slots, SkillLevels::Put, &none, nullptr), 19u);
+  bytes[1] = 'g';
+  EXPECT_EQ(PlrSaveReadSkills(0, slots, bytes.data(), 2 + slots, SkillLevels::Put, &none, nullptr), 19u);
+  EXPECT_TRUE(none.levels.empty());
 }
 
 }  // namespace
