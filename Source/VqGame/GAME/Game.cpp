@@ -18,6 +18,7 @@
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/GAME/Task.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/PlrSave.h"
@@ -54,7 +55,10 @@ void SrvTestClockStart(u32 startMs) {
   gTestTicks.store(startMs);
   gTestClock.store(true);
 }
-void SrvTestClockAdvance(u32 ms) { gTestTicks.fetch_add(ms); }
+void SrvTestClockAdvance(u32 ms) {
+  gTestTicks.fetch_add(ms);
+  TaskWakeWorkers();  // workers wait on this clock
+}
 void SrvTestClockStop() { gTestClock.store(false); }
 
 void SrvSetGameTable(GameTable* table, void* lockObject) {
@@ -262,6 +266,7 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
   std::memset(game->aUnitTables, 0, sizeof(game->aUnitTables));
   game->ptRoomTileUnits = nullptr;
   game->dwCreated = 1;
+  game->bScheduled = 0;
   game->wGameId = id;
   std::memcpy(game->szGameName, kept, GAME_NAME_SIZE);
   game->bGameType = gameType;
@@ -565,6 +570,10 @@ u64 SrvUpdateAllGames(BOOL limitCatchUp) {
   ForEachGameSlot([&](u32 handle) {
     KGAMEDATA* game = SrvLockGame(handle);
     if (!game) return;
+    if (game->bScheduled) {
+      SrvUnlockGame(game);
+      return;
+    }
     game->dwSpeedFactor = 1024;
     SrvGameFrame(game);
     SrvUnlockGame(game);
@@ -726,6 +735,10 @@ u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
   ForEachGameSlot([&](u32 handle) {
     KGAMEDATA* game = SrvLockGame(handle);
     if (!game) return;
+    if (game->bScheduled) {
+      SrvUnlockGame(game);
+      return;
+    }
     locked = true;
     ClientRecord* c = game->pClientList;
     while (c) {
@@ -872,7 +885,8 @@ void SrvProcessControlMessage(u32 clientId, const u8* message, u32 length) {
 }
 
 void SrvShutdownAllGames() {
-  // stand-in (game scheduler): no bucket holds a game yet, so nothing is drained.
+  TaskStopWorkers();
+  TaskDrainAll();
   ForEachGameSlot([](u32 handle) {
     // A worker may have closed the game since the slot was read.
     KGAMEDATA* game = SrvLockGame(handle);

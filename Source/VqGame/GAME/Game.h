@@ -93,6 +93,7 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   u32 dwEmptySince;
   u32 dwActivitySeconds;
   u32 dwTestSwitch;
+  u32 bScheduled;  // a scheduler bucket runs its frames and flushes
   u32 adwUnused[2];
   u32 adwHostWords[8];
 };
