@@ -40,6 +40,7 @@ class GamesSession {
   std::map<u32, std::shared_ptr<Peer>> m_peers;
   std::atomic<u32> m_nextPeer{kFirstPeer};
   void* m_table = nullptr;
+  u64 m_frames = 0;  // frame passes that ran games
 };
 
 // Where the soak's choices come from: a seeded generator, or a fuzzer's bytes.

@@ -347,15 +347,19 @@ std::condition_variable gWake;
 u64 gWakeCount = 0;  // under gWakeLock
 bool gStopping = false;
 std::vector<std::thread> gWorkers;
+std::atomic<u32> gRunning{0};
 
 void Worker(u32 index) {
   for (;;) {
     GameTaskRecord* task = nullptr;
+    gRunning.fetch_add(1);
     const i32 wait = TaskTakeDue(index, &task);
     if (task) {
       SrvRunGameTaskChecked(index, task);
+      gRunning.fetch_sub(1);
       continue;
     }
+    gRunning.fetch_sub(1);
     std::unique_lock<std::mutex> lock(gWakeLock);
     if (gStopping) return;
     const u64 seen = gWakeCount;
@@ -393,4 +397,15 @@ void TaskStopWorkers() {
   gWake.notify_all();
   for (std::thread& t : gWorkers) t.join();
   gWorkers.clear();
+}
+
+void TaskWaitIdle() {
+  if (gWorkers.empty()) return;
+  for (;;) {
+    bool idle = gRunning.load() == 0;
+    for (u32 i = 0; idle && i < TASK_BUCKETS; ++i) idle = TaskTimeToNext(i) > 0;
+    // A worker between its take and its count is caught by the second look.
+    if (idle && gRunning.load() == 0) return;
+    std::this_thread::yield();
+  }
 }

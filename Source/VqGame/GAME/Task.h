@@ -78,3 +78,6 @@ void TaskLeaveBucketLock(u32 index);
 void TaskStartWorkers(u32 n);
 void TaskStopWorkers();
 void TaskWakeWorkers();
+// Returns once no worker runs a task and none is due (a driver stepping a
+// test clock waits for this, so every run does the same).
+void TaskWaitIdle();
