@@ -99,6 +99,12 @@ GamesSession::~GamesSession() {
   SrvTestClockStop();
 }
 
+void GamesSession::StartWorkers(u32 n) {
+  TaskStopWorkers();
+  TaskDrainAll();
+  TaskStartWorkers(n);
+}
+
 std::vector<std::string> GamesSession::TakeSent(u32 conn) {
   std::vector<u8> bytes;
   QSHarnessTakeSent(NetServerGet(), conn, &bytes);
@@ -185,9 +191,7 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
   }
   if (cmd == "sched") {
     if (!need(2) || !Number(w[1], TASK_BUCKETS, &a)) return bad("sched N (0 to 32 worker threads)");
-    TaskStopWorkers();
-    TaskDrainAll();
-    TaskStartWorkers(static_cast<u32>(a));
+    StartWorkers(static_cast<u32>(a));
     return answer("ok");
   }
   if (cmd == "shutdown") {

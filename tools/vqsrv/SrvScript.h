@@ -31,6 +31,8 @@ class GamesSession {
   // that is no command. Threads may run commands on disjoint connections and
   // games at once.
   bool Run(const std::string& line, std::vector<std::string>* out, std::string* why);
+  // Scheduler workers for the games created from then on (0: none).
+  void StartWorkers(u32 n);
 
  private:
   struct Peer;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Corbel/Src/LogManager.h"
@@ -24,7 +25,9 @@ const char kUsage[] =
     "and one game's units and timed events; the clock starts at 1000000 ms.\n"
     "DATADIR is a folder made by \"vqdata make\".\n"
     "\n"
-    "  DATADIR games     commands on standard input, one answer line each:\n"
+    "  DATADIR games [--srvthreads N]\n"
+    "                    commands on standard input, one answer line each; N\n"
+    "                    scheduler workers run the games (0, the default: none)\n"
     "      create NAME [type T] [arena FLAGS BYTE]\n"
     "                                       game ID | refused name | refused ids\n"
     "                                       (type 1 unless given)\n"
@@ -88,8 +91,9 @@ bool Number(const std::string& text, unsigned long long max, unsigned long long*
 }
 
 template <typename Session>
-int Script() {
+int Script(u32 workers = 0) {
   Session session;
+  if constexpr (std::is_same_v<Session, vqsrv::GamesSession>) session.StartWorkers(workers);
   std::string line, why;
   std::vector<std::string> out;
   for (u32 n = 1; std::getline(std::cin, line); ++n) {
@@ -196,6 +200,13 @@ int main(int argc, char** argv) {
   const bool script = command == "games" || command == "units";
   if (!script && command != "soak" && command != "event-soak")
     return Fail("unknown subcommand \"" + command + "\"");
+  u32 workers = 0;
+  if (command == "games" && rest.size() == 2 && rest[0] == "--srvthreads") {
+    unsigned long long v = 0;
+    if (!Number(rest[1], 32, &v)) return Fail("--srvthreads takes 0 to 32");
+    workers = static_cast<u32>(v);
+    rest.clear();
+  }
   if (script && !rest.empty()) return Fail(command + " takes its commands on standard input");
   // The dump's path is taken before the data host changes the folder.
   for (std::size_t i = 0; i + 1 < rest.size(); ++i)
@@ -204,7 +215,7 @@ int main(int argc, char** argv) {
   std::string why;
   if (!vqdata::DataHostStartWithTables(dir, "vqsrv", &why)) return Fail(why);
   int rc;
-  if (command == "games") rc = Script<vqsrv::GamesSession>();
+  if (command == "games") rc = Script<vqsrv::GamesSession>(workers);
   else if (command == "units") rc = Script<vqsrv::UnitsSession>();
   else if (command == "soak") rc = Soak(rest);
   else rc = EventSoak(rest);
