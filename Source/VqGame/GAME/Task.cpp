@@ -249,7 +249,11 @@ i32 TaskTimeToNext(u32 index) { return Wait(index, nullptr); }
 
 void SrvRunGameTask(u32 index, GameTaskRecord* task) {
   KGAMEDATA* game = SrvLockGame(task->hGame);
-  if (!game) return;
+  if (!game) {
+    // Its game was closed elsewhere: the task would otherwise be lost.
+    RemoveTask(index, task);
+    return;
+  }
   SrvGameFrame(game);
   SrvFlushClientBlocks(game);
   const u32 handle = task->hGame;

@@ -166,6 +166,17 @@ TEST_F(SrvSched, AWorkersTurnRunsTheFrameRequeuesAndClosesFinishedGames) {
   EXPECT_EQ(TaskCountBucketTasks(index), 1u);
   EXPECT_EQ(Due(index), (std::vector<u32>{srvtest::kStartMs + 40}));
   EXPECT_EQ(TaskTimeToNext(index), 0);
+  // A task whose game was closed elsewhere leaves the scheduler.
+  SrvCloseGame(kept);
+  {
+    GameTaskRecord* t = nullptr;
+    Advance(40);
+    ASSERT_EQ(TaskTakeDue(index, &t), 0);
+    ASSERT_NE(t, nullptr);
+    SrvRunGameTaskChecked(index, t);
+  }
+  EXPECT_EQ(TaskCountTasks(), 0u);
+  EXPECT_EQ(TaskCountBucketTasks(index), 0u);
   // A task still linked is a broken invariant for the worker.
   GameTaskRecord linked{};
   GameTaskRecord head{};
