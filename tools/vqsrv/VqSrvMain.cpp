@@ -10,6 +10,7 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
+#include "CharTool.h"
 #include "EventSoak.h"
 #include "SrvScript.h"
 #include "UnitScript.h"
@@ -72,6 +73,11 @@ const char kUsage[] =
     "      kill KTYPE KID VTYPE VID       score ID S for each player, by id\n"
     "                                     (KTYPE 6: killed by nothing)\n"
     "      town                           town X Y W H (the town's squares)\n"
+    "  DATADIR char new --class C --name N [--expansion] [--hardcore] [--ladder] --out F\n"
+    "      a header-only new character of class 0-6\n"
+    "  DATADIR char resum F     the image's size and checksum computed again\n"
+    "  DATADIR char dump F      the header's fields, one \"name value\" line each\n"
+    "      char: exit 2 for an image refused\n"
     "  DATADIR event-soak --seed S --ops N [--dump FILE]\n"
     "      random event adds, removals and frames with acting handlers checked\n"
     "      on a plain model; a JSON line with ops and mismatches\n"
@@ -198,7 +204,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
   const bool script = command == "games" || command == "units";
-  if (!script && command != "soak" && command != "event-soak")
+  if (!script && command != "soak" && command != "event-soak" && command != "char")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   if (command == "games" && rest.size() == 2 && rest[0] == "--srvthreads") {
@@ -211,6 +217,9 @@ int main(int argc, char** argv) {
   // The dump's path is taken before the data host changes the folder.
   for (std::size_t i = 0; i + 1 < rest.size(); ++i)
     if (rest[i] == "--dump") rest[i + 1] = std::filesystem::absolute(rest[i + 1], ec).string();
+  if (command == "char")
+    for (std::size_t i = 0; i < rest.size(); ++i)
+      if (vqsrv::CharArgIsPath(rest, i)) rest[i] = std::filesystem::absolute(rest[i], ec).string();
   LogSetPrefix("VqSrv");
   std::string why;
   if (!vqdata::DataHostStartWithTables(dir, "vqsrv", &why)) return Fail(why);
@@ -218,6 +227,7 @@ int main(int argc, char** argv) {
   if (command == "games") rc = Script<vqsrv::GamesSession>(workers);
   else if (command == "units") rc = Script<vqsrv::UnitsSession>();
   else if (command == "soak") rc = Soak(rest);
+  else if (command == "char") rc = vqsrv::RunChar(rest);
   else rc = EventSoak(rest);
   vqdata::DataHostStopWithTables();
   return rc;
