@@ -347,32 +347,26 @@ PlatDDResult PlatDDSetEntries(PlatDDPalette* palette, u32, u32 first, u32 count,
   return DD_OK;
 }
 
-u32 PlatDDRelease(PlatDDObject* dd) {
+namespace {
+
+// Drops one reference; the last frees the object. Answers the references left.
+template <typename T>
+u32 Release(T* object) {
   std::lock_guard<std::recursive_mutex> lock(State().mutex);
-  if (!dd) return 0;
-  if (--dd->refs) return dd->refs;
-  delete dd;
+  if (!object) return 0;
+  if (--object->refs) return object->refs;
+  delete object;
   --State().live;
   return 0;
 }
 
-u32 PlatDDReleaseSurface(PlatDDSurface* surface) {
-  std::lock_guard<std::recursive_mutex> lock(State().mutex);
-  if (!surface) return 0;
-  if (--surface->refs) return surface->refs;
-  delete surface;
-  --State().live;
-  return 0;
-}
+}  // namespace
 
-u32 PlatDDReleasePalette(PlatDDPalette* palette) {
-  std::lock_guard<std::recursive_mutex> lock(State().mutex);
-  if (!palette) return 0;
-  if (--palette->refs) return palette->refs;
-  delete palette;
-  --State().live;
-  return 0;
-}
+u32 PlatDDRelease(PlatDDObject* dd) { return Release(dd); }
+
+u32 PlatDDReleaseSurface(PlatDDSurface* surface) { return Release(surface); }
+
+u32 PlatDDReleasePalette(PlatDDPalette* palette) { return Release(palette); }
 
 void PlatDDPlanFault(const char* operation, u32 nth, PlatDDResult result) {
   std::lock_guard<std::recursive_mutex> lock(State().mutex);

@@ -304,36 +304,46 @@ void FastCmpDrawShadow(const CelFrame* frame, u8* dest, i32 x, i32 left, i32 rig
   }
 }
 
-u8* FastCmpEncodeFrame(const u8* pixels, u32 width, u32 height, u32 flip, u32* outLength) {
-  if (!outLength || (!pixels && width && height)) ERROR_HALT(__LINE__);
-  u64 capacity = (2ull * width + 1) * height;
-  if (capacity > 0x7FFFFFFF) ERROR_HALT(__LINE__);
-  u8* out = static_cast<u8*>(MEM_ALLOC(capacity ? static_cast<u32>(capacity) : 1u));
-  u32 n = 0;
+u64 FastCmpEncodeRows(const u8* pixels, u32 pitch, u32 width, u32 height, u32 flip, u8* out, u64 capacity) {
+  if ((!pixels && width && height) || (!out && capacity)) ERROR_HALT(__LINE__);
+  u64 n = 0;
+  auto put = [&](u8 b) {
+    if (n < capacity) out[n] = b;
+    ++n;
+  };
   for (u32 r = 0; r < height; ++r) {
-    const u8* row = pixels + static_cast<u64>((flip & 1) ? r : height - 1 - r) * width;
+    const u8* row = pixels + static_cast<u64>((flip & 1) ? r : height - 1 - r) * pitch;
     u32 c = 0;
-    while (c < width) {
+    while (c < width && n <= capacity) {
       if (row[c] == 0) {
         u32 k = 0;
         while (c + k < width && row[c + k] == 0 && k < 127) ++k;
         u32 rest = c + k;
         while (rest < width && row[rest] == 0) ++rest;
         if (rest == width) break;
-        out[n++] = static_cast<u8>(0x80 + k);
+        put(static_cast<u8>(0x80 + k));
         c += k;
       } else {
         u32 k = 0;
         while (c + k < width && row[c + k] != 0 && k < 127) ++k;
-        out[n++] = static_cast<u8>(k);
-        std::memcpy(out + n, row + c, k);
+        put(static_cast<u8>(k));
+        if (n + k <= capacity) std::memcpy(out + n, row + c, k);
         n += k;
         c += k;
       }
     }
-    out[n++] = 0x80;
+    put(0x80);
+    if (n > capacity) return n;
   }
-  *outLength = n;
+  return n;
+}
+
+u8* FastCmpEncodeFrame(const u8* pixels, u32 width, u32 height, u32 flip, u32* outLength) {
+  if (!outLength || (!pixels && width && height)) ERROR_HALT(__LINE__);
+  u64 capacity = (2ull * width + 1) * height;
+  if (capacity > 0x7FFFFFFF) ERROR_HALT(__LINE__);
+  u8* out = static_cast<u8*>(MEM_ALLOC(capacity ? static_cast<u32>(capacity) : 1u));
+  *outLength = static_cast<u32>(FastCmpEncodeRows(pixels, width, width, height, flip, out, capacity));
   return out;
 }
 

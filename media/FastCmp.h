@@ -14,6 +14,10 @@ void FastCmpDrawFrame(const CelFrame* frame, u8* dest, i32 x, i32 left, i32 righ
                       const u8* tableA, const u8* tableB, const u8* tableC);
 void FastCmpDrawShadow(const CelFrame* frame, u8* dest, i32 x, i32 left, i32 right, i32 pitch, i32 skip, i32 rows,
                        const u8* shadeTable, u32 shadeValue);
+// Writes the runs of width x height pixels (rows pitch bytes apart) into out,
+// rows from the bottom up unless flip, never past capacity bytes; the length
+// the runs take (above capacity when they do not fit, the rows not finished).
+u64 FastCmpEncodeRows(const u8* pixels, u32 pitch, u32 width, u32 height, u32 flip, u8* out, u64 capacity);
 // New MemAlloc buffer of the runs of the frame; rows from the bottom up unless flip.
 u8* FastCmpEncodeFrame(const u8* pixels, u32 width, u32 height, u32 flip, u32* outLength);
 // Fill every slot of the built destination (directions and frames a

@@ -122,36 +122,39 @@ GfxHashEntry* GfxHashInsert(PoolSystem* pool, GfxHash* table, SpriteRecord* reco
   return e;
 }
 
-void GfxHashRemove(PoolSystem* pool, GfxHash* table, GfxHashEntry* e) {
+void GfxHashUnlink(GfxHash* table, GfxHashEntry* e) {
   if (!table || !e) ERROR_HALT(__LINE__);
   if (e->prev) e->prev->next = e->next; else table->heads[e->bucket] = e->next;
   if (e->next) e->next->prev = e->prev;
-  SpriteRecord* r = e->record;
-  if (r && r->load) {
+  e->prev = e->next = nullptr;
+}
+
+void GfxHashRelease(PoolSystem* pool, GfxHashEntry* e) {
+  if (!e) ERROR_HALT(__LINE__);
+  if (SpriteRecord* r = e->record) {
     if (r->frameIndex) {
-      // The loaded group's frames start at the load's buffer and follow one another.
-      const u8* p = static_cast<const u8*>(AsyncDataGetBuffer(r->load));
-      const u32 size = AsyncDataGetBufferSize(r->load);
-      const u32 frames = r->groupSize * r->framesPerDir;
       CelFrameSlotCallback release = VqCMPGetFrameSlotCallback();
-      u64 at = 0;
-      for (u32 i = 0; i < frames && p && at + 32 <= size; ++i) {
-        CelFrameSlot* slot = r->frameIndex[i];
-        if (slot) {
-          if (release) release(slot);
-          r->frameIndex[i] = nullptr;
-        }
-        const u8* h = p + at;
-        at += 35ull + (h[28] | h[29] << 8 | h[30] << 16 | static_cast<u32>(h[31]) << 24) +
-              (h[20] | h[21] << 8 | h[22] << 16 | static_cast<u32>(h[23]) << 24);
+      const u32 frames = r->groupSize * r->framesPerDir;
+      for (u32 i = 0; i < frames; ++i) {
+        CelFrame& f = r->frameIndex[i].frame;
+        if (!f.slot) continue;
+        if (release) release(f.slot);
+        f.slot = nullptr;
       }
       MEM_POOL_FREE(pool, r->frameIndex);
       r->frameIndex = nullptr;
     }
-    AsyncDataFree(r->load);
-    r->load = nullptr;
+    if (r->load) {
+      AsyncDataFree(r->load);
+      r->load = nullptr;
+    }
   }
   MEM_POOL_FREE(pool, e);
+}
+
+void GfxHashRemove(PoolSystem* pool, GfxHash* table, GfxHashEntry* e) {
+  GfxHashUnlink(table, e);
+  GfxHashRelease(pool, e);
 }
 
 void CelDataHashInit(CelDataHash* table) {

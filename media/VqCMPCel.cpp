@@ -46,7 +46,8 @@ void BuildDirectionTable() {
   gDirectionTableBuilt = true;
 }
 
-u32 Fail(const char* name, const char* format, u32 a, u32 b) {
+template <typename A, typename B>
+u32 Fail(const char* name, const char* format, A a, B b) {
   char why[128];
   std::snprintf(why, sizeof(why), format, a, b);
   std::snprintf(tReason, sizeof(tReason), "%s", why);
@@ -102,37 +103,39 @@ u32 VqCMPCelFileValidate(const u8* image, u32 size, const char* name) {
     const u64 at = KLoad32(image + CEL_HEADER_SIZE + 4ull * i);
     if (at + CEL_FRAME_HEADER_SIZE > size) return Fail(name, "frame %u at %u past the end", i, static_cast<u32>(at));
     const u8* h = image + at;
-    const u32 width = KLoad32(h + FH_WIDTH), height = KLoad32(h + FH_HEIGHT);
     const u32 extraSize = KLoad32(h + FH_EXTRA_SIZE), extraAt = KLoad32(h + FH_EXTRA_OFFSET);
-    const u32 length = KLoad32(h + FH_LENGTH);
-    if (at + CEL_FRAME_HEADER_SIZE + length + CEL_FRAME_TRAILER > size)
-      return Fail(name, "frame %u data of %u bytes past the end", i, length);
+    if (const char* fault = VqCMPCelFrameFault(h, size - at, raw)) return Fail(name, "frame %u: %s", i, fault);
     if (extraSize && static_cast<u64>(extraAt) + extraSize > size)
       return Fail(name, "frame %u extra block at %u past the end", i, extraAt);
-    const u8* p = h + CEL_FRAME_HEADER_SIZE;
-    if (raw) {
-      if (static_cast<u64>(width) * height * 3 != length) return Fail(name, "raw frame %u length %u", i, length);
-      continue;
-    }
-    u32 ends = 0, column = 0;
-    for (u32 k = 0; k < length && ends < height;) {
-      u32 b = p[k++];
-      if (b == 0x80) {
-        ++ends;
-        column = 0;
-        continue;
-      }
-      u32 n = b & 0x7F;
-      if (b < 0x80) {
-        if (k + n > length) return Fail(name, "frame %u run past its %u bytes", i, length);
-        k += n;
-      }
-      column += n;
-      if (column > width) return Fail(name, "frame %u row wider than %u", i, width);
-    }
-    if (ends != height) return Fail(name, "frame %u has %u row ends", i, ends);
   }
   return 1;
+}
+
+const char* VqCMPCelFrameFault(const u8* h, u64 available, u32 raw) {
+  if (!h) ERROR_HALT(__LINE__);
+  if (available < CEL_FRAME_HEADER_SIZE) return "header past the end";
+  const u32 width = KLoad32(h + FH_WIDTH), height = KLoad32(h + FH_HEIGHT);
+  const u32 length = KLoad32(h + FH_LENGTH);
+  if (CEL_FRAME_HEADER_SIZE + static_cast<u64>(length) + CEL_FRAME_TRAILER > available) return "data past the end";
+  if (raw) return static_cast<u64>(width) * height * 3 == length ? nullptr : "raw length is not 3 bytes a pixel";
+  const u8* p = h + CEL_FRAME_HEADER_SIZE;
+  u32 ends = 0, column = 0;
+  for (u32 k = 0; k < length && ends < height;) {
+    u32 b = p[k++];
+    if (b == 0x80) {
+      ++ends;
+      column = 0;
+      continue;
+    }
+    u32 n = b & 0x7F;
+    if (b < 0x80) {
+      if (k + n > length) return "run past its length";
+      k += n;
+    }
+    column += n;
+    if (column > width) return "row wider than the frame";
+  }
+  return ends == height ? nullptr : "row ends short of the height";
 }
 
 void VqCMPCelFileCreate(u8* image, u32 size, CelFile** out, const char* file, int line, i32 expectedVersion) {

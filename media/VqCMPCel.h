@@ -89,6 +89,11 @@ CelFrameSlot* VqCMPCelGetFrameSlot(const CelFrame* frame);
 // row ends within its length and no row is wider than the frame. A bad file
 // logs a line naming it and gives 0. Every loader runs it before Create.
 u32 VqCMPCelFileValidate(const u8* image, u32 size, const char* name);
+// The checks of one frame with available bytes from its header on: its data
+// and trailer inside, and (coded frames) runs of exactly height row ends
+// within its length, no row wider than the frame; raw frames hold 3 bytes a
+// pixel. Null when it passes, else the reason.
+const char* VqCMPCelFrameFault(const u8* frame, u64 available, u32 raw);
 // The reason the last validation on this thread failed ("" after a pass).
 const char* VqCMPCelValidateReason();
 

@@ -3,7 +3,7 @@
 #   scripts/fuzz.sh NAME [SECONDS]   one target (600 s by default)
 #   scripts/fuzz.sh all SECONDS      every target in turn
 # Finds go to build/fuzz-work/NAME, crashes to build/fuzz-work/crash-*;
-# fuzz/NAME/corpus is only read. Builds build/fuzz first when it is missing.
+# fuzz/NAME/corpus is only read. Builds build/libfuzzer first when it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,15 +36,15 @@ if [ "$name" != "all" ] && [ ! -f "fuzz/$name/CMakeLists.txt" ]; then
   exit 2
 fi
 
-if [ ! -f build/fuzz/build.ninja ]; then
-  echo "fuzz.sh: configuring build/fuzz" >&2
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DVQ_FUZZ=ON -DVQ_TESTS=OFF >/dev/null
+if [ ! -f build/libfuzzer/build.ninja ]; then
+  echo "fuzz.sh: configuring build/libfuzzer" >&2
+  CC=clang CXX=clang++ cmake -S . -B build/libfuzzer -G Ninja -DVQ_FUZZ=ON -DVQ_TESTS=OFF >/dev/null
 fi
 source scripts/deps.sh
 if [ "$name" = "all" ]; then
-  cmake --build build/fuzz -j "$(vq_jobs)" >/dev/null
+  cmake --build build/libfuzzer -j "$(vq_jobs)" >/dev/null
 else
-  cmake --build build/fuzz -j "$(vq_jobs)" --target "fuzz_$name" >/dev/null
+  cmake --build build/libfuzzer -j "$(vq_jobs)" --target "fuzz_$name" >/dev/null
 fi
 
 # One target, exactly the README's command; prints its runs and seconds.
@@ -53,7 +53,7 @@ run_one() {
   mkdir -p "build/fuzz-work/$t"
   log="build/fuzz-work/$t.log"
   local start=$SECONDS rc=0
-  "build/fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -artifact_prefix=build/fuzz-work/ \
+  "build/libfuzzer/fuzz/fuzz_$t" -max_total_time="$seconds" -artifact_prefix=build/fuzz-work/ \
     "build/fuzz-work/$t" "fuzz/$t/corpus" >"$log" 2>&1 || rc=$?
   local runs
   runs="$(grep -o 'Done [0-9]* runs' "$log" | tail -n 1 | grep -o '[0-9]*' || true)"

@@ -8,6 +8,8 @@
 // their tiles' subtile bytes into them from flat arrays. MazeBuildSharedMaps
 // is the same build while other games hold every preset map (a busy
 // server), so no iteration reads a map file.
+// OutdoorBuild: the outdoor level 2 (64 outdoor rooms with their
+// substitutions) built and activated the same way, against its flat arrays.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -125,16 +127,21 @@ WorldAct* MazeAct(u32 seed) {
   return ActCreate(0, seed, 0, nullptr, 0, nullptr, DungeonGetTownLevelId(0), nullptr, nullptr);
 }
 
-// Builds the maze of the act and activates every room; the number of rooms.
-i32 BuildMaze(WorldAct* act) {
-  DrlgLevel* level = DrlgGetLevel(ActGetDrlg(act), kMazeLevel);
+constexpr i32 kOutdoorLevel = 2;
+
+// Builds the level of the act and activates every room; the number of rooms.
+i32 BuildLevel(WorldAct* act, i32 levelId) {
+  DrlgLevel* level = DrlgGetLevel(ActGetDrlg(act), levelId);
   DrlgBuildLevel(level);
   i32 rooms = 0;
   for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext, ++rooms) DrlgActivateRoom(r);
   return rooms;
 }
 
-void MazeBuild(benchmark::State& state) {
+i32 BuildMaze(WorldAct* act) { return BuildLevel(act, kMazeLevel); }
+
+// Times building and activating the level in fresh acts of the seeds in turn.
+void TimeLevelBuilds(benchmark::State& state, i32 levelId) {
   if (!StartKit()) {
     state.SkipWithError("no sample data");
     return;
@@ -145,13 +152,15 @@ void MazeBuild(benchmark::State& state) {
     state.PauseTiming();
     WorldAct* act = MazeAct(1 + n++ % kMazeSeeds);
     state.ResumeTiming();
-    rooms += BuildMaze(act);
+    rooms += BuildLevel(act, levelId);
     state.PauseTiming();
     ActFree(act);
     state.ResumeTiming();
   }
   state.counters["rooms"] = benchmark::Counter(static_cast<double>(rooms), benchmark::Counter::kAvgIterations);
 }
+
+void MazeBuild(benchmark::State& state) { TimeLevelBuilds(state, kMazeLevel); }
 BENCHMARK(MazeBuild)->Unit(benchmark::kMicrosecond);
 
 void MazeBuildSharedMaps(benchmark::State& state) {
@@ -195,11 +204,11 @@ struct FlatLevel {
   std::vector<FlatTile> tiles;
 };
 
-FlatLevel FlattenMaze(u32 seed) {
+FlatLevel Flatten(i32 levelId, u32 seed) {
   FlatLevel flat;
   WorldAct* act = MazeAct(seed);
-  BuildMaze(act);
-  const DrlgLevel* level = DrlgGetLevel(ActGetDrlg(act), kMazeLevel);
+  BuildLevel(act, levelId);
+  const DrlgLevel* level = DrlgGetLevel(ActGetDrlg(act), levelId);
   for (const DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) {
     const u32 index = static_cast<u32>(flat.width.size());
     flat.width.push_back(r->nTileWidth * 5);
@@ -222,17 +231,15 @@ FlatLevel FlattenMaze(u32 seed) {
   return flat;
 }
 
-void MazeBuildFlatArrays(benchmark::State& state) {
-  if (!StartKit()) {
-    state.SkipWithError("no sample data");
-    return;
-  }
-  std::vector<FlatLevel> levels;
-  for (u32 s = 1; s <= kMazeSeeds; ++s) levels.push_back(FlattenMaze(s));
-  std::vector<std::vector<u16>> words(64);
+// Zeroes every room's words and ORs the tiles' subtile bytes in, a level of
+// levels a pass.
+void StampFlat(benchmark::State& state, const std::vector<FlatLevel>& levels) {
+  size_t most = 0;
+  for (const FlatLevel& l : levels) most = std::max(most, l.width.size());
+  std::vector<std::vector<u16>> words(most);
   u32 n = 0;
   for (auto _ : state) {
-    const FlatLevel& level = levels[n++ % kMazeSeeds];
+    const FlatLevel& level = levels[n++ % levels.size()];
     for (size_t r = 0; r < level.width.size(); ++r) {
       std::vector<u16>& w = words[r];
       w.resize(static_cast<size_t>(level.width[r] * level.height[r]));
@@ -251,6 +258,25 @@ void MazeBuildFlatArrays(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(words[0].data());
 }
+
+// The flat arrays of the level for every seed, stamped in turn.
+void TimeFlatStamps(benchmark::State& state, i32 levelId) {
+  if (!StartKit()) {
+    state.SkipWithError("no sample data");
+    return;
+  }
+  std::vector<FlatLevel> levels;
+  for (u32 s = 1; s <= kMazeSeeds; ++s) levels.push_back(Flatten(levelId, s));
+  StampFlat(state, levels);
+}
+
+void MazeBuildFlatArrays(benchmark::State& state) { TimeFlatStamps(state, kMazeLevel); }
 BENCHMARK(MazeBuildFlatArrays)->Unit(benchmark::kMicrosecond);
+
+void OutdoorBuild(benchmark::State& state) { TimeLevelBuilds(state, kOutdoorLevel); }
+BENCHMARK(OutdoorBuild)->Unit(benchmark::kMicrosecond);
+
+void OutdoorBuildFlatArrays(benchmark::State& state) { TimeFlatStamps(state, kOutdoorLevel); }
+BENCHMARK(OutdoorBuildFlatArrays)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

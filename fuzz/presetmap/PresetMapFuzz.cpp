@@ -11,6 +11,11 @@
 // their region with ids 1..6. Maps whose warp walls name an exit slot are
 // left unbuilt: a warp the level has no link for is broken data, fatal by
 // design.
+//
+// A map with clusters is also a substitution map: each cluster is tried on a
+// coarse grid of defs (border types, grid sizes and the river flags of a
+// first-act level from the hash) and stamped over an outdoor room's grids
+// (scans by tag type and tries), every call inside the grids it was given.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +32,9 @@
 #include "VqCommon/DRLG/Preset.h"
 #include "VqCommon/DRLG/PresetMap.h"
 #include "VqCommon/DRLG/RoomTile.h"
+#include "VqCommon/DRLG/Outdoor.h"
+#include "VqCommon/DRLG/TileSub.h"
+#include "VqCommon/DRLG/DrlgRoomTiles.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "fuzz/FuzzRoot.h"
 #include "kit/Kit.h"
@@ -135,6 +143,102 @@ void BuildRegion(PresetMapFile* map, u8 how) {
   gMap = nullptr;
 }
 
+// ---- the map as a substitution map ----------------------------------------------------
+
+constexpr i32 kSubGrid = 8;
+
+// Callbacks of the level pass: every cell they are given lies in the grid.
+u32 SubCellFree(DrlgLevel*, i32 x, i32 y) {
+  Check(x >= 0 && y >= 0 && x < kSubGrid && y < kSubGrid);
+  return (x + y) % 5 != 0;
+}
+u32 SubRectFree(DrlgLevel*, i32 x, i32 y, i32, i32, i32) { return SubCellFree(nullptr, x, y); }
+void SubCell(DrlgLevel*, i32 x, i32 y) { SubCellFree(nullptr, x, y); }
+void SubPlace(DrlgLevel*, i32 x, i32 y, i32, i32, i32) { SubCellFree(nullptr, x, y); }
+
+void Substitute(PresetMapFile* map, u8 how) {
+  TileSubFile sub{};
+  TileSubFileFromMap(map, &sub);
+  LvlSubRecord row{};
+  row.nBordType = how % 3;
+  row.nGridSize = 1 + (how >> 2) % 3;
+  for (i32 t = 0; t < NUM_LVLSUB_THEMES; ++t) {
+    row.nProb[t] = (how * 7 + t) % 101;
+    row.nTrials[t] = (how & 0x20) ? -1 : how % 5;
+    row.nMax[t] = 1 + how % 3;
+  }
+  // The level pass on a grid of defs.
+  DrlgLevel level{};
+  level.eLevelId = 2 + (how & 1);
+  SeedInit(&level.tSeed, how);
+  DrlgOutdoorInfo info{};
+  info.dwFlags = (how & 0x40) ? u32{OUTDOOR_RIVER_RIGHT} : 0u;
+  level.nDrlgType = OUTDOOR_DRLG_TYPE;
+  level.pBuilderData = &info;
+  DrlgGrid cells{}, flags{};
+  DrlgGridAlloc(nullptr, &cells, kSubGrid, kSubGrid);
+  DrlgGridAlloc(nullptr, &flags, kSubGrid, kSubGrid);
+  for (i32 y = 0; y < kSubGrid; ++y)
+    for (i32 x = 0; x < kSubGrid; ++x) DrlgGridCellOp(&cells, x, y, 100 + static_cast<u32>((x * 3 + y) % 4), GRID_OP_SET);
+  TileSubLevelContext c{};
+  c.ptLevel = &level;
+  c.tRect = DrlgRect{0, 0, kSubGrid, kSubGrid};
+  c.ptCells = &cells;
+  c.ptFlags = &flags;
+  c.nBase = 100;
+  c.nWildcard = -1;
+  c.nType = (how & 0x80) ? 1 : 4;
+  c.pfnCellFree = SubCellFree;
+  c.pfnRectFree = SubRectFree;
+  c.pfnClear = SubCell;
+  c.pfnMark = SubCell;
+  c.pfnPlace = SubPlace;
+  TileSubPlaceClustersOf(&c, &row, &sub);
+  for (i32 k = 0; k < sub.nClusters && k < 16; ++k) TileSubTryClusterOf(&c, &row, &sub, k);
+  DrlgGridFree(nullptr, &cells);
+  DrlgGridFree(nullptr, &flags);
+
+  // The room pass on an outdoor room's grids.
+  Drlg drlg{};
+  DrlgLevel roomLevel{};
+  roomLevel.ptDrlg = &drlg;
+  roomLevel.eLevelId = 2;
+  DrlgRoom room{};
+  room.nTileX = room.nTileY = 40;
+  room.nTileWidth = room.nTileHeight = 8;
+  room.ptDrlgLevel = &roomLevel;
+  SeedInit(&room.tSeed, how);
+  Check(VqCMPTileFileLoad(&room.tTileFiles, "DATA\\GLOBAL\\Tiles\\Act1\\Barracks\\Warp.zi1") != nullptr);
+  DrlgGrid floor{}, walls{}, orientations{};
+  DrlgGridAlloc(nullptr, &floor, 9, 9);
+  DrlgGridAlloc(nullptr, &walls, 9, 9);
+  DrlgGridAlloc(nullptr, &orientations, 9, 9);
+  DrlgGridFillOp(&floor, 0x40002, GRID_OP_SET);
+  DrlgRoomAllocTiles(&room);
+  TileSubRoomContext rc{};
+  rc.ptRoom = &room;
+  rc.ptOrientations[0] = &orientations;
+  rc.ptWalls[0] = &walls;
+  rc.ptFloor = &floor;
+  rc.nWallLayers = 1;
+  rc.nTheme = how % NUM_LVLSUB_THEMES;
+  TileSubScanRoomOf(&rc, &row, &sub);
+  TileSubTryRoomOf(&rc, &row, &sub);
+  const DrlgTiles* t = room.ptTiles;
+  Check(t->nRoofs <= t->nRoofCapacity && t->nRoofs <= t->nRoofSlots);
+  for (const PresetUnit* u = room.ptPresetUnits; u; u = u->ptNext)
+    Check(u->nX >= 0 && u->nY >= 0 && u->nX < 45 && u->nY < 45);
+  while (PresetUnit* u = room.ptPresetUnits) {
+    room.ptPresetUnits = u->ptNext;
+    MEM_POOL_FREE(nullptr, u);
+  }
+  DrlgRoomFreeTiles(&room);
+  DrlgGridFree(nullptr, &floor);
+  DrlgGridFree(nullptr, &walls);
+  DrlgGridFree(nullptr, &orientations);
+  TileSubFileFreeGrids(&sub);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -186,6 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (file.nSizeX <= kMaxSide && file.nSizeY <= kMaxSide && !NamesAWarp(file))
     BuildRegion(&file, HowOf(data, size));
+  if (file.nClusters > 0 && file.nSizeX <= kMaxSide && file.nSizeY <= kMaxSide) Substitute(&file, HowOf(data, size));
   PresetFreeMapContents(&file);
   return sum == 0xFFFFFFFFFFFFFFFFull ? 1 : 0;
 }

@@ -111,6 +111,13 @@ u32 Token(const char* t) {
   return v;
 }
 
+SpriteHeader Header(u32 state, u32 directions) {
+  SpriteHeader h{};
+  h.state = state;
+  h.directions = directions;
+  return h;
+}
+
 CelContext Unit(u32 type, u32 mode, u32 direction) {
   CelContext c{};
   c.tUnitInfo.eUnitType = type;
@@ -154,7 +161,7 @@ TEST(GfxHash, DirectionGroups) {
     CelContext ctx = Unit(c.type, c.mode, c.direction);
     ctx.dwCelFlags = c.flags;
     ctx.tUnitInfo.bUnitFlags = static_cast<u8>(c.unitFlags);
-    SpriteHeader h{c.state, c.directions};
+    SpriteHeader h = Header(c.state, c.directions);
     u32 size = 99;
     EXPECT_EQ(GfxHashDirectionGroup(&ctx, &h, &size), c.group);
     EXPECT_EQ(size, c.size);
@@ -164,7 +171,7 @@ TEST(GfxHash, DirectionGroups) {
 TEST(GfxHash, FindInsertRemove) {
   static GfxHash table;
   GfxHashInit(&table);
-  SpriteHeader h{0, 16};
+  SpriteHeader h = Header(0, 16);
   SpriteRecord r1{}, r2{}, r3{};
   u32 group, size;
 
@@ -208,9 +215,9 @@ TEST(GfxHash, FindInsertRemove) {
 
 std::vector<CelFrameSlot*> gSlotsReleased;
 
-// Removing an entry whose record holds a loaded group walks the group's frames
-// from the start of the load (each 35 + length + extra bytes after the one
-// before) and hands every attached slot to the renderers' callback.
+// Removing an entry whose record holds a loaded group hands every frame slot
+// still attached to the renderers' callback, in frame order, and frees the
+// frame index and the load.
 TEST(GfxHash, RemoveReleasesTheLoadedGroupsSlots) {
   vqtest::TempRoot root;
   FileSystemStart(1, 0);
@@ -244,23 +251,21 @@ TEST(GfxHash, RemoveReleasesTheLoadedGroupsSlots) {
       {"the first direction alone", 1, {1, 2}},
       {"no slot attached", 2, {}},
   };
-  static CelFrameSlot slots[6];
   VqCMPSetFrameSlotCallback([](CelFrameSlot* s) { gSlotsReleased.push_back(s); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     static GfxHash table;
     GfxHashInit(&table);
-    SpriteHeader h{0, 2};
+    SpriteHeader h = Header(0, 2);
     SpriteRecord r{};
     r.load = AsyncDataLoadFile(nullptr, "group.vc6", 0, frames, 0, nullptr, nullptr, 0, __FILE__, __LINE__);
     ASSERT_NE(r.load, nullptr);
     r.framesPerDir = 3;
     r.groupSize = c.groupSize;
     const u32 n = c.groupSize * 3;
-    r.frameIndex = static_cast<CelFrameSlot**>(MEM_POOL_ALLOC(nullptr, n * sizeof(CelFrameSlot*)));
-    std::memset(r.frameIndex, 0, n * sizeof(CelFrameSlot*));
+    r.frameIndex = static_cast<SpriteFrame*>(MEM_POOL_ALLOC_ZERO(nullptr, n * sizeof(SpriteFrame)));
     std::vector<CelFrameSlot*> want;
-    for (u32 f : c.attached) want.push_back(r.frameIndex[f] = &slots[f]);
+    for (u32 f : c.attached) want.push_back(r.frameIndex[f].frame.slot = &r.frameIndex[f].slot);
     CelContext ctx = Unit(1, 3, 0);
     GfxHashEntry* e = GfxHashInsert(nullptr, &table, &r, &ctx, &h);
     gSlotsReleased.clear();
@@ -274,7 +279,7 @@ TEST(GfxHash, RemoveReleasesTheLoadedGroupsSlots) {
   // A record without a built frame index frees its load alone.
   static GfxHash table;
   GfxHashInit(&table);
-  SpriteHeader h{0, 2};
+  SpriteHeader h = Header(0, 2);
   SpriteRecord r{};
   r.load = AsyncDataLoadFile(nullptr, "group.vc6", 0, 0, 0, nullptr, nullptr, 0, __FILE__, __LINE__);
   CelContext ctx = Unit(1, 3, 0);

@@ -3,16 +3,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "Source/Corbel/Src/MemPool.h"
 #include "Tessel/KBytes.h"
 #include "kit/CelWriter.h"
+#include "kit/VccWriter.h"
 #include "kit/TileWriter.h"
 #include "kit/PngWriter.h"
 #include "media/VqCMPCel.h"
 #include "media/VqCMPColor.h"
 #include "media/VqCMPTile.h"
+#include "media/VqCMPVcc.h"
+#include "media/GfxHash.h"
 #include "media/VqGfx.h"
 #include "media/VqGfxBlit.h"
 #include "tools/ToolArgs.h"
@@ -22,14 +27,16 @@ namespace vqdata {
 namespace {
 
 const char kCelHelp[] =
-    "usage: vqdata cel make SRC --out FILE.vc6 [--break offset|rowends]\n"
+    "usage: vqdata cel make SRC --out FILE.vc6 [--break offset|rowends|dirs33|order]\n"
     "       vqdata cel info FILE\n"
     "       vqdata cel render FILE --dir D --frame N [--pal P.pl2] [--light L]\n"
     "                         [--table T --bg C] --out IMAGE.png\n"
     "\n"
     "make    writes the cel file of a source (data/gfx/cel/NAME.txt); --break\n"
     "        spoils it for tests: offset puts the first frame past the end,\n"
-    "        rowends gives the first frame one row end fewer than its height.\n"
+    "        rowends gives the first frame one row end fewer than its height,\n"
+    "        dirs33 announces 33 directions, order swaps the first frames of\n"
+    "        directions 0 and 1 in the frame table.\n"
     "info    prints \"cel version V flags X encoding E directions D frames N\",\n"
     "        then one \"frame D F at OFFSET flip P size W H offset X Y extra E\n"
     "        length L\" line per frame table entry.\n"
@@ -99,6 +106,25 @@ struct RenderTables {
 
 namespace {
 
+// A frame drawn into its own W x H rectangle as a PNG: light L through light
+// table L / 8 and, with a blend table, over background colour bg.
+bool RenderFrame(CelFrame* frame, const RenderTables& t, long light, long table, long bg, std::vector<u8>* png) {
+  CelContext ctx{};
+  ctx.pFrame = frame;
+  const u32 fw = VqCMPCelGetWidth(frame), fh = VqCMPCelGetHeight(frame);
+  if (static_cast<u64>(fw) * fh > (1u << 26)) return false;
+  // A frame without pixels is shown as one transparent pixel.
+  const u32 w = fw && fh ? fw : 1, h = fw && fh ? fh : 1;
+  std::vector<u8> buf(static_cast<size_t>(w) * h, table >= 0 ? static_cast<u8>(bg) : 0);
+  const u8* mapA = t.table[COLOR_TABLE_LIGHT_FIRST + light / 8];
+  const u8* blend = table >= 0 ? t.table[table] : nullptr;
+  if (fw && fh)
+    VqCMPCelDrawFrame(&ctx, -VqCMPCelGetOffsetX(frame), static_cast<i32>(h) - 1 - VqCMPCelGetOffsetY(frame), 0,
+                      static_cast<i32>(w), buf.data(), static_cast<i32>(h), static_cast<i32>(w), mapA, blend, nullptr);
+  *png = EncodePng(buf.data(), w, h, t.palette);
+  return true;
+}
+
 struct CelLoaded {
   std::vector<u8> bytes;
   CelFile* cel = nullptr;
@@ -140,7 +166,7 @@ int CelMake(const std::vector<std::string>& args) {
   std::string why;
   if (!ParseCelSource(std::string(text.begin(), text.end()), &cel, &why)) return Fail("cel", source + ": " + why);
   std::vector<u8> image = BuildCel(cel);
-  if (!spoil.empty() && !BreakCel(spoil, &image)) return Fail("cel", "--break takes offset or rowends");
+  if (!spoil.empty() && !BreakCel(spoil, &image)) return Fail("cel", "--break takes offset, rowends, dirs33 or order");
   if (!WriteAll(out, image)) return Fail("cel", "cannot write " + out);
   return 0;
 }
@@ -207,16 +233,9 @@ int CelRender(const std::vector<std::string>& args) {
   ctx.hCel = l.cel;
   ctx.nDirection = static_cast<u32>(dir);
   ctx.nFrame = static_cast<u32>(frame);
-  ctx.pFrame = VqCMPCelGetFrame(&ctx);
-  const u32 w = VqCMPCelGetWidth(ctx.pFrame), h = VqCMPCelGetHeight(ctx.pFrame);
-  if (static_cast<u64>(w) * h > (1u << 26)) return Fail("cel", file + ": frame too large to render");
-  std::vector<u8> buf(static_cast<size_t>(w) * h, table >= 0 ? static_cast<u8>(bg) : 0);
-  const u8* mapA = t.table[COLOR_TABLE_LIGHT_FIRST + light / 8];
-  const u8* blend = table >= 0 ? t.table[table] : nullptr;
-  VqCMPCelDrawFrame(&ctx, -VqCMPCelGetOffsetX(ctx.pFrame), static_cast<i32>(h) - 1 - VqCMPCelGetOffsetY(ctx.pFrame),
-                    0, static_cast<i32>(w), buf.data(), static_cast<i32>(h), static_cast<i32>(w), mapA, blend,
-                    nullptr);
-  if (!WriteAll(out, EncodePng(buf.data(), w, h, t.palette))) return Fail("cel", "cannot write " + out);
+  std::vector<u8> png;
+  if (!RenderFrame(VqCMPCelGetFrame(&ctx), t, light, table, bg, &png)) return Fail("cel", file + ": frame too large to render");
+  if (!WriteAll(out, png)) return Fail("cel", "cannot write " + out);
   return 0;
 }
 
@@ -230,6 +249,172 @@ int CelCommand(const std::vector<std::string>& args) {
   if (args[0] == "info") return CelInfo(rest);
   if (args[0] == "render") return CelRender(rest);
   return Fail("cel", "unknown cel command \"" + args[0] + "\"");
+}
+
+namespace {
+
+const char kVccHelp[] =
+    "usage: vqdata vcc make SRC --out FILE.vcc [--coding raw|codes] [--break box|cut]\n"
+    "       vqdata vcc info FILE\n"
+    "       vqdata vcc decode FILE --out DIR [--pal P.pl2]\n"
+    "\n"
+    "make    writes the animation file of a cel source (data/gfx/cel/NAME.txt),\n"
+    "        its file directions laid out as \"cel make\" lays them: --coding\n"
+    "        codes (the default: pixel-code increments, equal cells where a cell\n"
+    "        repeats) or raw (raw 8-bit values). A cell of more than four\n"
+    "        colours keeps its four commonest, with a note on standard error.\n"
+    "        --break spoils it for tests: box moves the last frame of direction 0\n"
+    "        4000 pixels right, cut ends the file halfway through the last\n"
+    "        direction's pixel codes.\n"
+    "info    prints \"vcc version V directions N frames F flags X size S\", per\n"
+    "        direction \"direction D at OFFSET size DECODED flags C codes A B C D\n"
+    "        E F G box X Y W H\" and its \"frame D F size W H offset X Y coded L\"\n"
+    "        lines.\n"
+    "decode  decodes every direction and writes frame F of file direction D as\n"
+    "        DIR/dD-fF.png, drawn as \"cel render\" draws (the grey ramp without\n"
+    "        --pal).\n"
+    "A file that cannot be read or decoded gives exit 1 naming it and the reason.\n";
+
+// An animation file read whole, with its header.
+struct VccLoaded {
+  std::vector<u8> bytes;
+  SpriteHeader header{};
+  bool Load(const std::string& path, std::string* why) {
+    if (!ReadAll(path, &bytes)) {
+      *why = "cannot read " + path;
+      return false;
+    }
+    if (bytes.size() >= 0xFFFFFFFFull ||
+        !VqCMPParseVccHeader(bytes.data(), static_cast<u32>(bytes.size()), static_cast<u32>(bytes.size()), &header)) {
+      *why = path + ": not an animation file (signature, direction count, frames or direction offsets)";
+      return false;
+    }
+    return true;
+  }
+};
+
+int VccMake(const std::vector<std::string>& args) {
+  std::string source, out, spoil, coding = "codes";
+  for (size_t i = 0; i < args.size(); ++i) {
+    const bool more = i + 1 < args.size();
+    if (args[i] == "--out" && more)
+      out = args[++i];
+    else if (args[i] == "--coding" && more)
+      coding = args[++i];
+    else if (args[i] == "--break" && more)
+      spoil = args[++i];
+    else if (!args[i].empty() && args[i][0] == '-')
+      return Fail("vcc", "unknown option " + args[i]);
+    else if (source.empty())
+      source = args[i];
+    else
+      return Fail("vcc", "one source only");
+  }
+  if (source.empty() || out.empty()) return Fail("vcc", "make needs SRC and --out FILE (vqdata vcc --help)");
+  VccOptions options;
+  if (!VccOptionsForCoding(coding, &options)) return Fail("vcc", "--coding takes raw or codes");
+  std::vector<u8> text;
+  if (!ReadAll(source, &text)) return Fail("vcc", "cannot read " + source);
+  CelSource cel;
+  std::string why;
+  if (!ParseCelSource(std::string(text.begin(), text.end()), &cel, &why)) return Fail("vcc", source + ": " + why);
+  std::vector<u8> file;
+  u32 reduced = 0;
+  if (!BuildVccFromCel(cel, options, spoil, &file, &reduced, &why)) return Fail("vcc", source + ": " + why);
+  if (reduced)
+    std::fprintf(stderr, "vqdata: vcc: %s: %u cells held more than four colours and keep their four commonest\n",
+                 source.c_str(), reduced);
+  if (!WriteAll(out, file)) return Fail("vcc", "cannot write " + out);
+  return 0;
+}
+
+int VccInfo(const std::vector<std::string>& args) {
+  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Fail("vcc", "info needs one FILE");
+  VccLoaded l;
+  std::string why;
+  if (!l.Load(args[0], &why)) return Fail("vcc", why);
+  const SpriteHeader& h = l.header;
+  std::printf("vcc version %u directions %u frames %u flags 0x%x size %zu\n", h.version, h.directions, h.framesPerDir,
+              h.fileFlags, l.bytes.size());
+  static VccDirectionInfo info;
+  for (u32 d = 0; d < h.directions; ++d) {
+    const char* reason = nullptr;
+    if (!VqCMPVccReadDirection(l.bytes.data() + h.offsets[d], h.offsets[d + 1] - h.offsets[d], h.framesPerDir, &info,
+                               &reason))
+      return Fail("vcc", args[0] + ": direction " + std::to_string(d) + ": " + reason);
+    std::printf("direction %u at %u size %u flags %u codes", d, h.offsets[d], info.decodedSize, info.flags);
+    for (u32 c : info.widthCodes) std::printf(" %u", c);
+    std::printf(" box %lld %lld %llu %llu\n", static_cast<long long>(info.boxLeft), static_cast<long long>(info.boxTop),
+                static_cast<unsigned long long>(info.boxWidth), static_cast<unsigned long long>(info.boxHeight));
+    for (u32 f = 0; f < info.frameCount; ++f) {
+      const VccFrameInfo& fr = info.frames[f];
+      std::printf("frame %u %u size %u %u offset %d %d coded %u\n", d, f, fr.width, fr.height, fr.offsetX, fr.offsetY,
+                  fr.codedBytes);
+    }
+  }
+  return 0;
+}
+
+int VccDecode(const std::vector<std::string>& args) {
+  std::string file, out, pal;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const bool more = i + 1 < args.size();
+    if (args[i] == "--out" && more)
+      out = args[++i];
+    else if (args[i] == "--pal" && more)
+      pal = args[++i];
+    else if (!args[i].empty() && args[i][0] == '-')
+      return Fail("vcc", "unknown option " + args[i]);
+    else if (file.empty())
+      file = args[i];
+    else
+      return Fail("vcc", "one file only");
+  }
+  if (file.empty() || out.empty()) return Fail("vcc", "decode needs FILE and --out DIR (vqdata vcc --help)");
+  RenderTables t;
+  std::string why;
+  if (!t.Load(pal, &why)) return Fail("vcc", why);
+  VccLoaded l;
+  if (!l.Load(file, &why)) return Fail("vcc", why);
+  const SpriteHeader& h = l.header;
+  i32 offsets[SPRITE_MAX_DIRECTIONS + 1] = {};
+  u32 total = 0;
+  u8* decoded = static_cast<u8*>(VqCMPDecodeSprite(l.bytes.data() + h.offsets[0], nullptr,
+                                                   static_cast<u32>(l.bytes.size() - h.offsets[0]), &h, offsets, 0,
+                                                   h.directions, &total, file.c_str()));
+  if (!decoded) return Fail("vcc", file + ": the directions do not decode (the log says where)");
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  int result = 0;
+  for (u32 d = 0; d < h.directions && result == 0; ++d) {
+    u64 at = static_cast<u32>(offsets[d]);
+    for (u32 f = 0; f < h.framesPerDir && result == 0; ++f) {
+      CelFrame frame{};
+      std::memcpy(frame.header, decoded + at, CEL_FRAME_HEADER_SIZE);
+      frame.pixels = decoded + at + CEL_FRAME_HEADER_SIZE;
+      std::vector<u8> png;
+      const std::string name = out + "/d" + std::to_string(d) + "-f" + std::to_string(f) + ".png";
+      if (!RenderFrame(&frame, t, 255, -1, 0, &png))
+        result = Fail("vcc", file + ": a frame too large to render");
+      else if (!WriteAll(name, png))
+        result = Fail("vcc", "cannot write " + name);
+      at += CEL_FRAME_HEADER_SIZE + static_cast<u64>(VqCMPCelGetLength(&frame)) + CEL_FRAME_TRAILER;
+    }
+  }
+  MEM_FREE(decoded);
+  return result;
+}
+
+}  // namespace
+
+int VccCommand(const std::vector<std::string>& args) {
+  if (toolargs::WantsHelp(args)) return toolargs::Help(kVccHelp);
+  if (args.empty()) return Fail("vcc", "make, info or decode (vqdata vcc --help)");
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "make") return VccMake(rest);
+  if (args[0] == "info") return VccInfo(rest);
+  if (args[0] == "decode") return VccDecode(rest);
+  return Fail("vcc", "unknown vcc command \"" + args[0] + "\"");
 }
 
 namespace {

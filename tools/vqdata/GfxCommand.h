@@ -1,4 +1,5 @@
-// "vqdata cel" and "vqdata tile": make, list and render cel and tile files.
+// "vqdata cel", "vqdata vcc" and "vqdata tile": make, list and render cel,
+// animation and tile files.
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 namespace vqdata {
 
 int CelCommand(const std::vector<std::string>& args);
+int VccCommand(const std::vector<std::string>& args);
 int TileCommand(const std::vector<std::string>& args);
 
 }  // namespace vqdata

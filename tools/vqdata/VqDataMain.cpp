@@ -24,7 +24,9 @@ const char kUsage[] =
     "                             load the data tables from the sample data in DIR\n"
     "  pal build SRC --out FILE   build an act's palette tables (pal.pl2)\n"
     "  pal check FILE             check a pal.pl2 against its own palette\n"
+    "  pal item NAME --out FILE   build an item palette transform (NAME.dat)\n"
     "  cel make|info|render       make, list and draw cel files (.vc6)\n"
+    "  vcc make|info|decode       make, list and decode animation files (.vcc)\n"
     "  tile make|info|render      make, list and draw tile files\n"
     "\n"
     "\"vqdata COMMAND --help\" describes each command.\n";
@@ -40,8 +42,11 @@ const char kMakeHelp[] =
     "  font/PAGE/default.map.txt      data\\local\\font\\PAGE\\default.map in vqdata.yaq\n"
     "  excel/NAME.txt                 DATA\\GLOBAL\\EXCEL\\NAME.txt in vqdata.yaq (CR LF)\n"
     "  gfx/palette/actN.txt           DATA\\GLOBAL\\palette\\actN\\pal.pl2 and pal.dat in vqdata.yaq\n"
+    "  gfx/palette/act1.txt           Data\\Global\\Items\\Palette\\NAME.dat in vqdata.yaq (item palettes)\n"
     "  gfx/cel/NAME.txt               DATA\\GLOBAL\\GFXTEST\\NAME.vc6 in vqdata.yaq (renderer tests)\n"
     "  gfx/tile/test.txt              DATA\\GLOBAL\\GFXTEST\\test.zi1 in vqdata.yaq (act 1 colours)\n"
+    "  gfx/class/NAME.txt             DATA\\GLOBAL\\CHARS\\... .vcc and .vc6 in vqchar.yaq (a class figure)\n"
+    "  tiles/PATH.txt                 DATA\\GLOBAL\\Tiles\\PATH in vqdata.yaq (level tiles and their shapes)\n"
     "  files/ARCHIVE/PATH             PATH in ARCHIVE as it is (.txt files get CR LF)\n"
     "  lng/Vq.lng.txt                 Vq.LNG in OUTDIR (the language library)\n"
     "  (made by the kit)              DATA\\GLOBAL\\expfield.vq in vqdata.yaq (the path field)\n"
@@ -127,6 +132,7 @@ int main(int argc, char** argv) {
   if (command == "load") return vqdata::LoadCommand(args);
   if (command == "pal") return vqdata::PalCommand(args);
   if (command == "cel") return vqdata::CelCommand(args);
+  if (command == "vcc") return vqdata::VccCommand(args);
   if (command == "tile") return vqdata::TileCommand(args);
   return Fail("unknown command \"" + command + "\" (vqdata --help)");
 }

@@ -21,6 +21,16 @@
 #include "VqDDraw/Src/DDraw.h"
 #include "VqDDraw/Src/Raster.h"
 #include "tools/ToolRoot.h"
+#include "tools/vqdata/DataHost.h"
+#include "tools/vqscene/ClassScene.h"
+#include "tools/vqscene/LevelScene.h"
+#include "Corbel/Src/AsyncData.h"
+#include "media/VqCMPApi.h"
+#include "tools/vqworld/WorldBuild.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "media/VqCMPTileCache.h"
 
 namespace {
 
@@ -29,6 +39,8 @@ const char kHelp[] =
     "       vqscene DIR --scene prims|sprites:N|tiles|shadows|alpha|lens [--act A]\n"
     "               [--out FILE] [--dump-index FILE] [--seed S]\n"
     "               [--res ID] [--frames N] [--open-fails N] [--renderer R]\n"
+    "       vqscene DIR --scene level --level L --seed S [--x X --y Y] [options]\n"
+    "       vqscene DIR --scene class --mode M [--nocompress] [options]\n"
     "Starts the graphics front with a renderer, opens the main window and draws\n"
     "a scene over the sample data in DIR (as \"vqdata make DIR\" writes it; its\n"
     "archives are opened there and loose files there stand in for the archived\n"
@@ -54,13 +66,29 @@ const char kHelp[] =
     "  --scene shadows  arrows over their shadows, blended on the left half only\n"
     "  --scene alpha    fills of every blend mode and translucent fills over stripes\n"
     "  --scene lens     lenses over a grid pattern\n"
+    "  --scene level    level L of the sample world: the act of L made with seed S,\n"
+    "                   L built and its rooms activated as \"vqworld gen\" does, its\n"
+    "                   floors drawn by DrawFloorBlock, then its walls from the back\n"
+    "                   to the front by DrawTile, all at full light, at the tiles'\n"
+    "                   isometric places (160 x 80 a tile); the middle of tile (X, Y)\n"
+    "                   of the level lies at the middle of the frame above its\n"
+    "                   bottom 47 rows (default: the level's first warp tile, without\n"
+    "                   one the middle of its first room)\n"
+    "  --scene class    the first player class in mode M (a token of the player\n"
+    "                   modes): its legs, torso and head drawn through the sprite\n"
+    "                   cache at one place in each cell of a 4 x 4 grid, the figure\n"
+    "                   in cell i (rows from the top) facing game direction 4i;\n"
+    "                   frame 0 of the mode, or with --frames N frame k drawn k-th\n"
+    "                   (frames past N repeat the last)\n"
+    "  --nocompress     the class's cel files (\".vc6\") in place of its animation\n"
+    "                   files (\".vcc\"), as the setting \"CompressedData\" 0 gives\n"
     "  --act A          the act index of the palette (0-255; default 0 but for the\n"
     "                   palette scene, which needs it)\n"
     "  --out FILE       the PNG of the last frame as the renderer reads it back\n"
     "  --dump-index F   the last frame as drawn: u32 width, u32 height, the 1024\n"
     "                   palette bytes last given to SetPalette, then the 8-bit\n"
     "                   pixels, read before the frame ends (little-endian)\n"
-    "  --seed S         the sprites' seed (default 1)\n"
+    "  --seed S         the sprites' seed (default 1), the level scene's act seed\n"
     "  --renderer R     mem: the memory renderer (default); rec: the recording\n"
     "                   renderer, whose call log goes to standard output; gdi: the\n"
     "                   windowed software renderer; ddraw: the full-screen one,\n"
@@ -77,6 +105,23 @@ const char kHelp[] =
     "when the front or its window could not start (one copy of the game per\n"
     "state root), 255 when a check of the program failed.\n";
 
+// The tile data cache of the level scene, as large as the client's.
+constexpr u32 kTileCacheBytes = 6291456;
+// The sprite and header caches of the class scene, as the window library sizes them.
+constexpr u32 kSpriteCacheBytes = 8388608;
+constexpr u32 kHeaderCacheBytes = 512000;
+
+ArchiveRecord* gChar = nullptr;
+
+// The codec's caches, the background loader and the class's archive; once.
+void StopClassGraphics() {
+  if (!gChar) return;
+  VqCMPShutdown(1);
+  AsyncDataStop();
+  ArchiveClose(gChar);
+  gChar = nullptr;
+}
+
 int Usage(const std::string& why) {
   std::fprintf(stderr, "vqscene: %s (vqscene --help)\n", why.c_str());
   return 1;
@@ -90,15 +135,6 @@ bool Number(const std::string& text, long low, long high, long* out) {
   if (*end || v < low || v > high) return false;
   *out = v;
   return true;
-}
-
-ArchiveRecord* gData = nullptr;
-ArchiveRecord* gPatch = nullptr;
-
-void CloseArchives() {
-  ArchiveClose(gPatch);
-  ArchiveClose(gData);
-  gPatch = gData = nullptr;
 }
 
 // Window messages are taken between frames, as the game's loops do.
@@ -127,7 +163,7 @@ struct Scene {
 };
 
 bool ParseScene(const std::string& text, Scene* out) {
-  static const char* const kNames[] = {"palette", "prims", "tiles", "shadows", "alpha", "lens"};
+  static const char* const kNames[] = {"palette", "prims", "tiles", "shadows", "alpha", "lens", "level", "class"};
   for (const char* n : kNames)
     if (text == n) {
       out->name = n;
@@ -170,8 +206,10 @@ bool DumpFrame(const std::string& path, bool software) {
 int main(int argc, char** argv) {
   toolroot::UseTemporaryRoot("vqscene");
   namespace fs = std::filesystem;
-  std::string dir, sceneText, out, dump, renderer = "mem";
-  long act = -1, res = 0, frames = 1, openFails = 0;
+  std::string dir, sceneText, out, dump, renderer = "mem", modeToken;
+  bool nocompress = false;
+  long act = -1, res = 0, frames = 1, openFails = 0, levelId = -1, tileX = 0, tileY = 0;
+  bool hasX = false, hasY = false;
   u64 seed = 1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -203,6 +241,16 @@ int main(int argc, char** argv) {
       if (!value(&v) || !Number(v, 0, 0x7FFFFFFF, &res)) return Usage("--res needs a resolution id");
     } else if (a == "--frames") {
       if (!value(&v) || !Number(v, 1, 1000000, &frames)) return Usage("--frames needs a count of 1 or more");
+    } else if (a == "--mode") {
+      if (!value(&modeToken) || modeToken.empty()) return Usage("--mode needs a mode token");
+    } else if (a == "--nocompress") {
+      nocompress = true;
+    } else if (a == "--level") {
+      if (!value(&v) || !Number(v, 1, 1023, &levelId)) return Usage("--level needs a level 1-1023");
+    } else if (a == "--x" || a == "--y") {
+      long* into = a == "--x" ? &tileX : &tileY;
+      if (!value(&v) || !Number(v, -1000000, 1000000, into)) return Usage(a + " needs a tile of the level");
+      (a == "--x" ? hasX : hasY) = true;
     } else if (a == "--open-fails") {
       if (!value(&v) || !Number(v, 0, 1000, &openFails)) return Usage("--open-fails needs a count");
     } else if (!a.empty() && a[0] == '-') {
@@ -217,6 +265,13 @@ int main(int argc, char** argv) {
   Scene scene;
   if (!ParseScene(sceneText, &scene)) return Usage(sceneText.empty() ? "no scene" : "unknown scene " + sceneText);
   if (scene.name == "palette" && act < 0) return Usage("the palette scene needs --act");
+  const bool level = scene.name == "level";
+  if (level != (levelId >= 0)) return Usage(level ? "the level scene needs --level" : "--level goes with the level scene");
+  if ((hasX || hasY) && !(level && hasX && hasY)) return Usage("--x and --y go together with the level scene");
+  if (level && seed > 0xFFFFFFFFull) return Usage("the level scene's --seed is a 32-bit number");
+  const bool figure = scene.name == "class";
+  if (figure != !modeToken.empty()) return Usage(figure ? "the class scene needs --mode" : "--mode goes with the class scene");
+  if (nocompress && !figure) return Usage("--nocompress goes with the class scene");
   if (act < 0) act = 0;
   if (out.empty() && (scene.name == "palette" || dump.empty())) return Usage("no --out file");
   const bool software = renderer == "gdi" || renderer == "ddraw";
@@ -225,21 +280,39 @@ int main(int argc, char** argv) {
   if (!fs::is_directory(dir, ec)) return Usage("no folder " + dir);
   if (!out.empty()) out = fs::absolute(out, ec).string();
   if (!dump.empty()) dump = fs::absolute(dump, ec).string();
-  // The archives must be the folder's own: the archive search would otherwise
-  // fall back to the game's install folder.
-  for (const char* name : {"vqdata.yaq", "patch_vq.yaq"})
-    if (!fs::is_regular_file(fs::path(dir) / name, ec)) return Usage(std::string("cannot open ") + name + " in " + dir);
-  if (!PlatSetCurrentFolder(dir.c_str())) return Usage("cannot enter " + dir);
-
   LogSetPrefix("VqScene");
-  ErrorManagerInit("vqscene", "", 0);
-  FileSystemStart(1, 0);
-  std::atexit(CloseArchives);
-  gData = ArchiveOpen("vqdata.yaq", 0, nullptr, 1000);
-  gPatch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);
-  if (!gData || !gPatch) return Usage("cannot open vqdata.yaq and patch_vq.yaq in " + dir);
-  vqscene::Assets assets;
   std::string why;
+  const bool tables = level || figure;
+  if (!(tables ? vqdata::DataHostStartWithTables(dir, "vqscene", &why) : vqdata::DataHostStart(dir, "vqscene", &why)))
+    return Usage(why);
+  // The level's tile files go with the exit handlers, before the archives close.
+  static const bool freeAtExit = std::atexit(VqCMPTileProjectFreeAll) == 0;
+  (void)freeAtExit;
+  WorldAct* world = nullptr;
+  vqscene::LevelView levelView;
+  if (level) {
+    if (!DataTablesGetLevelsRecord(static_cast<i32>(levelId)) || !DataTablesGetLevelDefsRecord(static_cast<i32>(levelId)))
+      return Usage("no level " + std::to_string(levelId) + " in the level tables of " + dir);
+    VqCMPStartTileCache(nullptr, kTileCacheBytes);
+    world = vqworld::WorldMakeActOfLevel(static_cast<i32>(levelId), static_cast<u32>(seed), false);
+    DrlgLevel* built = vqworld::WorldBuildLevel(world, static_cast<i32>(levelId));
+    vqworld::WorldActivateRooms(vqworld::WorldLevelRooms(built));
+    const i32 x = static_cast<i32>(tileX), y = static_cast<i32>(tileY);
+    levelView = vqscene::LevelViewOf(built, hasX ? &x : nullptr, hasY ? &y : nullptr);
+  }
+  // The class's graphics through the codec's caches, started as the window
+  // library's graphics start-up starts them.
+  vqscene::ClassView classView;
+  if (figure) {
+    gChar = ArchiveOpen("vqchar.yaq", 0, nullptr, 1000);
+    if (!gChar) return Usage("cannot open vqchar.yaq in " + dir);
+    std::atexit(StopClassGraphics);
+    AsyncDataStart(1);
+    VqCMPSetCompressedData(nocompress ? 0 : 1);
+    VqCMPInit(nullptr, kSpriteCacheBytes, kHeaderCacheBytes, 0);
+    if (!vqscene::ClassViewOf(modeToken, &classView, &why)) return Usage(why);
+  }
+  vqscene::Assets assets;
   const bool needsAssets = scene.name == "sprites" || scene.name == "tiles" || scene.name == "shadows";
   if (needsAssets && !vqscene::LoadAssets(&assets, &why)) return Usage("the test graphics: " + why);
 
@@ -287,6 +360,8 @@ int main(int argc, char** argv) {
     if (scene.name == "shadows") vqscene::DrawShadows(assets, w, h);
     if (scene.name == "alpha") vqscene::DrawAlphaFills(w, h);
     if (scene.name == "lens") vqscene::DrawLenses(w, h);
+    if (level) vqscene::DrawLevel(levelView, w, h);
+    if (figure) vqscene::DrawClass(&classView, static_cast<u32>(f < frames ? f : frames - 1), w, h);
     if (f == total - 1 && !dump.empty() && !DumpFrame(dump, software)) {
       std::fprintf(stderr, "vqscene: cannot write %s\n", dump.c_str());
       code = 1;
@@ -306,5 +381,11 @@ int main(int argc, char** argv) {
   }
   VqGfxDestroyWindow();
   VqGfxShutdown();
+  if (world) {
+    ActFree(world);
+    VqCMPTileShutdown(1);
+  }
+  if (figure) StopClassGraphics();
+  if (tables) vqdata::DataHostStopWithTables();
   return finish(code);
 }

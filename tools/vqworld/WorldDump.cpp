@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <tuple>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "VqCommon/DRLG/Preset.h"
 
 #include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DRLG/Outdoor.h"
+#include "VqCommon/DRLG/RoomAnim.h"
+#include "VqCommon/DRLG/RoomLogic.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
@@ -89,6 +93,66 @@ void AddTiles(const DrlgRoom* room, const RoomTileList& list, int kind, std::vec
   }
 }
 
+// Area ids in the order the dump meets them: the numbers the level's
+// counter hands out depend on the order its rooms were built.
+class AreaIds {
+ public:
+  i32 Of(i32 raw) {
+    auto it = m_ids.find(raw);
+    if (it != m_ids.end()) return it->second;
+    const i32 id = static_cast<i32>(m_ids.size()) + 1;
+    m_ids.emplace(raw, id);
+    return id;
+  }
+
+ private:
+  std::map<i32, i32> m_ids;
+};
+
+void DumpLogic(const DrlgRoom* room, AreaIds* ids, std::string* out) {
+  const RoomLogic* logic = room->ptLogic;
+  if (!logic || !(logic->dwFlags & LOGIC_GRIDS)) return;
+  std::vector<const RoomLogicArea*> areas;
+  for (const RoomLogicArea* a = logic->ptAreas; a && a->ptNext; a = a->ptNext) areas.push_back(a);
+  if (areas.size() < 2) return;
+  std::sort(areas.begin(), areas.end(), [](const RoomLogicArea* a, const RoomLogicArea* b) {
+    return std::tie(a->nY0, a->nX0) < std::tie(b->nY0, b->nX0);
+  });
+  *out += Format("logic %zu\n", areas.size());
+  for (const RoomLogicArea* a : areas)
+    *out += Format("area %d %d %d %d %d %d\n", a->nX0, a->nY0, a->nX1, a->nY1, ids->Of(a->nId), a->nFiller);
+}
+
+// "anim O M S frames N pos P" of every animation of the level, sorted: a tile
+// on a room border belongs to whichever room was built first.
+std::vector<std::string> AnimLines(const std::vector<const DrlgRoom*>& rooms) {
+  std::vector<std::string> lines;
+  for (const DrlgRoom* r : rooms) {
+    if (!r->ptTiles) continue;
+    for (const DrlgTileAnimation* a = r->ptTiles->ptAnimations; a; a = a->ptNext) {
+      const DrlgTile* first = a->nFrames > 0 ? a->ppFrames[0] : nullptr;
+      const TileHandle* t = first ? first->ptTile : nullptr;
+      lines.push_back(Format("anim %d %lld %lld frames %d pos %d\n", first ? first->nOrientation : -1,
+                             t ? static_cast<long long>(VqCMPTileGetMainIndex(t)) : -1LL,
+                             t ? static_cast<long long>(VqCMPTileGetSubIndex(t)) : -1LL, a->nFrames, a->nPosition));
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+std::string DumpOutdoor(const DrlgLevel* level) {
+  const DrlgOutdoorInfo* info = OutdoorGetInfo(level);
+  if (!info) return std::string();
+  const i32 w = info->tCellFlagGrid.pCells ? info->tRect.nWidth : 0, h = info->tCellFlagGrid.pCells ? info->tRect.nHeight : 0;
+  std::string out = Format("outdoor flags 0x%X cells %d %d\n", info->dwFlags, w, h);
+  for (i32 y = 0; y < h; ++y)
+    for (i32 x = 0; x < w; ++x)
+      out += Format("cell %d %d def %u flags 0x%X\n", x, y, DrlgGridGet(&info->tPresetGrid, x, y),
+                    DrlgGridGet(&info->tCellFlagGrid, x, y));
+  return out;
+}
+
 }  // namespace
 
 std::string DumpLevel(const DrlgLevel* level) {
@@ -101,6 +165,8 @@ std::string DumpLevel(const DrlgLevel* level) {
   });
   out += Format("level %d type %d rect %d %d %d %d rooms %d\n", level->eLevelId, level->nLevelType, level->nTileX,
                 level->nTileY, level->nTileWidth, level->nTileHeight, level->nRooms);
+  out += DumpOutdoor(level);
+  AreaIds ids;
   std::vector<TileKey> tiles;
   for (const DrlgRoom* r : rooms) {
     i32 def = -1, file = -1;
@@ -123,12 +189,14 @@ std::string DumpLevel(const DrlgLevel* level) {
       out += Format("game seed %u crc %u\n", SeedGetLow(&r->ptGameRoom->tSeed), CollisionCrc(r->ptGameRoom));
     else
       out += "game none\n";
+    DumpLogic(r, &ids, &out);
     if (r->ptTiles) {
       AddTiles(r, r->ptTiles->tLists.tFloors, 0, &tiles);
       AddTiles(r, r->ptTiles->tLists.tWalls, 1, &tiles);
       AddTiles(r, r->ptTiles->tLists.tRoofs, 2, &tiles);
     }
   }
+  for (const std::string& line : AnimLines(rooms)) out += line;
   std::sort(tiles.begin(), tiles.end());
   static const char* const kKinds[] = {"floor", "wall", "roof"};
   for (const auto& [kind, y, x, o, main, sub, rarity, flags] : tiles)

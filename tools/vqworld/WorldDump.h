@@ -30,6 +30,11 @@ std::string RunEnvTicks(WorldAct* act, i32 ticks);
 // sorted "unit TYPE CLASS MODE X Y" and "game seed S crc C" (or "game none")
 // lines, then every tile of the level sorted, "tile floor|wall|roof X Y O
 // MAIN SUB RARITY FLAGS" in level tiles (-1 -1 -1 for a tile with no variant).
+// Outdoor levels add "outdoor flags F cells W H" and a "cell X Y def D flags F"
+// per cell after the level line; a room of more than one logic area adds
+// "logic N" and its "area X0 Y0 X1 Y1 ID FILLER" lines (ids numbered from 1 in
+// the order the dump meets them); the level's animations come before the
+// tiles, sorted, as "anim O M S frames N pos P".
 std::string DumpLevel(const DrlgLevel* level);
 
 }  // namespace vqworld

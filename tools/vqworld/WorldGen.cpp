@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "Corbel/Src/LogManager.h"
@@ -14,10 +15,16 @@
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DRLG/Maze.h"
+#include "VqCommon/DRLG/Outdoor.h"
+#include "VqCommon/DRLG/Preset.h"
+#include "VqCommon/DRLG/RoomAnim.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "WorldBuild.h"
 #include "WorldDump.h"
+#include "WorldRaster.h"
 #include "media/VqCMPTileCache.h"
 #include "tools/ToolArgs.h"
 
@@ -26,6 +33,7 @@ namespace vqworld {
 const char kGenUsage[] =
     "usage: vqworld DATADIR gen --level L --seed S [--side server|client]\n"
     "                           [--order list|reverse|random:N] [--rebuild] [--dump FILE]\n"
+    "                           [--anim-steps N] [--map FILE] [--png FILE]\n"
     "       vqworld DATADIR gen --level L (--seed S | --seeds FIRST-LAST) --check\n"
     "Makes the act of level L with seed S on the side (default server), builds\n"
     "level L and activates every room of it, in the level's room order (list),\n"
@@ -44,18 +52,33 @@ const char kGenUsage[] =
     "    game seed S crc C                       (or \"game none\"; the game room's\n"
     "                                             seed (low word) and the CRC-32 of\n"
     "                                             its collision words)\n"
+    "    logic N                                 (a room of more than one logic area)\n"
+    "    area X0 Y0 X1 Y1 ID FILLER              (each area: tiles, x1 y1 past the end;\n"
+    "                                             ids from 1 as the dump meets them)\n"
+    "  outdoor flags F cells W H                 (outdoor levels, after the level line,\n"
+    "  cell X Y def D flags F                     and each cell: its preset, its flags)\n"
+    "  anim O M S frames N pos P                 (every animation of the level, sorted)\n"
     "  tile floor|wall|roof X Y O MAIN SUB RARITY FLAGS   (every tile, sorted;\n"
     "                                             level tiles, FLAGS in hex)\n"
     "A run of the same level and seed gives the same dump from line 2 on for\n"
     "either side, activation order and after a rebuild.\n"
+    "--anim-steps N steps the animations around the level's first room N times\n"
+    "before the dump. --map FILE writes a character a square of the level's\n"
+    "rectangle, rows by y: ' ' no room, '#' collision bit 0x1, '.' free, 'W' a\n"
+    "warp tile; --png FILE the same a pixel a square (black, grey, light, red).\n"
     "\n"
     "--check makes a server act per seed and checks level L: its rooms lie\n"
     "inside the level and do not overlap, every room exit has its way back,\n"
-    "every room of a maze level is reached through exits from the first, a\n"
-    "room holds a stairs (a warp tile), and with a player in the town's warp\n"
-    "room each warp into L leads to a stairs room and its way back to that\n"
-    "room. Faults go to standard error, one a line with its seed; the last\n"
-    "line says \"level L seeds FIRST-LAST checked N failed F\".\n"
+    "every room of a maze level is reached through exits from the first, on a\n"
+    "maze two rooms sharing an edge let a player's cross through exactly when\n"
+    "an exit links them (the grid fillers aside), an outdoor level's cells make\n"
+    "its rooms without overlap or gap (blocked and preset cells aside) and\n"
+    "every free square is reached from its start room, a room holds a stairs\n"
+    "(a warp tile) exactly when the level's row names a warp, and, when the\n"
+    "town leads to L, with a player in the town's warp room each warp into L\n"
+    "leads to a stairs room and its way back to that room. Faults go to\n"
+    "standard error, one a line with its seed; the last line says \"level L\n"
+    "seeds FIRST-LAST checked N failed F\".\n"
     "\n"
     "Exit status 0 when done (every seed passing), 1 for bad arguments, 2 when\n"
     "a check fails, 255 when the program stops on a broken check or broken\n"
@@ -67,23 +90,11 @@ using toolargs::Number;
 
 int Fail(const std::string& why) { return toolargs::Fail("vqworld", why + " (vqworld gen --help)"); }
 
-WorldAct* MakeAct(i32 levelId, u32 seed, bool client) {
-  const u8 actNo = DataTablesGetLevelsRecord(levelId)->nAct;
-  return ActCreate(actNo, seed, client ? 1 : 0, nullptr, 0, nullptr, client ? 0 : DungeonGetTownLevelId(actNo),
-                   nullptr, nullptr);
-}
+WorldAct* MakeAct(i32 levelId, u32 seed, bool client) { return WorldMakeActOfLevel(levelId, seed, client); }
 
-DrlgLevel* BuildLevel(WorldAct* act, i32 levelId) {
-  DrlgLevel* level = DrlgGetLevel(ActGetDrlg(act), levelId);
-  if (!level->ptRoomFirst) DrlgBuildLevel(level);
-  return level;
-}
+DrlgLevel* BuildLevel(WorldAct* act, i32 levelId) { return WorldBuildLevel(act, levelId); }
 
-std::vector<DrlgRoom*> RoomsOf(const DrlgLevel* level) {
-  std::vector<DrlgRoom*> rooms;
-  for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) rooms.push_back(r);
-  return rooms;
-}
+std::vector<DrlgRoom*> RoomsOf(const DrlgLevel* level) { return WorldLevelRooms(level); }
 
 void ActivateAll(DrlgLevel* level, const GenOptions& o) {
   std::vector<DrlgRoom*> rooms = RoomsOf(level);
@@ -94,7 +105,7 @@ void ActivateAll(DrlgLevel* level, const GenOptions& o) {
     for (size_t i = rooms.size(); i > 1; --i)
       std::swap(rooms[i - 1], rooms[SeedRoll(&seed, static_cast<i32>(i))]);
   }
-  for (DrlgRoom* r : rooms) DrlgActivateRoom(r);
+  WorldActivateRooms(rooms);
 }
 
 void Rebuild(WorldAct* act, DrlgLevel* level) {
@@ -104,6 +115,15 @@ void Rebuild(WorldAct* act, DrlgLevel* level) {
   for (GameRoom* g : gone) DungeonRemoveRoom(act, g);
   DrlgFreeLevelContents(ActGetDrlg(act)->ptMemPool, level, 1);
   DrlgBuildLevel(level);
+}
+
+// The level's row names a warp on some exit slot.
+bool NamesAWarp(i32 levelId) {
+  const LevelDefsRecord* defs = DataTablesGetLevelDefsRecord(levelId);
+  if (!defs) return false;
+  for (i32 s = 0; s < LEVEL_VIS_MAX; ++s)
+    if (defs->nWarp[s] != -1) return true;
+  return false;
 }
 
 bool HoldsStairs(const DrlgRoom* room) {
@@ -148,19 +168,164 @@ void CheckRooms(const DrlgLevel* level, std::vector<std::string>* faults) {
     }
   }
   if (level->nDrlgType == 1) {
-    std::set<const DrlgRoom*> seen{rooms.front()};
-    std::deque<const DrlgRoom*> todo{rooms.front()};
+    // The rooms of one chamber (a preset region larger than a room) hang together.
+    std::map<const void*, std::vector<const DrlgRoom*>> chambers;
+    for (const DrlgRoom* r : rooms) {
+      const PresetRoomData* data = PresetGetRoomData(r);
+      chambers[data && data->ptRegion ? static_cast<const void*>(data->ptRegion) : r].push_back(r);
+    }
+    auto chamberOf = [&](const DrlgRoom* r) -> const std::vector<const DrlgRoom*>& {
+      const PresetRoomData* data = PresetGetRoomData(r);
+      return chambers[data && data->ptRegion ? static_cast<const void*>(data->ptRegion) : r];
+    };
+    std::set<const DrlgRoom*> seen;
+    std::deque<const DrlgRoom*> todo;
+    auto visit = [&](const DrlgRoom* r) {
+      for (const DrlgRoom* member : chamberOf(r))
+        if (seen.insert(member).second) todo.push_back(member);
+    };
+    visit(rooms.front());
     while (!todo.empty()) {
       const DrlgRoom* r = todo.front();
       todo.pop_front();
       for (const DrlgRoomExit* e = r->ptExits; e; e = e->ptNext)
-        if (e->nKind == DRLGEXIT_ROOM && seen.insert(static_cast<const DrlgRoom*>(e->ptOther)).second)
-          todo.push_back(static_cast<const DrlgRoom*>(e->ptOther));
+        if (e->nKind == DRLGEXIT_ROOM && members.count(static_cast<const DrlgRoom*>(e->ptOther)))
+          visit(static_cast<const DrlgRoom*>(e->ptOther));
     }
     if (seen.size() != rooms.size())
       faults->push_back(std::to_string(rooms.size() - seen.size()) + " rooms are not reached from the first");
   }
-  if (std::none_of(rooms.begin(), rooms.end(), HoldsStairs)) faults->push_back("no room holds a stairs");
+  const bool stairs = std::any_of(rooms.begin(), rooms.end(), HoldsStairs);
+  if (NamesAWarp(level->eLevelId) && !stairs) faults->push_back("no room holds a stairs");
+  if (!NamesAWarp(level->eLevelId) && stairs) faults->push_back("a room holds a stairs but the level names no warp");
+}
+
+// A player's cross passes between two chambers that share an edge exactly
+// when an exit links them; the fillers that pad a maze's grid are solid. A
+// chamber larger than a room is the rooms of its preset region.
+void CheckCrossings(const DrlgLevel* level, const LevelRaster& raster, std::vector<std::string>* faults) {
+  constexpr u16 kPlayer = 0x1C09;
+  const std::vector<DrlgRoom*> rooms = RoomsOf(level);
+  auto chamber = [](const DrlgRoom* r) -> const void* {
+    const PresetRoomData* data = PresetGetRoomData(r);
+    return data && data->ptRegion ? static_cast<const void*>(data->ptRegion) : r;
+  };
+  auto filler = [](const DrlgRoom* r) { return PresetGetRoomDefId(r) == MAZE_FILLER_DEF; };
+  struct Pair {
+    const DrlgRoom* a;
+    const DrlgRoom* b;
+    bool linked = false;
+    bool edge = false;
+    i32 crossX = -1, crossY = -1;
+  };
+  std::map<std::pair<const void*, const void*>, Pair> pairs;
+  auto entry = [&](const DrlgRoom* a, const DrlgRoom* b) -> Pair& {
+    const void* ka = chamber(a);
+    const void* kb = chamber(b);
+    auto key = ka < kb ? std::make_pair(ka, kb) : std::make_pair(kb, ka);
+    auto it = pairs.find(key);
+    if (it == pairs.end()) it = pairs.emplace(key, Pair{a, b}).first;
+    return it->second;
+  };
+  for (const DrlgRoom* a : rooms)
+    for (const DrlgRoomExit* e = a->ptExits; e; e = e->ptNext)
+      if (e->nKind == DRLGEXIT_ROOM && chamber(a) != chamber(static_cast<const DrlgRoom*>(e->ptOther)))
+        entry(a, static_cast<const DrlgRoom*>(e->ptOther)).linked = true;
+  for (size_t i = 0; i < rooms.size(); ++i)
+    for (size_t k = i + 1; k < rooms.size(); ++k) {
+      const DrlgRoom* a = rooms[i];
+      const DrlgRoom* b = rooms[k];
+      if (chamber(a) == chamber(b) || filler(a) || filler(b)) continue;
+      i32 gx = 0, gy = 0;
+      DrlgRectGaps(DrlgRoomGetRect(a), DrlgRoomGetRect(b), 0, &gx, &gy);
+      const bool vertical = gx == 0 && gy < 0, horizontal = gy == 0 && gx < 0;
+      if (!vertical && !horizontal) continue;
+      Pair& p = entry(a, b);
+      p.edge = true;
+      // The squares on either side of the shared edge.
+      const DrlgRoom* second = vertical ? (a->nTileX < b->nTileX ? b : a) : (a->nTileY < b->nTileY ? b : a);
+      if (vertical) {
+        const i32 x = second->nTileX * 5;
+        const i32 y0 = std::max(a->nTileY, b->nTileY) * 5;
+        const i32 y1 = std::min(a->nTileY + a->nTileHeight, b->nTileY + b->nTileHeight) * 5;
+        for (i32 y = y0; y < y1 && p.crossX < 0; ++y)
+          if (raster.CrossFree(x - 1, y, kPlayer) && raster.CrossFree(x, y, kPlayer)) p.crossX = x, p.crossY = y;
+      } else {
+        const i32 y = second->nTileY * 5;
+        const i32 x0 = std::max(a->nTileX, b->nTileX) * 5;
+        const i32 x1 = std::min(a->nTileX + a->nTileWidth, b->nTileX + b->nTileWidth) * 5;
+        for (i32 x = x0; x < x1 && p.crossX < 0; ++x)
+          if (raster.CrossFree(x, y - 1, kPlayer) && raster.CrossFree(x, y, kPlayer)) p.crossX = x, p.crossY = y;
+      }
+    }
+  for (const auto& [key, p] : pairs) {
+    if (!p.edge) continue;
+    const std::string pair = "rooms " + CornerText(p.a) + " and " + CornerText(p.b);
+    if (p.linked && p.crossX < 0) faults->push_back(pair + " are linked but no cross passes between them");
+    if (!p.linked && p.crossX >= 0)
+      faults->push_back(pair + " are not linked but a cross passes at square " + std::to_string(p.crossX) + " " +
+                        std::to_string(p.crossY));
+  }
+}
+
+// Every cell of an outdoor level not blocked or under a preset is one room of
+// its rectangle; every free square is reached from the start room.
+void CheckOutdoor(WorldAct* act, const DrlgLevel* level, const LevelRaster& raster, std::vector<std::string>* faults) {
+  const DrlgOutdoorInfo* info = OutdoorGetInfo(level);
+  if (!info || !info->tCellFlagGrid.pCells) return faults->push_back("the outdoor level has no cells");
+  const std::vector<DrlgRoom*> rooms = RoomsOf(level);
+  size_t plain = 0;
+  for (i32 y = 0; y < info->tRect.nHeight; ++y)
+    for (i32 x = 0; x < info->tRect.nWidth; ++x) {
+      const u32 flags = DrlgGridGet(&info->tCellFlagGrid, x, y);
+      if (flags & (OUTDOOR_CELL_PRESET | OUTDOOR_CELL_BLOCKED)) continue;
+      ++plain;
+      const i32 tx = level->nTileX + 8 * x, ty = level->nTileY + 8 * y;
+      const auto n = std::count_if(rooms.begin(), rooms.end(), [&](const DrlgRoom* r) {
+        return r->nKind == OUTDOOR_ROOM_KIND && r->nTileX == tx && r->nTileY == ty && r->nTileWidth == 8 &&
+               r->nTileHeight == 8;
+      });
+      if (n != 1)
+        faults->push_back("cell " + std::to_string(x) + " " + std::to_string(y) + " makes " + std::to_string(n) +
+                          " rooms");
+    }
+  const auto outdoorRooms = static_cast<size_t>(
+      std::count_if(rooms.begin(), rooms.end(), [](const DrlgRoom* r) { return r->nKind == OUTDOOR_ROOM_KIND; }));
+  if (outdoorRooms != plain)
+    faults->push_back(std::to_string(outdoorRooms) + " outdoor rooms for " + std::to_string(plain) + " open cells");
+
+  constexpr u16 kWalk = 0x1C09;
+  i32 tx = -1, ty = -1;
+  GameRoom* start = DrlgGetLevelStartRoom(ActGetDrlg(act), level->eLevelId, 0, &tx, &ty);
+  const DrlgRoom* startRoom = start ? DungeonGetDrlgRoomUnchecked(start) : nullptr;
+  if (!startRoom) return faults->push_back("the outdoor level has no start room");
+  std::vector<u8> seen(static_cast<size_t>(raster.Width()) * static_cast<size_t>(raster.Height()), 0);
+  auto index = [&](i32 x, i32 y) {
+    return static_cast<size_t>(y - raster.OriginY()) * static_cast<size_t>(raster.Width()) +
+           static_cast<size_t>(x - raster.OriginX());
+  };
+  std::deque<std::pair<i32, i32>> todo;
+  for (i32 y = startRoom->nTileY * 5; y < (startRoom->nTileY + startRoom->nTileHeight) * 5 && todo.empty(); ++y)
+    for (i32 x = startRoom->nTileX * 5; x < (startRoom->nTileX + startRoom->nTileWidth) * 5 && todo.empty(); ++x)
+      if (raster.Free(x, y, kWalk)) todo.emplace_back(x, y);
+  if (todo.empty()) return faults->push_back("the start room " + CornerText(startRoom) + " has no free square");
+  seen[index(todo.front().first, todo.front().second)] = 1;
+  while (!todo.empty()) {
+    const auto [x, y] = todo.front();
+    todo.pop_front();
+    static constexpr i32 kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& d : kSteps) {
+      const i32 nx = x + d[0], ny = y + d[1];
+      if (!raster.Free(nx, ny, kWalk) || seen[index(nx, ny)]) continue;
+      seen[index(nx, ny)] = 1;
+      todo.emplace_back(nx, ny);
+    }
+  }
+  for (i32 y = raster.OriginY(); y < raster.OriginY() + raster.Height(); ++y)
+    for (i32 x = raster.OriginX(); x < raster.OriginX() + raster.Width(); ++x)
+      if (raster.Free(x, y, kWalk) && !seen[index(x, y)])
+        return faults->push_back("free square " + std::to_string(x) + " " + std::to_string(y) +
+                                 " is not reached from the start room " + CornerText(startRoom));
 }
 
 // A player's reference in each town room with an exit slot: every warp into
@@ -169,6 +334,10 @@ void CheckRooms(const DrlgLevel* level, std::vector<std::string>* faults) {
 void CheckWarps(WorldAct* act, i32 levelId, std::vector<std::string>* faults) {
   Drlg* drlg = ActGetDrlg(act);
   const i32 townId = ActGetTownLevelId(act);
+  if (levelId != townId) {
+    const LevelDefsRecord* defs = DataTablesGetLevelDefsRecord(townId);
+    if (!defs || std::find(defs->nVis, defs->nVis + LEVEL_VIS_MAX, levelId) == defs->nVis + LEVEL_VIS_MAX) return;
+  }
   DrlgLevel* town = DrlgFindLevel(drlg, townId);
   if (!town || !town->ptRoomFirst) return faults->push_back("the act has no town");
   i32 warps = 0;
@@ -211,6 +380,11 @@ int RunCheck(const GenOptions& o) {
     DrlgLevel* level = BuildLevel(act, o.level);
     ActivateAll(level, o);
     CheckRooms(level, &faults);
+    if (level->ptRoomFirst) {
+      const LevelRaster raster(level);
+      if (level->nDrlgType == MAZE_DRLG_TYPE) CheckCrossings(level, raster, &faults);
+      if (level->nDrlgType == OUTDOOR_DRLG_TYPE) CheckOutdoor(act, level, raster, &faults);
+    }
     ActFree(act);
     for (const std::string& f : faults) std::fprintf(stderr, "vqworld: seed %lld: %s\n", s, f.c_str());
     if (!faults.empty()) ++failed;
@@ -221,6 +395,13 @@ int RunCheck(const GenOptions& o) {
   return failed ? 2 : 0;
 }
 
+bool WriteFile(const std::string& path, const void* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  out.close();
+  return static_cast<bool>(out);
+}
+
 int RunDump(const GenOptions& o, std::ofstream* file) {
   WorldAct* act = MakeAct(o.level, static_cast<u32>(o.first), o.client);
   DrlgLevel* level = BuildLevel(act, o.level);
@@ -229,8 +410,19 @@ int RunDump(const GenOptions& o, std::ofstream* file) {
     Rebuild(act, level);
     ActivateAll(level, o);
   }
+  if (DrlgRoom* first = level->ptRoomFirst)
+    for (i32 i = 0; i < o.animSteps; ++i) AnimStepNearby(first);
   const std::string text = DumpLevel(level);
+  std::string mapText;
+  std::vector<u8> png;
+  if (!o.map.empty() || !o.png.empty()) {
+    const LevelRaster raster(level);
+    if (!o.map.empty()) mapText = raster.Text();
+    if (!o.png.empty()) png = raster.Png();
+  }
   ActFree(act);
+  if (!o.map.empty() && !WriteFile(o.map, mapText.data(), mapText.size())) return Fail("cannot write " + o.map);
+  if (!o.png.empty() && !WriteFile(o.png, png.data(), png.size())) return Fail("cannot write " + o.png);
   if (file) {
     *file << text;
     file->close();
@@ -288,6 +480,15 @@ bool GenParse(const std::vector<std::string>& args, GenOptions* o, std::string* 
     } else if (a == "--dump" && more) {
       o->dump = args[++i];
       if (o->dump.empty()) return *why = "--dump takes a file", false;
+    } else if (a == "--anim-steps" && more) {
+      if (!Number(args[++i], 0, 100000, &v)) return *why = "--anim-steps takes 0-100000", false;
+      o->animSteps = static_cast<i32>(v);
+    } else if (a == "--map" && more) {
+      o->map = args[++i];
+      if (o->map.empty()) return *why = "--map takes a file", false;
+    } else if (a == "--png" && more) {
+      o->png = args[++i];
+      if (o->png.empty()) return *why = "--png takes a file", false;
     } else {
       return *why = "gen: unknown option " + a, false;
     }
@@ -295,7 +496,8 @@ bool GenParse(const std::vector<std::string>& args, GenOptions* o, std::string* 
   if (o->level < 0) return *why = "gen needs --level L", false;
   if (o->first < 0) return *why = "gen needs --seed S or --seeds FIRST-LAST", false;
   if (o->range && !o->check) return *why = "--seeds goes with --check", false;
-  if (o->check && (side || o->rebuild || !o->dump.empty() || o->order != GenOptions::kList))
+  if (o->check && (side || o->rebuild || !o->dump.empty() || o->order != GenOptions::kList || o->animSteps ||
+                   !o->map.empty() || !o->png.empty()))
     return *why = "--check takes only --level and --seed or --seeds", false;
   return true;
 }
@@ -304,6 +506,12 @@ int GenRun(const std::string& dir, const GenOptions& o) {
   // The run works in dir: a relative dump path is the caller's.
   std::ofstream file;
   GenOptions opts = o;
+  for (std::string* path : {&opts.map, &opts.png}) {
+    std::error_code ec;
+    if (path->empty()) continue;
+    const std::filesystem::path full = std::filesystem::absolute(*path, ec);
+    if (!ec) *path = full.string();
+  }
   if (!opts.dump.empty()) {
     std::error_code ec;
     const std::filesystem::path path = std::filesystem::absolute(opts.dump, ec);

@@ -22,6 +22,9 @@ struct GenOptions {
   bool rebuild = false;
   bool check = false;
   std::string dump;                 // empty: standard output
+  i32 animSteps = 0;                // animation steps around the first room
+  std::string map;                  // the square map as text
+  std::string png;                  // ... and as an image
 };
 
 // The options after "gen"; false with the reason.

@@ -615,7 +615,11 @@ void DrlgLevelAlignRooms(DrlgLevel* level) {
   if (!level || !level->ptRoomFirst) ERROR_HALT(__LINE__);
   i32 minX = 0, minY = 0, maxX = 0, maxY = 0;
   DrlgLevelGetRoomBounds(level, &minX, &minY, &maxX, &maxY);
-  if (maxX - minX > level->nTileWidth || maxY - minY > level->nTileHeight) ERROR_HALT(__LINE__);
+  if (maxX - minX > level->nTileWidth || maxY - minY > level->nTileHeight) {
+    LogPrintf("Level %d: its %d rooms span %d x %d tiles, more than its %d x %d", level->eLevelId, level->nRooms,
+              maxX - minX, maxY - minY, level->nTileWidth, level->nTileHeight);
+    ERROR_HALT(__LINE__);
+  }
   const i32 dx = level->nTileX - minX, dy = level->nTileY - minY;
   for (DrlgRoom* room = level->ptRoomFirst; room; room = room->ptNext) {
     room->nTileX += dx;

@@ -32,7 +32,7 @@ enum : u32 {
   DRLGROOM_TILE_FILES_LOADED = 0x1000000,
   DRLGROOM_PRESET_UNITS_PLACED = 0x2000000,
   DRLGROOM_PRESET_UNITS_TAKEN = 0x4000000,
-  DRLGROOM_LOGIC_BUILT = 0x8000000,
+  DRLGROOM_ANIMATED = 0x8000000,       // has animated tiles
 };
 
 inline constexpr u8 DRLG_STATUS_NONE = 4;
@@ -118,6 +118,7 @@ struct DrlgLevel {
   u32* pnSavedRoomStates;
   i32 nSavedRoomStates;     // entries of pnSavedRoomStates
   void* ptPresetRegions;    // the preset regions placed in the level (Preset.h), newest first
+  i32 nLogicAreaCounter;    // the last logic area id drawn (RoomLogic.h); 0 before the first
 };
 
 enum : u32 { DRLGLEVEL_CLIENT = 0x10 };

@@ -8,6 +8,6 @@
 
 struct LvlSubRecord;
 
-// Frees the run-time substitution state the generator keeps in a
-// substitution row; none is built yet, so there is nothing to free.
+// Frees the run-time substitution state the generator keeps for a
+// substitution row (TileSub.h): its grids and its map reference.
 void DrlgTileSubFreeState(LvlSubRecord* record);

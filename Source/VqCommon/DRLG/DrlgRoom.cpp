@@ -7,6 +7,7 @@
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/DrlgRoomLocal.h"
+#include "VqCommon/DRLG/RoomLogic.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 
@@ -98,7 +99,7 @@ void DrlgRoomFree(DrlgRoom* room) {
   }
 
   DrlgRoomFreeTiles(room);
-  // No logic record is built yet; ptLogic stays null until the logic builder comes.
+  DrlgRoomFreeLogic(room);
   MEM_POOL_FREE(pool, room);
 }
 

@@ -8,6 +8,8 @@
 #include "Corbel/Src/MemPool.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DRLG/RoomAnim.h"
+#include "VqCommon/DRLG/RoomLogic.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 
@@ -100,10 +102,7 @@ void DrlgRoomReleaseTiles(DrlgRoom* room, u32 keep) {
     DungeonRemoveRoom(drlg->ptAct, gameRoom);
   }
   room->ptGameRoom = nullptr;
-  if (room->ptLogic) {
-    MEM_POOL_FREE(drlg->ptMemPool, room->ptLogic);
-    room->ptLogic = nullptr;
-  }
+  DrlgRoomFreeLogic(room);
   if (!(room->dwFlags & DRLGROOM_TILES_BUILT)) return;
   room->dwFlags &= ~static_cast<u32>(DRLGROOM_TILES_BUILT);
   ++drlg->nRoomsReleased;
@@ -126,7 +125,7 @@ void DrlgRoomFreeTiles(DrlgRoom* room) {
     MEM_POOL_FREE(pool, group);
     group = next;
   }
-  // Animation records come with the animated tiles; none is made yet.
+  AnimFreeRoom(room);
   MEM_POOL_FREE(pool, tiles);
   room->ptTiles = nullptr;
 }

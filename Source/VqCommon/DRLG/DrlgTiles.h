@@ -6,6 +6,7 @@
 
 struct TileHandle;
 struct RoomLogicArea;
+struct DrlgTileAnimation;
 
 struct DrlgTile {
   i32 nScreenX;           // isometric pixel x of level point (x, y + 1)
@@ -46,7 +47,7 @@ struct RoomTileLists {
 
 struct DrlgTiles {
   DrlgTileGroup* ptGroups;    // shared-border tiles
-  void* ptAnimations;
+  DrlgTileAnimation* ptAnimations;  // RoomAnim.h, newest first
   i32 nWalls;
   i32 nFloors;
   i32 nRoofs;
@@ -56,5 +57,6 @@ struct DrlgTiles {
   i32 nFloorCapacity;
   DrlgTile* ptRoofTiles;
   i32 nRoofCapacity;
+  i32 nRoofSlots;              // roof slots allocated; may trail the capacity counted since
   RoomTileLists tLists;       // what the game room's ptTiles points at
 };

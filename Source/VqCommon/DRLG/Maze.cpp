@@ -98,27 +98,7 @@ bool HasExitTo(const DrlgRoom* room, const DrlgRoom* other) {
   return false;
 }
 
-// The chamber of the room's exits, the level's own file for it.
-void SetChamberPreset(DrlgRoom* room, u32 leaveFree) {
-  if (!room) return;
-  i32 mask = 0;
-  for (const DrlgRoomExit* e = room->ptExits; e; e = e->ptNext) switch (e->nDirection) {
-      case 0: mask |= 1; break;
-      case 1: mask |= 8; break;
-      case 2: mask |= 2; break;
-      case 3: mask |= 4; break;
-      default: break;
-    }
-  const DrlgLevel* level = room->ptDrlgLevel;
-  i32 id = MazeChamberId(level, mask);
-  i32 file = -1;
-  if (level->eLevelId == 84 && id == 662) id = 664;
-  if (level->eLevelId == 85 && id == 661) id = 663;
-  if (level->eLevelId == 52 && id == 361) file = 2;
-  if (level->eLevelId == 54 && (id == 361 || id == 359)) file = 3;
-  if (id == 0) return;
-  MazeRoomSetChoice(room, id, file, leaveFree);
-}
+void SetChamberPreset(DrlgRoom* room, u32 leaveFree) { sSetChamberPreset(room, leaveFree); }
 
 // A new room beside the parent and linked to it, not yet in the level; null
 // when it does not fit.
@@ -222,15 +202,16 @@ void MazeLevelGenerate(DrlgLevel* level) {
   centre->nTileY = level->nTileY + (level->nTileHeight - record->nSizeY) / 2;
   DrlgLevelAddRoom(level, centre);
 
-  // The per-type special rooms and fixed layouts are not built yet; the
-  // types named whole below need none.
   switch (level->nLevelType) {
     case 3:
     case 4:
-    case 28:
       MazeGrow(level);
+      MazeSpecialsByType(level);
       break;
     case 7:
+      MazeBuildRing(level, 2);
+      MazeGrow(level);
+      break;
     case 8:
     case 13:
     case 18:
@@ -238,15 +219,16 @@ void MazeLevelGenerate(DrlgLevel* level) {
     case 24:
       MazeBuildRing(level, 2);
       MazeGrow(level);
+      MazeSpecialsByType(level);
       break;
     case 10:
-    case 34:
+      MazeLayoutType10(level, level->eLevelId == 34 ? 1u : 0u);
       MazeGrow(level);
+      MazeSpecialsByType(level);
       break;
     case 14:
     case 15:
     case 23:
-    case 32:
       MazeBuildRing(level, 2);
       break;
     case 17:
@@ -254,10 +236,13 @@ void MazeLevelGenerate(DrlgLevel* level) {
         MazeRoomSetChoice(centre, 480, -1, 0);
         break;
       }
+      MazeLayoutTombEntrance(level);
       MazeGrow(level);
+      sPlaceTombStuff(level);
       break;
     case 19:
-    case 35:
+      MazeLayoutArms(level);
+      MazeSpecialsByType(level);
       break;
     case 25:
       if (level->eLevelId == 92) {
@@ -270,6 +255,14 @@ void MazeLevelGenerate(DrlgLevel* level) {
         MazeBuildRing(level, 2);
       }
       MazeGrow(level);
+      MazeSpecialsByType(level);
+      break;
+    case 28:
+      MazeGrow(level);
+      break;
+    case 32:
+      MazeBuildRing(level, 2);
+      MazeSpecialsByType(level);
       break;
     case 33:
       if (level->eLevelId == 114) {
@@ -281,15 +274,28 @@ void MazeLevelGenerate(DrlgLevel* level) {
       } else {
         MazeBuildRing(level, 2);
         MazeGrow(level);
+        MazeSpecialsByType(level);
       }
+      break;
+    case 34:
+      MazeLayoutTombEntrance(level);
+      MazeGrow(level);
+      MazeSpecialsByType(level);
+      break;
+    case 35:
+      MazeLayoutType35(level);
       break;
     default:
       LogPrintf("Maze level %d: level type %d has no maze case", level->eLevelId, level->nLevelType);
       ERROR_HALT(__LINE__);
   }
 
-  // Levels 28 and 107 link themselves with their special steps.
-  if (level->eLevelId != 28 && level->eLevelId != 107) DrlgLevelAlignRooms(level);
+  if (level->eLevelId == 28)
+    MazeLinkLevel28(level);
+  else if (level->eLevelId == 107)
+    MazeLinkLevel107(level);
+  else
+    DrlgLevelAlignRooms(level);
   MazePlaceChamberVariants(level);
   for (DrlgRoom* room = level->ptRoomFirst; room;) {
     DrlgRoom* next = room->ptNext;
@@ -367,28 +373,35 @@ DrlgRoom* MazePickRandomRoom(DrlgLevel* level) {
 }
 
 void MazeGrow(DrlgLevel* level) {
-  i32 target = RoomTarget(level);
+  i32 asked = RoomTarget(level);
   const Drlg* drlg = level->ptDrlg;
-  if (level->eLevelId == drlg->eTombLevelId) target *= 3;
-  if (level->eLevelId == drlg->eTombLevelId2) target *= 2;
-  // A maze whose data leave no room to grow stops rather than spin.
+  if (level->eLevelId == drlg->eTombLevelId) asked *= 3;
+  if (level->eLevelId == drlg->eTombLevelId2) asked *= 2;
+  // No more than the level holds; and a bounded number of tries in all, so
+  // that data which leave no room to grow end the growth rather than spin.
+  const LvlMazeRecord* record = RecordOf(level);
+  const i64 holds = record->nSizeX > 0 && record->nSizeY > 0
+                        ? static_cast<i64>(level->nTileWidth / record->nSizeX) * (level->nTileHeight / record->nSizeY)
+                        : 0;
+  i32 target = asked;
+  if (target > holds) {
+    target = static_cast<i32>(holds);
+    LogPrintf("Maze level %d: %d rooms asked, the level holds %lld; growing to %d", level->eLevelId, asked,
+              static_cast<long long>(holds), target);
+  }
   const i64 limit = static_cast<i64>(kGrowAttemptsPerRoom) * (target > 0 ? target : 0);
-  i64 misses = 0;
-  while (level->nRooms < target) {
+  i64 tries = 0;
+  while (level->nRooms < target && tries < limit) {
     DrlgRoom* parent = MazePickRandomRoom(level);
     if (!parent) break;
+    ++tries;
     SeedStep(&parent->tSeed);
     const i32 direction = static_cast<i32>(SeedGetLow(&parent->tSeed) & 3);
-    if (!IsFixed(parent) && Attach(direction, parent, true)) {
-      misses = 0;
-      continue;
-    }
-    if (++misses >= limit) {
-      LogPrintf("Maze level %d: growth stopped at %d of %d rooms after %lld tries without a new room",
-                level->eLevelId, level->nRooms, target, static_cast<long long>(misses));
-      break;
-    }
+    if (!IsFixed(parent)) Attach(direction, parent, true);
   }
+  if (level->nRooms < target)
+    LogPrintf("Maze level %d: growth stopped at %d of %d rooms asked after %lld tries", level->eLevelId,
+              level->nRooms, target, static_cast<long long>(tries));
 }
 
 void MazeBuildRing(DrlgLevel* level, i32 n) {
@@ -562,3 +575,28 @@ void MazeRoomToPreset(DrlgLevel* level, DrlgRoom* room) {
     if (e->nKind == DRLGEXIT_ROOM) DrlgRoomLink(built, static_cast<DrlgRoom*>(e->ptOther), e->nDirection);
   DrlgRoomFree(room);
 }
+
+void sSetChamberPreset(DrlgRoom* room, u32 leaveFree) {
+  if (!room) return;
+  i32 mask = 0;
+  for (const DrlgRoomExit* e = room->ptExits; e; e = e->ptNext) switch (e->nDirection) {
+      case 0: mask |= 1; break;
+      case 1: mask |= 8; break;
+      case 2: mask |= 2; break;
+      case 3: mask |= 4; break;
+      default: break;
+    }
+  const DrlgLevel* level = room->ptDrlgLevel;
+  i32 id = MazeChamberId(level, mask);
+  i32 file = -1;
+  if (level->eLevelId == 84 && id == 662) id = 664;
+  if (level->eLevelId == 85 && id == 661) id = 663;
+  if (level->eLevelId == 52 && id == 361) file = 2;
+  if (level->eLevelId == 54 && (id == 361 || id == 359)) file = 3;
+  if (id == 0) return;
+  MazeRoomSetChoice(room, id, file, leaveFree);
+}
+
+DrlgRoom* MazeAttachMerged(i32 direction, DrlgRoom* parent) { return Attach(direction, parent, true); }
+
+DrlgRoom* MazeAttachUnchosen(i32 direction, DrlgRoom* parent) { return AttachPlain(direction, parent); }

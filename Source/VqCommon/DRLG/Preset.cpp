@@ -14,7 +14,10 @@
 #include "VqCommon/DRLG/DrlgRoomLocal.h"
 #include "VqCommon/DRLG/DrlgRoomTiles.h"
 #include "VqCommon/DRLG/Maze.h"
+#include "VqCommon/DRLG/Outdoor.h"
 #include "VqCommon/DRLG/PresetMap.h"
+#include "VqCommon/DRLG/RoomAnim.h"
+#include "VqCommon/DRLG/RoomLogic.h"
 #include "VqCommon/DRLG/RoomTile.h"
 
 namespace {
@@ -76,6 +79,7 @@ void PresetInstall() {
   if (gInstalled.exchange(true)) return;
   DrlgSetLevelBuilder(PRESET_DRLG_TYPE, &kBuilder);
   MazeInstall();
+  OutdoorInstall();
   DrlgRoomSetKindData(PRESET_ROOM_KIND, &kKindData);
   DrlgRoomSetKindSteps(PRESET_ROOM_KIND, &kSteps);
 }
@@ -390,25 +394,43 @@ void PresetBuildRoomTiles(DrlgRoom* room) {
     skipBottom = room->nTileY + room->nTileHeight == region->tRect.nY + region->tRect.nHeight;
   }
   const u32 fill = record->nFillBlanks ? 1u : 0u;
-  // Animated tiles come with their own builder; "Animate" adds nothing yet.
-  for (i32 j = 0; j < file->nFloorLayers; ++j)
+  const bool animate = record->nAnimate != 0;
+  DrlgTiles* counts = room->ptTiles;
+  for (i32 j = 0; j < file->nFloorLayers; ++j) {
     RoomTileCountCells(room, &data->tFloors[j], j == 0 ? fill : 0, skipRight, skipBottom);
+    if (animate) AnimCountTiles(room, &data->tFloors[j], nullptr, TILE_ORIENT_FLOOR, counts, skipRight, skipBottom);
+  }
   for (i32 i = 0; i < file->nWallLayers; ++i) {
     RoomTileCountExtras(room, &data->tWalls[i], &data->tOrientations[i], skipRight, skipBottom);
     RoomTileCountCells(room, &data->tWalls[i], 0, skipRight, skipBottom, &data->tOrientations[i]);
+    if (animate)
+      AnimCountTiles(room, &data->tWalls[i], &data->tOrientations[i], TILE_ORIENT_FLOOR, counts, skipRight, skipBottom);
   }
-  if (data->tShadow.pCells) RoomTileCountCells(room, &data->tShadow, 0, skipRight, skipBottom);
+  if (data->tShadow.pCells) {
+    RoomTileCountCells(room, &data->tShadow, 0, skipRight, skipBottom);
+    if (animate) AnimCountTiles(room, &data->tShadow, nullptr, TILE_ORIENT_ROOF, counts, skipRight, skipBottom);
+  }
   DrlgRoomAllocTileArrays(room);
   for (i32 j = 0; j < file->nFloorLayers; ++j)
     RoomTileBuildFromGrids(room, &data->tFloors[j], nullptr, j == 0 ? fill : 0, skipRight, skipBottom);
   for (i32 i = 0; i < file->nWallLayers; ++i)
     RoomTileBuildFromGrids(room, &data->tWalls[i], &data->tOrientations[i], 0, skipRight, skipBottom);
   if (data->tShadow.pCells) RoomTileBuildFromGrids(room, &data->tShadow, nullptr, 0, skipRight, skipBottom);
+  // The lvlprest rows carry no speed of their own: every preset animates at
+  // the default.
+  if (animate)
+    AnimBuildRoom(room, 0, data->tWalls, file->nWallLayers, data->tFloors, file->nFloorLayers,
+                  data->tShadow.pCells ? &data->tShadow : nullptr);
   DrlgTiles* tiles = room->ptTiles;
   tiles->tLists.tWalls = {tiles->ptWalls, tiles->nWalls};
   tiles->tLists.tFloors = {tiles->ptFloorTiles, tiles->nFloors};
   tiles->tLists.tRoofs = {tiles->ptRoofTiles, tiles->nRoofs};
-  // Logic areas come with their own builder; until then the room has none.
+  if (record->nLogicals)
+    LogicBuildRoom(room, file->nWallLayers > 0 ? &data->tOrientations[0] : nullptr,
+                   file->nFloorLayers > 0 ? &data->tFloors[0] : nullptr,
+                   file->nWallLayers > 0 ? &data->tWalls[0] : nullptr);
+  else
+    LogicBuildSingleArea(room);
 
   if (room->ptDrlgLevel->eLevelId == kMarksLevel && file->nWallLayers > 0) {
     if (!data->pnMarks)

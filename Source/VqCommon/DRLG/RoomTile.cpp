@@ -194,7 +194,14 @@ void DrlgRoomAllocTileArrays(DrlgRoom* room) {
   };
   alloc(&t->ptFloorTiles, t->nFloorCapacity);
   alloc(&t->ptWalls, t->nWallCapacity);
-  alloc(&t->ptRoofTiles, t->nRoofCapacity);
+  if (!t->ptRoofTiles) {
+    alloc(&t->ptRoofTiles, t->nRoofCapacity);
+    t->nRoofSlots = t->ptRoofTiles ? t->nRoofCapacity : 0;
+  } else if (t->nRoofCapacity > t->nRoofSlots) {
+    // Roofs stamped before the count (substitutions) keep their slots; the
+    // counted ones get theirs behind them.
+    RoomTileGrowRoofs(pool, t, 0);
+  }
   SyncLists(t);
 }
 
@@ -209,6 +216,7 @@ void RoomTileGrowRoofs(PoolSystem* pool, DrlgTiles* tiles, i32 n) {
   }
   tiles->ptRoofTiles = grown;
   tiles->nRoofCapacity = capacity;
+  tiles->nRoofSlots = capacity;
   for (i32 i = 0; i < tiles->nRoofs; ++i) grown[i].ptNext = i + 1 < tiles->nRoofs ? &grown[i + 1] : nullptr;
   SyncLists(tiles);
 }
@@ -337,7 +345,7 @@ DrlgTile* RoomTileAddFloor(DrlgRoom* room, DrlgTile** list, i32 x, i32 y, u32 ce
 
 DrlgTile* RoomTileAddRoof(DrlgRoom* room, DrlgTile** list, i32 x, i32 y, u32 cell, TileHandle* variant) {
   DrlgTiles* t = TilesOf(room);
-  DrlgTile* roof = TakeSlot(room, t->ptRoofTiles, &t->nRoofs, t->nRoofCapacity, "roofs");
+  DrlgTile* roof = TakeSlot(room, t->ptRoofTiles, &t->nRoofs, std::min(t->nRoofCapacity, t->nRoofSlots), "roofs");
   FillTile(roof, room, list, x, y, variant, TILE_ORIENT_ROOF);
   SyncLists(t);
   RoomTileSetFlags(room, roof, cell, TILE_ORIENT_ROOF, x, y);

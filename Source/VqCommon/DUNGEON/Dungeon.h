@@ -178,3 +178,20 @@ Unit* DungeonGetWarpDestination(GameRoom* room, i32 warpId, const LvlWarpRecord*
 // Pop areas around the client's player at game square (x, y) of the room
 // (PresetUpdatePopsAt); a null room is ignored.
 void DungeonUpdateRoomPops(GameRoom* room, i32 x, i32 y, u32 force);
+// The logic area id at game square (x, y) of the room or a neighbour holding
+// it; 0 when none holds it, -1 on a cell without an area.
+struct RoomLogicArea;
+i32 DungeonGetRoomTileValueAt(GameRoom* room, i32 x, i32 y);
+// The logic area at the point, and the room's first area. Fatal on a null
+// room or one without logic.
+RoomLogicArea* DungeonGetRoomLogicCell(const GameRoom* room, i32 x, i32 y);
+RoomLogicArea* DungeonGetRoomLogicSingle(const GameRoom* room);
+// One animation step of every generator room near the room; a null room is ignored.
+void DungeonAnimateNearbyRooms(GameRoom* room);
+// The animation phase around the old room (when it is one of the act's) for
+// every animated tile around the new room.
+void DungeonSyncRoomAnimations(WorldAct* act, GameRoom* oldRoom, GameRoom* newRoom);
+// 1 for an outdoor room or an outdoor preset's; 0 for null.
+u32 DungeonIsRoomOutdoors(const GameRoom* room);
+// The outdoor builder's road flag of the room (0x80 on a road); fatal on null.
+u32 DungeonGetRoomOutdoorFlag(const GameRoom* room);

@@ -61,7 +61,7 @@ bool ParseCelSource(const std::string& text, CelSource* out, std::string* error)
       s.flip = static_cast<u32>(a);
     } else if (w[0] == "extra" && w.size() == 2 && Number(w[1], 0, 65536, &a)) {
       s.extra = static_cast<u32>(a);
-    } else if (w[0] == "shape" && w.size() >= 2 && (w[1] == "arrow" || w[1] == "stripes" || w[1] == "pixels")) {
+    } else if (w[0] == "shape" && w.size() >= 2 && (w[1] == "arrow" || w[1] == "stripes" || w[1] == "pixels" || w[1] == "walker")) {
       s.shape = w[1];
     } else if (w[0] == "shape" && w.size() == 3 && w[1] == "fill" && Number(w[2], 1, 255, &a)) {
       s.shape = "fill";
@@ -100,7 +100,40 @@ bool ParseCelSource(const std::string& text, CelSource* out, std::string* error)
   return true;
 }
 
+std::vector<u8> WalkerParts(u32 width, u32 height, const WalkerPose& pose) {
+  std::vector<u8> px(static_cast<size_t>(width) * height, kWalkerNone);
+  const double ux = std::cos(pose.angle), uy = -std::sin(pose.angle);
+  const double w = width, h = height, cx = (w - 1) / 2.0, bx = cx + pose.lean * ux;
+  const double headY = h * 0.14 - pose.lift, headR = w * pose.head, bodyR = w * 0.2;
+  const double bodyTop = h * 0.40 - pose.lift, bodyBottom = h * 0.62 - pose.lift, bodyMid = (bodyTop + bodyBottom) / 2;
+  const double reach = w * pose.legReach * ux;
+  const double markX = bx + ux * headR * pose.markerAt, markY = headY + uy * headR * pose.markerUp;
+  const double markR = headR * pose.marker;
+  for (u32 r = 0; r < height; ++r)
+    for (u32 c = 0; c < width; ++c) {
+      u8 v = kWalkerNone;
+      for (double side : {-1.0, 1.0}) {
+        const double foot = pose.alternate && side > 0 ? -reach : reach;
+        if (DistanceToSegment(c, r, cx + side * w * 0.09, bodyBottom, cx + side * (w * 0.09 + foot), h - 3) <= pose.limb)
+          v = side < 0 ? kWalkerLegLeft : kWalkerLegRight;
+        // Each hand swings against the foot on its side.
+        const double shoulder = bx + side * (bodyR + pose.limb + 1);
+        if (pose.armReach != 0 &&
+            DistanceToSegment(c, r, shoulder, bodyTop + bodyR * 0.4, shoulder - foot * pose.armReach,
+                              bodyBottom + h * 0.04) <= pose.limb)
+          v = kWalkerArm;
+      }
+      if (DistanceToSegment(c, r, bx, bodyTop, bx, bodyBottom) <= bodyR)
+        v = (c - bx) * ux + (r - bodyMid) * uy * 0.3 >= 0 ? kWalkerBodyLit : kWalkerBodyShade;
+      if (std::hypot(c - bx, r - headY) <= headR) v = kWalkerHead;
+      if (std::hypot(c - markX, r - markY) <= markR) v = kWalkerMarker;
+      px[r * width + c] = v;
+    }
+  return px;
+}
+
 std::vector<u8> CelSourcePixels(const CelSource& s, u32 sector, u32 frame) {
+  if (s.paint) return s.paint(sector, frame);
   std::vector<u8> px(static_cast<size_t>(s.width) * s.height, 0);
   if (s.shape == "fill") {
     std::fill(px.begin(), px.end(), static_cast<u8>(s.fill));
@@ -112,6 +145,14 @@ std::vector<u8> CelSourcePixels(const CelSource& s, u32 sector, u32 frame) {
     for (u32 r = 0; r < s.height; ++r)
       for (u32 c = 0; c < s.width; ++c)
         px[r * s.width + c] = ((c + r + frame) / 9) % 4 == 3 ? 0 : static_cast<u8>(1 + (c + 3 * r) % 254);
+  } else if (s.shape == "walker") {
+    // No 5 x 5 cell holds more than four colours.
+    WalkerPose pose;
+    pose.angle = 2.0 * M_PI * sector / s.directions;
+    pose.legReach = 0.12 * std::sin(2.0 * M_PI * frame / s.frames);
+    static const u8 kColours[] = {0, 30, 30, 0, 70, 100, 120, 250};
+    const std::vector<u8> parts = WalkerParts(s.width, s.height, pose);
+    for (size_t i = 0; i < parts.size(); ++i) px[i] = kColours[parts[i]];
   } else {
     // Sector s of N points s x 360 / N degrees counter-clockwise from screen right.
     const double angle = 2.0 * M_PI * sector / s.directions;
@@ -176,6 +217,19 @@ bool BreakCel(const std::string& how, std::vector<u8>* image) {
   if (b.size() < 28) return false;
   if (how == "offset") {
     KStore32(b.data() + 24, static_cast<u32>(b.size()) - 8);
+    return true;
+  }
+  if (how == "dirs33") {
+    KStore32(b.data() + 16, 33);
+    return true;
+  }
+  if (how == "order") {
+    // The first frames of directions 0 and 1 trade places in the table.
+    const u32 frames = KLoad32(b.data() + 20);
+    if (KLoad32(b.data() + 16) < 2 || b.size() < 28 + 4ull * frames) return false;
+    const u32 a = KLoad32(b.data() + 24), c = KLoad32(b.data() + 24 + 4 * frames);
+    KStore32(b.data() + 24, c);
+    KStore32(b.data() + 24 + 4 * frames, a);
     return true;
   }
   if (how == "rowends") {

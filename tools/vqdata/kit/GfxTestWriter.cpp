@@ -1,8 +1,5 @@
 #include "kit/GfxTestWriter.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +9,7 @@
 
 #include "kit/CelWriter.h"
 #include "kit/Kit.h"
-#include "kit/PaletteWriter.h"
 #include "kit/TileWriter.h"
-#include "media/VqCMPColor.h"
 
 namespace vqdata {
 
@@ -32,28 +27,6 @@ bool ReadText(const fs::path& path, std::string* out) {
   if (!in) return false;
   out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return true;
-}
-
-// The quantiser reads its palette from a file: act 1's "pal.dat" goes to a
-// scratch file for the time of the build.
-bool QuantizeToAct1(const fs::path& data, std::string* error) {
-  const fs::path source = data / "gfx" / "palette" / "act1.txt";
-  std::string text, why;
-  PaletteEntry palette[256];
-  if (!ReadText(source, &text)) return Fail(error, "cannot read " + source.string());
-  if (!ParsePaletteSource(text, palette, &why)) return Fail(error, source.string() + ": " + why);
-  const std::vector<u8> dat = BuildPalDat(palette);
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vqdata-pal.XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back(0);
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return Fail(error, "cannot make a scratch file for the tile palette");
-  const bool written = write(fd, dat.data(), dat.size()) == static_cast<ssize_t>(dat.size());
-  close(fd);
-  const bool ready = written && VqCMPQuantizerInit(name.data(), 1, 255);
-  unlink(name.data());
-  return ready ? true : Fail(error, "the tile palette cannot be read back");
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 
 #include "tools/yaq/YaqArchive.h"
 #include "kit/AnimDataWriter.h"
+#include "kit/ClassWriter.h"
 #include "kit/CodePageMapWriter.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/FieldWriter.h"
 #include "kit/GfxTestWriter.h"
+#include "kit/ItemPaletteWriter.h"
 #include "kit/KitText.h"
 #include "kit/LngWriter.h"
 #include "kit/PaletteWriter.h"
@@ -157,9 +159,12 @@ const Step kSteps[] = {
     {"animation data", AddAnimData},   // DATA\GLOBAL\AnimData.vq
     {"path field", AddPathField},      // DATA\GLOBAL\expfield.vq
     {"palettes", AddPalettes},         // DATA\GLOBAL\palette\act<n>\pal.pl2, pal.dat
+    {"item palettes", AddItemPalettes},  // Data\Global\Items\Palette\<name>.dat
     {"test graphics", AddGfxTest},     // DATA\GLOBAL\GFXTEST\<name>.vc6, test.zi1
     {"tile lists", AddTileLists},      // DATA\GLOBAL\Tiles\<path> from tiles/<path>.txt
     {"preset maps", AddPresetMaps},    // DATA\GLOBAL\TILES\<path> from maps/<path>.txt
+    {"maze chambers", AddMazeChambers},  // DATA\GLOBAL\TILES\<path> from chambers.txt
+    {"class figures", AddClassGraphics},  // DATA\GLOBAL\CHARS\<class>\<component>\*.vcc, *.vc6 in vqchar.yaq
     {"loose files", LooseFiles},       // files\<archive>\... as they are
 };
 

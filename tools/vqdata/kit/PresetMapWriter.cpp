@@ -191,13 +191,108 @@ bool ParsePresetMapSource(const std::string& text, PresetMapSource* out, std::st
       m.objects.push_back({n[1], n[2], n[3], n[4], w.size() == 6 ? n[5] : 0});
       continue;
     }
-    return fail("\"" + key + "\" is not size, act, floor, wall or object");
+    if (key == "tag") {
+      if (w.size() != 2 || n[1] < 0 || n[1] > 2) return fail("tag is the tag type 0..2");
+      m.tagType = n[1];
+      continue;
+    }
+    if (key == "group") {
+      if (w.size() != 6) return fail("group is X Y WIDTH HEIGHT VARIANTS");
+      if (!inside(n[1], n[2]) || n[3] < 1 || n[4] < 1 || !inside(n[1] + n[3] - 1, n[2] + n[4] - 1) || n[5] < 0)
+        return fail("a group lies inside the map's cells and has a variant count of 0 or more");
+      m.groups.push_back({n[1], n[2], n[3], n[4], n[5]});
+      continue;
+    }
+    return fail("\"" + key + "\" is not size, act, floor, wall, object, tag or group");
   }
   if (!sized) {
     *error = "no size";
     return false;
   }
+  // Files keep their groups only with a tag layer.
+  if (!m.groups.empty() && m.tagType == 0) {
+    *error = "groups need a tag type of 1 or 2";
+    return false;
+  }
   *out = std::move(m);
+  return true;
+}
+
+PresetMapSource BuildChamberMap(i32 size, i32 mask, ChamberExtra extra) {
+  PresetMapSource m;
+  m.sizeX = m.sizeY = size;
+  m.Resize(1, 1);
+  const i32 last = size - 1;
+  auto floor = [&](i32 x0, i32 y0, i32 x1, i32 y1, u32 sub) {
+    for (i32 y = y0; y <= y1; ++y)
+      for (i32 x = x0; x <= x1; ++x) m.Cell(m.floors[0], x, y) = 0x2u | sub << 8;
+  };
+  auto wall = [&](i32 x0, i32 y0, i32 x1, i32 y1, u32 orientation, u32 main) {
+    for (i32 y = y0; y <= y1; ++y)
+      for (i32 x = x0; x <= x1; ++x) {
+        m.Cell(m.walls[0], x, y) = 0x1u | main << 20;
+        m.Cell(m.orientations[0], x, y) = orientation;
+      }
+  };
+  floor(0, 0, last, last, 0);
+  // Rooms are 8 x 8 tiles: the columns and rows on their borders take a floor
+  // of one variant, so that the room building a shared tile rolls nothing.
+  for (i32 k = 0; k <= last; k += 8) {
+    floor(k, 0, k, last, 1);
+    floor(0, k, last, k, 1);
+  }
+  const bool west = !(mask & 1), north = !(mask & 8), east = !(mask & 2), south = !(mask & 4);
+  if (west) wall(0, 0, 0, last, 1, 1);   // column dx 0
+  if (north) wall(0, 0, last, 0, 2, 1);  // row dy 0
+  if (east) wall(last, 0, last, last, 1, 2);
+  if (south) wall(0, last, last, last, 2, 2);
+  // A corner between two closed sides blocks both, so that no gap opens
+  // between it and the corner of an unlinked neighbour.
+  if (west && north) wall(0, 0, 0, 0, 3, 1);
+  if (north && east) wall(last, 0, last, 0, 1, 3);
+  if (east && south) wall(last, last, last, last, 1, 4);
+  if (south && west) wall(0, last, 0, last, 1, 5);
+  if (extra == ChamberExtra::kStairs) wall(size / 2, size / 2, size / 2, size / 2, 10, 0);
+  if (extra == ChamberExtra::kChest) m.objects.push_back({2, 153, size * 5 / 2, size * 5 / 2, 0});
+  return m;
+}
+
+bool AddMazeChambers(Kit& kit, const fs::path& data, std::string* error) {
+  const fs::path source = data / "chambers.txt";
+  if (!fs::exists(source)) return true;
+  std::ifstream in(source, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    *error = "cannot read " + source.string();
+    return false;
+  }
+  u32 lineNo = 0;
+  for (const std::string& raw : SplitLines(text)) {
+    ++lineNo;
+    const std::vector<std::string> w = SourceWords(raw);
+    if (w.empty()) continue;
+    auto fail = [&](const std::string& why) {
+      *error = source.string() + ": line " + std::to_string(lineNo) + ": " + why;
+      return false;
+    };
+    i32 size = 0, mask = 0;
+    if (w[0] != "chamber" || (w.size() != 4 && w.size() != 5) || !Int(w[2], 2, 64, &size) || !Int(w[3], 0, 15, &mask))
+      return fail("a line is: chamber PATH SIZE MASK [stairs|chest] (size 2..64, mask 0..15)");
+    ChamberExtra extra = ChamberExtra::kNone;
+    if (w.size() == 5) {
+      if (w[4] == "stairs")
+        extra = ChamberExtra::kStairs;
+      else if (w[4] == "chest")
+        extra = ChamberExtra::kChest;
+      else
+        return fail("\"" + w[4] + "\" is not stairs or chest");
+    }
+    std::string name = w[1];
+    if (name.find("..") != std::string::npos || name.empty() || name[0] == '/') return fail("a path below the tiles");
+    for (char& c : name)
+      if (c == '/') c = '\\';
+    kit.Add("vqdata.yaq", "DATA\\GLOBAL\\TILES\\" + name, BuildPresetMapFile(BuildChamberMap(size, mask, extra)));
+  }
   return true;
 }
 

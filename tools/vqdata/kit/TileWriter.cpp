@@ -1,12 +1,18 @@
 #include "kit/TileWriter.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "Source/Corbel/Src/MemPool.h"
 #include "Tessel/KBytes.h"
 #include "kit/KitText.h"
+#include "kit/PaletteWriter.h"
 #include "media/VqCMPColor.h"
 #include "media/VqCMPTile.h"
 
@@ -33,6 +39,40 @@ bool Number(const std::string& word, long long lo, long long hi, long long* out)
 u8 Quantize(u8 first, u8 second, u8 third) { return VqCMPQuantizeColor(first, second, third); }
 
 }  // namespace
+
+// The quantiser reads its palette from a file: act 1's "pal.dat" goes to a
+// scratch file for the time of the set-up.
+bool QuantizeToAct1(const std::filesystem::path& data, std::string* error) {
+  const std::filesystem::path source = data / "gfx" / "palette" / "act1.txt";
+  std::ifstream in(source, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string why;
+  PaletteEntry palette[256];
+  if (!in) {
+    *error = "cannot read " + source.string();
+    return false;
+  }
+  if (!ParsePaletteSource(text, palette, &why)) {
+    *error = source.string() + ": " + why;
+    return false;
+  }
+  const std::vector<u8> dat = BuildPalDat(palette);
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vqdata-pal.XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    *error = "cannot make a scratch file for the tile palette";
+    return false;
+  }
+  const bool written = write(fd, dat.data(), dat.size()) == static_cast<ssize_t>(dat.size());
+  close(fd);
+  const bool ready = written && VqCMPQuantizerInit(name.data(), 1, 255);
+  unlink(name.data());
+  if (!ready) *error = "the tile palette cannot be read back";
+  return ready;
+}
 
 std::vector<u8> TileWallPixels(u32 seed) {
   std::vector<u8> px(32 * 32 * 3);

@@ -2,6 +2,7 @@
 // file image; see data/README.md for the lines.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@
 
 namespace vqdata {
 
+// Readies the quantiser for act 1's palette (data/gfx/palette/act1.txt), which
+// the kit's tiles and figures are coloured for; false with a one-line reason.
+bool QuantizeToAct1(const std::filesystem::path& data, std::string* error);
 // Builds the file from the source; colours through the quantiser, which must
 // be ready. False with a one-line reason.
 bool BuildTileFile(const std::string& text, std::vector<u8>* image, std::string* error);

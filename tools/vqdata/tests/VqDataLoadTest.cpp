@@ -84,9 +84,9 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   EXPECT_NE(dumpA.find("table difficultylevels rows 3 record 88"), std::string::npos) << dumpA;
   EXPECT_NE(dumpA.find("table pettype rows 5 record 224"), std::string::npos);
   for (const char* head : {"table levels rows 135 record 544", "table leveldefs rows 135 record 156",
-                           "table lvltypes rows 36 record 1928", "table lvlprest rows 969 record 432",
-                           "table lvlwarp rows 2 record 48", "table lvlmaze rows 1 record 28",
-                           "table lvlsub rows 5 record 348", "portal levels 2: 40 75", "lvlsub types 3: 0 0 2"})
+                           "table lvltypes rows 36 record 1928", "table lvlprest rows 1086 record 432",
+                           "table lvlwarp rows 2 record 48", "table lvlmaze rows 21 record 28",
+                           "table lvlsub rows 3 record 348", "portal levels 2: 40 75", "lvlsub types 6: 0 0 0 0 0 2"})
     EXPECT_NE(dumpA.find(head), std::string::npos) << head;
   // The code lists and indexes that only a compile builds.
   EXPECT_NE(dumpA.find("table playerclass rows 7"), std::string::npos);
@@ -472,6 +472,7 @@ const BrokenSet kBrokenSets[] = {
       {"itemstatcost-opcycle", nullptr},
       {"skills-selfcalc", nullptr},
       {"animdata-zeroframe", nullptr},
+      {"lvlmaze-rooms20000", nullptr},
       {"inventory-31", "Data table inventory: it holds 31 rows, exactly 32 are needed"},
       {"inventory-33", "Data table inventory: it holds 33 rows, exactly 32 are needed"},
       {"belts-13", "Data table belts: it holds 13 rows, 14 or 15 are needed"},

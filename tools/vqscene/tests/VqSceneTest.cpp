@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -269,6 +270,16 @@ TEST_F(VqScene, UsageErrorsAndHelp) {
       {d, "--scene", "palette", "--act", "0", "--out", "x.png", "--wide"},
       {m_out / "nothing", "--scene", "palette", "--act", "0", "--out", "x.png"},
       {m_out.Path(), "--scene", "palette", "--act", "0", "--out", "x.png"},
+      {d, "--scene", "level", "--seed", "1", "--out", "x.png"},
+      {d, "--scene", "prims", "--level", "1", "--out", "x.png"},
+      {d, "--scene", "level", "--level", "0", "--seed", "1", "--out", "x.png"},
+      {d, "--scene", "level", "--level", "1", "--seed", "1", "--x", "40", "--out", "x.png"},
+      {d, "--scene", "level", "--level", "1", "--seed", "4294967296", "--out", "x.png"},
+      {d, "--scene", "level", "--level", "999", "--seed", "1", "--out", "x.png"},
+      {d, "--scene", "class", "--out", "x.png"},
+      {d, "--scene", "class", "--mode", "XX", "--out", "x.png"},
+      {d, "--scene", "prims", "--mode", "WL", "--out", "x.png"},
+      {d, "--scene", "prims", "--nocompress", "--out", "x.png"},
   };
   for (const std::vector<std::string>& args : bad) {
     vqtest::RunResult r = Run(args);
@@ -304,6 +315,158 @@ TEST_F(VqScene, BothSoftwareRenderersDrawTheSameSprites) {
       ExpectImageOfDump(ReadPng(m_out / "ddraw.png"), dumps[1],
                         [](u8 v) { return static_cast<u8>(std::min(255, v * 155 / 100)); }, what + " full screen");
     }
+}
+
+// The colours of a picture, as 0xRRGGBB.
+std::set<u32> Colours(const Image& im) {
+  std::set<u32> out;
+  for (size_t i = 0; i + 2 < im.rgb.size(); i += 3) out.insert(im.rgb[i] << 16 | im.rgb[i + 1] << 8 | im.rgb[i + 2]);
+  return out;
+}
+
+TEST_F(VqScene, TheSampleWorldsTownAndMazeFillTheirFrames) {
+  // The colours the level's floor and wall tiles draw with in act 1's
+  // palette, as "vqdata tile render" draws each tile.
+  const std::string pal = m_out / "pal.pl2";
+  auto cat = [&](const std::string& name, const std::string& to) {
+    vqtest::RunResult r = vqtest::RunProgram({vqtest::BinDir() + "/yaq", "cat", Data() / "vqdata.yaq", name});
+    ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err;
+    vqtest::WriteText(to, r.out);
+  };
+  cat("DATA\\GLOBAL\\palette\\act1\\pal.pl2", pal);
+  auto tileColours = [&](const std::string& name) {
+    const std::string file = m_out / "tiles.zi1";
+    cat(name, file);
+    std::set<u32> out;
+    for (int i = 0;; ++i) {
+      vqtest::RunResult r = vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "tile", "render", file, "--tile",
+                                                std::to_string(i), "--pal", pal, "--out", m_out / "t.png"},
+                                               {"VHARUNE2_ROOT=" + m_root.Path()});
+      if (r.exitCode != 0) break;
+      const std::set<u32> c = Colours(ReadPng(m_out / "t.png"));
+      out.insert(c.begin(), c.end());
+    }
+    out.erase(0);
+    return out;
+  };
+  struct Case {
+    const char* level;
+    const char* folder;
+  };
+  for (const Case c : {Case{"1", "Town"}, Case{"21", "Maze"}}) {
+    SCOPED_TRACE(c.folder);
+    const std::string tiles = std::string("DATA\\GLOBAL\\Tiles\\Act1\\") + c.folder;
+    const std::set<u32> floors = tileColours(tiles + "\\Floor.zi1");
+    std::set<u32> walls = tileColours(tiles + "\\Wall.zi1");
+    const std::set<u32> warps = tileColours("DATA\\GLOBAL\\Tiles\\Act1\\Barracks\\Warp.zi1");
+    walls.insert(warps.begin(), warps.end());
+    for (u32 f : floors) walls.erase(f);
+    ASSERT_FALSE(floors.empty());
+    ASSERT_FALSE(walls.empty());
+    std::vector<Dump> dumps;
+    for (const char* renderer : {"gdi", "ddraw"}) {
+      const std::string name = m_out / renderer;
+      vqtest::RunResult r = Run({Data().Path(), "--renderer", renderer, "--res", "2", "--scene", "level", "--level",
+                                 c.level, "--seed", "1234", "--out", name + ".png", "--dump-index", name + ".idx"});
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      dumps.push_back(ReadDump(name + ".idx"));
+    }
+    ASSERT_EQ(dumps[0].bytes, dumps[1].bytes) << "the frames as drawn";
+    // The middle half of the world's part of the frame, above the panel's rows:
+    // drawn over more than half, with floor and wall colours in it.
+    const Image im = ReadPng(m_out / "gdi.png");
+    ASSERT_EQ(im.width, 800u);
+    const u32 h = im.height - 47;
+    u32 drawn = 0, floor = 0, wall = 0, all = 0;
+    for (u32 y = h / 4; y < 3 * h / 4; ++y)
+      for (u32 x = im.width / 4; x < 3 * im.width / 4; ++x, ++all) {
+        const Rgb p = im.At(x, y);
+        const u32 v = static_cast<u32>(p.r) << 16 | p.g << 8 | p.b;
+        drawn += v != 0;
+        floor += floors.count(v) != 0;
+        wall += walls.count(v) != 0;
+      }
+    EXPECT_GT(drawn * 2, all);
+    EXPECT_GT(floor * 4, all) << floor << " floor pixels";
+    EXPECT_GT(wall * 50, all) << wall << " wall pixels";
+  }
+}
+
+// The figure in a cell: the middle of its head and of the head's marker,
+// the head the topmost 22 rows and its commonest colour the face.
+struct Figure {
+  bool found = false;
+  double headX = 0, headY = 0, markX = 0, markY = 0;
+  u32 bottom = 0;
+};
+
+Figure FigureIn(const Image& im, u32 left, u32 top, u32 w, u32 h) {
+  Figure f;
+  u32 first = h;
+  for (u32 y = 0; y < h && first == h; ++y)
+    for (u32 x = 0; x < w; ++x)
+      if (!(im.At(left + x, top + y) == Rgb{0, 0, 0})) first = y;
+  if (first == h) return f;
+  std::map<u32, u32> count;
+  auto value = [&](u32 x, u32 y) {
+    const Rgb p = im.At(left + x, top + y);
+    return static_cast<u32>(p.r) << 16 | p.g << 8 | p.b;
+  };
+  for (u32 y = first; y < first + 22 && y < h; ++y)
+    for (u32 x = 0; x < w; ++x)
+      if (value(x, y)) ++count[value(x, y)];
+  u32 face = 0, most = 0;
+  for (auto [c, n] : count)
+    if (n > most) face = c, most = n;
+  double n = 0, m = 0;
+  for (u32 y = 0; y < h; ++y)
+    for (u32 x = 0; x < w; ++x) {
+      const u32 v = value(x, y);
+      if (v) f.bottom = y;
+      if (!v || y < first || y >= first + 22) continue;
+      f.headX += x, f.headY += y, ++n;
+      if (v != face) f.markX += x, f.markY += y, ++m;
+    }
+  if (n == 0 || m == 0) return f;
+  f.found = true;
+  f.headX /= n, f.headY /= n, f.markX /= m, f.markY /= m;
+  return f;
+}
+
+TEST_F(VqScene, TheClassFigureTurnsCellByCellFromEitherFiles) {
+  std::vector<Dump> dumps;
+  for (const char* how : {"gdi", "ddraw", "nocompress"}) {
+    const std::string name = m_out / how;
+    std::vector<std::string> args = {Data().Path(), "--renderer", std::string(how) == "ddraw" ? "ddraw" : "gdi",
+                                     "--res", "2", "--scene", "class", "--mode", "WL", "--out", name + ".png",
+                                     "--dump-index", name + ".idx"};
+    if (std::string(how) == "nocompress") args.push_back("--nocompress");
+    vqtest::RunResult r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << how << "\n" << r.err;
+    dumps.push_back(ReadDump(name + ".idx"));
+  }
+  EXPECT_EQ(dumps[0].bytes, dumps[1].bytes) << "the two renderers";
+  EXPECT_EQ(dumps[0].bytes, dumps[2].bytes) << "the animation and the cel files";
+  const Image im = ReadPng(m_out / "gdi.png");
+  ASSERT_EQ(im.width, 800u);
+  const u32 cw = im.width / 4, ch = im.height / 4;
+  for (u32 i = 0; i < 16; ++i) {
+    SCOPED_TRACE("cell " + std::to_string(i));
+    const Figure f = FigureIn(im, (i % 4) * cw, (i / 4) * ch, cw, ch);
+    ASSERT_TRUE(f.found);
+    // The layers stand at one place: the feet on the line 20 rows above the cell's bottom.
+    EXPECT_EQ(f.bottom, ch - 20);
+    // The marker lies off the head's middle towards the facing, i x 22.5
+    // degrees counter-clockwise from screen right, squeezed up the screen.
+    const double seen = std::atan2(-(f.markY - f.headY) / 0.6, f.markX - f.headX) * 180 / M_PI;
+    double off = std::fmod(seen - 22.5 * i + 540.0, 360.0) - 180.0;
+    EXPECT_LT(std::fabs(off), 11.25) << seen;
+  }
+  // Later frames of the walk move the legs.
+  vqtest::RunResult later = Run({Data().Path(), "--renderer", "gdi", "--res", "2", "--scene", "class", "--mode", "WL",
+                                 "--frames", "3", "--dump-index", m_out / "later.idx"});
+  ASSERT_EQ(later.exitCode, 0) << later.err;
+  EXPECT_NE(ReadDump(m_out / "later.idx").pixels, dumps[0].pixels);
 }
 
 // The 16.16 walk of an outline segment, a step at a time.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -16,6 +18,7 @@
 #include "SampleKitSuite.h"
 #include "VqTest.h"
 #include "kit/Kit.h"
+#include "kit/PresetMapWriter.h"
 
 namespace {
 
@@ -155,6 +158,36 @@ TEST_F(WorldGenTool, TheMazeIsTenJoinedChambersWithOneToThreeStairs) {
   }
 }
 
+// Chambers whose corners carry one wall, the later side's, leave a gap
+// beside an unlinked neighbour's corner: the seeded check names the pair.
+TEST_F(WorldGenTool, ChambersWithOneWallCornersFailTheCrossingCheck) {
+  namespace fs = std::filesystem;
+  const std::string set = File("one-wall-corners");
+  fs::copy(Dir(), set, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const std::string folder = set + "/DATA/GLOBAL/TILES/Act1/Maze";
+  fs::create_directories(folder);
+  for (int mask = 1; mask <= 15; ++mask) {
+    vqdata::PresetMapSource m = vqdata::BuildChamberMap(8, mask, vqdata::ChamberExtra::kNone);
+    const bool west = !(mask & 1), north = !(mask & 8), east = !(mask & 2), south = !(mask & 4);
+    auto side = [&](int x, int y, bool vertical, u32 main) {
+      m.Cell(m.walls[0], x, y) = 0x1u | main << 20;
+      m.Cell(m.orientations[0], x, y) = vertical ? 1 : 2;
+    };
+    if (west && north) side(0, 0, false, 1);
+    if (north && east) side(7, 0, true, 2);
+    if (east && south) side(7, 7, false, 2);
+    if (south && west) side(0, 7, false, 2);
+    const std::vector<u8> bytes = vqdata::BuildPresetMapFile(m);
+    char name[16];
+    std::snprintf(name, sizeof name, "/c%02d.vpm", mask);
+    vqtest::WriteText(folder + name, std::string(bytes.begin(), bytes.end()));
+  }
+  vqtest::RunResult r = Run({"--level", "21", "--seeds", "0-39", "--check"}, set);
+  EXPECT_EQ(r.exitCode, 2) << r.out;
+  EXPECT_NE(r.err.find("are not linked but a cross passes at square"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("are linked but no cross passes"), std::string::npos) << r.err;
+}
+
 TEST_F(WorldGenTool, DumpsAgreeAcrossRunsSidesRebuildsAndOrders) {
   for (const char* level : {"1", "21"}) {
     SCOPED_TRACE(testing::Message() << "level " << level);
@@ -194,11 +227,11 @@ TEST_F(WorldGenTool, SeedRangeCheckPassesOnTheKitAndFaultsALevelWithoutRooms) {
     EXPECT_EQ(r.out, std::string("level ") + level + " seeds 0-59 checked 60 failed 0\n");
     EXPECT_EQ(r.err.find("seed "), std::string::npos) << r.err;
   }
-  // Level 2 has a row but no builder in the kit.
-  vqtest::RunResult empty = Run({"--level", "2", "--seeds", "3-4", "--check"});
+  // Level 3 has a row but no builder in the kit.
+  vqtest::RunResult empty = Run({"--level", "3", "--seeds", "3-4", "--check"});
   EXPECT_EQ(empty.exitCode, 2);
-  EXPECT_EQ(empty.out, "level 2 seeds 3-4 checked 2 failed 2\n");
-  for (const char* fault : {"seed 3: the level has no rooms", "seed 4: no warp of the town leads to level 2"})
+  EXPECT_EQ(empty.out, "level 3 seeds 3-4 checked 2 failed 2\n");
+  for (const char* fault : {"seed 3: the level has no rooms", "seed 4: the level has no rooms"})
     EXPECT_NE(empty.err.find(fault), std::string::npos) << empty.err;
 }
 
@@ -266,6 +299,10 @@ TEST_F(WorldGenTool, HelpAndRefusedArguments) {
       {{"--level", "21", "--seeds", "9-0", "--check"}, "--seeds takes FIRST-LAST"},
       {{"--level", "21", "--seed", "1", "--check", "--rebuild"}, "--check takes only"},
       {{"--level", "1", "--seed", "1", "--bogus"}, "unknown option"},
+      {{"--level", "1", "--seed", "1", "--anim-steps", "x"}, "--anim-steps takes"},
+      {{"--level", "21", "--seed", "1", "--check", "--map", File("m")}, "--check takes only"},
+      {{"--level", "21", "--seed", "1", "--check", "--anim-steps", "3"}, "--check takes only"},
+      {{"--level", "1", "--seed", "1", "--png", File("no/such/folder/p.png")}, "cannot write"},
       {{"--level", "1000", "--seed", "1"}, "no level 1000"},
       {{"--level", "1", "--seed", "1", "--dump", File("no/such/folder/d")}, "cannot write"},
   };
@@ -275,6 +312,135 @@ TEST_F(WorldGenTool, HelpAndRefusedArguments) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
   }
+}
+
+// ---- the new levels -------------------------------------------------------------
+
+// Every maze of the kit, the house and the fields: seeded checks, and dumps
+// alike from line 2 on whoever builds them in whatever order.
+class WorldGenLevels : public WorldGenTool, public testing::WithParamInterface<int> {};
+
+TEST_P(WorldGenLevels, CheckedSeedsPassAndDumpsAgree) {
+  const std::string level = std::to_string(GetParam());
+  vqtest::RunResult check = Run({"--level", level, "--seeds", "0-19", "--check"});
+  EXPECT_EQ(check.exitCode, 0) << check.err;
+  EXPECT_EQ(check.out, "level " + level + " seeds 0-19 checked 20 failed 0\n");
+  const std::vector<std::string> base = {"--level", level, "--seed", "1234"};
+  const std::string first = Gen(base);
+  ASSERT_FALSE(first.empty());
+  for (const std::vector<std::string>& v : std::vector<std::vector<std::string>>{
+           {}, {"--side", "client"}, {"--rebuild"}, {"--order", "reverse"}}) {
+    SCOPED_TRACE(testing::PrintToString(v));
+    std::vector<std::string> args = base;
+    args.insert(args.end(), v.begin(), v.end());
+    EXPECT_EQ(FromLine2(Gen(args)), FromLine2(first));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, WorldGenLevels,
+                         testing::Values(2, 38, 9, 18, 28, 29, 35, 47, 50, 53, 64, 66, 74, 86, 92, 95, 100, 107, 115,
+                                         123, 129, 132),
+                         [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+
+TEST_F(WorldGenTool, TheHouseIsThreeAreasAndItsFramesStepTogether) {
+  const std::string dump = Gen({"--level", "38", "--seed", "1234", "--anim-steps", "10"});
+  std::map<std::string, std::set<int>> roomsOf;  // area id: the rooms it lies in
+  std::map<std::string, int> anims;
+  int rooms = 0, visible = 0, hidden = 0;
+  std::istringstream in(dump);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream w(line);
+    std::string word;
+    w >> word;
+    if (word == "room") ++rooms;
+    if (word == "area") {
+      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      std::string id;
+      w >> x0 >> y0 >> x1 >> y1 >> id;
+      roomsOf[id].insert(rooms);
+    }
+    if (word == "anim") ++anims[line];
+    if (word == "tile" && line.find("floor") != std::string::npos && line.find(" 0 5 0 ") != std::string::npos) {
+      const unsigned flags = std::stoul(line.substr(line.rfind(' ') + 1), nullptr, 16);
+      ++((flags & 0x8) ? hidden : visible);
+    }
+  }
+  EXPECT_EQ(rooms, 4);
+  // The inside in all four rooms, the outside in three, the filler in the
+  // top-right room only.
+  std::multiset<size_t> spread;
+  for (const auto& [id, in] : roomsOf) spread.insert(in.size());
+  EXPECT_EQ(roomsOf.size(), 3u);
+  EXPECT_EQ(spread, (std::multiset<size_t>{1, 3, 4}));
+  // The house's floor animates off the rooms' borders: 8 x 8 cells less 15.
+  EXPECT_EQ(anims, (std::map<std::string, int>{{"anim 0 5 0 frames 3 pos 32", 49}, {"anim 1 5 0 frames 2 pos 288", 1}}));
+  // One frame of each floor shown, two hidden.
+  EXPECT_EQ(visible, 49);
+  EXPECT_EQ(hidden, 98);
+}
+
+TEST_F(WorldGenTool, MapsAndImagesOfTheLevelsSquares) {
+  struct Case {
+    const char* level;
+    int width, height;  // squares
+    const char* glyphs;
+  };
+  for (const Case& c : {Case{"21", 480, 480, " #.W"}, Case{"38", 80, 80, "#."}, Case{"2", 320, 320, "#."}}) {
+    SCOPED_TRACE(c.level);
+    const std::string map = File(std::string("map-") + c.level), png = File(std::string("png-") + c.level);
+    ASSERT_FALSE(Gen({"--level", c.level, "--seed", "7", "--map", map, "--png", png}).empty());
+    const std::vector<std::string> rows = Lines(vqtest::ReadText(map));
+    ASSERT_EQ(static_cast<int>(rows.size()), c.height);
+    std::set<char> seen;
+    for (int y = 0; y < c.height; ++y) {
+      ASSERT_EQ(static_cast<int>(rows[static_cast<size_t>(y)].size()), c.width) << y;
+      seen.insert(rows[static_cast<size_t>(y)].begin(), rows[static_cast<size_t>(y)].end());
+    }
+    EXPECT_EQ(seen, std::set<char>(c.glyphs, c.glyphs + std::strlen(c.glyphs)));
+    const std::string image = vqtest::ReadText(png);
+    ASSERT_GT(image.size(), 24u);
+    EXPECT_EQ(image.substr(1, 3), "PNG");
+    auto be32 = [&](size_t at) {
+      return (static_cast<unsigned>(static_cast<unsigned char>(image[at])) << 24) |
+             (static_cast<unsigned>(static_cast<unsigned char>(image[at + 1])) << 16) |
+             (static_cast<unsigned>(static_cast<unsigned char>(image[at + 2])) << 8) |
+             static_cast<unsigned>(static_cast<unsigned char>(image[at + 3]));
+    };
+    EXPECT_EQ(be32(16), static_cast<unsigned>(c.width));
+    EXPECT_EQ(be32(20), static_cast<unsigned>(c.height));
+  }
+}
+
+TEST_F(WorldGenTool, ASubstitutionMapWithoutClustersStopsTheBuildNamingIt) {
+  namespace fs = std::filesystem;
+  const std::string set = File("laid-sub");
+  fs::copy(Dir(), set, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  fs::create_directories(set + "/DATA/GLOBAL/TILES/Act1/Outdoors");
+  vqtest::CopyFile(vqtest::SourceDir() + "/data/broken/sub-noclusters.vpm",
+                   set + "/DATA/GLOBAL/TILES/Act1/Outdoors/subrock.vpm");
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+  vqtest::RunResult r = vqtest::RunProgram(
+      {vqtest::BinDir() + "/vqworld", set, "gen", "--level", "2", "--seed", "1234", "--dump", File("dump-sub")},
+      {"VHARUNE2_ROOT=" + File("root"), "VQ_LOG_TO_STDERR=1", options});
+  EXPECT_EQ(r.exitCode, 255) << r.err;
+  EXPECT_NE(r.err.find("its map DATA\\GLOBAL\\TILES\\Act1\\Outdoors\\subrock.vpm holds no clusters"), std::string::npos)
+      << r.err;
+}
+
+TEST_F(WorldGenTool, AMazeAskingTwentyThousandRoomsGrowsToItsSizeAndSaysWhy) {
+  const std::string set = File("rooms20000");
+  std::string why;
+  ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", set, &why, "lvlmaze-rooms20000")) << why;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string options = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+  vqtest::RunResult r = vqtest::RunProgram({vqtest::BinDir() + "/vqworld", set, "gen", "--level", "21", "--seed", "7"},
+                                           {"VHARUNE2_ROOT=" + File("root"), "VQ_LOG_TO_STDERR=1", options});
+  // Grown at random, 144 rooms span more than the level: the fatal says so.
+  EXPECT_EQ(r.exitCode, 255);
+  EXPECT_NE(r.err.find("Maze level 21: 20000 rooms asked, the level holds 144; growing to 144"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Level 21: its 144 rooms span"), std::string::npos) << r.err;
 }
 
 }  // namespace

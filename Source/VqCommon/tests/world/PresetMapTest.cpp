@@ -385,7 +385,11 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
   ASSERT_TRUE(StringTableLoad("ENG", 0));
   DataTablesSetBinOnly(0);
   DataTablesLoadLvlPrest(nullptr, 1);
-  EXPECT_EQ(PresetMapCacheCount(nullptr), 30);  // the town, 15 chambers, 14 stairs
+  // The town, the house, the gatehouse's three files and every maze chamber.
+  const std::string chambers = vqtest::ReadText(source + "/data/chambers.txt");
+  i32 listed = 0;
+  for (size_t at = 0; (at = chambers.find("\nchamber ", at)) != std::string::npos; ++at) ++listed;
+  EXPECT_EQ(PresetMapCacheCount(nullptr), 5 + listed);
 
   auto file = [](i32 def) { return DataTablesGetLvlPrestFiles(def)[0]; };
   auto cell = [](const u32* layer, const PresetMapFile* f, i32 x, i32 y) { return layer[y * (f->nSizeX + 1) + x]; };
@@ -410,7 +414,8 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
     EXPECT_EQ(cell(town->pOrientationLayers[0], town, c.x, c.y), c.orientation) << c.x << "," << c.y;
     EXPECT_EQ(cell(town->pFloorLayers[0], town, c.x, c.y), c.floor) << c.x << "," << c.y;
   }
-  // Chamber 5 (def 172) is open west and south; stairs 3 (def 185) east and west.
+  // Chamber 5 (def 172) is open west and south; stairs 3 (def 185) east and
+  // west. A corner between two closed sides blocks both (its own key).
   struct Chamber {
     i32 def, x, y;
     u32 wall, orientation;
@@ -418,6 +423,8 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
   for (const Chamber& c : {Chamber{172, 0, 3, 0, 0}, Chamber{172, 3, 0, 0x100001, 2}, Chamber{172, 7, 3, 0x200001, 1},
                            Chamber{172, 3, 7, 0, 0}, Chamber{169, 0, 0, 0x100001, 3}, Chamber{169, 0, 4, 0x100001, 1},
                            Chamber{185, 4, 4, 0x1, 10}, Chamber{185, 4, 7, 0x200001, 2},
+                           Chamber{172, 7, 0, 0x300001, 1}, Chamber{169, 0, 7, 0x500001, 1},
+                           Chamber{176, 7, 7, 0x400001, 1}, Chamber{185, 7, 7, 0x200001, 2},
                            Chamber{182, 4, 4, 0, 0}}) {
     const PresetMapFile* f = file(c.def);
     ASSERT_NE(f, nullptr) << c.def;
@@ -487,7 +494,14 @@ TEST(PresetMapKitText, SourcesRefusedWithTheirLine) {
       {"size 4 4\nwall 0 0 1 1 1 64 0\n", "line 2: main is 0..63 and sub 0..255"},
       {"size 4 4\nwall 0 0 1 1 1 1\n", "line 2: wall is X0 Y0 X1 Y1 ORIENTATION MAIN SUB"},
       {"size 4 4\nobject 2 x 0 0\n", "line 2: \"x\" is not a number"},
-      {"size 4 4\nroof 0 0 0 0 0 0\n", "line 2: \"roof\" is not size, act, floor, wall or object"},
+      {"size 4 4\nroof 0 0 0 0 0 0\n", "line 2: \"roof\" is not size, act, floor, wall, object, tag or group"},
+      {"size 4 4\ntag 3\n", "line 2: tag is the tag type 0..2"},
+      {"size 4 4\ntag 1\ngroup 0 0 1\n", "line 3: group is X Y WIDTH HEIGHT VARIANTS"},
+      {"size 4 4\ntag 1\ngroup 3 0 3 1 0\n",
+       "line 3: a group lies inside the map's cells and has a variant count of 0 or more"},
+      {"size 4 4\ntag 1\ngroup 0 0 1 1 -1\n",
+       "line 3: a group lies inside the map's cells and has a variant count of 0 or more"},
+      {"size 4 4\ngroup 0 0 1 1 0\n", "groups need a tag type of 1 or 2"},
       {"# nothing\n", "no size"},
   };
   for (const Case& c : cases) {

@@ -65,7 +65,7 @@ std::string TileList(const std::vector<Variant>& variants) {
     text += std::to_string(v.o) + " " + std::to_string(v.main) + " " + std::to_string(v.sub) + " " +
             std::to_string(v.rarity) + " " + std::to_string(v.flags);
     for (int k = 0; k < 25; ++k) text += " " + std::to_string(v.subtiles);
-    text += "\n";
+    text += " none\n";  // no pixels: these tests read the tiles' flags only
   }
   return text;
 }

@@ -1,3 +1,0 @@
-#include "VqCommon/DRLG/DrlgPreset.h"
-
-void DrlgTileSubFreeState(LvlSubRecord*) {}

@@ -1,0 +1,236 @@
+#include "kit/ClassWriter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "kit/Kit.h"
+#include "kit/KitText.h"
+#include "kit/TileWriter.h"
+#include "kit/VccWriter.h"
+#include "media/VqCMPApi.h"
+#include "media/VqCMPCel.h"
+#include "media/VqCMPColor.h"
+
+namespace vqdata {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Number(const std::string& word, long long lo, long long hi, long long* out) {
+  char* end = nullptr;
+  const long long v = std::strtoll(word.c_str(), &end, 10);
+  if (word.empty() || *end || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+// The walker parts by name, in WalkerPart order.
+const char* const kParts[] = {nullptr, "leg-left", "leg-right", "arm", "body-shade", "body-lit", "head", "marker"};
+
+u32 PartOf(const std::string& name) {
+  for (u32 p = 1; p < 8; ++p)
+    if (name == kParts[p]) return p;
+  return 0;
+}
+
+// A token of one to three characters: letters and digits.
+bool IsToken(const std::string& t) {
+  return !t.empty() && t.size() <= 3 && std::all_of(t.begin(), t.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+// Up to three characters, padded with blanks.
+u32 TokenValue(const std::string& t) {
+  u32 v = 0x20202020;
+  for (size_t i = 0; i < t.size() && i < 3; ++i)
+    v = (v & ~(0xFFu << (8 * i))) | static_cast<u32>(static_cast<u8>(t[i])) << (8 * i);
+  return v;
+}
+
+bool Fail(std::string* error, const std::string& why) {
+  *error = why;
+  return false;
+}
+
+}  // namespace
+
+bool ParseClassSource(const std::string& text, ClassSource* out, std::string* error) {
+  ClassSource s;
+  u32 lineNo = 0;
+  for (const std::string& raw : SplitLines(text)) {
+    ++lineNo;
+    const std::vector<std::string> w = SourceWords(raw);
+    if (w.empty()) continue;
+    auto bad = [&](const std::string& why) { return Fail(error, "line " + std::to_string(lineNo) + ": " + why); };
+    long long a = 0, b = 0;
+    if ((w[0] == "class" || w[0] == "style" || w[0] == "weapon") && w.size() == 2) {
+      if (!IsToken(w[1])) return bad("a token is one to three letters or digits");
+      (w[0] == "class" ? s.unit : w[0] == "style" ? s.style : s.weapon) = w[1];
+    } else if (w[0] == "directions" && w.size() == 2) {
+      if (!Number(w[1], 1, 32, &a) || (a & (a - 1))) return bad("directions takes a power of two up to 32");
+      s.directions = static_cast<u32>(a);
+    } else if (w[0] == "frames" && w.size() == 2) {
+      if (!Number(w[1], 1, 256, &a)) return bad("frames takes 1-256");
+      s.frames = static_cast<u32>(a);
+    } else if (w[0] == "size" && w.size() == 3) {
+      // The sprite cache takes frames of at most 256 x 256.
+      if (!Number(w[1], 8, 256, &a) || !Number(w[2], 8, 256, &b)) return bad("size takes W H of 8-256");
+      s.width = static_cast<u32>(a);
+      s.height = static_cast<u32>(b);
+    } else if (w[0] == "hotspot" && w.size() == 3) {
+      if (!Number(w[1], -4096, 4096, &a) || !Number(w[2], -4096, 4096, &b)) return bad("hotspot takes X Y");
+      s.offsetX = static_cast<i32>(a);
+      s.offsetY = static_cast<i32>(b);
+    } else if (w[0] == "colour" && w.size() == 3) {
+      char* end = nullptr;
+      const unsigned long rgb = std::strtoul(w[2].c_str(), &end, 16);
+      if (w[2].size() != 6 || *end) return bad("a colour is NAME RRGGBB");
+      for (const ClassSource::Colour& c : s.colours)
+        if (c.name == w[1]) return bad("a second colour " + w[1]);
+      s.colours.push_back({w[1], static_cast<u32>(rgb)});
+    } else if (w[0] == "layer" && w.size() >= 4 && w.size() % 2 == 0) {
+      ClassSource::Layer l;
+      if (!IsToken(w[1])) return bad("a component token is one to three letters or digits");
+      l.component = w[1];
+      for (size_t i = 2; i < w.size(); i += 2) {
+        const u32 part = PartOf(w[i]);
+        if (!part) return bad("no part \"" + w[i] + "\"");
+        for (const ClassSource::Layer& other : s.layers) {
+          if (other.colour[part]) return bad("the part " + w[i] + " is in a layer already");
+          if (other.component == l.component) return bad("a second layer " + l.component);
+        }
+        const auto c = std::find_if(s.colours.begin(), s.colours.end(),
+                                    [&](const ClassSource::Colour& k) { return k.name == w[i + 1]; });
+        if (c == s.colours.end()) return bad("no colour \"" + w[i + 1] + "\"");
+        l.colour[part] = static_cast<u32>(c - s.colours.begin()) + 1;
+      }
+      s.layers.push_back(l);
+    } else if (w[0] == "mode" && w.size() == 10 && w[2] == "legs" && w[4] == "arms" && w[6] == "bob" &&
+               w[8] == "lean") {
+      ClassSource::Mode m;
+      long long v[4];
+      if (!IsToken(w[1])) return bad("a mode token is one to three letters or digits");
+      for (int k = 0; k < 4; ++k)
+        if (!Number(w[3 + 2 * k], 0, 100, &v[k])) return bad("a mode's legs, arms, bob and lean take 0-100");
+      for (const ClassSource::Mode& other : s.modes)
+        if (other.token == w[1]) return bad("a second mode " + w[1]);
+      m.token = w[1];
+      m.legs = static_cast<u32>(v[0]);
+      m.arms = static_cast<u32>(v[1]);
+      m.bob = static_cast<u32>(v[2]);
+      m.lean = static_cast<u32>(v[3]);
+      s.modes.push_back(m);
+    } else {
+      return bad("unknown or misplaced line \"" + raw + "\"");
+    }
+  }
+  if (s.unit.empty() || s.style.empty() || s.weapon.empty()) return Fail(error, "the class, style and weapon tokens are needed");
+  if (!s.width) return Fail(error, "no size");
+  if (s.layers.empty() || s.modes.empty()) return Fail(error, "a figure needs a layer and a mode");
+  *out = s;
+  return true;
+}
+
+WalkerPose ClassPose(const ClassSource& s, const ClassSource::Mode& mode, u32 sector, u32 frame) {
+  WalkerPose pose;
+  const double phase = 2.0 * M_PI * frame / s.frames;
+  pose.angle = 2.0 * M_PI * sector / s.directions;
+  // A step cycle over the frames, frame 0 at the longest stride; the body is
+  // lowest there and highest as the legs pass. Standing, it bobs once.
+  pose.legReach = mode.legs / 100.0 * std::cos(phase);
+  pose.alternate = true;
+  pose.armReach = mode.arms / 100.0;
+  pose.lift = mode.bob * (1 - std::cos(mode.legs ? 2 * phase : phase)) / 2;
+  pose.lean = mode.lean;
+  pose.limb = s.width / 28.0;
+  // A larger head and marker than the walker's, so the facing shows at a glance.
+  pose.head = 0.17;
+  pose.marker = 0.45;
+  pose.markerAt = 0.5;
+  pose.markerUp = 0.3;
+  return pose;
+}
+
+CelSource ClassLayerCel(const ClassSource& s, const ClassSource::Layer& layer, const ClassSource::Mode& mode,
+                        const std::vector<u8>& index, std::shared_ptr<ClassPartsCache> parts) {
+  CelSource cel;
+  cel.directions = s.directions;
+  cel.frames = s.frames;
+  cel.width = s.width;
+  cel.height = s.height;
+  cel.offsetX = s.offsetX;
+  cel.offsetY = s.offsetY;
+  cel.shape = "class";
+  if (!parts) parts = std::make_shared<ClassPartsCache>();
+  // Every layer and both files of a mode draw the same parts: each frame's are drawn once.
+  cel.paint = [s, layer, mode, index, parts](u32 sector, u32 frame) {
+    std::vector<u8>& drawn = (*parts)[{mode.token, sector, frame}];
+    if (drawn.empty()) drawn = WalkerParts(s.width, s.height, ClassPose(s, mode, sector, frame));
+    std::vector<u8> px(drawn);
+    for (u8& p : px) p = layer.colour[p] ? index[layer.colour[p] - 1] : 0;
+    return px;
+  };
+  return cel;
+}
+
+bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::string* error) {
+  std::vector<u8> index;
+  const auto parts = std::make_shared<ClassPartsCache>();
+  for (const ClassSource::Colour& c : s.colours)
+    index.push_back(VqCMPQuantizeColor(static_cast<u8>(c.rgb), static_cast<u8>(c.rgb >> 8), static_cast<u8>(c.rgb >> 16)));
+  for (const ClassSource::Layer& layer : s.layers)
+    for (const ClassSource::Mode& mode : s.modes) {
+      const std::string what = "layer " + layer.component + " of mode " + mode.token;
+      CelContext c{};
+      c.tUnitInfo.eUnitType = 0;
+      c.tUnitInfo.dwUnitToken = TokenValue(s.unit);
+      c.tUnitInfo.dwComponentToken = TokenValue(layer.component);
+      c.tUnitInfo.dwStyleToken = TokenValue(s.style);
+      c.tUnitInfo.dwModeToken = TokenValue(mode.token);
+      c.tUnitInfo.dwWClassToken = TokenValue(s.weapon);
+      char base[260] = "", path[260] = "";
+      if (!VqCMPBuildSpriteName(&c, base) || !VqCMPBuildSpritePath(&c, base, path) || std::string(path).size() < 4)
+        return Fail(error, what + ": no sprite path");
+      // The path ends in the extension the compressed-data setting picks; both files are made.
+      const std::string stem(path, std::string(path).size() - 4);
+      const CelSource cel = ClassLayerCel(s, layer, mode, index, parts);
+      std::vector<u8> vcc;
+      u32 reduced = 0;
+      std::string why;
+      if (!BuildVccFromCel(cel, VccOptions{}, "", &vcc, &reduced, &why)) return Fail(error, what + ": " + why);
+      if (reduced)
+        return Fail(error, what + ": " + std::to_string(reduced) +
+                               " cells hold more than four colours, which the animation file would lose");
+      files->push_back({stem + ".vcc", std::move(vcc)});
+      files->push_back({stem + ".vc6", BuildCel(cel)});
+    }
+  return true;
+}
+
+bool AddClassGraphics(Kit& kit, const fs::path& data, std::string* error) {
+  std::vector<fs::path> sources;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(data / "gfx" / "class", ec))
+    if (e.is_regular_file() && e.path().extension() == ".txt") sources.push_back(e.path());
+  if (sources.empty()) return true;
+  std::sort(sources.begin(), sources.end());
+  if (!QuantizeToAct1(data, error)) return false;
+  for (const fs::path& source : sources) {
+    std::ifstream in(source, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in) return Fail(error, "cannot read " + source.string());
+    ClassSource s;
+    std::vector<ClassFile> files;
+    std::string why;
+    if (!ParseClassSource(text, &s, &why) || !BuildClassFiles(s, &files, &why))
+      return Fail(error, source.string() + ": " + why);
+    for (ClassFile& f : files) kit.Add("vqchar.yaq", f.path, std::move(f.bytes));
+  }
+  return true;
+}
+
+}  // namespace vqdata

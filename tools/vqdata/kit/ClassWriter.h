@@ -1,0 +1,64 @@
+// The player class figures of the sample data (data/gfx/class/NAME.txt): the
+// walker figure cut into layers, each layer of each mode an animation file and
+// a cel file of the same frames at the paths the codec's sprite paths give
+// them, in vqchar.yaq; see data/README.md for the lines.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "Platform/PlatTypes.h"
+#include "kit/CelWriter.h"
+
+namespace vqdata {
+
+class Kit;
+
+struct ClassSource {
+  std::string unit, style, weapon;  // tokens
+  u32 directions = 16, frames = 8;
+  u32 width = 0, height = 0;
+  i32 offsetX = 0, offsetY = 0;
+  struct Colour {
+    std::string name;
+    u32 rgb;
+  };
+  std::vector<Colour> colours;
+  struct Layer {
+    std::string component;
+    u32 colour[8] = {};  // by WalkerPart: 1 + the row of its colour, 0 for none
+  };
+  std::vector<Layer> layers;
+  struct Mode {
+    std::string token;
+    u32 legs = 0, arms = 0, bob = 0, lean = 0;
+  };
+  std::vector<Mode> modes;
+};
+
+bool ParseClassSource(const std::string& text, ClassSource* out, std::string* error);
+
+// The walker's pose facing sector s in frame f of a mode.
+WalkerPose ClassPose(const ClassSource& s, const ClassSource::Mode& mode, u32 sector, u32 frame);
+// The walker's parts of a class by mode token, sector and frame, drawn once for all its layers.
+using ClassPartsCache = std::map<std::tuple<std::string, u32, u32>, std::vector<u8>>;
+// A layer of a mode as a cel source; index[c] is the palette index of colour c.
+CelSource ClassLayerCel(const ClassSource& s, const ClassSource::Layer& layer, const ClassSource::Mode& mode,
+                        const std::vector<u8>& index, std::shared_ptr<ClassPartsCache> parts = nullptr);
+
+struct ClassFile {
+  std::string path;  // in vqchar.yaq
+  std::vector<u8> bytes;
+};
+// Every layer and mode as a ".vcc" and a ".vc6", colours through the quantiser
+// (which must be ready). False when a path cannot be formed or a frame would
+// not keep its colours in the animation coding.
+bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::string* error);
+// Every figure below data/gfx/class into vqchar.yaq.
+bool AddClassGraphics(Kit& kit, const std::filesystem::path& data, std::string* error);
+
+}  // namespace vqdata
