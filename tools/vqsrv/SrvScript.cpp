@@ -110,11 +110,7 @@ GamesSession::~GamesSession() {
 
 void GamesSetScriptFolder(const std::string& folder) { ScriptFolderRef() = folder; }
 
-void GamesSession::StartWorkers(u32 n) {
-  TaskStopWorkers();
-  TaskDrainAll();
-  TaskStartWorkers(n);
-}
+void GamesSession::StartWorkers(u32 n) { SrvApplyStartSettings(n, PlrSaveGetSaveSwitch() ? 0 : 1); }
 
 std::vector<std::string> GamesSession::TakeSent(u32 conn) {
   std::vector<u8> bytes;
