@@ -15,6 +15,7 @@
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitCombat.h"
@@ -134,6 +135,25 @@ u32 CharGame::Load(const u8* image, u32 length, Unit** out, i32* code) {
   const u32 c = PlrSaveReadCharacter(Game(), m_client, image, length, out);
   if (code) *code = static_cast<i32>(c);
   return PlrSaveResultOfCode(static_cast<i32>(c));
+}
+
+u32 CharGame::LoadInFreshGame(const u8* image, u32 length) {
+  KGAMEDATA* mine = Game();
+  const u32 flags = (static_cast<u32>(mine->bDifficulty) << 12) | (mine->bExpansion ? GAME_FLAG_EXPANSION : 0) |
+                    (mine->bLadder ? GAME_FLAG_LADDER : 0) | (ArenaTestFlag(mine, kHardcoreFlag) ? kHardcoreFlag : 0);
+  const u32 handle = SrvCreateGameRecord("fresh", mine->bGameType, flags, 0);
+  KGAMEDATA* g = handle ? SrvLockGame(handle) : nullptr;
+  if (!g) return 14;
+  SeedInit(&g->tSeed, kUnitGameSeed);
+  g->dwInitSeed = kUnitGameSeed;
+  g->bFixedSeed = 1;
+  ClientRecord* c = ClientCreate(g, kClientId + 1, m_client ? m_client->nClass : 0, m_client ? m_client->szName : "",
+                                 "");
+  Unit* unit = nullptr;
+  const u32 result = c ? PlrSaveLoadCharacter(g, c, image, length, &unit) : 3;
+  SrvUnlockGame(g);
+  SrvCloseGame(handle);
+  return result;
 }
 
 Unit* CharGame::NewCharacter() {

@@ -40,6 +40,9 @@ class CharGame {
   // The load result of the image (0: the unit at *out, the game's); the
   // reader's code at *code (-1 when the reader did not run).
   u32 Load(const u8* image, u32 length, Unit** out, i32* code = nullptr);
+  // The image loaded into another fresh game of the same world (a client of
+  // the same name), which is closed again: the load result.
+  u32 LoadInFreshGame(const u8* image, u32 length);
   // A new character of the client's class, or null.
   Unit* NewCharacter();
   // The player's image (empty with the writer's code at *code).
