@@ -2,7 +2,12 @@
 // game, refused as a whole, and kept where each kind of game keeps them.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <random>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -455,6 +460,40 @@ TEST_F(SaveLoad, AHeaderOnlyImageMakesANewCharacterOfItsClass) {
   std::vector<u8> old = vqsrv::CharHeaderOnly(0, "Newby", 0);
   KStore32(old.data() + SAVE_AT_VERSION, 91);
   EXPECT_EQ(Load({}, old), 1u);
+}
+
+// Whole characters saved in a loop by a child killed at random moments: the
+// file left always loads as one of the two characters.
+class SaveCrashSafety : public SaveLoad {};
+
+TEST_F(SaveCrashSafety, AKilledSaverAlwaysLeavesAFileThatLoads) {
+  CharGame g({}, "Crashy", 2);
+  Unit* p = g.NewCharacter();
+  ASSERT_NE(p, nullptr);
+  vqsrv::RandomCharOptions o;
+  o.items = 25;
+  vqsrv::CharFillRandom(g, p, 21, o);
+  StatsSetUnitStat(p, 14, 1, 0);
+  ASSERT_EQ(PlrSaveSaveCharacter(g.Game(), p, "Crashy", 0), 1u);
+  std::mt19937 random(48);
+  std::uniform_int_distribution<int> delay(0, 4000);
+  std::vector<u8> image(SAVE_IMAGE_MAX);
+  for (int round = 0; round < 200; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (u32 i = 0;; ++i) {
+        StatsSetUnitStat(p, 14, static_cast<i32>(1 + (i & 1)), 0);
+        PlrSaveSaveCharacter(g.Game(), p, "Crashy", 0);
+      }
+    }
+    usleep(static_cast<useconds_t>(delay(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const u32 n = PlrSaveReadFile("Crashy", image.data(), SAVE_IMAGE_MAX);
+    ASSERT_EQ(g.LoadInFreshGame(image.data(), n), 0u) << "kill " << round << ": " << n << " bytes";
+  }
 }
 
 }  // namespace
