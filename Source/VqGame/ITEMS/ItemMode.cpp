@@ -2,6 +2,7 @@
 
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
@@ -61,6 +62,7 @@ i32 ItemModeEquipItem(KGAMEDATA*, Unit* unit, u32 itemId, i32 location, BOOL ign
   if (!item || INVENTORYCanEquipAt(unit, item, location, ignoreRequirements) != kFreeAndFitting ||
       !INVENTORYPlaceItemAtBodyLoc(unit->pInventory, item, location))
     return 0;
+  ITEMSDataSetBodyLocation(item, static_cast<u8>(location));
   INVENTORYUpdateWieldOnEquip(unit->pInventory, item);
   item->dwMode = ITEM_MODE_BODY;
   SetOut(out, 1);

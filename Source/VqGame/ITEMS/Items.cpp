@@ -64,7 +64,7 @@ Unit* ItemsCreateBasic(Unit*, i32 classId, KGAMEDATA* game, u32 mode, i32 qualit
   ITEMSSetQuality(item, quality);
   ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 1);
   ITEMSDataSetLevelId(item, level < 1 ? 1 : level);
-  if (ITEMSHasDurability(item) && row->nDurability) StatsSetUnitStat(item, STATS_MAXDURABILITY, row->nDurability, 0);
+  if (!row->nNodurability && row->nDurability) StatsSetUnitStat(item, STATS_MAXDURABILITY, row->nDurability, 0);
   return item;
 }
 

@@ -1,6 +1,7 @@
 #include "VqGame/PLAYER/Player.h"
 
 #include <atomic>
+#include <cstdint>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
@@ -185,11 +186,13 @@ void ExperiencePenalty(KGAMEDATA* game, Unit* player) {
   if (lost == 0) return;
   const u32 experience = static_cast<u32>(Stat(player, PLAYER_STAT_EXPERIENCE));
   u32 now = experience - lost;
-  if (now <= previous) {
+  // A loss above the experience would wrap round to a huge value.
+  if (lost > experience || now <= previous) {
     lost = experience > previous ? experience - previous : 0;
     now = previous + 1;
   }
-  ClientSetLostExperience(SUnitGetClient(player), static_cast<i32>(lost));
+  if (ClientRecord* client = SUnitGetClient(player))
+    ClientSetLostExperience(client, static_cast<i32>(lost > INT32_MAX ? INT32_MAX : lost));
   StatsSetUnitStat(player, PLAYER_STAT_EXPERIENCE, static_cast<i32>(now), 0);
 }
 
