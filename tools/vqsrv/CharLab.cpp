@@ -231,10 +231,11 @@ void CharFillRandom(CharGame& cg, Unit* p, u64 seed, const RandomCharOptions& o)
   if (r.Next(2)) Equip(game, p, "swd", 4);
   if (r.Next(2)) Equip(game, p, "shd", 5);
   if (o.corpse) {
-    Unit* corpse = SUnitCreate(game, UNIT_PLAYER, cls, 0, 0, nullptr, SUNIT_CREATE_PLACE, PLRMODE_DEAD, 0);
+    Unit* corpse = SUnitCreate(game, UNIT_PLAYER, cls, 0, 0, nullptr, 0, PLRMODE_DEAD, 0);
     if (corpse) {
+      SUnitEnterStore(game, corpse);
       SUnitSetClient(corpse, cg.Client());
-      INVENTORYAlloc(game->pMemPool, corpse);
+      if (!corpse->pInventory) INVENTORYAlloc(game->pMemPool, corpse);
       GiveItems(game, corpse, r, 1 + r.Next(4));
       INVENTORYAddCorpse(p->pInventory, corpse->dwUnitId, 0, 1);
     }

@@ -32,6 +32,7 @@
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
+#include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -283,8 +284,9 @@ namespace {
 // A player unit of the class linked with the client, named, seeded and in
 // mode 1, with what the image reader fills; null when it cannot be made.
 Unit* MakePlayer(KGAMEDATA* game, ClientRecord* client, u8 nClass, u32 mode) {
-  Unit* p = SUnitCreate(game, UNIT_PLAYER, nClass, 0, 0, nullptr, SUNIT_CREATE_PLACE, mode, 0);
+  Unit* p = SUnitCreate(game, UNIT_PLAYER, nClass, 0, 0, nullptr, 0, mode, 0);
   if (!p) return nullptr;
+  SUnitEnterStore(game, p);
   SUnitSetClient(p, client);
   PlayerSetName(p, client->szName);
   SUnitInitSeed(p, &game->tSeed);
@@ -538,6 +540,7 @@ u32 PlrSaveNewCharacter(KGAMEDATA* game, ClientRecord* client, Unit** out) {
   ClientSetPlayerUnit(client, p);
   SUnitSendToClient(game, p, client);
   PlayerInitClassStats(game, p, client->nAct);
+  PlayerGiveStartItems(p, game, client->nAct);
   PlayerData* data = UnitGetPlayerData(p);
   data->nLeftSkill = data->nRightSkill = 0;
   data->dwLeftSkillOwner = data->dwRightSkillOwner = 0xFFFFFFFFu;

@@ -234,6 +234,7 @@ TEST_F(SaveLoad, ItemListsCountTopLevelItemsInTheirOrder) {
   Unit* p = g.NewCharacter();
   ASSERT_NE(p, nullptr);
   KGAMEDATA* game = g.Game();
+  SUnitRemoveInventoryItems(game, p);  // the start items
   auto item = [&](const char* code, u32 mode) {
     char c[5] = "    ";
     std::memcpy(c, code, 3);
@@ -301,8 +302,9 @@ TEST_F(SaveLoad, TheCorpseWorthMostIsSavedAndTheLaterWinsATie) {
   ASSERT_NE(p, nullptr);
   KGAMEDATA* game = g.Game();
   auto corpse = [&](const char* code) {
-    Unit* c = SUnitCreate(game, UNIT_PLAYER, 0, 0, 0, nullptr, SUNIT_CREATE_PLACE, PLRMODE_DEAD, 0);
-    INVENTORYAlloc(game->pMemPool, c);
+    Unit* c = SUnitCreate(game, UNIT_PLAYER, 0, 0, 0, nullptr, 0, PLRMODE_DEAD, 0);
+    SUnitEnterStore(game, c);
+    if (!c->pInventory) INVENTORYAlloc(game->pMemPool, c);
     if (code) {
       char k[5] = "    ";
       std::memcpy(k, code, 3);
@@ -463,10 +465,8 @@ TEST_F(SaveLoad, AHeaderOnlyImageMakesANewCharacterOfItsClass) {
 }
 
 // Whole characters saved in a loop by a child killed at random moments: the
-// file left always loads as one of the two characters.
-class SaveCrashSafety : public SaveLoad {};
-
-TEST_F(SaveCrashSafety, AKilledSaverAlwaysLeavesAFileThatLoads) {
+// file left always loads.
+TEST_F(SaveLoad, AKilledSaverAlwaysLeavesAFileThatLoads) {
   CharGame g({}, "Crashy", 2);
   Unit* p = g.NewCharacter();
   ASSERT_NE(p, nullptr);
