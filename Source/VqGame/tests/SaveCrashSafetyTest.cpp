@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -71,18 +72,30 @@ TEST_F(SaveCrashSafety, AChildKilledWhileSavingAlwaysLeavesAWholeFile) {
   KGAMEDATA* game = SrvLockGame(handle);
   ClientRecord* client = ClientCreate(game, Connect(), 0, "Testa", "acct");
   ASSERT_EQ(Check(game, client), 0u);
+  // Kills fall within a few saves' time, measured on this machine as it runs.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 4; ++i) PlrSaveWriteFile("Testa", images[i & 1].data(), static_cast<u32>(images[i & 1].size()));
+  const auto pair = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 2;
   std::mt19937 random(48);
-  std::uniform_int_distribution<int> delay(0, 3000);
+  std::uniform_int_distribution<long> delay(0, 3 * static_cast<long>(pair.count()) + 1);
   u32 seen[2] = {};
   for (int round = 0; round < 200; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (u32 i = 0;; ++i) {
         const std::vector<u8>& img = images[i & 1];
         PlrSaveWriteFile("Testa", img.data(), static_cast<u32>(img.size()));
+        // The first save is whole before the kill may come.
+        if (i == 0 && write(ready[1], "r", 1) != 1) _exit(1);
       }
     }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
     usleep(static_cast<useconds_t>(delay(random)));
     ::kill(child, SIGKILL);
     int status = 0;
