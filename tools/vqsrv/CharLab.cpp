@@ -5,6 +5,7 @@
 
 #include "Corbel/Src/SysTime.h"
 #include "Tessel/KBytes.h"
+#include "SrvScript.h"
 #include "UnitScript.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -49,16 +50,7 @@ u32 FlagsOf(const CharGameKind& k) {
   return f;
 }
 
-struct Rng {
-  u64 s;
-  explicit Rng(u64 seed) : s(seed * 0x9E3779B97F4A7C15ull + 0x51ED27ull) {}
-  u32 Next(u32 n) {
-    s ^= s >> 12;
-    s ^= s << 25;
-    s ^= s >> 27;
-    return n ? static_cast<u32>(((s * 0x2545F4914F6CDD1Dull) >> 32) % n) : 0;
-  }
-};
+using Rng = RandomChooser;
 
 Unit* NewItem(KGAMEDATA* game, const char* code, u32 mode) {
   char c[5] = "    ";

@@ -186,7 +186,8 @@ void RemoveItem(KGAMEDATA* game, Unit* item) {
 // Puts the item at its stored place in the holder (socketed items into the
 // parent); false when it cannot go there.
 bool Place(KGAMEDATA* game, Unit* holder, Unit* parent, Unit* item, const ItemStreamSummary& s) {
-  Inventory* inv = holder->pInventory;
+  Inventory* inv = holder ? holder->pInventory : nullptr;
+  if (!inv && item->dwMode != ITEM_MODE_SOCKETED) return false;
   switch (item->dwMode) {
     case ITEM_MODE_STORED: {
       if (s.nPage == 0xFF) return false;
@@ -236,6 +237,29 @@ u32 ReadRecord(KGAMEDATA* game, const u8* bytes, u32 room, u32 version, Unit** i
   return static_cast<u32>(n);
 }
 
+// One item and the items in its sockets behind it, these put into it: the
+// bytes used, or 0 (nothing made stays) when a record cannot be read.
+u32 ReadItemTree(KGAMEDATA* game, const u8* bytes, u32 room, u32 version, Unit** item, ItemStreamSummary* s) {
+  i32 sockets = 0;
+  u32 at = ReadRecord(game, bytes, room, version, item, s, &sockets);
+  if (!at) return 0;
+  for (i32 k = 0; k < sockets; ++k) {
+    Unit* socketed = nullptr;
+    ItemStreamSummary ss{};
+    i32 nested = 0;
+    const u32 m = ReadRecord(game, bytes + at, room - at, version, &socketed, &ss, &nested);
+    if (!m) {
+      SUnitRemove(game, *item);
+      *item = nullptr;
+      return 0;
+    }
+    at += m;
+    socketed->dwMode = ITEM_MODE_SOCKETED;
+    if (!Place(game, nullptr, *item, socketed, ss)) SUnitRemove(game, socketed);
+  }
+  return at;
+}
+
 }  // namespace
 
 u32 PlrSaveReadItems(KGAMEDATA* game, Unit* unit, const u8* bytes, u32 version, u32 room, BOOL, u32* used) {
@@ -247,24 +271,10 @@ u32 PlrSaveReadItems(KGAMEDATA* game, Unit* unit, const u8* bytes, u32 version, 
   for (u32 i = 0; i < count; ++i) {
     Unit* item = nullptr;
     ItemStreamSummary s{};
-    i32 sockets = 0;
-    const u32 n = ReadRecord(game, bytes + at, room - at, version, &item, &s, &sockets);
+    const u32 n = ReadItemTree(game, bytes + at, room - at, version, &item, &s);
     if (!n) return 14;
     at += n;
     const bool placed = Place(game, unit, nullptr, item, s);
-    for (i32 k = 0; k < sockets; ++k) {
-      Unit* socketed = nullptr;
-      ItemStreamSummary ss{};
-      i32 nested = 0;
-      const u32 m = ReadRecord(game, bytes + at, room - at, version, &socketed, &ss, &nested);
-      if (!m) {
-        if (placed) RemoveItem(game, item);
-        else SUnitRemove(game, item);
-        return 14;
-      }
-      at += m;
-      if (!placed || !Place(game, unit, item, socketed, ss)) RemoveItem(game, socketed);
-    }
     if (!placed) {
       SUnitRemove(game, item);
       continue;
@@ -396,23 +406,9 @@ u32 ReadGolem(KGAMEDATA* game, ClientRecord* client, Unit* player, const u8* in,
     UnitSetUsedSkill(player, skill);
     Unit* item = nullptr;
     ItemStreamSummary s{};
-    i32 sockets = 0;
-    const u32 n = ReadRecord(game, in + at, room - at, version, &item, &s, &sockets);
+    const u32 n = ReadItemTree(game, in + at, room - at, version, &item, &s);
     if (!n) return 23;
     at += n;
-    for (i32 k = 0; k < sockets; ++k) {
-      Unit* socketed = nullptr;
-      ItemStreamSummary ss{};
-      i32 nested = 0;
-      const u32 m = ReadRecord(game, in + at, room - at, version, &socketed, &ss, &nested);
-      if (!m) {
-        SUnitRemove(game, item);
-        return 23;
-      }
-      at += m;
-      socketed->dwMode = ITEM_MODE_SOCKETED;
-      if (!Place(game, player, item, socketed, ss)) RemoveItem(game, socketed);
-    }
     item->dwMode = ITEM_MODE_ON_GROUND;
     // Until the golem is raised on entering the act it holds the item.
     Unit* golem = PetsCreateGolem(game, player, kGolemClass);
