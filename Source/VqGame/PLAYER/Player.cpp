@@ -232,10 +232,12 @@ void PlayerInit(KGAMEDATA* game, Unit* unit, u32 id) {
   unit->dwFlags |= kPlayerFlags;
   unit->dwUnitId = id;
   if (!unit->pInventory) INVENTORYAlloc(unit->pMemPool, unit);
+  // The stat list comes before the class skills: passive skills link their
+  // state lists into it. The server's stat-change callback comes with the
+  // item effects.
+  if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, game, __FILE__, __LINE__);
   if (!unit->pSkills) unit->pSkills = SkillsAllocList(game->pMemPool, __FILE__, __LINE__);
   SkillsGiveClassSkills(unit);
-  // The server's stat-change callback comes with the item effects.
-  if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, game, __FILE__, __LINE__);
   PlayerDataAlloc(unit, __FILE__, __LINE__);
   PlayerData* d = UnitGetPlayerData(unit);
   for (NpcIntroRecord*& r : d->apNpcIntro) r = NpcIntroAlloc();
