@@ -1,13 +1,17 @@
 #include "CharTool.h"
 
+#include "CharLab.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "Corbel/Src/SysTime.h"
 #include "Tessel/KBytes.h"
+#include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 
 namespace vqsrv {
@@ -63,26 +67,7 @@ int New(const std::vector<std::string>& a) {
   }
   if (cls < 0 || out.empty()) return Bad("new needs --class C, --name N and --out F");
   if (name.empty() || name.size() > 15) return Bad("--name takes 1 to 15 characters");
-  SaveHeader h{};
-  h.dwMagic = SAVE_MAGIC;
-  h.dwVersion = SAVE_VERSION;
-  h.dwSize = SAVE_HEADER_BYTES;
-  std::memcpy(h.szName, name.data(), name.size());
-  h.dwCharFlags = flags;
-  h.nClass = static_cast<u8>(cls);
-  h.nStatMaskWidth = SAVE_STAT_MASK_WIDTH;
-  h.nSkillSlots = PlrSaveSkillSlots();
-  h.nLevel = 1;
-  h.dwTime = SysGetTimeSeconds();
-  h.dwReserved = 0xFFFFFFFFu;
-  for (SaveSkillSlot& k : h.aHotKeys) k = {-1, 0, 0};
-  for (SaveSkillSlot& k : h.aSkills) k = {-1, 0, 0};
-  std::memset(h.abAppearance, 0xFF, sizeof(h.abAppearance));
-  std::memset(h.abColours, 0xFF, sizeof(h.abColours));
-  h.abLastAct[0] = SAVE_ACT_VISITED;
-  std::vector<u8> image(SAVE_HEADER_BYTES);
-  SaveHeaderWrite(h, image.data());
-  PlrSaveStoreChecksum(image.data(), SAVE_HEADER_BYTES);
+  const std::vector<u8> image = CharHeaderOnly(static_cast<u8>(cls), name, flags & ~SAVE_CHAR_NEW);
   if (!WriteImage(out, image)) return Bad("cannot write " + out);
   return 0;
 }
@@ -117,12 +102,97 @@ int Dump(const std::vector<std::string>& a) {
   return 0;
 }
 
+bool Count(const std::string& text, unsigned long long top, unsigned long long* out) {
+  if (text.empty() || text.size() > 20) return false;
+  char* end = nullptr;
+  *out = std::strtoull(text.c_str(), &end, 10);
+  return *end == 0 && text[0] != '-' && *out <= top;
+}
+
+int Check(const std::vector<std::string>& a) {
+  if (a.size() < 2) return Bad("check F [--type T] [--expansion] [--hardcore] [--difficulty D]");
+  CharGameKind kind;
+  for (std::size_t i = 2; i < a.size(); ++i) {
+    unsigned long long v = 0;
+    const bool more = i + 1 < a.size();
+    if (a[i] == "--type" && more) {
+      if (!Count(a[++i], 255, &v)) return Bad("--type takes 0 to 255");
+      kind.type = static_cast<u8>(v);
+    } else if (a[i] == "--difficulty" && more) {
+      if (!Count(a[++i], 2, &v)) return Bad("--difficulty takes 0 to 2");
+      kind.difficulty = static_cast<u8>(v);
+    } else if (a[i] == "--expansion") {
+      kind.expansion = true;
+    } else if (a[i] == "--hardcore") {
+      kind.hardcore = true;
+    } else {
+      return Bad("check: unknown option " + a[i]);
+    }
+  }
+  std::vector<u8> image;
+  if (!ReadImage(a[1], &image)) return Bad("cannot read " + a[1]);
+  // As a save file is read: at most one image's worth.
+  if (image.size() > SAVE_IMAGE_MAX) image.resize(SAVE_IMAGE_MAX);
+  char name[16] = "Nobody";
+  if (image.size() >= SAVE_AT_NAME + 16) {
+    std::memcpy(name, &image[SAVE_AT_NAME], 15);
+    name[15] = 0;
+    if (!name[0]) std::strcpy(name, "Nobody");
+  }
+  const u8 cls = image.size() > SAVE_AT_CLASS && image[SAVE_AT_CLASS] < 7 ? image[SAVE_AT_CLASS] : 0;
+  CharGame game(kind, name, cls);
+  Unit* unit = nullptr;
+  i32 code = -1;
+  const u32 result = game.Load(image.data(), static_cast<u32>(image.size()), &unit, &code);
+  if (result == 0) {
+    std::printf("ok\n");
+    return 0;
+  }
+  std::printf("result %u code %d\n", result, code);
+  return 2;
+}
+
+int Fixtures(const std::vector<std::string>& a) {
+  if (a.size() != 2) return Bad("fixtures DIR");
+  std::error_code ec;
+  std::filesystem::create_directories(a[1], ec);
+  std::string why;
+  if (!CharWriteFixtures(a[1], &why)) {
+    std::fprintf(stderr, "vqsrv: char: %s\n", why.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int RoundTrip(const std::vector<std::string>& a) {
+  unsigned long long seed = 0, count = 0;
+  bool haveSeed = false, haveCount = false;
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    const bool more = i + 1 < a.size();
+    if (a[i] == "--seed" && more) {
+      if (!Count(a[++i], 0xFFFFFFFFull, &seed)) return Bad("--seed takes a number");
+      haveSeed = true;
+    } else if (a[i] == "--count" && more) {
+      if (!Count(a[++i], 1000000, &count)) return Bad("--count takes up to 1000000");
+      haveCount = true;
+    } else {
+      return Bad("roundtrip: unknown option " + a[i]);
+    }
+  }
+  if (!haveSeed || !haveCount) return Bad("roundtrip needs --seed S and --count N");
+  const RoundTripResult r = CharRoundTrip(seed, static_cast<u32>(count));
+  std::printf("{\"count\": %u, \"mismatches\": %u", r.count, r.mismatches);
+  if (!r.first.empty()) std::printf(", \"first\": \"%s\"", r.first.c_str());
+  std::printf("}\n");
+  return r.mismatches ? 2 : 0;
+}
+
 }  // namespace
 
 bool CharArgIsPath(const std::vector<std::string>& args, std::size_t i) {
   if (args.empty() || i == 0 || i >= args.size()) return false;
   if (args[0] == "new") return args[i - 1] == "--out";
-  return (args[0] == "resum" || args[0] == "dump" || args[0] == "check") && i == 1;
+  return (args[0] == "resum" || args[0] == "dump" || args[0] == "check" || args[0] == "fixtures") && i == 1;
 }
 
 int RunChar(const std::vector<std::string>& args) {
@@ -130,6 +200,9 @@ int RunChar(const std::vector<std::string>& args) {
   if (args[0] == "new") return New(args);
   if (args[0] == "resum") return Resum(args);
   if (args[0] == "dump") return Dump(args);
+  if (args[0] == "check") return Check(args);
+  if (args[0] == "fixtures") return Fixtures(args);
+  if (args[0] == "roundtrip") return RoundTrip(args);
   return Bad("unknown char command \"" + args[0] + "\"");
 }
 

@@ -12,6 +12,9 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/GAME/Task.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/PLAYER/PlrSave2.h"
+#include "VqCommon/UNITS/Units.h"
 #include "net/SRC/Client.h"
 #include "net/SRC/Server.h"
 
@@ -44,6 +47,12 @@ bool Number(const std::string& text, u64 max, u64* out) {
 u32 NetOrder(u32 h) { return (h >> 24) | ((h >> 8) & 0xFF00) | ((h << 8) & 0xFF0000) | (h << 24); }
 
 // The record of a connection with its game locked, or null.
+std::string& ScriptFolderRef() {
+  static std::string folder = ".";
+  return folder;
+}
+const std::string& ScriptFolder() { return ScriptFolderRef(); }
+
 ClientRecord* LockRecord(u32 conn, KGAMEDATA** game) {
   const u32 handle = ClientGetGameHandleById(conn);
   if (!handle) return nullptr;
@@ -99,11 +108,9 @@ GamesSession::~GamesSession() {
   SrvTestClockStop();
 }
 
-void GamesSession::StartWorkers(u32 n) {
-  TaskStopWorkers();
-  TaskDrainAll();
-  TaskStartWorkers(n);
-}
+void GamesSetScriptFolder(const std::string& folder) { ScriptFolderRef() = folder; }
+
+void GamesSession::StartWorkers(u32 n) { SrvApplyStartSettings(n, PlrSaveGetSaveSwitch() ? 0 : 1); }
 
 std::vector<std::string> GamesSession::TakeSent(u32 conn) {
   std::vector<u8> bytes;
@@ -327,6 +334,50 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
       return answer("end");
     }
     return answer("ok");
+  }
+  if (cmd == "newchar" || cmd == "save" || cmd == "loadchar") {
+    const bool load = cmd == "loadchar";
+    if (!need(load ? 3 : 2) || !Number(w[1], 0xFFFFFFFFu, &a)) return bad(load ? "loadchar CONN FILE" : cmd + " CONN");
+    std::vector<u8> image;
+    if (load) {
+      std::string path = w[2];
+      if (!path.empty() && path[0] != '/') path = ScriptFolder() + "/" + path;
+      FILE* f = std::fopen(path.c_str(), "rb");
+      if (!f) return bad("loadchar: cannot read " + w[2]);
+      image.resize(SAVE_IMAGE_MAX);
+      image.resize(std::fread(image.data(), 1, image.size(), f));
+      std::fclose(f);
+    }
+    KGAMEDATA* g = nullptr;
+    ClientRecord* r = LockRecord(static_cast<u32>(a), &g);
+    if (!r) return answer("refused");
+    std::string reply;
+    if (cmd == "newchar") {
+      Unit* unit = nullptr;
+      const u32 result = ClientGetPlayerUnit(r, 0) ? 14 : PlrSaveNewCharacter(g, r, &unit);
+      reply = unit ? "unit 0 " + std::to_string(unit->dwUnitId) : "result " + std::to_string(result);
+    } else if (load) {
+      Unit* unit = nullptr;
+      const u32 result = ClientGetPlayerUnit(r, 0) ? 14
+                                                   : PlrSaveLoadCharacter(g, r, image.data(),
+                                                                          static_cast<u32>(image.size()), &unit);
+      reply = result == 0 ? "ok" : "result " + std::to_string(result);
+    } else {
+      Unit* player = ClientGetPlayerUnit(r, 0);
+      u32 bytes = 0;
+      if (player) {
+        PlrSaveSaveCharacter(g, player, r->szName, 0);
+        if (g->bGameType == 1 || g->bGameType == 2) {
+          bytes = ClientGetSaveImageSize(r);
+        } else if (PlrSaveGetSaveSwitch() && !SrvGetOutsideHost()) {
+          std::vector<u8> back(SAVE_IMAGE_MAX);
+          bytes = PlrSaveReadFile(r->szName, back.data(), SAVE_IMAGE_MAX);
+        }
+      }
+      reply = bytes ? "saved " + std::to_string(bytes) : "none";
+    }
+    SrvUnlockGame(g);
+    return answer(reply);
   }
   if (cmd == "joinfail") {
     if (!need(3) || !Number(w[1], 0xFFFFFFFFu, &a) || !Number(w[2], 0xFFFFFFFFu, &b)) return bad("joinfail CONN CODE");

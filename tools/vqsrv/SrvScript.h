@@ -45,6 +45,10 @@ class GamesSession {
   u64 m_frames = 0;  // frame passes that ran games
 };
 
+// The folder relative file names of the commands start from (the data host
+// moves the working folder).
+void GamesSetScriptFolder(const std::string& folder);
+
 // Where the soak's choices come from: a seeded generator, or a fuzzer's bytes.
 class Chooser {
  public:

@@ -10,6 +10,7 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
+#include "VqGame/PLAYER/PlrSave.h"
 #include "CharTool.h"
 #include "EventSoak.h"
 #include "SrvScript.h"
@@ -26,9 +27,11 @@ const char kUsage[] =
     "and one game's units and timed events; the clock starts at 1000000 ms.\n"
     "DATADIR is a folder made by \"vqdata make\".\n"
     "\n"
-    "  DATADIR games [--srvthreads N]\n"
+    "  DATADIR games [--srvthreads N] [--nosave] [--savedir D]\n"
     "                    commands on standard input, one answer line each; N\n"
-    "                    scheduler workers run the games (0, the default: none)\n"
+    "                    scheduler workers run the games (0, the default: none);\n"
+    "                    --nosave: local games write no save file; --savedir: the\n"
+    "                    save files' folder (default: the save folder of the root)\n"
     "      create NAME [type T] [arena FLAGS BYTE]\n"
     "                                       game ID | refused name | refused ids\n"
     "                                       (type 1 unless given)\n"
@@ -52,6 +55,9 @@ const char kUsage[] =
     "      disconnect CONN, joinfail CONN CODE, endgame CONN,\n"
     "      listentry CONN CLIENTS NUMBER NAME   ok (sent straight to the peer)\n"
     "      sent CONN                        the peer's new messages in hex, then end\n"
+    "      newchar CONN                     unit 0 ID (a new character of its class)\n"
+    "      save CONN                        saved BYTES | none (the image written)\n"
+    "      loadchar CONN FILE               ok | result R (FILE's image loaded)\n"
     "    Empty lines and lines starting with # are skipped.\n"
     "  DATADIR soak --seed S --ops N [--threads T] [--dump FILE]\n"
     "      random commands checked on a plain model; prints a JSON line with\n"
@@ -77,6 +83,13 @@ const char kUsage[] =
     "      a header-only new character of class 0-6\n"
     "  DATADIR char resum F     the image's size and checksum computed again\n"
     "  DATADIR char dump F      the header's fields, one \"name value\" line each\n"
+    "  DATADIR char check F [--type T] [--expansion] [--hardcore] [--difficulty D]\n"
+    "      loads F (at most 8192 bytes) in a fresh game of that kind: ok, or\n"
+    "      result R code C (C the reader's code, -1 when it did not run)\n"
+    "  DATADIR char fixtures DIR  good and broken images as DIR/NAME.vqs\n"
+    "  DATADIR char roundtrip --seed S --count N\n"
+    "      random characters written, loaded into a fresh game and written again;\n"
+    "      a JSON line with count and mismatches (bytes 48-51 aside)\n"
     "      char: exit 2 for an image refused\n"
     "  DATADIR event-soak --seed S --ops N [--dump FILE]\n"
     "      random event adds, removals and frames with acting handlers checked\n"
@@ -207,11 +220,27 @@ int main(int argc, char** argv) {
   if (!script && command != "soak" && command != "event-soak" && command != "char")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
-  if (command == "games" && rest.size() == 2 && rest[0] == "--srvthreads") {
-    unsigned long long v = 0;
-    if (!Number(rest[1], 32, &v)) return Fail("--srvthreads takes 0 to 32");
-    workers = static_cast<u32>(v);
-    rest.clear();
+  std::string saveDir;
+  bool noSave = false;
+  if (command == "games") {
+    std::vector<std::string> left;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      const bool more = i + 1 < rest.size();
+      if (rest[i] == "--srvthreads" && more) {
+        unsigned long long v = 0;
+        if (!Number(rest[++i], 32, &v)) return Fail("--srvthreads takes 0 to 32");
+        workers = static_cast<u32>(v);
+      } else if (rest[i] == "--savedir" && more) {
+        std::error_code e;
+        saveDir = std::filesystem::absolute(rest[++i], e).string();
+        if (!std::filesystem::is_directory(saveDir, e)) return Fail("no folder " + rest[i]);
+      } else if (rest[i] == "--nosave") {
+        noSave = true;
+      } else {
+        left.push_back(rest[i]);
+      }
+    }
+    rest.swap(left);
   }
   if (script && !rest.empty()) return Fail(command + " takes its commands on standard input");
   // The dump's path is taken before the data host changes the folder.
@@ -220,11 +249,16 @@ int main(int argc, char** argv) {
   if (command == "char")
     for (std::size_t i = 0; i < rest.size(); ++i)
       if (vqsrv::CharArgIsPath(rest, i)) rest[i] = std::filesystem::absolute(rest[i], ec).string();
+  vqsrv::GamesSetScriptFolder(std::filesystem::current_path(ec).string());
   LogSetPrefix("VqSrv");
   std::string why;
   if (!vqdata::DataHostStartWithTables(dir, "vqsrv", &why)) return Fail(why);
   int rc;
-  if (command == "games") rc = Script<vqsrv::GamesSession>(workers);
+  if (command == "games") {
+    PlrSaveSetFolder(saveDir);
+    PlrSaveSetSaveSwitch(noSave ? 0 : 1);
+    rc = Script<vqsrv::GamesSession>(workers);
+  }
   else if (command == "units") rc = Script<vqsrv::UnitsSession>();
   else if (command == "soak") rc = Soak(rest);
   else if (command == "char") rc = vqsrv::RunChar(rest);

@@ -831,6 +831,13 @@ void ReplyAddress(u32 clientId, u8 subcode) {
 void SrvSetFixedSeed(i32 seed) { gFixedSeed.store(seed); }
 i32 SrvGetFixedSeed() { return gFixedSeed.load(); }
 void SrvSetStartAct(u8 act) { gStartAct.store(act); }
+
+void SrvApplyStartSettings(u32 srvThreads, BOOL noSave) {
+  PlrSaveSetSaveSwitch(noSave ? 0 : 1);
+  TaskStopWorkers();
+  TaskDrainAll();
+  TaskStartWorkers(srvThreads);
+}
 u8 SrvGetStartAct() { return gStartAct.load(); }
 
 void SrvSetLogSink(SrvLogSink sink) { gLogSink.store(sink); }

@@ -227,6 +227,11 @@ i32 SrvGetFixedSeed();
 void SrvSetStartAct(u8 act);
 u8 SrvGetStartAct();
 
+// The start options the server takes: srvThreads scheduler buckets, each
+// with its worker (0: the games run on the frame), and "nosave" turning the
+// save switch off. Workers of an earlier start are stopped first.
+void SrvApplyStartSettings(u32 srvThreads, BOOL noSave);
+
 // Ends every game: each client told, saved and removed, then the game closed.
 void SrvShutdownAllGames();
 

@@ -3,13 +3,23 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Corbel/Src/BitBuffer.h"
 #include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/SysTime.h"
 #include "Tessel/KBytes.h"
 #include "Tessel/KStr.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Hireling.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemPrice.h"
+#include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/ITEMS/ItemStream.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
@@ -18,7 +28,9 @@
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrTrade.h"
+#include "VqGame/UNIT/SUnit.h"
 
 namespace {
 
@@ -412,5 +424,307 @@ u32 PlrSaveReadSkills(u8 nClass, u8 slots, const u8* in, u32 room, SaveSkillSink
     if (skill >= 0) sink(context, skill, in[2 + i]);
   }
   if (used) *used = 2u + slots;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Item lists, the corpse, the mercenary, the golem and the whole image
+
+namespace {
+
+constexpr u8 kListMarker[2] = {'J', 'M'};
+constexpr u8 kMercMarker[2] = {'j', 'f'};
+constexpr u8 kGolemMarker[2] = {'k', 'f'};
+constexpr i32 kRightHand = 4, kLeftHand = 5;
+constexpr i32 kGolemClass = 291;
+constexpr i32 kGolemSkill = 90;
+constexpr i32 kUnpricedType = 4;
+
+bool Saved(Unit* item) { return item && !(item->dwFlags & SAVE_ITEM_NOT_SAVED); }
+
+// 1-based place of the item in the owner's item list; 0 when it is not there.
+u16 ItemPosition(Inventory* inventory, u32 itemId) {
+  if (!inventory || itemId == 0 || itemId == 0xFFFFFFFFu) return 0;
+  u16 at = 1;
+  for (Unit* it = INVENTORYGetFirstItem(inventory); it && at < 0x7FFF; it = INVENTORYGetNextItem(it), ++at)
+    if (it->dwUnitId == itemId) return at;
+  return 0;
+}
+
+SaveSkillSlot SlotOfSkill(Inventory* inventory, Skill* skill) {
+  if (!skill) return {-1, 0, 0};
+  i32 owner = -1;
+  SkillsGetItemSkillInfo(skill, &owner, nullptr, nullptr, nullptr);
+  const i32 id = SkillsGetSkillId(skill, __FILE__, __LINE__);
+  return {static_cast<i16>(id), 0, owner >= 0 ? ItemPosition(inventory, static_cast<u32>(owner)) : u16{0}};
+}
+
+i32 OwnLevel(void* context, i32 skillId) { return SkillsGetOwnBaseLevel(static_cast<Unit*>(context), skillId); }
+
+// The list with its marker into out; false when it failed.
+bool WriteList(Unit* owner, u8* out, u32 room, BOOL trade, u32* at) {
+  u32 n = 0;
+  if (PlrSaveWriteItemList(owner, out, room, trade, &n)) return false;
+  *at += n;
+  return true;
+}
+
+// The corpse section: "JM", the count, the corpse's place and its list.
+bool WriteCorpse(KGAMEDATA* game, Unit* player, u8* out, u32 room, u32* at) {
+  if (room < 4) return false;
+  Unit* corpse = PlrSaveChooseCorpse(game, player);
+  out[0] = kListMarker[0];
+  out[1] = kListMarker[1];
+  KStore16(out + 2, corpse ? 1 : 0);
+  u32 n = 4;
+  if (corpse) {
+    if (room < 16) return false;
+    KStore32(out + 4, 0);
+    KStore32(out + 8, corpse->hPath ? static_cast<u32>(UnitGetX(corpse)) : 0);
+    KStore32(out + 12, corpse->hPath ? static_cast<u32>(UnitGetY(corpse)) : 0);
+    n = 16;
+    if (!WriteList(corpse, out + n, room - n, 0, &n)) return false;
+  }
+  *at += n;
+  return true;
+}
+
+bool WriteMercenary(KGAMEDATA* game, Unit* player, u8* out, u32 room, u32* at) {
+  if (room < 2) return false;
+  out[0] = kMercMarker[0];
+  out[1] = kMercMarker[1];
+  u32 n = 2;
+  if (Unit* merc = PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 0))
+    if (!WriteList(merc, out + n, room - n, 0, &n)) return false;
+  *at += n;
+  return true;
+}
+
+Unit* GolemItem(KGAMEDATA* game, Unit* player) {
+  Unit* golem = PlayerPetsGetMercenary(game, player, PET_KIND_GOLEM, 0);
+  if (!golem || golem->dwClassId != static_cast<u32>(kGolemClass) || !golem->pInventory) return nullptr;
+  if (!player->pSkills || !SkillsGetUnitSkill(player, kGolemSkill)) return nullptr;
+  Unit* item = INVENTORYGetFirstItem(golem->pInventory);
+  return item && item->eType == UNIT_ITEM ? item : nullptr;
+}
+
+// Marker "kf", the presence byte and the golem's item; without room the
+// section is left out (a reader treats it as absent).
+void WriteGolem(KGAMEDATA* game, Unit* player, u8* out, u32 room, u32* at) {
+  if (room < 3) return;
+  out[0] = kGolemMarker[0];
+  out[1] = kGolemMarker[1];
+  out[2] = 0;
+  u32 n = 3;
+  if (Unit* item = GolemItem(game, player)) {
+    const i32 w = ITEMSWriteToSave(item, out + n, static_cast<i32>(room - n), 1, 1, 0);
+    if (w > 0) {
+      out[2] = 1;
+      n += static_cast<u32>(w);
+    }
+  }
+  *at += n;
+}
+
+void FillMercenary(KGAMEDATA* game, Unit* player, SaveHeader* h) {
+  Unit* merc = PlayerPetsGetMercenary(game, player, PET_KIND_MERCENARY, 0);
+  const PetRecord* pet = merc ? PlayerPetsGetRecord(player, merc->dwUnitId) : nullptr;
+  if (!pet) return;
+  const i32 level = StatsGetUnitBaseStat(merc, 12, 0);
+  const HirelingRecord* row =
+      DataTablesGetHirelingRecord(game->bExpansion, static_cast<i32>(pet->dwHirelingId), level);
+  if (!row) return;
+  h->dwMercFlags = (merc->dwFlags & SUNIT_FLAG_DEAD) ? SAVE_MERC_DEAD : 0;
+  h->dwMercSeed = pet->dwSeed;
+  h->wMercNameIndex = static_cast<u16>(pet->dwNameId - row->wNameFirstId);
+  h->wHirelingId = static_cast<u16>(pet->dwHirelingId);
+  h->dwMercExperience = static_cast<u32>(StatsGetUnitBaseStat(merc, 13, 0));
+}
+
+}  // namespace
+
+u32 PlrSaveWriteItemList(Unit* owner, u8* out, u32 room, BOOL trade, u32* written) {
+  *written = 0;
+  if (room < 2) return 0;
+  if (room < 4 || !owner) return 1;
+  if (trade && owner->eType == UNIT_PLAYER) {
+    std::vector<u8> copy(SAVE_IMAGE_MAX);
+    const u32 n = PlayerGetTradeSnapshot(owner, copy.data(), SAVE_IMAGE_MAX);
+    if (n >= 4 && n <= room) {
+      std::memcpy(out, copy.data(), n);
+      *written = n;
+      return 0;
+    }
+  }
+  Inventory* inv = owner->pInventory;
+  Unit* cursor = inv ? INVENTORYGetCursorItem(inv) : nullptr;
+  Unit* hands[2] = {nullptr, nullptr};
+  if (inv) {
+    Unit* right = INVENTORYGetItemFromBodyLoc(inv, kRightHand);
+    Unit* left = INVENTORYGetItemFromBodyLoc(inv, kLeftHand);
+    Unit* wield = INVENTORYGetWieldItem(inv);
+    if (wield && wield == left) {
+      hands[0] = left;
+      hands[1] = right;
+    } else {
+      hands[0] = right;
+      hands[1] = left;
+    }
+  }
+  // The hand and cursor items are tried first: a refusal fails the list
+  // before a record is written.
+  std::vector<u8> scratch(SAVE_IMAGE_MAX);
+  for (Unit* it : {hands[0], hands[1], cursor})
+    if (Saved(it) && ITEMSWriteToSave(it, scratch.data(), SAVE_IMAGE_MAX, 1, 1, 0) < 0) return 1;
+  out[0] = kListMarker[0];
+  out[1] = kListMarker[1];
+  u32 at = 4, count = 0;
+  auto put = [&](Unit* it) {
+    if (!Saved(it)) return true;
+    const i32 n = ITEMSWriteToSave(it, out + at, static_cast<i32>(room - at), 1, 1, 0);
+    // A record that does not fit fails the list: the caller keeps the old image.
+    if (n <= 0) {
+      SrvLog(9, "Item %u does not fit the character image", it->dwUnitId);
+      return false;
+    }
+    at += static_cast<u32>(n);
+    ++count;
+    return true;
+  };
+  for (Unit* it = inv ? INVENTORYGetFirstItem(inv) : nullptr; it; it = INVENTORYGetNextItem(it))
+    if (it != hands[0] && it != hands[1] && it != cursor && !put(it)) return 1;
+  for (Unit* it : {hands[0], hands[1]})
+    if (!put(it)) return 1;
+  if (cursor && cursor->eType == UNIT_ITEM && !put(cursor)) return 1;
+  KStore16(out + 2, static_cast<u16>(count));
+  *written = at;
+  return 0;
+}
+
+Unit* PlrSaveChooseCorpse(KGAMEDATA* game, Unit* player) {
+  if (!game || !player || !player->pInventory) return nullptr;
+  QuestRecord* quests = player->uTypeData ? UnitGetPlayerData(player)->pQuestData[game->bDifficulty % 3] : nullptr;
+  Unit* best = nullptr;
+  i64 bestScore = 0;
+  for (InvLinkNode* n = INVENTORYGetLinkedUnitList(player->pInventory); n; n = LinkedUnitNodeGetNext(n)) {
+    if (INVENTORYGetLinkValue(n) != 1) continue;
+    Unit* corpse = SUnitFindUnit(game, UNIT_PLAYER, LinkedUnitNodeGetUnitId(n));
+    if (!corpse || !corpse->pInventory || !INVENTORYGetFirstItem(corpse->pInventory)) continue;
+    i64 score = 1;
+    for (Unit* it = INVENTORYGetFirstItem(corpse->pInventory); it; it = INVENTORYGetNextItem(it))
+      if (ITEMSGetType(it) != kUnpricedType)
+        score += ITEMSGetTransactionCost(corpse, it, game->bDifficulty, quests, 0x201, 3);
+    if (score >= bestScore) {
+      best = corpse;
+      bestScore = score;
+    }
+  }
+  return best;
+}
+
+u32 PlrSaveWriteCharacter(KGAMEDATA* game, Unit* player, u8* buffer, u32 capacity, BOOL trade, u32* size,
+                          SaveLayout* layout) {
+  *size = 0;
+  SaveLayout starts{};
+  auto mark = [&](u32 section, u32 at) { starts.at[section] = at; };
+  if (!game || !player || player->eType != UNIT_PLAYER || !player->uTypeData) return 2;
+  ClientRecord* client = SUnitGetClient(player);
+  if (!client) return 2;
+  const std::size_t nameLength = ::strnlen(client->szName, CLIENT_NAME_SIZE);
+  if (nameLength < 1 || nameLength > 15) return 2;
+  if (capacity < SAVE_HEADER_BYTES) return 1;
+  if (capacity > SAVE_IMAGE_MAX) capacity = SAVE_IMAGE_MAX;
+  PlayerData* data = UnitGetPlayerData(player);
+  Inventory* inv = player->pInventory;
+
+  SaveHeader h{};
+  h.dwMagic = SAVE_MAGIC;
+  h.dwVersion = SAVE_VERSION;
+  h.dwFlags = client->nSwitchFlag & 1;
+  std::memcpy(h.szName, client->szName, nameLength);
+  h.dwCharFlags = client->wCharFlags.load();
+  if (game->bExpansion) h.dwCharFlags |= SAVE_CHAR_EXPANSION;
+  if (game->bLadder) h.dwCharFlags |= SAVE_CHAR_LADDER;
+  h.nClass = client->nClass;
+  h.nStatMaskWidth = SAVE_STAT_MASK_WIDTH;
+  h.nSkillSlots = PlrSaveSkillSlots();
+  h.nLevel = static_cast<u8>(StatsGetUnitBaseStat(player, 12, 0));
+  h.dwEnterValue = client->dwEnterValue;
+  h.dwTime = SysGetTimeSeconds();
+  h.dwReserved = 0xFFFFFFFFu;
+  for (u32 i = 0; i < SAVE_HOT_KEYS; ++i) {
+    const ClientHotKey& k = client->aHotKeys[i];
+    h.aHotKeys[i] = {k.nSkill, k.nSide, ItemPosition(inv, k.dwItemId)};
+  }
+  h.aSkills[0] = player->pSkills ? SlotOfSkill(inv, SkillsGetLeftSkillOfList(player->pSkills)) : SaveSkillSlot{-1, 0, 0};
+  h.aSkills[1] = player->pSkills ? SlotOfSkill(inv, SkillsGetRightSkillOfList(player->pSkills)) : SaveSkillSlot{-1, 0, 0};
+  h.aSkills[2] = {static_cast<i16>(data->nSavedLeftSkill), 0, ItemPosition(inv, data->dwSavedLeftOwner)};
+  h.aSkills[3] = {static_cast<i16>(data->nSavedRightSkill), 0, ItemPosition(inv, data->dwSavedRightOwner)};
+  std::memset(h.abAppearance, 0xFF, sizeof(h.abAppearance));
+  std::memset(h.abColours, 0xFF, sizeof(h.abColours));
+  INVENTORYGetAppearance(player, h.abAppearance, h.abColours);
+  h.abLastAct[game->bDifficulty % 3] = static_cast<u8>(client->nAct | SAVE_ACT_VISITED);
+  h.dwMapSeed = game->dwInitSeed;
+  FillMercenary(game, player, &h);
+  h.bHeaderByte = client->anHeaderBytes[0];
+  SaveHeaderWrite(h, buffer);
+  u32 at = SAVE_HEADER_BYTES;
+
+  if (capacity - at < SAVE_QUEST_SECTION + SAVE_WAYPOINT_SECTION + SAVE_INTRO_SECTION) return 1;
+  for (i32 d = 0; d < NUM_DIFFICULTIES; ++d)
+    if (!data->apNpcIntro[d]) data->apNpcIntro[d] = NpcIntroAlloc();
+  mark(0, at);
+  if (u32 c = PlrSaveWriteQuests(data, buffer + at, capacity - at)) return c;
+  at += SAVE_QUEST_SECTION;
+  mark(1, at);
+  if (u32 c = PlrSaveWriteWaypoints(data, buffer + at, capacity - at)) return c;
+  at += SAVE_WAYPOINT_SECTION;
+  mark(2, at);
+  if (u32 c = PlrSaveWriteIntros(data, buffer + at, capacity - at)) return c;
+  at += SAVE_INTRO_SECTION;
+
+  if (capacity - at < 2) return 1;
+  mark(3, at);
+  std::vector<StatEntry> stats(SAVE_STAT_MAX_ENTRIES);
+  const i32 nStats = player->pStatList ? StatsListCopyEntries(player->pStatList, stats.data(), SAVE_STAT_MAX_ENTRIES) : 0;
+  at += PlrSaveWriteStats(stats.data(), nStats, buffer + at, capacity - at);
+
+  if (client->nClass >= kMaxClass) return 2;
+  u32 skillBytes = 0;
+  mark(4, at);
+  if (u32 c = PlrSaveWriteSkills(client->nClass, player->pSkills ? OwnLevel : [](void*, i32) { return 0; }, player,
+                                 buffer + at, capacity - at, &skillBytes))
+    return c;
+  at += skillBytes;
+
+  // The lists are planned in a scratch area first: the player's items give
+  // up room so that the corpse, mercenary and golem keep theirs.
+  std::vector<u8> scratch(SAVE_SCRATCH_BYTES);
+  u32 planned = 0, items = 0;
+  if (!WriteList(player, scratch.data(), SAVE_SCRATCH_BYTES, trade, &items)) return 3;
+  planned = items;
+  if (!WriteCorpse(game, player, scratch.data() + planned, SAVE_SCRATCH_BYTES - planned, &planned)) return 4;
+  if (game->bExpansion) {
+    if (!WriteMercenary(game, player, scratch.data() + planned, SAVE_SCRATCH_BYTES - planned, &planned)) return 5;
+    WriteGolem(game, player, scratch.data() + planned, SAVE_SCRATCH_BYTES - planned, &planned);
+  }
+  const u32 left = capacity - at;
+  const u32 itemRoom = planned > left ? (items > planned - left ? items - (planned - left) : 0) : left;
+  const u32 before = at;
+  mark(5, at);
+  if (!WriteList(player, buffer + at, itemRoom, trade, &at) || at == before) return 3;
+  mark(6, at);
+  if (!WriteCorpse(game, player, buffer + at, capacity - at, &at)) return 4;
+  mark(7, at);
+  mark(8, at);
+  if (game->bExpansion) {
+    if (!WriteMercenary(game, player, buffer + at, capacity - at, &at)) return 5;
+    mark(8, at);
+    WriteGolem(game, player, buffer + at, capacity - at, &at);
+  }
+  KStore32(buffer + SAVE_AT_SIZE, at);
+  if (layout) *layout = starts;
+  PlrSaveStoreChecksum(buffer, at);
+  *size = at;
   return 0;
 }

@@ -170,3 +170,30 @@ u32 PlrSaveWriteSkills(u8 nClass, SaveSkillLevel level, void* context, u8* out, 
 // bytes used, or code 19.
 using SaveSkillSink = void (*)(void* context, i32 skillId, i32 level);
 u32 PlrSaveReadSkills(u8 nClass, u8 slots, const u8* in, u32 room, SaveSkillSink sink, void* context, u32* used);
+
+// ---- item lists, the corpse, the mercenary and the golem ----
+struct Unit;
+// An item unit with this flag is left out of every image.
+inline constexpr u32 SAVE_ITEM_NOT_SAVED = 0x8000;
+inline constexpr u32 SAVE_SCRATCH_BYTES = 32768;
+// Marker "JM", the count of top-level items and their records (socketed items
+// follow their parent): the stored items, the two hand items (the wielded one
+// first) and the cursor item. With the trade flag a pre-trade copy that fits
+// is written instead. 0 and the bytes at *written (none with under 2 bytes of
+// room), or 1: a hand or cursor item refused, or a record that did not fit
+// (nothing usable was written).
+u32 PlrSaveWriteItemList(Unit* owner, u8* out, u32 room, BOOL trade, u32* written);
+// The corpse worth most (1 plus the trade value of its items but type 4; the
+// later one on a tie), of those holding items; null for none.
+Unit* PlrSaveChooseCorpse(KGAMEDATA* game, Unit* player);
+// The whole image of the player into buffer: 0 and its size, or the writer's
+// code (1 no room, 2 no player, client, data or name, or a bad class, 3 to 5
+// the player's, corpse's or mercenary's item list) with size 0.
+// Where each section starts (quests, waypoints, NPC introductions, stats,
+// skills, items, corpse, mercenary, golem; the size for one not written).
+inline constexpr u32 SAVE_SECTIONS = 9;
+struct SaveLayout {
+  u32 at[SAVE_SECTIONS];
+};
+u32 PlrSaveWriteCharacter(KGAMEDATA* game, Unit* player, u8* buffer, u32 capacity, BOOL trade, u32* size,
+                          SaveLayout* layout = nullptr);

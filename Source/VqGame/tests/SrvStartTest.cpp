@@ -11,6 +11,8 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/GAME/Task.h"
+#include "VqGame/PLAYER/PlrSave.h"
 #include "net/SRC/Server.h"
 
 namespace {
@@ -221,6 +223,30 @@ TEST_F(SrvStart, StopForgetsTheStartActAndTheSettingsHoldUntilThen) {
   SrvInit();
   SrvStop();
   SrvSetGameTable(SrvGetGameTable() ? SrvGetGameTable() : &table, &table);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SrvStart, StartSettingsGiveTheSchedulerItsWorkersAndTheSaveSwitchItsState) {
+  struct Case {
+    u32 threads;
+    BOOL noSave;
+  };
+  for (const Case& c : {Case{3, 1}, Case{0, 0}, Case{2, 0}}) {
+    SrvApplyStartSettings(c.threads, c.noSave);
+    EXPECT_EQ(TaskCountBuckets(), c.threads);
+    EXPECT_EQ(PlrSaveGetSaveSwitch(), c.noSave ? 0 : 1);
+    // With buckets a new game is a bucket's; without, it stays on the frame.
+    const u32 handle = SrvCreateGameRecord("sched", 1, 0, 0);
+    ASSERT_NE(handle, 0u);
+    EXPECT_EQ(TaskOfferGame(handle), c.threads ? 1 : 0);
+    EXPECT_EQ(TaskCountTasks(), c.threads ? 1u : 0u);
+    SrvShutdownAllGames();
+    TaskWaitIdle();
+  }
+  SrvApplyStartSettings(0, 0);
 }
 
 }  // namespace
