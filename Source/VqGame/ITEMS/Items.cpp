@@ -85,7 +85,8 @@ void ItemsDropGold(KGAMEDATA* game, Unit* unit, i32 amount, Unit** out, i32* out
       WorldPoint at{UnitGetX(unit), UnitGetY(unit)};
       GameRoom* room = CollisionFindFreeCoordEx(home, &at, 1, kGoldDropMask, kGoldDropRings);
       if (!room) break;
-      Unit* pile = SUnitCreate(game, UNIT_ITEM, goldRow, at.nX, at.nY, room, SUNIT_CREATE_PLACE, ITEM_MODE_ON_GROUND, 0);
+      Unit* pile =
+          SUnitCreate(game, UNIT_ITEM, goldRow, at.nX, at.nY, room, SUNIT_CREATE_PLACE, ITEM_MODE_ON_GROUND, 0);
       if (!pile) break;
       if (!pile->pStatList) StatsAllocUnitList(pile, 0, nullptr, nullptr, __FILE__, __LINE__);
       const i32 gold = amount < kMaxGoldPile ? amount : kMaxGoldPile;

@@ -168,8 +168,10 @@ void GoldPenalty(KGAMEDATA* game, Unit* player, Unit* killer) {
       PlayerDropGold(game, player, id, Stat(player, PLAYER_STAT_GOLD));
     }
   } else {
-    if (loss <= gold) PlayerDropGold(game, player, id, static_cast<i32>(gold - loss));
-    else if (!typeThree) StashPays(player, static_cast<i32>(loss), gold, stash);
+    if (loss <= gold)
+      PlayerDropGold(game, player, id, static_cast<i32>(gold - loss));
+    else if (!typeThree)
+      StashPays(player, static_cast<i32>(loss), gold, stash);
     PlayerSetGoldStat(player, PLAYER_STAT_GOLD, 0);
   }
   StatsSetUnitStat(player, PLAYER_STAT_DEATH_GOLD_LOSS, loss < 0 ? 0 : static_cast<i32>(loss), 0);
@@ -232,10 +234,13 @@ void PlayerInit(KGAMEDATA* game, Unit* unit, u32 id) {
   unit->dwFlags |= kPlayerFlags;
   unit->dwUnitId = id;
   if (!unit->pInventory) INVENTORYAlloc(unit->pMemPool, unit);
-  if (!unit->pSkills) unit->pSkills = SkillsAllocList(game->pMemPool, __FILE__, __LINE__);
-  SkillsGiveClassSkills(unit);
-  // The server's stat-change callback comes with the item effects.
+  // The stat list comes before the class skills: passive skills link their
+  // state lists into it. The server's stat-change callback comes with the
+  // item effects.
   if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, game, __FILE__, __LINE__);
+  if (!unit->pSkills) unit->pSkills = SkillsAllocList(game->pMemPool, __FILE__, __LINE__);
+  // A server that loaded no tables (a bare frame) has no class skills to give.
+  if (DataTablesGetCharStatsTable()) SkillsGiveClassSkills(unit);
   PlayerDataAlloc(unit, __FILE__, __LINE__);
   PlayerData* d = UnitGetPlayerData(unit);
   for (NpcIntroRecord*& r : d->apNpcIntro) r = NpcIntroAlloc();
@@ -286,7 +291,8 @@ void PlayerRemoveAll(KGAMEDATA* game) { SUnitRemoveAllOfType(game, UNIT_PLAYER);
 
 void PlayerGiveStartItems(Unit* player, KGAMEDATA* game, i32 act) {
   if (!player || !game) ERROR_HALT(__LINE__);
-  const CharStatsRecord* row = DataTablesGetCharStatsRecord(player->dwClassId);
+  const CharStatsRecord* row =
+      DataTablesGetCharStatsTable() ? DataTablesGetCharStatsRecord(player->dwClassId) : nullptr;
   if (!row) return;
   const i32 startSkill = row->wStartSkill;
   const bool giveSkill = act == 0 && startSkill != 0xFFFF && DataTablesGetSkillsRecord(startSkill);
@@ -459,7 +465,8 @@ void PlayerPlaceCorpse(KGAMEDATA* game, Unit* player, u32 corpseId, i32 x, i32 y
   for (i32 kind : kCorpseEventKinds) EventRemoveUnitEventsOfType(game, corpse, kind, 0);
   if (corpse->pInventory) {
     const i32 owner = INVENTORYGetOwnerId(corpse->pInventory);
-    if (owner != -1 && static_cast<u32>(owner) != corpse->dwUnitId) SCmdBroadcastCorpseLink(game, 0, static_cast<u32>(owner), corpse->dwUnitId);
+    if (owner != -1 && static_cast<u32>(owner) != corpse->dwUnitId)
+      SCmdBroadcastCorpseLink(game, 0, static_cast<u32>(owner), corpse->dwUnitId);
   }
 }
 
@@ -577,7 +584,8 @@ Unit* PlayerGetSkillWeapon(Unit* unit) {
       chosen = left;
       break;
     case 2:
-      chosen = !IsWeapon(right) || (IsWeapon(left) && (SkillsGetFlags(skill) & kSkillFlagOtherHandFirst)) ? left : right;
+      chosen =
+          !IsWeapon(right) || (IsWeapon(left) && (SkillsGetFlags(skill) & kSkillFlagOtherHandFirst)) ? left : right;
       break;
     case 3:
       chosen = (unit->nAnimFrame & kAnimFrameOddBit) ? left : right;

@@ -464,8 +464,8 @@ TEST_F(PlayerUnit, DeathPenalty) {
     i32 goldAfter, stashAfter, ground, stat175;
     u32 experienceAfter, lost;
   } cases[] = {
-      {"a monster takes 20 % of all gold; what is carried beyond it falls", 0, 0, 30, 10000, 20000, 0, kMonster, 0, 20000,
-       4000, 6000, 0, 0},
+      {"a monster takes 20 % of all gold; what is carried beyond it falls", 0, 0, 30, 10000, 20000, 0, kMonster, 0,
+       20000, 4000, 6000, 0, 0},
       {"another player gets the loss dropped and the rest kept", 0, 0, 30, 10000, 20000, 0, kOtherPlayer, 4000, 20000,
        6000, 6000, 0, 0},
       {"a player's pet counts as that player", 0, 0, 30, 10000, 20000, 0, kPlayersPet, 4000, 20000, 6000, 6000, 0, 0},
@@ -477,9 +477,11 @@ TEST_F(PlayerUnit, DeathPenalty) {
       {"a level 1 character loses no experience", 0, kHell, 1, 0, 0, 300, kMonster, 0, 0, 0, 0, 300, 0},
       {"experience is lost by the difficulty's share of the level", 0, kHell, 10, 0, 0, l10 - 1, kNone, 0, 0, 0, 0,
        l10 - 1 - loss10, loss10},
-      {"experience never falls below the level's start plus 1", 0, kHell, 10, 0, 0, l9 + 10, kMonster, 0, 0, 0, 0, l9 + 1, 10},
+      {"experience never falls below the level's start plus 1", 0, kHell, 10, 0, 0, l9 + 10, kMonster, 0, 0, 0, 0,
+       l9 + 1, 10},
       {"a player's kill costs no experience", 0, kHell, 10, 0, 0, l9 + 10, kOtherPlayer, 0, 0, 0, 0, l9 + 10, 0},
-      {"experience below the level's start is not wrapped round", 0, kHell, 10, 0, 0, 5, kMonster, 0, 0, 0, 0, l9 + 1, 0},
+      {"experience below the level's start is not wrapped round", 0, kHell, 10, 0, 0, 5, kMonster, 0, 0, 0, 0, l9 + 1,
+       0},
       {"normal difficulty costs none", 0, 0, 10, 0, 0, l9 + 10, kMonster, 0, 0, 0, 0, l9 + 10, 0},
       {"nor does a kill by oneself", 0, kHell, 10, 0, 0, l9 + 10, kSelf, 0, 0, 0, 0, l9 + 10, 0},
   };
@@ -495,14 +497,21 @@ TEST_F(PlayerUnit, DeathPenalty) {
     StatsSetUnitStat(p, PLAYER_STAT_EXPERIENCE, static_cast<i32>(c.experience), 0);
     Unit* killer = nullptr;
     switch (c.killer) {
-      case kMonster: killer = New(UNIT_MONSTER, MonsterClass()); break;
-      case kOtherPlayer: killer = Player(); break;
-      case kSelf: killer = p; break;
+      case kMonster:
+        killer = New(UNIT_MONSTER, MonsterClass());
+        break;
+      case kOtherPlayer:
+        killer = Player();
+        break;
+      case kSelf:
+        killer = p;
+        break;
       case kPlayersPet:
         killer = New(UNIT_MONSTER, MonsterClass());
         UnitSetOwner(killer, Player());
         break;
-      case kNone: break;
+      case kNone:
+        break;
     }
     PlayerApplyDeathPenalty(m_game, p, killer);
     EXPECT_EQ(StatsGetUnitStat(p, PLAYER_STAT_GOLD, 0), c.goldAfter);
@@ -564,7 +573,9 @@ TEST_F(PlayerUnit, SendsEquippedItemsToAnyoneAndTheRestToTheOwnerOnly) {
   static std::vector<Sent> sent;
   sent.clear();
   EventSetStandInReporter(
-      [](void*, KGAMEDATA*, Unit* unit, i32 type, u32 a1, u32 a2) { sent.push_back({UnitGetId(unit), type, a1, a2}); },
+      [](void*, KGAMEDATA*, Unit* unit, i32 type, u32 a1, u32 a2) {
+        sent.push_back({UnitGetId(unit), type, a1, a2});
+      },
       nullptr);
   Unit* p = Player(3);
   PlayerGiveStartItems(p, m_game, 0);
