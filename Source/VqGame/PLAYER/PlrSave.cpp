@@ -472,7 +472,6 @@ u32 PlrSaveReadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image,
   ClientSetAct(client, act >= 5 ? 0 : act);
   if (game->bGameType == 3 && !game->bFixedSeed && (actByte & SAVE_ACT_VISITED)) game->dwInitSeed = h.dwMapSeed;
 
-  ClientSetUnitHeld(client);
   Unit* p = MakePlayer(game, client, h.nClass, kNeutralMode);
   if (!p) return 4;
   ClientSetPlayerUnit(client, p);
