@@ -312,7 +312,7 @@ void PlayerGiveStartItems(Unit* player, KGAMEDATA* game, i32 act) {
       const bool beltable = ITEMSIsBeltable(item) != 0;
       ItemModePutOnCursor(game, player, item);
       if (!PlaceStartItem(game, player, item, location, beltable)) {
-        LogPrintf("[PlayerGiveStartItems] class %d: no room for start item %d (slot item %u), skipped",
+        LogPrintf("[PlayerGiveStartItems] class %d: no room for start item row %d (copy %d), skipped",
                   player->dwClassId, classId, n + 1);
         INVENTORYSetCursorItem(player->pInventory, nullptr);
         SUnitRemove(game, item);
