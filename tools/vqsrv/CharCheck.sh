@@ -100,8 +100,12 @@ done
 cmp -s "$work/out1" "$work/out2" || fail "games: the answers differ"
 grep -q '^saved [0-9]' "$work/out1" || fail "games: no save answer"
 [ -e "$work/d1/Hero.vqs" ] || fail "games: no save file"
-diffs=$(cmp -l "$work/d1/Hero.vqs" "$work/d2/Hero.vqs" | awk '$1 < 49 || $1 > 52' | wc -l)
+# The sum covers the time, so it may differ with it; both files load.
+diffs=$(cmp -l "$work/d1/Hero.vqs" "$work/d2/Hero.vqs" | awk '($1 < 49 || $1 > 52) && ($1 < 13 || $1 > 16)' | wc -l)
 [ "$diffs" -eq 0 ] || fail "games: the files differ beyond the time of writing"
+for run in 1 2; do
+  [ "$("$vqsrv" "$work/data" char check "$work/d$run/Hero.vqs")" = ok ] || fail "games: file $run does not load"
+done
 [ -z "$(ls -A "$work/d3")" ] || fail "games --nosave wrote a file"
 grep -q '^none$' "$work/out3" || fail "games --nosave: save answered a size"
 exit $fails

@@ -292,9 +292,15 @@ RoundTripResult CharRoundTrip(u64 seed, u32 count) {
         res.first = "character " + Hex(i) + ": load result " + Hex(result) + " code " + Hex(static_cast<u32>(readCode));
     }
     bool same = first.size() == second.size();
+    // The time of writing may have moved on a second: taken over from the
+    // first image (and the sum made again) so every other byte must agree.
+    if (same && second.size() >= SAVE_AT_TIME + 4) {
+      std::memcpy(second.data() + SAVE_AT_TIME, first.data() + SAVE_AT_TIME, 4);
+      PlrSaveStoreChecksum(second.data(), static_cast<u32>(second.size()));
+    }
     u32 at = 0;
     for (; same && at < first.size(); ++at)
-      if ((at < 48 || at > 51) && first[at] != second[at]) same = false;
+      if (first[at] != second[at]) same = false;
     if (!same) {
       ++res.mismatches;
       if (res.first.empty())

@@ -122,10 +122,12 @@ TEST_F(SaveLoad, AFullCharacterReadsBackIntoTheSameImage) {
       EXPECT_EQ(PlayerPetsGetRecord(p, merc->dwUnitId)->dwSeed, KLoad32(first.data() + SAVE_AT_MERC_SEED));
       EXPECT_EQ(Items(merc), 2u);
     }
-    const std::vector<u8> second = g.Write(p);
+    std::vector<u8> second = g.Write(p);
     ASSERT_EQ(second.size(), first.size());
-    for (u32 i = 0; i < first.size(); ++i)
-      if (i < SAVE_AT_TIME || i >= SAVE_AT_TIME + 4) ASSERT_EQ(first[i], second[i]) << "byte " << i;
+    // The clock may have moved on a second: the first image's time, summed again.
+    std::memcpy(second.data() + SAVE_AT_TIME, first.data() + SAVE_AT_TIME, 4);
+    PlrSaveStoreChecksum(second.data(), static_cast<u32>(second.size()));
+    for (u32 i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "byte " << i;
   }
   const vqsrv::RoundTripResult r = vqsrv::CharRoundTrip(3, 60);
   EXPECT_EQ(r.count, 60u);
