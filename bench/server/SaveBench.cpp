@@ -39,6 +39,7 @@ struct SaveFixture {
     if (!player) return;
     StatsSetUnitStat(player, 12, 30, 0);
     KGAMEDATA* g = game->Game();
+    SUnitRemoveInventoryItems(g, player);  // the start items: the 40 rings alone
     const i32 row = DataTablesGetItemsIndexFromCode(ItemCode("rin "));
     // The rings fill the first page and then the stash.
     for (u8 page : {u8{0}, u8{4}}) {

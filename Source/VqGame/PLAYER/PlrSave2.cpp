@@ -573,9 +573,9 @@ u32 PlrSaveWriteItemList(Unit* owner, u8* out, u32 room, BOOL trade, u32* writte
   }
   // The hand and cursor items are tried first: a refusal fails the list
   // before a record is written.
-  std::vector<u8> scratch(SAVE_IMAGE_MAX);
+  static thread_local u8 scratch[SAVE_IMAGE_MAX];
   for (Unit* it : {hands[0], hands[1], cursor})
-    if (Saved(it) && ITEMSWriteToSave(it, scratch.data(), SAVE_IMAGE_MAX, 1, 1, 0) < 0) return 1;
+    if (Saved(it) && ITEMSWriteToSave(it, scratch, SAVE_IMAGE_MAX, 1, 1, 0) < 0) return 1;
   out[0] = kListMarker[0];
   out[1] = kListMarker[1];
   u32 at = 4, count = 0;
@@ -685,9 +685,9 @@ u32 PlrSaveWriteCharacter(KGAMEDATA* game, Unit* player, u8* buffer, u32 capacit
 
   if (capacity - at < 2) return 1;
   mark(3, at);
-  std::vector<StatEntry> stats(SAVE_STAT_MAX_ENTRIES);
-  const i32 nStats = player->pStatList ? StatsListCopyEntries(player->pStatList, stats.data(), SAVE_STAT_MAX_ENTRIES) : 0;
-  at += PlrSaveWriteStats(stats.data(), nStats, buffer + at, capacity - at);
+  static thread_local StatEntry stats[SAVE_STAT_MAX_ENTRIES];
+  const i32 nStats = player->pStatList ? StatsListCopyEntries(player->pStatList, stats, SAVE_STAT_MAX_ENTRIES) : 0;
+  at += PlrSaveWriteStats(stats, nStats, buffer + at, capacity - at);
 
   if (client->nClass >= kMaxClass) return 2;
   u32 skillBytes = 0;
@@ -699,14 +699,14 @@ u32 PlrSaveWriteCharacter(KGAMEDATA* game, Unit* player, u8* buffer, u32 capacit
 
   // The lists are planned in a scratch area first: the player's items give
   // up room so that the corpse, mercenary and golem keep theirs.
-  std::vector<u8> scratch(SAVE_SCRATCH_BYTES);
+  static thread_local u8 scratch[SAVE_SCRATCH_BYTES];
   u32 planned = 0, items = 0;
-  if (!WriteList(player, scratch.data(), SAVE_SCRATCH_BYTES, trade, &items)) return 3;
+  if (!WriteList(player, scratch, SAVE_SCRATCH_BYTES, trade, &items)) return 3;
   planned = items;
-  if (!WriteCorpse(game, player, scratch.data() + planned, SAVE_SCRATCH_BYTES - planned, &planned)) return 4;
+  if (!WriteCorpse(game, player, scratch + planned, SAVE_SCRATCH_BYTES - planned, &planned)) return 4;
   if (game->bExpansion) {
-    if (!WriteMercenary(game, player, scratch.data() + planned, SAVE_SCRATCH_BYTES - planned, &planned)) return 5;
-    WriteGolem(game, player, scratch.data() + planned, SAVE_SCRATCH_BYTES - planned, &planned);
+    if (!WriteMercenary(game, player, scratch + planned, SAVE_SCRATCH_BYTES - planned, &planned)) return 5;
+    WriteGolem(game, player, scratch + planned, SAVE_SCRATCH_BYTES - planned, &planned);
   }
   const u32 left = capacity - at;
   const u32 itemRoom = planned > left ? (items > planned - left ? items - (planned - left) : 0) : left;
