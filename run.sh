@@ -14,4 +14,9 @@ if [ -x build/bin/vqdata ]; then
   export VHARUNE2_INSTALL_DIR="$PWD/build/data"
 fi
 
+# Full screen waits for its renderer: with no arguments the game starts in a
+# window.
+if [ $# -eq 0 ]; then
+  set -- -w
+fi
 exec build/bin/Game "$@"

@@ -28,7 +28,7 @@
 #include "VqLaunch/Src/LaunchModule.h"
 #include "VqMulti/Src/ChatIgnoreList.h"
 #include "VqMulti/Src/MultiModule.h"
-#include "VqWin/Src/VqWinArchives.h"
+#include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "media/VqGfx.h"
 #include "media/VqSound.h"
@@ -333,15 +333,15 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   HuffmanInit();
 
   if (gCurrentMode != MODE_SERVER) {
-    if (!VqWinArchivesOpenData()) {
+    if (!VqWinOpenDataArchives()) {
       ReportMissingData();
-      VqWinArchivesCloseAll();
+      VqWinCloseDataArchives();
       return 1;
     }
-    if (!VqWinArchivesOpen(options)) {
+    if (!VqWinArchivesOpen(VqWinPromptPlayDisc, VqWinPromptExpansionDisc, options)) {
       LogPrintf("Start-up failed: the optional archives could not be opened.");
       std::fprintf(stderr, "%s: the optional archives could not be opened.\n", GAME_PRODUCT_NAME);
-      VqWinArchivesCloseAll();
+      VqWinCloseDataArchives();
       return 1;
     }
     options->expansion = SysIsExpansionInstalled() ? 1 : 0;
@@ -358,13 +358,15 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
     if (!VqWinStartGraphics(instance, videoMode, options->window, options->noCompress == 0)) {
       LogPrintf("Start-up failed: the renderer could not be started.");
       std::fprintf(stderr, "%s: the renderer could not be started.\n", GAME_PRODUCT_NAME);
+      VqWinCloseDataArchives();
       return 1;
     }
     if (options->perspective && videoMode >= 4) VqGfxSetPerspective(1);
-    if (!VqWinCreateMainWindow(options->window, options->expansion ? 2 : 0)) {
+    if (!VqWinInit(options->window, options->expansion ? 2 : 0)) {
       LogPrintf("Start-up failed: the main window could not be created.");
       std::fprintf(stderr, "%s: the main window could not be created.\n", GAME_PRODUCT_NAME);
       VqGfxShutdown();
+      VqWinCloseDataArchives();
       return 1;
     }
     graphics = true;
@@ -394,7 +396,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
         sound = false;
       }
       if (graphics) {
-        VqWinDestroyMainWindow();
+        VqWinShutdown();
         VqGfxShutdown();
         graphics = false;
       }
@@ -405,10 +407,10 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   LogPrintf("Shut-down: sound, graphics, archives, loader, realm client, pools.");
   if (sound) VqSoundShutdown();
   if (graphics) {
-    VqWinDestroyMainWindow();
+    VqWinShutdown();
     VqGfxShutdown();
   }
-  VqWinArchivesCloseAll();
+  VqWinCloseDataArchives();
   AsyncDataStop();
   McpDisconnect();
   if (options->comInt) options->comInt[4]();

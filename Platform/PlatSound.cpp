@@ -67,6 +67,65 @@ float Gain(i32 millibels) {
 
 class Device;
 
+std::mutex gProfileLock;
+bool gHasProfile = false;
+PlatSoundProfile gProfile;
+std::vector<PlatSoundPropertyWrite> gWrites;
+
+PlatSoundProfile Profile() {
+  std::lock_guard<std::mutex> hold(gProfileLock);
+  return gHasProfile ? gProfile : PlatSoundProfile{};
+}
+
+class PropertySet final : public PlatSoundPropertySet {
+ public:
+  explicit PropertySet(u32 version) : m_version(version) {}
+  i32 QuerySupport(u32 set, u32, u32* support) override {
+    if (!support) return PLAT_DSERR_INVALIDPARAM;
+    *support = Supported(set) ? PLAT_KSPROPERTY_SUPPORT_GET | PLAT_KSPROPERTY_SUPPORT_SET : 0;
+    return Supported(set) ? PLAT_DS_OK : PLAT_DSERR_UNSUPPORTED;
+  }
+  i32 Set(u32 set, u32 id, const void* data, u32 size) override {
+    if (!Supported(set)) return PLAT_DSERR_UNSUPPORTED;
+    if (!data || size < 4) return PLAT_DSERR_INVALIDPARAM;
+    u32 value;
+    std::memcpy(&value, data, 4);
+    std::lock_guard<std::mutex> hold(gProfileLock);
+    gWrites.push_back({set, id, value});
+    return PLAT_DS_OK;
+  }
+  u32 Release() override {
+    delete this;
+    return 0;
+  }
+
+ private:
+  bool Supported(u32 set) const {
+    return (set == PLAT_SOUND_SET_EAX1_REVERB && m_version >= 1) ||
+           (set == PLAT_SOUND_SET_EAX2_LISTENER && m_version >= 2);
+  }
+  u32 m_version;
+};
+
+class Buffer3D final : public PlatSound3DBuffer {
+ public:
+  explicit Buffer3D(u32 version) : m_version(version) {}
+  i32 QueryInterface(PlatSoundInterface which, void** out) override {
+    if (!out) return PLAT_DSERR_INVALIDPARAM;
+    *out = nullptr;
+    if (which != PLAT_SOUND_IID_PROPERTYSET || m_version == 0) return PLAT_DSERR_NOINTERFACE;
+    *out = static_cast<PlatSoundPropertySet*>(new PropertySet(m_version));
+    return PLAT_DS_OK;
+  }
+  u32 Release() override {
+    delete this;
+    return 0;
+  }
+
+ private:
+  u32 m_version;
+};
+
 class Buffer final : public PlatSoundBuffer {
  public:
   Buffer(Device* device, const PlatSoundBufferDesc& desc, bool primary);
@@ -219,9 +278,14 @@ class Buffer final : public PlatSoundBuffer {
     return PLAT_DS_OK;
   }
 
-  i32 QueryInterface(PlatSoundInterface, void** out) override {
+  // Only test profiles give 3D buffers an interface.
+  i32 QueryInterface(PlatSoundInterface which, void** out) override {
     if (out) *out = nullptr;
-    return PLAT_DSERR_NOINTERFACE;
+    const PlatSoundProfile profile = Profile();
+    if (!out || which != PLAT_SOUND_IID_3DBUFFER || !(m_flags & PLAT_DSBCAPS_CTRL3D) || profile.eaxVersion == 0)
+      return PLAT_DSERR_NOINTERFACE;
+    *out = static_cast<PlatSound3DBuffer*>(new Buffer3D(profile.eaxVersion));
+    return PLAT_DS_OK;
   }
 
   u32 AddRef() override { return ++m_refs; }
@@ -390,7 +454,9 @@ class Device final : public PlatSoundDevice {
     caps->minSecondarySampleRate = PLAT_DSBFREQUENCY_MIN;
     caps->maxSecondarySampleRate = PLAT_DSBFREQUENCY_MAX;
     caps->primaryBuffers = 1;
-    return PLAT_DS_OK;  // no hardware buffers, 3D or otherwise
+    // No hardware buffers, 3D or otherwise, unless a test profile has some.
+    caps->maxHw3DAllBuffers = caps->freeHw3DAllBuffers = Profile().hw3DBuffers;
+    return PLAT_DS_OK;
   }
 
   u32 AddRef() override { return ++m_refs; }
@@ -480,6 +546,7 @@ PlatSoundDevice* PlatSoundCreateMixerDevice() { return new Device(Kind::Mixer); 
 i32 PlatSoundCreateDevice(PlatSoundDevice** out) {
   if (!out) return PLAT_DSERR_INVALIDPARAM;
   *out = nullptr;
+  if (Profile().noDevice) return PLAT_DSERR_NODRIVER;
   if (PlatLayerIsHeadless()) {
     *out = PlatSoundCreateNullDevice();
     return PLAT_DS_OK;
@@ -510,8 +577,31 @@ i32 PlatSoundEnumerate(PlatSoundEnumCallback callback, void* context) {
   if (!callback) return PLAT_DSERR_INVALIDPARAM;
   static const u8 kGuid[16] = {0x56, 0x51, 0x4D, 0x49, 0x58, 0x45, 0x52, 0x30,
                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01};
-  callback(kGuid, "Software mixer", "", context);
+  const PlatSoundProfile profile = Profile();
+  callback(kGuid, profile.description ? profile.description : "", profile.module ? profile.module : "", context);
   return PLAT_DS_OK;
+}
+
+void PlatSoundSetProfile(const PlatSoundProfile* profile) {
+  std::lock_guard<std::mutex> hold(gProfileLock);
+  gHasProfile = profile != nullptr;
+  gProfile = profile ? *profile : PlatSoundProfile{};
+  gWrites.clear();
+}
+
+const char* PlatSoundWindowsFolder() {
+  std::lock_guard<std::mutex> hold(gProfileLock);
+  return gHasProfile ? gProfile.windowsFolder : nullptr;
+}
+
+u32 PlatSoundProfileWriteCount() {
+  std::lock_guard<std::mutex> hold(gProfileLock);
+  return static_cast<u32>(gWrites.size());
+}
+
+PlatSoundPropertyWrite PlatSoundProfileWrite(u32 index) {
+  std::lock_guard<std::mutex> hold(gProfileLock);
+  return index < gWrites.size() ? gWrites[index] : PlatSoundPropertyWrite{};
 }
 
 bool PlatSoundMixerRender(PlatSoundDevice* device, i16* stereo, u32 frames) {

@@ -91,6 +91,30 @@ static_assert(sizeof(PlatSoundBufferCaps) == 20);
 // Interfaces a buffer may be asked for.
 enum PlatSoundInterface : u32 { PLAT_SOUND_IID_3DBUFFER = 1, PLAT_SOUND_IID_PROPERTYSET = 2 };
 
+// Driver property sets (only test profiles have any) and the support bits.
+enum : u32 { PLAT_SOUND_SET_EAX1_REVERB = 1, PLAT_SOUND_SET_EAX2_LISTENER = 2 };
+enum : u32 { PLAT_KSPROPERTY_SUPPORT_GET = 1, PLAT_KSPROPERTY_SUPPORT_SET = 2 };
+
+class PlatSoundPropertySet {
+ public:
+  virtual i32 QuerySupport(u32 set, u32 id, u32* support) = 0;
+  virtual i32 Set(u32 set, u32 id, const void* data, u32 size) = 0;
+  virtual u32 Release() = 0;
+
+ protected:
+  virtual ~PlatSoundPropertySet() = default;
+};
+
+// A buffer's 3D interface: here only the way to its property sets.
+class PlatSound3DBuffer {
+ public:
+  virtual i32 QueryInterface(PlatSoundInterface which, void** out) = 0;
+  virtual u32 Release() = 0;
+
+ protected:
+  virtual ~PlatSound3DBuffer() = default;
+};
+
 struct PlatWaveFormat {
   u16 formatTag;
   u16 channels;
@@ -186,3 +210,26 @@ bool PlatSoundNullAdvance(PlatSoundBuffer* buffer, u32 bytes);
 bool PlatSoundNullPeek(PlatSoundBuffer* buffer, u32 offset, void* out, u32 size);
 // The number of null buffers alive on the device.
 u32 PlatSoundNullBufferCount(PlatSoundDevice* device);
+
+// Test hook: device profiles. No device makes PlatSoundCreateDevice fail with
+// DSERR_NODRIVER; the caps report the hardware 3D buffers; 3D buffers answer
+// the property sets of EAX 1 (version 1) or of EAX 1 and 2 (version 2); the
+// enumeration gives the module and description. Null restores the plain layer.
+struct PlatSoundProfile {
+  bool noDevice = false;
+  u32 hw3DBuffers = 0;
+  u32 eaxVersion = 0;
+  const char* description = "Software mixer";
+  const char* module = "";
+  const char* windowsFolder = nullptr;  // game path of a Windows folder for driver files
+};
+void PlatSoundSetProfile(const PlatSoundProfile* profile);
+// The property writes the profile's sets took, as (set, id) pairs, since the
+// profile was set.
+struct PlatSoundPropertyWrite {
+  u32 set, id, value;
+};
+u32 PlatSoundProfileWriteCount();
+// The Windows folder that holds driver files: none but a profile's.
+const char* PlatSoundWindowsFolder();
+PlatSoundPropertyWrite PlatSoundProfileWrite(u32 index);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +194,17 @@ std::string ReadText(const std::string& path) {
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::string GameLogText(const std::string& root) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(root + "/state/GameLogs", ec))
+    names.push_back(e.path().string());
+  std::sort(names.begin(), names.end());
+  std::string log;
+  for (const std::string& n : names) log += ReadText(n);
+  return log;
 }
 
 void WriteText(const std::string& path, const std::string& text) {

@@ -64,6 +64,8 @@ std::string BinDir();
 std::string SourceDir();
 
 std::string ReadText(const std::string& path);
+// The game's daily logs of a root (state/GameLogs), all of them in name order.
+std::string GameLogText(const std::string& root);
 void WriteText(const std::string& path, const std::string& text);
 bool Exists(const std::string& path);
 // Copies a file, keeping its mode (so a copied program can run).

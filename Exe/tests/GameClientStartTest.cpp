@@ -10,6 +10,7 @@
 #include "Corbel/Src/LangLib.h"
 #include "Exe/GameMain.h"
 #include "Platform/PlatMsgBox.h"
+#include "Corbel/Src/SysInfo.h"
 #include "VqTest.h"
 
 namespace {
@@ -37,6 +38,7 @@ class ClientStart : public testing::Test {
   void SetUp() override {
     vqtest::RunResult made = vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", m_root.Install()});
     ASSERT_EQ(made.exitCode, 0) << made.err;
+    SysFillSystemInfo();  // the renderer and the codec size themselves by it
     m_saved = GameGetModuleTable()[MODE_EXPAND];
     GameGetModuleTable()[MODE_EXPAND] = {ClientGet, ClientRelease};
     gSeen = Seen();

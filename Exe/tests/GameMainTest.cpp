@@ -8,6 +8,7 @@
 #include "Platform/PlatRegistry.h"
 #include "Tessel/KReg.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "Corbel/Src/SysInfo.h"
 #include "VqTest.h"
 
 #if defined(VQ_SANITIZED) && __has_include(<sanitizer/lsan_interface.h>)
@@ -108,7 +109,10 @@ TEST(GameMain, OldProductKeyIsMigratedOnce) {
 }
 
 // The sample data archives in the root's install folder, which GameRun opens.
+// The renderer and the codec size themselves by the system information that
+// the program's start fills in.
 void MakeSampleData(const vqtest::TempRoot& root) {
+  SysFillSystemInfo();
   vqtest::RunResult made = vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()});
   ASSERT_EQ(made.exitCode, 0) << made.err;
 }

@@ -20,17 +20,11 @@ vqtest::RunResult RunGame(const vqtest::TempRoot& root, const std::vector<std::s
 }
 
 // The log of a root, all of its daily files.
-std::string GameLog(const vqtest::TempRoot& root) {
-  std::string log;
-  std::vector<PlatDirEntry> entries;
-  PlatListDirectory((root.Path() + "/state/GameLogs").c_str(), &entries);
-  for (const PlatDirEntry& e : entries) log += vqtest::ReadText(root.Path() + "/state/GameLogs/" + e.name);
-  return log;
-}
+std::string GameLog(const vqtest::TempRoot& root) { return vqtest::GameLogText(root.Path()); }
 
 TEST(GameProgram, ModState0RunsStartUpAndShutDown) {
   vqtest::TempRoot root;
-  vqtest::RunResult r = RunGame(root, {"-modstate0"});
+  vqtest::RunResult r = RunGame(root, {"-w", "-modstate0"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   // Sound started on the driver asked for, and stopped in the shut-down.
   const std::string log = GameLog(root);
@@ -38,7 +32,7 @@ TEST(GameProgram, ModState0RunsStartUpAndShutDown) {
   EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
   // The settings store got the command line for the next start.
   std::string store = vqtest::ReadText(root.Path() + "/config/user.reg");
-  EXPECT_NE(store.find("CmdLine=sz:-modstate0 -skiptogatherhall"), std::string::npos) << store;
+  EXPECT_NE(store.find("CmdLine=sz:-w -modstate0 -skiptogatherhall"), std::string::npos) << store;
 }
 
 TEST(GameProgram, MissingDataArchivesEndTheStartSayingWhereAndHow) {
@@ -128,7 +122,7 @@ TEST(GameProgram, ServerModeEndsThroughTheFatalError) {
 
 TEST(GameProgram, AHostInterfaceNumberIsNeverCalled) {
   vqtest::TempRoot root;
-  EXPECT_EQ(RunGame(root, {"-comint", "4096", "-modstate0"}).exitCode, 0);
+  EXPECT_EQ(RunGame(root, {"-w", "-comint", "4096", "-modstate0"}).exitCode, 0);
 }
 
 TEST(GameProgram, TheCrashOptionFaultsAtOnce) {
@@ -140,9 +134,25 @@ TEST(GameProgram, TheCrashOptionFaultsAtOnce) {
 
 TEST(GameProgram, DefaultModeRunsTheLauncher) {
   vqtest::TempRoot root;
-  vqtest::RunResult r = RunGame(root, {});
+  const std::string script = root.Path() + "/script";
+  vqtest::WriteText(script, "at 200 close\n");
+  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
+  vqtest::RunResult r = vqtest::RunProgram(
+      {vqtest::BinDir() + "/Game", "-w"},
+      {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install(), "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1",
+       "VQ_INPUT_SCRIPT=" + script});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.out.find("front-end menus"), std::string::npos) << r.out;
+  EXPECT_NE(GameLog(root).find("Launcher: ending."), std::string::npos) << GameLog(root);
+}
+
+TEST(GameProgram, AModeWithoutItsRendererEndsTheStartAndClosesTheArchives) {
+  // Full screen asks for Direct3D, whose renderer is not in the mode table yet.
+  vqtest::TempRoot root;
+  vqtest::RunResult r = RunGame(root, {"-modstate0"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("the renderer could not be started"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("memory never released"), std::string::npos) << r.err;
 }
 
 }  // namespace

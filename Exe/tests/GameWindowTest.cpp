@@ -1,31 +1,69 @@
-// The windowed mode's test card, run as a user runs the program, on both
-// backends of the layer.
+// The windowed mode run as a user runs the program: the launch screen on the
+// window library's menu loop, scripted input, screenshots, on both backends of
+// the layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Platform/PlatFile.h"
+#include "Platform/PlatJpeg.h"
 #include "Platform/PlatPng.h"
 #include "VqTest.h"
 
-namespace {
+namespace fs = std::filesystem;
 
-vqtest::RunResult RunWindowed(const vqtest::TempRoot& root, const std::string& script, const std::string& frames,
-                              bool headless) {
-  vqtest::RunResult made = vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()});
-  if (made.exitCode != 0) return made;
-  std::vector<std::string> env = {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install(),
-                                  "VQ_TEST_CLOCK=1", "VQ_INPUT_SCRIPT=" + script, "VQ_FRAME_DUMP=" + frames,
-                                  "VQ_HEADLESS=" + std::string(headless ? "1" : "0")};
-  return vqtest::RunProgram({vqtest::BinDir() + "/Game", "-w"}, env);
-}
+namespace {
 
 struct Frame {
   std::vector<u8> rgb;
   u32 width = 0, height = 0;
+};
+
+std::string GameLog(const vqtest::TempRoot& root) { return vqtest::GameLogText(root.Path()); }
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A run of Game -w in the folder work (made fresh) over the kit's data.
+class GameWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", m_root.Install()}).exitCode, 0);
+    m_script = m_root.Path() + "/script";
+  }
+  vqtest::RunResult Run(const std::string& script, const std::string& frames, std::vector<std::string> args = {},
+                        std::vector<std::string> env = {"VQ_HEADLESS=1"}) {
+    vqtest::WriteText(m_script, script);
+    fs::remove_all(m_root.Path() + "/work");
+    fs::create_directories(m_root.Path() + "/work");
+    for (const char* e : {"VHARUNE2_ROOT=", "VHARUNE2_INSTALL_DIR=", "VQ_TEST_CLOCK=1", "VQ_INPUT_SCRIPT=",
+                          "VQ_FRAME_DUMP="}) {
+      std::string s = e;
+      if (s == "VHARUNE2_ROOT=") s += m_root.Path();
+      if (s == "VHARUNE2_INSTALL_DIR=") s += m_root.Install();
+      if (s == "VQ_INPUT_SCRIPT=") s += m_script;
+      if (s == "VQ_FRAME_DUMP=") s += frames;
+      env.push_back(s);
+    }
+    args.insert(args.begin(), {vqtest::BinDir() + "/Game", "-w"});
+    return vqtest::RunProgram(args, env, m_root.Path() + "/work", 60);
+  }
+  std::vector<std::string> WorkFiles() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(m_root.Path() + "/work")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  vqtest::TempRoot m_root;
+  std::string m_script;
 };
 
 std::vector<Frame> ReadFrames(const std::string& folder) {
@@ -46,87 +84,123 @@ std::vector<Frame> ReadFrames(const std::string& folder) {
   return frames;
 }
 
-// The white pixels of a frame, as x | y << 16.
-std::vector<u32> WhitePixels(const Frame& f) {
-  std::vector<u32> out;
-  for (u32 i = 0; i < f.width * f.height; ++i)
-    if (f.rgb[i * 3] == 255 && f.rgb[i * 3 + 1] == 255 && f.rgb[i * 3 + 2] == 255)
-      out.push_back((i % f.width) | (i / f.width) << 16);
-  return out;
+// The bounding box {left, top, right, bottom} of the pixels that differ.
+std::vector<i32> DiffBox(const Frame& a, const Frame& b) {
+  std::vector<i32> box = {1 << 20, 1 << 20, -1, -1};
+  for (u32 y = 0; y < a.height; ++y)
+    for (u32 x = 0; x < a.width; ++x) {
+      const std::size_t i = (static_cast<std::size_t>(y) * a.width + x) * 3;
+      if (a.rgb[i] == b.rgb[i] && a.rgb[i + 1] == b.rgb[i + 1] && a.rgb[i + 2] == b.rgb[i + 2]) continue;
+      box[0] = std::min<i32>(box[0], x);
+      box[1] = std::min<i32>(box[1], y);
+      box[2] = std::max<i32>(box[2], x + 1);
+      box[3] = std::max<i32>(box[3], y + 1);
+    }
+  return box;
 }
 
-TEST(GameWindow, TheCardFollowsTheScriptAlikeOnBothBackends) {
-  vqtest::TempRoot root;
-  std::string script = root.Path() + "/script";
-  vqtest::WriteText(script, "at 300 move 100 120\nat 1500 key 27\n");
-  std::vector<Frame> runs[2];
-  for (int headless = 0; headless < 2; ++headless) {
-    std::string folder = root.Path() + (headless ? "/headless" : "/sdl");
-    vqtest::RunResult r = RunWindowed(root, script, folder, headless != 0);
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("front-end menus"), std::string::npos) << r.out;
-    runs[headless] = ReadFrames(folder);
-  }
-  // A frame every 40 ms from the window's start until Escape at 1500 ms.
-  ASSERT_EQ(runs[0].size(), 38u);
-  ASSERT_EQ(runs[1].size(), runs[0].size());
-  for (std::size_t i = 0; i < runs[0].size(); ++i) {
-    ASSERT_EQ(runs[0][i].width, 640u);
-    ASSERT_EQ(runs[0][i].height, 480u);
-    EXPECT_EQ(runs[0][i].rgb, runs[1][i].rgb) << "frame " << i + 1;
-  }
-  const Frame& first = runs[0][0];
-  // Pixel (x, y) is entry (x + y) mod 255: red x + y, blue the rest.
-  for (u32 p : {0u, 1u, 300u + 7u * 640u, 639u + 479u * 640u}) {
-    u32 v = (p % 640 + p / 640) % 255;
-    EXPECT_EQ(first.rgb[p * 3], v);
-    EXPECT_EQ(first.rgb[p * 3 + 1], 0);
-    EXPECT_EQ(first.rgb[p * 3 + 2], 255 - v);
-  }
-  // The move at 300 ms shows from the frame at 320 ms on, the ninth.
-  EXPECT_TRUE(WhitePixels(runs[0][7]).empty());
-  std::vector<u32> square;
-  for (u32 y = 118; y <= 122; ++y)
-    for (u32 x = 98; x <= 102; ++x) square.push_back(x | y << 16);
-  EXPECT_EQ(WhitePixels(runs[0][8]), square);
-  EXPECT_EQ(WhitePixels(runs[0].back()), square);
+int MaxChannelDifference(const std::vector<u8>& a, const std::vector<u8>& b) {
+  int most = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
+  return most;
 }
 
-TEST(GameWindow, TheCloseButtonEndsTheCardAndABadScriptTheStart) {
-  vqtest::TempRoot root;
-  std::string script = root.Path() + "/script";
-  vqtest::WriteText(script, "at 100 close\n");
-  vqtest::RunResult r = RunWindowed(root, script, root.Path() + "/frames", false);
+constexpr const char* kScript = "at 1000 move 320 300\nat 2000 keyup 44\nat 2500 keyup 44\nat 4000 close\n";
+
+TEST_F(GameWindow, TheLaunchScreenShowsThePointerAndPrintScreenWritesOneShotOfIt) {
+  const std::string frames = m_root.Path() + "/frames";
+  vqtest::RunResult r = Run(kScript, frames, {}, {"VQ_HEADLESS=1", "VQ_FRAME_DUMP_LIMIT=200"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // Two presses half a second apart: one file.
+  EXPECT_EQ(WorkFiles(), std::vector<std::string>{"Screenshot001.jpg"});
+  Frame shot;
+  ASSERT_TRUE(PlatReadJpeg((m_root.Path() + "/work/Screenshot001.jpg").c_str(), &shot.rgb, &shot.width, &shot.height));
+  EXPECT_EQ(shot.width, 640u);
+  EXPECT_EQ(shot.height, 480u);
+
+  // A frame every 40 ms until the close at 4000 ms, and one as the loop ends.
+  std::vector<Frame> f = ReadFrames(frames);
+  ASSERT_EQ(f.size(), 101u);
+  // The shot holds the frame shown at 2000 ms (frame 51 is the one drawn then).
+  EXPECT_LE(MaxChannelDifference(shot.rgb, f[49].rgb), 8);
+  EXPECT_LE(MaxChannelDifference(shot.rgb, f[50].rgb), 8);
+  // The pointer appears with the first move, its tip at the mouse, and nothing else changes.
+  EXPECT_EQ(DiffBox(f[0], f[24]), (std::vector<i32>{1 << 20, 1 << 20, -1, -1}));
+  std::vector<i32> pointer = DiffBox(f[24], f[26]);
+  const std::string box = std::to_string(pointer[0]) + "," + std::to_string(pointer[1]) + " - " +
+                          std::to_string(pointer[2]) + "," + std::to_string(pointer[3]);
+  EXPECT_TRUE(pointer[0] >= 316 && pointer[0] <= 322 && pointer[1] >= 290 && pointer[1] <= 302) << box;
+  EXPECT_TRUE(pointer[2] - pointer[0] > 4 && pointer[2] - pointer[0] < 40) << box;
+  EXPECT_TRUE(pointer[3] - pointer[1] > 4 && pointer[3] - pointer[1] < 40) << box;
+  // The background is no flat colour: sky on top, ground below; the text is a
+  // row of light pixels across the middle.
+  const Frame& last = f.back();
+  auto at = [&](u32 x, u32 y) { return &last.rgb[(static_cast<std::size_t>(y) * last.width + x) * 3]; };
+  EXPECT_NE(std::vector<u8>(at(320, 100), at(320, 100) + 3), std::vector<u8>(at(320, 420), at(320, 420) + 3));
+  u32 light = 0;
+  for (u32 y = 226; y < 244; ++y)
+    for (u32 x = 160; x < 480; ++x)
+      if (at(x, y)[0] > 200 && at(x, y)[1] > 200 && at(x, y)[2] > 200) ++light;
+  EXPECT_GT(light, 100u);
+
+  const std::string log = GameLog(m_root);
+  EXPECT_EQ(Count(log, "buffers available is less than min needed 16 buffers for 3d sound"), 2u) << log;
+  EXPECT_EQ(Count(log, "Couldn't initialize"), 0u) << log;
+}
+
+TEST_F(GameWindow, WithoutSoundAndOnTheSdlDummyDriversTheFramesAreTheSame) {
+  vqtest::RunResult r = Run(kScript, m_root.Path() + "/a");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<Frame> headless = ReadFrames(m_root.Path() + "/a");
+  fs::remove_all(m_root.Path() + "/state");
+  r = Run(kScript, m_root.Path() + "/b", {"-ns"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Count(GameLog(m_root), "DirectSound"), 0u) << GameLog(m_root);
+  r = Run(kScript, m_root.Path() + "/c", {},
+          {"VQ_HEADLESS=0", "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* folder : {"/b", "/c"}) {
+    SCOPED_TRACE(folder);
+    std::vector<Frame> other = ReadFrames(m_root.Path() + folder);
+    ASSERT_EQ(other.size(), headless.size());
+    for (std::size_t i = 0; i < other.size(); ++i) ASSERT_EQ(other[i].rgb, headless[i].rgb) << "frame " << i + 1;
+  }
+}
+
+TEST_F(GameWindow, EscapeEndsTheLaunchScreenAndABadScriptTheStart) {
+  vqtest::RunResult r = Run("at 300 move 100 120\nat 1500 key 27\n", m_root.Path() + "/frames");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(ReadFrames(root.Path() + "/frames").size(), 3u);  // 0, 40 and 80 ms
+  // 0 to 1480 ms, and the one the loop draws as it ends.
+  EXPECT_EQ(ReadFrames(m_root.Path() + "/frames").size(), 39u);
 
-  vqtest::WriteText(script, "at 100 move 1 2\nat 200 fly\n");
-  r = RunWindowed(root, script, root.Path() + "/frames2", true);
+  r = Run("at 100 move 1 2\nat 200 fly\n", m_root.Path() + "/frames2");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("input script: line 2: unknown event"), std::string::npos) << r.err;
-  EXPECT_FALSE(PlatIsDirectory((root.Path() + "/frames2").c_str()));
+  EXPECT_FALSE(PlatIsDirectory((m_root.Path() + "/frames2").c_str()));
 }
 
-TEST(GameWindow, AFrameDumpSettingThatIsNoNumberEndsTheStartNamingIt) {
-  vqtest::TempRoot root;
-  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
-  const std::string script = root.Path() + "/script";
-  vqtest::WriteText(script, "at 100 close\n");
+TEST_F(GameWindow, AMissingCharacterArchiveEndsTheStartNamingIt) {
+  fs::remove(m_root.Install() + "/vqchar.yaq");
+  vqtest::RunResult r = Run(kScript, m_root.Path() + "/frames");
+  ASSERT_FALSE(r.timedOut) << "a box waited";
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(GameLog(m_root).find("vqchar.yaq"), std::string::npos) << GameLog(m_root);
+  EXPECT_FALSE(PlatIsDirectory((m_root.Path() + "/frames").c_str()));
+}
+
+TEST_F(GameWindow, AFrameDumpSettingThatIsNoNumberEndsTheStartNamingIt) {
   struct Case {
     const char* variable;
     const char* value;
   } cases[] = {{"VQ_FRAME_DUMP_LIMIT", "12x"}, {"VQ_FRAME_DUMP_EVERY", "-1"}, {"VQ_FRAME_DUMP_LIMIT", "99999999999"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variable);
-    vqtest::RunResult r = vqtest::RunProgram(
-        {vqtest::BinDir() + "/Game", "-w"},
-        {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install(), "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1",
-         "VQ_INPUT_SCRIPT=" + script, "VQ_FRAME_DUMP=" + root.Path() + "/frames",
-         std::string(c.variable) + "=" + c.value});
+    vqtest::RunResult r =
+        Run("at 100 close\n", m_root.Path() + "/frames", {}, {"VQ_HEADLESS=1", std::string(c.variable) + "=" + c.value});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(std::string(c.variable) + ": \"" + c.value + "\" is not a whole number"), std::string::npos)
         << r.err;
-    EXPECT_FALSE(PlatIsDirectory((root.Path() + "/frames").c_str()));
+    EXPECT_FALSE(PlatIsDirectory((m_root.Path() + "/frames").c_str()));
   }
 }
 

@@ -35,14 +35,27 @@ RendererInterface* EmptyTable() {
 // The table the direct calls go through, read on every call as the front does.
 RendererInterface* volatile gDirect = nullptr;
 
-void Select() {
-  vqgfxtest::InstallRenderer(1, EmptyTable());
-  VqGfxSelectRenderer(1);
-  gDirect = EmptyTable();
-}
+// The empty table stands in for the windowed renderer while one benchmark
+// runs; the later benchmarks of the program draw through the real one.
+class Select {
+ public:
+  Select() : m_row(RendererModeTable[1]), m_current(gpGfxRenderer) {
+    vqgfxtest::InstallRenderer(1, EmptyTable());
+    VqGfxSelectRenderer(1);
+    gDirect = EmptyTable();
+  }
+  ~Select() {
+    vqgfxtest::InstallRenderer(1, m_row);
+    gpGfxRenderer = m_current;
+  }
+
+ private:
+  RendererInterface* m_row;
+  RendererInterface* m_current;
+};
 
 void FrontWrappers(benchmark::State& state) {
-  Select();
+  Select empty;
   for (auto _ : state) {
     for (int i = 0; i < kCalls; i += 4) {
       DrawImage(nullptr, i, 2, 255, 5, nullptr);
@@ -56,7 +69,7 @@ void FrontWrappers(benchmark::State& state) {
 }
 
 void DirectTable(benchmark::State& state) {
-  Select();
+  Select empty;
   for (auto _ : state) {
     for (int i = 0; i < kCalls; i += 4) {
       gDirect->DrawImage(nullptr, i, 2, 255, 5, nullptr);

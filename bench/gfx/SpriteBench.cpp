@@ -13,6 +13,7 @@
 #include <iterator>
 #include <vector>
 
+#include "FrameBench.h"
 #include "Platform/PlatWindow.h"
 #include "gdi/GdiRenderer.h"
 #include "kit/CelWriter.h"
@@ -37,8 +38,7 @@ struct Setup {
   vqscene::Assets assets;
   std::vector<vqscene::Sprite> plan;
   std::vector<Copy> copies;
-  std::vector<u8> tableStore = std::vector<u8>(3 * 65536 + 69 * 256 + 3 * 65536);
-  const u8* tables[COLOR_TABLE_COUNT] = {};
+  framebench::AnyColorTables colorTables;
   bool ready = false;
 
   Setup() {
@@ -58,12 +58,7 @@ struct Setup {
       std::fprintf(stderr, "bench_gfx: the windowed renderer did not start\n");
       return;
     }
-    // Tables of any content: only their lookups are timed.
-    for (size_t i = 0; i < tableStore.size(); ++i) tableStore[i] = static_cast<u8>(i * 2654435761u >> 13);
-    for (u32 t = 0; t < 3; ++t) tables[t] = tableStore.data() + t * 65536;
-    for (u32 t = 3; t < COLOR_TABLE_COUNT; ++t) tables[t] = tableStore.data() + 3 * 65536 + (t - 3) * 256;
-    for (u32 t = 0; t < 3; ++t) tables[65 + t] = tableStore.data() + 3 * 65536 + 69 * 256 + t * 65536;
-    SetColorTables(tables);
+    colorTables.Install();
     for (const vqscene::Sprite& s : plan) copies.push_back(Decode(s));
     ready = true;
   }
@@ -125,15 +120,7 @@ double CopyFrame(const Setup& s) {
 
 // The copy's time a frame, the best of a few batches, for the ratio.
 double CopyMs(const Setup& s) {
-  static const double ms = [&s] {
-    double best = 1e30;
-    for (int batch = 0; batch < 5; ++batch) {
-      double total = 0;
-      for (int f = 0; f < 200; ++f) total += CopyFrame(s);
-      best = std::min(best, total / 200);
-    }
-    return best;
-  }();
+  static const double ms = framebench::BestFrameMs([&s] { return CopyFrame(s); });
   return ms;
 }
 
@@ -143,11 +130,7 @@ void Sprites500(benchmark::State& state) {
     state.SkipWithError("no scene");
     return;
   }
-  double total = 0;
-  for (auto _ : state) total += DrawFrame(s);
-  const double perFrame = total / static_cast<double>(state.iterations());
-  state.counters["ms_per_frame"] = perFrame;
-  state.counters["ratio_vs_memcpy"] = perFrame / CopyMs(s);
+  framebench::TimeFrames(state, [&s] { return DrawFrame(s); }, [&s] { return CopyMs(s); });
 }
 
 void Sprites500Memcpy(benchmark::State& state) {
@@ -156,9 +139,7 @@ void Sprites500Memcpy(benchmark::State& state) {
     state.SkipWithError("no scene");
     return;
   }
-  double total = 0;
-  for (auto _ : state) total += CopyFrame(s);
-  state.counters["ms_per_frame"] = total / static_cast<double>(state.iterations());
+  framebench::TimeFrames(state, [&s] { return CopyFrame(s); });
 }
 
 }  // namespace

@@ -27,13 +27,14 @@ namespace vqdata {
 namespace {
 
 const char kCelHelp[] =
-    "usage: vqdata cel make SRC --out FILE.vc6 [--break offset|rowends|dirs33|order]\n"
+    "usage: vqdata cel make SRC --out FILE.vc6 [--break short|offset|rowends|dirs33|order]\n"
     "       vqdata cel info FILE\n"
     "       vqdata cel render FILE --dir D --frame N [--pal P.pl2] [--light L]\n"
     "                         [--table T --bg C] --out IMAGE.png\n"
     "\n"
     "make    writes the cel file of a source (data/gfx/cel/NAME.txt); --break\n"
-    "        spoils it for tests: offset puts the first frame past the end,\n"
+    "        spoils it for tests: short cuts the file to 10 bytes, offset puts\n"
+    "        the first frame past the end,\n"
     "        rowends gives the first frame one row end fewer than its height,\n"
     "        dirs33 announces 33 directions, order swaps the first frames of\n"
     "        directions 0 and 1 in the frame table.\n"
@@ -166,7 +167,7 @@ int CelMake(const std::vector<std::string>& args) {
   std::string why;
   if (!ParseCelSource(std::string(text.begin(), text.end()), &cel, &why)) return Fail("cel", source + ": " + why);
   std::vector<u8> image = BuildCel(cel);
-  if (!spoil.empty() && !BreakCel(spoil, &image)) return Fail("cel", "--break takes offset, rowends, dirs33 or order");
+  if (!spoil.empty() && !BreakCel(spoil, &image)) return Fail("cel", "--break takes short, offset, rowends, dirs33 or order");
   if (!WriteAll(out, image)) return Fail("cel", "cannot write " + out);
   return 0;
 }

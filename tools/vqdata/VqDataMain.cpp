@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DataLoad.h"
+#include "FontCommand.h"
 #include "GfxCommand.h"
 #include "PalCommand.h"
 #include "kit/Kit.h"
@@ -18,7 +19,7 @@ const char kUsage[] =
     "usage: vqdata COMMAND ARGUMENTS\n"
     "Makes the sample data of the game.\n"
     "\n"
-    "  make OUTDIR [--data=DIR] [--broken=NAME]\n"
+    "  make OUTDIR [--data=DIR] [--broken=NAME] [--expansion]\n"
     "                             write the sample archives into OUTDIR\n"
     "  load DIR [--txt] [--dump FILE] [--twice]\n"
     "                             load the data tables from the sample data in DIR\n"
@@ -28,11 +29,13 @@ const char kUsage[] =
     "  cel make|info|render       make, list and draw cel files (.vc6)\n"
     "  vcc make|info|decode       make, list and decode animation files (.vcc)\n"
     "  tile make|info|render      make, list and draw tile files\n"
+    "  font make                  make a font's glyph cel and table (.vc6, .tbl)\n"
+    "  vxd make                   make a sound driver file of a version\n"
     "\n"
     "\"vqdata COMMAND --help\" describes each command.\n";
 
 const char kMakeHelp[] =
-    "usage: vqdata make OUTDIR [--data=DIR] [--broken=NAME]\n"
+    "usage: vqdata make OUTDIR [--data=DIR] [--broken=NAME] [--expansion]\n"
     "Compiles the sources under DIR (the source tree's data folder by default)\n"
     "and packs them into the archives the game opens at start-up, written into\n"
     "OUTDIR (created when missing):\n"
@@ -45,6 +48,9 @@ const char kMakeHelp[] =
     "  gfx/palette/act1.txt           Data\\Global\\Items\\Palette\\NAME.dat in vqdata.yaq (item palettes)\n"
     "  gfx/cel/NAME.txt               DATA\\GLOBAL\\GFXTEST\\NAME.vc6 in vqdata.yaq (renderer tests)\n"
     "  gfx/tile/test.txt              DATA\\GLOBAL\\GFXTEST\\test.zi1 in vqdata.yaq (act 1 colours)\n"
+    "  gfx/font/NAME.txt              DATA\\LOCAL\\Font\\Latin\\NAME.vc6 and .tbl in vqdata.yaq (a font)\n"
+    "  (made by the kit)              DATA\\GLOBAL\\UI\\Font\\MonsterIndicators.vc6, UI\\Launch\\Background.vc6\n"
+    "                                 and UI\\Cursor\\Pointer.vc6 in vqdata.yaq\n"
     "  gfx/class/NAME.txt             DATA\\GLOBAL\\CHARS\\... .vcc and .vc6 in vqchar.yaq (a class figure)\n"
     "  tiles/PATH.txt                 DATA\\GLOBAL\\Tiles\\PATH in vqdata.yaq (level tiles and their shapes)\n"
     "  files/ARCHIVE/PATH             PATH in ARCHIVE as it is (.txt files get CR LF)\n"
@@ -64,7 +70,10 @@ const char kMakeHelp[] =
     "\n"
     "  --broken=NAME   pack the tables of DIR/broken/NAME in place of the sample\n"
     "                  ones of the same names (the loader's fault fixtures); its\n"
-    "                  expfield.edits changes the path field\n";
+    "                  expfield.edits changes the path field\n"
+    "  --expansion     also write vqexp.yaq, vqXmusic.yaq, vqXtalk.yaq and\n"
+    "                  vqXvideo.yaq (empty placeholders): the expansion counts\n"
+    "                  as installed\n";
 
 int Fail(const std::string& why) { return toolargs::Fail("vqdata", why); }
 
@@ -92,8 +101,11 @@ int Make(const std::vector<std::string>& args) {
     return 0;
   }
   std::string out, broken, data = VQ_DATA_SOURCE_DIR;
+  bool expansion = false;
   for (const std::string& a : args) {
-    if (a.rfind("--data=", 0) == 0) {
+    if (a == "--expansion") {
+      expansion = true;
+    } else if (a.rfind("--data=", 0) == 0) {
       data = a.substr(7);
     } else if (a.rfind("--broken=", 0) == 0) {
       broken = a.substr(9);
@@ -109,7 +121,7 @@ int Make(const std::vector<std::string>& args) {
   if (out.empty()) return Fail("make: no output folder (vqdata make --help)");
   std::string error;
   auto compile = [&broken](const std::string& dir, std::string* why) { return CompileTwins(dir, broken, why); };
-  if (!vqdata::MakeSampleData(data, out, &error, broken, compile)) return Fail(error);
+  if (!vqdata::MakeSampleData(data, out, &error, broken, compile, expansion)) return Fail(error);
   return 0;
 }
 
@@ -134,5 +146,7 @@ int main(int argc, char** argv) {
   if (command == "cel") return vqdata::CelCommand(args);
   if (command == "vcc") return vqdata::VccCommand(args);
   if (command == "tile") return vqdata::TileCommand(args);
+  if (command == "font") return vqdata::FontCommand(args);
+  if (command == "vxd") return vqdata::VxdCommand(args);
   return Fail("unknown command \"" + command + "\" (vqdata --help)");
 }

@@ -24,6 +24,7 @@
 #include "tools/vqdata/DataHost.h"
 #include "tools/vqscene/ClassScene.h"
 #include "tools/vqscene/LevelScene.h"
+#include "tools/vqscene/TextScene.h"
 #include "Corbel/Src/AsyncData.h"
 #include "media/VqCMPApi.h"
 #include "tools/vqworld/WorldBuild.h"
@@ -41,6 +42,7 @@ const char kHelp[] =
     "               [--res ID] [--frames N] [--open-fails N] [--renderer R]\n"
     "       vqscene DIR --scene level --level L --seed S [--x X --y Y] [options]\n"
     "       vqscene DIR --scene class --mode M [--nocompress] [options]\n"
+    "       vqscene DIR --scene text --font ID --text T [options]\n"
     "Starts the graphics front with a renderer, opens the main window and draws\n"
     "a scene over the sample data in DIR (as \"vqdata make DIR\" writes it; its\n"
     "archives are opened there and loose files there stand in for the archived\n"
@@ -80,6 +82,14 @@ const char kHelp[] =
     "                   in cell i (rows from the top) facing game direction 4i;\n"
     "                   frame 0 of the mode, or with --frames N frame k drawn k-th\n"
     "                   (frames past N repeat the last)\n"
+    "  --scene text     text T in font ID (0-13) over a blue ground: drawn by\n"
+    "                   VqWinDrawText at (20, 460) (its first line there, the\n"
+    "                   others above it), its lines centred in their block at\n"
+    "                   (20, 340), framed at (20, 230) and as the centred hover\n"
+    "                   text at (W / 2, 120), in\n"
+    "                   text colour 0. In T \\n is a line feed, \\xHH the code HH\n"
+    "                   (\\xFF then c and a digit switches the colour), \\\\ a\n"
+    "                   backslash; other characters are read as UTF-8\n"
     "  --nocompress     the class's cel files (\".vc6\") in place of its animation\n"
     "                   files (\".vcc\"), as the setting \"CompressedData\" 0 gives\n"
     "  --act A          the act index of the palette (0-255; default 0 but for the\n"
@@ -163,7 +173,8 @@ struct Scene {
 };
 
 bool ParseScene(const std::string& text, Scene* out) {
-  static const char* const kNames[] = {"palette", "prims", "tiles", "shadows", "alpha", "lens", "level", "class"};
+  static const char* const kNames[] = {"palette", "prims", "tiles", "shadows", "alpha", "lens", "level", "class",
+                                       "text"};
   for (const char* n : kNames)
     if (text == n) {
       out->name = n;
@@ -206,7 +217,9 @@ bool DumpFrame(const std::string& path, bool software) {
 int main(int argc, char** argv) {
   toolroot::UseTemporaryRoot("vqscene");
   namespace fs = std::filesystem;
-  std::string dir, sceneText, out, dump, renderer = "mem", modeToken;
+  std::string dir, sceneText, out, dump, renderer = "mem", modeToken, textArg;
+  bool hasText = false;
+  long fontId = -1;
   bool nocompress = false;
   long act = -1, res = 0, frames = 1, openFails = 0, levelId = -1, tileX = 0, tileY = 0;
   bool hasX = false, hasY = false;
@@ -243,6 +256,11 @@ int main(int argc, char** argv) {
       if (!value(&v) || !Number(v, 1, 1000000, &frames)) return Usage("--frames needs a count of 1 or more");
     } else if (a == "--mode") {
       if (!value(&modeToken) || modeToken.empty()) return Usage("--mode needs a mode token");
+    } else if (a == "--font") {
+      if (!value(&v) || !Number(v, 0, 13, &fontId)) return Usage("--font needs a font id 0-13");
+    } else if (a == "--text") {
+      if (!value(&textArg)) return Usage("--text needs a text");
+      hasText = true;
     } else if (a == "--nocompress") {
       nocompress = true;
     } else if (a == "--level") {
@@ -262,6 +280,7 @@ int main(int argc, char** argv) {
     }
   }
   if (dir.empty()) return Usage("no folder");
+  std::string why;
   Scene scene;
   if (!ParseScene(sceneText, &scene)) return Usage(sceneText.empty() ? "no scene" : "unknown scene " + sceneText);
   if (scene.name == "palette" && act < 0) return Usage("the palette scene needs --act");
@@ -272,6 +291,11 @@ int main(int argc, char** argv) {
   const bool figure = scene.name == "class";
   if (figure != !modeToken.empty()) return Usage(figure ? "the class scene needs --mode" : "--mode goes with the class scene");
   if (nocompress && !figure) return Usage("--nocompress goes with the class scene");
+  const bool text = scene.name == "text";
+  if (text != (fontId >= 0) || text != hasText)
+    return Usage(text ? "the text scene needs --font and --text" : "--font and --text go with the text scene");
+  std::u16string sceneText16;
+  if (text && !vqscene::ParseSceneText(textArg, &sceneText16, &why)) return Usage(why);
   if (act < 0) act = 0;
   if (out.empty() && (scene.name == "palette" || dump.empty())) return Usage("no --out file");
   const bool software = renderer == "gdi" || renderer == "ddraw";
@@ -281,7 +305,6 @@ int main(int argc, char** argv) {
   if (!out.empty()) out = fs::absolute(out, ec).string();
   if (!dump.empty()) dump = fs::absolute(dump, ec).string();
   LogSetPrefix("VqScene");
-  std::string why;
   const bool tables = level || figure;
   if (!(tables ? vqdata::DataHostStartWithTables(dir, "vqscene", &why) : vqdata::DataHostStart(dir, "vqscene", &why)))
     return Usage(why);
@@ -341,6 +364,7 @@ int main(int argc, char** argv) {
     return finish(1);
   }
   VqWinLoadActPalette(static_cast<u8>(act));
+  if (text) vqscene::StartTextScene();
   i32 w = 0, h = 0;
   GetScreenSize(&w, &h);
   const std::vector<vqscene::Sprite> plan =
@@ -361,6 +385,7 @@ int main(int argc, char** argv) {
     if (scene.name == "alpha") vqscene::DrawAlphaFills(w, h);
     if (scene.name == "lens") vqscene::DrawLenses(w, h);
     if (level) vqscene::DrawLevel(levelView, w, h);
+    if (text) vqscene::DrawTextScene(sceneText16, static_cast<u32>(fontId), w, h);
     if (figure) vqscene::DrawClass(&classView, static_cast<u32>(f < frames ? f : frames - 1), w, h);
     if (f == total - 1 && !dump.empty() && !DumpFrame(dump, software)) {
       std::fprintf(stderr, "vqscene: cannot write %s\n", dump.c_str());
@@ -379,6 +404,7 @@ int main(int argc, char** argv) {
       code = 1;
     }
   }
+  if (text) vqscene::StopTextScene();
   VqGfxDestroyWindow();
   VqGfxShutdown();
   if (world) {

@@ -35,7 +35,7 @@ class GameStart : public testing::Test {
     ASSERT_EQ(made.exitCode, 0) << made.err;
   }
   vqtest::RunResult Run() {
-    return vqtest::RunProgram({vqtest::BinDir() + "/Game", "-modstate0"},
+    return vqtest::RunProgram({vqtest::BinDir() + "/Game", "-w", "-modstate0"},
                               {"VHARUNE2_ROOT=" + m_root.Path(), "VHARUNE2_INSTALL_DIR=" + m_root.Install()});
   }
   vqtest::TempRoot m_root;

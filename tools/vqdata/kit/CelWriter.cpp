@@ -173,6 +173,21 @@ std::vector<u8> CelSourcePixels(const CelSource& s, u32 sector, u32 frame) {
   return px;
 }
 
+namespace {
+
+// The file image of a built cel, which it frees.
+std::vector<u8> Flatten(CelFile* cel) {
+  u8* image = nullptr;
+  u32 size = 0;
+  VqCMPCelFlatten(cel, &image, &size);
+  std::vector<u8> out(image, image + size);
+  VqCMPCelBufferFree(image);
+  VqCMPCelFileFree(cel);
+  return out;
+}
+
+}  // namespace
+
 std::vector<u8> BuildCel(const CelSource& s) {
   CelFile* cel = VqCMPCelBuiltCreate(s.directions, s.frames, 0);
   std::vector<u8> extra(s.extra);
@@ -203,18 +218,28 @@ std::vector<u8> BuildCel(const CelSource& s) {
                                           extra.data(), s.extra);
       MEM_FREE(runs);
     }
-  u8* image = nullptr;
-  u32 size = 0;
-  VqCMPCelFlatten(cel, &image, &size);
-  std::vector<u8> out(image, image + size);
-  VqCMPCelBufferFree(image);
-  VqCMPCelFileFree(cel);
-  return out;
+  return Flatten(cel);
+}
+
+std::vector<u8> BuildCelFromFrames(const std::vector<CelFrameImage>& frames) {
+  CelFile* cel = VqCMPCelBuiltCreate(1, static_cast<u32>(frames.size()), 0);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const CelFrameImage& f = frames[i];
+    u32 length = 0;
+    u8* runs = FastCmpEncodeFrame(f.pixels.data(), f.width, f.height, 0, &length);
+    cel->frames[i] = VqCMPCelFrameAlloc(0, f.width, f.height, f.offsetX, f.offsetY, runs, length, nullptr, 0);
+    MEM_FREE(runs);
+  }
+  return Flatten(cel);
 }
 
 bool BreakCel(const std::string& how, std::vector<u8>* image) {
   std::vector<u8>& b = *image;
   if (b.size() < 28) return false;
+  if (how == "short") {
+    b.resize(10);
+    return true;
+  }
   if (how == "offset") {
     KStore32(b.data() + 24, static_cast<u32>(b.size()) - 8);
     return true;

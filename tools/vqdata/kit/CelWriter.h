@@ -63,7 +63,18 @@ bool ParseCelSource(const std::string& text, CelSource* out, std::string* error)
 std::vector<u8> CelSourcePixels(const CelSource& source, u32 sector, u32 frame);
 // The flattened image of every direction and frame.
 std::vector<u8> BuildCel(const CelSource& source);
-// Broken images for tests: "offset" moves the first frame past the end,
+// One frame of a hand-built cel: palette indices, top row first; the frame's
+// bottom row lands offsetY rows below the drawing point, its left column
+// offsetX right of it.
+struct CelFrameImage {
+  u32 width = 1, height = 1;
+  i32 offsetX = 0, offsetY = 0;
+  std::vector<u8> pixels;
+};
+// A cel of one direction whose frames may differ in size.
+std::vector<u8> BuildCelFromFrames(const std::vector<CelFrameImage>& frames);
+
+// Broken images for tests: "short" cuts the file to 10 bytes, "offset" moves the first frame past the end,
 // "rowends" makes the first frame one row taller than its row ends, "dirs33"
 // announces 33 directions, "order" swaps the first frames of directions 0
 // and 1 in the frame table (direction offsets that fall).

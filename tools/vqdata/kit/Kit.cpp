@@ -14,6 +14,7 @@
 #include "kit/CodePageMapWriter.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/FieldWriter.h"
+#include "kit/FontWriter.h"
 #include "kit/GfxTestWriter.h"
 #include "kit/ItemPaletteWriter.h"
 #include "kit/KitText.h"
@@ -22,6 +23,7 @@
 #include "kit/PresetMapWriter.h"
 #include "kit/StringTableWriter.h"
 #include "kit/TileListWriter.h"
+#include "kit/UiWriter.h"
 
 namespace vqdata {
 
@@ -161,6 +163,8 @@ const Step kSteps[] = {
     {"palettes", AddPalettes},         // DATA\GLOBAL\palette\act<n>\pal.pl2, pal.dat
     {"item palettes", AddItemPalettes},  // Data\Global\Items\Palette\<name>.dat
     {"test graphics", AddGfxTest},     // DATA\GLOBAL\GFXTEST\<name>.vc6, test.zi1
+    {"fonts", AddFonts},               // DATA\LOCAL\Font\Latin\<name>.vc6, .tbl; DATA\GLOBAL\UI\Font
+    {"front pictures", AddUiGraphics},  // DATA\GLOBAL\UI\Launch\Background.vc6, UI\Cursor\Pointer.vc6
     {"tile lists", AddTileLists},      // DATA\GLOBAL\Tiles\<path> from tiles/<path>.txt
     {"preset maps", AddPresetMaps},    // DATA\GLOBAL\TILES\<path> from maps/<path>.txt
     {"maze chambers", AddMazeChambers},  // DATA\GLOBAL\TILES\<path> from chambers.txt
@@ -258,7 +262,7 @@ bool Kit::Pack(const std::string& outDir, std::string* error) const {
 }
 
 bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::string* error,
-                    const std::string& broken, const TwinCompiler& compile) {
+                    const std::string& broken, const TwinCompiler& compile, bool expansion) {
   if (!fs::is_directory(dataDir)) return Fail(error, "no data sources in " + dataDir);
   if (broken.find_first_of("/\\") != std::string::npos || broken == "." || broken == "..")
     return Fail(error, "a broken set is a folder name of data/broken: " + broken);
@@ -268,6 +272,8 @@ bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::
     if (!step.run(kit, dataDir, error)) return false;
   // Nothing to compile from without texts.
   if (compile && HasTextTables(kit) && !AddCompiledTwins(kit, dataDir, compile, error)) return false;
+  if (expansion)
+    for (const char* archive : {"vqexp.yaq", "vqXmusic.yaq", "vqXtalk.yaq", "vqXvideo.yaq"}) kit.Touch(archive);
   // The language library lies beside the archives, outside them.
   return kit.Pack(outDir, error) && WriteLanguageLibrary(dataDir, outDir, error);
 }

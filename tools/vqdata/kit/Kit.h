@@ -30,6 +30,8 @@ class Kit {
   // The broken set (a folder of data/broken) whose tables replace the
   // sample ones; empty for none.
   void SetBroken(const std::string& name) { m_broken = name; }
+  // The archive is written even when nothing is added to it.
+  void Touch(const std::string& archive) { m_archives[archive]; }
   const std::string& Broken() const { return m_broken; }
 
  private:
@@ -56,7 +58,9 @@ using TwinCompiler = std::function<bool(const std::string& dir, std::string* err
 // start without compiling finds them. A set whose twins do not compile (a
 // broken set, a folder of a few tables) is packed without twins; the compiler
 // says why.
+// With expansion the four expansion archives are written as well (empty
+// placeholders), so that the expansion counts as installed.
 bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::string* error,
-                    const std::string& broken = "", const TwinCompiler& compile = nullptr);
+                    const std::string& broken = "", const TwinCompiler& compile = nullptr, bool expansion = false);
 
 }  // namespace vqdata

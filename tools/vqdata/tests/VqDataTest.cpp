@@ -42,7 +42,10 @@ TEST(Vqdata, MakeWritesTheArchivesTheGameOpens) {
     std::string error;
     ASSERT_TRUE(reader.Open(out / "vqdata.yaq", &error)) << error;
     for (const char* name : {"DATA\\GLOBAL\\EXCEL\\cubemain.bin", "DATA\\GLOBAL\\EXCEL\\itemscode.bin",
-                             "DATA\\GLOBAL\\EXCEL\\cubemain.txt", "DATA\\GLOBAL\\expfield.vq"})
+                             "DATA\\GLOBAL\\EXCEL\\cubemain.txt", "DATA\\GLOBAL\\expfield.vq",
+                             "DATA\\LOCAL\\Font\\Latin\\Font8.vc6", "DATA\\LOCAL\\Font\\Latin\\FontInGameChat.tbl",
+                             "DATA\\GLOBAL\\UI\\Font\\MonsterIndicators.vc6", "DATA\\GLOBAL\\UI\\Launch\\Background.vc6",
+                             "DATA\\GLOBAL\\UI\\Cursor\\Pointer.vc6"})
       EXPECT_GE(reader.Find(name), 0) << name;
     std::vector<u8> field;
     ASSERT_TRUE(reader.Extract("DATA\\GLOBAL\\expfield.vq", &field, &error)) << error;
@@ -73,6 +76,19 @@ TEST(Vqdata, MakeWritesTheArchivesTheGameOpens) {
   ASSERT_GE(map.size(), 6u);
   EXPECT_EQ(std::memcmp(map.data(), "KAMAP\n", 6), 0);
   EXPECT_EQ(Extract(out / "vqdata.yaq", "data\\local\\use"), std::vector<u8>{0});
+}
+
+// The expansion's archives are placeholders: present and readable, empty.
+TEST(Vqdata, ExpansionPlaceholders) {
+  vqtest::TempDir out;
+  vqtest::RunResult r = Vqdata({"make", out.Path(), "--expansion"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const char* a : {"vqexp.yaq", "vqXmusic.yaq", "vqXtalk.yaq", "vqXvideo.yaq"}) {
+    yaq::Reader reader;
+    std::string error;
+    EXPECT_TRUE(reader.Open(out / a, &error)) << a << ": " << error;
+  }
+  EXPECT_TRUE(fs::exists(out / "vqchar.yaq"));
 }
 
 TEST(Vqdata, LooseTextFilesGetCrLf) {

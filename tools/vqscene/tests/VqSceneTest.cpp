@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -280,6 +282,12 @@ TEST_F(VqScene, UsageErrorsAndHelp) {
       {d, "--scene", "class", "--mode", "XX", "--out", "x.png"},
       {d, "--scene", "prims", "--mode", "WL", "--out", "x.png"},
       {d, "--scene", "prims", "--nocompress", "--out", "x.png"},
+      {d, "--scene", "text", "--text", "a", "--out", "x.png"},
+      {d, "--scene", "text", "--font", "1", "--out", "x.png"},
+      {d, "--scene", "text", "--font", "14", "--text", "a", "--out", "x.png"},
+      {d, "--scene", "text", "--font", "1", "--text", "a\\q", "--out", "x.png"},
+      {d, "--scene", "text", "--font", "1", "--text", "a\\x4", "--out", "x.png"},
+      {d, "--scene", "prims", "--font", "1", "--out", "x.png"},
   };
   for (const std::vector<std::string>& args : bad) {
     vqtest::RunResult r = Run(args);
@@ -289,6 +297,65 @@ TEST_F(VqScene, UsageErrorsAndHelp) {
   vqtest::RunResult help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_THAT(help.out, HasSubstr("usage: vqscene DIR --scene palette --act A --out FILE"));
+}
+
+// The glyph calls of the text scene's plain form: the first line at (20,
+// 460), the second a line step of trunc(16 x 16 / 10) above it, the colour
+// code switching the glyphs after it; then the centred, framed and hover
+// forms; and on the windowed renderer the two lines in two colours.
+TEST_F(VqScene, TheTextSceneDrawsLinesUpwardsWithColourCodes) {
+  const std::string text = "one\\ntwo \\xFF" "c1red";
+  vqtest::RunResult r = Run({Data().Path(), "--scene", "text", "--font", "1", "--text", text, "--out", m_out / "t.png",
+                             "--renderer", "rec"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  struct Glyph {
+    int x, y, color;
+  };
+  std::vector<Glyph> glyphs;
+  std::istringstream log(r.out);
+  for (std::string line; std::getline(log, line);) {
+    Glyph g{};
+    if (std::sscanf(line.c_str(), "DrawImageRecolored ptr %d %d 255 5 %d", &g.x, &g.y, &g.color) == 3)
+      glyphs.push_back(g);
+  }
+  // "one", "two " and "red", four times over.
+  ASSERT_EQ(glyphs.size(), 4u * 10);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(glyphs[i].y, i < 3 ? 460 : 435);
+    EXPECT_EQ(glyphs[i].color, i < 7 ? 0 : 1);
+    if (i == 0 || i == 3) EXPECT_EQ(glyphs[i].x, 20);
+    else EXPECT_GT(glyphs[i].x, glyphs[i - 1].x);
+  }
+  // Centred in the block at x = 20: the wider line starts at x + 4, the
+  // narrower further right; the lines keep their advances.
+  EXPECT_EQ(glyphs[13].x, 24);
+  EXPECT_GT(glyphs[10].x, 24);
+  EXPECT_EQ(glyphs[10].y, 340);
+  EXPECT_EQ(glyphs[13].y, 315);
+  for (int i = 1; i < 10; ++i)
+    if (i != 3) EXPECT_EQ(glyphs[10 + i].x - glyphs[9 + i].x, glyphs[i].x - glyphs[i - 1].x) << i;
+  EXPECT_THAT(r.out, HasSubstr("DrawFilledRect"));
+
+  vqtest::RunResult g = Run({Data().Path(), "--scene", "text", "--font", "1", "--text", text, "--out", m_out / "t.png",
+                             "--renderer", "gdi"});
+  ASSERT_EQ(g.exitCode, 0) << g.err;
+  const Image im = ReadPng(m_out / "t.png");
+  ASSERT_EQ(im.width, 640u);
+  const Rgb ground = im.At(5, 5);
+  // The colours of the glyph pixels in the rows of each line of the plain form.
+  auto inks = [&](int top, int bottom, int left, int right) {
+    std::set<std::tuple<u8, u8, u8>> out;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x < right; ++x)
+        if (!(im.At(x, y) == ground)) out.insert({im.At(x, y).r, im.At(x, y).g, im.At(x, y).b});
+    return out;
+  };
+  const auto first = inks(447, 464, 18, 60);
+  const auto second = inks(422, 439, glyphs[7].x, glyphs[9].x + 12);
+  EXPECT_FALSE(first.empty());
+  EXPECT_FALSE(second.empty());
+  EXPECT_NE(first, second) << "the colour code changes the glyphs' colour";
 }
 
 TEST_F(VqScene, BothSoftwareRenderersDrawTheSameSprites) {

@@ -1,0 +1,69 @@
+// What the core needs of the control types (edit box, button, scroll bar,
+// popup, list, previews): stand-ins until those types come. The creators give
+// null, the input hooks answer 0 and the drawing does nothing; tests may put
+// hooks of their own in place.
+#pragma once
+
+#include <cstdint>
+
+#include "Tessel/KMsg.h"
+#include "VqWin/Src/VqWinMain.h"
+
+// Creators by creation type (the factory's rows); 3 and 13 make records of type 2.
+ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* args, u32 count);
+ControlRecord* VqWinImageCreate(const std::uintptr_t* args, u32 count);
+ControlRecord* VqWinAnimImageCreate(const std::uintptr_t* args, u32 count);
+ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* args, u32 count);
+ControlRecord* VqWinScrollbarCreate(const std::uintptr_t* args, u32 count);
+ControlRecord* VqWinButtonCreate(const std::uintptr_t* args, u32 count);
+ControlRecord* VqWinListCreate(const std::uintptr_t* args, u32 count);
+ControlRecord* VqWinTimerCreate(const std::uintptr_t* args, u32 count);
+ControlRecord* VqWinSmackCreate(const std::uintptr_t* args, u32 count);
+ControlRecord* VqWinProgressBarCreate(const std::uintptr_t* args, u32 count);
+ControlRecord* VqWinAccountListCreate(const std::uintptr_t* args, u32 count);
+ControlRecord* VqWinFramedImageCreate(const std::uintptr_t* args, u32 count);
+// Destroyers by record type: each takes its control off the live list.
+u32 VqWinEditBoxDestroy(ControlRecord* control);
+u32 VqWinImageDestroy(ControlRecord* control);
+u32 VqWinAnimImageDestroy(ControlRecord* control);
+u32 VqWinTextBoxDestroy(ControlRecord* control);
+u32 VqWinScrollbarDestroy(ControlRecord* control);
+u32 VqWinButtonDestroy(ControlRecord* control);
+u32 VqWinListDestroy(ControlRecord* control);
+u32 VqWinTimerDestroy(ControlRecord* control);
+u32 VqWinSmackDestroy(ControlRecord* control);
+u32 VqWinProgressBarDestroy(ControlRecord* control);
+u32 VqWinAccountListDestroy(ControlRecord* control);
+
+void VqWinEditBoxDeselect(ControlRecord* control);
+u32 VqWinEditBoxOnChar(ControlRecord* control, MSGPARAMS* message);
+u32 VqWinEditBoxOnKeyDown(ControlRecord* control, MSGPARAMS* message);
+u32 VqWinButtonPress(ControlRecord* button, MSGPARAMS* message);
+u32 VqWinButtonOnWheel(MSGPARAMS* message, ControlRecord* button, i32 steps);
+u32 VqWinScrollbarGetMaxValue(ControlRecord* scrollbar);
+u32 VqWinScrollbarOnWheel(MSGPARAMS* message, ControlRecord* scrollbar, i32 steps);
+u32 VqWinPopupIsActive();
+u32 VqWinPopupOnMouseDown(MSGPARAMS* message);
+void VqWinPopupDestroy();
+void VqWinListLoadPentagram();
+void VqWinListFreePentagram();
+// Three passes: shadows, figures, the rest.
+void VqWinDrawPreviews(u32 pass);
+
+// Test hooks: a non-null entry answers in place of the stand-in.
+struct WinControlHooks {
+  ControlCreator create[VqWIN_TYPE_COUNT];
+  void (*editBoxDeselect)(ControlRecord*);
+  u32 (*editBoxOnChar)(ControlRecord*, MSGPARAMS*);
+  u32 (*editBoxOnKeyDown)(ControlRecord*, MSGPARAMS*);
+  u32 (*buttonPress)(ControlRecord*, MSGPARAMS*);
+  u32 (*buttonOnWheel)(MSGPARAMS*, ControlRecord*, i32);
+  u32 (*scrollbarGetMaxValue)(ControlRecord*);
+  u32 (*scrollbarOnWheel)(MSGPARAMS*, ControlRecord*, i32);
+  u32 (*popupIsActive)();
+  u32 (*popupOnMouseDown)(MSGPARAMS*);
+  void (*popupDestroy)();
+  void (*drawPreviews)(u32 pass);
+};
+// Null removes them.
+void VqWinSetControlHooks(const WinControlHooks* hooks);

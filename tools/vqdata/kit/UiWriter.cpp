@@ -1,0 +1,105 @@
+#include "kit/UiWriter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "kit/CelWriter.h"
+#include "kit/Kit.h"
+
+namespace vqdata {
+
+namespace {
+
+constexpr u32 kTile = 256, kColumns = 4, kRows = 3;
+
+// Act 1's ramps: 1-31 grey, 32-63 brown, 128-159 blue; t from 0 to 1 along
+// the ramp, dithered over a 4 x 4 pattern so the steps do not show.
+u8 Ramp(u32 first, double t, u32 x, u32 y) {
+  static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  const double v = t * 31 + (kBayer[y % 4][x % 4] - 7.5) / 16;
+  return static_cast<u8>(first + (v < 0 ? 0 : v > 31 ? 31 : std::lround(v)));
+}
+
+// The window library draws the third row with its bottom on the screen's
+// bottom line, over the rows above on screens lower than the picture: the
+// sky is one colour from a third of the way down, and the hills and the
+// ground lie in the third row alone.
+u8 BackgroundPixel(u32 x, u32 y) {
+  constexpr double kHorizon = 0.62;
+  if (y < 2 * kTile) {
+    u32 h = (x * 73856093u) ^ (y * 19349663u);
+    h = (h ^ (h >> 13)) * 2654435761u;
+    if (y < 150 && (h >> 20) % 500u == 0) return 31;  // a star
+    return Ramp(128, 0.04 + (kHorizon - 0.04) * std::min(1.0, y / 200.0), x, y);
+  }
+  const double ly = y - 2.0 * kTile;
+  const double far = 70 + 22 * std::sin(x * 0.011) + 9 * std::sin(x * 0.037 + 1.3);
+  const double near = 135 + 18 * std::sin(x * 0.007 + 2.1) + 7 * std::sin(x * 0.053);
+  if (ly < far) return Ramp(128, kHorizon, x, y);
+  if (ly < near) return Ramp(128, 0.3 - 0.1 * (ly - far) / (near - far), x, y);
+  if (ly < 200) return Ramp(32, 0.12 + 0.12 * (ly - near) / (200 - near), x, y);
+  return Ramp(32, 0.26 - 0.18 * (ly - 200) / 56, x, y);
+}
+
+}  // namespace
+
+std::vector<u8> BuildLaunchBackground() {
+  std::vector<CelFrameImage> frames;
+  for (u32 row = 0; row < kRows; ++row)
+    for (u32 col = 0; col < kColumns; ++col) {
+      CelFrameImage f;
+      f.width = f.height = kTile;
+      f.pixels.resize(kTile * kTile);
+      for (u32 y = 0; y < kTile; ++y)
+        for (u32 x = 0; x < kTile; ++x) f.pixels[y * kTile + x] = BackgroundPixel(col * kTile + x, row * kTile + y);
+      frames.push_back(std::move(f));
+    }
+  return BuildCelFromFrames(frames);
+}
+
+std::vector<u8> BuildPointer() {
+  // An arrow: white with a black rim, the tip at the top left.
+  static const char* const kShape[] = {
+      "X",
+      "XX",
+      "X.X",
+      "X..X",
+      "X...X",
+      "X....X",
+      "X.....X",
+      "X......X",
+      "X.......X",
+      "X........X",
+      "X.........X",
+      "X..........X",
+      "X...........X",
+      "X......XXXXXXX",
+      "X...X..X",
+      "X..XX..X",
+      "X.X  X..X",
+      "XX   X..X",
+      "X     X..X",
+      "      X..X",
+      "       X..X",
+      "       X..X",
+      "        XX",
+  };
+  CelFrameImage f;
+  f.width = f.height = 32;
+  f.offsetY = 31;
+  f.pixels.assign(32 * 32, 0);
+  for (u32 r = 0; r < sizeof(kShape) / sizeof(kShape[0]); ++r)
+    for (u32 c = 0; kShape[r][c]; ++c) {
+      const char p = kShape[r][c];
+      f.pixels[r * 32 + c] = p == 'X' ? 1 : (p == '.' ? 31 : 0);
+    }
+  return BuildCelFromFrames({f});
+}
+
+bool AddUiGraphics(Kit& kit, const std::filesystem::path&, std::string*) {
+  kit.Add("vqdata.yaq", kLaunchBackgroundFile, BuildLaunchBackground());
+  kit.Add("vqdata.yaq", kPointerFile, BuildPointer());
+  return true;
+}
+
+}  // namespace vqdata
