@@ -13,6 +13,9 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/GAME/Arena.h"
+#include "VqGame/GAME/Game.h"
+#include "net/SRC/NetServerMsg.h"
 #include "net/SRC/Server.h"
 
 namespace {
@@ -275,6 +278,393 @@ void SCmdBroadcastCorpseLink(KGAMEDATA* game, u8 kind, u32 ownerId, u32 corpseId
         return 0;
       },
       &link);
+}
+
+// ---------------------------------------------------------------------------
+// Game, act and world
+
+namespace {
+
+// A fixed-size message, zeroed, its id in place.
+template <typename L>
+struct Msg {
+  u8 b[L::kSize] = {};
+  explicit Msg(u8 id) { b[0] = id; }
+  void U8(u32 at, u32 v) { b[at] = static_cast<u8>(v); }
+  void U16(u32 at, u32 v) { KStore16(b + at, static_cast<u16>(v)); }
+  void U32(u32 at, u32 v) { KStore32(b + at, v); }
+  void Send(ClientRecord* client) const { SCmdAppendToClient(client, b, L::kSize); }
+};
+
+template <typename L>
+void SendTypeId(ClientRecord* client, u8 id, u32 unitType, u32 unitId) {
+  Msg<L> m(id);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.Send(client);
+}
+
+void SendRoom(ClientRecord* client, u8 id, u8 levelId, u16 tileX, u16 tileY) {
+  Msg<NetMsgRoom> m(id);
+  m.U16(NetMsgRoom::kTileX, tileX);
+  m.U16(NetMsgRoom::kTileY, tileY);
+  m.U8(NetMsgRoom::kLevel, levelId);
+  m.Send(client);
+}
+
+}  // namespace
+
+void SCmdSendGameInfo(ClientRecord* client, KGAMEDATA* game) {
+  if (!client || !game) return;
+  using L = NetMsgGameInfo;
+  Msg<L> m(L::kId);
+  m.U8(L::kDifficulty, game->bDifficulty);
+  m.U32(L::kArenaFlags, ArenaGetFlags(game));
+  m.U8(L::kExpansion, game->bExpansion ? 1 : 0);
+  m.U8(L::kLadder, game->bLadder ? 1 : 0);
+  m.Send(client);
+}
+
+void SCmdSendActInfo(ClientRecord* client, u8 act, u32 mapSeed, u32 objectSeed, u16 townLevel) {
+  using L = NetMsgActInfo;
+  Msg<L> m(L::kId);
+  m.U8(L::kAct, act);
+  m.U32(L::kMapSeed, mapSeed);
+  m.U16(L::kTownLevel, townLevel);
+  m.U32(L::kObjectSeed, objectSeed);
+  m.Send(client);
+}
+
+void SCmdSendLoadRoom(ClientRecord* client, u8 levelId, u16 tileX, u16 tileY) {
+  SendRoom(client, NetMsgRoom::kLoadId, levelId, tileX, tileY);
+}
+
+void SCmdSendUnloadRoom(ClientRecord* client, u8 levelId, u16 tileX, u16 tileY) {
+  SendRoom(client, NetMsgRoom::kUnloadId, levelId, tileX, tileY);
+}
+
+void SCmdSendUnitRef(ClientRecord* client, u8 id, Unit* unit) {
+  SendTypeId<NetMsgUnitRef>(client, id, UnitGetType(unit), UnitGetId(unit));
+}
+
+void ClientSendOwnUnit(ClientRecord* client, Unit* unit) { SCmdSendUnitRef(client, NetMsgUnitRef::kOwnUnitId, unit); }
+
+void SCmdSendEnvironment(ClientRecord* client, u32 a, u32 b, u8 c) {
+  using L = NetMsgEnvironment;
+  Msg<L> m(L::kId);
+  m.U32(L::kA, a);
+  m.U32(L::kB, b);
+  m.U8(L::kC, c);
+  m.Send(client);
+}
+
+void SCmdSendDword(ClientRecord* client, u8 id, u32 value) {
+  Msg<NetMsgDword> m(id);
+  m.U32(NetMsgDword::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendHotKey(ClientRecord* client, u8 slot, u16 skill, u8 side, u32 itemId) {
+  using L = NetMsgHotKey;
+  Msg<L> m(L::kId);
+  m.U8(L::kSlot, slot);
+  m.U16(L::kSkill, (skill & L::kSkillMask) | (side == 1 ? L::kSide1Bit : 0));
+  m.U32(L::kItemId, itemId);
+  m.Send(client);
+}
+
+void SCmdSendAfterPlace(ClientRecord* client) { Msg<NetMsgAfterPlace>(NetMsgAfterPlace::kId).Send(client); }
+
+void SCmdSendSwitchFlag(ClientRecord* client) { SCmdSendByte(client, NET_SMSG_SWITCH_FLAG); }
+
+// ---------------------------------------------------------------------------
+// Units, movement and skills
+
+void SCmdSendUnitAppear(ClientRecord* client, u8 unitType, u32 unitId, u8 value, u16 x, u16 y) {
+  using L = NetMsgUnitAppear;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kValue, value);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.Send(client);
+}
+
+void SCmdSendUnitEvent9(ClientRecord* client, u8 unitType, u32 unitId, u8 a, u8 b, u8 c) {
+  using L = NetMsgUnitEvent9;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kA, a);
+  m.U8(L::kB, b);
+  m.U8(L::kC, c);
+  m.Send(client);
+}
+
+void SCmdSendUnitModeAtPosition(ClientRecord* client, u32 unitType, u32 unitId, u8 mode, u16 x, u16 y, u8 a, u8 b) {
+  if (unitType >= UNIT_NONE) ERROR_HALT(__LINE__);
+  using L = NetMsgUnitModeAt;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kMode, mode);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.U8(L::kA, a);
+  m.U8(L::kB, b);
+  m.Send(client);
+}
+
+void SCmdSendUnitEvent12(ClientRecord* client, u8 unitType, u32 unitId, u8 a, u8 b, u32 value) {
+  using L = NetMsgUnitEvent12;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kA, a);
+  m.U8(L::kB, b);
+  m.U32(L::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendUnitMoveToLocation(ClientRecord* client, u32 unitType, u32 unitId, u8 kind, u16 targetX, u16 targetY,
+                                u8 value, u16 x, u16 y) {
+  if (unitType >= UNIT_NONE) ERROR_HALT(__LINE__);
+  using L = NetMsgMoveToPoint;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kKind, kind);
+  m.U16(L::kTargetX, targetX);
+  m.U16(L::kTargetY, targetY);
+  m.U8(L::kValue, value);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.Send(client);
+}
+
+void SCmdSendUnitMoveToUnit(ClientRecord* client, u8 unitType, u32 unitId, u8 kind, Unit* target, u16 x, u16 y) {
+  using L = NetMsgMoveToUnit;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kKind, kind);
+  m.U8(L::kTargetType, UnitGetType(target));
+  m.U32(L::kTargetId, UnitGetId(target));
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.Send(client);
+}
+
+void SCmdSendUnitValue(ClientRecord* client, u8 unitType, u32 unitId, u16 value) {
+  using L = NetMsgUnitValue;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendUnitSetPosition(ClientRecord* client, u8 unitType, u32 unitId, u16 x, u16 y, u8 flag) {
+  using L = NetMsgSetPosition;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.U8(L::kFlag, flag);
+  m.Send(client);
+}
+
+void SCmdSendObjectAppear(ClientRecord* client, u8 unitType, u32 unitId, u16 objectClass, u16 x, u16 y, u8 a, u8 b) {
+  using L = NetMsgObjectAppear;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kClass, objectClass);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.U8(L::kA, a);
+  m.U8(L::kB, b);
+  m.Send(client);
+}
+
+void SCmdSendObjectInteract(ClientRecord* client, u8 kind, u8 data, u32 objectId) {
+  using L = NetMsgObjectInteract;
+  Msg<L> m(L::kId);
+  m.U8(L::kKind, kind);
+  m.U8(L::kData, data);
+  m.U32(L::kObjectId, objectId);
+  m.Send(client);
+}
+
+void SCmdSendUnitLink(ClientRecord* client, u8 value, Unit* first, Unit* second) {
+  using L = NetMsgUnitLink;
+  Msg<L> m(L::kId);
+  m.U8(L::kByte, value);
+  m.U32(L::kFirstId, UnitGetId(first));
+  m.U32(L::kSecondId, UnitGetId(second));
+  m.Send(client);
+}
+
+void SCmdSendUnitWord(ClientRecord* client, u32 unitId, u16 value) {
+  using L = NetMsgUnitIdWord;
+  Msg<L> m(L::kId);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendMonsterAtPoint(ClientRecord* client, u32 monsterId, u8 value, u16 x, u16 y, u8 a, u8 b) {
+  using L = NetMsgMonsterAtPoint;
+  u8 m[L::kSize] = {L::kId};
+  KStore32(m + L::kMonsterId, monsterId);
+  m[L::kByte] = value;
+  KStore16(m + L::kX, x);
+  KStore16(m + L::kY, y);
+  m[L::kA] = a;
+  m[L::kB] = b;
+  SCmdAppendToClient(client, m, sizeof(m));
+}
+
+void SCmdSendMonsterAtPointEx(ClientRecord* client, u32 monsterId, u8 value, u16 x, u16 y, u8 a, u8 b, u16 c, u16 d) {
+  using L = NetMsgMonsterAtPoint;
+  u8 m[L::kExSize] = {L::kExId};
+  KStore32(m + L::kMonsterId, monsterId);
+  m[L::kByte] = value;
+  KStore16(m + L::kX, x);
+  KStore16(m + L::kY, y);
+  m[L::kA] = a;
+  m[L::kB] = b;
+  KStore16(m + L::kExA, c);
+  KStore16(m + L::kExB, d);
+  SCmdAppendToClient(client, m, sizeof(m));
+}
+
+void SCmdSendMonsterAtUnit(ClientRecord* client, u32 monsterId, u8 a, u8 b, u32 targetId, u8 c) {
+  using L = NetMsgMonsterAtUnit;
+  u8 m[L::kSize] = {L::kId};
+  KStore32(m + L::kMonsterId, monsterId);
+  m[L::kA] = a;
+  m[L::kB] = b;
+  KStore32(m + L::kTargetId, targetId);
+  m[L::kC] = c;
+  SCmdAppendToClient(client, m, sizeof(m));
+}
+
+void SCmdSendMonsterAtUnitEx(ClientRecord* client, u32 monsterId, u8 a, u8 b, u32 targetId, u8 c, u16 d, u16 e) {
+  using L = NetMsgMonsterAtUnit;
+  u8 m[L::kExSize] = {L::kExId};
+  KStore32(m + L::kMonsterId, monsterId);
+  m[L::kA] = a;
+  m[L::kB] = b;
+  KStore32(m + L::kTargetId, targetId);
+  m[L::kC] = c;
+  KStore16(m + L::kExA, d);
+  KStore16(m + L::kExB, e);
+  SCmdAppendToClient(client, m, sizeof(m));
+}
+
+void SCmdSendMonsterPosition(ClientRecord* client, u32 monsterId, u16 x, u16 y, u8 value) {
+  using L = NetMsgMonsterPosition;
+  Msg<L> m(L::kId);
+  m.U32(L::kMonsterId, monsterId);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.U8(L::kByte, value);
+  m.Send(client);
+}
+
+void SCmdSendSkillItemInfo(ClientRecord* client, u8 unitType, u32 unitId, u16 word, u8 value, BOOL hasState7) {
+  using L = NetMsgSkillItemInfo;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kWord, word);
+  m.U8(L::kByte, value);
+  m.U8(L::kState7, hasState7 ? 1 : 0);
+  m.Send(client);
+}
+
+void SCmdSendActiveSkill(ClientRecord* client, u8 unitType, u32 unitId, u8 side, u16 skill, u32 itemId) {
+  using L = NetMsgActiveSkill;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kSide, side ? 1 : 0);
+  m.U16(L::kSkill, skill);
+  m.U32(L::kItemId, itemId);
+  m.Send(client);
+}
+
+void SCmdSendUnitSkillMessage(ClientRecord* client, u8 unitType, u32 unitId, u32 skill, u8 value, u16 x, u16 y,
+                              u16 word, BOOL alt) {
+  using L = NetMsgSkillAtPoint;
+  Msg<L> m(alt ? L::kAltId : L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U32(L::kSkill, skill);
+  m.U8(L::kByte, value);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.U16(L::kWord, word);
+  m.Send(client);
+}
+
+void SCmdSendUnitSkillState(ClientRecord* client, u8 unitType, u16 a, u16 b, u8 c, u32 d, u8 e, u32 f, u32 g, u32 h) {
+  using L = NetMsgUnitSkillState;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U16(L::kA, a);
+  m.U16(L::kB, b);
+  m.U8(L::kC, c);
+  m.U32(L::kD, d);
+  m.U8(L::kE, e);
+  m.U32(L::kF, f);
+  m.U32(L::kG, g);
+  m.U32(L::kH, h);
+  m.Send(client);
+}
+
+void SCmdSendUnitState16(ClientRecord* client, u16 value) {
+  Msg<NetMsgUnitState16> m(NetMsgUnitState16::kId);
+  m.U16(NetMsgUnitState16::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendUnitStateWord(ClientRecord* client, u8 unitType, u32 unitId, u16 value) {
+  using L = NetMsgUnitWord;
+  Msg<L> m(L::kStateWordId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendUnitStateByte(ClientRecord* client, u8 id, u8 unitType, u32 unitId, u8 value) {
+  using L = NetMsgUnitStateByte;
+  if (id != L::kAId && id != L::kBId && id != L::kExId) ERROR_HALT(__LINE__);
+  Msg<L> m(id);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendPrepared(ClientRecord* client, const u8* message, u32 length) {
+  if (!message || !length) ERROR_HALT(__LINE__);
+  SCmdAppendToClient(client, message, length);
+}
+
+void SCmdSendPlayerAppear(ClientRecord* client, u32 playerId, u8 playerClass, const char* name, u16 x, u16 y) {
+  using L = NetMsgPlayerAppear;
+  Msg<L> m(L::kId);
+  m.U32(L::kPlayerId, playerId);
+  m.U8(L::kClass, playerClass);
+  for (u32 i = 0; name && i + 1 < NET_MSG_NAME_FIELD && name[i]; ++i) m.U8(L::kName + i, static_cast<u8>(name[i]));
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.Send(client);
 }
 
 // stand-in (item messages).
