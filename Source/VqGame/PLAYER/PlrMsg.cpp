@@ -11,6 +11,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmd.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "net/SRC/VqNet.h"
@@ -52,9 +53,11 @@ i32 ActOf(Unit* unit) {
   return room ? DungeonGetActFromLevelId(DungeonGetLevelId(room)) : -1;
 }
 
-// stand-in (unit messages): the snap-back position message (0x15) comes
-// with the unit message builders.
-void SendSnapBack(KGAMEDATA*, Unit*, ClientRecord*) {}
+// The server's position of the player, so the client's view snaps back.
+void SendSnapBack(Unit* player, ClientRecord* client) {
+  SCmdSendUnitSetPosition(client, UNIT_PLAYER, player->dwUnitId, static_cast<u16>(UnitGetX(player)),
+                          static_cast<u16>(UnitGetY(player)), 1);
+}
 
 constexpr ClientMessageRow kNone = {nullptr, 0};
 constexpr ClientMessageRow R(ClientMessageHandler h, u32 flags) { return {h, flags}; }
@@ -145,7 +148,7 @@ i32 PlrMsgParseMoveToLocation(KGAMEDATA* game, Unit* player, const u8* message, 
     // One snap-back per period of refused moves, so a drifting client is
     // corrected without being flooded.
     if (game && game->nFrame - data->nLastMoveFrame > PLRMSG_SNAP_FRAMES && data->pClient) {
-      SendSnapBack(game, player, data->pClient);
+      SendSnapBack(player, data->pClient);
       data->nLastMoveFrame = game->nFrame;
     }
     return 1;

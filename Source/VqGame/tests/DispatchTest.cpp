@@ -13,7 +13,9 @@
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/PLAYER/PlrMsg.h"
@@ -189,6 +191,37 @@ TEST_F(Dispatch, MoveToLocation) {
   EXPECT_EQ(data->nLastMoveFrame, 40);  // no client to snap back: nothing kept
 
   EXPECT_EQ(PlrMsgParseMoveToLocation(m_game, m_player, Move(0x01, x, y).data(), 4, &ox, &oy), 3);
+
+  // With a client: one snap-back to the server's position per 25 frames of
+  // refused moves.
+  ClientRecord* c = ClientCreate(m_game, 7, 0, "Snap", "");
+  ASSERT_NE(c, nullptr);
+  ClientSetPlayerUnit(c, m_player);
+  SUnitSetClient(m_player, c);
+  const u8 snap[] = {0x15, 0x00, static_cast<u8>(m_player->dwUnitId), static_cast<u8>(m_player->dwUnitId >> 8),
+                     static_cast<u8>(m_player->dwUnitId >> 16), static_cast<u8>(m_player->dwUnitId >> 24),
+                     static_cast<u8>(x), static_cast<u8>(x >> 8), static_cast<u8>(y), static_cast<u8>(y >> 8), 0x01};
+  const struct {
+    i32 frame;
+    bool sent;
+  } kFrames[] = {{60, false}, {65, false}, {66, true}, {67, false}, {91, false}, {92, true}};
+  m_game->nFrame = 40;
+  data->nLastMoveFrame = 40;
+  for (const auto& f : kFrames) {
+    m_game->nFrame = f.frame;
+    EXPECT_EQ(PlrMsgParseMoveToLocation(m_game, m_player, Move(0x01, x - 60, y).data(), 5, &ox, &oy), 1);
+    std::vector<u8> queued;
+    for (ClientMessageBlock* b = ClientQueueGetHead(c); b; b = b->pNext) queued.insert(queued.end(), b->abData, b->abData + b->nUsed);
+    ClientQueueFreeAll(c);
+    if (f.sent) {
+      ASSERT_EQ(queued.size(), sizeof(snap)) << f.frame;
+      EXPECT_EQ(0, std::memcmp(queued.data(), snap, sizeof(snap))) << f.frame;
+    } else {
+      EXPECT_TRUE(queued.empty()) << f.frame;
+    }
+  }
+  SUnitSetClient(m_player, nullptr);
+  ClientUnlinkAndFree(m_game, c);
   Unit* monster = New(UNIT_MONSTER, MonsterClass(), kPlace, 1, 0, true);
   ASSERT_NE(monster, nullptr);
   EXPECT_EQ(PlrMsgParseMoveToLocation(m_game, monster, Move(0x01, x, y).data(), 5, &ox, &oy), 2);
