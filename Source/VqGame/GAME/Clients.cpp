@@ -8,11 +8,18 @@
 #include "Platform/PlatLock.h"
 #include "Tessel/KStr.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Arena.h"
+#include "VqGame/GAME/CCmd.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
+#include "VqGame/PLAYER/PlrTrade.h"
+#include "VqGame/QUESTS/Quests.h"
+#include "VqGame/UNIT/Party.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace {
@@ -517,4 +524,101 @@ void ClientRaiseProgression(ClientRecord* client, u8 act, u8 difficulty) {
   if (value < current) return;
   ClientSetCharFlags(client, static_cast<u16>((flags & ~CHAR_PROGRESSION_MASK) |
                                               ((value << CHAR_PROGRESSION_SHIFT) & CHAR_PROGRESSION_MASK)));
+}
+
+// ---------------------------------------------------------------------------
+// Removing a client's player
+
+namespace {
+
+// The save step of a leave: the leaving character, then, when that worked,
+// every other character of the game.
+void SaveBeforeRemove(KGAMEDATA* game, ClientRecord* leaving) {
+  Unit* player = ClientGetPlayerUnit(leaving, 0);
+  if (!player || !PlrSaveSaveCharacter(game, player, leaving->szName, 0)) return;
+  for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame) {
+    if (c == leaving) continue;
+    if (Unit* other = ClientGetPlayerUnit(c, 0)) PlrSaveSaveCharacter(game, other, c->szName, 0);
+  }
+}
+
+// Everything the player unit takes part in, then the unit itself.
+void RemovePlayerUnit(KGAMEDATA* game, Unit* player) {
+  PartyLeave(game, player);
+  QuestsPlayerLeft(game, player);
+  PlayerTradeEnd(game, player);
+  GameRoom* room = UnitGetRoom(player);
+  if (room) DungeonAddRoomPendingEntry(room, player->eType, player->dwUnitId);
+  SUnitSetClient(player, nullptr);
+  SUnitRemove(game, player);
+  if (room) {
+    DungeonMovePlayerRoom(room, nullptr);
+    DungeonMovePlayerLevel(room, nullptr);
+  }
+}
+
+void LeaveViewRooms(ClientRecord* client) {
+  GameRoom** rooms = nullptr;
+  u32 count = 0;
+  DungeonGetAdjacentRooms(client->pViewRoom, &rooms, &count);
+  for (u32 i = 0; i < count; ++i)
+    if (rooms[i]) RoomRemoveClient(rooms[i], client->nClientId);
+  client->pViewRoom = nullptr;
+}
+
+}  // namespace
+
+void ClientRemove(KGAMEDATA* game, u32 clientId, BOOL saveFirst) {
+  if (!game) ERROR_HALT(__LINE__);
+  // A client already removed (the host's leave took it, then its connection
+  // reported the loss) has nothing left to undo.
+  ClientRecord* client = ClientFindById(game, clientId);
+  if (!client) return;
+  if (saveFirst == 1) SaveBeforeRemove(game, client);
+
+  Unit* player = ClientGetPlayerUnit(client, 0);
+  {
+    PlatCritSectLock lock(gTables.idLock);
+    UnlinkFrom(&gTables.byId[IdBucket(clientId)], client, &ClientRecord::pNextById);
+  }
+  UnlinkFrom(&game->pClientList, client, &ClientRecord::pNextInGame);
+  {
+    PlatCritSectLock lock(gTables.nameLock);
+    UnlinkFrom(&gTables.byName[NameBucket(client->szName)], client, &ClientRecord::pNextByName);
+  }
+
+  SrvTellPlayerGone(game, client);
+  if (player) RemovePlayerUnit(game, player);
+  client->pPlayerUnit = nullptr;
+  if (client->pViewRoom) LeaveViewRooms(client);
+
+  if (client->pSaveImage) MEM_POOL_FREE(game->pMemPool, client->pSaveImage);
+  ClientQueueFreeAll(client);
+  MEM_POOL_FREE(game->pMemPool, client);
+  if (game->nClients) --game->nClients;
+}
+
+BOOL StrIsTerminatedWithin(const char* text, i32 limit) {
+  if (!text || limit <= 0) return 0;
+  return std::memchr(text, 0, static_cast<size_t>(limit)) ? 1 : 0;
+}
+
+u32 SrvCheckJoinRequest(u16 gameNumber, u32 version, const char* name) {
+  if (gameNumber != 1) return CLIENT_JOIN_REFUSED;
+  const u32 handle = SrvGetGameHandle(gameNumber);
+  KGAMEDATA* game = handle ? SrvLockGame(handle) : nullptr;
+  if (!game) return CLIENT_JOIN_REFUSED;
+  u32 code = 0;
+  if (version != CLIENT_JOIN_VERSION) {
+    code = CLIENT_JOIN_BAD_VERSION;
+  } else if (game->nClients >= GAME_MAX_CLIENTS) {
+    code = CLIENT_JOIN_FULL;
+  } else if (!name || !StrIsTerminatedWithin(name, CLIENT_NAME_SIZE) || std::strlen(name) < 2) {
+    code = CLIENT_JOIN_REFUSED;
+  } else {
+    for (ClientRecord* c = game->pClientList; c && !code; c = c->pNextInGame)
+      if (SameName(c->szName, name)) code = CLIENT_JOIN_REFUSED;
+  }
+  SrvUnlockGame(game);
+  return code;
 }
