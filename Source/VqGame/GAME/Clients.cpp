@@ -7,7 +7,9 @@
 #include "Corbel/Src/MemPool.h"
 #include "Platform/PlatLock.h"
 #include "Tessel/KStr.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -15,6 +17,8 @@
 #include "VqGame/GAME/CCmd.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/PLAYER/PlrTrade.h"
@@ -621,4 +625,93 @@ u32 SrvCheckJoinRequest(u16 gameNumber, u32 version, const char* name) {
   }
   SrvUnlockGame(game);
   return code;
+}
+
+// ---------------------------------------------------------------------------
+// Adding a client's player
+
+namespace {
+
+constexpr u32 kArenaHardcore = 0x800;
+constexpr u32 kFlagExHasItems = 0x1;
+constexpr u32 kFlagExSendItemStates = 0x200000;
+constexpr u8 kIdLevelListMask = 0x5F;
+constexpr u8 kSideLeft = 1;
+constexpr u8 kSideRight = 0;
+
+// The character against the game's settings: 0 or the join code.
+u32 CheckCharacterForGame(KGAMEDATA* game, ClientRecord* client) {
+  const u16 flags = ClientGetCharFlags(client);
+  const bool expansion = flags & CHAR_FLAG_EXPANSION;
+  const bool hardcore = flags & CHAR_FLAG_HARDCORE;
+  const bool hardcoreGame = ArenaGetFlags(game) & kArenaHardcore;
+  if (expansion && !game->bExpansion) return CLIENT_JOIN_NOT_EXPANSION_GAME;
+  if (!expansion && game->bExpansion) return CLIENT_JOIN_NEEDS_EXPANSION;
+  if (hardcore && (flags & CHAR_FLAG_DIED)) return CLIENT_JOIN_DEAD_HARDCORE;
+  if (hardcore && !hardcoreGame) return CLIENT_JOIN_HARDCORE;
+  if (!hardcore && hardcoreGame) return CLIENT_JOIN_SOFTCORE;
+  return 0;
+}
+
+void SendChangedStats(Unit* player) { StatsForEachChanged(player, player, PlrMsgSendStat); }
+
+// What the client must know about its own player before the world is shown.
+void SendOwnPlayer(KGAMEDATA* game, ClientRecord* client, Unit* player) {
+  ClientSendOwnUnit(client, player);
+  SCmdSendDword(client, kIdLevelListMask, PlayerGetLevelListMask(player));
+  SendChangedStats(player);
+  if (UnitTestFlagEx(player, kFlagExHasItems)) {
+    InvModeSendPlayerItems(game, player, client, nullptr);
+    player->dwFlagsEx |= kFlagExSendItemStates;
+  }
+  for (u32 slot = 0; slot < CLIENT_HOT_KEYS; ++slot) {
+    i16 skill = -1;
+    u8 side = 0;
+    u32 item = 0;
+    ClientGetHotKey(client, slot, &skill, &side, &item);
+    if (skill >= 0 && skill < sgtDataTables.nNumSkills)
+      SCmdSendHotKey(client, static_cast<u8>(slot), static_cast<u16>(skill), side, item);
+  }
+  if (auto* data = static_cast<PlayerData*>(player->uTypeData)) {
+    SCmdSendActiveSkill(client, UNIT_PLAYER, player->dwUnitId, kSideLeft, static_cast<u16>(data->nLeftSkill),
+                        data->dwLeftSkillOwner);
+    SCmdSendActiveSkill(client, UNIT_PLAYER, player->dwUnitId, kSideRight, static_cast<u16>(data->nRightSkill),
+                        data->dwRightSkillOwner);
+  }
+  SendChangedStats(player);
+  PlrModesSendPlayerState(game, player, client, 1);
+}
+
+}  // namespace
+
+u32 ClientAddPlayerToGame(ClientRecord* client, KGAMEDATA* game, BOOL loadFlag) {
+  if (!client || !game) ERROR_HALT(__LINE__);
+  client->dwClientFlags |= CLIENT_FLAG_UNIT_HELD;
+  if (!game->bExpansion && client->nClass >= CLIENT_CLASSIC_CLASSES) {
+    SrvLog(6, "[PLAYER CREATE]  ClientAddPlayerToGame()  Error Creating:%s  Error:%d=%s", client->szName,
+           CLIENT_JOIN_NOT_EXPANSION_GAME, "nError");
+    client->pPlayerUnit = nullptr;
+    return CLIENT_JOIN_NOT_EXPANSION_GAME;
+  }
+  Unit* player = nullptr;
+  const u32 loaded = PlrSaveLoadForClient(game, client, client->szName, loadFlag, &player);
+  if (loaded != 0 || !player) {
+    const u32 code = loaded ? loaded : CLIENT_JOIN_REFUSED;
+    SrvLog(6, "[PLAYER LOAD]  ClientAddPlayerToGame()  Error Loading:%s  Error:%d=%s", client->szName,
+           static_cast<i32>(code), "nError");
+    client->pPlayerUnit = nullptr;
+    return code;
+  }
+  ClientSetPlayerUnit(client, player);
+  ClientSetUnitHeld(client);
+  if (const u32 code = CheckCharacterForGame(game, client)) {
+    // The refused character leaves nothing in the game.
+    SUnitSetClient(player, nullptr);
+    SUnitRemove(game, player);
+    client->pPlayerUnit = nullptr;
+    return code;
+  }
+  SendOwnPlayer(game, client, player);
+  if (game->bExpansion) QuestsOnTokenUsed(game, player);
+  return 0;
 }

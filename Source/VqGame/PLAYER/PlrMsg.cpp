@@ -174,3 +174,6 @@ i32 PlrMsgParseMoveToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 
   }
   return r;
 }
+
+// stand-in (player messages): the stat messages come with the stat builders.
+void PlrMsgSendStat(Unit*, i32, i32, i32) {}

@@ -38,3 +38,7 @@ i32 PlrMsgParseMoveToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 
 // The range of the move checks, and the refused moves' snap-back period.
 inline constexpr i32 PLRMSG_MOVE_RANGE = 50;
 inline constexpr i32 PLRMSG_SNAP_FRAMES = 25;
+
+// The stat sender of the player messages (a StatsChangedCallback): one
+// changed stat of the player to its own client.
+void PlrMsgSendStat(Unit* player, i32 stat, i32 value, i32 layer);

@@ -3,6 +3,7 @@
 // player (twice over included).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/UNITS/Units.h"
 #include "net/SRC/VqNet.h"
 
 namespace {
@@ -158,6 +161,111 @@ TEST_F(AddPlayerRemove, ASecondRemovalDoesNothing) {
   EXPECT_EQ(m_game->nClients, 1u);
   EXPECT_TRUE(Messages(other).empty());
   EXPECT_EQ(ClientFindById(m_game, 8), other);
+}
+
+// ---- adding ----
+
+std::vector<std::string> gLog;
+
+class AddPlayerAdd : public AddPlayerRemove {
+ protected:
+  void TearDown() override {
+    SrvSetLogSink(nullptr);
+    gLog.clear();
+    AddPlayerRemove::TearDown();
+  }
+  // A world whose game has the create flags.
+  void World(u32 flags) {
+    while (m_game && m_game->pClientList) ClientRemove(m_game, m_game->pClientList->nClientId, 0);
+    m_world.reset();
+    m_world = std::make_unique<vqsrv::UnitWorld>(vqsrv::kUnitGameSeed, flags);
+    m_game = m_world->Game();
+    m_square = 0;
+  }
+  static void Capture() {
+    gLog.clear();
+    SrvSetLogSink([](u32, const char* line) { gLog.push_back(line); });
+  }
+};
+
+constexpr u32 kExpansion = GAME_FLAG_EXPANSION;
+constexpr u32 kHardcoreGame = 0x800;
+
+TEST_F(AddPlayerAdd, TheCharacterIsCheckedAgainstTheGame) {
+  const struct {
+    u32 gameFlags;
+    u8 cls;
+    u16 charFlags;
+    u32 code;
+  } kCases[] = {
+      {0, 0, 0, 0},
+      {kExpansion, 0, CHAR_FLAG_EXPANSION, 0},
+      {kExpansion, 5, CHAR_FLAG_EXPANSION, 0},
+      {kHardcoreGame, 1, CHAR_FLAG_HARDCORE, 0},
+      {0, 0, CHAR_FLAG_EXPANSION, 24},                    // expansion character, classic game
+      {kExpansion, 0, 0, 23},                              // classic character, expansion game
+      {kHardcoreGame, 0, 0, 19},                           // softcore into hardcore
+      {0, 0, CHAR_FLAG_HARDCORE, 20},                      // hardcore into softcore
+      {kHardcoreGame, 0, CHAR_FLAG_HARDCORE | CHAR_FLAG_DIED, 21},  // dead, even where hardcore
+      {0, 0, CHAR_FLAG_HARDCORE | CHAR_FLAG_DIED, 21},
+      {kExpansion | kHardcoreGame, 0, CHAR_FLAG_EXPANSION, 19},
+  };
+  u32 id = 100;
+  for (const auto& c : kCases) {
+    World(c.gameFlags);
+    ++id;
+    ClientRecord* client = ClientCreate(m_game, id, c.cls, ("n" + std::to_string(id)).c_str(), "");
+    ASSERT_NE(client, nullptr);
+    ClientSetCharFlags(client, c.charFlags);
+    EXPECT_EQ(ClientAddPlayerToGame(client, m_game, 0), c.code) << std::hex << c.gameFlags << " " << c.charFlags;
+    if (c.code) {
+      EXPECT_EQ(client->pPlayerUnit, nullptr);
+      EXPECT_TRUE(Messages(client).empty()) << "nothing is sent before a refusal";
+      EXPECT_EQ(SUnitGetTable(m_game, UNIT_PLAYER)[0], nullptr);
+    } else {
+      EXPECT_NE(ClientGetPlayerUnit(client, 1), nullptr);
+    }
+  }
+}
+
+TEST_F(AddPlayerAdd, AnExpansionClassInAClassicGameIsRefusedBeforeLoading) {
+  Capture();
+  for (u8 cls : {5, 6}) {
+    ClientRecord* client = ClientCreate(m_game, 200u + cls, cls, "Late", "");
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(ClientAddPlayerToGame(client, m_game, 1), 24u);
+    EXPECT_EQ(client->pPlayerUnit, nullptr);
+    ClientRemove(m_game, 200u + cls, 0);
+  }
+  ASSERT_EQ(gLog.size(), 2u);
+  EXPECT_EQ(gLog[0], "[PLAYER CREATE]  ClientAddPlayerToGame()  Error Creating:Late  Error:24=nError");
+}
+
+TEST_F(AddPlayerAdd, TheClientLearnsItsPlayerThenItsKeysAndSkills) {
+  ClientRecord* client = ClientCreate(m_game, 300, 0, "Keys", "");
+  ASSERT_NE(client, nullptr);
+  const i16 beyond = static_cast<i16>(sgtDataTables.nNumSkills);
+  ClientSetHotKey(client, 0, 1, 0, 0xFFFFFFFFu);
+  ClientSetHotKey(client, 1, -1, 0, 0xFFFFFFFFu);     // empty
+  ClientSetHotKey(client, 2, beyond, 0, 0xFFFFFFFFu);  // beyond the table
+  ClientSetHotKey(client, 15, 2, 1, 0x1234);
+  ASSERT_EQ(ClientAddPlayerToGame(client, m_game, 0), 0u);
+  Unit* player = ClientGetPlayerUnit(client, 1);
+  ASSERT_NE(player, nullptr);
+  const std::vector<std::string> got = Messages(client);
+  std::vector<std::string> ids;
+  for (const std::string& m : got) ids.push_back(m.substr(0, 2));
+  // 0x0B own unit, 0x5F level mask, the two kept keys, then both skills.
+  ASSERT_EQ(ids, (std::vector<std::string>{"0b", "5f", "7b", "7b", "23", "23"}));
+  EXPECT_EQ(got[2], "7b000100ffffffff");
+  EXPECT_EQ(got[3], "7b0f028034120000");
+  const u32 id = player->dwUnitId;
+  char own[32];
+  std::snprintf(own, sizeof(own), "0b00%02x%02x%02x%02x", id & 255, (id >> 8) & 255, (id >> 16) & 255, id >> 24);
+  EXPECT_EQ(got[0], own);
+  // Side 1 (the left skill) comes first.
+  EXPECT_EQ(got[4].substr(12, 2), "01");
+  EXPECT_EQ(got[5].substr(12, 2), "00");
 }
 
 }  // namespace
