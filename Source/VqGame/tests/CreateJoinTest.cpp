@@ -1,0 +1,167 @@
+// Creating games: the name rule, the character name rule, the checks of a
+// create request (what a remote client may not ask for) and the creation
+// with its replies.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ServerFixture.h"
+#include "VqGame/GAME/CCmd.h"
+#include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Game.h"
+#include "net/SRC/Server.h"
+
+namespace {
+
+class CreateJoin : public srvtest::ServerFixture {
+ protected:
+  // A 46-byte create request.
+  static std::vector<u8> CreateMsg(const char* game, u8 type, u8 cls, const char* character, u32 flags,
+                                   u8 difficulty = 0, u8 language = 0) {
+    std::vector<u8> m(CCMD_CREATE_SIZE, 0);
+    m[0] = 0x67;
+    std::memcpy(m.data() + 1, game, std::min<size_t>(std::strlen(game), 16));
+    m[17] = type;
+    m[18] = cls;
+    m[20] = difficulty;
+    std::memcpy(m.data() + 21, character, std::min<size_t>(std::strlen(character), 16));
+    for (int i = 0; i < 4; ++i) m[39 + i] = static_cast<u8>(flags >> (8 * i));
+    m[45] = language;
+    return m;
+  }
+  u32 CreateFrom(u32 conn, const std::vector<u8>& m) {
+    CCmdCreateRequest r;
+    if (!CCmdReadCreate(m.data(), static_cast<u32>(m.size()), &r)) return 0;
+    return SrvCreateGame(conn, r);
+  }
+  static std::string NameOf(u32 handle) {
+    KGAMEDATA* g = SrvLockGame(handle);
+    if (!g) return "?";
+    std::string s(g->szGameName, strnlen(g->szGameName, GAME_NAME_SIZE));
+    SrvUnlockGame(g);
+    return s;
+  }
+};
+
+TEST_F(CreateJoin, NamesOfGamesCountUpWhenTaken) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) names.push_back(NameOf(CreateFrom(Connect(), CreateMsg("Alpha", 1, 0, ("Ch" + std::string(1, char('a' + i))).c_str(), 4))));
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Alpha~1", "Alpha~2"}));
+  // Case does not make a name free.
+  EXPECT_EQ(NameOf(CreateFrom(Connect(), CreateMsg("ALPHA", 1, 0, "Chd", 4))), "ALPHA~3");
+
+  // A taken name of 14 characters keeps its first 11; one of 12 stays whole.
+  ASSERT_NE(Create("Fourteenchars!"), 0u);
+  EXPECT_EQ(NameOf(CreateFrom(Connect(), CreateMsg("Fourteenchars!", 1, 0, "Che", 4))), "Fourteencha~1");
+  ASSERT_NE(Create("Twelve_chars"), 0u);
+  EXPECT_EQ(NameOf(CreateFrom(Connect(), CreateMsg("Twelve_chars", 1, 0, "Chf", 4))), "Twelve_chars~1");
+}
+
+TEST_F(CreateJoin, AllNinetyNineNumbersTakenRefusesTheGame) {
+  ASSERT_NE(Create("Beta"), 0u);
+  for (int n = 1; n <= 99; ++n) ASSERT_NE(Create(("Beta~" + std::to_string(n)).c_str()), 0u) << n;
+  const u32 before = SrvCountGames();
+  char out[GAME_NAME_SIZE];
+  EXPECT_FALSE(SrvMakeGameName("Beta", out));
+  EXPECT_EQ(CreateFrom(Connect(), CreateMsg("Beta", 1, 0, "Gamma", 4)), 0u);
+  EXPECT_EQ(SrvCountGames(), before);
+  EXPECT_NE(CreateFrom(Connect(), CreateMsg("Beta~100", 1, 0, "Gamma", 4)), 0u);
+}
+
+TEST_F(CreateJoin, CharacterNames) {
+  const struct {
+    const char* name;
+    BOOL valid;
+  } kCases[] = {
+      {"a-b", 1},  {"ab", 1},   {"O'Neil", 1}, {"Under_score", 1}, {"abcdefghijklmno", 1},
+      {"-ab", 0},  {"ab-", 0},  {"a--b", 0},   {"a-b_c", 0},       {"a1", 0},
+      {"", 0},     {"-", 0},    {"..\\x", 0},  {"a b", 0},         {"abcdefghijklmnop", 0},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(SrvIsValidCharName(c.name, 16), c.valid) << c.name;
+  // Sixteen letters and no end: read no further than the limit.
+  char sixteen[16];
+  std::memset(sixteen, 'a', sizeof(sixteen));
+  EXPECT_EQ(SrvIsValidCharName(sixteen, 16), 0);
+  EXPECT_EQ(SrvIsValidCharName(nullptr, 16), 0);
+}
+
+TEST_F(CreateJoin, CreateRequestChecks) {
+  const u32 remote = Connect();
+  const struct {
+    u32 client;
+    u8 type;
+    u8 cls;
+    const char* character;
+    u32 flags;
+    u8 language;
+    BOOL pass;
+  } kCases[] = {
+      {remote, 1, 0, "Hero", 0x00000004, 0, 1},
+      {remote, 1, 0, "Hero", 0x00100004, 0, 1},  // expansion
+      {remote, 2, 6, "Hero", 0x00000002, 14, 1},
+      {remote, 1, 0, "Hero", 0x00100000, 0, 0},  // neither bit 1 nor 2
+      {remote, 1, 0, "Hero", 0x00000001, 0, 0},
+      {remote, 3, 0, "Hero", 0x00000004, 0, 0},  // the server's own disk, from afar
+      {remote, 0, 0, "Hero", 0x00000004, 0, 0},
+      {NET_LOCAL_CLIENT, 3, 0, "Hero", 0x00000004, 0, 1},
+      {NET_LOCAL_CLIENT, 0, 0, "Hero", 0x00000004, 0, 1},
+      {remote, 4, 0, "Hero", 0x00000004, 0, 0},
+      {remote, 1, 0, "..\\x", 0x00000004, 0, 0},  // never a file name
+      {remote, 1, 0, "a1", 0x00000004, 0, 0},
+      {remote, 1, 7, "Hero", 0x00000004, 0, 0},
+      {remote, 1, 0, "Hero", 0x00000004, 15, 0},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<u8> m = CreateMsg("Game", c.type, c.cls, c.character, c.flags, 0, c.language);
+    EXPECT_EQ(CCmdCheckCreateGame(c.client, m.data(), static_cast<u32>(m.size())), c.pass)
+        << c.client << " type " << int(c.type) << " " << c.character << " " << std::hex << c.flags;
+  }
+  // Wrong length, unterminated names.
+  std::vector<u8> m = CreateMsg("Game", 1, 0, "Hero", 4);
+  EXPECT_EQ(CCmdCheckCreateGame(remote, m.data(), 45), 0);
+  std::memset(m.data() + 1, 'g', 16);
+  EXPECT_EQ(CCmdCheckCreateGame(remote, m.data(), 46), 0);
+  m = CreateMsg("Game", 1, 0, "Hero", 4);
+  std::memset(m.data() + 21, 'h', 16);
+  EXPECT_EQ(CCmdCheckCreateGame(remote, m.data(), 46), 0);
+  // A client already in a game, or a character name in use, may not create.
+  ASSERT_NE(CreateFrom(remote, CreateMsg("First", 1, 0, "Hero", 4)), 0u);
+  m = CreateMsg("Second", 1, 0, "Other", 4);
+  EXPECT_EQ(CCmdCheckCreateGame(remote, m.data(), 46), 0);
+  m = CreateMsg("Second", 1, 0, "HERO", 4);
+  EXPECT_EQ(CCmdCheckCreateGame(Connect(), m.data(), 46), 0);
+}
+
+TEST_F(CreateJoin, TheCreatorIsToldTheGameAndHostsItsHostedGame) {
+  const u32 conn = Connect();
+  Sent(conn);  // the transport's greeting
+  const u32 handle = CreateFrom(conn, CreateMsg("Alpha", 1, 2, "Hero", 0x00100004, 2));
+  ASSERT_NE(handle, 0u);
+  KGAMEDATA* game = SrvLockGame(handle);
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->bExpansion, 1u);
+  EXPECT_EQ(game->bDifficulty, 2);
+  EXPECT_EQ(game->wGameId, 1);
+  ClientRecord* c = ClientFindById(game, conn);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(ClientGetState(c), CLIENT_STATE_SETTINGS_SENT);
+  EXPECT_TRUE(ClientIsHost(c));
+  EXPECT_EQ(ClientGetClass(c), 2);
+  SrvUnlockGame(game);
+  SrvFlushAndCloseGames(1, 0);
+  std::vector<std::string> ids;
+  for (const std::string& m : Sent(conn)) ids.push_back(m.substr(0, 2));
+  EXPECT_EQ(ids, (std::vector<std::string>{"01", "00", "02"}));
+
+  // Only the hosted type marks a host.
+  const u32 other = Connect();
+  const u32 h2 = CreateFrom(other, CreateMsg("Open", 2, 0, "Guest", 4));
+  game = SrvLockGame(h2);
+  ASSERT_NE(game, nullptr);
+  EXPECT_FALSE(ClientIsHost(ClientFindById(game, other)));
+  SrvUnlockGame(game);
+}
+
+}  // namespace
