@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/GAME/Task.h"
+#include "VqGame/PLAYER/PlrMsg.h"
 #include "Corbel/Src/SysTime.h"
 #include "net/SRC/Server.h"
 #include "VqCommon/UNITS/Units.h"
@@ -142,4 +145,163 @@ u32 SrvCreateGame(u32 clientId, const CCmdCreateRequest& r) {
   SrvUnlockGame(game);
   TaskOfferGame(handle);
   return handle;
+}
+
+bool CCmdReadJoin(const u8* message, u32 length, CCmdJoinRequest* out) {
+  if (!message || !out || length != CCMD_JOIN_SIZE || message[0] != 0x68) return false;
+  out->dwToken = Load32(message + 1);
+  out->wGameId = static_cast<u16>(message[5] | message[6] << 8);
+  out->nClass = message[7];
+  out->dwVersion = Load32(message + 8);
+  out->nLanguage = message[20];
+  CopyName(out->szCharName, message + 21);
+  return true;
+}
+
+BOOL CCmdCheckJoinGame(u32 clientId, const CCmdJoinRequest& r) {
+  if (!StrIsTerminatedWithin(r.szCharName, 16)) return 0;
+  if (r.nLanguage >= kMaxLanguage) return 0;
+  if (ClientGetNameById(clientId, nullptr) == 0) return 0;
+  if (ClientGetNameByName(r.szCharName, nullptr) == 0) return 0;
+  if (!SrvGetGameHandle(r.wGameId)) return 0;
+  if (r.nClass >= kClasses) return 0;
+  if (!SrvIsValidCharName(r.szCharName, 16)) return 0;
+  return 1;
+}
+
+BOOL SrvJoinGame(u32 clientId, const CCmdJoinRequest& r) {
+  const u32 handle = SrvGetGameHandle(r.wGameId);
+  if (!handle) return 0;
+  KGAMEDATA* game = SrvLockGame(handle);
+  if (!game) {
+    SrvLog(6, "[JOIN]  SrvJoinGame: ERROR cannot loc game - Game(%d), ClientID(%d), Player(%s)", r.wGameId,
+           static_cast<i32>(clientId), r.szCharName);
+    return 0;
+  }
+  NetServerSetClientData(clientId, handle);
+  ClientRecord* client = ClientCreate(game, clientId, r.nClass, r.szCharName, "");
+  if (!client) {
+    SrvUnlockGame(game);
+    SCmdSendDisconnect(clientId);
+    NetServerCloseClient(clientId);
+    SrvLog(6, "[JOIN]  SrvJoinGame: ERROR adding Client to game - Game(%d), ClientID(%d), Player(%s)", r.wGameId,
+           static_cast<i32>(clientId), r.szCharName);
+    return 0;
+  }
+  SCmdSendGameInfo(client, game);
+  SCmdSendByte(client, kIdGameCreated);
+  ClientSetState(client, CLIENT_STATE_SETTINGS_SENT);
+  ClientSetAct(client, SrvGetStartAct());
+  SCmdSendByte(client, kIdJoinDone);
+  SrvUnlockGame(game);
+  return 1;
+}
+
+void CCmdProcessJoin(u32 clientId, const u8* message, u32 length) {
+  CCmdJoinRequest r;
+  if (!CCmdReadJoin(message, length, &r)) return;
+  SrvLog(6, "[JOIN 1] %d clientid - Begin", static_cast<i32>(clientId));
+  if (!SrvGetOutsideHost()) {
+    char name[17] = {};
+    std::memcpy(name, r.szCharName, 16);
+    if (const u32 code = SrvCheckJoinRequest(r.wGameId, r.dwVersion, name)) {
+      SCmdSendJoinFailure(clientId, code);
+      NetServerBanClient(clientId, __FILE__, __LINE__);
+      // Closed even with bans off: a refused join goes no further.
+      SrvCloseConnectionLater(clientId, CCMD_CLOSE_DELAY_MS);
+      return;
+    }
+  }
+  if (!CCmdCheckJoinGame(clientId, r)) return;
+  SrvJoinGame(clientId, r);
+}
+
+void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length) {
+  if (!message || length == 0) return;
+  switch (message[0]) {
+    case 0x67:
+      if (CCmdCheckCreateGame(clientId, message, length)) {
+        CCmdCreateRequest r;
+        CCmdReadCreate(message, length, &r);
+        SrvCreateGame(clientId, r);
+      }
+      return;
+    case 0x68:
+      CCmdProcessJoin(clientId, message, length);
+      return;
+    case 0x6C: {
+      if (length < 6 || length != 6u + message[1]) return;
+      ClientAppendUpload(clientId, message + 6, message[1], Load32(message + 2), 0);
+      return;
+    }
+    case 0x6D:
+      if (length == 13) ClientRecordPing(clientId, Load32(message + 1), Load32(message + 5));
+      return;
+    case 0x70: {
+      if (length != 1) return;
+      if (ClientRecord* c = ClientLockById(clientId)) {
+        c->bDropRequested = 1;
+        ClientUnlockTable();
+      }
+      return;
+    }
+    default:
+      // stand-in (leaving, the game list, entering the act): taken and dropped
+      // until their steps are built.
+      return;
+  }
+}
+
+void ProcessClientMessage(u32 clientId, const u8* message, u32 length) {
+  KGAMEDATA* game = SrvLockGameOfClient(clientId);
+  if (!game) {
+    SrvLog(6, "[ProcessClientMessage] Client %d is not in any game", static_cast<i32>(clientId));
+    return;
+  }
+  // The game may have dropped the client since the connection was bound.
+  if (ClientRecord* client = ClientFindById(game, clientId)) {
+    client->dwLastActivity = SrvGetTickCount();
+    Unit* unit = ClientGetPlayerUnit(client, 0);
+    if (unit && unit->eType == UNIT_PLAYER) PlrMsgDispatch(game, unit, message, static_cast<i32>(length));
+  }
+  SrvUnlockGame(game);
+}
+
+namespace {
+struct PendingClose {
+  u32 clientId;
+  u32 due;
+};
+constexpr u32 kTickMask = 0x7FFFFFFFu;
+constexpr u32 kTickHalf = 0x40000000u;
+std::mutex gCloseLock;
+std::vector<PendingClose> gPendingCloses;
+}  // namespace
+
+void SrvCloseConnectionLater(u32 clientId, u32 delayMs) {
+  std::lock_guard<std::mutex> lock(gCloseLock);
+  gPendingCloses.push_back({clientId, (SrvGetTickCount() + delayMs) & kTickMask});
+}
+
+void SrvCloseDueConnections(u32 now) {
+  std::vector<u32> due;
+  {
+    std::lock_guard<std::mutex> lock(gCloseLock);
+    for (size_t i = 0; i < gPendingCloses.size();) {
+      // 31-bit ticks: due once now has reached it.
+      if (((now - gPendingCloses[i].due) & kTickMask) < kTickHalf) {
+        due.push_back(gPendingCloses[i].clientId);
+        gPendingCloses[i] = gPendingCloses.back();
+        gPendingCloses.pop_back();
+      } else {
+        ++i;
+      }
+    }
+  }
+  for (u32 id : due) NetServerCloseClient(id);
+}
+
+void SrvClearPendingCloses() {
+  std::lock_guard<std::mutex> lock(gCloseLock);
+  gPendingCloses.clear();
 }

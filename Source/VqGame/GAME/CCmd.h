@@ -45,3 +45,37 @@ BOOL CCmdCheckCreateGame(u32 clientId, const u8* message, u32 length);
 // 0x01 0x00 then 0x02), the game offered to the scheduler. The handle, or 0
 // (no game table, no free name or id).
 u32 SrvCreateGame(u32 clientId, const CCmdCreateRequest& request);
+
+// The fields of a join request, read from its 37 bytes.
+struct CCmdJoinRequest {
+  u32 dwToken;
+  u16 wGameId;
+  u8 nClass;
+  u32 dwVersion;
+  u8 nLanguage;
+  char szCharName[16];
+};
+bool CCmdReadJoin(const u8* message, u32 length, CCmdJoinRequest* out);
+// 1 when the join may go on to SrvJoinGame.
+BOOL CCmdCheckJoinGame(u32 clientId, const CCmdJoinRequest& request);
+// The join of a checked request: the record in the game (0x01 0x00, state
+// 1, then 0x02), or 0xB0 and the connection closed when the game is full.
+// 1 joined.
+BOOL SrvJoinGame(u32 clientId, const CCmdJoinRequest& request);
+// A whole 0x68: without an outside host a failed local check is answered
+// with 0xB4 and the code, the address banned and the connection closed, and
+// nothing else runs.
+void CCmdProcessJoin(u32 clientId, const u8* message, u32 length);
+
+// The pump's handlers: connection messages (0x67-0x70) and game messages
+// (below 0x67, to the dispatcher for a client with a player unit).
+void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length);
+void ProcessClientMessage(u32 clientId, const u8* message, u32 length);
+
+// Connections closed a while after their last reply, so the reply leaves
+// first: the flush closes those that are due (no sleep on the server thread).
+inline constexpr u32 CCMD_CLOSE_DELAY_MS = 100;
+void SrvCloseConnectionLater(u32 clientId, u32 delayMs);
+void SrvCloseDueConnections(u32 now);
+// Forgets every pending close (server start and stop).
+void SrvClearPendingCloses();

@@ -1,5 +1,7 @@
 #include "VqGame/GAME/Game.h"
 
+#include "VqGame/GAME/CCmd.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -84,6 +86,7 @@ std::unordered_map<u32, UnboundState> gUnbound;
 
 BOOL SrvInit() {
   gUnbound.clear();
+  SrvClearPendingCloses();
   SrvResetFrameSchedule();
   u32 pos = 0;
   KRegLoadValue(kProductKey, "PlayerPos", 0, &pos);
@@ -97,6 +100,7 @@ BOOL SrvInit() {
 }
 
 BOOL SrvStop() {
+  SrvClearPendingCloses();
   ClientListsFree();
   gTable.store(nullptr);
   SrvSetStartAct(0);
@@ -731,6 +735,7 @@ u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
     if (now - gLastFlush < SRV_FLUSH_PERIOD_MS) return 0;
     gLastFlush = now;
   }
+  SrvCloseDueConnections(now);
   bool locked = false;
   ForEachGameSlot([&](u32 handle) {
     KGAMEDATA* game = SrvLockGame(handle);

@@ -164,4 +164,114 @@ TEST_F(CreateJoin, TheCreatorIsToldTheGameAndHostsItsHostedGame) {
   SrvUnlockGame(game);
 }
 
+std::vector<u8> JoinMsg(u16 gameId, u32 version, const char* character, u8 cls = 0, u8 language = 0) {
+  std::vector<u8> m(CCMD_JOIN_SIZE, 0);
+  m[0] = 0x68;
+  m[5] = static_cast<u8>(gameId);
+  m[6] = static_cast<u8>(gameId >> 8);
+  m[7] = cls;
+  for (int i = 0; i < 4; ++i) m[8 + i] = static_cast<u8>(version >> (8 * i));
+  m[20] = language;
+  std::memcpy(m.data() + 21, character, std::min<size_t>(std::strlen(character), 16));
+  return m;
+}
+
+class CreateJoinJoin : public CreateJoin {
+ protected:
+  void SetUp() override {
+    CreateJoin::SetUp();
+    m_host = Connect();
+    const std::vector<u8> m = CreateMsg("Alpha", 1, 0, "Host", 4);
+    CCmdProcessConnectionMessage(m_host, m.data(), static_cast<u32>(m.size()));
+    ASSERT_NE(SrvGetGameHandle(1), 0u);
+  }
+  // A new peer sends the join; what it was sent, as message ids or whole.
+  std::vector<std::string> JoinAs(u32 conn, const std::vector<u8>& m) {
+    Sent(conn);
+    CCmdProcessConnectionMessage(conn, m.data(), static_cast<u32>(m.size()));
+    SrvFlushAndCloseGames(1, 0);
+    return Sent(conn);
+  }
+  u32 Clients() {
+    KGAMEDATA* g = SrvLockGame(SrvGetGameHandle(1));
+    const u32 n = g ? g->nClients : 0;
+    if (g) SrvUnlockGame(g);
+    return n;
+  }
+  u32 m_host = 0;
+};
+
+TEST_F(CreateJoinJoin, AGoodJoinIsToldTheGame) {
+  const u32 b = Connect();
+  std::vector<std::string> ids;
+  for (const std::string& m : JoinAs(b, JoinMsg(1, 14, "Second"))) ids.push_back(m.substr(0, 2));
+  EXPECT_EQ(ids, (std::vector<std::string>{"01", "00", "02"}));
+  EXPECT_EQ(Clients(), 2u);
+  EXPECT_TRUE(PeerOpen(b));
+}
+
+TEST_F(CreateJoinJoin, RefusedLocalChecksAnswerB4AndClose) {
+  const struct {
+    u16 game;
+    u32 version;
+    const char* name;
+    const char* reply;
+  } kCases[] = {
+      {2, 14, "Second", "b406000000"},
+      {1, 13, "Second", "b410000000"},
+      {1, 14, "host", "b406000000"},   // a name in the game, any case
+      {1, 14, "S", "b406000000"},
+  };
+  for (const auto& c : kCases) {
+    const u32 peer = Connect();
+    EXPECT_EQ(JoinAs(peer, JoinMsg(c.game, c.version, c.name)), std::vector<std::string>{c.reply}) << c.name;
+    // The reply leaves first; the connection is closed by a later flush.
+    EXPECT_TRUE(PeerOpen(peer)) << c.name;
+    Advance(CCMD_CLOSE_DELAY_MS);
+    SrvFlushAndCloseGames(1, 0);
+    EXPECT_FALSE(PeerOpen(peer)) << c.name;
+  }
+  EXPECT_EQ(Clients(), 1u);
+}
+
+TEST_F(CreateJoinJoin, ANinthClientIsAnsweredFifteen) {
+  for (int i = 0; i < 7; ++i) {
+    const u32 peer = Connect();
+    ASSERT_EQ(JoinAs(peer, JoinMsg(1, 14, ("Pl" + std::string(1, char('a' + i))).c_str())).size(), 3u) << i;
+  }
+  ASSERT_EQ(Clients(), 8u);
+  const u32 ninth = Connect();
+  EXPECT_EQ(JoinAs(ninth, JoinMsg(1, 14, "Ninth")), std::vector<std::string>{"b40f000000"});
+  Advance(CCMD_CLOSE_DELAY_MS - 1);
+  SrvFlushAndCloseGames(1, 0);
+  EXPECT_TRUE(PeerOpen(ninth));
+  Advance(1);
+  SrvFlushAndCloseGames(1, 0);
+  EXPECT_FALSE(PeerOpen(ninth));
+}
+
+TEST_F(CreateJoinJoin, JoinsThatFailTheirOwnChecksAreIgnored) {
+  const struct {
+    const char* name;
+    u8 cls;
+    u8 language;
+  } kCases[] = {{"a1", 0, 0}, {"..\\x", 0, 0}, {"Fine", 7, 0}, {"Fine", 0, 14}};
+  for (const auto& c : kCases) {
+    const u32 peer = Connect();
+    EXPECT_TRUE(JoinAs(peer, JoinMsg(1, 14, c.name, c.cls, c.language)).empty()) << c.name;
+  }
+  EXPECT_EQ(Clients(), 1u);
+}
+
+TEST_F(CreateJoinJoin, RemoteCreatesOfTheServersOwnTypesGetNoReply) {
+  const u32 before = SrvCountGames();
+  for (const auto& m : {CreateMsg("Disk", 3, 0, "Remote", 4), CreateMsg("Disk", 0, 0, "Remote", 4),
+                        CreateMsg("Disk", 1, 0, "..\\x", 4), CreateMsg("Disk", 1, 0, "Remote", 0x00100000)}) {
+    const u32 peer = Connect();
+    EXPECT_TRUE(JoinAs(peer, m).empty());
+    EXPECT_TRUE(PeerOpen(peer));
+  }
+  EXPECT_EQ(SrvCountGames(), before);
+}
+
 }  // namespace
