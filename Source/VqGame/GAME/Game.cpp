@@ -385,11 +385,7 @@ u32 gPeakWindowStart = 0;
 constexpr u32 kPeakWindowMs = 10000;
 constexpr u32 kTickMask = 0x7FFFFFFFu;
 
-void DropMessage(u32, const u8*, u32) {}
-
-// stand-ins until the connection messages and the client message dispatch
-// are built: their messages are taken off the lists and dropped.
-const SrvPumpHandlers kDefaultHandlers = {DropMessage, DropMessage, SrvProcessControlMessage};
+const SrvPumpHandlers kDefaultHandlers = {CCmdProcessConnectionMessage, ProcessClientMessage, SrvProcessControlMessage};
 std::atomic<const SrvPumpHandlers*> gHandlers{&kDefaultHandlers};
 
 u64 PassTime(u64 start) {
