@@ -231,7 +231,12 @@ void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length) {
       return;
     case 0x6C: {
       if (length < 6 || length != 6u + message[1]) return;
-      ClientAppendUpload(clientId, message + 6, message[1], Load32(message + 2), 0);
+      if (ClientAppendUpload(clientId, message + 6, message[1], Load32(message + 2), 0) >= 0) return;
+      // A refused chunk drops the client.
+      if (KGAMEDATA* game = SrvLockGameOfClient(clientId)) {
+        if (ClientRecord* client = ClientFindById(game, clientId)) SrvKickClient(game, client, 0);
+        SrvUnlockGame(game);
+      }
       return;
     }
     case 0x6D:

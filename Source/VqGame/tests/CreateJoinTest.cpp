@@ -274,4 +274,39 @@ TEST_F(CreateJoinJoin, RemoteCreatesOfTheServersOwnTypesGetNoReply) {
   EXPECT_EQ(SrvCountGames(), before);
 }
 
+TEST_F(CreateJoinJoin, UploadChunksAreHeldAndARefusedOneDropsTheClient) {
+  const u32 b = Connect();
+  ASSERT_EQ(JoinAs(b, JoinMsg(1, 14, "Second")).size(), 3u);
+  auto chunk = [](u32 total, std::vector<u8> bytes) {
+    std::vector<u8> m = {0x6C, static_cast<u8>(bytes.size()), static_cast<u8>(total), static_cast<u8>(total >> 8),
+                         static_cast<u8>(total >> 16), static_cast<u8>(total >> 24)};
+    m.insert(m.end(), bytes.begin(), bytes.end());
+    return m;
+  };
+  std::vector<u8> m = chunk(6, {1, 2, 3});
+  CCmdProcessConnectionMessage(b, m.data(), static_cast<u32>(m.size()));
+  m = chunk(6, {4, 5, 6});
+  CCmdProcessConnectionMessage(b, m.data(), static_cast<u32>(m.size()));
+  {
+    KGAMEDATA* g = SrvLockGame(SrvGetGameHandle(1));
+    ASSERT_NE(g, nullptr);
+    ClientRecord* c = ClientFindById(g, b);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(ClientGetSaveImageSize(c), 6u);
+    SrvUnlockGame(g);
+  }
+  // A length byte that does not match the message is not a chunk at all.
+  m = chunk(6, {1, 2});
+  m[1] = 3;
+  CCmdProcessConnectionMessage(b, m.data(), static_cast<u32>(m.size()));
+  EXPECT_EQ(Clients(), 2u);
+
+  const u32 c = Connect();
+  ASSERT_EQ(JoinAs(c, JoinMsg(1, 14, "Third")).size(), 3u);
+  m = chunk(CLIENT_UPLOAD_LIMIT, {1});
+  CCmdProcessConnectionMessage(c, m.data(), static_cast<u32>(m.size()));
+  EXPECT_EQ(Clients(), 2u);
+  EXPECT_FALSE(PeerOpen(c));
+}
+
 }  // namespace
