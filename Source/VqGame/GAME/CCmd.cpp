@@ -239,6 +239,9 @@ void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length) {
       }
       return;
     }
+    case 0x6A:
+      if (length == 1) SrvSendGameList(clientId);
+      return;
     case 0x6D:
       if (length == 13) ClientRecordPing(clientId, Load32(message + 1), Load32(message + 5));
       return;
@@ -251,7 +254,7 @@ void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length) {
       return;
     }
     default:
-      // stand-in (leaving, the game list, entering the act): taken and dropped
+      // stand-in (leaving, entering the act): taken and dropped
       // until their steps are built.
       return;
   }
@@ -309,4 +312,21 @@ void SrvCloseDueConnections(u32 now) {
 void SrvClearPendingCloses() {
   std::lock_guard<std::mutex> lock(gCloseLock);
   gPendingCloses.clear();
+}
+
+void SrvSendGameList(u32 clientId) {
+  for (u32 id = 1; id <= GAME_MAX_ID; ++id) {
+    const u32 slot = SrvPeekGameSlot(id);
+    if (slot == 0 || slot == GAME_ID_RESERVED) continue;
+    KGAMEDATA* game = SrvLockGame(slot);
+    if (!game) continue;
+    char name[GAME_NAME_SIZE];
+    std::memcpy(name, game->szGameName, GAME_NAME_SIZE);
+    name[GAME_NAME_SIZE - 1] = 0;
+    const u16 count = static_cast<u16>(game->nClients);
+    const u16 number = game->wGameId;
+    SrvUnlockGame(game);
+    SCmdSendGameListEntry(clientId, count, number, name);
+  }
+  SCmdSendGameListEntry(clientId, 0, 0xFFFF, "");
 }

@@ -71,6 +71,9 @@ void CCmdProcessJoin(u32 clientId, const u8* message, u32 length);
 // (below 0x67, to the dispatcher for a client with a player unit).
 void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length);
 void ProcessClientMessage(u32 clientId, const u8* message, u32 length);
+// 0xB2 for every game (its client count, number and name), then the closing
+// entry (0 clients, number 0xFFFF, no name).
+void SrvSendGameList(u32 clientId);
 
 // Connections closed a while after their last reply, so the reply leaves
 // first: the flush closes those that are due (no sleep on the server thread).

@@ -309,4 +309,23 @@ TEST_F(CreateJoinJoin, UploadChunksAreHeldAndARefusedOneDropsTheClient) {
   EXPECT_FALSE(PeerOpen(c));
 }
 
+TEST_F(CreateJoinJoin, TheGameListNamesEveryGameAndEnds) {
+  ASSERT_NE(JoinAs(Connect(), JoinMsg(1, 14, "Second")).size(), 0u);
+  const std::vector<u8> m = CreateMsg("Beta", 2, 0, "Third", 4);
+  CCmdProcessConnectionMessage(Connect(), m.data(), static_cast<u32>(m.size()));
+  // An entry: the name in 48 bytes, u16 clients, u16 game number.
+  auto entry = [](const char* name, u16 clients, u16 number) {
+    u8 e[53] = {0xB2};
+    std::memcpy(e + 1, name, std::strlen(name));
+    e[49] = static_cast<u8>(clients);
+    e[50] = static_cast<u8>(clients >> 8);
+    e[51] = static_cast<u8>(number);
+    e[52] = static_cast<u8>(number >> 8);
+    return srvtest::Hex(e, sizeof(e));
+  };
+  const u32 asker = Connect();
+  EXPECT_EQ(JoinAs(asker, std::vector<u8>{0x6A}),
+            (std::vector<std::string>{entry("Alpha", 2, 1), entry("Beta", 1, 2), entry("", 0, 0xFFFF)}));
+}
+
 }  // namespace
