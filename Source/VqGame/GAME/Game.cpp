@@ -755,14 +755,6 @@ u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
   return locked ? PassTime(start) : 0;
 }
 
-void ClientRemove(KGAMEDATA* game, u32 clientId, BOOL save) {
-  ClientRecord* client = ClientFindById(game, clientId);
-  if (!client) return;
-  if (save)
-    if (Unit* player = ClientGetPlayerUnit(client, 0)) PlrSaveSaveCharacter(game, player, client->szName, 0);
-  ClientUnlinkAndFree(game, client);
-}
-
 void SrvKickClient(KGAMEDATA* game, ClientRecord* client, u32) {
   if (!game || !client) ERROR_HALT(__LINE__);
   const u32 clientId = client->nClientId;
