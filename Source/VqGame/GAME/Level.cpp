@@ -5,6 +5,7 @@
 #include "VqCommon/DUNGEON/DungeonLevels.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Arena.h"
@@ -17,6 +18,7 @@
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -127,8 +129,7 @@ void ClientUpdateView(KGAMEDATA* game, ClientRecord* client) {
   GameRoom* here = UnitGetRoom(unit);
   LevelSendRemovedUnits(view, client);
   LevelSendRoomChangesToClient(game, view, client);
-  // stand-in (player messages): the player's changed stats to its own client
-  // come with the stat sender.
+  StatsForEachChanged(unit, unit, PlrMsgSendStat);
   if (unit->dwFlagsEx & LEVEL_UNIT_FLAGEX_ITEM_STATES) {
     // stand-in (item modes): the item states are sent by them; the pending
     // events they replace go now.

@@ -8,6 +8,7 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/UNIT/SUnit.h"
 
 namespace {
 constexpr i32 kStateFrozenAlive = 54;
@@ -45,6 +46,8 @@ void SUnitSendToClient(KGAMEDATA*, Unit* unit, ClientRecord* client) {
   const u16 x = static_cast<u16>(UnitGetX(unit)), y = static_cast<u16>(UnitGetY(unit));
   switch (UnitGetType(unit)) {
     case UNIT_PLAYER:
+      // A client learns its own player from 0x0B, never from 0x59.
+      if (SUnitGetClient(unit) == client) break;
       SCmdSendPlayerAppear(client, UnitGetId(unit), static_cast<u8>(UnitGetClassId(unit)),
                            UnitGetPlayerData(unit)->szName, x, y);
       // stand-in (player messages): the public stats go with the stat
