@@ -466,10 +466,6 @@ void UpdateInactiveRooms(KGAMEDATA* game) {
   }
 }
 
-// stand-in (client view updates): the rooms a client sees are sent with
-// their module.
-void ClientUpdateView(KGAMEDATA*, ClientRecord*) {}
-
 BOOL ViewRoomReady(ClientRecord* client) {
   return client->pViewRoom && RoomIsReady(client->pViewRoom) ? 1 : 0;
 }
@@ -613,8 +609,8 @@ void SrvGameFrame(KGAMEDATA* game) {
   SrvActivateNewRooms(game);
   EventRunFrame(game);
   UpdateClients(game);
-  // stand-in (client view updates): the rooms' change lists and removals
-  // are cleared with the view update.
+  LevelClearChangedUnits(game);
+  LevelClearPendingRemovals(game);
   if (game->nFrame % 20 == 0) QuestsUpdate(game);
   if (game->nFrame % 12 == 0) UpdateInactiveRooms(game);
   if (game->nFrame % 11 == 0)

@@ -8,6 +8,9 @@
 #include "Tessel/KBytes.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
@@ -34,6 +37,9 @@ constexpr u8 kItemAction = 0x9C;
 constexpr u8 kOwnedItem = 0x9D;
 constexpr u32 kGameListNameField = 48;
 constexpr u32 kGameListNameKept = 15;
+constexpr i32 kStatVelocity = 67;
+constexpr i32 kPathType5 = 5, kPathType6 = 6, kPathType8 = 8;
+constexpr u8 kPathType8Sent = 11;
 
 // The client's blocks come from the global pool.
 ClientMessageBlock* NewBlock() {
@@ -654,6 +660,135 @@ void SCmdSendUnitStateByte(ClientRecord* client, u8 id, u8 unitType, u32 unitId,
 void SCmdSendPrepared(ClientRecord* client, const u8* message, u32 length) {
   if (!message || !length) ERROR_HALT(__LINE__);
   SCmdAppendToClient(client, message, length);
+}
+
+namespace {
+
+bool IsMover(const Unit* unit) {
+  const u32 t = UnitGetType(unit);
+  return t == UNIT_PLAYER || t == UNIT_MONSTER || t == UNIT_MISSILE;
+}
+
+i32 TargetPointX(const Unit* u) {
+  return IsMover(u) ? PathGetTargetX(static_cast<const UnitPath*>(u->hPath)) : UnitGetX(u);
+}
+i32 TargetPointY(const Unit* u) {
+  return IsMover(u) ? PathGetTargetY(static_cast<const UnitPath*>(u->hPath)) : UnitGetY(u);
+}
+
+bool SeesRoom(ClientRecord* client, GameRoom* room) {
+  GameRoom* here = UnitGetRoom(ClientGetPlayerUnit(client, 0));
+  if (!here) return false;
+  GameRoom** rooms = nullptr;
+  u32 count = 0;
+  DungeonGetAdjacentRooms(here, &rooms, &count);
+  for (u32 i = 0; i < count; ++i)
+    if (rooms[i] == room) return true;
+  return false;
+}
+
+struct MonsterPath {
+  const UnitPath* path;
+  i32 type;
+  i16 velocity;
+  u8 distance;
+};
+
+MonsterPath PathOfMonster(Unit* monster) {
+  if (!monster || !monster->hPath) ERROR_HALT(__LINE__);
+  MonsterPath m{static_cast<const UnitPath*>(monster->hPath), 0, 0, 0};
+  m.type = PathGetType(m.path);
+  i32 v = StatsGetUnitStat(monster, kStatVelocity, 0);
+  v = v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
+  m.velocity = static_cast<i16>(v);
+  m.distance = static_cast<u8>(PathGetMaxDistance(m.path));
+  return m;
+}
+
+// Types 8 and, outside the Ex forms, 5 and 6 travel as the client knows them.
+u8 SentPathType(i32 type, bool plain, u8 folded) {
+  if (type == kPathType8) return kPathType8Sent;
+  if (plain && (type == kPathType5 || type == kPathType6)) return folded;
+  return static_cast<u8>(type);
+}
+
+void SendMoveToPoint(ClientRecord* client, Unit* monster, u8 kind, u16 x, u16 y, u8 value, bool plain, u8 extra,
+                     u8 distance) {
+  using L = NetMsgMonsterMoveToPoint;
+  const MonsterPath p = PathOfMonster(monster);
+  if (plain && (p.type == kPathType5 || p.type == kPathType6)) {
+    x = static_cast<u16>(PathGetLastStepX(p.path));
+    y = static_cast<u16>(PathGetLastStepY(p.path));
+  }
+  Msg<L> m(L::kId);
+  m.U32(L::kMonsterId, UnitGetId(monster));
+  m.U8(L::kKind, kind);
+  m.U16(L::kTargetX, x);
+  m.U16(L::kTargetY, y);
+  m.U8(L::kByte, value);
+  m.U8(L::kExtra, plain ? 0 : extra);
+  m.U8(L::kPathType, SentPathType(p.type, plain, 1));
+  m.U16(L::kVelocity, static_cast<u16>(p.velocity));
+  m.U8(L::kDistance, plain ? p.distance : distance);
+  m.Send(client);
+}
+
+void SendMoveToUnit(ClientRecord* client, Unit* monster, u8 kind, u8 value, u32 targetId, u8 value2, bool plain,
+                    u8 extra, u8 distance) {
+  using L = NetMsgMonsterMoveToUnit;
+  const MonsterPath p = PathOfMonster(monster);
+  Msg<L> m(L::kId);
+  m.U32(L::kMonsterId, UnitGetId(monster));
+  m.U8(L::kKind, kind);
+  m.U16(L::kX, static_cast<u16>(PathGetX(p.path)));
+  m.U16(L::kY, static_cast<u16>(PathGetY(p.path)));
+  m.U8(L::kByte, value);
+  m.U32(L::kTargetId, targetId);
+  m.U8(L::kByte2, value2);
+  m.U8(L::kExtra, plain ? 0 : extra);
+  m.U8(L::kPathType, SentPathType(p.type, plain, 2));
+  m.U16(L::kVelocity, static_cast<u16>(p.velocity));
+  m.U8(L::kDistance, plain ? p.distance : distance);
+  m.Send(client);
+}
+
+}  // namespace
+
+void SCmdSendSkillOnUnit(ClientRecord* client, u32 unitType, u32 unitId, u32 targetType, u32 targetId, u16 skill,
+                         u8 value, u16 word, BOOL alt) {
+  if (!client) return;
+  Unit* target = client->pGame ? SUnitFindUnit(client->pGame, targetType, targetId) : nullptr;
+  GameRoom* room = UnitGetRoom(target);
+  if (room && !SeesRoom(client, room)) {
+    SCmdSendUnitSkillMessage(client, static_cast<u8>(unitType), unitId, skill, value,
+                             static_cast<u16>(TargetPointX(target)), static_cast<u16>(TargetPointY(target)), word, alt);
+    return;
+  }
+  using L = NetMsgSkillOnUnit;
+  Msg<L> m(alt ? L::kAltId : L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kSkill, skill);
+  m.U8(L::kByte, value);
+  m.U8(L::kTargetType, targetType);
+  m.U32(L::kTargetId, targetId);
+  m.U16(L::kWord, word);
+  m.Send(client);
+}
+
+void SCmdSendMonsterMoveToPoint(ClientRecord* client, Unit* monster, u8 kind, u16 targetX, u16 targetY, u8 value) {
+  SendMoveToPoint(client, monster, kind, targetX, targetY, value, true, 0, 0);
+}
+void SCmdSendMonsterMoveToPointEx(ClientRecord* client, Unit* monster, u8 kind, u16 targetX, u16 targetY, u8 value,
+                                  u8 extra, u8 distance) {
+  SendMoveToPoint(client, monster, kind, targetX, targetY, value, false, extra, distance);
+}
+void SCmdSendMonsterMoveToUnit(ClientRecord* client, Unit* monster, u8 kind, u8 value, u32 targetId, u8 value2) {
+  SendMoveToUnit(client, monster, kind, value, targetId, value2, true, 0, 0);
+}
+void SCmdSendMonsterMoveToUnitEx(ClientRecord* client, Unit* monster, u8 kind, u8 value, u32 targetId, u8 value2,
+                                 u8 extra, u8 distance) {
+  SendMoveToUnit(client, monster, kind, value, targetId, value2, false, extra, distance);
 }
 
 void SCmdSendPlayerAppear(ClientRecord* client, u32 playerId, u8 playerClass, const char* name, u16 x, u16 y) {

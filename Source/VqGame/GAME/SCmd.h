@@ -148,6 +148,23 @@ void SCmdSendUnitStateByte(ClientRecord* client, u8 id, u8 unitType, u32 unitId,
 // other): copied unchanged.
 void SCmdSendPrepared(ClientRecord* client, const u8* message, u32 length);
 
+// 0x4C (0x99 with alt): a skill used on a unit. A target that exists but
+// stands outside the rooms around the client's player goes as 0x4D (0x9A)
+// with the target's path target point.
+void SCmdSendSkillOnUnit(ClientRecord* client, u32 unitType, u32 unitId, u32 targetType, u32 targetId, u16 skill,
+                         u8 value, u16 word, BOOL alt);
+// Monster movement along its path (0x67 toward a point, 0x68 toward a unit):
+// the path's type (8 goes as 11; 5 and 6 as 1 or 2, a point then being the
+// path's last step), the unit's velocity stat clamped to 16 bits and the
+// path's maximum distance. The Ex forms take the extra byte and the distance
+// byte from the caller and keep path types 5 and 6.
+void SCmdSendMonsterMoveToPoint(ClientRecord* client, Unit* monster, u8 kind, u16 targetX, u16 targetY, u8 value);
+void SCmdSendMonsterMoveToPointEx(ClientRecord* client, Unit* monster, u8 kind, u16 targetX, u16 targetY, u8 value,
+                                  u8 extra, u8 distance);
+void SCmdSendMonsterMoveToUnit(ClientRecord* client, Unit* monster, u8 kind, u8 value, u32 targetId, u8 value2);
+void SCmdSendMonsterMoveToUnitEx(ClientRecord* client, Unit* monster, u8 kind, u8 value, u32 targetId, u8 value2,
+                                 u8 extra, u8 distance);
+
 // 0x59: a player the client now sees: id, class, name, position.
 void SCmdSendPlayerAppear(ClientRecord* client, u32 playerId, u8 playerClass, const char* name, u16 x, u16 y);
 

@@ -8,6 +8,17 @@
 #include <vector>
 
 #include "ServerFixture.h"
+#include "Tessel/KBytes.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "VqTest.h"
+#include "WorldGrid.h"
+#include "media/VqCMPTileCache.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
@@ -165,6 +176,148 @@ TEST_F(SCmdBuild, BrokenInvariantsHalt) {
   EXPECT_EXIT(SCmdSendUnitModeAtPosition(m_client, 6, 1, 0, 0, 0, 0, 0), testing::ExitedWithCode(255), "");
   EXPECT_EXIT(SCmdSendUnitMoveToLocation(m_client, 7, 1, 0, 0, 0, 0, 0, 0), testing::ExitedWithCode(255), "");
   EXPECT_EXIT(SCmdSendUnitStateByte(m_client, 0xA8, 1, 2, 3), testing::ExitedWithCode(255), "");
+}
+
+// Builders that look at the world: four rooms in a row, the client's player
+// in room 0 (it sees rooms 0 and 1).
+class SCmdBuildRooms : public SCmdBuild {
+ protected:
+  static void SetUpTestSuite() {
+    s_dir = new vqtest::TempDir;
+    std::string why;
+    ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
+  }
+  static void TearDownTestSuite() {
+    VqCMPTileProjectFreeAll();
+    vqworld::GridCloseArchives();
+    delete s_dir;
+  }
+  void SetUp() override {
+    SCmdBuild::SetUp();
+    vqworld::GridSpec spec;
+    spec.width = 4;
+    std::string why;
+    m_grid = vqworld::GridCreate(spec, &why);
+    ASSERT_NE(m_grid, nullptr) << why;
+    m_game->apActs[0] = m_grid->act;
+    ClientSetPlayerUnit(m_client, Make(UNIT_PLAYER, 0));
+  }
+  void TearDown() override {
+    SUnitRemoveAllOfType(m_game, UNIT_PLAYER);
+    SUnitRemoveAllOfType(m_game, UNIT_MONSTER);
+    m_game->apActs[0] = nullptr;  // the grid frees its act
+    vqworld::GridFree(m_grid);
+    SCmdBuild::TearDown();
+  }
+  Unit* Make(u32 type, int room) {
+    const RoomCoords& c = vqworld::GridRoom(m_grid, room, 0)->tRoomCoords;
+    return SUnitCreate(m_game, type, 0, c.nGameX + c.nSizeGameX / 2, c.nGameY + c.nSizeGameY / 2,
+                       vqworld::GridRoom(m_grid, room, 0), SUNIT_CREATE_PLACE, 0, 0);
+  }
+  static inline vqtest::TempDir* s_dir = nullptr;
+  vqworld::Grid* m_grid = nullptr;
+};
+
+TEST_F(SCmdBuildRooms, ASkillOnAFarTargetBecomesASkillAtItsPoint) {
+  // Players stand in for any target with a path (the grid kit loads no
+  // monster rows).
+  Unit* near = Make(UNIT_PLAYER, 1);
+  Unit* far = Make(UNIT_PLAYER, 3);
+  ASSERT_NE(near, nullptr);
+  ASSERT_NE(far, nullptr);
+  PathSetTargetCoords(static_cast<UnitPath*>(far->hPath), 0x1234, 0x5678);
+  const u32 nearId = UnitGetId(near), farId = UnitGetId(far);
+  const struct Case {
+    u32 targetType, targetId;
+    BOOL alt;
+    u8 id;  // what goes out
+  } cases[] = {
+      {UNIT_PLAYER, nearId, 0, 0x4C},
+      {UNIT_PLAYER, nearId, 1, 0x99},
+      {UNIT_PLAYER, farId, 0, 0x4D},
+      {UNIT_PLAYER, farId, 1, 0x9A},
+      {UNIT_PLAYER, 0xDEAD, 0, 0x4C},  // no such unit: the message as asked
+  };
+  for (const Case& k : cases) {
+    SCmdSendSkillOnUnit(m_client, UNIT_PLAYER, 1, k.targetType, k.targetId, 0x0102, 3, 0x0405, k.alt);
+    Queued();
+    ASSERT_FALSE(m_lastBytes.empty());
+    EXPECT_EQ(m_lastBytes[0], k.id) << k.targetId;
+    u32 size = 0;
+    ASSERT_TRUE(NetGetServerMessageSize(m_lastBytes.data(), static_cast<u32>(m_lastBytes.size()), &size));
+    EXPECT_EQ(size, m_lastBytes.size());
+  }
+  // The far form carries the target's path target point.
+  SCmdSendSkillOnUnit(m_client, UNIT_PLAYER, 1, UNIT_PLAYER, farId, 0x0102, 3, 0x0405, 0);
+  EXPECT_EQ(Queued(), "4d 00 01 00 00 00 02 01 00 00 03 34 12 78 56 05 04");
+  SCmdSendSkillOnUnit(m_client, UNIT_PLAYER, 1, UNIT_PLAYER, nearId, 0x0102, 3, 0x0405, 0);
+  char want[80];
+  std::snprintf(want, sizeof(want), "4c 00 01 00 00 00 02 01 03 00 %02x %02x %02x %02x 05 04", nearId & 0xFF,
+                (nearId >> 8) & 0xFF, (nearId >> 16) & 0xFF, nearId >> 24);
+  EXPECT_EQ(Queued(), want);
+}
+
+TEST_F(SCmdBuildRooms, MonsterMovesCarryTheirPathType) {
+  Unit* monster = Make(UNIT_PLAYER, 1);  // any unit with a path
+  ASSERT_NE(monster, nullptr);
+  auto* path = static_cast<UnitPath*>(monster->hPath);
+  PathSetMaxDistance(path, 9);
+  const i32 lastX = PathGetLastStepX(path), lastY = PathGetLastStepY(path);
+  // The velocity's clamp needs the stat tables, which the grid kit does not
+  // load: it is not looked at here.
+  const struct Case {
+    i32 type;
+    u8 point, toUnit, pointEx, toUnitEx;  // the type sent by each form
+  } cases[] = {
+      {2, 2, 2, 2, 2},
+      {8, 11, 11, 11, 11},
+      {5, 1, 2, 5, 5},
+      {6, 1, 2, 6, 6},
+  };
+  for (const Case& k : cases) {
+    path->eType = k.type;  // set by hand: a player may not take every type
+    SCmdSendMonsterMoveToPoint(m_client, monster, 1, 0x0300, 0x0400, 7);
+    SCmdSendMonsterMoveToPointEx(m_client, monster, 1, 0x0300, 0x0400, 7, 0xEE, 0xDD);
+    SCmdSendMonsterMoveToUnit(m_client, monster, 1, 7, 0x55, 8);
+    SCmdSendMonsterMoveToUnitEx(m_client, monster, 1, 7, 0x55, 8, 0xEE, 0xDD);
+    Queued();
+    const std::vector<u8>& b = m_lastBytes;
+    ASSERT_EQ(b.size(), 16u + 16u + 21u + 21u) << k.type;
+    const u8* p = b.data();
+    const u8* pe = p + 16;
+    const u8* u = pe + 16;
+    const u8* ue = u + 21;
+    for (const u8* m : {p, pe}) {
+      EXPECT_EQ(m[0], 0x67);
+      EXPECT_EQ(KLoad32(m + 1), UnitGetId(monster));
+      EXPECT_EQ(m[5], 1);
+      EXPECT_EQ(m[10], 7);
+    }
+    EXPECT_EQ(p[12], k.point) << k.type;
+    EXPECT_EQ(pe[12], k.pointEx) << k.type;
+    EXPECT_EQ(p[11], 0);
+    EXPECT_EQ(p[15], 9);
+    EXPECT_EQ(pe[11], 0xEE);
+    EXPECT_EQ(pe[15], 0xDD);
+    // A plain move of path type 5 or 6 aims at the path's last step.
+    const bool folded = k.type == 5 || k.type == 6;
+    EXPECT_EQ(KLoad16(p + 6), folded ? static_cast<u16>(lastX) : 0x0300) << k.type;
+    EXPECT_EQ(KLoad16(p + 8), folded ? static_cast<u16>(lastY) : 0x0400) << k.type;
+    EXPECT_EQ(KLoad16(pe + 6), 0x0300);
+    for (const u8* m : {u, ue}) {
+      EXPECT_EQ(m[0], 0x68);
+      EXPECT_EQ(KLoad16(m + 6), static_cast<u16>(UnitGetX(monster)));
+      EXPECT_EQ(KLoad16(m + 8), static_cast<u16>(UnitGetY(monster)));
+      EXPECT_EQ(KLoad32(m + 11), 0x55u);
+      EXPECT_EQ(m[15], 8);
+    }
+    EXPECT_EQ(u[17], k.toUnit) << k.type;
+    EXPECT_EQ(ue[17], k.toUnitEx) << k.type;
+    EXPECT_EQ(u[16], 0);
+    EXPECT_EQ(u[20], 9);
+    EXPECT_EQ(ue[16], 0xEE);
+    EXPECT_EQ(ue[20], 0xDD);
+  }
 }
 
 }  // namespace
