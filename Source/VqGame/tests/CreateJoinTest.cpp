@@ -281,6 +281,7 @@ TEST_F(CreateJoinJoin, UploadChunksAreHeldAndARefusedOneDropsTheClient) {
     std::vector<u8> m = {0x6C, static_cast<u8>(bytes.size()), static_cast<u8>(total), static_cast<u8>(total >> 8),
                          static_cast<u8>(total >> 16), static_cast<u8>(total >> 24)};
     m.insert(m.end(), bytes.begin(), bytes.end());
+    m.push_back(0);  // the byte the transport's size counts past the chunk
     return m;
   };
   std::vector<u8> m = chunk(6, {1, 2, 3});
