@@ -84,8 +84,10 @@ bool PutName(std::vector<u8>& m, size_t at, const std::string& name) {
   return true;
 }
 
+}  // namespace
+
 // A peer's end of the connection and what it received.
-struct Peer {
+struct SessionPeer {
   u32 index = 0;
   u32 conn = 0;  // harness: the connection id
   int socket = -1;
@@ -94,14 +96,12 @@ struct Peer {
   std::vector<u8> held;  // harness: bytes not yet a whole message
   std::vector<std::string> lines;
   NetClientStream stream{[](void* context, const u8* m, u32 size) {
-                           auto* p = static_cast<Peer*>(context);
+                           auto* p = static_cast<SessionPeer*>(context);
                            if (!p->stream.Framed() && size && m[0] == kSwitchId) return;
                            p->lines.push_back(Hex(m, size));
                          },
                          this};
 };
-
-}  // namespace
 
 bool SessionParseLine(const std::string& line, const std::string& folder, SessionStep* out, std::string* why) {
   std::istringstream in(line);
@@ -196,197 +196,193 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
 
 namespace {
 
-// The server and its peers over one transport.
-class SessionHost {
- public:
-  SessionHost(bool tcp, u32 threads) : m_tcp(tcp) {
-    QSTestClockStart(kStartMs);
-    SrvTestClockStart(kStartMs);
-    if (tcp) {
-      QSSetListenAddress(htonl(INADDR_LOOPBACK));
-      NetServerInit(NET_MODE_SOCKETS, 0, 0);
-    } else {
-      NetServerInit(NET_SERVER_MODE_HARNESS, 1, 0);
-    }
-    NetServerSetBanning(0);
-    NetServerSetMaxConnectionsPerAddress(-1);
-    m_table = std::make_unique<GameTable>();
-    SrvSetGameTable(m_table.get(), m_table.get());
-    SrvInit();
-    SrvApplyStartSettings(threads, 0);
-    for (u32 i = 0; i < kSessionPeers; ++i) m_peers[i] = std::make_unique<Peer>(), m_peers[i]->index = i + 1;
+template <typename F>
+bool WaitUntil(F done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  return true;
+}
 
-  ~SessionHost() {
-    for (auto& p : m_peers)
-      if (p->socket >= 0) ::close(p->socket);
-    TaskStopWorkers();
-    TaskDrainAll();
-    for (u32 id = 1; id <= GAME_MAX_ID; ++id) {
-      const u32 slot = SrvPeekGameSlot(id);
-      if (slot && slot != GAME_ID_RESERVED) SrvCloseGame(slot);
-    }
-    SrvStop();
-    NetServerStop();
-    QSTestClockStop();
-    SrvTestClockStop();
-  }
-
-  bool Ok() const { return NetServerGet() && (!m_tcp || NetServerGetPort() != 0); }
-
-  bool Connect(Peer& p, std::string* why) {
-    if (!m_tcp) {
-      p.conn = QSHarnessConnect(NetServerGet(), htonl(0x7F000001u + p.index));
-      p.open = p.conn != 0;
-      if (!p.open) *why = "peer " + std::to_string(p.index) + " was refused";
-      return p.open;
-    }
-    const u32 before = NetServerGetClientCount();
-    p.socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(NetServerGetPort());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (p.socket < 0 || ::connect(p.socket, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
-      *why = std::string("peer cannot connect: ") + std::strerror(errno);
-      return false;
-    }
-    // Accepted before it speaks, so connection ids follow the peers' order.
-    if (!WaitUntil([&] { return NetServerGetClientCount() > before; })) {
-      *why = "the server did not accept peer " + std::to_string(p.index);
-      return false;
-    }
-    p.open = true;
-    return true;
-  }
-
-  template <typename F>
-  static bool WaitUntil(F done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
-
-  // Sends a step; the number of messages the server will queue for it.
-  u32 Send(const SessionStep& s, std::string* why) {
-    Peer& p = *m_peers[s.peer - 1];
-    if (!p.used) {
-      p.used = true;
-      if (!Connect(p, why)) return ~0u;
-    }
-    if (!p.open) return 0;  // a closed peer says nothing more
-    if (s.lost) {
+// The transport's receive for a harness peer: whole messages are queued as
+// its cutter queues them; bytes that are no message close the connection.
+u32 HarnessReceive(SessionPeer& p, const std::vector<u8>& bytes) {
+  p.held.insert(p.held.end(), bytes.begin(), bytes.end());
+  u32 queued = 0;
+  while (!p.held.empty() && p.open) {
+    const u32 count = static_cast<u32>(p.held.size());
+    const NetSize size = NetClientMessageSize(p.held.data(), count);
+    if (size.kind == NetSizeKind::kOpen || (size.kind == NetSizeKind::kSize && size.size > count)) break;
+    if (size.kind != NetSizeKind::kSize || size.size == 0 ||
+        !NetServerInjectMessage(p.held.data(), size.size, p.conn)) {
       p.open = false;
-      if (m_tcp) {
-        ::shutdown(p.socket, SHUT_WR);
-      } else {
-        NetServerCloseClient(p.conn);
-      }
-      return 1;
+      p.held.clear();
+      NetServerCloseClient(p.conn);
+      return queued + 1;  // the connection-lost message
     }
-    u32 n = 0;
-    for (const auto& m : s.messages) {
-      if (m_tcp) {
-        if (::send(p.socket, m.data(), m.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(m.size())) break;
-      } else {
-        n += HarnessReceive(p, m);
-        continue;
-      }
-      ++n;
+    p.held.erase(p.held.begin(), p.held.begin() + size.size);
+    ++queued;
+  }
+  return queued;
+}
+
+// Loopback bytes are there once the server's send returned; a short quiet
+// spell ends the read.
+void ReadSocket(SessionPeer& p) {
+  if (p.socket < 0) return;
+  for (;;) {
+    pollfd f{p.socket, POLLIN, 0};
+    if (::poll(&f, 1, 20) <= 0) return;
+    u8 buffer[NET_CLIENT_READ_SIZE];
+    const ssize_t n = ::recv(p.socket, buffer, sizeof(buffer), 0);
+    if (n <= 0) {
+      ::close(p.socket);
+      p.socket = -1;
+      p.open = false;
+      return;
     }
-    return n;
+    p.stream.Feed(buffer, static_cast<u32>(n), 0);
   }
-
-  // The transport's receive for a harness peer: whole messages are queued as
-  // its cutter queues them; bytes that are no message close the connection.
-  static u32 HarnessReceive(Peer& p, const std::vector<u8>& bytes) {
-    p.held.insert(p.held.end(), bytes.begin(), bytes.end());
-    u32 queued = 0;
-    while (!p.held.empty() && p.open) {
-      const u32 count = static_cast<u32>(p.held.size());
-      const NetSize size = NetClientMessageSize(p.held.data(), count);
-      if (size.kind == NetSizeKind::kOpen || (size.kind == NetSizeKind::kSize && size.size > count)) break;
-      if (size.kind != NetSizeKind::kSize || size.size == 0 ||
-          !NetServerInjectMessage(p.held.data(), size.size, p.conn)) {
-        p.open = false;
-        p.held.clear();
-        NetServerCloseClient(p.conn);
-        return queued + 1;  // the connection-lost message
-      }
-      p.held.erase(p.held.begin(), p.held.begin() + size.size);
-      ++queued;
-    }
-    return queued;
-  }
-
-  // Waits (tcp) until the server holds the messages sent this frame.
-  void WaitArrived(u32 expected) {
-    if (m_tcp && expected)
-      WaitUntil([&] { return QSCountAllMessages(NetServerGet()) >= static_cast<i32>(expected); });
-  }
-
-  void Frame() {
-    SrvPumpNetMessages();
-    QSTestClockAdvance(kFrameMs);
-    SrvTestClockAdvance(kFrameMs);
-    TaskWaitIdle();
-    // Every step ends with a flush, as a worker's turn does, so replies leave
-    // in the same frame with or without workers.
-    SrvUpdateAllGames(1);
-    SrvFlushAndCloseGames(1, 0);
-    TaskWaitIdle();
-  }
-
-  // What every peer received this frame, as trace lines.
-  void Collect(u32 frame, std::string* trace) {
-    for (auto& pp : m_peers) {
-      Peer& p = *pp;
-      if (m_tcp) {
-        ReadSocket(p);
-      } else if (p.conn) {
-        std::vector<u8> bytes;
-        if (QSHarnessTakeSent(NetServerGet(), p.conn, &bytes) && !bytes.empty())
-          p.stream.Feed(bytes.data(), static_cast<u32>(bytes.size()), 0);
-      }
-      for (const std::string& l : p.lines)
-        *trace += std::to_string(frame) + " " + std::to_string(p.index) + " " + l.substr(0, 2) + " " + l + "\n";
-      p.lines.clear();
-    }
-  }
-
- private:
-  // Loopback bytes are there once the server's send returned; a short quiet
-  // spell ends the read.
-  static void ReadSocket(Peer& p) {
-    if (p.socket < 0) return;
-    for (;;) {
-      pollfd f{p.socket, POLLIN, 0};
-      if (::poll(&f, 1, 20) <= 0) return;
-      u8 buffer[NET_CLIENT_READ_SIZE];
-      const ssize_t n = ::recv(p.socket, buffer, sizeof(buffer), 0);
-      if (n <= 0) {
-        ::close(p.socket);
-        p.socket = -1;
-        p.open = false;
-        return;
-      }
-      p.stream.Feed(buffer, static_cast<u32>(n), 0);
-    }
-  }
-
-  bool m_tcp;
-  std::unique_ptr<GameTable> m_table;
-  std::unique_ptr<Peer> m_peers[kSessionPeers];
-};
+}
 
 }  // namespace
 
+SessionServer::SessionServer(bool tcp, u32 threads) : m_tcp(tcp) {
+  QSTestClockStart(kStartMs);
+  SrvTestClockStart(kStartMs);
+  if (tcp) {
+    QSSetListenAddress(htonl(INADDR_LOOPBACK));
+    NetServerInit(NET_MODE_SOCKETS, 0, 0);
+  } else {
+    NetServerInit(NET_SERVER_MODE_HARNESS, 1, 0);
+  }
+  NetServerSetBanning(0);
+  NetServerSetMaxConnectionsPerAddress(-1);
+  m_table = std::make_unique<GameTable>();
+  SrvSetGameTable(m_table.get(), m_table.get());
+  SrvInit();
+  SrvApplyStartSettings(threads, 0);
+  for (u32 i = 0; i < kSessionPeers; ++i) {
+    m_peers[i] = std::make_unique<SessionPeer>();
+    m_peers[i]->index = i + 1;
+  }
+}
+
+SessionServer::~SessionServer() {
+  for (auto& p : m_peers)
+    if (p->socket >= 0) ::close(p->socket);
+  TaskStopWorkers();
+  TaskDrainAll();
+  for (u32 id = 1; id <= GAME_MAX_ID; ++id) {
+    const u32 slot = SrvPeekGameSlot(id);
+    if (slot && slot != GAME_ID_RESERVED) SrvCloseGame(slot);
+  }
+  SrvStop();
+  SrvClearPendingCloses();
+  NetServerStop();
+  QSTestClockStop();
+  SrvTestClockStop();
+}
+
+bool SessionServer::Ok() const { return NetServerGet() && (!m_tcp || NetServerGetPort() != 0); }
+
+bool SessionServer::Connect(SessionPeer& p, std::string* why) {
+  if (!m_tcp) {
+    p.conn = QSHarnessConnect(NetServerGet(), htonl(0x7F000001u + p.index));
+    p.open = p.conn != 0;
+    if (!p.open) *why = "peer " + std::to_string(p.index) + " was refused";
+    return p.open;
+  }
+  const u32 before = NetServerGetClientCount();
+  p.socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(NetServerGetPort());
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (p.socket < 0 || ::connect(p.socket, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+    *why = std::string("peer cannot connect: ") + std::strerror(errno);
+    return false;
+  }
+  // Accepted before it speaks, so connection ids follow the peers' order.
+  if (!WaitUntil([&] { return NetServerGetClientCount() > before; })) {
+    *why = "the server did not accept peer " + std::to_string(p.index);
+    return false;
+  }
+  p.open = true;
+  return true;
+}
+
+u32 SessionServer::Send(const SessionStep& s, std::string* why) {
+  SessionPeer& p = *m_peers[s.peer - 1];
+  if (!p.used) {
+    p.used = true;
+    if (!Connect(p, why)) return ~0u;
+  }
+  if (!p.open) return 0;  // a closed peer says nothing more
+  if (s.lost) {
+    p.open = false;
+    if (m_tcp) ::shutdown(p.socket, SHUT_WR);
+    else NetServerCloseClient(p.conn);
+    return 1;
+  }
+  u32 n = 0;
+  for (const auto& m : s.messages) {
+    if (!m_tcp) {
+      n += HarnessReceive(p, m);
+      continue;
+    }
+    if (::send(p.socket, m.data(), m.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(m.size())) break;
+    ++n;
+  }
+  return n;
+}
+
+void SessionServer::WaitArrived(u32 expected) {
+  if (m_tcp && expected)
+    WaitUntil([&] { return QSCountAllMessages(NetServerGet()) >= static_cast<i32>(expected); });
+}
+
+void SessionServer::Frame() {
+  SrvPumpNetMessages();
+  QSTestClockAdvance(kFrameMs);
+  SrvTestClockAdvance(kFrameMs);
+  TaskWaitIdle();
+  // Every step ends with a flush, as a worker's turn does, so replies leave
+  // in the same frame with or without workers.
+  SrvUpdateAllGames(1);
+  SrvFlushAndCloseGames(1, 0);
+  TaskWaitIdle();
+}
+
+void SessionServer::Collect(u32 frame, std::string* trace) {
+  for (auto& pp : m_peers) {
+    SessionPeer& p = *pp;
+    if (m_tcp) {
+      ReadSocket(p);
+    } else if (p.conn) {
+      std::vector<u8> bytes;
+      if (QSHarnessTakeSent(NetServerGet(), p.conn, &bytes) && !bytes.empty())
+        p.stream.Feed(bytes.data(), static_cast<u32>(bytes.size()), 0);
+    }
+    if (trace)
+      for (const std::string& l : p.lines)
+        *trace += std::to_string(frame) + " " + std::to_string(p.index) + " " + l.substr(0, 2) + " " + l + "\n";
+    p.lines.clear();
+  }
+}
+
+bool SessionServer::StreamsWhole() const {
+  for (const auto& p : m_peers)
+    if (p->stream.Drop() != NetClientDrop::kNone || p->stream.HeldFrameBytes() || p->stream.HeldRecordBytes())
+      return false;
+  return true;
+}
+
 namespace {
 int RunSteps(const SessionOptions& o, const std::vector<SessionStep>& steps, u32 frames, std::string* why) {
-  SessionHost host(o.tcp, o.srvThreads);
+  SessionServer host(o.tcp, o.srvThreads);
   if (!host.Ok()) {
     *why = "the server's transport did not start";
     return 1;
