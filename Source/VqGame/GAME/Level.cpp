@@ -73,6 +73,8 @@ void ForEachRoomMonster(KGAMEDATA* game, GameRoom* room, void (*step)(KGAMEDATA*
 void LevelSendRemovedUnits(GameRoom* viewRoom, ClientRecord* client) {
   Unit* own = ClientGetPlayerUnit(client, 0);
   if (!viewRoom || !own) ERROR_HALT(__LINE__);
+  // The act knows whether any of its rooms holds a removal this frame.
+  if (viewRoom->ptOwnerAct && !viewRoom->ptOwnerAct->bPendingEntries) return;
   const RoomList around = Adjacent(viewRoom);
   for (u32 r = 0; r < around.count; ++r) {
     for (RoomPendingEntry* e = DungeonGetRoomPendingRemovals(around.rooms[r]); e; e = e->ptNext) {
