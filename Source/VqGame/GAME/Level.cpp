@@ -22,6 +22,7 @@
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/UNIT/SUnitMove.h"
 #include "VqGame/UNIT/SUnitMsg.h"
 
 namespace {
@@ -242,6 +243,14 @@ BOOL ClientSeesUnit(Unit* unit, ClientRecord* client) {
   for (u32 i = 0; i < room->nNumClients; ++i)
     if (room->phClients[i] == client->nClientId) return 1;
   return 0;
+}
+
+void ClientSendUnitIfOutOfView(ClientRecord* client, Unit* unit) {
+  if (!client || !unit || !client->pViewRoom) ERROR_HALT(__LINE__);
+  if (IsOwnPlayer(unit, client)) return;
+  GameRoom* room = SUnitGetPreviousRoom(client->pGame, unit);
+  if (!room || Holds(Adjacent(client->pViewRoom), room)) return;
+  SUnitSendToClient(client->pGame, unit, client);
 }
 
 // ---------------------------------------------------------------------------
