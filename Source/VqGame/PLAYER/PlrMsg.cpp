@@ -179,3 +179,5 @@ i32 PlrMsgParseMoveToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 
 void PlrMsgSendStat(Unit*, i32, i32, i32) {}
 // stand-in (player messages): sent with the stat sender.
 void PlrMsgSendPublicStats(Unit*, ClientRecord*) {}
+// stand-in (movement and interaction messages).
+i32 PlrMsgInteract(KGAMEDATA*, Unit*, u32, u32, u32) { return 0; }

@@ -46,3 +46,7 @@ void PlrMsgSendStat(Unit* player, i32 stat, i32 value, i32 layer);
 // The player's public stats (67, 68, 12, 0, 2) to a client whose own player
 // it is not.
 void PlrMsgSendPublicStats(Unit* player, struct ClientRecord* client);
+
+// A player's use of a unit (type, id); ex: the second way (a nonzero mode
+// word). The dispatcher's codes.
+i32 PlrMsgInteract(KGAMEDATA* game, Unit* player, u32 type, u32 id, u32 modeWord);

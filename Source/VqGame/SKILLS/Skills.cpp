@@ -67,3 +67,7 @@ void TargetsAddPlayer(KGAMEDATA*, Unit*, i32) {}
 void TargetsAddUnit(KGAMEDATA*, Unit*, i32, i32) {}
 void TargetsRemovePlayer(KGAMEDATA*, Unit*) {}
 void TargetsRemoveUnit(KGAMEDATA*, Unit*) {}
+
+// stand-in (skills): using a skill and its do-function come with them.
+void SkillsUseSkill(KGAMEDATA*, Unit*) {}
+void SkillsDoSkill(KGAMEDATA*, Unit*) {}
