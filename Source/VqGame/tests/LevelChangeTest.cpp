@@ -1,0 +1,124 @@
+// Warps to a level's entry: a teleport inside the act, an act change across
+// acts, and an act change that finds no entry and sends nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UnitKit.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Arena.h"
+#include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Level.h"
+#include "VqGame/GAME/SCmd.h"
+#include "net/SRC/VqNet.h"
+
+namespace {
+
+constexpr u32 kPlace = SUNIT_CREATE_PLACE;
+constexpr i32 kOtherActTown = 40;
+
+class LevelChange : public srvtest::UnitKit {
+ protected:
+  void SetUp() override {
+    UnitKit::SetUp();
+    m_player = New(UNIT_PLAYER, 0, kPlace, 1, 0, true);
+    ASSERT_NE(m_player, nullptr);
+    m_client = ClientCreate(m_game, 2, 0, "c", "");
+    ASSERT_NE(m_client, nullptr);
+    UnitGetPlayerData(m_player)->pClient = m_client;
+    ClientSetPlayerUnit(m_client, m_player);
+    ClientSetState(m_client, CLIENT_STATE_PLAYING);
+    ClientSetViewRoom(m_client, UnitGetRoom(m_player));
+    Ids();
+  }
+  void TearDown() override {
+    LevelRemoveClientFromRooms(m_client->pViewRoom, m_client);
+    ClientQueueFreeAll(m_client);
+    UnitGetPlayerData(m_player)->pClient = nullptr;
+    ClientUnlinkAndFree(m_game, m_client);
+    UnitKit::TearDown();
+  }
+  // The ids of the messages queued since the last call.
+  std::vector<u8> Ids() {
+    std::vector<u8> all;
+    for (ClientMessageBlock* b = ClientQueueGetHead(m_client); b; b = b->pNext)
+      all.insert(all.end(), b->abData, b->abData + b->nUsed);
+    ClientQueueFreeAll(m_client);
+    std::vector<u8> ids;
+    for (size_t at = 0; at < all.size();) {
+      u32 size = 0;
+      if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) {
+        ADD_FAILURE() << "uncut bytes at " << at;
+        break;
+      }
+      ids.push_back(all[at]);
+      at += size;
+    }
+    return ids;
+  }
+
+  Unit* m_player = nullptr;
+  ClientRecord* m_client = nullptr;
+};
+
+TEST_F(LevelChange, AWarpInsideTheActIsATeleport) {
+  const i32 town = DungeonGetLevelId(UnitGetRoom(m_player));
+  // Away from the entry first, then back to it.
+  LevelWarpPlayer(m_game, m_player, town, 0);
+  const i32 ex = UnitGetX(m_player), ey = UnitGetY(m_player);
+  const std::vector<u8> ids = Ids();
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(ids[0], 0x07);  // the destination room, before anything else
+  for (u8 id : ids) {
+    EXPECT_NE(id, 0x05);
+    EXPECT_NE(id, 0x03);
+    EXPECT_NE(id, 0x04);
+  }
+  EXPECT_EQ(ClientGetState(m_client), static_cast<u32>(CLIENT_STATE_PLAYING));
+  EXPECT_EQ(ClientGetAct(m_client), 0);
+  EXPECT_EQ(DungeonGetLevelId(UnitGetRoom(m_player)), town);
+  EXPECT_TRUE(m_player->dwFlagsEx & 0x10000);
+  // The same warp again lands on the same free square.
+  LevelWarpPlayer(m_game, m_player, town, 0);
+  EXPECT_LE(std::abs(UnitGetX(m_player) - ex) + std::abs(UnitGetY(m_player) - ey), 4);
+}
+
+TEST_F(LevelChange, AnActWithoutAnEntryKeepsTheClientWhereItWas) {
+  // The other act's town has no map in the sample data: its record is built,
+  // its entry is not found.
+  const i32 x = UnitGetX(m_player), y = UnitGetY(m_player);
+  GameRoom* room = UnitGetRoom(m_player);
+  ASSERT_EQ(m_game->apActs[1], nullptr);
+  LevelWarpPlayer(m_game, m_player, kOtherActTown, 0);
+  EXPECT_NE(m_game->apActs[1], nullptr);
+  EXPECT_EQ(ClientGetState(m_client), static_cast<u32>(CLIENT_STATE_PLAYING));
+  EXPECT_EQ(ClientGetAct(m_client), 0);
+  EXPECT_EQ(UnitGetRoom(m_player), room);
+  EXPECT_EQ(UnitGetX(m_player), x);
+  EXPECT_EQ(UnitGetY(m_player), y);
+  EXPECT_EQ(m_client->pViewRoom, room);
+  EXPECT_EQ(Ids(), std::vector<u8>{});
+}
+
+TEST_F(LevelChange, AnArenaGameNeverChangesAct) {
+  m_game->pArena->dwFlags |= 0x2;
+  LevelChangeAct(m_game, m_client, kOtherActTown, 0);
+  EXPECT_EQ(m_game->apActs[1], nullptr);
+  EXPECT_EQ(ClientGetState(m_client), static_cast<u32>(CLIENT_STATE_PLAYING));
+  EXPECT_EQ(Ids(), std::vector<u8>{});
+  m_game->pArena->dwFlags &= ~0x2u;
+}
+
+TEST_F(LevelChange, BrokenInvariantsHalt) {
+  Unit* alone = New(UNIT_PLAYER, 0, kPlace, 1, 0, true);
+  ASSERT_NE(alone, nullptr);
+  EXPECT_HALTS(LevelWarpPlayer(m_game, alone, 1, 0));  // no client
+  EXPECT_HALTS(LevelChangeAct(m_game, m_client, 1, 0));  // its own act
+}
+
+}  // namespace
