@@ -47,6 +47,27 @@ void PlrMsgSendStat(Unit* player, i32 stat, i32 value, i32 layer);
 // it is not.
 void PlrMsgSendPublicStats(Unit* player, struct ClientRecord* client);
 
-// A player's use of a unit (type, id); ex: the second way (a nonzero mode
-// word). The dispatcher's codes.
+// ---- movement and interaction ----
+// A player's use of a unit (type, id); a nonzero mode word asks for its
+// second way. Too far to use: the player runs there and uses it on arrival.
+// The dispatcher's codes.
 i32 PlrMsgInteract(KGAMEDATA* game, Unit* player, u32 type, u32 id, u32 modeWord);
+inline i32 PlrMsgInteractWithUnit(KGAMEDATA* game, Unit* player, u32 type, u32 id, u32 modeWord) {
+  return PlrMsgInteract(game, player, type, id, modeWord);
+}
+// A run to the unit, with the interaction pending (marker: -1 or -2, or the
+// skill to use on arrival).
+void PlrMsgMoveToInteract(KGAMEDATA* game, Unit* player, u32 type, u32 id, i32 marker);
+// 0x15 with the player's position to the client.
+void PlrMsgSendPosition(Unit* player, struct ClientRecord* client, u8 flag);
+// The handlers: 0x01-0x04 walks and runs, 0x13 and 0x16 interaction, 0x53 and
+// 0x54 the run and walk switch, 0x5F the client's report of its position.
+i32 PlrMsgOnWalkToLocation(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnWalkToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnRunToLocation(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnRunToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnInteract(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnInteractEx(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnRunSwitch(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnWalkSwitch(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnReportPosition(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
