@@ -814,6 +814,35 @@ void SCmdSendPlayerAppear(ClientRecord* client, u32 playerId, u8 playerClass, co
   m.Send(client);
 }
 
+void SCmdSendOwnStat(ClientRecord* client, u8 stat, u32 value) {
+  using L = NetMsgOwnStat;
+  u8 m[L::kDwordSize] = {};
+  u32 size = L::kDwordSize;
+  m[0] = L::kDwordId;
+  if (value <= 0xFF) {
+    m[0] = L::kByteId;
+    size = L::kByteSize;
+    m[L::kValue] = static_cast<u8>(value);
+  } else if (value <= 0xFFFF) {
+    m[0] = L::kWordId;
+    size = L::kWordSize;
+    KStore16(m + L::kValue, static_cast<u16>(value));
+  } else {
+    KStore32(m + L::kValue, value);
+  }
+  m[L::kStat] = stat;
+  SCmdAppendToClient(client, m, size);
+}
+
+void SCmdSendUnitStat(ClientRecord* client, u32 unitId, u8 stat, u32 value) {
+  using L = NetMsgUnitStat;
+  Msg<L> m(L::kId);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kStat, stat);
+  m.U32(L::kValue, value);
+  m.Send(client);
+}
+
 void SCmdSendObjectOwner(KGAMEDATA* game, ClientRecord* client, u32 objectId, u32 linkedId) {
   using L = NetMsgObjectOwner;
   if (!game || !client) return;

@@ -170,6 +170,10 @@ void SCmdSendMonsterMoveToUnitEx(ClientRecord* client, Unit* monster, u8 kind, u
 // 0x82: the object's owner player (id and name), the object and a linked
 // unit's id (-1 none); nothing when the object or its owner player is gone.
 void SCmdSendObjectOwner(KGAMEDATA* game, ClientRecord* client, u32 objectId, u32 linkedId);
+// 0x1D, 0x1E or 0x1F by the width of the value: a stat of the client's own
+// player. 0x20: a stat of another unit.
+void SCmdSendOwnStat(ClientRecord* client, u8 stat, u32 value);
+void SCmdSendUnitStat(ClientRecord* client, u32 unitId, u8 stat, u32 value);
 // 0x21: the unit's skill with its base level and its level with bonuses.
 // Without a client a monster's skill goes to its owner player's client.
 void SCmdSendSkillLevel(ClientRecord* client, Unit* unit, i32 skill, i32 baseLevel, u8 flag);

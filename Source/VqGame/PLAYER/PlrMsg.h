@@ -43,9 +43,25 @@ inline constexpr i32 PLRMSG_SNAP_FRAMES = 25;
 // changed stat of the player to its own client.
 void PlrMsgSendStat(Unit* player, i32 stat, i32 value, i32 layer);
 
-// The player's public stats (67, 68, 12, 0, 2) to a client whose own player
-// it is not.
+// ---- player state to clients ----
+// One stat of a unit to the receiver player's client (which must exist): the
+// own-stat message for the receiver's own unit, the unit-stat message else.
+void PlrMsgSendStatTo(Unit* unit, i32 stat, i32 value, Unit* receiver);
+// The player's public stats (67, 68, 12, 0, 2), base values, to a client
+// whose own player it is not.
 void PlrMsgSendPublicStats(Unit* player, struct ClientRecord* client);
+// The message that tells a client what the player's mode is doing (walks and
+// runs are not told to the mover's own client).
+void PlrMsgSendModeMessage(KGAMEDATA* game, Unit* player, struct ClientRecord* client);
+// 0x0D with mode byte 19: the player's mode for a client being introduced.
+void PlrMsgSendPlayerMode(KGAMEDATA* game, Unit* player, struct ClientRecord* client);
+using PlrMsgModeSender = void (*)(KGAMEDATA* game, Unit* player, struct ClientRecord* client, u32 mode);
+struct PlayerModeMessageRow {
+  PlrMsgModeSender pfnSender;
+  u32 nLocationKind;  // the move kind toward a point
+  u32 nUnitKind;      // toward a unit
+};
+extern const PlayerModeMessageRow PlayerModeMessageTable[20];
 
 // ---- movement and interaction ----
 // A player's use of a unit (type, id); a nonzero mode word asks for its

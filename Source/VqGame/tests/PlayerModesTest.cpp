@@ -243,6 +243,17 @@ TEST_F(PlayerModes, KnockbackAndGetHit) {
   const i32 end = EventGetNextFrameOfType(m_player, SUNIT_EVENT_MODE_END);
   Frames(end - m_game->nFrame);
   EXPECT_EQ(m_player->dwMode, PLRMODE_TOWNNEUTRAL);
+  // A real knockback moves the player on a knockback path; a walk after it
+  // takes the player's own path type again.
+  i32 tx = 0, ty = 0;
+  Square(3, &tx, &ty);
+  StartModeXY(m_game, m_player, -1, PLRMODE_KNOCKBACK, tx, ty, 1);
+  if (m_player->dwMode == PLRMODE_KNOCKBACK) {
+    EXPECT_EQ(PathGetType(static_cast<UnitPath*>(m_player->hPath)), 8);
+    PlrModesStartNeutral(m_game, m_player, PLRMODE_NEUTRAL, 0, 0);
+  }
+  StartModeXY(m_game, m_player, 0, PLRMODE_WALK, tx + 3, ty, 0);
+  EXPECT_NE(PathGetType(static_cast<UnitPath*>(m_player->hPath)), 8);
   // A mode past the table is a broken invariant.
   EXPECT_HALTS(StartModeXY(m_game, m_player, -1, 20, 0, 0, 1));
   EXPECT_HALTS(StartModeXY(nullptr, m_player, -1, 1, 0, 0, 1));

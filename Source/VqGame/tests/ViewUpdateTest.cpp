@@ -373,6 +373,13 @@ TEST_F(ViewUpdate, BrokenInvariantsHalt) {
 // Units moving: the merge of the old and new rooms' clients, and jumps.
 class UnitMove : public ViewUpdate {
  protected:
+  // A player introduced to another player's client: 0x59, then its five
+  // public stats.
+  static std::vector<std::string> Intro(const Unit* u) {
+    std::vector<std::string> v{Ref("59", u)};
+    v.insert(v.end(), 5, "20");
+    return v;
+  }
   // A views room 0 (sees 0, 1), B views room 4 (sees 3, 4).
   void Watch() {
     UnitGetPlayerData(PlayerFor(m_a, 0))->pClient = m_a;
@@ -400,7 +407,8 @@ TEST_F(UnitMove, TheOldAndNewRoomsClientsAreMerged) {
     if (!k.flag) UnitSetCollisionFlag(u, 0);
     SUnitUpdateVisibility(m_game, u, Room(k.from));
     const auto one = [&](const char* id) {
-      return *id ? std::vector<std::string>{Ref(id, u)} : std::vector<std::string>{};
+      if (!*id) return std::vector<std::string>{};
+      return std::string(id) == "59" ? Intro(u) : std::vector<std::string>{Ref(id, u)};
     };
     EXPECT_EQ(Sent(m_a), one(k.a)) << k.from << " -> " << k.to;
     EXPECT_EQ(Sent(m_b), one(k.b)) << k.from << " -> " << k.to;
@@ -411,7 +419,7 @@ TEST_F(UnitMove, TheOldAndNewRoomsClientsAreMerged) {
   MoveTo(a, 3);
   SUnitUpdateVisibility(m_game, a, Room(0));
   EXPECT_EQ(Sent(m_a), std::vector<std::string>{});
-  EXPECT_EQ(Sent(m_b), std::vector<std::string>{Ref("59", a)});
+  EXPECT_EQ(Sent(m_b), Intro(a));
 }
 
 TEST_F(UnitMove, ATeleportTellsItsOwnClientFirstAndKeepsATrail) {
@@ -430,7 +438,7 @@ TEST_F(UnitMove, ATeleportTellsItsOwnClientFirstAndKeepsATrail) {
   const std::vector<std::string> got = Sent(m_a);
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got[0], Load(3));
-  EXPECT_EQ(Sent(m_b), std::vector<std::string>{Ref("59", a)});
+  EXPECT_EQ(Sent(m_b), Intro(a));
   EXPECT_TRUE(a->dwFlagsEx & SUNIT_FLAGEX_JUMPED);
   EXPECT_FALSE(a->dwFlagsEx & SUNIT_FLAGEX_JUMP_MARKED);
   EXPECT_EQ(d->nTeleportX, UnitGetX(a));
