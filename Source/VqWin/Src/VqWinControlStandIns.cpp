@@ -18,7 +18,6 @@ ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* a, u32 n) { return Creat
 ControlRecord* VqWinScrollbarCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_SCROLLBAR, a, n); }
 ControlRecord* VqWinButtonCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_BUTTON, a, n); }
 ControlRecord* VqWinListCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_LIST, a, n); }
-ControlRecord* VqWinTimerCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_TIMER, a, n); }
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_SMACK, a, n); }
 ControlRecord* VqWinProgressBarCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_PROGRESSBAR, a, n); }
 ControlRecord* VqWinAccountListCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_ACCOUNTLIST, a, n); }
@@ -31,7 +30,6 @@ u32 VqWinTextBoxDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinScrollbarDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinButtonDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinListDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinTimerDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinSmackDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinProgressBarDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinAccountListDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }

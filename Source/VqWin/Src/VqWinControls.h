@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Tessel/KMsg.h"
+#include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinMain.h"
 
 // Creators by creation type (the factory's rows); 3 and 13 make records of type 2.
@@ -17,7 +18,6 @@ ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinScrollbarCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinButtonCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinListCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinTimerCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinProgressBarCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinAccountListCreate(const std::uintptr_t* args, u32 count);
@@ -30,7 +30,6 @@ u32 VqWinTextBoxDestroy(ControlRecord* control);
 u32 VqWinScrollbarDestroy(ControlRecord* control);
 u32 VqWinButtonDestroy(ControlRecord* control);
 u32 VqWinListDestroy(ControlRecord* control);
-u32 VqWinTimerDestroy(ControlRecord* control);
 u32 VqWinSmackDestroy(ControlRecord* control);
 u32 VqWinProgressBarDestroy(ControlRecord* control);
 u32 VqWinAccountListDestroy(ControlRecord* control);
