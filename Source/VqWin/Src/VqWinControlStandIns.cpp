@@ -10,9 +10,9 @@ ControlRecord* Create(u32 type, const std::uintptr_t* args, u32 count) {
 }  // namespace
 
 void VqWinSetControlHooks(const WinControlHooks* hooks) { gHooks = hooks ? *hooks : WinControlHooks{}; }
+ControlCreator VqWinControlCreateHook(u32 type) { return type < VqWIN_TYPE_COUNT ? gHooks.create[type] : nullptr; }
 
 ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_EDITBOX, a, n); }
-ControlRecord* VqWinImageCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_IMAGE, a, n); }
 ControlRecord* VqWinAnimImageCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_ANIMIMAGE, a, n); }
 ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_TEXTBOX, a, n); }
 ControlRecord* VqWinScrollbarCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_SCROLLBAR, a, n); }
@@ -21,10 +21,8 @@ ControlRecord* VqWinListCreate(const std::uintptr_t* a, u32 n) { return Create(V
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_SMACK, a, n); }
 ControlRecord* VqWinProgressBarCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_PROGRESSBAR, a, n); }
 ControlRecord* VqWinAccountListCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_ACCOUNTLIST, a, n); }
-ControlRecord* VqWinFramedImageCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_FRAMEDIMAGE, a, n); }
 
 u32 VqWinEditBoxDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinImageDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinAnimImageDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinTextBoxDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinScrollbarDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }

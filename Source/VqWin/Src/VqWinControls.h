@@ -12,7 +12,6 @@
 
 // Creators by creation type (the factory's rows); 3 and 13 make records of type 2.
 ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinImageCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinAnimImageCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinScrollbarCreate(const std::uintptr_t* args, u32 count);
@@ -21,10 +20,8 @@ ControlRecord* VqWinListCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinProgressBarCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinAccountListCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinFramedImageCreate(const std::uintptr_t* args, u32 count);
 // Destroyers by record type: each takes its control off the live list.
 u32 VqWinEditBoxDestroy(ControlRecord* control);
-u32 VqWinImageDestroy(ControlRecord* control);
 u32 VqWinAnimImageDestroy(ControlRecord* control);
 u32 VqWinTextBoxDestroy(ControlRecord* control);
 u32 VqWinScrollbarDestroy(ControlRecord* control);
@@ -66,3 +63,5 @@ struct WinControlHooks {
 };
 // Null removes them.
 void VqWinSetControlHooks(const WinControlHooks* hooks);
+// The test's creator for a type (the factory asks it first), or null.
+ControlCreator VqWinControlCreateHook(u32 type);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Tessel/KMsg.h"
+#include "media/VqGfx.h"
 #include "VqWin/Src/VqWinMain.h"
 
 // A control's click callback, kept in its callback slot: the control and the
@@ -14,6 +15,54 @@ using WinControlClickFn = u32 (*)(ControlRecord* control, MSGPARAMS* message);
 ControlCallback VqWinClickSlot(WinControlClickFn fn);
 // Runs the control's click callback; 0 when it has none.
 u32 VqWinRunClick(ControlRecord* control, MSGPARAMS* message);
+
+// ---- images ---------------------------------------------------------------------------------
+
+// A caller-owned row; a row whose handler is null ends the table. Coordinates
+// are local: x from the image's left edge, bottom y from its top edge.
+struct ImageHotSpot {
+  i32 nX;
+  i32 nBottomY;
+  i32 nWidth;
+  i32 nHeight;
+  ControlMessageFn pfHandler;
+};
+
+// Image, framed image and animated image all carry this record type.
+struct WinImageRecord {
+  ControlRecord head;
+  i32 nFirstFrame;
+  i32 nDrawMode;
+  const ImageHotSpot* pHotSpots;
+};
+
+struct WinFramedImageRecord {
+  WinImageRecord image;
+  i32 nEdgeWidth;
+  i32 nEdgeHeight;
+};
+
+// The factory's rows. Image: x, y, width, height, cel, click callback,
+// hot-spot table, key-down handler. Framed: x, y, width, height, cel, edge
+// width, edge height.
+ControlRecord* VqWinImageCreate(const std::uintptr_t* args, u32 count);
+ControlRecord* VqWinFramedImageCreate(const std::uintptr_t* args, u32 count);
+u32 VqWinImageDestroy(ControlRecord* image);
+void VqWinImageDraw(ControlRecord* image);
+void VqWinFramedImageDraw(ControlRecord* image);
+u32 VqWinImageOnMouseDown(ControlRecord* image, MSGPARAMS* message);
+u32 VqWinImageSetCel(ControlRecord* image, CelFile* cel, const ImageHotSpot* hotSpots);
+u32 VqWinImageSetPosition(ControlRecord* image, i32 x, i32 bottomY);
+// Clamped to the cel's frames.
+u32 VqWinImageSetFrame(ControlRecord* image, i32 frame);
+// Images always draw in mode 5, whatever is asked.
+u32 VqWinImageSetDrawMode(ControlRecord* image, i32 mode);
+u32 VqWinImageGetFrameCount(ControlRecord* image);
+// Source and destination rectangles {left, right, top, bottom}: the same size
+// is one clipped draw, else the source cell is tiled and the last tiles clipped.
+void VqWinImageTileRect(CelFile* cel, const GfxClipRect* source, const GfxClipRect* dest);
+// A frame the cel lacks is skipped (logged once per cel); 1 when drawn.
+u32 VqWinDrawCelFrame(CelFile* cel, u32 frame, i32 x, i32 y, u32 mode);
 
 // ---- timer ----------------------------------------------------------------------------------
 
