@@ -13,7 +13,6 @@ void VqWinSetControlHooks(const WinControlHooks* hooks) { gHooks = hooks ? *hook
 ControlCreator VqWinControlCreateHook(u32 type) { return type < VqWIN_TYPE_COUNT ? gHooks.create[type] : nullptr; }
 
 ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_EDITBOX, a, n); }
-ControlRecord* VqWinAnimImageCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_ANIMIMAGE, a, n); }
 ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_TEXTBOX, a, n); }
 ControlRecord* VqWinScrollbarCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_SCROLLBAR, a, n); }
 ControlRecord* VqWinButtonCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_BUTTON, a, n); }

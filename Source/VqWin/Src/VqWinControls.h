@@ -12,7 +12,6 @@
 
 // Creators by creation type (the factory's rows); 3 and 13 make records of type 2.
 ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinAnimImageCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinScrollbarCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinButtonCreate(const std::uintptr_t* args, u32 count);

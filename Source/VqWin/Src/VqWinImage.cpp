@@ -225,6 +225,155 @@ u32 VqWinImageGetFrameCount(ControlRecord* c) {
   return c->hCelFile ? VqCMPCelFileGetFramesPerDir(c->hCelFile) : 0;
 }
 
+// ---- animated image ---------------------------------------------------------------------------
+
+namespace {
+
+WinAnimImageRecord* Anim(ControlRecord* c) {
+  CheckType(c, VqWIN_IMAGE);
+  return reinterpret_cast<WinAnimImageRecord*>(c);
+}
+
+CelFile* MainCel(const WinAnimImageRecord* r) {
+  if (!r->pStates) return r->head.hCelFile;
+  CelFile* const* v = r->pStates[r->nState].ppMainCel;
+  return v ? *v : nullptr;
+}
+
+u32 Frames(CelFile* cel) { return cel ? VqCMPCelFileGetFramesPerDir(cel) : 0; }
+
+// Frame 0 of a cel, or null when it has none.
+CelFrame* FirstFrame(CelFile* cel) {
+  CelContext context{};
+  context.hCel = cel;
+  return VqCMPCelContextIsValid(&context) ? VqCMPCelGetFrame(&context) : nullptr;
+}
+
+void Restart(WinAnimImageRecord* r, i32 state) {
+  r->nState = state;
+  r->nFrame = 0;
+  r->dwStartTick = PlatGetTickCount();
+}
+
+void UpdateState(WinAnimImageRecord* r) {
+  const i32 n = MainCel(r) ? static_cast<i32>(Frames(MainCel(r))) : 1;
+  if (r->nState == VqWIN_ANIM_IDLE || r->nState == VqWIN_ANIM_HOVER) {
+    const i32 now = VqWinAnimImageHitTest(&r->head, 0) ? VqWIN_ANIM_HOVER : VqWIN_ANIM_IDLE;
+    if (now != r->nState) {
+      r->nState = now;
+      if (r->pfStateChange) {
+        MSGPARAMS m{};
+        m.lparam = now == VqWIN_ANIM_HOVER ? 1 : 0;
+        r->pfStateChange(&r->head, &m);
+      }
+    }
+  } else if (r->nState == VqWIN_ANIM_OPENING && r->nFrame >= n - 2) {
+    Restart(r, VqWIN_ANIM_ON);
+  } else if (r->nState == VqWIN_ANIM_CLOSING && r->nFrame >= n - 2) {
+    Restart(r, VqWIN_ANIM_HOVER);
+  }
+  if (r->nFrame > n) {
+    r->nFrame = 0;
+    r->dwStartTick = PlatGetTickCount();
+  }
+}
+
+}  // namespace
+
+ControlRecord* VqWinAnimImageCreate(const std::uintptr_t* args, u32 count) {
+  if (count < 10) ErrorHaltWithReason("animated image: too few creation words", "", GetReturnAddress(), __LINE__);
+  auto* r = static_cast<WinAnimImageRecord*>(MEM_ALLOC(sizeof(WinAnimImageRecord)));
+  std::memset(r, 0, sizeof(WinAnimImageRecord));
+  r->head.eType = VqWIN_IMAGE;
+  r->head.nX = static_cast<i32>(args[0]);
+  r->head.nY = static_cast<i32>(args[1]);
+  r->head.nWidth = static_cast<i32>(args[2]);
+  r->head.nHeight = static_cast<i32>(args[3]);
+  r->head.hCelFile = reinterpret_cast<CelFile*>(args[4]);
+  r->nFrameTime = static_cast<i32>(args[5]);
+  r->head.pfCallback = reinterpret_cast<ControlCallback>(args[6]);
+  r->pStates = reinterpret_cast<const AnimImageStateRow*>(args[7]);
+  r->nDrawMode = args[8] ? static_cast<i32>(args[8]) : 5;
+  r->pfStateChange = reinterpret_cast<ControlMessageFn>(args[9]);
+  r->bPlaying = 1;
+  r->dwStartTick = PlatGetTickCount();
+  r->head.pfDraw = VqWinAnimImageDraw;
+  r->head.pfMouseDown = VqWinAnimImageOnMouseDown;
+  if (r->pStates) r->head.pfHitTest = VqWinAnimImageHitTest;
+  r->head.dwFlags = VqWIN_FLAG_ENABLED | VqWIN_FLAG_VISIBLE;
+  VqWinControlRegister(&r->head);
+  return &r->head;
+}
+
+void VqWinAnimImageDraw(ControlRecord* c) {
+  WinAnimImageRecord* r = Anim(c);
+  if (!c->hCelFile && !r->pStates) return;
+  if (r->pStates) UpdateState(r);
+  CelFile* main = MainCel(r);
+  CelFile* overlay = nullptr;
+  i32 overlayMode = 0, frameTime = r->nFrameTime, x = c->nX, y = c->nY;
+  if (r->pStates) {
+    const AnimImageStateRow& row = r->pStates[r->nState];
+    overlay = row.ppOverlayCel ? *row.ppOverlayCel : nullptr;
+    overlayMode = row.nOverlayMode;
+    frameTime = row.nFrameTime;
+  } else if (CelFrame* f = FirstFrame(main)) {
+    // Frame 0 lands on the control's corner.
+    x -= VqCMPCelGetOffsetX(f);
+    y -= VqCMPCelGetOffsetY(f);
+  }
+  if (main) VqWinDrawCelFrame(main, static_cast<u32>(r->nFrame), x, y, static_cast<u32>(r->nDrawMode));
+  if (overlay) VqWinDrawCelFrame(overlay, static_cast<u32>(r->nFrame), x, y, static_cast<u32>(overlayMode));
+  const i32 n = static_cast<i32>(Frames(main));
+  if (frameTime <= 0 || n <= 1 || !r->bPlaying) return;
+  const u32 period = static_cast<u32>(frameTime) * 1000u / 25u;
+  const u32 steps = (PlatGetTickCount() - r->dwStartTick) / period;
+  if (r->nState == VqWIN_ANIM_OPENING || r->nState == VqWIN_ANIM_CLOSING)
+    r->nFrame = steps < static_cast<u32>(n - 1) ? static_cast<i32>(steps) : n - 1;
+  else
+    r->nFrame = static_cast<i32>(steps % static_cast<u32>(n - 1));
+}
+
+u32 VqWinAnimImageHitTest(ControlRecord* c, i32) {
+  WinAnimImageRecord* r = Anim(c);
+  // A row without a main cel has no rectangle.
+  CelFrame* f = FirstFrame(MainCel(r));
+  if (!f) return 0;
+  i32 mx = 0, my = 0;
+  VqWinGetMousePosition(&mx, &my);
+  const i32 px = mx - VqCMPCelGetOffsetX(f), py = my - VqCMPCelGetOffsetY(f);
+  return Inside(px, py, c->nX, c->nY, static_cast<i32>(VqCMPCelGetWidth(f)), static_cast<i32>(VqCMPCelGetHeight(f)))
+             ? 1
+             : 0;
+}
+
+u32 VqWinAnimImageOnMouseDown(ControlRecord* c, MSGPARAMS* m) {
+  WinAnimImageRecord* r = Anim(c);
+  if (!c->pfCallback) return 0;
+  const u32 result = VqWinRunClick(c, m);
+  if (result) {
+    if (r->nState == VqWIN_ANIM_ON) Restart(r, VqWIN_ANIM_CLOSING);
+    else if (r->nState == VqWIN_ANIM_HOVER) Restart(r, VqWIN_ANIM_OPENING);
+  }
+  return result;
+}
+
+i32 VqWinAnimImageGetState(ControlRecord* c) { return Anim(c)->nState; }
+
+u32 VqWinAnimImageClose(ControlRecord* c) {
+  WinAnimImageRecord* r = Anim(c);
+  if (r->nState == VqWIN_ANIM_ON) {
+    Restart(r, VqWIN_ANIM_CLOSING);
+    return 1;
+  }
+  return r->nState == VqWIN_ANIM_OPENING || r->nState == VqWIN_ANIM_CLOSING ? 0 : 1;
+}
+
+u32 VqWinAnimImageSetPlaying(ControlRecord* c, i32 on) {
+  Anim(c)->bPlaying = on;
+  return 1;
+}
+
 // ---- timer ----------------------------------------------------------------------------------
 
 ControlRecord* VqWinTimerCreate(const std::uintptr_t* args, u32 count) {

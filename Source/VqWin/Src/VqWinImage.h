@@ -64,6 +64,41 @@ void VqWinImageTileRect(CelFile* cel, const GfxClipRect* source, const GfxClipRe
 // A frame the cel lacks is skipped (logged once per cel); 1 when drawn.
 u32 VqWinDrawCelFrame(CelFile* cel, u32 frame, i32 x, i32 y, u32 mode);
 
+// ---- animated image ---------------------------------------------------------------------------
+
+enum : i32 { VqWIN_ANIM_IDLE, VqWIN_ANIM_HOVER, VqWIN_ANIM_OPENING, VqWIN_ANIM_ON, VqWIN_ANIM_CLOSING };
+
+// Caller-owned, five rows by state; the cel variables are read at every use.
+struct AnimImageStateRow {
+  CelFile* const* ppMainCel;
+  CelFile* const* ppOverlayCel;  // may be null
+  i32 nOverlayMode;
+  i32 nFrameTime;  // 40 ms units; 0 holds the frame
+};
+
+struct WinAnimImageRecord {
+  ControlRecord head;
+  const AnimImageStateRow* pStates;
+  i32 nFrameTime;  // without a state table
+  u32 dwStartTick;
+  i32 nFrame;
+  i32 nState;
+  i32 nDrawMode;
+  ControlMessageFn pfStateChange;  // lParam 1 entering hover, 0 leaving
+  i32 bPlaying;
+};
+
+// The factory's row: x, y, width, height, cel, frame time, click callback,
+// state table, draw mode, state-change callback.
+ControlRecord* VqWinAnimImageCreate(const std::uintptr_t* args, u32 count);
+void VqWinAnimImageDraw(ControlRecord* image);
+u32 VqWinAnimImageOnMouseDown(ControlRecord* image, MSGPARAMS* message);
+u32 VqWinAnimImageHitTest(ControlRecord* image, i32 mouseX);
+i32 VqWinAnimImageGetState(ControlRecord* image);
+// 0 while opening or closing.
+u32 VqWinAnimImageClose(ControlRecord* image);
+u32 VqWinAnimImageSetPlaying(ControlRecord* image, i32 on);
+
 // ---- timer ----------------------------------------------------------------------------------
 
 struct WinTimerRecord {
