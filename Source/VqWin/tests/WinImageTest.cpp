@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Corbel/Src/MemPool.h"
+#include "Platform/PlatTime.h"
 #include "VqWin/Src/VqWinControls.h"
 #include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinMain.h"
@@ -41,13 +42,24 @@ void ClipNote(CelContext* cel, i32 x, i32 y, const GfxClipRect* clip, u32 mode) 
 
 RendererInterface gRenderer;
 
-CelFile* MakeCel(u32 frames, u32 size = 4) {
+u64 gNow = 0;
+u64 Now() { return gNow; }
+
+std::vector<i32> gStateCalls;
+u32 StateChange(ControlRecord*, MSGPARAMS* m) {
+  gStateCalls.push_back(static_cast<i32>(m->lparam));
+  return 0;
+}
+
+CelFile* MakeCel(u32 frames, u32 size = 4, i32 offsetX = 0, i32 offsetY = 0) {
   vqdata::CelSource source;
   std::string error;
   const std::string s = std::to_string(size);
   EXPECT_TRUE(vqdata::ParseCelSource("size " + s + " " + s + "\nframes " + std::to_string(frames) + "\nshape fill 9\n",
                                      &source, &error))
       << error;
+  source.offsetX = offsetX;
+  source.offsetY = offsetY;
   std::vector<u8> bytes = vqdata::BuildCel(source);
   u8* image = static_cast<u8*>(MEM_ALLOC(static_cast<u32>(bytes.size())));
   std::memcpy(image, bytes.data(), bytes.size());
@@ -80,6 +92,9 @@ class WinImage : public testing::Test {
     gDraws.clear();
     gClicks = 0;
     gSpots.clear();
+    gStateCalls.clear();
+    gNow = 100000;
+    PlatSetClockSource(Now);
     gRenderer = *vqgfxtest::RecordingRenderer();
     gRenderer.DrawImage = DrawNote;
     gRenderer.DrawImageClipped = ClipNote;
@@ -94,9 +109,33 @@ class WinImage : public testing::Test {
     for (CelFile* c : cels_) VqCMPCelFileFree(c);
     VqGfxShutdown();
     vqgfxtest::ClearRenderers();
+    PlatSetClockSource(nullptr);
   }
-  CelFile* Cel(u32 frames, u32 size = 4) {
-    cels_.push_back(MakeCel(frames, size));
+  ControlRecord* Anim(CelFile* cel, i32 x, i32 y, i32 frameTime, const AnimImageStateRow* rows,
+                      WinControlClickFn click = nullptr, i32 mode = 0) {
+    cel_ = cel;
+    ControlCreateInfo info{};
+    info.word[0] = VqWIN_ANIMIMAGE;
+    info.word[1] = static_cast<std::uintptr_t>(x);
+    info.word[2] = static_cast<std::uintptr_t>(y);
+    info.word[3] = 50;
+    info.word[4] = 50;
+    info.word[5] = static_cast<std::uintptr_t>(frameTime);
+    info.word[6] = static_cast<std::uintptr_t>(mode);
+    info.word[7] = reinterpret_cast<std::uintptr_t>(&cel_);
+    info.word[8] = reinterpret_cast<std::uintptr_t>(click ? VqWinClickSlot(click) : nullptr);
+    info.word[9] = reinterpret_cast<std::uintptr_t>(rows);
+    info.word[10] = reinterpret_cast<std::uintptr_t>(StateChange);
+    return VqWinCreateControl(&info);
+  }
+  void Mouse(i32 x, i32 y) {
+    sgtWindowData.mouseX = x;
+    sgtWindowData.mouseY = y;
+  }
+  // The frame the last draw showed.
+  static std::string LastFrame() { return gDraws.empty() ? "-" : gDraws.back().substr(6, gDraws.back().find(' ', 6) - 6); }
+  CelFile* Cel(u32 frames, u32 size = 4, i32 offsetX = 0, i32 offsetY = 0) {
+    cels_.push_back(MakeCel(frames, size, offsetX, offsetY));
     return cels_.back();
   }
   // Through the factory, as the menus' tables make them.
@@ -310,12 +349,118 @@ TEST_F(WinImage, SettersClampTheFrameAndKeepModeFive) {
   EXPECT_EQ(c->nY, 90);
 }
 
+// Hover by the frame's rectangle, a click opens and a second click (or Close)
+// closes; opening and closing play once and hold, then hand over at n - 2.
+TEST_F(WinImage, AnimatedImageRunsItsFiveStates) {
+  CelFile* cel = Cel(6, 10);
+  CelFile* glow = Cel(6, 10);
+  CelFile* mainVar = cel;
+  CelFile* glowVar = glow;
+  const AnimImageStateRow rows[5] = {{&mainVar, nullptr, 0, 0},
+                                     {&mainVar, &glowVar, 2, 0},
+                                     {&mainVar, nullptr, 0, 1},
+                                     {&mainVar, nullptr, 0, 0},
+                                     {&mainVar, nullptr, 0, 1}};
+  ControlRecord* a = Anim(nullptr, 40, 460, 0, rows, Click);
+  EXPECT_EQ(a->eType, VqWIN_IMAGE);
+  EXPECT_EQ(a->pfHitTest, VqWinAnimImageHitTest);
+  Mouse(0, 0);
+  a->pfDraw(a);
+  EXPECT_EQ(VqWinAnimImageGetState(a), VqWIN_ANIM_IDLE);
+  EXPECT_EQ(gDraws, (std::vector<std::string>{"image 0 40 460 light -1 mode 5"}));
+  Mouse(49, 459);  // last pixel of the 10 x 10 frame
+  gDraws.clear();
+  a->pfDraw(a);
+  EXPECT_EQ(VqWinAnimImageGetState(a), VqWIN_ANIM_HOVER);
+  EXPECT_EQ(gDraws, (std::vector<std::string>{"image 0 40 460 light -1 mode 5", "image 0 40 460 light -1 mode 2"}));
+  EXPECT_EQ(VqWinAnimImageClose(a), 1u);  // nothing to close
+  MSGPARAMS m{};
+  EXPECT_EQ(a->pfMouseDown(a, &m), 7u);
+  EXPECT_EQ(VqWinAnimImageGetState(a), VqWIN_ANIM_OPENING);
+  EXPECT_EQ(VqWinAnimImageClose(a), 0u);  // busy
+  struct Step {
+    u64 advance;
+    i32 state;  // after the draw
+    const char* frame;  // drawn
+  } steps[] = {
+      {39, VqWIN_ANIM_OPENING, "0"}, {1, VqWIN_ANIM_OPENING, "0"},  // the frame moves after the draw
+      {0, VqWIN_ANIM_OPENING, "1"},  {80, VqWIN_ANIM_OPENING, "1"}, {0, VqWIN_ANIM_OPENING, "3"},
+      {400, VqWIN_ANIM_OPENING, "3"},  // steps past the end hold at n - 1 ...
+      {0, VqWIN_ANIM_ON, "0"},  // ... and frame 5 >= n - 2 hands over: on, from frame 0
+  };
+  for (const Step& s : steps) {
+    gNow += s.advance;
+    gDraws.clear();
+    a->pfDraw(a);
+    EXPECT_EQ(VqWinAnimImageGetState(a), s.state) << gNow;
+    EXPECT_EQ(LastFrame(), s.frame) << gNow;
+  }
+  EXPECT_EQ(VqWinAnimImageClose(a), 1u);
+  EXPECT_EQ(VqWinAnimImageGetState(a), VqWIN_ANIM_CLOSING);
+  gNow += 160;  // four steps: frame 4 = n - 2
+  a->pfDraw(a);
+  a->pfDraw(a);
+  EXPECT_EQ(VqWinAnimImageGetState(a), VqWIN_ANIM_HOVER);
+  Mouse(39, 459);
+  a->pfDraw(a);
+  EXPECT_EQ(VqWinAnimImageGetState(a), VqWIN_ANIM_IDLE);
+  EXPECT_EQ(gStateCalls, (std::vector<i32>{1, 0}));
+}
+
+// Without a table: the record's cel and frame time, frame 0's offsets moved
+// to the corner, the loop over frames 0 .. n - 2.
+TEST_F(WinImage, AnimatedImageLoopsWithoutATable) {
+  struct Case {
+    u32 frames;
+    const char* seen;  // frames drawn at 0, 40, 80, ... ms
+  } cases[] = {{1, "00000"}, {2, "00000"}, {3, "01010"}, {5, "01230"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frames);
+    ControlRecord* a = Anim(Cel(c.frames, 8, 3, -2), 100, 200, 1, nullptr);
+    EXPECT_EQ(a->pfHitTest, nullptr);
+    std::string seen;
+    for (int i = 0; i < 5; ++i) {
+      gDraws.clear();
+      a->pfDraw(a);  // draws the frame, then steps it
+      a->pfDraw(a);
+      seen += LastFrame();
+      gNow += 40;
+    }
+    EXPECT_EQ(seen, c.seen);
+    EXPECT_NE(gDraws.back().find(" 97 202 "), std::string::npos) << gDraws.back();
+  }
+  // Not playing: the frame stays.
+  ControlRecord* a = Anim(Cel(5, 8), 0, 100, 1, nullptr, nullptr, 3);
+  VqWinAnimImageSetPlaying(a, 0);
+  gNow += 80;
+  a->pfDraw(a);
+  a->pfDraw(a);
+  EXPECT_EQ(gDraws.back(), "image 0 0 100 light -1 mode 3");
+  // Neither cel nor table: nothing at all.
+  gDraws.clear();
+  ControlRecord* none = Anim(nullptr, 0, 100, 1, nullptr);
+  none->pfDraw(none);
+  EXPECT_TRUE(gDraws.empty());
+}
+
+TEST_F(WinImage, AnimatedStateRowWithoutMainCelIsNeverHit) {
+  const AnimImageStateRow rows[5] = {};
+  ControlRecord* a = Anim(nullptr, 40, 460, 0, rows, Click);
+  Mouse(41, 455);
+  EXPECT_EQ(VqWinAnimImageHitTest(a, 41), 0u);
+  a->pfDraw(a);
+  EXPECT_EQ(VqWinAnimImageGetState(a), VqWIN_ANIM_IDLE);
+  EXPECT_TRUE(gDraws.empty());
+  EXPECT_TRUE(gStateCalls.empty());
+}
+
 TEST_F(WinImage, WrongRecordHalts) {
   ControlRecord button{};
   button.eType = VqWIN_BUTTON;
   EXPECT_DEATH(VqWinImageSetCel(&button, nullptr, nullptr), "");
   EXPECT_DEATH(VqWinImageSetPosition(&button, 0, 0), "");
   EXPECT_DEATH(VqWinImageDraw(nullptr), "");
+  EXPECT_DEATH(VqWinAnimImageClose(&button), "");
 }
 
 }  // namespace
