@@ -18,7 +18,6 @@ ControlRecord* VqWinScrollbarCreate(const std::uintptr_t* a, u32 n) { return Cre
 ControlRecord* VqWinButtonCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_BUTTON, a, n); }
 ControlRecord* VqWinListCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_LIST, a, n); }
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_SMACK, a, n); }
-ControlRecord* VqWinProgressBarCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_PROGRESSBAR, a, n); }
 ControlRecord* VqWinAccountListCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_ACCOUNTLIST, a, n); }
 
 u32 VqWinEditBoxDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
@@ -28,7 +27,6 @@ u32 VqWinScrollbarDestroy(ControlRecord* c) { return VqWinControlUnregister(c); 
 u32 VqWinButtonDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinListDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinSmackDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinProgressBarDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinAccountListDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 
 void VqWinEditBoxDeselect(ControlRecord* c) {

@@ -9,6 +9,7 @@
 #include "Tessel/KMsg.h"
 #include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinMain.h"
+#include "VqWin/Src/VqWinScrollbar.h"
 
 // Creators by creation type (the factory's rows); 3 and 13 make records of type 2.
 ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* args, u32 count);
@@ -17,7 +18,6 @@ ControlRecord* VqWinScrollbarCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinButtonCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinListCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinProgressBarCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinAccountListCreate(const std::uintptr_t* args, u32 count);
 // Destroyers by record type: each takes its control off the live list.
 u32 VqWinEditBoxDestroy(ControlRecord* control);
@@ -27,7 +27,6 @@ u32 VqWinScrollbarDestroy(ControlRecord* control);
 u32 VqWinButtonDestroy(ControlRecord* control);
 u32 VqWinListDestroy(ControlRecord* control);
 u32 VqWinSmackDestroy(ControlRecord* control);
-u32 VqWinProgressBarDestroy(ControlRecord* control);
 u32 VqWinAccountListDestroy(ControlRecord* control);
 
 void VqWinEditBoxDeselect(ControlRecord* control);
