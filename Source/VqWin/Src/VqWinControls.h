@@ -14,7 +14,6 @@
 // Creators by creation type (the factory's rows); 3 and 13 make records of type 2.
 ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinScrollbarCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinButtonCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinListCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* args, u32 count);
@@ -23,7 +22,6 @@ ControlRecord* VqWinAccountListCreate(const std::uintptr_t* args, u32 count);
 u32 VqWinEditBoxDestroy(ControlRecord* control);
 u32 VqWinAnimImageDestroy(ControlRecord* control);
 u32 VqWinTextBoxDestroy(ControlRecord* control);
-u32 VqWinScrollbarDestroy(ControlRecord* control);
 u32 VqWinButtonDestroy(ControlRecord* control);
 u32 VqWinListDestroy(ControlRecord* control);
 u32 VqWinSmackDestroy(ControlRecord* control);
@@ -34,11 +32,11 @@ u32 VqWinEditBoxOnChar(ControlRecord* control, MSGPARAMS* message);
 u32 VqWinEditBoxOnKeyDown(ControlRecord* control, MSGPARAMS* message);
 u32 VqWinButtonPress(ControlRecord* button, MSGPARAMS* message);
 u32 VqWinButtonOnWheel(MSGPARAMS* message, ControlRecord* button, i32 steps);
-u32 VqWinScrollbarGetMaxValue(ControlRecord* scrollbar);
-u32 VqWinScrollbarOnWheel(MSGPARAMS* message, ControlRecord* scrollbar, i32 steps);
 u32 VqWinPopupIsActive();
 u32 VqWinPopupOnMouseDown(MSGPARAMS* message);
 void VqWinPopupDestroy();
+// Moves a text box to a line (the linked box of a scroll bar).
+void VqWinTextBoxScrollTo(ControlRecord* textBox, i32 line);
 void VqWinListLoadPentagram();
 void VqWinListFreePentagram();
 // Three passes: shadows, figures, the rest.
@@ -63,3 +61,6 @@ struct WinControlHooks {
 void VqWinSetControlHooks(const WinControlHooks* hooks);
 // The test's creator for a type (the factory asks it first), or null.
 ControlCreator VqWinControlCreateHook(u32 type);
+// The hooks in place (built controls ask theirs first, so the core's tests
+// can drive bare records).
+const WinControlHooks& VqWinGetControlHooks();
