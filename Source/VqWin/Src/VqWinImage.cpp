@@ -43,13 +43,7 @@ WinImageRecord* Image(ControlRecord* c) {
 }
 
 WinImageRecord* NewImage(u32 size, const std::uintptr_t* args) {
-  auto* r = static_cast<WinImageRecord*>(MEM_ALLOC(size));
-  std::memset(r, 0, size);
-  r->head.eType = VqWIN_IMAGE;
-  r->head.nX = static_cast<i32>(args[0]);
-  r->head.nY = static_cast<i32>(args[1]);
-  r->head.nWidth = static_cast<i32>(args[2]);
-  r->head.nHeight = static_cast<i32>(args[3]);
+  auto* r = reinterpret_cast<WinImageRecord*>(VqWinNewControl(size, VqWIN_IMAGE, args));
   r->head.hCelFile = reinterpret_cast<CelFile*>(args[4]);
   r->nDrawMode = 5;
   return r;
@@ -65,6 +59,17 @@ WinTimerRecord* Timer(ControlRecord* c) {
 }
 
 }  // namespace
+
+ControlRecord* VqWinNewControl(u32 size, u32 type, const std::uintptr_t* xywh) {
+  auto* c = static_cast<ControlRecord*>(MEM_ALLOC(size));
+  std::memset(c, 0, size);
+  c->eType = type;
+  c->nX = static_cast<i32>(xywh[0]);
+  c->nY = static_cast<i32>(xywh[1]);
+  c->nWidth = static_cast<i32>(xywh[2]);
+  c->nHeight = static_cast<i32>(xywh[3]);
+  return c;
+}
 
 ControlCallback VqWinClickSlot(WinControlClickFn fn) { return reinterpret_cast<ControlCallback>(fn); }
 
@@ -282,13 +287,7 @@ void UpdateState(WinAnimImageRecord* r) {
 
 ControlRecord* VqWinAnimImageCreate(const std::uintptr_t* args, u32 count) {
   if (count < 10) ErrorHaltWithReason("animated image: too few creation words", "", GetReturnAddress(), __LINE__);
-  auto* r = static_cast<WinAnimImageRecord*>(MEM_ALLOC(sizeof(WinAnimImageRecord)));
-  std::memset(r, 0, sizeof(WinAnimImageRecord));
-  r->head.eType = VqWIN_IMAGE;
-  r->head.nX = static_cast<i32>(args[0]);
-  r->head.nY = static_cast<i32>(args[1]);
-  r->head.nWidth = static_cast<i32>(args[2]);
-  r->head.nHeight = static_cast<i32>(args[3]);
+  auto* r = reinterpret_cast<WinAnimImageRecord*>(VqWinNewControl(sizeof(WinAnimImageRecord), VqWIN_IMAGE, args));
   r->head.hCelFile = reinterpret_cast<CelFile*>(args[4]);
   r->nFrameTime = static_cast<i32>(args[5]);
   r->head.pfCallback = reinterpret_cast<ControlCallback>(args[6]);

@@ -13,6 +13,8 @@
 // calls back on its own); nonzero = consumed.
 using WinControlClickFn = u32 (*)(ControlRecord* control, MSGPARAMS* message);
 ControlCallback VqWinClickSlot(WinControlClickFn fn);
+// A zeroed record of size bytes with its type and the words x, y, width, height.
+ControlRecord* VqWinNewControl(u32 size, u32 type, const std::uintptr_t* xywh);
 // Runs the control's click callback; 0 when it has none.
 u32 VqWinRunClick(ControlRecord* control, MSGPARAMS* message);
 

@@ -65,13 +65,7 @@ i32 ClampToI32(double v) {
 
 ControlRecord* VqWinScrollbarCreate(const std::uintptr_t* args, u32 count) {
   if (count < 6) ErrorHaltWithReason("scroll bar: too few creation words", "", GetReturnAddress(), __LINE__);
-  auto* r = static_cast<WinScrollbarRecord*>(MEM_ALLOC(sizeof(WinScrollbarRecord)));
-  std::memset(r, 0, sizeof(WinScrollbarRecord));
-  r->head.eType = VqWIN_SCROLLBAR;
-  r->head.nX = static_cast<i32>(args[0]);
-  r->head.nY = static_cast<i32>(args[1]);
-  r->head.nWidth = static_cast<i32>(args[2]);
-  r->head.nHeight = static_cast<i32>(args[3]);
+  auto* r = reinterpret_cast<WinScrollbarRecord*>(VqWinNewControl(sizeof(WinScrollbarRecord), VqWIN_SCROLLBAR, args));
   r->head.hCelFile = reinterpret_cast<CelFile*>(args[4]);
   r->head.pfCallback = reinterpret_cast<ControlCallback>(args[5]);
   r->head.pfDraw = VqWinScrollbarDraw;
@@ -210,13 +204,7 @@ void VqWinScrollbarDraw(ControlRecord* c) {
 
 ControlRecord* VqWinProgressBarCreate(const std::uintptr_t* args, u32 count) {
   if (count < 4) ErrorHaltWithReason("progress bar: too few creation words", "", GetReturnAddress(), __LINE__);
-  auto* r = static_cast<WinProgressBarRecord*>(MEM_ALLOC(sizeof(WinProgressBarRecord)));
-  std::memset(r, 0, sizeof(WinProgressBarRecord));
-  r->head.eType = VqWIN_PROGRESSBAR;
-  r->head.nX = static_cast<i32>(args[0]);
-  r->head.nY = static_cast<i32>(args[1]);
-  r->head.nWidth = static_cast<i32>(args[2]);
-  r->head.nHeight = static_cast<i32>(args[3]);
+  auto* r = reinterpret_cast<WinProgressBarRecord*>(VqWinNewControl(sizeof(WinProgressBarRecord), VqWIN_PROGRESSBAR, args));
   r->head.pfDraw = VqWinProgressBarDraw;
   r->head.dwFlags = VqWIN_FLAG_ENABLED | VqWIN_FLAG_VISIBLE;
   VqWinControlRegister(&r->head);
