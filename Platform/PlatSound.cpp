@@ -101,8 +101,8 @@ class PropertySet final : public PlatSoundPropertySet {
 
  private:
   bool Supported(u32 set) const {
-    return (set == PLAT_SOUND_SET_EAX1_REVERB && m_version >= 1) ||
-           (set == PLAT_SOUND_SET_EAX2_LISTENER && m_version >= 2);
+    return ((set == PLAT_SOUND_SET_EAX1_REVERB || set == PLAT_SOUND_SET_EAX1_BUFFER) && m_version >= 1) ||
+           ((set == PLAT_SOUND_SET_EAX2_LISTENER || set == PLAT_SOUND_SET_EAX2_BUFFER) && m_version >= 2);
   }
   u32 m_version;
 };
@@ -117,13 +117,42 @@ class Buffer3D final : public PlatSound3DBuffer {
     *out = static_cast<PlatSoundPropertySet*>(new PropertySet(m_version));
     return PLAT_DS_OK;
   }
+  i32 SetPosition(float x, float y, float z, u32) override {
+    m_x = x;
+    m_y = y;
+    m_z = z;
+    return PLAT_DS_OK;
+  }
+  i32 GetPosition(float* x, float* y, float* z) override {
+    if (!x || !y || !z) return PLAT_DSERR_INVALIDPARAM;
+    *x = m_x;
+    *y = m_y;
+    *z = m_z;
+    return PLAT_DS_OK;
+  }
+  i32 SetMinDistance(float d, u32) override { return Distance(d, &m_min); }
+  i32 SetMaxDistance(float d, u32) override { return Distance(d, &m_max); }
+  i32 GetMinDistance(float* d) override { return Get(m_min, d); }
+  i32 GetMaxDistance(float* d) override { return Get(m_max, d); }
   u32 Release() override {
     delete this;
     return 0;
   }
 
  private:
+  static i32 Distance(float d, float* into) {
+    if (!(d > 0.0f)) return PLAT_DSERR_INVALIDPARAM;
+    *into = d;
+    return PLAT_DS_OK;
+  }
+  static i32 Get(float v, float* out) {
+    if (!out) return PLAT_DSERR_INVALIDPARAM;
+    *out = v;
+    return PLAT_DS_OK;
+  }
   u32 m_version;
+  float m_x = 0.0f, m_y = 0.0f, m_z = 0.0f;
+  float m_min = 1.0f, m_max = 1000000000.0f;
 };
 
 class Buffer final : public PlatSoundBuffer {
@@ -140,6 +169,7 @@ class Buffer final : public PlatSoundBuffer {
   i32 Lock(u32 offset, u32 bytes, void** part1, u32* size1, void** part2, u32* size2, u32 flags) override {
     if (!part1 || !size1) return PLAT_DSERR_INVALIDPARAM;
     std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    if (m_lost) return PLAT_DSERR_BUFFERLOST;
     u32 size = static_cast<u32>(m_data.size());
     if (flags & PLAT_DSBLOCK_ENTIREBUFFER) {
       offset = 0;
@@ -176,6 +206,7 @@ class Buffer final : public PlatSoundBuffer {
 
   i32 Play(u32, u32, u32 flags) override {
     std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    if (m_lost) return PLAT_DSERR_BUFFERLOST;
     m_playing = true;
     m_looping = (flags & PLAT_DSBPLAY_LOOPING) != 0;
     return PLAT_DS_OK;
@@ -230,8 +261,28 @@ class Buffer final : public PlatSoundBuffer {
   i32 GetStatus(u32* status) override {
     if (!status) return PLAT_DSERR_INVALIDPARAM;
     std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
-    *status = (m_playing ? u32{PLAT_DSBSTATUS_PLAYING} : 0u) | (m_playing && m_looping ? u32{PLAT_DSBSTATUS_LOOPING} : 0u);
+    *status = (m_playing ? u32{PLAT_DSBSTATUS_PLAYING} : 0u) | (m_playing && m_looping ? u32{PLAT_DSBSTATUS_LOOPING} : 0u) |
+              (m_lost ? u32{PLAT_DSBSTATUS_BUFFERLOST} : 0u);
     return PLAT_DS_OK;
+  }
+
+  i32 Restore() override {
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    if (!m_lost) return PLAT_DS_OK;
+    if (m_restoreFailures > 0) {
+      --m_restoreFailures;
+      return m_restoreFailure;
+    }
+    m_lost = false;
+    return PLAT_DS_OK;
+  }
+
+  void Lose(u32 restoreFailures, i32 failure) {
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    m_lost = true;
+    m_playing = false;
+    m_restoreFailures = restoreFailures;
+    m_restoreFailure = failure;
   }
 
   i32 GetCaps(PlatSoundBufferCaps* caps) override {
@@ -282,7 +333,8 @@ class Buffer final : public PlatSoundBuffer {
   i32 QueryInterface(PlatSoundInterface which, void** out) override {
     if (out) *out = nullptr;
     const PlatSoundProfile profile = Profile();
-    if (!out || which != PLAT_SOUND_IID_3DBUFFER || !(m_flags & PLAT_DSBCAPS_CTRL3D) || profile.eaxVersion == 0)
+    if (!out || which != PLAT_SOUND_IID_3DBUFFER || !(m_flags & PLAT_DSBCAPS_CTRL3D) ||
+        (profile.eaxVersion == 0 && profile.hw3DBuffers == 0))
       return PLAT_DSERR_NOINTERFACE;
     *out = static_cast<PlatSound3DBuffer*>(new Buffer3D(profile.eaxVersion));
     return PLAT_DS_OK;
@@ -384,6 +436,9 @@ class Buffer final : public PlatSoundBuffer {
   u32 m_fraction = 0;
   bool m_playing = false;
   bool m_looping = false;
+  bool m_lost = false;
+  u32 m_restoreFailures = 0;
+  i32 m_restoreFailure = PLAT_DSERR_BUFFERLOST;
   i32 m_volume = 0;
   i32 m_pan = 0;
   u32 m_frequency = 0;
@@ -548,7 +603,7 @@ i32 PlatSoundCreateDevice(PlatSoundDevice** out) {
   *out = nullptr;
   if (Profile().noDevice) return PLAT_DSERR_NODRIVER;
   if (PlatLayerIsHeadless()) {
-    *out = PlatSoundCreateNullDevice();
+    *out = Profile().mixerDevice ? PlatSoundCreateMixerDevice() : PlatSoundCreateNullDevice();
     return PLAT_DS_OK;
   }
   auto* d = new Device(Kind::Sdl);
@@ -621,6 +676,13 @@ bool PlatSoundNullAdvance(PlatSoundBuffer* buffer, u32 bytes) {
 bool PlatSoundNullPeek(PlatSoundBuffer* buffer, u32 offset, void* out, u32 size) {
   Buffer* b = AsNull(buffer);
   return b && out && b->Peek(offset, out, size);
+}
+
+bool PlatSoundNullLose(PlatSoundBuffer* buffer, u32 restoreFailures, i32 failure) {
+  Buffer* b = AsNull(buffer);
+  if (!b) return false;
+  b->Lose(restoreFailures, failure);
+  return true;
 }
 
 u32 PlatSoundNullBufferCount(PlatSoundDevice* device) {
