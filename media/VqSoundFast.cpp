@@ -102,9 +102,9 @@ u32 VqSoundUiLoad(const char* name) {
   u32 dataSize = size;
   PlatWaveFormat format{};
   const u8* data = VqSoundParseWave(image, &dataSize, &format);
-  if (!data || format.samplesPerSec != 22050 || format.formatTag != PLAT_WAVE_FORMAT_PCM ||
+  if (!data || dataSize == 0 || format.samplesPerSec != 22050 || format.formatTag != PLAT_WAVE_FORMAT_PCM ||
       format.bitsPerSample != 16) {
-    LogOnce("UI sound refused (not 22050 Hz 16-bit PCM)", name);
+    LogOnce("UI sound refused (no 22050 Hz 16-bit PCM samples)", name);
     MEM_FREE(image);
     return 0;
   }

@@ -10,9 +10,9 @@ struct SoundChannel;
 // Interface sounds; every call does nothing (or gives 0) until VqSoundUiInit
 // has run while sound runs.
 void VqSoundUiInit();
-// Loads and registers a 22050 Hz 16-bit PCM WAVE by its archive name; any
-// other file, or a name of 80 characters or more, is refused (logged once by
-// name). 1 when registered.
+// Loads and registers a 22050 Hz 16-bit PCM WAVE with samples by its archive
+// name; any other file, or a name of 80 characters or more, is refused
+// (logged once by name). 1 when registered.
 u32 VqSoundUiLoad(const char* name);
 // Plays a registered sound (exact name) on the first idle slot of its kind;
 // dropped when all four are busy.
