@@ -199,8 +199,9 @@ class Buffer final : public PlatSoundBuffer {
       return PLAT_DSERR_INVALIDPARAM;
     std::memcpy(m_data.data() + m_lockOffset, m_staging.data(), size1);
     if (part2 && size2) std::memcpy(m_data.data(), m_staging.data() + size1, size2);
-    // A whole static sound is locked once: its copy need not stay.
-    if (staged > 65536) std::vector<u8>().swap(m_staging);
+    // A whole static sound is locked once: its copy need not stay. A ring's
+    // halves are locked again and again: theirs stays.
+    if (staged > 65536 && staged == m_data.size()) std::vector<u8>().swap(m_staging);
     return PLAT_DS_OK;
   }
 
@@ -382,6 +383,10 @@ class Buffer final : public PlatSoundBuffer {
     const u8* data = m_data.data();
     const bool sixteen = m_format.bitsPerSample == 16;
     const bool stereo = m_format.channels == 2;
+    if (sixteen && step == (u64{1} << 32) && (at & 0xFFFFFFFFu) == 0) {
+      MixStraight(sums, frames, left, right, count, stereo);
+      return;
+    }
     for (u32 i = 0; i < frames; ++i) {
       u32 frame = static_cast<u32>(at >> 32);
       if (frame >= count) {
@@ -421,6 +426,54 @@ class Buffer final : public PlatSoundBuffer {
   }
 
   Device* Owner() const { return m_device; }
+
+ private:
+  // 16-bit samples at the output's own rate: runs of whole frames up to the
+  // buffer's end, without the fixed-point step.
+  void MixStraight(float* sums, u32 frames, float left, float right, u32 count, bool stereo) {
+    u32 frame = m_play / m_format.blockAlign;
+    u32 done = 0;
+    while (done < frames) {
+      if (frame >= count) {
+        if (!m_looping) {
+          m_playing = false;
+          frame = 0;
+          break;
+        }
+        frame = 0;
+      }
+      const u32 n = frames - done < count - frame ? frames - done : count - frame;
+      float* out = sums + static_cast<std::size_t>(done) * 2;
+      if (stereo) {
+        const u8* p = m_data.data() + static_cast<std::size_t>(frame) * 4;
+        for (u32 i = 0; i < n; ++i, p += 4) {
+          out[i * 2] += static_cast<float>(static_cast<i16>(p[0] | p[1] << 8)) * left;
+          out[i * 2 + 1] += static_cast<float>(static_cast<i16>(p[2] | p[3] << 8)) * right;
+        }
+      } else {
+        const u8* p = m_data.data() + static_cast<std::size_t>(frame) * 2;
+        for (u32 i = 0; i < n; ++i, p += 2) {
+          const float v = static_cast<float>(static_cast<i16>(p[0] | p[1] << 8));
+          out[i * 2] += v * left;
+          out[i * 2 + 1] += v * right;
+        }
+      }
+      done += n;
+      frame += n;
+    }
+    if (m_playing && frame >= count) {
+      if (m_looping) {
+        frame = 0;
+      } else {
+        m_playing = false;
+        frame = 0;
+      }
+    }
+    m_play = frame * m_format.blockAlign;
+    m_fraction = 0;
+  }
+
+ public:
 
  private:
   std::recursive_mutex& DeviceMutex();

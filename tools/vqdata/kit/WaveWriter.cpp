@@ -31,7 +31,9 @@ void Add16(std::vector<u8>& w, u32 v) {
   w.push_back(static_cast<u8>(v));
   w.push_back(static_cast<u8>(v >> 8));
 }
-void AddCode(std::vector<u8>& w, const char* code) { w.insert(w.end(), code, code + 4); }
+void AddCode(std::vector<u8>& w, const char* code) {
+  for (int i = 0; i < 4; ++i) w.push_back(static_cast<u8>(code[i]));
+}
 
 // Milliseconds, or frames with an "f" after the number.
 bool Length(const std::string& word, u32 rate, u32* frames) {
