@@ -539,6 +539,13 @@ class Device final : public PlatSoundDevice {
     }
     if (desc->bufferBytes == 0 || !desc->format) return PLAT_DSERR_INVALIDPARAM;
     if (!ValidPcm(*desc->format)) return PLAT_DSERR_BADFORMAT;
+    {
+      std::lock_guard<std::mutex> hold(gProfileLock);
+      if (gHasProfile && gProfile.failBuffers > 0) {
+        --gProfile.failBuffers;
+        return PLAT_DSERR_OUTOFMEMORY;
+      }
+    }
     if (desc->bufferBytes < desc->format->blockAlign) return PLAT_DSERR_INVALIDPARAM;
     AddRef();  // each buffer keeps its device
     auto* b = new Buffer(this, *desc, false);

@@ -248,6 +248,7 @@ struct PlatSoundProfile {
   const char* module = "";
   const char* windowsFolder = nullptr;  // game path of a Windows folder for driver files
   bool mixerDevice = false;             // headless: the mixer device in place of the null one
+  u32 failBuffers = 0;                  // the next N secondary buffers fail with DSERR_OUTOFMEMORY
 };
 void PlatSoundSetProfile(const PlatSoundProfile* profile);
 // The property writes the profile's sets took, as (set, id) pairs, since the

@@ -3,6 +3,9 @@
 // lost buffers, ramps, the master fade-out and 3D channels.
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "Platform/PlatTime.h"
@@ -396,6 +399,53 @@ TEST_F(SoundChannelRun, BufferClearZeroesAStretch) {
   EXPECT_EQ(Peek(c->buffer, 150, 2), Bytes(samples, 150, 2));
   PlatSoundNullLose(c->buffer, 0);
   EXPECT_EQ(VqSoundBufferClear(c->buffer, 0, 10), 0u);  // cannot be locked
+}
+
+// Drivers that cannot reuse a buffer get a new one at each reset; one that
+// cannot be made leaves the channel silent (logged once) until a later reset
+// makes it. The driver flag lasts the run: a child of its own.
+TEST(SoundChannelReset, AFailedRecreationLeavesTheChannelSilent) {
+  auto run = [] {
+    ASSERT_TRUE(soundtest::kLogToStderr);
+    PlatLayerSetHeadless(true);
+    vqtest::TempRoot root;
+    PlatSoundProfile p;
+    p.module = "YDSXG.VXD";
+    PlatSoundSetProfile(&p);
+    VqSoundInit(0, 0);
+    VqSoundStopMixerThread();
+    bool ok = VqSoundIsEnabled() && VqSoundCanReuseBuffers() == 0;
+    SoundChannel* c = VqSoundChannelCreate(0, 0);
+    const std::vector<u8> image = Wave(Ramp(1000));
+    ok = ok && c;
+    p.failBuffers = 2;
+    PlatSoundSetProfile(&p);
+    // The death test holds standard error: the log goes to a file.
+    const std::string logPath = root / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int fd = open(logPath.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+    dup2(fd, 2);
+    VqSoundChannelReset(c);
+    ok = ok && !c->buffer && VqSoundChannelSetSample(c, image.data(), static_cast<u32>(image.size())) == 0 &&
+         VqSoundChannelPlay(c) == 0 && VqSoundChannelIsBufferPlaying(c) == 0;
+    VqSoundChannelApplyVolume(c, 200);
+    VqSoundChannelSetPan(c, 10);
+    VqSoundMixerPass();
+    VqSoundChannelReset(c);  // fails again, not logged again
+    std::fflush(stderr);
+    dup2(saved, 2);
+    const std::string log = vqtest::ReadText(logPath);
+    std::size_t first = log.find("its buffer could not be made again");
+    ok = ok && first != std::string::npos && log.find("its buffer could not be made again", first + 1) == std::string::npos;
+    VqSoundChannelReset(c);  // the device gives buffers again
+    ok = ok && c->buffer && VqSoundChannelSetSample(c, image.data(), static_cast<u32>(image.size())) == 1 &&
+         VqSoundChannelPlay(c) == 1;
+    VqSoundChannelFree(c);
+    VqSoundShutdown();
+    std::_Exit(ok ? 0 : 1);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }
 
 class SoundChannel3D : public SoundRun {
