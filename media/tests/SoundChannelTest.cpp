@@ -25,6 +25,16 @@ std::vector<u8> Bytes(const std::vector<i16>& samples, u32 from, u32 count) {
   return out;
 }
 
+// A new mono channel holding a looping sample from its start; null when
+// it cannot.
+SoundChannel* Looping(const std::vector<u8>& image) {
+  SoundChannel* c = VqSoundChannelCreate(0, 0);
+  if (!c) return nullptr;
+  VqSoundChannelReset(c);
+  VqSoundChannelSetLoop(c, 1);
+  return VqSoundChannelSetSample(c, image.data(), static_cast<u32>(image.size())) ? c : nullptr;
+}
+
 TEST(SoundChannelWave, ParsedOrRefused) {
   const std::vector<i16> samples = Ramp(100);
   struct Case {
@@ -237,13 +247,9 @@ TEST_F(SoundChannelRun, ALoopFeedsFromItsLoopStartByHalves) {
 }
 
 TEST_F(SoundChannelRun, CountsThatWrapPastTwoToTheThirtyTwo) {
-  SoundChannel* c = VqSoundChannelCreate(0, 0);
+  const std::vector<u8> image = Wave(Ramp(50000));
+  SoundChannel* c = Looping(image);
   ASSERT_NE(c, nullptr);
-  VqSoundChannelReset(c);
-  const std::vector<i16> samples = Ramp(50000);
-  const std::vector<u8> image = Wave(samples);
-  VqSoundChannelSetLoop(c, 1);
-  ASSERT_EQ(VqSoundChannelSetSample(c, image.data(), static_cast<u32>(image.size())), 1u);
   ASSERT_EQ(VqSoundChannelPlay(c), 1u);
   // As after hours of play: played just below 2^32, written wrapped past it.
   const u32 base = 0u - SOUND_RING_MONO;
@@ -296,12 +302,9 @@ TEST_F(SoundChannelRun, VolumeAndPanInMillibels) {
 }
 
 TEST_F(SoundChannelRun, RampsAppliedByThePass) {
-  SoundChannel* c = VqSoundChannelCreate(0, 0);
-  ASSERT_NE(c, nullptr);
-  VqSoundChannelReset(c);
   const std::vector<u8> image = Wave(Ramp(50000));
-  VqSoundChannelSetLoop(c, 1);
-  ASSERT_EQ(VqSoundChannelSetSample(c, image.data(), static_cast<u32>(image.size())), 1u);
+  SoundChannel* c = Looping(image);
+  ASSERT_NE(c, nullptr);
   VqSoundChannelPlay(c);
   VqSoundChannelApplyVolume(c, 255);
   // Halfway through a ramp down (the ramp's times put round the tick now).
@@ -386,13 +389,10 @@ TEST_F(SoundChannelRun, MasterFadeOutSteps) {
 }
 
 TEST_F(SoundChannelRun, BufferClearZeroesAStretch) {
-  SoundChannel* c = VqSoundChannelCreate(0, 0);
-  ASSERT_NE(c, nullptr);
-  VqSoundChannelReset(c);
   const std::vector<i16> samples = Ramp(50000);
   const std::vector<u8> image = Wave(samples);
-  VqSoundChannelSetLoop(c, 1);
-  ASSERT_EQ(VqSoundChannelSetSample(c, image.data(), static_cast<u32>(image.size())), 1u);
+  SoundChannel* c = Looping(image);
+  ASSERT_NE(c, nullptr);
   EXPECT_EQ(VqSoundBufferClear(c->buffer, 100, 50), 1u);
   EXPECT_EQ(Peek(c->buffer, 98, 2), Bytes(samples, 98, 2));
   EXPECT_EQ(Peek(c->buffer, 100, 50), std::vector<u8>(50, 0));
