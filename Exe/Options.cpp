@@ -79,6 +79,7 @@ const OptionRow kOptionTable[OPTION_ROW_COUNT] = {
     {"BUILD", "BUILD", "build", OPTION_FLAG, OPT_FIELD(build), 0},
     {"DEBUG", "NOSOUND", "nosound", OPTION_FLAG, OPT_FIELD(noSound), 0},
     {"DEBUG", "SOUNDBKG", "sndbkg", OPTION_FLAG, OPT_FIELD(soundBkg), 0},
+    {"DEBUG", "SRVTHREADS", "srvthreads", OPTION_INT, OPT_FIELD(srvThreads), 0},
 };
 
 #undef OPT_FIELD
@@ -143,6 +144,7 @@ const char* const kOptionHelp[OPTION_ROW_COUNT] = {
     "the build mode",
     "no sound",
     "sound while in the background",
+    "runs the served games on N scheduler threads (0, the default: on the frame)",
 };
 
 const char* const kModeHelp[][2] = {

@@ -7,7 +7,7 @@
 #include "Platform/PlatTypes.h"
 
 inline constexpr int OPTION_TEXT_SIZE = 24;  // 23 characters and the terminator
-inline constexpr int OPTION_ROW_COUNT = 58;
+inline constexpr int OPTION_ROW_COUNT = 59;
 
 // A host's table of operations (the fifth entry shuts the host interface down).
 using HostOperation = void (*)();
@@ -84,6 +84,7 @@ struct StartOptions {
   u8 moduleData3[128];  // module fields
   u8 skipToGatherhall;  // SKIPTOGATHERHALL
   u8 moduleData4[128];  // module fields
+  u32 srvThreads;  // SRVTHREADS: game scheduler workers (0: none)
 };
 
 enum OptionType { OPTION_FLAG, OPTION_INT, OPTION_TEXT };

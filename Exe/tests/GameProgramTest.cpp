@@ -54,11 +54,11 @@ TEST(GameProgram, TheHelpListsModesAndOptionsAndStartsNothing) {
                                              {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    // A line for each start mode and each of the 58 rows of the option table.
+    // A line for each start mode and each of the 59 rows of the option table.
     int switches = 0;
     for (std::size_t at = r.out.find("\n  -"); at != std::string::npos; at = r.out.find("\n  -", at + 1)) ++switches;
-    EXPECT_EQ(switches, 5 + 58) << r.out;
-    for (const char* line : {"\n  -w ", "\n  -ns ", "\n  -modstate0 ", "\n  -gamma N ", "\n  -s TEXT "})
+    EXPECT_EQ(switches, 5 + 59) << r.out;
+    for (const char* line : {"\n  -w ", "\n  -ns ", "\n  -modstate0 ", "\n  -gamma N ", "\n  -s TEXT ", "\n  -srvthreads N "})
       EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     // Nothing started: no settings, no logs.
     EXPECT_FALSE(vqtest::Exists(root.Path() + "/config")) << "the store was written";

@@ -55,6 +55,8 @@ TEST(Options, CommandLineSwitches) {
        [](const StartOptions& o) { return std::string(o.gameName) == "12345678901234567890123"; }, "text cut to 23"},
       {"-seed 12a", [](const StartOptions& o) { return o.seed == 12; }, "numbers as atoi reads them"},
       {"-fr", [](const StartOptions& o) { return o.frameRate == 0; }, "no value reads 0"},
+      {"-srvthreads 4", [](const StartOptions& o) { return o.srvThreads == 4 && o.serverIp[0] == 0; },
+       "srvthreads is not s with a value"},
       {"-", [](const StartOptions& o) { return o.amazon == 1; }, "a lone dash"},
   };
   for (const Case& c : cases) {

@@ -66,6 +66,13 @@ b2=b24e616d654c6f6e6765725468616e46$(printf '0%.0s' $(seq 1 66))03000700
 printf '%s\n' 'conn 1' af01 end ok ok ok ok b0 b40f000000 06 "$b2" end >"$work/want"
 printf 'connect\nsent 1\ndisconnect 1\njoinfail 1 15\nendgame 1\nlistentry 1 3 7 NameLongerThanFifteen\nsent 1\n' >"$work/in"; check sent
 
+# Frames: the first step starts the schedule; an empty game at frame 1501
+# and up closes at the next flush; shutdown tells the client and ends all.
+{ echo 'game 1'; echo 'conn 1'; echo ok; echo 'frame 0'; echo 'frame 3'; echo 'flushed 1'; echo 'game 2'; echo 'frame 1503'
+  echo 'game 1 g clients 1'; echo 'client 1 a'; echo 'game 2 h clients 0'; echo end; echo 'frame 1504'
+  echo 'game 1 g clients 1'; echo 'client 1 a'; echo end; echo ok; echo af01; echo b0; echo 06; echo end; echo end; } >"$work/want"
+{ echo 'create g type 0'; echo connect; echo 'join 1 1 a'; echo frame; echo 'frame 3'; echo 'flush force'; echo 'create h'
+  echo 'frame 1500'; echo list; echo 'frame'; echo list; echo shutdown; echo 'sent 1'; echo list; } >"$work/in"; check frames
 # A bad line stops the script with its number.
 printf 'create g\nappend 1 513\n' >"$work/in"
 "$vqsrv" "$work/data" games <"$work/in" >/dev/null 2>"$work/err" && { echo "bad line accepted"; fails=1; }

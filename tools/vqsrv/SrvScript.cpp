@@ -11,6 +11,10 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/GAME/Task.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/PLAYER/PlrSave2.h"
+#include "VqCommon/UNITS/Units.h"
 #include "net/SRC/Client.h"
 #include "net/SRC/Server.h"
 
@@ -43,6 +47,12 @@ bool Number(const std::string& text, u64 max, u64* out) {
 u32 NetOrder(u32 h) { return (h >> 24) | ((h >> 8) & 0xFF00) | ((h << 8) & 0xFF0000) | (h << 24); }
 
 // The record of a connection with its game locked, or null.
+std::string& ScriptFolderRef() {
+  static std::string folder = ".";
+  return folder;
+}
+const std::string& ScriptFolder() { return ScriptFolderRef(); }
+
 ClientRecord* LockRecord(u32 conn, KGAMEDATA** game) {
   const u32 handle = ClientGetGameHandleById(conn);
   if (!handle) return nullptr;
@@ -85,6 +95,8 @@ GamesSession::GamesSession() {
 }
 
 GamesSession::~GamesSession() {
+  TaskStopWorkers();
+  TaskDrainAll();
   for (u32 id = 1; id <= GAME_MAX_ID; ++id) {
     const u32 slot = SrvPeekGameSlot(id);
     if (slot && slot != GAME_ID_RESERVED) SrvCloseGame(slot);
@@ -95,6 +107,10 @@ GamesSession::~GamesSession() {
   QSTestClockStop();
   SrvTestClockStop();
 }
+
+void GamesSetScriptFolder(const std::string& folder) { ScriptFolderRef() = folder; }
+
+void GamesSession::StartWorkers(u32 n) { SrvApplyStartSettings(n, PlrSaveGetSaveSwitch() ? 0 : 1); }
 
 std::vector<std::string> GamesSession::TakeSent(u32 conn) {
   std::vector<u8> bytes;
@@ -126,15 +142,25 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
   };
 
   if (cmd == "create") {
-    if (!(need(2) || (w.size() == 5 && w[2] == "arena"))) return bad("create NAME [arena FLAGS BYTE]");
+    const char* usage = "create NAME [type T] [arena FLAGS BYTE]";
+    if (w.size() < 2) return bad(usage);
     u32 flags = 0;
-    u8 arenaByte = 0;
-    if (w.size() == 5) {
-      if (!Number(w[3], 0xFFFFFFFFu, &a) || !Number(w[4], 255, &b)) return bad("arena FLAGS BYTE are numbers");
-      flags = static_cast<u32>(a);
-      arenaByte = static_cast<u8>(b);
+    u8 arenaByte = 0, type = 1;
+    for (std::size_t i = 2; i < w.size();) {
+      if (w[i] == "type" && i + 1 < w.size()) {
+        if (!Number(w[i + 1], 255, &a)) return bad("type T is a number up to 255");
+        type = static_cast<u8>(a);
+        i += 2;
+      } else if (w[i] == "arena" && i + 2 < w.size()) {
+        if (!Number(w[i + 1], 0xFFFFFFFFu, &a) || !Number(w[i + 2], 255, &b)) return bad("arena FLAGS BYTE are numbers");
+        flags = static_cast<u32>(a);
+        arenaByte = static_cast<u8>(b);
+        i += 3;
+      } else {
+        return bad(usage);
+      }
     }
-    const u32 handle = SrvCreateGameRecord(w[1].c_str(), 1, flags, arenaByte);
+    const u32 handle = SrvCreateGameRecord(w[1].c_str(), type, flags, arenaByte);
     if (!handle) {
       char kept[GAME_NAME_SIZE] = {};
       KStrCopy(kept, w[1].c_str(), GAME_NAME_SIZE);
@@ -143,7 +169,43 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
     KGAMEDATA* g = SrvLockGame(handle);
     const u16 id = g ? g->wGameId : 0;
     if (g) SrvUnlockGame(g);
+    // Offered to the scheduler as a new game is; without buckets it is refused.
+    TaskOfferGame(handle);
     return answer("game " + std::to_string(id));
+  }
+  if (cmd == "frame") {
+    if (!(need(1) || need(2)) || (need(2) && !Number(w[1], 1000000, &a))) return bad("frame [N]");
+    const u64 n = need(2) ? a : 1;
+    // The in-process single-player order: pump, frame pass, and a flush
+    // after every frame that ran; one 40 ms step of the clock each.
+    for (u64 i = 0; i < n; ++i) {
+      QSTestClockAdvance(1000 / SRV_DEFAULT_FRAME_RATE);
+      SrvTestClockAdvance(1000 / SRV_DEFAULT_FRAME_RATE);
+      TaskWaitIdle();
+      SrvPumpNetMessages();
+      if (SrvUpdateAllGames(1)) {
+        ++m_frames;
+        SrvFlushAndCloseGames(1, 0);
+      }
+    }
+    TaskWaitIdle();
+    return answer("frame " + std::to_string(m_frames));
+  }
+  if (cmd == "flush") {
+    if (!(need(1) || (need(2) && w[1] == "force"))) return bad("flush [force]");
+    const u32 games = SrvCountGames();
+    return answer("flushed " + std::to_string(SrvFlushAndCloseGames(need(2) ? 1 : 0, 0) ? games : 0));
+  }
+  if (cmd == "sched") {
+    if (!need(2) || !Number(w[1], TASK_BUCKETS, &a)) return bad("sched N (0 to 32 worker threads)");
+    StartWorkers(static_cast<u32>(a));
+    return answer("ok");
+  }
+  if (cmd == "shutdown") {
+    if (!need(1)) return bad("shutdown takes nothing");
+    SrvShutdownAllGames();
+    SrvFlushAndCloseGames(0, 1);
+    return answer("ok");
   }
   if (cmd == "connect") {
     if (!need(1)) return bad("connect takes nothing");
@@ -272,6 +334,50 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
       return answer("end");
     }
     return answer("ok");
+  }
+  if (cmd == "newchar" || cmd == "save" || cmd == "loadchar") {
+    const bool load = cmd == "loadchar";
+    if (!need(load ? 3 : 2) || !Number(w[1], 0xFFFFFFFFu, &a)) return bad(load ? "loadchar CONN FILE" : cmd + " CONN");
+    std::vector<u8> image;
+    if (load) {
+      std::string path = w[2];
+      if (!path.empty() && path[0] != '/') path = ScriptFolder() + "/" + path;
+      FILE* f = std::fopen(path.c_str(), "rb");
+      if (!f) return bad("loadchar: cannot read " + w[2]);
+      image.resize(SAVE_IMAGE_MAX);
+      image.resize(std::fread(image.data(), 1, image.size(), f));
+      std::fclose(f);
+    }
+    KGAMEDATA* g = nullptr;
+    ClientRecord* r = LockRecord(static_cast<u32>(a), &g);
+    if (!r) return answer("refused");
+    std::string reply;
+    if (cmd == "newchar") {
+      Unit* unit = nullptr;
+      const u32 result = ClientGetPlayerUnit(r, 0) ? 14 : PlrSaveNewCharacter(g, r, &unit);
+      reply = unit ? "unit 0 " + std::to_string(unit->dwUnitId) : "result " + std::to_string(result);
+    } else if (load) {
+      Unit* unit = nullptr;
+      const u32 result = ClientGetPlayerUnit(r, 0) ? 14
+                                                   : PlrSaveLoadCharacter(g, r, image.data(),
+                                                                          static_cast<u32>(image.size()), &unit);
+      reply = result == 0 ? "ok" : "result " + std::to_string(result);
+    } else {
+      Unit* player = ClientGetPlayerUnit(r, 0);
+      u32 bytes = 0;
+      if (player) {
+        PlrSaveSaveCharacter(g, player, r->szName, 0);
+        if (g->bGameType == 1 || g->bGameType == 2) {
+          bytes = ClientGetSaveImageSize(r);
+        } else if (PlrSaveGetSaveSwitch() && !SrvGetOutsideHost()) {
+          std::vector<u8> back(SAVE_IMAGE_MAX);
+          bytes = PlrSaveReadFile(r->szName, back.data(), SAVE_IMAGE_MAX);
+        }
+      }
+      reply = bytes ? "saved " + std::to_string(bytes) : "none";
+    }
+    SrvUnlockGame(g);
+    return answer(reply);
   }
   if (cmd == "joinfail") {
     if (!need(3) || !Number(w[1], 0xFFFFFFFFu, &a) || !Number(w[2], 0xFFFFFFFFu, &b)) return bad("joinfail CONN CODE");

@@ -31,6 +31,8 @@ class GamesSession {
   // that is no command. Threads may run commands on disjoint connections and
   // games at once.
   bool Run(const std::string& line, std::vector<std::string>* out, std::string* why);
+  // Scheduler workers for the games created from then on (0: none).
+  void StartWorkers(u32 n);
 
  private:
   struct Peer;
@@ -40,7 +42,12 @@ class GamesSession {
   std::map<u32, std::shared_ptr<Peer>> m_peers;
   std::atomic<u32> m_nextPeer{kFirstPeer};
   void* m_table = nullptr;
+  u64 m_frames = 0;  // frame passes that ran games
 };
+
+// The folder relative file names of the commands start from (the data host
+// moves the working folder).
+void GamesSetScriptFolder(const std::string& folder);
 
 // Where the soak's choices come from: a seeded generator, or a fuzzer's bytes.
 class Chooser {

@@ -5,10 +5,13 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "CharTool.h"
 #include "EventSoak.h"
 #include "SrvScript.h"
 #include "UnitScript.h"
@@ -24,8 +27,20 @@ const char kUsage[] =
     "and one game's units and timed events; the clock starts at 1000000 ms.\n"
     "DATADIR is a folder made by \"vqdata make\".\n"
     "\n"
-    "  DATADIR games     commands on standard input, one answer line each:\n"
-    "      create NAME [arena FLAGS BYTE]   game ID | refused name | refused ids\n"
+    "  DATADIR games [--srvthreads N] [--nosave] [--savedir D]\n"
+    "                    commands on standard input, one answer line each; N\n"
+    "                    scheduler workers run the games (0, the default: none);\n"
+    "                    --nosave: local games write no save file; --savedir: the\n"
+    "                    save files' folder (default: the save folder of the root)\n"
+    "      create NAME [type T] [arena FLAGS BYTE]\n"
+    "                                       game ID | refused name | refused ids\n"
+    "                                       (type 1 unless given)\n"
+    "      frame [N]                        frame F: N steps of 40 ms, each the pump,\n"
+    "                                       the frame pass and a flush after a frame;\n"
+    "                                       F counts the passes that ran games\n"
+    "      flush [force]                    flushed N (the games walked, 0 within 40 ms)\n"
+    "      sched N                          ok: N scheduler buckets and workers (0 none)\n"
+    "      shutdown                         ok: every game ended\n"
     "      connect                          conn N\n"
     "      join ID CONN NAME [class C]      ok | refused (binds the connection)\n"
     "      leave CONN, close ID             ok | refused\n"
@@ -40,6 +55,9 @@ const char kUsage[] =
     "      disconnect CONN, joinfail CONN CODE, endgame CONN,\n"
     "      listentry CONN CLIENTS NUMBER NAME   ok (sent straight to the peer)\n"
     "      sent CONN                        the peer's new messages in hex, then end\n"
+    "      newchar CONN                     unit 0 ID (a new character of its class)\n"
+    "      save CONN                        saved BYTES | none (the image written)\n"
+    "      loadchar CONN FILE               ok | result R (FILE's image loaded)\n"
     "    Empty lines and lines starting with # are skipped.\n"
     "  DATADIR soak --seed S --ops N [--threads T] [--dump FILE]\n"
     "      random commands checked on a plain model; prints a JSON line with\n"
@@ -61,6 +79,18 @@ const char kUsage[] =
     "      kill KTYPE KID VTYPE VID       score ID S for each player, by id\n"
     "                                     (KTYPE 6: killed by nothing)\n"
     "      town                           town X Y W H (the town's squares)\n"
+    "  DATADIR char new --class C --name N [--expansion] [--hardcore] [--ladder] --out F\n"
+    "      a header-only new character of class 0-6\n"
+    "  DATADIR char resum F     the image's size and checksum computed again\n"
+    "  DATADIR char dump F      the header's fields, one \"name value\" line each\n"
+    "  DATADIR char check F [--type T] [--expansion] [--hardcore] [--difficulty D]\n"
+    "      loads F (at most 8192 bytes) in a fresh game of that kind: ok, or\n"
+    "      result R code C (C the reader's code, -1 when it did not run)\n"
+    "  DATADIR char fixtures DIR  good and broken images as DIR/NAME.vqs\n"
+    "  DATADIR char roundtrip --seed S --count N\n"
+    "      random characters written, loaded into a fresh game and written again;\n"
+    "      a JSON line with count and mismatches (bytes 48-51 aside)\n"
+    "      char: exit 2 for an image refused\n"
     "  DATADIR event-soak --seed S --ops N [--dump FILE]\n"
     "      random event adds, removals and frames with acting handlers checked\n"
     "      on a plain model; a JSON line with ops and mismatches\n"
@@ -80,8 +110,9 @@ bool Number(const std::string& text, unsigned long long max, unsigned long long*
 }
 
 template <typename Session>
-int Script() {
+int Script(u32 workers = 0) {
   Session session;
+  if constexpr (std::is_same_v<Session, vqsrv::GamesSession>) session.StartWorkers(workers);
   std::string line, why;
   std::vector<std::string> out;
   for (u32 n = 1; std::getline(std::cin, line); ++n) {
@@ -186,19 +217,51 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
   const bool script = command == "games" || command == "units";
-  if (!script && command != "soak" && command != "event-soak")
+  if (!script && command != "soak" && command != "event-soak" && command != "char")
     return Fail("unknown subcommand \"" + command + "\"");
+  u32 workers = 0;
+  std::string saveDir;
+  bool noSave = false;
+  if (command == "games") {
+    std::vector<std::string> left;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      const bool more = i + 1 < rest.size();
+      if (rest[i] == "--srvthreads" && more) {
+        unsigned long long v = 0;
+        if (!Number(rest[++i], 32, &v)) return Fail("--srvthreads takes 0 to 32");
+        workers = static_cast<u32>(v);
+      } else if (rest[i] == "--savedir" && more) {
+        std::error_code e;
+        saveDir = std::filesystem::absolute(rest[++i], e).string();
+        if (!std::filesystem::is_directory(saveDir, e)) return Fail("no folder " + rest[i]);
+      } else if (rest[i] == "--nosave") {
+        noSave = true;
+      } else {
+        left.push_back(rest[i]);
+      }
+    }
+    rest.swap(left);
+  }
   if (script && !rest.empty()) return Fail(command + " takes its commands on standard input");
   // The dump's path is taken before the data host changes the folder.
   for (std::size_t i = 0; i + 1 < rest.size(); ++i)
     if (rest[i] == "--dump") rest[i + 1] = std::filesystem::absolute(rest[i + 1], ec).string();
+  if (command == "char")
+    for (std::size_t i = 0; i < rest.size(); ++i)
+      if (vqsrv::CharArgIsPath(rest, i)) rest[i] = std::filesystem::absolute(rest[i], ec).string();
+  vqsrv::GamesSetScriptFolder(std::filesystem::current_path(ec).string());
   LogSetPrefix("VqSrv");
   std::string why;
   if (!vqdata::DataHostStartWithTables(dir, "vqsrv", &why)) return Fail(why);
   int rc;
-  if (command == "games") rc = Script<vqsrv::GamesSession>();
+  if (command == "games") {
+    PlrSaveSetFolder(saveDir);
+    PlrSaveSetSaveSwitch(noSave ? 0 : 1);
+    rc = Script<vqsrv::GamesSession>(workers);
+  }
   else if (command == "units") rc = Script<vqsrv::UnitsSession>();
   else if (command == "soak") rc = Soak(rest);
+  else if (command == "char") rc = vqsrv::RunChar(rest);
   else rc = EventSoak(rest);
   vqdata::DataHostStopWithTables();
   return rc;

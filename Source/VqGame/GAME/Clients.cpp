@@ -1,6 +1,5 @@
 #include "VqGame/GAME/Clients.h"
 
-#include <zlib.h>
 
 #include <cstring>
 
@@ -13,6 +12,7 @@
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace {
@@ -351,10 +351,6 @@ BOOL ClientIsHost(ClientRecord* client) { return (Need(client)->dwClientFlags & 
 // ---------------------------------------------------------------------------
 // Character image
 
-u32 PlrSaveFingerprint(const u8* image, u32 size) {
-  // stand-in: the character-file code brings its own check value.
-  return static_cast<u32>(crc32(crc32(0L, Z_NULL, 0), image, size));
-}
 
 namespace {
 

@@ -214,6 +214,3 @@ void ClientRecordPing(u32 clientId, u32 clientTick, u32 extra);
 void ClientStampAction(KGAMEDATA* game, Unit* playerUnit);
 BOOL ClientIsActionLimited(KGAMEDATA* game, Unit* playerUnit);
 void ClientRaiseProgression(ClientRecord* client, u8 act, u8 difficulty);
-
-// Stand-in until the character files are built: zlib's CRC-32 of the image.
-u32 PlrSaveFingerprint(const u8* image, u32 size);

@@ -1,5 +1,7 @@
 #include "VqGame/GAME/Game.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -13,6 +15,15 @@
 #include "Tessel/KReg.h"
 #include "Tessel/KStr.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/ENVIRONMENT/Environment.h"
+#include "VqGame/GAME/SCmd.h"
+#include "VqGame/GAME/Task.h"
+#include "VqGame/MONSTER/Monster.h"
+#include "VqGame/OBJECTS/Objects.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/QUESTS/Quests.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
@@ -22,6 +33,9 @@
 namespace {
 
 constexpr const char* kProductKey = "Vharune II";
+// The product codes a host is told, four characters read as a little-endian word.
+constexpr u32 kProductClassic = 'V' | 'q' << 8 | 'C' << 16 | static_cast<u32>('L') << 24;
+constexpr u32 kProductExpansion = 'V' | 'q' << 8 | 'E' << 16 | static_cast<u32>('X') << 24;
 
 std::atomic<GameTable*> gTable{nullptr};
 // Slot 0 is not an id; the walks read the slots without the id lock.
@@ -41,7 +55,10 @@ void SrvTestClockStart(u32 startMs) {
   gTestTicks.store(startMs);
   gTestClock.store(true);
 }
-void SrvTestClockAdvance(u32 ms) { gTestTicks.fetch_add(ms); }
+void SrvTestClockAdvance(u32 ms) {
+  gTestTicks.fetch_add(ms);
+  TaskWakeWorkers();  // workers wait on this clock
+}
 void SrvTestClockStop() { gTestClock.store(false); }
 
 void SrvSetGameTable(GameTable* table, void* lockObject) {
@@ -67,6 +84,7 @@ std::unordered_map<u32, UnboundState> gUnbound;
 
 BOOL SrvInit() {
   gUnbound.clear();
+  SrvResetFrameSchedule();
   u32 pos = 0;
   KRegLoadValue(kProductKey, "PlayerPos", 0, &pos);
   gPlayerPos.store(pos);
@@ -81,6 +99,7 @@ BOOL SrvInit() {
 BOOL SrvStop() {
   ClientListsFree();
   gTable.store(nullptr);
+  SrvSetStartAct(0);
   PlatCritSectLock lock(gIdLock);
   gIdCursor = 1;
   return 1;
@@ -220,9 +239,6 @@ u32 SrvCountGames() {
 
 SeedRecord* SrvGetGameSeed(KGAMEDATA* game) { return &game->tSeed; }
 
-// stand-in (the server frame): a room made by the units is activated with the
-// frame's room activation.
-void SrvActivateRoom(KGAMEDATA*, GameRoom*) {}
 u32 SrvGetDifficultyFromFlags(u32 flags) { return (flags >> 12) & 7; }
 
 u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) {
@@ -250,6 +266,7 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
   std::memset(game->aUnitTables, 0, sizeof(game->aUnitTables));
   game->ptRoomTileUnits = nullptr;
   game->dwCreated = 1;
+  game->bScheduled = 0;
   game->wGameId = id;
   std::memcpy(game->szGameName, kept, GAME_NAME_SIZE);
   game->bGameType = gameType;
@@ -305,6 +322,9 @@ void SrvCloseGame(u32 handle) {
   }
   if (!game->pLock) ERROR_HALT(__LINE__);
   game->pLock->Enter();
+  if (const OutsideHostInterface* host = SrvGetOutsideHost(); host && host->pfnGameClosed)
+    host->pfnGameClosed(game->wGameId, game->bExpansion ? kProductExpansion : kProductClassic, game->nUnitIdCounter[0],
+                        static_cast<u32>(game->nFrame) / SRV_DEFAULT_FRAME_RATE);
   SrvFreeGame(handle, game);
   SrvDeleteGameRecord(table, game, 1);
 }
@@ -343,4 +363,609 @@ u32 SrvCloseUnboundConnections() {
   }
   gUnbound.swap(next);
   return closed;
+}
+
+// ---------------------------------------------------------------------------
+// The server frame
+
+namespace {
+
+std::atomic<u32> gFrameRate{SRV_DEFAULT_FRAME_RATE};
+std::atomic<u32> gFramePeriod{1000 / SRV_DEFAULT_FRAME_RATE};
+u32 gLastFrame = 0;  // 31 bits; 0 before the first frame
+u32 gLastFlush = 0;
+std::atomic<u32> gMeasuredRate{0};
+std::atomic<u32> gPoolUse{0};
+std::atomic<u32> gPoolPeak{0};
+u32 gPeakWindowStart = 0;
+constexpr u32 kPeakWindowMs = 10000;
+constexpr u32 kTickMask = 0x7FFFFFFFu;
+
+void DropMessage(u32, const u8*, u32) {}
+
+// stand-ins until the connection messages and the client message dispatch
+// are built: their messages are taken off the lists and dropped.
+const SrvPumpHandlers kDefaultHandlers = {DropMessage, DropMessage, SrvProcessControlMessage};
+std::atomic<const SrvPumpHandlers*> gHandlers{&kDefaultHandlers};
+
+u64 PassTime(u64 start) {
+  const u64 t = PlatQueryPerformanceCounter() - start;
+  return t ? t : 1;
+}
+
+// Hands every message of one list to its handler.
+template <typename Receive>
+void PumpList(Receive receive, SrvMessageHandler handler) {
+  u8 buffer[SRV_PUMP_BUFFER_BYTES];
+  for (;;) {
+    const i32 size = receive(buffer, sizeof(buffer));
+    if (size < 0) return;
+    // A message longer than the buffer cannot come from the transport; one
+    // cut short is dropped rather than handed on with its true length.
+    if (static_cast<u32>(size) > sizeof(buffer) - 4) continue;
+    u32 clientId = static_cast<u32>(buffer[0]) | static_cast<u32>(buffer[1]) << 8 |
+                   static_cast<u32>(buffer[2]) << 16 | static_cast<u32>(buffer[3]) << 24;
+    if (size > 0) handler(clientId, buffer + 4, static_cast<u32>(size));
+  }
+}
+
+template <typename F>
+void ForEachGameSlot(F f) {
+  for (u32 id = 1; id <= GAME_MAX_ID; ++id) {
+    const u32 slot = gIdSlots[id].load();
+    if (slot == 0 || slot == GAME_ID_RESERVED) continue;
+    f(slot);
+  }
+}
+
+void MeasureFrameRate(KGAMEDATA* game) {
+  const u32 now = SrvGetTickCount();
+  const u32 elapsed = now - game->dwSecondStart;
+  if (elapsed >= 1000) {
+    game->nFramesPerSecond = game->nFramesThisSecond * 1000 / elapsed;
+    gMeasuredRate.store(game->nFramesPerSecond);
+    game->nFramesThisSecond = 0;
+    game->dwSecondStart = now;
+    const u32 use = PoolSystemGetBytes(nullptr);
+    gPoolUse.store(use);
+    if (now - gPeakWindowStart > kPeakWindowMs) {
+      gPeakWindowStart = now;
+      gPoolPeak.store(use);
+    } else if (use > gPoolPeak.load()) {
+      gPoolPeak.store(use);
+    }
+  }
+  ++game->nFramesThisSecond;
+}
+
+void SendEnvironment(KGAMEDATA* game) {
+  for (i32 a = 0; a < static_cast<i32>(GAME_ACTS); ++a) {
+    WorldAct* act = game->apActs[a];
+    if (!act || !EnvironmentChanged(act, a)) continue;
+    u32 phase = 0, angle = 0;
+    u8 darkened = 0;
+    EnvironmentGetActValues(act, &phase, &angle, &darkened);
+    // stand-in (item effects, act messages): the equipped items' re-check
+    // and the act's environment message come with their modules.
+  }
+}
+
+// Turns the units of rooms nobody has seen for a while into inactive records
+// and lets the rooms go.
+void UpdateInactiveRooms(KGAMEDATA* game) {
+  for (WorldAct* act : game->apActs) {
+    if (!act) continue;
+    GameRoom* room = ActGetFirstRoom(act);
+    while (room) {
+      GameRoom* next = room->ptNextInAct;
+      // stand-in (inactive rooms): the units stay with the room, so no room
+      // is released yet; the unseen count still runs.
+      (void)RoomCountUnseen(room);
+      room = next;
+    }
+  }
+}
+
+// stand-in (client view updates): the rooms a client sees are sent with
+// their module.
+void ClientUpdateView(KGAMEDATA*, ClientRecord*) {}
+
+BOOL ViewRoomReady(ClientRecord* client) {
+  return client->pViewRoom && RoomIsReady(client->pViewRoom) ? 1 : 0;
+}
+
+void IntroducePlayer(KGAMEDATA*, ClientRecord* client) {
+  if (!ClientGetPlayerUnit(client, 0)) ERROR_HALT(__LINE__);
+  // stand-in (game messages): the players and their items are sent to each
+  // other with the unit messages.
+}
+
+// stand-in (the outside host): without a host no client times out.
+BOOL CheckTimeouts(KGAMEDATA*) { return 0; }
+
+void UpdateClients(KGAMEDATA* game) {
+  if (!game->pArena) ERROR_HALT(__LINE__);
+  const BOOL saved = CheckTimeouts(game);
+  if (game->nFrame % SRV_SAVE_PERIOD_FRAMES == 0 && !saved) SrvSaveAllCharacters(game);
+  for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame) {
+    switch (c->eClientState.load(std::memory_order_relaxed)) {
+      case CLIENT_STATE_PLACED:
+        ClientUpdateView(game, c);
+        if (ViewRoomReady(c) && ClientGetPlayerUnit(c, 0)) {
+          SCmdSendByte(c, SCMD_STARTACT);
+          ClientSetState(c, CLIENT_STATE_PLAYING);
+          IntroducePlayer(game, c);
+          // stand-in (player list, chat): the join step of the player list
+          // and the 0x5A joined event come with their modules.
+        }
+        break;
+      case CLIENT_STATE_PLAYING:
+        ClientUpdateView(game, c);
+        break;
+      case CLIENT_STATE_CHANGING_ACT:
+        ClientUpdateView(game, c);
+        if (ViewRoomReady(c)) {
+          SCmdSendByte(c, SCMD_STARTACT);
+          ClientSetState(c, CLIENT_STATE_PLAYING);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+constexpr u32 kSaveChunkMax = 255;
+constexpr u8 kSaveChunkId = 0xB3;
+constexpr u32 kSaveChunkHead = 7;
+constexpr u32 kFailedSendLimit = 3;
+constexpr u32 kHostedBlocksPerCall = 3;
+
+bool IsHostedGame(const KGAMEDATA* game) { return game->bGameType == 1 || game->bGameType == 2; }
+
+}  // namespace
+
+void SrvSetPumpHandlers(const SrvPumpHandlers* handlers) {
+  gHandlers.store(handlers ? handlers : &kDefaultHandlers);
+}
+
+void SrvPumpNetMessages() {
+  const SrvPumpHandlers* h = gHandlers.load();
+  PumpList(NetServerReceiveSystemMessage, h->connection);
+  PumpList(NetServerReceiveGameMessage, h->game);
+  PumpList(NetServerReceiveControlMessage, h->control);
+}
+
+void SrvSetFrameRate(u32 rate) {
+  if (rate == 0) rate = SRV_DEFAULT_FRAME_RATE;
+  gFrameRate.store(rate);
+  gFramePeriod.store(1000 / rate ? 1000 / rate : 1);
+}
+
+u32 SrvGetFrameRate() { return gMeasuredRate.load(); }
+
+void SrvGetMemoryUse(u32* current, u32* peak) {
+  if (current) *current = gPoolUse.load();
+  if (peak) *peak = gPoolPeak.load();
+}
+
+void SrvResetFrameSchedule() {
+  gLastFrame = 0;
+  gLastFlush = 0;
+}
+
+u64 SrvUpdateAllGames(BOOL limitCatchUp) {
+  const u64 start = PlatQueryPerformanceCounter();
+  const u32 now = SrvGetTickCount() & kTickMask;
+  if (gLastFrame == 0) gLastFrame = now;
+  const u32 period = gFramePeriod.load();
+  // The 31-bit clock wraps every 24.8 days: the difference is taken modulo
+  // 2^31 so the schedule runs on across the wrap.
+  const u32 elapsed = (now - gLastFrame) & kTickMask;
+  if (elapsed < period) return 0;
+  u32 lag = elapsed - period;
+  if (limitCatchUp && lag >= period) lag = period;
+  gLastFrame = (now - lag) & kTickMask;
+  bool ran = false;
+  ForEachGameSlot([&](u32 handle) {
+    KGAMEDATA* game = SrvLockGame(handle);
+    if (!game) return;
+    if (game->bScheduled) {
+      SrvUnlockGame(game);
+      return;
+    }
+    game->dwSpeedFactor = 1024;
+    SrvGameFrame(game);
+    SrvUnlockGame(game);
+    ran = true;
+  });
+  return ran ? PassTime(start) : 0;
+}
+
+void SrvActivateRoom(KGAMEDATA* game, GameRoom* room) {
+  if (!game || !room) ERROR_HALT(__LINE__);
+  MonsterSpawnRegisterRoom(game, room);
+  if (!(room->dwRoomFlags & ROOM_FLAG_POPULATED)) {
+    // stand-in (room preset units, inactive rooms): presets and kept units
+    // come with their modules.
+    ObjectsPopulateRoom(game, room);
+    MonsterPopulateRoom(game, room);
+    room->dwRoomFlags |= ROOM_FLAG_POPULATED;
+    RoomSetStatus(room, 1);
+  } else if (!RoomGetStatus(room)) {
+    RoomSetStatus(room, 1);
+  }
+}
+
+void SrvActivateNewRooms(KGAMEDATA* game) {
+  for (WorldAct* act : game->apActs) {
+    if (!act || !act->bRoomsAdded) continue;
+    for (GameRoom* room = ActGetFirstRoom(act); room; room = room->ptNextInAct) SrvActivateRoom(game, room);
+    act->bRoomsAdded = 0;
+  }
+}
+
+void SrvGameFrame(KGAMEDATA* game) {
+  game->nFrame += 1;
+  if (game->dwTestSwitch >= 1 && game->dwTestSwitch <= 4) ERROR_HALT(__LINE__);
+  SendEnvironment(game);
+  MeasureFrameRate(game);
+  SrvActivateNewRooms(game);
+  EventRunFrame(game);
+  UpdateClients(game);
+  // stand-in (client view updates): the rooms' change lists and removals
+  // are cleared with the view update.
+  if (game->nFrame % 20 == 0) QuestsUpdate(game);
+  if (game->nFrame % 12 == 0) UpdateInactiveRooms(game);
+  if (game->nFrame % 11 == 0)
+    for (WorldAct* act : game->apActs)
+      if (act) ActUpdate(act);
+  // stand-in (inactive rooms, items on the ground): the expiry of kept
+  // units and ground items every 1500 frames comes with their modules.
+}
+
+void SrvSaveAllCharacters(KGAMEDATA* game) {
+  for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame)
+    if (Unit* player = ClientGetPlayerUnit(c, 0)) PlrSaveSaveCharacter(game, player, c->szName, 0);
+}
+
+void SrvSaveAndSendBack(KGAMEDATA* game) {
+  if (!game || !IsHostedGame(game)) return;
+  ClientRecord* c = game->pClientList;
+  while (c) {
+    ClientRecord* next = c->pNextInGame;
+    const u32 clientId = c->nClientId;
+    if (Unit* player = ClientGetPlayerUnit(c, 0)) {
+      PlrSaveSaveCharacter(game, player, c->szName, 0);
+      // The whole image goes now; a client dropped for failed chunks is gone.
+      while (ClientIsSavePending(c)) {
+        c->nSaveSendDelay = 0;
+        SrvSendSaveChunk(c, game);
+        if (!ClientFindById(game, clientId)) break;
+      }
+    }
+    c = next;
+  }
+}
+
+void SrvSendSaveChunk(ClientRecord* client, KGAMEDATA* game) {
+  if (!ClientIsSavePending(client)) return;
+  if (client->nSaveSendDelay) {
+    --client->nSaveSendDelay;
+    return;
+  }
+  client->nSaveSendDelay = 5;
+  const u32 total = client->nSaveImageSize;
+  u32 chunk = total - client->nSaveSent;
+  if (chunk > kSaveChunkMax) chunk = kSaveChunkMax;
+  auto* m = static_cast<u8*>(MEM_POOL_ALLOC(nullptr, kSaveChunkHead + chunk));
+  m[0] = kSaveChunkId;
+  m[1] = static_cast<u8>(chunk);
+  m[2] = client->nSaveSent == 0 ? 1 : 0;
+  for (u32 i = 0; i < 4; ++i) m[3 + i] = static_cast<u8>(total >> (8 * i));
+  std::memcpy(m + kSaveChunkHead, client->pSaveImage + client->nSaveSent, chunk);
+  if (!NetServerSendToClient(NET_SEND_NORMAL, client->nClientId, m, kSaveChunkHead + chunk)) {
+    ++client->nFailedSends;
+  } else {
+    client->nSaveSent += chunk;
+    if (client->nSaveSent >= total) ClientFreeSaveImage(client);
+    client->nFailedSends = 0;
+  }
+  MEM_POOL_FREE(nullptr, m);
+  if (client->nFailedSends >= kFailedSendLimit) {
+    ClientFreeSaveImage(client);
+    SrvKickClient(game, client, 0);
+  }
+}
+
+void SrvSendClientBlocks(ClientRecord* client, KGAMEDATA* game, BOOL inFrame) {
+  if (!game || !client) ERROR_HALT(__LINE__);
+  if (inFrame && client->eClientState.load(std::memory_order_relaxed) == CLIENT_STATE_PLAYING) {
+    if (SrvGetPlayerPosSwitch() && ClientQueueGetHead(client) && ClientGetPlayerUnit(client, 0) &&
+        client->nFramesSinceRefresh >= 10)
+      SrvAppendPlayerPositions(client);
+    // stand-in (player state messages): the player's own state is sent
+    // with its module.
+  }
+  const u32 clientId = client->nClientId;
+  if (IsHostedGame(game)) {
+    SrvSendSaveChunk(client, game);
+    // A kicked client is gone.
+    if (!ClientFindById(game, clientId)) return;
+  }
+  u32 sent = 0;
+  for (;;) {
+    ClientMessageBlock* block = ClientQueuePopBlock(client);
+    if (!block) return;
+    if (block->nUsed == 0) {
+      ClientQueuePushBackBlock(client, block);
+      return;
+    }
+    if (NetServerSendToClient(NET_SEND_FRAMED, clientId, block->abData, block->nUsed)) {
+      ClientQueueReleaseBlock(client, block);
+      client->nFailedSends = 0;
+      ++sent;
+    } else {
+      ++client->nFailedSends;
+      ClientQueuePushBackBlock(client, block);
+      if (client->nFailedSends >= kFailedSendLimit) SrvKickClient(game, client, 0);
+      return;
+    }
+    if (IsHostedGame(game) && sent >= kHostedBlocksPerCall) return;
+  }
+}
+
+void SrvFlushClientBlocks(KGAMEDATA* game) {
+  ClientRecord* c = game->pClientList;
+  while (c) {
+    ClientRecord* next = c->pNextInGame;
+    SrvSendClientBlocks(c, game, 0);
+    c = next;
+  }
+}
+
+u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
+  const u64 start = PlatQueryPerformanceCounter();
+  const u32 now = SrvGetTickCount();
+  if (!force && !force2) {
+    if (now - gLastFlush < SRV_FLUSH_PERIOD_MS) return 0;
+    gLastFlush = now;
+  }
+  bool locked = false;
+  ForEachGameSlot([&](u32 handle) {
+    KGAMEDATA* game = SrvLockGame(handle);
+    if (!game) return;
+    if (game->bScheduled) {
+      SrvUnlockGame(game);
+      return;
+    }
+    locked = true;
+    ClientRecord* c = game->pClientList;
+    while (c) {
+      ClientRecord* next = c->pNextInGame;
+      SrvSendClientBlocks(c, game, 1);
+      c = next;
+    }
+    if (game->nClients) {
+      game->dwEmptySince = 0;
+      SrvUnlockGame(game);
+      return;
+    }
+    if (game->dwEmptySince == 0) game->dwEmptySince = now ? now : 1;
+    const bool close = now - game->dwEmptySince > SRV_EMPTY_GAME_MS || (game->nFrame > 1500 && game->nFrame < 7500);
+    SrvUnlockGame(game);
+    if (close) SrvCloseGame(handle);
+  });
+  return locked ? PassTime(start) : 0;
+}
+
+void ClientRemove(KGAMEDATA* game, u32 clientId, BOOL save) {
+  ClientRecord* client = ClientFindById(game, clientId);
+  if (!client) return;
+  if (save)
+    if (Unit* player = ClientGetPlayerUnit(client, 0)) PlrSaveSaveCharacter(game, player, client->szName, 0);
+  ClientUnlinkAndFree(game, client);
+}
+
+void SrvKickClient(KGAMEDATA* game, ClientRecord* client, u32) {
+  if (!game || !client) ERROR_HALT(__LINE__);
+  const u32 clientId = client->nClientId;
+  // stand-in (chat messages): the 0x5A leave event is broadcast with them.
+  ClientRemove(game, clientId, 1);
+  SCmdSendDisconnect(clientId);
+  NetServerCloseClient(clientId);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up settings, shut-down and the outside host
+
+namespace {
+
+std::atomic<i32> gFixedSeed{-1};
+std::atomic<u8> gStartAct{0};
+std::atomic<SrvLogSink> gLogSink{nullptr};
+std::atomic<const OutsideHostInterface*> gHost{nullptr};
+std::atomic<i32> gControlConnections{0};
+
+void NothingGameClosed(u16, u32, u32, u32) {}
+void NothingCharacterWanted(const ClientRecord*, const char*, u32, const char*) {}
+u32 NothingControlGate() { return 0; }
+void NothingPlayerEntered(u16, const char*, u8, i32) {}
+u32 NothingJoinCheck(const char*, u32, u16, char*, u32*, u32*, u32*, u32*, u32*) { return 0; }
+void NothingGameFull(u32, const char*, const char*) {}
+void NothingLadderReport(const char*, u8, i32, i32, const ClientRecord*) {}
+void NothingControlMessage(const u8*, u32) {}
+u32 NothingClientListSetUp() { return 0; }
+const u8 kEmptyRecord[64] = {};
+const void* NothingGetRecord() { return kEmptyRecord; }
+void NothingSlot() {}
+
+constexpr OutsideHostInterface kDoNothingHost = {
+    NothingGameClosed,  NothingSlot,           NothingCharacterWanted, NothingSlot,
+    NothingControlGate, NothingPlayerEntered,  NothingJoinCheck,       NothingSlot,
+    NothingGameFull,    NothingSlot,           NothingLadderReport,    NothingSlot,
+    NothingControlMessage, NothingClientListSetUp, NothingSlot,        NothingGetRecord,
+    {NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot, NothingSlot,
+     NothingSlot},
+};
+
+constexpr u8 kControlStats = 1;
+constexpr u8 kControlStatsShort = 253;
+constexpr u8 kControlOpened = 250;
+constexpr u8 kControlClosed = 251;
+constexpr u8 kControlAddress = 252;
+
+void ReplyAddress(u32 clientId, u8 subcode) {
+  u8 reply[2 + SRV_ADDRESS_TEXT] = {};
+  reply[0] = 0xFF;
+  reply[1] = subcode;
+  char text[SRV_ADDRESS_TEXT] = {};
+  NetServerGetClientAddressText(clientId, text, sizeof(text));
+  text[SRV_ADDRESS_TEXT - 1] = 0;
+  std::memcpy(reply + 2, text, SRV_ADDRESS_TEXT);
+  NetServerSendToClient(NET_SEND_PLAIN, clientId, reply, sizeof(reply));
+}
+
+}  // namespace
+
+void SrvSetFixedSeed(i32 seed) { gFixedSeed.store(seed); }
+i32 SrvGetFixedSeed() { return gFixedSeed.load(); }
+void SrvSetStartAct(u8 act) { gStartAct.store(act); }
+
+void SrvApplyStartSettings(u32 srvThreads, BOOL noSave) {
+  PlrSaveSetSaveSwitch(noSave ? 0 : 1);
+  TaskStopWorkers();
+  TaskDrainAll();
+  TaskStartWorkers(srvThreads);
+}
+u8 SrvGetStartAct() { return gStartAct.load(); }
+
+void SrvSetLogSink(SrvLogSink sink) { gLogSink.store(sink); }
+
+void SrvLog(u32 level, const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof(line), format, args);
+  va_end(args);
+  if (SrvLogSink sink = gLogSink.load()) sink(level, line);
+}
+
+void SrvSetOutsideHost(const OutsideHostInterface* host) { gHost.store(host); }
+const OutsideHostInterface* SrvGetOutsideHost() { return gHost.load(); }
+const OutsideHostInterface* SrvGetDoNothingHost() { return &kDoNothingHost; }
+i32 SrvGetControlConnectionCount() { return gControlConnections.load(); }
+
+void SrvProcessControlMessage(u32 clientId, const u8* message, u32 length) {
+  const OutsideHostInterface* host = gHost.load();
+  if (!host || !message || length < 2) return;
+  const u8 subcode = message[1];
+  switch (subcode) {
+    case kControlStats:
+    case kControlStatsShort: {
+      if (!host->pfnControlGate || !host->pfnControlMessage) return;
+      host->pfnControlMessage(message, length);
+      // The statistics record's layout is the host's; the reply carries the
+      // subcode and room for it.
+      u8 reply[SRV_STATS_REPLY_1] = {};
+      reply[0] = 0xFF;
+      reply[1] = subcode;
+      NetServerSendToClient(NET_SEND_PLAIN, clientId, reply,
+                            subcode == kControlStats ? SRV_STATS_REPLY_1 : SRV_STATS_REPLY_253);
+      return;
+    }
+    case kControlOpened:
+      ReplyAddress(clientId, subcode);
+      gControlConnections.fetch_add(1);
+      return;
+    case kControlClosed:
+      ReplyAddress(clientId, subcode);
+      NetServerCloseClient(clientId);
+      gControlConnections.fetch_sub(1);
+      return;
+    case kControlAddress:
+      ReplyAddress(clientId, subcode);
+      return;
+    default:
+      return;
+  }
+}
+
+void SrvShutdownAllGames() {
+  TaskStopWorkers();
+  TaskDrainAll();
+  ForEachGameSlot([](u32 handle) {
+    // A worker may have closed the game since the slot was read.
+    KGAMEDATA* game = SrvLockGame(handle);
+    if (!game) return;
+    ClientRecord* c = game->pClientList;
+    while (c) {
+      ClientRecord* next = c->pNextInGame;
+      const u32 clientId = c->nClientId;
+      SCmdSendDisconnect(clientId);
+      if (Unit* player = ClientGetPlayerUnit(c, 0)) PlrSaveSaveCharacter(game, player, c->szName, 0);
+      bool gone = false;
+      if (IsHostedGame(game)) {
+        while (ClientIsSavePending(c)) {
+          c->nSaveSendDelay = 0;
+          SrvSendSaveChunk(c, game);
+          if (!ClientFindById(game, clientId)) {
+            gone = true;
+            break;
+          }
+        }
+      }
+      if (!gone) {
+        SCmdSendEndGameNow(clientId);
+        ClientRemove(game, clientId, 0);
+      }
+      c = next;
+    }
+    SrvUnlockGame(game);
+    SrvCloseGame(handle);
+  });
+}
+
+void SrvGamesByClientCount(u16* counts, u32 n) {
+  if (!counts) return;
+  for (u32 i = 0; i <= n; ++i) counts[i] = 0;
+  ForEachGameSlot([&](u32 handle) {
+    KGAMEDATA* game = SrvLockGame(handle);
+    if (!game) return;
+    const u32 k = game->nClients < n ? game->nClients : n;
+    ++counts[k];
+    SrvUnlockGame(game);
+  });
+}
+
+BOOL SrvGetGameSummary(u32 handle, SrvGameSummary* out) {
+  KGAMEDATA* game = SrvLockGame(handle);
+  if (!game) return 0;
+  std::memset(out, 0, sizeof(*out));
+  out->wGameId = game->wGameId;
+  out->dwInitSeed = game->dwInitSeed;
+  out->nClients = game->nClients;
+  for (u32 t = 0; t < 5; ++t)
+    for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
+      for (Unit* u = game->aUnitTables[t][b]; u; u = SUnitGetNextInHash(u)) ++out->anUnits[t];
+  std::memcpy(out->nUnitIdCounter, game->nUnitIdCounter, sizeof(out->nUnitIdCounter));
+  // Words 0-4 are the profiled steps' times, word 5 the frames profiled.
+  u32* profile = game->adwFrameProfile;
+  u64 total = 0;
+  for (u32 i = 0; i < 5; ++i) total += profile[i];
+  for (u32 i = 0; i < 5; ++i) out->anProfileShare[i] = total ? static_cast<u32>(profile[i] * 100ull / total) : 0;
+  out->nProfiledFrames = profile[5];
+  if (profile[5] > 200) std::memset(profile, 0, 6 * sizeof(u32));
+  out->nFrameHundreds = static_cast<u32>(game->nFrame) / 100;
+  out->nFramesPerSecond = game->nFramesPerSecond;
+  std::memcpy(out->szName, game->szGameName, sizeof(out->szName));
+  std::memcpy(out->szPassword, game->szGamePassword, sizeof(out->szPassword));
+  std::memcpy(out->szDescription, game->szGameDescription, sizeof(out->szDescription));
+  out->bArenaByte = game->bArenaByte;
+  out->bHostByte1 = game->bHostByte1;
+  out->bHostByte2 = game->bHostByte2;
+  out->dwArenaFlags = game->pArena ? ArenaGetFlags(game) : 0;
+  out->pMemPool = game->pMemPool;
+  SrvUnlockGame(game);
+  return 1;
 }

@@ -93,6 +93,7 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   u32 dwEmptySince;
   u32 dwActivitySeconds;
   u32 dwTestSwitch;
+  u32 bScheduled;  // a scheduler bucket runs its frames and flushes
   u32 adwUnused[2];
   u32 adwHostWords[8];
 };
@@ -166,3 +167,141 @@ u32 SrvGetDifficultyFromFlags(u32 flags);
 // without one. Runs on the connection-message thread. The number closed.
 inline constexpr u32 SRV_UNBOUND_TIMEOUT_MS = 30000;
 u32 SrvCloseUnboundConnections();
+
+// ---------------------------------------------------------------------------
+// The server frame: whoever serves the games calls the pump, the frame pass
+// and the flush over and over, in this order, from one thread.
+
+inline constexpr u32 SRV_DEFAULT_FRAME_RATE = 25;
+// A client id and the longest message the transport carries.
+inline constexpr u32 SRV_PUMP_BUFFER_BYTES = 4 + 516;
+inline constexpr u32 SRV_FLUSH_PERIOD_MS = 40;
+inline constexpr u32 SRV_EMPTY_GAME_MS = 300000;
+inline constexpr i32 SRV_SAVE_PERIOD_FRAMES = 8192;
+
+// Where the pump hands each received message (client id, message bytes).
+// The defaults are the server's own handlers; a test or a driver may put its
+// own in (null restores the defaults).
+using SrvMessageHandler = void (*)(u32 clientId, const u8* message, u32 length);
+struct SrvPumpHandlers {
+  SrvMessageHandler connection;  // ids 0x67-0x70
+  SrvMessageHandler game;        // ids below 0x67
+  SrvMessageHandler control;     // id 0xFF
+};
+void SrvSetPumpHandlers(const SrvPumpHandlers* handlers);
+
+void SrvPumpNetMessages();
+// 0 when no frame was due or no game ran, else the performance-counter time
+// of the pass (at least 1).
+u64 SrvUpdateAllGames(BOOL limitCatchUp);
+void SrvGameFrame(KGAMEDATA* game);
+// Either argument skips the 40 ms rule. 0 when nothing was locked, else the
+// time of the pass (at least 1).
+u64 SrvFlushAndCloseGames(BOOL force, BOOL force2);
+void SrvSendClientBlocks(ClientRecord* client, KGAMEDATA* game, BOOL inFrame);
+void SrvFlushClientBlocks(KGAMEDATA* game);
+void SrvSaveAndSendBack(KGAMEDATA* game);
+void SrvSaveAllCharacters(KGAMEDATA* game);
+void SrvSendSaveChunk(ClientRecord* client, KGAMEDATA* game);
+void SrvSetFrameRate(u32 rate);
+u32 SrvGetFrameRate();
+void SrvGetMemoryUse(u32* current, u32* peak);
+// The frame schedule starts again with the next frame pass (start-up).
+void SrvResetFrameSchedule();
+// Activates the rooms each act gained since the last frame.
+void SrvActivateNewRooms(KGAMEDATA* game);
+
+// Drops a client (game locked by the caller): the leave event, its removal
+// with a save, 0xB0 straight to it, its connection closed.
+void SrvKickClient(KGAMEDATA* game, ClientRecord* client, u32 reason);
+// Removes a client's record (saving its character first when asked).
+// stand-in (adding and removing a client's player): save, then unlink.
+void ClientRemove(KGAMEDATA* game, u32 clientId, BOOL save);
+
+// ---------------------------------------------------------------------------
+// Start-up settings, shut-down and the outside host
+
+// -1: no fixed seed.
+void SrvSetFixedSeed(i32 seed);
+i32 SrvGetFixedSeed();
+void SrvSetStartAct(u8 act);
+u8 SrvGetStartAct();
+
+// The start options the server takes: srvThreads scheduler buckets, each
+// with its worker (0: the games run on the frame), and "nosave" turning the
+// save switch off. Workers of an earlier start are stopped first.
+void SrvApplyStartSettings(u32 srvThreads, BOOL noSave);
+
+// Ends every game: each client told, saved and removed, then the game closed.
+void SrvShutdownAllGames();
+
+// The server's own log: lines are formatted and go nowhere unless a test
+// puts a sink in (null removes it). Levels 6 and 9 are used.
+using SrvLogSink = void (*)(u32 level, const char* line);
+void SrvSetLogSink(SrvLogSink sink);
+void SrvLog(u32 level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The interface of an outside host program (a dedicated server keeping
+// characters elsewhere): 25 slots, the ones this server calls typed.
+struct OutsideHostStats;
+using OutsideHostSlot = void (*)();
+struct OutsideHostInterface {
+  void (*pfnGameClosed)(u16 gameId, u32 product, u32 firstUnitCounter, u32 seconds);  // 0
+  OutsideHostSlot pfnSlot1;
+  void (*pfnCharacterWanted)(const ClientRecord* client, const char* name, u32 clientId, const char* account);  // 2
+  OutsideHostSlot pfnSlot3;
+  u32 (*pfnControlGate)();  // 4
+  void (*pfnPlayerEntered)(u16 gameId, const char* name, u8 nClass, i32 level);  // 5
+  u32 (*pfnJoinCheck)(const char* name, u32 token, u16 gameId, char* account, u32* clientToken, u32* v1, u32* v2,
+                      u32* v3, u32* v4);  // 6
+  OutsideHostSlot pfnSlot7;
+  void (*pfnGameFull)(u32 hostValue, const char* name, const char* account);  // 8
+  OutsideHostSlot pfnSlot9;
+  void (*pfnLadderReport)(const char* name, u8 nClass, i32 level, i32 experience, const ClientRecord* client);  // 10
+  OutsideHostSlot pfnSlot11;
+  void (*pfnControlMessage)(const u8* message, u32 length);  // 12
+  u32 (*pfnClientListSetUp)();                                // 13
+  OutsideHostSlot pfnSlot14;
+  const void* (*pfnGetRecord)();  // 15
+  OutsideHostSlot apfnLater[9];   // 16..24: the character and client hooks
+};
+static_assert(sizeof(OutsideHostInterface) == 25 * sizeof(void*));
+
+// Installs the host (null removes it); nothing in the game installs one.
+void SrvSetOutsideHost(const OutsideHostInterface* host);
+const OutsideHostInterface* SrvGetOutsideHost();
+// The table whose every slot does nothing (answers 0 or an empty record).
+const OutsideHostInterface* SrvGetDoNothingHost();
+
+// Control messages (id 0xFF): ignored without an outside host.
+inline constexpr u32 SRV_STATS_REPLY_1 = 357;
+inline constexpr u32 SRV_STATS_REPLY_253 = 189;
+inline constexpr u32 SRV_ADDRESS_TEXT = 16;
+void SrvProcessControlMessage(u32 clientId, const u8* message, u32 length);
+// The connections counted by control subcodes 250 and 251.
+i32 SrvGetControlConnectionCount();
+
+// For a host: games by client count (n + 1 entries, more than n counted in
+// the last) and one game's summary.
+void SrvGamesByClientCount(u16* counts, u32 n);
+struct SrvGameSummary {
+  u16 wGameId;
+  u32 dwInitSeed;
+  u32 nClients;
+  u32 anUnits[5];  // players, monsters, objects, missiles, items
+  u32 nUnitIdCounter[GAME_UNIT_TYPES];
+  u32 anProfileShare[5];  // percent
+  u32 nProfiledFrames;
+  u32 nFrameHundreds;
+  u32 nFramesPerSecond;
+  char szName[GAME_NAME_SIZE];
+  char szPassword[16];
+  char szDescription[32];
+  u8 bArenaByte;
+  u8 bHostByte1;
+  u8 bHostByte2;
+  u32 dwArenaFlags;
+  PoolSystem* pMemPool;
+};
+// 1, or 0 when the handle names no game.
+BOOL SrvGetGameSummary(u32 handle, SrvGameSummary* out);

@@ -11,6 +11,8 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Event.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "net/SRC/Server.h"
 
 namespace {
@@ -23,6 +25,10 @@ constexpr u8 kNearPlayers = 0x16;
 constexpr u8 kPong = 0x8F;
 constexpr u8 kRemoveUnit = 0x0A;
 constexpr u8 kArenaValue = 0x65;
+constexpr u8 kByteDword = 0x62;
+constexpr u8 kCorpseLink = 0x8E;
+constexpr u8 kItemAction = 0x9C;
+constexpr u8 kOwnedItem = 0x9D;
 constexpr u32 kGameListNameField = 48;
 constexpr u32 kGameListNameKept = 15;
 
@@ -212,6 +218,8 @@ void SCmdSendEndGameNow(u32 clientId) {
   NetServerSendToClient(NET_SEND_FRAMED, clientId, m, sizeof(m));
 }
 
+void SCmdSendByte(ClientRecord* client, u8 id) { SCmdAppendToClient(client, &id, 1); }
+
 void SCmdSendPong(ClientRecord* client) {
   u8 m[SCMD_PONG_SIZE] = {};
   m[0] = kPong;
@@ -234,3 +242,47 @@ void SCmdSendArenaValue(ClientRecord* client, u32 a, u16 b) {
   KStore16(m + 5, b);
   SCmdAppendToClient(client, m, sizeof(m));
 }
+
+void SCmdSendByteDword(ClientRecord* client, u8 value, u32 word) {
+  u8 m[SCMD_BYTE_DWORD_SIZE];
+  m[0] = kByteDword;
+  m[1] = value;
+  KStore32(m + 2, word);
+  SCmdAppendToClient(client, m, sizeof(m));
+}
+
+void SCmdSendCorpseLink(ClientRecord* client, u8 kind, u32 ownerId, u32 corpseId) {
+  u8 m[SCMD_CORPSE_LINK_SIZE];
+  m[0] = kCorpseLink;
+  m[1] = kind;
+  KStore32(m + 2, ownerId);
+  KStore32(m + 6, corpseId);
+  SCmdAppendToClient(client, m, sizeof(m));
+}
+
+void SCmdBroadcastCorpseLink(KGAMEDATA* game, u8 kind, u32 ownerId, u32 corpseId) {
+  struct Link {
+    u8 kind;
+    u32 ownerId, corpseId;
+  } link{kind, ownerId, corpseId};
+  GameForEachPlayer(
+      game,
+      [](KGAMEDATA*, Unit* player, void* argument) -> i32 {
+        ClientRecord* client = SUnitGetClient(player);
+        if (!client) ERROR_HALT(__LINE__);
+        const auto* l = static_cast<const Link*>(argument);
+        SCmdSendCorpseLink(client, l->kind, l->ownerId, l->corpseId);
+        return 0;
+      },
+      &link);
+}
+
+// stand-in (item messages).
+namespace {
+void ReportItemMessage(ClientRecord* client, Unit* item, u8 id, u32 action) {
+  EventReportStandInCall(item ? item->pGame : nullptr, item, id, action, client ? client->nClientId : 0);
+}
+}  // namespace
+void SCmdSendOwnedItem6(ClientRecord* client, Unit* item) { ReportItemMessage(client, item, kOwnedItem, 6); }
+void SCmdSendItemAction4(ClientRecord* client, Unit* item) { ReportItemMessage(client, item, kItemAction, 4); }
+void SCmdSendItemAction14(ClientRecord* client, Unit* item) { ReportItemMessage(client, item, kItemAction, 14); }

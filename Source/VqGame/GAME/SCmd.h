@@ -61,11 +61,28 @@ void SCmdSendJoinFailure(u32 clientId, u32 code);
 void SCmdSendEndGameNow(u32 clientId);
 
 // Queued builders.
+// The single id byte (0x00, 0x02, 0x04 the act may start, 0x05, 0x06, 0x4F).
+void SCmdSendByte(ClientRecord* client, u8 id);
+inline constexpr u8 SCMD_STARTACT = 0x04;
 void SCmdSendPong(ClientRecord* client);
 // 0x0A: the client drops the unit (unit type byte, u32 id); nothing for missiles.
 void SCmdSendRemoveUnit(ClientRecord* client, u32 unitType, u32 unitId);
 // 0x65: an arena value (u32 a, u16 b).
 void SCmdSendArenaValue(ClientRecord* client, u32 a, u16 b);
+// 0x62: a byte and a u32 (which interaction ended: unit type and id).
+void SCmdSendByteDword(ClientRecord* client, u8 value, u32 word);
+// 0x8E: a corpse's link to its player (a byte, a u32, a u32). The broadcast
+// goes to the client of every player of the game not in state 7; a player
+// without a client is a broken invariant.
+void SCmdSendCorpseLink(ClientRecord* client, u8 kind, u32 ownerId, u32 corpseId);
+void SCmdBroadcastCorpseLink(KGAMEDATA* game, u8 kind, u32 ownerId, u32 corpseId);
+// The item messages (0x9C to the owner's client, 0x9D to anyone). Until the
+// item messages are built these report each call to the stand-in reporter of
+// the timed events (unit the item, type the message id, argument 1 the
+// action, argument 2 the client id) and send nothing.
+void SCmdSendOwnedItem6(ClientRecord* client, Unit* item);
+void SCmdSendItemAction4(ClientRecord* client, Unit* item);
+void SCmdSendItemAction14(ClientRecord* client, Unit* item);
 
 // Message sizes of the builders above.
 inline constexpr u32 SCMD_PONG_SIZE = 33;
@@ -74,4 +91,6 @@ inline constexpr u32 SCMD_JOIN_FAILURE_SIZE = 5;
 inline constexpr u32 SCMD_NEAR_PLAYERS_HEAD = 13;
 inline constexpr u32 SCMD_REMOVE_UNIT_SIZE = 6;
 inline constexpr u32 SCMD_ARENA_VALUE_SIZE = 7;
+inline constexpr u32 SCMD_BYTE_DWORD_SIZE = 6;
+inline constexpr u32 SCMD_CORPSE_LINK_SIZE = 10;
 

@@ -1,6 +1,7 @@
 // The item modes as the units and events call them. Until the item modes are
-// built the default event handler reports its calls and withdrawing an
-// item's effects does nothing.
+// built the default event handler reports its calls, withdrawing an item's
+// effects does nothing, and the placements below put the item straight into
+// place by the inventory rules, without messages or effects.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -22,3 +23,15 @@ enum : u32 {
 // The items' default timed-event handler.
 void ItemModeRunItemEvent(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);
 void ItemModeWithdrawItem(Unit* holder, Unit* item, BOOL force, BOOL clampVitals);
+
+// Marks a new item (mode 4) as the unit's cursor item; 1.
+i32 ItemModePutOnCursor(KGAMEDATA* game, Unit* unit, Unit* item);
+// The cursor item of that id into the belt (automatic: the first fitting
+// slot, else the position); 1 when it went in.
+i32 ItemModePutInBelt(KGAMEDATA* game, Unit* player, u32 itemId, i32 position, BOOL automatic, BOOL* out);
+// The item at the first free place of the page (0 the inventory grid); a
+// placed cursor item leaves the cursor. 1 when placed.
+i32 ItemModeAutoPlaceInPage(KGAMEDATA* game, Unit* unit, Unit* item, BOOL fromGround, u8 page, const char* file,
+                            int line);
+// The cursor item of that id at the body location; 1 when equipped.
+i32 ItemModeEquipItem(KGAMEDATA* game, Unit* unit, u32 itemId, i32 location, BOOL ignoreRequirements, BOOL* out);

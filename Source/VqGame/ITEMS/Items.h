@@ -21,6 +21,24 @@ void ItemsSetGroundExpiry(Unit* item, u32 frame);
 // Empties the game's item buckets (items in mode 6 go with their holder).
 void ItemsRemoveAllItems(KGAMEDATA* game);
 
+// ---- making items ----
+// An unplaced item of the row in the mode (flags 0 of SUnitCreate), with its
+// own stat list, identified, of the quality and item level (below 1: 1);
+// null for a row outside the table. Until item creation is built the seeds,
+// sockets and ethereal choice are ignored and of the base properties only the
+// row's durability is set (stat 73).
+Unit* ItemsCreateBasic(Unit* source, i32 classId, KGAMEDATA* game, u32 mode, i32 quality, BOOL noSockets,
+                       BOOL noEthereal, i32 level, BOOL keepSeeds, u32 unitSeed, u32 itemSeed);
+// The level items made for the unit get: a monster's stat 12, a player's base
+// stat 12; values below 2 give 1. Until item creation is built other units
+// (and none) give 1.
+i32 ItemsGetSourceLevel(Unit* unit, i32 levelId);
+// Gold piles of at most 2,000,000,000 (stat 14) on the ground at free squares
+// next to the unit, into out (at most max); the count made into *outCount.
+// Nothing without the gold row, a room or a positive amount. Until item
+// creation is built the piles are placed by SUnitCreate.
+void ItemsDropGold(KGAMEDATA* game, Unit* unit, i32 amount, Unit** out, i32* outCount, i32 max);
+
 // ---- item set-ups ----
 i32 ItemsPickAffix(Unit* item, KGAMEDATA* game, BOOL must, i32 kind, BOOL prefix, i32 wanted);
 i32 ItemsPickAutoAffix(Unit* item, KGAMEDATA* game, BOOL must, i32 kind, i32 group, i32 wanted, BOOL automatic);

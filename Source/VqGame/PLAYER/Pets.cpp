@@ -1,16 +1,124 @@
 #include "VqGame/PLAYER/Pets.h"
 
-// stand-in (pets and mercenaries).
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/MemPool.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/UNIT/SUnit.h"
+
+// stand-in (pets and mercenaries): a player keeps at most one mercenary and
+// one golem, both unplaced monsters that go with the player; nothing follows,
+// moves or fights.
+struct PlayerPetTable {
+  Unit* pMercenary;
+  PetRecord tMercenary;
+  Unit* pGolem;
+};
+
+namespace {
+
+PlayerPetTable* Table(Unit* player, bool make) {
+  if (!player || player->eType != UNIT_PLAYER || !player->uTypeData) return nullptr;
+  PlayerData* data = UnitGetPlayerData(player);
+  if (!data->pPets && make)
+    data->pPets = static_cast<PlayerPetTable*>(MEM_POOL_ALLOC_ZERO(player->pMemPool, sizeof(PlayerPetTable)));
+  return data->pPets;
+}
+
+void Release(KGAMEDATA* game, Unit*& pet) {
+  if (pet && game) SUnitRemove(game, pet);
+  pet = nullptr;
+}
+
+Unit* MakePet(KGAMEDATA* game, i32 monsterClass, bool dead) {
+  Unit* pet = SUnitCreate(game, UNIT_MONSTER, monsterClass, 0, 0, nullptr, 0, dead ? MONMODE_DEAD : MONMODE_NEUTRAL,
+                          0);
+  if (pet && !pet->pInventory) INVENTORYAlloc(game->pMemPool, pet);
+  return pet;
+}
+
+}  // namespace
+
 void PlayerPetsInit(KGAMEDATA*, Unit*) {}
-void PlayerPetsFree(KGAMEDATA*, Unit*) {}
-Unit* PlayerPetsGetMercenary(KGAMEDATA*, Unit*, i32, i32) { return nullptr; }
-Unit* PlayerPetsFindByType(Unit*, i32) { return nullptr; }
-PetRecord* PlayerPetsGetRecord(Unit*, u32) { return nullptr; }
-void PlayerPetsSetRecord(Unit*, u32, const PetRecord*) {}
-BOOL PlayerPetsKeepsPet(KGAMEDATA*, Unit*, Unit*) { return 0; }
+
+void PlayerPetsFree(KGAMEDATA* game, Unit* player) {
+  PlayerPetTable* t = Table(player, false);
+  if (!t) return;
+  Release(game, t->pMercenary);
+  Release(game, t->pGolem);
+  MEM_POOL_FREE(player->pMemPool, t);
+  UnitGetPlayerData(player)->pPets = nullptr;
+}
+
+Unit* PlayerPetsGetMercenary(KGAMEDATA*, Unit* player, i32 kind, i32) {
+  PlayerPetTable* t = Table(player, false);
+  if (!t) return nullptr;
+  if (kind == PET_KIND_MERCENARY) return t->pMercenary;
+  if (kind == PET_KIND_GOLEM) return t->pGolem;
+  return nullptr;
+}
+
+Unit* PlayerPetsFindByType(Unit* player, i32 type) { return PlayerPetsGetMercenary(nullptr, player, type, 0); }
+
+PetRecord* PlayerPetsGetRecord(Unit* player, u32 petId) {
+  PlayerPetTable* t = Table(player, false);
+  return t && t->pMercenary && t->pMercenary->dwUnitId == petId ? &t->tMercenary : nullptr;
+}
+
+void PlayerPetsSetRecord(Unit* player, u32 petId, const PetRecord* record) {
+  if (PetRecord* r = PlayerPetsGetRecord(player, petId); r && record) *r = *record;
+}
+
+BOOL PlayerPetsKeepsPet(KGAMEDATA*, Unit* player, Unit* monster) {
+  PlayerPetTable* t = Table(player, false);
+  return t && monster && (t->pMercenary == monster || t->pGolem == monster) ? 1 : 0;
+}
+
 void PetsFollowOwner(KGAMEDATA*, Unit*, i32, i32) {}
-Unit* HirelingCreate(KGAMEDATA*, Unit*, u32, u32, u32, i32, BOOL) { return nullptr; }
-void HirelingSetDead(Unit*) {}
-void HirelingSetLevel(Unit*, i32) {}
-void HirelingSetExperienceShown(Unit*, u32) {}
+
+Unit* HirelingCreate(KGAMEDATA* game, Unit* player, u32 nameId, u32 seed, u32 hirelingId, i32 monsterClass,
+                     BOOL dead) {
+  PlayerPetTable* t = game ? Table(player, true) : nullptr;
+  if (!t) return nullptr;
+  Unit* merc = MakePet(game, monsterClass, dead != 0);
+  if (!merc) return nullptr;
+  Release(game, t->pMercenary);
+  t->pMercenary = merc;
+  t->tMercenary = {seed, nameId, hirelingId};
+  StatsSetUnitStat(merc, 12, 1, 0);
+  if (dead) HirelingSetDead(merc);
+  return merc;
+}
+
+Unit* PetsCreateGolem(KGAMEDATA* game, Unit* player, i32 monsterClass) {
+  PlayerPetTable* t = game ? Table(player, true) : nullptr;
+  if (!t) return nullptr;
+  Unit* golem = MakePet(game, monsterClass, false);
+  if (!golem) return nullptr;
+  Release(game, t->pGolem);
+  t->pGolem = golem;
+  return golem;
+}
+
+void PlayerPetsRemoveMercenary(KGAMEDATA* game, Unit* player) {
+  if (PlayerPetTable* t = Table(player, false)) Release(game, t->pMercenary);
+}
+
+void HirelingSetDead(Unit* mercenary) {
+  if (!mercenary) return;
+  mercenary->dwFlags |= SUNIT_FLAG_DEAD;
+  mercenary->dwMode = MONMODE_DEAD;
+}
+
+void HirelingSetLevel(Unit* mercenary, i32 level) {
+  if (mercenary) StatsSetUnitStat(mercenary, 12, level, 0);
+}
+
+void HirelingSetExperienceShown(Unit* mercenary, u32 experience) {
+  if (mercenary) StatsSetUnitStat(mercenary, 13, static_cast<i32>(experience), 0);
+}
+
 void PetsFollowOnEnter(KGAMEDATA*, Unit*) {}

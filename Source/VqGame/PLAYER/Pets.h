@@ -1,6 +1,6 @@
 // A player's pets and mercenaries as the rest of the server calls them.
-// Until the pets are built these are stand-ins: nothing is made, moved or
-// released, and lookups answer 0 or null.
+// Until the pets are built these are stand-ins: a player keeps one mercenary
+// and one golem, unplaced monsters released with the player; nothing moves.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -28,6 +28,10 @@ BOOL PlayerPetsKeepsPet(KGAMEDATA* game, Unit* player, Unit* monster);
 void PetsFollowOwner(KGAMEDATA* game, Unit* player, i32 x, i32 y);
 Unit* HirelingCreate(KGAMEDATA* game, Unit* player, u32 nameId, u32 seed, u32 hirelingId, i32 monsterClass,
                      BOOL dead);
+// The player's golem (kind 3): an unplaced monster of the class with an
+// inventory, replacing the one before; null when the class cannot be made.
+Unit* PetsCreateGolem(KGAMEDATA* game, Unit* player, i32 monsterClass);
+void PlayerPetsRemoveMercenary(KGAMEDATA* game, Unit* player);
 void HirelingSetDead(Unit* mercenary);
 void HirelingSetLevel(Unit* mercenary, i32 level);
 void HirelingSetExperienceShown(Unit* mercenary, u32 experience);

@@ -2,3 +2,4 @@
 
 // stand-in (player list).
 u32 PlayerListGetRelation(Unit*, Unit*, u32) { return 0; }
+void PlayerListFree(KGAMEDATA*, Unit*) {}

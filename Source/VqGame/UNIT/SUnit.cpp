@@ -278,6 +278,11 @@ void SUnitPlaceInWorld(Unit* unit, i32 x, i32 y, KGAMEDATA* game, GameRoom* room
   if (!keepFlag) UnitSetCollisionFlag(unit, 1);
 }
 
+void SUnitEnterStore(KGAMEDATA* game, Unit* unit) {
+  if (!game || !unit) ERROR_HALT(__LINE__);
+  HashInsert(game, unit);
+}
+
 void SUnitReenterWorld(KGAMEDATA* game, Unit* unit, GameRoom* room, i32 x, i32 y) {
   if (!game || !unit) ERROR_HALT(__LINE__);
   unit->dwFlagsEx &= ~kFlagExRestored;

@@ -53,6 +53,10 @@ void SUnitInitItemSeed(Unit* item, SeedRecord* source);
 // Places the unit at (x, y) of the room and enters it in the store; keepFlag
 // 0 (a joining player) also sets its room-changed flag.
 void SUnitPlaceInWorld(Unit* unit, i32 x, i32 y, KGAMEDATA* game, GameRoom* room, BOOL keepFlag);
+// Enters a unit made without a place in the store only, in no room and with
+// its mode kept (a player read from its image waits there for its act, and
+// the game's end frees it); SUnitReenterWorld places it later.
+void SUnitEnterStore(KGAMEDATA* game, Unit* unit);
 // The same for a unit already in the store (restored from an inactive room).
 void SUnitReenterWorld(KGAMEDATA* game, Unit* unit, GameRoom* room, i32 x, i32 y);
 

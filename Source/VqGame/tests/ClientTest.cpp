@@ -9,6 +9,7 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "net/SRC/Server.h"
 

@@ -21,12 +21,21 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/GAME/Event.h"
+#include "VqGame/PLAYER/Player.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitMsg.h"
 
 namespace {
+
+// A player enters the world with its two periodic events; these tests count
+// only the events they add themselves.
+Unit* Quiet(KGAMEDATA* game, Unit* player) {
+  EventRemoveUnitEventsOfType(game, player, PLAYER_EVENT_FIRST, 0);
+  EventRemoveUnitEventsOfType(game, player, PLAYER_EVENT_PERIODIC, 0);
+  return player;
+}
 
 constexpr i32 kNow = 100;
 
@@ -63,7 +72,8 @@ class SUnitMode : public srvtest::UnitKit {
   // A monster (start frame 0) or a player in attack mode 7 (start frame 1)
   // playing the animation.
   Unit* Playing(const Anim& a, bool player = false) {
-    Unit* u = player ? New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, PLRMODE_ATTACK1) : New(UNIT_MONSTER, MonsterClass());
+    Unit* u = player ? Quiet(m_game, New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, PLRMODE_ATTACK1))
+                     : New(UNIT_MONSTER, MonsterClass());
     auto& rec = m_records.emplace_back();
     std::memset(&rec, 0, sizeof(rec));
     for (u32 i = 0; i < a.Count(); ++i) rec.abEvents[a.codes[i].frame] = a.codes[i].code;
@@ -326,7 +336,7 @@ TEST_F(SUnitMode, APendingEventMarksTheUnit) {
 }
 
 TEST_F(SUnitMode, APathTargetIsDroppedWhenGoneWornOrTheUnitItself) {
-  Unit* p = New(UNIT_PLAYER, 0);
+  Unit* p = Quiet(m_game, New(UNIT_PLAYER, 0));
   Unit* item = New(UNIT_ITEM, 0, SUNIT_CREATE_PLACE, ITEM_MODE_ON_GROUND);
   Unit* loose = New(UNIT_ITEM, 0, 0);  // not in the store
   auto* path = static_cast<UnitPath*>(p->hPath);
@@ -370,7 +380,7 @@ TEST_F(SUnitMode, PortalsNameEachOtherAndTheirRooms) {
 }
 
 TEST_F(SUnitMode, TheSummaryNamesPlayersAndKeepsTheReservedWord) {
-  Unit* p = New(UNIT_PLAYER, 3, SUNIT_CREATE_PLACE, 1, 0, true);
+  Unit* p = Quiet(m_game, New(UNIT_PLAYER, 3, SUNIT_CREATE_PLACE, 1, 0, true));
   PlayerSetName(p, "Edrun");
   UnitSetOwnerTypeAndId(p, 1, 42);
   SUnitSummary s;

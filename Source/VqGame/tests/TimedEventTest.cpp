@@ -9,9 +9,18 @@
 #include "UnitKit.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqGame/GAME/Event.h"
+#include "VqGame/PLAYER/Player.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
 namespace {
+
+// A player enters the world with its two periodic events; these tests count
+// only the events they add themselves.
+Unit* Quiet(KGAMEDATA* game, Unit* player) {
+  EventRemoveUnitEventsOfType(game, player, PLAYER_EVENT_FIRST, 0);
+  EventRemoveUnitEventsOfType(game, player, PLAYER_EVENT_PERIODIC, 0);
+  return player;
+}
 
 // One run as a handler sees it.
 struct Ran {
@@ -48,7 +57,9 @@ class TimedEvent : public srvtest::UnitKit {
     if (t->m_act) t->m_act(unit, type, arg1);
   }
   // A callback that does what the test's m_act says, after recording the run.
-  static void Acting(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2) { Seen(s_self, game, unit, type, arg1, arg2); }
+  static void Acting(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2) {
+    Seen(s_self, game, unit, type, arg1, arg2);
+  }
   void Frames(i32 n) {
     for (i32 i = 0; i < n; ++i) {
       m_game->nFrame += 1;
@@ -57,8 +68,8 @@ class TimedEvent : public srvtest::UnitKit {
   }
   // One unit of each type that has events: player, monster, object, missile, item.
   std::vector<Unit*> OneOfEach() {
-    return {New(UNIT_PLAYER, 0), New(UNIT_MONSTER, MonsterClass()), New(UNIT_OBJECT, 0), New(UNIT_MISSILE, 0),
-            New(UNIT_ITEM, 0)};
+    return {Quiet(m_game, New(UNIT_PLAYER, 0)), New(UNIT_MONSTER, MonsterClass()), New(UNIT_OBJECT, 0),
+            New(UNIT_MISSILE, 0), New(UNIT_ITEM, 0)};
   }
   u32 CountRecords() const {
     u32 n = 0;
@@ -193,7 +204,7 @@ TEST_F(TimedEvent, HandlersChangeTheListsTheyRunFrom) {
 }
 
 TEST_F(TimedEvent, AnEveryFrameEventRemovingItselfRunsOnceMore) {
-  Unit* p = New(UNIT_PLAYER, 0);
+  Unit* p = Quiet(m_game, New(UNIT_PLAYER, 0));
   TimedEventRecord* r = EventAddEveryFrameWithCallback(m_game, p, 2, Acting, 1, 0);
   u32 calls = 0;
   m_act = [&](Unit*, i32, u32) {
@@ -261,7 +272,7 @@ TEST_F(TimedEvent, RemovalsPickByTypeArgumentAndCallback) {
 }
 
 TEST_F(TimedEvent, NextFrameOfATypeIgnoresEveryFrameEvents) {
-  Unit* p = New(UNIT_PLAYER, 0);
+  Unit* p = Quiet(m_game, New(UNIT_PLAYER, 0));
   EXPECT_EQ(EventGetNextFrameOfType(p, 1), 0);
   EventAddEveryFrameToUnit(p->pGame, p, 1, 0, 0);
   EXPECT_EQ(EventGetNextFrameOfType(p, 1), 0);
@@ -309,7 +320,7 @@ TEST_F(TimedEventDeathTest, EventsNeedAUnitWithAClassAndALiveRecord) {
   Unit* tile = New(UNIT_ROOMTILE, 0, SUNIT_CREATE_PLACE);
   EXPECT_HALTS(EventAddToUnit(m_game, nullptr, 1, 5, 0, 0));
   EXPECT_HALTS(EventAddToUnit(m_game, tile, 1, 5, 0, 0));
-  Unit* p = New(UNIT_PLAYER, 0);
+  Unit* p = Quiet(m_game, New(UNIT_PLAYER, 0));
   TimedEventRecord* r = EventAddToUnit(m_game, p, 1, 5, 0, 0);
   EventRemove(m_game, r);
   EXPECT_HALTS(EventRemove(m_game, r));

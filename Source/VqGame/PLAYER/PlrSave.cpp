@@ -1,0 +1,581 @@
+#include "VqGame/PLAYER/PlrSave.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/FileSystem.h"
+#include "Tessel/KBytes.h"
+#include "VqCommon/DATATBLS/CharStats.h"
+#include "VqCommon/DATATBLS/Hireling.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/ITEMS/ItemStream.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/Monsters/Hireling.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitCombat.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/Units.h"
+#include "Platform/PlatError.h"
+#include "Platform/PlatFile.h"
+#include "Platform/PlatPath.h"
+#include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/MONSTER/Monster.h"
+#include "VqGame/PLAYER/Pets.h"
+#include "VqGame/PLAYER/Player.h"
+#include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/QUESTS/Quests.h"
+#include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitTarget.h"
+#include "VqGame/PLAYER/PlrSave2.h"
+#include "VqGame/PLAYER/PlrTrade.h"
+
+namespace {
+
+std::atomic<u32> gSaveSwitch{1};
+std::mutex gFolderLock;
+std::string gFolder;  // a host folder ending in '/', or empty
+
+}  // namespace
+
+void PlrSaveSetSaveSwitch(BOOL on) { gSaveSwitch.store(on ? 1 : 0); }
+BOOL PlrSaveGetSaveSwitch() { return gSaveSwitch.load() ? 1 : 0; }
+
+void PlrSaveSetFolder(const std::string& hostFolder) {
+  std::lock_guard<std::mutex> lock(gFolderLock);
+  gFolder = hostFolder;
+  if (!gFolder.empty() && gFolder.back() != '/') gFolder += '/';
+}
+
+std::string PlrSaveFilePath(const char* name) {
+  {
+    std::lock_guard<std::mutex> lock(gFolderLock);
+    if (!gFolder.empty()) return gFolder + name + ".vqs";
+  }
+  char folder[260];
+  if (!SysGetSavePath(folder, sizeof(folder))) return {};
+  char game[300];
+  std::snprintf(game, sizeof(game), "%s%s.vqs", folder, name);
+  return PlatPathToHost(game);
+}
+
+BOOL PlrSaveWriteFile(const char* name, const u8* image, u32 size) {
+  const std::string path = PlrSaveFilePath(name);
+  if (path.empty()) {
+    SrvLog(9, "Unable to open player save file %s", name);
+    return 0;
+  }
+  if (!PlatFileWriteAtomic(path.c_str(), image, size)) {
+    // The old file stays as it was: only the temporary file was written.
+    SrvLog(9, "Unable to write player save file %s (error %u)", path.c_str(), PlatGetLastError());
+    return 0;
+  }
+  return 1;
+}
+
+u32 PlrSaveReadFile(const char* name, u8* buffer, u32 capacity) {
+  const std::string path = PlrSaveFilePath(name);
+  if (path.empty()) return 0;
+  PlatFile* f = PlatFileOpen(path.c_str(), PLAT_FILE_READ);
+  if (!f) return 0;
+  if (capacity > SAVE_IMAGE_MAX) capacity = SAVE_IMAGE_MAX;
+  u32 total = 0;
+  for (;;) {
+    u32 got = 0;
+    if (!PlatFileRead(f, buffer + total, capacity - total, &got) || got == 0) break;
+    total += got;
+    if (total == capacity) break;
+  }
+  PlatFileClose(f);
+  return total;
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+namespace {
+
+std::atomic<u32> gUnchanged{0};
+
+// The image with the fields that change on every write read as zero.
+std::vector<u8> Stable(const u8* image, u32 size) {
+  std::vector<u8> v(image, image + size);
+  for (u32 at : {u32{SAVE_AT_CHECKSUM}, u32{SAVE_AT_TIME}, u32{SAVE_AT_RESERVED}, u32{SAVE_AT_MAP_SEED}})
+    if (at + 4 <= size) std::memset(v.data() + at, 0, 4);
+  return v;
+}
+
+BOOL TradingWithPlayer(Unit* player) {
+  u32 type = 0, id = 0;
+  return SUnitGetInteractTarget(player, &type, &id) && type == UNIT_PLAYER ? 1 : 0;
+}
+
+}  // namespace
+
+u32 PlrSaveGetUnchangedCount() { return gUnchanged.load(); }
+
+u32 PlrSaveSaveCharacter(KGAMEDATA* game, Unit* player, const char*, u32) {
+  if (!player) return 0;
+  player->dwFlags &= ~0x2u;
+  const BOOL trade = TradingWithPlayer(player);
+  ClientRecord* client = SUnitGetClient(player);
+  if (!client) ERROR_HALT(__LINE__);
+  std::vector<u8> image(SAVE_IMAGE_MAX);
+  u32 size = 0;
+  if (game->bGameType == 1 || game->bGameType == 2) {
+    // Open games: the client keeps the file; a failed write keeps the image
+    // held before and sends nothing.
+    const u32 code = PlrSaveWriteCharacter(game, player, image.data(), SAVE_IMAGE_MAX, trade, &size);
+    if (code || size == 0) {
+      SrvLog(9, "Unable to write the image of %s (code %u)", client->szName, code);
+      return 1;
+    }
+    ClientFreeSaveImage(client);
+    ClientSetSaveImage(client, image.data(), size);
+    ClientSetSaveCheck(client, PlrSaveFingerprint(image.data(), size));
+    ClientMarkSavePending(client);
+    return 1;
+  }
+  if (!PlrSaveGetSaveSwitch()) return 1;
+  if (!SrvGetOutsideHost()) {
+    if (PlrSaveWriteCharacter(game, player, image.data(), SAVE_IMAGE_MAX, trade, &size) == 0 && size > 0)
+      PlrSaveWriteFile(client->szName, image.data(), size);
+    return 1;
+  }
+  if (PlrSaveWriteCharacter(game, player, image.data(), SAVE_IMAGE_MAX, trade, &size) || size == 0) return 1;
+  const u32 check = PlrSaveFingerprint(image.data(), size);
+  const u8* held = ClientGetSaveImage(client);
+  if (held && check == ClientGetSaveCheck(client) && ClientGetSaveImageSize(client) == size &&
+      Stable(held, size) == Stable(image.data(), size)) {
+    gUnchanged.fetch_add(1);
+    return 1;
+  }
+  ClientSetSaveCheck(client, check);
+  // The host's character operations come with the host; until then it receives nothing.
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+namespace {
+
+constexpr u32 kNeutralMode = 1;
+constexpr i32 kCorpseState = 7;
+constexpr i32 kGolemClass = 291;
+constexpr i32 kGolemSkill = 90;
+constexpr u32 kRunewordFlag = 0x4000000;
+
+void RemoveItem(KGAMEDATA* game, Unit* item) {
+  if (!item) return;
+  INVENTORYRemoveItem(item);
+  SUnitRemove(game, item);
+}
+
+// Puts the item at its stored place in the holder (socketed items into the
+// parent); false when it cannot go there.
+bool Place(KGAMEDATA* game, Unit* holder, Unit* parent, Unit* item, const ItemStreamSummary& s) {
+  Inventory* inv = holder ? holder->pInventory : nullptr;
+  if (!inv && item->dwMode != ITEM_MODE_SOCKETED) return false;
+  switch (item->dwMode) {
+    case ITEM_MODE_STORED: {
+      if (s.nPage == 0xFF) return false;
+      const i32 row = UnitGetInventoryRecordIndex(holder, s.nPage, game->bExpansion ? 1 : 0);
+      return INVENTORYPlaceItemInPage(inv, item, s.wX, s.wY, row, s.nPage) == 1;
+    }
+    case ITEM_MODE_BODY:
+      if (INVENTORYGetItemFromBodyLoc(inv, s.nBodyLocation)) return false;
+      if (INVENTORYPlaceItemAtBodyLoc(inv, item, s.nBodyLocation) != 1) return false;
+      INVENTORYUpdateWieldOnEquip(inv, item);
+      return true;
+    case ITEM_MODE_BELT:
+      return INVENTORYPlaceInBelt(inv, item, s.wX) == 1;
+    case ITEM_MODE_CURSOR:
+      if (INVENTORYGetCursorItem(inv)) return false;
+      INVENTORYSetCursorItem(inv, item);
+      return true;
+    case ITEM_MODE_SOCKETED:
+      if (!parent) return false;
+      if (!parent->pInventory) INVENTORYAlloc(game->pMemPool, parent);
+      return INVENTORYStoreItem(parent->pInventory, item) == 1;
+    default:
+      return false;  // on the ground or dropping: no place in an image
+  }
+}
+
+// One record at bytes into a new item unit: the bytes used, or 0 when it
+// cannot be decoded or made.
+u32 ReadRecord(KGAMEDATA* game, const u8* bytes, u32 room, u32 version, Unit** item, ItemStreamSummary* s,
+               i32* sockets) {
+  *item = nullptr;
+  *sockets = 0;
+  if (room == 0 || !ITEMSReadSummary(bytes, static_cast<i32>(room), 1, s, static_cast<i32>(version)) ||
+      s->nItemIndex < 0)
+    return 0;
+  Unit* it = SUnitCreate(game, UNIT_ITEM, s->nItemIndex, 0, 0, nullptr, 0, s->nMode, 0);
+  if (!it) return 0;
+  // The record's stats go into lists under the item's own.
+  if (!it->pStatList) StatsAllocUnitList(it, 0, nullptr, nullptr, __FILE__, __LINE__);
+  i32 error = 0;
+  const i32 n = ITEMSReadFromSave(it, bytes, static_cast<i32>(room), 1, sockets, static_cast<i32>(version), &error);
+  if (error || n <= 0 || static_cast<u32>(n) > room || *sockets < 0) {
+    SUnitRemove(game, it);
+    return 0;
+  }
+  *item = it;
+  return static_cast<u32>(n);
+}
+
+// One item and the items in its sockets behind it, these put into it: the
+// bytes used, or 0 (nothing made stays) when a record cannot be read.
+u32 ReadItemTree(KGAMEDATA* game, const u8* bytes, u32 room, u32 version, Unit** item, ItemStreamSummary* s) {
+  i32 sockets = 0;
+  u32 at = ReadRecord(game, bytes, room, version, item, s, &sockets);
+  if (!at) return 0;
+  for (i32 k = 0; k < sockets; ++k) {
+    Unit* socketed = nullptr;
+    ItemStreamSummary ss{};
+    i32 nested = 0;
+    const u32 m = ReadRecord(game, bytes + at, room - at, version, &socketed, &ss, &nested);
+    if (!m) {
+      SUnitRemove(game, *item);
+      *item = nullptr;
+      return 0;
+    }
+    at += m;
+    socketed->dwMode = ITEM_MODE_SOCKETED;
+    if (!Place(game, nullptr, *item, socketed, ss)) SUnitRemove(game, socketed);
+  }
+  return at;
+}
+
+}  // namespace
+
+u32 PlrSaveReadItems(KGAMEDATA* game, Unit* unit, const u8* bytes, u32 version, u32 room, BOOL, u32* used) {
+  if (version < ITEM_RECORD_OLDEST_VERSION || version > SAVE_VERSION) return version == 71 ? 14 : 1;
+  if (!game || !unit || room < 4 || bytes[0] != 'J' || bytes[1] != 'M') return 14;
+  if (!unit->pInventory) INVENTORYAlloc(game->pMemPool, unit);
+  const u32 count = KLoad16(bytes + 2);
+  u32 at = 4;
+  for (u32 i = 0; i < count; ++i) {
+    Unit* item = nullptr;
+    ItemStreamSummary s{};
+    const u32 n = ReadItemTree(game, bytes + at, room - at, version, &item, &s);
+    if (!n) return 14;
+    at += n;
+    const bool placed = Place(game, unit, nullptr, item, s);
+    if (!placed) {
+      SUnitRemove(game, item);
+      continue;
+    }
+    // A runeword flag without its runeword is not kept.
+    if ((ITEMSDataGetFlags(item) & kRunewordFlag) && !ITEMSGetRuneWord(item)) {
+      if (INVENTORYGetCursorItem(unit->pInventory) == item) INVENTORYSetCursorItem(unit->pInventory, nullptr);
+      RemoveItem(game, item);
+    }
+  }
+  if (used) *used = at;
+  return 0;
+}
+
+namespace {
+
+// A player unit of the class linked with the client, named, seeded and in
+// mode 1, with what the image reader fills; null when it cannot be made.
+Unit* MakePlayer(KGAMEDATA* game, ClientRecord* client, u8 nClass, u32 mode) {
+  Unit* p = SUnitCreate(game, UNIT_PLAYER, nClass, 0, 0, nullptr, 0, mode, 0);
+  if (!p) return nullptr;
+  SUnitEnterStore(game, p);
+  SUnitSetClient(p, client);
+  PlayerSetName(p, client->szName);
+  SUnitInitSeed(p, &game->tSeed);
+  PlayerData* data = UnitGetPlayerData(p);
+  data->pInteractionRecord = nullptr;
+  data->dwInteractionNeighbour = 0;
+  data->dwInteractPending = 0;
+  data->dwInteractKind = 0;
+  for (NpcIntroRecord*& r : data->apNpcIntro)
+    if (!r) r = NpcIntroAlloc();
+  if (!p->pInventory) INVENTORYAlloc(game->pMemPool, p);
+  return p;
+}
+
+void Discard(KGAMEDATA* game, ClientRecord* client, Unit* player) {
+  if (ClientGetPlayerUnit(client, 1) == player) ClientSetPlayerUnit(client, nullptr);
+  SUnitRemove(game, player);
+}
+
+void StatSink(void* context, i32 stat, i32 parameter, i32 value) {
+  StatsSetUnitStat(static_cast<Unit*>(context), stat, value, parameter);
+}
+
+void SkillSink(void* context, i32 skillId, i32 level) {
+  SkillsAddSkillToUnit(static_cast<Unit*>(context), skillId, level, 1);
+}
+
+// The item at the 1-based place of the list: its id, or -1.
+u32 ItemAt(Unit* player, u16 position) {
+  if (position == 0 || !player->pInventory) return 0xFFFFFFFFu;
+  u16 at = 1;
+  for (Unit* it = INVENTORYGetFirstItem(player->pInventory); it; it = INVENTORYGetNextItem(it), ++at)
+    if (at == position) return it->dwUnitId;
+  return 0xFFFFFFFFu;
+}
+
+u32 ReadCorpse(KGAMEDATA* game, ClientRecord* client, Unit* player, const u8* in, u32 room, u32 version, u32* used) {
+  if (!client || room < 4 || in[0] != 'J' || in[1] != 'M') return 21;
+  const u32 count = KLoad16(in + 2);
+  if (count > 1) return 21;
+  u32 at = 4;
+  if (count == 1) {
+    if (room - at < 12) return 21;
+    at += 12;  // a reserved word and the place, which the corpse does not keep
+    Unit* corpse = MakePlayer(game, client, client->nClass, PLRMODE_DEAD);
+    if (!corpse) return 21;
+    UnitSetState(corpse, kCorpseState, 1);
+    INVENTORYSetOwnerId(corpse->pInventory, static_cast<i32>(player->dwUnitId));
+    u32 n = 0;
+    if (PlrSaveReadItems(game, corpse, in + at, version, room - at, 1, &n)) {
+      SUnitRemove(game, corpse);
+      return 21;
+    }
+    at += n;
+    INVENTORYAddCorpse(player->pInventory, corpse->dwUnitId, 0, 1);
+  }
+  *used = at;
+  return 0;
+}
+
+u32 ReadMercenary(KGAMEDATA* game, Unit* player, const SaveHeader& h, const u8* in, u32 room, u32 version,
+                  u32* used) {
+  if (in[0] != 'j' || in[1] != 'f') return 22;
+  u32 at = 2;
+  *used = at;
+  if (h.dwMercExperience == 0 && h.dwMercSeed == 0 && h.wMercNameIndex == 0) return 0;
+  const HirelingRecord* first = DataTablesGetHirelingRecord(game->bExpansion, h.wHirelingId, 1);
+  if (!first) return 0;
+  u32 nameId = first->wNameFirstId + h.wMercNameIndex;
+  if (nameId > first->wNameLastId) nameId = first->wNameFirstId;
+  const BOOL dead = (h.dwMercFlags & SAVE_MERC_DEAD) ? 1 : 0;
+  Unit* merc = HirelingCreate(game, player, nameId, h.dwMercSeed, h.wHirelingId, first->nClass, dead);
+  if (!merc) return 0;
+  if (static_cast<u32>(StatsGetUnitBaseStat(merc, 13, 0)) < h.dwMercExperience)
+    StatsSetUnitStat(merc, 13, static_cast<i32>(h.dwMercExperience), 0);
+  const i64 experience = static_cast<u32>(StatsGetUnitBaseStat(merc, 13, 0));
+  const i32 maxLevel = static_cast<i32>(DataTablesGetMaxLevel(UnitGetPlayerData(player) ? player->dwClassId : 0));
+  i32 level = 1;
+  for (;;) {
+    const HirelingRecord* row = DataTablesGetHirelingRecord(game->bExpansion, h.wHirelingId, level);
+    if (!row) {
+      PlayerPetsRemoveMercenary(game, player);
+      return 0;
+    }
+    // The loop ends at the table's last level whatever the experience.
+    if (level + 1 > maxLevel || ExpCalcCubic(level + 1, row->nExpPerLvl) > experience) break;
+    ++level;
+  }
+  HirelingSetLevel(merc, level);
+  if (dead) HirelingSetDead(merc);
+  u32 n = 0;
+  if (room - at >= 2 && PlrSaveReadItems(game, merc, in + at, version, room - at, 0, &n)) return 22;
+  at += n;
+  if (!dead) StatsSetUnitStat(merc, 6, StatsGetUnitStat(merc, 7, 0), 0);
+  MonsterAISendMercStats(game, player, 1);
+  *used = at;
+  return 0;
+}
+
+u32 ReadGolem(KGAMEDATA* game, ClientRecord* client, Unit* player, const u8* in, u32 room, u32 version,
+              u32* used) {
+  if (room < 3 || in[0] != 'k' || in[1] != 'f') return 23;
+  u32 at = 3;
+  if (in[2] == 1) {
+    Skill* skill = player->pSkills ? SkillsGetUnitSkill(player, kGolemSkill) : nullptr;
+    if (!skill) return 23;
+    UnitSetUsedSkill(player, skill);
+    Unit* item = nullptr;
+    ItemStreamSummary s{};
+    const u32 n = ReadItemTree(game, in + at, room - at, version, &item, &s);
+    if (!n) return 23;
+    at += n;
+    item->dwMode = ITEM_MODE_ON_GROUND;
+    // Until the golem is raised on entering the act it holds the item.
+    Unit* golem = PetsCreateGolem(game, player, kGolemClass);
+    if (!golem || INVENTORYPlaceItemAtBodyLoc(golem->pInventory, item, 0) != 1) {
+      SUnitRemove(game, item);
+    } else {
+      ClientSetEnterItem(client, item->dwUnitId);
+    }
+  }
+  *used = at;
+  return 0;
+}
+
+}  // namespace
+
+void PlrSaveFinishLoad(KGAMEDATA* game, Unit* player, ClientRecord* client, const SaveHeader& h, i32 life,
+                       i32 mana) {
+  const i32 gold = StatsGetUnitBaseStat(player, 14, 0);
+  if (gold < 0 || gold > UnitGetGoldLimit(player)) StatsSetUnitStat(player, 14, 0, 0);
+  const i32 stash = StatsGetUnitBaseStat(player, 15, 0);
+  if (stash < 0 || stash > UnitGetStashGoldLimit(player)) StatsSetUnitStat(player, 15, 0, 0);
+  StatsSetUnitStat(player, 10, StatsGetUnitStat(player, STATS_MAXSTAMINA, 0), 0);
+  for (u32 i = 0; i < SAVE_HOT_KEYS; ++i) {
+    const SaveSkillSlot& k = h.aHotKeys[i];
+    ClientSetHotKey(client, i, k.nSkill, k.nSide, ItemAt(player, k.wItemPosition));
+  }
+  PlayerData* data = UnitGetPlayerData(player);
+  data->dwLeftSkillOwner = ItemAt(player, h.aSkills[0].wItemPosition);
+  data->dwRightSkillOwner = ItemAt(player, h.aSkills[1].wItemPosition);
+  data->dwSavedLeftOwner = ItemAt(player, h.aSkills[2].wItemPosition);
+  data->dwSavedRightOwner = ItemAt(player, h.aSkills[3].wItemPosition);
+  if (player->pSkills) {
+    if (data->nLeftSkill > 0) SkillsSetActiveSkill(player, 1, data->nLeftSkill, data->dwLeftSkillOwner);
+    if (data->nRightSkill > 0) SkillsSetActiveSkill(player, 0, data->nRightSkill, data->dwRightSkillOwner);
+  }
+  StatsSetUnitStat(player, 6, life, 0);
+  StatsSetUnitStat(player, 8, mana, 0);
+  for (i32 stat : {68, 67, 69}) StatsSetUnitStat(player, stat, 100, 0);
+  StatsSetUnitStat(player, 30,
+                   static_cast<i32>(DataTablesGetExperienceForLevel(static_cast<i32>(player->dwClassId),
+                                                                    StatsGetUnitBaseStat(player, 12, 0))),
+                   0);
+  (void)game;
+}
+
+u32 PlrSaveReadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out) {
+  *out = nullptr;
+  if (!client) return 3;
+  SaveHeader h;
+  if (const u32 code = PlrSaveCheckHeader(game, client, image, length, &h)) return code;
+  const u32 flags = h.dwCharFlags & 0xFFFF;
+  if (flags & SAVE_CHAR_NEW) {
+    ClientSetCharFlags(client, static_cast<u16>(flags & ~SAVE_CHAR_NEW));
+    return PlrSaveNewCharacter(game, client, out);
+  }
+  ClientSetSwitchFlag(client, static_cast<u8>(h.dwFlags & 1));
+  ClientSetCharFlags(client, static_cast<u16>(flags));
+  ClientSetEnterValue(client, h.dwEnterValue);
+  const u8 actByte = h.abLastAct[game->bDifficulty % 3];
+  const u8 act = actByte & 0x7F;
+  ClientSetAct(client, act >= 5 ? 0 : act);
+  if (game->bGameType == 3 && !game->bFixedSeed && (actByte & SAVE_ACT_VISITED)) game->dwInitSeed = h.dwMapSeed;
+
+  Unit* p = MakePlayer(game, client, h.nClass, kNeutralMode);
+  if (!p) return 4;
+  ClientSetPlayerUnit(client, p);
+  SUnitSendToClient(game, p, client);
+  PlayerData* data = UnitGetPlayerData(p);
+  data->nLeftSkill = h.aSkills[0].nSkill;
+  data->nRightSkill = h.aSkills[1].nSkill;
+  data->nSavedLeftSkill = h.aSkills[2].nSkill;
+  data->nSavedRightSkill = h.aSkills[3].nSkill;
+  const u8 headerBytes[3] = {h.bHeaderByte, 0, 0};
+  ClientSetHeaderBytes(client, headerBytes);
+
+  auto fail = [&](u32 code) {
+    Discard(game, client, p);
+    return code;
+  };
+  u32 at = SAVE_HEADER_BYTES;
+  if (u32 c = PlrSaveReadQuests(data, image + at, length - at)) return fail(c);
+  at += SAVE_QUEST_SECTION;
+  if (u32 c = PlrSaveReadWaypoints(data, image + at, length - at)) return fail(c);
+  at += SAVE_WAYPOINT_SECTION;
+  if (u32 c = PlrSaveReadIntros(data, image + at, length - at)) return fail(c);
+  at += SAVE_INTRO_SECTION;
+  u32 n = 0;
+  if (u32 c = PlrSaveReadStats(image + at, length - at, h.dwVersion, StatSink, p, &n)) return fail(c);
+  at += n;
+  const i32 life = StatsGetUnitBaseStat(p, 6, 0), mana = StatsGetUnitBaseStat(p, 8, 0);
+  if (u32 c = PlrSaveReadSkills(h.nClass, h.nSkillSlots, image + at, length - at, SkillSink, p, &n)) return fail(c);
+  at += n;
+  SkillsRefreshUnitSkills(game, p);
+  if (PlrSaveReadItems(game, p, image + at, h.dwVersion, length - at, 0, &n)) return fail(20);
+  at += n;
+  if (u32 c = ReadCorpse(game, client, p, image + at, length - at, h.dwVersion, &n)) return fail(c);
+  at += n;
+  if (game->bExpansion && length - at >= 2) {
+    if (u32 c = ReadMercenary(game, p, h, image + at, length - at, h.dwVersion, &n)) return fail(c);
+    at += n;
+    if (length - at >= 2) {
+      if (u32 c = ReadGolem(game, client, p, image + at, length - at, h.dwVersion, &n)) return fail(c);
+      at += n;
+    }
+  }
+  PlrSaveFinishLoad(game, p, client, h, life, mana);
+  *out = p;
+  return 0;
+}
+
+u32 PlrSaveLoadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out) {
+  *out = nullptr;
+  if (!image || length < 8 || KLoad32(image) != SAVE_MAGIC) return 9;
+  // Older layouts have their own reader, still to come.
+  if (KLoad32(image + SAVE_AT_VERSION) < SAVE_MIN_VERSION) return 1;
+  return PlrSaveResultOfCode(static_cast<i32>(PlrSaveReadCharacter(game, client, image, length, out)));
+}
+
+u32 PlrSaveNewCharacter(KGAMEDATA* game, ClientRecord* client, Unit** out) {
+  *out = nullptr;
+  ClientSetUnitHeld(client);
+  Unit* p = MakePlayer(game, client, client->nClass, kNeutralMode);
+  if (!p) return 14;
+  ClientSetPlayerUnit(client, p);
+  SUnitSendToClient(game, p, client);
+  PlayerInitClassStats(game, p, client->nAct);
+  PlayerGiveStartItems(p, game, client->nAct);
+  PlayerData* data = UnitGetPlayerData(p);
+  data->nLeftSkill = data->nRightSkill = 0;
+  data->dwLeftSkillOwner = data->dwRightSkillOwner = 0xFFFFFFFFu;
+  const CharStatsRecord* row = DataTablesGetCharStatsRecord(client->nClass);
+  if (client->nAct == 0 && row && row->wStartSkill != 0 && row->wStartSkill != 0xFFFF && p->pSkills &&
+      SkillsGetUnitSkill(p, row->wStartSkill)) {
+    SkillsSetActiveSkill(p, 0, row->wStartSkill, 0xFFFFFFFFu);
+    data->nRightSkill = row->wStartSkill;
+  }
+  QuestsPlayerEntered(game, p, 1);
+  *out = p;
+  return 0;
+}
+
+u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name, BOOL hasSave, Unit** out) {
+  *out = nullptr;
+  u32 result = 14;
+  if (!hasSave) {
+    result = PlrSaveNewCharacter(game, client, out);
+  } else if (game->bGameType == 1 || game->bGameType == 2 || SrvGetOutsideHost()) {
+    const u8* held = ClientGetSaveImage(client);
+    const u32 size = ClientGetSaveImageSize(client);
+    if (held && size) {
+      std::vector<u8> copy(held, held + size);
+      result = PlrSaveLoadCharacter(game, client, copy.data(), size, out);
+      if (*out && (game->bGameType == 1 || game->bGameType == 2)) ClientFreeSaveImage(client);
+    }
+    if (*out) QuestsPlayerEntered(game, *out, 0);
+  } else {
+    std::vector<u8> image(SAVE_IMAGE_MAX);
+    const u32 size = PlrSaveReadFile(name, image.data(), SAVE_IMAGE_MAX);
+    if (size) result = PlrSaveLoadCharacter(game, client, image.data(), size, out);
+    if (*out) QuestsPlayerEntered(game, *out, 0);
+  }
+  if (result == 0 && !*out) return 14;
+  if (result != 0) {
+    if (*out) Discard(game, client, *out);
+    *out = nullptr;
+    return result;
+  }
+  SkillsRefreshUnitSkills(game, *out);
+  return 0;
+}

@@ -1,0 +1,56 @@
+// Saving and loading characters: where a player's image goes and comes from.
+#pragma once
+
+#include <string>
+
+#include "Platform/PlatTypes.h"
+
+struct KGAMEDATA;
+struct Unit;
+struct ClientRecord;
+
+// Saves one character where its game keeps it: game types 1 and 2 in the
+// client record, to be sent back; with an outside host to the host; else to
+// its save file. 0 when no unit is given, else 1. The last word has no effect.
+u32 PlrSaveSaveCharacter(KGAMEDATA* game, Unit* player, const char* name, u32 word);
+// Saves that an outside host was not sent because nothing changed.
+u32 PlrSaveGetUnchangedCount();
+
+// Load results (0 with the unit at *out): the joining client's unit from its
+// held image, its save file or, without a save, a new character.
+u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name, BOOL hasSave, Unit** out);
+// An image's length, magic and version checked and its reader run.
+u32 PlrSaveLoadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out);
+// The reader of the current layout: 0 with the unit, or the reader's code;
+// nothing of a refused character stays in the game.
+u32 PlrSaveReadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out);
+// One item list into the unit's inventory (the item format version 72..96;
+// 71 is not read yet): 0 and the bytes used, 1 for another version, 14 for a
+// bad list. Until the item modes are built every item is put straight at its
+// stored place; one that cannot be placed is removed and the list goes on.
+u32 PlrSaveReadItems(KGAMEDATA* game, Unit* unit, const u8* bytes, u32 version, u32 room, BOOL direct, u32* used);
+// The last steps of a load: gold within its limits, full stamina, hot keys
+// and selected skills given their items' ids, life and mana as read.
+struct SaveHeader;
+void PlrSaveFinishLoad(KGAMEDATA* game, Unit* player, ClientRecord* client, const SaveHeader& header, i32 life,
+                       i32 mana);
+// A fresh player of the client's class, linked and named: 0, or 14.
+u32 PlrSaveNewCharacter(KGAMEDATA* game, ClientRecord* client, Unit** out);
+
+// The save switch: on at start, off with the start option "nosave"; while off
+// no save file is written.
+void PlrSaveSetSaveSwitch(BOOL on);
+BOOL PlrSaveGetSaveSwitch();
+
+// The save file of a character: the save folder's "%s%s.vqs" as a host path
+// (empty when the folder cannot be had). A folder given here is used instead
+// (empty restores the save folder); the tools point it at their own.
+std::string PlrSaveFilePath(const char* name);
+void PlrSaveSetFolder(const std::string& hostFolder);
+// Writes the image crash-safe: a temporary file beside it, flushed to disk,
+// renamed over the old file, the folder flushed. Any failed step keeps the
+// old file and logs why. 1 written.
+BOOL PlrSaveWriteFile(const char* name, const u8* image, u32 size);
+// Up to 8192 bytes of the character's file into buffer: the bytes read, 0
+// for a missing or empty file.
+u32 PlrSaveReadFile(const char* name, u8* buffer, u32 capacity);

@@ -1,0 +1,501 @@
+// Whole character images: written from a player, read back into a fresh
+// game, refused as a whole, and kept where each kind of game keeps them.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CharLab.h"
+#include "Tessel/KBytes.h"
+#include "VqCommon/DATATBLS/CharStats.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/Hireling.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemStream.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitCombat.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/PLAYER/Pets.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/PLAYER/PlrSave2.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "VqTest.h"
+#include "WorldKit.h"
+
+namespace {
+
+using vqsrv::CharGame;
+using vqsrv::CharGameKind;
+
+class SaveLoad : public vqtest::WorldKit {
+ protected:
+  static void SetUpTestSuite() { OpenKit(true); }
+  static void TearDownTestSuite() { CloseKit(); }
+  void SetUp() override {
+    PlrSaveSetFolder(m_dir.Path());
+    PlrSaveSetSaveSwitch(1);
+  }
+  void TearDown() override {
+    PlrSaveSetFolder("");
+    PlrSaveSetSaveSwitch(1);
+  }
+
+  // A level-1 character of the kind, with items, a corpse and, in expansion
+  // games, a mercenary.
+  static std::vector<u8> Character(const CharGameKind& kind, const char* name, u64 seed = 5,
+                                   vqsrv::RandomCharOptions o = {}, SaveLayout* layout = nullptr) {
+    CharGame g(kind, name, 1);
+    Unit* p = g.NewCharacter();
+    EXPECT_NE(p, nullptr);
+    if (!p) return {};
+    vqsrv::CharFillRandom(g, p, seed, o);
+    return g.Write(p, nullptr, layout);
+  }
+  static void Resum(std::vector<u8>* image) {
+    KStore32(image->data() + SAVE_AT_SIZE, static_cast<u32>(image->size()));
+    PlrSaveStoreChecksum(image->data(), static_cast<u32>(image->size()));
+  }
+  static u32 Load(const CharGameKind& kind, const std::vector<u8>& image, i32* code = nullptr) {
+    char name[16] = {};
+    std::memcpy(name, image.data() + SAVE_AT_NAME, 15);
+    CharGame g(kind, name, 1);
+    Unit* u = nullptr;
+    const u32 r = g.Load(image.data(), static_cast<u32>(image.size()), &u, code);
+    EXPECT_EQ(r == 0, u != nullptr);
+    return r;
+  }
+  static u32 Items(Unit* unit) {
+    u32 n = 0;
+    for (Unit* it = unit && unit->pInventory ? INVENTORYGetFirstItem(unit->pInventory) : nullptr; it;
+         it = INVENTORYGetNextItem(it))
+      ++n;
+    return n;
+  }
+
+  vqtest::TempDir m_dir;
+};
+
+TEST_F(SaveLoad, AFullCharacterReadsBackIntoTheSameImage) {
+  vqsrv::RandomCharOptions o;
+  o.items = 20;
+  o.corpse = true;
+  o.mercenary = true;
+  CharGameKind exp;
+  exp.expansion = true;
+  for (const CharGameKind& kind : {CharGameKind{}, exp}) {
+    SaveLayout layout{};
+    const std::vector<u8> first = Character(kind, "Ringa", 9, o, &layout);
+    ASSERT_GT(first.size(), SAVE_HEADER_BYTES);
+    EXPECT_EQ(KLoad32(first.data() + SAVE_AT_SIZE), first.size());
+    EXPECT_EQ(KLoad16(first.data() + layout.at[6] + 2), 1u) << "one corpse";
+    // A classic image ends with the corpse; an expansion one has "jf" and "kf".
+    if (!kind.expansion) {
+      EXPECT_EQ(layout.at[7], first.size());
+    } else {
+      EXPECT_EQ(first[layout.at[7]], 'j');
+      EXPECT_EQ(first[layout.at[8]], 'k');
+    }
+    CharGame g(kind, "Ringa", 1);
+    Unit* p = nullptr;
+    ASSERT_EQ(g.Load(first.data(), static_cast<u32>(first.size()), &p), 0u);
+    EXPECT_EQ(ClientGetPlayerUnit(g.Client(), 0), p);
+    EXPECT_GT(Items(p), 0u);
+    EXPECT_EQ(INVENTORYGetLinkCount(p->pInventory), 1);
+    Unit* merc = PlayerPetsGetMercenary(g.Game(), p, PET_KIND_MERCENARY, 0);
+    EXPECT_EQ(merc != nullptr, kind.expansion);
+    if (merc) {
+      EXPECT_EQ(PlayerPetsGetRecord(p, merc->dwUnitId)->dwSeed, KLoad32(first.data() + SAVE_AT_MERC_SEED));
+      EXPECT_EQ(Items(merc), 2u);
+    }
+    std::vector<u8> second = g.Write(p);
+    ASSERT_EQ(second.size(), first.size());
+    // The clock may have moved on a second: the first image's time, summed again.
+    std::memcpy(second.data() + SAVE_AT_TIME, first.data() + SAVE_AT_TIME, 4);
+    PlrSaveStoreChecksum(second.data(), static_cast<u32>(second.size()));
+    for (u32 i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "byte " << i;
+  }
+  const vqsrv::RoundTripResult r = vqsrv::CharRoundTrip(3, 60);
+  EXPECT_EQ(r.count, 60u);
+  EXPECT_EQ(r.mismatches, 0u) << r.first;
+}
+
+TEST_F(SaveLoad, TheHeaderDecidesWhoMayJoinWhichGame) {
+  CharGameKind exp, hell, nightmare, hardcore;
+  exp.expansion = hell.expansion = nightmare.expansion = true;
+  hell.difficulty = 2;
+  nightmare.difficulty = 1;
+  hardcore.hardcore = true;
+  const std::vector<u8> classic = Character({}, "Classa"), expansion = Character(exp, "Expa");
+  auto with = [](std::vector<u8> image, u32 flags) {
+    KStore32(image.data() + SAVE_AT_CHAR_FLAGS, flags);
+    Resum(&image);
+    return image;
+  };
+  struct Case {
+    const char* what;
+    std::vector<u8> image;
+    CharGameKind kind;
+    u32 result;
+  };
+  const u32 exp9 = SAVE_CHAR_EXPANSION | (9u << SAVE_PROGRESSION_SHIFT);
+  const Case cases[] = {
+      {"classic", classic, {}, 0},
+      {"expansion in classic", expansion, {}, 24},
+      {"classic in expansion", classic, exp, 23},
+      {"dead hardcore", with(classic, SAVE_CHAR_HARDCORE | SAVE_CHAR_DIED), hardcore, 21},
+      {"hardcore in softcore", with(classic, SAVE_CHAR_HARDCORE), {}, 20},
+      {"softcore in hardcore", classic, hardcore, 19},
+      {"hardcore", with(classic, SAVE_CHAR_HARDCORE), hardcore, 0},
+      {"progression 9 in hell", with(expansion, exp9), hell, 18},
+      {"progression 9 in nightmare", with(expansion, exp9), nightmare, 0},
+      {"progression 0 in nightmare", expansion, nightmare, 17},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Load(c.kind, c.image), c.result) << c.what;
+}
+
+TEST_F(SaveLoad, ABrokenImageIsRefusedWholeAndLeavesNoUnit) {
+  SaveLayout layout{};
+  vqsrv::RandomCharOptions o;
+  o.corpse = true;
+  const std::vector<u8> good = Character({}, "Brok", 4, o, &layout);
+  struct Case {
+    const char* what;
+    u32 cutAt;  // the image ends there (summed again); 0 keeps it whole
+    u32 result;
+    i32 code;
+  };
+  const Case cases[] = {
+      {"quests", layout.at[0] + 100, 2, 15},  {"waypoints", layout.at[1] + 10, 3, 16},
+      {"intros", layout.at[2] + 5, 11, 17},   {"stats", layout.at[3] + 1, 4, 18},
+      {"skills", layout.at[4] + 3, 5, 19},    {"items", layout.at[5] + 7, 7, 20},
+      {"corpse count", layout.at[6] + 3, 8, 21}, {"corpse items", layout.at[6] + 17, 8, 21},
+  };
+  for (const Case& c : cases) {
+    std::vector<u8> image(good.begin(), good.begin() + c.cutAt);
+    Resum(&image);
+    CharGame g({}, "Brok", 1);
+    Unit* p = nullptr;
+    i32 code = 0;
+    EXPECT_EQ(g.Load(image.data(), static_cast<u32>(image.size()), &p, &code), c.result) << c.what;
+    EXPECT_EQ(code, c.code) << c.what;
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(ClientGetPlayerUnit(g.Client(), 0), nullptr) << c.what;
+    // Neither the player nor its corpse stays in the store.
+    for (u32 id = 1; id < 4; ++id) EXPECT_EQ(SUnitFindUnit(g.Game(), UNIT_PLAYER, id), nullptr) << c.what;
+  }
+  // An edited checksum refuses an image that is otherwise whole; summing it
+  // again makes it load.
+  std::vector<u8> edited = good;
+  edited[SAVE_AT_CHECKSUM + 1] ^= 0x40;
+  i32 code = 0;
+  EXPECT_EQ(Load({}, edited, &code), 14u);
+  EXPECT_EQ(code, 6);
+  PlrSaveStoreChecksum(edited.data(), static_cast<u32>(edited.size()));
+  EXPECT_EQ(Load({}, edited), 0u);
+  // A second corpse record is refused.
+  std::vector<u8> two = good;
+  KStore16(two.data() + layout.at[6] + 2, 2);
+  Resum(&two);
+  EXPECT_EQ(Load({}, two, &code), 8u);
+  EXPECT_EQ(code, 21);
+}
+
+TEST_F(SaveLoad, GoldBeyondItsLimitOrBelowZeroLoadsAsNone) {
+  for (i32 gold : {20000, -5, 300}) {
+    CharGame a({}, "Goldy", 0);
+    Unit* p = a.NewCharacter();
+    ASSERT_NE(p, nullptr);
+    StatsSetUnitStat(p, 12, 1, 0);
+    StatsSetUnitStat(p, 14, gold, 0);
+    const std::vector<u8> image = a.Write(p);
+    CharGame b({}, "Goldy", 0);
+    Unit* q = nullptr;
+    ASSERT_EQ(b.Load(image.data(), static_cast<u32>(image.size()), &q), 0u);
+    const i32 expected = gold >= 0 && gold <= UnitGetGoldLimit(q) ? gold : 0;
+    EXPECT_EQ(StatsGetUnitBaseStat(q, 14, 0), expected) << gold;
+  }
+}
+
+TEST_F(SaveLoad, ItemListsCountTopLevelItemsInTheirOrder) {
+  CharGame g({}, "Lister", 0);
+  Unit* p = g.NewCharacter();
+  ASSERT_NE(p, nullptr);
+  KGAMEDATA* game = g.Game();
+  SUnitRemoveInventoryItems(game, p);  // the start items
+  auto item = [&](const char* code, u32 mode) {
+    char c[5] = "    ";
+    std::memcpy(c, code, 3);
+    Unit* it = SUnitCreate(game, UNIT_ITEM, DataTablesGetItemsIndexFromCode(ItemCode(c)), 0, 0, nullptr, 0, mode, 0);
+    StatsAllocUnitList(it, 0, nullptr, nullptr, __FILE__, __LINE__);
+    ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
+    return it;
+  };
+  const i32 layout = UnitGetInventoryRecordIndex(p, 0, 0);
+  Unit* stored = item("rin", ITEM_MODE_STORED);
+  Unit* hidden = item("rin", ITEM_MODE_STORED);
+  Unit* shield = item("shd", ITEM_MODE_BODY);
+  Unit* sword = item("swd", ITEM_MODE_BODY);
+  Unit* cursor = item("hp1", ITEM_MODE_CURSOR);
+  // The shield goes on first, so only the writer's rule puts the sword first.
+  ITEMSDataSetBodyLocation(shield, 5);
+  ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(p->pInventory, shield, 5), 1);
+  ITEMSDataSetBodyLocation(sword, 4);
+  ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(p->pInventory, sword, 4), 1);
+  INVENTORYUpdateWieldOnEquip(p->pInventory, sword);
+  ASSERT_EQ(INVENTORYAutoPlaceItemInPage(p->pInventory, stored, layout, 0), 1);
+  ASSERT_EQ(INVENTORYAutoPlaceItemInPage(p->pInventory, hidden, layout, 0), 1);
+  hidden->dwFlags |= SAVE_ITEM_NOT_SAVED;
+  INVENTORYSetCursorItem(p->pInventory, cursor);
+
+  std::vector<u8> list(SAVE_IMAGE_MAX);
+  u32 n = 0;
+  ASSERT_EQ(PlrSaveWriteItemList(p, list.data(), SAVE_IMAGE_MAX, 0, &n), 0u);
+  EXPECT_EQ(list[0], 'J');
+  EXPECT_EQ(list[1], 'M');
+  EXPECT_EQ(KLoad16(list.data() + 2), 4u) << "the hidden ring is not counted";
+  // Record order: the stored ring, the sword (wielded), the shield, the cursor.
+  std::vector<i32> rows;
+  for (u32 at = 4; at < n;) {
+    ItemStreamSummary s{};
+    ASSERT_EQ(ITEMSReadSummary(list.data() + at, static_cast<i32>(n - at), 1, &s, 96), 1);
+    rows.push_back(s.nItemIndex);
+    Unit* scratch = SUnitCreate(game, UNIT_ITEM, s.nItemIndex, 0, 0, nullptr, 0, 0, 0);
+    StatsAllocUnitList(scratch, 0, nullptr, nullptr, __FILE__, __LINE__);
+    i32 error = 0;
+    at += static_cast<u32>(ITEMSReadFromSave(scratch, list.data() + at, static_cast<i32>(n - at), 1, nullptr, 96,
+                                             &error));
+    SUnitRemove(game, scratch);
+    ASSERT_EQ(error, 0);
+  }
+  const std::vector<i32> expected = {static_cast<i32>(stored->dwClassId), static_cast<i32>(sword->dwClassId),
+                                     static_cast<i32>(shield->dwClassId), static_cast<i32>(cursor->dwClassId)};
+  EXPECT_EQ(rows, expected);
+  // A list without room for its records fails instead of cutting one.
+  EXPECT_EQ(PlrSaveWriteItemList(p, list.data(), 12, 0, &n), 1u);
+  // A whole image gives its items' room up first: one that does not fit fails.
+  u32 size = 0;
+  std::vector<u8> image(SAVE_IMAGE_MAX);
+  ASSERT_EQ(PlrSaveWriteCharacter(game, p, image.data(), SAVE_IMAGE_MAX, 0, &size), 0u);
+  const u32 whole = size;
+  EXPECT_EQ(PlrSaveWriteCharacter(game, p, image.data(), whole - 10, 0, &size), 3u);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(PlrSaveWriteCharacter(game, p, image.data(), whole, 0, &size), 0u);
+  EXPECT_EQ(size, whole);
+}
+
+TEST_F(SaveLoad, TheCorpseWorthMostIsSavedAndTheLaterWinsATie) {
+  CharGame g({}, "Corpsa", 0);
+  Unit* p = g.NewCharacter();
+  ASSERT_NE(p, nullptr);
+  KGAMEDATA* game = g.Game();
+  auto corpse = [&](const char* code) {
+    Unit* c = SUnitCreate(game, UNIT_PLAYER, 0, 0, 0, nullptr, 0, PLRMODE_DEAD, 0);
+    SUnitEnterStore(game, c);
+    if (!c->pInventory) INVENTORYAlloc(game->pMemPool, c);
+    if (code) {
+      char k[5] = "    ";
+      std::memcpy(k, code, 3);
+      Unit* it = SUnitCreate(game, UNIT_ITEM, DataTablesGetItemsIndexFromCode(ItemCode(k)), 0, 0, nullptr, 0, 0, 0);
+      StatsAllocUnitList(it, 0, nullptr, nullptr, __FILE__, __LINE__);
+      ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
+      EXPECT_EQ(INVENTORYAutoPlaceItemInPage(c->pInventory, it, UnitGetInventoryRecordIndex(c, 0, 0), 0), 1);
+    }
+    INVENTORYAddCorpse(p->pInventory, c->dwUnitId, 0, 1);
+    return c;
+  };
+  EXPECT_EQ(PlrSaveChooseCorpse(game, p), nullptr);
+  Unit* empty = corpse(nullptr);
+  EXPECT_EQ(PlrSaveChooseCorpse(game, p), nullptr) << "a corpse without items is never chosen";
+  Unit* first = corpse("rin");
+  Unit* second = corpse("rin");
+  EXPECT_EQ(PlrSaveChooseCorpse(game, p), second);
+  Unit* richer = corpse("swd");
+  Unit* cheap = corpse("rin");
+  Unit* chosen = PlrSaveChooseCorpse(game, p);
+  EXPECT_TRUE(chosen == richer || chosen == cheap);
+  EXPECT_NE(chosen, empty);
+  EXPECT_NE(chosen, first);
+}
+
+TEST_F(SaveLoad, AMercenaryIsRebuiltFromTheHeaderAndItsLevelStopsAtTheTablesEnd) {
+  CharGameKind exp;
+  exp.expansion = true;
+  vqsrv::RandomCharOptions o;
+  o.mercenary = true;
+  std::vector<u8> image = Character(exp, "Hirer", 7, o);
+  ASSERT_FALSE(image.empty());
+  ASSERT_NE(KLoad32(image.data() + SAVE_AT_MERC_SEED), 0u);
+  struct Case {
+    u32 experience;
+    bool dead;
+  };
+  for (const Case& c : {Case{0, false}, Case{0xFFFFFFFFu, false}, Case{500, true}}) {
+    KStore32(image.data() + SAVE_AT_MERC_EXPERIENCE, c.experience);
+    KStore32(image.data() + SAVE_AT_MERC_FLAGS, c.dead ? SAVE_MERC_DEAD : 0);
+    PlrSaveStoreChecksum(image.data(), static_cast<u32>(image.size()));
+    CharGame g(exp, "Hirer", 1);
+    Unit* p = nullptr;
+    ASSERT_EQ(g.Load(image.data(), static_cast<u32>(image.size()), &p), 0u) << c.experience;
+    Unit* merc = PlayerPetsGetMercenary(g.Game(), p, PET_KIND_MERCENARY, 0);
+    ASSERT_NE(merc, nullptr);
+    EXPECT_EQ(static_cast<u32>(StatsGetUnitBaseStat(merc, 13, 0)), c.experience);
+    const i32 level = StatsGetUnitBaseStat(merc, 12, 0);
+    EXPECT_GE(level, 1);
+    EXPECT_LE(level, static_cast<i32>(DataTablesGetMaxLevel(1)));
+    if (c.experience == 0) EXPECT_EQ(level, 1);
+    EXPECT_EQ((merc->dwFlags & SUNIT_FLAG_DEAD) != 0, c.dead);
+    EXPECT_EQ(merc->dwMode == MONMODE_DEAD, c.dead);
+  }
+}
+
+TEST_F(SaveLoad, LocalGamesKeepFilesTheSwitchCanStop) {
+  CharGame g({}, "Filer", 0);
+  Unit* p = g.NewCharacter();
+  ASSERT_NE(p, nullptr);
+  // No file yet: a join with a save fails with 14.
+  {
+    CharGame other({}, "Filer", 0);
+    Unit* u = nullptr;
+    EXPECT_EQ(PlrSaveLoadForClient(other.Game(), other.Client(), "Filer", 1, &u), 14u);
+    EXPECT_EQ(u, nullptr);
+  }
+  StatsSetUnitStat(p, 12, 1, 0);
+  StatsSetUnitStat(p, 14, 77, 0);
+  EXPECT_EQ(PlrSaveSaveCharacter(g.Game(), p, "Filer", 0), 1u);
+  std::vector<u8> saved(SAVE_IMAGE_MAX);
+  const u32 size = PlrSaveReadFile("Filer", saved.data(), SAVE_IMAGE_MAX);
+  ASSERT_GT(size, SAVE_HEADER_BYTES);
+  // With the switch off the file keeps the character saved before.
+  PlrSaveSetSaveSwitch(0);
+  StatsSetUnitStat(p, 14, 99, 0);
+  EXPECT_EQ(PlrSaveSaveCharacter(g.Game(), p, "Filer", 0), 1u);
+  {
+    CharGame later({}, "Filer", 0);
+    Unit* u = nullptr;
+    ASSERT_EQ(PlrSaveLoadForClient(later.Game(), later.Client(), "Filer", 1, &u), 0u);
+    EXPECT_EQ(StatsGetUnitBaseStat(u, 14, 0), 77);
+  }
+  // A file longer than an image is read only that far and fails its size.
+  std::vector<u8> big(saved.begin(), saved.begin() + size);
+  big.resize(SAVE_IMAGE_MAX + 1, 0);
+  Resum(&big);
+  {
+    std::ofstream f(m_dir / "Filer.vqs", std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(big.data()), static_cast<std::streamsize>(big.size()));
+  }
+  CharGame last({}, "Filer", 0);
+  Unit* u = nullptr;
+  EXPECT_EQ(PlrSaveLoadForClient(last.Game(), last.Client(), "Filer", 1, &u), 14u);
+  // Without a save a new character is made.
+  EXPECT_EQ(PlrSaveLoadForClient(last.Game(), last.Client(), "Filer", 0, &u), 0u);
+  EXPECT_NE(u, nullptr);
+}
+
+TEST_F(SaveLoad, OpenGamesHoldTheNewestImageAndKeepItWhenAWriteFails) {
+  CharGameKind open;
+  open.type = 1;
+  CharGame g(open, "Opener", 0);
+  Unit* p = g.NewCharacter();
+  ASSERT_NE(p, nullptr);
+  ClientRecord* c = g.Client();
+  StatsSetUnitStat(p, 12, 1, 0);
+  StatsSetUnitStat(p, 14, 5, 0);
+  PlrSaveSaveCharacter(g.Game(), p, "Opener", 0);
+  StatsSetUnitStat(p, 14, 6, 0);
+  PlrSaveSaveCharacter(g.Game(), p, "Opener", 0);
+  ASSERT_TRUE(ClientIsSavePending(c));
+  const std::vector<u8> held(ClientGetSaveImage(c), ClientGetSaveImage(c) + ClientGetSaveImageSize(c));
+  EXPECT_EQ(ClientGetSaveCheck(c), PlrSaveFingerprint(held.data(), static_cast<u32>(held.size())));
+  EXPECT_TRUE(PlrSaveGetSaveSwitch());
+  // The open-game path ignores the switch; no file is written for it.
+  std::vector<u8> none(SAVE_IMAGE_MAX);
+  EXPECT_EQ(PlrSaveReadFile("Opener", none.data(), SAVE_IMAGE_MAX), 0u);
+  {
+    CharGame again(open, "Opener", 0);
+    ClientSetSaveImage(again.Client(), held.data(), static_cast<u32>(held.size()));
+    Unit* u = nullptr;
+    ASSERT_EQ(PlrSaveLoadForClient(again.Game(), again.Client(), "Opener", 1, &u), 0u);
+    EXPECT_EQ(StatsGetUnitBaseStat(u, 14, 0), 6);
+    EXPECT_EQ(ClientGetSaveImage(again.Client()), nullptr) << "the held image is freed once loaded";
+  }
+  // A write that gives nothing keeps the held image and sends nothing new.
+  c->nSaveSent = 3;
+  const char kept = c->szName[0];
+  c->szName[0] = 0;
+  PlrSaveSaveCharacter(g.Game(), p, "Opener", 0);
+  c->szName[0] = kept;
+  ASSERT_EQ(ClientGetSaveImageSize(c), held.size());
+  EXPECT_EQ(std::memcmp(ClientGetSaveImage(c), held.data(), held.size()), 0);
+  EXPECT_EQ(c->nSaveSent, 3u);
+}
+
+TEST_F(SaveLoad, AHeaderOnlyImageMakesANewCharacterOfItsClass) {
+  for (u8 cls = 0; cls < 7; ++cls) {
+    const std::vector<u8> image = vqsrv::CharHeaderOnly(cls, "Newby", 0);
+    CharGame g({}, "Newby", 0);
+    Unit* p = nullptr;
+    ASSERT_EQ(g.Load(image.data(), static_cast<u32>(image.size()), &p), 0u) << int{cls};
+    EXPECT_EQ(p->dwClassId, cls);
+    EXPECT_EQ(ClientTestCharFlags(g.Client(), SAVE_CHAR_NEW), 0) << "the new bit is cleared";
+  }
+  std::vector<u8> trailing = vqsrv::CharHeaderOnly(2, "Newby", 0);
+  trailing.resize(trailing.size() + 4, 0);
+  Resum(&trailing);
+  i32 code = 0;
+  EXPECT_EQ(Load({}, trailing, &code), 9u);
+  EXPECT_EQ(code, 2);
+  // The dispatcher's own refusals.
+  EXPECT_EQ(Load({}, std::vector<u8>(SAVE_HEADER_BYTES + 16, 0)), 9u);
+  std::vector<u8> old = vqsrv::CharHeaderOnly(0, "Newby", 0);
+  KStore32(old.data() + SAVE_AT_VERSION, 91);
+  EXPECT_EQ(Load({}, old), 1u);
+}
+
+// Whole characters saved in a loop by a child killed at random moments: the
+// file left always loads.
+TEST_F(SaveLoad, AKilledSaverAlwaysLeavesAFileThatLoads) {
+  CharGame g({}, "Crashy", 2);
+  Unit* p = g.NewCharacter();
+  ASSERT_NE(p, nullptr);
+  vqsrv::RandomCharOptions o;
+  o.items = 25;
+  vqsrv::CharFillRandom(g, p, 21, o);
+  StatsSetUnitStat(p, 14, 1, 0);
+  ASSERT_EQ(PlrSaveSaveCharacter(g.Game(), p, "Crashy", 0), 1u);
+  std::mt19937 random(48);
+  std::uniform_int_distribution<int> delay(0, 4000);
+  std::vector<u8> image(SAVE_IMAGE_MAX);
+  for (int round = 0; round < 200; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (u32 i = 0;; ++i) {
+        StatsSetUnitStat(p, 14, static_cast<i32>(1 + (i & 1)), 0);
+        PlrSaveSaveCharacter(g.Game(), p, "Crashy", 0);
+      }
+    }
+    usleep(static_cast<useconds_t>(delay(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const u32 n = PlrSaveReadFile("Crashy", image.data(), SAVE_IMAGE_MAX);
+    ASSERT_EQ(g.LoadInFreshGame(image.data(), n), 0u) << "kill " << round << ": " << n << " bytes";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,410 @@
+#include "CharLab.h"
+
+#include <cstring>
+#include <fstream>
+
+#include "Corbel/Src/SysTime.h"
+#include "Tessel/KBytes.h"
+#include "SrvScript.h"
+#include "UnitScript.h"
+#include "VqCommon/DATATBLS/CharStats.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Hireling.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/RANDOM/Seed.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitCombat.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqCommon/WayPoint/WayPoint.h"
+#include "VqGame/GAME/Arena.h"
+#include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/PLAYER/Pets.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/PLAYER/PlrSave2.h"
+#include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnit.h"
+
+namespace vqsrv {
+
+namespace {
+
+constexpr u32 kClientId = 1;
+constexpr u32 kHardcoreFlag = 0x800;
+constexpr i32 kGolemSkill = 90;
+constexpr i32 kGolemClass = 291;
+
+u32 FlagsOf(const CharGameKind& k) {
+  u32 f = static_cast<u32>(k.difficulty % 3) << 12;
+  if (k.expansion) f |= GAME_FLAG_EXPANSION;
+  if (k.ladder) f |= GAME_FLAG_LADDER;
+  if (k.hardcore) f |= kHardcoreFlag;
+  return f;
+}
+
+using Rng = RandomChooser;
+
+Unit* NewItem(KGAMEDATA* game, const char* code, u32 mode) {
+  char c[5] = "    ";
+  for (int i = 0; i < 4 && code[i]; ++i) c[i] = code[i];
+  const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c));
+  if (row < 0) return nullptr;
+  Unit* it = SUnitCreate(game, UNIT_ITEM, row, 0, 0, nullptr, 0, mode, 0);
+  if (!it) return nullptr;
+  if (!it->pStatList) StatsAllocUnitList(it, 0, nullptr, nullptr, __FILE__, __LINE__);
+  ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
+  ITEMSDataSetFlags(it, ITEMFLAG_IDENTIFIED, 1);
+  return it;
+}
+
+// Random stored items on page 0 of the holder; those that find no room go.
+void GiveItems(KGAMEDATA* game, Unit* holder, Rng& r, u32 n) {
+  static const char* const kCodes[] = {"swd", "hp1", "rin", "bow", "dag", "shd", "glv", "gmr", "hp2", "tsw"};
+  if (!holder->pInventory) INVENTORYAlloc(game->pMemPool, holder);
+  const i32 layout = UnitGetInventoryRecordIndex(holder, 0, game->bExpansion ? 1 : 0);
+  for (u32 i = 0; i < n; ++i) {
+    Unit* it = NewItem(game, kCodes[r.Next(sizeof(kCodes) / sizeof(kCodes[0]))], ITEM_MODE_STORED);
+    if (it && !INVENTORYAutoPlaceItemInPage(holder->pInventory, it, layout, 0)) SUnitRemove(game, it);
+  }
+}
+
+void Equip(KGAMEDATA* game, Unit* holder, const char* code, i32 location) {
+  Unit* it = NewItem(game, code, ITEM_MODE_BODY);
+  if (!it) return;
+  ITEMSDataSetBodyLocation(it, static_cast<u8>(location));
+  if (!INVENTORYPlaceItemAtBodyLoc(holder->pInventory, it, location)) {
+    SUnitRemove(game, it);
+    return;
+  }
+  INVENTORYUpdateWieldOnEquip(holder->pInventory, it);
+}
+
+std::string Hex(u32 v) {
+  char b[16];
+  std::snprintf(b, sizeof(b), "%u", v);
+  return b;
+}
+
+bool Save(const std::string& path, const std::vector<u8>& image) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  return static_cast<bool>(f);
+}
+
+void Resum(std::vector<u8>* image) {
+  if (image->size() < SAVE_AT_CHECKSUM + 4) return;
+  KStore32(image->data() + SAVE_AT_SIZE, static_cast<u32>(image->size()));
+  PlrSaveStoreChecksum(image->data(), static_cast<u32>(image->size()));
+}
+
+}  // namespace
+
+CharGame::CharGame(const CharGameKind& kind, const char* name, u8 nClass)
+    : m_world(std::make_unique<UnitWorld>(kUnitGameSeed, FlagsOf(kind))) {
+  KGAMEDATA* g = m_world->Game();
+  g->bGameType = kind.type;
+  m_client = ClientCreate(g, kClientId, nClass, name, "");
+}
+
+CharGame::~CharGame() { m_world.reset(); }
+
+KGAMEDATA* CharGame::Game() const { return m_world->Game(); }
+
+u32 CharGame::Load(const u8* image, u32 length, Unit** out, i32* code) {
+  *out = nullptr;
+  if (code) *code = -1;
+  if (!m_client) return 3;
+  if (!image || length < 8 || KLoad32(image) != SAVE_MAGIC || KLoad32(image + SAVE_AT_VERSION) < SAVE_MIN_VERSION)
+    return PlrSaveLoadCharacter(Game(), m_client, image, length, out);
+  const u32 c = PlrSaveReadCharacter(Game(), m_client, image, length, out);
+  if (code) *code = static_cast<i32>(c);
+  return PlrSaveResultOfCode(static_cast<i32>(c));
+}
+
+u32 CharGame::LoadInFreshGame(const u8* image, u32 length) {
+  KGAMEDATA* mine = Game();
+  const u32 flags = (static_cast<u32>(mine->bDifficulty) << 12) | (mine->bExpansion ? GAME_FLAG_EXPANSION : 0) |
+                    (mine->bLadder ? GAME_FLAG_LADDER : 0) | (ArenaTestFlag(mine, kHardcoreFlag) ? kHardcoreFlag : 0);
+  const u32 handle = SrvCreateGameRecord("fresh", mine->bGameType, flags, 0);
+  KGAMEDATA* g = handle ? SrvLockGame(handle) : nullptr;
+  if (!g) return 14;
+  SeedInit(&g->tSeed, kUnitGameSeed);
+  g->dwInitSeed = kUnitGameSeed;
+  g->bFixedSeed = 1;
+  ClientRecord* c = ClientCreate(g, kClientId + 1, m_client ? m_client->nClass : 0, m_client ? m_client->szName : "",
+                                 "");
+  Unit* unit = nullptr;
+  const u32 result = c ? PlrSaveLoadCharacter(g, c, image, length, &unit) : 3;
+  SrvUnlockGame(g);
+  SrvCloseGame(handle);
+  return result;
+}
+
+Unit* CharGame::NewCharacter() {
+  Unit* p = nullptr;
+  return m_client && PlrSaveNewCharacter(Game(), m_client, &p) == 0 ? p : nullptr;
+}
+
+std::vector<u8> CharGame::Write(Unit* player, u32* code, SaveLayout* layout) {
+  std::vector<u8> image(SAVE_IMAGE_MAX);
+  u32 size = 0;
+  const u32 c = PlrSaveWriteCharacter(Game(), player, image.data(), SAVE_IMAGE_MAX, 0, &size, layout);
+  if (code) *code = c;
+  image.resize(c ? 0 : size);
+  return image;
+}
+
+std::vector<u8> CharHeaderOnly(u8 nClass, const std::string& name, u32 charFlags) {
+  SaveHeader h{};
+  h.dwMagic = SAVE_MAGIC;
+  h.dwVersion = SAVE_VERSION;
+  h.dwSize = SAVE_HEADER_BYTES;
+  std::memcpy(h.szName, name.data(), name.size() < 15 ? name.size() : 15);
+  h.dwCharFlags = charFlags | SAVE_CHAR_NEW;
+  h.nClass = nClass;
+  h.nStatMaskWidth = SAVE_STAT_MASK_WIDTH;
+  h.nSkillSlots = PlrSaveSkillSlots();
+  h.nLevel = 1;
+  h.dwTime = SysGetTimeSeconds();
+  h.dwReserved = 0xFFFFFFFFu;
+  for (SaveSkillSlot& k : h.aHotKeys) k = {-1, 0, 0};
+  for (SaveSkillSlot& k : h.aSkills) k = {-1, 0, 0};
+  std::memset(h.abAppearance, 0xFF, sizeof(h.abAppearance));
+  std::memset(h.abColours, 0xFF, sizeof(h.abColours));
+  h.abLastAct[0] = SAVE_ACT_VISITED;
+  std::vector<u8> image(SAVE_HEADER_BYTES);
+  SaveHeaderWrite(h, image.data());
+  PlrSaveStoreChecksum(image.data(), SAVE_HEADER_BYTES);
+  return image;
+}
+
+i32 CharGolemClass() {
+  for (i32 c = 0; c < 7; ++c)
+    for (i32 i = 0; i < SkillsGetCountByClass(c); ++i)
+      if (SkillsGetClassSkillByIndex(c, i) == kGolemSkill) return c;
+  return -1;
+}
+
+void CharFillRandom(CharGame& cg, Unit* p, u64 seed, const RandomCharOptions& o) {
+  KGAMEDATA* game = cg.Game();
+  Rng r(seed);
+  const i32 cls = static_cast<i32>(p->dwClassId);
+  const i32 level = 1 + static_cast<i32>(r.Next(static_cast<u32>(DataTablesGetMaxLevel(cls)) < 99 ? 30 : 99));
+  StatsSetUnitStat(p, 12, level, 0);
+  StatsSetUnitStat(p, 13, static_cast<i32>(DataTablesGetExperienceForLevel(cls, level)), 0);
+  for (i32 s : {0, 1, 2, 3}) StatsSetUnitStat(p, s, 10 + static_cast<i32>(r.Next(200)), 0);
+  StatsSetUnitStat(p, 4, static_cast<i32>(r.Next(50)), 0);
+  StatsSetUnitStat(p, 5, static_cast<i32>(r.Next(20)), 0);
+  for (i32 s : {7, 9, 11}) StatsSetUnitStat(p, s, (50 + static_cast<i32>(r.Next(500))) << 8, 0);
+  for (i32 s : {6, 8}) StatsSetUnitStat(p, s, StatsGetUnitBaseStat(p, s + 1, 0) / 2, 0);
+  StatsSetUnitStat(p, 10, StatsGetUnitStat(p, STATS_MAXSTAMINA, 0), 0);
+  StatsSetUnitStat(p, 14, static_cast<i32>(r.Next(static_cast<u32>(UnitGetGoldLimit(p)) + 1)), 0);
+  StatsSetUnitStat(p, 15, static_cast<i32>(r.Next(static_cast<u32>(UnitGetStashGoldLimit(p)) + 1)), 0);
+  for (i32 s : {68, 67, 69}) StatsSetUnitStat(p, s, 100, 0);
+  StatsSetUnitStat(p, 30, static_cast<i32>(DataTablesGetExperienceForLevel(cls, level)), 0);
+  for (i32 i = 0; i < SkillsGetCountByClass(cls); ++i)
+    if (r.Next(3) == 0) SkillsAddSkillToUnit(p, SkillsGetClassSkillByIndex(cls, i), 1 + static_cast<i32>(r.Next(20)), 1);
+  if (o.golem && p->pSkills && !SkillsGetUnitSkill(p, kGolemSkill)) SkillsAddSkillToUnit(p, kGolemSkill, 1, 1);
+  PlayerData* data = UnitGetPlayerData(p);
+  for (i32 d = 0; d < NUM_DIFFICULTIES; ++d) {
+    for (u32 i = r.Next(6); i > 0; --i) QUESTRECORDSetQuestState(data->pQuestData[d], static_cast<i32>(r.Next(40)),
+                                                                  static_cast<i32>(r.Next(16)));
+    for (u32 i = r.Next(6); i > 0; --i) WaypointActivate(data->pWaypointData[d], static_cast<i32>(r.Next(40)));
+  }
+  GiveItems(game, p, r, o.items);
+  if (r.Next(2)) Equip(game, p, "swd", 4);
+  if (r.Next(2)) Equip(game, p, "shd", 5);
+  if (o.corpse) {
+    Unit* corpse = SUnitCreate(game, UNIT_PLAYER, cls, 0, 0, nullptr, 0, PLRMODE_DEAD, 0);
+    if (corpse) {
+      SUnitEnterStore(game, corpse);
+      SUnitSetClient(corpse, cg.Client());
+      if (!corpse->pInventory) INVENTORYAlloc(game->pMemPool, corpse);
+      GiveItems(game, corpse, r, 1 + r.Next(4));
+      INVENTORYAddCorpse(p->pInventory, corpse->dwUnitId, 0, 1);
+    }
+  }
+  if (o.mercenary && game->bExpansion) {
+    const HirelingRecord* row = DataTablesGetHirelingRecord(1, 0, 1);
+    if (row) {
+      Unit* merc = HirelingCreate(game, p, row->wNameFirstId, 1000 + r.Next(1000), 0, row->nClass, 0);
+      if (merc) {
+        HirelingSetLevel(merc, 1);
+        StatsSetUnitStat(merc, 13, 0, 0);
+        GiveItems(game, merc, r, 2);
+      }
+    }
+  }
+  if (o.golem && game->bExpansion) {
+    Unit* golem = PetsCreateGolem(game, p, kGolemClass);
+    Unit* it = golem ? NewItem(game, "swd", ITEM_MODE_ON_GROUND) : nullptr;
+    if (it && !INVENTORYPlaceItemAtBodyLoc(golem->pInventory, it, 0)) SUnitRemove(game, it);
+  }
+}
+
+RoundTripResult CharRoundTrip(u64 seed, u32 count) {
+  RoundTripResult res;
+  Rng r(seed);
+  for (u32 i = 0; i < count; ++i) {
+    CharGameKind kind;
+    kind.expansion = r.Next(2) != 0;
+    const u8 cls = static_cast<u8>(r.Next(7));
+    std::string name = "Rt";
+    for (u32 k = r.Next(8) + 1; k > 0; --k) name += static_cast<char>('a' + r.Next(26));
+    RandomCharOptions o;
+    o.items = r.Next(30);
+    o.corpse = r.Next(3) == 0;
+    o.mercenary = kind.expansion && r.Next(2);
+    std::vector<u8> first, second;
+    u32 code = 0;
+    {
+      CharGame a(kind, name.c_str(), cls);
+      Unit* p = a.NewCharacter();
+      if (!p) {
+        ++res.mismatches;
+        if (res.first.empty()) res.first = "character " + Hex(i) + ": no new character";
+        continue;
+      }
+      CharFillRandom(a, p, r.Next(0xFFFFFFFFu), o);
+      first = a.Write(p, &code);
+    }
+    ++res.count;
+    if (first.empty()) {
+      ++res.mismatches;
+      if (res.first.empty()) res.first = "character " + Hex(i) + ": writer code " + Hex(code);
+      continue;
+    }
+    {
+      CharGame b(kind, name.c_str(), cls);
+      Unit* q = nullptr;
+      i32 readCode = 0;
+      const u32 result = b.Load(first.data(), static_cast<u32>(first.size()), &q, &readCode);
+      if (result == 0 && q) second = b.Write(q, &code);
+      if (result != 0 && res.first.empty())
+        res.first = "character " + Hex(i) + ": load result " + Hex(result) + " code " + Hex(static_cast<u32>(readCode));
+    }
+    bool same = first.size() == second.size();
+    // The time of writing may have moved on a second: taken over from the
+    // first image (and the sum made again) so every other byte must agree.
+    if (same && second.size() >= SAVE_AT_TIME + 4) {
+      std::memcpy(second.data() + SAVE_AT_TIME, first.data() + SAVE_AT_TIME, 4);
+      PlrSaveStoreChecksum(second.data(), static_cast<u32>(second.size()));
+    }
+    u32 at = 0;
+    for (; same && at < first.size(); ++at)
+      if (first[at] != second[at]) same = false;
+    if (!same) {
+      ++res.mismatches;
+      if (res.first.empty())
+        res.first = "character " + Hex(i) + ": sizes " + Hex(static_cast<u32>(first.size())) + " and " +
+                    Hex(static_cast<u32>(second.size())) + ", first difference at " + Hex(at ? at - 1 : 0);
+    }
+  }
+  return res;
+}
+
+bool CharWriteFixtures(const std::string& dir, std::string* why) {
+  auto put = [&](const std::string& name, const std::vector<u8>& image) {
+    if (Save(dir + "/" + name + ".vqs", image)) return true;
+    *why = "cannot write " + dir + "/" + name + ".vqs";
+    return false;
+  };
+  for (u8 c = 0; c < 7; ++c) {
+    if (!put("new" + Hex(c), CharHeaderOnly(c, "New" + std::string(1, static_cast<char>('a' + c)), 0))) return false;
+    CharGame g({}, ("Lone" + std::string(1, static_cast<char>('a' + c))).c_str(), c);
+    Unit* p = g.NewCharacter();
+    const std::vector<u8> image = p ? g.Write(p) : std::vector<u8>{};
+    if (image.empty()) {
+      *why = "no level-1 character of class " + Hex(c);
+      return false;
+    }
+    if (!put("level1-" + Hex(c), image)) return false;
+  }
+  std::vector<u8> base;
+  SaveLayout baseLayout{}, expansionLayout{};
+  {
+    CharGame g({}, "Corpsy", 1);
+    Unit* p = g.NewCharacter();
+    RandomCharOptions o;
+    o.corpse = true;
+    if (p) CharFillRandom(g, p, 11, o);
+    base = p ? g.Write(p, nullptr, &baseLayout) : std::vector<u8>{};
+  }
+  if (base.empty() || !put("corpse", base)) {
+    if (why->empty()) *why = "no character with a corpse";
+    return false;
+  }
+  std::vector<u8> expansion;
+  {
+    CharGameKind k;
+    k.expansion = true;
+    CharGame g(k, "Hiresy", 0);
+    Unit* p = g.NewCharacter();
+    RandomCharOptions o;
+    o.mercenary = true;
+    o.golem = true;
+    if (p) CharFillRandom(g, p, 12, o);
+    expansion = p ? g.Write(p, nullptr, &expansionLayout) : std::vector<u8>{};
+  }
+  if (expansion.empty() || !put("expansion", expansion)) {
+    if (why->empty()) *why = "no expansion character";
+    return false;
+  }
+  // A golem section claiming an item whose record is cut short.
+  std::vector<u8> golem(expansion.begin(), expansion.begin() + expansionLayout.at[8]);
+  SaveLayout golemLayout = expansionLayout;
+  for (u8 c : {'k', 'f', '\x01', 'X', 'Q', '\x10', '\x00', '\x80'}) golem.push_back(c);
+  // The broken set, each from a good image and summed again unless the sum is the fault.
+  std::vector<u8> b = base;
+  b[SAVE_AT_CHECKSUM] ^= 0x01;
+  if (!put("checksum", b)) return false;
+  b = base;
+  KStore32(b.data() + SAVE_AT_SIZE, static_cast<u32>(b.size()) + 1);
+  PlrSaveStoreChecksum(b.data(), static_cast<u32>(b.size()));
+  if (!put("size", b)) return false;
+  b = base;
+  KStore32(b.data() + SAVE_AT_VERSION, 97);
+  Resum(&b);
+  if (!put("version97", b)) return false;
+  b = base;
+  b[SAVE_AT_CLASS] = 7;
+  Resum(&b);
+  if (!put("class7", b)) return false;
+  b = base;
+  const u32 stats = SAVE_HEADER_BYTES + SAVE_QUEST_SECTION + SAVE_WAYPOINT_SECTION + SAVE_INTRO_SECTION;
+  b[stats + 2] = 0xFE;  // the first stat id becomes 0x1FE
+  b[stats + 3] = static_cast<u8>((b[stats + 3] & ~1u) | 1u);
+  Resum(&b);
+  if (!put("stat1fe", b)) return false;
+  b = CharHeaderOnly(0, "Trailer", 0);
+  b.resize(b.size() + 16, 0);
+  Resum(&b);
+  if (!put("trailing", b)) return false;
+  b = base;
+  b.resize(SAVE_IMAGE_MAX + 1, 0);
+  Resum(&b);
+  if (!put("big8193", b)) return false;
+  // Each section cut short, the image summed again: the fixed sections in
+  // their middle, the others a few bytes in.
+  static const char* const kNames[SAVE_SECTIONS] = {"quests", "waypoints", "intros", "stats", "skills",
+                                                     "items",  "corpse",    "merc",   "golem"};
+  static const u32 kInto[SAVE_SECTIONS] = {100, 40, 20, 3, 3, 6, 10, 6, 5};
+  for (u32 s = 0; s < SAVE_SECTIONS; ++s) {
+    std::vector<u8> image = s == 8 ? golem : s == 7 ? expansion : base;
+    const u32 at = (s == 8 ? golemLayout : s == 7 ? expansionLayout : baseLayout).at[s] + kInto[s];
+    if (at < image.size()) image.resize(at);
+    Resum(&image);
+    if (!put(std::string("cut-") + kNames[s], image)) return false;
+  }
+  return true;
+}
+
+}  // namespace vqsrv

@@ -1,0 +1,85 @@
+// Characters made, written and read back outside a server run: a fresh game
+// of one kind with one client, random characters, the fixture images and
+// the round trip. vqsrv, the tests, the benchmark and the fuzz target share it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/PlatTypes.h"
+
+struct KGAMEDATA;
+struct ClientRecord;
+struct Unit;
+struct SaveLayout;
+
+namespace vqsrv {
+
+class UnitWorld;
+
+struct CharGameKind {
+  u8 type = 0;
+  bool expansion = false;
+  bool hardcore = false;
+  bool ladder = false;
+  u8 difficulty = 0;
+};
+
+// A game of the kind in a world of its own, holding one client of the name
+// and class. One at a time (the server's tables are its own).
+class CharGame {
+ public:
+  CharGame(const CharGameKind& kind, const char* name, u8 nClass = 0);
+  ~CharGame();
+  CharGame(const CharGame&) = delete;
+  CharGame& operator=(const CharGame&) = delete;
+
+  KGAMEDATA* Game() const;
+  ClientRecord* Client() const { return m_client; }
+  // The load result of the image (0: the unit at *out, the game's); the
+  // reader's code at *code (-1 when the reader did not run).
+  u32 Load(const u8* image, u32 length, Unit** out, i32* code = nullptr);
+  // The image loaded into another fresh game of the same world (a client of
+  // the same name), which is closed again: the load result.
+  u32 LoadInFreshGame(const u8* image, u32 length);
+  // A new character of the client's class, or null.
+  Unit* NewCharacter();
+  // The player's image (empty with the writer's code at *code).
+  std::vector<u8> Write(Unit* player, u32* code = nullptr, SaveLayout* layout = nullptr);
+
+ private:
+  std::unique_ptr<UnitWorld> m_world;
+  ClientRecord* m_client = nullptr;
+};
+
+// A header-only image of a new character (character flags bit 0 and more).
+std::vector<u8> CharHeaderOnly(u8 nClass, const std::string& name, u32 charFlags);
+
+// Fills the new player with a random level, stats within their limits, class
+// skills, quest and waypoint marks and items on its pages, body and belt;
+// with corpse a corpse holding items, with mercenary (expansion games) a
+// mercenary with items. Every value is one a load keeps, so the image is a
+// fixed point of a load.
+struct RandomCharOptions {
+  u32 items = 12;
+  bool corpse = false;
+  bool mercenary = false;
+  bool golem = false;
+};
+void CharFillRandom(CharGame& game, Unit* player, u64 seed, const RandomCharOptions& options);
+// A class whose skills include the golem's (-1 when none).
+i32 CharGolemClass();
+
+// The fixture images into dir (NAME.vqs); false with the reason.
+bool CharWriteFixtures(const std::string& dir, std::string* why);
+
+struct RoundTripResult {
+  u32 count = 0;
+  u32 mismatches = 0;
+  std::string first;  // the first mismatch, as text
+};
+// count random characters written, read into a fresh game and written again.
+RoundTripResult CharRoundTrip(u64 seed, u32 count);
+
+}  // namespace vqsrv

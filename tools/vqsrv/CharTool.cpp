@@ -1,0 +1,209 @@
+#include "CharTool.h"
+
+#include "CharLab.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Corbel/Src/SysTime.h"
+#include "Tessel/KBytes.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/PLAYER/PlrSave2.h"
+
+namespace vqsrv {
+
+namespace {
+
+int Bad(const std::string& why) {
+  std::fprintf(stderr, "vqsrv: char: %s (vqsrv --help)\n", why.c_str());
+  return 1;
+}
+
+int Refused(const std::string& why) {
+  std::fprintf(stderr, "vqsrv: char: %s\n", why.c_str());
+  return 2;
+}
+
+bool ReadImage(const std::string& path, std::vector<u8>* out) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return false;
+  out->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool WriteImage(const std::string& path, const std::vector<u8>& image) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  return static_cast<bool>(f);
+}
+
+int New(const std::vector<std::string>& a) {
+  long cls = -1;
+  std::string name, out;
+  u32 flags = SAVE_CHAR_NEW;
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    const bool more = i + 1 < a.size();
+    if (a[i] == "--class" && more) {
+      char* end = nullptr;
+      cls = std::strtol(a[++i].c_str(), &end, 10);
+      if (*end || cls < 0 || cls > 6) return Bad("--class takes 0 to 6");
+    } else if (a[i] == "--name" && more) {
+      name = a[++i];
+    } else if (a[i] == "--out" && more) {
+      out = a[++i];
+    } else if (a[i] == "--expansion") {
+      flags |= SAVE_CHAR_EXPANSION;
+    } else if (a[i] == "--hardcore") {
+      flags |= SAVE_CHAR_HARDCORE;
+    } else if (a[i] == "--ladder") {
+      flags |= SAVE_CHAR_LADDER;
+    } else {
+      return Bad("new: unknown option " + a[i]);
+    }
+  }
+  if (cls < 0 || out.empty()) return Bad("new needs --class C, --name N and --out F");
+  if (name.empty() || name.size() > 15) return Bad("--name takes 1 to 15 characters");
+  const std::vector<u8> image = CharHeaderOnly(static_cast<u8>(cls), name, flags & ~SAVE_CHAR_NEW);
+  if (!WriteImage(out, image)) return Bad("cannot write " + out);
+  return 0;
+}
+
+int Resum(const std::vector<std::string>& a) {
+  if (a.size() != 2) return Bad("resum F");
+  std::vector<u8> image;
+  if (!ReadImage(a[1], &image)) return Bad("cannot read " + a[1]);
+  if (image.size() < SAVE_AT_CHECKSUM + 4) return Refused(a[1] + ": too short for a size and a checksum");
+  if (image.size() > SAVE_IMAGE_MAX) return Refused(a[1] + ": longer than 8192 bytes");
+  KStore32(&image[SAVE_AT_SIZE], static_cast<u32>(image.size()));
+  PlrSaveStoreChecksum(image.data(), static_cast<u32>(image.size()));
+  if (!WriteImage(a[1], image)) return Bad("cannot write " + a[1]);
+  return 0;
+}
+
+int Dump(const std::vector<std::string>& a) {
+  if (a.size() != 2) return Bad("dump F");
+  std::vector<u8> image;
+  if (!ReadImage(a[1], &image)) return Bad("cannot read " + a[1]);
+  if (image.size() < SAVE_HEADER_BYTES) return Refused(a[1] + ": shorter than the header");
+  SaveHeader h;
+  SaveHeaderRead(image.data(), &h);
+  const u32 sum = PlrSaveChecksum(image.data(), static_cast<u32>(image.size()));
+  std::printf("bytes %zu\nmagic 0x%08X\nversion %u\nsize %u\nchecksum 0x%08X\nchecksum-ok %u\n", image.size(), h.dwMagic,
+              h.dwVersion, h.dwSize, h.dwChecksum, sum == h.dwChecksum ? 1u : 0u);
+  std::printf("flags %u\nname %s\ncharflags 0x%04X\nclass %u\nlevel %u\nskillslots %u\nenter %u\n", h.dwFlags, h.szName,
+              h.dwCharFlags, h.nClass, h.nLevel, h.nSkillSlots, h.dwEnterValue);
+  std::printf("acts 0x%02X 0x%02X 0x%02X\nmapseed %u\n", h.abLastAct[0], h.abLastAct[1], h.abLastAct[2], h.dwMapSeed);
+  std::printf("mercflags 0x%08X\nmercseed %u\nmercname %u\nhireling %u\nmercexp %u\nheaderbyte %u\n", h.dwMercFlags,
+              h.dwMercSeed, h.wMercNameIndex, h.wHirelingId, h.dwMercExperience, h.bHeaderByte);
+  return 0;
+}
+
+bool Count(const std::string& text, unsigned long long top, unsigned long long* out) {
+  if (text.empty() || text.size() > 20) return false;
+  char* end = nullptr;
+  *out = std::strtoull(text.c_str(), &end, 10);
+  return *end == 0 && text[0] != '-' && *out <= top;
+}
+
+int Check(const std::vector<std::string>& a) {
+  if (a.size() < 2) return Bad("check F [--type T] [--expansion] [--hardcore] [--difficulty D]");
+  CharGameKind kind;
+  for (std::size_t i = 2; i < a.size(); ++i) {
+    unsigned long long v = 0;
+    const bool more = i + 1 < a.size();
+    if (a[i] == "--type" && more) {
+      if (!Count(a[++i], 255, &v)) return Bad("--type takes 0 to 255");
+      kind.type = static_cast<u8>(v);
+    } else if (a[i] == "--difficulty" && more) {
+      if (!Count(a[++i], 2, &v)) return Bad("--difficulty takes 0 to 2");
+      kind.difficulty = static_cast<u8>(v);
+    } else if (a[i] == "--expansion") {
+      kind.expansion = true;
+    } else if (a[i] == "--hardcore") {
+      kind.hardcore = true;
+    } else {
+      return Bad("check: unknown option " + a[i]);
+    }
+  }
+  std::vector<u8> image;
+  if (!ReadImage(a[1], &image)) return Bad("cannot read " + a[1]);
+  // As a save file is read: at most one image's worth.
+  if (image.size() > SAVE_IMAGE_MAX) image.resize(SAVE_IMAGE_MAX);
+  char name[16] = "Nobody";
+  if (image.size() >= SAVE_AT_NAME + 16) {
+    std::memcpy(name, &image[SAVE_AT_NAME], 15);
+    name[15] = 0;
+    if (!name[0]) std::strcpy(name, "Nobody");
+  }
+  const u8 cls = image.size() > SAVE_AT_CLASS && image[SAVE_AT_CLASS] < 7 ? image[SAVE_AT_CLASS] : 0;
+  CharGame game(kind, name, cls);
+  Unit* unit = nullptr;
+  i32 code = -1;
+  const u32 result = game.Load(image.data(), static_cast<u32>(image.size()), &unit, &code);
+  if (result == 0) {
+    std::printf("ok\n");
+    return 0;
+  }
+  std::printf("result %u code %d\n", result, code);
+  return 2;
+}
+
+int Fixtures(const std::vector<std::string>& a) {
+  if (a.size() != 2) return Bad("fixtures DIR");
+  std::error_code ec;
+  std::filesystem::create_directories(a[1], ec);
+  std::string why;
+  if (!CharWriteFixtures(a[1], &why)) {
+    std::fprintf(stderr, "vqsrv: char: %s\n", why.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int RoundTrip(const std::vector<std::string>& a) {
+  unsigned long long seed = 0, count = 0;
+  bool haveSeed = false, haveCount = false;
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    const bool more = i + 1 < a.size();
+    if (a[i] == "--seed" && more) {
+      if (!Count(a[++i], 0xFFFFFFFFull, &seed)) return Bad("--seed takes a number");
+      haveSeed = true;
+    } else if (a[i] == "--count" && more) {
+      if (!Count(a[++i], 1000000, &count)) return Bad("--count takes up to 1000000");
+      haveCount = true;
+    } else {
+      return Bad("roundtrip: unknown option " + a[i]);
+    }
+  }
+  if (!haveSeed || !haveCount) return Bad("roundtrip needs --seed S and --count N");
+  const RoundTripResult r = CharRoundTrip(seed, static_cast<u32>(count));
+  std::printf("{\"count\": %u, \"mismatches\": %u", r.count, r.mismatches);
+  if (!r.first.empty()) std::printf(", \"first\": \"%s\"", r.first.c_str());
+  std::printf("}\n");
+  return r.mismatches ? 2 : 0;
+}
+
+}  // namespace
+
+bool CharArgIsPath(const std::vector<std::string>& args, std::size_t i) {
+  if (args.empty() || i == 0 || i >= args.size()) return false;
+  if (args[0] == "new") return args[i - 1] == "--out";
+  return (args[0] == "resum" || args[0] == "dump" || args[0] == "check" || args[0] == "fixtures") && i == 1;
+}
+
+int RunChar(const std::vector<std::string>& args) {
+  if (args.empty()) return Bad("no char command");
+  if (args[0] == "new") return New(args);
+  if (args[0] == "resum") return Resum(args);
+  if (args[0] == "dump") return Dump(args);
+  if (args[0] == "check") return Check(args);
+  if (args[0] == "fixtures") return Fixtures(args);
+  if (args[0] == "roundtrip") return RoundTrip(args);
+  return Bad("unknown char command \"" + args[0] + "\"");
+}
+
+}  // namespace vqsrv
