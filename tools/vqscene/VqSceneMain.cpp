@@ -24,6 +24,7 @@
 #include "tools/vqdata/DataHost.h"
 #include "tools/vqscene/ClassScene.h"
 #include "tools/vqscene/LevelScene.h"
+#include "tools/vqscene/SoundScene.h"
 #include "tools/vqscene/TextScene.h"
 #include "Corbel/Src/AsyncData.h"
 #include "media/VqCMPApi.h"
@@ -43,6 +44,7 @@ const char kHelp[] =
     "       vqscene DIR --scene level --level L --seed S [--x X --y Y] [options]\n"
     "       vqscene DIR --scene class --mode M [--nocompress] [options]\n"
     "       vqscene DIR --scene text --font ID --text T [options]\n"
+    "       vqscene DIR --scene sound --case levels|loop|ui|music\n"
     "Starts the graphics front with a renderer, opens the main window and draws\n"
     "a scene over the sample data in DIR (as \"vqdata make DIR\" writes it; its\n"
     "archives are opened there and loose files there stand in for the archived\n"
@@ -90,6 +92,28 @@ const char kHelp[] =
     "                   text colour 0. In T \\n is a line feed, \\xHH the code HH\n"
     "                   (\\xFF then c and a digit switches the colour), \\\\ a\n"
     "                   backslash; other characters are read as UTF-8\n"
+    "  --scene sound    plays test sounds of vqsfx.yaq and vqmusic.yaq on the\n"
+    "                   sound device (SDL's output; the null device with\n"
+    "                   VQ_HEADLESS=1) and prints what starts when; --case levels:\n"
+    "                   tone300 at (volume, pan) (255, 128), (128, 128), (255, 0),\n"
+    "                   (255, 255), (255, 64), (255, 192), 500 ms apart; loop:\n"
+    "                   loop.wav looping from byte 40000 for 4 s; ui: the five\n"
+    "                   stereo interface sounds at once (the fifth finds no free\n"
+    "                   channel), then ui800m; music: 5 s of menu music. No frame\n"
+    "                   is drawn. SDL_AUDIODRIVER=disk records the output to\n"
+    "                   SDL_DISKAUDIOFILE (16-bit stereo 22050 Hz; vqdata wav info\n"
+    "                   --raw measures it)\n"
+    "  --scene sound    plays test sounds of vqsfx.yaq and vqmusic.yaq on the\n"
+    "                   sound device (SDL's output; the null device with\n"
+    "                   VQ_HEADLESS=1) and prints what starts when; --case levels:\n"
+    "                   tone300 at (volume, pan) (255, 128), (128, 128), (255, 0),\n"
+    "                   (255, 255), (255, 64), (255, 192), 500 ms apart; loop:\n"
+    "                   loop.wav looping from byte 40000 for 4 s; ui: the five\n"
+    "                   stereo interface sounds at once (the fifth finds no free\n"
+    "                   channel), then ui800m; music: 5 s of menu music. No frame\n"
+    "                   is drawn. SDL_AUDIODRIVER=disk records the output to\n"
+    "                   SDL_DISKAUDIOFILE (16-bit stereo 22050 Hz; vqdata wav info\n"
+    "                   --raw measures it)\n"
     "  --nocompress     the class's cel files (\".vc6\") in place of its animation\n"
     "                   files (\".vcc\"), as the setting \"CompressedData\" 0 gives\n"
     "  --act A          the act index of the palette (0-255; default 0 but for the\n"
@@ -217,7 +241,7 @@ bool DumpFrame(const std::string& path, bool software) {
 int main(int argc, char** argv) {
   toolroot::UseTemporaryRoot("vqscene");
   namespace fs = std::filesystem;
-  std::string dir, sceneText, out, dump, renderer = "mem", modeToken, textArg;
+  std::string dir, sceneText, out, dump, renderer = "mem", modeToken, textArg, soundCase;
   bool hasText = false;
   long fontId = -1;
   bool nocompress = false;
@@ -261,6 +285,8 @@ int main(int argc, char** argv) {
     } else if (a == "--text") {
       if (!value(&textArg)) return Usage("--text needs a text");
       hasText = true;
+    } else if (a == "--case") {
+      if (!value(&soundCase) || !vqscene::IsSoundCase(soundCase)) return Usage("--case is levels, loop, ui or music");
     } else if (a == "--nocompress") {
       nocompress = true;
     } else if (a == "--level") {
@@ -281,6 +307,15 @@ int main(int argc, char** argv) {
   }
   if (dir.empty()) return Usage("no folder");
   std::string why;
+  if ((sceneText == "sound") != !soundCase.empty())
+    return Usage(soundCase.empty() ? "the sound scene needs --case" : "--case goes with the sound scene");
+  if (sceneText == "sound") {
+    LogSetPrefix("VqScene");
+    if (!vqdata::DataHostStart(dir, "vqscene", &why)) return Usage(why);
+    const int code = vqscene::RunSoundScene(soundCase);
+    LogFlush();
+    return code;
+  }
   Scene scene;
   if (!ParseScene(sceneText, &scene)) return Usage(sceneText.empty() ? "no scene" : "unknown scene " + sceneText);
   if (scene.name == "palette" && act < 0) return Usage("the palette scene needs --act");

@@ -1,6 +1,7 @@
 // Stand-in launcher until the front-end menus come: the launch background,
-// the pointer and one line of text on the window library's menu loop, until
-// Escape or the close button; then the program ends.
+// the pointer and one line of text on the window library's menu loop, with
+// the menus' sounds and, by the music option, menu music, until Escape or the
+// close button; then the program ends.
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "VqLaunch/Src/LaunchModule.h"
@@ -8,6 +9,8 @@
 #include "VqWin/Src/VqWinFont.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "media/VqGfx.h"
+#include "media/VqSound.h"
+#include "media/VqSoundFast.h"
 
 namespace {
 
@@ -16,6 +19,7 @@ ModuleInterface gInterface = {LaunchRun};
 
 constexpr const char16_t* kNotice = u"The menus are still to come: Escape ends.";
 constexpr u32 kTextColor = 0;
+constexpr const char* kButtonSound = "data\\global\\sfx\\cursor\\button.wav";
 
 void DrawNotice(ControlRecord* control) {
   VqWinSetFont(1);
@@ -57,6 +61,9 @@ void LaunchReleaseInterface() {}
 u32 LaunchRun(StartOptions*) {
   LogPrintf("Launcher: the front-end menus are not built yet; showing the launch screen.");
   VqWinStartControls();
+  VqSoundUiInit();
+  VqSoundUiLoad(kButtonSound);
+  VqSoundSetMenuMusic(VqSoundGetOptionsMusic());
   CelFile* background = VqWinLoadCelFile("DATA\\GLOBAL\\UI\\Launch\\Background", 0);
   CelFile* pointer = VqWinLoadCelFile("DATA\\GLOBAL\\UI\\Cursor\\Pointer", 0);
   VqWinSetBackground(background);
@@ -66,6 +73,8 @@ u32 LaunchRun(StartOptions*) {
   VqWinDestroyControl(&notice);
   VqWinSetBackground(nullptr);
   VqWinSetCursorCel(nullptr);
+  VqSoundStopMenuMusic();
+  VqSoundUiShutdown();
   VqWinStopControls();
   VqWinFreeCelFile(pointer);
   VqWinFreeCelFile(background);

@@ -24,6 +24,7 @@
 #include "kit/StringTableWriter.h"
 #include "kit/TileListWriter.h"
 #include "kit/UiWriter.h"
+#include "kit/WaveWriter.h"
 
 namespace vqdata {
 
@@ -274,6 +275,8 @@ bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::
   if (compile && HasTextTables(kit) && !AddCompiledTwins(kit, dataDir, compile, error)) return false;
   if (expansion)
     for (const char* archive : {"vqexp.yaq", "vqXmusic.yaq", "vqXtalk.yaq", "vqXvideo.yaq"}) kit.Touch(archive);
+  // data\global\sfx\*.wav from data/sfx, the menu tracks
+  if (!AddSounds(kit, dataDir, expansion, error)) return false;
   // The language library lies beside the archives, outside them.
   return kit.Pack(outDir, error) && WriteLanguageLibrary(dataDir, outDir, error);
 }
