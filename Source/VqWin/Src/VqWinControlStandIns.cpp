@@ -15,7 +15,6 @@ ControlCreator VqWinControlCreateHook(u32 type) { return type < VqWIN_TYPE_COUNT
 
 ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_EDITBOX, a, n); }
 ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_TEXTBOX, a, n); }
-ControlRecord* VqWinButtonCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_BUTTON, a, n); }
 ControlRecord* VqWinListCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_LIST, a, n); }
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_SMACK, a, n); }
 ControlRecord* VqWinAccountListCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_ACCOUNTLIST, a, n); }
@@ -23,7 +22,6 @@ ControlRecord* VqWinAccountListCreate(const std::uintptr_t* a, u32 n) { return C
 u32 VqWinEditBoxDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinAnimImageDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinTextBoxDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinButtonDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinListDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinSmackDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinAccountListDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
@@ -34,10 +32,6 @@ void VqWinEditBoxDeselect(ControlRecord* c) {
 u32 VqWinEditBoxOnChar(ControlRecord* c, MSGPARAMS* m) { return gHooks.editBoxOnChar ? gHooks.editBoxOnChar(c, m) : 0; }
 u32 VqWinEditBoxOnKeyDown(ControlRecord* c, MSGPARAMS* m) {
   return gHooks.editBoxOnKeyDown ? gHooks.editBoxOnKeyDown(c, m) : 0;
-}
-u32 VqWinButtonPress(ControlRecord* b, MSGPARAMS* m) { return gHooks.buttonPress ? gHooks.buttonPress(b, m) : 0; }
-u32 VqWinButtonOnWheel(MSGPARAMS* m, ControlRecord* b, i32 steps) {
-  return gHooks.buttonOnWheel ? gHooks.buttonOnWheel(m, b, steps) : 0;
 }
 u32 VqWinPopupIsActive() { return gHooks.popupIsActive ? gHooks.popupIsActive() : 0; }
 u32 VqWinPopupOnMouseDown(MSGPARAMS* m) { return gHooks.popupOnMouseDown ? gHooks.popupOnMouseDown(m) : 0; }

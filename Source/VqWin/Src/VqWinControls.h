@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Tessel/KMsg.h"
+#include "VqWin/Src/VqWinButton.h"
 #include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinScrollbar.h"
@@ -14,7 +15,6 @@
 // Creators by creation type (the factory's rows); 3 and 13 make records of type 2.
 ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinButtonCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinListCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinAccountListCreate(const std::uintptr_t* args, u32 count);
@@ -22,7 +22,6 @@ ControlRecord* VqWinAccountListCreate(const std::uintptr_t* args, u32 count);
 u32 VqWinEditBoxDestroy(ControlRecord* control);
 u32 VqWinAnimImageDestroy(ControlRecord* control);
 u32 VqWinTextBoxDestroy(ControlRecord* control);
-u32 VqWinButtonDestroy(ControlRecord* control);
 u32 VqWinListDestroy(ControlRecord* control);
 u32 VqWinSmackDestroy(ControlRecord* control);
 u32 VqWinAccountListDestroy(ControlRecord* control);
@@ -30,8 +29,6 @@ u32 VqWinAccountListDestroy(ControlRecord* control);
 void VqWinEditBoxDeselect(ControlRecord* control);
 u32 VqWinEditBoxOnChar(ControlRecord* control, MSGPARAMS* message);
 u32 VqWinEditBoxOnKeyDown(ControlRecord* control, MSGPARAMS* message);
-u32 VqWinButtonPress(ControlRecord* button, MSGPARAMS* message);
-u32 VqWinButtonOnWheel(MSGPARAMS* message, ControlRecord* button, i32 steps);
 u32 VqWinPopupIsActive();
 u32 VqWinPopupOnMouseDown(MSGPARAMS* message);
 void VqWinPopupDestroy();
