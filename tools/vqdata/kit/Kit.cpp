@@ -11,6 +11,7 @@
 #include "tools/yaq/YaqArchive.h"
 #include "kit/AnimDataWriter.h"
 #include "kit/ClassWriter.h"
+#include "kit/ControlTestWriter.h"
 #include "kit/CodePageMapWriter.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/FieldWriter.h"
@@ -166,6 +167,7 @@ const Step kSteps[] = {
     {"test graphics", AddGfxTest},     // DATA\GLOBAL\GFXTEST\<name>.vc6, test.zi1
     {"fonts", AddFonts},               // DATA\LOCAL\Font\Latin\<name>.vc6, .tbl; DATA\GLOBAL\UI\Font
     {"front pictures", AddUiGraphics},  // DATA\GLOBAL\UI\Launch\Background.vc6, UI\Cursor\Pointer.vc6
+    {"control pictures", AddControlTestGraphics},  // DATA\GLOBAL\UI\ControlTest\<name>.vc6 from gfx/ui
     {"tile lists", AddTileLists},      // DATA\GLOBAL\Tiles\<path> from tiles/<path>.txt
     {"preset maps", AddPresetMaps},    // DATA\GLOBAL\TILES\<path> from maps/<path>.txt
     {"maze chambers", AddMazeChambers},  // DATA\GLOBAL\TILES\<path> from chambers.txt
