@@ -134,7 +134,7 @@ void Paint(const Source& s, std::vector<u8>* px, u32 w, u32 h, u32 index) {
 
 }  // namespace
 
-bool BuildControlCel(const std::string& text, std::vector<u8>* image, std::string* why) {
+bool ControlCelFrames(const std::string& text, std::vector<CelFrameImage>* out, std::string* why) {
   Source s;
   if (!Parse(text, &s, why)) return false;
   std::vector<CelFrameImage> frames;
@@ -165,6 +165,13 @@ bool BuildControlCel(const std::string& text, std::vector<u8>* image, std::strin
         }
     }
   }
+  *out = std::move(frames);
+  return true;
+}
+
+bool BuildControlCel(const std::string& text, std::vector<u8>* image, std::string* why) {
+  std::vector<CelFrameImage> frames;
+  if (!ControlCelFrames(text, &frames, why)) return false;
   *image = BuildCelFromFrames(frames);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Platform/PlatTypes.h"
+#include "kit/CelWriter.h"
 
 namespace vqdata {
 
@@ -25,6 +26,8 @@ inline constexpr const char* kControlTestFolder = "DATA\\GLOBAL\\UI\\ControlTest
 // bevel: a field with light and dark rims; digits: frame k shows the number
 // k + 1 on a field of its own colour; panel: corners, edges and centre of
 // EDGE-wide borders each in a colour of their own.
+// False with the line and the reason.
+bool ControlCelFrames(const std::string& text, std::vector<CelFrameImage>* frames, std::string* why);
 bool BuildControlCel(const std::string& text, std::vector<u8>* image, std::string* why);
 
 bool AddControlTestGraphics(Kit& kit, const std::filesystem::path& data, std::string* error);
