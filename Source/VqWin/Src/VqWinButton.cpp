@@ -165,14 +165,8 @@ void VqWinButtonDraw(ControlRecord* c) {
   if (c->dwFlags & VqWIN_FLAG_VISIBLE) {
     if (c->hCelFile) {
       const u32 mode = !(c->dwFlags & VqWIN_FLAG_ENABLED) && !(r->nStyle & VqWIN_BUTTON_DISABLEDCEL) ? 1 : 5;
-      const i32 cols = (c->nWidth + 255) >> 8;
-      const i32 fullRows = ((c->nHeight + 255) >> 8) - 1;
       // Rows of a button's cel are 4 frames apart whatever its width.
-      for (i32 k = 0; k <= fullRows; ++k) {
-        const i32 bottom = k < fullRows ? c->nY - c->nHeight + 257 + 256 * k : c->nY;
-        for (i32 col = 0; col < cols; ++col)
-          VqWinDrawCelFrame(c->hCelFile, static_cast<u32>(f + 4 * k + col), c->nX + 256 * col, bottom, mode);
-      }
+      VqWinDrawCelGrid(c, static_cast<u32>(f), 4, mode);
     }
     i32 adjust = 1;
     if (c->nHeight >= 35) adjust = 4;

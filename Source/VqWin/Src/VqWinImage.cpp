@@ -131,14 +131,17 @@ u32 VqWinImageDestroy(ControlRecord* image) {
 void VqWinImageDraw(ControlRecord* c) {
   WinImageRecord* r = Image(c);
   if (!Live(c) || !c->hCelFile) return;
+  VqWinDrawCelGrid(c, static_cast<u32>(r->nFirstFrame), (c->nWidth + 255) >> 8, static_cast<u32>(r->nDrawMode));
+}
+
+void VqWinDrawCelGrid(ControlRecord* c, u32 first, i32 rowStride, u32 mode) {
   const i32 cols = (c->nWidth + 255) >> 8;
   const i32 fullRows = ((c->nHeight + 255) >> 8) - 1;
-  u32 f = static_cast<u32>(r->nFirstFrame);
   // Full rows top to bottom, then the last row on the bottom edge.
   for (i32 k = 0; k <= fullRows; ++k) {
     const i32 bottom = k < fullRows ? c->nY - c->nHeight + 257 + kCell * k : c->nY;
     for (i32 col = 0; col < cols; ++col)
-      VqWinDrawCelFrame(c->hCelFile, f++, c->nX + kCell * col, bottom, static_cast<u32>(r->nDrawMode));
+      VqWinDrawCelFrame(c->hCelFile, first + static_cast<u32>(rowStride * k + col), c->nX + kCell * col, bottom, mode);
   }
 }
 

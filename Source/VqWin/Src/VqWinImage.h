@@ -65,6 +65,9 @@ u32 VqWinImageGetFrameCount(ControlRecord* image);
 void VqWinImageTileRect(CelFile* cel, const GfxClipRect* source, const GfxClipRect* dest);
 // A frame the cel lacks is skipped (logged once per cel); 1 when drawn.
 u32 VqWinDrawCelFrame(CelFile* cel, u32 frame, i32 x, i32 y, u32 mode);
+// The control's cel as a grid of 256 x 256 cells over its rectangle, row k
+// column c frame first + rowStride k + c.
+void VqWinDrawCelGrid(ControlRecord* control, u32 first, i32 rowStride, u32 mode);
 
 // ---- animated image ---------------------------------------------------------------------------
 

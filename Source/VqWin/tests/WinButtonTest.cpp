@@ -51,11 +51,11 @@ u32 DrawNote(CelContext* cel, i32 x, i32 y, u32 light, u32 mode, const u8*) {
   return 1;
 }
 // Only a line's first glyph: where the line starts.
-u32 GlyphNote(CelContext* cel, i32 x, i32 y, u32, u32 blend, u32 color) {
-  if (!gDraws.empty() && gDraws.back().rfind("text", 0) == 0 && gDraws.back().find(" y" + std::to_string(y) + " ") != std::string::npos)
-    return 1;
-  gDraws.push_back("text x" + std::to_string(x) + " y" + std::to_string(y) + " f" +
-                   std::to_string(VqWinGetFont()) + " c" + std::to_string(color) + " b" + std::to_string(blend));
+u32 GlyphNote(CelContext*, i32 x, i32 y, u32, u32 blend, u32 color) {
+  const std::string row = " y" + std::to_string(y) + " ";
+  if (!gDraws.empty() && gDraws.back().rfind("text", 0) == 0 && gDraws.back().find(row) != std::string::npos) return 1;
+  gDraws.push_back("text x" + std::to_string(x) + row + "f" + std::to_string(VqWinGetFont()) + " c" +
+                   std::to_string(color) + " b" + std::to_string(blend));
   return 1;
 }
 RendererInterface gRenderer;
