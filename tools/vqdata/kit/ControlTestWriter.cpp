@@ -72,9 +72,9 @@ bool Parse(const std::string& text, Source* out, std::string* why) {
 
 // Act 1's ramps: 1-31 grey, 32-63 brown, 128-159 blue.
 void Bevel(std::vector<u8>* px, u32 w, u32 h, const std::string& look) {
-  const u8 field = look == "raised" ? 44 : look == "sunk" ? 38 : 10;
-  const u8 light = look == "raised" ? 60 : look == "sunk" ? 33 : 18;
-  const u8 dark = look == "raised" ? 33 : look == "sunk" ? 60 : 4;
+  const u8 field = look == "raised" ? 58 : look == "sunk" ? 50 : 24;
+  const u8 light = look == "raised" ? 63 : look == "sunk" ? 36 : 30;
+  const u8 dark = look == "raised" ? 36 : look == "sunk" ? 63 : 12;
   for (u32 y = 0; y < h; ++y)
     for (u32 x = 0; x < w; ++x) {
       u8 v = field;
