@@ -219,6 +219,29 @@ TEST_F(MoveMessages, APositionReportFarAwayOrDuringTheCooldownWalks) {
   EXPECT_EQ(Send({0x5F, 0, 0, 0}), 3);
 }
 
+TEST_F(MoveMessages, AReachableReportTeleportsOnceThenWalks) {
+  // Away from the town's wall: six rows in, the point 30 squares along.
+  auto* path = static_cast<UnitPath*>(m_player->hPath);
+  const i32 sx = UnitGetX(m_player) + 2, sy = UnitGetY(m_player) + 6;
+  ASSERT_TRUE(PathSetUnitPosition(path, 0, RoomFindContainingPoint(UnitGetRoom(m_player), sx, sy), sx, sy));
+  ClientSetViewRoom(m_client, UnitGetRoom(m_player));
+  Ids();
+  const i32 x = sx + 30, y = sy;
+  ASSERT_NE(RoomFindContainingPoint(UnitGetRoom(m_player), x, y), nullptr);
+  ASSERT_EQ(Send(Point(0x5F, x, y)), 0);
+  EXPECT_EQ(UnitGetX(m_player), x);
+  EXPECT_EQ(UnitGetY(m_player), y);
+  EXPECT_TRUE(UnitHasState(m_player, 108));
+  EXPECT_EQ(EventGetNextFrameOfType(m_player, 12), m_game->nFrame + 125);
+  EXPECT_EQ(m_client->adwActionFrames[0], static_cast<u32>(m_game->nFrame));
+  EXPECT_TRUE(m_player->dwFlagsEx & 0x800);  // a marked jump
+  // During the cooldown a report as far makes the player walk there.
+  PlrModesStartNeutral(m_game, m_player, PLRMODE_NEUTRAL, 0, 0);
+  ASSERT_EQ(Send(Point(0x5F, sx, sy)), 0);
+  EXPECT_EQ(m_player->dwMode, PLRMODE_TOWNWALK);
+  EXPECT_EQ(UnitGetX(m_player), x);
+}
+
 TEST_F(MoveMessages, AnUnreachableReportSendsThePlayersPosition) {
   // 20 squares off the town's rooms: no room holds the point.
   i32 rx = 0, ry = 0, w = 0, h = 0;
