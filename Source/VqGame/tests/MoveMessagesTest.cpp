@@ -242,6 +242,18 @@ TEST_F(MoveMessages, AReachableReportTeleportsOnceThenWalks) {
   EXPECT_EQ(UnitGetX(m_player), x);
 }
 
+TEST_F(MoveMessages, AFifthCorrectionInTheWindowDrawsALongCooldown) {
+  auto* path = static_cast<UnitPath*>(m_player->hPath);
+  const i32 sx = UnitGetX(m_player) + 2, sy = UnitGetY(m_player) + 6;
+  ASSERT_TRUE(PathSetUnitPosition(path, 0, RoomFindContainingPoint(UnitGetRoom(m_player), sx, sy), sx, sy));
+  for (int i = 0; i < 4; ++i) ClientStampAction(m_game, m_player);
+  ASSERT_EQ(m_game->bGameType, 0);
+  ASSERT_EQ(Send(Point(0x5F, sx + 30, sy)), 0);
+  ASSERT_TRUE(UnitHasState(m_player, 108));
+  const i32 length = EventGetNextFrameOfType(m_player, 12) - m_game->nFrame;
+  EXPECT_TRUE(length == 1500 || length == 3000 || length == 4500) << length;
+}
+
 TEST_F(MoveMessages, AnUnreachableReportSendsThePlayersPosition) {
   // 20 squares off the town's rooms: no room holds the point.
   i32 rx = 0, ry = 0, w = 0, h = 0;
