@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Tessel/KBytes.h"
-#include "UnitKit.h"
+#include "PlayerClientKit.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/Stats/Stats.h"
@@ -33,45 +33,18 @@ namespace {
 constexpr u32 kPlace = SUNIT_CREATE_PLACE;
 constexpr i32 kStamina = 10;
 
-class MoveMessages : public srvtest::UnitKit {
+class MoveMessages : public srvtest::PlayerClientKit {
  protected:
   void SetUp() override {
-    UnitKit::SetUp();
+    PlayerClientKit::SetUp();
     m_game->nFrame = 100;
-    m_player = New(UNIT_PLAYER, 0, kPlace, 1, 0, true);
-    ASSERT_NE(m_player, nullptr);
     EventRemoveUnitEventsOfType(m_game, m_player, PLAYER_EVENT_FIRST, 0);
     EventRemoveUnitEventsOfType(m_game, m_player, PLAYER_EVENT_PERIODIC, 0);
     StatsSetUnitStat(m_player, kStamina, 1000 << 8, 0);
-    m_client = ClientCreate(m_game, 2, 0, "c", "");
-    ASSERT_NE(m_client, nullptr);
-    UnitGetPlayerData(m_player)->pClient = m_client;
-    ClientSetPlayerUnit(m_client, m_player);
-    ClientSetState(m_client, CLIENT_STATE_PLAYING);
-    ClientSetViewRoom(m_client, UnitGetRoom(m_player));
-    Ids();
   }
   void TearDown() override {
     if (m_row) *m_row = m_savedRow;
-    LevelRemoveClientFromRooms(m_client->pViewRoom, m_client);
-    ClientQueueFreeAll(m_client);
-    UnitGetPlayerData(m_player)->pClient = nullptr;
-    ClientUnlinkAndFree(m_game, m_client);
-    UnitKit::TearDown();
-  }
-  std::vector<u8> Ids() {
-    std::vector<u8> all;
-    for (ClientMessageBlock* b = ClientQueueGetHead(m_client); b; b = b->pNext)
-      all.insert(all.end(), b->abData, b->abData + b->nUsed);
-    ClientQueueFreeAll(m_client);
-    std::vector<u8> ids;
-    for (size_t at = 0; at < all.size();) {
-      u32 size = 0;
-      if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) break;
-      ids.push_back(all[at]);
-      at += size;
-    }
-    return ids;
+    PlayerClientKit::TearDown();
   }
   i32 Send(std::vector<u8> m) { return PlrMsgDispatch(m_game, m_player, m.data(), static_cast<i32>(m.size())); }
   static std::vector<u8> Point(u8 id, i32 x, i32 y) {
@@ -117,8 +90,6 @@ class MoveMessages : public srvtest::UnitKit {
     return false;
   }
 
-  Unit* m_player = nullptr;
-  ClientRecord* m_client = nullptr;
   MonStatsRecord* m_row = nullptr;
   MonStatsRecord m_savedRow{};
 };
