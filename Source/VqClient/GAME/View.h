@@ -1,0 +1,12 @@
+// The view as the client core drives it: light ramps, the view record and
+// the world drawing.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+void ViewBuildLightRamps();
+void ViewFreeLightRamps();
+void ViewCreate();
+void ViewFree();
+void ViewResetOffset();
+void ViewDrawWorld();
