@@ -64,6 +64,7 @@ u32 gLeaveStart = 0;
 u32 gHelpShown = 0;
 u32 gHelpShownCount = 0;
 u32 gRefuseLocalStart = 0;
+u32 gStartRefused = 0;
 ClientEventSink gEventSink = nullptr;
 ClientStateHandler gHandlers[CLIENT_STATE_COUNT] = {};
 
@@ -201,7 +202,10 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   gInstance = instance;
   std::snprintf(gProgramPath, sizeof(gProgramPath), "%s", PlatGetExecutablePath().c_str());
 
-  if (!ClientParseCommandLine(options)) return gResult = MODE_END;
+  if (!ClientParseCommandLine(options)) {
+    for (const CMDOPTION& o : kClientCommandLineOptions) KCmdUnregisterArg(o.id);
+    return gResult = MODE_END;
+  }
   const bool ownLanguage = !LanguageResourceIsLoaded();
   if (ownLanguage && !LanguageResourceLoad()) return gResult = MODE_END;
 
@@ -217,6 +221,7 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   ClientRunStateLoop();
 
   VqWinSetWindowProcOverride(nullptr);
+  for (const CMDOPTION& o : kClientCommandLineOptions) KCmdUnregisterArg(o.id);
   DataTablesFreeAll();
   if (ownStrings) StringTableUnload();
   if (ownLanguage) LanguageResourceUnload();
@@ -317,10 +322,14 @@ u32 ClientStopLocalServer() {
   }
   ClientGetServerAccess().stopGames();
   ClientGetServerAccess().stop();
+  delete gGameTable;
+  gGameTable = nullptr;
   return 1;
 }
 
 // ---- command line ---------------------------------------------------------------------------
+
+u32 ClientGetStartRefused() { return gStartRefused; }
 
 u32 ClientGetHelpShownCount() { return gHelpShownCount; }
 void ClientResetHelpShown() {
@@ -340,10 +349,12 @@ u32 ClientCommitTest() {
 }
 
 u32 ClientParseCommandLine(StartOptions* options) {
-  KCmdUnregisterArg(kOptionBase + 0);
   for (const CMDOPTION& o : kClientCommandLineOptions) KCmdUnregisterArg(o.id);
   KCmdRegisterOptions(kClientCommandLineOptions, 8);
-  if (!ApplyStartupSettings(options)) return 0;
+  if (!ApplyStartupSettings(options)) {
+    gStartRefused = 1;
+    return 0;
+  }
   char stored[1024] = {};
   if (KRegLoadString(kProductKey, kDefaultCommandLine, 0, stored, sizeof(stored)) && stored[0])
     KCmdProcessCommandLine(stored, 0, nullptr, CommandLineError);

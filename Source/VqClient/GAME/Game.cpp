@@ -44,6 +44,7 @@ u8 gExpansionGame = 0;
 u8 gRulesFlag = 0;
 i32 gClearCountdown = 0;
 BOOL gViewCreated = 0;
+ClientFrameHook gFrameHook = nullptr;
 
 // The hosted games' server thread and what it shares with the frame.
 PlatCritSect* gServerLock = nullptr;
@@ -168,7 +169,20 @@ void ClientGameFrame() {
   ++gFrame.gameFrame;
 }
 
+namespace {
+u32 FrameBody();
+}
+
+void ClientSetFrameHook(ClientFrameHook hook) { gFrameHook = hook; }
+
 u32 ClientFrame(u32) {
+  const u32 result = FrameBody();
+  if (gFrameHook) gFrameHook();
+  return result;
+}
+
+namespace {
+u32 FrameBody() {
   Unit* player = GetPlayerUnit();
   const u32 type = ClientGetGameType();
   const bool single = ClientTypeIsSinglePlayer(type);
@@ -282,6 +296,7 @@ u32 ClientFrame(u32) {
   }
   return 1;
 }
+}  // namespace
 
 BOOL ClientIsLocalServerThreadRunning() { return gServerThread != nullptr; }
 

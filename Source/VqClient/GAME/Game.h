@@ -54,6 +54,9 @@ void ClientSetServerAccess(const ClientServerAccess* access);
 const ClientServerAccess& ClientGetServerAccess();
 
 i32 ClientGameSession();
+// Called at the end of every client frame (a driver's frame count).
+using ClientFrameHook = void (*)();
+void ClientSetFrameHook(ClientFrameHook hook);
 u32 ClientFrame(u32 idleCount);
 void ClientGameFrame();
 void ClientGameInit();
