@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "Platform/PlatMsgBox.h"
+#include "Platform/PlatTime.h"
 #include "Tessel/KReg.h"
 #include "VqTest.h"
 #include "VqClient/CORE/ClientModule.h"
+#include "VqClient/CORE/ClientPump.h"
+#include "VqClient/GAME/GameEnd.h"
+#include "net/SRC/Client.h"
 
 namespace {
 
@@ -145,6 +149,57 @@ TEST_F(ClientModuleCommandLine, AnActOutside0To5StopsTheRun) {
 
 TEST_F(ClientModuleCommandLine, TheCommitTestTouchesEveryPageAndGivesTheBlockBack) {
   EXPECT_EQ(ClientCommitTest(), 1u);
+}
+
+}  // namespace
+
+
+namespace {
+
+class ClientModuleWaits : public testing::Test {
+ protected:
+  void SetUp() override {
+    PlatTestClockEnable(true);
+    ClientResetSettings();
+    ClientClearEndTimer();
+  }
+  void TearDown() override {
+    NetClientClose();
+    ClientClearEndTimer();
+    ClientSetConnectFailed(0);
+    ClientResetSettings();
+    PlatTestClockEnable(false);
+  }
+};
+
+TEST_F(ClientModuleWaits, AJoinWithoutTheServersWordEndsWithCode6After10000Ms) {
+  // An in-process start nobody answers: the connection is up, 0xAF never comes.
+  NetClientStart(NET_MODE_LOCAL, nullptr);
+  const u64 start = PlatTestClockNow();
+  ClientSetConnectStartTime(static_cast<u32>(start));
+  EXPECT_EQ(PumpMessages(ClientJoinWait), 1u);
+  const u64 waited = PlatTestClockNow() - start;
+  EXPECT_GT(waited, 10000u);
+  EXPECT_LT(waited, 10010u);
+  EXPECT_EQ(ClientGetEndCode(), 6u);
+  EXPECT_EQ(ClientGetConnectFailed(), 1u);
+  EXPECT_EQ(ClientIsConnected(), 0u);
+  // The end wait that follows the session takes the end timer's 2500 ms.
+  const u64 endStart = PlatTestClockNow();
+  PumpMessages(ClientEndWait);
+  EXPECT_GE(PlatTestClockNow() - endStart, 2500u);
+  EXPECT_LT(PlatTestClockNow() - endStart, 2520u);
+  EXPECT_EQ(ClientIsEndTimerRunning(), 0);
+}
+
+TEST_F(ClientModuleWaits, TheServersConnectionMessageEndsTheJoinWait) {
+  NetClientStart(NET_MODE_LOCAL, nullptr);
+  const u8 up[2] = {0xAF, 0x00};
+  NetClientDeliverLocal(up, 2);
+  ClientSetConnectStartTime(static_cast<u32>(PlatTestClockNow()));
+  EXPECT_EQ(PumpMessages(ClientJoinWait), 1u);
+  EXPECT_EQ(ClientIsConnected(), 1u);
+  EXPECT_EQ(ClientGetEndCode(), 0u);
 }
 
 }  // namespace
