@@ -348,6 +348,12 @@ u32 ClientCommitTest() {
   return 1;
 }
 
+u32 ClientProcessCommandLineText(const char* text) {
+  for (const CMDOPTION& o : kClientCommandLineOptions) KCmdUnregisterArg(o.id);
+  KCmdRegisterOptions(kClientCommandLineOptions, 8);
+  return KCmdProcessCommandLine(text ? text : "", 0, nullptr, CommandLineError) ? 1 : 0;
+}
+
 u32 ClientParseCommandLine(StartOptions* options) {
   for (const CMDOPTION& o : kClientCommandLineOptions) KCmdUnregisterArg(o.id);
   KCmdRegisterOptions(kClientCommandLineOptions, 8);
@@ -357,7 +363,7 @@ u32 ClientParseCommandLine(StartOptions* options) {
   }
   char stored[1024] = {};
   if (KRegLoadString(kProductKey, kDefaultCommandLine, 0, stored, sizeof(stored)) && stored[0])
-    KCmdProcessCommandLine(stored, 0, nullptr, CommandLineError);
+    ClientProcessCommandLineText(stored);
   if (!gSettings.userName[0]) {
     const std::string user = PlatGetUserName();
     std::snprintf(gSettings.userName, sizeof(gSettings.userName), "%s", user.empty() ? "noname" : user.c_str());

@@ -96,6 +96,9 @@ inline bool ClientTypeIsHosted(u32 type) { return type == 6 || type == 8; }
 // Command line of the client: the option table, the appliers and the stored
 // default command line. 0 stops the run.
 u32 ClientParseCommandLine(StartOptions* options);
+// Parses a text against the client's own switches (as the stored default
+// command line is); the parser's verdict.
+u32 ClientProcessCommandLineText(const char* text);
 // Nonzero once a start-up setting was refused in this process (the program's
 // exit status is 1 then).
 u32 ClientGetStartRefused();
