@@ -408,6 +408,11 @@ i32 ClientStateLeave() {
   PumpMessages(ClientLeaveWait);
   NetClientClose();
   const u32 type = gSettings.gameType;
+  // The server thread still reads the transport's server side.
+  if (ClientIsLocalServerThreadRunning()) {
+    LogPrintf("Waiting for the local server thread before the transport's server side stops.");
+    ClientJoinLocalServerThread();
+  }
   if (ClientTypeIsSinglePlayer(type) || ClientTypeIsHosted(type)) NetServerStop();
   return ClientStateQueuePop();
 }

@@ -76,6 +76,23 @@ void DrawRoutineWorld(u32 noCursor) { ClientDrawWorld(noCursor); }
 // they draw the world.
 constexpr ClientDrawRoutine kDrawRoutines[3] = {DrawRoutineWorld, DrawRoutineWorld, DrawRoutineWorld};
 
+// Waits on the layer clock (so on the test clock in tests) for the thread's end.
+bool WaitForServerThread(u32 ms) {
+  const u32 start = PlatGetTickCount();
+  while (!PlatThreadHasEnded(gServerThread)) {
+    if (PlatGetTickCount() - start >= ms) return false;
+    PlatSleep(10);
+  }
+  return true;
+}
+
+void StartServerThread() {
+  if (!gServerLock) gServerLock = new PlatCritSect;
+  gServerStop = 0;
+  gServerReady = 0;
+  gServerThread = PlatThreadStart(LocalServerThread, nullptr, "LocalServer");
+}
+
 void ReadFlags(BOOL* stop, BOOL* ready) {
   PlatCritSectLock hold(*gServerLock);
   *stop = gServerStop;
@@ -285,8 +302,8 @@ u32 FrameBody() {
       PlatCritSectLock hold(*gServerLock);
       gServerStop = 1;
     }
-    if (PlatThreadJoin(gServerThread, CLIENT_SERVER_THREAD_WAIT_MS)) {
-      gServerThread = nullptr;
+    if (WaitForServerThread(CLIENT_SERVER_THREAD_WAIT_MS)) {
+      ClientJoinLocalServerThread();
     } else {
       // Still running: the server stays up until the thread has ended.
       LogPrintf("The local server thread did not end within %u ms; the server stays up until it has.",
@@ -298,12 +315,21 @@ u32 FrameBody() {
 }
 }  // namespace
 
+void ClientStartLocalServerThreadForTest() {
+  StartServerThread();
+  PlatCritSectLock hold(*gServerLock);
+  gServerReady = 1;
+}
+
 BOOL ClientIsLocalServerThreadRunning() { return gServerThread != nullptr; }
 
 void ClientJoinLocalServerThread() {
   if (!gServerThread) return;
+  while (!PlatThreadHasEnded(gServerThread)) PlatSleep(10);
   PlatThreadJoin(gServerThread, PLAT_INFINITE);
   gServerThread = nullptr;
+  delete gServerLock;
+  gServerLock = nullptr;
 }
 
 void LocalServerThread(void*) {
@@ -402,12 +428,7 @@ i32 ClientGameSession() {
     SendJoinGame(s.joinId, s.joinToken);
   } else {
     SendGameRequest(s.gameName);
-    if (ClientTypeIsHosted(type)) {
-      gServerLock = new PlatCritSect;
-      gServerStop = 0;
-      gServerReady = 0;
-      gServerThread = PlatThreadStart(LocalServerThread, nullptr, "LocalServer");
-    }
+    if (ClientTypeIsHosted(type)) StartServerThread();
   }
   if (StartOptions* o = ClientGetStartOptions()) SoundSetBackground(o->soundBkg);
   ClientGameInit();

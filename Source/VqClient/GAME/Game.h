@@ -110,3 +110,5 @@ void LocalServerThread(void* unused);
 BOOL ClientIsLocalServerThreadRunning();
 // Waits for the thread's end without a limit, then forgets it.
 void ClientJoinLocalServerThread();
+// Starts the thread with its flags cleared and ready set, as the session does.
+void ClientStartLocalServerThreadForTest();

@@ -3,6 +3,10 @@
 // single-player games, the in-process server's step, and closing the game.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+
+#include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
@@ -251,6 +255,50 @@ TEST_F(ClientFrameTest, TheWatchdogEndsNetworkGamesThatNeverStart) {
   NetClientClose();
   ClientFrame(0);
   EXPECT_EQ(ClientGetEndCode(), 7u);
+}
+
+}  // namespace
+
+
+namespace {
+
+std::atomic<bool> gRelease{false};
+std::atomic<u32> gThreadSteps{0};
+const ClientServerAccess kStuck = {
+    [] {},
+    [](BOOL) -> u64 {
+      ++gThreadSteps;
+      // A server step that does not end until the test lets it.
+      while (!gRelease.load()) PlatSleep(5);
+      return 1;
+    },
+    [](BOOL, BOOL) -> u64 { return 1; },
+    [] {},
+    []() -> BOOL { return 1; },
+    []() -> BOOL { return 1; },
+};
+
+TEST_F(ClientFrameTest, AHostedGameClosesEvenWhenItsServerThreadDoesNotEnd) {
+  gRelease = false;
+  gThreadSteps = 0;
+  ClientSetServerAccess(&kStuck);
+  ClientGetSettings().gameType = 6;
+  std::snprintf(ClientGetSettings().userName, CLIENT_NAME_SIZE, "Host");
+  // The session's start of the thread, without the session around it.
+  ClientGameInit();
+  ClientGetFrameState().drawRoutine = CountDraw;
+  ClientStartLocalServerThreadForTest();
+  while (gThreadSteps.load() == 0) PlatSleep(1);
+  ClientSetGameEnding();
+  const u64 before = PlatTestClockNow();
+  EXPECT_EQ(ClientFrame(0), 1u);
+  EXPECT_GE(PlatTestClockNow() - before, 10000u);
+  // Nothing is taken down under the running thread: it is still there.
+  EXPECT_EQ(ClientIsLocalServerThreadRunning(), 1);
+  gRelease = true;
+  ClientJoinLocalServerThread();
+  EXPECT_EQ(ClientIsLocalServerThreadRunning(), 0);
+  ClientSetServerAccess(&kFake);
 }
 
 }  // namespace
