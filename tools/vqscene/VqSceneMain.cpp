@@ -412,6 +412,10 @@ int main(int argc, char** argv) {
     VqCMPTileShutdown(1);
   }
   if (figure) StopClassGraphics();
-  if (tables) vqdata::DataHostStopWithTables();
+  if (tables) {
+    vqdata::DataHostStopWithTables();
+  } else {
+    vqdata::DataHostStop();
+  }
   return finish(code);
 }

@@ -47,7 +47,9 @@ class TileFileLevelTypes : public testing::Test, protected vqtest::TableFolder {
     std::vector<u8> image;
     std::string why;
     ASSERT_TRUE(vqdata::BuildTileFile(source, &image, &why)) << why;
-    if (spoil) ASSERT_TRUE(vqdata::BreakTileFile(spoil, &image));
+    if (spoil) {
+      ASSERT_TRUE(vqdata::BreakTileFile(spoil, &image));
+    }
     if (edit) edit(image);
     Write("DATA/GLOBAL/TILES/" + name, std::string(image.begin(), image.end()));
   }

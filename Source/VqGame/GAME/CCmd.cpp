@@ -8,6 +8,10 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Level.h"
+#include "VqCommon/RANDOM/Seed.h"
+#include "VqGame/UNIT/SUnit.h"
+#include <chrono>
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/GAME/Task.h"
 #include "VqGame/PLAYER/PlrMsg.h"
@@ -127,6 +131,7 @@ u32 SrvCreateGame(u32 clientId, const CCmdCreateRequest& r) {
   KGAMEDATA* game = SrvLockGame(handle);
   if (!game) return 0;
   game->bDifficulty = r.bDifficulty;
+  SrvInitGameSeed(game);
   ClientRecord* client = ClientCreate(game, clientId, r.nClass, r.szCharName, "");
   if (!client) {
     SrvUnlockGame(game);
@@ -230,7 +235,8 @@ void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length) {
       CCmdProcessJoin(clientId, message, length);
       return;
     case 0x6C: {
-      if (length < 6 || length != 6u + message[1]) return;
+      // The transport's size (a byte follows the chunk); anything else is no chunk.
+      if (length < 7 || length != 7u + message[1]) return;
       if (ClientAppendUpload(clientId, message + 6, message[1], Load32(message + 2), 0) >= 0) return;
       // A refused chunk drops the client.
       if (KGAMEDATA* game = SrvLockGameOfClient(clientId)) {
@@ -253,9 +259,16 @@ void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length) {
       }
       return;
     }
+    case 0x69:
+      if (length == 1 && ClientHasState(clientId, CLIENT_STATE_PLAYING)) SrvRemoveClient(clientId, 1);
+      return;
+    case 0x6B:
+      if (length == 1 && ClientHasState(clientId, CLIENT_STATE_SETTINGS_SENT)) SrvJoinAct(clientId);
+      return;
+    case 0x6E:
+      if (length == 1 && ClientGetNameById(clientId, nullptr) != 0) SrvLeaveGame(clientId, 0);
+      return;
     default:
-      // stand-in (leaving, entering the act): taken and dropped
-      // until their steps are built.
       return;
   }
 }
@@ -329,4 +342,137 @@ void SrvSendGameList(u32 clientId) {
     SCmdSendGameListEntry(clientId, count, number, name);
   }
   SCmdSendGameListEntry(clientId, 0, 0xFFFF, "");
+}
+
+namespace {
+constexpr u32 kSeedStepMultiplier = 0x6AC690C5u;
+constexpr u8 kIdLeaving = 0x05;
+constexpr u8 kIdLeft = 0x06;
+// A save image is at most 8192 bytes in chunks of 255, each after a delay of
+// 5 calls: far fewer calls than this finish it.
+constexpr u32 kSaveChunkCallsMax = 1024;
+
+u32 PerformanceCounterLow() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<u32>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) & 0xFFFFu;
+}
+
+bool IsHosted(const KGAMEDATA* game) { return game->bGameType == 1 || game->bGameType == 2; }
+}  // namespace
+
+void SrvInitGameSeed(KGAMEDATA* game) {
+  if (!game) ERROR_HALT(__LINE__);
+  const i32 fixed = SrvGetFixedSeed();
+  if (fixed != -1) {
+    game->bFixedSeed = 1;
+    game->dwInitSeed = static_cast<u32>(fixed);
+    SeedInit(&game->tSeed, static_cast<u32>(fixed));
+    return;
+  }
+  game->bFixedSeed = 0;
+  SeedInit(&game->tSeed, SeedMakeFromTime(PerformanceCounterLow()));
+  u32 low = 0, high = 0;
+  SeedGet(&game->tSeed, &low, &high);
+  SeedSet(&game->tSeed, low * kSeedStepMultiplier + high, high);
+  game->dwInitSeed = SeedMakeFromTime(PerformanceCounterLow());
+}
+
+void SrvJoinPlaceInAct(KGAMEDATA* game, ClientRecord* client) {
+  if (!game || !client) ERROR_HALT(__LINE__);
+  LevelEnsureAct(game, ClientGetAct(client));
+  LevelSendActInfo(game, client);
+  ClientSetState(client, CLIENT_STATE_ACT_PREPARED);
+  ClientPlacePlayerInAct(client, ClientGetPlayerUnit(client, 1), game, nullptr, 0, 0);
+  ClientSetState(client, CLIENT_STATE_PLACED);
+}
+
+void SrvJoinAct(u32 clientId) {
+  KGAMEDATA* game = SrvLockGameOfClient(clientId);
+  ClientRecord* client = game ? ClientFindById(game, clientId) : nullptr;
+  if (!client) {
+    if (game) SrvUnlockGame(game);
+    SrvLog(6, "[JOIN]  SrvJoinAct: No game found for client(%d)", static_cast<i32>(clientId));
+    return;
+  }
+  if (const u32 code = ClientAddPlayerToGame(client, game, 1)) {
+    SCmdSendJoinFailure(clientId, code);
+    ClientRemove(game, clientId, 1);
+    NetServerBanClient(clientId, __FILE__, __LINE__);
+    SrvCloseConnectionLater(clientId, CCMD_CLOSE_DELAY_MS);
+    SrvUnlockGame(game);
+    return;
+  }
+  SrvJoinPlaceInAct(game, client);
+  SrvUnlockGame(game);
+  SrvLog(6, "[JOIN 5] %d clientid, SrvJoinAct: Added to game.", static_cast<i32>(clientId));
+}
+
+void SrvRemoveClient(u32 clientId, BOOL) {
+  KGAMEDATA* game = SrvLockGameOfClient(clientId);
+  if (!game) return;
+  ClientRecord* client = ClientFindById(game, clientId);
+  if (!client) {
+    SrvUnlockGame(game);
+    return;
+  }
+  const bool host = ClientIsHost(client);
+  const bool hosted = IsHosted(game);
+  if (host || game->bGameType != 0) SrvSaveAllCharacters(game);
+  std::vector<u32> removed;
+  while (client) {
+    const u32 id = client->nClientId;
+    SCmdSendByte(client, kIdLeaving);
+    for (u32 n = 0; hosted && ClientIsSavePending(client) && n < kSaveChunkCallsMax; ++n) SrvSendSaveChunk(client, game);
+    SCmdSendByte(client, kIdLeft);
+    SrvSendClientBlocks(client, game, 0);
+    SCmdSendDisconnect(id);
+    // stand-in (chat messages): the 0x5A left event is broadcast with them.
+    ClientRemove(game, id, host ? 0 : 1);
+    removed.push_back(id);
+    client = host ? game->pClientList : nullptr;
+  }
+  SrvUnlockGame(game);
+  // Every removed client is closed, not just the last: none of them has a
+  // game any more. The replies leave first.
+  for (u32 id : removed) SrvCloseConnectionLater(id, hosted ? CCMD_CLOSE_DELAY_MS : 0);
+}
+
+void SrvLeaveGame(u32 clientId, u32 reason) {
+  KGAMEDATA* game = SrvLockGameOfClient(clientId);
+  if (!game) return;
+  if (ClientRecord* client = ClientFindById(game, clientId)) SrvKickClient(game, client, reason);
+  SrvUnlockGame(game);
+}
+
+void SrvForEachInGameClient(KGAMEDATA* game, SrvClientFunction function, void* argument) {
+  if (!game || !function) ERROR_HALT(__LINE__);
+  ClientRecord* c = game->pClientList;
+  while (c) {
+    ClientRecord* next = c->pNextInGame;
+    if (ClientGetState(c) == CLIENT_STATE_PLAYING) function(c, argument);
+    c = next;
+  }
+}
+
+void SrvRemoveOneClientOfGame(KGAMEDATA* game, ClientRecord* client) {
+  if (!game) ERROR_HALT(__LINE__);
+  ClientRecord* first = nullptr;
+  for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame) {
+    if (ClientGetState(c) != CLIENT_STATE_PLAYING) continue;
+    if (ClientIsHost(c)) {
+      client = c;
+      break;
+    }
+    if (!first) first = c;
+  }
+  if (!client) client = first;
+  if (client) SrvRemoveClient(client->nClientId, 0);
+}
+
+void SrvRemoveUnitNotifyClients(KGAMEDATA* game, Unit* unit) {
+  if (!game || !unit) ERROR_HALT(__LINE__);
+  for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame)
+    if (ClientGetState(c) == CLIENT_STATE_PLAYING && ClientSeesUnit(unit, c))
+      SCmdSendRemoveUnit(c, unit->eType, unit->dwUnitId);
+  SUnitRemove(game, unit);
 }

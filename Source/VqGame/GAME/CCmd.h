@@ -6,6 +6,7 @@
 
 struct KGAMEDATA;
 struct ClientRecord;
+struct Unit;
 
 // When the client has a player unit: 0x5C with its id to every other client
 // of the game in state 4.
@@ -82,3 +83,26 @@ void SrvCloseConnectionLater(u32 clientId, u32 delayMs);
 void SrvCloseDueConnections(u32 now);
 // Forgets every pending close (server start and stop).
 void SrvClearPendingCloses();
+
+// The game's seeds: the fixed seed when one is set, else from the clock.
+void SrvInitGameSeed(KGAMEDATA* game);
+// 0x6B from a client in state 1: its player is added and placed in its act
+// (state 3), or the join code is sent, the client removed and its address
+// banned.
+void SrvJoinAct(u32 clientId);
+// The act is made when missing and its settings sent (state 2), then the
+// player is placed at the town's entry (state 3).
+void SrvJoinPlaceInAct(KGAMEDATA* game, ClientRecord* client);
+// A client leaves its game: 0x05, its save image in hosted games, 0x06 and
+// 0xB0, then it is removed. The host's leaving empties the game.
+void SrvRemoveClient(u32 clientId, BOOL notify);
+// Drops the client from the game bound to the connection, if it is there.
+void SrvLeaveGame(u32 clientId, u32 reason);
+// function for every client of the game in state 4.
+using SrvClientFunction = void (*)(ClientRecord* client, void* argument);
+void SrvForEachInGameClient(KGAMEDATA* game, SrvClientFunction function, void* argument);
+// Removes the host client when one is playing, else client, else the first
+// playing client.
+void SrvRemoveOneClientOfGame(KGAMEDATA* game, ClientRecord* client);
+// Tells every playing client that sees the unit's room, then removes it.
+void SrvRemoveUnitNotifyClients(KGAMEDATA* game, Unit* unit);

@@ -11,17 +11,23 @@
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/CCmd.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Level.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqGame/PLAYER/PlrTrade.h"
+#include "VqGame/PLAYER/Pets.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqGame/SKILLS/Skills.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/Party.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -714,4 +720,52 @@ u32 ClientAddPlayerToGame(ClientRecord* client, KGAMEDATA* game, BOOL loadFlag) 
   SendOwnPlayer(game, client, player);
   if (game->bExpansion) QuestsOnTokenUsed(game, player);
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Placing the player in its act
+
+namespace {
+
+constexpr i32 kSkillGolemFromItem = 90;
+constexpr u32 kNoEnterItem = 0xFFFFFFFFu;
+
+// A player that left with an item golem gets it summoned again.
+void RestoreItemGolem(KGAMEDATA* game, ClientRecord* client, Unit* player) {
+  const u32 itemId = client->nEnterItemId;
+  client->nEnterItemId = kNoEnterItem;
+  if (itemId == 0 || itemId == kNoEnterItem) return;
+  Unit* item = SUnitFindUnit(game, UNIT_ITEM, itemId);
+  if (!item || !SkillsGetUnitSkill(player, kSkillGolemFromItem)) return;
+  UnitSetStaticX(item, UnitGetX(player));
+  UnitSetStaticY(item, UnitGetY(player));
+  UnitSetTargetUnit(player, item);
+  SkillsStartOnServer(game, player, kSkillGolemFromItem, SkillsGetUnitSkillLevel(player, kSkillGolemFromItem), 0);
+}
+
+}  // namespace
+
+void ClientPlacePlayerInAct(ClientRecord* client, Unit* unit, KGAMEDATA* game, GameRoom* room, i32 x, i32 y) {
+  if (!client || !unit || !game) return;
+  const u8 act = ClientGetAct(client);
+  WorldAct* record = act < GAME_ACTS ? game->apActs[act] : nullptr;
+  if (!record) ERROR_HALT(__LINE__);
+  if (!room) {
+    room = DungeonFindLevelEntryPosition(record, ActGetTownLevelId(record), 0, &x, &y, UnitGetSizeX(unit));
+    if (!room) ERROR_HALT(__LINE__);
+    // The entry room first, so the client can show where it stands.
+    RoomCoords coords{};
+    DungeonGetRoomCoords(room, &coords);
+    SCmdSendLoadRoom(client, static_cast<u8>(DungeonGetLevelId(room)), static_cast<u16>(coords.nTileX),
+                     static_cast<u16>(coords.nTileY));
+  }
+  ClientSetViewRoom(client, room);
+  // A loaded character waits in the store for its act.
+  if (SUnitFindUnit(game, unit->eType, unit->dwUnitId) == unit) SUnitReenterWorld(game, unit, room, x, y);
+  else SUnitPlaceInWorld(unit, x, y, game, room, 0);
+  client->dwClientFlags &= ~static_cast<u32>(CLIENT_FLAG_UNIT_HELD);
+  SCmdSendUnitSetPosition(client, UNIT_PLAYER, unit->dwUnitId, static_cast<u16>(x), static_cast<u16>(y), 1);
+  SCmdSendAfterPlace(client);
+  PetsFollowOnEnter(game, unit);
+  RestoreItemGolem(game, client, unit);
 }

@@ -237,6 +237,9 @@ inline constexpr u8 CLIENT_CLASSIC_CLASSES = 5;
 // checks it against the game and sends the client its own player: 0, or a
 // join code (nothing sent, no player kept). The player is not placed yet.
 u32 ClientAddPlayerToGame(ClientRecord* client, KGAMEDATA* game, BOOL loadFlag);
+// Puts the added player into the client's act (which must exist): without a
+// room at the entry of the act's town. Starts the client's view there.
+void ClientPlacePlayerInAct(ClientRecord* client, Unit* unit, KGAMEDATA* game, GameRoom* room, i32 x, i32 y);
 // 1 when a terminator lies among the first limit bytes (0 for limit <= 0).
 BOOL StrIsTerminatedWithin(const char* text, i32 limit);
 // A join into a game hosted for others: 0, or 6 (game not 1, none, or not

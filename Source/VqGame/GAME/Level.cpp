@@ -22,6 +22,7 @@
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/UNIT/SUnitMove.h"
 #include "VqGame/UNIT/SUnitMsg.h"
 
 namespace {
@@ -73,6 +74,8 @@ void ForEachRoomMonster(KGAMEDATA* game, GameRoom* room, void (*step)(KGAMEDATA*
 void LevelSendRemovedUnits(GameRoom* viewRoom, ClientRecord* client) {
   Unit* own = ClientGetPlayerUnit(client, 0);
   if (!viewRoom || !own) ERROR_HALT(__LINE__);
+  // The act knows whether any of its rooms holds a removal this frame.
+  if (viewRoom->ptOwnerAct && !viewRoom->ptOwnerAct->bPendingEntries) return;
   const RoomList around = Adjacent(viewRoom);
   for (u32 r = 0; r < around.count; ++r) {
     for (RoomPendingEntry* e = DungeonGetRoomPendingRemovals(around.rooms[r]); e; e = e->ptNext) {
@@ -240,6 +243,14 @@ BOOL ClientSeesUnit(Unit* unit, ClientRecord* client) {
   for (u32 i = 0; i < room->nNumClients; ++i)
     if (room->phClients[i] == client->nClientId) return 1;
   return 0;
+}
+
+void ClientSendUnitIfOutOfView(ClientRecord* client, Unit* unit) {
+  if (!client || !unit || !client->pViewRoom) ERROR_HALT(__LINE__);
+  if (IsOwnPlayer(unit, client)) return;
+  GameRoom* room = SUnitGetPreviousRoom(client->pGame, unit);
+  if (!room || Holds(Adjacent(client->pViewRoom), room)) return;
+  SUnitSendToClient(client->pGame, unit, client);
 }
 
 // ---------------------------------------------------------------------------

@@ -35,6 +35,12 @@ void LevelRemoveClientFromRooms(GameRoom* viewRoom, ClientRecord* client);
 // 1 when the unit stands in a room the client sees.
 BOOL ClientSeesUnit(Unit* unit, ClientRecord* client);
 
+// A unit the client must know although it stands outside its view: unless it
+// is the client's own player, when the room it came from (still a room of its
+// act) is not around the view room, its full state goes to the client. The
+// client must have a view room.
+void ClientSendUnitIfOutOfView(ClientRecord* client, Unit* unit);
+
 // Act records: built on first use and kept until the game is freed.
 void LevelCreateAct(KGAMEDATA* game, u8 act);
 void LevelEnsureAct(KGAMEDATA* game, u8 act);

@@ -18,6 +18,16 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Game.h"
+#include "Corbel/Src/BitBuffer.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include "VqGame/MONSTER/Monster.h"
+#include "VqGame/PLAYER/Pets.h"
+#include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 #include "net/SRC/NetServerMsg.h"
 #include "net/SRC/Server.h"
 
@@ -484,6 +494,8 @@ void SCmdSendUnitSetPosition(ClientRecord* client, u8 unitType, u32 unitId, u16 
 
 void SCmdSendObjectAppear(ClientRecord* client, u8 unitType, u32 unitId, u16 objectClass, u16 x, u16 y, u8 a, u8 b) {
   using L = NetMsgObjectAppear;
+  if (!client) return;
+  if (!client->pGame || !SUnitFindUnit(client->pGame, unitType, unitId)) ERROR_HALT(__LINE__);
   Msg<L> m(L::kId);
   m.U8(L::kType, unitType);
   m.U32(L::kUnitId, unitId);
@@ -800,6 +812,191 @@ void SCmdSendPlayerAppear(ClientRecord* client, u32 playerId, u8 playerClass, co
   m.U16(L::kX, x);
   m.U16(L::kY, y);
   m.Send(client);
+}
+
+void SCmdSendObjectOwner(KGAMEDATA* game, ClientRecord* client, u32 objectId, u32 linkedId) {
+  using L = NetMsgObjectOwner;
+  if (!game || !client) return;
+  Unit* object = SUnitFindUnit(game, UNIT_OBJECT, objectId);
+  Unit* owner = object ? SUnitGetOwner(game, object) : nullptr;
+  if (!owner || UnitGetType(owner) != UNIT_PLAYER) return;
+  Msg<L> m(L::kId);
+  m.U32(L::kOwnerId, UnitGetId(owner));
+  std::memcpy(m.b + L::kOwnerName, UnitGetPlayerData(owner)->szName, PLAYER_NAME_SIZE);
+  m.b[L::kOwnerName + PLAYER_NAME_SIZE - 1] = 0;
+  m.U32(L::kObjectId, objectId);
+  m.U32(L::kLinkedId, linkedId);
+  m.Send(client);
+}
+
+namespace {
+
+u8 ClampByte(i32 v) { return static_cast<u8>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+ClientRecord* OwnerClient(Unit* monster) {
+  Unit* owner = AiGeneralGetOwner(monster->pGame, monster);
+  return owner && UnitGetType(owner) == UNIT_PLAYER ? UnitGetPlayerData(owner)->pClient : nullptr;
+}
+
+}  // namespace
+
+void SCmdSendSkillLevel(ClientRecord* client, Unit* unit, i32 skill, i32 baseLevel, u8 flag) {
+  using L = NetMsgSkillLevel;
+  if (!unit) ERROR_HALT(__LINE__);
+  if (!client && UnitGetType(unit) == UNIT_MONSTER) client = OwnerClient(unit);
+  if (!client) return;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, UnitGetType(unit));
+  m.U8(L::kFlag, flag);
+  m.U32(L::kUnitId, UnitGetId(unit));
+  m.U16(L::kSkill, static_cast<u32>(skill));
+  m.U8(L::kBase, ClampByte(baseLevel));
+  m.U8(L::kLevel, ClampByte(baseLevel + SkillsGetUnitBonusLevels(unit, skill)));
+  m.Send(client);
+}
+
+void SCmdSendSkillList(ClientRecord* client, Unit* unit) {
+  using L = NetMsgSkillList;
+  if (!unit) ERROR_HALT(__LINE__);
+  if (!client) return;
+  SkillList* list = unit->pSkills;
+  u32 count = 0;
+  for (Skill* s = SkillsGetFirstSkill(list); s; s = s->pNextSkill)
+    if (++count >= 256) ERROR_HALT(__LINE__);
+  // The size rule reads 9 bytes before it tells the size: an empty list of 6
+  // would be cut as malformed, so none is sent.
+  if (!count) return;
+  PoolSystem* pool = unit->pGame ? unit->pGame->pMemPool : nullptr;
+  const u32 length = L::kEntries + L::kEntrySize * count;
+  u8* m = static_cast<u8*>(MEM_POOL_ALLOC_ZERO(pool, length));
+  m[0] = L::kId;
+  m[L::kCount] = static_cast<u8>(count);
+  KStore32(m + L::kUnitId, UnitGetId(unit));
+  u8* e = m + L::kEntries;
+  for (Skill* s = SkillsGetFirstSkill(list); s; s = s->pNextSkill, e += L::kEntrySize) {
+    KStore16(e, static_cast<u16>(SkillsGetSkillId(s, __FILE__, __LINE__)));
+    e[2] = ClampByte(SkillsGetLevel(unit, s, 0));
+  }
+  SCmdAppendToClient(client, m, length);
+  MEM_POOL_FREE(pool, m);
+}
+
+namespace {
+
+constexpr i32 kStatEndMark = 0x1FF;
+constexpr i32 kStatIdBits = 9;
+constexpr u32 kSentStatList = 0x40;
+constexpr i32 kSentStatEntries = 16;
+constexpr u32 kFlagSpecial = 0x200;  // first flag word
+constexpr u32 kSentTypeFlags[] = {0x04, 0x08, 0x02, 0x10, 0x40};
+constexpr u32 kTypeFlagUnique = 0x02;
+constexpr u32 kLinkBitsCleared = 0x70000000;
+// The length byte counts the header too: the stream stops where it still fits.
+constexpr u32 kMonsterStreamMax =
+    NetMsgMonsterAppear::kStreamMax < 255 - NetMsgMonsterAppear::kStream ? NetMsgMonsterAppear::kStreamMax
+                                                                          : 255 - NetMsgMonsterAppear::kStream;
+
+i32 BitsUsed(const BitBuffer& b) { return b.nBytesDone * 8 + b.nBit; }
+
+i32 BitLength(u32 v) {
+  i32 n = 0;
+  for (; v; v >>= 1) ++n;
+  return n;
+}
+
+// Component i takes as many bits as its class's highest choice needs.
+i32 ComponentBits(const MonStats2Record* row, i32 i) {
+  const u32 choices = row->anVariantCount[i];
+  return choices < 3 ? 1 : BitLength(choices - 1);
+}
+
+bool SentMode(u32 mode) { return mode == 0 || mode == 8 || mode == 9 || mode == 12; }
+
+Unit* PlayerOwningPet(Unit* monster) {
+  Unit* owner = AiGeneralGetOwner(monster->pGame, monster);
+  if (!owner || UnitGetType(owner) != UNIT_PLAYER) return nullptr;
+  return PlayerPetsFindByType(owner, PET_KIND_MERCENARY) == monster ? owner : nullptr;
+}
+
+// The stats the client is told: each keeps room for the end mark after it.
+void WriteMonsterStats(BitBuffer* b, Unit* monster) {
+  StatList* list = StatsGetListWithStateAndFlag(monster, 0, kSentStatList);
+  if (!list) {
+    BitBufferWrite(b, 0, 1);
+    return;
+  }
+  StatEntry entries[kSentStatEntries];
+  const i32 n = StatsListCopyEntries(list, entries, kSentStatEntries);
+  bool any = false;
+  for (i32 i = 0; i < n; ++i) {
+    const ItemStatCostRecord* row = DataTablesGetItemStatCostRecord(entries[i].wStatId);
+    if (!row || !(row->dwFlags & STAT_FLAG_SEND_OTHER) || !row->nSendBits) continue;
+    if (row->nSendBits > 32 || row->nSendParamBits > 32) continue;  // no reader takes wider fields
+    const i32 need = (any ? 0 : 1) + kStatIdBits + row->nSendParamBits + row->nSendBits + kStatIdBits;
+    if (BitsUsed(*b) + need > b->nLength) break;
+    if (!any) BitBufferWrite(b, 1, 1);
+    any = true;
+    BitBufferWrite(b, entries[i].wStatId, kStatIdBits);
+    if (row->nSendParamBits) BitBufferWrite(b, entries[i].wLayer, row->nSendParamBits);
+    BitBufferWrite(b, static_cast<u32>(entries[i].nValue), row->nSendBits);
+  }
+  if (any) BitBufferWrite(b, kStatEndMark, kStatIdBits);
+  else BitBufferWrite(b, 0, 2);
+}
+
+}  // namespace
+
+void SCmdSendMonsterAppear(ClientRecord* client, Unit* monster) {
+  using L = NetMsgMonsterAppear;
+  if (!client || !monster || UnitGetType(monster) != UNIT_MONSTER) return;
+  u8 m[L::kStream + kMonsterStreamMax] = {L::kId};
+  KStore32(m + L::kMonsterId, UnitGetId(monster));
+  KStore16(m + L::kClass, static_cast<u16>(monster->dwClassId));
+  KStore16(m + L::kX, static_cast<u16>(UnitGetX(monster)));
+  KStore16(m + L::kY, static_cast<u16>(UnitGetY(monster)));
+  m[L::kLife] = static_cast<u8>(MonsterGetLifeFraction(monster));
+  BitBuffer b;
+  BitBufferInit(&b, m + L::kStream, static_cast<i32>(kMonsterStreamMax));
+
+  BitBufferWrite(&b, SentMode(monster->dwMode) ? monster->dwMode : 1, 4);
+
+  // A class without a second-table row has no choices: the client would make
+  // no monster of components it cannot size, so none are sent.
+  const MonStats2Record* row2 = DataTablesGetMonStats2Record(monster->dwClassId);
+  const bool components = row2 && MonsterHasComponents(monster);
+  BitBufferWrite(&b, components ? 1 : 0, 1);
+  if (components) {
+    const u8* c = MonsterGetComponents(monster);
+    for (i32 i = 0; i < NUM_COMPONENTS; ++i) {
+      const i32 bits = ComponentBits(row2, i);
+      BitBufferWrite(&b, c[i] & ((1u << bits) - 1), bits);
+    }
+  }
+
+  const bool special = MonsterIsSpecial(monster) || (monster->dwFlags & kFlagSpecial);
+  BitBufferWrite(&b, special ? 1 : 0, 1);
+  if (special) {
+    for (u32 flag : kSentTypeFlags) BitBufferWrite(&b, MonsterTestTypeFlag(monster, flag) ? 1 : 0, 1);
+    if (MonsterTestTypeFlag(monster, kTypeFlagUnique)) BitBufferWrite(&b, MonsterGetUniqueIndex(monster), 16);
+    if (const u8* mods = MonsterGetUniqueModifiers(monster))
+      for (u32 i = 0; i < MONSTER_MODIFIER_SLOTS && mods[i]; ++i) BitBufferWrite(&b, mods[i], 8);
+    BitBufferWrite(&b, 0, 8);
+    BitBufferWrite(&b, MonsterGetDataWord(monster), 16);
+    Unit* owner = PlayerOwningPet(monster);
+    BitBufferWrite(&b, owner ? 1 : 0, 1);
+    if (owner) BitBufferWrite(&b, UnitGetId(owner), 32);
+  }
+
+  // An owner reference naming a player.
+  const bool owned = (monster->dwFlagsEx & UNIT_FLAGEX_HAS_OWNER) && monster->dwOwnerType == UNIT_PLAYER;
+  BitBufferWrite(&b, owned ? 1 : 0, 1);
+  if (owned) BitBufferWrite(&b, monster->dwOwnerId & ~kLinkBitsCleared, 31);
+
+  WriteMonsterStats(&b, monster);
+
+  const u32 length = L::kStream + static_cast<u32>(BitBufferGetBytesUsed(&b));
+  m[L::kLength] = static_cast<u8>(length);
+  SCmdAppendToClient(client, m, length);
 }
 
 // stand-in (item messages).

@@ -118,8 +118,10 @@ void SCmdSendUnitMoveToLocation(ClientRecord* client, u32 unitType, u32 unitId, 
 void SCmdSendUnitMoveToUnit(ClientRecord* client, u8 unitType, u32 unitId, u8 kind, Unit* target, u16 x, u16 y);
 void SCmdSendUnitValue(ClientRecord* client, u8 unitType, u32 unitId, u16 value);                 // 0x11
 void SCmdSendUnitSetPosition(ClientRecord* client, u8 unitType, u32 unitId, u16 x, u16 y, u8 flag);  // 0x15
+// 0x51; the object must be in the client's game (a missing one is a broken
+// invariant).
 void SCmdSendObjectAppear(ClientRecord* client, u8 unitType, u32 unitId, u16 objectClass, u16 x, u16 y, u8 a,
-                          u8 b);                                                                   // 0x51
+                          u8 b);
 void SCmdSendObjectInteract(ClientRecord* client, u8 kind, u8 data, u32 objectId);                 // 0x60
 // 0x74: ids of two units, -1 for a missing one.
 void SCmdSendUnitLink(ClientRecord* client, u8 value, Unit* first, Unit* second);
@@ -164,6 +166,19 @@ void SCmdSendMonsterMoveToPointEx(ClientRecord* client, Unit* monster, u8 kind, 
 void SCmdSendMonsterMoveToUnit(ClientRecord* client, Unit* monster, u8 kind, u8 value, u32 targetId, u8 value2);
 void SCmdSendMonsterMoveToUnitEx(ClientRecord* client, Unit* monster, u8 kind, u8 value, u32 targetId, u8 value2,
                                  u8 extra, u8 distance);
+
+// 0x82: the object's owner player (id and name), the object and a linked
+// unit's id (-1 none); nothing when the object or its owner player is gone.
+void SCmdSendObjectOwner(KGAMEDATA* game, ClientRecord* client, u32 objectId, u32 linkedId);
+// 0x21: the unit's skill with its base level and its level with bonuses.
+// Without a client a monster's skill goes to its owner player's client.
+void SCmdSendSkillLevel(ClientRecord* client, Unit* unit, i32 skill, i32 baseLevel, u8 flag);
+// 0x94: every skill of the unit's list with its base level (256 or more is a
+// broken invariant); nothing for a unit without skills.
+void SCmdSendSkillList(ClientRecord* client, Unit* unit);
+// 0xAC: a monster the client now sees, its appearance, kind, owner and sent
+// stats packed into a bit stream (nothing for other units).
+void SCmdSendMonsterAppear(ClientRecord* client, Unit* monster);
 
 // 0x59: a player the client now sees: id, class, name, position.
 void SCmdSendPlayerAppear(ClientRecord* client, u32 playerId, u8 playerClass, const char* name, u16 x, u16 y);

@@ -1,4 +1,5 @@
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/PLAYER/PlrMsg.h"
 
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitMode.h"
@@ -50,8 +51,9 @@ void SUnitSendToClient(KGAMEDATA*, Unit* unit, ClientRecord* client) {
       if (SUnitGetClient(unit) == client) break;
       SCmdSendPlayerAppear(client, UnitGetId(unit), static_cast<u8>(UnitGetClassId(unit)),
                            UnitGetPlayerData(unit)->szName, x, y);
-      // stand-in (player messages): the public stats go with the stat
-      // sender; the roster entry, equipment, states and mode with theirs.
+      PlrMsgSendPublicStats(unit, client);
+      // stand-in (player messages): the roster entry, equipment, states and
+      // mode come with their senders.
       break;
     case UNIT_MONSTER:
     case UNIT_OBJECT:

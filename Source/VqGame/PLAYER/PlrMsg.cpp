@@ -177,3 +177,5 @@ i32 PlrMsgParseMoveToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 
 
 // stand-in (player messages): the stat messages come with the stat builders.
 void PlrMsgSendStat(Unit*, i32, i32, i32) {}
+// stand-in (player messages): sent with the stat sender.
+void PlrMsgSendPublicStats(Unit*, ClientRecord*) {}

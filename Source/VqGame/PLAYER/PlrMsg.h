@@ -42,3 +42,7 @@ inline constexpr i32 PLRMSG_SNAP_FRAMES = 25;
 // The stat sender of the player messages (a StatsChangedCallback): one
 // changed stat of the player to its own client.
 void PlrMsgSendStat(Unit* player, i32 stat, i32 value, i32 layer);
+
+// The player's public stats (67, 68, 12, 0, 2) to a client whose own player
+// it is not.
+void PlrMsgSendPublicStats(Unit* player, struct ClientRecord* client);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "ServerFixture.h"
 #include "UnitKit.h"
 #include "VqGame/GAME/Clients.h"
@@ -266,6 +268,53 @@ TEST_F(AddPlayerAdd, TheClientLearnsItsPlayerThenItsKeysAndSkills) {
   // Side 1 (the left skill) comes first.
   EXPECT_EQ(got[4].substr(12, 2), "01");
   EXPECT_EQ(got[5].substr(12, 2), "00");
+}
+
+
+// ---- placing ----
+
+TEST_F(AddPlayerAdd, PlacingPutsThePlayerAtTheTownEntryAndShowsItsRooms) {
+  i32 x = 0, y = 0, w = 0, h = 0;
+  m_world->TownRect(&x, &y, &w, &h);  // makes the town's act
+  // An item golem that no longer exists and an id of none: nothing is
+  // started and both end as -1.
+  for (u32 enterItem : {0x7777u, 0u}) {
+    const u32 id = 400 + enterItem % 7;
+    ClientRecord* client = ClientCreate(m_game, id, 0, ("Placed" + std::to_string(enterItem % 7)).c_str(), "");
+    ASSERT_NE(client, nullptr);
+    ClientSetAct(client, 0);
+    ASSERT_EQ(ClientAddPlayerToGame(client, m_game, 0), 0u);
+    Messages(client);
+    ClientSetEnterItem(client, enterItem);
+    Unit* player = ClientGetPlayerUnit(client, 1);
+    ClientPlacePlayerInAct(client, player, m_game, nullptr, 0, 0);
+
+    EXPECT_EQ(client->dwClientFlags & CLIENT_FLAG_UNIT_HELD, 0u);
+    EXPECT_EQ(ClientGetEnterItem(client), 0xFFFFFFFFu);
+    ASSERT_NE(UnitGetRoom(player), nullptr);
+    EXPECT_EQ(client->pViewRoom, UnitGetRoom(player));
+    EXPECT_EQ(DungeonGetLevelId(UnitGetRoom(player)), DungeonGetTownLevelId(0));
+    EXPECT_EQ(SUnitFindUnit(m_game, UNIT_PLAYER, player->dwUnitId), player);
+
+    const std::vector<std::string> got = Messages(client);
+    ASSERT_GE(got.size(), 4u);
+    // The entry room first, then the rooms around it, the position and 0x7E.
+    EXPECT_EQ(got.front().substr(0, 2), "07");
+    const std::string& position = got[got.size() - 2];
+    EXPECT_EQ(position.substr(0, 2), "15");
+    EXPECT_EQ(position.substr(position.size() - 2), "01");
+    EXPECT_EQ(got.back().substr(0, 2), "7e");
+    for (size_t i = 1; i + 2 < got.size(); ++i) EXPECT_NE(got[i].substr(0, 2), "15") << i;
+  }
+}
+
+TEST_F(AddPlayerAdd, PlacingWithoutAClientUnitOrGameDoesNothing) {
+  ClientRecord* client = Client(9, CLIENT_STATE_SETTINGS_SENT, false);
+  ClientPlacePlayerInAct(nullptr, nullptr, m_game, nullptr, 0, 0);
+  ClientPlacePlayerInAct(client, nullptr, m_game, nullptr, 0, 0);
+  ClientPlacePlayerInAct(client, nullptr, nullptr, nullptr, 0, 0);
+  EXPECT_TRUE(Messages(client).empty());
+  EXPECT_EQ(client->pViewRoom, nullptr);
 }
 
 }  // namespace

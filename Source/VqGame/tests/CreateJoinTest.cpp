@@ -281,6 +281,7 @@ TEST_F(CreateJoinJoin, UploadChunksAreHeldAndARefusedOneDropsTheClient) {
     std::vector<u8> m = {0x6C, static_cast<u8>(bytes.size()), static_cast<u8>(total), static_cast<u8>(total >> 8),
                          static_cast<u8>(total >> 16), static_cast<u8>(total >> 24)};
     m.insert(m.end(), bytes.begin(), bytes.end());
+    m.push_back(0);  // the byte the transport's size counts past the chunk
     return m;
   };
   std::vector<u8> m = chunk(6, {1, 2, 3});
@@ -326,6 +327,83 @@ TEST_F(CreateJoinJoin, TheGameListNamesEveryGameAndEnds) {
   const u32 asker = Connect();
   EXPECT_EQ(JoinAs(asker, std::vector<u8>{0x6A}),
             (std::vector<std::string>{entry("Alpha", 2, 1), entry("Beta", 1, 2), entry("", 0, 0xFFFF)}));
+}
+
+
+// Sets a client's state as the join and the frame would.
+void SetState(u32 conn, u32 state) {
+  KGAMEDATA* g = SrvLockGameOfClient(conn);
+  ASSERT_NE(g, nullptr);
+  ClientSetState(ClientFindById(g, conn), state);
+  SrvUnlockGame(g);
+}
+
+TEST_F(CreateJoinJoin, EnteringTheActIsTakenOnlyInStateOne) {
+  const u32 b = Connect();
+  ASSERT_EQ(JoinAs(b, JoinMsg(1, 14, "Second")).size(), 3u);
+  for (u32 state : {CLIENT_STATE_CREATED, CLIENT_STATE_ACT_PREPARED, CLIENT_STATE_PLAYING}) {
+    SetState(b, state);
+    EXPECT_TRUE(JoinAs(b, std::vector<u8>{0x6B}).empty()) << state;
+    EXPECT_EQ(Clients(), 2u) << state;
+  }
+  // In state 1 without an uploaded character the add fails: the loader's code,
+  // the client removed, the connection closed after the reply.
+  SetState(b, CLIENT_STATE_SETTINGS_SENT);
+  const std::vector<std::string> got = JoinAs(b, std::vector<u8>{0x6B});
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].substr(0, 2), "b4");
+  EXPECT_NE(got[0], "b400000000");
+  EXPECT_EQ(Clients(), 1u);
+  Advance(CCMD_CLOSE_DELAY_MS);
+  SrvFlushAndCloseGames(1, 0);
+  EXPECT_FALSE(PeerOpen(b));
+}
+
+TEST_F(CreateJoinJoin, LeavingIsTakenFromPlayersAndTheHostEmptiesItsGame) {
+  const u32 b = Connect(), c = Connect();
+  ASSERT_EQ(JoinAs(b, JoinMsg(1, 14, "Second")).size(), 3u);
+  ASSERT_EQ(JoinAs(c, JoinMsg(1, 14, "Third")).size(), 3u);
+  // Not yet playing: ignored.
+  EXPECT_TRUE(JoinAs(b, std::vector<u8>{0x69}).empty());
+  EXPECT_EQ(Clients(), 3u);
+
+  // One that is not the host leaves alone: 0x05, 0x06, then 0xB0.
+  SetState(b, CLIENT_STATE_PLAYING);
+  EXPECT_EQ(JoinAs(b, std::vector<u8>{0x69}), (std::vector<std::string>{"05", "06", "b0"}));
+  EXPECT_EQ(Clients(), 2u);
+  Advance(CCMD_CLOSE_DELAY_MS);
+  SrvFlushAndCloseGames(1, 0);
+  EXPECT_FALSE(PeerOpen(b));
+  EXPECT_TRUE(PeerOpen(c));
+
+  // The host's leaving takes every other client with it.
+  Sent(m_host);
+  SetState(m_host, CLIENT_STATE_PLAYING);
+  EXPECT_EQ(JoinAs(m_host, std::vector<u8>{0x69}), (std::vector<std::string>{"05", "06", "b0"}));
+  EXPECT_EQ(Sent(c), (std::vector<std::string>{"05", "06", "b0"}));
+  EXPECT_EQ(Clients(), 0u);
+  // Then the lost connections' 0x70 find nobody.
+  for (u32 conn : {m_host, c}) CCmdProcessConnectionMessage(conn, std::vector<u8>{0x70}.data(), 1);
+  Advance(CCMD_CLOSE_DELAY_MS);
+  SrvFlushAndCloseGames(1, 0);
+  EXPECT_FALSE(PeerOpen(m_host));
+  EXPECT_FALSE(PeerOpen(c));
+}
+
+TEST_F(CreateJoinJoin, TheFixedSeedSeedsEveryNewGame) {
+  SrvSetFixedSeed(1234);
+  const u32 handle = CreateFrom(Connect(), CreateMsg("Seeded", 1, 0, "Seedy", 4));
+  SrvSetFixedSeed(-1);
+  const u32 clock = CreateFrom(Connect(), CreateMsg("Clocked", 1, 0, "Clocky", 4));
+  KGAMEDATA* g = SrvLockGame(handle);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->bFixedSeed, 1u);
+  EXPECT_EQ(g->dwInitSeed, 1234u);
+  SrvUnlockGame(g);
+  g = SrvLockGame(clock);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->bFixedSeed, 0u);
+  SrvUnlockGame(g);
 }
 
 }  // namespace

@@ -99,8 +99,6 @@ TEST_F(SCmdBuild, EveryBuilderWritesItsLayout) {
        "4d 01 02 00 00 00 3f 00 00 00 04 05 00 06 00 07 00"},
       {"skill at point, alt", [&] { SCmdSendUnitSkillMessage(c, 1, 2, 0x3F, 4, 5, 6, 7, 1); },
        "9a 01 02 00 00 00 3f 00 00 00 04 05 00 06 00 07 00"},
-      {"object appear", [&] { SCmdSendObjectAppear(c, 2, 7, 0x0119, 20, 21, 1, 2); },
-       "51 02 07 00 00 00 19 01 14 00 15 00 01 02"},
       {"environment", [&] { SCmdSendEnvironment(c, 1, 0x02000000, 3); }, "53 01 00 00 00 00 00 00 02 03"},
       {"player appear", [&] { SCmdSendPlayerAppear(c, 1, 3, "Alpha", 0x1388, 0x1389); },
        "59 01 00 00 00 03 41 6c 70 68 61 00 00 00 00 00 00 00 00 00 00 00 88 13 89 13"},

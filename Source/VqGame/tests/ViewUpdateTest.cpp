@@ -303,6 +303,36 @@ TEST_F(ViewUpdate, EnteringARoomAddsItsLevelToThePlayersList) {
   EXPECT_EQ(Room(1)->nNumClients, 0u);
 }
 
+TEST_F(ViewUpdate, AUnitOutOfViewIsSentWhenTheRoomItCameFromIsUnseen) {
+  Unit* a = PlayerFor(m_a, 0);
+  ClientSetViewRoom(m_a, Room(0));  // sees rooms 0 and 1
+  Sent(m_a);
+  const struct {
+    int from, to;  // -1: never moved
+    bool sent;
+  } cases[] = {
+      {4, 3, true}, {3, 2, true}, {1, 4, false}, {0, 4, false}, {-1, 4, false},
+  };
+  for (const auto& k : cases) {
+    Unit* u = Make(UNIT_PLAYER, k.from < 0 ? k.to : k.from);
+    if (k.from >= 0) MoveTo(u, k.to);
+    ClientSendUnitIfOutOfView(m_a, u);
+    EXPECT_EQ(Sent(m_a), k.sent ? std::vector<std::string>{Ref("59", u)} : std::vector<std::string>{})
+        << k.from << " " << k.to;
+  }
+  // Never the client's own player.
+  MoveTo(a, 4);
+  MoveTo(a, 3);
+  ClientSendUnitIfOutOfView(m_a, a);
+  EXPECT_EQ(Sent(m_a), std::vector<std::string>{});
+  EXPECT_EXIT(
+      {
+        vqworld::GridCloseArchives();
+        ClientSendUnitIfOutOfView(m_b, a);  // no view room
+      },
+      testing::ExitedWithCode(255), "");
+}
+
 TEST_F(ViewUpdate, BrokenInvariantsHalt) {
   PlayerFor(m_a, 0);
   // The halt leaves nothing open behind.

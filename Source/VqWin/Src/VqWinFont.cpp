@@ -169,6 +169,12 @@ void DrawGlyph(CelFile* cel, const u8* glyph, i32 x, i32 y, u32 blend, u32 color
   DrawImageRecolored(&context, x, y, 255, blend, color);
 }
 
+// The colour a colour code's digit names; digits past the last colour give 0.
+u32 CodeColour(char16_t digit) {
+  const i32 c = static_cast<i32>(digit) - '0';
+  return c < 0 || c >= 13 ? 0 : static_cast<u32>(c);
+}
+
 void DrawLines(const char16_t* text, i32 x, i32 y, u32 color, u32 centre, u32 blend, u32 lineStep) {
   if (!text) return;
   const i32 block = centre ? VqWinGetTextBlockWidth(text) + 8 : 0;
@@ -178,8 +184,7 @@ void DrawLines(const char16_t* text, i32 x, i32 y, u32 color, u32 centre, u32 bl
   for (const char16_t* s = text; *s;) {
     if (s[0] == kCode && s[1] == u'c') {
       if (!s[2]) return;
-      i32 c = static_cast<i32>(s[2]) - '0';
-      color = c < 0 || c >= 13 ? 0 : static_cast<u32>(c);
+      color = CodeColour(s[2]);
       s += 3;
       continue;
     }
@@ -318,8 +323,7 @@ void VqWinDrawTextScrolled(const char16_t* text, i32 x, i32 y, u32 color, i32 of
   for (const char16_t* s = text; *s;) {
     if (s[0] == kCode && s[1] == u'c') {
       if (!s[2]) return;
-      i32 c = static_cast<i32>(s[2]) - '0';
-      color = c < 0 || c >= 13 ? 0 : static_cast<u32>(c);
+      color = CodeColour(s[2]);
       s += 3;
       continue;
     }

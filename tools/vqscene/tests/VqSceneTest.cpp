@@ -557,6 +557,8 @@ TEST_F(VqScene, ThePrimitivesSceneByTheDrawingRules) {
   vqtest::RunResult r = Run({Data().Path(), "--scene", "prims", "--renderer", "gdi", "--out", m_out / "p.png",
                              "--dump-index", m_out / "p.idx"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  // A scene without the data tables still gives back the string tables at exit.
+  EXPECT_EQ(r.err.find("memory never released"), std::string::npos) << r.err;
   const Dump d = ReadDump(m_out / "p.idx");
   ASSERT_EQ(d.width, 640u);
   ASSERT_EQ(d.height, 480u);
