@@ -202,34 +202,37 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   gInstance = instance;
   std::snprintf(gProgramPath, sizeof(gProgramPath), "%s", PlatGetExecutablePath().c_str());
 
-  if (!ClientParseCommandLine(options)) {
-    for (const CMDOPTION& o : kClientCommandLineOptions) KCmdUnregisterArg(o.id);
-    return gResult = MODE_END;
-  }
-  const bool ownLanguage = !LanguageResourceIsLoaded();
-  if (ownLanguage && !LanguageResourceLoad()) return gResult = MODE_END;
-
-  VqWinSetWindowProcOverride(ClientWindowProc);
-  const bool ownStrings = !StringTableIsLoaded();
-  if (ownStrings && !StringTableLoad(nullptr, SysIsExpansionInstalled())) {
+  // What this run took, given back in the reverse order on every way out.
+  bool ownLanguage = false, ownStrings = false, tables = false;
+  auto finish = [&](u32 mode) {
     VqWinSetWindowProcOverride(nullptr);
+    for (const CMDOPTION& o : kClientCommandLineOptions) KCmdUnregisterArg(o.id);
+    if (tables) DataTablesFreeAll();
+    if (ownStrings) StringTableUnload();
     if (ownLanguage) LanguageResourceUnload();
-    return gResult = MODE_END;
+    ClientStopLocalServer();
+    gResult = mode;
+    ClientLogEvent("exit mode %u", gResult);
+    return gResult;
+  };
+
+  if (!ClientParseCommandLine(options)) return finish(MODE_END);
+  ownLanguage = !LanguageResourceIsLoaded();
+  if (ownLanguage && !LanguageResourceLoad()) {
+    ownLanguage = false;
+    return finish(MODE_END);
+  }
+  VqWinSetWindowProcOverride(ClientWindowProc);
+  ownStrings = !StringTableIsLoaded();
+  if (ownStrings && !StringTableLoad(nullptr, SysIsExpansionInstalled())) {
+    ownStrings = false;
+    return finish(MODE_END);
   }
   DataTablesLoadAll(nullptr, 0, gSettings.gameType == 6);
+  tables = true;
 
   ClientRunStateLoop();
-
-  VqWinSetWindowProcOverride(nullptr);
-  for (const CMDOPTION& o : kClientCommandLineOptions) KCmdUnregisterArg(o.id);
-  DataTablesFreeAll();
-  if (ownStrings) StringTableUnload();
-  if (ownLanguage) LanguageResourceUnload();
-  ClientStopLocalServer();
-
-  gResult = ClientResultMode(gQuit, gSettings.gameType);
-  ClientLogEvent("exit mode %u", gResult);
-  return gResult;
+  return finish(ClientResultMode(gQuit, gSettings.gameType));
 }
 
 void ClientRunStateLoop() {
@@ -295,6 +298,10 @@ StartOptions* ClientGetStartOptions() { return gOptions; }
 void ClientSetStartOptions(StartOptions* options) { gOptions = options; }
 const HostOperation* ClientGetHostInterface() { return gHost; }
 void ClientSetHostInterface(const HostOperation* host) { gHost = host; }
+u32 ClientHostCall(u32 slot) {
+  if (!gHost || !gHost[slot]) return 0;
+  return reinterpret_cast<u32 (*)()>(gHost[slot])();
+}
 const char* ClientGetGameName() { return gOptions ? TextOrNull(gOptions->gameName) : nullptr; }
 const char* ClientGetGamePassword() { return gOptions ? TextOrNull(startfields::Password(gOptions)) : nullptr; }
 const char* ClientGetServerAddressText() { return gOptions ? TextOrNull(gOptions->serverIp) : nullptr; }

@@ -74,6 +74,9 @@ void ClientSetStartOptions(StartOptions* options);
 // The online-service interface; none until the front end registers one.
 const HostOperation* ClientGetHostInterface();
 void ClientSetHostInterface(const HostOperation* host);
+// Calls one operation of the online-service interface; 0 without one.
+enum : u32 { CLIENT_HOST_ADVERTISE = 13, CLIENT_HOST_VERSION = 23, CLIENT_HOST_STOP_ADVERTISING = 36, CLIENT_HOST_LEAVE = 49 };
+u32 ClientHostCall(u32 slot);
 // The StartOptions texts, or null when empty.
 const char* ClientGetGameName();
 const char* ClientGetGamePassword();

@@ -451,6 +451,7 @@ i32 ClientGameSession() {
   ClientStateQueuePush(CLIENT_STATE_SHUTDOWN);
   UnregisterHandlerTable(window, GameInputTable, GAME_INPUT_ROWS);
   ClientRemoveMouseTables();
+  if (type == 2 || type == 3 || type == 6 || type == 7) ClientHostCall(CLIENT_HOST_LEAVE);
   return CLIENT_STATE_LEAVE;
 }
 

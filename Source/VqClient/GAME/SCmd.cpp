@@ -35,15 +35,6 @@ i32 gUploadProgress = 0;
 ClientTraceSink gTrace = nullptr;
 ClientTransportSend gSend = nullptr;
 
-// Slots of the online-service interface the client calls.
-enum : u32 { kHostClientVersion = 23, kHostStopAdvertising = 36 };
-
-u32 HostCall(u32 slot) {
-  const HostOperation* host = ClientGetHostInterface();
-  if (!host || !host[slot]) return 0;
-  return reinterpret_cast<u32 (*)()>(host[slot])();
-}
-
 // Copies at most max characters and the end into out (max + 1 bytes).
 void CopyText(u8* out, const char* text, u32 max) {
   u32 n = 0;
@@ -203,7 +194,7 @@ void BuildJoinGame(u16 joinId, u32 joinToken, u8 (&m)[37]) {
   KStore32(m + NetCMsgJoin::kToken, joinToken);
   KStore16(m + NetCMsgJoin::kGameId, joinId);
   m[NetCMsgJoin::kClass] = RequestClass();
-  KStore32(m + NetCMsgJoin::kVersion, HostCall(kHostClientVersion));
+  KStore32(m + NetCMsgJoin::kVersion, ClientHostCall(CLIENT_HOST_VERSION));
   KStore32(m + NetCMsgJoin::kEdition, SysIsExpansionInstalled() ? SCMD_EDITION_EXPANSION : SCMD_EDITION_CLASSIC);
   KStore32(m + NetCMsgJoin::kBuild, SCMD_BUILD_TOKEN);
   m[NetCMsgJoin::kLanguage] = static_cast<u8>(StringTableGetLanguage());
@@ -231,7 +222,7 @@ void SendLeaveGame() {
     ClientSetStarted(0);
     ClientSetConnected(0);
   } else if (type == 6 || type == 7) {
-    HostCall(kHostStopAdvertising);
+    ClientHostCall(CLIENT_HOST_STOP_ADVERTISING);
   }
 }
 
