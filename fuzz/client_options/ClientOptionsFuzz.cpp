@@ -17,19 +17,9 @@
 #include "VqClient/CORE/ClientModule.h"
 #include "VqGame/GAME/Game.h"
 #include "fuzz/FuzzRoot.h"
+#include "fuzz/OptionsInput.h"
 
 namespace {
-
-constexpr std::size_t kLongestWord = 254;
-
-bool WordsFit(const std::string& line) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != '-' || i + 1 >= line.size()) continue;
-    std::size_t end = line.find('-', i + 1);
-    if ((end == std::string::npos ? line.size() : end) - (i + 1) > kLongestWord) return false;
-  }
-  return true;
-}
 
 template <std::size_t N>
 void Ended(const char (&text)[N]) {
@@ -47,11 +37,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
   const char* text = reinterpret_cast<const char*>(data);
-  const char* zero = static_cast<const char*>(std::memchr(text, 0, size));
-  const std::size_t iniSize = zero ? static_cast<std::size_t>(zero - text) : size;
-  std::string line = zero ? std::string(zero + 1, text + size) : std::string();
-  line = line.substr(0, line.find('\0'));
-  if (!WordsFit(line)) return 0;
+  fuzzoptions::Input input;
+  if (!fuzzoptions::Split(data, size, &input)) return 0;
+  const std::size_t iniSize = input.iniSize;
+  std::string line = input.line;
   // The commit test's 96 MiB (a switch starting with c) are not what this
   // target looks at.
   for (std::size_t i = 0; i + 1 < line.size(); ++i)
