@@ -1,6 +1,7 @@
 // The client module's state loop, its result, its queue and its command line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,22 @@ TEST_F(ClientModuleCommandLine, TheHelpBoxShowsAtMostOnceARun) {
     ClientParseCommandLine(&o);
     EXPECT_EQ(ClientGetHelpShownCount(), c.shown) << c.line;
   }
+  // The user the help is kept from never sees it; a name that only starts
+  // like it does.
+  const char* user = std::getenv("USER");
+  const std::string saved = user ? user : "";
+  for (const char* name : {"zavev", "zavevx"}) {
+    setenv("USER", name, 1);
+    ClientResetHelpShown();
+    StoreDefault("-?");
+    StartOptions o = Plain();
+    ClientParseCommandLine(&o);
+    EXPECT_EQ(ClientGetHelpShownCount(), std::string(name) == "zavev" ? 0u : 1u) << name;
+  }
+  if (user) setenv("USER", saved.c_str(), 1); else unsetenv("USER");
+  StoreDefault("-set x");
+  StartOptions again = Plain();
+  ClientParseCommandLine(&again);
   // "-set" stored its value as the next default line.
   char stored[64] = {};
   ASSERT_TRUE(KRegLoadString("Vharune II", "Default Command Line", 0, stored, sizeof(stored)));
