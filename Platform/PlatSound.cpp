@@ -101,8 +101,8 @@ class PropertySet final : public PlatSoundPropertySet {
 
  private:
   bool Supported(u32 set) const {
-    return (set == PLAT_SOUND_SET_EAX1_REVERB && m_version >= 1) ||
-           (set == PLAT_SOUND_SET_EAX2_LISTENER && m_version >= 2);
+    return ((set == PLAT_SOUND_SET_EAX1_REVERB || set == PLAT_SOUND_SET_EAX1_BUFFER) && m_version >= 1) ||
+           ((set == PLAT_SOUND_SET_EAX2_LISTENER || set == PLAT_SOUND_SET_EAX2_BUFFER) && m_version >= 2);
   }
   u32 m_version;
 };
@@ -117,13 +117,42 @@ class Buffer3D final : public PlatSound3DBuffer {
     *out = static_cast<PlatSoundPropertySet*>(new PropertySet(m_version));
     return PLAT_DS_OK;
   }
+  i32 SetPosition(float x, float y, float z, u32) override {
+    m_x = x;
+    m_y = y;
+    m_z = z;
+    return PLAT_DS_OK;
+  }
+  i32 GetPosition(float* x, float* y, float* z) override {
+    if (!x || !y || !z) return PLAT_DSERR_INVALIDPARAM;
+    *x = m_x;
+    *y = m_y;
+    *z = m_z;
+    return PLAT_DS_OK;
+  }
+  i32 SetMinDistance(float d, u32) override { return Distance(d, &m_min); }
+  i32 SetMaxDistance(float d, u32) override { return Distance(d, &m_max); }
+  i32 GetMinDistance(float* d) override { return Get(m_min, d); }
+  i32 GetMaxDistance(float* d) override { return Get(m_max, d); }
   u32 Release() override {
     delete this;
     return 0;
   }
 
  private:
+  static i32 Distance(float d, float* into) {
+    if (!(d > 0.0f)) return PLAT_DSERR_INVALIDPARAM;
+    *into = d;
+    return PLAT_DS_OK;
+  }
+  static i32 Get(float v, float* out) {
+    if (!out) return PLAT_DSERR_INVALIDPARAM;
+    *out = v;
+    return PLAT_DS_OK;
+  }
   u32 m_version;
+  float m_x = 0.0f, m_y = 0.0f, m_z = 0.0f;
+  float m_min = 1.0f, m_max = 1000000000.0f;
 };
 
 class Buffer final : public PlatSoundBuffer {
@@ -140,6 +169,7 @@ class Buffer final : public PlatSoundBuffer {
   i32 Lock(u32 offset, u32 bytes, void** part1, u32* size1, void** part2, u32* size2, u32 flags) override {
     if (!part1 || !size1) return PLAT_DSERR_INVALIDPARAM;
     std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    if (m_lost) return PLAT_DSERR_BUFFERLOST;
     u32 size = static_cast<u32>(m_data.size());
     if (flags & PLAT_DSBLOCK_ENTIREBUFFER) {
       offset = 0;
@@ -169,13 +199,15 @@ class Buffer final : public PlatSoundBuffer {
       return PLAT_DSERR_INVALIDPARAM;
     std::memcpy(m_data.data() + m_lockOffset, m_staging.data(), size1);
     if (part2 && size2) std::memcpy(m_data.data(), m_staging.data() + size1, size2);
-    // A whole static sound is locked once: its copy need not stay.
-    if (staged > 65536) std::vector<u8>().swap(m_staging);
+    // A whole static sound is locked once: its copy need not stay. A ring's
+    // halves are locked again and again: theirs stays.
+    if (staged > 65536 && staged == m_data.size()) std::vector<u8>().swap(m_staging);
     return PLAT_DS_OK;
   }
 
   i32 Play(u32, u32, u32 flags) override {
     std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    if (m_lost) return PLAT_DSERR_BUFFERLOST;
     m_playing = true;
     m_looping = (flags & PLAT_DSBPLAY_LOOPING) != 0;
     return PLAT_DS_OK;
@@ -230,8 +262,28 @@ class Buffer final : public PlatSoundBuffer {
   i32 GetStatus(u32* status) override {
     if (!status) return PLAT_DSERR_INVALIDPARAM;
     std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
-    *status = (m_playing ? u32{PLAT_DSBSTATUS_PLAYING} : 0u) | (m_playing && m_looping ? u32{PLAT_DSBSTATUS_LOOPING} : 0u);
+    *status = (m_playing ? u32{PLAT_DSBSTATUS_PLAYING} : 0u) | (m_playing && m_looping ? u32{PLAT_DSBSTATUS_LOOPING} : 0u) |
+              (m_lost ? u32{PLAT_DSBSTATUS_BUFFERLOST} : 0u);
     return PLAT_DS_OK;
+  }
+
+  i32 Restore() override {
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    if (!m_lost) return PLAT_DS_OK;
+    if (m_restoreFailures > 0) {
+      --m_restoreFailures;
+      return m_restoreFailure;
+    }
+    m_lost = false;
+    return PLAT_DS_OK;
+  }
+
+  void Lose(u32 restoreFailures, i32 failure) {
+    std::lock_guard<std::recursive_mutex> hold(DeviceMutex());
+    m_lost = true;
+    m_playing = false;
+    m_restoreFailures = restoreFailures;
+    m_restoreFailure = failure;
   }
 
   i32 GetCaps(PlatSoundBufferCaps* caps) override {
@@ -282,7 +334,8 @@ class Buffer final : public PlatSoundBuffer {
   i32 QueryInterface(PlatSoundInterface which, void** out) override {
     if (out) *out = nullptr;
     const PlatSoundProfile profile = Profile();
-    if (!out || which != PLAT_SOUND_IID_3DBUFFER || !(m_flags & PLAT_DSBCAPS_CTRL3D) || profile.eaxVersion == 0)
+    if (!out || which != PLAT_SOUND_IID_3DBUFFER || !(m_flags & PLAT_DSBCAPS_CTRL3D) ||
+        (profile.eaxVersion == 0 && profile.hw3DBuffers == 0))
       return PLAT_DSERR_NOINTERFACE;
     *out = static_cast<PlatSound3DBuffer*>(new Buffer3D(profile.eaxVersion));
     return PLAT_DS_OK;
@@ -330,6 +383,10 @@ class Buffer final : public PlatSoundBuffer {
     const u8* data = m_data.data();
     const bool sixteen = m_format.bitsPerSample == 16;
     const bool stereo = m_format.channels == 2;
+    if (sixteen && step == (u64{1} << 32) && (at & 0xFFFFFFFFu) == 0) {
+      MixStraight(sums, frames, left, right, count, stereo);
+      return;
+    }
     for (u32 i = 0; i < frames; ++i) {
       u32 frame = static_cast<u32>(at >> 32);
       if (frame >= count) {
@@ -371,6 +428,54 @@ class Buffer final : public PlatSoundBuffer {
   Device* Owner() const { return m_device; }
 
  private:
+  // 16-bit samples at the output's own rate: runs of whole frames up to the
+  // buffer's end, without the fixed-point step.
+  void MixStraight(float* sums, u32 frames, float left, float right, u32 count, bool stereo) {
+    u32 frame = m_play / m_format.blockAlign;
+    u32 done = 0;
+    while (done < frames) {
+      if (frame >= count) {
+        if (!m_looping) {
+          m_playing = false;
+          frame = 0;
+          break;
+        }
+        frame = 0;
+      }
+      const u32 n = frames - done < count - frame ? frames - done : count - frame;
+      float* out = sums + static_cast<std::size_t>(done) * 2;
+      if (stereo) {
+        const u8* p = m_data.data() + static_cast<std::size_t>(frame) * 4;
+        for (u32 i = 0; i < n; ++i, p += 4) {
+          out[i * 2] += static_cast<float>(static_cast<i16>(p[0] | p[1] << 8)) * left;
+          out[i * 2 + 1] += static_cast<float>(static_cast<i16>(p[2] | p[3] << 8)) * right;
+        }
+      } else {
+        const u8* p = m_data.data() + static_cast<std::size_t>(frame) * 2;
+        for (u32 i = 0; i < n; ++i, p += 2) {
+          const float v = static_cast<float>(static_cast<i16>(p[0] | p[1] << 8));
+          out[i * 2] += v * left;
+          out[i * 2 + 1] += v * right;
+        }
+      }
+      done += n;
+      frame += n;
+    }
+    if (m_playing && frame >= count) {
+      if (m_looping) {
+        frame = 0;
+      } else {
+        m_playing = false;
+        frame = 0;
+      }
+    }
+    m_play = frame * m_format.blockAlign;
+    m_fraction = 0;
+  }
+
+ public:
+
+ private:
   std::recursive_mutex& DeviceMutex();
 
   Device* m_device;
@@ -384,6 +489,9 @@ class Buffer final : public PlatSoundBuffer {
   u32 m_fraction = 0;
   bool m_playing = false;
   bool m_looping = false;
+  bool m_lost = false;
+  u32 m_restoreFailures = 0;
+  i32 m_restoreFailure = PLAT_DSERR_BUFFERLOST;
   i32 m_volume = 0;
   i32 m_pan = 0;
   u32 m_frequency = 0;
@@ -431,6 +539,13 @@ class Device final : public PlatSoundDevice {
     }
     if (desc->bufferBytes == 0 || !desc->format) return PLAT_DSERR_INVALIDPARAM;
     if (!ValidPcm(*desc->format)) return PLAT_DSERR_BADFORMAT;
+    {
+      std::lock_guard<std::mutex> hold(gProfileLock);
+      if (gHasProfile && gProfile.failBuffers > 0) {
+        --gProfile.failBuffers;
+        return PLAT_DSERR_OUTOFMEMORY;
+      }
+    }
     if (desc->bufferBytes < desc->format->blockAlign) return PLAT_DSERR_INVALIDPARAM;
     AddRef();  // each buffer keeps its device
     auto* b = new Buffer(this, *desc, false);
@@ -548,7 +663,7 @@ i32 PlatSoundCreateDevice(PlatSoundDevice** out) {
   *out = nullptr;
   if (Profile().noDevice) return PLAT_DSERR_NODRIVER;
   if (PlatLayerIsHeadless()) {
-    *out = PlatSoundCreateNullDevice();
+    *out = Profile().mixerDevice ? PlatSoundCreateMixerDevice() : PlatSoundCreateNullDevice();
     return PLAT_DS_OK;
   }
   auto* d = new Device(Kind::Sdl);
@@ -621,6 +736,13 @@ bool PlatSoundNullAdvance(PlatSoundBuffer* buffer, u32 bytes) {
 bool PlatSoundNullPeek(PlatSoundBuffer* buffer, u32 offset, void* out, u32 size) {
   Buffer* b = AsNull(buffer);
   return b && out && b->Peek(offset, out, size);
+}
+
+bool PlatSoundNullLose(PlatSoundBuffer* buffer, u32 restoreFailures, i32 failure) {
+  Buffer* b = AsNull(buffer);
+  if (!b) return false;
+  b->Lose(restoreFailures, failure);
+  return true;
 }
 
 u32 PlatSoundNullBufferCount(PlatSoundDevice* device) {

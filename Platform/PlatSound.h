@@ -26,22 +26,25 @@ enum : i32 {
   PLAT_DSERR_NODRIVER = static_cast<i32>(0x88780078),
   PLAT_DSERR_UNSUPPORTED = static_cast<i32>(0x80004001),
   PLAT_DSERR_NOINTERFACE = static_cast<i32>(0x80004002),
+  PLAT_DSERR_BUFFERLOST = static_cast<i32>(0x88780096),
 };
 
 // Buffer capabilities.
 enum : u32 {
   PLAT_DSBCAPS_PRIMARYBUFFER = 0x1,
   PLAT_DSBCAPS_STATIC = 0x2,
+  PLAT_DSBCAPS_LOCHARDWARE = 0x4,
   PLAT_DSBCAPS_CTRL3D = 0x10,
   PLAT_DSBCAPS_CTRLFREQUENCY = 0x20,
   PLAT_DSBCAPS_CTRLPAN = 0x40,
   PLAT_DSBCAPS_CTRLVOLUME = 0x80,
+  PLAT_DSBCAPS_GLOBALFOCUS = 0x8000,
   PLAT_DSBCAPS_GETCURRENTPOSITION2 = 0x10000,
 };
 
 enum : u32 { PLAT_DSBPLAY_LOOPING = 0x1 };
 enum : u32 { PLAT_DSBLOCK_ENTIREBUFFER = 0x2 };
-enum : u32 { PLAT_DSBSTATUS_PLAYING = 0x1, PLAT_DSBSTATUS_LOOPING = 0x4 };
+enum : u32 { PLAT_DSBSTATUS_PLAYING = 0x1, PLAT_DSBSTATUS_BUFFERLOST = 0x2, PLAT_DSBSTATUS_LOOPING = 0x4 };
 
 // Volume in hundredths of a decibel (-10000 silent .. 0 full), pan from
 // -10000 (left) to 10000 (right).
@@ -91,8 +94,14 @@ static_assert(sizeof(PlatSoundBufferCaps) == 20);
 // Interfaces a buffer may be asked for.
 enum PlatSoundInterface : u32 { PLAT_SOUND_IID_3DBUFFER = 1, PLAT_SOUND_IID_PROPERTYSET = 2 };
 
-// Driver property sets (only test profiles have any) and the support bits.
-enum : u32 { PLAT_SOUND_SET_EAX1_REVERB = 1, PLAT_SOUND_SET_EAX2_LISTENER = 2 };
+// Driver property sets (only test profiles have any) and the support bits:
+// the listener's sets and the per-buffer ones.
+enum : u32 {
+  PLAT_SOUND_SET_EAX1_REVERB = 1,
+  PLAT_SOUND_SET_EAX2_LISTENER = 2,
+  PLAT_SOUND_SET_EAX1_BUFFER = 3,
+  PLAT_SOUND_SET_EAX2_BUFFER = 4,
+};
 enum : u32 { PLAT_KSPROPERTY_SUPPORT_GET = 1, PLAT_KSPROPERTY_SUPPORT_SET = 2 };
 
 class PlatSoundPropertySet {
@@ -105,10 +114,19 @@ class PlatSoundPropertySet {
   virtual ~PlatSoundPropertySet() = default;
 };
 
-// A buffer's 3D interface: here only the way to its property sets.
+enum : u32 { PLAT_DS3D_IMMEDIATE = 0, PLAT_DS3D_DEFERRED = 1 };
+
+// A buffer's 3D interface: its position and distances (stored; the layer
+// plays 3D buffers centred) and the way to its property sets.
 class PlatSound3DBuffer {
  public:
   virtual i32 QueryInterface(PlatSoundInterface which, void** out) = 0;
+  virtual i32 SetPosition(float x, float y, float z, u32 apply) = 0;
+  virtual i32 GetPosition(float* x, float* y, float* z) = 0;
+  virtual i32 SetMinDistance(float distance, u32 apply) = 0;
+  virtual i32 SetMaxDistance(float distance, u32 apply) = 0;
+  virtual i32 GetMinDistance(float* distance) = 0;
+  virtual i32 GetMaxDistance(float* distance) = 0;
   virtual u32 Release() = 0;
 
  protected:
@@ -147,6 +165,9 @@ class PlatSoundBuffer {
   virtual i32 GetVolume(i32* volume) = 0;
   virtual i32 GetPan(i32* pan) = 0;
   virtual i32 GetStatus(u32* status) = 0;
+  // Gives a lost buffer its memory back (its bytes are then undefined);
+  // DSERR_BUFFERLOST while the device cannot yet.
+  virtual i32 Restore() = 0;
   // The buffer's flags and size.
   virtual i32 GetCaps(PlatSoundBufferCaps* caps) = 0;
   // The primary buffer's format (DSERR_INVALIDCALL on a secondary buffer).
@@ -208,6 +229,10 @@ bool PlatSoundMixerRender(PlatSoundDevice* device, i16* stereo, u32 frames);
 bool PlatSoundNullAdvance(PlatSoundBuffer* buffer, u32 bytes);
 // A copy of a null buffer's bytes (for tests): up to size bytes from offset.
 bool PlatSoundNullPeek(PlatSoundBuffer* buffer, u32 offset, void* out, u32 size);
+// Test hook: the null buffer is lost (its status shows it, play and lock
+// fail with DSERR_BUFFERLOST) and its next restoreFailures Restore calls fail
+// with failure before one succeeds.
+bool PlatSoundNullLose(PlatSoundBuffer* buffer, u32 restoreFailures, i32 failure = PLAT_DSERR_BUFFERLOST);
 // The number of null buffers alive on the device.
 u32 PlatSoundNullBufferCount(PlatSoundDevice* device);
 
@@ -222,6 +247,8 @@ struct PlatSoundProfile {
   const char* description = "Software mixer";
   const char* module = "";
   const char* windowsFolder = nullptr;  // game path of a Windows folder for driver files
+  bool mixerDevice = false;             // headless: the mixer device in place of the null one
+  u32 failBuffers = 0;                  // the next N secondary buffers fail with DSERR_OUTOFMEMORY
 };
 void PlatSoundSetProfile(const PlatSoundProfile* profile);
 // The property writes the profile's sets took, as (set, id) pairs, since the

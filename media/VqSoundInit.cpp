@@ -11,6 +11,8 @@
 #include "Platform/PlatSound.h"
 #include "media/VqGfx.h"
 #include "media/VqSound.h"
+#include "media/VqSoundChannel.h"
+#include "media/VqSoundFast.h"
 #include "media/VqSoundInternal.h"
 
 namespace {
@@ -142,7 +144,7 @@ void OpenDevice() {
     }
   }
   PlatSoundBufferCaps bufferCaps{sizeof(PlatSoundBufferCaps), 0, 0, 0, 0};
-  if (gState.primary->GetCaps(&bufferCaps) == PLAT_DS_OK) VqSoundBufferClear(gState.primary, bufferCaps.bufferBytes);
+  if (gState.primary->GetCaps(&bufferCaps) == PLAT_DS_OK) VqSoundBufferClear(gState.primary, 0, bufferCaps.bufferBytes);
   gState.primary->Play(0, 0, PLAT_DSBPLAY_LOOPING);
   VqSoundStartMixerThread();
   VqSoundCreateMusicChannel(gState.background);
@@ -203,7 +205,7 @@ void VqSoundSetEnvironment(const EaxEnvironment* e) {
   auto put = [](u32 set, u32 id, const void* value) { gState.listener->Set(set, id, value, 4); };
   if (gState.eaxVersion == 1) {
     const u32 set = PLAT_SOUND_SET_EAX1_REVERB;
-    const float volume = VqSoundMillibelsToLinear(e->room);
+    const float volume = VqSoundMillibelsToLinear(static_cast<float>(e->room));
     put(set, 1, &e->environment);
     put(set, 2, &volume);
     put(set, 3, &e->decayTime);
@@ -230,3 +232,4 @@ void VqSoundSetEnvironment(const EaxEnvironment* e) {
 }
 
 std::recursive_mutex* VqSoundLockObject() { return gLock ? &*gLock : nullptr; }
+PlatSoundDevice* VqSoundDeviceObject() { return gLock ? gState.device : nullptr; }

@@ -111,6 +111,8 @@ TEST_F(GameWindow, TheLaunchScreenShowsThePointerAndPrintScreenWritesOneShotOfIt
   const std::string frames = m_root.Path() + "/frames";
   vqtest::RunResult r = Run(kScript, frames, {}, {"VQ_HEADLESS=1", "VQ_FRAME_DUMP_LIMIT=200"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The menu music's stream ran: what it took is handed back or kept on purpose.
+  EXPECT_EQ(r.err.find("memory never released"), std::string::npos) << r.err;
   // Two presses half a second apart: one file.
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{"Screenshot001.jpg"});
   Frame shot;
@@ -167,11 +169,24 @@ TEST_F(GameWindow, WithoutSoundAndOnTheSdlDummyDriversTheFramesAreTheSame) {
   }
 }
 
-TEST_F(GameWindow, EscapeEndsTheLaunchScreenAndABadScriptTheStart) {
-  vqtest::RunResult r = Run("at 300 move 100 120\nat 1500 key 27\n", m_root.Path() + "/frames");
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  // 0 to 1480 ms, and the one the loop draws as it ends.
-  EXPECT_EQ(ReadFrames(m_root.Path() + "/frames").size(), 39u);
+TEST_F(GameWindow, EscapeOrAClickOnQuitEndsTheLaunchScreenAndABadScriptTheStart) {
+  // Escape presses the Quit button (centred, bottom 80 rows below the middle);
+  // a press on it and a release elsewhere does not click.
+  struct Case {
+    const char* what;
+    const char* script;
+  } cases[] = {
+      {"escape", "at 300 move 100 120\nat 1500 key 27\n"},
+      {"click", "at 300 move 320 300\nat 1000 ldown\nat 1040 move 10 10\nat 1080 lup\n"
+                "at 1200 move 200 310\nat 1400 ldown\nat 1500 lup\n"},
+  };
+  for (const Case& c : cases) {
+    vqtest::RunResult r = Run(c.script, m_root.Path() + "/" + c.what);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // 0 to 1480 ms, and the one the loop draws as it ends.
+    EXPECT_EQ(ReadFrames(m_root.Path() + "/" + c.what).size(), 39u) << c.what;
+  }
+  vqtest::RunResult r{};
 
   r = Run("at 100 move 1 2\nat 200 fly\n", m_root.Path() + "/frames2");
   EXPECT_EQ(r.exitCode, 1);

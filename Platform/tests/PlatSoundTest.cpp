@@ -77,4 +77,67 @@ TEST(NullSound, LocksWrapAndTheCursorMovesOnlyWhilePlaying) {
   device->Release();
 }
 
+TEST(NullSound, ALostBufferRefusesPlayAndLockUntilRestored) {
+  PlatSoundDevice* device = PlatSoundCreateNullDevice();
+  PlatWaveFormat format = Pcm16();
+  PlatSoundBufferDesc desc{PLAT_DSBCAPS_CTRLVOLUME | PLAT_DSBCAPS_GLOBALFOCUS, 1000, &format};
+  PlatSoundBuffer* b = nullptr;
+  ASSERT_EQ(device->CreateSoundBuffer(&desc, &b), PLAT_DS_OK);
+  PlatSoundBufferCaps caps{sizeof(caps), 0, 0, 0, 0};
+  ASSERT_EQ(b->GetCaps(&caps), PLAT_DS_OK);
+  EXPECT_TRUE(caps.flags & PLAT_DSBCAPS_GLOBALFOCUS);
+  ASSERT_EQ(b->Play(0, 0, PLAT_DSBPLAY_LOOPING), PLAT_DS_OK);
+  ASSERT_TRUE(PlatSoundNullLose(b, 2));
+  u32 status = 0;
+  ASSERT_EQ(b->GetStatus(&status), PLAT_DS_OK);
+  EXPECT_EQ(status, u32{PLAT_DSBSTATUS_BUFFERLOST});  // and no longer playing
+  void *p1 = nullptr, *p2 = nullptr;
+  u32 n1 = 0, n2 = 0;
+  EXPECT_EQ(b->Lock(0, 10, &p1, &n1, &p2, &n2, 0), PLAT_DSERR_BUFFERLOST);
+  EXPECT_EQ(b->Play(0, 0, 0), PLAT_DSERR_BUFFERLOST);
+  EXPECT_EQ(b->Restore(), PLAT_DSERR_BUFFERLOST);
+  EXPECT_EQ(b->Restore(), PLAT_DSERR_BUFFERLOST);
+  EXPECT_EQ(b->Restore(), PLAT_DS_OK);
+  ASSERT_EQ(b->GetStatus(&status), PLAT_DS_OK);
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(b->Play(0, 0, 0), PLAT_DS_OK);
+  EXPECT_EQ(b->Restore(), PLAT_DS_OK);  // not lost: nothing to do
+  b->Release();
+  device->Release();
+}
+
+TEST(NullSound, ThreeDInterfaceKeepsPositionAndDistances) {
+  PlatSoundDevice* device = PlatSoundCreateNullDevice();
+  PlatWaveFormat format{PLAT_WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16};
+  PlatSoundBufferDesc desc{PLAT_DSBCAPS_CTRLVOLUME | PLAT_DSBCAPS_CTRL3D, 1000, &format};
+  PlatSoundBuffer* b = nullptr;
+  ASSERT_EQ(device->CreateSoundBuffer(&desc, &b), PLAT_DS_OK);
+  PlatSound3DBuffer* b3 = nullptr;
+  // The plain layer has no 3D interface; a profile with 3D buffers does.
+  EXPECT_EQ(b->QueryInterface(PLAT_SOUND_IID_3DBUFFER, reinterpret_cast<void**>(&b3)), PLAT_DSERR_NOINTERFACE);
+  PlatSoundProfile profile;
+  profile.hw3DBuffers = 16;
+  PlatSoundSetProfile(&profile);
+  ASSERT_EQ(b->QueryInterface(PLAT_SOUND_IID_3DBUFFER, reinterpret_cast<void**>(&b3)), PLAT_DS_OK);
+  PlatSoundPropertySet* set = nullptr;
+  EXPECT_EQ(b3->QueryInterface(PLAT_SOUND_IID_PROPERTYSET, reinterpret_cast<void**>(&set)), PLAT_DSERR_NOINTERFACE);
+  EXPECT_EQ(b3->SetPosition(1.5f, -2.0f, 3.0f, PLAT_DS3D_IMMEDIATE), PLAT_DS_OK);
+  EXPECT_EQ(b3->SetMinDistance(2.0f, PLAT_DS3D_IMMEDIATE), PLAT_DS_OK);
+  EXPECT_EQ(b3->SetMaxDistance(100.0f, PLAT_DS3D_IMMEDIATE), PLAT_DS_OK);
+  EXPECT_EQ(b3->SetMaxDistance(0.0f, PLAT_DS3D_IMMEDIATE), PLAT_DSERR_INVALIDPARAM);
+  float x = 0, y = 0, z = 0, lo = 0, hi = 0;
+  b3->GetPosition(&x, &y, &z);
+  b3->GetMinDistance(&lo);
+  b3->GetMaxDistance(&hi);
+  EXPECT_EQ(x, 1.5f);
+  EXPECT_EQ(y, -2.0f);
+  EXPECT_EQ(z, 3.0f);
+  EXPECT_EQ(lo, 2.0f);
+  EXPECT_EQ(hi, 100.0f);
+  b3->Release();
+  PlatSoundSetProfile(nullptr);
+  b->Release();
+  device->Release();
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Platform/PlatPath.h"
 #include "Platform/PlatSound.h"
 #include "Platform/PlatWindow.h"
+#include "media/VqSoundChannel.h"
 #include "media/VqSoundInternal.h"
 #include "Tessel/KReg.h"
 #include "VqTest.h"

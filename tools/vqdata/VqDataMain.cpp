@@ -8,6 +8,7 @@
 #include "FontCommand.h"
 #include "GfxCommand.h"
 #include "PalCommand.h"
+#include "SoundCommand.h"
 #include "kit/Kit.h"
 #include "Platform/PlatProcess.h"
 #include "tools/ToolArgs.h"
@@ -31,6 +32,7 @@ const char kUsage[] =
     "  tile make|info|render      make, list and draw tile files\n"
     "  font make                  make a font's glyph cel and table (.vc6, .tbl)\n"
     "  vxd make                   make a sound driver file of a version\n"
+    "  wav make|info              make and measure WAVE files\n"
     "\n"
     "\"vqdata COMMAND --help\" describes each command.\n";
 
@@ -56,6 +58,8 @@ const char kMakeHelp[] =
     "  files/ARCHIVE/PATH             PATH in ARCHIVE as it is (.txt files get CR LF)\n"
     "  lng/Vq.lng.txt                 Vq.LNG in OUTDIR (the language library)\n"
     "  (made by the kit)              DATA\\GLOBAL\\expfield.vq in vqdata.yaq (the path field)\n"
+    "  sfx/PATH.txt                   data\\global\\sfx\\PATH.wav in vqsfx.yaq (a sound; vqdata wav --help)\n"
+    "  (made by the kit)              the eight menu tracks in vqmusic.yaq (vqXmusic.yaq with --expansion)\n"
     "\n"
     "The text tables are also compiled into their twins (as \"vqdata load --txt\"\n"
     "does, in a scratch folder), which vqdata.yaq holds beside them as\n"
@@ -148,5 +152,6 @@ int main(int argc, char** argv) {
   if (command == "tile") return vqdata::TileCommand(args);
   if (command == "font") return vqdata::FontCommand(args);
   if (command == "vxd") return vqdata::VxdCommand(args);
+  if (command == "wav") return vqdata::WavCommand(args);
   return Fail("unknown command \"" + command + "\" (vqdata --help)");
 }

@@ -23,7 +23,9 @@
 #include "tools/ToolRoot.h"
 #include "tools/vqdata/DataHost.h"
 #include "tools/vqscene/ClassScene.h"
+#include "tools/vqscene/ControlsScene.h"
 #include "tools/vqscene/LevelScene.h"
+#include "tools/vqscene/SoundScene.h"
 #include "tools/vqscene/TextScene.h"
 #include "Corbel/Src/AsyncData.h"
 #include "media/VqCMPApi.h"
@@ -43,6 +45,8 @@ const char kHelp[] =
     "       vqscene DIR --scene level --level L --seed S [--x X --y Y] [options]\n"
     "       vqscene DIR --scene class --mode M [--nocompress] [options]\n"
     "       vqscene DIR --scene text --font ID --text T [options]\n"
+    "       vqscene DIR --scene sound --case levels|loop|ui|music\n"
+    "       vqscene DIR --scene controls [--frames N] [--res ID] [--out FILE]\n"
     "Starts the graphics front with a renderer, opens the main window and draws\n"
     "a scene over the sample data in DIR (as \"vqdata make DIR\" writes it; its\n"
     "archives are opened there and loose files there stand in for the archived\n"
@@ -90,7 +94,31 @@ const char kHelp[] =
     "                   text colour 0. In T \\n is a line feed, \\xHH the code HH\n"
     "                   (\\xFF then c and a digit switches the colour), \\\\ a\n"
     "                   backslash; other characters are read as UTF-8\n"
-    "  --nocompress     the class's cel files (\".vc6\") in place of its animation\n"
+    "  --scene sound    plays test sounds of vqsfx.yaq and vqmusic.yaq on the\n"
+    "                   sound device (SDL's output; the null device with\n"
+    "                   VQ_HEADLESS=1) and prints what starts when; --case levels:\n"
+    "                   tone300 at (volume, pan) (255, 128), (128, 128), (255, 0),\n"
+    "                   (255, 255), (255, 64), (255, 192), 500 ms apart; loop:\n"
+    "                   loop.wav looping from byte 40000 for 4 s; ui: the five\n"
+    "                   stereo interface sounds at once (the fifth finds no free\n"
+    "                   channel), then ui800m; music: 5 s of menu music. No frame\n"
+    "                   is drawn. SDL_AUDIODRIVER=disk records the output to\n"
+    "                   SDL_DISKAUDIOFILE (16-bit stereo 22050 Hz; vqdata wav info\n"
+    "                   --raw measures it)\n"
+      "  --scene controls the window library's controls on its menu loop: the\n"
+    "                   Picture image (0, 480, 640 x 480), the Panel framed (20,\n"
+    "                   300, 300 x 200, edges 24), buttons Plain (340, 80, 272 x\n"
+    "                   35), Sticky (340, 130, 96 x 32, sticky), Toggle (450, 130,\n"
+    "                   toggle), Disabled (340, 180, 272 x 35, disabled image, off),\n"
+    "                   HotKey (340, 230, Enter) and Wheel (450, 230, both wheel\n"
+    "                   directions), a scroll bar (600, 400, 10 x 100, maximum 10)\n"
+    "                   setting the progress bar (340, 420, 200 x 10) to value / 10,\n"
+    "                   an animated image at (40, 460) and a 3 s one-shot timer\n"
+    "                   (positions are x and bottom y). Runs till the window closes\n"
+    "                   or --frames N have passed, printing \"F click NAME\", \"F\n"
+    "                   scroll V\", \"F anim STATE\" and \"F timer\" (F the frame);\n"
+    "                   VQ_INPUT_SCRIPT drives it, VQ_TEST_CLOCK=1 makes it repeat\n"
+  "  --nocompress     the class's cel files (\".vc6\") in place of its animation\n"
     "                   files (\".vcc\"), as the setting \"CompressedData\" 0 gives\n"
     "  --act A          the act index of the palette (0-255; default 0 but for the\n"
     "                   palette scene, which needs it)\n"
@@ -217,12 +245,12 @@ bool DumpFrame(const std::string& path, bool software) {
 int main(int argc, char** argv) {
   toolroot::UseTemporaryRoot("vqscene");
   namespace fs = std::filesystem;
-  std::string dir, sceneText, out, dump, renderer = "mem", modeToken, textArg;
+  std::string dir, sceneText, out, dump, renderer = "mem", modeToken, textArg, soundCase;
   bool hasText = false;
   long fontId = -1;
   bool nocompress = false;
   long act = -1, res = 0, frames = 1, openFails = 0, levelId = -1, tileX = 0, tileY = 0;
-  bool hasX = false, hasY = false;
+  bool hasX = false, hasY = false, hasFrames = false;
   u64 seed = 1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -254,6 +282,7 @@ int main(int argc, char** argv) {
       if (!value(&v) || !Number(v, 0, 0x7FFFFFFF, &res)) return Usage("--res needs a resolution id");
     } else if (a == "--frames") {
       if (!value(&v) || !Number(v, 1, 1000000, &frames)) return Usage("--frames needs a count of 1 or more");
+      hasFrames = true;
     } else if (a == "--mode") {
       if (!value(&modeToken) || modeToken.empty()) return Usage("--mode needs a mode token");
     } else if (a == "--font") {
@@ -261,6 +290,8 @@ int main(int argc, char** argv) {
     } else if (a == "--text") {
       if (!value(&textArg)) return Usage("--text needs a text");
       hasText = true;
+    } else if (a == "--case") {
+      if (!value(&soundCase) || !vqscene::IsSoundCase(soundCase)) return Usage("--case is levels, loop, ui or music");
     } else if (a == "--nocompress") {
       nocompress = true;
     } else if (a == "--level") {
@@ -281,6 +312,25 @@ int main(int argc, char** argv) {
   }
   if (dir.empty()) return Usage("no folder");
   std::string why;
+  if ((sceneText == "sound") != !soundCase.empty())
+    return Usage(soundCase.empty() ? "the sound scene needs --case" : "--case goes with the sound scene");
+  if (sceneText == "sound") {
+    LogSetPrefix("VqScene");
+    if (!vqdata::DataHostStart(dir, "vqscene", &why)) return Usage(why);
+    const int code = vqscene::RunSoundScene(soundCase);
+    LogFlush();
+    return code;
+  }
+  if (sceneText == "controls") {
+    LogSetPrefix("VqScene");
+    std::error_code ec;
+    if (!out.empty()) out = fs::absolute(out, ec).string();
+    if (!vqdata::DataHostStart(dir, "vqscene", &why)) return Usage(why);
+    const int code = vqscene::RunControlsScene(hasFrames ? static_cast<u32>(frames) : 0, static_cast<u32>(res), out);
+    vqdata::DataHostStop();
+    LogFlush();
+    return code;
+  }
   Scene scene;
   if (!ParseScene(sceneText, &scene)) return Usage(sceneText.empty() ? "no scene" : "unknown scene " + sceneText);
   if (scene.name == "palette" && act < 0) return Usage("the palette scene needs --act");

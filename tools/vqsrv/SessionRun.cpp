@@ -53,26 +53,6 @@ constexpr u32 kUploadChunk = 255;
 constexpr u32 kWaitMs = 5000;
 constexpr u8 kSwitchId = 0xAF;
 
-std::string Hex(const u8* bytes, u32 count) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string s;
-  for (u32 i = 0; i < count; ++i) {
-    s += kDigits[bytes[i] >> 4];
-    s += kDigits[bytes[i] & 15];
-  }
-  return s;
-}
-
-bool Num(const std::string& text, u64 max, u64* out) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long long v = std::strtoull(text.c_str(), &end, 0);
-  if (*end || errno || v > max) return false;
-  *out = v;
-  return true;
-}
-
 void Put32(std::vector<u8>& m, size_t at, u32 v) {
   for (int i = 0; i < 4; ++i) m[at + i] = static_cast<u8>(v >> (8 * i));
 }
@@ -98,7 +78,7 @@ struct SessionPeer {
   NetClientStream stream{[](void* context, const u8* m, u32 size) {
                            auto* p = static_cast<SessionPeer*>(context);
                            if (!p->stream.Framed() && size && m[0] == kSwitchId) return;
-                           p->lines.push_back(Hex(m, size));
+                           p->lines.push_back(ScriptHex(m, size));
                          },
                          this};
 };
@@ -113,8 +93,8 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
   };
   u64 a = 0, b = 0, c = 0, d = 0;
   if (w.size() < 5 || w[0] != "at" || w[2] != "peer") return bad("a line is \"at FRAME peer N MESSAGE\"");
-  if (!Num(w[1], 10000000, &a) || a == 0) return bad("FRAME is a number from 1");
-  if (!Num(w[3], kSessionPeers, &b) || b == 0) return bad("peer N is 1 to 8");
+  if (!ScriptNumber(w[1], 10000000, &a) || a == 0) return bad("FRAME is a number from 1");
+  if (!ScriptNumber(w[3], kSessionPeers, &b) || b == 0) return bad("peer N is 1 to 8");
   out->frame = static_cast<u32>(a);
   out->peer = static_cast<u32>(b);
   out->lost = false;
@@ -127,14 +107,14 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     std::vector<u8> msg(CCMD_CREATE_SIZE, 0);
     msg[0] = 0x67;
     if (!PutName(msg, 1, arg(0)) || !PutName(msg, 21, arg(4))) return bad("create: names have at most 15 characters");
-    if (!Num(arg(1), 255, &a) || !Num(arg(2), 255, &b) || !Num(arg(3), 255, &c) || !Num(arg(5), 0xFFFFFFFFu, &d))
+    if (!ScriptNumber(arg(1), 255, &a) || !ScriptNumber(arg(2), 255, &b) || !ScriptNumber(arg(3), 255, &c) || !ScriptNumber(arg(5), 0xFFFFFFFFu, &d))
       return bad("create: TYPE CLASS DIFF are bytes, FLAGS a 32-bit number");
     msg[17] = static_cast<u8>(a);
     msg[18] = static_cast<u8>(b);
     msg[20] = static_cast<u8>(c);
     Put32(msg, 39, static_cast<u32>(d));
     if (args == 7) {
-      if (!Num(arg(6), 255, &a)) return bad("create: ARENA is a byte");
+      if (!ScriptNumber(arg(6), 255, &a)) return bad("create: ARENA is a byte");
       msg[19] = static_cast<u8>(a);
     }
     out->messages.push_back(msg);
@@ -142,7 +122,7 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     if (args != 4) return bad("join GAMEID CLASS VERSION CHARNAME");
     std::vector<u8> msg(CCMD_JOIN_SIZE, 0);
     msg[0] = 0x68;
-    if (!Num(arg(0), 0xFFFF, &a) || !Num(arg(1), 255, &b) || !Num(arg(2), 0xFFFFFFFFu, &c))
+    if (!ScriptNumber(arg(0), 0xFFFF, &a) || !ScriptNumber(arg(1), 255, &b) || !ScriptNumber(arg(2), 0xFFFFFFFFu, &c))
       return bad("join: GAMEID is 16 bits, CLASS a byte, VERSION 32 bits");
     if (!PutName(msg, 21, arg(3))) return bad("join: the name has at most 15 characters");
     msg[5] = static_cast<u8>(a);
@@ -155,7 +135,7 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     if (m == "lost") out->lost = true;
     else out->messages.push_back({static_cast<u8>(m == "enter" ? 0x6B : 0x69)});
   } else if (m == "ping") {
-    if (args != 1 || !Num(arg(0), 0xFFFFFFFFu, &a)) return bad("ping TICK");
+    if (args != 1 || !ScriptNumber(arg(0), 0xFFFFFFFFu, &a)) return bad("ping TICK");
     std::vector<u8> msg(13, 0);
     msg[0] = 0x6D;
     Put32(msg, 1, static_cast<u32>(a));

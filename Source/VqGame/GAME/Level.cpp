@@ -93,7 +93,7 @@ void LevelSendUnitToClient(Unit* unit, ClientRecord* client, KGAMEDATA* game) {
     SUnitSendToClient(game, unit, client);
     full = 1;
   }
-  switch (UnitGetType(unit)) {
+  switch (unit->eType) {  // read directly: this runs for every changed unit and client
     case UNIT_PLAYER:
       PlrModesSendPlayerState(game, unit, client, full);
       break;

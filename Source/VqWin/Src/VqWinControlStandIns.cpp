@@ -10,30 +10,20 @@ ControlRecord* Create(u32 type, const std::uintptr_t* args, u32 count) {
 }  // namespace
 
 void VqWinSetControlHooks(const WinControlHooks* hooks) { gHooks = hooks ? *hooks : WinControlHooks{}; }
+const WinControlHooks& VqWinGetControlHooks() { return gHooks; }
+ControlCreator VqWinControlCreateHook(u32 type) { return type < VqWIN_TYPE_COUNT ? gHooks.create[type] : nullptr; }
 
 ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_EDITBOX, a, n); }
-ControlRecord* VqWinImageCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_IMAGE, a, n); }
-ControlRecord* VqWinAnimImageCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_ANIMIMAGE, a, n); }
 ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_TEXTBOX, a, n); }
-ControlRecord* VqWinScrollbarCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_SCROLLBAR, a, n); }
-ControlRecord* VqWinButtonCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_BUTTON, a, n); }
 ControlRecord* VqWinListCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_LIST, a, n); }
-ControlRecord* VqWinTimerCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_TIMER, a, n); }
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_SMACK, a, n); }
-ControlRecord* VqWinProgressBarCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_PROGRESSBAR, a, n); }
 ControlRecord* VqWinAccountListCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_ACCOUNTLIST, a, n); }
-ControlRecord* VqWinFramedImageCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_FRAMEDIMAGE, a, n); }
 
 u32 VqWinEditBoxDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinImageDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinAnimImageDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinTextBoxDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinScrollbarDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinButtonDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinListDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinTimerDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinSmackDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinProgressBarDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinAccountListDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 
 void VqWinEditBoxDeselect(ControlRecord* c) {
@@ -43,19 +33,13 @@ u32 VqWinEditBoxOnChar(ControlRecord* c, MSGPARAMS* m) { return gHooks.editBoxOn
 u32 VqWinEditBoxOnKeyDown(ControlRecord* c, MSGPARAMS* m) {
   return gHooks.editBoxOnKeyDown ? gHooks.editBoxOnKeyDown(c, m) : 0;
 }
-u32 VqWinButtonPress(ControlRecord* b, MSGPARAMS* m) { return gHooks.buttonPress ? gHooks.buttonPress(b, m) : 0; }
-u32 VqWinButtonOnWheel(MSGPARAMS* m, ControlRecord* b, i32 steps) {
-  return gHooks.buttonOnWheel ? gHooks.buttonOnWheel(m, b, steps) : 0;
-}
-u32 VqWinScrollbarGetMaxValue(ControlRecord* s) { return gHooks.scrollbarGetMaxValue ? gHooks.scrollbarGetMaxValue(s) : 0; }
-u32 VqWinScrollbarOnWheel(MSGPARAMS* m, ControlRecord* s, i32 steps) {
-  return gHooks.scrollbarOnWheel ? gHooks.scrollbarOnWheel(m, s, steps) : 0;
-}
 u32 VqWinPopupIsActive() { return gHooks.popupIsActive ? gHooks.popupIsActive() : 0; }
 u32 VqWinPopupOnMouseDown(MSGPARAMS* m) { return gHooks.popupOnMouseDown ? gHooks.popupOnMouseDown(m) : 0; }
 void VqWinPopupDestroy() {
   if (gHooks.popupDestroy) gHooks.popupDestroy();
 }
+// Stand-in until the text box comes: a linked text box is not moved yet.
+void VqWinTextBoxScrollTo(ControlRecord*, i32) {}
 void VqWinListLoadPentagram() {}
 void VqWinListFreePentagram() {}
 void VqWinDrawPreviews(u32 pass) {

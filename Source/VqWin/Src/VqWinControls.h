@@ -7,44 +7,33 @@
 #include <cstdint>
 
 #include "Tessel/KMsg.h"
+#include "VqWin/Src/VqWinButton.h"
+#include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinMain.h"
+#include "VqWin/Src/VqWinScrollbar.h"
 
 // Creators by creation type (the factory's rows); 3 and 13 make records of type 2.
 ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinImageCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinAnimImageCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinScrollbarCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinButtonCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinListCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinTimerCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinProgressBarCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinAccountListCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinFramedImageCreate(const std::uintptr_t* args, u32 count);
 // Destroyers by record type: each takes its control off the live list.
 u32 VqWinEditBoxDestroy(ControlRecord* control);
-u32 VqWinImageDestroy(ControlRecord* control);
 u32 VqWinAnimImageDestroy(ControlRecord* control);
 u32 VqWinTextBoxDestroy(ControlRecord* control);
-u32 VqWinScrollbarDestroy(ControlRecord* control);
-u32 VqWinButtonDestroy(ControlRecord* control);
 u32 VqWinListDestroy(ControlRecord* control);
-u32 VqWinTimerDestroy(ControlRecord* control);
 u32 VqWinSmackDestroy(ControlRecord* control);
-u32 VqWinProgressBarDestroy(ControlRecord* control);
 u32 VqWinAccountListDestroy(ControlRecord* control);
 
 void VqWinEditBoxDeselect(ControlRecord* control);
 u32 VqWinEditBoxOnChar(ControlRecord* control, MSGPARAMS* message);
 u32 VqWinEditBoxOnKeyDown(ControlRecord* control, MSGPARAMS* message);
-u32 VqWinButtonPress(ControlRecord* button, MSGPARAMS* message);
-u32 VqWinButtonOnWheel(MSGPARAMS* message, ControlRecord* button, i32 steps);
-u32 VqWinScrollbarGetMaxValue(ControlRecord* scrollbar);
-u32 VqWinScrollbarOnWheel(MSGPARAMS* message, ControlRecord* scrollbar, i32 steps);
 u32 VqWinPopupIsActive();
 u32 VqWinPopupOnMouseDown(MSGPARAMS* message);
 void VqWinPopupDestroy();
+// Moves a text box to a line (the linked box of a scroll bar).
+void VqWinTextBoxScrollTo(ControlRecord* textBox, i32 line);
 void VqWinListLoadPentagram();
 void VqWinListFreePentagram();
 // Three passes: shadows, figures, the rest.
@@ -67,3 +56,8 @@ struct WinControlHooks {
 };
 // Null removes them.
 void VqWinSetControlHooks(const WinControlHooks* hooks);
+// The test's creator for a type (the factory asks it first), or null.
+ControlCreator VqWinControlCreateHook(u32 type);
+// The hooks in place (built controls ask theirs first, so the core's tests
+// can drive bare records).
+const WinControlHooks& VqWinGetControlHooks();

@@ -158,7 +158,8 @@ ControlRecord* VqWinCreateControl(const ControlCreateInfo* info) {
     if (!w) break;
     args[n++] = w == kCelWord ? cel : info->word[w - 1];
   }
-  return kCreators[type].create(args, n);
+  const ControlCreator hook = VqWinControlCreateHook(static_cast<u32>(type));
+  return (hook ? hook : kCreators[type].create)(args, n);
 }
 
 u32 VqWinDestroyControl(ControlRecord** control) {

@@ -25,7 +25,7 @@
 #include "media/VqCMPItemPal.h"
 #include "media/VqGfx.h"
 #include "media/VqSound.h"
-#include "media/VqSoundInternal.h"
+#include "media/VqSoundFast.h"
 
 namespace {
 

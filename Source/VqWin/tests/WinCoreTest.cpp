@@ -190,9 +190,9 @@ TEST_F(WinCore, TheFactoryHandsEachCreatorItsWordsInItsOrder) {
     EXPECT_EQ(VqWinCreateControl(&info), nullptr) << type;
     EXPECT_TRUE(gArgs.empty()) << type;
   }
-  // The stand-in creators make nothing.
+  // The stand-in creators make nothing (the built types make records).
   VqWinSetControlHooks(nullptr);
-  for (std::uintptr_t type = 1; type <= 13; ++type) {
+  for (std::uintptr_t type : {1u, 4u, 7u, 9u, 12u}) {
     info.word[0] = type;
     EXPECT_EQ(VqWinCreateControl(&info), nullptr) << type;
   }

@@ -11,6 +11,7 @@
 #include "tools/yaq/YaqArchive.h"
 #include "kit/AnimDataWriter.h"
 #include "kit/ClassWriter.h"
+#include "kit/ControlTestWriter.h"
 #include "kit/CodePageMapWriter.h"
 #include "kit/ExcelTableWriter.h"
 #include "kit/FieldWriter.h"
@@ -24,6 +25,7 @@
 #include "kit/StringTableWriter.h"
 #include "kit/TileListWriter.h"
 #include "kit/UiWriter.h"
+#include "kit/WaveWriter.h"
 
 namespace vqdata {
 
@@ -165,6 +167,7 @@ const Step kSteps[] = {
     {"test graphics", AddGfxTest},     // DATA\GLOBAL\GFXTEST\<name>.vc6, test.zi1
     {"fonts", AddFonts},               // DATA\LOCAL\Font\Latin\<name>.vc6, .tbl; DATA\GLOBAL\UI\Font
     {"front pictures", AddUiGraphics},  // DATA\GLOBAL\UI\Launch\Background.vc6, UI\Cursor\Pointer.vc6
+    {"control pictures", AddControlTestGraphics},  // DATA\GLOBAL\UI\ControlTest\<name>.vc6 from gfx/ui
     {"tile lists", AddTileLists},      // DATA\GLOBAL\Tiles\<path> from tiles/<path>.txt
     {"preset maps", AddPresetMaps},    // DATA\GLOBAL\TILES\<path> from maps/<path>.txt
     {"maze chambers", AddMazeChambers},  // DATA\GLOBAL\TILES\<path> from chambers.txt
@@ -274,6 +277,8 @@ bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::
   if (compile && HasTextTables(kit) && !AddCompiledTwins(kit, dataDir, compile, error)) return false;
   if (expansion)
     for (const char* archive : {"vqexp.yaq", "vqXmusic.yaq", "vqXtalk.yaq", "vqXvideo.yaq"}) kit.Touch(archive);
+  // data\global\sfx\*.wav from data/sfx, the menu tracks
+  if (!AddSounds(kit, dataDir, expansion, error)) return false;
   // The language library lies beside the archives, outside them.
   return kit.Pack(outDir, error) && WriteLanguageLibrary(dataDir, outDir, error);
 }

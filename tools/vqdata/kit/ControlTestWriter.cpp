@@ -1,0 +1,198 @@
+#include "kit/ControlTestWriter.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "kit/CelWriter.h"
+#include "kit/Kit.h"
+
+namespace vqdata {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Source {
+  bool cut = false;
+  u32 width = 0, height = 0, frames = 1, edge = 0;
+  std::string shape;
+  std::vector<std::string> looks;
+};
+
+bool Fail(std::string* why, const std::string& text) {
+  *why = text;
+  return false;
+}
+
+bool Number(const std::string& text, long low, long high, u32* out) {
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || v < low || v > high) return false;
+  *out = static_cast<u32>(v);
+  return true;
+}
+
+bool Parse(const std::string& text, Source* out, std::string* why) {
+  Source s;
+  std::istringstream lines(text);
+  std::string raw;
+  for (int n = 1; std::getline(lines, raw); ++n) {
+    std::istringstream in(raw.substr(0, raw.find('#')));
+    std::vector<std::string> w;
+    for (std::string t; in >> t;) w.push_back(t);
+    if (w.empty()) continue;
+    const std::string at = "line " + std::to_string(n) + ": ";
+    if ((w[0] == "cut" || w[0] == "size") && w.size() == 3 && Number(w[1], 1, 4096, &s.width) &&
+        Number(w[2], 1, 4096, &s.height)) {
+      s.cut = w[0] == "cut";
+    } else if (w[0] == "frames" && w.size() == 2 && Number(w[1], 1, 256, &s.frames)) {
+    } else if (w[0] == "looks" && w.size() >= 2) {
+      for (std::size_t i = 1; i < w.size(); ++i) {
+        if (w[i] != "raised" && w[i] != "sunk" && w[i] != "flat") return Fail(why, at + "a look is raised, sunk or flat");
+        s.looks.push_back(w[i]);
+      }
+    } else if (w[0] == "shape" && w.size() == 2 && (w[1] == "bevel" || w[1] == "digits")) {
+      s.shape = w[1];
+    } else if (w[0] == "shape" && w.size() == 3 && w[1] == "panel" && Number(w[2], 1, 127, &s.edge)) {
+      s.shape = w[1];
+    } else {
+      return Fail(why, at + "unknown or malformed line \"" + raw + "\"");
+    }
+  }
+  if (!s.width) return Fail(why, "no cut or size line");
+  if (s.shape.empty()) return Fail(why, "no shape line");
+  if (s.shape == "bevel" && s.looks.size() != (s.cut ? s.looks.size() : s.frames))
+    return Fail(why, "bevel frames need one look each");
+  if (s.shape == "bevel" && s.looks.empty()) return Fail(why, "bevel needs a looks line");
+  if (s.shape == "panel" && 2 * s.edge >= std::min(s.width, s.height)) return Fail(why, "the panel's edges overlap");
+  *out = s;
+  return true;
+}
+
+// Act 1's ramps: 1-31 grey, 32-63 brown, 128-159 blue.
+void Bevel(std::vector<u8>* px, u32 w, u32 h, const std::string& look) {
+  const u8 field = look == "raised" ? 58 : look == "sunk" ? 50 : 24;
+  const u8 light = look == "raised" ? 63 : look == "sunk" ? 36 : 30;
+  const u8 dark = look == "raised" ? 36 : look == "sunk" ? 63 : 12;
+  for (u32 y = 0; y < h; ++y)
+    for (u32 x = 0; x < w; ++x) {
+      u8 v = field;
+      if (x < 2 || y < 2) v = light;
+      if (x + 2 >= w || y + 2 >= h) v = dark;
+      (*px)[y * w + x] = v;
+    }
+}
+
+// 3 x 5 digits, a row of three bits each, top row first.
+const u16 kDigits[10] = {0x7B6F, 0x2492, 0x73E7, 0x73CF, 0x5BC9, 0x79CF, 0x79EF, 0x7249, 0x7BEF, 0x7BCF};
+
+void Digits(std::vector<u8>* px, u32 w, u32 h, u32 number) {
+  std::fill(px->begin(), px->end(), static_cast<u8>(128 + (number * 7) % 32));
+  const std::string text = std::to_string(number);
+  const u32 scale = std::max<u32>(1, std::min(w / (4 * static_cast<u32>(text.size()) + 1), h / 7));
+  const u32 left = (w - std::min(w, scale * (4 * static_cast<u32>(text.size()) - 1))) / 2;
+  const u32 top = (h - std::min(h, 5 * scale)) / 2;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const u16 bits = kDigits[text[i] - '0'];
+    for (u32 r = 0; r < 5; ++r)
+      for (u32 c = 0; c < 3; ++c) {
+        if (!(bits >> (14 - 3 * r - c) & 1)) continue;
+        for (u32 y = top + r * scale; y < top + (r + 1) * scale && y < h; ++y)
+          for (u32 x = left + (4 * static_cast<u32>(i) + c) * scale; x < left + (4 * i + c + 1) * scale && x < w; ++x)
+            (*px)[y * w + x] = 31;
+      }
+  }
+}
+
+// Nine parts: corners 200-203, edges 210-213 (top, bottom, left, right), centre 150.
+void Panel(std::vector<u8>* px, u32 w, u32 h, u32 e) {
+  for (u32 y = 0; y < h; ++y)
+    for (u32 x = 0; x < w; ++x) {
+      const int col = x < e ? 0 : x + e >= w ? 2 : 1, row = y < e ? 0 : y + e >= h ? 2 : 1;
+      u8 v = 150;
+      if (col != 1 && row != 1) v = static_cast<u8>(200 + (row / 2) * 2 + col / 2);
+      else if (row != 1) v = static_cast<u8>(210 + row / 2);
+      else if (col != 1) v = static_cast<u8>(212 + col / 2);
+      (*px)[y * w + x] = v;
+    }
+}
+
+CelFrameImage Frame(u32 w, u32 h) {
+  CelFrameImage f;
+  f.width = w;
+  f.height = h;
+  f.pixels.assign(static_cast<std::size_t>(w) * h, 0);
+  return f;
+}
+
+void Paint(const Source& s, std::vector<u8>* px, u32 w, u32 h, u32 index) {
+  if (s.shape == "bevel") Bevel(px, w, h, s.looks[index]);
+  else if (s.shape == "digits") Digits(px, w, h, index + 1);
+  else Panel(px, w, h, s.edge);
+}
+
+}  // namespace
+
+bool ControlCelFrames(const std::string& text, std::vector<CelFrameImage>* out, std::string* why) {
+  Source s;
+  if (!Parse(text, &s, why)) return false;
+  std::vector<CelFrameImage> frames;
+  if (!s.cut) {
+    for (u32 k = 0; k < s.frames; ++k) {
+      CelFrameImage f = Frame(s.width, s.height);
+      Paint(s, &f.pixels, s.width, s.height, k);
+      frames.push_back(std::move(f));
+    }
+  } else {
+    // A whole picture per image, then its cells; digits number the cells.
+    const u32 images = s.shape == "bevel" ? static_cast<u32>(s.looks.size()) : 1;
+    u32 cell = 0;
+    for (u32 i = 0; i < images; ++i) {
+      std::vector<u8> whole(static_cast<std::size_t>(s.width) * s.height);
+      if (s.shape != "digits") Paint(s, &whole, s.width, s.height, i);
+      for (u32 top = 0; top < s.height; top += 256)
+        for (u32 left = 0; left < s.width; left += 256, ++cell) {
+          CelFrameImage f = Frame(std::min(256u, s.width - left), std::min(256u, s.height - top));
+          if (s.shape == "digits") {
+            Paint(s, &f.pixels, f.width, f.height, cell);
+            frames.push_back(std::move(f));
+            continue;
+          }
+          for (u32 y = 0; y < f.height; ++y)
+            for (u32 x = 0; x < f.width; ++x) f.pixels[y * f.width + x] = whole[(top + y) * s.width + left + x];
+          frames.push_back(std::move(f));
+        }
+    }
+  }
+  *out = std::move(frames);
+  return true;
+}
+
+bool BuildControlCel(const std::string& text, std::vector<u8>* image, std::string* why) {
+  std::vector<CelFrameImage> frames;
+  if (!ControlCelFrames(text, &frames, why)) return false;
+  *image = BuildCelFromFrames(frames);
+  return true;
+}
+
+bool AddControlTestGraphics(Kit& kit, const fs::path& data, std::string* error) {
+  std::vector<fs::path> sources;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(data / "gfx" / "ui", ec))
+    if (e.is_regular_file() && e.path().extension() == ".txt") sources.push_back(e.path());
+  std::sort(sources.begin(), sources.end());
+  for (const fs::path& source : sources) {
+    std::ifstream in(source, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<u8> image;
+    std::string why;
+    if (!in) return Fail(error, "cannot read " + source.string());
+    if (!BuildControlCel(text.str(), &image, &why)) return Fail(error, source.string() + ": " + why);
+    kit.Add("vqdata.yaq", std::string(kControlTestFolder) + source.stem().string() + ".vc6", std::move(image));
+  }
+  return true;
+}
+
+}  // namespace vqdata

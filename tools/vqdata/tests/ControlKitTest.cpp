@@ -1,0 +1,122 @@
+// The controls' test pictures: each source's frames by size and look, the
+// parts of the panel, the numbered cells, the files "make" packs, and sources
+// that do not hold what they need.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SampleKitSuite.h"
+#include "VqTest.h"
+#include "kit/ControlTestWriter.h"
+#include "media/VqCMPCel.h"
+#include "tools/yaq/YaqArchive.h"
+
+namespace {
+
+std::string Source(const std::string& name) {
+  std::ifstream in(vqtest::SourceDir() + "/data/gfx/ui/" + name + ".txt", std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<vqdata::CelFrameImage> Frames(const std::string& text) {
+  std::vector<vqdata::CelFrameImage> frames;
+  std::string why;
+  EXPECT_TRUE(vqdata::ControlCelFrames(text, &frames, &why)) << why;
+  return frames;
+}
+
+u8 At(const vqdata::CelFrameImage& f, u32 x, u32 y) { return f.pixels[y * f.width + x]; }
+
+TEST(ControlKit, EachPictureHasItsFramesInTheControlsLayout) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<u32, u32>> sizes;
+  } cases[] = {
+      // Normal, pressed and disabled, each cut into 256-wide cells.
+      {"Button272", {{256, 35}, {16, 35}, {256, 35}, {16, 35}, {256, 35}, {16, 35}}},
+      {"Button96", {{96, 32}, {96, 32}, {96, 32}}},
+      {"ScrollBar", {{10, 10}, {10, 10}, {10, 10}, {10, 10}, {10, 10}, {10, 10}}},
+      {"Panel", {{256, 256}}},
+      // Three to a row, top row first; the last row and column are what is left.
+      {"Picture", {{256, 256}, {256, 256}, {128, 256}, {256, 224}, {256, 224}, {128, 224}}},
+      {"Anim", std::vector<std::pair<u32, u32>>(8, {48, 48})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<u32, u32>> sizes;
+    for (const vqdata::CelFrameImage& f : Frames(Source(c.name))) sizes.push_back({f.width, f.height});
+    EXPECT_EQ(sizes, c.sizes);
+  }
+  // A button's three looks differ, and its two cells join into one picture:
+  // the rim runs along the top of both and down the right of the second only.
+  const std::vector<vqdata::CelFrameImage> b = Frames(Source("Button272"));
+  EXPECT_NE(At(b[0], 100, 17), At(b[2], 100, 17));
+  EXPECT_NE(At(b[2], 100, 17), At(b[4], 100, 17));
+  EXPECT_EQ(At(b[0], 100, 0), At(b[1], 5, 0));
+  EXPECT_NE(At(b[0], 255, 17), At(b[1], 15, 17));
+}
+
+TEST(ControlKit, ThePanelsNinePartsAndTheNumberedCellsAreEachTheirOwn) {
+  const vqdata::CelFrameImage p = Frames(Source("Panel")).at(0);
+  // Corners, edges (top, bottom, left, right) and centre with 24-pixel borders.
+  const std::vector<std::pair<u32, u32>> parts = {{0, 0},   {255, 0},  {0, 255},  {255, 255}, {100, 0},
+                                                  {100, 255}, {0, 100}, {255, 100}, {100, 100}};
+  std::set<u8> colours;
+  for (auto [x, y] : parts) colours.insert(At(p, x, y));
+  EXPECT_EQ(colours.size(), 9u);
+  EXPECT_EQ(At(p, 23, 23), At(p, 0, 0));
+  EXPECT_EQ(At(p, 24, 23), At(p, 100, 0));
+  EXPECT_EQ(At(p, 24, 24), At(p, 100, 100));
+  // Every cell of the picture and frame of the animation on a ground of its own.
+  for (const char* name : {"Picture", "Anim"}) {
+    std::set<u8> grounds;
+    for (const vqdata::CelFrameImage& f : Frames(Source(name))) grounds.insert(At(f, 0, 0));
+    EXPECT_EQ(grounds.size(), Frames(Source(name)).size()) << name;
+  }
+}
+
+TEST(ControlKit, MakePacksEveryPictureAsAValidCel) {
+  vqtest::TempDir out;
+  vqtest::RunResult r = vqtest::RunToolInScratchRoot("vqdata", {"make", out.Path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  yaq::Reader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(out / "vqdata.yaq", &error)) << error;
+  for (const char* name : {"Button272", "Button96", "ScrollBar", "Panel", "Picture", "Anim"}) {
+    std::vector<u8> packed;
+    ASSERT_TRUE(reader.Extract(std::string(vqdata::kControlTestFolder) + name + ".vc6", &packed, &error)) << error;
+    std::vector<u8> built;
+    ASSERT_TRUE(vqdata::BuildControlCel(Source(name), &built, &error)) << error;
+    EXPECT_EQ(packed, built) << name;
+    EXPECT_EQ(VqCMPCelFileValidate(packed.data(), static_cast<u32>(packed.size()), name), 1u) << name;
+  }
+}
+
+TEST(ControlKit, SourcesMissingWhatTheyNeedAreRefusedWithTheReason) {
+  struct Case {
+    const char* text;
+    const char* why;
+  } cases[] = {
+      {"shape digits\n", "no cut or size line"},
+      {"size 10 10\n", "no shape line"},
+      {"size 10 10\nframes 2\nlooks raised\nshape bevel\n", "bevel frames need one look each"},
+      {"cut 10 10\nshape bevel\n", "bevel needs a looks line"},
+      {"size 40 40\nshape panel 20\n", "the panel's edges overlap"},
+      {"size 10 10\nlooks shiny\n", "line 2: a look is raised, sunk or flat"},
+      {"size 0 10\n", "line 1: unknown or malformed line \"size 0 10\""},
+      {"size 10 10\nshape stars\n", "line 2: unknown or malformed line \"shape stars\""},
+  };
+  for (const Case& c : cases) {
+    std::vector<u8> image;
+    std::string why;
+    EXPECT_FALSE(vqdata::BuildControlCel(c.text, &image, &why)) << c.text;
+    EXPECT_EQ(why, c.why) << c.text;
+    EXPECT_TRUE(image.empty());
+  }
+}
+
+}  // namespace
