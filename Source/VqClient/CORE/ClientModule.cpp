@@ -129,6 +129,13 @@ BOOL OptionCommitTest(const CMDPARAMS*, const char*) {
 BOOL OptionRecord(const CMDPARAMS*, const char*) { return 1; }
 BOOL OptionPlayback(const CMDPARAMS*, const char*) { return 1; }
 
+// The language option of the language resources: the library to load.
+BOOL OptionLanguage(const CMDPARAMS* p, const char*) {
+  LanguageResourceSetName(p && p->stringValue ? p->stringValue : "");
+  return 1;
+}
+const CMDOPTION kLanguageOption = {KCMD_STRING, 0x434C0009, "lng", OptionLanguage};
+
 void CommandLineError(const CMDERROR* error) {
   if (error && error->message) LogPrintf("Command line: %s", error->message);
   ShowHelp();
@@ -145,6 +152,11 @@ const CMDOPTION kClientCommandLineOptions[8] = {
     {KCMD_SWITCH, kOptionBase + 7, "r", OptionRecord},
     {KCMD_SWITCH, kOptionBase + 8, "p", OptionPlayback},
 };
+
+void UnregisterOptions() {
+  for (const CMDOPTION& o : kClientCommandLineOptions) KCmdUnregisterArg(o.id);
+  KCmdUnregisterArg(kLanguageOption.id);
+}
 
 void StartInProcessServer() {
   if (!gGameTable) gGameTable = new GameTable;
@@ -206,7 +218,6 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   bool ownLanguage = false, ownStrings = false, tables = false;
   auto finish = [&](u32 mode) {
     VqWinSetWindowProcOverride(nullptr);
-    for (const CMDOPTION& o : kClientCommandLineOptions) KCmdUnregisterArg(o.id);
     if (tables) DataTablesFreeAll();
     if (ownStrings) StringTableUnload();
     if (ownLanguage) LanguageResourceUnload();
@@ -356,14 +367,15 @@ u32 ClientCommitTest() {
 }
 
 u32 ClientProcessCommandLineText(const char* text) {
-  for (const CMDOPTION& o : kClientCommandLineOptions) KCmdUnregisterArg(o.id);
+  UnregisterOptions();
   KCmdRegisterOptions(kClientCommandLineOptions, 8);
-  return KCmdProcessCommandLine(text ? text : "", 0, nullptr, CommandLineError) ? 1 : 0;
+  KCmdRegisterOptions(&kLanguageOption, 1);
+  const u32 taken = KCmdProcessCommandLine(text ? text : "", 0, nullptr, CommandLineError) ? 1 : 0;
+  UnregisterOptions();
+  return taken;
 }
 
 u32 ClientParseCommandLine(StartOptions* options) {
-  for (const CMDOPTION& o : kClientCommandLineOptions) KCmdUnregisterArg(o.id);
-  KCmdRegisterOptions(kClientCommandLineOptions, 8);
   if (!ApplyStartupSettings(options)) {
     gStartRefused = 1;
     return 0;
