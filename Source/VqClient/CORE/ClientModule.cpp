@@ -28,6 +28,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/Cursor.h"
+#include "VqClient/UI/UIStandIn.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqGame/GAME/Game.h"
 #include "VqWin/Src/VqWinMain.h"
@@ -343,6 +344,23 @@ u32 ClientStopLocalServer() {
   delete gGameTable;
   gGameTable = nullptr;
   return 1;
+}
+
+void ClientSetScreenMode(u32 mode) {
+  const u32 current = VqGfxGetResolution();
+  if (mode == current) return;
+  i32 width = 0, height = 0;
+  VqGfxGetResolutionSize(current, &width, &height);
+  if (mode == 0) {
+    width = 640;
+    height = 480;
+  } else if (mode == 2) {
+    width = 800;
+    height = 600;
+  }
+  ViewSetSize(width, height - CLIENT_PANEL_HEIGHT);
+  VqGfxSetResolution(mode, 0);
+  UIRelayout();
 }
 
 // ---- command line ---------------------------------------------------------------------------

@@ -96,6 +96,11 @@ u32 ClientIsLocalServerStarted();
 inline bool ClientTypeIsSinglePlayer(u32 type) { return type == 0 || type == 1; }
 inline bool ClientTypeIsHosted(u32 type) { return type == 6 || type == 8; }
 
+// Resolution mode 0 (640 x 480) or 2 (800 x 600); nothing when it is the
+// current one. The view takes the screen less the 40-pixel panel.
+inline constexpr i32 CLIENT_PANEL_HEIGHT = 40;
+void ClientSetScreenMode(u32 mode);
+
 // Command line of the client: the option table, the appliers and the stored
 // default command line. 0 stops the run.
 u32 ClientParseCommandLine(StartOptions* options);

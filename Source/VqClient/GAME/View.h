@@ -10,3 +10,7 @@ void ViewCreate();
 void ViewFree();
 void ViewResetOffset();
 void ViewDrawWorld();
+// The world view's size in pixels.
+void ViewSetSize(i32 width, i32 height);
+i32 ViewGetWidth();
+i32 ViewGetHeight();

@@ -36,7 +36,9 @@ void UIInitGameScreen() {}
 void UIInitPanels(void*) {}
 void UIFreePanels() {}
 void UIFreePanelImages() {}
-void UIRelayout() {}
+u32 gRelayouts = 0;
+void UIRelayout() { ++gRelayouts; }
+u32 UIGetRelayoutCount() { return gRelayouts; }
 void UICheckFrameState() {}
 void UIUpdateViewOrigin() {}
 void DrawUI() {}

@@ -21,6 +21,7 @@ void UIInitPanels(void* pool);
 void UIFreePanels();
 void UIFreePanelImages();
 void UIRelayout();
+u32 UIGetRelayoutCount();
 void UICheckFrameState();
 void UIUpdateViewOrigin();
 void DrawUI();

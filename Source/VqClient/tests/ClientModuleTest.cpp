@@ -5,13 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "Corbel/Src/SysInfo.h"
 #include "Platform/PlatMsgBox.h"
 #include "Platform/PlatTime.h"
+#include "Platform/PlatWindow.h"
+#include "Tessel/KMsg.h"
 #include "Tessel/KReg.h"
 #include "VqTest.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/GameEnd.h"
+#include "VqClient/GAME/View.h"
+#include "VqClient/UI/UIStandIn.h"
+#include "VqWin/Src/VqWinMain.h"
+#include "media/VqGfx.h"
+#include "media/testing/VqGfxTestRenderers.h"
 #include "net/SRC/Client.h"
 
 namespace {
@@ -217,6 +225,47 @@ TEST_F(ClientModuleWaits, TheServersConnectionMessageEndsTheJoinWait) {
   EXPECT_EQ(PumpMessages(ClientJoinWait), 1u);
   EXPECT_EQ(ClientIsConnected(), 1u);
   EXPECT_EQ(ClientGetEndCode(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class ClientModuleScreen : public testing::Test {
+ protected:
+  void SetUp() override {
+    SysFillSystemInfo();
+    PlatLayerSetHeadless(true);
+    PlatMsgReset();
+    m_renderer = *vqgfxtest::MemoryRenderer();
+    vqgfxtest::InstallRenderer(1, &m_renderer);
+    ASSERT_EQ(VqWinStartGraphics(nullptr, 1, 1, 1), 1u);
+    ASSERT_EQ(VqWinInit(1, 0), 1u);
+  }
+  void TearDown() override {
+    VqWinShutdown();
+    VqGfxShutdown();
+    vqgfxtest::ClearRenderers();
+    KMsgUnregisterAllWindows();
+  }
+  RendererInterface m_renderer{};
+};
+
+TEST_F(ClientModuleScreen, TheScreenModeSizesTheViewAboveThePanel) {
+  struct Case {
+    u32 mode;
+    i32 width, height;
+    u32 relayouts;
+  };
+  const Case cases[] = {{2, 800, 560, 1}, {2, 800, 560, 0}, {0, 640, 440, 1}};
+  for (const Case& c : cases) {
+    const u32 before = UIGetRelayoutCount();
+    ClientSetScreenMode(c.mode);
+    EXPECT_EQ(VqGfxGetResolution(), c.mode);
+    EXPECT_EQ(ViewGetWidth(), c.width) << c.mode;
+    EXPECT_EQ(ViewGetHeight(), c.height) << c.mode;
+    EXPECT_EQ(UIGetRelayoutCount() - before, c.relayouts) << c.mode;
+  }
 }
 
 }  // namespace
