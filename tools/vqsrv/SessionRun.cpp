@@ -253,12 +253,7 @@ SessionServer::SessionServer(bool tcp, u32 threads) : m_tcp(tcp) {
 SessionServer::~SessionServer() {
   for (auto& p : m_peers)
     if (p->socket >= 0) ::close(p->socket);
-  TaskStopWorkers();
-  TaskDrainAll();
-  for (u32 id = 1; id <= GAME_MAX_ID; ++id) {
-    const u32 slot = SrvPeekGameSlot(id);
-    if (slot && slot != GAME_ID_RESERVED) SrvCloseGame(slot);
-  }
+  StopWorkersAndCloseGames();
   SrvStop();
   SrvClearPendingCloses();
   NetServerStop();

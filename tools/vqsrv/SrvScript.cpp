@@ -93,13 +93,17 @@ GamesSession::GamesSession() {
   SrvInit();
 }
 
-GamesSession::~GamesSession() {
+void StopWorkersAndCloseGames() {
   TaskStopWorkers();
   TaskDrainAll();
   for (u32 id = 1; id <= GAME_MAX_ID; ++id) {
     const u32 slot = SrvPeekGameSlot(id);
     if (slot && slot != GAME_ID_RESERVED) SrvCloseGame(slot);
   }
+}
+
+GamesSession::~GamesSession() {
+  StopWorkersAndCloseGames();
   SrvStop();
   NetServerStop();
   delete static_cast<GameTable*>(m_table);

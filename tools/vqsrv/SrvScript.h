@@ -121,4 +121,8 @@ SoakResult RunSoak(const SoakOptions& options);
 // or maxOps ran; for the fuzz target.
 SoakResult RunChosen(Chooser& chooser, u32 maxOps);
 
+// A scripted server's end: the workers stopped, their queues drained and
+// every game closed, nothing saved.
+void StopWorkersAndCloseGames();
+
 }  // namespace vqsrv

@@ -18,6 +18,7 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
+#include "WorldKit.h"
 #include "media/VqCMPTileCache.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
@@ -180,16 +181,8 @@ TEST_F(SCmdBuild, BrokenInvariantsHalt) {
 // in room 0 (it sees rooms 0 and 1).
 class SCmdBuildRooms : public SCmdBuild {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
-  }
-  static void TearDownTestSuite() {
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-    delete s_dir;
-  }
+  static void SetUpTestSuite() { vqtest::WorldKit::OpenKit(false); }
+  static void TearDownTestSuite() { vqtest::WorldKit::CloseKit(); }
   void SetUp() override {
     SCmdBuild::SetUp();
     vqworld::GridSpec spec;
@@ -212,7 +205,6 @@ class SCmdBuildRooms : public SCmdBuild {
     return SUnitCreate(m_game, type, 0, c.nGameX + c.nSizeGameX / 2, c.nGameY + c.nSizeGameY / 2,
                        vqworld::GridRoom(m_grid, room, 0), SUNIT_CREATE_PLACE, 0, 0);
   }
-  static inline vqtest::TempDir* s_dir = nullptr;
   vqworld::Grid* m_grid = nullptr;
 };
 

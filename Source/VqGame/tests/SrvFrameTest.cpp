@@ -16,6 +16,7 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
+#include "WorldKit.h"
 #include "media/VqCMPTileCache.h"
 #include "net/SRC/Server.h"
 
@@ -293,16 +294,8 @@ TEST_F(SrvFrame, SaveImageGoesBackInChunksEverySixthCall) {
 // A game whose act 0 is a row of grid rooms built for the frame.
 class SrvFrameRooms : public SrvFrame {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
-  }
-  static void TearDownTestSuite() {
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-    delete s_dir;
-  }
+  static void SetUpTestSuite() { vqtest::WorldKit::OpenKit(false); }
+  static void TearDownTestSuite() { vqtest::WorldKit::CloseKit(); }
   void SetUp() override {
     SrvFrame::SetUp();
     vqworld::GridSpec spec;
@@ -331,7 +324,6 @@ class SrvFrameRooms : public SrvFrame {
     return SUnitCreate(m_game, UNIT_PLAYER, 0, c.nGameX + c.nSizeGameX / 2, c.nGameY + c.nSizeGameY / 2, Room(x),
                        SUNIT_CREATE_PLACE, 0, 0);
   }
-  static inline vqtest::TempDir* s_dir = nullptr;
   vqworld::Grid* m_grid = nullptr;
   u32 m_handle = 0, m_conn = 0;
   ClientRecord* m_client = nullptr;

@@ -23,6 +23,7 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
+#include "WorldKit.h"
 #include "media/VqCMPTileCache.h"
 #include "net/SRC/VqNet.h"
 
@@ -31,16 +32,8 @@ namespace {
 // Five rooms in a row: a room sees itself and its two neighbours.
 class ViewUpdate : public srvtest::ServerFixture {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
-  }
-  static void TearDownTestSuite() {
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-    delete s_dir;
-  }
+  static void SetUpTestSuite() { vqtest::WorldKit::OpenKit(false); }
+  static void TearDownTestSuite() { vqtest::WorldKit::CloseKit(); }
   void SetUp() override {
     srvtest::ServerFixture::SetUp();
     vqworld::GridSpec spec;
@@ -144,7 +137,6 @@ class ViewUpdate : public srvtest::ServerFixture {
     LevelClearPendingRemovals(m_game);
   }
 
-  static inline vqtest::TempDir* s_dir = nullptr;
   vqworld::Grid* m_grid = nullptr;
   u32 m_handle = 0;
   ClientRecord* m_a = nullptr;
