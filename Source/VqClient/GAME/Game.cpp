@@ -10,6 +10,7 @@
 #include "Platform/PlatTime.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientPump.h"
+#include "VqClient/CORE/ClientStartFields.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
@@ -52,11 +53,44 @@ BOOL gServerStop = 0;
 BOOL gServerReady = 0;
 PlatThread* gServerThread = nullptr;
 
+// The hosted game is the in-process server's game 1.
+u32 HostedGamePlayers() {
+  SrvGameSummary summary;
+  const u32 handle = SrvGetGameHandle(1);
+  return handle && SrvGetGameSummary(handle, &summary) ? summary.nClients : 0;
+}
+
 ClientServerAccess ServerDefaults() {
   return ClientServerAccess{SrvPumpNetMessages, SrvUpdateAllGames, SrvFlushAndCloseGames, SrvShutdownAllGames,
-                            SrvInit, SrvStop};
+                            SrvInit, SrvStop, HostedGamePlayers};
 }
+
 ClientServerAccess gServer = ServerDefaults();
+
+// A full game is taken off the online service's list; one that has room
+// again is put back with its name, password, description and flags.
+void AdvertiseByPlayerCount(u32* last) {
+  const HostOperation* host = ClientGetHostInterface();
+  if (!host || !gServer.countPlayers) return;
+  const u32 count = gServer.countPlayers();
+  if (count == *last) return;
+  if (*last < CLIENT_ADVERTISE_BELOW && count >= CLIENT_ADVERTISE_BELOW) {
+    ClientHostCall(CLIENT_HOST_STOP_ADVERTISING);
+  } else if (*last >= CLIENT_ADVERTISE_BELOW && count < CLIENT_ADVERTISE_BELOW && host[CLIENT_HOST_ADVERTISE]) {
+    StartOptions* o = ClientGetStartOptions();
+    const u8 difficulty = o ? startfields::Difficulty(o) : 0;
+    const u16 status = o ? startfields::CharacterStatus(o) : 0;
+    const u32 flags = (difficulty == 1 ? 1u : difficulty == 2 ? 2u : 0u) +
+                      (status & startfields::kStatusHardcore ? 4u : 0u) +
+                      (status & startfields::kStatusExpansion ? 8u : 0u);
+    using Advertise = u32 (*)(const char* name, const char* password, const char* description, u32 flags);
+    const char* none = "";
+    reinterpret_cast<Advertise>(host[CLIENT_HOST_ADVERTISE])(
+        ClientGetGameName() ? ClientGetGameName() : none, ClientGetGamePassword() ? ClientGetGamePassword() : none,
+        o && o->moduleText2[0] ? startfields::Description(o) : none, flags);
+  }
+  *last = count;
+}
 
 void FrameStateZero() {
   gFrame = ClientFrameState{};
@@ -333,6 +367,7 @@ void ClientJoinLocalServerThread() {
 }
 
 void LocalServerThread(void*) {
+  u32 players = 0;
   BOOL stop = 0, ready = 0;
   ReadFlags(&stop, &ready);
   while (!stop) {
@@ -345,8 +380,7 @@ void LocalServerThread(void*) {
       }
       gServer.flush(0, 0);
       PlatSleep(30);
-      // Advertising the hosted game by its player count comes with the
-      // online-service interface.
+      AdvertiseByPlayerCount(&players);
     } else {
       PlatSleep(10);
     }

@@ -49,7 +49,10 @@ struct ClientServerAccess {
   void (*stopGames)();
   BOOL (*init)();
   BOOL (*stop)();
+  u32 (*countPlayers)();  // players of the hosted game (null: none counted)
 };
+// Below this many players a hosted game is advertised by the online service.
+inline constexpr u32 CLIENT_ADVERTISE_BELOW = 4;
 void ClientSetServerAccess(const ClientServerAccess* access);
 const ClientServerAccess& ClientGetServerAccess();
 

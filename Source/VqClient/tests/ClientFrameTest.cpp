@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
@@ -298,6 +300,69 @@ TEST_F(ClientFrameTest, AHostedGameClosesEvenWhenItsServerThreadDoesNotEnd) {
   gRelease = true;
   ClientJoinLocalServerThread();
   EXPECT_EQ(ClientIsLocalServerThreadRunning(), 0);
+  ClientSetServerAccess(&kFake);
+}
+
+}  // namespace
+
+namespace {
+
+// The online service as a hosted game's thread sees it.
+std::vector<std::string> gHostCalls;
+std::atomic<u32> gCountAt{0};
+const u32 kCounts[] = {1, 2, 4, 5, 3, 3, 1};
+u32 Advertise(const char* name, const char* password, const char* description, u32 flags) {
+  gHostCalls.push_back(std::string("advertise ") + name + "/" + password + "/" + description + " " +
+                       std::to_string(flags));
+  return 1;
+}
+u32 StopAdvertising() {
+  gHostCalls.push_back("stop");
+  return 1;
+}
+
+const ClientServerAccess kCounting = {
+    [] {},
+    [](BOOL) -> u64 { return gCountAt.load() < 7 ? 1 : 0; },
+    [](BOOL, BOOL) -> u64 { return 1; },
+    [] {},
+    []() -> BOOL { return 1; },
+    []() -> BOOL { return 1; },
+    []() -> u32 {
+      const u32 at = gCountAt.load();
+      if (at < 7) gCountAt.store(at + 1);
+      return kCounts[at < 7 ? at : 6];
+    },
+};
+
+TEST_F(ClientFrameTest, AHostedGameLeavesTheServiceListWhileFullAndComesBackWithRoom) {
+  static HostOperation host[64] = {};
+  host[CLIENT_HOST_ADVERTISE] = reinterpret_cast<HostOperation>(Advertise);
+  host[CLIENT_HOST_STOP_ADVERTISING] = reinterpret_cast<HostOperation>(StopAdvertising);
+  ClientSetHostInterface(host);
+  StartOptions o{};
+  std::snprintf(o.gameName, sizeof(o.gameName), "Hosted");
+  std::snprintf(o.moduleText1, sizeof(o.moduleText1), "pw");
+  std::snprintf(o.moduleText2, sizeof(o.moduleText2), "come in");
+  o.moduleData1[8] = 2;    // difficulty
+  o.charFlags = 4 | 0x20;  // hardcore, expansion character
+  ClientSetStartOptions(&o);
+  gHostCalls.clear();
+  gCountAt = 0;
+  ClientSetServerAccess(&kCounting);
+  ClientGetSettings().gameType = 8;
+  std::snprintf(ClientGetSettings().userName, CLIENT_NAME_SIZE, "Host");
+  ClientGameInit();
+  ClientClearEndTimer();  // no save file to upload here
+  ClientGetFrameState().drawRoutine = CountDraw;
+  ClientStartLocalServerThreadForTest();
+  while (gCountAt.load() < 7) PlatSleep(10);
+  ClientSetGameEnding();
+  EXPECT_EQ(ClientFrame(0), 1u);
+  EXPECT_EQ(ClientIsLocalServerThreadRunning(), 0);
+  EXPECT_EQ(gHostCalls, (std::vector<std::string>{"stop", "advertise Hosted/pw/come in 14"}));
+  ClientSetHostInterface(nullptr);
+  ClientSetStartOptions(nullptr);
   ClientSetServerAccess(&kFake);
 }
 
