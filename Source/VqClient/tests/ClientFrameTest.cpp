@@ -10,7 +10,10 @@
 
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
+#include "Platform/PlatWindow.h"
+#include "Tessel/KMsg.h"
 #include "VqClient/CORE/ClientModule.h"
+#include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/SCmd.h"
@@ -364,6 +367,52 @@ TEST_F(ClientFrameTest, AHostedGameLeavesTheServiceListWhileFullAndComesBackWith
   ClientSetHostInterface(nullptr);
   ClientSetStartOptions(nullptr);
   ClientSetServerAccess(&kFake);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::vector<u8>> gSessionSent;
+u32 CatchSession(const u8* bytes, u32 length) {
+  gSessionSent.emplace_back(bytes, bytes + length);
+  return length;
+}
+
+// The session around the frame: what it sends first by game type, the
+// hosted games' thread, and the state it hands on.
+TEST_F(ClientFrameTest, TheSessionAsksForAGameOrJoinsOneAndHandsOnToLeave) {
+  PlatLayerSetHeadless(true);
+  const PlatHwnd window = PlatWindowCreate(PlatDefWindowProc);
+  ASSERT_NE(window, 0u);
+  ClientSetMainWindowForTest(window);
+  ClientSetTransportSend(CatchSession);
+  struct Case {
+    u32 type;
+    u8 first;
+  };
+  const Case cases[] = {{0, 0x67}, {1, 0x67}, {3, 0x68}, {6, 0x67}, {9, 0x68}};
+  for (const Case& c : cases) {
+    gSessionSent.clear();
+    ClientStateQueueClear();
+    ClientGetSettings().gameType = c.type;
+    std::snprintf(ClientGetSettings().userName, CLIENT_NAME_SIZE, "Hero");
+    // A failed connect: the first frame closes the game.
+    ClientSetConnectFailed(1);
+    EXPECT_EQ(ClientGameSession(), CLIENT_STATE_LEAVE) << c.type;
+    ASSERT_FALSE(gSessionSent.empty());
+    EXPECT_EQ(gSessionSent[0][0], c.first) << c.type;
+    EXPECT_EQ(gSessionSent[0].size(), c.first == 0x67 ? 46u : 37u);
+    EXPECT_EQ(ClientStateQueueCount(), 1u);
+    EXPECT_EQ(ClientStateQueuePop(), CLIENT_STATE_SHUTDOWN);
+    EXPECT_EQ(ClientIsLocalServerThreadRunning(), 0);
+    ClientClearEndTimer();
+  }
+  ClientSetConnectFailed(0);
+  ClientSetTransportSend(Ignore);
+  ClientSetMainWindowForTest(0);
+  KMsgUnregisterAllWindows();
+  PlatWindowDestroy(window);
 }
 
 }  // namespace
