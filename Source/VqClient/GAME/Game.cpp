@@ -19,6 +19,7 @@
 #include "VqClient/UI/Cursor.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/Player.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqGame/GAME/Game.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinPalette.h"
@@ -422,6 +423,7 @@ void ClientGameInit() {
 }
 
 void ClientShutdown() {
+  if (gAct) ActFree(gAct);
   gAct = nullptr;
   UIFreePanelImages();
   ViewFree();
@@ -434,9 +436,15 @@ void ClientShutdown() {
 }
 
 void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue) {
-  // Building the client's act from the seed comes with the unit issues; the
-  // session keeps what it is told.
-  (void)act;
+  // The act number comes from the server: one that names no act is dropped.
+  if (act >= GAME_ACTS) {
+    LogPrintf("The server named act %u to start, which is no act; the request is dropped.", act);
+    return;
+  }
+  // Queuing the act's tile files for preloading comes with the unit graphics issue.
+  if (gAct) ActFree(gAct);
+  gAct = ActCreate(static_cast<u8>(act), seed, 1, nullptr, gDifficulty, nullptr, static_cast<i32>(constructorValue),
+                   nullptr, nullptr);
   UIDrawLoadingScreen(0);
   if (gSeedPair) {
     gSeedPair[0] = seed;
