@@ -14,15 +14,11 @@ const WinControlHooks& VqWinGetControlHooks() { return gHooks; }
 ControlCreator VqWinControlCreateHook(u32 type) { return type < VqWIN_TYPE_COUNT ? gHooks.create[type] : nullptr; }
 
 ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_EDITBOX, a, n); }
-ControlRecord* VqWinListCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_LIST, a, n); }
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_SMACK, a, n); }
-ControlRecord* VqWinAccountListCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_ACCOUNTLIST, a, n); }
 
 u32 VqWinEditBoxDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinAnimImageDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinListDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinSmackDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinAccountListDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 
 void VqWinEditBoxDeselect(ControlRecord* c) {
   if (gHooks.editBoxDeselect) gHooks.editBoxDeselect(c);
@@ -36,8 +32,6 @@ u32 VqWinPopupOnMouseDown(MSGPARAMS* m) { return gHooks.popupOnMouseDown ? gHook
 void VqWinPopupDestroy() {
   if (gHooks.popupDestroy) gHooks.popupDestroy();
 }
-void VqWinListLoadPentagram() {}
-void VqWinListFreePentagram() {}
 void VqWinDrawPreviews(u32 pass) {
   if (gHooks.drawPreviews) gHooks.drawPreviews(pass);
 }

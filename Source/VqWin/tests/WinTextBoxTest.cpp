@@ -18,14 +18,12 @@
 #include "VqWin/Src/VqWinControls.h"
 #include "VqWin/Src/VqWinState.h"
 #include "VqWin/Src/VqWinTextBox.h"
-#include "kit/CelWriter.h"
-#include "kit/FontWriter.h"
+#include "WinTextFixture.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 
 const bool kLogToStderr = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
@@ -76,17 +74,7 @@ class WinTextBox : public testing::Test {
     gClicks = 0;
     FileSystemStart(1, 0);
     KFileSetBasePath((PlatHostToGamePath(m_root.Install()) + "\\").c_str());
-    std::vector<vqdata::FontGlyph> glyphs;
-    for (u16 c = 0; c < 256; ++c) glyphs.push_back({c, static_cast<u8>(kAdvance), c});
-    const std::vector<u8> table = vqdata::BuildFontTable(kHeight, glyphs);
-    const fs::path folder = fs::path(m_root.Install()) / "DATA/LOCAL/Font/Latin";
-    fs::create_directories(folder);
-    vqdata::CelSource source;
-    std::string error;
-    ASSERT_TRUE(vqdata::ParseCelSource("size 4 16\nframes 256\nshape fill 9\n", &source, &error)) << error;
-    const std::vector<u8> cel = vqdata::BuildCel(source);
-    vqtest::WriteText((folder / "Font16.vc6").string(), std::string(cel.begin(), cel.end()));
-    vqtest::WriteText((folder / "Font16.tbl").string(), std::string(table.begin(), table.end()));
+    wintext::WriteFont(m_root.Install(), "Font16", kHeight, kAdvance);
     gRenderer = *vqgfxtest::RecordingRenderer();
     gRenderer.DrawImageRecolored = GlyphNote;
     gRenderer.DrawFilledRect = RectNote;
