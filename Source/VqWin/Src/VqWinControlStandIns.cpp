@@ -13,20 +13,11 @@ void VqWinSetControlHooks(const WinControlHooks* hooks) { gHooks = hooks ? *hook
 const WinControlHooks& VqWinGetControlHooks() { return gHooks; }
 ControlCreator VqWinControlCreateHook(u32 type) { return type < VqWIN_TYPE_COUNT ? gHooks.create[type] : nullptr; }
 
-ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_EDITBOX, a, n); }
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_SMACK, a, n); }
 
-u32 VqWinEditBoxDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinAnimImageDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinSmackDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 
-void VqWinEditBoxDeselect(ControlRecord* c) {
-  if (gHooks.editBoxDeselect) gHooks.editBoxDeselect(c);
-}
-u32 VqWinEditBoxOnChar(ControlRecord* c, MSGPARAMS* m) { return gHooks.editBoxOnChar ? gHooks.editBoxOnChar(c, m) : 0; }
-u32 VqWinEditBoxOnKeyDown(ControlRecord* c, MSGPARAMS* m) {
-  return gHooks.editBoxOnKeyDown ? gHooks.editBoxOnKeyDown(c, m) : 0;
-}
 u32 VqWinPopupIsActive() { return gHooks.popupIsActive ? gHooks.popupIsActive() : 0; }
 u32 VqWinPopupOnMouseDown(MSGPARAMS* m) { return gHooks.popupOnMouseDown ? gHooks.popupOnMouseDown(m) : 0; }
 void VqWinPopupDestroy() {
