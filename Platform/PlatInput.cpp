@@ -476,6 +476,8 @@ i16 PlatGetKeyState(u32 vk) {
   return static_cast<i16>((v & 0x80 ? 0x8000 : 0) | (v & 1));
 }
 
+void PlatInputSetKeyDown(u32 vk, bool down) { SetKey(vk, down); }
+
 bool PlatInputScanCodeOfKey(u32 vk, u32* scan, bool* extended) {
   const KeyRow* r = RowOfKey(vk);
   if (!r) return false;

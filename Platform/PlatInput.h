@@ -77,6 +77,8 @@ inline constexpr i32 PLAT_WHEEL_DELTA = 120;
 // toggled by each press. Left and right keys count for the plain ones (VK_SHIFT
 // is down while either Shift is).
 i16 PlatGetKeyState(u32 vk);
+// Tests: the key state a press (or release) of the key leaves.
+void PlatInputSetKeyDown(u32 vk, bool down);
 
 // The set-1 scan code and extended bit of a virtual key (the left key of a
 // pair); false for a key the layer does not know.

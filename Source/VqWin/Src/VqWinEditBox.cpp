@@ -592,20 +592,20 @@ u32 VqWinEditBoxOnMouseDown(ControlRecord* c, MSGPARAMS* m) {
     if (inside || r->bDragging) {
       const i32 previous = r->nCaret;
       VqWinSetFont(r->nFont);
-      if (r->bDragging) {
-        // Beyond an edge the range scrolls one character a frame.
-        if (lx < -r->nMarginX && r->nCaret > 0) {
-          --r->nCaret;
-          VqWinEditBoxScrollToCaret(c);
-        } else if (lx >= c->nWidth - r->nMarginX && r->nCaret < Len(r) - 1) {
-          ++r->nCaret;
-          VqWinEditBoxScrollToCaret(c);
-        }
+      // Dragged beyond an edge, the caret steps one character a frame and
+      // the range follows it (placing it at the range's edge as well would
+      // make that two).
+      const bool left = r->bDragging && lx < -r->nMarginX, right = r->bDragging && lx >= c->nWidth - r->nMarginX;
+      if (left && r->nCaret > 0) {
+        --r->nCaret;
+      } else if (right && r->nCaret < Len(r) - 1) {
+        ++r->nCaret;
+      } else if (!left && !right) {
+        const i32 from = r->nFirstVisible, chars = Len(r) - from;
+        i32 k = 1;
+        while (k <= chars && lx > VqWinGetTextWidthN(r->szText + from, static_cast<u32>(k))) ++k;
+        r->nCaret = from + k - 1;
       }
-      const i32 from = r->nFirstVisible, chars = Len(r) - from;
-      i32 k = 1;
-      while (k <= chars && lx > VqWinGetTextWidthN(r->szText + from, static_cast<u32>(k))) ++k;
-      r->nCaret = from + k - 1;
       Extend(r, previous, Shift() || r->bDragging);
       VqWinEditBoxScrollToCaret(c);
     }
