@@ -46,7 +46,7 @@ TEST(ControlKit, EachPictureHasItsFramesInTheControlsLayout) {
       {"Anim", std::vector<std::pair<u32, u32>>(8, {48, 48})},
       {"EditBack", {{200, 24}}},
       {"TextBack", {{256, 256}}},
-      {"pentspin", std::vector<std::pair<u32, u32>>(8, {48, 48})},
+      {"pentspin", std::vector<std::pair<u32, u32>>(8, {24, 24})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,7 +77,7 @@ TEST(ControlKit, ThePanelsNinePartsAndTheNumberedCellsAreEachTheirOwn) {
   // The star turns: no two frames alike, and its middle is filled.
   const std::vector<vqdata::CelFrameImage> star = Frames(Source("pentspin"));
   for (std::size_t i = 1; i < star.size(); ++i) EXPECT_NE(star[i].pixels, star[i - 1].pixels) << i;
-  EXPECT_EQ(At(star[0], 24, 24), 250);
+  EXPECT_EQ(At(star[0], 12, 12), 250);
   EXPECT_EQ(At(star[0], 0, 0), 0);
   // Every cell of the picture and frame of the animation on a ground of its own.
   for (const char* name : {"Picture", "Anim"}) {
