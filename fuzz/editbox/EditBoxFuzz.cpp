@@ -54,6 +54,7 @@ void WriteFont(const std::string& root) {
 }
 
 void Check(ControlRecord* c) {
+  if (std::getenv("FUZZ_DEBUG")) { const auto* d = reinterpret_cast<const WinEditBoxRecord*>(c); std::fprintf(stderr, "len %zu caret %d sel %d %d vis %d %d\n", std::char_traits<char16_t>::length(d->szText), d->nCaret, d->nSelStart, d->nSelEnd, d->nFirstVisible, d->nLastVisible); }
   const auto* r = reinterpret_cast<const WinEditBoxRecord*>(c);
   const i32 n = static_cast<i32>(std::char_traits<char16_t>::length(r->szText));
   if (n > 255) std::abort();

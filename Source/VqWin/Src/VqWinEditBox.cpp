@@ -230,6 +230,8 @@ u32 VqWinEditBoxSetText(ControlRecord* box, const char16_t* text) {
   WinEditBoxRecord* r = Edit(box);
   Store(r, text ? text : u"");
   r->nCaret = Len(r);
+  r->nSelStart = -1;
+  r->nSelEnd = 0;
   VqWinEditBoxScrollToCaret(box);
   Changed(r);
   return 1;
@@ -480,7 +482,12 @@ u32 VqWinEditBoxOnKeyDown(ControlRecord* box, MSGPARAMS* m) {
     default:
       break;
   }
-  if (t != r->szText) Store(r, t);
+  if (t != r->szText) {
+    Store(r, t);
+    // An anchor left from a Shift move would point into the old text.
+    r->nSelStart = -1;
+    r->nSelEnd = 0;
+  }
   r->nCaret = p < Len(r) ? p : Len(r);
   VqWinEditBoxScrollToCaret(box);
   if (deleting && changed && r->pfFilter) {

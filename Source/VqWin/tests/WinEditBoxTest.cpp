@@ -296,6 +296,12 @@ TEST_F(WinEditBox, CaretKeysTreatALineBreakAsOneAndEnterEscapeTabF1) {
   Key(b, PLAT_VK_END);
   EXPECT_EQ(VqWinEditBoxHasSelection(b), 0u);
   EXPECT_EQ(R(b)->nCaret, 4);
+  // An anchor without a selection does not outlive an edit.
+  Key(b, PLAT_VK_END, true);
+  EXPECT_EQ(R(b)->nSelStart, 4);
+  Key(b, PLAT_VK_BACK);
+  EXPECT_EQ(R(b)->nSelStart, -1);
+  VqWinEditBoxSetText(b, u"abcd");
   // Backspace with a selection deletes only it.
   Select(b, 1, 3);
   Key(b, PLAT_VK_BACK);
