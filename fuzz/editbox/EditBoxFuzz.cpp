@@ -54,7 +54,6 @@ void WriteFont(const std::string& root) {
 }
 
 void Check(ControlRecord* c) {
-  if (std::getenv("FUZZ_DEBUG")) { const auto* d = reinterpret_cast<const WinEditBoxRecord*>(c); std::fprintf(stderr, "len %zu caret %d sel %d %d vis %d %d\n", std::char_traits<char16_t>::length(d->szText), d->nCaret, d->nSelStart, d->nSelEnd, d->nFirstVisible, d->nLastVisible); }
   const auto* r = reinterpret_cast<const WinEditBoxRecord*>(c);
   const i32 n = static_cast<i32>(std::char_traits<char16_t>::length(r->szText));
   if (n > 255) std::abort();
@@ -84,6 +83,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3 || size > 4096) return 0;
   sgtWindowData = WindowData{};
+  // Each input starts alike: an empty clipboard, the same clock.
+  VqWinClipboardSetText("");
+  gNow = 1000000;
   const i32 widths[8] = {0, 8, 30, 58, 100, 200, 400, 1000};
   ControlCreateInfo info{};
   info.word[0] = VqWIN_EDITBOX;

@@ -308,7 +308,19 @@ u32 VqWinEditBoxOnChar(ControlRecord* box, MSGPARAMS* m) {
   if (!Typed(r, ch) && !IsControl(ch)) return 0;
   const bool control = IsControl(ch);
   if (r->pfFilter && !CallFilter(r, r->nCaret, &ch) && !control) return 0;
-  if (VqWinEditBoxHasSelection(box) && ch != kCtrlC && ch != kCtrlX && ch != kCtrlA) VqWinEditBoxDeleteSelection(box);
+  bool deleted = false;
+  if (VqWinEditBoxHasSelection(box) && ch != kCtrlC && ch != kCtrlX && ch != kCtrlA) {
+    VqWinEditBoxDeleteSelection(box);
+    deleted = true;
+  }
+  // A refusal after the selection went still shows and reports that change.
+  auto refuse = [&](u32 result) {
+    if (deleted) {
+      VqWinEditBoxScrollToCaret(box);
+      Changed(r);
+    }
+    return result;
+  };
   std::u16string w(r->szText);
   i32 p = r->nCaret;
   i32 lo = r->nCaret, hi = r->nCaret;
@@ -321,13 +333,13 @@ u32 VqWinEditBoxOnChar(ControlRecord* box, MSGPARAMS* m) {
     for (u32 i = 0; clip[i]; ++i) {
       u8 b = static_cast<u8>(clip[i]);
       if (r->pfFilter) {
-        if (!VqWinIsTypeableChar(b) || !CallFilter(r, r->nCaret + static_cast<i32>(i), &b)) return 0;
+        if (!VqWinIsTypeableChar(b) || !CallFilter(r, r->nCaret + static_cast<i32>(i), &b)) return refuse(0);
         s += static_cast<char>(b);
       } else if (Typed(r, b) || (b == kLF && (r->nStyle & VqWIN_EDIT_MULTILINE))) {
         s += static_cast<char>(b);
       }
     }
-    if (static_cast<i32>(w.size() + s.size()) > Room(r)) return 0;
+    if (static_cast<i32>(w.size() + s.size()) > Room(r)) return refuse(0);
     std::u16string wide;
     for (char b : s) wide += static_cast<char16_t>(static_cast<u8>(b));
     w = w.substr(0, static_cast<std::size_t>(lo)) + wide + w.substr(static_cast<std::size_t>(hi));
@@ -348,10 +360,10 @@ u32 VqWinEditBoxOnChar(ControlRecord* box, MSGPARAMS* m) {
   } else if (ch == kCtrlA) {
     VqWinEditBoxSelectAll(box);
   } else {
-    if (static_cast<i32>(w.size()) >= Room(r)) return 0;
-    if (w.size() >= VqWIN_EDIT_TEXT_MAX) return 1;
+    if (static_cast<i32>(w.size()) >= Room(r)) return refuse(0);
+    if (w.size() >= VqWIN_EDIT_TEXT_MAX) return refuse(1);
     if (ch == kCR) {
-      if (static_cast<i32>(w.size()) + 2 > Room(r)) return 1;
+      if (static_cast<i32>(w.size()) + 2 > Room(r)) return refuse(1);
       w.insert(static_cast<std::size_t>(p), u"\r\n");
       p += 2;
     } else {
@@ -363,7 +375,7 @@ u32 VqWinEditBoxOnChar(ControlRecord* box, MSGPARAMS* m) {
   }
   if ((r->nStyle & VqWIN_EDIT_MULTILINE) &&
       VqWinEditBoxMeasureHeight(box, w.c_str()) >= r->head.nHeight - 2 * r->nMarginY)
-    return 1;
+    return refuse(1);
   Store(r, w);
   r->nCaret = p < Len(r) ? p : Len(r);
   VqWinEditBoxScrollToCaret(box);

@@ -234,6 +234,18 @@ TEST_F(WinEditBox, SelectionTypingAndTheClipboardKeys) {
   Char(b, 0x01);
   EXPECT_EQ(R(b)->nSelStart, 0);
   EXPECT_EQ(R(b)->nSelEnd, 4);
+  // A paste refused after the selection went: the range and the callback
+  // still see the shorter text.
+  ControlRecord* narrow = Make(0, 200, 58, 24);
+  VqWinEditBoxSetText(narrow, u"abcdefghij");
+  Select(narrow, 0, 10);
+  ASSERT_EQ(VqWinClipboardSetText(std::string(300, 'k').c_str()), 1u);
+  const u32 before = gChanges;
+  EXPECT_EQ(Char(narrow, 0x16), 0u);
+  EXPECT_EQ(N(VqWinEditBoxGetText(narrow)), "");
+  EXPECT_EQ(R(narrow)->nLastVisible, -1);
+  EXPECT_EQ(gChanges, before + 1);
+  ASSERT_EQ(VqWinClipboardSetText("Xl"), 1u);
   // A clipboard that cannot be opened copies and pastes nothing.
   PlatClipboardSetFailing(true);
   Char(b, 0x03);
