@@ -1,11 +1,12 @@
 #include "tools/vqscene/EntryScene.h"
 
+#include "tools/vqscene/ControlsScene.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Platform/PlatInput.h"
-#include "Platform/PlatPng.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinControls.h"
 #include "VqWin/Src/VqWinMain.h"
@@ -190,17 +191,7 @@ int RunEntryScene(u32 frames, const std::string& out) {
   Say("lines Log " + std::to_string(VqWinTextBoxGetLineCount(gLog)) + " top " + std::to_string(gLastTop));
   VqWinMessageLoop(PerFrame);
 
-  int code = 0;
-  if (!out.empty()) {
-    i32 w = 0, h = 0;
-    GetScreenSize(&w, &h);
-    std::vector<u8> rgb(static_cast<std::size_t>(w) * h * 3);
-    if (!ReadFrameBuffer(rgb.data()) ||
-        !PlatWritePng(out.c_str(), rgb.data(), static_cast<u32>(w), static_cast<u32>(h), static_cast<u32>(w) * 3)) {
-      std::fprintf(stderr, "vqscene: cannot write %s\n", out.c_str());
-      code = 1;
-    }
-  }
+  const int code = out.empty() ? 0 : SaveLastFrame(out);
   while (ControlRecord* c = VqWinGetLiveControls()) VqWinDestroyControl(&c);
   VqWinFreeDeadControls();
   for (CelFile* c : {gEditBack, gTextBack, gScrollBar}) VqWinFreeCelFile(c);

@@ -147,6 +147,16 @@ i32 CaretLine(WinEditBoxRecord* r, const std::vector<Line>& lines) {
   return -1;
 }
 
+// While the button is held after a press, the press is run again each frame
+// so the caret and the selection follow the mouse.
+void FollowDrag(WinEditBoxRecord* r, ControlMessageFn press) {
+  if (!VqWinIsMouseDown()) r->bDragging = 0;
+  if (!r->bDragging) return;
+  MSGPARAMS m{};
+  m.message = PLAT_WM_LBUTTONDOWN;
+  press(&r->head, &m);
+}
+
 std::u16string Bytes(const char16_t* s, i32 start, i32 n) {
   std::u16string out;
   for (i32 i = 0; i < n; ++i) out += static_cast<char16_t>(s[start + i] & 0xFF);
@@ -554,12 +564,7 @@ void VqWinEditBoxScrollToCaret(ControlRecord* box) {
 void VqWinEditBoxDraw(ControlRecord* c) {
   WinEditBoxRecord* r = Edit(c);
   if (!Live(c)) return;
-  if (!VqWinIsMouseDown()) r->bDragging = 0;
-  if (r->bDragging) {
-    MSGPARAMS m{};
-    m.message = PLAT_WM_LBUTTONDOWN;
-    VqWinEditBoxOnMouseDown(c, &m);
-  }
+  FollowDrag(r, VqWinEditBoxOnMouseDown);
   if (c->hCelFile) VqWinDrawCelFrame(c->hCelFile, 0, c->nX, c->nY - 1, 5);
   VqWinSetFont(r->nFont);
   const i32 tx = c->nX + r->nMarginX, ty = c->nY - c->nHeight + r->nMarginY + 16;
@@ -705,12 +710,7 @@ u32 VqWinEditBoxMultiOnMouseDown(ControlRecord* c, MSGPARAMS* m) {
 void VqWinEditBoxMultiDraw(ControlRecord* c) {
   WinEditBoxRecord* r = Edit(c);
   if (!Live(c)) return;
-  if (!VqWinIsMouseDown()) r->bDragging = 0;
-  if (r->bDragging) {
-    MSGPARAMS m{};
-    m.message = PLAT_WM_LBUTTONDOWN;
-    VqWinEditBoxMultiOnMouseDown(c, &m);
-  }
+  FollowDrag(r, VqWinEditBoxMultiOnMouseDown);
   const i32 fh = FontHeight(r);
   const i32 tx = c->nX + r->nMarginX, first = c->nY - c->nHeight + r->nMarginY + fh;
   const bool caret = VqWinGetFocus() == c && (PlatGetTickCount() / 250) % 2 == 1;

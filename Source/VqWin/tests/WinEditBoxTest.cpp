@@ -89,25 +89,14 @@ class WinEditBox : public testing::Test {
     PlatInputSetKeyDown(PLAT_VK_SHIFT, false);
     PlatClipboardSetFailing(false);
     PlatLayerSetHeadless(true);
-    FileSystemStart(1, 0);
-    KFileSetBasePath((PlatHostToGamePath(m_root.Install()) + "\\").c_str());
     wintext::WriteFont(m_root.Install(), "Font16", 16, 10);
     gRenderer = *vqgfxtest::RecordingRenderer();
     gRenderer.DrawImageRecolored = GlyphNote;
     gRenderer.DrawFilledRect = RectNote;
-    vqgfxtest::InstallRenderer(1, &gRenderer);
-    vqgfxtest::RecordingReset();
-    ASSERT_EQ(VqGfxInitialize(nullptr, nullptr, 1, 1), 1u);
-    VqWinInitFonts();
+    wintext::Start(m_root.Install(), &gRenderer);
   }
   void TearDown() override {
-    while (ControlRecord* c = VqWinGetLiveControls()) VqWinDestroyControl(&c);
-    sgtWindowData.deadChildrenLocked = 0;
-    VqWinFreeDeadControls();
-    VqWinFreeFonts();
-    VqGfxShutdown();
-    vqgfxtest::ClearRenderers();
-    KFileDestroy();
+    wintext::Stop();
     PlatInputSetKeyDown(PLAT_VK_SHIFT, false);
     PlatSetClockSource(nullptr);
   }

@@ -72,34 +72,23 @@ class WinList : public testing::Test {
     gRuns.clear();
     gNow = 100000;
     PlatSetClockSource(Now);
-    FileSystemStart(1, 0);
-    KFileSetBasePath((PlatHostToGamePath(m_root.Install()) + "\\").c_str());
     // Every glyph 10 wide; the heights as the list's table has them.
     const char* names[] = {"Font8", "Font16", "Font30", "Font42"};
     const u8 heights[] = {8, 16, 30, 42};
     for (int i = 0; i < 4; ++i) wintext::WriteFont(m_root.Install(), names[i], heights[i], 10);
     wintext::WriteStringTable(m_root.Install(), "string.tbl", "0\tnone\t\n1\tplay\tPlay\n2\tquit\tQuit\n");
     wintext::WriteStringTable(m_root.Install(), "patchstring.tbl", "0\tpatch\tp\n");
-    ASSERT_TRUE(StringTableLoad("ENG", 0));
     gRenderer = *vqgfxtest::RecordingRenderer();
     gRenderer.DrawImageRecolored = GlyphNote;
     gRenderer.DrawImage = ImageNote;
     gRenderer.DrawFilledRect = RectNote;
-    vqgfxtest::InstallRenderer(1, &gRenderer);
-    vqgfxtest::RecordingReset();
-    ASSERT_EQ(VqGfxInitialize(nullptr, nullptr, 1, 1), 1u);
-    VqWinInitFonts();
+    wintext::Start(m_root.Install(), &gRenderer);
+    ASSERT_TRUE(StringTableLoad("ENG", 0));
   }
   void TearDown() override {
-    while (ControlRecord* c = VqWinGetLiveControls()) VqWinDestroyControl(&c);
-    sgtWindowData.deadChildrenLocked = 0;
-    VqWinFreeDeadControls();
+    wintext::Stop();
     VqWinListFreePentagram();
-    VqWinFreeFonts();
     StringTableUnload();
-    VqGfxShutdown();
-    vqgfxtest::ClearRenderers();
-    KFileDestroy();
     PlatSetClockSource(nullptr);
   }
   ControlRecord* MakeList(i32 x, i32 y, i32 w, i32 h, i32 font, const ListItemDef* defs = nullptr) {

@@ -72,28 +72,19 @@ class WinTextBox : public testing::Test {
     sgtWindowData = WindowData{};
     gDraws.clear();
     gClicks = 0;
-    FileSystemStart(1, 0);
-    KFileSetBasePath((PlatHostToGamePath(m_root.Install()) + "\\").c_str());
     wintext::WriteFont(m_root.Install(), "Font16", kHeight, kAdvance);
     gRenderer = *vqgfxtest::RecordingRenderer();
     gRenderer.DrawImageRecolored = GlyphNote;
     gRenderer.DrawFilledRect = RectNote;
-    vqgfxtest::InstallRenderer(1, &gRenderer);
-    vqgfxtest::RecordingReset();
-    ASSERT_EQ(VqGfxInitialize(nullptr, nullptr, 1, 1), 1u);
-    VqWinInitFonts();
+    wintext::Start(m_root.Install(), &gRenderer);
   }
   void TearDown() override {
+    // A box and its scroll bar are both on the list: each leaves it once.
     while (ControlRecord* c = VqWinGetLiveControls()) {
       if (c->eType == VqWIN_TEXTBOX) VqWinTextBoxClear(c);
       VqWinControlUnregister(c);
     }
-    sgtWindowData.deadChildrenLocked = 0;
-    VqWinFreeDeadControls();
-    VqWinFreeFonts();
-    VqGfxShutdown();
-    vqgfxtest::ClearRenderers();
-    KFileDestroy();
+    wintext::Stop();
   }
   // Through the factory: (x, bottom y, w, h), margins, style.
   ControlRecord* Make(i32 x, i32 y, i32 w, i32 h, i32 mx, i32 my, i32 style, const i32* bar = nullptr) {

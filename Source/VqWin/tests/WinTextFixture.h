@@ -8,8 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "Corbel/Src/FileSystem.h"
+#include "Platform/PlatPath.h"
+#include "Tessel/KFile.h"
 #include "VqTest.h"
+#include "VqWin/Src/VqWinControls.h"
+#include "VqWin/Src/VqWinState.h"
 #include "kit/CelWriter.h"
+#include "media/VqGfx.h"
+#include "media/testing/VqGfxTestRenderers.h"
 #include "kit/FontWriter.h"
 #include "kit/StringTableWriter.h"
 
@@ -41,6 +48,29 @@ inline void WriteStringTable(const std::string& install, const std::string& file
   const std::filesystem::path folder = std::filesystem::path(install) / "data/local/lng/ENG";
   std::filesystem::create_directories(folder);
   vqtest::WriteText((folder / file).string(), std::string(bytes.begin(), bytes.end()));
+}
+
+// Loose files from the install folder, the renderer (a copy of the recording
+// one with the test's hooks) and the fonts.
+inline void Start(const std::string& install, RendererInterface* renderer) {
+  sgtWindowData = WindowData{};
+  FileSystemStart(1, 0);
+  KFileSetBasePath((PlatHostToGamePath(install) + "\\").c_str());
+  vqgfxtest::InstallRenderer(1, renderer);
+  vqgfxtest::RecordingReset();
+  ASSERT_EQ(VqGfxInitialize(nullptr, nullptr, 1, 1), 1u);
+  VqWinInitFonts();
+}
+
+// Destroys the controls still alive and stops what Start started.
+inline void Stop() {
+  while (ControlRecord* c = VqWinGetLiveControls()) VqWinDestroyControl(&c);
+  sgtWindowData.deadChildrenLocked = 0;
+  VqWinFreeDeadControls();
+  VqWinFreeFonts();
+  VqGfxShutdown();
+  vqgfxtest::ClearRenderers();
+  KFileDestroy();
 }
 
 }  // namespace wintext
