@@ -338,6 +338,44 @@ TEST_F(WinEditBox, AMultiLineBoxFullInHeightConsumesEnterWithoutAChange) {
   EXPECT_EQ(VqWinEditBoxMeasureHeight(b, u"a\r\rb\n"), 48);
 }
 
+TEST_F(WinEditBox, MultiLineCaretPlacesLinesAndDrawing) {
+  // Text origin (104, 200 - 100 + 2); lines of 16 from there.
+  ControlRecord* b = Make(100, 200, 200, 100, VqWIN_EDIT_MULTILINE);
+  VqWinEditBoxSetText(b, u"abc\r\ndefg");
+  i32 x = 0, y = 0;
+  R(b)->nCaret = 8;  // after "def"
+  VqWinEditBoxGetCaretPos(b, &x, &y);
+  EXPECT_EQ(x, 4 + 30 - 1);
+  EXPECT_EQ(y, 2 + 32 - 1);
+  // Up and Down click a line away, in the character under the caret's place.
+  Key(b, PLAT_VK_UP);
+  EXPECT_EQ(R(b)->nCaret, 2);
+  Key(b, PLAT_VK_DOWN);
+  EXPECT_EQ(R(b)->nCaret, 6);
+  // A click in the second line's band, and one below every line: the end.
+  struct Click {
+    i32 x, y;
+    i32 caret;
+  } clicks[] = {{115, 125, 6}, {104, 120, 5}, {150, 180, 9}, {125, 105, 2}};
+  for (const Click& c : clicks) {
+    Press(b, c.x, c.y, PLAT_WM_RBUTTONDOWN);
+    EXPECT_EQ(R(b)->nCaret, c.caret) << c.x << "," << c.y;
+  }
+  // Drawn line by line; the selection filled; the caret after a break at the
+  // next line's start.
+  sgtWindowData.focus = b;
+  gNow = 250;
+  Select(b, 1, 6);
+  R(b)->nCaret = 5;
+  Draw(b);
+  EXPECT_THAT(gDraws, ElementsAre("box 114 102 134 118", "104 118 abc", "box 104 118 114 134", "104 134 defg",
+                                  "104 134 _"));
+  // An empty box shows only its caret.
+  VqWinEditBoxSetText(b, u"");
+  Draw(b);
+  EXPECT_THAT(gDraws, ElementsAre("104 118 _"));
+}
+
 TEST_F(WinEditBox, TwoClicksWithin300MsSelectAll) {
   ControlRecord* b = Make(100, 100, 200, 24);  // text from 104
   VqWinEditBoxSetText(b, u"abcdef");
