@@ -301,7 +301,8 @@ BOOL KFileOpenAudioStream(HKFILE f, u32 bufferSize, u32 flags, u32 startOffset, 
       KSetOption(KOPT_AUDIO_BUFFER_SIZE, &chunk, 4);
     }
     if (!g.audioScratch) {
-      g.audioScratch = static_cast<u8*>(KMemAlloc(chunk, __FILE__, __LINE__, 0));
+      // Kept for the life of the process, as the other shared work areas.
+      g.audioScratch = static_cast<u8*>(KMemAlloc(chunk, __FILE__, __LINE__, KMEM_FLAG_NO_LEAK));
       g.audioScratchSize = chunk;
     }
     if (f->archive && f->archive->readMode < 2) f->archive->readMode = 2;

@@ -93,7 +93,7 @@ void Serve(KFileState& g, REQUEST* r, u32 now) {
   if (r->stream) {
     if (g.audioScratchSize < r->length) {
       if (g.audioScratch) KMemFree(g.audioScratch, __FILE__, __LINE__, 0);
-      g.audioScratch = static_cast<u8*>(KMemAlloc(r->length, __FILE__, __LINE__, 0));
+      g.audioScratch = static_cast<u8*>(KMemAlloc(r->length, __FILE__, __LINE__, KMEM_FLAG_NO_LEAK));
       g.audioScratchSize = r->length;
     }
     dest = g.audioScratch;

@@ -1,8 +1,9 @@
 // The main of every test program. Each test program gets a temporary
 // persistent root of its own, so nothing it writes (settings, logs, the crash
-// reports of its death tests) reaches the user's folders, and programs that
-// run side by side never meet in one root. Under CTest the root lies below
-// VQ_TEST_ROOT_BASE in the build tree and is kept when a test failed.
+// reports of its death tests, its temporary folders) reaches the user's
+// folders, and programs that run side by side never meet in one root. Under
+// CTest the root lies below VQ_TEST_ROOT_BASE in the build tree and is kept
+// when a test failed.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -59,6 +60,14 @@ int main(int argc, char** argv) {
     PlatSetPersistentRoot(gOwnRoot.c_str());
     PlatRegResetCache();
     std::atexit(RemoveOwnRoot);
+    // Temporary folders go below the root too: a death test's child never
+    // runs the destructors that would remove the ones it made, but the
+    // parent removes the root and everything under it.
+    const std::string tmp = gOwnRoot + "/tmp";
+    std::error_code ec;
+    if (std::filesystem::create_directories(tmp, ec) || std::filesystem::is_directory(tmp, ec)) {
+      setenv("TMPDIR", tmp.c_str(), 1);
+    }
   }
   testing::InitGoogleMock(&argc, argv);
   const int result = RUN_ALL_TESTS();

@@ -111,6 +111,8 @@ TEST_F(GameWindow, TheLaunchScreenShowsThePointerAndPrintScreenWritesOneShotOfIt
   const std::string frames = m_root.Path() + "/frames";
   vqtest::RunResult r = Run(kScript, frames, {}, {"VQ_HEADLESS=1", "VQ_FRAME_DUMP_LIMIT=200"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
+  // The menu music's stream ran: what it took is handed back or kept on purpose.
+  EXPECT_EQ(r.err.find("memory never released"), std::string::npos) << r.err;
   // Two presses half a second apart: one file.
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{"Screenshot001.jpg"});
   Frame shot;

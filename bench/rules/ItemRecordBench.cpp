@@ -125,7 +125,7 @@ struct RecordFixture {
     for (const auto& [stat, value] : kRingStats) StatsListSetStat(own, stat, value, 0);
     // The record's fields, in order.
     const ItemsRecord* r = DataTablesGetItemsRecord(ring->dwClassId);
-    fields = {{ITEM_RECORD_MARKER, 16}, {ITEMFLAG_IDENTIFIED | ITEMFLAG_WAS_READ, 32}, {100, 10}, {0, 3}, {0, 4},
+    fields = {{ITEM_RECORD_MARKER, 16}, {u32{ITEMFLAG_IDENTIFIED} | u32{ITEMFLAG_WAS_READ}, 32}, {100, 10}, {0, 3}, {0, 4},
               {3, 4}, {2, 4}, {1, 3}, {r->dwCode, 32}, {0, 3}, {0x12345678, 32}, {40, 7}, {ITEM_QUALITY_RARE, 4},
               {0, 1}, {0, 1}, {12, 8}, {30, 8}};
     for (i32 i = 0; i < 6; ++i) fields.push_back({0, 1});

@@ -329,6 +329,7 @@ int main(int argc, char** argv) {
     LogSetPrefix("VqScene");
     if (!vqdata::DataHostStart(dir, "vqscene", &why)) return Usage(why);
     const int code = vqscene::RunSoundScene(soundCase);
+    vqdata::DataHostStop();
     LogFlush();
     return code;
   }

@@ -131,8 +131,9 @@ u32 CharGame::Load(const u8* image, u32 length, Unit** out, i32* code) {
 
 u32 CharGame::LoadInFreshGame(const u8* image, u32 length) {
   KGAMEDATA* mine = Game();
-  const u32 flags = (static_cast<u32>(mine->bDifficulty) << 12) | (mine->bExpansion ? GAME_FLAG_EXPANSION : 0) |
-                    (mine->bLadder ? GAME_FLAG_LADDER : 0) | (ArenaTestFlag(mine, kHardcoreFlag) ? kHardcoreFlag : 0);
+  const u32 flags = (static_cast<u32>(mine->bDifficulty) << 12) | (mine->bExpansion ? u32{GAME_FLAG_EXPANSION} : 0u) |
+                    (mine->bLadder ? u32{GAME_FLAG_LADDER} : 0u) |
+                    (ArenaTestFlag(mine, kHardcoreFlag) ? u32{kHardcoreFlag} : 0u);
   const u32 handle = SrvCreateGameRecord("fresh", mine->bGameType, flags, 0);
   KGAMEDATA* g = handle ? SrvLockGame(handle) : nullptr;
   if (!g) return 14;

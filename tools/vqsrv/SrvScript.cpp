@@ -20,9 +20,7 @@
 
 namespace vqsrv {
 
-namespace {
-
-std::string Hex(const u8* bytes, u32 count) {
+std::string ScriptHex(const u8* bytes, u32 count) {
   static const char kDigits[] = "0123456789abcdef";
   std::string s;
   s.reserve(count * 2);
@@ -33,8 +31,7 @@ std::string Hex(const u8* bytes, u32 count) {
   return s;
 }
 
-// A number in decimal or 0x hex within [0, max].
-bool Number(const std::string& text, u64 max, u64* out) {
+bool ScriptNumber(const std::string& text, u64 max, u64* out) {
   if (text.empty() || text[0] == '-' || text[0] == '+') return false;
   char* end = nullptr;
   errno = 0;
@@ -43,6 +40,8 @@ bool Number(const std::string& text, u64 max, u64* out) {
   *out = v;
   return true;
 }
+
+namespace {
 
 u32 NetOrder(u32 h) { return (h >> 24) | ((h >> 8) & 0xFF00) | ((h << 8) & 0xFF0000) | (h << 24); }
 
@@ -77,7 +76,7 @@ std::string BlocksLine(ClientRecord* c) {
 struct GamesSession::Peer {
   std::vector<std::string> lines;
   NetClientStream stream{[](void* context, const u8* m, u32 size) {
-                           static_cast<Peer*>(context)->lines.push_back(Hex(m, size));
+                           static_cast<Peer*>(context)->lines.push_back(ScriptHex(m, size));
                          },
                          this};
 };
@@ -94,13 +93,17 @@ GamesSession::GamesSession() {
   SrvInit();
 }
 
-GamesSession::~GamesSession() {
+void StopWorkersAndCloseGames() {
   TaskStopWorkers();
   TaskDrainAll();
   for (u32 id = 1; id <= GAME_MAX_ID; ++id) {
     const u32 slot = SrvPeekGameSlot(id);
     if (slot && slot != GAME_ID_RESERVED) SrvCloseGame(slot);
   }
+}
+
+GamesSession::~GamesSession() {
+  StopWorkersAndCloseGames();
   SrvStop();
   NetServerStop();
   delete static_cast<GameTable*>(m_table);
@@ -148,11 +151,11 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
     u8 arenaByte = 0, type = 1;
     for (std::size_t i = 2; i < w.size();) {
       if (w[i] == "type" && i + 1 < w.size()) {
-        if (!Number(w[i + 1], 255, &a)) return bad("type T is a number up to 255");
+        if (!ScriptNumber(w[i + 1], 255, &a)) return bad("type T is a number up to 255");
         type = static_cast<u8>(a);
         i += 2;
       } else if (w[i] == "arena" && i + 2 < w.size()) {
-        if (!Number(w[i + 1], 0xFFFFFFFFu, &a) || !Number(w[i + 2], 255, &b)) return bad("arena FLAGS BYTE are numbers");
+        if (!ScriptNumber(w[i + 1], 0xFFFFFFFFu, &a) || !ScriptNumber(w[i + 2], 255, &b)) return bad("arena FLAGS BYTE are numbers");
         flags = static_cast<u32>(a);
         arenaByte = static_cast<u8>(b);
         i += 3;
@@ -174,7 +177,7 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
     return answer("game " + std::to_string(id));
   }
   if (cmd == "frame") {
-    if (!(need(1) || need(2)) || (need(2) && !Number(w[1], 1000000, &a))) return bad("frame [N]");
+    if (!(need(1) || need(2)) || (need(2) && !ScriptNumber(w[1], 1000000, &a))) return bad("frame [N]");
     const u64 n = need(2) ? a : 1;
     // The in-process single-player order: pump, frame pass, and a flush
     // after every frame that ran; one 40 ms step of the clock each.
@@ -197,7 +200,7 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
     return answer("flushed " + std::to_string(SrvFlushAndCloseGames(need(2) ? 1 : 0, 0) ? games : 0));
   }
   if (cmd == "sched") {
-    if (!need(2) || !Number(w[1], TASK_BUCKETS, &a)) return bad("sched N (0 to 32 worker threads)");
+    if (!need(2) || !ScriptNumber(w[1], TASK_BUCKETS, &a)) return bad("sched N (0 to 32 worker threads)");
     StartWorkers(static_cast<u32>(a));
     return answer("ok");
   }
@@ -214,10 +217,10 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
   }
   if (cmd == "join") {
     if (!(need(4) || (w.size() == 6 && w[4] == "class"))) return bad("join ID CONN NAME [class C]");
-    if (!Number(w[1], 0xFFFF, &a) || !Number(w[2], 0xFFFFFFFFu, &b)) return bad("join: ID and CONN are numbers");
+    if (!ScriptNumber(w[1], 0xFFFF, &a) || !ScriptNumber(w[2], 0xFFFFFFFFu, &b)) return bad("join: ID and CONN are numbers");
     u8 cls = 0;
     if (w.size() == 6) {
-      if (!Number(w[5], 255, &c)) return bad("join: class C is a byte");
+      if (!ScriptNumber(w[5], 255, &c)) return bad("join: class C is a byte");
       cls = static_cast<u8>(c);
     }
     const u32 conn = static_cast<u32>(b);
@@ -234,7 +237,7 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
     return answer(r ? "ok" : "refused");
   }
   if (cmd == "leave") {
-    if (!need(2) || !Number(w[1], 0xFFFFFFFFu, &a)) return bad("leave CONN");
+    if (!need(2) || !ScriptNumber(w[1], 0xFFFFFFFFu, &a)) return bad("leave CONN");
     KGAMEDATA* g = nullptr;
     ClientRecord* r = LockRecord(static_cast<u32>(a), &g);
     if (!r) return answer("refused");
@@ -244,7 +247,7 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
     return answer("ok");
   }
   if (cmd == "close") {
-    if (!need(2) || !Number(w[1], 0xFFFF, &a)) return bad("close ID");
+    if (!need(2) || !ScriptNumber(w[1], 0xFFFF, &a)) return bad("close ID");
     const u32 handle = SrvGetGameHandle(static_cast<u16>(a));
     if (!handle) return answer("refused");
     SrvCloseGame(handle);
@@ -267,8 +270,8 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
   }
   if (cmd == "append" || cmd == "blocks") {
     const bool append = cmd == "append";
-    if (!need(append ? 3 : 2) || !Number(w[1], 0xFFFFFFFFu, &a) ||
-        (append && !Number(w[2], SCMD_BLOCK_BYTES, &b)))
+    if (!need(append ? 3 : 2) || !ScriptNumber(w[1], 0xFFFFFFFFu, &a) ||
+        (append && !ScriptNumber(w[2], SCMD_BLOCK_BYTES, &b)))
       return bad(append ? "append CONN LEN (LEN at most 512)" : "blocks CONN");
     KGAMEDATA* g = nullptr;
     ClientRecord* r = LockRecord(static_cast<u32>(a), &g);
@@ -283,7 +286,7 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
     return answer(s);
   }
   if (cmd == "upload") {
-    if (!need(4) || !Number(w[1], 0xFFFFFFFFu, &a) || !Number(w[2], 0xFFFFFFFFu, &b) || !Number(w[3], 255, &c))
+    if (!need(4) || !ScriptNumber(w[1], 0xFFFFFFFFu, &a) || !ScriptNumber(w[2], 0xFFFFFFFFu, &b) || !ScriptNumber(w[3], 255, &c))
       return bad("upload CONN TOTAL LEN (LEN at most 255)");
     u8 chunk[255];
     for (u32 i = 0; i < c; ++i) chunk[i] = static_cast<u8>(i * 7);
@@ -300,8 +303,8 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
     return answer("partial " + std::to_string(held));
   }
   if (cmd == "ping") {
-    if (!need(4) || !Number(w[1], 0xFFFFFFFFu, &a) || !Number(w[2], 0xFFFFFFFFu, &b) ||
-        !Number(w[3], 0xFFFFFFFFu, &c))
+    if (!need(4) || !ScriptNumber(w[1], 0xFFFFFFFFu, &a) || !ScriptNumber(w[2], 0xFFFFFFFFu, &b) ||
+        !ScriptNumber(w[3], 0xFFFFFFFFu, &c))
       return bad("ping CONN TICK EXTRA");
     const u32 conn = static_cast<u32>(a);
     if (ClientGetNameById(conn, nullptr) != 0) return answer("refused");
@@ -314,7 +317,7 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
     return answer(s);
   }
   if (cmd == "tick") {
-    if (!need(2) || !Number(w[1], 0x7FFFFFFF, &a)) return bad("tick MS");
+    if (!need(2) || !ScriptNumber(w[1], 0x7FFFFFFF, &a)) return bad("tick MS");
     QSTestClockAdvance(static_cast<u32>(a));
     SrvTestClockAdvance(static_cast<u32>(a));
     return answer("now " + std::to_string(SrvGetTickCount()));
@@ -324,7 +327,7 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
     return answer("closed " + std::to_string(SrvCloseUnboundConnections()));
   }
   if (cmd == "peer" || cmd == "disconnect" || cmd == "endgame" || cmd == "sent") {
-    if (!need(2) || !Number(w[1], 0xFFFFFFFFu, &a)) return bad(cmd + " CONN");
+    if (!need(2) || !ScriptNumber(w[1], 0xFFFFFFFFu, &a)) return bad(cmd + " CONN");
     const u32 conn = static_cast<u32>(a);
     if (cmd == "peer") return answer(QSHarnessIsOpen(NetServerGet(), conn) ? "open" : "closed");
     if (cmd == "disconnect") SCmdSendDisconnect(conn);
@@ -337,7 +340,7 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
   }
   if (cmd == "newchar" || cmd == "save" || cmd == "loadchar") {
     const bool load = cmd == "loadchar";
-    if (!need(load ? 3 : 2) || !Number(w[1], 0xFFFFFFFFu, &a)) return bad(load ? "loadchar CONN FILE" : cmd + " CONN");
+    if (!need(load ? 3 : 2) || !ScriptNumber(w[1], 0xFFFFFFFFu, &a)) return bad(load ? "loadchar CONN FILE" : cmd + " CONN");
     std::vector<u8> image;
     if (load) {
       std::string path = w[2];
@@ -380,13 +383,13 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
     return answer(reply);
   }
   if (cmd == "joinfail") {
-    if (!need(3) || !Number(w[1], 0xFFFFFFFFu, &a) || !Number(w[2], 0xFFFFFFFFu, &b)) return bad("joinfail CONN CODE");
+    if (!need(3) || !ScriptNumber(w[1], 0xFFFFFFFFu, &a) || !ScriptNumber(w[2], 0xFFFFFFFFu, &b)) return bad("joinfail CONN CODE");
     SCmdSendJoinFailure(static_cast<u32>(a), static_cast<u32>(b));
     return answer("ok");
   }
   if (cmd == "listentry") {
-    if (!(need(5) || need(4)) || !Number(w[1], 0xFFFFFFFFu, &a) || !Number(w[2], 0xFFFF, &b) ||
-        !Number(w[3], 0xFFFF, &c))
+    if (!(need(5) || need(4)) || !ScriptNumber(w[1], 0xFFFFFFFFu, &a) || !ScriptNumber(w[2], 0xFFFF, &b) ||
+        !ScriptNumber(w[3], 0xFFFF, &c))
       return bad("listentry CONN CLIENTS NUMBER NAME");
     SCmdSendGameListEntry(static_cast<u32>(a), static_cast<u16>(b), static_cast<u16>(c),
                           w.size() == 5 ? w[4].c_str() : "");

@@ -45,6 +45,11 @@ class GamesSession {
   u64 m_frames = 0;  // frame passes that ran games
 };
 
+// Lower-case hex of the bytes, and a number in decimal or 0x hex within
+// [0, max] (false for anything else), for the script readers.
+std::string ScriptHex(const u8* bytes, u32 count);
+bool ScriptNumber(const std::string& text, u64 max, u64* out);
+
 // The folder relative file names of the commands start from (the data host
 // moves the working folder).
 void GamesSetScriptFolder(const std::string& folder);
@@ -115,5 +120,9 @@ SoakResult RunSoak(const SoakOptions& options);
 // One stream driven by the chooser on a session of its own, until it is done
 // or maxOps ran; for the fuzz target.
 SoakResult RunChosen(Chooser& chooser, u32 maxOps);
+
+// A scripted server's end: the workers stopped, their queues drained and
+// every game closed, nothing saved.
+void StopWorkersAndCloseGames();
 
 }  // namespace vqsrv

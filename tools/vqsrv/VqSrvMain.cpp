@@ -13,6 +13,7 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "CharTool.h"
 #include "EventSoak.h"
+#include "SessionRun.h"
 #include "SrvScript.h"
 #include "UnitScript.h"
 #include "tools/ToolArgs.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-const char kUsage[] =
+const char kUsageHead[] =
     "usage: vqsrv DATADIR SUBCOMMAND [options]\n"
     "Drives the game server's game table, client records and outgoing blocks\n"
     "over peers without sockets (from 127.0.0.2, no address limit, bans off),\n"
@@ -59,6 +60,8 @@ const char kUsage[] =
     "      save CONN                        saved BYTES | none (the image written)\n"
     "      loadchar CONN FILE               ok | result R (FILE's image loaded)\n"
     "    Empty lines and lines starting with # are skipped.\n"
+    ;
+const char kUsageTail[] =
     "  DATADIR soak --seed S --ops N [--threads T] [--dump FILE]\n"
     "      random commands checked on a plain model; prints a JSON line with\n"
     "      ops and mismatches; --dump writes every command and answer\n"
@@ -97,6 +100,8 @@ const char kUsage[] =
     "\n"
     "Exit status 0 when done (soak: no mismatch), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
+
+std::string Usage() { return std::string(kUsageHead) + vqsrv::kSessionUsage + kUsageTail; }
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
 
@@ -201,23 +206,58 @@ int Soak(const std::vector<std::string>& args) {
   return Report("soak", vqsrv::RunSoak(o), a.dump);
 }
 
+// The session's options, with its paths made absolute before the data host
+// moves the working folder.
+bool ParseSession(const std::vector<std::string>& args, vqsrv::SessionOptions* o, std::string* why) {
+  std::error_code ec;
+  auto path = [&](const std::string& p) { return std::filesystem::absolute(p, ec).string(); };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool more = i + 1 < args.size();
+    unsigned long long v = 0;
+    if (args[i] == "--script" && more) {
+      o->script = path(args[++i]);
+    } else if (args[i] == "--trace" && more) {
+      o->trace = path(args[++i]);
+    } else if (args[i] == "--level-dump" && more) {
+      o->levelDump = path(args[++i]);
+    } else if (args[i] == "--seed" && more) {
+      if (!Number(args[++i], 0x7FFFFFFF, &v)) return *why = "--seed takes 0 to 2147483647", false;
+      o->seed = static_cast<i32>(v);
+    } else if (args[i] == "--frames" && more) {
+      if (!Number(args[++i], 1000000, &v) || v == 0) return *why = "--frames takes 1 to 1000000", false;
+      o->frames = static_cast<u32>(v);
+    } else if (args[i] == "--srvthreads" && more) {
+      if (!Number(args[++i], 32, &v)) return *why = "--srvthreads takes 0 to 32", false;
+      o->srvThreads = static_cast<u32>(v);
+    } else if (args[i] == "--transport" && more) {
+      const std::string t = args[++i];
+      if (t != "harness" && t != "tcp") return *why = "--transport is harness or tcp", false;
+      o->tcp = t == "tcp";
+    } else {
+      return *why = "session: unknown option " + args[i], false;
+    }
+  }
+  if (o->script.empty() || o->trace.empty()) return *why = "session needs --script F and --trace T", false;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   toolroot::UseTemporaryRoot("vqsrv");
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
-    std::fputs(kUsage, stderr);
+    std::fputs(Usage().c_str(), stderr);
     return 1;
   }
-  if (toolargs::WantsHelp(args)) return toolargs::Help(kUsage);
+  if (toolargs::WantsHelp(args)) return toolargs::Help(Usage().c_str());
   if (args.size() < 2) return Fail("no subcommand after " + args[0]);
   const std::string dir = args[0], command = args[1];
   std::vector<std::string> rest(args.begin() + 2, args.end());
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
   const bool script = command == "games" || command == "units";
-  if (!script && command != "soak" && command != "event-soak" && command != "char")
+  if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -249,7 +289,13 @@ int main(int argc, char** argv) {
   if (command == "char")
     for (std::size_t i = 0; i < rest.size(); ++i)
       if (vqsrv::CharArgIsPath(rest, i)) rest[i] = std::filesystem::absolute(rest[i], ec).string();
-  vqsrv::GamesSetScriptFolder(std::filesystem::current_path(ec).string());
+  vqsrv::SessionOptions session;
+  if (command == "session") {
+    std::string why;
+    if (!ParseSession(rest, &session, &why)) return Fail(why);
+  }
+  const std::string here = std::filesystem::current_path(ec).string();
+  vqsrv::GamesSetScriptFolder(here);
   LogSetPrefix("VqSrv");
   std::string why;
   if (!vqdata::DataHostStartWithTables(dir, "vqsrv", &why)) return Fail(why);
@@ -262,6 +308,10 @@ int main(int argc, char** argv) {
   else if (command == "units") rc = Script<vqsrv::UnitsSession>();
   else if (command == "soak") rc = Soak(rest);
   else if (command == "char") rc = vqsrv::RunChar(rest);
+  else if (command == "session") {
+    rc = vqsrv::RunSession(session, here, &why);
+    if (rc) Fail(why);
+  }
   else rc = EventSoak(rest);
   vqdata::DataHostStopWithTables();
   return rc;

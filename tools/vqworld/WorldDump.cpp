@@ -155,7 +155,7 @@ std::string DumpOutdoor(const DrlgLevel* level) {
 
 }  // namespace
 
-std::string DumpLevel(const DrlgLevel* level) {
+std::string DumpLevel(const DrlgLevel* level, bool layoutOnly) {
   const bool client = (level->dwFlags & DRLGLEVEL_CLIENT) != 0;
   std::string out = Format("side %s\n", client ? "client" : "server");
   std::vector<const DrlgRoom*> rooms;
@@ -184,11 +184,13 @@ std::string DumpLevel(const DrlgLevel* level) {
     for (const PresetUnit* u = r->ptPresetUnits; u; u = u->ptNext)
       units.emplace_back(u->nUnitType, u->nClassId, u->nMode, u->nX, u->nY);
     std::sort(units.begin(), units.end());
-    for (const auto& [type, cls, mode, x, y] : units) out += Format("unit %d %d %d %d %d\n", type, cls, mode, x, y);
-    if (r->ptGameRoom)
-      out += Format("game seed %u crc %u\n", SeedGetLow(&r->ptGameRoom->tSeed), CollisionCrc(r->ptGameRoom));
-    else
-      out += "game none\n";
+    if (!layoutOnly) {
+      for (const auto& [type, cls, mode, x, y] : units) out += Format("unit %d %d %d %d %d\n", type, cls, mode, x, y);
+      if (r->ptGameRoom)
+        out += Format("game seed %u crc %u\n", SeedGetLow(&r->ptGameRoom->tSeed), CollisionCrc(r->ptGameRoom));
+      else
+        out += "game none\n";
+    }
     DumpLogic(r, &ids, &out);
     if (r->ptTiles) {
       AddTiles(r, r->ptTiles->tLists.tFloors, 0, &tiles);

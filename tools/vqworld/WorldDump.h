@@ -35,6 +35,7 @@ std::string RunEnvTicks(WorldAct* act, i32 ticks);
 // "logic N" and its "area X0 Y0 X1 Y1 ID FILLER" lines (ids numbered from 1 in
 // the order the dump meets them); the level's animations come before the
 // tiles, sorted, as "anim O M S frames N pos P".
-std::string DumpLevel(const DrlgLevel* level);
+// layoutOnly leaves out the unit and game lines: what a game adds to a room.
+std::string DumpLevel(const DrlgLevel* level, bool layoutOnly = false);
 
 }  // namespace vqworld

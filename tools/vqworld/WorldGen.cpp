@@ -33,7 +33,7 @@ namespace vqworld {
 const char kGenUsage[] =
     "usage: vqworld DATADIR gen --level L --seed S [--side server|client]\n"
     "                           [--order list|reverse|random:N] [--rebuild] [--dump FILE]\n"
-    "                           [--anim-steps N] [--map FILE] [--png FILE]\n"
+    "                           [--anim-steps N] [--map FILE] [--png FILE] [--layout-only]\n"
     "       vqworld DATADIR gen --level L (--seed S | --seeds FIRST-LAST) --check\n"
     "Makes the act of level L with seed S on the side (default server), builds\n"
     "level L and activates every room of it, in the level's room order (list),\n"
@@ -60,6 +60,7 @@ const char kGenUsage[] =
     "  anim O M S frames N pos P                 (every animation of the level, sorted)\n"
     "  tile floor|wall|roof X Y O MAIN SUB RARITY FLAGS   (every tile, sorted;\n"
     "                                             level tiles, FLAGS in hex)\n"
+    "--layout-only leaves out the unit and game lines (what a game adds).\n"
     "A run of the same level and seed gives the same dump from line 2 on for\n"
     "either side, activation order and after a rebuild.\n"
     "--anim-steps N steps the animations around the level's first room N times\n"
@@ -412,7 +413,7 @@ int RunDump(const GenOptions& o, std::ofstream* file) {
   }
   if (DrlgRoom* first = level->ptRoomFirst)
     for (i32 i = 0; i < o.animSteps; ++i) AnimStepNearby(first);
-  const std::string text = DumpLevel(level);
+  const std::string text = DumpLevel(level, o.layoutOnly);
   std::string mapText;
   std::vector<u8> png;
   if (!o.map.empty() || !o.png.empty()) {
@@ -477,6 +478,8 @@ bool GenParse(const std::vector<std::string>& args, GenOptions* o, std::string* 
       o->rebuild = true;
     } else if (a == "--check") {
       o->check = true;
+    } else if (a == "--layout-only") {
+      o->layoutOnly = true;
     } else if (a == "--dump" && more) {
       o->dump = args[++i];
       if (o->dump.empty()) return *why = "--dump takes a file", false;
@@ -496,7 +499,7 @@ bool GenParse(const std::vector<std::string>& args, GenOptions* o, std::string* 
   if (o->level < 0) return *why = "gen needs --level L", false;
   if (o->first < 0) return *why = "gen needs --seed S or --seeds FIRST-LAST", false;
   if (o->range && !o->check) return *why = "--seeds goes with --check", false;
-  if (o->check && (side || o->rebuild || !o->dump.empty() || o->order != GenOptions::kList || o->animSteps ||
+  if (o->check && (side || o->rebuild || o->layoutOnly || !o->dump.empty() || o->order != GenOptions::kList || o->animSteps ||
                    !o->map.empty() || !o->png.empty()))
     return *why = "--check takes only --level and --seed or --seeds", false;
   return true;

@@ -21,6 +21,7 @@ struct GenOptions {
   u32 orderSeed = 0;                // random:N
   bool rebuild = false;
   bool check = false;
+  bool layoutOnly = false;          // no unit and game lines
   std::string dump;                 // empty: standard output
   i32 animSteps = 0;                // animation steps around the first room
   std::string map;                  // the square map as text

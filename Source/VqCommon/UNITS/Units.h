@@ -160,6 +160,7 @@ struct PlayerData {
   u32 dwInteractKind;
   u32 dwInteractUnitType;
   u32 dwInteractUnitId;
+  i32 nLastMoveFrame;  // server: the game frame of the last accepted move
 };
 
 // Allocated zeroed with every monster.

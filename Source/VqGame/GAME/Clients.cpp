@@ -7,12 +7,29 @@
 #include "Corbel/Src/MemPool.h"
 #include "Platform/PlatLock.h"
 #include "Tessel/KStr.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Arena.h"
+#include "VqGame/GAME/CCmd.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Level.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/PLAYER/PlrMsg.h"
+#include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
+#include "VqGame/PLAYER/PlrTrade.h"
+#include "VqGame/PLAYER/Pets.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqGame/SKILLS/Skills.h"
+#include "VqGame/QUESTS/Quests.h"
+#include "VqGame/UNIT/Party.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace {
@@ -517,4 +534,238 @@ void ClientRaiseProgression(ClientRecord* client, u8 act, u8 difficulty) {
   if (value < current) return;
   ClientSetCharFlags(client, static_cast<u16>((flags & ~CHAR_PROGRESSION_MASK) |
                                               ((value << CHAR_PROGRESSION_SHIFT) & CHAR_PROGRESSION_MASK)));
+}
+
+// ---------------------------------------------------------------------------
+// Removing a client's player
+
+namespace {
+
+// The save step of a leave: the leaving character, then, when that worked,
+// every other character of the game.
+void SaveBeforeRemove(KGAMEDATA* game, ClientRecord* leaving) {
+  Unit* player = ClientGetPlayerUnit(leaving, 0);
+  if (!player || !PlrSaveSaveCharacter(game, player, leaving->szName, 0)) return;
+  for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame) {
+    if (c == leaving) continue;
+    if (Unit* other = ClientGetPlayerUnit(c, 0)) PlrSaveSaveCharacter(game, other, c->szName, 0);
+  }
+}
+
+// Everything the player unit takes part in, then the unit itself.
+void RemovePlayerUnit(KGAMEDATA* game, Unit* player) {
+  PartyLeave(game, player);
+  QuestsPlayerLeft(game, player);
+  PlayerTradeEnd(game, player);
+  GameRoom* room = UnitGetRoom(player);
+  if (room) DungeonAddRoomPendingEntry(room, player->eType, player->dwUnitId);
+  SUnitSetClient(player, nullptr);
+  SUnitRemove(game, player);
+  if (room) {
+    DungeonMovePlayerRoom(room, nullptr);
+    DungeonMovePlayerLevel(room, nullptr);
+  }
+}
+
+void LeaveViewRooms(ClientRecord* client) {
+  GameRoom** rooms = nullptr;
+  u32 count = 0;
+  DungeonGetAdjacentRooms(client->pViewRoom, &rooms, &count);
+  for (u32 i = 0; i < count; ++i)
+    if (rooms[i]) RoomRemoveClient(rooms[i], client->nClientId);
+  client->pViewRoom = nullptr;
+}
+
+}  // namespace
+
+void ClientRemove(KGAMEDATA* game, u32 clientId, BOOL saveFirst) {
+  if (!game) ERROR_HALT(__LINE__);
+  // A client already removed (the host's leave took it, then its connection
+  // reported the loss) has nothing left to undo.
+  ClientRecord* client = ClientFindById(game, clientId);
+  if (!client) return;
+  if (saveFirst == 1) SaveBeforeRemove(game, client);
+
+  Unit* player = ClientGetPlayerUnit(client, 0);
+  {
+    PlatCritSectLock lock(gTables.idLock);
+    UnlinkFrom(&gTables.byId[IdBucket(clientId)], client, &ClientRecord::pNextById);
+  }
+  UnlinkFrom(&game->pClientList, client, &ClientRecord::pNextInGame);
+  {
+    PlatCritSectLock lock(gTables.nameLock);
+    UnlinkFrom(&gTables.byName[NameBucket(client->szName)], client, &ClientRecord::pNextByName);
+  }
+
+  SrvTellPlayerGone(game, client);
+  if (player) RemovePlayerUnit(game, player);
+  client->pPlayerUnit = nullptr;
+  if (client->pViewRoom) LeaveViewRooms(client);
+
+  if (client->pSaveImage) MEM_POOL_FREE(game->pMemPool, client->pSaveImage);
+  ClientQueueFreeAll(client);
+  MEM_POOL_FREE(game->pMemPool, client);
+  if (game->nClients) --game->nClients;
+}
+
+BOOL StrIsTerminatedWithin(const char* text, i32 limit) {
+  if (!text || limit <= 0) return 0;
+  return std::memchr(text, 0, static_cast<size_t>(limit)) ? 1 : 0;
+}
+
+u32 SrvCheckJoinRequest(u16 gameNumber, u32 version, const char* name) {
+  if (gameNumber != 1) return CLIENT_JOIN_REFUSED;
+  const u32 handle = SrvGetGameHandle(gameNumber);
+  KGAMEDATA* game = handle ? SrvLockGame(handle) : nullptr;
+  if (!game) return CLIENT_JOIN_REFUSED;
+  u32 code = 0;
+  if (version != CLIENT_JOIN_VERSION) {
+    code = CLIENT_JOIN_BAD_VERSION;
+  } else if (game->nClients >= GAME_MAX_CLIENTS) {
+    code = CLIENT_JOIN_FULL;
+  } else if (!name || !StrIsTerminatedWithin(name, CLIENT_NAME_SIZE) || std::strlen(name) < 2) {
+    code = CLIENT_JOIN_REFUSED;
+  } else {
+    for (ClientRecord* c = game->pClientList; c && !code; c = c->pNextInGame)
+      if (SameName(c->szName, name)) code = CLIENT_JOIN_REFUSED;
+  }
+  SrvUnlockGame(game);
+  return code;
+}
+
+// ---------------------------------------------------------------------------
+// Adding a client's player
+
+namespace {
+
+constexpr u32 kArenaHardcore = 0x800;
+constexpr u32 kFlagExHasItems = 0x1;
+constexpr u32 kFlagExSendItemStates = 0x200000;
+constexpr u8 kIdLevelListMask = 0x5F;
+constexpr u8 kSideLeft = 1;
+constexpr u8 kSideRight = 0;
+
+// The character against the game's settings: 0 or the join code.
+u32 CheckCharacterForGame(KGAMEDATA* game, ClientRecord* client) {
+  const u16 flags = ClientGetCharFlags(client);
+  const bool expansion = flags & CHAR_FLAG_EXPANSION;
+  const bool hardcore = flags & CHAR_FLAG_HARDCORE;
+  const bool hardcoreGame = ArenaGetFlags(game) & kArenaHardcore;
+  if (expansion && !game->bExpansion) return CLIENT_JOIN_NOT_EXPANSION_GAME;
+  if (!expansion && game->bExpansion) return CLIENT_JOIN_NEEDS_EXPANSION;
+  if (hardcore && (flags & CHAR_FLAG_DIED)) return CLIENT_JOIN_DEAD_HARDCORE;
+  if (hardcore && !hardcoreGame) return CLIENT_JOIN_HARDCORE;
+  if (!hardcore && hardcoreGame) return CLIENT_JOIN_SOFTCORE;
+  return 0;
+}
+
+void SendChangedStats(Unit* player) { StatsForEachChanged(player, player, PlrMsgSendStat); }
+
+// What the client must know about its own player before the world is shown.
+void SendOwnPlayer(KGAMEDATA* game, ClientRecord* client, Unit* player) {
+  ClientSendOwnUnit(client, player);
+  SCmdSendDword(client, kIdLevelListMask, PlayerGetLevelListMask(player));
+  SendChangedStats(player);
+  if (UnitTestFlagEx(player, kFlagExHasItems)) {
+    InvModeSendPlayerItems(game, player, client, nullptr);
+    player->dwFlagsEx |= kFlagExSendItemStates;
+  }
+  for (u32 slot = 0; slot < CLIENT_HOT_KEYS; ++slot) {
+    i16 skill = -1;
+    u8 side = 0;
+    u32 item = 0;
+    ClientGetHotKey(client, slot, &skill, &side, &item);
+    if (skill >= 0 && skill < sgtDataTables.nNumSkills)
+      SCmdSendHotKey(client, static_cast<u8>(slot), static_cast<u16>(skill), side, item);
+  }
+  if (auto* data = static_cast<PlayerData*>(player->uTypeData)) {
+    SCmdSendActiveSkill(client, UNIT_PLAYER, player->dwUnitId, kSideLeft, static_cast<u16>(data->nLeftSkill),
+                        data->dwLeftSkillOwner);
+    SCmdSendActiveSkill(client, UNIT_PLAYER, player->dwUnitId, kSideRight, static_cast<u16>(data->nRightSkill),
+                        data->dwRightSkillOwner);
+  }
+  SendChangedStats(player);
+  PlrModesSendPlayerState(game, player, client, 1);
+}
+
+}  // namespace
+
+u32 ClientAddPlayerToGame(ClientRecord* client, KGAMEDATA* game, BOOL loadFlag) {
+  if (!client || !game) ERROR_HALT(__LINE__);
+  client->dwClientFlags |= CLIENT_FLAG_UNIT_HELD;
+  if (!game->bExpansion && client->nClass >= CLIENT_CLASSIC_CLASSES) {
+    SrvLog(6, "[PLAYER CREATE]  ClientAddPlayerToGame()  Error Creating:%s  Error:%d=%s", client->szName,
+           CLIENT_JOIN_NOT_EXPANSION_GAME, "nError");
+    client->pPlayerUnit = nullptr;
+    return CLIENT_JOIN_NOT_EXPANSION_GAME;
+  }
+  Unit* player = nullptr;
+  const u32 loaded = PlrSaveLoadForClient(game, client, client->szName, loadFlag, &player);
+  if (loaded != 0 || !player) {
+    const u32 code = loaded ? loaded : CLIENT_JOIN_REFUSED;
+    SrvLog(6, "[PLAYER LOAD]  ClientAddPlayerToGame()  Error Loading:%s  Error:%d=%s", client->szName,
+           static_cast<i32>(code), "nError");
+    client->pPlayerUnit = nullptr;
+    return code;
+  }
+  ClientSetPlayerUnit(client, player);
+  ClientSetUnitHeld(client);
+  if (const u32 code = CheckCharacterForGame(game, client)) {
+    // The refused character leaves nothing in the game.
+    SUnitSetClient(player, nullptr);
+    SUnitRemove(game, player);
+    client->pPlayerUnit = nullptr;
+    return code;
+  }
+  SendOwnPlayer(game, client, player);
+  if (game->bExpansion) QuestsOnTokenUsed(game, player);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Placing the player in its act
+
+namespace {
+
+constexpr i32 kSkillGolemFromItem = 90;
+constexpr u32 kNoEnterItem = 0xFFFFFFFFu;
+
+// A player that left with an item golem gets it summoned again.
+void RestoreItemGolem(KGAMEDATA* game, ClientRecord* client, Unit* player) {
+  const u32 itemId = client->nEnterItemId;
+  client->nEnterItemId = kNoEnterItem;
+  if (itemId == 0 || itemId == kNoEnterItem) return;
+  Unit* item = SUnitFindUnit(game, UNIT_ITEM, itemId);
+  if (!item || !SkillsGetUnitSkill(player, kSkillGolemFromItem)) return;
+  UnitSetStaticX(item, UnitGetX(player));
+  UnitSetStaticY(item, UnitGetY(player));
+  UnitSetTargetUnit(player, item);
+  SkillsStartOnServer(game, player, kSkillGolemFromItem, SkillsGetUnitSkillLevel(player, kSkillGolemFromItem), 0);
+}
+
+}  // namespace
+
+void ClientPlacePlayerInAct(ClientRecord* client, Unit* unit, KGAMEDATA* game, GameRoom* room, i32 x, i32 y) {
+  if (!client || !unit || !game) return;
+  const u8 act = ClientGetAct(client);
+  WorldAct* record = act < GAME_ACTS ? game->apActs[act] : nullptr;
+  if (!record) ERROR_HALT(__LINE__);
+  if (!room) {
+    room = DungeonFindLevelEntryPosition(record, ActGetTownLevelId(record), 0, &x, &y, UnitGetSizeX(unit));
+    if (!room) ERROR_HALT(__LINE__);
+    // The entry room first, so the client can show where it stands.
+    RoomCoords coords{};
+    DungeonGetRoomCoords(room, &coords);
+    SCmdSendLoadRoom(client, static_cast<u8>(DungeonGetLevelId(room)), static_cast<u16>(coords.nTileX),
+                     static_cast<u16>(coords.nTileY));
+  }
+  ClientSetViewRoom(client, room);
+  // A loaded character waits in the store for its act.
+  if (SUnitFindUnit(game, unit->eType, unit->dwUnitId) == unit) SUnitReenterWorld(game, unit, room, x, y);
+  else SUnitPlaceInWorld(unit, x, y, game, room, 0);
+  client->dwClientFlags &= ~static_cast<u32>(CLIENT_FLAG_UNIT_HELD);
+  SCmdSendUnitSetPosition(client, UNIT_PLAYER, unit->dwUnitId, static_cast<u16>(x), static_cast<u16>(y), 1);
+  SCmdSendAfterPlace(client);
+  PetsFollowOnEnter(game, unit);
+  RestoreItemGolem(game, client, unit);
 }

@@ -214,3 +214,35 @@ void ClientRecordPing(u32 clientId, u32 clientTick, u32 extra);
 void ClientStampAction(KGAMEDATA* game, Unit* playerUnit);
 BOOL ClientIsActionLimited(KGAMEDATA* game, Unit* playerUnit);
 void ClientRaiseProgression(ClientRecord* client, u8 act, u8 difficulty);
+
+// Removing a client and checking a join.
+// Removes a client of the game (game locked): with saveFirst 1 the leaving
+// character is saved and, when that worked, every other one; the playing
+// clients are told (0x5C), the player unit leaves the world and the rooms
+// around the view room, the record and its blocks are freed. A client no
+// longer in the game's list does nothing.
+void ClientRemove(KGAMEDATA* game, u32 clientId, BOOL saveFirst);
+// Join codes of the connection checks.
+inline constexpr u32 CLIENT_JOIN_REFUSED = 6;
+inline constexpr u32 CLIENT_JOIN_FULL = 15;
+inline constexpr u32 CLIENT_JOIN_BAD_VERSION = 16;
+inline constexpr u32 CLIENT_JOIN_VERSION = 14;
+inline constexpr u32 CLIENT_JOIN_SOFTCORE = 19;             // in a hardcore game
+inline constexpr u32 CLIENT_JOIN_HARDCORE = 20;             // in a game without hardcore
+inline constexpr u32 CLIENT_JOIN_DEAD_HARDCORE = 21;
+inline constexpr u32 CLIENT_JOIN_NEEDS_EXPANSION = 23;      // a classic character in an expansion game
+inline constexpr u32 CLIENT_JOIN_NOT_EXPANSION_GAME = 24;   // an expansion class or character in a classic game
+inline constexpr u8 CLIENT_CLASSIC_CLASSES = 5;
+// Loads or creates the client's character (loadFlag as the loader takes it),
+// checks it against the game and sends the client its own player: 0, or a
+// join code (nothing sent, no player kept). The player is not placed yet.
+u32 ClientAddPlayerToGame(ClientRecord* client, KGAMEDATA* game, BOOL loadFlag);
+// Puts the added player into the client's act (which must exist): without a
+// room at the entry of the act's town. Starts the client's view there.
+void ClientPlacePlayerInAct(ClientRecord* client, Unit* unit, KGAMEDATA* game, GameRoom* room, i32 x, i32 y);
+// 1 when a terminator lies among the first limit bytes (0 for limit <= 0).
+BOOL StrIsTerminatedWithin(const char* text, i32 limit);
+// A join into a game hosted for others: 0, or 6 (game not 1, none, or not
+// lockable), 16 (version), 15 (8 clients), 6 (name short, unterminated in 16
+// bytes, or a client's of the game), in this order; under the game's lock.
+u32 SrvCheckJoinRequest(u16 gameNumber, u32 version, const char* name);

@@ -1,5 +1,7 @@
 #include "VqGame/GAME/Game.h"
 
+#include "VqGame/GAME/CCmd.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -84,6 +86,7 @@ std::unordered_map<u32, UnboundState> gUnbound;
 
 BOOL SrvInit() {
   gUnbound.clear();
+  SrvClearPendingCloses();
   SrvResetFrameSchedule();
   u32 pos = 0;
   KRegLoadValue(kProductKey, "PlayerPos", 0, &pos);
@@ -97,6 +100,7 @@ BOOL SrvInit() {
 }
 
 BOOL SrvStop() {
+  SrvClearPendingCloses();
   ClientListsFree();
   gTable.store(nullptr);
   SrvSetStartAct(0);
@@ -381,11 +385,7 @@ u32 gPeakWindowStart = 0;
 constexpr u32 kPeakWindowMs = 10000;
 constexpr u32 kTickMask = 0x7FFFFFFFu;
 
-void DropMessage(u32, const u8*, u32) {}
-
-// stand-ins until the connection messages and the client message dispatch
-// are built: their messages are taken off the lists and dropped.
-const SrvPumpHandlers kDefaultHandlers = {DropMessage, DropMessage, SrvProcessControlMessage};
+const SrvPumpHandlers kDefaultHandlers = {CCmdProcessConnectionMessage, ProcessClientMessage, SrvProcessControlMessage};
 std::atomic<const SrvPumpHandlers*> gHandlers{&kDefaultHandlers};
 
 u64 PassTime(u64 start) {
@@ -465,10 +465,6 @@ void UpdateInactiveRooms(KGAMEDATA* game) {
     }
   }
 }
-
-// stand-in (client view updates): the rooms a client sees are sent with
-// their module.
-void ClientUpdateView(KGAMEDATA*, ClientRecord*) {}
 
 BOOL ViewRoomReady(ClientRecord* client) {
   return client->pViewRoom && RoomIsReady(client->pViewRoom) ? 1 : 0;
@@ -613,8 +609,8 @@ void SrvGameFrame(KGAMEDATA* game) {
   SrvActivateNewRooms(game);
   EventRunFrame(game);
   UpdateClients(game);
-  // stand-in (client view updates): the rooms' change lists and removals
-  // are cleared with the view update.
+  LevelClearChangedUnits(game);
+  LevelClearPendingRemovals(game);
   if (game->nFrame % 20 == 0) QuestsUpdate(game);
   if (game->nFrame % 12 == 0) UpdateInactiveRooms(game);
   if (game->nFrame % 11 == 0)
@@ -731,6 +727,7 @@ u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
     if (now - gLastFlush < SRV_FLUSH_PERIOD_MS) return 0;
     gLastFlush = now;
   }
+  SrvCloseDueConnections(now);
   bool locked = false;
   ForEachGameSlot([&](u32 handle) {
     KGAMEDATA* game = SrvLockGame(handle);
@@ -757,14 +754,6 @@ u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
     if (close) SrvCloseGame(handle);
   });
   return locked ? PassTime(start) : 0;
-}
-
-void ClientRemove(KGAMEDATA* game, u32 clientId, BOOL save) {
-  ClientRecord* client = ClientFindById(game, clientId);
-  if (!client) return;
-  if (save)
-    if (Unit* player = ClientGetPlayerUnit(client, 0)) PlrSaveSaveCharacter(game, player, client->szName, 0);
-  ClientUnlinkAndFree(game, client);
 }
 
 void SrvKickClient(KGAMEDATA* game, ClientRecord* client, u32) {

@@ -214,9 +214,6 @@ void SrvActivateNewRooms(KGAMEDATA* game);
 // Drops a client (game locked by the caller): the leave event, its removal
 // with a save, 0xB0 straight to it, its connection closed.
 void SrvKickClient(KGAMEDATA* game, ClientRecord* client, u32 reason);
-// Removes a client's record (saving its character first when asked).
-// stand-in (adding and removing a client's player): save, then unlink.
-void ClientRemove(KGAMEDATA* game, u32 clientId, BOOL save);
 
 // ---------------------------------------------------------------------------
 // Start-up settings, shut-down and the outside host

@@ -1,8 +1,51 @@
-// A game's levels as the server keeps them: for now the release of every unit
-// when a game is freed.
+// A game's levels as the server keeps them: what each client sees of the
+// world (its view of rooms and the changes of their units, once per frame),
+// the game's act records, and the release of every unit when a game is freed.
 #pragma once
 
+#include "Platform/PlatTypes.h"
+
 struct KGAMEDATA;
+struct ClientRecord;
+struct GameRoom;
+struct Unit;
+
+// Unit flags the view looks at.
+inline constexpr u32 LEVEL_UNIT_FLAG_REINTRODUCE = 0x10;     // send the full state again
+inline constexpr u32 LEVEL_UNIT_FLAGEX_ITEM_STATES = 0x200000;  // the player's item states are due
+
+// The per-frame update of a client in states 3-5: removals, changes, the
+// player's own changed stats, then a view move when the player changed room.
+// Nothing for a null game or client or a client without a player.
+void ClientUpdateView(KGAMEDATA* game, ClientRecord* client);
+// Moves the view to room (null: none), sending what changes.
+void ClientSetViewRoom(ClientRecord* client, GameRoom* room);
+void ClientChangeView(ClientRecord* client, GameRoom* newRoom);
+void RoomEnterClientView(KGAMEDATA* game, GameRoom* room, ClientRecord* client);
+void RoomLeaveClientView(KGAMEDATA* game, GameRoom* room, ClientRecord* client);
+void LevelSendRemovedUnits(GameRoom* viewRoom, ClientRecord* client);
+void LevelSendRoomChangesToClient(KGAMEDATA* game, GameRoom* viewRoom, ClientRecord* client);
+void LevelSendRoomUnitsToClient(GameRoom* room, ClientRecord* client, KGAMEDATA* game);
+void LevelSendUnitToClient(Unit* unit, ClientRecord* client, KGAMEDATA* game);
+// After every client was updated: each change and removal is sent once.
+void LevelClearChangedUnits(KGAMEDATA* game);
+void LevelClearPendingRemovals(KGAMEDATA* game);
+// Takes the client out of every room around viewRoom.
+void LevelRemoveClientFromRooms(GameRoom* viewRoom, ClientRecord* client);
+// 1 when the unit stands in a room the client sees.
+BOOL ClientSeesUnit(Unit* unit, ClientRecord* client);
+
+// A unit the client must know although it stands outside its view: unless it
+// is the client's own player, when the room it came from (still a room of its
+// act) is not around the view room, its full state goes to the client. The
+// client must have a view room.
+void ClientSendUnitIfOutOfView(ClientRecord* client, Unit* unit);
+
+// Act records: built on first use and kept until the game is freed.
+void LevelCreateAct(KGAMEDATA* game, u8 act);
+void LevelEnsureAct(KGAMEDATA* game, u8 act);
+// 0x03 and 0x53 for the client's act (which must exist).
+void LevelSendActInfo(KGAMEDATA* game, ClientRecord* client);
 
 // Frees every unit of a game being freed: monsters, objects, players, items,
 // missiles, then whatever the store still holds and the room tiles.

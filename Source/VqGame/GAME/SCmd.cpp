@@ -8,11 +8,27 @@
 #include "Tessel/KBytes.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/GAME/Arena.h"
+#include "VqGame/GAME/Game.h"
+#include "Corbel/Src/BitBuffer.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include "VqGame/MONSTER/Monster.h"
+#include "VqGame/PLAYER/Pets.h"
+#include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnitTarget.h"
+#include "net/SRC/NetServerMsg.h"
 #include "net/SRC/Server.h"
 
 namespace {
@@ -31,6 +47,9 @@ constexpr u8 kItemAction = 0x9C;
 constexpr u8 kOwnedItem = 0x9D;
 constexpr u32 kGameListNameField = 48;
 constexpr u32 kGameListNameKept = 15;
+constexpr i32 kStatVelocity = 67;
+constexpr i32 kPathType5 = 5, kPathType6 = 6, kPathType8 = 8;
+constexpr u8 kPathType8Sent = 11;
 
 // The client's blocks come from the global pool.
 ClientMessageBlock* NewBlock() {
@@ -275,6 +294,709 @@ void SCmdBroadcastCorpseLink(KGAMEDATA* game, u8 kind, u32 ownerId, u32 corpseId
         return 0;
       },
       &link);
+}
+
+// ---------------------------------------------------------------------------
+// Game, act and world
+
+namespace {
+
+// A fixed-size message, zeroed, its id in place.
+template <typename L>
+struct Msg {
+  u8 b[L::kSize] = {};
+  explicit Msg(u8 id) { b[0] = id; }
+  void U8(u32 at, u32 v) { b[at] = static_cast<u8>(v); }
+  void U16(u32 at, u32 v) { KStore16(b + at, static_cast<u16>(v)); }
+  void U32(u32 at, u32 v) { KStore32(b + at, v); }
+  void Send(ClientRecord* client) const { SCmdAppendToClient(client, b, L::kSize); }
+};
+
+template <typename L>
+void SendTypeId(ClientRecord* client, u8 id, u32 unitType, u32 unitId) {
+  Msg<L> m(id);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.Send(client);
+}
+
+void SendRoom(ClientRecord* client, u8 id, u8 levelId, u16 tileX, u16 tileY) {
+  Msg<NetMsgRoom> m(id);
+  m.U16(NetMsgRoom::kTileX, tileX);
+  m.U16(NetMsgRoom::kTileY, tileY);
+  m.U8(NetMsgRoom::kLevel, levelId);
+  m.Send(client);
+}
+
+}  // namespace
+
+void SCmdSendGameInfo(ClientRecord* client, KGAMEDATA* game) {
+  if (!client || !game) return;
+  using L = NetMsgGameInfo;
+  Msg<L> m(L::kId);
+  m.U8(L::kDifficulty, game->bDifficulty);
+  m.U32(L::kArenaFlags, ArenaGetFlags(game));
+  m.U8(L::kExpansion, game->bExpansion ? 1 : 0);
+  m.U8(L::kLadder, game->bLadder ? 1 : 0);
+  m.Send(client);
+}
+
+void SCmdSendActInfo(ClientRecord* client, u8 act, u32 mapSeed, u32 objectSeed, u16 townLevel) {
+  using L = NetMsgActInfo;
+  Msg<L> m(L::kId);
+  m.U8(L::kAct, act);
+  m.U32(L::kMapSeed, mapSeed);
+  m.U16(L::kTownLevel, townLevel);
+  m.U32(L::kObjectSeed, objectSeed);
+  m.Send(client);
+}
+
+void SCmdSendLoadRoom(ClientRecord* client, u8 levelId, u16 tileX, u16 tileY) {
+  SendRoom(client, NetMsgRoom::kLoadId, levelId, tileX, tileY);
+}
+
+void SCmdSendUnloadRoom(ClientRecord* client, u8 levelId, u16 tileX, u16 tileY) {
+  SendRoom(client, NetMsgRoom::kUnloadId, levelId, tileX, tileY);
+}
+
+void SCmdSendUnitRef(ClientRecord* client, u8 id, Unit* unit) {
+  SendTypeId<NetMsgUnitRef>(client, id, UnitGetType(unit), UnitGetId(unit));
+}
+
+void ClientSendOwnUnit(ClientRecord* client, Unit* unit) { SCmdSendUnitRef(client, NetMsgUnitRef::kOwnUnitId, unit); }
+
+void SCmdSendEnvironment(ClientRecord* client, u32 a, u32 b, u8 c) {
+  using L = NetMsgEnvironment;
+  Msg<L> m(L::kId);
+  m.U32(L::kA, a);
+  m.U32(L::kB, b);
+  m.U8(L::kC, c);
+  m.Send(client);
+}
+
+void SCmdSendDword(ClientRecord* client, u8 id, u32 value) {
+  Msg<NetMsgDword> m(id);
+  m.U32(NetMsgDword::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendHotKey(ClientRecord* client, u8 slot, u16 skill, u8 side, u32 itemId) {
+  using L = NetMsgHotKey;
+  Msg<L> m(L::kId);
+  m.U8(L::kSlot, slot);
+  m.U16(L::kSkill, (skill & L::kSkillMask) | (side == 1 ? L::kSide1Bit : 0));
+  m.U32(L::kItemId, itemId);
+  m.Send(client);
+}
+
+void SCmdSendAfterPlace(ClientRecord* client) { Msg<NetMsgAfterPlace>(NetMsgAfterPlace::kId).Send(client); }
+
+void SCmdSendSwitchFlag(ClientRecord* client) { SCmdSendByte(client, NET_SMSG_SWITCH_FLAG); }
+
+// ---------------------------------------------------------------------------
+// Units, movement and skills
+
+void SCmdSendUnitAppear(ClientRecord* client, u8 unitType, u32 unitId, u8 value, u16 x, u16 y) {
+  using L = NetMsgUnitAppear;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kValue, value);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.Send(client);
+}
+
+void SCmdSendUnitEvent9(ClientRecord* client, u8 unitType, u32 unitId, u8 a, u8 b, u8 c) {
+  using L = NetMsgUnitEvent9;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kA, a);
+  m.U8(L::kB, b);
+  m.U8(L::kC, c);
+  m.Send(client);
+}
+
+void SCmdSendUnitModeAtPosition(ClientRecord* client, u32 unitType, u32 unitId, u8 mode, u16 x, u16 y, u8 a, u8 b) {
+  if (unitType >= UNIT_NONE) ERROR_HALT(__LINE__);
+  using L = NetMsgUnitModeAt;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kMode, mode);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.U8(L::kA, a);
+  m.U8(L::kB, b);
+  m.Send(client);
+}
+
+void SCmdSendUnitEvent12(ClientRecord* client, u8 unitType, u32 unitId, u8 a, u8 b, u32 value) {
+  using L = NetMsgUnitEvent12;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kA, a);
+  m.U8(L::kB, b);
+  m.U32(L::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendUnitMoveToLocation(ClientRecord* client, u32 unitType, u32 unitId, u8 kind, u16 targetX, u16 targetY,
+                                u8 value, u16 x, u16 y) {
+  if (unitType >= UNIT_NONE) ERROR_HALT(__LINE__);
+  using L = NetMsgMoveToPoint;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kKind, kind);
+  m.U16(L::kTargetX, targetX);
+  m.U16(L::kTargetY, targetY);
+  m.U8(L::kValue, value);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.Send(client);
+}
+
+void SCmdSendUnitMoveToUnit(ClientRecord* client, u8 unitType, u32 unitId, u8 kind, Unit* target, u16 x, u16 y) {
+  using L = NetMsgMoveToUnit;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kKind, kind);
+  m.U8(L::kTargetType, UnitGetType(target));
+  m.U32(L::kTargetId, UnitGetId(target));
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.Send(client);
+}
+
+void SCmdSendUnitValue(ClientRecord* client, u8 unitType, u32 unitId, u16 value) {
+  using L = NetMsgUnitValue;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendUnitSetPosition(ClientRecord* client, u8 unitType, u32 unitId, u16 x, u16 y, u8 flag) {
+  using L = NetMsgSetPosition;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.U8(L::kFlag, flag);
+  m.Send(client);
+}
+
+void SCmdSendObjectAppear(ClientRecord* client, u8 unitType, u32 unitId, u16 objectClass, u16 x, u16 y, u8 a, u8 b) {
+  using L = NetMsgObjectAppear;
+  if (!client) return;
+  if (!client->pGame || !SUnitFindUnit(client->pGame, unitType, unitId)) ERROR_HALT(__LINE__);
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kClass, objectClass);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.U8(L::kA, a);
+  m.U8(L::kB, b);
+  m.Send(client);
+}
+
+void SCmdSendObjectInteract(ClientRecord* client, u8 kind, u8 data, u32 objectId) {
+  using L = NetMsgObjectInteract;
+  Msg<L> m(L::kId);
+  m.U8(L::kKind, kind);
+  m.U8(L::kData, data);
+  m.U32(L::kObjectId, objectId);
+  m.Send(client);
+}
+
+void SCmdSendUnitLink(ClientRecord* client, u8 value, Unit* first, Unit* second) {
+  using L = NetMsgUnitLink;
+  Msg<L> m(L::kId);
+  m.U8(L::kByte, value);
+  m.U32(L::kFirstId, UnitGetId(first));
+  m.U32(L::kSecondId, UnitGetId(second));
+  m.Send(client);
+}
+
+void SCmdSendUnitWord(ClientRecord* client, u32 unitId, u16 value) {
+  using L = NetMsgUnitIdWord;
+  Msg<L> m(L::kId);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendMonsterAtPoint(ClientRecord* client, u32 monsterId, u8 value, u16 x, u16 y, u8 a, u8 b) {
+  using L = NetMsgMonsterAtPoint;
+  u8 m[L::kSize] = {L::kId};
+  KStore32(m + L::kMonsterId, monsterId);
+  m[L::kByte] = value;
+  KStore16(m + L::kX, x);
+  KStore16(m + L::kY, y);
+  m[L::kA] = a;
+  m[L::kB] = b;
+  SCmdAppendToClient(client, m, sizeof(m));
+}
+
+void SCmdSendMonsterAtPointEx(ClientRecord* client, u32 monsterId, u8 value, u16 x, u16 y, u8 a, u8 b, u16 c, u16 d) {
+  using L = NetMsgMonsterAtPoint;
+  u8 m[L::kExSize] = {L::kExId};
+  KStore32(m + L::kMonsterId, monsterId);
+  m[L::kByte] = value;
+  KStore16(m + L::kX, x);
+  KStore16(m + L::kY, y);
+  m[L::kA] = a;
+  m[L::kB] = b;
+  KStore16(m + L::kExA, c);
+  KStore16(m + L::kExB, d);
+  SCmdAppendToClient(client, m, sizeof(m));
+}
+
+void SCmdSendMonsterAtUnit(ClientRecord* client, u32 monsterId, u8 a, u8 b, u32 targetId, u8 c) {
+  using L = NetMsgMonsterAtUnit;
+  u8 m[L::kSize] = {L::kId};
+  KStore32(m + L::kMonsterId, monsterId);
+  m[L::kA] = a;
+  m[L::kB] = b;
+  KStore32(m + L::kTargetId, targetId);
+  m[L::kC] = c;
+  SCmdAppendToClient(client, m, sizeof(m));
+}
+
+void SCmdSendMonsterAtUnitEx(ClientRecord* client, u32 monsterId, u8 a, u8 b, u32 targetId, u8 c, u16 d, u16 e) {
+  using L = NetMsgMonsterAtUnit;
+  u8 m[L::kExSize] = {L::kExId};
+  KStore32(m + L::kMonsterId, monsterId);
+  m[L::kA] = a;
+  m[L::kB] = b;
+  KStore32(m + L::kTargetId, targetId);
+  m[L::kC] = c;
+  KStore16(m + L::kExA, d);
+  KStore16(m + L::kExB, e);
+  SCmdAppendToClient(client, m, sizeof(m));
+}
+
+void SCmdSendMonsterPosition(ClientRecord* client, u32 monsterId, u16 x, u16 y, u8 value) {
+  using L = NetMsgMonsterPosition;
+  Msg<L> m(L::kId);
+  m.U32(L::kMonsterId, monsterId);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.U8(L::kByte, value);
+  m.Send(client);
+}
+
+void SCmdSendSkillItemInfo(ClientRecord* client, u8 unitType, u32 unitId, u16 word, u8 value, BOOL hasState7) {
+  using L = NetMsgSkillItemInfo;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kWord, word);
+  m.U8(L::kByte, value);
+  m.U8(L::kState7, hasState7 ? 1 : 0);
+  m.Send(client);
+}
+
+void SCmdSendActiveSkill(ClientRecord* client, u8 unitType, u32 unitId, u8 side, u16 skill, u32 itemId) {
+  using L = NetMsgActiveSkill;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kSide, side ? 1 : 0);
+  m.U16(L::kSkill, skill);
+  m.U32(L::kItemId, itemId);
+  m.Send(client);
+}
+
+void SCmdSendUnitSkillMessage(ClientRecord* client, u8 unitType, u32 unitId, u32 skill, u8 value, u16 x, u16 y,
+                              u16 word, BOOL alt) {
+  using L = NetMsgSkillAtPoint;
+  Msg<L> m(alt ? L::kAltId : L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U32(L::kSkill, skill);
+  m.U8(L::kByte, value);
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.U16(L::kWord, word);
+  m.Send(client);
+}
+
+void SCmdSendUnitSkillState(ClientRecord* client, u8 unitType, u16 a, u16 b, u8 c, u32 d, u8 e, u32 f, u32 g, u32 h) {
+  using L = NetMsgUnitSkillState;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unitType);
+  m.U16(L::kA, a);
+  m.U16(L::kB, b);
+  m.U8(L::kC, c);
+  m.U32(L::kD, d);
+  m.U8(L::kE, e);
+  m.U32(L::kF, f);
+  m.U32(L::kG, g);
+  m.U32(L::kH, h);
+  m.Send(client);
+}
+
+void SCmdSendUnitState16(ClientRecord* client, u16 value) {
+  Msg<NetMsgUnitState16> m(NetMsgUnitState16::kId);
+  m.U16(NetMsgUnitState16::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendUnitStateWord(ClientRecord* client, u8 unitType, u32 unitId, u16 value) {
+  using L = NetMsgUnitWord;
+  Msg<L> m(L::kStateWordId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendUnitStateByte(ClientRecord* client, u8 id, u8 unitType, u32 unitId, u8 value) {
+  using L = NetMsgUnitStateByte;
+  if (id != L::kAId && id != L::kBId && id != L::kExId) ERROR_HALT(__LINE__);
+  Msg<L> m(id);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendPrepared(ClientRecord* client, const u8* message, u32 length) {
+  if (!message || !length) ERROR_HALT(__LINE__);
+  SCmdAppendToClient(client, message, length);
+}
+
+namespace {
+
+bool IsMover(const Unit* unit) {
+  const u32 t = UnitGetType(unit);
+  return t == UNIT_PLAYER || t == UNIT_MONSTER || t == UNIT_MISSILE;
+}
+
+i32 TargetPointX(const Unit* u) {
+  return IsMover(u) ? PathGetTargetX(static_cast<const UnitPath*>(u->hPath)) : UnitGetX(u);
+}
+i32 TargetPointY(const Unit* u) {
+  return IsMover(u) ? PathGetTargetY(static_cast<const UnitPath*>(u->hPath)) : UnitGetY(u);
+}
+
+bool SeesRoom(ClientRecord* client, GameRoom* room) {
+  GameRoom* here = UnitGetRoom(ClientGetPlayerUnit(client, 0));
+  if (!here) return false;
+  GameRoom** rooms = nullptr;
+  u32 count = 0;
+  DungeonGetAdjacentRooms(here, &rooms, &count);
+  for (u32 i = 0; i < count; ++i)
+    if (rooms[i] == room) return true;
+  return false;
+}
+
+struct MonsterPath {
+  const UnitPath* path;
+  i32 type;
+  i16 velocity;
+  u8 distance;
+};
+
+MonsterPath PathOfMonster(Unit* monster) {
+  if (!monster || !monster->hPath) ERROR_HALT(__LINE__);
+  MonsterPath m{static_cast<const UnitPath*>(monster->hPath), 0, 0, 0};
+  m.type = PathGetType(m.path);
+  i32 v = StatsGetUnitStat(monster, kStatVelocity, 0);
+  v = v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
+  m.velocity = static_cast<i16>(v);
+  m.distance = static_cast<u8>(PathGetMaxDistance(m.path));
+  return m;
+}
+
+// Types 8 and, outside the Ex forms, 5 and 6 travel as the client knows them.
+u8 SentPathType(i32 type, bool plain, u8 folded) {
+  if (type == kPathType8) return kPathType8Sent;
+  if (plain && (type == kPathType5 || type == kPathType6)) return folded;
+  return static_cast<u8>(type);
+}
+
+void SendMoveToPoint(ClientRecord* client, Unit* monster, u8 kind, u16 x, u16 y, u8 value, bool plain, u8 extra,
+                     u8 distance) {
+  using L = NetMsgMonsterMoveToPoint;
+  const MonsterPath p = PathOfMonster(monster);
+  if (plain && (p.type == kPathType5 || p.type == kPathType6)) {
+    x = static_cast<u16>(PathGetLastStepX(p.path));
+    y = static_cast<u16>(PathGetLastStepY(p.path));
+  }
+  Msg<L> m(L::kId);
+  m.U32(L::kMonsterId, UnitGetId(monster));
+  m.U8(L::kKind, kind);
+  m.U16(L::kTargetX, x);
+  m.U16(L::kTargetY, y);
+  m.U8(L::kByte, value);
+  m.U8(L::kExtra, plain ? 0 : extra);
+  m.U8(L::kPathType, SentPathType(p.type, plain, 1));
+  m.U16(L::kVelocity, static_cast<u16>(p.velocity));
+  m.U8(L::kDistance, plain ? p.distance : distance);
+  m.Send(client);
+}
+
+void SendMoveToUnit(ClientRecord* client, Unit* monster, u8 kind, u8 value, u32 targetId, u8 value2, bool plain,
+                    u8 extra, u8 distance) {
+  using L = NetMsgMonsterMoveToUnit;
+  const MonsterPath p = PathOfMonster(monster);
+  Msg<L> m(L::kId);
+  m.U32(L::kMonsterId, UnitGetId(monster));
+  m.U8(L::kKind, kind);
+  m.U16(L::kX, static_cast<u16>(PathGetX(p.path)));
+  m.U16(L::kY, static_cast<u16>(PathGetY(p.path)));
+  m.U8(L::kByte, value);
+  m.U32(L::kTargetId, targetId);
+  m.U8(L::kByte2, value2);
+  m.U8(L::kExtra, plain ? 0 : extra);
+  m.U8(L::kPathType, SentPathType(p.type, plain, 2));
+  m.U16(L::kVelocity, static_cast<u16>(p.velocity));
+  m.U8(L::kDistance, plain ? p.distance : distance);
+  m.Send(client);
+}
+
+}  // namespace
+
+void SCmdSendSkillOnUnit(ClientRecord* client, u32 unitType, u32 unitId, u32 targetType, u32 targetId, u16 skill,
+                         u8 value, u16 word, BOOL alt) {
+  if (!client) return;
+  Unit* target = client->pGame ? SUnitFindUnit(client->pGame, targetType, targetId) : nullptr;
+  GameRoom* room = UnitGetRoom(target);
+  if (room && !SeesRoom(client, room)) {
+    SCmdSendUnitSkillMessage(client, static_cast<u8>(unitType), unitId, skill, value,
+                             static_cast<u16>(TargetPointX(target)), static_cast<u16>(TargetPointY(target)), word, alt);
+    return;
+  }
+  using L = NetMsgSkillOnUnit;
+  Msg<L> m(alt ? L::kAltId : L::kId);
+  m.U8(L::kType, unitType);
+  m.U32(L::kUnitId, unitId);
+  m.U16(L::kSkill, skill);
+  m.U8(L::kByte, value);
+  m.U8(L::kTargetType, targetType);
+  m.U32(L::kTargetId, targetId);
+  m.U16(L::kWord, word);
+  m.Send(client);
+}
+
+void SCmdSendMonsterMoveToPoint(ClientRecord* client, Unit* monster, u8 kind, u16 targetX, u16 targetY, u8 value) {
+  SendMoveToPoint(client, monster, kind, targetX, targetY, value, true, 0, 0);
+}
+void SCmdSendMonsterMoveToPointEx(ClientRecord* client, Unit* monster, u8 kind, u16 targetX, u16 targetY, u8 value,
+                                  u8 extra, u8 distance) {
+  SendMoveToPoint(client, monster, kind, targetX, targetY, value, false, extra, distance);
+}
+void SCmdSendMonsterMoveToUnit(ClientRecord* client, Unit* monster, u8 kind, u8 value, u32 targetId, u8 value2) {
+  SendMoveToUnit(client, monster, kind, value, targetId, value2, true, 0, 0);
+}
+void SCmdSendMonsterMoveToUnitEx(ClientRecord* client, Unit* monster, u8 kind, u8 value, u32 targetId, u8 value2,
+                                 u8 extra, u8 distance) {
+  SendMoveToUnit(client, monster, kind, value, targetId, value2, false, extra, distance);
+}
+
+void SCmdSendPlayerAppear(ClientRecord* client, u32 playerId, u8 playerClass, const char* name, u16 x, u16 y) {
+  using L = NetMsgPlayerAppear;
+  Msg<L> m(L::kId);
+  m.U32(L::kPlayerId, playerId);
+  m.U8(L::kClass, playerClass);
+  for (u32 i = 0; name && i + 1 < NET_MSG_NAME_FIELD && name[i]; ++i) m.U8(L::kName + i, static_cast<u8>(name[i]));
+  m.U16(L::kX, x);
+  m.U16(L::kY, y);
+  m.Send(client);
+}
+
+void SCmdSendObjectOwner(KGAMEDATA* game, ClientRecord* client, u32 objectId, u32 linkedId) {
+  using L = NetMsgObjectOwner;
+  if (!game || !client) return;
+  Unit* object = SUnitFindUnit(game, UNIT_OBJECT, objectId);
+  Unit* owner = object ? SUnitGetOwner(game, object) : nullptr;
+  if (!owner || UnitGetType(owner) != UNIT_PLAYER) return;
+  Msg<L> m(L::kId);
+  m.U32(L::kOwnerId, UnitGetId(owner));
+  std::memcpy(m.b + L::kOwnerName, UnitGetPlayerData(owner)->szName, PLAYER_NAME_SIZE);
+  m.b[L::kOwnerName + PLAYER_NAME_SIZE - 1] = 0;
+  m.U32(L::kObjectId, objectId);
+  m.U32(L::kLinkedId, linkedId);
+  m.Send(client);
+}
+
+namespace {
+
+u8 ClampByte(i32 v) { return static_cast<u8>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+ClientRecord* OwnerClient(Unit* monster) {
+  Unit* owner = AiGeneralGetOwner(monster->pGame, monster);
+  return owner && UnitGetType(owner) == UNIT_PLAYER ? UnitGetPlayerData(owner)->pClient : nullptr;
+}
+
+}  // namespace
+
+void SCmdSendSkillLevel(ClientRecord* client, Unit* unit, i32 skill, i32 baseLevel, u8 flag) {
+  using L = NetMsgSkillLevel;
+  if (!unit) ERROR_HALT(__LINE__);
+  if (!client && UnitGetType(unit) == UNIT_MONSTER) client = OwnerClient(unit);
+  if (!client) return;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, UnitGetType(unit));
+  m.U8(L::kFlag, flag);
+  m.U32(L::kUnitId, UnitGetId(unit));
+  m.U16(L::kSkill, static_cast<u32>(skill));
+  m.U8(L::kBase, ClampByte(baseLevel));
+  m.U8(L::kLevel, ClampByte(baseLevel + SkillsGetUnitBonusLevels(unit, skill)));
+  m.Send(client);
+}
+
+void SCmdSendSkillList(ClientRecord* client, Unit* unit) {
+  using L = NetMsgSkillList;
+  if (!unit) ERROR_HALT(__LINE__);
+  if (!client) return;
+  SkillList* list = unit->pSkills;
+  u32 count = 0;
+  for (Skill* s = SkillsGetFirstSkill(list); s; s = s->pNextSkill)
+    if (++count >= 256) ERROR_HALT(__LINE__);
+  // The size rule reads 9 bytes before it tells the size: an empty list of 6
+  // would be cut as malformed, so none is sent.
+  if (!count) return;
+  PoolSystem* pool = unit->pGame ? unit->pGame->pMemPool : nullptr;
+  const u32 length = L::kEntries + L::kEntrySize * count;
+  u8* m = static_cast<u8*>(MEM_POOL_ALLOC_ZERO(pool, length));
+  m[0] = L::kId;
+  m[L::kCount] = static_cast<u8>(count);
+  KStore32(m + L::kUnitId, UnitGetId(unit));
+  u8* e = m + L::kEntries;
+  for (Skill* s = SkillsGetFirstSkill(list); s; s = s->pNextSkill, e += L::kEntrySize) {
+    KStore16(e, static_cast<u16>(SkillsGetSkillId(s, __FILE__, __LINE__)));
+    e[2] = ClampByte(SkillsGetLevel(unit, s, 0));
+  }
+  SCmdAppendToClient(client, m, length);
+  MEM_POOL_FREE(pool, m);
+}
+
+namespace {
+
+constexpr i32 kStatEndMark = 0x1FF;
+constexpr i32 kStatIdBits = 9;
+constexpr u32 kSentStatList = 0x40;
+constexpr i32 kSentStatEntries = 16;
+constexpr u32 kFlagSpecial = 0x200;  // first flag word
+constexpr u32 kSentTypeFlags[] = {0x04, 0x08, 0x02, 0x10, 0x40};
+constexpr u32 kTypeFlagUnique = 0x02;
+constexpr u32 kLinkBitsCleared = 0x70000000;
+// The length byte counts the header too: the stream stops where it still fits.
+constexpr u32 kMonsterStreamMax =
+    NetMsgMonsterAppear::kStreamMax < 255 - NetMsgMonsterAppear::kStream ? NetMsgMonsterAppear::kStreamMax
+                                                                          : 255 - NetMsgMonsterAppear::kStream;
+
+i32 BitsUsed(const BitBuffer& b) { return b.nBytesDone * 8 + b.nBit; }
+
+i32 BitLength(u32 v) {
+  i32 n = 0;
+  for (; v; v >>= 1) ++n;
+  return n;
+}
+
+// Component i takes as many bits as its class's highest choice needs.
+i32 ComponentBits(const MonStats2Record* row, i32 i) {
+  const u32 choices = row->anVariantCount[i];
+  return choices < 3 ? 1 : BitLength(choices - 1);
+}
+
+bool SentMode(u32 mode) { return mode == 0 || mode == 8 || mode == 9 || mode == 12; }
+
+Unit* PlayerOwningPet(Unit* monster) {
+  Unit* owner = AiGeneralGetOwner(monster->pGame, monster);
+  if (!owner || UnitGetType(owner) != UNIT_PLAYER) return nullptr;
+  return PlayerPetsFindByType(owner, PET_KIND_MERCENARY) == monster ? owner : nullptr;
+}
+
+// The stats the client is told: each keeps room for the end mark after it.
+void WriteMonsterStats(BitBuffer* b, Unit* monster) {
+  StatList* list = StatsGetListWithStateAndFlag(monster, 0, kSentStatList);
+  if (!list) {
+    BitBufferWrite(b, 0, 1);
+    return;
+  }
+  StatEntry entries[kSentStatEntries];
+  const i32 n = StatsListCopyEntries(list, entries, kSentStatEntries);
+  bool any = false;
+  for (i32 i = 0; i < n; ++i) {
+    const ItemStatCostRecord* row = DataTablesGetItemStatCostRecord(entries[i].wStatId);
+    if (!row || !(row->dwFlags & STAT_FLAG_SEND_OTHER) || !row->nSendBits) continue;
+    if (row->nSendBits > 32 || row->nSendParamBits > 32) continue;  // no reader takes wider fields
+    const i32 need = (any ? 0 : 1) + kStatIdBits + row->nSendParamBits + row->nSendBits + kStatIdBits;
+    if (BitsUsed(*b) + need > b->nLength) break;
+    if (!any) BitBufferWrite(b, 1, 1);
+    any = true;
+    BitBufferWrite(b, entries[i].wStatId, kStatIdBits);
+    if (row->nSendParamBits) BitBufferWrite(b, entries[i].wLayer, row->nSendParamBits);
+    BitBufferWrite(b, static_cast<u32>(entries[i].nValue), row->nSendBits);
+  }
+  if (any) BitBufferWrite(b, kStatEndMark, kStatIdBits);
+  else BitBufferWrite(b, 0, 2);
+}
+
+}  // namespace
+
+void SCmdSendMonsterAppear(ClientRecord* client, Unit* monster) {
+  using L = NetMsgMonsterAppear;
+  if (!client || !monster || UnitGetType(monster) != UNIT_MONSTER) return;
+  u8 m[L::kStream + kMonsterStreamMax] = {L::kId};
+  KStore32(m + L::kMonsterId, UnitGetId(monster));
+  KStore16(m + L::kClass, static_cast<u16>(monster->dwClassId));
+  KStore16(m + L::kX, static_cast<u16>(UnitGetX(monster)));
+  KStore16(m + L::kY, static_cast<u16>(UnitGetY(monster)));
+  m[L::kLife] = static_cast<u8>(MonsterGetLifeFraction(monster));
+  BitBuffer b;
+  BitBufferInit(&b, m + L::kStream, static_cast<i32>(kMonsterStreamMax));
+
+  BitBufferWrite(&b, SentMode(monster->dwMode) ? monster->dwMode : 1, 4);
+
+  // A class without a second-table row has no choices: the client would make
+  // no monster of components it cannot size, so none are sent.
+  const MonStats2Record* row2 = DataTablesGetMonStats2Record(monster->dwClassId);
+  const bool components = row2 && MonsterHasComponents(monster);
+  BitBufferWrite(&b, components ? 1 : 0, 1);
+  if (components) {
+    const u8* c = MonsterGetComponents(monster);
+    for (i32 i = 0; i < NUM_COMPONENTS; ++i) {
+      const i32 bits = ComponentBits(row2, i);
+      BitBufferWrite(&b, c[i] & ((1u << bits) - 1), bits);
+    }
+  }
+
+  const bool special = MonsterIsSpecial(monster) || (monster->dwFlags & kFlagSpecial);
+  BitBufferWrite(&b, special ? 1 : 0, 1);
+  if (special) {
+    for (u32 flag : kSentTypeFlags) BitBufferWrite(&b, MonsterTestTypeFlag(monster, flag) ? 1 : 0, 1);
+    if (MonsterTestTypeFlag(monster, kTypeFlagUnique)) BitBufferWrite(&b, MonsterGetUniqueIndex(monster), 16);
+    if (const u8* mods = MonsterGetUniqueModifiers(monster))
+      for (u32 i = 0; i < MONSTER_MODIFIER_SLOTS && mods[i]; ++i) BitBufferWrite(&b, mods[i], 8);
+    BitBufferWrite(&b, 0, 8);
+    BitBufferWrite(&b, MonsterGetDataWord(monster), 16);
+    Unit* owner = PlayerOwningPet(monster);
+    BitBufferWrite(&b, owner ? 1 : 0, 1);
+    if (owner) BitBufferWrite(&b, UnitGetId(owner), 32);
+  }
+
+  // An owner reference naming a player.
+  const bool owned = (monster->dwFlagsEx & UNIT_FLAGEX_HAS_OWNER) && monster->dwOwnerType == UNIT_PLAYER;
+  BitBufferWrite(&b, owned ? 1 : 0, 1);
+  if (owned) BitBufferWrite(&b, monster->dwOwnerId & ~kLinkBitsCleared, 31);
+
+  WriteMonsterStats(&b, monster);
+
+  const u32 length = L::kStream + static_cast<u32>(BitBufferGetBytesUsed(&b));
+  m[L::kLength] = static_cast<u8>(length);
+  SCmdAppendToClient(client, m, length);
 }
 
 // stand-in (item messages).

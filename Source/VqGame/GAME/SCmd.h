@@ -84,6 +84,105 @@ void SCmdSendOwnedItem6(ClientRecord* client, Unit* item);
 void SCmdSendItemAction4(ClientRecord* client, Unit* item);
 void SCmdSendItemAction14(ClientRecord* client, Unit* item);
 
+// Game, act and world. A unit argument may be null: type 6, id -1.
+// 0x01: difficulty, the arena flag word, expansion and the second rule flag.
+void SCmdSendGameInfo(ClientRecord* client, KGAMEDATA* game);
+// 0x03: act, map seed, the act's town level, the object-region seed.
+void SCmdSendActInfo(ClientRecord* client, u8 act, u32 mapSeed, u32 objectSeed, u16 townLevel);
+// 0x07 / 0x08: the client loads / unloads a room.
+void SCmdSendLoadRoom(ClientRecord* client, u8 levelId, u16 tileX, u16 tileY);
+void SCmdSendUnloadRoom(ClientRecord* client, u8 levelId, u16 tileX, u16 tileY);
+// A unit's type and id under one of the ids 0x0B, 0x42, 0x76, 0x7C.
+void SCmdSendUnitRef(ClientRecord* client, u8 id, Unit* unit);
+// 0x0B: the client's own player unit.
+void ClientSendOwnUnit(ClientRecord* client, Unit* unit);
+// 0x53: the act's environment values.
+void SCmdSendEnvironment(ClientRecord* client, u32 a, u32 b, u8 c);
+// The id and a u32 (0x5F: the level-list mask).
+void SCmdSendDword(ClientRecord* client, u8 id, u32 value);
+// 0x7B: slot, skill in the low 12 bits with bit 15 for side 1, item id.
+void SCmdSendHotKey(ClientRecord* client, u8 slot, u16 skill, u8 side, u32 itemId);
+void SCmdSendAfterPlace(ClientRecord* client);  // 0x7E
+void SCmdSendSwitchFlag(ClientRecord* client);  // 0x97
+
+// Units, movement and skills. Positions are u16 game squares.
+void SCmdSendUnitAppear(ClientRecord* client, u8 unitType, u32 unitId, u8 value, u16 x, u16 y);  // 0x09
+void SCmdSendUnitEvent9(ClientRecord* client, u8 unitType, u32 unitId, u8 a, u8 b, u8 c);        // 0x0C
+// 0x0D; a unit type of 6 or more is a broken invariant.
+void SCmdSendUnitModeAtPosition(ClientRecord* client, u32 unitType, u32 unitId, u8 mode, u16 x, u16 y, u8 a, u8 b);
+void SCmdSendUnitEvent12(ClientRecord* client, u8 unitType, u32 unitId, u8 a, u8 b, u32 value);  // 0x0E
+// 0x0F; a unit type of 6 or more is a broken invariant.
+void SCmdSendUnitMoveToLocation(ClientRecord* client, u32 unitType, u32 unitId, u8 kind, u16 targetX, u16 targetY,
+                                u8 value, u16 x, u16 y);
+// 0x10: toward a unit (null: type 6, id -1).
+void SCmdSendUnitMoveToUnit(ClientRecord* client, u8 unitType, u32 unitId, u8 kind, Unit* target, u16 x, u16 y);
+void SCmdSendUnitValue(ClientRecord* client, u8 unitType, u32 unitId, u16 value);                 // 0x11
+void SCmdSendUnitSetPosition(ClientRecord* client, u8 unitType, u32 unitId, u16 x, u16 y, u8 flag);  // 0x15
+// 0x51; the object must be in the client's game (a missing one is a broken
+// invariant).
+void SCmdSendObjectAppear(ClientRecord* client, u8 unitType, u32 unitId, u16 objectClass, u16 x, u16 y, u8 a,
+                          u8 b);
+void SCmdSendObjectInteract(ClientRecord* client, u8 kind, u8 data, u32 objectId);                 // 0x60
+// 0x74: ids of two units, -1 for a missing one.
+void SCmdSendUnitLink(ClientRecord* client, u8 value, Unit* first, Unit* second);
+void SCmdSendUnitWord(ClientRecord* client, u32 unitId, u16 value);  // 0x98
+// Monster movement without a path (0x69-0x6D).
+void SCmdSendMonsterAtPoint(ClientRecord* client, u32 monsterId, u8 value, u16 x, u16 y, u8 a, u8 b);
+void SCmdSendMonsterAtUnit(ClientRecord* client, u32 monsterId, u8 a, u8 b, u32 targetId, u8 c);
+void SCmdSendMonsterAtPointEx(ClientRecord* client, u32 monsterId, u8 value, u16 x, u16 y, u8 a, u8 b, u16 c, u16 d);
+void SCmdSendMonsterAtUnitEx(ClientRecord* client, u32 monsterId, u8 a, u8 b, u32 targetId, u8 c, u16 d, u16 e);
+void SCmdSendMonsterPosition(ClientRecord* client, u32 monsterId, u16 x, u16 y, u8 value);
+// 0x22: 1 in the last byte when the unit has state 7.
+void SCmdSendSkillItemInfo(ClientRecord* client, u8 unitType, u32 unitId, u16 word, u8 value, BOOL hasState7);
+// 0x23: side 1 or 0, skill, the providing item's id.
+void SCmdSendActiveSkill(ClientRecord* client, u8 unitType, u32 unitId, u8 side, u16 skill, u32 itemId);
+// 0x4D, or 0x9A when alt is set: a skill used at a point.
+void SCmdSendUnitSkillMessage(ClientRecord* client, u8 unitType, u32 unitId, u32 skill, u8 value, u16 x, u16 y,
+                              u16 word, BOOL alt);
+// Unit states.
+void SCmdSendUnitSkillState(ClientRecord* client, u8 unitType, u16 a, u16 b, u8 c, u32 d, u8 e, u32 f, u32 g,
+                            u32 h);                                          // 0xA3
+void SCmdSendUnitState16(ClientRecord* client, u16 value);                    // 0xA4
+void SCmdSendUnitStateWord(ClientRecord* client, u8 unitType, u32 unitId, u16 value);  // 0xA5
+// 0xA7, 0xA9 or 0xAB (any other id is a broken invariant).
+void SCmdSendUnitStateByte(ClientRecord* client, u8 id, u8 unitType, u32 unitId, u8 value);
+// Messages prepared whole by their caller (0x2C 8 bytes, 0x63 21, 0x73 32, any
+// other): copied unchanged.
+void SCmdSendPrepared(ClientRecord* client, const u8* message, u32 length);
+
+// 0x4C (0x99 with alt): a skill used on a unit. A target that exists but
+// stands outside the rooms around the client's player goes as 0x4D (0x9A)
+// with the target's path target point.
+void SCmdSendSkillOnUnit(ClientRecord* client, u32 unitType, u32 unitId, u32 targetType, u32 targetId, u16 skill,
+                         u8 value, u16 word, BOOL alt);
+// Monster movement along its path (0x67 toward a point, 0x68 toward a unit):
+// the path's type (8 goes as 11; 5 and 6 as 1 or 2, a point then being the
+// path's last step), the unit's velocity stat clamped to 16 bits and the
+// path's maximum distance. The Ex forms take the extra byte and the distance
+// byte from the caller and keep path types 5 and 6.
+void SCmdSendMonsterMoveToPoint(ClientRecord* client, Unit* monster, u8 kind, u16 targetX, u16 targetY, u8 value);
+void SCmdSendMonsterMoveToPointEx(ClientRecord* client, Unit* monster, u8 kind, u16 targetX, u16 targetY, u8 value,
+                                  u8 extra, u8 distance);
+void SCmdSendMonsterMoveToUnit(ClientRecord* client, Unit* monster, u8 kind, u8 value, u32 targetId, u8 value2);
+void SCmdSendMonsterMoveToUnitEx(ClientRecord* client, Unit* monster, u8 kind, u8 value, u32 targetId, u8 value2,
+                                 u8 extra, u8 distance);
+
+// 0x82: the object's owner player (id and name), the object and a linked
+// unit's id (-1 none); nothing when the object or its owner player is gone.
+void SCmdSendObjectOwner(KGAMEDATA* game, ClientRecord* client, u32 objectId, u32 linkedId);
+// 0x21: the unit's skill with its base level and its level with bonuses.
+// Without a client a monster's skill goes to its owner player's client.
+void SCmdSendSkillLevel(ClientRecord* client, Unit* unit, i32 skill, i32 baseLevel, u8 flag);
+// 0x94: every skill of the unit's list with its base level (256 or more is a
+// broken invariant); nothing for a unit without skills.
+void SCmdSendSkillList(ClientRecord* client, Unit* unit);
+// 0xAC: a monster the client now sees, its appearance, kind, owner and sent
+// stats packed into a bit stream (nothing for other units).
+void SCmdSendMonsterAppear(ClientRecord* client, Unit* monster);
+
+// 0x59: a player the client now sees: id, class, name, position.
+void SCmdSendPlayerAppear(ClientRecord* client, u32 playerId, u8 playerClass, const char* name, u16 x, u16 y);
+
 // Message sizes of the builders above.
 inline constexpr u32 SCMD_PONG_SIZE = 33;
 inline constexpr u32 SCMD_GAME_LIST_ENTRY_SIZE = 53;

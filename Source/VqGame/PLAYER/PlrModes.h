@@ -1,7 +1,9 @@
 // The player modes, the unit messages of players and the party screen as the
 // rest of the server calls them. Until the player modes are built these are
 // stand-ins: starts refuse (0), senders send nothing, the default event
-// handler reports its calls. PlrModesCanAct is real.
+// handler reports its calls. PlrModesCanAct is real; SUnitSendToClient
+// introduces players (0x59) and room tiles (0x09), PlrModesSendPlayerState
+// sends a player's forced or resynced position (0x15).
 #pragma once
 
 #include "Platform/PlatTypes.h"

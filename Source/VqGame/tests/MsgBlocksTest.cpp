@@ -18,6 +18,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "net/SRC/Server.h"
 #include "WorldGrid.h"
+#include "WorldKit.h"
 #include "media/VqCMPTileCache.h"
 #include "net/SRC/VqNet.h"
 
@@ -177,16 +178,8 @@ TEST_F(MsgBlocks, BuildersMakeMessagesOfTheirTableSize) {
 // two rooms off, lies outside A's view.
 class NearPlayers : public MsgBlocks {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
-  }
-  static void TearDownTestSuite() {
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-    delete s_dir;
-  }
+  static void SetUpTestSuite() { vqtest::WorldKit::OpenKit(false); }
+  static void TearDownTestSuite() { vqtest::WorldKit::CloseKit(); }
   void SetUp() override {
     MsgBlocks::SetUp();
     vqworld::GridSpec spec;
@@ -243,14 +236,11 @@ class NearPlayers : public MsgBlocks {
     return ids;
   }
 
-  static vqtest::TempDir* s_dir;
   vqworld::Grid* m_grid = nullptr;
   std::vector<std::unique_ptr<UnitPath>> m_paths;
   std::vector<Unit*> m_units;
   Unit* m_own = nullptr;
 };
-
-vqtest::TempDir* NearPlayers::s_dir = nullptr;
 
 TEST_F(NearPlayers, TheHeadBlocksFreeTailTakesTheNearestInOrder) {
   const struct Case {

@@ -63,7 +63,8 @@ class PlayerUnit : public srvtest::UnitKit {
     return p;
   }
   ClientRecord* Client(Unit* player) {
-    ClientRecord* c = ClientCreate(m_game, ++m_clientId, 0, ("c" + std::to_string(m_clientId)).c_str(), "");
+    ++m_clientId;
+    ClientRecord* c = ClientCreate(m_game, m_clientId, 0, ("c" + std::to_string(m_clientId)).c_str(), "");
     ClientSetPlayerUnit(c, player);
     SUnitSetClient(player, c);
     return c;
@@ -224,7 +225,9 @@ TEST_F(PlayerUnit, StartItemSlotsByBodyLocation) {
     ASSERT_EQ(INVENTORYGetItemCount(p->pInventory), 1);
     Unit* item = INVENTORYGetFirstItem(p->pInventory);
     EXPECT_EQ(INVENTORYGetItemPlacement(item), c.placement);
-    if (c.quantity >= 0) EXPECT_EQ(StatsGetUnitStat(item, PLAYER_STAT_QUANTITY, 0), c.quantity);
+    if (c.quantity >= 0) {
+      EXPECT_EQ(StatsGetUnitStat(item, PLAYER_STAT_QUANTITY, 0), c.quantity);
+    }
     SUnitRemove(m_game, p);
   }
 }
@@ -383,7 +386,9 @@ TEST_F(PlayerUnit, ClosingThePortalRemovesItAndItsPartner) {
     EXPECT_EQ(PlayerGetPortalId(p), a);
     PlayerClosePortal(m_game, p);
     EXPECT_EQ(SUnitFindUnit(m_game, UNIT_OBJECT, a) == nullptr, c.closes);
-    if (other) EXPECT_EQ(SUnitFindUnit(m_game, UNIT_OBJECT, b) == nullptr, c.closes);
+    if (other) {
+      EXPECT_EQ(SUnitFindUnit(m_game, UNIT_OBJECT, b) == nullptr, c.closes);
+    }
   }
   Unit* p = Player();
   PlayerSetPortalId(p, 999999);
@@ -437,7 +442,9 @@ TEST_F(PlayerUnit, DropGoldRefusals) {
     if (c.result) ground += c.amount;
     i32 owned = 0;
     EXPECT_EQ(GroundGold(p, &owned), ground);
-    if (c.result && c.amount) EXPECT_GT(owned, 0);
+    if (c.result && c.amount) {
+      EXPECT_GT(owned, 0);
+    }
   }
   // Gold above the limit (the level fell) refuses any drop.
   StatsSetUnitStat(other, PLAYER_STAT_GOLD, 20001, 0);
@@ -660,11 +667,15 @@ TEST_F(PlayerUnit, TheWeaponOfASkill) {
       Unit* active = expected ? expected : wield;
       EXPECT_TRUE(Applied(active));
       Unit* inactive = active == wield ? other : wield;
-      if (inactive && inactive != active) EXPECT_FALSE(Applied(inactive));
+      if (inactive && inactive != active) {
+        EXPECT_FALSE(Applied(inactive));
+      }
     }
     PlayerRestoreWeaponStats(p, 1);
     EXPECT_TRUE(Applied(wield));
-    if (other && other != wield) EXPECT_FALSE(Applied(other));
+    if (other && other != wield) {
+      EXPECT_FALSE(Applied(other));
+    }
   }
 }
 

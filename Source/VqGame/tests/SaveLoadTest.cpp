@@ -357,7 +357,9 @@ TEST_F(SaveLoad, AMercenaryIsRebuiltFromTheHeaderAndItsLevelStopsAtTheTablesEnd)
     const i32 level = StatsGetUnitBaseStat(merc, 12, 0);
     EXPECT_GE(level, 1);
     EXPECT_LE(level, static_cast<i32>(DataTablesGetMaxLevel(1)));
-    if (c.experience == 0) EXPECT_EQ(level, 1);
+    if (c.experience == 0) {
+      EXPECT_EQ(level, 1);
+    }
     EXPECT_EQ((merc->dwFlags & SUNIT_FLAG_DEAD) != 0, c.dead);
     EXPECT_EQ(merc->dwMode == MONMODE_DEAD, c.dead);
   }

@@ -16,6 +16,7 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
+#include "WorldKit.h"
 #include "media/VqCMPTileCache.h"
 #include "net/SRC/Server.h"
 
@@ -293,16 +294,8 @@ TEST_F(SrvFrame, SaveImageGoesBackInChunksEverySixthCall) {
 // A game whose act 0 is a row of grid rooms built for the frame.
 class SrvFrameRooms : public SrvFrame {
  protected:
-  static void SetUpTestSuite() {
-    s_dir = new vqtest::TempDir;
-    std::string why;
-    ASSERT_TRUE(vqworld::GridOpenKit(vqtest::SourceDir() + "/data", *s_dir / "s", &why)) << why;
-  }
-  static void TearDownTestSuite() {
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-    delete s_dir;
-  }
+  static void SetUpTestSuite() { vqtest::WorldKit::OpenKit(false); }
+  static void TearDownTestSuite() { vqtest::WorldKit::CloseKit(); }
   void SetUp() override {
     SrvFrame::SetUp();
     vqworld::GridSpec spec;
@@ -325,7 +318,12 @@ class SrvFrameRooms : public SrvFrame {
     SrvFrame::TearDown();
   }
   GameRoom* Room(int x) const { return vqworld::GridRoom(m_grid, x, 0); }
-  static inline vqtest::TempDir* s_dir = nullptr;
+  // A player standing in room x; the client's view update needs it there.
+  Unit* PlayerInRoom(int x) {
+    const RoomCoords& c = Room(x)->tRoomCoords;
+    return SUnitCreate(m_game, UNIT_PLAYER, 0, c.nGameX + c.nSizeGameX / 2, c.nGameY + c.nSizeGameY / 2, Room(x),
+                       SUNIT_CREATE_PLACE, 0, 0);
+  }
   vqworld::Grid* m_grid = nullptr;
   u32 m_handle = 0, m_conn = 0;
   ClientRecord* m_client = nullptr;
@@ -335,11 +333,10 @@ class SrvFrameRooms : public SrvFrame {
 TEST_F(SrvFrameRooms, NewRoomsAreActivatedOnceAndAPlacedClientStartsWhenItsRoomIsReady) {
   for (int x = 0; x < 3; ++x) Room(x)->dwRoomFlags &= ~(ROOM_FLAG_POPULATED | ROOM_FLAG_ACTIVE);
   m_grid->act->bRoomsAdded = 1;
-  Unit* player = SUnitCreate(m_game, UNIT_PLAYER, 0, 0, 0, nullptr, SUNIT_CREATE_PLACE, 0, 0);
+  Unit* player = PlayerInRoom(1);
   ASSERT_NE(player, nullptr);
-  ClientSetPlayerUnit(m_client, player);
   ClientSetState(m_client, CLIENT_STATE_PLACED);
-  // No view room yet: no start.
+  // No player yet: no start.
   SrvGameFrame(m_game);
   EXPECT_EQ(ClientGetState(m_client), CLIENT_STATE_PLACED);
   EXPECT_EQ(ClientQueueGetHead(m_client), nullptr);
@@ -351,6 +348,7 @@ TEST_F(SrvFrameRooms, NewRoomsAreActivatedOnceAndAPlacedClientStartsWhenItsRoomI
   // A room let go keeps its population and gets its status back.
   RoomSetStatus(Room(1), 0);
   m_grid->act->bRoomsAdded = 1;
+  ClientSetPlayerUnit(m_client, player);
   m_client->pViewRoom = Room(1);
   SrvGameFrame(m_game);
   EXPECT_EQ(RoomGetStatus(Room(1)), 1u);
@@ -364,7 +362,7 @@ TEST_F(SrvFrameRooms, NewRoomsAreActivatedOnceAndAPlacedClientStartsWhenItsRoomI
 }
 
 TEST_F(SrvFrameRooms, APlacedClientWaitsForItsRoomsAndAChangingOneGoesBackToPlay) {
-  Unit* player = SUnitCreate(m_game, UNIT_PLAYER, 0, 0, 0, nullptr, SUNIT_CREATE_PLACE, 0, 0);
+  Unit* player = PlayerInRoom(1);
   ClientSetPlayerUnit(m_client, player);
   const struct Case {
     u32 state;

@@ -279,6 +279,26 @@ TEST_F(WorldGenTool, BrokenMapsOverTheTownStopTheBuildOrLoseTheirUnit) {
   }
 }
 
+TEST_F(WorldGenTool, TheLayoutOnlyDumpIsTheDumpWithoutUnitAndGameLines) {
+  for (const char* level : {"1", "21"}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    const std::string full = Gen({"--level", level, "--seed", "77"});
+    const std::string layout = Gen({"--level", level, "--seed", "77", "--layout-only"});
+    std::istringstream in(full);
+    std::string kept, line;
+    bool dropped = false;
+    while (std::getline(in, line)) {
+      if (line.rfind("unit ", 0) == 0 || line.rfind("game ", 0) == 0) {
+        dropped = true;
+        continue;
+      }
+      kept += line + "\n";
+    }
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(layout, kept);
+  }
+}
+
 TEST_F(WorldGenTool, HelpAndRefusedArguments) {
   vqtest::RunResult help = Run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
@@ -298,6 +318,7 @@ TEST_F(WorldGenTool, HelpAndRefusedArguments) {
       {{"--level", "21", "--seeds", "0-9"}, "--seeds goes with --check"},
       {{"--level", "21", "--seeds", "9-0", "--check"}, "--seeds takes FIRST-LAST"},
       {{"--level", "21", "--seed", "1", "--check", "--rebuild"}, "--check takes only"},
+      {{"--level", "21", "--seed", "1", "--check", "--layout-only"}, "--check takes only"},
       {{"--level", "1", "--seed", "1", "--bogus"}, "unknown option"},
       {{"--level", "1", "--seed", "1", "--anim-steps", "x"}, "--anim-steps takes"},
       {{"--level", "21", "--seed", "1", "--check", "--map", File("m")}, "--check takes only"},

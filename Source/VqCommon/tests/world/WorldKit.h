@@ -17,7 +17,8 @@
 namespace vqtest {
 
 class WorldKit : public testing::Test {
- protected:
+ public:
+  // Public, so suites built on other fixtures open the same kit.
   static void OpenKit(bool tables) {
     s_kitDir = new TempDir;
     std::string why;

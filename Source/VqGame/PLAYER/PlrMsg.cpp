@@ -1,0 +1,181 @@
+#include "VqGame/PLAYER/PlrMsg.h"
+
+#include <cstdlib>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/SysTime.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmd.h"
+#include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "net/SRC/VqNet.h"
+
+namespace {
+
+constexpr u8 kIdOverheadText = 0x14;
+constexpr u8 kIdChat = 0x15;
+constexpr u8 kIdSelectSkill = 0x3C;
+constexpr u8 kIdResurrect = 0x41;
+constexpr u8 kIdAlwaysZero43 = 0x43;
+
+// The message is as long as the client's size table says for its bytes.
+bool LengthFits(const u8* message, i32 length) {
+  return length > 0 && NetGetClientMessageSize(message, static_cast<u32>(length)) == static_cast<u32>(length);
+}
+
+// The handlers of the families still to come: the length is checked, the
+// request is taken and nothing happens.
+i32 NotBuiltYet(KGAMEDATA*, Unit*, const u8* message, i32 length) { return LengthFits(message, length) ? 0 : 3; }
+
+// Ids the game keeps for the client's sake: a well-formed one is taken.
+i32 TakeWhenWellFormed(KGAMEDATA*, Unit*, const u8* message, i32 length) {
+  return LengthFits(message, length) ? 0 : 3;
+}
+
+// Ids refused outright, whatever they hold.
+i32 Refuse(KGAMEDATA*, Unit*, const u8*, i32) { return 3; }
+
+u16 U16At(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
+u32 U32At(const u8* p) {
+  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
+         static_cast<u32>(p[3]) << 24;
+}
+
+// The act of the level of the unit's room, or -1 in no room.
+i32 ActOf(Unit* unit) {
+  const GameRoom* room = unit ? UnitGetRoom(unit) : nullptr;
+  return room ? DungeonGetActFromLevelId(DungeonGetLevelId(room)) : -1;
+}
+
+// The server's position of the player, so the client's view snaps back.
+void SendSnapBack(Unit* player, ClientRecord* client) {
+  SCmdSendUnitSetPosition(client, UNIT_PLAYER, player->dwUnitId, static_cast<u16>(UnitGetX(player)),
+                          static_cast<u16>(UnitGetY(player)), 1);
+}
+
+constexpr ClientMessageRow kNone = {nullptr, 0};
+constexpr ClientMessageRow R(ClientMessageHandler h, u32 flags) { return {h, flags}; }
+constexpr ClientMessageHandler kLater = NotBuiltYet;
+
+}  // namespace
+
+const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
+    kNone,             R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      // 0x00
+    R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      // 0x04
+    R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(TakeWhenWellFormed, 0),  // 0x08
+    R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      // 0x0C
+    R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(kLater, 1),      // 0x10
+    R(kLater, 0),      R(kLater, 0),      R(kLater, 1),      R(kLater, 1),      // 0x14
+    R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x18
+    R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x1C
+    R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x20
+    R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x24
+    R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      kNone,             // 0x28
+    R(Refuse, 0),      R(Refuse, 0),      R(TakeWhenWellFormed, 1), R(kLater, 1),  // 0x2C
+    R(kLater, 0),      R(kLater, 0),      R(kLater, 1),      R(kLater, 1),      // 0x30
+    R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x34
+    R(kLater, 1),      R(Refuse, 0),      R(kLater, 0),      R(kLater, 0),      // 0x38
+    R(kLater, 0),      R(kLater, 1),      R(kLater, 0),      R(kLater, 0),      // 0x3C
+    R(kLater, 0),      R(kLater, 1),      R(TakeWhenWellFormed, 1), R(TakeWhenWellFormed, 1),  // 0x40
+    R(kLater, 1),      R(Refuse, 1),      R(kLater, 0),      R(kLater, 0),      // 0x44
+    R(kLater, 1),      R(kLater, 0),      {nullptr, 1},      R(kLater, 0),      // 0x48
+    R(kLater, 1),      R(kLater, 0),      {nullptr, 1},      R(kLater, 1),      // 0x4C
+    R(kLater, 1),      R(kLater, 0),      R(Refuse, 1),      R(kLater, 0),      // 0x50
+    R(kLater, 0),      {nullptr, 1},      {nullptr, 1},      {nullptr, 1},      // 0x54
+    R(kLater, 0),      R(kLater, 0),      {nullptr, 1},      {nullptr, 1},      // 0x58
+    {nullptr, 1},      R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      // 0x5C
+    R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x60
+    kNone,             kNone,                                                   // 0x64
+};
+
+i32 PlrMsgDispatch(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (!message || length < 1) return 3;
+  const u8 id = message[0];
+  if (id == 0 || id > PLRMSG_LAST_ID) return 3;
+  const ClientMessageRow& row = ClientMessageTable[id];
+  if (!row.pfnHandler) return 3;
+
+  if (id == kIdResurrect) {
+    if (!player || player->dwMode != PLRMODE_DEAD) return 0;
+  } else if (id != kIdOverheadText && id != kIdChat && id != kIdSelectSkill && id != kIdAlwaysZero43) {
+    if (!PlrModesCanAct(game, player, 1, 0, 0)) return 0;
+  }
+
+  if (game && game->dwActivitySeconds > 1) game->dwActivitySeconds = SysGetTimeSeconds();
+  return row.pfnHandler(game, player, message, length);
+}
+
+i32 PlrMsgCheckPointRange(Unit* unit, i32 x, i32 y, i32 range) {
+  if (!unit) return 1;
+  const i32 dx = std::abs(UnitGetX(unit) - static_cast<i32>(static_cast<u16>(x)));
+  const i32 dy = std::abs(UnitGetY(unit) - static_cast<i32>(static_cast<u16>(y)));
+  return dx <= range && dy <= range ? 0 : 1;
+}
+
+i32 PlrMsgCheckSameAct(Unit* player, Unit* unit) {
+  const i32 a = ActOf(player);
+  return a >= 0 && a == ActOf(unit) ? 0 : 2;
+}
+
+i32 PlrMsgCheckUnitTarget(KGAMEDATA* game, Unit* player, u32 type, u32 id, i32 range) {
+  if (type >= UNIT_NONE || !player) return 1;
+  Unit* target = SUnitFindUnit(game, type, id);
+  if (!target) return 1;
+  if (type == UNIT_ITEM && player->pInventory &&
+      (INVENTORYGetCursorItem(player->pInventory) == target ||
+       INVENTORYIsItemInInventory(player->pInventory, target)))
+    return 0;
+  if (PlrMsgCheckSameAct(player, target)) return 2;
+  return PlrMsgCheckPointRange(player, UnitGetX(target), UnitGetY(target), range);
+}
+
+i32 PlrMsgParseMoveToLocation(KGAMEDATA* game, Unit* player, const u8* message, i32 length, i32* x, i32* y) {
+  if (!x || !y) ERROR_HALT(__LINE__);
+  *x = 0;
+  *y = 0;
+  if (length != 5 || !message) return 3;
+  auto* data = player && player->eType == UNIT_PLAYER ? static_cast<PlayerData*>(player->uTypeData) : nullptr;
+  if (!data) return 2;
+  const i32 px = U16At(message + 1);
+  const i32 py = U16At(message + 3);
+  if (PlrMsgCheckPointRange(player, px, py, PLRMSG_MOVE_RANGE)) {
+    // One snap-back per period of refused moves, so a drifting client is
+    // corrected without being flooded.
+    if (game && game->nFrame - data->nLastMoveFrame > PLRMSG_SNAP_FRAMES && data->pClient) {
+      SendSnapBack(player, data->pClient);
+      data->nLastMoveFrame = game->nFrame;
+    }
+    return 1;
+  }
+  if (game) data->nLastMoveFrame = game->nFrame;
+  *x = px;
+  *y = py;
+  return 0;
+}
+
+i32 PlrMsgParseMoveToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 length, u32* type, u32* id) {
+  if (!type || !id) ERROR_HALT(__LINE__);
+  *type = 0;
+  *id = 0;
+  if (length != 9 || !message) return 3;
+  const u32 t = U32At(message + 1);
+  const u32 i = U32At(message + 5);
+  if (t >= UNIT_NONE) return 2;
+  const i32 r = PlrMsgCheckUnitTarget(game, player, t, i, PLRMSG_MOVE_RANGE);
+  if (r == 0) {
+    *type = t;
+    *id = i;
+  }
+  return r;
+}
+
+// stand-in (player messages): the stat messages come with the stat builders.
+void PlrMsgSendStat(Unit*, i32, i32, i32) {}
+// stand-in (player messages): sent with the stat sender.
+void PlrMsgSendPublicStats(Unit*, ClientRecord*) {}

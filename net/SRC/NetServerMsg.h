@@ -1,0 +1,187 @@
+// Layouts of the server-to-client game messages: the server's builders write
+// and the client's readers read through these offsets (from the id byte) and
+// sizes, little-endian, so both ends agree in one place. Each kSize equals
+// the transport's size table for the id.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+// A unit on the wire: type byte, u32 id. A missing unit is type 6, id -1.
+inline constexpr u8 NET_MSG_NO_UNIT_TYPE = 6;
+inline constexpr u32 NET_MSG_NO_UNIT_ID = 0xFFFFFFFFu;
+inline constexpr u32 NET_MSG_NAME_FIELD = 16;  // 15 characters and the end
+
+// Messages that are the id alone.
+enum : u8 {
+  NET_SMSG_GAME_CREATED = 0x00,
+  NET_SMSG_JOIN_DONE = 0x02,
+  NET_SMSG_START_ACT = 0x04,
+  NET_SMSG_DROP_ACT = 0x05,
+  NET_SMSG_GAME_ENDS = 0x06,
+  NET_SMSG_NPC_DONE = 0x4F,
+  NET_SMSG_SWITCH_FLAG = 0x97,
+};
+
+struct NetMsgGameInfo {  // 0x01
+  static constexpr u8 kId = 0x01;
+  static constexpr u32 kDifficulty = 1, kArenaFlags = 2, kExpansion = 6, kLadder = 7, kSize = 8;
+};
+struct NetMsgActInfo {  // 0x03
+  static constexpr u8 kId = 0x03;
+  static constexpr u32 kAct = 1, kMapSeed = 2, kTownLevel = 6, kObjectSeed = 8, kSize = 12;
+};
+// 0x07 load and 0x08 unload share their layout.
+struct NetMsgRoom {
+  static constexpr u8 kLoadId = 0x07, kUnloadId = 0x08;
+  static constexpr u32 kTileX = 1, kTileY = 3, kLevel = 5, kSize = 6;
+};
+struct NetMsgUnitAppear {  // 0x09
+  static constexpr u8 kId = 0x09;
+  static constexpr u32 kType = 1, kUnitId = 2, kValue = 6, kX = 7, kY = 9, kSize = 11;
+};
+// Type and id alone: 0x0A remove, 0x0B own unit, 0x42, 0x76, 0x7C.
+struct NetMsgUnitRef {
+  static constexpr u8 kRemoveId = 0x0A, kOwnUnitId = 0x0B, kStateRefId = 0x76;
+  static constexpr u32 kType = 1, kUnitId = 2, kSize = 6;
+};
+struct NetMsgUnitEvent9 {  // 0x0C
+  static constexpr u8 kId = 0x0C;
+  static constexpr u32 kType = 1, kUnitId = 2, kA = 6, kB = 7, kC = 8, kSize = 9;
+};
+struct NetMsgUnitModeAt {  // 0x0D
+  static constexpr u8 kId = 0x0D;
+  static constexpr u32 kType = 1, kUnitId = 2, kMode = 6, kX = 7, kY = 9, kA = 11, kB = 12, kSize = 13;
+};
+struct NetMsgUnitEvent12 {  // 0x0E
+  static constexpr u8 kId = 0x0E;
+  static constexpr u32 kType = 1, kUnitId = 2, kA = 6, kB = 7, kValue = 8, kSize = 12;
+};
+struct NetMsgMoveToPoint {  // 0x0F
+  static constexpr u8 kId = 0x0F;
+  static constexpr u32 kType = 1, kUnitId = 2, kKind = 6, kTargetX = 7, kTargetY = 9, kValue = 11, kX = 12,
+                       kY = 14, kSize = 16;
+};
+struct NetMsgMoveToUnit {  // 0x10
+  static constexpr u8 kId = 0x10;
+  static constexpr u32 kType = 1, kUnitId = 2, kKind = 6, kTargetType = 7, kTargetId = 8, kX = 12, kY = 14,
+                       kSize = 16;
+};
+struct NetMsgUnitValue {  // 0x11
+  static constexpr u8 kId = 0x11;
+  static constexpr u32 kType = 1, kUnitId = 2, kValue = 6, kSize = 8;
+};
+struct NetMsgSetPosition {  // 0x15
+  static constexpr u8 kId = 0x15;
+  static constexpr u32 kType = 1, kUnitId = 2, kX = 6, kY = 8, kFlag = 10, kSize = 11;
+};
+struct NetMsgSkillLevel {  // 0x21
+  static constexpr u8 kId = 0x21;
+  static constexpr u32 kType = 1, kFlag = 2, kUnitId = 3, kSkill = 7, kBase = 9, kLevel = 10, kSize = 12;
+};
+struct NetMsgSkillItemInfo {  // 0x22
+  static constexpr u8 kId = 0x22;
+  static constexpr u32 kType = 1, kUnitId = 2, kWord = 6, kByte = 8, kState7 = 9, kSize = 12;
+};
+struct NetMsgActiveSkill {  // 0x23
+  static constexpr u8 kId = 0x23;
+  static constexpr u32 kType = 1, kUnitId = 2, kSide = 6, kSkill = 7, kItemId = 9, kSize = 13;
+};
+struct NetMsgUnitWord {  // 0x2C (type, id, u16) and 0xA5
+  static constexpr u8 kRecord8Id = 0x2C, kStateWordId = 0xA5;
+  static constexpr u32 kType = 1, kUnitId = 2, kValue = 6, kSize = 8;
+};
+struct NetMsgSkillOnUnit {  // 0x4C, 0x99
+  static constexpr u8 kId = 0x4C, kAltId = 0x99;
+  static constexpr u32 kType = 1, kUnitId = 2, kSkill = 6, kByte = 8, kTargetType = 9, kTargetId = 10, kWord = 14,
+                       kSize = 16;
+};
+struct NetMsgSkillAtPoint {  // 0x4D, 0x9A
+  static constexpr u8 kId = 0x4D, kAltId = 0x9A;
+  static constexpr u32 kType = 1, kUnitId = 2, kSkill = 6, kByte = 10, kX = 11, kY = 13, kWord = 15, kSize = 17;
+};
+struct NetMsgObjectAppear {  // 0x51
+  static constexpr u8 kId = 0x51;
+  static constexpr u32 kType = 1, kUnitId = 2, kClass = 6, kX = 8, kY = 10, kA = 12, kB = 13, kSize = 14;
+};
+struct NetMsgEnvironment {  // 0x53
+  static constexpr u8 kId = 0x53;
+  static constexpr u32 kA = 1, kB = 5, kC = 9, kSize = 10;
+};
+struct NetMsgPlayerAppear {  // 0x59
+  static constexpr u8 kId = 0x59;
+  static constexpr u32 kPlayerId = 1, kClass = 5, kName = 6, kX = 22, kY = 24, kSize = 26;
+};
+struct NetMsgDword {  // 0x5F
+  static constexpr u8 kLevelMaskId = 0x5F;
+  static constexpr u32 kValue = 1, kSize = 5;
+};
+struct NetMsgObjectInteract {  // 0x60
+  static constexpr u8 kId = 0x60;
+  static constexpr u32 kKind = 1, kData = 2, kObjectId = 3, kSize = 7;
+};
+struct NetMsgMonsterMoveToPoint {  // 0x67
+  static constexpr u8 kId = 0x67;
+  static constexpr u32 kMonsterId = 1, kKind = 5, kTargetX = 6, kTargetY = 8, kByte = 10, kExtra = 11, kPathType = 12,
+                       kVelocity = 13, kDistance = 15, kSize = 16;
+};
+struct NetMsgMonsterMoveToUnit {  // 0x68
+  static constexpr u8 kId = 0x68;
+  static constexpr u32 kMonsterId = 1, kKind = 5, kX = 6, kY = 8, kByte = 10, kTargetId = 11, kByte2 = 15,
+                       kExtra = 16, kPathType = 17, kVelocity = 18, kDistance = 20, kSize = 21;
+};
+struct NetMsgMonsterAtPoint {  // 0x69; 0x6B adds two u16
+  static constexpr u8 kId = 0x69, kExId = 0x6B;
+  static constexpr u32 kMonsterId = 1, kByte = 5, kX = 6, kY = 8, kA = 10, kB = 11, kSize = 12;
+  static constexpr u32 kExA = 12, kExB = 14, kExSize = 16;
+};
+struct NetMsgMonsterAtUnit {  // 0x6A; 0x6C adds two u16
+  static constexpr u8 kId = 0x6A, kExId = 0x6C;
+  static constexpr u32 kMonsterId = 1, kA = 5, kB = 6, kTargetId = 7, kC = 11, kSize = 12;
+  static constexpr u32 kExA = 12, kExB = 14, kExSize = 16;
+};
+struct NetMsgMonsterPosition {  // 0x6D
+  static constexpr u8 kId = 0x6D;
+  static constexpr u32 kMonsterId = 1, kX = 5, kY = 7, kByte = 9, kSize = 10;
+};
+struct NetMsgUnitLink {  // 0x74
+  static constexpr u8 kId = 0x74;
+  static constexpr u32 kByte = 1, kFirstId = 2, kSecondId = 6, kSize = 10;
+};
+struct NetMsgHotKey {  // 0x7B
+  static constexpr u8 kId = 0x7B;
+  static constexpr u32 kSlot = 1, kSkill = 2, kItemId = 4, kSize = 8;
+  static constexpr u16 kSide1Bit = 0x8000, kSkillMask = 0x0FFF;
+};
+struct NetMsgAfterPlace {  // 0x7E
+  static constexpr u8 kId = 0x7E;
+  static constexpr u32 kSize = 5;
+};
+struct NetMsgObjectOwner {  // 0x82
+  static constexpr u8 kId = 0x82;
+  static constexpr u32 kOwnerId = 1, kOwnerName = 5, kObjectId = 21, kLinkedId = 25, kSize = 29;
+};
+struct NetMsgSkillList {  // 0x94, variable: count, unit id, then (u16 skill, u8 level) each
+  static constexpr u8 kId = 0x94;
+  static constexpr u32 kCount = 1, kUnitId = 2, kEntries = 6, kEntrySize = 3;
+};
+struct NetMsgUnitIdWord {  // 0x98
+  static constexpr u8 kId = 0x98;
+  static constexpr u32 kUnitId = 1, kValue = 5, kSize = 7;
+};
+struct NetMsgUnitSkillState {  // 0xA3
+  static constexpr u8 kId = 0xA3;
+  static constexpr u32 kType = 1, kA = 2, kB = 4, kC = 6, kD = 7, kE = 11, kF = 12, kG = 16, kH = 20, kSize = 24;
+};
+struct NetMsgUnitState16 {  // 0xA4
+  static constexpr u8 kId = 0xA4;
+  static constexpr u32 kValue = 1, kSize = 3;
+};
+struct NetMsgUnitStateByte {  // 0xA7, 0xA9, 0xAB
+  static constexpr u8 kAId = 0xA7, kBId = 0xA9, kExId = 0xAB;
+  static constexpr u32 kType = 1, kUnitId = 2, kValue = 6, kSize = 7;
+};
+struct NetMsgMonsterAppear {  // 0xAC, variable: header then a bit stream
+  static constexpr u8 kId = 0xAC;
+  static constexpr u32 kMonsterId = 1, kClass = 5, kX = 7, kY = 9, kLife = 11, kLength = 12, kStream = 13;
+  static constexpr u32 kStreamMax = 244;
+};

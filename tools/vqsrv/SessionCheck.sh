@@ -1,0 +1,71 @@
+#!/bin/sh
+# The session subcommand against the hand-written scripts and sequences:
+# two peers create, join, upload and enter; the trace over the harness, over
+# loopback sockets and with 8 scheduler workers is the same; each peer's ids
+# follow tests/golden/join-sequence.txt; the level dump is vqworld's layout
+# of the map seed the peer was sent; refused joins and creates.
+# Usage: SessionCheck.sh VQSRV VQDATA VQWORLD SOURCEDIR
+set -eu
+vqsrv=$1
+vqdata=$2
+vqworld=$3
+src=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export VHARUNE2_ROOT="$work/root"
+mkdir -p "$VHARUNE2_ROOT"
+"$vqdata" make "$work/data" >/dev/null
+cd "$work"
+"$vqsrv" data char new --class 0 --name Ann --out ann.vqs
+"$vqsrv" data char new --class 0 --name Bob --out bob.vqs
+fails=0
+fail() { echo "$1"; fails=1; }
+
+run() {  # trace, options...
+  out=$1
+  shift
+  "$vqsrv" data session --seed 7 --script "$src/tests/scripts/create-join-two.txt" --trace "$out" "$@" 2>err ||
+    { fail "session $*: exit $?"; cat err; }
+}
+run t --level-dump d
+run t-tcp --transport tcp
+run t-threads --srvthreads 8
+cmp -s t t-tcp || fail "the tcp trace differs from the harness trace"
+cmp -s t t-threads || fail "the trace with 8 workers differs from the harness trace"
+
+# The golden lines as one pattern over "ID ID ... " (each id and a blank).
+pattern=$(awk '
+  /^#/ || NF == 0 { next }
+  {
+    e = $1; q = ""
+    if (e ~ /[*+?]$/) { q = substr(e, length(e)); e = substr(e, 1, length(e) - 1) }
+    p = p "(" e " )" q
+  }
+  END { print "^" p "$" }' "$src/tests/golden/join-sequence.txt")
+for peer in 1 2; do
+  ids=$(awk -v p=$peer '$2 == p { printf "%s ", $3 }' t)
+  echo "$ids" | grep -Eq "$pattern" || fail "peer $peer: ids do not follow the join sequence: $ids"
+done
+# Peer 2 is told about peer 1's player by name.
+awk '$2 == 2 && $3 == "59"' t | grep -q 416e6e00 || fail "peer 2 got no 0x59 for Ann"
+
+# The level the game built is the world tool's level of the map seed sent.
+hex=$(awk '$2 == 1 && $3 == "03" { print $4; exit }' t)
+# 0x03: id, act, then the u32 map seed.
+byte() { printf '%s' "$hex" | cut -c"$1"-"$2"; }
+seed=$((0x$(byte 11 12)$(byte 9 10)$(byte 7 8)$(byte 5 6)))
+"$vqworld" data gen --level 1 --seed "$seed" --layout-only --dump x
+tail -n +2 x >x.tail
+tail -n +2 d/level-1.txt >d.tail
+cmp -s x.tail d.tail || fail "d/level-1.txt differs from vqworld's level 1 of seed $seed"
+
+# Refusals: 0xB4 with the code, then nothing; no answer to the remote type-3
+# create or the unsafe character name, and nothing written for them.
+"$vqsrv" data session --script "$src/tests/scripts/join-refusals.txt" --trace r 2>err || { fail "refusals: exit"; cat err; }
+[ "$(awk '$2 == 2 { print $3 }' r | tr '\n' ' ')" = "b4 " ] || fail "join of game 2: $(awk '$2 == 2' r)"
+awk '$2 == 2 && $3 == "b4"' r | grep -q ' b406000000$' || fail "join of game 2 is not code 6"
+awk '$2 == 3 && $3 == "b4"' r | grep -q ' b410000000$' || fail "version 13 is not code 16"
+[ -z "$(awk '$2 == 4 || $2 == 5' r)" ] || fail "a refused create was answered: $(awk '$2 == 4 || $2 == 5' r)"
+[ -z "$(find "$VHARUNE2_ROOT" -name '*Dee*' -o -name '*x.*' | head -1)" ] || fail "a refused create wrote a file"
+
+exit $fails

@@ -1,0 +1,421 @@
+#include "SessionRun.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "Corbel/Src/QServer/QServer.h"
+#include "VqGame/GAME/CCmd.h"
+#include "media/VqCMPTileCache.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Task.h"
+#include "net/SRC/Client.h"
+#include "net/SRC/Server.h"
+#include "SessionLevels.h"
+#include "SrvScript.h"
+
+namespace vqsrv {
+
+const char kSessionUsage[] =
+    "  DATADIR session --script F --trace T [--seed S] [--frames N] [--srvthreads N]\n"
+    "                  [--transport harness|tcp] [--level-dump D]\n"
+    "      peers 1-8 (each connected at its first line) send what the script\n"
+    "      says; lines \"at FRAME peer N MESSAGE\", MESSAGE one of\n"
+    "        create NAME TYPE CLASS DIFF CHARNAME FLAGS [ARENA]   (0x67)\n"
+    "        join GAMEID CLASS VERSION CHARNAME                   (0x68)\n"
+    "        enter (0x6B), leave (0x69), ping TICK (0x6D),\n"
+    "        upload FILE (0x6C chunks of the file), lost (the connection closes),\n"
+    "        hex BYTES (sent as they stand)\n"
+    "      frames 1..N run on the test clock, 40 ms each (N: the last scripted\n"
+    "      frame and 150 more); T gets \"FRAME PEER ID HEX\" for every message a\n"
+    "      peer receives, cut by the client transport's cutter (the transport's\n"
+    "      own switch message aside); --seed: the games' fixed seed; tcp: real\n"
+    "      loopback sockets; --level-dump: D/level-L.txt for every level built,\n"
+    "      all its rooms activated\n";
+
+namespace {
+
+constexpr u32 kFrameMs = 40;
+constexpr u32 kExtraFrames = 150;
+constexpr u32 kUploadChunk = 255;
+constexpr u32 kWaitMs = 5000;
+constexpr u8 kSwitchId = 0xAF;
+
+void Put32(std::vector<u8>& m, size_t at, u32 v) {
+  for (int i = 0; i < 4; ++i) m[at + i] = static_cast<u8>(v >> (8 * i));
+}
+
+// A name field of 16 bytes; false when the name does not fit with its end.
+bool PutName(std::vector<u8>& m, size_t at, const std::string& name) {
+  if (name.size() > 15) return false;
+  std::memcpy(m.data() + at, name.data(), name.size());
+  return true;
+}
+
+}  // namespace
+
+// A peer's end of the connection and what it received.
+struct SessionPeer {
+  u32 index = 0;
+  u32 conn = 0;  // harness: the connection id
+  int socket = -1;
+  bool open = false;
+  bool used = false;  // connected once: never again
+  std::vector<u8> held;  // harness: bytes not yet a whole message
+  std::vector<std::string> lines;
+  NetClientStream stream{[](void* context, const u8* m, u32 size) {
+                           auto* p = static_cast<SessionPeer*>(context);
+                           if (!p->stream.Framed() && size && m[0] == kSwitchId) return;
+                           p->lines.push_back(ScriptHex(m, size));
+                         },
+                         this};
+};
+
+bool SessionParseLine(const std::string& line, const std::string& folder, SessionStep* out, std::string* why) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string t; in >> t;) w.push_back(t);
+  auto bad = [&](const std::string& reason) {
+    *why = reason;
+    return false;
+  };
+  u64 a = 0, b = 0, c = 0, d = 0;
+  if (w.size() < 5 || w[0] != "at" || w[2] != "peer") return bad("a line is \"at FRAME peer N MESSAGE\"");
+  if (!ScriptNumber(w[1], 10000000, &a) || a == 0) return bad("FRAME is a number from 1");
+  if (!ScriptNumber(w[3], kSessionPeers, &b) || b == 0) return bad("peer N is 1 to 8");
+  out->frame = static_cast<u32>(a);
+  out->peer = static_cast<u32>(b);
+  out->lost = false;
+  out->messages.clear();
+  const std::string& m = w[4];
+  const size_t args = w.size() - 5;
+  auto arg = [&](size_t i) -> const std::string& { return w[5 + i]; };
+  if (m == "create") {
+    if (args != 6 && args != 7) return bad("create NAME TYPE CLASS DIFF CHARNAME FLAGS [ARENA]");
+    std::vector<u8> msg(CCMD_CREATE_SIZE, 0);
+    msg[0] = 0x67;
+    if (!PutName(msg, 1, arg(0)) || !PutName(msg, 21, arg(4))) return bad("create: names have at most 15 characters");
+    if (!ScriptNumber(arg(1), 255, &a) || !ScriptNumber(arg(2), 255, &b) || !ScriptNumber(arg(3), 255, &c) || !ScriptNumber(arg(5), 0xFFFFFFFFu, &d))
+      return bad("create: TYPE CLASS DIFF are bytes, FLAGS a 32-bit number");
+    msg[17] = static_cast<u8>(a);
+    msg[18] = static_cast<u8>(b);
+    msg[20] = static_cast<u8>(c);
+    Put32(msg, 39, static_cast<u32>(d));
+    if (args == 7) {
+      if (!ScriptNumber(arg(6), 255, &a)) return bad("create: ARENA is a byte");
+      msg[19] = static_cast<u8>(a);
+    }
+    out->messages.push_back(msg);
+  } else if (m == "join") {
+    if (args != 4) return bad("join GAMEID CLASS VERSION CHARNAME");
+    std::vector<u8> msg(CCMD_JOIN_SIZE, 0);
+    msg[0] = 0x68;
+    if (!ScriptNumber(arg(0), 0xFFFF, &a) || !ScriptNumber(arg(1), 255, &b) || !ScriptNumber(arg(2), 0xFFFFFFFFu, &c))
+      return bad("join: GAMEID is 16 bits, CLASS a byte, VERSION 32 bits");
+    if (!PutName(msg, 21, arg(3))) return bad("join: the name has at most 15 characters");
+    msg[5] = static_cast<u8>(a);
+    msg[6] = static_cast<u8>(a >> 8);
+    msg[7] = static_cast<u8>(b);
+    Put32(msg, 8, static_cast<u32>(c));
+    out->messages.push_back(msg);
+  } else if (m == "enter" || m == "leave" || m == "lost") {
+    if (args != 0) return bad(m + " takes nothing");
+    if (m == "lost") out->lost = true;
+    else out->messages.push_back({static_cast<u8>(m == "enter" ? 0x6B : 0x69)});
+  } else if (m == "ping") {
+    if (args != 1 || !ScriptNumber(arg(0), 0xFFFFFFFFu, &a)) return bad("ping TICK");
+    std::vector<u8> msg(13, 0);
+    msg[0] = 0x6D;
+    Put32(msg, 1, static_cast<u32>(a));
+    out->messages.push_back(msg);
+  } else if (m == "upload") {
+    if (args != 1) return bad("upload FILE");
+    std::string path = arg(0);
+    if (!path.empty() && path[0] != '/') path = folder + "/" + path;
+    std::ifstream f(path, std::ios::binary);
+    std::vector<u8> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (!f.good() && !f.eof()) return bad("upload: cannot read " + arg(0));
+    if (image.empty()) return bad("upload: " + arg(0) + " is empty or missing");
+    for (size_t at = 0; at < image.size(); at += kUploadChunk) {
+      const size_t n = std::min<size_t>(kUploadChunk, image.size() - at);
+      std::vector<u8> msg(7 + n);  // a byte after the chunk, as the size rule has it
+      msg[0] = 0x6C;
+      msg[1] = static_cast<u8>(n);
+      Put32(msg, 2, static_cast<u32>(image.size()));
+      std::memcpy(msg.data() + 6, image.data() + at, n);
+      out->messages.push_back(msg);
+    }
+  } else if (m == "hex") {
+    if (args != 1 || arg(0).size() % 2) return bad("hex BYTES (an even number of hex digits)");
+    std::vector<u8> msg;
+    for (size_t i = 0; i < arg(0).size(); i += 2) {
+      char* end = nullptr;
+      const std::string two = arg(0).substr(i, 2);
+      const unsigned long v = std::strtoul(two.c_str(), &end, 16);
+      if (*end) return bad("hex: " + two + " is no hex byte");
+      msg.push_back(static_cast<u8>(v));
+    }
+    out->messages.push_back(msg);
+  } else {
+    return bad("unknown message \"" + m + "\"");
+  }
+  return true;
+}
+
+namespace {
+
+template <typename F>
+bool WaitUntil(F done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The transport's receive for a harness peer: whole messages are queued as
+// its cutter queues them; bytes that are no message close the connection.
+u32 HarnessReceive(SessionPeer& p, const std::vector<u8>& bytes) {
+  p.held.insert(p.held.end(), bytes.begin(), bytes.end());
+  u32 queued = 0;
+  while (!p.held.empty() && p.open) {
+    const u32 count = static_cast<u32>(p.held.size());
+    const NetSize size = NetClientMessageSize(p.held.data(), count);
+    if (size.kind == NetSizeKind::kOpen || (size.kind == NetSizeKind::kSize && size.size > count)) break;
+    if (size.kind != NetSizeKind::kSize || size.size == 0 ||
+        !NetServerInjectMessage(p.held.data(), size.size, p.conn)) {
+      p.open = false;
+      p.held.clear();
+      NetServerCloseClient(p.conn);
+      return queued + 1;  // the connection-lost message
+    }
+    p.held.erase(p.held.begin(), p.held.begin() + size.size);
+    ++queued;
+  }
+  return queued;
+}
+
+// Loopback bytes are there once the server's send returned; a short quiet
+// spell ends the read.
+void ReadSocket(SessionPeer& p) {
+  if (p.socket < 0) return;
+  for (;;) {
+    pollfd f{p.socket, POLLIN, 0};
+    if (::poll(&f, 1, 20) <= 0) return;
+    u8 buffer[NET_CLIENT_READ_SIZE];
+    const ssize_t n = ::recv(p.socket, buffer, sizeof(buffer), 0);
+    if (n <= 0) {
+      ::close(p.socket);
+      p.socket = -1;
+      p.open = false;
+      return;
+    }
+    p.stream.Feed(buffer, static_cast<u32>(n), 0);
+  }
+}
+
+}  // namespace
+
+SessionServer::SessionServer(bool tcp, u32 threads) : m_tcp(tcp) {
+  QSTestClockStart(kStartMs);
+  SrvTestClockStart(kStartMs);
+  if (tcp) {
+    QSSetListenAddress(htonl(INADDR_LOOPBACK));
+    NetServerInit(NET_MODE_SOCKETS, 0, 0);
+  } else {
+    NetServerInit(NET_SERVER_MODE_HARNESS, 1, 0);
+  }
+  NetServerSetBanning(0);
+  NetServerSetMaxConnectionsPerAddress(-1);
+  m_table = std::make_unique<GameTable>();
+  SrvSetGameTable(m_table.get(), m_table.get());
+  SrvInit();
+  SrvApplyStartSettings(threads, 0);
+  for (u32 i = 0; i < kSessionPeers; ++i) {
+    m_peers[i] = std::make_unique<SessionPeer>();
+    m_peers[i]->index = i + 1;
+  }
+}
+
+SessionServer::~SessionServer() {
+  for (auto& p : m_peers)
+    if (p->socket >= 0) ::close(p->socket);
+  StopWorkersAndCloseGames();
+  SrvStop();
+  SrvClearPendingCloses();
+  NetServerStop();
+  QSTestClockStop();
+  SrvTestClockStop();
+}
+
+bool SessionServer::Ok() const { return NetServerGet() && (!m_tcp || NetServerGetPort() != 0); }
+
+bool SessionServer::Connect(SessionPeer& p, std::string* why) {
+  if (!m_tcp) {
+    p.conn = QSHarnessConnect(NetServerGet(), htonl(0x7F000001u + p.index));
+    p.open = p.conn != 0;
+    if (!p.open) *why = "peer " + std::to_string(p.index) + " was refused";
+    return p.open;
+  }
+  const u32 before = NetServerGetClientCount();
+  p.socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(NetServerGetPort());
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (p.socket < 0 || ::connect(p.socket, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+    *why = std::string("peer cannot connect: ") + std::strerror(errno);
+    return false;
+  }
+  // Accepted before it speaks, so connection ids follow the peers' order.
+  if (!WaitUntil([&] { return NetServerGetClientCount() > before; })) {
+    *why = "the server did not accept peer " + std::to_string(p.index);
+    return false;
+  }
+  p.open = true;
+  return true;
+}
+
+u32 SessionServer::Send(const SessionStep& s, std::string* why) {
+  SessionPeer& p = *m_peers[s.peer - 1];
+  if (!p.used) {
+    p.used = true;
+    if (!Connect(p, why)) return ~0u;
+  }
+  if (!p.open) return 0;  // a closed peer says nothing more
+  if (s.lost) {
+    p.open = false;
+    if (m_tcp) ::shutdown(p.socket, SHUT_WR);
+    else NetServerCloseClient(p.conn);
+    return 1;
+  }
+  u32 n = 0;
+  for (const auto& m : s.messages) {
+    if (!m_tcp) {
+      n += HarnessReceive(p, m);
+      continue;
+    }
+    if (::send(p.socket, m.data(), m.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(m.size())) break;
+    ++n;
+  }
+  return n;
+}
+
+void SessionServer::WaitArrived(u32 expected) {
+  if (m_tcp && expected)
+    WaitUntil([&] { return QSCountAllMessages(NetServerGet()) >= static_cast<i32>(expected); });
+}
+
+void SessionServer::Frame() {
+  SrvPumpNetMessages();
+  QSTestClockAdvance(kFrameMs);
+  SrvTestClockAdvance(kFrameMs);
+  TaskWaitIdle();
+  // Every step ends with a flush, as a worker's turn does, so replies leave
+  // in the same frame with or without workers.
+  SrvUpdateAllGames(1);
+  SrvFlushAndCloseGames(1, 0);
+  TaskWaitIdle();
+}
+
+void SessionServer::Collect(u32 frame, std::string* trace) {
+  for (auto& pp : m_peers) {
+    SessionPeer& p = *pp;
+    if (m_tcp) {
+      ReadSocket(p);
+    } else if (p.conn) {
+      std::vector<u8> bytes;
+      if (QSHarnessTakeSent(NetServerGet(), p.conn, &bytes) && !bytes.empty())
+        p.stream.Feed(bytes.data(), static_cast<u32>(bytes.size()), 0);
+    }
+    if (trace)
+      for (const std::string& l : p.lines)
+        *trace += std::to_string(frame) + " " + std::to_string(p.index) + " " + l.substr(0, 2) + " " + l + "\n";
+    p.lines.clear();
+  }
+}
+
+bool SessionServer::StreamsWhole() const {
+  for (const auto& p : m_peers)
+    if (p->stream.Drop() != NetClientDrop::kNone || p->stream.HeldFrameBytes() || p->stream.HeldRecordBytes())
+      return false;
+  return true;
+}
+
+namespace {
+int RunSteps(const SessionOptions& o, const std::vector<SessionStep>& steps, u32 frames, std::string* why) {
+  SessionServer host(o.tcp, o.srvThreads);
+  if (!host.Ok()) {
+    *why = "the server's transport did not start";
+    return 1;
+  }
+  std::string trace;
+  for (u32 frame = 1; frame <= frames; ++frame) {
+    u32 expected = 0;
+    for (const SessionStep& s : steps) {
+      if (s.frame != frame) continue;
+      const u32 n = host.Send(s, why);
+      if (n == ~0u) return 1;
+      expected += n;
+    }
+    host.WaitArrived(expected);
+    host.Frame();
+    host.Collect(frame, &trace);
+  }
+  if (!o.levelDump.empty() && !SessionDumpLevels(o.levelDump, why)) return 1;
+  std::ofstream out(o.trace, std::ios::binary);
+  out << trace;
+  out.close();
+  if (!out) {
+    *why = "cannot write " + o.trace;
+    return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+int RunSession(const SessionOptions& o, const std::string& folder, std::string* why) {
+  std::ifstream in(o.script);
+  if (!in) {
+    *why = "cannot read " + o.script;
+    return 1;
+  }
+  std::vector<SessionStep> steps;
+  std::string line;
+  u32 last = 0;
+  for (u32 n = 1; std::getline(in, line); ++n) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    SessionStep s;
+    std::string reason;
+    if (!SessionParseLine(line, folder, &s, &reason)) {
+      *why = o.script + ": line " + std::to_string(n) + ": " + reason;
+      return 1;
+    }
+    last = std::max(last, s.frame);
+    steps.push_back(std::move(s));
+  }
+  const u32 frames = o.frames ? o.frames : last + kExtraFrames;
+  SrvSetFixedSeed(o.seed);
+  const int rc = RunSteps(o, steps, frames, why);
+  SrvSetFixedSeed(-1);
+  // The acts' tile files stay cached after their games.
+  VqCMPTileProjectFreeAll();
+  return rc;
+}
+
+}  // namespace vqsrv

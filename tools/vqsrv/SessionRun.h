@@ -1,0 +1,75 @@
+// A whole server session driven by a script of timed peer messages: peers
+// create and join games, upload characters, enter their acts and leave, and
+// every message a peer receives is written to a trace.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/PlatTypes.h"
+#include "VqGame/GAME/Game.h"
+
+namespace vqsrv {
+
+inline constexpr u32 kSessionPeers = 8;
+
+struct SessionOptions {
+  std::string script;     // script lines, see SessionUsage
+  std::string trace;      // the trace file
+  std::string levelDump;  // empty: none
+  i32 seed = -1;          // the fixed game seed (-1: from the clock)
+  u32 frames = 0;         // 0: the last scripted frame and 150 more
+  u32 srvThreads = 0;
+  bool tcp = false;
+};
+
+// One script message, already in bytes (several for an upload).
+struct SessionStep {
+  u32 frame = 0;
+  u32 peer = 0;                     // 1..8
+  bool lost = false;                // the peer's connection closes
+  std::vector<std::vector<u8>> messages;
+};
+
+// Parses one script line (folder: where relative upload files are read).
+// False with the reason for a line that is none.
+bool SessionParseLine(const std::string& line, const std::string& folder, SessionStep* out, std::string* why);
+
+struct SessionPeer;
+
+// The server (test clocks, bans off, no address limit) and peers 1-8 over the
+// harness or loopback sockets. One at a time.
+class SessionServer {
+ public:
+  SessionServer(bool tcp, u32 srvThreads);
+  ~SessionServer();
+  SessionServer(const SessionServer&) = delete;
+  SessionServer& operator=(const SessionServer&) = delete;
+
+  bool Ok() const;
+  // Sends a step (the peer connects at its first); the number of messages the
+  // server will queue for it, ~0u when the peer cannot connect.
+  u32 Send(const SessionStep& step, std::string* why);
+  // tcp: waits until the server holds that many messages.
+  void WaitArrived(u32 expected);
+  // One 40 ms step: the pump, the frame pass and a flush.
+  void Frame();
+  // Every peer's received messages as "FRAME PEER ID HEX" lines.
+  void Collect(u32 frame, std::string* trace);
+  // False when a peer's stream was given up or holds part of a message.
+  bool StreamsWhole() const;
+
+ private:
+  bool Connect(SessionPeer& p, std::string* why);
+  bool m_tcp;
+  std::unique_ptr<GameTable> m_table;
+  std::unique_ptr<SessionPeer> m_peers[kSessionPeers];
+};
+
+// Runs the session; 0 done, 1 refused input (why says what).
+int RunSession(const SessionOptions& options, const std::string& folder, std::string* why);
+
+extern const char kSessionUsage[];
+
+}  // namespace vqsrv
