@@ -155,6 +155,21 @@ struct Case {
   std::vector<Triple> want;
 };
 
+// A fresh window gets the events; what reaches its procedure is compared.
+void PlayCase(const char* name, const std::vector<SDL_Event>& events, const std::vector<Triple>& want) {
+  SCOPED_TRACE(name);
+  PlatInputFixture f(false);
+  PlatHwnd w = f.Open();
+  ASSERT_NE(w, 0u);
+  u32 id = SDL_GetWindowID(platwin::SdlWindowOf(w));
+  for (SDL_Event e : events) {
+    Aim(&e, id);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  f.Drain();
+  EXPECT_EQ(gSeen, want);
+}
+
 // The client area's top-left corner on the screen: the window at (100, 50)
 // inside the dummy driver's default frame.
 constexpr u32 kClientX = 103, kClientY = 76;
@@ -229,18 +244,7 @@ TEST(PlatInputSdl, EventsBecomeTheMessagesWindowsWouldSend) {
        {Key(SDL_SCANCODE_F20, true), Key(SDL_SCANCODE_AUDIOPLAY, true)},
        {}},
   };
-  for (const Case& c : cases) {
-    PlatInputFixture f(false);
-    PlatHwnd w = f.Open();
-    ASSERT_NE(w, 0u);
-    u32 id = SDL_GetWindowID(platwin::SdlWindowOf(w));
-    for (SDL_Event e : c.events) {
-      Aim(&e, id);
-      ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
-    f.Drain();
-    EXPECT_EQ(gSeen, c.want) << c.name;
-  }
+  for (const Case& c : cases) PlayCase(c.name, c.events, c.want);
 }
 
 TEST(PlatInputSdl, MouseLeaveComesOnceForEachRequest) {
@@ -474,16 +478,7 @@ TEST(PlatInputText, TypedTextGoesThroughTheMapperAndCtrlLettersGiveControlCharac
   };
   for (const Case& c : cases) {
     PlatInputSetCharMapper(c.mapper);
-    PlatInputFixture f(false);
-    PlatHwnd w = f.Open();
-    ASSERT_NE(w, 0u);
-    u32 id = SDL_GetWindowID(platwin::SdlWindowOf(w));
-    for (SDL_Event e : c.events) {
-      Aim(&e, id);
-      ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
-    f.Drain();
-    EXPECT_EQ(gSeen, c.want) << c.name;
+    PlayCase(c.name, c.events, c.want);
   }
   PlatInputSetCharMapper(nullptr);
   EXPECT_EQ(PlatInputCharToByte(0x20AC), 0x80);
