@@ -417,5 +417,6 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   ChatIgnoreListDestroy();
   PoolSystemDestroy(nullptr);
   LogPrintf("Shut-down finished.");
-  return 0;
+  // A start-up setting the client refused ends the program as a failed start.
+  return ClientGetStartRefused() ? 1 : 0;
 }

@@ -231,6 +231,9 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e) {
       case PLAT_INPUT_CHAR:
         platinput::PostChar(window, static_cast<u8>(e.a));
         break;
+      case PLAT_INPUT_TEXT:
+        if (u8 c = PlatInputCharToByte(static_cast<u32>(e.a))) platinput::PostChar(window, c);
+        break;
       case PLAT_INPUT_MOVE:
         platinput::PostMouseMove(window, e.a, e.b);
         break;
@@ -266,10 +269,11 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e) {
       ev.key.keysym.sym = SDL_GetKeyFromScancode(ev.key.keysym.scancode);
       break;
     }
-    case PLAT_INPUT_CHAR: {
+    case PLAT_INPUT_CHAR:
+    case PLAT_INPUT_TEXT: {
       ev.type = SDL_TEXTINPUT;
       ev.text.windowID = id;
-      u32 cp = PlatInputUnicodeOf1252(static_cast<u8>(e.a));
+      u32 cp = e.kind == PLAT_INPUT_TEXT ? static_cast<u32>(e.a) : PlatInputUnicodeOf1252(static_cast<u8>(e.a));
       char* t = ev.text.text;
       if (cp < 0x80) {
         t[0] = static_cast<char>(cp);
@@ -350,12 +354,47 @@ bool AtEnd(const char* p, const char* end) {
 }
 
 // One line; false and why when it is not an event.
-bool ParseLine(const char* p, const char* end, PlatInputEvent* e, const char** why) {
+// "TEXT" in UTF-8 (\" and \\ escaped): one event a character.
+bool ParseText(const char* p, const char* end, u32 at, std::vector<PlatInputEvent>* out, const char** why) {
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  if (p == end || *p != '"') return *why = "expected a quoted text", false;
+  ++p;
+  std::vector<PlatInputEvent> events;
+  for (;;) {
+    if (p >= end) return *why = "the text has no closing quote", false;
+    u32 c = static_cast<unsigned char>(*p);
+    if (c == '"') break;
+    if (c == '\\') {
+      if (p + 1 >= end || (p[1] != '"' && p[1] != '\\')) return *why = "bad escape in the text", false;
+      events.push_back(PlatInputEvent{at, PLAT_INPUT_TEXT, static_cast<i32>(p[1]), 0});
+      p += 2;
+      continue;
+    }
+    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 0;
+    if (n == 0 || p + n > end) return *why = "bad UTF-8 in the text", false;
+    if (n > 1) c &= n == 2 ? 0x1F : 0x0F;
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(p[k]) & 0xC0) != 0x80) return *why = "bad UTF-8 in the text", false;
+      c = c << 6 | (static_cast<unsigned char>(p[k]) & 0x3F);
+    }
+    if (c < 0x20 || (n == 2 && c < 0x80) || (n == 3 && c < 0x800)) return *why = "bad UTF-8 in the text", false;
+    events.push_back(PlatInputEvent{at, PLAT_INPUT_TEXT, static_cast<i32>(c), 0});
+    p += n;
+  }
+  if (!AtEnd(p + 1, end)) return *why = "too many arguments", false;
+  if (events.empty()) return *why = "empty text", false;
+  out->insert(out->end(), events.begin(), events.end());
+  return true;
+}
+
+bool ParseLine(const char* p, const char* end, PlatInputEvent* e, std::vector<PlatInputEvent>* texts,
+               const char** why) {
   std::string word;
   i64 at = 0, a = 0, b = 0;
   if (!Word(p, end, &word) || word != "at") return *why = "expected \"at MS EVENT\"", false;
   if (!Number(p, end, &at) || at < 0 || at > 0x7FFFFFFF) return *why = "bad time", false;
   if (!Word(p, end, &word)) return *why = "missing event", false;
+  if (word == "text") return ParseText(p, end, static_cast<u32>(at), texts, why);
   struct Kind {
     const char* name;
     PlatInputKind kind;
@@ -420,15 +459,22 @@ bool PlatInputParseScript(const char* text, std::size_t size, std::vector<PlatIn
       const char* why = nullptr;
       if (std::memchr(q, 0, static_cast<std::size_t>(stop - q))) {
         why = "stray NUL byte";
-      } else if (ParseLine(q, stop, &e, &why) && e.atMs < last) {
-        why = "time goes back";
+      } else {
+        std::vector<PlatInputEvent> texts;
+        e.atMs = 0xFFFFFFFFu;
+        const bool ok = ParseLine(q, stop, &e, &texts, &why);
+        const u32 at = texts.empty() ? e.atMs : texts.front().atMs;
+        if (ok && at < last) why = "time goes back";
+        if (!why) {
+          last = at;
+          if (texts.empty()) out.push_back(e);
+          out.insert(out.end(), texts.begin(), texts.end());
+        }
       }
       if (why) {
         if (error) *error = "line " + std::to_string(line) + ": " + why;
         return false;
       }
-      last = e.atMs;
-      out.push_back(e);
     }
     p = eol < end ? eol + 1 : end;
   }
@@ -474,6 +520,19 @@ void PlatInputSetScript(const std::vector<PlatInputEvent>& events) {
 i16 PlatGetKeyState(u32 vk) {
   u8 v = gKeys[vk & 0xFF].load();
   return static_cast<i16>((v & 0x80 ? 0x8000 : 0) | (v & 1));
+}
+
+void PlatInputSetKeyDown(u32 vk, bool down) { SetKey(vk, down); }
+
+namespace {
+std::atomic<PlatCharMapper> gCharMapper{nullptr};
+}  // namespace
+
+void PlatInputSetCharMapper(PlatCharMapper mapper) { gCharMapper = mapper; }
+
+u8 PlatInputCharToByte(u32 cp) {
+  const PlatCharMapper m = gCharMapper.load();
+  return m ? (cp < 0x80 ? static_cast<u8>(cp) : m(cp)) : PlatInputCodePage1252(cp);
 }
 
 bool PlatInputScanCodeOfKey(u32 vk, u32* scan, bool* extended) {
@@ -523,6 +582,10 @@ void PostKey(PlatHwnd window, u32 vk, u32 scan, bool extended, bool down, bool r
   if (!down) l |= 1u << 31;
   u32 message = system ? (down ? PLAT_WM_SYSKEYDOWN : PLAT_WM_SYSKEYUP) : (down ? PLAT_WM_KEYDOWN : PLAT_WM_KEYUP);
   PlatPostMessage(window, message, vk, static_cast<PlatLParam>(l));
+  // Ctrl+A, C, V and X type their control characters, as Windows' translation
+  // gives them; decided here, with the key state of this very press.
+  if (down && !system && Down(PLAT_VK_CONTROL) && (vk == 'A' || vk == 'C' || vk == 'V' || vk == 'X'))
+    PlatPostMessage(window, PLAT_WM_CHAR, vk - 0x40, static_cast<PlatLParam>(l));
 }
 
 void PostChar(PlatHwnd window, u8 code) { PlatPostMessage(window, PLAT_WM_CHAR, code, 1); }
@@ -589,7 +652,7 @@ void TranslateSdl(const SDL_Event& e) {
             cp = cp << 6 | (t[i + k] & 0x3F);
           }
         }
-        if (u8 c = cp ? PlatInputCodePage1252(cp) : 0) PostChar(w, c);
+        if (u8 c = cp ? PlatInputCharToByte(cp) : 0) PostChar(w, c);
         i += n;
       }
       break;

@@ -14,8 +14,9 @@
 // the wheel gives +-120 a notch in wParam's high word.
 //
 // VQ_INPUT_SCRIPT=FILE replays input from a file, a line an event:
-//   at MS key VK | keyup VK | char CODE | move X Y | ldown | lup | rdown | rup |
-//         wheel NOTCHES | close | activate 0|1
+//   at MS key VK | keyup VK | char CODE | text "UTF-8" | move X Y | ldown | lup |
+//         rdown | rup | wheel NOTCHES | close | activate 0|1
+// (text: each character typed in turn, as the keyboard's text input gives it)
 // MS counts on the layer clock from the creation of the first shown window,
 // in order; CODE is a Windows-1252 character number; blank lines and lines
 // starting with '#' are skipped. Events go through the backend's own
@@ -41,6 +42,7 @@ enum PlatInputKind : u32 {
   PLAT_INPUT_WHEEL,
   PLAT_INPUT_CLOSE,
   PLAT_INPUT_ACTIVATE,
+  PLAT_INPUT_TEXT,  // a: the character (Unicode)
 };
 
 struct PlatInputEvent {
@@ -77,6 +79,15 @@ inline constexpr i32 PLAT_WHEEL_DELTA = 120;
 // toggled by each press. Left and right keys count for the plain ones (VK_SHIFT
 // is down while either Shift is).
 i16 PlatGetKeyState(u32 vk);
+// Typed text becomes WM_CHAR bytes of the input code page: Windows-1252, or
+// what the mapper gives (0 drops the character); null restores 1252.
+using PlatCharMapper = u8 (*)(u32 codePoint);
+void PlatInputSetCharMapper(PlatCharMapper mapper);
+// The byte a typed character gives now.
+u8 PlatInputCharToByte(u32 codePoint);
+
+// Tests: the key state a press (or release) of the key leaves.
+void PlatInputSetKeyDown(u32 vk, bool down);
 
 // The set-1 scan code and extended bit of a virtual key (the left key of a
 // pair); false for a key the layer does not know.

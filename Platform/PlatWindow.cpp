@@ -876,13 +876,17 @@ bool PlatWaitMessage(u32 timeoutMs) {
 
 bool PlatTranslateMessage(const PlatMsg* msg) {
   // Windows makes characters of these keys; SDL gives no text for them.
-  if (!msg || msg->message != PLAT_WM_KEYDOWN || !platwin::SdlWindowOf(msg->window)) return false;
-  u32 vk = static_cast<u32>(msg->wparam);
-  if (vk != PLAT_VK_BACK && vk != PLAT_VK_TAB && vk != PLAT_VK_RETURN && vk != PLAT_VK_ESCAPE) return false;
+  if (!msg || msg->message != PLAT_WM_KEYDOWN) return false;
+  const u32 vk = static_cast<u32>(msg->wparam);
+  u32 code = 0;
+  if (platwin::SdlWindowOf(msg->window) &&
+      (vk == PLAT_VK_BACK || vk == PLAT_VK_TAB || vk == PLAT_VK_RETURN || vk == PLAT_VK_ESCAPE))
+    code = vk;
+  if (!code) return false;
   MsgState& s = State();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.queue.push_front(PlatMsg{msg->window, PLAT_WM_CHAR, vk, msg->lparam, PlatGetTickCount()});
+    s.queue.push_front(PlatMsg{msg->window, PLAT_WM_CHAR, code, msg->lparam, PlatGetTickCount()});
   }
   return true;
 }

@@ -4,6 +4,7 @@
 // folders, and programs that run side by side never meet in one root. Under
 // CTest the root lies below VQ_TEST_ROOT_BASE in the build tree and is kept
 // when a test failed.
+#include <pthread.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,6 +18,9 @@
 
 #include "Platform/PlatFolders.h"
 #include "Platform/PlatRegistry.h"
+
+// Present when the program links the core library's file worker.
+void KFileStopWorker() __attribute__((weak));
 
 namespace {
 
@@ -69,6 +73,10 @@ int main(int argc, char** argv) {
       setenv("TMPDIR", tmp.c_str(), 1);
     }
   }
+  // Death tests fork without exec: a child forked while the file worker held
+  // one of its locks would wait for it forever. The worker starts again by
+  // itself at the next read.
+  if (KFileStopWorker) pthread_atfork(KFileStopWorker, nullptr, nullptr);
   testing::InitGoogleMock(&argc, argv);
   const int result = RUN_ALL_TESTS();
   if (result != 0 && keepFailed && !gOwnRoot.empty() && getpid() == gOwner) {

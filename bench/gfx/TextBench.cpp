@@ -3,6 +3,9 @@
 // EndScene, against copying the same glyph rectangles, decoded beforehand,
 // with one memcpy a row. Counters: ms_per_frame and, for the text,
 // ratio_vs_memcpy (the goal is 3.0 or less).
+// TextBoxDraw draws a full selectable text box of 20 two-column lines
+// against TextBoxDrawText, the same cells through VqWinDrawText alone; its
+// ratio_vs_memcpy is against that (the goal is 1.5 or less).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -23,6 +26,7 @@
 #include "Platform/PlatWindow.h"
 #include "Tessel/KBytes.h"
 #include "Tessel/KFile.h"
+#include "VqWin/Src/VqWinControls.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "gdi/GdiRenderer.h"
 #include "kit/FontWriter.h"
@@ -225,7 +229,90 @@ void TextDrawMemcpy(benchmark::State& state) {
   framebench::TimeFrames(state, [&s] { return CopyFrame(s); });
 }
 
+// A box as the entry scene's Pick: 300 x 200 less nothing, 20 rows shown.
+struct Box {
+  ControlRecord* box = nullptr;
+  std::vector<std::u16string> cells[2];
+  i32 rowHeight = 0;
+  Box() {
+    const i32 font[2] = {1, 0};
+    VqWinSetFont(1);
+    const i32 fh = static_cast<i32>(VqWinGetFontHeight());
+    rowHeight = fh + 4;
+    ControlCreateInfo info{};
+    info.word[0] = VqWIN_TEXTBOX;
+    info.word[1] = 300;
+    info.word[2] = static_cast<std::uintptr_t>(16 + 20 * rowHeight + fh);
+    info.word[3] = 300;
+    info.word[4] = static_cast<std::uintptr_t>(20 * rowHeight + fh);
+    info.word[5] = 8;
+    info.word[6] = 0;
+    info.word[10] = reinterpret_cast<std::uintptr_t>(font);
+    info.word[11] = VqWIN_TEXTBOX_SELECTABLE;
+    box = VqWinCreateControl(&info);
+    VqWinTextBoxSetColumnCount(box, 2);
+    VqWinTextBoxSetColumnX(box, 1, 160);
+    for (int i = 0; i < 20; ++i) {
+      std::string a = "Game " + std::to_string(i + 1) + " of the night", b = std::to_string(i % 8 + 1) + " players";
+      cells[0].push_back(std::u16string(a.begin(), a.end()));
+      cells[1].push_back(std::u16string(b.begin(), b.end()));
+      VqWinTextBoxAddLine(box, cells[0].back().c_str(), 0, 0, 0);
+      VqWinTextBoxSetCellText(box, cells[1].back().c_str(), i, 1);
+    }
+    VqWinTextBoxScrollTo(box, 0);
+  }
+};
+
+Box& TheBox() {
+  static Box b;
+  return b;
+}
+
+double DrawBox(Box& b) {
+  const auto start = Clock::now();
+  BeginScene(0, 0, 0, 0);
+  VqWinTextBoxDraw(b.box);
+  gpGfxRenderer->EndScene();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double DrawCells(Box& b) {
+  const auto start = Clock::now();
+  BeginScene(0, 0, 0, 0);
+  VqWinSetFont(1);
+  const i32 top = b.box->nY - b.box->nHeight + static_cast<i32>(VqWinGetFontHeight());
+  for (int i = 0; i < 20; ++i) {
+    VqWinDrawText(b.cells[0][static_cast<size_t>(i)].c_str(), 308, top + i * b.rowHeight, 0, 0);
+    VqWinDrawText(b.cells[1][static_cast<size_t>(i)].c_str(), 468, top + i * b.rowHeight, 0, 0);
+  }
+  gpGfxRenderer->EndScene();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void TextBoxDraw(benchmark::State& state) {
+  Setup& s = Scene();
+  if (!s.ready) {
+    state.SkipWithError("no fonts");
+    return;
+  }
+  Box& b = TheBox();
+  static const double cellsMs = framebench::BestFrameMs([&b] { return DrawCells(b); });
+  framebench::TimeFrames(state, [&b] { return DrawBox(b); }, [] { return cellsMs; });
+}
+
+void TextBoxDrawText(benchmark::State& state) {
+  Setup& s = Scene();
+  if (!s.ready) {
+    state.SkipWithError("no fonts");
+    return;
+  }
+  Box& b = TheBox();
+  framebench::TimeFrames(state, [&b] { return DrawCells(b); });
+}
+
 }  // namespace
 
+BENCHMARK(TextBoxDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TextBoxDrawText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TextDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TextDrawMemcpy)->Unit(benchmark::kMicrosecond);

@@ -12,20 +12,9 @@
 #include "Exe/Options.h"
 #include "Platform/PlatFile.h"
 #include "fuzz/FuzzRoot.h"
+#include "fuzz/OptionsInput.h"
 
 namespace {
-
-// The longest run after a dash that the switch search takes.
-constexpr std::size_t kLongestWord = 254;
-
-bool WordsFit(const std::string& line) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != '-' || i + 1 >= line.size()) continue;
-    std::size_t end = line.find('-', i + 1);
-    if ((end == std::string::npos ? line.size() : end) - (i + 1) > kLongestWord) return false;
-  }
-  return true;
-}
 
 void Check(const StartOptions& o) {
   const OptionRow* rows = OptionsGetTable();
@@ -51,11 +40,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 65536) return 0;
   const char* text = reinterpret_cast<const char*>(data);
-  const char* zero = static_cast<const char*>(std::memchr(text, 0, size));
-  const std::size_t iniSize = zero ? static_cast<std::size_t>(zero - text) : size;
-  std::string line = zero ? std::string(zero + 1, text + size) : std::string();
-  line = line.substr(0, line.find('\0'));  // a command line ends at its first zero
-  if (!WordsFit(line)) return 0;
+  fuzzoptions::Input input;
+  if (!fuzzoptions::Split(data, size, &input)) return 0;
+  const std::size_t iniSize = input.iniSize;
+  std::string line = input.line;
 
   static const std::string ini = FuzzRoot() + "/Vq.ini";
   if (!PlatFileWriteAtomic(ini.c_str(), text, iniSize)) std::abort();

@@ -89,6 +89,17 @@ ControlRecord* Button(const char* name, i32 x, i32 y, i32 w, i32 h, i32 style, i
 
 }  // namespace
 
+int SaveLastFrame(const std::string& out) {
+  i32 w = 0, h = 0;
+  GetScreenSize(&w, &h);
+  std::vector<u8> rgb(static_cast<std::size_t>(w) * h * 3);
+  if (ReadFrameBuffer(rgb.data()) &&
+      PlatWritePng(out.c_str(), rgb.data(), static_cast<u32>(w), static_cast<u32>(h), static_cast<u32>(w) * 3))
+    return 0;
+  std::fprintf(stderr, "vqscene: cannot write %s\n", out.c_str());
+  return 1;
+}
+
 int RunControlsScene(u32 frames, u32 resolutionId, const std::string& out) {
   gLastFrame = frames;
   // The windowed software renderer, as the game's menus run.
@@ -132,17 +143,7 @@ int RunControlsScene(u32 frames, u32 resolutionId, const std::string& out) {
   gTimer = Make({VqWIN_TIMER, 3, 0, 0, 0, 0, 0, 0, Fn(OnTimer)});
   VqWinMessageLoop(PerFrame);
 
-  int code = 0;
-  if (!out.empty()) {
-    i32 w = 0, h = 0;
-    GetScreenSize(&w, &h);
-    std::vector<u8> rgb(static_cast<std::size_t>(w) * h * 3);
-    if (!ReadFrameBuffer(rgb.data()) ||
-        !PlatWritePng(out.c_str(), rgb.data(), static_cast<u32>(w), static_cast<u32>(h), static_cast<u32>(w) * 3)) {
-      std::fprintf(stderr, "vqscene: cannot write %s\n", out.c_str());
-      code = 1;
-    }
-  }
+  const int code = out.empty() ? 0 : SaveLastFrame(out);
   while (ControlRecord* c = VqWinGetLiveControls()) VqWinDestroyControl(&c);
   VqWinFreeDeadControls();
   for (CelFile*& cel : gCels) VqWinFreeCelFile(cel);

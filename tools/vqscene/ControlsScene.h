@@ -14,4 +14,8 @@ namespace vqscene {
 // last frame as a PNG. The program's exit status.
 int RunControlsScene(u32 frames, u32 resolutionId, const std::string& out);
 
+// The last frame as the renderer reads it back, as a PNG; 0, or 1 with a line
+// on standard error.
+int SaveLastFrame(const std::string& out);
+
 }  // namespace vqscene

@@ -24,6 +24,7 @@
 #include "tools/vqdata/DataHost.h"
 #include "tools/vqscene/ClassScene.h"
 #include "tools/vqscene/ControlsScene.h"
+#include "tools/vqscene/EntryScene.h"
 #include "tools/vqscene/LevelScene.h"
 #include "tools/vqscene/SoundScene.h"
 #include "tools/vqscene/TextScene.h"
@@ -47,6 +48,7 @@ const char kHelp[] =
     "       vqscene DIR --scene text --font ID --text T [options]\n"
     "       vqscene DIR --scene sound --case levels|loop|ui|music\n"
     "       vqscene DIR --scene controls [--frames N] [--res ID] [--out FILE]\n"
+    "       vqscene DIR --scene entry [--frames N] [--out FILE]\n"
     "Starts the graphics front with a renderer, opens the main window and draws\n"
     "a scene over the sample data in DIR (as \"vqdata make DIR\" writes it; its\n"
     "archives are opened there and loose files there stand in for the archived\n"
@@ -118,6 +120,15 @@ const char kHelp[] =
     "                   or --frames N have passed, printing \"F click NAME\", \"F\n"
     "                   scroll V\", \"F anim STATE\" and \"F timer\" (F the frame);\n"
     "                   VQ_INPUT_SCRIPT drives it, VQ_TEST_CLOCK=1 makes it repeat\n"
+    "  --scene entry    edit boxes Name, Pass (password, 13 characters) and Digits\n"
+    "                   (digits only), Tab-linked in a ring, and the multi-line\n"
+    "                   Note; the text boxes Log (40 lines, a scroll bar) and Pick\n"
+    "                   (selectable, two columns); the list Menu (hot keys 1-6)\n"
+    "                   and the account list Accounts, at 800 x 600. Prints \"0\n"
+    "                   lines Log N top T\", then \"F change NAME \"TEXT\"\" (Pass:\n"
+    "                   its length), \"F enter NAME \"TEXT\"\", \"F escape NAME\",\n"
+    "                   \"F top Log T\", \"F select Pick I\", \"F list Menu I\", \"F\n"
+    "                   run Menu I\" and \"F account \"NAME\"\"\n"
   "  --nocompress     the class's cel files (\".vc6\") in place of its animation\n"
     "                   files (\".vcc\"), as the setting \"CompressedData\" 0 gives\n"
     "  --act A          the act index of the palette (0-255; default 0 but for the\n"
@@ -318,6 +329,16 @@ int main(int argc, char** argv) {
     LogSetPrefix("VqScene");
     if (!vqdata::DataHostStart(dir, "vqscene", &why)) return Usage(why);
     const int code = vqscene::RunSoundScene(soundCase);
+    vqdata::DataHostStop();
+    LogFlush();
+    return code;
+  }
+  if (sceneText == "entry") {
+    LogSetPrefix("VqScene");
+    std::error_code ec;
+    if (!out.empty()) out = fs::absolute(out, ec).string();
+    if (!vqdata::DataHostStart(dir, "vqscene", &why)) return Usage(why);
+    const int code = vqscene::RunEntryScene(hasFrames ? static_cast<u32>(frames) : 0, out);
     vqdata::DataHostStop();
     LogFlush();
     return code;

@@ -38,7 +38,6 @@ namespace vqsrv {
 namespace {
 
 constexpr u32 kClientId = 1;
-constexpr u32 kHardcoreFlag = 0x800;
 constexpr i32 kGolemSkill = 90;
 constexpr i32 kGolemClass = 291;
 
@@ -46,7 +45,7 @@ u32 FlagsOf(const CharGameKind& k) {
   u32 f = static_cast<u32>(k.difficulty % 3) << 12;
   if (k.expansion) f |= GAME_FLAG_EXPANSION;
   if (k.ladder) f |= GAME_FLAG_LADDER;
-  if (k.hardcore) f |= kHardcoreFlag;
+  if (k.hardcore) f |= GAME_FLAG_HARDCORE;
   return f;
 }
 
@@ -133,7 +132,7 @@ u32 CharGame::LoadInFreshGame(const u8* image, u32 length) {
   KGAMEDATA* mine = Game();
   const u32 flags = (static_cast<u32>(mine->bDifficulty) << 12) | (mine->bExpansion ? u32{GAME_FLAG_EXPANSION} : 0u) |
                     (mine->bLadder ? u32{GAME_FLAG_LADDER} : 0u) |
-                    (ArenaTestFlag(mine, kHardcoreFlag) ? u32{kHardcoreFlag} : 0u);
+                    (ArenaTestFlag(mine, GAME_FLAG_HARDCORE) ? u32{GAME_FLAG_HARDCORE} : 0u);
   const u32 handle = SrvCreateGameRecord("fresh", mine->bGameType, flags, 0);
   KGAMEDATA* g = handle ? SrvLockGame(handle) : nullptr;
   if (!g) return 14;

@@ -155,6 +155,21 @@ struct Case {
   std::vector<Triple> want;
 };
 
+// A fresh window gets the events; what reaches its procedure is compared.
+void PlayCase(const char* name, const std::vector<SDL_Event>& events, const std::vector<Triple>& want) {
+  SCOPED_TRACE(name);
+  PlatInputFixture f(false);
+  PlatHwnd w = f.Open();
+  ASSERT_NE(w, 0u);
+  u32 id = SDL_GetWindowID(platwin::SdlWindowOf(w));
+  for (SDL_Event e : events) {
+    Aim(&e, id);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  f.Drain();
+  EXPECT_EQ(gSeen, want);
+}
+
 // The client area's top-left corner on the screen: the window at (100, 50)
 // inside the dummy driver's default frame.
 constexpr u32 kClientX = 103, kClientY = 76;
@@ -229,18 +244,7 @@ TEST(PlatInputSdl, EventsBecomeTheMessagesWindowsWouldSend) {
        {Key(SDL_SCANCODE_F20, true), Key(SDL_SCANCODE_AUDIOPLAY, true)},
        {}},
   };
-  for (const Case& c : cases) {
-    PlatInputFixture f(false);
-    PlatHwnd w = f.Open();
-    ASSERT_NE(w, 0u);
-    u32 id = SDL_GetWindowID(platwin::SdlWindowOf(w));
-    for (SDL_Event e : c.events) {
-      Aim(&e, id);
-      ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
-    f.Drain();
-    EXPECT_EQ(gSeen, c.want) << c.name;
-  }
+  for (const Case& c : cases) PlayCase(c.name, c.events, c.want);
 }
 
 TEST(PlatInputSdl, MouseLeaveComesOnceForEachRequest) {
@@ -406,3 +410,76 @@ TEST(PlatInputScriptText, ABadScriptEndsTheProgramAtStart) {
 }
 
 }  // namespace
+
+namespace {
+
+u8 CyrillicZhe(u32 cp) { return cp == 0x0416 ? 0xC6 : 0; }
+
+}  // namespace
+
+TEST(PlatInputText, TextLinesTypeEachCharacter) {
+  std::vector<PlatInputEvent> events;
+  std::string error;
+  const char* ok = "at 5 text \"h\xC3\xA9 \\\"\xE2\x82\xAC\\\\\"\nat 9 char 65\n";
+  ASSERT_TRUE(PlatInputParseScript(ok, std::strlen(ok), &events, &error)) << error;
+  std::vector<i32> chars;
+  for (const PlatInputEvent& e : events) {
+    if (e.kind == PLAT_INPUT_TEXT) {
+      EXPECT_EQ(e.atMs, 5u);
+      chars.push_back(e.a);
+    }
+  }
+  EXPECT_EQ(chars, (std::vector<i32>{'h', 0xE9, ' ', '"', 0x20AC, '\\'}));
+  EXPECT_EQ(events.back().kind, PLAT_INPUT_CHAR);
+  const struct {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {"at 1 text hello\n", "line 1: expected a quoted text"},
+      {"at 1 text \"open\n", "line 1: the text has no closing quote"},
+      {"at 1 text \"\xC3\"\n", "line 1: bad UTF-8 in the text"},
+      {"at 1 text \"\xC0\xA9\"\n", "line 1: bad UTF-8 in the text"},
+      {"at 1 text \"\\n\"\n", "line 1: bad escape in the text"},
+      {"at 1 text \"\"\n", "line 1: empty text"},
+      {"at 1 text \"a\" b\n", "line 1: too many arguments"},
+      {"at 9 close\nat 1 text \"a\"\n", "line 2: time goes back"},
+  };
+  for (const auto& c : bad) {
+    EXPECT_FALSE(PlatInputParseScript(c.text, std::strlen(c.text), &events, &error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+TEST(PlatInputText, TypedTextGoesThroughTheMapperAndCtrlLettersGiveControlCharacters) {
+  struct Case {
+    const char* name;
+    PlatCharMapper mapper;
+    std::vector<SDL_Event> events;
+    std::vector<Triple> want;
+  } cases[] = {
+      {"the mapper's byte, a character it lacks dropped", CyrillicZhe,
+       {Text("\xD0\x96" "a\xC3\xA9")},
+       {{PLAT_WM_CHAR, 0xC6, 1}, {PLAT_WM_CHAR, 'a', 1}}},
+      {"Windows-1252 without one", nullptr, {Text("\xD0\x96\xC3\xA9")}, {{PLAT_WM_CHAR, 0xE9, 1}}},
+      {"Ctrl+A, C, V and X", nullptr,
+       {Key(SDL_SCANCODE_LCTRL, true), Key(SDL_SCANCODE_A, true), Key(SDL_SCANCODE_C, true),
+        Key(SDL_SCANCODE_V, true), Key(SDL_SCANCODE_X, true), Key(SDL_SCANCODE_B, true), Key(SDL_SCANCODE_LCTRL, false)},
+       {{PLAT_WM_KEYDOWN, PLAT_VK_CONTROL, 0x001D0001},
+        {PLAT_WM_KEYDOWN, 'A', 0x001E0001},
+        {PLAT_WM_CHAR, 0x01, 0x001E0001},
+        {PLAT_WM_KEYDOWN, 'C', 0x002E0001},
+        {PLAT_WM_CHAR, 0x03, 0x002E0001},
+        {PLAT_WM_KEYDOWN, 'V', 0x002F0001},
+        {PLAT_WM_CHAR, 0x16, 0x002F0001},
+        {PLAT_WM_KEYDOWN, 'X', 0x002D0001},
+        {PLAT_WM_CHAR, 0x18, 0x002D0001},
+        {PLAT_WM_KEYDOWN, 'B', 0x00300001},
+        {PLAT_WM_KEYUP, PLAT_VK_CONTROL, 0xC01D0001}}},
+  };
+  for (const Case& c : cases) {
+    PlatInputSetCharMapper(c.mapper);
+    PlayCase(c.name, c.events, c.want);
+  }
+  PlatInputSetCharMapper(nullptr);
+  EXPECT_EQ(PlatInputCharToByte(0x20AC), 0x80);
+}

@@ -1,5 +1,7 @@
 #include "Corbel/Src/Unicode.h"
 
+#include "Platform/PlatInput.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -547,6 +549,14 @@ void Unicode::composePossessive(char16_t* dest, const char16_t* owner, const cha
 
 // ---- the code-page map ----------------------------------------------------------------
 
+namespace {
+// The byte a typed character gives; 0 when the map has none.
+u8 MapTyped(u32 codePoint) {
+  const int code = codePoint < 0x10000 ? Unicode::charToCode(static_cast<int>(codePoint)) : -1;
+  return code > 0 && code < 256 ? static_cast<u8>(code) : 0;
+}
+}  // namespace
+
 BOOL Unicode::loadCodePageMap(ARCHIVEREC* archive, const char* path) {
   u32 size = 0;
   void* file = ArchiveLoadFile(archive, path, &size);
@@ -609,10 +619,13 @@ BOOL Unicode::loadCodePageMapFromMemory(const void* data, u32 size, const char* 
   gMap.entries = table;
   gMap.index = index;
   gMap.loaded = true;
+  // Typing goes through the map, unless it is the Windows-1252 one the layer uses.
+  PlatInputSetCharMapper(std::strcmp(gMap.name, "LATIN") != 0 ? MapTyped : nullptr);
   return 1;
 }
 
 void Unicode::freeCodePageMap() {
+  PlatInputSetCharMapper(nullptr);
   MapFree(gMap.ranges);
   MapFree(gMap.entries);
   MapFree(gMap.index);

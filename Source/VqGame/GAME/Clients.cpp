@@ -638,7 +638,6 @@ u32 SrvCheckJoinRequest(u16 gameNumber, u32 version, const char* name) {
 
 namespace {
 
-constexpr u32 kArenaHardcore = 0x800;
 constexpr u32 kFlagExHasItems = 0x1;
 constexpr u32 kFlagExSendItemStates = 0x200000;
 constexpr u8 kIdLevelListMask = 0x5F;
@@ -650,7 +649,7 @@ u32 CheckCharacterForGame(KGAMEDATA* game, ClientRecord* client) {
   const u16 flags = ClientGetCharFlags(client);
   const bool expansion = flags & CHAR_FLAG_EXPANSION;
   const bool hardcore = flags & CHAR_FLAG_HARDCORE;
-  const bool hardcoreGame = ArenaGetFlags(game) & kArenaHardcore;
+  const bool hardcoreGame = ArenaGetFlags(game) & GAME_FLAG_HARDCORE;
   if (expansion && !game->bExpansion) return CLIENT_JOIN_NOT_EXPANSION_GAME;
   if (!expansion && game->bExpansion) return CLIENT_JOIN_NEEDS_EXPANSION;
   if (hardcore && (flags & CHAR_FLAG_DIED)) return CLIENT_JOIN_DEAD_HARDCORE;

@@ -13,35 +13,16 @@ void VqWinSetControlHooks(const WinControlHooks* hooks) { gHooks = hooks ? *hook
 const WinControlHooks& VqWinGetControlHooks() { return gHooks; }
 ControlCreator VqWinControlCreateHook(u32 type) { return type < VqWIN_TYPE_COUNT ? gHooks.create[type] : nullptr; }
 
-ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_EDITBOX, a, n); }
-ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_TEXTBOX, a, n); }
-ControlRecord* VqWinListCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_LIST, a, n); }
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_SMACK, a, n); }
-ControlRecord* VqWinAccountListCreate(const std::uintptr_t* a, u32 n) { return Create(VqWIN_ACCOUNTLIST, a, n); }
 
-u32 VqWinEditBoxDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinAnimImageDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinTextBoxDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinListDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 u32 VqWinSmackDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
-u32 VqWinAccountListDestroy(ControlRecord* c) { return VqWinControlUnregister(c); }
 
-void VqWinEditBoxDeselect(ControlRecord* c) {
-  if (gHooks.editBoxDeselect) gHooks.editBoxDeselect(c);
-}
-u32 VqWinEditBoxOnChar(ControlRecord* c, MSGPARAMS* m) { return gHooks.editBoxOnChar ? gHooks.editBoxOnChar(c, m) : 0; }
-u32 VqWinEditBoxOnKeyDown(ControlRecord* c, MSGPARAMS* m) {
-  return gHooks.editBoxOnKeyDown ? gHooks.editBoxOnKeyDown(c, m) : 0;
-}
 u32 VqWinPopupIsActive() { return gHooks.popupIsActive ? gHooks.popupIsActive() : 0; }
 u32 VqWinPopupOnMouseDown(MSGPARAMS* m) { return gHooks.popupOnMouseDown ? gHooks.popupOnMouseDown(m) : 0; }
 void VqWinPopupDestroy() {
   if (gHooks.popupDestroy) gHooks.popupDestroy();
 }
-// Stand-in until the text box comes: a linked text box is not moved yet.
-void VqWinTextBoxScrollTo(ControlRecord*, i32) {}
-void VqWinListLoadPentagram() {}
-void VqWinListFreePentagram() {}
 void VqWinDrawPreviews(u32 pass) {
   if (gHooks.drawPreviews) gHooks.drawPreviews(pass);
 }

@@ -8,34 +8,22 @@
 
 #include "Tessel/KMsg.h"
 #include "VqWin/Src/VqWinButton.h"
+#include "VqWin/Src/VqWinEditBox.h"
 #include "VqWin/Src/VqWinImage.h"
+#include "VqWin/Src/VqWinList.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinScrollbar.h"
+#include "VqWin/Src/VqWinTextBox.h"
 
 // Creators by creation type (the factory's rows); 3 and 13 make records of type 2.
-ControlRecord* VqWinEditBoxCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinTextBoxCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinListCreate(const std::uintptr_t* args, u32 count);
 ControlRecord* VqWinSmackCreate(const std::uintptr_t* args, u32 count);
-ControlRecord* VqWinAccountListCreate(const std::uintptr_t* args, u32 count);
 // Destroyers by record type: each takes its control off the live list.
-u32 VqWinEditBoxDestroy(ControlRecord* control);
 u32 VqWinAnimImageDestroy(ControlRecord* control);
-u32 VqWinTextBoxDestroy(ControlRecord* control);
-u32 VqWinListDestroy(ControlRecord* control);
 u32 VqWinSmackDestroy(ControlRecord* control);
-u32 VqWinAccountListDestroy(ControlRecord* control);
 
-void VqWinEditBoxDeselect(ControlRecord* control);
-u32 VqWinEditBoxOnChar(ControlRecord* control, MSGPARAMS* message);
-u32 VqWinEditBoxOnKeyDown(ControlRecord* control, MSGPARAMS* message);
 u32 VqWinPopupIsActive();
 u32 VqWinPopupOnMouseDown(MSGPARAMS* message);
 void VqWinPopupDestroy();
-// Moves a text box to a line (the linked box of a scroll bar).
-void VqWinTextBoxScrollTo(ControlRecord* textBox, i32 line);
-void VqWinListLoadPentagram();
-void VqWinListFreePentagram();
 // Three passes: shadows, figures, the rest.
 void VqWinDrawPreviews(u32 pass);
 

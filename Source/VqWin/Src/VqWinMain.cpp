@@ -121,7 +121,7 @@ void DrawCursor() {
 
 void KeyDispatch(MSGPARAMS* m, ControlMessageFn ControlRecord::*routine, u32 (*editBox)(ControlRecord*, MSGPARAMS*)) {
   ControlRecord* focus = W().focus;
-  if (focus && VqWinIsInModalLayer(focus)) {
+  if (focus && focus->eType == VqWIN_EDITBOX && VqWinIsInModalLayer(focus)) {
     ++W().deadChildrenLocked;
     u32 consumed = editBox(focus, m);
     --W().deadChildrenLocked;
@@ -254,7 +254,9 @@ u32 VqWinSetControlCel(ControlRecord* control, CelFile* cel) {
 u32 VqWinGetControlType(ControlRecord* control) { return control ? control->eType : 0; }
 
 u32 VqWinSetFocus(ControlRecord* control) {
-  if (W().requestedFocus && W().requestedFocus != control) VqWinEditBoxDeselect(W().requestedFocus);
+  // Only edit boxes keep a selection to lose.
+  if (W().requestedFocus && W().requestedFocus != control && W().requestedFocus->eType == VqWIN_EDITBOX)
+    VqWinEditBoxDeselect(W().requestedFocus);
   W().requestedFocus = control;
   return 1;
 }

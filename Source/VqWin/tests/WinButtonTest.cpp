@@ -23,9 +23,8 @@
 #include "VqWin/Src/VqWinControls.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "VqWin/Src/VqWinState.h"
+#include "WinTextFixture.h"
 #include "kit/CelWriter.h"
-#include "kit/FontWriter.h"
-#include "kit/StringTableWriter.h"
 #include "kit/WaveWriter.h"
 #include "media/VqCMPCel.h"
 #include "media/VqGfx.h"
@@ -103,10 +102,10 @@ class WinButton : public testing::Test {
     vqtest::WriteText((sfx / "button.wav").string(), std::string(wave.begin(), wave.end()));
     FileSystemStart(1, 0);
     KFileSetBasePath((PlatHostToGamePath(m_root.Install()) + "\\").c_str());
-    WriteFont("FontExocet10", kLargeHeight);
-    WriteFont("FontRidiculous", kSmallHeight);
-    WriteTable("string.tbl", "0\tnone\t\n1\tplay\tPlay\n2\tsecond\tTwo lines\n");
-    WriteTable("patchstring.tbl", "0\tpatch\tp\n");
+    wintext::WriteFont(m_root.Install(), "FontExocet10", kLargeHeight, 8);
+    wintext::WriteFont(m_root.Install(), "FontRidiculous", kSmallHeight, 8);
+    wintext::WriteStringTable(m_root.Install(), "string.tbl", "0\tnone\t\n1\tplay\tPlay\n2\tsecond\tTwo lines\n");
+    wintext::WriteStringTable(m_root.Install(), "patchstring.tbl", "0\tpatch\tp\n");
     ASSERT_TRUE(StringTableLoad("ENG", 0));
     PlatLayerSetHeadless(true);
     VqSoundInit(0, 0);
@@ -148,31 +147,6 @@ class WinButton : public testing::Test {
     CelFile* cel = nullptr;
     VqCMPCelFileCreate(image, static_cast<u32>(bytes.size()), &cel, __FILE__, __LINE__, -1);
     return cel;
-  }
-  void WriteFont(const std::string& name, u8 height) {
-    std::vector<vqdata::FontGlyph> glyphs;
-    for (u16 c = 0; c < 256; ++c) glyphs.push_back({c, 8, c});
-    const std::vector<u8> table = vqdata::BuildFontTable(height, glyphs);
-    const fs::path folder = fs::path(m_root.Install()) / "DATA/LOCAL/Font/Latin";
-    fs::create_directories(folder);
-    vqdata::CelSource source;
-    std::string error;
-    ASSERT_TRUE(vqdata::ParseCelSource("size 4 " + std::to_string(height) + "\nframes 256\nshape fill 9\n", &source,
-                                       &error))
-        << error;
-    const std::vector<u8> cel = vqdata::BuildCel(source);
-    vqtest::WriteText((folder / (name + ".vc6")).string(), std::string(cel.begin(), cel.end()));
-    vqtest::WriteText((folder / (name + ".tbl")).string(), std::string(table.begin(), table.end()));
-  }
-  void WriteTable(const std::string& file, const std::string& source) {
-    std::vector<vqdata::StringEntry> entries;
-    std::vector<u8> bytes;
-    std::string error;
-    ASSERT_TRUE(vqdata::ParseStringSource(source, &entries, &error)) << error;
-    ASSERT_TRUE(vqdata::BuildStringTable(entries, &bytes, &error)) << error;
-    const fs::path folder = fs::path(m_root.Install()) / "data/local/lng/ENG";
-    fs::create_directories(folder);
-    vqtest::WriteText((folder / file).string(), std::string(bytes.begin(), bytes.end()));
   }
   // Through the factory, as the menus' tables make them.
   ControlRecord* Make(i32 x, i32 y, i32 w, i32 h, i32 style = 0, i32 hotKey = 0, i32 base = 0,

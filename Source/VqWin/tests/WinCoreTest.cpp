@@ -192,7 +192,7 @@ TEST_F(WinCore, TheFactoryHandsEachCreatorItsWordsInItsOrder) {
   }
   // The stand-in creators make nothing (the built types make records).
   VqWinSetControlHooks(nullptr);
-  for (std::uintptr_t type : {1u, 4u, 7u, 9u, 12u}) {
+  for (std::uintptr_t type : {9u}) {
     info.word[0] = type;
     EXPECT_EQ(VqWinCreateControl(&info), nullptr) << type;
   }

@@ -1,6 +1,7 @@
 #include "kit/ControlTestWriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +18,7 @@ struct Source {
   bool cut = false;
   u32 width = 0, height = 0, frames = 1, edge = 0;
   std::string shape;
+  std::string file;  // the archive name; default the control test folder
   std::vector<std::string> looks;
 };
 
@@ -52,7 +54,9 @@ bool Parse(const std::string& text, Source* out, std::string* why) {
         if (w[i] != "raised" && w[i] != "sunk" && w[i] != "flat") return Fail(why, at + "a look is raised, sunk or flat");
         s.looks.push_back(w[i]);
       }
-    } else if (w[0] == "shape" && w.size() == 2 && (w[1] == "bevel" || w[1] == "digits")) {
+    } else if (w[0] == "file" && w.size() == 2) {
+      s.file = w[1];
+    } else if (w[0] == "shape" && w.size() == 2 && (w[1] == "bevel" || w[1] == "digits" || w[1] == "star")) {
       s.shape = w[1];
     } else if (w[0] == "shape" && w.size() == 3 && w[1] == "panel" && Number(w[2], 1, 127, &s.edge)) {
       s.shape = w[1];
@@ -118,6 +122,29 @@ void Panel(std::vector<u8>* px, u32 w, u32 h, u32 e) {
     }
 }
 
+// A five-pointed star turned 9 degrees a frame, filled in 250 with a rim of 200.
+void Star(std::vector<u8>* px, u32 w, u32 h, u32 frame) {
+  const double cx = (w - 1) / 2.0, cy = (h - 1) / 2.0, outer = std::min(w, h) / 2.0 - 1, inner = outer * 0.4;
+  double vx[10], vy[10];
+  for (int k = 0; k < 10; ++k) {
+    const double a = (frame * 9.0 + k * 36.0 - 90.0) * M_PI / 180.0, r = k % 2 ? inner : outer;
+    vx[k] = cx + r * std::cos(a);
+    vy[k] = cy + r * std::sin(a);
+  }
+  auto inside = [&](double x, double y) {
+    bool in = false;
+    for (int i = 0, j = 9; i < 10; j = i++)
+      if ((vy[i] > y) != (vy[j] > y) && x < (vx[j] - vx[i]) * (y - vy[i]) / (vy[j] - vy[i]) + vx[i]) in = !in;
+    return in;
+  };
+  for (u32 y = 0; y < h; ++y)
+    for (u32 x = 0; x < w; ++x) {
+      if (!inside(x, y)) continue;
+      const bool rim = !inside(x - 1.0, y) || !inside(x + 1.0, y) || !inside(x, y - 1.0) || !inside(x, y + 1.0);
+      (*px)[y * w + x] = rim ? 200 : 250;
+    }
+}
+
 CelFrameImage Frame(u32 w, u32 h) {
   CelFrameImage f;
   f.width = w;
@@ -129,6 +156,7 @@ CelFrameImage Frame(u32 w, u32 h) {
 void Paint(const Source& s, std::vector<u8>* px, u32 w, u32 h, u32 index) {
   if (s.shape == "bevel") Bevel(px, w, h, s.looks[index]);
   else if (s.shape == "digits") Digits(px, w, h, index + 1);
+  else if (s.shape == "star") Star(px, w, h, index);
   else Panel(px, w, h, s.edge);
 }
 
@@ -189,8 +217,11 @@ bool AddControlTestGraphics(Kit& kit, const fs::path& data, std::string* error) 
     std::vector<u8> image;
     std::string why;
     if (!in) return Fail(error, "cannot read " + source.string());
-    if (!BuildControlCel(text.str(), &image, &why)) return Fail(error, source.string() + ": " + why);
-    kit.Add("vqdata.yaq", std::string(kControlTestFolder) + source.stem().string() + ".vc6", std::move(image));
+    Source s;
+    if (!Parse(text.str(), &s, &why) || !BuildControlCel(text.str(), &image, &why))
+      return Fail(error, source.string() + ": " + why);
+    kit.Add("vqdata.yaq", s.file.empty() ? std::string(kControlTestFolder) + source.stem().string() + ".vc6" : s.file,
+            std::move(image));
   }
   return true;
 }

@@ -22,10 +22,12 @@ inline constexpr const char* kControlTestFolder = "DATA\\GLOBAL\\UI\\ControlTest
 //   size W H       frames of W x H, uncut
 //   frames N       with size: the frame count (default 1)
 //   looks L...     bevel: raised, sunk or flat, one per image (cut) or frame
-//   shape bevel | digits | panel EDGE
+//   shape bevel | digits | star | panel EDGE
+//   file NAME      the archive name in place of the control test folder's
 // bevel: a field with light and dark rims; digits: frame k shows the number
 // k + 1 on a field of its own colour; panel: corners, edges and centre of
-// EDGE-wide borders each in a colour of their own.
+// EDGE-wide borders each in a colour of their own; star: a five-pointed star
+// turned 9 degrees a frame.
 // False with the line and the reason.
 bool ControlCelFrames(const std::string& text, std::vector<CelFrameImage>* frames, std::string* why);
 bool BuildControlCel(const std::string& text, std::vector<u8>* image, std::string* why);

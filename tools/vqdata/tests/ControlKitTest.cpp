@@ -44,6 +44,9 @@ TEST(ControlKit, EachPictureHasItsFramesInTheControlsLayout) {
       // Three to a row, top row first; the last row and column are what is left.
       {"Picture", {{256, 256}, {256, 256}, {128, 256}, {256, 224}, {256, 224}, {128, 224}}},
       {"Anim", std::vector<std::pair<u32, u32>>(8, {48, 48})},
+      {"EditBack", {{200, 24}}},
+      {"TextBack", {{256, 256}}},
+      {"pentspin", std::vector<std::pair<u32, u32>>(8, {24, 24})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -71,6 +74,11 @@ TEST(ControlKit, ThePanelsNinePartsAndTheNumberedCellsAreEachTheirOwn) {
   EXPECT_EQ(At(p, 23, 23), At(p, 0, 0));
   EXPECT_EQ(At(p, 24, 23), At(p, 100, 0));
   EXPECT_EQ(At(p, 24, 24), At(p, 100, 100));
+  // The star turns: no two frames alike, and its middle is filled.
+  const std::vector<vqdata::CelFrameImage> star = Frames(Source("pentspin"));
+  for (std::size_t i = 1; i < star.size(); ++i) EXPECT_NE(star[i].pixels, star[i - 1].pixels) << i;
+  EXPECT_EQ(At(star[0], 12, 12), 250);
+  EXPECT_EQ(At(star[0], 0, 0), 0);
   // Every cell of the picture and frame of the animation on a ground of its own.
   for (const char* name : {"Picture", "Anim"}) {
     std::set<u8> grounds;
@@ -86,9 +94,12 @@ TEST(ControlKit, MakePacksEveryPictureAsAValidCel) {
   yaq::Reader reader;
   std::string error;
   ASSERT_TRUE(reader.Open(out / "vqdata.yaq", &error)) << error;
-  for (const char* name : {"Button272", "Button96", "ScrollBar", "Panel", "Picture", "Anim"}) {
+  for (const char* name : {"Button272", "Button96", "ScrollBar", "Panel", "Picture", "Anim", "EditBack", "TextBack",
+                           "pentspin"}) {
     std::vector<u8> packed;
-    ASSERT_TRUE(reader.Extract(std::string(vqdata::kControlTestFolder) + name + ".vc6", &packed, &error)) << error;
+    const std::string file = std::string(name) == "pentspin" ? "DATA\\GLOBAL\\UI\\CURSOR\\Pentspin.vc6"
+                                                             : std::string(vqdata::kControlTestFolder) + name + ".vc6";
+    ASSERT_TRUE(reader.Extract(file, &packed, &error)) << error;
     std::vector<u8> built;
     ASSERT_TRUE(vqdata::BuildControlCel(Source(name), &built, &error)) << error;
     EXPECT_EQ(packed, built) << name;

@@ -64,3 +64,34 @@ TEST_F(ControlsScene, ScriptsPrintWhatTheCallbacksHearOnBothBackends) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EntryScene, TypingClipboardWheelAndClicksPrintTheSameOnBothBackends) {
+  vqtest::TempRoot root;
+  vqtest::TempDir out;
+  std::string prints[2], pngs[2];
+  for (int sdl = 0; sdl < 2; ++sdl) {
+    const std::string png = out.Path() + (sdl ? "/sdl.png" : "/headless.png");
+    vqtest::RunResult r = vqtest::RunProgram(
+        {vqtest::BinDir() + "/vqscene", scenetest::SampleData().Path(), "--scene", "entry", "--frames", "100", "--out",
+         png},
+        {"VHARUNE2_ROOT=" + root.Path(), "VQ_TEST_CLOCK=1", sdl ? "VQ_HEADLESS=0" : "VQ_HEADLESS=1",
+         "VQ_INPUT_SCRIPT=" + vqtest::SourceDir() + "/tools/vqscene/scripts/entry-typing.txt"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    prints[sdl] = r.out;
+    pngs[sdl] = vqtest::ReadText(png);
+  }
+  EXPECT_EQ(prints[1], prints[0]);
+  EXPECT_TRUE(pngs[1] == pngs[0]) << "the last frames differ";
+  const std::string& p = prints[0];
+  for (const char* line : {"0 lines Log 41 top 32\n", " change Name \"h\xC3\xA9llo\"\n", " change Pass 6\n",
+                           " change Digits \"12\"\n", " enter Digits \"12\"\n", " change Note \"12\"\n",
+                           " top Log 31\n", " list Menu 2\n", " run Menu 2\n", " account \"acc6\"\n"})
+    EXPECT_NE(p.find(line), std::string::npos) << line << "\n" << p;
+  // The letters typed into Digits were refused; the password's length only.
+  EXPECT_EQ(p.find("Digits \"12a"), std::string::npos) << p;
+  EXPECT_EQ(p.find("secret"), std::string::npos) << p;
+}
+
+}  // namespace

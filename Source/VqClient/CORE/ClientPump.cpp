@@ -1,0 +1,167 @@
+#include "VqClient/CORE/ClientPump.h"
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LangLib.h"
+#include "Platform/PlatThread.h"
+#include "Tessel/KMsg.h"
+#include "VqClient/CORE/ClientModule.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/SCmd.h"
+#include "VqClient/UI/Cursor.h"
+#include "VqClient/UI/UIStandIn.h"
+#include "media/VqGfx.h"
+
+namespace {
+
+enum : u32 {
+  kWmXButtonDown = 0x020B,
+  kWmXButtonUp = 0x020C,
+  kScMove = 0xF010,
+  kScKeyMenu = 0xF100,
+  kScTaskList = 0xF130,
+  kCursorClosing = 19,
+};
+
+u32 gAppActive = 1;
+u32 gPumpSleeps = 0;
+
+void Consume(MSGPARAMS* m) {
+  m->useResult = 1;
+  m->result = 0;
+  KMsgBreakHandlerChain(m);
+}
+
+// The mouse's handlers come with the mouse issue; their rows are kept so the
+// tables have their final shape.
+void MouseNothing(void*) {}
+
+}  // namespace
+
+const WindowMessageHandler GameInputTable[GAME_INPUT_ROWS] = {
+    {WINHANDLER_MESSAGE, PLAT_WM_LBUTTONDOWN, MouseNothing},
+    {WINHANDLER_MESSAGE, PLAT_WM_LBUTTONUP, MouseNothing},
+    {WINHANDLER_MESSAGE, PLAT_WM_RBUTTONDOWN, MouseNothing},
+    {WINHANDLER_MESSAGE, PLAT_WM_RBUTTONUP, MouseNothing},
+    {WINHANDLER_KEYDOWN, PLAT_VK_LWIN, SwallowWindowsKey},
+    {WINHANDLER_KEYDOWN, PLAT_VK_RWIN, SwallowWindowsKey},
+    {WINHANDLER_KEYDOWN, PLAT_VK_APPS, SwallowWindowsKey},
+    {WINHANDLER_MESSAGE, PLAT_WM_SYSCOMMAND, OnSysCommand},
+    {WINHANDLER_MESSAGE, PLAT_WM_CLOSE, OnGameWindowClose},
+    {WINHANDLER_MESSAGE, PLAT_WM_ACTIVATEAPP, OnActivateApp},
+};
+const WindowMessageHandler MouseWheelTable[1] = {{WINHANDLER_MESSAGE, PLAT_WM_MOUSEWHEEL, MouseNothing}};
+const WindowMessageHandler MiddleButtonTable[2] = {{WINHANDLER_MESSAGE, PLAT_WM_MBUTTONUP, MouseNothing},
+                                                   {WINHANDLER_MESSAGE, PLAT_WM_MBUTTONDOWN, MouseNothing}};
+const WindowMessageHandler ExtraButtonTable[2] = {{WINHANDLER_MESSAGE, kWmXButtonDown, MouseNothing},
+                                                  {WINHANDLER_MESSAGE, kWmXButtonUp, MouseNothing}};
+
+u32 PumpMessages(ClientIdle idle) {
+  u32 idleCount = 0;
+  bool gotMessage = true;
+  for (;;) {
+    PlatMsg msg;
+    if (PlatPeekMessage(&msg, false)) {
+      gotMessage = PlatGetMessage(&msg);
+      // Accelerators of the language resources are looked at and not used.
+      if (gotMessage) (void)LanguageGetAccelerators();
+      PlatTranslateMessage(&msg);
+      PlatDispatchMessage(&msg);
+    } else {
+      if (idle) {
+        const u32 result = idle(idleCount++);
+        if (result) return result;
+      }
+      if (!gAppActive && !ClientTypeIsHosted(ClientGetGameType())) {
+        ++gPumpSleeps;
+        PlatSleep(10);
+      }
+    }
+    if (!gotMessage) return 1;
+  }
+}
+
+PlatLResult ClientWindowProc(PlatHwnd window, u32 message, PlatWParam wparam, PlatLParam lparam) {
+  // The message recorder (its issue) sees every message first.
+  BOOL useResult = 0;
+  PlatLResult result = 0;
+  KMsgDispatch(window, message, wparam, lparam, &useResult, &result);
+  if (useResult) return result;
+  return PlatDefWindowProc(window, message, wparam, lparam);
+}
+
+namespace {
+void CheckRow(PlatHwnd window, const WindowMessageHandler& row) {
+  if (!window) ERROR_HALT(__LINE__);
+  if (row.kind == WINHANDLER_MESSAGE && row.code == PLAT_WM_COMMAND) ERROR_HALT(__LINE__);
+}
+}  // namespace
+
+void RegisterHandlerTable(PlatHwnd window, const WindowMessageHandler* table, u32 count) {
+  for (u32 i = 0; i < count; ++i) {
+    const WindowMessageHandler& row = table[i];
+    CheckRow(window, row);
+    switch (row.kind) {
+      case WINHANDLER_MESSAGE: KMsgRegisterMessage(window, row.code, row.handler); break;
+      case WINHANDLER_COMMAND: KMsgRegisterCommand(window, row.code, row.handler); break;
+      case WINHANDLER_KEYUP: KMsgRegisterKeyUp(window, row.code, row.handler); break;
+      case WINHANDLER_KEYDOWN: KMsgRegisterKeyDown(window, row.code, row.handler); break;
+      default: break;
+    }
+  }
+}
+
+void UnregisterHandlerTable(PlatHwnd window, const WindowMessageHandler* table, u32 count) {
+  for (u32 i = 0; i < count; ++i) {
+    const WindowMessageHandler& row = table[i];
+    CheckRow(window, row);
+    switch (row.kind) {
+      case WINHANDLER_MESSAGE: KMsgUnregisterMessage(window, row.code, row.handler); break;
+      case WINHANDLER_COMMAND: KMsgUnregisterCommand(window, row.code, row.handler); break;
+      case WINHANDLER_KEYUP: KMsgUnregisterKeyUp(window, row.code, row.handler); break;
+      case WINHANDLER_KEYDOWN: KMsgUnregisterKeyDown(window, row.code, row.handler); break;
+      default: break;
+    }
+  }
+}
+
+void PushWindowHandlerSets() { KMsgPushHandlers(ClientGetMainWindow()); }
+void PopWindowHandlerSets() { KMsgPopHandlers(ClientGetMainWindow()); }
+
+void SwallowWindowsKey(void* p) { Consume(KMsgParams(p)); }
+
+void OnSysCommand(void* p) {
+  MSGPARAMS* m = KMsgParams(p);
+  const u32 command = static_cast<u32>(m->wparam) & 0xFFF0;
+  if (command == kScTaskList || command == kScKeyMenu || (command == kScMove && VqGfxIsFullScreen())) Consume(m);
+}
+
+void OnGameWindowClose(void* p) {
+  MSGPARAMS* m = KMsgParams(p);
+  // The run key comes with the key-binding issue.
+  if (!ClientIsGameEnding()) {
+    SendLeaveGame();
+    ClientSetLeaveRequested(1);
+    m->useResult = 1;
+    m->result = 0;
+    return;
+  }
+  UIFreePanelImages();
+  CursorSetStates(kCursorClosing);
+}
+
+void OnActivateApp(void* p) {
+  MSGPARAMS* m = KMsgParams(p);
+  gAppActive = m->wparam != 0 ? 1 : 0;
+  if (gAppActive) SetUIState(UI_STATE_ACTIVATE, 1, 0);
+  // The mouse buttons, the hover unit and the palette fade come with their issues.
+}
+
+u32 ClientIsAppActive() { return gAppActive; }
+void ClientSetAppActive(u32 active) { gAppActive = active; }
+u32 ClientGetPumpSleeps() { return gPumpSleeps; }
+
+namespace {
+PlatHwnd gTestWindow = 0;
+}
+void ClientSetMainWindowForTest(PlatHwnd window) { gTestWindow = window; }
+PlatHwnd ClientGetMainWindow() { return gTestWindow ? gTestWindow : VqGfxGetWindow(); }

@@ -1,0 +1,567 @@
+#include "VqClient/GAME/Game.h"
+
+#include <cstring>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/MemPool.h"
+#include "Platform/PlatLock.h"
+#include "Platform/PlatThread.h"
+#include "Platform/PlatTime.h"
+#include "VqClient/CORE/ClientModule.h"
+#include "VqClient/CORE/ClientPump.h"
+#include "VqClient/CORE/ClientStartFields.h"
+#include "VqClient/GAME/GameEnd.h"
+#include "VqClient/GAME/Msg.h"
+#include "VqClient/GAME/SCmd.h"
+#include "VqClient/GAME/View.h"
+#include "VqClient/Sound/ClientSound.h"
+#include "VqClient/UI/Cursor.h"
+#include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UNIT/Player.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqGame/GAME/Game.h"
+#include "VqWin/Src/VqWinMain.h"
+#include "VqWin/Src/VqWinPalette.h"
+#include "media/VqGfx.h"
+#include "net/SRC/Client.h"
+
+namespace {
+
+ClientFrameState gFrame{};
+BOOL gStarted = 0;
+BOOL gLoading = 0;
+u32 gLoadingTime = 0;
+BOOL gEnding = 0;
+u32 gGameStartTime = 0;
+BOOL gLeaveRequested = 0;
+WorldAct* gAct = nullptr;
+u32* gSeedPair = nullptr;
+u32 gConstructorValue = 0;
+u32 gColorFileFlag = 0;
+u32 gActionStamp = 0;
+u32 gEffectSlot = 0;
+u8 gDifficulty = 0;
+u8 gExpansionGame = 0;
+u8 gRulesFlag = 0;
+i32 gClearCountdown = 0;
+BOOL gViewCreated = 0;
+ClientFrameHook gFrameHook = nullptr;
+
+// The hosted games' server thread and what it shares with the frame.
+PlatCritSect* gServerLock = nullptr;
+BOOL gServerStop = 0;
+BOOL gServerReady = 0;
+PlatThread* gServerThread = nullptr;
+
+// The hosted game is the in-process server's game 1.
+u32 HostedGamePlayers() {
+  SrvGameSummary summary;
+  const u32 handle = SrvGetGameHandle(1);
+  return handle && SrvGetGameSummary(handle, &summary) ? summary.nClients : 0;
+}
+
+ClientServerAccess ServerDefaults() {
+  return ClientServerAccess{SrvPumpNetMessages, SrvUpdateAllGames, SrvFlushAndCloseGames, SrvShutdownAllGames,
+                            SrvInit, SrvStop, HostedGamePlayers};
+}
+
+ClientServerAccess gServer = ServerDefaults();
+
+// A full game is taken off the online service's list; one that has room
+// again is put back with its name, password, description and flags.
+void AdvertiseByPlayerCount(u32* last) {
+  const HostOperation* host = ClientGetHostInterface();
+  if (!host || !gServer.countPlayers) return;
+  const u32 count = gServer.countPlayers();
+  if (count == *last) return;
+  if (*last < CLIENT_ADVERTISE_BELOW && count >= CLIENT_ADVERTISE_BELOW) {
+    ClientHostCall(CLIENT_HOST_STOP_ADVERTISING);
+  } else if (*last >= CLIENT_ADVERTISE_BELOW && count < CLIENT_ADVERTISE_BELOW && host[CLIENT_HOST_ADVERTISE]) {
+    StartOptions* o = ClientGetStartOptions();
+    const u8 difficulty = o ? startfields::Difficulty(o) : 0;
+    const u16 status = o ? startfields::CharacterStatus(o) : 0;
+    const u32 flags = (difficulty == 1 ? 1u : difficulty == 2 ? 2u : 0u) +
+                      (status & startfields::kStatusHardcore ? 4u : 0u) +
+                      (status & startfields::kStatusExpansion ? 8u : 0u);
+    using Advertise = u32 (*)(const char* name, const char* password, const char* description, u32 flags);
+    const char* none = "";
+    reinterpret_cast<Advertise>(host[CLIENT_HOST_ADVERTISE])(
+        ClientGetGameName() ? ClientGetGameName() : none, ClientGetGamePassword() ? ClientGetGamePassword() : none,
+        o && o->moduleText2[0] ? startfields::Description(o) : none, flags);
+  }
+  *last = count;
+}
+
+void FrameStateZero() {
+  gFrame = ClientFrameState{};
+  gFrame.interval = CLIENT_FRAME_INTERVAL_MS;
+}
+
+void RestartStats(u32 now) {
+  gFrame.periodStart = now;
+  gFrame.framesPerSecond = 25;
+  gFrame.skippedPerSecond = 0;
+  gFrame.drawnInPeriod = 0;
+  gFrame.skippedInPeriod = 0;
+}
+
+void DrawRoutineWorld(u32 noCursor) { ClientDrawWorld(noCursor); }
+// The popups' routines come with the cinematic and popup issue; until then
+// they draw the world.
+constexpr ClientDrawRoutine kDrawRoutines[3] = {DrawRoutineWorld, DrawRoutineWorld, DrawRoutineWorld};
+
+// Waits on the layer clock (so on the test clock in tests) for the thread's end.
+bool WaitForServerThread(u32 ms) {
+  const u32 start = PlatGetTickCount();
+  while (!PlatThreadHasEnded(gServerThread)) {
+    if (PlatGetTickCount() - start >= ms) return false;
+    PlatSleep(10);
+  }
+  return true;
+}
+
+void StartServerThread() {
+  if (!gServerLock) gServerLock = new PlatCritSect;
+  gServerStop = 0;
+  gServerReady = 0;
+  gServerThread = PlatThreadStart(LocalServerThread, nullptr, "LocalServer");
+}
+
+void ReadFlags(BOOL* stop, BOOL* ready) {
+  PlatCritSectLock hold(*gServerLock);
+  *stop = gServerStop;
+  *ready = gServerReady;
+}
+
+}  // namespace
+
+ClientFrameState& ClientGetFrameState() { return gFrame; }
+
+void ClientSetServerAccess(const ClientServerAccess* access) { gServer = access ? *access : ServerDefaults(); }
+const ClientServerAccess& ClientGetServerAccess() { return gServer; }
+
+u32 ClientComputeFrameSkip(u32 framesBehind, u32 fps) {
+  return (fps < 7 ? 1 : 0) + (framesBehind >= 2 ? 1 : 0) + (framesBehind > 9 ? 1 : 0) +
+         (framesBehind >= 20 ? 1 : 0) + (framesBehind >= 30 ? 1 : 0);
+}
+
+void ClientUpdateFrameStats(u32 now) {
+  if (now - gFrame.periodStart > CLIENT_STATS_PERIOD_MS) {
+    gFrame.framesPerSecond = gFrame.drawnInPeriod / 3;
+    gFrame.skippedPerSecond = gFrame.skippedInPeriod / 3;
+    gFrame.periodStart = now;
+    gFrame.drawnInPeriod = 0;
+    gFrame.skippedInPeriod = 0;
+  }
+}
+
+void ClientBlockCatchUp(u32 ms) {
+  const u32 until = PlatGetTickCount() + ms;
+  // The later of the two deadlines, on the wrapping clock.
+  if (static_cast<i32>(until - gFrame.catchUpDeadline) > 0) gFrame.catchUpDeadline = until;
+}
+
+void ClientSelectDrawRoutine(u32 index) {
+  if (index >= 3) ERROR_HALT(__LINE__);
+  gFrame.drawRoutineIndex = index;
+  gFrame.drawRoutine = kDrawRoutines[index];
+}
+
+void ReceiveServerMessages() {
+  u8 buffer[NET_MAX_MESSAGE];
+  for (;;) {
+    const i32 n = NetClientPopSystemMessage(buffer, sizeof(buffer));
+    if (n > 0) ClientTraceMessage(CLIENT_TRACE_FROM_SERVER, buffer, static_cast<u32>(n));
+    ClientHandleSystemMessage(buffer, n);
+    PlatSleep(0);
+    if (n < 0) break;
+  }
+  for (;;) {
+    const i32 n = NetClientPopGameMessage(buffer, sizeof(buffer));
+    if (n > 0) ClientTraceMessage(CLIENT_TRACE_FROM_SERVER, buffer, static_cast<u32>(n));
+    DispatchServerMessages(buffer, n);
+    PlatSleep(0);
+    if (n < 0) break;
+  }
+}
+
+void ClientCheckConnection() {
+  const u32 type = ClientGetGameType();
+  if (ClientTypeIsSinglePlayer(type)) return;
+  const u32 now = PlatGetTickCount();
+  if (!NetClientIsConnected() && !gEnding && gStarted) ClientEndGameWithCode(7);
+  if (gLoading && now - gLoadingTime > CLIENT_LOADING_TIMEOUT_MS) ClientEndGameWithCode(7);
+  if (now - gGameStartTime >= CLIENT_START_TIMEOUT_MS && !gStarted && !gEnding && !gLoading)
+    ClientEndGameWithCode(6);
+  if (!ClientIsConnected() && !gStarted && !gEnding && !gLoading && (type == 7 || type == 9))
+    ClientEndGameWithCode(6);
+}
+
+void ClientDrawWorld(u32 noCursor) {
+  UICheckFrameState();
+  if (VqGfxUpdateMinimized()) return;
+  if (!BeginScene(0, 0, 0, 0)) return;
+  UIUpdateViewOrigin();
+  ViewDrawWorld();
+  DrawUI();
+  VqWinDrawFrame();
+  if (!noCursor) CursorDraw();
+  while (gClearCountdown > 0) {
+    ClearScreen(0);
+    --gClearCountdown;
+  }
+  VqGfxEndFrame();
+}
+
+void ClientGameFrame() {
+  gFrame.frameTime = PlatGetTickCount();
+  // The act, its rooms, units and lights come with the unit and view issues.
+  AutomapUpdate();
+  ++gFrame.gameFrame;
+}
+
+namespace {
+u32 FrameBody();
+}
+
+void ClientSetFrameHook(ClientFrameHook hook) { gFrameHook = hook; }
+
+u32 ClientFrame(u32) {
+  const u32 result = FrameBody();
+  if (gFrameHook) gFrameHook();
+  return result;
+}
+
+namespace {
+u32 FrameBody() {
+  Unit* player = GetPlayerUnit();
+  const u32 type = ClientGetGameType();
+  const bool single = ClientTypeIsSinglePlayer(type);
+  if (single) {
+    if (VqGfxUpdateMinimized()) {
+      gFrame.lastStepTime = PlatGetTickCount();
+      return 0;
+    }
+    if ((GetUIStateUnchecked(UI_STATE_GAME_MENU) || GetUIStateUnchecked(UI_STATE_PAUSE)) && player &&
+        PlayerUnitHasRoom(player)) {
+      gFrame.lastStepTime = PlatGetTickCount();
+      if (gFrame.drawRoutine) gFrame.drawRoutine(0);
+      SoundTick();
+      return 0;
+    }
+  }
+
+  const u32 now = PlatGetTickCount();
+  gFrame.frameTime = now;
+  if (gFrame.lastStepTime == 0) gFrame.lastStepTime = now - gFrame.interval;
+  ClientUpdateFrameStats(now);
+
+  u32 elapsed = now - gFrame.lastStepTime;
+  const bool due = elapsed >= gFrame.interval;
+  if (due) {
+    gFrame.lastStepTime = now;
+    if (static_cast<i32>(now - gFrame.catchUpDeadline) < 0) {
+      const u32 lost = elapsed - gFrame.interval;
+      gFrame.lastStepTime = now - (lost < gFrame.interval - 1 ? lost : gFrame.interval - 1);
+      gFrame.skipCounter = 0;
+      RestartStats(now);
+      elapsed = gFrame.interval;
+    }
+    if (gStarted) ClientUpdatePlayerMode();
+  }
+
+  bool serverStepped = false;
+  if (single) {
+    gServer.pump();
+    serverStepped = gServer.update(1) != 0;
+    if (type == 0) {
+      if (serverStepped) gServer.flush(1, 0);
+    } else {
+      gServer.flush(0, 0);
+    }
+  }
+
+  ReceiveServerMessages();
+  ChatUpdate();
+  ClientCheckConnection();
+
+  if (gStarted) {
+    bool stepped = false;
+    if (single) {
+      if (serverStepped) {
+        ClientGameFrame();
+        stepped = true;
+        if (elapsed <= gFrame.interval) {
+          gFrame.skipCounter = 0;
+        } else if (elapsed < 2 * gFrame.interval) {
+          gFrame.lastStepTime += gFrame.interval - elapsed;
+          gFrame.skipCounter = 0;
+        } else {
+          gFrame.skipCounter = gFrame.skipCounter <= 1 ? 1 : 0;
+          gFrame.lastStepTime += 1 - gFrame.interval;
+        }
+      }
+    } else if (due) {
+      ClientGameFrame();
+      gFrame.lastStepTime += gFrame.interval - elapsed;
+      stepped = true;
+      const u32 level =
+          gFrame.framesPerSecond > 28 ? 0 : ClientComputeFrameSkip(elapsed / gFrame.interval, gFrame.framesPerSecond);
+      if (gFrame.skipCounter > static_cast<i32>(level)) gFrame.skipCounter = 0;
+    } else if (gFrame.framesPerSecond > 22) {
+      gFrame.skipCounter = 0;
+    }
+    SoundFrameUpdate();
+    if (gFrame.skipCounter == 0 && PlayerUnitHasRoom(player)) {
+      if (gFrame.drawRoutine) gFrame.drawRoutine(0);
+      ++gFrame.drawnFrames;
+      ++gFrame.drawnInPeriod;
+      ++gFrame.drawnTotal;
+    } else if (due) {
+      ++gFrame.skippedInPeriod;
+    }
+    if (stepped) SoundTick();
+    ++gFrame.skipCounter;
+  } else {
+    VqGfxUpdateMinimized();
+  }
+
+  if (!gEnding) return 0;
+  ClientLogEvent("ending");
+  VqWinLoadActPalette(0);
+  UICloseAllPanels(1, 0);
+  if (single) gServer.stopGames();
+  if (ClientTypeIsHosted(type) && gServerThread) {
+    {
+      PlatCritSectLock hold(*gServerLock);
+      gServerStop = 1;
+    }
+    if (WaitForServerThread(CLIENT_SERVER_THREAD_WAIT_MS)) {
+      ClientJoinLocalServerThread();
+    } else {
+      // Still running: the server stays up until the thread has ended.
+      LogPrintf("The local server thread did not end within %u ms; the server stays up until it has.",
+                CLIENT_SERVER_THREAD_WAIT_MS);
+      ClientLogEvent("server thread still running");
+    }
+  }
+  return 1;
+}
+}  // namespace
+
+void ClientStartLocalServerThreadForTest() {
+  StartServerThread();
+  PlatCritSectLock hold(*gServerLock);
+  gServerReady = 1;
+}
+
+BOOL ClientIsLocalServerThreadRunning() { return gServerThread != nullptr; }
+
+void ClientJoinLocalServerThread() {
+  if (!gServerThread) return;
+  while (!PlatThreadHasEnded(gServerThread)) PlatSleep(10);
+  PlatThreadJoin(gServerThread, PLAT_INFINITE);
+  gServerThread = nullptr;
+  delete gServerLock;
+  gServerLock = nullptr;
+}
+
+void LocalServerThread(void*) {
+  u32 players = 0;
+  BOOL stop = 0, ready = 0;
+  ReadFlags(&stop, &ready);
+  while (!stop) {
+    if (ready) {
+      gServer.pump();
+      if (gServer.update(1) == 0) {
+        PlatSleep(10);
+        ReadFlags(&stop, &ready);
+        continue;
+      }
+      gServer.flush(0, 0);
+      PlatSleep(30);
+      AdvertiseByPlayerCount(&players);
+    } else {
+      PlatSleep(10);
+    }
+    ReadFlags(&stop, &ready);
+  }
+  gServer.stopGames();
+  gServer.flush(0, 1);
+  LogPrintf("Open server thread shut down");
+}
+
+void ClientGameInit() {
+  ClientClearEndTimer();
+  gLoading = 0;
+  FrameStateZero();
+  PoolSystemCreate(&gFrame.pool, "Client Pool System", CLIENT_POOL_SIZE, CLIENT_POOL_BLOCK);
+  SetPlayerUnit(nullptr);
+  gColorFileFlag = 0;
+  if (!gViewCreated) {
+    ViewCreate();
+    gViewCreated = 1;
+  }
+  UIInitGameScreen();
+  UIDrawLoadingScreen(0);
+  const u32 type = ClientGetGameType();
+  if (type >= 6 && type <= 9) SendSaveFile(1);
+  UIInitPanels(gFrame.pool);
+  gEnding = ClientGetConnectFailed() ? 1 : 0;
+  gGameStartTime = PlatGetTickCount();
+  ClientSelectDrawRoutine(0);
+  gFrame.gameFrame = 0;
+  gFrame.drawnFrames = 0;
+  ViewResetOffset();
+  gEffectSlot = 0;
+  gSeedPair = static_cast<u32*>(MEM_ALLOC(2 * sizeof(u32)));
+  gSeedPair[0] = gSeedPair[1] = 0;
+  ChatInit();
+  gLeaveRequested = 0;
+  gStarted = 0;
+}
+
+void ClientShutdown() {
+  if (gAct) ActFree(gAct);
+  gAct = nullptr;
+  UIFreePanelImages();
+  ViewFree();
+  gViewCreated = 0;
+  UIFreePanels();
+  if (gFrame.pool) PoolSystemDestroy(gFrame.pool);
+  FrameStateZero();
+  if (gSeedPair) MEM_FREE(gSeedPair);
+  gSeedPair = nullptr;
+}
+
+void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue) {
+  // The act number comes from the server: one that names no act is dropped.
+  if (act >= GAME_ACTS) {
+    LogPrintf("The server named act %u to start, which is no act; the request is dropped.", act);
+    return;
+  }
+  // Queuing the act's tile files for preloading comes with the unit graphics issue.
+  if (gAct) ActFree(gAct);
+  gAct = ActCreate(static_cast<u8>(act), seed, 1, nullptr, gDifficulty, nullptr, static_cast<i32>(constructorValue),
+                   nullptr, nullptr);
+  UIDrawLoadingScreen(0);
+  if (gSeedPair) {
+    gSeedPair[0] = seed;
+    gSeedPair[1] = secondSeedWord;
+  }
+  gConstructorValue = constructorValue;
+  gClearCountdown = 1;
+  ClientBlockCatchUp(CLIENT_ACT_CATCH_UP_BLOCK_MS);
+}
+
+i32 ClientGameSession() {
+  if (!ClientIsEndTimerRunning()) ClientSetQuitProgram(1);
+  ViewBuildLightRamps();
+  PushWindowHandlerSets();
+  CursorInit();
+  const PlatHwnd window = ClientGetMainWindow();
+  RegisterHandlerTable(window, GameInputTable, GAME_INPUT_ROWS);
+  ClientAddMouseTables();
+
+  const u32 type = ClientGetGameType();
+  const ClientSettings& s = ClientGetSettings();
+  if (type == 3 || type == 7 || type == 9) {
+    SendJoinGame(s.joinId, s.joinToken);
+  } else {
+    SendGameRequest(s.gameName);
+    if (ClientTypeIsHosted(type)) StartServerThread();
+  }
+  if (StartOptions* o = ClientGetStartOptions()) SoundSetBackground(o->soundBkg);
+  ClientGameInit();
+  if (ClientTypeIsHosted(type) && gServerLock) {
+    PlatCritSectLock hold(*gServerLock);
+    gServerReady = 1;
+  }
+
+  PumpMessages(ClientFrame);
+
+  SoundFadeOut(180);
+  MusicStop();
+  if (ClientIsEndTimerRunning()) PumpMessages(ClientEndWait);
+
+  ClientShutdown();
+  SoundReleaseBanks();
+  ViewFreeLightRamps();
+  CursorShutdown();
+  VqWinNukeCaches();
+  ClientStateQueuePush(CLIENT_STATE_SHUTDOWN);
+  UnregisterHandlerTable(window, GameInputTable, GAME_INPUT_ROWS);
+  ClientRemoveMouseTables();
+  if (type == 2 || type == 3 || type == 6 || type == 7) ClientHostCall(CLIENT_HOST_LEAVE);
+  return CLIENT_STATE_LEAVE;
+}
+
+void ClientAddMouseTables() {
+  const PlatHwnd w = ClientGetMainWindow();
+  RegisterHandlerTable(w, MouseWheelTable, 1);
+  RegisterHandlerTable(w, MiddleButtonTable, 2);
+  RegisterHandlerTable(w, ExtraButtonTable, 2);
+}
+
+void ClientRemoveMouseTables() {
+  const PlatHwnd w = ClientGetMainWindow();
+  UnregisterHandlerTable(w, MouseWheelTable, 1);
+  UnregisterHandlerTable(w, MiddleButtonTable, 2);
+  UnregisterHandlerTable(w, ExtraButtonTable, 2);
+}
+
+void ClientLeaveGame() {
+  ClientSetQuitProgram(0);
+  gLeaveRequested = 1;
+  SendLeaveGame();
+  gEnding = 1;
+}
+
+void ClientClearScreen() {
+  if (!gStarted) return;
+  if (!UICloseAllPanels(0, 1)) {
+    AutomapRecenter(1);
+    UICloseAllPanels(1, 0);
+  }
+}
+
+u32 ClientGetGameFrame() { return gFrame.gameFrame; }
+u32 ClientGetFrameTime() { return gFrame.frameTime; }
+u32 ClientGetFramesPerSecond() { return gFrame.framesPerSecond; }
+u32 ClientGetSkippedPerSecond() { return gFrame.skippedPerSecond; }
+u32 ClientGetDrawnFrames() { return gFrame.drawnFrames; }
+BOOL ClientIsGameEnding() { return gEnding; }
+void ClientSetGameEnding() { gEnding = 1; }
+BOOL ClientIsStarted() { return gStarted; }
+void ClientSetStarted(BOOL started) {
+  if (started && !gStarted) ClientLogEvent("started");
+  gStarted = started ? 1 : 0;
+}
+void ClientSetLoading(BOOL loading) {
+  gLoading = loading ? 1 : 0;
+  if (loading) gLoadingTime = PlatGetTickCount();
+}
+BOOL ClientIsLoading() { return gLoading; }
+void ClientSetLeaveRequested(BOOL on) { gLeaveRequested = on ? 1 : 0; }
+BOOL ClientIsLeaveRequested() { return gLeaveRequested; }
+u32 ClientGetColorFileFlag() { return gColorFileFlag; }
+u32 ClientGetLastRoundTrip() { return 0; }
+u32 ClientGetActionStamp() { return gActionStamp; }
+void ClientSetActionStamp(u32 value) { gActionStamp = value; }
+u32 ClientGetEffectSlot() { return gEffectSlot; }
+void ClientSetEffectSlot(u32 value) { gEffectSlot = value; }
+void ClientSetDifficulty(u8 difficulty) { gDifficulty = difficulty; }
+u8 ClientGetDifficulty() { return gDifficulty; }
+void ClientSetExpansionGame(u8 on) { gExpansionGame = on; }
+u8 ClientIsExpansionGame() { return gExpansionGame; }
+void ClientSetGameRulesFlag(u8 flag) { gRulesFlag = flag; }
+u8 ClientGetGameRulesFlag() {
+  const u32 type = ClientGetGameType();
+  return type == 2 || type == 3 ? gRulesFlag : 1;
+}
+WorldAct* ClientGetCurrentAct() { return gAct; }
+void ClientGetActSeeds(u32* seed, u32* second) {
+  if (seed) *seed = gSeedPair ? gSeedPair[0] : 0;
+  if (second) *second = gSeedPair ? gSeedPair[1] : 0;
+}
