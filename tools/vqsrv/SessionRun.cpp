@@ -19,7 +19,14 @@
 #include "Corbel/Src/QServer/QServer.h"
 #include "VqGame/GAME/CCmd.h"
 #include "media/VqCMPTileCache.h"
+#include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Level.h"
 #include "VqGame/GAME/Task.h"
 #include "net/SRC/Client.h"
 #include "net/SRC/Server.h"
@@ -30,20 +37,26 @@ namespace vqsrv {
 
 const char kSessionUsage[] =
     "  DATADIR session --script F --trace T [--seed S] [--frames N] [--srvthreads N]\n"
-    "                  [--transport harness|tcp] [--level-dump D]\n"
+    "                  [--transport harness|tcp] [--level-dump D] [--positions P]\n"
     "      peers 1-8 (each connected at its first line) send what the script\n"
     "      says; lines \"at FRAME peer N MESSAGE\", MESSAGE one of\n"
     "        create NAME TYPE CLASS DIFF CHARNAME FLAGS [ARENA]   (0x67)\n"
     "        join GAMEID CLASS VERSION CHARNAME                   (0x68)\n"
     "        enter (0x6B), leave (0x69), ping TICK (0x6D),\n"
     "        upload FILE (0x6C chunks of the file), lost (the connection closes),\n"
-    "        hex BYTES (sent as they stand)\n"
+    "        hex BYTES (sent as they stand),\n"
+    "        walk X Y (0x01), run X Y (0x03), walkto TYPE ID (0x02),\n"
+    "        runto TYPE ID (0x04), interact TYPE ID [MODE] (0x13, with MODE\n"
+    "        0x16), report X Y (0x5F), runswitch (0x53), walkswitch (0x54),\n"
+    "        warp LEVEL (the server moves the peer's player to the level's\n"
+    "        entry, as a waypoint does)\n"
     "      frames 1..N run on the test clock, 40 ms each (N: the last scripted\n"
     "      frame and 150 more); T gets \"FRAME PEER ID HEX\" for every message a\n"
     "      peer receives, cut by the client transport's cutter (the transport's\n"
     "      own switch message aside); --seed: the games' fixed seed; tcp: real\n"
     "      loopback sockets; --level-dump: D/level-L.txt for every level built,\n"
-    "      all its rooms activated\n";
+    "      all its rooms activated; --positions: P gets \"player ID level L x X\n"
+    "      y Y mode M\" for each peer's player at the end\n";
 
 namespace {
 
@@ -56,6 +69,18 @@ constexpr u8 kSwitchId = 0xAF;
 void Put32(std::vector<u8>& m, size_t at, u32 v) {
   for (int i = 0; i < 4; ++i) m[at + i] = static_cast<u8>(v >> (8 * i));
 }
+void Put16(std::vector<u8>& m, size_t at, u32 v) {
+  m[at] = static_cast<u8>(v);
+  m[at + 1] = static_cast<u8>(v >> 8);
+}
+
+struct MoveWord {
+  const char* word;
+  u8 id;
+  bool unit;  // TYPE ID (else X Y)
+};
+constexpr MoveWord kMoveWords[] = {{"walk", 0x01, false},   {"run", 0x03, false}, {"walkto", 0x02, true},
+                                   {"runto", 0x04, true},   {"report", 0x5F, false}};
 
 // A name field of 16 bytes; false when the name does not fit with its end.
 bool PutName(std::vector<u8>& m, size_t at, const std::string& name) {
@@ -73,6 +98,7 @@ struct SessionPeer {
   int socket = -1;
   bool open = false;
   bool used = false;  // connected once: never again
+  std::string name;   // the character it created or joined with
   std::vector<u8> held;  // harness: bytes not yet a whole message
   std::vector<std::string> lines;
   NetClientStream stream{[](void* context, const u8* m, u32 size) {
@@ -118,6 +144,7 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
       msg[19] = static_cast<u8>(a);
     }
     out->messages.push_back(msg);
+    out->name = arg(4);
   } else if (m == "join") {
     if (args != 4) return bad("join GAMEID CLASS VERSION CHARNAME");
     std::vector<u8> msg(CCMD_JOIN_SIZE, 0);
@@ -130,6 +157,7 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     msg[7] = static_cast<u8>(b);
     Put32(msg, 8, static_cast<u32>(c));
     out->messages.push_back(msg);
+    out->name = arg(3);
   } else if (m == "enter" || m == "leave" || m == "lost") {
     if (args != 0) return bad(m + " takes nothing");
     if (m == "lost") out->lost = true;
@@ -168,8 +196,40 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
       msg.push_back(static_cast<u8>(v));
     }
     out->messages.push_back(msg);
+  } else if (m == "interact") {
+    if ((args != 2 && args != 3) || !ScriptNumber(arg(0), 0xFFFFFFFFu, &a) || !ScriptNumber(arg(1), 0xFFFFFFFFu, &b) ||
+        (args == 3 && !ScriptNumber(arg(2), 0xFFFFFFFFu, &c)))
+      return bad("interact TYPE ID [MODE] (32-bit numbers)");
+    std::vector<u8> msg(args == 3 ? 13 : 9, 0);
+    msg[0] = args == 3 ? 0x16 : 0x13;
+    Put32(msg, 1, static_cast<u32>(a));
+    Put32(msg, 5, static_cast<u32>(b));
+    if (args == 3) Put32(msg, 9, static_cast<u32>(c));
+    out->messages.push_back(msg);
+  } else if (m == "runswitch" || m == "walkswitch") {
+    if (args != 0) return bad(m + " takes nothing");
+    out->messages.push_back({static_cast<u8>(m == "runswitch" ? 0x53 : 0x54)});
+  } else if (m == "warp") {
+    if (args != 1 || !ScriptNumber(arg(0), 0x7FFFFFFF, &a)) return bad("warp LEVEL");
+    out->warpLevel = static_cast<i32>(a);
   } else {
-    return bad("unknown message \"" + m + "\"");
+    const MoveWord* mw = nullptr;
+    for (const MoveWord& k : kMoveWords)
+      if (m == k.word) mw = &k;
+    if (!mw) return bad("unknown message \"" + m + "\"");
+    const u64 max = mw->unit ? 0xFFFFFFFFu : 0xFFFF;
+    if (args != 2 || !ScriptNumber(arg(0), max, &a) || !ScriptNumber(arg(1), max, &b))
+      return bad(m + (mw->unit ? " TYPE ID (32-bit numbers)" : " X Y (16-bit numbers)"));
+    std::vector<u8> msg(mw->unit ? 9 : 5, 0);
+    msg[0] = mw->id;
+    if (mw->unit) {
+      Put32(msg, 1, static_cast<u32>(a));
+      Put32(msg, 5, static_cast<u32>(b));
+    } else {
+      Put16(msg, 1, static_cast<u32>(a));
+      Put16(msg, 3, static_cast<u32>(b));
+    }
+    out->messages.push_back(msg);
   }
   return true;
 }
@@ -184,6 +244,19 @@ bool WaitUntil(F done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// The player of the client of that character name with its game locked, or
+// null (nothing locked).
+Unit* LockPlayer(const std::string& name, KGAMEDATA** game) {
+  const u32 id = name.empty() ? 0 : ClientGetIdByName(name.c_str());
+  const u32 handle = id ? ClientGetGameHandleById(id) : 0;
+  *game = handle ? SrvLockGame(handle) : nullptr;
+  if (!*game) return nullptr;
+  ClientRecord* client = ClientFindById(*game, id);
+  Unit* player = client ? ClientGetPlayerUnit(client, 0) : nullptr;
+  if (!player) SrvUnlockGame(*game);
+  return player;
 }
 
 // The transport's receive for a harness peer: whole messages are queued as
@@ -296,6 +369,23 @@ u32 SessionServer::Send(const SessionStep& s, std::string* why) {
     if (!Connect(p, why)) return ~0u;
   }
   if (!p.open) return 0;  // a closed peer says nothing more
+  if (!s.name.empty()) p.name = s.name;
+  if (s.warpLevel >= 0) {
+    KGAMEDATA* game = nullptr;
+    Unit* player = LockPlayer(p.name, &game);
+    if (!player) {
+      *why = "warp: peer " + std::to_string(p.index) + " has no player in a game";
+      return ~0u;
+    }
+    if (!DataTablesGetLevelsRecord(s.warpLevel) || s.warpLevel == 0) {
+      SrvUnlockGame(game);
+      *why = "warp: level " + std::to_string(s.warpLevel) + " is no level of the tables";
+      return ~0u;
+    }
+    LevelWarpPlayer(game, player, s.warpLevel, 0);
+    SrvUnlockGame(game);
+    return 0;
+  }
   if (s.lost) {
     p.open = false;
     if (m_tcp) ::shutdown(p.socket, SHUT_WR);
@@ -348,6 +438,21 @@ void SessionServer::Collect(u32 frame, std::string* trace) {
   }
 }
 
+std::string SessionServer::Positions() const {
+  std::string out;
+  for (const auto& p : m_peers) {
+    KGAMEDATA* game = nullptr;
+    Unit* player = p->name.empty() ? nullptr : LockPlayer(p->name, &game);
+    if (!player) continue;
+    GameRoom* room = UnitGetRoom(player);
+    out += "player " + std::to_string(UnitGetId(player)) + " level " +
+           std::to_string(room ? DungeonGetLevelId(room) : -1) + " x " + std::to_string(UnitGetX(player)) + " y " +
+           std::to_string(UnitGetY(player)) + " mode " + std::to_string(player->dwMode) + "\n";
+    SrvUnlockGame(game);
+  }
+  return out;
+}
+
 bool SessionServer::StreamsWhole() const {
   for (const auto& p : m_peers)
     if (p->stream.Drop() != NetClientDrop::kNone || p->stream.HeldFrameBytes() || p->stream.HeldRecordBytes())
@@ -376,6 +481,15 @@ int RunSteps(const SessionOptions& o, const std::vector<SessionStep>& steps, u32
     host.Collect(frame, &trace);
   }
   if (!o.levelDump.empty() && !SessionDumpLevels(o.levelDump, why)) return 1;
+  if (!o.positions.empty()) {
+    std::ofstream pos(o.positions, std::ios::binary);
+    pos << host.Positions();
+    pos.close();
+    if (!pos) {
+      *why = "cannot write " + o.positions;
+      return 1;
+    }
+  }
   std::ofstream out(o.trace, std::ios::binary);
   out << trace;
   out.close();

@@ -18,6 +18,7 @@ struct SessionOptions {
   std::string script;     // script lines, see SessionUsage
   std::string trace;      // the trace file
   std::string levelDump;  // empty: none
+  std::string positions;  // empty: none
   i32 seed = -1;          // the fixed game seed (-1: from the clock)
   u32 frames = 0;         // 0: the last scripted frame and 150 more
   u32 srvThreads = 0;
@@ -29,6 +30,8 @@ struct SessionStep {
   u32 frame = 0;
   u32 peer = 0;                     // 1..8
   bool lost = false;                // the peer's connection closes
+  i32 warpLevel = -1;               // >= 0: the server warps the peer's player there
+  std::string name;                 // create and join: the character's name
   std::vector<std::vector<u8>> messages;
 };
 
@@ -59,6 +62,8 @@ class SessionServer {
   void Collect(u32 frame, std::string* trace);
   // False when a peer's stream was given up or holds part of a message.
   bool StreamsWhole() const;
+  // "player ID level L x X y Y mode M" for each peer's player, in peer order.
+  std::string Positions() const;
 
  private:
   bool Connect(SessionPeer& p, std::string* why);

@@ -220,6 +220,8 @@ bool ParseSession(const std::vector<std::string>& args, vqsrv::SessionOptions* o
       o->trace = path(args[++i]);
     } else if (args[i] == "--level-dump" && more) {
       o->levelDump = path(args[++i]);
+    } else if (args[i] == "--positions" && more) {
+      o->positions = path(args[++i]);
     } else if (args[i] == "--seed" && more) {
       if (!Number(args[++i], 0x7FFFFFFF, &v)) return *why = "--seed takes 0 to 2147483647", false;
       o->seed = static_cast<i32>(v);

@@ -37,20 +37,21 @@ constexpr u32 kFlagExResync = 0x800;
 
 
 // A player's position: forced after a warp or teleport; plain to the other
-// clients after a resync (the own client already knows where it stands).
-void PlrModesSendPlayerState(KGAMEDATA*, Unit* player, ClientRecord* client, BOOL) {
+// clients after a resync (the own client already knows where it stands). Then
+// its mode when it changed this frame.
+void PlrModesSendPlayerState(KGAMEDATA* game, Unit* player, ClientRecord* client, BOOL) {
   if (!player || !client) return;
-  u8 flag = 0;
-  if (player->dwFlagsEx & kFlagExForcedPosition) flag = 1;
-  else if (!(player->dwFlagsEx & kFlagExResync) || ClientGetPlayerUnit(client, 0) == player) return;
-  SCmdSendUnitSetPosition(client, static_cast<u8>(UnitGetType(player)), UnitGetId(player),
-                          static_cast<u16>(UnitGetX(player)), static_cast<u16>(UnitGetY(player)), flag);
-  // stand-in (player modes): the items, mode, queued messages, sounds, states
-  // and stats of a player's state come with them.
+  const bool forced = player->dwFlagsEx & kFlagExForcedPosition;
+  if (forced || ((player->dwFlagsEx & kFlagExResync) && ClientGetPlayerUnit(client, 0) != player))
+    SCmdSendUnitSetPosition(client, static_cast<u8>(UnitGetType(player)), UnitGetId(player),
+                            static_cast<u16>(UnitGetX(player)), static_cast<u16>(UnitGetY(player)), forced ? 1 : 0);
+  if (player->dwFlags & UNIT_FLAG_CHANGED) PlrMsgSendModeMessage(game, player, client);
+  // stand-in (player modes): the items, queued messages, sounds, states and
+  // stats of a player's state come with them.
 }
 
 // What a client needs to create the unit. Players and room tiles for now.
-void SUnitSendToClient(KGAMEDATA*, Unit* unit, ClientRecord* client) {
+void SUnitSendToClient(KGAMEDATA* game, Unit* unit, ClientRecord* client) {
   if (!unit || !client) ERROR_HALT(__LINE__);
   const u16 x = static_cast<u16>(UnitGetX(unit)), y = static_cast<u16>(UnitGetY(unit));
   switch (UnitGetType(unit)) {
@@ -60,8 +61,9 @@ void SUnitSendToClient(KGAMEDATA*, Unit* unit, ClientRecord* client) {
       SCmdSendPlayerAppear(client, UnitGetId(unit), static_cast<u8>(UnitGetClassId(unit)),
                            UnitGetPlayerData(unit)->szName, x, y);
       PlrMsgSendPublicStats(unit, client);
-      // stand-in (player messages): the roster entry, equipment, states and
-      // mode come with their senders.
+      // stand-in (player messages): the roster entry, equipment and states
+      // come with their senders.
+      PlrMsgSendModeMessage(game, unit, client);
       break;
     case UNIT_MONSTER:
     case UNIT_OBJECT:

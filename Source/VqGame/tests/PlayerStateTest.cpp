@@ -16,7 +16,9 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/PLAYER/PlrMsg.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "net/SRC/VqNet.h"
 
 namespace {
@@ -155,6 +157,39 @@ TEST_F(PlayerState, EachModeHasItsMessage) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0][0], 0x0D);
   EXPECT_EQ(got[0][6], 19);
+}
+
+// A changed mode goes with the player's state of the frame, and an
+// introduction ends with the mode; an unchanged player sends nothing.
+TEST_F(PlayerState, TheModeGoesWithAChangeAndWithTheIntroduction) {
+  Unit* a = m_players[0];
+  a->dwMode = 2;  // walking: B's client hears of it, A's own does not
+  a->dwFlags &= ~UNIT_FLAG_CHANGED;
+  PlrModesSendPlayerState(m_game, a, m_clients[1], 0);
+  EXPECT_TRUE(Sent(1).empty());
+  a->dwFlags |= UNIT_FLAG_CHANGED;
+  PlrModesSendPlayerState(m_game, a, m_clients[1], 0);
+  PlrModesSendPlayerState(m_game, a, m_clients[0], 0);
+  auto got = Sent(1);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0][0], 0x0F);
+  EXPECT_TRUE(Sent(0).empty());
+
+  a->dwMode = 4;  // get hit: the own client too
+  PlrModesSendPlayerState(m_game, a, m_clients[0], 0);
+  got = Sent(0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0][0], 0x0D);
+
+  a->dwMode = 1;
+  SUnitSendToClient(m_game, a, m_clients[1]);
+  got = Sent(1);
+  ASSERT_EQ(got.size(), 7u);  // 0x59, five stats, the mode
+  EXPECT_EQ(got.front()[0], 0x59);
+  EXPECT_EQ(got.back()[0], 0x0D);
+  EXPECT_EQ(got.back()[6], 7);
+  SUnitSendToClient(m_game, a, m_clients[0]);
+  EXPECT_TRUE(Sent(0).empty());
 }
 
 }  // namespace
