@@ -109,6 +109,31 @@ struct SessionPeer {
                          this};
 };
 
+std::vector<std::vector<u8>> SessionUploadMessages(const std::vector<u8>& image) {
+  std::vector<std::vector<u8>> out;
+  for (size_t at = 0; at < image.size(); at += kUploadChunk) {
+    const size_t n = std::min<size_t>(kUploadChunk, image.size() - at);
+    std::vector<u8> msg(7 + n);  // a byte after the chunk, as the size rule has it
+    msg[0] = 0x6C;
+    msg[1] = static_cast<u8>(n);
+    Put32(msg, 2, static_cast<u32>(image.size()));
+    std::memcpy(msg.data() + 6, image.data() + at, n);
+    out.push_back(std::move(msg));
+  }
+  return out;
+}
+
+Unit* SessionLockPlayer(const std::string& name, KGAMEDATA** game) {
+  const u32 id = name.empty() ? 0 : ClientGetIdByName(name.c_str());
+  const u32 handle = id ? ClientGetGameHandleById(id) : 0;
+  *game = handle ? SrvLockGame(handle) : nullptr;
+  if (!*game) return nullptr;
+  ClientRecord* client = ClientFindById(*game, id);
+  Unit* player = client ? ClientGetPlayerUnit(client, 0) : nullptr;
+  if (!player) SrvUnlockGame(*game);
+  return player;
+}
+
 bool SessionParseLine(const std::string& line, const std::string& folder, SessionStep* out, std::string* why) {
   std::istringstream in(line);
   std::vector<std::string> w;
@@ -176,15 +201,7 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     std::vector<u8> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     if (!f.good() && !f.eof()) return bad("upload: cannot read " + arg(0));
     if (image.empty()) return bad("upload: " + arg(0) + " is empty or missing");
-    for (size_t at = 0; at < image.size(); at += kUploadChunk) {
-      const size_t n = std::min<size_t>(kUploadChunk, image.size() - at);
-      std::vector<u8> msg(7 + n);  // a byte after the chunk, as the size rule has it
-      msg[0] = 0x6C;
-      msg[1] = static_cast<u8>(n);
-      Put32(msg, 2, static_cast<u32>(image.size()));
-      std::memcpy(msg.data() + 6, image.data() + at, n);
-      out->messages.push_back(msg);
-    }
+    out->messages = SessionUploadMessages(image);
   } else if (m == "hex") {
     if (args != 1 || arg(0).size() % 2) return bad("hex BYTES (an even number of hex digits)");
     std::vector<u8> msg;
@@ -244,19 +261,6 @@ bool WaitUntil(F done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
-}
-
-// The player of the client of that character name with its game locked, or
-// null (nothing locked).
-Unit* LockPlayer(const std::string& name, KGAMEDATA** game) {
-  const u32 id = name.empty() ? 0 : ClientGetIdByName(name.c_str());
-  const u32 handle = id ? ClientGetGameHandleById(id) : 0;
-  *game = handle ? SrvLockGame(handle) : nullptr;
-  if (!*game) return nullptr;
-  ClientRecord* client = ClientFindById(*game, id);
-  Unit* player = client ? ClientGetPlayerUnit(client, 0) : nullptr;
-  if (!player) SrvUnlockGame(*game);
-  return player;
 }
 
 // The transport's receive for a harness peer: whole messages are queued as
@@ -372,7 +376,7 @@ u32 SessionServer::Send(const SessionStep& s, std::string* why) {
   if (!s.name.empty()) p.name = s.name;
   if (s.warpLevel >= 0) {
     KGAMEDATA* game = nullptr;
-    Unit* player = LockPlayer(p.name, &game);
+    Unit* player = SessionLockPlayer(p.name, &game);
     if (!player) {
       *why = "warp: peer " + std::to_string(p.index) + " has no player in a game";
       return ~0u;
@@ -442,7 +446,7 @@ std::string SessionServer::Positions() const {
   std::string out;
   for (const auto& p : m_peers) {
     KGAMEDATA* game = nullptr;
-    Unit* player = p->name.empty() ? nullptr : LockPlayer(p->name, &game);
+    Unit* player = p->name.empty() ? nullptr : SessionLockPlayer(p->name, &game);
     if (!player) continue;
     GameRoom* room = UnitGetRoom(player);
     out += "player " + std::to_string(UnitGetId(player)) + " level " +

@@ -72,6 +72,12 @@ class SessionServer {
   std::unique_ptr<SessionPeer> m_peers[kSessionPeers];
 };
 
+// The 0x6C chunks that upload a character image.
+std::vector<std::vector<u8>> SessionUploadMessages(const std::vector<u8>& image);
+// The player of the client of that character name with its game locked (the
+// caller unlocks it), or null with nothing locked.
+Unit* SessionLockPlayer(const std::string& name, KGAMEDATA** game);
+
 // Runs the session; 0 done, 1 refused input (why says what).
 int RunSession(const SessionOptions& options, const std::string& folder, std::string* why);
 

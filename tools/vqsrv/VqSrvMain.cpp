@@ -16,6 +16,7 @@
 #include "SessionRun.h"
 #include "SrvScript.h"
 #include "UnitScript.h"
+#include "WalkSoak.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
 
@@ -97,8 +98,14 @@ const char kUsageTail[] =
     "  DATADIR event-soak --seed S --ops N [--dump FILE]\n"
     "      random event adds, removals and frames with acting handlers checked\n"
     "      on a plain model; a JSON line with ops and mismatches\n"
+    "  DATADIR walk-soak --seed S --targets N\n"
+    "      one player in the town walks by 0x01 to N random squares within 30\n"
+    "      of it that the movement's search reaches; a JSON line with targets,\n"
+    "      late (arrived later than its path's frames + 2), wrong (not on the\n"
+    "      square or not standing after), history (an entry too close to or\n"
+    "      too soon after the one before) and frames\n"
     "\n"
-    "Exit status 0 when done (soak: no mismatch), 1 for bad arguments or script\n"
+    "Exit status 0 when done (soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
 
 std::string Usage() { return std::string(kUsageHead) + vqsrv::kSessionUsage + kUsageTail; }
@@ -194,6 +201,35 @@ int EventSoak(const std::vector<std::string>& args) {
   return Report("event-soak", vqsrv::RunEventSoak(o), a.dump);
 }
 
+int WalkSoak(const std::vector<std::string>& args) {
+  unsigned long long seed = 0, targets = 0;
+  bool haveSeed = false, haveTargets = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool more = i + 1 < args.size();
+    if (args[i] == "--seed" && more) {
+      if (!Number(args[++i], 0xFFFFFFFFull, &seed)) return Fail("walk-soak: --seed takes a number");
+      haveSeed = true;
+    } else if (args[i] == "--targets" && more) {
+      if (!Number(args[++i], 1000000ull, &targets) || targets == 0)
+        return Fail("walk-soak: --targets takes 1 to 1000000");
+      haveTargets = true;
+    } else {
+      return Fail("walk-soak: unknown option " + args[i]);
+    }
+  }
+  if (!haveSeed || !haveTargets) return Fail("walk-soak needs --seed S and --targets N");
+  vqsrv::WalkSoakResult r;
+  std::string why;
+  if (!vqsrv::RunWalkSoak(static_cast<u32>(seed), static_cast<u32>(targets), &r, &why)) return Fail(why);
+  std::printf("{\"targets\": %llu, \"late\": %llu, \"wrong\": %llu, \"history\": %llu, \"frames\": %llu}\n",
+              static_cast<unsigned long long>(r.targets), static_cast<unsigned long long>(r.late),
+              static_cast<unsigned long long>(r.wrong), static_cast<unsigned long long>(r.history),
+              static_cast<unsigned long long>(r.frames));
+  std::fflush(stdout);
+  if (!r.first.empty()) std::fprintf(stderr, "vqsrv: walk-soak: first fault: %s\n", r.first.c_str());
+  return r.late || r.wrong || r.history || r.targets < targets ? 1 : 0;
+}
+
 int Soak(const std::vector<std::string>& args) {
   SoakArgs a;
   const std::string why = ParseSoakArgs("soak", args, true, &a);
@@ -259,7 +295,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
   const bool script = command == "games" || command == "units";
-  if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session")
+  if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
+      command != "walk-soak")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -309,6 +346,7 @@ int main(int argc, char** argv) {
   }
   else if (command == "units") rc = Script<vqsrv::UnitsSession>();
   else if (command == "soak") rc = Soak(rest);
+  else if (command == "walk-soak") rc = WalkSoak(rest);
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);
