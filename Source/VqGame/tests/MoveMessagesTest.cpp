@@ -238,4 +238,22 @@ TEST_F(MoveMessages, AnUnreachableReportSendsThePlayersPosition) {
   EXPECT_FALSE(UnitHasState(m_player, 108));
 }
 
+TEST_F(MoveMessages, AReportBehindAWallSendsThePlayersPosition) {
+  // The town's solid block fills tiles 10-11 on both axes; the point lies
+  // three squares inside it, 20 squares south of the player.
+  i32 rx = 0, ry = 0, w = 0, h = 0;
+  m_world->TownRect(&rx, &ry, &w, &h);
+  const i32 sx = rx + 55, sy = ry + 33, x = sx, y = sy + 20;
+  auto* path = static_cast<UnitPath*>(m_player->hPath);
+  ASSERT_TRUE(PathSetUnitPosition(path, 0, RoomFindContainingPoint(UnitGetRoom(m_player), sx, sy), sx, sy));
+  ClientSetViewRoom(m_client, UnitGetRoom(m_player));
+  Ids();
+  ASSERT_NE(RoomFindContainingPoint(UnitGetRoom(m_player), x, y), nullptr);
+  ASSERT_EQ(Send(Point(0x5F, x, y)), 0);
+  EXPECT_EQ(Ids(), std::vector<u8>{0x15});
+  EXPECT_EQ(UnitGetX(m_player), sx);
+  EXPECT_EQ(UnitGetY(m_player), sy);
+  EXPECT_FALSE(UnitHasState(m_player, 108));
+}
+
 }  // namespace
