@@ -306,9 +306,11 @@ void ReadSocket(SessionPeer& p) {
 
 }  // namespace
 
-SessionServer::SessionServer(bool tcp, u32 threads) : m_tcp(tcp) {
-  QSTestClockStart(kStartMs);
-  SrvTestClockStart(kStartMs);
+SessionServer::SessionServer(bool tcp, u32 threads, u32 peers, bool realClock) : m_tcp(tcp), m_realClock(realClock) {
+  if (!realClock) {
+    QSTestClockStart(kStartMs);
+    SrvTestClockStart(kStartMs);
+  }
   if (tcp) {
     QSSetListenAddress(htonl(INADDR_LOOPBACK));
     NetServerInit(NET_MODE_SOCKETS, 0, 0);
@@ -321,8 +323,8 @@ SessionServer::SessionServer(bool tcp, u32 threads) : m_tcp(tcp) {
   SrvSetGameTable(m_table.get(), m_table.get());
   SrvInit();
   SrvApplyStartSettings(threads, 0);
-  for (u32 i = 0; i < kSessionPeers; ++i) {
-    m_peers[i] = std::make_unique<SessionPeer>();
+  for (u32 i = 0; i < peers; ++i) {
+    m_peers.push_back(std::make_unique<SessionPeer>());
     m_peers[i]->index = i + 1;
   }
 }
@@ -367,6 +369,10 @@ bool SessionServer::Connect(SessionPeer& p, std::string* why) {
 }
 
 u32 SessionServer::Send(const SessionStep& s, std::string* why) {
+  if (s.peer == 0 || s.peer > m_peers.size()) {
+    *why = "no peer " + std::to_string(s.peer);
+    return ~0u;
+  }
   SessionPeer& p = *m_peers[s.peer - 1];
   if (!p.used) {
     p.used = true;
@@ -408,6 +414,16 @@ u32 SessionServer::Send(const SessionStep& s, std::string* why) {
   return n;
 }
 
+u32 SessionServer::Connection(u32 peer, std::string* why) {
+  if (m_tcp || peer == 0 || peer > m_peers.size()) return 0;
+  SessionPeer& p = *m_peers[peer - 1];
+  if (!p.used) {
+    p.used = true;
+    if (!Connect(p, why)) return 0;
+  }
+  return p.open ? p.conn : 0;
+}
+
 void SessionServer::WaitArrived(u32 expected) {
   if (m_tcp && expected)
     WaitUntil([&] { return QSCountAllMessages(NetServerGet()) >= static_cast<i32>(expected); });
@@ -415,6 +431,11 @@ void SessionServer::WaitArrived(u32 expected) {
 
 void SessionServer::Frame() {
   SrvPumpNetMessages();
+  if (m_realClock) {
+    SrvUpdateAllGames(1);
+    SrvFlushAndCloseGames(0, 0);
+    return;
+  }
   QSTestClockAdvance(kFrameMs);
   SrvTestClockAdvance(kFrameMs);
   TaskWaitIdle();

@@ -28,7 +28,7 @@ struct SessionOptions {
 // One script message, already in bytes (several for an upload).
 struct SessionStep {
   u32 frame = 0;
-  u32 peer = 0;                     // 1..8
+  u32 peer = 0;                     // 1..8 (a driver's server: 1..its peers)
   bool lost = false;                // the peer's connection closes
   i32 warpLevel = -1;               // >= 0: the server warps the peer's player there
   std::string name;                 // create and join: the character's name
@@ -45,7 +45,9 @@ struct SessionPeer;
 // harness or loopback sockets. One at a time.
 class SessionServer {
  public:
-  SessionServer(bool tcp, u32 srvThreads);
+  // peers: how many (the scripts' 8 unless a driver needs more); realClock:
+  // the machine's clock drives the games (Frame then only pumps and flushes).
+  SessionServer(bool tcp, u32 srvThreads, u32 peers = kSessionPeers, bool realClock = false);
   ~SessionServer();
   SessionServer(const SessionServer&) = delete;
   SessionServer& operator=(const SessionServer&) = delete;
@@ -54,6 +56,9 @@ class SessionServer {
   // Sends a step (the peer connects at its first); the number of messages the
   // server will queue for it, ~0u when the peer cannot connect.
   u32 Send(const SessionStep& step, std::string* why);
+  // The harness connection of a peer (connected at the first ask), 0 when it
+  // cannot connect or the server runs on sockets.
+  u32 Connection(u32 peer, std::string* why);
   // tcp: waits until the server holds that many messages.
   void WaitArrived(u32 expected);
   // One 40 ms step: the pump, the frame pass and a flush.
@@ -68,8 +73,9 @@ class SessionServer {
  private:
   bool Connect(SessionPeer& p, std::string* why);
   bool m_tcp;
+  bool m_realClock;
   std::unique_ptr<GameTable> m_table;
-  std::unique_ptr<SessionPeer> m_peers[kSessionPeers];
+  std::vector<std::unique_ptr<SessionPeer>> m_peers;
 };
 
 // The 0x6C chunks that upload a character image.

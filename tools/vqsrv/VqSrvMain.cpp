@@ -17,6 +17,7 @@
 #include "SrvScript.h"
 #include "UnitScript.h"
 #include "WalkSoak.h"
+#include "BusyGames.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
 
@@ -104,6 +105,13 @@ const char kUsageTail[] =
     "      late (arrived later than its path's frames + 2), wrong (not on the\n"
     "      square or not standing after), history (an entry too close to or\n"
     "      too soon after the one before) and frames\n"
+    "  DATADIR bench --games G --players P --threads T --seconds S\n"
+    "      G games of P players each, on the machine's clock, run by T scheduler\n"
+    "      workers (0: the frame pass); every 10 frames each player walks or\n"
+    "      runs to a random reachable square, pings and reports its position;\n"
+    "      a JSON line with games, frames, frames_per_core_second (game frames\n"
+    "      per CPU second of the server's threads), min_game_fps and\n"
+    "      realtime_ok (every game ran at 24.5 frames a second or more)\n"
     "\n"
     "Exit status 0 when done (soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
@@ -230,6 +238,39 @@ int WalkSoak(const std::vector<std::string>& args) {
   return r.late || r.wrong || r.history || r.targets < targets ? 1 : 0;
 }
 
+int Bench(const std::vector<std::string>& args) {
+  vqsrv::BusyOptions o;
+  o.realClock = true;
+  struct Opt {
+    const char* name;
+    u32* to;
+    unsigned long long min, max;
+  } opts[] = {{"--games", &o.games, 1, 4096}, {"--players", &o.players, 1, 8}, {"--threads", &o.threads, 0, 32},
+              {"--seconds", &o.seconds, 1, 3600}};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const Opt* hit = nullptr;
+    for (const Opt& k : opts)
+      if (args[i] == k.name && i + 1 < args.size()) hit = &k;
+    unsigned long long v = 0;
+    if (!hit) return Fail("bench: unknown option " + args[i]);
+    if (!Number(args[++i], hit->max, &v) || v < hit->min)
+      return Fail(std::string("bench: ") + hit->name + " takes " + std::to_string(hit->min) + " to " +
+                  std::to_string(hit->max));
+    *hit->to = static_cast<u32>(v);
+  }
+  vqsrv::BusyResult r;
+  std::string why;
+  std::fprintf(stderr, "vqsrv: bench: setting up %u games of %u players\n", o.games, o.players);
+  if (!vqsrv::RunBusyGames(o, &r, &why)) return Fail(why);
+  const double perCore = r.serverCpuSeconds > 0 ? r.frames / r.serverCpuSeconds : 0;
+  std::printf("{\"games\": %u, \"frames\": %llu, \"frames_per_core_second\": %.1f, \"min_game_fps\": %.2f, "
+              "\"realtime_ok\": %s}\n",
+              o.games, static_cast<unsigned long long>(r.frames), perCore, r.minGameFps,
+              r.minGameFps >= 24.5 ? "true" : "false");
+  std::fflush(stdout);
+  return 0;
+}
+
 int Soak(const std::vector<std::string>& args) {
   SoakArgs a;
   const std::string why = ParseSoakArgs("soak", args, true, &a);
@@ -296,7 +337,7 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
   const bool script = command == "games" || command == "units";
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
-      command != "walk-soak")
+      command != "walk-soak" && command != "bench")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -347,6 +388,7 @@ int main(int argc, char** argv) {
   else if (command == "units") rc = Script<vqsrv::UnitsSession>();
   else if (command == "soak") rc = Soak(rest);
   else if (command == "walk-soak") rc = WalkSoak(rest);
+  else if (command == "bench") rc = Bench(rest);
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);
