@@ -132,7 +132,7 @@ class Busy {
   void Run(BusyResult* out) {
     const std::vector<i32> before = GameFrames();
     const double cpu0 = ProcessCpu(), driver0 = ThreadCpu();
-    double inFrames = 0;
+    const double inFrames0 = m_host.DriverServerCpu();
     const auto start = std::chrono::steady_clock::now();
     auto next = start;
     for (u32 f = 0;; ++f) {
@@ -142,9 +142,7 @@ class Busy {
         break;
       }
       Drive(f);
-      const double t0 = ThreadCpu();
       m_host.Frame();
-      inFrames += ThreadCpu() - t0;
       m_host.Collect(m_frame, nullptr);
       ++m_frame;
       if (m_o.realClock) {
@@ -156,7 +154,7 @@ class Busy {
     const double driver = ThreadCpu() - driver0;
     const std::vector<i32> after = GameFrames();
     out->wallSeconds = wall;
-    out->serverCpuSeconds = ProcessCpu() - cpu0 - driver + inFrames;
+    out->serverCpuSeconds = ProcessCpu() - cpu0 - driver + (m_host.DriverServerCpu() - inFrames0);
     out->frames = 0;
     double minFps = -1;
     for (size_t g = 0; g < after.size(); ++g) {

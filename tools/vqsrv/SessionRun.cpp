@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -429,20 +430,33 @@ void SessionServer::WaitArrived(u32 expected) {
     WaitUntil([&] { return QSCountAllMessages(NetServerGet()) >= static_cast<i32>(expected); });
 }
 
+namespace {
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+}  // namespace
+
 void SessionServer::Frame() {
+  double t = ThreadCpuSeconds();
   SrvPumpNetMessages();
   if (m_realClock) {
     SrvUpdateAllGames(1);
     SrvFlushAndCloseGames(0, 0);
+    m_serverCpu += ThreadCpuSeconds() - t;
     return;
   }
+  m_serverCpu += ThreadCpuSeconds() - t;
   QSTestClockAdvance(kFrameMs);
   SrvTestClockAdvance(kFrameMs);
   TaskWaitIdle();
   // Every step ends with a flush, as a worker's turn does, so replies leave
   // in the same frame with or without workers.
+  t = ThreadCpuSeconds();
   SrvUpdateAllGames(1);
   SrvFlushAndCloseGames(1, 0);
+  m_serverCpu += ThreadCpuSeconds() - t;
   TaskWaitIdle();
 }
 

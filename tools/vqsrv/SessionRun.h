@@ -63,6 +63,9 @@ class SessionServer {
   void WaitArrived(u32 expected);
   // One 40 ms step: the pump, the frame pass and a flush.
   void Frame();
+  // This thread's CPU seconds inside the steps' pumps, frame passes and
+  // flushes (the waits for the workers left out).
+  double DriverServerCpu() const { return m_serverCpu; }
   // Every peer's received messages as "FRAME PEER ID HEX" lines.
   void Collect(u32 frame, std::string* trace);
   // False when a peer's stream was given up or holds part of a message.
@@ -74,6 +77,7 @@ class SessionServer {
   bool Connect(SessionPeer& p, std::string* why);
   bool m_tcp;
   bool m_realClock;
+  double m_serverCpu = 0;
   std::unique_ptr<GameTable> m_table;
   std::vector<std::unique_ptr<SessionPeer>> m_peers;
 };
