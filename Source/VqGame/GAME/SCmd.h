@@ -174,6 +174,19 @@ void SCmdSendObjectOwner(KGAMEDATA* game, ClientRecord* client, u32 objectId, u3
 // player. 0x20: a stat of another unit.
 void SCmdSendOwnStat(ClientRecord* client, u8 stat, u32 value);
 void SCmdSendUnitStat(ClientRecord* client, u32 unitId, u8 stat, u32 value);
+// The own player's status, bit-packed: life, mana and stamina in whole points
+// (15 bits each), the percentages (7 bits), the position and the low bytes of
+// its offset to the path's target (0x18; 0x95 without the percentages; 0x96
+// the stamina alone).
+void SCmdSendPlayerVitalsFull(ClientRecord* client, u16 life, u16 mana, u16 stamina, u8 lifePercent, u8 manaPercent,
+                              u16 x, u16 y, u8 dx, u8 dy);
+void SCmdSendPlayerVitals(ClientRecord* client, u16 life, u16 mana, u16 stamina, u16 x, u16 y, u8 dx, u8 dy);
+void SCmdSendPlayerStamina(ClientRecord* client, u16 stamina, u16 x, u16 y, u8 dx, u8 dy);
+// Gold: a gain of 1-254 as 0x19, else stat 14 with the new amount. Experience:
+// a gain below 255 as 0x1A, up to 65534 as 0x1B, else (and any loss) the new
+// total as 0x1C.
+void SCmdSendOwnGold(ClientRecord* client, u32 gold, u32 previous);
+void SCmdSendOwnExperience(ClientRecord* client, u32 experience, u32 previous);
 // 0x21: the unit's skill with its base level and its level with bonuses.
 // Without a client a monster's skill goes to its owner player's client.
 void SCmdSendSkillLevel(ClientRecord* client, Unit* unit, i32 skill, i32 baseLevel, u8 flag);

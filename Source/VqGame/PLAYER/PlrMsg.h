@@ -53,6 +53,14 @@ void PlrMsgSendPublicStats(Unit* player, struct ClientRecord* client);
 // The message that tells a client what the player's mode is doing (walks and
 // runs are not told to the mover's own client).
 void PlrMsgSendModeMessage(KGAMEDATA* game, Unit* player, struct ClientRecord* client);
+// The own player's status to the receiver's client, kept in the client's
+// status block so that an unforced update stays quiet until life moved by a
+// tenth or the player moved on; 1 when the status was handled.
+i32 PlrMsgUpdatePlayerStatus(Unit* player, Unit* receiver, BOOL forced);
+// The percentages the status carries of a healing (state 100) and a mana
+// (state 106) effect still running; 0 without one, at most 100.
+i32 PlrMsgLifePercent(KGAMEDATA* game, Unit* player);
+i32 PlrMsgManaPercent(KGAMEDATA* game, Unit* player);
 // 0x0D with mode byte 19: the player's mode for a client being introduced.
 void PlrMsgSendPlayerMode(KGAMEDATA* game, Unit* player, struct ClientRecord* client);
 using PlrMsgModeSender = void (*)(KGAMEDATA* game, Unit* player, struct ClientRecord* client, u32 mode);

@@ -8,10 +8,12 @@
 
 #include "Tessel/KBytes.h"
 #include "UnitKit.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
@@ -190,6 +192,83 @@ TEST_F(PlayerState, TheModeGoesWithAChangeAndWithTheIntroduction) {
   EXPECT_EQ(got.back()[6], 7);
   SUnitSendToClient(m_game, a, m_clients[0]);
   EXPECT_TRUE(Sent(0).empty());
+}
+
+// The own status: quiet unless life moved by a tenth, forced updates wait
+// four quiet turns and two squares of movement; gold and experience follow.
+TEST_F(PlayerState, TheStatusStaysQuietUntilLifeOrThePositionMoves) {
+  Unit* a = m_players[0];
+  StatsSetUnitStat(a, 7, 100 * 256, 0);
+  StatsSetUnitStat(a, 6, 100 * 256, 0);
+  auto ids = [&] {
+    std::string s;
+    for (const auto& m : Sent(0)) s += (s.empty() ? "" : " ") + std::to_string(m[0]);
+    return s;
+  };
+  // The first, forced: life differs from the empty block.
+  EXPECT_EQ(PlrMsgUpdatePlayerStatus(a, a, 1), 1);
+  EXPECT_EQ(ids(), "149");  // 0x95
+  const struct Case {
+    const char* what;
+    i32 life;
+    BOOL forced;
+    i32 result;
+    const char* sent;
+  } cases[] = {
+      {"5 % lost, unforced", 95, 0, 0, ""},
+      {"10 % lost, unforced", 90, 0, 1, "149"},
+      {"unchanged, unforced", 90, 0, 0, ""},
+      {"unchanged, forced 1", 90, 1, 1, ""},
+      {"unchanged, forced 2", 90, 1, 1, ""},
+      {"unchanged, forced 3", 90, 1, 1, ""},
+      {"unchanged, forced 4", 90, 1, 1, ""},
+      {"unchanged, forced 5, not moved", 90, 1, 1, ""},
+  };
+  for (const Case& k : cases) {
+    StatsSetUnitStat(a, 6, k.life * 256, 0);
+    EXPECT_EQ(PlrMsgUpdatePlayerStatus(a, a, k.forced), k.result) << k.what;
+    EXPECT_EQ(ids(), k.sent) << k.what;
+  }
+  // Two squares on: the next forced update sends the stamina message.
+  auto* path = static_cast<UnitPath*>(a->hPath);
+  const i32 x = UnitGetX(a) + 2, y = UnitGetY(a);
+  ASSERT_TRUE(PathSetUnitPosition(path, 0, UnitGetRoom(a), x, y));
+  EXPECT_EQ(PlrMsgUpdatePlayerStatus(a, a, 1), 1);
+  EXPECT_EQ(ids(), "150");  // 0x96
+  EXPECT_EQ(PlrMsgUpdatePlayerStatus(a, a, 1), 1);
+  EXPECT_EQ(ids(), "");  // the counter starts again
+  // Gold and experience changes go with any handled update.
+  StatsSetUnitStat(a, 14, 200, 0);
+  StatsSetUnitStat(a, 13, 70000, 0);
+  EXPECT_EQ(PlrMsgUpdatePlayerStatus(a, a, 1), 1);
+  EXPECT_EQ(ids(), "25 28");  // 0x19 gain, 0x1C total
+  // No receiver client, no life maximum: nothing handled.
+  EXPECT_EQ(PlrMsgUpdatePlayerStatus(a, nullptr, 1), 0);
+  StatsSetUnitStat(a, 7, 255, 0);
+  EXPECT_EQ(PlrMsgUpdatePlayerStatus(a, a, 1), 0);
+}
+
+// A healing effect's percentage: a big rate over a long effect is computed
+// without overflow and capped at 100; it goes with 0x18.
+TEST_F(PlayerState, AHealingEffectsPercentIsCappedAt100) {
+  Unit* a = m_players[0];
+  StatsSetUnitStat(a, 7, 100 * 256, 0);
+  StatsSetUnitStat(a, 6, 10 * 256, 0);
+  EXPECT_EQ(PlrMsgLifePercent(m_game, a), 0);  // no effect
+  const i32 end = m_game->nFrame + 100000;
+  StatList* list = StatsAllocList(m_game->pMemPool, STATLIST_TIMED, end, UNIT_PLAYER, UnitGetId(a), __FILE__, __LINE__);
+  StatsListSetState(list, 100);
+  StatsListSetExpireFrame(list, end);
+  StatsListSetStat(list, 74, 0x7FFF, 0);
+  StatsListLinkToUnit(a, list, 1);
+  EXPECT_EQ(PlrMsgLifePercent(m_game, a), 100);
+  StatsListSetStat(list, 74, 0, 0);
+  EXPECT_EQ(PlrMsgLifePercent(m_game, a), 10);  // the life alone: 10 of 100
+  StatsListSetStat(list, 74, 0x7FFF, 0);
+  EXPECT_EQ(PlrMsgUpdatePlayerStatus(a, a, 1), 1);
+  const auto got = Sent(0);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0][0], 0x18);
 }
 
 }  // namespace
