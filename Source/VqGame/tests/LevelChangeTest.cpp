@@ -1,7 +1,8 @@
 // Warps to a level's entry: a teleport inside the act, an act change across
-// acts, and an act change that finds no entry and sends nothing.
+// acts in its order, and an act change that finds no entry and sends nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace {
 
 constexpr u32 kPlace = SUNIT_CREATE_PLACE;
 constexpr i32 kOtherActTown = 40;
+constexpr i32 kMaplessLevel = 75;  // the third act's: the sample data gives it no map
 
 class LevelChange : public srvtest::PlayerClientKit {};
 
@@ -46,14 +48,31 @@ TEST_F(LevelChange, AWarpInsideTheActIsATeleport) {
   EXPECT_LE(std::abs(UnitGetX(m_player) - ex) + std::abs(UnitGetY(m_player) - ey), 4);
 }
 
+TEST_F(LevelChange, AnActChangeLeavesTheOldActAndTellsTheNewOne) {
+  LevelWarpPlayer(m_game, m_player, kOtherActTown, 0);
+  ASSERT_NE(m_game->apActs[1], nullptr);
+  EXPECT_EQ(ClientGetAct(m_client), 1);
+  EXPECT_EQ(DungeonGetLevelId(UnitGetRoom(m_player)), kOtherActTown);
+  EXPECT_NE(ClientGetState(m_client), static_cast<u32>(CLIENT_STATE_PLAYING));  // the frame starts the act
+  // The old rooms go (0x0A, 0x08), then the act is left, the new one told and
+  // its entry room sent; no start yet.
+  const std::vector<u8> ids = Ids();
+  auto at = [&](u8 id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+  ASSERT_LT(at(0x05), static_cast<long>(ids.size()));
+  for (long i = 0; i < at(0x05); ++i) EXPECT_TRUE(ids[i] == 0x0A || ids[i] == 0x08) << i;
+  EXPECT_EQ(at(0x03), at(0x05) + 1);
+  EXPECT_EQ(at(0x53), at(0x05) + 2);
+  EXPECT_EQ(at(0x07), at(0x05) + 3);
+  EXPECT_EQ(at(0x04), static_cast<long>(ids.size()));
+}
+
 TEST_F(LevelChange, AnActWithoutAnEntryKeepsTheClientWhereItWas) {
-  // The other act's town has no map in the sample data: its record is built,
-  // its entry is not found.
+  // The level's act record is built, its entry is not found.
   const i32 x = UnitGetX(m_player), y = UnitGetY(m_player);
   GameRoom* room = UnitGetRoom(m_player);
-  ASSERT_EQ(m_game->apActs[1], nullptr);
-  LevelWarpPlayer(m_game, m_player, kOtherActTown, 0);
-  EXPECT_NE(m_game->apActs[1], nullptr);
+  ASSERT_EQ(m_game->apActs[2], nullptr);
+  LevelWarpPlayer(m_game, m_player, kMaplessLevel, 0);
+  EXPECT_NE(m_game->apActs[2], nullptr);
   EXPECT_EQ(ClientGetState(m_client), static_cast<u32>(CLIENT_STATE_PLAYING));
   EXPECT_EQ(ClientGetAct(m_client), 0);
   EXPECT_EQ(UnitGetRoom(m_player), room);
