@@ -163,7 +163,11 @@ TEST_F(ViewUpdate, WalkingIntoANeighbourLoadsAndUnloadsOnlyTheDifference) {
   ASSERT_EQ(n, 3u);
   for (u32 i = 0; i < n; ++i) {
     want.push_back("07 " + std::to_string(around[i]->tRoomCoords.nTileX));
-    if (around[i] == Room(0)) want.push_back(Ref("59", other));
+    // A player's introduction ends with its mode.
+    if (around[i] == Room(0)) {
+      want.push_back(Ref("59", other));
+      want.push_back("0d");
+    }
   }
   EXPECT_EQ(Sent(m_a), want);
   for (int r = 0; r < 3; ++r) EXPECT_EQ(Room(r)->nNumClients, 1u) << r;
@@ -265,7 +269,7 @@ TEST_F(ViewUpdate, ChangedUnitsGoToTheClientsThatSeeThemOnce) {
   missile->dwFlags |= LEVEL_UNIT_FLAG_REINTRODUCE;
   UnitMarkChanged(missile);
   ClientUpdateView(m_game, m_a);
-  EXPECT_EQ(Sent(m_a), (std::vector<std::string>{Ref("59", b), Ref("15", b) + " f0"}));
+  EXPECT_EQ(Sent(m_a), (std::vector<std::string>{Ref("59", b), "0d", Ref("15", b) + " f0"}));
   ClientUpdateView(m_game, m_b);
   const std::vector<std::string> gotB = Sent(m_b);
   EXPECT_EQ(std::count(gotB.begin(), gotB.end(), Ref("15", b) + " f0"), 0);
@@ -312,7 +316,8 @@ TEST_F(ViewUpdate, AUnitOutOfViewIsSentWhenTheRoomItCameFromIsUnseen) {
     Unit* u = Make(UNIT_PLAYER, k.from < 0 ? k.to : k.from);
     if (k.from >= 0) MoveTo(u, k.to);
     ClientSendUnitIfOutOfView(m_a, u);
-    EXPECT_EQ(Sent(m_a), k.sent ? std::vector<std::string>{Ref("59", u)} : std::vector<std::string>{})
+    const std::vector<std::string> introduced{Ref("59", u), "0d"};
+    EXPECT_EQ(Sent(m_a), k.sent ? introduced : std::vector<std::string>{})
         << k.from << " " << k.to;
   }
   // Never the client's own player.
@@ -369,7 +374,8 @@ class UnitMove : public ViewUpdate {
   // public stats.
   static std::vector<std::string> Intro(const Unit* u) {
     std::vector<std::string> v{Ref("59", u)};
-    v.insert(v.end(), 5, "20");
+    v.insert(v.end(), 5, "20");  // its public stats, then its mode
+    v.push_back("0d");
     return v;
   }
   // A views room 0 (sees 0, 1), B views room 4 (sees 3, 4).
