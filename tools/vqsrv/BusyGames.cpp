@@ -52,18 +52,11 @@ std::string PlayerName(u32 game, u32 player) {
   return s;
 }
 
-void Put16(std::vector<u8>& m, size_t at, u32 v) {
-  m[at] = static_cast<u8>(v);
-  m[at + 1] = static_cast<u8>(v >> 8);
-}
-void Put32(std::vector<u8>& m, size_t at, u32 v) {
-  for (int i = 0; i < 4; ++i) m[at + i] = static_cast<u8>(v >> (8 * i));
-}
 std::vector<u8> PointMessage(u8 id, i32 x, i32 y) {
   std::vector<u8> m(5, 0);
   m[0] = id;
-  Put16(m, 1, static_cast<u32>(x));
-  Put16(m, 3, static_cast<u32>(y));
+  ScriptPut16(m, 1, static_cast<u32>(x));
+  ScriptPut16(m, 3, static_cast<u32>(y));
   return m;
 }
 
@@ -230,7 +223,7 @@ class Busy {
         s.messages.push_back(PointMessage(m_rng.Next(2) ? 0x03 : 0x01, t.wX, t.wY));
         std::vector<u8> ping(13, 0);
         ping[0] = 0x6D;
-        Put32(ping, 1, m_frame * kFrameMs);
+        ScriptPut32(ping, 1, m_frame * kFrameMs);
         s.messages.push_back(ping);
         KGAMEDATA* game = nullptr;
         if (Unit* u = SessionLockPlayer(PlayerName(g, p), &game)) {

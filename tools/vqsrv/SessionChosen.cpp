@@ -45,13 +45,6 @@ bool UnitsInTheirActs(std::string* fault) {
   return true;
 }
 
-void Put16(std::vector<u8>& m, size_t at, u32 v) {
-  m[at] = static_cast<u8>(v);
-  m[at + 1] = static_cast<u8>(v >> 8);
-}
-void Put32(std::vector<u8>& m, size_t at, u32 v) {
-  for (int i = 0; i < 4; ++i) m[at + i] = static_cast<u8>(v >> (8 * i));
-}
 
 // A point near the peer's player (or anywhere, now and then).
 void Point(Chooser& c, u32 peer, i32* x, i32* y) {
@@ -108,16 +101,16 @@ bool Run(SessionServer& host, Chooser& chooser, u32 maxOps, std::string* fault) 
       Point(chooser, s.peer, &x, &y);
       std::vector<u8> m(5, 0);
       m[0] = kind == 1 ? 0x01 : kind == 2 ? 0x03 : 0x5F;
-      Put16(m, 1, static_cast<u32>(x));
-      Put16(m, 3, static_cast<u32>(y));
+      ScriptPut16(m, 1, static_cast<u32>(x));
+      ScriptPut16(m, 3, static_cast<u32>(y));
       s.messages.push_back(m);
     } else if (kind <= 6) {  // walk or run to a unit, interact (plain or with a mode)
       const bool ex = kind == 6;
       std::vector<u8> m(ex ? 13 : 9, 0);
       m[0] = kind == 3 ? 0x02 : kind == 4 ? 0x04 : ex ? 0x16 : 0x13;
-      Put32(m, 1, chooser.Next(8));
-      Put32(m, 5, chooser.Next(8) == 0 ? chooser.Next(0x10000) * 0x10000u + chooser.Next(0x10000) : chooser.Next(16));
-      if (ex) Put32(m, 9, chooser.Next(3));
+      ScriptPut32(m, 1, chooser.Next(8));
+      ScriptPut32(m, 5, chooser.Next(8) == 0 ? chooser.Next(0x10000) * 0x10000u + chooser.Next(0x10000) : chooser.Next(16));
+      if (ex) ScriptPut32(m, 9, chooser.Next(3));
       s.messages.push_back(m);
     } else if (kind == 8) {
       s.messages.push_back({static_cast<u8>(chooser.Next(2) ? 0x53 : 0x54)});

@@ -67,13 +67,6 @@ constexpr u32 kUploadChunk = 255;
 constexpr u32 kWaitMs = 5000;
 constexpr u8 kSwitchId = 0xAF;
 
-void Put32(std::vector<u8>& m, size_t at, u32 v) {
-  for (int i = 0; i < 4; ++i) m[at + i] = static_cast<u8>(v >> (8 * i));
-}
-void Put16(std::vector<u8>& m, size_t at, u32 v) {
-  m[at] = static_cast<u8>(v);
-  m[at + 1] = static_cast<u8>(v >> 8);
-}
 
 struct MoveWord {
   const char* word;
@@ -117,7 +110,7 @@ std::vector<std::vector<u8>> SessionUploadMessages(const std::vector<u8>& image)
     std::vector<u8> msg(7 + n);  // a byte after the chunk, as the size rule has it
     msg[0] = 0x6C;
     msg[1] = static_cast<u8>(n);
-    Put32(msg, 2, static_cast<u32>(image.size()));
+    ScriptPut32(msg, 2, static_cast<u32>(image.size()));
     std::memcpy(msg.data() + 6, image.data() + at, n);
     out.push_back(std::move(msg));
   }
@@ -164,7 +157,7 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     msg[17] = static_cast<u8>(a);
     msg[18] = static_cast<u8>(b);
     msg[20] = static_cast<u8>(c);
-    Put32(msg, 39, static_cast<u32>(d));
+    ScriptPut32(msg, 39, static_cast<u32>(d));
     if (args == 7) {
       if (!ScriptNumber(arg(6), 255, &a)) return bad("create: ARENA is a byte");
       msg[19] = static_cast<u8>(a);
@@ -181,7 +174,7 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     msg[5] = static_cast<u8>(a);
     msg[6] = static_cast<u8>(a >> 8);
     msg[7] = static_cast<u8>(b);
-    Put32(msg, 8, static_cast<u32>(c));
+    ScriptPut32(msg, 8, static_cast<u32>(c));
     out->messages.push_back(msg);
     out->name = arg(3);
   } else if (m == "enter" || m == "leave" || m == "lost") {
@@ -192,7 +185,7 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     if (args != 1 || !ScriptNumber(arg(0), 0xFFFFFFFFu, &a)) return bad("ping TICK");
     std::vector<u8> msg(13, 0);
     msg[0] = 0x6D;
-    Put32(msg, 1, static_cast<u32>(a));
+    ScriptPut32(msg, 1, static_cast<u32>(a));
     out->messages.push_back(msg);
   } else if (m == "upload") {
     if (args != 1) return bad("upload FILE");
@@ -220,9 +213,9 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
       return bad("interact TYPE ID [MODE] (32-bit numbers)");
     std::vector<u8> msg(args == 3 ? 13 : 9, 0);
     msg[0] = args == 3 ? 0x16 : 0x13;
-    Put32(msg, 1, static_cast<u32>(a));
-    Put32(msg, 5, static_cast<u32>(b));
-    if (args == 3) Put32(msg, 9, static_cast<u32>(c));
+    ScriptPut32(msg, 1, static_cast<u32>(a));
+    ScriptPut32(msg, 5, static_cast<u32>(b));
+    if (args == 3) ScriptPut32(msg, 9, static_cast<u32>(c));
     out->messages.push_back(msg);
   } else if (m == "runswitch" || m == "walkswitch") {
     if (args != 0) return bad(m + " takes nothing");
@@ -241,11 +234,11 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     std::vector<u8> msg(mw->unit ? 9 : 5, 0);
     msg[0] = mw->id;
     if (mw->unit) {
-      Put32(msg, 1, static_cast<u32>(a));
-      Put32(msg, 5, static_cast<u32>(b));
+      ScriptPut32(msg, 1, static_cast<u32>(a));
+      ScriptPut32(msg, 5, static_cast<u32>(b));
     } else {
-      Put16(msg, 1, static_cast<u32>(a));
-      Put16(msg, 3, static_cast<u32>(b));
+      ScriptPut16(msg, 1, static_cast<u32>(a));
+      ScriptPut16(msg, 3, static_cast<u32>(b));
     }
     out->messages.push_back(msg);
   }
