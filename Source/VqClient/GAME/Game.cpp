@@ -481,7 +481,9 @@ i32 ClientGameSession() {
 
   SoundFadeOut(180);
   MusicStop();
-  if (ClientIsEndTimerRunning()) PumpMessages(ClientEndWait);
+  if (ClientIsEndTimerRunning() && !ClientIsGameCompleted() && !ClientIsExpansionEndingPending())
+    PumpMessages(ClientEndWait);
+  const BOOL inputTaken = ClientRunEndScreens();
 
   ClientShutdown();
   SoundReleaseBanks();
@@ -489,8 +491,10 @@ i32 ClientGameSession() {
   CursorShutdown();
   VqWinNukeCaches();
   ClientStateQueuePush(CLIENT_STATE_SHUTDOWN);
-  UnregisterHandlerTable(window, GameInputTable, GAME_INPUT_ROWS);
-  ClientRemoveMouseTables();
+  if (!inputTaken) {
+    UnregisterHandlerTable(window, GameInputTable, GAME_INPUT_ROWS);
+    ClientRemoveMouseTables();
+  }
   if (type == 2 || type == 3 || type == 6 || type == 7) ClientHostCall(CLIENT_HOST_LEAVE);
   return CLIENT_STATE_LEAVE;
 }

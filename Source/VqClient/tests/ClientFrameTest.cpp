@@ -49,6 +49,7 @@ const ClientServerAccess kFake = {
     [] { ++gServer.stops; },
     []() -> BOOL { return 1; },
     []() -> BOOL { return 1; },
+    nullptr,
 };
 
 u32 Ignore(const u8*, u32 length) { return length; }
@@ -281,6 +282,7 @@ const ClientServerAccess kStuck = {
     [] {},
     []() -> BOOL { return 1; },
     []() -> BOOL { return 1; },
+    nullptr,
 };
 
 TEST_F(ClientFrameTest, AHostedGameClosesEvenWhenItsServerThreadDoesNotEnd) {
