@@ -18,7 +18,7 @@
 
 namespace {
 
-class ClientEnd : public testing::Test {
+class ClientEndGame : public testing::Test {
  protected:
   void SetUp() override {
     PlatLayerSetHeadless(true);
@@ -35,7 +35,7 @@ class ClientEnd : public testing::Test {
   }
 };
 
-TEST_F(ClientEnd, TheFirstCodeStaysUntilTheEndWaitHasRunOut) {
+TEST_F(ClientEndGame, TheFirstCodeStaysUntilTheEndWaitHasRunOut) {
   ClientSetQuitProgram(1);
   ClientEndGameWithCode(7);
   EXPECT_EQ(ClientGetEndCode(), 7u);
@@ -61,7 +61,7 @@ TEST_F(ClientEnd, TheFirstCodeStaysUntilTheEndWaitHasRunOut) {
   EXPECT_FALSE(ClientIsEndTimerRunning());
 }
 
-TEST_F(ClientEnd, EachCodeNamesItsMessage) {
+TEST_F(ClientEndGame, EachCodeNamesItsMessage) {
   struct Case {
     u32 code;
     BOOL expansion;
@@ -74,7 +74,7 @@ TEST_F(ClientEnd, EachCodeNamesItsMessage) {
   for (const Case& c : cases) EXPECT_EQ(ClientEndMessageId(c.code, c.expansion), c.id) << c.code << " " << c.expansion;
 }
 
-TEST_F(ClientEnd, TimersRunOutAndClearThemselves) {
+TEST_F(ClientEndGame, TimersRunOutAndClearThemselves) {
   ClientTimer timer = {static_cast<u32>(PlatTestClockNow()), 100};
   EXPECT_TRUE(ClientTimerRunning(&timer));
   EXPECT_FALSE(ClientTimerExpired(&timer));
@@ -86,7 +86,7 @@ TEST_F(ClientEnd, TimersRunOutAndClearThemselves) {
   EXPECT_TRUE(ClientTimerExpired(&timer));  // a cleared timer counts as run out
 }
 
-TEST_F(ClientEnd, TheExpansionEndingSetsTheProgressionAndMaySkipTheScreen) {
+TEST_F(ClientEndGame, TheExpansionEndingSetsTheProgressionAndMaySkipTheScreen) {
   struct Case {
     u8 difficulty;
     u32 progression;
@@ -106,7 +106,7 @@ TEST_F(ClientEnd, TheExpansionEndingSetsTheProgressionAndMaySkipTheScreen) {
   }
 }
 
-TEST_F(ClientEnd, CompletingTheGameGivesTheDifficultysProgression) {
+TEST_F(ClientEndGame, CompletingTheGameGivesTheDifficultysProgression) {
   StartOptions options{};
   startfields::SetCharacterStatus(&options, 0x0024);
   ClientSetStartOptions(&options);
@@ -121,10 +121,10 @@ TEST_F(ClientEnd, CompletingTheGameGivesTheDifficultysProgression) {
   ClientSetStartOptions(nullptr);
 }
 
-class ClientEndScreen : public ClientEnd {
+class ClientEndGameScreen : public ClientEndGame {
  protected:
   void SetUp() override {
-    ClientEnd::SetUp();
+    ClientEndGame::SetUp();
     vqgfxtest::InstallRenderer(1, vqgfxtest::MemoryRenderer());
     ASSERT_EQ(VqGfxInitialize(nullptr, nullptr, 1, 1), 1u);
     m_window = PlatWindowCreate(ClientWindowProc);
@@ -139,7 +139,7 @@ class ClientEndScreen : public ClientEnd {
     PlatWindowDestroy(m_window);
     VqGfxShutdown();
     vqgfxtest::ClearRenderers();
-    ClientEnd::TearDown();
+    ClientEndGame::TearDown();
   }
   void Send(u32 message, i32 x, i32 y, PlatLParam lparam = 0) {
     PlatSetCursorPos(x, y);
@@ -149,7 +149,7 @@ class ClientEndScreen : public ClientEnd {
   i32 m_width = 0, m_height = 0;
 };
 
-TEST_F(ClientEndScreen, OkConfirmsOnAReleaseInsideTheButtonOrAFreshKey) {
+TEST_F(ClientEndGameScreen, OkConfirmsOnAReleaseInsideTheButtonOrAFreshKey) {
   const i32 cx = m_width / 2, bottom = m_height - 80, top = m_height - 112;
   struct Case {
     const char* what;
@@ -180,7 +180,7 @@ TEST_F(ClientEndScreen, OkConfirmsOnAReleaseInsideTheButtonOrAFreshKey) {
   EXPECT_EQ(ClientEndScreenOkConfirmed(), 1);
 }
 
-TEST_F(ClientEndScreen, TheCompletedGamesScreenRunsUntilOkAndSendsTheModuleBack) {
+TEST_F(ClientEndGameScreen, TheCompletedGamesScreenRunsUntilOkAndSendsTheModuleBack) {
   UnregisterHandlerTable(m_window, EndGameScreenInputTable, END_SCREEN_INPUT_ROWS);
   RegisterHandlerTable(m_window, GameInputTable, GAME_INPUT_ROWS);
   ClientSetGameCompleted();
