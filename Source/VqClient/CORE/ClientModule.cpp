@@ -22,6 +22,7 @@
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/CORE/ClientStartFields.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Record.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/Roster.h"
@@ -126,9 +127,14 @@ BOOL OptionCommitTest(const CMDPARAMS*, const char*) {
   return 1;
 }
 
-// The message recorder comes with its own issue; the switches are taken.
-BOOL OptionRecord(const CMDPARAMS*, const char*) { return 1; }
-BOOL OptionPlayback(const CMDPARAMS*, const char*) { return 1; }
+BOOL OptionRecord(const CMDPARAMS*, const char*) {
+  RecorderRequestRecord();
+  return 1;
+}
+BOOL OptionPlayback(const CMDPARAMS*, const char*) {
+  RecorderRequestPlayback();
+  return 1;
+}
 
 // The language option of the language resources: the library to load.
 BOOL OptionLanguage(const CMDPARAMS* p, const char*) {
@@ -457,6 +463,7 @@ i32 ClientStateLeave() {
 }
 
 i32 ClientStateShutdown() {
+  RecorderFreeBlocks();
   ViewFreeLightRamps();
   CursorShutdown();
   RosterFreeAll();

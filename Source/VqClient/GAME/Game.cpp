@@ -13,6 +13,7 @@
 #include "VqClient/CORE/ClientStartFields.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/GAME/Record.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/Sound/ClientSound.h"
@@ -248,6 +249,8 @@ u32 FrameBody() {
       return 0;
     }
   }
+  RecorderPlaybackStep();
+  // The held-button repeats and the stand-still key come with the mouse issue.
 
   const u32 now = PlatGetTickCount();
   gFrame.frameTime = now;
@@ -443,10 +446,7 @@ void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue)
   gAct = ActCreate(static_cast<u8>(act), seed, 1, nullptr, gDifficulty, nullptr, static_cast<i32>(constructorValue),
                    nullptr, nullptr);
   UIDrawLoadingScreen(0);
-  if (gSeedPair) {
-    gSeedPair[0] = seed;
-    gSeedPair[1] = secondSeedWord;
-  }
+  ClientSetActSeeds(seed, secondSeedWord);
   gConstructorValue = constructorValue;
   gClearCountdown = 1;
   ClientBlockCatchUp(CLIENT_ACT_CATCH_UP_BLOCK_MS);
@@ -471,6 +471,7 @@ i32 ClientGameSession() {
   }
   if (StartOptions* o = ClientGetStartOptions()) SoundSetBackground(o->soundBkg);
   ClientGameInit();
+  RecorderStartSession();
   PoolSystemSetFlag(nullptr, 0);
   if (ClientTypeIsHosted(type) && gServerLock) {
     PlatCritSectLock hold(*gServerLock);
@@ -483,6 +484,7 @@ i32 ClientGameSession() {
   MusicStop();
   if (ClientIsEndTimerRunning() && !ClientIsGameCompleted() && !ClientIsExpansionEndingPending())
     PumpMessages(ClientEndWait);
+  if (RecorderIsRecordRequested()) RecorderWriteFile();
   const BOOL inputTaken = ClientRunEndScreens();
 
   ClientShutdown();
@@ -563,6 +565,12 @@ u8 ClientGetGameRulesFlag() {
   return type == 2 || type == 3 ? gRulesFlag : 1;
 }
 WorldAct* ClientGetCurrentAct() { return gAct; }
+void ClientSetActSeeds(u32 seed, u32 second) {
+  if (!gSeedPair) return;
+  gSeedPair[0] = seed;
+  gSeedPair[1] = second;
+}
+
 void ClientGetActSeeds(u32* seed, u32* second) {
   if (seed) *seed = gSeedPair ? gSeedPair[0] : 0;
   if (second) *second = gSeedPair ? gSeedPair[1] : 0;
