@@ -18,6 +18,7 @@
 #include "Platform/PlatTime.h"
 #include "Tessel/KCmd.h"
 #include "Tessel/KReg.h"
+#include "media/VqCMPTileCache.h"
 #include "VqClient/CORE/ClientAppliers.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/CORE/ClientStartFields.h"
@@ -223,6 +224,9 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
     if (ownStrings) StringTableUnload();
     if (ownLanguage) LanguageResourceUnload();
     ClientStopLocalServer();
+    // The acts of the client and of the in-process server loaded tile files;
+    // both are gone now.
+    VqCMPTileShutdown(0);
     gResult = mode;
     ClientLogEvent("exit mode %u", gResult);
     return gResult;
