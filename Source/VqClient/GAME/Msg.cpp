@@ -427,6 +427,8 @@ bool ClientWriteSaveFile(const u8* bytes, u32 count) {
   char path[1024 + 32];
   std::snprintf(path, sizeof(path), "%s%s.vqs", folder, name);
   const std::string host = PlatPathToHost(path);
+  const std::string hostFolder = PlatPathToHost(folder);
+  if (!hostFolder.empty()) PlatMakeDirs(hostFolder.c_str());
   if (host.empty() || !PlatFileWriteAtomic(host.c_str(), bytes, count)) {
     LogPrintf("The save file %s could not be written.", path);
     return false;
