@@ -220,13 +220,15 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   bool ownLanguage = false, ownStrings = false, tables = false;
   auto finish = [&](u32 mode) {
     VqWinSetWindowProcOverride(nullptr);
-    if (tables) DataTablesFreeAll();
-    if (ownStrings) StringTableUnload();
-    if (ownLanguage) LanguageResourceUnload();
+    // The in-process server saves its characters as it stops: the tables it
+    // reads go after it.
     ClientStopLocalServer();
     // The acts of the client and of the in-process server loaded tile files;
     // both are gone now.
     VqCMPTileShutdown(0);
+    if (tables) DataTablesFreeAll();
+    if (ownStrings) StringTableUnload();
+    if (ownLanguage) LanguageResourceUnload();
     gResult = mode;
     ClientLogEvent("exit mode %u", gResult);
     return gResult;
