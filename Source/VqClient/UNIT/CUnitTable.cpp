@@ -1,6 +1,8 @@
 // The client's two unit tables: six rows of 128 buckets each, a bucket's
 // chain in descending id order. They own no memory; units are freed through
-// the lifecycle.
+// the lifecycle. Beside each bucket head the table keeps the ids of the
+// chain's first units, so most lookups read one line of the table and the
+// unit found, not every unit of the chain.
 #include <cstring>
 
 #include "Corbel/Src/ErrorManager.h"
@@ -9,22 +11,57 @@
 
 namespace {
 
+constexpr u32 kMirrored = 4;
+// The chain's first units of a bucket: their ids in one small array (four
+// buckets a cache line), the units in another.
 struct UnitTable {
   ClientUnitRow rows[CLIENT_UNIT_TYPES];
+  alignas(64) u32 ids[CLIENT_UNIT_TYPES][CLIENT_UNIT_BUCKETS][kMirrored];
+  Unit* units[CLIENT_UNIT_TYPES][CLIENT_UNIT_BUCKETS][kMirrored];
+  u8 count[CLIENT_UNIT_TYPES][CLIENT_UNIT_BUCKETS];  // of the chain's first units
+  u8 more[CLIENT_UNIT_TYPES][CLIENT_UNIT_BUCKETS];   // the chain goes on behind them
 };
 UnitTable gServerUnits{};
 UnitTable gLocalUnits{};
 
 UnitTable& TableOf(const Unit* unit) { return unit->dwFlags & UNIT_FLAG_LOCAL ? gLocalUnits : gServerUnits; }
 
-// Ids fall along a chain, so the walk stops at the first lower one. A unit
-// of another type in the row is a miss: ids and types come from the server.
+void Mirror(UnitTable& table, u32 type, u32 bucket) {
+  u32 n = 0;
+  Unit* u = table.rows[type][bucket];
+  for (; u && n < kMirrored; u = u->pHashNext, ++n) {
+    table.ids[type][bucket][n] = u->dwUnitId;
+    table.units[type][bucket][n] = u;
+  }
+  for (u32 i = n; i < kMirrored; ++i) {
+    table.ids[type][bucket][i] = 0;
+    table.units[type][bucket][i] = nullptr;
+  }
+  table.count[type][bucket] = static_cast<u8>(n);
+  table.more[type][bucket] = u ? 1 : 0;
+}
+
+// A unit of another type met along a chain is a miss: only a broken record
+// could put one there, and server bytes never stop the program.
+inline Unit* Checked(Unit* u, u32 type) { return u->eType == type ? u : nullptr; }
+
+// Ids fall along a chain, so the walk stops at the first lower one.
 inline Unit* Find(const UnitTable& table, u32 id, u32 type) {
   if (type >= CLIENT_UNIT_TYPES) return nullptr;
-  for (Unit* u = table.rows[type][id & (CLIENT_UNIT_BUCKETS - 1)]; u; u = u->pHashNext) {
+  const u32 bucket = id & (CLIENT_UNIT_BUCKETS - 1);
+  const u32* ids = table.ids[type][bucket];
+  const u32 n = table.count[type][bucket];
+  // The four slots at once: no branch per slot.
+  u32 hit = 0;
+  for (u32 i = 0; i < kMirrored; ++i) hit |= (ids[i] == id && i < n) ? 1u << i : 0u;
+  // A row holds only units of its type (insertion files them by it), so the
+  // unit found here is not read.
+  if (hit) return table.units[type][bucket][__builtin_ctz(hit)];
+  if (!table.more[type][bucket] || ids[kMirrored - 1] < id) return nullptr;
+  for (Unit* u = table.units[type][bucket][kMirrored - 1]->pHashNext; u; u = u->pHashNext) {
     if (u->dwUnitId > id) continue;
     if (u->dwUnitId < id) return nullptr;
-    return u->eType == type ? u : nullptr;
+    return Checked(u, type);
   }
   return nullptr;
 }
@@ -32,11 +69,13 @@ inline Unit* Find(const UnitTable& table, u32 id, u32 type) {
 // Takes the unit with (id, type) out of its bucket; null when none.
 Unit* Unlink(UnitTable& table, u32 id, u32 type) {
   if (type >= CLIENT_UNIT_TYPES) return nullptr;
-  for (Unit** link = &table.rows[type][id & (CLIENT_UNIT_BUCKETS - 1)]; *link; link = &(*link)->pHashNext) {
+  const u32 bucket = id & (CLIENT_UNIT_BUCKETS - 1);
+  for (Unit** link = &table.rows[type][bucket]; *link; link = &(*link)->pHashNext) {
     Unit* u = *link;
     if (u->dwUnitId != id || u->eType != type) continue;
     *link = u->pHashNext;
     u->pHashNext = nullptr;
+    Mirror(table, type, bucket);
     return u;
   }
   return nullptr;
@@ -51,10 +90,12 @@ void FreeTable(UnitTable& table) {
   static constexpr u32 kOrder[CLIENT_UNIT_TYPES] = {UNIT_MONSTER, UNIT_PLAYER,  UNIT_OBJECT,
                                                     UNIT_MISSILE, UNIT_ITEM,    UNIT_ROOMTILE};
   for (u32 type : kOrder) {
-    for (Unit*& head : table.rows[type]) {
-      while (Unit* u = head) {
-        head = u->pHashNext;
+    for (u32 bucket = 0; bucket < CLIENT_UNIT_BUCKETS; ++bucket) {
+      // Lookups during a unit's freeing see the table without it.
+      while (Unit* u = table.rows[type][bucket]) {
+        table.rows[type][bucket] = u->pHashNext;
         u->pHashNext = nullptr;
+        Mirror(table, type, bucket);
         ClientUnitFree(u);
       }
     }
@@ -78,10 +119,12 @@ i32 ClientUnitTableInsert(Unit* unit) {
   UnitTable& table = TableOf(unit);
   if (Find(table, unit->dwUnitId, unit->eType)) return 0;
   // The unit-sound references come with the unit sounds.
-  Unit** link = &table.rows[unit->eType][unit->dwUnitId & (CLIENT_UNIT_BUCKETS - 1)];
+  const u32 bucket = unit->dwUnitId & (CLIENT_UNIT_BUCKETS - 1);
+  Unit** link = &table.rows[unit->eType][bucket];
   while (*link && (*link)->dwUnitId > unit->dwUnitId) link = &(*link)->pHashNext;
   unit->pHashNext = *link;
   *link = unit;
+  Mirror(table, unit->eType, bucket);
   return 1;
 }
 

@@ -89,11 +89,17 @@ TEST_F(ClientUnitTables, ServerAndLocalUnitsShareIdsWithoutMeetingEachOther) {
 }
 
 TEST_F(ClientUnitTables, AUnitOfAnotherTypeInARowIsAMiss) {
-  Unit* odd = Bare(UNIT_OBJECT, 3);
-  ClientUnitTableRow(UNIT_MONSTER)[3] = odd;
-  EXPECT_EQ(FindClientUnit(3, UNIT_MONSTER), nullptr);
-  ClientUnitTableRow(UNIT_MONSTER)[3] = nullptr;
-  ClientUnitFree(odd);
+  // A broken record: the unit's type changed after it went into its row. The
+  // chain's first four are found without reading them; the walk behind
+  // them reads each unit.
+  for (u32 id : {3u, 131u, 259u, 387u, 515u, 643u}) ClientUnitTableInsert(Bare(UNIT_MONSTER, id));
+  for (u32 id : {3u, 131u}) {
+    Unit* u = FindClientUnit(id, UNIT_MONSTER);
+    ASSERT_NE(u, nullptr);
+    u->eType = UNIT_OBJECT;
+    EXPECT_EQ(FindClientUnit(id, UNIT_MONSTER), nullptr) << id;
+    u->eType = UNIT_MONSTER;
+  }
 }
 
 TEST_F(ClientUnitTables, FreeingAllEmptiesBothTablesAndTheRowWalkMayFreeItsUnit) {
