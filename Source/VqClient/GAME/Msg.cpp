@@ -141,8 +141,13 @@ void OnEnvironment(const u8* m) {
   Unit* control = GetPlayerUnit();
   WorldAct* act = ClientGetCurrentAct();
   if (!control || !act || control->pAct != act) return;
-  EnvSetTimeOfDay(act, GetPlayerRoom(), static_cast<i32>(KLoad32(m + NetMsgEnvironment::kA)),
-                  static_cast<i32>(KLoad32(m + NetMsgEnvironment::kB)), m[NetMsgEnvironment::kC]);
+  const i32 phase = static_cast<i32>(KLoad32(m + NetMsgEnvironment::kA));
+  const i32 angle = static_cast<i32>(KLoad32(m + NetMsgEnvironment::kB));
+  if (phase < 0 || phase >= NUM_CYCLES || angle < 0) {
+    LogPrintf("Server message 0x53 names phase %d at %d, which the cycle lacks; it is dropped.", phase, angle);
+    return;
+  }
+  EnvSetTimeOfDay(act, GetPlayerRoom(), phase, angle, m[NetMsgEnvironment::kC]);
   ClientObjectsRefreshTimeOfDay();
   // The equipped items' check comes with the item messages.
 }

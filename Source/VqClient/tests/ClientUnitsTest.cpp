@@ -14,6 +14,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/ENVIRONMENT/Environment.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -236,6 +237,31 @@ TEST_F(ClientUnits, APlayerAnnouncedAgainIsReplacedAndNamed) {
   DispatchServerMessages(gone.data(), 6);
   EXPECT_EQ(FindClientUnit(77, UNIT_PLAYER), nullptr);
   EXPECT_EQ(GetPlayerUnit(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClientUnits, AnEnvironmentMessageOutsideTheCycleIsDropped) {
+  Unit* p = ClientCreatePlayer(8, 0, m_x, m_y, "Clock");
+  ASSERT_NE(p, nullptr);
+  SetPlayerUnit(p);
+  WorldAct* act = ClientGetCurrentAct();
+  i32 degree = 0;
+  const i32 before = EnvGetTimeOfDay(act, &degree);
+  for (const std::vector<u8>& m : {std::vector<u8>{0x53, 6, 0, 0, 0, 10, 0, 0, 0, 0},
+                                   std::vector<u8>{0x53, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0}}) {
+    DispatchServerMessages(m.data(), static_cast<i32>(m.size()));
+    i32 now = 0;
+    EXPECT_EQ(EnvGetTimeOfDay(act, &now), before);
+    EXPECT_EQ(now, degree);
+  }
+  const std::vector<u8> night = {0x53, 5, 0, 0, 0, 0, 0, 0, 0, 0};
+  DispatchServerMessages(night.data(), static_cast<i32>(night.size()));
+  i32 now = 0;
+  EnvGetTimeOfDay(act, &now);
+  EXPECT_EQ(now, 0);
 }
 
 }  // namespace
