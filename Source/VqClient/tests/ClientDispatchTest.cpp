@@ -164,3 +164,23 @@ TEST_F(ClientDispatch, AUnitGoneFromItsTableIsNotReplayedAndItsQueueGoesWithIt) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClientDispatch, ABrokenQueueIsEmptiedNotReplayed) {
+  Unit* object = Make(UNIT_OBJECT, 80);
+  const std::vector<u8> mode = {0x0C, UNIT_OBJECT, 80, 0, 0, 0, 1, 2, 3};
+  Dispatch(Join({mode, mode}));
+  UnitMessageQueue* q = ClientUnitGetQueuedMessage(object);
+  ASSERT_NE(q, nullptr);
+  // A count above the capacity, then a slot whose id no unit takes.
+  q->count = q->capacity + 1;
+  ClientUnitUpdate(object);
+  EXPECT_EQ(q->count, 0u);
+  Dispatch(mode);
+  q->slots[0] = 0x01;
+  ClientUnitUpdate(object);
+  EXPECT_EQ(q->count, 0u);
+}
+
+}  // namespace

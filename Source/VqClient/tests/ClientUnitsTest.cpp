@@ -265,3 +265,28 @@ TEST_F(ClientUnits, AnEnvironmentMessageOutsideTheCycleIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ClientUnits, ARoomMessageForALevelTheActLacksIsDropped) {
+  u32 before = 0;
+  for (const GameRoom* r = ActGetFirstRoom(ClientGetCurrentAct()); r; r = r->ptNextInAct) ++before;
+  // No level 0, none beyond the table, and level 40 lies in the next act.
+  for (u8 level : {0, 40, 200, 255}) {
+    const std::vector<u8> m = {0x07, 0x30, 0, 0x30, 0, level};
+    DispatchServerMessages(m.data(), static_cast<i32>(m.size()));
+    const std::vector<u8> release = {0x08, 0x30, 0, 0x30, 0, level};
+    DispatchServerMessages(release.data(), static_cast<i32>(release.size()));
+  }
+  u32 after = 0;
+  for (const GameRoom* r = ActGetFirstRoom(ClientGetCurrentAct()); r; r = r->ptNextInAct) ++after;
+  EXPECT_EQ(after, before);
+  // A unit type the generic creator cannot make is not made.
+  for (u32 type : {static_cast<u32>(UNIT_MONSTER), 6u, 200u}) {
+    const std::vector<u8> m = {0x09, static_cast<u8>(type), 9, 0, 0, 0, 1, 0, 0, 0, 0};
+    DispatchServerMessages(m.data(), static_cast<i32>(m.size()));
+  }
+  EXPECT_EQ(FindClientUnit(9, UNIT_MONSTER), nullptr);
+}
+
+}  // namespace
