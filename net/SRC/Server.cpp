@@ -257,6 +257,8 @@ void NetServerDisconnectAddress(u32 address, const char* file, int line) {
 
 void NetServerSetMaxConnectionsPerAddress(i32 n) { QSSetMaxConnectionsPerAddress(gServer.load(), n); }
 void NetServerSetBanning(BOOL on) { QSSetBanning(gServer.load(), on); }
+void NetServerSetBanThreshold(i32 n) { NetServerSetMaxConnectionsPerAddress(n < 1 ? 1 : n); }
+void NetServerSetHackListEnabled(BOOL on) { NetServerSetBanning(on); }
 void NetServerAddTrustedNetwork(u32 address, u32 prefix) { QSAddTrustedNetwork(gServer.load(), address, prefix); }
 void NetServerSetBanHook(QSBanHook hook) { QSSetBanHook(gServer.load(), hook); }
 u32 NetServerGetClientCount() { return QSGetClientCount(gServer.load()); }

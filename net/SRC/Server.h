@@ -74,6 +74,10 @@ void NetServerDisconnectAddress(u32 address, const char* file, int line);
 // Settings and queries of the queue server.
 void NetServerSetMaxConnectionsPerAddress(i32 n);
 void NetServerSetBanning(BOOL on);
+// The connections an address may hold before it is barred (at least 1).
+void NetServerSetBanThreshold(i32 n);
+// Switches the ban list's handling on or off.
+void NetServerSetHackListEnabled(BOOL on);
 void NetServerAddTrustedNetwork(u32 address, u32 prefix);
 void NetServerSetBanHook(QSBanHook hook);
 u32 NetServerGetClientCount();

@@ -148,6 +148,7 @@ struct PoolSystem {
   std::atomic<u32> live{0};
   std::atomic<u32> direct{0};
   std::atomic<u32> classCount{0};
+  std::atomic<u32> flag{0};
   // Chunks taken out of the index so far: a free that looked a chunk up looks
   // again when this moved before it got the class lock.
   std::atomic<u32> removals{0};
@@ -691,6 +692,20 @@ void PoolSystemSetDirect(PoolSystem* system, BOOL direct) {
   PoolHold hold(s->lock);
   if (s->classCount.load(std::memory_order_relaxed) == 0) return;
   s->direct.store(direct ? 1u : 0u, std::memory_order_relaxed);
+}
+
+void PoolSystemSetFlag(PoolSystem* system, u32 value) {
+  PoolSystem* s = system ? system : Global();
+  if (s < gSystems || s >= gSystems + kSystemCount) return;
+  PoolHold hold(s->lock);
+  if (s->classCount.load(std::memory_order_relaxed) == 0) return;
+  s->flag.store(value, std::memory_order_relaxed);
+}
+
+u32 PoolSystemGetFlag(PoolSystem* system) {
+  PoolSystem* s = system ? system : Global();
+  if (s < gSystems || s >= gSystems + kSystemCount) return 0;
+  return s->flag.load(std::memory_order_relaxed);
 }
 
 u32 PoolSystemGetBytes(PoolSystem* system) {

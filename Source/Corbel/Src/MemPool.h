@@ -18,6 +18,11 @@ void PoolSystemCreate(PoolSystem** handle, const char* name, u32 largest, u32 un
 void PoolSystemDestroy(PoolSystem* system);
 // Releases the chunks that hold no block.
 void PoolSystemTrim(PoolSystem* system);
+// Gives the chunks that hold no block back to the operating system.
+inline void PoolSystemReleaseUnused(PoolSystem* system) { PoolSystemTrim(system); }
+// The system's flag word, kept for its owner (a made system only).
+void PoolSystemSetFlag(PoolSystem* system, u32 value);
+u32 PoolSystemGetFlag(PoolSystem* system);
 // While set, every allocation of the system comes from the C heap.
 void PoolSystemSetDirect(PoolSystem* system, BOOL direct);
 // Bytes of the system's chunks with their headers (large blocks not counted).

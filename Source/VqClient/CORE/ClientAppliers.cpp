@@ -22,7 +22,10 @@ std::string gError;
 
 template <std::size_t N>
 void CopyCut(char (&out)[N], const char* text) {
-  std::snprintf(out, N, "%s", text ? text : "");
+  const char* from = text ? text : "";
+  const std::size_t n = strnlen(from, N - 1);
+  std::memcpy(out, from, n);
+  out[n] = 0;
 }
 
 void Refuse(const std::string& why) {

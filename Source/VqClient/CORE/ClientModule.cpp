@@ -169,7 +169,7 @@ void StartInProcessServer() {
 
 void StartLocal(u32 mode) {
   NetServerInit(mode, 1);
-  NetServerSetBanning(0);
+  NetServerSetHackListEnabled(0);
   // The refusing switch takes the in-process server away from the transport,
   // so its start is not answered.
   if (gRefuseLocalStart) NetClientDefault().SetLocalServer(nullptr);
@@ -212,7 +212,8 @@ u32 ClientResultMode(u32 quitFlag, u32 gameType) {
 
 u32 ClientModuleRun(void* instance, StartOptions* options) {
   gOptions = options;
-  PoolSystemTrim(nullptr);
+  PoolSystemReleaseUnused(nullptr);
+  PoolSystemSetFlag(nullptr, 1);
   gInstance = instance;
   std::snprintf(gProgramPath, sizeof(gProgramPath), "%s", PlatGetExecutablePath().c_str());
 
@@ -429,7 +430,8 @@ i32 ClientStateConnect() {
     StartInProcessServer();
   } else if (ClientTypeIsHosted(type)) {
     NetServerInit(NET_MODE_SOCKETS, 1);
-    NetServerSetBanning(0);
+    NetServerSetBanThreshold(8);
+    NetServerSetHackListEnabled(0);
     NetClientStart(NET_MODE_SOCKETS, gSettings.serverAddress);
     ClientLogEvent("server started mode %u", NET_MODE_SOCKETS);
     PumpMessages(ClientConnectWait);

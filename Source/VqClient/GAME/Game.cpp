@@ -55,11 +55,7 @@ BOOL gServerReady = 0;
 PlatThread* gServerThread = nullptr;
 
 // The hosted game is the in-process server's game 1.
-u32 HostedGamePlayers() {
-  SrvGameSummary summary;
-  const u32 handle = SrvGetGameHandle(1);
-  return handle && SrvGetGameSummary(handle, &summary) ? summary.nClients : 0;
-}
+u32 HostedGamePlayers() { return SrvCountPlayers(1); }
 
 ClientServerAccess ServerDefaults() {
   return ClientServerAccess{SrvPumpNetMessages, SrvUpdateAllGames, SrvFlushAndCloseGames, SrvShutdownAllGames,
@@ -202,6 +198,7 @@ void ClientDrawWorld(u32 noCursor) {
   UICheckFrameState();
   if (VqGfxUpdateMinimized()) return;
   if (!BeginScene(0, 0, 0, 0)) return;
+  VqWinPaletteFadeStep();
   UIUpdateViewOrigin();
   ViewDrawWorld();
   DrawUI();
@@ -479,6 +476,7 @@ i32 ClientGameSession() {
   }
   if (StartOptions* o = ClientGetStartOptions()) SoundSetBackground(o->soundBkg);
   ClientGameInit();
+  PoolSystemSetFlag(nullptr, 0);
   if (ClientTypeIsHosted(type) && gServerLock) {
     PlatCritSectLock hold(*gServerLock);
     gServerReady = 1;

@@ -241,6 +241,15 @@ u32 SrvCountGames() {
   return n;
 }
 
+u32 SrvCountPlayers(u16 gameId) {
+  const u32 handle = SrvGetGameHandle(gameId);
+  KGAMEDATA* game = handle ? SrvLockGame(handle) : nullptr;
+  if (!game) return 0;
+  const u32 n = game->nClients;
+  SrvUnlockGame(game);
+  return n;
+}
+
 SeedRecord* SrvGetGameSeed(KGAMEDATA* game) { return &game->tSeed; }
 
 u32 SrvGetDifficultyFromFlags(u32 flags) { return (flags >> 12) & 7; }

@@ -155,6 +155,8 @@ void SrvFreeGame(u32 handle, KGAMEDATA* game);
 BOOL SrvIsGameNameFree(const char* name);
 u32 SrvFindGameByName(const char* name);
 u32 SrvCountGames();
+// Players in the game of that id; 0 when no such game runs.
+u32 SrvCountPlayers(u16 gameId);
 SeedRecord* SrvGetGameSeed(KGAMEDATA* game);
 // Activates a room for the game (its preset units, objects and monsters).
 // Stand-in until the server frame is built: does nothing.

@@ -33,6 +33,8 @@ void VqWinCopyLightTables(u8* destination);
 void VqWinPaletteRefreshStart(u32 start);
 // One step of the refresh (client frame, menus).
 void VqWinPaletteRefreshTick();
+// The client's name for the refresh tick.
+inline void VqWinPaletteFadeStep() { VqWinPaletteRefreshTick(); }
 
 // The current palette (256 entries).
 const PaletteEntry* VqWinGetPalette();
