@@ -237,6 +237,9 @@ int main(int argc, char** argv) {
     return toolargs::Fail(kTool, "cannot write " + tracePath);
   if (!statePath.empty() && !(gRun.state = std::fopen(statePath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + statePath);
+  // Line by line, so a run that halts still leaves what it wrote.
+  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state})
+    if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
   gRun.name = name;
   gRun.charClass = ClassNumber(charClass);
   // The game runs as an expansion game (-expand): so is the character.
