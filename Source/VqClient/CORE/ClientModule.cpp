@@ -18,6 +18,7 @@
 #include "Platform/PlatTime.h"
 #include "Tessel/KCmd.h"
 #include "Tessel/KReg.h"
+#include "media/VqCMPTileCache.h"
 #include "VqClient/CORE/ClientAppliers.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/CORE/ClientStartFields.h"
@@ -226,10 +227,15 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   bool ownLanguage = false, ownStrings = false, tables = false;
   auto finish = [&](u32 mode) {
     VqWinSetWindowProcOverride(nullptr);
+    // The in-process server saves its characters as it stops: the tables it
+    // reads go after it.
+    ClientStopLocalServer();
+    // The acts of the client and of the in-process server loaded tile files;
+    // both are gone now.
+    VqCMPTileShutdown(0);
     if (tables) DataTablesFreeAll();
     if (ownStrings) StringTableUnload();
     if (ownLanguage) LanguageResourceUnload();
-    ClientStopLocalServer();
     gResult = mode;
     ClientLogEvent("exit mode %u", gResult);
     return gResult;

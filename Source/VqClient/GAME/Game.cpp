@@ -214,7 +214,8 @@ void ClientDrawWorld(u32 noCursor) {
 
 void ClientGameFrame() {
   gFrame.frameTime = PlatGetTickCount();
-  // The act, its rooms, units and lights come with the unit and view issues.
+  // The act's rooms and the lights come with the view issues.
+  ClientUnitsUpdateAll();
   AutomapUpdate();
   ++gFrame.gameFrame;
 }
@@ -397,6 +398,8 @@ void ClientGameInit() {
   gLoading = 0;
   FrameStateZero();
   PoolSystemCreate(&gFrame.pool, "Client Pool System", CLIENT_POOL_SIZE, CLIENT_POOL_BLOCK);
+  ClientUnitTablesClear();
+  ClientMessagesReset();
   SetPlayerUnit(nullptr);
   gColorFileFlag = 0;
   if (!gViewCreated) {
@@ -423,6 +426,8 @@ void ClientGameInit() {
 }
 
 void ClientShutdown() {
+  ClientUnitsFreeAll();
+  ClientMessagesReset();
   if (gAct) ActFree(gAct);
   gAct = nullptr;
   UIFreePanelImages();
