@@ -193,3 +193,31 @@ struct NetMsgMonsterAppear {  // 0xAC, variable: header then a bit stream
   static constexpr u32 kMonsterId = 1, kClass = 5, kX = 7, kY = 9, kLife = 11, kLength = 12, kStream = 13;
   static constexpr u32 kStreamMax = 244;
 };
+
+// Every server-to-client id's size, 0x00-0xB4 (later ids have none): the
+// fixed length with the id byte, -1 for a length the transport's rule reads
+// from the message, 0 for an unused id. The client's message table and the
+// transport's length rule both come from this one list.
+inline constexpr i16 NET_SMSG_VARIABLE = -1;
+inline constexpr u32 NET_SMSG_LIST_SIZE = 0xB5;
+inline constexpr i16 kNetServerMessageSizes[NET_SMSG_LIST_SIZE] = {
+    1,  8,  1,  12, 1,  1,  1,  6,  6,   11, 6,  6,  9,  13, 12, 16,  // 0x00
+    16, 8,  26, 14, 18, 11, -1, -1, 15,  2,  2,  3,  5,  3,  4,  6,   // 0x10
+    10, 12, 12, 13, 90, 90, -1, 40, 103, 97, 15, 0,  8,  0,  0,  0,   // 0x20
+    0,  0,  0,  0,  0,  0,  0,  0,  0,   0,  0,  0,  0,  0,  -1, 8,   // 0x30
+    13, 0,  6,  0,  0,  13, 0,  11, 11,  0,  0,  0,  16, 17, 7,  1,   // 0x40
+    15, 14, 42, 10, 3,  0,  0,  14, 7,   26, 40, -1, 5,  6,  38, 5,   // 0x50
+    7,  2,  7,  21, 0,  7,  7,  16, 21,  12, 12, 16, 16, 10, 1,  1,   // 0x60
+    1,  1,  1,  32, 10, 13, 6,  2,  21,  6,  13, 8,  6,  18, 5,  10,  // 0x70
+    4,  20, 29, 0,  0,  0,  0,  0,  0,   2,  6,  6,  11, 7,  10, 33,  // 0x80
+    13, 26, 6,  8,  -1, 13, 9,  1,  7,   16, 17, 7,  -1, -1, 7,  8,   // 0x90
+    10, 7,  8,  24, 3,  8,  -1, 7,  -1,  7,  -1, 7,  -1, 0,  0,  -1,  // 0xA0
+    1,  0,  53, -1, 5,                                                  // 0xB0
+};
+// The server never sends these two; the transport's rule gives them no
+// length, so a buffer that holds one is dropped from there on.
+inline constexpr bool NetServerMessageUnsent(u8 id) { return id == 0x17 || id == 0x80; }
+// The transport's size entry of an id: the list's, none for the unsent ids.
+inline constexpr i32 NetServerRuleSize(u8 id) {
+  return id < NET_SMSG_LIST_SIZE && !NetServerMessageUnsent(id) ? kNetServerMessageSizes[id] : 0;
+}

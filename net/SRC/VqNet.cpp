@@ -7,27 +7,12 @@
 
 #include "Corbel/Src/PacketHuffman.h"
 #include "Tessel/KBytes.h"
+#include "net/SRC/NetServerMsg.h"
 
 namespace {
 
 constexpr i16 V = NET_SIZE_VARIABLE;
 constexpr i16 N = NET_SIZE_NONE;
-
-// Server-to-client sizes by id, 0x00-0xB4; later ids have none.
-constexpr i16 kServerSizes[NET_S2C_LAST_ID + 1] = {
-    1,  8,  1,  12, 1,  1,  1,  6,  6,   11, 6,  6,  9,  13, 12, 16,  // 0x00
-    16, 8,  26, 14, 18, 11, V,  N,  15,  2,  2,  3,  5,  3,  4,  6,   // 0x10
-    10, 12, 12, 13, 90, 90, V,  40, 103, 97, 15, N,  8,  N,  N,  N,   // 0x20
-    N,  N,  N,  N,  N,  N,  N,  N,  N,   N,  N,  N,  N,  N,  V,  8,   // 0x30
-    13, N,  6,  N,  N,  13, N,  11, 11,  N,  N,  N,  16, 17, 7,  1,   // 0x40
-    15, 14, 42, 10, 3,  N,  N,  14, 7,   26, 40, V,  5,  6,  38, 5,   // 0x50
-    7,  2,  7,  21, N,  7,  7,  16, 21,  12, 12, 16, 16, 10, 1,  1,   // 0x60
-    1,  1,  1,  32, 10, 13, 6,  2,  21,  6,  13, 8,  6,  18, 5,  10,  // 0x70
-    N,  20, 29, N,  N,  N,  N,  N,  N,   2,  6,  6,  11, 7,  10, 33,  // 0x80
-    13, 26, 6,  8,  V,  13, 9,  1,  7,   16, 17, 7,  V,  V,  7,  8,   // 0x90
-    10, 7,  8,  24, 3,  8,  V,  7,  V,   7,  V,  7,  V,  N,  N,  V,   // 0xA0
-    1,  N,  53, V,  5,                                                 // 0xB0
-};
 
 // Client-to-server sizes by id, 0x00-0x70; 0xFF is 16, the rest have none.
 constexpr i16 kClientSizes[NET_C2S_LAST_ID + 1] = {
@@ -125,7 +110,7 @@ NetSize ClientVariable(const u8* b, u32 count) {
 
 }  // namespace
 
-i32 NetServerSizeEntry(u8 id) { return id <= NET_S2C_LAST_ID ? kServerSizes[id] : NET_SIZE_NONE; }
+i32 NetServerSizeEntry(u8 id) { return NetServerRuleSize(id); }
 
 i32 NetClientSizeEntry(u8 id) {
   if (id == NET_C2S_CONTROL) return kControlSize;
@@ -142,9 +127,18 @@ constexpr NetFixedSizes MakeFixedSizes(const i16 (&table)[N]) {
   return f;
 }
 
+constexpr NetFixedSizes MakeServerFixedSizes() {
+  NetFixedSizes f{};
+  for (u32 id = 0; id <= NET_S2C_LAST_ID; ++id) {
+    const i32 size = NetServerRuleSize(static_cast<u8>(id));
+    if (size > 0) f.size[id] = static_cast<u8>(size);
+  }
+  return f;
+}
+
 }  // namespace
 
-constexpr NetFixedSizes gNetServerFixedSizes = MakeFixedSizes(kServerSizes);
+constexpr NetFixedSizes gNetServerFixedSizes = MakeServerFixedSizes();
 constexpr NetFixedSizes gNetClientFixedSizes = MakeFixedSizes(kClientSizes);
 static_assert(gNetServerFixedSizes.size[0xB2] == 53 && gNetClientFixedSizes.size[0x67] == 46 &&
                   gNetClientFixedSizes.size[0xFF] == 0 && gNetServerFixedSizes.size[0x16] == 0,

@@ -1,7 +1,9 @@
 #!/bin/sh
-# The probe's runs: the session's state path and first and last messages, two
-# equal runs, the delayed in-process mode, a refused in-process start, an
-# option that names no interface, and a refused act of the game program.
+# The probe's runs: the session's state path and first and last messages, the
+# act, the controlled unit and the start, the game's end on the server's
+# answer to the close, two equal runs, another seed, the delayed in-process
+# mode, a refused in-process start, an option that names no interface, and a
+# refused act of the game program.
 # usage: PlayCheck.sh VQPLAY VQDATA GAME
 set -eu
 play="$1"; vqdata="$2"; game="$3"
@@ -10,13 +12,18 @@ trap 'rm -rf "$d"' EXIT
 export VHARUNE2_ROOT="$d/root"
 "$vqdata" make "$d/data" >/dev/null
 fail() { echo "PlayCheck: $*" >&2; exit 1; }
+# A little-endian field of a hex message: byte offset, width in bytes.
+field() { hex="$1"; at=$(( $2 * 2 + 1 )); v=""; i=0
+  while [ "$i" -lt "$3" ]; do v="$(echo "$hex" | cut -c$((at + 2 * i))-$((at + 2 * i + 1)))$v"; i=$((i + 1)); done
+  printf '%d' "0x$v"; }
 
-"$play" "$d/data" run --seed 7 --name Hero --frames 100 --log "$d/s.log" --trace "$d/t.tsv" 2>/dev/null ||
-  fail "the run did not exit 0"
+"$play" "$d/data" run --seed 7 --name Hero --frames 200 --log "$d/s.log" --trace "$d/t.tsv" --state "$d/st.txt" \
+  2>"$d/err" || fail "the run did not exit 0: $(grep -m1 -i 'halt\|error' "$d/err" || true)"
 states=$(awk '$2 == "state" { printf "%s ", $3 }' "$d/s.log")
 [ "$states" = "3 5 2 6 4 1 " ] || fail "states $states"
 grep -q '^0 server started mode 1$' "$d/s.log" || fail "no server started mode 1"
 grep -q ' exit mode 0$' "$d/s.log" || fail "no exit mode 0"
+! grep -q 'no end after the close' "$d/s.log" || fail "the game did not end after the close"
 first=$(awk '$2 == "c2s" { print $4; exit }' "$d/t.tsv")
 [ "${#first}" -eq 92 ] || fail "the first c2s message is not 46 bytes"
 case "$first" in 67*) ;; *) fail "the first c2s message is not 0x67" ;; esac
@@ -27,8 +34,32 @@ difficulty=$(echo "$first" | cut -c41-42); flags=$(echo "$first" | cut -c79-86)
 last=$(awk '$2 == "c2s" { m = $3 " " $4 } END { print m }' "$d/t.tsv")
 [ "$last" = "69 69" ] || fail "the last c2s message is $last"
 
-"$play" "$d/data" run --seed 7 --name Hero --frames 100 --log "$d/s2.log" --trace "$d/t2.tsv" 2>/dev/null
-cmp -s "$d/s.log" "$d/s2.log" && cmp -s "$d/t.tsv" "$d/t2.tsv" || fail "two runs differ"
+# The act, the controlled unit and the start.
+act=$(awk '$2 == "s2c" && $3 == "03" { print $4; exit }' "$d/t.tsv")
+[ -n "$act" ] || fail "no s2c 0x03"
+seed=$(printf '0x%x' "$(field "$act" 2 4)")
+grep -q " recv 0x03 act 0 seed $seed\$" "$d/s.log" || fail "no recv 0x03 act 0 seed $seed"
+appear=$(awk '$2 == "s2c" && $3 == "59" { print $4; exit }' "$d/t.tsv")
+[ -n "$appear" ] || fail "no s2c 0x59"
+id=$(field "$appear" 1 4); x=$(field "$appear" 22 2); y=$(field "$appear" 24 2)
+grep -q " control $id\$" "$d/s.log" || fail "no control $id"
+started=$(awk '$2 == "started" { print $1; exit }' "$d/s.log")
+[ -n "$started" ] || fail "not started"
+after=$(awk -v s="$started" '$1 > s' "$d/st.txt")
+[ -n "$after" ] || fail "no state line after the start"
+echo "$after" | awk -v seed="$seed" '$9 != 1 || $11 != 0 || $13 != seed || $15 < 1 { bad = 1 } END { exit bad }' ||
+  fail "a state line after the start is not level 1, act 0, seed $seed, rooms >= 1"
+firstAfter=$(echo "$after" | head -1)
+echo "$firstAfter" | awk -v x="$x" -v y="$y" '$5 != x || $7 != y { exit 1 }' ||
+  fail "the controlled unit does not stand on ($x, $y) of its 0x59: $firstAfter"
+
+"$play" "$d/data" run --seed 7 --name Hero --frames 200 --log "$d/s2.log" --trace "$d/t2.tsv" --state "$d/st2.txt" \
+  2>/dev/null
+cmp -s "$d/s.log" "$d/s2.log" && cmp -s "$d/t.tsv" "$d/t2.tsv" && cmp -s "$d/st.txt" "$d/st2.txt" ||
+  fail "two runs differ"
+"$play" "$d/data" run --seed 8 --name Hero --frames 200 --trace "$d/t8.tsv" 2>/dev/null
+act8=$(awk '$2 == "s2c" && $3 == "03" { print $4; exit }' "$d/t8.tsv")
+[ -n "$act8" ] && [ "$(field "$act8" 2 4)" != "$(field "$act" 2 4)" ] || fail "seed 8 gives the act seed of seed 7"
 
 "$play" "$d/data" run --gametype 1 --frames 100 --log "$d/g.log" --trace "$d/g.tsv" 2>/dev/null
 grep -q ' server started mode 2$' "$d/g.log" || fail "no server started mode 2"
@@ -38,7 +69,7 @@ kind=$(awk '$2 == "c2s" { print substr($4, 35, 2); exit }' "$d/g.tsv")
 "$play" "$d/data" run --refuse-local-start --frames 100 --log "$d/r.log" 2>/dev/null || fail "the refused run"
 grep -q ' end code 6$' "$d/r.log" || fail "no end code 6"
 
-"$play" "$d/data" run --seed 7 --name Hero --frames 100 --log "$d/c.log" --trace "$d/c.tsv" -- -comint 4096 2>/dev/null
+"$play" "$d/data" run --seed 7 --name Hero --frames 200 --log "$d/c.log" --trace "$d/c.tsv" -- -comint 4096 2>/dev/null
 cmp -s "$d/s.log" "$d/c.log" && cmp -s "$d/t.tsv" "$d/c.tsv" || fail "-comint changed the run"
 
 VHARUNE2_INSTALL_DIR="$d/data" VQ_HEADLESS=1 VQ_TEST_CLOCK=1 "$game" -expand -w -act 6 2>"$d/act.err" &&

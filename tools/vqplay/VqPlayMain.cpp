@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Exe/GameMain.h"
+#include "Platform/PlatFile.h"
 #include "Platform/PlatFolders.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
@@ -18,17 +19,27 @@
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "CharLab.h"
 
 namespace {
 
 constexpr const char* kTool = "vqplay";
 constexpr const char* kHelp =
     "usage: vqplay DATADIR run [--gametype 0|1] [--seed N] [--name NAME] [--class ama|sor|nec|pal|bar]\n"
-    "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--refuse-local-start]\n"
-    "              [-- GAME-OPTIONS]\n"
+    "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
+    "              [--refuse-local-start] [-- GAME-OPTIONS]\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
-    "\"vqdata make DATADIR\"), headless and on the test clock.\n"
+    "\"vqdata make DATADIR\"), headless and on the test clock. A character without a save\n"
+    "file is made new, as the front end's character creation does.\n"
     "  --gametype T   0 (default) or 1: the single-player game types\n"
     "  --seed N       the game seed (default 1)\n"
     "  --name NAME    the character's name (default Hero)\n"
@@ -38,17 +49,26 @@ constexpr const char* kHelp =
     "  --script FILE  the platform layer's input script\n"
     "  --log FILE     one line per session event: FRAME EVENT ARGS\n"
     "  --trace FILE   one line per message through the client's transport: FRAME c2s|s2c ID HEX\n"
+    "  --state FILE   after each game step: FRAME mode M x X y Y level L act A seed 0xS rooms N\n"
+    "                 (the controlled unit, its level, the client's act and its rooms; - for none)\n"
     "  --refuse-local-start  the transport refuses the in-process start\n"
     "  -- OPTIONS     further options of the game program\n"
     "Exit status: 0 when the client module ended, 1 on bad arguments, 255 on a fatal error.\n";
 
 // A game that is not ended this many frames after the close gets a quit
-// message, so a missing answer of the server cannot hang the probe.
+// message, so a missing answer of the server cannot hang the probe (the
+// checks require that it never comes).
 constexpr u32 kEndGraceFrames = 20000;
 
 struct Run {
   std::FILE* log = nullptr;
   std::FILE* trace = nullptr;
+  std::FILE* state = nullptr;
+  u32 lastStep = 0;
+  bool saveMade = false;
+  std::string name;
+  u8 charClass = 0;
+  u32 charFlags = 0;
   u32 frames = 0;
   u32 closeAfter = 100;
   bool closed = false;
@@ -69,9 +89,50 @@ void OnTrace(u32 direction, const u8* bytes, u32 length) {
   std::fputc('\n', gRun.trace);
 }
 
+// The character's file as the front end's creation writes it: a header-only
+// image of a new character, once the data tables are read.
+void MakeNewCharacter() {
+  gRun.saveMade = true;
+  const std::string path = PlrSaveFilePath(gRun.name.c_str());
+  if (path.empty() || PlatFileExists(path.c_str())) return;
+  const std::vector<u8> image = vqsrv::CharHeaderOnly(gRun.charClass, gRun.name, gRun.charFlags);
+  if (!PlrSaveWriteFile(gRun.name.c_str(), image.data(), static_cast<u32>(image.size())))
+    std::fprintf(stderr, "vqplay: the new character's file could not be written\n");
+}
+
+u32 CountRooms(const WorldAct* act) {
+  u32 n = 0;
+  for (const GameRoom* r = ActGetFirstRoom(act); r; r = r->ptNextInAct) ++n;
+  return n;
+}
+
+void WriteState() {
+  Unit* u = GetPlayerUnit();
+  if (u) {
+    GameRoom* room = UnitGetRoom(u);
+    std::fprintf(gRun.state, "%u mode %u x %d y %d level ", gRun.frames, u->dwMode, UnitGetX(u), UnitGetY(u));
+    if (room)
+      std::fprintf(gRun.state, "%d", DungeonGetLevelId(room));
+    else
+      std::fputc('-', gRun.state);
+  } else {
+    std::fprintf(gRun.state, "%u mode - x - y - level -", gRun.frames);
+  }
+  if (const WorldAct* act = ClientGetCurrentAct()) {
+    u32 seed = 0;
+    ClientGetActSeeds(&seed, nullptr);
+    std::fprintf(gRun.state, " act %u seed 0x%x rooms %u\n", ClientGetActNumber(), seed, CountRooms(act));
+  } else {
+    std::fprintf(gRun.state, " act - seed - rooms -\n");
+  }
+}
+
 void OnFrame() {
   ++gRun.frames;
+  if (!gRun.saveMade) MakeNewCharacter();
   const u32 steps = ClientGetGameFrame();
+  if (gRun.state && steps != gRun.lastStep) WriteState();
+  gRun.lastStep = steps;
   if (!gRun.closed && (steps >= gRun.closeAfter || (steps == 0 && gRun.frames >= gRun.closeAfter))) {
     gRun.closed = true;
     gRun.closedAt = gRun.frames;
@@ -91,8 +152,18 @@ ModuleInterface gEnd = {EndRun};
 ModuleInterface* EndGet(void*) { return &gEnd; }
 void EndRelease() {}
 
+constexpr u32 kExpansionCharacter = 0x20;
+constexpr const char* kClasses[] = {"ama", "sor", "nec", "pal", "bar"};
+
+// The class number of a class switch ("-ama" 0, ...).
+u8 ClassNumber(const std::string& option) {
+  for (u8 c = 0; c < 5; ++c)
+    if (option == std::string("-") + kClasses[c]) return c;
+  return 0;
+}
+
 bool ClassSwitch(const std::string& name, std::string* out) {
-  for (const char* c : {"ama", "sor", "nec", "pal", "bar"}) {
+  for (const char* c : kClasses) {
     if (name == c) {
       *out = "-" + name;
       return true;
@@ -112,7 +183,7 @@ int main(int argc, char** argv) {
   const std::string dir = absolute;
   std::free(absolute);
   long long gameType = 0, seed = 1, frames = 100;
-  std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, extra;
+  std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, statePath, extra;
   bool refuse = false;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -145,6 +216,8 @@ int main(int argc, char** argv) {
       if (!value(&logPath)) return toolargs::Fail(kTool, "--log takes a file");
     } else if (a == "--trace") {
       if (!value(&tracePath)) return toolargs::Fail(kTool, "--trace takes a file");
+    } else if (a == "--state") {
+      if (!value(&statePath)) return toolargs::Fail(kTool, "--state takes a file");
     } else if (a == "--refuse-local-start") {
       refuse = true;
     } else {
@@ -162,6 +235,15 @@ int main(int argc, char** argv) {
     return toolargs::Fail(kTool, "cannot write " + logPath);
   if (!tracePath.empty() && !(gRun.trace = std::fopen(tracePath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + tracePath);
+  if (!statePath.empty() && !(gRun.state = std::fopen(statePath.c_str(), "w")))
+    return toolargs::Fail(kTool, "cannot write " + statePath);
+  // Line by line, so a run that halts still leaves what it wrote.
+  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state})
+    if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
+  gRun.name = name;
+  gRun.charClass = ClassNumber(charClass);
+  // The game runs as an expansion game (-expand): so is the character.
+  gRun.charFlags = kExpansionCharacter;
   gRun.closeAfter = static_cast<u32>(frames);
   ClientSetEventSink(OnEvent);
   ClientSetTraceSink(OnTrace);
@@ -178,5 +260,6 @@ int main(int argc, char** argv) {
   const int status = GameMain(2, gameArgs);
   if (gRun.log) std::fclose(gRun.log);
   if (gRun.trace) std::fclose(gRun.trace);
+  if (gRun.state) std::fclose(gRun.state);
   return status;
 }

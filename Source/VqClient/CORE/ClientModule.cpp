@@ -18,10 +18,12 @@
 #include "Platform/PlatTime.h"
 #include "Tessel/KCmd.h"
 #include "Tessel/KReg.h"
+#include "media/VqCMPTileCache.h"
 #include "VqClient/CORE/ClientAppliers.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/CORE/ClientStartFields.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Record.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/Roster.h"
@@ -126,9 +128,14 @@ BOOL OptionCommitTest(const CMDPARAMS*, const char*) {
   return 1;
 }
 
-// The message recorder comes with its own issue; the switches are taken.
-BOOL OptionRecord(const CMDPARAMS*, const char*) { return 1; }
-BOOL OptionPlayback(const CMDPARAMS*, const char*) { return 1; }
+BOOL OptionRecord(const CMDPARAMS*, const char*) {
+  RecorderRequestRecord();
+  return 1;
+}
+BOOL OptionPlayback(const CMDPARAMS*, const char*) {
+  RecorderRequestPlayback();
+  return 1;
+}
 
 // The language option of the language resources: the library to load.
 BOOL OptionLanguage(const CMDPARAMS* p, const char*) {
@@ -220,10 +227,15 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   bool ownLanguage = false, ownStrings = false, tables = false;
   auto finish = [&](u32 mode) {
     VqWinSetWindowProcOverride(nullptr);
+    // The in-process server saves its characters as it stops: the tables it
+    // reads go after it.
+    ClientStopLocalServer();
+    // The acts of the client and of the in-process server loaded tile files;
+    // both are gone now.
+    VqCMPTileShutdown(0);
     if (tables) DataTablesFreeAll();
     if (ownStrings) StringTableUnload();
     if (ownLanguage) LanguageResourceUnload();
-    ClientStopLocalServer();
     gResult = mode;
     ClientLogEvent("exit mode %u", gResult);
     return gResult;
@@ -457,6 +469,7 @@ i32 ClientStateLeave() {
 }
 
 i32 ClientStateShutdown() {
+  RecorderFreeBlocks();
   ViewFreeLightRamps();
   CursorShutdown();
   RosterFreeAll();

@@ -6,6 +6,7 @@
 #include "Tessel/KMsg.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Record.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/Cursor.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -81,7 +82,10 @@ u32 PumpMessages(ClientIdle idle) {
 }
 
 PlatLResult ClientWindowProc(PlatHwnd window, u32 message, PlatWParam wparam, PlatLParam lparam) {
-  // The message recorder (its issue) sees every message first.
+  RecorderRecordMessage(message, wparam, lparam);
+  // While a recording plays, the live input does not reach the game; a close
+  // still does.
+  if (RecorderIsPlaying() && message != PLAT_WM_CLOSE) return PlatDefWindowProc(window, message, wparam, lparam);
   BOOL useResult = 0;
   PlatLResult result = 0;
   KMsgDispatch(window, message, wparam, lparam, &useResult, &result);

@@ -13,6 +13,7 @@
 #include "VqClient/CORE/ClientStartFields.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/GAME/Record.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/Sound/ClientSound.h"
@@ -213,7 +214,8 @@ void ClientDrawWorld(u32 noCursor) {
 
 void ClientGameFrame() {
   gFrame.frameTime = PlatGetTickCount();
-  // The act, its rooms, units and lights come with the unit and view issues.
+  // The act's rooms and the lights come with the view issues.
+  ClientUnitsUpdateAll();
   AutomapUpdate();
   ++gFrame.gameFrame;
 }
@@ -248,6 +250,8 @@ u32 FrameBody() {
       return 0;
     }
   }
+  RecorderPlaybackStep();
+  // The held-button repeats and the stand-still key come with the mouse issue.
 
   const u32 now = PlatGetTickCount();
   gFrame.frameTime = now;
@@ -394,6 +398,8 @@ void ClientGameInit() {
   gLoading = 0;
   FrameStateZero();
   PoolSystemCreate(&gFrame.pool, "Client Pool System", CLIENT_POOL_SIZE, CLIENT_POOL_BLOCK);
+  ClientUnitTablesClear();
+  ClientMessagesReset();
   SetPlayerUnit(nullptr);
   gColorFileFlag = 0;
   if (!gViewCreated) {
@@ -420,6 +426,8 @@ void ClientGameInit() {
 }
 
 void ClientShutdown() {
+  ClientUnitsFreeAll();
+  ClientMessagesReset();
   if (gAct) ActFree(gAct);
   gAct = nullptr;
   UIFreePanelImages();
@@ -443,10 +451,7 @@ void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue)
   gAct = ActCreate(static_cast<u8>(act), seed, 1, nullptr, gDifficulty, nullptr, static_cast<i32>(constructorValue),
                    nullptr, nullptr);
   UIDrawLoadingScreen(0);
-  if (gSeedPair) {
-    gSeedPair[0] = seed;
-    gSeedPair[1] = secondSeedWord;
-  }
+  ClientSetActSeeds(seed, secondSeedWord);
   gConstructorValue = constructorValue;
   gClearCountdown = 1;
   ClientBlockCatchUp(CLIENT_ACT_CATCH_UP_BLOCK_MS);
@@ -471,6 +476,7 @@ i32 ClientGameSession() {
   }
   if (StartOptions* o = ClientGetStartOptions()) SoundSetBackground(o->soundBkg);
   ClientGameInit();
+  RecorderStartSession();
   PoolSystemSetFlag(nullptr, 0);
   if (ClientTypeIsHosted(type) && gServerLock) {
     PlatCritSectLock hold(*gServerLock);
@@ -481,7 +487,10 @@ i32 ClientGameSession() {
 
   SoundFadeOut(180);
   MusicStop();
-  if (ClientIsEndTimerRunning()) PumpMessages(ClientEndWait);
+  if (ClientIsEndTimerRunning() && !ClientIsGameCompleted() && !ClientIsExpansionEndingPending())
+    PumpMessages(ClientEndWait);
+  if (RecorderIsRecordRequested()) RecorderWriteFile();
+  const BOOL inputTaken = ClientRunEndScreens();
 
   ClientShutdown();
   SoundReleaseBanks();
@@ -489,8 +498,10 @@ i32 ClientGameSession() {
   CursorShutdown();
   VqWinNukeCaches();
   ClientStateQueuePush(CLIENT_STATE_SHUTDOWN);
-  UnregisterHandlerTable(window, GameInputTable, GAME_INPUT_ROWS);
-  ClientRemoveMouseTables();
+  if (!inputTaken) {
+    UnregisterHandlerTable(window, GameInputTable, GAME_INPUT_ROWS);
+    ClientRemoveMouseTables();
+  }
   if (type == 2 || type == 3 || type == 6 || type == 7) ClientHostCall(CLIENT_HOST_LEAVE);
   return CLIENT_STATE_LEAVE;
 }
@@ -559,6 +570,12 @@ u8 ClientGetGameRulesFlag() {
   return type == 2 || type == 3 ? gRulesFlag : 1;
 }
 WorldAct* ClientGetCurrentAct() { return gAct; }
+void ClientSetActSeeds(u32 seed, u32 second) {
+  if (!gSeedPair) return;
+  gSeedPair[0] = seed;
+  gSeedPair[1] = second;
+}
+
 void ClientGetActSeeds(u32* seed, u32* second) {
   if (seed) *seed = gSeedPair ? gSeedPair[0] : 0;
   if (second) *second = gSeedPair ? gSeedPair[1] : 0;

@@ -105,6 +105,8 @@ void ClientClearScreen();
 void ClientAddMouseTables();
 void ClientRemoveMouseTables();
 WorldAct* ClientGetCurrentAct();
+// The act's seed pair, kept from the session's start to its end.
+void ClientSetActSeeds(u32 seed, u32 second);
 void ClientGetActSeeds(u32* seed, u32* second);
 
 // The hosted games' server thread.

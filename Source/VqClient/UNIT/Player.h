@@ -1,10 +1,8 @@
 // The controlled unit as the client core reads it.
 #pragma once
 
-struct Unit;
+#include "VqClient/UNIT/CUnit.h"
 
-Unit* GetPlayerUnit();
-void SetPlayerUnit(Unit* unit);
 // Whether the controlled unit stands in a room (the frame draws only then).
 bool PlayerUnitHasRoom(Unit* unit);
 // The controlled unit's mode update of a due step.

@@ -19,6 +19,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/Player.h"
+#include "VqCommon/UNITS/Units.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 #include "net/SRC/Client.h"
@@ -49,6 +50,7 @@ const ClientServerAccess kFake = {
     [] { ++gServer.stops; },
     []() -> BOOL { return 1; },
     []() -> BOOL { return 1; },
+    nullptr,
 };
 
 u32 Ignore(const u8*, u32 length) { return length; }
@@ -86,7 +88,7 @@ class ClientFrameTest : public testing::Test {
     ClientGetFrameState().framesPerSecond = fps;
     ClientGetFrameState().periodStart = Now();
     ClientSetStarted(1);
-    SetPlayerUnit(reinterpret_cast<Unit*>(&m_unit));
+    SetPlayerUnit(&m_unit);
     // An in-process transport counts as connected.
     NetClientStart(NET_MODE_LOCAL, nullptr);
   }
@@ -97,7 +99,7 @@ class ClientFrameTest : public testing::Test {
   }
   ClientFrameState& F() { return ClientGetFrameState(); }
   u64 m_now = 0;
-  int m_unit = 0;
+  Unit m_unit{};
   RendererInterface* m_renderer = nullptr;
 };
 
@@ -281,6 +283,7 @@ const ClientServerAccess kStuck = {
     [] {},
     []() -> BOOL { return 1; },
     []() -> BOOL { return 1; },
+    nullptr,
 };
 
 TEST_F(ClientFrameTest, AHostedGameClosesEvenWhenItsServerThreadDoesNotEnd) {

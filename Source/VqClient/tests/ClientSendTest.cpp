@@ -129,12 +129,18 @@ TEST_F(ClientSend, EveryFixedSenderWritesItsLayoutInTheTransportsSize) {
     EXPECT_EQ(m[0], id);
     EXPECT_EQ(m.size(), NetClientFamilySize(f)) << std::hex << id;
     EXPECT_EQ(NetGetClientMessageSize(m.data(), static_cast<u32>(m.size())), m.size()) << std::hex << id;
-    if (f == NetCMsgFamily::kW || f == NetCMsgFamily::kWW || f == NetCMsgFamily::kWWW)
+    if (f == NetCMsgFamily::kW || f == NetCMsgFamily::kWW || f == NetCMsgFamily::kWWW) {
       EXPECT_EQ(KLoad16(m.data() + 1), 0x1234);
-    if (f == NetCMsgFamily::kWWW) EXPECT_EQ(KLoad16(m.data() + NetCMsgWWW::kC), 0x9ABC);
-    if (f == NetCMsgFamily::kD || f == NetCMsgFamily::kDD || f == NetCMsgFamily::kDDD || f == NetCMsgFamily::kDDDD)
+    }
+    if (f == NetCMsgFamily::kWWW) {
+      EXPECT_EQ(KLoad16(m.data() + NetCMsgWWW::kC), 0x9ABC);
+    }
+    if (f == NetCMsgFamily::kD || f == NetCMsgFamily::kDD || f == NetCMsgFamily::kDDD || f == NetCMsgFamily::kDDDD) {
       EXPECT_EQ(KLoad32(m.data() + 1), 0x11223344u);
-    if (f == NetCMsgFamily::kDDDD) EXPECT_EQ(KLoad32(m.data() + NetCMsgDDDD::kD), 0xDDEEFF00u);
+    }
+    if (f == NetCMsgFamily::kDDDD) {
+      EXPECT_EQ(KLoad32(m.data() + NetCMsgDDDD::kD), 0xDDEEFF00u);
+    }
     if (f == NetCMsgFamily::kRosterButton) {
       EXPECT_EQ(m[NetCMsgRosterButton::kFlag], 1);
       EXPECT_EQ(KLoad32(m.data() + NetCMsgRosterButton::kPlayerId), 0x11223344u);

@@ -572,7 +572,7 @@ void LeaveViewRooms(ClientRecord* client) {
   u32 count = 0;
   DungeonGetAdjacentRooms(client->pViewRoom, &rooms, &count);
   for (u32 i = 0; i < count; ++i)
-    if (rooms[i]) RoomRemoveClient(rooms[i], client->nClientId);
+    if (rooms[i]) RoomRemoveClient(rooms[i], ClientRoomHandle(client));
   client->pViewRoom = nullptr;
 }
 
@@ -765,6 +765,11 @@ void ClientPlacePlayerInAct(ClientRecord* client, Unit* unit, KGAMEDATA* game, G
   if (SUnitFindUnit(game, unit->eType, unit->dwUnitId) == unit) SUnitReenterWorld(game, unit, room, x, y);
   else SUnitPlaceInWorld(unit, x, y, game, room, 0);
   client->dwClientFlags &= ~static_cast<u32>(CLIENT_FLAG_UNIT_HELD);
+  // A client makes a unit only in a room it holds: its own player comes after
+  // the rooms, and is named its own again once it exists there.
+  SCmdSendPlayerAppear(client, unit->dwUnitId, static_cast<u8>(unit->dwClassId), UnitGetPlayerData(unit)->szName,
+                       static_cast<u16>(UnitGetX(unit)), static_cast<u16>(UnitGetY(unit)));
+  ClientSendOwnUnit(client, unit);
   SCmdSendUnitSetPosition(client, UNIT_PLAYER, unit->dwUnitId, static_cast<u16>(x), static_cast<u16>(y), 1);
   SCmdSendAfterPlace(client);
   PetsFollowOnEnter(game, unit);

@@ -116,6 +116,10 @@ struct ClientRecord {
   u32 nUploadTotal;   // the total announced by an upload's first chunk
 };
 
+// A client's handle in the rooms it sees: never 0 (a null handle), also for
+// the in-process client, whose transport id is 0.
+inline u32 ClientRoomHandle(const ClientRecord* client) { return client->nClientId + 1; }
+
 // Tables.
 void ClientListsInit();
 void ClientListsFree();

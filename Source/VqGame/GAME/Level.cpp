@@ -165,7 +165,7 @@ void ClientUpdateView(KGAMEDATA* game, ClientRecord* client) {
 void RoomEnterClientView(KGAMEDATA* game, GameRoom* room, ClientRecord* client) {
   if (!room) ERROR_HALT(__LINE__);
   RoomSendLoad(client, room, true);
-  RoomAddClient(room, client->nClientId);
+  RoomAddClient(room, ClientRoomHandle(client));
   if (room->nNumClients <= 1) ForEachRoomMonster(game, room, MonsterRescheduleEvents);
   for (Unit* u = *DungeonGetRoomUnitList(room); u; u = u->ptRoomNext)
     if (!IsOwnPlayer(u, client)) SUnitSendToClient(game, u, client);
@@ -174,7 +174,7 @@ void RoomEnterClientView(KGAMEDATA* game, GameRoom* room, ClientRecord* client) 
 void RoomLeaveClientView(KGAMEDATA* game, GameRoom* room, ClientRecord* client) {
   if (!room) ERROR_HALT(__LINE__);
   for (Unit* u = *DungeonGetRoomUnitList(room); u; u = u->ptRoomNext) SUnitRemoveFromClient(u, client);
-  RoomRemoveClient(room, client->nClientId);
+  RoomRemoveClient(room, ClientRoomHandle(client));
   if (room->nNumClients == 0) ForEachRoomMonster(game, room, HirelingRemoveEvents);
   RoomSendLoad(client, room, false);
 }
@@ -239,14 +239,14 @@ void LevelClearPendingRemovals(KGAMEDATA* game) {
 void LevelRemoveClientFromRooms(GameRoom* viewRoom, ClientRecord* client) {
   if (!client) ERROR_HALT(__LINE__);
   const RoomList around = Adjacent(viewRoom);
-  for (u32 i = 0; i < around.count; ++i) RoomRemoveClient(around.rooms[i], client->nClientId);
+  for (u32 i = 0; i < around.count; ++i) RoomRemoveClient(around.rooms[i], ClientRoomHandle(client));
 }
 
 BOOL ClientSeesUnit(Unit* unit, ClientRecord* client) {
   GameRoom* room = UnitGetRoom(unit);
   if (!room || !client) return 0;
   for (u32 i = 0; i < room->nNumClients; ++i)
-    if (room->phClients[i] == client->nClientId) return 1;
+    if (room->phClients[i] == ClientRoomHandle(client)) return 1;
   return 0;
 }
 

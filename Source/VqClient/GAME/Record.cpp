@@ -1,0 +1,251 @@
+#include "VqClient/GAME/Record.h"
+
+#include <vector>
+
+#include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/MemPool.h"
+#include "Platform/PlatFile.h"
+#include "Platform/PlatFolders.h"
+#include "Platform/PlatWindow.h"
+#include "Tessel/KBytes.h"
+#include "Tessel/KMsg.h"
+#include "VqClient/CORE/ClientPump.h"
+#include "VqClient/GAME/Game.h"
+#include "VqGame/GAME/Game.h"
+
+namespace {
+
+struct RecorderBlock {
+  RecorderRecord records[RECORDER_BLOCK_RECORDS];
+  u32 count;
+  u32 readIndex;
+  RecorderBlock* next;
+};
+
+RecorderBlock gFirst{};
+RecorderBlock* gCurrent = &gFirst;
+BOOL gRecordRequested = 0;
+BOOL gPlaybackRequested = 0;
+BOOL gRecording = 0;
+BOOL gPlaying = 0;
+u32 gEndFrame = 0;
+u32 gActSeed = 0;
+
+RecorderBlock* NewBlock() {
+  auto* block = static_cast<RecorderBlock*>(MEM_ALLOC(sizeof(RecorderBlock)));
+  block->count = 0;
+  block->readIndex = 0;
+  block->next = nullptr;
+  return block;
+}
+
+void Append(const RecorderRecord& record) {
+  if (gCurrent->count == RECORDER_BLOCK_RECORDS) {
+    RecorderBlock* block = NewBlock();
+    gCurrent->next = block;
+    gCurrent = block;
+  }
+  gCurrent->records[gCurrent->count++] = record;
+}
+
+bool Recorded(u32 message) {
+  switch (message) {
+    case PLAT_WM_CLOSE:
+    case PLAT_WM_KEYDOWN:
+    case PLAT_WM_KEYUP:
+    case PLAT_WM_CHAR:
+    case PLAT_WM_COMMAND:
+    case PLAT_WM_MOUSEMOVE:
+    case PLAT_WM_LBUTTONDOWN:
+    case PLAT_WM_LBUTTONUP:
+    case PLAT_WM_RBUTTONDOWN:
+    case PLAT_WM_RBUTTONUP: return true;
+    default: return false;
+  }
+}
+
+void StopPlayback() {
+  gPlaybackRequested = 0;
+  gPlaying = 0;
+}
+
+}  // namespace
+
+std::string RecorderFilePath() { return PlatGetFolder(PLAT_FOLDER_STATE) + "/" + RECORDER_FILE_NAME; }
+
+void RecorderRequestRecord() {
+  if (!gPlaybackRequested)
+    gRecordRequested = 1;
+  else
+    gPlaybackRequested = 0;
+}
+
+void RecorderRequestPlayback() {
+  if (gRecordRequested) {
+    gRecordRequested = 0;
+    return;
+  }
+  gPlaybackRequested = 1;
+  RecorderLoadFile();
+  if (gPlaybackRequested) SrvSetFixedSeed(static_cast<i32>(gActSeed));
+}
+
+BOOL RecorderIsRecordRequested() { return gRecordRequested; }
+BOOL RecorderIsPlaybackRequested() { return gPlaybackRequested; }
+BOOL RecorderIsPlaying() { return gPlaying; }
+BOOL RecorderIsRecording() { return gRecording; }
+
+void RecorderRecordMessage(u32 message, u64 wparam, u64 lparam) {
+  if (!gRecording || !Recorded(message)) return;
+  Append({ClientGetGameFrame(), message, static_cast<u32>(wparam), static_cast<u32>(lparam)});
+}
+
+void RecorderStartSession() {
+  if (!gRecordRequested && !gPlaybackRequested) return;
+  // Input queued before the game started belongs to no frame.
+  PlatMsg msg;
+  while (PlatPeekMessage(&msg, true)) {
+  }
+  if (gPlaybackRequested)
+    gPlaying = 1;
+  else
+    RecorderStartRecording();
+}
+
+void RecorderStartRecording() { gRecording = 1; }
+
+void RecorderPlaybackStep() {
+  if (!gPlaying || !gCurrent) return;
+  const u32 frame = ClientGetGameFrame();
+  if (frame >= gEndFrame) {
+    gPlaying = 0;
+    return;
+  }
+  const PlatHwnd window = ClientGetMainWindow();
+  while (gCurrent->readIndex < gCurrent->count) {
+    const RecorderRecord& r = gCurrent->records[gCurrent->readIndex];
+    if (r.frame > frame) return;
+    if (r.frame != frame) {
+      // The game has run out of step with the recording: nothing after this
+      // record can be replayed where it belongs.
+      LogPrintf("Recorder: a record of frame %u came at frame %u; playback stopped.", r.frame, frame);
+      gPlaying = 0;
+      return;
+    }
+    BOOL useResult = 0;
+    PlatLResult result = 0;
+    KMsgDispatch(window, r.message, r.wparam, r.lparam, &useResult, &result);
+    // The last block stays current when used up, so the end frame still ends
+    // the playback.
+    if (++gCurrent->readIndex == gCurrent->count) {
+      if (!gCurrent->next) return;
+      gCurrent = gCurrent->next;
+    }
+  }
+}
+
+bool RecorderWriteFile() {
+  u32 blocks = 0, records = 0;
+  for (const RecorderBlock* b = &gFirst; b; b = b->next) {
+    ++blocks;
+    records += b->count;
+  }
+  u32 seed = 0;
+  ClientGetActSeeds(&seed, nullptr);
+  std::vector<u8> bytes(4 + RECORDER_HEADER_SIZE + static_cast<std::size_t>(records) * RECORDER_RECORD_SIZE);
+  u8* p = bytes.data();
+  KStore32(p, RECORDER_HEADER_SIZE);
+  KStore32(p + 4, RECORDER_VERSION);
+  KStore32(p + 8, blocks);
+  KStore32(p + 12, records);
+  KStore32(p + 16, ClientGetGameFrame());
+  KStore32(p + 20, seed);
+  p += 4 + RECORDER_HEADER_SIZE;
+  for (const RecorderBlock* b = &gFirst; b; b = b->next)
+    for (u32 i = 0; i < b->count; ++i, p += RECORDER_RECORD_SIZE) {
+      KStore32(p, b->records[i].frame);
+      KStore32(p + 4, b->records[i].message);
+      KStore32(p + 8, b->records[i].wparam);
+      KStore32(p + 12, b->records[i].lparam);
+    }
+  const std::string path = RecorderFilePath();
+  PlatMakeDirs(PlatGetFolder(PLAT_FOLDER_STATE).c_str());
+  if (!PlatFileWriteAtomic(path.c_str(), bytes.data(), bytes.size())) {
+    LogPrintf("Recorder: cannot write %s.", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+void RecorderLoadFile() {
+  RecorderFreeBlocks();
+  std::vector<u8> bytes;
+  const std::string path = RecorderFilePath();
+  if (!PlatFileReadAll(path.c_str(), &bytes)) bytes.clear();
+  // A missing file, or one too short for its header, reads as zeros, whose
+  // version is not ours.
+  u8 header[4 + RECORDER_HEADER_SIZE] = {};
+  if (bytes.size() >= sizeof(header))
+    for (u32 i = 0; i < sizeof(header); ++i) header[i] = bytes[i];
+  if (KLoad32(header + 4) != RECORDER_VERSION) {
+    StopPlayback();
+    return;
+  }
+  const u32 blocks = KLoad32(header + 8);
+  const u32 records = KLoad32(header + 12);
+  const u32 wantBlocks = records == 0 ? 1 : (records + RECORDER_BLOCK_RECORDS - 1) / RECORDER_BLOCK_RECORDS;
+  if (blocks != wantBlocks) {
+    LogPrintf("Recorder: %s names %u blocks for %u records; playback off.", path.c_str(), blocks, records);
+    StopPlayback();
+    return;
+  }
+  gEndFrame = KLoad32(header + 16);
+  gActSeed = KLoad32(header + 20);
+  // A count past the file's end plays what the file holds.
+  const std::size_t held = bytes.size() > sizeof(header) ? (bytes.size() - sizeof(header)) / RECORDER_RECORD_SIZE : 0;
+  const u32 toRead = held < records ? static_cast<u32>(held) : records;
+  if (toRead < records) LogPrintf("Recorder: %s holds %u of its %u records.", path.c_str(), toRead, records);
+  const u8* p = bytes.data() + sizeof(header);
+  RecorderBlock* block = &gFirst;
+  for (u32 i = 0; i < toRead; ++i, p += RECORDER_RECORD_SIZE) {
+    if (block->count == RECORDER_BLOCK_RECORDS) {
+      block->next = NewBlock();
+      block = block->next;
+    }
+    block->records[block->count++] = {KLoad32(p), KLoad32(p + 4), KLoad32(p + 8), KLoad32(p + 12)};
+  }
+  gCurrent = &gFirst;
+}
+
+void RecorderFreeBlocks() {
+  for (RecorderBlock* b = gFirst.next; b;) {
+    RecorderBlock* next = b->next;
+    MEM_FREE(b);
+    b = next;
+  }
+  gFirst.next = nullptr;
+  gFirst.count = 0;
+  gFirst.readIndex = 0;
+  gCurrent = &gFirst;
+}
+
+void RecorderReset() {
+  RecorderFreeBlocks();
+  gRecordRequested = gPlaybackRequested = gRecording = gPlaying = 0;
+  gEndFrame = gActSeed = 0;
+}
+
+u32 RecorderCountRecords() {
+  u32 n = 0;
+  for (const RecorderBlock* b = &gFirst; b; b = b->next) n += b->count;
+  return n;
+}
+
+u32 RecorderCountBlocks() {
+  u32 n = 0;
+  for (const RecorderBlock* b = &gFirst; b; b = b->next) ++n;
+  return n;
+}
+
+u32 RecorderGetEndFrame() { return gEndFrame; }
+u32 RecorderGetActSeed() { return gActSeed; }

@@ -1,0 +1,321 @@
+// Client units: creation at a position of the client's act, the per-frame
+// walk, freeing, and the client fields kept in the record's client words.
+#include "VqClient/UNIT/CUnit.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Msg.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/ENVIRONMENT/Environment.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+
+namespace {
+
+// The client's fields in the record's client words.
+constexpr u32 kOutlineFlashWord = 0;
+constexpr u32 kLightRadiusWord = 1;
+
+u32 gLocalUnitIdCounter = 1;
+i32 gLastTimeOfDay = -1;
+
+bool IsMover(u32 type) { return type == UNIT_PLAYER || type == UNIT_MONSTER || type == UNIT_MISSILE; }
+
+// Steps the room's own seed once and seeds the unit with the new low word.
+void SeedFromRoom(Unit* unit, GameRoom* room) {
+  SeedStep(&room->tSeed);
+  unit->dwInitSeed = room->tSeed.dwLow;
+  SeedInit(&unit->tSeed, unit->dwInitSeed);
+}
+
+// Steps 1 and 2 of the set-up: the words every unit gets and its room.
+// False when the position lies in no room (the unit is not made then).
+bool BeginUnit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, GameRoom** room) {
+  if (ClientIsExpansionGame())
+    unit->dwFlagsEx |= UNIT_FLAGEX_EXPANSION;
+  else
+    unit->dwFlagsEx &= ~UNIT_FLAGEX_EXPANSION;
+  unit->eType = type;
+  unit->dwClassId = static_cast<i32>(classId);
+  unit->dwUnitId = id;
+  unit->dwLastMessageTick = 0;
+  unit->pMemPool = nullptr;
+  *room = nullptr;
+  if (x == 0 && y == 0) return true;
+  *room = ClientFindRoomForPoint(x, y);
+  if (!*room) return false;
+  unit->nAct = static_cast<u8>(DungeonGetActFromLevelId(DungeonGetLevelId(*room)));
+  unit->pAct = ClientGetCurrentAct();
+  return true;
+}
+
+// The client player set-up of the player issue: its data and its path.
+void PlayerSetUp(Unit* unit, GameRoom* room, i32 x, i32 y) {
+  PlayerDataAlloc(unit, __FILE__, __LINE__);
+  PathCreate(nullptr, room, x, y, unit, 1);
+}
+
+void StaticSetUp(Unit* unit, GameRoom* room, i32 x, i32 y) {
+  UnitAllocStaticPath(unit, __FILE__, __LINE__);
+  if (room) {
+    UnitSetStaticPosition(unit, room, x, y);
+    UnitAddToRoom(unit, room);
+  }
+}
+
+// A unit whose set-up failed before it reached a table.
+void DropUnmade(Unit* unit) { UnitFree(unit, __FILE__, __LINE__); }
+
+void UpdateRow(ClientUnitRow& row) { ClientUnitRowForEach(row, ClientUnitUpdate); }
+
+// Local units: the update, then their own step when they are still there.
+void UpdateLocalUnit(Unit* unit) {
+  const u32 id = unit->dwUnitId, type = unit->eType;
+  ClientUnitUpdate(unit);
+  // The client-only timer and function steps come with the monster and
+  // object code.
+  (void)FindLocalClientUnit(id, type);
+}
+
+}  // namespace
+
+u32 ClientGetLocalUnitIdCounter() { return gLocalUnitIdCounter; }
+void ClientSetLocalUnitIdCounter(u32 value) { gLocalUnitIdCounter = value; }
+
+GameRoom* ClientFindRoomForPoint(i32 x, i32 y) {
+  if (x == 0 && y == 0) return nullptr;
+  GameRoom* room = nullptr;
+  Unit* control = GetPlayerUnit();
+  if (GameRoom* near = control ? UnitGetRoom(control) : nullptr) room = RoomFindContainingPoint(near, x, y);
+  WorldAct* act = ClientGetCurrentAct();
+  if (!room && act) room = DungeonFindRoomInAct(act, x, y);
+  if (!room) {
+    // The server named a point the client's act does not hold.
+    char text[512];
+    std::snprintf(text, sizeof(text),
+                  "Unable to find room for unit...  hControlUnit:%8x  hUnitRoom:%8x  ghAct:%8x  nX:%d  nY:%d",
+                  static_cast<u32>(reinterpret_cast<uintptr_t>(control)),
+                  static_cast<u32>(reinterpret_cast<uintptr_t>(control ? UnitGetRoom(control) : nullptr)),
+                  static_cast<u32>(reinterpret_cast<uintptr_t>(act)), x, y);
+    LogPrintf("%s; the unit is not made.", text);
+  }
+  return room;
+}
+
+Unit* ClientUnitInit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, u32 extra, u8 mode) {
+  if (type == UNIT_MONSTER || type >= CLIENT_UNIT_TYPES) ERROR_HALT(__LINE__);
+  GameRoom* room = nullptr;
+  if (!BeginUnit(unit, id, classId, x, y, type, &room)) {
+    DropUnmade(unit);
+    return nullptr;
+  }
+  SeedInitDefault(&unit->tSeed);
+  if (type == UNIT_ITEM) ITEMSDataInit(nullptr, unit);
+  if (room) SeedFromRoom(unit, room);
+  (void)extra;
+  (void)mode;
+  switch (type) {
+    case UNIT_PLAYER:
+      PlayerSetUp(unit, room, x, y);
+      break;
+    case UNIT_OBJECT:
+    case UNIT_ITEM:
+      // The object and item client set-ups place the unit; they come with
+      // the object and item code.
+      StaticSetUp(unit, room, x, y);
+      break;
+    case UNIT_MISSILE:
+      PathCreate(nullptr, room, x, y, unit, 1);
+      break;
+    case UNIT_ROOMTILE:
+      UnitAllocStaticPath(unit, __FILE__, __LINE__);
+      unit->dwFlags |= UNIT_FLAG_SELECTABLE | UNIT_FLAG_NO_SHADOW;
+      if (room) {
+        UnitSetStaticPosition(unit, room, x, y);
+        UnitAddToRoom(unit, room);
+      }
+      return ClientUnitInsertOrReplace(unit);
+    default:
+      break;
+  }
+  // The graphics record comes with unit drawing.
+  if (type == UNIT_PLAYER) UnitSetAnimData(unit, __FILE__, __LINE__);
+  return ClientUnitInsertOrReplace(unit);
+}
+
+Unit* ClientCreateUnit(u32 id, u32 classId, i32 x, i32 y, u32 type, u32 extra) {
+  Unit* unit = UnitAlloc(nullptr, type, __FILE__, __LINE__);
+  return unit ? ClientUnitInit(unit, id, classId, x, y, type, extra, 0) : nullptr;
+}
+
+Unit* ClientCreateObject(u32 id, u32 classId, i32 x, i32 y, u32 type, u32 extra, u8 mode, u8 value) {
+  Unit* unit = UnitAlloc(nullptr, type, __FILE__, __LINE__);
+  if (!unit) return nullptr;
+  unit = ClientUnitInit(unit, id, classId, x, y, type, extra, mode);
+  // The object byte goes to the object's data with the object code.
+  (void)value;
+  return unit;
+}
+
+Unit* ClientCreatePlayer(u32 id, u32 classId, i32 x, i32 y, const char* name) {
+  Unit* unit = UnitAlloc(nullptr, UNIT_PLAYER, __FILE__, __LINE__);
+  if (!unit) return nullptr;
+  GameRoom* room = nullptr;
+  if (!BeginUnit(unit, id, classId, x, y, UNIT_PLAYER, &room)) {
+    DropUnmade(unit);
+    return nullptr;
+  }
+  if (room) SeedFromRoom(unit, room);
+  PlayerSetUp(unit, room, x, y);
+  UnitSetAnimData(unit, __FILE__, __LINE__);
+  unit = ClientUnitInsertOrReplace(unit);
+  if (unit) {
+    char kept[PLAYER_NAME_SIZE] = {};
+    if (name) std::memcpy(kept, name, strnlen(name, PLAYER_NAME_SIZE - 1));
+    PlayerSetName(unit, kept);
+  }
+  return unit;
+}
+
+Unit* ClientCreateMonster(const ClientMonsterRecord*, const u8*, const u8*, u32, i32, BOOL) { return nullptr; }
+
+Unit* ClientCreateLocalUnit(u32 classId, i32 x, i32 y, u32 type, u32 extra) {
+  ++gLocalUnitIdCounter;
+  if (gLocalUnitIdCounter == 0xFFFFFFFFu) gLocalUnitIdCounter = 0;
+  const u32 id = gLocalUnitIdCounter;
+  if (type == UNIT_MONSTER) {
+    const ClientMonsterRecord record{id, classId, x, y, 0, 0, 1};
+    return ClientCreateMonster(&record, nullptr, nullptr, 0, 0, 1);
+  }
+  if (type >= CLIENT_UNIT_TYPES) return nullptr;
+  Unit* unit = UnitAlloc(nullptr, type, __FILE__, __LINE__);
+  if (!unit) return nullptr;
+  unit->dwFlags |= UNIT_FLAG_LOCAL | UNIT_FLAG_CLIENT_ONLY;
+  return ClientUnitInit(unit, id, classId, x, y, type, extra, 0);
+}
+
+void ClientCreateRoomPresetUnits(GameRoom*) {
+  // The room's preset list on the client comes with the room units.
+}
+
+void ClientUnitUpdate(Unit* unit) {
+  const u32 id = unit->dwUnitId, type = unit->eType;
+  const bool local = unit->dwFlags & UNIT_FLAG_LOCAL;
+  // The per-type updates come with the unit modes; a unit removed by its
+  // own update is not replayed.
+  Unit* still = local ? FindLocalClientUnit(id, type) : FindClientUnit(id, type);
+  if (still == unit) UnitMessageQueueReplay(unit);
+}
+
+void ClientUnitsUpdateAll() {
+  UpdateRow(ClientUnitTableRow(UNIT_MISSILE));
+  ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), UpdateLocalUnit);
+  ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_OBJECT), UpdateLocalUnit);
+  for (u32 type : {UNIT_PLAYER, UNIT_MONSTER, UNIT_OBJECT, UNIT_ITEM}) UpdateRow(ClientUnitTableRow(type));
+  ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MONSTER), UpdateLocalUnit);
+  // The frame's stat-change records and the in-process sync come with the
+  // stat messages and the unit positions.
+}
+
+void ClientObjectsRefreshTimeOfDay() {
+  WorldAct* act = ClientGetCurrentAct();
+  if (!act) return;
+  const i32 period = EnvGetTimeOfDay(act, nullptr);
+  if (period == gLastTimeOfDay) return;
+  gLastTimeOfDay = period;
+  auto check = [](Unit* u) {
+    if (u->eType != UNIT_OBJECT) ERROR_HALT(__LINE__);
+  };
+  // The objects' own refresh comes with the object code.
+  ClientUnitRowForEach(ClientUnitTableRow(UNIT_OBJECT), check);
+  ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_OBJECT), check);
+}
+
+void ClientUnitFree(Unit* unit) {
+  if (!unit) return;
+  ClientUnitFreeLight(unit);
+  // Displacement, sounds, overhead texts, the client monster, object, item
+  // and missile data and the client events come with their modules.
+  switch (unit->eType) {
+    case UNIT_PLAYER:
+      ClientUnitFreeItems(unit, 0);
+      UnitRemoveFromWorld(unit);
+      if (unit->uTypeData) PlayerDataFree(nullptr, unit, __FILE__, __LINE__);
+      break;
+    case UNIT_MONSTER:
+      ClientUnitFreeItems(unit, 0);
+      UnitRemoveFromWorld(unit);
+      break;
+    case UNIT_ITEM:
+      UnitRemoveFromWorld(unit);
+      if (unit->uTypeData) ITEMSDataRelease(nullptr, unit);
+      break;
+    default:
+      if (unit->hPath) UnitRemoveFromWorld(unit);
+      break;
+  }
+  if (unit->hPath) {
+    if (IsMover(unit->eType))
+      PathFree(nullptr, static_cast<UnitPath*>(unit->hPath));
+    else
+      UnitFreeStaticPath(unit, __FILE__, __LINE__);
+    unit->hPath = nullptr;
+  }
+  UnitMessageQueueFree(unit);
+  if (unit == GetPlayerUnit()) SetPlayerUnit(nullptr);
+  UnitFree(unit, __FILE__, __LINE__);
+}
+
+void ClientUnitFreeItems(Unit* unit, BOOL) {
+  if (!unit) ERROR_HALT(__LINE__);
+  // Inventories on the client come with the item messages.
+}
+
+UnitMessageQueue* ClientUnitGetQueuedMessage(Unit* unit) {
+  if (!unit) ERROR_HALT(__LINE__);
+  // The client's queue takes the word the server keeps its own list in.
+  return reinterpret_cast<UnitMessageQueue*>(unit->pFirstQueuedMsg);
+}
+
+void ClientUnitSetQueuedMessage(Unit* unit, UnitMessageQueue* queue) {
+  if (!unit) ERROR_HALT(__LINE__);
+  unit->pFirstQueuedMsg = reinterpret_cast<SUnitQueuedMsg*>(queue);
+}
+
+void ClientUnitSetLightRadius(Unit* unit, u32 radius) {
+  if (!unit) ERROR_HALT(__LINE__);
+  unit->adwReserved2[kLightRadiusWord] = radius;
+}
+
+u32 ClientUnitGetLightRadius(Unit* unit) {
+  if (!unit) ERROR_HALT(__LINE__);
+  return unit->adwReserved2[kLightRadiusWord];
+}
+
+u32 ClientUnitGetLastRequestTick(const Unit* unit) { return unit ? unit->dwLastMessageTick : 0; }
+u32 ClientUnitGetOutlineFlashCount(const Unit* unit) { return unit ? unit->adwReserved2[kOutlineFlashWord] : 0; }
+
+// ---- outline flash (here for the client words) ----
+
+i32 ClientUnitTickOutlineFlash(Unit* unit) {
+  if (!unit) ERROR_HALT(__LINE__);
+  u32& count = unit->adwReserved2[kOutlineFlashWord];
+  if (count == 0) return 0;
+  --count;
+  return UnitHasState(unit, 143) ? 0 : 1;
+}
+
+void ClientUnitArmOutlineFlash(Unit* unit) {
+  if (!unit) ERROR_HALT(__LINE__);
+  unit->adwReserved2[kOutlineFlashWord] = 3;
+}
