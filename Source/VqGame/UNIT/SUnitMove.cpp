@@ -42,13 +42,16 @@ bool IsOwnPlayerOf(ClientRecord* client, Unit* unit) {
   return client && ClientGetPlayerUnit(client, 0) == unit;
 }
 
-void Introduce(KGAMEDATA* game, Unit* unit, u32 clientId) {
-  ClientRecord* c = ClientFindById(game, clientId);
+// Rooms hold the clients' room handles (ClientRoomHandle), in ascending order.
+ClientRecord* ClientOfHandle(KGAMEDATA* game, u32 handle) { return handle ? ClientFindById(game, handle - 1) : nullptr; }
+
+void Introduce(KGAMEDATA* game, Unit* unit, u32 handle) {
+  ClientRecord* c = ClientOfHandle(game, handle);
   if (c && !IsOwnPlayerOf(c, unit)) SUnitSendToClient(game, unit, c);
 }
 
-void Forget(KGAMEDATA* game, Unit* unit, u32 clientId) {
-  ClientRecord* c = ClientFindById(game, clientId);
+void Forget(KGAMEDATA* game, Unit* unit, u32 handle) {
+  ClientRecord* c = ClientOfHandle(game, handle);
   if (c && !IsOwnPlayerOf(c, unit)) SUnitRemoveFromClient(unit, c);
 }
 
