@@ -74,6 +74,14 @@ struct NetMsgSetPosition {  // 0x15
   static constexpr u8 kId = 0x15;
   static constexpr u32 kType = 1, kUnitId = 2, kX = 6, kY = 8, kFlag = 10, kSize = 11;
 };
+struct NetMsgOwnStat {  // 0x1D, 0x1E, 0x1F: a byte, u16 or u32 value
+  static constexpr u8 kByteId = 0x1D, kWordId = 0x1E, kDwordId = 0x1F;
+  static constexpr u32 kStat = 1, kValue = 2, kByteSize = 3, kWordSize = 4, kDwordSize = 6;
+};
+struct NetMsgUnitStat {  // 0x20
+  static constexpr u8 kId = 0x20;
+  static constexpr u32 kUnitId = 1, kStat = 5, kValue = 6, kSize = 10;
+};
 struct NetMsgSkillLevel {  // 0x21
   static constexpr u8 kId = 0x21;
   static constexpr u32 kType = 1, kFlag = 2, kUnitId = 3, kSkill = 7, kBase = 9, kLevel = 10, kSize = 12;

@@ -47,6 +47,17 @@ struct ModelRecord {
 class Soak;
 thread_local Soak* tSoak = nullptr;
 
+// The event types whose players' default handler is still a reporting
+// stand-in.
+bool PlayerDefaultReports(i32 type) {
+  switch (type) {
+    case 3: case 5: case 6: case 8: case 9: case 11: case 12: case 13:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void CallbackA(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);
 void CallbackB(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);
 constexpr EventCallback kCallbacks[] = {nullptr, CallbackA, CallbackB};
@@ -139,6 +150,11 @@ class Soak {
                                               : static_cast<i32>(m_chooser.Next(EVENT_TYPES));
     const u32 arg1 = m_chooser.Next(4);
     auto handler = static_cast<Handler>(m_chooser.Next(3));
+    // A player's default handler only reports for the types still waiting
+    // for their code; the others run the player modes or nothing, so such
+    // events take a callback.
+    const bool playerOwn = u->eType == UNIT_PLAYER && !PlayerDefaultReports(type);
+    if (playerOwn && handler == kDefault) handler = kCallbackA;
     const u32 how = m_chooser.Next(10);
     bool every = false, dropCallback = false;
     if (!frameGiven) {
@@ -154,6 +170,7 @@ class Soak {
     }
     // A past frame that comes out as -1 is an every-frame event like any other.
     if (!every && frame == EVENT_EVERY_FRAME) every = dropCallback = true;
+    if (playerOwn) dropCallback = false;
     const u64 id = m_nextId++;
     const u32 arg2 = static_cast<u32>(id);
     TimedEventRecord* real;

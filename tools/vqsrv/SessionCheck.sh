@@ -3,7 +3,9 @@
 # two peers create, join, upload and enter; the trace over the harness, over
 # loopback sockets and with 8 scheduler workers is the same; each peer's ids
 # follow tests/golden/join-sequence.txt; the level dump is vqworld's layout
-# of the map seed the peer was sent; refused joins and creates.
+# of the map seed the peer was sent; a walk of one peer seen by the other
+# (walk-two.txt) with the final positions; a warp inside the act and one to
+# the second act (warp.txt); refused joins and creates.
 # Usage: SessionCheck.sh VQSRV VQDATA VQWORLD SOURCEDIR
 set -eu
 vqsrv=$1
@@ -33,15 +35,18 @@ run t-threads --srvthreads 8
 cmp -s t t-tcp || fail "the tcp trace differs from the harness trace"
 cmp -s t t-threads || fail "the trace with 8 workers differs from the harness trace"
 
-# The golden lines as one pattern over "ID ID ... " (each id and a blank).
-pattern=$(awk '
-  /^#/ || NF == 0 { next }
-  {
-    e = $1; q = ""
-    if (e ~ /[*+?]$/) { q = substr(e, length(e)); e = substr(e, 1, length(e) - 1) }
-    p = p "(" e " )" q
-  }
-  END { print "^" p "$" }' "$src/tests/golden/join-sequence.txt")
+# A golden file's lines as one pattern over "ID ID ... " (each id and a blank).
+golden() {
+  awk '
+    /^#/ || NF == 0 { next }
+    {
+      e = $1; q = ""
+      if (e ~ /[*+?]$/) { q = substr(e, length(e)); e = substr(e, 1, length(e) - 1) }
+      p = p "(" e " )" q
+    }
+    END { print "^" p "$" }' "$src/tests/golden/$1"
+}
+pattern=$(golden join-sequence.txt)
 for peer in 1 2; do
   ids=$(awk -v p=$peer '$2 == p { printf "%s ", $3 }' t)
   echo "$ids" | grep -Eq "$pattern" || fail "peer $peer: ids do not follow the join sequence: $ids"
@@ -58,6 +63,45 @@ seed=$((0x$(byte 11 12)$(byte 9 10)$(byte 7 8)$(byte 5 6)))
 tail -n +2 x >x.tail
 tail -n +2 d/level-1.txt >d.tail
 cmp -s x.tail d.tail || fail "d/level-1.txt differs from vqworld's level 1 of seed $seed"
+
+# A walks 20 squares east: B is told by one 0x0F (type 0, A's id, kind 1,
+# the target, 0, where A stood), A itself hears no 0x0F or 0x10; A ends on
+# the target, standing in the town; a second run is the same.
+"$vqsrv" data session --seed 42 --script "$src/tests/scripts/create-join-two.txt" --trace t0 --positions p0 2>err ||
+  { fail "positions: exit"; cat err; }
+walk() {
+  "$vqsrv" data session --seed 42 --script "$src/tests/scripts/walk-two.txt" --trace "$1" --positions "$2" 2>err ||
+    { fail "walk-two: exit"; cat err; }
+}
+walk w p
+walk w2 p2
+cmp -s w w2 && cmp -s p p2 || fail "a second walk-two run differs"
+le32() { printf '%02x%02x%02x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
+le16() { printf '%02x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
+set -- $(head -1 p0)  # player ID level L x X y Y mode M
+aid=$2
+want="0f00$(le32 "$aid")01$(le16 283)$(le16 263)00$(le16 "$6")$(le16 "$8")"
+got=$(awk '$1 >= 15 && $2 == 2 && $3 == "0f" { print $4 }' w)
+[ "$got" = "$want" ] || fail "B's 0x0F of the walk: $got, not $want"
+[ -z "$(awk '$1 >= 15 && $2 == 1 && ($3 == "0f" || $3 == "10")' w)" ] || fail "A heard of its own walk"
+grep -qx "player $aid level 1 x 283 y 263 mode 5" p || fail "A is not on the target in mode 5: $(head -1 p)"
+
+# The server moves A to the maze (level 21, its act) at frame 20, then to
+# the second act's town at frame 40: A's ids from then on follow
+# tests/golden/act-change.txt; B, still in the first act, hears of A's
+# removal at frame 20 and of nothing after it.
+warp() {  # trace positions frames
+  "$vqsrv" data session --seed 42 --script "$src/tests/scripts/warp.txt" --trace "$1" --positions "$2" --frames "$3" 2>err ||
+    { fail "warp: exit"; cat err; }
+}
+warp x30 q30 30
+warp x q 100
+grep -q "^player $aid level 21 " q30 || fail "A is not in the maze: $(head -1 q30)"
+grep -q "^player $aid level 40 " q || fail "A is not in the second act's town: $(head -1 q)"
+ids=$(awk '$1 >= 40 && $2 == 1 { printf "%s ", $3 }' x)
+echo "$ids" | grep -Eq "$(golden act-change.txt)" || fail "A's ids of the act change: $ids"
+[ "$(awk '$1 >= 20 && $2 == 2 { print $4 }' x)" = "0a00$(le32 "$aid")" ] ||
+  fail "B after the warp: $(awk '$1 >= 20 && $2 == 2' x)"
 
 # Refusals: 0xB4 with the code, then nothing; no answer to the remote type-3
 # create or the unsafe character name, and nothing written for them.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,7 +20,14 @@
 #include "Corbel/Src/QServer/QServer.h"
 #include "VqGame/GAME/CCmd.h"
 #include "media/VqCMPTileCache.h"
+#include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Level.h"
 #include "VqGame/GAME/Task.h"
 #include "net/SRC/Client.h"
 #include "net/SRC/Server.h"
@@ -30,20 +38,26 @@ namespace vqsrv {
 
 const char kSessionUsage[] =
     "  DATADIR session --script F --trace T [--seed S] [--frames N] [--srvthreads N]\n"
-    "                  [--transport harness|tcp] [--level-dump D]\n"
+    "                  [--transport harness|tcp] [--level-dump D] [--positions P]\n"
     "      peers 1-8 (each connected at its first line) send what the script\n"
     "      says; lines \"at FRAME peer N MESSAGE\", MESSAGE one of\n"
     "        create NAME TYPE CLASS DIFF CHARNAME FLAGS [ARENA]   (0x67)\n"
     "        join GAMEID CLASS VERSION CHARNAME                   (0x68)\n"
     "        enter (0x6B), leave (0x69), ping TICK (0x6D),\n"
     "        upload FILE (0x6C chunks of the file), lost (the connection closes),\n"
-    "        hex BYTES (sent as they stand)\n"
+    "        hex BYTES (sent as they stand),\n"
+    "        walk X Y (0x01), run X Y (0x03), walkto TYPE ID (0x02),\n"
+    "        runto TYPE ID (0x04), interact TYPE ID [MODE] (0x13, with MODE\n"
+    "        0x16), report X Y (0x5F), runswitch (0x53), walkswitch (0x54),\n"
+    "        warp LEVEL (the server moves the peer's player to the level's\n"
+    "        entry, as a waypoint does)\n"
     "      frames 1..N run on the test clock, 40 ms each (N: the last scripted\n"
     "      frame and 150 more); T gets \"FRAME PEER ID HEX\" for every message a\n"
     "      peer receives, cut by the client transport's cutter (the transport's\n"
     "      own switch message aside); --seed: the games' fixed seed; tcp: real\n"
     "      loopback sockets; --level-dump: D/level-L.txt for every level built,\n"
-    "      all its rooms activated\n";
+    "      all its rooms activated; --positions: P gets \"player ID level L x X\n"
+    "      y Y mode M\" for each peer's player at the end\n";
 
 namespace {
 
@@ -53,9 +67,14 @@ constexpr u32 kUploadChunk = 255;
 constexpr u32 kWaitMs = 5000;
 constexpr u8 kSwitchId = 0xAF;
 
-void Put32(std::vector<u8>& m, size_t at, u32 v) {
-  for (int i = 0; i < 4; ++i) m[at + i] = static_cast<u8>(v >> (8 * i));
-}
+
+struct MoveWord {
+  const char* word;
+  u8 id;
+  bool unit;  // TYPE ID (else X Y)
+};
+constexpr MoveWord kMoveWords[] = {{"walk", 0x01, false},   {"run", 0x03, false}, {"walkto", 0x02, true},
+                                   {"runto", 0x04, true},   {"report", 0x5F, false}};
 
 // A name field of 16 bytes; false when the name does not fit with its end.
 bool PutName(std::vector<u8>& m, size_t at, const std::string& name) {
@@ -73,6 +92,7 @@ struct SessionPeer {
   int socket = -1;
   bool open = false;
   bool used = false;  // connected once: never again
+  std::string name;   // the character it created or joined with
   std::vector<u8> held;  // harness: bytes not yet a whole message
   std::vector<std::string> lines;
   NetClientStream stream{[](void* context, const u8* m, u32 size) {
@@ -82,6 +102,31 @@ struct SessionPeer {
                          },
                          this};
 };
+
+std::vector<std::vector<u8>> SessionUploadMessages(const std::vector<u8>& image) {
+  std::vector<std::vector<u8>> out;
+  for (size_t at = 0; at < image.size(); at += kUploadChunk) {
+    const size_t n = std::min<size_t>(kUploadChunk, image.size() - at);
+    std::vector<u8> msg(7 + n);  // a byte after the chunk, as the size rule has it
+    msg[0] = 0x6C;
+    msg[1] = static_cast<u8>(n);
+    ScriptPut32(msg, 2, static_cast<u32>(image.size()));
+    std::memcpy(msg.data() + 6, image.data() + at, n);
+    out.push_back(std::move(msg));
+  }
+  return out;
+}
+
+Unit* SessionLockPlayer(const std::string& name, KGAMEDATA** game) {
+  const u32 id = name.empty() ? 0 : ClientGetIdByName(name.c_str());
+  const u32 handle = id ? ClientGetGameHandleById(id) : 0;
+  *game = handle ? SrvLockGame(handle) : nullptr;
+  if (!*game) return nullptr;
+  ClientRecord* client = ClientFindById(*game, id);
+  Unit* player = client ? ClientGetPlayerUnit(client, 0) : nullptr;
+  if (!player) SrvUnlockGame(*game);
+  return player;
+}
 
 bool SessionParseLine(const std::string& line, const std::string& folder, SessionStep* out, std::string* why) {
   std::istringstream in(line);
@@ -112,12 +157,13 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     msg[17] = static_cast<u8>(a);
     msg[18] = static_cast<u8>(b);
     msg[20] = static_cast<u8>(c);
-    Put32(msg, 39, static_cast<u32>(d));
+    ScriptPut32(msg, 39, static_cast<u32>(d));
     if (args == 7) {
       if (!ScriptNumber(arg(6), 255, &a)) return bad("create: ARENA is a byte");
       msg[19] = static_cast<u8>(a);
     }
     out->messages.push_back(msg);
+    out->name = arg(4);
   } else if (m == "join") {
     if (args != 4) return bad("join GAMEID CLASS VERSION CHARNAME");
     std::vector<u8> msg(CCMD_JOIN_SIZE, 0);
@@ -128,8 +174,9 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     msg[5] = static_cast<u8>(a);
     msg[6] = static_cast<u8>(a >> 8);
     msg[7] = static_cast<u8>(b);
-    Put32(msg, 8, static_cast<u32>(c));
+    ScriptPut32(msg, 8, static_cast<u32>(c));
     out->messages.push_back(msg);
+    out->name = arg(3);
   } else if (m == "enter" || m == "leave" || m == "lost") {
     if (args != 0) return bad(m + " takes nothing");
     if (m == "lost") out->lost = true;
@@ -138,7 +185,7 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     if (args != 1 || !ScriptNumber(arg(0), 0xFFFFFFFFu, &a)) return bad("ping TICK");
     std::vector<u8> msg(13, 0);
     msg[0] = 0x6D;
-    Put32(msg, 1, static_cast<u32>(a));
+    ScriptPut32(msg, 1, static_cast<u32>(a));
     out->messages.push_back(msg);
   } else if (m == "upload") {
     if (args != 1) return bad("upload FILE");
@@ -148,15 +195,7 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     std::vector<u8> image((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     if (!f.good() && !f.eof()) return bad("upload: cannot read " + arg(0));
     if (image.empty()) return bad("upload: " + arg(0) + " is empty or missing");
-    for (size_t at = 0; at < image.size(); at += kUploadChunk) {
-      const size_t n = std::min<size_t>(kUploadChunk, image.size() - at);
-      std::vector<u8> msg(7 + n);  // a byte after the chunk, as the size rule has it
-      msg[0] = 0x6C;
-      msg[1] = static_cast<u8>(n);
-      Put32(msg, 2, static_cast<u32>(image.size()));
-      std::memcpy(msg.data() + 6, image.data() + at, n);
-      out->messages.push_back(msg);
-    }
+    out->messages = SessionUploadMessages(image);
   } else if (m == "hex") {
     if (args != 1 || arg(0).size() % 2) return bad("hex BYTES (an even number of hex digits)");
     std::vector<u8> msg;
@@ -168,8 +207,40 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
       msg.push_back(static_cast<u8>(v));
     }
     out->messages.push_back(msg);
+  } else if (m == "interact") {
+    if ((args != 2 && args != 3) || !ScriptNumber(arg(0), 0xFFFFFFFFu, &a) || !ScriptNumber(arg(1), 0xFFFFFFFFu, &b) ||
+        (args == 3 && !ScriptNumber(arg(2), 0xFFFFFFFFu, &c)))
+      return bad("interact TYPE ID [MODE] (32-bit numbers)");
+    std::vector<u8> msg(args == 3 ? 13 : 9, 0);
+    msg[0] = args == 3 ? 0x16 : 0x13;
+    ScriptPut32(msg, 1, static_cast<u32>(a));
+    ScriptPut32(msg, 5, static_cast<u32>(b));
+    if (args == 3) ScriptPut32(msg, 9, static_cast<u32>(c));
+    out->messages.push_back(msg);
+  } else if (m == "runswitch" || m == "walkswitch") {
+    if (args != 0) return bad(m + " takes nothing");
+    out->messages.push_back({static_cast<u8>(m == "runswitch" ? 0x53 : 0x54)});
+  } else if (m == "warp") {
+    if (args != 1 || !ScriptNumber(arg(0), 0x7FFFFFFF, &a)) return bad("warp LEVEL");
+    out->warpLevel = static_cast<i32>(a);
   } else {
-    return bad("unknown message \"" + m + "\"");
+    const MoveWord* mw = nullptr;
+    for (const MoveWord& k : kMoveWords)
+      if (m == k.word) mw = &k;
+    if (!mw) return bad("unknown message \"" + m + "\"");
+    const u64 max = mw->unit ? 0xFFFFFFFFu : 0xFFFF;
+    if (args != 2 || !ScriptNumber(arg(0), max, &a) || !ScriptNumber(arg(1), max, &b))
+      return bad(m + (mw->unit ? " TYPE ID (32-bit numbers)" : " X Y (16-bit numbers)"));
+    std::vector<u8> msg(mw->unit ? 9 : 5, 0);
+    msg[0] = mw->id;
+    if (mw->unit) {
+      ScriptPut32(msg, 1, static_cast<u32>(a));
+      ScriptPut32(msg, 5, static_cast<u32>(b));
+    } else {
+      ScriptPut16(msg, 1, static_cast<u32>(a));
+      ScriptPut16(msg, 3, static_cast<u32>(b));
+    }
+    out->messages.push_back(msg);
   }
   return true;
 }
@@ -229,9 +300,11 @@ void ReadSocket(SessionPeer& p) {
 
 }  // namespace
 
-SessionServer::SessionServer(bool tcp, u32 threads) : m_tcp(tcp) {
-  QSTestClockStart(kStartMs);
-  SrvTestClockStart(kStartMs);
+SessionServer::SessionServer(bool tcp, u32 threads, u32 peers, bool realClock) : m_tcp(tcp), m_realClock(realClock) {
+  if (!realClock) {
+    QSTestClockStart(kStartMs);
+    SrvTestClockStart(kStartMs);
+  }
   if (tcp) {
     QSSetListenAddress(htonl(INADDR_LOOPBACK));
     NetServerInit(NET_MODE_SOCKETS, 0, 0);
@@ -244,8 +317,8 @@ SessionServer::SessionServer(bool tcp, u32 threads) : m_tcp(tcp) {
   SrvSetGameTable(m_table.get(), m_table.get());
   SrvInit();
   SrvApplyStartSettings(threads, 0);
-  for (u32 i = 0; i < kSessionPeers; ++i) {
-    m_peers[i] = std::make_unique<SessionPeer>();
+  for (u32 i = 0; i < peers; ++i) {
+    m_peers.push_back(std::make_unique<SessionPeer>());
     m_peers[i]->index = i + 1;
   }
 }
@@ -290,12 +363,33 @@ bool SessionServer::Connect(SessionPeer& p, std::string* why) {
 }
 
 u32 SessionServer::Send(const SessionStep& s, std::string* why) {
+  if (s.peer == 0 || s.peer > m_peers.size()) {
+    *why = "no peer " + std::to_string(s.peer);
+    return ~0u;
+  }
   SessionPeer& p = *m_peers[s.peer - 1];
   if (!p.used) {
     p.used = true;
     if (!Connect(p, why)) return ~0u;
   }
   if (!p.open) return 0;  // a closed peer says nothing more
+  if (!s.name.empty()) p.name = s.name;
+  if (s.warpLevel >= 0) {
+    KGAMEDATA* game = nullptr;
+    Unit* player = SessionLockPlayer(p.name, &game);
+    if (!player) {
+      *why = "warp: peer " + std::to_string(p.index) + " has no player in a game";
+      return ~0u;
+    }
+    if (!DataTablesGetLevelsRecord(s.warpLevel) || s.warpLevel == 0) {
+      SrvUnlockGame(game);
+      *why = "warp: level " + std::to_string(s.warpLevel) + " is no level of the tables";
+      return ~0u;
+    }
+    LevelWarpPlayer(game, player, s.warpLevel, 0);
+    SrvUnlockGame(game);
+    return 0;
+  }
   if (s.lost) {
     p.open = false;
     if (m_tcp) ::shutdown(p.socket, SHUT_WR);
@@ -314,20 +408,48 @@ u32 SessionServer::Send(const SessionStep& s, std::string* why) {
   return n;
 }
 
+u32 SessionServer::Connection(u32 peer, std::string* why) {
+  if (m_tcp || peer == 0 || peer > m_peers.size()) return 0;
+  SessionPeer& p = *m_peers[peer - 1];
+  if (!p.used) {
+    p.used = true;
+    if (!Connect(p, why)) return 0;
+  }
+  return p.open ? p.conn : 0;
+}
+
 void SessionServer::WaitArrived(u32 expected) {
   if (m_tcp && expected)
     WaitUntil([&] { return QSCountAllMessages(NetServerGet()) >= static_cast<i32>(expected); });
 }
 
+namespace {
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+}  // namespace
+
 void SessionServer::Frame() {
+  double t = ThreadCpuSeconds();
   SrvPumpNetMessages();
+  if (m_realClock) {
+    SrvUpdateAllGames(1);
+    SrvFlushAndCloseGames(0, 0);
+    m_serverCpu += ThreadCpuSeconds() - t;
+    return;
+  }
+  m_serverCpu += ThreadCpuSeconds() - t;
   QSTestClockAdvance(kFrameMs);
   SrvTestClockAdvance(kFrameMs);
   TaskWaitIdle();
   // Every step ends with a flush, as a worker's turn does, so replies leave
   // in the same frame with or without workers.
+  t = ThreadCpuSeconds();
   SrvUpdateAllGames(1);
   SrvFlushAndCloseGames(1, 0);
+  m_serverCpu += ThreadCpuSeconds() - t;
   TaskWaitIdle();
 }
 
@@ -346,6 +468,21 @@ void SessionServer::Collect(u32 frame, std::string* trace) {
         *trace += std::to_string(frame) + " " + std::to_string(p.index) + " " + l.substr(0, 2) + " " + l + "\n";
     p.lines.clear();
   }
+}
+
+std::string SessionServer::Positions() const {
+  std::string out;
+  for (const auto& p : m_peers) {
+    KGAMEDATA* game = nullptr;
+    Unit* player = p->name.empty() ? nullptr : SessionLockPlayer(p->name, &game);
+    if (!player) continue;
+    GameRoom* room = UnitGetRoom(player);
+    out += "player " + std::to_string(UnitGetId(player)) + " level " +
+           std::to_string(room ? DungeonGetLevelId(room) : -1) + " x " + std::to_string(UnitGetX(player)) + " y " +
+           std::to_string(UnitGetY(player)) + " mode " + std::to_string(player->dwMode) + "\n";
+    SrvUnlockGame(game);
+  }
+  return out;
 }
 
 bool SessionServer::StreamsWhole() const {
@@ -376,6 +513,15 @@ int RunSteps(const SessionOptions& o, const std::vector<SessionStep>& steps, u32
     host.Collect(frame, &trace);
   }
   if (!o.levelDump.empty() && !SessionDumpLevels(o.levelDump, why)) return 1;
+  if (!o.positions.empty()) {
+    std::ofstream pos(o.positions, std::ios::binary);
+    pos << host.Positions();
+    pos.close();
+    if (!pos) {
+      *why = "cannot write " + o.positions;
+      return 1;
+    }
+  }
   std::ofstream out(o.trace, std::ios::binary);
   out << trace;
   out.close();

@@ -18,6 +18,7 @@ struct SessionOptions {
   std::string script;     // script lines, see SessionUsage
   std::string trace;      // the trace file
   std::string levelDump;  // empty: none
+  std::string positions;  // empty: none
   i32 seed = -1;          // the fixed game seed (-1: from the clock)
   u32 frames = 0;         // 0: the last scripted frame and 150 more
   u32 srvThreads = 0;
@@ -27,8 +28,10 @@ struct SessionOptions {
 // One script message, already in bytes (several for an upload).
 struct SessionStep {
   u32 frame = 0;
-  u32 peer = 0;                     // 1..8
+  u32 peer = 0;                     // 1..8 (a driver's server: 1..its peers)
   bool lost = false;                // the peer's connection closes
+  i32 warpLevel = -1;               // >= 0: the server warps the peer's player there
+  std::string name;                 // create and join: the character's name
   std::vector<std::vector<u8>> messages;
 };
 
@@ -42,7 +45,9 @@ struct SessionPeer;
 // harness or loopback sockets. One at a time.
 class SessionServer {
  public:
-  SessionServer(bool tcp, u32 srvThreads);
+  // peers: how many (the scripts' 8 unless a driver needs more); realClock:
+  // the machine's clock drives the games (Frame then only pumps and flushes).
+  SessionServer(bool tcp, u32 srvThreads, u32 peers = kSessionPeers, bool realClock = false);
   ~SessionServer();
   SessionServer(const SessionServer&) = delete;
   SessionServer& operator=(const SessionServer&) = delete;
@@ -51,21 +56,37 @@ class SessionServer {
   // Sends a step (the peer connects at its first); the number of messages the
   // server will queue for it, ~0u when the peer cannot connect.
   u32 Send(const SessionStep& step, std::string* why);
+  // The harness connection of a peer (connected at the first ask), 0 when it
+  // cannot connect or the server runs on sockets.
+  u32 Connection(u32 peer, std::string* why);
   // tcp: waits until the server holds that many messages.
   void WaitArrived(u32 expected);
   // One 40 ms step: the pump, the frame pass and a flush.
   void Frame();
+  // This thread's CPU seconds inside the steps' pumps, frame passes and
+  // flushes (the waits for the workers left out).
+  double DriverServerCpu() const { return m_serverCpu; }
   // Every peer's received messages as "FRAME PEER ID HEX" lines.
   void Collect(u32 frame, std::string* trace);
   // False when a peer's stream was given up or holds part of a message.
   bool StreamsWhole() const;
+  // "player ID level L x X y Y mode M" for each peer's player, in peer order.
+  std::string Positions() const;
 
  private:
   bool Connect(SessionPeer& p, std::string* why);
   bool m_tcp;
+  bool m_realClock;
+  double m_serverCpu = 0;
   std::unique_ptr<GameTable> m_table;
-  std::unique_ptr<SessionPeer> m_peers[kSessionPeers];
+  std::vector<std::unique_ptr<SessionPeer>> m_peers;
 };
+
+// The 0x6C chunks that upload a character image.
+std::vector<std::vector<u8>> SessionUploadMessages(const std::vector<u8>& image);
+// The player of the client of that character name with its game locked (the
+// caller unlocks it), or null with nothing locked.
+Unit* SessionLockPlayer(const std::string& name, KGAMEDATA** game);
 
 // Runs the session; 0 done, 1 refused input (why says what).
 int RunSession(const SessionOptions& options, const std::string& folder, std::string* why);

@@ -48,6 +48,14 @@ class GamesSession {
 // Lower-case hex of the bytes, and a number in decimal or 0x hex within
 // [0, max] (false for anything else), for the script readers.
 std::string ScriptHex(const u8* bytes, u32 count);
+// Little-endian fields of the messages the drivers build.
+inline void ScriptPut16(std::vector<u8>& m, std::size_t at, u32 v) {
+  m[at] = static_cast<u8>(v);
+  m[at + 1] = static_cast<u8>(v >> 8);
+}
+inline void ScriptPut32(std::vector<u8>& m, std::size_t at, u32 v) {
+  for (int i = 0; i < 4; ++i) m[at + i] = static_cast<u8>(v >> (8 * i));
+}
 bool ScriptNumber(const std::string& text, u64 max, u64* out);
 
 // The folder relative file names of the commands start from (the data host

@@ -16,6 +16,8 @@
 #include "SessionRun.h"
 #include "SrvScript.h"
 #include "UnitScript.h"
+#include "WalkSoak.h"
+#include "BusyGames.h"
 #include "tools/ToolArgs.h"
 #include "tools/ToolRoot.h"
 
@@ -97,8 +99,21 @@ const char kUsageTail[] =
     "  DATADIR event-soak --seed S --ops N [--dump FILE]\n"
     "      random event adds, removals and frames with acting handlers checked\n"
     "      on a plain model; a JSON line with ops and mismatches\n"
+    "  DATADIR walk-soak --seed S --targets N\n"
+    "      one player in the town walks by 0x01 to N random squares within 30\n"
+    "      of it that the movement's search reaches; a JSON line with targets,\n"
+    "      late (arrived later than its path's frames + 2), wrong (not on the\n"
+    "      square or not standing after), history (an entry too close to or\n"
+    "      too soon after the one before) and frames\n"
+    "  DATADIR bench --games G --players P --threads T --seconds S\n"
+    "      G games of P players each, on the machine's clock, run by T scheduler\n"
+    "      workers (0: the frame pass); every 10 frames each player walks or\n"
+    "      runs to a random reachable square, pings and reports its position;\n"
+    "      a JSON line with games, frames, frames_per_core_second (game frames\n"
+    "      per CPU second of the server's threads), min_game_fps and\n"
+    "      realtime_ok (every game ran at 24.5 frames a second or more)\n"
     "\n"
-    "Exit status 0 when done (soak: no mismatch), 1 for bad arguments or script\n"
+    "Exit status 0 when done (soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
 
 std::string Usage() { return std::string(kUsageHead) + vqsrv::kSessionUsage + kUsageTail; }
@@ -194,6 +209,68 @@ int EventSoak(const std::vector<std::string>& args) {
   return Report("event-soak", vqsrv::RunEventSoak(o), a.dump);
 }
 
+int WalkSoak(const std::vector<std::string>& args) {
+  unsigned long long seed = 0, targets = 0;
+  bool haveSeed = false, haveTargets = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool more = i + 1 < args.size();
+    if (args[i] == "--seed" && more) {
+      if (!Number(args[++i], 0xFFFFFFFFull, &seed)) return Fail("walk-soak: --seed takes a number");
+      haveSeed = true;
+    } else if (args[i] == "--targets" && more) {
+      if (!Number(args[++i], 1000000ull, &targets) || targets == 0)
+        return Fail("walk-soak: --targets takes 1 to 1000000");
+      haveTargets = true;
+    } else {
+      return Fail("walk-soak: unknown option " + args[i]);
+    }
+  }
+  if (!haveSeed || !haveTargets) return Fail("walk-soak needs --seed S and --targets N");
+  vqsrv::WalkSoakResult r;
+  std::string why;
+  if (!vqsrv::RunWalkSoak(static_cast<u32>(seed), static_cast<u32>(targets), &r, &why)) return Fail(why);
+  std::printf("{\"targets\": %llu, \"late\": %llu, \"wrong\": %llu, \"history\": %llu, \"frames\": %llu}\n",
+              static_cast<unsigned long long>(r.targets), static_cast<unsigned long long>(r.late),
+              static_cast<unsigned long long>(r.wrong), static_cast<unsigned long long>(r.history),
+              static_cast<unsigned long long>(r.frames));
+  std::fflush(stdout);
+  if (!r.first.empty()) std::fprintf(stderr, "vqsrv: walk-soak: first fault: %s\n", r.first.c_str());
+  return r.late || r.wrong || r.history || r.targets < targets ? 1 : 0;
+}
+
+int Bench(const std::vector<std::string>& args) {
+  vqsrv::BusyOptions o;
+  o.realClock = true;
+  struct Opt {
+    const char* name;
+    u32* to;
+    unsigned long long min, max;
+  } opts[] = {{"--games", &o.games, 1, 4096}, {"--players", &o.players, 1, 8}, {"--threads", &o.threads, 0, 32},
+              {"--seconds", &o.seconds, 1, 3600}};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const Opt* hit = nullptr;
+    for (const Opt& k : opts)
+      if (args[i] == k.name && i + 1 < args.size()) hit = &k;
+    unsigned long long v = 0;
+    if (!hit) return Fail("bench: unknown option " + args[i]);
+    if (!Number(args[++i], hit->max, &v) || v < hit->min)
+      return Fail(std::string("bench: ") + hit->name + " takes " + std::to_string(hit->min) + " to " +
+                  std::to_string(hit->max));
+    *hit->to = static_cast<u32>(v);
+  }
+  vqsrv::BusyResult r;
+  std::string why;
+  std::fprintf(stderr, "vqsrv: bench: setting up %u games of %u players\n", o.games, o.players);
+  if (!vqsrv::RunBusyGames(o, &r, &why)) return Fail(why);
+  const double perCore = r.serverCpuSeconds > 0 ? r.frames / r.serverCpuSeconds : 0;
+  std::printf("{\"games\": %u, \"frames\": %llu, \"frames_per_core_second\": %.1f, \"min_game_fps\": %.2f, "
+              "\"realtime_ok\": %s}\n",
+              o.games, static_cast<unsigned long long>(r.frames), perCore, r.minGameFps,
+              r.minGameFps >= 24.5 ? "true" : "false");
+  std::fflush(stdout);
+  return 0;
+}
+
 int Soak(const std::vector<std::string>& args) {
   SoakArgs a;
   const std::string why = ParseSoakArgs("soak", args, true, &a);
@@ -220,6 +297,8 @@ bool ParseSession(const std::vector<std::string>& args, vqsrv::SessionOptions* o
       o->trace = path(args[++i]);
     } else if (args[i] == "--level-dump" && more) {
       o->levelDump = path(args[++i]);
+    } else if (args[i] == "--positions" && more) {
+      o->positions = path(args[++i]);
     } else if (args[i] == "--seed" && more) {
       if (!Number(args[++i], 0x7FFFFFFF, &v)) return *why = "--seed takes 0 to 2147483647", false;
       o->seed = static_cast<i32>(v);
@@ -257,7 +336,8 @@ int main(int argc, char** argv) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
   const bool script = command == "games" || command == "units";
-  if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session")
+  if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
+      command != "walk-soak" && command != "bench")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -307,6 +387,8 @@ int main(int argc, char** argv) {
   }
   else if (command == "units") rc = Script<vqsrv::UnitsSession>();
   else if (command == "soak") rc = Soak(rest);
+  else if (command == "walk-soak") rc = WalkSoak(rest);
+  else if (command == "bench") rc = Bench(rest);
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);

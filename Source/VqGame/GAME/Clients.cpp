@@ -685,6 +685,8 @@ void SendOwnPlayer(KGAMEDATA* game, ClientRecord* client, Unit* player) {
   }
   SendChangedStats(player);
   PlrModesSendPlayerState(game, player, client, 1);
+  // Fills the client's status block with what it now knows.
+  PlrMsgUpdatePlayerStatus(player, player, 1);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ constexpr i32 kClassOfType[UNIT_NONE] = {0, 1, 3, 2, 4, -1};
 constexpr u32 kRunOrder[EVENT_CLASSES] = {2, 0, 1, 3, 4};
 // The default handler of each class.
 constexpr EventCallback kDefaultHandler[EVENT_CLASSES] = {
-    EventDefaultHandlerTable,  // players: the player modes
+    EventRunDefaultHandler,    // players: the player modes
     MonsterModeRunEvent,       // monsters
     MissileModeRunEvent,       // missiles
     ObjectModeRunEvent,        // objects

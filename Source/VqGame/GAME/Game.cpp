@@ -23,6 +23,8 @@
 #include "VqGame/GAME/Task.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/OBJECTS/Objects.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -683,14 +685,29 @@ void SrvSendSaveChunk(ClientRecord* client, KGAMEDATA* game) {
   }
 }
 
+namespace {
+constexpr u32 kStatusForcedFrames = 19;
+constexpr u32 kStatusForcedQueuedFrames = 9;
+
+// The own player's status, forced once it went unsent for long, sooner while
+// a block waits anyway.
+void SrvSendPlayerStateIfDue(ClientRecord* client) {
+  Unit* player = ClientGetPlayerUnit(client, 0);
+  if (!player) return;
+  if (UnitGetType(player) != UNIT_PLAYER) ERROR_HALT(__LINE__);
+  const u32 n = client->nFramesSinceRefresh;
+  const BOOL forced = n > kStatusForcedFrames || (n > kStatusForcedQueuedFrames && ClientQueueGetHead(client));
+  if (PlrMsgUpdatePlayerStatus(player, player, forced)) client->nFramesSinceRefresh = 0;
+}
+}  // namespace
+
 void SrvSendClientBlocks(ClientRecord* client, KGAMEDATA* game, BOOL inFrame) {
   if (!game || !client) ERROR_HALT(__LINE__);
   if (inFrame && client->eClientState.load(std::memory_order_relaxed) == CLIENT_STATE_PLAYING) {
     if (SrvGetPlayerPosSwitch() && ClientQueueGetHead(client) && ClientGetPlayerUnit(client, 0) &&
         client->nFramesSinceRefresh >= 10)
       SrvAppendPlayerPositions(client);
-    // stand-in (player state messages): the player's own state is sent
-    // with its module.
+    SrvSendPlayerStateIfDue(client);
   }
   const u32 clientId = client->nClientId;
   if (IsHostedGame(game)) {

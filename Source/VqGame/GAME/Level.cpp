@@ -23,6 +23,11 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitMove.h"
+#include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "VqGame/UNIT/SUnitMsg.h"
 
 namespace {
@@ -279,6 +284,75 @@ void LevelSendActInfo(KGAMEDATA* game, ClientRecord* client) {
   u8 c = 0;
   EnvironmentGetActValues(record, &a, &b, &c);
   SCmdSendEnvironment(client, a, b, c);
+}
+
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Warps and act changes
+
+namespace {
+constexpr u16 kEntryFreeMask = 0x1C89;
+constexpr i32 kEntryRingStep = 5;
+constexpr u8 kDropAct = 0x05;
+}  // namespace
+
+void LevelWarpPlayer(KGAMEDATA* game, Unit* unit, i32 levelId, i32 entryKind) {
+  if (!game || !unit) ERROR_HALT(__LINE__);
+  const i32 act = DungeonGetActFromLevelId(levelId);
+  ClientRecord* client = SUnitGetClient(unit);
+  if (!client) ERROR_HALT(__LINE__);
+  if (act != ClientGetAct(client)) {
+    // stand-in (NPC-class proxies): they learn of the level change with
+    // their module.
+    LevelChangeAct(game, client, levelId, entryKind);
+    return;
+  }
+  WorldAct* record = act >= 0 && act < static_cast<i32>(GAME_ACTS) ? game->apActs[act] : nullptr;
+  if (!record) ERROR_HALT(__LINE__);
+  i32 x = 0, y = 0;
+  GameRoom* room = DungeonFindLevelEntryPosition(record, levelId, entryKind, &x, &y, UnitGetSizeX(unit));
+  if (room) SUnitTeleport(game, unit, room, x, y, 0, 0);
+}
+
+void LevelChangeAct(KGAMEDATA* game, ClientRecord* client, i32 levelId, i32 entryKind) {
+  if (!game || !client) ERROR_HALT(__LINE__);
+  if (ArenaTestFlag2(game)) return;
+  const i32 act = DungeonGetActFromLevelId(levelId);
+  if (act < 0 || act >= static_cast<i32>(GAME_ACTS) || act == ClientGetAct(client)) ERROR_HALT(__LINE__);
+  LevelEnsureAct(game, static_cast<u8>(act));
+  ClientSetState(client, CLIENT_STATE_CHANGING_ACT);
+  Unit* unit = ClientGetPlayerUnit(client, 0);
+  if (!unit) ERROR_HALT(__LINE__);
+  // stand-in (pets): the pets' act change comes with them.
+  StatesRemoveListed(unit);
+  WorldAct* record = game->apActs[act];
+  i32 x = 0, y = 0;
+  GameRoom* room = DungeonFindLevelEntryPosition(record, levelId, entryKind, &x, &y, UnitGetSizeX(unit));
+  WorldPoint p{x, y};
+  if (room) room = CollisionFindFreeCoordEx(room, &p, UnitGetSizeX(unit), kEntryFreeMask, kEntryRingStep);
+  if (!room) {
+    // Nothing went out yet: the client plays on in the act it never left.
+    ClientSetState(client, CLIENT_STATE_PLAYING);
+    return;
+  }
+  auto* path = static_cast<UnitPath*>(unit->hPath);
+  GameRoom* oldRoom = UnitGetRoom(unit);
+  if (!PathSetUnitPosition(path, 0, nullptr, 0, 0)) ERROR_HALT(__LINE__);
+  SUnitUpdateVisibility(game, unit, oldRoom);
+  if (!PathSetUnitPosition(path, 0, room, p.nX, p.nY)) ERROR_HALT(__LINE__);
+  ClientSetViewRoom(client, nullptr);
+  SCmdSendByte(client, kDropAct);
+  ClientSetAct(client, static_cast<u8>(act));
+  unit->nAct = static_cast<u8>(act);
+  unit->pAct = record;
+  LevelSendActInfo(game, client);
+  ClientSetViewRoom(client, room);
+  UnitMarkChanged(unit);
+  unit->dwFlagsEx |= SUNIT_FLAGEX_JUMPED;
+  SUnitUpdateVisibility(game, unit, nullptr);
+  UnitMarkChanged(unit);
+  PetsFollowOwner(game, unit, p.nX, p.nY);
 }
 
 // ---------------------------------------------------------------------------

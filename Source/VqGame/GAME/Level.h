@@ -41,6 +41,19 @@ BOOL ClientSeesUnit(Unit* unit, ClientRecord* client);
 // client must have a view room.
 void ClientSendUnitIfOutOfView(ClientRecord* client, Unit* unit);
 
+// Moves a player to the entry of a level (entryKind picks the entry spot): a
+// teleport inside its act, an act change across acts. The player must have a
+// client. Nothing happens when no entry is found.
+void LevelWarpPlayer(KGAMEDATA* game, Unit* player, i32 levelId, i32 entryKind);
+inline void PlrMsgMovePlayerToLevel(KGAMEDATA* game, Unit* player, i32 levelId, i32 entryKind) {
+  LevelWarpPlayer(game, player, levelId, entryKind);
+}
+// The cross-act move: the client leaves the old act's world (its rooms
+// unloaded, 0x05), is told the new act (0x03, 0x53) and its rooms; the frame
+// then starts the act (0x04). Without an entry or a free spot there the
+// client stays in its act and state 4, and nothing is sent.
+void LevelChangeAct(KGAMEDATA* game, ClientRecord* client, i32 levelId, i32 entryKind);
+
 // Act records: built on first use and kept until the game is freed.
 void LevelCreateAct(KGAMEDATA* game, u8 act);
 void LevelEnsureAct(KGAMEDATA* game, u8 act);

@@ -814,6 +814,107 @@ void SCmdSendPlayerAppear(ClientRecord* client, u32 playerId, u8 playerClass, co
   m.Send(client);
 }
 
+void SCmdSendOwnStat(ClientRecord* client, u8 stat, u32 value) {
+  using L = NetMsgOwnStat;
+  u8 m[L::kDwordSize] = {};
+  u32 size = L::kDwordSize;
+  m[0] = L::kDwordId;
+  if (value <= 0xFF) {
+    m[0] = L::kByteId;
+    size = L::kByteSize;
+    m[L::kValue] = static_cast<u8>(value);
+  } else if (value <= 0xFFFF) {
+    m[0] = L::kWordId;
+    size = L::kWordSize;
+    KStore16(m + L::kValue, static_cast<u16>(value));
+  } else {
+    KStore32(m + L::kValue, value);
+  }
+  m[L::kStat] = stat;
+  SCmdAppendToClient(client, m, size);
+}
+
+namespace {
+constexpr u8 kVitalsFullId = 0x18, kVitalsId = 0x95, kStaminaId = 0x96;
+constexpr u32 kVitalsFullSize = 15, kVitalsSize = 13, kStaminaSize = 9;
+constexpr u8 kGoldGainId = 0x19, kExpByteId = 0x1A, kExpWordId = 0x1B, kExpTotalId = 0x1C;
+constexpr u8 kStatGold = 14;
+
+// The id and the bit-packed fields, low bits first; what the last byte does
+// not fill stays 0.
+struct Packed {
+  u8 b[kVitalsFullSize] = {};
+  BitBuffer bits;
+  explicit Packed(u8 id) {
+    BitBufferInit(&bits, b, static_cast<i32>(sizeof(b)));
+    BitBufferWrite(&bits, id, 8);
+  }
+  Packed& Put(u32 value, i32 n) {
+    BitBufferWrite(&bits, value & ((1u << n) - 1), n);
+    return *this;
+  }
+  Packed& Place(u16 x, u16 y, u8 dx, u8 dy) { return Put(x, 16).Put(y, 16).Put(dx, 8).Put(dy, 8); }
+};
+}  // namespace
+
+void SCmdSendPlayerVitalsFull(ClientRecord* client, u16 life, u16 mana, u16 stamina, u8 lifePercent, u8 manaPercent,
+                              u16 x, u16 y, u8 dx, u8 dy) {
+  Packed m(kVitalsFullId);
+  m.Put(life, 15).Put(mana, 15).Put(stamina, 15).Put(lifePercent, 7).Put(manaPercent, 7).Place(x, y, dx, dy);
+  SCmdAppendToClient(client, m.b, kVitalsFullSize);
+}
+
+void SCmdSendPlayerVitals(ClientRecord* client, u16 life, u16 mana, u16 stamina, u16 x, u16 y, u8 dx, u8 dy) {
+  Packed m(kVitalsId);
+  m.Put(life, 15).Put(mana, 15).Put(stamina, 15).Place(x, y, dx, dy);
+  SCmdAppendToClient(client, m.b, kVitalsSize);
+}
+
+void SCmdSendPlayerStamina(ClientRecord* client, u16 stamina, u16 x, u16 y, u8 dx, u8 dy) {
+  Packed m(kStaminaId);
+  m.Put(stamina, 15).Place(x, y, dx, dy);
+  SCmdAppendToClient(client, m.b, kStaminaSize);
+}
+
+void SCmdSendOwnGold(ClientRecord* client, u32 gold, u32 previous) {
+  const u32 gain = gold - previous;
+  if (gold > previous && gain <= 254) {
+    const u8 m[2] = {kGoldGainId, static_cast<u8>(gain)};
+    SCmdAppendToClient(client, m, sizeof(m));
+    return;
+  }
+  SCmdSendOwnStat(client, kStatGold, gold);
+}
+
+void SCmdSendOwnExperience(ClientRecord* client, u32 experience, u32 previous) {
+  const u32 d = experience - previous;
+  u8 m[5] = {};
+  u32 size = 0;
+  if (d < 255) {
+    m[0] = kExpByteId;
+    m[1] = static_cast<u8>(d);
+    size = 2;
+  } else if (d <= 65534) {
+    m[0] = kExpWordId;
+    KStore16(m + 1, static_cast<u16>(d));
+    size = 3;
+  } else {
+    m[0] = kExpTotalId;
+    KStore32(m + 1, experience);
+    size = 5;
+  }
+  SCmdAppendToClient(client, m, size);
+}
+
+void SCmdSendUnitStat(ClientRecord* client, u32 unitId, u8 stat, u32 value) {
+  using L = NetMsgUnitStat;
+  Msg<L> m(L::kId);
+  m.U32(L::kUnitId, unitId);
+  m.U8(L::kStat, stat);
+  m.U32(L::kValue, value);
+  m.Send(client);
+}
+
 void SCmdSendObjectOwner(KGAMEDATA* game, ClientRecord* client, u32 objectId, u32 linkedId) {
   using L = NetMsgObjectOwner;
   if (!game || !client) return;

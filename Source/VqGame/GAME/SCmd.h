@@ -170,6 +170,23 @@ void SCmdSendMonsterMoveToUnitEx(ClientRecord* client, Unit* monster, u8 kind, u
 // 0x82: the object's owner player (id and name), the object and a linked
 // unit's id (-1 none); nothing when the object or its owner player is gone.
 void SCmdSendObjectOwner(KGAMEDATA* game, ClientRecord* client, u32 objectId, u32 linkedId);
+// 0x1D, 0x1E or 0x1F by the width of the value: a stat of the client's own
+// player. 0x20: a stat of another unit.
+void SCmdSendOwnStat(ClientRecord* client, u8 stat, u32 value);
+void SCmdSendUnitStat(ClientRecord* client, u32 unitId, u8 stat, u32 value);
+// The own player's status, bit-packed: life, mana and stamina in whole points
+// (15 bits each), the percentages (7 bits), the position and the low bytes of
+// its offset to the path's target (0x18; 0x95 without the percentages; 0x96
+// the stamina alone).
+void SCmdSendPlayerVitalsFull(ClientRecord* client, u16 life, u16 mana, u16 stamina, u8 lifePercent, u8 manaPercent,
+                              u16 x, u16 y, u8 dx, u8 dy);
+void SCmdSendPlayerVitals(ClientRecord* client, u16 life, u16 mana, u16 stamina, u16 x, u16 y, u8 dx, u8 dy);
+void SCmdSendPlayerStamina(ClientRecord* client, u16 stamina, u16 x, u16 y, u8 dx, u8 dy);
+// Gold: a gain of 1-254 as 0x19, else stat 14 with the new amount. Experience:
+// a gain below 255 as 0x1A, up to 65534 as 0x1B, else (and any loss) the new
+// total as 0x1C.
+void SCmdSendOwnGold(ClientRecord* client, u32 gold, u32 previous);
+void SCmdSendOwnExperience(ClientRecord* client, u32 experience, u32 previous);
 // 0x21: the unit's skill with its base level and its level with bonuses.
 // Without a client a monster's skill goes to its owner player's client.
 void SCmdSendSkillLevel(ClientRecord* client, Unit* unit, i32 skill, i32 baseLevel, u8 flag);

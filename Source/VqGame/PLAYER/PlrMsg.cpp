@@ -66,12 +66,12 @@ constexpr ClientMessageHandler kLater = NotBuiltYet;
 }  // namespace
 
 const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
-    kNone,             R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      // 0x00
-    R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      // 0x04
+    kNone,             R(PlrMsgOnWalkToLocation, 0), R(PlrMsgOnWalkToUnit, 0), R(PlrMsgOnRunToLocation, 0),  // 0x00
+    R(PlrMsgOnRunToUnit, 0), R(kLater, 0), R(kLater, 0),      R(kLater, 0),      // 0x04
     R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(TakeWhenWellFormed, 0),  // 0x08
     R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      // 0x0C
-    R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(kLater, 1),      // 0x10
-    R(kLater, 0),      R(kLater, 0),      R(kLater, 1),      R(kLater, 1),      // 0x14
+    R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(PlrMsgOnInteract, 1),  // 0x10
+    R(kLater, 0),      R(kLater, 0),      R(PlrMsgOnInteractEx, 1), R(kLater, 1),  // 0x14
     R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x18
     R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x1C
     R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x20
@@ -86,10 +86,10 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(kLater, 1),      R(Refuse, 1),      R(kLater, 0),      R(kLater, 0),      // 0x44
     R(kLater, 1),      R(kLater, 0),      {nullptr, 1},      R(kLater, 0),      // 0x48
     R(kLater, 1),      R(kLater, 0),      {nullptr, 1},      R(kLater, 1),      // 0x4C
-    R(kLater, 1),      R(kLater, 0),      R(Refuse, 1),      R(kLater, 0),      // 0x50
-    R(kLater, 0),      {nullptr, 1},      {nullptr, 1},      {nullptr, 1},      // 0x54
+    R(kLater, 1),      R(kLater, 0),      R(Refuse, 1),      R(PlrMsgOnRunSwitch, 0),  // 0x50
+    R(PlrMsgOnWalkSwitch, 0), {nullptr, 1}, {nullptr, 1},    {nullptr, 1},      // 0x54
     R(kLater, 0),      R(kLater, 0),      {nullptr, 1},      {nullptr, 1},      // 0x58
-    {nullptr, 1},      R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      // 0x5C
+    {nullptr, 1},      R(kLater, 0),      R(kLater, 0),      R(PlrMsgOnReportPosition, 0),  // 0x5C
     R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x60
     kNone,             kNone,                                                   // 0x64
 };
@@ -175,7 +175,3 @@ i32 PlrMsgParseMoveToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 
   return r;
 }
 
-// stand-in (player messages): the stat messages come with the stat builders.
-void PlrMsgSendStat(Unit*, i32, i32, i32) {}
-// stand-in (player messages): sent with the stat sender.
-void PlrMsgSendPublicStats(Unit*, ClientRecord*) {}

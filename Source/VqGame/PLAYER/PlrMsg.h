@@ -43,6 +43,55 @@ inline constexpr i32 PLRMSG_SNAP_FRAMES = 25;
 // changed stat of the player to its own client.
 void PlrMsgSendStat(Unit* player, i32 stat, i32 value, i32 layer);
 
-// The player's public stats (67, 68, 12, 0, 2) to a client whose own player
-// it is not.
+// ---- player state to clients ----
+// One stat of a unit to the receiver player's client (which must exist): the
+// own-stat message for the receiver's own unit, the unit-stat message else.
+void PlrMsgSendStatTo(Unit* unit, i32 stat, i32 value, Unit* receiver);
+// The player's public stats (67, 68, 12, 0, 2), base values, to a client
+// whose own player it is not.
 void PlrMsgSendPublicStats(Unit* player, struct ClientRecord* client);
+// The message that tells a client what the player's mode is doing (walks and
+// runs are not told to the mover's own client).
+void PlrMsgSendModeMessage(KGAMEDATA* game, Unit* player, struct ClientRecord* client);
+// The own player's status to the receiver's client, kept in the client's
+// status block so that an unforced update stays quiet until life moved by a
+// tenth or the player moved on; 1 when the status was handled.
+i32 PlrMsgUpdatePlayerStatus(Unit* player, Unit* receiver, BOOL forced);
+// The percentages the status carries of a healing (state 100) and a mana
+// (state 106) effect still running; 0 without one, at most 100.
+i32 PlrMsgLifePercent(KGAMEDATA* game, Unit* player);
+i32 PlrMsgManaPercent(KGAMEDATA* game, Unit* player);
+// 0x0D with mode byte 19: the player's mode for a client being introduced.
+void PlrMsgSendPlayerMode(KGAMEDATA* game, Unit* player, struct ClientRecord* client);
+using PlrMsgModeSender = void (*)(KGAMEDATA* game, Unit* player, struct ClientRecord* client, u32 mode);
+struct PlayerModeMessageRow {
+  PlrMsgModeSender pfnSender;
+  u32 nLocationKind;  // the move kind toward a point
+  u32 nUnitKind;      // toward a unit
+};
+extern const PlayerModeMessageRow PlayerModeMessageTable[20];
+
+// ---- movement and interaction ----
+// A player's use of a unit (type, id); a nonzero mode word asks for its
+// second way. Too far to use: the player runs there and uses it on arrival.
+// The dispatcher's codes.
+i32 PlrMsgInteract(KGAMEDATA* game, Unit* player, u32 type, u32 id, u32 modeWord);
+inline i32 PlrMsgInteractWithUnit(KGAMEDATA* game, Unit* player, u32 type, u32 id, u32 modeWord) {
+  return PlrMsgInteract(game, player, type, id, modeWord);
+}
+// A run to the unit, with the interaction pending (marker: -1 or -2, or the
+// skill to use on arrival).
+void PlrMsgMoveToInteract(KGAMEDATA* game, Unit* player, u32 type, u32 id, i32 marker);
+// 0x15 with the player's position to the client.
+void PlrMsgSendPosition(Unit* player, struct ClientRecord* client, u8 flag);
+// The handlers: 0x01-0x04 walks and runs, 0x13 and 0x16 interaction, 0x53 and
+// 0x54 the run and walk switch, 0x5F the client's report of its position.
+i32 PlrMsgOnWalkToLocation(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnWalkToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnRunToLocation(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnRunToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnInteract(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnInteractEx(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnRunSwitch(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnWalkSwitch(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnReportPosition(KGAMEDATA* game, Unit* player, const u8* message, i32 length);

@@ -1,5 +1,8 @@
 #include "VqGame/SKILLS/Skills.h"
 
+#include <initializer_list>
+
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/MONSTER/Monster.h"
 
@@ -40,7 +43,12 @@ void SUnitEventFreeHooks(KGAMEDATA*, Unit* unit) {
 }
 
 // stand-in (skills: stat points).
-void PlayerInitClassStats(KGAMEDATA*, Unit*, i32) {}
+// stand-in (class stats): a new character gets only the speed rates a loaded
+// one has, so it walks, runs and swings at its class's pace.
+void PlayerInitClassStats(KGAMEDATA*, Unit* player, i32) {
+  if (!player) return;
+  for (i32 stat : {68, 67, 69}) StatsSetUnitStat(player, stat, 100, 0);
+}
 BOOL PlayerSpendStatPoint(KGAMEDATA*, Unit*, i32) { return 0; }
 
 BOOL MonsterTestTypeFlag(Unit* monster, u32 mask) {
@@ -67,3 +75,7 @@ void TargetsAddPlayer(KGAMEDATA*, Unit*, i32) {}
 void TargetsAddUnit(KGAMEDATA*, Unit*, i32, i32) {}
 void TargetsRemovePlayer(KGAMEDATA*, Unit*) {}
 void TargetsRemoveUnit(KGAMEDATA*, Unit*) {}
+
+// stand-in (skills): using a skill and its do-function come with them.
+void SkillsUseSkill(KGAMEDATA*, Unit*) {}
+void SkillsDoSkill(KGAMEDATA*, Unit*) {}

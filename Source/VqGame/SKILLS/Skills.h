@@ -25,6 +25,10 @@ void SkillsEndItemTarget(KGAMEDATA* game, Unit* player, Unit* item);
 BOOL SkillItemUseItem(KGAMEDATA* game, Unit* user, Unit* item, Unit* targetItem, i32 x, i32 y);
 Unit* SkillsCreatePortalObject(KGAMEDATA* game, Unit* unit, GameRoom* room, i32 x, i32 y, i32 destinationLevel,
                                i32 zero, i32 objectClass, i32 zero2);
+// The unit's used skill: its start (checks, server start function) and its
+// do-function (stand-ins until the skills are built).
+void SkillsUseSkill(KGAMEDATA* game, Unit* unit);
+void SkillsDoSkill(KGAMEDATA* game, Unit* unit);
 BOOL SkillsStartOnServer(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, u32 flags);
 void ItemAuraStart(KGAMEDATA* game, Unit* unit, u32 sourceItemId, i32 auraSkill, i32 level);
 void ItemAuraStop(KGAMEDATA* game, Unit* unit, u32 sourceItemId, i32 auraSkill);

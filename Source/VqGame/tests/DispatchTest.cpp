@@ -31,6 +31,19 @@ class Dispatch : public srvtest::UnitKit {
     UnitKit::SetUp();
     m_player = New(UNIT_PLAYER, 0, kPlace, kNeutral, 0, true);
     ASSERT_NE(m_player, nullptr);
+    // Every player the dispatcher sees has its client.
+    m_client = ClientCreate(m_game, 2, 0, "d", "");
+    ASSERT_NE(m_client, nullptr);
+    UnitGetPlayerData(m_player)->pClient = m_client;
+    ClientSetPlayerUnit(m_client, m_player);
+  }
+  void TearDown() override {
+    if (m_client) {
+      UnitGetPlayerData(m_player)->pClient = nullptr;
+      ClientQueueFreeAll(m_client);
+      ClientUnlinkAndFree(m_game, m_client);
+    }
+    UnitKit::TearDown();
   }
   // A message of the id, the length long, the rest zero.
   static std::vector<u8> Msg(u8 id, i32 length) {
@@ -55,6 +68,7 @@ class Dispatch : public srvtest::UnitKit {
   }
 
   Unit* m_player = nullptr;
+  ClientRecord* m_client = nullptr;
 };
 
 TEST_F(Dispatch, DispatchSweep) {
@@ -113,7 +127,10 @@ TEST_F(Dispatch, TheGamesOwnIdsAnswerAsTheTableSays) {
       {0x45, 9, 3}, {0x52, 5, 3},                 //
       {0x00, 1, 3}, {0x66, 1, 3}, {0xFF, 1, 3},   // outside the table
       {0x2B, 1, 3}, {0x64, 1, 3},                 // no handler
-      {0x01, 5, 0}, {0x01, 4, 3}, {0x01, 6, 3},   // later families: the length is checked
+      {0x01, 5, 1}, {0x01, 4, 3}, {0x01, 6, 3},   // a walk to (0, 0): out of reach
+      {0x53, 1, 0}, {0x53, 2, 3}, {0x5F, 5, 0},   // the switches and the report
+      {0x13, 9, 1}, {0x16, 13, 1},                // interaction with no unit
+      // later families: the length is checked
       {0x32, 17, 0}, {0x32, 16, 3},               //
   };
   for (const auto& c : kCases) EXPECT_EQ(Send(Msg(c.id, c.length)), c.result) << std::hex << int(c.id) << " " << c.length;
@@ -175,6 +192,7 @@ TEST_F(Dispatch, PointRangeIsASquareOverSixteenBitCoordinates) {
 }
 
 TEST_F(Dispatch, MoveToLocation) {
+  SUnitSetClient(m_player, nullptr);  // first without a client
   const i32 x = UnitGetX(m_player), y = UnitGetY(m_player);
   auto* data = static_cast<PlayerData*>(m_player->uTypeData);
   m_game->nFrame = 40;

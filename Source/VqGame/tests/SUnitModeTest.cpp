@@ -74,6 +74,8 @@ class SUnitMode : public srvtest::UnitKit {
   Unit* Playing(const Anim& a, bool player = false) {
     Unit* u = player ? Quiet(m_game, New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, PLRMODE_ATTACK1))
                      : New(UNIT_MONSTER, MonsterClass());
+    // Entering the world made the player neutral: back into the attack.
+    if (player && u) SUnitSetMode(m_game, u, PLRMODE_ATTACK1);
     auto& rec = m_records.emplace_back();
     std::memset(&rec, 0, sizeof(rec));
     for (u32 i = 0; i < a.Count(); ++i) rec.abEvents[a.codes[i].frame] = a.codes[i].code;
@@ -389,7 +391,7 @@ TEST_F(SUnitMode, TheSummaryNamesPlayersAndKeepsTheReservedWord) {
   EXPECT_EQ(s.dwType, 0u);
   EXPECT_EQ(s.dwClassId, 3u);
   EXPECT_EQ(s.dwUnitId, p->dwUnitId);
-  EXPECT_EQ(s.dwMode, 1u);
+  EXPECT_EQ(s.dwMode, p->dwMode);
   EXPECT_EQ(s.dwX, static_cast<u32>(UnitGetX(p)));
   EXPECT_EQ(s.dwOwnerType, 1u);
   EXPECT_EQ(s.dwOwnerId, 42u);

@@ -116,28 +116,30 @@ TEST_F(TimedEvent, FramesRunWhatIsDueInClassAndAddOrder) {
        },
        1,
        {{11, 2, 1, 5, 1, 0}, {11, 2, 1, 5, 2, 0}, {11, 2, 1, 5, 3, 0}}},
+      // Type 5 reaches every class's stand-in (the players' frame and end
+      // events are the player modes' own).
       {"missiles, players, monsters, objects, items",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
-         for (i32 t = 4; t >= 0; --t) EventAddToUnit(g, u[static_cast<u32>(t)], 0, 11, 0, 0);
+         for (i32 t = 4; t >= 0; --t) EventAddToUnit(g, u[static_cast<u32>(t)], 5, 11, 0, 0);
        },
        1,
-       {{11, 3, 1, 0, 0, 0}, {11, 0, 1, 0, 0, 0}, {11, 1, 1, 0, 0, 0}, {11, 2, 1, 0, 0, 0}, {11, 4, 1, 0, 0, 0}}},
+       {{11, 3, 1, 5, 0, 0}, {11, 0, 1, 5, 0, 0}, {11, 1, 1, 5, 0, 0}, {11, 2, 1, 5, 0, 0}, {11, 4, 1, 5, 0, 0}}},
       {"every-frame events run each frame, newest first, before the slot",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
-         EventAddToUnit(g, u[0], 1, 12, 9, 0);
-         EventAddEveryFrameToUnit(g, u[0], 2, 1, 0);
-         EventAdd(2, EVENT_EVERY_FRAME, g, u[0], nullptr, 2, 0);
+         EventAddToUnit(g, u[1], 1, 12, 9, 0);
+         EventAddEveryFrameToUnit(g, u[1], 2, 1, 0);
+         EventAdd(2, EVENT_EVERY_FRAME, g, u[1], nullptr, 2, 0);
        },
        2,
-       {{11, 0, 1, 2, 2, 0}, {11, 0, 1, 2, 1, 0}, {12, 0, 1, 2, 2, 0}, {12, 0, 1, 2, 1, 0}, {12, 0, 1, 1, 9, 0}}},
+       {{11, 1, 1, 2, 2, 0}, {11, 1, 1, 2, 1, 0}, {12, 1, 1, 2, 2, 0}, {12, 1, 1, 2, 1, 0}, {12, 1, 1, 1, 9, 0}}},
       {"types of 15 and more add nothing",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
-         EXPECT_EQ(EventAddToUnit(g, u[0], 15, 11, 0, 0), nullptr);
-         EXPECT_EQ(EventAddEveryFrameToUnit(g, u[0], 200, 0, 0), nullptr);
-         EventAddToUnit(g, u[0], 14, 11, 0, 0);
+         EXPECT_EQ(EventAddToUnit(g, u[1], 15, 11, 0, 0), nullptr);
+         EXPECT_EQ(EventAddEveryFrameToUnit(g, u[1], 200, 0, 0), nullptr);
+         EventAddToUnit(g, u[1], 14, 11, 0, 0);
        },
        1,
-       {{11, 0, 1, 14, 0, 0}}},
+       {{11, 1, 1, 14, 0, 0}}},
   };
   for (const Case& c : cases) {
     m_world.reset();

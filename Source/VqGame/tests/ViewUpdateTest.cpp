@@ -21,6 +21,9 @@
 #include "VqGame/GAME/Level.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitMove.h"
+#include "VqGame/GAME/Event.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqTest.h"
 #include "WorldGrid.h"
 #include "WorldKit.h"
@@ -160,7 +163,11 @@ TEST_F(ViewUpdate, WalkingIntoANeighbourLoadsAndUnloadsOnlyTheDifference) {
   ASSERT_EQ(n, 3u);
   for (u32 i = 0; i < n; ++i) {
     want.push_back("07 " + std::to_string(around[i]->tRoomCoords.nTileX));
-    if (around[i] == Room(0)) want.push_back(Ref("59", other));
+    // A player's introduction ends with its mode.
+    if (around[i] == Room(0)) {
+      want.push_back(Ref("59", other));
+      want.push_back("0d");
+    }
   }
   EXPECT_EQ(Sent(m_a), want);
   for (int r = 0; r < 3; ++r) EXPECT_EQ(Room(r)->nNumClients, 1u) << r;
@@ -262,7 +269,7 @@ TEST_F(ViewUpdate, ChangedUnitsGoToTheClientsThatSeeThemOnce) {
   missile->dwFlags |= LEVEL_UNIT_FLAG_REINTRODUCE;
   UnitMarkChanged(missile);
   ClientUpdateView(m_game, m_a);
-  EXPECT_EQ(Sent(m_a), (std::vector<std::string>{Ref("59", b), Ref("15", b) + " f0"}));
+  EXPECT_EQ(Sent(m_a), (std::vector<std::string>{Ref("59", b), "0d", Ref("15", b) + " f0"}));
   ClientUpdateView(m_game, m_b);
   const std::vector<std::string> gotB = Sent(m_b);
   EXPECT_EQ(std::count(gotB.begin(), gotB.end(), Ref("15", b) + " f0"), 0);
@@ -309,7 +316,8 @@ TEST_F(ViewUpdate, AUnitOutOfViewIsSentWhenTheRoomItCameFromIsUnseen) {
     Unit* u = Make(UNIT_PLAYER, k.from < 0 ? k.to : k.from);
     if (k.from >= 0) MoveTo(u, k.to);
     ClientSendUnitIfOutOfView(m_a, u);
-    EXPECT_EQ(Sent(m_a), k.sent ? std::vector<std::string>{Ref("59", u)} : std::vector<std::string>{})
+    const std::vector<std::string> introduced{Ref("59", u), "0d"};
+    EXPECT_EQ(Sent(m_a), k.sent ? introduced : std::vector<std::string>{})
         << k.from << " " << k.to;
   }
   // Never the client's own player.
@@ -357,6 +365,103 @@ TEST_F(ViewUpdate, BrokenInvariantsHalt) {
   ClientUpdateView(m_game, nullptr);
   ClientUpdateView(m_game, m_b);
   EXPECT_EQ(Sent(m_b), std::vector<std::string>{});
+}
+
+// Units moving: the merge of the old and new rooms' clients, and jumps.
+class UnitMove : public ViewUpdate {
+ protected:
+  // A player introduced to another player's client: 0x59, then its five
+  // public stats.
+  static std::vector<std::string> Intro(const Unit* u) {
+    std::vector<std::string> v{Ref("59", u)};
+    v.insert(v.end(), 5, "20");  // its public stats, then its mode
+    v.push_back("0d");
+    return v;
+  }
+  // A views room 0 (sees 0, 1), B views room 4 (sees 3, 4).
+  void Watch() {
+    UnitGetPlayerData(PlayerFor(m_a, 0))->pClient = m_a;
+    UnitGetPlayerData(PlayerFor(m_b, 4))->pClient = m_b;
+    ClientSetViewRoom(m_a, Room(0));
+    ClientSetViewRoom(m_b, Room(4));
+    Sent(m_a);
+    Sent(m_b);
+  }
+};
+
+TEST_F(UnitMove, TheOldAndNewRoomsClientsAreMerged) {
+  Watch();
+  const struct Case {
+    int from, to;
+    bool flag;
+    const char *a, *b;  // what each is sent: "59" introduced, "0a" removed
+  } cases[] = {
+      {1, 3, true, "0a", "59"}, {0, 1, true, "", ""}, {2, 3, true, "", "59"},
+      {1, 2, true, "0a", ""},   {1, 3, false, "", ""},
+  };
+  for (const Case& k : cases) {
+    Unit* u = Make(UNIT_PLAYER, k.from);
+    MoveTo(u, k.to);
+    if (!k.flag) UnitSetCollisionFlag(u, 0);
+    SUnitUpdateVisibility(m_game, u, Room(k.from));
+    const auto one = [&](const char* id) {
+      if (!*id) return std::vector<std::string>{};
+      return std::string(id) == "59" ? Intro(u) : std::vector<std::string>{Ref(id, u)};
+    };
+    EXPECT_EQ(Sent(m_a), one(k.a)) << k.from << " -> " << k.to;
+    EXPECT_EQ(Sent(m_b), one(k.b)) << k.from << " -> " << k.to;
+    EXPECT_EQ(UnitGetCollisionFlag(u), 0) << k.from << " -> " << k.to;
+  }
+  // A client is never told about its own player.
+  Unit* a = ClientGetPlayerUnit(m_a, 0);
+  MoveTo(a, 3);
+  SUnitUpdateVisibility(m_game, a, Room(0));
+  EXPECT_EQ(Sent(m_a), std::vector<std::string>{});
+  EXPECT_EQ(Sent(m_b), Intro(a));
+}
+
+TEST_F(UnitMove, ATeleportTellsItsOwnClientFirstAndKeepsATrail) {
+  Watch();
+  Unit* a = ClientGetPlayerUnit(m_a, 0);
+  PlayerData* d = UnitGetPlayerData(a);
+  i32 x = 0, y = 0;
+  Square(3, &x, &y);
+  // No room given and none around the player holds the point.
+  EXPECT_EQ(SUnitTeleport(m_game, a, nullptr, x, y, 0, 0), 0);
+  EXPECT_EQ(UnitGetRoom(a), Room(0));
+  EXPECT_EQ(Sent(m_a), std::vector<std::string>{});
+
+  ASSERT_EQ(SUnitTeleport(m_game, a, Room(3), x, y, 0, 0), 1);
+  EXPECT_EQ(UnitGetRoom(a), Room(3));
+  const std::vector<std::string> got = Sent(m_a);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got[0], Load(3));
+  EXPECT_EQ(Sent(m_b), Intro(a));
+  EXPECT_TRUE(a->dwFlagsEx & SUNIT_FLAGEX_JUMPED);
+  EXPECT_FALSE(a->dwFlagsEx & SUNIT_FLAGEX_JUMP_MARKED);
+  EXPECT_EQ(d->nTeleportX, UnitGetX(a));
+  EXPECT_EQ(d->nTeleportY, UnitGetY(a));
+  EXPECT_EQ(d->nRecentIndex, 1);
+  EXPECT_EQ(EventGetNextFrameOfType(a, SUNIT_TELEPORT_EVENT), m_game->nFrame + SUNIT_TELEPORT_FRAMES);
+  // A marked jump sets the other mark; the 21st overwrites the first entry.
+  for (int i = 1; i < 21; ++i) ASSERT_EQ(SUnitTeleport(m_game, a, Room(i % 2 ? 4 : 3), x + 40 * (i % 2), y, 0, 1), 1);
+  EXPECT_TRUE(a->dwFlagsEx & SUNIT_FLAGEX_JUMP_MARKED);
+  EXPECT_EQ(d->nRecentIndex, 1);
+  EXPECT_EQ(static_cast<i32>(d->adwRecentPairs[0][0]), UnitGetX(a));
+  // Fifty frames on the destination is forgotten.
+  EXPECT_EQ(SUnitTeleportExpired(m_game, a, SUNIT_TELEPORT_EVENT, 0, 0), 1);
+  EXPECT_EQ(d->nTeleportX, 0);
+  EXPECT_EQ(d->nTeleportY, 0);
+  EXPECT_EQ(EventGetNextFrameOfType(a, SUNIT_TELEPORT_EVENT), 0);
+  Sent(m_a);
+  Sent(m_b);
+
+  // Another unit: no load message, no trail, no event.
+  Unit* missile = Make(UNIT_MISSILE, 1);
+  ASSERT_EQ(SUnitTeleport(m_game, missile, Room(2), x - 40, y, 1, 0), 1);
+  EXPECT_EQ(EventGetNextFrameOfType(missile, SUNIT_TELEPORT_EVENT), 0);
+  EXPECT_EQ(SUnitTeleportExpired(m_game, missile, SUNIT_TELEPORT_EVENT, 0, 0), 0);
+  EXPECT_EQ(Sent(m_a), std::vector<std::string>{});
 }
 
 }  // namespace

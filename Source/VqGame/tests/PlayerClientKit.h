@@ -1,0 +1,65 @@
+// A player in a town room with its own client, which sees the player's room:
+// the fixture of the tests of what a player's requests send to its client.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "UnitKit.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Level.h"
+#include "VqGame/GAME/SCmd.h"
+#include "net/SRC/VqNet.h"
+
+namespace srvtest {
+
+class PlayerClientKit : public UnitKit {
+ protected:
+  void SetUp() override {
+    UnitKit::SetUp();
+    m_player = New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
+    ASSERT_NE(m_player, nullptr);
+    m_client = ClientCreate(m_game, 2, 0, "c", "");
+    ASSERT_NE(m_client, nullptr);
+    UnitGetPlayerData(m_player)->pClient = m_client;
+    ClientSetPlayerUnit(m_client, m_player);
+    ClientSetState(m_client, CLIENT_STATE_PLAYING);
+    ClientSetViewRoom(m_client, UnitGetRoom(m_player));
+    Ids();
+  }
+  void TearDown() override {
+    if (m_client) {
+      LevelRemoveClientFromRooms(m_client->pViewRoom, m_client);
+      ClientQueueFreeAll(m_client);
+      UnitGetPlayerData(m_player)->pClient = nullptr;
+      ClientUnlinkAndFree(m_game, m_client);
+    }
+    UnitKit::TearDown();
+  }
+  // The ids of the messages queued since the last call.
+  std::vector<u8> Ids() {
+    std::vector<u8> all;
+    for (ClientMessageBlock* b = ClientQueueGetHead(m_client); b; b = b->pNext)
+      all.insert(all.end(), b->abData, b->abData + b->nUsed);
+    ClientQueueFreeAll(m_client);
+    std::vector<u8> ids;
+    for (size_t at = 0; at < all.size();) {
+      u32 size = 0;
+      if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) {
+        ADD_FAILURE() << "uncut bytes at " << at;
+        break;
+      }
+      ids.push_back(all[at]);
+      at += size;
+    }
+    return ids;
+  }
+
+  Unit* m_player = nullptr;
+  ClientRecord* m_client = nullptr;
+};
+
+}  // namespace srvtest

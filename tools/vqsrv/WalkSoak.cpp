@@ -1,0 +1,196 @@
+#include "WalkSoak.h"
+
+#include <cmath>
+#include <vector>
+
+#include "CharLab.h"
+#include "SessionRun.h"
+#include "SrvScript.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Game.h"
+#include "media/VqCMPTileCache.h"
+
+namespace vqsrv {
+
+namespace {
+
+constexpr char kName[] = "Walker";
+constexpr i32 kReach = 30;       // targets lie within this many squares on each axis
+constexpr u32 kTriesPerTarget = 20;
+constexpr u32 kEnterFrames = 200;
+constexpr u32 kHistorySlots = 20;
+constexpr i64 kHistoryMinDistanceSq = 45;
+constexpr u32 kHistoryMinTicks = 25;
+constexpr i32 kSpeedShift = 4;  // the per-frame step is velocity << 4 in 16.16
+
+struct Sample {
+  i32 x = 0, y = 0;
+  u32 mode = 0;
+  i32 velocity = 0;
+  std::vector<PathPoint> points;
+  u8 historyIndex = 0;
+  u32 historyTick = 0;
+  u32 history[kHistorySlots][2] = {};
+};
+
+bool Look(Sample* s) {
+  KGAMEDATA* game = nullptr;
+  Unit* p = SessionLockPlayer(kName, &game);
+  if (!p) return false;
+  s->x = UnitGetX(p);
+  s->y = UnitGetY(p);
+  s->mode = p->dwMode;
+  const auto* path = static_cast<const UnitPath*>(p->hPath);
+  s->velocity = PathGetVelocity(path);
+  s->points.resize(static_cast<size_t>(PathGetSteps(path, nullptr)));
+  PathGetSteps(path, s->points.data());
+  const PlayerData* d = UnitGetPlayerData(p);
+  s->historyIndex = d->nRecentIndex;
+  s->historyTick = d->dwRecentTick;
+  for (u32 i = 0; i < kHistorySlots; ++i)
+    for (u32 k = 0; k < 2; ++k) s->history[i][k] = d->adwRecentPairs[i][k];
+  SrvUnlockGame(game);
+  return true;
+}
+
+// The frames a walk along the points takes: each leg at the path's speed,
+// the step landing on each point.
+u64 PathFrames(i32 x, i32 y, const std::vector<PathPoint>& points, i32 velocity) {
+  const double step = static_cast<double>(static_cast<i64>(velocity) << kSpeedShift) / 65536.0;
+  if (step <= 0) return ~0ull;
+  u64 frames = 0;
+  for (const PathPoint& p : points) {
+    const double leg = std::hypot(static_cast<double>(p.wX - x), static_cast<double>(p.wY - y));
+    frames += static_cast<u64>(std::ceil(leg / step - 1e-9));
+    x = p.wX;
+    y = p.wY;
+  }
+  return frames;
+}
+
+class Walker {
+ public:
+  explicit Walker(WalkSoakResult* out) : m_out(out), m_host(false, 0) {}
+
+  bool Enter(std::string* why) {
+    if (!m_host.Ok()) return *why = "the server's transport did not start", false;
+    SessionStep create, upload, enter;
+    if (!SessionParseLine(std::string("at 1 peer 1 create Soak 1 0 0 ") + kName + " 4", ".", &create, why) ||
+        !SessionParseLine("at 5 peer 1 enter", ".", &enter, why))
+      return false;
+    upload.frame = 3;
+    upload.peer = 1;
+    upload.messages = SessionUploadMessages(CharHeaderOnly(0, kName, 0));
+    for (const SessionStep* s : {&create, &upload, &enter}) {
+      while (m_frame < s->frame) Frame();
+      if (m_host.Send(*s, why) == ~0u) return false;
+    }
+    Sample now;
+    for (u32 f = 0; f < kEnterFrames; ++f) {
+      Frame();
+      if (Look(&now) && now.mode == PLRMODE_TOWNNEUTRAL) {
+        m_last = now;
+        return true;
+      }
+    }
+    return *why = "the walker did not come to stand in the town", false;
+  }
+
+  void Walk(RandomChooser& rng) {
+    const i32 tx = m_last.x + static_cast<i32>(rng.Next(2 * kReach + 1)) - kReach;
+    const i32 ty = m_last.y + static_cast<i32>(rng.Next(2 * kReach + 1)) - kReach;
+    if (tx < 0 || ty < 0 || (tx == m_last.x && ty == m_last.y)) return;
+    SessionStep walk;
+    std::string why;
+    SessionParseLine("at 1 peer 1 walk " + std::to_string(tx) + " " + std::to_string(ty), ".", &walk, &why);
+    const i32 x0 = m_last.x, y0 = m_last.y;
+    m_host.Send(walk, &why);
+    Sample s;
+    Frame();
+    if (!Look(&s)) return;
+    CheckHistory(s);
+    const bool counted = s.mode == PLRMODE_TOWNWALK && !s.points.empty() && s.points.back().wX == tx &&
+                         s.points.back().wY == ty;
+    const u64 expected = counted ? PathFrames(x0, y0, s.points, s.velocity) : 0;
+    u64 frames = 1;
+    const u64 cap = counted ? expected * 3 + 50 : 500;
+    while (s.mode != PLRMODE_TOWNNEUTRAL && frames < cap) {
+      Frame();
+      ++frames;
+      if (!Look(&s)) return;
+      CheckHistory(s);
+    }
+    m_last = s;
+    if (!counted) return;
+    ++m_out->targets;
+    const std::string where = "walk " + std::to_string(m_out->targets) + " to " + std::to_string(tx) + " " +
+                              std::to_string(ty) + ": ";
+    if (frames > expected + 2) Fault(&m_out->late, where + std::to_string(frames) + " frames, its path " +
+                                                      std::to_string(expected));
+    if (s.x != tx || s.y != ty || s.mode != PLRMODE_TOWNNEUTRAL)
+      Fault(&m_out->wrong, where + "ended at " + std::to_string(s.x) + " " + std::to_string(s.y) + " in mode " +
+                               std::to_string(s.mode));
+  }
+
+  bool Standing() const { return m_last.mode == PLRMODE_TOWNNEUTRAL; }
+
+ private:
+  void Frame() {
+    ++m_frame;
+    m_host.Frame();
+    m_host.Collect(m_frame, nullptr);
+    ++m_out->frames;
+  }
+
+  void Fault(u64* counter, const std::string& what) {
+    ++*counter;
+    if (m_out->first.empty()) m_out->first = what;
+  }
+
+  // Each new entry stands more than the rule's distance from the one before
+  // it and was taken more than its ticks after it; at most one a frame.
+  void CheckHistory(const Sample& s) {
+    if (s.historyIndex != m_last.historyIndex) {
+      const u32 added = (s.historyIndex + kHistorySlots - m_last.historyIndex) % kHistorySlots;
+      const u32 at = (s.historyIndex + kHistorySlots - 1) % kHistorySlots;
+      const u32 before = (at + kHistorySlots - 1) % kHistorySlots;
+      const i64 dx = static_cast<i64>(s.history[at][0]) - static_cast<i64>(s.history[before][0]);
+      const i64 dy = static_cast<i64>(s.history[at][1]) - static_cast<i64>(s.history[before][1]);
+      if (added != 1 || dx * dx + dy * dy <= kHistoryMinDistanceSq ||
+          (m_seenEntry && s.historyTick - m_last.historyTick <= kHistoryMinTicks))
+        Fault(&m_out->history, "history entry " + std::to_string(at) + " at frame " + std::to_string(m_frame));
+      m_seenEntry = true;
+    }
+    m_last.historyIndex = s.historyIndex;
+    m_last.historyTick = s.historyTick;
+  }
+
+  WalkSoakResult* m_out;
+  SessionServer m_host;
+  u32 m_frame = 0;
+  Sample m_last;
+  bool m_seenEntry = false;
+};
+
+}  // namespace
+
+bool RunWalkSoak(u32 seed, u32 targets, WalkSoakResult* out, std::string* why) {
+  *out = WalkSoakResult{};
+  SrvSetFixedSeed(static_cast<i32>(seed & 0x7FFFFFFF));
+  bool ok = false;
+  {
+    Walker walker(out);
+    RandomChooser rng(seed);
+    ok = walker.Enter(why);
+    for (u64 tries = 0; ok && out->targets < targets && tries < static_cast<u64>(targets) * kTriesPerTarget; ++tries)
+      walker.Walk(rng);
+  }
+  SrvSetFixedSeed(-1);
+  VqCMPTileProjectFreeAll();
+  return ok;
+}
+
+}  // namespace vqsrv
