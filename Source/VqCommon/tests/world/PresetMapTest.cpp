@@ -385,11 +385,11 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
   ASSERT_TRUE(StringTableLoad("ENG", 0));
   DataTablesSetBinOnly(0);
   DataTablesLoadLvlPrest(nullptr, 1);
-  // The town, the house, the gatehouse's three files and every maze chamber.
+  // The two towns, the house, the gatehouse's three files and every maze chamber.
   const std::string chambers = vqtest::ReadText(source + "/data/chambers.txt");
   i32 listed = 0;
   for (size_t at = 0; (at = chambers.find("\nchamber ", at)) != std::string::npos; ++at) ++listed;
-  EXPECT_EQ(PresetMapCacheCount(nullptr), 5 + listed);
+  EXPECT_EQ(PresetMapCacheCount(nullptr), 6 + listed);
 
   auto file = [](i32 def) { return DataTablesGetLvlPrestFiles(def)[0]; };
   auto cell = [](const u32* layer, const PresetMapFile* f, i32 x, i32 y) { return layer[y * (f->nSizeX + 1) + x]; };
