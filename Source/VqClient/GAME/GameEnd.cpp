@@ -225,10 +225,7 @@ BOOL ClientTimerRunning(ClientTimer* timer) {
   return 0;
 }
 
-BOOL ClientTimerExpired(ClientTimer* timer) {
-  if (timer->duration == 0) return 1;
-  return ClientTimerRunning(timer) ? 0 : 1;
-}
+BOOL ClientTimerExpired(ClientTimer* timer) { return ClientTimerRunning(timer) ? 0 : 1; }
 
 void ClientEndGameWithCode(u32 code) {
   if (ClientTimerRunning(&gEndTimer) || gCompleted || gExpansionPending || gExpansionShown) return;

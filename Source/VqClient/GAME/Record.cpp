@@ -145,11 +145,7 @@ void RecorderPlaybackStep() {
 }
 
 bool RecorderWriteFile() {
-  u32 blocks = 0, records = 0;
-  for (const RecorderBlock* b = &gFirst; b; b = b->next) {
-    ++blocks;
-    records += b->count;
-  }
+  const u32 blocks = RecorderCountBlocks(), records = RecorderCountRecords();
   u32 seed = 0;
   ClientGetActSeeds(&seed, nullptr);
   std::vector<u8> bytes(4 + RECORDER_HEADER_SIZE + static_cast<std::size_t>(records) * RECORDER_RECORD_SIZE);
