@@ -3,6 +3,7 @@
 // button, on the headless layer and the test clock.
 #include <gtest/gtest.h>
 
+#include "Corbel/Src/StringTable.h"
 #include "Exe/Options.h"
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
@@ -14,6 +15,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "media/VqGfx.h"
+#include "WorldKit.h"
 #include "media/testing/VqGfxTestRenderers.h"
 
 namespace {
@@ -196,6 +198,35 @@ TEST_F(ClientEndGameScreen, TheCompletedGamesScreenRunsUntilOkAndSendsTheModuleB
   GetScreenSize(&m_width, &m_height);
   EXPECT_EQ(m_width, 640);
   EXPECT_EQ(m_height, 480);
+}
+
+// The same screens over the sample kit: its texts and pictures.
+class ClientEndGameKit : public ClientEndGameScreen {
+ protected:
+  static void SetUpTestSuite() { vqtest::WorldKit::OpenKit(true); }
+  static void TearDownTestSuite() { vqtest::WorldKit::CloseKit(); }
+};
+
+TEST_F(ClientEndGameKit, EveryEndCodeHasItsMessage) {
+  for (u32 code = 0; code <= CLIENT_END_CODE_MAX; ++code) {
+    const char16_t* text = StringTableGetString(ClientEndMessageId(code, 0));
+    ASSERT_NE(text, nullptr) << code;
+    EXPECT_NE(text[0], u'\0') << "end code " << code;
+  }
+  for (u16 id = 5098; id <= 5102; ++id) EXPECT_NE(StringTableGetString(id)[0], u'\0') << id;
+}
+
+TEST_F(ClientEndGameKit, TheEndGameScreenDrawsThePictureAndTheButtonUntilOk) {
+  ClientSetGameCompleted();
+  EXPECT_EQ(EndGameScreen(0), 0u);
+  const u8* frame = vqgfxtest::MemoryFrame();
+  ASSERT_NE(frame, nullptr);
+  const i32 w = vqgfxtest::MemoryWidth(), h = vqgfxtest::MemoryHeight();
+  // The picture's top left cell, and the button's rim above its label.
+  EXPECT_NE(frame[10 * w + 10], 0);
+  EXPECT_EQ(frame[(h - 81) * w + w / 2 - 48], 1);
+  Send(PLAT_WM_KEYDOWN, 0, 0, 1);
+  EXPECT_EQ(EndGameScreen(1), 1u);
 }
 
 }  // namespace
