@@ -5,6 +5,7 @@
 
 #include "Corbel/Src/StringTable.h"
 #include "Exe/Options.h"
+#include "Platform/PlatDisplay.h"
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
@@ -128,9 +129,9 @@ class ClientEndGameScreen : public ClientEndGame {
   void SetUp() override {
     ClientEndGame::SetUp();
     vqgfxtest::InstallRenderer(1, vqgfxtest::MemoryRenderer());
-    ASSERT_EQ(VqGfxInitialize(nullptr, nullptr, 1, 1), 1u);
-    m_window = PlatWindowCreate(ClientWindowProc);
-    ASSERT_NE(m_window, 0u);
+    ASSERT_EQ(VqGfxInitialize(nullptr, ClientWindowProc, 1, 1), 1u);
+    ASSERT_NE(VqGfxCreateWindow(1, 0), 0u);
+    m_window = VqGfxGetWindow();
     ClientSetMainWindowForTest(m_window);
     GetScreenSize(&m_width, &m_height);
     RegisterHandlerTable(m_window, EndGameScreenInputTable, END_SCREEN_INPUT_ROWS);
@@ -138,7 +139,7 @@ class ClientEndGameScreen : public ClientEndGame {
   void TearDown() override {
     KMsgUnregisterAllWindows();
     ClientSetMainWindowForTest(0);
-    PlatWindowDestroy(m_window);
+    VqGfxDestroyWindow();
     VqGfxShutdown();
     vqgfxtest::ClearRenderers();
     ClientEndGame::TearDown();
@@ -200,11 +201,26 @@ TEST_F(ClientEndGameScreen, TheCompletedGamesScreenRunsUntilOkAndSendsTheModuleB
   EXPECT_EQ(m_height, 480);
 }
 
-// The same screens over the sample kit: its texts and pictures.
-class ClientEndGameKit : public ClientEndGameScreen {
+// The same screens over the sample kit, its texts and pictures, drawn by the
+// windowed software renderer.
+class ClientEndGameKit : public ClientEndGame {
  protected:
   static void SetUpTestSuite() { vqtest::WorldKit::OpenKit(true); }
   static void TearDownTestSuite() { vqtest::WorldKit::CloseKit(); }
+  void SetUp() override {
+    ClientEndGame::SetUp();
+    ASSERT_EQ(VqGfxInitialize(nullptr, ClientWindowProc, 1, 1), 1u);
+    ASSERT_NE(VqGfxCreateWindow(1, 0), 0u);
+    ClientSetMainWindowForTest(VqGfxGetWindow());
+    RegisterHandlerTable(VqGfxGetWindow(), EndGameScreenInputTable, END_SCREEN_INPUT_ROWS);
+  }
+  void TearDown() override {
+    KMsgUnregisterAllWindows();
+    ClientSetMainWindowForTest(0);
+    VqGfxDestroyWindow();
+    VqGfxShutdown();
+    ClientEndGame::TearDown();
+  }
 };
 
 TEST_F(ClientEndGameKit, EveryEndCodeHasItsMessage) {
@@ -218,15 +234,18 @@ TEST_F(ClientEndGameKit, EveryEndCodeHasItsMessage) {
 
 TEST_F(ClientEndGameKit, TheEndGameScreenDrawsThePictureAndTheButtonUntilOk) {
   ClientSetGameCompleted();
-  EXPECT_EQ(EndGameScreen(0), 0u);
-  const u8* frame = vqgfxtest::MemoryFrame();
-  ASSERT_NE(frame, nullptr);
-  const i32 w = vqgfxtest::MemoryWidth(), h = vqgfxtest::MemoryHeight();
-  // The picture's top left cell, and the button's rim above its label.
-  EXPECT_NE(frame[10 * w + 10], 0);
-  EXPECT_EQ(frame[(h - 81) * w + w / 2 - 48], 1);
-  Send(PLAT_WM_KEYDOWN, 0, 0, 1);
-  EXPECT_EQ(EndGameScreen(1), 1u);
+  // Past the palette's fade in.
+  for (u32 i = 0; i < 64; ++i) ASSERT_EQ(EndGameScreen(i), 0u);
+  std::vector<u8> rgb;
+  u32 w = 0, h = 0;
+  ASSERT_TRUE(PlatDisplayLastPresented(&rgb, &w, &h));
+  auto at = [&](u32 x, u32 y) { return std::vector<u8>(&rgb[(y * w + x) * 3], &rgb[(y * w + x) * 3] + 3); };
+  // The picture, and the button's left rim (index 1) beside its label.
+  EXPECT_NE(at(300, 150), std::vector<u8>(3, 0));
+  const PaletteEntry& rim = VqGfxGetKeptPalette()[1];
+  EXPECT_EQ(at(w / 2 - 48, h - 95), (std::vector<u8>{rim.red, rim.green, rim.blue}));
+  ClientWindowProc(VqGfxGetWindow(), PLAT_WM_KEYDOWN, 0, 1);
+  EXPECT_EQ(EndGameScreen(64), 1u);
 }
 
 }  // namespace

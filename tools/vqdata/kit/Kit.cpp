@@ -99,6 +99,8 @@ bool StringTables(Kit& kit, const fs::path& data, std::string* error) {
     for (const Table& t : tables) {
       fs::path source = language / (std::string(t.source) + ".txt");
       if (!fs::exists(source)) continue;
+      // An expansion archive makes the expansion count as installed.
+      if (std::string(t.archive) == "vqexp.yaq" && !kit.Expansion()) continue;
       std::string text;
       std::vector<StringEntry> entries;
       std::vector<u8> table;
@@ -271,6 +273,7 @@ bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::
     return Fail(error, "a broken set is a folder name of data/broken: " + broken);
   Kit kit;
   kit.SetBroken(broken);
+  kit.SetExpansion(expansion);
   for (const Step& step : kSteps)
     if (!step.run(kit, dataDir, error)) return false;
   // Nothing to compile from without texts.

@@ -33,9 +33,13 @@ class Kit {
   // The archive is written even when nothing is added to it.
   void Touch(const std::string& archive) { m_archives[archive]; }
   const std::string& Broken() const { return m_broken; }
+  // Whether the expansion's archives are made too.
+  void SetExpansion(bool expansion) { m_expansion = expansion; }
+  bool Expansion() const { return m_expansion; }
 
  private:
   std::string m_broken;
+  bool m_expansion = false;
   std::map<std::string, std::map<std::string, std::vector<u8>>> m_archives;
 };
 

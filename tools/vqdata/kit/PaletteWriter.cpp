@@ -133,9 +133,14 @@ bool AddPalettes(Kit& kit, const std::filesystem::path& data, std::string* error
     if (!ParsePaletteSource(text, palette, &why)) return Fail(error, source.string() + ": " + why);
     std::vector<u8> pl2 = BuildPl2(palette);
     if (pl2.empty()) return Fail(error, source.string() + ": the tables cannot be built");
-    std::string folder = "DATA\\GLOBAL\\palette\\act" + std::to_string(act) + "\\";
-    kit.Add("vqdata.yaq", folder + "pal.pl2", std::move(pl2));
-    kit.Add("vqdata.yaq", folder + "pal.dat", BuildPalDat(palette));
+    std::vector<std::string> folders = {"act" + std::to_string(act)};
+    // The end-game screen's pictures are drawn in act 1's colours.
+    if (act == 1) folders.insert(folders.end(), {"endgame", "endgame2"});
+    for (const std::string& name : folders) {
+      std::string folder = "DATA\\GLOBAL\\palette\\" + name + "\\";
+      kit.Add("vqdata.yaq", folder + "pal.pl2", pl2);
+      kit.Add("vqdata.yaq", folder + "pal.dat", BuildPalDat(palette));
+    }
   }
   return true;
 }

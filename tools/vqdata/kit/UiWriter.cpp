@@ -41,7 +41,50 @@ u8 BackgroundPixel(u32 x, u32 y) {
   return Ramp(32, 0.26 - 0.18 * (ly - 200) / 56, x, y);
 }
 
+// A dawn over the same hills: the sky from blue into the brown ramp's gold
+// near the horizon.
+u8 DawnPixel(u32 x, u32 y, u32 height) {
+  const double t = static_cast<double>(y) / height;
+  if (t < 0.45) return Ramp(128, 0.1 + t, x, y);
+  if (t < 0.7) return Ramp(32, 0.9 - (t - 0.45), x, y);
+  const double hill = 0.72 + 0.04 * std::sin(x * 0.013) + 0.02 * std::sin(x * 0.041 + 0.7);
+  return t < hill ? Ramp(32, 0.7, x, y) : Ramp(32, 0.3 - 0.2 * (t - hill), x, y);
+}
+
 }  // namespace
+
+std::vector<u8> BuildEndGamePicture(u32 columns, u32 rows) {
+  std::vector<CelFrameImage> frames;
+  for (u32 row = 0; row < rows; ++row)
+    for (u32 col = 0; col < columns; ++col) {
+      CelFrameImage f;
+      f.width = f.height = kTile;
+      f.pixels.resize(kTile * kTile);
+      for (u32 y = 0; y < kTile; ++y)
+        for (u32 x = 0; x < kTile; ++x)
+          f.pixels[y * kTile + x] = DawnPixel(col * kTile + x, row * kTile + y, rows * kTile);
+      frames.push_back(std::move(f));
+    }
+  return BuildCelFromFrames(frames);
+}
+
+std::vector<u8> BuildEndGameButton() {
+  constexpr u32 kW = 96, kH = 32;
+  std::vector<CelFrameImage> frames;
+  for (u32 pressed = 0; pressed < 2; ++pressed) {
+    CelFrameImage f;
+    f.width = kW;
+    f.height = kH;
+    f.pixels.resize(kW * kH);
+    for (u32 y = 0; y < kH; ++y)
+      for (u32 x = 0; x < kW; ++x) {
+        const bool rim = x == 0 || y == 0 || x == kW - 1 || y == kH - 1;
+        f.pixels[y * kW + x] = rim ? 1 : Ramp(0, pressed ? 0.25 : 0.5 - 0.2 * y / kH, x, y);
+      }
+    frames.push_back(std::move(f));
+  }
+  return BuildCelFromFrames(frames);
+}
 
 std::vector<u8> BuildLaunchBackground() {
   std::vector<CelFrameImage> frames;
@@ -99,6 +142,9 @@ std::vector<u8> BuildPointer() {
 bool AddUiGraphics(Kit& kit, const std::filesystem::path&, std::string*) {
   kit.Add("vqdata.yaq", kLaunchBackgroundFile, BuildLaunchBackground());
   kit.Add("vqdata.yaq", kPointerFile, BuildPointer());
+  kit.Add("vqdata.yaq", kEndGameFile, BuildEndGamePicture(4, 2));
+  kit.Add("vqdata.yaq", kEndGame2File, BuildEndGamePicture(4, 3));
+  kit.Add("vqdata.yaq", kEndGameOkFile, BuildEndGameButton());
   return true;
 }
 

@@ -15,13 +15,24 @@ class Kit;
 
 inline constexpr const char* kLaunchBackgroundFile = "DATA\\GLOBAL\\UI\\Launch\\Background.vc6";
 inline constexpr const char* kPointerFile = "DATA\\GLOBAL\\UI\\Cursor\\Pointer.vc6";
+// The end-game screen: the classic picture (8 frames of 256 x 256), the
+// expansion's (12 frames, four a row) and the OK button (96 x 32, frame 1
+// pressed).
+inline constexpr const char* kEndGameFile = "DATA\\GLOBAL\\UI\\MENU\\endgame.vc6";
+inline constexpr const char* kEndGame2File = "DATA\\GLOBAL\\UI\\MENU\\endgame2.vc6";
+inline constexpr const char* kEndGameOkFile = "DATA\\GLOBAL\\UI\\MENU\\endgameok.vc6";
 
 // Each frame's bottom row lands at the drawing point (offset 0, 0).
 std::vector<u8> BuildLaunchBackground();
 // One 32 x 32 frame whose tip (top left pixel) lands at the drawing point.
 std::vector<u8> BuildPointer();
 
-// Both cels into vqdata.yaq.
+// A picture of columns x rows frames of 256 x 256, row by row; the bottom row
+// of each frame lands at the drawing point.
+std::vector<u8> BuildEndGamePicture(u32 columns, u32 rows);
+std::vector<u8> BuildEndGameButton();
+
+// The cels into vqdata.yaq.
 bool AddUiGraphics(Kit& kit, const std::filesystem::path& data, std::string* error);
 
 }  // namespace vqdata

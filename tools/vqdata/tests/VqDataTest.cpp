@@ -78,9 +78,11 @@ TEST(Vqdata, MakeWritesTheArchivesTheGameOpens) {
   EXPECT_EQ(Extract(out / "vqdata.yaq", "data\\local\\use"), std::vector<u8>{0});
 }
 
-// The expansion's archives are placeholders: present and readable, empty.
-TEST(Vqdata, ExpansionPlaceholders) {
-  vqtest::TempDir out;
+// The expansion's archives: its string table in vqexp.yaq, the others empty
+// placeholders; a kit made without the expansion has none of them, so the
+// expansion does not count as installed there.
+TEST(Vqdata, ExpansionArchives) {
+  vqtest::TempDir out, classic;
   vqtest::RunResult r = Vqdata({"make", out.Path(), "--expansion"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   for (const char* a : {"vqexp.yaq", "vqXmusic.yaq", "vqXtalk.yaq", "vqXvideo.yaq"}) {
@@ -88,7 +90,12 @@ TEST(Vqdata, ExpansionPlaceholders) {
     std::string error;
     EXPECT_TRUE(reader.Open(out / a, &error)) << a << ": " << error;
   }
+  EXPECT_FALSE(Extract(out / "vqexp.yaq", "data\\local\\lng\\ENG\\expansionstring.tbl").empty());
   EXPECT_TRUE(fs::exists(out / "vqchar.yaq"));
+
+  r = Vqdata({"make", classic.Path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(fs::exists(classic / "vqexp.yaq"));
 }
 
 TEST(Vqdata, LooseTextFilesGetCrLf) {
