@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "Corbel/Src/CrashReporter.h"
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "Platform/PlatCrash.h"
@@ -40,6 +41,8 @@ void Usage(std::FILE* out) {
                "  killreport sends a segmentation fault to the thread that writes crash reports\n"
                "  heap      faults inside the heap, holding the lock of one of operator new's heaps\n"
                "  logheap   faults inside the heap, holding the lock of the log messages' heap\n"
+               "  callback  writes through a null pointer with a pre-crash callback installed,\n"
+               "            which says \"crashtest: callback ran\" on standard error\n"
                "A fault ends it with status 255 and a crash report; 3 means the heap kept no\n"
                "free block where this program looks for one.\n");
 }
@@ -152,6 +155,12 @@ __attribute__((no_sanitize("address"))) int FaultInsideTheHeap(const char* kName
   return 3;
 }
 
+void SayCallbackRan() {
+  static const char kLine[] = "crashtest: callback ran\n";
+  ssize_t ignored = write(2, kLine, sizeof(kLine) - 1);
+  (void)ignored;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,6 +201,9 @@ int main(int argc, char** argv) {
     return FaultInsideTheHeap("operator new", 12);  // the heap of blocks of 2048 to 4095 bytes
   } else if (std::strcmp(kind, "logheap") == 0) {
     return FaultInsideTheHeap("LogManager::Message", KERR_LINE_OBJECT);
+  } else if (std::strcmp(kind, "callback") == 0) {
+    if (SetCrashCallback(SayCallbackRan) != nullptr) return 1;
+    WriteNull();
   } else if (std::strcmp(kind, "halt") == 0) {
     ErrorHalt("", reinterpret_cast<const void*>(0x12AB34CDu), 77);
   }

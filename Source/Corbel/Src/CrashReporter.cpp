@@ -62,6 +62,7 @@ const ExceptionNameRow kExceptionNames[] = {
 std::atomic<CrashHandler> gHandler{nullptr};
 std::atomic<void*> gUserData{nullptr};
 std::atomic<int> gCrashEntries{-1};
+std::atomic<CrashCallback> gCrashCallback{nullptr};
 std::atomic<int> gFatalEntries{-1};
 std::atomic<PlatExceptionFilter> gPreviousFilter{nullptr};
 
@@ -419,8 +420,12 @@ int CrashFaultFilter(const PlatFault* fault) {
   return AskHandler(&info);
 }
 
+CrashCallback SetCrashCallback(CrashCallback callback) { return gCrashCallback.exchange(callback); }
+
 int CrashHandleException(CrashInfo* info, void*) {
   if (gCrashEntries.fetch_add(1) != -1) return 2;
+  // Taken away first: a callback that faults itself is not run twice.
+  if (CrashCallback callback = gCrashCallback.exchange(nullptr)) callback();
   ErrorSetReporting(1);
   static quenby::Report report;
   if (!report.Open("Crash.txt")) {

@@ -97,6 +97,13 @@ void CrashSetHandler(CrashHandler handler, void* userData);
 // exception's filter runs on the raising thread, the fault's on the crash thread.
 int CrashExceptionFilter(const PlatExceptionInfo* exception);
 int CrashFaultFilter(const PlatFault* fault);
+// Runs before the crash report of a fault, on the crash thread while the
+// faulting thread waits: it may touch only what stays sound in a broken
+// program (descriptors opened beforehand, async-signal-safe calls).
+using CrashCallback = void (*)();
+// Installs the pre-crash callback (null for none) and answers the one it
+// replaces; a callback that wants the old one run calls it itself.
+CrashCallback SetCrashCallback(CrashCallback callback);
 // The crash flow: writes the report and ends the process with exit code 0xFFFFFFFF.
 int CrashHandleException(CrashInfo* info, void* userData);
 // The fatal-error flow: writes the report and returns to the caller, which ends

@@ -201,6 +201,24 @@ void ReadTree(const std::string& folder, std::vector<std::pair<std::string, std:
   }
 }
 
+// The pre-crash callback runs once, before the report is written, and the
+// report is still whole.
+TEST(CrashReportProgram, ThePreCrashCallbackRunsBeforeTheReport) {
+  vqtest::TempRoot root;
+  const vqtest::RunResult r = RunIn(root, {vqtest::BinDir() + "/crashtest", "callback"});
+  EXPECT_EQ(r.exitCode, 255) << r.err;
+  const std::size_t ran = r.err.find("crashtest: callback ran\n");
+  ASSERT_NE(ran, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("crashtest: callback ran", ran + 1), std::string::npos);
+  const std::size_t report = r.err.find("Crash report: ");
+  ASSERT_NE(report, std::string::npos) << r.err;
+  EXPECT_LT(ran, report);
+  const std::vector<std::string> folders = ReportFolders(root);
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(Section(vqtest::ReadText(folders[0] + "/Crash.txt"), "<Inspector.Summary:>\n", "<:Inspector.Summary>"),
+            std::vector<std::string>{"ACCESS_VIOLATION"});
+}
+
 TEST(CrashReportProgram, NoEnvironmentValueReachesTheLogOrTheReport) {
   // The program starts with a small environment whose first value is known, so
   // the strings lie right above the stack a fault of the main thread dumps.

@@ -490,6 +490,7 @@ i32 ClientGameSession() {
   if (ClientIsEndTimerRunning() && !ClientIsGameCompleted() && !ClientIsExpansionEndingPending())
     PumpMessages(ClientEndWait);
   if (RecorderIsRecordRequested()) RecorderWriteFile();
+  RecorderEndRecording();
   const BOOL inputTaken = ClientRunEndScreens();
 
   ClientShutdown();

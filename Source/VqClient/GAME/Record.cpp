@@ -1,7 +1,13 @@
 #include "VqClient/GAME/Record.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <vector>
 
+#include "Corbel/Src/CrashReporter.h"
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "Platform/PlatFile.h"
@@ -30,6 +36,14 @@ BOOL gRecording = 0;
 BOOL gPlaying = 0;
 u32 gEndFrame = 0;
 u32 gActSeed = 0;
+
+// The crash write's file, opened when recording starts: a crashed program may
+// only write to it and rename it.
+int gCrashFd = -1;
+char gCrashTemp[4096];
+char gCrashPath[4096];
+CrashCallback gReplacedCrashCallback = nullptr;
+BOOL gCrashCallbackInstalled = 0;
 
 RecorderBlock* NewBlock() {
   auto* block = static_cast<RecorderBlock*>(MEM_ALLOC(sizeof(RecorderBlock)));
@@ -67,6 +81,64 @@ bool Recorded(u32 message) {
 void StopPlayback() {
   gPlaybackRequested = 0;
   gPlaying = 0;
+}
+
+void StoreHeader(u8* p, u32 blocks, u32 records) {
+  u32 seed = 0;
+  ClientGetActSeeds(&seed, nullptr);
+  KStore32(p, RECORDER_HEADER_SIZE);
+  KStore32(p + 4, RECORDER_VERSION);
+  KStore32(p + 8, blocks);
+  KStore32(p + 12, records);
+  KStore32(p + 16, ClientGetGameFrame());
+  KStore32(p + 20, seed);
+}
+
+void StoreRecord(u8* p, const RecorderRecord& r) {
+  KStore32(p, r.frame);
+  KStore32(p + 4, r.message);
+  KStore32(p + 8, r.wparam);
+  KStore32(p + 12, r.lparam);
+}
+
+bool WriteAll(int fd, const u8* p, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void OpenCrashFile() {
+  const std::string path = RecorderFilePath();
+  const int a = std::snprintf(gCrashPath, sizeof(gCrashPath), "%s", path.c_str());
+  const int b = std::snprintf(gCrashTemp, sizeof(gCrashTemp), "%s.crash", path.c_str());
+  if (a < 0 || b < 0 || static_cast<std::size_t>(b) >= sizeof(gCrashTemp)) {
+    LogPrintf("Recorder: the path %s is too long; a crash will not keep the recording.", path.c_str());
+    return;
+  }
+  PlatMakeDirs(PlatGetFolder(PLAT_FOLDER_STATE).c_str());
+  gCrashFd = ::open(gCrashTemp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (gCrashFd < 0) LogPrintf("Recorder: cannot open %s; a crash will not keep the recording.", gCrashTemp);
+}
+
+void CloseCrashFile() {
+  if (gCrashFd < 0) return;
+  ::close(gCrashFd);
+  ::unlink(gCrashTemp);
+  gCrashFd = -1;
+}
+
+void RemoveCrashCallback() {
+  if (!gCrashCallbackInstalled) return;
+  SetCrashCallback(gReplacedCrashCallback);
+  gReplacedCrashCallback = nullptr;
+  gCrashCallbackInstalled = 0;
 }
 
 }  // namespace
@@ -112,7 +184,38 @@ void RecorderStartSession() {
     RecorderStartRecording();
 }
 
-void RecorderStartRecording() { gRecording = 1; }
+void RecorderStartRecording() {
+  gRecording = 1;
+  if (gCrashCallbackInstalled) return;
+  OpenCrashFile();
+  gReplacedCrashCallback = SetCrashCallback(RecorderOnCrash);
+  gCrashCallbackInstalled = 1;
+}
+
+void RecorderEndRecording() {
+  gRecording = 0;
+  RemoveCrashCallback();
+  CloseCrashFile();
+}
+
+void RecorderOnCrash() {
+  if (gCrashFd >= 0) {
+    u8 header[4 + RECORDER_HEADER_SIZE];
+    StoreHeader(header, RecorderCountBlocks(), RecorderCountRecords());
+    bool ok = WriteAll(gCrashFd, header, sizeof(header));
+    u8 bytes[RECORDER_BLOCK_RECORDS * RECORDER_RECORD_SIZE];
+    for (const RecorderBlock* b = &gFirst; ok && b; b = b->next) {
+      const u32 count = b->count <= RECORDER_BLOCK_RECORDS ? b->count : RECORDER_BLOCK_RECORDS;
+      for (u32 i = 0; i < count; ++i) StoreRecord(bytes + i * RECORDER_RECORD_SIZE, b->records[i]);
+      ok = WriteAll(gCrashFd, bytes, count * RECORDER_RECORD_SIZE);
+    }
+    ok = ok && ::fsync(gCrashFd) == 0;
+    ::close(gCrashFd);
+    gCrashFd = -1;
+    if (!ok || ::rename(gCrashTemp, gCrashPath) != 0) ::unlink(gCrashTemp);
+  }
+  if (gReplacedCrashCallback) gReplacedCrashCallback();
+}
 
 void RecorderPlaybackStep() {
   if (!gPlaying || !gCurrent) return;
@@ -145,25 +248,13 @@ void RecorderPlaybackStep() {
 }
 
 bool RecorderWriteFile() {
-  const u32 blocks = RecorderCountBlocks(), records = RecorderCountRecords();
-  u32 seed = 0;
-  ClientGetActSeeds(&seed, nullptr);
+  const u32 records = RecorderCountRecords();
   std::vector<u8> bytes(4 + RECORDER_HEADER_SIZE + static_cast<std::size_t>(records) * RECORDER_RECORD_SIZE);
   u8* p = bytes.data();
-  KStore32(p, RECORDER_HEADER_SIZE);
-  KStore32(p + 4, RECORDER_VERSION);
-  KStore32(p + 8, blocks);
-  KStore32(p + 12, records);
-  KStore32(p + 16, ClientGetGameFrame());
-  KStore32(p + 20, seed);
+  StoreHeader(p, RecorderCountBlocks(), records);
   p += 4 + RECORDER_HEADER_SIZE;
   for (const RecorderBlock* b = &gFirst; b; b = b->next)
-    for (u32 i = 0; i < b->count; ++i, p += RECORDER_RECORD_SIZE) {
-      KStore32(p, b->records[i].frame);
-      KStore32(p + 4, b->records[i].message);
-      KStore32(p + 8, b->records[i].wparam);
-      KStore32(p + 12, b->records[i].lparam);
-    }
+    for (u32 i = 0; i < b->count; ++i, p += RECORDER_RECORD_SIZE) StoreRecord(p, b->records[i]);
   const std::string path = RecorderFilePath();
   PlatMakeDirs(PlatGetFolder(PLAT_FOLDER_STATE).c_str());
   if (!PlatFileWriteAtomic(path.c_str(), bytes.data(), bytes.size())) {
@@ -226,6 +317,7 @@ void RecorderFreeBlocks() {
 }
 
 void RecorderReset() {
+  RecorderEndRecording();
   RecorderFreeBlocks();
   gRecordRequested = gPlaybackRequested = gRecording = gPlaying = 0;
   gEndFrame = gActSeed = 0;

@@ -37,7 +37,14 @@ BOOL RecorderIsRecording();
 void RecorderRecordMessage(u32 message, u64 wparam, u64 lparam);
 // The session's start: playback, or recording, as asked.
 void RecorderStartSession();
+// Recording on, and the pre-crash callback installed with its file opened, so
+// that a crash still leaves the recording behind.
 void RecorderStartRecording();
+// Recording off at the session's end: the pre-crash callback it replaced back.
+void RecorderEndRecording();
+// The pre-crash callback: writes "Record.dr1" through the file opened at the
+// start, then runs the callback it replaced.
+void RecorderOnCrash();
 // Replays the records due at this game frame to the main window's handlers.
 void RecorderPlaybackStep();
 // Writes "Record.dr1" (replacing an old one); false with a log line when it

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Corbel/Src/CrashReporter.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KBytes.h"
@@ -134,6 +135,33 @@ TEST_F(ClientRecorder, ARecordingOf1200MessagesIsThreeBlocksAndPlaysAtItsFrames)
   }
   // The end frame of the file ends playing.
   EXPECT_FALSE(RecorderIsPlaying());
+}
+
+int gEarlierCallbackRuns = 0;
+void EarlierCallback() { ++gEarlierCallbackRuns; }
+
+// A crash while recording leaves the same file as the session's end would,
+// written through the file opened at the start, and the callback it replaced
+// still runs; the session's end puts that callback back.
+TEST_F(ClientRecorder, ACrashKeepsTheRecordingAndRunsTheReplacedCallback) {
+  gEarlierCallbackRuns = 0;
+  SetCrashCallback(EarlierCallback);
+  Record(700);
+  CrashCallback installed = SetCrashCallback(nullptr);
+  EXPECT_EQ(installed, &RecorderOnCrash);
+  SetCrashCallback(installed);
+
+  installed();
+  EXPECT_EQ(gEarlierCallbackRuns, 1);
+  const std::vector<u8> crashed = FileBytes();
+  ASSERT_EQ(crashed.size(), 24u + 700u * 16u);
+  ASSERT_TRUE(RecorderWriteFile());
+  EXPECT_EQ(crashed, FileBytes());
+
+  RecorderEndRecording();
+  EXPECT_FALSE(RecorderIsRecording());
+  EXPECT_EQ(SetCrashCallback(nullptr), &EarlierCallback);
+  EXPECT_FALSE(PlatFileExists((RecorderFilePath() + ".crash").c_str()));
 }
 
 TEST_F(ClientRecorder, DuringPlaybackLiveInputMissesTheGameButACloseReachesIt) {
