@@ -15,9 +15,13 @@
 #include "Platform/PlatPng.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/InProc.h"
 #include "WorldDump.h"
@@ -39,6 +43,29 @@ std::string TraceLine(u32 frame, u32 direction, const u8* bytes, u32 length) {
   }
   line += '\n';
   return line;
+}
+
+std::string StateLine(u32 frame) {
+  char text[256];
+  int n = 0;
+  Unit* u = GetPlayerUnit();
+  if (u) {
+    GameRoom* room = UnitGetRoom(u);
+    n = std::snprintf(text, sizeof(text), "%u mode %u x %d y %d level ", frame, u->dwMode, UnitGetX(u), UnitGetY(u));
+    n += room ? std::snprintf(text + n, sizeof(text) - n, "%d", DungeonGetLevelId(room))
+              : std::snprintf(text + n, sizeof(text) - n, "-");
+  } else {
+    n = std::snprintf(text, sizeof(text), "%u mode - x - y - level -", frame);
+  }
+  if (const WorldAct* act = ClientGetCurrentAct()) {
+    u32 seed = 0, rooms = 0;
+    ClientGetActSeeds(&seed, nullptr);
+    for (const GameRoom* r = ActGetFirstRoom(act); r; r = r->ptNextInAct) ++rooms;
+    std::snprintf(text + n, sizeof(text) - n, " act %u seed 0x%x rooms %u\n", ClientGetActNumber(), seed, rooms);
+  } else {
+    std::snprintf(text + n, sizeof(text) - n, " act - seed - rooms -\n");
+  }
+  return text;
 }
 
 // ---------------------------------------------------------------------------

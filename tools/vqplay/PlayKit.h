@@ -21,6 +21,11 @@ std::string TraceLine(u32 frame, u32 direction, const u8* bytes, u32 length);
 using TraceOut = void (*)(u32 direction, const u8* bytes, u32 length);
 void ServerTapsInstall(TraceOut out);
 
+// After a game step: "FRAME mode M x X y Y level L act A seed 0xS rooms N"
+// (the controlled unit, its level, the client's act and its rooms; - for
+// none) with its line end.
+std::string StateLine(u32 frame);
+
 enum class Side { kServer, kClient };
 // The levels of every room active on the client now, lowest level id first,
 // in the level dump's layout-only form without its side line and cut to
