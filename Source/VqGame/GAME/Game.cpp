@@ -418,7 +418,8 @@ void PumpList(Receive receive, SrvMessageHandler handler) {
     u32 clientId = static_cast<u32>(buffer[0]) | static_cast<u32>(buffer[1]) << 8 |
                    static_cast<u32>(buffer[2]) << 16 | static_cast<u32>(buffer[3]) << 24;
     if (size <= 0) continue;
-    if (SrvReceiveTap tap = gReceiveTap.load(std::memory_order_relaxed)) tap(clientId, buffer + 4, static_cast<u32>(size));
+    if (SrvReceiveTap tap = gReceiveTap.load(std::memory_order_relaxed))
+      tap(clientId, buffer + 4, static_cast<u32>(size));
     handler(clientId, buffer + 4, static_cast<u32>(size));
   }
 }
