@@ -20,15 +20,15 @@ void RunSteps(benchmark::State& state, bool watched) {
     state.SkipWithError(why.c_str());
     return;
   }
-  size_t pixels = 0;
+  vqtest::HarnessFrame frame;
   for (auto _ : state) {
     if (h.Step(1) != 1) {
       state.SkipWithError("the session ended");
       break;
     }
-    if (watched) pixels += h.Frame().pixels.size();
+    if (watched) h.Frame(&frame);
+    benchmark::DoNotOptimize(frame.pixels.data());
   }
-  benchmark::DoNotOptimize(pixels);
   h.Leave();
 }
 

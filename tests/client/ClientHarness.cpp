@@ -262,8 +262,12 @@ bool ClientHarness::Script(const std::vector<std::string>& lines, std::string* w
 
 HarnessFrame ClientHarness::Frame() const {
   HarnessFrame f;
-  if (!playkit::LastFrame(&f.pixels, &f.palette, &f.width, &f.height)) return HarnessFrame{};
+  if (!Frame(&f)) return HarnessFrame{};
   return f;
+}
+
+bool ClientHarness::Frame(HarnessFrame* out) const {
+  return playkit::LastFrame(&out->pixels, &out->palette, &out->width, &out->height);
 }
 
 const std::string& ClientHarness::ClientTrace() const {

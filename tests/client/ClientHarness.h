@@ -59,6 +59,9 @@ class ClientHarness {
 
   // What the frame path presented last; empty before the first frame.
   HarnessFrame Frame() const;
+  // The same into a frame kept by the caller (its buffers reused); false
+  // before the first frame.
+  bool Frame(HarnessFrame* out) const;
   // "FRAME c2s|s2c ID HEX" lines: the client's transport, and the server's
   // pump and sends for the in-process client.
   const std::string& ClientTrace() const;

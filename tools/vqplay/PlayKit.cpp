@@ -111,8 +111,10 @@ struct RoomRect {
   i32 x, y, w, h;
 };
 
-// The dump of one level cut to the rooms at the given tile corners.
-std::string CutToRooms(const std::string& dump, const std::set<std::pair<i32, i32>>& corners) {
+}  // namespace
+
+std::string CutLevelToRooms(const std::string& dump, const std::vector<std::pair<i32, i32>>& cornerList) {
+  const std::set<std::pair<i32, i32>> corners(cornerList.begin(), cornerList.end());
   std::vector<RoomRect> kept;
   std::istringstream in(dump);
   std::string line, out;
@@ -146,15 +148,13 @@ std::string CutToRooms(const std::string& dump, const std::set<std::pair<i32, i3
   return out;
 }
 
-}  // namespace
-
 std::string LevelText(Side side) {
   WorldAct* clientAct = ClientGetCurrentAct();
   if (!clientAct) return std::string();
-  std::map<i32, std::set<std::pair<i32, i32>>> levels;
+  std::map<i32, std::vector<std::pair<i32, i32>>> levels;
   for (const GameRoom* r = ActGetFirstRoom(clientAct); r; r = r->ptNextInAct) {
     const DrlgRoom* d = r->ptDrlgRoom;
-    if (d && d->ptDrlgLevel) levels[d->ptDrlgLevel->eLevelId].insert({d->nTileX, d->nTileY});
+    if (d && d->ptDrlgLevel) levels[d->ptDrlgLevel->eLevelId].push_back({d->nTileX, d->nTileY});
   }
   WorldAct* act = clientAct;
   if (side == Side::kServer) {
@@ -171,7 +171,7 @@ std::string LevelText(Side side) {
       out += "level " + std::to_string(id) + " missing\n";
       continue;
     }
-    out += CutToRooms(vqworld::DumpLevel(level, true), corners);
+    out += CutLevelToRooms(vqworld::DumpLevel(level, true), corners);
   }
   return out;
 }

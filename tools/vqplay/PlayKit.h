@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/PlatTypes.h"
@@ -33,6 +34,10 @@ enum class Side { kServer, kClient };
 // tiles). The server's side takes the same levels from the in-process game's
 // act. Empty when the client has no act, or the server no game.
 std::string LevelText(Side side);
+// One level's dump cut so: the side line goes, the room blocks of rooms whose
+// top-left tile is not among corners go, and so do the tiles outside the
+// rooms kept; every other line stays.
+std::string CutLevelToRooms(const std::string& dump, const std::vector<std::pair<i32, i32>>& corners);
 
 // Compares a client trace with a server trace: the c2s lines, the s2c system
 // messages (ids 0xAF up, which the client reads from their own queue first)
