@@ -57,6 +57,12 @@ TEST(ClientHarness, TenStepsTracedOnBothSidesAndTheSidesAgree) {
   std::string out;
   EXPECT_EQ(playkit::CompareTraces(h.ClientTrace(), h.ServerTrace(), &out), 0) << out;
 
+  const HarnessFrame frame = h.Frame();
+  EXPECT_EQ(frame.width, 640u);
+  EXPECT_EQ(frame.height, 480u);
+  EXPECT_EQ(frame.pixels.size(), size_t{640} * 480);
+  EXPECT_EQ(frame.palette.size(), 1024u);
+
   const std::string server = h.DumpLevel(HarnessSide::kServer);
   EXPECT_EQ(server.rfind("level 1 ", 0), 0u) << server.substr(0, 200);
   EXPECT_EQ(server, h.DumpLevel(HarnessSide::kClient));
@@ -68,6 +74,7 @@ TEST(ClientHarness, TenStepsTracedOnBothSidesAndTheSidesAgree) {
 TEST(ClientHarness, NothingRunsOutsideASession) {
   ClientHarness h;
   EXPECT_EQ(h.Step(1), 0u);
+  EXPECT_TRUE(h.ClientTrace().empty());
   EXPECT_FALSE(h.Post(PLAT_WM_CLOSE, 0, 0));
   EXPECT_EQ(h.Leave(), -1);
   ASSERT_TRUE(h.Start());
