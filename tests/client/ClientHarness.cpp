@@ -117,12 +117,14 @@ void OnFrameHook() {
 void ClientHarness::Session::RunGame() {
   PlatLayerSetHeadless(true);
   PlatTestClockEnable(true);
+  GameSetBackgroundLoads(0);
   std::string line = "-expand -w -gametype " + std::to_string(options.gameType) + " -seed " +
                      std::to_string(options.seed) + " -name " + options.name + " -" + options.charClass;
   for (const std::string& o : options.gameOptions) line += " " + o;
   char program[] = "harness";
   char* args[2] = {program, line.data()};
   const int result = GameMain(2, args);
+  GameSetBackgroundLoads(1);
   std::lock_guard<std::mutex> lock(mutex);
   status = result;
   ended = true;
