@@ -17,6 +17,11 @@ namespace {
 
 constexpr u32 kSteps = 200;
 constexpr size_t kMaxEvents = 64;
+// Keys the layer knows: letters, digits, Escape, Enter, Space, Tab, the
+// arrows, F1-F12 and the modifiers.
+constexpr u8 kKeys[] = {0x41, 0x42, 0x43, 0x44, 0x45, 0x49, 0x4D, 0x51, 0x53, 0x57, 0x5A, 0x30, 0x31, 0x39,
+                        0x1B, 0x0D, 0x20, 0x09, 0x25, 0x26, 0x27, 0x28, 0x70, 0x71, 0x7B, 0x10, 0x11, 0x12};
+constexpr int kNotches[] = {-3, -2, -1, 1, 2, 3};
 
 std::vector<std::string> ScriptOf(const uint8_t* data, size_t size) {
   std::vector<std::string> lines;
@@ -31,11 +36,11 @@ std::vector<std::string> ScriptOf(const uint8_t* data, size_t size) {
       case 2: event = "lup"; break;
       case 3: event = "rdown"; break;
       case 4: event = "rup"; break;
-      case 5: event = "key " + std::to_string(a); break;
-      case 6: event = "keyup " + std::to_string(a); break;
-      case 7: event = "wheel " + std::to_string(static_cast<int>(a % 7) - 3); break;
+      case 5: event = "key " + std::to_string(kKeys[a % sizeof(kKeys)]); break;
+      case 6: event = "keyup " + std::to_string(kKeys[a % sizeof(kKeys)]); break;
+      case 7: event = "wheel " + std::to_string(kNotches[a % 6]); break;
       case 8: event = "activate " + std::to_string(a & 1); break;
-      default: event = "char " + std::to_string(a); break;
+      default: event = "char " + std::to_string(0x20 + a % 0x5F); break;
     }
     lines.push_back("at " + std::to_string(at) + " " + event);
   }
