@@ -99,6 +99,9 @@ void OnFrame(u32 steps, bool last) {
 
 void Close() {
   playkit::ServerTapsInstall(nullptr);
+  if (!gOut.pngPath.empty() && !gOut.pngWritten)
+    std::fprintf(stderr, "vqplay: the run ended before step %lld: %s is not written\n", gOut.pngAt,
+                 gOut.pngPath.c_str());
   if (gOut.serverTrace) std::fclose(gOut.serverTrace);
   gOut.serverTrace = nullptr;
   for (int s = 0; s < 2; ++s) {
