@@ -1,5 +1,6 @@
 #include "Exe/GameMain.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -320,6 +321,12 @@ u32 ModuleRunLoopStep(StartOptions* options) {
   return next;
 }
 
+namespace {
+std::atomic<BOOL> gBackgroundLoads{1};
+}  // namespace
+
+void GameSetBackgroundLoads(BOOL background) { gBackgroundLoads.store(background); }
+
 int GameRun(void* instance, StartOptions* options, u32 startMode) {
   if (options->crashApp) {
     // Exercises the crash handler.
@@ -329,7 +336,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   gCurrentMode = startMode;
 
   FileSystemStart(options->direct, 0);
-  AsyncDataStart(1);
+  AsyncDataStart(gBackgroundLoads.load());
   HuffmanInit();
 
   if (gCurrentMode != MODE_SERVER) {

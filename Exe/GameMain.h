@@ -43,6 +43,11 @@ u32 ModuleRunLoopStep(StartOptions* options);
 // The system-survey step of start-up.
 void SurveyProgramPrepare();
 
+// Whether GameRun starts the data loader with its background thread (the
+// default); a test session loads everything at once, so that no frame depends
+// on a thread's timing.
+void GameSetBackgroundLoads(BOOL background);
+
 // The module table (rows 0..5) and the current mode, for tests.
 ModuleEntry* GameGetModuleTable();
 u32 GameGetCurrentMode();

@@ -12,6 +12,11 @@ namespace {
 std::atomic<TQSERVER*> gServer{nullptr};
 std::atomic<u32> gMode{0};
 std::atomic<u32> gLocalClientData{0};
+std::atomic<NetServerSendTap> gSendTap{nullptr};
+
+void Tap(u32 clientId, const u8* bytes, u32 length) {
+  if (NetServerSendTap tap = gSendTap.load(std::memory_order_relaxed)) tap(clientId, bytes, length);
+}
 
 // The process's client transport reaches the in-process server through this.
 class LocalLink : public NetLocalServer {
@@ -32,6 +37,7 @@ u32 PlainSend(TQSERVER* server, u32 clientId, const u8* bytes, u32 length) {
 u32 Send(TQSERVER* server, u32 sendMode, u32 clientId, const u8* bytes, u32 length) {
   if (length > NET_MAX_MESSAGE) ERROR_HALT(__LINE__);
   if (!server || !bytes || length == 0) return 0;
+  Tap(clientId, bytes, length);
   if (QSIsInProcess(server)) {
     NetClientDeliverLocal(bytes, length);
     return length;
@@ -219,6 +225,8 @@ i32 NetServerReceiveControlMessage(void* buffer, u32 capacity) {
   return QSReceiveMessage(gServer.load(), NET_LIST_CONTROL, buffer, capacity);
 }
 
+void NetServerSetSendTap(NetServerSendTap tap) { gSendTap.store(tap); }
+
 u32 NetServerSendToClient(u32 sendMode, u32 clientId, const u8* bytes, u32 length) {
   return Send(gServer.load(), sendMode, clientId, bytes, length);
 }
@@ -284,6 +292,7 @@ u32 NetServerOnClientClosed(TQSERVER* server, u32 clientId) {
 }
 
 u32 NetServerDeliverLocal(TQSERVER*, const u8* bytes, u32 length) {
+  if (bytes && length) Tap(NET_LOCAL_CLIENT, bytes, length);
   NetClientDeliverLocal(bytes, length);
   return 1;
 }

@@ -57,6 +57,10 @@ i32 NetServerReceiveControlMessage(void* buffer, u32 capacity);
 // Bytes handed to the queue server (the length, or the frame's length), 0
 // when it refused them. A length above 516 is a broken invariant.
 u32 NetServerSendToClient(u32 sendMode, u32 clientId, const u8* bytes, u32 length);
+// Sees every send to a client (the bytes before framing, the in-process
+// client as client 0) as it is handed on: a driver's trace; null removes it.
+using NetServerSendTap = void (*)(u32 clientId, const u8* bytes, u32 length);
+void NetServerSetSendTap(NetServerSendTap tap);
 // Queues bytes as if the client (or client 0) had sent them: 1 when queued.
 BOOL NetServerInjectMessage(const u8* bytes, u32 length, u32 clientId);
 BOOL NetServerInjectLocal(const u8* bytes, u32 length);

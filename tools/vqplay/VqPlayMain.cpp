@@ -29,6 +29,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "CharLab.h"
+#include "PlayOutputs.h"
 
 namespace {
 
@@ -36,7 +37,9 @@ constexpr const char* kTool = "vqplay";
 constexpr const char* kHelp =
     "usage: vqplay DATADIR run [--gametype 0|1] [--seed N] [--name NAME] [--class ama|sor|nec|pal|bar]\n"
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
+    "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]\n"
     "              [--refuse-local-start] [-- GAME-OPTIONS]\n"
+    "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
     "\"vqdata make DATADIR\"), headless and on the test clock. A character without a save\n"
     "file is made new, as the front end's character creation does.\n"
@@ -51,9 +54,23 @@ constexpr const char* kHelp =
     "  --trace FILE   one line per message through the client's transport: FRAME c2s|s2c ID HEX\n"
     "  --state FILE   after each game step: FRAME mode M x X y Y level L act A seed 0xS rooms N\n"
     "                 (the controlled unit, its level, the client's act and its rooms; - for none)\n"
+    "  --server-trace FILE  the same lines as the server saw them: each message its pump\n"
+    "                 handed on (c2s) and each message it sent (s2c) for the in-process client\n"
+    "  --dump-level server:FILE|client:FILE  at the last step, the levels of every room\n"
+    "                 active on the client, as \"vqworld gen --layout-only\" prints them\n"
+    "                 without the side line and cut to those rooms, from that side's act\n"
+    "  --png-at STEP:FILE  the frame presented at game step STEP as a PNG file\n"
     "  --refuse-local-start  the transport refuses the in-process start\n"
     "  -- OPTIONS     further options of the game program\n"
-    "Exit status: 0 when the client module ended, 1 on bad arguments, 255 on a fatal error.\n";
+    "Script lines (one event a line; MS on the layer clock from the first shown window;\n"
+    "blank lines and lines starting with # are skipped):\n"
+    "  at MS key VK | keyup VK | char CODE | text \"UTF-8\" | move X Y | ldown | lup |\n"
+    "        rdown | rup | wheel NOTCHES | close | activate 0|1\n"
+    "compare: the c2s lines, the s2c system messages (ids af up) and the other s2c lines\n"
+    "of both traces, each in order, frames aside: prints \"equal c2s N s2c M\" (exit 0)\n"
+    "or the first line that differs (exit 2).\n"
+    "Exit status: 0 when the client module ended, 1 on bad arguments or a bad script (the\n"
+    "option or \"vqplay: line N: why\", nothing written), 255 on a fatal error.\n";
 
 // A game that is not ended this many frames after the close gets a quit
 // message, so a missing answer of the server cannot hang the probe (the
@@ -133,7 +150,9 @@ void OnFrame() {
   const u32 steps = ClientGetGameFrame();
   if (gRun.state && steps != gRun.lastStep) WriteState();
   gRun.lastStep = steps;
-  if (!gRun.closed && (steps >= gRun.closeAfter || (steps == 0 && gRun.frames >= gRun.closeAfter))) {
+  const bool last = !gRun.closed && (steps >= gRun.closeAfter || (steps == 0 && gRun.frames >= gRun.closeAfter));
+  playout::OnFrame(steps, last);
+  if (last) {
     gRun.closed = true;
     gRun.closedAt = gRun.frames;
     PlatPostMessage(ClientGetMainWindow(), PLAT_WM_CLOSE, 0, 0);
@@ -177,6 +196,7 @@ bool ClassSwitch(const std::string& name, std::string* out) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (toolargs::WantsHelp(args)) return toolargs::Help(kHelp);
+  if (!args.empty() && args[0] == "compare") return playout::CompareMain(args);
   if (args.size() < 2 || args[1] != "run") return toolargs::Fail(kTool, "usage: vqplay DATADIR run [options] (--help)");
   char* absolute = realpath(args[0].c_str(), nullptr);
   if (!absolute) return toolargs::Fail(kTool, "no data folder " + args[0]);
@@ -192,8 +212,10 @@ int main(int argc, char** argv) {
       *out = args[++i];
       return true;
     };
-    std::string v;
-    if (a == "--") {
+    std::string v, why;
+    if (const int taken = playout::ParseOption(args, &i, &why)) {
+      if (taken < 0) return toolargs::Fail(kTool, why);
+    } else if (a == "--") {
       for (size_t k = i + 1; k < args.size(); ++k) extra += " " + args[k];
       break;
     } else if (a == "--gametype") {
@@ -225,6 +247,8 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::string why;
+  if (!script.empty() && !playout::CheckScriptFile(script, &why)) return toolargs::Fail(kTool, why);
   toolroot::UseTemporaryRoot(kTool);
   PlatSetInstallFolder(dir.c_str());
   if (!script.empty()) setenv("VQ_INPUT_SCRIPT", script.c_str(), 1);
@@ -237,6 +261,7 @@ int main(int argc, char** argv) {
     return toolargs::Fail(kTool, "cannot write " + tracePath);
   if (!statePath.empty() && !(gRun.state = std::fopen(statePath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + statePath);
+  if (!playout::Open(&gRun.frames, &why)) return toolargs::Fail(kTool, why);
   // Line by line, so a run that halts still leaves what it wrote.
   for (std::FILE* f : {gRun.log, gRun.trace, gRun.state})
     if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
@@ -258,6 +283,7 @@ int main(int argc, char** argv) {
   char program[] = "vqplay";
   char* gameArgs[2] = {program, line};
   const int status = GameMain(2, gameArgs);
+  playout::Close();
   if (gRun.log) std::fclose(gRun.log);
   if (gRun.trace) std::fclose(gRun.trace);
   if (gRun.state) std::fclose(gRun.state);

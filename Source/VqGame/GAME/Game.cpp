@@ -398,6 +398,7 @@ constexpr u32 kTickMask = 0x7FFFFFFFu;
 
 const SrvPumpHandlers kDefaultHandlers = {CCmdProcessConnectionMessage, ProcessClientMessage, SrvProcessControlMessage};
 std::atomic<const SrvPumpHandlers*> gHandlers{&kDefaultHandlers};
+std::atomic<SrvReceiveTap> gReceiveTap{nullptr};
 
 u64 PassTime(u64 start) {
   const u64 t = PlatQueryPerformanceCounter() - start;
@@ -416,7 +417,10 @@ void PumpList(Receive receive, SrvMessageHandler handler) {
     if (static_cast<u32>(size) > sizeof(buffer) - 4) continue;
     u32 clientId = static_cast<u32>(buffer[0]) | static_cast<u32>(buffer[1]) << 8 |
                    static_cast<u32>(buffer[2]) << 16 | static_cast<u32>(buffer[3]) << 24;
-    if (size > 0) handler(clientId, buffer + 4, static_cast<u32>(size));
+    if (size <= 0) continue;
+    if (SrvReceiveTap tap = gReceiveTap.load(std::memory_order_relaxed))
+      tap(clientId, buffer + 4, static_cast<u32>(size));
+    handler(clientId, buffer + 4, static_cast<u32>(size));
   }
 }
 
@@ -535,6 +539,8 @@ bool IsHostedGame(const KGAMEDATA* game) { return game->bGameType == 1 || game->
 void SrvSetPumpHandlers(const SrvPumpHandlers* handlers) {
   gHandlers.store(handlers ? handlers : &kDefaultHandlers);
 }
+
+void SrvSetReceiveTap(SrvReceiveTap tap) { gReceiveTap.store(tap); }
 
 void SrvPumpNetMessages() {
   const SrvPumpHandlers* h = gHandlers.load();

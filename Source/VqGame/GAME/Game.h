@@ -191,6 +191,10 @@ struct SrvPumpHandlers {
   SrvMessageHandler control;     // id 0xFF
 };
 void SrvSetPumpHandlers(const SrvPumpHandlers* handlers);
+// Sees every message the pump hands on, before its handler (a driver's
+// trace); null removes it.
+using SrvReceiveTap = void (*)(u32 clientId, const u8* message, u32 length);
+void SrvSetReceiveTap(SrvReceiveTap tap);
 
 void SrvPumpNetMessages();
 // 0 when no frame was due or no game ran, else the performance-counter time

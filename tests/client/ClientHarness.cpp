@@ -1,0 +1,318 @@
+#include "ClientHarness.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "CharLab.h"
+#include "Exe/GameMain.h"
+#include "Platform/PlatFile.h"
+#include "Platform/PlatFolders.h"
+#include "Platform/PlatInput.h"
+#include "Platform/PlatTime.h"
+#include "Platform/PlatWindow.h"
+#include "PlayKit.h"
+#include "VqClient/CORE/ClientModule.h"
+#include "VqClient/CORE/ClientPump.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/SCmd.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "VqTest.h"
+
+namespace vqtest {
+
+namespace {
+
+// A session that takes no game step in this many frames gives the test its
+// turn back (Start fails, Step returns short).
+constexpr u32 kStallFrames = 20000;
+// A game not ended this many frames after Leave's close gets a quit message.
+constexpr u32 kEndGraceFrames = 20000;
+constexpr u32 kExpansionCharacter = 0x20;
+constexpr const char* kClasses[] = {"ama", "sor", "nec", "pal", "bar"};
+
+// The sample kit: the build's, or else one made once per test program.
+const std::string& KitDir(std::string* why) {
+  static TempDir dir;
+  static std::string path;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+#ifdef VQ_HARNESS_KIT
+    if (Exists(std::string(VQ_HARNESS_KIT) + "/made")) path = VQ_HARNESS_KIT;
+#endif
+    if (path.empty()) {
+      // The kit's own maker compiles the tables' twins, as a start without
+      // compiling needs them.
+      const RunResult r =
+          RunProgram({BinDir() + "/vqdata", "make", dir / "kit"}, {"VHARUNE2_ROOT=" + dir / "root"});
+      if (r.exitCode == 0)
+        path = dir / "kit";
+      else
+        *why = "vqdata make: " + r.err;
+    }
+  }
+  if (path.empty() && why->empty()) *why = "no sample kit";
+  return path;
+}
+
+u32 EndRun(StartOptions*) { return MODE_END; }
+ModuleInterface gEnd = {EndRun};
+ModuleInterface* EndGet(void*) { return &gEnd; }
+void EndRelease() {}
+
+}  // namespace
+
+struct ClientHarness::Session {
+  HarnessOptions options;
+  std::vector<PlatInputEvent> script;
+  std::unique_ptr<TempRoot> root;
+  std::thread game;
+
+  std::mutex mutex;
+  std::condition_variable turn;
+  bool gameTurn = false;  // the game runs; the test waits
+  bool ended = false;
+  bool left = false;
+  int status = -1;
+
+  // Written by the game thread in its turn only.
+  u32 frames = 0;
+  u32 steps = 0;
+  u32 target = 1;
+  u32 framesAtStep = 0;
+  bool saveMade = false;
+  bool leaving = false;
+  u32 leftAt = 0;
+  bool quitPosted = false;
+  struct Message {
+    u32 message, wParam, lParam;
+  };
+  std::vector<Message> posts;
+  std::string clientTrace, serverTrace, state;
+
+  void RunGame();
+  void OnFrame();
+  void GiveTurnBack();
+  // From the test: lets the game run until it gives the turn back or ends.
+  void RunUntilTurn();
+};
+
+namespace {
+ClientHarness::Session* gSession = nullptr;
+
+void OnClientTrace(u32 direction, const u8* bytes, u32 length) {
+  if (gSession && gSession->options.taps)
+    gSession->clientTrace += playkit::TraceLine(gSession->frames, direction, bytes, length);
+}
+void OnServerTrace(u32 direction, const u8* bytes, u32 length) {
+  if (gSession) gSession->serverTrace += playkit::TraceLine(gSession->frames, direction, bytes, length);
+}
+void OnFrameHook() {
+  if (gSession) gSession->OnFrame();
+}
+}  // namespace
+
+void ClientHarness::Session::RunGame() {
+  PlatLayerSetHeadless(true);
+  PlatTestClockEnable(true);
+  GameSetBackgroundLoads(0);
+  std::string line = "-expand -w -gametype " + std::to_string(options.gameType) + " -seed " +
+                     std::to_string(options.seed) + " -name " + options.name + " -" + options.charClass;
+  for (const std::string& o : options.gameOptions) line += " " + o;
+  char program[] = "harness";
+  char* args[2] = {program, line.data()};
+  const int result = GameMain(2, args);
+  GameSetBackgroundLoads(1);
+  std::lock_guard<std::mutex> lock(mutex);
+  status = result;
+  ended = true;
+  gameTurn = false;
+  turn.notify_all();
+}
+
+void ClientHarness::Session::GiveTurnBack() {
+  std::unique_lock<std::mutex> lock(mutex);
+  gameTurn = false;
+  turn.notify_all();
+  turn.wait(lock, [&] { return gameTurn; });
+}
+
+void ClientHarness::Session::RunUntilTurn() {
+  std::unique_lock<std::mutex> lock(mutex);
+  if (ended) return;
+  gameTurn = true;
+  turn.notify_all();
+  turn.wait(lock, [&] { return !gameTurn; });
+}
+
+void ClientHarness::Session::OnFrame() {
+  ++frames;
+  if (!saveMade) {
+    // The character's file as the front end's creation writes it, once the
+    // data tables are read.
+    saveMade = true;
+    const std::string path = PlrSaveFilePath(options.name.c_str());
+    u8 charClass = 0;
+    for (u8 c = 0; c < 5; ++c)
+      if (options.charClass == kClasses[c]) charClass = c;
+    if (!path.empty() && !PlatFileExists(path.c_str())) {
+      const std::vector<u8> image = vqsrv::CharHeaderOnly(charClass, options.name, kExpansionCharacter);
+      PlrSaveWriteFile(options.name.c_str(), image.data(), static_cast<u32>(image.size()));
+    }
+  }
+  const u32 now = ClientGetGameFrame();
+  if (now != steps) {
+    steps = now;
+    framesAtStep = frames;
+    if (options.taps) state += playkit::StateLine(frames);
+  }
+  if (leaving) {
+    if (!quitPosted && frames - leftAt >= kEndGraceFrames) {
+      quitPosted = true;
+      PlatPostQuitMessage(0);
+    }
+    return;
+  }
+  if (steps < target && frames - framesAtStep < kStallFrames) return;
+  GiveTurnBack();
+  framesAtStep = frames;
+  for (const Message& m : posts) PlatPostMessage(ClientGetMainWindow(), m.message, m.wParam, m.lParam);
+  posts.clear();
+  if (leaving) {
+    leftAt = frames;
+    PlatPostMessage(ClientGetMainWindow(), PLAT_WM_CLOSE, 0, 0);
+  }
+}
+
+ClientHarness::ClientHarness() = default;
+
+ClientHarness::~ClientHarness() { Leave(); }
+
+bool ClientHarness::Start(const HarnessOptions& options, std::string* why) {
+  std::string reason;
+  if (!why) why = &reason;
+  if ((m_session && !m_session->left) || gSession) return *why = "a session runs already", false;
+  if (options.gameType > 1) return *why = "game type " + std::to_string(options.gameType), false;
+  bool known = false;
+  for (const char* c : kClasses) known = known || options.charClass == c;
+  if (!known) return *why = "class " + options.charClass, false;
+  if (options.name.empty() || options.name.find_first_of(" \t\"") != std::string::npos)
+    return *why = "name \"" + options.name + "\"", false;
+  const std::string& kit = KitDir(why);
+  if (kit.empty()) return false;
+  std::string text;
+  for (const std::string& l : m_script) text += l + "\n";
+  std::vector<PlatInputEvent> events;
+  if (!PlatInputParseScript(text.data(), text.size(), &events, why)) return false;
+
+  auto s = std::make_unique<Session>();
+  s->options = options;
+  s->script = std::move(events);
+  s->root = std::make_unique<TempRoot>();
+  PlatSetInstallFolder(kit.c_str());
+  PlatInputSetScript(s->script);
+  GameGetModuleTable()[MODE_LAUNCHER] = {EndGet, EndRelease};
+  GameGetModuleTable()[MODE_MULTIPLAYER] = {EndGet, EndRelease};
+  gSession = s.get();
+  ClientSetTraceSink(OnClientTrace);
+  ClientSetFrameHook(OnFrameHook);
+  if (options.taps) playkit::ServerTapsInstall(OnServerTrace);
+  m_session = std::move(s);
+  Session& session = *m_session;
+  {
+    std::unique_lock<std::mutex> lock(session.mutex);
+    session.gameTurn = true;
+    session.game = std::thread([&session] { session.RunGame(); });
+    session.turn.wait(lock, [&] { return !session.gameTurn; });
+  }
+  if (session.ended || session.steps == 0) {
+    *why = session.ended ? "the game ended before its first step"
+                         : "no game step in " + std::to_string(kStallFrames) + " frames";
+    Leave();
+    return false;
+  }
+  return true;
+}
+
+u32 ClientHarness::Step(u32 n) {
+  if (!Running() || n == 0) return 0;
+  Session& s = *m_session;
+  const u32 before = s.steps;
+  s.target = before + n;
+  s.RunUntilTurn();
+  return s.steps - before;
+}
+
+bool ClientHarness::Post(u32 message, u32 wParam, u32 lParam) {
+  if (!Running()) return false;
+  m_session->posts.push_back({message, wParam, lParam});
+  return true;
+}
+
+bool ClientHarness::Script(const std::vector<std::string>& lines, std::string* why) {
+  std::string reason;
+  if (!why) why = &reason;
+  if (Running()) return *why = "a session runs", false;
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  if (!playkit::CheckScript(text, why)) return false;
+  m_script = lines;
+  return true;
+}
+
+HarnessFrame ClientHarness::Frame() const {
+  HarnessFrame f;
+  if (!Frame(&f)) return HarnessFrame{};
+  return f;
+}
+
+bool ClientHarness::Frame(HarnessFrame* out) const {
+  return playkit::LastFrame(&out->pixels, &out->palette, &out->width, &out->height);
+}
+
+const std::string& ClientHarness::ClientTrace() const {
+  static const std::string kNone;
+  return m_session ? m_session->clientTrace : kNone;
+}
+const std::string& ClientHarness::ServerTrace() const {
+  static const std::string kNone;
+  return m_session ? m_session->serverTrace : kNone;
+}
+const std::string& ClientHarness::State() const {
+  static const std::string kNone;
+  return m_session ? m_session->state : kNone;
+}
+
+std::string ClientHarness::DumpLevel(HarnessSide side) const {
+  if (!Running()) return std::string();
+  return playkit::LevelText(side == HarnessSide::kServer ? playkit::Side::kServer : playkit::Side::kClient);
+}
+
+int ClientHarness::Leave() {
+  if (!m_session || m_session->left) return -1;
+  Session& s = *m_session;
+  if (!s.ended) {
+    s.leaving = true;
+    s.RunUntilTurn();
+  }
+  if (s.game.joinable()) s.game.join();
+  const int status = s.status;
+  playkit::ServerTapsInstall(nullptr);
+  ClientSetTraceSink(nullptr);
+  ClientSetFrameHook(nullptr);
+  PlatInputSetScript({});
+  PlatSetInstallFolder("");
+  gSession = nullptr;
+  s.left = true;
+  // The traces stay readable until the next Start; the root goes now.
+  s.root.reset();
+  return status;
+}
+
+bool ClientHarness::Running() const { return m_session && !m_session->ended && !m_session->left; }
+u32 ClientHarness::GameSteps() const { return m_session ? m_session->steps : 0; }
+u32 ClientHarness::Frames() const { return m_session ? m_session->frames : 0; }
+
+}  // namespace vqtest

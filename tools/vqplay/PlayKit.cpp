@@ -1,0 +1,276 @@
+#include "PlayKit.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "Platform/PlatDisplay.h"
+#include "Platform/PlatInput.h"
+#include "Platform/PlatPng.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Msg.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/InProc.h"
+#include "WorldDump.h"
+#include "net/SRC/Server.h"
+#include "net/SRC/VqNet.h"
+
+namespace playkit {
+
+std::string TraceLine(u32 frame, u32 direction, const u8* bytes, u32 length) {
+  static const char kHex[] = "0123456789abcdef";
+  if (length == 0) return std::string();
+  char head[32];
+  std::snprintf(head, sizeof(head), "%u %s %02x ", frame, direction == kToServer ? "c2s" : "s2c", bytes[0]);
+  std::string line = head;
+  line.reserve(line.size() + 2 * length + 1);
+  for (u32 i = 0; i < length; ++i) {
+    line += kHex[bytes[i] >> 4];
+    line += kHex[bytes[i] & 15];
+  }
+  line += '\n';
+  return line;
+}
+
+std::string StateLine(u32 frame) {
+  char text[256];
+  int n = 0;
+  Unit* u = GetPlayerUnit();
+  if (u) {
+    GameRoom* room = UnitGetRoom(u);
+    n = std::snprintf(text, sizeof(text), "%u mode %u x %d y %d level ", frame, u->dwMode, UnitGetX(u), UnitGetY(u));
+    n += room ? std::snprintf(text + n, sizeof(text) - n, "%d", DungeonGetLevelId(room))
+              : std::snprintf(text + n, sizeof(text) - n, "-");
+  } else {
+    n = std::snprintf(text, sizeof(text), "%u mode - x - y - level -", frame);
+  }
+  if (const WorldAct* act = ClientGetCurrentAct()) {
+    u32 seed = 0, rooms = 0;
+    ClientGetActSeeds(&seed, nullptr);
+    for (const GameRoom* r = ActGetFirstRoom(act); r; r = r->ptNextInAct) ++rooms;
+    std::snprintf(text + n, sizeof(text) - n, " act %u seed 0x%x rooms %u\n", ClientGetActNumber(), seed, rooms);
+  } else {
+    std::snprintf(text + n, sizeof(text) - n, " act - seed - rooms -\n");
+  }
+  return text;
+}
+
+// ---------------------------------------------------------------------------
+// The server's taps
+
+namespace {
+
+std::atomic<TraceOut> gOut{nullptr};
+
+void OnReceived(u32 clientId, const u8* message, u32 length) {
+  TraceOut out = gOut.load();
+  if (out && clientId == NET_LOCAL_CLIENT) out(kToServer, message, length);
+}
+
+// A send holds whole messages (a block holds many); a remnant that no size
+// rule cuts is shown as it is, so a fault of the sender stays visible.
+void OnSent(u32 clientId, const u8* bytes, u32 length) {
+  TraceOut out = gOut.load();
+  if (!out || clientId != NET_LOCAL_CLIENT) return;
+  u32 pos = 0;
+  while (pos < length) {
+    const NetSize s = NetServerMessageSize(bytes + pos, length - pos);
+    const u32 n = s.kind == NetSizeKind::kSize && s.size > 0 && s.size <= length - pos ? s.size : length - pos;
+    out(kFromServer, bytes + pos, n);
+    pos += n;
+  }
+}
+
+}  // namespace
+
+void ServerTapsInstall(TraceOut out) {
+  gOut.store(out);
+  SrvSetReceiveTap(out ? OnReceived : nullptr);
+  NetServerSetSendTap(out ? OnSent : nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The levels of the active rooms
+
+namespace {
+
+struct RoomRect {
+  i32 x, y, w, h;
+};
+
+}  // namespace
+
+std::string CutLevelToRooms(const std::string& dump, const std::vector<std::pair<i32, i32>>& cornerList) {
+  const std::set<std::pair<i32, i32>> corners(cornerList.begin(), cornerList.end());
+  std::vector<RoomRect> kept;
+  std::istringstream in(dump);
+  std::string line, out;
+  bool keepRoom = false;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "side") continue;
+    if (word == "room") {
+      RoomRect r{};
+      words >> r.x >> r.y >> r.w >> r.h;
+      keepRoom = corners.count({r.x, r.y}) != 0;
+      if (keepRoom) kept.push_back(r);
+      if (keepRoom) out += line + '\n';
+    } else if (word == "exit" || word == "warp" || word == "logic" || word == "area") {
+      if (keepRoom) out += line + '\n';
+    } else if (word == "tile") {
+      std::string kind;
+      i32 x = 0, y = 0;
+      words >> kind >> x >> y;
+      const bool inside = std::any_of(kept.begin(), kept.end(), [&](const RoomRect& r) {
+        return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+      });
+      if (inside) out += line + '\n';
+    } else {
+      keepRoom = false;
+      out += line + '\n';
+    }
+  }
+  return out;
+}
+
+std::string LevelText(Side side) {
+  WorldAct* clientAct = ClientGetCurrentAct();
+  if (!clientAct) return std::string();
+  std::map<i32, std::vector<std::pair<i32, i32>>> levels;
+  for (const GameRoom* r = ActGetFirstRoom(clientAct); r; r = r->ptNextInAct) {
+    const DrlgRoom* d = r->ptDrlgRoom;
+    if (d && d->ptDrlgLevel) levels[d->ptDrlgLevel->eLevelId].push_back({d->nTileX, d->nTileY});
+  }
+  WorldAct* act = clientAct;
+  if (side == Side::kServer) {
+    KGAMEDATA* game = SrvLockInProcessGame();
+    if (!game) return std::string();
+    SrvUnlockInProcessGame(game);
+    act = InProcGetAct(ClientGetActNumber());
+    if (!act) return std::string();
+  }
+  std::string out;
+  for (const auto& [id, corners] : levels) {
+    const DrlgLevel* level = DrlgFindLevel(ActGetDrlg(act), id);
+    if (!level) {
+      out += "level " + std::to_string(id) + " missing\n";
+      continue;
+    }
+    out += CutLevelToRooms(vqworld::DumpLevel(level, true), corners);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Comparing traces
+
+namespace {
+
+struct TraceEntry {
+  u32 lineNo;
+  std::string line;
+  std::string message;  // ID HEX
+};
+struct Streams {
+  std::vector<TraceEntry> c2s, system, game;
+};
+
+bool IsHex(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<u8>(c)); });
+}
+
+bool Split(const std::string& text, Streams* out, std::string* why) {
+  std::istringstream in(text);
+  std::string line;
+  u32 n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    std::istringstream words(line);
+    std::string frame, dir, id, hex, rest;
+    words >> frame >> dir >> id >> hex;
+    const bool ok = IsHex(id) && id.size() == 2 && IsHex(hex) && hex.size() % 2 == 0 && hex.compare(0, 2, id) == 0 &&
+                    !frame.empty() && std::all_of(frame.begin(), frame.end(), ::isdigit) &&
+                    (dir == "c2s" || dir == "s2c") && !(words >> rest);
+    if (!ok) {
+      *why = "line " + std::to_string(n) + ": not a trace line";
+      return false;
+    }
+    TraceEntry e{n, line, id + " " + hex};
+    if (dir == "c2s")
+      out->c2s.push_back(e);
+    else if (std::strtoul(id.c_str(), nullptr, 16) >= NET_S2C_FIRST_SYSTEM)
+      out->system.push_back(e);
+    else
+      out->game.push_back(e);
+  }
+  return true;
+}
+
+std::string Where(const char* name, const std::vector<TraceEntry>& v, size_t i) {
+  if (i >= v.size()) return std::string(name) + ": (no more lines)\n";
+  return std::string(name) + " line " + std::to_string(v[i].lineNo) + ": " + v[i].line + "\n";
+}
+
+}  // namespace
+
+int CompareTraces(const std::string& clientText, const std::string& serverText, std::string* out) {
+  Streams c, s;
+  std::string why;
+  if (!Split(clientText, &c, &why)) {
+    *out = "client trace: " + why + "\n";
+    return 1;
+  }
+  if (!Split(serverText, &s, &why)) {
+    *out = "server trace: " + why + "\n";
+    return 1;
+  }
+  const std::vector<TraceEntry>* pairs[3][2] = {{&c.c2s, &s.c2s}, {&c.system, &s.system}, {&c.game, &s.game}};
+  for (const auto& pair : pairs) {
+    const auto& a = *pair[0];
+    const auto& b = *pair[1];
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+      if (i < a.size() && i < b.size() && a[i].message == b[i].message) continue;
+      *out = "differ\n" + Where("client", a, i) + Where("server", b, i);
+      return 2;
+    }
+  }
+  *out = "equal c2s " + std::to_string(c.c2s.size()) + " s2c " + std::to_string(c.system.size() + c.game.size()) +
+         "\n";
+  return 0;
+}
+
+bool CheckScript(const std::string& text, std::string* why) {
+  std::vector<PlatInputEvent> events;
+  return PlatInputParseScript(text.data(), text.size(), &events, why);
+}
+
+bool LastFrame(std::vector<u8>* pixels, std::vector<u8>* palette, u32* width, u32* height) {
+  PlatPaletteEntry entries[256];
+  if (!PlatDisplayLastPresentedIndexed(pixels, entries, width, height)) return false;
+  palette->resize(sizeof(entries));
+  std::memcpy(palette->data(), entries, sizeof(entries));
+  return true;
+}
+
+bool WriteLastFramePng(const std::string& path) {
+  std::vector<u8> rgb;
+  u32 w = 0, h = 0;
+  return PlatDisplayLastPresented(&rgb, &w, &h) && PlatWritePng(path.c_str(), rgb.data(), w, h, w * 3);
+}
+
+}  // namespace playkit

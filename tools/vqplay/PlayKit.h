@@ -1,0 +1,56 @@
+// What the client's probe and the session test harness share: the trace line
+// of a message, the server's taps for the in-process client, the text of the
+// levels both sides hold, a trace comparison and the input script's check.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/PlatTypes.h"
+
+namespace playkit {
+
+enum : u32 { kToServer = 0, kFromServer = 1 };
+
+// "FRAME c2s|s2c ID HEX" with its line end.
+std::string TraceLine(u32 frame, u32 direction, const u8* bytes, u32 length);
+
+// The server's side of the in-process client: every message its pump hands
+// on (c2s) and every message it sends (s2c, the sends cut into messages as
+// the client's transport cuts them), to out. Null removes both taps.
+using TraceOut = void (*)(u32 direction, const u8* bytes, u32 length);
+void ServerTapsInstall(TraceOut out);
+
+// After a game step: "FRAME mode M x X y Y level L act A seed 0xS rooms N"
+// (the controlled unit, its level, the client's act and its rooms; - for
+// none) with its line end.
+std::string StateLine(u32 frame);
+
+enum class Side { kServer, kClient };
+// The levels of every room active on the client now, lowest level id first,
+// in the level dump's layout-only form without its side line and cut to
+// those rooms (their room, exit, warp, logic and area lines and their
+// tiles). The server's side takes the same levels from the in-process game's
+// act. Empty when the client has no act, or the server no game.
+std::string LevelText(Side side);
+// One level's dump cut so: the side line goes, the room blocks of rooms whose
+// top-left tile is not among corners go, and so do the tiles outside the
+// rooms kept; every other line stays.
+std::string CutLevelToRooms(const std::string& dump, const std::vector<std::pair<i32, i32>>& corners);
+
+// Compares a client trace with a server trace: the c2s lines, the s2c system
+// messages (ids 0xAF up, which the client reads from their own queue first)
+// and the other s2c lines, each in order, frames aside. 0 and "equal c2s N s2c
+// M", 2 and the first line that differs, 1 and why when a trace is no trace.
+int CompareTraces(const std::string& clientText, const std::string& serverText, std::string* out);
+
+// An input script's text: false and "line N: why" when the layer would refuse it.
+bool CheckScript(const std::string& text, std::string* why);
+
+// The last presented frame: palette indices, rows from the top, and the
+// palette as 256 RGBX entries. False before the first frame.
+bool LastFrame(std::vector<u8>* pixels, std::vector<u8>* palette, u32* width, u32* height);
+bool WriteLastFramePng(const std::string& path);
+
+}  // namespace playkit

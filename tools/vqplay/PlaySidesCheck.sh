@@ -1,0 +1,82 @@
+#!/bin/sh
+# Both sides of a probe run: the server's trace against the client's, the
+# levels of both sides against each other and against the world tool, the six
+# outputs of two runs, the refusals of bad options and scripts (nothing
+# written), and the game program's frame dump against the probe's.
+# usage: PlaySidesCheck.sh VQPLAY VQDATA VQWORLD GAME
+set -eu
+play="$1"; vqdata="$2"; world="$3"; game="$4"
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+export VHARUNE2_ROOT="$d/root"
+"$vqdata" make "$d/data" >/dev/null
+fail() { echo "PlaySidesCheck: $*" >&2; exit 1; }
+cat >"$d/walk.txt" <<'S'
+# a few moves and clicks in the town
+at 3000 move 500 200
+at 3100 ldown
+at 3150 lup
+at 5000 move 200 400
+at 5100 key 65
+at 5150 keyup 65
+at 6000 wheel -1
+S
+run() {
+  mkdir -p "$d/$1"
+  "$play" "$d/data" run --seed 7 --frames 300 --script "$d/walk.txt" --trace "$d/$1/c.tsv" \
+    --server-trace "$d/$1/s.tsv" --state "$d/$1/st.txt" --dump-level "server:$d/$1/sv.txt" \
+    --dump-level "client:$d/$1/cl.txt" --png-at "250:$d/$1/f.png" 2>"$d/$1/err" ||
+    fail "run $1 did not exit 0: $(head -3 "$d/$1/err")"
+}
+run a
+out=$("$play" compare "$d/a/c.tsv" "$d/a/s.tsv") || fail "compare: $out"
+echo "$out" | grep -q '^equal c2s [0-9][0-9]* s2c [0-9][0-9]*$' || fail "compare printed $out"
+s2c=$(echo "$out" | awk '{ print $5 }')
+[ "$s2c" -gt 20 ] || fail "only $s2c s2c messages"
+[ -s "$d/a/sv.txt" ] || fail "no server level dump"
+cmp -s "$d/a/sv.txt" "$d/a/cl.txt" || fail "the sides' levels differ: $(diff "$d/a/sv.txt" "$d/a/cl.txt" | head -3)"
+act=$(awk '$2 == "s2c" && $3 == "03" { print $4; exit }' "$d/a/c.tsv")
+seed=$((0x$(echo "$act" | cut -c11-12)$(echo "$act" | cut -c9-10)$(echo "$act" | cut -c7-8)$(echo "$act" | cut -c5-6)))
+"$world" "$d/data" gen --level 1 --seed "$seed" --layout-only 2>/dev/null | grep -v '^side ' >"$d/world.txt"
+cmp -s "$d/a/sv.txt" "$d/world.txt" || fail "the server's level is not the world tool's of seed $seed"
+
+# A changed message is found, and named by its line.
+awk '!done && $2 == "s2c" && $3 == "07" { $4 = substr($4, 1, length($4) - 2) "ff"; done = 1 } { print }' \
+  "$d/a/s.tsv" >"$d/bad.tsv"
+status=0; out=$("$play" compare "$d/a/c.tsv" "$d/bad.tsv") || status=$?
+[ "$status" -eq 2 ] && echo "$out" | grep -q '^server line [0-9]*: .* s2c 07 07[0-9a-f]*ff$' ||
+  fail "a changed message: $status $out"
+echo "garbage" >"$d/junk.tsv"
+status=0; "$play" compare "$d/junk.tsv" "$d/a/s.tsv" 2>"$d/junk.err" || status=$?
+[ "$status" -eq 1 ] && grep -q 'client trace: line 1: not a trace line' "$d/junk.err" || fail "a junk trace: $status"
+
+run b
+for f in c.tsv s.tsv st.txt sv.txt cl.txt f.png; do cmp -s "$d/a/$f" "$d/b/$f" || fail "two runs differ in $f"; done
+
+# Refusals: exit 1, the reason, nothing written.
+printf 'at 10 move 1 2\nat 20 jump\n' >"$d/badscript.txt"
+refuse() {
+  why="$1"; shift
+  status=0; "$play" "$d/data" run --trace "$d/r.tsv" "$@" 2>"$d/r.err" || status=$?
+  [ "$status" -eq 1 ] && grep -qF "vqplay: $why" "$d/r.err" && [ ! -e "$d/r.tsv" ] ||
+    fail "$* gave $status, $(cat "$d/r.err")"
+}
+refuse "line 2: unknown event" --script "$d/badscript.txt"
+refuse "--dump-level takes server:FILE or client:FILE" --dump-level both:x
+refuse "--png-at takes STEP:FILE, STEP from 1" --png-at 0:x.png
+refuse "--server-trace takes a file" --server-trace
+"$play" --help | grep -q -- '--server-trace' && "$play" --help | grep -q 'compare CLIENT-TRACE' &&
+  "$play" --help | grep -q 'activate 0|1' || fail "the help misses run, compare or script lines"
+
+# The game program and the probe start alike: the same frames. The character
+# is saved by the probe's first run above.
+printf 'at 3000 move 300 200\nat 4000 close\n' >"$d/x.txt"
+(cd "$d" && VQ_FRAME_DUMP=v VQ_FRAME_DUMP_LIMIT=100000 "$play" "$d/data" run --seed 7 --name Hero \
+  --script "$d/x.txt" --frames 100000 -- -nm -ns 2>"$d/v.err") || fail "the probe's dump run: $(tail -3 "$d/v.err")"
+(cd "$d" && VHARUNE2_INSTALL_DIR="$d/data" VQ_HEADLESS=1 VQ_TEST_CLOCK=1 VQ_INPUT_SCRIPT="$d/x.txt" \
+  VQ_FRAME_DUMP=g VQ_FRAME_DUMP_LIMIT=100000 "$game" -w -expand -gametype 0 -seed 7 -name Hero -nm -ns 2>/dev/null) ||
+  fail "the game's dump run"
+n=$(ls "$d/v" | wc -l)
+[ "$n" -gt 0 ] && [ "$n" -eq "$(ls "$d/g" | wc -l)" ] || fail "$n frames of the probe, $(ls "$d/g" | wc -l) of the game"
+for f in "$d"/v/*.png; do cmp -s "$f" "$d/g/$(basename "$f")" || fail "frame $(basename "$f") differs"; done
+echo "PlaySidesCheck: all runs as expected"
