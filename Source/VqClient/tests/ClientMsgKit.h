@@ -45,6 +45,8 @@ struct Msg {
     bytes.resize(n, 0);
     return *this;
   }
+  // Pads to the id's fixed length.
+  Msg& fixed() { return to(static_cast<u32>(ServerMessageTable[bytes[0]].size)); }
   void send() const { DispatchServerMessages(bytes.data(), static_cast<i32>(bytes.size())); }
 };
 
