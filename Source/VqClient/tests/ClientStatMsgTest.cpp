@@ -5,6 +5,7 @@
 
 #include "Corbel/Src/BitBuffer.h"
 #include "VqClient/GAME/MsgStats.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/SKILLS/SkillList.h"
@@ -74,6 +75,17 @@ TEST_F(ClientStatMsg, OwnStatsComeInFormsSizedToTheValue) {
     c.message.send();
     EXPECT_EQ(Stat(m_player, c.stat), c.after) << c.what;
   }
+  // A stat id the stat table lacks is dropped (the kit's table holds every
+  // byte id, so a shorter table stands in).
+  StatsSetUnitStat(m_player, 7, 3, 0);
+  const i32 rows = sgtDataTables.nNumItemStatCost;
+  sgtDataTables.nNumItemStatCost = 5;
+  Msg(0x1D).b(7).b(25).send();
+  Msg(0x1F).b(7).d(25).send();
+  Msg(0x20).d(1).b(7).d(25).send();
+  sgtDataTables.nNumItemStatCost = rows;
+  EXPECT_EQ(Stat(m_player, 7), 3);
+
   // Without a controlled unit every own-stat message is dropped.
   SetPlayerUnit(nullptr);
   for (const Case& c : cases) c.message.send();
