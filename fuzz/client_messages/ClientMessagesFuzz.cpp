@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,12 @@ namespace {
 
 u32 Taken(const u8*, u32 length) { return length; }
 
-void Game(const std::vector<u8>& m) { DispatchServerMessages(m.data(), static_cast<i32>(m.size())); }
+// From a buffer of exactly the message's size, so that a read past it is caught.
+void Game(const std::vector<u8>& m) {
+  std::unique_ptr<u8[]> exact(new u8[m.size()]);
+  std::copy(m.begin(), m.end(), exact.get());
+  DispatchServerMessages(exact.get(), static_cast<i32>(m.size()));
+}
 
 void GiveStatsAndSkills(Unit* unit) {
   if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, nullptr, __FILE__, __LINE__);

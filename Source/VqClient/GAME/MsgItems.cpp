@@ -330,11 +330,11 @@ void ClientMsgItemAction(const u8* m) {
 
 void ClientMsgRuntimeRow(const u8* m) {
   const u32 length = KLoad16(m + 2);
-  const u32 row = KLoad16(m + 4);
   if (length != kRuntimeRowMessage) {
     LogPrintf("Server message 0xA6 is %u bytes where a row takes %u; it is dropped.", length, kRuntimeRowMessage);
     return;
   }
+  const u32 row = KLoad16(m + 4);
   const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
   const u32 count = items && items->nSize > 0 ? static_cast<u32>(items->nSize) : 0;
   if (row > count + kRuntimeRowSlack) {

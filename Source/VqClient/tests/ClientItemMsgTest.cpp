@@ -139,6 +139,7 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0xA6 of kind 1", RuntimeRow(1, 294, 3), ""},
       {"0xA6 past the runtime rows", RuntimeRow(0, 294, itemCount + 1025), ""},
       {"0xA6 of 293 bytes", RuntimeRow(0, 293, 3), ""},
+      {"0xA6 of its header alone", RuntimeRow(0, 4, 3), ""},
   };
   for (const Case& c : cases) {
     Given();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,13 @@ struct Msg {
   }
   // Pads to the id's fixed length.
   Msg& fixed() { return to(static_cast<u32>(ServerMessageTable[bytes[0]].size)); }
-  void send() const { DispatchServerMessages(bytes.data(), static_cast<i32>(bytes.size())); }
+  // From a buffer of exactly the message's size, so that a handler reading
+  // past its message is caught.
+  void send() const {
+    std::unique_ptr<u8[]> exact(new u8[bytes.size()]);
+    std::copy(bytes.begin(), bytes.end(), exact.get());
+    DispatchServerMessages(exact.get(), static_cast<i32>(bytes.size()));
+  }
 };
 
 class ClientMsgKit : public WorldKit {
