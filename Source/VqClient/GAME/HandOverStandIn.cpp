@@ -1,11 +1,10 @@
 // Stand-ins of the modules the server messages hand over to, until the
 // client items, skills, states, panels and texts are built: each keeps one
 // line naming what it was given.
-#include "VqClient/GAME/HandOver.h"
-
 #include <cstdarg>
 #include <cstdio>
 
+#include "VqClient/GAME/HandOver.h"
 #include "VqCommon/UNITS/Units.h"
 
 namespace {

@@ -106,7 +106,8 @@ void ClientMsgItemStat(const u8* m) {
   const u32 set = BitBufferReadBits(&b, 1);
   const i32 stat = static_cast<i32>(BitBufferReadBits(&b, 9));
   const i32 value = static_cast<i32>(ReadSized(&b));
-  const i32 parameter = static_cast<i32>(BitBufferReadBits(&b, 1) ? BitBufferReadBits(&b, 16) : BitBufferReadBits(&b, 8));
+  const i32 parameter =
+      static_cast<i32>(BitBufferReadBits(&b, 1) ? BitBufferReadBits(&b, 16) : BitBufferReadBits(&b, 8));
   if (b.bOverflow) {
     LogPrintf("Server message 0x3E ends inside its fields; it is dropped.");
     return;

@@ -22,18 +22,19 @@ void ClientMsgOwnStatByte(const u8* m);   // 0x1D [byte stat] [byte value]
 void ClientMsgOwnStatWord(const u8* m);   // 0x1E [byte stat] [16 value]
 void ClientMsgOwnStatDword(const u8* m);  // 0x1F [byte stat] [32 value]
 // Other units' stats.
-void ClientMsgPlayerStat(const u8* m);    // 0x20 [32 player] [byte stat] [32 value]
-void ClientMsgMonsterStat(const u8* m);   // 0x9E-0xA2 [byte stat] [32 monster] [8/16/32 value or difference]
+void ClientMsgPlayerStat(const u8* m);   // 0x20 [32 player] [byte stat] [32 value]
+void ClientMsgMonsterStat(const u8* m);  // 0x9E-0xA2 [byte stat] [32 monster] [8/16/32 value or difference]
 // Skills.
-void ClientMsgSkillLevel(const u8* m);    // 0x21 [type] [remove] [32 unit] [16 skill] [base] [total]
-void ClientMsgSkillQuantity(const u8* m); // 0x22 [type] [-] [32 player] [16 skill] [quantity] [-] [skip]
-void ClientMsgSkillHand(const u8* m);     // 0x23 [type] [32 player] [hand] [16 skill] [32 owner]
-void ClientMsgSkillTabBonus(const u8* m); // 0x93 [32 player] [delta] [class] [tab]
-void ClientMsgSkillLevels(const u8* m);   // 0x94 [n] [32 player] n x {16 skill, base}
-void ClientMsgSkillOnUnit(const u8* m);   // 0x99 [type] [32 unit] [16 skill] [level] [type] [32 target] [16 value]
-void ClientMsgSkillAtPoint(const u8* m);  // 0x9A [type] [32 unit] [32 skill] [level] [16 x] [16 y] [16 value]
-void ClientMsgSkillProgress(const u8* m); // 0xA3 [value] [16 skill] [16 level] [type] [32 source] [type] [32 target] [32 x] [32 y]
-void ClientMsgSkillEnd(const u8* m);      // 0xA5 [type] [32 unit] [16 skill]
+void ClientMsgSkillLevel(const u8* m);     // 0x21 [type] [remove] [32 unit] [16 skill] [base] [total]
+void ClientMsgSkillQuantity(const u8* m);  // 0x22 [type] [-] [32 player] [16 skill] [quantity] [-] [skip]
+void ClientMsgSkillHand(const u8* m);      // 0x23 [type] [32 player] [hand] [16 skill] [32 owner]
+void ClientMsgSkillTabBonus(const u8* m);  // 0x93 [32 player] [delta] [class] [tab]
+void ClientMsgSkillLevels(const u8* m);    // 0x94 [n] [32 player] n x {16 skill, base}
+void ClientMsgSkillOnUnit(const u8* m);    // 0x99 [type] [32 unit] [16 skill] [level] [type] [32 target] [16 value]
+void ClientMsgSkillAtPoint(const u8* m);   // 0x9A [type] [32 unit] [32 skill] [level] [16 x] [16 y] [16 value]
+// 0xA3 [value] [16 skill] [16 level] [type] [32 source] [type] [32 target] [32 x] [32 y]
+void ClientMsgSkillProgress(const u8* m);
+void ClientMsgSkillEnd(const u8* m);  // 0xA5 [type] [32 unit] [16 skill]
 // States.
 void ClientMsgStateOn(const u8* m);       // 0xA7 [type] [32 unit] [state]
 void ClientMsgStateStats(const u8* m);    // 0xA8 [type] [32 unit] [length] [state] stat entries

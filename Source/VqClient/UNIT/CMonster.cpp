@@ -46,7 +46,9 @@ void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u3
   HandOverRecord("MonsterClientInit %u:%u %d %d %u %u", unit->eType, unit->dwUnitId, x, y, classId, mode);
 }
 
-void Overlay(Unit* unit, i32 overlay, i32 kind, i32 parameter = 0) { GfxUnitAddOverlay(unit, overlay, kind, parameter); }
+void Overlay(Unit* unit, i32 overlay, i32 kind, i32 parameter = 0) {
+  GfxUnitAddOverlay(unit, overlay, kind, parameter);
+}
 
 void Displace(Unit* unit, i32 x, i32 y, i32 z) {
   const i32 offset[3] = {x, y, z}, none[3] = {0, 0, 0};
@@ -145,8 +147,7 @@ Unit* ClientCreateMonster(const ClientMonsterRecord* record, const u8* component
                           i32 superUnique, BOOL local) {
   if (!record) return nullptr;
   // A hireling the server announces again keeps its unit.
-  if (Unit* control = GetPlayerUnit();
-      control && RosterFindPetId(control, ROSTER_PET_HIRELING, 1) == record->id) {
+  if (Unit* control = GetPlayerUnit(); control && RosterFindPetId(control, ROSTER_PET_HIRELING, 1) == record->id) {
     if (Unit* kept = FindClientUnit(record->id, UNIT_MONSTER)) {
       GfxFreeUnitGfx(kept);
       ClientUnitGfxInit(kept);

@@ -1,10 +1,9 @@
 // Item, NPC, trade, roster, quest and text messages on the client: the
 // fields each hands to its module, the checks that drop a message, and the
 // pets and relations the roster keeps.
-#include "ClientMsgKit.h"
-
 #include <cstring>
 
+#include "ClientMsgKit.h"
 #include "Corbel/Src/BitBuffer.h"
 #include "VqClient/GAME/MsgItems.h"
 #include "VqClient/GAME/Roster.h"
@@ -22,8 +21,10 @@ Msg ItemStat(u32 idWidth, u32 id, u32 set, u32 stat, u32 valueWidth, u32 value, 
   BitBuffer b;
   BitBufferInit(&b, bits.data(), 32);
   const auto sized = [&](u32 width, u32 v) {
-    if (width == 8) BitBufferWrite(&b, 0, 1);
-    else BitBufferWrite(&b, width == 16 ? 1 : 3, 2);
+    if (width == 8)
+      BitBufferWrite(&b, 0, 1);
+    else
+      BitBufferWrite(&b, width == 16 ? 1 : 3, 2);
     BitBufferWrite(&b, v, static_cast<i32>(width));
   };
   sized(idWidth, id);
@@ -135,7 +136,8 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0x9D with action 5", Item(0x9D, 5, 13), "ItemClientApplyAction 0x9d action 5 length 13"},
       {"0x9D shorter than 13", Item(0x9D, 5, 12), ""},
       {"0x9D longer than 252", Item(0x9D, 5, 253), ""},
-      {"0xA6", RuntimeRow(0, 294, itemCount + 1024), "DataTablesSetRuntimeRow " + std::to_string(itemCount + 1024) + " ab000000"},
+      {"0xA6", RuntimeRow(0, 294, itemCount + 1024),
+       "DataTablesSetRuntimeRow " + std::to_string(itemCount + 1024) + " ab000000"},
       {"0xA6 of kind 1", RuntimeRow(1, 294, 3), ""},
       {"0xA6 past the runtime rows", RuntimeRow(0, 294, itemCount + 1025), ""},
       {"0xA6 of 293 bytes", RuntimeRow(0, 293, 3), ""},

@@ -213,7 +213,8 @@ TEST_F(ClientMonster, ThePaletteTransformFollowsLevelUniquesPetsAndSuperUniques)
   };
   for (const Case& c : cases) {
     row->nTransLvl = c.transLvl;
-    row2->dwFlags = c.noShift ? (keepRow2.dwFlags | MONSTATS2_NOUNIQUESHIFT) : (keepRow2.dwFlags & ~MONSTATS2_NOUNIQUESHIFT);
+    row2->dwFlags =
+        c.noShift ? (keepRow2.dwFlags | MONSTATS2_NOUNIQUESHIFT) : (keepRow2.dwFlags & ~MONSTATS2_NOUNIQUESHIFT);
     std::memcpy(row2->anUtrans, c.utrans, 3);
     std::memset(su->nUTrans, c.suUtrans, 3);
     ClientSetDifficulty(c.difficulty);

@@ -2,7 +2,6 @@
 // forms, other units' stats, the follow-ups, skills and the stat entry
 // stream of the state messages.
 #include "ClientMsgKit.h"
-
 #include "Corbel/Src/BitBuffer.h"
 #include "VqClient/GAME/MsgStats.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -195,8 +194,8 @@ TEST_F(ClientStatMsg, SkillEffectsNeedTheirUnitsAndAValidSkill) {
       {"0x99 on a known target", Msg(0x99).b(0).d(1).w(6).b(3).b(1).d(40).w(9), 0, 0,
        "ClientSkillEffectOnUnit 0:1 6 3 1:40 9"},
       {"0x99 on an unknown target", Msg(0x99).b(0).d(1).w(6).b(3).b(1).d(41).w(9), 0, 0, ""},
-      {"0x9A takes the low 16 bits of its skill field", Msg(0x9A).b(0).d(1).d(0x70006).b(2).w(100).w(200).w(1), 0,
-       0, "ClientSkillEffectAtPoint 0:1 6 2 100 200 1"},
+      {"0x9A takes the low 16 bits of its skill field", Msg(0x9A).b(0).d(1).d(0x70006).b(2).w(100).w(200).w(1), 0, 0,
+       "ClientSkillEffectAtPoint 0:1 6 2 100 200 1"},
       {"0x9A at x 0", Msg(0x9A).b(0).d(1).d(6).b(2).w(0).w(200).w(1), 0, 0, ""},
       {"0xA3 on a target", Msg(0xA3).b(7).w(6).w(2).b(0).d(1).b(1).d(40).d(5).d(6), 0, 0,
        "ClientSkillProgress 0:1 6 2 1:40 5 6 7"},
