@@ -7,6 +7,8 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/UNITS/UnitMode.h"
 
@@ -112,6 +114,31 @@ TEST_F(ClientStatMsg, LifeBringsADeadPlayerBackAndLevelRefreshesItsItemsAndHands
   EXPECT_EQ(Given(), "ClientItemsCheckRequirements 0:1 | ClientItemsCheckRequirements 0:1");
   Msg(0x1D).b(2).b(9).send();
   EXPECT_EQ(Given(), "ClientItemsCheckRequirements 0:1");
+}
+
+TEST_F(ClientStatMsg, ANewLevelAttachesTheItemStatsAgain) {
+  Unit* item = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+  item->eType = UNIT_ITEM;
+  item->dwUnitId = 90;
+  ITEMSDataInit(nullptr, item);
+  StatsAllocUnitList(item, 0, nullptr, nullptr, __FILE__, __LINE__);
+  StatsSetUnitStat(item, 0, 5, 0);
+  Inventory* inventory = INVENTORYAlloc(nullptr, m_player);
+  INVENTORYAppendItem(inventory, item);
+  ASSERT_EQ(INVENTORYGetFirstItem(inventory), item);
+  StatsSetUnitStat(m_player, 0, 10, 0);
+  StatsListLinkToUnit(m_player, item->pStatList, 1);
+  ASSERT_EQ(Stat(m_player, 0), 15);
+  Msg(0x1F).b(12).d(31).send();
+  i32 applied = 0;
+  EXPECT_EQ(StatsGetUnitParentListOwner(item, &applied), m_player);
+  EXPECT_EQ(applied, 1);
+  EXPECT_EQ(Stat(m_player, 0), 15);
+  INVENTORYRemoveItem(item);
+  INVENTORYFree(inventory);
+  m_player->pInventory = nullptr;
+  ITEMSDataRelease(nullptr, item);
+  UnitFree(item, __FILE__, __LINE__);
 }
 
 TEST_F(ClientStatMsg, OtherUnitsStatsAreSetOrAddedOnKnownUnits) {
