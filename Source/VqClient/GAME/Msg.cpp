@@ -20,6 +20,9 @@
 #include "VqClient/CORE/ClientStartFields.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/GameEnd.h"
+#include "VqClient/GAME/HandOver.h"
+#include "VqClient/GAME/MsgItems.h"
+#include "VqClient/GAME/MsgStats.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -149,7 +152,7 @@ void OnEnvironment(const u8* m) {
   }
   EnvSetTimeOfDay(act, GetPlayerRoom(), phase, angle, m[NetMsgEnvironment::kC]);
   ClientObjectsRefreshTimeOfDay();
-  // The equipped items' check comes with the item messages.
+  ClientItemsCheckRequirements(control);
 }
 
 void OnCinematic(const u8*) {
@@ -237,6 +240,8 @@ constexpr ServerMessageTableType MakeTable() {
   t[0x61].handler = OnCinematic;
   t[0x7E].handler = OnAfterPlace;
   t[0x8F].handler = OnLatencyAnswer;
+  ClientStatMessageRows(t);
+  ClientItemMessageRows(t);
   return t;
 }
 

@@ -12,6 +12,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
+#include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -187,8 +188,6 @@ Unit* ClientCreatePlayer(u32 id, u32 classId, i32 x, i32 y, const char* name) {
   return unit;
 }
 
-Unit* ClientCreateMonster(const ClientMonsterRecord*, const u8*, const u8*, u32, i32, BOOL) { return nullptr; }
-
 Unit* ClientCreateLocalUnit(u32 classId, i32 x, i32 y, u32 type, u32 extra) {
   ++gLocalUnitIdCounter;
   if (gLocalUnitIdCounter == 0xFFFFFFFFu) gLocalUnitIdCounter = 0;
@@ -255,6 +254,8 @@ void ClientUnitFree(Unit* unit) {
     case UNIT_MONSTER:
       ClientUnitFreeItems(unit, 0);
       UnitRemoveFromWorld(unit);
+      if (unit->pInventory) INVENTORYFree(unit->pInventory);
+      unit->pInventory = nullptr;
       break;
     case UNIT_ITEM:
       UnitRemoveFromWorld(unit);

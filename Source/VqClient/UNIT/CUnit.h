@@ -54,7 +54,7 @@ Unit* ClientCreateUnit(u32 id, u32 classId, i32 x, i32 y, u32 type, u32 extra);
 // name: at most 16 bytes, zero-padded; at most 15 characters are kept.
 Unit* ClientCreatePlayer(u32 id, u32 classId, i32 x, i32 y, const char* name);
 Unit* ClientCreateObject(u32 id, u32 classId, i32 x, i32 y, u32 type, u32 extra, u8 mode, u8 value);
-// Monsters come with the monster creation; until then none is made.
+// A monster as the server announces it (or a local one).
 struct ClientMonsterRecord {
   u32 id;
   u32 classId;
@@ -64,8 +64,25 @@ struct ClientMonsterRecord {
   u32 value;
   u32 mode;
 };
+// components: 16 bytes or null; modifiers: CLIENT_MONSTER_MODIFIERS bytes or
+// null. Null for a class without rows in both monster tables, for a position
+// no room holds, or when the table refuses the unit.
 Unit* ClientCreateMonster(const ClientMonsterRecord* record, const u8* components, const u8* modifiers, u32 seedWord,
                           i32 superUnique, BOOL local);
+// The client's part of a monster's data (the words the server's monster code
+// keeps): the value of the announcement, the seed word, the unique name and
+// the modifier list (which pModifiers points to).
+inline constexpr u32 CLIENT_MONSTER_MODIFIERS = 9;
+u32 ClientMonsterGetValue(Unit* monster);
+u32 ClientMonsterGetSeedWord(Unit* monster);
+u16 ClientMonsterGetUniqueName(Unit* monster);
+void ClientMonsterSetUniqueName(Unit* monster, u16 name);
+u8* ClientMonsterGetModifiers(Unit* monster);
+// The palette transform a new monster takes (steps the seed of a shifted
+// unique); below 30.
+u8 ClientMonsterPaletteTransform(Unit* monster, u32 seedWord);
+// The class's overlays and motion.
+void ClientMonsterClassExtras(Unit* monster, u32 classId);
 Unit* ClientCreateLocalUnit(u32 classId, i32 x, i32 y, u32 type, u32 extra);
 void ClientCreateRoomPresetUnits(GameRoom* room);
 Unit* ClientUnitInit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, u32 extra, u8 mode);

@@ -202,8 +202,11 @@ TEST_F(ClientUnits, LocalIdsCountOnAndSkipTheLastId) {
   ClientSetLocalUnitIdCounter(1);
   EXPECT_EQ(ClientCreateLocalUnit(3, 0, 0, UNIT_OBJECT, 0), nullptr);
   EXPECT_EQ(FindLocalClientUnit(2, UNIT_OBJECT), first);
-  // Monsters come with the monster creation.
-  EXPECT_EQ(ClientCreateLocalUnit(3, 0, 0, UNIT_MONSTER, 0), nullptr);
+  // A local monster takes the next local id as well.
+  Unit* monster = ClientCreateLocalUnit(3, 0, 0, UNIT_MONSTER, 0);
+  ASSERT_NE(monster, nullptr);
+  EXPECT_EQ(monster->dwUnitId, 3u);
+  EXPECT_EQ(FindLocalClientUnit(3, UNIT_MONSTER), monster);
 }
 
 TEST_F(ClientUnits, APlayerAnnouncedAgainIsReplacedAndNamed) {

@@ -1,0 +1,106 @@
+// The modules the server's stat, skill, state, item, panel and text messages
+// hand their fields to: the client's rules for items, skills, states and
+// effects, the panels and the text module. Until those modules are built each
+// entry keeps a line of what it was given (tests read it) and does nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Platform/PlatTypes.h"
+
+struct Unit;
+
+// ---- what the stand-ins were given ----
+// The lines kept since the last clear, oldest first (at most 256).
+const std::vector<std::string>& HandOverLog();
+void HandOverClear();
+// Adds a line; the stand-ins use it.
+void HandOverRecord(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- client rules: items ----
+// Equipped items' requirements checked again, their stats switched accordingly.
+void ClientItemsCheckRequirements(Unit* unit);
+// One whole 0x9C / 0x9D message; stores nothing until the client items exist.
+void ItemClientApplyAction(const u8* message, u32 length);
+void ItemClientSetStat(u32 itemId, u32 set, i32 stat, i32 value, i32 parameter);
+void ItemClientEvent(const u8* message);
+void ItemClientSetFlags(Unit* item, u32 mask, u32 on);
+void ItemClientDropCursorItem(Unit* unit);
+void ItemClientRefreshUnit(Unit* unit);
+void ItemClientToggleEquipFlag(u32 ownerType, u32 ownerId, u32 itemId, u32 mode, u32 value);
+void ItemClientReapplyItems(Unit* unit);
+
+// ---- client rules: skills, states, effects ----
+void ClientSkillsAddBonusByTab(Unit* unit, i32 delta, u32 charClass, u32 tab);
+void ClientSkillEffectOnUnit(Unit* unit, i32 skill, i32 level, Unit* target, i32 value);
+void ClientSkillEffectAtPoint(Unit* unit, i32 skill, i32 level, i32 x, i32 y, i32 value);
+// target may be null (then the point counts).
+void ClientSkillProgress(Unit* source, i32 skill, i32 level, Unit* target, i32 x, i32 y, u32 value);
+void ClientSkillProgressWithState(Unit* source, i32 skill, i32 level, Unit* target, i32 x, i32 y, u32 value);
+void ClientSkillEndA(Unit* unit, i32 skill);
+void ClientSkillEndB(Unit* unit, i32 skill);
+void ClientSkillEndC(Unit* unit, i32 skill);
+void StateClientBegin(Unit* unit, i32 state);
+void StateClientAddStat(Unit* unit, i32 state, i32 stat, i32 value, i32 parameter);
+void StateClientSet(Unit* unit, i32 state);
+void StateClientRemove(Unit* unit, i32 state);
+void StateClientEnd(Unit* unit, i32 state);
+void RunClientEventFx(u32 number);
+void ObjectClientSetPortalInfo(Unit* portal, u32 destination, u32 flags);
+void ObjectClientSetOwnerName(Unit* portal, const char* name);
+// The unique modifier's client function.
+void MonsterClientRunUniqueMod(Unit* monster, u32 modifier);
+void PlayerClientTakeCorpse(u32 playerId, u32 corpseId);
+
+// ---- client rules: a new monster ----
+void ClientUnitGfxInit(Unit* unit);
+void GfxFreeUnitGfx(Unit* unit);
+void GfxUnitAddOverlay(Unit* unit, i32 overlay, i32 kind, i32 parameter);
+// The displacement record: offsets, velocities, accelerations in pixels.
+void ClientUnitSetDisplacement(Unit* unit, const i32 offset[3], const i32 velocity[3], const i32 acceleration[3],
+                               u32 flags);
+void ClientMonsterClassEffect(Unit* unit, u32 classId);
+void ClientMonsterApplyHirelingRecord(Unit* unit);
+void ClientMonsterStartCreationSound(Unit* unit);
+
+// ---- panels and texts ----
+void SkillTreeMarkChanged();
+// The chat record: name at most 15 characters, text at most 255.
+struct ChatRecord {
+  u8 id;
+  u8 kind;
+  u8 a;
+  u8 b;
+  u32 senderId;
+  u8 c;
+  u8 d;
+  char name[16];
+  char text[256];
+};
+void TextShowChatMessage(const ChatRecord* record);
+void TextShowUnitMessage(const u8* message);
+void TextShowGameEvent(const u8* message);
+void TextClearUnitOverhead(u32 type, u32 id);
+void NpcMenuStartInteraction(u32 type, u32 id, const u8* questRecord, u32 value);
+void NpcMenuSetQuestRecord(const u8* questRecord);
+void NpcMenuTransactionResult(const u8* outcome);
+void NpcMenuAddListEntry(u16 a, u32 b);
+void NpcMenuClearList();
+void NpcMenuEndInteraction(u32 type, u32 id);
+void NpcMenuUnitTalk(u32 type, u32 id);
+void NpcMenuMarkClasses(const u16* classes, u32 count);
+void UIPanelMessage(const u8* message);
+void QuestLogSetStates(const u8* states);
+void QuestEventEffect(u32 kind, u32 flags, u32 value, i32 amount);
+void UseItemPanelMessage(u32 value, u32 action, u32 extra);
+void UISetPartyPanelRecord(const u8* message);
+void WaypointPanelOpen(u32 objectId, const u8* bits);
+void TradePanelAction(u32 action);
+void TradePanelSetPartner(const char* name, u32 id);
+void TradePanelSetGold(u32 side, u32 gold);
+void SkillSelectSetHotkey(u32 slot, i32 skill, u32 left, u32 owner);
+void InventoryToggleWeaponSet();
+void PetEventSetHireState(u16 state, u16 value);
+// A data-table row the server sends at run time (288 bytes).
+void DataTablesSetRuntimeRow(u32 row, const u8* record);

@@ -1,0 +1,170 @@
+// Stand-ins of the modules the server messages hand over to, until the
+// client items, skills, states, panels and texts are built: each keeps one
+// line naming what it was given.
+#include <cstdarg>
+#include <cstdio>
+
+#include "VqClient/GAME/HandOver.h"
+#include "VqCommon/UNITS/Units.h"
+
+namespace {
+
+constexpr size_t kKeptLines = 256;
+std::vector<std::string> gLines;
+
+// A unit as "type:id", "-" for none.
+std::string U(const Unit* u) {
+  if (!u) return "-";
+  return std::to_string(u->eType) + ":" + std::to_string(u->dwUnitId);
+}
+
+std::string Hex(const u8* bytes, u32 n) {
+  std::string s;
+  char b[4];
+  for (u32 i = 0; i < n; ++i) {
+    std::snprintf(b, sizeof(b), "%02x", bytes[i]);
+    s += b;
+  }
+  return s;
+}
+
+}  // namespace
+
+const std::vector<std::string>& HandOverLog() { return gLines; }
+void HandOverClear() { gLines.clear(); }
+
+void HandOverRecord(const char* format, ...) {
+  char line[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof(line), format, args);
+  va_end(args);
+  if (gLines.size() == kKeptLines) gLines.erase(gLines.begin());
+  gLines.emplace_back(line);
+}
+
+void ClientItemsCheckRequirements(Unit* unit) { HandOverRecord("ClientItemsCheckRequirements %s", U(unit).c_str()); }
+void ItemClientApplyAction(const u8* m, u32 length) {
+  HandOverRecord("ItemClientApplyAction 0x%02x action %u length %u", m[0], m[1], length);
+}
+void ItemClientSetStat(u32 itemId, u32 set, i32 stat, i32 value, i32 parameter) {
+  HandOverRecord("ItemClientSetStat %u %u %d %d %d", itemId, set, stat, value, parameter);
+}
+void ItemClientEvent(const u8* m) { HandOverRecord("ItemClientEvent %s", Hex(m, 8).c_str()); }
+void ItemClientSetFlags(Unit* item, u32 mask, u32 on) {
+  HandOverRecord("ItemClientSetFlags %s 0x%x %u", U(item).c_str(), mask, on);
+}
+void ItemClientDropCursorItem(Unit* unit) { HandOverRecord("ItemClientDropCursorItem %s", U(unit).c_str()); }
+void ItemClientRefreshUnit(Unit* unit) { HandOverRecord("ItemClientRefreshUnit %s", U(unit).c_str()); }
+void ItemClientToggleEquipFlag(u32 ownerType, u32 ownerId, u32 itemId, u32 mode, u32 value) {
+  HandOverRecord("ItemClientToggleEquipFlag %u:%u %u %u %u", ownerType, ownerId, itemId, mode, value);
+}
+void ItemClientReapplyItems(Unit* unit) { HandOverRecord("ItemClientReapplyItems %s", U(unit).c_str()); }
+
+void ClientSkillsAddBonusByTab(Unit* unit, i32 delta, u32 charClass, u32 tab) {
+  HandOverRecord("ClientSkillsAddBonusByTab %s %d %u %u", U(unit).c_str(), delta, charClass, tab);
+}
+void ClientSkillEffectOnUnit(Unit* unit, i32 skill, i32 level, Unit* target, i32 value) {
+  HandOverRecord("ClientSkillEffectOnUnit %s %d %d %s %d", U(unit).c_str(), skill, level, U(target).c_str(), value);
+}
+void ClientSkillEffectAtPoint(Unit* unit, i32 skill, i32 level, i32 x, i32 y, i32 value) {
+  HandOverRecord("ClientSkillEffectAtPoint %s %d %d %d %d %d", U(unit).c_str(), skill, level, x, y, value);
+}
+void ClientSkillProgress(Unit* source, i32 skill, i32 level, Unit* target, i32 x, i32 y, u32 value) {
+  HandOverRecord("ClientSkillProgress %s %d %d %s %d %d %u", U(source).c_str(), skill, level, U(target).c_str(), x, y,
+                 value);
+}
+void ClientSkillProgressWithState(Unit* source, i32 skill, i32 level, Unit* target, i32 x, i32 y, u32 value) {
+  HandOverRecord("ClientSkillProgressWithState %s %d %d %s %d %d %u", U(source).c_str(), skill, level,
+                 U(target).c_str(), x, y, value);
+}
+void ClientSkillEndA(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndA %s %d", U(unit).c_str(), skill); }
+void ClientSkillEndB(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndB %s %d", U(unit).c_str(), skill); }
+void ClientSkillEndC(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndC %s %d", U(unit).c_str(), skill); }
+void StateClientBegin(Unit* unit, i32 state) { HandOverRecord("StateClientBegin %s %d", U(unit).c_str(), state); }
+void StateClientAddStat(Unit* unit, i32 state, i32 stat, i32 value, i32 parameter) {
+  HandOverRecord("StateClientAddStat %s %d %d %d %d", U(unit).c_str(), state, stat, value, parameter);
+}
+void StateClientSet(Unit* unit, i32 state) { HandOverRecord("StateClientSet %s %d", U(unit).c_str(), state); }
+void StateClientRemove(Unit* unit, i32 state) { HandOverRecord("StateClientRemove %s %d", U(unit).c_str(), state); }
+void StateClientEnd(Unit* unit, i32 state) { HandOverRecord("StateClientEnd %s %d", U(unit).c_str(), state); }
+void RunClientEventFx(u32 number) { HandOverRecord("RunClientEventFx %u", number); }
+void ObjectClientSetPortalInfo(Unit* portal, u32 destination, u32 flags) {
+  HandOverRecord("ObjectClientSetPortalInfo %s %u %u", U(portal).c_str(), destination, flags);
+}
+void ObjectClientSetOwnerName(Unit* portal, const char* name) {
+  HandOverRecord("ObjectClientSetOwnerName %s %s", U(portal).c_str(), name);
+}
+void MonsterClientRunUniqueMod(Unit* monster, u32 modifier) {
+  HandOverRecord("MonsterClientRunUniqueMod %s %u", U(monster).c_str(), modifier);
+}
+void PlayerClientTakeCorpse(u32 playerId, u32 corpseId) {
+  HandOverRecord("PlayerClientTakeCorpse %u %u", playerId, corpseId);
+}
+
+void ClientUnitGfxInit(Unit* unit) { HandOverRecord("ClientUnitGfxInit %s", U(unit).c_str()); }
+void GfxFreeUnitGfx(Unit* unit) { HandOverRecord("GfxFreeUnitGfx %s", U(unit).c_str()); }
+void GfxUnitAddOverlay(Unit* unit, i32 overlay, i32 kind, i32 parameter) {
+  HandOverRecord("GfxUnitAddOverlay %s %d %d %d", U(unit).c_str(), overlay, kind, parameter);
+}
+void ClientUnitSetDisplacement(Unit* unit, const i32 o[3], const i32 v[3], const i32 a[3], u32 flags) {
+  HandOverRecord("ClientUnitSetDisplacement %s %d,%d,%d %d,%d,%d %d,%d,%d 0x%x", U(unit).c_str(), o[0], o[1], o[2],
+                 v[0], v[1], v[2], a[0], a[1], a[2], flags);
+}
+void ClientMonsterClassEffect(Unit* unit, u32 classId) {
+  HandOverRecord("ClientMonsterClassEffect %s %u", U(unit).c_str(), classId);
+}
+void ClientMonsterApplyHirelingRecord(Unit* unit) {
+  HandOverRecord("ClientMonsterApplyHirelingRecord %s", U(unit).c_str());
+}
+void ClientMonsterStartCreationSound(Unit* unit) {
+  HandOverRecord("ClientMonsterStartCreationSound %s", U(unit).c_str());
+}
+
+void SkillTreeMarkChanged() { HandOverRecord("SkillTreeMarkChanged"); }
+void TextShowChatMessage(const ChatRecord* r) {
+  HandOverRecord("TextShowChatMessage %u %u %u %u %u %u %u [%s] [%s]", r->id, r->kind, r->a, r->b, r->senderId, r->c,
+                 r->d, r->name, r->text);
+}
+void TextShowUnitMessage(const u8* m) { HandOverRecord("TextShowUnitMessage %u", m[1]); }
+void TextShowGameEvent(const u8* m) { HandOverRecord("TextShowGameEvent %u", m[1]); }
+void TextClearUnitOverhead(u32 type, u32 id) { HandOverRecord("TextClearUnitOverhead %u:%u", type, id); }
+void NpcMenuStartInteraction(u32 type, u32 id, const u8* quest, u32 value) {
+  HandOverRecord("NpcMenuStartInteraction %u:%u %s %u", type, id, Hex(quest, 4).c_str(), value);
+}
+void NpcMenuSetQuestRecord(const u8* quest) { HandOverRecord("NpcMenuSetQuestRecord %s", Hex(quest, 4).c_str()); }
+void NpcMenuTransactionResult(const u8* outcome) {
+  HandOverRecord("NpcMenuTransactionResult %s", Hex(outcome, 14).c_str());
+}
+void NpcMenuAddListEntry(u16 a, u32 b) { HandOverRecord("NpcMenuAddListEntry %u %u", a, b); }
+void NpcMenuClearList() { HandOverRecord("NpcMenuClearList"); }
+void NpcMenuEndInteraction(u32 type, u32 id) { HandOverRecord("NpcMenuEndInteraction %u:%u", type, id); }
+void NpcMenuUnitTalk(u32 type, u32 id) { HandOverRecord("NpcMenuUnitTalk %u:%u", type, id); }
+void NpcMenuMarkClasses(const u16* classes, u32 count) {
+  std::string s;
+  for (u32 i = 0; i < count; ++i) s += " " + std::to_string(classes[i]);
+  HandOverRecord("NpcMenuMarkClasses%s", s.c_str());
+}
+void UIPanelMessage(const u8* m) { HandOverRecord("UIPanelMessage %s", Hex(m + 1, 14).c_str()); }
+void QuestLogSetStates(const u8* states) { HandOverRecord("QuestLogSetStates %s", Hex(states, 4).c_str()); }
+void QuestEventEffect(u32 kind, u32 flags, u32 value, i32 amount) {
+  HandOverRecord("QuestEventEffect %u %u %u %d", kind, flags, value, amount);
+}
+void UseItemPanelMessage(u32 value, u32 action, u32 extra) {
+  HandOverRecord("UseItemPanelMessage %u %u %u", value, action, extra);
+}
+void UISetPartyPanelRecord(const u8* m) { HandOverRecord("UISetPartyPanelRecord %s", Hex(m + 1, 8).c_str()); }
+void WaypointPanelOpen(u32 objectId, const u8* bits) {
+  HandOverRecord("WaypointPanelOpen %u %s", objectId, Hex(bits, 16).c_str());
+}
+void TradePanelAction(u32 action) { HandOverRecord("TradePanelAction %u", action); }
+void TradePanelSetPartner(const char* name, u32 id) { HandOverRecord("TradePanelSetPartner [%s] %u", name, id); }
+void TradePanelSetGold(u32 side, u32 gold) { HandOverRecord("TradePanelSetGold %u %u", side, gold); }
+void SkillSelectSetHotkey(u32 slot, i32 skill, u32 left, u32 owner) {
+  HandOverRecord("SkillSelectSetHotkey %u %d %u %d", slot, skill, left, static_cast<i32>(owner));
+}
+void InventoryToggleWeaponSet() { HandOverRecord("InventoryToggleWeaponSet"); }
+void PetEventSetHireState(u16 state, u16 value) { HandOverRecord("PetEventSetHireState %u %u", state, value); }
+void DataTablesSetRuntimeRow(u32 row, const u8* record) {
+  HandOverRecord("DataTablesSetRuntimeRow %u %s", row, Hex(record, 4).c_str());
+}

@@ -1,0 +1,224 @@
+// Item, NPC, trade, roster, quest and text messages on the client: the
+// fields each hands to its module, the checks that drop a message, and the
+// pets and relations the roster keeps.
+#include <cstring>
+
+#include "ClientMsgKit.h"
+#include "Corbel/Src/BitBuffer.h"
+#include "VqClient/GAME/MsgItems.h"
+#include "VqClient/GAME/Roster.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+
+namespace {
+
+using vqtest::Msg;
+
+// The item stat message 0x3E over the given fields.
+Msg ItemStat(u32 idWidth, u32 id, u32 set, u32 stat, u32 valueWidth, u32 value, u32 paramWidth, u32 param,
+             i32 cut = 0) {
+  std::vector<u8> bits(32, 0);
+  BitBuffer b;
+  BitBufferInit(&b, bits.data(), 32);
+  const auto sized = [&](u32 width, u32 v) {
+    if (width == 8)
+      BitBufferWrite(&b, 0, 1);
+    else
+      BitBufferWrite(&b, width == 16 ? 1 : 3, 2);
+    BitBufferWrite(&b, v, static_cast<i32>(width));
+  };
+  sized(idWidth, id);
+  BitBufferWrite(&b, set, 1);
+  BitBufferWrite(&b, stat, 9);
+  sized(valueWidth, value);
+  BitBufferWrite(&b, paramWidth == 16 ? 1 : 0, 1);
+  BitBufferWrite(&b, param, static_cast<i32>(paramWidth));
+  bits.resize(static_cast<size_t>(BitBufferGetBytesUsed(&b) - cut));
+  Msg m(0x3E);
+  m.b(static_cast<u32>(2 + bits.size()));
+  m.bytes.insert(m.bytes.end(), bits.begin(), bits.end());
+  return m;
+}
+
+Msg Item(u8 id, u8 action, u32 length) {
+  Msg m(id);
+  m.b(action).b(length).b(1).d(99);
+  return m.to(length);
+}
+
+Msg RuntimeRow(u32 kind, u32 length, u32 row) { return Msg(0xA6).b(kind).w(length).w(row).b(0xAB).to(length); }
+
+Msg RosterAdd(const char* name, const char* first, const char* second, bool terminated = true) {
+  Msg m(0x5B);
+  m.w(0).d(7).b(3);
+  const size_t n = std::strlen(name) < 16 ? std::strlen(name) : 16;
+  m.bytes.insert(m.bytes.end(), name, name + n);
+  m.zeros(static_cast<u32>(16 - n));
+  m.w(1).w(2).w(3).w(4).w(5).s(first).s(second);
+  if (!terminated) m.bytes.back() = 'x';
+  m.bytes[1] = static_cast<u8>(m.bytes.size());
+  m.bytes[2] = static_cast<u8>(m.bytes.size() >> 8);
+  return m;
+}
+
+class ClientItemMsg : public vqtest::ClientMsgKit {};
+
+TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
+  MakeUnit(UNIT_ITEM, 50);
+  MakeUnit(UNIT_MONSTER, 40);
+  const u32 itemCount = static_cast<u32>(DataTablesGetItemStatsTblDesc()->nSize);
+  const struct Case {
+    const char* what;
+    Msg message;
+    std::string given;
+  } cases[] = {
+      {"0x26 keeps 15 characters of the name", Msg(0x26).b(5).b(1).b(2).d(9).b(3).b(4).s("Abcdefghijklmnopq").s("hi"),
+       "TextShowChatMessage 38 5 1 2 9 3 4 [Abcdefghijklmno] [hi]"},
+      {"0x27", Msg(0x27).b(4).fixed(), "TextShowUnitMessage 4"},
+      {"0x28", Msg(0x28).b(1).d(77).b(3).b(0xDE).b(0xAD).fixed(), "NpcMenuStartInteraction 1:77 dead0000 3"},
+      {"0x29", Msg(0x29).b(0x12).b(0x34).fixed(), "NpcMenuSetQuestRecord 12340000"},
+      {"0x3E: 32-bit id, 8-bit value, 8-bit parameter", ItemStat(32, 0x12345678, 1, 300, 8, 200, 8, 7),
+       "ItemClientSetStat 305419896 1 300 200 7"},
+      {"0x3E: 8-bit id, 32-bit value, 16-bit parameter", ItemStat(8, 50, 0, 204, 32, 0x80000000u, 16, 0xBEEF),
+       "ItemClientSetStat 50 0 204 -2147483648 48879"},
+      {"0x3E cut inside its fields", ItemStat(16, 50, 1, 20, 16, 9, 16, 0xBEEF, 2), ""},
+      {"0x3F", Msg(0x3F).b(2).d(50).w(0xFFFF), "ItemClientEvent 3f0232000000ffff"},
+      {"0x40 on a known item", Msg(0x40).d(50).d(0x10).d(1), "ItemClientSetFlags 4:50 0x10 1"},
+      {"0x40 on an unknown item", Msg(0x40).d(51).d(0x10).d(1), ""},
+      {"0x42 for the controlled unit", Msg(0x42).b(0).d(1), "ItemClientDropCursorItem 0:1"},
+      {"0x42 for another unit", Msg(0x42).b(1).d(40), ""},
+      {"0x47 reads its id at 3", Msg(0x47).b(1).b(0).d(40).fixed(), "ClientItemsCheckRequirements 1:40"},
+      {"0x48", Msg(0x48).b(0).b(0).d(1).fixed(), "ClientItemsCheckRequirements 0:1"},
+      {"0x4E", Msg(0x4E).w(3).d(70000), "NpcMenuAddListEntry 3 70000"},
+      {"0x4F", Msg(0x4F), "NpcMenuClearList"},
+      {"0x52", Msg(0x52).b(1).b(2).fixed(), "QuestLogSetStates 01020000"},
+      {"0x57 of kind 2", Msg(0x57).d(40).b(2).fixed(), ""},
+      {"0x58", Msg(0x58).d(9).b(7).b(1), "UseItemPanelMessage 9 7 1"},
+      {"0x58 with action 8", Msg(0x58).d(9).b(8).b(1), ""},
+      {"0x5B", RosterAdd("Sixteen-chars-xx", "guild", "title"),
+       "RosterAddPlayer 7 3 [Sixteen-chars-x] 1 2 3 4 5 [guild] [title]"},
+      {"0x5B whose second text runs on", RosterAdd("Ann", "guild", "title", false), ""},
+      {"0x5C", Msg(0x5C).d(7), "RosterRemovePlayer 7"},
+      {"0x5D", Msg(0x5D).b(1).b(2).b(3).w(0xFFFE), "QuestEventEffect 1 2 3 -2"},
+      {"0x62", Msg(0x62).b(2).d(77).fixed(), "NpcMenuEndInteraction 2:77"},
+      {"0x63", Msg(0x63).d(77).b(0xFF).fixed(), "WaypointPanelOpen 77 ff000000000000000000000000000000"},
+      {"0x65", Msg(0x65).d(7).w(0xFFFF), "RosterSetArenaScore 7 -1"},
+      {"0x74 with flag 0", Msg(0x74).b(0).d(7).d(8).fixed(), ""},
+      {"0x74", Msg(0x74).b(1).d(7).d(8).fixed(), "PlayerClientTakeCorpse 7 8"},
+      {"0x75", Msg(0x75).d(7).w(2).w(30).w(99).w(4), "RosterSetPlayerInfo 7 2 30 4"},
+      {"0x76", Msg(0x76).b(1).d(40), "TextClearUnitOverhead 1:40"},
+      {"0x77", Msg(0x77).b(6), "TradePanelAction 6"},
+      {"0x78", Msg(0x78).s("Sixteen-chars-xx").to(17).d(7), "TradePanelSetPartner [Sixteen-chars-x] 7"},
+      {"0x79", Msg(0x79).b(1).d(5000), "TradePanelSetGold 1 5000"},
+      {"0x7B with the hand flag", Msg(0x7B).b(2).w(0x8005).d(0xFFFFFFFFu), "SkillSelectSetHotkey 2 5 1 -1"},
+      {"0x7B with a skill past the table", Msg(0x7B).b(2).w(0x0FFF).d(9), "SkillSelectSetHotkey 2 -1 0 9"},
+      {"0x7C", Msg(0x7C).b(1).d(40), "ItemClientRefreshUnit 1:40"},
+      {"0x7D", Msg(0x7D).b(0).d(1).d(50).d(256).d(3), "ItemClientToggleEquipFlag 0:1 50 256 3"},
+      {"0x7F of a player", Msg(0x7F).b(1).w(80).d(7).w(3), "RosterSetPlayerLifeArea 7 80 3"},
+      {"0x7F of a pet", Msg(0x7F).b(0).w(80).d(40).w(3), "RosterSetPetLife 40 80 3"},
+      {"0x89 with event 19", Msg(0x89).b(19), "RunClientEventFx 19"},
+      {"0x89 with event 20", Msg(0x89).b(20), ""},
+      {"0x8A", Msg(0x8A).b(1).d(40), "NpcMenuUnitTalk 1:40"},
+      {"0x8B", Msg(0x8B).d(7).b(2), "RosterSetInviteState 7 2"},
+      {"0x8D", Msg(0x8D).d(7).w(3), "RosterSetPartyId 7 3"},
+      {"0x8E add", Msg(0x8E).b(1).d(7).d(8), "RosterAddCorpse 7 8"},
+      {"0x8E remove", Msg(0x8E).b(0).d(7).d(8), "RosterRemoveCorpse 7 8"},
+      {"0x90", Msg(0x90).d(7).d(1).d(2), "RosterSetPlayerPosition 7 1 2"},
+      {"0x91 skips classes past the monster table",
+       Msg(0x91).b(0).w(1).w(0xFFFF).w(2).w(static_cast<u32>(DataTablesGetMonStatsCount())).fixed(),
+       "NpcMenuMarkClasses 1 2 0 0 0 0 0 0 0 0"},
+      {"0x92", Msg(0x92).b(1).d(40), "ItemClientReapplyItems 1:40"},
+      {"0x97 outside an expansion game", Msg(0x97), ""},
+      {"0x9B", Msg(0x9B).w(2).w(3).fixed(), "PetEventSetHireState 2 3"},
+      {"0x9C with action 7", Item(0x9C, 7, 20), ""},
+      {"0x9C with action 18", Item(0x9C, 18, 20), "ItemClientApplyAction 0x9c action 18 length 20"},
+      {"0x9C shorter than 8", Item(0x9C, 0, 7), ""},
+      {"0x9D with action 5", Item(0x9D, 5, 13), "ItemClientApplyAction 0x9d action 5 length 13"},
+      {"0x9D shorter than 13", Item(0x9D, 5, 12), ""},
+      {"0x9D longer than 252", Item(0x9D, 5, 253), ""},
+      {"0xA6", RuntimeRow(0, 294, itemCount + 1024),
+       "DataTablesSetRuntimeRow " + std::to_string(itemCount + 1024) + " ab000000"},
+      {"0xA6 of kind 1", RuntimeRow(1, 294, 3), ""},
+      {"0xA6 past the runtime rows", RuntimeRow(0, 294, itemCount + 1025), ""},
+      {"0xA6 of 293 bytes", RuntimeRow(0, 293, 3), ""},
+      {"0xA6 of its header alone", RuntimeRow(0, 4, 3), ""},
+  };
+  for (const Case& c : cases) {
+    Given();
+    c.message.send();
+    EXPECT_EQ(Given(), c.given) << c.what;
+  }
+}
+
+TEST_F(ClientItemMsg, SessionMessagesNeedTheControlledUnit) {
+  Unit* portal = MakeUnit(UNIT_OBJECT, 60);
+  portal->dwClassId = 59;
+  Unit* chest = MakeUnit(UNIT_OBJECT, 61);
+  chest->dwClassId = 3;
+  Msg(0x5F).d(0x1234).send();
+  EXPECT_EQ(UnitGetPlayerData(m_player)->dwVisitedLevels, 0x1234u);
+  Msg(0x60).b(0xFF).b(21).d(60).send();
+  Msg(0x60).b(0xFF).b(21).d(61).send();
+  EXPECT_EQ(Given(), "ObjectClientSetPortalInfo 2:60 21 3");
+  // 0x82 names both portals; a second of -1 leaves the roster alone.
+  Msg(0x82).d(7).s("Sixteen-chars-xx").to(21).d(60).d(61).send();
+  Msg(0x82).d(7).s("Bo").to(21).d(60).d(0xFFFFFFFFu).send();
+  EXPECT_EQ(Given(),
+            "ObjectClientSetOwnerName 2:60 Sixteen-chars-x | ObjectClientSetOwnerName 2:61 Sixteen-chars-x | "
+            "RosterSetPortals 7 60 61 | ObjectClientSetOwnerName 2:60 Bo");
+  // 0x50 code 23 ends the game besides.
+  Msg(0x50).w(22).fixed().send();
+  EXPECT_FALSE(ClientIsGameEnding());
+  Msg(0x50).w(23).fixed().send();
+  EXPECT_TRUE(ClientIsGameEnding());
+
+  SetPlayerUnit(nullptr);
+  Given();
+  Msg(0x5F).d(0x99).send();
+  Msg(0x60).b(1).b(21).d(60).send();
+  EXPECT_EQ(Given(), "");
+  EXPECT_EQ(UnitGetPlayerData(m_player)->dwVisitedLevels, 0x1234u);
+  SetPlayerUnit(m_player);
+  ClientSetExpansionGame(1);
+  Msg(0x97).send();
+  EXPECT_EQ(Given(), "InventoryToggleWeaponSet");
+}
+
+TEST_F(ClientItemMsg, AUniqueMonsterTakesItsNameModifiersAndFlags) {
+  Unit* monster = MakeUnit(UNIT_MONSTER, 40);
+  Msg(0x57).d(40).b(1).w(321).b(5).b(6).b(7).b(0).w(1).send();
+  auto* data = static_cast<MonsterData*>(monster->uTypeData);
+  EXPECT_EQ(ClientMonsterGetUniqueName(monster), 321);
+  EXPECT_EQ(data->dwTypeFlags, 4u | 8u);
+  EXPECT_EQ(Given(),
+            "MonsterClientRunUniqueMod 1:40 5 | MonsterClientRunUniqueMod 1:40 6 | MonsterClientRunUniqueMod 1:40 7");
+  // Without the flag word only the unique flag is set.
+  data->dwTypeFlags = 0;
+  Msg(0x57).d(40).b(1).w(1).b(9).b(0).b(0).b(0).w(0).send();
+  EXPECT_EQ(data->dwTypeFlags, 8u);
+  EXPECT_EQ(Given(), "MonsterClientRunUniqueMod 1:40 9");
+}
+
+TEST_F(ClientItemMsg, TheRosterKeepsPetsAndRelations) {
+  // A hireling of the controlled player is only marked when it goes.
+  Msg(0x7A).b(1).b(ROSTER_PET_HIRELING).w(300).d(1).d(40).send();
+  Msg(0x7A).b(1).b(3).w(5).d(2).d(41).send();
+  EXPECT_EQ(RosterFindPetId(m_player, ROSTER_PET_HIRELING, 0), 40u);
+  u32 owner = 0, type = 0;
+  ASSERT_TRUE(RosterGetPetOwner(41, &owner, &type));
+  EXPECT_EQ(owner, 2u);
+  EXPECT_EQ(type, 3u);
+  Msg(0x7A).b(0).b(0).w(0).d(0).d(40).send();
+  Msg(0x7A).b(0).b(0).w(0).d(0).d(41).send();
+  EXPECT_EQ(RosterFindPetId(m_player, ROSTER_PET_HIRELING, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(RosterFindPetId(m_player, ROSTER_PET_HIRELING, 1), 40u);
+  EXPECT_FALSE(RosterGetPetOwner(41, nullptr, nullptr));
+
+  Msg(0x8C).d(2).d(1).w(ROSTER_RELATION_HOSTILE | 1).send();
+  EXPECT_EQ(RosterTestRelationFlags(2, 1, ROSTER_RELATION_HOSTILE), ROSTER_RELATION_HOSTILE);
+  EXPECT_EQ(RosterTestRelationFlags(1, 2, ROSTER_RELATION_HOSTILE), 0u);
+  Msg(0x8C).d(2).d(1).w(1).send();
+  EXPECT_EQ(RosterTestRelationFlags(2, 1, ROSTER_RELATION_HOSTILE), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+// Client monsters over the sample kit's monster rows and act 0: the record's
+// fields, seeds, the step limit, local monsters, the hireling that keeps its
+// unit, the palette transform rules and the class extras.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Corbel/Src/StringTable.h"
+#include "Platform/PlatTime.h"
+#include "VqClient/CORE/ClientModule.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/HandOver.h"
+#include "VqClient/GAME/Msg.h"
+#include "VqClient/GAME/Roster.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/SuperUniques.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/RANDOM/Seed.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "WorldKit.h"
+
+namespace {
+
+std::string Given() {
+  std::string all;
+  for (const std::string& l : HandOverLog()) all += (all.empty() ? "" : " | ") + l;
+  HandOverClear();
+  return all;
+}
+
+class ClientMonster : public vqtest::WorldKit {
+ protected:
+  static void SetUpTestSuite() { OpenKit(true); }
+  static void TearDownTestSuite() { CloseKit(); }
+  void SetUp() override {
+    PlatTestClockEnable(true);
+    ClientResetSettings();
+    ClientGameInit();
+    std::vector<u8> act = {0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    DispatchServerMessages(act.data(), static_cast<i32>(act.size()));
+    std::vector<u8> room = {0x07, 0x30, 0, 0x30, 0, 1};
+    DispatchServerMessages(room.data(), static_cast<i32>(room.size()));
+    ASSERT_NE(ClientGetCurrentAct(), nullptr);
+    m_room = ActGetFirstRoom(ClientGetCurrentAct());
+    ASSERT_NE(m_room, nullptr);
+    DungeonRect r{};
+    DungeonGetRoomGameRect(m_room, &r);
+    m_x = r.nLeft + 2;
+    m_y = r.nTop + 2;
+    m_player = ClientCreatePlayer(1, 0, 0, 0, "Hero");
+    ASSERT_NE(m_player, nullptr);
+    SetPlayerUnit(m_player);
+    HandOverClear();
+  }
+  void TearDown() override {
+    ClientShutdown();
+    PlatTestClockEnable(false);
+    HandOverClear();
+  }
+  Unit* Make(u32 id, u32 classId, i32 x, i32 y, u32 typeFlags = 0, u32 mode = 1, const u8* mods = nullptr,
+             u32 seedWord = 0, i32 superUnique = 0) {
+    const ClientMonsterRecord record{id, classId, x, y, typeFlags, 77, mode};
+    return ClientCreateMonster(&record, nullptr, mods, seedWord, superUnique, 0);
+  }
+  GameRoom* m_room = nullptr;
+  Unit* m_player = nullptr;
+  i32 m_x = 0, m_y = 0;
+};
+
+TEST_F(ClientMonster, AnAnnouncedMonsterTakesItsRecordRowsAndRoomSeed) {
+  const u8 components[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const u8 mods[CLIENT_MONSTER_MODIFIERS] = {3, 4, 5, 0, 0, 0, 0, 0, 9};
+  SeedRecord expect = m_room->tSeed;
+  const ClientMonsterRecord record{40, 1, m_x, m_y, 0x10, 77, 1};
+  Unit* wolf = ClientCreateMonster(&record, components, mods, 0xABCD, 0, 0);
+  ASSERT_NE(wolf, nullptr);
+  EXPECT_EQ(FindClientUnit(40, UNIT_MONSTER), wolf);
+  EXPECT_EQ(wolf->dwClassId, 1);
+  EXPECT_EQ(UnitGetMode(wolf), 1u);
+  EXPECT_EQ(UnitGetRoom(wolf), m_room);
+  EXPECT_EQ(wolf->pAct, nullptr);
+  EXPECT_EQ(wolf->dwFlagsEx & UNIT_FLAGEX_EXPANSION, 0u);
+  SeedStep(&expect);
+  EXPECT_EQ(wolf->dwInitSeed, expect.dwLow);
+  EXPECT_EQ(wolf->tSeed.dwLow, expect.dwLow);
+  EXPECT_EQ(wolf->tSeed.dwHigh, 666u);
+
+  auto* data = static_cast<MonsterData*>(wolf->uTypeData);
+  EXPECT_EQ(data->pMonStatsTxt, DataTablesGetMonStatsRecord(1));
+  EXPECT_EQ(data->dwTypeFlags, 0x10u);
+  EXPECT_EQ(ClientMonsterGetValue(wolf), 77u);
+  EXPECT_EQ(ClientMonsterGetSeedWord(wolf), 0xABCDu);
+  EXPECT_EQ(std::memcmp(data->anComponents, components, 16), 0);
+  EXPECT_EQ(std::memcmp(data->pModifiers, mods, CLIENT_MONSTER_MODIFIERS), 0);
+  const MonStats2Record* row2 = DataTablesGetMonStats2Record(1);
+  ASSERT_EQ(row2->nMeleeRng, 2) << "the kit's wolf";
+  EXPECT_EQ(PathGetStepLimit(static_cast<UnitPath*>(wolf->hPath)), 2);
+
+  // The name is the string of the row's name column, kept as the data's own copy.
+  Unit* skeleton = Make(41, 0, m_x + 1, m_y);
+  ASSERT_NE(skeleton, nullptr);
+  const char16_t* want = StringTableGetString(DataTablesGetMonStatsRecord(0)->wNameStr);
+  ASSERT_NE(MonsterGetName(skeleton), nullptr);
+  EXPECT_NE(MonsterGetName(skeleton), want);
+  EXPECT_EQ(std::u16string(MonsterGetName(skeleton)), std::u16string(want));
+  // Without a modifier list the seed word is not kept.
+  EXPECT_EQ(ClientMonsterGetSeedWord(skeleton), 0u);
+}
+
+TEST_F(ClientMonster, WhatMakesNoMonster) {
+  EXPECT_EQ(Make(50, static_cast<u32>(DataTablesGetMonStatsCount()), m_x, m_y), nullptr);
+  EXPECT_EQ(Make(51, 0, 60000, 60000), nullptr);
+  EXPECT_EQ(FindClientUnit(50, UNIT_MONSTER), nullptr);
+  EXPECT_EQ(FindClientUnit(51, UNIT_MONSTER), nullptr);
+  // A monster announced again replaces its stale copy.
+  ASSERT_NE(Make(52, 0, m_x, m_y), nullptr);
+  Unit* second = Make(52, 1, m_x, m_y);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(FindClientUnit(52, UNIT_MONSTER), second);
+  EXPECT_EQ(second->dwClassId, 1);
+}
+
+TEST_F(ClientMonster, WithoutARoomTheSeedIsZeroAndALocalMonsterTakesTheNextLocalId) {
+  Unit* nowhere = Make(60, 0, 0, 0);
+  ASSERT_NE(nowhere, nullptr);
+  EXPECT_EQ(UnitGetRoom(nowhere), nullptr);
+  EXPECT_EQ(nowhere->tSeed.dwLow, 0u);
+  EXPECT_EQ(nowhere->tSeed.dwHigh, 666u);
+
+  ClientSetLocalUnitIdCounter(900);
+  Unit* local = ClientCreateLocalUnit(0, m_x, m_y, UNIT_MONSTER, 0);
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(local->dwUnitId, 901u);
+  EXPECT_EQ(UnitGetMode(local), 1u);
+  EXPECT_EQ(local->dwFlags & (UNIT_FLAG_LOCAL | UNIT_FLAG_CLIENT_ONLY), UNIT_FLAG_LOCAL | UNIT_FLAG_CLIENT_ONLY);
+  EXPECT_EQ(FindLocalClientUnit(901, UNIT_MONSTER), local);
+  EXPECT_EQ(FindClientUnit(901, UNIT_MONSTER), nullptr);
+  EXPECT_EQ(ClientMonsterGetValue(local), 0u);
+}
+
+TEST_F(ClientMonster, TheControlledPlayersHirelingKeepsItsUnitWhenAnnouncedAgain) {
+  RosterAddPet(70, 1, ROSTER_PET_HIRELING, 0);
+  Unit* hireling = Make(70, 0, m_x, m_y, 0, 1);
+  ASSERT_NE(hireling, nullptr);
+  EXPECT_NE(Given().find("ClientMonsterApplyHirelingRecord 1:70"), std::string::npos);
+  Unit* again = Make(70, 1, m_x + 3, m_y, 0, 5);
+  EXPECT_EQ(again, hireling);
+  EXPECT_EQ(again->dwClassId, 0);
+  EXPECT_EQ(UnitGetMode(again), 5u);
+  EXPECT_EQ(Given(), "GfxFreeUnitGfx 1:70 | ClientUnitGfxInit 1:70");
+  // Another player's hireling is made afresh.
+  RosterAddPet(71, 2, ROSTER_PET_HIRELING, 0);
+  ASSERT_NE(Make(71, 0, m_x, m_y), nullptr);
+  Given();
+  Unit* fresh = Make(71, 1, m_x, m_y, 0, 5);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->dwClassId, 1);
+  EXPECT_NE(Given().find("MonsterClientInit 1:71"), std::string::npos);
+}
+
+TEST_F(ClientMonster, ThePaletteTransformFollowsLevelUniquesPetsAndSuperUniques) {
+  MonStatsRecord* row = DataTablesGetMonStatsRecord(0);
+  MonStats2Record* row2 = DataTablesGetMonStats2Record(0);
+  SuperUniquesRecord* su = DataTablesGetSuperUniquesRecord(1);
+  ASSERT_NE(su, nullptr);
+  const MonStatsRecord keepRow = *row;
+  const MonStats2Record keepRow2 = *row2;
+  const SuperUniquesRecord keepSu = *su;
+  // Seed words whose shift lands on 9 + 5 and on 9 + 29.
+  const auto shiftOf = [](u32 word) {
+    SeedRecord s;
+    SeedInit(&s, (word & 0xFFFF) + 0);
+    SeedStep(&s);
+    return s.dwLow % 30;
+  };
+  u32 word14 = 0, word38 = 0;
+  while (shiftOf(word14) != 5) ++word14;
+  while (shiftOf(word38) != 29) ++word38;
+  RosterAddPet(80, 2, 3, 0);  // a pet of player 2
+
+  const struct Case {
+    const char* what;
+    u32 id;
+    u8 transLvl;
+    bool noShift;
+    u8 utrans[3];
+    u32 typeFlags;
+    u32 seedWord;
+    u8 suUtrans;
+    u8 difficulty;
+    u16 relation;  // of player 2 toward the controlled player
+    u8 palette;
+  } cases[] = {
+      {"TransLvl 3", 81, 3, false, {0, 0, 0}, 0, 0, 0, 0, 0, 5},
+      {"TransLvl 8 or more", 82, 8, false, {0, 0, 0}, 0, 0, 0, 0, 0, 2},
+      {"a unique shifts from its seed word", 83, 3, false, {0, 0, 0}, 8, word14, 0, 0, 0, 14},
+      {"a shift to 38 ends at 2", 84, 3, false, {0, 0, 0}, 8, word38, 0, 0, 0, 2},
+      {"noUniqueShift", 85, 3, true, {0, 0, 0}, 8, word14, 0, 0, 0, 5},
+      {"Utrans of the difficulty", 86, 3, false, {6, 7, 29}, 8, word14, 0, 2, 0, 29},
+      {"Utrans 255 for a wild monster", 87, 3, false, {255, 0, 0}, 0, 0, 0, 0, 0, 0},
+      {"Utrans 255 for a friendly player's pet", 80, 3, false, {255, 0, 0}, 0, 0, 0, 0, 0, 1},
+      {"Utrans 255 for a hostile player's pet", 80, 3, false, {255, 0, 0}, 0, 0, 0, 0, ROSTER_RELATION_HOSTILE, 0},
+      {"a super-unique's Utrans", 88, 3, false, {6, 6, 6}, 2, 0, 12, 0, 0, 12},
+      {"a super-unique's Utrans of 0 leaves t", 89, 3, false, {6, 6, 6}, 2, 0, 0, 0, 0, 6},
+      {"30 or more ends at 2", 90, 3, false, {30, 30, 30}, 0, 0, 0, 0, 0, 2},
+  };
+  for (const Case& c : cases) {
+    row->nTransLvl = c.transLvl;
+    row2->dwFlags =
+        c.noShift ? (keepRow2.dwFlags | MONSTATS2_NOUNIQUESHIFT) : (keepRow2.dwFlags & ~MONSTATS2_NOUNIQUESHIFT);
+    std::memcpy(row2->anUtrans, c.utrans, 3);
+    std::memset(su->nUTrans, c.suUtrans, 3);
+    ClientSetDifficulty(c.difficulty);
+    RosterSetRelation(2, 1, c.relation);
+    Unit* m = Make(c.id, 0, 0, 0, c.typeFlags, 1, nullptr, c.seedWord, 1);
+    ASSERT_NE(m, nullptr) << c.what;
+    EXPECT_EQ(ClientMonsterPaletteTransform(m, c.seedWord), c.palette) << c.what;
+    RemoveClientUnit(c.id, UNIT_MONSTER);
+  }
+  *row = keepRow;
+  *row2 = keepRow2;
+  *su = keepSu;
+}
+
+TEST_F(ClientMonster, ClassExtrasAddOverlaysAndMotion) {
+  const struct Case {
+    u32 classId;
+    const char* given;
+  } cases[] = {
+      {242, "GfxUnitAddOverlay 1:5 122 3 0"},
+      {704, "GfxUnitAddOverlay 1:5 122 3 0"},
+      {333, "GfxUnitAddOverlay 1:5 186 2 0"},
+      {340, "ClientUnitSetDisplacement 1:5 -32,-32,0 0,0,0 0,0,0 0x0"},
+      {341, "ClientUnitSetDisplacement 1:5 -32,32,0 0,0,0 0,0,0 0x0"},
+      {342, "ClientUnitSetDisplacement 1:5 32,32,0 0,0,0 0,0,0 0x0"},
+      {343, "ClientUnitSetDisplacement 1:5 32,-32,0 0,0,0 0,0,0 0x0"},
+      {351, "GfxUnitAddOverlay 1:5 172 4 175"},
+      {353, "GfxUnitAddOverlay 1:5 174 4 177"},
+      {406, "ClientUnitSetDisplacement 1:5 0,0,-55 0,0,2048 0,0,50 0x20"},
+      {418, "GfxUnitAddOverlay 1:5 270 2 0"},
+      {521, "ClientMonsterClassEffect 1:5 521"},
+      {543, "GfxUnitAddOverlay 1:5 275 3 0"},
+      {544, ""},
+  };
+  Unit* unit = UnitAlloc(nullptr, UNIT_MONSTER, __FILE__, __LINE__);
+  unit->eType = UNIT_MONSTER;
+  unit->dwUnitId = 5;
+  for (const Case& c : cases) {
+    ClientMonsterClassExtras(unit, c.classId);
+    EXPECT_EQ(Given(), c.given) << c.classId;
+  }
+  UnitFree(unit, __FILE__, __LINE__);
+}
+
+}  // namespace
