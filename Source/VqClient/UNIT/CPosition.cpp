@@ -138,7 +138,10 @@ void ClientUnitSetPosition(Unit* unit, i32 x, i32 y, i32 flag) {
       ClientLogEvent("palette %d", LevelPal(room));
     }
   }
-  if (!PathSetUnitPosition(path, 0, room, x, y)) {
+  // A walker is not put on a square its footprint does not fit.
+  const bool blocked = unit->eType != UNIT_MISSILE &&
+                       CollisionTestUnitSquares(room, x, y, PathGetUnitPattern(unit), kFreeSquareMask) != 0;
+  if (blocked || !PathSetUnitPosition(path, 0, room, x, y)) {
     WorldPoint p{x, y};
     GameRoom* free = CollisionFindFreeCoord(room, &p, UnitGetSizeX(unit), kFreeSquareMask, 0);
     if (!free || !PathForceUnitPosition(path, 0, free, p.nX, p.nY)) {
