@@ -22,11 +22,14 @@
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/InProc.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "CharLab.h"
 
@@ -36,7 +39,7 @@ constexpr const char* kTool = "vqplay";
 constexpr const char* kHelp =
     "usage: vqplay DATADIR run [--gametype 0|1] [--seed N] [--name NAME] [--class ama|sor|nec|pal|bar]\n"
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
-    "              [--refuse-local-start] [-- GAME-OPTIONS]\n"
+    "              [--refuse-local-start] [--check-sync] [-- GAME-OPTIONS]\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
     "\"vqdata make DATADIR\"), headless and on the test clock. A character without a save\n"
     "file is made new, as the front end's character creation does.\n"
@@ -52,8 +55,13 @@ constexpr const char* kHelp =
     "  --state FILE   after each game step: FRAME mode M x X y Y level L act A seed 0xS rooms N\n"
     "                 (the controlled unit, its level, the client's act and its rooms; - for none)\n"
     "  --refuse-local-start  the transport refuses the in-process start\n"
+    "  --check-sync   game type 0: after each game step the controlled unit's square, path\n"
+    "                 type and mode class (neutral, walk, run) are compared with the\n"
+    "                 in-process server's unit; the log ends with sync_mismatch=N and the\n"
+    "                 exit status is 2 when N > 0\n"
     "  -- OPTIONS     further options of the game program\n"
-    "Exit status: 0 when the client module ended, 1 on bad arguments, 255 on a fatal error.\n";
+    "Exit status: 0 when the client module ended, 1 on bad arguments, 2 on a sync mismatch,\n"
+    "255 on a fatal error.\n";
 
 // A game that is not ended this many frames after the close gets a quit
 // message, so a missing answer of the server cannot hang the probe (the
@@ -74,6 +82,8 @@ struct Run {
   bool closed = false;
   u32 closedAt = 0;
   bool quitPosted = false;
+  bool checkSync = false;
+  u32 mismatches = 0;
 };
 Run gRun;
 
@@ -127,11 +137,32 @@ void WriteState() {
   }
 }
 
+// The controlled unit against the in-process server's unit of the same id;
+// each step that differs is logged once.
+void CheckSync() {
+  Unit* u = GetPlayerUnit();
+  if (!u || !u->hPath || ClientGetGameType() != 0) return;
+  Unit* s = InProcGetServerUnit(u->eType, u->dwUnitId);
+  if (!s || !s->hPath) return;
+  const auto* mine = static_cast<const UnitPath*>(u->hPath);
+  const auto* theirs = static_cast<const UnitPath*>(s->hPath);
+  if (PathGetX(mine) == PathGetX(theirs) && PathGetY(mine) == PathGetY(theirs) &&
+      PathGetType(mine) == PathGetType(theirs) && ClientPlayerModeClass(u->dwMode) == ClientPlayerModeClass(s->dwMode))
+    return;
+  ++gRun.mismatches;
+  char line[160];
+  std::snprintf(line, sizeof(line), "sync client %d %d type %d mode %u server %d %d type %d mode %u", PathGetX(mine),
+                PathGetY(mine), PathGetType(mine), u->dwMode, PathGetX(theirs), PathGetY(theirs), PathGetType(theirs),
+                s->dwMode);
+  OnEvent(line);
+}
+
 void OnFrame() {
   ++gRun.frames;
   if (!gRun.saveMade) MakeNewCharacter();
   const u32 steps = ClientGetGameFrame();
   if (gRun.state && steps != gRun.lastStep) WriteState();
+  if (gRun.checkSync && steps != gRun.lastStep) CheckSync();
   gRun.lastStep = steps;
   if (!gRun.closed && (steps >= gRun.closeAfter || (steps == 0 && gRun.frames >= gRun.closeAfter))) {
     gRun.closed = true;
@@ -220,6 +251,8 @@ int main(int argc, char** argv) {
       if (!value(&statePath)) return toolargs::Fail(kTool, "--state takes a file");
     } else if (a == "--refuse-local-start") {
       refuse = true;
+    } else if (a == "--check-sync") {
+      gRun.checkSync = true;
     } else {
       return toolargs::Fail(kTool, "unknown argument " + a + " (--help)");
     }
@@ -258,8 +291,14 @@ int main(int argc, char** argv) {
   char program[] = "vqplay";
   char* gameArgs[2] = {program, line};
   const int status = GameMain(2, gameArgs);
+  if (gRun.checkSync) {
+    char summary[48];
+    std::snprintf(summary, sizeof(summary), "sync_mismatch=%u", gRun.mismatches);
+    OnEvent(summary);
+  }
   if (gRun.log) std::fclose(gRun.log);
   if (gRun.trace) std::fclose(gRun.trace);
   if (gRun.state) std::fclose(gRun.state);
+  if (status == 0 && gRun.mismatches > 0) return 2;
   return status;
 }
