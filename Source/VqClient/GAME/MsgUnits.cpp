@@ -32,8 +32,6 @@ constexpr u32 kHoldAfterMoveMs = 3000;
 constexpr i32 kStatMonsterValue = 328;
 u32 gHoldUntil = 0;
 
-i32 Delta(u32 byte) { return byte < 0x80 ? static_cast<i32>(byte) : static_cast<i32>(byte) - 256 + (byte == 0x80 ? 256 : 0); }
-
 Unit* Addressed(const u8* m) { return FindClientUnit(KLoad32(m + 2), m[1]); }
 
 void Command(Unit* unit, u32 command, ClientModeParams& p) { ClientUnitModeFromMessage(unit, command, &p, 1); }
@@ -49,6 +47,11 @@ void MonsterDefaults(ClientModeParams& p) {
 }  // namespace
 
 u32 ClientGetHoldUntil() { return gHoldUntil; }
+
+i32 ClientSignedDelta(u32 byte) {
+  byte &= 0xFF;
+  return byte < 0x80 ? static_cast<i32>(byte) : static_cast<i32>(byte) - 256 + (byte == 0x80 ? 256 : 0);
+}
 
 void OnUnitAppear(const u8* m) {
   const u32 type = m[NetMsgUnitAppear::kType];
@@ -147,8 +150,8 @@ void OnPlayerVitals(const u8* m) {
   }
   const i32 x = static_cast<i32>(BitBufferReadBits(&b, 16));
   const i32 y = static_cast<i32>(BitBufferReadBits(&b, 16));
-  const i32 dx = Delta(BitBufferReadBits(&b, 8));
-  const i32 dy = Delta(BitBufferReadBits(&b, 8));
+  const i32 dx = ClientSignedDelta(BitBufferReadBits(&b, 8));
+  const i32 dy = ClientSignedDelta(BitBufferReadBits(&b, 8));
   ClientUnitSetModeFromServer(unit, x, y, CLIENT_REPORT_TOLERANT, x + dx, y + dy);
   if (id != 0x96 && life != 0 && unit->dwMode == PLRMODE_DEAD) {
     ClientUnitSetMode(unit, PLRMODE_TOWNNEUTRAL);

@@ -24,5 +24,9 @@ void OnMonsterAppear(const u8* m);  // 0xAC
 // Replayed from the unit's queue.
 void OnUnitModeMessage(Unit* unit, const u8* m);  // 0x0C-0x10, 0x4C, 0x4D, 0x67-0x6D
 
+// A heading delta byte: 0x00-0x7F as they stand, 0x80 is +128, 0x81-0xFF
+// count down from -127.
+i32 ClientSignedDelta(u32 byte);
+
 // The controlled unit's hold-until time that 0x15 raises (ms ticks).
 u32 ClientGetHoldUntil();

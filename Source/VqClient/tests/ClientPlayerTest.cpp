@@ -13,6 +13,7 @@
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/GAME/MsgUnits.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -412,6 +413,14 @@ TEST_F(ClientUnitMsg, VitalsRaiseADeadPlayerOnlyWithLife) {
     EXPECT_EQ(m_player->dwMode, c.mode) << static_cast<int>(c.id) << " " << c.life;
     EXPECT_EQ(StatsGetUnitStat(m_player, 10, 0), 20 << 8);
   }
+}
+
+TEST(ClientUnitMsgDelta, TheHeadingDeltaByteCountsUpTo128AndDownFrom127) {
+  const struct {
+    u32 byte;
+    i32 delta;
+  } cases[] = {{0x00, 0}, {0x01, 1}, {0x7F, 127}, {0x80, 128}, {0x81, -127}, {0xFE, -2}, {0xFF, -1}};
+  for (const auto& c : cases) EXPECT_EQ(ClientSignedDelta(c.byte), c.delta) << c.byte;
 }
 
 TEST_F(ClientUnitMsg, PositionListsAreCheckedAndSkipUnknownUnits) {

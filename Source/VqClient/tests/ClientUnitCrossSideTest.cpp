@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "Corbel/Src/BitBuffer.h"
@@ -31,6 +32,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/InProc.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 
@@ -322,6 +324,49 @@ TEST_F(ClientUnitCrossSide, TheClicksRequestsStartTheServersModeTowardTheSamePoi
     EXPECT_EQ(PathGetTargetX(PathOf(m_own)), KLoad16(m.data() + 1)) << c.dx << "," << c.dy;
     EXPECT_EQ(PathGetTargetY(PathOf(m_own)), KLoad16(m.data() + 3)) << c.dx << "," << c.dy;
   }
+}
+
+// ---- the in-process follow (game type 0) ----
+
+using ClientSyncInProcess = ClientUnitCrossSide;
+
+TEST_F(ClientSyncInProcess, TheOwnPlayerTakesTheServersSquarePathAndModeClass) {
+  ASSERT_EQ(InProcGetServerUnit(UNIT_PLAYER, UnitGetId(m_player)), m_player) << "the kit's game is not game 1";
+  CrossSideSetGameType(0);
+  ClientSyncSetServerThread();
+  StatsSetUnitStat(m_player, 10, 1000 << 8, 0);
+  struct Case {
+    u8 id;       // the server's request, 0 for none
+    u32 client;  // the client's mode before the follow
+    u32 want;    // after it
+  };
+  // Walk and run on the server: the client walks (or runs); the server's stop
+  // ends the client's walk.
+  for (const Case& c : {Case{0x01, PLRMODE_TOWNNEUTRAL, PLRMODE_TOWNWALK}, Case{0x03, PLRMODE_TOWNNEUTRAL, PLRMODE_RUN},
+                        Case{0, PLRMODE_TOWNWALK, PLRMODE_TOWNNEUTRAL}}) {
+    m_player->dwMode = PLRMODE_TOWNNEUTRAL;
+    if (c.id) {
+      const i32 x = UnitGetX(m_player) + 3, y = UnitGetY(m_player);
+      const std::vector<u8> m = {c.id, static_cast<u8>(x), static_cast<u8>(x >> 8), static_cast<u8>(y),
+                                 static_cast<u8>(y >> 8)};
+      ASSERT_EQ(PlrMsgDispatch(m_game, m_player, m.data(), static_cast<i32>(m.size())), 0) << int(c.id);
+    }
+    m_own->dwMode = c.client;
+    ClientUnitSyncWithServer(m_own);
+    EXPECT_EQ(m_own->dwMode, c.want) << int(c.id);
+    EXPECT_EQ(UnitGetX(m_own), UnitGetX(m_player)) << int(c.id);
+    EXPECT_EQ(UnitGetY(m_own), UnitGetY(m_player)) << int(c.id);
+    EXPECT_EQ(PathGetType(PathOf(m_own)), PathGetType(PathOf(m_player))) << int(c.id);
+    EXPECT_EQ(PathGetTargetX(PathOf(m_own)), PathGetTargetX(PathOf(m_player))) << int(c.id);
+  }
+}
+
+TEST_F(ClientSyncInProcess, TheFollowOffTheServersThreadHalts) {
+  CrossSideSetGameType(0);
+  std::thread other([] { ClientSyncSetServerThread(); });
+  other.join();
+  EXPECT_HALTS(ClientUnitSyncWithServer(m_own));
+  ClientSyncSetServerThread();
 }
 
 }  // namespace
