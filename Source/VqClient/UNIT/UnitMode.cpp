@@ -142,9 +142,14 @@ void ClientUnitSetModeFromServer(Unit* unit, i32 x, i32 y, i32 kind, i32 hx, i32
   ClientUnitGetSquare(unit, &cx, &cy);
   const i32 t = Tolerance(unit, kind);
   if (std::abs(x - cx) > t || std::abs(y - cy) > t) {
-    const i32 toReport = PathGetDistanceSquared(cx, cy, x, y);
+    // 64 bits: a reported point may lie anywhere in the 16-bit plane.
+    auto distance = [cx, cy](i32 px, i32 py) {
+      const i64 dx = px - cx, dy = py - cy;
+      return dx * dx + dy * dy;
+    };
+    const i64 toReport = distance(x, y);
     // Already closer to where it heads than to where the server has it.
-    if (kind == CLIENT_REPORT_TOLERANT && hx > 0 && toReport < 100 && PathGetDistanceSquared(cx, cy, hx, hy) < toReport)
+    if (kind == CLIENT_REPORT_TOLERANT && hx > 0 && toReport < 100 && distance(hx, hy) < toReport)
       return;
     Relocate(unit, room, x, y);
     return;

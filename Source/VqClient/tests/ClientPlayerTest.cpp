@@ -171,6 +171,14 @@ TEST_F(ClientUnitMode, AReportBeyondToleranceMakesTheControlledUnitReportItselfA
   EXPECT_TRUE(SentWithId(0x5F).empty());
 }
 
+TEST_F(ClientUnitMode, AReportAtTheFarCornerOfThePlaneKeepsTheUnitInItsRoom) {
+  // The squared distance of such a report does not fit 32 bits.
+  ClientUnitSetModeFromServer(m_player, 0xFFFF, 0xFFFF, CLIENT_REPORT_TOLERANT, 0xFFFF, 0xFFFE);
+  EXPECT_EQ(UnitGetRoom(m_player), m_room);
+  EXPECT_EQ(X(), m_x);
+  EXPECT_EQ(Y(), m_y);
+}
+
 TEST_F(ClientUnitMode, AWalkingMonsterMovesAtSixSquaresOffButNotAtFive) {
   Unit* m = Monster(40, m_x - 6, m_y - 6);
   i32 mx, my;
