@@ -3,6 +3,7 @@
 // then the message), the unit messages and the moves outside the path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -26,10 +27,12 @@
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/UnitSearch.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
 
@@ -370,6 +373,37 @@ TEST_F(ClientRequest, NoWalkToAPointIsRequestedWhileAnInteractionPends) {
   PlayerClearPendingInteraction(m_player);
   ClientRequestAction(1, m_player, m_x + 4, m_y);
   EXPECT_EQ(SentWithId(0x01).size(), 1u);
+}
+
+TEST_F(ClientRequest, AServerFunction19SkillIsUsedOnArrivalWithinItsRangeAndApproachedBeyondIt) {
+  Skill* left = UnitGetLeftSkill(m_player);
+  ASSERT_NE(left, nullptr);
+  SkillsRecord* row = DataTablesGetSkillsRecord(SkillsGetSkillId(left));
+  ASSERT_NE(row, nullptr);
+  const SkillsRecord saved = *row;
+  row->nSrvdofunc = 19;
+  const i32 range = PlayerSkillRange(m_player, left);
+  struct Case {
+    u32 id;
+    i32 dx;
+    u8 sent;
+    bool pends;
+  };
+  for (const Case& c : {Case{95, std::max(range, 1), 0x06, false}, Case{96, range + 4, 0x02, true}}) {
+    Unit* target = Monster(c.id, m_x + c.dx, m_y);
+    ASSERT_EQ(UnitGetDistance(m_player, target) <= range, !c.pends) << "range " << range << " dx " << c.dx;
+    gSent.clear();
+    SendResetLastMessage();
+    m_player->dwMode = PlayerNeutralMode(m_player);
+    PlayerSetPendingInteraction(6, m_player, UNIT_MONSTER, c.id);
+    ClientUpdatePlayerMode();
+    ASSERT_FALSE(gSent.empty()) << c.dx;
+    EXPECT_EQ(gSent[0][0], c.sent) << c.dx;
+    EXPECT_EQ(UnitGetPlayerData(m_player)->dwInteractPending != 0, c.pends) << c.dx;
+    PlayerClearPendingInteraction(m_player);
+    RemoveClientUnit(c.id, UNIT_MONSTER);
+  }
+  *row = saved;
 }
 
 TEST_F(ClientRequest, AMonsterAskedTwiceWithin200MsHearsOnce) {
