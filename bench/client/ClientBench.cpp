@@ -1,3 +1,6 @@
+// The per-frame update of 300 walking players and monsters in one act
+// against an empty call per unit in the same order.
+//
 // The game-message sender (the repeat window, the compare with the last
 // message, its copy and the hand-over) against what it cannot do without:
 // a copy into the 512-byte last message and a store of the tick. And the
@@ -10,14 +13,29 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchKit.h"
 #include "Platform/PlatTime.h"
+#include "VqClient/CORE/ClientModule.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Player.h"
+#include "VqClient/UNIT/UnitMode.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 
 namespace {
 
 u32 Taken(const u8*, u32 length) { return length; }
+
+// A monster's walk mode.
+constexpr u32 kMonsterWalk = 2;
 
 // Same id and length as the last message, its last byte changed: the
 // compare runs all the way and the message goes out.
@@ -101,9 +119,116 @@ void BenchFindClientUnitMap(benchmark::State& state) {
   }
 }
 
+// Act 0 of seed 7 with its entry room, 150 players and 150 monsters standing
+// in rows across it; each walks to the room's other side and back.
+struct WalkingUnits {
+  bool ok = false;
+  std::vector<Unit*> units;
+  DungeonRect rect{};
+  WalkingUnits() {
+    if (!benchkit::StartKit("bench_client")) return;
+    PlatTestClockEnable(true);
+    ClientResetSettings();
+    ClientGameInit();
+    ClientSetTransportSend(Taken);
+    u8 act[] = {0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    DispatchServerMessages(act, sizeof(act));
+    u8 room[] = {0x07, 0x30, 0, 0x30, 0, 1};
+    DispatchServerMessages(room, sizeof(room));
+    GameRoom* r = ClientGetCurrentAct() ? ActGetFirstRoom(ClientGetCurrentAct()) : nullptr;
+    if (!r) return;
+    DungeonGetRoomGameRect(r, &rect);
+    const i32 width = rect.nRight - rect.nLeft - 2;
+    for (u32 i = 0; i < 300; ++i) {
+      const i32 x = rect.nLeft + 1 + static_cast<i32>(i * 3) % width;
+      const i32 y = rect.nTop + 1 + static_cast<i32>(i * 3) / width;
+      Unit* u = nullptr;
+      if (i % 2 == 0) {
+        u = ClientCreatePlayer(100 + i, 0, x, y, "P");
+      } else {
+        u = UnitAlloc(nullptr, UNIT_MONSTER, __FILE__, __LINE__);
+        u->eType = UNIT_MONSTER;
+        u->dwUnitId = 100 + i;
+        StatsAllocUnitList(u, 0, nullptr, nullptr, __FILE__, __LINE__);
+        PathCreate(nullptr, r, x, y, u, 1);
+        u->dwMode = MONMODE_NEUTRAL;
+        if (!ClientUnitTableInsert(u)) u = nullptr;
+      }
+      if (u) units.push_back(u);
+    }
+    if (!units.empty()) SetPlayerUnit(units[0]);
+    ok = units.size() == 300;
+  }
+  ~WalkingUnits() {
+    ClientSetTransportSend(nullptr);
+    ClientShutdown();
+    PlatTestClockEnable(false);
+  }
+  // Units that stand get a walk to the far side of the room.
+  void KeepWalking() {
+    for (Unit* u : units) {
+      const bool walking = u->eType == UNIT_PLAYER ? u->dwMode == PLRMODE_TOWNWALK || u->dwMode == PLRMODE_WALK
+                                                   : u->dwMode == kMonsterWalk;
+      if (walking) continue;
+      i32 x, y;
+      ClientUnitGetSquare(u, &x, &y);
+      const i32 to = x < (rect.nLeft + rect.nRight) / 2 ? rect.nRight - 2 : rect.nLeft + 1;
+      ClientModeParams p{};
+      p.p[0] = to;
+      p.p[1] = y;
+      if (u->eType == UNIT_PLAYER) {
+        PlayerClientModeFromMessage(1, u, &p, 1);
+      } else if (ClientUnitPathToPoint(u, to, y)) {
+        ClientUnitSetModeQuiet(u, kMonsterWalk);
+      }
+    }
+  }
+};
+
+void Nothing(Unit* unit) { benchmark::DoNotOptimize(unit); }
+
+void BenchUnitsUpdateAll(benchmark::State& state) {
+  WalkingUnits set;
+  if (!set.ok) {
+    state.SkipWithError("no act with 300 units");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    set.KeepWalking();
+    state.ResumeTiming();
+    ClientUnitsUpdateAll();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 300);
+}
+
+// The rows of the update in its order, with an empty call per unit.
+void BenchUnitsUpdateEmpty(benchmark::State& state) {
+  WalkingUnits set;
+  if (!set.ok) {
+    state.SkipWithError("no act with 300 units");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    set.KeepWalking();
+    state.ResumeTiming();
+    ClientUnitRowForEach(ClientUnitTableRow(UNIT_MISSILE), Nothing);
+    ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), Nothing);
+    ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_OBJECT), Nothing);
+    for (u32 type : {UNIT_PLAYER, UNIT_MONSTER, UNIT_OBJECT, UNIT_ITEM})
+      ClientUnitRowForEach(ClientUnitTableRow(type), Nothing);
+    ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MONSTER), Nothing);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 300);
+}
+
 BENCHMARK(BenchSendToServer)->Name("SendToServer")->Arg(5)->Arg(9)->Arg(46);
 BENCHMARK(BenchSendMemcpy)->Name("SendMemcpy")->Arg(5)->Arg(9)->Arg(46);
 BENCHMARK(BenchFindClientUnit)->Name("FindClientUnit");
 BENCHMARK(BenchFindClientUnitMap)->Name("FindClientUnitMap");
+
+BENCHMARK(BenchUnitsUpdateAll)->Name("UnitsUpdateAll");
+BENCHMARK(BenchUnitsUpdateEmpty)->Name("UnitsUpdateEmpty");
 
 }  // namespace

@@ -22,11 +22,14 @@
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/InProc.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "CharLab.h"
 #include "PlayOutputs.h"
@@ -38,7 +41,7 @@ constexpr const char* kHelp =
     "usage: vqplay DATADIR run [--gametype 0|1] [--seed N] [--name NAME] [--class ama|sor|nec|pal|bar]\n"
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]\n"
-    "              [--refuse-local-start] [-- GAME-OPTIONS]\n"
+    "              [--refuse-local-start] [--check-sync] [-- GAME-OPTIONS]\n"
     "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
     "\"vqdata make DATADIR\"), headless and on the test clock. A character without a save\n"
@@ -61,6 +64,10 @@ constexpr const char* kHelp =
     "                 without the side line and cut to those rooms, from that side's act\n"
     "  --png-at STEP:FILE  the frame presented at game step STEP as a PNG file\n"
     "  --refuse-local-start  the transport refuses the in-process start\n"
+    "  --check-sync   game type 0: after each game step the controlled unit's square, path\n"
+    "                 type and mode class (neutral, walk, run) are compared with the\n"
+    "                 in-process server's unit; the log ends with sync_mismatch=N and the\n"
+    "                 exit status is 2 when N > 0\n"
     "  -- OPTIONS     further options of the game program\n"
     "Script lines (one event a line; MS on the layer clock from the first shown window;\n"
     "blank lines and lines starting with # are skipped):\n"
@@ -70,7 +77,8 @@ constexpr const char* kHelp =
     "of both traces, each in order, frames aside: prints \"equal c2s N s2c M\" (exit 0)\n"
     "or the first line that differs (exit 2).\n"
     "Exit status: 0 when the client module ended, 1 on bad arguments or a bad script (the\n"
-    "option or \"vqplay: line N: why\", nothing written), 255 on a fatal error.\n";
+    "option or \"vqplay: line N: why\", nothing written), 2 on a sync mismatch (run) or\n"
+    "a difference (compare), 255 on a fatal error.\n";
 
 // A game that is not ended this many frames after the close gets a quit
 // message, so a missing answer of the server cannot hang the probe (the
@@ -91,6 +99,8 @@ struct Run {
   bool closed = false;
   u32 closedAt = 0;
   bool quitPosted = false;
+  bool checkSync = false;
+  u32 mismatches = 0;
 };
 Run gRun;
 
@@ -144,11 +154,32 @@ void WriteState() {
   }
 }
 
+// The controlled unit against the in-process server's unit of the same id;
+// each step that differs is logged once.
+void CheckSync() {
+  Unit* u = GetPlayerUnit();
+  if (!u || !u->hPath || ClientGetGameType() != 0) return;
+  Unit* s = InProcGetServerUnit(u->eType, u->dwUnitId);
+  if (!s || !s->hPath) return;
+  const auto* mine = static_cast<const UnitPath*>(u->hPath);
+  const auto* theirs = static_cast<const UnitPath*>(s->hPath);
+  if (PathGetX(mine) == PathGetX(theirs) && PathGetY(mine) == PathGetY(theirs) &&
+      PathGetType(mine) == PathGetType(theirs) && ClientPlayerModeClass(u->dwMode) == ClientPlayerModeClass(s->dwMode))
+    return;
+  ++gRun.mismatches;
+  char line[160];
+  std::snprintf(line, sizeof(line), "sync client %d %d type %d mode %u server %d %d type %d mode %u", PathGetX(mine),
+                PathGetY(mine), PathGetType(mine), u->dwMode, PathGetX(theirs), PathGetY(theirs), PathGetType(theirs),
+                s->dwMode);
+  OnEvent(line);
+}
+
 void OnFrame() {
   ++gRun.frames;
   if (!gRun.saveMade) MakeNewCharacter();
   const u32 steps = ClientGetGameFrame();
   if (gRun.state && steps != gRun.lastStep) WriteState();
+  if (gRun.checkSync && steps != gRun.lastStep) CheckSync();
   gRun.lastStep = steps;
   const bool last = !gRun.closed && (steps >= gRun.closeAfter || (steps == 0 && gRun.frames >= gRun.closeAfter));
   playout::OnFrame(steps, last);
@@ -242,6 +273,8 @@ int main(int argc, char** argv) {
       if (!value(&statePath)) return toolargs::Fail(kTool, "--state takes a file");
     } else if (a == "--refuse-local-start") {
       refuse = true;
+    } else if (a == "--check-sync") {
+      gRun.checkSync = true;
     } else {
       return toolargs::Fail(kTool, "unknown argument " + a + " (--help)");
     }
@@ -283,9 +316,15 @@ int main(int argc, char** argv) {
   char program[] = "vqplay";
   char* gameArgs[2] = {program, line};
   const int status = GameMain(2, gameArgs);
+  if (gRun.checkSync) {
+    char summary[48];
+    std::snprintf(summary, sizeof(summary), "sync_mismatch=%u", gRun.mismatches);
+    OnEvent(summary);
+  }
   playout::Close();
   if (gRun.log) std::fclose(gRun.log);
   if (gRun.trace) std::fclose(gRun.trace);
   if (gRun.state) std::fclose(gRun.state);
+  if (status == 0 && gRun.mismatches > 0) return 2;
   return status;
 }

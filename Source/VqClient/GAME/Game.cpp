@@ -251,6 +251,7 @@ u32 FrameBody() {
     }
   }
   RecorderPlaybackStep();
+  PlayerClickFrameReset();
   // The held-button repeats and the stand-still key come with the mouse issue.
 
   const u32 now = PlatGetTickCount();

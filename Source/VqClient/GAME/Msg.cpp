@@ -23,6 +23,7 @@
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/MsgItems.h"
 #include "VqClient/GAME/MsgStats.h"
+#include "VqClient/GAME/MsgUnits.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -174,38 +175,6 @@ void OnLatencyAnswer(const u8* m) {
 void NotBuiltYet(const u8*) {}
 void NotBuiltYetUnit(Unit*, const u8*) {}
 
-void OnUnitAppear(const u8* m) {
-  const u32 type = m[NetMsgUnitAppear::kType];
-  // Monsters come only through the monster creation.
-  if (type == UNIT_MONSTER || type >= CLIENT_UNIT_TYPES) {
-    LogPrintf("Server message 0x09 names unit type %u, which it cannot make; it is dropped.", type);
-    return;
-  }
-  ClientCreateUnit(KLoad32(m + NetMsgUnitAppear::kUnitId), m[NetMsgUnitAppear::kValue],
-                   KLoad16(m + NetMsgUnitAppear::kX), KLoad16(m + NetMsgUnitAppear::kY), type, 0);
-}
-
-void OnUnitRemove(const u8* m) {
-  // The controlled player's hireling stays; the pet roster comes with the
-  // roster panel.
-  RemoveClientUnit(KLoad32(m + NetMsgUnitRef::kUnitId), m[NetMsgUnitRef::kType]);
-}
-
-void OnOwnUnit(const u8* m) {
-  const u32 id = KLoad32(m + NetMsgUnitRef::kUnitId);
-  Unit* unit = FindClientUnit(id, m[NetMsgUnitRef::kType]);
-  if (!unit) return;
-  SetPlayerUnit(unit);
-  ClientLogEvent("control %u", id);
-}
-
-void OnPlayerAppear(const u8* m) {
-  char name[NET_MSG_NAME_FIELD + 1] = {};
-  std::memcpy(name, m + NetMsgPlayerAppear::kName, NET_MSG_NAME_FIELD);
-  ClientCreatePlayer(KLoad32(m + NetMsgPlayerAppear::kPlayerId), m[NetMsgPlayerAppear::kClass],
-                     KLoad16(m + NetMsgPlayerAppear::kX), KLoad16(m + NetMsgPlayerAppear::kY), name);
-}
-
 // ---- the table ----
 
 constexpr bool IsUnitBound(u32 id) { return (id >= 0x0C && id <= 0x10) || id == 0x4C || id == 0x4D || (id >= 0x67 && id <= 0x72); }
@@ -235,6 +204,20 @@ constexpr ServerMessageTableType MakeTable() {
   t[0x09].handler = OnUnitAppear;
   t[0x0A].handler = OnUnitRemove;
   t[0x0B].handler = OnOwnUnit;
+  for (u32 id : {0x0Cu, 0x0Du, 0x0Eu, 0x0Fu, 0x10u, 0x4Cu, 0x4Du, 0x67u, 0x68u, 0x69u, 0x6Au, 0x6Bu, 0x6Cu, 0x6Du})
+    t[id].unitHandler = OnUnitModeMessage;
+  t[0x11].handler = OnUnitOverlay;
+  t[0x15].handler = OnUnitSetPosition;
+  t[0x16].handler = OnUnitPositions;
+  t[0x18].handler = OnPlayerVitals;
+  t[0x2C].handler = OnUnitSound;
+  t[0x51].handler = OnObjectAppear;
+  t[0x73].handler = OnMissileAppear;
+  t[0x95].handler = OnPlayerVitals;
+  t[0x96].handler = OnPlayerVitals;
+  t[0x98].handler = OnMonsterValue;
+  t[0xA4].handler = OnMonsterClassPreload;
+  t[0xAC].handler = OnMonsterAppear;
   t[0x53].handler = OnEnvironment;
   t[0x59].handler = OnPlayerAppear;
   t[0x61].handler = OnCinematic;
@@ -253,8 +236,8 @@ namespace {
 
 constexpr u32 ComputeSlotSize() {
   i32 largest = 0;
-  for (const ServerMessageRow& r : ServerMessageTable)
-    if (r.unitHandler && r.size > largest) largest = r.size;
+  for (u32 id = 0; id < SERVER_MESSAGE_ROWS; ++id)
+    if (IsUnitBound(id) && ServerMessageTable[id].size > largest) largest = ServerMessageTable[id].size;
   return static_cast<u32>(largest) + 5;
 }
 constexpr u32 kSlotSize = ComputeSlotSize();

@@ -8,7 +8,10 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/UNIT/Player.h"
+#include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
@@ -60,11 +63,6 @@ bool BeginUnit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, GameRoom
   return true;
 }
 
-// The client player set-up of the player issue: its data and its path.
-void PlayerSetUp(Unit* unit, GameRoom* room, i32 x, i32 y) {
-  PlayerDataAlloc(unit, __FILE__, __LINE__);
-  PathCreate(nullptr, room, x, y, unit, 1);
-}
 
 void StaticSetUp(Unit* unit, GameRoom* room, i32 x, i32 y) {
   UnitAllocStaticPath(unit, __FILE__, __LINE__);
@@ -124,10 +122,9 @@ Unit* ClientUnitInit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, u3
   if (type == UNIT_ITEM) ITEMSDataInit(nullptr, unit);
   if (room) SeedFromRoom(unit, room);
   (void)extra;
-  (void)mode;
   switch (type) {
     case UNIT_PLAYER:
-      PlayerSetUp(unit, room, x, y);
+      PlayerClientInit(unit, room, x, y, mode);
       break;
     case UNIT_OBJECT:
     case UNIT_ITEM:
@@ -177,7 +174,7 @@ Unit* ClientCreatePlayer(u32 id, u32 classId, i32 x, i32 y, const char* name) {
     return nullptr;
   }
   if (room) SeedFromRoom(unit, room);
-  PlayerSetUp(unit, room, x, y);
+  PlayerClientInit(unit, room, x, y, PLRMODE_TOWNNEUTRAL);
   UnitSetAnimData(unit, __FILE__, __LINE__);
   unit = ClientUnitInsertOrReplace(unit);
   if (unit) {
@@ -207,23 +204,17 @@ void ClientCreateRoomPresetUnits(GameRoom*) {
   // The room's preset list on the client comes with the room units.
 }
 
-void ClientUnitUpdate(Unit* unit) {
-  const u32 id = unit->dwUnitId, type = unit->eType;
-  const bool local = unit->dwFlags & UNIT_FLAG_LOCAL;
-  // The per-type updates come with the unit modes; a unit removed by its
-  // own update is not replayed.
-  Unit* still = local ? FindLocalClientUnit(id, type) : FindClientUnit(id, type);
-  if (still == unit) UnitMessageQueueReplay(unit);
-}
-
 void ClientUnitsUpdateAll() {
   UpdateRow(ClientUnitTableRow(UNIT_MISSILE));
   ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), UpdateLocalUnit);
   ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_OBJECT), UpdateLocalUnit);
   for (u32 type : {UNIT_PLAYER, UNIT_MONSTER, UNIT_OBJECT, UNIT_ITEM}) UpdateRow(ClientUnitTableRow(type));
   ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MONSTER), UpdateLocalUnit);
-  // The frame's stat-change records and the in-process sync come with the
-  // stat messages and the unit positions.
+  // The frame's stat-change records come with the stat messages.
+  if (ClientGetGameType() == 0) {
+    ClientForEachPlayerUnit(ClientUnitSyncWithServer);
+    ClientForEachMonsterUnit(ClientUnitSyncWithServer);
+  }
 }
 
 void ClientObjectsRefreshTimeOfDay() {
@@ -247,9 +238,7 @@ void ClientUnitFree(Unit* unit) {
   // and missile data and the client events come with their modules.
   switch (unit->eType) {
     case UNIT_PLAYER:
-      ClientUnitFreeItems(unit, 0);
-      UnitRemoveFromWorld(unit);
-      if (unit->uTypeData) PlayerDataFree(nullptr, unit, __FILE__, __LINE__);
+      PlayerClientFree(unit);
       break;
     case UNIT_MONSTER:
       ClientUnitFreeItems(unit, 0);
