@@ -20,6 +20,7 @@
 #include "VqClient/UI/Cursor.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/Player.h"
+#include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqGame/GAME/Game.h"
 #include "VqWin/Src/VqWinMain.h"
@@ -275,6 +276,8 @@ u32 FrameBody() {
 
   bool serverStepped = false;
   if (single) {
+    // The in-process sync reads the server's units on the thread that steps them.
+    if (type == 0) ClientSyncSetServerThread();
     gServer.pump();
     serverStepped = gServer.update(1) != 0;
     if (type == 0) {
