@@ -1,6 +1,8 @@
 #include "VqGame/UNIT/SUnitPreset.h"
 
 #include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DRLG/DrlgRoom.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -88,6 +90,10 @@ Unit* SUnitCreatePreset(KGAMEDATA* game, GameRoom* room, u32 type, i32 classId, 
   } else if (type == UNIT_OBJECT && classId >= kFirstObjectGroupClass) {
     unit = ObjectsSpawnGroup(game, room, classId, x, y, mode);
   } else if (type == UNIT_OBJECT && classId == kNoObjectClass) {
+    return nullptr;
+  } else if (type == UNIT_OBJECT && (classId < 0 || classId >= DataTablesGetObjectsCount())) {
+    // The class comes from a map file: a row the table lacks drops the record.
+    LogPrintf("preset object of class %d at %d %d dropped: no such object row", classId, x, y);
     return nullptr;
   } else {
     unit = SUnitCreate(game, type, classId, x, y, room, SUNIT_CREATE_PLACE, mode, 0);
