@@ -357,7 +357,7 @@ void SUnitMsgSendChangedStates(Unit* unit, ClientRecord* client) {
   std::memcpy(bits, changed, sizeof(u32) * static_cast<size_t>(std::min(words, MAX_STATES / 32)));
   for (i32 s = 0; s < StatesGetNumStates() && s < MAX_STATES; ++s) {
     if (!Bit(bits, s) || !StateIsSent(s)) continue;
-    if (!UnitHasState(unit, s)) {
+    if (!StatsTestStateBit(unit, s)) {
       SCmdSendUnitStateByte(client, NetMsgUnitStateByte::kBId, TypeOf(unit), UnitGetId(unit), static_cast<u8>(s));
       continue;
     }

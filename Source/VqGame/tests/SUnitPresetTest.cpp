@@ -46,7 +46,12 @@ class SUnitPreset : public srvtest::ServerFixture {
     m_game = SrvLockGame(m_handle);
     ASSERT_NE(m_game, nullptr);
   }
-  void TearDown() override { Drop(); SrvUnlockGame(m_game); CloseAll(); srvtest::ServerFixture::TearDown(); }
+  void TearDown() override {
+    Drop();
+    SrvUnlockGame(m_game);
+    CloseAll();
+    srvtest::ServerFixture::TearDown();
+  }
 
   // A row of rooms of the level as the game's act 0.
   void Build(i32 level, i32 width = 1) {
