@@ -188,6 +188,28 @@ struct NetMsgUnitStateByte {  // 0xA7, 0xA9, 0xAB
   static constexpr u8 kAId = 0xA7, kBId = 0xA9, kExId = 0xAB;
   static constexpr u32 kType = 1, kUnitId = 2, kValue = 6, kSize = 7;
 };
+// 0x26, variable: kind, language, speaker, colour, a spare byte, then the
+// speaker's name and the text, each zero-terminated.
+struct NetMsgChat {
+  static constexpr u8 kId = 0x26;
+  static constexpr u32 kKind = 1, kLanguage = 2, kType = 3, kUnitId = 4, kColour = 8, kName = 10;
+  static constexpr u32 kTextMax = 255;  // characters, without the end
+};
+struct NetMsgUnitFlag {  // 0x47 (check the equipment again), 0x48: type, a byte, id, four zero bytes
+  static constexpr u8 kCheckId = 0x47, kRefreshId = 0x48;
+  static constexpr u32 kType = 1, kValue = 2, kUnitId = 3, kSize = 11;
+};
+struct NetMsgStatValue {  // 0x9E, 0x9F, 0xA0: a unit's stat as a byte, u16 or u32
+  static constexpr u8 kByteId = 0x9E, kWordId = 0x9F, kDwordId = 0xA0;
+  static constexpr u32 kStat = 1, kUnitId = 2, kValue = 6, kByteSize = 7, kWordSize = 8, kDwordSize = 10;
+};
+// 0xAA (every state) and 0xA8 (one state), variable: type, id, total length,
+// (0xA8) the state, then a bit stream of states and stat entries.
+struct NetMsgStates {
+  static constexpr u8 kAllId = 0xAA, kOneId = 0xA8;
+  static constexpr u32 kType = 1, kUnitId = 2, kLength = 6, kState = 7, kAllStream = 7, kOneStream = 8;
+  static constexpr u32 kMaxSize = 255;
+};
 struct NetMsgMonsterAppear {  // 0xAC, variable: header then a bit stream
   static constexpr u8 kId = 0xAC;
   static constexpr u32 kMonsterId = 1, kClass = 5, kX = 7, kY = 9, kLife = 11, kLength = 12, kStream = 13;

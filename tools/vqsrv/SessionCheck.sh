@@ -4,8 +4,8 @@
 # loopback sockets and with 8 scheduler workers is the same; each peer's ids
 # follow tests/golden/join-sequence.txt; the level dump is vqworld's layout
 # of the map seed the peer was sent; a walk of one peer seen by the other
-# (walk-two.txt) with the final positions; a warp inside the act and one to
-# the second act (warp.txt); refused joins and creates.
+# (walk-two.txt) with the final positions; a warp tile taken inside the act
+# and a move to the second act (warp.txt); refused joins and creates.
 # Usage: SessionCheck.sh VQSRV VQDATA VQWORLD SOURCEDIR
 set -eu
 vqsrv=$1
@@ -86,22 +86,23 @@ got=$(awk '$1 >= 15 && $2 == 2 && $3 == "0f" { print $4 }' w)
 [ -z "$(awk '$1 >= 15 && $2 == 1 && ($3 == "0f" || $3 == "10")' w)" ] || fail "A heard of its own walk"
 grep -qx "player $aid level 1 x 283 y 263 mode 5" p || fail "A is not on the target in mode 5: $(head -1 p)"
 
-# The server moves A to the maze (level 21, its act) at frame 20, then to
-# the second act's town at frame 40: A's ids from then on follow
+# A walks to the town's warp tile and takes it (0x13 type 5) at frame 200,
+# arriving in the maze (level 21, its act); the server moves it to the second
+# act's town at frame 240: A's ids from then on follow
 # tests/golden/act-change.txt; B, still in the first act, hears of A's
-# removal at frame 20 and of nothing after it.
+# removal at frame 200 and of nothing after it.
 warp() {  # trace positions frames
   "$vqsrv" data session --seed 42 --script "$src/tests/scripts/warp.txt" --trace "$1" --positions "$2" --frames "$3" 2>err ||
     { fail "warp: exit"; cat err; }
 }
-warp x30 q30 30
-warp x q 100
-grep -q "^player $aid level 21 " q30 || fail "A is not in the maze: $(head -1 q30)"
+warp x210 q210 210
+warp x q 300
+grep -q "^player $aid level 21 " q210 || fail "A is not in the maze: $(head -1 q210)"
 grep -q "^player $aid level 40 " q || fail "A is not in the second act's town: $(head -1 q)"
-ids=$(awk '$1 >= 40 && $2 == 1 { printf "%s ", $3 }' x)
+ids=$(awk '$1 >= 240 && $2 == 1 { printf "%s ", $3 }' x)
 echo "$ids" | grep -Eq "$(golden act-change.txt)" || fail "A's ids of the act change: $ids"
-[ "$(awk '$1 >= 20 && $2 == 2 { print $4 }' x)" = "0a00$(le32 "$aid")" ] ||
-  fail "B after the warp: $(awk '$1 >= 20 && $2 == 2' x)"
+[ "$(awk '$1 >= 200 && $2 == 2 { print $4 }' x)" = "0a00$(le32 "$aid")" ] ||
+  fail "B after the warp: $(awk '$1 >= 200 && $2 == 2' x)"
 
 # Refusals: 0xB4 with the code, then nothing; no answer to the remote type-3
 # create or the unsafe character name, and nothing written for them.

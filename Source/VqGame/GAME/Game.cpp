@@ -28,6 +28,7 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitPreset.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
@@ -282,6 +283,7 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
   game->ptRoomTileUnits = nullptr;
   game->dwCreated = 1;
   game->bScheduled = 0;
+  game->nPresetObjectCount = 0;
   game->wGameId = id;
   std::memcpy(game->szGameName, kept, GAME_NAME_SIZE);
   game->bGameType = gameType;
@@ -599,8 +601,8 @@ void SrvActivateRoom(KGAMEDATA* game, GameRoom* room) {
   if (!game || !room) ERROR_HALT(__LINE__);
   MonsterSpawnRegisterRoom(game, room);
   if (!(room->dwRoomFlags & ROOM_FLAG_POPULATED)) {
-    // stand-in (room preset units, inactive rooms): presets and kept units
-    // come with their modules.
+    SUnitSpawnRoomPresets(game, room);
+    // stand-in (inactive rooms): the kept units come with their module.
     ObjectsPopulateRoom(game, room);
     MonsterPopulateRoom(game, room);
     room->dwRoomFlags |= ROOM_FLAG_POPULATED;

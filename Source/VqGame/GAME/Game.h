@@ -94,6 +94,7 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   u32 dwActivitySeconds;
   u32 dwTestSwitch;
   u32 bScheduled;  // a scheduler bucket runs its frames and flushes
+  u32 nPresetObjectCount;  // objects of level 134's rooms spawned from presets so far
   u32 adwUnused[2];
   u32 adwHostWords[8];
 };

@@ -30,55 +30,6 @@
 #include "VqGame/UNIT/SUnitMove.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
-namespace {
-constexpr u32 kFlagExForcedPosition = 0x10000;
-constexpr u32 kFlagExResync = 0x800;
-}  // namespace
-
-
-// A player's position: forced after a warp or teleport; plain to the other
-// clients after a resync (the own client already knows where it stands). Then
-// its mode when it changed this frame.
-void PlrModesSendPlayerState(KGAMEDATA* game, Unit* player, ClientRecord* client, BOOL) {
-  if (!player || !client) return;
-  const bool forced = player->dwFlagsEx & kFlagExForcedPosition;
-  if (forced || ((player->dwFlagsEx & kFlagExResync) && ClientGetPlayerUnit(client, 0) != player))
-    SCmdSendUnitSetPosition(client, static_cast<u8>(UnitGetType(player)), UnitGetId(player),
-                            static_cast<u16>(UnitGetX(player)), static_cast<u16>(UnitGetY(player)), forced ? 1 : 0);
-  if (player->dwFlags & UNIT_FLAG_CHANGED) PlrMsgSendModeMessage(game, player, client);
-  // stand-in (player modes): the items, queued messages, sounds, states and
-  // stats of a player's state come with them.
-}
-
-// What a client needs to create the unit. Players and room tiles for now.
-void SUnitSendToClient(KGAMEDATA* game, Unit* unit, ClientRecord* client) {
-  if (!unit || !client) ERROR_HALT(__LINE__);
-  const u16 x = static_cast<u16>(UnitGetX(unit)), y = static_cast<u16>(UnitGetY(unit));
-  switch (UnitGetType(unit)) {
-    case UNIT_PLAYER:
-      // A client learns its own player from 0x0B, never from 0x59.
-      if (SUnitGetClient(unit) == client) break;
-      SCmdSendPlayerAppear(client, UnitGetId(unit), static_cast<u8>(UnitGetClassId(unit)),
-                           UnitGetPlayerData(unit)->szName, x, y);
-      PlrMsgSendPublicStats(unit, client);
-      // stand-in (player messages): the roster entry, equipment and states
-      // come with their senders.
-      PlrMsgSendModeMessage(game, unit, client);
-      break;
-    case UNIT_MONSTER:
-    case UNIT_OBJECT:
-    case UNIT_MISSILE:
-    case UNIT_ITEM:
-      // stand-in (unit state messages): these types' creation messages come
-      // with the rest of a unit's state.
-      break;
-    default:
-      SCmdSendUnitAppear(client, static_cast<u8>(UnitGetType(unit)), UnitGetId(unit),
-                         static_cast<u8>(UnitGetClassId(unit)), x, y);
-      break;
-  }
-}
-
 // stand-in (player modes) from here on.
 void InvModeSendPlayerItems(KGAMEDATA*, Unit*, ClientRecord*, Inventory*) {}
 void PlayerRefreshHandEquipment(KGAMEDATA*, Unit*) {}

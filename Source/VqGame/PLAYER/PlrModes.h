@@ -3,12 +3,11 @@
 // (toward a location, toward a unit), the rules that refuse a new mode, the
 // per-frame work of the movement, attack and skill modes, the end of a mode,
 // and the players' default handlers of timed events. Beside them the unit
-// messages of players: SUnitSendToClient introduces players (0x59) and room
-// tiles (0x09), PlrModesSendPlayerState sends a player's forced or resynced
-// position (0x15).
+// messages of players (PlrIntro.h).
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "VqGame/PLAYER/PlrIntro.h"
 
 struct KGAMEDATA;
 struct Unit;
@@ -61,9 +60,6 @@ using PlayerEventHandler = void (*)(KGAMEDATA* game, Unit* unit, u32 arg1, u32 a
 extern const PlayerEventHandler EventDefaultHandlerTable[PLRMODES_EVENT_HANDLERS];
 // The event runner's handler for players' events without a callback.
 void EventRunDefaultHandler(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);
-void PlrModesSendPlayerState(KGAMEDATA* game, Unit* player, ClientRecord* client, BOOL fullState);
-// The unit's full state to the client.
-void SUnitSendToClient(KGAMEDATA* game, Unit* unit, ClientRecord* client);
 void InvModeSendPlayerItems(KGAMEDATA* game, Unit* unit, ClientRecord* client, Inventory* inventory);
 
 // ---- players ----

@@ -5,6 +5,7 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
+#include "VqCommon/DRLG/DrlgRoom.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
@@ -171,8 +172,16 @@ i32 SUnitTeleportExpired(KGAMEDATA* game, Unit* unit, i32, u32, u32) {
 void SUnitWarpPlayer(KGAMEDATA* game, Unit* player, Unit* warpTile) {
   if (!game || !player) ERROR_HALT(__LINE__);
   GameRoom* tileRoom = UnitGetRoom(warpTile);
+  const i32 warpId = warpTile ? UnitGetClassId(warpTile) : -1;
+  // A destination room that this warp builds gets its units (the arrival
+  // tile among them) now, not at the next frame's activation of new rooms.
+  if (tileRoom && tileRoom->ptDrlgRoom) {
+    i32 backId = -1;
+    const LvlWarpRecord* back = nullptr;
+    if (GameRoom* to = DrlgGetWarpDestination(tileRoom->ptDrlgRoom, warpId, &backId, &back)) SrvActivateRoom(game, to);
+  }
   const LvlWarpRecord* warp = nullptr;
-  Unit* dest = DungeonGetWarpDestination(tileRoom, warpTile ? UnitGetClassId(warpTile) : -1, &warp);
+  Unit* dest = DungeonGetWarpDestination(tileRoom, warpId, &warp);
   if (!dest) return;
   if (UnitGetType(player) != UNIT_PLAYER) ERROR_HALT(__LINE__);
   WorldPoint p{UnitGetX(dest), UnitGetY(dest)};

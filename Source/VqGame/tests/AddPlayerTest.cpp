@@ -257,8 +257,12 @@ TEST_F(AddPlayerAdd, TheClientLearnsItsPlayerThenItsKeysAndSkills) {
   const std::vector<std::string> got = Messages(client);
   std::vector<std::string> ids;
   for (const std::string& m : got) ids.push_back(m.substr(0, 2));
-  // 0x0B own unit, 0x5F level mask, the two kept keys, then both skills.
-  ASSERT_EQ(ids, (std::vector<std::string>{"0b", "5f", "7b", "7b", "23", "23"}));
+  // 0x0B own unit, 0x5F level mask, the two kept keys, both skills, then the
+  // states the player was made with.
+  ASSERT_GE(ids.size(), 6u);
+  ASSERT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 6),
+            (std::vector<std::string>{"0b", "5f", "7b", "7b", "23", "23"}));
+  for (size_t i = 6; i < ids.size(); ++i) EXPECT_EQ(ids[i], "a8") << i;
   EXPECT_EQ(got[2], "7b000100ffffffff");
   EXPECT_EQ(got[3], "7b0f028034120000");
   const u32 id = player->dwUnitId;

@@ -54,12 +54,13 @@ TEST_F(LevelChange, AnActChangeLeavesTheOldActAndTellsTheNewOne) {
   EXPECT_EQ(ClientGetAct(m_client), 1);
   EXPECT_EQ(DungeonGetLevelId(UnitGetRoom(m_player)), kOtherActTown);
   EXPECT_NE(ClientGetState(m_client), static_cast<u32>(CLIENT_STATE_PLAYING));  // the frame starts the act
-  // The old rooms go (0x0A, 0x08), then the act is left, the new one told and
-  // its entry room sent; no start yet.
+  // The old rooms go (0x0A, 0x08; the player's own changed states with them),
+  // then the act is left, the new one told and its entry room sent; no start
+  // yet.
   const std::vector<u8> ids = Ids();
   auto at = [&](u8 id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
   ASSERT_LT(at(0x05), static_cast<long>(ids.size()));
-  for (long i = 0; i < at(0x05); ++i) EXPECT_TRUE(ids[i] == 0x0A || ids[i] == 0x08) << i;
+  for (long i = 0; i < at(0x05); ++i) EXPECT_TRUE(ids[i] == 0x0A || ids[i] == 0x08 || ids[i] == 0xA8) << i;
   EXPECT_EQ(at(0x03), at(0x05) + 1);
   EXPECT_EQ(at(0x53), at(0x05) + 2);
   EXPECT_EQ(at(0x07), at(0x05) + 3);

@@ -15,6 +15,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
@@ -165,6 +166,7 @@ TEST_F(PlayerState, EachModeHasItsMessage) {
 // introduction ends with the mode; an unchanged player sends nothing.
 TEST_F(PlayerState, TheModeGoesWithAChangeAndWithTheIntroduction) {
   Unit* a = m_players[0];
+  SUnitClearChanges(m_game, a);  // its stats as made are no change of this frame
   a->dwMode = 2;  // walking: B's client hears of it, A's own does not
   a->dwFlags &= ~UNIT_FLAG_CHANGED;
   PlrModesSendPlayerState(m_game, a, m_clients[1], 0);
@@ -186,10 +188,12 @@ TEST_F(PlayerState, TheModeGoesWithAChangeAndWithTheIntroduction) {
   a->dwMode = 1;
   SUnitSendToClient(m_game, a, m_clients[1]);
   got = Sent(1);
-  ASSERT_EQ(got.size(), 7u);  // 0x59, five stats, the mode
+  ASSERT_EQ(got.size(), 9u);  // 0x59, five stats, its states, the mode, no overhead text
   EXPECT_EQ(got.front()[0], 0x59);
-  EXPECT_EQ(got.back()[0], 0x0D);
-  EXPECT_EQ(got.back()[6], 7);
+  EXPECT_EQ(got[6][0], 0xAA);
+  EXPECT_EQ(got[7][0], 0x0D);
+  EXPECT_EQ(got[7][6], 7);
+  EXPECT_EQ(got.back()[0], 0x76);
   SUnitSendToClient(m_game, a, m_clients[0]);
   EXPECT_TRUE(Sent(0).empty());
 }

@@ -163,10 +163,10 @@ TEST_F(ViewUpdate, WalkingIntoANeighbourLoadsAndUnloadsOnlyTheDifference) {
   ASSERT_EQ(n, 3u);
   for (u32 i = 0; i < n; ++i) {
     want.push_back("07 " + std::to_string(around[i]->tRoomCoords.nTileX));
-    // A player's introduction ends with its mode.
+    // A player's introduction: its states, its mode, its overhead text (none).
     if (around[i] == Room(0)) {
       want.push_back(Ref("59", other));
-      want.push_back("0d");
+      for (const char* id : {"aa", "0d", "76"}) want.push_back(id);
     }
   }
   EXPECT_EQ(Sent(m_a), want);
@@ -269,7 +269,7 @@ TEST_F(ViewUpdate, ChangedUnitsGoToTheClientsThatSeeThemOnce) {
   missile->dwFlags |= LEVEL_UNIT_FLAG_REINTRODUCE;
   UnitMarkChanged(missile);
   ClientUpdateView(m_game, m_a);
-  EXPECT_EQ(Sent(m_a), (std::vector<std::string>{Ref("59", b), "0d", Ref("15", b) + " f0"}));
+  EXPECT_EQ(Sent(m_a), (std::vector<std::string>{Ref("59", b), "aa", "0d", "76", Ref("15", b) + " f0"}));
   ClientUpdateView(m_game, m_b);
   const std::vector<std::string> gotB = Sent(m_b);
   EXPECT_EQ(std::count(gotB.begin(), gotB.end(), Ref("15", b) + " f0"), 0);
@@ -316,7 +316,7 @@ TEST_F(ViewUpdate, AUnitOutOfViewIsSentWhenTheRoomItCameFromIsUnseen) {
     Unit* u = Make(UNIT_PLAYER, k.from < 0 ? k.to : k.from);
     if (k.from >= 0) MoveTo(u, k.to);
     ClientSendUnitIfOutOfView(m_a, u);
-    const std::vector<std::string> introduced{Ref("59", u), "0d"};
+    const std::vector<std::string> introduced{Ref("59", u), "aa", "0d", "76"};
     EXPECT_EQ(Sent(m_a), k.sent ? introduced : std::vector<std::string>{})
         << k.from << " " << k.to;
   }
@@ -374,8 +374,8 @@ class UnitMove : public ViewUpdate {
   // public stats.
   static std::vector<std::string> Intro(const Unit* u) {
     std::vector<std::string> v{Ref("59", u)};
-    v.insert(v.end(), 5, "20");  // its public stats, then its mode
-    v.push_back("0d");
+    v.insert(v.end(), 5, "20");  // its public stats, states, mode, overhead text
+    for (const char* id : {"aa", "0d", "76"}) v.push_back(id);
     return v;
   }
   // A views room 0 (sees 0, 1), B views room 4 (sees 3, 4).

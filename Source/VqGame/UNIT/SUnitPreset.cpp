@@ -1,0 +1,106 @@
+#include "VqGame/UNIT/SUnitPreset.h"
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
+#include "VqCommon/DATATBLS/Objects.h"
+#include "VqCommon/DRLG/DrlgRoom.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/MONSTER/Monster.h"
+#include "VqGame/OBJECTS/Objects.h"
+#include "VqGame/UNIT/SUnit.h"
+
+namespace {
+
+constexpr i32 kFirstObjectGroupClass = 574;
+constexpr i32 kNoObjectClass = 573;
+
+// Levels with fixed exceptions.
+constexpr i32 kLevelNoMonsters = 136;
+constexpr i32 kLevelCountedObjects = 134;
+constexpr i32 kLevelsWithout397[] = {133, 135};
+constexpr i32 kLeftOutIn136[] = {26, 268, 269};
+constexpr i32 kLeftOutIn134 = 402;
+constexpr i32 kLeftOutIn133And135 = 397;
+
+bool IsObject(const PresetUnit* p) { return p->nUnitType == static_cast<i32>(UNIT_OBJECT); }
+bool IsMonster(const PresetUnit* p) { return p->nUnitType == static_cast<i32>(UNIT_MONSTER); }
+
+// The first pass's rule for a record that is not a monster.
+bool SpawnsInFirstPass(KGAMEDATA* game, i32 level, const PresetUnit* p) {
+  if (!IsObject(p)) return true;
+  const i32 cls = p->nClassId;
+  if (level == kLevelNoMonsters) {
+    for (i32 c : kLeftOutIn136)
+      if (cls == c) return false;
+    return true;
+  }
+  for (i32 l : kLevelsWithout397)
+    if (level == l) return cls != kLeftOutIn133And135;
+  if (level == kLevelCountedObjects) {
+    if (cls == kLeftOutIn134) return false;
+    // One of the third to fifth such objects of the game is left out, by
+    // the game's seed; the count runs on across the level's rooms.
+    game->nPresetObjectCount += 1;
+    return game->nPresetObjectCount != game->dwInitSeed % 3 + 3;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SUnitSpawnRoomPresets(KGAMEDATA* game, GameRoom* room) {
+  if (!game) return;
+  if (!room) ERROR_HALT(__LINE__);
+  const i32 level = DungeonGetLevelId(room);
+  PresetUnit* list = DungeonGetRoomPresetUnits(room);
+  for (PresetUnit* p = list; p; p = p->ptNext) {
+    if (IsMonster(p) || (p->dwFlags & SUNIT_PRESET_NOT_SPAWNED)) continue;
+    if (SpawnsInFirstPass(game, level, p)) SUnitSpawnPreset(game, room, p);
+  }
+  if (level == kLevelNoMonsters) return;
+  for (PresetUnit* p = list; p; p = p->ptNext)
+    if (IsMonster(p) && !(p->dwFlags & SUNIT_PRESET_NOT_SPAWNED)) SUnitSpawnPreset(game, room, p);
+}
+
+void SUnitSpawnPreset(KGAMEDATA* game, GameRoom* room, PresetUnit* preset) {
+  if (!game || !room || !preset) ERROR_HALT(__LINE__);
+  RoomCoords origin{};
+  DungeonGetRoomCoords(room, &origin);
+  Unit* unit = SUnitCreatePreset(game, room, static_cast<u32>(preset->nUnitType), preset->nClassId,
+                                 origin.nGameX + preset->nX, origin.nGameY + preset->nY,
+                                 static_cast<u32>(preset->nMode));
+  if (!unit) return;
+  if (UnitGetType(unit) == UNIT_MONSTER) {
+    // The AI parameter block takes the list over; the record keeps none.
+    if (preset->ptPath && AiGeneralGetParams(unit)) preset->ptPath = nullptr;
+  } else if (UnitGetType(unit) == UNIT_OBJECT) {
+    ObjectsApplyPreset(game, unit, preset->ptPath);
+  }
+}
+
+Unit* SUnitCreatePreset(KGAMEDATA* game, GameRoom* room, u32 type, i32 classId, i32 x, i32 y, u32 mode) {
+  if (!game) ERROR_HALT(__LINE__);
+  Unit* unit = nullptr;
+  if (type == UNIT_MONSTER) {
+    unit = MonsterSpawnPack(game, room, classId, x, y, mode);
+  } else if (type == UNIT_OBJECT && classId >= kFirstObjectGroupClass) {
+    unit = ObjectsSpawnGroup(game, room, classId, x, y, mode);
+  } else if (type == UNIT_OBJECT && classId == kNoObjectClass) {
+    return nullptr;
+  } else if (type == UNIT_OBJECT && (classId < 0 || classId >= DataTablesGetObjectsCount())) {
+    // The class comes from a map file: a row the table lacks drops the record.
+    LogPrintf("preset object of class %d at %d %d dropped: no such object row", classId, x, y);
+    return nullptr;
+  } else {
+    unit = SUnitCreate(game, type, classId, x, y, room, SUNIT_CREATE_PLACE, mode, 0);
+    // stand-in (item creation): the item's set-up with the room's level as
+    // its item level comes with it; the wanted quality is set now.
+    if (unit && type == UNIT_ITEM) ITEMSSetQuality(unit, ITEM_QUALITY_NORMAL);
+  }
+  if (unit) unit->dwFlags |= SUNIT_FLAG_FROM_PRESET;
+  return unit;
+}
