@@ -1,0 +1,283 @@
+// The view and camera: light ramps, the view record, the world pass order,
+// the screen shake and its rumble.
+#include "VqClient/GAME/View.h"
+
+#include <cstring>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/MemPool.h"
+#include "Platform/PlatTime.h"
+#include "VqClient/DRAW/dLightMap.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/Sound/ClientSound.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/RANDOM/Seed.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/Units.h"
+#include "media/VqGfx.h"
+
+namespace {
+
+constexpr u32 kPairs = VIEW_LEVELS * VIEW_LEVELS;
+constexpr u32 kShadeSteps = 9;
+constexpr u32 kRumbleStep = 6;
+constexpr u32 kRumbleFull = 80;  // amplitude at which the rumble is at full volume
+constexpr i32 kDrawMargin = 80;
+constexpr i32 kDrawPanelCut = 47;
+
+u8* gShadeTable = nullptr;
+const u8** gShadeRowRamp = nullptr;
+u8* gLevelRamp16 = nullptr;
+u8* gLevelRamp32 = nullptr;
+
+ClientView* gView = nullptr;
+i32 gWidth = 640;
+i32 gHeight = 440;
+u32 gLastLightFrame = 0;
+SeedRecord gDecorationSeed;
+
+struct Shake {
+  u32 start, amplitude, rampUp, hold, rampDown;
+  i32 dx, dy;
+  u32 rumble;  // sound handle
+} gShake;
+
+// Entry k of n between levels a and b, in 16.16 with truncating division.
+u32 RampLevel(u32 a, u32 b, u32 k, i32 n) {
+  const i32 step = (static_cast<i32>(b - a) * 65536) / n;
+  return static_cast<u32>((static_cast<i32>(a) * 65536 + static_cast<i32>(k) * step) / 65536);
+}
+
+SeedRecord* DecorationSeed() {
+  Unit* control = GetPlayerUnit();
+  return control ? &control->tSeed : &gDecorationSeed;
+}
+
+}  // namespace
+
+void ViewBuildLightRamps() {
+  if (gShadeTable) ERROR_HALT(__LINE__);
+  gShadeTable = static_cast<u8*>(MEM_ALLOC(VIEW_SHADE_TABLE_SIZE));
+  VqGfxCopyShadeTable(gShadeTable);
+  gShadeRowRamp = static_cast<const u8**>(MEM_ALLOC(sizeof(u8*) * kPairs * kShadeSteps));
+  gLevelRamp16 = static_cast<u8*>(MEM_ALLOC(kPairs * 16));
+  gLevelRamp32 = static_cast<u8*>(MEM_ALLOC(kPairs * 32));
+  for (u32 a = 0; a < VIEW_LEVELS; ++a)
+    for (u32 b = 0; b < VIEW_LEVELS; ++b) {
+      const u32 pair = a * VIEW_LEVELS + b;
+      for (u32 k = 0; k < 8; ++k) gShadeRowRamp[pair * kShadeSteps + k] = gShadeTable + 256 * RampLevel(a, b, k, 8);
+      gShadeRowRamp[pair * kShadeSteps + 8] = gShadeRowRamp[pair * kShadeSteps + 7];
+      for (u32 k = 0; k < 16; ++k) gLevelRamp16[pair * 16 + k] = static_cast<u8>(RampLevel(a, b, k, 16));
+      for (u32 k = 0; k < 32; ++k) gLevelRamp32[pair * 32 + k] = static_cast<u8>(RampLevel(a, b, k, 32));
+    }
+}
+
+void ViewFreeLightRamps() {
+  if (!gShadeTable) ERROR_HALT(__LINE__);
+  MEM_FREE(gShadeTable);
+  MEM_FREE(gShadeRowRamp);
+  MEM_FREE(gLevelRamp16);
+  MEM_FREE(gLevelRamp32);
+  gShadeTable = nullptr;
+  gShadeRowRamp = nullptr;
+  gLevelRamp16 = gLevelRamp32 = nullptr;
+}
+
+const u8* ViewShadeRow(u32 a, u32 b, u32 k) { return gShadeRowRamp[(a * VIEW_LEVELS + b) * kShadeSteps + k]; }
+u8 ViewLevel16(u32 a, u32 b, u32 k) { return gLevelRamp16[(a * VIEW_LEVELS + b) * 16 + k]; }
+u8 ViewLevel32(u32 a, u32 b, u32 k) { return gLevelRamp32[(a * VIEW_LEVELS + b) * 32 + k]; }
+const u8* ViewShadeTableRow(u32 level) { return gShadeTable + 256 * level; }
+
+ClientView* ViewCreateRecord() {
+  if (!gShadeTable) ERROR_HALT(__LINE__);
+  auto* view = static_cast<ClientView*>(MEM_ALLOC(sizeof(ClientView)));
+  std::memset(view, 0, sizeof(*view));
+  view->shadeRowRamp = gShadeRowRamp;
+  view->levelRamp16 = gLevelRamp16;
+  view->levelRamp32 = gLevelRamp32;
+  RoomDrawInit(view);
+  view->flags |= VIEW_FLAG_DIRTY;
+  gLastLightFrame = 0;
+  return view;
+}
+
+void ViewFreeRecord(ClientView* view) {
+  if (!view) return;
+  RoomDrawFree(view);
+  MEM_FREE(view);
+}
+
+void ViewSetRect(ClientView* view, i32 left, i32 top, i32 right, i32 bottom) {
+  if (!view) return;
+  view->screen = ViewRect{left, top, right, bottom};
+  i32 width = 0, height = 0;
+  VqGfxGetResolutionSize(VqGfxGetResolution(), &width, &height);
+  view->draw = ViewRect{-kDrawMargin, -kDrawMargin, width + kDrawMargin, height - kDrawPanelCut};
+  if (VqGfxIsPerspectiveOn()) {
+    view->draw.left -= 45;
+    view->draw.top -= 30;
+    view->draw.right += 30;
+  }
+  view->flags |= VIEW_FLAG_DIRTY;
+}
+
+ViewRect ViewGetRect(const ClientView* view) { return view->screen; }
+
+void ViewSetOffset(ClientView* view, i32 x, i32 y) {
+  if (view->offsetX == x && view->offsetY == y) return;
+  view->offsetX = x;
+  view->offsetY = y;
+  view->flags |= VIEW_FLAG_DIRTY;
+}
+
+void ViewGetOffset(const ClientView* view, i32* x, i32* y) {
+  *x = view->offsetX;
+  *y = view->offsetY;
+}
+
+void ViewMarkDirty(ClientView* view) { view->flags |= VIEW_FLAG_DIRTY; }
+
+void ViewUpdate(ClientView* view, u32 argument) {
+  if (!view) ERROR_HALT(__LINE__);
+  if (view->screen.right == 0 && view->screen.bottom == 0) return;
+  if (VqGfxGetViewShiftMode() != 3) RoomDrawBuildList(view, argument);
+  view->flags &= ~VIEW_FLAG_DIRTY;
+}
+
+void ViewDraw(ClientView* view) {
+  if (view->screen.right == 0 && view->screen.bottom == 0) return;
+  VqGfxApplyViewScale();
+  if (VqGfxIsPerspectiveOn())
+    if (Unit* control = GetPlayerUnit())
+      PerspectiveSetCenter(static_cast<i32>(UnitGetPreciseX(control)), static_cast<i32>(UnitGetPreciseY(control)));
+  // The light map follows the game steps, not the drawn frames.
+  const u32 frame = ClientGetGameFrame();
+  if (frame > gLastLightFrame) {
+    gLastLightFrame = frame;
+    LightMapUpdate();
+  }
+  RoomDrawPass(view, ROOM_PASS_PREPARE);
+  if (view->passFlags & VIEW_PASS_FIRST) RoomDrawPass(view, ROOM_PASS_FIRST);
+  RoomDrawPass(view, ROOM_PASS_FLOOR);
+  if (view->passFlags & VIEW_PASS_WALL_PRE) RoomDrawPass(view, ROOM_PASS_WALL_PRE);
+  RoomDrawPass(view, ROOM_PASS_WALL_UNIT);
+  if (view->passFlags & VIEW_PASS_LAST) RoomDrawPass(view, ROOM_PASS_LAST);
+  VqGfxResetViewScale();
+  RoomDrawPass(view, ROOM_PASS_CLOSE);
+}
+
+void ViewCreate() {
+  u32 seed = 0, second = 0;
+  ClientGetActSeeds(&seed, &second);
+  SeedInit(&gDecorationSeed, seed);
+  gView = ViewCreateRecord();
+  ViewSetRect(gView, 0, 0, gWidth, gHeight);
+}
+
+void ViewFree() {
+  ViewFreeRecord(gView);
+  gView = nullptr;
+}
+
+ClientView* ViewGetClientView() { return gView; }
+
+void ViewResetOffset() {
+  if (gView) ViewSetOffset(gView, 0, 0);
+}
+
+void ViewDrawWorld() {
+  if (!gView) return;
+  const ViewRect rect = ViewGetRect(gView);
+  i32 x = gView->offsetX, y = gView->offsetY;
+  if (Unit* control = GetPlayerUnit()) {
+    x = UnitGetPixelX(control) - (rect.right - rect.left) / 2;
+    y = UnitGetPixelY(control) - (rect.bottom - rect.top) / 2;
+  }
+  ViewApplyShake(&x, &y);
+  ViewSetOffset(gView, x, y);
+  ViewUpdate(gView, 0);
+  ViewDraw(gView);
+}
+
+void ViewSetSize(i32 width, i32 height) {
+  gWidth = width;
+  gHeight = height;
+  if (gView) ViewSetRect(gView, 0, 0, width, height);
+}
+i32 ViewGetWidth() { return gWidth; }
+i32 ViewGetHeight() { return gHeight; }
+
+void ViewGetOrigin(i32* x, i32* y) {
+  *x = gView ? gView->offsetX : 0;
+  *y = gView ? gView->offsetY : 0;
+}
+i32 ViewGetOriginX() { return gView ? gView->offsetX : 0; }
+i32 ViewGetOriginY() { return gView ? gView->offsetY : 0; }
+
+void ViewStartShake(u32 amplitude, u32 rampUp, u32 hold, u32 rampDown) {
+  if (hold == 0) return;
+  const u32 rumble = gShake.rumble;
+  gShake = Shake{PlatGetTickCount(), amplitude, rampUp, hold, rampDown, 0, 0, rumble};
+}
+
+void ViewApplyShake(i32* x, i32* y) {
+  const u32 t = PlatGetTickCount() - gShake.start;
+  const u32 up = gShake.rampUp, hold = gShake.hold, down = gShake.rampDown;
+  if (t > up + hold + down) {
+    ViewSetRumble(0);
+    gShake.amplitude = 0;
+    gShake.dx = gShake.dy = 0;
+    return;
+  }
+  u32 a;
+  if (t < up)
+    a = gShake.amplitude * t / up;
+  else if (t < up + hold)
+    a = gShake.amplitude;
+  else
+    a = down ? gShake.amplitude * (down - t + hold + up) / down : 0;
+  if (a > 0) {
+    SeedRecord* seed = DecorationSeed();
+    const i32 range = static_cast<i32>(a);
+    gShake.dx = SeedRollRange(seed, -range, 2 * range);
+    gShake.dy = SeedRollRange(seed, -range, 2 * range);
+    *x += gShake.dx;
+    *y += gShake.dy;
+  }
+  ViewSetRumble(a);
+}
+
+void ViewGetShakeOffset(i32* dx, i32* dy, u32* active) {
+  const bool on = gShake.amplitude != 0;
+  *dx = on ? gShake.dx : 0;
+  *dy = on ? gShake.dy : 0;
+  if (active) *active = on ? 1 : 0;
+}
+
+void ViewStopShake() {
+  const u32 rumble = gShake.rumble;
+  gShake = Shake{};
+  gShake.rumble = rumble;
+}
+
+void ViewSetRumble(u32 amplitude) {
+  i32 target = static_cast<i32>(amplitude) * 255 / static_cast<i32>(kRumbleFull);
+  target = target < 0 ? 0 : (target > 255 ? 255 : target);
+  if (!gShake.rumble) {
+    if (target == 0) return;
+    gShake.rumble = SoundPlayAtUnit(VIEW_RUMBLE_SOUND, nullptr, 0, 0, 0);
+    if (!gShake.rumble) return;
+    SoundSetVolume(gShake.rumble, 0);
+  }
+  const i32 volume = static_cast<i32>(SoundGetVolume(gShake.rumble));
+  i32 next = volume;
+  if (target > volume) next = volume + static_cast<i32>(kRumbleStep) < target ? volume + static_cast<i32>(kRumbleStep) : target;
+  if (target < volume) next = volume - static_cast<i32>(kRumbleStep) > target ? volume - static_cast<i32>(kRumbleStep) : target;
+  SoundSetVolume(gShake.rumble, static_cast<u32>(next));
+  if (next == 0) {
+    SoundStopById(gShake.rumble);
+    gShake.rumble = 0;
+  }
+}
+
+u32 ViewGetRumbleHandle() { return gShake.rumble; }
