@@ -20,6 +20,7 @@ namespace {
 u32 gCofMemory = 0;
 u32 gCofBudget = 0;
 u32 gCharArchiveMissing = 0;
+u32 gStarted = 0;
 
 const u8* OrderTable(const u8* cof) {
   return cof + COF_HEADER_SIZE + COF_LAYER_SIZE * CofGetLayerCount(cof) + CofGetFrameCount(cof);
@@ -284,12 +285,16 @@ void GfxInit(u32 budget) {
   std::memset(&PlayerCofCache, 0, sizeof(PlayerCofCache));
   std::memset(&ActCofCache, 0, sizeof(ActCofCache));
   gCharArchiveMissing = VqWinIsCharArchiveMissing() ? 1 : 0;
+  gStarted = 1;
 }
 
 void GfxShutdown() {
   CofCacheClear(&PlayerCofCache);
   CofCacheClear(&ActCofCache);
+  gStarted = 0;
 }
+
+u32 GfxIsStarted() { return gStarted; }
 
 u32 GfxGetCofMemory() { return gCofMemory; }
 u32 GfxGetCofMemoryBudget() { return gCofBudget; }

@@ -130,5 +130,7 @@ void GfxFreeActCofCache();
 void GfxFreePlayerCofCache();
 void GfxInit(u32 budget);
 void GfxShutdown();
+// Between GfxInit and GfxShutdown: the act packs load only then.
+u32 GfxIsStarted();
 u32 GfxGetCofMemory();
 u32 GfxGetCofMemoryBudget();

@@ -72,8 +72,10 @@ void ViewBuildLightRamps() {
     }
 }
 
+// Both the session's end and the client's shut-down free the ramps: the
+// second finds none and has nothing to do.
 void ViewFreeLightRamps() {
-  if (!gShadeTable) ERROR_HALT(__LINE__);
+  if (!gShadeTable) return;
   MEM_FREE(gShadeTable);
   MEM_FREE(gShadeRowRamp);
   MEM_FREE(gLevelRamp16);
@@ -166,10 +168,14 @@ void ViewDraw(ClientView* view) {
   RoomDrawPass(view, ROOM_PASS_CLOSE);
 }
 
+void ViewSeedDecoration(u32 seed) { SeedInit(&gDecorationSeed, seed); }
+
 void ViewCreate() {
   u32 seed = 0, second = 0;
   ClientGetActSeeds(&seed, &second);
-  SeedInit(&gDecorationSeed, seed);
+  ViewSeedDecoration(seed);
+  // A game started outside a session (the frame's tests) gets its ramps here.
+  if (!gShadeTable) ViewBuildLightRamps();
   gView = ViewCreateRecord();
   ViewSetRect(gView, 0, 0, gWidth, gHeight);
 }

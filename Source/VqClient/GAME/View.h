@@ -33,6 +33,7 @@ struct ClientView {
 };
 
 // ---- light ramps (once per session) ----
+// Building twice is fatal; freeing without ramps does nothing.
 void ViewBuildLightRamps();
 void ViewFreeLightRamps();
 // Entry k of a pair's ramps (k < 9, 16 and 32).
@@ -57,6 +58,8 @@ void ViewDraw(ClientView* view);
 void ViewCreate();
 void ViewFree();
 ClientView* ViewGetClientView();
+// The seed of the client's decoration rolls while there is no controlled unit.
+void ViewSeedDecoration(u32 seed);
 void ViewResetOffset();
 // Camera on the controlled unit, shake, offset, update, draw.
 void ViewDrawWorld();

@@ -77,7 +77,7 @@ TEST_F(ClientViewTest, RampsInterpolateLevelsInFixedPoint) {
 
 TEST_F(ClientViewTest, TheRecordNeedsRampsAndKeepsItsRectanglesAndOffset) {
   ViewFreeLightRamps();
-  EXPECT_DEATH(ViewFreeLightRamps(), "");
+  ViewFreeLightRamps();  // the shut-down's second free finds nothing to do
   EXPECT_DEATH(ViewCreateRecord(), "");
   ViewBuildLightRamps();
 
