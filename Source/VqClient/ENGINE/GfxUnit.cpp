@@ -9,6 +9,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "VqClient/ENGINE/GfxCof.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
@@ -142,6 +143,7 @@ void GfxFreeUnitGfx(Unit* unit) {
   UnitGfxRecord* record = RecordOf(unit);
   if (!record) return;
   FreeList(record, false);
+  GfxFreeOverlays(record);
   MEM_FREE(record);
   unit->pGfxData = nullptr;
 }

@@ -169,6 +169,7 @@ void ViewDraw(ClientView* view) {
 }
 
 void ViewSeedDecoration(u32 seed) { SeedInit(&gDecorationSeed, seed); }
+SeedRecord* ViewGetDecorationSeed() { return DecorationSeed(); }
 
 void ViewCreate() {
   u32 seed = 0, second = 0;

@@ -60,6 +60,8 @@ void ViewFree();
 ClientView* ViewGetClientView();
 // The seed of the client's decoration rolls while there is no controlled unit.
 void ViewSeedDecoration(u32 seed);
+// The seed of the client's decoration rolls: the controlled unit's, else the session's.
+struct SeedRecord* ViewGetDecorationSeed();
 void ViewResetOffset();
 // Camera on the controlled unit, shake, offset, update, draw.
 void ViewDrawWorld();
