@@ -84,3 +84,9 @@ u32 GfxGoldVariant(i32 amount);
 // A hovered unit's light: the low byte doubled, held within 64-255.
 u32 GfxHoverLight(u32 light);
 void GfxDrawRectangle(i32 x, i32 y, i32 width, i32 height, u8 colour, u32 blend);
+
+// ---- drawing ----
+// One unit of the world view at its isometric pixel position (the view's
+// origin is taken off here): 1 drawn, 0 not.
+u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays);
+u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 overlays);
