@@ -83,7 +83,7 @@ u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 ove
   if (!order) return 0;
   bool flat = false;
   if (type == UNIT_OBJECT && VqGfxIsPerspectiveOn() && mode < NUM_OBJECT_MODES)
-    if (const ObjectsRecord* row = DataTablesGetObjectsRecord(classId)) flat = row->nOrderFlag[mode] == 1;
+    if (const ObjectsRecord* row = GfxObjectRow(classId)) flat = row->nOrderFlag[mode] == 1;
   const bool itemTables = !(StatsUnitHasStateFlag(unit, kGreenStateFlag) && unit != GetPlayerUnit());
   for (u32 i = 0; i < CofGetLayerCount(cof); ++i) {
     const u32 c = order[i];
@@ -134,9 +134,9 @@ u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays) {
   y += ParticleUnitOffsetY(unit) + ParticleUnitOffsetZ(unit);
   const u32 type = GfxGetUnitType(unit);
   if (type == UNIT_OBJECT) {
-    const ObjectsRecord* row = DataTablesGetObjectsRecord(GfxGetUnitClass(unit));
-    if (!row) ERROR_HALT(__LINE__);
-    if (!row->nDraw) return 0;
+    // A class the objects table lacks came from the server: nothing is drawn.
+    const ObjectsRecord* row = GfxObjectRow(GfxGetUnitClass(unit));
+    if (!row || !row->nDraw) return 0;
     x += row->nXoffset;
     y += row->nYoffset;
   }

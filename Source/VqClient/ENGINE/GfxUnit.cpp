@@ -70,9 +70,15 @@ void SetupMonsterMode(Unit* unit, i32 monClass, u32 mode) {
   if (GfxBuildComposite(unit, static_cast<i32>(mode))) record->ready[mode][0] = 1;
 }
 
+// The class and mode of an object come from the server: one without its row
+// or with the mode off is not drawn in that mode, with a log line.
 void SetupObjectMode(Unit* unit, u32 mode) {
-  const ObjectsRecord* row = DataTablesGetObjectsRecord(GfxGetUnitClass(unit));
-  if (!row || mode >= kObjectModes || row->nMode[mode] != 1) ERROR_HALT(__LINE__);
+  const i32 classId = GfxGetUnitClass(unit);
+  const ObjectsRecord* row = GfxObjectRow(classId);
+  if (!row || mode >= kObjectModes || row->nMode[mode] != 1) {
+    LogPrintf("Object class %d has no graphics for mode %u; it is not drawn in that mode.", classId, mode);
+    return;
+  }
   UnitGfxRecord* record = RequireRecord(unit);
   if (record->ready[mode][0]) return;
   // An object whose COF cannot be loaded is not drawn in that mode.
@@ -130,6 +136,10 @@ Inventory* GfxGetUnitInventory(Unit* unit, u32* fromOwner) {
   return unit->pInventory;
 }
 
+const ObjectsRecord* GfxObjectRow(i32 classId) {
+  return classId >= 0 && classId < DataTablesGetObjectsCount() ? DataTablesGetObjectsRecord(classId) : nullptr;
+}
+
 u32 GfxUnitHasComposite(const Unit* unit) { return unit && unit->eType <= UNIT_OBJECT ? 1 : 0; }
 
 UnitGfxRecord* GfxAllocUnitGfx() {
@@ -137,6 +147,12 @@ UnitGfxRecord* GfxAllocUnitGfx() {
   std::memset(record, 0, sizeof(*record));
   record->paletteTransform = record->paletteTransform2 = 2;
   return record;
+}
+
+void ClientUnitGfxInit(Unit* unit) {
+  if (unit->eType > UNIT_ITEM) ERROR_HALT(__LINE__);
+  unit->pGfxData = GfxAllocUnitGfx();
+  if (unit->eType <= UNIT_OBJECT) GfxSetupCurrentMode(unit);
 }
 
 void GfxFreeUnitGfx(Unit* unit) {

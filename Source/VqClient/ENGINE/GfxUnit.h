@@ -40,8 +40,15 @@ u32 GfxGetUnitMode(Unit* unit);
 Inventory* GfxGetUnitInventory(Unit* unit, u32* fromOwner);
 u32 GfxUnitHasComposite(const Unit* unit);
 
+// The objects-table row of an object class; null for a class the table
+// lacks (classes come from the server).
+const struct ObjectsRecord* GfxObjectRow(i32 classId);
+
 // ---- record ----
 UnitGfxRecord* GfxAllocUnitGfx();
+// Gives a new client unit of type 0-4 its record and sets up the shown mode
+// of players, monsters and objects; another type is fatal.
+void ClientUnitGfxInit(Unit* unit);
 void GfxFreeUnitGfx(Unit* unit);
 UnitGfxRecord* GfxGetRecord(Unit* unit);
 void* GfxGetDisplacement(Unit* unit);

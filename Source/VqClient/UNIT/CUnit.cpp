@@ -7,6 +7,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -148,8 +149,8 @@ Unit* ClientUnitInit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, u3
     default:
       break;
   }
-  // The graphics record comes with unit drawing.
   if (type == UNIT_PLAYER) UnitSetAnimData(unit, __FILE__, __LINE__);
+  ClientUnitGfxInit(unit);
   return ClientUnitInsertOrReplace(unit);
 }
 
@@ -244,6 +245,7 @@ void ClientObjectsRefreshTimeOfDay() {
 void ClientUnitFree(Unit* unit) {
   if (!unit) return;
   ClientUnitFreeLight(unit);
+  GfxFreeUnitGfx(unit);
   // Displacement, sounds, overhead texts, the client monster, object, item
   // and missile data and the client events come with their modules.
   switch (unit->eType) {

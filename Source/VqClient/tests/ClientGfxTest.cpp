@@ -176,3 +176,26 @@ TEST(ClientGfxDraw, RectanglesAreFilledFromTheirCornerBySize) {
   VqGfxClearRenderer();
   vqgfxtest::ClearRenderers();
 }
+
+TEST(ClientGfxInit, NewUnitsGetTheirRecordAndUnknownObjectsAreNotDrawn) {
+  const struct {
+    u32 type;
+    i32 classId;
+  } units[] = {{UNIT_OBJECT, 99999}, {UNIT_OBJECT, -1}, {UNIT_MISSILE, 3}, {UNIT_ITEM, 0}};
+  for (const auto& u : units) {
+    Unit unit{};
+    unit.eType = u.type;
+    unit.dwClassId = u.classId;
+    ClientUnitGfxInit(&unit);
+    ASSERT_NE(GfxGetRecord(&unit), nullptr) << u.type;
+    EXPECT_EQ(GfxGetRecord(&unit)->composites, nullptr) << u.type;
+    if (u.type == UNIT_OBJECT) {
+      EXPECT_EQ(GfxDrawUnit(&unit, 255, 100, 100, 0, 0), 0u) << u.classId;
+    }
+    GfxFreeUnitGfx(&unit);
+    EXPECT_EQ(GfxGetRecord(&unit), nullptr);
+  }
+  Unit tile{};
+  tile.eType = UNIT_ROOMTILE;
+  EXPECT_DEATH(ClientUnitGfxInit(&tile), "");
+}
