@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "Tessel/KFile.h"
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqTest.h"
+#include "kit/CofWriter.h"
+#include "kit/Kit.h"
 
 namespace {
 
@@ -295,4 +298,82 @@ TEST_F(ClientCofCache, BrokenPacksAreRefusedWholeAndMissingOnesHalt) {
     EXPECT_EQ(CofCacheFind(&ActCofCache, "A\\AMNUHTH.COF"), nullptr) << c.what;
   }
   EXPECT_DEATH(GfxLoadActCofPack(2), "");
+}
+
+namespace {
+
+// The figure's composite files and packs of the kit, with a broken set.
+struct KitCofs {
+  std::map<std::string, std::vector<u8>> files;  // name -> bytes (vqchar.yaq)
+  std::vector<u8> pack;                           // the first act's
+};
+KitCofs MakeKitCofs(const std::string& broken) {
+  vqdata::Kit kit;
+  kit.SetBroken(broken);
+  std::string error;
+  EXPECT_TRUE(vqdata::AddCofFiles(kit, VQ_DATA_SOURCE_DIR, &error)) << error;
+  KitCofs out;
+  for (const auto& [name, bytes] : kit.Archives().at("vqchar.yaq"))
+    if (name.find("\\COF\\") != std::string::npos) out.files[vqdata::CofNameOf(name)] = bytes;
+  out.pack = kit.Archives().at("vqdata.yaq").at("DATA\\GLOBAL\\cmncof_a1.vq");
+  return out;
+}
+
+}  // namespace
+
+TEST(ClientCofKit, TheFiguresFilesAndPacksReadWhole) {
+  const KitCofs kit = MakeKitCofs("");
+  for (const char* mode : {"NU", "WL", "RN", "TN", "TW"}) {
+    const std::string name = std::string("AM") + mode + "HTH";
+    ASSERT_TRUE(kit.files.count(name)) << name;
+    const std::vector<u8>& cof = kit.files.at(name);
+    ASSERT_TRUE(CofCheck(cof.data(), static_cast<u32>(cof.size()), nullptr)) << name;
+    EXPECT_EQ(CofGetLayerCount(cof.data()), 3u);
+    EXPECT_EQ(CofGetDirectionCount(cof.data()), 16u);
+    EXPECT_EQ(CofGetFrameCount(cof.data()), 8u);  // the animation data's count
+    const u8* order = CofGetFrameOrder(cof.data(), 9, 5);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(std::vector<u8>(order, order + 3), (std::vector<u8>{2, 1, 0}));  // legs, torso, head
+  }
+  const char* why = nullptr;
+  EXPECT_TRUE(CofPackCheck(kit.pack.data(), static_cast<u32>(kit.pack.size()), &why)) << why;
+  EXPECT_EQ(kit.pack.size(), 2 * (COF_PACK_RECORD_SIZE + kit.files.at("AMTNHTH").size()));
+}
+
+TEST(ClientCofKit, BrokenSetsGiveFilesTheReadersRefuse) {
+  const struct {
+    const char* broken;
+    bool cofsGood, packGood;
+  } cases[] = {
+      {"cof-short", false, true},  {"cof-d0", false, true},        {"cof-d65", false, true},
+      {"cof-order16", false, true}, {"cof-pack-overlong", true, false},
+  };
+  for (const auto& c : cases) {
+    const KitCofs kit = MakeKitCofs(c.broken);
+    bool all = true;
+    for (const auto& [name, bytes] : kit.files) all = all && CofCheck(bytes.data(), static_cast<u32>(bytes.size()), nullptr);
+    EXPECT_EQ(all, c.cofsGood) << c.broken;
+    EXPECT_EQ(CofPackCheck(kit.pack.data(), static_cast<u32>(kit.pack.size()), nullptr), c.packGood) << c.broken;
+  }
+  const KitCofs named = MakeKitCofs("cof-name8");
+  EXPECT_TRUE(named.files.count("AMNUHTHX"));
+}
+
+TEST(ClientCofKit, ASourceBuildsTheFileItDescribes) {
+  vqdata::CofSource s;
+  std::string why;
+  ASSERT_TRUE(vqdata::ParseCofSource("layers HD TR LG SH\nframes 3\ndirections 8\nbox -10 10 -40 2\nshadow TR\n"
+                                     "order SH LG TR HD\n",
+                                     &s, &why))
+      << why;
+  const std::vector<u8> cof = vqdata::BuildCof(s);
+  ASSERT_TRUE(CofCheck(cof.data(), static_cast<u32>(cof.size()), nullptr));
+  EXPECT_EQ(cof.size(), CofExpectedSize(4, 3, 8));
+  EXPECT_EQ(CofGetBoxTop(cof.data()), -40);
+  EXPECT_EQ(CofLayerCastsShadow(cof.data(), 1), 1u);
+  EXPECT_EQ(CofLayerCastsShadow(cof.data(), 0), 0u);
+  const u8* order = CofGetFrameOrder(cof.data(), 7, 2);
+  EXPECT_EQ(std::vector<u8>(order, order + 4), (std::vector<u8>{7, 2, 1, 0}));
+  for (const char* bad : {"layers XX\n", "layers HD\norder HD TR\n", "layers HD\ndirections 65\n", "frames 2\n"})
+    EXPECT_FALSE(vqdata::ParseCofSource(bad, &s, &why)) << bad;
 }
