@@ -85,6 +85,7 @@ inline constexpr u32 COF_PACK_RECORD_SIZE = sizeof(CofPackRecord);
 inline constexpr u32 COF_ENTRY_ALONE = 0x1;  // entry and data were loaded alone; the clear frees them
 inline constexpr u32 COF_BUCKETS = 512;
 inline constexpr u32 COF_ENTRY_COST = 28;    // what a single load counts for its entry
+inline constexpr u32 GFX_COF_MEMORY_BUDGET = 2097152;  // the game screen's budget
 
 struct CofCacheEntry {
   CofCacheEntry* next;  // same bucket
