@@ -12,6 +12,7 @@
 #include "Exe/GameMain.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatFolders.h"
+#include "Platform/PlatPng.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "ToolArgs.h"
@@ -28,6 +29,8 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/PLAYER/PlrSave.h"
+#include "media/VqGfx.h"
+#include "media/testing/VqGfxTestRenderers.h"
 #include "CharLab.h"
 
 namespace {
@@ -36,7 +39,8 @@ constexpr const char* kTool = "vqplay";
 constexpr const char* kHelp =
     "usage: vqplay DATADIR run [--gametype 0|1] [--seed N] [--name NAME] [--class ama|sor|nec|pal|bar]\n"
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
-    "              [--refuse-local-start] [-- GAME-OPTIONS]\n"
+    "              [--refuse-local-start] [--renderer gdi|rec] [--png-at F:FILE]... [--draw-log FILE]\n"
+    "              [-- GAME-OPTIONS]\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
     "\"vqdata make DATADIR\"), headless and on the test clock. A character without a save\n"
     "file is made new, as the front end's character creation does.\n"
@@ -52,6 +56,12 @@ constexpr const char* kHelp =
     "  --state FILE   after each game step: FRAME mode M x X y Y level L act A seed 0xS rooms N\n"
     "                 (the controlled unit, its level, the client's act and its rooms; - for none)\n"
     "  --refuse-local-start  the transport refuses the in-process start\n"
+    "  --renderer R   gdi (default): the windowed software renderer, headless; rec: the\n"
+    "                 recording renderer (its frames hold only filled rectangles)\n"
+    "  --png-at F:FILE  the frame presented after game step F as a 640 x 480 PNG\n"
+    "                 (repeatable)\n"
+    "  --draw-log FILE  rec: the renderer's calls, a \"frame N\" line (N the game step)\n"
+    "                 before each drawn frame's\n"
     "  -- OPTIONS     further options of the game program\n"
     "Exit status: 0 when the client module ended, 1 on bad arguments, 255 on a fatal error.\n";
 
@@ -74,8 +84,33 @@ struct Run {
   bool closed = false;
   u32 closedAt = 0;
   bool quitPosted = false;
+  struct Shot {
+    u32 step;
+    std::string path;
+    bool done = false;
+  };
+  std::vector<Shot> shots;
+  std::FILE* drawLog = nullptr;
 };
 Run gRun;
+
+// The frame last presented, palette-resolved, as a PNG.
+void WriteShot(const std::string& path) {
+  i32 w = 0, h = 0;
+  GetScreenSize(&w, &h);
+  std::vector<u8> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+  if (w <= 0 || h <= 0 || !ReadFrameBuffer(rgb.data()) ||
+      !PlatWritePng(path.c_str(), rgb.data(), static_cast<u32>(w), static_cast<u32>(h), static_cast<u32>(w) * 3))
+    std::fprintf(stderr, "vqplay: the frame could not be written to %s\n", path.c_str());
+}
+
+void WriteDrawLog(u32 step) {
+  const std::vector<std::string>& log = vqgfxtest::RecordingLog();
+  if (log.empty()) return;
+  std::fprintf(gRun.drawLog, "frame %u\n", step);
+  for (const std::string& line : log) std::fprintf(gRun.drawLog, "%s\n", line.c_str());
+  vqgfxtest::RecordingClear();
+}
 
 void OnEvent(const char* line) {
   if (gRun.log) std::fprintf(gRun.log, "%u %s\n", gRun.frames, line);
@@ -131,6 +166,12 @@ void OnFrame() {
   ++gRun.frames;
   if (!gRun.saveMade) MakeNewCharacter();
   const u32 steps = ClientGetGameFrame();
+  if (gRun.drawLog) WriteDrawLog(steps);
+  for (Run::Shot& shot : gRun.shots)
+    if (!shot.done && steps >= shot.step && gpGfxRenderer) {
+      shot.done = true;
+      WriteShot(shot.path);
+    }
   if (gRun.state && steps != gRun.lastStep) WriteState();
   gRun.lastStep = steps;
   if (!gRun.closed && (steps >= gRun.closeAfter || (steps == 0 && gRun.frames >= gRun.closeAfter))) {
@@ -185,6 +226,7 @@ int main(int argc, char** argv) {
   long long gameType = 0, seed = 1, frames = 100;
   std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, statePath, extra;
   bool refuse = false;
+  std::string renderer = "gdi", drawLogPath;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* out) {
@@ -218,6 +260,17 @@ int main(int argc, char** argv) {
       if (!value(&tracePath)) return toolargs::Fail(kTool, "--trace takes a file");
     } else if (a == "--state") {
       if (!value(&statePath)) return toolargs::Fail(kTool, "--state takes a file");
+    } else if (a == "--renderer") {
+      if (!value(&renderer) || (renderer != "gdi" && renderer != "rec"))
+        return toolargs::Fail(kTool, "--renderer takes gdi or rec");
+    } else if (a == "--png-at") {
+      const size_t colon = value(&v) ? v.find(':') : std::string::npos;
+      long long step = 0;
+      if (colon == std::string::npos || colon + 1 >= v.size() || !toolargs::Number(v.substr(0, colon), 0, 1000000, &step))
+        return toolargs::Fail(kTool, "--png-at takes STEP:FILE");
+      gRun.shots.push_back({static_cast<u32>(step), v.substr(colon + 1)});
+    } else if (a == "--draw-log") {
+      if (!value(&drawLogPath)) return toolargs::Fail(kTool, "--draw-log takes a file");
     } else if (a == "--refuse-local-start") {
       refuse = true;
     } else {
@@ -237,6 +290,13 @@ int main(int argc, char** argv) {
     return toolargs::Fail(kTool, "cannot write " + tracePath);
   if (!statePath.empty() && !(gRun.state = std::fopen(statePath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + statePath);
+  if (!drawLogPath.empty() && renderer != "rec") return toolargs::Fail(kTool, "--draw-log goes with --renderer rec");
+  if (!drawLogPath.empty() && !(gRun.drawLog = std::fopen(drawLogPath.c_str(), "w")))
+    return toolargs::Fail(kTool, "cannot write " + drawLogPath);
+  if (renderer == "rec") {
+    vqgfxtest::InstallRenderer(1, vqgfxtest::RecordingRenderer());
+    vqgfxtest::RecordingReset();
+  }
   // Line by line, so a run that halts still leaves what it wrote.
   for (std::FILE* f : {gRun.log, gRun.trace, gRun.state})
     if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
@@ -261,5 +321,6 @@ int main(int argc, char** argv) {
   if (gRun.log) std::fclose(gRun.log);
   if (gRun.trace) std::fclose(gRun.trace);
   if (gRun.state) std::fclose(gRun.state);
+  if (gRun.drawLog) std::fclose(gRun.drawLog);
   return status;
 }

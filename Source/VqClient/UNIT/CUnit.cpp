@@ -179,6 +179,7 @@ Unit* ClientCreatePlayer(u32 id, u32 classId, i32 x, i32 y, const char* name) {
   if (room) SeedFromRoom(unit, room);
   PlayerSetUp(unit, room, x, y);
   UnitSetAnimData(unit, __FILE__, __LINE__);
+  ClientUnitGfxInit(unit);
   unit = ClientUnitInsertOrReplace(unit);
   if (unit) {
     char kept[PLAYER_NAME_SIZE] = {};
