@@ -83,7 +83,11 @@ size=$(od -An -tx1 -j16 -N8 "$d/town1.png" | tr -d ' \n')
 [ "$size" = 00000280000001e0 ] || fail "the picture is not 640 x 480 ($size)"
 cmp -s "$d/town1.png" "$d/town2.png" || fail "two runs gave different pictures"
 cmp -s "$d/draw1.txt" "$d/draw2.txt" || fail "two runs gave different draw logs"
-grep -A3 '^frame 101$' "$d/draw1.txt" | grep -q '^SetViewScale 256' || fail "the frame after step 100 draws no world"
+order=$(awk '/^frame 101$/ { f = 1; next } /^frame / { f = 0 } f { print $1 }' "$d/draw1.txt" | uniq | tr '\n' ' ')
+case "$order" in
+  "BeginScene SetViewScale DrawFloorBlock DrawTile "*"SetViewScale EndScene PresentFrame ") ;;
+  *) fail "the frame after step 100 does not draw floors, then walls: $order" ;;
+esac
 "$play" "$d/data" run --frames 10 --draw-log "$d/x.txt" 2>/dev/null && fail "--draw-log without rec was taken"
 
 VHARUNE2_INSTALL_DIR="$d/data" VQ_HEADLESS=1 VQ_TEST_CLOCK=1 "$game" -expand -w -act 6 2>"$d/act.err" &&

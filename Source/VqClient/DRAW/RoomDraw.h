@@ -1,7 +1,8 @@
 // The room drawing of the world view as the view calls it: its state inside
 // the view record, the room list and the passes. Stands in for the room
-// drawing until it comes: the passes are counted in order, and the wall and
-// unit pass draws the units of the active rooms (no tiles yet).
+// drawing until it comes: the passes are counted in order, the floor pass
+// draws the active rooms' floor tiles and the wall and unit pass their walls,
+// then their units.
 #pragma once
 
 #include "Platform/PlatTypes.h"
