@@ -13,7 +13,12 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqWin/Src/VqWinArchive.h"
+#include "VqWin/Src/VqWinPalette.h"
+#include "media/VqCMPCel.h"
 #include "media/VqGfx.h"
 
 namespace {
@@ -35,6 +40,30 @@ i32 gWidth = 640;
 i32 gHeight = 440;
 u32 gLastLightFrame = 0;
 SeedRecord gDecorationSeed;
+
+constexpr u32 kStarMoveMs = 41;
+constexpr i32 kSummitOrigin = 10063;
+constexpr i32 kBackdropFrameWidth = 256;
+constexpr u32 kClouds = 10;
+constexpr i32 kCloudRestart = -5888;
+
+struct Stars {
+  bool made = false;
+  SeedRecord seed;
+  u8 colours[8];
+  ViewStar stars[VIEW_STARS];
+  u32 lastMove = 0;
+} gStars;
+
+struct Sky {
+  CelFile* backdrop = nullptr;
+  CelFile* clouds = nullptr;
+  bool cloudsMade = false;
+  SeedRecord seed;
+  struct Cloud {
+    i32 x, y, speed;
+  } cloud[kClouds];
+} gSky;
 
 struct Shake {
   u32 start, amplitude, rampUp, hold, rampDown;
@@ -75,6 +104,7 @@ void ViewBuildLightRamps() {
 // Both the session's end and the client's shut-down free the ramps: the
 // second finds none and has nothing to do.
 void ViewFreeLightRamps() {
+  ViewFreeSkyImages();
   if (!gShadeTable) return;
   MEM_FREE(gShadeTable);
   MEM_FREE(gShadeRowRamp);
@@ -159,6 +189,13 @@ void ViewDraw(ClientView* view) {
     LightMapUpdate();
   }
   RoomDrawPass(view, ROOM_PASS_PREPARE);
+  Unit* control = GetPlayerUnit();
+  const i32 level = control ? DungeonGetLevelId(UnitGetRoom(control)) : 0;
+  if (level == VIEW_STARS_LEVEL) ViewDrawStarField();
+  if (level == VIEW_SUMMIT_LEVEL)
+    ViewDrawSummitClouds(control);
+  else
+    ViewFreeSkyImages();
   if (view->passFlags & VIEW_PASS_FIRST) RoomDrawPass(view, ROOM_PASS_FIRST);
   RoomDrawPass(view, ROOM_PASS_FLOOR);
   if (view->passFlags & VIEW_PASS_WALL_PRE) RoomDrawPass(view, ROOM_PASS_WALL_PRE);
@@ -167,6 +204,123 @@ void ViewDraw(ClientView* view) {
   VqGfxResetViewScale();
   RoomDrawPass(view, ROOM_PASS_CLOSE);
 }
+
+namespace {
+
+u32 StarRoll() {
+  SeedStep(&gStars.seed);
+  return SeedGetLow(&gStars.seed);
+}
+
+void ScreenSize(i32* width, i32* height) {
+  VqGfxGetResolutionSize(VqGfxGetResolution(), width, height);
+}
+
+void PlaceStar(ViewStar* star, i32 width, i32 height, bool newX) {
+  if (newX) star->x = static_cast<i32>(StarRoll() % static_cast<u32>(width));
+  star->y = height > 0 ? static_cast<i32>(StarRoll() % static_cast<u32>(height)) : 0;
+  star->speed = -static_cast<i32>(StarRoll() % 5) - 1;
+  star->colour = gStars.colours[StarRoll() & 7];
+}
+
+void DrawFrameAt(CelFile* cel, u32 frame, i32 x, i32 y, u32 light, u32 blend) {
+  CelContext c{};
+  c.hCel = cel;
+  c.nFrame = frame;
+  DrawImage(&c, x, y, light, blend, nullptr);
+}
+
+}  // namespace
+
+void ViewDrawStarField() {
+  i32 width = 640, height = 480;
+  ScreenSize(&width, &height);
+  if (!gStars.made) {
+    gStars.made = true;
+    SeedInit(&gStars.seed, SeedMakeFromTime(gShake.start));
+    for (u32 k = 0; k < 8; ++k) {
+      const u32 base = k * 128 / 7 + 128;
+      u8 rgb[3];
+      for (u8& c : rgb) {
+        const u32 v = base - 32 + (StarRoll() & 63);
+        c = static_cast<u8>(v > 255 ? 255 : v);
+      }
+      gStars.colours[k] = VqWinGetNearestPaletteIndex(rgb[0], rgb[1], rgb[2]);
+    }
+    for (ViewStar& star : gStars.stars) PlaceStar(&star, width, height, true);
+    gStars.lastMove = PlatGetTickCount();
+  }
+  for (const ViewStar& star : gStars.stars) DrawLine(star.x, star.y, star.x + 1, star.y, star.colour, 255);
+  const u32 now = PlatGetTickCount();
+  if (now - gStars.lastMove < kStarMoveMs) return;
+  gStars.lastMove = now;
+  for (ViewStar& star : gStars.stars) {
+    star.x += star.speed;
+    if (star.x < 0) {
+      PlaceStar(&star, width, height, false);
+      star.x = width - 1 + static_cast<i32>(StarRoll() & 7);
+    }
+  }
+}
+
+const ViewStar* ViewGetStars() { return gStars.stars; }
+
+void ViewSummitScroll(i32 pixelX, i32* offset, i32* frame) {
+  const i32 d = (pixelX - kSummitOrigin) / 8;
+  *offset = -(d % kBackdropFrameWidth);
+  *frame = ((d / kBackdropFrameWidth) % 4 + 4) % 4;
+}
+
+void ViewDrawSummitClouds(Unit* unit) {
+  if (ClientIsGameEnding() || !unit) return;
+  if (!gSky.backdrop) gSky.backdrop = VqWinLoadCelFile("data\\global\\ui\\summit01", 1);
+  if (!gSky.clouds) gSky.clouds = VqWinLoadCelFile("data\\global\\ui\\cloud01", 1);
+  i32 width = 640, height = 480;
+  ScreenSize(&width, &height);
+  if (gSky.backdrop) {
+    i32 offset = 0, f = 0;
+    ViewSummitScroll(UnitGetPixelX(unit), &offset, &f);
+    const u32 rows = VqGfxGetResolution() == 2 ? 3 : 2;
+    for (u32 row = 0; row < rows; ++row) {
+      const i32 y = 256 * static_cast<i32>(row + 1);
+      for (i32 k = 0; k < 4; ++k)
+        DrawFrameAt(gSky.backdrop, static_cast<u32>((f + k) % 4 + 4 * static_cast<i32>(row)), offset + 256 * k, y, 0xFFFFFFFF, 5);
+      if (offset > 0) DrawFrameAt(gSky.backdrop, static_cast<u32>((f + 3) % 4 + 4 * static_cast<i32>(row)), offset - 256, y, 0xFFFFFFFF, 5);
+    }
+  }
+  if (!gSky.cloudsMade) {
+    gSky.cloudsMade = true;
+    SeedInit(&gSky.seed, SeedMakeFromTime(PlatGetTickCount()));
+    for (auto& c : gSky.cloud) {
+      SeedStep(&gSky.seed);
+      c.x = static_cast<i32>(SeedGetLow(&gSky.seed) % static_cast<u32>(width * 16));
+      SeedStep(&gSky.seed);
+      c.y = static_cast<i32>(SeedGetLow(&gSky.seed) % 250);
+      SeedStep(&gSky.seed);
+      c.speed = static_cast<i32>(SeedGetLow(&gSky.seed) & 15) + 8;
+    }
+  }
+  for (auto& c : gSky.cloud) {
+    c.x += c.speed;
+    if (c.x > (width + 368) * 16) {
+      c.x = kCloudRestart;
+      SeedStep(&gSky.seed);
+      c.y = static_cast<i32>(SeedGetLow(&gSky.seed) % 300);
+    }
+    if (gSky.clouds) {
+      DrawFrameAt(gSky.clouds, 0, c.x / 16, c.y, 0xDDDDDDDD, 3);
+      DrawFrameAt(gSky.clouds, 1, c.x / 16 + 256, c.y, 0xDDDDDDDD, 3);
+    }
+  }
+}
+
+void ViewFreeSkyImages() {
+  VqWinFreeCelFile(gSky.backdrop);
+  VqWinFreeCelFile(gSky.clouds);
+  gSky.backdrop = gSky.clouds = nullptr;
+}
+
+u32 ViewSkyImagesLoaded() { return gSky.backdrop || gSky.clouds ? 1 : 0; }
 
 void ViewSeedDecoration(u32 seed) { SeedInit(&gDecorationSeed, seed); }
 SeedRecord* ViewGetDecorationSeed() { return DecorationSeed(); }

@@ -6,6 +6,8 @@
 #include "Platform/PlatTypes.h"
 #include "VqClient/DRAW/RoomDraw.h"
 
+struct Unit;
+
 inline constexpr u32 VIEW_FLAG_DIRTY = 0x1;
 // Pass flags: the optional room passes.
 inline constexpr u32 VIEW_PASS_FIRST = 0x1;
@@ -73,6 +75,26 @@ i32 ViewGetHeight();
 void ViewGetOrigin(i32* x, i32* y);
 i32 ViewGetOriginX();
 i32 ViewGetOriginY();
+
+// ---- sky backdrops ----
+inline constexpr i32 VIEW_STARS = 256;
+inline constexpr i32 VIEW_STARS_LEVEL = 74;
+inline constexpr i32 VIEW_SUMMIT_LEVEL = 120;
+// The star field: placed on first use, a one-pixel line each, moved left by
+// its speed at most every 41 ms.
+void ViewDrawStarField();
+struct ViewStar {
+  i32 x, y, speed;
+  u8 colour;
+};
+const ViewStar* ViewGetStars();
+// The summit's backdrop and clouds for the unit's pixel x.
+void ViewDrawSummitClouds(Unit* unit);
+// The backdrop's scroll for a pixel x: the first frame's screen x and frame.
+void ViewSummitScroll(i32 pixelX, i32* offset, i32* frame);
+// Frees the two sky images when loaded.
+void ViewFreeSkyImages();
+u32 ViewSkyImagesLoaded();
 
 // ---- screen shake ----
 void ViewStartShake(u32 amplitude, u32 rampUp, u32 hold, u32 rampDown);

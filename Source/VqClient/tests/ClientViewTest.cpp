@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "Platform/PlatTime.h"
@@ -189,4 +190,54 @@ TEST_F(ClientViewTest, ShakesRampDownThenStopAndTheRumbleFollows) {
   ViewStopShake();
   for (frames = 0; ViewGetRumbleHandle() && frames < 100; ++frames) ViewApplyShake(&x, &y);
   EXPECT_EQ(frames, (255 + 5) / 6);
+}
+
+TEST_F(ClientViewTest, TheStarFieldDrawsEveryStarAndMovesItEvery41Ms) {
+  vqgfxtest::InstallRenderer(1, vqgfxtest::RecordingRenderer());
+  ASSERT_TRUE(VqGfxSelectRenderer(1));
+  vqgfxtest::RecordingReset();
+  ViewDrawStarField();
+  auto lines = [] {
+    u32 n = 0;
+    for (const std::string& line : vqgfxtest::RecordingLog()) n += line.rfind("DrawLine ", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(lines(), static_cast<u32>(VIEW_STARS));
+  std::vector<ViewStar> before(ViewGetStars(), ViewGetStars() + VIEW_STARS);
+  for (const ViewStar& s : before) {
+    EXPECT_TRUE(s.x >= 0 && s.x < 640 && s.y >= 0 && s.y < 480) << s.x << "," << s.y;
+    EXPECT_TRUE(s.speed >= -5 && s.speed <= -1) << s.speed;
+  }
+  gNow += 40;  // not yet
+  ViewDrawStarField();
+  EXPECT_EQ(ViewGetStars()[0].x, before[0].x);
+  gNow += 1;
+  ViewDrawStarField();
+  for (i32 i = 0; i < VIEW_STARS; ++i) {
+    const ViewStar& s = ViewGetStars()[i];
+    if (before[i].x + before[i].speed >= 0) {
+      EXPECT_EQ(s.x, before[i].x + before[i].speed) << i;
+    } else {
+      EXPECT_TRUE(s.x >= 639 && s.x <= 646) << i << " placed again at " << s.x;
+    }
+  }
+}
+
+TEST(ClientViewSky, TheSummitBackdropScrollsAPixelForEightOfTheUnits) {
+  const struct {
+    i32 pixelX, offset, frame;
+  } cases[] = {
+      {10063, 0, 0},           // frames 0-3 from x = 0
+      {10063 + 8, -1, 0},      // 8 pixels right: one pixel left
+      {10063 + 8 * 255, -255, 0},
+      {10063 + 8 * 256, 0, 1},  // the next frame leads
+      {10063 - 8, 1, 0},       // left of the origin the remainder is negative
+      {10063 + 8 * 256 * 5, 0, 1},
+  };
+  for (const auto& c : cases) {
+    i32 offset = 99, frame = 99;
+    ViewSummitScroll(c.pixelX, &offset, &frame);
+    EXPECT_EQ(offset, c.offset) << c.pixelX;
+    EXPECT_EQ(frame, c.frame) << c.pixelX;
+  }
 }
