@@ -11,13 +11,16 @@ i32 ParticleUnitOffsetZ(const Unit*) { return 0; }
 
 #include "VqClient/DRAW/dLightMap.h"
 #include "VqClient/ENGINE/GfxCof.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqCMPCel.h"
 
 namespace {
 Unit* gHover = nullptr;
+constexpr u32 kOverlayGraphicType = 6;  // the codec names overlays by their file name
 const char* const kComponents[16] = {"HD", "TR", "LG", "RA", "LA", "RH", "LH", "SH",
                                      "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8"};
 u32 Token(const char* text, u32 length) {
@@ -34,7 +37,22 @@ i32 UnitIsHoverDrawTarget(Unit* unit) { return unit && unit == gHover ? 1 : 0; }
 
 u32 GfxSetupUnitCel(CelContext* context, Unit* unit, u32, u32 direction, u32 frame, i32* weaponClassIndex,
                     u32 component, i32 mode) {
-  if (!unit || component >= 16) return 0;
+  if (!unit) {
+    // An overlay's image: its row's file name.
+    const u32 overlay = context->tUnitInfo.nOverlayId;
+    const OverlayRecord* row = GfxGetOverlayRecord(static_cast<i32>(overlay));
+    if (!row || !row->szFilename[0]) return 0;
+    std::memset(context, 0, sizeof(*context));
+    context->nFrame = frame;
+    context->nDirection = direction;
+    context->tUnitInfo.eUnitType = kOverlayGraphicType;
+    context->tUnitInfo.bUnitFlags = 2;
+    context->tUnitInfo.nOverlayId = overlay;
+    context->tUnitInfo.nMode = mode < 0 ? 0 : static_cast<u32>(mode);
+    context->tUnitInfo.pszFileName = row->szFilename;
+    return 1;
+  }
+  if (component >= 16) return 0;
   UnitGfxRecord* record = GfxGetRecord(unit);
   if (!record) return 0;
   const u32 shown = mode < 0 ? GfxGetUnitMode(unit) : static_cast<u32>(mode);
@@ -76,3 +94,5 @@ void ClientDrawWorldUnit(Unit* unit, u32, u32 flag) {
                 &intensity, &red, &green, &blue);
   GfxDrawUnit(unit, intensity, UnitGetPixelX(unit), UnitGetPixelY(unit), flag, 1);
 }
+
+const u8* PalShiftGetGreenBloodTable() { return nullptr; }

@@ -38,3 +38,5 @@ const u8* GfxGetLayerColorTable(Unit* unit, u32 component, const u8* table);
 void ClientUnitUpdateVisibility();
 // Draws one unit of the world view with the light map's value at its position.
 void ClientDrawWorldUnit(Unit* unit, u32 light, u32 flag);
+// The green-blood colour table of the palette shifts (none in the stand-in).
+const u8* PalShiftGetGreenBloodTable();

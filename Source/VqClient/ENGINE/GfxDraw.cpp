@@ -68,6 +68,8 @@ u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 ove
     hold.off = true;
   }
   if (!GfxUnitOnScreen(unit, sx, sy, 0)) return 0;
+  const u32 lift = hold.off ? 1 : 0;
+  if (overlays) GfxDrawUnitOverlays(unit, light, 1, -1, -1, lift);
   i32 frame = 0, frames = 0;
   UnitGetAnimFrame(unit, &frame, &frames);
   const u8* table = nullptr;
@@ -123,7 +125,7 @@ u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 ove
       DrawImage(&context, sx, sy, light, blend, layerTable);
     }
   }
-  (void)overlays;  // the overlays' images come with the cel-path builder
+  if (overlays) GfxDrawUnitOverlays(unit, light, 0, -1, -1, lift);
   return 1;
 }
 
@@ -166,5 +168,6 @@ u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays) {
   }
   if (hovered) blend = kBlendHighlight;
   DrawImage(&context, sx, sy, light, blend, nullptr);
+  if (unit->eType != UNIT_MISSILE && overlays) GfxDrawUnitOverlays(unit, light, 0, -1, -1, 0);
   return 1;
 }

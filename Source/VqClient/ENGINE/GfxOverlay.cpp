@@ -9,13 +9,18 @@
 #include "Platform/PlatTime.h"
 #include "VqClient/DRAW/dLightMap.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/DRAW/DrawStandIns.h"
+#include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/View.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
+#include "media/VqCMPCel.h"
+#include "media/VqGfx.h"
 
 namespace {
 
@@ -276,4 +281,64 @@ void GfxUpdateUnitOverlays(Unit* unit) {
         break;
     }
   }
+}
+
+namespace {
+
+constexpr u32 kOverlayPanelLight = 0xFFFFFF80;
+constexpr u32 kGroundMode = 3;
+
+// Draws the entries of one pass that pass the filter; false when an image
+// could not be set up (the rest of the pass is not drawn).
+template <typename Filter>
+void DrawEntries(Unit* unit, UnitGfxRecord* record, u32 pass, i32 x, i32 y, u32 light, bool panel, Filter keep) {
+  const u32 now = PlatGetTickCount();
+  for (UnitOverlay* e = record->overlays; e; e = e->next) {
+    if ((pass == 1) != (e->drawnBefore != 0) || !keep(e) || !GfxOverlayIsShown(e, now)) continue;
+    const OverlayRecord* row = GfxGetOverlayRecord(static_cast<i32>(e->overlay));
+    if (!row) ERROR_HALT(__LINE__);
+    CelContext context{};
+    context.tUnitInfo.nOverlayId = e->overlay;
+    const u32 frame = static_cast<u32>(e->position >> 8);
+    if (!GfxSetupUnitCel(&context, nullptr, 0, UnitGetDirection(unit), frame, nullptr, 1,
+                         static_cast<i32>(GfxGetUnitMode(unit))))
+      return;
+    if (frame >= static_cast<u32>(e->frameCount >> 8)) continue;
+    const u8* table = !panel && row->nLocalBlood && ClientGetColorFileFlag() ? PalShiftGetGreenBloodTable() : nullptr;
+    DrawImage(&context, x + e->xOffset, y + e->yOffset, panel ? kOverlayPanelLight : light, row->nTrans, table);
+  }
+}
+
+}  // namespace
+
+void GfxDrawUnitOverlays(Unit* unit, u32 light, u32 pass, i32 x, i32 y, u32 lift) {
+  UnitGfxRecord* record = RequireRecord(unit);
+  i32 sx = 0, sy = 0;
+  const bool panelItem = unit->eType == UNIT_ITEM && unit->dwMode != kGroundMode;
+  if (VqGfxIsPerspectiveOn() && !panelItem) {
+    PerspectiveProject(static_cast<i32>(UnitGetPreciseX(unit)), static_cast<i32>(UnitGetPreciseY(unit)), 0, &sx, &sy);
+    i32 width = 640, height = 480;
+    VqGfxGetResolutionSize(VqGfxGetResolution(), &width, &height);
+    const u32 shift = VqGfxGetViewShiftMode();
+    if (shift == 1) sx -= width / 4;
+    if (shift == 2) sx += width / 4;
+    sy += 16;
+  } else if (unit->eType == UNIT_ITEM && x != -1 && y != -1) {
+    sx = x;
+    sy = y;
+  } else {
+    sx = UnitGetPixelX(unit) - ViewGetOriginX();
+    sy = UnitGetPixelY(unit) - ViewGetOriginY();
+  }
+  sx += ParticleUnitOffsetX(unit);
+  sy += ParticleUnitOffsetY(unit) + ParticleUnitOffsetZ(unit);
+  if (lift) sy -= 8;
+  DrawEntries(unit, record, pass, sx, sy, light, false, [](const UnitOverlay*) { return true; });
+}
+
+void GfxDrawOverlayAt(Unit* unit, u32 overlay, i32 x, i32 y) {
+  UnitGfxRecord* record = GfxGetRecord(unit);
+  if (!record) return;
+  auto same = [overlay](const UnitOverlay* e) { return e->overlay == overlay; };
+  for (u32 pass : {0u, 1u}) DrawEntries(unit, record, pass, x, y, kOverlayPanelLight, true, same);
 }

@@ -51,6 +51,12 @@ u32 GfxUnitHasOverlay(Unit* unit, u32 overlay);
 void GfxUnitFreeOverlay(Unit* unit, UnitOverlay* entry);
 void GfxUpdateUnitOverlays(Unit* unit);
 void GfxFreeOverlays(UnitGfxRecord* record);
+// Draws one pass (1: the entries drawn before the unit, 0: the others); x
+// and y are an item's point outside the world (-1: its own); lift raises
+// the overlays by 8 pixels.
+void GfxDrawUnitOverlays(Unit* unit, u32 light, u32 pass, i32 x, i32 y, u32 lift);
+// The unit's overlays of one id at a screen point, for the panels.
+void GfxDrawOverlayAt(Unit* unit, u32 overlay, i32 x, i32 y);
 // A waiting kind-6 entry and an inactive kind-8 entry are not drawn.
 u32 GfxOverlayIsShown(const UnitOverlay* entry, u32 now);
 // Frames per direction of the overlay's image x 256; 1 when there is none.

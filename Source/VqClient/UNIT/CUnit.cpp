@@ -7,6 +7,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
@@ -215,6 +216,7 @@ void ClientUnitUpdate(Unit* unit) {
   const bool local = unit->dwFlags & UNIT_FLAG_LOCAL;
   // The per-type updates come with the unit modes; a unit removed by its
   // own update is not replayed.
+  if (unit->pGfxData) GfxUpdateUnitOverlays(unit);
   Unit* still = local ? FindLocalClientUnit(id, type) : FindClientUnit(id, type);
   if (still == unit) UnitMessageQueueReplay(unit);
 }

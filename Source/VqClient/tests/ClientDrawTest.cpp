@@ -3,13 +3,16 @@
 // hover light; frames the COF lacks and units off screen draw nothing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "Tessel/KBytes.h"
 #include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/ENGINE/GfxCof.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqCMPCel.h"
 #include "media/VqGfx.h"
@@ -19,13 +22,15 @@ namespace {
 
 struct Draw {
   u32 component;
+  u32 overlay;  // 0 for a layer
   i32 x, y;
   u32 light, blend;
   bool operator==(const Draw&) const = default;
 };
 std::vector<Draw> gDraws;
 u32 NoteImage(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, const u8*) {
-  gDraws.push_back({cel->tUnitInfo.nComponent, x, y, light, blend});
+  gDraws.push_back({cel->tUnitInfo.nComponent, cel->tUnitInfo.pszFileName ? cel->tUnitInfo.nOverlayId : 0, x, y, light,
+                    blend});
   return 1;
 }
 
@@ -150,4 +155,43 @@ TEST_F(ClientDraw, FramesTheCofLacksAndUnitsOffScreenDrawNothing) {
   EXPECT_EQ(GfxDrawUnit(&tile, 100, 0, 0, 0, 0), 0u);
   GfxFreeComposites(&m_unit);  // no composite: nothing, no halt
   EXPECT_EQ(GfxDrawCompositeUnit(&m_unit, 320, 240, 100, 0, 0), 0u);
+}
+
+namespace {
+OverlayRecord gRows[40];
+const OverlayRecord* Row(i32 id) { return id >= 0 && id < 40 ? &gRows[id] : nullptr; }
+i32 NoState(Unit*, i32) { return 0; }
+const OverlayWorld kRows = {Row, NoState};
+}  // namespace
+
+TEST_F(ClientDraw, OverlaysDrawnBeforeTheUnitComeFirstAndTheOthersLast) {
+  std::memset(gRows, 0, sizeof(gRows));
+  for (i32 id : {30, 31}) {
+    gRows[id].nFrames = 4;
+    gRows[id].nXOffset = id - 25;  // 5 and 6
+    gRows[id].nTrans = 2;
+    std::snprintf(gRows[id].szFilename, sizeof(gRows[id].szFilename), "ovl%d", id);
+  }
+  gRows[30].nPreDraw = 1;
+  GfxSetOverlayWorld(&kRows);
+  GfxUnitAddOverlay(&m_unit, 30, OVERLAY_KIND_LOOP, 0, 0, 0, 0, 0);
+  GfxUnitAddOverlay(&m_unit, 31, OVERLAY_KIND_LOOP, 0, 0, 0, 0, 0);
+  ASSERT_EQ(GfxDrawUnit(&m_unit, 100, 320, 240, 0, 1), 1u);
+  ASSERT_EQ(gDraws.size(), 5u);
+  EXPECT_EQ(gDraws.front().overlay, 30u);
+  EXPECT_EQ(gDraws.back().overlay, 31u);
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(gDraws[i].overlay, 0u);
+  // At the unit's own point (pixel 0, 0 here) plus the row's offset, in the row's blend.
+  EXPECT_EQ(gDraws.back().x, 6);
+  EXPECT_EQ(gDraws.back().blend, 2u);
+  gDraws.clear();
+  GfxDrawUnit(&m_unit, 100, 320, 240, 0, 0);  // without the flag: the layers only
+  EXPECT_EQ(gDraws.size(), 3u);
+  gDraws.clear();
+  GfxDrawOverlayAt(&m_unit, 31, 50, 60);
+  ASSERT_EQ(gDraws.size(), 1u);
+  EXPECT_EQ(gDraws[0].x, 56);
+  EXPECT_EQ(gDraws[0].light, 0xFFFFFF80u);
+  GfxUnitRemoveAllOverlays(&m_unit);
+  GfxSetOverlayWorld(nullptr);
 }
