@@ -224,8 +224,9 @@ bool AddCofFiles(Kit& kit, const fs::path& data, std::string* error) {
       for (const AnimDataEntry& e : anim)
         if (Upper(e.name) == name) frames = e.frames;
       std::vector<u8> bytes = BuildCof(FigureCof(s, frames));
+      // Pack records carry the name as the game's path builder spells it.
       for (const char* t : kTownModes)
-        if (Upper(m.token) == t) town.push_back({name, bytes});
+        if (Upper(m.token) == t) town.push_back({s.unit + m.token + s.weapon, bytes});
       if (!broke && !kit.Broken().empty() && kit.Broken().rfind("cof-", 0) == 0) {
         Break(kit.Broken(), &bytes, &name);
         broke = true;
