@@ -241,7 +241,9 @@ bool ComputeStaticShadow(LightRecord* light) {
 
 }  // namespace
 
-void LightMapInit(WorldAct*) {
+void LightMapInit(WorldAct* act) {
+  // Rooms that come near a static light make its shadow recompute.
+  if (act) ActSetRoomCallback(act, LightMapOnRoomChange);
   gReciprocal[0] = 0;
   for (u32 n = 1; n < 256; ++n) gReciprocal[n] = 65536 / n;
 }
