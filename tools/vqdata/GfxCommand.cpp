@@ -10,6 +10,7 @@
 #include "Source/Corbel/Src/MemPool.h"
 #include "Tessel/KBytes.h"
 #include "kit/CelWriter.h"
+#include "kit/CofWriter.h"
 #include "kit/VccWriter.h"
 #include "kit/TileWriter.h"
 #include "kit/PngWriter.h"
@@ -595,6 +596,83 @@ int TileCommand(const std::vector<std::string>& args) {
   if (args[0] == "info") return TileInfo(rest);
   if (args[0] == "render") return TileRender(rest);
   return Fail("tile", "unknown tile command \"" + args[0] + "\"");
+}
+
+
+namespace {
+
+const char kCofHelp[] =
+    "usage: vqdata cof make SRC --out FILE.COF\n"
+    "       vqdata cof info FILE\n"
+    "       vqdata cof pack FILE.COF... --out PACK\n"
+    "\n"
+    "make    builds a composite animation file from a source of lines \"layers HD TR\n"
+    "        LG\", \"frames N\", \"directions D\", \"box L R T B\", \"shadow HD ...\" and\n"
+    "        \"order LG TR HD\" (the painting order of every direction and frame).\n"
+    "info    prints the header (\"layers L frames F directions D box L R T B bytes\n"
+    "        N\"), a line per layer, the frame bytes and \"order D F C...\" per\n"
+    "        direction and frame.\n"
+    "pack    writes an act pack of the files, each named by its file name without\n"
+    "        the extension (at most 7 characters).\n";
+
+int CofMake(const std::vector<std::string>& args) {
+  std::string source, out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--out" && i + 1 < args.size()) {
+      out = args[++i];
+    } else if (source.empty()) {
+      source = args[i];
+    } else {
+      return Fail("cof", "unknown argument " + args[i]);
+    }
+  }
+  if (source.empty() || out.empty()) return Fail("cof", "make SRC --out FILE");
+  std::vector<u8> text;
+  if (!ReadAll(source, &text)) return Fail("cof", "cannot read " + source);
+  vqdata::CofSource s;
+  std::string why;
+  if (!vqdata::ParseCofSource(std::string(text.begin(), text.end()), &s, &why)) return Fail("cof", source + ": " + why);
+  if (!WriteAll(out, vqdata::BuildCof(s))) return Fail("cof", "cannot write " + out);
+  return 0;
+}
+
+int CofInfo(const std::vector<std::string>& args) {
+  if (args.size() != 1) return Fail("cof", "info FILE");
+  std::vector<u8> bytes;
+  if (!ReadAll(args[0], &bytes)) return Fail("cof", "cannot read " + args[0]);
+  std::fputs(vqdata::DescribeCof(bytes).c_str(), stdout);
+  return 0;
+}
+
+int CofPack(const std::vector<std::string>& args) {
+  std::vector<vqdata::CofPackEntry> entries;
+  std::string out;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--out" && i + 1 < args.size()) {
+      out = args[++i];
+      continue;
+    }
+    vqdata::CofPackEntry e;
+    e.name = std::filesystem::path(args[i]).stem().string();
+    if (e.name.empty() || e.name.size() > 7) return Fail("cof", args[i] + ": a pack name has 1-7 characters");
+    if (!ReadAll(args[i], &e.bytes)) return Fail("cof", "cannot read " + args[i]);
+    entries.push_back(std::move(e));
+  }
+  if (entries.empty() || out.empty()) return Fail("cof", "pack FILE.COF... --out PACK");
+  if (!WriteAll(out, vqdata::BuildCofPack(entries))) return Fail("cof", "cannot write " + out);
+  return 0;
+}
+
+}  // namespace
+
+int CofCommand(const std::vector<std::string>& args) {
+  if (toolargs::WantsHelp(args)) return toolargs::Help(kCofHelp);
+  if (args.empty()) return Fail("cof", "make, info or pack (vqdata cof --help)");
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "make") return CofMake(rest);
+  if (args[0] == "info") return CofInfo(rest);
+  if (args[0] == "pack") return CofPack(rest);
+  return Fail("cof", "unknown cof command \"" + args[0] + "\"");
 }
 
 }  // namespace vqdata

@@ -29,6 +29,7 @@ const char kUsage[] =
     "  pal item NAME --out FILE   build an item palette transform (NAME.dat)\n"
     "  cel make|info|render       make, list and draw cel files (.vc6)\n"
     "  vcc make|info|decode       make, list and decode animation files (.vcc)\n"
+    "  cof make|info|pack         make, list and pack composite animation files (.COF)\n"
     "  tile make|info|render      make, list and draw tile files\n"
     "  font make                  make a font's glyph cel and table (.vc6, .tbl)\n"
     "  vxd make                   make a sound driver file of a version\n"
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
   if (command == "pal") return vqdata::PalCommand(args);
   if (command == "cel") return vqdata::CelCommand(args);
   if (command == "vcc") return vqdata::VccCommand(args);
+  if (command == "cof") return vqdata::CofCommand(args);
   if (command == "tile") return vqdata::TileCommand(args);
   if (command == "font") return vqdata::FontCommand(args);
   if (command == "vxd") return vqdata::VxdCommand(args);

@@ -72,6 +72,24 @@ grep -q ' end code 6$' "$d/r.log" || fail "no end code 6"
 "$play" "$d/data" run --seed 7 --name Hero --frames 200 --log "$d/c.log" --trace "$d/c.tsv" -- -comint 4096 2>/dev/null
 cmp -s "$d/s.log" "$d/c.log" && cmp -s "$d/t.tsv" "$d/c.tsv" || fail "-comint changed the run"
 
+# Frames as pictures and the recording renderer's log: 640 x 480, the
+# world's passes in every drawn frame, the same bytes in two runs.
+for n in 1 2; do
+  "$play" "$d/data" run --seed 7 --frames 120 --png-at "100:$d/town$n.png" 2>/dev/null || fail "the picture run"
+  "$play" "$d/data" run --seed 7 --frames 120 --renderer rec --draw-log "$d/draw$n.txt" 2>/dev/null ||
+    fail "the recording run"
+done
+size=$(od -An -tx1 -j16 -N8 "$d/town1.png" | tr -d ' \n')
+[ "$size" = 00000280000001e0 ] || fail "the picture is not 640 x 480 ($size)"
+cmp -s "$d/town1.png" "$d/town2.png" || fail "two runs gave different pictures"
+cmp -s "$d/draw1.txt" "$d/draw2.txt" || fail "two runs gave different draw logs"
+order=$(awk '/^frame 101$/ { f = 1; next } /^frame / { f = 0 } f { print $1 }' "$d/draw1.txt" | uniq | tr '\n' ' ')
+case "$order" in
+  "BeginScene SetViewScale DrawFloorBlock DrawTile "*"SetViewScale EndScene PresentFrame ") ;;
+  *) fail "the frame after step 100 does not draw floors, then walls: $order" ;;
+esac
+"$play" "$d/data" run --frames 10 --draw-log "$d/x.txt" 2>/dev/null && fail "--draw-log without rec was taken"
+
 VHARUNE2_INSTALL_DIR="$d/data" VQ_HEADLESS=1 VQ_TEST_CLOCK=1 "$game" -expand -w -act 6 2>"$d/act.err" &&
   fail "-act 6 exited 0"
 grep -q "ACT 6 is no act" "$d/act.err" || fail "no refusal on standard error"

@@ -1,6 +1,7 @@
 #include "PlayOutputs.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "Platform/PlatFile.h"
 #include "PlayKit.h"
@@ -13,13 +14,16 @@ namespace {
 struct Outputs {
   std::string serverTracePath;
   std::string dumpPath[2];  // server, client
-  long long pngAt = 0;
-  std::string pngPath;
+  struct Shot {
+    long long step;
+    std::string path;
+    bool written;
+  };
+  std::vector<Shot> shots;
   const u32* frames = nullptr;
   std::FILE* serverTrace = nullptr;
   std::string dumps[2];
   bool dumped = false;
-  bool pngWritten = false;
   u32 lastSteps = 0;
 };
 Outputs gOut;
@@ -54,10 +58,11 @@ int ParseOption(const std::vector<std::string>& args, size_t* i, std::string* wh
     gOut.dumpPath[side == "server" ? 0 : 1] = v.substr(colon + 1);
   } else if (a == "--png-at") {
     const size_t colon = v.find(':');
+    long long step = 0;
     if (!hasValue || colon == std::string::npos || colon + 1 >= v.size() ||
-        !toolargs::Number(v.substr(0, colon), 1, 10000000, &gOut.pngAt))
+        !toolargs::Number(v.substr(0, colon), 1, 10000000, &step))
       return *why = "--png-at takes STEP:FILE, STEP from 1", -1;
-    gOut.pngPath = v.substr(colon + 1);
+    gOut.shots.push_back({step, v.substr(colon + 1), false});
   } else {
     return 0;
   }
@@ -84,10 +89,11 @@ bool Open(const u32* frames, std::string* why) {
 }
 
 void OnFrame(u32 steps, bool last) {
-  if (!gOut.pngPath.empty() && !gOut.pngWritten && steps != gOut.lastSteps && steps == gOut.pngAt) {
-    gOut.pngWritten = true;
-    if (!playkit::WriteLastFramePng(gOut.pngPath))
-      std::fprintf(stderr, "vqplay: no frame to write to %s at step %lld\n", gOut.pngPath.c_str(), gOut.pngAt);
+  for (Outputs::Shot& shot : gOut.shots) {
+    if (shot.written || steps == gOut.lastSteps || steps != shot.step) continue;
+    shot.written = true;
+    if (!playkit::WriteLastFramePng(shot.path))
+      std::fprintf(stderr, "vqplay: no frame to write to %s at step %lld\n", shot.path.c_str(), shot.step);
   }
   gOut.lastSteps = steps;
   if (last && !gOut.dumped) {
@@ -99,9 +105,10 @@ void OnFrame(u32 steps, bool last) {
 
 void Close() {
   playkit::ServerTapsInstall(nullptr);
-  if (!gOut.pngPath.empty() && !gOut.pngWritten)
-    std::fprintf(stderr, "vqplay: the run ended before step %lld: %s is not written\n", gOut.pngAt,
-                 gOut.pngPath.c_str());
+  for (const Outputs::Shot& shot : gOut.shots)
+    if (!shot.written)
+      std::fprintf(stderr, "vqplay: the run ended before step %lld: %s is not written\n", shot.step,
+                   shot.path.c_str());
   if (gOut.serverTrace) std::fclose(gOut.serverTrace);
   gOut.serverTrace = nullptr;
   for (int s = 0; s < 2; ++s) {

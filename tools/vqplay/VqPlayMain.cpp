@@ -12,6 +12,7 @@
 #include "Exe/GameMain.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatFolders.h"
+#include "Platform/PlatPng.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "ToolArgs.h"
@@ -31,6 +32,8 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/InProc.h"
 #include "VqGame/PLAYER/PlrSave.h"
+#include "media/VqGfx.h"
+#include "media/testing/VqGfxTestRenderers.h"
 #include "CharLab.h"
 #include "PlayOutputs.h"
 
@@ -40,8 +43,9 @@ constexpr const char* kTool = "vqplay";
 constexpr const char* kHelp =
     "usage: vqplay DATADIR run [--gametype 0|1] [--seed N] [--name NAME] [--class ama|sor|nec|pal|bar]\n"
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
-    "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]\n"
-    "              [--refuse-local-start] [--check-sync] [-- GAME-OPTIONS]\n"
+    "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
+    "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec] [--draw-log FILE]\n"
+    "              [-- GAME-OPTIONS]\n"
     "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
     "\"vqdata make DATADIR\"), headless and on the test clock. A character without a save\n"
@@ -68,6 +72,10 @@ constexpr const char* kHelp =
     "                 type and mode class (neutral, walk, run) are compared with the\n"
     "                 in-process server's unit; the log ends with sync_mismatch=N and the\n"
     "                 exit status is 2 when N > 0\n"
+    "  --renderer R   gdi (default): the windowed software renderer, headless; rec: the\n"
+    "                 recording renderer (its frames hold only filled rectangles)\n"
+    "  --draw-log FILE  rec: the renderer's calls, a \"frame N\" line (N the game step)\n"
+    "                 before each drawn frame's\n"
     "  -- OPTIONS     further options of the game program\n"
     "Script lines (one event a line; MS on the layer clock from the first shown window;\n"
     "blank lines and lines starting with # are skipped):\n"
@@ -101,8 +109,17 @@ struct Run {
   bool quitPosted = false;
   bool checkSync = false;
   u32 mismatches = 0;
+  std::FILE* drawLog = nullptr;
 };
 Run gRun;
+
+void WriteDrawLog(u32 step) {
+  const std::vector<std::string>& log = vqgfxtest::RecordingLog();
+  if (log.empty()) return;
+  std::fprintf(gRun.drawLog, "frame %u\n", step);
+  for (const std::string& line : log) std::fprintf(gRun.drawLog, "%s\n", line.c_str());
+  vqgfxtest::RecordingClear();
+}
 
 void OnEvent(const char* line) {
   if (gRun.log) std::fprintf(gRun.log, "%u %s\n", gRun.frames, line);
@@ -178,6 +195,7 @@ void OnFrame() {
   ++gRun.frames;
   if (!gRun.saveMade) MakeNewCharacter();
   const u32 steps = ClientGetGameFrame();
+  if (gRun.drawLog) WriteDrawLog(steps);
   if (gRun.state && steps != gRun.lastStep) WriteState();
   if (gRun.checkSync && steps != gRun.lastStep) CheckSync();
   gRun.lastStep = steps;
@@ -236,6 +254,7 @@ int main(int argc, char** argv) {
   long long gameType = 0, seed = 1, frames = 100;
   std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, statePath, extra;
   bool refuse = false;
+  std::string renderer = "gdi", drawLogPath;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* out) {
@@ -271,6 +290,11 @@ int main(int argc, char** argv) {
       if (!value(&tracePath)) return toolargs::Fail(kTool, "--trace takes a file");
     } else if (a == "--state") {
       if (!value(&statePath)) return toolargs::Fail(kTool, "--state takes a file");
+    } else if (a == "--renderer") {
+      if (!value(&renderer) || (renderer != "gdi" && renderer != "rec"))
+        return toolargs::Fail(kTool, "--renderer takes gdi or rec");
+    } else if (a == "--draw-log") {
+      if (!value(&drawLogPath)) return toolargs::Fail(kTool, "--draw-log takes a file");
     } else if (a == "--refuse-local-start") {
       refuse = true;
     } else if (a == "--check-sync") {
@@ -295,6 +319,13 @@ int main(int argc, char** argv) {
   if (!statePath.empty() && !(gRun.state = std::fopen(statePath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + statePath);
   if (!playout::Open(&gRun.frames, &why)) return toolargs::Fail(kTool, why);
+  if (!drawLogPath.empty() && renderer != "rec") return toolargs::Fail(kTool, "--draw-log goes with --renderer rec");
+  if (!drawLogPath.empty() && !(gRun.drawLog = std::fopen(drawLogPath.c_str(), "w")))
+    return toolargs::Fail(kTool, "cannot write " + drawLogPath);
+  if (renderer == "rec") {
+    vqgfxtest::InstallRenderer(1, vqgfxtest::RecordingRenderer());
+    vqgfxtest::RecordingReset();
+  }
   // Line by line, so a run that halts still leaves what it wrote.
   for (std::FILE* f : {gRun.log, gRun.trace, gRun.state})
     if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
@@ -325,6 +356,7 @@ int main(int argc, char** argv) {
   if (gRun.log) std::fclose(gRun.log);
   if (gRun.trace) std::fclose(gRun.trace);
   if (gRun.state) std::fclose(gRun.state);
+  if (gRun.drawLog) std::fclose(gRun.drawLog);
   if (status == 0 && gRun.mismatches > 0) return 2;
   return status;
 }

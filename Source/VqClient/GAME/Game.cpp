@@ -15,6 +15,7 @@
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/Record.h"
 #include "VqClient/GAME/SCmd.h"
+#include "VqClient/DRAW/dLightMap.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UI/Cursor.h"
@@ -421,6 +422,7 @@ void ClientGameInit() {
   gFrame.gameFrame = 0;
   gFrame.drawnFrames = 0;
   ViewResetOffset();
+  LightMapClear();
   gEffectSlot = 0;
   gSeedPair = static_cast<u32*>(MEM_ALLOC(2 * sizeof(u32)));
   gSeedPair[0] = gSeedPair[1] = 0;
@@ -431,6 +433,7 @@ void ClientGameInit() {
 
 void ClientShutdown() {
   ClientUnitsFreeAll();
+  LightFreeAll();
   ClientMessagesReset();
   if (gAct) ActFree(gAct);
   gAct = nullptr;
@@ -454,8 +457,10 @@ void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue)
   if (gAct) ActFree(gAct);
   gAct = ActCreate(static_cast<u8>(act), seed, 1, nullptr, gDifficulty, nullptr, static_cast<i32>(constructorValue),
                    nullptr, nullptr);
+  LightMapInit(gAct);
   UIDrawLoadingScreen(0);
   ClientSetActSeeds(seed, secondSeedWord);
+  ViewSeedDecoration(seed);
   gConstructorValue = constructorValue;
   gClearCountdown = 1;
   ClientBlockCatchUp(CLIENT_ACT_CATCH_UP_BLOCK_MS);

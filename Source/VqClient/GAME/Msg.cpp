@@ -18,6 +18,7 @@
 #include "Tessel/KBytes.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientStartFields.h"
+#include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/HandOver.h"
@@ -65,8 +66,7 @@ void OnGameInfo(const u8* m) {
 
 void OnJoinDone(const u8*) { SendShortReply(); }
 
-// The act's animation pack and the loading preload come with unit drawing.
-void GfxLoadActCofPack() {}
+// The loading preload comes with the preloading of unit graphics.
 void GfxPreloadForLoading() {}
 
 void OnActInfo(const u8* m) {
@@ -79,7 +79,10 @@ void OnActInfo(const u8* m) {
   ClientStartAct(act, seed, KLoad32(m + NetMsgActInfo::kObjectSeed), KLoad16(m + NetMsgActInfo::kTownLevel));
   gActNumber = act;
   ClientLogEvent("recv 0x03 act %u seed 0x%x", act, seed);
-  GfxLoadActCofPack();
+  if (GfxIsStarted()) {
+    GfxFreeActCofCache();
+    GfxLoadActCofPack(act);
+  }
 }
 
 void OnStartAct(const u8*) {
@@ -161,7 +164,9 @@ void OnCinematic(const u8*) {
   // cinematic issue.
 }
 
-void OnAfterPlace(const u8*) { GfxLoadActCofPack(); }
+void OnAfterPlace(const u8*) {
+  if (GfxIsStarted()) GfxLoadActCofPack(gActNumber);
+}
 
 void OnLatencyAnswer(const u8* m) {
   for (u32 i = 0; i < 8; ++i) gLatency[i] = KLoad32(m + 1 + 4 * i);

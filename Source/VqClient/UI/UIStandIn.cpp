@@ -2,6 +2,8 @@
 // UI state stays closed (tests may open one), nothing is drawn.
 #include "VqClient/UI/UIStandIn.h"
 
+#include "VqClient/ENGINE/GfxCof.h"
+
 namespace {
 constexpr u32 kStates = 38;
 u32 gOpen[kStates] = {};
@@ -33,8 +35,9 @@ u32 UICloseAllPanels(u32, u32) {
 void UIDrawLoadingScreen(u32) { ++gLoadingDraws; }
 u32 UIGetLoadingScreenDraws() { return gLoadingDraws; }
 void UIInitGameScreen() {}
-void UIInitPanels(void*) {}
-void UIFreePanels() {}
+// The game screen's start and end bring the unit graphics of the session up and down.
+void UIInitPanels(void*) { GfxInit(GFX_COF_MEMORY_BUDGET); }
+void UIFreePanels() { GfxShutdown(); }
 void UIFreePanelImages() {}
 u32 gRelayouts = 0;
 void UIRelayout() { ++gRelayouts; }

@@ -7,6 +7,8 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Msg.h"
@@ -146,8 +148,8 @@ Unit* ClientUnitInit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, u3
     default:
       break;
   }
-  // The graphics record comes with unit drawing.
   if (type == UNIT_PLAYER) UnitSetAnimData(unit, __FILE__, __LINE__);
+  ClientUnitGfxInit(unit);
   return ClientUnitInsertOrReplace(unit);
 }
 
@@ -176,6 +178,7 @@ Unit* ClientCreatePlayer(u32 id, u32 classId, i32 x, i32 y, const char* name) {
   if (room) SeedFromRoom(unit, room);
   PlayerClientInit(unit, room, x, y, PLRMODE_TOWNNEUTRAL);
   UnitSetAnimData(unit, __FILE__, __LINE__);
+  ClientUnitGfxInit(unit);
   unit = ClientUnitInsertOrReplace(unit);
   if (unit) {
     char kept[PLAYER_NAME_SIZE] = {};
@@ -234,6 +237,7 @@ void ClientObjectsRefreshTimeOfDay() {
 void ClientUnitFree(Unit* unit) {
   if (!unit) return;
   ClientUnitFreeLight(unit);
+  GfxFreeUnitGfx(unit);
   // Displacement, sounds, overhead texts, the client monster, object, item
   // and missile data and the client events come with their modules.
   switch (unit->eType) {

@@ -63,6 +63,11 @@ BOOL COMPOSITGetAnimName(const Unit* unit, i32 unitClass, i32 mode, u32 unitType
 // one; mode -1 is its shown mode.
 BOOL COMPOSITGetUnitAnimName(Unit* unit, char* buffer, u32 size, u32* code, BOOL fullPath, BOOL resolve,
                              Inventory* inventory, i32 mode);
+// The path of a unit's composite animation file for a mode: the same.
+inline BOOL COMPOSITGetCofPath(Unit* unit, char* buffer, u32 size, u32* code, BOOL fullPath, BOOL resolve,
+                               Inventory* inventory, i32 mode) {
+  return COMPOSITGetUnitAnimName(unit, buffer, size, code, fullPath, resolve, inventory, mode);
+}
 
 // A monster class's weapon class for a mode: "hth " without a monstats2 row
 // and in death (0) and dead (12) without "compositeDeath", else its "BaseW".

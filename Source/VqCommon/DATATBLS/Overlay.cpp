@@ -134,6 +134,8 @@ void DataTablesFreeOverlay() {
   T.nNumOverlay = 0;
 }
 
+const OverlayRecord* DataTablesGetOverlayRecord(i32 overlay) { return Overlay(overlay); }
+
 i32 DataTablesGetOverlayFrames(i32 overlay) {
   const OverlayRecord* o = Overlay(overlay);
   return o ? o->nFrames : 0;

@@ -94,6 +94,8 @@ static_assert(offsetof(CharTemplateRecord, nClass) == 30 && offsetof(CharTemplat
 
 void DataTablesLoadOverlay(HKARCHIVE archive);
 void DataTablesFreeOverlay();
+// The row; null outside the table.
+const OverlayRecord* DataTablesGetOverlayRecord(i32 overlay);
 // Fields of an overlay row; 0 outside the table.
 i32 DataTablesGetOverlayFrames(i32 overlay);
 i32 DataTablesGetOverlayPreDraw(i32 overlay);

@@ -11,6 +11,7 @@
 #include "tools/yaq/YaqArchive.h"
 #include "kit/AnimDataWriter.h"
 #include "kit/ClassWriter.h"
+#include "kit/CofWriter.h"
 #include "kit/ControlTestWriter.h"
 #include "kit/CodePageMapWriter.h"
 #include "kit/ExcelTableWriter.h"
@@ -174,6 +175,7 @@ const Step kSteps[] = {
     {"preset maps", AddPresetMaps},    // DATA\GLOBAL\TILES\<path> from maps/<path>.txt
     {"maze chambers", AddMazeChambers},  // DATA\GLOBAL\TILES\<path> from chambers.txt
     {"class figures", AddClassGraphics},  // DATA\GLOBAL\CHARS\<class>\<component>\*.vcc, *.vc6 in vqchar.yaq
+    {"composite files", AddCofFiles},  // DATA\GLOBAL\CHARS\<class>\COF\*.COF in vqchar.yaq, DATA\GLOBAL\cmncof_a*.vq
     {"loose files", LooseFiles},       // files\<archive>\... as they are
 };
 

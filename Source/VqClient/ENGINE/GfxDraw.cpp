@@ -1,0 +1,173 @@
+// Unit drawing: the composite layer by layer in its COF's order, and the one
+// image of missiles and items.
+#include <cstring>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "VqClient/DRAW/DrawStandIns.h"
+#include "VqClient/ENGINE/GfxCof.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/GAME/View.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/COMPOSIT/Composit.h"
+#include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/Objects.h"
+#include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitAnim.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/Units.h"
+#include "media/VqCMPCel.h"
+#include "media/VqCMPSprite.h"
+#include "media/VqGfx.h"
+
+namespace {
+
+constexpr u32 kBlendNormal = 5;
+constexpr u32 kBlendGhost = 1;
+constexpr u32 kBlendHighlight = 7;
+constexpr u32 kComponentOwner = 14;  // S7: the owner is drawn in this layer
+constexpr u32 kComponentBlood = 15;  // S8
+constexpr i32 kGreenStateFlag = 34;
+constexpr i32 kGoldStat = 14;
+constexpr i32 kGoldItemType = 4;
+constexpr u32 kOwnerState = 143;
+
+// Perspective switched off for one draw comes back on at every exit.
+struct PerspectiveHold {
+  bool off = false;
+  ~PerspectiveHold() {
+    if (off) VqGfxSetPerspectiveAllowed(1);
+  }
+};
+
+void ScreenPoint(i32 x, i32 y, i32* sx, i32* sy) {
+  *sx = x - ViewGetOriginX();
+  *sy = y - ViewGetOriginY();
+  if (VqGfxIsPerspectiveOn()) {
+    i32 width = 640, height = 480;
+    VqGfxGetResolutionSize(VqGfxGetResolution(), &width, &height);
+    const u32 shift = VqGfxGetViewShiftMode();
+    if (shift == 1) *sx -= width / 4;
+    if (shift == 2) *sx += width / 4;
+  }
+}
+
+}  // namespace
+
+u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 overlays) {
+  const u32 type = GfxGetUnitType(unit);
+  const i32 classId = GfxGetUnitClass(unit);
+  const u32 mode = GfxGetUnitMode(unit);
+  i32 sx = 0, sy = 0;
+  ScreenPoint(x, y, &sx, &sy);
+  PerspectiveHold hold;
+  if (VqGfxIsPerspectiveCapable() && VqGfxIsPerspectiveOn() && unit == GetPlayerUnit() && type == UNIT_PLAYER) {
+    VqGfxSetPerspectiveAllowed(0);
+    hold.off = true;
+  }
+  if (!GfxUnitOnScreen(unit, sx, sy, 0)) return 0;
+  const u32 lift = hold.off ? 1 : 0;
+  if (overlays) GfxDrawUnitOverlays(unit, light, 1, -1, -1, lift);
+  i32 frame = 0, frames = 0;
+  UnitGetAnimFrame(unit, &frame, &frames);
+  const u8* table = nullptr;
+  const u32 weaponClass = COMPOSITGetWeaponClass(unit, GfxGetUnitInventory(unit, nullptr), nullptr, -1, 0);
+  CompositeEntry* entry = GfxFindComposite(unit, weaponClass, -1);
+  if (!entry) entry = GfxSetupComposite(unit, weaponClass, -1);
+  if (!entry || !entry->cof) return 0;
+  const u8* cof = entry->cof->data;
+  const bool highlighted = UnitIsHoverDrawTarget(unit) != 0;
+  const u32 direction = GfxGetCofDirection(unit, type, classId, mode, UnitGetDirection(unit), CofGetDirectionCount(cof), 1);
+  // The animation's frame may lie past the file's frames: the unit is not drawn then.
+  const u8* order = CofGetFrameOrder(cof, direction, static_cast<u32>(frame));
+  if (!order) return 0;
+  bool flat = false;
+  if (type == UNIT_OBJECT && VqGfxIsPerspectiveOn() && mode < NUM_OBJECT_MODES)
+    if (const ObjectsRecord* row = GfxObjectRow(classId)) flat = row->nOrderFlag[mode] == 1;
+  const bool itemTables = !(StatsUnitHasStateFlag(unit, kGreenStateFlag) && unit != GetPlayerUnit());
+  for (u32 i = 0; i < CofGetLayerCount(cof); ++i) {
+    const u32 c = order[i];
+    if (c == kComponentOwner) {
+      if (unit->dwFlagsEx & 0x400) {
+        Unit* owner = UnitGetOwnerUnit(unit);
+        if (owner && (owner->eType == UNIT_MISSILE || UnitHasState(owner, kOwnerState))) ClientDrawWorldUnit(owner, light, 1);
+      }
+      continue;
+    }
+    const u8* layerTable = c == kComponentBlood ? nullptr : table;
+    CelContext context;
+    i32 weaponIndex = 0;
+    if (!GfxSetupUnitCel(&context, unit, 0, direction, static_cast<u32>(frame), &weaponIndex, c, static_cast<i32>(mode)))
+      continue;
+    u32 blend = kBlendNormal;
+    const u32 forced = GfxGetLayerBlend(unit, c, &blend, weaponIndex);
+    if (itemTables) layerTable = GfxGetLayerColorTable(unit, c, layerTable);
+    if (CofLayerHasOwnBlend(cof, c)) {
+      const u32 own = ghost ? kBlendGhost : (forced ? blend : CofLayerGetBlend(cof, c));
+      if (flat)
+        DrawImagePerspective(&context, sx, sy, light, own, VqGfxGetViewShiftMode(), layerTable);
+      else
+        DrawImage(&context, sx, sy, light, own, layerTable);
+    } else if (!highlighted && !forced) {
+      if (ghost)
+        DrawImage(&context, sx, sy, light, kBlendGhost, layerTable);
+      else if (flat)
+        DrawImagePerspective(&context, sx, sy, light, kBlendNormal, VqGfxGetViewShiftMode(), layerTable);
+      else
+        DrawImage(&context, sx, sy, light, kBlendNormal, layerTable);
+    } else if (ghost) {
+      DrawImage(&context, sx, sy, light, kBlendGhost, layerTable);
+    } else if (highlighted && !forced) {
+      DrawImage(&context, sx, sy, GfxHoverLight(light), kBlendHighlight, layerTable);
+    } else {
+      DrawImage(&context, sx, sy, light, blend, layerTable);
+    }
+  }
+  if (overlays) GfxDrawUnitOverlays(unit, light, 0, -1, -1, lift);
+  return 1;
+}
+
+u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays) {
+  if (!unit || unit->eType == UNIT_ROOMTILE) return 0;
+  ClientUnitTickOutlineFlash(unit);  // the health outline comes with the shadows
+  x += ParticleUnitOffsetX(unit);
+  y += ParticleUnitOffsetY(unit) + ParticleUnitOffsetZ(unit);
+  const u32 type = GfxGetUnitType(unit);
+  if (type == UNIT_OBJECT) {
+    // A class the objects table lacks came from the server: nothing is drawn.
+    const ObjectsRecord* row = GfxObjectRow(GfxGetUnitClass(unit));
+    if (!row || !row->nDraw) return 0;
+    x += row->nXoffset;
+    y += row->nYoffset;
+  }
+  if (type <= UNIT_OBJECT) return GfxDrawCompositeUnit(unit, x, y, light, ghost, overlays);
+
+  u32 direction = UnitGetDirection(unit);
+  i32 frame = 0, frames = 0;
+  UnitGetAnimFrame(unit, &frame, &frames);
+  if (unit->eType == UNIT_ITEM && ITEMSGetType(unit) == kGoldItemType)
+    direction = GfxGoldVariant(StatsGetUnitStat(unit, kGoldStat, 0));
+  CelContext context;
+  i32 weaponIndex = 0;
+  if (!GfxSetupUnitCel(&context, unit, 0, direction, static_cast<u32>(frame), &weaponIndex, 1,
+                       static_cast<i32>(GfxGetUnitMode(unit))) ||
+      !VqCMPLoadCelContext(&context, 0, 1))
+    return 0;
+  i32 sx = 0, sy = 0;
+  ScreenPoint(x, y, &sx, &sy);
+  const bool hovered = unit == GetHoverUnit();
+  if (hovered) light = GfxHoverLight(light);
+  u32 blend = kBlendNormal;
+  if (unit->eType == UNIT_MISSILE) {
+    if (const MissilesRecord* row = DataTablesGetMissileRecord(unit->dwClassId)) {
+      if (row->nTrans == 1) blend = 3;
+      if (row->nTrans == 2) blend = 4;
+    }
+  }
+  if (hovered) blend = kBlendHighlight;
+  DrawImage(&context, sx, sy, light, blend, nullptr);
+  if (unit->eType != UNIT_MISSILE && overlays) GfxDrawUnitOverlays(unit, light, 0, -1, -1, 0);
+  return 1;
+}

@@ -1,0 +1,197 @@
+// Unit drawing through a renderer that notes each image draw: a composite's
+// layers follow its COF's order for the frame, with their blends and the
+// hover light; frames the COF lacks and units off screen draw nothing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Tessel/KBytes.h"
+#include "VqClient/DRAW/DrawStandIns.h"
+#include "VqClient/ENGINE/GfxCof.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxUnit.h"
+#include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/UNITS/Units.h"
+#include "media/VqCMPCel.h"
+#include "media/VqGfx.h"
+#include "media/testing/VqGfxTestRenderers.h"
+
+namespace {
+
+struct Draw {
+  u32 component;
+  u32 overlay;  // 0 for a layer
+  i32 x, y;
+  u32 light, blend;
+  bool operator==(const Draw&) const = default;
+};
+std::vector<Draw> gDraws;
+u32 NoteImage(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, const u8*) {
+  gDraws.push_back({cel->tUnitInfo.nComponent, cel->tUnitInfo.pszFileName ? cel->tUnitInfo.nOverlayId : 0, x, y, light,
+                    blend});
+  return 1;
+}
+
+// 3 layers (components 0, 1, 2; component 1 has its own blend 3), 8 frames,
+// 16 directions; the order of (d, f) starts at (d + f) % 3. Box -30..30 x -80..8.
+std::vector<u8> MakeCof() {
+  std::vector<u8> b(CofExpectedSize(3, 8, 16), 0);
+  b[0] = 3;
+  b[1] = 8;
+  b[2] = 16;
+  KStore32(&b[8], static_cast<u32>(-30));
+  KStore32(&b[12], 30);
+  KStore32(&b[16], static_cast<u32>(-80));
+  KStore32(&b[20], 8);
+  for (u32 i = 0; i < 3; ++i) {
+    b[COF_HEADER_SIZE + 9 * i] = static_cast<u8>(i);
+    if (i == 1) {
+      b[COF_HEADER_SIZE + 9 * i + 3] = 1;
+      b[COF_HEADER_SIZE + 9 * i + 4] = 3;
+    }
+  }
+  u8* order = &b[COF_HEADER_SIZE + 27 + 8];
+  for (u32 d = 0; d < 16; ++d)
+    for (u32 f = 0; f < 8; ++f)
+      for (u32 k = 0; k < 3; ++k) order[(8 * d + f) * 3 + k] = static_cast<u8>((d + f + k) % 3);
+  return b;
+}
+
+constexpr u32 Code(const char* s) {
+  return static_cast<u32>(static_cast<u8>(s[0])) | static_cast<u32>(static_cast<u8>(s[1])) << 8 |
+         static_cast<u32>(static_cast<u8>(s[2])) << 16 | static_cast<u32>(static_cast<u8>(s[3])) << 24;
+}
+
+class ClientDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_table = *vqgfxtest::MemoryRenderer();
+    m_table.DrawImage = NoteImage;
+    vqgfxtest::InstallRenderer(1, &m_table);
+    ASSERT_TRUE(VqGfxSelectRenderer(1));
+    gDraws.clear();
+    m_bytes = MakeCof();
+    std::memset(&m_cof, 0, sizeof(m_cof));
+    std::memcpy(m_cof.name, "AMNUHTH", 7);
+    m_cof.data = m_bytes.data();
+    m_cof.size = static_cast<u32>(m_bytes.size());
+    std::memset(&m_unit, 0, sizeof(m_unit));
+    m_unit.eType = UNIT_MONSTER;
+    m_unit.dwMode = 1;
+    m_unit.pGfxData = GfxAllocUnitGfx();
+    GfxAddComposite(GfxGetRecord(&m_unit), 1, Code("hth "), &m_cof);
+  }
+  void TearDown() override {
+    DrawStandInSetHoverUnit(nullptr);
+    GfxFreeUnitGfx(&m_unit);
+    VqGfxClearRenderer();
+    vqgfxtest::ClearRenderers();
+  }
+  RendererInterface m_table{};
+  std::vector<u8> m_bytes;
+  CofCacheEntry m_cof{};
+  Unit m_unit{};
+};
+
+}  // namespace
+
+TEST_F(ClientDraw, ACompositeFramePaintsItsLayersInTheOrderOfItsCof) {
+  for (i32 f : {0, 3, 7}) {
+    gDraws.clear();
+    m_unit.nAnimFrame = f << 8;
+    ASSERT_EQ(GfxDrawUnit(&m_unit, 100, 320, 240, 0, 0), 1u) << f;
+    const std::vector<u8> order(m_bytes.begin() + COF_HEADER_SIZE + 27 + 8 + f * 3,
+                                m_bytes.begin() + COF_HEADER_SIZE + 27 + 8 + f * 3 + 3);
+    ASSERT_EQ(gDraws.size(), 3u) << f;
+    for (u32 k = 0; k < 3; ++k) {
+      EXPECT_EQ(gDraws[k].component, order[k]) << f;
+      EXPECT_EQ(gDraws[k].x, 320);
+      EXPECT_EQ(gDraws[k].y, 240);
+      EXPECT_EQ(gDraws[k].blend, order[k] == 1 ? 3u : 5u) << f;  // layer 1 keeps its own blend
+      EXPECT_EQ(gDraws[k].light, 100u);
+    }
+  }
+}
+
+TEST_F(ClientDraw, AHoveredUnitIsHighlightedWithADoubledLight) {
+  DrawStandInSetHoverUnit(&m_unit);
+  const struct {
+    u32 light, drawn;
+  } lights[] = {{100, 200}, {20, 64}, {200, 255}};
+  for (const auto& l : lights) {
+    gDraws.clear();
+    ASSERT_EQ(GfxDrawUnit(&m_unit, l.light, 320, 240, 0, 0), 1u);
+    for (const Draw& d : gDraws) {
+      if (d.component == 1) continue;  // its own blend
+      EXPECT_EQ(d.blend, 7u);
+      EXPECT_EQ(d.light, l.drawn) << l.light;
+    }
+  }
+  gDraws.clear();
+  GfxDrawUnit(&m_unit, 100, 320, 240, 1, 0);  // a ghost is translucent, even hovered
+  for (const Draw& d : gDraws) EXPECT_EQ(d.blend, 1u);
+}
+
+TEST_F(ClientDraw, FramesTheCofLacksAndUnitsOffScreenDrawNothing) {
+  const struct {
+    const char* what;
+    i32 frame, x;
+    u32 drawn;
+  } cases[] = {
+      {"a frame past the file's 8", 8, 320, 0},
+      {"box right edge at -1", 0, -31, 0},
+      {"box right edge at 0", 0, -30, 1},
+  };
+  for (const auto& c : cases) {
+    gDraws.clear();
+    m_unit.nAnimFrame = c.frame << 8;
+    EXPECT_EQ(GfxDrawUnit(&m_unit, 100, c.x, 240, 0, 0), c.drawn) << c.what;
+    EXPECT_EQ(gDraws.empty(), c.drawn == 0) << c.what;
+  }
+  Unit tile{};
+  tile.eType = UNIT_ROOMTILE;
+  EXPECT_EQ(GfxDrawUnit(&tile, 100, 0, 0, 0, 0), 0u);
+  GfxFreeComposites(&m_unit);  // no composite: nothing, no halt
+  EXPECT_EQ(GfxDrawCompositeUnit(&m_unit, 320, 240, 100, 0, 0), 0u);
+}
+
+namespace {
+OverlayRecord gRows[40];
+const OverlayRecord* Row(i32 id) { return id >= 0 && id < 40 ? &gRows[id] : nullptr; }
+i32 NoState(Unit*, i32) { return 0; }
+const OverlayWorld kRows = {Row, NoState};
+}  // namespace
+
+TEST_F(ClientDraw, OverlaysDrawnBeforeTheUnitComeFirstAndTheOthersLast) {
+  std::memset(gRows, 0, sizeof(gRows));
+  for (i32 id : {30, 31}) {
+    gRows[id].nFrames = 4;
+    gRows[id].nXOffset = id - 25;  // 5 and 6
+    gRows[id].nTrans = 2;
+    std::snprintf(gRows[id].szFilename, sizeof(gRows[id].szFilename), "ovl%d", id);
+  }
+  gRows[30].nPreDraw = 1;
+  GfxSetOverlayWorld(&kRows);
+  GfxUnitAddOverlay(&m_unit, 30, OVERLAY_KIND_LOOP, 0, 0, 0, 0, 0);
+  GfxUnitAddOverlay(&m_unit, 31, OVERLAY_KIND_LOOP, 0, 0, 0, 0, 0);
+  ASSERT_EQ(GfxDrawUnit(&m_unit, 100, 320, 240, 0, 1), 1u);
+  ASSERT_EQ(gDraws.size(), 5u);
+  EXPECT_EQ(gDraws.front().overlay, 30u);
+  EXPECT_EQ(gDraws.back().overlay, 31u);
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(gDraws[i].overlay, 0u);
+  // At the unit's own point (pixel 0, 0 here) plus the row's offset, in the row's blend.
+  EXPECT_EQ(gDraws.back().x, 6);
+  EXPECT_EQ(gDraws.back().blend, 2u);
+  gDraws.clear();
+  GfxDrawUnit(&m_unit, 100, 320, 240, 0, 0);  // without the flag: the layers only
+  EXPECT_EQ(gDraws.size(), 3u);
+  gDraws.clear();
+  GfxDrawOverlayAt(&m_unit, 31, 50, 60);
+  ASSERT_EQ(gDraws.size(), 1u);
+  EXPECT_EQ(gDraws[0].x, 56);
+  EXPECT_EQ(gDraws[0].light, 0xFFFFFF80u);
+  GfxUnitRemoveAllOverlays(&m_unit);
+  GfxSetOverlayWorld(nullptr);
+}
