@@ -13,13 +13,13 @@ i32 ParticleUnitOffsetZ(const Unit*) { return 0; }
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/UNIT/Player.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqCMPCel.h"
 
 namespace {
-Unit* gHover = nullptr;
 constexpr u32 kOverlayGraphicType = 6;  // the codec names overlays by their file name
 const char* const kComponents[16] = {"HD", "TR", "LG", "RA", "LA", "RH", "LH", "SH",
                                      "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8"};
@@ -31,9 +31,8 @@ u32 Token(const char* text, u32 length) {
 }
 }  // namespace
 
-Unit* GetHoverUnit() { return gHover; }
-void DrawStandInSetHoverUnit(Unit* unit) { gHover = unit; }
-i32 UnitIsHoverDrawTarget(Unit* unit) { return unit && unit == gHover ? 1 : 0; }
+void DrawStandInSetHoverUnit(Unit* unit) { SetHoverUnit(unit); }
+i32 UnitIsHoverDrawTarget(Unit* unit) { return unit && unit == GetHoverUnit() ? 1 : 0; }
 
 u32 GfxSetupUnitCel(CelContext* context, Unit* unit, u32, u32 direction, u32 frame, i32* weaponClassIndex,
                     u32 component, i32 mode) {

@@ -102,8 +102,6 @@ void PlayerClientTakeCorpse(u32 playerId, u32 corpseId) {
   HandOverRecord("PlayerClientTakeCorpse %u %u", playerId, corpseId);
 }
 
-void ClientUnitGfxInit(Unit* unit) { HandOverRecord("ClientUnitGfxInit %s", U(unit).c_str()); }
-void GfxFreeUnitGfx(Unit* unit) { HandOverRecord("GfxFreeUnitGfx %s", U(unit).c_str()); }
 void GfxUnitAddOverlay(Unit* unit, i32 overlay, i32 kind, i32 parameter) {
   HandOverRecord("GfxUnitAddOverlay %s %d %d %d", U(unit).c_str(), overlay, kind, parameter);
 }

@@ -4,6 +4,7 @@
 
 #include "Corbel/Src/StringTable.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"

@@ -154,7 +154,9 @@ TEST_F(ClientMonster, TheControlledPlayersHirelingKeepsItsUnitWhenAnnouncedAgain
   EXPECT_EQ(again, hireling);
   EXPECT_EQ(again->dwClassId, 0);
   EXPECT_EQ(UnitGetMode(again), 5u);
-  EXPECT_EQ(Given(), "GfxFreeUnitGfx 1:70 | ClientUnitGfxInit 1:70");
+  // Its graphics are made afresh for the new class; nothing else is handed on.
+  EXPECT_NE(again->pGfxData, nullptr);
+  EXPECT_EQ(Given(), "");
   // Another player's hireling is made afresh.
   RosterAddPet(71, 2, ROSTER_PET_HIRELING, 0);
   ASSERT_NE(Make(71, 0, m_x, m_y), nullptr);
