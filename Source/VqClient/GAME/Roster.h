@@ -14,3 +14,12 @@ u32 RosterGetGameFlags();
 void RosterSetLocalFlag(u32 clear);
 // Frees the roster and its pet lists.
 void RosterFreeAll();
+
+// What the targeting rules ask of the roster.
+// The owner's id of a pet, -1 for a unit that is no one's pet.
+i32 RosterGetPetOwnerId(u32 unitId);
+// Both in one party (0xFFFF is no party).
+BOOL RosterSameParty(u32 playerId, u32 otherId);
+BOOL RosterMayLootCorpse(u32 playerId, u32 corpseId);
+// The player list's relation flags (8: hostile).
+BOOL PlayerListTestRelation(u32 playerId, u32 otherId, u32 flag);

@@ -14,3 +14,7 @@ void RosterSetGameFlags(u32 flags) { gGameFlags = flags; }
 u32 RosterGetGameFlags() { return gGameFlags; }
 void RosterSetLocalFlag(u32 clear) { gGameFlags = clear ? gGameFlags & ~1u : gGameFlags | 1u; }
 void RosterFreeAll() {}
+i32 RosterGetPetOwnerId(u32) { return -1; }
+BOOL RosterSameParty(u32, u32) { return 0; }
+BOOL RosterMayLootCorpse(u32, u32) { return 0; }
+BOOL PlayerListTestRelation(u32, u32, u32) { return 0; }

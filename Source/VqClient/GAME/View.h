@@ -14,3 +14,5 @@ void ViewDrawWorld();
 void ViewSetSize(i32 width, i32 height);
 i32 ViewGetWidth();
 i32 ViewGetHeight();
+// Marks the view for a redraw of its rooms.
+void ViewMarkDirty();

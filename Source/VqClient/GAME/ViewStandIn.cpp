@@ -19,3 +19,4 @@ void ViewSetSize(i32 width, i32 height) {
 }
 i32 ViewGetWidth() { return gWidth; }
 i32 ViewGetHeight() { return gHeight; }
+void ViewMarkDirty() {}
