@@ -59,17 +59,19 @@ enum KeyCommand : u32 {
   CmdGameMenu = 56,
 };
 
-// One binding: 10 bytes packed, little-endian, alike in memory and in the files.
-#pragma pack(push, 1)
+// One binding. In the files a record is 10 bytes, little-endian, without
+// padding: command (u32, offset 0), key (u16, 4), slot (u32, 6); the table
+// goes to and from them through KeyBindingsToBytes / KeyBindingsFromBytes.
 struct KeyBindingRecord {
   u32 command;  // 0-56 (files may hold others)
   u16 key;      // KEY_NONE: none
   u32 slot;     // 0 or 1
 };
-#pragma pack(pop)
-static_assert(sizeof(KeyBindingRecord) == 10);
 
 inline constexpr u32 KEY_RECORD_SIZE = 10;
+inline constexpr u32 KEY_RECORD_KEY_OFFSET = 4;
+inline constexpr u32 KEY_RECORD_SLOT_OFFSET = 6;
+static_assert(KEY_RECORD_SLOT_OFFSET + sizeof(u32) == KEY_RECORD_SIZE);
 inline constexpr u32 KEY_TABLE_BYTES = KEY_BINDING_ROWS * KEY_RECORD_SIZE;
 inline constexpr u16 KEY_FILE_VERSION = 37;
 inline constexpr u16 KEY_FILE_MAGIC = 0x5357;  // "WS"

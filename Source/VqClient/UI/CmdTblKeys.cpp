@@ -141,8 +141,8 @@ void KeyBindingsToBytes(const KeyBindingRecord* rows, u8* out) {
   for (u32 i = 0; i < KEY_BINDING_ROWS; ++i) {
     u8* p = out + i * KEY_RECORD_SIZE;
     KStore32(p, rows[i].command);
-    KStore16(p + 4, rows[i].key);
-    KStore32(p + 6, rows[i].slot);
+    KStore16(p + KEY_RECORD_KEY_OFFSET, rows[i].key);
+    KStore32(p + KEY_RECORD_SLOT_OFFSET, rows[i].slot);
   }
 }
 
@@ -150,8 +150,8 @@ void KeyBindingsFromBytes(const u8* bytes, KeyBindingRecord* rows) {
   for (u32 i = 0; i < KEY_BINDING_ROWS; ++i) {
     const u8* p = bytes + i * KEY_RECORD_SIZE;
     rows[i].command = KLoad32(p);
-    rows[i].key = KLoad16(p + 4);
-    rows[i].slot = KLoad32(p + 6);
+    rows[i].key = KLoad16(p + KEY_RECORD_KEY_OFFSET);
+    rows[i].slot = KLoad32(p + KEY_RECORD_SLOT_OFFSET);
   }
 }
 
