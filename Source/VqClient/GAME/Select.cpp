@@ -656,6 +656,10 @@ Unit* SkillFindNearestTarget(const SkillsRecord* row, Skill* skill, Unit* unit, 
   Unit* control = GetControlUnit();
   GameRoom* room = control ? UnitGetRoom(control) : nullptr;
   if (!room) return unit;
+  filter.pSource = control;
+  filter.nX = *x;
+  filter.nY = *y;
+  filter.nRadius = 9;
   UnitFindData find{};
   UnitFindAllocData(nullptr, &find, room, *x, *y, 9, nullptr, &filter);
   UnitFindCullRange(&find);
