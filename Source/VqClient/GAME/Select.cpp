@@ -139,16 +139,30 @@ constexpr CorpseTest kSelectProcTable[7] = {nullptr,      UsableCorpse, MovingCo
 
 // ---- targeting rules ------------------------------------------------------------------------
 
-u32 ClientUnitCanTarget(Unit* source, Unit* target) {
+namespace {
+
+// What the rules need of the source, the same for every target of a search.
+struct SourceFacts {
+  Unit* unit;
+  bool inTown;
+  Side behind;
+};
+
+SourceFacts FactsOf(Unit* source) {
+  return {source, source && DungeonIsTownRoom(UnitGetRoom(source)) != 0, Behind(source)};
+}
+
+u32 CanTargetFrom(const SourceFacts& f, Unit* target) {
+  Unit* source = f.unit;
   const u32 sourceId = source ? source->dwUnitId : 0xFFFFFFFF;
   const u32 targetId = target ? target->dwUnitId : 0xFFFFFFFF;
-  if (source && DungeonIsTownRoom(UnitGetRoom(source))) {
+  if (f.inTown) {
     if (target && target->eType == UNIT_PLAYER && PlayerIsDeadForLoot(target))
       return RosterMayLootCorpse(sourceId, targetId) ? 1 : 0;
     if (source->eType == UNIT_PLAYER && IsPet(target)) return ClientUnitCanTargetOwnPet(source, target);
     return 1;
   }
-  const Side s = Behind(source);
+  const Side s = f.behind;
   const Side t = Behind(target);
   if (s.type == t.type && s.id == t.id) return 0;
   if (s.type == UNIT_PLAYER && t.type == UNIT_PLAYER) {
@@ -165,6 +179,10 @@ u32 ClientUnitCanTarget(Unit* source, Unit* target) {
   if (!source || !target) return 1;
   return UnitsAreSameAlignment(source, target) ? 0 : 1;
 }
+
+}  // namespace
+
+u32 ClientUnitCanTarget(Unit* source, Unit* target) { return CanTargetFrom(FactsOf(source), target); }
 
 u32 ClientUnitCanTargetOwnPet(Unit* source, Unit* target) {
   if (!source || !target) return 0;
@@ -293,17 +311,38 @@ bool BoxHit(Unit* unit, i32 x, i32 y) {
 
 }  // namespace
 
+namespace {
+
+// The facts of one search: who aims, and whether panels cover the mouse.
+struct SearchFacts {
+  SourceFacts source;
+  bool covered;
+};
+
+SearchFacts SearchFactsNow() { return {FactsOf(GetControlUnit()), PanelCovers(GetMouseX())}; }
+
+u32 HitTestFrom(const SearchFacts& f, Unit* unit, i32 x, i32 y, u32 detailed);
+
+}  // namespace
+
 u32 ClientUnitHitTest(Unit* unit, i32 x, i32 y, u32 detailed) {
-  if (!unit || PanelCovers(GetMouseX())) return 0;
-  if (unit->dwFlags & UNIT_FLAG_LOCAL) return 0;
-  Unit* control = GetControlUnit();
-  if (!ClientUnitCanTarget(control, unit) && !ClientUnitCanTargetOwnPet(control, unit) &&
+  return HitTestFrom(SearchFactsNow(), unit, x, y, detailed);
+}
+
+namespace {
+
+u32 HitTestFrom(const SearchFacts& f, Unit* unit, i32 x, i32 y, u32 detailed) {
+  if (!unit || f.covered) return 0;
+  // The flag words first: they cost nothing and drop most units.
+  if ((unit->dwFlags & UNIT_FLAG_LOCAL) || !(unit->dwFlagsEx & UNIT_FLAGEX_VISIBLE)) return 0;
+  Unit* control = f.source.unit;
+  if (!CanTargetFrom(f.source, unit) && !ClientUnitCanTargetOwnPet(control, unit) &&
       !ClientUnitCanTargetAlly(control, unit))
     return 0;
   bool selectable = (unit->dwFlags & UNIT_FLAG_SELECTABLE) != 0;
-  if (unit->eType == UNIT_MONSTER && ClientUnitValidForHandSkills(control, unit))
-    selectable = selectable || (ClientUnitIsDead(unit) && (unit->dwFlags & UNIT_FLAG_ATTACKABLE));
-  if (!(unit->dwFlagsEx & UNIT_FLAGEX_VISIBLE) || !selectable) return 0;
+  if (!selectable && unit->eType == UNIT_MONSTER && ClientUnitValidForHandSkills(control, unit))
+    selectable = ClientUnitIsDead(unit) && (unit->dwFlags & UNIT_FLAG_ATTACKABLE);
+  if (!selectable) return 0;
   if (!detailed) return 1;
 
   i32 isMonsterForm = 0, formClass = -1;
@@ -352,6 +391,8 @@ u32 ClientUnitHitTest(Unit* unit, i32 x, i32 y, u32 detailed) {
     default: return 0;
   }
 }
+
+}  // namespace
 
 // ---- hover unit -----------------------------------------------------------------------------
 
@@ -577,6 +618,7 @@ void HoverUpdate() {
   if (!room) return;
   Unit* previous = HoverTarget();
   Unit* best = nullptr;
+  const SearchFacts facts = SearchFactsNow();
   GameRoom** rooms = nullptr;
   u32 count = 0;
   DungeonGetAdjacentRooms(room, &rooms, &count);
@@ -591,7 +633,7 @@ void HoverUpdate() {
       if (u->eType == UNIT_MISSILE || u == control) continue;
       if (u->eType == UNIT_ROOMTILE && WarpCrossing(u, x, y)) continue;
       if (u->eType == UNIT_ITEM && gItemHoverDisabled) continue;
-      if (!ClientUnitHitTest(u, x, y, 1)) continue;
+      if (!HitTestFrom(facts, u, x, y, 1)) continue;
       if (u == previous && !ClientUnitIsDead(u)) {
         best = u;
         break;

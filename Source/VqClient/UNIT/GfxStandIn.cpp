@@ -1,6 +1,6 @@
 // Stand-in of the unit graphics until issue 59 builds them: boxes, component
 // frames and item sizes are what a test gave; nothing else has any.
-#include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "VqClient/UNIT/Gfx.h"
@@ -13,9 +13,19 @@ struct Component {
   GfxComponentFrame frame;
   u32 selectable;
 };
-std::map<const Unit*, Box> gBoxes;
-std::map<std::pair<const Unit*, u32>, Component> gComponents;
-std::map<const Unit*, std::pair<i32, i32>> gItemSizes;
+struct PartKey {
+  const Unit* unit;
+  u32 component;
+  bool operator==(const PartKey&) const = default;
+};
+struct PartHash {
+  std::size_t operator()(const PartKey& k) const {
+    return std::hash<const void*>()(k.unit) * 31 + k.component;
+  }
+};
+std::unordered_map<const Unit*, Box> gBoxes;
+std::unordered_map<PartKey, Component, PartHash> gComponents;
+std::unordered_map<const Unit*, std::pair<i32, i32>> gItemSizes;
 i32 gItemX = 0, gItemY = 0;
 }  // namespace
 
@@ -28,14 +38,14 @@ u32 GfxUnitHitTest(Unit* unit, i32 screenX, i32 screenY, i32 pointX, i32 pointY)
 }
 
 bool GfxGetComponentFrame(Unit* unit, u32 component, i32, GfxComponentFrame* out) {
-  auto it = gComponents.find({unit, component});
+  auto it = gComponents.find(PartKey{unit, component});
   if (it == gComponents.end()) return false;
   *out = it->second.frame;
   return true;
 }
 
 u32 GfxUnitLayerSelectable(Unit* unit, u32 component) {
-  auto it = gComponents.find({unit, component});
+  auto it = gComponents.find(PartKey{unit, component});
   return it == gComponents.end() ? 0 : it->second.selectable;
 }
 
@@ -55,7 +65,7 @@ u32 GfxDrawItem(Unit*, i32 x, i32 y) {
 
 void GfxStandInSetBox(Unit* unit, i32 left, i32 top, i32 right, i32 bottom) { gBoxes[unit] = {left, top, right, bottom}; }
 void GfxStandInSetComponent(Unit* unit, u32 component, const GfxComponentFrame& frame, u32 selectable) {
-  gComponents[{unit, component}] = {frame, selectable};
+  gComponents[PartKey{unit, component}] = {frame, selectable};
 }
 void GfxStandInSetItemSize(Unit* item, i32 width, i32 height) { gItemSizes[item] = {width, height}; }
 void GfxStandInClear() {
