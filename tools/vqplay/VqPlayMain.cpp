@@ -21,6 +21,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
+#include "VqClient/GAME/Select.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -50,7 +51,8 @@ constexpr const char* kHelp =
     "  --log FILE     one line per session event: FRAME EVENT ARGS\n"
     "  --trace FILE   one line per message through the client's transport: FRAME c2s|s2c ID HEX\n"
     "  --state FILE   after each game step: FRAME mode M x X y Y level L act A seed 0xS rooms N\n"
-    "                 (the controlled unit, its level, the client's act and its rooms; - for none)\n"
+    "                 hover TYPE ID (the controlled unit, its level, the client's act and its\n"
+    "                 rooms, the unit under the cursor; - for none)\n"
     "  --refuse-local-start  the transport refuses the in-process start\n"
     "  -- OPTIONS     further options of the game program\n"
     "Exit status: 0 when the client module ended, 1 on bad arguments, 255 on a fatal error.\n";
@@ -121,9 +123,14 @@ void WriteState() {
   if (const WorldAct* act = ClientGetCurrentAct()) {
     u32 seed = 0;
     ClientGetActSeeds(&seed, nullptr);
-    std::fprintf(gRun.state, " act %u seed 0x%x rooms %u\n", ClientGetActNumber(), seed, CountRooms(act));
+    std::fprintf(gRun.state, " act %u seed 0x%x rooms %u", ClientGetActNumber(), seed, CountRooms(act));
   } else {
-    std::fprintf(gRun.state, " act - seed - rooms -\n");
+    std::fprintf(gRun.state, " act - seed - rooms -");
+  }
+  if (Unit* hover = GetHoverUnit()) {
+    std::fprintf(gRun.state, " hover %u %u\n", hover->eType, hover->dwUnitId);
+  } else {
+    std::fprintf(gRun.state, " hover - -\n");
   }
 }
 
