@@ -174,6 +174,18 @@ TEST_F(ClientKeyCmd, TheRunKeyRunsWhileHeldAndItsReleaseComesThroughAnOpenChat) 
   EXPECT_TRUE(SentIds().empty());
 }
 
+TEST_F(ClientKeyCmd, TheKeyPanelTakesEveryKeyReleasesIncluded) {
+  KeyCommandsSetMode(KEY_MODE_OFF, 0);
+  EXPECT_FALSE(KeyCommandsTableRegistered());
+  EXPECT_FALSE(KeyCommandsReleaseTableRegistered());
+  EXPECT_EQ(Down(17), 0);
+  EXPECT_EQ(Up(17), 0);
+  EXPECT_EQ(ClientGetRunHeld(), 0u);
+  KeyCommandsSetMode(KEY_MODE_ON, 0);
+  EXPECT_TRUE(KeyCommandsTableRegistered());
+  EXPECT_EQ(Down('C'), 1);
+}
+
 TEST_F(ClientKeyCmd, GameTypeAndExpansionDecideSomeCommands) {
   ClientGetSettings().gameType = 0;
   EXPECT_EQ(Down('P'), 1);
