@@ -184,6 +184,25 @@ TEST_F(ClientMouse, ClicksCarryTheRunAndStandStillFlags) {
   EXPECT_EQ(ClientIsRightUsed(), 1u);
 }
 
+TEST_F(ClientMouse, TheStandStillKeyIsPolledAsItIsNow) {
+  // Shift is the command's slot-1 key; a key bound to slot 0 counts as well.
+  ClientPollStandStill();
+  EXPECT_EQ(ClientGetStandStill(), 0u);
+  PlatInputSetKeyDown(PLAT_VK_SHIFT, true);
+  ClientPollStandStill();
+  EXPECT_EQ(ClientGetStandStill(), 1u);
+  EXPECT_EQ(ClientGetModifierFlags(), CLICK_FLAG_STAND_STILL);
+  PlatInputSetKeyDown(PLAT_VK_SHIFT, false);
+  u32 message = 0;
+  ASSERT_EQ(KeyBindingSet(CmdStandStill, 0, 'G', &message), 1u);
+  PlatInputSetKeyDown('G', true);
+  ClientPollStandStill();
+  EXPECT_EQ(ClientGetStandStill(), 1u);
+  PlatInputSetKeyDown('G', false);
+  ClientPollStandStill();
+  EXPECT_EQ(ClientGetStandStill(), 0u);
+}
+
 TEST_F(ClientMouse, TheExtraButtonsRunTheirKeyCommands) {
   // Button 4 is the items display (held), button 5 the run toggle.
   EXPECT_EQ(Send(kWmXButtonDown, 1u << 16, 0), 1);
