@@ -522,6 +522,8 @@ i16 PlatGetKeyState(u32 vk) {
   return static_cast<i16>((v & 0x80 ? 0x8000 : 0) | (v & 1));
 }
 
+i16 PlatGetAsyncKeyState(u32 vk) { return (gKeys[vk & 0xFF].load() & 0x80) ? static_cast<i16>(0x8000) : 0; }
+
 void PlatInputSetKeyDown(u32 vk, bool down) { SetKey(vk, down); }
 
 namespace {

@@ -79,6 +79,8 @@ inline constexpr i32 PLAT_WHEEL_DELTA = 120;
 // toggled by each press. Left and right keys count for the plain ones (VK_SHIFT
 // is down while either Shift is).
 i16 PlatGetKeyState(u32 vk);
+// The key as it is now (GetAsyncKeyState): negative while it is down, else 0.
+i16 PlatGetAsyncKeyState(u32 vk);
 // Typed text becomes WM_CHAR bytes of the input code page: Windows-1252, or
 // what the mapper gives (0 drops the character); null restores 1252.
 using PlatCharMapper = u8 (*)(u32 codePoint);

@@ -39,7 +39,7 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(m_path, ec);
 }
 
-TempRoot::TempRoot() : m_previousRoot(PlatGetPersistentRoot()) {
+TempRoot::TempRoot() : m_previousRoot(PlatGetPersistentRoot()), m_previousInstall(PlatGetFolder(PLAT_FOLDER_INSTALL)) {
   std::filesystem::create_directories(Install());
   PlatSetPersistentRoot(Path().c_str());
   PlatSetInstallFolder(Install().c_str());
@@ -49,7 +49,7 @@ TempRoot::TempRoot() : m_previousRoot(PlatGetPersistentRoot()) {
 TempRoot::~TempRoot() {
   // Back to the root the program had, never to the user's own folders.
   PlatSetPersistentRoot(m_previousRoot.c_str());
-  PlatSetInstallFolder("");
+  PlatSetInstallFolder(m_previousInstall.c_str());
   PlatRegResetCache();
 }
 

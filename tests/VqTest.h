@@ -32,6 +32,7 @@ class TempRoot : public TempDir {
 
  private:
   std::string m_previousRoot;
+  std::string m_previousInstall;
 };
 
 struct RunResult {

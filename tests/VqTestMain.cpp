@@ -62,6 +62,11 @@ int main(int argc, char** argv) {
     setenv("VHARUNE2_ROOT", gOwnRoot.c_str(), 1);  // for the programs the tests start
     // The heaps read their settings before main, so the folders may be known already.
     PlatSetPersistentRoot(gOwnRoot.c_str());
+    // The install folder too: the game writes there (the shared key file).
+    const std::string install = gOwnRoot + "/install";
+    std::error_code made;
+    std::filesystem::create_directories(install, made);
+    PlatSetInstallFolder(install.c_str());
     PlatRegResetCache();
     std::atexit(RemoveOwnRoot);
     // Temporary folders go below the root too: a death test's child never

@@ -49,6 +49,11 @@ after=$(awk -v s="$started" '$1 > s' "$d/st.txt")
 [ -n "$after" ] || fail "no state line after the start"
 echo "$after" | awk -v seed="$seed" '$9 != 1 || $11 != 0 || $13 != seed || $15 < 1 { bad = 1 } END { exit bad }' ||
   fail "a state line after the start is not level 1, act 0, seed $seed, rooms >= 1"
+echo "$after" | awk '$16 != "hover" { bad = 1 } END { exit bad }' || fail "a state line without its hover field"
+# A new character gets its key file at once; the next run reads it and writes it back alike.
+key="$VHARUNE2_ROOT/data/save/Hero.key"
+[ "$(wc -c < "$key")" -eq 1142 ] || fail "no key file of 1142 bytes at $key"
+cp "$key" "$d/first.key"
 firstAfter=$(echo "$after" | head -1)
 echo "$firstAfter" | awk -v x="$x" -v y="$y" '$5 != x || $7 != y { exit 1 }' ||
   fail "the controlled unit does not stand on ($x, $y) of its 0x59: $firstAfter"
@@ -57,6 +62,7 @@ echo "$firstAfter" | awk -v x="$x" -v y="$y" '$5 != x || $7 != y { exit 1 }' ||
   2>/dev/null
 cmp -s "$d/s.log" "$d/s2.log" && cmp -s "$d/t.tsv" "$d/t2.tsv" && cmp -s "$d/st.txt" "$d/st2.txt" ||
   fail "two runs differ"
+cmp -s "$d/first.key" "$key" || fail "the second run changed the key file"
 "$play" "$d/data" run --seed 8 --name Hero --frames 200 --trace "$d/t8.tsv" 2>/dev/null
 act8=$(awk '$2 == "s2c" && $3 == "03" { print $4; exit }' "$d/t8.tsv")
 [ -n "$act8" ] && [ "$(field "$act8" 2 4)" != "$(field "$act" 2 4)" ] || fail "seed 8 gives the act seed of seed 7"
@@ -85,7 +91,8 @@ cmp -s "$d/town1.png" "$d/town2.png" || fail "two runs gave different pictures"
 cmp -s "$d/draw1.txt" "$d/draw2.txt" || fail "two runs gave different draw logs"
 order=$(awk '/^frame 101$/ { f = 1; next } /^frame / { f = 0 } f { print $1 }' "$d/draw1.txt" | uniq | tr '\n' ' ')
 case "$order" in
-  "BeginScene SetViewScale DrawFloorBlock DrawTile "*"SetViewScale EndScene PresentFrame ") ;;
+  # The cursor is drawn over the world, after the view's scale is put back.
+  "BeginScene SetViewScale DrawFloorBlock DrawTile "*"SetViewScale "*"EndScene PresentFrame ") ;;
   *) fail "the frame after step 100 does not draw floors, then walls: $order" ;;
 esac
 "$play" "$d/data" run --frames 10 --draw-log "$d/x.txt" 2>/dev/null && fail "--draw-log without rec was taken"

@@ -22,6 +22,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
+#include "VqClient/GAME/Select.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -60,13 +61,14 @@ constexpr const char* kHelp =
     "  --log FILE     one line per session event: FRAME EVENT ARGS\n"
     "  --trace FILE   one line per message through the client's transport: FRAME c2s|s2c ID HEX\n"
     "  --state FILE   after each game step: FRAME mode M x X y Y level L act A seed 0xS rooms N\n"
-    "                 (the controlled unit, its level, the client's act and its rooms; - for none)\n"
+    "                 hover TYPE ID (the controlled unit, its level, the client's act and its\n"
+    "                 rooms, the unit under the cursor; - for none)\n"
     "  --server-trace FILE  the same lines as the server saw them: each message its pump\n"
     "                 handed on (c2s) and each message it sent (s2c) for the in-process client\n"
     "  --dump-level server:FILE|client:FILE  at the last step, the levels of every room\n"
     "                 active on the client, as \"vqworld gen --layout-only\" prints them\n"
     "                 without the side line and cut to those rooms, from that side's act\n"
-    "  --png-at STEP:FILE  the frame presented at game step STEP as a PNG file\n"
+    "  --png-at STEP:FILE  the frame presented at game step STEP as a PNG file (repeatable)\n"
     "  --refuse-local-start  the transport refuses the in-process start\n"
     "  --check-sync   game type 0: after each game step the controlled unit's square, path\n"
     "                 type and mode class (neutral, walk, run) are compared with the\n"
@@ -165,9 +167,14 @@ void WriteState() {
   if (const WorldAct* act = ClientGetCurrentAct()) {
     u32 seed = 0;
     ClientGetActSeeds(&seed, nullptr);
-    std::fprintf(gRun.state, " act %u seed 0x%x rooms %u\n", ClientGetActNumber(), seed, CountRooms(act));
+    std::fprintf(gRun.state, " act %u seed 0x%x rooms %u", ClientGetActNumber(), seed, CountRooms(act));
   } else {
-    std::fprintf(gRun.state, " act - seed - rooms -\n");
+    std::fprintf(gRun.state, " act - seed - rooms -");
+  }
+  if (Unit* hover = GetHoverUnit()) {
+    std::fprintf(gRun.state, " hover %u %u\n", hover->eType, hover->dwUnitId);
+  } else {
+    std::fprintf(gRun.state, " hover - -\n");
   }
 }
 

@@ -29,7 +29,7 @@
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
-#include "VqClient/UI/Cursor.h"
+#include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqGame/GAME/Game.h"

@@ -2,13 +2,17 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LangLib.h"
+#include "Platform/PlatInput.h"
 #include "Platform/PlatThread.h"
 #include "Tessel/KMsg.h"
+#include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientModule.h"
+#include "VqClient/CORE/ClientMouse.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Record.h"
 #include "VqClient/GAME/SCmd.h"
-#include "VqClient/UI/Cursor.h"
+#include "VqClient/GAME/Select.h"
+#include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "media/VqGfx.h"
 
@@ -32,17 +36,13 @@ void Consume(MSGPARAMS* m) {
   KMsgBreakHandlerChain(m);
 }
 
-// The mouse's handlers come with the mouse issue; their rows are kept so the
-// tables have their final shape.
-void MouseNothing(void*) {}
-
 }  // namespace
 
 const WindowMessageHandler GameInputTable[GAME_INPUT_ROWS] = {
-    {WINHANDLER_MESSAGE, PLAT_WM_LBUTTONDOWN, MouseNothing},
-    {WINHANDLER_MESSAGE, PLAT_WM_LBUTTONUP, MouseNothing},
-    {WINHANDLER_MESSAGE, PLAT_WM_RBUTTONDOWN, MouseNothing},
-    {WINHANDLER_MESSAGE, PLAT_WM_RBUTTONUP, MouseNothing},
+    {WINHANDLER_MESSAGE, PLAT_WM_LBUTTONDOWN, MouseLeftDown},
+    {WINHANDLER_MESSAGE, PLAT_WM_LBUTTONUP, MouseLeftUp},
+    {WINHANDLER_MESSAGE, PLAT_WM_RBUTTONDOWN, MouseRightDown},
+    {WINHANDLER_MESSAGE, PLAT_WM_RBUTTONUP, MouseRightUp},
     {WINHANDLER_KEYDOWN, PLAT_VK_LWIN, SwallowWindowsKey},
     {WINHANDLER_KEYDOWN, PLAT_VK_RWIN, SwallowWindowsKey},
     {WINHANDLER_KEYDOWN, PLAT_VK_APPS, SwallowWindowsKey},
@@ -50,11 +50,11 @@ const WindowMessageHandler GameInputTable[GAME_INPUT_ROWS] = {
     {WINHANDLER_MESSAGE, PLAT_WM_CLOSE, OnGameWindowClose},
     {WINHANDLER_MESSAGE, PLAT_WM_ACTIVATEAPP, OnActivateApp},
 };
-const WindowMessageHandler MouseWheelTable[1] = {{WINHANDLER_MESSAGE, PLAT_WM_MOUSEWHEEL, MouseNothing}};
-const WindowMessageHandler MiddleButtonTable[2] = {{WINHANDLER_MESSAGE, PLAT_WM_MBUTTONUP, MouseNothing},
-                                                   {WINHANDLER_MESSAGE, PLAT_WM_MBUTTONDOWN, MouseNothing}};
-const WindowMessageHandler ExtraButtonTable[2] = {{WINHANDLER_MESSAGE, kWmXButtonDown, MouseNothing},
-                                                  {WINHANDLER_MESSAGE, kWmXButtonUp, MouseNothing}};
+const WindowMessageHandler MouseWheelTable[1] = {{WINHANDLER_MESSAGE, PLAT_WM_MOUSEWHEEL, MouseWheel}};
+const WindowMessageHandler MiddleButtonTable[2] = {{WINHANDLER_MESSAGE, PLAT_WM_MBUTTONUP, MouseMiddleUp},
+                                                   {WINHANDLER_MESSAGE, PLAT_WM_MBUTTONDOWN, MouseMiddleDown}};
+const WindowMessageHandler ExtraButtonTable[2] = {{WINHANDLER_MESSAGE, kWmXButtonDown, MouseExtraDown},
+                                                  {WINHANDLER_MESSAGE, kWmXButtonUp, MouseExtraUp}};
 
 u32 PumpMessages(ClientIdle idle) {
   u32 idleCount = 0;
@@ -141,7 +141,7 @@ void OnSysCommand(void* p) {
 
 void OnGameWindowClose(void* p) {
   MSGPARAMS* m = KMsgParams(p);
-  // The run key comes with the key-binding issue.
+  ClientSetRunHeld(0);
   if (!ClientIsGameEnding()) {
     SendLeaveGame();
     ClientSetLeaveRequested(1);
@@ -156,8 +156,18 @@ void OnGameWindowClose(void* p) {
 void OnActivateApp(void* p) {
   MSGPARAMS* m = KMsgParams(p);
   gAppActive = m->wparam != 0 ? 1 : 0;
-  if (gAppActive) SetUIState(UI_STATE_ACTIVATE, 1, 0);
-  // The mouse buttons, the hover unit and the palette fade come with their issues.
+  if (gAppActive) {
+    SetUIState(UI_STATE_ACTIVATE, 1, 0);
+    ClientSetStandStill(0);
+    ClearHoverUnit();
+    // The palette fade comes with its issue.
+    return;
+  }
+  // A run key let go while the window was away must not keep running.
+  const i16 runKey = KeyBindingGetKey(CmdRun, 1);
+  if (runKey >= 0 && PlatGetAsyncKeyState(static_cast<u32>(runKey)) >= 0) ClientSetRunHeld(0);
+  if (ClientGetLeftButtonState() != MOUSE_RELEASED) MouseLeftRelease(p);
+  if (ClientGetRightButtonState() != MOUSE_RELEASED) ClientReleaseRightButton();
 }
 
 u32 ClientIsAppActive() { return gAppActive; }

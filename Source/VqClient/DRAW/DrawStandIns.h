@@ -21,9 +21,7 @@ struct CelContext;
 
 // The hover unit of the mouse (null until hover comes); the stand-in's
 // setter is for the tests.
-Unit* GetHoverUnit();
 void DrawStandInSetHoverUnit(Unit* unit);
-i32 UnitIsHoverDrawTarget(Unit* unit);
 // Fills the context for one component of a unit's composite (or, without a
 // unit, the overlay in the context): 0 when there is none. The stand-in
 // takes the tokens from the composite's name (token, mode, weapon class).

@@ -9,6 +9,7 @@
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/GAME/Select.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/Objects.h"

@@ -16,9 +16,11 @@
 #include "VqClient/GAME/Record.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/DRAW/dLightMap.h"
+#include "VqClient/GAME/Select.h"
+#include "VqClient/CORE/ClientMouse.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/Sound/ClientSound.h"
-#include "VqClient/UI/Cursor.h"
+#include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
@@ -254,7 +256,9 @@ u32 FrameBody() {
   }
   RecorderPlaybackStep();
   PlayerClickFrameReset();
-  // The held-button repeats and the stand-still key come with the mouse issue.
+  if (ClientGetLeftActive()) MouseLeftHeldRepeat();
+  if (ClientGetRightActive()) MouseRightHeldRepeat();
+  ClientPollStandStill();
 
   const u32 now = PlatGetTickCount();
   gFrame.frameTime = now;
@@ -318,6 +322,8 @@ u32 FrameBody() {
     } else if (gFrame.framesPerSecond > 22) {
       gFrame.skipCounter = 0;
     }
+    // The click handler's once-per-frame flag comes with the click handling.
+    HoverUpdate();
     SoundFrameUpdate();
     if (gFrame.skipCounter == 0 && PlayerUnitHasRoom(player)) {
       if (gFrame.drawRoutine) gFrame.drawRoutine(0);
@@ -401,6 +407,7 @@ void LocalServerThread(void*) {
 void ClientGameInit() {
   ClientClearEndTimer();
   gLoading = 0;
+  ClientSetStandStill(0);
   FrameStateZero();
   PoolSystemCreate(&gFrame.pool, "Client Pool System", CLIENT_POOL_SIZE, CLIENT_POOL_BLOCK);
   ClientUnitTablesClear();

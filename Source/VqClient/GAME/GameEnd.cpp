@@ -15,7 +15,7 @@
 #include "VqClient/GAME/Cinematic.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/View.h"
-#include "VqClient/UI/Cursor.h"
+#include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinFont.h"

@@ -47,3 +47,12 @@ void RosterSetPartyId(u32 playerId, u16 partyId);
 void RosterAddCorpse(u32 playerId, u32 corpseId);
 void RosterRemoveCorpse(u32 playerId, u32 corpseId);
 void RosterSetPlayerPosition(u32 playerId, u32 a, u32 b);
+
+// What the targeting rules ask of the roster.
+// The owner's id of a pet, -1 for a unit that is no one's pet.
+i32 RosterGetPetOwnerId(u32 unitId);
+// Both in one party (0xFFFF is no party).
+BOOL RosterSameParty(u32 playerId, u32 otherId);
+BOOL RosterMayLootCorpse(u32 playerId, u32 corpseId);
+// The player list's relation flags (8: hostile).
+BOOL PlayerListTestRelation(u32 playerId, u32 otherId, u32 flag);

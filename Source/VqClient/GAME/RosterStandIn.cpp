@@ -125,3 +125,15 @@ void RosterRemoveCorpse(u32 playerId, u32 corpseId) {
 void RosterSetPlayerPosition(u32 playerId, u32 a, u32 b) {
   HandOverRecord("RosterSetPlayerPosition %u %u %u", playerId, a, b);
 }
+
+// What the targeting rules ask: pets and relations as kept; no parties and no
+// corpse looting until the roster panel is built.
+i32 RosterGetPetOwnerId(u32 unitId) {
+  u32 owner = 0;
+  return RosterGetPetOwner(unitId, &owner, nullptr) ? static_cast<i32>(owner) : -1;
+}
+BOOL RosterSameParty(u32, u32) { return 0; }
+BOOL RosterMayLootCorpse(u32, u32) { return 0; }
+BOOL PlayerListTestRelation(u32 playerId, u32 otherId, u32 flag) {
+  return RosterTestRelationFlags(playerId, otherId, flag) != 0;
+}

@@ -2,7 +2,10 @@
 // UI state stays closed (tests may open one), nothing is drawn.
 #include "VqClient/UI/UIStandIn.h"
 
+#include <utility>
+
 #include "VqClient/ENGINE/GfxCof.h"
+#include "VqClient/UI/CmdTbl.h"
 
 namespace {
 constexpr u32 kStates = 38;
@@ -35,9 +38,16 @@ u32 UICloseAllPanels(u32, u32) {
 void UIDrawLoadingScreen(u32) { ++gLoadingDraws; }
 u32 UIGetLoadingScreenDraws() { return gLoadingDraws; }
 void UIInitGameScreen() {}
-// The game screen's start and end bring the unit graphics of the session up and down.
-void UIInitPanels(void*) { GfxInit(GFX_COF_MEMORY_BUDGET); }
-void UIFreePanels() { GfxShutdown(); }
+// The game screen's start and end bring the unit graphics of the session up
+// and down, and the panels load and free the key commands with themselves.
+void UIInitPanels(void*) {
+  GfxInit(GFX_COF_MEMORY_BUDGET);
+  KeyCommandsInit();
+}
+void UIFreePanels() {
+  KeyCommandsShutdown();
+  GfxShutdown();
+}
 void UIFreePanelImages() {}
 u32 gRelayouts = 0;
 void UIRelayout() { ++gRelayouts; }
@@ -49,3 +59,36 @@ void ChatInit() {}
 void ChatUpdate() {}
 void AutomapUpdate() {}
 void AutomapRecenter(u32) {}
+
+namespace {
+u32 gShiftMode = 0;
+u32 gFade = 0, gParty = 0, gPartyNames = 0, gAutomapLeft = 0;
+std::vector<std::string> gCalls;
+void Note(const char* what, i64 value) { gCalls.push_back(std::string(what) + " " + std::to_string(value)); }
+}  // namespace
+
+u32 ViewGetShiftMode() { return gShiftMode; }
+void UISetShiftModeForTest(u32 mode) { gShiftMode = mode; }
+void QuestLogToggle(u32 flag) { Note("QuestLogToggle", flag); }
+u32 AutomapGetFade() { return gFade; }
+void AutomapSetFade(u32 fade) { gFade = fade; }
+u32 AutomapGetParty() { return gParty; }
+void AutomapSetParty(u32 on) { gParty = on; }
+u32 AutomapGetPartyNames() { return gPartyNames; }
+void AutomapSetPartyNames(u32 on) { gPartyNames = on; }
+u32 AutomapGetLeft() { return gAutomapLeft; }
+void AutomapSetLeft(u32 on) { gAutomapLeft = on; }
+void SkillSelectSetSide(u32 side) { Note("SkillSelectSetSide", side); }
+void SkillHotKeyAssign(u32 hotKey) { Note("SkillHotKeyAssign", hotKey); }
+void SkillHotKeyUse(u32 hotKey) { Note("SkillHotKeyUse", hotKey); }
+void SkillHotKeyStep(i32 step) { Note("SkillHotKeyStep", step); }
+u32 BeltColumnIsReady(u32) { return 0; }
+void BeltUseColumn(u32 column, u32, Unit*) { Note("BeltUseColumn", column); }
+void MessageLinesHideAll() { Note("MessageLinesHideAll", 0); }
+void HirelingDisplayCycle() { Note("HirelingDisplayCycle", 0); }
+void GameMenuOpen(u32, u32) { SetUIState(UI_STATE_GAME_MENU, 0, 0); }
+void GameMenuClose(u32) { SetUIState(UI_STATE_GAME_MENU, 1, 0); }
+u32 NpcMenuIsBusy() { return 0; }
+u32 TextIsNpcSpeechShown() { return 0; }
+u32 RosterFindPetId(Unit*, u32) { return 0; }
+std::vector<std::string> UITakeStandInCalls() { return std::exchange(gCalls, {}); }

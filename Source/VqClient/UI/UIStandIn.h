@@ -2,6 +2,9 @@
 // the in-game interface, chat and the automap.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "Platform/PlatTypes.h"
 
 inline constexpr u32 UI_STATE_GAME_MENU = 9;
@@ -29,3 +32,34 @@ void ChatInit();
 void ChatUpdate();
 void AutomapUpdate();
 void AutomapRecenter(u32 force);
+
+// ---- what the key commands and the mouse ask of the panels ----
+struct Unit;
+// 0 no side panel, 1 the right half covered, 2 the left half, 3 both.
+u32 ViewGetShiftMode();
+void UISetShiftModeForTest(u32 mode);
+void QuestLogToggle(u32 flag);
+u32 AutomapGetFade();
+void AutomapSetFade(u32 fade);
+u32 AutomapGetParty();
+void AutomapSetParty(u32 on);
+u32 AutomapGetPartyNames();
+void AutomapSetPartyNames(u32 on);
+u32 AutomapGetLeft();
+void AutomapSetLeft(u32 on);
+void SkillSelectSetSide(u32 side);
+void SkillHotKeyAssign(u32 hotKey);
+void SkillHotKeyUse(u32 hotKey);
+void SkillHotKeyStep(i32 step);
+u32 BeltColumnIsReady(u32 column);
+void BeltUseColumn(u32 column, u32 shiftDown, Unit* unit);
+void MessageLinesHideAll();
+void HirelingDisplayCycle();
+void GameMenuOpen(u32 remember, u32 page);
+void GameMenuClose(u32 reopen);
+u32 NpcMenuIsBusy();
+u32 TextIsNpcSpeechShown();
+// The pet of a type the unit owns (0: none).
+u32 RosterFindPetId(Unit* owner, u32 type);
+// The stand-ins' calls in order ("SkillHotKeyUse 8", ...), taken by tests.
+std::vector<std::string> UITakeStandInCalls();

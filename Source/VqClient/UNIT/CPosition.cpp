@@ -9,6 +9,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqClient/GAME/Select.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/Skills.h"

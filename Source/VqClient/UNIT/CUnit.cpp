@@ -297,6 +297,9 @@ u32 ClientUnitGetLightRadius(Unit* unit) {
 }
 
 u32 ClientUnitGetLastRequestTick(const Unit* unit) { return unit ? unit->dwLastMessageTick : 0; }
+void ClientUnitSetLastRequestTick(Unit* unit, u32 tick) {
+  if (unit) unit->dwLastMessageTick = tick;
+}
 u32 ClientUnitGetOutlineFlashCount(const Unit* unit) { return unit ? unit->adwReserved2[kOutlineFlashWord] : 0; }
 
 // ---- outline flash (here for the client words) ----

@@ -20,6 +20,8 @@ enum : u32 {
   UNIT_FLAG_LOCAL = 0x200000,        // lives in the local table
   UNIT_FLAG_CLIENT_ONLY = 0x400000,  // made by the client, unknown to the server
 };
+// Flags-ex bit the client's visibility rule keeps: only a shown unit can be picked.
+inline constexpr u32 UNIT_FLAGEX_VISIBLE = 0x80;
 
 inline constexpr u32 CLIENT_UNIT_TYPES = 6;
 inline constexpr u32 CLIENT_UNIT_BUCKETS = 128;
@@ -106,6 +108,7 @@ void ClientUnitSetQueuedMessage(Unit* unit, UnitMessageQueue* queue);
 void ClientUnitSetLightRadius(Unit* unit, u32 radius);
 u32 ClientUnitGetLightRadius(Unit* unit);
 u32 ClientUnitGetLastRequestTick(const Unit* unit);
+void ClientUnitSetLastRequestTick(Unit* unit, u32 tick);
 u32 ClientUnitGetOutlineFlashCount(const Unit* unit);
 
 // ---- the controlled unit and unit states ----

@@ -9,6 +9,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqClient/GAME/Select.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/CharStats.h"

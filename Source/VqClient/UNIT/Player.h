@@ -68,6 +68,7 @@ void ClientRequestAction(u32 action, Unit* player, i32 a, i32 b);
 void ClientUnitInteract(u32 type, u32 id);
 // The controlled unit's pending interaction, fired once a frame.
 void ClientUpdatePlayerMode();
-// The unit under the cursor (the hover code keeps it; null until then).
-Unit* GetHoverUnit();
-void SetHoverUnit(Unit* unit);
+// Test seam: a hook that takes the controlled player's clicks instead (null
+// gives them back to the player).
+using PlayerClickHook = i32 (*)(u32 kind, i32 x, i32 y, u32 flags);
+void PlayerSetClickHookForTest(PlayerClickHook hook);

@@ -12,6 +12,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
+#include "VqClient/GAME/Select.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -57,7 +58,6 @@ bool gClickLock = false;
 u32 gHoldGate = 0;
 u32 gLastHeldFrame = 0;
 u32 gActionStamp = 0;
-Unit* gHover = nullptr;
 
 bool SkillRowHas(const SkillsRecord* row, i32 flag) { return row && ((row->abFlags[flag / 8] >> (flag % 8)) & 1); }
 const SkillsRecord* RowOf(Skill* skill) { return skill ? DataTablesGetSkillsRecord(SkillsGetSkillId(skill)) : nullptr; }
@@ -341,8 +341,6 @@ void ApproachAgain(Unit* player, u32 action, u32 type, u32 id, bool run) {
 
 }  // namespace
 
-Unit* GetHoverUnit() { return gHover; }
-void SetHoverUnit(Unit* unit) { gHover = unit; }
 
 void PlayerClickFrameReset() { gClickLock = false; }
 
@@ -351,10 +349,16 @@ void PlayerClickReset() {
   gHoldGate = 0;
   gLastHeldFrame = 0;
   gActionStamp = 0;
-  gHover = nullptr;
 }
 
+namespace {
+PlayerClickHook gClickHook = nullptr;
+}  // namespace
+
+void PlayerSetClickHookForTest(PlayerClickHook hook) { gClickHook = hook; }
+
 i32 PlayerHandleClick(u32 kind, i32 x, i32 y, u32 flags) {
+  if (gClickHook) return gClickHook(kind, x, y, flags);
   Unit* player = GetPlayerUnit();
   if (!player || player->eType != UNIT_PLAYER || !player->hPath) return 0;
   if (gClickLock && (x || y)) return 0;

@@ -10,6 +10,7 @@
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KMsg.h"
+#include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/CORE/ClientStartFields.h"
@@ -144,8 +145,9 @@ class ClientEndGameScreen : public ClientEndGame {
     vqgfxtest::ClearRenderers();
     ClientEndGame::TearDown();
   }
+  // The screen reads the cursor module's mouse position.
   void Send(u32 message, i32 x, i32 y, PlatLParam lparam = 0) {
-    PlatSetCursorPos(x, y);
+    ClientSetMousePos(x, y);
     ClientWindowProc(m_window, message, 0, lparam);
   }
   PlatHwnd m_window = 0;

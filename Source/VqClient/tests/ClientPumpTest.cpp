@@ -96,7 +96,7 @@ TEST_F(ClientPump, TheWindowsKeysAndSystemMenuKeysAreConsumedInAGame) {
       {PLAT_WM_KEYDOWN, PLAT_VK_LWIN, 0},
       {PLAT_WM_KEYDOWN, PLAT_VK_RWIN, 0},
       {PLAT_WM_KEYDOWN, PLAT_VK_APPS, 0},
-      {PLAT_WM_KEYDOWN, 'A', 1},
+      {PLAT_WM_KEYDOWN, 'G', 1},  // bound to no key command
   };
   for (const Case& c : cases) {
     gHandled = 0;

@@ -1,0 +1,67 @@
+// Picking units for the controlled player: the targeting rules, the unit hit
+// test, the hover unit under the cursor and the skill target search.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+struct Unit;
+
+// ---- targeting rules ----
+u32 ClientUnitCanTarget(Unit* source, Unit* target);
+u32 ClientUnitCanTargetOwnPet(Unit* source, Unit* target);
+u32 ClientUnitCanTargetAlly(Unit* source, Unit* target);
+u32 SkillSelectProcAccepts(i32 skillId, Unit* source, Unit* target);
+u32 ClientUnitValidForHandSkills(Unit* source, Unit* target);
+
+// ---- hit test (points in world-view pixels) ----
+struct SelectRect {
+  i32 left, bottom, right, top;
+};
+u32 ClientUnitHitTest(Unit* unit, i32 x, i32 y, u32 detailed);
+bool UnitComponentSelectRect(Unit* unit, u32 component, i32 frame, SelectRect* out);
+u32 ObjectSelectBoxHitTest(Unit* object, i32 row, i32 x, i32 y);
+u32 RoomTileHitTest(Unit* tile, i32 x, i32 y);
+
+// ---- hover unit ----
+struct HoverRect {
+  i32 left, top, right, bottom;
+};
+Unit* GetHoverUnit();
+void SetHoverUnit(Unit* unit);
+void ClearHoverUnit();
+void HoverUnlock();
+void HoverSetUnit(Unit* unit);
+void HoverUpdate();
+void HoverSetExclusionRect(const HoverRect* rect);
+void HoverSetItemDisabled(u32 on);
+void HoverResetMonsterClasses();
+u32 LastHoveredMonsterClass();
+u32 LastHoveredActiveMonsterClass();
+u32 UnitIsHoverDrawTarget(Unit* unit);
+// Test seam: the hover record names the unit, no checks made (null clears it).
+void SelectSetHoverForTest(Unit* unit);
+// The mouse point in world-view pixels.
+void HoverScreenToWorld(i32* x, i32* y);
+
+// ---- skill target acquisition (points in game squares) ----
+struct Skill;
+struct SkillsRecord;
+Unit* SkillAcquireTarget(Skill* skill, Unit* unit, i32* x, i32* y, u32 requestBits, u32 aheadAllowed);
+Unit* SkillFindNearestTarget(const SkillsRecord* row, Skill* skill, Unit* unit, i32* x, i32* y);
+Unit* SkillFindTargetAhead(Unit* caster, const SkillsRecord* row);
+Unit* SkillFindOpenPoint(Unit* unit, i32* x, i32* y);
+i32 SkillItemTargetFilter(Unit* unit);
+i32 UnitIsMonsterFilter(Unit* unit);
+
+// ---- what picking asks of others (stand-ins until their issues) ----
+struct LvlWarpRecord;
+// The lvlwarp row of a room tile among its room's warps; null when none.
+const LvlWarpRecord* ClientRoomTileWarp(Unit* tile);
+void ClientRoomTileSetHighlight(Unit* tile, u32 on);
+u32 ClientRoomTileIsHighlighted(Unit* tile);
+// The text layer stops showing a unit's name.
+void ClientStopShowingUnitName();
+// Whether the skill can be used now (the client skills answer a reason).
+u32 ClientSkillIsUsable(Unit* player, Skill* skill);
+// The items-table type bit the pick-up skill aims at.
+u32 ClientItemPassesTypeBit(Unit* item);

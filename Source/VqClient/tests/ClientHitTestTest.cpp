@@ -1,0 +1,187 @@
+// The unit hit test: who may be picked at all, the selection box of a
+// component's frame, and the picture, table-box and door rules.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/GAME/Select.h"
+#include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Gfx.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/Objects.h"
+#include "VqCommon/UNITS/Units.h"
+#include "WorldKit.h"
+
+namespace {
+
+constexpr i32 kClass = 0;
+
+class ClientHitTest : public vqtest::WorldKit {
+ protected:
+  static void SetUpTestSuite() { OpenKit(true); }
+  static void TearDownTestSuite() { CloseKit(); }
+  void SetUp() override {
+    m_second = DataTablesGetMonStats2Record(kClass);
+    m_object = DataTablesGetObjectsRecord(kClass);
+    ASSERT_NE(m_second, nullptr);
+    ASSERT_NE(m_object, nullptr);
+    std::memcpy(&m_keepSecond, m_second, sizeof(m_keepSecond));
+    std::memcpy(&m_keepObject, m_object, sizeof(m_keepObject));
+    // A monster the player may aim at, an object, all shown and selectable.
+    m_second->dwFlags = MONSTATS2_ALSEL;
+    m_second->nTotalPieces = 1;
+    m_object->nIsDoor = 0;
+    m_object->nCollisionSubst = 0;
+    m_object->nTotalPieces = 1;
+    m_player = Make(UNIT_PLAYER, 1);
+    SetPlayerUnit(&m_player);
+    ClientSetMousePos(10, 10);
+  }
+  void TearDown() override {
+    SetPlayerUnit(nullptr);
+    GfxStandInClear();
+    UISetShiftModeForTest(0);
+    std::memcpy(m_second, &m_keepSecond, sizeof(m_keepSecond));
+    std::memcpy(m_object, &m_keepObject, sizeof(m_keepObject));
+  }
+  static Unit Make(u32 type, u32 id) {
+    Unit u{};
+    u.eType = type;
+    u.dwUnitId = id;
+    u.dwClassId = kClass;
+    u.dwMode = 1;
+    u.dwFlags = UNIT_FLAG_SELECTABLE;
+    u.dwFlagsEx = UNIT_FLAGEX_VISIBLE;
+    return u;
+  }
+  // Component 1 of the unit: a frame of the size at the offset, one frame long.
+  static void Picture(Unit* u, i32 width, i32 height, i32 offsetX = 0, i32 offsetY = 0) {
+    GfxStandInSetComponent(u, 1, {width, height, offsetX, offsetY, 1}, 1);
+    GfxStandInSetBox(u, -100, -100, 100, 100);
+  }
+  MonStats2Record* m_second = nullptr;
+  ObjectsRecord* m_object = nullptr;
+  MonStats2Record m_keepSecond{};
+  ObjectsRecord m_keepObject{};
+  Unit m_player{};
+};
+
+TEST_F(ClientHitTest, AFramesBoxGrowsBy12AndToAtLeast32) {
+  const struct Case {
+    i32 width;
+    i32 left, right;
+  } cases[] = {{4, -14, 18}, {5, -13, 18}, {10, -12, 22}};
+  for (const Case& c : cases) {
+    Unit m = Make(UNIT_MONSTER, 2);
+    GfxStandInSetComponent(&m, 1, {c.width, 10, 0, 0, 1}, 1);
+    SelectRect r{};
+    ASSERT_TRUE(UnitComponentSelectRect(&m, 1, 0, &r)) << c.width;
+    EXPECT_EQ(r.right - r.left, c.width == 4 ? 32 : c.width == 5 ? 31 : 34) << c.width;
+    EXPECT_EQ(r.left, c.left) << c.width;
+    EXPECT_EQ(r.right, c.right) << c.width;
+    // Height 10 gives 34: left alone.
+    EXPECT_EQ(r.bottom, 12);
+    EXPECT_EQ(r.top, -22);
+    GfxStandInClear();
+  }
+  Unit m = Make(UNIT_MONSTER, 2);
+  GfxStandInSetComponent(&m, 1, {4, 4, 0, 0, 2}, 1);
+  SelectRect r{};
+  EXPECT_TRUE(UnitComponentSelectRect(&m, 1, 1, &r));
+  EXPECT_FALSE(UnitComponentSelectRect(&m, 1, 2, &r)) << "a frame the image lacks is no picture";
+  EXPECT_FALSE(UnitComponentSelectRect(&m, 2, 0, &r)) << "a component without image";
+}
+
+TEST_F(ClientHitTest, OnlyAShownSelectableUnitThePlayerMayAimAtIsPicked) {
+  i32 w = 0, h = 0;
+  ClientGetScreenSize(&w, &h);
+  const struct Case {
+    const char* what;
+    u32 flags, flagsEx, monsterFlags, shift;
+    i32 mouseX;
+    u32 picked;
+  } cases[] = {
+      {"a plain monster", UNIT_FLAG_SELECTABLE, UNIT_FLAGEX_VISIBLE, MONSTATS2_ALSEL, 0, 10, 1},
+      {"not shown", UNIT_FLAG_SELECTABLE, 0, MONSTATS2_ALSEL, 0, 10, 0},
+      {"not selectable", 0, UNIT_FLAGEX_VISIBLE, MONSTATS2_ALSEL, 0, 10, 0},
+      {"a local unit", UNIT_FLAG_SELECTABLE | UNIT_FLAG_LOCAL, UNIT_FLAGEX_VISIBLE, MONSTATS2_ALSEL, 0, 10, 0},
+      {"noSel", UNIT_FLAG_SELECTABLE, UNIT_FLAGEX_VISIBLE, MONSTATS2_NOSEL, 0, 10, 0},
+      {"under the left panel", UNIT_FLAG_SELECTABLE, UNIT_FLAGEX_VISIBLE, MONSTATS2_ALSEL, 2, w / 2 - 1, 0},
+      {"beside the left panel", UNIT_FLAG_SELECTABLE, UNIT_FLAGEX_VISIBLE, MONSTATS2_ALSEL, 2, w / 2, 1},
+      {"under the right panel", UNIT_FLAG_SELECTABLE, UNIT_FLAGEX_VISIBLE, MONSTATS2_ALSEL, 1, w / 2, 0},
+      {"both panels", UNIT_FLAG_SELECTABLE, UNIT_FLAGEX_VISIBLE, MONSTATS2_ALSEL, 3, 10, 0},
+      {"an attackable corpse without a corpse skill", UNIT_FLAG_ATTACKABLE, UNIT_FLAGEX_VISIBLE,
+       MONSTATS2_ALSEL | MONSTATS2_CORPSESEL, 0, 10, 0},
+  };
+  for (const Case& c : cases) {
+    Unit m = Make(UNIT_MONSTER, 2);
+    m.dwFlags = c.flags;
+    m.dwFlagsEx = c.flagsEx;
+    m_second->dwFlags = c.monsterFlags;
+    UISetShiftModeForTest(c.shift);
+    ClientSetMousePos(c.mouseX, 10);
+    EXPECT_EQ(ClientUnitHitTest(&m, 0, 0, 0), c.picked) << c.what;
+  }
+}
+
+TEST_F(ClientHitTest, ThePointMustLieOnThePictureOrTheTablesBox) {
+  Unit m = Make(UNIT_MONSTER, 2);
+  Picture(&m, 10, 10);
+  EXPECT_EQ(ClientUnitHitTest(&m, 0, 0, 1), 1u);
+  EXPECT_EQ(ClientUnitHitTest(&m, 22, 12, 1), 1u) << "the box's corner";
+  EXPECT_EQ(ClientUnitHitTest(&m, 23, 0, 1), 0u);
+  GfxStandInSetBox(&m, 50, 50, 60, 60);
+  EXPECT_EQ(ClientUnitHitTest(&m, 0, 0, 1), 0u) << "outside the graphics box";
+
+  // Without picture test: the table's box, its right and bottom edge out.
+  m_second->dwFlags = MONSTATS2_ALSEL | MONSTATS2_NOGFXHITTEST;
+  m_second->nHtLeft = -5;
+  m_second->nHtTop = -20;
+  m_second->nHtWidth = 10;
+  m_second->nHtHeight = 20;
+  const struct Case {
+    i32 x, y;
+    u32 hit;
+  } cases[] = {{-5, -20, 1}, {4, -1, 1}, {5, -10, 0}, {0, 0, 0}, {-6, -10, 0}};
+  for (const Case& c : cases) EXPECT_EQ(ClientUnitHitTest(&m, c.x, c.y, 1), c.hit) << c.x << "," << c.y;
+}
+
+TEST_F(ClientHitTest, DoorsItemsAndSeveralPieces) {
+  Unit door = Make(UNIT_OBJECT, 3);
+  ObjectData data{};
+  data.pObjectTxt = m_object;
+  door.uTypeData = &data;
+  Picture(&door, 10, 10, 100, 0);  // the picture far from the table's box
+  m_object->nIsDoor = 1;
+  m_object->nLeft = -10;
+  m_object->nTop = -40;
+  m_object->nWidth = 20;
+  m_object->nHeight = 40;
+  door.dwMode = 0;
+  EXPECT_EQ(ClientUnitHitTest(&door, 0, -20, 1), 0u) << "a closed door by its picture";
+  EXPECT_EQ(ClientUnitHitTest(&door, 105, 0, 1), 1u);
+  door.dwMode = 2;
+  EXPECT_EQ(ClientUnitHitTest(&door, 0, -20, 1), 1u) << "an open door by its box";
+  EXPECT_EQ(ClientUnitHitTest(&door, 105, 0, 1), 0u);
+
+  Unit item = Make(UNIT_ITEM, 4);
+  Picture(&item, 10, 10);
+  item.dwMode = 3;
+  EXPECT_EQ(ClientUnitHitTest(&item, 0, 0, 1), 1u) << "on the floor";
+  item.dwMode = 1;
+  EXPECT_EQ(ClientUnitHitTest(&item, 0, 0, 1), 0u) << "carried";
+
+  // Several pieces: any selectable component holding the point.
+  Unit m = Make(UNIT_MONSTER, 5);
+  m_second->nTotalPieces = 2;
+  GfxStandInSetBox(&m, -100, -100, 100, 100);
+  GfxStandInSetComponent(&m, 3, {10, 10, 0, 0, 1}, 0);
+  EXPECT_EQ(ClientUnitHitTest(&m, 0, 0, 1), 0u) << "a piece not selectable";
+  GfxStandInSetComponent(&m, 7, {10, 10, 0, 0, 1}, 1);
+  EXPECT_EQ(ClientUnitHitTest(&m, 0, 0, 1), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// Hover selection: the unit under the cursor among the room's units by
+// priority and distance, doors between, the locks, the covered screen parts
+// and a freed hover unit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/GAME/Select.h"
+#include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqClient/GAME/View.h"
+#include "VqClient/UNIT/Gfx.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/Objects.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/Units.h"
+#include "WorldKit.h"
+
+namespace {
+
+constexpr i32 kClass = 0;
+constexpr i32 kMouseX = 300, kMouseY = 200;
+
+class ClientHover : public vqtest::WorldKit {
+ protected:
+  static void SetUpTestSuite() { OpenKit(true); }
+  static void TearDownTestSuite() { CloseKit(); }
+  void SetUp() override {
+    m_second = DataTablesGetMonStats2Record(kClass);
+    m_object = DataTablesGetObjectsRecord(kClass);
+    ASSERT_NE(m_second, nullptr);
+    ASSERT_NE(m_object, nullptr);
+    std::memcpy(&m_keepSecond, m_second, sizeof(m_keepSecond));
+    std::memcpy(&m_keepObject, m_object, sizeof(m_keepObject));
+    m_second->dwFlags = MONSTATS2_ALSEL | MONSTATS2_ISATT;
+    m_second->nTotalPieces = 1;
+    m_object->nIsDoor = 1;
+    m_object->nCollisionSubst = 0;
+    m_object->nTotalPieces = 1;
+    m_object->nOrientation = 0;
+    m_objectData.pObjectTxt = m_object;
+    m_adjacent[0] = &m_room;
+    m_room.ppAdjacentRooms = m_adjacent;
+    m_room.nAdjacentRooms = 1;
+    ClientUnitTablesClear();
+    m_player = Add(UNIT_PLAYER, 1, 0, 0);
+    SetPlayerUnit(m_player);
+    ClearHoverUnit();
+    HoverSetExclusionRect(nullptr);
+    ClientSetMousePos(kMouseX, kMouseY);
+    if (ClientView* view = ViewGetClientView()) ViewSetOffset(view, 0, 0);
+  }
+  void TearDown() override {
+    ClearHoverUnit();
+    SetPlayerUnit(nullptr);
+    ClientUnitTablesClear();
+    GfxStandInClear();
+    std::memcpy(m_second, &m_keepSecond, sizeof(m_keepSecond));
+    std::memcpy(m_object, &m_keepObject, sizeof(m_keepObject));
+  }
+  // A unit in the room at square (x, y) whose picture covers the mouse point;
+  // later units come first in the room's list.
+  Unit* Add(u32 type, u32 id, i32 x, i32 y, bool underMouse = true) {
+    auto u = std::make_unique<Unit>();
+    u->eType = type;
+    u->dwUnitId = id;
+    u->dwClassId = kClass;
+    u->dwMode = type == UNIT_ITEM ? 3 : 1;
+    u->dwFlags = UNIT_FLAG_SELECTABLE;
+    u->dwFlagsEx = UNIT_FLAGEX_VISIBLE;
+    const i32 px = (x - y) * 16, py = (x + y) * 8;
+    if (type == UNIT_PLAYER || type == UNIT_MONSTER || type == UNIT_MISSILE) {
+      auto path = std::make_unique<UnitPath>();
+      path->hRoom = &m_room;
+      path->nPixelX = px;
+      path->nPixelY = py;
+      path->tGameCoord.dwX = static_cast<u32>(x) << 16;
+      path->tGameCoord.dwY = static_cast<u32>(y) << 16;
+      u->hPath = path.get();
+      m_paths.push_back(std::move(path));
+    } else {
+      auto path = std::make_unique<StaticPath>();
+      *path = StaticPath{&m_room, px, py, x, y, {0, 0}, 0, 0};
+      u->hPath = path.get();
+      m_statics.push_back(std::move(path));
+    }
+    if (type == UNIT_OBJECT) u->uTypeData = &m_objectData;
+    if (type == UNIT_MONSTER) u->uTypeData = &m_monsterData;
+    // The picture: component 1 around the mouse point, wherever the unit stands.
+    const i32 dx = underMouse ? kMouseX - px : 5000, dy = underMouse ? kMouseY - py : 5000;
+    GfxStandInSetComponent(u.get(), 1, {10, 10, dx - 5, dy + 5, 1}, 1);
+    GfxStandInSetBox(u.get(), -10000, -10000, 10000, 10000);
+    u->ptRoomNext = m_room.ptUnitFirst;
+    m_room.ptUnitFirst = u.get();
+    ClientUnitTableInsert(u.get());
+    m_units.push_back(u.get());
+    m_owned.push_back(std::move(u));
+    return m_units.back();
+  }
+  MonStats2Record* m_second = nullptr;
+  ObjectsRecord* m_object = nullptr;
+  MonStats2Record m_keepSecond{};
+  ObjectsRecord m_keepObject{};
+  ObjectData m_objectData{};
+  MonsterData m_monsterData{};
+  GameRoom m_room{};
+  GameRoom* m_adjacent[1] = {};
+  std::vector<std::unique_ptr<Unit>> m_owned;
+  std::vector<std::unique_ptr<UnitPath>> m_paths;
+  std::vector<std::unique_ptr<StaticPath>> m_statics;
+  std::vector<Unit*> m_units;
+  Unit* m_player = nullptr;
+};
+
+TEST_F(ClientHover, AMonsterBeatsAnItemAndADyingOneLosesToIt) {
+  Unit* monster = Add(UNIT_MONSTER, 2, 5, 5);
+  Unit* item = Add(UNIT_ITEM, 3, 6, 6);
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), monster);
+  EXPECT_EQ(LastHoveredMonsterClass(), static_cast<u32>(kClass));
+  monster->dwMode = 0;
+  ClearHoverUnit();
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), item);
+  // Items may be switched off.
+  HoverSetItemDisabled(1);
+  ClearHoverUnit();
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), monster);
+  HoverSetItemDisabled(0);
+}
+
+TEST_F(ClientHover, OfTwoEqualMonstersTheNearerToThePlayerWins) {
+  Unit* nearer = Add(UNIT_MONSTER, 2, 2, 2);
+  Add(UNIT_MONSTER, 3, 9, 9);
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), nearer);
+  // Missiles and the controlled unit are never hovered.
+  ClearHoverUnit();
+  GfxStandInSetComponent(m_player, 1, {10, 10, kMouseX - 5, kMouseY + 5, 1}, 1);
+  Add(UNIT_MISSILE, 4, 0, 0);
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), nearer);
+}
+
+TEST_F(ClientHover, AClosedDoorBetweenKeepsTheHover) {
+  Unit* monster = Add(UNIT_MONSTER, 2, 10, 0);
+  Unit* door = Add(UNIT_OBJECT, 3, 5, 0);  // first in the list
+  door->dwMode = 0;
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), door);
+  // A closed door beside the way keeps nothing from a monster.
+  static_cast<UnitPath*>(monster->hPath)->tGameCoord.dwX = 3u << 16;
+  ClearHoverUnit();
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), monster);
+}
+
+TEST_F(ClientHover, LocksAndCoveredScreenPartsHoverNothing) {
+  Unit* monster = Add(UNIT_MONSTER, 2, 5, 5);
+  SetHoverUnit(nullptr);
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), nullptr) << "locked to none";
+  HoverUnlock();
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), monster);
+
+  i32 w = 0, h = 0;
+  ClientGetScreenSize(&w, &h);
+  const struct Case {
+    const char* what;
+    i32 y;
+    bool hovered;
+  } cases[] = {{"above the control bar", h - 49, true}, {"on the control bar", h - 48, false}};
+  for (const Case& c : cases) {
+    ClearHoverUnit();
+    ClientSetMousePos(kMouseX, c.y);
+    GfxStandInSetComponent(monster, 1, {10, 10, kMouseX - 5 - UnitGetPixelX(monster), c.y + 5 - UnitGetPixelY(monster), 1},
+                           1);
+    HoverUpdate();
+    EXPECT_EQ(GetHoverUnit() != nullptr, c.hovered) << c.what;
+  }
+  ClientSetMousePos(kMouseX, kMouseY);
+  GfxStandInSetComponent(monster, 1, {10, 10, kMouseX - 5 - UnitGetPixelX(monster), kMouseY + 5 - UnitGetPixelY(monster), 1},
+                         1);
+  const HoverRect rect{kMouseX - 1, kMouseY - 1, kMouseX + 1, kMouseY + 1};
+  HoverSetExclusionRect(&rect);
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), nullptr) << "inside the exclusion rectangle";
+  HoverSetExclusionRect(nullptr);
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), monster);
+}
+
+TEST_F(ClientHover, AFreedHoverUnitIsForgotten) {
+  Unit* monster = Add(UNIT_MONSTER, 2, 5, 5);
+  HoverUpdate();
+  ASSERT_EQ(GetHoverUnit(), monster);
+  EXPECT_EQ(UnitIsHoverDrawTarget(monster), 1u);
+  // Gone from the unit tables, as a freed unit is (the test owns the record).
+  ClientUnitTablesClear();
+  EXPECT_EQ(GetHoverUnit(), nullptr);
+  EXPECT_EQ(UnitIsHoverDrawTarget(monster), 0u);
+  // Nor does a unit that can no longer be picked stay.
+  Unit* other = Add(UNIT_MONSTER, 3, 5, 5);
+  ClientUnitTableInsert(m_player);
+  HoverUpdate();
+  ASSERT_EQ(GetHoverUnit(), other);
+  other->dwFlagsEx = 0;
+  EXPECT_EQ(GetHoverUnit(), nullptr);
+}
+
+}  // namespace

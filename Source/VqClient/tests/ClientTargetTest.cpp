@@ -1,0 +1,135 @@
+// Targeting rules: whom a unit may aim at outside towns, and the corpse tests
+// of the skills' SelectProc.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "VqClient/GAME/Select.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/UNITS/Units.h"
+#include "WorldKit.h"
+
+namespace {
+
+constexpr i32 kClass = 0;
+constexpr i32 kSkill = 0;
+
+class ClientTarget : public vqtest::WorldKit {
+ protected:
+  static void SetUpTestSuite() { OpenKit(true); }
+  static void TearDownTestSuite() { CloseKit(); }
+  void SetUp() override {
+    m_second = DataTablesGetMonStats2Record(kClass);
+    m_stats = DataTablesGetMonStatsRecord(kClass);
+    m_skill = DataTablesGetSkillsRecord(kSkill);
+    ASSERT_NE(m_second, nullptr);
+    ASSERT_NE(m_stats, nullptr);
+    ASSERT_NE(m_skill, nullptr);
+    std::memcpy(&m_keepSecond, m_second, sizeof(m_keepSecond));
+    std::memcpy(&m_keepStats, m_stats, sizeof(m_keepStats));
+    std::memcpy(&m_keepSkill, m_skill, sizeof(m_keepSkill));
+    m_second->dwFlags = 0;
+    m_player = Make(UNIT_PLAYER, 1);
+    m_monster = Make(UNIT_MONSTER, 2);
+    m_monster.uTypeData = &m_monsterData;
+  }
+  void TearDown() override {
+    std::memcpy(m_second, &m_keepSecond, sizeof(m_keepSecond));
+    std::memcpy(m_stats, &m_keepStats, sizeof(m_keepStats));
+    std::memcpy(m_skill, &m_keepSkill, sizeof(m_keepSkill));
+  }
+  static Unit Make(u32 type, u32 id) {
+    Unit u{};
+    u.eType = type;
+    u.dwUnitId = id;
+    u.dwClassId = kClass;
+    u.dwMode = 1;
+    return u;
+  }
+  MonStats2Record* m_second = nullptr;
+  MonStatsRecord* m_stats = nullptr;
+  SkillsRecord* m_skill = nullptr;
+  MonStats2Record m_keepSecond{};
+  MonStatsRecord m_keepStats{};
+  SkillsRecord m_keepSkill{};
+  Unit m_player{}, m_monster{};
+  MonsterData m_monsterData{};
+};
+
+TEST_F(ClientTarget, OutsideTownsOwnersHostilityAndTheMonsterFlagsDecide) {
+  Unit summon = Make(UNIT_MONSTER, 9);
+  summon.dwFlagsEx = UNIT_FLAGEX_HAS_OWNER;
+  summon.dwOwnerType = UNIT_PLAYER;
+  summon.dwOwnerId = 1;
+  Unit other = Make(UNIT_PLAYER, 3);
+  Unit object = Make(UNIT_OBJECT, 4);
+  Unit item = Make(UNIT_ITEM, 5);
+  Unit missile = Make(UNIT_MISSILE, 6);
+  const struct Case {
+    const char* what;
+    Unit* source;
+    Unit* target;
+    u32 flags;
+    u32 result;
+  } cases[] = {
+      {"itself", &m_player, &m_player, 0, 0},
+      {"its own summon", &m_player, &summon, 0, 0},
+      {"a player without the hostility flag", &m_player, &other, 0, 0},
+      {"a monster of its alignment", &m_player, &m_monster, 0, 0},
+      {"alSel against the alignment", &m_player, &m_monster, MONSTATS2_ALSEL, 1},
+      {"noSel", &m_player, &m_monster, MONSTATS2_NOSEL, 0},
+      {"an object", &m_player, &object, 0, 1},
+      {"an item", &m_player, &item, 0, 1},
+      {"a monster's missile at a monster", &missile, &m_monster, 0, 0},
+      {"no target", &m_player, nullptr, 0, 1},
+  };
+  for (const Case& c : cases) {
+    m_second->dwFlags = c.flags;
+    EXPECT_EQ(ClientUnitCanTarget(c.source, c.target), c.result) << c.what;
+  }
+  // Without a roster there are no pets and no party: the skill-gated rules say no.
+  EXPECT_EQ(ClientUnitCanTargetOwnPet(&m_player, &m_monster), 0u);
+  EXPECT_EQ(ClientUnitCanTargetAlly(&m_player, &other), 0u);
+  EXPECT_EQ(ClientUnitCanTargetAlly(nullptr, &other), 0u);
+}
+
+TEST_F(ClientTarget, TheSelectProcTestsAcceptOnlyUsableCorpses) {
+  m_monster.dwMode = 12;
+  m_stats->nVelocity = 3;
+  m_stats->dwFlags |= 1u << MONSTATS_FLAG_SWITCHAI;
+  m_stats->wBaseId = 1;
+  const struct Case {
+    const char* what;
+    u32 flags;
+    u32 mode;
+    u32 typeFlags;
+    i16 velocity;
+    u32 accepted[7];  // by SelectProc 0-6
+  } cases[] = {
+      {"a corpse with corpseSel", MONSTATS2_CORPSESEL, 12, 0, 3, {0, 1, 1, 1, 0, 1, 0}},
+      {"and soft", MONSTATS2_CORPSESEL | MONSTATS2_SOFT, 12, 0, 3, {0, 1, 1, 1, 1, 1, 1}},
+      {"a still corpse", MONSTATS2_CORPSESEL, 12, 0, 0, {0, 1, 0, 0, 0, 1, 0}},
+      {"a unique's corpse", MONSTATS2_CORPSESEL, 12, 8, 3, {0, 1, 1, 0, 0, 1, 0}},
+      {"a dying monster", MONSTATS2_CORPSESEL | MONSTATS2_SOFT, 0, 0, 3, {0, 0, 0, 0, 0, 0, 0}},
+      {"without corpseSel", MONSTATS2_SOFT, 12, 0, 3, {0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    m_second->dwFlags = c.flags;
+    m_monster.dwMode = c.mode;
+    m_monsterData.dwTypeFlags = c.typeFlags;
+    m_stats->nVelocity = c.velocity;
+    for (u8 proc = 0; proc < 9; ++proc) {
+      m_skill->nSelectProc = proc;
+      EXPECT_EQ(SkillSelectProcAccepts(kSkill, &m_player, &m_monster), proc < 7 ? c.accepted[proc] : 0u)
+          << c.what << ", SelectProc " << int(proc);
+    }
+  }
+  EXPECT_EQ(SkillSelectProcAccepts(-1, &m_player, &m_monster), 0u);
+  // No hand skills: no SelectProc accepts for them.
+  EXPECT_EQ(ClientUnitValidForHandSkills(&m_player, &m_monster), 0u);
+}
+
+}  // namespace
