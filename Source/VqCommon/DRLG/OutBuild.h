@@ -55,3 +55,30 @@ void DesertPlacePattern(DrlgLevel* level);
 void DesertPlaceFixed(DrlgLevel* level);
 // n defs from a rolled start, cyclically; with allFiles every file of each.
 void DesertPlaceList(DrlgLevel* level, const i32* defs, i32 n, i32 allFiles);
+
+// ---- the third act ------------------------------------------------------------------
+void OutdoorBuildThirdAct(DrlgLevel* level);
+void JunglePlaceBlocks(DrlgLevel* level);
+void CityPlaceWalls(DrlgLevel* level);
+void CityPlaceLevel(DrlgLevel* level);
+// Scatters defs first..last over every cell in a shuffled order; max > 0 stops there.
+void JungleFillRandom(DrlgLevel* level, i32 first, i32 last, i32 max);
+void ThirdActPlaceLevel83(DrlgLevel* level);
+
+// ---- the fifth act ------------------------------------------------------------------
+void OutdoorBuildFifthAct(DrlgLevel* level);
+void FifthPlaceBorderPresets(DrlgLevel* level);
+// Follows the right and bottom border pieces, replacing each by its twin; a
+// cell without a border piece or off the grid ends it with a log line.
+void FifthReplaceBorderChain(DrlgLevel* level);
+void FifthPlaceExitPresets(DrlgLevel* level);
+void FifthPlaceFixed(DrlgLevel* level);
+void FifthPlaceLevel111(DrlgLevel* level);
+void FifthApplyLvlSub(DrlgLevel* level);
+// The def of a substitution pattern cell; -5 lets every cell pass, a kind or
+// offset without a row gives -6 (logged), which fits no cell.
+i32 FifthSubDefMap(DrlgLevel* level, i32 kind, i32 offset);
+u32 FifthSubCellTest(DrlgLevel* level, i32 x, i32 y, i32 current, i32 kind, i32 offset);
+void FifthReplaceLevel111(DrlgLevel* level);
+void FifthPlaceLevelTable(DrlgLevel* level);
+void FifthPlaceRow110(DrlgLevel* level);

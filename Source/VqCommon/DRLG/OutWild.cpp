@@ -550,5 +550,7 @@ void WildRoadToTiles(DrlgLevel* level, i32 road) {
 void OutdoorInstallActBuilders() {
   OutdoorSetActBuilder(0, OutdoorBuildWilderness);
   OutdoorSetActBuilder(1, sAddTheExitsAndStuff);
+  OutdoorSetActBuilder(2, OutdoorBuildThirdAct);
   OutdoorSetActBuilder(3, OutdoorBuildFourthAct);
+  OutdoorSetActBuilder(4, OutdoorBuildFifthAct);
 }
