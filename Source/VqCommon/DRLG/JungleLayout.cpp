@@ -200,12 +200,11 @@ bool OpenPockets(Grid& g, SeedRecord* seed) {
   return true;
 }
 
-bool Free(PoolSystem* pool, Grid& g) {
+void Free(PoolSystem* pool, Grid& g) {
   for (void* p : {static_cast<void*>(g.owner), static_cast<void*>(g.order), static_cast<void*>(g.mark),
                   static_cast<void*>(g.bits)})
     if (p) MEM_POOL_FREE(pool, p);
   g = Grid{};
-  return false;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "VqCommon/DRLG/OutPlace.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "Corbel/Src/ErrorManager.h"

@@ -2,7 +2,6 @@
 // feature and corner presets, roads from every road end to one hub, the
 // waypoint, shrines and the level's own presets.
 #include <cstdlib>
-#include <cstring>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"

@@ -157,6 +157,47 @@ TEST_F(OutWild, AnAlternateBorderCornerBecomesTheFeature) {
   EXPECT_TRUE(OutdoorGetFlags(level) & OUTDOOR_FEATURE);
 }
 
+// The whole builder over a bordered level with a neighbour on its left: the
+// same grids from the same seed, one feature, the neighbour's gate joined to
+// the hub by a road, the waypoint and shrines on free cells.
+TEST_F(OutWild, TheWholeBuilderOnABorderedLevel) {
+  std::vector<u32> first;
+  for (i32 run = 0; run < 2; ++run) {
+    DrlgLevel* level = Field(4, 10, 10);
+    for (i32 def = 4; def <= 52; ++def) Size(def, 8, 8, 4);
+    for (i32 def : {160, 162}) Size(def, 8, 8, 1);
+    DrlgLevel* other = DrlgGetLevel(ActGetDrlg(m_act), 3);
+    other->nTileX = 400 - 64;
+    other->nTileY = 40;
+    other->nTileWidth = 64;
+    other->nTileHeight = 80;
+    DrlgOutdoorInfo* info = OutdoorGetInfo(level);
+    DrlgListAddLevelExit(ActGetDrlg(m_act)->ptMemPool, &info->ptExits, other, 0, 0);
+    DrlgVerBuildOutline(ActGetDrlg(m_act)->ptMemPool, &info->ptOutline, DrlgLevelGetRect(level), 0, info->ptExits);
+    OutdoorNormaliseOutline(ActGetDrlg(m_act)->ptMemPool, &info->ptOutline);
+    SeedInit(&level->tSeed, 99);
+    OutdoorBuildWilderness(level);
+    std::vector<u32> cells;
+    i32 features = 0, waypoints = 0;
+    for (i32 y = 0; y < 10; ++y)
+      for (i32 x = 0; x < 10; ++x) {
+        cells.push_back(Flags(level, x, y));
+        cells.push_back(static_cast<u32>(OutdoorPresetAt(level, x, y)));
+        features += OutdoorPresetAt(level, x, y) == 51;
+        waypoints += (Flags(level, x, y) & OUTDOOR_CELL_WAYPOINT) != 0;
+      }
+    EXPECT_EQ(features, 1);
+    EXPECT_LE(waypoints, 1);
+    // The gate towards level 3 and the feature preset are road ends.
+    EXPECT_GE(info->nRoadCount, 2);
+    for (i32 i = 0; i < info->nRoadCount; ++i) EXPECT_NE(info->ptRoadChain[i], nullptr) << "road " << i;
+    if (run == 0)
+      first = cells;
+    else
+      EXPECT_EQ(cells, first);
+  }
+}
+
 // ---- roads ------------------------------------------------------------------------------
 
 // One road from the start cell to the hub cell (tile points at cell centres).
