@@ -10,6 +10,8 @@
 // server), so no iteration reads a map file.
 // OutdoorBuild: the outdoor level 2 (64 outdoor rooms with their
 // substitutions) built and activated the same way, against its flat arrays.
+// ActLayout/A: act A's level layout (its chains, or the jungle and the city)
+// on a fresh act without a town, seeds cycling; the act's creation untimed.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -25,6 +27,7 @@
 #include "DataHost.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/DrlgActivate.h"
+#include "VqCommon/DRLG/OutPlace.h"
 #include "VqCommon/DRLG/PresetMap.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
@@ -278,5 +281,24 @@ BENCHMARK(OutdoorBuild)->Unit(benchmark::kMicrosecond);
 
 void OutdoorBuildFlatArrays(benchmark::State& state) { TimeFlatStamps(state, kOutdoorLevel); }
 BENCHMARK(OutdoorBuildFlatArrays)->Unit(benchmark::kMicrosecond);
+
+void ActLayout(benchmark::State& state) {
+  if (!StartKit()) {
+    state.SkipWithError("no sample data");
+    return;
+  }
+  const u8 actNo = static_cast<u8>(state.range(0));
+  u32 n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WorldAct* act = ActCreate(actNo, 1 + n++ % 64, 0, nullptr, 0, nullptr, 0, nullptr, nullptr);
+    state.ResumeTiming();
+    if (!OutPlaceLayoutAct(ActGetDrlg(act), actNo)) state.SkipWithError("the layout failed");
+    state.PauseTiming();
+    ActFree(act);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(ActLayout)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

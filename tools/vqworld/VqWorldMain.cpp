@@ -36,6 +36,8 @@ const char kUsage[] =
     "                      --script FILE --dump FILE\n"
     "                      runs activation script lines on a test grid and\n"
     "                      dumps every room's references after each line\n"
+    "  DATADIR layout --act A (--seed S | --seeds FIRST-LAST) [--check]\n"
+    "                      lays out act A's levels and prints or checks them\n"
     "  DATADIR gen --level L --seed S [--side server|client] [--order list|reverse|random:N]\n"
     "              [--rebuild] [--dump FILE] [--anim-steps N] [--map FILE] [--png FILE]\n"
     "                      builds level L, activates its rooms, dumps it and draws it\n"
@@ -262,17 +264,22 @@ int main(int argc, char** argv) {
     if (args[1] == "gen") return toolargs::Help(vqworld::kGenUsage);
     if (args[1] == "walk") return toolargs::Help(vqworld::kWalkUsage);
     if (args[1] == "path") return toolargs::Help(vqworld::kPathUsage);
+    if (args[1] == "layout") return toolargs::Help(vqworld::kLayoutUsage);
   }
   if (toolargs::WantsHelp(args)) return toolargs::Help(kUsage);
   if (args.size() < 2) return Fail("no subcommand after " + args[0]);
   const std::string dir = args[0], command = args[1];
   if (command != "act" && command != "env" && command != "activate" && command != "gen" && command != "walk" &&
-      command != "path")
+      command != "path" && command != "layout")
     return Fail("unknown subcommand \"" + command + "\"");
   std::string why;
   std::error_code ec;
   if (command == "walk") return vqworld::WalkCommand(dir, std::vector<std::string>(args.begin() + 2, args.end()));
   if (command == "path") return vqworld::PathCommand(dir, std::vector<std::string>(args.begin() + 2, args.end()));
+  if (command == "layout") {
+    if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
+    return vqworld::LayoutCommand(dir, std::vector<std::string>(args.begin() + 2, args.end()));
+  }
   if (command == "activate") {
     ActivateOptions a;
     if (!ParseActivate(std::vector<std::string>(args.begin() + 2, args.end()), &a, &why)) return Fail(why);

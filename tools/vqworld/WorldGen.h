@@ -33,4 +33,8 @@ bool GenParse(const std::vector<std::string>& args, GenOptions* o, std::string* 
 // Runs the command over the made folder dir; the exit status.
 int GenRun(const std::string& dir, const GenOptions& o);
 
+// vqworld layout: an act's level layout per seed, and its checks.
+int LayoutCommand(const std::string& dir, const std::vector<std::string>& args);
+extern const char kLayoutUsage[];
+
 }  // namespace vqworld

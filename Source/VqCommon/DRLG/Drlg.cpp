@@ -178,6 +178,7 @@ void DrlgFree(Drlg* drlg) {
   for (DrlgLevel* level = drlg->ptLevelFirst; level;) {
     DrlgLevel* next = level->ptNext;
     DrlgFreeLevelContents(pool, level, 0);
+    if (level->pnJungleDefs) MEM_POOL_FREE(pool, level->pnJungleDefs);
     MEM_POOL_FREE(pool, level);
     level = next;
   }

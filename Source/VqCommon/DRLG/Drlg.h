@@ -119,6 +119,8 @@ struct DrlgLevel {
   i32 nSavedRoomStates;     // entries of pnSavedRoomStates
   void* ptPresetRegions;    // the preset regions placed in the level (Preset.h), newest first
   i32 nLogicAreaCounter;    // the last logic area id drawn (RoomLogic.h); 0 before the first
+  i32* pnJungleDefs;        // jungle levels: the block defs of the act's layout, row by row
+  i32 nJungleSpecials;      // its pocket blocks, 0..3
 };
 
 enum : u32 { DRLGLEVEL_CLIENT = 0x10 };

@@ -98,6 +98,8 @@ void DrlgRoomLink(DrlgRoom* a, DrlgRoom* b, i32 direction);
 void DrlgRoomRemoveExit(PoolSystem* pool, DrlgRoom* room, DrlgRoom* other);
 void DrlgRoomUnlink(PoolSystem* pool, DrlgRoom* room, DrlgRoom* other);
 void DrlgRoomAddLevelExit(DrlgRoom* room, DrlgLevel* level, i32 direction, i32 value);
+// The same on a list of its own (an outdoor level's exit list).
+void DrlgListAddLevelExit(PoolSystem* pool, DrlgRoomExit** head, DrlgLevel* level, i32 direction, i32 value);
 void DrlgFreeExitList(PoolSystem* pool, DrlgRoomExit* list);
 void DrlgRoomFreeWarpLinks(PoolSystem* pool, DrlgRoom* room);
 

@@ -171,6 +171,11 @@ void DrlgRoomAddLevelExit(DrlgRoom* room, DrlgLevel* level, i32 direction, i32 v
   InsertExitOrdered(&room->ptExits, NewExit(DrlgRoomPool(room), level, direction, value, DRLGEXIT_LEVEL));
 }
 
+void DrlgListAddLevelExit(PoolSystem* pool, DrlgRoomExit** head, DrlgLevel* level, i32 direction, i32 value) {
+  if (!head || !level) ERROR_HALT(__LINE__);
+  InsertExitOrdered(head, NewExit(pool, level, direction, value, DRLGEXIT_LEVEL));
+}
+
 void DrlgFreeExitList(PoolSystem* pool, DrlgRoomExit* list) {
   while (list) {
     DrlgRoomExit* next = list->ptNext;

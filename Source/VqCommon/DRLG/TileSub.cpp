@@ -168,7 +168,14 @@ bool LevelFits(const TileSubLevelContext* c, const TileSubFile* file, const Clus
       MapCell(g, j, i, px, py, &gx, &gy);
       const u32 wall = file->nWallLayers > 0 ? FileCell(file->tWalls[0], k.x + j, k.y + i) : 0;
       const u32 floor = file->bFloors ? FileCell(file->tFloor, k.x + j, k.y + i) : 0;
-      if (wall & TILECELL_WALL) {
+      if (c->pfnCellFit && (wall & TILECELL_WALL)) {
+        if (!InGrid(c, gx, gy) ||
+            !c->pfnCellFit(c->ptLevel, gx, gy, static_cast<i32>(DrlgGridGet(c->ptCells, gx, gy)),
+                           static_cast<i32>(TileCellMain(wall)), static_cast<i32>(TileCellSub(wall))))
+          return false;
+      } else if (c->pfnCellFit && (floor & TILECELL_FLOOR)) {
+        if (!InGrid(c, gx, gy)) return false;
+      } else if (wall & TILECELL_WALL) {
         if (!InGrid(c, gx, gy)) return false;
         const i32 sub = static_cast<i32>(TileCellSub(wall));
         const bool id = sub - 1 == wildcard || static_cast<i32>(DrlgGridGet(c->ptCells, gx, gy)) == c->nBase + sub - 1;

@@ -51,6 +51,9 @@ struct TileSubLevelContext {
   u32 (*pfnRectFree)(DrlgLevel* level, i32 x, i32 y, i32 def, i32 margin, i32 sides);
   u32 (*pfnFit)(const TileSubLevelContext* context, i32 cluster, i32 x, i32 y);  // may be null
   i32 (*pfnMapId)(DrlgLevel* level, i32 main, i32 sub);                           // may be null
+  // May be null. Set: a wall cell fits by this test of its current def and
+  // the pattern's main and sub alone, a floor cell anywhere in the grid.
+  u32 (*pfnCellFit)(DrlgLevel* level, i32 x, i32 y, i32 current, i32 main, i32 sub);
   void (*pfnClear)(DrlgLevel* level, i32 x, i32 y);
   void (*pfnMark)(DrlgLevel* level, i32 x, i32 y);
   void (*pfnPlace)(DrlgLevel* level, i32 x, i32 y, i32 def, i32 file, i32 edge);

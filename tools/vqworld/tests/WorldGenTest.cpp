@@ -227,10 +227,10 @@ TEST_F(WorldGenTool, SeedRangeCheckPassesOnTheKitAndFaultsALevelWithoutRooms) {
     EXPECT_EQ(r.out, std::string("level ") + level + " seeds 0-59 checked 60 failed 0\n");
     EXPECT_EQ(r.err.find("seed "), std::string::npos) << r.err;
   }
-  // Level 3 has a row but no builder in the kit.
-  vqtest::RunResult empty = Run({"--level", "3", "--seeds", "3-4", "--check"});
+  // Level 30 has a row but no builder in the kit.
+  vqtest::RunResult empty = Run({"--level", "30", "--seeds", "3-4", "--check"});
   EXPECT_EQ(empty.exitCode, 2);
-  EXPECT_EQ(empty.out, "level 3 seeds 3-4 checked 2 failed 2\n");
+  EXPECT_EQ(empty.out, "level 30 seeds 3-4 checked 2 failed 2\n");
   for (const char* fault : {"seed 3: the level has no rooms", "seed 4: the level has no rooms"})
     EXPECT_NE(empty.err.find(fault), std::string::npos) << empty.err;
 }
