@@ -24,6 +24,7 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
+#include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/UNIT/Gfx.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
@@ -229,6 +230,7 @@ void BenchUnitsUpdateEmpty(benchmark::State& state) {
     ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MONSTER), Nothing);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 300);
+}
 
 // 150 monsters spread over the 9 rooms around the player (24 x 24 squares),
 // every one pickable, with boxes of a unit's size: a few hold the mouse point.
