@@ -55,7 +55,7 @@ constexpr const char* kHelp =
     "  --seed N       the game seed (default 1)\n"
     "  --name NAME    the character's name (default Hero)\n"
     "  --class C      the character's class (default ama)\n"
-    "  --frames N     after N game steps (or N frames while no step runs) the window is\n"
+    "  --frames N     after N game steps (or N frames while no game started) the window is\n"
     "                 closed as a user would (default 100)\n"
     "  --script FILE  the platform layer's input script\n"
     "  --log FILE     one line per session event: FRAME EVENT ARGS\n"
@@ -206,7 +206,10 @@ void OnFrame() {
   if (gRun.state && steps != gRun.lastStep) WriteState();
   if (gRun.checkSync && steps != gRun.lastStep) CheckSync();
   gRun.lastStep = steps;
-  const bool last = !gRun.closed && (steps >= gRun.closeAfter || (steps == 0 && gRun.frames >= gRun.closeAfter));
+  // A game that starts late still runs its N steps; the frame count ends only
+  // a game that never started.
+  const bool last = !gRun.closed && (steps >= gRun.closeAfter ||
+                                     (steps == 0 && !ClientIsStarted() && gRun.frames >= gRun.closeAfter));
   playout::OnFrame(steps, last);
   if (last) {
     gRun.closed = true;

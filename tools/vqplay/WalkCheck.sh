@@ -39,7 +39,9 @@ echo "$modes" | grep -q '5 .*6 .*5' || fail "modes $modes"
 grep -q ' sync_mismatch=0$' "$d/w.log" || fail "$(grep 'sync_mismatch' "$d/w.log")"
 ends_near "$d/w.log" "$d/w.st" || fail "the last square $(tail -1 "$d/w.st") is not near the last request"
 
-"$play" "$d/data" run --gametype 1 --seed 7 --frames 400 --script "$script" --log "$d/g.log" --trace "$d/g.tsv" \
+# The delayed mode's game starts some 500 frames in on the test clock: the
+# run's steps count from there.
+"$play" "$d/data" run --gametype 1 --seed 7 --frames 800 --script "$script" --log "$d/g.log" --trace "$d/g.tsv" \
   --state "$d/g.st" 2>/dev/null || fail "the game type 1 run did not exit 0"
 [ -n "$(sends "$d/g.st" "$d/g.tsv")" ] || fail "game type 1: no c2s 0x01 or 0x03"
 reports=$(awk '$2 == "c2s" && $3 == "5f"' "$d/g.tsv" | wc -l)
