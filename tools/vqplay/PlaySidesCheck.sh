@@ -12,14 +12,19 @@ export VHARUNE2_ROOT="$d/root"
 "$vqdata" make "$d/data" >/dev/null
 fail() { echo "PlaySidesCheck: $*" >&2; exit 1; }
 cat >"$d/walk.txt" <<'S'
-# a few moves and clicks in the town
+# a click, two held walks, a key and the wheel in the town
 at 3000 move 500 200
 at 3100 ldown
 at 3150 lup
-at 5000 move 200 400
-at 5100 key 65
-at 5150 keyup 65
-at 6000 wheel -1
+at 4000 move 416 268
+at 4000 ldown
+at 7000 lup
+at 7500 move 200 400
+at 7500 ldown
+at 9500 lup
+at 9600 key 65
+at 9650 keyup 65
+at 10000 wheel -1
 S
 run() {
   mkdir -p "$d/$1"
@@ -31,7 +36,9 @@ run() {
 run a
 out=$("$play" compare "$d/a/c.tsv" "$d/a/s.tsv") || fail "compare: $out"
 echo "$out" | grep -q '^equal c2s [0-9][0-9]* s2c [0-9][0-9]*$' || fail "compare printed $out"
+c2s=$(echo "$out" | awk '{ print $3 }')
 s2c=$(echo "$out" | awk '{ print $5 }')
+[ "$c2s" -gt 20 ] || fail "only $c2s c2s messages"
 [ "$s2c" -gt 20 ] || fail "only $s2c s2c messages"
 [ -s "$d/a/sv.txt" ] || fail "no server level dump"
 cmp -s "$d/a/sv.txt" "$d/a/cl.txt" || fail "the sides' levels differ: $(diff "$d/a/sv.txt" "$d/a/cl.txt" | head -3)"
