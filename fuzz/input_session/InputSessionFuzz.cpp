@@ -2,8 +2,9 @@
 // steps long, fed input-script lines made from the fuzzer's bytes: four bytes
 // an event (kind, the wait before it, two arguments) among mouse moves,
 // button presses and releases, keys, wheel turns and activation changes.
-// Nothing may halt, the session must run its steps, and the server's view of
-// the messages must equal the client's.
+// Nothing may halt, the session must run its steps, the controlled unit must
+// agree with the in-process server's after every step, and the server's view
+// of the messages must equal the client's.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -70,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const u32 steps = h.Step(kSteps);
   if (steps != kSteps) std::fprintf(stderr, "input_session: %u steps of %u\n", steps, kSteps);
   FuzzCheck(steps == kSteps);
+  if (h.SyncMismatches() != 0) std::fprintf(stderr, "input_session: %u steps out of sync\n", h.SyncMismatches());
+  FuzzCheck(h.SyncMismatches() == 0);
   std::string out;
   const bool same = playkit::CompareTraces(h.ClientTrace(), h.ServerTrace(), &out) == 0;
   if (!same) std::fprintf(stderr, "input_session: the sides differ: %s", out.c_str());

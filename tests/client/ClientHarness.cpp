@@ -17,6 +17,7 @@
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/SCmd.h"
+#include "VqClient/UNIT/UnitMode.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqTest.h"
 
@@ -82,6 +83,7 @@ struct ClientHarness::Session {
   u32 steps = 0;
   u32 target = 1;
   u32 framesAtStep = 0;
+  u32 syncMismatches = 0;
   bool saveMade = false;
   bool leaving = false;
   u32 leftAt = 0;
@@ -166,6 +168,7 @@ void ClientHarness::Session::OnFrame() {
   if (now != steps) {
     steps = now;
     framesAtStep = frames;
+    if (!ClientSyncAgrees(nullptr, 0)) ++syncMismatches;
     if (options.taps) state += playkit::StateLine(frames);
   }
   if (leaving) {
@@ -314,5 +317,6 @@ int ClientHarness::Leave() {
 bool ClientHarness::Running() const { return m_session && !m_session->ended && !m_session->left; }
 u32 ClientHarness::GameSteps() const { return m_session ? m_session->steps : 0; }
 u32 ClientHarness::Frames() const { return m_session ? m_session->frames : 0; }
+u32 ClientHarness::SyncMismatches() const { return m_session ? m_session->syncMismatches : 0; }
 
 }  // namespace vqtest

@@ -75,6 +75,9 @@ class ClientHarness {
   // program's exit status, or -1 when no session ran.
   int Leave();
   bool Running() const;
+  // Game type 0: the game steps after which the controlled unit disagreed
+  // with the in-process server's.
+  u32 SyncMismatches() const;
   u32 GameSteps() const;
   u32 Frames() const;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "Platform/PlatInput.h"
 #include "Platform/PlatWindow.h"
 #include "PlayKit.h"
 
@@ -131,6 +132,26 @@ TEST(ClientHarness, APostedCloseSendsTheLeave) {
   EXPECT_LT(h.Step(100), 100u);
   EXPECT_FALSE(h.Running());
   EXPECT_EQ(Ids(h.ClientTrace(), "c2s").back(), "69");
+  EXPECT_EQ(h.Leave(), 0);
+}
+
+// A click six squares east of the figure walks it there: the walk request is
+// in the client's trace and the server's, and the figure keeps in step with
+// the in-process server all the way.
+TEST(ClientHarness, APostedClickWalksInStepWithTheServer) {
+  ClientHarness h;
+  ASSERT_TRUE(h.Start());
+  ASSERT_EQ(h.Step(3), 3u);
+  const u32 at = 416u | 268u << 16;
+  ASSERT_TRUE(h.Post(PLAT_WM_MOUSEMOVE, 0, at));
+  ASSERT_TRUE(h.Post(PLAT_WM_LBUTTONDOWN, PLAT_MK_LBUTTON, at));
+  ASSERT_EQ(h.Step(1), 1u);
+  ASSERT_TRUE(h.Post(PLAT_WM_LBUTTONUP, 0, at));
+  ASSERT_EQ(h.Step(40), 40u);
+  const std::vector<std::string> sent = Ids(h.ClientTrace(), "c2s");
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "01"), sent.end()) << h.ClientTrace();
+  EXPECT_NE(h.ServerTrace().find(" c2s 01 "), std::string::npos);
+  EXPECT_EQ(h.SyncMismatches(), 0u);
   EXPECT_EQ(h.Leave(), 0);
 }
 

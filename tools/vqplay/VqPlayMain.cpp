@@ -181,21 +181,11 @@ void WriteState() {
 // The controlled unit against the in-process server's unit of the same id;
 // each step that differs is logged once.
 void CheckSync() {
-  Unit* u = GetPlayerUnit();
-  if (!u || !u->hPath || ClientGetGameType() != 0) return;
-  Unit* s = InProcGetServerUnit(u->eType, u->dwUnitId);
-  if (!s || !s->hPath) return;
-  const auto* mine = static_cast<const UnitPath*>(u->hPath);
-  const auto* theirs = static_cast<const UnitPath*>(s->hPath);
-  if (PathGetX(mine) == PathGetX(theirs) && PathGetY(mine) == PathGetY(theirs) &&
-      PathGetType(mine) == PathGetType(theirs) && ClientPlayerModeClass(u->dwMode) == ClientPlayerModeClass(s->dwMode))
-    return;
+  char detail[128];
+  if (ClientSyncAgrees(detail, sizeof(detail))) return;
   ++gRun.mismatches;
-  char line[160];
-  std::snprintf(line, sizeof(line), "sync client %d %d type %d mode %u server %d %d type %d mode %u", PathGetX(mine),
-                PathGetY(mine), PathGetType(mine), u->dwMode, PathGetX(theirs), PathGetY(theirs), PathGetType(theirs),
-                s->dwMode);
-  OnEvent(line);
+  const std::string line = std::string("sync ") + detail;
+  OnEvent(line.c_str());
 }
 
 void OnFrame() {

@@ -11,6 +11,7 @@
 #include "Tessel/KBytes.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
@@ -69,9 +70,10 @@ void OnUnitAppear(const u8* m) {
 }
 
 void OnUnitRemove(const u8* m) {
-  // The controlled player's hireling stays; the pet roster comes with the
-  // roster panel, so no monster is the hireling yet.
-  RemoveClientUnit(KLoad32(m + NetMsgUnitRef::kUnitId), m[NetMsgUnitRef::kType]);
+  const u32 id = KLoad32(m + NetMsgUnitRef::kUnitId), type = m[NetMsgUnitRef::kType];
+  // The controlled player's hireling stays.
+  if (type == UNIT_MONSTER && RosterFindPetId(GetPlayerUnit(), ROSTER_PET_HIRELING, 1) == id) return;
+  RemoveClientUnit(id, type);
 }
 
 void OnOwnUnit(const u8* m) {

@@ -1,6 +1,7 @@
 // Moves of client units outside their path steps: corrections and
 // teleports, the room count of a monster whose alignment changes, and the
 // in-process follow of the server's units in game type 0.
+#include <cstdio>
 #include <thread>
 
 #include "Corbel/Src/ErrorManager.h"
@@ -179,6 +180,23 @@ void ClientMonsterUpdateRoomCount(Unit* monster, u8 oldValue, u8 newValue) {
 }
 
 void ClientSyncSetServerThread() { gServerThread = std::this_thread::get_id(); }
+
+bool ClientSyncAgrees(char* detail, u32 size) {
+  Unit* u = GetPlayerUnit();
+  if (!u || !u->hPath || ClientGetGameType() != 0) return true;
+  Unit* s = InProcGetServerUnit(u->eType, u->dwUnitId);
+  if (!s || !s->hPath) return true;
+  const auto* mine = static_cast<const UnitPath*>(u->hPath);
+  const auto* theirs = static_cast<const UnitPath*>(s->hPath);
+  if (PathGetX(mine) == PathGetX(theirs) && PathGetY(mine) == PathGetY(theirs) &&
+      PathGetType(mine) == PathGetType(theirs) && ClientPlayerModeClass(u->dwMode) == ClientPlayerModeClass(s->dwMode))
+    return true;
+  if (detail && size)
+    std::snprintf(detail, size, "client %d %d type %d mode %u server %d %d type %d mode %u", PathGetX(mine),
+                  PathGetY(mine), PathGetType(mine), u->dwMode, PathGetX(theirs), PathGetY(theirs),
+                  PathGetType(theirs), s->dwMode);
+  return false;
+}
 
 void ClientUnitSyncWithServer(Unit* unit) {
   if (ClientGetGameType() != 0) ERROR_HALT(__LINE__);

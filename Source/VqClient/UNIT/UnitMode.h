@@ -59,6 +59,10 @@ void ClientMonsterUpdateRoomCount(Unit* monster, u8 oldAlignment, u8 newAlignmen
 void ClientUnitSyncWithServer(Unit* unit);
 // Sets the thread the in-process server steps on (the current one by default).
 void ClientSyncSetServerThread();
+// Game type 0: whether the controlled unit agrees with the in-process
+// server's (square, path type, mode class); true when there is nothing to
+// compare. On disagreement, detail (when given) says both sides.
+bool ClientSyncAgrees(char* detail, u32 size);
 // Whether the mode classes (neutral, walk, run) of two player modes agree.
 i32 ClientPlayerModeClass(u32 mode);
 

@@ -18,6 +18,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/COLLISN/Collision.h"
@@ -463,6 +464,21 @@ TEST(ClientUnitMsgDelta, TheHeadingDeltaByteCountsUpTo128AndDownFrom127) {
     i32 delta;
   } cases[] = {{0x00, 0}, {0x01, 1}, {0x7F, 127}, {0x80, 128}, {0x81, -127}, {0xFE, -2}, {0xFF, -1}};
   for (const auto& c : cases) EXPECT_EQ(ClientSignedDelta(c.byte), c.delta) << c.byte;
+}
+
+// The server's removal of a monster leaves the controlled player's own
+// hireling, and only that one.
+TEST_F(ClientUnitMsg, ARemovalKeepsOnlyTheControlledPlayersOwnHireling) {
+  Monster(70, m_x - 3, m_y);
+  Monster(71, m_x + 3, m_y);
+  Monster(72, m_x, m_y + 3);
+  RosterAddPet(70, m_player->dwUnitId, ROSTER_PET_HIRELING, 0);
+  RosterAddPet(71, m_player->dwUnitId + 1, ROSTER_PET_HIRELING, 0);
+  for (u8 id : {70, 71, 72}) Dispatch({0x0A, UNIT_MONSTER, id, 0, 0, 0});
+  EXPECT_NE(FindClientUnit(70, UNIT_MONSTER), nullptr);
+  EXPECT_EQ(FindClientUnit(71, UNIT_MONSTER), nullptr) << "another player's hireling";
+  EXPECT_EQ(FindClientUnit(72, UNIT_MONSTER), nullptr);
+  RosterFreeAll();
 }
 
 TEST_F(ClientUnitMsg, PositionListsAreCheckedAndSkipUnknownUnits) {
