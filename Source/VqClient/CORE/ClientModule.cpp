@@ -255,6 +255,8 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   }
   DataTablesLoadAll(nullptr, 0, gSettings.gameType == 6);
   tables = true;
+  // The floors and walls the view draws come through the tile cache.
+  VqCMPStartTileCache(nullptr, CLIENT_TILE_CACHE_BYTES);
 
   ClientRunStateLoop();
   return finish(ClientResultMode(gQuit, gSettings.gameType));

@@ -29,6 +29,7 @@ enum : i32 {
 inline constexpr u32 CLIENT_STATE_QUEUE_SIZE = 5;
 inline constexpr u32 CLIENT_JOIN_WAIT_MS = 10000;
 inline constexpr u32 CLIENT_LEAVE_WAIT_MS = 10000;
+inline constexpr u32 CLIENT_TILE_CACHE_BYTES = 6291456;
 inline constexpr u32 CLIENT_ADDRESS_SIZE = 264;
 inline constexpr u32 CLIENT_NAME_SIZE = 16;
 inline constexpr u32 CLIENT_REALM_SIZE = 32;
