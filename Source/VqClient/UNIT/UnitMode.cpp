@@ -265,7 +265,16 @@ i32 MonsterClientSetMode(Unit* monster, u32 command, ClientModeParams* params) {
   if (!path) return 1;
   const i32* p = params->p;
   if (p[2] > 0) PathSetStepLimit(path, p[2]);
-  if (p[3] > 0) PathSetType(path, p[3]);
+  // The path type comes from the server (a skill message's target id lands
+  // here too): one the paths do not know is dropped, logged once.
+  static bool unknownTypeLogged = false;
+  if (p[3] > 0 && p[3] < NUM_PATH_TYPES) {
+    PathSetType(path, p[3]);
+  } else if (p[3] >= NUM_PATH_TYPES && !unknownTypeLogged) {
+    unknownTypeLogged = true;
+    LogPrintf("Monster %u: path type %d from the server is none of the %d; the type stays.", monster->dwUnitId, p[3],
+              NUM_PATH_TYPES);
+  }
   if (p[5] > 0) PathSetMaxDistance(path, p[5]);
   // The monster's own mode rules come with the client monsters; its mode is
   // the command.

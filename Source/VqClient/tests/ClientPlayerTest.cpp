@@ -17,11 +17,12 @@
 #include "VqClient/GAME/MsgUnits.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
-#include "VqClient/UNIT/CUnit.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
@@ -524,6 +525,31 @@ TEST_F(ClientUnitMsg, EachMonsterWalkMessageRaisesStat328) {
     Dispatch(msg);
     UnitMessageQueueReplay(m);
     EXPECT_EQ(StatsGetUnitBaseStat(m, 328, 0), i);
+  }
+}
+
+// A monster's path type comes from the server's mode messages: one the paths
+// do not know, or a skill's target id in its place, leaves the type as it was.
+TEST_F(ClientUnitMsg, APathTypeThePathsDoNotKnowLeavesTheMonstersType) {
+  Unit* m = Monster(72, m_x - 4, m_y - 4);
+  const i32 before = PathGetType(static_cast<UnitPath*>(m->hPath));
+  std::vector<u8> walk(16, 0);
+  walk[0] = 0x67;
+  KStore32(walk.data() + 1, 72);
+  walk[5] = MONMODE_WALK;
+  KStore16(walk.data() + 6, static_cast<u16>(m_x));
+  KStore16(walk.data() + 8, static_cast<u16>(m_y));
+  walk[12] = 200;
+  std::vector<u8> skill(16, 0);
+  skill[0] = 0x4C;
+  skill[1] = UNIT_MONSTER;
+  KStore32(skill.data() + 2, 72);
+  skill[9] = UNIT_PLAYER;
+  KStore32(skill.data() + 10, 0x10000);
+  for (const std::vector<u8>& msg : {walk, skill}) {
+    Dispatch(msg);
+    UnitMessageQueueReplay(m);
+    EXPECT_EQ(PathGetType(static_cast<UnitPath*>(m->hPath)), before) << static_cast<int>(msg[0]);
   }
 }
 
