@@ -54,6 +54,12 @@ i32 ClientSignedDelta(u32 byte) {
   return byte < 0x80 ? static_cast<i32>(byte) : static_cast<i32>(byte) - 256 + (byte == 0x80 ? 256 : 0);
 }
 
+// Object classes come from the server; the objects table's getter halts on
+// one it lacks.
+namespace {
+bool ObjectClassKnown(u32 cls) { return cls < static_cast<u32>(DataTablesGetObjectsCount()); }
+}  // namespace
+
 void OnUnitAppear(const u8* m) {
   const u32 type = m[NetMsgUnitAppear::kType];
   // Monsters come only through the monster creation.
@@ -61,7 +67,7 @@ void OnUnitAppear(const u8* m) {
     LogPrintf("Server message 0x09 names unit type %u, which it cannot make; it is dropped.", type);
     return;
   }
-  if (type == UNIT_OBJECT && !DataTablesGetObjectsRecord(m[NetMsgUnitAppear::kValue])) {
+  if (type == UNIT_OBJECT && !ObjectClassKnown(m[NetMsgUnitAppear::kValue])) {
     LogPrintf("Server message 0x09 names object class %u, which the table lacks; it is dropped.", m[6]);
     return;
   }
@@ -168,7 +174,7 @@ void OnUnitSound(const u8*) {
 void OnObjectAppear(const u8* m) {
   const u32 type = m[NetMsgObjectAppear::kType];
   const u32 cls = KLoad16(m + NetMsgObjectAppear::kClass);
-  if (type >= CLIENT_UNIT_TYPES || type == UNIT_MONSTER || (type == UNIT_OBJECT && !DataTablesGetObjectsRecord(cls))) {
+  if (type >= CLIENT_UNIT_TYPES || type == UNIT_MONSTER || (type == UNIT_OBJECT && !ObjectClassKnown(cls))) {
     LogPrintf("Server message 0x51 names type %u class %u, which it cannot make; it is dropped.", type, cls);
     return;
   }

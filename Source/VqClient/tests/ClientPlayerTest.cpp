@@ -23,6 +23,7 @@
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
@@ -550,6 +551,28 @@ TEST_F(ClientUnitMsg, APathTypeThePathsDoNotKnowLeavesTheMonstersType) {
     Dispatch(msg);
     UnitMessageQueueReplay(m);
     EXPECT_EQ(PathGetType(static_cast<UnitPath*>(m->hPath)), before) << static_cast<int>(msg[0]);
+  }
+}
+
+// An object class the objects table lacks, in either appearance message,
+// makes nothing.
+TEST_F(ClientUnitMsg, ObjectsOfClassesTheTableLacksAreNotMade) {
+  const u32 count = static_cast<u32>(DataTablesGetObjectsCount());
+  std::vector<u8> appear(14, 0);
+  appear[0] = 0x51;
+  appear[1] = UNIT_OBJECT;
+  KStore32(appear.data() + 2, 90);
+  KStore16(appear.data() + 6, static_cast<u16>(count));
+  KStore16(appear.data() + 8, static_cast<u16>(m_x + 2));
+  KStore16(appear.data() + 10, static_cast<u16>(m_y));
+  Dispatch(appear);
+  EXPECT_EQ(FindClientUnit(90, UNIT_OBJECT), nullptr);
+  if (count < 256) {
+    std::vector<u8> unit = {0x09, UNIT_OBJECT, 91, 0, 0, 0, static_cast<u8>(count), 0, 0, 0, 0};
+    KStore16(unit.data() + 7, static_cast<u16>(m_x + 2));
+    KStore16(unit.data() + 9, static_cast<u16>(m_y));
+    Dispatch(unit);
+    EXPECT_EQ(FindClientUnit(91, UNIT_OBJECT), nullptr);
   }
 }
 
