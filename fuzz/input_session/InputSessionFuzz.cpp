@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4 * kMaxEvents) return 0;
   vqtest::ClientHarness h;
   std::string why;
-  if (!h.Script(ScriptOf(data, size), &why)) {
+  const std::vector<std::string> script = ScriptOf(data, size);
+  if (!h.Script(script, &why)) {
     std::fprintf(stderr, "input_session: a made script is refused: %s\n", why.c_str());
     FuzzCheck(false);
   }
@@ -71,7 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const u32 steps = h.Step(kSteps);
   if (steps != kSteps) std::fprintf(stderr, "input_session: %u steps of %u\n", steps, kSteps);
   FuzzCheck(steps == kSteps);
-  if (h.SyncMismatches() != 0) std::fprintf(stderr, "input_session: %u steps out of sync\n", h.SyncMismatches());
+  if (h.SyncMismatches() != 0) {
+    std::fprintf(stderr, "input_session: %u steps out of sync; the script:\n", h.SyncMismatches());
+    for (const std::string& line : script) std::fprintf(stderr, "%s\n", line.c_str());
+  }
   FuzzCheck(h.SyncMismatches() == 0);
   std::string out;
   const bool same = playkit::CompareTraces(h.ClientTrace(), h.ServerTrace(), &out) == 0;
