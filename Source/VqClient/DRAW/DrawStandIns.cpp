@@ -13,7 +13,6 @@ i32 ParticleUnitOffsetZ(const Unit*) { return 0; }
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
-#include "VqClient/GAME/Select.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
@@ -31,7 +30,6 @@ u32 Token(const char* text, u32 length) {
 }
 }  // namespace
 
-void DrawStandInSetHoverUnit(Unit* unit) { SelectSetHoverForTest(unit); }
 
 u32 GfxSetupUnitCel(CelContext* context, Unit* unit, u32, u32 direction, u32 frame, i32* weaponClassIndex,
                     u32 component, i32 mode) {

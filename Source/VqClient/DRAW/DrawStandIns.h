@@ -19,9 +19,6 @@ i32 ParticleUnitOffsetZ(const Unit* unit);
 
 struct CelContext;
 
-// The hover unit of the mouse (null until hover comes); the stand-in's
-// setter is for the tests.
-void DrawStandInSetHoverUnit(Unit* unit);
 // Fills the context for one component of a unit's composite (or, without a
 // unit, the overlay in the context): 0 when there is none. The stand-in
 // takes the tokens from the composite's name (token, mode, weapon class).

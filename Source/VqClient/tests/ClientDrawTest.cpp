@@ -12,6 +12,7 @@
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/GAME/Select.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqCMPCel.h"
@@ -84,7 +85,7 @@ class ClientDraw : public ::testing::Test {
     GfxAddComposite(GfxGetRecord(&m_unit), 1, Code("hth "), &m_cof);
   }
   void TearDown() override {
-    DrawStandInSetHoverUnit(nullptr);
+    SelectSetHoverForTest(nullptr);
     GfxFreeUnitGfx(&m_unit);
     VqGfxClearRenderer();
     vqgfxtest::ClearRenderers();
@@ -116,7 +117,7 @@ TEST_F(ClientDraw, ACompositeFramePaintsItsLayersInTheOrderOfItsCof) {
 }
 
 TEST_F(ClientDraw, AHoveredUnitIsHighlightedWithADoubledLight) {
-  DrawStandInSetHoverUnit(&m_unit);
+  SelectSetHoverForTest(&m_unit);
   const struct {
     u32 light, drawn;
   } lights[] = {{100, 200}, {20, 64}, {200, 255}};
