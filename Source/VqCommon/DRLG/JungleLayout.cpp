@@ -281,6 +281,13 @@ u32 JungleLayoutRun(PoolSystem* pool, SeedRecord* seed, const DrlgRect& town, i3
     LogPrintf("Jungle: extents %d x %d are not whole blocks", maxX - minX, maxY - minY);
     return 0;
   }
+  // Whole extents do not put every branch on the grid: a branch beside
+  // another moves by thirds of its height.
+  for (i32 n = 0; n < JUNGLE_BRANCHES; ++n)
+    if ((br[n].tRect.nX - minX) % JUNGLE_BLOCK != 0 || (br[n].tRect.nY - minY) % JUNGLE_BLOCK != 0) {
+      LogPrintf("Jungle: branch %d at (%d, %d) is off the block grid", n, br[n].tRect.nX, br[n].tRect.nY);
+      return 0;
+    }
   Grid g;
   g.w = (maxX - minX) / JUNGLE_BLOCK + 2;
   g.h = (maxY - minY) / JUNGLE_BLOCK + 2;

@@ -130,17 +130,23 @@ TEST(JungleLayout, SizesWithoutABlockGridAreRefused) {
 }
 
 TEST(JungleLayout, HeightsWhoseThirdsAreNotBlocksEndOrFail) {
-  // A third of 128 tiles is no whole block: a seed attaching a branch beside
-  // another makes extents off the grid and fails; one stacking them holds.
+  // A third of 128 tiles is no whole block: a branch beside another lies off
+  // the block grid, even when a stacked branch makes the extents whole. Such
+  // a seed fails; an accepted one has every branch on the grid.
   i32 failed = 0;
   for (u32 seedValue = 0; seedValue < 50; ++seedValue) {
     SeedRecord seed;
     SeedInit(&seed, seedValue);
     JungleBranch br[JUNGLE_BRANCHES];
-    if (JungleLayoutRun(nullptr, &seed, kTown, kW, 128, br))
-      JungleFreeBranches(nullptr, br);
-    else
+    if (!JungleLayoutRun(nullptr, &seed, kTown, kW, 128, br)) {
       ++failed;
+      continue;
+    }
+    for (const JungleBranch& b : br) {
+      EXPECT_EQ((b.tRect.nX - kTown.nX) % JUNGLE_BLOCK, 0) << seedValue;
+      EXPECT_EQ((b.tRect.nY - kTown.nY) % JUNGLE_BLOCK, 0) << seedValue;
+    }
+    JungleFreeBranches(nullptr, br);
   }
   EXPECT_GT(failed, 0);
 }
