@@ -118,7 +118,7 @@ TEST_F(PresetRegionKit, TheTownIsNineRoomsOfItsFileAndTheWarpRoomHoldsItsTile) {
   ASSERT_NE(data, nullptr);
   ASSERT_NE(data->ptRegion, nullptr);
   EXPECT_EQ(data->nFileIndex, data->ptRegion->nFileIndex);
-  EXPECT_EQ(data->ptRegion->nDefId, 2);
+  EXPECT_EQ(data->ptRegion->nDefId, 103);  // the kit row naming level 1
   ASSERT_NE(data->ptRegion->ptFile, nullptr);  // "Scan" loads it at build time
 
   // The scan marks the warp's slot on the room that holds it and the start
@@ -190,7 +190,7 @@ TEST_F(PresetRegionKit, ARebuildGivesTheSameRoomsAndUnits) {
 }
 
 TEST_F(PresetRegionKit, ADefinitionWithoutFilesGivesFileZeroToRegionAndLevel) {
-  LvlPrestRecord* record = DataTablesGetLvlPrestRecord(2);
+  LvlPrestRecord* record = DataTablesGetLvlPrestForLevel(1);
   const LvlPrestRecord saved = *record;
   record->nFiles = 0;
   Drlg* drlg = Town(1234, 1);  // a client act builds no town at creation
