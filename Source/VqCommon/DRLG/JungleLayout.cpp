@@ -65,16 +65,22 @@ Outcome DrawBranch(Grid& g, SeedRecord* seed, JungleBranch* br, i32 i, i32 rows,
         g.order[at] = g.mark[at] = 0;
         g.bits[at] = 0;
       }
+    // A branch beside its parent draws again from the side of its joint: the
+    // side its last walk left would start the path away from the parent.
+    if (i > 0) *side = b.nAttach & 1;
     i32 col = b.nCellX + *side;
     if (i > 0) {
       SetMark(g, col, bottom, 1);
       SetMark(g, *side == 0 ? col + 1 : col - 1, bottom, 2);
     }
     for (i32 k = 0; k < b.nBranch; ++k) {
+      // A branch beside this one starts its path on its bottom row, beside
+      // the joint: rows 3 (types 1, 2) and 1 (types 3, 4) of a branch six
+      // blocks high, other rows at other heights.
       static constexpr i32 kJx[5] = {0, 0, 1, 0, 1};
-      static constexpr i32 kJy[5] = {0, 3, 3, 1, 1};
-      const i32 t = br[b.nAttached[k]].nAttach;
-      SetMark(g, b.nCellX + kJx[t], b.nCellY + kJy[t], 1);
+      const JungleBranch& a = br[b.nAttached[k]];
+      const i32 row = a.nAttach == 0 ? b.nCellY : a.nCellY + rows - 1;
+      SetMark(g, b.nCellX + kJx[a.nAttach], row, 1);
     }
     candidates = i > 0 ? 1 : 0;
     i32 v = (i + 1) * 100;
