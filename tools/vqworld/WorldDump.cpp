@@ -150,6 +150,16 @@ std::string DumpOutdoor(const DrlgLevel* level) {
     for (i32 x = 0; x < w; ++x)
       out += Format("cell %d %d def %u flags 0x%X\n", x, y, DrlgGridGet(&info->tPresetGrid, x, y),
                     DrlgGridGet(&info->tCellFlagGrid, x, y));
+  for (i32 i = 0; i < info->nRoadCount && i < OUTDOOR_MAX_ROADS; ++i) {
+    i32 points = 0;
+    for (const DrlgVertex* v = info->ptRoadChain[i]; v; v = v->ptNext) {
+      ++points;
+      if (v->ptNext == info->ptRoadChain[i]) break;
+    }
+    const DrlgOutdoorPoint& e = info->tRoadEnd[i];
+    out += Format("road %d end %d %d %d start %d %d hub %d %d points %d\n", i, e.nX, e.nY, e.bSide,
+                  info->tRoadStart[i].nX, info->tRoadStart[i].nY, info->tRoadHub[i].nX, info->tRoadHub[i].nY, points);
+  }
   return out;
 }
 

@@ -57,6 +57,8 @@ const char kGenUsage[] =
     "                                             ids from 1 as the dump meets them)\n"
     "  outdoor flags F cells W H                 (outdoor levels, after the level line,\n"
     "  cell X Y def D flags F                     and each cell: its preset, its flags)\n"
+    "  road I end X Y S start X Y hub X Y points N  (each road: its end at the border\n"
+    "                                             and side, start, hub, tile points)\n"
     "  anim O M S frames N pos P                 (every animation of the level, sorted)\n"
     "  tile floor|wall|roof X Y O MAIN SUB RARITY FLAGS   (every tile, sorted;\n"
     "                                             level tiles, FLAGS in hex)\n"
@@ -74,10 +76,13 @@ const char kGenUsage[] =
     "maze two rooms sharing an edge let a player's cross through exactly when\n"
     "an exit links them (the grid fillers aside), an outdoor level's cells make\n"
     "its rooms without overlap or gap (blocked and preset cells aside) and\n"
-    "every free square is reached from its start room, a room holds a stairs\n"
-    "(a warp tile) exactly when the level's row names a warp, and, when the\n"
-    "town leads to L, with a player in the town's warp room each warp into L\n"
-    "leads to a stairs room and its way back to that room. Faults go to\n"
+    "every free square is reached from its start room (so every gate square),\n"
+    "a bordered outdoor level's outer ring of squares is blocked but in gate\n"
+    "cells and its builder's required presets (the first act's feature, the\n"
+    "desert's key presets, the fifth act's required rows) stand once, a room\n"
+    "holds a stairs (a warp tile) exactly when the level's row names a warp,\n"
+    "and, when the town leads to L, with a player in the town's warp room each\n"
+    "warp into L leads to a stairs room and its way back to that room. Faults go to\n"
     "standard error, one a line with its seed; the last line says \"level L\n"
     "seeds FIRST-LAST checked N failed F\".\n"
     "\n"
@@ -329,6 +334,57 @@ void CheckOutdoor(WorldAct* act, const DrlgLevel* level, const LevelRaster& rast
                                  " is not reached from the start room " + CornerText(startRoom));
 }
 
+// The presets a level's builder must stand exactly once: the first act's
+// feature (or the border corner that became it), the desert's key presets,
+// the fifth act's required rows (by shape either def of a pair).
+std::vector<std::vector<i32>> RequiredPresets(i32 levelId) {
+  if (levelId >= 2 && levelId <= 7) return {{51, 52, 24, 25}};
+  switch (levelId) {
+    case 41: case 42: return {{388}};
+    case 43: return {{390}};
+    case 44: return {{412}};
+    case 45: return {{389}};
+    case 111: return {{955, 956}};
+    case 112: return {{955, 956}, {953}};
+    case 117: return {{955, 956}, {954}};
+    default: return {};
+  }
+}
+
+// A level whose builder laid a border: its outer ring of squares is blocked
+// but in gate cells; its required presets stand once.
+void CheckOutdoorBorder(const DrlgLevel* level, const LevelRaster& raster, std::vector<std::string>* faults) {
+  const DrlgOutdoorInfo* info = OutdoorGetInfo(level);
+  if (!info || !info->tCellFlagGrid.pCells) return;
+  const i32 w = info->tRect.nWidth, h = info->tRect.nHeight;
+  auto flags = [&](i32 x, i32 y) { return DrlgGridGet(&info->tCellFlagGrid, x, y); };
+  for (const std::vector<i32>& defs : RequiredPresets(level->eLevelId)) {
+    i32 n = 0;
+    for (i32 y = 0; y < h; ++y)
+      for (i32 x = 0; x < w; ++x)
+        if ((flags(x, y) & OUTDOOR_CELL_PRESET) &&
+            std::count(defs.begin(), defs.end(), static_cast<i32>(DrlgGridGet(&info->tPresetGrid, x, y))))
+          ++n;
+    if (n != 1) faults->push_back("preset " + std::to_string(defs.front()) + " stands " + std::to_string(n) + " times");
+  }
+  bool bordered = false;
+  for (i32 y = 0; y < h && !bordered; ++y)
+    for (i32 x = 0; x < w && !bordered; ++x) bordered = (flags(x, y) & OUTDOOR_CELL_EDGE) != 0;
+  if (!bordered) return;
+  constexpr u16 kWalk = 0x1C09;
+  const i32 x0 = raster.OriginX(), y0 = raster.OriginY();
+  const i32 x1 = x0 + raster.Width() - 1, y1 = y0 + raster.Height() - 1;
+  for (i32 y = y0; y <= y1; ++y)
+    for (i32 x = x0; x <= x1; ++x) {
+      if (x != x0 && x != x1 && y != y0 && y != y1) continue;
+      if (!raster.Free(x, y, kWalk)) continue;
+      const i32 cx = (x - x0) / 40, cy = (y - y0) / 40;  // 8 tiles of 5 squares a cell
+      if (cx < w && cy < h && (flags(cx, cy) & OUTDOOR_CELL_GATE)) continue;
+      return faults->push_back("ring square " + std::to_string(x) + " " + std::to_string(y) +
+                               " is open outside a gate");
+    }
+}
+
 // A player's reference in each town room with an exit slot: every warp into
 // the level (any warp when the level is the town) leads to a stairs room whose
 // way back leads to that room.
@@ -384,7 +440,10 @@ int RunCheck(const GenOptions& o) {
     if (level->ptRoomFirst) {
       const LevelRaster raster(level);
       if (level->nDrlgType == MAZE_DRLG_TYPE) CheckCrossings(level, raster, &faults);
-      if (level->nDrlgType == OUTDOOR_DRLG_TYPE) CheckOutdoor(act, level, raster, &faults);
+      if (level->nDrlgType == OUTDOOR_DRLG_TYPE) {
+        CheckOutdoor(act, level, raster, &faults);
+        CheckOutdoorBorder(level, raster, &faults);
+      }
     }
     ActFree(act);
     for (const std::string& f : faults) std::fprintf(stderr, "vqworld: seed %lld: %s\n", s, f.c_str());

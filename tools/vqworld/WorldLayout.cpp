@@ -179,13 +179,13 @@ int LayoutCommand(const std::string& dir, const std::vector<std::string>& args) 
   long long failed = 0;
   for (long long s = o.first; s <= o.last; ++s) {
     const u32 seed = static_cast<u32>(s);
-    // No town built: the layout is all this prints.
+    // No town built: the layout ran with the act's creation (a layout that
+    // cannot hold ends the program there, naming its chain).
     WorldAct* act = ActCreate(actNo, seed, o.client ? 1 : 0, nullptr, 0, nullptr, 0, nullptr, nullptr);
     Drlg* drlg = ActGetDrlg(act);
     std::vector<std::string> faults;
-    if (!OutPlaceLayoutAct(drlg, actNo)) faults.push_back("the layout failed");
     const std::vector<DrlgLevel*> levels = LevelsById(drlg);
-    if (faults.empty() && o.check) faults = Check(drlg, actNo, levels);
+    if (o.check) faults = Check(drlg, actNo, levels);
     std::string text = "layout act " + std::to_string(o.act) + " seed " + std::to_string(seed) + " side " +
                        (o.client ? "client" : "server") + "\n" + Dump(drlg, levels);
     if (!o.dump.empty())

@@ -8,8 +8,10 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "Tessel/CCritSect.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/DRLG/OutPlace.h"
 #include "VqCommon/DRLG/Preset.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 
@@ -32,8 +34,13 @@ void PreloadActTiles(Drlg* drlg) {
   if (!VqCMPTileFileLoad(&drlg->tActTiles, path)) LogPrintf("Act tile file %s cannot be loaded", path);
 }
 
-// The act-layout step of each act; the layouts come with their levels.
-void RunActLayout(Drlg*) {}
+// The act's outdoor levels placed on one plane before any is built. A chain
+// that cannot hold is a fault of the level rows, which the layout has named.
+void RunActLayout(Drlg* drlg) {
+  if (!OutPlaceLayoutAct(drlg, drlg->bActNo))
+    DataTablesFatalText(__LINE__, "Data table levels: act %d has no level layout (act seed %u)", drlg->bActNo,
+                        drlg->dwActSeed);
+}
 
 constexpr i32 kTownLevels[] = {1, 40, 75, 103, 109};
 constexpr i32 kReleaseDelay = 10;

@@ -12,6 +12,7 @@
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/DrlgRoomTiles.h"
+#include "VqCommon/DRLG/OutBuild.h"
 #include "VqCommon/DRLG/Preset.h"
 #include "VqCommon/DRLG/TileSub.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -89,6 +90,7 @@ void OutdoorInstall() {
   DrlgSetLevelBuilder(OUTDOOR_DRLG_TYPE, &kBuilder);
   DrlgRoomSetKindData(OUTDOOR_ROOM_KIND, &kKindData);
   DrlgRoomSetKindSteps(OUTDOOR_ROOM_KIND, &kSteps);
+  OutdoorInstallActBuilders();
 }
 
 void OutdoorSetActBuilder(i32 actNo, OutdoorActBuilder builder) {

@@ -90,8 +90,8 @@ struct DrlgOutdoorRoom {
 };
 
 // ---- start-up -----------------------------------------------------------------------
-// Installs the DrlgType-3 builder and the kind-1 room data and tile steps;
-// later calls do nothing.
+// Installs the DrlgType-3 builder, the kind-1 room data and tile steps and
+// every act's builder; later calls do nothing.
 void OutdoorInstall();
 // The builder of an act's levels (step 4 of the build); null for none.
 using OutdoorActBuilder = void (*)(DrlgLevel* level);

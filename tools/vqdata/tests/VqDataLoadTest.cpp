@@ -83,7 +83,7 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   EXPECT_EQ(BeforeCompileOnly(dumpA), BeforeCompileOnly(dumpB));
   EXPECT_NE(dumpA.find("table difficultylevels rows 3 record 88"), std::string::npos) << dumpA;
   EXPECT_NE(dumpA.find("table pettype rows 5 record 224"), std::string::npos);
-  for (const char* head : {"table levels rows 135 record 544", "table leveldefs rows 135 record 156",
+  for (const char* head : {"table levels rows 137 record 544", "table leveldefs rows 137 record 156",
                            "table lvltypes rows 36 record 1928", "table lvlprest rows 1086 record 432",
                            "table lvlwarp rows 2 record 48", "table lvlmaze rows 21 record 28",
                            "table lvlsub rows 3 record 348", "portal levels 2: 40 75", "lvlsub types 6: 0 0 0 0 0 2"})

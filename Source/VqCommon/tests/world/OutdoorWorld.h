@@ -14,6 +14,7 @@
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/DrlgGrid.h"
+#include "VqCommon/DRLG/OutBuild.h"
 #include "VqCommon/DRLG/Outdoor.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "WorldKit.h"
@@ -32,7 +33,7 @@ class OutdoorKit : public WorldKit {
     m_act = nullptr;
     for (const auto& [def, record] : m_saved) *DataTablesGetLvlPrestRecord(def) = record;
     m_saved.clear();
-    for (i32 a = 0; a < 5; ++a) OutdoorSetActBuilder(a, nullptr);
+    OutdoorInstallActBuilders();
   }
   Drlg* Act(u8 actNo, u32 seed = 1234) {
     if (m_act) ActFree(m_act);
