@@ -64,11 +64,13 @@ tail -n +2 x >x.tail
 tail -n +2 d/level-1.txt >d.tail
 cmp -s x.tail d.tail || fail "d/level-1.txt differs from vqworld's level 1 of seed $seed"
 
-# A walks 20 squares east: B is told by one 0x0F (type 0, A's id, kind 1,
-# the target, 0, where A stood), A itself hears no 0x0F or 0x10; A ends on
-# the target, standing in the town; a second run is the same.
-"$vqsrv" data session --seed 42 --script "$src/tests/scripts/create-join-two.txt" --trace t0 --positions p0 2>err ||
-  { fail "positions: exit"; cat err; }
+# A walks 20 squares east, to 83 63 from the town's corner (its squares
+# are five a tile of the rectangle the level dump names): B is told by one
+# 0x0F (type 0, A's id, kind 1, the target, 0, where A stood), A itself hears
+# no 0x0F or 0x10; A ends on the target, standing in the town; a second run
+# is the same.
+"$vqsrv" data session --seed 42 --script "$src/tests/scripts/create-join-two.txt" --trace t0 --positions p0 \
+  --level-dump d0 2>err || { fail "positions: exit"; cat err; }
 walk() {
   "$vqsrv" data session --seed 42 --script "$src/tests/scripts/walk-two.txt" --trace "$1" --positions "$2" 2>err ||
     { fail "walk-two: exit"; cat err; }
@@ -78,13 +80,33 @@ walk w2 p2
 cmp -s w w2 && cmp -s p p2 || fail "a second walk-two run differs"
 le32() { printf '%02x%02x%02x%02x' $(($1 & 255)) $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)); }
 le16() { printf '%02x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
+set -- $(awk '$1 == "level" && $2 == 1 && $5 == "rect" { print $6, $7; exit }' d0/level-1.txt)
+[ $# -eq 2 ] || fail "no town rectangle in d0/level-1.txt"
+tx=$(($1 * 5 + 83))
+ty=$(($2 * 5 + 63))
 set -- $(head -1 p0)  # player ID level L x X y Y mode M
 aid=$2
-want="0f00$(le32 "$aid")01$(le16 283)$(le16 263)00$(le16 "$6")$(le16 "$8")"
+[ "$6 $8" = "$((tx - 20)) $ty" ] || fail "A does not start 63 63 from the town's corner: $(head -1 p0)"
+want="0f00$(le32 "$aid")01$(le16 $tx)$(le16 $ty)00$(le16 "$6")$(le16 "$8")"
 got=$(awk '$1 >= 15 && $2 == 2 && $3 == "0f" { print $4 }' w)
 [ "$got" = "$want" ] || fail "B's 0x0F of the walk: $got, not $want"
 [ -z "$(awk '$1 >= 15 && $2 == 1 && ($3 == "0f" || $3 == "10")' w)" ] || fail "A heard of its own walk"
-grep -qx "player $aid level 1 x 283 y 263 mode 5" p || fail "A is not on the target in mode 5: $(head -1 p)"
+grep -qx "player $aid level 1 x $tx y $ty mode 5" p || fail "A is not on the target in mode 5: $(head -1 p)"
+
+# A square named in a level that is not placed in the peer's game (the
+# second act is not made yet) or before the peer is in a game ends the run
+# with the reason; a line whose LEVEL is no number names the form.
+for line in "at 15 peer 1 walk 0 0 in 40" "at 2 peer 1 run 0 0 in 1" "at 15 peer 1 walk 1 2 in x"; do
+  sed '$d' "$src/tests/scripts/walk-two.txt" >bad.txt
+  echo "$line" >>bad.txt
+  if "$vqsrv" data session --seed 42 --script bad.txt --trace tb 2>err; then fail "$line: ran"; fi
+  case $line in
+    *" in 40") want="peer 1: level 40 is not placed in the peer's game" ;;
+    *" in 1") want="peer 1: level 1: the peer has no player in a game" ;;
+    *) want="walk X Y in LEVEL: LEVEL is a level id" ;;
+  esac
+  grep -qF "$want" err || fail "$line: not \"$want\": $(cat err)"
+done
 
 # A walks to the town's warp tile and takes it (0x13 type 5) at frame 200,
 # arriving in the maze (level 21, its act); the server moves it to the second

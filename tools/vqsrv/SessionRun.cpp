@@ -21,7 +21,9 @@
 #include "VqGame/GAME/CCmd.h"
 #include "media/VqCMPTileCache.h"
 #include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -49,6 +51,9 @@ const char kSessionUsage[] =
     "        walk X Y (0x01), run X Y (0x03), walkto TYPE ID (0x02),\n"
     "        runto TYPE ID (0x04), interact TYPE ID [MODE] (0x13, with MODE\n"
     "        0x16), report X Y (0x5F), runswitch (0x53), walkswitch (0x54),\n"
+    "        X Y ... in LEVEL (walk, run, report: the square X Y from the\n"
+    "        corner of the level's rectangle in the peer's game, read when\n"
+    "        the line runs),\n"
     "        warp LEVEL (the server moves the peer's player to the level's\n"
     "        entry, as a waypoint does)\n"
     "      frames 1..N run on the test clock, 40 ms each (N: the last scripted\n"
@@ -143,6 +148,7 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
   out->frame = static_cast<u32>(a);
   out->peer = static_cast<u32>(b);
   out->lost = false;
+  out->squareLevel = -1;
   out->messages.clear();
   const std::string& m = w[4];
   const size_t args = w.size() - 5;
@@ -229,8 +235,11 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
       if (m == k.word) mw = &k;
     if (!mw) return bad("unknown message \"" + m + "\"");
     const u64 max = mw->unit ? 0xFFFFFFFFu : 0xFFFF;
-    if (args != 2 || !ScriptNumber(arg(0), max, &a) || !ScriptNumber(arg(1), max, &b))
-      return bad(m + (mw->unit ? " TYPE ID (32-bit numbers)" : " X Y (16-bit numbers)"));
+    const bool in = !mw->unit && args == 4 && arg(2) == "in";
+    if (in && (!ScriptNumber(arg(3), 0x7FFFFFFF, &c) || c == 0)) return bad(m + " X Y in LEVEL: LEVEL is a level id");
+    if ((args != 2 && !in) || !ScriptNumber(arg(0), max, &a) || !ScriptNumber(arg(1), max, &b))
+      return bad(m + (mw->unit ? " TYPE ID (32-bit numbers)" : " X Y [in LEVEL] (16-bit numbers)"));
+    if (in) out->squareLevel = static_cast<i32>(c);
     std::vector<u8> msg(mw->unit ? 9 : 5, 0);
     msg[0] = mw->id;
     if (mw->unit) {
@@ -396,8 +405,10 @@ u32 SessionServer::Send(const SessionStep& s, std::string* why) {
     else NetServerCloseClient(p.conn);
     return 1;
   }
+  std::vector<std::vector<u8>> placed;
+  if (s.squareLevel > 0 && !PlaceSquare(p, s, &placed, why)) return ~0u;
   u32 n = 0;
-  for (const auto& m : s.messages) {
+  for (const auto& m : s.squareLevel > 0 ? placed : s.messages) {
     if (!m_tcp) {
       n += HarnessReceive(p, m);
       continue;
@@ -406,6 +417,40 @@ u32 SessionServer::Send(const SessionStep& s, std::string* why) {
     ++n;
   }
   return n;
+}
+
+bool SessionServer::PlaceSquare(const SessionPeer& p, const SessionStep& s, std::vector<std::vector<u8>>* out,
+                                std::string* why) {
+  const std::string where = "peer " + std::to_string(p.index) + ": level " + std::to_string(s.squareLevel);
+  KGAMEDATA* game = nullptr;
+  Unit* player = SessionLockPlayer(p.name, &game);
+  if (!player) {
+    *why = where + ": the peer has no player in a game";
+    return false;
+  }
+  const i32 actNo = DungeonGetActFromLevelId(s.squareLevel);
+  const bool known = DataTablesGetLevelsRecord(s.squareLevel) && actNo >= 0 && actNo < static_cast<i32>(GAME_ACTS);
+  WorldAct* act = known ? game->apActs[actNo] : nullptr;
+  const DrlgLevel* level = act ? DrlgFindLevel(ActGetDrlg(act), s.squareLevel) : nullptr;
+  i32 x = level ? level->nTileX : 0, y = level ? level->nTileY : 0;
+  const bool placed = level && level->nTileWidth > 0;
+  SrvUnlockGame(game);
+  if (!placed) {
+    *why = where + " is not placed in the peer's game";
+    return false;
+  }
+  DungeonTileToGameCoords(&x, &y);
+  for (std::vector<u8> m : s.messages) {
+    const i32 sx = x + (m[1] | m[2] << 8), sy = y + (m[3] | m[4] << 8);
+    if (sx < 0 || sy < 0 || sx > 0xFFFF || sy > 0xFFFF) {
+      *why = where + ": the square lies outside 16 bits";
+      return false;
+    }
+    ScriptPut16(m, 1, static_cast<u32>(sx));
+    ScriptPut16(m, 3, static_cast<u32>(sy));
+    out->push_back(std::move(m));
+  }
+  return true;
 }
 
 u32 SessionServer::Connection(u32 peer, std::string* why) {

@@ -31,6 +31,7 @@ struct SessionStep {
   u32 peer = 0;                     // 1..8 (a driver's server: 1..its peers)
   bool lost = false;                // the peer's connection closes
   i32 warpLevel = -1;               // >= 0: the server warps the peer's player there
+  i32 squareLevel = -1;             // > 0: the message's X Y count from that level's corner
   std::string name;                 // create and join: the character's name
   std::vector<std::vector<u8>> messages;
 };
@@ -75,6 +76,8 @@ class SessionServer {
 
  private:
   bool Connect(SessionPeer& p, std::string* why);
+  // The step's X Y messages with the level's corner in the peer's game added.
+  bool PlaceSquare(const SessionPeer& p, const SessionStep& s, std::vector<std::vector<u8>>* out, std::string* why);
   bool m_tcp;
   bool m_realClock;
   double m_serverCpu = 0;

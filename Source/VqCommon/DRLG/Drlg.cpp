@@ -36,7 +36,9 @@ void PreloadActTiles(Drlg* drlg) {
 
 // The act's outdoor levels placed on one plane before any is built. A chain
 // that cannot hold is a fault of the level rows, which the layout has named.
+// An act made while no level table is loaded has no rows to place.
 void RunActLayout(Drlg* drlg) {
+  if (!DataTablesGetLevelDefsRecord(0)) return;
   if (!OutPlaceLayoutAct(drlg, drlg->bActNo))
     DataTablesFatalText(__LINE__, "Data table levels: act %d has no level layout (act seed %u)", drlg->bActNo,
                         drlg->dwActSeed);

@@ -16,11 +16,25 @@ namespace {
 class WorldWalkTool : public vqtest::SampleKitSuite {
  protected:
   static vqtest::RunResult Run(const std::vector<std::string>& args) { return RunTool("vqworld", args); }
+  // The square of the town's corner tile for the seed, from its dump's level line.
+  static std::pair<i32, i32> TownCorner(const char* seed) {
+    vqtest::RunResult gen = Run({"gen", "--level", "1", "--seed", seed, "--layout-only"});
+    EXPECT_EQ(gen.exitCode, 0) << gen.err;
+    for (const std::string& line : Lines(gen.out)) {
+      i32 x = 0, y = 0;
+      if (std::sscanf(line.c_str(), "level 1 type 1 rect %d %d", &x, &y) == 2) return {x * 5, y * 5};
+    }
+    ADD_FAILURE() << "no level line in " << gen.out;
+    return {0, 0};
+  }
 };
 
 TEST_F(WorldWalkTool, APlayerWalksFromTheEntryToTheSquareAlikeOnBothSides) {
-  const std::vector<std::string> walk = {"walk",   "--level", "1",       "--seed", "1234",
-                                         "--from", "entry",   "--to",    "255,247", "--frames", "400"};
+  // The entry is 63 63 squares from the town's corner; the target 55 47.
+  const auto [cx, cy] = TownCorner("1234");
+  const std::string to = std::to_string(cx + 55) + "," + std::to_string(cy + 47);
+  const std::vector<std::string> walk = {"walk",   "--level", "1",   "--seed",   "1234",
+                                         "--from", "entry",   "--to", to, "--frames", "400"};
   vqtest::RunResult server = Run(walk);
   std::vector<std::string> clientArgs = walk;
   clientArgs.insert(clientArgs.end(), {"--side", "client"});
@@ -30,11 +44,11 @@ TEST_F(WorldWalkTool, APlayerWalksFromTheEntryToTheSquareAlikeOnBothSides) {
   EXPECT_EQ(client.out, server.out);
   const std::vector<std::string> lines = Lines(server.out);
   ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines.front(), "start 263 263");
+  i32 x = cx + 63, y = cy + 63;
+  EXPECT_EQ(lines.front(), "start " + std::to_string(x) + " " + std::to_string(y));
   EXPECT_EQ(lines.back(), "reached");
   // Frames count up from 1 and a step at the default speed crosses at most
   // one square on each axis.
-  i32 x = 263, y = 263;
   for (size_t i = 1; i + 1 < lines.size(); ++i) {
     i32 frame = 0, nx = 0, ny = 0;
     ASSERT_EQ(std::sscanf(lines[i].c_str(), "frame %d %d %d", &frame, &nx, &ny), 3) << lines[i];
@@ -44,10 +58,11 @@ TEST_F(WorldWalkTool, APlayerWalksFromTheEntryToTheSquareAlikeOnBothSides) {
     x = nx;
     y = ny;
   }
-  EXPECT_TRUE(lines[lines.size() - 2].ends_with(" 255 247")) << lines[lines.size() - 2];
+  EXPECT_TRUE(lines[lines.size() - 2].ends_with(" " + std::to_string(cx + 55) + " " + std::to_string(cy + 47)))
+      << lines[lines.size() - 2];
 
   // Too few frames: the unit is on its way, not there.
-  vqtest::RunResult shortWalk = Run({"walk", "--level", "1", "--seed", "1234", "--from", "entry", "--to", "255,247",
+  vqtest::RunResult shortWalk = Run({"walk", "--level", "1", "--seed", "1234", "--from", "entry", "--to", to,
                                      "--frames", "5"});
   EXPECT_EQ(shortWalk.exitCode, 1);
   EXPECT_EQ(Lines(shortWalk.out).back(), "stopped");

@@ -96,15 +96,18 @@ class WorldGenTool : public vqtest::SampleKitSuite {
 TEST_F(WorldGenTool, TheTownIsNineRoomsWithTheWarpInTheThirdOfTheTopRow) {
   const Dump d = ReadDump(Gen({"--level", "1", "--seed", "1234"}));
   EXPECT_EQ(d.side, "server");
-  EXPECT_EQ(d.level, "level 1 type 1 rect 40 40 24 24 rooms 9");
+  // Where the act's layout put it.
+  int x0 = -1, y0 = -1;
+  ASSERT_EQ(std::sscanf(d.level.c_str(), "level 1 type 1 rect %d %d", &x0, &y0), 2) << d.level;
+  EXPECT_EQ(d.level, "level 1 type 1 rect " + std::to_string(x0) + " " + std::to_string(y0) + " 24 24 rooms 9");
   ASSERT_EQ(d.rooms.size(), 9u);
   for (size_t k = 0; k < 9; ++k) {
     const Room& r = d.rooms[k];
     SCOPED_TRACE(testing::Message() << "room " << r.x << " " << r.y);
-    // By (y, x): rows of three from tile (40, 40).
-    EXPECT_EQ(std::tie(r.x, r.y, r.w, r.h), std::make_tuple(40 + 8 * int(k % 3), 40 + 8 * int(k / 3), 8, 8));
+    // By (y, x): rows of three from the town's corner.
+    EXPECT_EQ(std::tie(r.x, r.y, r.w, r.h), std::make_tuple(x0 + 8 * int(k % 3), y0 + 8 * int(k / 3), 8, 8));
     EXPECT_TRUE(r.game);
-    const bool warp = r.x == 56 && r.y == 40;
+    const bool warp = r.x == x0 + 16 && r.y == y0;
     EXPECT_EQ(std::count(r.units.begin(), r.units.end(), "5 1 0 22 22"), warp ? 1 : 0);
   }
   // Floors, the two border walls beside the corner's pair (3 and 4), the 2 x 2

@@ -344,6 +344,10 @@ TEST_F(LevelFrameKit, TombLevelsOfTheSecondActDiffer) {
 
 TEST_F(LevelFrameKit, LevelsReadTheirTableRowsAndPlaceThemselves) {
   Drlg* drlg = Act({});
+  // The act's layout made its levels first; later levels go in front.
+  DrlgLevel* oldest = DrlgGetLastLevel(drlg);
+  ASSERT_NE(oldest, nullptr);
+  EXPECT_EQ(oldest->eLevelId, 4);  // the first row of the act's first chain
   DrlgLevel* maze = DrlgGetLevel(drlg, 21);
   EXPECT_EQ(maze->nDrlgType, 1);
   EXPECT_EQ(maze->nLevelType, 7);
@@ -354,7 +358,8 @@ TEST_F(LevelFrameKit, LevelsReadTheirTableRowsAndPlaceThemselves) {
   EXPECT_EQ(stray->nDrlgType, 0);
   DrlgBuildLevel(stray);
   EXPECT_EQ(stray->ptRoomFirst, nullptr);
-  EXPECT_EQ(DrlgGetLastLevel(drlg), maze);
+  EXPECT_EQ(drlg->ptLevelFirst, stray);
+  EXPECT_EQ(DrlgGetLastLevel(drlg), oldest);
 
   DrlgPlaceLevel(drlg, maze);
   EXPECT_EQ(std::vector<i32>({maze->nTileX, maze->nTileY, maze->nTileWidth, maze->nTileHeight}),
@@ -381,7 +386,9 @@ TEST_F(LevelFrameKit, LevelsReadTheirTableRowsAndPlaceThemselves) {
   WorldAct* other = ActCreate(0, 7, 1, nullptr, 0, nullptr, 0, nullptr, nullptr);
   const DrlgLevel* self = DrlgGetLevel(ActGetDrlg(other), 21);
   EXPECT_EQ(std::vector<i32>({self->nTileX, self->nTileY, self->nTileWidth}), std::vector<i32>({200, 40, 96}));
-  EXPECT_EQ(self->ptNext, nullptr);  // one record only
+  i32 records = 0;
+  for (const DrlgLevel* l = ActGetDrlg(other)->ptLevelFirst; l; l = l->ptNext) records += l->eLevelId == 21;
+  EXPECT_EQ(records, 1);
   ActFree(other);
   *defs = saved;
 }
@@ -432,23 +439,27 @@ TEST_F(LevelFrameKit, SkillTableAccessors) {
 
 TEST_F(LevelFrameKit, OverrideRecordsCopyTheTableOnce) {
   Drlg* drlg = Act({});
-  EXPECT_EQ(DrlgFindVisInfo(drlg, 1), nullptr);
-  DrlgAddVisInfo(drlg, 1);
-  DrlgVisInfo* vis = DrlgFindVisInfo(drlg, 1);
+  // Level 9 borders no level of the act's layout: no record yet.
+  EXPECT_EQ(DrlgFindVisInfo(drlg, 9), nullptr);
+  DrlgAddVisInfo(drlg, 9);
+  DrlgVisInfo* vis = DrlgFindVisInfo(drlg, 9);
   ASSERT_NE(vis, nullptr);
-  const LevelDefsRecord* defs = DataTablesGetLevelDefsRecord(1);
+  const LevelDefsRecord* defs = DataTablesGetLevelDefsRecord(9);
   for (i32 s = 0; s < 8; ++s) {
     EXPECT_EQ(vis->nVis[s], defs->nVis[s]);
     EXPECT_EQ(vis->nWarp[s], defs->nWarp[s]);
   }
   vis->nWarp[0] = 9;
-  DrlgAddVisInfo(drlg, 1);  // already there: kept as changed
-  EXPECT_EQ(DrlgFindVisInfo(drlg, 1), vis);
+  DrlgVisInfo* const next = vis->ptNext;
+  DrlgAddVisInfo(drlg, 9);  // already there: kept as changed
+  EXPECT_EQ(DrlgFindVisInfo(drlg, 9), vis);
   EXPECT_EQ(vis->nWarp[0], 9);
-  EXPECT_EQ(vis->ptNext, nullptr);
+  EXPECT_EQ(drlg->ptVisInfoList, vis);
+  EXPECT_EQ(vis->ptNext, next);
   DrlgAddVisInfo(drlg, 21);
   EXPECT_EQ(drlg->ptVisInfoList->eLevelId, 21);  // newest first
-  EXPECT_EQ(DrlgFindVisInfo(drlg, 1), vis);
+  EXPECT_EQ(drlg->ptVisInfoList->ptNext, vis);
+  EXPECT_EQ(DrlgFindVisInfo(drlg, 9), vis);
 }
 
 TEST_F(LevelFrameKit, BuildsReseedAndGiveTheSameRooms) {
@@ -562,34 +573,35 @@ TEST_F(LevelFrameKit, CentresOfStartAndWarpRoomsStopAtNine) {
 }
 
 TEST_F(LevelFrameKit, RoomAtTileSearchOrder) {
+  // Levels 10 and 11 lie apart from every level of the act's layout.
   gLayout.rows = 2;
-  Drlg* drlg = Act({5, 6});
-  DrlgLevel* five = DrlgGetLevel(drlg, 5);   // tiles (540, 40) on
-  DrlgLevel* six = DrlgGetLevel(drlg, 6);    // tiles (640, 40) on
-  EXPECT_EQ(DrlgFindLevelAtTile(drlg, 540, 40), 5);
-  EXPECT_EQ(DrlgFindLevelAtTile(drlg, 703, 103), 6);
-  EXPECT_EQ(DrlgFindLevelAtTile(drlg, 704, 40), 0);
+  Drlg* drlg = Act({10, 11});
+  DrlgLevel* ten = DrlgGetLevel(drlg, 10);     // tiles (1040, 40) on
+  DrlgLevel* eleven = DrlgGetLevel(drlg, 11);  // tiles (1140, 40) on
+  EXPECT_EQ(DrlgFindLevelAtTile(drlg, 1040, 40), 10);
+  EXPECT_EQ(DrlgFindLevelAtTile(drlg, 1203, 103), 11);
+  EXPECT_EQ(DrlgFindLevelAtTile(drlg, 1204, 40), 0);
 
   // Found by the level rectangle, the level built on demand.
-  DrlgRoom* a = DrlgGetRoomAtTile(549, 41, drlg, nullptr, nullptr);
+  DrlgRoom* a = DrlgGetRoomAtTile(1049, 41, drlg, nullptr, nullptr);
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->ptDrlgLevel, five);
-  EXPECT_EQ(a->nTileX, 548);
+  EXPECT_EQ(a->ptDrlgLevel, ten);
+  EXPECT_EQ(a->nTileX, 1048);
   EXPECT_EQ(gLayout.builds, 1);
-  EXPECT_EQ(six->ptRoomFirst, nullptr);
+  EXPECT_EQ(eleven->ptRoomFirst, nullptr);
   // The hint holds it; then one of the hint's nearby rooms does.
-  EXPECT_EQ(DrlgGetRoomAtTile(550, 42, drlg, a, nullptr), a);
-  DrlgRoom* b = DrlgLevelFindRoomAtTile(five, 541, 49);
+  EXPECT_EQ(DrlgGetRoomAtTile(1050, 42, drlg, a, nullptr), a);
+  DrlgRoom* b = DrlgLevelFindRoomAtTile(ten, 1041, 49);
   DrlgRoom* nearby[2] = {a, b};
   a->ppNearby = nearby;
   a->nNearby = 2;
-  EXPECT_EQ(DrlgGetRoomAtTile(541, 49, nullptr, a, nullptr), b);
+  EXPECT_EQ(DrlgGetRoomAtTile(1041, 49, nullptr, a, nullptr), b);
   a->ppNearby = nullptr;
   a->nNearby = 0;
   // The given level wins over the rectangles; no room there: null.
-  EXPECT_EQ(DrlgGetRoomAtTile(541, 49, drlg, nullptr, six), nullptr);
-  EXPECT_NE(six->ptRoomFirst, nullptr);
-  EXPECT_EQ(DrlgGetRoomAtTile(641, 49, drlg, a, six)->ptDrlgLevel, six);
+  EXPECT_EQ(DrlgGetRoomAtTile(1041, 49, drlg, nullptr, eleven), nullptr);
+  EXPECT_NE(eleven->ptRoomFirst, nullptr);
+  EXPECT_EQ(DrlgGetRoomAtTile(1141, 49, drlg, a, eleven)->ptDrlgLevel, eleven);
   // Outside every known level: level 0, which has no rooms.
   EXPECT_EQ(DrlgGetRoomAtTile(5, 5, drlg, nullptr, nullptr), nullptr);
   ASSERT_NE(DrlgFindLevel(drlg, 0), nullptr);
@@ -675,30 +687,31 @@ TEST_F(LevelFrameKit, IdleLevelsGoAfterTenChecks) {
 }
 
 TEST_F(LevelFrameKit, ActiveBorderRoomsOfExitLevelsHoldALevel) {
-  // Level 5 leads to 6 through slot 0 and 6 back to 5 through slot 2.
+  // Level 10 leads to 11 through slot 0 and 11 back to 10 through slot 2
+  // (levels the act's layout does not link).
   gLayout.rows = 1;
   gLayout.flags = {0x10, 0x40};
-  Drlg* drlg = Act({5, 6});
-  DrlgAddVisInfo(drlg, 5);
-  DrlgVisInfoSetExit(DrlgFindVisInfo(drlg, 5), 6, -1, 0);
-  DrlgAddVisInfo(drlg, 6);
-  DrlgVisInfoSetExit(DrlgFindVisInfo(drlg, 6), 5, -1, 2);
-  DrlgLevel* five = DrlgGetLevel(drlg, 5);
-  DrlgLevel* six = DrlgGetLevel(drlg, 6);
-  DrlgBuildLevel(five);
-  DrlgBuildLevel(six);
-  six->nPlayers = 1;  // six stays built
-  std::vector<DrlgRoom*> sixRooms = Rooms(six);
-  DrlgRoom* border = sixRooms[0]->dwFlags & 0x40 ? sixRooms[0] : sixRooms[1];
-  DrlgRoom* inner = border == sixRooms[0] ? sixRooms[1] : sixRooms[0];
+  Drlg* drlg = Act({10, 11});
+  DrlgAddVisInfo(drlg, 10);
+  DrlgVisInfoSetExit(DrlgFindVisInfo(drlg, 10), 11, -1, 0);
+  DrlgAddVisInfo(drlg, 11);
+  DrlgVisInfoSetExit(DrlgFindVisInfo(drlg, 11), 10, -1, 2);
+  DrlgLevel* ten = DrlgGetLevel(drlg, 10);
+  DrlgLevel* eleven = DrlgGetLevel(drlg, 11);
+  DrlgBuildLevel(ten);
+  DrlgBuildLevel(eleven);
+  eleven->nPlayers = 1;  // eleven stays built
+  std::vector<DrlgRoom*> elevenRooms = Rooms(eleven);
+  DrlgRoom* border = elevenRooms[0]->dwFlags & 0x40 ? elevenRooms[0] : elevenRooms[1];
+  DrlgRoom* inner = border == elevenRooms[0] ? elevenRooms[1] : elevenRooms[0];
   auto links = [&](DrlgRoom* room) {
     room->ppNearby = static_cast<DrlgRoom**>(MEM_POOL_ALLOC(drlg->ptMemPool, 2 * sizeof(DrlgRoom*)));
     room->ppNearby[0] = room;
-    room->ppNearby[1] = five->ptRoomFirst;
+    room->ppNearby[1] = ten->ptRoomFirst;
     room->nNearby = 2;
     auto* link = static_cast<DrlgWarpLink*>(MEM_POOL_ALLOC(drlg->ptMemPool, sizeof(DrlgWarpLink)));
     *link = DrlgWarpLink{};
-    link->ptOtherRoom = five->ptRoomFirst;
+    link->ptOtherRoom = ten->ptRoomFirst;
     room->ptWarpLinks = link;
   };
   links(border);
@@ -706,10 +719,10 @@ TEST_F(LevelFrameKit, ActiveBorderRoomsOfExitLevelsHoldALevel) {
 
   inner->bStatus = 0;  // active, but not on the border
   border->bStatus = 1;
-  EXPECT_EQ(DrlgCanReleaseLevel(five), 0u);
+  EXPECT_EQ(DrlgCanReleaseLevel(ten), 0u);
   EXPECT_NE(border->ppNearby, nullptr);
   border->bStatus = DRLG_STATUS_NONE;
-  EXPECT_EQ(DrlgCanReleaseLevel(five), 1u);
+  EXPECT_EQ(DrlgCanReleaseLevel(ten), 1u);
   // The border room forgets the rooms about to go; the inner room keeps its.
   EXPECT_EQ(border->ppNearby, nullptr);
   EXPECT_EQ(border->nNearby, 0);
@@ -778,8 +791,12 @@ TEST_F(LevelFrameKit, ServerActsBuildTheirTown) {
   ASSERT_NE(town, nullptr);
   EXPECT_EQ(town->nRooms, 2);
   EXPECT_EQ(gLayout.builds, 1);
+  // A client act has the town where its layout put it, but does not build it.
   WorldAct* client = ActCreate(0, 11, 1, nullptr, 0, nullptr, 0, nullptr, nullptr);
-  EXPECT_EQ(DrlgFindLevel(ActGetDrlg(client), 1), nullptr);
+  const DrlgLevel* placed = DrlgFindLevel(ActGetDrlg(client), 1);
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->ptRoomFirst, nullptr);
+  EXPECT_EQ(gLayout.builds, 1);
   ActFree(client);
 }
 

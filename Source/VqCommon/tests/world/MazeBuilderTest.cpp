@@ -168,9 +168,10 @@ TEST_F(MazeBuilderKit, TheTownWarpLeadsToAStairsRoomAndBack) {
     Drlg* drlg = Act(seed);
     DrlgLevel* town = DrlgFindLevel(drlg, 1);
     ASSERT_NE(town, nullptr);
+    // The warp room is the town's third room of its top row.
     DrlgRoom* warpRoom = nullptr;
     for (DrlgRoom* r = town->ptRoomFirst; r; r = r->ptNext)
-      if (r->nTileX == 56 && r->nTileY == 40) warpRoom = r;
+      if (r->nTileX == town->nTileX + 16 && r->nTileY == town->nTileY) warpRoom = r;
     ASSERT_NE(warpRoom, nullptr);
     DrlgChangeActiveRoom(nullptr, warpRoom);
     ASSERT_NE(warpRoom->ptWarpLinks, nullptr);

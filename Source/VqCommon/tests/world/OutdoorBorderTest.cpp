@@ -149,13 +149,19 @@ using OutdoorBorderExits = OutdoorBorderKit;
 
 TEST_F(OutdoorBorderExits, SharedStretchesMarkTheirExitSlotAndEdge) {
   Act(0);
-  // The level's slot 2 leads to the neighbour on the right, rows 1..2.
+  // The level's slot of level 3 (slot 2 unless the act's layout gave it one)
+  // leads to the neighbour on the right, rows 1..2.
   DrlgAddVisInfo(ActGetDrlg(m_act), 2);
-  DrlgVisInfoSetExit(DrlgFindVisInfo(ActGetDrlg(m_act), 2), 3, -1, 2);
+  DrlgVisInfo* vis = DrlgFindVisInfo(ActGetDrlg(m_act), 2);
+  DrlgVisInfoSetExit(vis, 3, -1, 2);
+  u32 bit = 0;
+  for (i32 s = 0; s < LEVEL_VIS_MAX; ++s)
+    if (vis->nVis[s] == 3) bit = 0x10u << s;
+  ASSERT_NE(bit, 0u);
   DrlgLevel* level = Bordered(2, {{2, DrlgRect{432, 48, 32, 16}, 0}});
   OutdoorMarkExits(level);
   EXPECT_EQ(Picture(level, [&](i32 x, i32 y) {
-              const bool slot = RoomFlags(level, x, y) & 0x40;
+              const bool slot = RoomFlags(level, x, y) & bit;
               const bool edge = Flags(level, x, y) & OUTDOOR_CELL_EDGE;
               return slot && edge ? 'S' : edge ? 'E' : slot ? '?' : '.';
             }),

@@ -25,7 +25,7 @@ constexpr i32 kCell = 53;    // a chamber row of 8 x 8 tiles: one cell
 constexpr i32 kBlock = 105;  // the gatehouse: 24 x 24 tiles, three files
 constexpr i32 kNoFiles = 30; // a row of no file
 
-using OutdoorFrameLevel = vqtest::OutdoorKit;
+using OutdoorFrameLevel = vqtest::OutdoorFrameKit;
 
 TEST_F(OutdoorFrameLevel, TheFieldsAreARoomACellOverTheWholeLevel) {
   Drlg* drlg = Act(0);
@@ -133,7 +133,7 @@ TEST_F(OutdoorFrameLevel, RunsOfEqualVerticesMergeToOne) {
   }
 }
 
-using OutdoorFramePlace = vqtest::OutdoorKit;
+using OutdoorFramePlace = vqtest::OutdoorFrameKit;
 
 TEST_F(OutdoorFramePlace, TheFileCycleRunsFromOnePastTheRolledFile) {
   DrlgLevel* level = Outdoor(2, 8, 8);

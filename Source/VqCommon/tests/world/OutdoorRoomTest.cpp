@@ -22,7 +22,7 @@
 
 namespace {
 
-using OutdoorRoomKit = vqtest::OutdoorKit;
+using OutdoorRoomKit = vqtest::OutdoorFrameKit;
 
 DrlgRoom* RoomAt(const DrlgLevel* level, i32 cellX, i32 cellY) {
   return DrlgLevelFindRoomAtTile(level, level->nTileX + 8 * cellX, level->nTileY + 8 * cellY);

@@ -88,4 +88,13 @@ class OutdoorKit : public WorldKit {
   std::map<i32, LvlPrestRecord> m_saved;
 };
 
+// The frame's own tests: no act builder runs (the teardown puts them back),
+// so a level is the frame's fields where the act's layout put it.
+class OutdoorFrameKit : public OutdoorKit {
+ protected:
+  void SetUp() override {
+    for (i32 a = 0; a < 5; ++a) OutdoorSetActBuilder(a, nullptr);
+  }
+};
+
 }  // namespace vqtest

@@ -124,12 +124,18 @@ TEST_F(PresetRegionKit, TheTownIsNineRoomsOfItsFileAndTheWarpRoomHoldsItsTile) {
   ASSERT_NE(data->ptRegion->ptFile, nullptr);  // "Scan" loads it at build time
 
   // The scan marks the warp's slot on the room that holds it and the start
-  // object's room; "Populate" 0 leaves every room unpopulated.
+  // object's room; every room carries the slots of the levels the town
+  // borders (no warp), which the layout gave it; "Populate" 0 leaves every
+  // room unpopulated.
+  u32 borders = 0;
+  for (i32 s = 0; s < LEVEL_VIS_MAX; ++s)
+    if (DrlgLevelGetExitLevelIds(level)[s] != 0 && DrlgLevelGetExitWarpId(level, s) == -1) borders |= 0x10u << s;
+  EXPECT_NE(borders, 0u);
   DrlgRoom* warpRoom = RoomAt(level, x0 + 16, y0);
   DrlgRoom* startRoom = RoomAt(level, x0 + 8, y0 + 8);
   ASSERT_NE(warpRoom, nullptr);
   ASSERT_NE(startRoom, nullptr);
-  EXPECT_EQ(warpRoom->dwFlags & DRLGROOM_EXIT_SLOTS, 0x10u);
+  EXPECT_EQ(warpRoom->dwFlags & DRLGROOM_EXIT_SLOTS, 0x10u | borders);
   EXPECT_EQ(startRoom->dwFlags & DRLGROOM_START_CANDIDATE, DRLGROOM_START_CANDIDATE);
   for (const DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) {
     EXPECT_EQ(r->nKind, PRESET_ROOM_KIND);
@@ -137,7 +143,7 @@ TEST_F(PresetRegionKit, TheTownIsNineRoomsOfItsFileAndTheWarpRoomHoldsItsTile) {
     EXPECT_TRUE(r->dwFlags & DRLGROOM_UNPOPULATED);
     EXPECT_STREQ(DrlgRoomGetPresetName(r), "DATA\\GLOBAL\\TILES\\Act1\\Town\\town.vpm");
     if (r != warpRoom) {
-      EXPECT_EQ(r->dwFlags & DRLGROOM_EXIT_SLOTS, 0u) << r->nTileX << "," << r->nTileY;
+      EXPECT_EQ(r->dwFlags & DRLGROOM_EXIT_SLOTS, borders) << r->nTileX << "," << r->nTileY;
     }
     if (r != startRoom) {
       EXPECT_EQ(r->dwFlags & DRLGROOM_START_CANDIDATE, 0u) << r->nTileX << "," << r->nTileY;
@@ -173,14 +179,22 @@ TEST_F(PresetRegionKit, ARebuildGivesTheSameRoomsAndUnits) {
     return out;
   };
   const auto first = snapshot();
+  const i32 fileChosen = PresetGetLevelData(level)->nFileIndex;
   for (u32 keep : {1u, 0u}) {
     SCOPED_TRACE(keep);
     DrlgFreeLevelContents(drlg->ptMemPool, level, keep);
     EXPECT_EQ(PresetGetLevelRegions(level), nullptr);
     EXPECT_EQ(PresetMapCacheCount(nullptr), 0);
     if (!keep) {
+      // A level made anew: its set-up places it at its row and draws a file;
+      // then it is where the act's layout put it, with the layout's file.
+      const DrlgRect placed = DrlgLevelGetRect(level);
+      const i32 file = fileChosen;
       EXPECT_EQ(level->pBuilderData, nullptr);
       PresetInitLevel(level);
+      level->nTileX = placed.nX;
+      level->nTileY = placed.nY;
+      PresetGetLevelData(level)->nFileIndex = file;
     }
     DrlgBuildLevel(level);
     EXPECT_EQ(snapshot(), first);
