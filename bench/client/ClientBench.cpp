@@ -31,6 +31,8 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DRLG/DrlgRoom.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
@@ -142,7 +144,11 @@ struct WalkingUnits {
     ClientSetTransportSend(Taken);
     u8 act[] = {0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0};
     DispatchServerMessages(act, sizeof(act));
-    u8 room[] = {0x07, 0x30, 0, 0x30, 0, 1};
+    if (!ClientGetCurrentAct()) return;
+    // The room past the town's corner row and column, where the act's layout put the town.
+    const DrlgRect town = DrlgLevelGetRect(DrlgGetLevel(ActGetDrlg(ClientGetCurrentAct()), 1));
+    const i32 tx = town.nX + 8, ty = town.nY + 8;
+    u8 room[] = {0x07, static_cast<u8>(tx), static_cast<u8>(tx >> 8), static_cast<u8>(ty), static_cast<u8>(ty >> 8), 1};
     DispatchServerMessages(room, sizeof(room));
     GameRoom* r = ClientGetCurrentAct() ? ActGetFirstRoom(ClientGetCurrentAct()) : nullptr;
     if (!r) return;

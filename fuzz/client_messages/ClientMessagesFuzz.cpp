@@ -24,6 +24,8 @@
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DRLG/DrlgRoom.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/SKILLS/SkillList.h"
@@ -59,7 +61,11 @@ void StartGame() {
   HandOverClear();
   Game({0x01, 0, 0, 0, 0, 0, 1, 0});
   Game({0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0});
-  Game({0x07, 0x30, 0, 0x30, 0, 1});
+  FuzzCheck(ClientGetCurrentAct() != nullptr);
+  // The room past the town's corner row and column, where the act's layout put the town.
+  const DrlgRect town = DrlgLevelGetRect(DrlgGetLevel(ActGetDrlg(ClientGetCurrentAct()), 1));
+  const i32 tx = town.nX + 8, ty = town.nY + 8;
+  Game({0x07, static_cast<u8>(tx), static_cast<u8>(tx >> 8), static_cast<u8>(ty), static_cast<u8>(ty >> 8), 1});
   GameRoom* room = ClientGetCurrentAct() ? ActGetFirstRoom(ClientGetCurrentAct()) : nullptr;
   FuzzCheck(room != nullptr);
   DungeonRect r{};

@@ -23,6 +23,8 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DRLG/DrlgRoom.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
@@ -94,7 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlayerClickReset();
   ClientSetTransportSend(Drop);
   Dispatch({0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0});
-  Dispatch({0x07, 0x30, 0, 0x30, 0, 1});
+  FuzzCheck(ClientGetCurrentAct() != nullptr);
+  // The room past the town's corner row and column, where the act's layout put the town.
+  const DrlgRect town = DrlgLevelGetRect(DrlgGetLevel(ActGetDrlg(ClientGetCurrentAct()), 1));
+  const i32 tx = town.nX + 8, ty = town.nY + 8;
+  Dispatch({0x07, static_cast<u8>(tx), static_cast<u8>(tx >> 8), static_cast<u8>(ty), static_cast<u8>(ty >> 8), 1});
   GameRoom* room = ActGetFirstRoom(ClientGetCurrentAct());
   FuzzCheck(room != nullptr);
   DungeonRect r{};

@@ -186,13 +186,21 @@ bool UnitsSession::Run(const std::string& line, std::vector<std::string>* out, s
   if (c == "new") {
     i64 type = 0, cls = 0;
     if (t.size() < 3 || !Num(t[1], 0, 5, &type) || !Num(t[2], 0, 0x7FFFFFFF, &cls))
-      return bad("takes TYPE (0-5) CLASS [at X Y] [mode M] [id N]");
+      return bad("takes TYPE (0-5) CLASS [at X Y [in town]] [mode M] [id N]");
     bool at = false, given = false;
     i64 x = 0, y = 0, mode = 0, id = 0;
     for (std::size_t i = 3; i < t.size();) {
       if (t[i] == "at" && i + 2 < t.size() && Num(t[i + 1], 0, 0xFFFF, &x) && Num(t[i + 2], 0, 0xFFFF, &y)) {
         at = true;
         i += 3;
+        if (i + 1 < t.size() && t[i] == "in" && t[i + 1] == "town") {
+          // From the town's corner, wherever the act's layout put it.
+          i32 rx = 0, ry = 0, w = 0, h = 0;
+          m_world.TownRect(&rx, &ry, &w, &h);
+          x += rx;
+          y += ry;
+          i += 2;
+        }
       } else if (t[i] == "mode" && i + 1 < t.size() && Num(t[i + 1], 0, 255, &mode)) {
         i += 2;
       } else if (t[i] == "id" && i + 1 < t.size() && Num(t[i + 1], 0, kU32, &id)) {

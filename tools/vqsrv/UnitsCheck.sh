@@ -38,9 +38,9 @@ check seeds-again
 # kept and the counter goes on; type 6 and an item made without "at" are
 # not found.
 printf '%s\n' 'unit 0 1 seed 0' "unit 1 1 seed $1" ok "unit 1 4294967294 seed $2" "unit 1 2 seed $3" >"$work/want"
-printf 'new 0 0 at 210 210 mode 1\nnew 1 0 at 212 210 mode 1\ncounter 1 4294967293\nnew 1 0 at 214 210 mode 1\nnew 1 0 at 216 210 mode 1\n' >"$work/in"
+printf 'new 0 0 at 10 10 in town mode 1\nnew 1 0 at 12 10 in town mode 1\ncounter 1 4294967293\nnew 1 0 at 14 10 in town mode 1\nnew 1 0 at 16 10 in town mode 1\n' >"$work/in"
 check ids
-{ cat "$work/in"; printf 'new 1 0 at 218 210 mode 1 id 77\nnew 1 0 at 220 210 mode 1\nfind 6 1\nnew 4 0\nfind 4 1\nfind 1 77\n'; } >"$work/in2"
+{ cat "$work/in"; printf 'new 1 0 at 18 10 in town mode 1 id 77\nnew 1 0 at 20 10 in town mode 1\nfind 6 1\nnew 4 0\nfind 4 1\nfind 1 77\n'; } >"$work/in2"
 mv "$work/in2" "$work/in"
 "$vqsrv" "$work/data" units <"$work/in" >"$work/got" 2>"$work/err" || { echo "ids: exit"; fails=1; }
 sed -n '6p;7p;8p;10p;11p' "$work/got" | cut -d' ' -f1-3 >"$work/short"
@@ -53,14 +53,26 @@ diff -u "$work/want" "$work/short" || { echo "given ids: answers differ"; fails=
 printf '%s\n' "unit 0 1 seed 0" "unit 3 1 seed $1" ok ok ok 'run 1 0 1 3 0 0' 'run 3 3 1 5 7 8' 'run 3 0 1 5 1 2' \
   'frame 3' \
   'run 67 0 1 6 0 0' 'frame 67' >"$work/want"
-printf 'new 0 0 at 210 210 mode 1\nnew 3 0 at 212 210\nevent 0 1 5 3 1 2\nevent 3 1 5 3 7 8\nevent 0 1 6 67 0 0\nframes 3\nframes 64\n' >"$work/in"
+printf 'new 0 0 at 10 10 in town mode 1\nnew 3 0 at 12 10 in town\nevent 0 1 5 3 1 2\nevent 3 1 5 3 7 8\nevent 0 1 6 67 0 0\nframes 3\nframes 64\n' >"$work/in"
 check events
 
 # Players A and B: A kills B twice, then itself.
 printf '%s\n' 'unit 0 1 seed 0' 'unit 0 2 seed 0' 'score 1 2' 'score 2 -1' 'score 1 4' 'score 2 -2' 'score 1 3' \
   'score 2 -2' >"$work/want"
-printf 'new 0 0 at 210 210 mode 1\nnew 0 1 at 214 210 mode 1\nkill 0 1 0 2\nkill 0 1 0 2\nkill 0 1 0 1\n' >"$work/in"
+printf 'new 0 0 at 10 10 in town mode 1\nnew 0 1 at 14 10 in town mode 1\nkill 0 1 0 2\nkill 0 1 0 2\nkill 0 1 0 1\n' >"$work/in"
 check kills
+
+# "in town" counts from the corner "town" names, wherever the act's layout
+# put the town: the square given whole is placed as well; 10 10 itself lies
+# in no town room; "in" names only the town.
+printf 'town\n' >"$work/in"
+set -- $("$vqsrv" "$work/data" units <"$work/in")  # town X Y W H
+printf '%s\n' 'unit 0 1 seed 0' refused >"$work/want"
+printf 'new 0 0 at %d %d mode 1\nnew 0 0 at 10 10 mode 1\n' $(($2 + 10)) $(($3 + 10)) >"$work/in"
+check whole-squares
+printf 'new 0 0 at 10 10 in 1\n' >"$work/in"
+"$vqsrv" "$work/data" units <"$work/in" >/dev/null 2>"$work/err" && { echo "in 1 accepted"; fails=1; }
+grep -q 'unknown option in' "$work/err" || { echo "in 1: $(cat "$work/err")"; fails=1; }
 
 # A bad line stops the script with its number.
 printf 'new 0 0\nnew 9 0\n' >"$work/in"

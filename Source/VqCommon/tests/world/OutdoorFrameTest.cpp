@@ -31,29 +31,33 @@ TEST_F(OutdoorFrameLevel, TheFieldsAreARoomACellOverTheWholeLevel) {
   Drlg* drlg = Act(0);
   DrlgLevel* level = DrlgGetLevel(drlg, 2);
   ASSERT_NE(OutdoorGetInfo(level), nullptr);
-  EXPECT_EQ(std::make_tuple(level->nTileX, level->nTileY, level->nTileWidth, level->nTileHeight),
-            std::make_tuple(400, 40, 64, 64));
+  // Where the act's layout put it, 56 x 96 tiles or 96 x 56.
+  const i32 x0 = level->nTileX, y0 = level->nTileY, w = level->nTileWidth / 8, h = level->nTileHeight / 8;
+  EXPECT_TRUE((w == 7 && h == 12) || (w == 12 && h == 7)) << w << " x " << h;
   DrlgBuildLevel(level);
   const DrlgOutdoorInfo* info = OutdoorGetInfo(level);
-  EXPECT_EQ(std::make_tuple(info->tRect.nWidth, info->tRect.nHeight), std::make_tuple(8, 8));
-  EXPECT_EQ(level->nRooms, 64);
+  EXPECT_EQ(std::make_tuple(info->tRect.nWidth, info->tRect.nHeight), std::make_tuple(w, h));
+  EXPECT_EQ(level->nRooms, w * h);
   std::set<std::pair<i32, i32>> corners;
   for (const DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) {
     EXPECT_EQ(r->nKind, OUTDOOR_ROOM_KIND);
     EXPECT_EQ(std::make_tuple(r->nTileWidth, r->nTileHeight), std::make_tuple(8, 8));
     EXPECT_TRUE(r->dwFlags & DRLGROOM_OUTDOOR_PRESET);
     EXPECT_EQ(r->dwTileFileMask & 0x44103u, 0x44103u);
-    corners.insert({(r->nTileX - 400) / 8, (r->nTileY - 40) / 8});
+    corners.insert({(r->nTileX - x0) / 8, (r->nTileY - y0) / 8});
   }
-  EXPECT_EQ(corners.size(), 64u);
-  // The outline in cells: the four corners of the grid.
-  std::vector<std::pair<i32, i32>> ring;
+  EXPECT_EQ(corners.size(), static_cast<size_t>(w * h));
+  // The outline in cells: the grid's four corners among the vertices the
+  // exits to its neighbours add, every vertex on the grid's edge.
+  std::set<std::pair<i32, i32>> ring;
   const DrlgVertex* v = info->ptOutline;
   do {
-    ring.emplace_back(v->nX, v->nY);
+    ring.emplace(v->nX, v->nY);
+    EXPECT_TRUE(v->nX == 0 || v->nY == 0 || v->nX == w - 1 || v->nY == h - 1) << v->nX << "," << v->nY;
     v = v->ptNext;
   } while (v != info->ptOutline);
-  EXPECT_EQ(ring, (std::vector<std::pair<i32, i32>>{{0, 7}, {0, 0}, {7, 0}, {7, 7}}));
+  for (const std::pair<i32, i32>& c : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+    EXPECT_TRUE(ring.count(c)) << c.first << "," << c.second;
   // Released with its contents, the record keeps only what survives a rebuild.
   DrlgFreeLevelContents(drlg->ptMemPool, level, 1);
   EXPECT_EQ(info->ptOutline, nullptr);
@@ -75,12 +79,12 @@ TEST_F(OutdoorFrameLevel, TheActsBuilderPlacesWhatBecomesPresetRooms) {
     outdoor += r->nKind == OUTDOOR_ROOM_KIND;
     if (r->nKind == PRESET_ROOM_KIND) {
       ++preset;
-      EXPECT_EQ(std::make_tuple(r->nTileX, r->nTileY), std::make_tuple(400 + 16, 40 + 24));
+      EXPECT_EQ(std::make_tuple(r->nTileX, r->nTileY), std::make_tuple(level->nTileX + 16, level->nTileY + 24));
       EXPECT_EQ(PresetGetRoomDefId(r), kCell);
     }
   }
   EXPECT_EQ(preset, 1);
-  EXPECT_EQ(outdoor, 62);  // the blocked cell makes none
+  EXPECT_EQ(outdoor, level->nTileWidth / 8 * (level->nTileHeight / 8) - 2);  // the blocked cell makes none
 }
 
 struct V {
@@ -295,9 +299,10 @@ TEST_F(OutdoorFramePlace, CellsBecomeRoomsUnlessCoveredOrBlocked) {
   std::vector<std::tuple<i32, i32, i32>> rooms;  // kind, x, width
   for (const DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) rooms.emplace_back(r->nKind, r->nTileX, r->nTileWidth);
   std::sort(rooms.begin(), rooms.end());
-  EXPECT_EQ(rooms, (std::vector<std::tuple<i32, i32, i32>>{{OUTDOOR_ROOM_KIND, 400 + 24, 8},
-                                                          {PRESET_ROOM_KIND, 400, 8},
-                                                          {PRESET_ROOM_KIND, 400 + 8, 8}}));
+  const i32 x0 = level->nTileX;
+  EXPECT_EQ(rooms, (std::vector<std::tuple<i32, i32, i32>>{{OUTDOOR_ROOM_KIND, x0 + 24, 8},
+                                                          {PRESET_ROOM_KIND, x0, 8},
+                                                          {PRESET_ROOM_KIND, x0 + 8, 8}}));
 }
 
 }  // namespace

@@ -92,8 +92,9 @@ TEST_F(OutdoorRoomKit, RoadsFromTheLevelsChainsAndALoneRoadCell) {
     }
     return head;
   };
-  info->ptRoadChain[0] = chain({{400, 40 + 12}, {400 + 40, 40 + 12}});
-  info->ptRoadChain[1] = chain({{400 + 28, 40 + 28}});
+  const i32 x0 = level->nTileX, y0 = level->nTileY;
+  info->ptRoadChain[0] = chain({{x0, y0 + 12}, {x0 + 40, y0 + 12}});
+  info->ptRoadChain[1] = chain({{x0 + 28, y0 + 28}});
   info->nRoadCount = 2;
   DrlgRoom* crossed = RoomAt(level, 1, 1);
   DrlgRoom* lone = RoomAt(level, 3, 3);
@@ -108,7 +109,10 @@ TEST_F(OutdoorRoomKit, RoadsFromTheLevelsChainsAndALoneRoadCell) {
   for (i32 x = 0; x < 8; ++x) EXPECT_EQ(TileCellSub(DrlgGridGet(&data->tFloorGrid, x, 3)), 0u) << x;
   // A chain of one point draws nothing; no shape comes of no neighbours.
   for (i32 y = 0; y < 8; ++y)
-    for (i32 x = 0; x < 8; ++x) EXPECT_FALSE(DrlgGridGet(&OutdoorRoomGetData(lone)->tFloorGrid, x, y) & 0x80u);
+    for (i32 x = 0; x < 8; ++x) {
+      // A patch of the room's substitutions may lie there, but no road shape.
+      EXPECT_EQ(TileCellSub(DrlgGridGet(&OutdoorRoomGetData(lone)->tFloorGrid, x, y)), 0u) << x << "," << y;
+    }
   EXPECT_EQ(OutdoorRoadShape(0), 0u);
 }
 

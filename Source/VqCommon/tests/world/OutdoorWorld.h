@@ -93,6 +93,7 @@ class OutdoorKit : public WorldKit {
 class OutdoorFrameKit : public OutdoorKit {
  protected:
   void SetUp() override {
+    OutdoorInstall();  // before the first act would install the builders
     for (i32 a = 0; a < 5; ++a) OutdoorSetActBuilder(a, nullptr);
   }
 };
