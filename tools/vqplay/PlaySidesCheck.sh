@@ -44,8 +44,20 @@ s2c=$(echo "$out" | awk '{ print $5 }')
 cmp -s "$d/a/sv.txt" "$d/a/cl.txt" || fail "the sides' levels differ: $(diff "$d/a/sv.txt" "$d/a/cl.txt" | head -3)"
 act=$(awk '$2 == "s2c" && $3 == "03" { print $4; exit }' "$d/a/c.tsv")
 seed=$((0x$(echo "$act" | cut -c11-12)$(echo "$act" | cut -c9-10)$(echo "$act" | cut -c7-8)$(echo "$act" | cut -c5-6)))
-"$world" "$d/data" gen --level 1 --seed "$seed" --layout-only 2>/dev/null | grep -v '^side ' >"$d/world.txt"
-cmp -s "$d/a/sv.txt" "$d/world.txt" || fail "the server's level is not the world tool's of seed $seed"
+# The levels are the world tool's of that seed cut to the rooms active on
+# the client: the town whole, and of a level beside it (its rooms along the
+# town's border) lines of the tool's dump only.
+levels=$(awk '$1 == "level" { print $2 }' "$d/a/sv.txt")
+echo "$levels" | grep -qx 1 || fail "the server's levels hold no town: $levels"
+for level in $levels; do
+  awk -v l="$level" '$1 == "level" { on = $2 == l } on' "$d/a/sv.txt" >"$d/sv-$level.txt"
+  "$world" "$d/data" gen --level "$level" --seed "$seed" --layout-only 2>/dev/null | grep -v '^side ' >"$d/world.txt"
+  if [ "$level" = 1 ]; then
+    cmp -s "$d/sv-1.txt" "$d/world.txt" || fail "the server's town is not the world tool's of seed $seed"
+  elif grep -vxqFf "$d/world.txt" "$d/sv-$level.txt"; then
+    fail "the server's level $level is not the world tool's of seed $seed: $(grep -vxFf "$d/world.txt" "$d/sv-$level.txt" | head -2)"
+  fi
+done
 
 # A changed message is found, and named by its line.
 awk '!done && $2 == "s2c" && $3 == "07" { $4 = substr($4, 1, length($4) - 2) "ff"; done = 1 } { print }' \

@@ -406,13 +406,19 @@ TEST_F(WorldGenTool, TheHouseIsThreeAreasAndItsFramesStepTogether) {
 TEST_F(WorldGenTool, MapsAndImagesOfTheLevelsSquares) {
   struct Case {
     const char* level;
-    int width, height;  // squares
+    int width, height;  // squares; 0: the level's rectangle, which the act's layout gives
     const char* glyphs;
   };
-  for (const Case& c : {Case{"21", 480, 480, " #.W"}, Case{"38", 80, 80, "#."}, Case{"2", 320, 320, "#."}}) {
+  for (Case c : {Case{"21", 480, 480, " #.W"}, Case{"38", 80, 80, "#."}, Case{"2", 0, 0, "#."}}) {
     SCOPED_TRACE(c.level);
     const std::string map = File(std::string("map-") + c.level), png = File(std::string("png-") + c.level);
-    ASSERT_FALSE(Gen({"--level", c.level, "--seed", "7", "--map", map, "--png", png}).empty());
+    const Dump d = ReadDump(Gen({"--level", c.level, "--seed", "7", "--map", map, "--png", png}));
+    if (c.width == 0) {
+      int x = 0, y = 0, w = 0, h = 0;
+      ASSERT_EQ(std::sscanf(d.level.c_str(), "level %*d type %*d rect %d %d %d %d", &x, &y, &w, &h), 4) << d.level;
+      c.width = 5 * w;
+      c.height = 5 * h;
+    }
     const std::vector<std::string> rows = Lines(vqtest::ReadText(map));
     ASSERT_EQ(static_cast<int>(rows.size()), c.height);
     std::set<char> seen;
