@@ -72,7 +72,7 @@ bool PaintPart(Painter& p, const std::string& part, std::string* why) {
   const std::string kind = part.substr(0, colon), arg = colon == std::string::npos ? "" : part.substr(colon + 1);
   const i32 cx = p.w / 2, cy = p.h / 2;
   auto needs = [&](bool has) {
-    if (!has) *why = "\"" + part + "\" is not a shape part (open, edge:SIDES, nook:CORNER, road:SIDES, bank:SIDES, water, bridge, stone)";
+    if (!has) *why = "\"" + part + "\" is not a shape part (open, edge:SIDES, nook:CORNER, road:SIDES, bank:SIDES, water, bridge, stone, start)";
     return has;
   };
   if (kind == "open") return needs(arg.empty());  // the ground every shape starts from
@@ -95,6 +95,13 @@ bool PaintPart(Painter& p, const std::string& part, std::string* why) {
   if (kind == "edge") {
     if (!needs(Sides(arg, false))) return false;
     for (char s : arg) p.Side(s, 1, &Painter::Cliff);
+    return true;
+  }
+  if (kind == "start") {
+    // The start object (objects row 1) in the middle, where a level without
+    // fixed entry points lets a player in.
+    if (!needs(arg.empty())) return false;
+    p.m.objects.push_back({2, 151, p.w * 5 / 2, p.h * 5 / 2, 0});
     return true;
   }
   if (kind == "bank") {
@@ -219,8 +226,9 @@ bool ApplyOutdoorRoles(const fs::path& data, ExcelTableSource* table, std::strin
     return static_cast<size_t>(std::find(h.begin(), h.end(), name) - h.begin());
   };
   const size_t name = column("Name"), def = column("Def"), populate = column("Populate"), sizeX = column("SizeX"),
-               sizeY = column("SizeY"), files = column("Files"), file1 = column("File1"), mask = column("Zi1Mask");
-  for (size_t c : {name, def, populate, sizeX, sizeY, files, file1, mask})
+               sizeY = column("SizeY"), files = column("Files"), file1 = column("File1"), mask = column("Zi1Mask"),
+               scan = column("Scan");
+  for (size_t c : {name, def, populate, sizeX, sizeY, files, file1, mask, scan})
     if (c >= h.size()) return (*error = "lvlprest lacks a column the outdoor roles fill"), false;
   for (const OutdoorRole& r : roles)
     for (i32 d = r.firstDef; d <= r.lastDef; ++d) {
@@ -246,6 +254,10 @@ bool ApplyOutdoorRoles(const fs::path& data, ExcelTableSource* table, std::strin
       for (size_t f = 0; f < r.shapes.size() && file1 + f < h.size(); ++f)
         row[file1 + f] = OutdoorShapePath(r.shapes[f], r.cellsX, r.cellsY);
       row[mask] = "3";
+      // A start object counts only in a scanned file.
+      const bool start = std::any_of(r.shapes.begin(), r.shapes.end(),
+                                     [](const std::string& shape) { return shape.find("start") != std::string::npos; });
+      row[scan] = start ? "1" : "0";
     }
   return true;
 }

@@ -33,8 +33,8 @@ bool ParseOutdoorRoles(const std::string& text, std::vector<OutdoorRole>* out, s
 // cliff tile in the corner ne, nw, se or sw), "road:SIDES" (a road two tiles
 // wide from the middle to each side), "bank:SIDES" (ground a tile deep along
 // the sides, over water), "water", "bridge" (water with a road
-// across from west to east) and "stone" (a rock of 2 x 2 tiles in the
-// middle). False with the reason for a shape it does not know.
+// across from west to east), "stone" (a rock of 2 x 2 tiles in the
+// middle) and "start" (the start object in the middle). False with the reason for a shape it does not know.
 bool BuildOutdoorShape(const std::string& shape, i32 cellsX, i32 cellsY, PresetMapSource* out, std::string* why);
 // Where the kit packs a shape's map, below DATA\GLOBAL\TILES.
 std::string OutdoorShapePath(const std::string& shape, i32 cellsX, i32 cellsY);
