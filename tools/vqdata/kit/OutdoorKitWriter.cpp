@@ -18,7 +18,7 @@ namespace {
 
 // The tile keys the pieces draw with; every outdoor level type's files hold
 // them (the cliff is also the town's and the mazes' whole-square wall).
-constexpr u32 kGround = 0, kRoadSub = 1, kWaterMain = 4;
+constexpr u32 kRoadMain = 0, kRoadSub = 1, kWaterMain = 4;
 constexpr u32 kCliffOrientation = 14, kCliffMain = 1;
 constexpr i32 kCellTiles = 8;
 constexpr i32 kMaxFiles = 6;  // File1..File6
@@ -34,12 +34,16 @@ bool Int(const std::string& word, long lo, long hi, i32* out) {
 struct Painter {
   PresetMapSource& m;
   i32 w, h;  // tiles of the room; the map holds one more column and row
+  u32 groundMain, groundSub;
 
+  // The map's last column and row lie on the next room's first: the pieces
+  // leave them empty, so that each tile there is the neighbour's alone.
   void Floor(i32 x0, i32 y0, i32 x1, i32 y1, u32 main, u32 sub) {
-    for (i32 y = std::max(y0, 0); y <= std::min(y1, h); ++y)
-      for (i32 x = std::max(x0, 0); x <= std::min(x1, w); ++x) m.Cell(m.floors[0], x, y) = 0x2u | main << 20 | sub << 8;
+    for (i32 y = std::max(y0, 0); y <= std::min(y1, h - 1); ++y)
+      for (i32 x = std::max(x0, 0); x <= std::min(x1, w - 1); ++x)
+        m.Cell(m.floors[0], x, y) = 0x2u | main << 20 | sub << 8;
   }
-  void Ground(i32 x0, i32 y0, i32 x1, i32 y1) { Floor(x0, y0, x1, y1, kGround, 0); }
+  void Ground(i32 x0, i32 y0, i32 x1, i32 y1) { Floor(x0, y0, x1, y1, groundMain, groundSub); }
   void Cliff(i32 x0, i32 y0, i32 x1, i32 y1) {
     for (i32 y = std::max(y0, 0); y <= std::min(y1, h - 1); ++y)
       for (i32 x = std::max(x0, 0); x <= std::min(x1, w - 1); ++x) {
@@ -84,7 +88,7 @@ bool PaintPart(Painter& p, const std::string& part, std::string* why) {
   if (kind == "bridge") {
     if (!needs(arg.empty())) return false;
     p.Floor(0, 0, p.w, p.h, kWaterMain, 0);
-    p.Floor(0, cy - 1, p.w, cy, kGround, kRoadSub);
+    p.Floor(0, cy - 1, p.w, cy, kRoadMain, kRoadSub);
     return true;
   }
   if (kind == "stone") {
@@ -118,10 +122,10 @@ bool PaintPart(Painter& p, const std::string& part, std::string* why) {
   if (kind == "road") {
     if (!needs(Sides(arg, false))) return false;
     for (char s : arg) {
-      if (s == 'n') p.Floor(cx - 1, 0, cx, cy, kGround, kRoadSub);
-      if (s == 's') p.Floor(cx - 1, cy - 1, cx, p.h, kGround, kRoadSub);
-      if (s == 'w') p.Floor(0, cy - 1, cx, cy, kGround, kRoadSub);
-      if (s == 'e') p.Floor(cx - 1, cy - 1, p.w, cy, kGround, kRoadSub);
+      if (s == 'n') p.Floor(cx - 1, 0, cx, cy, kRoadMain, kRoadSub);
+      if (s == 's') p.Floor(cx - 1, cy - 1, cx, p.h, kRoadMain, kRoadSub);
+      if (s == 'w') p.Floor(0, cy - 1, cx, cy, kRoadMain, kRoadSub);
+      if (s == 'e') p.Floor(cx - 1, cy - 1, p.w, cy, kRoadMain, kRoadSub);
     }
     return true;
   }
@@ -153,6 +157,7 @@ bool ReadRoles(const fs::path& data, std::vector<OutdoorRole>* roles, bool* pres
 bool ParseOutdoorRoles(const std::string& text, std::vector<OutdoorRole>* out, std::string* error) {
   std::vector<OutdoorRole> roles;
   std::set<i32> defs;
+  i32 groundMain = 0, groundSub = 0;
   u32 lineNo = 0;
   for (const std::string& raw : SplitLines(text)) {
     ++lineNo;
@@ -162,8 +167,15 @@ bool ParseOutdoorRoles(const std::string& text, std::vector<OutdoorRole>* out, s
       *error = "line " + std::to_string(lineNo) + ": " + why;
       return false;
     };
+    if (w[0] == "ground") {
+      if (w.size() != 3 || !Int(w[1], 0, 63, &groundMain) || !Int(w[2], 0, 255, &groundSub))
+        return fail("ground is MAIN SUB, the floor of the pieces that follow");
+      continue;
+    }
     OutdoorRole r;
     r.line = lineNo;
+    r.groundMain = groundMain;
+    r.groundSub = groundSub;
     const auto dash = w[0].find('-');
     const auto by = w.size() > 1 ? w[1].find('x') : std::string::npos;
     if (w.size() < 4 || !Int(w[0].substr(0, dash), 1, 9999, &r.firstDef) ||
@@ -179,7 +191,7 @@ bool ParseOutdoorRoles(const std::string& text, std::vector<OutdoorRole>* out, s
       if (IsMapPath(s)) continue;
       PresetMapSource probe;
       std::string why;
-      if (!BuildOutdoorShape(s, r.cellsX, r.cellsY, &probe, &why)) return fail(why);
+      if (!BuildOutdoorShape(s, r, &probe, &why)) return fail(why);
     }
     for (i32 d = r.firstDef; d <= r.lastDef; ++d)
       if (!defs.insert(d).second) return fail("def " + std::to_string(d) + " is named twice");
@@ -189,13 +201,13 @@ bool ParseOutdoorRoles(const std::string& text, std::vector<OutdoorRole>* out, s
   return true;
 }
 
-bool BuildOutdoorShape(const std::string& shape, i32 cellsX, i32 cellsY, PresetMapSource* out, std::string* why) {
+bool BuildOutdoorShape(const std::string& shape, const OutdoorRole& role, PresetMapSource* out, std::string* why) {
   PresetMapSource m;
-  m.sizeX = cellsX * kCellTiles;
-  m.sizeY = cellsY * kCellTiles;
+  m.sizeX = role.cellsX * kCellTiles;
+  m.sizeY = role.cellsY * kCellTiles;
   m.Resize(1, 1);
-  Painter p{m, m.sizeX, m.sizeY};
-  p.Floor(0, 0, p.w, p.h, kGround, 0);
+  Painter p{m, m.sizeX, m.sizeY, static_cast<u32>(role.groundMain), static_cast<u32>(role.groundSub)};
+  p.Floor(0, 0, p.w - 1, p.h - 1, p.groundMain, p.groundSub);
   std::string::size_type start = 0;
   for (;;) {
     const auto plus = shape.find('+', start);
@@ -208,12 +220,16 @@ bool BuildOutdoorShape(const std::string& shape, i32 cellsX, i32 cellsY, PresetM
   return true;
 }
 
-std::string OutdoorShapePath(const std::string& shape, i32 cellsX, i32 cellsY) {
+std::string OutdoorShapePath(const std::string& shape, const OutdoorRole& role) {
   if (IsMapPath(shape)) return shape;
   std::string name = shape;
   std::replace(name.begin(), name.end(), ':', '-');
   std::replace(name.begin(), name.end(), '+', '_');
-  return "Outdoors/Kit/" + name + "-" + std::to_string(cellsX) + "x" + std::to_string(cellsY) + ".vpm";
+  const std::string ground = role.groundMain || role.groundSub
+                                 ? "g" + std::to_string(role.groundMain) + "-" + std::to_string(role.groundSub) + "/"
+                                 : "";
+  return "Outdoors/Kit/" + ground + name + "-" + std::to_string(role.cellsX) + "x" + std::to_string(role.cellsY) +
+         ".vpm";
 }
 
 bool ApplyOutdoorRoles(const fs::path& data, ExcelTableSource* table, std::string* error) {
@@ -252,7 +268,7 @@ bool ApplyOutdoorRoles(const fs::path& data, ExcelTableSource* table, std::strin
       row[sizeY] = std::to_string(r.cellsY * kCellTiles);
       row[files] = std::to_string(r.files);
       for (size_t f = 0; f < r.shapes.size() && file1 + f < h.size(); ++f)
-        row[file1 + f] = OutdoorShapePath(r.shapes[f], r.cellsX, r.cellsY);
+        row[file1 + f] = OutdoorShapePath(r.shapes[f], r);
       row[mask] = "3";
       // A start object counts only in a scanned file.
       const bool start = std::any_of(r.shapes.begin(), r.shapes.end(),
@@ -270,10 +286,10 @@ bool AddOutdoorMaps(Kit& kit, const fs::path& data, std::string* error) {
   for (const OutdoorRole& r : roles)
     for (const std::string& shape : r.shapes) {
       if (IsMapPath(shape)) continue;
-      std::string path = OutdoorShapePath(shape, r.cellsX, r.cellsY);
+      std::string path = OutdoorShapePath(shape, r);
       if (!done.insert(path).second) continue;
       PresetMapSource map;
-      if (!BuildOutdoorShape(shape, r.cellsX, r.cellsY, &map, error)) return false;
+      if (!BuildOutdoorShape(shape, r, &map, error)) return false;
       std::replace(path.begin(), path.end(), '/', '\\');
       kit.Add("vqdata.yaq", "DATA\\GLOBAL\\TILES\\" + path, BuildPresetMapFile(map));
     }

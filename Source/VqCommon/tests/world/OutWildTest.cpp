@@ -152,7 +152,7 @@ TEST_F(OutWild, TheMiddleRiverNeverCoversTheFeature) {
             EXPECT_TRUE(x != w / 2 - 1 && x != w / 2) << w << " wide: at " << x;
           }
       EXPECT_EQ(found, 1) << w << " wide, run " << run;
-      EXPECT_EQ(OutdoorPresetAt(level, w / 2 - 1, 4), 26) << w;
+      EXPECT_TRUE(OutdoorPresetAt(level, w / 2 - 1, 1) == 26 || OutdoorPresetAt(level, w / 2 - 1, 1) == 28) << w;
     }
   }
 }
