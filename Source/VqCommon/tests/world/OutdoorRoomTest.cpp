@@ -113,10 +113,11 @@ TEST_F(OutdoorRoomKit, RoadsFromTheLevelsChainsAndALoneRoadCell) {
 }
 
 TEST_F(OutdoorRoomKit, LaterActsDrawNoRoadsAndTheirOwnStyle) {
+  OutdoorSetActBuilder(3, nullptr);  // every cell a plain room
   Act(3);
   DrlgLevel* level = DrlgGetLevel(ActGetDrlg(m_act), 108);
   DrlgBuildLevel(level);
-  ASSERT_EQ(level->nRooms, 16);
+  ASSERT_EQ(level->nRooms, (level->nTileWidth / 8) * (level->nTileHeight / 8));
   DrlgRoom* room = level->ptRoomFirst;
   DrlgActivateRoom(room);
   const DrlgOutdoorRoom* data = OutdoorRoomGetData(room);
