@@ -8,8 +8,10 @@
 // their tiles' subtile bytes into them from flat arrays. MazeBuildSharedMaps
 // is the same build while other games hold every preset map (a busy
 // server), so no iteration reads a map file.
-// OutdoorBuild: the outdoor level 2 (64 outdoor rooms with their
-// substitutions) built and activated the same way, against its flat arrays.
+// OutdoorBuild/L: the outdoor level L (the fields 3, the desert 42, the
+// jungle 77, the fourth act's 105, the fifth act's 111, each with its
+// builder's pieces and substitutions) built and activated the same way in a
+// fresh act of its own, against its flat arrays (OutdoorBuildFlatArrays/L).
 // ActLayout/A: act A's level layout (its chains, or the jungle and the city)
 // on a fresh act without a town, seeds cycling; the act's creation untimed.
 #include <benchmark/benchmark.h>
@@ -130,7 +132,11 @@ WorldAct* MazeAct(u32 seed) {
   return ActCreate(0, seed, 0, nullptr, 0, nullptr, DungeonGetTownLevelId(0), nullptr, nullptr);
 }
 
-constexpr i32 kOutdoorLevel = 2;
+// A fresh server act of the level's act.
+WorldAct* LevelAct(i32 levelId, u32 seed) {
+  const u8 actNo = DungeonGetActFromLevelId(levelId);
+  return ActCreate(actNo, seed, 0, nullptr, 0, nullptr, DungeonGetTownLevelId(actNo), nullptr, nullptr);
+}
 
 // Builds the level of the act and activates every room; the number of rooms.
 i32 BuildLevel(WorldAct* act, i32 levelId) {
@@ -153,7 +159,7 @@ void TimeLevelBuilds(benchmark::State& state, i32 levelId) {
   i64 rooms = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    WorldAct* act = MazeAct(1 + n++ % kMazeSeeds);
+    WorldAct* act = LevelAct(levelId, 1 + n++ % kMazeSeeds);
     state.ResumeTiming();
     rooms += BuildLevel(act, levelId);
     state.PauseTiming();
@@ -209,7 +215,7 @@ struct FlatLevel {
 
 FlatLevel Flatten(i32 levelId, u32 seed) {
   FlatLevel flat;
-  WorldAct* act = MazeAct(seed);
+  WorldAct* act = LevelAct(levelId, seed);
   BuildLevel(act, levelId);
   const DrlgLevel* level = DrlgGetLevel(ActGetDrlg(act), levelId);
   for (const DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) {
@@ -276,11 +282,11 @@ void TimeFlatStamps(benchmark::State& state, i32 levelId) {
 void MazeBuildFlatArrays(benchmark::State& state) { TimeFlatStamps(state, kMazeLevel); }
 BENCHMARK(MazeBuildFlatArrays)->Unit(benchmark::kMicrosecond);
 
-void OutdoorBuild(benchmark::State& state) { TimeLevelBuilds(state, kOutdoorLevel); }
-BENCHMARK(OutdoorBuild)->Unit(benchmark::kMicrosecond);
+void OutdoorBuild(benchmark::State& state) { TimeLevelBuilds(state, static_cast<i32>(state.range(0))); }
+BENCHMARK(OutdoorBuild)->Arg(3)->Arg(42)->Arg(77)->Arg(105)->Arg(111)->Unit(benchmark::kMicrosecond);
 
-void OutdoorBuildFlatArrays(benchmark::State& state) { TimeFlatStamps(state, kOutdoorLevel); }
-BENCHMARK(OutdoorBuildFlatArrays)->Unit(benchmark::kMicrosecond);
+void OutdoorBuildFlatArrays(benchmark::State& state) { TimeFlatStamps(state, static_cast<i32>(state.range(0))); }
+BENCHMARK(OutdoorBuildFlatArrays)->Arg(3)->Arg(42)->Arg(77)->Arg(105)->Arg(111)->Unit(benchmark::kMicrosecond);
 
 void ActLayout(benchmark::State& state) {
   if (!StartKit()) {
@@ -299,6 +305,6 @@ void ActLayout(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(ActLayout)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ActLayout)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -224,7 +224,8 @@ int RunActivate(const std::string& dir, const ActivateOptions& o) {
 int Run(const std::string& dir, const std::string& command, const Options& o) {
   LogSetPrefix("VqWorld");
   std::string why;
-  if (!vqdata::DataHostStart(dir, "vqworld", &why)) return Fail(why);
+  // The generator lays out the act's levels when the act is made: it reads the level rows.
+  if (!vqdata::DataHostStartWithTables(dir, "vqworld", &why)) return Fail(why);
   const u8 actNo = static_cast<u8>(o.act);
   if (command == "act") {
     for (long long s = o.first; s <= o.last; ++s) {
@@ -244,7 +245,7 @@ int Run(const std::string& dir, const std::string& command, const Options& o) {
   }
   std::fflush(stdout);
   VqCMPTileProjectFreeAll();
-  vqdata::DataHostStop();
+  vqdata::DataHostStopWithTables();
   return 0;
 }
 

@@ -68,7 +68,8 @@ const char kGenUsage[] =
     "--anim-steps N steps the animations around the level's first room N times\n"
     "before the dump. --map FILE writes a character a square of the level's\n"
     "rectangle, rows by y: ' ' no room, '#' collision bit 0x1, '.' free, 'W' a\n"
-    "warp tile; --png FILE the same a pixel a square (black, grey, light, red).\n"
+    "warp tile; --png FILE the same a pixel a square (black, grey, light, red;\n"
+    "on outdoor levels roads brown and water blue).\n"
     "\n"
     "--check makes a server act per seed and checks level L: its rooms lie\n"
     "inside the level and do not overlap, every room exit has its way back,\n"
@@ -78,8 +79,9 @@ const char kGenUsage[] =
     "its rooms without overlap or gap (blocked and preset cells aside) and\n"
     "every free square is reached from its start room (so every gate square),\n"
     "a bordered outdoor level's outer ring of squares is blocked but in gate\n"
-    "cells and its builder's required presets (the first act's feature, the\n"
-    "desert's key presets, the fifth act's required rows) stand once, a room\n"
+    "cells and beside its neighbours, its builder's required presets (the first\n"
+    "act's feature, the desert's key presets, the fifth act's required rows)\n"
+    "stand once, a room\n"
     "holds a stairs (a warp tile) exactly when the level's row names a warp,\n"
     "and, when the town leads to L, with a player in the town's warp room each\n"
     "warp into L leads to a stairs room and its way back to that room. Faults go to\n"
@@ -351,8 +353,18 @@ std::vector<std::vector<i32>> RequiredPresets(i32 levelId) {
   }
 }
 
+i32 FloorDiv(i32 a, i32 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// The tile lies in a level the outdoor level has an exit to.
+bool BesideNeighbour(const DrlgOutdoorInfo* info, i32 tx, i32 ty) {
+  for (const DrlgRoomExit* e = info->ptExits; e; e = e->ptNext)
+    if (e->ptOther && DrlgRectContains(DrlgExitGetOtherRect(e), tx, ty)) return true;
+  return false;
+}
+
 // A level whose builder laid a border: its outer ring of squares is blocked
-// but in gate cells; its required presets stand once.
+// but in gate cells and where a neighbouring level lies beyond it; its
+// required presets stand once.
 void CheckOutdoorBorder(const DrlgLevel* level, const LevelRaster& raster, std::vector<std::string>* faults) {
   const DrlgOutdoorInfo* info = OutdoorGetInfo(level);
   if (!info || !info->tCellFlagGrid.pCells) return;
@@ -380,6 +392,9 @@ void CheckOutdoorBorder(const DrlgLevel* level, const LevelRaster& raster, std::
       if (!raster.Free(x, y, kWalk)) continue;
       const i32 cx = (x - x0) / 40, cy = (y - y0) / 40;  // 8 tiles of 5 squares a cell
       if (cx < w && cy < h && (flags(cx, cy) & OUTDOOR_CELL_GATE)) continue;
+      // Acts without gate cells open their border where a neighbour lies beyond it.
+      const i32 ox = x == x0 ? x - 1 : x == x1 ? x + 1 : x, oy = y == y0 ? y - 1 : y == y1 ? y + 1 : y;
+      if (BesideNeighbour(info, FloorDiv(ox, 5), FloorDiv(oy, 5))) continue;
       return faults->push_back("ring square " + std::to_string(x) + " " + std::to_string(y) +
                                " is open outside a gate");
     }

@@ -34,7 +34,9 @@ class LevelRaster {
   // One character a square, rows by y: ' ' no room, 'W' warp tile, '#'
   // collision bit 0x1, '.' free.
   std::string Text() const;
-  // The same a pixel a square as a PNG image.
+  // The same a pixel a square as a PNG image; on outdoor levels the road
+  // (the first act's road shapes) and water (the kit's river floor) have
+  // colours of their own.
   std::vector<u8> Png() const;
 
  private:
@@ -46,6 +48,7 @@ class LevelRaster {
   std::vector<const DrlgRoom*> m_room;
   std::vector<u16> m_word;
   std::vector<u8> m_warp;
+  std::vector<u8> m_ground;  // 1 road, 2 water
 };
 
 }  // namespace vqworld

@@ -197,9 +197,21 @@ void OutdoorRoomDrawRoads(DrlgLevel* level, DrlgRoom* room) {
     for (const DrlgVertex* v = info->ptRoadChain[r]; v && v->ptNext; v = v->ptNext)
       DrlgGridDrawThickLine(&data->tRoadGrid, v, clip, 1, GRID_OP_OR, 2);
   const DrlgGrid* g = &data->tRoadGrid;
+  // The room's last column and row are a neighbour's first: beside a preset
+  // the tile there is the preset's, else the room built first would win it.
+  const i32 cx = (room->nTileX - level->nTileX) / OUTDOOR_CELL_TILES;
+  const i32 cy = (room->nTileY - level->nTileY) / OUTDOOR_CELL_TILES;
+  auto presetAt = [&](i32 x, i32 y) {
+    return info && info->tCellFlagGrid.pCells && DrlgGridInBounds(&info->tCellFlagGrid, x, y) &&
+           (DrlgGridGet(&info->tCellFlagGrid, x, y) & OUTDOOR_CELL_PRESET) != 0;
+  };
+  const bool presetRight = presetAt(cx + 1, cy), presetBelow = presetAt(cx, cy + 1),
+             presetCorner = presetRight || presetBelow || presetAt(cx + 1, cy + 1);
   for (i32 x = 1; x <= w + 1; ++x)
     for (i32 y = h + 1; y >= 1; --y) {
       if (!DrlgGridGet(g, x, y)) continue;
+      const bool lastX = x - 1 == w, lastY = y - 1 == h;
+      if ((lastX && lastY) ? presetCorner : (lastX && presetRight) || (lastY && presetBelow)) continue;
       auto at = [&](i32 cx, i32 cy) { return DrlgGridGet(g, cx, cy) ? 1u : 0u; };
       const u32 mask = at(x + 1, y - 1) << 7 | at(x + 1, y) << 6 | at(x + 1, y + 1) << 5 | at(x, y - 1) << 4 |
                        at(x, y + 1) << 3 | at(x - 1, y - 1) << 2 | at(x - 1, y) << 1 | at(x - 1, y + 1);

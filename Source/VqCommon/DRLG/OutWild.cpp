@@ -207,8 +207,14 @@ void WildPlaceFeatures(DrlgLevel* level) {
   if ((info->dwFlags & (OUTDOOR_RIVER_RIGHT | OUTDOOR_RIVER_EDGE | OUTDOOR_RIVER_MIDDLE)) &&
       !(info->dwFlags & OUTDOOR_FEATURE)) {
     const u32 r = LowStep(level) & 3;
-    const i32 x = r & 1 ? 3 : (info->dwFlags & OUTDOOR_RIVER_MIDDLE ? w - 4 : w - 5);
+    i32 x = r & 1 ? 3 : (info->dwFlags & OUTDOOR_RIVER_MIDDLE ? w - 4 : w - 5);
     const i32 y = r & 2 ? 3 : h - 4;
+    // On a narrow level the middle river, laid later, would cover the
+    // feature's cell: it goes on the bank beside instead.
+    if (info->dwFlags & OUTDOOR_RIVER_MIDDLE) {
+      if (x == w / 2 - 1) x = w / 2 - 2;
+      else if (x == w / 2) x = w / 2 + 1;
+    }
     OutdoorPlacePreset(level, x, y, level->eLevelId == 2 ? 52 : 51, -1, 0);
     info->dwFlags |= OUTDOOR_FEATURE;
   }

@@ -21,6 +21,7 @@
 #include "kit/ItemPaletteWriter.h"
 #include "kit/KitText.h"
 #include "kit/LngWriter.h"
+#include "kit/OutdoorKitWriter.h"
 #include "kit/PaletteWriter.h"
 #include "kit/PresetMapWriter.h"
 #include "kit/StringTableWriter.h"
@@ -36,13 +37,14 @@ const char* const kRequiredArchives[] = {"vqdata.yaq", "vqsfx.yaq",  "vqspeech.y
                                          "patch_vq.yaq", "vqchar.yaq", "vqmusic.yaq", nullptr};
 
 bool AddTextSources(Kit& kit, const std::string& folder, const std::string& prefix, const KitTextBuilder& build,
-                    std::string* error) {
+                    std::string* error, const std::string& skip) {
   const fs::path root(folder);
   std::error_code ec;
   if (!fs::is_directory(root, ec)) return true;
   std::vector<fs::path> sources;
   for (const auto& e : fs::recursive_directory_iterator(root, ec))
-    if (e.is_regular_file() && e.path().extension() == ".txt") sources.push_back(e.path());
+    if (e.is_regular_file() && e.path().extension() == ".txt" && (skip.empty() || e.path() != root / skip))
+      sources.push_back(e.path());
   std::sort(sources.begin(), sources.end());
   for (const fs::path& source : sources) {
     std::ifstream in(source, std::ios::binary);
@@ -174,6 +176,7 @@ const Step kSteps[] = {
     {"tile lists", AddTileLists},      // DATA\GLOBAL\Tiles\<path> from tiles/<path>.txt
     {"preset maps", AddPresetMaps},    // DATA\GLOBAL\TILES\<path> from maps/<path>.txt
     {"maze chambers", AddMazeChambers},  // DATA\GLOBAL\TILES\<path> from chambers.txt
+    {"outdoor pieces", AddOutdoorMaps},  // DATA\GLOBAL\TILES\Outdoors\Kit\* from maps/outdoor.txt
     {"class figures", AddClassGraphics},  // DATA\GLOBAL\CHARS\<class>\<component>\*.vcc, *.vc6 in vqchar.yaq
     {"composite files", AddCofFiles},  // DATA\GLOBAL\CHARS\<class>\COF\*.COF in vqchar.yaq, DATA\GLOBAL\cmncof_a*.vq
     {"loose files", LooseFiles},       // files\<archive>\... as they are

@@ -45,10 +45,11 @@ class Kit {
 
 // Builds every .txt file below folder (name order) into a file of vqdata.yaq
 // named prefix, a backslash and its relative path without ".txt" (backslashes between
-// folders); no folder adds nothing. False with the source named and the reason.
+// folders); no folder adds nothing; a source named by skip (relative to the
+// folder) is left out. False with the source named and the reason.
 using KitTextBuilder = std::function<bool(const std::string& text, std::vector<u8>* image, std::string* why)>;
 bool AddTextSources(Kit& kit, const std::string& folder, const std::string& prefix, const KitTextBuilder& build,
-                    std::string* error);
+                    std::string* error, const std::string& skip = "");
 
 // Compiles the text tables of the archives in a folder into their twins
 // (DIR/DATA/GLOBAL/EXCEL/*.bin) as the game's compile switch does; false with

@@ -305,7 +305,7 @@ bool AddPresetMaps(Kit& kit, const fs::path& data, std::string* error) {
         *image = BuildPresetMapFile(map);
         return true;
       },
-      error);
+      error, "outdoor.txt");  // the outdoor pieces' role table, not a map
 }
 
 }  // namespace vqdata

@@ -135,6 +135,14 @@ bool Sand(const Surface& s, Rgb* out) {
   return true;
 }
 
+// Deep water with pale ripples drifting across the tile.
+bool Water(const Surface& s, Rgb* out) {
+  Rgb c = Plus(Rgb{36, 78, 148}, Jitter(s.a >> 3, s.b >> 3, 27, 8));
+  if ((s.a + 3 * s.b) / 12 % 9 == 0) c = Plus(c, 40);
+  *out = c;
+  return true;
+}
+
 // A checkerboard of glazed squares; the grout lines are gaps.
 bool Tiles(const Surface& s, Rgb* out) {
   const i32 pa = s.a % 64, pb = s.b % 64;
@@ -218,7 +226,7 @@ const Material kMaterials[] = {
     {"grass", true, 0, Grass},   {"meadow", true, 0, Meadow},   {"road", true, 0, Road},
     {"slabs", true, 0, Slabs},   {"mossy", true, 0, Mossy},     {"gravel", true, 0, Gravel},
     {"dirt", true, 0, Dirt},     {"cracked", true, 0, Cracked}, {"sand", true, 0, Sand},
-    {"tiles", true, 0, Tiles},   {"timber", false, 96, Timber}, {"stone", false, 112, Stone},
+    {"tiles", true, 0, Tiles},   {"water", true, 0, Water},     {"timber", false, 96, Timber}, {"stone", false, 112, Stone},
     {"house", false, 112, House},
 };
 

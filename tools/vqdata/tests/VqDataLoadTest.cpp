@@ -86,7 +86,8 @@ TEST(VqdataLoad, TwinsFromTheTextsLoadWithoutThem) {
   for (const char* head : {"table levels rows 137 record 544", "table leveldefs rows 137 record 156",
                            "table lvltypes rows 36 record 1928", "table lvlprest rows 1086 record 432",
                            "table lvlwarp rows 2 record 48", "table lvlmaze rows 21 record 28",
-                           "table lvlsub rows 3 record 348", "portal levels 2: 40 75", "lvlsub types 6: 0 0 0 0 0 2"})
+                           "table lvlsub rows 8 record 348", "portal levels 2: 40 75",
+                           "lvlsub types 13: 3 4 5 6 0 2 0 0 0 0 0 0 7"})
     EXPECT_NE(dumpA.find(head), std::string::npos) << head;
   // The code lists and indexes that only a compile builds.
   EXPECT_NE(dumpA.find("table playerclass rows 7"), std::string::npos);

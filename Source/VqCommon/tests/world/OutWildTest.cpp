@@ -134,6 +134,29 @@ TEST_F(OutWild, TheFeaturePresetIsPlacedOnce) {
   EXPECT_EQ(found, 1);
 }
 
+// A narrow level's fixed feature cell may lie in the middle river's columns:
+// the feature then stands on the bank beside, once.
+TEST_F(OutWild, TheMiddleRiverNeverCoversTheFeature) {
+  for (const i32 w : {7, 8, 10}) {
+    for (i32 run = 0; run < 8; ++run) {
+      DrlgLevel* level = Field(5, w, 8, OUTDOOR_RIVER_MIDDLE);
+      for (i32 k = 0; k < run; ++k) SeedStep(&level->tSeed);
+      WildPlaceFeatures(level);
+      WildPlaceCornerPresets(level);
+      i32 found = 0;
+      for (i32 y = 0; y < 8; ++y)
+        for (i32 x = 0; x < w; ++x)
+          if (OutdoorPresetAt(level, x, y) == 51) {
+            ++found;
+            EXPECT_TRUE(x == w / 2 - 2 || x == w / 2 + 1 || x == w - 4 || x == 3) << w << " wide: at " << x;
+            EXPECT_TRUE(x != w / 2 - 1 && x != w / 2) << w << " wide: at " << x;
+          }
+      EXPECT_EQ(found, 1) << w << " wide, run " << run;
+      EXPECT_TRUE(OutdoorPresetAt(level, w / 2 - 1, 1) == 26 || OutdoorPresetAt(level, w / 2 - 1, 1) == 28) << w;
+    }
+  }
+}
+
 TEST_F(OutWild, LevelTwoPlacesItsFeatureFarthestFromTheTown) {
   DrlgLevel* level = Field(2, 10, 6);
   DrlgLevel* town = DrlgGetLevel(ActGetDrlg(m_act), 1);

@@ -39,6 +39,7 @@ std::map<u32, i32> FloorMains(const DrlgRoom* room) {
 
 TEST_F(OutdoorRoomKit, FieldsRoomsArePlainFloorWithTheirSubstitutions) {
   Act(0);
+  OutdoorSetActBuilder(0, nullptr);  // every cell a plain room
   DrlgLevel* level = DrlgGetLevel(ActGetDrlg(m_act), 2);
   DrlgBuildLevel(level);
   i32 rocks = 0, patches = 0;
@@ -76,9 +77,11 @@ TEST_F(OutdoorRoomKit, FieldsRoomsArePlainFloorWithTheirSubstitutions) {
 
 TEST_F(OutdoorRoomKit, RoadsFromTheLevelsChainsAndALoneRoadCell) {
   Act(0);
+  OutdoorSetActBuilder(0, nullptr);  // every cell a plain room
   DrlgLevel* level = DrlgGetLevel(ActGetDrlg(m_act), 2);
   DrlgBuildLevel(level);
   DrlgOutdoorInfo* info = OutdoorGetInfo(level);
+  const i32 x0 = level->nTileX, y0 = level->nTileY;  // where the act's layout put it
   // A road across cell (1, 1) two tiles wide at tile rows 4 and 5, and one
   // of a single point in cell (3, 3).
   auto chain = [](std::vector<std::pair<i32, i32>> points) {
@@ -92,7 +95,6 @@ TEST_F(OutdoorRoomKit, RoadsFromTheLevelsChainsAndALoneRoadCell) {
     }
     return head;
   };
-  const i32 x0 = level->nTileX, y0 = level->nTileY;
   info->ptRoadChain[0] = chain({{x0, y0 + 12}, {x0 + 40, y0 + 12}});
   info->ptRoadChain[1] = chain({{x0 + 28, y0 + 28}});
   info->nRoadCount = 2;
@@ -118,9 +120,10 @@ TEST_F(OutdoorRoomKit, RoadsFromTheLevelsChainsAndALoneRoadCell) {
 
 TEST_F(OutdoorRoomKit, LaterActsDrawNoRoadsAndTheirOwnStyle) {
   Act(3);
+  OutdoorSetActBuilder(3, nullptr);  // every cell a plain room
   DrlgLevel* level = DrlgGetLevel(ActGetDrlg(m_act), 108);
   DrlgBuildLevel(level);
-  ASSERT_EQ(level->nRooms, 16);
+  ASSERT_EQ(level->nRooms, (level->nTileWidth / 8) * (level->nTileHeight / 8));
   DrlgRoom* room = level->ptRoomFirst;
   DrlgActivateRoom(room);
   const DrlgOutdoorRoom* data = OutdoorRoomGetData(room);

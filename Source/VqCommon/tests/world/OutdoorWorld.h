@@ -51,6 +51,10 @@ class OutdoorKit : public WorldKit {
     level->nLevelType = levelType;
     OutdoorFreeInfo(level, 1);
     DrlgOutdoorInfo* info = OutdoorGetInfo(level);
+    // The act's layout gave the level its neighbours: a test's level has only
+    // those the test gives it.
+    info->ptExits = nullptr;
+    info->dwFlags = 0;
     info->tRect = DrlgRect{0, 0, w, h};
     for (DrlgGrid* g : {&info->tPresetGrid, &info->tRoomFlagGrid, &info->tCellFlagGrid, &info->tExtraGrid})
       DrlgGridAlloc(drlg->ptMemPool, g, w, h);
