@@ -563,6 +563,7 @@ class UnitToClientCrossSide : public ClientUnitCrossSide {
   void TearDown() override {
     for (auto it = m_words.rbegin(); it != m_words.rend(); ++it) *it->first = it->second;
     if (m_monsterRow) *m_monsterRow = m_monsterSaved;
+    if (m_statRow) *m_statRow = m_statSaved;
     ClientUnitCrossSide::TearDown();
   }
   // A server unit a few squares off the middle of the player's room.
@@ -608,6 +609,9 @@ class UnitToClientCrossSide : public ClientUnitCrossSide {
   std::vector<std::pair<u32*, u32>> m_words;
   MonStatsRecord* m_monsterRow = nullptr;
   MonStatsRecord m_monsterSaved{};
+  static constexpr i32 kSignedStat = 36;
+  ItemStatCostRecord* m_statRow = nullptr;
+  ItemStatCostRecord m_statSaved{};
 };
 
 TEST_F(UnitToClientCrossSide, AnotherPlayerArrivesWithItsNameStatsStatesAndMode) {
@@ -684,6 +688,17 @@ TEST_F(UnitToClientCrossSide, MonstersObjectsAndRoomTilesAreMadeAsTheServerHolds
   const i32 stat = SentStat();
   ASSERT_GE(stat, 0);
   InState(m, 5, stat, 12);
+  // A signed stat that others see, in the list 0xAC carries.
+  ItemStatCostRecord* row = DataTablesGetItemStatCostRecord(kSignedStat);
+  ASSERT_NE(row, nullptr);
+  m_statSaved = *row;
+  m_statRow = row;
+  row->nSendBits = 10;
+  row->nSendParamBits = 0;
+  row->dwFlags |= STAT_FLAG_SEND_OTHER | STAT_FLAG_SIGNED;
+  StatList* sent = StatsAllocList(m->pMemPool, 0x40, 0, UNIT_MONSTER, UnitGetId(m), __FILE__, __LINE__);
+  StatsListLinkToUnit(m, sent, 1);
+  StatsListSetStatValue(sent, kSignedStat, -37, 0);
   HandOverClear();
   SUnitSendToClient(m_game, m, m_client);
   Deliver();
@@ -696,6 +711,7 @@ TEST_F(UnitToClientCrossSide, MonstersObjectsAndRoomTilesAreMadeAsTheServerHolds
   EXPECT_EQ(StatsGetUnitStat(cm, 328, 0), StatsGetUnitStat(m, 328, 0));
   EXPECT_EQ(SkillsGetUnitSkillLevel(cm, 3), 4);
   EXPECT_EQ(SkillsGetUnitSkill(cm, 0), nullptr);
+  EXPECT_EQ(StatsGetUnitStat(cm, kSignedStat, 0), -37);
   EXPECT_TRUE(Logged("StateClientAddStat " + Who(m) + " 5 " + std::to_string(stat) + " 12 0"));
 
   // Dead and hidden: the client never learns of it.
