@@ -16,6 +16,7 @@
 #include "VqClient/GAME/Record.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/DRAW/dLightMap.h"
+#include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/CORE/ClientMouse.h"
 #include "VqClient/GAME/View.h"
@@ -323,6 +324,7 @@ u32 FrameBody() {
       gFrame.skipCounter = 0;
     }
     // The click handler's once-per-frame flag comes with the click handling.
+    ClientUnitUpdateVisibility();
     HoverUpdate();
     SoundFrameUpdate();
     if (gFrame.skipCounter == 0 && PlayerUnitHasRoom(player)) {
