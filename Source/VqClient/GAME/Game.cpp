@@ -26,6 +26,7 @@
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqGame/GAME/Game.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinPalette.h"
@@ -475,6 +476,16 @@ void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue)
   ClientBlockCatchUp(CLIENT_ACT_CATCH_UP_BLOCK_MS);
 }
 
+namespace {
+// Where the controlled unit ended the game: two runs of one input compare by it.
+void LogFinalSquare() {
+  Unit* unit = GetPlayerUnit();
+  if (!unit) return;
+  ClientLogEvent("final square %d %d", UnitGetX(unit), UnitGetY(unit));
+  LogPrintf("final square %d %d", UnitGetX(unit), UnitGetY(unit));
+}
+}  // namespace
+
 i32 ClientGameSession() {
   if (!ClientIsEndTimerRunning()) ClientSetQuitProgram(1);
   ViewBuildLightRamps();
@@ -502,6 +513,7 @@ i32 ClientGameSession() {
   }
 
   PumpMessages(ClientFrame);
+  LogFinalSquare();
 
   SoundFadeOut(180);
   MusicStop();

@@ -275,6 +275,8 @@ void RecorderLoadFile() {
   if (bytes.size() >= sizeof(header))
     for (u32 i = 0; i < sizeof(header); ++i) header[i] = bytes[i];
   if (KLoad32(header + 4) != RECORDER_VERSION) {
+    LogPrintf("Recorder: %s is missing or not a recording of version %u; playback off.", path.c_str(),
+              RECORDER_VERSION);
     StopPlayback();
     return;
   }
@@ -302,6 +304,7 @@ void RecorderLoadFile() {
     block->records[block->count++] = {KLoad32(p), KLoad32(p + 4), KLoad32(p + 8), KLoad32(p + 12)};
   }
   gCurrent = &gFirst;
+  LogPrintf("Recorder: playing %u records of %s up to frame %u.", toRead, path.c_str(), gEndFrame);
 }
 
 void RecorderFreeBlocks() {
