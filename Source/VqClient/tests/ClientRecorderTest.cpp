@@ -252,3 +252,34 @@ TEST_F(ClientRecorder, ARecordBehindTheCurrentFrameStopsPlayback) {
 }
 
 }  // namespace
+
+namespace {
+
+// The recorder's switches on the program's command line count as whole words
+// only: other options begin with the same letters.
+TEST_F(ClientRecorder, TheProgramsCommandLineAsksForRecordOrPlaybackByWholeWords) {
+  Record(3);
+  ASSERT_TRUE(RecorderWriteFile());
+  struct Case {
+    const char* line;
+    bool record;
+    bool playback;
+  };
+  const Case cases[] = {
+      {"Game -w -r", true, false},
+      {"Game -w -p -nm", false, true},
+      {"Game\t-p", false, true},
+      {"Game -realm east -rare -pal -ptest", false, false},
+      {"Game -R -P", false, false},
+      {"Game -r -p", false, false},  // each cancels the other
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    RecorderReset();
+    ClientApplyRecorderSwitches(c.line);
+    EXPECT_EQ(RecorderIsRecordRequested() != 0, c.record) << c.line;
+    EXPECT_EQ(RecorderIsPlaybackRequested() != 0, c.playback) << c.line;
+  }
+}
+
+}  // namespace
