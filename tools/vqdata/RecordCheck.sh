@@ -56,6 +56,18 @@ head -c $((24 + 16 * 5)) "$d/R" > "$d/cut.dr1"
 game_run cut "$d/none.txt" "$d/cut.dr1" -p
 grep -q 'holds 5 of its ' "$d/cut.log" || fail "no line for the cut recording: $(grep Recorder "$d/cut.log")"
 
+# The game's own recording (-r) of live input plays back to the square that
+# game ended on.
+printf 'at 3000 move 416 268\nat 3000 ldown\nat 5000 lup\nat 9000 close\n' > "$d/walk.txt"
+game_run recorder "$d/walk.txt" "" -r
+recorded="$d/recorder/state/Record.dr1"
+[ -s "$recorded" ] || fail "-r wrote no Record.dr1"
+walked=$(square "$d/recorder.log")
+[ -n "$walked" ] && [ "$walked" != "$start" ] || fail "the recording game did not walk from $start"
+game_run replay "$d/none.txt" "$recorded" -p
+got=$(square "$d/replay.log")
+[ "$got" = "$walked" ] || fail "the game's own recording plays back to $got, not $walked"
+
 # A bad script: the line and why, exit 1, nothing written.
 printf 'at 10 move 1 2\nat 5 ldown\n' > "$d/bad.txt"
 if "$vqdata" record "$d/bad.txt" --out "$d/X" 2>"$d/err"; then fail "a bad script was taken"; fi
