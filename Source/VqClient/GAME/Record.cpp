@@ -283,16 +283,19 @@ void RecorderLoadFile() {
   const u32 blocks = KLoad32(header + 8);
   const u32 records = KLoad32(header + 12);
   const u32 wantBlocks = records == 0 ? 1 : (records + RECORDER_BLOCK_RECORDS - 1) / RECORDER_BLOCK_RECORDS;
-  if (blocks != wantBlocks) {
+  // More blocks than the records fill would leave one empty before the last.
+  if (blocks > wantBlocks) {
     LogPrintf("Recorder: %s names %u blocks for %u records; playback off.", path.c_str(), blocks, records);
     StopPlayback();
     return;
   }
   gEndFrame = KLoad32(header + 16);
   gActSeed = KLoad32(header + 20);
-  // A count past the file's end plays what the file holds.
+  // The blocks named are read, 500 records each; a count past the file's end
+  // plays what the file holds.
+  const u32 inBlocks = blocks < wantBlocks ? blocks * RECORDER_BLOCK_RECORDS : records;
   const std::size_t held = bytes.size() > sizeof(header) ? (bytes.size() - sizeof(header)) / RECORDER_RECORD_SIZE : 0;
-  const u32 toRead = held < records ? static_cast<u32>(held) : records;
+  const u32 toRead = held < inBlocks ? static_cast<u32>(held) : inBlocks;
   if (toRead < records) LogPrintf("Recorder: %s holds %u of its %u records.", path.c_str(), toRead, records);
   const u8* p = bytes.data() + sizeof(header);
   RecorderBlock* block = &gFirst;

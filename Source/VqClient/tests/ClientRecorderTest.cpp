@@ -238,6 +238,28 @@ TEST_F(ClientRecorder, BrokenFilesTurnPlaybackOffOrPlayWhatTheyHold) {
   EXPECT_EQ(gSeen.size(), 4u);
 }
 
+// The header's block count decides how many blocks are read: fewer than the
+// records fill play those blocks' 500 each, more would leave one empty.
+TEST_F(ClientRecorder, TheHeadersBlockCountBoundsWhatIsRead) {
+  Record(600);
+  ASSERT_TRUE(RecorderWriteFile());
+  const std::vector<u8> good = FileBytes();
+  struct Case {
+    u32 blocks;
+    bool plays;
+    u32 records;
+  };
+  for (const Case c : {Case{2, true, 600}, Case{1, true, 500}, Case{0, true, 0}, Case{3, false, 0}}) {
+    std::vector<u8> bytes = good;
+    KStore32(bytes.data() + 8, c.blocks);
+    RecorderReset();
+    WriteFile(bytes);
+    RecorderRequestPlayback();
+    EXPECT_EQ(RecorderIsPlaybackRequested() != 0, c.plays) << c.blocks;
+    EXPECT_EQ(RecorderCountRecords(), c.records) << c.blocks;
+  }
+}
+
 TEST_F(ClientRecorder, ARecordBehindTheCurrentFrameStopsPlayback) {
   Record(6);
   ASSERT_TRUE(RecorderWriteFile());
