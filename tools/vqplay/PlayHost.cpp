@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -473,8 +474,159 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   return 0;
 }
 
-}  // namespace playhost
+// ---- load --------------------------------------------------------------------------------
 
-namespace playhost {
-int LoadMain(const std::string&, const std::string&, const std::vector<std::string>&) { return 1; }
+namespace {
+
+// A run of the program with its standard output on a pipe.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+  std::string text;
+  int status = -1;
+};
+
+bool Spawn(const std::vector<std::string>& argv, Child* c) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<char*> raw;
+  for (const std::string& a : argv) raw.push_back(const_cast<char*>(a.c_str()));
+  raw.push_back(nullptr);
+  const int r = posix_spawn(&c->pid, raw[0], &actions, nullptr, raw.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (r != 0) {
+    close(fds[0]);
+    return false;
+  }
+  c->out = fds[0];
+  return true;
+}
+
+bool ReadMore(Child* c) {
+  char buffer[512];
+  const ssize_t n = read(c->out, buffer, sizeof(buffer));
+  if (n <= 0) return false;
+  c->text.append(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+// Reads until the text holds a whole line starting with prefix, or the child's end.
+bool ReadLineStarting(Child* c, const std::string& prefix) {
+  for (;;) {
+    for (size_t at = 0; at < c->text.size();) {
+      const size_t end = c->text.find('\n', at);
+      if (end == std::string::npos) break;
+      if (c->text.compare(at, prefix.size(), prefix) == 0) return true;
+      at = end + 1;
+    }
+    if (!ReadMore(c)) return false;
+  }
+}
+
+void Finish(Child* c) {
+  while (ReadMore(c)) {
+  }
+  close(c->out);
+  int status = 0;
+  waitpid(c->pid, &status, 0);
+  c->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+// A number of the host's JSON line; 0 when it has none.
+double JsonNumber(const std::string& text, const std::string& key) {
+  const size_t at = text.find("\"" + key + "\": ");
+  if (at == std::string::npos) return 0;
+  return std::strtod(text.c_str() + at + key.size() + 4, nullptr);
+}
+
+// Names of letters only: the character-name rule takes no digits.
+std::string Letters(u32 n) {
+  std::string s;
+  s += static_cast<char>('a' + n / 26 % 26);
+  s += static_cast<char>('a' + n % 26);
+  return s;
+}
+
+}  // namespace
+
+int LoadMain(const std::string& self, const std::string& dir, const std::vector<std::string>& args) {
+  long long hosts = 0, bots = 0, seconds = 0;
+  for (size_t i = 2; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool has = i + 1 < args.size();
+    const std::string v = has ? args[i + 1] : "";
+    if (a == "--hosts") {
+      if (!has || !toolargs::Number(v, 1, 8, &hosts)) return toolargs::Fail(kTool, "--hosts takes 1 to 8");
+    } else if (a == "--bots") {
+      if (!has || !toolargs::Number(v, 0, 7, &bots)) return toolargs::Fail(kTool, "--bots takes 0 to 7");
+    } else if (a == "--seconds") {
+      if (!has || !toolargs::Number(v, 1, 3600, &seconds)) return toolargs::Fail(kTool, "--seconds takes 1 to 3600");
+    } else {
+      return toolargs::Fail(kTool, "unknown argument " + a + " (--help)");
+    }
+    ++i;
+  }
+  if (!hosts || !seconds) return toolargs::Fail(kTool, "load needs --hosts H --bots K --seconds S");
+  toolroot::UseTemporaryRoot(kTool);
+  // A host outlives its bots; it is told to leave once they are done.
+  const std::string hostSeconds = std::to_string(seconds + 120);
+  std::vector<Child> hostRuns(static_cast<size_t>(hosts)), botRuns;
+  std::vector<std::string> ports;
+  for (u32 h = 0; h < hosts; ++h) {
+    Child& c = hostRuns[h];
+    if (!Spawn({self, dir, "host", "--port", "0", "--seconds", hostSeconds, "--name", "Host" + Letters(h)}, &c) ||
+        !ReadLineStarting(&c, "port ")) {
+      std::fprintf(stderr, "vqplay: host %u did not start\n", h);
+      for (u32 k = 0; k <= h; ++k)
+        if (hostRuns[k].pid > 0) kill(hostRuns[k].pid, SIGTERM);
+      return 2;
+    }
+    ports.push_back(std::to_string(std::atoi(c.text.c_str() + c.text.find("port ") + 5)));
+  }
+  for (u32 h = 0; h < hosts; ++h) {
+    for (u32 k = 0; k < bots; ++k) {
+      Child c;
+      const std::string from = "127.0." + std::to_string(h + 1) + "." + std::to_string(k + 2);
+      const std::string name = "Bot" + Letters(h * 7 + k);
+      if (Spawn({self, dir, "bot", "--connect", "127.0.0.1:" + ports[h], "--name", name, "--seed",
+                 std::to_string(h * 7 + k + 1), "--seconds", std::to_string(seconds), "--from", from},
+                &c))
+        botRuns.push_back(c);
+    }
+  }
+  u32 joined = 0, clean = 0;
+  for (Child& c : botRuns) {
+    Finish(&c);
+    if (c.text.find("joined 1") != std::string::npos) ++joined;
+    if (c.status == 0) ++clean;
+  }
+  double connections = 0, inPerS = 0, outPerS = 0, bytesOutPerS = 0, worst = 0;
+  bool realtime = true;
+  for (Child& c : hostRuns) {
+    kill(c.pid, SIGTERM);
+    Finish(&c);
+    const size_t json = c.text.find('{');
+    const std::string line = json == std::string::npos ? "" : c.text.substr(json);
+    const double span = JsonNumber(line, "seconds");
+    connections += JsonNumber(line, "connections");
+    if (span > 0) {
+      inPerS += JsonNumber(line, "msgs_in") / span;
+      outPerS += JsonNumber(line, "msgs_out") / span;
+      bytesOutPerS += JsonNumber(line, "bytes_out") / span;
+    }
+    worst = std::max(worst, JsonNumber(line, "worst_step_ms"));
+    if (c.status != 0 || JsonNumber(line, "steps_per_s") < kRealtimeSteps) realtime = false;
+  }
+  std::printf(
+      "{\"hosts\": %lld, \"bots\": %zu, \"joined\": %u, \"connections\": %.0f, \"msgs_in_per_s\": %.1f, "
+      "\"msgs_out_per_s\": %.1f, \"bytes_out_per_s\": %.1f, \"worst_step_ms\": %.2f, \"realtime_ok\": %s}\n",
+      hosts, botRuns.size(), joined, connections, inPerS, outPerS, bytesOutPerS, worst, realtime ? "true" : "false");
+  return clean == hosts * bots && joined == clean ? 0 : 2;
+}
+
 }  // namespace playhost
