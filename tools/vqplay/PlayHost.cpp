@@ -123,9 +123,7 @@ bool UseOwnRoot(const char* kind, const std::string& name) {
 }
 
 // The game program over the data folder, headless, the real clock.
-void DebugEvent(const char* line) { std::fprintf(stderr, "EV %u %s\n", PlatGetTickCount(), line); }
 int RunGame(const std::string& dir, const std::string& line) {
-  if (std::getenv("VQPLAY_EVENTS")) ClientSetEventSink(DebugEvent);
   PlatSetInstallFolder(dir.c_str());
   PlatLayerSetHeadless(true);
   GameGetModuleTable()[MODE_LAUNCHER] = {EndGet, EndRelease};
