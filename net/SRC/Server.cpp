@@ -280,7 +280,7 @@ i32 NetServerReceiveGameMessage(void* buffer, u32 capacity) {
   return Received(QSReceiveMessage(gServer.load(), NET_LIST_GAME, buffer, capacity));
 }
 i32 NetServerReceiveControlMessage(void* buffer, u32 capacity) {
-  return QSReceiveMessage(gServer.load(), NET_LIST_CONTROL, buffer, capacity);
+  return Received(QSReceiveMessage(gServer.load(), NET_LIST_CONTROL, buffer, capacity));
 }
 
 void NetServerSetSendTap(NetServerSendTap tap) { gSendTap.store(tap); }

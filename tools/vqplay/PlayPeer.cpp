@@ -13,11 +13,19 @@ constexpr u8 kSayId = 0x3F;
 constexpr u8 kWalkId = 0x01;
 constexpr u8 kActReadyId = 0x02;
 constexpr u32 kChunk = NetCMsgSaveChunk::kDataMax;
+// A game hosted by its own player, and the game flags a client sends by default.
+constexpr u8 kHostedKind = 2;
+constexpr u32 kCreateFlags = 0x100004;
 }  // namespace
 
 Peer::Peer(u16 port, u32 from) : m_net(port) { m_net.SetLocalAddress(from); }
 
 bool Peer::Start() { return m_net.Start(NET_MODE_SOCKETS, "127.0.0.1") != 0; }
+
+void Peer::SetCreate(const std::string& name, const std::vector<u8>& image) {
+  SetJoin(name, kLocalVersion, image);
+  m_create = true;
+}
 
 void Peer::SetJoin(const std::string& name, u32 version, const std::vector<u8>& image) {
   m_name = name;
@@ -35,11 +43,20 @@ void Peer::Take(const u8* bytes, i32 size) {
   m_received.emplace_back(bytes, bytes + size);
   if (bytes[0] == NET_S2C_CONNECTION && !m_joinSent && !m_name.empty()) {
     m_joinSent = true;
-    u8 join[NetCMsgJoin::kSize] = {NetCMsgJoin::kId};
-    KStore16(join + NetCMsgJoin::kGameId, 1);
-    KStore32(join + NetCMsgJoin::kVersion, m_version);
-    std::memcpy(join + NetCMsgJoin::kCharName, m_name.data(), m_name.size() < 15 ? m_name.size() : 15);
-    Send(join, sizeof(join));
+    const size_t nameBytes = m_name.size() < 15 ? m_name.size() : 15;
+    if (m_create) {
+      u8 create[NetCMsgCreate::kSize] = {NetCMsgCreate::kId};
+      create[NetCMsgCreate::kKind] = kHostedKind;
+      std::memcpy(create + NetCMsgCreate::kCharName, m_name.data(), nameBytes);
+      KStore32(create + NetCMsgCreate::kFlags, kCreateFlags);
+      Send(create, sizeof(create));
+    } else {
+      u8 join[NetCMsgJoin::kSize] = {NetCMsgJoin::kId};
+      KStore16(join + NetCMsgJoin::kGameId, 1);
+      KStore32(join + NetCMsgJoin::kVersion, m_version);
+      std::memcpy(join + NetCMsgJoin::kCharName, m_name.data(), nameBytes);
+      Send(join, sizeof(join));
+    }
     const u32 total = static_cast<u32>(m_image.size());
     for (u32 at = 0;; at += kChunk) {
       const u32 n = total - at < kChunk ? total - at : kChunk;

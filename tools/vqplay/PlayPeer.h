@@ -28,6 +28,8 @@ class Peer {
   // the act (the client's own order). False once the connection is given up.
   bool Poll();
   void SetJoin(const std::string& name, u32 version, const std::vector<u8>& image);
+  // Creates the game instead (0x67 of a hosted game's own player, kind 2).
+  void SetCreate(const std::string& name, const std::vector<u8>& image);
 
   void Walk(u16 x, u16 y);  // 0x01 to a point
   void Say(u16 phrase);     // 0x3F
@@ -53,6 +55,7 @@ class Peer {
   bool m_connected = false;
   bool m_joinSent = false;
   bool m_actEntered = false;
+  bool m_create = false;
   std::string m_name;
   u32 m_version = kLocalVersion;
   std::vector<u8> m_image;
