@@ -161,6 +161,7 @@ class Closer {
     }
   }
   bool Closed() const { return m_closed; }
+  bool Quit() const { return m_quit; }
   double Elapsed() const { return SecondsSince(m_start); }
 
  private:
@@ -467,6 +468,10 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   if (!run.joined) return 3;
   if (!run.closer.Closed()) {
     std::printf("ended before the leave: end code %u\n", code);
+    return 2;
+  }
+  if (run.closer.Quit()) {
+    std::printf("no end after the leave\n");
     return 2;
   }
   return 0;
