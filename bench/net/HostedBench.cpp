@@ -24,6 +24,7 @@
 
 namespace {
 
+using playpeer::Loopback;
 using playpeer::Peer;
 
 constexpr u32 kBots = 7;
@@ -31,12 +32,6 @@ constexpr double kSeconds = 2.0;
 constexpr u32 kWaitMs = 60000;
 // One round: each bot walks; every fourth round it also speaks.
 constexpr u32 kSayEvery = 4;
-
-u32 Loopback(u32 last) {
-  u32 a = 0;
-  PlatSocketParseDotted(("127.0.0." + std::to_string(last)).c_str(), &a);
-  return a;
-}
 
 std::unique_ptr<Peer> NewPeer(const std::string& name, u32 from, bool create, bool join) {
   auto p = std::make_unique<Peer>(NetServerGetPort(), Loopback(from));

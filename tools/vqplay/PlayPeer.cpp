@@ -1,7 +1,9 @@
 #include "PlayPeer.h"
 
 #include <cstring>
+#include <string>
 
+#include "Platform/PlatSocket.h"
 #include "Tessel/KBytes.h"
 #include "net/SRC/NetClientMsg.h"
 #include "net/SRC/NetServerMsg.h"
@@ -17,6 +19,12 @@ constexpr u32 kChunk = NetCMsgSaveChunk::kDataMax;
 constexpr u8 kHostedKind = 2;
 constexpr u32 kCreateFlags = 0x100004;
 }  // namespace
+
+u32 Loopback(u32 last) {
+  u32 a = 0;
+  PlatSocketParseDotted(("127.0.0." + std::to_string(last)).c_str(), &a);
+  return a;
+}
 
 Peer::Peer(u16 port, u32 from) : m_net(port) { m_net.SetLocalAddress(from); }
 

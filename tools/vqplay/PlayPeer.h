@@ -14,6 +14,9 @@ namespace playpeer {
 // The join's client version that a host without an online service takes.
 inline constexpr u32 kLocalVersion = 14;
 
+// 127.0.0.last as the transport takes a local address.
+u32 Loopback(u32 last);
+
 class Peer {
  public:
   // from: the local address to connect from (PlatSocketParseDotted's), 0 for any.

@@ -15,15 +15,10 @@
 
 namespace {
 
+using playpeer::Loopback;
 using playpeer::Peer;
 
 constexpr u32 kWaitMs = 60000;
-
-u32 Loopback(u32 last) {
-  u32 a = 0;
-  PlatSocketParseDotted(("127.0.0." + std::to_string(last)).c_str(), &a);
-  return a;
-}
 
 // Polls the peers until each has its act's greeting (0x02) or a refusal.
 bool AllJoined(std::vector<std::unique_ptr<Peer>>& peers) {

@@ -28,6 +28,7 @@
 
 namespace {
 
+using playpeer::Loopback;
 using playpeer::Peer;
 
 constexpr u32 kExpansionCharacter = 0x20;
@@ -41,12 +42,6 @@ void EndRelease() {}
 
 std::vector<u8> Character(const std::string& name) {
   return vqsrv::CharHeaderOnly(0, name, kExpansionCharacter);
-}
-
-u32 Loopback(u32 last) {
-  u32 a = 0;
-  PlatSocketParseDotted(("127.0.0." + std::to_string(last)).c_str(), &a);
-  return a;
 }
 
 // What the frame hook drives, one step after another.
