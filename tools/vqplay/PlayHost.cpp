@@ -10,10 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Exe/GameMain.h"
@@ -31,15 +29,12 @@
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/GameEnd.h"
-#include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/CmdTbl.h"
 #include "VqGame/GAME/CCmd.h"
-#include "VqGame/GAME/Game.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "net/SRC/Client.h"
-#include "net/SRC/NetClientMsg.h"
 #include "net/SRC/Server.h"
 #include "CharLab.h"
 
