@@ -43,10 +43,13 @@ extern char** environ;
 namespace playhost {
 
 const char* const kHelp =
-    "       vqplay DATADIR host [--gametype 6|8] [--port P] [--name NAME] [--seconds S]\n"
+    "\nGames over TCP, on the real clock, each host and bot in a state root of its own\n"
+    "below VHARUNE2_ROOT:\n"
+    "usage: vqplay DATADIR host [--gametype 6|8] [--port P] [--name NAME] [--seconds S]\n"
     "       vqplay DATADIR bot --connect HOST:PORT --name NAME [--seed S] [--seconds S]\n"
     "              [--from 127.0.0.X] [--trace FILE]\n"
     "       vqplay DATADIR load --hosts H --bots K --seconds S\n"
+    "A NAME is 2 to 15 letters with at most one of ' - _ inside (else exit 1).\n"
     "host: hosts game 1 over TCP (game type 8 by default) with its own player NAME\n"
     "(default Host) on port P (4000; 0 picks a free one, printed as \"port N\" once it\n"
     "listens); leaves after S seconds (60) or on SIGTERM, then prints one JSON line of\n"
