@@ -14,6 +14,7 @@
 #include "Platform/PlatFolders.h"
 #include "Platform/PlatInput.h"
 #include "Platform/PlatPng.h"
+#include "Platform/PlatProcess.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "ToolArgs.h"
@@ -35,6 +36,7 @@
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 #include "CharLab.h"
+#include "PlayHost.h"
 #include "PlayOutputs.h"
 
 namespace {
@@ -268,13 +270,21 @@ bool ClassSwitch(const std::string& name, std::string* out) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (toolargs::WantsHelp(args)) return toolargs::Help(kHelp);
+  if (toolargs::WantsHelp(args)) {
+    toolargs::Help(kHelp);
+    return toolargs::Help(playhost::kHelp);
+  }
   if (!args.empty() && args[0] == "compare") return playout::CompareMain(args);
-  if (args.size() < 2 || args[1] != "run") return toolargs::Fail(kTool, "usage: vqplay DATADIR run [options] (--help)");
+  const std::string command = args.size() >= 2 ? args[1] : "";
+  if (command != "run" && command != "host" && command != "bot" && command != "load")
+    return toolargs::Fail(kTool, "usage: vqplay DATADIR run|host|bot|load [options] (--help)");
   char* absolute = realpath(args[0].c_str(), nullptr);
   if (!absolute) return toolargs::Fail(kTool, "no data folder " + args[0]);
   const std::string dir = absolute;
   std::free(absolute);
+  if (command == "host") return playhost::HostMain(dir, args);
+  if (command == "bot") return playhost::BotMain(dir, args);
+  if (command == "load") return playhost::LoadMain(PlatGetExecutablePath(), dir, args);
   long long gameType = 0, seed = 1, frames = 100;
   std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, statePath, extra;
   bool refuse = false;

@@ -314,6 +314,7 @@ void ClientResetSettings() {
   gSettings = ClientSettings{};
   std::snprintf(gSettings.serverAddress, sizeof(gSettings.serverAddress), "%s", CLIENT_DEFAULT_SERVER);
   std::snprintf(gSettings.serverAddressAlt, sizeof(gSettings.serverAddressAlt), "%s", CLIENT_DEFAULT_SERVER_ALT);
+  gSettings.serverPort = NET_DEFAULT_PORT;
 }
 
 namespace {
@@ -453,14 +454,18 @@ i32 ClientStateConnect() {
     StartLocal(type == 0 ? NET_MODE_LOCAL : NET_MODE_LOCAL_DELAYED);
     StartInProcessServer();
   } else if (ClientTypeIsHosted(type)) {
-    NetServerInit(NET_MODE_SOCKETS, 1);
+    if (!NetServerInit(NET_MODE_SOCKETS, 1, gSettings.serverPort))
+      LogPrintf("The hosted game's server could not listen on port %u.", gSettings.serverPort);
     NetServerSetBanThreshold(8);
     NetServerSetHackListEnabled(0);
+    // The own player joins where the server listens, the port it picked too.
+    NetClientDefault().SetPort(NetServerGetPort());
     NetClientStart(NET_MODE_SOCKETS, gSettings.serverAddress);
     ClientLogEvent("server started mode %u", NET_MODE_SOCKETS);
     PumpMessages(ClientConnectWait);
     StartInProcessServer();
   } else {
+    NetClientDefault().SetPort(gSettings.serverPort);
     NetClientStart(NET_MODE_SOCKETS, type == 4 ? gSettings.serverAddressAlt : gSettings.serverAddress);
     PumpMessages(ClientConnectWait);
   }

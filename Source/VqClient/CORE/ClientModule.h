@@ -65,6 +65,8 @@ struct ClientSettings {
   char realmName[CLIENT_REALM_SIZE];
   u32 renderer;
   u32 windowed;
+  // The game server's port; a hosted game listens on it (0: any free one).
+  u16 serverPort;
 };
 ClientSettings& ClientGetSettings();
 // Back to the built-in values (the addresses, everything else zero).

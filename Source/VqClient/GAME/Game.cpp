@@ -371,6 +371,15 @@ void ClientStartLocalServerThreadForTest() {
   gServerReady = 1;
 }
 
+void ClientStopLocalServerThreadForTest() {
+  if (!gServerThread) return;
+  {
+    PlatCritSectLock hold(*gServerLock);
+    gServerStop = 1;
+  }
+  ClientJoinLocalServerThread();
+}
+
 BOOL ClientIsLocalServerThreadRunning() { return gServerThread != nullptr; }
 
 void ClientJoinLocalServerThread() {
