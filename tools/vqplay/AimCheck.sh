@@ -2,7 +2,8 @@
 # The hover in a real run: over empty floor the state shows no hover unit;
 # aim lines walk the controlled unit toward the town's warp until it is on
 # screen, then point at it, the state shows it hovered, and a click on it
-# takes it (the interaction and the level change follow).
+# takes it (the interaction and the level change follow); out of town the
+# stairs of that level are hovered once aimed at too.
 # usage: AimCheck.sh VQPLAY VQDATA SCRIPT
 set -eu
 play="$1"; vqdata="$2"; script="$3"
@@ -12,7 +13,7 @@ export VHARUNE2_ROOT="$d/root"
 "$vqdata" make "$d/data" >/dev/null
 fail() { echo "AimCheck: $*" >&2; exit 1; }
 
-"$play" "$d/data" run --seed 7 --frames 400 --script "$script" --log "$d/a.log" --trace "$d/a.tsv" \
+"$play" "$d/data" run --seed 7 --frames 480 --script "$script" --log "$d/a.log" --trace "$d/a.tsv" \
   --state "$d/a.st" 2>"$d/err" || fail "the run did not exit 0: $(head -3 "$d/err")"
 
 # The first aim: the pointer on empty floor until then.
@@ -37,4 +38,9 @@ awk -v f="$at" -v id="$id" '$1 + 0 >= f + 0 && $(NF - 1) == "5" && $NF == id { f
 awk '$2 == "c2s" && $3 == "13" && substr($4, 3, 8) == "05000000" { found = 1 } END { exit !found }' "$d/a.tsv" ||
   fail "no c2s 0x13 with the room tile"
 tail -1 "$d/a.st" | grep -q ' level 21 ' || fail "not in the warp's level at the end: $(tail -1 "$d/a.st")"
+stairs=$(awk '$2 == "aim" && $3 == "5" { n++; if (n == 2) { print $1, $4; exit } }' "$d/a.log")
+[ -n "$stairs" ] || fail "the aim never reached the stairs: $(grep ' aim ' "$d/a.log")"
+set -- $stairs
+awk -v f="$1" -v id="$2" '$1 + 0 >= f + 0 && / level 21 / && $(NF - 1) == "5" && $NF == id { found = 1 } END { exit !found }' \
+  "$d/a.st" || fail "no hover 5 $2 of the stairs out of town after frame $1"
 echo "AimCheck: the hover and the aim as expected"
