@@ -15,6 +15,7 @@
 #include "Platform/PlatPng.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/GAME/Select.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -252,6 +253,27 @@ int CompareTraces(const std::string& clientText, const std::string& serverText, 
   *out = "equal c2s " + std::to_string(c.c2s.size()) + " s2c " + std::to_string(c.system.size() + c.game.size()) +
          "\n";
   return 0;
+}
+
+bool Aim(i32 type, i32 classId, i32* x, i32* y, std::string* line) {
+  const SelectAim aim = SelectAimAt(static_cast<u32>(type), classId);
+  char text[80];
+  switch (aim.kind) {
+    case SELECT_AIM_UNIT:
+      std::snprintf(text, sizeof(text), "aim %u %u %d %d", aim.unit->eType, aim.unit->dwUnitId, aim.x, aim.y);
+      break;
+    case SELECT_AIM_EDGE:
+      std::snprintf(text, sizeof(text), "aim edge %d %d", aim.x, aim.y);
+      break;
+    default:
+      std::snprintf(text, sizeof(text), "aim none");
+      break;
+  }
+  *line = text;
+  if (aim.kind == SELECT_AIM_NONE) return false;
+  *x = aim.x;
+  *y = aim.y;
+  return true;
 }
 
 bool CheckScript(const std::string& text, std::string* why) {

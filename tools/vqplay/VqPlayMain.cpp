@@ -37,6 +37,7 @@
 #include "media/testing/VqGfxTestRenderers.h"
 #include "CharLab.h"
 #include "PlayHost.h"
+#include "PlayKit.h"
 #include "PlayOutputs.h"
 
 namespace {
@@ -184,24 +185,10 @@ void WriteState() {
 
 // An aim line of the script: the point, and what it aimed at in the log.
 bool Aim(i32 type, i32 classId, i32* x, i32* y) {
-  const SelectAim aim = SelectAimAt(static_cast<u32>(type), classId);
-  char line[80];
-  switch (aim.kind) {
-    case SELECT_AIM_UNIT:
-      std::snprintf(line, sizeof(line), "aim %u %u %d %d", aim.unit->eType, aim.unit->dwUnitId, aim.x, aim.y);
-      break;
-    case SELECT_AIM_EDGE:
-      std::snprintf(line, sizeof(line), "aim edge %d %d", aim.x, aim.y);
-      break;
-    default:
-      std::snprintf(line, sizeof(line), "aim none");
-      break;
-  }
-  OnEvent(line);
-  if (aim.kind == SELECT_AIM_NONE) return false;
-  *x = aim.x;
-  *y = aim.y;
-  return true;
+  std::string line;
+  const bool aimed = playkit::Aim(type, classId, x, y, &line);
+  OnEvent(line.c_str());
+  return aimed;
 }
 
 // The controlled unit against the in-process server's unit of the same id;

@@ -35,6 +35,7 @@ class ClientTarget : public vqtest::WorldKit {
     m_player = Make(UNIT_PLAYER, 1);
     m_monster = Make(UNIT_MONSTER, 2);
     m_monster.uTypeData = &m_monsterData;
+    m_monster2 = Make(UNIT_MONSTER, 8);
   }
   void TearDown() override {
     std::memcpy(m_second, &m_keepSecond, sizeof(m_keepSecond));
@@ -55,7 +56,7 @@ class ClientTarget : public vqtest::WorldKit {
   MonStats2Record m_keepSecond{};
   MonStatsRecord m_keepStats{};
   SkillsRecord m_keepSkill{};
-  Unit m_player{}, m_monster{};
+  Unit m_player{}, m_monster{}, m_monster2{};
   MonsterData m_monsterData{};
 };
 
@@ -68,6 +69,7 @@ TEST_F(ClientTarget, OutsideTownsOwnersHostilityAndTheMonsterFlagsDecide) {
   Unit object = Make(UNIT_OBJECT, 4);
   Unit item = Make(UNIT_ITEM, 5);
   Unit missile = Make(UNIT_MISSILE, 6);
+  Unit tile = Make(UNIT_ROOMTILE, 7);  // a level's warp: no stats on the client
   const struct Case {
     const char* what;
     Unit* source;
@@ -83,7 +85,9 @@ TEST_F(ClientTarget, OutsideTownsOwnersHostilityAndTheMonsterFlagsDecide) {
       {"noSel", &m_player, &m_monster, MONSTATS2_NOSEL, 0},
       {"an object", &m_player, &object, 0, 1},
       {"an item", &m_player, &item, 0, 1},
-      {"a monster's missile at a monster", &missile, &m_monster, 0, 0},
+      {"a warp", &m_player, &tile, 0, 1},
+      {"an ownerless missile, no creature, at a monster", &missile, &m_monster, 0, 1},
+      {"a monster at a monster of its alignment", &m_monster, &m_monster2, 0, 0},
       {"no target", &m_player, nullptr, 0, 1},
   };
   for (const Case& c : cases) {
