@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "ClientHarness.h"
+#include "Platform/PlatInput.h"
+#include "Platform/PlatWindow.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
@@ -239,6 +243,71 @@ TEST(TownView, OnALongWalkTheCameraKeepsTheFigureAtTheCentreWhileTheFloorMoves) 
     }
   EXPECT_GT(moved * 2, around) << moved << " of " << around;
   EXPECT_EQ(h.Leave(), 0);
+}
+
+// The square of the last walk request in a client trace (c2s 0x01: x and y,
+// 16 bits each); false without one.
+bool LastWalkRequest(const std::string& trace, i32* x, i32* y) {
+  const std::string tag = " c2s 01 ";
+  const size_t at = trace.rfind(tag);
+  if (at == std::string::npos) return false;
+  const std::string hex = trace.substr(at + tag.size(), 10);
+  auto word = [&](size_t byte) { return static_cast<i32>(std::stoul(hex.substr(byte * 2 + 2, 2) + hex.substr(byte * 2, 2), nullptr, 16)); };
+  *x = word(1);
+  *y = word(3);
+  return true;
+}
+
+// A click names the square drawn under it: the view's origin as last drawn
+// turns the point back, also while a shake moves the view each frame.
+TEST(TownView, AClickWalksToTheSquareDrawnUnderTheCursorAlsoWhileTheViewShakes) {
+  for (const bool shake : {false, true}) {
+    SCOPED_TRACE(shake ? "shaking" : "still");
+    ClientHarness h;
+    std::string why;
+    HarnessOptions o;
+    o.seed = 7;
+    ASSERT_TRUE(h.Start(o, &why)) << why;
+    ASSERT_EQ(h.Step(20), 20u);
+    Unit* unit = GetPlayerUnit();
+    if (shake) {
+      // Until a drawn frame is shaken off by more than half a square, so that
+      // a point taken through the unshaken origin would name another square.
+      ViewStartShake(40, 0, 100000, 0);
+      i32 dx = 0, dy = 0;
+      u32 active = 0;
+      for (int i = 0; i < 20 && std::abs(dx) + 2 * std::abs(dy) < 16; ++i) {
+        ASSERT_EQ(h.Step(1), 1u);
+        ViewGetShakeOffset(&dx, &dy, &active);
+      }
+      ASSERT_GE(std::abs(dx) + 2 * std::abs(dy), 16) << "the shake never moved the view that far";
+      const Point p = UnitScreenPoint(unit), c = ViewCentre();
+      EXPECT_EQ(p.x, c.x - dx);
+      EXPECT_EQ(p.y, c.y - dy);
+    }
+    i32 sx = 0, sy = 0;
+    ClientUnitGetSquare(unit, &sx, &sy);
+    // Some squares east (another for each case: the sends drop a repeat of
+    // the last message within a short time, which the test clock of a new
+    // session may bring back), at the middle of its diamond.
+    const i32 tx = sx + (shake ? 5 : 4), ty = sy;
+    i32 px = tx, py = ty;
+    DungeonGameToScreenCoords(&px, &py);
+    px -= ViewGetOriginX();
+    py += 8 - ViewGetOriginY();
+    const u32 at = static_cast<u32>(px) | static_cast<u32>(py) << 16;
+    ASSERT_TRUE(h.Post(PLAT_WM_MOUSEMOVE, 0, at));
+    ASSERT_TRUE(h.Post(PLAT_WM_LBUTTONDOWN, PLAT_MK_LBUTTON, at));
+    ASSERT_EQ(h.Step(1), 1u);
+    ASSERT_TRUE(h.Post(PLAT_WM_LBUTTONUP, 0, at));
+    ASSERT_EQ(h.Step(1), 1u);
+    i32 wx = 0, wy = 0;
+    ASSERT_TRUE(LastWalkRequest(h.ClientTrace(), &wx, &wy)) << "no walk request";
+    EXPECT_EQ(wx, tx);
+    EXPECT_EQ(wy, ty);
+    ViewStopShake();
+    EXPECT_EQ(h.Leave(), 0);
+  }
 }
 
 }  // namespace

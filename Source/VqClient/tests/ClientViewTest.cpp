@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "Platform/PlatTime.h"
+#include "Platform/PlatWindow.h"
 #include "VqClient/DRAW/RoomDraw.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/Sound/ClientSound.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 
@@ -240,4 +242,38 @@ TEST(ClientViewSky, TheSummitBackdropScrollsAPixelForEightOfTheUnits) {
     EXPECT_EQ(offset, c.offset) << c.pixelX;
     EXPECT_EQ(frame, c.frame) << c.pixelX;
   }
+}
+
+// A window point goes through the origin the view was last drawn with; under
+// perspective (a hardware mode) the click is first taken back to the flat
+// view's pixel, the centre column and the top row keeping their place.
+TEST(ClientViewPoint, WindowPointsBecomeTheSquaresOfTheDrawnView) {
+  vqgfxtest::InstallRenderer(6, vqgfxtest::MemoryRenderer());
+  ASSERT_EQ(VqGfxInitialize(nullptr, PlatDefWindowProc, 6, 1), 1u);
+  VqGfxSetPerspectiveCapable(1);
+  ViewCreate();
+  const i32 ox = 4000, oy = 6000;
+  ViewSetOffset(ViewGetClientView(), ox, oy);
+  const struct {
+    u32 perspective;
+    i32 x, y;
+    i32 flatX, flatY;  // the flat view's pixel under the point
+  } cases[] = {
+      {0, 320, 220, 320, 220}, {0, 0, 0, 0, 0},        {0, 639, 439, 639, 439},
+      {1, 320, 200, 320, 195}, {1, 0, 0, -40, 0},      {1, 639, 0, 678, 0},
+      {1, 480, 200, 476, 195}, {1, 160, 200, 164, 195}, {1, 480, 40, 495, 39},
+  };
+  for (const auto& c : cases) {
+    VqGfxSetPerspective(c.perspective);
+    i32 x = c.x, y = c.y;
+    ClientScreenToWorld(&x, &y);
+    i32 ex = ox + c.flatX, ey = oy + c.flatY;
+    DungeonScreenToGameCoords(&ex, &ey);
+    EXPECT_EQ(x, ex) << c.perspective << " " << c.x << ", " << c.y;
+    EXPECT_EQ(y, ey) << c.perspective << " " << c.x << ", " << c.y;
+  }
+  ViewFree();
+  ViewFreeLightRamps();
+  VqGfxShutdown();
+  vqgfxtest::ClearRenderers();
 }
