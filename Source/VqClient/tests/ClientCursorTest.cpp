@@ -2,11 +2,9 @@
 // clock, the carried item and the trade symbol, the hardware clamp.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "Corbel/Src/MemPool.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KMsg.h"
@@ -20,7 +18,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqTest.h"
 #include "WorldKit.h"
-#include "kit/CelWriter.h"
+#include "ClientPicture.h"
 #include "media/VqCMPCel.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
@@ -139,14 +137,7 @@ TEST_F(ClientCursor, APressShowsThePressedHandUntilTheRelease) {
 }
 
 TEST_F(ClientCursor, ACarriedItemIsCentredAndTheTradeSymbolHangsBelow) {
-  vqdata::CelSource source;
-  std::string error;
-  ASSERT_TRUE(vqdata::ParseCelSource("size 28 56\nshape fill 9\n", &source, &error)) << error;
-  const std::vector<u8> bytes = vqdata::BuildCel(source);
-  u8* image = static_cast<u8*>(MEM_ALLOC(static_cast<u32>(bytes.size())));
-  std::memcpy(image, bytes.data(), bytes.size());
-  CelFile* picture = nullptr;
-  VqCMPCelFileCreate(image, static_cast<u32>(bytes.size()), &picture, __FILE__, __LINE__, -1);
+  CelFile* picture = MakeClientPicture(28, 56);
   ASSERT_NE(picture, nullptr);
   Unit item{};
   item.eType = UNIT_ITEM;  // class 0: the first row of the items table

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/Support.h"
 #include "Platform/PlatTime.h"
 #include "VqClient/ENGINE/GfxCof.h"
@@ -30,7 +29,7 @@
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
-#include "kit/CelWriter.h"
+#include "ClientPicture.h"
 #include "media/VqCMPApi.h"
 #include "media/VqCMPCel.h"
 #include "media/VqCMPSprite.h"
@@ -250,14 +249,7 @@ TEST_F(ClientGfxKit, AnItemIsDrawnFromItsTopLeftAndGoldByTheSizeOfThePile) {
   }
   ASSERT_GE(gold, 0) << "the sample items have no gold";
   ASSERT_GE(other, 0);
-  vqdata::CelSource source;
-  std::string error;
-  ASSERT_TRUE(vqdata::ParseCelSource("size 28 56\ndirections 4\nframes 1\nshape fill 9\n", &source, &error)) << error;
-  const std::vector<u8> bytes = vqdata::BuildCel(source);
-  u8* image = static_cast<u8*>(MEM_ALLOC(static_cast<u32>(bytes.size())));
-  std::memcpy(image, bytes.data(), bytes.size());
-  CelFile* picture = nullptr;
-  VqCMPCelFileCreate(image, static_cast<u32>(bytes.size()), &picture, __FILE__, __LINE__, -1);
+  CelFile* picture = MakeClientPicture(28, 56, 4);
   ASSERT_NE(picture, nullptr);
 
   struct Drawn {
