@@ -200,11 +200,11 @@ u32 GfxGetUnitCelOffset(Unit* unit, u32 component, i32* x, i32* y) {
   if (!GfxSetupUnitCel(&context, unit, 0, direction, static_cast<u32>(frame), &weaponIndex, component,
                        static_cast<i32>(GfxGetUnitMode(unit))))
     return 0;
-  // An image with fewer frames than the animation came from a file: no
-  // offset, and the unit's particles keep theirs.
   if (!VqCMPLoadCelContext(&context, 0, 1) || !context.pFrame) {
+    // An image with fewer frames than the animation came from a file: no
+    // offset either, and a line in the log.
     static bool logged = false;
-    if (!logged) {
+    if (context.nFramesPerDir && context.nFrame >= context.nFramesPerDir && !logged) {
       logged = true;
       LogPrintf("A unit's component image lacks the frame of its animation; it gives no offset.");
     }
