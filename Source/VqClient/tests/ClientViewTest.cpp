@@ -12,7 +12,9 @@
 #include "VqClient/DRAW/RoomDraw.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/Sound/ClientSound.h"
+#include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
+#include "VqCommon/UNITS/Units.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 
@@ -272,6 +274,47 @@ TEST(ClientViewPoint, WindowPointsBecomeTheSquaresOfTheDrawnView) {
     EXPECT_EQ(x, ex) << c.perspective << " " << c.x << ", " << c.y;
     EXPECT_EQ(y, ey) << c.perspective << " " << c.x << ", " << c.y;
   }
+  ViewFree();
+  ViewFreeLightRamps();
+  VqGfxShutdown();
+  vqgfxtest::ClearRenderers();
+}
+
+// Under perspective the projection's centre is the controlled unit's
+// position, moved while a shake runs by the shake's pixels as game units.
+TEST(ClientViewPoint, AShakeMovesThePerspectiveCentreWithTheView) {
+  vqgfxtest::InstallRenderer(6, vqgfxtest::RecordingRenderer());
+  vqgfxtest::RecordingReset();
+  ASSERT_EQ(VqGfxInitialize(nullptr, PlatDefWindowProc, 6, 1), 1u);
+  VqGfxSetPerspectiveCapable(1);
+  VqGfxSetPerspective(1);
+  Unit unit{};
+  unit.eType = UNIT_PLAYER;  // without a path: at 0, 0
+  SetPlayerUnit(&unit);
+  ViewCreate();
+  auto centre = [] {
+    vqgfxtest::RecordingClear();
+    ViewDraw(ViewGetClientView());
+    for (const std::string& line : vqgfxtest::RecordingLog())
+      if (line.rfind("PerspectiveSetCenter ", 0) == 0) return line;
+    return std::string("none");
+  };
+  EXPECT_EQ(centre(), "PerspectiveSetCenter 0 0");
+  ViewStartShake(40, 0, 100000, 0);
+  i32 dx = 0, dy = 0, x = 0, y = 0;
+  u32 active = 0;
+  for (int i = 0; i < 20 && dx == 0 && dy == 0; ++i) {
+    ViewApplyShake(&x, &y);
+    ViewGetShakeOffset(&dx, &dy, &active);
+  }
+  ASSERT_TRUE(dx != 0 || dy != 0);
+  // (dx, dy) pixels are (dx + 2 dy) / 32 and (2 dy - dx) / 32 squares.
+  const i64 gx = (static_cast<i64>(dx) + 2 * dy) * 65536 / 32, gy = (2 * static_cast<i64>(dy) - dx) * 65536 / 32;
+  EXPECT_EQ(centre(), "PerspectiveSetCenter " + std::to_string(gx) + " " + std::to_string(gy));
+  ViewStopShake();
+  EXPECT_EQ(centre(), "PerspectiveSetCenter 0 0");
+  for (int i = 0; i < 60 && ViewGetRumbleHandle(); ++i) ViewApplyShake(&x, &y);
+  SetPlayerUnit(nullptr);
   ViewFree();
   ViewFreeLightRamps();
   VqGfxShutdown();
