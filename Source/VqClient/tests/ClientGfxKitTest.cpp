@@ -24,6 +24,7 @@
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitMode.h"
@@ -240,7 +241,8 @@ TEST_F(ClientGfxKit, RestartingTheAnimationStandsALivingPlayerAndLeavesTheDead) 
 }
 
 // An item's picture: its top left at the point, drawn from its bottom row
-// unlit, gold piles by their variant, nothing off the screen or without one.
+// unlit (see-through when ethereal), gold piles by their variant, nothing off
+// the screen or without one.
 TEST_F(ClientGfxKit, AnItemIsDrawnFromItsTopLeftAndGoldByTheSizeOfThePile) {
   i32 gold = -1, other = -1;
   for (i32 c = 0; const ItemsRecord* r = DataTablesGetItemsRecord(c); ++c) {
@@ -286,6 +288,16 @@ TEST_F(ClientGfxKit, AnItemIsDrawnFromItsTopLeftAndGoldByTheSizeOfThePile) {
       EXPECT_EQ(drawn[0].variant, 0u);
     }
   }
+  // An ethereal item is drawn see-through.
+  ItemData data{};
+  item.uTypeData = &data;
+  ITEMSDataSetFlags(&item, ITEMFLAG_ETHEREAL, 1);
+  drawn.clear();
+  EXPECT_EQ(GfxDrawItem(&item, 10, 20), 1u);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].blend, 1u);
+  item.uTypeData = nullptr;
+
   item.dwClassId = static_cast<u32>(gold);
   const struct {
     i32 pieces;
