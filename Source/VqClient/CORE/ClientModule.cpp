@@ -225,9 +225,10 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   std::snprintf(gProgramPath, sizeof(gProgramPath), "%s", PlatGetExecutablePath().c_str());
 
   // What this run took, given back in the reverse order on every way out.
-  bool ownLanguage = false, ownStrings = false, tables = false;
+  bool ownLanguage = false, ownStrings = false, tables = false, controls = false;
   auto finish = [&](u32 mode) {
     VqWinSetWindowProcOverride(nullptr);
+    if (controls) VqWinStopControls();
     // The in-process server saves its characters as it stops: the tables it
     // reads go after it.
     ClientStopLocalServer();
@@ -248,6 +249,10 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
     ownLanguage = false;
     return finish(MODE_END);
   }
+  // The window library's start loads the act 1 palette and hands its colour
+  // tables to the renderer: the floors are drawn through its light tables.
+  VqWinStartControls();
+  controls = true;
   VqWinSetWindowProcOverride(ClientWindowProc);
   ownStrings = !StringTableIsLoaded();
   if (ownStrings && !StringTableLoad(nullptr, SysIsExpansionInstalled())) {

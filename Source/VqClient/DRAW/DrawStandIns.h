@@ -18,9 +18,12 @@ i32 ParticleUnitOffsetY(const Unit* unit);
 i32 ParticleUnitOffsetZ(const Unit* unit);
 
 struct CelContext;
+struct CelFile;
+struct CelFrame;
 
-// Fills the context for one component of a unit's composite (or, without a
-// unit, the overlay in the context): 0 when there is none. The stand-in
+// Fills the context for one component of a unit's composite at one of the
+// composite's directions (or, without a unit, the overlay in the context;
+// for an item, its picture at a variant): 0 when there is none. The stand-in
 // takes the tokens from the composite's name (token, mode, weapon class).
 u32 GfxSetupUnitCel(CelContext* context, Unit* unit, u32 zero, u32 direction, u32 frame, i32* weaponClassIndex,
                     u32 component, i32 mode);
@@ -36,3 +39,9 @@ void ClientUnitUpdateVisibility();
 void ClientDrawWorldUnit(Unit* unit, u32 light, u32 flag);
 // The green-blood colour table of the palette shifts (none in the stand-in).
 const u8* PalShiftGetGreenBloodTable();
+// Whether an image frame drawn at (x, y) touches the screen; widen reaches
+// half its height further left (for shadows).
+u32 GfxFrameOnScreen(const CelFrame* frame, i32 x, i32 y, u32 widen);
+// Test seam until the item graphics come: the picture of an item (null
+// forgets it); an item without one has no picture.
+void GfxStandInSetItemCel(const Unit* item, CelFile* cel);

@@ -137,7 +137,7 @@ class ClientUnitCrossSide : public srvtest::PlayerClientKit {
   static void ForgetServerPosition(Unit* u) { u->adwReserved2[3] = 0; }
   static void WindowPoint(i32 gx, i32 gy, i32* wx, i32* wy) {
     i32 ox, oy;
-    ClientViewOrigin(&ox, &oy);
+    ViewGetOrigin(&ox, &oy);
     DungeonGameToScreenCoords(&gx, &gy);
     *wx = gx - ox;
     *wy = gy - oy;
