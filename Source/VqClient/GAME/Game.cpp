@@ -1,6 +1,8 @@
 #include "VqClient/GAME/Game.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
@@ -120,6 +122,10 @@ bool WaitForServerThread(u32 ms) {
   while (!PlatThreadHasEnded(gServerThread)) {
     if (PlatGetTickCount() - start >= ms) return false;
     PlatSleep(10);
+    // Under the test clock the main thread's sleeps pass no real time, but the
+    // thread's last steps need some: without it a loaded machine would see the
+    // thread "still running" and the run would no longer repeat.
+    if (PlatTestClockActive()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
