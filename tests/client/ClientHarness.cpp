@@ -7,6 +7,7 @@
 
 #include "CharLab.h"
 #include "Exe/GameMain.h"
+#include "Platform/PlatDisplay.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatFolders.h"
 #include "Platform/PlatInput.h"
@@ -272,7 +273,22 @@ HarnessFrame ClientHarness::Frame() const {
 }
 
 bool ClientHarness::Frame(HarnessFrame* out) const {
-  return playkit::LastFrame(&out->pixels, &out->palette, &out->width, &out->height);
+  const HarnessFrameView view = FrameView();
+  if (!view.pixels) return false;
+  out->width = view.width;
+  out->height = view.height;
+  out->pixels.assign(view.pixels, view.pixels + static_cast<size_t>(view.width) * view.height);
+  out->palette.assign(view.palette, view.palette + 256 * sizeof(PlatPaletteEntry));
+  return true;
+}
+
+HarnessFrameView ClientHarness::FrameView() const {
+  // The game waits between steps, so nothing presents while the test reads.
+  HarnessFrameView view;
+  const PlatPaletteEntry* palette = nullptr;
+  if (!PlatDisplayLastPresentedView(&view.pixels, &palette, &view.width, &view.height)) return HarnessFrameView{};
+  view.palette = reinterpret_cast<const u8*>(palette);
+  return view;
 }
 
 const std::string& ClientHarness::ClientTrace() const {

@@ -63,6 +63,13 @@ TEST(ClientHarness, TenStepsTracedOnBothSidesAndTheSidesAgree) {
   EXPECT_EQ(frame.height, 480u);
   EXPECT_EQ(frame.pixels.size(), size_t{640} * 480);
   EXPECT_EQ(frame.palette.size(), 1024u);
+  // The frame read in place is the one copied.
+  const HarnessFrameView view = h.FrameView();
+  ASSERT_NE(view.pixels, nullptr);
+  EXPECT_EQ(view.width, frame.width);
+  EXPECT_EQ(view.height, frame.height);
+  EXPECT_TRUE(std::equal(frame.pixels.begin(), frame.pixels.end(), view.pixels));
+  EXPECT_TRUE(std::equal(frame.palette.begin(), frame.palette.end(), view.palette));
 
   const std::string server = h.DumpLevel(HarnessSide::kServer);
   EXPECT_EQ(server.rfind("level 1 ", 0), 0u) << server.substr(0, 200);
