@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -57,6 +58,20 @@ const std::string& KitDir(std::string* why) {
   }
   if (path.empty() && why->empty()) *why = "no sample kit";
   return path;
+}
+
+// The session's install folder: a link to each file of the kit, so that what
+// the game writes there (the install copy of the default keys) replaces a
+// link of this session and never reaches the kit, which later sessions and
+// other test programs read.
+bool LinkKit(const std::string& kit, const std::string& install, std::string* why) {
+  std::error_code error;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(kit, error)) {
+    std::filesystem::create_symlink(e.path(), std::filesystem::path(install) / e.path().filename(), error);
+    if (error) break;
+  }
+  if (error) *why = "the session's install folder: " + error.message();
+  return !error;
 }
 
 u32 EndRun(StartOptions*) { return MODE_END; }
@@ -215,7 +230,7 @@ bool ClientHarness::Start(const HarnessOptions& options, std::string* why) {
   s->options = options;
   s->script = std::move(events);
   s->root = std::make_unique<TempRoot>();
-  PlatSetInstallFolder(kit.c_str());
+  if (!LinkKit(kit, s->root->Install(), why)) return false;
   PlatInputSetScript(s->script);
   GameGetModuleTable()[MODE_LAUNCHER] = {EndGet, EndRelease};
   GameGetModuleTable()[MODE_MULTIPLAYER] = {EndGet, EndRelease};
@@ -322,7 +337,6 @@ int ClientHarness::Leave() {
   ClientSetTraceSink(nullptr);
   ClientSetFrameHook(nullptr);
   PlatInputSetScript({});
-  PlatSetInstallFolder("");
   gSession = nullptr;
   s.left = true;
   // The traces stay readable until the next Start; the root goes now.

@@ -9,6 +9,7 @@
 #include "Platform/PlatInput.h"
 #include "Platform/PlatWindow.h"
 #include "PlayKit.h"
+#include "VqClient/UI/CmdTbl.h"
 
 namespace vqtest {
 namespace {
@@ -199,6 +200,29 @@ TEST(ClientHarness, SessionsInTurnLeaveNothingAndRepeatEachOther) {
   // What a first session may not differ in: the messages and the levels.
   EXPECT_EQ(traces[0], traces[1]);
   EXPECT_EQ(levels[0], levels[1]);
+}
+
+// The keys rebound and saved in a session (the panel's accept writes the
+// character's file and the install copy of the defaults) are not the next
+// session's defaults: each session starts from the kit as it was made.
+TEST(ClientHarness, KeysSavedInASessionStayInIt) {
+  i16 before = -1;
+  {
+    ClientHarness h;
+    ASSERT_TRUE(h.Start());
+    before = KeyBindingGetKey(0, 0);
+    const u32 other = before == 'Z' ? 'Y' : 'Z';
+    u32 message = 0;
+    KeyBindingsBeginEdit();
+    ASSERT_EQ(KeyBindingSet(0, 0, other, &message), 1u);
+    KeyBindingsCommitEdit();
+    ASSERT_EQ(KeyBindingGetKey(0, 0), static_cast<i16>(other));
+    EXPECT_EQ(h.Leave(), 0);
+  }
+  ClientHarness h;
+  ASSERT_TRUE(h.Start());
+  EXPECT_EQ(KeyBindingGetKey(0, 0), before);
+  EXPECT_EQ(h.Leave(), 0);
 }
 
 TEST(ClientHarness, TheSeedReachesTheAct) {
