@@ -10,7 +10,6 @@
 #include "Exe/GameMain.h"
 #include "Platform/PlatDisplay.h"
 #include "Platform/PlatFile.h"
-#include "Platform/PlatFolders.h"
 #include "Platform/PlatInput.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
