@@ -137,6 +137,11 @@ u32 VqGfxInitialize(void* instance, PlatWndProc windowProc, VideoMode mode, u32 
   }
   gFront.mode = mode;
   gFront.windowed = windowed;
+  // A start after an earlier one in the same process begins as the first
+  // did: no colour tables yet, and the pacing afresh.
+  VqGfxStoreBlitColorTables(nullptr);
+  gFront.paced = false;
+  gFront.carry = 0.0;
   if (!VqGfxSelectRenderer(mode)) return 0;
   RendererInterface* table = gpGfxRenderer;
   table->SetOption(8, windowed == 1 ? 1 : 0);

@@ -174,8 +174,9 @@ TEST(ClientHarness, AScriptThatClosesEndsTheSession) {
 }
 
 // The first session of a program opens what the process keeps (the game
-// log among them); a session after it leaves the same open files behind and
-// repeats the one before it.
+// log among them); a session after it leaves the same open files behind. Each
+// repeats the one before it to the frame: what a game leaves in the graphics
+// front (its pacing, palette and colour tables) is not the next one's start.
 TEST(ClientHarness, SessionsInTurnLeaveNothingAndRepeatEachOther) {
   std::string traces[3], states[3], levels[3];
   HarnessFrame frames[3];
@@ -192,14 +193,13 @@ TEST(ClientHarness, SessionsInTurnLeaveNothingAndRepeatEachOther) {
     files[run] = OpenFiles();
   }
   EXPECT_EQ(files[1], files[2]);
-  EXPECT_EQ(traces[1], traces[2]);
-  EXPECT_EQ(states[1], states[2]);
-  EXPECT_EQ(levels[1], levels[2]);
-  EXPECT_EQ(frames[1].pixels, frames[2].pixels);
-  EXPECT_EQ(frames[1].palette, frames[2].palette);
-  // What a first session may not differ in: the messages and the levels.
-  EXPECT_EQ(traces[0], traces[1]);
-  EXPECT_EQ(levels[0], levels[1]);
+  for (int run = 1; run < 3; ++run) {
+    EXPECT_EQ(traces[run], traces[0]) << run;
+    EXPECT_EQ(states[run], states[0]) << run;
+    EXPECT_EQ(levels[run], levels[0]) << run;
+    EXPECT_EQ(frames[run].palette, frames[0].palette) << run;
+    EXPECT_TRUE(frames[run].pixels == frames[0].pixels) << run;
+  }
 }
 
 // The keys rebound and saved in a session (the panel's accept writes the

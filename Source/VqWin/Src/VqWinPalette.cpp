@@ -92,6 +92,7 @@ void VqWinPaletteReset() {
   PassThrough256(gPal.brighten);
   PassThrough256(gPal.red);
   BuildSet();
+  gRefresh = Refresh{};
   gPalReady = true;
 }
 
