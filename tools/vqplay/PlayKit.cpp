@@ -171,7 +171,7 @@ std::string LevelText(Side side) {
       out += "level " + std::to_string(id) + " missing\n";
       continue;
     }
-    out += CutLevelToRooms(vqworld::DumpLevel(level, true), corners);
+    out += CutLevelToRooms(vqworld::DumpLevel(level, true, &corners), corners);
   }
   return out;
 }

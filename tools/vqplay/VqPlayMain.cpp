@@ -12,6 +12,7 @@
 #include "Exe/GameMain.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatFolders.h"
+#include "Platform/PlatInput.h"
 #include "Platform/PlatPng.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
@@ -80,7 +81,10 @@ constexpr const char* kHelp =
     "Script lines (one event a line; MS on the layer clock from the first shown window;\n"
     "blank lines and lines starting with # are skipped):\n"
     "  at MS key VK | keyup VK | char CODE | text \"UTF-8\" | move X Y | ldown | lup |\n"
-    "        rdown | rup | wheel NOTCHES | close | activate 0|1\n"
+    "        rdown | rup | wheel NOTCHES | close | activate 0|1 | aim TYPE CLASS\n"
+    "  aim: the pointer moves (as a move does) onto the drawn centre of the nearest unit\n"
+    "  of that type (0-5) and class on screen, else to the view's edge toward the nearest\n"
+    "  one the client knows; --log gets \"aim TYPE ID X Y\", \"aim edge X Y\" or \"aim none\"\n"
     "compare: the c2s lines, the s2c system messages (ids af up) and the other s2c lines\n"
     "of both traces, each in order, frames aside: prints \"equal c2s N s2c M\" (exit 0)\n"
     "or the first line that differs (exit 2).\n"
@@ -174,6 +178,28 @@ void WriteState() {
   } else {
     std::fprintf(gRun.state, " hover - -\n");
   }
+}
+
+// An aim line of the script: the point, and what it aimed at in the log.
+bool Aim(i32 type, i32 classId, i32* x, i32* y) {
+  const SelectAim aim = SelectAimAt(static_cast<u32>(type), classId);
+  char line[80];
+  switch (aim.kind) {
+    case SELECT_AIM_UNIT:
+      std::snprintf(line, sizeof(line), "aim %u %u %d %d", aim.unit->eType, aim.unit->dwUnitId, aim.x, aim.y);
+      break;
+    case SELECT_AIM_EDGE:
+      std::snprintf(line, sizeof(line), "aim edge %d %d", aim.x, aim.y);
+      break;
+    default:
+      std::snprintf(line, sizeof(line), "aim none");
+      break;
+  }
+  OnEvent(line);
+  if (aim.kind == SELECT_AIM_NONE) return false;
+  *x = aim.x;
+  *y = aim.y;
+  return true;
 }
 
 // The controlled unit against the in-process server's unit of the same id;
@@ -336,6 +362,7 @@ int main(int argc, char** argv) {
   ClientSetTraceSink(OnTrace);
   ClientSetFrameHook(OnFrame);
   ClientSetRefuseLocalStart(refuse ? 1 : 0);
+  PlatInputSetAimHook(Aim);
 
   char line[2048];
   std::snprintf(line, sizeof(line), "-expand -w -gametype %lld -seed %lld -name %s %s%s", gameType, seed,

@@ -12,6 +12,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/FileSystem.h"
+#include "Platform/PlatCommandLine.h"
 #include "Platform/PlatMsgBox.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatThread.h"
@@ -408,6 +409,20 @@ u32 ClientProcessCommandLineText(const char* text) {
   return taken;
 }
 
+void ClientApplyRecorderSwitches(const char* commandLine) {
+  std::string word;
+  for (const char* p = commandLine ? commandLine : "";; ++p) {
+    if (*p && *p != ' ' && *p != '\t') {
+      word += *p;
+      continue;
+    }
+    if (word == "-r") RecorderRequestRecord();
+    if (word == "-p") RecorderRequestPlayback();
+    word.clear();
+    if (!*p) return;
+  }
+}
+
 u32 ClientParseCommandLine(StartOptions* options) {
   if (!ApplyStartupSettings(options)) {
     gStartRefused = 1;
@@ -416,6 +431,7 @@ u32 ClientParseCommandLine(StartOptions* options) {
   char stored[1024] = {};
   if (KRegLoadString(kProductKey, kDefaultCommandLine, 0, stored, sizeof(stored)) && stored[0])
     ClientProcessCommandLineText(stored);
+  ClientApplyRecorderSwitches(PlatGetCommandLine().c_str());
   if (!gSettings.userName[0]) {
     const std::string user = PlatGetUserName();
     std::snprintf(gSettings.userName, sizeof(gSettings.userName), "%s", user.empty() ? "noname" : user.c_str());

@@ -108,6 +108,10 @@ u32 ClientParseCommandLine(StartOptions* options);
 // Parses a text against the client's own switches (as the stored default
 // command line is); the parser's verdict.
 u32 ClientProcessCommandLineText(const char* text);
+// The recorder's switches given as whole words of the program's command line
+// ("-r", "-p"): the start-up options leave them to the client. A word that only
+// begins so ("-pal", "-realm") is another option's.
+void ClientApplyRecorderSwitches(const char* commandLine);
 // Nonzero once a start-up setting was refused in this process (the program's
 // exit status is 1 then).
 u32 ClientGetStartRefused();

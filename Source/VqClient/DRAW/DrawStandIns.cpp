@@ -13,6 +13,8 @@ i32 ParticleUnitOffsetZ(const Unit*) { return 0; }
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
@@ -82,7 +84,22 @@ u32 GfxGetCofDirection(Unit*, u32, i32, u32, u32 facing, u32 directions, u32) {
 
 u32 GfxGetLayerBlend(Unit*, u32, u32*, i32) { return 0; }
 const u8* GfxGetLayerColorTable(Unit*, u32, const u8* table) { return table; }
-void ClientUnitUpdateVisibility() {}
+void ClientUnitUpdateVisibility() {
+  for (u32 type = 0; type < CLIENT_UNIT_TYPES; ++type) {
+    for (ClientUnitRow* row : {&ClientUnitTableRow(type), &LocalClientUnitTableRow(type)}) {
+      for (Unit* head : *row) {
+        for (Unit* u = head; u; u = u->pHashNext) {
+          // The client's rooms are the active ones around its player.
+          if (UnitGetRoom(u)) {
+            u->dwFlagsEx |= UNIT_FLAGEX_VISIBLE;
+          } else {
+            u->dwFlagsEx &= ~UNIT_FLAGEX_VISIBLE;
+          }
+        }
+      }
+    }
+  }
+}
 
 void ClientDrawWorldUnit(Unit* unit, u32, u32 flag) {
   u8 intensity = 255, red, green, blue;

@@ -29,7 +29,8 @@ u32 GfxGetCofDirection(Unit* unit, u32 type, i32 classId, u32 mode, u32 facing, 
 // Forced layer blends (none in the stand-in) and the worn items' colours (the given table).
 u32 GfxGetLayerBlend(Unit* unit, u32 component, u32* blend, i32 weaponClassIndex);
 const u8* GfxGetLayerColorTable(Unit* unit, u32 component, const u8* table);
-// Keeps UnitFlag2Visible of each unit: visible in an active room.
+// Keeps UnitFlag2Visible of each client unit, once a frame: visible while in
+// one of the client's rooms (the active rooms around its player).
 void ClientUnitUpdateVisibility();
 // Draws one unit of the world view with the light map's value at its position.
 void ClientDrawWorldUnit(Unit* unit, u32 light, u32 flag);

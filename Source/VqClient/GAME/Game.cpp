@@ -16,6 +16,7 @@
 #include "VqClient/GAME/Record.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/DRAW/dLightMap.h"
+#include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/CORE/ClientMouse.h"
 #include "VqClient/GAME/View.h"
@@ -25,6 +26,7 @@
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqGame/GAME/Game.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinPalette.h"
@@ -323,6 +325,7 @@ u32 FrameBody() {
       gFrame.skipCounter = 0;
     }
     // The click handler's once-per-frame flag comes with the click handling.
+    ClientUnitUpdateVisibility();
     HoverUpdate();
     SoundFrameUpdate();
     if (gFrame.skipCounter == 0 && PlayerUnitHasRoom(player)) {
@@ -473,6 +476,16 @@ void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue)
   ClientBlockCatchUp(CLIENT_ACT_CATCH_UP_BLOCK_MS);
 }
 
+namespace {
+// Where the controlled unit ended the game: two runs of one input compare by it.
+void LogFinalSquare() {
+  Unit* unit = GetPlayerUnit();
+  if (!unit) return;
+  ClientLogEvent("final square %d %d", UnitGetX(unit), UnitGetY(unit));
+  LogPrintf("final square %d %d", UnitGetX(unit), UnitGetY(unit));
+}
+}  // namespace
+
 i32 ClientGameSession() {
   if (!ClientIsEndTimerRunning()) ClientSetQuitProgram(1);
   ViewBuildLightRamps();
@@ -500,6 +513,7 @@ i32 ClientGameSession() {
   }
 
   PumpMessages(ClientFrame);
+  LogFinalSquare();
 
   SoundFadeOut(180);
   MusicStop();
