@@ -93,7 +93,7 @@ for word in --gametype --seed --name --class --frames --script --log --trace --s
   grep -qw -- "$word" "$d/help.txt" || fail "the help does not list $word"
 done
 sed -n '/^Script lines/,/^compare:/p' "$d/help.txt" >"$d/lines.txt"
-for word in key keyup char text move ldown lup rdown rup wheel close activate; do
+for word in key keyup char text move ldown lup rdown rup wheel close activate aim; do
   grep -qw -- "$word" "$d/lines.txt" || fail "the help's script lines miss $word"
 done
 }
