@@ -2,13 +2,14 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "CharLab.h"
 #include "Exe/GameMain.h"
+#include "Platform/PlatDisplay.h"
 #include "Platform/PlatFile.h"
-#include "Platform/PlatFolders.h"
 #include "Platform/PlatInput.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
@@ -56,6 +57,20 @@ const std::string& KitDir(std::string* why) {
   }
   if (path.empty() && why->empty()) *why = "no sample kit";
   return path;
+}
+
+// The session's install folder: a link to each file of the kit, so that what
+// the game writes there (the install copy of the default keys) replaces a
+// link of this session and never reaches the kit, which later sessions and
+// other test programs read.
+bool LinkKit(const std::string& kit, const std::string& install, std::string* why) {
+  std::error_code error;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(kit, error)) {
+    std::filesystem::create_symlink(e.path(), std::filesystem::path(install) / e.path().filename(), error);
+    if (error) break;
+  }
+  if (error) *why = "the session's install folder: " + error.message();
+  return !error;
 }
 
 u32 EndRun(StartOptions*) { return MODE_END; }
@@ -214,7 +229,7 @@ bool ClientHarness::Start(const HarnessOptions& options, std::string* why) {
   s->options = options;
   s->script = std::move(events);
   s->root = std::make_unique<TempRoot>();
-  PlatSetInstallFolder(kit.c_str());
+  if (!LinkKit(kit, s->root->Install(), why)) return false;
   PlatInputSetScript(s->script);
   GameGetModuleTable()[MODE_LAUNCHER] = {EndGet, EndRelease};
   GameGetModuleTable()[MODE_MULTIPLAYER] = {EndGet, EndRelease};
@@ -272,7 +287,22 @@ HarnessFrame ClientHarness::Frame() const {
 }
 
 bool ClientHarness::Frame(HarnessFrame* out) const {
-  return playkit::LastFrame(&out->pixels, &out->palette, &out->width, &out->height);
+  const HarnessFrameView view = FrameView();
+  if (!view.pixels) return false;
+  out->width = view.width;
+  out->height = view.height;
+  out->pixels.assign(view.pixels, view.pixels + static_cast<size_t>(view.width) * view.height);
+  out->palette.assign(view.palette, view.palette + 256 * sizeof(PlatPaletteEntry));
+  return true;
+}
+
+HarnessFrameView ClientHarness::FrameView() const {
+  // The game waits between steps, so nothing presents while the test reads.
+  HarnessFrameView view;
+  const PlatPaletteEntry* palette = nullptr;
+  if (!PlatDisplayLastPresentedView(&view.pixels, &palette, &view.width, &view.height)) return HarnessFrameView{};
+  view.palette = reinterpret_cast<const u8*>(palette);
+  return view;
 }
 
 const std::string& ClientHarness::ClientTrace() const {
@@ -306,7 +336,6 @@ int ClientHarness::Leave() {
   ClientSetTraceSink(nullptr);
   ClientSetFrameHook(nullptr);
   PlatInputSetScript({});
-  PlatSetInstallFolder("");
   gSession = nullptr;
   s.left = true;
   // The traces stay readable until the next Start; the root goes now.

@@ -281,14 +281,6 @@ bool CheckScript(const std::string& text, std::string* why) {
   return PlatInputParseScript(text.data(), text.size(), &events, why);
 }
 
-bool LastFrame(std::vector<u8>* pixels, std::vector<u8>* palette, u32* width, u32* height) {
-  PlatPaletteEntry entries[256];
-  if (!PlatDisplayLastPresentedIndexed(pixels, entries, width, height)) return false;
-  palette->resize(sizeof(entries));
-  std::memcpy(palette->data(), entries, sizeof(entries));
-  return true;
-}
-
 bool WriteLastFramePng(const std::string& path) {
   std::vector<u8> rgb;
   u32 w = 0, h = 0;
