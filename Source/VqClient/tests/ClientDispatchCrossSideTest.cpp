@@ -21,6 +21,7 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "TownSquares.h"
 #include "WorldKit.h"
 
 namespace {
@@ -90,7 +91,11 @@ TEST_F(ClientDispatchCrossSide, AJoinsMessagesFromTheServersBuildersReachTheClie
   EXPECT_EQ(gSent[0], std::vector<u8>{0x6B});
 
   SCmdSendActInfo(m_client, 0, 7, 0x12345678, 1);
-  SCmdSendLoadRoom(m_client, 1, 0x30, 0x30);
+  Deliver();
+  ASSERT_NE(ClientGetCurrentAct(), nullptr);
+  // The town room past its corner room, where the act's layout put the town.
+  const DrlgRect town = vqtest::TownRect(ClientGetCurrentAct());
+  SCmdSendLoadRoom(m_client, 1, town.nX + 8, town.nY + 8);
   Deliver();
   ASSERT_NE(ClientGetCurrentAct(), nullptr);
   EXPECT_EQ(ClientGetActNumber(), 0u);
@@ -98,7 +103,7 @@ TEST_F(ClientDispatchCrossSide, AJoinsMessagesFromTheServersBuildersReachTheClie
   ClientGetActSeeds(&seed, &second);
   EXPECT_EQ(seed, 7u);
   EXPECT_EQ(second, 0x12345678u);
-  GameRoom* room = DungeonFindRoomInActByTile(ClientGetCurrentAct(), 0x30, 0x30);
+  GameRoom* room = DungeonFindRoomInActByTile(ClientGetCurrentAct(), town.nX + 8, town.nY + 8);
   ASSERT_NE(room, nullptr);
   EXPECT_EQ(DungeonGetLevelId(room), 1);
   const u32 rooms = CountRooms();
@@ -130,7 +135,7 @@ TEST_F(ClientDispatchCrossSide, AJoinsMessagesFromTheServersBuildersReachTheClie
   EXPECT_FALSE(ClientIsStarted());
   EXPECT_TRUE(ClientIsLoading());
   // The release drops the room's hold; the act still holds its rooms.
-  SCmdSendUnloadRoom(m_client, 1, 0x30, 0x30);
+  SCmdSendUnloadRoom(m_client, 1, town.nX + 8, town.nY + 8);
   Deliver();
   EXPECT_LE(CountRooms(), rooms);
   SCmdSendByte(m_client, 0x06);

@@ -36,6 +36,7 @@
 #include "media/VqCMPSprite.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
+#include "TownSquares.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ class ClientGfxKit : public vqtest::WorldKit {
     ClientGameInit();
     std::vector<u8> act = {0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0};
     DispatchServerMessages(act.data(), static_cast<i32>(act.size()));
-    std::vector<u8> room = {0x07, 0x30, 0, 0x30, 0, 1};
+    std::vector<u8> room = vqtest::TownRoomMessage(ClientGetCurrentAct(), 0x07);
     DispatchServerMessages(room.data(), static_cast<i32>(room.size()));
     GameRoom* r = ActGetFirstRoom(ClientGetCurrentAct());
     ASSERT_NE(r, nullptr);

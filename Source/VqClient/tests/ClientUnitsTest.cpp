@@ -19,6 +19,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
+#include "TownSquares.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ class ClientUnits : public vqtest::WorldKit {
     ClientGameInit();
     std::vector<u8> act = {0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0};
     DispatchServerMessages(act.data(), static_cast<i32>(act.size()));
-    std::vector<u8> room = {0x07, 0x30, 0, 0x30, 0, 1};
+    std::vector<u8> room = vqtest::TownRoomMessage(ClientGetCurrentAct(), 0x07);
     DispatchServerMessages(room.data(), static_cast<i32>(room.size()));
     ASSERT_NE(ClientGetCurrentAct(), nullptr);
     m_room = ActGetFirstRoom(ClientGetCurrentAct());

@@ -65,16 +65,22 @@ Outcome DrawBranch(Grid& g, SeedRecord* seed, JungleBranch* br, i32 i, i32 rows,
         g.order[at] = g.mark[at] = 0;
         g.bits[at] = 0;
       }
+    // A branch beside its parent draws again from the side of its joint: the
+    // side its last walk left would start the path away from the parent.
+    if (i > 0) *side = b.nAttach & 1;
     i32 col = b.nCellX + *side;
     if (i > 0) {
       SetMark(g, col, bottom, 1);
       SetMark(g, *side == 0 ? col + 1 : col - 1, bottom, 2);
     }
     for (i32 k = 0; k < b.nBranch; ++k) {
+      // A branch beside this one starts its path on its bottom row, beside
+      // the joint: rows 3 (types 1, 2) and 1 (types 3, 4) of a branch six
+      // blocks high, other rows at other heights.
       static constexpr i32 kJx[5] = {0, 0, 1, 0, 1};
-      static constexpr i32 kJy[5] = {0, 3, 3, 1, 1};
-      const i32 t = br[b.nAttached[k]].nAttach;
-      SetMark(g, b.nCellX + kJx[t], b.nCellY + kJy[t], 1);
+      const JungleBranch& a = br[b.nAttached[k]];
+      const i32 row = a.nAttach == 0 ? b.nCellY : a.nCellY + rows - 1;
+      SetMark(g, b.nCellX + kJx[a.nAttach], row, 1);
     }
     candidates = i > 0 ? 1 : 0;
     i32 v = (i + 1) * 100;
@@ -281,6 +287,13 @@ u32 JungleLayoutRun(PoolSystem* pool, SeedRecord* seed, const DrlgRect& town, i3
     LogPrintf("Jungle: extents %d x %d are not whole blocks", maxX - minX, maxY - minY);
     return 0;
   }
+  // Whole extents do not put every branch on the grid: a branch beside
+  // another moves by thirds of its height.
+  for (i32 n = 0; n < JUNGLE_BRANCHES; ++n)
+    if ((br[n].tRect.nX - minX) % JUNGLE_BLOCK != 0 || (br[n].tRect.nY - minY) % JUNGLE_BLOCK != 0) {
+      LogPrintf("Jungle: branch %d at (%d, %d) is off the block grid", n, br[n].tRect.nX, br[n].tRect.nY);
+      return 0;
+    }
   Grid g;
   g.w = (maxX - minX) / JUNGLE_BLOCK + 2;
   g.h = (maxY - minY) / JUNGLE_BLOCK + 2;

@@ -54,64 +54,76 @@ std::map<i32, u32> OpeningsOfDefs() {
   return out;
 }
 
+// Six blocks high as the kit's, and other heights whose thirds are whole
+// blocks: a branch beside another joins it on the row its path starts, also
+// when its path is drawn again.
 TEST(JungleLayout, BranchesHangTogetherAndOpeningsMeet) {
   const std::map<i32, u32> openings = OpeningsOfDefs();
-  for (u32 seedValue = 0; seedValue < 300; ++seedValue) {
-    SeedRecord seed;
-    SeedInit(&seed, seedValue);
-    JungleBranch br[JUNGLE_BRANCHES];
-    ASSERT_EQ(JungleLayoutRun(nullptr, &seed, kTown, kW, kH, br), 1u) << seedValue;
-    // Sorted lowest first; the first branch stands right above the town.
-    EXPECT_GE(br[0].tRect.nY, br[1].tRect.nY);
-    EXPECT_GE(br[1].tRect.nY, br[2].tRect.nY);
-    i32 roots = 0;
-    for (const JungleBranch& b : br)
-      if (b.nParent == -1) {
-        ++roots;
-        EXPECT_EQ(b.tRect.nX, kTown.nX);
-        EXPECT_EQ(b.tRect.nY, kTown.nY - kH);
+  std::map<i32, i32> failed;  // by height
+  for (const i32 h : {kH, 96, 288})
+    for (u32 seedValue = 0; seedValue < 300; ++seedValue) {
+      SeedRecord seed;
+      SeedInit(&seed, seedValue);
+      JungleBranch br[JUNGLE_BRANCHES];
+      const u32 ok = JungleLayoutRun(nullptr, &seed, kTown, kW, h, br);
+      if (h != kH && !ok) {  // every seed holds at the kit's height
+        ++failed[h];
+        continue;
       }
-    EXPECT_EQ(roots, 1);
-    std::map<std::pair<i32, i32>, u32> blocks;  // block position -> openings
-    for (i32 j = 0; j < JUNGLE_BRANCHES; ++j) {
-      EXPECT_EQ(br[j].tRect.nWidth, kW);
-      EXPECT_LE(br[j].nSpecials, 3);
-      for (i32 k = j + 1; k < JUNGLE_BRANCHES; ++k) EXPECT_TRUE(DrlgRectsApart(br[j].tRect, br[k].tRect, 0));
-      i32 specials = 0;
-      for (i32 r = 0; r < kH / JUNGLE_BLOCK; ++r)
-        for (i32 c = 0; c < JUNGLE_COLS; ++c) {
-          const i32 def = br[j].pnDefs[r * JUNGLE_COLS + c];
-          if (def == 0) continue;
-          ASSERT_TRUE(openings.count(def)) << "seed " << seedValue << " def " << def;
-          if (def > JUNGLE_SPECIAL_DEF) ++specials;
-          blocks[{(br[j].tRect.nX - kTown.nX) / JUNGLE_BLOCK + c, br[j].tRect.nY / JUNGLE_BLOCK + r}] =
-              openings.at(def);
+      ASSERT_EQ(ok, 1u) << seedValue;
+      // Sorted lowest first; the first branch stands right above the town.
+      EXPECT_GE(br[0].tRect.nY, br[1].tRect.nY);
+      EXPECT_GE(br[1].tRect.nY, br[2].tRect.nY);
+      i32 roots = 0;
+      for (const JungleBranch& b : br)
+        if (b.nParent == -1) {
+          ++roots;
+          EXPECT_EQ(b.tRect.nX, kTown.nX);
+          EXPECT_EQ(b.tRect.nY, kTown.nY - h);
         }
-      EXPECT_EQ(specials, br[j].nSpecials);
-    }
-    // up, down, right, left for paths; the same four for pockets.
-    constexpr i32 dx[4] = {0, 0, 1, -1}, dy[4] = {-1, 1, 0, 0}, opp[4] = {1, 0, 3, 2};
-    constexpr u32 path[4] = {8, 4, 2, 1}, pocket[4] = {0x80, 0x40, 0x20, 0x10};
-    for (const auto& [at, bits] : blocks)
-      for (i32 d = 0; d < 4; ++d) {
-        const auto n = blocks.find({at.first + dx[d], at.second + dy[d]});
-        const u32 there = n == blocks.end() ? 0 : n->second;
-        EXPECT_EQ((bits & path[d]) != 0, (there & path[opp[d]]) != 0) << "seed " << seedValue;
-        EXPECT_EQ((bits & pocket[d]) != 0, (there & pocket[opp[d]]) != 0) << "seed " << seedValue;
+      EXPECT_EQ(roots, 1);
+      std::map<std::pair<i32, i32>, u32> blocks;  // block position -> openings
+      for (i32 j = 0; j < JUNGLE_BRANCHES; ++j) {
+        EXPECT_EQ(br[j].tRect.nWidth, kW);
+        EXPECT_LE(br[j].nSpecials, 3);
+        for (i32 k = j + 1; k < JUNGLE_BRANCHES; ++k) EXPECT_TRUE(DrlgRectsApart(br[j].tRect, br[k].tRect, 0));
+        i32 specials = 0;
+        for (i32 r = 0; r < h / JUNGLE_BLOCK; ++r)
+          for (i32 c = 0; c < JUNGLE_COLS; ++c) {
+            const i32 def = br[j].pnDefs[r * JUNGLE_COLS + c];
+            if (def == 0) continue;
+            ASSERT_TRUE(openings.count(def)) << "height " << h << " seed " << seedValue << " def " << def;
+            if (def > JUNGLE_SPECIAL_DEF) ++specials;
+            blocks[{(br[j].tRect.nX - kTown.nX) / JUNGLE_BLOCK + c, br[j].tRect.nY / JUNGLE_BLOCK + r}] =
+                openings.at(def);
+          }
+        EXPECT_EQ(specials, br[j].nSpecials);
       }
-    // One piece: every block is reached from any other through openings.
-    std::set<std::pair<i32, i32>> seen;
-    std::vector<std::pair<i32, i32>> todo{blocks.begin()->first};
-    while (!todo.empty()) {
-      const auto at = todo.back();
-      todo.pop_back();
-      if (!seen.insert(at).second) continue;
-      for (i32 d = 0; d < 4; ++d)
-        if (blocks.at(at) & (path[d] | pocket[d])) todo.push_back({at.first + dx[d], at.second + dy[d]});
+      // up, down, right, left for paths; the same four for pockets.
+      constexpr i32 dx[4] = {0, 0, 1, -1}, dy[4] = {-1, 1, 0, 0}, opp[4] = {1, 0, 3, 2};
+      constexpr u32 path[4] = {8, 4, 2, 1}, pocket[4] = {0x80, 0x40, 0x20, 0x10};
+      for (const auto& [at, bits] : blocks)
+        for (i32 d = 0; d < 4; ++d) {
+          const auto n = blocks.find({at.first + dx[d], at.second + dy[d]});
+          const u32 there = n == blocks.end() ? 0 : n->second;
+          EXPECT_EQ((bits & path[d]) != 0, (there & path[opp[d]]) != 0) << "height " << h << " seed " << seedValue;
+          EXPECT_EQ((bits & pocket[d]) != 0, (there & pocket[opp[d]]) != 0) << "height " << h << " seed " << seedValue;
+        }
+      // One piece: every block is reached from any other through openings.
+      std::set<std::pair<i32, i32>> seen;
+      std::vector<std::pair<i32, i32>> todo{blocks.begin()->first};
+      while (!todo.empty()) {
+        const auto at = todo.back();
+        todo.pop_back();
+        if (!seen.insert(at).second) continue;
+        for (i32 d = 0; d < 4; ++d)
+          if (blocks.at(at) & (path[d] | pocket[d])) todo.push_back({at.first + dx[d], at.second + dy[d]});
+      }
+      EXPECT_EQ(seen.size(), blocks.size()) << "height " << h << " seed " << seedValue;
+      JungleFreeBranches(nullptr, br);
     }
-    EXPECT_EQ(seen.size(), blocks.size()) << "seed " << seedValue;
-    JungleFreeBranches(nullptr, br);
-  }
+  // Short branches find no drawing for some seeds, and say so; most hold.
+  for (const auto& [h, n] : failed) EXPECT_LT(n, 150) << "height " << h;
 }
 
 TEST(JungleLayout, SizesWithoutABlockGridAreRefused) {
@@ -130,17 +142,23 @@ TEST(JungleLayout, SizesWithoutABlockGridAreRefused) {
 }
 
 TEST(JungleLayout, HeightsWhoseThirdsAreNotBlocksEndOrFail) {
-  // A third of 128 tiles is no whole block: a seed attaching a branch beside
-  // another makes extents off the grid and fails; one stacking them holds.
+  // A third of 128 tiles is no whole block: a branch beside another lies off
+  // the block grid, even when a stacked branch makes the extents whole. Such
+  // a seed fails; an accepted one has every branch on the grid.
   i32 failed = 0;
   for (u32 seedValue = 0; seedValue < 50; ++seedValue) {
     SeedRecord seed;
     SeedInit(&seed, seedValue);
     JungleBranch br[JUNGLE_BRANCHES];
-    if (JungleLayoutRun(nullptr, &seed, kTown, kW, 128, br))
-      JungleFreeBranches(nullptr, br);
-    else
+    if (!JungleLayoutRun(nullptr, &seed, kTown, kW, 128, br)) {
       ++failed;
+      continue;
+    }
+    for (const JungleBranch& b : br) {
+      EXPECT_EQ((b.tRect.nX - kTown.nX) % JUNGLE_BLOCK, 0) << seedValue;
+      EXPECT_EQ((b.tRect.nY - kTown.nY) % JUNGLE_BLOCK, 0) << seedValue;
+    }
+    JungleFreeBranches(nullptr, br);
   }
   EXPECT_GT(failed, 0);
 }

@@ -157,6 +157,46 @@ TEST_F(OutWild, AnAlternateBorderCornerBecomesTheFeature) {
   EXPECT_TRUE(OutdoorGetFlags(level) & OUTDOOR_FEATURE);
 }
 
+// The kit's rows of the corner pieces and border features (no size patched):
+// each covers the cells it is placed on, inside the grid, with its file.
+TEST_F(OutWild, TheKitsCornerPiecesCoverTheCellsTheyArePlacedOn) {
+  struct Case {
+    u32 flag;
+    i32 def, file, x, y, w, h;
+  };
+  constexpr i32 kW = 12, kH = 12;
+  const Case cases[] = {
+      {WILD_CORNER_TOP_LEFT, 3, 1, 0, 0, 7, 1},
+      {WILD_CORNER_TOP_RIGHT, 3, 2, kW - 7, 0, 7, 1},
+      {WILD_CORNER_LEFT, 2, 1, 0, 1, 1, 6},
+      {WILD_CORNER_LOW_LEFT, 2, 1, 0, kH - 6, 1, 6},
+  };
+  for (const Case& c : cases) {
+    DrlgLevel* level = Field(3, kW, kH, c.flag | OUTDOOR_FEATURE);
+    testing::internal::CaptureStderr();
+    WildPlaceCornerPresets(level);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("reaches past"), std::string::npos) << c.def;
+    EXPECT_EQ(OutdoorPresetAt(level, c.x, c.y), c.def);
+    EXPECT_EQ(File(level, c.x, c.y), static_cast<u32>(c.file));
+    for (i32 y = 0; y < kH; ++y)
+      for (i32 x = 0; x < kW; ++x) {
+        const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+        EXPECT_EQ((Flags(level, x, y) & OUTDOOR_CELL_PRESET) != 0, inside) << c.def << " at " << x << "," << y;
+      }
+  }
+  // A border corner's feature takes the one cell of the piece it replaces.
+  for (const auto& [piece, feature] : {std::pair{16, 25}, std::pair{17, 24}}) {
+    DrlgLevel* level = Field(4, 6, 6);
+    Put(level, 5, 0, piece, 0);
+    ASSERT_EQ(WildReplaceBorderCorner(level, 5, 0), 1u);
+    EXPECT_EQ(OutdoorPresetAt(level, 5, 0), feature);
+    i32 cells = 0;
+    for (i32 y = 0; y < 6; ++y)
+      for (i32 x = 0; x < 6; ++x) cells += (Flags(level, x, y) & OUTDOOR_CELL_PRESET) != 0;
+    EXPECT_EQ(cells, 1) << feature;
+  }
+}
+
 // The whole builder over a bordered level with a neighbour on its left: the
 // same grids from the same seed, one feature, the neighbour's gate joined to
 // the hub by a road, the waypoint and shrines on free cells.

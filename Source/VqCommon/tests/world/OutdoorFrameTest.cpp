@@ -22,7 +22,7 @@
 namespace {
 
 constexpr i32 kCell = 53;    // a chamber row of 8 x 8 tiles: one cell
-constexpr i32 kBlock = 24;   // the gatehouse: 24 x 24 tiles, three files
+constexpr i32 kBlock = 105;  // the gatehouse: 24 x 24 tiles, three files
 constexpr i32 kNoFiles = 30; // a row of no file
 
 using OutdoorFrameLevel = vqtest::OutdoorKit;
@@ -219,7 +219,7 @@ TEST_F(OutdoorFramePlace, APresetReachingPastTheGridsWritesOnlyItsCellsInside) {
             "....\n....\n..PP\n..PP\n");
   EXPECT_EQ(Def(level, 2, 2), static_cast<u32>(kBlock));
   EXPECT_EQ(Flags(level, 3, 3) & OUTDOOR_CELL_FILE, 1u << OUTDOOR_CELL_FILE_SHIFT);
-  EXPECT_NE(log.find("def 24 at cell (2, 2) reaches past the 4 x 4 grids; 5 cells skipped"), std::string::npos) << log;
+  EXPECT_NE(log.find("def 105 at cell (2, 2) reaches past the 4 x 4 grids; 5 cells skipped"), std::string::npos) << log;
   // Its anchor outside too: two cells inside, the seven others and the anchor said.
   testing::internal::CaptureStderr();
   OutdoorPlacePreset(level, -1, 3, kBlock, 0, 0);

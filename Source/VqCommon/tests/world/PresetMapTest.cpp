@@ -30,6 +30,8 @@ namespace {
 
 using vqdata::PresetMapSource;
 
+constexpr i32 kTownDef = 103;  // the kit's lvlprest row of the first town
+
 // Fatal ends show their log line in the death tests.
 const bool kLogEcho = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
 
@@ -385,15 +387,16 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
   ASSERT_TRUE(StringTableLoad("ENG", 0));
   DataTablesSetBinOnly(0);
   DataTablesLoadLvlPrest(nullptr, 1);
-  // The two towns, the house, the gatehouse's three files and every maze chamber.
+  // The two towns, the house, the gatehouse's three files, the fields' seven
+  // corner pieces and every maze chamber.
   const std::string chambers = vqtest::ReadText(source + "/data/chambers.txt");
   i32 listed = 0;
   for (size_t at = 0; (at = chambers.find("\nchamber ", at)) != std::string::npos; ++at) ++listed;
-  EXPECT_EQ(PresetMapCacheCount(nullptr), 6 + listed);
+  EXPECT_EQ(PresetMapCacheCount(nullptr), 13 + listed);
 
   auto file = [](i32 def) { return DataTablesGetLvlPrestFiles(def)[0]; };
   auto cell = [](const u32* layer, const PresetMapFile* f, i32 x, i32 y) { return layer[y * (f->nSizeX + 1) + x]; };
-  const PresetMapFile* town = file(2);
+  const PresetMapFile* town = file(kTownDef);
   ASSERT_NE(town, nullptr);
   EXPECT_EQ(town->nVersion, 16);
   EXPECT_EQ(town->nSizeX, 24);
@@ -447,8 +450,8 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
     const char* file;
     const char* fatal;  // empty: loads
   };
-  for (const Broken& b : {Broken{"map-cut.vpm", "lvlprest, row 2: column File1: its map DATA.*town.vpm: cut in the objects"},
-                          Broken{"map-size.vpm", "lvlprest, row 2: column File1: its map DATA.*town.vpm: size 23 x 24, "
+  for (const Broken& b : {Broken{"map-cut.vpm", "lvlprest, row 103: column File1: its map DATA.*town.vpm: cut in the objects"},
+                          Broken{"map-size.vpm", "lvlprest, row 103: column File1: its map DATA.*town.vpm: size 23 x 24, "
                                                   "not the definition's 24 x 24"},
                           Broken{"map-negid.vpm", ""}}) {
     std::filesystem::create_directories(dir / "s/DATA/GLOBAL/TILES/Act1/Town");
@@ -458,7 +461,7 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
       continue;
     }
     DataTablesLoadLvlPrest(nullptr, 1);
-    EXPECT_EQ(Units(*file(2)), (std::vector<Unit>{{2, 1, 0, 60, 60, 0}}));
+    EXPECT_EQ(Units(*file(kTownDef)), (std::vector<Unit>{{2, 1, 0, 60, 60, 0}}));
     DataTablesFreeLvlPrest();
   }
   if (asan)

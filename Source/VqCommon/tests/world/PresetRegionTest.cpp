@@ -103,9 +103,11 @@ TEST_F(PresetRegionKit, TheTownIsNineRoomsOfItsFileAndTheWarpRoomHoldsItsTile) {
   DrlgLevel* level = DrlgFindLevel(drlg, 1);
   ASSERT_NE(level, nullptr);
   ASSERT_NE(level->ptRoomFirst, nullptr);
+  // Where the act's layout put it.
+  const i32 x0 = level->nTileX, y0 = level->nTileY;
   std::vector<DrlgRect> want;
-  for (i32 y = 40; y < 64; y += 8)
-    for (i32 x = 40; x < 64; x += 8) want.push_back({x, y, 8, 8});
+  for (i32 y = y0; y < y0 + 24; y += 8)
+    for (i32 x = x0; x < x0 + 24; x += 8) want.push_back({x, y, 8, 8});
   const std::vector<DrlgRect> got = RectsOf(level);
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i) {
@@ -118,13 +120,13 @@ TEST_F(PresetRegionKit, TheTownIsNineRoomsOfItsFileAndTheWarpRoomHoldsItsTile) {
   ASSERT_NE(data, nullptr);
   ASSERT_NE(data->ptRegion, nullptr);
   EXPECT_EQ(data->nFileIndex, data->ptRegion->nFileIndex);
-  EXPECT_EQ(data->ptRegion->nDefId, 2);
+  EXPECT_EQ(data->ptRegion->nDefId, 103);  // the kit row naming level 1
   ASSERT_NE(data->ptRegion->ptFile, nullptr);  // "Scan" loads it at build time
 
   // The scan marks the warp's slot on the room that holds it and the start
   // object's room; "Populate" 0 leaves every room unpopulated.
-  DrlgRoom* warpRoom = RoomAt(level, 56, 40);
-  DrlgRoom* startRoom = RoomAt(level, 52, 52) ? RoomAt(level, 52, 52) : RoomAt(level, 48, 48);
+  DrlgRoom* warpRoom = RoomAt(level, x0 + 16, y0);
+  DrlgRoom* startRoom = RoomAt(level, x0 + 8, y0 + 8);
   ASSERT_NE(warpRoom, nullptr);
   ASSERT_NE(startRoom, nullptr);
   EXPECT_EQ(warpRoom->dwFlags & DRLGROOM_EXIT_SLOTS, 0x10u);
@@ -153,8 +155,8 @@ TEST_F(PresetRegionKit, TheTownIsNineRoomsOfItsFileAndTheWarpRoomHoldsItsTile) {
   const std::vector<Unit> start = UnitsOf(startRoom);
   ASSERT_EQ(start.size(), 1u);
   EXPECT_EQ(std::get<0>(start[0]), PRESETUNIT_OBJECT);
-  EXPECT_EQ(std::get<3>(start[0]), 60 - (startRoom->nTileX - 40) * 5);
-  EXPECT_EQ(std::get<4>(start[0]), 60 - (startRoom->nTileY - 40) * 5);
+  EXPECT_EQ(std::get<3>(start[0]), 60 - (startRoom->nTileX - x0) * 5);
+  EXPECT_EQ(std::get<4>(start[0]), 60 - (startRoom->nTileY - y0) * 5);
 }
 
 TEST_F(PresetRegionKit, ARebuildGivesTheSameRoomsAndUnits) {
@@ -183,18 +185,19 @@ TEST_F(PresetRegionKit, ARebuildGivesTheSameRoomsAndUnits) {
     DrlgBuildLevel(level);
     EXPECT_EQ(snapshot(), first);
   }
-  DrlgRoom* warpRoom = RoomAt(level, 56, 40);
+  DrlgRoom* warpRoom = RoomAt(level, level->nTileX + 16, level->nTileY);
   ASSERT_NE(warpRoom, nullptr);
   DrlgActivateRoom(warpRoom);
   EXPECT_EQ(UnitsOf(warpRoom), (std::vector<Unit>{{5, 1, 0, 22, 22}}));
 }
 
 TEST_F(PresetRegionKit, ADefinitionWithoutFilesGivesFileZeroToRegionAndLevel) {
-  LvlPrestRecord* record = DataTablesGetLvlPrestRecord(2);
+  // The house: the act's layout chooses no file for it, as it does the town's.
+  LvlPrestRecord* record = DataTablesGetLvlPrestForLevel(38);
   const LvlPrestRecord saved = *record;
   record->nFiles = 0;
   Drlg* drlg = Town(1234, 1);  // a client act builds no town at creation
-  DrlgLevel* level = DrlgGetLevel(drlg, 1);
+  DrlgLevel* level = DrlgGetLevel(drlg, 38);
   const PresetLevelData* data = PresetGetLevelData(level);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->nFileIndex, -1);
@@ -204,7 +207,7 @@ TEST_F(PresetRegionKit, ADefinitionWithoutFilesGivesFileZeroToRegionAndLevel) {
   ASSERT_NE(data->ptRegion, nullptr);
   EXPECT_EQ(data->ptRegion->nFileIndex, 0);
   EXPECT_EQ(data->nFileIndex, 0);
-  EXPECT_EQ(level->nRooms, 9);
+  EXPECT_EQ(level->nRooms, 4);
   for (const DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext)
     EXPECT_TRUE(r->dwFlags & DRLGROOM_KEEP_PRESET_UNITS);
 }
