@@ -1,6 +1,6 @@
 // The pictures of the first milestone's run: at step 200 the figure stands in
-// the town, at step 1400 in the maze; each frame shows the figure at the
-// view's centre and walls beside it.
+// the town, at step 1400 in the maze; each frame shows lit floor over the
+// view, the figure at its centre and walls beside it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -28,7 +28,7 @@ struct Picture {
   }
 };
 
-TEST(MilestoneFrames, TownAndMazeShowTheFigureAtTheCentreAndWalls) {
+TEST(MilestoneFrames, TownAndMazeShowFloorTheFigureAtTheCentreAndWalls) {
   vqtest::TempRoot root;
   const std::string data = root.Path() + "/data";
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", data}).exitCode, 0);
@@ -44,6 +44,9 @@ TEST(MilestoneFrames, TownAndMazeShowTheFigureAtTheCentreAndWalls) {
     ASSERT_TRUE(PlatReadPng(path.c_str(), &p.rgb, &p.width, &p.height, &why)) << path << ": " << why;
     ASSERT_EQ(p.width, 640u);
     ASSERT_EQ(p.height, 480u);
+    // Floor: the lit tiles fill the view above the panel row (y < 432); a
+    // floor drawn through empty light tables leaves most of it black.
+    EXPECT_GT(p.CountLit(0, 0, 640, 432, true), 640u * 432u * 9 / 10) << path;
     // The figure: its body around the centre column, its feet on the view's
     // centre row (220).
     EXPECT_GT(p.CountLit(300, 120, 340, 224, true), 1000u) << path;
