@@ -99,6 +99,7 @@ struct ClientHarness::Session {
   u32 target = 1;
   u32 framesAtStep = 0;
   u32 syncMismatches = 0;
+  u32 firstMismatchFrame = ~0u;
   bool saveMade = false;
   bool leaving = false;
   u32 leftAt = 0;
@@ -183,7 +184,7 @@ void ClientHarness::Session::OnFrame() {
   if (now != steps) {
     steps = now;
     framesAtStep = frames;
-    if (!ClientSyncAgrees(nullptr, 0)) ++syncMismatches;
+    if (!ClientSyncAgrees(nullptr, 0) && syncMismatches++ == 0) firstMismatchFrame = frames;
     if (options.taps) state += playkit::StateLine(frames);
   }
   if (leaving) {
@@ -347,5 +348,6 @@ bool ClientHarness::Running() const { return m_session && !m_session->ended && !
 u32 ClientHarness::GameSteps() const { return m_session ? m_session->steps : 0; }
 u32 ClientHarness::Frames() const { return m_session ? m_session->frames : 0; }
 u32 ClientHarness::SyncMismatches() const { return m_session ? m_session->syncMismatches : 0; }
+u32 ClientHarness::FirstMismatchFrame() const { return m_session ? m_session->firstMismatchFrame : ~0u; }
 
 }  // namespace vqtest

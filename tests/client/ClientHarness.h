@@ -89,6 +89,9 @@ class ClientHarness {
   // Game type 0: the game steps after which the controlled unit disagreed
   // with the in-process server's.
   u32 SyncMismatches() const;
+  // The frame of the first disagreement, counted as the traces count their
+  // lines' frames (~0u when none).
+  u32 FirstMismatchFrame() const;
   u32 GameSteps() const;
   u32 Frames() const;
 
