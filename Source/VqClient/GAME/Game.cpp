@@ -430,6 +430,9 @@ void ClientGameInit() {
   PoolSystemCreate(&gFrame.pool, "Client Pool System", CLIENT_POOL_SIZE, CLIENT_POOL_BLOCK);
   ClientUnitTablesClear();
   ClientMessagesReset();
+  // A new game's connection has sent nothing yet: a first request equal to
+  // the last game's last one must still reach the server.
+  SendResetLastMessage();
   SetPlayerUnit(nullptr);
   gColorFileFlag = 0;
   if (!gViewCreated) {
