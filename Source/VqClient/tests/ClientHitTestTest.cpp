@@ -2,7 +2,6 @@
 // component's frame, and the picture, table-box and door rules.
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/GAME/Select.h"
@@ -28,8 +27,8 @@ class ClientHitTest : public vqtest::WorldKit {
     m_object = DataTablesGetObjectsRecord(kClass);
     ASSERT_NE(m_second, nullptr);
     ASSERT_NE(m_object, nullptr);
-    std::memcpy(&m_keepSecond, m_second, sizeof(m_keepSecond));
-    std::memcpy(&m_keepObject, m_object, sizeof(m_keepObject));
+    m_keepSecond.Keep(m_second);
+    m_keepObject.Keep(m_object);
     // A monster the player may aim at, an object, all shown and selectable.
     m_second->dwFlags = MONSTATS2_ALSEL;
     m_second->nTotalPieces = 1;
@@ -44,8 +43,6 @@ class ClientHitTest : public vqtest::WorldKit {
     SetPlayerUnit(nullptr);
     GfxStandInClear();
     UISetShiftModeForTest(0);
-    std::memcpy(m_second, &m_keepSecond, sizeof(m_keepSecond));
-    std::memcpy(m_object, &m_keepObject, sizeof(m_keepObject));
   }
   static Unit Make(u32 type, u32 id) {
     Unit u{};
@@ -64,8 +61,8 @@ class ClientHitTest : public vqtest::WorldKit {
   }
   MonStats2Record* m_second = nullptr;
   ObjectsRecord* m_object = nullptr;
-  MonStats2Record m_keepSecond{};
-  ObjectsRecord m_keepObject{};
+  vqtest::KeptRow<MonStats2Record> m_keepSecond;
+  vqtest::KeptRow<ObjectsRecord> m_keepObject;
   Unit m_player{};
 };
 

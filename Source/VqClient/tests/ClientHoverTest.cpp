@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -37,8 +36,8 @@ class ClientHover : public vqtest::WorldKit {
     m_object = DataTablesGetObjectsRecord(kClass);
     ASSERT_NE(m_second, nullptr);
     ASSERT_NE(m_object, nullptr);
-    std::memcpy(&m_keepSecond, m_second, sizeof(m_keepSecond));
-    std::memcpy(&m_keepObject, m_object, sizeof(m_keepObject));
+    m_keepSecond.Keep(m_second);
+    m_keepObject.Keep(m_object);
     m_second->dwFlags = MONSTATS2_ALSEL | MONSTATS2_ISATT;
     m_second->nTotalPieces = 1;
     m_object->nIsDoor = 1;
@@ -62,8 +61,6 @@ class ClientHover : public vqtest::WorldKit {
     SetPlayerUnit(nullptr);
     ClientUnitTablesClear();
     GfxStandInClear();
-    std::memcpy(m_second, &m_keepSecond, sizeof(m_keepSecond));
-    std::memcpy(m_object, &m_keepObject, sizeof(m_keepObject));
   }
   // A unit in the room at square (x, y) whose picture covers the mouse point;
   // later units come first in the room's list.
@@ -106,8 +103,8 @@ class ClientHover : public vqtest::WorldKit {
   }
   MonStats2Record* m_second = nullptr;
   ObjectsRecord* m_object = nullptr;
-  MonStats2Record m_keepSecond{};
-  ObjectsRecord m_keepObject{};
+  vqtest::KeptRow<MonStats2Record> m_keepSecond;
+  vqtest::KeptRow<ObjectsRecord> m_keepObject;
   ObjectData m_objectData{};
   MonsterData m_monsterData{};
   GameRoom m_room{};

@@ -2,7 +2,6 @@
 // of the skills' SelectProc.
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -28,19 +27,14 @@ class ClientTarget : public vqtest::WorldKit {
     ASSERT_NE(m_second, nullptr);
     ASSERT_NE(m_stats, nullptr);
     ASSERT_NE(m_skill, nullptr);
-    std::memcpy(&m_keepSecond, m_second, sizeof(m_keepSecond));
-    std::memcpy(&m_keepStats, m_stats, sizeof(m_keepStats));
-    std::memcpy(&m_keepSkill, m_skill, sizeof(m_keepSkill));
+    m_keepSecond.Keep(m_second);
+    m_keepStats.Keep(m_stats);
+    m_keepSkill.Keep(m_skill);
     m_second->dwFlags = 0;
     m_player = Make(UNIT_PLAYER, 1);
     m_monster = Make(UNIT_MONSTER, 2);
     m_monster.uTypeData = &m_monsterData;
     m_monster2 = Make(UNIT_MONSTER, 8);
-  }
-  void TearDown() override {
-    std::memcpy(m_second, &m_keepSecond, sizeof(m_keepSecond));
-    std::memcpy(m_stats, &m_keepStats, sizeof(m_keepStats));
-    std::memcpy(m_skill, &m_keepSkill, sizeof(m_keepSkill));
   }
   static Unit Make(u32 type, u32 id) {
     Unit u{};
@@ -53,9 +47,9 @@ class ClientTarget : public vqtest::WorldKit {
   MonStats2Record* m_second = nullptr;
   MonStatsRecord* m_stats = nullptr;
   SkillsRecord* m_skill = nullptr;
-  MonStats2Record m_keepSecond{};
-  MonStatsRecord m_keepStats{};
-  SkillsRecord m_keepSkill{};
+  vqtest::KeptRow<MonStats2Record> m_keepSecond;
+  vqtest::KeptRow<MonStatsRecord> m_keepStats;
+  vqtest::KeptRow<SkillsRecord> m_keepSkill;
   Unit m_player{}, m_monster{}, m_monster2{};
   MonsterData m_monsterData{};
 };
