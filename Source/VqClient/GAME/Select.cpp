@@ -26,7 +26,6 @@
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
-#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
@@ -236,6 +235,19 @@ u32 ClientUnitValidForHandSkills(Unit* source, Unit* target) {
 
 // ---- hit test -------------------------------------------------------------------------------
 
+namespace {
+
+// The screen point of the unit's square, as DungeonGameToScreenCoords gives
+// it (wrapping like the machine words), in line: the search takes it for
+// every unit near the cursor.
+void SquareOnScreen(const Unit* unit, i32* sx, i32* sy) {
+  const u32 gx = static_cast<u32>(UnitGetX(unit)), gy = static_cast<u32>(UnitGetY(unit));
+  *sx = static_cast<i32>((gx - gy) * 16u);
+  *sy = static_cast<i32>((gx + gy) * 8u);
+}
+
+}  // namespace
+
 bool UnitComponentSelectRect(Unit* unit, u32 component, i32 frame, SelectRect* out) {
   GfxComponentFrame f{};
   if (!GfxGetComponentFrame(unit, component, frame, &f)) return false;
@@ -266,8 +278,7 @@ u32 ObjectSelectBoxHitTest(Unit* object, i32 row, i32 x, i32 y) {
   const ObjectsRecord* r = DataTablesGetObjectsRecord(row);
   if (!r) ERROR_HALT(__LINE__);
   i32 sx = 0, sy = 0;
-  UnitGetCoords(object, &sx, &sy);
-  DungeonGameToScreenCoords(&sx, &sy);
+  SquareOnScreen(object, &sx, &sy);
   return x >= sx + r->nLeft && x <= sx + r->nLeft + r->nWidth && y >= sy + r->nTop && y <= sy + r->nTop + r->nHeight
              ? 1
              : 0;
@@ -278,8 +289,7 @@ u32 RoomTileHitTest(Unit* tile, i32 x, i32 y) {
   const LvlWarpRecord* warp = ClientRoomTileWarp(tile);
   if (!warp) return 0;
   i32 sx = 0, sy = 0;
-  UnitGetCoords(tile, &sx, &sy);
-  DungeonGameToScreenCoords(&sx, &sy);
+  SquareOnScreen(tile, &sx, &sy);
   return x >= sx + warp->nSelectX && x <= sx + warp->nSelectX + warp->nSelectDX && y >= sy + warp->nSelectY &&
                  y <= sy + warp->nSelectY + warp->nSelectDY
              ? 1
@@ -318,8 +328,7 @@ bool PanelCovers(i32 mouseX) {
 
 bool BoxHit(Unit* unit, i32 x, i32 y) {
   i32 sx = 0, sy = 0;
-  UnitGetCoords(unit, &sx, &sy);
-  DungeonGameToScreenCoords(&sx, &sy);
+  SquareOnScreen(unit, &sx, &sy);
   return GfxUnitHitTest(unit, sx, sy, x, y) != 0;
 }
 
@@ -369,6 +378,19 @@ bool MayPick(const SearchFacts& f, Unit* unit, const MonStats2Record* second) {
          (unit->dwFlags & UNIT_FLAG_ATTACKABLE);
 }
 
+// A player or monster shown in its own form, whose row does not ask for the
+// table box: its picture test starts with the graphics box.
+bool BoxFirst(const Unit* unit, const MonStats2Record* second) {
+  if (unit->dwFlagsEx & UNIT_FLAGEX_DISGUISED) return false;
+  if (unit->eType == UNIT_PLAYER) return true;
+  return unit->eType == UNIT_MONSTER && !(second && (second->dwFlags & MONSTATS2_NOGFXHITTEST));
+}
+
+// The component test of a BoxFirst figure whose box holds the point.
+u32 OwnFormHolds(Unit* unit, const MonStats2Record* second, i32 x, i32 y) {
+  return ComponentTest(unit, unit->eType == UNIT_PLAYER || (second && second->nTotalPieces > 1), x, y);
+}
+
 // Whether a player's or monster's picture holds the point, in the form it shows.
 u32 FigureHolds(Unit* unit, const MonStats2Record* second, i32 x, i32 y) {
   i32 isMonsterForm = 0, formClass = -1;
@@ -389,15 +411,24 @@ u32 FigureHolds(Unit* unit, const MonStats2Record* second, i32 x, i32 y) {
   return ComponentTest(unit, r && r->nTotalPieces > 1, x, y);
 }
 
+u32 HitTestRest(const SearchFacts& f, Unit* unit, const MonStats2Record* second, i32 x, i32 y, u32 detailed);
+
+// Kept small so that the search takes it inline: the flag words and a
+// figure's graphics box cost least and drop most units; the rules read the
+// roster, so they come after the picture.
 u32 HitTestFrom(const SearchFacts& f, Unit* unit, i32 x, i32 y, u32 detailed) {
   if (!unit || f.covered) return 0;
-  // The flag words first: they cost nothing and drop most units.
   if ((unit->dwFlags & UNIT_FLAG_LOCAL) || !(unit->dwFlagsEx & UNIT_FLAGEX_VISIBLE)) return 0;
   const MonStats2Record* second = SecondOf(f, unit);
+  if (detailed && BoxFirst(unit, second)) {
+    if (!BoxHit(unit, x, y)) return 0;
+    return OwnFormHolds(unit, second, x, y) && MayPick(f, unit, second) ? 1 : 0;
+  }
+  return HitTestRest(f, unit, second, x, y, detailed);
+}
+
+u32 HitTestRest(const SearchFacts& f, Unit* unit, const MonStats2Record* second, i32 x, i32 y, u32 detailed) {
   const bool figure = unit->eType == UNIT_PLAYER || unit->eType == UNIT_MONSTER;
-  // The rules and the picture test are both pure: a figure's picture goes
-  // first, as few figures of a search lie under the point and the rules
-  // read the roster.
   if (detailed && figure) return FigureHolds(unit, second, x, y) && MayPick(f, unit, second) ? 1 : 0;
   if (!MayPick(f, unit, second)) return 0;
   if (!detailed) return 1;
@@ -511,8 +542,7 @@ bool Replaces(Unit* candidate, Unit* best) {
 bool WarpCrossing(Unit* tile, i32 x, i32 y) {
   Unit* control = GetControlUnit();
   i32 cx = 0, cy = 0;
-  UnitGetCoords(control, &cx, &cy);
-  DungeonGameToScreenCoords(&cx, &cy);
+  SquareOnScreen(control, &cx, &cy);
   if (!RoomTileHitTest(tile, cx, cy) || !RoomTileHitTest(tile, x, y)) return false;
   if (!UnitIsInMovingMode(control) || !ClientGetLeftActive()) return false;
   const u32 frameTime = ClientGetFrameTime();
