@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Tessel/KBytes.h"
 #include "VqDDraw/Src/DDraw.h"
 #include "gdi/GdiRenderer.h"
-#include "Tessel/KBytes.h"
 #include "media/VqCMPTile.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
