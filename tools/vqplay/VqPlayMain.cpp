@@ -79,7 +79,7 @@ constexpr const char* kHelp =
     "  --renderer R   gdi (default): the windowed software renderer, headless; rec: the\n"
     "                 recording renderer (its frames hold only filled rectangles)\n"
     "  --draw-log FILE  rec: the renderer's calls, a \"frame N\" line (N the game step)\n"
-    "                 before each drawn frame's\n"
+    "                 before each drawn frame's; a tile as tile:ORIENTATION.MAIN.SUB.RARITY\n"
     "  -- OPTIONS     further options of the game program\n"
     "Script lines (one event a line; MS on the layer clock from the first shown window;\n"
     "blank lines and lines starting with # are skipped):\n"

@@ -57,7 +57,7 @@ struct DumpCrc {
   i32 level;
   u32 crc;
 };
-constexpr DumpCrc kDumpCrcs[] = {{1, 0xCBB56E78}, {21, 0x1396BE4C}};
+constexpr DumpCrc kDumpCrcs[] = {{1, 0x8166EFC5}, {21, 0x1396BE4C}};
 
 const bool kLogToStderr = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
 // The client's tile data cache.
