@@ -220,13 +220,12 @@ bool PlatDisplayLastPresented(std::vector<u8>* rgb, u32* width, u32* height) {
   return true;
 }
 
-bool PlatDisplayLastPresentedIndexed(std::vector<u8>* pixels, PlatPaletteEntry palette[256], u32* width,
-                                     u32* height) {
+bool PlatDisplayLastPresentedView(const u8** pixels, const PlatPaletteEntry** palette, u32* width, u32* height) {
   DisplayState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!pixels || !palette || s.frames == 0) return false;
-  *pixels = s.last;
-  std::memcpy(palette, s.palette, sizeof(s.palette));
+  *pixels = s.last.data();
+  *palette = s.palette;
   if (width) *width = s.width;
   if (height) *height = s.height;
   return true;

@@ -26,9 +26,11 @@ bool PlatDisplayPresent(PlatHwnd window, const u8* pixels, u32 width, u32 height
 // The last frame presented, 3 bytes a pixel (red, green, blue), rows from the
 // top; false before the first.
 bool PlatDisplayLastPresented(std::vector<u8>* rgb, u32* width, u32* height);
-// The same frame as it was presented: palette indices (rows packed) and its palette.
-bool PlatDisplayLastPresentedIndexed(std::vector<u8>* pixels, PlatPaletteEntry palette[256], u32* width,
-                                     u32* height);
+// The same frame as it was presented, where the display keeps it: palette
+// indices (rows packed) and its palette, no copy. Valid until the next present
+// or reset, so only for a caller that keeps the presenting thread waiting
+// while it reads (the session harness between its steps).
+bool PlatDisplayLastPresentedView(const u8** pixels, const PlatPaletteEntry** palette, u32* width, u32* height);
 // The number of frames presented since the start (or the reset).
 u32 PlatDisplayFrameCount();
 // Forgets the last frame and the count, and reads the dump settings again (tests).

@@ -209,6 +209,7 @@ struct Script {
   u64 start = 0;
   bool started = false;
   bool loaded = false;
+  PlatInputAimHook aim = nullptr;
 };
 
 Script& TheScript() {
@@ -253,6 +254,8 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e) {
         break;
       case PLAT_INPUT_ACTIVATE:
         PlatPostMessage(window, PLAT_WM_ACTIVATEAPP, e.a ? 1 : 0, 0);
+        break;
+      case PLAT_INPUT_AIM:  // resolved into a move before delivery
         break;
     }
     return;
@@ -323,6 +326,8 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e) {
       ev.window.windowID = id;
       ev.window.event = e.a ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
       break;
+    case PLAT_INPUT_AIM:
+      return;
   }
   SDL_PushEvent(&ev);
 }
@@ -405,7 +410,7 @@ bool ParseLine(const char* p, const char* end, PlatInputEvent* e, std::vector<Pl
                                {"ldown", PLAT_INPUT_LDOWN, 0}, {"lup", PLAT_INPUT_LUP, 0},
                                {"rdown", PLAT_INPUT_RDOWN, 0}, {"rup", PLAT_INPUT_RUP, 0},
                                {"wheel", PLAT_INPUT_WHEEL, 1}, {"close", PLAT_INPUT_CLOSE, 0},
-                               {"activate", PLAT_INPUT_ACTIVATE, 1}};
+                               {"activate", PLAT_INPUT_ACTIVATE, 1}, {"aim", PLAT_INPUT_AIM, 2}};
   const Kind* k = nullptr;
   for (const Kind& c : kinds)
     if (word == c.name) k = &c;
@@ -430,6 +435,10 @@ bool ParseLine(const char* p, const char* end, PlatInputEvent* e, std::vector<Pl
       break;
     case PLAT_INPUT_ACTIVATE:
       if (a != 0 && a != 1) return *why = "expected 0 or 1", false;
+      break;
+    case PLAT_INPUT_AIM:
+      if (a < 0 || a > 5) return *why = "unit type out of range", false;
+      if (b < 0 || b > 0xFFFF) return *why = "class out of range", false;
       break;
     default:
       break;
@@ -506,6 +515,12 @@ void PlatInputLoadScriptFromEnvironment() {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.events.swap(events);
   s.next = 0;
+}
+
+void PlatInputSetAimHook(PlatInputAimHook hook) {
+  Script& s = TheScript();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.aim = hook;
 }
 
 void PlatInputSetScript(const std::vector<PlatInputEvent>& events) {
@@ -735,13 +750,22 @@ void ScriptDeliverDue(u64 now) {
   for (;;) {
     PlatInputEvent e;
     PlatHwnd w;
+    PlatInputAimHook aim;
     {
       std::lock_guard<std::mutex> lock(s.mutex);
       if (!s.started || s.next >= s.events.size() || s.start + s.events[s.next].atMs > now) return;
       e = s.events[s.next++];
       w = s.window;
+      aim = s.aim;
     }
-    if (PlatIsWindow(w)) Deliver(w, e);
+    if (!PlatIsWindow(w)) continue;
+    // The hook reads the program's state: called without the lock held.
+    if (e.kind == PLAT_INPUT_AIM) {
+      i32 x = 0, y = 0;
+      if (!aim || !aim(e.a, e.b, &x, &y)) continue;
+      e = PlatInputEvent{e.atMs, PLAT_INPUT_MOVE, x, y};
+    }
+    Deliver(w, e);
   }
 }
 

@@ -15,8 +15,9 @@
 //
 // VQ_INPUT_SCRIPT=FILE replays input from a file, a line an event:
 //   at MS key VK | keyup VK | char CODE | text "UTF-8" | move X Y | ldown | lup |
-//         rdown | rup | wheel NOTCHES | close | activate 0|1
-// (text: each character typed in turn, as the keyboard's text input gives it)
+//         rdown | rup | wheel NOTCHES | close | activate 0|1 | aim TYPE CLASS
+// (text: each character typed in turn, as the keyboard's text input gives it;
+// aim: the pointer moves to the point the aim hook gives, as a move would)
 // MS counts on the layer clock from the creation of the first shown window,
 // in order; CODE is a Windows-1252 character number; blank lines and lines
 // starting with '#' are skipped. Events go through the backend's own
@@ -43,13 +44,14 @@ enum PlatInputKind : u32 {
   PLAT_INPUT_CLOSE,
   PLAT_INPUT_ACTIVATE,
   PLAT_INPUT_TEXT,  // a: the character (Unicode)
+  PLAT_INPUT_AIM,   // a: the unit type, b: the class
 };
 
 struct PlatInputEvent {
   u32 atMs;
   PlatInputKind kind;
-  i32 a;  // key: the virtual key; char: the code; move: x; wheel: notches; activate: 0 or 1
-  i32 b;  // move: y
+  i32 a;  // key: the virtual key; char: the code; move: x; wheel: notches; activate: 0 or 1; aim: type
+  i32 b;  // move: y; aim: class
 };
 
 // Parses a script. On failure, error holds "line N: why" and events is left
@@ -64,6 +66,11 @@ bool PlatInputParseScript(const char* text, std::size_t size, std::vector<PlatIn
 void PlatInputLoadScriptFromEnvironment();
 // Replaces the script (tests); an empty list removes it.
 void PlatInputSetScript(const std::vector<PlatInputEvent>& events);
+// What an aim line points at: the hook, called when the line is due, gives
+// the window point (true) or none (false, and the line does nothing). The
+// layer knows no units; without a hook aim lines do nothing. Null removes it.
+using PlatInputAimHook = bool (*)(i32 type, i32 classId, i32* x, i32* y);
+void PlatInputSetAimHook(PlatInputAimHook hook);
 
 // Mouse-message key flags.
 enum : u32 {

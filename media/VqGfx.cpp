@@ -137,6 +137,11 @@ u32 VqGfxInitialize(void* instance, PlatWndProc windowProc, VideoMode mode, u32 
   }
   gFront.mode = mode;
   gFront.windowed = windowed;
+  // A start after an earlier one in the same process begins as the first
+  // did: no colour tables yet, and the pacing afresh.
+  VqGfxStoreBlitColorTables(nullptr);
+  gFront.paced = false;
+  gFront.carry = 0.0;
   if (!VqGfxSelectRenderer(mode)) return 0;
   RendererInterface* table = gpGfxRenderer;
   table->SetOption(8, windowed == 1 ? 1 : 0);
@@ -410,7 +415,8 @@ void VqGfxRestoreAfterCutscene(u32 id) {
 
 double VqGfxGetMilliseconds() {
   static const u64 first = PlatQueryPerformanceCounter();
-  return static_cast<double>(PlatQueryPerformanceCounter() - first) / (PLAT_PERF_FREQUENCY / 1000.0);
+  // Signed: a test clock started afresh may stand before the first reading.
+  return static_cast<double>(static_cast<i64>(PlatQueryPerformanceCounter() - first)) / (PLAT_PERF_FREQUENCY / 1000.0);
 }
 
 u32 VqGfxEndFrame() {
@@ -421,10 +427,11 @@ u32 VqGfxEndFrame() {
   double now = Now();
   double elapsed = now - gFront.lastFrame;
   if (elapsed <= 5.0) {
-    double remaining = (5.0 - elapsed) + gFront.carry;
-    i32 n = static_cast<i32>(remaining);
-    gFront.carry = remaining - n;
-    if (n >= 1 && n <= 5) {
+    const double remaining = (5.0 - elapsed) + gFront.carry;
+    // A clock that went back leaves a debt no frame pays: no sleep then.
+    if (remaining >= 1.0 && remaining < 6.0) {
+      const i32 n = static_cast<i32>(remaining);
+      gFront.carry = remaining - n;
       Sleep(static_cast<u32>(n));
       // Oversleep is paid back by the frames that follow.
       gFront.carry -= (Now() - now) - n;

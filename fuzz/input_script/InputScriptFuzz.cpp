@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (events.size() != again.size()) std::abort();
   u32 last = 0;
   for (const PlatInputEvent& e : events) {
-    if (e.atMs < last || e.kind > PLAT_INPUT_ACTIVATE) std::abort();
+    if (e.atMs < last || e.kind > PLAT_INPUT_AIM) std::abort();
     last = e.atMs;
     switch (e.kind) {
       case PLAT_INPUT_KEY:
@@ -46,6 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case PLAT_INPUT_ACTIVATE:
         if (e.a != 0 && e.a != 1) std::abort();
+        break;
+      case PLAT_INPUT_AIM:
+        if (e.a < 0 || e.a > 5 || e.b < 0 || e.b > 0xFFFF) std::abort();
         break;
       default:
         break;

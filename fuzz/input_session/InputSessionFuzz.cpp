@@ -3,8 +3,9 @@
 // an event (kind, the wait before it, two arguments) among mouse moves,
 // button presses and releases, keys, wheel turns and activation changes.
 // Nothing may halt, the session must run its steps, the controlled unit must
-// agree with the in-process server's after every step, and the server's view
-// of the messages must equal the client's.
+// agree with the in-process server's after every step (up to a request whose
+// server handler is still to come: the client acts on it alone), and the
+// server's view of the messages must equal the client's.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "ClientHarness.h"
 #include "PlayKit.h"
+#include "VqGame/PLAYER/PlrMsg.h"
 #include "fuzz/FuzzRoot.h"
 
 namespace {
@@ -48,6 +50,23 @@ std::vector<std::string> ScriptOf(const uint8_t* data, size_t size) {
   return lines;
 }
 
+// The frame of the first request the server takes without acting on it
+// yet, ~0u when the client sent none.
+u32 FirstStillToComeFrame(const std::string& clientTrace) {
+  size_t at = 0;
+  while (at < clientTrace.size()) {
+    const size_t end = clientTrace.find('\n', at);
+    const std::string line = clientTrace.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? clientTrace.size() : end + 1;
+    unsigned frame = 0, id = 0;
+    char dir[4] = {};
+    if (std::sscanf(line.c_str(), "%u %3s %x", &frame, dir, &id) == 3 && std::string(dir) == "c2s" &&
+        PlrMsgIsStillToCome(static_cast<u8>(id)))
+      return frame;
+  }
+  return ~0u;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -72,11 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const u32 steps = h.Step(kSteps);
   if (steps != kSteps) std::fprintf(stderr, "input_session: %u steps of %u\n", steps, kSteps);
   FuzzCheck(steps == kSteps);
-  if (h.SyncMismatches() != 0) {
-    std::fprintf(stderr, "input_session: %u steps out of sync; the script:\n", h.SyncMismatches());
+  const bool inStep = h.SyncMismatches() == 0 || h.FirstMismatchFrame() >= FirstStillToComeFrame(h.ClientTrace());
+  if (!inStep) {
+    std::fprintf(stderr, "input_session: %u steps out of sync from frame %u; the script:\n", h.SyncMismatches(),
+                 h.FirstMismatchFrame());
     for (const std::string& line : script) std::fprintf(stderr, "%s\n", line.c_str());
   }
-  FuzzCheck(h.SyncMismatches() == 0);
+  FuzzCheck(inStep);
   std::string out;
   const bool same = playkit::CompareTraces(h.ClientTrace(), h.ServerTrace(), &out) == 0;
   if (!same) std::fprintf(stderr, "input_session: the sides differ: %s", out.c_str());

@@ -6,6 +6,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Platform/PlatDisplay.h"
+#include "media/VqCMPTile.h"
 
 namespace vqgfxtest {
 
@@ -272,7 +273,16 @@ bool ScriptedFailure(std::size_t slot) {
 
 template <typename T>
 void Put(std::string* line, T v) {
-  if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {
+  if constexpr (std::is_same_v<T, TileHandle*>) {
+    // By its key, so that two pictures of one place (a warp lit and unlit)
+    // tell apart and two runs log the same.
+    if (v && v->record) {
+      *line += " tile:" + std::to_string(VqCMPTileGetOrientation(v)) + "." + std::to_string(VqCMPTileGetMainIndex(v)) +
+               "." + std::to_string(VqCMPTileGetSubIndex(v)) + "." + std::to_string(VqCMPTileGetRarity(v));
+    } else {
+      *line += v ? " ptr" : " null";
+    }
+  } else if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {
     *line += v ? " ptr" : " null";
   } else if constexpr (std::is_signed_v<T>) {
     *line += " " + std::to_string(static_cast<long long>(v));

@@ -37,8 +37,8 @@ using PresentHook = void (*)(const u8* frame, i32 width, i32 height, const Palet
 void SetPresentHook(PresentHook hook);
 
 // ---- recording renderer -------------------------------------------------------------
-// Each call adds "Slot arg ... [-> result]": integers in decimal, pointers as
-// "ptr" or "null".
+// Each call adds "Slot arg ... [-> result]": integers in decimal, a tile as
+// "tile:ORIENTATION.MAIN.SUB.RARITY", other pointers as "ptr" or "null".
 
 RendererInterface* RecordingRenderer();
 // Clears the log, resets the memory renderer behind it and makes the next

@@ -466,6 +466,47 @@ TEST_F(GfxFront, FramePacingOnATestClock) {
   EXPECT_GT(gSleeps.size(), 500u);
 }
 
+// A start after an earlier one paces its first frame as the first start did,
+// and a clock that goes back (a test clock started afresh) costs one frame its
+// sleep and nothing more.
+TEST_F(GfxFront, FramePacingStartsAfreshAndOutlivesAClockThatWentBack) {
+  Start(1);
+  VqGfxSetTimeSource(TestClock, TestSleep);
+  gMs = 1000.0;
+  gOversleep = 0.0;
+  VqGfxEndFrame();
+  VqGfxShutdown();
+  vqgfxtest::InstallRenderer(1, vqgfxtest::RecordingRenderer());
+  ASSERT_EQ(VqGfxInitialize(nullptr, PlatDefWindowProc, 1, 1), 1u);
+  struct Step {
+    const char* what;
+    double at;
+    std::vector<u32> sleeps;
+  } steps[] = {
+      {"the first frame of the second start", 9000.0, {5}},
+      {"the clock back by far", -1.0e15, {}},
+      {"1 ms after it", -1.0e15 + 1.0, {4}},
+  };
+  for (const Step& s : steps) {
+    gSleeps.clear();
+    gMs = s.at;
+    VqGfxEndFrame();
+    EXPECT_EQ(gSleeps, s.sleeps) << s.what;
+  }
+}
+
+// The front's milliseconds follow a test clock started afresh back to before
+// the first reading, as a second session of a program starts its clock again.
+TEST(GfxMilliseconds, GoBackWithATestClockStartedAfresh) {
+  PlatTestClockEnable(true);
+  PlatTestClockAdvanceTo(1000000000);  // past any first reading of this program
+  const double late = VqGfxGetMilliseconds();
+  PlatTestClockEnable(true);
+  const double early = VqGfxGetMilliseconds();
+  PlatTestClockEnable(false);
+  EXPECT_NEAR(early - late, 1000.0 - 1000000000.0, 1.0);
+}
+
 // The same pacing on the layer's test clock: the performance counter and the
 // sleeps are the platform's own, and a sleep moves the clock by exactly its time.
 TEST_F(GfxFront, FramePacingOnTheLayerTestClock) {

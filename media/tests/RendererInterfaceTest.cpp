@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Tessel/KBytes.h"
 #include "VqDDraw/Src/DDraw.h"
 #include "gdi/GdiRenderer.h"
+#include "media/VqCMPTile.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 
@@ -134,6 +136,19 @@ TEST(RendererInterface, RecordedLinesShowArgumentsAndResults) {
   r->DrawFilledRectAlpha(1, 2, 3, 4, 200, 64);
   r->SetOption(11, 100);
   r->DrawShadow(reinterpret_cast<CelContext*>(&settings), 9, 8);
+  // Tiles by their key: a warp's lit picture and its plain one differ only there.
+  u8 lit[TILE_RECORD_SIZE] = {}, plain[TILE_RECORD_SIZE] = {};
+  for (u8* record : {lit, plain}) {
+    KStore32(record + TILE_ORIENTATION, 10);
+    KStore32(record + TILE_RARITY, 2);
+  }
+  KStore32(lit + TILE_SUB_INDEX, 4);
+  KStore32(plain + TILE_MAIN_INDEX, 0x10203);
+  TileHandle litTile{lit, nullptr, 0, nullptr, nullptr, 0}, plainTile{plain, nullptr, 0, nullptr, nullptr, 0};
+  TileHandle noRecord{};
+  r->DrawTile(&litTile, 1, 2, nullptr, 0);
+  r->DrawFloorBlock(&plainTile, lit, 3, 4, 0, 0, 255, 0, 0);
+  r->DrawTileBlended(&noRecord, 5, 6, 200, 2);
   const std::vector<std::string> expected = {
       "OpenDisplay ptr ptr -> 0",
       "OpenDisplay ptr null -> 0",
@@ -143,6 +158,9 @@ TEST(RendererInterface, RecordedLinesShowArgumentsAndResults) {
       "DrawFilledRectAlpha 1 2 3 4 200 64",
       "SetOption 11 100 -> 0",
       "DrawShadow ptr 9 8",
+      "DrawTile tile:10.0.4.2 1 2 null 0 -> 0",
+      "DrawFloorBlock tile:10.66051.0.2 ptr 3 4 0 0 255 0 0 -> 0",
+      "DrawTileBlended ptr 5 6 200 2 -> 0",
   };
   EXPECT_EQ(vqgfxtest::RecordingLog(), expected);
   EXPECT_EQ(vqgfxtest::MemoryWidth(), 800);  // forwarded to the memory renderer

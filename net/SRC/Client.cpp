@@ -206,6 +206,15 @@ void NetClient::Connect() {
     PlatSocketCleanup();
     return;
   }
+  if (m_localAddress) {
+    const PlatSockAddrIn from = PlatSocketAddress(m_localAddress, 0);
+    if (PlatSocketBind(s, &from) != 0) {
+      m_lastError.store(PlatGetLastError());
+      PlatSocketClose(s);
+      PlatSocketCleanup();
+      return;
+    }
+  }
   PlatSocketSetNoDelay(s, true);
   PlatSocketSetKeepAlive(s, true);
   // Connected without blocking, so a close during the connect is seen within

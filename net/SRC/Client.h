@@ -129,6 +129,10 @@ class NetClient {
   // The in-process server of the local modes (not owned).
   void SetLocalServer(NetLocalServer* server) { m_localServer = server; }
   void SetPort(u16 port) { m_port = port; }
+  u16 Port() const { return m_port; }
+  // Socket mode: the local address the connection goes out from (as
+  // PlatSocketParseDotted gives it); 0 lets the system choose.
+  void SetLocalAddress(u32 address) { m_localAddress = address; }
 
   // Socket mode: 1 once the connect thread runs (0 when it could not start).
   // In-process modes: 2 when the server took the in-process start, else 0.
@@ -182,6 +186,7 @@ class NetClient {
 
   u32 m_mode = NET_MODE_SOCKETS;
   u16 m_port;
+  u32 m_localAddress = 0;
   bool m_started = false;
   char m_address[64] = {};
   NetLocalServer* m_localServer = nullptr;

@@ -14,6 +14,41 @@ std::atomic<u32> gMode{0};
 std::atomic<u32> gLocalClientData{0};
 std::atomic<NetServerSendTap> gSendTap{nullptr};
 
+struct Counts {
+  std::atomic<u32> accepted{0}, refused{0};
+  std::atomic<u64> msgsIn{0}, msgsOut{0}, bytesIn{0}, bytesOut{0};
+  void Reset() {
+    accepted = 0;
+    refused = 0;
+    msgsIn = 0;
+    msgsOut = 0;
+    bytesIn = 0;
+    bytesOut = 0;
+  }
+  void Sent(u32 bytes) {
+    if (bytes == 0) return;
+    msgsOut.fetch_add(1, std::memory_order_relaxed);
+    bytesOut.fetch_add(bytes, std::memory_order_relaxed);
+  }
+};
+Counts gCounts;
+
+// The queue server's admit counts, read while it still exists.
+void KeepAdmitCounts(TQSERVER* server) {
+  u32 accepted = 0, refused = 0;
+  QSGetAdmitCounts(server, &accepted, &refused);
+  gCounts.accepted = accepted;
+  gCounts.refused = refused;
+}
+
+i32 Received(i32 size) {
+  if (size >= 0) {
+    gCounts.msgsIn.fetch_add(1, std::memory_order_relaxed);
+    gCounts.bytesIn.fetch_add(static_cast<u32>(size), std::memory_order_relaxed);
+  }
+  return size;
+}
+
 void Tap(u32 clientId, const u8* bytes, u32 length) {
   if (NetServerSendTap tap = gSendTap.load(std::memory_order_relaxed)) tap(clientId, bytes, length);
 }
@@ -34,7 +69,15 @@ u32 PlainSend(TQSERVER* server, u32 clientId, const u8* bytes, u32 length) {
   return QSSendToClient(server, clientId, bytes, length) ? length : 0;
 }
 
+u32 SendCounted(TQSERVER* server, u32 sendMode, u32 clientId, const u8* bytes, u32 length);
+
 u32 Send(TQSERVER* server, u32 sendMode, u32 clientId, const u8* bytes, u32 length) {
+  const u32 sent = SendCounted(server, sendMode, clientId, bytes, length);
+  gCounts.Sent(sent);
+  return sent;
+}
+
+u32 SendCounted(TQSERVER* server, u32 sendMode, u32 clientId, const u8* bytes, u32 length) {
   if (length > NET_MAX_MESSAGE) ERROR_HALT(__LINE__);
   if (!server || !bytes || length == 0) return 0;
   Tap(clientId, bytes, length);
@@ -59,6 +102,7 @@ TQSERVER* NetServerInit(u32 mode, BOOL forceSelect, u16 port) {
   if (gServer.load()) return nullptr;
   gMode.store(mode);
   gLocalClientData.store(0);
+  gCounts.Reset();
   if (InProcess(mode)) NetClientDefault().SetLocalServer(&gLocalLink);
   TQSERVER* server = QSInit(mode, NET_LIST_COUNT, port, forceSelect, &NetServerValidateClientMessage,
                             &NetServerOnClientConnected, &NetServerOnClientClosed, &NetServerDeliverLocal);
@@ -71,6 +115,7 @@ BOOL NetServerStop() {
   TQSERVER* server = gServer.exchange(nullptr);
   if (!server) return 1;
   static const u8 kStopping[1] = {NET_S2C_DISCONNECTED};
+  KeepAdmitCounts(server);
   QSShutdown(server, kStopping, sizeof(kStopping));
   if (InProcess(gMode.load())) NetClientDefault().SetLocalServer(nullptr);
   return 1;
@@ -79,6 +124,19 @@ BOOL NetServerStop() {
 TQSERVER* NetServerGet() { return gServer.load(); }
 
 u16 NetServerGetPort() { return QSGetPortNumber(gServer.load(), 0); }
+
+NetServerCounters NetServerGetCounters() {
+  if (TQSERVER* server = gServer.load()) KeepAdmitCounts(server);
+  NetServerCounters c{};
+  c.accepted = gCounts.accepted;
+  c.refused = gCounts.refused;
+  c.connections = c.accepted + c.refused;
+  c.msgsIn = gCounts.msgsIn;
+  c.msgsOut = gCounts.msgsOut;
+  c.bytesIn = gCounts.bytesIn;
+  c.bytesOut = gCounts.bytesOut;
+  return c;
+}
 
 namespace {
 
@@ -216,13 +274,13 @@ u32 NetServerCutClientMessages(TQSERVER* server, const u8* bytes, u32 count, QSC
 }
 
 i32 NetServerReceiveSystemMessage(void* buffer, u32 capacity) {
-  return QSReceiveMessage(gServer.load(), NET_LIST_CONNECTION, buffer, capacity);
+  return Received(QSReceiveMessage(gServer.load(), NET_LIST_CONNECTION, buffer, capacity));
 }
 i32 NetServerReceiveGameMessage(void* buffer, u32 capacity) {
-  return QSReceiveMessage(gServer.load(), NET_LIST_GAME, buffer, capacity);
+  return Received(QSReceiveMessage(gServer.load(), NET_LIST_GAME, buffer, capacity));
 }
 i32 NetServerReceiveControlMessage(void* buffer, u32 capacity) {
-  return QSReceiveMessage(gServer.load(), NET_LIST_CONTROL, buffer, capacity);
+  return Received(QSReceiveMessage(gServer.load(), NET_LIST_CONTROL, buffer, capacity));
 }
 
 void NetServerSetSendTap(NetServerSendTap tap) { gSendTap.store(tap); }

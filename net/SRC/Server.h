@@ -92,6 +92,16 @@ u32 NetServerSwapPortValue(u32 port, u32 value);
 BOOL NetServerWaitForMessages(u32 milliseconds);
 BOOL NetServerPollMessages(u32 milliseconds);
 
+// What the host took in and sent since NetServerInit, kept after its stop:
+// connections the accept checks saw (accepted + refused), the client
+// messages the game server received and their bytes, the messages it sent
+// and the bytes they took on the wire.
+struct NetServerCounters {
+  u32 connections, accepted, refused;
+  u64 msgsIn, msgsOut, bytesIn, bytesOut;
+};
+NetServerCounters NetServerGetCounters();
+
 // Hooks given to the queue server.
 u32 NetServerOnClientConnected(TQSERVER* server, u32 clientId);
 u32 NetServerOnClientClosed(TQSERVER* server, u32 clientId);

@@ -385,6 +385,57 @@ TEST_P(NetServerSocket, WireBytesOfEachSendMode) {
   EXPECT_EQ(NetServerSendToClient(NET_SEND_FRAMED, 9999, plain.data(), 4), 0u);  // no such client
 }
 
+// The host's counters: the connections its accept checks let in and refused,
+// the messages the game server read and their bytes, the sends and the bytes
+// they took on the wire; they outlive the stop. The transport goes out from
+// the local address it was given.
+TEST_P(NetServerSocket, CountersFollowAdmitsReadsAndSendsAndOutliveTheStop) {
+  const Bytes game = Message(0x02), leave = {0x69};
+  u32 wire = 0;
+  {
+    Host host(GetParam());
+    NetServerSetMaxConnectionsPerAddress(1);
+    u32 from = 0;
+    ASSERT_TRUE(PlatSocketParseDotted("127.0.0.5", &from));
+    NetClient client(host.port), twin(host.port);
+    client.SetLocalAddress(from);
+    twin.SetLocalAddress(from);
+    auto connect = [](NetClient& c) {
+      EXPECT_EQ(c.Start(NET_MODE_SOCKETS, "127.0.0.1"), 1);
+      i32 state = NET_CONNECT_PENDING;
+      for (int i = 0; i < 50 && state == NET_CONNECT_PENDING; ++i) state = c.WaitConnected();
+      return state;
+    };
+    ASSERT_EQ(connect(client), NET_CONNECT_DONE);
+    ASSERT_TRUE(WaitFor([] { return NetServerGetClientCount() == 1; }));
+    ASSERT_GT(client.Send(game.data(), static_cast<u32>(game.size())), 0u);
+    ASSERT_GT(client.Send(leave.data(), 1), 0u);
+    u32 id = 0;
+    Bytes got;
+    ASSERT_TRUE(host.Next(NET_LIST_GAME, &id, &got));
+    ASSERT_TRUE(host.Next(NET_LIST_CONNECTION, &id, &got));
+    char text[32] = {};
+    NetServerGetClientAddressText(id, text, sizeof(text));
+    EXPECT_STREQ(text, "127.0.0.5");
+    wire = NetServerSendToClient(NET_SEND_FRAMED, id, game.data(), static_cast<u32>(game.size()));
+    ASSERT_GT(wire, 0u);
+    // A second connection from the address is one too many.
+    connect(twin);
+    EXPECT_TRUE(WaitFor([] { return NetServerGetCounters().refused == 1; }));
+    client.Close();
+    twin.Close();
+  }
+  const NetServerCounters c = NetServerGetCounters();
+  EXPECT_EQ(c.accepted, 1u);
+  EXPECT_EQ(c.refused, 1u);
+  EXPECT_EQ(c.connections, 2u);
+  EXPECT_EQ(c.msgsIn, 2u);
+  EXPECT_EQ(c.bytesIn, game.size() + 1);
+  // The plain greeting and the frame.
+  EXPECT_EQ(c.msgsOut, 2u);
+  EXPECT_EQ(c.bytesOut, 2u + wire);
+}
+
 // Stopping puts the plain byte 0xB0 on every connection before it closes;
 // a closed client is announced with 0x70 in its name.
 TEST_P(NetServerSocket, StopSends0xB0AndClosesAreAnnounced) {

@@ -2,13 +2,14 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "CharLab.h"
 #include "Exe/GameMain.h"
+#include "Platform/PlatDisplay.h"
 #include "Platform/PlatFile.h"
-#include "Platform/PlatFolders.h"
 #include "Platform/PlatInput.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
@@ -58,6 +59,20 @@ const std::string& KitDir(std::string* why) {
   return path;
 }
 
+// The session's install folder: a link to each file of the kit, so that what
+// the game writes there (the install copy of the default keys) replaces a
+// link of this session and never reaches the kit, which later sessions and
+// other test programs read.
+bool LinkKit(const std::string& kit, const std::string& install, std::string* why) {
+  std::error_code error;
+  for (const std::filesystem::directory_entry& e : std::filesystem::directory_iterator(kit, error)) {
+    std::filesystem::create_symlink(e.path(), std::filesystem::path(install) / e.path().filename(), error);
+    if (error) break;
+  }
+  if (error) *why = "the session's install folder: " + error.message();
+  return !error;
+}
+
 u32 EndRun(StartOptions*) { return MODE_END; }
 ModuleInterface gEnd = {EndRun};
 ModuleInterface* EndGet(void*) { return &gEnd; }
@@ -84,6 +99,7 @@ struct ClientHarness::Session {
   u32 target = 1;
   u32 framesAtStep = 0;
   u32 syncMismatches = 0;
+  u32 firstMismatchFrame = ~0u;
   bool saveMade = false;
   bool leaving = false;
   u32 leftAt = 0;
@@ -168,7 +184,7 @@ void ClientHarness::Session::OnFrame() {
   if (now != steps) {
     steps = now;
     framesAtStep = frames;
-    if (!ClientSyncAgrees(nullptr, 0)) ++syncMismatches;
+    if (!ClientSyncAgrees(nullptr, 0) && syncMismatches++ == 0) firstMismatchFrame = frames;
     if (options.taps) state += playkit::StateLine(frames);
   }
   if (leaving) {
@@ -214,7 +230,7 @@ bool ClientHarness::Start(const HarnessOptions& options, std::string* why) {
   s->options = options;
   s->script = std::move(events);
   s->root = std::make_unique<TempRoot>();
-  PlatSetInstallFolder(kit.c_str());
+  if (!LinkKit(kit, s->root->Install(), why)) return false;
   PlatInputSetScript(s->script);
   GameGetModuleTable()[MODE_LAUNCHER] = {EndGet, EndRelease};
   GameGetModuleTable()[MODE_MULTIPLAYER] = {EndGet, EndRelease};
@@ -272,7 +288,22 @@ HarnessFrame ClientHarness::Frame() const {
 }
 
 bool ClientHarness::Frame(HarnessFrame* out) const {
-  return playkit::LastFrame(&out->pixels, &out->palette, &out->width, &out->height);
+  const HarnessFrameView view = FrameView();
+  if (!view.pixels) return false;
+  out->width = view.width;
+  out->height = view.height;
+  out->pixels.assign(view.pixels, view.pixels + static_cast<size_t>(view.width) * view.height);
+  out->palette.assign(view.palette, view.palette + 256 * sizeof(PlatPaletteEntry));
+  return true;
+}
+
+HarnessFrameView ClientHarness::FrameView() const {
+  // The game waits between steps, so nothing presents while the test reads.
+  HarnessFrameView view;
+  const PlatPaletteEntry* palette = nullptr;
+  if (!PlatDisplayLastPresentedView(&view.pixels, &palette, &view.width, &view.height)) return HarnessFrameView{};
+  view.palette = reinterpret_cast<const u8*>(palette);
+  return view;
 }
 
 const std::string& ClientHarness::ClientTrace() const {
@@ -306,7 +337,6 @@ int ClientHarness::Leave() {
   ClientSetTraceSink(nullptr);
   ClientSetFrameHook(nullptr);
   PlatInputSetScript({});
-  PlatSetInstallFolder("");
   gSession = nullptr;
   s.left = true;
   // The traces stay readable until the next Start; the root goes now.
@@ -318,5 +348,6 @@ bool ClientHarness::Running() const { return m_session && !m_session->ended && !
 u32 ClientHarness::GameSteps() const { return m_session ? m_session->steps : 0; }
 u32 ClientHarness::Frames() const { return m_session ? m_session->frames : 0; }
 u32 ClientHarness::SyncMismatches() const { return m_session ? m_session->syncMismatches : 0; }
+u32 ClientHarness::FirstMismatchFrame() const { return m_session ? m_session->firstMismatchFrame : ~0u; }
 
 }  // namespace vqtest

@@ -34,6 +34,13 @@ struct HarnessFrame {
   std::vector<u8> palette;  // 256 entries of red, green, blue, flags
 };
 
+// The frame where the display keeps it.
+struct HarnessFrameView {
+  u32 width = 0, height = 0;
+  const u8* pixels = nullptr;   // width x height palette indices, rows from the top
+  const u8* palette = nullptr;  // 256 entries of red, green, blue, flags
+};
+
 enum class HarnessSide { kServer, kClient };
 
 class ClientHarness {
@@ -62,6 +69,10 @@ class ClientHarness {
   // The same into a frame kept by the caller (its buffers reused); false
   // before the first frame.
   bool Frame(HarnessFrame* out) const;
+  // The same without a copy, for a test that reads the frame and goes on:
+  // valid until the game runs again (Step, Leave, Start); empty before the
+  // first frame.
+  HarnessFrameView FrameView() const;
   // "FRAME c2s|s2c ID HEX" lines: the client's transport, and the server's
   // pump and sends for the in-process client.
   const std::string& ClientTrace() const;
@@ -78,6 +89,9 @@ class ClientHarness {
   // Game type 0: the game steps after which the controlled unit disagreed
   // with the in-process server's.
   u32 SyncMismatches() const;
+  // The frame of the first disagreement, counted as the traces count their
+  // lines' frames (~0u when none).
+  u32 FirstMismatchFrame() const;
   u32 GameSteps() const;
   u32 Frames() const;
 

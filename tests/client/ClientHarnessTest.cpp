@@ -9,6 +9,7 @@
 #include "Platform/PlatInput.h"
 #include "Platform/PlatWindow.h"
 #include "PlayKit.h"
+#include "VqClient/UI/CmdTbl.h"
 
 namespace vqtest {
 namespace {
@@ -63,6 +64,13 @@ TEST(ClientHarness, TenStepsTracedOnBothSidesAndTheSidesAgree) {
   EXPECT_EQ(frame.height, 480u);
   EXPECT_EQ(frame.pixels.size(), size_t{640} * 480);
   EXPECT_EQ(frame.palette.size(), 1024u);
+  // The frame read in place is the one copied.
+  const HarnessFrameView view = h.FrameView();
+  ASSERT_NE(view.pixels, nullptr);
+  EXPECT_EQ(view.width, frame.width);
+  EXPECT_EQ(view.height, frame.height);
+  EXPECT_TRUE(std::equal(frame.pixels.begin(), frame.pixels.end(), view.pixels));
+  EXPECT_TRUE(std::equal(frame.palette.begin(), frame.palette.end(), view.palette));
 
   const std::string server = h.DumpLevel(HarnessSide::kServer);
   EXPECT_EQ(server.rfind("level 1 ", 0), 0u) << server.substr(0, 200);
@@ -166,8 +174,9 @@ TEST(ClientHarness, AScriptThatClosesEndsTheSession) {
 }
 
 // The first session of a program opens what the process keeps (the game
-// log among them); a session after it leaves the same open files behind and
-// repeats the one before it.
+// log among them); a session after it leaves the same open files behind. Each
+// repeats the one before it to the frame: what a game leaves in the graphics
+// front (its pacing, palette and colour tables) is not the next one's start.
 TEST(ClientHarness, SessionsInTurnLeaveNothingAndRepeatEachOther) {
   std::string traces[3], states[3], levels[3];
   HarnessFrame frames[3];
@@ -184,14 +193,36 @@ TEST(ClientHarness, SessionsInTurnLeaveNothingAndRepeatEachOther) {
     files[run] = OpenFiles();
   }
   EXPECT_EQ(files[1], files[2]);
-  EXPECT_EQ(traces[1], traces[2]);
-  EXPECT_EQ(states[1], states[2]);
-  EXPECT_EQ(levels[1], levels[2]);
-  EXPECT_EQ(frames[1].pixels, frames[2].pixels);
-  EXPECT_EQ(frames[1].palette, frames[2].palette);
-  // What a first session may not differ in: the messages and the levels.
-  EXPECT_EQ(traces[0], traces[1]);
-  EXPECT_EQ(levels[0], levels[1]);
+  for (int run = 1; run < 3; ++run) {
+    EXPECT_EQ(traces[run], traces[0]) << run;
+    EXPECT_EQ(states[run], states[0]) << run;
+    EXPECT_EQ(levels[run], levels[0]) << run;
+    EXPECT_EQ(frames[run].palette, frames[0].palette) << run;
+    EXPECT_TRUE(frames[run].pixels == frames[0].pixels) << run;
+  }
+}
+
+// The keys rebound and saved in a session (the panel's accept writes the
+// character's file and the install copy of the defaults) are not the next
+// session's defaults: each session starts from the kit as it was made.
+TEST(ClientHarness, KeysSavedInASessionStayInIt) {
+  i16 before = -1;
+  {
+    ClientHarness h;
+    ASSERT_TRUE(h.Start());
+    before = KeyBindingGetKey(0, 0);
+    const u32 other = before == 'Z' ? 'Y' : 'Z';
+    u32 message = 0;
+    KeyBindingsBeginEdit();
+    ASSERT_EQ(KeyBindingSet(0, 0, other, &message), 1u);
+    KeyBindingsCommitEdit();
+    ASSERT_EQ(KeyBindingGetKey(0, 0), static_cast<i16>(other));
+    EXPECT_EQ(h.Leave(), 0);
+  }
+  ClientHarness h;
+  ASSERT_TRUE(h.Start());
+  EXPECT_EQ(KeyBindingGetKey(0, 0), before);
+  EXPECT_EQ(h.Leave(), 0);
 }
 
 TEST(ClientHarness, TheSeedReachesTheAct) {

@@ -8,6 +8,7 @@
 #include "FontCommand.h"
 #include "GfxCommand.h"
 #include "PalCommand.h"
+#include "RecordCommand.h"
 #include "SoundCommand.h"
 #include "kit/Kit.h"
 #include "Platform/PlatProcess.h"
@@ -34,6 +35,7 @@ const char kUsage[] =
     "  font make                  make a font's glyph cel and table (.vc6, .tbl)\n"
     "  vxd make                   make a sound driver file of a version\n"
     "  wav make|info              make and measure WAVE files\n"
+    "  record SCRIPT --out FILE   a recording for the game's playback (-p) from an input script\n"
     "\n"
     "\"vqdata COMMAND --help\" describes each command.\n";
 
@@ -156,5 +158,6 @@ int main(int argc, char** argv) {
   if (command == "font") return vqdata::FontCommand(args);
   if (command == "vxd") return vqdata::VxdCommand(args);
   if (command == "wav") return vqdata::WavCommand(args);
+  if (command == "record") return vqdata::RecordCommand(args);
   return Fail("unknown command \"" + command + "\" (vqdata --help)");
 }

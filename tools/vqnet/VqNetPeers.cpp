@@ -187,13 +187,23 @@ int VqNetServeRun(u16 port, bool select, bool bans, long limit) {
   std::printf("port %u\n", NetServerGetPort());
   std::fflush(stdout);
 
+  VqNetEchoUntil(PlatStopRequested);
+  NetServerStop();
+  LogManagerStop();
+  return 0;
+}
+
+}  // namespace
+
+void VqNetEchoUntil(bool (*stop)()) {
   u8 in[4 + NET_MAX_MESSAGE];
   u8 out[NET_MAX_MESSAGE];
-  while (!PlatStopRequested()) {
+  while (!stop()) {
     bool any = false;
-    for (u32 list = 0; list < NET_LIST_COUNT; ++list) {
+    // Through the transport's own reads, which count what the host took in.
+    for (auto receive : {NetServerReceiveSystemMessage, NetServerReceiveGameMessage, NetServerReceiveControlMessage}) {
       for (;;) {
-        const i32 n = QSReceiveMessage(NetServerGet(), list, in, sizeof(in));
+        const i32 n = receive(in, sizeof(in));
         if (n < 0) break;
         any = true;
         const u32 client = KLoad32(in);
@@ -209,10 +219,9 @@ int VqNetServeRun(u16 port, bool select, bool bans, long limit) {
     }
     if (!any && !NetServerWaitForMessages(20)) PlatSleep(1);
   }
-  NetServerStop();
-  LogManagerStop();
-  return 0;
 }
+
+namespace {
 
 // -------------------------------------------------------------------- load
 

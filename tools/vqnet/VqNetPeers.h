@@ -9,3 +9,8 @@ int VqNetServe(const std::vector<std::string>& args);
 int VqNetLoad(const std::vector<std::string>& args);
 int VqNetHostile(const std::vector<std::string>& args);
 int VqNetClientHostile(const std::vector<std::string>& args);
+
+// The echo host's loop over the transport's server (started by the caller):
+// every client message goes back to its sender inside a server message 0x16,
+// until stop answers true.
+void VqNetEchoUntil(bool (*stop)());

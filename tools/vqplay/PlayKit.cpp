@@ -15,6 +15,7 @@
 #include "Platform/PlatPng.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/GAME/Select.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -171,7 +172,7 @@ std::string LevelText(Side side) {
       out += "level " + std::to_string(id) + " missing\n";
       continue;
     }
-    out += CutLevelToRooms(vqworld::DumpLevel(level, true), corners);
+    out += CutLevelToRooms(vqworld::DumpLevel(level, true, &corners), corners);
   }
   return out;
 }
@@ -254,17 +255,30 @@ int CompareTraces(const std::string& clientText, const std::string& serverText, 
   return 0;
 }
 
+bool Aim(i32 type, i32 classId, i32* x, i32* y, std::string* line) {
+  const SelectAim aim = SelectAimAt(static_cast<u32>(type), classId);
+  char text[80];
+  switch (aim.kind) {
+    case SELECT_AIM_UNIT:
+      std::snprintf(text, sizeof(text), "aim %u %u %d %d", aim.unit->eType, aim.unit->dwUnitId, aim.x, aim.y);
+      break;
+    case SELECT_AIM_EDGE:
+      std::snprintf(text, sizeof(text), "aim edge %d %d", aim.x, aim.y);
+      break;
+    default:
+      std::snprintf(text, sizeof(text), "aim none");
+      break;
+  }
+  *line = text;
+  if (aim.kind == SELECT_AIM_NONE) return false;
+  *x = aim.x;
+  *y = aim.y;
+  return true;
+}
+
 bool CheckScript(const std::string& text, std::string* why) {
   std::vector<PlatInputEvent> events;
   return PlatInputParseScript(text.data(), text.size(), &events, why);
-}
-
-bool LastFrame(std::vector<u8>* pixels, std::vector<u8>* palette, u32* width, u32* height) {
-  PlatPaletteEntry entries[256];
-  if (!PlatDisplayLastPresentedIndexed(pixels, entries, width, height)) return false;
-  palette->resize(sizeof(entries));
-  std::memcpy(palette->data(), entries, sizeof(entries));
-  return true;
 }
 
 bool WriteLastFramePng(const std::string& path) {

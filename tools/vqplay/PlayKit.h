@@ -45,12 +45,13 @@ std::string CutLevelToRooms(const std::string& dump, const std::vector<std::pair
 // M", 2 and the first line that differs, 1 and why when a trace is no trace.
 int CompareTraces(const std::string& clientText, const std::string& serverText, std::string* out);
 
+// An aim line of the input script (the layer's aim hook): the window point of
+// SelectAimAt and, in line, "aim TYPE ID X Y", "aim edge X Y" or "aim none".
+bool Aim(i32 type, i32 classId, i32* x, i32* y, std::string* line);
+
 // An input script's text: false and "line N: why" when the layer would refuse it.
 bool CheckScript(const std::string& text, std::string* why);
 
-// The last presented frame: palette indices, rows from the top, and the
-// palette as 256 RGBX entries. False before the first frame.
-bool LastFrame(std::vector<u8>* pixels, std::vector<u8>* palette, u32* width, u32* height);
 bool WriteLastFramePng(const std::string& path);
 
 }  // namespace playkit

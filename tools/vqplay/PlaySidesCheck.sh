@@ -1,16 +1,25 @@
 #!/bin/sh
-# Both sides of a probe run: the server's trace against the client's, the
-# levels of both sides against each other and against the world tool, the six
-# outputs of two runs, the refusals of bad options and scripts (nothing
-# written), and the game program's frame dump against the probe's.
-# usage: PlaySidesCheck.sh VQPLAY VQDATA VQWORLD GAME
+# Both sides of a probe run, in four parts (each its own test, so each stays
+# short): sides (the server's trace against the client's, the levels of both
+# sides against each other and against the world tool, a changed and a junk
+# trace), repeat (the six outputs of two runs), refusals (bad options and
+# scripts write nothing; the help lists every option and script line) and
+# dumps (the game program's frame dump against the probe's).
+# usage: PlaySidesCheck.sh PART VQPLAY VQDATA VQWORLD GAME [KIT]
+# KIT: a sample kit made by vqdata (only read); made afresh when missing.
 set -eu
-play="$1"; vqdata="$2"; world="$3"; game="$4"
+part="$1"; play="$2"; vqdata="$3"; world="$4"; game="$5"; kit="${6:-}"
 d=$(mktemp -d)
 trap 'rm -rf "$d"' EXIT
 export VHARUNE2_ROOT="$d/root"
-"$vqdata" make "$d/data" >/dev/null
-fail() { echo "PlaySidesCheck: $*" >&2; exit 1; }
+fail() { echo "PlaySidesCheck $part: $*" >&2; exit 1; }
+# A copy of links: what the game writes in its install folder stays here.
+mkdir "$d/data"
+if [ -n "$kit" ] && [ -e "$kit/made" ]; then
+  for f in "$kit"/*; do ln -s "$f" "$d/data/"; done
+else
+  "$vqdata" make "$d/data" >/dev/null
+fi
 cat >"$d/walk.txt" <<'S'
 # a click, two held walks, a key and the wheel in the town
 at 3000 move 500 200
@@ -33,6 +42,7 @@ run() {
     --dump-level "client:$d/$1/cl.txt" --png-at "250:$d/$1/f.png" 2>"$d/$1/err" ||
     fail "run $1 did not exit 0: $(head -3 "$d/$1/err")"
 }
+sides() {
 run a
 out=$("$play" compare "$d/a/c.tsv" "$d/a/s.tsv") || fail "compare: $out"
 echo "$out" | grep -q '^equal c2s [0-9][0-9]* s2c [0-9][0-9]*$' || fail "compare printed $out"
@@ -68,9 +78,13 @@ status=0; out=$("$play" compare "$d/a/c.tsv" "$d/bad.tsv") || status=$?
 echo "garbage" >"$d/junk.tsv"
 status=0; "$play" compare "$d/junk.tsv" "$d/a/s.tsv" 2>"$d/junk.err" || status=$?
 [ "$status" -eq 1 ] && grep -q 'client trace: line 1: not a trace line' "$d/junk.err" || fail "a junk trace: $status"
+}
 
+repeat() {
+run a
 run b
 for f in c.tsv s.tsv st.txt sv.txt cl.txt f.png; do cmp -s "$d/a/$f" "$d/b/$f" || fail "two runs differ in $f"; done
+}
 
 # Refusals: exit 1, the reason, nothing written.
 printf 'at 10 move 1 2\nat 20 jump\n' >"$d/badscript.txt"
@@ -80,15 +94,25 @@ refuse() {
   [ "$status" -eq 1 ] && grep -qF "vqplay: $why" "$d/r.err" && [ ! -e "$d/r.tsv" ] ||
     fail "$* gave $status, $(cat "$d/r.err")"
 }
+refusals() {
 refuse "line 2: unknown event" --script "$d/badscript.txt"
 refuse "--dump-level takes server:FILE or client:FILE" --dump-level both:x
 refuse "--png-at takes STEP:FILE, STEP from 1" --png-at 0:x.png
 refuse "--server-trace takes a file" --server-trace
-"$play" --help | grep -q -- '--server-trace' && "$play" --help | grep -q 'compare CLIENT-TRACE' &&
-  "$play" --help | grep -q 'activate 0|1' || fail "the help misses run, compare or script lines"
+"$play" --help >"$d/help.txt"
+for word in --gametype --seed --name --class --frames --script --log --trace --state --server-trace \
+  --dump-level --png-at --refuse-local-start --check-sync --renderer --draw-log "compare CLIENT-TRACE"; do
+  grep -qw -- "$word" "$d/help.txt" || fail "the help does not list $word"
+done
+sed -n '/^Script lines/,/^compare:/p' "$d/help.txt" >"$d/lines.txt"
+for word in key keyup char text move ldown lup rdown rup wheel close activate aim; do
+  grep -qw -- "$word" "$d/lines.txt" || fail "the help's script lines miss $word"
+done
+}
 
 # The game program and the probe start alike: the same frames. The character
-# is saved by the probe's first run above.
+# is saved by the probe's run.
+dumps() {
 printf 'at 3000 move 300 200\nat 4000 close\n' >"$d/x.txt"
 (cd "$d" && VQ_FRAME_DUMP=v VQ_FRAME_DUMP_LIMIT=100000 "$play" "$d/data" run --seed 7 --name Hero \
   --script "$d/x.txt" --frames 100000 -- -nm -ns 2>"$d/v.err") || fail "the probe's dump run: $(tail -3 "$d/v.err")"
@@ -98,4 +122,10 @@ printf 'at 3000 move 300 200\nat 4000 close\n' >"$d/x.txt"
 n=$(ls "$d/v" | wc -l)
 [ "$n" -gt 0 ] && [ "$n" -eq "$(ls "$d/g" | wc -l)" ] || fail "$n frames of the probe, $(ls "$d/g" | wc -l) of the game"
 for f in "$d"/v/*.png; do cmp -s "$f" "$d/g/$(basename "$f")" || fail "frame $(basename "$f") differs"; done
-echo "PlaySidesCheck: all runs as expected"
+}
+
+case "$part" in
+  sides | repeat | refusals | dumps) "$part" ;;
+  *) fail "no such part" ;;
+esac
+echo "PlaySidesCheck $part: all runs as expected"

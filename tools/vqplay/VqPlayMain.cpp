@@ -12,7 +12,9 @@
 #include "Exe/GameMain.h"
 #include "Platform/PlatFile.h"
 #include "Platform/PlatFolders.h"
+#include "Platform/PlatInput.h"
 #include "Platform/PlatPng.h"
+#include "Platform/PlatProcess.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "ToolArgs.h"
@@ -34,6 +36,8 @@
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 #include "CharLab.h"
+#include "PlayHost.h"
+#include "PlayKit.h"
 #include "PlayOutputs.h"
 
 namespace {
@@ -75,12 +79,15 @@ constexpr const char* kHelp =
     "  --renderer R   gdi (default): the windowed software renderer, headless; rec: the\n"
     "                 recording renderer (its frames hold only filled rectangles)\n"
     "  --draw-log FILE  rec: the renderer's calls, a \"frame N\" line (N the game step)\n"
-    "                 before each drawn frame's\n"
+    "                 before each drawn frame's; a tile as tile:ORIENTATION.MAIN.SUB.RARITY\n"
     "  -- OPTIONS     further options of the game program\n"
     "Script lines (one event a line; MS on the layer clock from the first shown window;\n"
     "blank lines and lines starting with # are skipped):\n"
     "  at MS key VK | keyup VK | char CODE | text \"UTF-8\" | move X Y | ldown | lup |\n"
-    "        rdown | rup | wheel NOTCHES | close | activate 0|1\n"
+    "        rdown | rup | wheel NOTCHES | close | activate 0|1 | aim TYPE CLASS\n"
+    "  aim: the pointer moves (as a move does) onto the drawn centre of the nearest unit\n"
+    "  of that type (0-5) and class on screen, else to the view's edge toward the nearest\n"
+    "  one the client knows; --log gets \"aim TYPE ID X Y\", \"aim edge X Y\" or \"aim none\"\n"
     "compare: the c2s lines, the s2c system messages (ids af up) and the other s2c lines\n"
     "of both traces, each in order, frames aside: prints \"equal c2s N s2c M\" (exit 0)\n"
     "or the first line that differs (exit 2).\n"
@@ -176,6 +183,14 @@ void WriteState() {
   }
 }
 
+// An aim line of the script: the point, and what it aimed at in the log.
+bool Aim(i32 type, i32 classId, i32* x, i32* y) {
+  std::string line;
+  const bool aimed = playkit::Aim(type, classId, x, y, &line);
+  OnEvent(line.c_str());
+  return aimed;
+}
+
 // The controlled unit against the in-process server's unit of the same id;
 // each step that differs is logged once.
 void CheckSync() {
@@ -242,13 +257,21 @@ bool ClassSwitch(const std::string& name, std::string* out) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (toolargs::WantsHelp(args)) return toolargs::Help(kHelp);
+  if (toolargs::WantsHelp(args)) {
+    toolargs::Help(kHelp);
+    return toolargs::Help(playhost::kHelp);
+  }
   if (!args.empty() && args[0] == "compare") return playout::CompareMain(args);
-  if (args.size() < 2 || args[1] != "run") return toolargs::Fail(kTool, "usage: vqplay DATADIR run [options] (--help)");
+  const std::string command = args.size() >= 2 ? args[1] : "";
+  if (command != "run" && command != "host" && command != "bot" && command != "load")
+    return toolargs::Fail(kTool, "usage: vqplay DATADIR run|host|bot|load [options] (--help)");
   char* absolute = realpath(args[0].c_str(), nullptr);
   if (!absolute) return toolargs::Fail(kTool, "no data folder " + args[0]);
   const std::string dir = absolute;
   std::free(absolute);
+  if (command == "host") return playhost::HostMain(dir, args);
+  if (command == "bot") return playhost::BotMain(dir, args);
+  if (command == "load") return playhost::LoadMain(PlatGetExecutablePath(), dir, args);
   long long gameType = 0, seed = 1, frames = 100;
   std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, statePath, extra;
   bool refuse = false;
@@ -336,6 +359,7 @@ int main(int argc, char** argv) {
   ClientSetTraceSink(OnTrace);
   ClientSetFrameHook(OnFrame);
   ClientSetRefuseLocalStart(refuse ? 1 : 0);
+  PlatInputSetAimHook(Aim);
 
   char line[2048];
   std::snprintf(line, sizeof(line), "-expand -w -gametype %lld -seed %lld -name %s %s%s", gameType, seed,

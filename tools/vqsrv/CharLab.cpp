@@ -163,27 +163,7 @@ std::vector<u8> CharGame::Write(Unit* player, u32* code, SaveLayout* layout) {
 }
 
 std::vector<u8> CharHeaderOnly(u8 nClass, const std::string& name, u32 charFlags) {
-  SaveHeader h{};
-  h.dwMagic = SAVE_MAGIC;
-  h.dwVersion = SAVE_VERSION;
-  h.dwSize = SAVE_HEADER_BYTES;
-  std::memcpy(h.szName, name.data(), name.size() < 15 ? name.size() : 15);
-  h.dwCharFlags = charFlags | SAVE_CHAR_NEW;
-  h.nClass = nClass;
-  h.nStatMaskWidth = SAVE_STAT_MASK_WIDTH;
-  h.nSkillSlots = PlrSaveSkillSlots();
-  h.nLevel = 1;
-  h.dwTime = SysGetTimeSeconds();
-  h.dwReserved = 0xFFFFFFFFu;
-  for (SaveSkillSlot& k : h.aHotKeys) k = {-1, 0, 0};
-  for (SaveSkillSlot& k : h.aSkills) k = {-1, 0, 0};
-  std::memset(h.abAppearance, 0xFF, sizeof(h.abAppearance));
-  std::memset(h.abColours, 0xFF, sizeof(h.abColours));
-  h.abLastAct[0] = SAVE_ACT_VISITED;
-  std::vector<u8> image(SAVE_HEADER_BYTES);
-  SaveHeaderWrite(h, image.data());
-  PlrSaveStoreChecksum(image.data(), SAVE_HEADER_BYTES);
-  return image;
+  return PlrSaveNewCharacterImage(nClass, name.c_str(), charFlags);
 }
 
 i32 CharGolemClass() {

@@ -165,7 +165,7 @@ std::string DumpOutdoor(const DrlgLevel* level) {
 
 }  // namespace
 
-std::string DumpLevel(const DrlgLevel* level, bool layoutOnly) {
+std::string DumpLevel(const DrlgLevel* level, bool layoutOnly, const std::vector<std::pair<i32, i32>>* tileRooms) {
   const bool client = (level->dwFlags & DRLGLEVEL_CLIENT) != 0;
   std::string out = Format("side %s\n", client ? "client" : "server");
   std::vector<const DrlgRoom*> rooms;
@@ -202,7 +202,9 @@ std::string DumpLevel(const DrlgLevel* level, bool layoutOnly) {
         out += "game none\n";
     }
     DumpLogic(r, &ids, &out);
-    if (r->ptTiles) {
+    const bool listed = !tileRooms || std::find(tileRooms->begin(), tileRooms->end(),
+                                                std::make_pair(r->nTileX, r->nTileY)) != tileRooms->end();
+    if (r->ptTiles && listed) {
       AddTiles(r, r->ptTiles->tLists.tFloors, 0, &tiles);
       AddTiles(r, r->ptTiles->tLists.tWalls, 1, &tiles);
       AddTiles(r, r->ptTiles->tLists.tRoofs, 2, &tiles);

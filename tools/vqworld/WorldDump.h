@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Platform/PlatTypes.h"
 
@@ -36,6 +38,10 @@ std::string RunEnvTicks(WorldAct* act, i32 ticks);
 // the order the dump meets them); the level's animations come before the
 // tiles, sorted, as "anim O M S frames N pos P".
 // layoutOnly leaves out the unit and game lines: what a game adds to a room.
-std::string DumpLevel(const DrlgLevel* level, bool layoutOnly = false);
+// tileRooms, when given, names the rooms (top-left tiles) whose tiles are
+// listed: a room's tiles reach onto its neighbour's edge, so a cut by place
+// would keep the tiles of a room left out.
+std::string DumpLevel(const DrlgLevel* level, bool layoutOnly = false,
+                      const std::vector<std::pair<i32, i32>>* tileRooms = nullptr);
 
 }  // namespace vqworld

@@ -345,6 +345,47 @@ TEST_P(PlatInputScript, DrivesEitherBackendAlike) {
   EXPECT_EQ(gSeen, want);
 }
 
+// The layer knows no units: an aim line asks the program's hook when it is
+// due and moves the pointer where the hook says, as a move line would.
+bool AimAtSeven(i32 type, i32 classId, i32* x, i32* y) {
+  if (type != 1 || classId != 7) return false;
+  *x = 40;
+  *y = 50;
+  return true;
+}
+
+TEST_P(PlatInputScript, AimLinesMoveWhereTheHookSays) {
+  // (SDL takes a press at the pointer of the events it has handled: a later ms.)
+  const std::string text = "at 0 aim 1 7\nat 1 ldown\nat 1 aim 2 7\nat 2 lup\n";
+  const struct Case {
+    const char* what;
+    PlatInputAimHook hook;
+    std::vector<Triple> want;
+  } cases[] = {
+      {"a point, then none: the second line does nothing", AimAtSeven,
+       {{PLAT_WM_MOUSEMOVE, 0, 40 | 50 << 16},
+        {PLAT_WM_LBUTTONDOWN, PLAT_MK_LBUTTON, 40 | 50 << 16},
+        {PLAT_WM_LBUTTONUP, 0, 40 | 50 << 16}}},
+      {"no hook: aim lines do nothing", nullptr,
+       {{PLAT_WM_LBUTTONDOWN, PLAT_MK_LBUTTON, 0}, {PLAT_WM_LBUTTONUP, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    PlatInputFixture f(GetParam());
+    std::vector<PlatInputEvent> script;
+    std::string error;
+    ASSERT_TRUE(PlatInputParseScript(text.data(), text.size(), &script, &error)) << error;
+    PlatInputSetAimHook(c.hook);
+    PlatInputSetScript(script);
+    ASSERT_NE(f.Open(), 0u);
+    for (int i = 0; i < 50 && gSeen.size() < c.want.size(); ++i) {
+      PlatWaitMessage(20);
+      f.Drain();
+    }
+    PlatInputSetAimHook(nullptr);
+    EXPECT_EQ(gSeen, c.want) << c.what;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(PlatInputScript, PlatInputScript, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Headless" : "Sdl");
@@ -373,6 +414,10 @@ TEST(PlatInputScriptText, BadLinesSayWhichAndWhy) {
       {"at 1 activate 2\n", "line 1: expected 0 or 1"},
       {"at 99999999999 close\n", "line 1: bad time"},
       {"at 1 key 6x5\n", "line 1: missing or bad number"},
+      {"at 1 aim 6 0\n", "line 1: unit type out of range"},
+      {"at 1 aim 1 -1\n", "line 1: class out of range"},
+      {"at 1 aim 1 65536\n", "line 1: class out of range"},
+      {"at 1 aim 1\n", "line 1: missing or bad number"},
   };
   for (const auto& c : cases) {
     std::vector<PlatInputEvent> events{{1, PLAT_INPUT_CLOSE, 0, 0}};

@@ -12,6 +12,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/FileSystem.h"
+#include "Platform/PlatCommandLine.h"
 #include "Platform/PlatMsgBox.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatThread.h"
@@ -224,9 +225,10 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   std::snprintf(gProgramPath, sizeof(gProgramPath), "%s", PlatGetExecutablePath().c_str());
 
   // What this run took, given back in the reverse order on every way out.
-  bool ownLanguage = false, ownStrings = false, tables = false;
+  bool ownLanguage = false, ownStrings = false, tables = false, controls = false;
   auto finish = [&](u32 mode) {
     VqWinSetWindowProcOverride(nullptr);
+    if (controls) VqWinStopControls();
     // The in-process server saves its characters as it stops: the tables it
     // reads go after it.
     ClientStopLocalServer();
@@ -247,6 +249,10 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
     ownLanguage = false;
     return finish(MODE_END);
   }
+  // The window library's start loads the act 1 palette and hands its colour
+  // tables to the renderer: the floors are drawn through its light tables.
+  VqWinStartControls();
+  controls = true;
   VqWinSetWindowProcOverride(ClientWindowProc);
   ownStrings = !StringTableIsLoaded();
   if (ownStrings && !StringTableLoad(nullptr, SysIsExpansionInstalled())) {
@@ -313,6 +319,7 @@ void ClientResetSettings() {
   gSettings = ClientSettings{};
   std::snprintf(gSettings.serverAddress, sizeof(gSettings.serverAddress), "%s", CLIENT_DEFAULT_SERVER);
   std::snprintf(gSettings.serverAddressAlt, sizeof(gSettings.serverAddressAlt), "%s", CLIENT_DEFAULT_SERVER_ALT);
+  gSettings.serverPort = NET_DEFAULT_PORT;
 }
 
 namespace {
@@ -408,6 +415,20 @@ u32 ClientProcessCommandLineText(const char* text) {
   return taken;
 }
 
+void ClientApplyRecorderSwitches(const char* commandLine) {
+  std::string word;
+  for (const char* p = commandLine ? commandLine : "";; ++p) {
+    if (*p && *p != ' ' && *p != '\t') {
+      word += *p;
+      continue;
+    }
+    if (word == "-r") RecorderRequestRecord();
+    if (word == "-p") RecorderRequestPlayback();
+    word.clear();
+    if (!*p) return;
+  }
+}
+
 u32 ClientParseCommandLine(StartOptions* options) {
   if (!ApplyStartupSettings(options)) {
     gStartRefused = 1;
@@ -416,6 +437,7 @@ u32 ClientParseCommandLine(StartOptions* options) {
   char stored[1024] = {};
   if (KRegLoadString(kProductKey, kDefaultCommandLine, 0, stored, sizeof(stored)) && stored[0])
     ClientProcessCommandLineText(stored);
+  ClientApplyRecorderSwitches(PlatGetCommandLine().c_str());
   if (!gSettings.userName[0]) {
     const std::string user = PlatGetUserName();
     std::snprintf(gSettings.userName, sizeof(gSettings.userName), "%s", user.empty() ? "noname" : user.c_str());
@@ -437,14 +459,18 @@ i32 ClientStateConnect() {
     StartLocal(type == 0 ? NET_MODE_LOCAL : NET_MODE_LOCAL_DELAYED);
     StartInProcessServer();
   } else if (ClientTypeIsHosted(type)) {
-    NetServerInit(NET_MODE_SOCKETS, 1);
+    if (!NetServerInit(NET_MODE_SOCKETS, 1, gSettings.serverPort))
+      LogPrintf("The hosted game's server could not listen on port %u.", gSettings.serverPort);
     NetServerSetBanThreshold(8);
     NetServerSetHackListEnabled(0);
+    // The own player joins where the server listens, the port it picked too.
+    NetClientDefault().SetPort(NetServerGetPort());
     NetClientStart(NET_MODE_SOCKETS, gSettings.serverAddress);
     ClientLogEvent("server started mode %u", NET_MODE_SOCKETS);
     PumpMessages(ClientConnectWait);
     StartInProcessServer();
   } else {
+    NetClientDefault().SetPort(gSettings.serverPort);
     NetClientStart(NET_MODE_SOCKETS, type == 4 ? gSettings.serverAddressAlt : gSettings.serverAddress);
     PumpMessages(ClientConnectWait);
   }

@@ -65,6 +65,8 @@ struct ClientSettings {
   char realmName[CLIENT_REALM_SIZE];
   u32 renderer;
   u32 windowed;
+  // The game server's port; a hosted game listens on it (0: any free one).
+  u16 serverPort;
 };
 ClientSettings& ClientGetSettings();
 // Back to the built-in values (the addresses, everything else zero).
@@ -108,6 +110,10 @@ u32 ClientParseCommandLine(StartOptions* options);
 // Parses a text against the client's own switches (as the stored default
 // command line is); the parser's verdict.
 u32 ClientProcessCommandLineText(const char* text);
+// The recorder's switches given as whole words of the program's command line
+// ("-r", "-p"): the start-up options leave them to the client. A word that only
+// begins so ("-pal", "-realm") is another option's.
+void ClientApplyRecorderSwitches(const char* commandLine);
 // Nonzero once a start-up setting was refused in this process (the program's
 // exit status is 1 then).
 u32 ClientGetStartRefused();

@@ -8,11 +8,15 @@ i32 ParticleUnitOffsetY(const Unit*) { return 0; }
 i32 ParticleUnitOffsetZ(const Unit*) { return 0; }
 
 #include <cstring>
+#include <unordered_map>
 
+#include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/DRAW/dLightMap.h"
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
@@ -28,6 +32,8 @@ u32 Token(const char* text, u32 length) {
     v = (v & ~(0xFFu << (8 * i))) | static_cast<u32>(static_cast<u8>(text[i])) << (8 * i);
   return v;
 }
+// Pictures of items, as tests give them until the item graphics come.
+std::unordered_map<const Unit*, CelFile*> gItemCels;
 }  // namespace
 
 
@@ -48,6 +54,16 @@ u32 GfxSetupUnitCel(CelContext* context, Unit* unit, u32, u32 direction, u32 fra
     context->tUnitInfo.pszFileName = row->szFilename;
     return 1;
   }
+  if (unit->eType == UNIT_ITEM) {
+    const auto it = gItemCels.find(unit);
+    if (it == gItemCels.end()) return 0;
+    std::memset(context, 0, sizeof(*context));
+    context->nFrame = frame;
+    context->nDirection = direction;
+    context->hCel = it->second;
+    if (weaponClassIndex) *weaponClassIndex = 0;
+    return 1;
+  }
   if (component >= 16) return 0;
   UnitGfxRecord* record = GfxGetRecord(unit);
   if (!record) return 0;
@@ -61,7 +77,9 @@ u32 GfxSetupUnitCel(CelContext* context, Unit* unit, u32, u32 direction, u32 fra
   if (std::strlen(name) < 5) return 0;
   std::memset(context, 0, sizeof(*context));
   context->nFrame = frame;
-  context->nDirection = direction;
+  // The direction is the composite's; the codec takes the 64-step facing.
+  const u32 directions = CofGetDirectionCount(entry->cof->data);
+  context->nDirection = directions ? direction * 64 / directions : 0;
   CelUnitInfo& info = context->tUnitInfo;
   info.nComponent = static_cast<u8>(component);
   info.eUnitType = GfxGetUnitType(unit);
@@ -82,7 +100,22 @@ u32 GfxGetCofDirection(Unit*, u32, i32, u32, u32 facing, u32 directions, u32) {
 
 u32 GfxGetLayerBlend(Unit*, u32, u32*, i32) { return 0; }
 const u8* GfxGetLayerColorTable(Unit*, u32, const u8* table) { return table; }
-void ClientUnitUpdateVisibility() {}
+void ClientUnitUpdateVisibility() {
+  for (u32 type = 0; type < CLIENT_UNIT_TYPES; ++type) {
+    for (ClientUnitRow* row : {&ClientUnitTableRow(type), &LocalClientUnitTableRow(type)}) {
+      for (Unit* head : *row) {
+        for (Unit* u = head; u; u = u->pHashNext) {
+          // The client's rooms are the active ones around its player.
+          if (UnitGetRoom(u)) {
+            u->dwFlagsEx |= UNIT_FLAGEX_VISIBLE;
+          } else {
+            u->dwFlagsEx &= ~UNIT_FLAGEX_VISIBLE;
+          }
+        }
+      }
+    }
+  }
+}
 
 void ClientDrawWorldUnit(Unit* unit, u32, u32 flag) {
   u8 intensity = 255, red, green, blue;
@@ -92,3 +125,22 @@ void ClientDrawWorldUnit(Unit* unit, u32, u32 flag) {
 }
 
 const u8* PalShiftGetGreenBloodTable() { return nullptr; }
+
+u32 GfxFrameOnScreen(const CelFrame* frame, i32 x, i32 y, u32 widen) {
+  if (!frame) return 0;
+  i32 width = 640, height = 480;
+  ClientGetScreenSize(&width, &height);
+  const i64 w = VqCMPCelGetWidth(frame), h = VqCMPCelGetHeight(frame);
+  i64 left = static_cast<i64>(x) + VqCMPCelGetOffsetX(frame);
+  const i64 bottom = static_cast<i64>(y) + VqCMPCelGetOffsetY(frame);
+  const i64 right = left + w;
+  if (widen) left -= h / 2;
+  return left < width && right >= 0 && bottom >= 0 && bottom - h < height ? 1 : 0;
+}
+
+void GfxStandInSetItemCel(const Unit* item, CelFile* cel) {
+  if (cel)
+    gItemCels[item] = cel;
+  else
+    gItemCels.erase(item);
+}

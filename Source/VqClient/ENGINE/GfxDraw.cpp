@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
 #include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
@@ -11,9 +12,10 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/GAME/Select.h"
 #include "VqCommon/COMPOSIT/Composit.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/Objects.h"
-#include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitAnim.h"
@@ -42,6 +44,15 @@ struct PerspectiveHold {
     if (off) VqGfxSetPerspectiveAllowed(1);
   }
 };
+
+// A gold pile's image variant by its size; false for other units. An item
+// class the items table lacks came from outside: no pile.
+bool GoldVariant(Unit* item, u32* variant) {
+  const ItemsRecord* row = item->eType == UNIT_ITEM ? DataTablesGetItemsRecord(static_cast<i32>(item->dwClassId)) : nullptr;
+  if (!row || row->nType != kGoldItemType) return false;
+  *variant = GfxGoldVariant(StatsGetUnitStat(item, kGoldStat, 0));
+  return true;
+}
 
 void ScreenPoint(i32 x, i32 y, i32* sx, i32* sy) {
   *sx = x - ViewGetOriginX();
@@ -148,8 +159,7 @@ u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays) {
   u32 direction = UnitGetDirection(unit);
   i32 frame = 0, frames = 0;
   UnitGetAnimFrame(unit, &frame, &frames);
-  if (unit->eType == UNIT_ITEM && ITEMSGetType(unit) == kGoldItemType)
-    direction = GfxGoldVariant(StatsGetUnitStat(unit, kGoldStat, 0));
+  GoldVariant(unit, &direction);
   CelContext context;
   i32 weaponIndex = 0;
   if (!GfxSetupUnitCel(&context, unit, 0, direction, static_cast<u32>(frame), &weaponIndex, 1,
@@ -170,5 +180,57 @@ u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays) {
   if (hovered) blend = kBlendHighlight;
   DrawImage(&context, sx, sy, light, blend, nullptr);
   if (unit->eType != UNIT_MISSILE && overlays) GfxDrawUnitOverlays(unit, light, 0, -1, -1, 0);
+  return 1;
+}
+
+u32 GfxGetUnitCelOffset(Unit* unit, u32 component, i32* x, i32* y) {
+  if (!unit || !GfxGetRecord(unit) || !GfxUnitHasComposite(unit)) return 0;
+  const u32 weaponClass = COMPOSITGetWeaponClass(unit, GfxGetUnitInventory(unit, nullptr), nullptr, -1, 0);
+  CompositeEntry* entry = GfxFindComposite(unit, weaponClass, -1);
+  if (!entry) entry = GfxSetupComposite(unit, weaponClass, -1);
+  if (!entry || !entry->cof) return 0;
+  // The frame drawn for the unit: the composite's direction of its facing.
+  const u8* cof = entry->cof->data;
+  const u32 direction = GfxGetCofDirection(unit, GfxGetUnitType(unit), GfxGetUnitClass(unit), GfxGetUnitMode(unit),
+                                           UnitGetDirection(unit), CofGetDirectionCount(cof), 1);
+  i32 frame = 0, frames = 0;
+  UnitGetAnimFrame(unit, &frame, &frames);
+  CelContext context;
+  i32 weaponIndex = 0;
+  if (!GfxSetupUnitCel(&context, unit, 0, direction, static_cast<u32>(frame), &weaponIndex, component,
+                       static_cast<i32>(GfxGetUnitMode(unit))))
+    return 0;
+  if (!VqCMPLoadCelContext(&context, 0, 1) || !context.pFrame) {
+    // An image with fewer frames than the animation came from a file: no
+    // offset either, and a line in the log.
+    static bool logged = false;
+    if (context.nFramesPerDir && context.nFrame >= context.nFramesPerDir && !logged) {
+      logged = true;
+      LogPrintf("A unit's component image lacks the frame of its animation; it gives no offset.");
+    }
+    return 0;
+  }
+  *x = VqCMPCelGetOffsetX(context.pFrame);
+  *y = VqCMPCelGetOffsetY(context.pFrame);
+  return 1;
+}
+
+u32 GfxDrawItem(Unit* item, i32 x, i32 y) {
+  if (!item || item->eType != UNIT_ITEM) return 0;
+  u32 variant = 0;
+  GoldVariant(item, &variant);
+  CelContext context;
+  i32 weaponIndex = 0;
+  if (!GfxSetupUnitCel(&context, item, 0, variant, 0, &weaponIndex, 1, static_cast<i32>(GfxGetUnitMode(item))) ||
+      !VqCMPLoadCelContext(&context, 0, 1) || !context.pFrame)
+    return 0;
+  // (x, y) is the picture's top left; images are drawn from their bottom row.
+  const i32 width = static_cast<i32>(VqCMPCelGetWidth(context.pFrame));
+  const i32 height = static_cast<i32>(VqCMPCelGetHeight(context.pFrame));
+  if (!GfxFrameOnScreen(context.pFrame, x, y + height, 0)) return 0;
+  const u32 blend = ITEMSDataTestFlags(item, ITEMFLAG_ETHEREAL) ? kBlendGhost : kBlendNormal;
+  // Item colour tables come with the item graphics.
+  DrawImage(&context, x, y + height, 0xFFFFFFFF, blend, nullptr);
+  GfxDrawUnitOverlays(item, 255, 0, x + width / 2, y + height / 2, 0);
   return 1;
 }

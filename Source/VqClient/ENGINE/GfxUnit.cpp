@@ -11,6 +11,7 @@
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Player.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Objects.h"
@@ -336,6 +337,12 @@ void GfxResetComposites(Unit* unit, u32 mode) {
 
 void GfxResetAllComposites(Unit* unit) {
   for (u32 m = 0; m < 16; ++m) GfxResetComposites(unit, m);
+}
+
+void GfxRestartPlayerAnim(Unit* unit) {
+  if (!unit || unit->eType != UNIT_PLAYER || ClientUnitIsDead(unit)) return;
+  ClientModeParams p{};  // target 0
+  PlayerClientModeFromMessage(7, unit, &p, 1);
 }
 
 u32 GfxBoxOnScreen(const u8* cof, i32 x, i32 y, u32 shadow, i32 width, i32 height) {

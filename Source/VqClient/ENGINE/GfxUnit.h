@@ -79,6 +79,8 @@ void GfxSetModeFlags(Unit* unit, u32 value);
 void GfxClearUnitModes(Unit* unit, u32 mode);
 void GfxResetComposites(Unit* unit, u32 mode);
 void GfxResetAllComposites(Unit* unit);
+// A living player starts its stand again, so new equipment shows at once.
+void GfxRestartPlayerAnim(Unit* unit);
 
 // ---- drawing geometry ----
 // The box of a COF at a screen point against a screen of width x height.
@@ -100,3 +102,10 @@ void GfxDrawRectangle(i32 x, i32 y, i32 width, i32 height, u8 colour, u32 blend)
 // origin is taken off here): 1 drawn, 0 not.
 u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays);
 u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 overlays);
+// The offsets of one component's image in the unit's current frame (for
+// particles on a body part): 1 with x and y written, 0 (nothing written)
+// when the unit has no such image.
+u32 GfxGetUnitCelOffset(Unit* unit, u32 component, i32* x, i32* y);
+// An item's picture with its top left at the screen point, then its
+// overlays (the cursor, the panels): 1 drawn, 0 not.
+u32 GfxDrawItem(Unit* item, i32 x, i32 y);

@@ -1,6 +1,8 @@
 #include "VqClient/GAME/Game.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
@@ -16,6 +18,7 @@
 #include "VqClient/GAME/Record.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/DRAW/dLightMap.h"
+#include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/CORE/ClientMouse.h"
 #include "VqClient/GAME/View.h"
@@ -25,6 +28,7 @@
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqGame/GAME/Game.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinPalette.h"
@@ -118,6 +122,10 @@ bool WaitForServerThread(u32 ms) {
   while (!PlatThreadHasEnded(gServerThread)) {
     if (PlatGetTickCount() - start >= ms) return false;
     PlatSleep(10);
+    // Under the test clock the main thread's sleeps pass no real time, but the
+    // thread's last steps need some: without it a loaded machine would see the
+    // thread "still running" and the run would no longer repeat.
+    if (PlatTestClockActive()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
@@ -323,6 +331,7 @@ u32 FrameBody() {
       gFrame.skipCounter = 0;
     }
     // The click handler's once-per-frame flag comes with the click handling.
+    ClientUnitUpdateVisibility();
     HoverUpdate();
     SoundFrameUpdate();
     if (gFrame.skipCounter == 0 && PlayerUnitHasRoom(player)) {
@@ -366,6 +375,15 @@ void ClientStartLocalServerThreadForTest() {
   StartServerThread();
   PlatCritSectLock hold(*gServerLock);
   gServerReady = 1;
+}
+
+void ClientStopLocalServerThreadForTest() {
+  if (!gServerThread) return;
+  {
+    PlatCritSectLock hold(*gServerLock);
+    gServerStop = 1;
+  }
+  ClientJoinLocalServerThread();
 }
 
 BOOL ClientIsLocalServerThreadRunning() { return gServerThread != nullptr; }
@@ -412,6 +430,9 @@ void ClientGameInit() {
   PoolSystemCreate(&gFrame.pool, "Client Pool System", CLIENT_POOL_SIZE, CLIENT_POOL_BLOCK);
   ClientUnitTablesClear();
   ClientMessagesReset();
+  // A new game's connection has sent nothing yet: a first request equal to
+  // the last game's last one must still reach the server.
+  SendResetLastMessage();
   SetPlayerUnit(nullptr);
   gColorFileFlag = 0;
   if (!gViewCreated) {
@@ -473,6 +494,16 @@ void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue)
   ClientBlockCatchUp(CLIENT_ACT_CATCH_UP_BLOCK_MS);
 }
 
+namespace {
+// Where the controlled unit ended the game: two runs of one input compare by it.
+void LogFinalSquare() {
+  Unit* unit = GetPlayerUnit();
+  if (!unit) return;
+  ClientLogEvent("final square %d %d", UnitGetX(unit), UnitGetY(unit));
+  LogPrintf("final square %d %d", UnitGetX(unit), UnitGetY(unit));
+}
+}  // namespace
+
 i32 ClientGameSession() {
   if (!ClientIsEndTimerRunning()) ClientSetQuitProgram(1);
   ViewBuildLightRamps();
@@ -500,6 +531,7 @@ i32 ClientGameSession() {
   }
 
   PumpMessages(ClientFrame);
+  LogFinalSquare();
 
   SoundFadeOut(180);
   MusicStop();

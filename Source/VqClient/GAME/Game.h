@@ -117,3 +117,5 @@ BOOL ClientIsLocalServerThreadRunning();
 void ClientJoinLocalServerThread();
 // Starts the thread with its flags cleared and ready set, as the session does.
 void ClientStartLocalServerThreadForTest();
+// Sets the thread's stop flag under its lock and waits for its end.
+void ClientStopLocalServerThreadForTest();

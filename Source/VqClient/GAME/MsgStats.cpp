@@ -9,6 +9,7 @@
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/INVENTORY/Inventory.h"
@@ -76,7 +77,7 @@ void StatFollowUp(Unit* unit, i32 stat, i32 value) {
       break;
     case kStatLife:
       if (value != 0 && UnitGetMode(unit) == kModeDead) {
-        UnitSetMode(unit, kModeNeutral);
+        ClientUnitSetMode(unit, kModeNeutral);
         ClientUnitResetDeathFlags(unit);
       }
       break;

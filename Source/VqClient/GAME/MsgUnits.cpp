@@ -278,7 +278,7 @@ void OnMonsterAppear(const u8* m) {
       const ItemStatCostRecord* row = DataTablesGetItemStatCostRecord(static_cast<i32>(stat));
       if (!row || row->nSendBits == 0) break;
       const i32 param = row->nSendParamBits > 0 ? BitBufferReadSigned(&b, row->nSendParamBits) : 0;
-      const bool signedSend = row->nSendBits < 32 && (row->dwFlags & 0x4);
+      const bool signedSend = row->nSendBits < 32 && (row->dwFlags & STAT_FLAG_SIGNED);
       const i32 value = signedSend ? BitBufferReadSigned(&b, row->nSendBits)
                                    : static_cast<i32>(BitBufferReadBits(&b, row->nSendBits));
       StatsSetUnitStat(monster, static_cast<i32>(stat), value, param);

@@ -275,22 +275,27 @@ void RecorderLoadFile() {
   if (bytes.size() >= sizeof(header))
     for (u32 i = 0; i < sizeof(header); ++i) header[i] = bytes[i];
   if (KLoad32(header + 4) != RECORDER_VERSION) {
+    LogPrintf("Recorder: %s is missing or not a recording of version %u; playback off.", path.c_str(),
+              RECORDER_VERSION);
     StopPlayback();
     return;
   }
   const u32 blocks = KLoad32(header + 8);
   const u32 records = KLoad32(header + 12);
   const u32 wantBlocks = records == 0 ? 1 : (records + RECORDER_BLOCK_RECORDS - 1) / RECORDER_BLOCK_RECORDS;
-  if (blocks != wantBlocks) {
+  // More blocks than the records fill would leave one empty before the last.
+  if (blocks > wantBlocks) {
     LogPrintf("Recorder: %s names %u blocks for %u records; playback off.", path.c_str(), blocks, records);
     StopPlayback();
     return;
   }
   gEndFrame = KLoad32(header + 16);
   gActSeed = KLoad32(header + 20);
-  // A count past the file's end plays what the file holds.
+  // The blocks named are read, 500 records each; a count past the file's end
+  // plays what the file holds.
+  const u32 inBlocks = blocks < wantBlocks ? blocks * RECORDER_BLOCK_RECORDS : records;
   const std::size_t held = bytes.size() > sizeof(header) ? (bytes.size() - sizeof(header)) / RECORDER_RECORD_SIZE : 0;
-  const u32 toRead = held < records ? static_cast<u32>(held) : records;
+  const u32 toRead = held < inBlocks ? static_cast<u32>(held) : inBlocks;
   if (toRead < records) LogPrintf("Recorder: %s holds %u of its %u records.", path.c_str(), toRead, records);
   const u8* p = bytes.data() + sizeof(header);
   RecorderBlock* block = &gFirst;
@@ -302,6 +307,7 @@ void RecorderLoadFile() {
     block->records[block->count++] = {KLoad32(p), KLoad32(p + 4), KLoad32(p + 8), KLoad32(p + 12)};
   }
   gCurrent = &gFirst;
+  LogPrintf("Recorder: playing %u records of %s up to frame %u.", toRead, path.c_str(), gEndFrame);
 }
 
 void RecorderFreeBlocks() {

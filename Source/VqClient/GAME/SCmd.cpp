@@ -194,7 +194,8 @@ void BuildJoinGame(u16 joinId, u32 joinToken, u8 (&m)[37]) {
   KStore32(m + NetCMsgJoin::kToken, joinToken);
   KStore16(m + NetCMsgJoin::kGameId, joinId);
   m[NetCMsgJoin::kClass] = RequestClass();
-  KStore32(m + NetCMsgJoin::kVersion, ClientHostCall(CLIENT_HOST_VERSION));
+  KStore32(m + NetCMsgJoin::kVersion,
+           ClientGetHostInterface() ? ClientHostCall(CLIENT_HOST_VERSION) : SCMD_LOCAL_CLIENT_VERSION);
   KStore32(m + NetCMsgJoin::kEdition, SysIsExpansionInstalled() ? SCMD_EDITION_EXPANSION : SCMD_EDITION_CLASSIC);
   KStore32(m + NetCMsgJoin::kBuild, SCMD_BUILD_TOKEN);
   m[NetCMsgJoin::kLanguage] = static_cast<u8>(StringTableGetLanguage());

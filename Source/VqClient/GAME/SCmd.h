@@ -15,6 +15,9 @@ inline constexpr u32 SCMD_UPLOAD_CHUNK = 255;
 inline constexpr u32 SCMD_UPLOAD_STEPS = 8;
 inline constexpr u32 SCMD_UPLOAD_STEP_MS = 250;
 // Values of message 0x68 that the online service may check.
+// The join's client version without an online service: the one a server's
+// own join check takes.
+inline constexpr u32 SCMD_LOCAL_CLIENT_VERSION = 14;
 inline constexpr u32 SCMD_EDITION_EXPANSION = 0x56514558;  // "XEQV"
 inline constexpr u32 SCMD_EDITION_CLASSIC = 0x56514344;    // "DCQV"
 inline constexpr u32 SCMD_BUILD_TOKEN = 0x0000010E;

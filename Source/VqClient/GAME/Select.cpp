@@ -26,7 +26,6 @@
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
-#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
@@ -86,26 +85,25 @@ bool SecondHas(const Unit* monster, u32 flag) {
   return r && (r->dwFlags & flag);
 }
 
-bool IsPet(const Unit* monster) {
-  return monster && monster->eType == UNIT_MONSTER && RosterGetPetOwnerId(monster->dwUnitId) != -1;
-}
-
 struct Side {
   u32 type;
   u32 id;
 };
 
-// The player that stands behind a unit outside towns.
-Side Behind(const Unit* unit) {
+// A monster's pet owner, -1 for none (and for any other unit).
+i32 PetOwnerOf(const Unit* unit) {
+  return unit && unit->eType == UNIT_MONSTER ? RosterGetPetOwnerId(unit->dwUnitId) : -1;
+}
+
+// The player that stands behind a unit outside towns; owner is its PetOwnerOf.
+Side BehindWith(const Unit* unit, i32 owner) {
   if (!unit) return {UNIT_NONE, 0xFFFFFFFF};
-  if (unit->eType == UNIT_MONSTER) {
-    const i32 owner = RosterGetPetOwnerId(unit->dwUnitId);
-    if (owner != -1) return {UNIT_PLAYER, static_cast<u32>(owner)};
-  }
+  if (owner != -1) return {UNIT_PLAYER, static_cast<u32>(owner)};
   if ((unit->dwFlagsEx & UNIT_FLAGEX_HAS_OWNER) && unit->dwOwnerType == UNIT_PLAYER)
     return {UNIT_PLAYER, unit->dwOwnerId};
   return {unit->eType, unit->dwUnitId};
 }
+Side Behind(const Unit* unit) { return BehindWith(unit, PetOwnerOf(unit)); }
 
 bool PlayerIsDeadForLoot(const Unit* unit) {
   return (unit->dwFlags & UNIT_FLAG_DEAD) || unit->dwMode == 0 || unit->dwMode == kPlrModeDead;
@@ -153,33 +151,47 @@ SourceFacts FactsOf(Unit* source) {
   return {source, source && DungeonIsTownRoom(UnitGetRoom(source)) != 0, Behind(source)};
 }
 
-u32 CanTargetFrom(const SourceFacts& f, Unit* target) {
+// What the rules read of a target, looked up once: its pet owner and, for a
+// monster, its second stats row.
+struct TargetFacts {
+  i32 owner;
+  const MonStats2Record* second;
+};
+TargetFacts TargetFactsOf(const Unit* target) {
+  const bool monster = target && target->eType == UNIT_MONSTER;
+  return {PetOwnerOf(target), monster ? Second(target) : nullptr};
+}
+
+u32 CanTargetWith(const SourceFacts& f, Unit* target, const TargetFacts& tf) {
   Unit* source = f.unit;
   const u32 sourceId = source ? source->dwUnitId : 0xFFFFFFFF;
   const u32 targetId = target ? target->dwUnitId : 0xFFFFFFFF;
+  const bool pet = tf.owner != -1;
   if (f.inTown) {
     if (target && target->eType == UNIT_PLAYER && PlayerIsDeadForLoot(target))
       return RosterMayLootCorpse(sourceId, targetId) ? 1 : 0;
-    if (source->eType == UNIT_PLAYER && IsPet(target)) return ClientUnitCanTargetOwnPet(source, target);
+    if (source->eType == UNIT_PLAYER && pet) return ClientUnitCanTargetOwnPet(source, target);
     return 1;
   }
   const Side s = f.behind;
-  const Side t = Behind(target);
+  const Side t = BehindWith(target, tf.owner);
   if (s.type == t.type && s.id == t.id) return 0;
   if (s.type == UNIT_PLAYER && t.type == UNIT_PLAYER) {
     if (target && target->eType == UNIT_PLAYER && PlayerIsDeadForLoot(target) && RosterMayLootCorpse(s.id, targetId))
       return 1;
     return PlayerListTestRelation(s.id, t.id, kHostile) ? 1 : 0;
   }
-  if (target && target->eType == UNIT_MONSTER && !IsPet(target)) {
-    if (SecondHas(target, MONSTATS2_ALSEL)) return 1;
-    if (SecondHas(target, MONSTATS2_NOSEL)) return 0;
+  if (target && target->eType == UNIT_MONSTER && !pet && tf.second) {
+    if (tf.second->dwFlags & MONSTATS2_ALSEL) return 1;
+    if (tf.second->dwFlags & MONSTATS2_NOSEL) return 0;
   }
   if (source && source->eType == UNIT_PLAYER && target && (target->eType == UNIT_ITEM || target->eType == UNIT_OBJECT))
     return 1;
   if (!source || !target) return 1;
   return UnitsAreSameAlignment(source, target) ? 0 : 1;
 }
+
+u32 CanTargetFrom(const SourceFacts& f, Unit* target) { return CanTargetWith(f, target, TargetFactsOf(target)); }
 
 }  // namespace
 
@@ -223,6 +235,19 @@ u32 ClientUnitValidForHandSkills(Unit* source, Unit* target) {
 
 // ---- hit test -------------------------------------------------------------------------------
 
+namespace {
+
+// The screen point of the unit's square, as DungeonGameToScreenCoords gives
+// it (wrapping like the machine words), in line: the search takes it for
+// every unit near the cursor.
+void SquareOnScreen(const Unit* unit, i32* sx, i32* sy) {
+  const u32 gx = static_cast<u32>(UnitGetX(unit)), gy = static_cast<u32>(UnitGetY(unit));
+  *sx = static_cast<i32>((gx - gy) * 16u);
+  *sy = static_cast<i32>((gx + gy) * 8u);
+}
+
+}  // namespace
+
 bool UnitComponentSelectRect(Unit* unit, u32 component, i32 frame, SelectRect* out) {
   GfxComponentFrame f{};
   if (!GfxGetComponentFrame(unit, component, frame, &f)) return false;
@@ -253,8 +278,7 @@ u32 ObjectSelectBoxHitTest(Unit* object, i32 row, i32 x, i32 y) {
   const ObjectsRecord* r = DataTablesGetObjectsRecord(row);
   if (!r) ERROR_HALT(__LINE__);
   i32 sx = 0, sy = 0;
-  UnitGetCoords(object, &sx, &sy);
-  DungeonGameToScreenCoords(&sx, &sy);
+  SquareOnScreen(object, &sx, &sy);
   return x >= sx + r->nLeft && x <= sx + r->nLeft + r->nWidth && y >= sy + r->nTop && y <= sy + r->nTop + r->nHeight
              ? 1
              : 0;
@@ -265,8 +289,7 @@ u32 RoomTileHitTest(Unit* tile, i32 x, i32 y) {
   const LvlWarpRecord* warp = ClientRoomTileWarp(tile);
   if (!warp) return 0;
   i32 sx = 0, sy = 0;
-  UnitGetCoords(tile, &sx, &sy);
-  DungeonGameToScreenCoords(&sx, &sy);
+  SquareOnScreen(tile, &sx, &sy);
   return x >= sx + warp->nSelectX && x <= sx + warp->nSelectX + warp->nSelectDX && y >= sy + warp->nSelectY &&
                  y <= sy + warp->nSelectY + warp->nSelectDY
              ? 1
@@ -305,8 +328,7 @@ bool PanelCovers(i32 mouseX) {
 
 bool BoxHit(Unit* unit, i32 x, i32 y) {
   i32 sx = 0, sy = 0;
-  UnitGetCoords(unit, &sx, &sy);
-  DungeonGameToScreenCoords(&sx, &sy);
+  SquareOnScreen(unit, &sx, &sy);
   return GfxUnitHitTest(unit, sx, sy, x, y) != 0;
 }
 
@@ -314,13 +336,25 @@ bool BoxHit(Unit* unit, i32 x, i32 y) {
 
 namespace {
 
-// The facts of one search: who aims, and whether panels cover the mouse.
+// The facts of one search: who aims, whether panels cover the mouse, and the
+// second stats row of the class seen last (a room's monsters share classes).
 struct SearchFacts {
   SourceFacts source;
   bool covered;
+  mutable i32 lastClass = -1;
+  mutable const MonStats2Record* lastSecond = nullptr;
 };
 
 SearchFacts SearchFactsNow() { return {FactsOf(GetControlUnit()), PanelCovers(GetMouseX())}; }
+
+const MonStats2Record* SecondOf(const SearchFacts& f, const Unit* unit) {
+  if (unit->eType != UNIT_MONSTER) return nullptr;
+  if (unit->dwClassId != f.lastClass) {
+    f.lastClass = unit->dwClassId;
+    f.lastSecond = Second(unit);
+  }
+  return f.lastSecond;
+}
 
 u32 HitTestFrom(const SearchFacts& f, Unit* unit, i32 x, i32 y, u32 detailed);
 
@@ -332,45 +366,75 @@ u32 ClientUnitHitTest(Unit* unit, i32 x, i32 y, u32 detailed) {
 
 namespace {
 
-u32 HitTestFrom(const SearchFacts& f, Unit* unit, i32 x, i32 y, u32 detailed) {
-  if (!unit || f.covered) return 0;
-  // The flag words first: they cost nothing and drop most units.
-  if ((unit->dwFlags & UNIT_FLAG_LOCAL) || !(unit->dwFlagsEx & UNIT_FLAGEX_VISIBLE)) return 0;
+// Who may be picked, apart from where: the targeting rules and the selectable flag.
+bool MayPick(const SearchFacts& f, Unit* unit, const MonStats2Record* second) {
   Unit* control = f.source.unit;
-  if (!CanTargetFrom(f.source, unit) && !ClientUnitCanTargetOwnPet(control, unit) &&
+  const TargetFacts tf{PetOwnerOf(unit), second};
+  if (!CanTargetWith(f.source, unit, tf) && !ClientUnitCanTargetOwnPet(control, unit) &&
       !ClientUnitCanTargetAlly(control, unit))
-    return 0;
-  bool selectable = (unit->dwFlags & UNIT_FLAG_SELECTABLE) != 0;
-  if (!selectable && unit->eType == UNIT_MONSTER && ClientUnitValidForHandSkills(control, unit))
-    selectable = ClientUnitIsDead(unit) && (unit->dwFlags & UNIT_FLAG_ATTACKABLE);
-  if (!selectable) return 0;
-  if (!detailed) return 1;
+    return false;
+  if (unit->dwFlags & UNIT_FLAG_SELECTABLE) return true;
+  return unit->eType == UNIT_MONSTER && ClientUnitValidForHandSkills(control, unit) && ClientUnitIsDead(unit) &&
+         (unit->dwFlags & UNIT_FLAG_ATTACKABLE);
+}
 
+// A player or monster shown in its own form, whose row does not ask for the
+// table box: its picture test starts with the graphics box.
+bool BoxFirst(const Unit* unit, const MonStats2Record* second) {
+  if (unit->dwFlagsEx & UNIT_FLAGEX_DISGUISED) return false;
+  if (unit->eType == UNIT_PLAYER) return true;
+  return unit->eType == UNIT_MONSTER && !(second && (second->dwFlags & MONSTATS2_NOGFXHITTEST));
+}
+
+// The component test of a BoxFirst figure whose box holds the point.
+u32 OwnFormHolds(Unit* unit, const MonStats2Record* second, i32 x, i32 y) {
+  return ComponentTest(unit, unit->eType == UNIT_PLAYER || (second && second->nTotalPieces > 1), x, y);
+}
+
+// Whether a player's or monster's picture holds the point, in the form it shows.
+u32 FigureHolds(Unit* unit, const MonStats2Record* second, i32 x, i32 y) {
   i32 isMonsterForm = 0, formClass = -1;
   u32 formMode = 0;
-  u32 formType = unit->eType;
-  i32 cls = unit->dwClassId;
-  if (unit->eType == UNIT_PLAYER || unit->eType == UNIT_MONSTER) {
-    UnitGetTransformForm(unit, &isMonsterForm, &formClass, &formMode, 0, 0);
-    if (isMonsterForm && formClass >= 0) {
-      formType = UNIT_MONSTER;
-      cls = formClass;
-    }
+  if (UnitIsDisguised(unit)) UnitGetTransformForm(unit, &isMonsterForm, &formClass, &formMode, 0, 0);
+  const bool monsterForm = isMonsterForm && formClass >= 0;
+  if (unit->eType == UNIT_PLAYER && !monsterForm) {
+    if (!BoxHit(unit, x, y)) return 0;
+    return ComponentTest(unit, true, x, y);
   }
-  switch (formType) {
-    case UNIT_MONSTER: {
-      const MonStats2Record* r = DataTablesGetMonStats2Record(cls);
-      if (r && (r->dwFlags & MONSTATS2_NOGFXHITTEST)) {
-        const i32 px = UnitGetPixelX(unit), py = UnitGetPixelY(unit);
-        const i32 left = px + r->nHtLeft, top = py + r->nHtTop;
-        return x >= left && x < left + r->nHtWidth && y >= top && y < top + r->nHtHeight ? 1 : 0;
-      }
-      if (!BoxHit(unit, x, y)) return 0;
-      return ComponentTest(unit, r && r->nTotalPieces > 1, x, y);
-    }
-    case UNIT_PLAYER:
-      if (!BoxHit(unit, x, y)) return 0;
-      return ComponentTest(unit, true, x, y);
+  const MonStats2Record* r = monsterForm ? DataTablesGetMonStats2Record(formClass) : second;
+  if (r && (r->dwFlags & MONSTATS2_NOGFXHITTEST)) {
+    const i32 px = UnitGetPixelX(unit), py = UnitGetPixelY(unit);
+    const i32 left = px + r->nHtLeft, top = py + r->nHtTop;
+    return x >= left && x < left + r->nHtWidth && y >= top && y < top + r->nHtHeight ? 1 : 0;
+  }
+  if (!BoxHit(unit, x, y)) return 0;
+  return ComponentTest(unit, r && r->nTotalPieces > 1, x, y);
+}
+
+u32 HitTestRest(const SearchFacts& f, Unit* unit, const MonStats2Record* second, i32 x, i32 y, u32 detailed);
+
+// Kept small so that the search takes it inline: the flag words and a
+// figure's graphics box cost least and drop most units; the rules read the
+// roster, so they come after the picture.
+u32 HitTestFrom(const SearchFacts& f, Unit* unit, i32 x, i32 y, u32 detailed) {
+  if (!unit || f.covered) return 0;
+  if ((unit->dwFlags & UNIT_FLAG_LOCAL) || !(unit->dwFlagsEx & UNIT_FLAGEX_VISIBLE)) return 0;
+  const MonStats2Record* second = SecondOf(f, unit);
+  if (detailed && BoxFirst(unit, second)) {
+    if (!BoxHit(unit, x, y)) return 0;
+    return OwnFormHolds(unit, second, x, y) && MayPick(f, unit, second) ? 1 : 0;
+  }
+  return HitTestRest(f, unit, second, x, y, detailed);
+}
+
+u32 HitTestRest(const SearchFacts& f, Unit* unit, const MonStats2Record* second, i32 x, i32 y, u32 detailed) {
+  const bool figure = unit->eType == UNIT_PLAYER || unit->eType == UNIT_MONSTER;
+  if (detailed && figure) return FigureHolds(unit, second, x, y) && MayPick(f, unit, second) ? 1 : 0;
+  if (!MayPick(f, unit, second)) return 0;
+  if (!detailed) return 1;
+
+  const i32 cls = unit->dwClassId;
+  switch (unit->eType) {
     case UNIT_OBJECT: {
       const ObjectsRecord* r = DataTablesGetObjectsRecord(cls);
       if (!r) ERROR_HALT(__LINE__);
@@ -478,8 +542,7 @@ bool Replaces(Unit* candidate, Unit* best) {
 bool WarpCrossing(Unit* tile, i32 x, i32 y) {
   Unit* control = GetControlUnit();
   i32 cx = 0, cy = 0;
-  UnitGetCoords(control, &cx, &cy);
-  DungeonGameToScreenCoords(&cx, &cy);
+  SquareOnScreen(control, &cx, &cy);
   if (!RoomTileHitTest(tile, cx, cy) || !RoomTileHitTest(tile, x, y)) return false;
   if (!UnitIsInMovingMode(control) || !ClientGetLeftActive()) return false;
   const u32 frameTime = ClientGetFrameTime();

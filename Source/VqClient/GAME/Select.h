@@ -43,6 +43,19 @@ void SelectSetHoverForTest(Unit* unit);
 // The mouse point in world-view pixels.
 void HoverScreenToWorld(i32* x, i32* y);
 
+// ---- aiming the pointer (test scripts) ----
+enum SelectAimKind : u32 { SELECT_AIM_NONE, SELECT_AIM_UNIT, SELECT_AIM_EDGE };
+struct SelectAim {
+  SelectAimKind kind;
+  Unit* unit;  // the unit aimed at (or toward)
+  i32 x, y;    // window point
+};
+// Where the pointer goes to aim at a unit of that type and class: the drawn
+// centre of the nearest one (to the controlled unit) shown on screen above
+// the control bar; else the view's edge toward the nearest one the client
+// knows; else none.
+SelectAim SelectAimAt(u32 type, i32 classId);
+
 // ---- skill target acquisition (points in game squares) ----
 struct Skill;
 struct SkillsRecord;

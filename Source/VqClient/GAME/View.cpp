@@ -14,6 +14,7 @@
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqWin/Src/VqWinArchive.h"
@@ -180,8 +181,21 @@ void ViewDraw(ClientView* view) {
   if (view->screen.right == 0 && view->screen.bottom == 0) return;
   VqGfxApplyViewScale();
   if (VqGfxIsPerspectiveOn())
-    if (Unit* control = GetPlayerUnit())
-      PerspectiveSetCenter(static_cast<i32>(UnitGetPreciseX(control)), static_cast<i32>(UnitGetPreciseY(control)));
+    if (Unit* control = GetPlayerUnit()) {
+      i32 x = static_cast<i32>(UnitGetPreciseX(control)), y = static_cast<i32>(UnitGetPreciseY(control));
+      // A running shake moves the projection's centre with the view.
+      i32 dx = 0, dy = 0;
+      u32 active = 0;
+      ViewGetShakeOffset(&dx, &dy, &active);
+      if (active) {
+        dx *= 65536;
+        dy *= 65536;
+        DungeonScreenToGameCoords(&dx, &dy);
+        x += dx;
+        y += dy;
+      }
+      PerspectiveSetCenter(x, y);
+    }
   // The light map follows the game steps, not the drawn frames.
   const u32 frame = ClientGetGameFrame();
   if (frame > gLastLightFrame) {

@@ -109,8 +109,6 @@ u32 ViewGetRumbleHandle();
 // ---- window points as squares ----
 inline constexpr i32 CLIENT_VIEW_WIDTH = 640;
 inline constexpr i32 CLIENT_VIEW_HEIGHT = 440;
-// The screen point at the window's top left: the controlled unit's square
-// sits at the view's centre; (0, 0) without a controlled unit.
-void ClientViewOrigin(i32* x, i32* y);
-// A window point (pixels) becomes the game square under it.
+// A window point (pixels) becomes the game square under it in the view as
+// last drawn (its origin, with perspective undone when it is on).
 void ClientScreenToWorld(i32* x, i32* y);

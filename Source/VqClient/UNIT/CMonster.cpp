@@ -16,6 +16,7 @@
 #include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/Units.h"
@@ -39,10 +40,12 @@ constexpr u8 kUtransPetRule = 255;
 MonsterData* Data(Unit* monster) { return static_cast<MonsterData*>(monster->uTypeData); }
 
 // Until the client's monster rules exist: the path at the position, the
-// stat list the server's stat messages write, and the mode.
+// stat and skill lists the server's stat and skill messages write, and the
+// mode.
 void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u32 mode) {
   PathCreate(nullptr, room, x, y, unit, 1);
   if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, nullptr, __FILE__, __LINE__);
+  if (!unit->pSkills) unit->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
   UnitSetMode(unit, mode);
   HandOverRecord("MonsterClientInit %u:%u %d %d %u %u", unit->eType, unit->dwUnitId, x, y, classId, mode);
 }

@@ -20,6 +20,7 @@ bool GfxGetComponentFrame(Unit* unit, u32 component, i32 frame, GfxComponentFram
 u32 GfxUnitLayerSelectable(Unit* unit, u32 component);
 // The size of an item's picture; false when it has none.
 bool GfxGetItemImageSize(Unit* item, i32* width, i32* height);
+// The item drawing is the unit drawing's (ENGINE/GfxUnit.h).
 u32 GfxDrawItem(Unit* item, i32 x, i32 y);
 
 // Test hooks of the stand-in: a unit's box {left, top, right, bottom}
@@ -29,5 +30,3 @@ void GfxStandInSetBox(Unit* unit, i32 left, i32 top, i32 right, i32 bottom);
 void GfxStandInSetComponent(Unit* unit, u32 component, const GfxComponentFrame& frame, u32 selectable);
 void GfxStandInSetItemSize(Unit* item, i32 width, i32 height);
 void GfxStandInClear();
-// Where the last item was drawn.
-void GfxStandInLastItemDraw(i32* x, i32* y);

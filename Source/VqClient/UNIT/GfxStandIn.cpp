@@ -1,5 +1,6 @@
 // Stand-in of the unit graphics until issue 59 builds them: boxes, component
-// frames and item sizes are what a test gave; nothing else has any.
+// frames and item sizes are what a test gave; nothing else has any. Items
+// are drawn by the unit drawing (ENGINE/GfxDraw.cpp).
 #include <unordered_map>
 #include <utility>
 
@@ -27,7 +28,6 @@ struct PartHash {
 std::unordered_map<const Unit*, Box> gBoxes;
 std::unordered_map<PartKey, Component, PartHash> gComponents;
 std::unordered_map<const Unit*, std::pair<i32, i32>> gItemSizes;
-i32 gItemX = 0, gItemY = 0;
 
 u32 BoxHitTest(Unit* unit, i32 screenX, i32 screenY, i32 pointX, i32 pointY) {
   auto it = gBoxes.find(unit);
@@ -59,12 +59,6 @@ bool GfxGetItemImageSize(Unit* item, i32* width, i32* height) {
   return true;
 }
 
-u32 GfxDrawItem(Unit*, i32 x, i32 y) {
-  gItemX = x;
-  gItemY = y;
-  return 1;
-}
-
 void GfxStandInSetBox(Unit* unit, i32 left, i32 top, i32 right, i32 bottom) {
   gBoxes[unit] = {left, top, right, bottom};
   GfxSetHitTestHookForTest(BoxHitTest);
@@ -78,8 +72,4 @@ void GfxStandInClear() {
   gBoxes.clear();
   gComponents.clear();
   gItemSizes.clear();
-}
-void GfxStandInLastItemDraw(i32* x, i32* y) {
-  *x = gItemX;
-  *y = gItemY;
 }

@@ -11,11 +11,14 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientPump.h"
+#include "VqClient/DRAW/DrawStandIns.h"
+#include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Gfx.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqTest.h"
 #include "WorldKit.h"
+#include "ClientPicture.h"
 #include "media/VqCMPCel.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
@@ -134,17 +137,22 @@ TEST_F(ClientCursor, APressShowsThePressedHandUntilTheRelease) {
 }
 
 TEST_F(ClientCursor, ACarriedItemIsCentredAndTheTradeSymbolHangsBelow) {
+  CelFile* picture = MakeClientPicture(28, 56);
+  ASSERT_NE(picture, nullptr);
   Unit item{};
-  item.eType = UNIT_ITEM;
+  item.eType = UNIT_ITEM;  // class 0: the first row of the items table
+  item.pGfxData = GfxAllocUnitGfx();
   GfxStandInSetItemSize(&item, 28, 56);
+  GfxStandInSetItemCel(&item, picture);
   Move(100, 200);
   SetCursorItem(&item);
   EXPECT_EQ(CursorGetState(), CURSOR_ROTATING);
+  vqgfxtest::RecordingClear();
   CursorDraw();
-  i32 x = 0, y = 0;
-  GfxStandInLastItemDraw(&x, &y);
-  EXPECT_EQ(x, 100 - 14);
-  EXPECT_EQ(y, 200 - 28);
+  // The picture's top left half its size up and left of the mouse; images
+  // are drawn from their bottom row.
+  EXPECT_EQ(LastDraw().rfind("DrawImage ptr " + std::to_string(100 - 14) + " " + std::to_string(200 - 28 + 56), 0), 0u)
+      << LastDraw();
   // In a shop the symbol wins, even with an item set.
   vqgfxtest::RecordingClear();
   CursorSetTradeItem(&item, 0);
@@ -155,6 +163,9 @@ TEST_F(ClientCursor, ACarriedItemIsCentredAndTheTradeSymbolHangsBelow) {
   EXPECT_EQ(GetCursorItem(), nullptr);
   SetCursorItem(nullptr);
   EXPECT_EQ(CursorGetState(), CURSOR_NORMAL);
+  GfxStandInSetItemCel(&item, nullptr);
+  GfxFreeUnitGfx(&item);
+  VqCMPCelFileFree(picture);
 }
 
 TEST_F(ClientCursor, OnAHardwareRendererThePointerStaysOnTheScreen) {

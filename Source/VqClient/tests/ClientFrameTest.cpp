@@ -418,4 +418,19 @@ TEST_F(ClientFrameTest, TheSessionAsksForAGameOrJoinsOneAndHandsOnToLeave) {
   PlatWindowDestroy(window);
 }
 
+// The repeat check of the sender looks at what this game sent: a request
+// that repeats the last one of the game before goes out.
+TEST_F(ClientFrameTest, ANewGamesFirstRequestIsSentEvenWhenItRepeatsTheLastGamesLast) {
+  ClientSetTransportSend(CatchSession);
+  gSessionSent.clear();
+  const u8 walk[] = {0x01, 0x08, 0x01, 0xFC, 0x00};
+  SendToServer(walk, sizeof(walk));
+  SendToServer(walk, sizeof(walk));
+  ASSERT_EQ(gSessionSent.size(), 1u);
+  ClientGameInit();
+  SendToServer(walk, sizeof(walk));
+  EXPECT_EQ(gSessionSent.size(), 2u);
+  ClientSetTransportSend(Ignore);
+}
+
 }  // namespace

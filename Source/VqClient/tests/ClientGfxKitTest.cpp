@@ -4,7 +4,9 @@
 // lacks; objects whose row does not draw them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Corbel/Src/Support.h"
@@ -14,14 +16,24 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/CORE/ClientModule.h"
+#include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/UnitMode.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
+#include "ClientPicture.h"
+#include "media/VqCMPApi.h"
 #include "media/VqCMPCel.h"
+#include "media/VqCMPSprite.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 #include "TownSquares.h"
@@ -73,9 +85,12 @@ class ClientGfxKit : public vqtest::WorldKit {
     m_table.DrawImage = NoteImage;
     vqgfxtest::InstallRenderer(1, &m_table);
     ASSERT_TRUE(VqGfxSelectRenderer(1));
+    // The sprite cache the figure's images load through.
+    VqCMPInit(nullptr, 1 << 22, 65536, 512u << 20);
     gComponents.clear();
   }
   void TearDown() override {
+    VqCMPShutdown(1);
     VqGfxClearRenderer();
     vqgfxtest::ClearRenderers();
     ClientShutdown();
@@ -162,4 +177,146 @@ TEST_F(ClientGfxKit, AnObjectWhoseRowDoesNotDrawItIsNeverDrawn) {
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(GfxDrawUnit(o, 255, 320, 240, 0, 1), 0u);
   EXPECT_TRUE(gComponents.empty());
+}
+
+// The kit figure's frames stand on their anchor 32 pixels right of their
+// left edge; a component the figure lacks gives no offset.
+TEST_F(ClientGfxKit, AComponentsOffsetIsThatOfTheFiguresCurrentFrame) {
+  Unit* p = ClientCreatePlayer(5, 0, m_x, m_y, "Hero");
+  ASSERT_NE(p, nullptr);
+  p->dwMode = ModeNumber(0x20204E54);  // "TN"
+  GfxSetupCurrentMode(p);
+  const struct {
+    u32 component;
+    u32 found;
+    i32 x, y;
+  } cases[] = {{0, 1, -32, 0}, {1, 1, -32, 0}, {2, 1, -32, 0}, {3, 0, 99, 99}, {15, 0, 99, 99}};
+  for (const auto& c : cases) {
+    i32 x = 99, y = 99;
+    EXPECT_EQ(GfxGetUnitCelOffset(p, c.component, &x, &y), c.found) << c.component;
+    EXPECT_EQ(x, c.x) << c.component;
+    EXPECT_EQ(y, c.y) << c.component;
+  }
+}
+
+// Each eighth of the circle draws its own frame of the figure: the facing
+// reaches the codec through the composite's direction. (Eight: the file's
+// first group of directions; the others come in the background.)
+TEST_F(ClientGfxKit, EveryEighthOfTheCircleDrawsItsOwnFrameOfTheFigure) {
+  Unit* p = ClientCreatePlayer(5, 0, m_x, m_y, "Hero");
+  ASSERT_NE(p, nullptr);
+  p->dwMode = ModeNumber(0x20204E54);
+  GfxSetupCurrentMode(p);
+  // The pixels of every layer of each drawn frame.
+  static std::string pixels;
+  std::vector<std::string> frames;
+  m_table.DrawImage = [](CelContext* cel, i32, i32, u32, u32, const u8*) -> u32 {
+    if (VqCMPLoadCelContext(cel, 0, 0) && cel->pFrame)
+      pixels.append(reinterpret_cast<const char*>(VqCMPCelGetData(cel->pFrame)), VqCMPCelGetLength(cel->pFrame));
+    return 1;
+  };
+  for (i32 facing = 0; facing < 64; facing += 8) {
+    PathSetDirection(static_cast<UnitPath*>(p->hPath), facing);
+    pixels.clear();
+    EXPECT_EQ(GfxDrawCompositeUnit(p, 320, 240, 255, 0, 0), 1u) << facing;
+    frames.push_back(pixels);
+  }
+  std::vector<std::string> distinct = frames;
+  std::sort(distinct.begin(), distinct.end());
+  EXPECT_EQ(std::unique(distinct.begin(), distinct.end()) - distinct.begin(), 8);
+}
+
+// A new weapon shows at once: a living player stands again, a dead one
+// keeps lying.
+TEST_F(ClientGfxKit, RestartingTheAnimationStandsALivingPlayerAndLeavesTheDead) {
+  Unit* p = ClientCreatePlayer(5, 0, m_x, m_y, "Hero");
+  ASSERT_NE(p, nullptr);
+  const struct {
+    u32 mode, after;
+  } cases[] = {{PLRMODE_TOWNWALK, PLRMODE_TOWNNEUTRAL}, {PLRMODE_DEAD, PLRMODE_DEAD}};
+  for (const auto& c : cases) {
+    ClientUnitSetMode(p, c.mode);
+    GfxRestartPlayerAnim(p);
+    EXPECT_EQ(p->dwMode, c.after) << c.mode;
+  }
+}
+
+// An item's picture: its top left at the point, drawn from its bottom row
+// unlit (see-through when ethereal), gold piles by their variant, nothing off
+// the screen or without one.
+TEST_F(ClientGfxKit, AnItemIsDrawnFromItsTopLeftAndGoldByTheSizeOfThePile) {
+  i32 gold = -1, other = -1;
+  for (i32 c = 0; const ItemsRecord* r = DataTablesGetItemsRecord(c); ++c) {
+    if (r->nType == 4 && gold < 0) gold = c;
+    if (r->nType != 4 && other < 0) other = c;
+  }
+  ASSERT_GE(gold, 0) << "the sample items have no gold";
+  ASSERT_GE(other, 0);
+  CelFile* picture = MakeClientPicture(28, 56, 4);
+  ASSERT_NE(picture, nullptr);
+
+  struct Drawn {
+    i32 x, y;
+    u32 light, blend, variant;
+  };
+  static std::vector<Drawn> drawn;
+  drawn.clear();
+  m_table.DrawImage = [](CelContext* cel, i32 x, i32 y, u32 light, u32 blend, const u8*) -> u32 {
+    drawn.push_back({x, y, light, blend, cel->nDirection});
+    return 1;
+  };
+  Unit item{};
+  item.eType = UNIT_ITEM;
+  item.pGfxData = GfxAllocUnitGfx();
+  StatsAllocUnitList(&item, 0, nullptr, nullptr, __FILE__, __LINE__);
+  EXPECT_EQ(GfxDrawItem(&item, 10, 20), 0u) << "no picture";
+  GfxStandInSetItemCel(&item, picture);
+
+  item.dwClassId = static_cast<u32>(other);
+  const struct {
+    i32 y;
+    u32 drawn;
+  } places[] = {{20, 1}, {-56, 1}, {-57, 0}, {479, 1}, {480, 0}};
+  for (const auto& c : places) {
+    drawn.clear();
+    EXPECT_EQ(GfxDrawItem(&item, 10, c.y), c.drawn) << c.y;
+    ASSERT_EQ(drawn.size(), c.drawn) << c.y;
+    if (c.drawn) {
+      EXPECT_EQ(drawn[0].x, 10);
+      EXPECT_EQ(drawn[0].y, c.y + 56);
+      EXPECT_EQ(drawn[0].light, 0xFFFFFFFFu);
+      EXPECT_EQ(drawn[0].blend, 5u);
+      EXPECT_EQ(drawn[0].variant, 0u);
+    }
+  }
+  // An ethereal item is drawn see-through.
+  ItemData data{};
+  item.uTypeData = &data;
+  ITEMSDataSetFlags(&item, ITEMFLAG_ETHEREAL, 1);
+  drawn.clear();
+  EXPECT_EQ(GfxDrawItem(&item, 10, 20), 1u);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].blend, 1u);
+  item.uTypeData = nullptr;
+
+  item.dwClassId = static_cast<u32>(gold);
+  const struct {
+    i32 pieces;
+    u32 variant;
+  } piles[] = {{99, 0}, {100, 1}, {499, 1}, {500, 2}, {4999, 2}, {5000, 3}};
+  for (const auto& c : piles) {
+    StatsSetUnitStat(&item, 14, c.pieces, 0);
+    drawn.clear();
+    EXPECT_EQ(GfxDrawItem(&item, 10, 20), 1u) << c.pieces;
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].variant, c.variant) << c.pieces;
+  }
+  Unit monster{};
+  monster.eType = UNIT_MONSTER;
+  EXPECT_EQ(GfxDrawItem(&monster, 10, 20), 0u);
+
+  GfxStandInSetItemCel(&item, nullptr);
+  StatsFreeUnitList(item.pStatList);
+  GfxFreeUnitGfx(&item);
+  VqCMPCelFileFree(picture);
 }

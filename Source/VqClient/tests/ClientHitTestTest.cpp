@@ -2,9 +2,9 @@
 // component's frame, and the picture, table-box and door rules.
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -12,6 +12,10 @@
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Objects.h"
+#include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
 
@@ -28,8 +32,8 @@ class ClientHitTest : public vqtest::WorldKit {
     m_object = DataTablesGetObjectsRecord(kClass);
     ASSERT_NE(m_second, nullptr);
     ASSERT_NE(m_object, nullptr);
-    std::memcpy(&m_keepSecond, m_second, sizeof(m_keepSecond));
-    std::memcpy(&m_keepObject, m_object, sizeof(m_keepObject));
+    m_keepSecond.Keep(m_second);
+    m_keepObject.Keep(m_object);
     // A monster the player may aim at, an object, all shown and selectable.
     m_second->dwFlags = MONSTATS2_ALSEL;
     m_second->nTotalPieces = 1;
@@ -44,8 +48,6 @@ class ClientHitTest : public vqtest::WorldKit {
     SetPlayerUnit(nullptr);
     GfxStandInClear();
     UISetShiftModeForTest(0);
-    std::memcpy(m_second, &m_keepSecond, sizeof(m_keepSecond));
-    std::memcpy(m_object, &m_keepObject, sizeof(m_keepObject));
   }
   static Unit Make(u32 type, u32 id) {
     Unit u{};
@@ -64,8 +66,8 @@ class ClientHitTest : public vqtest::WorldKit {
   }
   MonStats2Record* m_second = nullptr;
   ObjectsRecord* m_object = nullptr;
-  MonStats2Record m_keepSecond{};
-  ObjectsRecord m_keepObject{};
+  vqtest::KeptRow<MonStats2Record> m_keepSecond;
+  vqtest::KeptRow<ObjectsRecord> m_keepObject;
   Unit m_player{};
 };
 
@@ -182,6 +184,83 @@ TEST_F(ClientHitTest, DoorsItemsAndSeveralPieces) {
   EXPECT_EQ(ClientUnitHitTest(&m, 0, 0, 1), 0u) << "a piece not selectable";
   GfxStandInSetComponent(&m, 7, {10, 10, 0, 0, 1}, 1);
   EXPECT_EQ(ClientUnitHitTest(&m, 0, 0, 1), 1u);
+
+  // A player is always tested piece by piece, whatever the tables say.
+  Unit other = Make(UNIT_PLAYER, 6);
+  RosterSetRelation(m_player.dwUnitId, other.dwUnitId, 8);  // hostile: it may be aimed at
+  GfxStandInSetBox(&other, -100, -100, 100, 100);
+  GfxStandInSetComponent(&other, 1, {10, 10, 100, 0, 1}, 1);  // the piece a single test takes: away
+  GfxStandInSetComponent(&other, 7, {10, 10, 0, 0, 1}, 1);
+  EXPECT_EQ(ClientUnitHitTest(&other, 0, 0, 1), 1u);
+  EXPECT_EQ(ClientUnitHitTest(&other, 50, 0, 1), 0u);
+  RosterFreeAll();
+}
+
+// The graphics box and an object's table box stand on the screen point of
+// the unit's square, (x - y) * 16 and (x + y) * 8, not on the map's origin.
+TEST_F(ClientHitTest, TheBoxesStandOnTheUnitsSquare) {
+  Unit m = Make(UNIT_MONSTER, 2);
+  UnitPath path{};
+  path.tGameCoord.dwX = 3u << 16;
+  path.tGameCoord.dwY = 1u << 16;
+  path.nPixelX = 32;
+  path.nPixelY = 32;
+  m.hPath = &path;
+  GfxStandInSetComponent(&m, 1, {1000, 1000, -500, 500, 1}, 1);  // the picture everywhere near
+  GfxStandInSetBox(&m, 0, 0, 0, 0);                               // the stand-in adds 16 around
+  const struct Case {
+    i32 x, y;
+    u32 hit;
+  } figure[] = {{16, 16, 1}, {48, 48, 1}, {15, 32, 0}, {32, 49, 0}, {0, 0, 0}};
+  for (const Case& c : figure) EXPECT_EQ(ClientUnitHitTest(&m, c.x, c.y, 1), c.hit) << c.x << "," << c.y;
+
+  Unit object = Make(UNIT_OBJECT, 3);
+  ObjectData data{};
+  data.pObjectTxt = m_object;
+  object.uTypeData = &data;
+  StaticPath square{nullptr, -48, 56, 2, 5, {0, 0}, 0, 0};
+  object.hPath = &square;
+  m_object->nCollisionSubst = 1;
+  m_object->nLeft = -10;
+  m_object->nTop = -40;
+  m_object->nWidth = 20;
+  m_object->nHeight = 40;
+  const Case table[] = {{-58, 16, 1}, {-38, 56, 1}, {-59, 30, 0}, {-48, 57, 0}, {0, -20, 0}};
+  for (const Case& c : table) EXPECT_EQ(ClientUnitHitTest(&object, c.x, c.y, 1), c.hit) << c.x << "," << c.y;
+}
+
+// A shape-shifted unit is tested in the form it shows: a form whose row asks
+// for the table box answers by that box, whatever its own pictures say.
+TEST_F(ClientHitTest, AShapeShiftedMonsterIsTestedInItsForm) {
+  ASSERT_GE(sgtDataTables.nNumDisguiseStates, 1);
+  const i32 state = sgtDataTables.pDisguiseStates[0];
+  StatesRecord* stateRow = DataTablesGetStatesRecord(state);
+  MonStats2Record* form = DataTablesGetMonStats2Record(kClass + 1);
+  ASSERT_NE(stateRow, nullptr);
+  ASSERT_NE(form, nullptr);
+  vqtest::KeptRow<StatesRecord> keepState;
+  vqtest::KeptRow<MonStats2Record> keepForm;
+  keepState.Keep(stateRow);
+  keepForm.Keep(form);
+  stateRow->nGfxType = 1;  // a monster form
+  stateRow->nGfxClass = kClass + 1;
+  form->dwFlags = MONSTATS2_NOGFXHITTEST;
+  form->nHtLeft = 100;
+  form->nHtTop = 100;
+  form->nHtWidth = 10;
+  form->nHtHeight = 10;
+
+  Unit m = Make(UNIT_MONSTER, 2);
+  Picture(&m, 10, 10);  // its own pictures hold (0, 0), not the form's box
+  StatsAllocUnitList(&m, 0, nullptr, nullptr, __FILE__, __LINE__);
+  ASSERT_EQ(ClientUnitHitTest(&m, 0, 0, 1), 1u);
+  ASSERT_EQ(ClientUnitHitTest(&m, 105, 105, 1), 0u);
+  UnitSetState(&m, state, 1);
+  m.dwFlagsEx |= UNIT_FLAGEX_DISGUISED;
+  EXPECT_EQ(ClientUnitHitTest(&m, 0, 0, 1), 0u);
+  EXPECT_EQ(ClientUnitHitTest(&m, 105, 105, 1), 1u);
+  EXPECT_EQ(ClientUnitHitTest(&m, 110, 105, 1), 0u) << "the table box's right edge is out";
+  StatsFreeUnitList(m.pStatList);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // and a freed hover unit.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -35,8 +36,8 @@ class ClientHover : public vqtest::WorldKit {
     m_object = DataTablesGetObjectsRecord(kClass);
     ASSERT_NE(m_second, nullptr);
     ASSERT_NE(m_object, nullptr);
-    std::memcpy(&m_keepSecond, m_second, sizeof(m_keepSecond));
-    std::memcpy(&m_keepObject, m_object, sizeof(m_keepObject));
+    m_keepSecond.Keep(m_second);
+    m_keepObject.Keep(m_object);
     m_second->dwFlags = MONSTATS2_ALSEL | MONSTATS2_ISATT;
     m_second->nTotalPieces = 1;
     m_object->nIsDoor = 1;
@@ -60,8 +61,6 @@ class ClientHover : public vqtest::WorldKit {
     SetPlayerUnit(nullptr);
     ClientUnitTablesClear();
     GfxStandInClear();
-    std::memcpy(m_second, &m_keepSecond, sizeof(m_keepSecond));
-    std::memcpy(m_object, &m_keepObject, sizeof(m_keepObject));
   }
   // A unit in the room at square (x, y) whose picture covers the mouse point;
   // later units come first in the room's list.
@@ -104,8 +103,8 @@ class ClientHover : public vqtest::WorldKit {
   }
   MonStats2Record* m_second = nullptr;
   ObjectsRecord* m_object = nullptr;
-  MonStats2Record m_keepSecond{};
-  ObjectsRecord m_keepObject{};
+  vqtest::KeptRow<MonStats2Record> m_keepSecond;
+  vqtest::KeptRow<ObjectsRecord> m_keepObject;
   ObjectData m_objectData{};
   MonsterData m_monsterData{};
   GameRoom m_room{};
@@ -213,6 +212,76 @@ TEST_F(ClientHover, AFreedHoverUnitIsForgotten) {
   ASSERT_EQ(GetHoverUnit(), other);
   other->dwFlagsEx = 0;
   EXPECT_EQ(GetHoverUnit(), nullptr);
+}
+
+
+// The aim of a test script: onto the middle of the drawn box of the nearest
+// unit of the class that is shown, where the hover then finds it.
+TEST_F(ClientHover, AnAimGoesOntoTheNearestShownUnitOfTheClassAndTheHoverPicksIt) {
+  // The player stands near the screen's left edge (squares to pixels: x 16 (x - y), y 8 (x + y)).
+  static_cast<UnitPath*>(m_player->hPath)->tGameCoord = {1u << 16, 0};
+  static_cast<UnitPath*>(m_player->hPath)->nPixelX = 16;
+  static_cast<UnitPath*>(m_player->hPath)->nPixelY = 8;
+  Unit* otherClass = Add(UNIT_MONSTER, 2, 2, 1, false);  // nearest, but not of the class
+  otherClass->dwClassId = kClass + 1;
+  Unit* offScreen = Add(UNIT_MONSTER, 3, 0, 1, false);   // pixel x -16: its middle is off the screen
+  Unit* shown = Add(UNIT_MONSTER, 4, 4, 3, false);       // pixel (16, 56)
+  Unit* farther = Add(UNIT_MONSTER, 5, 9, 3, false);
+  for (Unit* u : {otherClass, offScreen, shown, farther}) GfxStandInSetBox(u, -10, -20, 10, 0);
+  SelectAim aim = SelectAimAt(UNIT_MONSTER, kClass);
+  ASSERT_EQ(aim.kind, SELECT_AIM_UNIT);
+  EXPECT_EQ(aim.unit, shown);
+  EXPECT_EQ(aim.x, 16);
+  EXPECT_EQ(aim.y, 56 - 10);
+  // What the unit drawing's box holds, its component holds too: the hover
+  // finds the unit under the aimed pointer.
+  GfxStandInSetComponent(shown, 1, {20, 20, -10, -12, 1}, 1);
+  ClientSetMousePos(aim.x, aim.y);
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), shown);
+
+  EXPECT_EQ(SelectAimAt(UNIT_OBJECT, kClass).kind, SELECT_AIM_NONE) << "no unit of the type";
+  EXPECT_EQ(SelectAimAt(UNIT_MONSTER, kClass + 7).kind, SELECT_AIM_NONE) << "no unit of the class";
+  EXPECT_EQ(SelectAimAt(UNIT_NONE, kClass).kind, SELECT_AIM_NONE);
+}
+
+TEST_F(ClientHover, AnAimAtAUnitOffTheScreenGoesToTheViewsEdgeTowardIt) {
+  i32 w = 0, h = 0;
+  ClientGetScreenSize(&w, &h);
+  // The player at square (100, 100), pixel (0, 1600), in the view's middle.
+  static_cast<UnitPath*>(m_player->hPath)->tGameCoord = {100u << 16, 100u << 16};
+  static_cast<UnitPath*>(m_player->hPath)->nPixelX = 0;
+  static_cast<UnitPath*>(m_player->hPath)->nPixelY = 1600;
+  const bool made = ViewGetClientView() == nullptr;
+  if (made) ViewCreate();
+  ViewSetOffset(ViewGetClientView(), -w / 2, 1600 - (h - 49) / 2);
+  const struct Case {
+    const char* what;
+    i32 x, y;  // the unit's square
+    bool (*onEdge)(const SelectAim&, i32 w, i32 h);
+  } cases[] = {
+      {"west", 70, 130, [](const SelectAim& a, i32, i32) { return a.x == 8; }},
+      {"east", 130, 70, [](const SelectAim& a, i32 w, i32) { return a.x == w - 9; }},
+      {"south, below the control bar", 150, 150, [](const SelectAim& a, i32, i32 h) { return a.y == h - 49 - 9; }},
+      {"north", 50, 50, [](const SelectAim& a, i32, i32) { return a.y == 8; }},
+  };
+  u32 id = 10;
+  for (const Case& c : cases) {
+    ClientUnitTablesClear();
+    ClientUnitTableInsert(m_player);
+    Unit* u = Add(UNIT_MONSTER, id++, c.x, c.y, false);
+    GfxStandInSetBox(u, -10, -20, 10, 0);
+    const SelectAim aim = SelectAimAt(UNIT_MONSTER, kClass);
+    ASSERT_EQ(aim.kind, SELECT_AIM_EDGE) << c.what;
+    EXPECT_EQ(aim.unit, u) << c.what;
+    EXPECT_TRUE(c.onEdge(aim, w, h)) << c.what << " at " << aim.x << " " << aim.y;
+    // On the way from the view's middle to the middle of the unit's box.
+    const i64 ux = UnitGetPixelX(u) - ViewGetOriginX(), uy = UnitGetPixelY(u) - 10 - ViewGetOriginY();
+    const i64 cx = (8 + w - 9) / 2, cy = (8 + h - 58) / 2;
+    const i64 cross = (aim.x - cx) * (uy - cy) - (aim.y - cy) * (ux - cx);
+    EXPECT_LE(std::abs(cross), std::max(std::abs(ux - cx), std::abs(uy - cy)) * 2) << c.what;
+  }
+  if (made) ViewFree();
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ class PlayerWorld : public vqtest::WorldKit {
   // The window point over a square.
   static void WindowPoint(i32 gx, i32 gy, i32* wx, i32* wy) {
     i32 ox, oy;
-    ClientViewOrigin(&ox, &oy);
+    ViewGetOrigin(&ox, &oy);
     DungeonGameToScreenCoords(&gx, &gy);
     *wx = gx - ox;
     *wy = gy - oy;

@@ -238,6 +238,28 @@ TEST_F(ClientRecorder, BrokenFilesTurnPlaybackOffOrPlayWhatTheyHold) {
   EXPECT_EQ(gSeen.size(), 4u);
 }
 
+// The header's block count decides how many blocks are read: fewer than the
+// records fill play those blocks' 500 each, more would leave one empty.
+TEST_F(ClientRecorder, TheHeadersBlockCountBoundsWhatIsRead) {
+  Record(600);
+  ASSERT_TRUE(RecorderWriteFile());
+  const std::vector<u8> good = FileBytes();
+  struct Case {
+    u32 blocks;
+    bool plays;
+    u32 records;
+  };
+  for (const Case c : {Case{2, true, 600}, Case{1, true, 500}, Case{0, true, 0}, Case{3, false, 0}}) {
+    std::vector<u8> bytes = good;
+    KStore32(bytes.data() + 8, c.blocks);
+    RecorderReset();
+    WriteFile(bytes);
+    RecorderRequestPlayback();
+    EXPECT_EQ(RecorderIsPlaybackRequested() != 0, c.plays) << c.blocks;
+    EXPECT_EQ(RecorderCountRecords(), c.records) << c.blocks;
+  }
+}
+
 TEST_F(ClientRecorder, ARecordBehindTheCurrentFrameStopsPlayback) {
   Record(6);
   ASSERT_TRUE(RecorderWriteFile());
@@ -249,6 +271,37 @@ TEST_F(ClientRecorder, ARecordBehindTheCurrentFrameStopsPlayback) {
   PlayFrames(11, 11);
   EXPECT_TRUE(gSeen.empty());
   EXPECT_FALSE(RecorderIsPlaying());
+}
+
+}  // namespace
+
+namespace {
+
+// The recorder's switches on the program's command line count as whole words
+// only: other options begin with the same letters.
+TEST_F(ClientRecorder, TheProgramsCommandLineAsksForRecordOrPlaybackByWholeWords) {
+  Record(3);
+  ASSERT_TRUE(RecorderWriteFile());
+  struct Case {
+    const char* line;
+    bool record;
+    bool playback;
+  };
+  const Case cases[] = {
+      {"Game -w -r", true, false},
+      {"Game -w -p -nm", false, true},
+      {"Game\t-p", false, true},
+      {"Game -realm east -rare -pal -ptest", false, false},
+      {"Game -R -P", false, false},
+      {"Game -r -p", false, false},  // each cancels the other
+      {"", false, false},
+  };
+  for (const Case& c : cases) {
+    RecorderReset();
+    ClientApplyRecorderSwitches(c.line);
+    EXPECT_EQ(RecorderIsRecordRequested() != 0, c.record) << c.line;
+    EXPECT_EQ(RecorderIsPlaybackRequested() != 0, c.playback) << c.line;
+  }
 }
 
 }  // namespace

@@ -228,9 +228,27 @@ TEST_F(ClientSend, TheJoinCarriesTokenGameAndName) {
   EXPECT_EQ(KLoad32(m.data() + 1), 0xA1B2C3D4u);
   EXPECT_EQ(KLoad16(m.data() + 5), 0x0203);
   EXPECT_EQ(m[7], 2);
-  EXPECT_EQ(KLoad32(m.data() + 8), 0u);  // no online service
   EXPECT_EQ(KLoad32(m.data() + 16), SCMD_BUILD_TOKEN);
   EXPECT_STREQ(reinterpret_cast<const char*>(m.data() + 21), "Joiner");
+}
+
+// Without an online service the version is the one a host's own join check
+// takes (0 was always refused); with one, the service's.
+TEST_F(ClientSend, TheJoinCarriesTheVersionOfTheServiceOrTheLocalOne) {
+  static HostOperation host[64] = {};
+  host[CLIENT_HOST_VERSION] = reinterpret_cast<HostOperation>(+[]() -> u32 { return 13; });
+  const struct {
+    const HostOperation* host;
+    u32 version;
+  } cases[] = {{nullptr, 14}, {host, 13}};
+  for (const auto& c : cases) {
+    gSent.clear();
+    ClientSetHostInterface(c.host);
+    SendJoinGame(1, 0);
+    ASSERT_EQ(gSent.size(), 1u);
+    EXPECT_EQ(KLoad32(gSent[0].data() + NetCMsgJoin::kVersion), c.version);
+  }
+  ClientSetHostInterface(nullptr);
 }
 
 TEST_F(ClientSend, LeaveGoesOutUnsuppressedAndEndsRemoteGames) {

@@ -2,7 +2,6 @@
 // of the skills' SelectProc.
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -28,18 +27,14 @@ class ClientTarget : public vqtest::WorldKit {
     ASSERT_NE(m_second, nullptr);
     ASSERT_NE(m_stats, nullptr);
     ASSERT_NE(m_skill, nullptr);
-    std::memcpy(&m_keepSecond, m_second, sizeof(m_keepSecond));
-    std::memcpy(&m_keepStats, m_stats, sizeof(m_keepStats));
-    std::memcpy(&m_keepSkill, m_skill, sizeof(m_keepSkill));
+    m_keepSecond.Keep(m_second);
+    m_keepStats.Keep(m_stats);
+    m_keepSkill.Keep(m_skill);
     m_second->dwFlags = 0;
     m_player = Make(UNIT_PLAYER, 1);
     m_monster = Make(UNIT_MONSTER, 2);
     m_monster.uTypeData = &m_monsterData;
-  }
-  void TearDown() override {
-    std::memcpy(m_second, &m_keepSecond, sizeof(m_keepSecond));
-    std::memcpy(m_stats, &m_keepStats, sizeof(m_keepStats));
-    std::memcpy(m_skill, &m_keepSkill, sizeof(m_keepSkill));
+    m_monster2 = Make(UNIT_MONSTER, 8);
   }
   static Unit Make(u32 type, u32 id) {
     Unit u{};
@@ -52,10 +47,10 @@ class ClientTarget : public vqtest::WorldKit {
   MonStats2Record* m_second = nullptr;
   MonStatsRecord* m_stats = nullptr;
   SkillsRecord* m_skill = nullptr;
-  MonStats2Record m_keepSecond{};
-  MonStatsRecord m_keepStats{};
-  SkillsRecord m_keepSkill{};
-  Unit m_player{}, m_monster{};
+  vqtest::KeptRow<MonStats2Record> m_keepSecond;
+  vqtest::KeptRow<MonStatsRecord> m_keepStats;
+  vqtest::KeptRow<SkillsRecord> m_keepSkill;
+  Unit m_player{}, m_monster{}, m_monster2{};
   MonsterData m_monsterData{};
 };
 
@@ -68,6 +63,7 @@ TEST_F(ClientTarget, OutsideTownsOwnersHostilityAndTheMonsterFlagsDecide) {
   Unit object = Make(UNIT_OBJECT, 4);
   Unit item = Make(UNIT_ITEM, 5);
   Unit missile = Make(UNIT_MISSILE, 6);
+  Unit tile = Make(UNIT_ROOMTILE, 7);  // a level's warp: no stats on the client
   const struct Case {
     const char* what;
     Unit* source;
@@ -83,7 +79,9 @@ TEST_F(ClientTarget, OutsideTownsOwnersHostilityAndTheMonsterFlagsDecide) {
       {"noSel", &m_player, &m_monster, MONSTATS2_NOSEL, 0},
       {"an object", &m_player, &object, 0, 1},
       {"an item", &m_player, &item, 0, 1},
-      {"a monster's missile at a monster", &missile, &m_monster, 0, 0},
+      {"a warp", &m_player, &tile, 0, 1},
+      {"an ownerless missile, no creature, at a monster", &missile, &m_monster, 0, 1},
+      {"a monster at a monster of its alignment", &m_monster, &m_monster2, 0, 0},
       {"no target", &m_player, nullptr, 0, 1},
   };
   for (const Case& c : cases) {

@@ -4,8 +4,13 @@
 // server's mode toward the same point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,18 +20,28 @@
 #include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/GAME/MsgStats.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Objects.h"
+#include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/PATH/Path.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
@@ -34,7 +49,12 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/InProc.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/PLAYER/PlrIntro.h"
 #include "VqGame/PLAYER/PlrMsg.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/UNIT/SUnitMove.h"
+#include "VqGame/UNIT/SUnitMsg.h"
 
 namespace {
 
@@ -117,7 +137,7 @@ class ClientUnitCrossSide : public srvtest::PlayerClientKit {
   static void ForgetServerPosition(Unit* u) { u->adwReserved2[3] = 0; }
   static void WindowPoint(i32 gx, i32 gy, i32* wx, i32* wy) {
     i32 ox, oy;
-    ClientViewOrigin(&ox, &oy);
+    ViewGetOrigin(&ox, &oy);
     DungeonGameToScreenCoords(&gx, &gy);
     *wx = gx - ox;
     *wy = gy - oy;
@@ -367,6 +387,392 @@ TEST_F(ClientSyncInProcess, TheFollowOffTheServersThreadHalts) {
   other.join();
   EXPECT_HALTS(ClientUnitSyncWithServer(m_own));
   ClientSyncSetServerThread();
+}
+
+}  // namespace
+
+// ---- states with their stats: the server's streams, the client's reading ----
+
+namespace {
+
+class ClientStatMsgCrossSide : public ClientUnitCrossSide {
+ protected:
+  void SetUp() override {
+    ClientUnitCrossSide::SetUp();
+    if (HasFatalFailure()) return;
+    for (i32 s = 1; s < StatesGetNumStates() && m_states.size() < 12; ++s)
+      if (!StatesGroupHas(STATE_FLAG_NOSEND, s)) m_states.push_back(s);
+    ASSERT_GE(m_states.size(), 3u);
+  }
+  void TearDown() override {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) *it->first = it->second;
+    ClientUnitCrossSide::TearDown();
+  }
+  static bool StatesGroupHas(i32 group, i32 state) {
+    const u32* bits = StatesGetGroup(group);
+    return bits && (bits[state >> 5] >> (state & 31) & 1);
+  }
+  // New send widths for every stat of the pool: some never sent, some with a
+  // parameter, signed or not, 1 to 32 bits.
+  void DrawWidths() {
+    for (i32 stat : kPool) {
+      ItemStatCostRecord* row = DataTablesGetItemStatCostRecord(stat);
+      ASSERT_NE(row, nullptr) << stat;
+      m_saved.emplace_back(row, *row);
+      const u32 kind = Pick(8);
+      row->nSendBits = kind == 0 ? 0 : static_cast<u8>(kind == 1 ? 32 : 1 + Pick(32));
+      row->nSendParamBits = Pick(3) == 0 ? static_cast<u8>(1 + Pick(10)) : 0;
+      if (Pick(2)) row->dwFlags |= STAT_FLAG_SIGNED;
+      else row->dwFlags &= ~STAT_FLAG_SIGNED;
+    }
+  }
+  // A value near a width's edges, or anywhere.
+  i32 DrawValue() {
+    const i32 b = static_cast<i32>(1 + Pick(32));
+    const i64 edge = i64{1} << (b - 1);
+    const i64 picks[] = {edge - 1, edge, -edge, -edge - 1, 2 * edge - 1, 2 * edge,
+                         static_cast<i64>(static_cast<i32>(m_rng())), static_cast<i64>(Pick(100)) - 50};
+    const i64 v = picks[Pick(8)];
+    return static_cast<i32>(std::clamp<i64>(v, INT32_MIN, INT32_MAX));
+  }
+  // A state's list of n stats of the pool, made on the server unit.
+  StatList* DrawList(Unit* unit, i32 state, u32 n) {
+    StatList* list = StatsAllocList(unit->pMemPool, 0, 0, UnitGetType(unit), UnitGetId(unit), __FILE__, __LINE__);
+    StatsListSetState(list, state);
+    for (u32 i = 0; i < n; ++i) {
+      const i32 stat = kPool[Pick(std::size(kPool))];
+      const ItemStatCostRecord* row = DataTablesGetItemStatCostRecord(stat);
+      // Parameters the width holds as a signed field.
+      const i32 layer = row->nSendParamBits > 1 ? static_cast<i32>(Pick(1u << (row->nSendParamBits - 1))) : 0;
+      StatsListSetStatValue(list, stat, DrawValue(), layer);
+    }
+    StatsListLinkToUnit(unit, list, 1);
+    UnitSetState(unit, state, 1);
+    return list;
+  }
+  // What the client must read: the first 16 entries that have send bits,
+  // each value held to what its bits carry.
+  static std::vector<std::string> Expected(StatList* list) {
+    StatEntry entries[64];
+    const i32 n = std::min(StatsListCopyEntries(list, entries, 64), 16);
+    std::vector<std::string> out;
+    for (i32 i = 0; i < n; ++i) {
+      const ItemStatCostRecord* row = DataTablesGetItemStatCostRecord(entries[i].wStatId);
+      if (!row->nSendBits) continue;
+      i64 v = entries[i].nValue;
+      const i32 b = row->nSendBits;
+      if (b < 32) {
+        const bool isSigned = row->dwFlags & STAT_FLAG_SIGNED;
+        const i64 lo = isSigned ? -(i64{1} << (b - 1)) : 0;
+        const i64 hi = isSigned ? (i64{1} << (b - 1)) - 1 : (i64{1} << b) - 1;
+        v = std::clamp(v, lo, hi);
+      }
+      out.push_back(std::to_string(entries[i].wStatId) + " " + std::to_string(static_cast<i32>(v)) + " " +
+                    std::to_string(entries[i].wLayer));
+    }
+    return out;
+  }
+  u32 Pick(size_t n) { return static_cast<u32>(m_rng() % n); }
+
+  static constexpr i32 kPool[] = {20, 21, 22, 23, 24, 25, 26, 28, 36, 38, 40, 42};
+  std::mt19937 m_rng{4242};
+  std::vector<i32> m_states;
+  std::vector<std::pair<ItemStatCostRecord*, ItemStatCostRecord>> m_saved;
+};
+
+void Collect(void* context, i32 stat, i32 value, i32 parameter) {
+  static_cast<std::vector<std::string>*>(context)->push_back(std::to_string(stat) + " " + std::to_string(value) + " " +
+                                                             std::to_string(parameter));
+}
+
+TEST_F(ClientStatMsgCrossSide, AStateStreamReadsBackAsTheServerClampedIt) {
+  Unit* u = New(UNIT_MONSTER, MonsterClass());
+  ASSERT_NE(u, nullptr);
+  for (i32 round = 0; round < 300; ++round) {
+    DrawWidths();
+    // Up to 24 entries, so the 16-entry limit is met as well.
+    StatList* list = DrawList(u, m_states[0], 1 + Pick(24));
+    u8 bytes[256] = {};
+    BitBuffer w;
+    BitBufferInit(&w, bytes, sizeof(bytes));
+    ASSERT_TRUE(SUnitMsgWriteStateStats(&w, list));
+    BitBuffer r;
+    BitBufferInit(&r, bytes, BitBufferGetBytesUsed(&w));
+    std::vector<std::string> read;
+    ClientReadStatEntries(&r, Collect, &read);
+    EXPECT_FALSE(r.bOverflow) << round;
+    ASSERT_EQ(read, Expected(list)) << round;
+    StatsRemoveListFromUnit(u, list);
+    StatsListFree(list);
+  }
+}
+
+TEST_F(ClientStatMsgCrossSide, StateMessagesBeginFillAndEndTheClientsStates) {
+  for (i32 round = 0; round < 60; ++round) {
+    DrawWidths();
+    Unit* server = New(UNIT_MONSTER, MonsterClass());
+    ASSERT_NE(server, nullptr);
+    const u32 id = UnitGetId(server);
+    ClientMonster(id, m_cx, m_cy);
+    const std::string who = std::to_string(UNIT_MONSTER) + ":" + std::to_string(id);
+    // One to three states, six entries at most: every state fits 0xAA.
+    std::vector<i32> states = m_states;
+    std::shuffle(states.begin(), states.end(), m_rng);
+    states.resize(1 + Pick(3));
+    std::sort(states.begin(), states.end());
+    std::vector<std::string> want;
+    for (i32 s : states) {
+      const u32 n = Pick(7);
+      want.push_back("StateClientBegin " + who + " " + std::to_string(s));
+      if (n) {
+        for (const std::string& e : Expected(DrawList(server, s, n)))
+          want.push_back("StateClientAddStat " + who + " " + std::to_string(s) + " " + e);
+      } else {
+        UnitSetState(server, s, 1);
+      }
+      want.push_back("StateClientSet " + who + " " + std::to_string(s));
+    }
+    // The changed states (0xA8 or 0xA7 each), then all of them in one 0xAA.
+    for (BOOL all : {0, 1}) {
+      HandOverClear();
+      SUnitMsgSendStates(server, m_client, all);
+      Deliver();
+      EXPECT_EQ(HandOverLog(), want) << round << " all " << all;
+    }
+    // A state gone (0xA9).
+    UnitClearStateUpdateBits(server);
+    UnitSetState(server, states[0], 0);
+    HandOverClear();
+    SUnitMsgSendChangedStates(server, m_client);
+    Deliver();
+    const std::string s0 = std::to_string(states[0]);
+    EXPECT_EQ(HandOverLog(), (std::vector<std::string>{"StateClientRemove " + who + " " + s0,
+                                                        "StateClientEnd " + who + " " + s0}))
+        << round;
+  }
+}
+
+}  // namespace
+
+// ---- a unit's state, as the server introduces it and as a frame changes it ----
+
+namespace {
+
+class UnitToClientCrossSide : public ClientUnitCrossSide {
+ protected:
+  void TearDown() override {
+    for (auto it = m_words.rbegin(); it != m_words.rend(); ++it) *it->first = it->second;
+    if (m_monsterRow) *m_monsterRow = m_monsterSaved;
+    if (m_statRow) *m_statRow = m_statSaved;
+    ClientUnitCrossSide::TearDown();
+  }
+  // A server unit a few squares off the middle of the player's room.
+  Unit* Near(u32 type, i32 classId, i32 dx, i32 dy, u32 mode) {
+    Unit* u = SUnitCreate(m_game, type, classId, m_cx + dx, m_cy + dy, m_room, SUNIT_CREATE_PLACE, mode, 0);
+    EXPECT_NE(u, nullptr) << type << " at " << dx << "," << dy;
+    return u;
+  }
+  // Another player in the town, with its name, level and class.
+  Unit* OtherPlayer(const char* name, u32 classId) {
+    Unit* b = Near(UNIT_PLAYER, static_cast<i32>(classId), 2, 0, 1);
+    if (!b) return nullptr;
+    std::snprintf(UnitGetPlayerData(b)->szName, sizeof(UnitGetPlayerData(b)->szName), "%s", name);
+    return b;
+  }
+  void StateFlag(i32 flag, i32 state) {
+    u32* word = &sgtDataTables.pStatesWithFlag[flag][state >> 5];
+    m_words.emplace_back(word, *word);
+    *word |= 1u << (state & 31);
+  }
+  // A state with one stat whose send bits hold the value.
+  void InState(Unit* unit, i32 state, i32 stat, i32 value) {
+    ItemStatCostRecord* row = DataTablesGetItemStatCostRecord(stat);
+    ASSERT_NE(row, nullptr);
+    ASSERT_GT(row->nSendBits, 0) << "stat " << stat << " is never sent";
+    StatList* list = StatsAllocList(unit->pMemPool, 0, 0, UnitGetType(unit), UnitGetId(unit), __FILE__, __LINE__);
+    StatsListSetState(list, state);
+    StatsListSetStatValue(list, stat, value, 0);
+    StatsListLinkToUnit(unit, list, 1);
+    UnitSetState(unit, state, 1);
+  }
+  static std::string Who(Unit* u) { return std::to_string(UnitGetType(u)) + ":" + std::to_string(UnitGetId(u)); }
+  static bool Logged(const std::string& line) {
+    const auto& log = HandOverLog();
+    return std::find(log.begin(), log.end(), line) != log.end();
+  }
+  i32 SentStat() {
+    for (i32 s = 20; s < 60; ++s)
+      if (const ItemStatCostRecord* row = DataTablesGetItemStatCostRecord(s); row && row->nSendBits >= 8) return s;
+    return -1;
+  }
+
+  std::vector<std::pair<u32*, u32>> m_words;
+  MonStatsRecord* m_monsterRow = nullptr;
+  MonStatsRecord m_monsterSaved{};
+  static constexpr i32 kSignedStat = 36;
+  ItemStatCostRecord* m_statRow = nullptr;
+  ItemStatCostRecord m_statSaved{};
+};
+
+TEST_F(UnitToClientCrossSide, AnotherPlayerArrivesWithItsNameStatsStatesAndMode) {
+  Unit* b = OtherPlayer("Other", 1);
+  ASSERT_NE(b, nullptr);
+  const i32 stat = SentStat();
+  ASSERT_GE(stat, 0);
+  InState(b, 3, stat, 77);
+  for (i32 s : {12, 0, 2}) StatsSetUnitStat(b, s, 5 + s, 0);
+  HandOverClear();
+  SUnitSendToClient(m_game, b, m_client);
+  Deliver();
+  Unit* c = FindClientUnit(UnitGetId(b), UNIT_PLAYER);
+  ASSERT_NE(c, nullptr);
+  UnitMessageQueueReplay(c);
+  EXPECT_EQ(c->dwClassId, 1u);
+  EXPECT_STREQ(UnitGetPlayerData(c)->szName, "Other");
+  EXPECT_EQ(UnitGetX(c), UnitGetX(b));
+  EXPECT_EQ(UnitGetY(c), UnitGetY(b));
+  for (i32 s : {67, 68, 12, 0, 2}) EXPECT_EQ(StatsGetUnitStat(c, s, 0), StatsGetUnitBaseStat(b, s, 0)) << "stat " << s;
+  EXPECT_EQ(ClientPlayerModeClass(c->dwMode), ClientPlayerModeClass(b->dwMode));
+  const std::string who = Who(b);
+  EXPECT_TRUE(Logged("StateClientAddStat " + who + " 3 " + std::to_string(stat) + " 77 0"));
+  EXPECT_TRUE(Logged("StateClientSet " + who + " 3"));
+  EXPECT_TRUE(Logged("TextClearUnitOverhead " + who));
+}
+
+TEST_F(UnitToClientCrossSide, ACorpseReachesTheClientWithItsOwnerOrWithoutOneThatLeft) {
+  Unit* corpse = OtherPlayer("Corpse", 0);
+  ASSERT_NE(corpse, nullptr);
+  ASSERT_NE(corpse->pInventory, nullptr);
+  corpse->dwMode = PLRMODE_DEAD;
+  UnitSetState(corpse, 7, 1);
+  const u32 owner = UnitGetId(m_player), corpseId = UnitGetId(corpse);
+  const struct Case {
+    u32 ownerId;
+    u32 flagsEx;
+    const char* want;  // the client's corpse line, "" for none
+  } cases[] = {
+      {owner, 0x1000, "owner"},
+      {owner, 0, ""},  // not taken: the client does nothing
+      {0x7777, 0x1000, "4294967295"},  // the owner left: no link
+  };
+  for (const Case& c : cases) {
+    INVENTORYSetOwnerId(corpse->pInventory, static_cast<i32>(c.ownerId));
+    corpse->dwFlagsEx |= c.flagsEx;
+    HandOverClear();
+    SUnitSendToClient(m_game, corpse, m_client);
+    corpse->dwFlagsEx &= ~c.flagsEx;
+    Deliver();
+    const std::string who = std::string(c.want) == "owner" ? std::to_string(owner) : c.want;
+    const std::string line = "PlayerClientTakeCorpse " + who + " " + std::to_string(corpseId);
+    EXPECT_EQ(Logged(line), *c.want != 0) << c.ownerId << " " << c.flagsEx;
+    RemoveClientUnit(corpseId, UNIT_PLAYER);
+  }
+}
+
+TEST_F(UnitToClientCrossSide, MonstersObjectsAndRoomTilesAreMadeAsTheServerHoldsThem) {
+  const i32 cls = MonsterClass();
+  // Two skills the row sends: the monster has the first, not the second.
+  m_monsterRow = DataTablesGetMonStatsRecord(cls);
+  ASSERT_NE(m_monsterRow, nullptr);
+  m_monsterSaved = *m_monsterRow;
+  m_monsterRow->nSendSkills = 0x3;
+  m_monsterRow->wSkill[0] = 3;
+  m_monsterRow->wSkill[1] = 0;
+  Unit* m = Near(UNIT_MONSTER, cls, -2, 0, 1);
+  ASSERT_NE(m, nullptr);
+  // The monster code gives monsters their skills; a list of its own here.
+  if (!m->pSkills) m->pSkills = SkillsAllocList(m->pMemPool, __FILE__, __LINE__);
+  SkillsSetLevel(m, 3, 4, 0, 0, 0);
+  ASSERT_EQ(SkillsGetUnitSkillLevel(m, 3), 4);
+  ASSERT_EQ(SkillsGetUnitSkill(m, 0), nullptr);
+  const i32 stat = SentStat();
+  ASSERT_GE(stat, 0);
+  InState(m, 5, stat, 12);
+  // A signed stat that others see, in the list 0xAC carries.
+  ItemStatCostRecord* row = DataTablesGetItemStatCostRecord(kSignedStat);
+  ASSERT_NE(row, nullptr);
+  m_statSaved = *row;
+  m_statRow = row;
+  row->nSendBits = 10;
+  row->nSendParamBits = 0;
+  row->dwFlags |= STAT_FLAG_SEND_OTHER | STAT_FLAG_SIGNED;
+  StatList* sent = StatsAllocList(m->pMemPool, 0x40, 0, UNIT_MONSTER, UnitGetId(m), __FILE__, __LINE__);
+  StatsListLinkToUnit(m, sent, 1);
+  StatsListSetStatValue(sent, kSignedStat, -37, 0);
+  HandOverClear();
+  SUnitSendToClient(m_game, m, m_client);
+  Deliver();
+  Unit* cm = FindClientUnit(UnitGetId(m), UNIT_MONSTER);
+  ASSERT_NE(cm, nullptr);
+  EXPECT_EQ(cm->dwClassId, static_cast<u32>(cls));
+  EXPECT_EQ(cm->dwMode, m->dwMode);
+  EXPECT_EQ(UnitGetX(cm), UnitGetX(m));
+  EXPECT_EQ(UnitGetY(cm), UnitGetY(m));
+  EXPECT_EQ(StatsGetUnitStat(cm, 328, 0), StatsGetUnitStat(m, 328, 0));
+  EXPECT_EQ(SkillsGetUnitSkillLevel(cm, 3), 4);
+  EXPECT_EQ(SkillsGetUnitSkill(cm, 0), nullptr);
+  EXPECT_EQ(StatsGetUnitStat(cm, kSignedStat, 0), -37);
+  EXPECT_TRUE(Logged("StateClientAddStat " + Who(m) + " 5 " + std::to_string(stat) + " 12 0"));
+
+  // Dead and hidden: the client never learns of it.
+  constexpr i32 kHide = 12;
+  StateFlag(STATE_FLAG_HIDE, kHide);
+  Unit* hidden = Near(UNIT_MONSTER, cls, -2, 1, 12);
+  ASSERT_NE(hidden, nullptr);
+  UnitSetState(hidden, kHide, 1);
+  SUnitSendToClient(m_game, hidden, m_client);
+  Deliver();
+  EXPECT_EQ(FindClientUnit(UnitGetId(hidden), UNIT_MONSTER), nullptr);
+
+  u16 objectClass = 0;
+  while (objectClass < 1000 && !DataTablesGetObjectsRecord(objectClass)) ++objectClass;
+  ASSERT_LT(objectClass, 1000) << "the sample objects table is empty";
+  for (u32 type : {u32{UNIT_OBJECT}, u32{UNIT_ROOMTILE}}) {
+    Unit* s = Near(type, type == UNIT_OBJECT ? objectClass : 0, 0, type == UNIT_OBJECT ? 2 : -2, 0);
+    ASSERT_NE(s, nullptr);
+    SUnitSendToClient(m_game, s, m_client);
+    Deliver();
+    Unit* c = FindClientUnit(UnitGetId(s), type);
+    ASSERT_NE(c, nullptr) << type;
+    EXPECT_EQ(c->dwClassId, UnitGetClassId(s)) << type;
+    EXPECT_EQ(UnitGetX(c), UnitGetX(s)) << type;
+    EXPECT_EQ(UnitGetY(c), UnitGetY(s)) << type;
+    if (type == UNIT_OBJECT) {
+      EXPECT_EQ(c->dwMode, s->dwMode);
+    }
+  }
+}
+
+TEST_F(UnitToClientCrossSide, APlayersFrameChangesReachTheClientThatSeesIt) {
+  Unit* b = OtherPlayer("Other", 1);
+  ASSERT_NE(b, nullptr);
+  SUnitSendToClient(m_game, b, m_client);
+  Deliver();
+  Unit* c = FindClientUnit(UnitGetId(b), UNIT_PLAYER);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(SkillsAddSkill(c, 3), nullptr);
+  SUnitClearChanges(m_game, b);
+  // Moved and resynced, items changed, a hand skill, a state, a new level.
+  ASSERT_TRUE(SUnitTeleport(m_game, b, m_room, m_cx + 3, m_cy + 1, 1, 0));
+  b->dwFlagsEx |= 0x800 | 0x1;
+  SUnitMsgQueueSkillSelect(b, 0xFFFFFFFF, 3, 1);
+  const i32 stat = SentStat();
+  ASSERT_GE(stat, 0);
+  InState(b, 4, stat, 9);
+  StatsSetUnitStat(b, 12, 21, 0);
+  HandOverClear();
+  PlrModesSendPlayerState(m_game, b, m_client, 0);
+  Deliver();
+  EXPECT_EQ(UnitGetX(c), UnitGetX(b));
+  EXPECT_EQ(UnitGetY(c), UnitGetY(b));
+  const std::string who = Who(b);
+  const auto& log = HandOverLog();
+  // 0x47, 0x48 and the new level's own check.
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ClientItemsCheckRequirements " + who), 3);
+  EXPECT_EQ(SkillsGetSkillId(SkillsGetLeftSkillOfList(c->pSkills)), 3);
+  EXPECT_TRUE(Logged("StateClientAddStat " + who + " 4 " + std::to_string(stat) + " 9 0"));
+  EXPECT_EQ(StatsGetUnitStat(c, 12, 0), 21);
+  SUnitClearChanges(m_game, b);
 }
 
 }  // namespace

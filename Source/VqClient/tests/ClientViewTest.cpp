@@ -8,9 +8,13 @@
 #include <vector>
 
 #include "Platform/PlatTime.h"
+#include "Platform/PlatWindow.h"
 #include "VqClient/DRAW/RoomDraw.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/Sound/ClientSound.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
+#include "VqCommon/UNITS/Units.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 
@@ -240,4 +244,79 @@ TEST(ClientViewSky, TheSummitBackdropScrollsAPixelForEightOfTheUnits) {
     EXPECT_EQ(offset, c.offset) << c.pixelX;
     EXPECT_EQ(frame, c.frame) << c.pixelX;
   }
+}
+
+// A window point goes through the origin the view was last drawn with; under
+// perspective (a hardware mode) the click is first taken back to the flat
+// view's pixel, the centre column and the top row keeping their place.
+TEST(ClientViewPoint, WindowPointsBecomeTheSquaresOfTheDrawnView) {
+  vqgfxtest::InstallRenderer(6, vqgfxtest::MemoryRenderer());
+  ASSERT_EQ(VqGfxInitialize(nullptr, PlatDefWindowProc, 6, 1), 1u);
+  VqGfxSetPerspectiveCapable(1);
+  ViewCreate();
+  const i32 ox = 4000, oy = 6000;
+  ViewSetOffset(ViewGetClientView(), ox, oy);
+  const struct {
+    u32 perspective;
+    i32 x, y;
+    i32 flatX, flatY;  // the flat view's pixel under the point
+  } cases[] = {
+      {0, 320, 220, 320, 220}, {0, 0, 0, 0, 0},        {0, 639, 439, 639, 439},
+      {1, 320, 200, 320, 195}, {1, 0, 0, -40, 0},      {1, 639, 0, 678, 0},
+      {1, 480, 200, 476, 195}, {1, 160, 200, 164, 195}, {1, 480, 40, 495, 39},
+  };
+  for (const auto& c : cases) {
+    VqGfxSetPerspective(c.perspective);
+    i32 x = c.x, y = c.y;
+    ClientScreenToWorld(&x, &y);
+    i32 ex = ox + c.flatX, ey = oy + c.flatY;
+    DungeonScreenToGameCoords(&ex, &ey);
+    EXPECT_EQ(x, ex) << c.perspective << " " << c.x << ", " << c.y;
+    EXPECT_EQ(y, ey) << c.perspective << " " << c.x << ", " << c.y;
+  }
+  ViewFree();
+  ViewFreeLightRamps();
+  VqGfxShutdown();
+  vqgfxtest::ClearRenderers();
+}
+
+// Under perspective the projection's centre is the controlled unit's
+// position, moved while a shake runs by the shake's pixels as game units.
+TEST(ClientViewPoint, AShakeMovesThePerspectiveCentreWithTheView) {
+  vqgfxtest::InstallRenderer(6, vqgfxtest::RecordingRenderer());
+  vqgfxtest::RecordingReset();
+  ASSERT_EQ(VqGfxInitialize(nullptr, PlatDefWindowProc, 6, 1), 1u);
+  VqGfxSetPerspectiveCapable(1);
+  VqGfxSetPerspective(1);
+  Unit unit{};
+  unit.eType = UNIT_PLAYER;  // without a path: at 0, 0
+  SetPlayerUnit(&unit);
+  ViewCreate();
+  auto centre = [] {
+    vqgfxtest::RecordingClear();
+    ViewDraw(ViewGetClientView());
+    for (const std::string& line : vqgfxtest::RecordingLog())
+      if (line.rfind("PerspectiveSetCenter ", 0) == 0) return line;
+    return std::string("none");
+  };
+  EXPECT_EQ(centre(), "PerspectiveSetCenter 0 0");
+  ViewStartShake(40, 0, 100000, 0);
+  i32 dx = 0, dy = 0, x = 0, y = 0;
+  u32 active = 0;
+  for (int i = 0; i < 20 && dx == 0 && dy == 0; ++i) {
+    ViewApplyShake(&x, &y);
+    ViewGetShakeOffset(&dx, &dy, &active);
+  }
+  ASSERT_TRUE(dx != 0 || dy != 0);
+  // (dx, dy) pixels are (dx + 2 dy) / 32 and (2 dy - dx) / 32 squares.
+  const i64 gx = (static_cast<i64>(dx) + 2 * dy) * 65536 / 32, gy = (2 * static_cast<i64>(dy) - dx) * 65536 / 32;
+  EXPECT_EQ(centre(), "PerspectiveSetCenter " + std::to_string(gx) + " " + std::to_string(gy));
+  ViewStopShake();
+  EXPECT_EQ(centre(), "PerspectiveSetCenter 0 0");
+  for (int i = 0; i < 60 && ViewGetRumbleHandle(); ++i) ViewApplyShake(&x, &y);
+  SetPlayerUnit(nullptr);
+  ViewFree();
+  ViewFreeLightRamps();
+  VqGfxShutdown();
+  vqgfxtest::ClearRenderers();
 }

@@ -984,8 +984,11 @@ void StatsClearOverlayList(Unit* unit) {
 }
 
 i32 UnitGetAlignment(Unit* unit) {
-  if (!unit || !unit->pStatList) return 0;
+  if (!unit) return 0;
+  // Whatever is no creature sides with no one, stats or not (a client's room
+  // tiles have none).
   if (unit->eType != UNIT_PLAYER && unit->eType != UNIT_MONSTER) return 2;
+  if (!unit->pStatList) return 0;
   StatList* l = StatsGetListWithState(unit, 105);
   return l ? StatsListGetStat(l, STATS_ALIGNMENT, 0) : 0;
 }

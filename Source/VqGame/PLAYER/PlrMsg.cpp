@@ -111,6 +111,10 @@ i32 PlrMsgDispatch(KGAMEDATA* game, Unit* player, const u8* message, i32 length)
   return row.pfnHandler(game, player, message, length);
 }
 
+BOOL PlrMsgIsStillToCome(u8 id) {
+  return id != 0 && id <= PLRMSG_LAST_ID && ClientMessageTable[id].pfnHandler == NotBuiltYet ? 1 : 0;
+}
+
 i32 PlrMsgCheckPointRange(Unit* unit, i32 x, i32 y, i32 range) {
   if (!unit) return 1;
   const i32 dx = std::abs(UnitGetX(unit) - static_cast<i32>(static_cast<u16>(x)));

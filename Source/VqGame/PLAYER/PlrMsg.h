@@ -22,6 +22,9 @@ extern const ClientMessageRow ClientMessageTable[PLRMSG_ROWS];
 
 // The game is locked by the caller. message holds length bytes.
 i32 PlrMsgDispatch(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+// 1 when client message id is taken but its handler is still to come, so the
+// server does nothing of what the client expects of it.
+BOOL PlrMsgIsStillToCome(u8 id);
 
 // ---- shared checks ----
 // 0 when (x, y) (as u16) lies within range squares of the unit on both axes.

@@ -391,6 +391,30 @@ namespace {
 constexpr u8 kSkillMarker[2] = {'i', 'f'};
 }
 
+std::vector<u8> PlrSaveNewCharacterImage(u8 nClass, const char* name, u32 charFlags) {
+  SaveHeader h{};
+  h.dwMagic = SAVE_MAGIC;
+  h.dwVersion = SAVE_VERSION;
+  h.dwSize = SAVE_HEADER_BYTES;
+  std::memcpy(h.szName, name, ::strnlen(name, 15));
+  h.dwCharFlags = charFlags | SAVE_CHAR_NEW;
+  h.nClass = nClass;
+  h.nStatMaskWidth = SAVE_STAT_MASK_WIDTH;
+  h.nSkillSlots = PlrSaveSkillSlots();
+  h.nLevel = 1;
+  h.dwTime = SysGetTimeSeconds();
+  h.dwReserved = 0xFFFFFFFFu;
+  for (SaveSkillSlot& k : h.aHotKeys) k = {-1, 0, 0};
+  for (SaveSkillSlot& k : h.aSkills) k = {-1, 0, 0};
+  std::memset(h.abAppearance, 0xFF, sizeof(h.abAppearance));
+  std::memset(h.abColours, 0xFF, sizeof(h.abColours));
+  h.abLastAct[0] = SAVE_ACT_VISITED;
+  std::vector<u8> image(SAVE_HEADER_BYTES);
+  SaveHeaderWrite(h, image.data());
+  PlrSaveStoreChecksum(image.data(), SAVE_HEADER_BYTES);
+  return image;
+}
+
 u8 PlrSaveSkillSlots() {
   const i32 n = sgtDataTables.nClassSkillListSize;
   return static_cast<u8>(n < 0 ? 0 : n > 255 ? 255 : n);

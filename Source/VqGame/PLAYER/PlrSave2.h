@@ -3,6 +3,8 @@
 // the tools) goes through the accessors here.
 #pragma once
 
+#include <vector>
+
 #include "Platform/PlatTypes.h"
 
 struct KGAMEDATA;
@@ -109,6 +111,11 @@ void SaveHeaderRead(const u8* image, SaveHeader* out);
 // more, is a broken invariant.
 void SaveEncodeSkillSlot(const SaveSkillSlot& slot, u8* out);
 SaveSkillSlot SaveDecodeSkillSlot(const u8* in);
+
+// The file of a character not played yet, as the front end's creation
+// writes it: its header alone, flagged new (the first join makes the
+// player); the name is cut to 15 characters.
+std::vector<u8> PlrSaveNewCharacterImage(u8 nClass, const char* name, u32 charFlags);
 
 // The rotate-and-add sum of the image with its checksum field read as zero.
 u32 PlrSaveChecksum(const u8* image, u32 size);

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -9,6 +10,17 @@
 namespace {
 
 constexpr u16 kNoNameWord = 5382;
+
+// The attributes and the level a new character starts with.
+enum : i32 {
+  kStatStrength = 0,
+  kStatEnergy = 1,
+  kStatDexterity = 2,
+  kStatVitality = 3,
+  kStatLevel = 12,
+};
+// Life, stamina and mana carry 8 fraction bits.
+constexpr i32 kFractionBits = 8;
 
 MonsterData* DataOf(Unit* monster) {
   return monster && monster->eType == UNIT_MONSTER ? static_cast<MonsterData*>(monster->uTypeData) : nullptr;
@@ -42,11 +54,32 @@ void SUnitEventFreeHooks(KGAMEDATA*, Unit* unit) {
   if (unit) unit->ptEventHooks = nullptr;
 }
 
-// stand-in (skills: stat points).
-// stand-in (class stats): a new character gets only the speed rates a loaded
-// one has, so it walks, runs and swings at its class's pace.
+// A new character starts at level 1 with its class's attributes, full life,
+// stamina and mana, and the speed rates a loaded one has. A later act's
+// starting progress (levels, experience, quests) is not given yet: every new
+// character starts as one of the first act.
 void PlayerInitClassStats(KGAMEDATA*, Unit* player, i32) {
-  if (!player) return;
+  if (!player || player->eType != UNIT_PLAYER) return;
+  const CharStatsRecord* row = DataTablesGetCharStatsRecord(static_cast<i32>(player->dwClassId));
+  if (row) {
+    const struct {
+      i32 stat;
+      i32 value;
+    } start[] = {
+        {kStatStrength, row->nStr},
+        {kStatEnergy, row->nInt},
+        {kStatDexterity, row->nDex},
+        {kStatVitality, row->nVit},
+        {STATS_MAXHP, (row->nVit + row->nLifeAdd) << kFractionBits},
+        {STATS_HITPOINTS, (row->nVit + row->nLifeAdd) << kFractionBits},
+        {STATS_MAXSTAMINA, row->nStamina << kFractionBits},
+        {STATS_STAMINA, row->nStamina << kFractionBits},
+        {STATS_MAXMANA, row->nInt << kFractionBits},
+        {STATS_MANA, row->nInt << kFractionBits},
+        {kStatLevel, 1},
+    };
+    for (const auto& s : start) StatsSetUnitStat(player, s.stat, s.value, 0);
+  }
   for (i32 stat : {68, 67, 69}) StatsSetUnitStat(player, stat, 100, 0);
 }
 BOOL PlayerSpendStatPoint(KGAMEDATA*, Unit*, i32) { return 0; }

@@ -45,6 +45,7 @@ BOOL SrvEventIsRegistered(Unit* unit, i32 kind, i32 key);
 void SUnitEventFreeHooks(KGAMEDATA* game, Unit* unit);
 
 // ---- players' stat points ----
+// A new character's level-1 stats from its class's charstats row.
 void PlayerInitClassStats(KGAMEDATA* game, Unit* player, i32 act);
 BOOL PlayerSpendStatPoint(KGAMEDATA* game, Unit* player, i32 statIndex);
 

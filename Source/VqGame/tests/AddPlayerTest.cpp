@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Corbel/Src/BitBuffer.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "ServerFixture.h"
 #include "UnitKit.h"
@@ -254,24 +256,83 @@ TEST_F(AddPlayerAdd, TheClientLearnsItsPlayerThenItsKeysAndSkills) {
   ASSERT_EQ(ClientAddPlayerToGame(client, m_game, 0), 0u);
   Unit* player = ClientGetPlayerUnit(client, 1);
   ASSERT_NE(player, nullptr);
-  const std::vector<std::string> got = Messages(client);
-  std::vector<std::string> ids;
-  for (const std::string& m : got) ids.push_back(m.substr(0, 2));
-  // 0x0B own unit, 0x5F level mask, the two kept keys, both skills, then the
-  // states the player was made with.
-  ASSERT_GE(ids.size(), 6u);
-  ASSERT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 6),
-            (std::vector<std::string>{"0b", "5f", "7b", "7b", "23", "23"}));
-  for (size_t i = 6; i < ids.size(); ++i) EXPECT_EQ(ids[i], "a8") << i;
-  EXPECT_EQ(got[2], "7b000100ffffffff");
-  EXPECT_EQ(got[3], "7b0f028034120000");
+  const std::vector<std::string> all = Messages(client);
+  // Each run of own-stat messages (0x1D-0x1F) stands as one "stats" entry.
+  std::vector<std::string> got, ids;
+  for (const std::string& m : all) {
+    const std::string id = m.substr(0, 2);
+    const bool stat = id == "1d" || id == "1e" || id == "1f";
+    if (stat && !ids.empty() && ids.back() == "stats") continue;
+    ids.push_back(stat ? "stats" : id);
+    got.push_back(m);
+  }
+  // 0x0B own unit, 0x5F level mask, the changed stats, the two kept keys,
+  // both skills, the changed stats again, the states the player was made
+  // with, then the status message.
+  ASSERT_GE(ids.size(), 9u);
+  ASSERT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 8),
+            (std::vector<std::string>{"0b", "5f", "stats", "7b", "7b", "23", "23", "stats"}));
+  for (size_t i = 8; i + 1 < ids.size(); ++i) EXPECT_EQ(ids[i], "a8") << i;
+  EXPECT_EQ(ids.back(), "95");
+  EXPECT_EQ(got[3], "7b000100ffffffff");
+  EXPECT_EQ(got[4], "7b0f028034120000");
   const u32 id = player->dwUnitId;
   char own[32];
   std::snprintf(own, sizeof(own), "0b00%02x%02x%02x%02x", id & 255, (id >> 8) & 255, (id >> 16) & 255, id >> 24);
   EXPECT_EQ(got[0], own);
   // Side 1 (the left skill) comes first.
-  EXPECT_EQ(got[4].substr(12, 2), "01");
-  EXPECT_EQ(got[5].substr(12, 2), "00");
+  EXPECT_EQ(got[5].substr(12, 2), "01");
+  EXPECT_EQ(got[6].substr(12, 2), "00");
+}
+
+// The kit's charstats rows: every class starts at level 1 with its
+// attributes and full life (vitality + 30), stamina and mana (energy), then
+// learns its vitals in the join's status message.
+TEST_F(AddPlayerAdd, ANewCharacterStartsWithItsClassesStatsAndIsToldItsVitals) {
+  const struct {
+    u8 cls;
+    i32 str, energy, dex, vit, life, stamina, mana;
+  } kCases[] = {
+      {0, 20, 15, 25, 20, 50, 84, 15}, {1, 10, 35, 25, 10, 40, 74, 35}, {2, 15, 25, 25, 15, 45, 79, 25},
+      {3, 25, 15, 20, 25, 55, 89, 15}, {4, 30, 10, 20, 25, 55, 92, 10}, {5, 15, 20, 20, 25, 55, 84, 20},
+      {6, 20, 25, 20, 20, 50, 95, 25},
+  };
+  World(kExpansion);
+  u32 id = 500;
+  for (const auto& c : kCases) {
+    ClientRecord* client = ClientCreate(m_game, ++id, c.cls, ("Fresh" + std::to_string(c.cls)).c_str(), "");
+    ASSERT_NE(client, nullptr);
+    ClientSetCharFlags(client, CHAR_FLAG_EXPANSION);
+    ASSERT_EQ(ClientAddPlayerToGame(client, m_game, 0), 0u) << int{c.cls};
+    Unit* p = ClientGetPlayerUnit(client, 1);
+    ASSERT_NE(p, nullptr);
+    const struct {
+      i32 stat, value;
+    } kStats[] = {{0, c.str},          {1, c.energy},        {2, c.dex},           {3, c.vit},
+                  {7, c.life << 8},    {6, c.life << 8},     {11, c.stamina << 8}, {10, c.stamina << 8},
+                  {9, c.mana << 8},    {8, c.mana << 8},     {12, 1},              {67, 100},
+                  {68, 100},           {69, 100}};
+    for (const auto& s : kStats)
+      EXPECT_EQ(StatsGetUnitBaseStat(p, s.stat, 0), s.value) << "class " << int{c.cls} << " stat " << s.stat;
+
+    // One vitals message (0x18 with the percents or 0x95 without) carries
+    // the whole life, mana and stamina.
+    u32 vitals = 0;
+    for (const std::string& m : Messages(client)) {
+      const u8 kind = static_cast<u8>(std::stoul(m.substr(0, 2), nullptr, 16));
+      if (kind != 0x18 && kind != 0x95) continue;
+      ++vitals;
+      std::vector<u8> bytes;
+      for (size_t i = 0; i + 1 < m.size(); i += 2) bytes.push_back(static_cast<u8>(std::stoul(m.substr(i, 2), nullptr, 16)));
+      BitBuffer bits;
+      BitBufferInit(&bits, bytes.data(), static_cast<i32>(bytes.size()));
+      BitBufferReadBits(&bits, 8);
+      EXPECT_EQ(BitBufferReadBits(&bits, 15), static_cast<u32>(c.life)) << int{c.cls};
+      EXPECT_EQ(BitBufferReadBits(&bits, 15), static_cast<u32>(c.mana)) << int{c.cls};
+      EXPECT_EQ(BitBufferReadBits(&bits, 15), static_cast<u32>(c.stamina)) << int{c.cls};
+    }
+    EXPECT_EQ(vitals, 1u) << "class " << int{c.cls};
+  }
 }
 
 

@@ -102,7 +102,7 @@ TEST_F(SUnitTarget, HostilityFollowsOwnersRelationsAndAlignment) {
       {"a player and a monster of its alignment", a, tame, 0},
       {"a player's missile and a player", missile, b, 0},
       {"a player's missile and a wild monster", missile, wild, 1},
-      {"a missile whose owner is gone stands for itself", goneOwner, wild, 0},
+      {"a missile whose owner is gone stands for itself: no creature, alignment 2", goneOwner, wild, 1},
       {"two players' pets", petOfA, petOfB, 0},
       {"a pet of a pet resolves to the top owner", b, petOfPet, 0},
       {"a pet and its owner", petOfA, a, 0},

@@ -1,9 +1,20 @@
 // Stand-in launcher until the front-end menus come: the launch background,
 // the pointer, one line of text and a "Quit" button on the window library's
-// menu loop, with the menus' sounds and, by the music option, menu music,
-// until Quit, Escape or the close button; then the program ends.
+// menu loop, with the menus' sounds and, by the music option, menu music.
+// Enter starts a single-player game (game type 0, the default name and
+// class); Quit, Escape or the close button end the program.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
+#include "Exe/Options.h"
+#include "Platform/PlatFile.h"
+#include "Platform/PlatProcess.h"
+#include "Platform/PlatWindow.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/PLAYER/PlrSave2.h"
 #include "VqLaunch/Src/LaunchModule.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinControls.h"
@@ -18,7 +29,10 @@ namespace {
 void* gInstance = nullptr;
 ModuleInterface gInterface = {LaunchRun};
 
-constexpr const char16_t* kNotice = u"The menus are still to come: Quit or Escape ends.";
+constexpr const char16_t* kNotice = u"Enter: single player   Esc: quit";
+constexpr u32 kSinglePlayerGameType = 0;
+constexpr u8 kDefaultClass = 0;
+bool gSinglePlayer = false;
 constexpr u32 kTextColor = 0;
 constexpr const char* kButtonCel = "DATA\\GLOBAL\\UI\\ControlTest\\Button272";
 constexpr i32 kButtonWidth = 272, kButtonHeight = 35;
@@ -27,6 +41,13 @@ void DrawNotice(ControlRecord* control) {
   VqWinSetFont(1);
   // Centred on the screen: the control's x is the screen's middle.
   VqWinDrawText(kNotice, control->nX - VqWinGetTextWidth(kNotice) / 2, control->nY, kTextColor, 0);
+}
+
+u32 OnKeyDown(ControlRecord*, MSGPARAMS* m) {
+  if (static_cast<u32>(m->wparam) != PLAT_VK_RETURN) return 0;
+  gSinglePlayer = true;
+  VqWinStopMessageLoop();
+  return 1;
 }
 
 u32 OnQuit(ControlRecord*, MSGPARAMS*) {
@@ -45,6 +66,7 @@ ControlRecord* MakeNotice() {
   c->nX = width / 2;
   c->nY = height / 2;
   c->pfDraw = DrawNotice;
+  c->pfKeyDown = OnKeyDown;
   VqWinControlRegister(c);
   return c;
 }
@@ -67,6 +89,22 @@ ControlRecord* MakeQuit(CelFile** cel) {
   return quit;
 }
 
+// The single-player character: the name the options give, else the user's;
+// its file is made as the creation menus would, unless it exists (mode 5
+// plays an expansion game, so an expansion character).
+void PrepareCharacter(StartOptions* options) {
+  if (!options->name[0] || (options->name[0] == '0' && !options->name[1])) {
+    const std::string user = PlatGetUserName();
+    std::snprintf(options->name, sizeof(options->name), "%s", user.empty() ? "noname" : user.c_str());
+  }
+  const std::string path = PlrSaveFilePath(options->name);
+  if (path.empty() || PlatFileExists(path.c_str())) return;
+  const std::vector<u8> image =
+      PlrSaveNewCharacterImage(kDefaultClass, options->name, SAVE_CHAR_EXPANSION);
+  if (!PlrSaveWriteFile(options->name, image.data(), static_cast<u32>(image.size())))
+    LogPrintf("Launcher: the character %s could not be made.", options->name);
+}
+
 }  // namespace
 
 ModuleInterface* LaunchQueryInterface(void* instance) {
@@ -76,7 +114,8 @@ ModuleInterface* LaunchQueryInterface(void* instance) {
 
 void LaunchReleaseInterface() {}
 
-u32 LaunchRun(StartOptions*) {
+u32 LaunchRun(StartOptions* options) {
+  gSinglePlayer = false;
   LogPrintf("Launcher: the front-end menus are not built yet; showing the launch screen.");
   VqWinStartControls();
   VqSoundUiInit();
@@ -100,6 +139,12 @@ u32 LaunchRun(StartOptions*) {
   VqWinFreeCelFile(buttonCel);
   VqWinFreeCelFile(pointer);
   VqWinFreeCelFile(background);
+  if (gSinglePlayer && options) {
+    options->gameType = kSinglePlayerGameType;
+    PrepareCharacter(options);
+    LogPrintf("Launcher: starting a single-player game.");
+    return MODE_EXPAND;
+  }
   LogPrintf("Launcher: ending.");
   return MODE_END;
 }

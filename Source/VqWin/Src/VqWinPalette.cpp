@@ -49,8 +49,10 @@ void PassThrough65536(u8* table) {
   for (u32 j = 0; j < 256; ++j) PassThrough256(table + j * 256);
 }
 
+void ResetTables();
+
 void EnsureReady() {
-  if (!gPalReady) VqWinPaletteReset();
+  if (!gPalReady) ResetTables();
 }
 
 void BuildSet() {
@@ -76,9 +78,7 @@ u32 Brighter(u32 c) {
   return v > 255 ? 255 : v;
 }
 
-}  // namespace
-
-void VqWinPaletteReset() {
+void ResetTables() {
   for (u32 i = 0; i < 256; ++i) gPal.palette[i] = {static_cast<u8>(i), static_cast<u8>(i), static_cast<u8>(i), 5};
   for (u32 t = 0; t < kLightBlockTables; ++t) PassThrough256(gPal.lightBlock + t * 256);
   for (auto& t : gPal.alpha) PassThrough65536(t);
@@ -93,6 +93,13 @@ void VqWinPaletteReset() {
   PassThrough256(gPal.red);
   BuildSet();
   gPalReady = true;
+}
+
+}  // namespace
+
+void VqWinPaletteReset() {
+  ResetTables();
+  gRefresh = Refresh{};
 }
 
 bool VqWinPaletteTakeFile(const u8* data, u32 size) {

@@ -38,7 +38,8 @@ inline void VqWinPaletteFadeStep() { VqWinPaletteRefreshTick(); }
 
 // The current palette (256 entries).
 const PaletteEntry* VqWinGetPalette();
-// Back to the state before any load: the grey ramp and pass-through tables.
+// Back to the state of a program start: the grey ramp, pass-through tables
+// and the first refresh pending.
 void VqWinPaletteReset();
 
 // Runs when a palette is loaded, so the composite previews can refresh their

@@ -131,6 +131,9 @@ void MaximiseWindowed(MSGPARAMS* m) {
 u32 VqWinStartGraphics(void* instance, u32 videoMode, u32 windowed, u32 compressedData) {
   W().videoMode = videoMode;
   VqCMPSetCompressedData(compressedData);
+  // A start after an earlier one in the same process shows what the first
+  // start showed, not the palette the earlier game left loaded.
+  VqWinPaletteReset();
   return VqGfxInitialize(instance, VqWinWindowProc, videoMode, windowed);
 }
 

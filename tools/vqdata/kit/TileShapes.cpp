@@ -311,7 +311,7 @@ std::vector<u8> FloorPixels(const Material& m, u32 transparent, u32 variant) {
 // centre, (u - v) = 4x - 318 and (u + v) = 8y + 644 + 8z with y counted up
 // from the canvas bottom (-1 is its last row); a point nearer the viewer has
 // the larger u + v.
-std::vector<u8> SolidPixels(const std::vector<Box>& boxes, u32 transparent, u32 variant) {
+std::vector<u8> SolidPixels(const std::vector<Box>& boxes, u32 transparent, u32 variant, bool lit) {
   std::vector<u8> px(kWallCanvasWidth * kWallCanvasHeight * 3);
   Fill(px, transparent);
   for (i32 row = 0; row < static_cast<i32>(kWallCanvasHeight); ++row)
@@ -329,6 +329,7 @@ std::vector<u8> SolidPixels(const std::vector<Box>& boxes, u32 transparent, u32 
         // Sides darken towards the ground; the face turned right gets the light.
         const i32 ground = face == Face::Top ? 100 : 82 + std::min(z8, 256) * 18 / 256;
         colour = Scale(Scale(c, shade), ground);
+        if (lit) colour = Mix(colour, Rgb{255, 236, 168}, 112);  // every face toward a warm light
       };
       for (const Box& b : boxes) {
         const i32 sumTop = base + 8 * b.z1, u = (sumTop + dif) / 2, v = (sumTop - dif) / 2;
@@ -370,9 +371,10 @@ bool ParseTileShape(const std::string& word, TileShape* shape, std::string* why)
     shape->form = TileShape::Form::Post;
   } else if (form == "block") {
     shape->form = TileShape::Form::Block;
-  } else if (form == "arch-w" || form == "arch-n") {
+  } else if (form == "arch-w" || form == "arch-n" || form == "arch-w-lit" || form == "arch-n-lit") {
     shape->form = TileShape::Form::Arch;
-    shape->across = form == "arch-n";
+    shape->across = form[5] == 'n';
+    shape->lit = form.size() > 6;
   } else if (form.rfind("wall-", 0) == 0 && form.size() > 5) {
     shape->form = TileShape::Form::Wall;
     for (char c : form.substr(5)) {
@@ -402,7 +404,7 @@ bool TileShapeFitsOrientation(const TileShape& shape, u32 orientation) {
 std::vector<u8> TileShapePixels(const TileShape& shape, u32 transparent, u32 variant) {
   if (shape.form == TileShape::Form::None) return {};
   if (shape.form == TileShape::Form::Floor) return FloorPixels(kMaterials[shape.material], transparent, variant);
-  return SolidPixels(Boxes(shape), transparent, variant);
+  return SolidPixels(Boxes(shape), transparent, variant, shape.lit != 0);
 }
 
 void AddTileShapeBlocks(TileBuilder* tile, const TileShape& shape, u32 transparent, u32 variant) {

@@ -18,6 +18,7 @@ struct TileShape {
   Form form = Form::None;
   u8 edges = 0;     // walls: kEdgeW | kEdgeN | kEdgeE | kEdgeS
   u8 across = 0;    // arches: 0 parallel to the w edge, 1 parallel to the n edge
+  u8 lit = 0;       // arches: the picture a hovered warp shows, bathed in light
   u8 material = 0;  // row of the material table
 };
 
@@ -30,7 +31,8 @@ enum : u8 {
 };
 
 // "none", "floor:M", "wall-EDGES:M" (EDGES some of w, n, e, s), "post:M",
-// "block:M", "arch-w:M" or "arch-n:M"; false with the reason.
+// "block:M", "arch-w:M", "arch-n:M", "arch-w-lit:M" or "arch-n-lit:M"; false
+// with the reason.
 bool ParseTileShape(const std::string& word, TileShape* shape, std::string* why);
 // Whether the shape goes with the orientation: floors with 0 and only there.
 bool TileShapeFitsOrientation(const TileShape& shape, u32 orientation);

@@ -176,7 +176,7 @@ TEST_F(TileListKit, WallsStandOnTheEdgesTheyName) {
 }
 
 TEST_F(TileListKit, NoShapeIsCutOffAtTheTopOfTheCanvas) {
-  for (const char* form : {"wall-wnes", "post", "block", "arch-w", "arch-n"})
+  for (const char* form : {"wall-wnes", "post", "block", "arch-w", "arch-n", "arch-w-lit"})
     for (const char* material : {"timber", "stone", "house"}) {
       const std::string word = std::string(form) + ":" + material;
       vqdata::TileShape shape;
@@ -193,6 +193,33 @@ TEST_F(TileListKit, NoShapeIsCutOffAtTheTopOfTheCanvas) {
         EXPECT_NE(Pixel(px, (vqdata::kWallCanvasHeight - 1) * vqdata::kWallCanvasWidth + 79), kKey) << word;
       }
     }
+}
+
+TEST_F(TileListKit, ALitArchCoversTheSamePixelsAsTheArchAndIsBrighter) {
+  // The hovered warp swaps one picture for the other: the outline must not
+  // move, while every pixel of it reads lighter.
+  for (const char* form : {"arch-w", "arch-n"}) {
+    SCOPED_TRACE(form);
+    vqdata::TileShape plain, lit;
+    std::string why;
+    ASSERT_TRUE(vqdata::ParseTileShape(std::string(form) + ":stone", &plain, &why)) << why;
+    ASSERT_TRUE(vqdata::ParseTileShape(std::string(form) + "-lit:stone", &lit, &why)) << why;
+    EXPECT_EQ(lit.across, plain.across);
+    const std::vector<u8> a = vqdata::TileShapePixels(plain, kKey, 0), b = vqdata::TileShapePixels(lit, kKey, 0);
+    ASSERT_EQ(a.size(), b.size());
+    u32 covered = 0;
+    for (size_t i = 0; i < a.size() / 3; ++i) {
+      ASSERT_EQ(Pixel(a, i) == kKey, Pixel(b, i) == kKey) << "pixel " << i;
+      if (Pixel(a, i) == kKey) continue;
+      ++covered;
+      EXPECT_GT(b[i * 3] + b[i * 3 + 1] + b[i * 3 + 2], a[i * 3] + a[i * 3 + 1] + a[i * 3 + 2]) << "pixel " << i;
+    }
+    EXPECT_GT(covered, 1000u);
+  }
+  vqdata::TileShape shape;
+  std::string why;
+  EXPECT_FALSE(vqdata::ParseTileShape("arch-s-lit:stone", &shape, &why));
+  EXPECT_FALSE(vqdata::ParseTileShape("wall-w-lit:stone", &shape, &why));
 }
 
 }  // namespace

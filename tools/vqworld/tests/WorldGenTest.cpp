@@ -111,8 +111,8 @@ TEST_F(WorldGenTool, TheTownIsNineRoomsWithTheWarpInTheThirdOfTheTopRow) {
     EXPECT_EQ(std::count(r.units.begin(), r.units.end(), "5 1 0 22 22"), warp ? 1 : 0);
   }
   // Floors, the two border walls beside the corner's pair (3 and 4), the 2 x 2
-  // block, the row at y 16 and the warp.
-  EXPECT_EQ(d.tiles, 24 * 24 + 2 * 23 + 2 + 4 + 12 + 1);
+  // block, the row at y 16, the warp and its hidden lit copy.
+  EXPECT_EQ(d.tiles, 24 * 24 + 2 * 23 + 2 + 4 + 12 + 1 + 1);
 }
 
 TEST_F(WorldGenTool, TheMazeIsTenJoinedChambersWithOneToThreeStairs) {

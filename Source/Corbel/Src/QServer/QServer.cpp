@@ -1188,7 +1188,8 @@ bool QSCheckReconnects(TQSERVER* server, u32 address) {
   return true;
 }
 
-const char* QSAdmitCheck(TQSERVER* server, u32 address, bool ntLayer, u64* stamps) {
+namespace {
+const char* AdmitCheck(TQSERVER* server, u32 address, bool ntLayer, u64* stamps) {
   if (server->clientCount.load() >= QS_MAX_CONNECTIONS) return "too many connections";
   const bool banned = QSIsBanned(server, address);
   if (stamps) stamps[0] = PlatQueryPerformanceCounter();
@@ -1206,6 +1207,18 @@ const char* QSAdmitCheck(TQSERVER* server, u32 address, bool ntLayer, u64* stamp
     return "user spamming with reconnects";
   }
   return nullptr;
+}
+}  // namespace
+
+const char* QSAdmitCheck(TQSERVER* server, u32 address, bool ntLayer, u64* stamps) {
+  const char* why = AdmitCheck(server, address, ntLayer, stamps);
+  ++(why ? server->turnedAway : server->admitted);
+  return why;
+}
+
+void QSGetAdmitCounts(TQSERVER* server, u32* admitted, u32* refused) {
+  *admitted = server ? server->admitted.load() : 0;
+  *refused = server ? server->turnedAway.load() : 0;
 }
 
 // ---------------------------------------------------------------------------

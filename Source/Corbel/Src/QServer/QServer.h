@@ -175,6 +175,8 @@ BOOL QSIsInProcess(TQSERVER* server);
 // The old value of a port's value; replaced when value is non-zero.
 u32 QSSwapPortValue(TQSERVER* server, u32 port, u32 value);
 BOOL QSGetPortStatistics(TQSERVER* server, u32 port, QSPortStatistics* out);
+// Connections the accept checks let in and refused since the server started.
+void QSGetAdmitCounts(TQSERVER* server, u32* admitted, u32* refused);
 
 // Test hooks.
 // The layer clock: every rule with a time reads it. Started, it stands at

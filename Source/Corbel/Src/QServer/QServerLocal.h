@@ -153,6 +153,9 @@ struct TQSERVER {
   u32 nNumMsgLists = 0;
   std::unordered_map<u32, QSQueueOwner*> owners;  // by client id
   std::atomic<u32> clientCount{0};
+  // Connections the accept checks let in and turned away.
+  std::atomic<u32> admitted{0};
+  std::atomic<u32> turnedAway{0};
   std::atomic<i32> maxConnectionsPerAddress{-1};
   i64 lastAgeTick = -1;
   QSBanEntry* freeBans = nullptr;

@@ -53,7 +53,8 @@ const Variant kVariants[] = {
     {0, 3, 0, 0, 0},  {0, 3, 1, 0, 0},  {0, 3, 2, 0, 0},  {0, 3, 3, 0, 0},                    // a floor warp's
     {0, 3, 4, 0, 0},  {0, 3, 5, 0, 0},  {0, 3, 6, 0, 0},  {0, 3, 7, 0, 0},                    // unlit and lit
     {0, 4, 0, 0, 0x1}, {0, 4, 1, 0, 0x4},                                                     // own flags
-    {10, 0, 0, 0, 0}, {10, 0, 1, 0, 0}, {10, 0, 8, 0, 0}, {10, 0, 9, 0, 0}, {11, 0, 0, 0, 0}, // warp walls
+    {10, 0, 0, 0, 0}, {10, 0, 1, 0, 0}, {10, 0, 4, 0, 0}, {10, 0, 5, 0, 0},                  // warp walls
+    {10, 0, 8, 0, 0}, {10, 0, 9, 0, 0}, {11, 0, 0, 0, 0},                                     // and lit ones
     {13, 0, 0, 0, 0}, {8, 29, 0, 0, 0}, {9, 29, 0, 0, 0}, {8, 2, 1, 0, 0}, {9, 2, 4, 0, 0},
     {3, 5, 0, 0, 0, 0x01}, {4, 5, 0, 0, 0, 0x02}, {12, 5, 0, 0, 0, 0x04},  // collision bits
     {1, 6, 0, 0, 0},  {1, 7, 0, 0, 0},                                                       // pop-area walls
@@ -535,15 +536,15 @@ TEST_F(RoomTileBuild, RebuildGivesTheSameTilesAndUnits) {
 
 using RoomTileWarps = RoomTileKit;
 
-// Level 1's slot 0 leads through warp 1 (no lit version), level 21's through
-// warp 2 (lit version, Tiles 8); both offset the unit by (2, 2).
+// Level 1's slot 0 leads through warp 1 (lit version, Tiles 4), level 21's
+// through warp 2 (lit version, Tiles 8); both offset the unit by (2, 2).
 TEST_F(RoomTileWarps, WarpWallsFillTheLinkLists) {
   struct Case {
     i32 level;
     i32 warp;
-    size_t lit;
+    u32 tiles;
   };
-  for (const Case& c : {Case{1, 1, 0}, Case{21, 2, 2}}) {
+  for (const Case& c : {Case{1, 1, 4}, Case{21, 2, 8}}) {
     SCOPED_TRACE(c.level);
     Level lv(c.level);
     DrlgRoom* r = lv.Add(40, 40, 4, 4);
@@ -567,12 +568,13 @@ TEST_F(RoomTileWarps, WarpWallsFillTheLinkLists) {
       EXPECT_EQ(t->dwFlags & 0x2, 0x2u);
     }
     const auto lit = List(link->ptLitTiles);
-    ASSERT_EQ(lit.size(), c.lit);
+    std::set<u32> litSubs;
     for (const DrlgTile* t : lit) {
       EXPECT_EQ(t->dwFlags & 0x8, 0x8u);
-      EXPECT_GE(VqCMPTileGetSubIndex(t->ptTile), 8u) << "the lit copy is the sub index or Tiles";
+      litSubs.insert(VqCMPTileGetSubIndex(t->ptTile));
     }
-    EXPECT_EQ(r->ptTiles->nWalls, static_cast<i32>(3 + c.lit));
+    EXPECT_EQ(litSubs, (std::set<u32>{c.tiles, c.tiles + 1})) << "the lit copy is the sub index or Tiles";
+    EXPECT_EQ(r->ptTiles->nWalls, 3 + 2);
     EXPECT_LE(r->ptTiles->nWalls, r->ptTiles->nWallCapacity);
   }
 }
@@ -596,12 +598,6 @@ TEST_F(RoomTileWarps, FloorWarpsHideTheirLitFloors) {
     EXPECT_EQ(Units(r), (std::vector<UnitKey>{{5, warpId, 0, 12, 12}, {5, warpId, 0, 17, 17}}));
     const auto lit = List(link->ptLitTiles);
     const auto unlit = List(link->ptUnlitTiles);
-    if (levelId == 1) {
-      EXPECT_TRUE(lit.empty());
-      EXPECT_TRUE(unlit.empty());
-      EXPECT_EQ(r->ptTiles->nFloors, 14);
-      continue;
-    }
     ASSERT_EQ(lit.size(), 8u);
     std::set<std::pair<i32, i32>> litAt;
     for (const DrlgTile* t : lit) {

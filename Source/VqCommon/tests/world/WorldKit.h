@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "Corbel/Src/StringTable.h"
@@ -15,6 +16,26 @@
 #include "media/VqCMPTileCache.h"
 
 namespace vqtest {
+
+// A table row a test changes, put back as it was when the test is over.
+template <typename Row>
+class KeptRow {
+ public:
+  KeptRow() = default;
+  KeptRow(const KeptRow&) = delete;
+  KeptRow& operator=(const KeptRow&) = delete;
+  ~KeptRow() {
+    if (m_row) std::memcpy(m_row, &m_copy, sizeof(Row));
+  }
+  void Keep(Row* row) {
+    m_row = row;
+    if (row) std::memcpy(&m_copy, row, sizeof(Row));
+  }
+
+ private:
+  Row* m_row = nullptr;
+  Row m_copy{};
+};
 
 class WorldKit : public testing::Test {
  public:

@@ -1,0 +1,84 @@
+// One headless game step in the town (the in-process server's step, the flush
+// of its messages, the client's dispatch and step, the frame drawn 640 x 480
+// into the windowed renderer) against clearing and presenting one frame of
+// the same renderer. budget_ratio is the step's share of the 40 ms a step
+// lasts in play.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "ClientHarness.h"
+#include "media/VqGfx.h"
+
+namespace {
+
+constexpr double kStepSeconds = 0.040;
+// Steps run before timing, so the town's first loads are behind.
+constexpr u32 kSettleSteps = 25;
+
+// A town session without the harness's taps: only the game's own work.
+bool StartTown(vqtest::ClientHarness* h, benchmark::State& state) {
+  vqtest::HarnessOptions options;
+  options.seed = 7;
+  options.taps = false;
+  std::string why;
+  if (!h->Start(options, &why)) {
+    state.SkipWithError(why.c_str());
+    return false;
+  }
+  if (h->Step(kSettleSteps) != kSettleSteps) {
+    state.SkipWithError("the session ended before the town settled");
+    return false;
+  }
+  const vqtest::HarnessFrame frame = h->Frame();
+  if (frame.width != 640 || frame.height != 480) {
+    state.SkipWithError("the session draws no 640 x 480 frame");
+    return false;
+  }
+  return true;
+}
+
+template <typename Body>
+void TimeSteps(benchmark::State& state, Body body) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state)
+    if (!body()) break;
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  if (state.iterations() > 0)
+    state.counters["budget_ratio"] = spent.count() / static_cast<double>(state.iterations()) / kStepSeconds;
+}
+
+void GameStep(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  const u32 framesBefore = h.Frames();
+  TimeSteps(state, [&] {
+    if (h.Step(1) == 1) return true;
+    state.SkipWithError("the session ended");
+    return false;
+  });
+  // Each step drew its frame.
+  if (state.iterations() > 0)
+    state.counters["frames_per_step"] =
+        static_cast<double>(h.Frames() - framesBefore) / static_cast<double>(state.iterations());
+  h.Leave();
+}
+
+// The session's renderer, driven while the game waits between its steps.
+void ClearPresent(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  TimeSteps(state, [&] {
+    BeginScene(1, 0, 0, 0);
+    gpGfxRenderer->EndScene();
+    gpGfxRenderer->PresentFrame();
+    return true;
+  });
+  h.Leave();
+}
+
+}  // namespace
+
+BENCHMARK(GameStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ClearPresent)->Unit(benchmark::kMicrosecond)->UseRealTime();
