@@ -174,9 +174,10 @@ Drlg* DrlgCreate(WorldAct* act, u8 actNo, void* presetArchive, u32 actSeed, i32 
     drlg->dwCoinFlip = Roll(&drlg->tSeed) & 1;
   }
 
+  // The layout first: a fatal there leaves no tile file loaded.
+  RunActLayout(drlg);
   PreloadActTiles(drlg);
   DrlgInitStatusLists(drlg);
-  RunActLayout(drlg);
   if (townLevelId != 0) DrlgBuildLevel(DrlgGetLevel(drlg, townLevelId));
   return drlg;
 }

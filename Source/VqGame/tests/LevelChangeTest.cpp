@@ -22,7 +22,7 @@ namespace {
 
 constexpr u32 kPlace = SUNIT_CREATE_PLACE;
 constexpr i32 kOtherActTown = 40;
-constexpr i32 kMaplessLevel = 75;  // the third act's: the sample data gives it no map
+constexpr i32 kRoomlessLevel = 84;  // the third act's: the sample data gives it no rooms
 
 class LevelChange : public srvtest::PlayerClientKit {};
 
@@ -72,7 +72,7 @@ TEST_F(LevelChange, AnActWithoutAnEntryKeepsTheClientWhereItWas) {
   const i32 x = UnitGetX(m_player), y = UnitGetY(m_player);
   GameRoom* room = UnitGetRoom(m_player);
   ASSERT_EQ(m_game->apActs[2], nullptr);
-  LevelWarpPlayer(m_game, m_player, kMaplessLevel, 0);
+  LevelWarpPlayer(m_game, m_player, kRoomlessLevel, 0);
   EXPECT_NE(m_game->apActs[2], nullptr);
   EXPECT_EQ(ClientGetState(m_client), static_cast<u32>(CLIENT_STATE_PLAYING));
   EXPECT_EQ(ClientGetAct(m_client), 0);

@@ -340,8 +340,9 @@ TEST_F(WorldGenTool, HelpAndRefusedArguments) {
 
 // ---- the new levels -------------------------------------------------------------
 
-// Every maze of the kit, the house and the fields: seeded checks, and dumps
-// alike from line 2 on whoever builds them in whatever order.
+// Every maze of the kit and the house: seeded checks, and dumps alike from
+// line 2 on whoever builds them in whatever order (the outdoor levels, whose
+// client adds decorations of its own, in WorldOutdoorKitTest).
 class WorldGenLevels : public WorldGenTool, public testing::WithParamInterface<int> {};
 
 TEST_P(WorldGenLevels, CheckedSeedsPassAndDumpsAgree) {
@@ -362,7 +363,7 @@ TEST_P(WorldGenLevels, CheckedSeedsPassAndDumpsAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kit, WorldGenLevels,
-                         testing::Values(2, 38, 9, 18, 28, 29, 35, 47, 50, 53, 64, 66, 74, 86, 92, 95, 100, 107, 115,
+                         testing::Values(38, 9, 18, 28, 29, 35, 47, 50, 53, 64, 66, 74, 86, 92, 95, 100, 107, 115,
                                          123, 129, 132),
                          [](const testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -387,12 +388,22 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
   ASSERT_TRUE(StringTableLoad("ENG", 0));
   DataTablesSetBinOnly(0);
   DataTablesLoadLvlPrest(nullptr, 1);
-  // The two towns, the house, the gatehouse's three files, the fields' seven
-  // corner pieces and every maze chamber.
+  // The towns, the house, the gatehouse, every maze chamber and the outdoor
+  // pieces, each file read once however many rows name it (the expansion's
+  // rows load nothing here).
   const std::string chambers = vqtest::ReadText(source + "/data/chambers.txt");
   i32 listed = 0;
   for (size_t at = 0; (at = chambers.find("\nchamber ", at)) != std::string::npos; ++at) ++listed;
-  EXPECT_EQ(PresetMapCacheCount(nullptr), 13 + listed);
+  std::set<std::string> named;
+  i32 naming = 0;
+  for (i32 row = 0; const LvlPrestRecord* r = DataTablesGetLvlPrestRecord(row); ++row) {
+    if (r->nExpansion) continue;
+    for (const auto& f : r->szFile)
+      if (std::strlen(f) >= 2) ++naming, named.insert(f);
+  }
+  EXPECT_GT(naming, static_cast<i32>(named.size()));  // shared maps
+  EXPECT_GT(static_cast<i32>(named.size()), 7 + listed);
+  EXPECT_EQ(PresetMapCacheCount(nullptr), static_cast<i32>(named.size()));
 
   auto file = [](i32 def) { return DataTablesGetLvlPrestFiles(def)[0]; };
   auto cell = [](const u32* layer, const PresetMapFile* f, i32 x, i32 y) { return layer[y * (f->nSizeX + 1) + x]; };

@@ -394,7 +394,7 @@ TEST_F(TileSubRoom, RowsRolledForARoomJoinItsTileFiles) {
   pass.room.dwTileFileMask = 8;
   EXPECT_EQ(TileSubRollRows(&pass.room, 4, -1), 0u);
   EXPECT_EQ(TileSubRollRows(&pass.room, -1, 0), 0u);
-  EXPECT_EQ(TileSubRollRows(&pass.room, 3, 0), 0u);
+  EXPECT_EQ(TileSubRollRows(&pass.room, 6, 0), 0u);
   EXPECT_EQ(TileSubRollRows(&pass.room, 1000, 0), 0u);
   EXPECT_EQ(pass.room.dwTileFileMask, 8u);
 }
