@@ -77,7 +77,8 @@ const char kGenUsage[] =
     "maze two rooms sharing an edge let a player's cross through exactly when\n"
     "an exit links them (the grid fillers aside), an outdoor level's cells make\n"
     "its rooms without overlap or gap (blocked and preset cells aside) and\n"
-    "every free square is reached from its start room (so every gate square),\n"
+    "every free square is reached from its start room or through a gate from\n"
+    "a neighbour,\n"
     "a bordered outdoor level's outer ring of squares is blocked but in gate\n"
     "cells and beside its neighbours, its builder's required presets (the first\n"
     "act's feature, the desert's key presets, the fifth act's required rows)\n"
@@ -277,7 +278,8 @@ void CheckCrossings(const DrlgLevel* level, const LevelRaster& raster, std::vect
 }
 
 // Every cell of an outdoor level not blocked or under a preset is one room of
-// its rectangle; every free square is reached from the start room.
+// its rectangle; every free square is reached from the start room or
+// through a gate.
 void CheckOutdoor(WorldAct* act, const DrlgLevel* level, const LevelRaster& raster, std::vector<std::string>* faults) {
   const DrlgOutdoorInfo* info = OutdoorGetInfo(level);
   if (!info || !info->tCellFlagGrid.pCells) return faults->push_back("the outdoor level has no cells");
@@ -312,28 +314,40 @@ void CheckOutdoor(WorldAct* act, const DrlgLevel* level, const LevelRaster& rast
     return static_cast<size_t>(y - raster.OriginY()) * static_cast<size_t>(raster.Width()) +
            static_cast<size_t>(x - raster.OriginX());
   };
-  std::deque<std::pair<i32, i32>> todo;
-  for (i32 y = startRoom->nTileY * 5; y < (startRoom->nTileY + startRoom->nTileHeight) * 5 && todo.empty(); ++y)
-    for (i32 x = startRoom->nTileX * 5; x < (startRoom->nTileX + startRoom->nTileWidth) * 5 && todo.empty(); ++x)
-      if (raster.Free(x, y, kWalk)) todo.emplace_back(x, y);
-  if (todo.empty()) return faults->push_back("the start room " + CornerText(startRoom) + " has no free square");
-  seen[index(todo.front().first, todo.front().second)] = 1;
-  while (!todo.empty()) {
-    const auto [x, y] = todo.front();
-    todo.pop_front();
-    static constexpr i32 kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const auto& d : kSteps) {
-      const i32 nx = x + d[0], ny = y + d[1];
-      if (!raster.Free(nx, ny, kWalk) || seen[index(nx, ny)]) continue;
-      seen[index(nx, ny)] = 1;
-      todo.emplace_back(nx, ny);
+  // Floods the free squares joined to (x, y); whether any lies on the level's
+  // outer ring, which is open only along a gate to a neighbour.
+  auto flood = [&](i32 x0, i32 y0) {
+    std::deque<std::pair<i32, i32>> todo{{x0, y0}};
+    seen[index(x0, y0)] = 1;
+    bool gate = false;
+    while (!todo.empty()) {
+      const auto [x, y] = todo.front();
+      todo.pop_front();
+      gate = gate || x == raster.OriginX() || y == raster.OriginY() || x == raster.OriginX() + raster.Width() - 1 ||
+             y == raster.OriginY() + raster.Height() - 1;
+      static constexpr i32 kSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+      for (const auto& d : kSteps) {
+        const i32 nx = x + d[0], ny = y + d[1];
+        if (!raster.Free(nx, ny, kWalk) || seen[index(nx, ny)]) continue;
+        seen[index(nx, ny)] = 1;
+        todo.emplace_back(nx, ny);
+      }
     }
-  }
+    return gate;
+  };
+  bool started = false;
+  for (i32 y = startRoom->nTileY * 5; y < (startRoom->nTileY + startRoom->nTileHeight) * 5 && !started; ++y)
+    for (i32 x = startRoom->nTileX * 5; x < (startRoom->nTileX + startRoom->nTileWidth) * 5 && !started; ++x)
+      if (raster.Free(x, y, kWalk)) started = (flood(x, y), true);
+  if (!started) return faults->push_back("the start room " + CornerText(startRoom) + " has no free square");
+  // What the start room does not reach must be reached through a gate from
+  // a neighbour (a jungle pocket may open only into the branch beside).
   for (i32 y = raster.OriginY(); y < raster.OriginY() + raster.Height(); ++y)
     for (i32 x = raster.OriginX(); x < raster.OriginX() + raster.Width(); ++x)
-      if (raster.Free(x, y, kWalk) && !seen[index(x, y)])
+      if (raster.Free(x, y, kWalk) && !seen[index(x, y)] && !flood(x, y))
         return faults->push_back("free square " + std::to_string(x) + " " + std::to_string(y) +
-                                 " is not reached from the start room " + CornerText(startRoom));
+                                 " is reached neither from the start room " + CornerText(startRoom) +
+                                 " nor through a gate");
 }
 
 // The presets a level's builder must stand exactly once: the first act's

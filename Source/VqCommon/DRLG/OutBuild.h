@@ -36,6 +36,8 @@ i32 WildRiverFile(i32 def, u32 cellFlags, i32 right);
 
 // ---- the first act's roads ----------------------------------------------------------
 inline constexpr i32 WILD_ROAD_NODES = 900;
+// The road search's steps at most, a road.
+inline constexpr u32 WILD_ROAD_STEPS = 1u << 20;
 void WildBuildRoads(DrlgLevel* level);
 void WildCollectRoadEnds(DrlgLevel* level);
 DrlgOutdoorPoint WildStepInward(const DrlgLevel* level, DrlgOutdoorPoint p);

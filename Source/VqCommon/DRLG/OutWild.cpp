@@ -83,7 +83,7 @@ i32 BaseDir(i32 x, i32 y, i32 tx, i32 ty) {
   return (PathGetPreferredDir(a, b) / 2) & 3;
 }
 
-enum SearchResult { FOUND, NOT_FOUND, POOL_FULL };
+enum SearchResult { FOUND, NOT_FOUND, POOL_FULL, OUT_OF_STEPS };
 
 bool OnAncestors(const RoadNode* node, i32 x, i32 y) {
   for (const RoadNode* n = node; n; n = n->parent)
@@ -101,9 +101,12 @@ bool Advance(RoadNode* node) {
   return node->tried != 3;
 }
 
-SearchResult Bounded(const DrlgOutdoorInfo* info, RoadNode* root, i32 tx, i32 ty, i32 threshold, RoadNode** goal) {
+SearchResult Bounded(const DrlgOutdoorInfo* info, RoadNode* root, i32 tx, i32 ty, i32 threshold, RoadNode** goal,
+                     u32* steps) {
   RoadNode* node = root;
   for (;;) {
+    if (*steps == 0) return OUT_OF_STEPS;
+    --*steps;
     if (node->x == tx && node->y == ty) {
       *goal = node;
       return FOUND;
@@ -496,11 +499,19 @@ u32 WildFindRoadPath(DrlgLevel* level, i32 road) {
   i32 threshold = h0 + h0 / 2;
   const i32 limit = threshold + 35;
   RoadNode* goal = nullptr;
+  // The search is depth first within the bound: far ends around presets
+  // could take it past any wait, so its steps are counted.
+  u32 steps = WILD_ROAD_STEPS;
   for (;;) {
     tRoadPool.used = 1;
     *root = RoadNode{h0, h0, 0, sx, sy, -1, 0, 0, static_cast<u8>(BaseDir(sx, sy, tx, ty)), nullptr, nullptr};
-    const SearchResult r = Bounded(info, root, tx, ty, threshold, &goal);
+    const SearchResult r = Bounded(info, root, tx, ty, threshold, &goal, &steps);
     if (r == POOL_FULL) return 0;
+    if (r == OUT_OF_STEPS) {
+      LogPrintf("Outdoor level %d: road %d from cell (%d, %d) to its hub (%d, %d) dropped after %u search steps",
+                level->eLevelId, road, sx, sy, tx, ty, WILD_ROAD_STEPS);
+      return 0;
+    }
     threshold += 5;
     if (r == FOUND) break;
     if (threshold >= limit) return 0;

@@ -284,6 +284,10 @@ TEST_F(OutRoads, TheSearchFindsAPathAroundPresetsOrDropsTheRoad) {
   for (i32 y = 0; y < 29; ++y) longWall.push_back({5, y});   // the gap at the bottom row
   for (i32 y = 0; y < 10; ++y) closed.push_back({5, y});
   for (i32 y = 2; y < 8; ++y) shortWall.push_back({5, y});
+  std::vector<std::pair<i32, i32>> ring;  // around cell (30, 30)
+  for (i32 y = 29; y <= 31; ++y)
+    for (i32 x = 29; x <= 31; ++x)
+      if (x != 30 || y != 30) ring.push_back({x, y});
   const Case cases[] = {
       {"straight", 12, 10, {}, 1, 5, 9, 5, true, 9},
       {"neighbour", 12, 10, {}, 4, 4, 5, 4, true, 2},
@@ -291,6 +295,9 @@ TEST_F(OutRoads, TheSearchFindsAPathAroundPresetsOrDropsTheRoad) {
       {"detour", 12, 10, shortWall, 2, 5, 8, 5, true, 0},
       {"closed wall", 12, 10, closed, 2, 5, 8, 5, false, 0},
       {"detour past the limit", 12, 30, longWall, 4, 5, 6, 5, false, 0},
+      // Far ends give the depth-first search more paths than any wait: its
+      // steps run out and the road is dropped.
+      {"a far hub inside a ring", 40, 40, ring, 1, 1, 30, 30, false, 0},
   };
   for (const Case& c : cases) {
     DrlgLevel* level = Field(4, c.w, c.h);
