@@ -20,6 +20,7 @@
 #include "VqCommon/DRLG/Preset.h"
 #include "VqCommon/DRLG/RoomAnim.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "WorldBuild.h"
@@ -367,8 +368,6 @@ std::vector<std::vector<i32>> RequiredPresets(i32 levelId) {
   }
 }
 
-i32 FloorDiv(i32 a, i32 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
 // The tile lies in a level the outdoor level has an exit to.
 bool BesideNeighbour(const DrlgOutdoorInfo* info, i32 tx, i32 ty) {
   for (const DrlgRoomExit* e = info->ptExits; e; e = e->ptNext)
@@ -408,7 +407,9 @@ void CheckOutdoorBorder(const DrlgLevel* level, const LevelRaster& raster, std::
       if (cx < w && cy < h && (flags(cx, cy) & OUTDOOR_CELL_GATE)) continue;
       // Acts without gate cells open their border where a neighbour lies beyond it.
       const i32 ox = x == x0 ? x - 1 : x == x1 ? x + 1 : x, oy = y == y0 ? y - 1 : y == y1 ? y + 1 : y;
-      if (BesideNeighbour(info, FloorDiv(ox, 5), FloorDiv(oy, 5))) continue;
+      i32 tx = 0, ty = 0;
+      DungeonGameToTileCoordsOut(ox, oy, &tx, &ty);
+      if (BesideNeighbour(info, tx, ty)) continue;
       return faults->push_back("ring square " + std::to_string(x) + " " + std::to_string(y) +
                                " is open outside a gate");
     }

@@ -15,18 +15,26 @@ namespace {
 
 constexpr i32 kTileSquares = 5;
 
+// Sets the squares of a room's tile that lie in the raster of w x h squares
+// from (x0, y0).
+void FillTile(const DrlgRoom* room, const DrlgTile& t, u8 value, std::vector<u8>* grid, i32 x0, i32 y0, i32 w,
+              i32 h) {
+  const i32 sx = (room->nTileX + t.nX) * kTileSquares, sy = (room->nTileY + t.nY) * kTileSquares;
+  for (i32 dy = 0; dy < kTileSquares; ++dy)
+    for (i32 dx = 0; dx < kTileSquares; ++dx) {
+      const i32 x = sx + dx - x0, y = sy + dy - y0;
+      if (x >= 0 && y >= 0 && x < w && y < h)
+        (*grid)[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = value;
+    }
+}
+
 void MarkWarps(const DrlgRoom* room, const RoomTileList& list, std::vector<u8>* warp, i32 x0, i32 y0, i32 w, i32 h) {
   for (i32 i = 0; i < list.nCount; ++i) {
     const DrlgTile& t = list.ptTiles[i];
     if ((t.nOrientation != TILE_ORIENT_WARP_LEFT && t.nOrientation != TILE_ORIENT_WARP_RIGHT) ||
         (t.dwFlags & DRLGTILE_HIDDEN))
       continue;
-    const i32 sx = (room->nTileX + t.nX) * kTileSquares, sy = (room->nTileY + t.nY) * kTileSquares;
-    for (i32 dy = 0; dy < kTileSquares; ++dy)
-      for (i32 dx = 0; dx < kTileSquares; ++dx) {
-        const i32 x = sx + dx - x0, y = sy + dy - y0;
-        if (x >= 0 && y >= 0 && x < w && y < h) (*warp)[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = 1;
-      }
+    FillTile(room, t, 1, warp, x0, y0, w, h);
   }
 }
 
@@ -40,12 +48,7 @@ void MarkGround(const DrlgRoom* room, const RoomTileList& list, bool roads, std:
     const u32 main = VqCMPTileGetMainIndex(t.ptTile), sub = VqCMPTileGetSubIndex(t.ptTile);
     const u8 kind = main == kWaterMain ? 2 : roads && main == 0 && sub >= 1 && sub <= kRoadShapes ? 1 : 0;
     if (!kind) continue;
-    const i32 sx = (room->nTileX + t.nX) * kTileSquares, sy = (room->nTileY + t.nY) * kTileSquares;
-    for (i32 dy = 0; dy < kTileSquares; ++dy)
-      for (i32 dx = 0; dx < kTileSquares; ++dx) {
-        const i32 x = sx + dx - x0, y = sy + dy - y0;
-        if (x >= 0 && y >= 0 && x < w && y < h) (*ground)[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] = kind;
-      }
+    FillTile(room, t, kind, ground, x0, y0, w, h);
   }
 }
 
