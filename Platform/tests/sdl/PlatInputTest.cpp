@@ -355,8 +355,9 @@ bool AimAtSeven(i32 type, i32 classId, i32* x, i32* y) {
 }
 
 TEST_P(PlatInputScript, AimLinesMoveWhereTheHookSays) {
-  // (SDL takes a press at the pointer of the events it has handled: a later ms.)
-  const std::string text = "at 0 aim 1 7\nat 1 ldown\nat 1 aim 2 7\nat 2 lup\n";
+  // A press in the same ms lands where the aim put the pointer, though SDL
+  // may not have handled the motion yet.
+  const std::string text = "at 0 aim 1 7\nat 0 ldown\nat 1 aim 2 7\nat 1 lup\n";
   const struct Case {
     const char* what;
     PlatInputAimHook hook;
