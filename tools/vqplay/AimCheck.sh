@@ -4,8 +4,8 @@
 # screen, then point at it, the state shows it hovered, and a click on it
 # takes it (the interaction and the level change follow); out of town the
 # stairs of that level are hovered once aimed at too. The recording renderer's
-# log shows the hovered warp lit: its lit picture in place of the plain one
-# in exactly the steps it is hovered.
+# log shows the hovered warp and stairs lit: their lit pictures in place of the
+# plain ones in exactly the steps they are hovered.
 # usage: AimCheck.sh VQPLAY VQDATA SCRIPT
 set -eu
 play="$1"; vqdata="$2"; script="$3"
@@ -63,4 +63,11 @@ stairs=$(awk '$2 == "aim" && $3 == "5" { n++; if (n == 2) { print $1, $4; exit }
 set -- $stairs
 awk -v f="$1" -v id="$2" '$1 + 0 >= f + 0 && / level 21 / && $(NF - 1) == "5" && $NF == id { found = 1 } END { exit !found }' \
   "$d/a.st" || fail "no hover 5 $2 of the stairs out of town after frame $1"
+# The stairs' warp is lit the same way: its lit arch (10, 0, 8) in exactly the
+# steps they are hovered.
+hovered=$(awk -v id="$2" '/ level 21 / && $(NF - 1) == "5" && $NF == id { printf "%d ", NR }' "$d/a.st")
+lit=$(awk '$1 == "frame" { f = $2 } $1 == "DrawTile" && $2 == "tile:10.0.8.0" && !seen[f]++ { printf "%d ", f }' \
+  "$d/a.draw")
+[ -n "$lit" ] || fail "the hovered stairs are never drawn lit"
+[ "$lit" = "$hovered" ] || fail "the stairs are drawn lit in steps $lit, hovered in $hovered"
 echo "AimCheck: the hover and the aim as expected"
