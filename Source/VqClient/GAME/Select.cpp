@@ -26,6 +26,7 @@
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
@@ -237,13 +238,9 @@ u32 ClientUnitValidForHandSkills(Unit* source, Unit* target) {
 
 namespace {
 
-// The screen point of the unit's square, as DungeonGameToScreenCoords gives
-// it (wrapping like the machine words), in line: the search takes it for
-// every unit near the cursor.
+// The screen point of the unit's square.
 void SquareOnScreen(const Unit* unit, i32* sx, i32* sy) {
-  const u32 gx = static_cast<u32>(UnitGetX(unit)), gy = static_cast<u32>(UnitGetY(unit));
-  *sx = static_cast<i32>((gx - gy) * 16u);
-  *sy = static_cast<i32>((gx + gy) * 8u);
+  DungeonGameToScreenPoint(UnitGetX(unit), UnitGetY(unit), sx, sy);
 }
 
 }  // namespace

@@ -21,9 +21,7 @@ void Need(const void* a, const void* b) {
 
 void DungeonGameToScreenCoords(i32* x, i32* y) {
   Need(x, y);
-  const i32 gx = *x, gy = *y;
-  *x = Mul(Sub(gx, gy), 16);
-  *y = Mul(Add(gx, gy), 8);
+  DungeonGameToScreenPoint(*x, *y, x, y);
 }
 
 void DungeonScreenToGameCoords(i32* x, i32* y) {

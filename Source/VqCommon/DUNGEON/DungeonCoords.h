@@ -5,6 +5,12 @@
 #include "Platform/PlatTypes.h"
 
 void DungeonGameToScreenCoords(i32* x, i32* y);
+// The same conversion by value, in line for searches that take it per unit;
+// it wraps like the machine words, as the in-place form does.
+inline void DungeonGameToScreenPoint(i32 x, i32 y, i32* outX, i32* outY) {
+  *outX = static_cast<i32>((static_cast<u32>(x) - static_cast<u32>(y)) * 16u);
+  *outY = static_cast<i32>((static_cast<u32>(x) + static_cast<u32>(y)) * 8u);
+}
 void DungeonScreenToGameCoords(i32* x, i32* y);
 void DungeonFineToScreenCoords(i32* x, i32* y);
 void DungeonTileToGameCoords(i32* x, i32* y);
