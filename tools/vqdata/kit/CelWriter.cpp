@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
 #include "Source/Corbel/Src/MemPool.h"
 #include "Tessel/KBytes.h"
@@ -34,18 +33,9 @@ double DistanceToSegment(double px, double py, double ax, double ay, double bx, 
 
 bool ParseCelSource(const std::string& text, CelSource* out, std::string* error) {
   CelSource s;
-  u32 lineNo = 0;
-  for (const std::string& raw : SplitLines(text)) {
-    ++lineNo;
-    std::string line = raw.substr(0, raw.find('#'));
-    std::istringstream in(line);
-    std::vector<std::string> w;
-    for (std::string t; in >> t;) w.push_back(t);
-    if (w.empty()) continue;
-    auto bad = [&](const std::string& why) {
-      *error = "line " + std::to_string(lineNo) + ": " + why;
-      return false;
-    };
+  SourceLineReader lines(text, error);
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
     long a = 0, b = 0;
     if (w[0] == "directions" && w.size() == 2 && Number(w[1], 1, 64, &a) && !(a & (a - 1))) {
       s.directions = static_cast<u32>(a);
@@ -69,12 +59,12 @@ bool ParseCelSource(const std::string& text, CelSource* out, std::string* error)
     } else if (w[0] == "row" && s.shape == "pixels") {
       std::vector<u8> row;
       for (size_t i = 1; i < w.size(); ++i) {
-        if (!Number(w[i], 0, 255, &a)) return bad("row entries are palette indices 0-255");
+        if (!Number(w[i], 0, 255, &a)) return lines.Fail("row entries are palette indices 0-255");
         row.push_back(static_cast<u8>(a));
       }
       s.rows.push_back(row);
     } else {
-      return bad("unknown or malformed line \"" + line + "\"");
+      return lines.Fail("unknown or malformed line \"" + lines.Text().substr(0, lines.Text().find('#')) + "\"");
     }
   }
   if (s.width == 0 || s.height == 0) {

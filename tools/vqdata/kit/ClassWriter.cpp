@@ -60,52 +60,49 @@ bool Fail(std::string* error, const std::string& why) {
 
 bool ParseClassSource(const std::string& text, ClassSource* out, std::string* error) {
   ClassSource s;
-  u32 lineNo = 0;
-  for (const std::string& raw : SplitLines(text)) {
-    ++lineNo;
-    const std::vector<std::string> w = SourceWords(raw);
-    if (w.empty()) continue;
-    auto bad = [&](const std::string& why) { return Fail(error, "line " + std::to_string(lineNo) + ": " + why); };
+  SourceLineReader lines(text, error);
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
     long long a = 0, b = 0;
     if ((w[0] == "class" || w[0] == "style" || w[0] == "weapon") && w.size() == 2) {
-      if (!IsToken(w[1])) return bad("a token is one to three letters or digits");
+      if (!IsToken(w[1])) return lines.Fail("a token is one to three letters or digits");
       (w[0] == "class" ? s.unit : w[0] == "style" ? s.style : s.weapon) = w[1];
     } else if (w[0] == "directions" && w.size() == 2) {
-      if (!Number(w[1], 1, 32, &a) || (a & (a - 1))) return bad("directions takes a power of two up to 32");
+      if (!Number(w[1], 1, 32, &a) || (a & (a - 1))) return lines.Fail("directions takes a power of two up to 32");
       s.directions = static_cast<u32>(a);
     } else if (w[0] == "frames" && w.size() == 2) {
-      if (!Number(w[1], 1, 256, &a)) return bad("frames takes 1-256");
+      if (!Number(w[1], 1, 256, &a)) return lines.Fail("frames takes 1-256");
       s.frames = static_cast<u32>(a);
     } else if (w[0] == "size" && w.size() == 3) {
       // The sprite cache takes frames of at most 256 x 256.
-      if (!Number(w[1], 8, 256, &a) || !Number(w[2], 8, 256, &b)) return bad("size takes W H of 8-256");
+      if (!Number(w[1], 8, 256, &a) || !Number(w[2], 8, 256, &b)) return lines.Fail("size takes W H of 8-256");
       s.width = static_cast<u32>(a);
       s.height = static_cast<u32>(b);
     } else if (w[0] == "hotspot" && w.size() == 3) {
-      if (!Number(w[1], -4096, 4096, &a) || !Number(w[2], -4096, 4096, &b)) return bad("hotspot takes X Y");
+      if (!Number(w[1], -4096, 4096, &a) || !Number(w[2], -4096, 4096, &b)) return lines.Fail("hotspot takes X Y");
       s.offsetX = static_cast<i32>(a);
       s.offsetY = static_cast<i32>(b);
     } else if (w[0] == "colour" && w.size() == 3) {
       char* end = nullptr;
       const unsigned long rgb = std::strtoul(w[2].c_str(), &end, 16);
-      if (w[2].size() != 6 || *end) return bad("a colour is NAME RRGGBB");
+      if (w[2].size() != 6 || *end) return lines.Fail("a colour is NAME RRGGBB");
       for (const ClassSource::Colour& c : s.colours)
-        if (c.name == w[1]) return bad("a second colour " + w[1]);
+        if (c.name == w[1]) return lines.Fail("a second colour " + w[1]);
       s.colours.push_back({w[1], static_cast<u32>(rgb)});
     } else if (w[0] == "layer" && w.size() >= 4 && w.size() % 2 == 0) {
       ClassSource::Layer l;
-      if (!IsToken(w[1])) return bad("a component token is one to three letters or digits");
+      if (!IsToken(w[1])) return lines.Fail("a component token is one to three letters or digits");
       l.component = w[1];
       for (size_t i = 2; i < w.size(); i += 2) {
         const u32 part = PartOf(w[i]);
-        if (!part) return bad("no part \"" + w[i] + "\"");
+        if (!part) return lines.Fail("no part \"" + w[i] + "\"");
         for (const ClassSource::Layer& other : s.layers) {
-          if (other.colour[part]) return bad("the part " + w[i] + " is in a layer already");
-          if (other.component == l.component) return bad("a second layer " + l.component);
+          if (other.colour[part]) return lines.Fail("the part " + w[i] + " is in a layer already");
+          if (other.component == l.component) return lines.Fail("a second layer " + l.component);
         }
         const auto c = std::find_if(s.colours.begin(), s.colours.end(),
                                     [&](const ClassSource::Colour& k) { return k.name == w[i + 1]; });
-        if (c == s.colours.end()) return bad("no colour \"" + w[i + 1] + "\"");
+        if (c == s.colours.end()) return lines.Fail("no colour \"" + w[i + 1] + "\"");
         l.colour[part] = static_cast<u32>(c - s.colours.begin()) + 1;
       }
       s.layers.push_back(l);
@@ -113,11 +110,11 @@ bool ParseClassSource(const std::string& text, ClassSource* out, std::string* er
                w[8] == "lean") {
       ClassSource::Mode m;
       long long v[4];
-      if (!IsToken(w[1])) return bad("a mode token is one to three letters or digits");
+      if (!IsToken(w[1])) return lines.Fail("a mode token is one to three letters or digits");
       for (int k = 0; k < 4; ++k)
-        if (!Number(w[3 + 2 * k], 0, 100, &v[k])) return bad("a mode's legs, arms, bob and lean take 0-100");
+        if (!Number(w[3 + 2 * k], 0, 100, &v[k])) return lines.Fail("a mode's legs, arms, bob and lean take 0-100");
       for (const ClassSource::Mode& other : s.modes)
-        if (other.token == w[1]) return bad("a second mode " + w[1]);
+        if (other.token == w[1]) return lines.Fail("a second mode " + w[1]);
       m.token = w[1];
       m.legs = static_cast<u32>(v[0]);
       m.arms = static_cast<u32>(v[1]);
@@ -125,7 +122,7 @@ bool ParseClassSource(const std::string& text, ClassSource* out, std::string* er
       m.lean = static_cast<u32>(v[3]);
       s.modes.push_back(m);
     } else {
-      return bad("unknown or misplaced line \"" + raw + "\"");
+      return lines.Fail("unknown or misplaced line \"" + lines.Text() + "\"");
     }
   }
   if (s.unit.empty() || s.style.empty() || s.weapon.empty()) return Fail(error, "the class, style and weapon tokens are needed");

@@ -7,6 +7,7 @@
 
 #include "kit/CelWriter.h"
 #include "kit/Kit.h"
+#include "kit/KitText.h"
 
 namespace vqdata {
 
@@ -37,21 +38,16 @@ bool Number(const std::string& text, long low, long high, u32* out) {
 
 bool Parse(const std::string& text, Source* out, std::string* why) {
   Source s;
-  std::istringstream lines(text);
-  std::string raw;
-  for (int n = 1; std::getline(lines, raw); ++n) {
-    std::istringstream in(raw.substr(0, raw.find('#')));
-    std::vector<std::string> w;
-    for (std::string t; in >> t;) w.push_back(t);
-    if (w.empty()) continue;
-    const std::string at = "line " + std::to_string(n) + ": ";
+  SourceLineReader lines(text, why);
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
     if ((w[0] == "cut" || w[0] == "size") && w.size() == 3 && Number(w[1], 1, 4096, &s.width) &&
         Number(w[2], 1, 4096, &s.height)) {
       s.cut = w[0] == "cut";
     } else if (w[0] == "frames" && w.size() == 2 && Number(w[1], 1, 256, &s.frames)) {
     } else if (w[0] == "looks" && w.size() >= 2) {
       for (std::size_t i = 1; i < w.size(); ++i) {
-        if (w[i] != "raised" && w[i] != "sunk" && w[i] != "flat") return Fail(why, at + "a look is raised, sunk or flat");
+        if (w[i] != "raised" && w[i] != "sunk" && w[i] != "flat") return lines.Fail("a look is raised, sunk or flat");
         s.looks.push_back(w[i]);
       }
     } else if (w[0] == "file" && w.size() == 2) {
@@ -61,7 +57,7 @@ bool Parse(const std::string& text, Source* out, std::string* why) {
     } else if (w[0] == "shape" && w.size() == 3 && w[1] == "panel" && Number(w[2], 1, 127, &s.edge)) {
       s.shape = w[1];
     } else {
-      return Fail(why, at + "unknown or malformed line \"" + raw + "\"");
+      return lines.Fail("unknown or malformed line \"" + lines.Text() + "\"");
     }
   }
   if (!s.width) return Fail(why, "no cut or size line");

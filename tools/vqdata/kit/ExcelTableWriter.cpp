@@ -130,7 +130,7 @@ bool AddExcelTables(Kit& kit, const std::filesystem::path& data, std::string* er
       if (error) *error = f.string() + ": " + why;
       return false;
     }
-    if (name == "lvlprest.txt" && !ApplyOutdoorRoles(data, &table, error)) return false;
+    if (name == "lvlprest.txt" && !ApplyOutdoorRoles(kit.Outdoor(), &table, error)) return false;
     std::string bytes = BuildExcelTable(table);
     kit.Add("vqdata.yaq", "DATA\\GLOBAL\\EXCEL\\" + f.filename().string(),
             std::vector<unsigned char>(bytes.begin(), bytes.end()));

@@ -92,11 +92,9 @@ std::vector<u8> BuildFontTable(u8 height, const std::vector<FontGlyph>& glyphs) 
 
 bool ParseFontSource(const std::string& text, FontSource* out, std::string* error) {
   FontSource s;
-  u32 lineNo = 0;
-  for (const std::string& raw : SplitLines(text)) {
-    ++lineNo;
-    const std::vector<std::string> w = SourceWords(raw);
-    if (w.empty()) continue;
+  SourceLineReader lines(text, error);
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
     double v = 0;
     if (w[0] == "height" && w.size() == 2 && Number(w[1], 5, 64, &v) && v == std::floor(v)) {
       s.height = static_cast<u32>(v);
@@ -115,8 +113,7 @@ bool ParseFontSource(const std::string& text, FontSource* out, std::string* erro
     } else if (w[0] == "spacing" && w.size() == 2 && Number(w[1], 0, 16, &v) && v == std::floor(v)) {
       s.spacing = static_cast<u32>(v);
     } else {
-      *error = "line " + std::to_string(lineNo) + ": unknown or malformed line \"" + raw + "\"";
-      return false;
+      return lines.Fail("unknown or malformed line \"" + lines.Text() + "\"");
     }
   }
   if (!s.height) {

@@ -279,6 +279,9 @@ bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::
   Kit kit;
   kit.SetBroken(broken);
   kit.SetExpansion(expansion);
+  OutdoorTable outdoor;
+  if (!ReadOutdoorTable(dataDir, &outdoor, error)) return false;
+  kit.SetOutdoor(std::move(outdoor));
   for (const Step& step : kSteps)
     if (!step.run(kit, dataDir, error)) return false;
   // Nothing to compile from without texts.

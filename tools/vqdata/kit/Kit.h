@@ -6,9 +6,11 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/PlatTypes.h"
+#include "kit/OutdoorKitWriter.h"
 
 namespace vqdata {
 
@@ -36,10 +38,15 @@ class Kit {
   // Whether the expansion's archives are made too.
   void SetExpansion(bool expansion) { m_expansion = expansion; }
   bool Expansion() const { return m_expansion; }
+  // The outdoor role table, read before the steps: the lvlprest rows and the
+  // outdoor maps both come from it.
+  void SetOutdoor(OutdoorTable table) { m_outdoor = std::move(table); }
+  const OutdoorTable& Outdoor() const { return m_outdoor; }
 
  private:
   std::string m_broken;
   bool m_expansion = false;
+  OutdoorTable m_outdoor;
   std::map<std::string, std::map<std::string, std::vector<u8>>> m_archives;
 };
 

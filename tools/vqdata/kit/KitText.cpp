@@ -1,6 +1,7 @@
 #include "kit/KitText.h"
 
 #include <sstream>
+#include <utility>
 
 namespace vqdata {
 
@@ -82,6 +83,28 @@ std::vector<std::string> SourceWords(const std::string& line) {
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
   return words;
+}
+
+SourceLineReader::SourceLineReader(const std::string& text, std::string* error, std::string where)
+    : m_lines(SplitLines(text)), m_error(error), m_where(std::move(where)) {}
+
+bool SourceLineReader::Next() {
+  while (m_read < m_lines.size()) {
+    m_words = SourceWords(m_lines[m_read++]);
+    if (!m_words.empty()) return true;
+  }
+  m_words.clear();
+  return false;
+}
+
+const std::string& SourceLineReader::Text() const {
+  static const std::string kNone;
+  return m_read ? m_lines[m_read - 1] : kNone;
+}
+
+bool SourceLineReader::Fail(const std::string& why) const {
+  if (m_error) *m_error = m_where + "line " + std::to_string(m_read) + ": " + why;
+  return false;
 }
 
 }  // namespace vqdata

@@ -136,44 +136,22 @@ bool IsMapPath(const std::string& shape) {
   return shape.size() > 4 && shape.compare(shape.size() - 4, 4, ".vpm") == 0;
 }
 
-bool ReadRoles(const fs::path& data, std::vector<OutdoorRole>* roles, bool* present, std::string* error) {
-  const fs::path source = data / "maps" / "outdoor.txt";
-  std::error_code ec;
-  *present = fs::exists(source, ec);
-  if (!*present) return true;
-  std::ifstream in(source, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string why;
-  if (!in && !in.eof()) why = "cannot be read";
-  if (!why.empty() || !ParseOutdoorRoles(text, roles, &why)) {
-    *error = source.string() + ": " + why;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool ParseOutdoorRoles(const std::string& text, std::vector<OutdoorRole>* out, std::string* error) {
   std::vector<OutdoorRole> roles;
   std::set<i32> defs;
   i32 groundMain = 0, groundSub = 0;
-  u32 lineNo = 0;
-  for (const std::string& raw : SplitLines(text)) {
-    ++lineNo;
-    const std::vector<std::string> w = SourceWords(raw);
-    if (w.empty()) continue;
-    auto fail = [&](const std::string& why) {
-      *error = "line " + std::to_string(lineNo) + ": " + why;
-      return false;
-    };
+  SourceLineReader lines(text, error);
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
     if (w[0] == "ground") {
       if (w.size() != 3 || !Int(w[1], 0, 63, &groundMain) || !Int(w[2], 0, 255, &groundSub))
-        return fail("ground is MAIN SUB, the floor of the pieces that follow");
+        return lines.Fail("ground is MAIN SUB, the floor of the pieces that follow");
       continue;
     }
     OutdoorRole r;
-    r.line = lineNo;
+    r.line = lines.Number();
     r.groundMain = groundMain;
     r.groundSub = groundSub;
     const auto dash = w[0].find('-');
@@ -182,19 +160,19 @@ bool ParseOutdoorRoles(const std::string& text, std::vector<OutdoorRole>* out, s
         !Int(dash == std::string::npos ? w[0] : w[0].substr(dash + 1), r.firstDef, 9999, &r.lastDef) ||
         by == std::string::npos || !Int(w[1].substr(0, by), 1, 64, &r.cellsX) ||
         !Int(w[1].substr(by + 1), 1, 64, &r.cellsY) || !Int(w[2], 0, kMaxFiles, &r.files))
-      return fail("a line is: DEF[-LAST] WxH FILES SHAPE... (size in cells, 0..6 files)");
+      return lines.Fail("a line is: DEF[-LAST] WxH FILES SHAPE... (size in cells, 0..6 files)");
     r.shapes.assign(w.begin() + 3, w.end());
-    if (r.shapes.size() > static_cast<size_t>(kMaxFiles)) return fail("at most six files");
+    if (r.shapes.size() > static_cast<size_t>(kMaxFiles)) return lines.Fail("at most six files");
     if (r.shapes.size() < static_cast<size_t>(std::max(r.files, 1)))
-      return fail("a shape for each of the " + std::to_string(r.files) + " files");
+      return lines.Fail("a shape for each of the " + std::to_string(r.files) + " files");
     for (const std::string& s : r.shapes) {
       if (IsMapPath(s)) continue;
       PresetMapSource probe;
       std::string why;
-      if (!BuildOutdoorShape(s, r, &probe, &why)) return fail(why);
+      if (!BuildOutdoorShape(s, r, &probe, &why)) return lines.Fail(why);
     }
     for (i32 d = r.firstDef; d <= r.lastDef; ++d)
-      if (!defs.insert(d).second) return fail("def " + std::to_string(d) + " is named twice");
+      if (!defs.insert(d).second) return lines.Fail("def " + std::to_string(d) + " is named twice");
     roles.push_back(std::move(r));
   }
   *out = std::move(roles);
@@ -232,11 +210,32 @@ std::string OutdoorShapePath(const std::string& shape, const OutdoorRole& role) 
          ".vpm";
 }
 
+bool ReadOutdoorTable(const fs::path& data, OutdoorTable* out, std::string* error) {
+  const fs::path source = data / "maps" / "outdoor.txt";
+  std::error_code ec;
+  OutdoorTable table;
+  table.present = fs::exists(source, ec);
+  if (table.present) {
+    std::ifstream in(source, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    if (!in && !in.eof()) why = "cannot be read";
+    if (!why.empty() || !ParseOutdoorRoles(text, &table.roles, &why)) {
+      *error = source.string() + ": " + why;
+      return false;
+    }
+  }
+  *out = std::move(table);
+  return true;
+}
+
 bool ApplyOutdoorRoles(const fs::path& data, ExcelTableSource* table, std::string* error) {
-  std::vector<OutdoorRole> roles;
-  bool present = false;
-  if (!ReadRoles(data, &roles, &present, error)) return false;
-  if (!present) return true;
+  OutdoorTable outdoor;
+  return ReadOutdoorTable(data, &outdoor, error) && ApplyOutdoorRoles(outdoor, table, error);
+}
+
+bool ApplyOutdoorRoles(const OutdoorTable& outdoor, ExcelTableSource* table, std::string* error) {
+  if (!outdoor.present) return true;
   const auto& h = table->header;
   auto column = [&](const char* name) {
     return static_cast<size_t>(std::find(h.begin(), h.end(), name) - h.begin());
@@ -246,7 +245,7 @@ bool ApplyOutdoorRoles(const fs::path& data, ExcelTableSource* table, std::strin
                scan = column("Scan");
   for (size_t c : {name, def, populate, sizeX, sizeY, files, file1, mask, scan})
     if (c >= h.size()) return (*error = "lvlprest lacks a column the outdoor roles fill"), false;
-  for (const OutdoorRole& r : roles)
+  for (const OutdoorRole& r : outdoor.roles)
     for (i32 d = r.firstDef; d <= r.lastDef; ++d) {
       const std::string placeholder = "Preset " + std::to_string(d);
       while (table->rows.size() <= static_cast<size_t>(d)) {
@@ -278,12 +277,9 @@ bool ApplyOutdoorRoles(const fs::path& data, ExcelTableSource* table, std::strin
   return true;
 }
 
-bool AddOutdoorMaps(Kit& kit, const fs::path& data, std::string* error) {
-  std::vector<OutdoorRole> roles;
-  bool present = false;
-  if (!ReadRoles(data, &roles, &present, error)) return false;
+bool AddOutdoorMaps(Kit& kit, const fs::path&, std::string* error) {
   std::set<std::string> done;
-  for (const OutdoorRole& r : roles)
+  for (const OutdoorRole& r : kit.Outdoor().roles)
     for (const std::string& shape : r.shapes) {
       if (IsMapPath(shape)) continue;
       std::string path = OutdoorShapePath(shape, r);

@@ -28,6 +28,15 @@ struct OutdoorRole {
 // The table's lines; false with the line and the reason.
 bool ParseOutdoorRoles(const std::string& text, std::vector<OutdoorRole>* out, std::string* error);
 
+// A data folder's table, read once a make for both the lvlprest rows and the
+// maps; a folder without one has no roles and leaves lvlprest as it is.
+struct OutdoorTable {
+  bool present = false;
+  std::vector<OutdoorRole> roles;
+};
+// Reads data/maps/outdoor.txt; false with the file, the line and the reason.
+bool ReadOutdoorTable(const std::filesystem::path& data, OutdoorTable* out, std::string* error);
+
 // The map of a shape over the role's cells of 8 x 8 tiles. A shape is parts
 // joined by "+", drawn in order over the role's ground (the last column and
 // row, the next room's first, stay empty): "open", "edge:SIDES"
@@ -43,8 +52,10 @@ std::string OutdoorShapePath(const std::string& shape, const OutdoorRole& role);
 
 // Puts the table's rows into lvlprest in place of its placeholder rows; a def
 // that is already a row of its own is refused.
+bool ApplyOutdoorRoles(const OutdoorTable& table, ExcelTableSource* lvlprest, std::string* error);
+// The same with the data folder's table.
 bool ApplyOutdoorRoles(const std::filesystem::path& data, ExcelTableSource* lvlprest, std::string* error);
-// The step of make: every shape the table names into vqdata.yaq.
+// The step of make: every shape of the kit's table into vqdata.yaq.
 bool AddOutdoorMaps(Kit& kit, const std::filesystem::path& data, std::string* error);
 
 }  // namespace vqdata

@@ -132,23 +132,17 @@ bool ParsePresetMapSource(const std::string& text, PresetMapSource* out, std::st
   PresetMapSource m;
   m.version = 16;
   bool sized = false;
-  u32 lineNo = 0;
-  for (const std::string& raw : SplitLines(text)) {
-    ++lineNo;
-    const std::vector<std::string> w = SourceWords(raw);
-    if (w.empty()) continue;
-    auto fail = [&](const std::string& why) {
-      *error = "line " + std::to_string(lineNo) + ": " + why;
-      return false;
-    };
+  SourceLineReader lines(text, error);
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
     std::vector<i32> n(w.size(), 0);
     for (size_t i = 1; i < w.size(); ++i)
-      if (!Int(w[i], -0x80000000LL, 0x7FFFFFFFLL, &n[i])) return fail("\"" + w[i] + "\" is not a number");
+      if (!Int(w[i], -0x80000000LL, 0x7FFFFFFFLL, &n[i])) return lines.Fail("\"" + w[i] + "\" is not a number");
     const std::string& key = w[0];
     if (key == "size") {
-      if (sized) return fail("a second size");
+      if (sized) return lines.Fail("a second size");
       if (w.size() != 3 || n[1] < 1 || n[2] < 1 || n[1] > 1024 || n[2] > 1024)
-        return fail("size is WIDTH HEIGHT in tiles, 1..1024");
+        return lines.Fail("size is WIDTH HEIGHT in tiles, 1..1024");
       m.sizeX = n[1];
       m.sizeY = n[2];
       m.Resize(1, 1);
@@ -156,24 +150,24 @@ bool ParsePresetMapSource(const std::string& text, PresetMapSource* out, std::st
       continue;
     }
     if (key == "act") {
-      if (w.size() != 2 || n[1] < 0 || n[1] > 4) return fail("act is 0..4");
+      if (w.size() != 2 || n[1] < 0 || n[1] > 4) return lines.Fail("act is 0..4");
       m.act = n[1];
       continue;
     }
-    if (!sized) return fail("the size comes first");
+    if (!sized) return lines.Fail("the size comes first");
     auto inside = [&](i32 x, i32 y) { return x >= 0 && y >= 0 && x <= m.sizeX && y <= m.sizeY; };
     if (key == "floor" || key == "wall") {
       const bool wall = key == "wall";
       const size_t want = wall ? 8 : 7;
       if (w.size() != want)
-        return fail(wall ? "wall is X0 Y0 X1 Y1 ORIENTATION MAIN SUB" : "floor is X0 Y0 X1 Y1 MAIN SUB");
+        return lines.Fail(wall ? "wall is X0 Y0 X1 Y1 ORIENTATION MAIN SUB" : "floor is X0 Y0 X1 Y1 MAIN SUB");
       const i32 x0 = n[1], y0 = n[2], x1 = n[3], y1 = n[4];
       if (!inside(x0, y0) || !inside(x1, y1) || x1 < x0 || y1 < y0)
-        return fail("the cells lie outside the map's " + std::to_string(m.sizeX + 1) + " x " +
-                    std::to_string(m.sizeY + 1));
+        return lines.Fail("the cells lie outside the map's " + std::to_string(m.sizeX + 1) + " x " +
+                          std::to_string(m.sizeY + 1));
       const i32 main = n[wall ? 6 : 5], sub = n[wall ? 7 : 6];
-      if (main < 0 || main > 63 || sub < 0 || sub > 255) return fail("main is 0..63 and sub 0..255");
-      if (wall && (n[5] < 0 || n[5] > 255)) return fail("an orientation is 0..255");
+      if (main < 0 || main > 63 || sub < 0 || sub > 255) return lines.Fail("main is 0..63 and sub 0..255");
+      if (wall && (n[5] < 0 || n[5] > 255)) return lines.Fail("an orientation is 0..255");
       const u32 cell = (wall ? 0x1u : 0x2u) | static_cast<u32>(main) << 20 | static_cast<u32>(sub) << 8;
       for (i32 y = y0; y <= y1; ++y)
         for (i32 x = x0; x <= x1; ++x) {
@@ -187,23 +181,23 @@ bool ParsePresetMapSource(const std::string& text, PresetMapSource* out, std::st
       continue;
     }
     if (key == "object") {
-      if (w.size() != 5 && w.size() != 6) return fail("object is TYPE ID X Y [FLAGS]");
+      if (w.size() != 5 && w.size() != 6) return lines.Fail("object is TYPE ID X Y [FLAGS]");
       m.objects.push_back({n[1], n[2], n[3], n[4], w.size() == 6 ? n[5] : 0});
       continue;
     }
     if (key == "tag") {
-      if (w.size() != 2 || n[1] < 0 || n[1] > 2) return fail("tag is the tag type 0..2");
+      if (w.size() != 2 || n[1] < 0 || n[1] > 2) return lines.Fail("tag is the tag type 0..2");
       m.tagType = n[1];
       continue;
     }
     if (key == "group") {
-      if (w.size() != 6) return fail("group is X Y WIDTH HEIGHT VARIANTS");
+      if (w.size() != 6) return lines.Fail("group is X Y WIDTH HEIGHT VARIANTS");
       if (!inside(n[1], n[2]) || n[3] < 1 || n[4] < 1 || !inside(n[1] + n[3] - 1, n[2] + n[4] - 1) || n[5] < 0)
-        return fail("a group lies inside the map's cells and has a variant count of 0 or more");
+        return lines.Fail("a group lies inside the map's cells and has a variant count of 0 or more");
       m.groups.push_back({n[1], n[2], n[3], n[4], n[5]});
       continue;
     }
-    return fail("\"" + key + "\" is not size, act, floor, wall, object, tag or group");
+    return lines.Fail("\"" + key + "\" is not size, act, floor, wall, object, tag or group");
   }
   if (!sized) {
     *error = "no size";
@@ -266,18 +260,12 @@ bool AddMazeChambers(Kit& kit, const fs::path& data, std::string* error) {
     *error = "cannot read " + source.string();
     return false;
   }
-  u32 lineNo = 0;
-  for (const std::string& raw : SplitLines(text)) {
-    ++lineNo;
-    const std::vector<std::string> w = SourceWords(raw);
-    if (w.empty()) continue;
-    auto fail = [&](const std::string& why) {
-      *error = source.string() + ": line " + std::to_string(lineNo) + ": " + why;
-      return false;
-    };
+  SourceLineReader lines(text, error, source.string() + ": ");
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
     i32 size = 0, mask = 0;
     if (w[0] != "chamber" || (w.size() != 4 && w.size() != 5) || !Int(w[2], 2, 64, &size) || !Int(w[3], 0, 15, &mask))
-      return fail("a line is: chamber PATH SIZE MASK [stairs|chest] (size 2..64, mask 0..15)");
+      return lines.Fail("a line is: chamber PATH SIZE MASK [stairs|chest] (size 2..64, mask 0..15)");
     ChamberExtra extra = ChamberExtra::kNone;
     if (w.size() == 5) {
       if (w[4] == "stairs")
@@ -285,10 +273,11 @@ bool AddMazeChambers(Kit& kit, const fs::path& data, std::string* error) {
       else if (w[4] == "chest")
         extra = ChamberExtra::kChest;
       else
-        return fail("\"" + w[4] + "\" is not stairs or chest");
+        return lines.Fail("\"" + w[4] + "\" is not stairs or chest");
     }
     std::string name = w[1];
-    if (name.find("..") != std::string::npos || name.empty() || name[0] == '/') return fail("a path below the tiles");
+    if (name.find("..") != std::string::npos || name.empty() || name[0] == '/')
+      return lines.Fail("a path below the tiles");
     for (char& c : name)
       if (c == '/') c = '\\';
     kit.Add("vqdata.yaq", "DATA\\GLOBAL\\TILES\\" + name, BuildPresetMapFile(BuildChamberMap(size, mask, extra)));

@@ -50,27 +50,22 @@ bool BuildTileListFile(const std::string& text, std::vector<u8>* image, std::str
     TileShape shape;
   };
   std::vector<Line> tiles;
-  u32 lineNo = 0;
-  for (const std::string& raw : SplitLines(text)) {
-    ++lineNo;
-    const std::vector<std::string> w = SourceWords(raw);
-    if (w.empty()) continue;
-    auto fail = [&](const std::string& why) {
-      *error = "line " + std::to_string(lineNo) + ": " + why;
-      return false;
-    };
+  SourceLineReader lines(text, error);
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
     if (w.size() != 31)
-      return fail("a tile is ORIENTATION MAIN SUB RARITY FLAGS, 25 subtile bytes and a shape");
+      return lines.Fail("a tile is ORIENTATION MAIN SUB RARITY FLAGS, 25 subtile bytes and a shape");
     Line l{};
     for (size_t i = 0; i < 30; ++i) {
       const long long hi = i == 4 ? 0xFFFF : i >= 5 ? 0xFF : 0xFFFFFFFF;
-      if (!Number(w[i], hi, &l.value[i])) return fail("\"" + w[i] + "\" is not a number of 0-" + std::to_string(hi));
+      if (!Number(w[i], hi, &l.value[i]))
+        return lines.Fail("\"" + w[i] + "\" is not a number of 0-" + std::to_string(hi));
     }
     std::string why;
-    if (!ParseTileShape(w[30], &l.shape, &why)) return fail(why);
+    if (!ParseTileShape(w[30], &l.shape, &why)) return lines.Fail(why);
     if (!TileShapeFitsOrientation(l.shape, static_cast<u32>(l.value[0])))
-      return fail("the shape \"" + w[30] + "\" does not go with orientation " + w[0] +
-                  " (floors have orientation 0)");
+      return lines.Fail("the shape \"" + w[30] + "\" does not go with orientation " + w[0] +
+                        " (floors have orientation 0)");
     tiles.push_back(l);
   }
   if (tiles.empty()) {

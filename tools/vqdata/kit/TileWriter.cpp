@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "Source/Corbel/Src/MemPool.h"
 #include "Tessel/KBytes.h"
@@ -103,17 +102,15 @@ std::vector<u8> TileFloorPixels(bool holes) {
 bool BuildTileFile(const std::string& text, std::vector<u8>* image, std::string* error) {
   TileSetBuilder* set = nullptr;
   TileBuilder* tile = nullptr;
-  u32 lineNo = 0, walls = 0;
+  u32 walls = 0;
   const u8 noFlags[25] = {};
+  SourceLineReader lines(text, error);
   auto fail = [&](const std::string& why) {
-    *error = "line " + std::to_string(lineNo) + ": " + why;
     if (set) VqCMPTileSetBuilderFree(set);
-    return false;
+    return lines.Fail(why);
   };
-  for (const std::string& raw : SplitLines(text)) {
-    ++lineNo;
-    const std::vector<std::string> w = SourceWords(raw);
-    if (w.empty()) continue;
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
     long long a = 0, b = 0, c = 0;
     if (w[0] == "transparent" && w.size() == 2 && !set) {
       if (!Number("0x" + w[1], 0, 0xFFFFFF, &a)) return fail("transparent takes six hex digits");
@@ -141,7 +138,8 @@ bool BuildTileFile(const std::string& text, std::vector<u8>* image, std::string*
       std::vector<u8> px = TileWallPixels(walls++);
       VqCMPTileAddWallBlock(tile, px.data(), 96, static_cast<u32>(a), static_cast<i32>(b));
     } else {
-      return fail(set ? "unknown or misplaced line \"" + raw + "\"" : "the first line names the transparent colour");
+      return fail(set ? "unknown or misplaced line \"" + lines.Text() + "\""
+                      : "the first line names the transparent colour");
     }
   }
   if (!set) return fail("no transparent line");

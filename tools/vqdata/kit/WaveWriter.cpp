@@ -5,9 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "kit/Kit.h"
+#include "kit/KitText.h"
 
 namespace fs = std::filesystem;
 
@@ -93,18 +93,10 @@ std::vector<i16> WaveTone(u32 channels, u32 rate, double hz, u32 frames, double 
 
 bool ParseWaveSource(const std::string& text, WaveSound* out, std::string* why) {
   WaveSound s;
-  std::istringstream lines(text);
-  std::string line;
-  int number = 0;
   bool formatSeen = false;
-  while (std::getline(lines, line)) {
-    ++number;
-    if (const std::size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string x; words >> x;) w.push_back(x);
-    if (w.empty()) continue;
-    const std::string at = "line " + std::to_string(number) + ": ";
+  SourceLineReader lines(text, why);
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
     auto num = [](const std::string& x, double* v) {
       char* end = nullptr;
       *v = std::strtod(x.c_str(), &end);
@@ -114,10 +106,10 @@ bool ParseWaveSource(const std::string& text, WaveSound* out, std::string* why) 
       double c = 0, r = 22050, b = 16;
       if (w.size() < 2 || w.size() > 4 || !num(w[1], &c) || (w.size() > 2 && !num(w[2], &r)) ||
           (w.size() > 3 && !num(w[3], &b)))
-        return Fail(why, at + "format CHANNELS [RATE [BITS]]");
+        return lines.Fail("format CHANNELS [RATE [BITS]]");
       if ((c != 1 && c != 2) || r < 100 || r > 100000 || (b != 8 && b != 16))
-        return Fail(why, at + "a format of 1 or 2 channels, 100-100000 Hz, 8 or 16 bits");
-      if (formatSeen || !s.samples.empty()) return Fail(why, at + "the format comes once, first");
+        return lines.Fail("a format of 1 or 2 channels, 100-100000 Hz, 8 or 16 bits");
+      if (formatSeen || !s.samples.empty()) return lines.Fail("the format comes once, first");
       s.channels = static_cast<u32>(c);
       s.rate = static_cast<u32>(r);
       s.bits = static_cast<u32>(b);
@@ -127,14 +119,14 @@ bool ParseWaveSource(const std::string& text, WaveSound* out, std::string* why) 
       u32 frames = 0;
       if (w.size() != 4 || !num(w[1], &hz) || !Length(w[2], s.rate, &frames) || !num(w[3], &amp) || hz <= 0 ||
           amp < 0 || amp > 32767)
-        return Fail(why, at + "tone HZ LEN AMP (AMP up to 32767)");
+        return lines.Fail("tone HZ LEN AMP (AMP up to 32767)");
       const std::vector<i16> t = WaveTone(s.channels, s.rate, hz, frames, amp);
       s.samples.insert(s.samples.end(), t.begin(), t.end());
     } else if (w[0] == "click") {
       double amp = 0;
       u32 frames = 0;
       if (w.size() != 3 || !Length(w[1], s.rate, &frames) || !num(w[2], &amp) || amp < 0 || amp > 32767)
-        return Fail(why, at + "click LEN AMP");
+        return lines.Fail("click LEN AMP");
       // A square wave of 2 kHz falling away quickly.
       for (u32 i = 0; i < frames; ++i) {
         const double fall = std::exp(-6.0 * i / (frames ? frames : 1));
@@ -144,10 +136,10 @@ bool ParseWaveSource(const std::string& text, WaveSound* out, std::string* why) 
       }
     } else if (w[0] == "silence") {
       u32 frames = 0;
-      if (w.size() != 2 || !Length(w[1], s.rate, &frames)) return Fail(why, at + "silence LEN");
+      if (w.size() != 2 || !Length(w[1], s.rate, &frames)) return lines.Fail("silence LEN");
       s.samples.insert(s.samples.end(), static_cast<std::size_t>(frames) * s.channels, 0);
     } else {
-      return Fail(why, at + "unknown word " + w[0]);
+      return lines.Fail("unknown word " + w[0]);
     }
   }
   *out = std::move(s);
