@@ -33,7 +33,6 @@ constexpr u32 kBlendHighlight = 7;
 constexpr u32 kComponentOwner = 14;  // S7: the owner is drawn in this layer
 constexpr u32 kComponentBlood = 15;  // S8
 constexpr i32 kGreenStateFlag = 34;
-constexpr i32 kGoldStat = 14;
 constexpr i32 kGoldItemType = 4;
 constexpr u32 kOwnerState = 143;
 
@@ -50,7 +49,7 @@ struct PerspectiveHold {
 bool GoldVariant(Unit* item, u32* variant) {
   const ItemsRecord* row = item->eType == UNIT_ITEM ? DataTablesGetItemsRecord(static_cast<i32>(item->dwClassId)) : nullptr;
   if (!row || row->nType != kGoldItemType) return false;
-  *variant = GfxGoldVariant(StatsGetUnitStat(item, kGoldStat, 0));
+  *variant = GfxGoldVariant(StatsGetUnitStat(item, STATS_GOLD, 0));
   return true;
 }
 

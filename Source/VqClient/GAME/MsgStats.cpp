@@ -25,10 +25,6 @@ namespace {
 constexpr i32 kStatEndMark = 511;
 constexpr i32 kStatIdBits = 9;
 constexpr u32 kStateEndMark = 255;
-constexpr i32 kStatGold = 14;
-constexpr i32 kStatExperience = 13;
-constexpr i32 kStatLife = 6;
-constexpr i32 kStatLevel = 12;
 constexpr u32 kModeDead = 17;
 constexpr u32 kModeNeutral = 5;
 constexpr u32 kUnitFlagNoLifeShown = 0x200;
@@ -75,13 +71,13 @@ void StatFollowUp(Unit* unit, i32 stat, i32 value) {
     case 2:
       ClientItemsCheckRequirements(unit);
       break;
-    case kStatLife:
+    case STATS_HITPOINTS:
       if (value != 0 && UnitGetMode(unit) == kModeDead) {
         ClientUnitSetMode(unit, kModeNeutral);
         ClientUnitResetDeathFlags(unit);
       }
       break;
-    case kStatLevel:
+    case STATS_LEVEL:
       if (Unit* control = GetPlayerUnit()) ClientItemsCheckRequirements(control);
       if (unit == GetPlayerUnit()) {
         ReattachItemStats(unit);
@@ -145,10 +141,10 @@ u32 ClientReadStatEntries(BitBuffer* bits, ClientStatEntryFunction fn, void* con
   }
 }
 
-void ClientMsgGoldAdd(const u8* m) { AddOwnStat(m, kStatGold, m[1]); }
-void ClientMsgExpAddByte(const u8* m) { AddOwnStat(m, kStatExperience, m[1]); }
-void ClientMsgExpAddWord(const u8* m) { AddOwnStat(m, kStatExperience, KLoad16(m + 1)); }
-void ClientMsgExpSet(const u8* m) { SetOwnStat(m, kStatExperience, static_cast<i32>(KLoad32(m + 1))); }
+void ClientMsgGoldAdd(const u8* m) { AddOwnStat(m, STATS_GOLD, m[1]); }
+void ClientMsgExpAddByte(const u8* m) { AddOwnStat(m, STATS_EXPERIENCE, m[1]); }
+void ClientMsgExpAddWord(const u8* m) { AddOwnStat(m, STATS_EXPERIENCE, KLoad16(m + 1)); }
+void ClientMsgExpSet(const u8* m) { SetOwnStat(m, STATS_EXPERIENCE, static_cast<i32>(KLoad32(m + 1))); }
 void ClientMsgOwnStatByte(const u8* m) { SetOwnStat(m, m[1], m[2]); }
 void ClientMsgOwnStatWord(const u8* m) { SetOwnStat(m, m[1], KLoad16(m + 2)); }
 void ClientMsgOwnStatDword(const u8* m) { SetOwnStat(m, m[1], static_cast<i32>(KLoad32(m + 2))); }
@@ -166,7 +162,7 @@ void ClientMsgMonsterStat(const u8* m) {
   Unit* unit = FindClientUnit(KLoad32(m + 2), UNIT_MONSTER);
   const i32 stat = m[1];
   if (!unit || !StatKnown(m, stat)) return;
-  if (stat == kStatLevel) ClientItemsCheckRequirements(unit);
+  if (stat == STATS_LEVEL) ClientItemsCheckRequirements(unit);
   switch (m[0]) {
     case 0x9E:
       StatsSetUnitStat(unit, stat, m[6], 0);
@@ -344,7 +340,7 @@ void ClientMsgLifeFraction(const u8* m) {
   Unit* unit = UnitAt(m, 1);
   if (!unit || unit == GetPlayerUnit() || (unit->dwFlags & kUnitFlagNoLifeShown)) return;
   if (unit->eType == UNIT_MONSTER)
-    StatsSetUnitStat(unit, kStatLife, m[6] * 256, 0);
+    StatsSetUnitStat(unit, STATS_HITPOINTS, m[6] * 256, 0);
   else
     RosterSetPlayerLife(unit->dwUnitId, m[6] * 100u / 128u);
 }

@@ -30,7 +30,6 @@
 namespace {
 
 constexpr u32 kHoldAfterMoveMs = 3000;
-constexpr i32 kStatMonsterValue = 328;
 u32 gHoldUntil = 0;
 
 Unit* Addressed(const u8* m) { return FindClientUnit(KLoad32(m + 2), m[1]); }
@@ -265,7 +264,7 @@ void OnMonsterAppear(const u8* m) {
   if (!monster) return;
   StatsSetUnitStat(monster, 7, 0x8000, 0);
   StatsSetUnitStat(monster, 6, m[11] << 8, 0);
-  StatsSetUnitStat(monster, kStatMonsterValue, (r.x + r.y) & 0xFFFF, 0);
+  StatsSetUnitStat(monster, STATS_ACTION_SEED, (r.x + r.y) & 0xFFFF, 0);
   if (BitBufferReadBits(&b, 1)) {
     monster->dwFlagsEx |= UNIT_FLAGEX_HAS_OWNER;
     monster->dwOwnerType = UNIT_PLAYER;
@@ -378,7 +377,7 @@ void OnUnitModeMessage(Unit* unit, const u8* m) {
     case 0x6D: {
       const i32 x = KLoad16(m + 5), y = KLoad16(m + 7);
       ClientUnitSetModeFromServer(unit, x, y, CLIENT_REPORT_TOLERANT, 0, 0);
-      StatsSetUnitStat(unit, kStatMonsterValue, StatsGetUnitBaseStat(unit, kStatMonsterValue, 0) + 1, 0);
+      StatsSetUnitStat(unit, STATS_ACTION_SEED, StatsGetUnitBaseStat(unit, STATS_ACTION_SEED, 0) + 1, 0);
       p.p[0] = x;
       p.p[1] = y;
       p.p[2] = m[9];

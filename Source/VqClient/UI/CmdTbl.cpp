@@ -44,7 +44,6 @@ enum : u32 {
 enum : u32 {
   kModeWalk = 2,
   kModeRun = 3,
-  kStatStamina = 10,
   kBodyBelt = 8,
   kItemTypeBelt = 19,
   kPetHireling = 7,
@@ -118,7 +117,8 @@ void RunDown() {
   ClientSetRunHeld(1);
   if (Guarded()) return;
   Unit* unit = GetControlUnit();
-  if (unit && unit->eType == UNIT_PLAYER && unit->dwMode == kModeWalk && StatsGetUnitStat(unit, kStatStamina, 0) != 0) {
+  if (unit && unit->eType == UNIT_PLAYER && unit->dwMode == kModeWalk &&
+      StatsGetUnitStat(unit, STATS_STAMINA, 0) != 0) {
     ClientUnitSetMode(unit, kModeRun);
     SendCmdB(kMsgRunOn);
   }

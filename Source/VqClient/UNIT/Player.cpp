@@ -37,13 +37,6 @@ const PlayerModeRow PlayerClientModeTable[20] = {
 
 namespace {
 
-constexpr i32 kStatLife = 6;
-constexpr i32 kStatStamina = 10;
-constexpr i32 kStatLightRadius = 89;
-constexpr i32 kStatLightColour = 90;
-constexpr i32 kStatItemSkill = 97;
-constexpr i32 kStatClassItemSkill = 107;
-constexpr i32 kStatSkillCharges = 204;
 constexpr i32 kPlayerLightRadius = 13;
 constexpr i32 kLightRadiusMax = 18;
 // Skill flag 1: the skill moves; flag 2: its client action has run.
@@ -85,7 +78,7 @@ void DeathCleanup(Unit* unit) {
   unit->dwFlags &= ~UNIT_FLAG_ATTACKABLE;
   if (!UnitHasState(unit, 7)) unit->dwFlags &= ~UNIT_FLAG_SELECTABLE;
   // The composites are freed with unit drawing.
-  StatsSetUnitStat(unit, kStatLife, 0, 0);
+  StatsSetUnitStat(unit, STATS_HITPOINTS, 0, 0);
 }
 
 void WalkToReported(Unit* unit, i32 x, i32 y, i32 wasDead) {
@@ -214,20 +207,20 @@ void PlayerClientStatCallback(Unit* unit, u32 statWord, i32 value) {
   const i32 stat = static_cast<i32>(statWord >> 16);
   const i32 param = static_cast<i32>(statWord & 0xFFFF);
   switch (stat) {
-    case kStatLightRadius:
+    case STATS_LIGHT_RADIUS:
       // Monsters' light comes with the client monsters.
       if (unit->eType == UNIT_PLAYER) SetLightRadius(unit, std::max(0, kPlayerLightRadius + value));
       return;
-    case kStatLightColour:
+    case STATS_LIGHT_COLOUR:
       // The colour goes to the light with the light map.
       return;
-    case kStatItemSkill:
-    case kStatClassItemSkill: {
+    case STATS_ITEM_SKILL:
+    case STATS_ITEM_SINGLESKILL: {
       if (unit->eType != UNIT_PLAYER) return;
       Skill* own = SkillsGetSkillByIdAndOwner(unit, param, -1);
       if (value != 0) {
         if (own) return;
-        if (stat == kStatClassItemSkill) {
+        if (stat == STATS_ITEM_SINGLESKILL) {
           const SkillsRecord* row = DataTablesGetSkillsRecord(param);
           if (!row || static_cast<i8>(row->nCharclass) != unit->dwClassId) return;
         }
@@ -237,7 +230,7 @@ void PlayerClientStatCallback(Unit* unit, u32 statWord, i32 value) {
       }
       return;
     }
-    case kStatSkillCharges:
+    case STATS_CHARGED_SKILL:
       // Charged skills come with the item messages.
       return;
     default:
@@ -464,7 +457,7 @@ void PlayerClientUpdate(Unit* unit) {
     if (unit == GetPlayerUnit()) RoomChanged(unit);
   }
   PathTurnStep(path);
-  if (unit == GetPlayerUnit() && unit->dwMode == PLRMODE_RUN && StatsGetUnitStat(unit, kStatStamina, 0) == 0)
+  if (unit == GetPlayerUnit() && unit->dwMode == PLRMODE_RUN && StatsGetUnitStat(unit, STATS_STAMINA, 0) == 0)
     StaminaFallback(unit);
   if ((unit->dwMode == PLRMODE_NEUTRAL || unit->dwMode == PLRMODE_TOWNNEUTRAL) && UnitGetRoom(unit)) {
     i32 x, y;

@@ -38,9 +38,6 @@ constexpr i32 kSkillFlagTargetCorpse = 24;
 constexpr i32 kSkillFlagInterrupt = 31;
 constexpr u32 kInteract = 19;
 constexpr u32 kHeldGapFrames = 7;
-constexpr i32 kStatStamina = 10;
-constexpr i32 kStatVelocity = 67;
-constexpr i32 kStatSkillUse = 328;
 constexpr u32 kActionStampMs = 500;
 constexpr u32 kMonsterRequestGapMs = 200;
 
@@ -370,7 +367,7 @@ i32 PlayerHandleClick(u32 kind, i32 x, i32 y, u32 flags) {
   c.x = x;
   c.y = y;
   if (c.target && (c.target->eType == UNIT_OBJECT || c.target->eType == UNIT_ITEM)) ClientUnitGetSquare(c.target, &c.x, &c.y);
-  if ((flags & CLICK_MOD_RUN) && StatsGetUnitStat(player, kStatStamina, 0) != 0) c.flags |= CLICK_RUN;
+  if ((flags & CLICK_MOD_RUN) && StatsGetUnitStat(player, STATS_STAMINA, 0) != 0) c.flags |= CLICK_RUN;
   if (flags & CLICK_MOD_STAND_STILL) c.flags |= CLICK_STAND_STILL;
   const bool left = kind <= 2;
   c.flags |= left ? CLICK_LEFT : CLICK_RIGHT;
@@ -442,7 +439,8 @@ void ClientRequestAction(u32 action, Unit* player, i32 a, i32 b) {
     PlayerClearPendingInteraction(player);
     return;
   }
-  if (SkillAction(action)) StatsSetUnitStat(player, kStatSkillUse, StatsGetUnitBaseStat(player, kStatSkillUse, 0) + 1, 0);
+  if (SkillAction(action))
+    StatsSetUnitStat(player, STATS_ACTION_SEED, StatsGetUnitBaseStat(player, STATS_ACTION_SEED, 0) + 1, 0);
   if (action != kInteract) {
     if (AtPoint(action)) {
       SendCmdWW(static_cast<u8>(action), static_cast<u16>(a), static_cast<u16>(b));

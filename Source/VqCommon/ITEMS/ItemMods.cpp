@@ -28,10 +28,6 @@ constexpr i32 kNumFuncs = 37;
 constexpr u32 kItemListFlags = 0x40;
 constexpr u32 kPartialSetListFlags = 0x2040;
 constexpr i32 kFirstPartialSetState = 165;
-constexpr i32 kSocketStat = 194;
-constexpr i32 kPoisonMaxStat = 58;
-constexpr i32 kPoisonCountStat = 326;
-constexpr i32 kIndestructibleStat = 152;
 // Deeper sockets than an item in a gem in an item are not searched.
 constexpr i32 kMaxSocketDepth = 2;
 
@@ -88,11 +84,11 @@ i32 Store(const ModCall& c, i32 set, i32 stat, i32 value, i32 layer) {
   } else {
     StatsListAddStat(c.list, stat, shifted, layer);
   }
-  if (stat == kPoisonMaxStat) {
+  if (stat == STATS_POISONMAXDAM) {
     if (!set) {
-      StatsListAddStat(c.list, kPoisonCountStat, 1, 0);
-    } else if (StatsListGetStat(c.list, kPoisonCountStat, 0) == 0) {
-      StatsListSetStat(c.list, kPoisonCountStat, 1, 0);
+      StatsListAddStat(c.list, STATS_ITEM_POISON_COUNT, 1, 0);
+    } else if (StatsListGetStat(c.list, STATS_ITEM_POISON_COUNT, 0) == 0) {
+      StatsListSetStat(c.list, STATS_ITEM_POISON_COUNT, 1, 0);
     }
   }
   return value;
@@ -198,7 +194,7 @@ i32 Sockets(const ModCall& c, i32 prev) {
   if (n <= 0) n = c.mod ? c.mod->nParam : 0;
   n = Clamp(n, 1, cap);
   ITEMSDataSetFlags(item, ITEMFLAG_SOCKETED, 1);
-  StatsSetUnitStat(item, kSocketStat, n, 0);
+  StatsSetUnitStat(item, STATS_ITEM_NUMSOCKETS, n, 0);
   return n;
 }
 
@@ -322,8 +318,8 @@ i32 RunFunc(const ModCall& c, i32 func, i32 set, i32 stat, i32 val, i32 prev) {
     }
     case 19: return ChargedSkill(c, set, stat);
     case 20:
-      if (TargetItem(c) && sgptDataTables->nNumItemStatCost > kIndestructibleStat)
-        StatsListAddStat(c.list, kIndestructibleStat, 1, 0);
+      if (TargetItem(c) && sgptDataTables->nNumItemStatCost > STATS_INDESTRUCTIBLE)
+        StatsListAddStat(c.list, STATS_INDESTRUCTIBLE, 1, 0);
       return 0;
     case 21: return Store(c, set, stat, Roll(c), val);
     case 22: return Store(c, set, stat, Roll(c), m->nParam & 0xFFFF);
@@ -370,13 +366,13 @@ void LegacyAdd(const LegacyCall& l, i32 stat, i32 value, i32 layer) {
   if (!StatValid(stat)) return;
   if (l.remove) {
     StatsListAddStat(l.c.list, stat, -StatsListGetStat(l.c.list, stat, layer), layer);
-    if (stat == kPoisonMaxStat)
-      StatsListAddStat(l.c.list, kPoisonCountStat, -StatsListGetStat(l.c.list, kPoisonCountStat, 0), 0);
+    if (stat == STATS_POISONMAXDAM)
+      StatsListAddStat(l.c.list, STATS_ITEM_POISON_COUNT, -StatsListGetStat(l.c.list, STATS_ITEM_POISON_COUNT, 0), 0);
     return;
   }
   if (value == 0) return;
   StatsListAddStat(l.c.list, stat, value, layer);
-  if (stat == kPoisonMaxStat) StatsListAddStat(l.c.list, kPoisonCountStat, 1, 0);
+  if (stat == STATS_POISONMAXDAM) StatsListAddStat(l.c.list, STATS_ITEM_POISON_COUNT, 1, 0);
 }
 
 i32 LegacyScaled(i32 stat, i32 value) {
@@ -640,7 +636,7 @@ i32 ITEMMODSAffixFitsItem(Unit* item, const MagicAffixRecord* affix) {
   if (!ITEMSHasInventory(item) || ITEMSGetMaxSockets(item) == 0) {
     const i32 p = affix->aMods[0].nProperty;
     const bool valid = p >= 0 && p < sgptDataTables->nNumProperties;
-    if (!valid || sgptDataTables->ptProperties[p].nStat[0] == kSocketStat) return 0;
+    if (!valid || sgptDataTables->ptProperties[p].nStat[0] == STATS_ITEM_NUMSOCKETS) return 0;
   }
   if (IsAnyOf(item, affix->nEType, 5)) return 0;
   return IsAnyOf(item, affix->nIType, 7) ? 1 : 0;

@@ -26,9 +26,6 @@ struct MagicAffixRecord;
 struct RareAffixRecord;
 struct QualityItemsRecord;
 
-// The stat charged skills live in.
-inline constexpr i32 STATS_CHARGED_SKILL = 204;
-
 // ---- fitting (the item generator's eligibility tests) ----
 i32 ITEMMODSAffixFitsItem(Unit* item, const MagicAffixRecord* affix);
 i32 ITEMMODSRareAffixFitsItem(Unit* item, const RareAffixRecord* rare);

@@ -24,15 +24,6 @@
 
 namespace {
 
-constexpr i32 kStatLevel = 12;
-constexpr i32 kStatDefence = 31;
-constexpr i32 kStatQuantity = 70;
-constexpr i32 kStatDurability = 72;
-constexpr i32 kStatReduction = 87;
-constexpr i32 kStatSingleSkill = 107;
-constexpr i32 kStatChargedSkill = 204;
-constexpr i32 kStatReplenishDurability = 252;
-constexpr i32 kStatReplenishQuantity = 253;
 constexpr i32 kTypeBook = 18;
 constexpr i32 kTypeBodyPart = 40;
 constexpr i32 kTypeArmour = 50;
@@ -236,10 +227,10 @@ i32 ITEMSCalcTransactionCost(Unit* unit, Unit* item, i32 difficulty, QuestRecord
   if (mode == ITEM_PRICE_REPAIR && !ITEMSCanBeRepaired(item)) return 0;
   if (d->flags & ITEMFLAG_COSTS_ONE) return 1;
   difficulty = Difficulty(difficulty);
-  const i64 level = StatsGetUnitStat(unit, kStatLevel, 0);
-  i64 reduce = StatsGetUnitStat(unit, kStatReduction, 0);
+  const i64 level = StatsGetUnitStat(unit, STATS_LEVEL, 0);
+  i64 reduce = StatsGetUnitStat(unit, STATS_PRICE_REDUCTION, 0);
   if (reduce > 99) reduce = 99;
-  const i32 quantityStat = StatsGetUnitStat(item, kStatQuantity, 0);
+  const i32 quantityStat = StatsGetUnitStat(item, STATS_QUANTITY, 0);
   const i64 q = quantityStat < 1 ? 1 : quantityStat;
 
   if (mode == ITEM_PRICE_GAMBLE) {
@@ -258,7 +249,7 @@ i32 ITEMSCalcTransactionCost(Unit* unit, Unit* item, i32 difficulty, QuestRecord
   i32 divisor = 1;
   Totals t = StartTotals(item, row, d, q, difficulty, book, quiver, stackable, &divisor);
   if (ITEMSIsA(item, kTypeArmour) && row->nMaxac - row->nMinac + 1 != 0 && row->nMaxac != 0) {
-    const i64 v = Clamp(Mul(row->nCost, StatsGetUnitBaseStat(item, kStatDefence, 0)) / row->nMaxac);
+    const i64 v = Clamp(Mul(row->nCost, StatsGetUnitBaseStat(item, STATS_ARMORCLASS, 0)) / row->nMaxac);
     t = {v, v, v};
   }
   auto skillBonus = [&] {
@@ -283,14 +274,14 @@ i32 ITEMSCalcTransactionCost(Unit* unit, Unit* item, i32 difficulty, QuestRecord
 
   if (mode == ITEM_PRICE_SELL) {
     if (ethereal && ITEMSHasDurability(item) && StatsGetUnitMaxDurability(item) != 0 &&
-        StatsGetUnitStat(item, kStatDurability, 0) <= 0)
+        StatsGetUnitStat(item, STATS_DURABILITY, 0) <= 0)
       t.s = 0;
   } else if (mode == ITEM_PRICE_REPAIR && !quiver && !ITEMSIsThrowable(item) && ITEMSHasDurability(item)) {
-    const i64 dur = StatsGetUnitStat(item, kStatDurability, 0);
+    const i64 dur = StatsGetUnitStat(item, STATS_DURABILITY, 0);
     const i64 most = StatsGetUnitMaxDurability(item);
     if (most == 0 || dur >= most) {
       t.p = 0;
-    } else if (StatsGetUnitStat(item, kStatReplenishDurability, 0) != 0) {
+    } else if (StatsGetUnitStat(item, STATS_ITEM_REPLENISH_DURABILITY, 0) != 0) {
       t.p = Clamp(dur < most - 1 ? Mul(most - 1, t.p) / most : 0);
     } else {
       t.p = Clamp(Mul(most - dur, t.p) / most);
@@ -319,7 +310,7 @@ i32 ITEMSCalcTransactionCost(Unit* unit, Unit* item, i32 difficulty, QuestRecord
     t.b = Clamp(Mul(t.b, q));
     if (stackable && ITEMSCanBeRepaired(item)) {
       const i64 most = ITEMSGetMaxStack(item);
-      if (q < most && StatsGetUnitStat(item, kStatReplenishQuantity, 0) == 0) {
+      if (q < most && StatsGetUnitStat(item, STATS_ITEM_REPLENISH_QUANTITY, 0) == 0) {
         t.p = Clamp(Mul(t.p, most - q));
         t.s = Clamp(Add(Mul(most, t.s), -t.p));
       } else {
@@ -352,9 +343,9 @@ i32 ITEMSGetRepairCost(void* context, Unit* unit, i32 npcClass, i32 difficulty, 
     if (!item) continue;
     i32 full = 1;
     const bool worn = ITEMSCanBeRepaired(item) && ITEMSHasDurability(item) && StatsGetUnitMaxDurability(item) != 0 &&
-                      StatsGetUnitStat(item, kStatDurability, 0) != StatsGetUnitMaxDurability(item);
+                      StatsGetUnitStat(item, STATS_DURABILITY, 0) != StatsGetUnitMaxDurability(item);
     const bool used = ITEMSCanReplenishQuantity(item) &&
-                      StatsGetUnitStat(item, kStatQuantity, 0) < ITEMSGetMaxStack(item);
+                      StatsGetUnitStat(item, STATS_QUANTITY, 0) < ITEMSGetMaxStack(item);
     const bool charges = ITEMSHasChargedSkills(item, &full) && !full;
     if (!worn && !used && !charges) continue;
     sum = Add(sum, ITEMSGetTransactionCost(unit, item, difficulty, questRecord, npcClass, ITEM_PRICE_REPAIR));
@@ -423,7 +414,7 @@ void ITEMSAddStatCosts(Unit* item, i32* buy, i32* sell, i32* repair, i32 divisor
 void ITEMSAddSkillBonusCosts(Unit* item, i32* buy, i32* sell, i32* repair, i32 divisor) {
   if (ITEMSGetStaffMods(item) == kNoClass) return;
   StatEntry entries[kMaxSkillEntries];
-  const i32 n = StatsGetUnitStatEntries(item, kStatSingleSkill, entries, kMaxSkillEntries);
+  const i32 n = StatsGetUnitStatEntries(item, STATS_ITEM_SINGLESKILL, entries, kMaxSkillEntries);
   const i64 b = *buy, s = *sell, p = *repair;
   i64 sb = 0, ss = 0, sp = 0;
   for (i32 i = 0; i < n; ++i) {
@@ -456,7 +447,7 @@ void ITEMSAddSocketedCosts(Unit* item, i32* buy, i32* sell, i32* repair) {
 
 i32 ITEMSGetChargeRechargeCost(Unit* item, i32 base) {
   StatEntry entries[kMaxSkillEntries];
-  const i32 n = item ? StatsGetUnitStatEntries(item, kStatChargedSkill, entries, kMaxSkillEntries) : 0;
+  const i32 n = item ? StatsGetUnitStatEntries(item, STATS_CHARGED_SKILL, entries, kMaxSkillEntries) : 0;
   const i32 shift = ChargedShift();
   const i32 mask = (1 << shift) - 1;
   i64 sum = 0;

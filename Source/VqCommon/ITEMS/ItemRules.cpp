@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr i32 kSocketStat = 194;
 constexpr i32 kMaxSockets = 6;
 
 bool IsItem(const Unit* u) { return u && u->eType == UNIT_ITEM; }
@@ -44,7 +43,7 @@ i32 CellCap(Unit* item) {
 
 void StoreSockets(Unit* item, i32 count) {
   ITEMSDataSetFlags(item, ITEMFLAG_SOCKETED, 1);
-  StatsSetUnitStat(item, kSocketStat, count, 0);
+  StatsSetUnitStat(item, STATS_ITEM_NUMSOCKETS, count, 0);
 }
 
 bool QuestNotLeg(const ItemsRecord* r) { return r->nQuest && r->dwCode != ItemCode("leg "); }
@@ -148,7 +147,7 @@ void ITEMSSetSocketCount(Unit* item, i32 count) {
     case ITEM_QUALITY_TEMPERED: cap = cap < 3 ? cap : 3; break;
     case ITEM_QUALITY_SET:
     case ITEM_QUALITY_UNIQUE: {
-      const i32 have = StatsGetUnitStat(item, kSocketStat, 0);
+      const i32 have = StatsGetUnitStat(item, STATS_ITEM_NUMSOCKETS, 0);
       if (have > 0)
         count = have;
       else
@@ -224,7 +223,9 @@ i32 ITEMSCanStackTogether(Unit* item, Unit* other) {
   if (!ITEMSIsPlainQuality(a->quality) || !ITEMSIsPlainQuality(b->quality)) return 0;
   for (i32 s : {21, 22, 23, 24, 159, 160})
     if (StatsGetUnitStat(item, s, 0) != StatsGetUnitStat(other, s, 0)) return 0;
-  return StatsGetUnitStat(item, kSocketStat, 0) > 0 || StatsGetUnitStat(other, kSocketStat, 0) > 0 ? 0 : 1;
+  return StatsGetUnitStat(item, STATS_ITEM_NUMSOCKETS, 0) > 0 || StatsGetUnitStat(other, STATS_ITEM_NUMSOCKETS, 0) > 0
+             ? 0
+             : 1;
 }
 
 i32 ITEMSCanReplenishQuantity(Unit* item) {

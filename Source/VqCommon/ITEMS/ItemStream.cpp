@@ -36,17 +36,6 @@ constexpr i32 kTypeScroll = 22;
 constexpr i32 kTypePotion = 40;
 constexpr i32 kTypeArmour = 50;
 
-constexpr i32 kStatDefence = 31;
-constexpr i32 kStatBlock = 20;
-constexpr i32 kStatArmourSpeed = 67;
-constexpr i32 kStatWeaponSpeed = 68;
-constexpr i32 kStatDurability = 72;
-constexpr i32 kStatMaxDurability = 73;
-constexpr i32 kStatGold = 14;
-constexpr i32 kStatQuantity = 70;
-constexpr i32 kStatSockets = 194;
-constexpr i32 kStatPoisonCount = 326;
-constexpr i32 kStatQuestDifficulty = 356;
 constexpr i32 kStateSetFirst = 165;
 constexpr i32 kSetLists = 5;
 constexpr i32 kStateRuneWord = 171;
@@ -313,7 +302,7 @@ void GetSaveExtra(Unit* item, Source& b, const Layout& L) {
 }
 
 void PutGold(Unit* item, Sink& b) {
-  const i32 amount = StatsGetUnitStat(item, kStatGold, 0);
+  const i32 amount = StatsGetUnitStat(item, STATS_GOLD, 0);
   const bool big = amount >= 4096;
   Put(b, big ? 1 : 0, 1);
   Put(b, static_cast<u32>(amount), big ? 32 : 12);
@@ -321,25 +310,25 @@ void PutGold(Unit* item, Sink& b) {
 
 void GetGold(Unit* item, Source& b) {
   const bool big = Get(b, 1) != 0;
-  StatsSetUnitStat(item, kStatGold, static_cast<i32>(Get(b, big ? 32 : 12)), 0);
+  StatsSetUnitStat(item, STATS_GOLD, static_cast<i32>(Get(b, big ? 32 : 12)), 0);
 }
 
 void PutBaseStat(Sink& b, i32 stat, i32 value) { PutStat(b, StatRow(stat), value); }
 
 void PutDurability(Unit* item, Sink& b) {
-  const i32 most = StatsGetUnitBaseStat(item, kStatMaxDurability, 0);
-  PutBaseStat(b, kStatMaxDurability, most);
-  if (most != 0) PutBaseStat(b, kStatDurability, StatsGetUnitStat(item, kStatDurability, 0));
+  const i32 most = StatsGetUnitBaseStat(item, STATS_MAXDURABILITY, 0);
+  PutBaseStat(b, STATS_MAXDURABILITY, most);
+  if (most != 0) PutBaseStat(b, STATS_DURABILITY, StatsGetUnitStat(item, STATS_DURABILITY, 0));
 }
 
 void GetDurability(Unit* item, Source& b, const Layout& L) {
-  const i32 most = GetStat(b, StatRow(kStatMaxDurability), L);
-  StatsSetUnitStat(item, kStatMaxDurability, most, 0);
+  const i32 most = GetStat(b, StatRow(STATS_MAXDURABILITY), L);
+  StatsSetUnitStat(item, STATS_MAXDURABILITY, most, 0);
   if (most == 0) return;
   // Before version 96 durability took 8 bits, whatever its row's width.
-  const ItemStatCostRecord* row = StatRow(kStatDurability);
+  const ItemStatCostRecord* row = StatRow(STATS_DURABILITY);
   const i32 bits = L.version <= 95 ? 8 : FieldBits(row, L);
-  StatsSetUnitStat(item, kStatDurability, static_cast<i32>(Get(b, bits) - static_cast<u32>(FieldAdd(row, L))), 0);
+  StatsSetUnitStat(item, STATS_DURABILITY, static_cast<i32>(Get(b, bits) - static_cast<u32>(FieldAdd(row, L))), 0);
 }
 
 // The base stats of a weapon from its row, lowered for low quality.
@@ -405,7 +394,7 @@ void PutList(Sink& b, StatList* list) {
     for (i32 i = 0; i < n; ++i) {
       const i32 stat = entries[i].wStatId;
       const ItemStatCostRecord* row = StatRow(stat);
-      if (!row || SaveBits(row) == 0 || stat == kStatPoisonCount || stat >= kMaxListEntries) continue;
+      if (!row || SaveBits(row) == 0 || stat == STATS_ITEM_POISON_COUNT || stat >= kMaxListEntries) continue;
       const i32 value = entries[i].nValue >> ValShift(row);
       if (value == 0) continue;
       const i32 slot = SecondSlot(stat);
@@ -489,7 +478,7 @@ bool ReadOldEntry(Source& b, StatList* list, i32 stat, const Layout& L) {
       if (v > 81) return false;
       set(57, fixed(7, 0), 0);
       set(58, fixed(8, 0), 0);
-      set(kStatPoisonCount, 1, 0);
+      set(STATS_ITEM_POISON_COUNT, 1, 0);
       return true;
     case 23:
     case 24:
@@ -609,7 +598,7 @@ bool GetList(Unit* item, Source& b, i32 state, u32 flags, const Layout& L) {
         const i32 next = stat + k;
         StatsListSetStat(list, next, GetStat(b, StatRow(next), L), 0);
       }
-      if (stat == 57) StatsListSetStat(list, kStatPoisonCount, 1, 0);
+      if (stat == 57) StatsListSetStat(list, STATS_ITEM_POISON_COUNT, 1, 0);
     } else {
       ReadEntry(b, list, row, stat, L, -1);
     }
@@ -790,18 +779,19 @@ void FullBody(Unit* item, Sink& b, i32 saveForm, i32 baseOnly) {
     PutName(b, d->personalName);
   if (saveForm) PutSaveExtra(b, d);
   if (ITEMSIsA(item, kTypeArmour)) {
-    PutBaseStat(b, kStatDefence, StatsGetUnitBaseStat(item, kStatDefence, 0));
+    PutBaseStat(b, STATS_ARMORCLASS, StatsGetUnitBaseStat(item, STATS_ARMORCLASS, 0));
     PutDurability(item, b);
   } else if (ITEMSIsA(item, ITEMTYPE_WEAPON_TYPE)) {
     PutDurability(item, b);
   } else if (ITEMSIsA(item, kTypeGold)) {
     PutGold(item, b);
   }
-  if (ITEMSIsStackable(item)) Put(b, static_cast<u32>(StatsGetUnitStat(item, kStatQuantity, 0)), 9);
+  if (ITEMSIsStackable(item)) Put(b, static_cast<u32>(StatsGetUnitStat(item, STATS_QUANTITY, 0)), 9);
   // The message form clears the socketed bit of an unidentified item's
   // header, so the count it withholds is not written either.
   if ((d->flags & ITEMFLAG_SOCKETED) && full)
-    Put(b, static_cast<u32>(StatsGetUnitBaseStat(item, kStatSockets, 0)), SaveBits(StatRow(kStatSockets)));
+    Put(b, static_cast<u32>(StatsGetUnitBaseStat(item, STATS_ITEM_NUMSOCKETS, 0)),
+        SaveBits(StatRow(STATS_ITEM_NUMSOCKETS)));
   if (!full) return;
   if (badQuality) {
     PutList(b, nullptr);
@@ -831,9 +821,9 @@ void CompactBody(Unit* item, Sink& b, i32 saveForm) {
     Put(b, r->dwCode, 32);
     if (ITEMSIsA(item, kTypeGold)) PutGold(item, b);
   }
-  const ItemStatCostRecord* quest = StatRow(kStatQuestDifficulty);
+  const ItemStatCostRecord* quest = StatRow(STATS_QUEST_ITEM_DIFFICULTY);
   if (r->nQuest && r->nQuestdiffcheck && quest)
-    PutStat(b, quest, StatsGetUnitStat(item, kStatQuestDifficulty, 0) >> ValShift(quest));
+    PutStat(b, quest, StatsGetUnitStat(item, STATS_QUEST_ITEM_DIFFICULTY, 0) >> ValShift(quest));
   if (saveForm) PutSaveExtra(b, d);
 }
 
@@ -935,21 +925,21 @@ i32 ReadFull(Unit* item, Source& b, i32 saveForm, i32 baseOnly, i32* socketedCou
     GetName(b, d);
   if (saveForm) GetSaveExtra(item, b, L);
   if (ITEMSIsA(item, kTypeArmour)) {
-    StatsSetUnitStat(item, kStatDefence, GetStat(b, StatRow(kStatDefence), L), 0);
-    StatsSetUnitStat(item, kStatBlock, r->nBlock, 0);
-    StatsSetUnitStat(item, kStatArmourSpeed, -r->nSpeed, 0);
+    StatsSetUnitStat(item, STATS_ARMORCLASS, GetStat(b, StatRow(STATS_ARMORCLASS), L), 0);
+    StatsSetUnitStat(item, STATS_TOBLOCK, r->nBlock, 0);
+    StatsSetUnitStat(item, STATS_VELOCITY, -r->nSpeed, 0);
     GetDurability(item, b, L);
   } else if (ITEMSIsA(item, ITEMTYPE_WEAPON_TYPE)) {
-    StatsSetUnitStat(item, kStatWeaponSpeed, -r->nSpeed, 0);
+    StatsSetUnitStat(item, STATS_ATTACK_RATE, -r->nSpeed, 0);
     SetWeaponDamage(item, r, d->quality);
     GetDurability(item, b, L);
   } else if (ITEMSIsA(item, kTypeGold)) {
     GetGold(item, b);
   }
   if (ITEMSIsStackable(item))
-    StatsSetUnitStat(item, kStatQuantity, static_cast<i32>(Get(b, L.version <= 80 ? 8 : 9)), 0);
+    StatsSetUnitStat(item, STATS_QUANTITY, static_cast<i32>(Get(b, L.version <= 80 ? 8 : 9)), 0);
   if (d->flags & ITEMFLAG_SOCKETED)
-    ITEMSRestoreSocketCount(item, static_cast<i32>(Get(b, FieldBits(StatRow(kStatSockets), L))));
+    ITEMSRestoreSocketCount(item, static_cast<i32>(Get(b, FieldBits(StatRow(STATS_ITEM_NUMSOCKETS), L))));
   if (!full) return accepted && !b.overflow ? 1 : -1;
   u32 mask = 0;
   // Before version 85 a set item had no bonus lists.
@@ -987,11 +977,11 @@ i32 ReadCompact(Unit* item, Source& b, i32 saveForm, const Layout& L) {
     if (code == ItemCode("isc ")) d->suffix[0] = 1;
   }
   if (questField && r->nQuest && r->nQuestdiffcheck) {
-    const ItemStatCostRecord* quest = StatRow(kStatQuestDifficulty);
+    const ItemStatCostRecord* quest = StatRow(STATS_QUEST_ITEM_DIFFICULTY);
     StatList* own = quest ? ListFor(item, 0, kListItem) : nullptr;
     if (!own) return -1;
     const u32 v = Get(b, SaveBits(quest)) - static_cast<u32>(SaveAdd(quest));
-    StatsListSetStat(own, kStatQuestDifficulty, static_cast<i32>(v << ValShift(quest)), 0);
+    StatsListSetStat(own, STATS_QUEST_ITEM_DIFFICULTY, static_cast<i32>(v << ValShift(quest)), 0);
   }
   if (saveForm) GetSaveExtra(item, b, L);
   item->dwInitSeed = 0;

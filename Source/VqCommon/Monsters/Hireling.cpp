@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr i32 kStatLevel = 12;
-
 // Table values and levels come from files: formulas run in 64 bits and land
 // within i32.
 i32 Clamp32(i64 v) {
@@ -48,7 +46,7 @@ BOOL HirelingRollStats(BOOL expansion, Unit* player, u32 seed, i32 act, i32 diff
   SeedInitDefault(&roll);
   SeedInit(&roll, seed);
   const HirelingRecord& h = *rows[SeedRoll(&roll, count)];
-  const i64 level = std::max<i64>(static_cast<i64>(StatsGetUnitStat(player, kStatLevel, 0)) - 5 +
+  const i64 level = std::max<i64>(static_cast<i64>(StatsGetUnitStat(player, STATS_LEVEL, 0)) - 5 +
                                       SeedRoll(&roll, 5),
                                   2);
   const i64 d = level - h.nLevel;
@@ -80,6 +78,6 @@ i32 ExpCalcCubic(i32 n, i32 m) {
 }
 
 i32 UnitGetLevelCost(Unit* unit) {
-  const i64 level = StatsGetUnitStat(unit, kStatLevel, 0);
+  const i64 level = StatsGetUnitStat(unit, STATS_LEVEL, 0);
   return static_cast<i32>(std::min<i64>(15 * (level * level / 2), 50000));
 }

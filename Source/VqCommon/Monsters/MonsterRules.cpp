@@ -110,7 +110,6 @@ constexpr DifficultyScale kDifficultyScale[] = {
     {31, {10, 12}, {10, 12}},
     {13, {10, 17}, {10, 26}},
 };
-constexpr i32 kStatLevel = 12;
 constexpr i32 kLevelsPerDifficulty = 25;
 
 constexpr i32 kRankValues[4][2] = {{0, 1}, {1, 0}, {1, 0}, {-1, 0}};
@@ -320,7 +319,7 @@ void MonsterApplyDifficulty(Unit* unit, i32 flag, i32 difficulty) {
     const i32* pair = difficulty == 1 ? s.nNightmare : s.nHell;
     StatsSetUnitStat(unit, s.nStat, MathMulDiv(StatsGetUnitBaseStat(unit, s.nStat, 0), pair[0], pair[1]), 0);
   }
-  StatsSetUnitStat(unit, kStatLevel, r->nLevel[0] + kLevelsPerDifficulty * difficulty, 0);
+  StatsSetUnitStat(unit, STATS_LEVEL, r->nLevel[0] + kLevelsPerDifficulty * difficulty, 0);
 }
 
 void MonsterGetRankValues(Unit* unit, i32* a, i32* b) {

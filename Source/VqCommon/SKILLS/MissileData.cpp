@@ -23,35 +23,6 @@
 
 namespace {
 
-// Stats the damage reads and writes.
-enum : i32 {
-  kStatStrength = 0,
-  kStatDexterity = 2,
-  kStatLevel = 12,
-  kStatDamagePercentB = 17,
-  kStatDamagePercentA = 18,
-  kStatMinDamage = 21,
-  kStatMaxDamage = 22,
-  kStatTwoHandMinDamage = 23,
-  kStatTwoHandMaxDamage = 24,
-  kStatDamagePercent = 25,
-  kStatElem5LenAlt = 101,
-  kStatHolyA = 103,
-  kStatHolyB = 104,
-  kStatHolyC = 106,
-  kStatSpecialC = 120,
-  kStatSpecialA = 121,
-  kStatSpecialB = 122,
-  kStatBonusChance = 141,
-  kStatThrowMinDamage = 159,
-  kStatThrowMaxDamage = 160,
-  kStatSourceLayers = 180,
-  kStatElem11Len = 315,
-  kStatElem11Min = 316,
-  kStatElem11Max = 317,
-  kStatElem5Count = 326,
-  kStatBonusChanceFirst = 337,
-};
 constexpr i32 kSourceLayerMax = 128;
 constexpr i32 kItemTypeSpecialB = 57;
 
@@ -188,9 +159,9 @@ void AddElement(MissileDamageRecord* r, i32 element, i32 min, i32 max, i32 lengt
 }
 
 void AddSpecials(MissileDamageRecord* r, Unit* unit) {
-  r->nSpecialA = WrapAdd(r->nSpecialA, Stat(unit, kStatSpecialA));
-  r->nSpecialB = WrapAdd(r->nSpecialB, Stat(unit, kStatSpecialB));
-  r->nSpecialC = WrapAdd(r->nSpecialC, Stat(unit, kStatSpecialC));
+  r->nSpecialA = WrapAdd(r->nSpecialA, Stat(unit, STATS_SPECIAL_A));
+  r->nSpecialB = WrapAdd(r->nSpecialB, Stat(unit, STATS_SPECIAL_B));
+  r->nSpecialC = WrapAdd(r->nSpecialC, Stat(unit, STATS_SPECIAL_C));
 }
 
 // The weapon behind a missile fired by the owner's own skill.
@@ -478,8 +449,8 @@ i32 MissileGetElementalPercentBonus(i32 element, Unit* unit, i32 value) {
 
 i32 MissileRollBonusChance(Unit* unit, Unit* item) {
   if (!unit) return 0;
-  if (static_cast<i32>(SeedRoll(&unit->tSeed, 100)) < Stat(unit, kStatBonusChanceFirst)) return 1;
-  if (const i32 chance = Stat(unit, kStatBonusChance))
+  if (static_cast<i32>(SeedRoll(&unit->tSeed, 100)) < Stat(unit, STATS_BONUS_CHANCE_FIRST)) return 1;
+  if (const i32 chance = Stat(unit, STATS_BONUS_CHANCE))
     return static_cast<i32>(SeedRoll(&unit->tSeed, 100)) < chance ? 1 : 0;
   if (!item) return 0;
   if (const i32 chance = SkillsGetItemTypeBonus(unit, item, nullptr, 2))
@@ -501,17 +472,17 @@ void MissileAddUnitDamageStats(Unit* unit, MissileDamageRecord* r, i32 shift) {
   add(&r->nElem4Len, 56, 0);
   add(&r->nElem5Min, 57, 0);
   add(&r->nElem5Max, 58, 0);
-  const i32 alt = Stat(unit, kStatElem5LenAlt);
+  const i32 alt = Stat(unit, STATS_POISON_LENGTH_ALT);
   if (alt > 0)
     r->nElem5Len = WrapAdd(r->nElem5Len, alt);
   else
     add(&r->nElem5Len, 59, 0);
-  add(&r->nElem5Count, kStatElem5Count, 0);
+  add(&r->nElem5Count, STATS_ITEM_POISON_COUNT, 0);
   add(&r->nElem6Min, 60, 0);
   add(&r->nElem7Min, 62, 0);
-  add(&r->nElem11Min, kStatElem11Min, 0);
-  add(&r->nElem11Max, kStatElem11Max, 0);
-  add(&r->nElem11Len, kStatElem11Len, 0);
+  add(&r->nElem11Min, STATS_ELEM11_MIN, 0);
+  add(&r->nElem11Max, STATS_ELEM11_MAX, 0);
+  add(&r->nElem11Len, STATS_ELEM11_LENGTH, 0);
 }
 
 void MissileScaleDamageRecord(MissileDamageRecord* r, i32 n) {
@@ -576,46 +547,46 @@ void MissilesCalcDamage(MissileDamageRecord* r, Unit* owner, Unit* source, Unit*
       if ((row->dwFlags & MISSILE_HALF_2H_SRC) && ITEMSIsTwoHanded(weapon)) src /= 2;
       i32 t = SkillsGetItemTypeBonus(owner, weapon, nullptr, 1);
       if (const i32 b = ITEMSGetStrengthBonus(weapon))
-        t = WrapAdd(t, MathMulDiv(Stat(owner, kStatStrength), b, 100));
+        t = WrapAdd(t, MathMulDiv(Stat(owner, STATS_STRENGTH), b, 100));
       if (const i32 b = ITEMSGetDexterityBonus(weapon))
-        t = WrapAdd(t, MathMulDiv(Stat(owner, kStatDexterity), b, 100));
+        t = WrapAdd(t, MathMulDiv(Stat(owner, STATS_DEXTERITY), b, 100));
       bonus = t;
       if (ITEMSIsThrowable(weapon)) {
-        baseMin = Stat(owner, kStatThrowMinDamage);
-        baseMax = Stat(owner, kStatThrowMaxDamage);
+        baseMin = Stat(owner, STATS_THROW_MINDAMAGE);
+        baseMax = Stat(owner, STATS_THROW_MAXDAMAGE);
       } else if (INVENTORYGetTwoHandedState(owner, owner->pInventory) == 2) {
-        baseMin = Stat(owner, kStatTwoHandMinDamage);
-        baseMax = Stat(owner, kStatTwoHandMaxDamage);
+        baseMin = Stat(owner, STATS_SECONDARY_MINDAMAGE);
+        baseMax = Stat(owner, STATS_SECONDARY_MAXDAMAGE);
       } else {
-        baseMin = Stat(owner, kStatMinDamage);
-        baseMax = Stat(owner, kStatMaxDamage);
+        baseMin = Stat(owner, STATS_MINDAMAGE);
+        baseMax = Stat(owner, STATS_MAXDAMAGE);
       }
       if (ITEMSIsA(weapon, kItemTypeSpecialB)) r->nSpecialB = WrapAdd(r->nSpecialB, 50);
     } else {
-      if (owner->eType == UNIT_MONSTER && MonsterGetSpecialClass(owner)) bonus = Stat(owner, kStatDexterity);
-      baseMin = Stat(owner, kStatMinDamage);
-      baseMax = Stat(owner, kStatMaxDamage);
+      if (owner->eType == UNIT_MONSTER && MonsterGetSpecialClass(owner)) bonus = Stat(owner, STATS_DEXTERITY);
+      baseMin = Stat(owner, STATS_MINDAMAGE);
+      baseMax = Stat(owner, STATS_MAXDAMAGE);
     }
     weaponMin = Scale128(ShiftLeft(baseMin, 8), src);
     weaponMax = Scale128(ShiftLeft(baseMax, 8), src);
-    bonus = WrapAdd(bonus, Stat(owner, kStatDamagePercent));
-    p18 = Stat(owner, kStatDamagePercentA);
-    p17 = Stat(owner, kStatDamagePercentB);
+    bonus = WrapAdd(bonus, Stat(owner, STATS_DAMAGEPERCENT));
+    p18 = Stat(owner, STATS_MINDAMAGE_PERCENT);
+    p17 = Stat(owner, STATS_MAXDAMAGE_PERCENT);
     AddSpecials(r, owner);
-    if (Stat(owner, kStatHolyA)) r->nFlags |= MISSILE_DAMAGE_HOLY_A;
-    if (Stat(owner, kStatHolyB)) r->nFlags |= MISSILE_DAMAGE_HOLY_B;
-    if (Stat(owner, kStatHolyC)) r->nFlags |= MISSILE_DAMAGE_HOLY_C;
+    if (Stat(owner, STATS_HOLY_A)) r->nFlags |= MISSILE_DAMAGE_HOLY_A;
+    if (Stat(owner, STATS_HOLY_B)) r->nFlags |= MISSILE_DAMAGE_HOLY_B;
+    if (Stat(owner, STATS_HOLY_C)) r->nFlags |= MISSILE_DAMAGE_HOLY_C;
   } else if (srcMiss != 0 && source) {
     if (MissileRollBonusChance(source, nullptr)) r->nFlags |= MISSILE_DAMAGE_BONUS_CHANCE;
-    weaponMin = Scale128(Stat(source, kStatMinDamage), srcMiss);
-    weaponMax = Scale128(Stat(source, kStatMaxDamage), srcMiss);
-    bonus = Stat(source, kStatDamagePercent);
-    p18 = Stat(source, kStatDamagePercentA);
-    p17 = Stat(source, kStatDamagePercentB);
+    weaponMin = Scale128(Stat(source, STATS_MINDAMAGE), srcMiss);
+    weaponMax = Scale128(Stat(source, STATS_MAXDAMAGE), srcMiss);
+    bonus = Stat(source, STATS_DAMAGEPERCENT);
+    p18 = Stat(source, STATS_MINDAMAGE_PERCENT);
+    p17 = Stat(source, STATS_MAXDAMAGE_PERCENT);
     AddSpecials(r, source);
   }
 
-  bonus = WrapAdd(bonus, WrapAdd(Stat(missile, kStatDamagePercent), p18 > p17 ? p18 : p17));
+  bonus = WrapAdd(bonus, WrapAdd(Stat(missile, STATS_DAMAGEPERCENT), p18 > p17 ? p18 : p17));
   r->nBonusPercent = bonus < -90 ? -90 : bonus;
   r->nPhysMin = WrapAdd(weaponMin, physMin);
   r->nPhysMax = WrapAdd(weaponMax, physMax);
@@ -643,9 +614,9 @@ void MissileSetDamageStats(Unit* source, Unit* missile, const MissileDamageRecor
     i32 value;
   };
   const Field fields[] = {
-      {kStatLevel, level},
-      {kStatMinDamage, r->nPhysMin},
-      {kStatMaxDamage, r->nPhysMax},
+      {STATS_LEVEL, level},
+      {STATS_MINDAMAGE, r->nPhysMin},
+      {STATS_MAXDAMAGE, r->nPhysMax},
       {48, r->nElem1Min},
       {49, r->nElem1Max},
       {50, r->nElem2Min},
@@ -658,7 +629,7 @@ void MissileSetDamageStats(Unit* source, Unit* missile, const MissileDamageRecor
       {57, r->nElem5Min},
       {58, r->nElem5Max},
       {59, r->nElem5Len},
-      {kStatElem5Count, r->nElem5Count},
+      {STATS_ITEM_POISON_COUNT, r->nElem5Count},
       {60, r->nElem6Min},
       {61, r->nElem6Max},
       {62, r->nElem7Min},
@@ -666,23 +637,23 @@ void MissileSetDamageStats(Unit* source, Unit* missile, const MissileDamageRecor
       {64, r->nElem8Min},
       {65, r->nElem8Max},
       {66, r->nElem9Len},
-      {kStatElem11Min, r->nElem11Min},
-      {kStatElem11Max, r->nElem11Max},
-      {kStatElem11Len, r->nElem11Len},
-      {kStatSpecialA, r->nSpecialA},
-      {kStatSpecialB, r->nSpecialB},
-      {kStatSpecialC, r->nSpecialC},
-      {kStatDamagePercent, r->nBonusPercent},
+      {STATS_ELEM11_MIN, r->nElem11Min},
+      {STATS_ELEM11_MAX, r->nElem11Max},
+      {STATS_ELEM11_LENGTH, r->nElem11Len},
+      {STATS_SPECIAL_A, r->nSpecialA},
+      {STATS_SPECIAL_B, r->nSpecialB},
+      {STATS_SPECIAL_C, r->nSpecialC},
+      {STATS_DAMAGEPERCENT, r->nBonusPercent},
   };
   for (const Field& f : fields) StatsSetUnitStat(missile, f.stat, f.value, 0);
-  if (r->nFlags & MISSILE_DAMAGE_HOLY_A) StatsSetUnitStat(missile, kStatHolyA, 1, 0);
-  if (r->nFlags & MISSILE_DAMAGE_HOLY_B) StatsSetUnitStat(missile, kStatHolyB, 1, 0);
-  if (r->nFlags & MISSILE_DAMAGE_HOLY_C) StatsSetUnitStat(missile, kStatHolyC, 1, 0);
-  if (r->nFlags & MISSILE_DAMAGE_BONUS_CHANCE) StatsSetUnitStat(missile, kStatBonusChance, 1, 0);
+  if (r->nFlags & MISSILE_DAMAGE_HOLY_A) StatsSetUnitStat(missile, STATS_HOLY_A, 1, 0);
+  if (r->nFlags & MISSILE_DAMAGE_HOLY_B) StatsSetUnitStat(missile, STATS_HOLY_B, 1, 0);
+  if (r->nFlags & MISSILE_DAMAGE_HOLY_C) StatsSetUnitStat(missile, STATS_HOLY_C, 1, 0);
+  if (r->nFlags & MISSILE_DAMAGE_BONUS_CHANCE) StatsSetUnitStat(missile, STATS_BONUS_CHANCE, 1, 0);
 
   if (!source) return;
   StatEntry layers[kSourceLayerMax];
-  const i32 n = StatsGetUnitStatEntries(source, kStatSourceLayers, layers, kSourceLayerMax);
+  const i32 n = StatsGetUnitStatEntries(source, STATS_SOURCE_LAYERS, layers, kSourceLayerMax);
   for (i32 i = 0; i < n && i < kSourceLayerMax; ++i)
-    StatsSetUnitStat(missile, kStatSourceLayers, layers[i].nValue, layers[i].wLayer);
+    StatsSetUnitStat(missile, STATS_SOURCE_LAYERS, layers[i].nValue, layers[i].wLayer);
 }

@@ -23,12 +23,6 @@ namespace {
 
 constexpr i32 kOwnSkill = -1;
 constexpr i32 kStateExtraLevels = 134;
-constexpr i32 kStatAllSkills = 127;
-constexpr i32 kStatClassSkills = 83;
-constexpr i32 kStatTabSkills = 188;
-constexpr i32 kStatSingleSkill = 97;
-constexpr i32 kStatElementSkills = 126;
-constexpr i32 kStatNonClassSkill = 107;
 constexpr i32 kSkillNoSequence = 199;
 constexpr i32 kDruidSummon = 5;
 constexpr i32 kAssassinClass = 6;
@@ -345,15 +339,15 @@ i32 SkillsGetBonusLevels(Unit* unit, const Skill* skill) {
   i32 sum = skill->nExtraLevels;
   if (!unit) return sum;
   if (UnitHasState(unit, kStateExtraLevels)) sum = Add(sum, 2);
-  sum = Add(sum, StatsGetUnitStat(unit, kStatAllSkills, 0));
-  const i32 single = StatsGetUnitStat(unit, kStatSingleSkill, id);
+  sum = Add(sum, StatsGetUnitStat(unit, STATS_ITEM_ALLSKILLS, 0));
+  const i32 single = StatsGetUnitStat(unit, STATS_ITEM_SKILL, id);
   const i32 capped = single < 3 ? single : 3;
   if (unit->eType == UNIT_PLAYER) {
     if (SkillsGetClass(id) == unit->dwClassId) {
-      sum = Add(sum, StatsGetUnitStat(unit, kStatClassSkills, unit->dwClassId));
+      sum = Add(sum, StatsGetUnitStat(unit, STATS_CLASS_SKILLS, unit->dwClassId));
       const SkillDescRecord* desc = SkillsGetSkillDescRecord(id);
       if (desc && desc->nSkillPage)
-        sum = Add(sum, StatsGetUnitStat(unit, kStatTabSkills, unit->dwClassId * 8 + desc->nSkillPage - 1));
+        sum = Add(sum, StatsGetUnitStat(unit, STATS_ITEM_ADDSKILL_TAB, unit->dwClassId * 8 + desc->nSkillPage - 1));
       sum = Add(sum, capped);
     } else {
       sum = Add(sum, single);
@@ -361,8 +355,8 @@ i32 SkillsGetBonusLevels(Unit* unit, const Skill* skill) {
   } else {
     sum = Add(sum, skill->nSkillLevel > 0 ? capped : single);
   }
-  if (row->nEType) sum = Add(sum, StatsGetUnitStat(unit, kStatElementSkills, row->nEType));
-  return Add(sum, StatsGetUnitStat(unit, kStatNonClassSkill, id));
+  if (row->nEType) sum = Add(sum, StatsGetUnitStat(unit, STATS_ELEMENT_SKILLS, row->nEType));
+  return Add(sum, StatsGetUnitStat(unit, STATS_ITEM_SINGLESKILL, id));
 }
 
 i32 SkillsGetLevel(Unit* unit, const Skill* skill, i32 withBonus) {

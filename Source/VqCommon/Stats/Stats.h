@@ -23,17 +23,85 @@ enum : u32 {
   STATLIST_UNIT = 0x80000000,
 };
 
+// Stat ids: rows of the item-stat-cost table.
+inline constexpr i32 STATS_STRENGTH = 0;
+inline constexpr i32 STATS_ENERGY = 1;
+inline constexpr i32 STATS_DEXTERITY = 2;
+inline constexpr i32 STATS_VITALITY = 3;
 inline constexpr i32 STATS_HITPOINTS = 6;
 inline constexpr i32 STATS_MAXHP = 7;
 inline constexpr i32 STATS_MANA = 8;
 inline constexpr i32 STATS_MAXMANA = 9;
 inline constexpr i32 STATS_STAMINA = 10;
 inline constexpr i32 STATS_MAXSTAMINA = 11;
-inline constexpr i32 STATS_ALIGNMENT = 172;
-inline constexpr i32 STATS_OVERLAY = 178;
+inline constexpr i32 STATS_LEVEL = 12;
+inline constexpr i32 STATS_EXPERIENCE = 13;
+inline constexpr i32 STATS_GOLD = 14;
+inline constexpr i32 STATS_GOLDBANK = 15;
+inline constexpr i32 STATS_ARMOR_PERCENT = 16;
+inline constexpr i32 STATS_MAXDAMAGE_PERCENT = 17;
+inline constexpr i32 STATS_MINDAMAGE_PERCENT = 18;
+inline constexpr i32 STATS_TOBLOCK = 20;
+inline constexpr i32 STATS_MINDAMAGE = 21;
+inline constexpr i32 STATS_MAXDAMAGE = 22;
+inline constexpr i32 STATS_SECONDARY_MINDAMAGE = 23;
+inline constexpr i32 STATS_SECONDARY_MAXDAMAGE = 24;
+inline constexpr i32 STATS_DAMAGEPERCENT = 25;
+inline constexpr i32 STATS_MANA_RATE = 26;
+inline constexpr i32 STATS_MANA_BONUS = 27;
+inline constexpr i32 STATS_EXPERIENCE_GAINED = 29;
+inline constexpr i32 STATS_ARMORCLASS = 31;
+inline constexpr i32 STATS_POISONMAXDAM = 58;
+inline constexpr i32 STATS_VELOCITY = 67;
+inline constexpr i32 STATS_ATTACK_RATE = 68;
+inline constexpr i32 STATS_OTHER_RATE = 69;
+inline constexpr i32 STATS_QUANTITY = 70;
+inline constexpr i32 STATS_DURABILITY = 72;
 inline constexpr i32 STATS_MAXDURABILITY = 73;
+inline constexpr i32 STATS_HEAL_RATE = 74;
+inline constexpr i32 STATS_CLASS_SKILLS = 83;
+inline constexpr i32 STATS_PRICE_REDUCTION = 87;
+inline constexpr i32 STATS_LIGHT_RADIUS = 89;
+inline constexpr i32 STATS_LIGHT_COLOUR = 90;
+inline constexpr i32 STATS_ITEM_SKILL = 97;
+inline constexpr i32 STATS_POISON_LENGTH_ALT = 101;
+inline constexpr i32 STATS_HOLY_A = 103;
+inline constexpr i32 STATS_HOLY_B = 104;
+inline constexpr i32 STATS_HOLY_C = 106;
+inline constexpr i32 STATS_ITEM_SINGLESKILL = 107;
+inline constexpr i32 STATS_SPECIAL_C = 120;
+inline constexpr i32 STATS_SPECIAL_A = 121;
+inline constexpr i32 STATS_SPECIAL_B = 122;
+inline constexpr i32 STATS_ELEMENT_SKILLS = 126;
+inline constexpr i32 STATS_ITEM_ALLSKILLS = 127;
+inline constexpr i32 STATS_BONUS_CHANCE = 141;
+inline constexpr i32 STATS_INDESTRUCTIBLE = 152;
+inline constexpr i32 STATS_RUN_DRAIN_CUT = 154;
+inline constexpr i32 STATS_THROW_MINDAMAGE = 159;
+inline constexpr i32 STATS_THROW_MAXDAMAGE = 160;
+inline constexpr i32 STATS_HOLD_CHANCE = 164;
+inline constexpr i32 STATS_ARMOR_PERCENT_B = 171;
+inline constexpr i32 STATS_ALIGNMENT = 172;
+inline constexpr i32 STATS_DEATH_LOSS = 175;
+inline constexpr i32 STATS_OVERLAY = 178;
+inline constexpr i32 STATS_SOURCE_LAYERS = 180;
+inline constexpr i32 STATS_ARMOR_SHARE = 182;
+inline constexpr i32 STATS_ITEM_ADDSKILL_TAB = 188;
+inline constexpr i32 STATS_ITEM_NUMSOCKETS = 194;
+// One entry per charged skill; the layer holds the skill and its level.
+inline constexpr i32 STATS_CHARGED_SKILL = 204;
+inline constexpr i32 STATS_ITEM_REPLENISH_DURABILITY = 252;
+inline constexpr i32 STATS_ITEM_REPLENISH_QUANTITY = 253;
+inline constexpr i32 STATS_ELEM11_LENGTH = 315;
+inline constexpr i32 STATS_ELEM11_MIN = 316;
+inline constexpr i32 STATS_ELEM11_MAX = 317;
+inline constexpr i32 STATS_ITEM_POISON_COUNT = 326;
+// Starts at the position sum and steps with each skill use; seeds pierce rolls.
+inline constexpr i32 STATS_ACTION_SEED = 328;
+inline constexpr i32 STATS_BONUS_CHANCE_FIRST = 337;
 inline constexpr i32 STATS_UNIT_OWNER_TYPE = 353;
 inline constexpr i32 STATS_UNIT_OWNER_ID = 354;
+inline constexpr i32 STATS_QUEST_ITEM_DIFFICULTY = 356;
 // Op recursion gives up past this depth (the tables accept op cycles).
 inline constexpr i32 STATS_MAX_OP_DEPTH = 16;
 

@@ -27,15 +27,6 @@
 
 namespace {
 
-constexpr i32 kStatDexterity = 2;
-constexpr i32 kStatHitPoints = 6;
-constexpr i32 kStatMana = 8;
-constexpr i32 kStatLevel = 12;
-constexpr i32 kStatDefensePercent = 16;
-constexpr i32 kStatToBlock = 20;
-constexpr i32 kStatDefense = 31;
-constexpr i32 kStatDefensePercentB = 171;
-constexpr i32 kStatDefenseShare = 182;
 constexpr i32 kStateShieldStance = 101;
 constexpr i32 kShieldItemType = 2;
 constexpr i32 kComponentRightArm = 5;
@@ -89,9 +80,9 @@ Unit* Alternate(Unit* unit, Unit* right, Unit* left, i32 alternate) {
 }  // namespace
 
 i32 UnitCalcDefense(Unit* unit) {
-  i32 base = Add(Stat(unit, kStatDefense), Stat(unit, kStatDexterity) / 4);
-  i32 percent = Add(StatsGetUnitStatFast(unit, kStatDefensePercentB, 0),
-                    StatsGetUnitStatFast(unit, kStatDefensePercent, 0));
+  i32 base = Add(Stat(unit, STATS_ARMORCLASS), Stat(unit, STATS_DEXTERITY) / 4);
+  i32 percent = Add(StatsGetUnitStatFast(unit, STATS_ARMOR_PERCENT_B, 0),
+                    StatsGetUnitStatFast(unit, STATS_ARMOR_PERCENT, 0));
   if (unit && UnitHasState(unit, kStateShieldStance)) {
     if (StatList* list = StatsGetListWithState(unit, kStateShieldStance)) {
       const i32 skill = StatsListGetBaseStatEx(list, STATS_PASSIVE_SKILL, 0);
@@ -104,7 +95,7 @@ i32 UnitCalcDefense(Unit* unit) {
   // would add to the positive one.
   const i32 product = Mul(percent, base);
   base = Add(base, base > 0 ? product / 100 : product / -100);
-  if (const i32 share = Stat(unit, kStatDefenseShare)) base = Add(base, MathMulDiv(base, share, 100));
+  if (const i32 share = Stat(unit, STATS_ARMOR_SHARE)) base = Add(base, MathMulDiv(base, share, 100));
   return base;
 }
 
@@ -114,15 +105,15 @@ i32 UnitGetBlockChance(Unit* unit, i32 useDexterity) {
   if (unit->eType == UNIT_PLAYER) {
     if (!HasShieldArmItem(unit)) return 0;
     const CharStatsRecord* row = DataTablesGetCharStatsRecord(unit->dwClassId);
-    v = static_cast<i64>(Stat(unit, kStatToBlock)) + (row ? row->nBlockFactor : 0);
+    v = static_cast<i64>(Stat(unit, STATS_TOBLOCK)) + (row ? row->nBlockFactor : 0);
     if (useDexterity) {
       // A level of 0 counts as 1.
-      const i64 level = std::max(Stat(unit, kStatLevel), 1);
-      v = (static_cast<i64>(Stat(unit, kStatDexterity)) - 15) * v / (2 * level);
+      const i64 level = std::max(Stat(unit, STATS_LEVEL), 1);
+      v = (static_cast<i64>(Stat(unit, STATS_DEXTERITY)) - 15) * v / (2 * level);
     }
   } else if (unit->eType == UNIT_MONSTER) {
     if (DataTablesMonStatsHasFlag(unit->dwClassId, MONSTATS_FLAG_NOSHLDBLOCK) || MonsterHasShield(unit))
-      v = Stat(unit, kStatToBlock);
+      v = Stat(unit, STATS_TOBLOCK);
   }
   return Clamp32(std::min<i64>(v, kMaxBlock));
 }
@@ -279,17 +270,18 @@ i32 UnitsAreSameAlignment(Unit* u1, Unit* u2) {
 i32 UnitGetHitPointPercent(Unit* unit) {
   const i32 max = StatsGetUnitMaxHitPoints(unit);
   if (max < 256) return 0;
-  return Clamp32((static_cast<i64>(Stat(unit, kStatHitPoints)) >> 8) * 100 / (max >> 8));
+  return Clamp32((static_cast<i64>(Stat(unit, STATS_HITPOINTS)) >> 8) * 100 / (max >> 8));
 }
 
-i32 UnitGetGoldLimit(Unit* unit) { return Mul(Stat(unit, kStatLevel), 10000); }
+i32 UnitGetGoldLimit(Unit* unit) { return Mul(Stat(unit, STATS_LEVEL), 10000); }
 
 i32 UnitGetStashGoldLimit(Unit*) { return 2500000; }
 
 u32 UnitGetHealCost(Unit* unit) {
   auto missing = [](u32 max, u32 now) { return max > now ? (max - now) >> 8 : 0u; };
-  const u32 life = missing(static_cast<u32>(StatsGetUnitMaxHitPoints(unit)), static_cast<u32>(Stat(unit, kStatHitPoints)));
-  const u32 mana = missing(static_cast<u32>(StatsGetUnitMaxMana(unit)), static_cast<u32>(Stat(unit, kStatMana)));
+  const u32 life =
+      missing(static_cast<u32>(StatsGetUnitMaxHitPoints(unit)), static_cast<u32>(Stat(unit, STATS_HITPOINTS)));
+  const u32 mana = missing(static_cast<u32>(StatsGetUnitMaxMana(unit)), static_cast<u32>(Stat(unit, STATS_MANA)));
   if (life == 0 && mana == 0) return 0;
-  return ((life + mana) * static_cast<u32>(Stat(unit, kStatLevel))) >> 2;
+  return ((life + mana) * static_cast<u32>(Stat(unit, STATS_LEVEL))) >> 2;
 }

@@ -52,9 +52,6 @@ struct SpeedStat {
 constexpr SpeedStat kSpeedStats[5] = {{93, 120}, {99, 120}, {105, 120}, {102, 120}, {96, 150}};
 enum { kSpeedAttack, kSpeedGetHit, kSpeedCast, kSpeedBlock, kSpeedMove };
 
-constexpr i32 kStatVelocity = 67;
-constexpr i32 kStatAttackRate = 68;
-constexpr i32 kStatOtherRate = 69;
 constexpr i32 kStateBlockBoost = 101;
 constexpr i32 kStateFlagMeleeOnly = 38;
 constexpr i32 kMonsterBaseMover = 110;
@@ -142,7 +139,7 @@ UnitPath* MoverPath(Unit* unit) {
              : nullptr;
 }
 
-i32 ItemStat68(Unit* item) { return StatsGetUnitStat(item, kStatAttackRate, 0); }
+i32 ItemStat68(Unit* item) { return StatsGetUnitStat(item, STATS_ATTACK_RATE, 0); }
 
 void SetRates(Unit* unit, i64 rate, bool sequence) {
   unit->nAnimRate = ClampRate(rate);
@@ -204,7 +201,7 @@ void UnitAddRunSpeedStats(Unit* unit, i32 charClass) {
   if (!unit || !row || row->nWalkVelocity == 0) return;
   StatList* list = StatsAllocList(unit->pMemPool, STATLIST_REMOVE_PENDING, 0, unit->eType, unit->dwUnitId, __FILE__,
                                   __LINE__);
-  StatsListSetStat(list, kStatVelocity, row->nRunVelocity * 100 / row->nWalkVelocity - 100, 0);
+  StatsListSetStat(list, STATS_VELOCITY, row->nRunVelocity * 100 / row->nWalkVelocity - 100, 0);
   StatsListLinkToUnit(unit, list, 1);
 }
 
@@ -239,14 +236,14 @@ void UnitSetAnimData(Unit* unit, const char*, int) {
   } else if (Moving(unit, s)) {
     UnitPath* path = MoverPath(unit);
     if (!path) return;
-    const i64 v = std::max<i64>(static_cast<i64>(StatsGetUnitStatFast(unit, kStatVelocity, 0)) +
+    const i64 v = std::max<i64>(static_cast<i64>(StatsGetUnitStatFast(unit, STATS_VELOCITY, 0)) +
                                     UnitGetSpeedBonus(unit, kSpeedMove), 25);
     SetRates(unit, static_cast<i64>(MoveAnimRate(s)) * v / 100, false);
     const i64 velocity = static_cast<i64>(BaseVelocity(s)) * v / 100;
     PathSetVelocity(path, static_cast<i32>(std::clamp<i64>(velocity, INT32_MIN, INT32_MAX)));
   } else if (AttackRate(unit, s)) {
     UnitActivateWeaponStats(unit, 1);
-    i64 v = static_cast<i64>(StatsGetUnitStatFast(unit, kStatAttackRate, 0)) + UnitGetSpeedBonus(unit, kSpeedAttack);
+    i64 v = static_cast<i64>(StatsGetUnitStatFast(unit, STATS_ATTACK_RATE, 0)) + UnitGetSpeedBonus(unit, kSpeedAttack);
     if (UnitCanDualWield(unit) && unit->pInventory) {
       Unit* a = INVENTORYGetItemFromBodyLoc(unit->pInventory, 4);
       Unit* b = INVENTORYGetItemFromBodyLoc(unit->pInventory, 5);
@@ -266,7 +263,7 @@ void UnitSetAnimData(Unit* unit, const char*, int) {
   } else if (HasColumn(s, UNITMODE_DEATH)) {
     SetRates(unit, speed, false);
   } else {
-    SetRates(unit, Percent(speed, Clamp(StatsGetUnitStatFast(unit, kStatOtherRate, 0), 15, 175)), false);
+    SetRates(unit, Percent(speed, Clamp(StatsGetUnitStatFast(unit, STATS_OTHER_RATE, 0), 15, 175)), false);
   }
 }
 

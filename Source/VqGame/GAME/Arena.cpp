@@ -51,9 +51,6 @@ BOOL ArenaIsPartyLocked(KGAMEDATA* game) { return ArenaTestFlag(game, ARENA_FLAG
 
 namespace {
 
-constexpr i32 kStatGold = 14;
-constexpr i32 kStatStashGold = 15;
-
 i32 ClampS32(i64 v) {
   return static_cast<i32>(std::clamp<i64>(v, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
 }
@@ -159,8 +156,8 @@ void UnitAddStatClamped(Unit* unit, i32 stat, i32 amount) {
   const i64 sum = static_cast<i64>(StatsGetUnitStat(unit, stat, 0)) + amount;
   bool overLimit = false;
   if (unit->eType == UNIT_PLAYER) {
-    if (stat == kStatGold) overLimit = sum > UnitGetGoldLimit(unit);
-    if (stat == kStatStashGold) overLimit = sum > UnitGetStashGoldLimit(unit);
+    if (stat == STATS_GOLD) overLimit = sum > UnitGetGoldLimit(unit);
+    if (stat == STATS_GOLDBANK) overLimit = sum > UnitGetStashGoldLimit(unit);
   }
   if (sum < 0 || overLimit) StatsSetUnitStat(unit, stat, 0, 0);
   else StatsSetUnitStat(unit, stat, ClampS32(sum), 0);

@@ -47,7 +47,6 @@ constexpr u8 kItemAction = 0x9C;
 constexpr u8 kOwnedItem = 0x9D;
 constexpr u32 kGameListNameField = 48;
 constexpr u32 kGameListNameKept = 15;
-constexpr i32 kStatVelocity = 67;
 constexpr i32 kPathType5 = 5, kPathType6 = 6, kPathType8 = 8;
 constexpr u8 kPathType8Sent = 11;
 
@@ -710,7 +709,7 @@ MonsterPath PathOfMonster(Unit* monster) {
   if (!monster || !monster->hPath) ERROR_HALT(__LINE__);
   MonsterPath m{static_cast<const UnitPath*>(monster->hPath), 0, 0, 0};
   m.type = PathGetType(m.path);
-  i32 v = StatsGetUnitStat(monster, kStatVelocity, 0);
+  i32 v = StatsGetUnitStat(monster, STATS_VELOCITY, 0);
   v = v < -32768 ? -32768 : (v > 32767 ? 32767 : v);
   m.velocity = static_cast<i16>(v);
   m.distance = static_cast<u8>(PathGetMaxDistance(m.path));
@@ -838,7 +837,6 @@ namespace {
 constexpr u8 kVitalsFullId = 0x18, kVitalsId = 0x95, kStaminaId = 0x96;
 constexpr u32 kVitalsFullSize = 15, kVitalsSize = 13, kStaminaSize = 9;
 constexpr u8 kGoldGainId = 0x19, kExpByteId = 0x1A, kExpWordId = 0x1B, kExpTotalId = 0x1C;
-constexpr u8 kStatGold = 14;
 
 // The id and the bit-packed fields, low bits first; what the last byte does
 // not fill stays 0.
@@ -883,7 +881,7 @@ void SCmdSendOwnGold(ClientRecord* client, u32 gold, u32 previous) {
     SCmdAppendToClient(client, m, sizeof(m));
     return;
   }
-  SCmdSendOwnStat(client, kStatGold, gold);
+  SCmdSendOwnStat(client, STATS_GOLD, gold);
 }
 
 void SCmdSendOwnExperience(ClientRecord* client, u32 experience, u32 previous) {

@@ -46,8 +46,6 @@ void ItemsRemoveAllItems(KGAMEDATA* game) {
 }
 
 namespace {
-constexpr i32 kStatLevel = 12;
-constexpr i32 kStatGold = 14;
 constexpr i32 kMaxGoldPile = 2000000000;
 constexpr i32 kGoldDropRings = 2;
 constexpr u16 kGoldDropMask = 0x3E01;
@@ -70,8 +68,8 @@ Unit* ItemsCreateBasic(Unit*, i32 classId, KGAMEDATA* game, u32 mode, i32 qualit
 
 i32 ItemsGetSourceLevel(Unit* unit, i32) {
   i32 level = 1;
-  if (unit && unit->eType == UNIT_MONSTER) level = StatsGetUnitStat(unit, kStatLevel, 0);
-  else if (unit && unit->eType == UNIT_PLAYER) level = StatsGetUnitBaseStat(unit, kStatLevel, 0);
+  if (unit && unit->eType == UNIT_MONSTER) level = StatsGetUnitStat(unit, STATS_LEVEL, 0);
+  else if (unit && unit->eType == UNIT_PLAYER) level = StatsGetUnitBaseStat(unit, STATS_LEVEL, 0);
   return level < 2 ? 1 : level;
 }
 
@@ -90,7 +88,7 @@ void ItemsDropGold(KGAMEDATA* game, Unit* unit, i32 amount, Unit** out, i32* out
       if (!pile) break;
       if (!pile->pStatList) StatsAllocUnitList(pile, 0, nullptr, nullptr, __FILE__, __LINE__);
       const i32 gold = amount < kMaxGoldPile ? amount : kMaxGoldPile;
-      StatsSetUnitStat(pile, kStatGold, gold, 0);
+      StatsSetUnitStat(pile, STATS_GOLD, gold, 0);
       amount -= gold;
       if (out) out[count] = pile;
       ++count;

@@ -27,7 +27,6 @@ namespace {
 
 constexpr i32 kStateCorpse = 7;
 constexpr i32 kStateWearsEquipment = 93;
-constexpr i32 kStatPositionSum = 328;
 constexpr i32 kMonsterClassWithWord = 528;
 constexpr i32 kMonsterSkillSlots = 8;
 constexpr i32 kObjectClassWithOwner = 59;
@@ -80,7 +79,7 @@ void SendMonster(KGAMEDATA* game, Unit* unit, ClientRecord* client) {
   // A dead monster that hides stays unknown to a client that starts seeing it.
   if (SUnitIsDead(unit) && StatsUnitHasHideState(unit)) return;
   SCmdSendMonsterAppear(client, unit);
-  StatsSetUnitStat(unit, kStatPositionSum, (UnitGetX(unit) + UnitGetY(unit)) & 0xFFFF, 0);
+  StatsSetUnitStat(unit, STATS_ACTION_SEED, (UnitGetX(unit) + UnitGetY(unit)) & 0xFFFF, 0);
   auto* data = static_cast<MonsterData*>(unit->uTypeData);
   // The class's word lives in the first monster code slot.
   if (UnitGetClassId(unit) == kMonsterClassWithWord && data)

@@ -47,9 +47,6 @@ constexpr i32 kStateFrozenAlive = 54;
 constexpr i32 kStateHeld = 42;
 constexpr i32 kStateStunned = 15;
 constexpr i32 kStateMoveSkill = 13;
-constexpr i32 kStatStamina = 10;
-constexpr i32 kStatRunDrainCut = 154;
-constexpr i32 kStatHoldChance = 164;
 constexpr i32 kDoFuncNoInterrupt1 = 67;
 constexpr i32 kDoFuncNoInterrupt2 = 76;
 constexpr i32 kSkillFlagDurability = 18;
@@ -224,7 +221,7 @@ i32 PlrModesCanAct(KGAMEDATA* game, Unit* unit, u32 mode, i32 checkSkill, i32 sk
     bool held = UnitHasState(unit, kStateStunned);
     if (!held && UnitHasState(unit, kStateHeld)) {
       StatList* list = StatsGetListWithState(unit, kStateHeld);
-      held = static_cast<i32>(SeedRollAlt(&unit->tSeed, 100)) < StatsListGetBaseStat(list, kStatHoldChance, 0);
+      held = static_cast<i32>(SeedRollAlt(&unit->tSeed, 100)) < StatsListGetBaseStat(list, STATS_HOLD_CHANCE, 0);
     }
     if (!held) return 1;
   } else if (!neutral) {
@@ -278,7 +275,7 @@ void PlrModesStartMove(KGAMEDATA* game, Unit* unit, u32 mode) {
   if (!game) Halt(__LINE__);
   UnitPath* path = PathOf(unit);
   PathRestorePreviousType(path);
-  if (mode == PLRMODE_RUN && StatsGetUnitStat(unit, kStatStamina, 0) == 0) mode = PLRMODE_WALK;
+  if (mode == PLRMODE_RUN && StatsGetUnitStat(unit, STATS_STAMINA, 0) == 0) mode = PLRMODE_WALK;
   if (mode == PLRMODE_WALK || mode == PLRMODE_TOWNWALK) mode = InTown(unit) ? PLRMODE_TOWNWALK : PLRMODE_WALK;
   if (mode == PLRMODE_KNOCKBACK) {
     PathSetType(path, kKnockbackPathType);
@@ -316,15 +313,15 @@ i32 PlrModesDrainRunStamina(Unit* unit) {
     const ItemsRecord* row = ITEMSGetItemsRecord(worn);
     if (row) cost *= row->nSpeed / 10 + 1;
   }
-  const i32 cut = StatsGetUnitStat(unit, kStatRunDrainCut, 0);
+  const i32 cut = StatsGetUnitStat(unit, STATS_RUN_DRAIN_CUT, 0);
   if (cut != 0) cost -= cost * cut / 100;
   if (cost < 1) cost = 1;
-  const i64 left = static_cast<i64>(StatsGetUnitStat(unit, kStatStamina, 0)) - cost;
+  const i64 left = static_cast<i64>(StatsGetUnitStat(unit, STATS_STAMINA, 0)) - cost;
   if (left <= 0) {
-    StatsSetUnitStat(unit, kStatStamina, 0, 0);
+    StatsSetUnitStat(unit, STATS_STAMINA, 0, 0);
     return 0;
   }
-  StatsSetUnitStat(unit, kStatStamina, static_cast<i32>(left), 0);
+  StatsSetUnitStat(unit, STATS_STAMINA, static_cast<i32>(left), 0);
   return 1;
 }
 

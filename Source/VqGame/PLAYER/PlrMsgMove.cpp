@@ -43,7 +43,6 @@ constexpr u32 kObjectModeGone = 8;
 constexpr u32 kItemOnGround = 3;
 constexpr i32 kNpcTalkParam = 40;
 constexpr i32 kEventAi = 2;
-constexpr i32 kStatStamina = 10;
 constexpr i32 kStateFrozenAlive = 54;
 constexpr i32 kStateCooldown = 108;
 constexpr i32 kEventTimedStats = 12;
@@ -253,7 +252,7 @@ i32 PlrMsgOnInteractEx(KGAMEDATA* game, Unit* player, const u8* message, i32 len
 
 i32 PlrMsgOnRunSwitch(KGAMEDATA*, Unit* player, const u8*, i32 length) {
   if (length != 1) return 3;
-  if (player && player->dwMode == PLRMODE_WALK && StatsGetUnitStat(player, kStatStamina, 0) != 0)
+  if (player && player->dwMode == PLRMODE_WALK && StatsGetUnitStat(player, STATS_STAMINA, 0) != 0)
     UnitSetMode(player, PLRMODE_RUN);
   return 0;
 }

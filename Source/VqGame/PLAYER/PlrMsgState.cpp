@@ -25,7 +25,6 @@
 namespace {
 
 constexpr i32 kPublicStats[] = {67, 68, 12, 0, 2, -1};
-constexpr i32 kStatDeathMark = 175;
 constexpr u8 kModeIntroduced = 19;
 constexpr u32 kSkillFlagToOwnClient = 0x04;
 
@@ -55,7 +54,7 @@ void SendStandMode(KGAMEDATA*, Unit* player, ClientRecord* client, u32 mode) {
 void SendDeathMode(KGAMEDATA* game, Unit* player, ClientRecord* client, u32 mode) {
   SendModeAtPosition(game, player, client, mode);
   if (IsOwn(player, client))
-    PlrMsgSendStatTo(player, kStatDeathMark, StatsGetUnitStat(player, kStatDeathMark, 0), player);
+    PlrMsgSendStatTo(player, STATS_DEATH_LOSS, StatsGetUnitStat(player, STATS_DEATH_LOSS, 0), player);
 }
 
 void MoveToLocation(Unit* player, ClientRecord* client, u32 kind, u8 value) {
@@ -153,8 +152,6 @@ void PlrMsgSendPublicStats(Unit* player, ClientRecord* client) {
 
 namespace {
 
-constexpr i32 kStatLife = 6, kStatMaxLife = 7, kStatMana = 8, kStatMaxMana = 9, kStatStamina = 10;
-constexpr i32 kStatExperience = 13, kStatGold = 14, kStatHealRate = 74, kStatManaRate = 26, kStatManaBonus = 27;
 constexpr i32 kStateHealing = 100, kStateManaEffect = 106;
 constexpr i32 kManaBaseDefault = 7500;
 constexpr i64 kQuietLifeTenths = 10;
@@ -173,27 +170,27 @@ u16 Whole(i32 value) { return static_cast<u16>(static_cast<u32>(value) / 256); }
 }  // namespace
 
 i32 PlrMsgLifePercent(KGAMEDATA* game, Unit* player) {
-  const i64 max = StatsGetUnitStat(player, kStatMaxLife, 0) / 256;
+  const i64 max = StatsGetUnitStat(player, STATS_MAXHP, 0) / 256;
   StatList* list = StatsGetListWithState(player, kStateHealing);
   if (!list || max < 1 || !game) return 0;
   // In 64 bits: a long effect of a big rate overflows 32.
   const i64 left = static_cast<i64>(StatsListGetExpireFrame(list)) - game->nFrame;
-  const i64 total = static_cast<i64>(StatsListGetStat(list, kStatHealRate, 0)) * left +
-                    StatsGetUnitStat(player, kStatLife, 0);
+  const i64 total = static_cast<i64>(StatsListGetStat(list, STATS_HEAL_RATE, 0)) * left +
+                    StatsGetUnitStat(player, STATS_HITPOINTS, 0);
   return static_cast<i32>(std::clamp<i64>(total / 256 * 100 / max, 0, 100));
 }
 
 i32 PlrMsgManaPercent(KGAMEDATA* game, Unit* player) {
-  const i64 max = StatsGetUnitStat(player, kStatMaxMana, 0);
+  const i64 max = StatsGetUnitStat(player, STATS_MAXMANA, 0);
   StatList* list = StatsGetListWithState(player, kStateManaEffect);
   const CharStatsRecord* row = DataTablesGetCharStatsRecord(UnitGetClassId(player));
   if (!list || max == 0 || !row || !game) return 0;
   const i64 base = row->nManaRegen ? static_cast<i64>(row->nManaRegen) * 25 : kManaBaseDefault;
   const i64 rate = std::max<i64>(1, max / base);
   const i64 left = static_cast<i64>(StatsListGetExpireFrame(list)) - game->nFrame;
-  const i64 perFrame = StatsGetUnitStat(player, kStatManaRate, 0) +
-                       (static_cast<i64>(StatsGetUnitStat(player, kStatManaBonus, 0)) + 100) * rate / 100;
-  const i64 total = left * perFrame + StatsGetUnitStat(player, kStatMana, 0);
+  const i64 perFrame = StatsGetUnitStat(player, STATS_MANA_RATE, 0) +
+                       (static_cast<i64>(StatsGetUnitStat(player, STATS_MANA_BONUS, 0)) + 100) * rate / 100;
+  const i64 total = left * perFrame + StatsGetUnitStat(player, STATS_MANA, 0);
   return static_cast<i32>(std::clamp<i64>(total * 100 / max, 0, 100));
 }
 
@@ -201,8 +198,8 @@ i32 PlrMsgUpdatePlayerStatus(Unit* player, Unit* receiver, BOOL forced) {
   ClientRecord* client = receiver ? SUnitGetClient(receiver) : nullptr;
   if (!player || !client) return 0;
   u8* b = client->abPlayerBlock;
-  const u16 life = Whole(StatsGetUnitStat(player, kStatLife, 0));
-  const i64 max = StatsGetUnitStat(player, kStatMaxLife, 0) / 256;
+  const u16 life = Whole(StatsGetUnitStat(player, STATS_HITPOINTS, 0));
+  const i64 max = StatsGetUnitStat(player, STATS_MAXHP, 0) / 256;
   if (max < 1) return 0;
   const u16 lastLife = KLoad16(b + StatusAt::kLife);
   if (!forced && (std::abs(static_cast<i64>(lastLife) - life) * 100 / max < kQuietLifeTenths ||
@@ -213,10 +210,10 @@ i32 PlrMsgUpdatePlayerStatus(Unit* player, Unit* receiver, BOOL forced) {
   const UnitPath* path = PathOf(player);
   const u8 dx = path ? static_cast<u8>(x - PathGetTargetX(path)) : 0;
   const u8 dy = path ? static_cast<u8>(y - PathGetTargetY(path)) : 0;
-  const u16 mana = Whole(StatsGetUnitStat(player, kStatMana, 0));
-  const u16 stamina = Whole(StatsGetUnitStat(player, kStatStamina, 0));
-  const u32 gold = static_cast<u32>(StatsGetUnitStat(player, kStatGold, 0));
-  const u32 experience = static_cast<u32>(StatsGetUnitStat(player, kStatExperience, 0));
+  const u16 mana = Whole(StatsGetUnitStat(player, STATS_MANA, 0));
+  const u16 stamina = Whole(StatsGetUnitStat(player, STATS_STAMINA, 0));
+  const u32 gold = static_cast<u32>(StatsGetUnitStat(player, STATS_GOLD, 0));
+  const u32 experience = static_cast<u32>(StatsGetUnitStat(player, STATS_EXPERIENCE, 0));
   const u8 lifePct = static_cast<u8>(PlrMsgLifePercent(game, player));
   const u8 manaPct = static_cast<u8>(PlrMsgManaPercent(game, player));
 

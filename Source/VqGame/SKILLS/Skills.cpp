@@ -11,14 +11,6 @@ namespace {
 
 constexpr u16 kNoNameWord = 5382;
 
-// The attributes and the level a new character starts with.
-enum : i32 {
-  kStatStrength = 0,
-  kStatEnergy = 1,
-  kStatDexterity = 2,
-  kStatVitality = 3,
-  kStatLevel = 12,
-};
 // Life, stamina and mana carry 8 fraction bits.
 constexpr i32 kFractionBits = 8;
 
@@ -66,17 +58,17 @@ void PlayerInitClassStats(KGAMEDATA*, Unit* player, i32) {
       i32 stat;
       i32 value;
     } start[] = {
-        {kStatStrength, row->nStr},
-        {kStatEnergy, row->nInt},
-        {kStatDexterity, row->nDex},
-        {kStatVitality, row->nVit},
+        {STATS_STRENGTH, row->nStr},
+        {STATS_ENERGY, row->nInt},
+        {STATS_DEXTERITY, row->nDex},
+        {STATS_VITALITY, row->nVit},
         {STATS_MAXHP, (row->nVit + row->nLifeAdd) << kFractionBits},
         {STATS_HITPOINTS, (row->nVit + row->nLifeAdd) << kFractionBits},
         {STATS_MAXSTAMINA, row->nStamina << kFractionBits},
         {STATS_STAMINA, row->nStamina << kFractionBits},
         {STATS_MAXMANA, row->nInt << kFractionBits},
         {STATS_MANA, row->nInt << kFractionBits},
-        {kStatLevel, 1},
+        {STATS_LEVEL, 1},
     };
     for (const auto& s : start) StatsSetUnitStat(player, s.stat, s.value, 0);
   }

@@ -34,7 +34,6 @@ namespace {
 constexpr i64 kFrameOne = 256;
 constexpr i64 kFarFrames = i64{1} << 40;
 constexpr i64 kLastEventFrame = UNIT_ANIM_EVENT_FRAMES - 1;
-constexpr i32 kStatPlayerMarker = 29;
 constexpr u32 kFlagsChanged = 0x11;
 constexpr u32 kFlagsEventMarks = 0x8400;
 constexpr u32 kFlagsExMarks = (1u << 11) | (1u << 12) | (1u << 16) | (1u << 21);
@@ -166,7 +165,7 @@ void SUnitClearChanges(KGAMEDATA* game, Unit* unit) {
   StatsClearChanged(unit);
   switch (unit->eType) {
     case UNIT_PLAYER:
-      StatsSetUnitStat(unit, kStatPlayerMarker, -1, 0);
+      StatsSetUnitStat(unit, STATS_EXPERIENCE_GAINED, -1, 0);
       unit->dwFlags &= ~kFlagUnitRefresh;
       ArenaClearScoreChanged(unit);
       break;
