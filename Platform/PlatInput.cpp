@@ -154,10 +154,6 @@ const u16 kHigh1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x202
 std::atomic<u8> gKeys[256];
 std::atomic<u32> gButtons{0};  // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON
 std::atomic<i32> gMouseX{0}, gMouseY{0};
-// Where the script last put the pointer on an SDL window: its motion event
-// may still be queued when a press is pushed, and the press belongs there.
-std::atomic<bool> gScriptMoved{false};
-std::atomic<i32> gScriptX{0}, gScriptY{0};
 
 bool Down(u32 vk) { return (gKeys[vk & 0xFF].load() & 0x80) != 0; }
 
@@ -299,9 +295,10 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e) {
       ev.motion.windowID = id;
       ev.motion.x = e.a;
       ev.motion.y = e.b;
-      gScriptX = e.a;
-      gScriptY = e.b;
-      gScriptMoved = true;
+      // The pointer is there from now on, as on a headless window: a press
+      // pushed before SDL handles this motion belongs at its point.
+      gMouseX = e.a;
+      gMouseY = e.b;
       break;
     case PLAT_INPUT_LDOWN:
     case PLAT_INPUT_LUP:
@@ -313,8 +310,8 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e) {
       ev.button.button = e.kind == PLAT_INPUT_LDOWN || e.kind == PLAT_INPUT_LUP ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
       ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
       ev.button.clicks = 1;
-      ev.button.x = gScriptMoved ? gScriptX.load() : gMouseX.load();
-      ev.button.y = gScriptMoved ? gScriptY.load() : gMouseY.load();
+      ev.button.x = gMouseX;
+      ev.button.y = gMouseY;
       break;
     }
     case PLAT_INPUT_WHEEL:
@@ -781,7 +778,6 @@ void ResetState() {
   gButtons = 0;
   gMouseX = 0;
   gMouseY = 0;
-  gScriptMoved = false;
 }
 
 }  // namespace platinput
