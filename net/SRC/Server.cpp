@@ -69,15 +69,9 @@ u32 PlainSend(TQSERVER* server, u32 clientId, const u8* bytes, u32 length) {
   return QSSendToClient(server, clientId, bytes, length) ? length : 0;
 }
 
-u32 SendCounted(TQSERVER* server, u32 sendMode, u32 clientId, const u8* bytes, u32 length);
-
-u32 Send(TQSERVER* server, u32 sendMode, u32 clientId, const u8* bytes, u32 length) {
-  const u32 sent = SendCounted(server, sendMode, clientId, bytes, length);
-  gCounts.Sent(sent);
-  return sent;
-}
-
-u32 SendCounted(TQSERVER* server, u32 sendMode, u32 clientId, const u8* bytes, u32 length) {
+// Sends one message in its framing; the bytes it took on the wire, 0 when
+// nothing went.
+u32 SendOnWire(TQSERVER* server, u32 sendMode, u32 clientId, const u8* bytes, u32 length) {
   if (length > NET_MAX_MESSAGE) ERROR_HALT(__LINE__);
   if (!server || !bytes || length == 0) return 0;
   Tap(clientId, bytes, length);
@@ -94,6 +88,12 @@ u32 SendCounted(TQSERVER* server, u32 sendMode, u32 clientId, const u8* bytes, u
   // 516 bytes always code into 1032.
   if (n == 0) ERROR_HALT(__LINE__);
   return QSSendToClient(server, clientId, frame + start, n) ? n : 0;
+}
+
+u32 Send(TQSERVER* server, u32 sendMode, u32 clientId, const u8* bytes, u32 length) {
+  const u32 sent = SendOnWire(server, sendMode, clientId, bytes, length);
+  gCounts.Sent(sent);
+  return sent;
 }
 
 }  // namespace
