@@ -6,10 +6,8 @@
 #include <mutex>
 #include <thread>
 
-#include "CharLab.h"
 #include "Exe/GameMain.h"
 #include "Platform/PlatDisplay.h"
-#include "Platform/PlatFile.h"
 #include "Platform/PlatInput.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
@@ -19,7 +17,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UNIT/UnitMode.h"
-#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/PLAYER/PlrSave2.h"
 #include "VqTest.h"
 
 namespace vqtest {
@@ -31,7 +29,6 @@ namespace {
 constexpr u32 kStallFrames = 20000;
 // A game not ended this many frames after Leave's close gets a quit message.
 constexpr u32 kEndGraceFrames = 20000;
-constexpr u32 kExpansionCharacter = 0x20;
 constexpr const char* kClasses[] = {"ama", "sor", "nec", "pal", "bar"};
 
 // The sample kit: the build's, or else one made once per test program.
@@ -171,14 +168,10 @@ void ClientHarness::Session::OnFrame() {
     // The character's file as the front end's creation writes it, once the
     // data tables are read.
     saveMade = true;
-    const std::string path = PlrSaveFilePath(options.name.c_str());
     u8 charClass = 0;
     for (u8 c = 0; c < 5; ++c)
       if (options.charClass == kClasses[c]) charClass = c;
-    if (!path.empty() && !PlatFileExists(path.c_str())) {
-      const std::vector<u8> image = vqsrv::CharHeaderOnly(charClass, options.name, kExpansionCharacter);
-      PlrSaveWriteFile(options.name.c_str(), image.data(), static_cast<u32>(image.size()));
-    }
+    PlrSaveMakeNewCharacter(options.name.c_str(), charClass, SAVE_CHAR_EXPANSION);
   }
   const u32 now = ClientGetGameFrame();
   if (now != steps) {

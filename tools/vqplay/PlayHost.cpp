@@ -33,10 +33,9 @@
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/CmdTbl.h"
 #include "VqGame/GAME/CCmd.h"
-#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/PLAYER/PlrSave2.h"
 #include "net/SRC/Client.h"
 #include "net/SRC/Server.h"
-#include "CharLab.h"
 
 extern char** environ;
 
@@ -68,7 +67,8 @@ const char* const kHelp =
 namespace {
 
 constexpr const char* kTool = "vqplay";
-constexpr u32 kExpansionCharacter = 0x20;
+// Hosts and bots play a new amazon.
+constexpr u8 kAmazon = 0;
 // A game still running this long after its close is told to quit.
 constexpr u32 kEndGraceMs = 20000;
 // A hosted game steps 25 times a second; a host that keeps up makes this.
@@ -88,20 +88,6 @@ u32 EndRun(StartOptions*) { return MODE_END; }
 ModuleInterface gEnd = {EndRun};
 ModuleInterface* EndGet(void*) { return &gEnd; }
 void EndRelease() {}
-
-// A character of the name unless the save folder has one: a new amazon's
-// header-only image, through the server's own writer.
-bool MakeCharacter(const std::string& name) {
-  const std::string path = PlrSaveFilePath(name.c_str());
-  if (path.empty()) return false;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f) {
-    std::fclose(f);
-    return true;
-  }
-  const std::vector<u8> image = vqsrv::CharHeaderOnly(0, name, kExpansionCharacter);
-  return PlrSaveWriteFile(name.c_str(), image.data(), static_cast<u32>(image.size())) != 0;
-}
 
 // The game allows one copy per state root: each host and bot keeps its own
 // below the run's root, named after its player, so a bot's character stays
@@ -248,7 +234,7 @@ int HostMain(const std::string& dir, const std::vector<std::string>& args) {
   }
   if (!UseOwnRoot("host", name)) return toolargs::Fail(kTool, "no state root of its own");
   PlatSetInstallFolder(dir.c_str());
-  if (!MakeCharacter(name)) return toolargs::Fail(kTool, "the character's file could not be written");
+  if (!PlrSaveMakeNewCharacter(name.c_str(), kAmazon, SAVE_CHAR_EXPANSION)) return toolargs::Fail(kTool, "the character's file could not be written");
 
   static HostRun run;
   gHost = &run;
@@ -444,7 +430,7 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
     if (!(run.trace = std::fopen(tracePath.c_str(), "w"))) return toolargs::Fail(kTool, "cannot write " + tracePath);
     std::setvbuf(run.trace, nullptr, _IOLBF, 0);
   }
-  if (!MakeCharacter(name)) return toolargs::Fail(kTool, "the character's file could not be written");
+  if (!PlrSaveMakeNewCharacter(name.c_str(), kAmazon, SAVE_CHAR_EXPANSION)) return toolargs::Fail(kTool, "the character's file could not be written");
   run.random = static_cast<u64>(seed) * 2 + 1;
   run.closer.Arm(static_cast<double>(seconds));
   ClientGetSettings().serverPort = static_cast<u16>(port);

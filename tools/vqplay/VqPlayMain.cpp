@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Exe/GameMain.h"
-#include "Platform/PlatFile.h"
 #include "Platform/PlatFolders.h"
 #include "Platform/PlatInput.h"
 #include "Platform/PlatPng.h"
@@ -32,10 +31,9 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
-#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/PLAYER/PlrSave2.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
-#include "CharLab.h"
 #include "PlayHost.h"
 #include "PlayKit.h"
 #include "PlayOutputs.h"
@@ -144,10 +142,7 @@ void OnTrace(u32 direction, const u8* bytes, u32 length) {
 // image of a new character, once the data tables are read.
 void MakeNewCharacter() {
   gRun.saveMade = true;
-  const std::string path = PlrSaveFilePath(gRun.name.c_str());
-  if (path.empty() || PlatFileExists(path.c_str())) return;
-  const std::vector<u8> image = vqsrv::CharHeaderOnly(gRun.charClass, gRun.name, gRun.charFlags);
-  if (!PlrSaveWriteFile(gRun.name.c_str(), image.data(), static_cast<u32>(image.size())))
+  if (!PlrSaveMakeNewCharacter(gRun.name.c_str(), gRun.charClass, gRun.charFlags))
     std::fprintf(stderr, "vqplay: the new character's file could not be written\n");
 }
 

@@ -3,11 +3,14 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Corbel/Src/BitBuffer.h"
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/SysTime.h"
+#include "Platform/PlatFile.h"
+#include "VqGame/PLAYER/PlrSave.h"
 #include "Tessel/KBytes.h"
 #include "Tessel/KStr.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
@@ -413,6 +416,14 @@ std::vector<u8> PlrSaveNewCharacterImage(u8 nClass, const char* name, u32 charFl
   SaveHeaderWrite(h, image.data());
   PlrSaveStoreChecksum(image.data(), SAVE_HEADER_BYTES);
   return image;
+}
+
+bool PlrSaveMakeNewCharacter(const char* name, u8 nClass, u32 charFlags) {
+  const std::string path = PlrSaveFilePath(name);
+  if (path.empty()) return false;
+  if (PlatFileExists(path.c_str())) return true;
+  const std::vector<u8> image = PlrSaveNewCharacterImage(nClass, name, charFlags);
+  return PlrSaveWriteFile(name, image.data(), static_cast<u32>(image.size())) != 0;
 }
 
 u8 PlrSaveSkillSlots() {

@@ -116,6 +116,9 @@ SaveSkillSlot SaveDecodeSkillSlot(const u8* in);
 // writes it: its header alone, flagged new (the first join makes the
 // player); the name is cut to 15 characters.
 std::vector<u8> PlrSaveNewCharacterImage(u8 nClass, const char* name, u32 charFlags);
+// Writes that file for the name unless the save folder has one already:
+// true when the character's file is there afterwards.
+bool PlrSaveMakeNewCharacter(const char* name, u8 nClass, u32 charFlags);
 
 // The rotate-and-add sum of the image with its checksum field read as zero.
 u32 PlrSaveChecksum(const u8* image, u32 size);

@@ -5,15 +5,12 @@
 // class); Quit, Escape or the close button end the program.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "Exe/Options.h"
-#include "Platform/PlatFile.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatWindow.h"
-#include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqLaunch/Src/LaunchModule.h"
 #include "VqWin/Src/VqWinArchive.h"
@@ -97,11 +94,7 @@ void PrepareCharacter(StartOptions* options) {
     const std::string user = PlatGetUserName();
     std::snprintf(options->name, sizeof(options->name), "%s", user.empty() ? "noname" : user.c_str());
   }
-  const std::string path = PlrSaveFilePath(options->name);
-  if (path.empty() || PlatFileExists(path.c_str())) return;
-  const std::vector<u8> image =
-      PlrSaveNewCharacterImage(kDefaultClass, options->name, SAVE_CHAR_EXPANSION);
-  if (!PlrSaveWriteFile(options->name, image.data(), static_cast<u32>(image.size())))
+  if (!PlrSaveMakeNewCharacter(options->name, kDefaultClass, SAVE_CHAR_EXPANSION))
     LogPrintf("Launcher: the character %s could not be made.", options->name);
 }
 
