@@ -33,12 +33,8 @@ run t --level-dump d
 run t-tcp --transport tcp
 run t-threads --srvthreads 8
 cmp -s t t-tcp || fail "the tcp trace differs from the harness trace"
-# A game on the workers sends no status between frames (0x18, 0x95, 0x96):
-# those lines aside, the traces agree.
-nostatus() { awk '$3 != "18" && $3 != "95" && $3 != "96"' "$1"; }
-nostatus t >t.cut
-nostatus t-threads >t-threads.cut
-cmp -s t.cut t-threads.cut || fail "the trace with 8 workers differs from the harness trace"
+# A game on the workers sends what the frame pass sends, every line.
+cmp -s t t-threads || fail "the trace with 8 workers differs from the harness trace"
 
 # A golden file's lines as one pattern over "ID ID ... " (each id and a blank).
 golden() {

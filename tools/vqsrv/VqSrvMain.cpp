@@ -100,12 +100,15 @@ const char kUsageTail[] =
     "  DATADIR event-soak --seed S --ops N [--dump FILE]\n"
     "      random event adds, removals and frames with acting handlers checked\n"
     "      on a plain model; a JSON line with ops and mismatches\n"
-    "  DATADIR walk-soak --seed S --targets N\n"
+    "  DATADIR walk-soak --seed S --count N [--log FILE]\n"
     "      one player in the town walks by 0x01 to N random squares within 30\n"
-    "      of it that the movement's search reaches; a JSON line with targets,\n"
+    "      of it that the movement's search reaches (its path ends on the\n"
+    "      square, or near enough for the search, beside a free square; --targets\n"
+    "      is the same as --count); a JSON line with targets,\n"
     "      late (arrived later than its path's frames + 2), wrong (not on the\n"
     "      square or not standing after), history (an entry too close to or\n"
-    "      too soon after the one before) and frames\n"
+    "      too soon after the one before) and frames; --log writes the act's\n"
+    "      map seed and each counted walk (start, target, end)\n"
     "  DATADIR bench --games G --players P --threads T --seconds S\n"
     "      G games of P players each, on the machine's clock, run by T scheduler\n"
     "      workers (0: the frame pass); every 10 frames each player walks or\n"
@@ -213,23 +216,30 @@ int EventSoak(const std::vector<std::string>& args) {
 int WalkSoak(const std::vector<std::string>& args) {
   unsigned long long seed = 0, targets = 0;
   bool haveSeed = false, haveTargets = false;
+  std::string logPath;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool more = i + 1 < args.size();
     if (args[i] == "--seed" && more) {
       if (!Number(args[++i], 0xFFFFFFFFull, &seed)) return Fail("walk-soak: --seed takes a number");
       haveSeed = true;
-    } else if (args[i] == "--targets" && more) {
+    } else if ((args[i] == "--count" || args[i] == "--targets") && more) {
       if (!Number(args[++i], 1000000ull, &targets) || targets == 0)
-        return Fail("walk-soak: --targets takes 1 to 1000000");
+        return Fail("walk-soak: --count takes 1 to 1000000");
       haveTargets = true;
+    } else if (args[i] == "--log" && more) {
+      logPath = args[++i];
     } else {
       return Fail("walk-soak: unknown option " + args[i]);
     }
   }
-  if (!haveSeed || !haveTargets) return Fail("walk-soak needs --seed S and --targets N");
+  if (!haveSeed || !haveTargets) return Fail("walk-soak needs --seed S and --count N");
+  std::FILE* log = nullptr;
+  if (!logPath.empty() && !(log = std::fopen(logPath.c_str(), "w"))) return Fail("walk-soak: cannot write " + logPath);
   vqsrv::WalkSoakResult r;
   std::string why;
-  if (!vqsrv::RunWalkSoak(static_cast<u32>(seed), static_cast<u32>(targets), &r, &why)) return Fail(why);
+  const bool ran = vqsrv::RunWalkSoak(static_cast<u32>(seed), static_cast<u32>(targets), &r, &why, log);
+  if (log && std::fclose(log) != 0) return Fail("walk-soak: cannot write " + logPath);
+  if (!ran) return Fail(why);
   std::printf("{\"targets\": %llu, \"late\": %llu, \"wrong\": %llu, \"history\": %llu, \"frames\": %llu}\n",
               static_cast<unsigned long long>(r.targets), static_cast<unsigned long long>(r.late),
               static_cast<unsigned long long>(r.wrong), static_cast<unsigned long long>(r.history),
@@ -364,9 +374,10 @@ int main(int argc, char** argv) {
     rest.swap(left);
   }
   if (script && !rest.empty()) return Fail(command + " takes its commands on standard input");
-  // The dump's path is taken before the data host changes the folder.
+  // The dump's and the log's paths are taken before the data host changes the folder.
   for (std::size_t i = 0; i + 1 < rest.size(); ++i)
-    if (rest[i] == "--dump") rest[i + 1] = std::filesystem::absolute(rest[i + 1], ec).string();
+    if (rest[i] == "--dump" || (command == "walk-soak" && rest[i] == "--log"))
+      rest[i + 1] = std::filesystem::absolute(rest[i + 1], ec).string();
   if (command == "char")
     for (std::size_t i = 0; i < rest.size(); ++i)
       if (vqsrv::CharArgIsPath(rest, i)) rest[i] = std::filesystem::absolute(rest[i], ec).string();

@@ -1,6 +1,5 @@
 #include "VqGame/GAME/Clients.h"
 
-
 #include <cstring>
 
 #include "Corbel/Src/ErrorManager.h"
@@ -752,7 +751,10 @@ void ClientPlacePlayerInAct(ClientRecord* client, Unit* unit, KGAMEDATA* game, G
   WorldAct* record = act < GAME_ACTS ? game->apActs[act] : nullptr;
   if (!record) ERROR_HALT(__LINE__);
   if (!room) {
-    room = DungeonFindLevelEntryPosition(record, ActGetTownLevelId(record), 0, &x, &y, UnitGetSizeX(unit));
+    // Players entering together take squares apart, each with a way out; a
+    // town crowded past that takes the entry's first free square.
+    room = LevelFindEntrySquare(record, ActGetTownLevelId(record), 0, unit, &x, &y);
+    if (!room) room = DungeonFindLevelEntryPosition(record, ActGetTownLevelId(record), 0, &x, &y, UnitGetSizeX(unit));
     if (!room) ERROR_HALT(__LINE__);
     // The entry room first, so the client can show where it stands.
     RoomCoords coords{};

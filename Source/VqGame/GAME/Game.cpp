@@ -394,7 +394,8 @@ u32 gLastFlush = 0;
 std::atomic<u32> gMeasuredRate{0};
 std::atomic<u32> gPoolUse{0};
 std::atomic<u32> gPoolPeak{0};
-u32 gPeakWindowStart = 0;
+// Written by every game's frame, on whichever worker runs it.
+std::atomic<u32> gPeakWindowStart{0};
 constexpr u32 kPeakWindowMs = 10000;
 constexpr u32 kTickMask = 0x7FFFFFFFu;
 
@@ -445,11 +446,13 @@ void MeasureFrameRate(KGAMEDATA* game) {
     game->dwSecondStart = now;
     const u32 use = PoolSystemGetBytes(nullptr);
     gPoolUse.store(use);
-    if (now - gPeakWindowStart > kPeakWindowMs) {
-      gPeakWindowStart = now;
+    u32 start = gPeakWindowStart.load();
+    if (now - start > kPeakWindowMs && gPeakWindowStart.compare_exchange_strong(start, now)) {
       gPoolPeak.store(use);
-    } else if (use > gPoolPeak.load()) {
-      gPoolPeak.store(use);
+    } else {
+      u32 peak = gPoolPeak.load();
+      while (use > peak && !gPoolPeak.compare_exchange_weak(peak, use)) {
+      }
     }
   }
   ++game->nFramesThisSecond;
@@ -754,6 +757,15 @@ void SrvFlushClientBlocks(KGAMEDATA* game) {
   }
 }
 
+void SrvSendGameBlocksInFrame(KGAMEDATA* game) {
+  ClientRecord* c = game->pClientList;
+  while (c) {
+    ClientRecord* next = c->pNextInGame;
+    SrvSendClientBlocks(c, game, 1);
+    c = next;
+  }
+}
+
 u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
   const u64 start = PlatQueryPerformanceCounter();
   const u32 now = SrvGetTickCount();
@@ -771,12 +783,7 @@ u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
       return;
     }
     locked = true;
-    ClientRecord* c = game->pClientList;
-    while (c) {
-      ClientRecord* next = c->pNextInGame;
-      SrvSendClientBlocks(c, game, 1);
-      c = next;
-    }
+    SrvSendGameBlocksInFrame(game);
     if (game->nClients) {
       game->dwEmptySince = 0;
       SrvUnlockGame(game);

@@ -207,6 +207,10 @@ void SrvGameFrame(KGAMEDATA* game);
 u64 SrvFlushAndCloseGames(BOOL force, BOOL force2);
 void SrvSendClientBlocks(ClientRecord* client, KGAMEDATA* game, BOOL inFrame);
 void SrvFlushClientBlocks(KGAMEDATA* game);
+// Every client's blocks as a frame's flush sends them (the own status and
+// the position filler first): the flush of the frame pass and of a worker's
+// turn alike, so a game sends the same with and without the scheduler.
+void SrvSendGameBlocksInFrame(KGAMEDATA* game);
 void SrvSaveAndSendBack(KGAMEDATA* game);
 void SrvSaveAllCharacters(KGAMEDATA* game);
 void SrvSendSaveChunk(ClientRecord* client, KGAMEDATA* game);

@@ -255,7 +255,7 @@ void SrvRunGameTask(u32 index, GameTaskRecord* task) {
     return;
   }
   SrvGameFrame(game);
-  SrvFlushClientBlocks(game);
+  SrvSendGameBlocksInFrame(game);
   const u32 handle = task->hGame;
   const u32 seconds = SysGetTimeSeconds();
   bool close = game->dwActivitySeconds == 1 ||
