@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "VqCommon/DATATBLS/CharStats.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -22,7 +23,13 @@ MonsterData* DataOf(Unit* monster) {
 
 // stand-in (skills).
 BOOL SkillsLearn(KGAMEDATA*, Unit*, i32) { return 0; }
-void SkillsAddSkillToUnit(Unit*, i32, i32, i32) {}
+
+// stand-in (skills): until the skill code adds a skill with all it brings,
+// the unit's own list keeps the id and level, so a loaded character saves
+// them back.
+void SkillsAddSkillToUnit(Unit* unit, i32 skillId, i32 level, i32) {
+  if (unit && unit->pSkills && level > 0) SkillsSetLevel(unit, skillId, level, 0, 0, 0);
+}
 void SkillsSetActiveSkill(Unit*, i32, i32, u32) {}
 BOOL SkillsIsClassSkill(Unit*, i32) { return 0; }
 void SkillsRefreshUnitSkills(KGAMEDATA*, Unit*) {}

@@ -23,6 +23,7 @@
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemStream.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitCombat.h"
 #include "VqCommon/UNITS/UnitMode.h"
@@ -132,6 +133,30 @@ TEST_F(SaveLoad, AFullCharacterReadsBackIntoTheSameImage) {
   const vqsrv::RoundTripResult r = vqsrv::CharRoundTrip(3, 60);
   EXPECT_EQ(r.count, 60u);
   EXPECT_EQ(r.mismatches, 0u) << r.first;
+}
+
+TEST_F(SaveLoad, SkillsSurviveSaveLoadAndAGamesFrames) {
+  const std::vector<i32> levels = {3, 1, 20, 0, 7, 2};  // one slot left empty
+  for (u8 cls = 0; cls < 7; ++cls) {
+    SCOPED_TRACE("class " + std::to_string(cls));
+    ASSERT_GE(SkillsGetCountByClass(cls), static_cast<i32>(levels.size()));
+    std::string why;
+    const std::vector<u8> image = vqsrv::CharWithSkills(cls, "Skilla", levels, &why);
+    ASSERT_FALSE(image.empty()) << why;
+    std::vector<u8> slots = vqsrv::CharSkillSlots(image);
+    ASSERT_GE(slots.size(), levels.size());
+    for (size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(slots[i], levels[i]) << "slot " << i;
+    // The loaded unit holds each skill at its level.
+    CharGame g({}, "Skilla", cls);
+    Unit* p = nullptr;
+    ASSERT_EQ(g.Load(image.data(), static_cast<u32>(image.size()), &p), 0u);
+    for (size_t i = 0; i < levels.size(); ++i)
+      EXPECT_EQ(SkillsGetOwnBaseLevel(p, SkillsGetClassSkillByIndex(cls, static_cast<i32>(i))), levels[i]) << i;
+    // Placed in the town, stepped and saved: the same slots.
+    const std::vector<u8> after = vqsrv::CharLoadStepSave(image, 30, &why);
+    ASSERT_FALSE(after.empty()) << why;
+    EXPECT_EQ(vqsrv::CharSkillSlots(after), slots);
+  }
 }
 
 TEST_F(SaveLoad, TheHeaderDecidesWhoMayJoinWhichGame) {
