@@ -1,5 +1,6 @@
 #include "VqGame/GAME/CCmd.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -276,7 +277,11 @@ void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length) {
 void ProcessClientMessage(u32 clientId, const u8* message, u32 length) {
   KGAMEDATA* game = SrvLockGameOfClient(clientId);
   if (!game) {
-    SrvLog(6, "[ProcessClientMessage] Client %d is not in any game", static_cast<i32>(clientId));
+    // Once for a run of messages from one client: the log goes to a file, and
+    // a peer sending without a game must not fill it.
+    static std::atomic<u32> lastLogged{0};
+    if (lastLogged.exchange(clientId) != clientId)
+      SrvLog(6, "[ProcessClientMessage] Client %d is not in any game", static_cast<i32>(clientId));
     return;
   }
   // The game may have dropped the client since the connection was bound.

@@ -878,6 +878,8 @@ void SrvLog(u32 level, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof(line), format, args);
   va_end(args);
+  // Into the program's daily log too, so a failed save is seen outside tests.
+  LogPrintf("%s", line);
   if (SrvLogSink sink = gLogSink.load()) sink(level, line);
 }
 

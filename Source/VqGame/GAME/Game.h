@@ -243,8 +243,8 @@ void SrvApplyStartSettings(u32 srvThreads, BOOL noSave);
 // Ends every game: each client told, saved and removed, then the game closed.
 void SrvShutdownAllGames();
 
-// The server's own log: lines are formatted and go nowhere unless a test
-// puts a sink in (null removes it). Levels 6 and 9 are used.
+// The server's own log: each line goes to the program's daily log and to the
+// sink a test puts in (null removes it). Levels 6 and 9 are used.
 using SrvLogSink = void (*)(u32 level, const char* line);
 void SrvSetLogSink(SrvLogSink sink);
 void SrvLog(u32 level, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -78,7 +78,9 @@ BOOL PlrSaveWriteFile(const char* name, const u8* image, u32 size) {
   }
   if (!PlatFileWriteAtomic(path.c_str(), image, size)) {
     // The old file stays as it was: only the temporary file was written.
-    SrvLog(9, "Unable to write player save file %s (error %u)", path.c_str(), PlatGetLastError());
+    const u32 error = PlatGetLastError();
+    const char* text = PlatErrorMessage(error);
+    SrvLog(9, "Unable to write player save file %s (error %u: %s)", path.c_str(), error, text ? text : "no text");
     return 0;
   }
   return 1;
@@ -139,7 +141,7 @@ u32 PlrSaveSaveCharacter(KGAMEDATA* game, Unit* player, const char*, u32) {
     const u32 code = PlrSaveWriteCharacter(game, player, image.data(), SAVE_IMAGE_MAX, trade, &size);
     if (code || size == 0) {
       SrvLog(9, "Unable to write the image of %s (code %u)", client->szName, code);
-      return 1;
+      return 0;
     }
     ClientFreeSaveImage(client);
     ClientSetSaveImage(client, image.data(), size);
@@ -149,9 +151,12 @@ u32 PlrSaveSaveCharacter(KGAMEDATA* game, Unit* player, const char*, u32) {
   }
   if (!PlrSaveGetSaveSwitch()) return 1;
   if (!SrvGetOutsideHost()) {
-    if (PlrSaveWriteCharacter(game, player, image.data(), SAVE_IMAGE_MAX, trade, &size) == 0 && size > 0)
-      PlrSaveWriteFile(client->szName, image.data(), size);
-    return 1;
+    const u32 code = PlrSaveWriteCharacter(game, player, image.data(), SAVE_IMAGE_MAX, trade, &size);
+    if (code || size == 0) {
+      SrvLog(9, "Unable to write the image of %s (code %u)", client->szName, code);
+      return 0;
+    }
+    return PlrSaveWriteFile(client->szName, image.data(), size);
   }
   if (PlrSaveWriteCharacter(game, player, image.data(), SAVE_IMAGE_MAX, trade, &size) || size == 0) return 1;
   const u32 check = PlrSaveFingerprint(image.data(), size);

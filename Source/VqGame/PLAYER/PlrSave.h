@@ -11,7 +11,9 @@ struct ClientRecord;
 
 // Saves one character where its game keeps it: game types 1 and 2 in the
 // client record, to be sent back; with an outside host to the host; else to
-// its save file. 0 when no unit is given, else 1. The last word has no effect.
+// its save file. 1 when saved (or when the switch or a host leaves nothing to
+// write); 0 when no unit is given or a step failed, which the server's log
+// names with the file and the error. The last word has no effect.
 u32 PlrSaveSaveCharacter(KGAMEDATA* game, Unit* player, const char* name, u32 word);
 // Saves that an outside host was not sent because nothing changed.
 u32 PlrSaveGetUnchangedCount();

@@ -3,16 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "CharLab.h"
+#include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/MemPool.h"
 #include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -157,6 +161,49 @@ TEST_F(SaveLoad, SkillsSurviveSaveLoadAndAGamesFrames) {
     ASSERT_FALSE(after.empty()) << why;
     EXPECT_EQ(vqsrv::CharSkillSlots(after), slots);
   }
+}
+
+TEST_F(SaveLoad, SaveFailsWhenTheDiskTakesNoMoreAndTheDailyLogNamesTheFile) {
+  LogSetPrefix("VqSaveFails");
+  LogManagerStart();
+  vqsrv::RandomCharOptions o;
+  o.items = 40;
+  o.corpse = true;
+  CharGame g({}, "Fulla", 1);
+  Unit* p = g.NewCharacter();
+  ASSERT_NE(p, nullptr);
+  vqsrv::CharFillRandom(g, p, 4, o);
+  ASSERT_EQ(PlrSaveSaveCharacter(g.Game(), p, "Fulla", 0), 1u);
+  const std::string file = m_dir / "Fulla.vqs";
+  const std::string before = vqtest::ReadText(file);
+  LogPrintf("before the full disk");
+  LogFlush();
+  // Files may grow only a little more: the log's lines fit, the image does not.
+  const u32 logSize = LogGetFileSize(nullptr);
+  ASSERT_GT(logSize, 0u);
+  const rlim_t cap = logSize + 600;
+  ASSERT_GT(before.size(), cap);
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  void (*oldSignal)(int) = signal(SIGXFSZ, SIG_IGN);
+  const rlimit full{cap, was.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  const u32 saved = PlrSaveSaveCharacter(g.Game(), p, "Fulla", 0);
+  LogFlush();
+  setrlimit(RLIMIT_FSIZE, &was);
+  signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(saved, 0u) << "a failed save answers failure";
+  EXPECT_EQ(vqtest::ReadText(file), before) << "the old file stays whole";
+  for (const auto& e : std::filesystem::directory_iterator(m_dir.Path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  const u32 size = LogGetFileSize(nullptr);
+  char* text = static_cast<char*>(LogReadRange(nullptr, 0, size));
+  ASSERT_NE(text, nullptr);
+  const std::string log(text, size);
+  MEM_FREE(text);
+  EXPECT_NE(log.find("Unable to write player save file " + file), std::string::npos) << log;
+  EXPECT_NE(log.find("There is not enough space on the disk"), std::string::npos) << log;
+  LogManagerStop();
 }
 
 TEST_F(SaveLoad, TheHeaderDecidesWhoMayJoinWhichGame) {
