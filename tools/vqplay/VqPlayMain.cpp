@@ -28,6 +28,7 @@
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/ENVIRONMENT/Environment.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -78,7 +79,9 @@ constexpr const char* kHelp =
     "                 recording renderer (its frames hold only filled rectangles)\n"
     "  --draw-log FILE  rec: the renderer's calls, a \"frame N\" line (N the game step)\n"
     "                 before each drawn frame's; a tile as tile:ORIENTATION.MAIN.SUB.RARITY\n"
-    "  -- OPTIONS     further options of the game program\n"
+    "  -- OPTIONS     further options of the game program; among them the probe takes\n"
+    "                 -daycycle N: the day of client and server lasts about N game steps\n"
+    "                 (the act's environment moves and is sent far more often)\n"
     "Script lines (one event a line; MS on the layer clock from the first shown window;\n"
     "blank lines and lines starting with # are skipped):\n"
     "  at MS key VK | keyup VK | char CODE | text \"UTF-8\" | move X Y | ldown | lup |\n"
@@ -282,7 +285,18 @@ int main(int argc, char** argv) {
     if (const int taken = playout::ParseOption(args, &i, &why)) {
       if (taken < 0) return toolargs::Fail(kTool, why);
     } else if (a == "--") {
-      for (size_t k = i + 1; k < args.size(); ++k) extra += " " + args[k];
+      for (size_t k = i + 1; k < args.size(); ++k) {
+        // The probe's own among the game's options: a short day.
+        long long day = 0;
+        if (args[k] == "-daycycle") {
+          if (k + 1 >= args.size() || !toolargs::Number(args[k + 1], 360, 100000000, &day))
+            return toolargs::Fail(kTool, "-daycycle takes the steps of a day, from 360");
+          EnvSetDayTicks(static_cast<u32>(day));
+          ++k;
+          continue;
+        }
+        extra += " " + args[k];
+      }
       break;
     } else if (a == "--gametype") {
       if (!value(&v) || !toolargs::Number(v, 0, 1, &gameType))

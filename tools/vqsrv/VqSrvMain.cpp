@@ -59,7 +59,8 @@ const char kUsageHead[] =
     "      listentry CONN CLIENTS NUMBER NAME   ok (sent straight to the peer)\n"
     "      sent CONN                        the peer's new messages in hex, then end\n"
     "      newchar CONN                     unit 0 ID (a new character of its class)\n"
-    "      save CONN                        saved BYTES | none (the image written)\n"
+    "      save CONN                        saved BYTES | none (the image written) |\n"
+    "                                       failed (the log says why)\n"
     "      loadchar CONN FILE               ok | result R (FILE's image loaded)\n"
     "    Empty lines and lines starting with # are skipped.\n"
     ;

@@ -465,8 +465,12 @@ void SendEnvironment(KGAMEDATA* game) {
     u32 phase = 0, angle = 0;
     u8 darkened = 0;
     EnvironmentGetActValues(act, &phase, &angle, &darkened);
-    // stand-in (item effects, act messages): the equipped items' re-check
-    // and the act's environment message come with their modules.
+    for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame) {
+      if (!ClientGetPlayerUnit(c, 0)) continue;
+      // stand-in (item effects): the equipped items' re-check comes with them.
+      if (c->eClientState.load(std::memory_order_relaxed) == CLIENT_STATE_PLAYING && ClientGetAct(c) == a)
+        SCmdSendEnvironment(c, phase, angle, darkened);
+    }
   }
 }
 
