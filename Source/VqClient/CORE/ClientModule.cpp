@@ -19,6 +19,7 @@
 #include "Platform/PlatTime.h"
 #include "Tessel/KCmd.h"
 #include "Tessel/KReg.h"
+#include "media/VqCMPItemPal.h"
 #include "media/VqCMPTileCache.h"
 #include "VqClient/CORE/ClientAppliers.h"
 #include "VqClient/CORE/ClientPump.h"
@@ -33,6 +34,7 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/ITEMS/ItemColor.h"
 #include "VqGame/GAME/Game.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "media/VqGfx.h"
@@ -253,6 +255,8 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   // tables to the renderer: the floors are drawn through its light tables.
   VqWinStartControls();
   controls = true;
+  // Its item palettes are loaded now: items are drawn in their colours.
+  ITEMSSetColorMapFunction(VqCMPGetItemColorMap);
   VqWinSetWindowProcOverride(ClientWindowProc);
   ownStrings = !StringTableIsLoaded();
   if (ownStrings && !StringTableLoad(nullptr, SysIsExpansionInstalled())) {

@@ -11,6 +11,8 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "VqCommon/ITEMS/ItemColor.h"
+#include "media/VqCMPItemPal.h"
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/SysTime.h"
 #include "Platform/PlatTime.h"
@@ -99,6 +101,9 @@ BOOL SrvInit() {
     for (u32 i = 1; i < GAME_ID_SLOTS; ++i) gIdSlots[i].store(0);
   }
   ClientListsInit();
+  // Items take their colour maps from the codec's item palettes (none until
+  // a client's start has loaded them).
+  ITEMSSetColorMapFunction(VqCMPGetItemColorMap);
   return 1;
 }
 
