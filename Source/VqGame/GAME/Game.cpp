@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -87,10 +88,19 @@ struct UnboundState {
 // Only the connection-message thread sweeps.
 std::unordered_map<u32, UnboundState> gUnbound;
 
+// Peers of a hosted game not yet through their join: when the sweep first saw
+// each (server clock).
+std::mutex gJoinLock;
+std::unordered_map<u32, u32> gJoining;
+
 }  // namespace
 
 BOOL SrvInit() {
   gUnbound.clear();
+  {
+    std::lock_guard<std::mutex> lock(gJoinLock);
+    gJoining.clear();
+  }
   SrvClearPendingCloses();
   SrvResetFrameSchedule();
   u32 pos = 0;
@@ -354,13 +364,74 @@ void SrvCloseGame(u32 handle) {
 // ---------------------------------------------------------------------------
 // Unbound connections
 
-u32 SrvCloseUnboundConnections() {
+namespace {
+
+// The transport's open clients with their accept ticks.
+std::vector<std::pair<u32, u32>> OpenClients() {
   std::vector<std::pair<u32, u32>> open;
   NetServerForEachClient(
       [](void* context, u32 clientId, u32 acceptTick) {
         static_cast<std::vector<std::pair<u32, u32>>*>(context)->emplace_back(clientId, acceptTick);
       },
       &open);
+  return open;
+}
+
+// Whether the client's player is in its act (placed, playing or changing act).
+bool JoinDone(u32 clientId) {
+  ClientRecord* c = ClientLockById(clientId);
+  if (!c) return false;
+  const u32 state = c->eClientState.load(std::memory_order_relaxed);
+  ClientUnlockTable();
+  return state >= CLIENT_STATE_PLACED && state <= CLIENT_STATE_CHANGING_ACT;
+}
+
+// Drops a peer: its record, if it has one, under its game's lock (the kick
+// closes the connection too), else the connection alone.
+void DropPeer(u32 clientId) {
+  if (KGAMEDATA* game = SrvLockGameOfClient(clientId)) {
+    ClientRecord* c = ClientFindById(game, clientId);
+    if (c) SrvKickClient(game, c, 0);
+    SrvUnlockGame(game);
+    if (c) return;
+  }
+  NetServerCloseClient(clientId);
+}
+
+}  // namespace
+
+u32 SrvCloseUnjoinedPeers() {
+  const std::vector<std::pair<u32, u32>> open = OpenClients();
+  const u32 now = SrvGetTickCount();
+  std::vector<std::pair<u32, const char*>> drop;
+  {
+    std::lock_guard<std::mutex> lock(gJoinLock);
+    std::unordered_map<u32, u32> next;
+    for (const auto& [id, accepted] : open) {
+      (void)accepted;
+      if (JoinDone(id)) continue;
+      const auto it = gJoining.find(id);
+      const u32 since = it != gJoining.end() ? it->second : now;
+      if (NetServerGetClientReceivedBytes(id) > SRV_JOIN_BYTE_LIMIT)
+        drop.emplace_back(id, "sent more than 65536 bytes before its join");
+      else if (static_cast<u32>(now - since) >= SRV_JOIN_DEADLINE_MS)
+        drop.emplace_back(id, "no join completed within 10000 ms");
+      else
+        next[id] = since;
+    }
+    gJoining.swap(next);
+  }
+  for (const auto& [id, why] : drop) {
+    char address[SRV_ADDRESS_TEXT] = {};
+    NetServerGetClientAddressText(id, address, sizeof(address));
+    LogPrintfTo("HACK", "[SrvCloseUnjoinedPeers] client %u (%s) closed: %s", id, address, why);
+    DropPeer(id);
+  }
+  return static_cast<u32>(drop.size());
+}
+
+u32 SrvCloseUnboundConnections() {
+  const std::vector<std::pair<u32, u32>> open = OpenClients();
   const u32 now = SrvGetTickCount();
   std::unordered_map<u32, UnboundState> next;
   u32 closed = 0;
@@ -783,6 +854,8 @@ u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
     gLastFlush = now;
   }
   SrvCloseDueConnections(now);
+  // A game hosted for peers over TCP gives each its join's time and bytes.
+  if (NetServerServesSockets()) SrvCloseUnjoinedPeers();
   bool locked = false;
   ForEachGameSlot([&](u32 handle) {
     KGAMEDATA* game = SrvLockGame(handle);

@@ -159,8 +159,8 @@ u32 SrvCountGames();
 // Players in the game of that id; 0 when no such game runs.
 u32 SrvCountPlayers(u16 gameId);
 SeedRecord* SrvGetGameSeed(KGAMEDATA* game);
-// Activates a room for the game (its preset units, objects and monsters).
-// Stand-in until the server frame is built: does nothing.
+// Activates a room for the game: its spawn bookkeeping and, the first time,
+// its preset units, objects and monsters; the room's status is set.
 struct GameRoom;
 void SrvActivateRoom(KGAMEDATA* game, GameRoom* room);
 u32 SrvGetDifficultyFromFlags(u32 flags);
@@ -170,6 +170,15 @@ u32 SrvGetDifficultyFromFlags(u32 flags);
 // without one. Runs on the connection-message thread. The number closed.
 inline constexpr u32 SRV_UNBOUND_TIMEOUT_MS = 30000;
 u32 SrvCloseUnboundConnections();
+
+// A game hosted over TCP closes a peer whose player is not in its act
+// (placed, playing or changing act) 10,000 ms after the first sweep that saw
+// it, or that has sent more than 64 KiB by then, with a line in the HACK
+// log; a record it has goes with it. The flush runs it for a transport on
+// sockets. The number closed.
+inline constexpr u32 SRV_JOIN_DEADLINE_MS = 10000;
+inline constexpr u64 SRV_JOIN_BYTE_LIMIT = 65536;
+u32 SrvCloseUnjoinedPeers();
 
 // ---------------------------------------------------------------------------
 // The server frame: whoever serves the games calls the pump, the frame pass

@@ -511,6 +511,7 @@ TCLIENT* QSrvAddClient(TQSERVER* server, PlatSocketHandle socket, u32 address, u
   const u32 now = SysGetTimeSeconds();
   c->connectedTime = now;
   c->lastReceiveTime.store(now);
+  c->receivedBytes.store(0);
   c->lastSendTime.store(now);
   c->queuedMessages.store(0);
   c->queuedBytes.store(0);
@@ -1272,6 +1273,14 @@ u32 QSGetClientData(TQSERVER* server, u32 clientId) {
   TCLIENT* c = QSFindClient(server, clientId);
   if (!c) return 0;
   const u32 v = c->userValue.load();
+  QSReleaseClient(server, c);
+  return v;
+}
+
+u64 QSGetClientReceivedBytes(TQSERVER* server, u32 clientId) {
+  TCLIENT* c = QSFindClient(server, clientId);
+  if (!c) return 0;
+  const u64 v = c->receivedBytes.load();
   QSReleaseClient(server, c);
   return v;
 }
