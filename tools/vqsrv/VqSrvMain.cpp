@@ -123,7 +123,9 @@ const char kUsageTail[] =
     "      runs to a random reachable square, pings and reports its position;\n"
     "      a JSON line with games, frames, frames_per_core_second (game frames\n"
     "      per CPU second of the server's threads), min_game_fps and\n"
-    "      realtime_ok (every game ran at 24.5 frames a second or more)\n"
+    "      realtime_ok (every game ran at 24.5 frames a second or more); with\n"
+    "      workers the same games run by the frame pass first for as long, and\n"
+    "      the line adds serial_frames_per_core_second and workers_vs_serial\n"
     "\n"
     "Exit status 0 when done (soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
@@ -277,15 +279,27 @@ int Bench(const std::vector<std::string>& args) {
                   std::to_string(hit->max));
     *hit->to = static_cast<u32>(v);
   }
-  vqsrv::BusyResult r;
+  vqsrv::BusyResult r, serial;
   std::string why;
+  // With workers, the same games run by the frame pass first: the ratio of
+  // the two figures says what the workers cost.
+  if (o.threads) {
+    vqsrv::BusyOptions pass = o;
+    pass.threads = 0;
+    std::fprintf(stderr, "vqsrv: bench: the frame pass: setting up %u games of %u players\n", o.games, o.players);
+    if (!vqsrv::RunBusyGames(pass, &serial, &why)) return Fail(why);
+  }
   std::fprintf(stderr, "vqsrv: bench: setting up %u games of %u players\n", o.games, o.players);
   if (!vqsrv::RunBusyGames(o, &r, &why)) return Fail(why);
-  const double perCore = r.serverCpuSeconds > 0 ? r.frames / r.serverCpuSeconds : 0;
+  auto perCore = [](const vqsrv::BusyResult& b) { return b.serverCpuSeconds > 0 ? b.frames / b.serverCpuSeconds : 0; };
   std::printf("{\"games\": %u, \"frames\": %llu, \"frames_per_core_second\": %.1f, \"min_game_fps\": %.2f, "
-              "\"realtime_ok\": %s}\n",
-              o.games, static_cast<unsigned long long>(r.frames), perCore, r.minGameFps,
+              "\"realtime_ok\": %s",
+              o.games, static_cast<unsigned long long>(r.frames), perCore(r), r.minGameFps,
               r.minGameFps >= 24.5 ? "true" : "false");
+  if (o.threads)
+    std::printf(", \"serial_frames_per_core_second\": %.1f, \"workers_vs_serial\": %.3f", perCore(serial),
+                perCore(serial) > 0 ? perCore(r) / perCore(serial) : 0.0);
+  std::printf("}\n");
   std::fflush(stdout);
   return 0;
 }

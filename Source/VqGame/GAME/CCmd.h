@@ -72,6 +72,10 @@ void CCmdProcessJoin(u32 clientId, const u8* message, u32 length);
 // (below 0x67, to the dispatcher for a client with a player unit).
 void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length);
 void ProcessClientMessage(u32 clientId, const u8* message, u32 length);
+// The game messages kept for a scheduled game (ProcessClientMessage keeps
+// them for its turn), each handed to its handler in arrival order; under the
+// game's lock, before its frame.
+void SrvDispatchDeferredMessages(KGAMEDATA* game);
 // 0xB2 for every game (its client count, number and name), then the closing
 // entry (0 clients, number 0xFFFF, no name).
 void SrvSendGameList(u32 clientId);

@@ -298,6 +298,7 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
   game->ptRoomTileUnits = nullptr;
   game->dwCreated = 1;
   game->bScheduled = 0;
+  game->pDeferred = nullptr;
   game->nPresetObjectCount = 0;
   game->wGameId = id;
   std::memcpy(game->szGameName, kept, GAME_NAME_SIZE);
@@ -332,6 +333,8 @@ void SrvFreeGame(u32 handle, KGAMEDATA* game) {
     if (act) ActFree(act);
     act = nullptr;
   }
+  delete game->pDeferred;
+  game->pDeferred = nullptr;
   if (game->pMemPool) {
     PoolSystemDestroy(game->pMemPool);
     game->pMemPool = nullptr;
@@ -673,6 +676,8 @@ u64 SrvUpdateAllGames(BOOL limitCatchUp) {
       return;
     }
     game->dwSpeedFactor = 1024;
+    // Messages a scheduler kept for the game before it gave the game back.
+    SrvDispatchDeferredMessages(game);
     SrvGameFrame(game);
     SrvUnlockGame(game);
     ran = true;

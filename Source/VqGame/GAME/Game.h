@@ -8,6 +8,8 @@
 // between games only through atomics, the pools or one client-table bucket.
 #pragma once
 
+#include <vector>
+
 #include <atomic>
 
 #include "Platform/PlatLock.h"
@@ -94,6 +96,7 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   u32 dwActivitySeconds;
   u32 dwTestSwitch;
   u32 bScheduled;  // a scheduler bucket runs its frames and flushes
+  std::vector<u8>* pDeferred;  // a scheduled game's messages until its turn: {u32 client, u16 length, 2 spare, bytes}
   u32 nPresetObjectCount;  // objects of level 134's rooms spawned from presets so far
   u32 adwUnused[2];
   u32 adwHostWords[8];
