@@ -30,10 +30,13 @@
 #include "VqGame/UNIT/SUnitMove.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
-// stand-in (player modes) from here on.
+// stand-in (inventory item announcements).
 void InvModeSendPlayerItems(KGAMEDATA*, Unit*, ClientRecord*, Inventory*) {}
+// stand-in (equipping items): the hands' items are re-evaluated with them.
 void PlayerRefreshHandEquipment(KGAMEDATA*, Unit*) {}
+// stand-in (death and corpses).
 void PlayerTakeCorpse(KGAMEDATA*, Unit*, Unit*) {}
+// stand-in (party screen commands).
 i32 PartyScreenAction(KGAMEDATA*, Unit*, i32, u32, i32) { return 0; }
 void PartyScreenMemberJoined(Unit*) {}
 void PartyScreenMemberLeft(KGAMEDATA*, Unit*) {}
@@ -430,8 +433,8 @@ void PlrModesEndMode(KGAMEDATA* game, Unit* unit, u32, u32) {
 namespace {
 void DoFrame(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) { PlrModesDoFrameEvent(game, unit, arg1, arg2); }
 void EndModeEvent(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) { PlrModesEndMode(game, unit, arg1, arg2); }
-// stand-in (upkeep events, skills, trade): their handlers come with them;
-// until then each call is reported.
+// stand-in (player upkeep events, server skills, player-to-player trade):
+// their handlers come with them; until then each call is reported.
 template <i32 kType>
 void StandIn(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) {
   EventReportStandInCall(game, unit, kType, arg1, arg2);
@@ -462,7 +465,7 @@ void EventRunDefaultHandler(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32
   if (PlayerEventHandler h = EventDefaultHandlerTable[type]) h(game, unit, arg1, arg2);
 }
 
-// stand-in (item upkeep, move skills).
+// stand-in (player upkeep events: item upkeep; server skills: move skills).
 void PlrModesAfterAttackItems(KGAMEDATA*, Unit*) {}
 void PlrModesBreakWornOutItems(KGAMEDATA*, Unit*) {}
 void PlrModesRunMoveSkill(KGAMEDATA*, Unit*) {}
