@@ -194,7 +194,9 @@ void CharFillRandom(CharGame& cg, Unit* p, u64 seed, const RandomCharOptions& o)
   StatsSetUnitStat(p, 30, static_cast<i32>(DataTablesGetExperienceForLevel(cls, level)), 0);
   for (i32 i = 0; i < SkillsGetCountByClass(cls); ++i)
     if (r.Next(3) == 0) SkillsSetLevel(p, SkillsGetClassSkillByIndex(cls, i), 1 + static_cast<i32>(r.Next(20)), 0, 0, 0);
-  if (o.golem && p->pSkills && !SkillsGetUnitSkill(p, kGolemSkill)) SkillsSetLevel(p, kGolemSkill, 1, 0, 0, 0);
+  // Only a class skill is saved: a class without the golem's has no golem.
+  if (o.golem && p->pSkills && cls == CharGolemClass() && !SkillsGetUnitSkill(p, kGolemSkill))
+    SkillsSetLevel(p, kGolemSkill, 1, 0, 0, 0);
   PlayerData* data = UnitGetPlayerData(p);
   for (i32 d = 0; d < NUM_DIFFICULTIES; ++d) {
     for (u32 i = r.Next(6); i > 0; --i) QUESTRECORDSetQuestState(data->pQuestData[d], static_cast<i32>(r.Next(40)),
@@ -381,7 +383,7 @@ bool CharWriteFixtures(const std::string& dir, std::string* why) {
   {
     CharGameKind k;
     k.expansion = true;
-    CharGame g(k, "Hiresy", 0);
+    CharGame g(k, "Hiresy", static_cast<u8>(CharGolemClass() < 0 ? 0 : CharGolemClass()));
     Unit* p = g.NewCharacter();
     RandomCharOptions o;
     o.mercenary = true;

@@ -833,23 +833,20 @@ void SrvSendClientBlocks(ClientRecord* client, KGAMEDATA* game, BOOL inFrame) {
   }
 }
 
-void SrvFlushClientBlocks(KGAMEDATA* game) {
+namespace {
+// Every client's blocks; a client dropped on the way is gone from the list.
+void SendEveryClientsBlocks(KGAMEDATA* game, BOOL inFrame) {
   ClientRecord* c = game->pClientList;
   while (c) {
     ClientRecord* next = c->pNextInGame;
-    SrvSendClientBlocks(c, game, 0);
+    SrvSendClientBlocks(c, game, inFrame);
     c = next;
   }
 }
+}  // namespace
 
-void SrvSendGameBlocksInFrame(KGAMEDATA* game) {
-  ClientRecord* c = game->pClientList;
-  while (c) {
-    ClientRecord* next = c->pNextInGame;
-    SrvSendClientBlocks(c, game, 1);
-    c = next;
-  }
-}
+void SrvFlushClientBlocks(KGAMEDATA* game) { SendEveryClientsBlocks(game, 0); }
+void SrvSendGameBlocksInFrame(KGAMEDATA* game) { SendEveryClientsBlocks(game, 1); }
 
 u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
   const u64 start = PlatQueryPerformanceCounter();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PlayerClientKit.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
