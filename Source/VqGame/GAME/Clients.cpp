@@ -1,5 +1,6 @@
 #include "VqGame/GAME/Clients.h"
 
+
 #include <cstring>
 
 #include "Corbel/Src/ErrorManager.h"
