@@ -38,8 +38,8 @@ TEST_F(EnvMessages, APlayingClientOfTheActHearsTheDayMoveAndOthersDoNot) {
   const u32 playing = Frames(1200);
   EXPECT_GE(playing, 5u);
   EXPECT_LE(playing, 30u);
-  // Placed but not yet playing: nothing; nor in another act.
-  ClientSetState(m_client, CLIENT_STATE_PLACED);
+  // Not yet playing: nothing; nor in another act.
+  ClientSetState(m_client, CLIENT_STATE_ACT_PREPARED);
   EXPECT_EQ(Frames(400), 0u);
   ClientSetState(m_client, CLIENT_STATE_PLAYING);
   ClientSetAct(m_client, 1);

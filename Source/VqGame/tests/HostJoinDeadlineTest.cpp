@@ -87,18 +87,21 @@ class HostJoinDeadline : public testing::Test {
     SrvTestClockStop();
     LogManagerStop();
   }
-  // The id of the peer that connected last, once the server greeted it.
+  // The id of the peer that connected last: the one open client not seen before.
   u32 Accepted(Peer& peer) {
     EXPECT_TRUE(peer.Ok());
-    std::vector<u32> ids;
-    for (int i = 0; i < 2500 && ids.size() <= m_known; ++i) {
-      ids.clear();
+    for (int i = 0; i < 2500; ++i) {
+      std::vector<u32> ids;
       NetServerForEachClient([](void* c, u32 id, u32) { static_cast<std::vector<u32>*>(c)->push_back(id); }, &ids);
+      for (u32 id : ids)
+        if (std::find(m_known.begin(), m_known.end(), id) == m_known.end()) {
+          m_known.push_back(id);
+          return id;
+        }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_GT(ids.size(), m_known);
-    ++m_known;
-    return ids.empty() ? 0 : *std::max_element(ids.begin(), ids.end());
+    ADD_FAILURE() << "the server never took the peer";
+    return 0;
   }
   void Flush() { SrvFlushAndCloseGames(1, 0); }
   std::string HackLog() {
@@ -112,7 +115,7 @@ class HostJoinDeadline : public testing::Test {
 
   GameTable* m_table = nullptr;
   u16 m_port = 0;
-  size_t m_known = 0;
+  std::vector<u32> m_known;
 };
 
 TEST_F(HostJoinDeadline, APeerWithoutAJoinIsClosedAfterTenSeconds) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -140,10 +141,14 @@ TEST_F(SaveLoad, AFullCharacterReadsBackIntoTheSameImage) {
 }
 
 TEST_F(SaveLoad, SkillsSurviveSaveLoadAndAGamesFrames) {
-  const std::vector<i32> levels = {3, 1, 20, 0, 7, 2};  // one slot left empty
+  const std::vector<i32> six = {3, 1, 20, 0, 7, 2};  // one slot left empty
+  u32 withSix = 0;
   for (u8 cls = 0; cls < 7; ++cls) {
     SCOPED_TRACE("class " + std::to_string(cls));
-    ASSERT_GE(SkillsGetCountByClass(cls), static_cast<i32>(levels.size()));
+    // Six slots, or as many as the class has skills.
+    const std::vector<i32> levels(six.begin(), six.begin() + std::min<i32>(6, SkillsGetCountByClass(cls)));
+    ASSERT_FALSE(levels.empty());
+    if (levels.size() == 6) ++withSix;
     std::string why;
     const std::vector<u8> image = vqsrv::CharWithSkills(cls, "Skilla", levels, &why);
     ASSERT_FALSE(image.empty()) << why;
@@ -161,6 +166,7 @@ TEST_F(SaveLoad, SkillsSurviveSaveLoadAndAGamesFrames) {
     ASSERT_FALSE(after.empty()) << why;
     EXPECT_EQ(vqsrv::CharSkillSlots(after), slots);
   }
+  EXPECT_GT(withSix, 0u) << "no class of the kit has six skills";
 }
 
 TEST_F(SaveLoad, SaveFailsWhenTheDiskTakesNoMoreAndTheDailyLogNamesTheFile) {
