@@ -26,7 +26,7 @@ while read -r kind x y to tx ty ended ex ey; do
     echo "walk $n: the server ended at $ex $ey, not on $tx $ty"
     fails=1
   fi
-  "$vqworld" data walk --level 1 --seed "$seed" --from "$x,$y" --to "$tx,$ty" --frames 1000 >w 2>err || true
+  "$vqworld" data walk --side server --level 1 --seed "$seed" --from "$x,$y" --to "$tx,$ty" --frames 1000 >w 2>err || true
   last=$(grep '^frame' w | tail -n 1 | awk '{ print $3 " " $4 }')
   if [ "$(tail -n 1 w)" != reached ] || [ "$last" != "$tx $ty" ]; then
     echo "walk $n from $x $y to $tx $ty: the world tool ended at ${last:-its start} ($(tail -n 1 w))"
