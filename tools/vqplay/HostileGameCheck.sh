@@ -9,7 +9,8 @@ set -eu
 play="$1"; vqdata="$2"; vqnet="$3"
 d=$(mktemp -d)
 pids=""
-trap 'for p in $pids; do kill "$p" 2>/dev/null || true; done; rm -rf "$d"' EXIT
+# The host is still running at the end: it goes, and ends its writes, first.
+trap 'for p in $pids; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done; rm -rf "$d"' EXIT
 export VHARUNE2_ROOT="$d/root"
 mkdir -p "$VHARUNE2_ROOT"
 "$vqdata" make "$d/data" >/dev/null

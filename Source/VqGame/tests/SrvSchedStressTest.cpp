@@ -36,13 +36,6 @@ class SrvSched : public srvtest::ServerFixture {
     srvtest::ServerFixture::TearDown();
   }
   GameTaskRecord* Record() { return static_cast<GameTaskRecord*>(MEM_POOL_ALLOC(nullptr, sizeof(GameTaskRecord))); }
-  i32 FrameOf(u32 handle) {
-    KGAMEDATA* g = SrvLockGame(handle);
-    if (!g) return -1;
-    const i32 f = g->nFrame;
-    SrvUnlockGame(g);
-    return f;
-  }
   std::vector<u32> Due(u32 index) {
     std::vector<u32> d(256);
     d.resize(TaskListDueTimes(index, d.data(), 256));
