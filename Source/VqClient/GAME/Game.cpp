@@ -29,7 +29,7 @@
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/UNITS/UnitPosition.h"
-#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Host.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinPalette.h"
 #include "media/VqGfx.h"
@@ -477,7 +477,7 @@ void ClientShutdown() {
 
 void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue) {
   // The act number comes from the server: one that names no act is dropped.
-  if (act >= GAME_ACTS) {
+  if (act >= static_cast<u32>(NUM_ACTS)) {
     LogPrintf("The server named act %u to start, which is no act; the request is dropped.", act);
     return;
   }

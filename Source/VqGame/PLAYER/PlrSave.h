@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/PlatTypes.h"
+#include "VqGame/GAME/Host.h"
 
 struct KGAMEDATA;
 struct Unit;
@@ -37,10 +38,7 @@ void PlrSaveFinishLoad(KGAMEDATA* game, Unit* player, ClientRecord* client, cons
 // A fresh player of the client's class, linked and named: 0, or 14.
 u32 PlrSaveNewCharacter(KGAMEDATA* game, ClientRecord* client, Unit** out);
 
-// The save switch: on at start, off with the start option "nosave"; while off
-// no save file is written.
-void PlrSaveSetSaveSwitch(BOOL on);
-BOOL PlrSaveGetSaveSwitch();
+// The save switch (PlrSaveSetSaveSwitch) is one of the host's calls (Host.h).
 
 // The save file of a character: the save folder's "%s%s.vqs" as a host path
 // (empty when the folder cannot be had). A folder given here is used instead
