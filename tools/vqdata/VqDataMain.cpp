@@ -58,6 +58,7 @@ const char kMakeHelp[] =
     "                                 UI\\Cursor\\Pointer.vc6 and UI\\MENU\\endgame, endgame2, endgameok.vc6\n"
     "                                 in vqdata.yaq\n"
     "  gfx/class/NAME.txt             DATA\\GLOBAL\\CHARS\\... .vcc and .vc6 in vqchar.yaq (a class figure)\n"
+    "  gfx/monster/NAME.txt           DATA\\GLOBAL\\MONSTERS\\... .vcc, .vc6 and .COF in vqdata.yaq (a monster)\n"
     "  tiles/PATH.txt                 DATA\\GLOBAL\\Tiles\\PATH in vqdata.yaq (level tiles and their shapes)\n"
     "  files/ARCHIVE/PATH             PATH in ARCHIVE as it is (.txt files get CR LF)\n"
     "  lng/Vq.lng.txt                 Vq.LNG in OUTDIR (the language library)\n"
