@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -149,11 +150,35 @@ std::string CutLevelToRooms(const std::string& dump, const std::vector<std::pair
   return out;
 }
 
+namespace {
+
+// The warps the client shows lit, switched to their plain pictures while the
+// client's level is dumped: the highlight is display only, the server has
+// none.
+struct PlainWarps {
+  std::vector<Unit*> lit;
+  PlainWarps() {
+    for (Unit* head : ClientUnitTableRow(UNIT_ROOMTILE))
+      for (Unit* u = head; u; u = u->pHashNext)
+        if (ClientRoomTileIsHighlighted(u)) lit.push_back(u);
+    for (Unit* u : lit) ClientRoomTileSetHighlight(u, 0);
+  }
+  ~PlainWarps() {
+    for (Unit* u : lit) ClientRoomTileSetHighlight(u, 1);
+  }
+};
+
+}  // namespace
+
 std::string LevelText(Side side) {
   WorldAct* clientAct = ClientGetCurrentAct();
   if (!clientAct) return std::string();
+  std::optional<PlainWarps> plain;
+  if (side == Side::kClient) plain.emplace();
+  // The rooms the client holds (status 0 and 1): the ones it built ahead
+  // on its own are no concern of the server's.
   std::map<i32, std::vector<std::pair<i32, i32>>> levels;
-  for (const GameRoom* r = ActGetFirstRoom(clientAct); r; r = r->ptNextInAct) {
+  for (GameRoom* r = DungeonGetFirstActiveRoom(clientAct); r; r = DungeonGetNextActiveRoom(clientAct, r)) {
     const DrlgRoom* d = r->ptDrlgRoom;
     if (d && d->ptDrlgLevel) levels[d->ptDrlgLevel->eLevelId].push_back({d->nTileX, d->nTileY});
   }
