@@ -21,7 +21,9 @@ u32 PlrSaveGetUnchangedCount();
 // held image, its save file or, without a save, a new character.
 u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name, BOOL hasSave, Unit** out);
 // An image's length, magic and version checked and its reader run.
-u32 PlrSaveLoadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out);
+// A refused image logs one line naming source (when given) and the reason.
+u32 PlrSaveLoadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out,
+                         const char* source = nullptr);
 // The reader of the current layout: 0 with the unit, or the reader's code;
 // nothing of a refused character stays in the game.
 u32 PlrSaveReadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out);
