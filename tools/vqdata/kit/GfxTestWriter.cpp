@@ -30,15 +30,20 @@ bool ReadText(const fs::path& path, std::string* out) {
   return true;
 }
 
+// The ".txt" sources of a folder, sorted.
+std::vector<fs::path> Sources(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.is_regular_file() && e.path().extension() == ".txt") out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 }  // namespace
 
 bool AddGfxTest(Kit& kit, const fs::path& data, std::string* error) {
-  std::vector<fs::path> cels;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(data / "gfx" / "cel", ec))
-    if (e.is_regular_file() && e.path().extension() == ".txt") cels.push_back(e.path());
-  std::sort(cels.begin(), cels.end());
-  for (const fs::path& source : cels) {
+  for (const fs::path& source : Sources(data / "gfx" / "cel")) {
     std::string text, why;
     CelSource cel;
     if (!ReadText(source, &text)) return Fail(error, "cannot read " + source.string());
@@ -47,11 +52,7 @@ bool AddGfxTest(Kit& kit, const fs::path& data, std::string* error) {
   }
   // The overlays' pictures at the paths their table rows name, in both the
   // cel and the animation form the compressed-data setting may ask for.
-  std::vector<fs::path> overlays;
-  for (const auto& e : fs::directory_iterator(data / "gfx" / "overlay", ec))
-    if (e.is_regular_file() && e.path().extension() == ".txt") overlays.push_back(e.path());
-  std::sort(overlays.begin(), overlays.end());
-  for (const fs::path& source : overlays) {
+  for (const fs::path& source : Sources(data / "gfx" / "overlay")) {
     std::string text, why;
     CelSource cel;
     if (!ReadText(source, &text)) return Fail(error, "cannot read " + source.string());
