@@ -39,6 +39,7 @@
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitAnim.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"

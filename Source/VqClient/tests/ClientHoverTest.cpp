@@ -149,6 +149,7 @@ TEST_F(ClientHover, AMonsterBeatsAnItemAndADyingOneLosesToIt) {
   EXPECT_EQ(GetHoverUnit(), monster);
   EXPECT_EQ(LastHoveredMonsterClass(), static_cast<u32>(kClass));
   monster->dwMode = 0;
+  Picture(monster, true);  // its dying picture
   ClearHoverUnit();
   HoverUpdate();
   EXPECT_EQ(GetHoverUnit(), item);
@@ -255,8 +256,10 @@ TEST_F(ClientHover, AnAimGoesOntoTheNearestShownUnitOfTheClassAndTheHoverPicksIt
   SelectAim aim = SelectAimAt(UNIT_MONSTER, kClass);
   ASSERT_EQ(aim.kind, SELECT_AIM_UNIT);
   EXPECT_EQ(aim.unit, shown);
+  // The middle of the box grown by 16 (its right and bottom edges out) as
+  // the scan finds it every 4 pixels: rows -36 to 12.
   EXPECT_EQ(aim.x, 16);
-  EXPECT_EQ(aim.y, 56 - 10);
+  EXPECT_EQ(aim.y, 56 - 12);
   // What the unit drawing's box holds, its component holds too: the hover
   // finds the unit under the aimed pointer.
   ASSERT_TRUE(m_pictures->Give(shown, -10, 10, -20, 0, {{1, 1, 20, 20, -10, -12}}));

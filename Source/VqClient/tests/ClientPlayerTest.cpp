@@ -443,6 +443,7 @@ TEST_F(ClientRequest, AServerFunction19SkillIsUsedOnArrivalWithinItsRangeAndAppr
   ASSERT_NE(row, nullptr);
   const SkillsRecord saved = *row;
   row->nSrvdofunc = 19;
+  row->abFlags[1] |= 1;  // InTown: usable in the town the test stands in
   const i32 range = PlayerSkillRange(m_player, left);
   struct Case {
     u32 id;
