@@ -291,14 +291,18 @@ TEST_F(CreateJoinJoin, JoinsThatFailTheirOwnChecksAreIgnored) {
   EXPECT_EQ(Clients(), 1u);
 }
 
+// A create refused for its name alone is answered with its join failure.
 TEST_F(CreateJoinJoin, RemoteCreatesOfTheServersOwnTypesGetNoReply) {
   const u32 before = SrvCountGames();
   for (const auto& m : {CreateMsg("Disk", 3, 0, "Remote", 4), CreateMsg("Disk", 0, 0, "Remote", 4),
-                        CreateMsg("Disk", 1, 0, "..\\x", 4), CreateMsg("Disk", 1, 0, "Remote", 0x00100000)}) {
+                        CreateMsg("Disk", 1, 0, "Remote", 0x00100000)}) {
     const u32 peer = Connect();
     EXPECT_TRUE(JoinAs(peer, m).empty());
     EXPECT_TRUE(PeerOpen(peer));
   }
+  const u32 peer = Connect();
+  EXPECT_EQ(JoinAs(peer, CreateMsg("Disk", 1, 0, "..\\x", 4)), std::vector<std::string>{"b406000000"});
+  EXPECT_TRUE(PeerOpen(peer));
   EXPECT_EQ(SrvCountGames(), before);
 }
 
