@@ -170,24 +170,45 @@ struct PlainWarps {
 
 }  // namespace
 
+namespace {
+
+// The in-process server's act of the client's act, or null.
+WorldAct* ServerAct() {
+  KGAMEDATA* game = SrvLockInProcessGame();
+  if (!game) return nullptr;
+  SrvUnlockInProcessGame(game);
+  return InProcGetAct(ClientGetActNumber());
+}
+
+// Whether the act has built the room of that level at that tile corner.
+bool HasBuilt(WorldAct* act, i32 levelId, i32 tileX, i32 tileY) {
+  const DrlgLevel* level = act ? DrlgFindLevel(ActGetDrlg(act), levelId) : nullptr;
+  for (const DrlgRoom* r = level ? level->ptRoomFirst : nullptr; r; r = r->ptNext)
+    if (r->nTileX == tileX && r->nTileY == tileY) return r->ptGameRoom != nullptr;
+  return false;
+}
+
+}  // namespace
+
 std::string LevelText(Side side) {
   WorldAct* clientAct = ClientGetCurrentAct();
   if (!clientAct) return std::string();
   std::optional<PlainWarps> plain;
   if (side == Side::kClient) plain.emplace();
-  // The rooms the client holds (status 0 and 1): the ones it built ahead
-  // on its own are no concern of the server's.
+  // The client's rooms that the server has built too: the ones the client
+  // built ahead on its own are no concern of the server's.
+  WorldAct* serverAct = ServerAct();
   std::map<i32, std::vector<std::pair<i32, i32>>> levels;
-  for (GameRoom* r = DungeonGetFirstActiveRoom(clientAct); r; r = DungeonGetNextActiveRoom(clientAct, r)) {
+  for (const GameRoom* r = ActGetFirstRoom(clientAct); r; r = r->ptNextInAct) {
     const DrlgRoom* d = r->ptDrlgRoom;
-    if (d && d->ptDrlgLevel) levels[d->ptDrlgLevel->eLevelId].push_back({d->nTileX, d->nTileY});
+    if (!d || !d->ptDrlgLevel) continue;
+    const i32 id = d->ptDrlgLevel->eLevelId;
+    if (serverAct && !HasBuilt(serverAct, id, d->nTileX, d->nTileY)) continue;
+    levels[id].push_back({d->nTileX, d->nTileY});
   }
   WorldAct* act = clientAct;
   if (side == Side::kServer) {
-    KGAMEDATA* game = SrvLockInProcessGame();
-    if (!game) return std::string();
-    SrvUnlockInProcessGame(game);
-    act = InProcGetAct(ClientGetActNumber());
+    act = serverAct;
     if (!act) return std::string();
   }
   std::string out;
