@@ -97,6 +97,15 @@ GameRoom* UnitWorld::TownRoomAt(i32 x, i32 y) {
   return nullptr;
 }
 
+GameRoom* UnitWorld::FirstRoomOfLevel(i32 levelId) {
+  if (!m_game) return nullptr;
+  EnsureAct();
+  DrlgLevel* level = DrlgGetLevel(ActGetDrlg(m_game->apActs[kTownAct]), levelId);
+  if (!level) return nullptr;
+  if (!level->ptRoomFirst) DrlgBuildLevel(level);
+  return level->ptRoomFirst ? DrlgActivateRoom(level->ptRoomFirst) : nullptr;
+}
+
 bool UnitWorld::TownSquare(u32 n, i32* x, i32* y, GameRoom** room) {
   i32 rx, ry, w, h;
   TownRect(&rx, &ry, &w, &h);

@@ -34,6 +34,8 @@ class UnitWorld {
   // A square inside an activated town room (the n-th of a fixed walk, so two
   // units can stand apart).
   bool TownSquare(u32 n, i32* x, i32* y, GameRoom** room);
+  // The first room of a level of act 0, activated; null when it has none.
+  GameRoom* FirstRoomOfLevel(i32 levelId);
   // Frees the game (and every unit in it) now; the world is empty after.
   void Close();
 

@@ -70,6 +70,13 @@ i32 Clamp32(i64 v) {
   return static_cast<i32>(std::clamp<i64>(v, std::numeric_limits<i32>::min(), std::numeric_limits<i32>::max()));
 }
 
+i64 MulDiv(i64 a, i64 b, i64 c) {
+  // Held within 2^62, so the sums the rolls make of two of them fit.
+  constexpr __int128 kHold = __int128{1} << 62;
+  const __int128 v = static_cast<__int128>(a) * b / c;
+  return static_cast<i64>(std::clamp<__int128>(v, -kHold, kHold));
+}
+
 i32 Stat(Unit* unit, i32 stat) { return unit ? StatsGetUnitStat(unit, stat, 0) : 0; }
 
 bool IsPlayer(const Unit* u) { return u && u->eType == UNIT_PLAYER; }
@@ -196,7 +203,7 @@ void AddPendingHit(KGAMEDATA* game, Unit* attacker, Unit* defender, const Damage
 
 // ---- rolling ----
 
-i64 Scaled(i64 v, i32 s) { return s == kScaleFull ? v : v * s / kScaleFull; }
+i64 Scaled(i64 v, i32 s) { return s == kScaleFull ? v : MulDiv(v, s, kScaleFull); }
 
 // A doubling chance won: a roll below it on the attacker's seed.
 bool Doubles(Unit* attacker, i32 chance) { return chance > 0 && Roll100(attacker) < chance; }
@@ -204,7 +211,7 @@ bool Doubles(Unit* attacker, i32 chance) { return chance > 0 && Roll100(attacker
 void Convert(Unit* attacker, DamageRecord* r) {
   i32 element = r->bConvElem;
   if (element == 0) return;
-  const i64 converted = static_cast<i64>(r->nDam) * r->nConvPct / 100;
+  const i64 converted = MulDiv(r->nDam, r->nConvPct, 100);
   r->nDam = Clamp32(std::max<i64>(0, r->nDam - converted));
   if (element == 10) element = Roll(attacker, 5) + 1;
   auto add = [&](i32& field, i64 v) { field = Clamp32(field + v); };
@@ -278,11 +285,11 @@ void ResistOne(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* r,
   } else if (row.nReduction == 2) {
     v -= r2;
   }
-  if (v > 0 && resist != 0) v = v * (100 - std::min(resist, 100)) / 100;
+  if (v > 0 && resist != 0) v = MulDiv(v, 100 - std::min(resist, 100), 100);
   if (!ignore) {
     i64 absorbed = r->nAbsorbLife;
     if (row.nAbsorbPctStat >= 0) {
-      const i64 moved = v * std::min(Stat(defender, row.nAbsorbPctStat), kAbsorbPercentCap) / 100;
+      const i64 moved = MulDiv(v, std::min(Stat(defender, row.nAbsorbPctStat), kAbsorbPercentCap), 100);
       v -= moved;
       absorbed += moved;
     }
@@ -329,8 +336,8 @@ void Leech(KGAMEDATA* game, DamageRecord* r, Unit* defender, Unit* attacker) {
     }
     if (r->nDam > 0) {
       auto gain = [&](i64 percent) {
-        i64 g = static_cast<i64>(r->nDam) * percent / 100;
-        if (drain != 100) g = g * drain / 100;
+        i64 g = MulDiv(r->nDam, percent, 100);
+        if (drain != 100) g = MulDiv(g, drain, 100);
         return g / kLeechShift;
       };
       const i64 manaGain = gain(mana), lifeGain = gain(life);
@@ -345,7 +352,7 @@ void Leech(KGAMEDATA* game, DamageRecord* r, Unit* defender, Unit* attacker) {
     mana /= kLeechShift;
     i64 g = std::min<i64>(life, r->nDam) + std::min<i64>(mana, Stat(defender, STATS_MANA)) +
             std::min<i64>(r->nStam, Stat(defender, STATS_STAMINA));
-    if (drain != 100) g = g * drain / 100;
+    if (drain != 100) g = MulDiv(g, drain, 100);
     const i64 missing = static_cast<i64>(StatsGetUnitMaxHitPoints(attacker)) - Stat(attacker, STATS_HITPOINTS);
     g = std::min(g, missing);
     if (g > 0) {
@@ -499,7 +506,7 @@ void SUnitDmgRollDamage(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageR
   // The burning roll only steps the seed; the addend doubles the damage and
   // adds 2 at the full scale.
   const i64 burnRoll = SeedRoll(&attacker->tSeed, 1);
-  const i64 addend = (static_cast<i64>(r->nBurnDam) * s + 316 + burnRoll) / kScaleFull;
+  const i64 addend = (static_cast<i64>(r->nBurnDam) * s + 316 + burnRoll) / kScaleFull;  // fits: 2^31 x 255
   if (addend > 0) r->nBurnDam = Clamp32(static_cast<i64>(r->nBurnDam) + addend);
   if (r->nBLen != 0) r->nBLen = Clamp32(r->nBLen + Scaled(Stat(attacker, STATS_ELEM11_LENGTH), s));
 
@@ -524,8 +531,8 @@ i32 SUnitDmgRollStatRange(Unit* attacker, i32 minStat, i32 maxStat, i32 percentS
 
 i32 SUnitDmgRollRange(Unit* unit, i32 base, i32 min, i32 max, i32 pmin, i32 pmax) {
   if (max <= 0) return base;
-  const i64 lo = static_cast<i64>(min) + static_cast<i64>(min) * pmin / 100;
-  const i64 hi = static_cast<i64>(max) + static_cast<i64>(max) * pmax / 100;
+  const i64 lo = static_cast<i64>(min) + MulDiv(min, pmin, 100);
+  const i64 hi = static_cast<i64>(max) + MulDiv(max, pmax, 100);
   i64 v = static_cast<i64>(base) + lo;
   if (hi > lo) v += Roll(unit, hi - lo);
   return Clamp32(std::max<i64>(v, 0));
@@ -566,8 +573,8 @@ i32 SUnitDmgRollPhysical(Unit* attacker, BOOL withWeapon, Unit* weapon, i32 min,
   b = std::max<i64>(b, -90);
   i64 v = base;
   if (hi > 0) {
-    const i64 lo2 = lo + lo * (Stat(attacker, STATS_MINDAMAGE_PERCENT) + b) / 100;
-    const i64 hi2 = hi + hi * (Stat(attacker, STATS_MAXDAMAGE_PERCENT) + b) / 100;
+    const i64 lo2 = lo + MulDiv(lo, Stat(attacker, STATS_MINDAMAGE_PERCENT) + b, 100);
+    const i64 hi2 = hi + MulDiv(hi, Stat(attacker, STATS_MAXDAMAGE_PERCENT) + b, 100);
     v += lo2;
     if (hi2 > lo2) v += Roll(attacker, hi2 - lo2);
   }
@@ -622,14 +629,14 @@ void SUnitDmgApplyResistances(KGAMEDATA* game, Unit* attacker, Unit* defender, D
   i64 r1 = static_cast<i64>(Stat(defender, STATS_DAMAGE_REDUCTION)) * 256;
   i64 r2 = static_cast<i64>(Stat(defender, STATS_MAGIC_DAMAGE_REDUCTION)) * 256;
   if (r->nReduceScale > 0) {
-    r1 = r1 * r->nReduceScale / kReduceFull;
-    r2 = r2 * r->nReduceScale / kReduceFull;
+    r1 = MulDiv(r1, r->nReduceScale, kReduceFull);
+    r2 = MulDiv(r2, r->nReduceScale, kReduceFull);
   }
   const i32 percent = SUnitDmgGetDamagePercent(game, attacker, defender);
   if (percent != 100)
     for (const DamageTypeRow& row : DamageTypeTable) {
       i32& field = r->*row.pField;
-      if (row.bPercent && field > 0) field = Clamp32(static_cast<i64>(field) * percent / 100);
+      if (row.bPercent && field > 0) field = Clamp32(MulDiv(field, percent, 100));
     }
   Trigger(game, defender, 11, attacker, r);
   AdjustLengths(defender, r);
@@ -645,7 +652,7 @@ void SUnitDmgApplyResistances(KGAMEDATA* game, Unit* attacker, Unit* defender, D
 // ---------------------------------------------------------------------------
 // Resolving and applying
 
-void SUnitDmgResolvePendingHit(KGAMEDATA* game, Unit* attacker, Unit* defender) {
+void SUnitDmgResolvePendingHit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* resolved) {
   PendingHit* hit = FindHit(attacker, defender);
   if (!hit) return;
   DamageRecord record = hit->tRecord;
@@ -667,6 +674,7 @@ void SUnitDmgResolvePendingHit(KGAMEDATA* game, Unit* attacker, Unit* defender) 
   Trigger(game, defender, 3, attacker, &record);
   if (lands) SkillsReflectMeleeDamage(game, attacker, defender, &record);
   SUnitDmgApplyHitResult(game, attacker, defender, &record);
+  if (resolved) *resolved = record;
   RemoveExact(game, attacker, hit);
 }
 

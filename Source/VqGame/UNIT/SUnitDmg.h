@@ -152,7 +152,8 @@ void SUnitDmgApplyResistances(KGAMEDATA* game, Unit* attacker, Unit* defender, D
 i32 SUnitDmgGetDamagePercent(KGAMEDATA* game, Unit* attacker, Unit* defender);
 // The defender's resistance to a damage row after pierce, difficulty and caps.
 i32 SUnitDmgGetResistance(KGAMEDATA* game, Unit* attacker, Unit* defender, const DamageTypeRow& row);
-void SUnitDmgResolvePendingHit(KGAMEDATA* game, Unit* attacker, Unit* defender);
+// resolved (may be null) receives the record as it was applied.
+void SUnitDmgResolvePendingHit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* resolved = nullptr);
 // compute: the resistance step still has to run.
 void SUnitDmgApplyDamage(KGAMEDATA* game, Unit* attacker, Unit* defender, BOOL compute, DamageRecord* record);
 DamageRecord* SUnitDmgGetPendingHit(Unit* attacker, Unit* defender);

@@ -48,7 +48,7 @@ void AdjustToHit(Unit* attacker, Unit* defender, i64* ar, i64* defense) {
         IsHirelingClass(defender))
       cut /= 2;
     cut = std::min<i64>(cut, 100);
-    *defense -= *defense * cut / 100;
+    *defense -= MulDiv(*defense, cut, 100);
   }
   if (MonsterIsDemon(defender)) *ar += Stat(attacker, STATS_DEMON_TOHIT);
   if (MonsterIsUndead(defender)) *ar += Stat(attacker, STATS_UNDEAD_TOHIT);
@@ -118,7 +118,7 @@ i32 SUnitDmgGetToHitChance(Unit* attacker, Unit* defender, i32 bonus, BOOL missi
     ar = static_cast<i64>(Stat(attacker, STATS_TOHIT)) + 5 * static_cast<i64>(Stat(attacker, STATS_DEXTERITY)) + bonus;
     percent = Stat(attacker, STATS_TOHIT_PERCENT);
   }
-  ar += ar * percent / 100;
+  ar += MulDiv(ar, percent, 100);
   if (defense < 0) {
     ar -= defense;
     defense = 0;
@@ -127,10 +127,10 @@ i32 SUnitDmgGetToHitChance(Unit* attacker, Unit* defender, i32 bonus, BOOL missi
     defense -= ar;
     ar = 0;
   }
-  i64 chance = ar + defense == 0 ? 100 : ar * 100 / (ar + defense);
+  i64 chance = ar + defense == 0 ? 100 : MulDiv(ar, 100, ar + defense);
   const i64 la = Stat(attacker, STATS_LEVEL), ld = Stat(defender, STATS_LEVEL);
   // Levels summing to 0 would divide by zero: the chance takes its low end.
-  chance = la + ld == 0 ? kChanceLow : chance * 2 * la / (la + ld);
+  chance = la + ld == 0 ? kChanceLow : MulDiv(chance * 2, la, la + ld);
   return static_cast<i32>(std::clamp<i64>(chance, kChanceLow, kChanceHigh));
 }
 

@@ -14,6 +14,8 @@ namespace dmg {
 inline constexpr i32 kMaxStatEntries = 32;
 
 i32 Clamp32(i64 v);
+// a x b / c rounded toward zero, in 128 bits, held within +-2^62 (c not 0).
+i64 MulDiv(i64 a, i64 b, i64 c);
 i32 Stat(Unit* unit, i32 stat);
 bool IsPlayer(const Unit* u);
 bool IsMonster(const Unit* u);

@@ -311,7 +311,7 @@ TEST_F(KitAssets, TheClassFigureDecodesAlikeFromBothFiles) {
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->dwToken, Token("AM"));
   for (const char* component : {"HD", "TR", "LG"})
-    for (const std::string mode : {"NU", "WL", "RN", "TN", "TW"}) {
+    for (const std::string mode : {"NU", "WL", "RN", "TN", "TW", "GH", "BL", "DT", "DD"}) {
       SCOPED_TRACE(std::string(component) + " " + mode);
       CelContext c{};
       c.tUnitInfo.eUnitType = 0;
