@@ -63,66 +63,139 @@ void BM_DamageHit(benchmark::State& state) {
 }
 BENCHMARK(BM_DamageHit);
 
-// The same hit's numbers alone: a roll of each range, then for each of the
-// twelve rows its reduction, resistance and absorption, over plain arrays.
+// The same hit's numbers alone, over plain arrays: the rolls of the physical
+// damage, the four elements, the three drains and the poison with their
+// percents, lengths and the burning addend; the defender's reductions, and
+// for each of the twelve rows its resistance (pierce, caps), reduction and
+// absorption; then life, mana and stamina, the effect lengths, the kill and
+// the hit effect.
 struct PlainUnit {
-  std::array<i32, 360> stats{};
+  std::array<i32, 512> stats{};
+  i32 operator[](i32 s) const { return s >= 0 ? stats[static_cast<std::size_t>(s)] : 0; }
 };
 
 struct Rng {
   u32 low = 1234, high = 666;
-  u32 Roll(u32 n) {
+  i64 Roll(i64 n) {
     const u64 v = static_cast<u64>(low) * 0x6AC690C5u + high;
     low = static_cast<u32>(v);
     high = static_cast<u32>(v >> 32);
-    return n ? low % n : 0;
+    return n > 0 ? low % static_cast<u64>(n) : 0;
   }
 };
 
+struct PlainRow {
+  i32 resist, maxResist, pierce, absorbPct, absorbFlat, reduction;
+};
+constexpr PlainRow kRows[12] = {{36, -1, -1, -1, -1, 1},   {39, 40, 333, 142, 143, 2}, {41, 42, 334, 144, 145, 2},
+                                {43, 44, 335, 148, 149, 2}, {37, 38, -1, 146, 147, 2}, {43, 44, 335, -1, -1, 0},
+                                {43, 44, 335, -1, -1, 0},   {110, -1, 336, -1, -1, 0}, {45, 46, 336, -1, -1, 0},
+                                {-1, -1, -1, -1, -1, 0},    {-1, -1, -1, -1, -1, 0},   {-1, -1, -1, -1, -1, 0}};
+
+i64 StatRange(Rng& rng, const PlainUnit& u, i32 minStat, i32 maxStat, i32 pct, i64 base) {
+  const i64 max = static_cast<i64>(u[maxStat]) * 256;
+  if (max < 8) return std::max<i64>(base, 0);
+  const i64 min = static_cast<i64>(u[minStat]) * 256, p = u[pct];
+  const i64 lo = min + min * p / 100, hi = max + max * p / 100;
+  return std::max<i64>(base + lo + (hi > lo ? rng.Roll(hi - lo) : 0), 0);
+}
+
 void BM_DamageArith(benchmark::State& state) {
-  static constexpr i32 kResist[12] = {36, 39, 41, 43, 37, 43, 43, 110, 45, -1, -1, -1};
-  static constexpr i32 kPierce[12] = {-1, 333, 334, 335, -1, 335, 335, 336, 336, -1, -1, -1};
-  static constexpr i32 kAbsorbPct[12] = {-1, 142, 144, 148, 146, -1, -1, -1, -1, -1, -1, -1};
-  static constexpr i32 kAbsorbFlat[12] = {-1, 143, 145, 149, 147, -1, -1, -1, -1, -1, -1, -1};
-  static constexpr i32 kReduction[12] = {1, 2, 2, 2, 2, 0, 0, 0, 0, 0, 0, 0};
   PlainUnit m, p;
   for (auto [s, v] : {std::pair{21, 4}, {22, 9}, {48, 2}, {49, 5}, {54, 1}, {55, 3}, {333, 10}}) m.stats[s] = v;
-  for (auto [s, v] : {std::pair{34, 1}, {39, 40}, {43, 20}, {142, 10}, {145, 1}, {6, 1000000}}) p.stats[s] = v;
+  for (auto [s, v] : {std::pair{34, 1}, {39, 40}, {43, 20}, {142, 10}, {145, 1}, {6, 1000000}, {7, 1000000}})
+    p.stats[s] = v;
   Rng rng;
+  u8 counter = 0;
   for (auto _ : state) {
+    // i64 fields: Dam Fire Ligt Cold Magc CLen FLen PLen Pois Life Mana Stam.
     i64 f[12] = {};
-    auto roll = [&](i32 lo, i32 hi) {
-      const i64 a = static_cast<i64>(lo) * 256, b = static_cast<i64>(hi) * 256;
-      return b > a ? a + rng.Roll(static_cast<u32>(b - a)) : a;
-    };
-    f[0] = roll(m.stats[21], m.stats[22]);
-    f[1] = roll(m.stats[48], m.stats[49]);
-    f[3] = roll(m.stats[54], m.stats[55]);
-    i64 absorb = 0, life = 0;
-    const i64 r1 = static_cast<i64>(p.stats[34]) * 256, r2 = static_cast<i64>(p.stats[35]) * 256;
-    for (int row = 0; row < 12; ++row) {
-      i64 v = f[row];
-      if (v <= 0) continue;
-      i64 r = kResist[row] >= 0 ? p.stats[kResist[row]] : 0;
-      if (kPierce[row] >= 0) r -= m.stats[kPierce[row]];
-      r = std::clamp<i64>(r, -100, 75);
-      v -= kReduction[row] == 1 ? r1 : kReduction[row] == 2 ? r2 : 0;
-      if (v > 0 && r) v = v * (100 - r) / 100;
-      if (kAbsorbPct[row] >= 0) {
-        const i64 moved = v * std::min(p.stats[kAbsorbPct[row]], 40) / 100;
-        v -= moved;
-        absorb += moved;
-      }
-      if (kAbsorbFlat[row] >= 0) {
-        const i64 moved = std::min<i64>(static_cast<i64>(p.stats[kAbsorbFlat[row]]) * 256, v);
-        v -= moved;
-        absorb += moved;
-      }
-      life += v;
+    i64 slen = 0, blen = 0, burn = 0;
+    {
+      i64 lo = std::max(m[21], 1) * 256ll, hi = std::max(m[22], 2) * 256ll;
+      lo += m[111] * 256ll;
+      hi += m[111] * 256ll;
+      if (lo < 1) lo = 256;
+      if (hi <= lo) hi = lo + 256;
+      const i64 b = std::max<i64>(static_cast<i64>(m[25]) + m[0], -90);
+      const i64 lo2 = lo + lo * (m[18] + b) / 100, hi2 = hi + hi * (m[17] + b) / 100;
+      f[0] = std::max<i64>(lo2 + (hi2 > lo2 ? rng.Roll(hi2 - lo2) : 0), 0);
+      for (i32 chance : {m[337], m[141]})
+        if (chance > 0 && rng.Roll(100) < chance) {
+          f[0] *= 2;
+          break;
+        }
     }
-    p.stats[6] = static_cast<i32>(std::max<i64>(1000000 + absorb - life, 0));
-    benchmark::DoNotOptimize(p.stats[6]);
-    p.stats[6] = 1000000;
+    f[1] = StatRange(rng, m, 48, 49, 329, f[1]);
+    f[2] = StatRange(rng, m, 50, 51, 330, f[2]);
+    f[3] = StatRange(rng, m, 54, 55, 331, f[3]);
+    f[4] = StatRange(rng, m, 52, 53, 357, f[4]);
+    f[9] += StatRange(rng, m, 60, 61, -1, f[9]);
+    f[10] += StatRange(rng, m, 62, 63, -1, f[10]);
+    f[11] += StatRange(rng, m, 64, 65, -1, f[11]);
+    {
+      const i64 pmax = m[58], pmin = m[57], pp = pmax > 0 ? m[332] : 0;
+      if (pmax > 0) {
+        const i64 lo = pmin + pmin * pp / 100, hi = pmax + pmax * pp / 100;
+        f[8] = std::max<i64>(f[8] + lo + (hi > lo ? rng.Roll(hi - lo) : 0), 0);
+      }
+      if (f[8]) f[7] += m[101] > 0 ? m[101] : m[59] / std::max(m[326], 1);
+    }
+    if (f[3] > 0) f[5] += m[56];
+    if (!slen) slen = m[66];
+    burn += (burn * 128 + 316 + rng.Roll(1)) / 128;
+    if (blen) blen += m[315];
+    const i64 r1 = static_cast<i64>(p[34]) * 256, r2 = static_cast<i64>(p[35]) * 256;
+    i64 absorb = 0;
+    for (int row = 0; row < 9; ++row) {
+      i64 v = f[row];
+      if (v <= 0) {
+        f[row] = 0;
+        continue;
+      }
+      const PlainRow& k = kRows[row];
+      i64 r = static_cast<i64>(p[k.resist]) - m[k.pierce];
+      if (r <= 0) {
+        r = std::max<i64>(r, -100);
+      } else {
+        const i64 cap = k.maxResist >= 0 ? std::min<i64>(75 + p[k.maxResist], 95) : k.resist == 36 ? 50 : 75;
+        r = std::min(r, cap);
+      }
+      v -= k.reduction == 1 ? r1 : k.reduction == 2 ? r2 : 0;
+      if (v > 0 && r) v = v * (100 - std::min<i64>(r, 100)) / 100;
+      if (k.absorbPct >= 0) {
+        const i64 moved = v * std::min(p[k.absorbPct], 40) / 100;
+        v -= moved;
+        absorb += moved;
+      }
+      if (k.absorbFlat >= 0 && p[k.absorbFlat]) {
+        const i64 moved = std::min<i64>(static_cast<i64>(p[k.absorbFlat]) * 256, v);
+        v -= moved;
+        absorb += moved;
+      }
+      f[row] = v;
+    }
+    const i64 lifeDam = f[0] + f[1] + f[2] + f[3] + f[4] + f[8] + f[9];
+    i64 life = p[6];
+    f[0] = std::min(f[0], life);
+    if (absorb > 0) life = std::min<i64>(life + absorb, p[7]);
+    if (lifeDam > 0) life = life - lifeDam < 256 ? 0 : life - lifeDam;
+    p.stats[8] = static_cast<i32>(std::max<i64>(p[8] - f[10], 0));
+    p.stats[10] = static_cast<i32>(std::max<i64>(p[10] - f[11], 0));
+    const bool effects = slen > 0 || f[5] > 0 || f[6] > 0 || (f[8] > 0 && f[7] > 0) || (burn > 0 && blen > 0);
+    const bool kill = life == 0;
+    u32 effect = 13;
+    const i64* shown[4] = {&f[3], &f[1], &f[2], &f[8]};
+    const u32 start = counter++ % 4;
+    for (u32 i = 0; i < 4; ++i)
+      if (*shown[(start + i) % 4] > 0) {
+        effect |= 0x20 + 0x10 * ((start + i) % 4);
+        break;
+      }
+    benchmark::DoNotOptimize(life);
+    benchmark::DoNotOptimize(effects);
+    benchmark::DoNotOptimize(kill);
+    benchmark::DoNotOptimize(effect);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }

@@ -66,15 +66,7 @@ constexpr i32 kPerRow = 6;
 constexpr i32 kSpacing = 3;
 constexpr u32 kMaxFrames = 100000;
 
-bool Num(const std::string& t, i64 low, i64 high, i64* out) {
-  if (t.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(t.c_str(), &end, 0);
-  if (*end || errno || v < low || v > high) return false;
-  *out = v;
-  return true;
-}
+bool Num(const std::string& t, i64 low, i64 high, i64* out) { return ScriptNumber(t, low, high, out); }
 
 std::string Hex(u32 v) {
   char b[16];

@@ -71,6 +71,9 @@ i32 Clamp32(i64 v) {
 }
 
 i64 MulDiv(i64 a, i64 b, i64 c) {
+  // Most factors are stat values: their product fits 64 bits.
+  constexpr i64 kSmall = i64{1} << 31;
+  if (a > -kSmall && a < kSmall && b > -kSmall && b < kSmall) return a * b / c;
   // Held within 2^62, so the sums the rolls make of two of them fit.
   constexpr __int128 kHold = __int128{1} << 62;
   const __int128 v = static_cast<__int128>(a) * b / c;

@@ -185,8 +185,8 @@ TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
       }
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a log line";
     }
-  EXPECT_GE(cels, 6u + 15u);
-  EXPECT_EQ(animations, 15u);
+  EXPECT_GE(cels, 6u + 27u);
+  EXPECT_EQ(animations, 27u);
   EXPECT_GE(tileFiles, 10u);
   EXPECT_GE(tiles, 20u);
   EXPECT_GE(maps, 1u);
@@ -331,11 +331,12 @@ TEST_F(KitAssets, TheClassFigureDecodesAlikeFromBothFiles) {
       const std::vector<std::string> decoded = DecodedFrames(vcc, &h);
       const std::vector<std::string> cel = kitframes::CelFrames(Load(stem + ".vc6"));
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-      // Sixteen directions load in groups of eight; the frames are the animation data's.
+      // Sixteen directions load in groups of eight, one by one in the death
+      // modes; the frames are the animation data's.
       ASSERT_EQ(h.directions, 16u);
       u32 group = 0;
       GfxHashDirectionGroup(&c, &h, &group);
-      EXPECT_EQ(group, 8u);
+      EXPECT_EQ(group, mode == "DT" || mode == "DD" ? 1u : 8u);
       char name[16];
       std::snprintf(name, sizeof(name), "AM%shth", mode.c_str());
       const AnimDataRecord* anim = AnimDataFind(name);
