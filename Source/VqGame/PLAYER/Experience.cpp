@@ -6,6 +6,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/Hireling.h"
+#include "VqCommon/Monsters/Hireling.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
@@ -45,12 +46,6 @@ i32 Clamp32(i64 v) {
 i32 Level(Unit* u) { return StatsGetUnitBaseStat(u, STATS_LEVEL, 0); }
 i32 ClassOf(Unit* u) { return IsPlayer(u) ? u->dwClassId : 0; }
 
-// The hireling formula's amount for a level, held in 64 bits.
-i64 Cubic(i64 n, i64 m) {
-  const __int128 v = static_cast<__int128>(n + 1) * n * n * m;
-  return static_cast<i64>(std::clamp<__int128>(v, std::numeric_limits<i64>::min(), std::numeric_limits<i64>::max()));
-}
-
 // The hireling row a player's hireling gives its experience factor from.
 const HirelingRecord* HirelingRow(KGAMEDATA* game, Unit* owner, Unit* hireling) {
   const PetRecord* pet = PlayerPetsGetPetData(owner, hireling);
@@ -63,7 +58,7 @@ i64 CapForHireling(KGAMEDATA* game, Unit* receiver, i32 level, i64 exp) {
   if (!IsPlayer(owner)) return 0;
   const HirelingRecord* row = HirelingRow(game, owner, receiver);
   if (!row) return 0;
-  return std::min(exp, (Cubic(level + 1, row->nExpPerLvl) - Cubic(level, row->nExpPerLvl)) / kHirelingCapShift);
+  return std::min(exp, (ExpCalcCubic(level + 1, row->nExpPerLvl) - ExpCalcCubic(level, row->nExpPerLvl)) / kHirelingCapShift);
 }
 
 Unit* ListOwner(KGAMEDATA* game, Unit* unit) {
@@ -158,7 +153,7 @@ void ExpGiveHireling(i32 exp, Unit* hireling, KGAMEDATA* game, Unit* owner, i32 
   if (ClientRecord* client = SUnitGetClient(owner))
     SCmdSendUnitStat(client, hireling->dwUnitId, STATS_EXPERIENCE, static_cast<u32>(now));
   i32 level = hirelingLevel;
-  while (level + 1 <= max - 1 && Cubic(level + 1, row->nExpPerLvl) <= now) ++level;
+  while (level + 1 <= max - 1 && ExpCalcCubic(level + 1, row->nExpPerLvl) <= now) ++level;
   if (level <= hirelingLevel) return;
   HirelingSetLevel(hireling, level);
   MonsterAISendMercStats(game, owner, 1);
@@ -187,7 +182,7 @@ void ExpRaiseToLevel(KGAMEDATA* game, Unit* unit, i32 level) {
     const HirelingRecord* row = IsPlayer(owner) ? HirelingRow(game, owner, unit) : nullptr;
     if (!row || Level(unit) >= static_cast<i32>(DataTablesGetMaxLevel(0))) return;
     const i64 have = static_cast<u32>(StatsGetUnitBaseStat(unit, STATS_EXPERIENCE, 0));
-    ExpGiveHireling(Clamp32(Cubic(level, row->nExpPerLvl) - have), unit, game, owner, Level(unit));
+    ExpGiveHireling(Clamp32(ExpCalcCubic(level, row->nExpPerLvl) - have), unit, game, owner, Level(unit));
   }
 }
 
