@@ -165,14 +165,16 @@ i32 PlrModesGetLifePercent(Unit* unit) {
 void PlrModesRegenLife(Unit* unit) {
   const i64 change = Stat(unit, STATS_HEAL_RATE);
   if (change == 0) return;
-  const i64 max = StatsGetUnitMaxHitPoints(unit);
+  // A maximum below one point (items and curses can take it there) is the
+  // most life there is.
+  const i64 max = std::max<i64>(StatsGetUnitMaxHitPoints(unit), 0);
   i64 life = Stat(unit, STATS_HITPOINTS) + change;
   if (life > max) {
     life = max;
     DropStateList(unit, kStateHealing);
   }
   // Poison and burning never take the last point.
-  life = std::max<i64>(life, kLifeFloor);
+  life = std::max<i64>(life, std::min<i64>(kLifeFloor, max));
   StatsSetUnitStat(unit, STATS_HITPOINTS, static_cast<i32>(std::min<i64>(life, INT32_MAX)), 0);
   const i32 percent = PlrModesGetLifePercent(unit);
   if (std::abs(percent - StatsGetUnitStat(unit, STATS_LIFE_PERCENT_SENT, 0)) > kPercentStep) {

@@ -42,6 +42,15 @@ TEST_F(PlayerUpkeep, PoisonNeverTakesTheLastPoint) {
   // Healing stops at the maximum.
   Lines({"stat P 74 100000", "frames 2"});
   EXPECT_EQ(Stat(U("P"), STATS_HITPOINTS), StatsGetUnitMaxHitPoints(U("P")));
+  // Nor does the last point lift life above a maximum below one point.
+  struct Case {
+    i32 max, life;
+  } cases[] = {{100, 100}, {0, 0}, {-134202880, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max);
+    Lines({"stat P 74 -10", "stat P 7 " + std::to_string(c.max), "frames 1"});
+    EXPECT_EQ(Stat(U("P"), STATS_HITPOINTS), c.life);
+  }
 }
 
 TEST_F(PlayerUpkeep, StaminaComesBackByMode) {
