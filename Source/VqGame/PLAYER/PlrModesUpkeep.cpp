@@ -177,7 +177,7 @@ void PlrModesRegenLife(Unit* unit) {
   life = std::max<i64>(life, std::min<i64>(kLifeFloor, max));
   StatsSetUnitStat(unit, STATS_HITPOINTS, static_cast<i32>(std::min<i64>(life, INT32_MAX)), 0);
   const i32 percent = PlrModesGetLifePercent(unit);
-  if (std::abs(percent - StatsGetUnitStat(unit, STATS_LIFE_PERCENT_SENT, 0)) > kPercentStep) {
+  if (std::abs(percent - Stat(unit, STATS_LIFE_PERCENT_SENT)) > kPercentStep) {
     SUnitMsgQueueUpdate(unit, static_cast<u8>(unit->eType), unit->dwUnitId, static_cast<u8>(percent));
     StatsSetUnitStat(unit, STATS_LIFE_PERCENT_SENT, percent, 0);
   }

@@ -212,7 +212,7 @@ void MonsterReacts(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord
   } else if (f & DMG_RESULT_SOFT) {
     SoftMonster(game, defender, attacker, r);
   } else if ((f & DMG_RESULT_HIT) && r->nLifeDam > 0) {
-    if (std::abs(MonsterGetLifeFraction(defender) - Stat(defender, STATS_LIFE_PERCENT_SENT)) > 4)
+    if (std::abs(static_cast<i64>(MonsterGetLifeFraction(defender)) - Stat(defender, STATS_LIFE_PERCENT_SENT)) > 4)
       MarkHitUpdate(defender);
   }
 }

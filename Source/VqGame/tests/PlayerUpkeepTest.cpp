@@ -3,6 +3,7 @@
 // used up.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,11 @@ TEST_F(PlayerUpkeep, TheLifePercentIsToldOnlyPastFourOf128) {
   Set(p, STATS_HEAL_RATE, max * 3 / 128);
   PlrModesRegenLife(p);
   EXPECT_EQ(QueuedUpdates(p), 1);
+  EXPECT_EQ(Stat(p, STATS_LIFE_PERCENT_SENT), PlrModesGetLifePercent(p));
+  // However far off the remembered percent lies.
+  Set(p, STATS_LIFE_PERCENT_SENT, INT_MIN);
+  PlrModesRegenLife(p);
+  EXPECT_EQ(QueuedUpdates(p), 2);
   EXPECT_EQ(Stat(p, STATS_LIFE_PERCENT_SENT), PlrModesGetLifePercent(p));
   EXPECT_EQ(PlrModesGetLifePercent(nullptr), 128);
 }
