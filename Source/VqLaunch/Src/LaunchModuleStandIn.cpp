@@ -8,7 +8,7 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
-#include "Exe/Options.h"
+#include "Corbel/Src/StartOptions.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatWindow.h"
 #include "VqGame/PLAYER/PlrSave2.h"
