@@ -12,6 +12,7 @@
 #include "DataHost.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "CharTool.h"
+#include "DamageScript.h"
 #include "EventSoak.h"
 #include "SessionRun.h"
 #include "SrvScript.h"
@@ -130,7 +131,7 @@ const char kUsageTail[] =
     "Exit status 0 when done (soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
 
-std::string Usage() { return std::string(kUsageHead) + vqsrv::kSessionUsage + kUsageTail; }
+std::string Usage() { return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + kUsageTail; }
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
 
@@ -304,6 +305,39 @@ int Bench(const std::vector<std::string>& args) {
   return 0;
 }
 
+// The damage commands: every line answers, a bad one with "error: WHY".
+int Damage(const vqsrv::DamageOptions& options) {
+  vqsrv::DamageSession session(options);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    std::printf("%s\n", session.Run(line).c_str());
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool more = i + 1 < args.size();
+    unsigned long long v = 0;
+    if (args[i] == "--seed" && more) {
+      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return *why = "damage: --seed takes a number", false;
+      o->seed = static_cast<u32>(v);
+    } else if (args[i] == "--difficulty" && more) {
+      if (!Number(args[++i], 2, &v)) return *why = "damage: --difficulty takes 0-2", false;
+      o->difficulty = static_cast<u32>(v);
+    } else if (args[i] == "--expansion") {
+      o->expansion = true;
+    } else {
+      return *why = "damage: unknown option " + args[i], false;
+    }
+  }
+  return true;
+}
+
 int Soak(const std::vector<std::string>& args) {
   SoakArgs a;
   const std::string why = ParseSoakArgs("soak", args, true, &a);
@@ -370,7 +404,7 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
   const bool script = command == "games" || command == "units";
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
-      command != "walk-soak" && command != "bench")
+      command != "walk-soak" && command != "bench" && command != "damage")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -403,6 +437,11 @@ int main(int argc, char** argv) {
   if (command == "char")
     for (std::size_t i = 0; i < rest.size(); ++i)
       if (vqsrv::CharArgIsPath(rest, i)) rest[i] = std::filesystem::absolute(rest[i], ec).string();
+  vqsrv::DamageOptions damage;
+  if (command == "damage") {
+    std::string why;
+    if (!ParseDamage(rest, &damage, &why)) return Fail(why);
+  }
   vqsrv::SessionOptions session;
   if (command == "session") {
     std::string why;
@@ -423,6 +462,7 @@ int main(int argc, char** argv) {
   else if (command == "soak") rc = Soak(rest);
   else if (command == "walk-soak") rc = WalkSoak(rest);
   else if (command == "bench") rc = Bench(rest);
+  else if (command == "damage") rc = Damage(damage);
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);

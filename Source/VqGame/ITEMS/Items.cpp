@@ -1,5 +1,7 @@
 #include "VqGame/ITEMS/Items.h"
 
+#include <vector>
+
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -10,6 +12,8 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "Corbel/Src/ErrorManager.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemMode.h"
@@ -77,14 +81,12 @@ i32 ItemsGetSourceLevel(Unit* unit, i32) {
 void ItemsDropGold(KGAMEDATA* game, Unit* unit, i32 amount, Unit** out, i32* outCount, i32 max) {
   i32 count = 0;
   i32 goldRow = -1;
-  GameRoom* home = unit ? UnitGetRoom(unit) : nullptr;
-  if (DataTablesGetItemsRecordFromCode(ItemCode("gld "), &goldRow) && home) {
+  if (unit && DataTablesGetItemsRecordFromCode(ItemCode("gld "), &goldRow)) {
     while (amount > 0 && count < max) {
-      WorldPoint at{UnitGetX(unit), UnitGetY(unit)};
-      GameRoom* room = CollisionFindFreeCoordEx(home, &at, 1, kGoldDropMask, kGoldDropRings);
+      i32 x = 0, y = 0;
+      GameRoom* room = ItemsFindDropCoord(game, unit, &x, &y);
       if (!room) break;
-      Unit* pile =
-          SUnitCreate(game, UNIT_ITEM, goldRow, at.nX, at.nY, room, SUNIT_CREATE_PLACE, ITEM_MODE_ON_GROUND, 0);
+      Unit* pile = SUnitCreate(game, UNIT_ITEM, goldRow, x, y, room, SUNIT_CREATE_PLACE, ITEM_MODE_ON_GROUND, 0);
       if (!pile) break;
       if (!pile->pStatList) StatsAllocUnitList(pile, 0, nullptr, nullptr, __FILE__, __LINE__);
       const i32 gold = amount < kMaxGoldPile ? amount : kMaxGoldPile;
@@ -95,6 +97,88 @@ void ItemsDropGold(KGAMEDATA* game, Unit* unit, i32 amount, Unit** out, i32* out
     }
   }
   if (outCount) *outCount = count;
+}
+
+GameRoom* ItemsFindDropCoord(KGAMEDATA*, Unit* near, i32* x, i32* y) {
+  GameRoom* home = near ? UnitGetRoom(near) : nullptr;
+  if (!home) return nullptr;
+  WorldPoint at{UnitGetX(near), UnitGetY(near)};
+  GameRoom* room = CollisionFindFreeCoordEx(home, &at, 1, kGoldDropMask, kGoldDropRings);
+  if (room) {
+    *x = at.nX;
+    *y = at.nY;
+  }
+  return room;
+}
+
+void ItemsDropItemAt(KGAMEDATA* game, Unit* item, GameRoom* room, i32 x, i32 y) {
+  if (!game || !item || !room) return;
+  item->dwMode = ITEM_MODE_ON_GROUND;
+  SUnitPlaceInWorld(item, x, y, game, room, 1);
+}
+
+i32 ItemsDropGoldPiles(KGAMEDATA* game, Unit* unit, i32 amount, Unit** out, i32 max) {
+  i32 count = 0;
+  ItemsDropGold(game, unit, amount, out, &count, max);
+  return count;
+}
+
+// stand-in (item creation): an ear of the victim's level, without its name.
+Unit* ItemsDropEar(KGAMEDATA* game, Unit* victim) {
+  i32 row = -1;
+  if (!game || !victim || victim->eType != UNIT_PLAYER || !DataTablesGetItemsRecordFromCode(ItemCode("ear "), &row))
+    return nullptr;
+  i32 x = 0, y = 0;
+  GameRoom* room = ItemsFindDropCoord(game, victim, &x, &y);
+  if (!room) return nullptr;
+  Unit* ear = ItemsCreateBasic(victim, row, game, ITEM_MODE_CURSOR, ITEM_QUALITY_NORMAL, 1, 1,
+                               StatsGetUnitStat(victim, STATS_LEVEL, 0), 0, 0, 0);
+  if (ear) ItemsDropItemAt(game, ear, room, x, y);
+  return ear;
+}
+
+void ItemsSetOwnerId(Unit* item, u32 unitId) {
+  if (ITEMSGetItemData(item)) ITEMSDataSetOwnerId(item, static_cast<i32>(unitId));
+}
+
+// stand-in (durability).
+void ItemsWearOnHit(KGAMEDATA*, Unit*, Unit*) {}
+void ItemsBreak(KGAMEDATA*, Unit*) {}
+
+// stand-in (corpse items): back to the same body location, else page 0.
+BOOL ItemsTakeCorpseItems(KGAMEDATA* game, Unit* player, Unit* corpse) {
+  if (!game || !player || !corpse || !player->pInventory || !corpse->pInventory) return 0;
+  std::vector<Unit*> items;
+  for (Unit* item = INVENTORYGetFirstItem(corpse->pInventory); item; item = INVENTORYGetNextItem(item))
+    items.push_back(item);
+  BOOL all = 1;
+  for (Unit* item : items) {
+    const bool worn = item->dwMode == ITEM_MODE_BODY;
+    const i32 location = ITEMSDataGetBodyLocation(item);
+    if (!INVENTORYRemoveItemSafe(corpse->pInventory, item)) {
+      all = 0;
+      continue;
+    }
+    bool placed = false;
+    if (worn && !INVENTORYGetItemFromBodyLoc(player->pInventory, location) &&
+        INVENTORYPlaceItemAtBodyLoc(player->pInventory, item, location)) {
+      INVENTORYUpdateWieldOnEquip(player->pInventory, item);
+      item->dwMode = ITEM_MODE_BODY;
+      placed = true;
+    } else {
+      placed = ItemModeAutoPlaceInPage(game, player, item, 0, 0, __FILE__, __LINE__) != 0;
+    }
+    if (placed) {
+      INVENTORYAddItemIdToList(player->pInventory, item);
+      continue;
+    }
+    // What the player cannot take stays on the corpse where it lay.
+    const bool back = worn ? INVENTORYPlaceItemAtBodyLoc(corpse->pInventory, item, location) != 0
+                           : ItemModeAutoPlaceInPage(game, corpse, item, 0, 0, __FILE__, __LINE__) != 0;
+    if (!back) ERROR_HALT(__LINE__);
+    all = 0;
+  }
+  return all;
 }
 
 // stand-in (item set-ups).

@@ -39,6 +39,31 @@ i32 ItemsGetSourceLevel(Unit* unit, i32 levelId);
 // creation is built the piles are placed by SUnitCreate.
 void ItemsDropGold(KGAMEDATA* game, Unit* unit, i32 amount, Unit** out, i32* outCount, i32 max);
 
+// ---- durability ----
+// One durability loss of a weapon or armour piece, and breaking an item
+// (stand-ins until durability: nothing wears or breaks).
+void ItemsWearOnHit(KGAMEDATA* game, Unit* unit, Unit* item);
+void ItemsBreak(KGAMEDATA* game, Unit* item);
+
+// ---- what deaths drop ----
+// The victim's ear on the ground next to it (a player victim, the "ear " row
+// made by ItemsCreateBasic until item creation); the ear or null.
+Unit* ItemsDropEar(KGAMEDATA* game, Unit* victim);
+// Gold piles at the unit (ItemsDropGold until treasure drops); the piles
+// made into out.
+i32 ItemsDropGoldPiles(KGAMEDATA* game, Unit* unit, i32 amount, Unit** out, i32 max);
+// The free ground square nearest the unit for an item, with its room; null
+// when there is none.
+GameRoom* ItemsFindDropCoord(KGAMEDATA* game, Unit* near, i32* x, i32* y);
+// An item nobody holds onto the ground there (mode 3, in the store).
+void ItemsDropItemAt(KGAMEDATA* game, Unit* item, GameRoom* room, i32 x, i32 y);
+// The corpse's items back to the player (stand-in until corpse items: each
+// equipped item to its own body location when free, the rest to inventory
+// page 0); 1 when every item was taken, else the rest stay on the corpse.
+BOOL ItemsTakeCorpseItems(KGAMEDATA* game, Unit* player, Unit* corpse);
+// Marks the item with the unit id of its owner.
+void ItemsSetOwnerId(Unit* item, u32 unitId);
+
 // ---- item set-ups ----
 i32 ItemsPickAffix(Unit* item, KGAMEDATA* game, BOOL must, i32 kind, BOOL prefix, i32 wanted);
 i32 ItemsPickAutoAffix(Unit* item, KGAMEDATA* game, BOOL must, i32 kind, i32 group, i32 wanted, BOOL automatic);

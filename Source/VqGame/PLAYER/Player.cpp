@@ -257,7 +257,7 @@ void PlayerFree(KGAMEDATA* game, Unit* unit) {
   PlayerPetsFree(game, unit);
   PartyLeave(game, unit);
   PlayerListFree(game, unit);
-  PlayerDamageFree(game, unit);
+  SUnitDmgFreePending(game, unit);
   if (Inventory* inventory = unit->pInventory) {
     // Corpses first: each is a player unit of its own.
     for (InvLinkNode* node = INVENTORYGetLinkedUnitList(inventory); node;) {

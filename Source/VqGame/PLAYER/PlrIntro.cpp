@@ -39,6 +39,7 @@ constexpr u32 kFlagModeChanged = 0x1;
 constexpr u32 kFlagOverhead = 0x100;
 constexpr u32 kFlagPendingEvent = 0x400;
 constexpr u32 kFlagHitPending = 0x8000;
+constexpr u8 kHitCommand = 19;
 constexpr i32 kPublicStats[] = {67, 68, 12, 0, 2};
 
 u16 X(Unit* unit) { return static_cast<u16>(UnitGetX(unit)); }
@@ -171,9 +172,9 @@ void PlrModesSendPlayerState(KGAMEDATA* game, Unit* player, ClientRecord* client
   if (player->dwFlags & kFlagPendingEvent) SUnitMsgSendEventId(player, client);
   if (player->dwFlags & kFlagOverhead) SUnitMsgSendOverheadMessage(player, client);
   if (player->dwFlags & kFlagHitPending) {
-    // stand-in (damage): the last-hit word comes with the damage code; 0.
-    SCmdSendUnitModeAtPosition(client, UnitGetType(player), UnitGetId(player), 0, X(player), Y(player), 0,
-                               static_cast<u8>(UnitGetHitPointPercent(player)));
+    // The hit command of the player's mode commands, with the hit effect.
+    SCmdSendUnitModeAtPosition(client, UnitGetType(player), UnitGetId(player), kHitCommand, X(player), Y(player),
+                               static_cast<u8>(player->wLastHitWord), static_cast<u8>(UnitGetHitPointPercent(player)));
   }
   if (UnitHasStateUpdateBits(player)) SUnitMsgSendChangedStates(player, client);
   if (StatsGetOverlayChanged(player)) SUnitMsgSendOverlay(player, client);

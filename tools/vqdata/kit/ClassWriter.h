@@ -38,11 +38,21 @@ struct ClassSource {
   struct Mode {
     std::string token;
     u32 legs = 0, arms = 0, bob = 0, lean = 0;
+    // The body lowered by dropFirst pixels in frame 0 to dropLast in the last
+    // frame (a fall, or a figure lying); both 0 for an upright mode.
+    u32 dropFirst = 0, dropLast = 0;
+    u32 frames = 0;  // per direction; 0: the figure's frames
   };
   std::vector<Mode> modes;
 };
 
 bool ParseClassSource(const std::string& text, ClassSource* out, std::string* error);
+// Each mode's frames from the animation data record of the class, mode and
+// weapon tokens (the figure's frames where the data has none).
+struct AnimDataEntry;
+void ClassTakeAnimFrames(ClassSource* s, const std::vector<AnimDataEntry>& anim);
+// The frames a mode is drawn with.
+u32 ClassModeFrames(const ClassSource& s, const ClassSource::Mode& mode);
 
 // The walker's pose facing sector s in frame f of a mode.
 WalkerPose ClassPose(const ClassSource& s, const ClassSource::Mode& mode, u32 sector, u32 frame);

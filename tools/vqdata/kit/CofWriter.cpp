@@ -218,13 +218,11 @@ bool AddCofFiles(Kit& kit, const fs::path& data, std::string* error) {
       ClassSource s;
       std::string why;
       if (!ParseClassSource(text, &s, &why)) return Fail(error, source.string() + ": " + why);
+      ClassTakeAnimFrames(&s, anim);
       const std::string unit = Upper(s.unit), weapon = Upper(s.weapon);
       for (const ClassSource::Mode& m : s.modes) {
         std::string name = unit + Upper(m.token) + weapon;
-        u32 frames = s.frames;
-        for (const AnimDataEntry& e : anim)
-          if (Upper(e.name) == name) frames = e.frames;
-        std::vector<u8> bytes = BuildCof(FigureCof(s, frames));
+        std::vector<u8> bytes = BuildCof(FigureCof(s, ClassModeFrames(s, m)));
         // Pack records carry the name as the game's path builder spells it.
         if (folder.unitType == 0)
           for (const char* t : kTownModes)
