@@ -266,6 +266,32 @@ bool ReadOutdoorTable(const fs::path& data, OutdoorTable* out, std::string* erro
   return true;
 }
 
+bool OverlayOutdoorRoles(const fs::path& file, OutdoorTable* table, std::string* error) {
+  std::error_code ec;
+  if (!table->present || !fs::exists(file, ec)) return true;
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<OutdoorRole> lines;
+  std::string why;
+  if (!in && !in.eof()) why = "cannot be read";
+  if (!why.empty() || !ParseOutdoorRoles(text, &lines, &why)) {
+    *error = file.string() + ": " + why;
+    return false;
+  }
+  for (OutdoorRole& line : lines) {
+    auto it = std::find_if(table->roles.begin(), table->roles.end(), [&](const OutdoorRole& r) {
+      return r.firstDef == line.firstDef && r.lastDef == line.lastDef;
+    });
+    if (it == table->roles.end()) {
+      *error = file.string() + " line " + std::to_string(line.line) + ": defs " + std::to_string(line.firstDef) + "-" +
+               std::to_string(line.lastDef) + " are no line of maps/outdoor.txt";
+      return false;
+    }
+    *it = std::move(line);
+  }
+  return true;
+}
+
 bool ApplyOutdoorRoles(const fs::path& data, ExcelTableSource* table, std::string* error) {
   OutdoorTable outdoor;
   return ReadOutdoorTable(data, &outdoor, error) && ApplyOutdoorRoles(outdoor, table, error);

@@ -36,6 +36,10 @@ struct OutdoorTable {
 };
 // Reads data/maps/outdoor.txt; false with the file, the line and the reason.
 bool ReadOutdoorTable(const std::filesystem::path& data, OutdoorTable* out, std::string* error);
+// Lines of the table's form in the file (a broken set's outdoor.roles), when
+// it is there, stand in for the table's lines of the same defs; a line of
+// other defs is refused with the file and the line.
+bool OverlayOutdoorRoles(const std::filesystem::path& file, OutdoorTable* table, std::string* error);
 
 // The map of a shape over the role's cells of 8 x 8 tiles. A shape is parts
 // joined by "+", drawn in order over the role's ground (the last column and
