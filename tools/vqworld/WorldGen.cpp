@@ -395,13 +395,16 @@ std::pair<i32, i32> AnchorOf(const DrlgOutdoorInfo* info, i32 cx, i32 cy) {
   return {cx, cy};
 }
 
-// A gate of the border: a gate cell and the piece laid at it, and the
-// desert's two open pieces side by side in the middle of a side it shares
-// with a level of its own kind.
-bool GateCell(const DrlgLevel* level, const DrlgOutdoorInfo* info, i32 cx, i32 cy) {
+// A gate of the border: a gate cell and the piece laid at it.
+bool GateCell(const DrlgOutdoorInfo* info, i32 cx, i32 cy) {
   const auto [ax, ay] = AnchorOf(info, cx, cy);
-  if (DrlgGridGet(&info->tCellFlagGrid, ax, ay) & OUTDOOR_CELL_GATE) return true;
-  const i32 def = static_cast<i32>(DrlgGridGet(&info->tPresetGrid, ax, ay));
+  return (DrlgGridGet(&info->tCellFlagGrid, ax, ay) & OUTDOOR_CELL_GATE) != 0;
+}
+
+// The desert's gate: two open pieces side by side in the middle of a side it
+// shares with a level of its own kind.
+bool DesertOpening(const DrlgLevel* level, const DrlgOutdoorInfo* info, i32 cx, i32 cy) {
+  const i32 def = static_cast<i32>(DrlgGridGet(&info->tPresetGrid, cx, cy));
   return DungeonGetActFromLevelId(level->eLevelId) == 1 && def >= 372 && def <= 375;
 }
 
@@ -442,12 +445,13 @@ void CheckOutdoorBorder(const DrlgLevel* level, const LevelRaster& raster, std::
       if (x != x0 && x != x1 && y != y0 && y != y1) continue;
       if (!raster.Free(x, y, kWalk)) continue;
       const i32 cx = (x - x0) / 40, cy = (y - y0) / 40;  // 8 tiles of 5 squares a cell
-      if (cx < w && cy < h && GateCell(level, info, cx, cy)) continue;
+      const bool inGrid = cx < w && cy < h;
+      if (inGrid && GateCell(info, cx, cy)) continue;
       const i32 ox = x == x0 ? x - 1 : x == x1 ? x + 1 : x, oy = y == y0 ? y - 1 : y == y1 ? y + 1 : y;
       i32 tx = 0, ty = 0;
       DungeonGameToTileCoordsOut(ox, oy, &tx, &ty);
       if (const DrlgRoomExit* e = ExitHolding(info, tx, ty))
-        if (borderless || e->nValue == 1) continue;
+        if (borderless || e->nValue == 1 || (inGrid && DesertOpening(level, info, cx, cy))) continue;
       return faults->push_back("ring square " + std::to_string(x) + " " + std::to_string(y) + " (" +
                                std::to_string(x - x0) + " " + std::to_string(y - y0) +
                                " from the corner) is open outside a gate and an open stretch");

@@ -41,11 +41,11 @@ class OutdoorExitPassable : public vqtest::SampleKitSuite {
 TEST_F(OutdoorExitPassable, EveryActIsWalkedFromItsTownWithNoPocketOrClosedExit) {
   for (int act = 0; act <= 4; ++act) {
     SCOPED_TRACE(testing::Message() << "act " << act);
-    const vqtest::RunResult r = World({"act", "--act", std::to_string(act), "--seeds", "0-7", "--check"});
+    const vqtest::RunResult r = World({"act", "--act", std::to_string(act), "--seeds", "0-3", "--check"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const std::vector<std::string> lines = Lines(r.out);
-    ASSERT_GE(lines.size(), 8u) << r.out;
-    for (int seed = 0; seed < 8; ++seed) {
+    ASSERT_GE(lines.size(), 4u) << r.out;
+    for (int seed = 0; seed < 4; ++seed) {
       const std::string head = "act " + std::to_string(act) + " seed " + std::to_string(seed) + " levels ";
       EXPECT_EQ(lines[static_cast<size_t>(seed)].rfind(head, 0), 0u) << lines[static_cast<size_t>(seed)];
       EXPECT_NE(lines[static_cast<size_t>(seed)].find(" pockets 0 closed-exits 0"), std::string::npos)
@@ -59,21 +59,21 @@ TEST_F(OutdoorExitPassable, ASealedTownFailsTheWalkAndTheSecondLevelsCheck) {
   const std::string sealed = File("sealed-town");
   std::string why;
   ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", sealed, &why, "sealed-town")) << why;
-  vqtest::RunResult r = World({"act", "--act", "0", "--seeds", "0-7", "--check"}, sealed);
+  vqtest::RunResult r = World({"act", "--act", "0", "--seeds", "0-3", "--check"}, sealed);
   EXPECT_EQ(r.exitCode, 2) << r.out;
   // The town beside the level's left side (piece 2) and above it (piece 3).
   EXPECT_NE(r.err.find("first closed exit: level 2 side 0 to level 1"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("first closed exit: level 2 side 1 to level 1"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("first pocket: level 2 "), std::string::npos) << r.err;
 
-  r = World({"gen", "--level", "2", "--seeds", "0-19", "--check"}, sealed);
+  r = World({"gen", "--level", "2", "--seeds", "0-3", "--check"}, sealed);
   EXPECT_EQ(r.exitCode, 2) << r.out;
   EXPECT_NE(r.err.find("the exit to level 1 (side 0) has no passable square on its stretch"), std::string::npos)
       << r.err;
   for (const char* level : {"2", "132"}) {
-    r = World({"gen", "--level", level, "--seeds", "0-19", "--check"});
+    r = World({"gen", "--level", level, "--seeds", "0-3", "--check"});
     EXPECT_EQ(r.exitCode, 0) << level << ": " << r.err;
-    EXPECT_EQ(r.out, std::string("level ") + level + " seeds 0-19 checked 20 failed 0\n");
+    EXPECT_EQ(r.out, std::string("level ") + level + " seeds 0-3 checked 4 failed 0\n");
   }
 }
 

@@ -44,7 +44,18 @@ class MazeGrowthBox : public vqtest::WorldKit {
     return text;
   }
 
+  // The maze's row asking n rooms at every difficulty; put back after the test.
+  void AskRooms(i32 n) {
+    LvlMazeRecord* row = DataTablesGetLvlMazeRecord(kMazeLevel);
+    ASSERT_NE(row, nullptr);
+    if (!m_kept) m_row.Keep(row);
+    m_kept = true;
+    row->nRooms[0] = row->nRooms[1] = row->nRooms[2] = n;
+  }
+
   WorldAct* m_act = nullptr;
+  vqtest::KeptRow<LvlMazeRecord> m_row;
+  bool m_kept = false;
 };
 
 // Rooms in list order: the rectangle, the chamber, and the exits in their
@@ -95,11 +106,7 @@ TEST_F(MazeGrowthBox, AHugeLevelEndsInASecondWithItsRoomsInside) {
 }
 
 TEST_F(MazeGrowthBox, ANegativeRoomCountIsRefusedWithALine) {
-  vqtest::KeptRow<LvlMazeRecord> kept;
-  LvlMazeRecord* row = DataTablesGetLvlMazeRecord(kMazeLevel);
-  ASSERT_NE(row, nullptr);
-  kept.Keep(row);
-  row->nRooms[0] = row->nRooms[1] = row->nRooms[2] = -5;
+  AskRooms(-5);
   vqtest::TempRoot root;
   LogSetPrefix("MazeBox");
   LogManagerStart();
@@ -116,12 +123,8 @@ TEST_F(MazeGrowthBox, ANegativeRoomCountIsRefusedWithALine) {
 // the rooms' grid it makes the growth look at every room, on it not. Both
 // grow the same maze, for small and large room counts.
 TEST_F(MazeGrowthBox, LookingUpCellsGrowsWhatLookingAtEveryRoomGrows) {
-  vqtest::KeptRow<LvlMazeRecord> kept;
-  LvlMazeRecord* row = DataTablesGetLvlMazeRecord(kMazeLevel);
-  ASSERT_NE(row, nullptr);
-  kept.Keep(row);
   for (i32 rooms : {12, 300, 2500}) {
-    row->nRooms[0] = row->nRooms[1] = row->nRooms[2] = rooms;
+    AskRooms(rooms);
     std::vector<RoomKey> grown[2];
     for (i32 offGrid = 0; offGrid < 2; ++offGrid) {
       SCOPED_TRACE(testing::Message() << rooms << " rooms, off the grid " << offGrid);
