@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_map>
 #include <vector>
 
 #include "Corbel/Src/ErrorManager.h"
@@ -162,6 +161,12 @@ u32 PickSteps(DrlgLevel* level) {
   return (n & (n - 1)) == 0 ? low & static_cast<u32>(n - 1) : low % static_cast<u32>(n);
 }
 
+// A room of the growth and its cell (in rooms from the first room's).
+struct Placed {
+  DrlgRoom* room;
+  i32 cx, cy;
+};
+
 // The growth's view of a maze level's rooms: each by its place in the list
 // without walking it, the span of them all, which a new room may not take
 // past the level's size, and, while every room keeps to one grid of
@@ -176,74 +181,86 @@ class GrowIndex {
     const LvlMazeRecord* record = RecordOf(level);
     m_w = record->nSizeX;
     m_h = record->nSizeY;
-    for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) m_old.push_back(r);
-    m_grid = m_w > 0 && m_h > 0 && !m_old.empty();
-    if (m_grid) {
-      m_x0 = m_old.front()->nTileX;
-      m_y0 = m_old.front()->nTileY;
-    }
-    for (size_t i = 0; i < m_old.size(); ++i) {
-      DrlgRoom* r = m_old[i];
-      Widen(DrlgRoomGetRect(r));
+    for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) m_old.push_back({r, 0, 0});
+    for (const Placed& p : m_old) Widen(DrlgRoomGetRect(p.room));
+    m_grid = m_w > 0 && m_h > 0 && !m_old.empty() && Fits(DrlgRoomGetRect(m_old.front().room));
+    if (!m_grid) return;
+    // Rooms within the level's size of each other lie within as many cells
+    // of the first one, either way.
+    m_x0 = m_old.front().room->nTileX;
+    m_y0 = m_old.front().room->nTileY;
+    m_reachX = level->nTileWidth / m_w + 1;
+    m_reachY = level->nTileHeight / m_h + 1;
+    m_cells.assign(static_cast<size_t>(2 * m_reachX + 1) * static_cast<size_t>(2 * m_reachY + 1), Held{});
+    for (size_t i = 0; i < m_old.size() && m_grid; ++i) {
+      Placed& p = m_old[i];
+      const DrlgRoom* r = p.room;
       for (const DrlgRoomExit* e = r->ptExits; e && m_grid; e = e->ptNext) m_grid = e->nKind == DRLGEXIT_ROOM;
-      if (!m_grid) continue;
-      i64 key = 0;
-      m_grid = r->nTileWidth == m_w && r->nTileHeight == m_h && CellOf(r->nTileX, r->nTileY, &key) &&
-               m_cells.emplace(key, Held{r, static_cast<i64>(m_old.size() - 1 - i)}).second;
+      const i64 dx = static_cast<i64>(r->nTileX) - m_x0, dy = static_cast<i64>(r->nTileY) - m_y0;
+      m_grid = m_grid && r->nTileWidth == m_w && r->nTileHeight == m_h && dx % m_w == 0 && dy % m_h == 0;
+      if (!m_grid) break;
+      p.cx = static_cast<i32>(dx / m_w);
+      p.cy = static_cast<i32>(dy / m_h);
+      Held* cell = Cell(p.cx, p.cy);
+      m_grid = cell && !cell->room;
+      if (m_grid) *cell = Held{p.room, static_cast<i64>(m_old.size() - 1 - i)};
     }
   }
 
-  // The room at this place of the level's list (growth puts rooms first).
-  DrlgRoom* At(u32 place) const {
-    if (place < m_added.size()) return m_added[m_added.size() - 1 - place];
+  // The room at this place of the level's list (growth puts rooms first),
+  // with its cell.
+  const Placed* At(u32 place) const {
+    if (place < m_added.size()) return &m_added[m_added.size() - 1 - place];
     place -= static_cast<u32>(m_added.size());
-    return place < m_old.size() ? m_old[place] : nullptr;
+    return place < m_old.size() ? &m_old[place] : nullptr;
   }
 
   // Attach with merge of a new room beside the parent, when it fits the
   // level and the span; a room that does not fit is made and freed as the
   // level seed has it.
-  void Grow(i32 direction, DrlgRoom* parent) {
+  void Grow(i32 direction, Placed parent) {
     static constexpr i32 kDx[4] = {-1, 0, 1, 0};
     static constexpr i32 kDy[4] = {0, -1, 0, 1};
-    const DrlgRect rect{parent->nTileX + kDx[direction] * parent->nTileWidth,
-                        parent->nTileY + kDy[direction] * parent->nTileHeight, m_w, m_h};
-    i64 key = 0;
-    if (m_grid && (!Fits(rect) || !CellOf(rect.nX, rect.nY, &key) || m_cells.count(key))) {
+    const DrlgRoom* from = parent.room;
+    const DrlgRect rect{from->nTileX + kDx[direction] * from->nTileWidth,
+                        from->nTileY + kDy[direction] * from->nTileHeight, m_w, m_h};
+    const i32 cx = parent.cx + kDx[direction], cy = parent.cy + kDy[direction];
+    Held* cell = m_grid ? Cell(cx, cy) : nullptr;
+    if (m_grid && (!Fits(rect) || !cell || cell->room)) {
       SeedStep(&m_level->tSeed);
       return;
     }
     DrlgRoom* room = NewRoom(m_level);
-    if (!m_grid && (!MazePlaceRoom(direction, parent, room) || !Fits(DrlgRoomGetRect(room)))) {
+    if (!m_grid && (!MazePlaceRoom(direction, parent.room, room) || !Fits(DrlgRoomGetRect(room)))) {
       DrlgRoomFree(room);
       return;
     }
     room->nTileX = rect.nX;
     room->nTileY = rect.nY;
-    DrlgRoomLink(parent, room, direction);
+    DrlgRoomLink(parent.room, room, direction);
     if (m_grid)
-      MergeBeside(room);
+      MergeBeside(room, cx, cy);
     else
       MazeMergeNeighbours(room);
     DrlgLevelAddRoom(m_level, room);
-    SetChamberPreset(parent, 1);
+    SetChamberPreset(parent.room, 1);
     SetChamberPreset(room, 1);
-    m_added.push_back(room);
+    m_added.push_back({room, cx, cy});
     Widen(rect);
-    if (m_grid) m_cells.emplace(key, Held{room, static_cast<i64>(m_old.size() + m_added.size())});
+    if (cell) *cell = Held{room, static_cast<i64>(m_old.size() + m_added.size())};
   }
 
  private:
   struct Held {
-    DrlgRoom* room;
-    i64 rank;  // the larger the nearer the list's head
+    DrlgRoom* room = nullptr;
+    i64 rank = 0;  // the larger the nearer the list's head
   };
 
-  bool CellOf(i32 x, i32 y, i64* key) const {
-    const i64 dx = static_cast<i64>(x) - m_x0, dy = static_cast<i64>(y) - m_y0;
-    if (dx % m_w || dy % m_h) return false;
-    *key = (dx / m_w) * (i64{1} << 32) + (dy / m_h);
-    return true;
+  // The cell's slot, or null beyond the reach of the first room.
+  Held* Cell(i32 cx, i32 cy) {
+    if (cx < -m_reachX || cx > m_reachX || cy < -m_reachY || cy > m_reachY) return nullptr;
+    return &m_cells[static_cast<size_t>(cy + m_reachY) * static_cast<size_t>(2 * m_reachX + 1) +
+                    static_cast<size_t>(cx + m_reachX)];
   }
   bool Fits(const DrlgRect& r) const {
     if (!m_any) return true;
@@ -259,29 +276,25 @@ class GrowIndex {
     m_any = true;
   }
   // The merge with the rooms of the four cells beside, in list order.
-  void MergeBeside(DrlgRoom* room) {
+  void MergeBeside(DrlgRoom* room, i32 cx, i32 cy) {
     Held beside[4];
     i32 n = 0;
     static constexpr i32 kDx[4] = {-1, 0, 1, 0};
     static constexpr i32 kDy[4] = {0, -1, 0, 1};
-    for (i32 d = 0; d < 4; ++d) {
-      i64 key = 0;
-      if (!CellOf(room->nTileX + kDx[d] * m_w, room->nTileY + kDy[d] * m_h, &key)) continue;
-      const auto it = m_cells.find(key);
-      if (it != m_cells.end()) beside[n++] = it->second;
-    }
+    for (i32 d = 0; d < 4; ++d)
+      if (const Held* cell = Cell(cx + kDx[d], cy + kDy[d]); cell && cell->room) beside[n++] = *cell;
     for (i32 i = 1; i < n; ++i)  // newest first
       for (i32 k = i; k > 0 && beside[k].rank > beside[k - 1].rank; --k) std::swap(beside[k], beside[k - 1]);
     for (i32 i = 0; i < n; ++i) MergeWith(room, beside[i].room);
   }
 
   DrlgLevel* m_level;
-  i32 m_w = 0, m_h = 0, m_x0 = 0, m_y0 = 0;
+  i32 m_w = 0, m_h = 0, m_x0 = 0, m_y0 = 0, m_reachX = 0, m_reachY = 0;
   bool m_grid = false, m_any = false;
   i32 m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
-  std::vector<DrlgRoom*> m_old;    // the list when growth began, in list order
-  std::vector<DrlgRoom*> m_added;  // the rooms growth added, oldest first
-  std::unordered_map<i64, Held> m_cells;
+  std::vector<Placed> m_old;    // the list when growth began, in list order
+  std::vector<Placed> m_added;  // the rooms growth added, oldest first
+  std::vector<Held> m_cells;    // rows of cells about the first room
 };
 
 template <typename Better>
@@ -537,12 +550,13 @@ void MazeGrow(DrlgLevel* level) {
   i64 tries = 0;
   GrowIndex index(level);
   while (level->nRooms < target && tries < limit) {
-    DrlgRoom* parent = index.At(PickSteps(level));
-    if (!parent) break;
+    const Placed* at = index.At(PickSteps(level));
+    if (!at) break;
+    const Placed parent = *at;  // growing moves the index's rooms
     ++tries;
-    SeedStep(&parent->tSeed);
-    const i32 direction = static_cast<i32>(SeedGetLow(&parent->tSeed) & 3);
-    if (!IsFixed(parent)) index.Grow(direction, parent);
+    SeedStep(&parent.room->tSeed);
+    const i32 direction = static_cast<i32>(SeedGetLow(&parent.room->tSeed) & 3);
+    if (!IsFixed(parent.room)) index.Grow(direction, parent);
   }
   if (level->nRooms < target)
     LogPrintf("Maze level %d: growth stopped at %d of %lld rooms asked after %lld tries", level->eLevelId,
