@@ -76,8 +76,9 @@ const char kGenUsage[] =
     "inside the level and do not overlap, every room exit has its way back,\n"
     "every room of a maze level is reached through exits from the first, on a\n"
     "maze two rooms sharing an edge let a player's cross through exactly when\n"
-    "an exit links them (a grid filler must where an exit links it and may\n"
-    "elsewhere), an outdoor level's cells make its rooms without overlap or gap\n"
+    "an exit links them (on a maze no other level joins, a grid filler must\n"
+    "where an exit links it and may elsewhere; where one joins, fillers may\n"
+    "stay shut), an outdoor level's cells make its rooms without overlap or gap\n"
     "(blocked and preset cells aside) and every free square is reached from its\n"
     "start room or through a gate from a neighbour, every exit of an outdoor\n"
     "level's list (but between two jungle levels, which touch where the\n"
@@ -217,12 +218,23 @@ void CheckRooms(const DrlgLevel* level, std::vector<std::string>* faults) {
 }
 
 // A player's cross passes between two chambers that share an edge exactly
-// when an exit links them. A filler that pads a maze's grid must let it
-// through where an exit links it to a chamber and may elsewhere. A chamber
-// larger than a room is the rooms of its preset region.
+// when an exit links them. On a maze no other level touches, the fillers that
+// pad its grid are its way in: a filler must let a cross through where an
+// exit links it to a chamber and may elsewhere. Where a level joins the maze,
+// its chambers are the way and the fillers may stay shut. A chamber larger
+// than a room is the rooms of its preset region.
 void CheckCrossings(const DrlgLevel* level, const LevelRaster& raster, std::vector<std::string>* faults) {
   constexpr u16 kPlayer = 0x1C09;
   const std::vector<DrlgRoom*> rooms = RoomsOf(level);
+  // Joined: another level of the act shares an edge with the maze's rectangle.
+  bool joined = false;
+  for (const DrlgLevel* other = level->ptDrlg ? level->ptDrlg->ptLevelFirst : nullptr; other && !joined;
+       other = other->ptNext) {
+    if (other == level || other->nTileWidth <= 0 || other->nTileHeight <= 0) continue;
+    i32 gx = 0, gy = 0;
+    DrlgRectGaps(DrlgLevelGetRect(level), DrlgLevelGetRect(other), 0, &gx, &gy);
+    joined = (gx == 0 && gy < 0) || (gy == 0 && gx < 0);
+  }
   auto chamber = [](const DrlgRoom* r) -> const void* {
     const PresetRoomData* data = PresetGetRoomData(r);
     return data && data->ptRegion ? static_cast<const void*>(data->ptRegion) : r;
@@ -278,7 +290,8 @@ void CheckCrossings(const DrlgLevel* level, const LevelRaster& raster, std::vect
   for (const auto& [key, p] : pairs) {
     if (!p.edge) continue;
     const std::string pair = "rooms " + CornerText(p.a) + " and " + CornerText(p.b);
-    if (p.linked && p.crossX < 0) faults->push_back(pair + " are linked but no cross passes between them");
+    if (p.linked && p.crossX < 0 && !(joined && (filler(p.a) || filler(p.b))))
+      faults->push_back(pair + " are linked but no cross passes between them");
     if (!p.linked && p.crossX >= 0 && !filler(p.a) && !filler(p.b))
       faults->push_back(pair + " are not linked but a cross passes at square " + std::to_string(p.crossX) + " " +
                         std::to_string(p.crossY));
