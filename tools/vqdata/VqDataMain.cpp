@@ -80,7 +80,8 @@ const char kMakeHelp[] =
     "\n"
     "  --broken=NAME   pack the tables of DIR/broken/NAME in place of the sample\n"
     "                  ones of the same names (the loader's fault fixtures); its\n"
-    "                  expfield.edits changes the path field\n"
+    "                  expfield.edits changes the path field, its outdoor.roles\n"
+    "                  lines stand in for maps/outdoor.txt's lines of their defs\n"
     "  --expansion     also write vqexp.yaq, vqXmusic.yaq, vqXtalk.yaq and\n"
     "                  vqXvideo.yaq (empty placeholders): the expansion counts\n"
     "                  as installed\n";
