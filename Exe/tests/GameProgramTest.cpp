@@ -46,6 +46,18 @@ TEST(GameProgram, MissingDataArchivesEndTheStartSayingWhereAndHow) {
   EXPECT_NE(r.err.find("VHARUNE2_INSTALL_DIR"), std::string::npos) << r.err;
 }
 
+TEST(GameProgram, AWordOf256CharactersEndsTheStartWithItsReason) {
+  vqtest::TempRoot root;
+  vqtest::RunResult r = RunGame(root, {"-w", "-modstate0", "-name", std::string(256, 'x')});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("a word of the command line is longer than 255 characters: \"name " + std::string(35, 'x') +
+                       "...\""),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Unrecoverable internal error"), std::string::npos) << r.err;
+  EXPECT_FALSE(vqtest::Exists(root.Path() + "/state/QuarrowError")) << "a crash report was written";
+}
+
 TEST(GameProgram, TheHelpListsModesAndOptionsAndStartsNothing) {
   for (const char* ask : {"--help", "-h", "-?"}) {
     SCOPED_TRACE(ask);
@@ -54,11 +66,13 @@ TEST(GameProgram, TheHelpListsModesAndOptionsAndStartsNothing) {
                                              {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    // A line for each start mode and each of the 59 rows of the option table.
+    // A line for each start mode, each of the 59 rows of the option table and
+    // the client's two recorder switches.
     int switches = 0;
     for (std::size_t at = r.out.find("\n  -"); at != std::string::npos; at = r.out.find("\n  -", at + 1)) ++switches;
-    EXPECT_EQ(switches, 5 + 59) << r.out;
-    for (const char* line : {"\n  -w ", "\n  -ns ", "\n  -modstate0 ", "\n  -gamma N ", "\n  -s TEXT ", "\n  -srvthreads N "})
+    EXPECT_EQ(switches, 5 + 59 + 2) << r.out;
+    for (const char* line : {"\n  -w ", "\n  -ns ", "\n  -modstate0 ", "\n  -gamma N ", "\n  -s TEXT ", "\n  -srvthreads N ",
+                             "\n  -r ", "\n  -p "})
       EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     // Nothing started: no settings, no logs.
     EXPECT_FALSE(vqtest::Exists(root.Path() + "/config")) << "the store was written";
