@@ -201,6 +201,8 @@ void SrvPumpNetMessages();
 // 0 when no frame was due or no game ran, else the performance-counter time
 // of the pass (at least 1).
 u64 SrvUpdateAllGames(BOOL limitCatchUp);
+// 1 when SrvUpdateAllGames called now would run a step of the games.
+BOOL SrvIsStepDue();
 void SrvGameFrame(KGAMEDATA* game);
 // Either argument skips the 40 ms rule. 0 when nothing was locked, else the
 // time of the pass (at least 1).
