@@ -875,14 +875,12 @@ bool PlatWaitMessage(u32 timeoutMs) {
 }
 
 bool PlatTranslateMessage(const PlatMsg* msg) {
-  // Windows makes characters of these keys; SDL gives no text for them.
+  // Windows makes characters of these keys, on either backend alike; the
+  // typed text brings the others.
   if (!msg || msg->message != PLAT_WM_KEYDOWN) return false;
   const u32 vk = static_cast<u32>(msg->wparam);
-  u32 code = 0;
-  if (platwin::SdlWindowOf(msg->window) &&
-      (vk == PLAT_VK_BACK || vk == PLAT_VK_TAB || vk == PLAT_VK_RETURN || vk == PLAT_VK_ESCAPE))
-    code = vk;
-  if (!code) return false;
+  if (vk != PLAT_VK_BACK && vk != PLAT_VK_TAB && vk != PLAT_VK_RETURN && vk != PLAT_VK_ESCAPE) return false;
+  const u32 code = vk;
   MsgState& s = State();
   {
     std::lock_guard<std::mutex> lock(s.mutex);

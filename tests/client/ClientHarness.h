@@ -26,6 +26,9 @@ struct HarnessOptions {
   // without them leaves their texts empty.
   bool taps = true;
   std::vector<std::string> gameOptions;  // further options of the game program
+  // The window on SDL's video driver (SDL_VIDEODRIVER, the dummy one in the
+  // tests) in place of the headless backend: one such session a process.
+  bool sdl = false;
 };
 
 struct HarnessFrame {

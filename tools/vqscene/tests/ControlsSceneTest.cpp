@@ -63,6 +63,18 @@ TEST_F(ControlsScene, ScriptsPrintWhatTheCallbacksHearOnBothBackends) {
   }
 }
 
+// The README's run: a script named from the folder the tool was started in,
+// though the tool works in the data folder.
+TEST_F(ControlsScene, ARelativeScriptIsReadFromTheStartFolder) {
+  const vqtest::RunResult r = vqtest::RunProgram(
+      {vqtest::BinDir() + "/vqscene", scenetest::SampleData().Path(), "--scene", "controls", "--frames", "40"},
+      {"VHARUNE2_ROOT=" + m_root.Path(), "VQ_TEST_CLOCK=1", "VQ_HEADLESS=1",
+       "VQ_INPUT_SCRIPT=tools/vqscene/scripts/controls-sticky.txt"},
+      vqtest::SourceDir());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "6 click Sticky\n");
+}
+
 }  // namespace
 
 namespace {
@@ -92,6 +104,33 @@ TEST(EntryScene, TypingClipboardWheelAndClicksPrintTheSameOnBothBackends) {
   // The letters typed into Digits were refused; the password's length only.
   EXPECT_EQ(p.find("Digits \"12a"), std::string::npos) << p;
   EXPECT_EQ(p.find("secret"), std::string::npos) << p;
+}
+
+}  // namespace
+
+namespace {
+
+// Enter types its carriage return on either backend, so the multi-line box
+// breaks its line there: the same text and the same frame on both.
+TEST(PlatInputRoad, EnterBreaksTheLineOfAMultiLineBoxOnEitherBackend) {
+  vqtest::TempRoot root;
+  vqtest::TempDir out;
+  std::string prints[2], pngs[2];
+  for (int sdl = 0; sdl < 2; ++sdl) {
+    const std::string png = out.Path() + (sdl ? "/sdl.png" : "/headless.png");
+    vqtest::RunResult r = vqtest::RunProgram(
+        {vqtest::BinDir() + "/vqscene", scenetest::SampleData().Path(), "--scene", "entry", "--frames", "40", "--out",
+         png},
+        {"VHARUNE2_ROOT=" + root.Path(), "VQ_TEST_CLOCK=1", sdl ? "VQ_HEADLESS=0" : "VQ_HEADLESS=1",
+         "VQ_INPUT_SCRIPT=" + vqtest::SourceDir() + "/tools/vqscene/scripts/entry-lines.txt"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    prints[sdl] = r.out;
+    pngs[sdl] = vqtest::ReadText(png);
+  }
+  EXPECT_NE(prints[0].find(" change Note \"ab\r\ncd\"\n"), std::string::npos) << prints[0];
+  EXPECT_EQ(prints[1], prints[0]);
+  EXPECT_FALSE(pngs[0].empty());
+  EXPECT_TRUE(pngs[1] == pngs[0]) << "the last frames differ";
 }
 
 }  // namespace

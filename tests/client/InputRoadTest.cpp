@@ -1,0 +1,73 @@
+// One road for input on the SDL backend: a scripted line enters as an SDL
+// event and a real one is an SDL event too, so both leave the game's pointer
+// and hover alike.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ClientHarness.h"
+#include "Platform/PlatInput.h"
+#include "Platform/PlatWindowLocal.h"
+#include "PlayKit.h"
+#include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/CORE/ClientPump.h"
+#include "VqClient/GAME/Select.h"
+#include "VqCommon/UNITS/Units.h"
+
+namespace vqtest {
+namespace {
+
+bool Aim(i32 type, i32 classId, i32* x, i32* y) {
+  std::string line;
+  return playkit::Aim(type, classId, x, y, &line);
+}
+
+// The town's gate under the pointer.
+Unit* HoveredGate() {
+  Unit* u = GetHoverUnit();
+  return u && u->eType == UNIT_ROOMTILE && u->dwClassId == 1 ? u : nullptr;
+}
+
+TEST(PlatInputRoad, AScriptedMoveAndARealMotionLeaveThePointerAndTheHoverAlike) {
+  ClientHarness h;
+  // Clicks at the view's edge walk toward the gate, an aim puts the pointer
+  // on it, a move takes it off onto the corner.
+  ASSERT_TRUE(h.Script({"at 1000 move 420 120", "at 2000 aim 5 1", "at 2000 ldown", "at 3200 lup",
+                        "at 3500 aim 5 1", "at 3500 ldown", "at 4700 lup", "at 5000 aim 5 1", "at 5000 ldown",
+                        "at 6200 lup", "at 6500 aim 5 1", "at 6500 ldown", "at 7700 lup", "at 11000 aim 5 1",
+                        "at 13000 move 5 5"}));
+  PlatInputSetAimHook(Aim);
+  HarnessOptions o;
+  o.seed = 7;
+  o.sdl = true;
+  o.taps = false;
+  std::string why;
+  ASSERT_TRUE(h.Start(o, &why)) << why;
+  for (int i = 0; i < 600 && !HoveredGate(); ++i) h.Step();
+  Unit* gate = HoveredGate();
+  ASSERT_NE(gate, nullptr) << "the scripted aim never hovered the gate";
+  const u32 id = gate->dwUnitId;
+  const i32 x = GetMouseX(), y = GetMouseY();
+  for (int i = 0; i < 200 && HoveredGate(); ++i) h.Step();
+  ASSERT_EQ(HoveredGate(), nullptr);
+  EXPECT_EQ(GetMouseX(), 5);
+  EXPECT_EQ(GetMouseY(), 5);
+
+  // The same point as a real motion, pushed to SDL as the desktop does.
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(platwin::SdlWindowOf(ClientGetMainWindow()));
+  e.motion.x = x;
+  e.motion.y = y;
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  h.Step(2);
+  EXPECT_EQ(GetMouseX(), x);
+  EXPECT_EQ(GetMouseY(), y);
+  ASSERT_NE(HoveredGate(), nullptr) << "the real motion did not hover the gate";
+  EXPECT_EQ(HoveredGate()->dwUnitId, id);
+  EXPECT_EQ(h.Leave(), 0);
+  PlatInputSetAimHook(nullptr);
+}
+
+}  // namespace
+}  // namespace vqtest
