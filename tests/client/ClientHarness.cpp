@@ -17,7 +17,6 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UNIT/UnitMode.h"
-#include "VqGame/PLAYER/PlrSave2.h"
 #include "VqTest.h"
 
 namespace vqtest {
@@ -97,7 +96,6 @@ struct ClientHarness::Session {
   u32 framesAtStep = 0;
   u32 syncMismatches = 0;
   u32 firstMismatchFrame = ~0u;
-  bool saveMade = false;
   bool leaving = false;
   u32 leftAt = 0;
   bool quitPosted = false;
@@ -130,7 +128,7 @@ void OnFrameHook() {
 }  // namespace
 
 void ClientHarness::Session::RunGame() {
-  PlatLayerSetHeadless(true);
+  PlatLayerSetHeadless(!options.sdl);
   PlatTestClockEnable(true);
   GameSetBackgroundLoads(0);
   std::string line = "-expand -w -gametype " + std::to_string(options.gameType) + " -seed " +
@@ -164,15 +162,6 @@ void ClientHarness::Session::RunUntilTurn() {
 
 void ClientHarness::Session::OnFrame() {
   ++frames;
-  if (!saveMade) {
-    // The character's file as the front end's creation writes it, once the
-    // data tables are read.
-    saveMade = true;
-    u8 charClass = 0;
-    for (u8 c = 0; c < 5; ++c)
-      if (options.charClass == kClasses[c]) charClass = c;
-    PlrSaveMakeNewCharacter(options.name.c_str(), charClass, SAVE_CHAR_EXPANSION);
-  }
   const u32 now = ClientGetGameFrame();
   if (now != steps) {
     steps = now;
