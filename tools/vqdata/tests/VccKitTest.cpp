@@ -108,8 +108,9 @@ TEST(VccKit, ToolListsAndRefuses) {
     const char* reason;
   };
   const Case cases[] = {
-      {{"vcc", "decode", dir / "vcc-box.vcc", "--out", dir / "o"}, "do not decode"},
-      {{"vcc", "decode", dir / "vcc-cut.vcc", "--out", dir / "o"}, "do not decode"},
+      // The decoder's own reason, not a pointer to the log.
+      {{"vcc", "decode", dir / "vcc-box.vcc", "--out", dir / "o"}, "do not decode: direction 0: "},
+      {{"vcc", "decode", dir / "vcc-cut.vcc", "--out", dir / "o"}, "do not decode: direction 7: "},
       {{"vcc", "info", dir / "vcc-box.vcc"}, "box passes 120000"},
       {{"vcc", "info", dir / "foreign.vcc"}, "not an animation file"},
       {{"vcc", "info", dir / "missing.vcc"}, "cannot read"},
