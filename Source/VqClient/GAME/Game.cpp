@@ -359,6 +359,7 @@ u32 FrameBody() {
     PlayerClickFrameReset();
     ClientUnitUpdateVisibility();
     HoverUpdate();
+    ClientLogUnitPoints();
     SoundFrameUpdate();
     if (gFrame.skipCounter == 0 && PlayerUnitHasRoom(player)) {
       if (gFrame.drawRoutine) gFrame.drawRoutine(0);
