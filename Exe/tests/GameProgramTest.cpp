@@ -159,14 +159,91 @@ TEST(GameProgram, DefaultModeRunsTheLauncher) {
   EXPECT_NE(GameLog(root).find("Launcher: ending."), std::string::npos) << GameLog(root);
 }
 
-TEST(GameProgram, AModeWithoutItsRendererEndsTheStartAndClosesTheArchives) {
-  // Full screen asks for Direct3D, whose renderer is not in the mode table yet.
+constexpr const char* kFallbackLine =
+    "Graphics: the Direct3D renderer (video mode 6) could not be started; starting the DirectDraw renderer (video "
+    "mode 3) instead.";
+
+// The lines of a log that hold a text.
+int Count(const std::string& log, const std::string& text) {
+  int n = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
+// Full screen asks for a renderer that is not built: the software one starts
+// in its place, on any driver (the tests run SDL's dummy one).
+TEST(FullScreenFallback, AFullScreenStartFallsBackToTheSoftwareRendererWithOneLine) {
   vqtest::TempRoot root;
   vqtest::RunResult r = RunGame(root, {"-modstate0"});
-  EXPECT_EQ(r.exitCode, 1) << r.err;
-  EXPECT_NE(r.err.find("the renderer could not be started"), std::string::npos) << r.err;
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::string log = GameLog(root);
+  EXPECT_EQ(Count(log, kFallbackLine), 1) << log;
+  EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
   EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("memory never released"), std::string::npos) << r.err;
+
+  // The launch screen full screen, closed by its window's close.
+  vqtest::TempRoot shown;
+  const std::string script = shown.Path() + "/script";
+  vqtest::WriteText(script, "at 300 close\n");
+  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", shown.Install()}).exitCode, 0);
+  r = vqtest::RunProgram({vqtest::BinDir() + "/Game"},
+                         {"VHARUNE2_ROOT=" + shown.Path(), "VHARUNE2_INSTALL_DIR=" + shown.Install(), "VQ_TEST_CLOCK=1",
+                          "VQ_INPUT_SCRIPT=" + script});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  log = GameLog(shown);
+  EXPECT_EQ(Count(log, kFallbackLine), 1) << log;
+  EXPECT_NE(log.find("Launcher: ending."), std::string::npos) << log;
+}
+
+TEST(FullScreenFallback, AWindowedStartTakesItsOwnRendererWithoutTheLine) {
+  vqtest::TempRoot root;
+  vqtest::RunResult r = RunGame(root, {"-w", "-modstate0"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(GameLog(root).find("could not be started"), std::string::npos) << GameLog(root);
+}
+
+// Escape in the town (its game menu is not drawn yet) does not hold the game:
+// the close and SIGTERM end it through the ordered shut-down.
+TEST(EscapeAndClose, TheCloseEndsAGameAfterEscape) {
+  vqtest::TempRoot root;
+  const std::string script = root.Path() + "/script";
+  vqtest::WriteText(script, "at 500 key 13\nat 550 keyup 13\nat 3000 key 27\nat 3050 keyup 27\nat 4000 close\n");
+  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
+  const vqtest::RunResult r = vqtest::RunProgram(
+      {vqtest::BinDir() + "/Game", "-w"},
+      {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install(), "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1",
+       "VQ_INPUT_SCRIPT=" + script},
+      "", 120);
+  ASSERT_FALSE(r.timedOut) << "the close after Escape did not end the game";
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string log = GameLog(root);
+  EXPECT_NE(log.find("Launcher: starting a single-player game."), std::string::npos) << log;
+  EXPECT_NE(log.find("final square "), std::string::npos) << log;
+  EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
+}
+
+TEST(EscapeAndClose, ATerminationSignalEndsAGameAfterEscape) {
+  vqtest::TempRoot root;
+  const std::string script = root.Path() + "/script";
+  vqtest::WriteText(script, "at 500 key 13\nat 550 keyup 13\nat 2500 key 27\nat 2550 keyup 27\n");
+  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
+  vqtest::StartedProgram game = vqtest::StartProgram(
+      {vqtest::BinDir() + "/Game", "-w"},
+      {"VQ_HEADLESS=1", "VQ_LOG_UNIT_POINTS=1", "VQ_INPUT_SCRIPT=" + script, "VHARUNE2_ROOT=" + root.Path(),
+       "VHARUNE2_INSTALL_DIR=" + root.Install()},
+      root.Path() + "/out", root.Path() + "/err");
+  ASSERT_GT(game.pid, 0);
+  // In the town, and past the Escape on the script's clock.
+  for (int i = 0; i < 3000 && GameLog(root).find("Unit points: pointer") == std::string::npos; ++i) PlatSleep(10);
+  ASSERT_NE(GameLog(root).find("Unit points: pointer"), std::string::npos) << vqtest::ReadText(root.Path() + "/err");
+  PlatSleep(3000);
+  kill(game.pid, SIGTERM);
+  const vqtest::RunResult r = vqtest::WaitProgram(game, 30);
+  ASSERT_FALSE(r.timedOut) << "SIGTERM after Escape did not end the game";
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string log = GameLog(root);
+  EXPECT_NE(log.find("Stop requested by SIGTERM"), std::string::npos) << log;
+  EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
 }
 
 }  // namespace
