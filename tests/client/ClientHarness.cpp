@@ -69,6 +69,11 @@ bool LinkKit(const std::string& kit, const std::string& install, std::string* wh
   return !error;
 }
 
+bool AimHook(i32 type, i32 classId, i32* x, i32* y) {
+  std::string line;
+  return playkit::Aim(type, classId, x, y, &line);
+}
+
 u32 EndRun(StartOptions*) { return MODE_END; }
 ModuleInterface gEnd = {EndRun};
 ModuleInterface* EndGet(void*) { return &gEnd; }
@@ -214,6 +219,7 @@ bool ClientHarness::Start(const HarnessOptions& options, std::string* why) {
   s->root = std::make_unique<TempRoot>();
   if (!LinkKit(kit, s->root->Install(), why)) return false;
   PlatInputSetScript(s->script);
+  PlatInputSetAimHook(AimHook);
   GameGetModuleTable()[MODE_LAUNCHER] = {EndGet, EndRelease};
   GameGetModuleTable()[MODE_MULTIPLAYER] = {EndGet, EndRelease};
   gSession = s.get();
@@ -319,6 +325,7 @@ int ClientHarness::Leave() {
   ClientSetTraceSink(nullptr);
   ClientSetFrameHook(nullptr);
   PlatInputSetScript({});
+  PlatInputSetAimHook(nullptr);
   gSession = nullptr;
   s.left = true;
   // The traces stay readable until the next Start; the root goes now.

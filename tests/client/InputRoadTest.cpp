@@ -8,7 +8,6 @@
 #include "ClientHarness.h"
 #include "Platform/PlatInput.h"
 #include "Platform/PlatWindowLocal.h"
-#include "PlayKit.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Select.h"
@@ -16,11 +15,6 @@
 
 namespace vqtest {
 namespace {
-
-bool Aim(i32 type, i32 classId, i32* x, i32* y) {
-  std::string line;
-  return playkit::Aim(type, classId, x, y, &line);
-}
 
 // The town's gate under the pointer.
 Unit* HoveredGate() {
@@ -36,7 +30,6 @@ TEST(PlatInputRoad, AScriptedMoveAndARealMotionLeaveThePointerAndTheHoverAlike) 
                         "at 3500 aim 5 1", "at 3500 ldown", "at 4700 lup", "at 5000 aim 5 1", "at 5000 ldown",
                         "at 6200 lup", "at 6500 aim 5 1", "at 6500 ldown", "at 7700 lup", "at 11000 aim 5 1",
                         "at 13000 move 5 5"}));
-  PlatInputSetAimHook(Aim);
   HarnessOptions o;
   o.seed = 7;
   o.sdl = true;
@@ -66,7 +59,6 @@ TEST(PlatInputRoad, AScriptedMoveAndARealMotionLeaveThePointerAndTheHoverAlike) 
   ASSERT_NE(HoveredGate(), nullptr) << "the real motion did not hover the gate";
   EXPECT_EQ(HoveredGate()->dwUnitId, id);
   EXPECT_EQ(h.Leave(), 0);
-  PlatInputSetAimHook(nullptr);
 }
 
 }  // namespace

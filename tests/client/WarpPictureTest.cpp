@@ -8,7 +8,6 @@
 #include "ClientHarness.h"
 #include "Platform/PlatInput.h"
 #include "Platform/PlatWindow.h"
-#include "PlayKit.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -16,11 +15,6 @@
 
 namespace vqtest {
 namespace {
-
-bool Aim(i32 type, i32 classId, i32* x, i32* y) {
-  std::string line;
-  return playkit::Aim(type, classId, x, y, &line);
-}
 
 Unit* Gate() {
   for (Unit* head : ClientUnitTableRow(UNIT_ROOMTILE))
@@ -43,7 +37,6 @@ TEST(WarpPicture, TheGateHoversAnywhereOnItsPictureAndNotBesideIt) {
                         "at 4700 move 420 120", "at 5000 aim 5 1", "at 5000 ldown", "at 6200 lup",
                         "at 6200 move 420 120", "at 6500 aim 5 1", "at 6500 ldown", "at 7700 lup",
                         "at 7700 move 420 120"}));
-  PlatInputSetAimHook(Aim);
   HarnessOptions o;
   o.seed = 7;
   o.taps = false;
@@ -88,7 +81,6 @@ TEST(WarpPicture, TheGateHoversAnywhereOnItsPictureAndNotBesideIt) {
   for (const auto& [x, y] : {std::pair{left - 6, middleY}, std::pair{right + 6, middleY}, std::pair{middleX, top - 6}})
     EXPECT_FALSE(pointAt(x, y)) << "(" << x << ", " << y << ") beside the picture";
   EXPECT_EQ(h.Leave(), 0);
-  PlatInputSetAimHook(nullptr);
 }
 
 }  // namespace
