@@ -88,6 +88,10 @@ bool StartSdl() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The frames come as finished pictures: the window system's own surface
+  // shows them; a renderer behind it (a software OpenGL, where no graphics
+  // card is) would cost more than drawing them did.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     PlatSetLastError(PLAT_ERROR_NOT_SUPPORTED);
     return false;

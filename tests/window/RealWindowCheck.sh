@@ -50,7 +50,8 @@ find_window() {
   window=""
   i=0
   until [ -n "$window" ] && xdotool windowfocus "$window" 2>/dev/null; do
-    i=$((i + 1)); [ $i -lt 200 ] || fail "$1: no window"
+    i=$((i + 1)); [ $i -lt 600 ] || fail "$1: no window: $(tail -n 5 "$d/$1.out")"
+    kill -0 "$game" 2>/dev/null || fail "$1: the game ended before its window showed: $(tail -n 5 "$d/$1.out")"
     sleep 0.1
     window=$(xdotool search --onlyvisible --pid "$game" --name '^Vharune II$' 2>/dev/null | tail -n 1 || true)
   done
