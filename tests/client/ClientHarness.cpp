@@ -11,6 +11,7 @@
 #include "Platform/PlatInput.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
+#include "Platform/PlatWindowLocal.h"
 #include "PlayKit.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientPump.h"
@@ -143,6 +144,9 @@ void ClientHarness::Session::RunGame() {
   char* args[2] = {program, line.data()};
   const int result = GameMain(2, args);
   GameSetBackgroundLoads(1);
+  // SDL keeps its per-thread data (the error text) for the threads it did not
+  // start until told to let it go.
+  if (options.sdl) SDL_TLSCleanup();
   std::lock_guard<std::mutex> lock(mutex);
   status = result;
   ended = true;

@@ -24,25 +24,29 @@ Unit* HoveredGate() {
 
 TEST(PlatInputRoad, AScriptedMoveAndARealMotionLeaveThePointerAndTheHoverAlike) {
   ClientHarness h;
-  // Clicks at the view's edge walk toward the gate, an aim puts the pointer
-  // on it, a move takes it off onto the corner.
+  // Clicks at the view's edge walk toward the gate (the pointer back on empty
+  // floor after each), an aim puts the pointer on it, a move takes it off onto
+  // the corner.
   ASSERT_TRUE(h.Script({"at 1000 move 420 120", "at 2000 aim 5 1", "at 2000 ldown", "at 3200 lup",
-                        "at 3500 aim 5 1", "at 3500 ldown", "at 4700 lup", "at 5000 aim 5 1", "at 5000 ldown",
-                        "at 6200 lup", "at 6500 aim 5 1", "at 6500 ldown", "at 7700 lup", "at 11000 aim 5 1",
-                        "at 13000 move 5 5"}));
+                        "at 3200 move 420 120", "at 3500 aim 5 1", "at 3500 ldown", "at 4700 lup",
+                        "at 4700 move 420 120", "at 5000 aim 5 1", "at 5000 ldown", "at 6200 lup",
+                        "at 6200 move 420 120", "at 6500 aim 5 1", "at 6500 ldown", "at 7700 lup",
+                        "at 7700 move 420 120", "at 11000 aim 5 1", "at 13000 move 5 5"}));
   HarnessOptions o;
   o.seed = 7;
   o.sdl = true;
   o.taps = false;
   std::string why;
   ASSERT_TRUE(h.Start(o, &why)) << why;
-  for (int i = 0; i < 600 && !HoveredGate(); ++i) h.Step();
+  // Past the aim (11 s at 40 ms a step, the start before it).
+  ASSERT_EQ(h.Step(300), 300u);
   Unit* gate = HoveredGate();
-  ASSERT_NE(gate, nullptr) << "the scripted aim never hovered the gate";
+  ASSERT_NE(gate, nullptr) << "the scripted aim did not hover the gate";
   const u32 id = gate->dwUnitId;
   const i32 x = GetMouseX(), y = GetMouseY();
-  for (int i = 0; i < 200 && HoveredGate(); ++i) h.Step();
-  ASSERT_EQ(HoveredGate(), nullptr);
+  // Past the move onto the corner.
+  ASSERT_EQ(h.Step(60), 60u);
+  EXPECT_EQ(HoveredGate(), nullptr);
   EXPECT_EQ(GetMouseX(), 5);
   EXPECT_EQ(GetMouseY(), 5);
 

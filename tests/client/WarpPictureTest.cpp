@@ -7,7 +7,8 @@
 
 #include "ClientHarness.h"
 #include "Platform/PlatInput.h"
-#include "Platform/PlatWindow.h"
+#include "Platform/PlatWindowLocal.h"
+#include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -63,8 +64,9 @@ TEST(WarpPicture, TheGateHoversAnywhereOnItsPictureAndNotBesideIt) {
   EXPECT_EQ(aim.x, (left + right) / 2);
   EXPECT_EQ(aim.y, (top + bottom) / 2);
 
+  // A pointer move as the headless window gets one from its user.
   auto pointAt = [&](i32 x, i32 y) {
-    h.Post(PLAT_WM_MOUSEMOVE, 0, static_cast<u32>(x) | static_cast<u32>(y) << 16);
+    platinput::PostMouseMove(ClientGetMainWindow(), x, y);
     h.Step(1);
     return GateHovered();
   };

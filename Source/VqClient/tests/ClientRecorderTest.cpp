@@ -145,7 +145,8 @@ TEST_F(ClientRecorder, TheInputOfTheEndFrameItselfIsReplayed) {
   SetFrame(20);
   ClientWindowProc(m_window, PLAT_WM_LBUTTONDOWN, 1, 0x00100010);
   SetFrame(26);
-  ClientWindowProc(m_window, PLAT_WM_CLOSE, 0, 0);
+  // The recorder's own entry: the window procedure would close the window.
+  RecorderRecordMessage(PLAT_WM_CLOSE, 0, 0);
   ASSERT_TRUE(RecorderWriteFile());
   EXPECT_EQ(KLoad32(FileBytes().data() + 16), 26u);
   RecorderReset();

@@ -117,18 +117,19 @@ TEST_F(PlaybackFinalSquare, AProbeThatPlaysBackEndsAtItsFramesAndOnATerminationS
   EXPECT_EQ(text.find("no end after the close"), std::string::npos) << text;
 
   // Far more frames than the recording: the signal ends it.
+  const std::string signalled = Path("signalled.log");
   vqtest::StartedProgram game = vqtest::StartProgram(
-      {vqtest::BinDir() + "/vqplay", Kit(), "run", "--seed", "4242", "--frames", "10000000", "--log", log, "--",
+      {vqtest::BinDir() + "/vqplay", Kit(), "run", "--seed", "4242", "--frames", "10000000", "--log", signalled, "--",
        "-nm", "-ns", "-p"},
       {"VHARUNE2_ROOT=" + root}, Path("out"), Path("err"));
   ASSERT_GT(game.pid, 0);
-  for (int i = 0; i < 3000 && vqtest::ReadText(log).find(" started\n") == std::string::npos; ++i) PlatSleep(10);
-  ASSERT_NE(vqtest::ReadText(log).find(" started\n"), std::string::npos) << vqtest::ReadText(Path("err"));
+  for (int i = 0; i < 3000 && vqtest::ReadText(signalled).find(" started\n") == std::string::npos; ++i) PlatSleep(10);
+  ASSERT_NE(vqtest::ReadText(signalled).find(" started\n"), std::string::npos) << vqtest::ReadText(Path("err"));
   kill(game.pid, SIGTERM);
   const vqtest::RunResult ended = vqtest::WaitProgram(game, 30);
   ASSERT_FALSE(ended.timedOut) << "a SIGTERM did not end the probe";
   EXPECT_EQ(ended.exitCode, 0) << ended.err;
-  EXPECT_NE(vqtest::ReadText(log).find(" exit mode 0\n"), std::string::npos);
+  EXPECT_NE(vqtest::ReadText(signalled).find(" exit mode 0\n"), std::string::npos);
 }
 
 }  // namespace
