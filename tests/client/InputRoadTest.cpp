@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ClientHarness.h"
+#include "TownGate.h"
 #include "Platform/PlatInput.h"
 #include "Platform/PlatWindowLocal.h"
 #include "VqClient/CORE/ClientCursor.h"
@@ -16,22 +18,15 @@
 namespace vqtest {
 namespace {
 
-// The town's gate under the pointer.
-Unit* HoveredGate() {
-  Unit* u = GetHoverUnit();
-  return u && u->eType == UNIT_ROOMTILE && u->dwClassId == 1 ? u : nullptr;
-}
-
 TEST(PlatInputRoad, AScriptedMoveAndARealMotionLeaveThePointerAndTheHoverAlike) {
   ClientHarness h;
   // Clicks at the view's edge walk toward the gate (the pointer back on empty
   // floor after each), an aim puts the pointer on it, a move takes it off onto
   // the corner.
-  ASSERT_TRUE(h.Script({"at 1000 move 420 120", "at 2000 aim 5 1", "at 2000 ldown", "at 3200 lup",
-                        "at 3200 move 420 120", "at 3500 aim 5 1", "at 3500 ldown", "at 4700 lup",
-                        "at 4700 move 420 120", "at 5000 aim 5 1", "at 5000 ldown", "at 6200 lup",
-                        "at 6200 move 420 120", "at 6500 aim 5 1", "at 6500 ldown", "at 7700 lup",
-                        "at 7700 move 420 120", "at 11000 aim 5 1", "at 13000 move 5 5"}));
+  std::vector<std::string> lines = WalkToTheGateLines();
+  lines.push_back("at 11000 aim 5 1");
+  lines.push_back("at 13000 move 5 5");
+  ASSERT_TRUE(h.Script(lines));
   HarnessOptions o;
   o.seed = 7;
   o.sdl = true;

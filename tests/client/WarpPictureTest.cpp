@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ClientHarness.h"
+#include "TownGate.h"
 #include "Platform/PlatInput.h"
 #include "Platform/PlatWindowLocal.h"
 #include "VqClient/CORE/ClientPump.h"
@@ -24,20 +25,11 @@ Unit* Gate() {
   return nullptr;
 }
 
-bool GateHovered() {
-  Unit* u = GetHoverUnit();
-  return u && u->eType == UNIT_ROOMTILE && u->dwClassId == 1;
-}
-
 TEST(WarpPicture, TheGateHoversAnywhereOnItsPictureAndNotBesideIt) {
   ClientHarness h;
   // Clicks at the view's edge toward the gate walk there, the pointer back on
   // empty floor after each.
-  ASSERT_TRUE(h.Script({"at 1000 move 420 120", "at 2000 aim 5 1", "at 2000 ldown", "at 3200 lup",
-                        "at 3200 move 420 120", "at 3500 aim 5 1", "at 3500 ldown", "at 4700 lup",
-                        "at 4700 move 420 120", "at 5000 aim 5 1", "at 5000 ldown", "at 6200 lup",
-                        "at 6200 move 420 120", "at 6500 aim 5 1", "at 6500 ldown", "at 7700 lup",
-                        "at 7700 move 420 120"}));
+  ASSERT_TRUE(h.Script(WalkToTheGateLines()));
   HarnessOptions o;
   o.seed = 7;
   o.taps = false;
@@ -68,14 +60,14 @@ TEST(WarpPicture, TheGateHoversAnywhereOnItsPictureAndNotBesideIt) {
   auto pointAt = [&](i32 x, i32 y) {
     platinput::PostMouseMove(ClientGetMainWindow(), x, y);
     h.Step(1);
-    return GateHovered();
+    return HoveredGate() != nullptr;
   };
   u32 points = 0, hovered = 0;
   for (i32 y = top + 1; y < bottom; y += (bottom - top) / 7)
     for (i32 x = left + 1; x < right; x += (right - left) / 5) {
       ++points;
       if (pointAt(x, y)) ++hovered;
-      EXPECT_TRUE(GateHovered()) << "(" << x << ", " << y << ") on the picture";
+      EXPECT_NE(HoveredGate(), nullptr) << "(" << x << ", " << y << ") on the picture";
     }
   EXPECT_EQ(hovered, points);
   // Beside the picture, on the floor around it: not the gate.
