@@ -11,16 +11,30 @@
 namespace {
 
 // Runs the game with the sample data archives in the install folder.
-vqtest::RunResult RunGame(const vqtest::TempRoot& root, const std::vector<std::string>& args) {
+vqtest::RunResult RunGame(const vqtest::TempRoot& root, const std::vector<std::string>& args,
+                          const std::vector<std::string>& moreEnv = {}) {
   vqtest::RunResult made = vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()});
   if (made.exitCode != 0) return made;
   std::vector<std::string> argv = {vqtest::BinDir() + "/Game"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return vqtest::RunProgram(argv, {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install()});
+  std::vector<std::string> env = {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install()};
+  env.insert(env.end(), moreEnv.begin(), moreEnv.end());
+  return vqtest::RunProgram(argv, env);
 }
 
 // The log of a root, all of its daily files.
 std::string GameLog(const vqtest::TempRoot& root) { return vqtest::GameLogText(root.Path()); }
+
+// Runs the game on the test clock with an input script, the sample archives
+// in the install folder; headless, or on the test's SDL driver.
+vqtest::RunResult RunScripted(const vqtest::TempRoot& root, const std::vector<std::string>& args,
+                              const std::string& script, bool headless) {
+  const std::string path = root.Path() + "/script";
+  vqtest::WriteText(path, script);
+  std::vector<std::string> env = {"VQ_TEST_CLOCK=1", "VQ_INPUT_SCRIPT=" + path};
+  if (headless) env.push_back("VQ_HEADLESS=1");
+  return RunGame(root, args, env);
+}
 
 TEST(GameProgram, ModState0RunsStartUpAndShutDown) {
   vqtest::TempRoot root;
@@ -148,13 +162,7 @@ TEST(GameProgram, TheCrashOptionFaultsAtOnce) {
 
 TEST(GameProgram, DefaultModeRunsTheLauncher) {
   vqtest::TempRoot root;
-  const std::string script = root.Path() + "/script";
-  vqtest::WriteText(script, "at 200 close\n");
-  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
-  vqtest::RunResult r = vqtest::RunProgram(
-      {vqtest::BinDir() + "/Game", "-w"},
-      {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install(), "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1",
-       "VQ_INPUT_SCRIPT=" + script});
+  vqtest::RunResult r = RunScripted(root, {"-w"}, "at 200 close\n", true);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(GameLog(root).find("Launcher: ending."), std::string::npos) << GameLog(root);
 }
@@ -183,12 +191,7 @@ TEST(FullScreenFallback, AFullScreenStartFallsBackToTheSoftwareRendererWithOneLi
 
   // The launch screen full screen, closed by its window's close.
   vqtest::TempRoot shown;
-  const std::string script = shown.Path() + "/script";
-  vqtest::WriteText(script, "at 300 close\n");
-  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", shown.Install()}).exitCode, 0);
-  r = vqtest::RunProgram({vqtest::BinDir() + "/Game"},
-                         {"VHARUNE2_ROOT=" + shown.Path(), "VHARUNE2_INSTALL_DIR=" + shown.Install(), "VQ_TEST_CLOCK=1",
-                          "VQ_INPUT_SCRIPT=" + script});
+  r = RunScripted(shown, {}, "at 300 close\n", false);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   log = GameLog(shown);
   EXPECT_EQ(Count(log, kFallbackLine), 1) << log;
@@ -206,14 +209,8 @@ TEST(FullScreenFallback, AWindowedStartTakesItsOwnRendererWithoutTheLine) {
 // the close and SIGTERM end it through the ordered shut-down.
 TEST(EscapeAndClose, TheCloseEndsAGameAfterEscape) {
   vqtest::TempRoot root;
-  const std::string script = root.Path() + "/script";
-  vqtest::WriteText(script, "at 500 key 13\nat 550 keyup 13\nat 3000 key 27\nat 3050 keyup 27\nat 4000 close\n");
-  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
-  const vqtest::RunResult r = vqtest::RunProgram(
-      {vqtest::BinDir() + "/Game", "-w"},
-      {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install(), "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1",
-       "VQ_INPUT_SCRIPT=" + script},
-      "", 120);
+  const vqtest::RunResult r = RunScripted(
+      root, {"-w"}, "at 500 key 13\nat 550 keyup 13\nat 3000 key 27\nat 3050 keyup 27\nat 4000 close\n", true);
   ASSERT_FALSE(r.timedOut) << "the close after Escape did not end the game";
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string log = GameLog(root);

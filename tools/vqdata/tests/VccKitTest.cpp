@@ -117,8 +117,10 @@ TEST(VccKit, ToolListsAndRefuses) {
   };
   const Case cases[] = {
       // The decoder's own reason, not a pointer to the log.
-      {{"vcc", "decode", dir / "vcc-box.vcc", "--out", dir / "o"}, "do not decode: direction 0: "},
-      {{"vcc", "decode", dir / "vcc-cut.vcc", "--out", dir / "o"}, "do not decode: direction 7: "},
+      {{"vcc", "decode", dir / "vcc-box.vcc", "--out", dir / "o"},
+       "do not decode: direction 0: the frames' box passes 120000 pixels"},
+      {{"vcc", "decode", dir / "vcc-cut.vcc", "--out", dir / "o"},
+       "do not decode: direction 7: runs do not come to the coded byte count"},
       {{"vcc", "info", dir / "vcc-box.vcc"}, "box passes 120000"},
       {{"vcc", "info", dir / "foreign.vcc"}, "not an animation file"},
       {{"vcc", "info", dir / "missing.vcc"}, "cannot read"},
