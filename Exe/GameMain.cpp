@@ -204,7 +204,7 @@ int GameMain(int argc, char** argv) {
   ModeParseCommandLine(commandLine, &mode);
 
   static StartOptions options;
-  OptionsLoad(&options, commandLine);
+  if (!OptionsLoad(&options, commandLine)) return 1;
 
   // OpenGL is not a renderer of its own; Direct3D is the full-screen default.
   options.openGl = 0;
@@ -325,6 +325,18 @@ namespace {
 std::atomic<BOOL> gBackgroundLoads{1};
 }  // namespace
 
+u32 GameStartGraphics(void* instance, u32* videoMode, u32 windowed, u32 compressedData) {
+  if (VqWinStartGraphics(instance, *videoMode, windowed, compressedData)) return 1;
+  // Any full-screen renderer that cannot start gives way to the software one,
+  // so a full-screen start works wherever a window can be shown.
+  if (windowed || *videoMode == VIDEO_MODE_FALLBACK) return 0;
+  LogPrintf("Graphics: the %s renderer (video mode %u) could not be started; starting the %s renderer (video mode "
+            "%u) instead.",
+            VqGfxRendererName(*videoMode), *videoMode, VqGfxRendererName(VIDEO_MODE_FALLBACK), VIDEO_MODE_FALLBACK);
+  *videoMode = VIDEO_MODE_FALLBACK;
+  return VqWinStartGraphics(instance, *videoMode, windowed, compressedData);
+}
+
 void GameSetBackgroundLoads(BOOL background) { gBackgroundLoads.store(background); }
 
 int GameRun(void* instance, StartOptions* options, u32 startMode) {
@@ -362,7 +374,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   bool graphics = false;
   bool sound = false;
   if (gCurrentMode != MODE_SERVER) {
-    if (!VqWinStartGraphics(instance, videoMode, options->window, options->noCompress == 0)) {
+    if (!GameStartGraphics(instance, &videoMode, options->window, options->noCompress == 0)) {
       LogPrintf("Start-up failed: the renderer could not be started.");
       std::fprintf(stderr, "%s: the renderer could not be started.\n", GAME_PRODUCT_NAME);
       VqWinCloseDataArchives();

@@ -118,6 +118,12 @@ u32 VqGfxSelectRenderer(VideoMode mode) {
   return 1;
 }
 
+const char* VqGfxRendererName(VideoMode mode) {
+  static const char* const kNames[VIDEO_MODE_COUNT] = {"none",  "GDI",      "none",     "DirectDraw",
+                                                       "Glide", "OpenGL",   "Direct3D", "RAVE"};
+  return mode < VIDEO_MODE_COUNT ? kNames[mode] : "none";
+}
+
 u32 VqGfxClearRenderer() {
   gpGfxRenderer = nullptr;
   return 1;

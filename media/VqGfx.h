@@ -194,6 +194,10 @@ u32 VqGfxShutdown();
 // 1 when the mode has a table (it becomes current); else 0 and the log line.
 u32 VqGfxSelectRenderer(VideoMode mode);
 u32 VqGfxClearRenderer();
+// The renderer's name by mode ("Direct3D", ...); "none" for a mode without one.
+const char* VqGfxRendererName(VideoMode mode);
+// The full-screen renderer a full-screen start falls back to: the software one.
+inline constexpr VideoMode VIDEO_MODE_FALLBACK = 3;
 
 // ---- window and resolution -----------------------------------------------------------
 

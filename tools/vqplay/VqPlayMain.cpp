@@ -32,7 +32,6 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
-#include "VqGame/PLAYER/PlrSave2.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 #include "PlayHost.h"
@@ -91,12 +90,14 @@ constexpr const char* kHelp =
     "  aim: the pointer moves (as a move does) onto the drawn centre of the nearest unit\n"
     "  of that type (0-5) and class on screen, else to the view's edge toward the nearest\n"
     "  one the client knows; --log gets \"aim TYPE ID X Y\", \"aim edge X Y\" or \"aim none\"\n"
+    "  --log gets \"input MS step S\" for each event of the script: the game step it came at\n"
     "compare: the c2s lines, the s2c system messages (ids af up) and the other s2c lines\n"
     "of both traces, each in order, frames aside: prints \"equal c2s N s2c M\" (exit 0)\n"
     "or the first line that differs (exit 2).\n"
     "Exit status: 0 when the client module ended, 1 on bad arguments or a bad script (the\n"
-    "option or \"vqplay: line N: why\", nothing written), 2 on a sync mismatch (run) or\n"
-    "a difference (compare), 255 on a fatal error.\n";
+    "option or \"vqplay: line N: why\", nothing written), 2 on a sync mismatch (run), a\n"
+    "game that needed the quit message after its close, or a difference (compare), 255\n"
+    "on a fatal error.\n";
 
 // A game that is not ended this many frames after the close gets a quit
 // message, so a missing answer of the server cannot hang the probe (the
@@ -108,10 +109,6 @@ struct Run {
   std::FILE* trace = nullptr;
   std::FILE* state = nullptr;
   u32 lastStep = 0;
-  bool saveMade = false;
-  std::string name;
-  u8 charClass = 0;
-  u32 charFlags = 0;
   u32 frames = 0;
   u32 closeAfter = 100;
   bool closed = false;
@@ -141,14 +138,6 @@ void OnTrace(u32 direction, const u8* bytes, u32 length) {
                bytes[0]);
   for (u32 i = 0; i < length; ++i) std::fprintf(gRun.trace, "%02x", bytes[i]);
   std::fputc('\n', gRun.trace);
-}
-
-// The character's file as the front end's creation writes it: a header-only
-// image of a new character, once the data tables are read.
-void MakeNewCharacter() {
-  gRun.saveMade = true;
-  if (!PlrSaveMakeNewCharacter(gRun.name.c_str(), gRun.charClass, gRun.charFlags))
-    std::fprintf(stderr, "vqplay: the new character's file could not be written\n");
 }
 
 u32 CountRooms(const WorldAct* act) {
@@ -191,6 +180,14 @@ bool Aim(i32 type, i32 classId, i32* x, i32* y) {
   return aimed;
 }
 
+// The step each scripted event came at, as the game's recorder counts it:
+// "vqdata record --aims LOG" stamps its records with it.
+void OnDelivered(const PlatInputEvent& e) {
+  char line[64];
+  std::snprintf(line, sizeof(line), "input %u step %u", e.atMs, ClientGetGameFrame());
+  OnEvent(line);
+}
+
 // The controlled unit against the in-process server's unit of the same id;
 // each step that differs is logged once.
 void CheckSync() {
@@ -203,7 +200,6 @@ void CheckSync() {
 
 void OnFrame() {
   ++gRun.frames;
-  if (!gRun.saveMade) MakeNewCharacter();
   const u32 steps = ClientGetGameFrame();
   if (gRun.drawLog) WriteDrawLog(steps);
   if (gRun.state && steps != gRun.lastStep) WriteState();
@@ -233,15 +229,7 @@ ModuleInterface gEnd = {EndRun};
 ModuleInterface* EndGet(void*) { return &gEnd; }
 void EndRelease() {}
 
-constexpr u32 kExpansionCharacter = 0x20;
 constexpr const char* kClasses[] = {"ama", "sor", "nec", "pal", "bar"};
-
-// The class number of a class switch ("-ama" 0, ...).
-u8 ClassNumber(const std::string& option) {
-  for (u8 c = 0; c < 5; ++c)
-    if (option == std::string("-") + kClasses[c]) return c;
-  return 0;
-}
 
 bool ClassSwitch(const std::string& name, std::string* out) {
   for (const char* c : kClasses) {
@@ -361,16 +349,13 @@ int main(int argc, char** argv) {
   // Line by line, so a run that halts still leaves what it wrote.
   for (std::FILE* f : {gRun.log, gRun.trace, gRun.state})
     if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
-  gRun.name = name;
-  gRun.charClass = ClassNumber(charClass);
-  // The game runs as an expansion game (-expand): so is the character.
-  gRun.charFlags = kExpansionCharacter;
   gRun.closeAfter = static_cast<u32>(frames);
   ClientSetEventSink(OnEvent);
   ClientSetTraceSink(OnTrace);
   ClientSetFrameHook(OnFrame);
   ClientSetRefuseLocalStart(refuse ? 1 : 0);
   PlatInputSetAimHook(Aim);
+  PlatInputSetDeliveryHook(OnDelivered);
 
   char line[2048];
   std::snprintf(line, sizeof(line), "-expand -w -gametype %lld -seed %lld -name %s %s%s", gameType, seed,
@@ -390,6 +375,6 @@ int main(int argc, char** argv) {
   if (gRun.trace) std::fclose(gRun.trace);
   if (gRun.state) std::fclose(gRun.state);
   if (gRun.drawLog) std::fclose(gRun.drawLog);
-  if (status == 0 && gRun.mismatches > 0) return 2;
+  if (status == 0 && (gRun.mismatches > 0 || gRun.quitPosted)) return 2;
   return status;
 }

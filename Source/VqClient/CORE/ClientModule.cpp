@@ -265,6 +265,7 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   }
   DataTablesLoadAll(nullptr, 0, gSettings.gameType == 6);
   tables = true;
+  ClientPrepareCharacter();
   // The floors and walls the view draws come through the tile cache.
   VqCMPStartTileCache(nullptr, CLIENT_TILE_CACHE_BYTES);
 
@@ -447,6 +448,16 @@ u32 ClientParseCommandLine(StartOptions* options) {
     std::snprintf(gSettings.userName, sizeof(gSettings.userName), "%s", user.empty() ? "noname" : user.c_str());
   }
   return 1;
+}
+
+void ClientPrepareCharacter() {
+  // The games whose character file lives on this machine: the local and the
+  // open ones (the others keep their characters on the realm).
+  const u32 type = gSettings.gameType;
+  if (!ClientTypeIsSinglePlayer(type) && !(type >= 6 && type <= 9)) return;
+  // The module runs the expansion's client (mode 5): an expansion character.
+  if (!PlrSaveMakeLocalCharacter(gSettings.userName, gSettings.characterClass))
+    LogPrintf("The character %s could not be made.", gSettings.userName);
 }
 
 // ---- states ---------------------------------------------------------------------------------

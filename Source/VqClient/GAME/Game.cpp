@@ -46,6 +46,8 @@ u32 gLoadingTime = 0;
 BOOL gEnding = 0;
 u32 gGameStartTime = 0;
 BOOL gLeaveRequested = 0;
+BOOL gLeavePending = 0;  // a close before the join completed: its leave waits for it
+BOOL gGameClosed = 0;
 WorldAct* gAct = nullptr;
 u32* gSeedPair = nullptr;
 u32 gConstructorValue = 0;
@@ -70,7 +72,7 @@ u32 HostedGamePlayers() { return SrvCountPlayers(1); }
 
 ClientServerAccess ServerDefaults() {
   return ClientServerAccess{SrvPumpNetMessages, SrvUpdateAllGames, SrvFlushAndCloseGames, SrvShutdownAllGames,
-                            SrvInit, SrvStop, HostedGamePlayers};
+                            SrvInit, SrvStop, HostedGamePlayers, SrvIsStepDue};
 }
 
 ClientServerAccess gServer = ServerDefaults();
@@ -261,6 +263,7 @@ void ClientGameFrame() {
 
 namespace {
 u32 FrameBody();
+void CloseGame();
 }
 
 void ClientSetFrameHook(ClientFrameHook hook) { gFrameHook = hook; }
@@ -271,12 +274,26 @@ u32 ClientFrame(u32) {
   return result;
 }
 
+u32 ClientFrameMsUntilDue() {
+  if (gEnding || gFrame.lastStepTime == 0) return 0;
+  const i32 left = static_cast<i32>(gFrame.lastStepTime + gFrame.interval - PlatGetTickCount());
+  return left > 0 ? static_cast<u32>(left) : 0;
+}
+
 namespace {
+// Whether this frame takes a game step: the in-process server's schedule for
+// the single-player types, the frame's 40 ms otherwise.
+bool StepsThisFrame(bool single) {
+  if (single && gServer.stepDue) return gServer.stepDue() != 0;
+  return gFrame.lastStepTime == 0 || PlatGetTickCount() - gFrame.lastStepTime >= gFrame.interval;
+}
+
 u32 FrameBody() {
   Unit* player = GetPlayerUnit();
   const u32 type = ClientGetGameType();
   const bool single = ClientTypeIsSinglePlayer(type);
-  if (single) {
+  // A game asked to end is never held: its leave must reach the server.
+  if (single && !gLeaveRequested && !gEnding) {
     if (VqGfxUpdateMinimized()) {
       gFrame.lastStepTime = PlatGetTickCount();
       return 0;
@@ -290,9 +307,16 @@ u32 FrameBody() {
     }
   }
   RecorderPlaybackStep();
+  // A replayed press and the held repeat after it come in one frame, as a
+  // live press between frames and the next frame's repeat do.
   PlayerClickFrameReset();
-  if (ClientGetLeftActive()) MouseLeftHeldRepeat();
-  if (ClientGetRightActive()) MouseRightHeldRepeat();
+  // Held buttons repeat in the frame that steps, so what they send follows
+  // every message the step before left, live as in a recording's playback,
+  // which replays a step's messages at its first frame.
+  if (StepsThisFrame(single)) {
+    if (ClientGetLeftActive()) MouseLeftHeldRepeat();
+    if (ClientGetRightActive()) MouseRightHeldRepeat();
+  }
   ClientPollStandStill();
 
   const u32 now = PlatGetTickCount();
@@ -357,9 +381,12 @@ u32 FrameBody() {
     } else if (gFrame.framesPerSecond > 22) {
       gFrame.skipCounter = 0;
     }
-    // The click handler's once-per-frame flag comes with the click handling.
+    // Input between frames, live or replayed at the next frame's start, meets
+    // the click lock let go.
+    PlayerClickFrameReset();
     ClientUnitUpdateVisibility();
     HoverUpdate();
+    ClientLogUnitPoints();
     SoundFrameUpdate();
     if (gFrame.skipCounter == 0 && PlayerUnitHasRoom(player)) {
       if (gFrame.drawRoutine) gFrame.drawRoutine(0);
@@ -376,10 +403,18 @@ u32 FrameBody() {
   }
 
   if (!gEnding) return 0;
+  CloseGame();
+  return 1;
+}
+
+void CloseGame() {
+  if (gGameClosed) return;
+  gGameClosed = 1;
+  const u32 type = ClientGetGameType();
   ClientLogEvent("ending");
   VqWinLoadActPalette(0);
   UICloseAllPanels(1, 0);
-  if (single) gServer.stopGames();
+  if (ClientTypeIsSinglePlayer(type)) gServer.stopGames();
   if (ClientTypeIsHosted(type) && gServerThread) {
     {
       PlatCritSectLock hold(*gServerLock);
@@ -394,7 +429,6 @@ u32 FrameBody() {
       ClientLogEvent("server thread still running");
     }
   }
-  return 1;
 }
 }  // namespace
 
@@ -417,6 +451,11 @@ BOOL ClientIsLocalServerThreadRunning() { return gServerThread != nullptr; }
 
 void ClientJoinLocalServerThread() {
   if (!gServerThread) return;
+  // A thread waited for is told to stop first, whatever way the game ended.
+  {
+    PlatCritSectLock hold(*gServerLock);
+    gServerStop = 1;
+  }
   while (!PlatThreadHasEnded(gServerThread)) PlatSleep(10);
   PlatThreadJoin(gServerThread, PLAT_INFINITE);
   gServerThread = nullptr;
@@ -483,6 +522,8 @@ void ClientGameInit() {
   gSeedPair[0] = gSeedPair[1] = 0;
   ChatInit();
   gLeaveRequested = 0;
+  gLeavePending = 0;
+  gGameClosed = 0;
   gStarted = 0;
 }
 
@@ -558,6 +599,8 @@ i32 ClientGameSession() {
   }
 
   PumpMessages(ClientFrame);
+  // A quit message ends the pump before the frame has closed the game.
+  CloseGame();
   LogFinalSquare();
 
   SoundFadeOut(180);
@@ -622,6 +665,20 @@ BOOL ClientIsStarted() { return gStarted; }
 void ClientSetStarted(BOOL started) {
   if (started && !gStarted) ClientLogEvent("started");
   gStarted = started ? 1 : 0;
+  if (gStarted && gLeavePending) {
+    gLeavePending = 0;
+    SendLeaveGame();
+  }
+}
+void ClientRequestLeave() {
+  gLeaveRequested = 1;
+  // A leave before the join completes would reach no game: it goes once the
+  // game has started.
+  if (gStarted) {
+    SendLeaveGame();
+  } else {
+    gLeavePending = 1;
+  }
 }
 void ClientSetLoading(BOOL loading) {
   gLoading = loading ? 1 : 0;

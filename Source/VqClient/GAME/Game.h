@@ -52,6 +52,7 @@ struct ClientServerAccess {
   BOOL (*init)();
   BOOL (*stop)();
   u32 (*countPlayers)();  // players of the hosted game (null: none counted)
+  BOOL (*stepDue)();      // whether update would step now (null: the frame's own clock says)
 };
 // Below this many players a hosted game is advertised by the online service.
 inline constexpr u32 CLIENT_ADVERTISE_BELOW = 4;
@@ -63,6 +64,9 @@ i32 ClientGameSession();
 using ClientFrameHook = void (*)();
 void ClientSetFrameHook(ClientFrameHook hook);
 u32 ClientFrame(u32 idleCount);
+// Milliseconds until the frame's next 40 ms step is due; 0 when one is due
+// now or the game is closing.
+u32 ClientFrameMsUntilDue();
 // One game step: the act's new rooms, the units, the act's steps around the
 // controlled unit's room (its environment among them) and the automap.
 void ClientGameFrame();
@@ -93,6 +97,9 @@ void ClientSetStarted(BOOL started);
 void ClientSetLoading(BOOL loading);
 BOOL ClientIsLoading();
 void ClientSetLeaveRequested(BOOL on);
+// The user's leave (the close): sent at once while the game runs; before its
+// join completes it is kept and sent once the game has started.
+void ClientRequestLeave();
 BOOL ClientIsLeaveRequested();
 void ClientLeaveGame();
 u32 ClientGetColorFileFlag();

@@ -379,7 +379,12 @@ i32 PlayerHandleClick(u32 kind, i32 x, i32 y, u32 flags) {
   switch (kind) {
     case 0:
     case 3:
-      SetHoverUnit(c.target);
+      // A press without a target clears the hover; locking it to none would
+      // keep every unit unhovered until the next press.
+      if (c.target)
+        SetHoverUnit(c.target);
+      else
+        ClearHoverUnit();
       c.flags |= CLICK_PRESS;
       if (!HoldGate(c)) return left ? 1 : 1;
       c.skill = left ? UnitGetLeftSkill(player) : UnitGetRightSkill(player);
@@ -404,7 +409,7 @@ i32 PlayerHandleClick(u32 kind, i32 x, i32 y, u32 flags) {
     }
     case 2:
     case 5: {
-      SetHoverUnit(nullptr);
+      ClearHoverUnit();
       c.flags |= CLICK_RELEASE;
       HoldGate(c);
       // The hireling's roster state comes with the roster panel.

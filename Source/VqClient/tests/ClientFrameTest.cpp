@@ -237,6 +237,26 @@ TEST_F(ClientFrameTest, TheGameMenuPausesASinglePlayerGameWithoutCatchingUpLater
   EXPECT_LE(Now() - F().lastStepTime, 40u);
 }
 
+TEST_F(ClientFrameTest, AHeldGameAskedToLeaveStepsItsServerUntilItEnds) {
+  // The close's leave must reach the server, whatever holds the game.
+  for (u32 held : {UI_STATE_GAME_MENU, UI_STATE_PAUSE}) {
+    Start(0);
+    gServer = FakeServer{};
+    UISetStateForTest(held, 1);
+    Advance(40);
+    ClientFrame(0);
+    EXPECT_EQ(gServer.updates, 0u) << held;
+    ClientSetLeaveRequested(1);
+    Advance(40);
+    ClientFrame(0);
+    EXPECT_EQ(gServer.updates, 1u) << held;
+    ClientSetGameEnding();
+    EXPECT_EQ(ClientFrame(0), 1u) << held << ": the game did not close";
+    UISetStateForTest(held, 0);
+    ClientShutdown();
+  }
+}
+
 TEST_F(ClientFrameTest, TheEndingFlagClosesTheGame) {
   struct Case {
     u32 type;

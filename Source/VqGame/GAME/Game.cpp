@@ -658,6 +658,11 @@ void SrvResetFrameSchedule() {
   gLastFlush = 0;
 }
 
+BOOL SrvIsStepDue() {
+  if (gLastFrame == 0) return 0;
+  return (((SrvGetTickCount() & kTickMask) - gLastFrame) & kTickMask) >= gFramePeriod.load() ? 1 : 0;
+}
+
 u64 SrvUpdateAllGames(BOOL limitCatchUp) {
   const u64 start = PlatQueryPerformanceCounter();
   const u32 now = SrvGetTickCount() & kTickMask;

@@ -37,6 +37,8 @@ u64 SrvUpdateAllGames(BOOL limitCatchUp);
 // Either argument skips the 40 ms rule. 0 when nothing was locked, else the
 // time of the pass (at least 1).
 u64 SrvFlushAndCloseGames(BOOL force, BOOL force2);
+// 1 when SrvUpdateAllGames called now would run a step of the games.
+BOOL SrvIsStepDue();
 // Players in the game of that id; 0 when no such game runs.
 u32 SrvCountPlayers(u16 gameId);
 
@@ -50,6 +52,11 @@ u8 SrvGetStartAct();
 // no save file is written.
 void PlrSaveSetSaveSwitch(BOOL on);
 BOOL PlrSaveGetSaveSwitch();
+
+// ---- characters kept on this machine ----
+// Writes a new expansion character's file for the name unless the save folder
+// has one already: true when the character's file is there afterwards.
+bool PlrSaveMakeLocalCharacter(const char* name, u8 nClass);
 
 // ---- game 1 of a single-player game, locked for each look ----
 // Client and server step on the same thread there, so a unit found here

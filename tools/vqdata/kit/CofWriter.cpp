@@ -235,6 +235,22 @@ bool AddCofFiles(Kit& kit, const fs::path& data, std::string* error) {
       }
     }
   }
+  // The objects' files: data/gfx/object/NAME.txt, a source each, named after
+  // the file as the game's path builder spells it (type token first).
+  std::vector<fs::path> objects;
+  for (const auto& e : fs::directory_iterator(data / "gfx" / "object", ec))
+    if (e.is_regular_file() && e.path().extension() == ".txt") objects.push_back(e.path());
+  std::sort(objects.begin(), objects.end());
+  for (const fs::path& source : objects) {
+    std::ifstream in(source, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string name = source.stem().string();
+    CofSource cof;
+    std::string why;
+    if (name.size() < 2 || name.size() > 7) return Fail(error, source.string() + ": not a composite file's name");
+    if (!ParseCofSource(text, &cof, &why)) return Fail(error, source.string() + ": " + why);
+    kit.Add("vqdata.yaq", "DATA\\GLOBAL\\OBJECTS\\" + Upper(name.substr(0, 2)) + "\\COF\\" + name + ".COF", BuildCof(cof));
+  }
   if (!players) return true;
   std::vector<u8> pack = BuildCofPack(town);
   if (kit.Broken() == "cof-pack-overlong" && pack.size() >= 24) KStore32(&pack[8], KLoad32(&pack[8]) + 1);
