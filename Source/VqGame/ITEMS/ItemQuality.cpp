@@ -243,8 +243,9 @@ void SocketRoll(KGAMEDATA* game, Unit* item, ItemCreateParams* p) {
   u32 r = SeedRoll(ITEMSDataGetHRand(item), 100);
   if (p->dwCreateFlags & ITEM_CREATE_NO_SOCKETS) return;
   if (p->dwCreateFlags & ITEM_CREATE_SOCKETS) r = 0;
-  const bool restored = p->bRestore && (p->dwItemFlags & ITEMFLAG_SOCKETED);
-  if (!restored && r >= 33) return;
+  // A restored item keeps the sockets it had: the roll is still drawn.
+  const bool socketed = p->bRestore ? (p->dwItemFlags & ITEMFLAG_SOCKETED) != 0 : r < 33;
+  if (!socketed) return;
   ITEMSDataSetFlags(item, ITEMFLAG_SOCKETED, 1);
   i32 count;
   if (format >= 1) count = static_cast<i32>(ITEMSDataGetStartSeed(item) % static_cast<u32>(n)) + 1;
@@ -259,7 +260,10 @@ void EtherealRoll(Unit* item, ItemCreateParams* p) {
   if (!kind || !ITEMSHasDurability(item) || q == ITEM_QUALITY_LOW || q == ITEM_QUALITY_SET || ITEMSGetQuest(item))
     return;
   const u32 r = SeedRoll(ITEMSDataGetHRand(item), 100);
-  if (!(r < 5 || (p->dwItemFlags & ITEMFLAG_ETHEREAL) || (p->dwCreateFlags & ITEM_CREATE_ETHEREAL))) return;
+  // A restored item is ethereal as it was stored; the roll is still drawn.
+  const bool ethereal = p->bRestore ? (p->dwItemFlags & ITEMFLAG_ETHEREAL) != 0
+                                    : r < 5 || (p->dwCreateFlags & ITEM_CREATE_ETHEREAL);
+  if (!ethereal) return;
   ITEMMODSApplyEthereal(item);
   if (ITEMSHasDurability(item)) {
     const i32 m = StatsGetUnitBaseStat(item, STATS_MAXDURABILITY, 0) / 2 + 1;

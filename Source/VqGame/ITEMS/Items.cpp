@@ -165,7 +165,7 @@ i32 ItemsInitItem(KGAMEDATA* game, Unit* item, ItemCreateParams* params, BOOL wi
                         : 1;
     if (params && params->nQuantity > 0) amount = params->nQuantity;
     StatsSetUnitStat(item, STATS_GOLD, std::max(amount, 0), 0);
-  } else if (ITEMSGetQuiver(item)) {
+  } else if (ITEMSGetQuiver(item) > 0) {  // -1: the type has none
     Quantity(item, params, row->nMinstack, MaxStack(item));
   } else if (ITEMSIsA(item, kArmorType)) {
     StatsSetUnitStat(item, STATS_TOBLOCK, row->nBlock, 0);
@@ -245,6 +245,7 @@ Unit* ItemsCreateItem(KGAMEDATA* game, ItemCreateParams* params, BOOL keepSeeds)
     d->flags = (d->flags & ~copied) | (params->dwItemFlags & copied);
     if (ITEMSIsA(item, kGoldType)) StatsSetUnitStat(item, STATS_GOLD, std::max(params->nStoredQuantity, 0), 0);
     else StatsSetUnitStat(item, STATS_QUANTITY, params->nStoredQuantity, 0);
+    ITEMSSetFileIndex(item, params->nFileIndex);
     const u32 maxDur = std::min<u32>(params->nMaxDurability, 255);
     StatsSetUnitStat(item, STATS_MAXDURABILITY, static_cast<i32>(maxDur), 0);
     StatsSetUnitStat(item, STATS_DURABILITY, static_cast<i32>(std::min(params->nDurability, maxDur)), 0);
@@ -571,18 +572,20 @@ void ItemsWearDurability(KGAMEDATA* game, Unit* owner, Unit* item) {
 Unit* ItemsDuplicateForOwner(KGAMEDATA* game, Unit* item, BOOL withSocketed) {
   if (!game || !item || !Data(item)) return nullptr;
   u8 bytes[kCopyBytes];
-  const i32 n = ITEMSWriteToSave(item, bytes, kCopyBytes, 0, withSocketed ? 1 : 0, 0);
+  // The save form: the message form withholds an unidentified item's
+  // properties, which a copy must keep.
+  const i32 n = ITEMSWriteToSave(item, bytes, kCopyBytes, 1, withSocketed ? 1 : 0, 0);
   if (n <= 0) return nullptr;
   ItemStreamSummary s{};
-  if (!ITEMSReadSaveSimple(bytes, n, 0, &s)) return nullptr;
+  if (!ITEMSReadSaveSimple(bytes, n, 1, &s)) return nullptr;
   GameRoom* room = UnitGetRoom(item);
   i32 used = 0;
-  Unit* copy = ItemsCreateFromSave(game, room, bytes, n, 0, &used);
+  Unit* copy = ItemsCreateFromSave(game, room, bytes, n, 1, &used);
   if (!copy) return nullptr;
   i32 at = used;
   for (i32 k = 0; withSocketed && k < s.nSocketedCount && at < n; ++k) {
     i32 m = 0;
-    Unit* gem = ItemsCreateFromSave(game, room, bytes + at, n - at, 0, &m);
+    Unit* gem = ItemsCreateFromSave(game, room, bytes + at, n - at, 1, &m);
     if (!gem) break;
     at += m;
     // stand-in (sockets): the socketed item is stored in the copy without

@@ -45,6 +45,9 @@ constexpr i32 kStatPlayerCap = 100;
 constexpr i32 kThrowableRefusals = 10;
 constexpr i32 kMaxParty = 8;
 constexpr i32 kGoldPileRoom = 32;
+// Classes entered by one walk: a class that names itself with one pick
+// replaces its own frame without end.
+constexpr i32 kMaxClassSteps = 65536;
 constexpr i32 kNoMonsterLevelFlagA = 2, kNoMonsterLevelFlagB = 6;
 
 struct Frame {
@@ -159,7 +162,7 @@ i64 TreasureNoDropWeight(i32 noDrop, i32 total, i32 partyPlayers, i32 scalingPla
   if (noDrop <= 0) return std::max(noDrop, 0);
   i32 p = std::clamp(partyPlayers, 1, kMaxParty);
   p = p + (scalingPlayers - p) / 2;
-  if (monsterCap > 0 || monsterCap < 0) p = std::min(p, std::max(1, monsterCap));
+  if (monsterCap != 0) p = std::min(p, std::max(1, monsterCap));
   if (p <= 1) return noDrop;
   const double r = static_cast<double>(noDrop) / (static_cast<double>(noDrop) + total);
   const double q = std::pow(r, p);
@@ -190,6 +193,7 @@ Unit* ItemsDropItem(i32 classId, Unit* dropper, KGAMEDATA* game, i32 quality, i3
   ItemCreateParams params{};
   params.hSource = dropper;
   params.hGame = game;
+  params.nClassId = classId;
   params.wItemFormat = ItemsGetGameFormat(game);
   params.nMode = ITEM_MODE_ON_GROUND;
   params.nX = at.nX;
@@ -245,7 +249,7 @@ void ItemsDropTreasureClass(KGAMEDATA* game, Unit* dropper, Unit* killer, const 
     }
   };
   setFrame(&stack[0], treasure, nullptr);
-  i32 throwableRefusals = 0;
+  i32 throwableRefusals = 0, classSteps = 0;
   const i32 monsterCap = dropper && dropper->eType == UNIT_MONSTER ? StatsGetUnitStat(dropper, kStatPlayerCap, 0) : 0;
   while (top >= 0) {
     Frame* f = &stack[top];
@@ -283,6 +287,10 @@ void ItemsDropTreasureClass(KGAMEDATA* game, Unit* dropper, Unit* killer, const 
     if (e->wFlags & TREASURE_CLASS) {
       const TreasureClass* sub = DataTablesGetTreasureClass(e->wItem, 0);
       if (!sub) continue;
+      if (++classSteps > kMaxClassSteps) {
+        LogPrintf("Treasure class %d: the walk entered %d classes and stops", ClassNumber(sub), kMaxClassSteps);
+        return;
+      }
       const i32 at = f->picks > 0 ? top + 1 : top;
       if (at >= TREASURE_WALK_FRAMES) {
         LogPrintf("Treasure class %d nests %d classes deep: its walk stops", ClassNumber(sub), TREASURE_WALK_FRAMES);
