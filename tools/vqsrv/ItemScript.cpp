@@ -228,6 +228,7 @@ bool ItemsSession::Run(const std::string& line, std::vector<std::string>* out, s
     if (!m_world.TownSquare(0, &x, &y, &room)) return bad("finds no town square");
     Unit* p = SUnitCreate(game, UNIT_PLAYER, static_cast<i32>(cls), x, y, room, SUNIT_CREATE_PLACE, kPlayerMode, 0);
     if (!p) return bad("refused");
+    SUnitInitSeed(p, &game->tSeed);  // as a joining player is
     StatsSetUnitStat(p, STATS_LEVEL, static_cast<i32>(v[0]), 0);
     StatsSetUnitStat(p, kStatMagicFind, static_cast<i32>(v[1]), 0);
     if (!p->pInventory) INVENTORYAlloc(game->pMemPool, p);

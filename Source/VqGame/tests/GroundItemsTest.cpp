@@ -2,6 +2,7 @@
 // removes them, removal from a player who still holds one, finding an item
 // by code, durability wear and copies.
 #include "ItemKit.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
@@ -17,6 +18,7 @@ class GroundItems : public ItemKit {
     UseGame({});
     m_player = New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
     ASSERT_NE(m_player, nullptr);
+    SUnitInitSeed(m_player, &m_game->tSeed);
     if (!m_player->pInventory) INVENTORYAlloc(m_game->pMemPool, m_player);
   }
   // The item on the ground at a free square by the player.
@@ -44,6 +46,7 @@ TEST_F(GroundItems, ExpiryByKind) {
   for (const Case& c : cases) {
     Unit* item = Make(c.code, c.quality, 30, 1, 2);
     ASSERT_NE(item, nullptr) << c.code;
+    ITEMSSetQuality(item, c.quality);
     if (c.gold) StatsSetUnitStat(item, STATS_GOLD, c.gold, 0);
     Ground(item);
     EXPECT_EQ(item->dwMode, ITEM_MODE_ON_GROUND);
@@ -63,11 +66,13 @@ TEST_F(GroundItems, TheFrameSweepRemovesWhatHasExpired) {
   Ground(quest);
   const u32 goldId = gold->dwUnitId, questId = quest->dwUnitId;
   const i32 expires = static_cast<i32>(ITEMSGetItemData(gold)->groundExpiry);
-  // The sweep runs every 1500 frames: the first at or after the expiry.
-  while (m_game->nFrame < expires + 1500) {
-    ++m_game->nFrame;
+  // The sweep runs every 1500 frames: the item goes at the first sweep at or
+  // after its expiry, not before.
+  const i32 sweep = (expires + 1499) / 1500 * 1500;
+  while (m_game->nFrame < sweep) {
     SrvGameFrame(m_game);
-    if (SUnitFindUnit(m_game, UNIT_ITEM, goldId)) ASSERT_LT(m_game->nFrame, expires);
+    const bool there = SUnitFindUnit(m_game, UNIT_ITEM, goldId) != nullptr;
+    ASSERT_EQ(there, m_game->nFrame < sweep) << m_game->nFrame;
   }
   EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, goldId), nullptr);
   EXPECT_NE(SUnitFindUnit(m_game, UNIT_ITEM, questId), nullptr) << "a quest item never expires";
@@ -87,11 +92,12 @@ TEST_F(GroundItems, RemovalClearsTheCursorFirstAndFindingHonoursTheDifficulty) {
   EXPECT_EQ(Stat(leg, STATS_QUEST_ITEM_DIFFICULTY), 2);
   ItemModePutOnCursor(m_game, m_player, leg);
   EXPECT_EQ(ItemsFindByCode(m_game, m_player, ItemCode("leg ")), leg);
-  StatsSetUnitStat(leg, STATS_QUEST_ITEM_DIFFICULTY, 1, 0);
+  StatsListSetStat(StatsGetListWithFlag(leg, 0x40), STATS_QUEST_ITEM_DIFFICULTY, 1, 0);
   EXPECT_EQ(ItemsFindByCode(m_game, m_player, ItemCode("leg ")), nullptr);
 }
 
 TEST_F(GroundItems, AThrowableWornOutLosesOneOfItsStack) {
+  Change<u8>(&DataTablesGetItemsRecord(Row("tax"))->nDurability, 20);
   Unit* axes = Make("tax", 2, 10, 5, 6);
   ASSERT_NE(axes, nullptr);
   ASSERT_TRUE(ITEMSHasDurability(axes));

@@ -17,6 +17,7 @@ class ItemQuality : public ItemKit {
     UseGame({});
     m_player = New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
     ASSERT_NE(m_player, nullptr);
+    SUnitInitSeed(m_player, &m_game->tSeed);
   }
   // The qualities the drop roll gives over n rolls of the player's seed.
   std::set<i32> Rolls(const char* code, i32 level, i32 n, const u16* mods = nullptr) {
@@ -45,6 +46,7 @@ TEST_F(ItemQuality, TheRatioRowDecidesTheDropRoll) {
   // "Unique" 400 with divisor 1 at a level difference of 400: always unique.
   AllRatios(&ItemRatioRecord::nUnique, 400);
   AllRatios(&ItemRatioRecord::nUniqueDivisor, 1);
+  AllRatios(&ItemRatioRecord::nUniqueMin, 0);
   const i32 base = DataTablesGetItemsRecord(Row("swd"))->nLevel;
   EXPECT_EQ(Rolls("swd", base + 400, 200), std::set<i32>{ITEM_QUALITY_UNIQUE});
   // A unique modifier of 1024 makes every roll reaching the step unique.
@@ -94,12 +96,12 @@ TEST_F(ItemQuality, AUniqueRowDropsOncePerGameUnlessItHasNoLimit) {
 }
 
 TEST_F(ItemQuality, FallBacksKeepTheirDurabilityRule) {
-  ItemsRecord* row = DataTablesGetItemsRecord(Row("bdy"));
+  ItemsRecord* row = DataTablesGetItemsRecord(Row("spr"));
   Change<u8>(&row->nDurability, 40);
   // No set item is made of this row: the set falls back to magic with its
   // durability doubled.
-  Unit* magic = Make("bdy", ITEM_QUALITY_MAGIC, 20, 7, 8);
-  Unit* fromSet = Make("bdy", ITEM_QUALITY_SET, 20, 7, 8);
+  Unit* magic = Make("spr", ITEM_QUALITY_MAGIC, 20, 7, 8);
+  Unit* fromSet = Make("spr", ITEM_QUALITY_SET, 20, 7, 8);
   ASSERT_NE(magic, nullptr);
   ASSERT_NE(fromSet, nullptr);
   ASSERT_LE(ITEMSGetQuality(fromSet), ITEM_QUALITY_MAGIC);

@@ -6,6 +6,7 @@
 
 #include "ItemKit.h"
 #include "PlayerClientKit.h"
+#include "Tessel/KBytes.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqGame/GAME/SCmd.h"
 #include "net/SRC/NetServerMsg.h"
