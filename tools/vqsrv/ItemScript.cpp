@@ -181,7 +181,14 @@ std::vector<std::string> ItemsSession::Sent() {
 bool ItemsSession::Run(const std::string& line, std::vector<std::string>* out, std::string*) {
   std::istringstream in(line);
   std::vector<std::string> t;
-  for (std::string w; in >> w;) t.push_back(w);
+  // A word in double quotes may hold spaces (treasure class names).
+  for (std::string w; in >> w;) {
+    if (w.size() > 1 && w.front() == '"' && w.back() != '"') {
+      for (std::string more; w.back() != '"' && in >> more;) w += " " + more;
+    }
+    if (w.size() >= 2 && w.front() == '"' && w.back() == '"') w = w.substr(1, w.size() - 2);
+    t.push_back(w);
+  }
   if (t.empty()) return true;
   KGAMEDATA* game = m_world.Game();
   const std::string& c = t[0];
