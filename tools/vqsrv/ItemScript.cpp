@@ -40,15 +40,7 @@ namespace {
 constexpr u32 kPlayerMode = 1;
 constexpr i32 kStatMagicFind = 80;
 
-bool Num(const std::string& t, i64 low, i64 high, i64* out) {
-  if (t.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(t.c_str(), &end, 0);
-  if (*end || errno || v < low || v > high) return false;
-  *out = v;
-  return true;
-}
+bool Num(const std::string& t, i64 low, i64 high, i64* out) { return ScriptNumber(t, low, high, out); }
 
 std::string Hex(const u8* b, u32 n) {
   std::string s;

@@ -111,12 +111,7 @@ bool UnitWorld::TownSquare(u32 n, i32* x, i32* y, GameRoom** room) {
   return *room != nullptr;
 }
 
-// ---------------------------------------------------------------------------
-// The units commands
-
-namespace {
-
-bool Num(const std::string& t, i64 low, i64 high, i64* out) {
+bool ScriptNumber(const std::string& t, i64 low, i64 high, i64* out) {
   if (t.empty()) return false;
   char* end = nullptr;
   errno = 0;
@@ -125,6 +120,13 @@ bool Num(const std::string& t, i64 low, i64 high, i64* out) {
   *out = v;
   return true;
 }
+
+// ---------------------------------------------------------------------------
+// The units commands
+
+namespace {
+
+bool Num(const std::string& t, i64 low, i64 high, i64* out) { return ScriptNumber(t, low, high, out); }
 
 // The table rows that objects, missiles and items take their shape from; the
 // tool refuses a class without one before the server sees it.

@@ -17,6 +17,9 @@ namespace vqsrv {
 
 inline constexpr u32 kUnitGameSeed = 1234;
 
+// A script's number (decimal or 0x hex) within low..high; false for another word.
+bool ScriptNumber(const std::string& text, i64 low, i64 high, i64* out);
+
 // The server's tables with one game, locked while the world lives. One at a
 // time (the tables are the server's own).
 class UnitWorld {

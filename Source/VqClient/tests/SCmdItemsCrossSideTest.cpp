@@ -47,25 +47,13 @@ class SCmdItemsCrossSide : public srvtest::PlayerClientKit {
     HandOverClear();
     PlayerClientKit::TearDown();
   }
-  // The queued bytes, handed to the client's receive step whole; each
-  // message as the transport's rule cuts it.
+  // The queued messages, handed to the client's receive step in order.
   std::vector<std::vector<u8>> Deliver() {
+    std::vector<std::vector<u8>> m = Messages();
     std::vector<u8> all;
-    for (ClientMessageBlock* b = ClientQueueGetHead(m_client); b; b = b->pNext)
-      all.insert(all.end(), b->abData, b->abData + b->nUsed);
-    ClientQueueFreeAll(m_client);
+    for (const std::vector<u8>& one : m) all.insert(all.end(), one.begin(), one.end());
     DispatchServerMessages(all.data(), static_cast<i32>(all.size()));
-    std::vector<std::vector<u8>> out;
-    for (size_t at = 0; at < all.size();) {
-      u32 size = 0;
-      if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) {
-        ADD_FAILURE() << "uncut bytes at " << at;
-        break;
-      }
-      out.emplace_back(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + size));
-      at += size;
-    }
-    return out;
+    return m;
   }
   // An item unit of the rules alone, read from the record in message form.
   struct Read {

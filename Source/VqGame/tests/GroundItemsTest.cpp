@@ -16,9 +16,8 @@ class GroundItems : public ItemKit {
   void SetUp() override {
     ItemKit::SetUp();
     UseGame({});
-    m_player = New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
+    m_player = SeededPlayer();
     ASSERT_NE(m_player, nullptr);
-    SUnitInitSeed(m_player, &m_game->tSeed);
     if (!m_player->pInventory) INVENTORYAlloc(m_game->pMemPool, m_player);
   }
   // The item on the ground at a free square by the player.

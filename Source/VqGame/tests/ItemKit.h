@@ -28,6 +28,19 @@ inline i32 ItemRowOf(const char* code) {
   return DataTablesGetItemsIndexFromCode(ItemCode(c));
 }
 
+// A creation record of the code for the game's format, made in mode 4.
+inline ItemCreateParams ItemParams(KGAMEDATA* game, const char* code, i32 quality, i32 level) {
+  ItemCreateParams p{};
+  p.hGame = game;
+  p.nClassId = ItemRowOf(code);
+  p.nMode = ITEM_MODE_CURSOR;
+  p.wCreateFlags = SUNIT_CREATE_PLACE;
+  p.wItemFormat = ItemsGetGameFormat(game);
+  p.nQuality = quality;
+  p.nItemLevel = level;
+  return p;
+}
+
 class ItemKit : public UnitKit {
  protected:
   void TearDown() override {
@@ -43,14 +56,12 @@ class ItemKit : public UnitKit {
   }
   static i32 Row(const char* code) { return ItemRowOf(code); }
   ItemCreateParams Params(const char* code, i32 quality = 0, i32 level = 1) const {
-    ItemCreateParams p{};
-    p.hGame = m_game;
-    p.nClassId = Row(code);
-    p.nMode = ITEM_MODE_CURSOR;
-    p.wCreateFlags = SUNIT_CREATE_PLACE;
-    p.wItemFormat = ItemsGetGameFormat(m_game);
-    p.nQuality = quality;
-    p.nItemLevel = level;
+    return ItemParams(m_game, code, quality, level);
+  }
+  // A player in a town room, seeded from the game as a joining one is.
+  Unit* SeededPlayer() {
+    Unit* p = New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
+    if (p) SUnitInitSeed(p, &m_game->tSeed);
     return p;
   }
   // An item of the code with both seeds given.

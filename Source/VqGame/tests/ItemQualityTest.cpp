@@ -15,9 +15,8 @@ class ItemQuality : public ItemKit {
   void SetUp() override {
     ItemKit::SetUp();
     UseGame({});
-    m_player = New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
+    m_player = SeededPlayer();
     ASSERT_NE(m_player, nullptr);
-    SUnitInitSeed(m_player, &m_game->tSeed);
   }
   // The qualities the drop roll gives over n rolls of the player's seed.
   std::set<i32> Rolls(const char* code, i32 level, i32 n, const u16* mods = nullptr) {

@@ -16,33 +16,8 @@ namespace {
 
 class SCmdItems : public PlayerClientKit {
  protected:
-  // Every message queued since the last call, cut by the transport's rule.
-  std::vector<std::vector<u8>> Messages() {
-    std::vector<u8> all;
-    for (ClientMessageBlock* b = ClientQueueGetHead(m_client); b; b = b->pNext)
-      all.insert(all.end(), b->abData, b->abData + b->nUsed);
-    ClientQueueFreeAll(m_client);
-    std::vector<std::vector<u8>> out;
-    for (size_t at = 0; at < all.size();) {
-      u32 size = 0;
-      if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) {
-        ADD_FAILURE() << "uncut bytes at " << at;
-        break;
-      }
-      out.emplace_back(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + size));
-      at += size;
-    }
-    return out;
-  }
   Unit* Item(const char* code) {
-    ItemCreateParams p{};
-    p.hGame = m_game;
-    p.nClassId = ItemRowOf(code);
-    p.nMode = ITEM_MODE_CURSOR;
-    p.wCreateFlags = SUNIT_CREATE_PLACE;
-    p.wItemFormat = ItemsGetGameFormat(m_game);
-    p.nQuality = ITEM_QUALITY_NORMAL;
-    p.nItemLevel = 10;
+    ItemCreateParams p = ItemParams(m_game, code, ITEM_QUALITY_NORMAL, 10);
     return ItemsCreateItem(m_game, &p, 0);
   }
 };

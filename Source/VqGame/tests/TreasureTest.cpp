@@ -15,9 +15,8 @@ class Treasure : public ItemKit {
   void SetUp() override {
     ItemKit::SetUp();
     UseGame({});
-    m_player = New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
+    m_player = SeededPlayer();
     ASSERT_NE(m_player, nullptr);
-    SUnitInitSeed(m_player, &m_game->tSeed);
   }
   // A class of the given entries (item rows with their probabilities).
   TreasureClass Class(i32 picks, i32 noDrop, const std::vector<std::pair<const char*, u32>>& items) {
@@ -105,8 +104,7 @@ TEST_F(Treasure, AWalkStopsAtItsMaxAndTheLastGoldGetsNoGoldFind) {
 
 TEST_F(Treasure, ClassicGamesNeverTakeExpansionEntries) {
   UseGame({0, true, false});
-  m_player = New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
-  SUnitInitSeed(m_player, &m_game->tSeed);
+  m_player = SeededPlayer();
   const TreasureClass* tc = DataTablesGetTreasureClassByName("Expansion Only");
   ASSERT_NE(tc, nullptr);
   for (i32 i = 0; i < 50; ++i) {
