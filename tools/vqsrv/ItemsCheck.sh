@@ -44,17 +44,17 @@ run s --classic
 [ "$(cat "$work/got")" = refused ] || fail "classic ax2: $(cat "$work/got")"
 
 # A record in a file, decoded by vqrules.
-printf 'create hlm quality 4 level 20 seeds 9 10\nrecord 1\n' >"$work/in"
+printf 'create swd quality 4 level 30 seeds 5 6\nrecord 1\n' >"$work/in"
 run s
 perl -e 'print pack("H*", $ARGV[0])' "$(sed -n 2p "$work/got" | cut -d' ' -f2)" >"$work/record.bin"
 "$vqrules" "$work/s" item-decode "$work/record.bin" >"$work/decoded" 2>&1 || fail "item-decode: exit $?"
-grep -q 'hlm' "$work/decoded" || fail "decoded code: $(head -5 "$work/decoded")"
-grep -qi 'quality 4' "$work/decoded" || fail "decoded quality: $(head -8 "$work/decoded")"
+grep -q '^code swd$' "$work/decoded" || fail "decoded code: $(head -5 "$work/decoded")"
+grep -q '^quality 4$' "$work/decoded" || fail "decoded quality: $(head -8 "$work/decoded")"
 
 # A ground item's expiry, the sweep at the first 1500th frame past it.
-printf 'player 0\ncreate gld level 5\nground 2\nframes 14999\nframes 1501\n' >"$work/in"
+printf 'player 0\ncreate gld level 5\nground 1\nframes 14999\nframes 1501\n' >"$work/in"
 run s
-printf '%s\n' 'unit 0 1' 'expires 15000' 'frame 14999' 'gone 2' 'frame 16500' >"$work/want"
+printf '%s\n' 'unit 0 1' 'expires 15000' 'frame 14999' 'gone 1' 'frame 16500' >"$work/want"
 { head -1 "$work/got"; sed 1,2d "$work/got"; } | diff -u "$work/want" - || fail "ground and sweep differ"
 
 # Drops of the broken kits: a chain past the walk's frames stops with a log

@@ -96,6 +96,9 @@ TEST_F(SCmdItemsCrossSide, ItemsOfEveryQualityReadBackAlike) {
     if (!item) continue;
     ++made;
     ++byQuality[ITEMSGetQuality(item)];
+    // Half are identified: the message form carries an unidentified item's
+    // code, quality and flags, and an identified one's properties too.
+    if (made % 4 < 2) ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 1);
     const bool owned = made % 2 == 0;
     if (owned) SCmdSendOwnedItem6(m_client, m_player, item, 0);
     else SCmdSendItemAppear(m_client, m_player, item, 0);
@@ -120,21 +123,28 @@ TEST_F(SCmdItemsCrossSide, ItemsOfEveryQualityReadBackAlike) {
     const bool identified = ITEMSDataTestFlags(item, ITEMFLAG_IDENTIFIED);
     EXPECT_EQ(ITEMSDataTestFlags(c, ITEMFLAG_IDENTIFIED) != 0, identified);
     EXPECT_EQ(ITEMSIsEthereal(c) != 0, ITEMSIsEthereal(item) != 0);
-    if (ITEMSGetQuality(item) >= ITEM_QUALITY_HIGH && ITEMSGetQuality(item) != ITEM_QUALITY_MAGIC &&
-        ITEMSGetQuality(item) != ITEM_QUALITY_RARE && ITEMSGetQuality(item) != ITEM_QUALITY_CRAFTED &&
-        ITEMSGetQuality(item) != ITEM_QUALITY_TEMPERED)
-      EXPECT_EQ(ITEMSGetFileIndex(c), ITEMSGetFileIndex(item));
-    for (i32 s = 0; s < 3; ++s) {
-      EXPECT_EQ(ITEMSGetPrefix(c, s), ITEMSGetPrefix(item, s));
-      EXPECT_EQ(ITEMSGetSuffix(c, s), ITEMSGetSuffix(item, s));
-    }
-    EXPECT_EQ(ITEMSGetRarePrefix(c), ITEMSGetRarePrefix(item));
-    EXPECT_EQ(ITEMSGetAutoAffix(c), ITEMSGetAutoAffix(item));
-    // The message form carries the sockets of an identified item only.
     if (identified) {
+      if (ITEMSGetQuality(item) != ITEM_QUALITY_MAGIC && ITEMSGetQuality(item) != ITEM_QUALITY_RARE &&
+          ITEMSGetQuality(item) != ITEM_QUALITY_CRAFTED && ITEMSGetQuality(item) != ITEM_QUALITY_TEMPERED &&
+          ITEMSGetQuality(item) != ITEM_QUALITY_NORMAL)
+        EXPECT_EQ(ITEMSGetFileIndex(c), ITEMSGetFileIndex(item));
+      const i32 slots = ITEMSGetQuality(item) == ITEM_QUALITY_MAGIC ? 1
+                        : ITEMSGetQuality(item) == ITEM_QUALITY_RARE || ITEMSGetQuality(item) == ITEM_QUALITY_CRAFTED
+                            ? 3
+                            : 0;
+      for (i32 s = 0; s < slots; ++s) {
+        EXPECT_EQ(ITEMSGetPrefix(c, s), ITEMSGetPrefix(item, s));
+        EXPECT_EQ(ITEMSGetSuffix(c, s), ITEMSGetSuffix(item, s));
+      }
+      if (ITEMSGetQuality(item) >= ITEM_QUALITY_RARE && ITEMSGetQuality(item) != ITEM_QUALITY_UNIQUE) {
+        EXPECT_EQ(ITEMSGetRarePrefix(c), ITEMSGetRarePrefix(item));
+        EXPECT_EQ(ITEMSGetRareSuffix(c), ITEMSGetRareSuffix(item));
+      }
+      // Sockets, too, travel with an identified item only.
       EXPECT_EQ(ITEMSDataTestFlags(c, ITEMFLAG_SOCKETED) != 0, ITEMSDataTestFlags(item, ITEMFLAG_SOCKETED) != 0);
       EXPECT_EQ(StatsGetUnitBaseStat(c, STATS_ITEM_NUMSOCKETS, 0), StatsGetUnitBaseStat(item, STATS_ITEM_NUMSOCKETS, 0));
     }
+    EXPECT_EQ(ITEMSGetAutoAffix(c), ITEMSGetAutoAffix(item));
     SUnitRemove(m_game, item);
   }
   EXPECT_EQ(made, 300);
