@@ -17,7 +17,8 @@ namespace vqsrv {
 
 inline constexpr u32 kUnitGameSeed = 1234;
 
-// A script's number (decimal, 0x hexadecimal or octal) within low..high.
+// A script's number (decimal, 0x hexadecimal or octal) within low..high;
+// false for another word.
 bool ScriptNumber(const std::string& text, i64 low, i64 high, i64* out);
 
 // The server's tables with one game, locked while the world lives. One at a

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Corbel/Src/LogManager.h"
@@ -17,6 +18,7 @@
 #include "SessionRun.h"
 #include "SrvScript.h"
 #include "UnitScript.h"
+#include "ItemScript.h"
 #include "WalkSoak.h"
 #include "BusyGames.h"
 #include "tools/ToolArgs.h"
@@ -87,6 +89,30 @@ const char kUsageTail[] =
     "      kill KTYPE KID VTYPE VID       score ID S for each player, by id\n"
     "                                     (KTYPE 6: killed by nothing)\n"
     "      town                           town X Y W H (the town's squares)\n"
+    "  DATADIR items [--difficulty D] [--classic] [--ladder]\n"
+    "                    one game's items on standard input (test clock, game\n"
+    "                    seed 1234; an expansion game unless --classic); an item\n"
+    "                    line is \"item ID CODE q Q file F pre A,B,C suf A,B,C auto N\n"
+    "                    sock N eth 0|1 ident 0|1 dur D/M qty N gold N\"\n"
+    "      player CLASS [level L] [mf N]  unit 0 ID (in the town, with a client)\n"
+    "      create CODE [quality Q] [level L] [seeds U I] [file N] [quantity N] [cflags F]\n"
+    "                                     an item line | refused\n"
+    "      show ID, copy ID, recreate ID  item lines (recreate: from its creation record)\n"
+    "      record ID                      record HEX (the save form)\n"
+    "      msg ID ACTION                  s2c HEX per message the action's builder appends\n"
+    "      stat ID STAT VALUE PARAM       s2c HEX (the 0x3E)\n"
+    "      ground ID [X Y]                expires F (default: a free square by the player)\n"
+    "      frames N                       gone ID per expired item, then frame F\n"
+    "      drop TC [level L] [killer ID] [players N] [quality Q] [max N]\n"
+    "                                     drop N, then an item line each (at the player);\n"
+    "                                     TC a class name (in double quotes with spaces) or number\n"
+    "      roll CODE LEVEL [mf N] [mods M R S U]  quality Q (the drop roll)\n"
+    "      class LEVEL SEED               class ROW CODE (a random row by level)\n"
+    "      a bad line answers \"error: WHY\"\n"
+    "  DATADIR item-soak --seed S --count N\n"
+    "      random items over every row, qualities 0-9, formats 2 and 101, kept seeds\n"
+    "      and restore, each made again from its record and its creation record; a\n"
+    "      JSON line with count, mismatches and qualities (counts of 1-9)\n"
     "  DATADIR char new --class C --name N [--expansion] [--hardcore] [--ladder] --out F\n"
     "      a header-only new character of class 0-6\n"
     "  DATADIR char new --class C --name N --skills L1,L2,... --out F\n"
@@ -128,7 +154,7 @@ const char kUsageTail[] =
     "      workers the same games run by the frame pass first for as long, and\n"
     "      the line adds serial_frames_per_core_second and workers_vs_serial\n"
     "\n"
-    "Exit status 0 when done (soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
+    "Exit status 0 when done (soak and item-soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
 
 std::string Usage() { return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + kUsageTail; }
@@ -144,9 +170,9 @@ bool Number(const std::string& text, unsigned long long max, unsigned long long*
   return true;
 }
 
-template <typename Session>
-int Script(u32 workers = 0) {
-  Session session;
+template <typename Session, typename... Args>
+int Script(u32 workers = 0, Args&&... args) {
+  Session session(std::forward<Args>(args)...);
   if constexpr (std::is_same_v<Session, vqsrv::GamesSession>) session.StartWorkers(workers);
   std::string line, why;
   std::vector<std::string> out;
@@ -387,6 +413,24 @@ bool ParseSession(const std::vector<std::string>& args, vqsrv::SessionOptions* o
   return true;
 }
 
+int ItemSoakCommand(const std::vector<std::string>& args) {
+  unsigned long long seed = 0, count = 0;
+  bool haveSeed = false, haveCount = false;
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--seed" && Number(args[i + 1], 0xFFFFFFFFull, &seed)) haveSeed = true;
+    else if (args[i] == "--count" && Number(args[i + 1], 100000000ull, &count)) haveCount = true;
+    else return Fail("item-soak takes --seed S --count N");
+  }
+  if (!haveSeed || !haveCount || args.size() % 2) return Fail("item-soak takes --seed S --count N");
+  const vqsrv::ItemSoakResult r = vqsrv::ItemSoak(static_cast<u32>(seed), count);
+  std::printf("{\"count\": %llu, \"mismatches\": %llu, \"qualities\": [", static_cast<unsigned long long>(r.count),
+              static_cast<unsigned long long>(r.mismatches));
+  for (int q = 1; q <= 9; ++q) std::printf("%s%llu", q > 1 ? ", " : "", static_cast<unsigned long long>(r.qualities[q]));
+  std::printf("]}\n");
+  if (!r.firstMismatch.empty()) std::fprintf(stderr, "vqsrv: first mismatch: %s\n", r.firstMismatch.c_str());
+  return r.mismatches ? 255 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -402,9 +446,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest(args.begin() + 2, args.end());
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
-  const bool script = command == "games" || command == "units";
+  const bool script = command == "games" || command == "units" || command == "items";
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
-      command != "walk-soak" && command != "bench" && command != "damage")
+      command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -428,6 +472,23 @@ int main(int argc, char** argv) {
       }
     }
     rest.swap(left);
+  }
+  vqsrv::ItemGameKind itemKind;
+  if (command == "items") {
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      unsigned long long v = 0;
+      if (rest[i] == "--difficulty" && i + 1 < rest.size() && Number(rest[i + 1], 2, &v)) {
+        itemKind.difficulty = static_cast<u8>(v);
+        ++i;
+      } else if (rest[i] == "--classic") {
+        itemKind.classic = true;
+      } else if (rest[i] == "--ladder") {
+        itemKind.ladder = true;
+      } else {
+        return Fail("items takes [--difficulty 0-2] [--classic] [--ladder], not " + rest[i]);
+      }
+    }
+    rest.clear();
   }
   if (script && !rest.empty()) return Fail(command + " takes its commands on standard input");
   // The dump's and the log's paths are taken before the data host changes the folder.
@@ -459,6 +520,8 @@ int main(int argc, char** argv) {
     rc = Script<vqsrv::GamesSession>(workers);
   }
   else if (command == "units") rc = Script<vqsrv::UnitsSession>();
+  else if (command == "items") rc = Script<vqsrv::ItemsSession>(0, itemKind);
+  else if (command == "item-soak") rc = ItemSoakCommand(rest);
   else if (command == "soak") rc = Soak(rest);
   else if (command == "walk-soak") rc = WalkSoak(rest);
   else if (command == "bench") rc = Bench(rest);

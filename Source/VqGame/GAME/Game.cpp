@@ -1,4 +1,5 @@
 #include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/Items.h"
 
 #include "VqGame/GAME/CCmd.h"
 
@@ -731,8 +732,10 @@ void SrvGameFrame(KGAMEDATA* game) {
   if (game->nFrame % 11 == 0)
     for (WorldAct* act : game->apActs)
       if (act) ActUpdate(act);
-  // stand-in (inactive rooms, items on the ground): the expiry of kept
-  // units and ground items every 1500 frames comes with their modules.
+  if (game->nFrame % 1500 == 0) {
+    // stand-in (inactive rooms): the expiry of kept units comes with them.
+    for (u32 act = 0; act < GAME_ACTS; ++act) ItemsExpireGroundItems(game, act);
+  }
 }
 
 void SrvSaveAllCharacters(KGAMEDATA* game) {

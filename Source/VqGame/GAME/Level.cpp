@@ -1,4 +1,5 @@
 #include "VqGame/GAME/Level.h"
+#include "VqGame/ITEMS/ItemMode.h"
 
 #include "Corbel/Src/ErrorManager.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -109,7 +110,7 @@ void LevelSendUnitToClient(Unit* unit, ClientRecord* client, KGAMEDATA* game) {
       ObjectModeSendState(game, unit, client);
       break;
     case UNIT_ITEM:
-      // stand-in (item modes): an item's state sender comes with them.
+      ItemModeSendGroundItemIfChanged(unit, client);
       break;
     default:
       break;

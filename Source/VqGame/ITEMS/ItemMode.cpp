@@ -8,8 +8,10 @@
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/GAME/SCmd.h"
 
 namespace {
 
@@ -148,3 +150,21 @@ Unit* ItemModeDuplicateItem(KGAMEDATA* game, Unit* item, i32, i32) {
 }
 
 void ItemModeReleaseType19Item(KGAMEDATA*, Unit*, Unit*) {}
+
+namespace {
+constexpr u32 kUnitChanged = 0x1, kUnitIntroduce = 0x10, kUnitDropped = 0x1000;
+}  // namespace
+
+void ItemModeSendGroundItem(Unit* item, ClientRecord* client) {
+  if (!item || !client || item->dwMode != ITEM_MODE_ON_GROUND || (item->dwFlags & kUnitIntroduce)) return;
+  Unit* player = ClientGetPlayerUnit(client, 0);
+  if (!player) return;
+  if (item->dwFlags & kUnitDropped) SCmdSendItemAction2(client, player, item, 0);
+  else SCmdSendItemAction3(client, player, item, 0);
+}
+
+void ItemModeSendGroundItemIfChanged(Unit* item, ClientRecord* client) {
+  if (item && (item->dwFlags & kUnitChanged)) ItemModeSendGroundItem(item, client);
+}
+
+void ItemModeBreakItem(KGAMEDATA*, Unit*, Unit* item) { ITEMSDataSetFlags(item, ITEMFLAG_BROKEN, 1); }

@@ -8,6 +8,7 @@
 
 struct KGAMEDATA;
 struct Unit;
+struct ClientRecord;
 
 // Item modes (nMode of an item).
 enum : u32 {
@@ -50,3 +51,12 @@ i32 ItemModeAutoPlaceInPage(KGAMEDATA* game, Unit* unit, Unit* item, BOOL fromGr
                             int line);
 // The cursor item of that id at the body location; 1 when equipped.
 i32 ItemModeEquipItem(KGAMEDATA* game, Unit* unit, u32 itemId, i32 location, BOOL ignoreRequirements, BOOL* out);
+
+// A ground item (mode 3, not marked for a new introduction) to the client's
+// player: 0x9C action 2 when it was dropped (unit flag 0x1000), else 3.
+void ItemModeSendGroundItem(Unit* item, ClientRecord* client);
+// The same for an item changed this frame (unit flag 0x1).
+void ItemModeSendGroundItemIfChanged(Unit* item, ClientRecord* client);
+// stand-in (durability and repair): marks the item broken (item flag 0x100)
+// until breaking withdraws its effects and tells its holder.
+void ItemModeBreakItem(KGAMEDATA* game, Unit* owner, Unit* item);

@@ -14,6 +14,7 @@
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
@@ -26,6 +27,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/Items.h"
+#include "VqGame/ITEMS/Treasure.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Experience.h"
 #include "VqGame/PLAYER/Pets.h"
@@ -122,10 +124,9 @@ void UnequipForCorpse(KGAMEDATA* game, Unit* player, Unit* item) {
 }
 
 void DropNear(KGAMEDATA* game, Unit* player, Unit* item) {
-  i32 x = 0, y = 0;
-  GameRoom* room = ItemsFindDropCoord(game, player, &x, &y);
-  if (room) {
-    ItemsDropItemAt(game, item, room, x, y);
+  WorldPoint at{UnitGetX(player), UnitGetY(player)};
+  if (GameRoom* room = ItemsFindDropCoord(UnitGetRoom(player), &at, &at, 1, 0)) {
+    ItemsDropItemAt(game, item, room, at.nX, at.nY);
     return;
   }
   LogPrintf("[PlrModesDropAllItems] no free square near player %u for item %u; the item is lost", player->dwUnitId,
@@ -190,7 +191,8 @@ void DropGold(KGAMEDATA* game, Unit* player, Unit* at) {
   if (gold <= 0) return;
   PlayerSetGoldStat(player, STATS_GOLD, 0);
   Unit* piles[PLAYER_GOLD_DROP_PILES] = {};
-  const i32 n = ItemsDropGoldPiles(game, at, gold, piles, PLAYER_GOLD_DROP_PILES);
+  i32 n = 0;
+  ItemsDropGold(game, at, gold, piles, &n, PLAYER_GOLD_DROP_PILES);
   for (i32 i = 0; i < n; ++i) {
     if (ITEMSGetType(piles[i]) != kItemTypeGold) ERROR_HALT(__LINE__);
     ItemsSetOwnerId(piles[i], player->dwUnitId);

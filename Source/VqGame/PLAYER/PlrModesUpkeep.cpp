@@ -127,7 +127,7 @@ void UseUpWeapon(KGAMEDATA* game, Unit* player, Unit* item) {
     return;
   }
   if (ITEMSIsA(item, kItemTypeBreakable) && ITEMSIsMagicOrBetter(item)) {
-    if (!IsBroken(item)) ItemsBreak(game, item);
+    if (!IsBroken(item)) ItemModeBreakItem(game, player, item);
     return;
   }
   UnitSetMode(player, PLRMODE_NEUTRAL);
@@ -280,7 +280,7 @@ void PlrModesBreakWornOutItems(KGAMEDATA* game, Unit* player) {
     if (first) UnitSetMode(player, PLRMODE_NEUTRAL);
     first = false;
     tried.push_back(it);
-    ItemsBreak(game, it);
+    ItemModeBreakItem(game, player, it);
     it = INVENTORYGetFirstItem(player->pInventory);
   }
 }

@@ -389,7 +389,7 @@ void WearDefenderArmour(KGAMEDATA* game, Unit* defender) {
     const i32 i = (start + k) % kCount;
     if (!items[i]) continue;
     if (value < kSlots[i].weight) {
-      ItemsWearOnHit(game, defender, items[i]);
+      ItemsWearDurability(game, defender, items[i]);
       return;
     }
     value -= kSlots[i].weight;
@@ -398,7 +398,7 @@ void WearDefenderArmour(KGAMEDATA* game, Unit* defender) {
 
 void WearItems(Unit* attacker, KGAMEDATA* game, Unit* defender) {
   if (IsPlayer(attacker))
-    if (Unit* weapon = PlayerGetSkillWeapon(attacker)) ItemsWearOnHit(game, attacker, weapon);
+    if (Unit* weapon = PlayerGetSkillWeapon(attacker)) ItemsWearDurability(game, attacker, weapon);
   if (IsPlayer(defender)) WearDefenderArmour(game, defender);
 }
 
