@@ -26,13 +26,14 @@
 #include "Tessel/KReg.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqClient/CORE/ClientModule.h"
-#include "VqLaunch/Src/LaunchModule.h"
-#include "VqMulti/Src/ChatIgnoreList.h"
+#include "VqLaunch/Src/Launch.h"
+#include "VqMulti/Chat/ChatIgnoreList.h"
 #include "VqMulti/Src/MultiModule.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "media/VqGfx.h"
 #include "media/VqSound.h"
+#include "net/Gh/GhClient.h"
 #include "net/Mcp.h"
 
 namespace {
@@ -72,7 +73,7 @@ ModuleEntry gModuleTable[MODE_COUNT] = {
     {ClientQueryInterface, ClientReleaseInterface},
     {nullptr, nullptr},
     {MultiQueryInterface, MultiReleaseInterface},
-    {LaunchQueryInterface, LaunchReleaseInterface},
+    {LaunchQueryInterface, LaunchRelease},
     {ClientQueryInterface, ClientReleaseInterface},
 };
 
@@ -420,10 +421,11 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   VqWinCloseDataArchives();
   AsyncDataStop();
   McpDisconnect();
-  if (options->comInt) options->comInt[4]();
-  ChatIgnoreListDestroy();
+  if (options->comInt && options->comInt->disconnect) options->comInt->disconnect();
+  ChatFreeIgnoreList();
   PoolSystemDestroy(nullptr);
   LogPrintf("Shut-down finished.");
-  // A start-up setting the client refused ends the program as a failed start.
-  return ClientGetStartRefused() ? 1 : 0;
+  // A start-up setting the client refused, or string tables the launcher could
+  // not load, end the program as a failed start.
+  return ClientGetStartRefused() || LaunchGetStartRefused() ? 1 : 0;
 }

@@ -10,7 +10,7 @@
 #include "Corbel/Src/FileSystem.h"
 #include "Platform/PlatIni.h"
 #include "Platform/PlatPath.h"
-#include "VqMulti/Src/ChatIgnoreList.h"
+#include "VqMulti/Chat/ChatIgnoreList.h"
 
 namespace {
 
@@ -306,7 +306,7 @@ void OptionsReadIni(StartOptions* options) { OptionsReadIniFrom(options, IniPath
 void OptionsLoadFrom(StartOptions* options, const char* commandLine, const char* iniHostPath) {
   std::memset(options, 0, sizeof(*options));
   OptionsReadIniFrom(options, iniHostPath);
-  ChatIgnoreListCreate();
+  ChatCreateIgnoreList();
   OptionsParseCommandLine(commandLine, options);
 }
 
