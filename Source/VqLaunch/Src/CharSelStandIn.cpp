@@ -1,7 +1,7 @@
 // Stand-ins for character selection and creation until those screens come:
 // both take the default character (the -name option's, else the user's) of
 // class 0, read its flags from its save file or make it new as creation
-// would, and choose it.
+// would, and choose it (on the realm the options name when playing on one).
 #include <cstdio>
 #include <cstring>
 
@@ -25,7 +25,7 @@ void ChooseDefault() {
     std::snprintf(name, sizeof(name), "%s", o->name);
   else
     SysGetDefaultCharacterName(name, sizeof(name));
-  const u32 made = SysIsExpansionInstalled() ? SAVE_CHAR_EXPANSION : 0;
+  const u32 made = SysIsExpansionInstalled() ? static_cast<u32>(SAVE_CHAR_EXPANSION) : 0u;
   if (!PlrSaveMakeNewCharacter(name, kDefaultClass, made)) LogPrintf("Launcher: the character %s could not be made.", name);
   static u8 image[SAVE_IMAGE_MAX];
   u32 flags = made;
@@ -36,7 +36,9 @@ void ChooseDefault() {
   }
   // The game's own music takes over.
   VqSoundStopMenuMusic();
-  LaunchCharacterChosen(name, static_cast<u16>(flags), kDefaultClass, "");
+  char realm[sizeof(o->realm)];
+  std::snprintf(realm, sizeof(realm), "%s", LaunchGetPlayPath() == LAUNCH_PLAY_REALM ? o->realm : "");
+  LaunchCharacterChosen(name, static_cast<u16>(flags), kDefaultClass, realm);
 }
 
 }  // namespace

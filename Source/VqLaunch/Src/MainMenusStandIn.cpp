@@ -23,7 +23,7 @@ void LogoSequencePlay() {
 
 void MainMenuOpen() {
   LaunchLogScreen("main-menu");
-  LaunchGetOptions()->serverIp[0] = 0;
+  if (StartOptions* o = LaunchGetOptions()) o->serverIp[0] = 0;
   MenuTitleBackground();
   MenuMessageBox(nullptr, u"Enter: single player   Esc: quit", kOk, kCancel, SinglePlayerPressed, MainMenuExit, 1,
                  0);
