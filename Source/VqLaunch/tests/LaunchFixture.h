@@ -34,6 +34,8 @@ class FrontEnd : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     s_root = new vqtest::TempRoot;
+    LogSetPrefix("Vq");  // the logs of the run below the suite's root
+    LogManagerStart();
     PlatSetInstallFolder(VQ_HARNESS_KIT);
     PlatSetMessageBoxQuiet(true);
     SysFillSystemInfo();
@@ -44,6 +46,7 @@ class FrontEnd : public testing::Test {
   static void TearDownTestSuite() {
     VqWinCloseDataArchives();
     AsyncDataStop();
+    LogManagerStop();
     KFileDestroy();
     delete s_root;
     s_root = nullptr;

@@ -142,7 +142,9 @@ TEST_F(Launch, EachLastPlayPathOpensItsScreen) {
     EXPECT_EQ(launchfields::ShownLogo(&m_options), 1u);
     EXPECT_EQ(m_options.skipToGatherhall, 0u);
     EXPECT_TRUE(PasswordCleared());
-    if (c.mode == 3) EXPECT_EQ(launchfields::LastPlayPath(&m_options), launchfields::kPathOpenOnline);
+    if (c.mode == 3) {
+      EXPECT_EQ(launchfields::LastPlayPath(&m_options), launchfields::kPathOpenOnline);
+    }
     TearDown();
   }
 }

@@ -3,6 +3,7 @@
 // double click.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,11 +76,11 @@ class MenuToolkit : public launchtest::FrontEnd {
 };
 
 u32 gActions = 0;
-void Count() { ++gActions; }
+void Act() { ++gActions; }
 
 TEST_F(MenuToolkit, ASecondPopupReplacesTheFirst) {
   const std::u16string wait = StringTableGetString(5243);
-  MenuNoticeOpen(u"first\nnotice", Count, 1);
+  MenuNoticeOpen(u"first\nnotice", Act, 1);
   ASSERT_EQ(Popup().size(), 3u);
   EXPECT_EQ(Popup()[2].text, u"first\nnotice");
   MenuWaitPopupOpen();
@@ -89,11 +90,11 @@ TEST_F(MenuToolkit, ASecondPopupReplacesTheFirst) {
   EXPECT_EQ(p[1].key, 27);
   EXPECT_EQ(p[1].text, StringTableGetString(5103));
   EXPECT_EQ(p[2].text, wait);
-  MenuMessageBox(u"Title", u"Body", 5102, 5103, Count, Count, 1, 0);
+  MenuMessageBox(u"Title", u"Body", 5102, 5103, Act, Act, 1, 0);
   EXPECT_EQ(Popup().size(), 5u);
   // Only the popup's controls go; the screen's stay.
   MenuAddControl(8);
-  MenuNoticeOpen(u"last", Count, 0);
+  MenuNoticeOpen(u"last", Act, 0);
   EXPECT_EQ(Popup().size(), 3u);
   EXPECT_EQ(MenuScreenControlCount(), 1u);
   u32 live = 0;
@@ -111,7 +112,7 @@ TEST_F(MenuToolkit, NoticesTakeTheSecondArtOnTheCharacterPalette) {
     const bool sky = std::string(c.palette) == MENU_SKY_DAT;
     MenuPaletteLoad(c.palette, sky ? MENU_SKY_PL2 : MENU_CHAR_PL2);
     EXPECT_EQ(MenuPaletteIsCharacterScreen(), c.second ? 1u : 0u);
-    MenuNoticeOpen(u"text", Count, 1);
+    MenuNoticeOpen(u"text", Act, 1);
     std::vector<Shown> p = Popup();
     ASSERT_EQ(p.size(), 3u);
     EXPECT_EQ(p[0].cel, c.second ? gMenuImages.popUpOk2 : gMenuImages.popUpOk);
@@ -122,10 +123,10 @@ TEST_F(MenuToolkit, NoticesTakeTheSecondArtOnTheCharacterPalette) {
   }
   // The first and second art whatever the palette; a cleared screen puts the
   // character palette back.
-  MenuNoticeFirstArt(u"a", Count, 0);
+  MenuNoticeFirstArt(u"a", Act, 0);
   EXPECT_EQ(Popup()[0].cel, gMenuImages.popUpOk);
   EXPECT_EQ(Popup()[1].key, 27);
-  MenuNoticeSecondArt(u"b", Count);
+  MenuNoticeSecondArt(u"b", Act);
   EXPECT_EQ(Popup()[0].cel, gMenuImages.popUpOk2);
   EXPECT_EQ(Popup()[1].key, 13);
   EXPECT_EQ(Popup()[1].text, StringTableGetString(5102));
@@ -168,7 +169,7 @@ TEST_F(MenuToolkit, MessageBoxRowsFollowTheCancelCaptionTheTitleAndTheKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MenuMessageBox(c.title ? u"Title" : nullptr, u"one\ntwo", 5102, c.cancel, Count, Count, c.enterAndEscape,
+    MenuMessageBox(c.title ? u"Title" : nullptr, u"one\ntwo", 5102, c.cancel, Act, Act, c.enterAndEscape,
                    c.escapeOnly);
     const std::vector<Shown> p = Popup();
     ASSERT_EQ(p.size(), c.rows.size());
@@ -191,7 +192,7 @@ TEST_F(MenuToolkit, MessageBoxRowsFollowTheCancelCaptionTheTitleAndTheKeys) {
 TEST_F(MenuToolkit, EmptyRowsFullListsAndAMissingOkCaptionHalt) {
   EXPECT_DEATH(MenuAddControl(9), "");
   EXPECT_DEATH(MenuAddPopupControl(MENU_CONTROL_ROWS), "");
-  EXPECT_DEATH(MenuMessageBox(nullptr, u"x", 0, 5103, Count, Count, 1, 0), "");
+  EXPECT_DEATH(MenuMessageBox(nullptr, u"x", 0, 5103, Act, Act, 1, 0), "");
   for (u32 i = 0; i < MAX_CHILDREN; ++i) MenuAddControl(8);
   EXPECT_DEATH(MenuAddControl(8), "");
   for (u32 i = 0; i < MAX_CHILDREN; ++i) MenuAddPopupControl(224);
@@ -212,7 +213,7 @@ TEST_F(MenuToolkitKeys, TheWaitPopupsCancelSetsItsFlagUntilTheNextWait) {
   EXPECT_EQ(MenuWaitCancelled(), 0u);
   // A notice's button runs the notice's action.
   gActions = 0;
-  MenuNoticeOpen(u"n", Count, 1);
+  MenuNoticeOpen(u"n", Act, 1);
   RunFor(200);  // Enter presses OK
   EXPECT_EQ(gActions, 1u);
 }
@@ -242,7 +243,10 @@ TEST_F(MenuToolkitDownload, TheDownloadWaitGivesUpAfterFortySecondsAndEitherButt
   ASSERT_EQ(p.size(), 3u);
   EXPECT_EQ(p[1].key, 13);
   EXPECT_EQ(p[1].text, StringTableGetString(5102));
-  EXPECT_EQ(p[2].text, u"Can't connect to Gatherhall. Try again later.");
+  // Wrapped to the box, a line break where a space was.
+  std::u16string text = p[2].text;
+  std::replace(text.begin(), text.end(), u'\n', u' ');
+  EXPECT_EQ(text, u"Can't connect to Gatherhall. Try again later.");
   EXPECT_EQ(MenuDownloadAbandoned(), 0u);
   RunFor(1000);  // Enter at 42 s
   EXPECT_EQ(gCancels, 1u);
