@@ -339,18 +339,22 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   FileSystemStart(options->direct, 0);
   AsyncDataStart(gBackgroundLoads.load());
   HuffmanInit();
+  // A start that fails gives back what the options' load made.
+  auto failedStart = [] {
+    VqWinCloseDataArchives();
+    ChatFreeIgnoreList();
+    return 1;
+  };
 
   if (gCurrentMode != MODE_SERVER) {
     if (!VqWinOpenDataArchives()) {
       ReportMissingData();
-      VqWinCloseDataArchives();
-      return 1;
+      return failedStart();
     }
     if (!VqWinArchivesOpen(VqWinPromptPlayDisc, VqWinPromptExpansionDisc, options)) {
       LogPrintf("Start-up failed: the optional archives could not be opened.");
       std::fprintf(stderr, "%s: the optional archives could not be opened.\n", GAME_PRODUCT_NAME);
-      VqWinCloseDataArchives();
-      return 1;
+      return failedStart();
     }
     options->expansion = SysIsExpansionInstalled() ? 1 : 0;
     SurveyProgramPrepare();
@@ -366,16 +370,14 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
     if (!VqWinStartGraphics(instance, videoMode, options->window, options->noCompress == 0)) {
       LogPrintf("Start-up failed: the renderer could not be started.");
       std::fprintf(stderr, "%s: the renderer could not be started.\n", GAME_PRODUCT_NAME);
-      VqWinCloseDataArchives();
-      return 1;
+      return failedStart();
     }
     if (options->perspective && videoMode >= 4) VqGfxSetPerspective(1);
     if (!VqWinInit(options->window, options->expansion ? 2 : 0)) {
       LogPrintf("Start-up failed: the main window could not be created.");
       std::fprintf(stderr, "%s: the main window could not be created.\n", GAME_PRODUCT_NAME);
       VqGfxShutdown();
-      VqWinCloseDataArchives();
-      return 1;
+      return failedStart();
     }
     graphics = true;
   }

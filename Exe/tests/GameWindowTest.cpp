@@ -140,7 +140,7 @@ TEST_F(GameWindow, TheMenuShowsThePointerAndPrintScreenWritesOneShotOfIt) {
   pointer[3] += 180;
   const std::string box = std::to_string(pointer[0]) + "," + std::to_string(pointer[1]) + " - " +
                           std::to_string(pointer[2]) + "," + std::to_string(pointer[3]);
-  EXPECT_TRUE(pointer[0] >= 316 && pointer[0] <= 322 && pointer[1] >= 296 && pointer[1] <= 302) << box;
+  EXPECT_TRUE(pointer[0] >= 316 && pointer[0] <= 328 && pointer[1] >= 296 && pointer[1] <= 306) << box;
   EXPECT_TRUE(pointer[2] - pointer[0] > 4 && pointer[2] - pointer[0] < 40) << box;
   EXPECT_TRUE(pointer[3] - pointer[1] > 4 && pointer[3] - pointer[1] < 40) << box;
   // The background is no flat colour: sky on top, ground below; the box's

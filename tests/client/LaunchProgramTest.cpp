@@ -61,19 +61,19 @@ bool Bluish(const u8* p) { return p[2] > p[0] + 20 && p[2] > p[1]; }
 bool Brownish(const u8* p) { return p[0] > p[2] + 20 && p[1] > p[2]; }
 bool Same(const u8* a, const u8* b) { return std::equal(a, a + 3, b); }
 
-struct Run {
+struct Played {
   vqtest::RunResult result;
   std::string log;
   std::vector<Frame> frames;
   bool saved = false;
 };
 
-Run RunGame(const std::string& script) {
+Played RunGame(const std::string& script) {
   vqtest::TempRoot root;
   const std::string k = root.Path() + "/k", f = root.Path() + "/f";
   vqtest::WriteText(k, script);
   fs::create_directories(root.Path() + "/work");
-  Run r;
+  Played r;
   r.result = vqtest::RunProgram(
       {vqtest::BinDir() + "/Game", "-w", "-ns"},
       {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" VQ_HARNESS_KIT, "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1",
@@ -82,12 +82,13 @@ Run RunGame(const std::string& script) {
   r.log = vqtest::GameLogText(root.Path());
   r.frames = ReadFrames(f);
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(root.Path() + "/data/save", ec)) r.saved = r.saved || e.path().extension() == ".vqs";
+  for (const auto& e : fs::directory_iterator(root.Path() + "/data/save", ec))
+    r.saved = r.saved || e.path().extension() == ".vqs";
   return r;
 }
 
 TEST(LaunchProgram, EnterOnTheMainMenuPlaysTheTownAtItsOwnSize) {
-  const Run r = RunGame("at 1500 key 13\nat 6000 close\n");
+  const Played r = RunGame("at 1500 key 13\nat 6000 close\n");
   ASSERT_FALSE(r.result.timedOut);
   EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
   EXPECT_EQ(Count(r.log, "Launcher: screen main-menu"), 1u) << r.log;
@@ -117,8 +118,9 @@ TEST(LaunchProgram, EnterOnTheMainMenuPlaysTheTownAtItsOwnSize) {
     // The hand cursor at the pointer's place, the window's top left corner.
     EXPECT_FALSE(Same(f.At(12, 12), f.At(60, 12)));
   }
-  // Both burning logos flicker from frame to frame; the sky beside them stays.
-  for (std::size_t i = 1; i < 36; ++i) {
+  // Both burning logos flicker from frame to frame (the first two frames are
+  // drawn in the same 40 ms); the sky beside them stays.
+  for (std::size_t i = 2; i < 36; ++i) {
     SCOPED_TRACE(i + 1);
     EXPECT_GT(Changed(r.frames[i - 1], r.frames[i], 144, 25, 400, 175), 500u);
     EXPECT_GT(Changed(r.frames[i - 1], r.frames[i], 400, 25, 656, 175), 500u);
@@ -134,7 +136,7 @@ TEST(LaunchProgram, EnterOnTheMainMenuPlaysTheTownAtItsOwnSize) {
 }
 
 TEST(LaunchProgram, EscapeOnTheMainMenuEndsWithModeZeroAndNoCharacter) {
-  const Run r = RunGame("at 1500 key 27\nat 6000 close\n");
+  const Played r = RunGame("at 1500 key 27\nat 6000 close\n");
   ASSERT_FALSE(r.result.timedOut);
   EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
   EXPECT_EQ(Count(r.log, "Launcher: ends with mode 0"), 1u) << r.log;
@@ -145,7 +147,7 @@ TEST(LaunchProgram, EscapeOnTheMainMenuEndsWithModeZeroAndNoCharacter) {
 }
 
 TEST(LaunchProgram, ACloseAtTheMainMenuEndsTheProgram) {
-  const Run r = RunGame("at 1500 close\n");
+  const Played r = RunGame("at 1500 close\n");
   ASSERT_FALSE(r.result.timedOut);
   EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
   EXPECT_EQ(Count(r.log, "Launcher: ends with mode 0"), 1u) << r.log;

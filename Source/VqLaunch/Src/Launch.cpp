@@ -203,6 +203,10 @@ u32 LaunchGetNextMode() { return gLaunch.nextMode; }
 void LaunchSetNextMode(u32 mode) { gLaunch.nextMode = mode; }
 u32 LaunchGetStartRefused() { return gLaunch.startRefused; }
 u32 LaunchQuitting() { return VqWinIsQuitRequested(); }
+bool LaunchLoggedOn() {
+  const GhClientInterface* c = gLaunch.client;
+  return c && c->isConnected && c->isConnected();
+}
 void LaunchLogScreen(const char* name) { LogPrintf("Launcher: screen %s", name); }
 
 u32 LaunchRun(StartOptions* options) {
@@ -237,7 +241,7 @@ u32 LaunchRun(StartOptions* options) {
       gLaunch.playPath =
           launchfields::LastPlayPath(options) == launchfields::kPathRealm ? LAUNCH_PLAY_REALM : LAUNCH_PLAY_OPEN_ONLINE;
       SetMenuResolution(false);
-      if (gLaunch.client && gLaunch.client->isConnected && gLaunch.client->isConnected())
+      if (LaunchLoggedOn())
         CharacterSelectOpen();
       else
         LogonScreenOpen();
@@ -309,7 +313,7 @@ void LaunchCharacterChosen(const char* name, u16 characterFlags, u8 characterCla
 
   const u32 path = gLaunch.playPath;
   const bool online = path == LAUNCH_PLAY_REALM || path == LAUNCH_PLAY_OPEN_ONLINE;
-  if (online && !(gLaunch.client && gLaunch.client->isConnected && gLaunch.client->isConnected())) {
+  if (online && !LaunchLoggedOn()) {
     MenuTitleBackground();
     if (!ServiceConnect() || !ServiceLogon(o, 0, 0)) return;
   }

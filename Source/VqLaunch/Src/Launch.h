@@ -37,6 +37,8 @@ void SinglePlayerPressed();
 StartOptions* LaunchGetOptions();
 const GhClientInterface* LaunchGetOnlineClient();
 void LaunchSetOnlineClient(const GhClientInterface* client);
+// The online client reports the connection up (a client that is none is not).
+bool LaunchLoggedOn();
 u32 LaunchGetPlayPath();
 void LaunchSetPlayPath(u32 path);
 u32 LaunchGetNextMode();

@@ -4,7 +4,6 @@
 #include "VqLaunch/Src/Launch.h"
 #include "VqLaunch/Src/LaunchScreens.h"
 #include "VqLaunch/Src/MenuToolkit.h"
-#include "net/Gh/GhClient.h"
 
 namespace {
 
@@ -12,11 +11,6 @@ void NotBuiltYet(const char* screen, const char16_t* text) {
   LaunchLogScreen(screen);
   MenuTitleBackground();
   MenuNoticeOpen(text, MainMenuOpen, 1);
-}
-
-bool LoggedOn() {
-  const GhClientInterface* client = LaunchGetOnlineClient();
-  return client && client->isConnected && client->isConnected();
 }
 
 }  // namespace
@@ -31,9 +25,9 @@ u32 ServiceClientAcquire(StartOptions* options) {
 }
 
 bool ServiceConnect() {
-  if (LoggedOn()) return true;
+  if (LaunchLoggedOn()) return true;
   LogonScreenOpen();
   return false;
 }
 
-u32 ServiceLogon(StartOptions*, u32, u32) { return LoggedOn() ? 1 : 0; }
+u32 ServiceLogon(StartOptions*, u32, u32) { return LaunchLoggedOn() ? 1 : 0; }

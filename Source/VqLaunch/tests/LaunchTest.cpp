@@ -87,6 +87,17 @@ class Launch : public launchtest::FrontEnd {
       if (p[i]) return false;
     return true;
   }
+  // A character of the realm "Europa" on a logged-on client, the realm
+  // server playing the script.
+  void OnTheRealm(const McpScript& script, const char* reply = "record") {
+    launchfields::SetLastPlayPath(&m_options, launchfields::kPathRealm);
+    launchfields::SetShownLogo(&m_options, 1);
+    std::snprintf(m_options.realm, sizeof(m_options.realm), "Europa");
+    TestClient::connected = 1;
+    if (std::string(reply) != "none") TestClient::realmReply = RealmRecord(std::string(reply) == "refused");
+    m_options.comInt = &m_client;
+    McpSetScript(&script);
+  }
   void WriteCharacter(u32 flags) {
     const std::vector<u8> image = PlrSaveNewCharacterImage(0, "Hero", flags);
     fs::create_directories(SaveFolder());
@@ -246,13 +257,7 @@ TEST_F(Launch, TheRealmConnectionAndTheCharacterLogonOverScriptedReplies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    launchfields::SetLastPlayPath(&m_options, launchfields::kPathRealm);
-    launchfields::SetShownLogo(&m_options, 1);
-    std::snprintf(m_options.realm, sizeof(m_options.realm), "Europa");
-    TestClient::connected = 1;
-    if (std::string(c.reply) != "none") TestClient::realmReply = RealmRecord(std::string(c.reply) == "refused");
-    m_options.comInt = &m_client;
-    McpSetScript(&c.script);
+    OnTheRealm(c.script, c.reply);
     gNoticeText.clear();
     PlatInputSetAimHook(ProbeNotice);
     EXPECT_EQ(Run(std::string(c.input) + "at 1400 aim 0 0\nat 1600 close\n"), c.mode);
@@ -307,13 +312,7 @@ TEST_F(Launch, ACloseInAScreenOrAWaitEndsTheRunWithModeZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    launchfields::SetLastPlayPath(&m_options, launchfields::kPathRealm);
-    launchfields::SetShownLogo(&m_options, 1);
-    std::snprintf(m_options.realm, sizeof(m_options.realm), "Europa");
-    TestClient::connected = 1;
-    TestClient::realmReply = RealmRecord(false);
-    m_options.comInt = &m_client;
-    McpSetScript(&c.script);
+    OnTheRealm(c.script);
     EXPECT_EQ(Run("at 800 close\n"), 0u);
     EXPECT_EQ(LaunchGetNextMode(), 0u);
     EXPECT_EQ(launchfields::LastPlayPath(&m_options), launchfields::kPathRealm);

@@ -141,6 +141,20 @@ void IgnoreList::Rewrite() {
     LogPrintf("Ignore list: %s could not be rewritten; it keeps its old lines.", m_path);
 }
 
+void IgnoreList::AddOnce(Table* table, const char* key, const std::string& line) {
+  if (table->FindKey(key)) return;
+  table->NewKey(key);
+  Append(line);
+}
+
+u32 IgnoreList::RemoveAndRewrite(Table* table, const char* key) {
+  StringEntryNode* node = table->FindKey(key);
+  if (!node) return 0;
+  table->Delete(node);
+  Rewrite();
+  return 1;
+}
+
 u32 IgnoreList::AddIgnore(const char* name) {
   if (Empty(name) || !m_enabled) return 0;
   const std::string form = IgnoreStorageForm(name);
@@ -149,10 +163,7 @@ u32 IgnoreList::AddIgnore(const char* name) {
     LogPrintf("Ignore list: \"%s\" cannot be kept as a name.", form.c_str());
     return 0;
   }
-  if (!m_names.FindKey(form.c_str())) {
-    m_names.NewKey(form.c_str());
-    Append(form);
-  }
+  AddOnce(&m_names, form.c_str(), form);
   return 1;
 }
 
@@ -160,11 +171,7 @@ u32 IgnoreList::RemoveIgnore(const char* name) {
   if (Empty(name) || !m_enabled) return 0;
   const std::string form = IgnoreStorageForm(name);
   if (form.empty()) return 0;
-  StringEntryNode* node = m_names.FindKey(form.c_str());
-  if (!node) return 0;
-  m_names.Delete(node);
-  Rewrite();
-  return 1;
+  return RemoveAndRewrite(&m_names, form.c_str());
 }
 
 u32 IgnoreList::IsIgnored(const char* name) {
@@ -184,20 +191,13 @@ u32 IgnoreList::AddFilter(const char* word) {
     LogPrintf("Ignore list: a word of %zu characters or with a line break cannot be kept.", std::strlen(word));
     return 0;
   }
-  if (!m_words.FindKey(word)) {
-    m_words.NewKey(word);
-    Append(std::string("!") + word);
-  }
+  AddOnce(&m_words, word, std::string("!") + word);
   return 1;
 }
 
 u32 IgnoreList::RemoveFilter(const char* word) {
   if (Empty(word) || !m_enabled) return 0;
-  StringEntryNode* node = m_words.FindKey(word);
-  if (!node) return 0;
-  m_words.Delete(node);
-  Rewrite();
-  return 1;
+  return RemoveAndRewrite(&m_words, word);
 }
 
 u32 IgnoreList::IsFiltered(const char* text) {

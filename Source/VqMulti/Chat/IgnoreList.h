@@ -49,14 +49,19 @@ class IgnoreList final : public ChatIgnoreList {
   const char* Path() const { return m_path; }
 
  private:
+  using Table = TKHashTable<StringEntryNode, HASHKEY_STRI>;
   IgnoreList();
   ~IgnoreList() override = default;
+  // A key not in the table yet goes in, and its line onto the file.
+  void AddOnce(Table* table, const char* key, const std::string& line);
+  // 1 when the key was there (then the file is written anew).
+  u32 RemoveAndRewrite(Table* table, const char* key);
   void Load();
   void Append(const std::string& line);
   void Rewrite();
 
-  TKHashTable<StringEntryNode, HASHKEY_STRI> m_names;
-  TKHashTable<StringEntryNode, HASHKEY_STRI> m_words;
+  Table m_names;
+  Table m_words;
   TKHashTable<MappingEntryNode, HASHKEY_STRI> m_accounts;
   char m_path[IGNORE_PATH_SIZE] = {};
   u32 m_enabled = 1;
