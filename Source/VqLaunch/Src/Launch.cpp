@@ -409,6 +409,8 @@ u32 RealmConnect(const char* realm, u32 quiet) {
 namespace {
 
 // Delete and convert: connect when needed, send, wait for the reply flag.
+// True only when the reply came: a cancelled wait, a lost connection or a
+// closed window did nothing on the realm.
 bool RealmRequest(const char* name, const char* realm, void (*send)(const char*), u32 (*done)(),
                   void (*clear)(u32)) {
   if (!McpIsConnected()) {
@@ -424,9 +426,10 @@ bool RealmRequest(const char* name, const char* realm, void (*send)(const char*)
   send(name);
   gReplyDone = done;
   const bool open = Wait(ReplyDone);
+  const bool replied = open && done();
   clear(0);
   if (open) MenuClearPopup();
-  return open;
+  return replied;
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ void LaunchCharacterChosen(const char* name, u16 characterFlags, u8 characterCla
 // The class byte and exactly one of the seven class flags.
 void LaunchSetClass(u8 characterClass);
 u32 RealmConnect(const char* realm, u32 quiet);
+// Realm requests of character selection, connecting first when needed:
+// delete answers 1 once the realm replied, convert once it replied with
+// status 0; a cancelled wait or a lost connection answers 0.
 u32 RealmCharacterDelete(const char* name, const char* realm);
 u32 RealmCharacterConvert(const char* name, const char* realm);
 // Single player: character selection when a save exists, else creation.

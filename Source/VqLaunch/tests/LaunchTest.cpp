@@ -300,6 +300,55 @@ TEST_F(Launch, TheRealmConnectionAndTheCharacterLogonOverScriptedReplies) {
   EXPECT_EQ(RealmConnect("Europa", 1), REALM_READY);
 }
 
+TEST_F(Launch, DeleteAndConvertAnswerYesOnlyForTheRealmsReply) {
+  struct Case {
+    const char* what;
+    const char* reply;
+    McpScript script;
+    bool connectedBefore;
+    const char* input;
+    u32 deleted, converted;
+  } cases[] = {
+      {"connects, then both replied", "record", {3, 0, 2, 0, 0}, false, "", 1, 1},
+      {"already connected", "record", {0, 0, 2, 0, 0}, true, "", 1, 1},
+      {"the convert refused", "record", {3, 0, 2, 9, 0}, false, "", 1, 0},
+      {"the service refuses the realm", "refused", {3, 0, 2, 0, 0}, false, "", 0, 0},
+      {"the connection fails", "record", {3, 2, 2, 0, 0}, false, "", 0, 0},
+      {"the connection drops at the request", "record", {3, 0, 2, 0, 1}, false, "", 0, 0},
+      {"the wait is cancelled", "record", {3, 0, 1000, 0, 0}, false, "at 400 key 27\n", 0, 0},
+  };
+  launchfields::SetShownLogo(&m_options, 1);
+  m_options.comInt = &m_client;
+  Run("at 100 close\n");  // the options of a run
+  ASSERT_TRUE(StringTableLoad(nullptr, 0));  // the wait popup's texts, as in a run
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestClient::realmReply = RealmRecord(std::string(c.reply) == "refused");
+    for (const char* what : {"delete", "convert"}) {
+      SCOPED_TRACE(what);
+      McpSetScript(&c.script);
+      if (c.connectedBefore) {
+        ASSERT_EQ(RealmConnect("Europa", 1), REALM_PENDING);
+        McpConnectThreadHasEnded(McpGetConnectThread());
+        ASSERT_EQ(McpIsConnected(), 1u);
+      }
+      Start(c.input);
+      VqWinStartControls();
+      const bool deleting = std::string(what) == "delete";
+      const u32 answer = deleting ? RealmCharacterDelete("Hero", "Europa") : RealmCharacterConvert("Hero", "Europa");
+      MenuClearScreen();
+      VqWinStopControls();
+      Stop();
+      EXPECT_EQ(answer, deleting ? c.deleted : c.converted);
+      if (std::string(c.reply) != "refused" && c.script.connectStatus == 0) {
+        EXPECT_EQ(McpScriptLastRequest(), std::string(what) + " Hero");
+      }
+      EXPECT_EQ(deleting ? McpGetDeleteDone() : McpGetConvertDone(), 0u) << "the reply flag is cleared";
+    }
+  }
+  StringTableUnload();
+}
+
 TEST_F(Launch, ACloseInAScreenOrAWaitEndsTheRunWithModeZero) {
   struct Case {
     const char* what;
