@@ -1,10 +1,10 @@
 // A launcher screen change through the toolkit (the screen cleared, the
 // common backdrop and a message box from the control table) against the
 // same steps by hand: the controls destroyed, the same two palette loads
-// the toolkit makes, and the same eight controls made from records built
+// the toolkit makes, and the same seven controls made from records built
 // beforehand through VqWinCreateControl. Counter ratio_vs_direct on the
-// toolkit's run (the goal is 1.5 or less); palette_share tells how much of
-// the direct run the palettes take.
+// toolkit's run compares the two in turns (the goal is 1.5 or less);
+// palette_share tells how much of the direct run the palettes take.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -120,18 +120,27 @@ double ToolkitSwitch() {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
-// The best of five batches of 50 direct switches, in µs each.
-double DirectBaselineUs(const Setup& s) {
-  double best = 1e30;
-  for (int batch = 0; batch < 5; ++batch) {
-    double total = 0;
-    for (int i = 0; i < 50; ++i) total += DirectSwitch(s);
-    best = std::min(best, total / 50);
-  }
+void DestroyDirect() {
   for (ControlRecord*& c : gDirect) VqWinDestroyControl(&c);
   gDirect.clear();
   VqWinFreeDeadControls();
-  return best;
+}
+
+// Toolkit over direct: the best of five batches of 50 switches each way, the
+// two ways taking turns so that both see the same load on the machine.
+double RatioVsDirect(const Setup& s) {
+  double toolkit = 1e30, direct = 1e30;
+  for (int batch = 0; batch < 5; ++batch) {
+    double t = 0, d = 0;
+    for (int i = 0; i < 50; ++i) t += ToolkitSwitch();
+    MenuClearScreen();
+    VqWinFreeDeadControls();
+    for (int i = 0; i < 50; ++i) d += DirectSwitch(s);
+    DestroyDirect();
+    toolkit = std::min(toolkit, t / 50);
+    direct = std::min(direct, d / 50);
+  }
+  return toolkit / direct;
 }
 
 void MenuScreenSwitch(benchmark::State& state) {
@@ -146,7 +155,7 @@ void MenuScreenSwitch(benchmark::State& state) {
   VqWinFreeDeadControls();
   const double each = total / static_cast<double>(state.iterations());
   state.counters["us_per_switch"] = each;
-  state.counters["ratio_vs_direct"] = each / DirectBaselineUs(s);
+  state.counters["ratio_vs_direct"] = RatioVsDirect(s);
 }
 
 void MenuScreenDirect(benchmark::State& state) {
@@ -162,9 +171,7 @@ void MenuScreenDirect(benchmark::State& state) {
     palettes += Palettes();
     state.ResumeTiming();
   }
-  for (ControlRecord*& c : gDirect) VqWinDestroyControl(&c);
-  gDirect.clear();
-  VqWinFreeDeadControls();
+  DestroyDirect();
   state.counters["us_per_switch"] = total / static_cast<double>(state.iterations());
   state.counters["palette_share"] = palettes / total;
 }
