@@ -34,7 +34,7 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
-#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Host.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "media/VqGfx.h"
 #include "net/SRC/Client.h"
@@ -169,7 +169,7 @@ void UnregisterOptions() {
 }
 
 void StartInProcessServer() {
-  if (!gGameTable) gGameTable = new GameTable;
+  if (!gGameTable) gGameTable = SrvNewGameTable();
   SrvSetGameTable(gGameTable, gGameTable);
   gLocalServerStarted = 1;
   ClientGetServerAccess().init();
@@ -361,7 +361,7 @@ u32 ClientStopLocalServer() {
   }
   ClientGetServerAccess().stopGames();
   ClientGetServerAccess().stop();
-  delete gGameTable;
+  SrvDeleteGameTable(gGameTable);
   gGameTable = nullptr;
   return 1;
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Corbel/Src/Module.h"
-#include "Exe/Options.h"
+#include "Corbel/Src/StartOptions.h"
 #include "Platform/PlatTypes.h"
 
 // The module-table names.

@@ -25,11 +25,13 @@
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/UNITS/UnitPosition.h"
-#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Host.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinPalette.h"
 #include "media/VqGfx.h"
@@ -178,6 +180,15 @@ void ClientSelectDrawRoutine(u32 index) {
 }
 
 void ReceiveServerMessages() {
+  if (NetClientQueueOverflowed()) {
+    // The server sent more than the client takes: the connection is lost.
+    if (!gEnding) {
+      LogPrintf("The server's messages passed %u bytes or %u messages waiting; the connection is given up.",
+                NET_CLIENT_QUEUE_MAX_BYTES, NET_CLIENT_QUEUE_MAX_MESSAGES);
+      ClientEndGameWithCode(CLIENT_END_CONNECTION_LOST);
+    }
+    return;
+  }
   u8 buffer[NET_MAX_MESSAGE];
   for (;;) {
     const i32 n = NetClientPopSystemMessage(buffer, sizeof(buffer));
@@ -199,8 +210,8 @@ void ClientCheckConnection() {
   const u32 type = ClientGetGameType();
   if (ClientTypeIsSinglePlayer(type)) return;
   const u32 now = PlatGetTickCount();
-  if (!NetClientIsConnected() && !gEnding && gStarted) ClientEndGameWithCode(7);
-  if (gLoading && now - gLoadingTime > CLIENT_LOADING_TIMEOUT_MS) ClientEndGameWithCode(7);
+  if (!NetClientIsConnected() && !gEnding && gStarted) ClientEndGameWithCode(CLIENT_END_CONNECTION_LOST);
+  if (gLoading && now - gLoadingTime > CLIENT_LOADING_TIMEOUT_MS) ClientEndGameWithCode(CLIENT_END_CONNECTION_LOST);
   if (now - gGameStartTime >= CLIENT_START_TIMEOUT_MS && !gStarted && !gEnding && !gLoading)
     ClientEndGameWithCode(6);
   if (!ClientIsConnected() && !gStarted && !gEnding && !gLoading && (type == 7 || type == 9))
@@ -224,12 +235,28 @@ void ClientDrawWorld(u32 noCursor) {
   VqGfxEndFrame();
 }
 
+void ClientInitNewRooms() {
+  if (!gAct) return;
+  for (GameRoom* room = ActGetFirstRoom(gAct); room; room = room->ptNextInAct) {
+    if (room->dwRoomFlags & ROOM_FLAG_POPULATED) continue;
+    // The room's client skill data and skill start come with the client skills.
+    ClientCreateRoomPresetUnits(room);
+    room->dwRoomFlags |= ROOM_FLAG_POPULATED;
+  }
+}
+
 void ClientGameFrame() {
   gFrame.frameTime = PlatGetTickCount();
-  // The act's rooms and the lights come with the view issues.
+  ClientInitNewRooms();
   ClientUnitsUpdateAll();
+  GameRoom* room = GetPlayerRoom();
+  if (gAct) ActUpdateAroundRoom(room);
+  // The client skill timers and the graphics preload come with their Parts.
+  if (gAct && ActEnvUpdate(gAct, room)) ClientObjectsRefreshTimeOfDay();
+  if (gAct) ActUpdateRoomLists(gAct);
   AutomapUpdate();
   ++gFrame.gameFrame;
+  if (gAct && gFrame.gameFrame % CLIENT_ACT_PERIOD_FRAMES == 0) ActPeriodicUpdate(gAct);
 }
 
 namespace {
@@ -477,7 +504,7 @@ void ClientShutdown() {
 
 void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue) {
   // The act number comes from the server: one that names no act is dropped.
-  if (act >= GAME_ACTS) {
+  if (act >= static_cast<u32>(NUM_ACTS)) {
     LogPrintf("The server named act %u to start, which is no act; the request is dropped.", act);
     return;
   }

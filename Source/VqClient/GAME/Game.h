@@ -15,6 +15,8 @@ inline constexpr u32 CLIENT_ACT_CATCH_UP_BLOCK_MS = 10000;
 inline constexpr u32 CLIENT_SERVER_THREAD_WAIT_MS = 10000;
 inline constexpr u32 CLIENT_LOADING_TIMEOUT_MS = 300000;
 inline constexpr u32 CLIENT_START_TIMEOUT_MS = 30001;
+// The act's periodic update runs on every 13th game step.
+inline constexpr u32 CLIENT_ACT_PERIOD_FRAMES = 13;
 inline constexpr u32 CLIENT_POOL_SIZE = 0x40000;
 inline constexpr u32 CLIENT_POOL_BLOCK = 0x1000;
 
@@ -61,7 +63,11 @@ i32 ClientGameSession();
 using ClientFrameHook = void (*)();
 void ClientSetFrameHook(ClientFrameHook hook);
 u32 ClientFrame(u32 idleCount);
+// One game step: the act's new rooms, the units, the act's steps around the
+// controlled unit's room (its environment among them) and the automap.
 void ClientGameFrame();
+// The client's set-up of every room of the act it has not met yet.
+void ClientInitNewRooms();
 void ClientGameInit();
 void ClientShutdown();
 void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue);

@@ -17,7 +17,7 @@
 #include "Tessel/KMsg.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
-#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Host.h"
 
 namespace {
 

@@ -281,13 +281,18 @@ void ClickSkill(Click& c) {
     ground = true;
   if (right && range != 1 && c.target && c.target->eType == UNIT_ROOMTILE) ground = true;
   if (ground) {
-    if (still || (right && range != 1)) {
+    bool walk = !(still || (right && range != 1));
+    if (!walk) {
       Skill* s = c.skill;
       const i32 reason = PlayerSkillUsableReason(c.player, &s);
-      if (reason != 0 && reason != 5) return;
-      SendSkillRequest(c, false);
-      SetHoverUnit(nullptr);
-      return;
+      // The basic attack without mana walks there instead.
+      walk = !still && reason == SKILL_USE_NO_MANA && SkillsGetSkillId(s) == 0;
+      if (!walk) {
+        if (reason != SKILL_USE_OK && reason != SKILL_USE_PASSIVE) return;
+        SendSkillRequest(c, false);
+        SetHoverUnit(nullptr);
+        return;
+      }
     }
     if (!WalkDistance(c)) return;
     WalkToPoint(c.player, c.x, c.y, c.pointWalk);

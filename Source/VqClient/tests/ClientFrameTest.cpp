@@ -19,6 +19,8 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/Player.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
@@ -89,6 +91,12 @@ class ClientFrameTest : public testing::Test {
     ClientGetFrameState().framesPerSecond = fps;
     ClientGetFrameState().periodStart = Now();
     ClientSetStarted(1);
+    m_adjacent[0] = &m_room;
+    m_room.ppAdjacentRooms = m_adjacent;
+    m_room.nAdjacentRooms = 1;
+    m_path.hRoom = &m_room;
+    m_unit.eType = UNIT_PLAYER;
+    m_unit.hPath = &m_path;
     SetPlayerUnit(&m_unit);
     // An in-process transport counts as connected.
     NetClientStart(NET_MODE_LOCAL, nullptr);
@@ -100,6 +108,9 @@ class ClientFrameTest : public testing::Test {
   }
   ClientFrameState& F() { return ClientGetFrameState(); }
   u64 m_now = 0;
+  GameRoom m_room{};
+  GameRoom* m_adjacent[1] = {};
+  UnitPath m_path{};
   Unit m_unit{};
   RendererInterface* m_renderer = nullptr;
 };

@@ -122,6 +122,12 @@ BOOL CCmdCheckCreateGame(u32 clientId, const u8* message, u32 length) {
   return 1;
 }
 
+BOOL CCmdCreateRefusesName(const u8* message, u32 length) {
+  CCmdCreateRequest r;
+  if (!CCmdReadCreate(message, length, &r) || !StrIsTerminatedWithin(r.szCharName, 16)) return 0;
+  return SrvIsValidCharName(r.szCharName, 16) ? 0 : 1;
+}
+
 u32 SrvCreateGame(u32 clientId, const CCmdCreateRequest& r) {
   if (!SrvGetGameTable()) return 0;
   char name[GAME_NAME_SIZE];
@@ -229,6 +235,10 @@ void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length) {
         CCmdCreateRequest r;
         CCmdReadCreate(message, length, &r);
         SrvCreateGame(clientId, r);
+      } else if (CCmdCreateRefusesName(message, length)) {
+        // A creator refused for its character's name is told so, as a join
+        // with that name would be, instead of waiting for a game.
+        SCmdSendJoinFailure(clientId, CCMD_JOIN_BAD_NAME);
       }
       return;
     case 0x68:

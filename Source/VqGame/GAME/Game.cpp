@@ -66,6 +66,9 @@ void SrvTestClockAdvance(u32 ms) {
 }
 void SrvTestClockStop() { gTestClock.store(false); }
 
+GameTable* SrvNewGameTable() { return new GameTable; }
+void SrvDeleteGameTable(GameTable* table) { delete table; }
+
 void SrvSetGameTable(GameTable* table, void* lockObject) {
   if (!table || !lockObject) ERROR_HALT(__LINE__);
   gTable.store(table);

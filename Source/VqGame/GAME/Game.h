@@ -14,6 +14,7 @@
 #include "Platform/PlatTypes.h"
 #include "Tessel/TKHashTable.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "VqGame/GAME/Host.h"
 
 struct PoolSystem;
 struct ClientRecord;
@@ -99,7 +100,7 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   u32 adwHostWords[8];
 };
 
-using GameTable = TKExportTableSync<KGAMEDATA>;
+// GameTable is declared with the host's calls (Host.h).
 
 inline u32 SrvGameHandle(const KGAMEDATA* game) { return game->m_hashval; }
 
@@ -110,12 +111,7 @@ void SrvTestClockStart(u32 startMs);
 void SrvTestClockAdvance(u32 ms);
 void SrvTestClockStop();
 
-// Installs the table (both arguments non-null, else fatal); only the table is kept.
-void SrvSetGameTable(GameTable* table, void* lockObject);
 GameTable* SrvGetGameTable();
-// Start-up and stop of the game and client tables. 1.
-BOOL SrvInit();
-BOOL SrvStop();
 // The position-filler switch read by SrvInit ("PlayerPos").
 BOOL SrvGetPlayerPosSwitch();
 void SrvSetPlayerPosSwitch(BOOL on);
@@ -156,8 +152,6 @@ void SrvFreeGame(u32 handle, KGAMEDATA* game);
 BOOL SrvIsGameNameFree(const char* name);
 u32 SrvFindGameByName(const char* name);
 u32 SrvCountGames();
-// Players in the game of that id; 0 when no such game runs.
-u32 SrvCountPlayers(u16 gameId);
 SeedRecord* SrvGetGameSeed(KGAMEDATA* game);
 // Activates a room for the game (its preset units, objects and monsters).
 // Stand-in until the server frame is built: does nothing.
@@ -197,14 +191,7 @@ void SrvSetPumpHandlers(const SrvPumpHandlers* handlers);
 using SrvReceiveTap = void (*)(u32 clientId, const u8* message, u32 length);
 void SrvSetReceiveTap(SrvReceiveTap tap);
 
-void SrvPumpNetMessages();
-// 0 when no frame was due or no game ran, else the performance-counter time
-// of the pass (at least 1).
-u64 SrvUpdateAllGames(BOOL limitCatchUp);
 void SrvGameFrame(KGAMEDATA* game);
-// Either argument skips the 40 ms rule. 0 when nothing was locked, else the
-// time of the pass (at least 1).
-u64 SrvFlushAndCloseGames(BOOL force, BOOL force2);
 void SrvSendClientBlocks(ClientRecord* client, KGAMEDATA* game, BOOL inFrame);
 void SrvFlushClientBlocks(KGAMEDATA* game);
 void SrvSaveAndSendBack(KGAMEDATA* game);
@@ -225,19 +212,12 @@ void SrvKickClient(KGAMEDATA* game, ClientRecord* client, u32 reason);
 // ---------------------------------------------------------------------------
 // Start-up settings, shut-down and the outside host
 
-// -1: no fixed seed.
-void SrvSetFixedSeed(i32 seed);
-i32 SrvGetFixedSeed();
-void SrvSetStartAct(u8 act);
-u8 SrvGetStartAct();
 
 // The start options the server takes: srvThreads scheduler buckets, each
 // with its worker (0: the games run on the frame), and "nosave" turning the
 // save switch off. Workers of an earlier start are stopped first.
 void SrvApplyStartSettings(u32 srvThreads, BOOL noSave);
 
-// Ends every game: each client told, saved and removed, then the game closed.
-void SrvShutdownAllGames();
 
 // The server's own log: lines are formatted and go nowhere unless a test
 // puts a sink in (null removes it). Levels 6 and 9 are used.

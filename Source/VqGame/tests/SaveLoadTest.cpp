@@ -39,6 +39,9 @@
 
 namespace {
 
+// The log read from standard error (taken once, before any line is logged).
+const bool kLogToStderr = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
+
 using vqsrv::CharGame;
 using vqsrv::CharGameKind;
 
@@ -406,6 +409,31 @@ TEST_F(SaveLoad, LocalGamesKeepFilesTheSwitchCanStop) {
   // Without a save a new character is made.
   EXPECT_EQ(PlrSaveLoadForClient(last.Game(), last.Client(), "Filer", 0, &u), 0u);
   EXPECT_NE(u, nullptr);
+}
+
+// The daily log names a refused save file and why, beside the join code the
+// client is sent.
+TEST_F(SaveLoad, ARefusedSaveFileIsNamedWithItsReasonInTheLog) {
+  ASSERT_TRUE(kLogToStderr);
+  CharGame g({}, "Named", 0);
+  Unit* p = g.NewCharacter();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(PlrSaveSaveCharacter(g.Game(), p, "Named", 0), 1u);
+  std::vector<u8> image(SAVE_IMAGE_MAX);
+  image.resize(PlrSaveReadFile("Named", image.data(), SAVE_IMAGE_MAX));
+  ASSERT_GT(image.size(), SAVE_HEADER_BYTES);
+  image[SAVE_AT_CHECKSUM + 1] ^= 0x40;
+  {
+    std::ofstream f(m_dir / "Named.vqs", std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  CharGame later({}, "Named", 0);
+  Unit* u = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PlrSaveLoadForClient(later.Game(), later.Client(), "Named", 1, &u), 14u);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find(PlrSaveFilePath("Named") + " is refused: its checksum does not match"), std::string::npos) << log;
+  EXPECT_NE(log.find("code 14"), std::string::npos) << log;
 }
 
 TEST_F(SaveLoad, OpenGamesHoldTheNewestImageAndKeepItWhenAWriteFails) {

@@ -183,7 +183,7 @@ bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::s
     for (const ClassSource::Mode& mode : s.modes) {
       const std::string what = "layer " + layer.component + " of mode " + mode.token;
       CelContext c{};
-      c.tUnitInfo.eUnitType = 0;
+      c.tUnitInfo.eUnitType = s.unitType;
       c.tUnitInfo.dwUnitToken = TokenValue(s.unit);
       c.tUnitInfo.dwComponentToken = TokenValue(layer.component);
       c.tUnitInfo.dwStyleToken = TokenValue(s.style);
@@ -208,24 +208,40 @@ bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::s
   return true;
 }
 
-bool AddClassGraphics(Kit& kit, const fs::path& data, std::string* error) {
+const FigureFolder kFigureFolders[2] = {
+    {"class", 0, "vqchar.yaq", "DATA\\GLOBAL\\CHARS\\"},
+    {"monster", 1, "vqdata.yaq", "DATA\\GLOBAL\\MONSTERS\\"},
+};
+
+std::vector<fs::path> FigureSources(const fs::path& data, const FigureFolder& folder) {
   std::vector<fs::path> sources;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(data / "gfx" / "class", ec))
+  for (const auto& e : fs::directory_iterator(data / "gfx" / folder.folder, ec))
     if (e.is_regular_file() && e.path().extension() == ".txt") sources.push_back(e.path());
-  if (sources.empty()) return true;
   std::sort(sources.begin(), sources.end());
-  if (!QuantizeToAct1(data, error)) return false;
-  for (const fs::path& source : sources) {
-    std::ifstream in(source, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in) return Fail(error, "cannot read " + source.string());
-    ClassSource s;
-    std::vector<ClassFile> files;
-    std::string why;
-    if (!ParseClassSource(text, &s, &why) || !BuildClassFiles(s, &files, &why))
-      return Fail(error, source.string() + ": " + why);
-    for (ClassFile& f : files) kit.Add("vqchar.yaq", f.path, std::move(f.bytes));
+  return sources;
+}
+
+bool AddClassGraphics(Kit& kit, const fs::path& data, std::string* error) {
+  bool quantised = false;
+  for (const FigureFolder& folder : kFigureFolders) {
+    const std::vector<fs::path> sources = FigureSources(data, folder);
+    if (!sources.empty() && !quantised) {
+      if (!QuantizeToAct1(data, error)) return false;
+      quantised = true;
+    }
+    for (const fs::path& source : sources) {
+      std::ifstream in(source, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in) return Fail(error, "cannot read " + source.string());
+      ClassSource s;
+      std::vector<ClassFile> files;
+      std::string why;
+      if (!ParseClassSource(text, &s, &why)) return Fail(error, source.string() + ": " + why);
+      s.unitType = folder.unitType;
+      if (!BuildClassFiles(s, &files, &why)) return Fail(error, source.string() + ": " + why);
+      for (ClassFile& f : files) kit.Add(folder.archive, f.path, std::move(f.bytes));
+    }
   }
   return true;
 }

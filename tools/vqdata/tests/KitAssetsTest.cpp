@@ -186,7 +186,9 @@ TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a log line";
     }
   EXPECT_GE(cels, 6u + 15u);
-  EXPECT_EQ(animations, 15u);
+  // The class figure's 15 (3 layers, 5 modes), the monster figure's 2 (one
+  // layer, 2 modes) and the overlay's 1.
+  EXPECT_EQ(animations, 15u + 2u + 1u);
   EXPECT_GE(tileFiles, 10u);
   EXPECT_GE(tiles, 20u);
   EXPECT_GE(maps, 1u);
