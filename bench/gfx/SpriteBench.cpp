@@ -100,7 +100,7 @@ double DrawFrame(const Setup& s) {
     c.hCel = s.assets.arrow;
     c.nDirection = p.direction;
     c.nFrame = p.frame;
-    DrawImage(&c, p.x, p.y, p.light, p.blend, nullptr);
+    DrawImage(&c, p.x, p.y, VqGfxLightOfLevel(static_cast<u8>(p.light)), p.blend, nullptr);
   }
   gpGfxRenderer->EndScene();
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

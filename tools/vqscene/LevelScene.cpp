@@ -62,12 +62,14 @@ void DrawLevel(const LevelView& view, i32 width, i32 height) {
   const i64 dx = width / 2 - static_cast<i64>(view.centreX - view.centreY) * 80;
   const i64 dy = (height - kPanelRows) / 2 - (static_cast<i64>(view.centreX + view.centreY) * 40 + 40);
   auto place = [](i64 v) { return static_cast<i32>(std::clamp<i64>(v, -(1ll << 30), 1ll << 30)); };
-  // A light grid of 8 x 8 vertices of 12 bytes, the light in the first.
-  u8 grid[8 * 8 * 12] = {};
-  for (u32 v = 0; v < 64; ++v) grid[v * 12] = 255;
-  const u32 lights[6] = {255, 255, 255, 255, 255, 255};
-  for (const PlacedTile& t : view.floors)
-    DrawFloorBlock(t.tile, grid, place(t.x + 80 + dx), place(t.y - 80 + dy), 0, 0, 255, 0, 0);
+  const u32 white = VqGfxLightOfLevel(255);
+  const u32 lights[6] = {white, white, white, white, white, white};
+  u8 grid[GFX_FLOOR_GRID_BYTES];
+  for (const PlacedTile& t : view.floors) {
+    const i32 x = place(t.x + 80 + dx), y = place(t.y - 80 + dy);
+    VqGfxFillFloorGrid(grid, x, y, 0, 255);
+    DrawFloorBlock(t.tile, grid, x, y, 0, 0, 255, 0, 0);
+  }
   for (const PlacedTile& t : view.walls) DrawTile(t.tile, place(t.x + dx), place(t.y + dy), lights, 0);
 }
 
