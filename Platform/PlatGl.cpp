@@ -31,12 +31,11 @@ std::set<std::string> LoadedObjects() {
   return names;
 }
 
-// The driver libraries that came with the first context stay loaded to the
-// end, so what they keep for the process stays reachable rather than freed
-// by an unload at SDL's shut-down.
-void PinNewObjects(const std::set<std::string>& before) {
-  for (const std::string& name : LoadedObjects())
-    if (!before.count(name)) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+// The driver libraries loaded for a context stay loaded to the end,
+// so what they keep for the process stays reachable rather than orphaned by
+// an unload at SDL's shut-down.
+void PinLoadedObjects() {
+  for (const std::string& name : LoadedObjects()) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 bool LoadApi(std::string* reason) {
@@ -55,14 +54,12 @@ bool LoadApi(std::string* reason) {
 
 // A 3.3 core context on the window, current; null with the reason.
 SDL_GLContext MakeContext(SDL_Window* window, std::string* reason) {
-  static std::once_flag pinned;
-  const std::set<std::string> before = LoadedObjects();
   SDL_GLContext gl = SDL_GL_CreateContext(window);
   if (!gl) {
     if (reason) *reason = SDL_GetError();
     return nullptr;
   }
-  std::call_once(pinned, [&] { PinNewObjects(before); });
+  PinLoadedObjects();
   if (!LoadApi(reason)) {
     SDL_GL_DeleteContext(gl);
     return nullptr;

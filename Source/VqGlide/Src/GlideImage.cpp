@@ -36,6 +36,9 @@ GlideVertex gQuad[4];
 GlideVertex gSubtileTemplate[4];
 GlideVertex gGrid[15];
 GlideVertex gFloorGrid[36];
+// The floor grid's texture coordinates: [0] each vertex on its texel corner,
+// [1] the border vertices one texel inside the diamond.
+float gFloorSt[2][36][2];
 void* gStripA[10];
 void* gStripB[10];
 void* gFloorStrips[5][12];
@@ -655,8 +658,14 @@ void GlideTileInit() {
       if (c == 5) du = dv = -1;
       if (r == 0) --du, ++dv;
       if (r == 5) ++du, --dv;
-      SetVertex(&gFloorGrid[6 * r + c], 0, 0, static_cast<float>(16 * (c - r) + 80 + du),
-                static_cast<float>(8 * (c + r) + dv), 0xFFFFFFFFu);
+      // Half a texel up with the vertices (DrawFloorBlock), so rows sample
+      // their texels' middles.
+      const int e = 6 * r + c;
+      gFloorSt[0][e][0] = static_cast<float>(16 * (c - r) + 80);
+      gFloorSt[0][e][1] = static_cast<float>(8 * (c + r)) - 0.5f;
+      gFloorSt[1][e][0] = static_cast<float>(16 * (c - r) + 80 + du);
+      gFloorSt[1][e][1] = static_cast<float>(8 * (c + r) + dv) - 0.5f;
+      SetVertex(&gFloorGrid[e], 0, 0, gFloorSt[1][e][0], gFloorSt[1][e][1], 0xFFFFFFFFu);
     }
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 6; ++c) {
@@ -813,13 +822,18 @@ void GlideDrawShadow(CelContext* cel, i32 x, i32 y) {
     w = Scaled(w);
     h2 = Scaled(h2);
   }
-  const float X0 = static_cast<float>(static_cast<i64>(x) + dx);
+  // As the software shadow: every other frame row from the bottom one, each
+  // row one pixel left of the row below (half a pixel and half a texel in).
+  const float X0 = static_cast<float>(static_cast<i64>(x) + dx) + 0.5f;
   const float Yt = static_cast<float>(static_cast<i64>(y) + dy + kBottomRowOnAnchor), Yb = Yt + static_cast<float>(h2);
   const float fw = static_cast<float>(w), fh = static_cast<float>(h2);
-  SetVertex(&gQuad[0], X0 - fh, Yt, sA, tA, 0);
-  SetVertex(&gQuad[1], X0, Yb, sA, tB, 0);
-  SetVertex(&gQuad[2], X0 + fw, Yb, sB, tB, 0);
-  SetVertex(&gQuad[3], X0 - fh + fw, Yt, sB, tA, 0);
+  const float texel = ts / static_cast<float>(info.textureHeight);
+  const float bottom = tB + 0.5f * texel, top = bottom - 2.0f * fh * texel;
+  (void)tA;
+  SetVertex(&gQuad[0], X0 - fh, Yt, sA, top, 0);
+  SetVertex(&gQuad[1], X0, Yb, sA, bottom, 0);
+  SetVertex(&gQuad[2], X0 + fw, Yb, sB, bottom, 0);
+  SetVertex(&gQuad[3], X0 - fh + fw, Yt, sB, top, 0);
   gGr.grDrawVertexArrayContiguous(GR_TRIANGLE_FAN, 4, gQuad, sizeof(GlideVertex));
 }
 
@@ -888,12 +902,20 @@ u32 GlideDrawFloorBlock(TileHandle* tile, const void* lightGrid, i32, i32, i32, 
   }
   GlideSetFilterMode(filter ? 2 : 1);
   const u8* grid = static_cast<const u8*>(lightGrid);
+  // Point-sampled, each pixel takes the texel the software floor shows; only
+  // a bilinear filter needs the border pulled inside, off the black around
+  // the diamond.
+  const float(*st)[2] = gFloorSt[filter ? 1 : 0];
   auto set = [&](u32 e) {
+    gFloorGrid[e].s = st[e][0];
+    gFloorGrid[e].t = st[e][1];
     const u8* g = grid + e * 12;
     const u8* t = gGlide.lightTable + g[0] * 256;
     gFloorGrid[e].color = 0xFF000000u + t[g[1]] * 65536u + t[g[2]] * 256u + t[g[3]];
     gFloorGrid[e].x = static_cast<float>(static_cast<i32>(KLoad32(g + 4)));
-    gFloorGrid[e].y = static_cast<float>(static_cast<i32>(KLoad32(g + 8)));
+    // The tile's diamond rows fill the vertex diamond half a row higher (15
+    // rows a 16-row block), as the software floors draw them.
+    gFloorGrid[e].y = static_cast<float>(static_cast<i32>(KLoad32(g + 8))) - 0.5f;
   };
   if (gGlide.settings && gGlide.settings->lightQuality) {
     for (u32 e : {0u, 5u, 35u, 30u}) set(e);
