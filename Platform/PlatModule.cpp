@@ -46,7 +46,13 @@ PlatModuleHandle PlatModuleLoad(const char* name) {
     Overrides& o = TheOverrides();
     std::lock_guard<std::mutex> lock(o.mutex);
     auto it = o.tables.find(Lower(name));
-    if (it != o.tables.end()) return it->second;
+    if (it != o.tables.end()) {
+      if (!it->second->name) {
+        PlatSetLastError(PLAT_ERROR_MOD_NOT_FOUND);
+        return nullptr;
+      }
+      return it->second;
+    }
   }
   if (const PlatModuleTable* t = BuiltIn(name)) return t;
   PlatSetLastError(PLAT_ERROR_MOD_NOT_FOUND);

@@ -29,6 +29,7 @@ void* PlatModuleSymbol(PlatModuleHandle module, const char* name);
 // Releases a loaded module; false for null.
 bool PlatModuleFree(PlatModuleHandle module);
 
-// Test seam: a module of the table's name that stands before the built-in
-// ones until it is removed (null table removes it).
+// Test seam: a table that stands for the module of the name before the
+// built-in ones until it is removed (null table removes it); a table with a
+// null name hides the module, which then loads nothing.
 void PlatModuleOverride(const char* name, const PlatModuleTable* table);

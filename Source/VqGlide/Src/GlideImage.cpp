@@ -3,6 +3,7 @@
 // blocks in the subtile cache and floor tiles in the floor cache, each drawn
 // as a quad, fan or strip whose vertex colours carry the light.
 #include <cstring>
+#include <vector>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
@@ -145,8 +146,27 @@ void Decode(const SpriteInfo* info, u8* buffer, u32 mode, const u8* remap, u8 ou
   const i32 tw = info->textureWidth, th = info->textureHeight;
   std::memset(buffer, 0, static_cast<std::size_t>(info->nTexSize));
   CelContext* cel = info->ptCelContext;
+  // A frame wider than its texture is decoded at its own width and cut, so
+  // no row runs into the next or past the buffer.
+  const i32 frameWidth = static_cast<i32>(VqCMPCelGetWidth(cel->pFrame));
+  const i32 pitch = frameWidth + 2 > tw ? frameWidth + 2 : tw;
+  std::vector<u8> wide;
+  u8* target = buffer;
+  if (pitch != tw) {
+    wide.assign(static_cast<std::size_t>(pitch) * th, 0);
+    target = wide.data();
+  }
+  if (mode == 3)
+    VqCMPCelDrawFrame(cel, 1 - info->offsetX, th - info->offsetY - 2, 0, pitch, target, th, pitch, nullptr, nullptr,
+                      nullptr);
+  else
+    VqCMPCelDrawFrame(cel, -info->offsetX, th - info->offsetY - 1, 0, pitch, target, th, pitch, nullptr, nullptr,
+                      mode == 4 ? nullptr : remap);
+  if (target != buffer)
+    for (i32 row = 0; row < th; ++row)
+      std::memcpy(buffer + static_cast<std::size_t>(row) * tw, target + static_cast<std::size_t>(row) * pitch,
+                  static_cast<std::size_t>(tw));
   if (mode == 3) {
-    VqCMPCelDrawFrame(cel, 1 - info->offsetX, th - info->offsetY - 2, 0, tw, buffer, th, tw, nullptr, nullptr, nullptr);
     if (!sgpbHighlightBuffer || info->nTexSize > static_cast<i32>(kDecompressionBufferSize)) ERROR_HALT(__LINE__);
     std::memset(sgpbHighlightBuffer, 0, static_cast<std::size_t>(info->nTexSize));
     for (i32 p = tw; p < info->nTexSize - tw; ++p) {
@@ -158,8 +178,6 @@ void Decode(const SpriteInfo* info, u8* buffer, u32 mode, const u8* remap, u8 ou
     }
     return;
   }
-  VqCMPCelDrawFrame(cel, -info->offsetX, th - info->offsetY - 1, 0, tw, buffer, th, tw, nullptr, nullptr,
-                    mode == 4 ? nullptr : remap);
   if (mode == 2) {
     const u8* brighten = Table(COLOR_TABLE_BRIGHTEN);
     if (brighten)
