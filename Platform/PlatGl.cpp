@@ -38,8 +38,9 @@ void PinLoadedObjects() {
   for (const std::string& name : LoadedObjects()) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
+// Taken afresh for every context: the library SDL loads may have been
+// unloaded and loaded again since the last one.
 bool LoadApi(std::string* reason) {
-  if (gLoaded) return true;
 #define VQ_GL_LOAD(type, name)                                                          \
   gApi.name = reinterpret_cast<type>(SDL_GL_GetProcAddress("gl" #name));                \
   if (!gApi.name) {                                                                     \

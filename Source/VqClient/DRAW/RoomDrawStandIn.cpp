@@ -42,6 +42,9 @@ void ForEachTile(WorldAct* act, bool floors, Fn fn) {
 
 // Full light everywhere until the room drawing reads the light map per vertex.
 void DrawFloors(const ClientView* view, WorldAct* act) {
+  // The software renderers begin each frame black; the GPU ones keep the
+  // frame before, which would show through the floors' holes.
+  if (VqGfxIsHardware()) ClearScreen(0);
   u8 grid[GFX_FLOOR_GRID_BYTES];
   ForEachTile(act, true, [&](const DrlgTile& t) {
     const i32 x = t.nScreenX + kFloorAnchorX - view->offsetX, y = t.nScreenY + kFloorAnchorY - view->offsetY;
