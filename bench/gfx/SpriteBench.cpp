@@ -144,5 +144,13 @@ void Sprites500Memcpy(benchmark::State& state) {
 
 }  // namespace
 
+// The windowed renderer's best time a frame of the scene, for the GPU ratios.
+double GdiSprites500Ms() {
+  Setup& s = Scene();
+  if (!s.ready) return 0;
+  static const double ms = framebench::BestFrameMs([&s] { return DrawFrame(s); });
+  return ms;
+}
+
 BENCHMARK(Sprites500)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sprites500Memcpy)->Unit(benchmark::kMillisecond);
