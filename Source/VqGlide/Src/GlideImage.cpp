@@ -152,6 +152,13 @@ void Decode(const SpriteInfo* info, u8* buffer, u32 mode, const u8* remap, u8 ou
   const i32 pitch = frameWidth + 2 > tw ? frameWidth + 2 : tw;
   std::vector<u8> wide;
   u8* target = buffer;
+  // Wider than any screen: the texture stays clear (file bytes).
+  if (pitch > 65536) {
+    static bool logged = false;
+    if (!logged) LogPrintf("Glide: a frame %d pixels wide is not drawn", frameWidth);
+    logged = true;
+    return;
+  }
   if (pitch != tw) {
     wide.assign(static_cast<std::size_t>(pitch) * th, 0);
     target = wide.data();
@@ -456,49 +463,41 @@ void GlideDecodeFloorTile(TileHandle* tile, u8* out) {
 // Wall blocks are 32 rows of runs; others are not drawn as walls.
 bool WallBlock(const u8* block) { return (KLoad16(block + BLOCK_FORMAT) & 0x1001) == 0x1001; }
 
-void GlideBindSubtile(TileHandle* tile, const u8* blockRecord) {
-  u8* block = const_cast<u8*>(blockRecord);
-  const i16 index = static_cast<i16>(KLoad16(block + BLOCK_CACHE_INDEX));
+// The texture of a cache's block that a record's 16-bit index names, on TMU
+// 0: built by decode into buffer and downloaded when the index names none.
+template <class Decode>
+void BindCached(TextureCache* cache, u8* indexWord, void* owner, GrTexInfo desc, u8* buffer, Decode decode) {
+  const i16 index = static_cast<i16>(KLoad16(indexWord));
   if (index < 0) ERROR_HALT(__LINE__);
-  GrTexInfo desc = Description(5, 0, nullptr);
   i32 got = index;
   if (index == 0) {
-    if (!GlideDecodeSubtile(VqCMPTileGetBlockData(tile, block), KLoad16(block + BLOCK_LENGTH), gSubtileBuffer))
-      LogTileOnce(tile, "a block's runs end past the block at x", static_cast<i16>(KLoad16(block + BLOCK_X)));
-    got = CacheAllocate(&gtSubtileCache);
-    if (got - 1 < 0 || got - 1 >= gtSubtileCache.nMaxNumItems) ERROR_HALT(__LINE__);
-    KStore16(block + BLOCK_CACHE_INDEX, static_cast<u16>(got));
-    gtSubtileCache.tItems[got - 1].owner = block;
-    desc.data = gSubtileBuffer;
-    gGr.grTexDownloadMipMap(GR_TMU0, gtSubtileCache.tItems[got - 1].address, GR_MIPMAPLEVELMASK_BOTH, &desc);
+    decode();
+    got = CacheAllocate(cache);
+    if (got - 1 < 0 || got - 1 >= cache->nMaxNumItems) ERROR_HALT(__LINE__);
+    KStore16(indexWord, static_cast<u16>(got));
+    cache->tItems[got - 1].owner = owner;
+    desc.data = buffer;
+    gGr.grTexDownloadMipMap(GR_TMU0, cache->tItems[got - 1].address, GR_MIPMAPLEVELMASK_BOTH, &desc);
     desc.data = nullptr;
   } else {
-    CacheTouch(&gtSubtileCache, index);
+    CacheTouch(cache, index);
   }
-  gGr.grTexSource(GR_TMU0, gtSubtileCache.tItems[got - 1].address, GR_MIPMAPLEVELMASK_BOTH, &desc);
+  gGr.grTexSource(GR_TMU0, cache->tItems[got - 1].address, GR_MIPMAPLEVELMASK_BOTH, &desc);
   GlideSetTextureUnit(0);
+}
+
+void GlideBindSubtile(TileHandle* tile, const u8* blockRecord) {
+  u8* block = const_cast<u8*>(blockRecord);
+  BindCached(&gtSubtileCache, block + BLOCK_CACHE_INDEX, block, Description(5, 0, nullptr), gSubtileBuffer, [&] {
+    if (!GlideDecodeSubtile(VqCMPTileGetBlockData(tile, block), KLoad16(block + BLOCK_LENGTH), gSubtileBuffer))
+      LogTileOnce(tile, "a block's runs end past the block at x", static_cast<i16>(KLoad16(block + BLOCK_X)));
+  });
 }
 
 u32 GlideBindFloorTile(TileHandle* tile) {
   if (!VqCMPGetTileData(tile)) return 0;
-  const i16 index = static_cast<i16>(KLoad16(tile->record + TILE_CACHE_INDEX));
-  if (index < 0) ERROR_HALT(__LINE__);
-  GrTexInfo desc = Description(8, 1, nullptr);
-  i32 got = index;
-  if (index == 0) {
-    GlideDecodeFloorTile(tile, gFloorBuffer);
-    got = CacheAllocate(&gtFloorCache);
-    if (got - 1 < 0 || got - 1 >= gtFloorCache.nMaxNumItems) ERROR_HALT(__LINE__);
-    KStore16(tile->record + TILE_CACHE_INDEX, static_cast<u16>(got));
-    gtFloorCache.tItems[got - 1].owner = tile;
-    desc.data = gFloorBuffer;
-    gGr.grTexDownloadMipMap(GR_TMU0, gtFloorCache.tItems[got - 1].address, GR_MIPMAPLEVELMASK_BOTH, &desc);
-    desc.data = nullptr;
-  } else {
-    CacheTouch(&gtFloorCache, index);
-  }
-  gGr.grTexSource(GR_TMU0, gtFloorCache.tItems[got - 1].address, GR_MIPMAPLEVELMASK_BOTH, &desc);
-  GlideSetTextureUnit(0);
+  BindCached(&gtFloorCache, tile->record + TILE_CACHE_INDEX, tile, Description(8, 1, nullptr), gFloorBuffer,
+             [&] { GlideDecodeFloorTile(tile, gFloorBuffer); });
   return 1;
 }
 
