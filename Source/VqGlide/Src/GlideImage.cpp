@@ -67,6 +67,7 @@ bool gWallConverted = false;
 // Wrapping 32-bit arithmetic, as the projection's integer steps have it.
 i32 Add(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
 i32 Mul(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
+i32 Sub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 
 GrTexInfo Description(i32 lod, i32 aspect, void* data) { return GrTexInfo{lod, lod, aspect, GR_TEXFMT_P_8, data}; }
 
@@ -274,7 +275,8 @@ u32 QuadColor(u32 index, u32 light, u32 outline) {
   return 0xFF000000u + colors[index * 3] * 65536u + colors[index * 3 + 1] * 256u + colors[index * 3 + 2];
 }
 
-i32 Scaled(i32 v) { return static_cast<i32>(static_cast<i64>(v) * GlideSpriteScale / 256); }
+// Wide enough for any offsets a file holds.
+i64 Scaled(i64 v) { return v * GlideSpriteScale / 256; }
 
 void SetVertex(GlideVertex* v, float x, float y, float s, float t, u32 color) {
   v->x = x;
@@ -297,16 +299,16 @@ void GlideDrawSpriteQuad(const SpriteInfo* info, u32 index, i32 x, i32 y, u32 li
   Scales(info->aspect, &ss, &ts);
   const float sA = info->s0 * ss, sB = info->s1 * ss, tA = info->t0 * ts, tB = info->t1 * ts;
   const bool perspective = GlideIsPerspectiveOn() != 0;
-  i32 w = perspective ? info->textureWidth : info->width, h = perspective ? info->textureHeight : info->height;
-  i32 dx = info->offsetX, dy = info->offsetY - h;
+  i64 w = perspective ? info->textureWidth : info->width, h = perspective ? info->textureHeight : info->height;
+  i64 dx = info->offsetX, dy = static_cast<i64>(info->offsetY) - h;
   if (perspective && GlideSpriteScale != 256) {
     dx = Scaled(dx);
     dy = Scaled(dy);
     w = Scaled(w);
     h = Scaled(h);
   }
-  const float X0 = static_cast<float>(static_cast<i64>(x) + dx), X1 = X0 + static_cast<float>(w);
-  const float Y0 = static_cast<float>(static_cast<i64>(y) + dy + kBottomRowOnAnchor), Y1 = Y0 + static_cast<float>(h);
+  const float X0 = static_cast<float>(x + dx), X1 = X0 + static_cast<float>(w);
+  const float Y0 = static_cast<float>(y + dy + kBottomRowOnAnchor), Y1 = Y0 + static_cast<float>(h);
   SetVertex(&gQuad[0], X0, Y0, sA, tA, color);
   SetVertex(&gQuad[1], X0, Y1, sA, tB, color);
   SetVertex(&gQuad[2], X1, Y1, sB, tB, color);
@@ -733,12 +735,12 @@ u32 GlideDrawImagePerspective(CelContext* cel, i32 x, i32 y, u32 light, u32 blen
   const i32 w = perspective ? info.textureWidth : info.width, h = perspective ? info.textureHeight : info.height;
   const i32 W = Mul(w, 2048), H = Mul(h, 4096);
   const i32 ax = Add(Add(x, Mul(info.offsetY, 4096)), Mul(info.offsetX, 2048));
-  const i32 ay = Add(Add(y, Mul(info.offsetY, 4096)), -Mul(info.offsetX, 2048));
+  const i32 ay = Sub(Add(y, Mul(info.offsetY, 4096)), Mul(info.offsetX, 2048));
   float ss, ts;
   Scales(info.aspect, &ss, &ts);
   const float sA = info.s0 * ss, sB = info.s1 * ss, tA = info.t0 * ts, tB = info.t1 * ts;
-  const i32 points[4][2] = {{Add(ax, -H), Add(ay, -H)}, {ax, ay}, {Add(ax, W), Add(ay, -W)},
-                            {Add(Add(ax, W), -H), Add(Add(ay, -W), -H)}};
+  const i32 points[4][2] = {{Sub(ax, H), Sub(ay, H)}, {ax, ay}, {Add(ax, W), Sub(ay, W)},
+                            {Sub(Add(ax, W), H), Sub(Sub(ay, W), H)}};
   const float sts[4][2] = {{sA, tA}, {sA, tB}, {sB, tB}, {sB, tA}};
   const i32 q = gGlide.width / 4;
   const i32 shift = viewShift == 1 ? -q : viewShift == 2 ? q : 0;
@@ -829,10 +831,10 @@ void GlideDrawShadow(CelContext* cel, i32 x, i32 y) {
   Scales(info.aspect, &ss, &ts);
   const float sA = info.s0 * ss, sB = info.s1 * ss, tA = info.t0 * ts, tB = info.t1 * ts;
   const bool perspective = GlideIsPerspectiveOn() != 0;
-  i32 w = perspective ? info.textureWidth : info.width, h = perspective ? info.textureHeight : info.height;
-  const i32 oy = info.offsetY >> 1;
-  i32 h2 = h >> 1;
-  i32 dx = info.offsetX + oy, dy = oy - h2;
+  i64 w = perspective ? info.textureWidth : info.width, h = perspective ? info.textureHeight : info.height;
+  const i64 oy = info.offsetY >> 1;
+  i64 h2 = h >> 1;
+  i64 dx = info.offsetX + oy, dy = oy - h2;
   if (perspective && GlideSpriteScale != 256) {
     dx = Scaled(dx);
     dy = Scaled(dy);
@@ -841,8 +843,8 @@ void GlideDrawShadow(CelContext* cel, i32 x, i32 y) {
   }
   // As the software shadow: every other frame row from the bottom one, each
   // row one pixel left of the row below (half a pixel and half a texel in).
-  const float X0 = static_cast<float>(static_cast<i64>(x) + dx) + 0.5f;
-  const float Yt = static_cast<float>(static_cast<i64>(y) + dy + kBottomRowOnAnchor), Yb = Yt + static_cast<float>(h2);
+  const float X0 = static_cast<float>(x + dx) + 0.5f;
+  const float Yt = static_cast<float>(y + dy + kBottomRowOnAnchor), Yb = Yt + static_cast<float>(h2);
   const float fw = static_cast<float>(w), fh = static_cast<float>(h2);
   const float texel = ts / static_cast<float>(info.textureHeight);
   const float bottom = tB + 0.5f * texel, top = bottom - 2.0f * fh * texel;
