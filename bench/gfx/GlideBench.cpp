@@ -2,7 +2,7 @@
 // renderer at 800 x 600 (SDL's offscreen driver, OpenGL on Mesa), the board
 // finished, against the same quads drawn straight through OpenGL, one draw
 // each, their textures made beforehand. Counters: ms_per_frame,
-// ratio_vs_gl (the goal is 2.0 or less) and ratio_vs_gdi (against the
+// ratio_vs_gl (the goal is 2.0 or less; the two frames alternate) and ratio_vs_gdi (against the
 // windowed renderer's Sprites500; absolute GPU times hold only on a GPU).
 #include <benchmark/benchmark.h>
 
@@ -64,14 +64,7 @@ struct GlideSetup {
 
   GlideSetup() {
     gdiMs = GdiSprites500Ms();
-    std::ifstream in(VQ_DATA_SOURCE_DIR "/gfx/cel/arrow16.txt", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    vqdata::CelSource source;
-    std::string why;
-    if (!vqdata::ParseCelSource(text, &source, &why) || !vqscene::TakeAssets(&assets, vqdata::BuildCel(source), {}, &why))
-      return;
-    plan = vqscene::SpritePlan(500, 1, W, H);
-    for (vqscene::Sprite& s : plan) s.shadow = false;
+    if (!framebench::LoadSpritePlan(&assets, &plan, W, H)) return;
     // The windowed renderer's run leaves a headless window: the GPU one
     // needs SDL's.
     if (VqGfxGetWindow()) VqGfxDestroyWindow();
@@ -169,15 +162,7 @@ GlideSetup& Scene() {
 
 double GlideFrame(const GlideSetup& s) {
   const auto start = Clock::now();
-  BeginScene(0, 0, 0, 0);
-  for (const vqscene::Sprite& p : s.plan) {
-    CelContext c{};
-    c.hCel = s.assets.arrow;
-    c.nDirection = p.direction;
-    c.nFrame = p.frame;
-    DrawImage(&c, p.x, p.y, VqGfxLightOfLevel(static_cast<u8>(p.light)), p.blend, nullptr);
-  }
-  gpGfxRenderer->EndScene();
+  framebench::DrawSpritePlan(s.assets, s.plan);
   s.finish();
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -208,22 +193,24 @@ double GlFrame(const GlideSetup& s) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double GlMs(const GlideSetup& s) {
-  static const double ms = framebench::BestFrameMs([&s] { return GlFrame(s); });
-  return ms;
-}
-
 void Sprites500Glide(benchmark::State& state) {
   GlideSetup& s = Scene();
   if (!s.ready) {
     state.SkipWithError("no OpenGL 3.3 core context");
     return;
   }
-  double total = 0;
-  for (auto _ : state) total += GlideFrame(s);
+  // Each Glide frame is followed by a plain OpenGL frame, untimed by the
+  // loop, so both see the same load of a shared machine.
+  double total = 0, glTotal = 0;
+  for (auto _ : state) {
+    total += GlideFrame(s);
+    state.PauseTiming();
+    glTotal += GlFrame(s);
+    state.ResumeTiming();
+  }
   const double perFrame = total / static_cast<double>(state.iterations());
   state.counters["ms_per_frame"] = perFrame;
-  state.counters["ratio_vs_gl"] = perFrame / GlMs(s);
+  state.counters["ratio_vs_gl"] = total / glTotal;
   if (s.gdiMs > 0) state.counters["ratio_vs_gdi"] = perFrame / s.gdiMs;
 }
 

@@ -252,6 +252,26 @@ void ConstantAlpha(u8 alpha) {
   gGr.grConstantColorValue(alpha);
 }
 
+// 0xFF is opaque; any other byte blends at that alpha.
+void SetAlphaByte(u8 alpha) {
+  if (alpha == 0xFF) {
+    GlideSetAlphaMode(1);
+  } else {
+    GlideSetAlphaMode(4);
+    ConstantAlpha(alpha);
+  }
+}
+
+// Shadows and blended tiles sit at 3/4 with the blended-shadows setting.
+void SetShadowAlpha() {
+  if (gGlide.settings && gGlide.settings->blendedShadows) {
+    GlideSetAlphaMode(4);
+    ConstantAlpha(0xC0);
+  } else {
+    GlideSetAlphaMode(1);
+  }
+}
+
 void GlideSetBlendMode(u32 blend) {
   switch (blend) {
     case 0: GlideSetAlphaMode(4); ConstantAlpha(0x40); gGr.grDitherMode(GR_DITHER_DISABLE); break;
@@ -820,12 +840,7 @@ void GlideDrawShadow(CelContext* cel, i32 x, i32 y) {
   GlideSpriteSizeTexture(&info);
   if (!GlideSpriteBindTexture(&info, 0, 0, 4)) return;
   GlideSetColorMode(1);
-  if (gGlide.settings && gGlide.settings->blendedShadows) {
-    GlideSetAlphaMode(4);
-    ConstantAlpha(0xC0);
-  } else {
-    GlideSetAlphaMode(1);
-  }
+  SetShadowAlpha();
   GlideSetFilterMode(1);
   float ss, ts;
   Scales(info.aspect, &ss, &ts);
@@ -870,25 +885,14 @@ void GlideDrawImageOutline(CelContext* cel, i32 x, i32 y, u8 color) {
 }
 
 u32 GlideDrawTile(TileHandle* tile, i32 x, i32 y, const u32* lights, u32 viewShift) {
-  if (!tile || !lights) ERROR_HALT(__LINE__);
-  if (!VqCMPGetTileData(tile)) return 0;
-  GlideSetColorMode(1);
-  GlideSetAlphaMode(1);
-  GlideSetFilterMode(1);
-  return GlideIsPerspectiveOn() ? GlideDrawWallPerspective(tile, x, y, lights, viewShift)
-                                : GlideDrawTileFlat(tile, x, y, 0, viewShift, lights);
+  return GlideDrawTileAlpha(tile, x, y, lights, viewShift, 0xFF);
 }
 
 u32 GlideDrawTileAlpha(TileHandle* tile, i32 x, i32 y, const u32* lights, u32 viewShift, u8 alpha) {
   if (!tile || !lights) ERROR_HALT(__LINE__);
   if (!VqCMPGetTileData(tile)) return 0;
   GlideSetColorMode(1);
-  if (alpha == 0xFF) {
-    GlideSetAlphaMode(1);
-  } else {
-    GlideSetAlphaMode(4);
-    ConstantAlpha(alpha);
-  }
+  SetAlphaByte(alpha);
   GlideSetFilterMode(1);
   return GlideIsPerspectiveOn() ? GlideDrawWallPerspective(tile, x, y, lights, viewShift)
                                 : GlideDrawTileFlat(tile, x, y, 0, viewShift, lights);
@@ -898,12 +902,7 @@ u32 GlideDrawTileBlended(TileHandle* tile, i32 x, i32 y, u8 light, u32 viewShift
   if (!tile) ERROR_HALT(__LINE__);
   if (!VqCMPGetTileData(tile)) return 0;
   GlideSetColorMode(1);
-  if (gGlide.settings && gGlide.settings->blendedShadows) {
-    GlideSetAlphaMode(4);
-    ConstantAlpha(0xC0);
-  } else {
-    GlideSetAlphaMode(1);
-  }
+  SetShadowAlpha();
   GlideSetFilterMode(1);
   return GlideIsPerspectiveOn() ? GlideDrawTilePerspective(tile, x, y, light, viewShift)
                                 : GlideDrawTileFlat(tile, x, y, light, viewShift, nullptr);
@@ -913,12 +912,7 @@ u32 GlideDrawFloorBlock(TileHandle* tile, const void* lightGrid, i32, i32, i32, 
   if (!tile || !lightGrid) ERROR_HALT(__LINE__);
   if (!GlideBindFloorTile(tile)) return 0;
   GlideSetColorMode(1);
-  if (alpha == 0xFF) {
-    GlideSetAlphaMode(1);
-  } else {
-    GlideSetAlphaMode(4);
-    ConstantAlpha(alpha);
-  }
+  SetAlphaByte(alpha);
   GlideSetFilterMode(filter ? 2 : 1);
   const u8* grid = static_cast<const u8*>(lightGrid);
   // Point-sampled, each pixel takes the texel the software floor shows; only
