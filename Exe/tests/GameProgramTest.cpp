@@ -196,16 +196,14 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
                                {"VQ_HEADLESS=1", "VHARUNE2_ROOT=" + scene.Path()})
                 .exitCode,
             0);
-  u32 frames = 0;
-  while (std::filesystem::exists(glide + "/frame-" + std::string(6 - std::to_string(frames + 1).size(), '0') +
-                                 std::to_string(frames + 1) + ".png"))
-    ++frames;
-  EXPECT_GT(frames, 50u);
-  std::vector<u32> disagree;
   auto name = [](const std::string& dir, u32 n) {
     const std::string digits = std::to_string(n);
     return dir + "/frame-" + std::string(6 - digits.size(), '0') + digits + ".png";
   };
+  u32 frames = 0;
+  while (std::filesystem::exists(name(glide, frames + 1))) ++frames;
+  EXPECT_GT(frames, 50u);
+  std::vector<u32> disagree;
   EXPECT_TRUE(std::filesystem::exists(name(soft, frames)) && !std::filesystem::exists(name(soft, frames + 1)))
       << "as many frames";
   for (u32 i = 1; i < frames; ++i) {

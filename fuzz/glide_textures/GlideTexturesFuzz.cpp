@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<u8> copy = image;
       CelFile* cel = nullptr;
       VqCMPCelFileCreate(copy.data(), static_cast<u32>(copy.size()), &cel, __FILE__, __LINE__, -1);
-      DrawCel(cel, copy);
+      // 24-bit frames have a draw of their own that no image slot takes.
+      if (!(cel->flags & CEL_FLAG_RAW24)) DrawCel(cel, copy);
       VqCMPCelFileFree(cel);
       continue;
     }

@@ -116,6 +116,9 @@ struct GlideCase {
   std::vector<std::string> masks;  // where the software and Glide rules differ
 };
 
+// The test list names a case by its scene, not its bytes.
+void PrintTo(const GlideCase& c, std::ostream* os) { *os << c.name; }
+
 // The software renderers leave the frame's last column and row unfilled by
 // a full-screen fill, and the tile blitters the panel's 47 rows.
 const std::string kLastColumn = "639,0,1,480", kLastRow = "0,479,640,1", kPanel = "0,433,640,47";
