@@ -164,12 +164,12 @@ void Decode(const SpriteInfo* info, u8* buffer, u32 mode, const u8* remap, u8 ou
     wide.assign(static_cast<std::size_t>(pitch) * th, 0);
     target = wide.data();
   }
-  if (mode == 3)
-    VqCMPCelDrawFrame(cel, 1 - info->offsetX, th - info->offsetY - 2, 0, pitch, target, th, pitch, nullptr, nullptr,
-                      nullptr);
-  else
-    VqCMPCelDrawFrame(cel, -info->offsetX, th - info->offsetY - 1, 0, pitch, target, th, pitch, nullptr, nullptr,
-                      mode == 4 ? nullptr : remap);
+  const i64 at = (mode == 3 ? 1 : 0) - static_cast<i64>(info->offsetX);
+  const i64 bottom = static_cast<i64>(th) - info->offsetY - (mode == 3 ? 2 : 1);
+  // Offsets beyond 32 bits (file bytes) leave the texture clear.
+  if (at >= INT32_MIN && at <= INT32_MAX && bottom >= INT32_MIN && bottom <= INT32_MAX)
+    VqCMPCelDrawFrame(cel, static_cast<i32>(at), static_cast<i32>(bottom), 0, pitch, target, th, pitch, nullptr,
+                      nullptr, mode == 1 || mode == 2 ? remap : nullptr);
   if (target != buffer)
     for (i32 row = 0; row < th; ++row)
       std::memcpy(buffer + static_cast<std::size_t>(row) * tw, target + static_cast<std::size_t>(row) * pitch,
