@@ -247,8 +247,9 @@ u32 VqGfxCreateWindow(u32 windowed, u32 id) {
     h = screenH > 600 ? screenH : 600;
   }
   if (screenW < 800) PlatChangeDisplaySettings(800, 600, 8);
-  // The GPU renderers draw with OpenGL in the window.
-  const u32 exStyle = PLAT_WS_EX_APPWINDOW | PLAT_WS_EX_TOPMOST | (gFront.mode == 4 || gFront.mode == 6 ? PLAT_WS_EX_OPENGL : 0u);
+  // Only a renderer that draws with OpenGL in the window asks for an OpenGL
+  // window: drivers without OpenGL (SDL's dummy) still make the others.
+  const u32 exStyle = PLAT_WS_EX_APPWINDOW | PLAT_WS_EX_TOPMOST | (r == &gtGlideRenderer ? PLAT_WS_EX_OPENGL : 0u);
   gFront.window = PlatWindowCreateEx(kProductKey, kProductKey, style, exStyle, x, y, w, h,
                                      gFront.windowProc ? gFront.windowProc : PlatDefWindowProc);
   if (!gFront.window) {
