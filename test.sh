@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release programs and a test build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, runs the thread stress tests
-# under ThreadSanitizer, then every test through CTest, and the crash-report
-# tests once more against the release programs.
+# under ThreadSanitizer, then every test through CTest, the crash-report tests
+# once more against the release programs, and the game in a real window under
+# a virtual X display.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -34,3 +35,6 @@ ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
 # The crash reports of what players run: the crash-report tests against the
 # optimised programs of build/bin.
 VQ_PROGRAM_DIR="$PWD/build/bin" ctest --test-dir build/asan -L crash -j "$jobs" --output-on-failure --timeout 600
+
+# The game as a player meets it: the optimised programs in a real X window.
+tests/window/RealWindowCheck.sh "$PWD/build/bin"

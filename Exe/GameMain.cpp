@@ -205,7 +205,7 @@ int GameMain(int argc, char** argv) {
   ModeParseCommandLine(commandLine, &mode);
 
   static StartOptions options;
-  OptionsLoad(&options, commandLine);
+  if (!OptionsLoad(&options, commandLine)) return 1;
 
   // OpenGL is not a renderer of its own; Direct3D is the full-screen default.
   options.openGl = 0;
@@ -368,7 +368,7 @@ u32 GameStartGraphics(void* instance, u32* videoMode, StartOptions* options) {
   LogPrintf(line, *videoMode);
   std::fprintf(stderr, line, *videoMode);
   std::fputc('\n', stderr);
-  *videoMode = 3;
+  *videoMode = VIDEO_MODE_FALLBACK;
   return StartGraphicsIn(instance, *videoMode, options, false);
 }
 

@@ -8,6 +8,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/LogManager.h"
 #include "Platform/PlatIni.h"
 #include "Platform/PlatPath.h"
 #include "VqMulti/Src/ChatIgnoreList.h"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr int kNoField = -1;
-constexpr int kWordSize = 256;
+constexpr int kWordSize = OPTION_WORD_MAX + 1;
 
 #define OPT_FIELD(f) static_cast<int>(offsetof(StartOptions, f)), static_cast<int>(sizeof(StartOptions::f))
 
@@ -212,6 +213,12 @@ void OptionsPrintHelp(std::FILE* out) {
     const std::string ini = std::string("[") + r.section + "] " + r.key;
     std::fprintf(out, "  -%-18s %-26s %s\n", word.c_str(), ini.c_str(), kOptionHelp[i]);
   }
+  std::fputs("\nSwitches of the game client (each a word of its own):\n"
+             "  -r                 records the player's input into Record.dr1 in the state folder\n"
+             "                     as the game ends\n"
+             "  -p                 plays Record.dr1 back at its game frames, on its act seed; live\n"
+             "                     input does not reach the game (the close still does)\n",
+             out);
   std::fputs("\nThe data archives come from the install folder (the program's folder, or\n"
              "VHARUNE2_INSTALL_DIR); \"vqdata make DIR\" writes the sample ones. Settings,\n"
              "saves, logs and crash reports go below VHARUNE2_ROOT when it is set.\n",
@@ -238,7 +245,11 @@ int OptionsFindSwitch(char* word, const char* text, char* value) {
   // The raw word runs to the next dash; it must fit the switch buffers.
   std::size_t n = 0;
   while (text[n] && text[n] != '-') {
-    if (n + 1 >= static_cast<std::size_t>(kWordSize)) ERROR_HALT(259);
+    // Input refused with its reason, not a broken invariant.
+    if (n + 1 >= static_cast<std::size_t>(kWordSize)) {
+      word[0] = value[0] = 0;
+      return OPTION_WORD_TOO_LONG;
+    }
     ++n;
   }
   char raw[kWordSize];
@@ -264,14 +275,18 @@ int OptionsFindSwitch(char* word, const char* text, char* value) {
   return row;
 }
 
-void OptionsParseCommandLine(const char* commandLine, StartOptions* options) {
-  if (!commandLine) return;
+bool OptionsParseCommandLine(const char* commandLine, StartOptions* options, const char** badWord) {
+  if (!commandLine) return true;
   std::size_t n = std::strlen(commandLine);
   for (std::size_t i = 0; i < n; ++i) {
     if (commandLine[i] != '-' || i + 1 >= n) continue;
     char word[kWordSize];
     char value[kWordSize];
     int row = OptionsFindSwitch(word, commandLine + i + 1, value);
+    if (row == OPTION_WORD_TOO_LONG) {
+      if (badWord) *badWord = commandLine + i + 1;
+      return false;
+    }
     if (row < 0) continue;
     const OptionRow& r = kOptionTable[row];
     switch (r.type) {
@@ -280,6 +295,7 @@ void OptionsParseCommandLine(const char* commandLine, StartOptions* options) {
       case OPTION_TEXT: StoreText(options, r, value); break;
     }
   }
+  return true;
 }
 
 void OptionsReadIniFrom(StartOptions* options, const char* iniHostPath) {
@@ -303,13 +319,20 @@ void OptionsReadIniFrom(StartOptions* options, const char* iniHostPath) {
 
 void OptionsReadIni(StartOptions* options) { OptionsReadIniFrom(options, IniPath().c_str()); }
 
-void OptionsLoadFrom(StartOptions* options, const char* commandLine, const char* iniHostPath) {
+bool OptionsLoadFrom(StartOptions* options, const char* commandLine, const char* iniHostPath) {
   std::memset(options, 0, sizeof(*options));
   OptionsReadIniFrom(options, iniHostPath);
   ChatIgnoreListCreate();
-  OptionsParseCommandLine(commandLine, options);
+  const char* bad = nullptr;
+  if (OptionsParseCommandLine(commandLine, options, &bad)) return true;
+  const std::string start(bad, strnlen(bad, 40));
+  LogPrintf("Start-up refused: a word of the command line is longer than %d characters (\"%s...\").",
+            OPTION_WORD_MAX, start.c_str());
+  std::fprintf(stderr, "Vharune II: a word of the command line is longer than %d characters: \"%s...\"\n",
+               OPTION_WORD_MAX, start.c_str());
+  return false;
 }
 
-void OptionsLoad(StartOptions* options, const char* commandLine) {
-  OptionsLoadFrom(options, commandLine, IniPath().c_str());
+bool OptionsLoad(StartOptions* options, const char* commandLine) {
+  return OptionsLoadFrom(options, commandLine, IniPath().c_str());
 }

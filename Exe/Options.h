@@ -1,91 +1,13 @@
-// The start options: one record filled from "Vq.ini" and then the command line,
-// owned by GameMain and handed to every module.
+// The option table and its parser: the start options are filled from "Vq.ini"
+// and then the command line, owned by GameMain and handed to every module.
 #pragma once
 
 #include <cstdio>
 
+#include "Corbel/Src/StartOptions.h"
 #include "Platform/PlatTypes.h"
 
-inline constexpr int OPTION_TEXT_SIZE = 24;  // 23 characters and the terminator
 inline constexpr int OPTION_ROW_COUNT = 59;
-
-// A host's table of operations (the fifth entry shuts the host interface down).
-using HostOperation = void (*)();
-
-// Field order follows the option table; the module fields belong to the front
-// end, the lobby and the client, and are only cleared here.
-struct StartOptions {
-  u32 expansion;  // set by GameRun from the installed archives
-  u8 crashApp;    // CRASHAPP
-  u8 window;      // WINDOW
-  u8 aspect;      // ASPECT
-  u8 glide;       // 3DFX
-  u8 openGl;      // OPENGL
-  u8 rave;        // RAVE
-  u8 d3d;         // D3D
-  u8 perspective; // PERSPECTIVE
-  u8 quality;     // QUALITY
-  u32 gamma;      // GAMMA
-  u8 vsync;       // VSYNC
-  u32 frameRate;  // FRAMERATE
-  u32 gameType;   // GAMETYPE
-  u16 joinId;     // JOINID
-  char gameName[OPTION_TEXT_SIZE];      // GAMENAME
-  char serverIp[OPTION_TEXT_SIZE];      // SERVERIP
-  char gatherhallIp[OPTION_TEXT_SIZE];  // GATHERHALLIP
-  char mcpIp[OPTION_TEXT_SIZE];         // MCPIP
-  u8 noPk;        // NOPK
-  u8 openC;       // OPENC
-  u8 amazon;      // AMAZON
-  u8 paladin;     // PALADIN
-  u8 sorceress;   // SORCERESS
-  u8 necromancer; // NECROMANCER
-  u8 barbarian;   // BARBARIAN
-  u8 classFlags[2];  // module fields: two further class flags
-  u8 invincible;  // INVINCIBLE
-  char moduleText1[OPTION_TEXT_SIZE];  // module fields
-  char moduleText2[OPTION_TEXT_SIZE];
-  char name[OPTION_TEXT_SIZE];   // NAME
-  char realm[OPTION_TEXT_SIZE];  // REALM
-  char moduleText3[OPTION_TEXT_SIZE];  // module fields
-  u8 moduleData1[64];
-  u8 cTemp;       // CTEMP
-  u8 charClass;   // module fields: the chosen character's class and flags
-  u16 charFlags;
-  u8 noMonsters;  // NOMONSTERS
-  u32 monsterClass;  // MONSTERCLASS
-  u8 monsterInfo; // MONSTERINFO
-  u32 monsterDebug;  // MONSTERDEBUG
-  u8 rare;        // RARE
-  u8 unique;      // UNIQUE
-  u32 act;        // ACT
-  u8 noPredLoad;  // NOPREDLOAD
-  u8 direct;      // DIRECT
-  u8 lowEnd;      // LOWEND
-  u8 noCompress;  // NOCOMPRESS
-  u16 arena;      // ARENA
-  u8 moduleData2[64];  // module fields
-  u8 txt;         // TXT
-  u8 log;         // LOG
-  u8 msgLog;      // MSGLOG
-  u8 safeMode;    // SAFEMODE
-  u8 noSave;      // NOSAVE
-  u32 seed;       // SEED
-  u8 cheats;      // CHEATS
-  u8 teen;        // TEEN
-  u8 noSound;     // NOSOUND
-  u8 quests;      // QuEsTs
-  u8 build;       // BUILD
-  u8 soundBkg;    // SOUNDBKG
-  // COMINT: a host's table of operations when the program runs under a host.
-  // Only the program itself sets it; a number from the INI file or the command
-  // line never becomes a pointer.
-  const HostOperation* comInt;
-  u8 moduleData3[128];  // module fields
-  u8 skipToGatherhall;  // SKIPTOGATHERHALL
-  u8 moduleData4[128];  // module fields
-  u32 srvThreads;  // SRVTHREADS: game scheduler workers (0: none)
-};
 
 enum OptionType { OPTION_FLAG, OPTION_INT, OPTION_TEXT };
 
@@ -108,20 +30,27 @@ bool OptionsWantHelp(int argc, char** argv);
 void OptionsPrintHelp(std::FILE* out);
 
 // Clears the record, reads the INI file, creates the chat ignore list and parses
-// the command line.
-void OptionsLoad(StartOptions* options, const char* commandLine);
+// the command line. False when a word of the command line is too long (see
+// OptionsParseCommandLine).
+bool OptionsLoad(StartOptions* options, const char* commandLine);
 // The same with an explicit INI file (a host path).
-void OptionsLoadFrom(StartOptions* options, const char* commandLine, const char* iniHostPath);
+bool OptionsLoadFrom(StartOptions* options, const char* commandLine, const char* iniHostPath);
 
 // Fills every row's field from "Vq.ini" in the program's folder.
 void OptionsReadIni(StartOptions* options);
 void OptionsReadIniFrom(StartOptions* options, const char* iniHostPath);
 
-// Fills the fields of the switches found on the command line.
-void OptionsParseCommandLine(const char* commandLine, StartOptions* options);
+// The longest word after a dash, up to the next dash, that a switch search takes.
+inline constexpr int OPTION_WORD_MAX = 255;
+// Fills the fields of the switches found on the command line. False, with the
+// switches before it taken, at a word longer than OPTION_WORD_MAX; *badWord
+// (when given) is then where it starts.
+bool OptionsParseCommandLine(const char* commandLine, StartOptions* options, const char** badWord = nullptr);
 
 // Finds the switch at the start of text (the text after a dash); word receives
-// the matched switch, value its trimmed value. Returns the row or -1.
+// the matched switch, value its trimmed value. Returns the row, -1 when none
+// matches, or OPTION_WORD_TOO_LONG (word and value empty).
+inline constexpr int OPTION_WORD_TOO_LONG = -2;
 int OptionsFindSwitch(char* word, const char* text, char* value);
 
 // Exact, case-sensitive search of the switch column; the first equal row wins.

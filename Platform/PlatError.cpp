@@ -25,6 +25,7 @@ u32 PlatErrorFromErrno(int err) {
     case EEXIST: return PLAT_ERROR_ALREADY_EXISTS;
     case EINVAL: return PLAT_ERROR_INVALID_PARAMETER;
     case ENOSPC: return PLAT_ERROR_DISK_FULL;
+    case EFBIG: return PLAT_ERROR_DISK_FULL;  // past the file-size limit: no more room either
     case ENAMETOOLONG: return PLAT_ERROR_FILENAME_EXCED_RANGE;
     case ENOTEMPTY: return PLAT_ERROR_DIR_NOT_EMPTY;
     case EXDEV: return PLAT_ERROR_NOT_SAME_DEVICE;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "Platform/PlatError.h"
@@ -185,8 +187,56 @@ bool PlatFileSetOwnerOnly(PlatFile* file) {
   return true;
 }
 
+namespace {
+
+// When this process started, on the clock file times use.
+const timespec kProcessStart = [] {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return t;
+}();
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// A writer killed mid-write leaves its "<target>.tmp<pid>_<n>": those of
+// the target whose writer no longer runs, or that are older than this
+// process, go before the next write of it. Another process's write under
+// way is neither.
+void RemoveStaleTemps(const std::string& target) {
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const long self = static_cast<long>(PlatGetProcessId());
+  while (dirent* e = ::readdir(d)) {
+    const char* name = e->d_name;
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+    // Exactly the writer's shape: digits, '_', digits.
+    const char* p = name + prefix.size();
+    long pid = 0;
+    const char* start = p;
+    for (; *p >= '0' && *p <= '9' && p - start < 10; ++p) pid = pid * 10 + (*p - '0');
+    if (p == start || *p != '_' || pid == self) continue;
+    const char* count = ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (p == count || *p) continue;
+    const std::string path = dir + "/" + name;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    const bool gone = pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    if (gone || Before(st.st_mtim, kProcessStart)) ::unlink(path.c_str());
+  }
+  ::closedir(d);
+}
+
+}  // namespace
+
 bool PlatFileWriteAtomic(const char* hostPath, const void* data, std::size_t size) {
   if (!hostPath || (!data && size)) return BadParam();
+  RemoveStaleTemps(hostPath);
   static std::atomic<u32> counter{0};
   std::string tmp = std::string(hostPath) + ".tmp" + std::to_string(PlatGetProcessId()) + "_" +
                     std::to_string(counter.fetch_add(1));

@@ -41,7 +41,9 @@ bool PlatFileSetOwnerOnly(PlatFile* file);
 // Whole-file helpers.
 bool PlatFileReadAll(const char* hostPath, std::vector<u8>* out);
 // Writes a temporary file in the same folder, flushes it and renames it over
-// the target, so a crash leaves either the old or the new file whole.
+// the target, so a crash leaves either the old or the new file whole. The
+// temporaries of the target that killed writers left (older than this
+// process, or of a process gone) are removed first.
 bool PlatFileWriteAtomic(const char* hostPath, const void* data, std::size_t size);
 
 bool PlatFileExists(const char* hostPath);      // any kind of entry

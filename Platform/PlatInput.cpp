@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "Platform/PlatFile.h"
+#include "Platform/PlatProcess.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindowLocal.h"
 
@@ -200,6 +201,10 @@ PlatLParam PackPoint(i32 x, i32 y) {
   return static_cast<PlatLParam>((static_cast<u32>(x) & 0xFFFFu) | ((static_cast<u32>(y) & 0xFFFFu) << 16));
 }
 
+struct ScriptPointer {
+  i32 x, y;
+};
+
 // The script, its clock start and where it stands.
 struct Script {
   std::mutex mutex;
@@ -210,6 +215,10 @@ struct Script {
   bool started = false;
   bool loaded = false;
   PlatInputAimHook aim = nullptr;
+  PlatInputDeliveryHook delivered = nullptr;
+  // Where the script's moves put the pointer; before the first, the layer's.
+  bool moved = false;
+  ScriptPointer pointer{0, 0};
 };
 
 Script& TheScript() {
@@ -218,8 +227,10 @@ Script& TheScript() {
 }
 
 // A scripted event through the backend's own road: pushed as an SDL event for
-// an SDL window, packed at once for a headless one.
-void Deliver(PlatHwnd window, const PlatInputEvent& e) {
+// an SDL window, packed at once for a headless one. Only the SDL events' reader
+// sets the layer's pointer, keys and text; pointer is where the script's
+// moves put it last.
+void Deliver(PlatHwnd window, const PlatInputEvent& e, ScriptPointer pointer) {
   SDL_Window* sdl = platwin::SdlWindowOf(window);
   if (!sdl) {
     switch (e.kind) {
@@ -295,10 +306,6 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e) {
       ev.motion.windowID = id;
       ev.motion.x = e.a;
       ev.motion.y = e.b;
-      // The pointer is there from now on, as on a headless window: a press
-      // pushed before SDL handles this motion belongs at its point.
-      gMouseX = e.a;
-      gMouseY = e.b;
       break;
     case PLAT_INPUT_LDOWN:
     case PLAT_INPUT_LUP:
@@ -310,8 +317,10 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e) {
       ev.button.button = e.kind == PLAT_INPUT_LDOWN || e.kind == PLAT_INPUT_LUP ? SDL_BUTTON_LEFT : SDL_BUTTON_RIGHT;
       ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
       ev.button.clicks = 1;
-      ev.button.x = gMouseX;
-      ev.button.y = gMouseY;
+      // Where the script last put the pointer: its motion may still wait in
+      // SDL's queue, ahead of this press.
+      ev.button.x = pointer.x;
+      ev.button.y = pointer.y;
       break;
     }
     case PLAT_INPUT_WHEEL:
@@ -502,12 +511,15 @@ void PlatInputLoadScriptFromEnvironment() {
     if (s.loaded) return;
     s.loaded = true;
   }
-  const char* path = std::getenv("VQ_INPUT_SCRIPT");
-  if (!path || !*path) return;
+  const char* given = std::getenv("VQ_INPUT_SCRIPT");
+  if (!given || !*given) return;
+  // Read from the folder the program was started in, wherever it went since.
+  const std::string whole = PlatPathFromStartFolder(given);
+  const char* path = whole.c_str();
   std::vector<u8> bytes;
   u64 size = 0;
   if (!PlatFileSize(path, &size) || size > (1u << 20) || !PlatFileReadAll(path, &bytes)) {
-    std::fprintf(stderr, "input script: %s: cannot be read\n", path);
+    std::fprintf(stderr, "input script: %s: cannot be read\n", given);
     std::exit(1);
   }
   std::vector<PlatInputEvent> events;
@@ -527,12 +539,19 @@ void PlatInputSetAimHook(PlatInputAimHook hook) {
   s.aim = hook;
 }
 
+void PlatInputSetDeliveryHook(PlatInputDeliveryHook hook) {
+  Script& s = TheScript();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.delivered = hook;
+}
+
 void PlatInputSetScript(const std::vector<PlatInputEvent>& events) {
   Script& s = TheScript();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.events = events;
   s.next = 0;
   s.started = false;
+  s.moved = false;
   s.loaded = true;
 }
 
@@ -740,6 +759,7 @@ void ScriptStart(PlatHwnd window, u64 now) {
   s.window = window;
   s.start = now;
   s.started = true;
+  s.moved = false;
 }
 
 u64 ScriptNextTime() {
@@ -755,12 +775,14 @@ void ScriptDeliverDue(u64 now) {
     PlatInputEvent e;
     PlatHwnd w;
     PlatInputAimHook aim;
+    PlatInputDeliveryHook delivered;
     {
       std::lock_guard<std::mutex> lock(s.mutex);
       if (!s.started || s.next >= s.events.size() || s.start + s.events[s.next].atMs > now) return;
       e = s.events[s.next++];
       w = s.window;
       aim = s.aim;
+      delivered = s.delivered;
     }
     if (!PlatIsWindow(w)) continue;
     // The hook reads the program's state: called without the lock held.
@@ -769,7 +791,17 @@ void ScriptDeliverDue(u64 now) {
       if (!aim || !aim(e.a, e.b, &x, &y)) continue;
       e = PlatInputEvent{e.atMs, PLAT_INPUT_MOVE, x, y};
     }
-    Deliver(w, e);
+    ScriptPointer pointer{gMouseX, gMouseY};
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (e.kind == PLAT_INPUT_MOVE) {
+        s.moved = true;
+        s.pointer = ScriptPointer{e.a, e.b};
+      }
+      if (s.moved) pointer = s.pointer;
+    }
+    Deliver(w, e, pointer);
+    if (delivered) delivered(e);
   }
 }
 

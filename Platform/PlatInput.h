@@ -71,6 +71,10 @@ void PlatInputSetScript(const std::vector<PlatInputEvent>& events);
 // layer knows no units; without a hook aim lines do nothing. Null removes it.
 using PlatInputAimHook = bool (*)(i32 type, i32 classId, i32* x, i32* y);
 void PlatInputSetAimHook(PlatInputAimHook hook);
+// Told of each scripted event as it is delivered (an aim line as the move it
+// became); null removes it.
+using PlatInputDeliveryHook = void (*)(const PlatInputEvent& e);
+void PlatInputSetDeliveryHook(PlatInputDeliveryHook hook);
 
 // Mouse-message key flags.
 enum : u32 {

@@ -32,6 +32,19 @@ std::string PlatGetCurrentFolder() {
   return std::string(buf);
 }
 
+namespace {
+// Taken before main runs, before any start-up step changes the folder.
+const std::string gStartFolder = PlatGetCurrentFolder();
+}  // namespace
+
+std::string PlatGetStartFolder() { return gStartFolder; }
+
+std::string PlatPathFromStartFolder(const char* hostPath) {
+  if (!hostPath || !*hostPath) return std::string();
+  if (hostPath[0] == '/') return hostPath;
+  return gStartFolder + "/" + hostPath;
+}
+
 bool PlatSetCurrentFolder(const char* hostPath) {
   if (!hostPath) {
     PlatSetLastError(PLAT_ERROR_INVALID_PARAMETER);

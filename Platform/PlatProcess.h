@@ -12,6 +12,10 @@ std::string PlatGetExecutablePath();
 // The working folder (host path, no trailing slash) and changing it.
 std::string PlatGetCurrentFolder();
 bool PlatSetCurrentFolder(const char* hostPath);
+// The working folder the process was started in, whatever changed it since,
+// and a path given by the user read from there (an absolute one as it is).
+std::string PlatGetStartFolder();
+std::string PlatPathFromStartFolder(const char* hostPath);
 
 // The machine's name as the system reports it.
 std::string PlatGetComputerName();

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -345,7 +346,9 @@ bool IsStoreTemporary(const std::string& entry, const std::string& storeName) {
 // A write killed between its temporary and the rename leaves the temporary
 // behind. Writers hold the store's file lock from the temporary's creation to
 // the rename, so whatever temporary is there while this holds it is stale.
-void RemoveStaleTemporaries(const std::string& file) {
+// lockHeld: the caller holds it already (a second lock of this process on
+// the file would wait for the first for ever).
+void RemoveStaleTemporaries(const std::string& file, bool lockHeld) {
   const std::size_t slash = file.rfind('/');
   if (slash == std::string::npos) return;
   const std::string dir = file.substr(0, slash), name = file.substr(slash + 1);
@@ -354,18 +357,22 @@ void RemoveStaleTemporaries(const std::string& file) {
   bool any = false;
   for (const PlatDirEntry& e : entries) any = any || (!e.isDirectory && IsStoreTemporary(e.name, name));
   if (!any || access(dir.c_str(), W_OK) != 0) return;
-  PlatFileLock fileLock((file + ".lock").c_str(), true);
-  if (!fileLock.Held()) return;
+  std::optional<PlatFileLock> fileLock;
+  if (!lockHeld) {
+    fileLock.emplace((file + ".lock").c_str(), true);
+    if (!fileLock->Held()) return;
+  }
   for (const PlatDirEntry& e : entries)
     if (!e.isDirectory && IsStoreTemporary(e.name, name)) ::unlink((dir + "/" + e.name).c_str());
 }
 
-// Brings the cache of a hive up to date with its file. Caller holds the hive mutex.
-void Refresh(Hive& h, PlatHive which) {
+// Brings the cache of a hive up to date with its file. Caller holds the hive
+// mutex, and with lockHeld the store's file lock.
+void Refresh(Hive& h, PlatHive which, bool lockHeld = false) {
   std::string file = StorePath(which);
   if (h.swept != file) {
     h.swept = file;
-    RemoveStaleTemporaries(file);
+    RemoveStaleTemporaries(file, lockHeld);
   }
   FileStamp st = Stamp(file);
   if (h.loaded && h.file == file && h.stamp == st) return;
@@ -399,7 +406,7 @@ u32 Modify(PlatHive which, F&& change) {
   if (!fileLock.Held()) return PLAT_ERROR_ACCESS_DENIED;
   // Under the lock the file is what it is: read again only when another
   // process has replaced it since.
-  Refresh(h, which);
+  Refresh(h, which, true);
   bool changed = false;
   u32 rc = change(h, &changed);
   if (rc != PLAT_ERROR_SUCCESS || !changed) return rc;

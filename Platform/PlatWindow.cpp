@@ -88,6 +88,10 @@ bool StartSdl() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The frames come as finished pictures: the window system's own surface
+  // shows them; a renderer behind it (a software OpenGL, where no graphics
+  // card is) would cost more than drawing them did.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     PlatSetLastError(PLAT_ERROR_NOT_SUPPORTED);
     return false;
@@ -879,14 +883,12 @@ bool PlatWaitMessage(u32 timeoutMs) {
 }
 
 bool PlatTranslateMessage(const PlatMsg* msg) {
-  // Windows makes characters of these keys; SDL gives no text for them.
+  // Windows makes characters of these keys, on either backend alike; the
+  // typed text brings the others.
   if (!msg || msg->message != PLAT_WM_KEYDOWN) return false;
   const u32 vk = static_cast<u32>(msg->wparam);
-  u32 code = 0;
-  if (platwin::SdlWindowOf(msg->window) &&
-      (vk == PLAT_VK_BACK || vk == PLAT_VK_TAB || vk == PLAT_VK_RETURN || vk == PLAT_VK_ESCAPE))
-    code = vk;
-  if (!code) return false;
+  if (vk != PLAT_VK_BACK && vk != PLAT_VK_TAB && vk != PLAT_VK_RETURN && vk != PLAT_VK_ESCAPE) return false;
+  const u32 code = vk;
   MsgState& s = State();
   {
     std::lock_guard<std::mutex> lock(s.mutex);

@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "Platform/PlatDebug.h"
+#include "Platform/PlatSanitizer.h"
 #include "Platform/PlatError.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatRegistry.h"
@@ -38,14 +39,10 @@
 #include "Tessel/KReg.h"
 #include "Tessel/KStr.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(VQ_HEAP_POISON)
-#define KMEM_LSAN_ROOTS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if defined(PLAT_ASAN) || defined(VQ_HEAP_POISON)
 #define KMEM_LSAN_ROOTS 1
 #endif
-#endif
-#if defined(VQ_SANITIZED) || defined(KMEM_LSAN_ROOTS) || defined(__SANITIZE_THREAD__)
+#if defined(VQ_SANITIZED) || defined(KMEM_LSAN_ROOTS) || defined(PLAT_TSAN)
 #define KMEM_SANITIZER_RUNTIME 1
 #endif
 #ifdef KMEM_LSAN_ROOTS

@@ -102,11 +102,15 @@ function(vq_tests)
   endforeach()
 endfunction()
 
-# vq_fuzzer(NAME name SOURCES src... LIBS lib... LABEL label)
+# vq_fuzzer(NAME name SOURCES src... LIBS lib... LABEL label [CORPUS dir])
 # With VQ_FUZZ (clang) a libFuzzer program; otherwise a replay program that runs
-# the seed corpus in <dir>/corpus as a regression test.
+# the seed corpus in <dir>/corpus (or the CORPUS folder of <dir>) as a
+# regression test.
 function(vq_fuzzer)
-  cmake_parse_arguments(A "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;LABEL;CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_CORPUS)
+    set(A_CORPUS corpus)
+  endif()
   set(target fuzz_${A_NAME})
   if(VQ_FUZZ)
     add_executable(${target} ${A_SOURCES})
@@ -119,7 +123,7 @@ function(vq_fuzzer)
   target_link_libraries(${target} PRIVATE ${A_LIBS})
   if(VQ_TESTS AND NOT VQ_FUZZ)
     add_test(NAME fuzz_replay_${A_NAME}
-      COMMAND ${target} ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
+      COMMAND ${target} ${CMAKE_CURRENT_SOURCE_DIR}/${A_CORPUS})
     set_tests_properties(fuzz_replay_${A_NAME} PROPERTIES LABELS "fuzz;${A_LABEL}"
       ENVIRONMENT "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};VHARUNE2_ROOT=${CMAKE_BINARY_DIR}/test-root")
   endif()

@@ -1,5 +1,6 @@
 #include "media/VqCMPItemPal.h"
 
+#include <atomic>
 #include <cstdio>
 
 #include "Source/Corbel/Src/ErrorManager.h"
@@ -11,6 +12,8 @@ namespace {
 
 u8 gSlots[ITEM_PALETTE_SLOTS][ITEM_PALETTE_FILE_SIZE];
 u32 gAct = 0;
+// Set once every slot is read; the game's threads read the maps after.
+std::atomic<bool> gLoaded{false};
 
 const char* const kNames[] = {"grey", "grey2", "gold", "brown", "greybrown", "invgrey", "invgrey2", "invgreybrown"};
 
@@ -18,6 +21,12 @@ const char* const kNames[] = {"grey", "grey2", "gold", "brown", "greybrown", "in
 
 void VqCMPLoadItemPalettes() {
   for (u32 i = 0; i < 8; ++i) VqCMPLoadItemPalette(kNames[i], i + 1);
+  gLoaded.store(true);
+}
+
+const u8* VqCMPGetItemColorMap(i32 table, i32 colour) {
+  if (!gLoaded.load() || table < 0 || colour < 0) return nullptr;
+  return GfxGetColorMap(static_cast<u32>(table), static_cast<u32>(colour));
 }
 
 void VqCMPLoadItemPalette(const char* name, u32 slot) {

@@ -19,6 +19,10 @@ const u8* VqCMPGetItemPaletteTransform(u32 transform, u32 colorIndex);
 inline const u8* GfxGetColorMap(u32 transform, u32 colorIndex) {
   return VqCMPGetItemPaletteTransform(transform, colorIndex);
 }
+// The item rules' source of colour maps (ITEMSSetColorMapFunction): the map
+// of (table, colour) once the palettes are loaded, null before and for a
+// table or colour without one.
+const u8* VqCMPGetItemColorMap(i32 table, i32 colour);
 // The act whose palette the transforms go with; kept, not read.
 void VqCMPSetItemPaletteAct(u32 act);
 u32 VqCMPGetItemPaletteAct();

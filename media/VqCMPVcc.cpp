@@ -1,6 +1,7 @@
 #include "media/VqCMPVcc.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "Platform/PlatLock.h"
@@ -247,7 +248,10 @@ class Decoder {
   u32 m_entries = 0, m_used = 0;
 };
 
+thread_local char gLastRefusal[160];
+
 void* Refuse(const char* fileName, u32 direction, const char* why) {
+  std::snprintf(gLastRefusal, sizeof(gLastRefusal), "direction %u: %s", direction, why);
   LogPrintf("Sprite Decompression Error");
   LogPrintf("Sprite Decompression Error -- File:%s", fileName ? fileName : "(unnamed)");
   LogPrintf("Sprite Decompression Error -- direction %u: %s", direction, why);
@@ -255,6 +259,8 @@ void* Refuse(const char* fileName, u32 direction, const char* why) {
 }
 
 }  // namespace
+
+const char* VqCMPVccLastRefusal() { return gLastRefusal; }
 
 u32 VqCMPVccCutCells(u64 x, u64 width, u32* widths, u32 max) {
   if (!widths) ERROR_HALT(__LINE__);

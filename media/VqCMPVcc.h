@@ -88,6 +88,8 @@ u32 VqCMPReadVccHeader(const char* fileName, SpriteHeader* header);
 // and gives null.
 void* VqCMPDecodeSprite(const u8* source, PoolSystem* pool, u32 sourceSize, const SpriteHeader* header, i32* offsets,
                         u32 first, u32 count, u32* total, const char* fileName);
+// Why this thread's last decode gave null ("direction D: why"; empty before any).
+const char* VqCMPVccLastRefusal();
 
 // Counted start and stop; decodes are serialised by one lock either way.
 void VqCMPVccStartup();

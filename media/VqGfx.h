@@ -204,6 +204,8 @@ u32 VqGfxShutdown();
 // 1 when the mode has a table (it becomes current); else 0 and the log line.
 u32 VqGfxSelectRenderer(VideoMode mode);
 u32 VqGfxClearRenderer();
+// The full-screen renderer a full-screen start falls back to: the software one.
+inline constexpr VideoMode VIDEO_MODE_FALLBACK = 3;
 
 // ---- window and resolution -----------------------------------------------------------
 

@@ -9,8 +9,12 @@
 #include "Corbel/Src/GameLog.h"
 #include "Corbel/Src/LangLib.h"
 #include "Exe/GameMain.h"
+#include "Exe/Options.h"
 #include "Platform/PlatMsgBox.h"
 #include "Corbel/Src/SysInfo.h"
+#include "VqClient/CORE/ClientAppliers.h"
+#include "VqClient/CORE/ClientModule.h"
+#include "VqGame/GAME/Game.h"
 #include "VqTest.h"
 
 namespace {
@@ -87,6 +91,24 @@ TEST_F(ClientStart, WithoutALanguageLibraryTheClientDoesNotRun) {
   PlatSetMessageBoxScript(nullptr);
   EXPECT_EQ(gSeen.runs, 0);
   EXPECT_EQ(box, "Unable to start LNG manager.");
+}
+
+}  // namespace
+
+namespace {
+
+// The option table's parse reaches the client's appliers: the last class
+// flag, the act counted from 1 and the name cut to the client's 15 characters.
+TEST(ClientStartOptions, TheCommandLineReachesTheAppliersThroughTheOptionTable) {
+  ClientResetSettings();
+  StartOptions o{};
+  OptionsParseCommandLine("-ama -bar -act 5 -name abcdefghijklmnopqrst -serverip 0 -gatherhallip 0", &o);
+  ASSERT_EQ(ApplyStartupSettings(&o), 1u);
+  EXPECT_EQ(ClientGetSettings().characterClass, 4);
+  EXPECT_EQ(SrvGetStartAct(), 4);
+  EXPECT_STREQ(ClientGetSettings().userName, "abcdefghijklmno");
+  ClientResetSettings();
+  SrvSetStartAct(0);
 }
 
 }  // namespace

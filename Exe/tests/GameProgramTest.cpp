@@ -13,16 +13,30 @@
 namespace {
 
 // Runs the game with the sample data archives in the install folder.
-vqtest::RunResult RunGame(const vqtest::TempRoot& root, const std::vector<std::string>& args) {
+vqtest::RunResult RunGame(const vqtest::TempRoot& root, const std::vector<std::string>& args,
+                          const std::vector<std::string>& moreEnv = {}) {
   vqtest::RunResult made = vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()});
   if (made.exitCode != 0) return made;
   std::vector<std::string> argv = {vqtest::BinDir() + "/Game"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return vqtest::RunProgram(argv, {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install()});
+  std::vector<std::string> env = {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install()};
+  env.insert(env.end(), moreEnv.begin(), moreEnv.end());
+  return vqtest::RunProgram(argv, env);
 }
 
 // The log of a root, all of its daily files.
 std::string GameLog(const vqtest::TempRoot& root) { return vqtest::GameLogText(root.Path()); }
+
+// Runs the game on the test clock with an input script, the sample archives
+// in the install folder; headless, or on the test's SDL driver.
+vqtest::RunResult RunScripted(const vqtest::TempRoot& root, const std::vector<std::string>& args,
+                              const std::string& script, bool headless) {
+  const std::string path = root.Path() + "/script";
+  vqtest::WriteText(path, script);
+  std::vector<std::string> env = {"VQ_TEST_CLOCK=1", "VQ_INPUT_SCRIPT=" + path};
+  if (headless) env.push_back("VQ_HEADLESS=1");
+  return RunGame(root, args, env);
+}
 
 TEST(GameProgram, ModState0RunsStartUpAndShutDown) {
   vqtest::TempRoot root;
@@ -48,6 +62,18 @@ TEST(GameProgram, MissingDataArchivesEndTheStartSayingWhereAndHow) {
   EXPECT_NE(r.err.find("VHARUNE2_INSTALL_DIR"), std::string::npos) << r.err;
 }
 
+TEST(GameProgram, AWordOf256CharactersEndsTheStartWithItsReason) {
+  vqtest::TempRoot root;
+  vqtest::RunResult r = RunGame(root, {"-w", "-modstate0", "-name", std::string(256, 'x')});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("a word of the command line is longer than 255 characters: \"name " + std::string(35, 'x') +
+                       "...\""),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Unrecoverable internal error"), std::string::npos) << r.err;
+  EXPECT_FALSE(vqtest::Exists(root.Path() + "/state/QuarrowError")) << "a crash report was written";
+}
+
 TEST(GameProgram, TheHelpListsModesAndOptionsAndStartsNothing) {
   for (const char* ask : {"--help", "-h", "-?"}) {
     SCOPED_TRACE(ask);
@@ -56,11 +82,13 @@ TEST(GameProgram, TheHelpListsModesAndOptionsAndStartsNothing) {
                                              {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    // A line for each start mode and each of the 59 rows of the option table.
+    // A line for each start mode, each of the 59 rows of the option table and
+    // the client's two recorder switches.
     int switches = 0;
     for (std::size_t at = r.out.find("\n  -"); at != std::string::npos; at = r.out.find("\n  -", at + 1)) ++switches;
-    EXPECT_EQ(switches, 5 + 59) << r.out;
-    for (const char* line : {"\n  -w ", "\n  -ns ", "\n  -modstate0 ", "\n  -gamma N ", "\n  -s TEXT ", "\n  -srvthreads N "})
+    EXPECT_EQ(switches, 5 + 59 + 2) << r.out;
+    for (const char* line : {"\n  -w ", "\n  -ns ", "\n  -modstate0 ", "\n  -gamma N ", "\n  -s TEXT ", "\n  -srvthreads N ",
+                             "\n  -r ", "\n  -p "})
       EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     // Nothing started: no settings, no logs.
     EXPECT_FALSE(vqtest::Exists(root.Path() + "/config")) << "the store was written";
@@ -136,28 +164,85 @@ TEST(GameProgram, TheCrashOptionFaultsAtOnce) {
 
 TEST(GameProgram, DefaultModeRunsTheLauncher) {
   vqtest::TempRoot root;
-  const std::string script = root.Path() + "/script";
-  vqtest::WriteText(script, "at 200 close\n");
-  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
-  vqtest::RunResult r = vqtest::RunProgram(
-      {vqtest::BinDir() + "/Game", "-w"},
-      {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install(), "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1",
-       "VQ_INPUT_SCRIPT=" + script});
+  vqtest::RunResult r = RunScripted(root, {"-w"}, "at 200 close\n", true);
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(GameLog(root).find("Launcher: ending."), std::string::npos) << GameLog(root);
 }
 
-TEST(GameProgram, AFullScreenModeWithoutItsRendererFallsBackToSoftware) {
-  // Full screen asks for Direct3D, whose renderer is not in the mode table yet.
+constexpr const char* kFallbackLine =
+    "Graphics: video mode 6 could not be started; falling back to the full-screen software renderer (video mode 3)";
+
+// The lines of a log that hold a text.
+int Count(const std::string& log, const std::string& text) {
+  int n = 0;
+  for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+  return n;
+}
+
+// Full screen asks for a renderer that is not built: the software one starts
+// in its place, on any driver (the tests run SDL's dummy one).
+TEST(FullScreenFallback, AFullScreenStartFallsBackToTheSoftwareRendererWithOneLine) {
   vqtest::TempRoot root;
   vqtest::RunResult r = RunGame(root, {"-modstate0"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(r.err.find("Graphics: video mode 6 could not be started; falling back to the full-screen software "
-                       "renderer (video mode 3)"),
-            std::string::npos)
-      << r.err;
+  std::string log = GameLog(root);
+  EXPECT_EQ(Count(log, kFallbackLine), 1) << log;
+  EXPECT_NE(r.err.find(kFallbackLine), std::string::npos) << "also on standard error: " << r.err;
+  EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
   EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("memory never released"), std::string::npos) << r.err;
+
+  // The launch screen full screen, closed by its window's close.
+  vqtest::TempRoot shown;
+  r = RunScripted(shown, {}, "at 300 close\n", false);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  log = GameLog(shown);
+  EXPECT_EQ(Count(log, kFallbackLine), 1) << log;
+  EXPECT_NE(log.find("Launcher: ending."), std::string::npos) << log;
+}
+
+TEST(FullScreenFallback, AWindowedStartTakesItsOwnRendererWithoutTheLine) {
+  vqtest::TempRoot root;
+  vqtest::RunResult r = RunGame(root, {"-w", "-modstate0"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(GameLog(root).find("could not be started"), std::string::npos) << GameLog(root);
+}
+
+// Escape in the town (its game menu is not drawn yet) does not hold the game:
+// the close and SIGTERM end it through the ordered shut-down.
+TEST(EscapeAndClose, TheCloseEndsAGameAfterEscape) {
+  vqtest::TempRoot root;
+  const vqtest::RunResult r = RunScripted(
+      root, {"-w"}, "at 500 key 13\nat 550 keyup 13\nat 3000 key 27\nat 3050 keyup 27\nat 4000 close\n", true);
+  ASSERT_FALSE(r.timedOut) << "the close after Escape did not end the game";
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string log = GameLog(root);
+  EXPECT_NE(log.find("Launcher: starting a single-player game."), std::string::npos) << log;
+  EXPECT_NE(log.find("final square "), std::string::npos) << log;
+  EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
+}
+
+TEST(EscapeAndClose, ATerminationSignalEndsAGameAfterEscape) {
+  vqtest::TempRoot root;
+  const std::string script = root.Path() + "/script";
+  vqtest::WriteText(script, "at 500 key 13\nat 550 keyup 13\nat 2500 key 27\nat 2550 keyup 27\n");
+  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
+  vqtest::StartedProgram game = vqtest::StartProgram(
+      {vqtest::BinDir() + "/Game", "-w"},
+      {"VQ_HEADLESS=1", "VQ_LOG_UNIT_POINTS=1", "VQ_INPUT_SCRIPT=" + script, "VHARUNE2_ROOT=" + root.Path(),
+       "VHARUNE2_INSTALL_DIR=" + root.Install()},
+      root.Path() + "/out", root.Path() + "/err");
+  ASSERT_GT(game.pid, 0);
+  // In the town, and past the Escape on the script's clock.
+  for (int i = 0; i < 3000 && GameLog(root).find("Unit points: pointer") == std::string::npos; ++i) PlatSleep(10);
+  ASSERT_NE(GameLog(root).find("Unit points: pointer"), std::string::npos) << vqtest::ReadText(root.Path() + "/err");
+  PlatSleep(3000);
+  kill(game.pid, SIGTERM);
+  const vqtest::RunResult r = vqtest::WaitProgram(game, 30);
+  ASSERT_FALSE(r.timedOut) << "SIGTERM after Escape did not end the game";
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string log = GameLog(root);
+  EXPECT_NE(log.find("Stop requested by SIGTERM"), std::string::npos) << log;
+  EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
 }
 
 // The Glide renderer's full-screen start: on SDL's offscreen driver it shows

@@ -99,11 +99,23 @@ TEST(Options, FindSwitchPrefersTheLongestPrefix) {
   EXPECT_EQ(OptionsFindRow("NS"), -1);  // the row search itself is case-sensitive
 }
 
-TEST(OptionsDeathTest, AWordOf256CharactersIsFatal) {
-  std::string line = "-" + std::string(300, 'a');
-  EXPECT_EXIT(Load("", line.c_str()), testing::ExitedWithCode(255), "Unrecoverable internal error");
-  std::string fits = "-" + std::string(255, 'a') + "-w";
-  EXPECT_EQ(Load("", fits.c_str()).window, 1);
+TEST(Options, AWordOf256CharactersIsRefusedAfterTheSwitchesBeforeIt) {
+  vqtest::TempDir dir;
+  const std::string ini = dir / "Vq.ini";
+  StartOptions o;
+  const std::string line = "-w -" + std::string(256, 'a') + " -ns";
+  const char* bad = nullptr;
+  std::memset(&o, 0, sizeof(o));
+  EXPECT_FALSE(OptionsParseCommandLine(line.c_str(), &o, &bad));
+  EXPECT_EQ(bad, line.c_str() + 4);
+  EXPECT_EQ(o.window, 1);
+  EXPECT_EQ(o.noSound, 0);
+  EXPECT_FALSE(OptionsLoadFrom(&o, line.c_str(), ini.c_str()));
+  char word[256], value[256];
+  EXPECT_EQ(OptionsFindSwitch(word, std::string(300, 'w').c_str(), value), OPTION_WORD_TOO_LONG);
+  const std::string fits = "-" + std::string(255, 'a') + "-w";
+  EXPECT_TRUE(OptionsLoadFrom(&o, fits.c_str(), ini.c_str()));
+  EXPECT_EQ(o.window, 1);
 }
 
 }  // namespace

@@ -301,6 +301,25 @@ TEST(PlatRegistry, OpeningAStoreRemovesOnlyItsStaleTemporaries) {
   for (const Entry& e : entries) EXPECT_EQ(vqtest::Exists(dir + "/" + e.name), !e.removed) << e.name;
 }
 
+TEST(PlatRegistry, AWriteFirstRemovesAKilledWritersTemporaryUnderItsOwnLock) {
+  // The process's first use of the store is a write, whose file lock is held
+  // while the store is looked at: the temporary still goes, and the write
+  // does not wait on its own lock.
+  vqtest::TempRoot root;
+  const std::string store = PlatRegGetStorePath(PLAT_HKEY_CURRENT_USER);
+  const std::string dir = store.substr(0, store.rfind('/'));
+  const std::string killed = dir + "/user.reg.tmp4242_0";
+  vqtest::WriteText(killed, std::string(64, 'x'));
+  PlatRegResetCache();
+  PlatRegKey* k = nullptr;
+  ASSERT_EQ(PlatRegCreateKey(PLAT_HKEY_CURRENT_USER, "Software\\T", &k), 0u);
+  const u32 v = 9;
+  EXPECT_EQ(PlatRegSetValue(k, "V", PLAT_REG_DWORD, &v, 4), 0u);
+  PlatRegCloseKey(k);
+  EXPECT_FALSE(vqtest::Exists(killed));
+  EXPECT_NE(vqtest::ReadText(store).find("V=dword:"), std::string::npos);
+}
+
 TEST(PlatRegistry, AStoreOfManyValuesLoadsWithEveryValue) {
   // 300,000 values: one key holding most of them (each named twice, the later
   // line winning, in a different case), the rest spread over many keys.

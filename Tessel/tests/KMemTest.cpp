@@ -17,6 +17,7 @@
 #include "Tessel/KReg.h"
 #include "Tessel/KStr.h"
 #include "VqTest.h"
+#include "Platform/PlatSanitizer.h"
 
 namespace {
 
@@ -478,7 +479,7 @@ TEST(KMemProtectDeathTest, ProtectMemoryEndsDataAtAnInaccessiblePage) {
   KMemFree(p, "KMemTest.Protect.cpp", 1, 0);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLAT_ASAN)
 #define KMEMTEST_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)

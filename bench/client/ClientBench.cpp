@@ -10,7 +10,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +30,7 @@
 #include "VqClient/GAME/Select.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/UNIT/Gfx.h"
+#include "VqClient/tests/ClientUnitPicture.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -239,8 +244,11 @@ void BenchUnitsUpdateEmpty(benchmark::State& state) {
 }
 
 // 150 monsters spread over the 9 rooms around the player (24 x 24 squares),
-// every one pickable, with boxes of a unit's size: a few hold the mouse point.
+// every one pickable, with boxes and pictures of a unit's size (files the
+// codec reads): a few hold the mouse point.
 struct HoverScene {
+  std::string folder;
+  std::unique_ptr<vqtest::UnitPictures> pictures;
   GameRoom rooms[9] = {};
   GameRoom* adjacent[9] = {};
   UnitPath playerPath{};
@@ -267,6 +275,13 @@ struct HoverScene {
     playerPath.hRoom = &rooms[0];
     player.hPath = &playerPath;
     SetPlayerUnit(&player);
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/bench_client_pictures.XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data())) std::abort();
+    folder = buf.data();
+    pictures = std::make_unique<vqtest::UnitPictures>(folder);
     for (u32 i = 0; i < units.size(); ++i) {
       Unit& u = units[i];
       u.eType = UNIT_MONSTER;
@@ -285,8 +300,7 @@ struct HoverScene {
       u.ptRoomNext = room->ptUnitFirst;
       room->ptUnitFirst = &u;
       ClientUnitTableInsert(&u);
-      GfxStandInSetBox(&u, -40, -100, 40, 0);
-      GfxStandInSetComponent(&u, 1, {60, 90, -30, 0, 1}, 1);
+      if (!pictures->Give(&u, -40, 40, -100, 0, {{1, 1, 60, 90, -30, 0}})) std::abort();
     }
     ClientSetMousePos(60, 200);
   }
@@ -294,7 +308,10 @@ struct HoverScene {
     ClearHoverUnit();
     SetPlayerUnit(nullptr);
     ClientUnitTablesClear();
-    GfxStandInClear();
+    for (Unit& u : units) GfxFreeUnitGfx(&u);
+    pictures.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
     *second = kept;
   }
 };

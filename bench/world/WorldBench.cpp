@@ -12,6 +12,9 @@
 // jungle 77, the fourth act's 105, the fifth act's 111, each with its
 // builder's pieces and substitutions) built and activated the same way in a
 // fresh act of its own, against its flat arrays (OutdoorBuildFlatArrays/L).
+// MazeGrowHuge: the maze level 21 made 800 x 800 tiles asking 10,000 rooms
+// (as the kit's maze-huge set has it) and built in a fresh act, seeds cycling:
+// the growth kept within the level, without activation.
 // ActLayout/A: act A's level layout (its chains, or the jungle and the city)
 // on a fresh act without a town, seeds cycling; the act's creation untimed.
 #include <benchmark/benchmark.h>
@@ -33,6 +36,7 @@
 #include "VqCommon/DRLG/PresetMap.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
+#include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "media/VqCMPTile.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -287,6 +291,39 @@ BENCHMARK(OutdoorBuild)->Arg(3)->Arg(42)->Arg(77)->Arg(105)->Arg(111)->Unit(benc
 
 void OutdoorBuildFlatArrays(benchmark::State& state) { TimeFlatStamps(state, static_cast<i32>(state.range(0))); }
 BENCHMARK(OutdoorBuildFlatArrays)->Arg(3)->Arg(42)->Arg(77)->Arg(105)->Arg(111)->Unit(benchmark::kMicrosecond);
+
+void MazeGrowHuge(benchmark::State& state) {
+  if (!StartKit()) {
+    state.SkipWithError("no sample data");
+    return;
+  }
+  LevelDefsRecord* defs = DataTablesGetLevelDefsRecord(kMazeLevel);
+  LvlMazeRecord* maze = DataTablesGetLvlMazeRecord(kMazeLevel);
+  if (!defs || !maze) {
+    state.SkipWithError("no row of the maze level");
+    return;
+  }
+  const LevelDefsRecord keptDefs = *defs;
+  const LvlMazeRecord keptMaze = *maze;
+  for (i32 d = 0; d < 3; ++d) defs->nSizeX[d] = defs->nSizeY[d] = 800, maze->nRooms[d] = 10000;
+  u32 n = 0;
+  i64 rooms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WorldAct* act = MazeAct(1 + n++ % kMazeSeeds);
+    state.ResumeTiming();
+    DrlgLevel* level = DrlgGetLevel(ActGetDrlg(act), kMazeLevel);
+    DrlgBuildLevel(level);
+    rooms += level->nRooms;
+    state.PauseTiming();
+    ActFree(act);
+    state.ResumeTiming();
+  }
+  *defs = keptDefs;
+  *maze = keptMaze;
+  state.counters["rooms"] = benchmark::Counter(static_cast<double>(rooms), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(MazeGrowHuge)->Unit(benchmark::kMillisecond);
 
 void ActLayout(benchmark::State& state) {
   if (!StartKit()) {

@@ -100,7 +100,8 @@ void Calls(RendererInterface* r, Input in, i32 width, i32 height) {
         if (rows) r->DrawImageRows(&cel, x, y, skip, rows, in.Byte() % 10);
         break;
       }
-      case 4: r->DrawShadow(&cel, x + 2, y); break;
+      // A coordinate may be any 32-bit value: the shift wraps, as the renderer's own arithmetic must bear.
+      case 4: r->DrawShadow(&cel, static_cast<i32>(static_cast<u32>(x) + 2u), y); break;
       case 5: {
         const GfxClipRect clip{in.Coordinate(), in.Coordinate(), in.Coordinate(), in.Coordinate()};
         r->DrawImageClipped(&cel, x, y, &clip, in.Byte() % 10);

@@ -155,6 +155,15 @@ void NetClient::OnMessage(void* self, const u8* message, u32 size) {
 }
 
 void NetClient::Append(const u8* message, u32 size, u32 tick) {
+  if (m_overflowed) return;
+  if (m_queuedMessages + 1 > NET_CLIENT_QUEUE_MAX_MESSAGES || m_queuedBytes + size > NET_CLIENT_QUEUE_MAX_BYTES) {
+    // The server sends faster than the client takes: its connection ends.
+    m_overflowed = true;
+    m_connected.store(false);
+    return;
+  }
+  ++m_queuedMessages;
+  m_queuedBytes += size;
   auto* node = new NetMessageNode;
   std::memcpy(node->data, message, size);
   node->size = size;
@@ -298,7 +307,7 @@ void NetClient::Receive() {
     u8* place = m_stream->ReadPlace(&room);
     const int got = PlatSocketRecv(m_socket, place, static_cast<i32>(room));
     if (got > 0) {
-      if (!m_stream->Received(static_cast<u32>(got), PlatGetTickCount())) {
+      if (!m_stream->Received(static_cast<u32>(got), PlatGetTickCount()) || m_overflowed) {
         // Bytes no server of ours sends: this connection ends here. The
         // socket is only shut down; Close closes it.
         PlatSocketShutdown(m_socket);
@@ -340,8 +349,15 @@ i32 NetClient::Pop(Queue& queue, u8* buffer, u32 capacity) {
   queue.head = node->next;
   if (!queue.head) queue.tail = nullptr;
   const i32 size = static_cast<i32>(node->size);
+  --m_queuedMessages;
+  m_queuedBytes -= node->size;
   delete node;
   return size;
+}
+
+bool NetClient::QueueOverflowed() {
+  PlatCritSectLock hold(m_lock);
+  return m_overflowed;
 }
 
 i32 NetClient::PopSystemMessage(u8* buffer, u32 capacity) { return Pop(m_system, buffer, capacity); }
@@ -351,6 +367,8 @@ void NetClient::FreeQueue(Queue& queue) {
   PlatCritSectLock hold(m_lock);
   while (NetMessageNode* node = queue.head) {
     queue.head = node->next;
+    --m_queuedMessages;
+    m_queuedBytes -= node->size;
     delete node;
   }
   queue.tail = nullptr;
@@ -425,6 +443,10 @@ i32 NetClient::Close() {
   StopThreads();
   FreeQueue(m_system);
   FreeQueue(m_game);
+  {
+    PlatCritSectLock hold(m_lock);
+    m_overflowed = false;
+  }
   i32 result = IsInProcess() ? 1 : 0;
   {
     PlatCritSectLock hold(m_lock);
@@ -475,6 +497,7 @@ NetClient& NetClientDefault() {
 i32 NetClientStart(u32 mode, const char* address) { return NetClientDefault().Start(mode, address); }
 i32 NetClientWaitConnected() { return NetClientDefault().WaitConnected(); }
 bool NetClientIsConnected() { return NetClientDefault().IsConnected(); }
+bool NetClientQueueOverflowed() { return NetClientDefault().QueueOverflowed(); }
 i32 NetClientPopSystemMessage(u8* buffer, u32 capacity) { return NetClientDefault().PopSystemMessage(buffer, capacity); }
 i32 NetClientPopGameMessage(u8* buffer, u32 capacity) { return NetClientDefault().PopGameMessage(buffer, capacity); }
 u32 NetClientSend(const u8* bytes, u32 length) { return NetClientDefault().Send(bytes, length); }

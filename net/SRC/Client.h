@@ -118,6 +118,11 @@ class NetLocalServer {
   virtual bool InjectLocal(const u8* bytes, u32 length) = 0;
 };
 
+// The queues of received messages hold at most this much together; a server
+// that sends more than the client takes ends its connection.
+inline constexpr u32 NET_CLIENT_QUEUE_MAX_BYTES = 4u << 20;
+inline constexpr u32 NET_CLIENT_QUEUE_MAX_MESSAGES = 20000;
+
 class NetClient {
  public:
   // port: where socket mode connects.
@@ -167,6 +172,9 @@ class NetClient {
   u32 GetLastError() const { return m_lastError.load(); }
   // Why the server's stream was given up; kNone while it is taken.
   NetClientDrop LastDrop();
+  // Whether a message found the queues full (past the bounds above): the
+  // connection is then down and nothing more is queued until Close.
+  bool QueueOverflowed();
   bool Started() const { return m_started; }
 
  private:
@@ -200,6 +208,8 @@ class NetClient {
   std::atomic<u32> m_lastError{0};
   Queue m_game;
   Queue m_system;
+  u32 m_queuedBytes = 0, m_queuedMessages = 0;  // both queues together
+  bool m_overflowed = false;
   NetClientStream* m_stream = nullptr;  // present between Start and Close
 };
 
@@ -208,6 +218,7 @@ NetClient& NetClientDefault();
 i32 NetClientStart(u32 mode, const char* address);
 i32 NetClientWaitConnected();
 bool NetClientIsConnected();
+bool NetClientQueueOverflowed();
 i32 NetClientPopSystemMessage(u8* buffer, u32 capacity);
 i32 NetClientPopGameMessage(u8* buffer, u32 capacity);
 u32 NetClientSend(const u8* bytes, u32 length);

@@ -216,6 +216,34 @@ struct NetMsgMonsterAppear {  // 0xAC, variable: header then a bit stream
   static constexpr u32 kStreamMax = 244;
 };
 
+// 0x9C (an item as one client sees it) and 0x9D (with its owner), variable:
+// action, total length, the item's component, item id, (0x9D) owner type and
+// id, then the item record in message form.
+struct NetMsgItemAction {
+  static constexpr u8 kId = 0x9C, kOwnedId = 0x9D;
+  static constexpr u32 kAction = 1, kLength = 2, kComponent = 3, kItemId = 4, kStream = 8;
+  static constexpr u32 kOwnerType = 8, kOwnerId = 9, kOwnedStream = 13;
+  static constexpr u32 kRecordMax = 244, kMaxSize = 252;
+};
+// 0x3E, variable: total length, then bit-packed unit id, flag, stat, value and
+// parameter; the builder's buffer holds kMaxSize bytes.
+struct NetMsgItemStat {
+  static constexpr u8 kId = 0x3E;
+  static constexpr u32 kLength = 1, kStream = 2, kMaxSize = 34;
+};
+struct NetMsgItemEvent {  // 0x3F: code (0xFF alternate), unit id (0 none), value
+  static constexpr u8 kId = 0x3F;
+  static constexpr u32 kCode = 1, kUnitId = 2, kValue = 6, kSize = 8;
+};
+struct NetMsgInventoryInfo {  // 0x57: a u32, a byte, four u16
+  static constexpr u8 kId = 0x57;
+  static constexpr u32 kWord = 1, kByte = 5, kValues = 6, kSize = 14;
+};
+struct NetMsgItemPair {  // 0x7D: type, id, the other unit's id (-1 none), two u32
+  static constexpr u8 kId = 0x7D;
+  static constexpr u32 kType = 1, kUnitId = 2, kOtherId = 6, kA = 10, kB = 14, kSize = 18;
+};
+
 // Every server-to-client id's size, 0x00-0xB4 (later ids have none): the
 // fixed length with the id byte, -1 for a length the transport's rule reads
 // from the message, 0 for an unused id. The client's message table and the

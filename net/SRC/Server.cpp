@@ -333,6 +333,8 @@ void NetServerGetClientAddressText(u32 clientId, char* buffer, u32 size) {
   QSGetClientAddressText(gServer.load(), clientId, buffer, size);
 }
 PlatSocketHandle NetServerGetClientSocket(u32 clientId) { return QSGetClientSocket(gServer.load(), clientId); }
+u64 NetServerGetClientReceivedBytes(u32 clientId) { return QSGetClientReceivedBytes(gServer.load(), clientId); }
+BOOL NetServerServesSockets() { return gServer.load() && gMode.load() == NET_MODE_SOCKETS ? 1 : 0; }
 u32 NetServerSwapPortValue(u32 port, u32 value) { return QSSwapPortValue(gServer.load(), port, value); }
 BOOL NetServerWaitForMessages(u32 milliseconds) { return QSWaitForMessageEvent(gServer.load(), milliseconds); }
 BOOL NetServerPollMessages(u32 milliseconds) { return QSPollMessages(gServer.load(), milliseconds); }

@@ -88,6 +88,10 @@ u32 NetServerGetClientCount();
 u32 NetServerGetClientAddress(u32 clientId);
 void NetServerGetClientAddressText(u32 clientId, char* buffer, u32 size);
 PlatSocketHandle NetServerGetClientSocket(u32 clientId);
+// Bytes read from the client's socket since its accept; 0 when not found.
+u64 NetServerGetClientReceivedBytes(u32 clientId);
+// 1 while the server listens for peers over TCP (NetServerInit's mode 0).
+BOOL NetServerServesSockets();
 u32 NetServerSwapPortValue(u32 port, u32 value);
 BOOL NetServerWaitForMessages(u32 milliseconds);
 BOOL NetServerPollMessages(u32 milliseconds);

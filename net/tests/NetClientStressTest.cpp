@@ -50,7 +50,9 @@ TEST(NetClientStress, CloseDuringABusyReceive) {
     ASSERT_GE(peer, 0);
     std::atomic<bool> stop{false};
     std::atomic<int> popped{0};
-    constexpr int kMaxLead = 20000;
+    // Busy, but within what the client's queues take (past their bound the
+    // connection would end).
+    constexpr int kMaxLead = static_cast<int>(NET_CLIENT_QUEUE_MAX_MESSAGES / 2);
     std::thread sender([&] {
       int next = 0;
       if (!looptest::SendAll(peer, std::string("\xAF\x01", 2))) return;

@@ -280,4 +280,54 @@ TEST(NetClientSocket, CloseWhileConnectingEndsTheConnectThread) {
   EXPECT_TRUE(again.client.IsConnected());
 }
 
+// A server that sends faster than the client takes: past 20,000 waiting
+// messages, or 4 MiB of them, the client stops taking any and its
+// connection is down; what it queued before stays to be taken.
+TEST(ClientQueueBound, AFloodingPeerFillsTheQueuesToTheirBoundAndLosesItsConnection) {
+  struct Flood {
+    const char* what;
+    Bytes message;
+    u32 count;
+    u32 kept;
+  };
+  // 0x16 of 56 records: 508 bytes.
+  Bytes big(4 + 9 * 56, 0);
+  big[0] = 0x16;
+  big[1] = static_cast<u8>(big.size());
+  big[2] = static_cast<u8>(big.size() >> 8);
+  big[3] = 56;
+  const Flood floods[] = {
+      {"messages", Bytes{0x00}, 25000, NET_CLIENT_QUEUE_MAX_MESSAGES},
+      {"bytes", big, 8500, NET_CLIENT_QUEUE_MAX_BYTES / static_cast<u32>(big.size())},
+  };
+  for (const Flood& f : floods) {
+    Connected c;
+    std::string stream;
+    for (u32 i = 0; i < f.count; ++i) stream.append(f.message.begin(), f.message.end());
+    ASSERT_TRUE(looptest::SendAll(c.peer, stream)) << f.what;
+    for (int i = 0; i < 500 && !c.client.QueueOverflowed(); ++i) PlatSleep(10);
+    EXPECT_TRUE(c.client.QueueOverflowed()) << f.what;
+    for (int i = 0; i < 500 && c.client.IsConnected(); ++i) PlatSleep(10);
+    EXPECT_FALSE(c.client.IsConnected()) << f.what;
+    u32 taken = 0;
+    while (!Pop(c.client, false).empty()) ++taken;
+    EXPECT_EQ(taken, f.kept) << f.what;
+    // Nothing more is queued, though the queues are empty again.
+    EXPECT_TRUE(c.client.QueueOverflowed()) << f.what;
+  }
+  // A transport closed and started again takes messages again.
+  NetClient client;
+  FakeServer server(&client);
+  client.SetLocalServer(&server);
+  ASSERT_EQ(client.Start(NET_MODE_LOCAL, nullptr), NET_CONNECT_DONE);
+  std::vector<u8> many(NET_CLIENT_QUEUE_MAX_MESSAGES + 1, 0x00);
+  client.DeliverLocal(many.data(), static_cast<u32>(many.size()));
+  EXPECT_TRUE(client.QueueOverflowed());
+  client.Close();
+  ASSERT_EQ(client.Start(NET_MODE_LOCAL, nullptr), NET_CONNECT_DONE);
+  EXPECT_FALSE(client.QueueOverflowed());
+  EXPECT_EQ(Pop(client, true), (Bytes{0xAF, 0x00}));
+  client.Close();
+}
+
 }  // namespace

@@ -11,13 +11,13 @@
 #include "Platform/PlatInput.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
+#include "Platform/PlatWindowLocal.h"
 #include "PlayKit.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UNIT/UnitMode.h"
-#include "VqGame/PLAYER/PlrSave2.h"
 #include "VqTest.h"
 
 namespace vqtest {
@@ -70,6 +70,11 @@ bool LinkKit(const std::string& kit, const std::string& install, std::string* wh
   return !error;
 }
 
+bool AimHook(i32 type, i32 classId, i32* x, i32* y) {
+  std::string line;
+  return playkit::Aim(type, classId, x, y, &line);
+}
+
 u32 EndRun(StartOptions*) { return MODE_END; }
 ModuleInterface gEnd = {EndRun};
 ModuleInterface* EndGet(void*) { return &gEnd; }
@@ -97,7 +102,6 @@ struct ClientHarness::Session {
   u32 framesAtStep = 0;
   u32 syncMismatches = 0;
   u32 firstMismatchFrame = ~0u;
-  bool saveMade = false;
   bool leaving = false;
   u32 leftAt = 0;
   bool quitPosted = false;
@@ -130,7 +134,7 @@ void OnFrameHook() {
 }  // namespace
 
 void ClientHarness::Session::RunGame() {
-  PlatLayerSetHeadless(true);
+  PlatLayerSetHeadless(!options.sdl);
   PlatTestClockEnable(true);
   GameSetBackgroundLoads(0);
   std::string line = "-expand -w -gametype " + std::to_string(options.gameType) + " -seed " +
@@ -140,6 +144,9 @@ void ClientHarness::Session::RunGame() {
   char* args[2] = {program, line.data()};
   const int result = GameMain(2, args);
   GameSetBackgroundLoads(1);
+  // SDL keeps its per-thread data (the error text) for the threads it did not
+  // start until told to let it go.
+  if (options.sdl) SDL_TLSCleanup();
   std::lock_guard<std::mutex> lock(mutex);
   status = result;
   ended = true;
@@ -164,15 +171,6 @@ void ClientHarness::Session::RunUntilTurn() {
 
 void ClientHarness::Session::OnFrame() {
   ++frames;
-  if (!saveMade) {
-    // The character's file as the front end's creation writes it, once the
-    // data tables are read.
-    saveMade = true;
-    u8 charClass = 0;
-    for (u8 c = 0; c < 5; ++c)
-      if (options.charClass == kClasses[c]) charClass = c;
-    PlrSaveMakeNewCharacter(options.name.c_str(), charClass, SAVE_CHAR_EXPANSION);
-  }
   const u32 now = ClientGetGameFrame();
   if (now != steps) {
     steps = now;
@@ -225,6 +223,7 @@ bool ClientHarness::Start(const HarnessOptions& options, std::string* why) {
   s->root = std::make_unique<TempRoot>();
   if (!LinkKit(kit, s->root->Install(), why)) return false;
   PlatInputSetScript(s->script);
+  PlatInputSetAimHook(AimHook);
   GameGetModuleTable()[MODE_LAUNCHER] = {EndGet, EndRelease};
   GameGetModuleTable()[MODE_MULTIPLAYER] = {EndGet, EndRelease};
   gSession = s.get();
@@ -330,6 +329,7 @@ int ClientHarness::Leave() {
   ClientSetTraceSink(nullptr);
   ClientSetFrameHook(nullptr);
   PlatInputSetScript({});
+  PlatInputSetAimHook(nullptr);
   gSession = nullptr;
   s.left = true;
   // The traces stay readable until the next Start; the root goes now.

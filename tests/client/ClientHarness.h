@@ -26,6 +26,9 @@ struct HarnessOptions {
   // without them leaves their texts empty.
   bool taps = true;
   std::vector<std::string> gameOptions;  // further options of the game program
+  // The window on SDL's video driver (SDL_VIDEODRIVER, the dummy one in the
+  // tests) in place of the headless backend: one such session a process.
+  bool sdl = false;
 };
 
 struct HarnessFrame {
@@ -60,8 +63,9 @@ class ClientHarness {
   // A window message to the game's main window, sent as the game resumes.
   bool Post(u32 message, u32 wParam, u32 lParam);
   // The input script of the next session, one script line each (the layer's
-  // grammar; MS counts from the game window's creation). False with "line N:
-  // why" when a line is refused, or when a session runs.
+  // grammar; MS counts from the game window's creation; an aim line aims as
+  // vqplay's do). False with "line N: why" when a line is refused, or when a
+  // session runs.
   bool Script(const std::vector<std::string>& lines, std::string* why = nullptr);
 
   // What the frame path presented last; empty before the first frame.

@@ -245,11 +245,11 @@ TEST(TownView, OnALongWalkTheCameraKeepsTheFigureAtTheCentreWhileTheFloorMoves) 
   EXPECT_EQ(h.Leave(), 0);
 }
 
-// The square of the last walk request in a client trace (c2s 0x01: x and y,
-// 16 bits each); false without one.
-bool LastWalkRequest(const std::string& trace, i32* x, i32* y) {
+// The square of the first walk request in a client trace from a place on
+// (c2s 0x01: x and y, 16 bits each); false without one.
+bool FirstWalkRequest(const std::string& trace, size_t from, i32* x, i32* y) {
   const std::string tag = " c2s 01 ";
-  const size_t at = trace.rfind(tag);
+  const size_t at = trace.find(tag, from);
   if (at == std::string::npos) return false;
   const std::string hex = trace.substr(at + tag.size(), 10);
   auto word = [&](size_t byte) { return static_cast<i32>(std::stoul(hex.substr(byte * 2 + 2, 2) + hex.substr(byte * 2, 2), nullptr, 16)); };
@@ -296,13 +296,16 @@ TEST(TownView, AClickWalksToTheSquareDrawnUnderTheCursorAlsoWhileTheViewShakes) 
     px -= ViewGetOriginX();
     py += 8 - ViewGetOriginY();
     const u32 at = static_cast<u32>(px) | static_cast<u32>(py) << 16;
+    const size_t before = h.ClientTrace().size();
     ASSERT_TRUE(h.Post(PLAT_WM_MOUSEMOVE, 0, at));
     ASSERT_TRUE(h.Post(PLAT_WM_LBUTTONDOWN, PLAT_MK_LBUTTON, at));
     ASSERT_EQ(h.Step(1), 1u);
     ASSERT_TRUE(h.Post(PLAT_WM_LBUTTONUP, 0, at));
     ASSERT_EQ(h.Step(1), 1u);
+    // The press's request; the release's may name another square, the one
+    // under the cursor in the shaken frame drawn since.
     i32 wx = 0, wy = 0;
-    ASSERT_TRUE(LastWalkRequest(h.ClientTrace(), &wx, &wy)) << "no walk request";
+    ASSERT_TRUE(FirstWalkRequest(h.ClientTrace(), before, &wx, &wy)) << "no walk request";
     EXPECT_EQ(wx, tx);
     EXPECT_EQ(wy, ty);
     ViewStopShake();

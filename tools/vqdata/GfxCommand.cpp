@@ -384,7 +384,7 @@ int VccDecode(const std::vector<std::string>& args) {
   u8* decoded = static_cast<u8*>(VqCMPDecodeSprite(l.bytes.data() + h.offsets[0], nullptr,
                                                    static_cast<u32>(l.bytes.size() - h.offsets[0]), &h, offsets, 0,
                                                    h.directions, &total, file.c_str()));
-  if (!decoded) return Fail("vcc", file + ": the directions do not decode (the log says where)");
+  if (!decoded) return Fail("vcc", file + ": the directions do not decode: " + VqCMPVccLastRefusal());
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
   int result = 0;

@@ -14,16 +14,19 @@ const char kHelp[] =
     "Writes a recording that the game plays back with -p (copied as \"Record.dr1\" into\n"
     "the state folder) from an input script of the game (vqplay --help lists its lines):\n"
     "the window messages the script's events give, each at the game step of its time\n"
-    "(40 ms a step: an event at MS comes at step MS / 40), and as the end step the one\n"
-    "after the script's last event. Only the messages the game's recorder keeps are\n"
-    "written (keys, characters, mouse moves and buttons, close; no wheel, no activate).\n"
+    "(the step the game run of --aims counted, else 40 ms a step: an event at MS comes\n"
+    "at step MS / 40), and as the end step the one after the script's last event. Only\n"
+    "the messages the game's recorder keeps are written (keys, characters, mouse moves\n"
+    "and buttons, close; no wheel, no activate).\n"
     "\n"
     "  --out FILE   the recording (written only when the script is good)\n"
     "  --seed N     the act seed the game is started with on playback (default 1, as\n"
     "               vqplay's --seed)\n"
     "  --aims LOG   the --log of a vqplay run of the same script: each aim line of the\n"
     "               script moves to the point that run's aim line logged (a recording has\n"
-    "               no units to aim at; a script with aim lines needs it)\n"
+    "               no units to aim at; a script with aim lines needs it), and each event\n"
+    "               comes at the step that run's \"input MS step S\" line gives, so the\n"
+    "               playback ends where that run ended\n"
     "\n"
     "A bad script prints \"vqdata: line N: why\" and writes nothing (exit status 1).\n";
 
@@ -70,7 +73,7 @@ int RecordCommand(const std::vector<std::string>& args) {
   if (!aimsPath.empty() && !ReadText(aimsPath, &log)) return Fail(aimsPath + ": cannot be read");
   Recording recording;
   std::string why;
-  if (!RecordScript(text, RecordAimsFromLog(log), &recording, &why)) return Fail(why);
+  if (!RecordScript(text, RecordRunFromLog(log), &recording, &why)) return Fail(why);
   const std::vector<u8> bytes = RecordFileBytes(recording, static_cast<u32>(seed));
   if (!PlatFileWriteAtomic(out.c_str(), bytes.data(), bytes.size())) return Fail("cannot write " + out);
   std::printf("%s: %zu records, end step %u, act seed %lld\n", out.c_str(), recording.records.size(),

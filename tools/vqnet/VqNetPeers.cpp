@@ -19,6 +19,7 @@
 #include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
 #include "net/SRC/Client.h"
+#include "net/SRC/NetClientMsg.h"
 #include "net/SRC/Server.h"
 #include "tools/ToolArgs.h"
 
@@ -74,6 +75,11 @@ const char kHostileHelp[] =
     "  --quiet        flood only: meanwhile a quiet client from 127.2.0.1 sends\n"
     "                 one 5-byte message at a time and waits for its echo; prints\n"
     "                 the median and worst round trip (fails when one takes 2 s)\n"
+    "  --game         port P is a hosted game (\"vqplay DATADIR host\"), not \"vqnet\n"
+    "                 serve\": a peer that never completes its join is closed within\n"
+    "                 12 s (a flood within 10 s), and then a join from the same\n"
+    "                 address as a bot sends it (0x68 for game 1, a name of the\n"
+    "                 case's own) must be answered with the game's settings (0x01)\n"
     "\n"
     "  unknown-id     an id without a size\n"
     "  oversize       a message whose own bytes give a size above 516\n"
@@ -515,6 +521,71 @@ bool Served(u16 port, u32 from, std::string* why) {
   return true;
 }
 
+// The game host closes a peer without a completed join 10 s after it first
+// saw it; with a sweep's lateness and the machine's load, within this.
+constexpr u32 kJoinCloseWithinMs = 12000;
+// The join a bot sends: game 1, class 0, the local client's version 14, the
+// expansion edition, its build token and language 0.
+constexpr u32 kJoinVersion = 14, kJoinEdition = 0x56514558, kJoinBuild = 0x10E;
+
+// Reads frames until the ids wanted came in order (others may come
+// between); false when the stream ends or the time passes first.
+bool ReadIds(RawPeer& peer, const std::vector<u8>& wanted, u32 timeoutMs, std::string* got) {
+  const u64 until = PlatMonotonicMs() + timeoutMs;
+  HuffmanCodec codec;
+  size_t next = 0;
+  while (next < wanted.size()) {
+    const u64 now = PlatMonotonicMs();
+    if (now >= until) return false;
+    bool closed = false;
+    std::vector<u8> frame = peer.Read(2, static_cast<u32>(until - now), &closed);
+    if (frame.size() < 2) return false;
+    const NetFrameHead head = NetFrameReadHead(frame.data(), static_cast<u32>(frame.size()));
+    if (head.kind != NetFrameKind::kFrame) return false;
+    const std::vector<u8> rest = peer.Read(head.length - 2, kCloseWithinMs, &closed);
+    frame.insert(frame.end(), rest.begin(), rest.end());
+    if (frame.size() != head.length) return false;
+    u8 plain[NET_MAX_MESSAGE];
+    const HuffmanDecodeResult r = codec.Decode(plain, sizeof(plain), frame.data() + head.prefix, head.length - head.prefix);
+    if (r.status != HuffmanDecodeStatus::kOk || r.bytes == 0) return false;
+    char hex[4];
+    std::snprintf(hex, sizeof(hex), " %02x", plain[0]);
+    *got += hex;
+    if (plain[0] == wanted[next]) ++next;
+  }
+  return true;
+}
+
+// A bot's join from the address under the name: the host answers with the
+// game's settings (the rest of the join waits for the bot's character).
+bool Joined(u16 port, u32 from, const std::string& name, std::string* why) {
+  RawPeer peer;
+  bool closed = false;
+  bool admitted = false;
+  // While the offender's record is released the address may still count it.
+  for (int attempt = 0; attempt < 4 && !admitted; ++attempt) {
+    if (attempt > 0) {
+      peer.Close();
+      PlatSleep(kCloseWithinMs / 4);
+    }
+    if (!peer.Connect(port, from)) return *why = "a bot could not connect", false;
+    admitted = peer.Read(2, kCloseWithinMs, &closed) == std::vector<u8>{0xAF, 0x01};
+  }
+  if (!admitted) return *why = "a bot got no first message", false;
+  std::vector<u8> join(NetCMsgJoin::kSize, 0);
+  join[0] = NetCMsgJoin::kId;
+  KStore16(join.data() + NetCMsgJoin::kGameId, 1);
+  KStore32(join.data() + NetCMsgJoin::kVersion, kJoinVersion);
+  KStore32(join.data() + NetCMsgJoin::kEdition, kJoinEdition);
+  KStore32(join.data() + NetCMsgJoin::kBuild, kJoinBuild);
+  std::memcpy(join.data() + NetCMsgJoin::kCharName, name.data(), std::min<size_t>(name.size(), 15));
+  if (!peer.Send(join)) return *why = "a bot could not send its join", false;
+  std::string ids;
+  if (!ReadIds(peer, {0x01}, kCloseWithinMs, &ids))
+    return *why = "a bot's join was not answered with the game's settings 01 (got" + ids + ")", false;
+  return true;
+}
+
 // A peer that connects and takes the server's first message; false when it cannot.
 bool Greeted(RawPeer& peer, u16 port, u32 from, u32 receiveBuffer = 0) {
   bool closed = false;
@@ -624,7 +695,7 @@ int VqNetFloodPeersRun(u16 port, u32 peers, bool quiet, u32 from) {
   return 0;
 }
 
-int VqNetHostileRun(u16 port, const HostileCase& c, u32 from, u32 peers, bool quiet) {
+int VqNetHostileRun(u16 port, const HostileCase& c, u32 from, u32 peers, bool quiet, bool game) {
   if (peers > 0) return VqNetFloodPeersRun(port, peers, quiet, from);
   if (!PlatSocketStartup()) return Broken("no socket layer");
   RawPeer bad;
@@ -637,13 +708,18 @@ int VqNetHostileRun(u16 port, const HostileCase& c, u32 from, u32 peers, bool qu
     if (!bad.Flood(bytes, kFloodForMs)) return Broken("a flooding client was not closed within 10 s");
   } else {
     if (!bad.Send(bytes)) return Broken("cannot send");
-    if (!bad.WaitClosed(kCloseWithinMs)) return Broken("the offender was not closed within 2 s");
+    const u32 within = game ? kJoinCloseWithinMs : kCloseWithinMs;
+    if (!bad.WaitClosed(within))
+      return Broken("the offender was not closed within " + std::to_string(within / 1000) + " s");
   }
   const u64 took = PlatMonotonicMs() - started;
   bad.Close();
   std::string why;
-  if (!Served(port, from, &why)) return Broken(why);
-  std::printf("closed after %llu ms; a fresh client was served\n", static_cast<unsigned long long>(took));
+  // Names of letters only, one a case, as save files take them.
+  const std::string bot = std::string("Probot") + static_cast<char>('a' + c.from % 26);
+  if (game ? !Joined(port, from, bot, &why) : !Served(port, from, &why)) return Broken(why);
+  std::printf("closed after %llu ms; %s\n", static_cast<unsigned long long>(took),
+              game ? "a bot's join was answered" : "a fresh client was served");
   return 0;
 }
 
@@ -762,7 +838,7 @@ int VqNetHostile(const std::vector<std::string>& args) {
     return 0;
   }
   Options o;
-  if (!o.Parse(args, {"--port", "--case", "--from", "--peers"}, {"--quiet"})) return Fail(o.error);
+  if (!o.Parse(args, {"--port", "--case", "--from", "--peers"}, {"--quiet", "--game"})) return Fail(o.error);
   long port = 0, peers = 0;
   if (!o.Number("--peers", 1, 1024, &peers)) return Fail(o.error);
   if (!o.Get("--port") || !o.Number("--port", 1, 65535, &port)) return Fail(o.error.empty() ? "hostile needs --port" : o.error);
@@ -773,6 +849,7 @@ int VqNetHostile(const std::vector<std::string>& args) {
     if (*name == k.name) c = &k;
   if (!c) return Fail("unknown case " + *name);
   if ((peers > 0 || o.Has("--quiet")) && *name != "flood") return Fail("--peers and --quiet go with --case flood");
+  if ((peers > 0 || o.Has("--quiet")) && o.Has("--game")) return Fail("--peers and --quiet are for \"vqnet serve\"");
   // A quiet client alone watches one flooder.
   if (o.Has("--quiet") && peers == 0) peers = 1;
   u32 from = Loopback(c->from);
@@ -781,7 +858,7 @@ int VqNetHostile(const std::vector<std::string>& args) {
     if (!PlatSocketParseDotted(f->c_str(), &a) || f->rfind("127.", 0) != 0) return Fail("--from takes a 127.x.x.x address");
     from = a;
   }
-  return VqNetHostileRun(static_cast<u16>(port), *c, from, static_cast<u32>(peers), o.Has("--quiet"));
+  return VqNetHostileRun(static_cast<u16>(port), *c, from, static_cast<u32>(peers), o.Has("--quiet"), o.Has("--game"));
 }
 
 int VqNetClientHostile(const std::vector<std::string>& args) {

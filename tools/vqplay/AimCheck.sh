@@ -5,7 +5,8 @@
 # takes it (the interaction and the level change follow); out of town the
 # stairs of that level are hovered once aimed at too. The recording renderer's
 # log shows the hovered warp and stairs lit: their lit pictures in place of the
-# plain ones in exactly the steps they are hovered.
+# plain ones in exactly the steps they are hovered. The run ends with the
+# stairs hovered, and the client's level dump equals the server's all the same.
 # usage: AimCheck.sh VQPLAY VQDATA SCRIPT
 set -eu
 play="$1"; vqdata="$2"; script="$3"
@@ -16,7 +17,8 @@ export VHARUNE2_ROOT="$d/root"
 fail() { echo "AimCheck: $*" >&2; exit 1; }
 
 "$play" "$d/data" run --seed 7 --frames 480 --script "$script" --log "$d/a.log" --trace "$d/a.tsv" \
-  --state "$d/a.st" --renderer rec --draw-log "$d/a.draw" 2>"$d/err" || fail "the run did not exit 0: $(head -3 "$d/err")"
+  --state "$d/a.st" --renderer rec --draw-log "$d/a.draw" --dump-level "server:$d/sv.txt" \
+  --dump-level "client:$d/cl.txt" 2>"$d/err" || fail "the run did not exit 0: $(head -3 "$d/err")"
 
 # The first aim: the pointer on empty floor until then.
 first=$(awk '$2 == "aim" { print $1; exit }' "$d/a.log")
@@ -70,4 +72,8 @@ lit=$(awk '$1 == "frame" { f = $2 } $1 == "DrawTile" && $2 == "tile:10.0.8.0" &&
   "$d/a.draw")
 [ -n "$lit" ] || fail "the hovered stairs are never drawn lit"
 [ "$lit" = "$hovered" ] || fail "the stairs are drawn lit in steps $lit, hovered in $hovered"
+tail -1 "$d/a.st" | grep -q " hover 5 $2\$" || fail "the run does not end with the stairs hovered: $(tail -1 "$d/a.st")"
+[ -s "$d/sv.txt" ] || fail "no server level dump"
+cmp -s "$d/sv.txt" "$d/cl.txt" ||
+  fail "the client's level dump differs from the server's: $(diff "$d/sv.txt" "$d/cl.txt" | head -4)"
 echo "AimCheck: the hover and the aim as expected"

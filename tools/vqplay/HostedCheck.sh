@@ -2,7 +2,8 @@
 # A hosted game over loopback: two bots join, see each other, walk and speak,
 # and leave cleanly while the host counts their messages; a bot whose join is
 # refused and one against a closed port exit 3 and the host keeps going; a
-# name the save files refuse is a usage error that writes nothing.
+# name the save files refuse is a usage error that writes nothing; a host told
+# to leave at once ends on time.
 # usage: HostedCheck.sh VQPLAY VQDATA
 set -eu
 play="$1"; vqdata="$2"
@@ -74,4 +75,14 @@ json=$(grep '^{' "$d/host.out")
 num() { echo "$json" | sed -n "s/.*\"$1\": \([0-9.]*\).*/\1/p"; }
 [ "$(num connections)" -ge 3 ] || fail "the host counted $(num connections) connections"
 [ "$(num msgs_in)" -gt "$sent" ] || fail "the host took $(num msgs_in) messages, the bots sent $sent besides chunks"
+
+# A host told to leave before its game has started (two seconds are spent
+# loading): the leave goes once the game starts, and the host ends on time.
+start=$(date +%s)
+status=0
+"$play" "$d/data" host --port 0 --seconds 2 --name Early >"$d/early.out" 2>"$d/early.err" || status=$?
+took=$(( $(date +%s) - start ))
+[ "$status" = 0 ] || fail "the early host exited $status"
+[ "$took" -le 10 ] || fail "the early host took $took s"
+grep -q '^{' "$d/early.out" || fail "the early host printed no counters"
 echo "HostedCheck: $json"

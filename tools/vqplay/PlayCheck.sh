@@ -1,9 +1,9 @@
 #!/bin/sh
 # The probe's runs: the session's state path and first and last messages, the
 # act, the controlled unit and the start, the game's end on the server's
-# answer to the close, two equal runs, another seed, the delayed in-process
-# mode, a refused in-process start, an option that names no interface, and a
-# refused act of the game program.
+# answer to the close (also to one during the load), two equal runs, another
+# seed, the delayed in-process mode, a refused in-process start, an option
+# that names no interface, and a refused act of the game program.
 # usage: PlayCheck.sh VQPLAY VQDATA GAME
 set -eu
 play="$1"; vqdata="$2"; game="$3"
@@ -71,6 +71,12 @@ act8=$(awk '$2 == "s2c" && $3 == "03" { print $4; exit }' "$d/t8.tsv")
 grep -q ' server started mode 2$' "$d/g.log" || fail "no server started mode 2"
 kind=$(awk '$2 == "c2s" { print substr($4, 35, 2); exit }' "$d/g.tsv")
 [ "$kind" = 00 ] || fail "game type 1 sends kind $kind"
+
+# A close during the load, before the game has started: its leave goes once
+# the game starts, and the game ends on the server's answer.
+"$play" "$d/data" run --frames 20 --log "$d/early.log" 2>/dev/null || fail "the run closed during the load"
+grep -q ' exit mode 0$' "$d/early.log" || fail "the run closed during the load: no exit mode 0"
+! grep -q 'no end after the close' "$d/early.log" || fail "the close during the load needed the quit"
 
 "$play" "$d/data" run --refuse-local-start --frames 100 --log "$d/r.log" 2>/dev/null || fail "the refused run"
 grep -q ' end code 6$' "$d/r.log" || fail "no end code 6"

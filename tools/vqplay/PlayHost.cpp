@@ -59,7 +59,8 @@ const char* const kHelp =
     "presses the first phrase's key; leaves after S seconds (30) and prints \"joined J\n"
     "steps N sent N received N\". --trace writes one line per message as run does.\n"
     "Exit 0 after a clean leave, 3 when the join failed (\"end code N\" printed first),\n"
-    "2 when the game ended otherwise.\n"
+    "2 when the game ended otherwise (a host too, when its game needed the quit message\n"
+    "after its close).\n"
     "load: H hosts (1-8) on free ports with K bots each (0-7, each from its own loopback\n"
     "address) for S seconds; prints one JSON line of the totals; exit 0 when every bot\n"
     "joined and left cleanly, else 2.\n";
@@ -267,6 +268,8 @@ int HostMain(const std::string& dir, const std::vector<std::string>& args) {
       perSecond, run.worstStepUs.load() / 1000.0);
   std::fflush(stdout);
   ClientSetServerAccess(nullptr);
+  // A game that needed the quit after its close did not end as it should.
+  if (status == 0 && run.closer.Quit()) return 2;
   return status;
 }
 

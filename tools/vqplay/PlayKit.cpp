@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -149,20 +150,65 @@ std::string CutLevelToRooms(const std::string& dump, const std::vector<std::pair
   return out;
 }
 
+namespace {
+
+// The warps the client shows lit, switched to their plain pictures while the
+// client's level is dumped: the highlight is display only, the server has
+// none.
+struct PlainWarps {
+  std::vector<Unit*> lit;
+  PlainWarps() {
+    for (Unit* head : ClientUnitTableRow(UNIT_ROOMTILE))
+      for (Unit* u = head; u; u = u->pHashNext)
+        if (ClientRoomTileIsHighlighted(u)) lit.push_back(u);
+    for (Unit* u : lit) ClientRoomTileSetHighlight(u, 0);
+  }
+  ~PlainWarps() {
+    for (Unit* u : lit) ClientRoomTileSetHighlight(u, 1);
+  }
+};
+
+}  // namespace
+
+namespace {
+
+// The in-process server's act of the client's act, or null.
+WorldAct* ServerAct() {
+  KGAMEDATA* game = SrvLockInProcessGame();
+  if (!game) return nullptr;
+  SrvUnlockInProcessGame(game);
+  return InProcGetAct(ClientGetActNumber());
+}
+
+// Whether the act has built the room of that level at that tile corner.
+bool HasBuilt(WorldAct* act, i32 levelId, i32 tileX, i32 tileY) {
+  const DrlgLevel* level = act ? DrlgFindLevel(ActGetDrlg(act), levelId) : nullptr;
+  for (const DrlgRoom* r = level ? level->ptRoomFirst : nullptr; r; r = r->ptNext)
+    if (r->nTileX == tileX && r->nTileY == tileY) return r->ptGameRoom != nullptr;
+  return false;
+}
+
+}  // namespace
+
 std::string LevelText(Side side) {
   WorldAct* clientAct = ClientGetCurrentAct();
   if (!clientAct) return std::string();
+  std::optional<PlainWarps> plain;
+  if (side == Side::kClient) plain.emplace();
+  // The client's rooms that the server has built too: the ones the client
+  // built ahead on its own are no concern of the server's.
+  WorldAct* serverAct = ServerAct();
   std::map<i32, std::vector<std::pair<i32, i32>>> levels;
   for (const GameRoom* r = ActGetFirstRoom(clientAct); r; r = r->ptNextInAct) {
     const DrlgRoom* d = r->ptDrlgRoom;
-    if (d && d->ptDrlgLevel) levels[d->ptDrlgLevel->eLevelId].push_back({d->nTileX, d->nTileY});
+    if (!d || !d->ptDrlgLevel) continue;
+    const i32 id = d->ptDrlgLevel->eLevelId;
+    if (serverAct && !HasBuilt(serverAct, id, d->nTileX, d->nTileY)) continue;
+    levels[id].push_back({d->nTileX, d->nTileY});
   }
   WorldAct* act = clientAct;
   if (side == Side::kServer) {
-    KGAMEDATA* game = SrvLockInProcessGame();
-    if (!game) return std::string();
-    SrvUnlockInProcessGame(game);
-    act = InProcGetAct(ClientGetActNumber());
+    act = serverAct;
     if (!act) return std::string();
   }
   std::string out;

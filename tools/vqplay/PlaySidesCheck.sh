@@ -116,9 +116,12 @@ dumps() {
 printf 'at 3000 move 300 200\nat 4000 close\n' >"$d/x.txt"
 (cd "$d" && VQ_FRAME_DUMP=v VQ_FRAME_DUMP_LIMIT=100000 "$play" "$d/data" run --seed 7 --name Hero \
   --script "$d/x.txt" --frames 100000 -- -nm -ns 2>"$d/v.err") || fail "the probe's dump run: $(tail -3 "$d/v.err")"
-(cd "$d" && VHARUNE2_INSTALL_DIR="$d/data" VQ_HEADLESS=1 VQ_TEST_CLOCK=1 VQ_INPUT_SCRIPT="$d/x.txt" \
-  VQ_FRAME_DUMP=g VQ_FRAME_DUMP_LIMIT=100000 "$game" -w -expand -gametype 0 -seed 7 -name Hero -nm -ns 2>/dev/null) ||
-  fail "the game's dump run"
+# The game in a fresh root, as a new user starts it: its character is made new
+# as the probe's was.
+(cd "$d" && VHARUNE2_ROOT="$d/fresh" VHARUNE2_INSTALL_DIR="$d/data" VQ_HEADLESS=1 VQ_TEST_CLOCK=1 \
+  VQ_INPUT_SCRIPT=x.txt VQ_FRAME_DUMP=g VQ_FRAME_DUMP_LIMIT=100000 "$game" -w -expand -gametype 0 -seed 7 -name Hero \
+  -nm -ns 2>/dev/null) || fail "the game's dump run"
+! grep -q "quests are not valid" "$d"/fresh/state/GameLogs/*.txt || fail "the game refused its new character"
 n=$(ls "$d/v" | wc -l)
 [ "$n" -gt 0 ] && [ "$n" -eq "$(ls "$d/g" | wc -l)" ] || fail "$n frames of the probe, $(ls "$d/g" | wc -l) of the game"
 for f in "$d"/v/*.png; do cmp -s "$f" "$d/g/$(basename "$f")" || fail "frame $(basename "$f") differs"; done

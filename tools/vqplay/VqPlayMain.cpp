@@ -28,10 +28,10 @@
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/ENVIRONMENT/Environment.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
-#include "VqGame/PLAYER/PlrSave2.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 #include "PlayHost.h"
@@ -66,8 +66,10 @@ constexpr const char* kHelp =
     "  --server-trace FILE  the same lines as the server saw them: each message its pump\n"
     "                 handed on (c2s) and each message it sent (s2c) for the in-process client\n"
     "  --dump-level server:FILE|client:FILE  at the last step, the levels of every room\n"
-    "                 active on the client, as \"vqworld gen --layout-only\" prints them\n"
-    "                 without the side line and cut to those rooms, from that side's act\n"
+    "                 active on the client (those the server has built too), as \"vqworld\n"
+    "                 gen --layout-only\" prints them without the side line and cut to those\n"
+    "                 rooms, from that side's act; the client's lit warps are dumped plain\n"
+    "                 (display only)\n"
     "  --png-at STEP:FILE  the frame presented at game step STEP as a PNG file (repeatable)\n"
     "  --refuse-local-start  the transport refuses the in-process start\n"
     "  --check-sync   game type 0: after each game step the controlled unit's square, path\n"
@@ -78,7 +80,9 @@ constexpr const char* kHelp =
     "                 recording renderer (its frames hold only filled rectangles)\n"
     "  --draw-log FILE  rec: the renderer's calls, a \"frame N\" line (N the game step)\n"
     "                 before each drawn frame's; a tile as tile:ORIENTATION.MAIN.SUB.RARITY\n"
-    "  -- OPTIONS     further options of the game program\n"
+    "  -- OPTIONS     further options of the game program; among them the probe takes\n"
+    "                 -daycycle N: the day of client and server lasts about N game steps\n"
+    "                 (the act's environment moves and is sent far more often)\n"
     "Script lines (one event a line; MS on the layer clock from the first shown window;\n"
     "blank lines and lines starting with # are skipped):\n"
     "  at MS key VK | keyup VK | char CODE | text \"UTF-8\" | move X Y | ldown | lup |\n"
@@ -86,12 +90,14 @@ constexpr const char* kHelp =
     "  aim: the pointer moves (as a move does) onto the drawn centre of the nearest unit\n"
     "  of that type (0-5) and class on screen, else to the view's edge toward the nearest\n"
     "  one the client knows; --log gets \"aim TYPE ID X Y\", \"aim edge X Y\" or \"aim none\"\n"
+    "  --log gets \"input MS step S\" for each event of the script: the game step it came at\n"
     "compare: the c2s lines, the s2c system messages (ids af up) and the other s2c lines\n"
     "of both traces, each in order, frames aside: prints \"equal c2s N s2c M\" (exit 0)\n"
     "or the first line that differs (exit 2).\n"
     "Exit status: 0 when the client module ended, 1 on bad arguments or a bad script (the\n"
-    "option or \"vqplay: line N: why\", nothing written), 2 on a sync mismatch (run) or\n"
-    "a difference (compare), 255 on a fatal error.\n";
+    "option or \"vqplay: line N: why\", nothing written), 2 on a sync mismatch (run), a\n"
+    "game that needed the quit message after its close, or a difference (compare), 255\n"
+    "on a fatal error.\n";
 
 // A game that is not ended this many frames after the close gets a quit
 // message, so a missing answer of the server cannot hang the probe (the
@@ -103,10 +109,6 @@ struct Run {
   std::FILE* trace = nullptr;
   std::FILE* state = nullptr;
   u32 lastStep = 0;
-  bool saveMade = false;
-  std::string name;
-  u8 charClass = 0;
-  u32 charFlags = 0;
   u32 frames = 0;
   u32 closeAfter = 100;
   bool closed = false;
@@ -136,14 +138,6 @@ void OnTrace(u32 direction, const u8* bytes, u32 length) {
                bytes[0]);
   for (u32 i = 0; i < length; ++i) std::fprintf(gRun.trace, "%02x", bytes[i]);
   std::fputc('\n', gRun.trace);
-}
-
-// The character's file as the front end's creation writes it: a header-only
-// image of a new character, once the data tables are read.
-void MakeNewCharacter() {
-  gRun.saveMade = true;
-  if (!PlrSaveMakeNewCharacter(gRun.name.c_str(), gRun.charClass, gRun.charFlags))
-    std::fprintf(stderr, "vqplay: the new character's file could not be written\n");
 }
 
 u32 CountRooms(const WorldAct* act) {
@@ -186,6 +180,14 @@ bool Aim(i32 type, i32 classId, i32* x, i32* y) {
   return aimed;
 }
 
+// The step each scripted event came at, as the game's recorder counts it:
+// "vqdata record --aims LOG" stamps its records with it.
+void OnDelivered(const PlatInputEvent& e) {
+  char line[64];
+  std::snprintf(line, sizeof(line), "input %u step %u", e.atMs, ClientGetGameFrame());
+  OnEvent(line);
+}
+
 // The controlled unit against the in-process server's unit of the same id;
 // each step that differs is logged once.
 void CheckSync() {
@@ -198,7 +200,6 @@ void CheckSync() {
 
 void OnFrame() {
   ++gRun.frames;
-  if (!gRun.saveMade) MakeNewCharacter();
   const u32 steps = ClientGetGameFrame();
   if (gRun.drawLog) WriteDrawLog(steps);
   if (gRun.state && steps != gRun.lastStep) WriteState();
@@ -228,15 +229,7 @@ ModuleInterface gEnd = {EndRun};
 ModuleInterface* EndGet(void*) { return &gEnd; }
 void EndRelease() {}
 
-constexpr u32 kExpansionCharacter = 0x20;
 constexpr const char* kClasses[] = {"ama", "sor", "nec", "pal", "bar"};
-
-// The class number of a class switch ("-ama" 0, ...).
-u8 ClassNumber(const std::string& option) {
-  for (u8 c = 0; c < 5; ++c)
-    if (option == std::string("-") + kClasses[c]) return c;
-  return 0;
-}
 
 bool ClassSwitch(const std::string& name, std::string* out) {
   for (const char* c : kClasses) {
@@ -282,7 +275,18 @@ int main(int argc, char** argv) {
     if (const int taken = playout::ParseOption(args, &i, &why)) {
       if (taken < 0) return toolargs::Fail(kTool, why);
     } else if (a == "--") {
-      for (size_t k = i + 1; k < args.size(); ++k) extra += " " + args[k];
+      for (size_t k = i + 1; k < args.size(); ++k) {
+        // The probe's own among the game's options: a short day.
+        long long day = 0;
+        if (args[k] == "-daycycle") {
+          if (k + 1 >= args.size() || !toolargs::Number(args[k + 1], 360, 100000000, &day))
+            return toolargs::Fail(kTool, "-daycycle takes the steps of a day, from 360");
+          EnvSetDayTicks(static_cast<u32>(day));
+          ++k;
+          continue;
+        }
+        extra += " " + args[k];
+      }
       break;
     } else if (a == "--gametype") {
       if (!value(&v) || !toolargs::Number(v, 0, 1, &gameType))
@@ -345,16 +349,13 @@ int main(int argc, char** argv) {
   // Line by line, so a run that halts still leaves what it wrote.
   for (std::FILE* f : {gRun.log, gRun.trace, gRun.state})
     if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
-  gRun.name = name;
-  gRun.charClass = ClassNumber(charClass);
-  // The game runs as an expansion game (-expand): so is the character.
-  gRun.charFlags = kExpansionCharacter;
   gRun.closeAfter = static_cast<u32>(frames);
   ClientSetEventSink(OnEvent);
   ClientSetTraceSink(OnTrace);
   ClientSetFrameHook(OnFrame);
   ClientSetRefuseLocalStart(refuse ? 1 : 0);
   PlatInputSetAimHook(Aim);
+  PlatInputSetDeliveryHook(OnDelivered);
 
   char line[2048];
   std::snprintf(line, sizeof(line), "-expand -w -gametype %lld -seed %lld -name %s %s%s", gameType, seed,
@@ -374,6 +375,6 @@ int main(int argc, char** argv) {
   if (gRun.trace) std::fclose(gRun.trace);
   if (gRun.state) std::fclose(gRun.state);
   if (gRun.drawLog) std::fclose(gRun.drawLog);
-  if (status == 0 && gRun.mismatches > 0) return 2;
+  if (status == 0 && (gRun.mismatches > 0 || gRun.quitPosted)) return 2;
   return status;
 }

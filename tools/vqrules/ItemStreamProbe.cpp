@@ -546,6 +546,11 @@ bool ItemDecodeLines(const std::vector<u8>& bytes, bool message, i32 version, st
            std::to_string(ITEM_RECORD_OLDEST_VERSION) + ")";
     return false;
   }
+  if (static_cast<u32>(version) > static_cast<u32>(ITEM_RECORD_VERSION)) {
+    *why = "format version " + std::to_string(static_cast<u32>(version)) + " is newer than the current one (" +
+           std::to_string(ITEM_RECORD_VERSION) + ")";
+    return false;
+  }
   Items items;
   Unit* it = items.Blank(0);
   i32 sockets = 0, error = 0;
@@ -762,6 +767,13 @@ bool ItemReaderBytes(const u8* input, std::size_t size, std::string* why) {
     if (ITEMSReadFromSave(older, data, n, save, nullptr, static_cast<i32>(ITEM_RECORD_OLDEST_VERSION) - 1, &error) != 0 ||
         error != 1 || ITEMSReadSummary(data, n, save, &s, static_cast<i32>(ITEM_RECORD_OLDEST_VERSION) - 1) != 0) {
       *why = "a record of version 71 was not refused";
+      return false;
+    }
+    // And one newer than the current layout.
+    Unit* newer = items.Blank(0);
+    if (ITEMSReadFromSave(newer, data, n, save, nullptr, ITEM_RECORD_VERSION + 1, &error) != 0 || error != 1 ||
+        ITEMSReadSummary(data, n, save, &s, ITEM_RECORD_VERSION + 1) != 0) {
+      *why = "a record of version 97 was not refused";
       return false;
     }
   }

@@ -84,7 +84,7 @@ const char kHelp[] =
     "                   isometric places (160 x 80 a tile); the middle of tile (X, Y)\n"
     "                   of the level lies at the middle of the frame above its\n"
     "                   bottom 47 rows (default: the level's first warp tile, without\n"
-    "                   one the middle of its first room)\n"
+    "                   one the middle of its first room); --renderer gdi or ddraw\n"
     "  --scene class    the first player class in mode M (a token of the player\n"
     "                   modes): its legs, torso and head drawn through the sprite\n"
     "                   cache at one place in each cell of a 4 x 4 grid, the figure\n"
@@ -396,6 +396,8 @@ int main(int argc, char** argv) {
   if ((software || glide) && openFails) return Usage("--open-fails goes with the mem and rec renderers");
   if (glide && !dump.empty()) return Usage("--dump-index needs an 8-bit frame: the glide renderer has none");
   if (perspective && !glide) return Usage("--perspective goes with the glide renderer");
+  // The memory and recording renderers draw no tiles: the picture would be black.
+  if (level && !software && !glide) return Usage("the level scene draws through --renderer gdi, ddraw or glide");
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return Usage("no folder " + dir);
   if (!out.empty()) out = fs::absolute(out, ec).string();

@@ -26,6 +26,8 @@
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Level.h"
+#include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrSave.h"
@@ -191,8 +193,10 @@ void CharFillRandom(CharGame& cg, Unit* p, u64 seed, const RandomCharOptions& o)
   for (i32 s : {68, 67, 69}) StatsSetUnitStat(p, s, 100, 0);
   StatsSetUnitStat(p, 30, static_cast<i32>(DataTablesGetExperienceForLevel(cls, level)), 0);
   for (i32 i = 0; i < SkillsGetCountByClass(cls); ++i)
-    if (r.Next(3) == 0) SkillsAddSkillToUnit(p, SkillsGetClassSkillByIndex(cls, i), 1 + static_cast<i32>(r.Next(20)), 1);
-  if (o.golem && p->pSkills && !SkillsGetUnitSkill(p, kGolemSkill)) SkillsAddSkillToUnit(p, kGolemSkill, 1, 1);
+    if (r.Next(3) == 0) SkillsSetLevel(p, SkillsGetClassSkillByIndex(cls, i), 1 + static_cast<i32>(r.Next(20)), 0, 0, 0);
+  // Only a class skill is saved: a class without the golem's has no golem.
+  if (o.golem && p->pSkills && cls == CharGolemClass() && !SkillsGetUnitSkill(p, kGolemSkill))
+    SkillsSetLevel(p, kGolemSkill, 1, 0, 0, 0);
   PlayerData* data = UnitGetPlayerData(p);
   for (i32 d = 0; d < NUM_DIFFICULTIES; ++d) {
     for (u32 i = r.Next(6); i > 0; --i) QUESTRECORDSetQuestState(data->pQuestData[d], static_cast<i32>(r.Next(40)),
@@ -291,6 +295,59 @@ RoundTripResult CharRoundTrip(u64 seed, u32 count) {
   return res;
 }
 
+std::vector<u8> CharWithSkills(u8 nClass, const std::string& name, const std::vector<i32>& levels, std::string* why) {
+  CharGame g({}, name.c_str(), nClass);
+  Unit* p = g.NewCharacter();
+  if (!p) return *why = "no new character of class " + Hex(nClass), std::vector<u8>{};
+  if (levels.size() > static_cast<size_t>(SkillsGetCountByClass(nClass)))
+    return *why = "class " + Hex(nClass) + " has " + Hex(static_cast<u32>(SkillsGetCountByClass(nClass))) + " skills",
+           std::vector<u8>{};
+  for (size_t i = 0; i < levels.size(); ++i)
+    if (levels[i] > 0) SkillsSetLevel(p, SkillsGetClassSkillByIndex(nClass, static_cast<i32>(i)), levels[i], 0, 0, 0);
+  u32 code = 0;
+  std::vector<u8> image = g.Write(p, &code);
+  if (image.empty()) *why = "writer code " + Hex(code);
+  return image;
+}
+
+std::vector<u8> CharLoadStepSave(const std::vector<u8>& image, u32 frames, std::string* why) {
+  if (image.size() < SAVE_HEADER_BYTES) return *why = "shorter than the header", std::vector<u8>{};
+  SaveHeader h;
+  SaveHeaderRead(image.data(), &h);
+  h.szName[15] = 0;
+  CharGame g({}, h.szName, h.nClass < 7 ? h.nClass : 0);
+  KGAMEDATA* game = g.Game();
+  ClientRecord* client = g.Client();
+  Unit* p = nullptr;
+  i32 code = -1;
+  const u32 result = g.Load(image.data(), static_cast<u32>(image.size()), &p, &code);
+  if (result != 0 || !p) return *why = "load result " + Hex(result), std::vector<u8>{};
+  LevelEnsureAct(game, ClientGetAct(client));
+  ClientPlacePlayerInAct(client, p, game, nullptr, 0, 0);
+  ClientSetState(client, CLIENT_STATE_PLACED);
+  for (u32 f = 0; f < frames; ++f) {
+    SrvGameFrame(game);
+    ClientQueueFreeAll(client);  // nobody reads what the frames send
+  }
+  u32 writer = 0;
+  std::vector<u8> out = g.Write(p, &writer);
+  if (out.empty()) *why = "writer code " + Hex(writer);
+  return out;
+}
+
+std::vector<u8> CharSkillSlots(const std::vector<u8>& image) {
+  const u32 stats = SAVE_HEADER_BYTES + SAVE_QUEST_SECTION + SAVE_WAYPOINT_SECTION + SAVE_INTRO_SECTION;
+  if (image.size() <= stats) return {};
+  const u32 version = KLoad32(image.data() + SAVE_AT_VERSION);
+  u32 used = 0;
+  if (PlrSaveReadStats(image.data() + stats, static_cast<u32>(image.size()) - stats, version,
+                       [](void*, i32, i32, i32) {}, nullptr, &used))
+    return {};
+  const u32 at = stats + used, slots = image[SAVE_AT_SKILL_SLOTS];
+  if (at + 2 + slots > image.size() || image[at] != 'i' || image[at + 1] != 'f') return {};
+  return std::vector<u8>(image.begin() + at + 2, image.begin() + at + 2 + slots);
+}
+
 bool CharWriteFixtures(const std::string& dir, std::string* why) {
   auto put = [&](const std::string& name, const std::vector<u8>& image) {
     if (Save(dir + "/" + name + ".vqs", image)) return true;
@@ -326,7 +383,7 @@ bool CharWriteFixtures(const std::string& dir, std::string* why) {
   {
     CharGameKind k;
     k.expansion = true;
-    CharGame g(k, "Hiresy", 0);
+    CharGame g(k, "Hiresy", static_cast<u8>(CharGolemClass() < 0 ? 0 : CharGolemClass()));
     Unit* p = g.NewCharacter();
     RandomCharOptions o;
     o.mercenary = true;

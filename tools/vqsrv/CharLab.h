@@ -71,6 +71,16 @@ void CharFillRandom(CharGame& game, Unit* player, u64 seed, const RandomCharOpti
 // A class whose skills include the golem's (-1 when none).
 i32 CharGolemClass();
 
+// A new character of the class whose first class skills have the levels
+// given (one a slot, 0 for none), written whole; empty with why.
+std::vector<u8> CharWithSkills(u8 nClass, const std::string& name, const std::vector<i32>& levels, std::string* why);
+// The image read as a joining client's character in a fresh game, put in its
+// act's town, stepped by the game's frame and written again; empty with why.
+std::vector<u8> CharLoadStepSave(const std::vector<u8>& image, u32 frames, std::string* why);
+// The levels of the image's skill section, one a slot; empty when the image
+// has no readable section up to it.
+std::vector<u8> CharSkillSlots(const std::vector<u8>& image);
+
 // The fixture images into dir (NAME.vqs); false with the reason.
 bool CharWriteFixtures(const std::string& dir, std::string* why);
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,10 +42,28 @@ bool WriteImage(const std::string& path, const std::vector<u8>& image) {
   return static_cast<bool>(f);
 }
 
+// "L,L,..." into levels 0..255; false for anything else.
+bool Levels(const std::string& text, std::vector<i32>* out) {
+  out->clear();
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    const std::string one = text.substr(at, comma - at);
+    char* end = nullptr;
+    const long v = one.empty() ? -1 : std::strtol(one.c_str(), &end, 10);
+    if (v < 0 || v > 255 || *end) return false;
+    out->push_back(static_cast<i32>(v));
+    at = comma + 1;
+  }
+  return !out->empty();
+}
+
 int New(const std::vector<std::string>& a) {
   long cls = -1;
   std::string name, out;
   u32 flags = SAVE_CHAR_NEW;
+  std::vector<i32> skills;
+  bool withSkills = false;
   for (std::size_t i = 1; i < a.size(); ++i) {
     const bool more = i + 1 < a.size();
     if (a[i] == "--class" && more) {
@@ -61,13 +80,20 @@ int New(const std::vector<std::string>& a) {
       flags |= SAVE_CHAR_HARDCORE;
     } else if (a[i] == "--ladder") {
       flags |= SAVE_CHAR_LADDER;
+    } else if (a[i] == "--skills" && more) {
+      if (!Levels(a[++i], &skills)) return Bad("--skills takes levels 0 to 255 split by commas");
+      withSkills = true;
     } else {
       return Bad("new: unknown option " + a[i]);
     }
   }
   if (cls < 0 || out.empty()) return Bad("new needs --class C, --name N and --out F");
   if (name.empty() || name.size() > 15) return Bad("--name takes 1 to 15 characters");
-  const std::vector<u8> image = CharHeaderOnly(static_cast<u8>(cls), name, flags & ~SAVE_CHAR_NEW);
+  if (withSkills && flags != SAVE_CHAR_NEW) return Bad("--skills makes a plain character of a classic game");
+  std::string why;
+  const std::vector<u8> image = withSkills ? CharWithSkills(static_cast<u8>(cls), name, skills, &why)
+                                           : CharHeaderOnly(static_cast<u8>(cls), name, flags & ~SAVE_CHAR_NEW);
+  if (image.empty()) return Refused(why);
   if (!WriteImage(out, image)) return Bad("cannot write " + out);
   return 0;
 }
@@ -99,7 +125,48 @@ int Dump(const std::vector<std::string>& a) {
   std::printf("acts 0x%02X 0x%02X 0x%02X\nmapseed %u\n", h.abLastAct[0], h.abLastAct[1], h.abLastAct[2], h.dwMapSeed);
   std::printf("mercflags 0x%08X\nmercseed %u\nmercname %u\nhireling %u\nmercexp %u\nheaderbyte %u\n", h.dwMercFlags,
               h.dwMercSeed, h.wMercNameIndex, h.wHirelingId, h.dwMercExperience, h.bHeaderByte);
+  const std::vector<u8> slots = CharSkillSlots(image);
+  if (!slots.empty()) {
+    std::printf("skills");
+    for (u8 v : slots) std::printf(" %u", v);
+    std::printf("\n");
+  }
   return 0;
+}
+
+int Step(const std::vector<std::string>& a) {
+  if (a.size() < 2) return Bad("step F [--frames N] [--out G]");
+  unsigned long long frames = 100;
+  std::string out;
+  for (std::size_t i = 2; i < a.size(); ++i) {
+    const bool more = i + 1 < a.size();
+    if (a[i] == "--frames" && more) {
+      char* end = nullptr;
+      frames = std::strtoull(a[++i].c_str(), &end, 10);
+      if (*end || a[i].empty() || a[i][0] == '-' || frames > 100000) return Bad("--frames takes 0 to 100000");
+    } else if (a[i] == "--out" && more) {
+      out = a[++i];
+    } else {
+      return Bad("step: unknown option " + a[i]);
+    }
+  }
+  std::vector<u8> image;
+  if (!ReadImage(a[1], &image)) return Bad("cannot read " + a[1]);
+  if (image.size() > SAVE_IMAGE_MAX) image.resize(SAVE_IMAGE_MAX);
+  std::string why;
+  const std::vector<u8> after = CharLoadStepSave(image, static_cast<u32>(frames), &why);
+  if (after.empty()) return Refused(a[1] + ": " + why);
+  if (!out.empty() && !WriteImage(out, after)) return Bad("cannot write " + out);
+  const std::vector<u8> before = CharSkillSlots(image), now = CharSkillSlots(after);
+  auto print = [](const char* label, const std::vector<u8>& v) {
+    std::printf("%s", label);
+    for (u8 b : v) std::printf(" %u", b);
+    std::printf("\n");
+  };
+  print("skills-loaded", before);
+  print("skills-saved", now);
+  std::printf("frames %llu\nskills-equal %u\n", frames, before == now ? 1u : 0u);
+  return before == now ? 0 : 2;
 }
 
 bool Count(const std::string& text, unsigned long long top, unsigned long long* out) {
@@ -192,6 +259,7 @@ int RoundTrip(const std::vector<std::string>& a) {
 bool CharArgIsPath(const std::vector<std::string>& args, std::size_t i) {
   if (args.empty() || i == 0 || i >= args.size()) return false;
   if (args[0] == "new") return args[i - 1] == "--out";
+  if (args[0] == "step") return i == 1 || args[i - 1] == "--out";
   return (args[0] == "resum" || args[0] == "dump" || args[0] == "check" || args[0] == "fixtures") && i == 1;
 }
 
@@ -203,6 +271,7 @@ int RunChar(const std::vector<std::string>& args) {
   if (args[0] == "check") return Check(args);
   if (args[0] == "fixtures") return Fixtures(args);
   if (args[0] == "roundtrip") return RoundTrip(args);
+  if (args[0] == "step") return Step(args);
   return Bad("unknown char command \"" + args[0] + "\"");
 }
 

@@ -51,7 +51,7 @@ thread_local Soak* tSoak = nullptr;
 // stand-in.
 bool PlayerDefaultReports(i32 type) {
   switch (type) {
-    case 3: case 5: case 6: case 8: case 9: case 11: case 12: case 13:
+    case 5: case 8: case 9: case 13:
       return true;
     default:
       return false;

@@ -33,12 +33,8 @@ run t --level-dump d
 run t-tcp --transport tcp
 run t-threads --srvthreads 8
 cmp -s t t-tcp || fail "the tcp trace differs from the harness trace"
-# A game on the workers sends no status between frames (0x18, 0x95, 0x96):
-# those lines aside, the traces agree.
-nostatus() { awk '$3 != "18" && $3 != "95" && $3 != "96"' "$1"; }
-nostatus t >t.cut
-nostatus t-threads >t-threads.cut
-cmp -s t.cut t-threads.cut || fail "the trace with 8 workers differs from the harness trace"
+# A game on the workers sends what the frame pass sends, every line.
+cmp -s t t-threads || fail "the trace with 8 workers differs from the harness trace"
 
 # A golden file's lines as one pattern over "ID ID ... " (each id and a blank).
 golden() {
@@ -132,12 +128,13 @@ echo "$ids" | grep -Eq "$(golden act-change.txt)" || fail "A's ids of the act ch
   fail "B after the warp: $(awk '$1 >= 200 && $2 == 2' x)"
 
 # Refusals: 0xB4 with the code, then nothing; no answer to the remote type-3
-# create or the unsafe character name, and nothing written for them.
+# create, code 6 for the unsafe character name, and nothing written for them.
 "$vqsrv" data session --script "$src/tests/scripts/join-refusals.txt" --trace r 2>err || { fail "refusals: exit"; cat err; }
 [ "$(awk '$2 == 2 { print $3 }' r | tr '\n' ' ')" = "b4 " ] || fail "join of game 2: $(awk '$2 == 2' r)"
 awk '$2 == 2 && $3 == "b4"' r | grep -q ' b406000000$' || fail "join of game 2 is not code 6"
 awk '$2 == 3 && $3 == "b4"' r | grep -q ' b410000000$' || fail "version 13 is not code 16"
-[ -z "$(awk '$2 == 4 || $2 == 5' r)" ] || fail "a refused create was answered: $(awk '$2 == 4 || $2 == 5' r)"
+[ -z "$(awk '$2 == 4' r)" ] || fail "the remote type-3 create was answered: $(awk '$2 == 4' r)"
+[ "$(awk '$2 == 5 { print $4 }' r | tr '\n' ' ')" = "b406000000 " ] || fail "the unsafe name's create: $(awk '$2 == 5' r)"
 [ -z "$(find "$VHARUNE2_ROOT" -name '*Dee*' -o -name '*x.*' | head -1)" ] || fail "a refused create wrote a file"
 
 exit $fails

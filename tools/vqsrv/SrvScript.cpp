@@ -368,16 +368,17 @@ bool GamesSession::Run(const std::string& line, std::vector<std::string>* out, s
     } else {
       Unit* player = ClientGetPlayerUnit(r, 0);
       u32 bytes = 0;
+      bool failed = false;
       if (player) {
-        PlrSaveSaveCharacter(g, player, r->szName, 0);
-        if (g->bGameType == 1 || g->bGameType == 2) {
+        failed = PlrSaveSaveCharacter(g, player, r->szName, 0) == 0;
+        if (!failed && (g->bGameType == 1 || g->bGameType == 2)) {
           bytes = ClientGetSaveImageSize(r);
-        } else if (PlrSaveGetSaveSwitch() && !SrvGetOutsideHost()) {
+        } else if (!failed && PlrSaveGetSaveSwitch() && !SrvGetOutsideHost()) {
           std::vector<u8> back(SAVE_IMAGE_MAX);
           bytes = PlrSaveReadFile(r->szName, back.data(), SAVE_IMAGE_MAX);
         }
       }
-      reply = bytes ? "saved " + std::to_string(bytes) : "none";
+      reply = failed ? "failed" : bytes ? "saved " + std::to_string(bytes) : "none";
     }
     SrvUnlockGame(g);
     return answer(reply);

@@ -97,6 +97,15 @@ GameRoom* UnitWorld::TownRoomAt(i32 x, i32 y) {
   return nullptr;
 }
 
+GameRoom* UnitWorld::FirstRoomOfLevel(i32 levelId) {
+  if (!m_game) return nullptr;
+  EnsureAct();
+  DrlgLevel* level = DrlgGetLevel(ActGetDrlg(m_game->apActs[kTownAct]), levelId);
+  if (!level) return nullptr;
+  if (!level->ptRoomFirst) DrlgBuildLevel(level);
+  return level->ptRoomFirst ? DrlgActivateRoom(level->ptRoomFirst) : nullptr;
+}
+
 bool UnitWorld::TownSquare(u32 n, i32* x, i32* y, GameRoom** room) {
   i32 rx, ry, w, h;
   TownRect(&rx, &ry, &w, &h);
@@ -114,9 +123,7 @@ bool UnitWorld::TownSquare(u32 n, i32* x, i32* y, GameRoom** room) {
 // ---------------------------------------------------------------------------
 // The units commands
 
-namespace {
-
-bool Num(const std::string& t, i64 low, i64 high, i64* out) {
+bool ScriptNumber(const std::string& t, i64 low, i64 high, i64* out) {
   if (t.empty()) return false;
   char* end = nullptr;
   errno = 0;
@@ -125,6 +132,10 @@ bool Num(const std::string& t, i64 low, i64 high, i64* out) {
   *out = v;
   return true;
 }
+
+namespace {
+
+bool Num(const std::string& t, i64 low, i64 high, i64* out) { return ScriptNumber(t, low, high, out); }
 
 // The table rows that objects, missiles and items take their shape from; the
 // tool refuses a class without one before the server sees it.

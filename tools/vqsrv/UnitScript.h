@@ -17,6 +17,10 @@ namespace vqsrv {
 
 inline constexpr u32 kUnitGameSeed = 1234;
 
+// A script's number (decimal, 0x hexadecimal or octal) within low..high;
+// false for another word.
+bool ScriptNumber(const std::string& text, i64 low, i64 high, i64* out);
+
 // The server's tables with one game, locked while the world lives. One at a
 // time (the tables are the server's own).
 class UnitWorld {
@@ -34,6 +38,8 @@ class UnitWorld {
   // A square inside an activated town room (the n-th of a fixed walk, so two
   // units can stand apart).
   bool TownSquare(u32 n, i32* x, i32* y, GameRoom** room);
+  // The first room of a level of act 0, activated; null when it has none.
+  GameRoom* FirstRoomOfLevel(i32 levelId);
   // Frees the game (and every unit in it) now; the world is empty after.
   void Close();
 

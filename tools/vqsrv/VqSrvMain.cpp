@@ -6,16 +6,19 @@
 #include <iostream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "CharTool.h"
+#include "DamageScript.h"
 #include "EventSoak.h"
 #include "SessionRun.h"
 #include "SrvScript.h"
 #include "UnitScript.h"
+#include "ItemScript.h"
 #include "WalkSoak.h"
 #include "BusyGames.h"
 #include "tools/ToolArgs.h"
@@ -59,7 +62,8 @@ const char kUsageHead[] =
     "      listentry CONN CLIENTS NUMBER NAME   ok (sent straight to the peer)\n"
     "      sent CONN                        the peer's new messages in hex, then end\n"
     "      newchar CONN                     unit 0 ID (a new character of its class)\n"
-    "      save CONN                        saved BYTES | none (the image written)\n"
+    "      save CONN                        saved BYTES | none (the image written) |\n"
+    "                                       failed (the log says why)\n"
     "      loadchar CONN FILE               ok | result R (FILE's image loaded)\n"
     "    Empty lines and lines starting with # are skipped.\n"
     ;
@@ -85,10 +89,41 @@ const char kUsageTail[] =
     "      kill KTYPE KID VTYPE VID       score ID S for each player, by id\n"
     "                                     (KTYPE 6: killed by nothing)\n"
     "      town                           town X Y W H (the town's squares)\n"
+    "  DATADIR items [--difficulty D] [--classic] [--ladder]\n"
+    "                    one game's items on standard input (test clock, game\n"
+    "                    seed 1234; an expansion game unless --classic); an item\n"
+    "                    line is \"item ID CODE q Q file F pre A,B,C suf A,B,C auto N\n"
+    "                    sock N eth 0|1 ident 0|1 dur D/M qty N gold N\"\n"
+    "      player CLASS [level L] [mf N]  unit 0 ID (in the town, with a client)\n"
+    "      create CODE [quality Q] [level L] [seeds U I] [file N] [quantity N] [cflags F]\n"
+    "                                     an item line | refused\n"
+    "      show ID, copy ID, recreate ID  item lines (recreate: from its creation record)\n"
+    "      record ID                      record HEX (the save form)\n"
+    "      msg ID ACTION                  s2c HEX per message the action's builder appends\n"
+    "      stat ID STAT VALUE PARAM       s2c HEX (the 0x3E)\n"
+    "      ground ID [X Y]                expires F (default: a free square by the player)\n"
+    "      frames N                       gone ID per expired item, then frame F\n"
+    "      drop TC [level L] [killer ID] [players N] [quality Q] [max N]\n"
+    "                                     drop N, then an item line each (at the player);\n"
+    "                                     TC a class name (in double quotes with spaces) or number\n"
+    "      roll CODE LEVEL [mf N] [mods M R S U]  quality Q (the drop roll)\n"
+    "      class LEVEL SEED               class ROW CODE (a random row by level)\n"
+    "      a bad line answers \"error: WHY\"\n"
+    "  DATADIR item-soak --seed S --count N\n"
+    "      random items over every row, qualities 0-9, formats 2 and 101, kept seeds\n"
+    "      and restore, each made again from its record and its creation record; a\n"
+    "      JSON line with count, mismatches and qualities (counts of 1-9)\n"
     "  DATADIR char new --class C --name N [--expansion] [--hardcore] [--ladder] --out F\n"
     "      a header-only new character of class 0-6\n"
+    "  DATADIR char new --class C --name N --skills L1,L2,... --out F\n"
+    "      a whole level-1 character whose first class skills have those levels\n"
     "  DATADIR char resum F     the image's size and checksum computed again\n"
-    "  DATADIR char dump F      the header's fields, one \"name value\" line each\n"
+    "  DATADIR char dump F      the header's fields, one \"name value\" line each, and\n"
+    "      \"skills L1 L2 ...\" (the skill section's slots) when the image holds it\n"
+    "  DATADIR char step F [--frames N] [--out G]\n"
+    "      loads F as a joining client's character in a fresh game, puts it in\n"
+    "      its town, runs N game frames (100) and saves it (to G); prints the\n"
+    "      skill slots loaded and saved and skills-equal 1 (exit 0) or 0 (exit 2)\n"
     "  DATADIR char check F [--type T] [--expansion] [--hardcore] [--difficulty D]\n"
     "      loads F (at most 8192 bytes) in a fresh game of that kind: ok, or\n"
     "      result R code C (C the reader's code, -1 when it did not run)\n"
@@ -100,24 +135,29 @@ const char kUsageTail[] =
     "  DATADIR event-soak --seed S --ops N [--dump FILE]\n"
     "      random event adds, removals and frames with acting handlers checked\n"
     "      on a plain model; a JSON line with ops and mismatches\n"
-    "  DATADIR walk-soak --seed S --targets N\n"
+    "  DATADIR walk-soak --seed S --count N [--log FILE]\n"
     "      one player in the town walks by 0x01 to N random squares within 30\n"
-    "      of it that the movement's search reaches; a JSON line with targets,\n"
+    "      of it that the movement's search reaches (its path ends on the\n"
+    "      square, or near enough for the search, beside a free square; --targets\n"
+    "      is the same as --count); a JSON line with targets,\n"
     "      late (arrived later than its path's frames + 2), wrong (not on the\n"
     "      square or not standing after), history (an entry too close to or\n"
-    "      too soon after the one before) and frames\n"
+    "      too soon after the one before) and frames; --log writes the act's\n"
+    "      map seed and each counted walk (start, target, end)\n"
     "  DATADIR bench --games G --players P --threads T --seconds S\n"
     "      G games of P players each, on the machine's clock, run by T scheduler\n"
     "      workers (0: the frame pass); every 10 frames each player walks or\n"
     "      runs to a random reachable square, pings and reports its position;\n"
     "      a JSON line with games, frames, frames_per_core_second (game frames\n"
     "      per CPU second of the server's threads), min_game_fps and\n"
-    "      realtime_ok (every game ran at 24.5 frames a second or more)\n"
+    "      realtime_ok (every game ran at 24.5 frames a second or more); with\n"
+    "      workers the same games run by the frame pass first for as long, and\n"
+    "      the line adds serial_frames_per_core_second and workers_vs_serial\n"
     "\n"
-    "Exit status 0 when done (soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
+    "Exit status 0 when done (soak and item-soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
 
-std::string Usage() { return std::string(kUsageHead) + vqsrv::kSessionUsage + kUsageTail; }
+std::string Usage() { return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + kUsageTail; }
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
 
@@ -130,9 +170,9 @@ bool Number(const std::string& text, unsigned long long max, unsigned long long*
   return true;
 }
 
-template <typename Session>
-int Script(u32 workers = 0) {
-  Session session;
+template <typename Session, typename... Args>
+int Script(u32 workers = 0, Args&&... args) {
+  Session session(std::forward<Args>(args)...);
   if constexpr (std::is_same_v<Session, vqsrv::GamesSession>) session.StartWorkers(workers);
   std::string line, why;
   std::vector<std::string> out;
@@ -213,23 +253,30 @@ int EventSoak(const std::vector<std::string>& args) {
 int WalkSoak(const std::vector<std::string>& args) {
   unsigned long long seed = 0, targets = 0;
   bool haveSeed = false, haveTargets = false;
+  std::string logPath;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool more = i + 1 < args.size();
     if (args[i] == "--seed" && more) {
       if (!Number(args[++i], 0xFFFFFFFFull, &seed)) return Fail("walk-soak: --seed takes a number");
       haveSeed = true;
-    } else if (args[i] == "--targets" && more) {
+    } else if ((args[i] == "--count" || args[i] == "--targets") && more) {
       if (!Number(args[++i], 1000000ull, &targets) || targets == 0)
-        return Fail("walk-soak: --targets takes 1 to 1000000");
+        return Fail("walk-soak: --count takes 1 to 1000000");
       haveTargets = true;
+    } else if (args[i] == "--log" && more) {
+      logPath = args[++i];
     } else {
       return Fail("walk-soak: unknown option " + args[i]);
     }
   }
-  if (!haveSeed || !haveTargets) return Fail("walk-soak needs --seed S and --targets N");
+  if (!haveSeed || !haveTargets) return Fail("walk-soak needs --seed S and --count N");
+  std::FILE* log = nullptr;
+  if (!logPath.empty() && !(log = std::fopen(logPath.c_str(), "w"))) return Fail("walk-soak: cannot write " + logPath);
   vqsrv::WalkSoakResult r;
   std::string why;
-  if (!vqsrv::RunWalkSoak(static_cast<u32>(seed), static_cast<u32>(targets), &r, &why)) return Fail(why);
+  const bool ran = vqsrv::RunWalkSoak(static_cast<u32>(seed), static_cast<u32>(targets), &r, &why, log);
+  if (log && std::fclose(log) != 0) return Fail("walk-soak: cannot write " + logPath);
+  if (!ran) return Fail(why);
   std::printf("{\"targets\": %llu, \"late\": %llu, \"wrong\": %llu, \"history\": %llu, \"frames\": %llu}\n",
               static_cast<unsigned long long>(r.targets), static_cast<unsigned long long>(r.late),
               static_cast<unsigned long long>(r.wrong), static_cast<unsigned long long>(r.history),
@@ -259,17 +306,62 @@ int Bench(const std::vector<std::string>& args) {
                   std::to_string(hit->max));
     *hit->to = static_cast<u32>(v);
   }
-  vqsrv::BusyResult r;
+  vqsrv::BusyResult r, serial;
   std::string why;
+  // With workers, the same games run by the frame pass first: the ratio of
+  // the two figures says what the workers cost.
+  if (o.threads) {
+    vqsrv::BusyOptions pass = o;
+    pass.threads = 0;
+    std::fprintf(stderr, "vqsrv: bench: the frame pass: setting up %u games of %u players\n", o.games, o.players);
+    if (!vqsrv::RunBusyGames(pass, &serial, &why)) return Fail(why);
+  }
   std::fprintf(stderr, "vqsrv: bench: setting up %u games of %u players\n", o.games, o.players);
   if (!vqsrv::RunBusyGames(o, &r, &why)) return Fail(why);
-  const double perCore = r.serverCpuSeconds > 0 ? r.frames / r.serverCpuSeconds : 0;
+  auto perCore = [](const vqsrv::BusyResult& b) { return b.serverCpuSeconds > 0 ? b.frames / b.serverCpuSeconds : 0; };
   std::printf("{\"games\": %u, \"frames\": %llu, \"frames_per_core_second\": %.1f, \"min_game_fps\": %.2f, "
-              "\"realtime_ok\": %s}\n",
-              o.games, static_cast<unsigned long long>(r.frames), perCore, r.minGameFps,
+              "\"realtime_ok\": %s",
+              o.games, static_cast<unsigned long long>(r.frames), perCore(r), r.minGameFps,
               r.minGameFps >= 24.5 ? "true" : "false");
+  if (o.threads)
+    std::printf(", \"serial_frames_per_core_second\": %.1f, \"workers_vs_serial\": %.3f", perCore(serial),
+                perCore(serial) > 0 ? perCore(r) / perCore(serial) : 0.0);
+  std::printf("}\n");
   std::fflush(stdout);
   return 0;
+}
+
+// The damage commands: every line answers, a bad one with "error: WHY".
+int Damage(const vqsrv::DamageOptions& options) {
+  vqsrv::DamageSession session(options);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    std::printf("%s\n", session.Run(line).c_str());
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool more = i + 1 < args.size();
+    unsigned long long v = 0;
+    if (args[i] == "--seed" && more) {
+      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return *why = "damage: --seed takes a number", false;
+      o->seed = static_cast<u32>(v);
+    } else if (args[i] == "--difficulty" && more) {
+      if (!Number(args[++i], 2, &v)) return *why = "damage: --difficulty takes 0-2", false;
+      o->difficulty = static_cast<u32>(v);
+    } else if (args[i] == "--expansion") {
+      o->expansion = true;
+    } else {
+      return *why = "damage: unknown option " + args[i], false;
+    }
+  }
+  return true;
 }
 
 int Soak(const std::vector<std::string>& args) {
@@ -321,6 +413,24 @@ bool ParseSession(const std::vector<std::string>& args, vqsrv::SessionOptions* o
   return true;
 }
 
+int ItemSoakCommand(const std::vector<std::string>& args) {
+  unsigned long long seed = 0, count = 0;
+  bool haveSeed = false, haveCount = false;
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--seed" && Number(args[i + 1], 0xFFFFFFFFull, &seed)) haveSeed = true;
+    else if (args[i] == "--count" && Number(args[i + 1], 100000000ull, &count)) haveCount = true;
+    else return Fail("item-soak takes --seed S --count N");
+  }
+  if (!haveSeed || !haveCount || args.size() % 2) return Fail("item-soak takes --seed S --count N");
+  const vqsrv::ItemSoakResult r = vqsrv::ItemSoak(static_cast<u32>(seed), count);
+  std::printf("{\"count\": %llu, \"mismatches\": %llu, \"qualities\": [", static_cast<unsigned long long>(r.count),
+              static_cast<unsigned long long>(r.mismatches));
+  for (int q = 1; q <= 9; ++q) std::printf("%s%llu", q > 1 ? ", " : "", static_cast<unsigned long long>(r.qualities[q]));
+  std::printf("]}\n");
+  if (!r.firstMismatch.empty()) std::fprintf(stderr, "vqsrv: first mismatch: %s\n", r.firstMismatch.c_str());
+  return r.mismatches ? 255 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -336,9 +446,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest(args.begin() + 2, args.end());
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
-  const bool script = command == "games" || command == "units";
+  const bool script = command == "games" || command == "units" || command == "items";
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
-      command != "walk-soak" && command != "bench")
+      command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -363,13 +473,36 @@ int main(int argc, char** argv) {
     }
     rest.swap(left);
   }
+  vqsrv::ItemGameKind itemKind;
+  if (command == "items") {
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      unsigned long long v = 0;
+      if (rest[i] == "--difficulty" && i + 1 < rest.size() && Number(rest[i + 1], 2, &v)) {
+        itemKind.difficulty = static_cast<u8>(v);
+        ++i;
+      } else if (rest[i] == "--classic") {
+        itemKind.classic = true;
+      } else if (rest[i] == "--ladder") {
+        itemKind.ladder = true;
+      } else {
+        return Fail("items takes [--difficulty 0-2] [--classic] [--ladder], not " + rest[i]);
+      }
+    }
+    rest.clear();
+  }
   if (script && !rest.empty()) return Fail(command + " takes its commands on standard input");
-  // The dump's path is taken before the data host changes the folder.
+  // The dump's and the log's paths are taken before the data host changes the folder.
   for (std::size_t i = 0; i + 1 < rest.size(); ++i)
-    if (rest[i] == "--dump") rest[i + 1] = std::filesystem::absolute(rest[i + 1], ec).string();
+    if (rest[i] == "--dump" || (command == "walk-soak" && rest[i] == "--log"))
+      rest[i + 1] = std::filesystem::absolute(rest[i + 1], ec).string();
   if (command == "char")
     for (std::size_t i = 0; i < rest.size(); ++i)
       if (vqsrv::CharArgIsPath(rest, i)) rest[i] = std::filesystem::absolute(rest[i], ec).string();
+  vqsrv::DamageOptions damage;
+  if (command == "damage") {
+    std::string why;
+    if (!ParseDamage(rest, &damage, &why)) return Fail(why);
+  }
   vqsrv::SessionOptions session;
   if (command == "session") {
     std::string why;
@@ -387,9 +520,12 @@ int main(int argc, char** argv) {
     rc = Script<vqsrv::GamesSession>(workers);
   }
   else if (command == "units") rc = Script<vqsrv::UnitsSession>();
+  else if (command == "items") rc = Script<vqsrv::ItemsSession>(0, itemKind);
+  else if (command == "item-soak") rc = ItemSoakCommand(rest);
   else if (command == "soak") rc = Soak(rest);
   else if (command == "walk-soak") rc = WalkSoak(rest);
   else if (command == "bench") rc = Bench(rest);
+  else if (command == "damage") rc = Damage(damage);
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);

@@ -1,14 +1,17 @@
 #include "WalkSoak.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "CharLab.h"
 #include "SessionRun.h"
 #include "SrvScript.h"
+#include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "media/VqCMPTileCache.h"
@@ -56,6 +59,28 @@ bool Look(Sample* s) {
   return true;
 }
 
+// Whether the walker could stand on the square (its own footprint aside).
+bool FreeForWalker(i32 x, i32 y) {
+  KGAMEDATA* game = nullptr;
+  Unit* p = SessionLockPlayer(kName, &game);
+  if (!p) return false;
+  auto* path = static_cast<UnitPath*>(p->hPath);
+  PathRemoveUnitFootprint(p, 1);
+  const bool free = CollisionTestPattern(UnitGetRoom(p), x, y, path->nFootprintPattern,
+                                         static_cast<u16>(PathGetBlockMask(path))) == 0;
+  PathAddUnitFootprint(p);
+  SrvUnlockGame(game);
+  return free;
+}
+
+u32 MapSeed() {
+  KGAMEDATA* game = nullptr;
+  if (!SessionLockPlayer(kName, &game)) return 0;
+  const u32 seed = game->dwInitSeed;
+  SrvUnlockGame(game);
+  return seed;
+}
+
 // The frames a walk along the points takes: each leg at the path's speed,
 // the step landing on each point.
 u64 PathFrames(i32 x, i32 y, const std::vector<PathPoint>& points, i32 velocity) {
@@ -73,7 +98,7 @@ u64 PathFrames(i32 x, i32 y, const std::vector<PathPoint>& points, i32 velocity)
 
 class Walker {
  public:
-  explicit Walker(WalkSoakResult* out) : m_out(out), m_host(false, 0) {}
+  Walker(WalkSoakResult* out, std::FILE* log) : m_out(out), m_log(log), m_host(false, 0) {}
 
   bool Enter(std::string* why) {
     if (!m_host.Ok()) return *why = "the server's transport did not start", false;
@@ -93,6 +118,7 @@ class Walker {
       Frame();
       if (Look(&now) && now.mode == PLRMODE_TOWNNEUTRAL) {
         m_last = now;
+        if (m_log) std::fprintf(m_log, "mapseed %u\n", MapSeed());
         return true;
       }
     }
@@ -112,8 +138,13 @@ class Walker {
     Frame();
     if (!Look(&s)) return;
     CheckHistory(s);
-    const bool counted = s.mode == PLRMODE_TOWNWALK && !s.points.empty() && s.points.back().wX == tx &&
-                         s.points.back().wY == ty;
+    // Every target the search reaches counts: its path ends on the square, or
+    // near enough for the search to count it arrived, beside a free target.
+    bool counted = s.mode == PLRMODE_TOWNWALK && !s.points.empty();
+    if (counted) {
+      const PathPoint last = s.points.back(), target{static_cast<u16>(tx), static_cast<u16>(ty)};
+      counted = (last.wX == tx && last.wY == ty) || (PathNearDistance(last, target) <= 1 && FreeForWalker(tx, ty));
+    }
     const u64 expected = counted ? PathFrames(x0, y0, s.points, s.velocity) : 0;
     u64 frames = 1;
     const u64 cap = counted ? expected * 3 + 50 : 500;
@@ -126,6 +157,7 @@ class Walker {
     m_last = s;
     if (!counted) return;
     ++m_out->targets;
+    if (m_log) std::fprintf(m_log, "walk %d %d to %d %d ended %d %d\n", x0, y0, tx, ty, s.x, s.y);
     const std::string where = "walk " + std::to_string(m_out->targets) + " to " + std::to_string(tx) + " " +
                               std::to_string(ty) + ": ";
     if (frames > expected + 2) Fault(&m_out->late, where + std::to_string(frames) + " frames, its path " +
@@ -169,6 +201,7 @@ class Walker {
   }
 
   WalkSoakResult* m_out;
+  std::FILE* m_log;
   SessionServer m_host;
   u32 m_frame = 0;
   Sample m_last;
@@ -177,12 +210,12 @@ class Walker {
 
 }  // namespace
 
-bool RunWalkSoak(u32 seed, u32 targets, WalkSoakResult* out, std::string* why) {
+bool RunWalkSoak(u32 seed, u32 targets, WalkSoakResult* out, std::string* why, std::FILE* log) {
   *out = WalkSoakResult{};
   SrvSetFixedSeed(static_cast<i32>(seed & 0x7FFFFFFF));
   bool ok = false;
   {
-    Walker walker(out);
+    Walker walker(out, log);
     RandomChooser rng(seed);
     ok = walker.Enter(why);
     for (u64 tries = 0; ok && out->targets < targets && tries < static_cast<u64>(targets) * kTriesPerTarget; ++tries)

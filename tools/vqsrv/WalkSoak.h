@@ -3,6 +3,7 @@
 // end and the position history it leaves.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "Platform/PlatTypes.h"
@@ -10,7 +11,7 @@
 namespace vqsrv {
 
 struct WalkSoakResult {
-  u64 targets = 0;  // walks whose path ends on the chosen square
+  u64 targets = 0;  // walks to a square the search reaches
   u64 late = 0;     // arrived later than the path's frames + 2
   u64 wrong = 0;    // not on the square, or not standing in the town after
   u64 history = 0;  // a history entry too close to or too soon after the last
@@ -18,7 +19,9 @@ struct WalkSoakResult {
   std::string first;  // the first fault, as text
 };
 
-// False with why when the player cannot be brought into the town.
-bool RunWalkSoak(u32 seed, u32 targets, WalkSoakResult* out, std::string* why);
+// False with why when the player cannot be brought into the town. With a
+// log: "mapseed S" (the seed of the game's act), then per counted walk
+// "walk X Y to TX TY ended EX EY".
+bool RunWalkSoak(u32 seed, u32 targets, WalkSoakResult* out, std::string* why, std::FILE* log = nullptr);
 
 }  // namespace vqsrv

@@ -28,6 +28,8 @@ const char kUsage[] =
     "  DATADIR act --act A (--seed S | --seeds FIRST-LAST) [--side server|client]\n"
     "                      creates act A (0-4) for each seed and prints its\n"
     "                      act, generator, filler floor and environment lines\n"
+    "  DATADIR act --act A (--seed S | --seeds FIRST-LAST) --check\n"
+    "                      walks act A's surface levels from its town per seed\n"
     "  DATADIR env --act A --ticks N [--seed S]\n"
     "                      runs N server ticks of act A's environment and prints\n"
     "                      \"tick T phase P code C angle X degree D\" for every\n"
@@ -54,7 +56,7 @@ const char kUsage[] =
     "                      units stood, the search work and the maps afterwards\n"
     "\n"
     "Exit status 0 when done, 1 for bad arguments or refused input (the reason\n"
-    "on standard error), 2 when a gen check finds a fault, 255 when the program\n"
+    "on standard error), 2 when a check finds a fault, 255 when the program\n"
     "stops on a broken check (the log says why; VQ_LOG_TO_STDERR=1 shows it on\n"
     "standard error).\n";
 
@@ -65,7 +67,27 @@ const char kActUsage[] =
     "  drlg seedbase B tombs T1 T2 coin C\n"
     "  filler O M U            (or \"filler none\" for acts 3 and 4)\n"
     "  env phase P code C angle X intensity I rgb R G B cycle T\n"
-    "A server act (the default) keeps its town level; a client act none.\n";
+    "A server act (the default) keeps its town level; a client act none.\n"
+    "\n"
+    "usage: vqworld DATADIR act --act A (--seed S | --seeds FIRST-LAST) --check\n"
+    "Creates server act A once per seed, builds every surface level its layout\n"
+    "placed (the outdoor levels and the preset levels among them) where the\n"
+    "layout put it, and walks them as one plane of squares: a player stands\n"
+    "where the square and its four neighbours are free, and steps to the four\n"
+    "neighbours. The walk starts at the town's entry (and at the entry of a\n"
+    "surface level a warp of the layout leads to). It prints per seed\n"
+    "  act A seed S levels N pockets P closed-exits E\n"
+    "N the levels built; P the areas of a player's squares, in the levels\n"
+    "joined to the town, that the walk does not reach; E the exits of every\n"
+    "outdoor level's exit list (\"out\" of vqworld layout; but between two\n"
+    "jungle levels, which touch where the jungle's layout may not join them)\n"
+    "across whose shared side no player's square has one beside it. A level is\n"
+    "joined to the town\n"
+    "through exit lists (either level's naming the other) and warps of the\n"
+    "layout; the others (placed apart, reached another way) are built for\n"
+    "their exits only. Standard error names the first pocket and the first\n"
+    "closed exit. Exit status 2 when a seed has a pocket, a closed exit or a\n"
+    "joined level without an entry.\n";
 
 const char kEnvUsage[] =
     "usage: vqworld DATADIR env --act A --ticks N [--seed S]\n"
@@ -104,6 +126,7 @@ struct Options {
   long long first = -1, last = -1;
   long long ticks = -1;
   bool client = false;
+  bool check = false;
 };
 
 // Parses the options both subcommands share; false with the reason.
@@ -126,6 +149,8 @@ bool Parse(const std::string& command, const std::vector<std::string>& args, Opt
       const std::string& side = args[++i];
       if (side != "server" && side != "client") return *why = "--side takes server or client", false;
       o->client = side == "client";
+    } else if (a == "--check" && command == "act") {
+      o->check = true;
     } else if (a == "--ticks" && more && command == "env") {
       if (!Number(args[++i], 0, 100000000ll, &o->ticks)) return *why = "--ticks takes 0-100000000", false;
     } else {
@@ -135,6 +160,7 @@ bool Parse(const std::string& command, const std::vector<std::string>& args, Opt
   if (o->act < 0) return *why = command + " needs --act A", false;
   if (command == "act" && o->first < 0) return *why = "act needs --seed S or --seeds FIRST-LAST", false;
   if (command == "env" && o->ticks < 0) return *why = "env needs --ticks N", false;
+  if (o->check && o->client) return *why = "act --check walks a server act, not --side client", false;
   return true;
 }
 
@@ -227,6 +253,12 @@ int Run(const std::string& dir, const std::string& command, const Options& o) {
   // The generator lays out the act's levels when the act is made: it reads the level rows.
   if (!vqdata::DataHostStartWithTables(dir, "vqworld", &why)) return Fail(why);
   const u8 actNo = static_cast<u8>(o.act);
+  if (command == "act" && o.check) {
+    const int status = vqworld::ActCheckRun(actNo, o.first, o.last);
+    VqCMPTileProjectFreeAll();
+    vqdata::DataHostStopWithTables();
+    return status;
+  }
   if (command == "act") {
     for (long long s = o.first; s <= o.last; ++s) {
       const u32 seed = static_cast<u32>(s);

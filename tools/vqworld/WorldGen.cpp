@@ -76,14 +76,21 @@ const char kGenUsage[] =
     "inside the level and do not overlap, every room exit has its way back,\n"
     "every room of a maze level is reached through exits from the first, on a\n"
     "maze two rooms sharing an edge let a player's cross through exactly when\n"
-    "an exit links them (the grid fillers aside), an outdoor level's cells make\n"
-    "its rooms without overlap or gap (blocked and preset cells aside) and\n"
-    "every free square is reached from its start room or through a gate from\n"
-    "a neighbour,\n"
-    "a bordered outdoor level's outer ring of squares is blocked but in gate\n"
-    "cells and beside its neighbours, its builder's required presets (the first\n"
-    "act's feature, the desert's key presets, the fifth act's required rows)\n"
-    "stand once, a room\n"
+    "an exit links them (on a maze no other level joins, a grid filler must\n"
+    "where an exit links it and may elsewhere; where one joins, fillers may\n"
+    "stay shut), an outdoor level's cells make its rooms without overlap or gap\n"
+    "(blocked and preset cells aside) and every free square is reached from its\n"
+    "start room or through a gate from a neighbour, every exit of an outdoor\n"
+    "level's list (but between two jungle levels, which touch where the\n"
+    "jungle's layout may not join them) has a passable square on its stretch\n"
+    "of the outer ring (free with the squares beside it, a player's square\n"
+    "inward of it), a bordered outdoor level's outer ring of squares is blocked\n"
+    "but in gate cells and the pieces laid at them (the desert's opening pieces\n"
+    "among them) and along the stretches shared with a\n"
+    "neighbour where no border is laid (beside a preset level; every shared\n"
+    "stretch of a level type without border pieces), its builder's required\n"
+    "presets (the first act's feature, the desert's key presets, the fifth\n"
+    "act's required rows) stand once, a room\n"
     "holds a stairs (a warp tile) exactly when the level's row names a warp,\n"
     "and, when the town leads to L, with a player in the town's warp room each\n"
     "warp into L leads to a stairs room and its way back to that room. Faults go to\n"
@@ -211,11 +218,23 @@ void CheckRooms(const DrlgLevel* level, std::vector<std::string>* faults) {
 }
 
 // A player's cross passes between two chambers that share an edge exactly
-// when an exit links them; the fillers that pad a maze's grid are solid. A
-// chamber larger than a room is the rooms of its preset region.
+// when an exit links them. On a maze no other level touches, the fillers that
+// pad its grid are its way in: a filler must let a cross through where an
+// exit links it to a chamber and may elsewhere. Where a level joins the maze,
+// its chambers are the way and the fillers may stay shut. A chamber larger
+// than a room is the rooms of its preset region.
 void CheckCrossings(const DrlgLevel* level, const LevelRaster& raster, std::vector<std::string>* faults) {
   constexpr u16 kPlayer = 0x1C09;
   const std::vector<DrlgRoom*> rooms = RoomsOf(level);
+  // Joined: another level of the act shares an edge with the maze's rectangle.
+  bool joined = false;
+  for (const DrlgLevel* other = level->ptDrlg ? level->ptDrlg->ptLevelFirst : nullptr; other && !joined;
+       other = other->ptNext) {
+    if (other == level || other->nTileWidth <= 0 || other->nTileHeight <= 0) continue;
+    i32 gx = 0, gy = 0;
+    DrlgRectGaps(DrlgLevelGetRect(level), DrlgLevelGetRect(other), 0, &gx, &gy);
+    joined = (gx == 0 && gy < 0) || (gy == 0 && gx < 0);
+  }
   auto chamber = [](const DrlgRoom* r) -> const void* {
     const PresetRoomData* data = PresetGetRoomData(r);
     return data && data->ptRegion ? static_cast<const void*>(data->ptRegion) : r;
@@ -245,7 +264,7 @@ void CheckCrossings(const DrlgLevel* level, const LevelRaster& raster, std::vect
     for (size_t k = i + 1; k < rooms.size(); ++k) {
       const DrlgRoom* a = rooms[i];
       const DrlgRoom* b = rooms[k];
-      if (chamber(a) == chamber(b) || filler(a) || filler(b)) continue;
+      if (chamber(a) == chamber(b) || (filler(a) && filler(b))) continue;
       i32 gx = 0, gy = 0;
       DrlgRectGaps(DrlgRoomGetRect(a), DrlgRoomGetRect(b), 0, &gx, &gy);
       const bool vertical = gx == 0 && gy < 0, horizontal = gy == 0 && gx < 0;
@@ -271,8 +290,9 @@ void CheckCrossings(const DrlgLevel* level, const LevelRaster& raster, std::vect
   for (const auto& [key, p] : pairs) {
     if (!p.edge) continue;
     const std::string pair = "rooms " + CornerText(p.a) + " and " + CornerText(p.b);
-    if (p.linked && p.crossX < 0) faults->push_back(pair + " are linked but no cross passes between them");
-    if (!p.linked && p.crossX >= 0)
+    if (p.linked && p.crossX < 0 && !(joined && (filler(p.a) || filler(p.b))))
+      faults->push_back(pair + " are linked but no cross passes between them");
+    if (!p.linked && p.crossX >= 0 && !filler(p.a) && !filler(p.b))
       faults->push_back(pair + " are not linked but a cross passes at square " + std::to_string(p.crossX) + " " +
                         std::to_string(p.crossY));
   }
@@ -368,16 +388,49 @@ std::vector<std::vector<i32>> RequiredPresets(i32 levelId) {
   }
 }
 
-// The tile lies in a level the outdoor level has an exit to.
-bool BesideNeighbour(const DrlgOutdoorInfo* info, i32 tx, i32 ty) {
+// The exit of the outdoor level whose level holds the tile, or null.
+const DrlgRoomExit* ExitHolding(const DrlgOutdoorInfo* info, i32 tx, i32 ty) {
   for (const DrlgRoomExit* e = info->ptExits; e; e = e->ptNext)
-    if (e->ptOther && DrlgRectContains(DrlgExitGetOtherRect(e), tx, ty)) return true;
-  return false;
+    if (e->ptOther && DrlgRectContains(DrlgExitGetOtherRect(e), tx, ty)) return e;
+  return nullptr;
+}
+
+// The cell where the preset covering the cell is anchored (the cell itself
+// when none covers it).
+std::pair<i32, i32> AnchorOf(const DrlgOutdoorInfo* info, i32 cx, i32 cy) {
+  if (!(DrlgGridGet(&info->tCellFlagGrid, cx, cy) & OUTDOOR_CELL_PRESET)) return {cx, cy};
+  for (i32 ay = cy; ay >= 0 && ay > cy - 16; --ay)
+    for (i32 ax = cx; ax >= 0 && ax > cx - 16; --ax) {
+      const i32 def = static_cast<i32>(DrlgGridGet(&info->tPresetGrid, ax, ay));
+      const LvlPrestRecord* row = def > 0 ? DataTablesGetLvlPrestRecord(def) : nullptr;
+      if (row && ax + row->nSizeX / OUTDOOR_CELL_TILES > cx && ay + row->nSizeY / OUTDOOR_CELL_TILES > cy) return {ax, ay};
+    }
+  return {cx, cy};
+}
+
+// A gate of the border: a gate cell and the piece laid at it.
+bool GateCell(const DrlgOutdoorInfo* info, i32 cx, i32 cy) {
+  const auto [ax, ay] = AnchorOf(info, cx, cy);
+  return (DrlgGridGet(&info->tCellFlagGrid, ax, ay) & OUTDOOR_CELL_GATE) != 0;
+}
+
+// The desert's gate: two open pieces side by side in the middle of a side it
+// shares with a level of its own kind.
+bool DesertOpening(const DrlgLevel* level, const DrlgOutdoorInfo* info, i32 cx, i32 cy) {
+  const i32 def = static_cast<i32>(DrlgGridGet(&info->tPresetGrid, cx, cy));
+  return DungeonGetActFromLevelId(level->eLevelId) == 1 && def >= 372 && def <= 375;
+}
+
+// Two jungle branches may touch where the jungle's layout joined neither to
+// the other: the act links them all the same, and their blocks wall the side.
+bool JungleTouch(const DrlgLevel* level, const DrlgRoomExit* e) {
+  return level->pnJungleDefs && e->ptOther && static_cast<const DrlgLevel*>(e->ptOther)->pnJungleDefs;
 }
 
 // A level whose builder laid a border: its outer ring of squares is blocked
-// but in gate cells and where a neighbouring level lies beyond it; its
-// required presets stand once.
+// but in gate cells and along the stretches it shares with a neighbour where
+// no border is laid (beside a preset level, or a level type without border
+// pieces); its required presets stand once.
 void CheckOutdoorBorder(const DrlgLevel* level, const LevelRaster& raster, std::vector<std::string>* faults) {
   const DrlgOutdoorInfo* info = OutdoorGetInfo(level);
   if (!info || !info->tCellFlagGrid.pCells) return;
@@ -396,6 +449,7 @@ void CheckOutdoorBorder(const DrlgLevel* level, const LevelRaster& raster, std::
   for (i32 y = 0; y < h && !bordered; ++y)
     for (i32 x = 0; x < w && !bordered; ++x) bordered = (flags(x, y) & OUTDOOR_CELL_EDGE) != 0;
   if (!bordered) return;
+  const bool borderless = OutdoorBorderClass(level, 0) < 0;
   constexpr u16 kWalk = 0x1C09;
   const i32 x0 = raster.OriginX(), y0 = raster.OriginY();
   const i32 x1 = x0 + raster.Width() - 1, y1 = y0 + raster.Height() - 1;
@@ -404,15 +458,58 @@ void CheckOutdoorBorder(const DrlgLevel* level, const LevelRaster& raster, std::
       if (x != x0 && x != x1 && y != y0 && y != y1) continue;
       if (!raster.Free(x, y, kWalk)) continue;
       const i32 cx = (x - x0) / 40, cy = (y - y0) / 40;  // 8 tiles of 5 squares a cell
-      if (cx < w && cy < h && (flags(cx, cy) & OUTDOOR_CELL_GATE)) continue;
-      // Acts without gate cells open their border where a neighbour lies beyond it.
+      const bool inGrid = cx < w && cy < h;
+      if (inGrid && GateCell(info, cx, cy)) continue;
       const i32 ox = x == x0 ? x - 1 : x == x1 ? x + 1 : x, oy = y == y0 ? y - 1 : y == y1 ? y + 1 : y;
       i32 tx = 0, ty = 0;
       DungeonGameToTileCoordsOut(ox, oy, &tx, &ty);
-      if (BesideNeighbour(info, tx, ty)) continue;
-      return faults->push_back("ring square " + std::to_string(x) + " " + std::to_string(y) +
-                               " is open outside a gate");
+      if (const DrlgRoomExit* e = ExitHolding(info, tx, ty))
+        if (borderless || e->nValue == 1 || (inGrid && DesertOpening(level, info, cx, cy))) continue;
+      return faults->push_back("ring square " + std::to_string(x) + " " + std::to_string(y) + " (" +
+                               std::to_string(x - x0) + " " + std::to_string(y - y0) +
+                               " from the corner) is open outside a gate and an open stretch");
     }
+}
+
+// Every exit of an outdoor level's list (but where two jungle branches touch)
+// has a square on its shared stretch of the level's ring that a player can
+// step across from: the square and the two beside it along the side free,
+// and a player's square inward of it.
+void CheckExitStretches(const DrlgLevel* level, const LevelRaster& raster, std::vector<std::string>* faults) {
+  const DrlgOutdoorInfo* info = OutdoorGetInfo(level);
+  if (!info) return;
+  constexpr u16 kWalk = 0x1C09;
+  const i32 x0 = raster.OriginX(), y0 = raster.OriginY();
+  const i32 x1 = x0 + raster.Width() - 1, y1 = y0 + raster.Height() - 1;
+  for (const DrlgRoomExit* e = info->ptExits; e; e = e->ptNext) {
+    if (!e->ptOther || JungleTouch(level, e)) continue;
+    const DrlgRect o = DrlgExitGetOtherRect(e);
+    const i32 ox0 = o.nX * 5, oy0 = o.nY * 5, ox1 = (o.nX + o.nWidth) * 5 - 1, oy1 = (o.nY + o.nHeight) * 5 - 1;
+    // The ring square, the step along the side and the step inward.
+    i32 from = 0, to = -1, fixed = 0, ax = 0, ay = 0, ix = 0, iy = 0;
+    const bool along = e->nDirection == 1 || e->nDirection == 3;  // a top or bottom side runs along x
+    switch (e->nDirection) {
+      case 0: fixed = x0, ix = 1; break;
+      case 1: fixed = y0, iy = 1; break;
+      case 2: fixed = x1, ix = -1; break;
+      case 3: fixed = y1, iy = -1; break;
+      default: break;
+    }
+    if (along) {
+      from = std::max(x0, ox0), to = std::min(x1, ox1), ax = 1;
+    } else {
+      from = std::max(y0, oy0), to = std::min(y1, oy1), ay = 1;
+    }
+    bool passable = false;
+    for (i32 k = from; k <= to && !passable; ++k) {
+      const i32 x = along ? k : fixed, y = along ? fixed : k;
+      passable = raster.Free(x, y, kWalk) && raster.Free(x - ax, y - ay, kWalk) && raster.Free(x + ax, y + ay, kWalk) &&
+                 raster.CrossFree(x + ix, y + iy, kWalk);
+    }
+    if (!passable)
+      faults->push_back("the exit to level " + std::to_string(static_cast<const DrlgLevel*>(e->ptOther)->eLevelId) +
+                        " (side " + std::to_string(e->nDirection) + ") has no passable square on its stretch");
+  }
 }
 
 // A player's reference in each town room with an exit slot: every warp into
@@ -473,6 +570,7 @@ int RunCheck(const GenOptions& o) {
       if (level->nDrlgType == OUTDOOR_DRLG_TYPE) {
         CheckOutdoor(act, level, raster, &faults);
         CheckOutdoorBorder(level, raster, &faults);
+        CheckExitStretches(level, raster, &faults);
       }
     }
     ActFree(act);

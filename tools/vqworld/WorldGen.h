@@ -37,4 +37,8 @@ int GenRun(const std::string& dir, const GenOptions& o);
 int LayoutCommand(const std::string& dir, const std::vector<std::string>& args);
 extern const char kLayoutUsage[];
 
+// vqworld act --check: each seed's act walked from its town; 0 when every
+// seed passes, 2 otherwise. The data tables must be loaded.
+int ActCheckRun(i32 actNo, long long first, long long last);
+
 }  // namespace vqworld

@@ -170,8 +170,9 @@ void GridCloseArchives() {
   gData = nullptr;
 }
 
-bool GridOpenKit(const std::string& sourceDataDir, const std::string& outDir, std::string* why) {
-  if (!vqdata::MakeSampleData(sourceDataDir, outDir, why)) return false;
+bool GridOpenKit(const std::string& sourceDataDir, const std::string& outDir, std::string* why,
+                 const std::string& broken) {
+  if (!vqdata::MakeSampleData(sourceDataDir, outDir, why, broken)) return false;
   if (!PlatSetCurrentFolder(outDir.c_str())) {
     *why = "cannot enter " + outDir;
     return false;

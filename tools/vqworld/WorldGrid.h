@@ -51,9 +51,10 @@ struct Grid {
   TileFileSet tiles{};           // the town floors and walls
 };
 
-// Makes the sample data of sourceDataDir into outDir, enters it and opens its
-// archives; false with the reason.
-bool GridOpenKit(const std::string& sourceDataDir, const std::string& outDir, std::string* why);
+// Makes the sample data of sourceDataDir (with a broken set of its, when
+// named) into outDir, enters it and opens its archives; false with the reason.
+bool GridOpenKit(const std::string& sourceDataDir, const std::string& outDir, std::string* why,
+                 const std::string& broken = "");
 // Opens the archives of a folder made by "vqdata make" that is already the
 // working folder.
 bool GridOpenArchives(std::string* why);

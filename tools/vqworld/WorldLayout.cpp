@@ -11,6 +11,7 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
+#include "Platform/PlatProcess.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/OutPlace.h"
@@ -172,7 +173,8 @@ int LayoutCommand(const std::string& dir, const std::vector<std::string>& args) 
   if (!vqdata::DataHostStartWithTables(dir, "vqworld", &why)) return toolargs::Fail("vqworld", why);
   std::ofstream file;
   if (!o.dump.empty()) {
-    file.open(o.dump, std::ios::binary | std::ios::trunc);
+    // The tool works in the data folder now: the path is the caller's.
+    file.open(PlatPathFromStartFolder(o.dump.c_str()), std::ios::binary | std::ios::trunc);
     if (!file) return toolargs::Fail("vqworld", "cannot write " + o.dump);
   }
   const u8 actNo = static_cast<u8>(o.act);

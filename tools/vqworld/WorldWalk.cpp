@@ -31,8 +31,8 @@ const char kWalkUsage[] =
     "level and puts a unit (a player by default; a monster of class CLASS, the\n"
     "first class when none is given) at the level entry or at square X,Y. The\n"
     "unit holds its room's level-0 reference, asks for a path to the target with\n"
-    "path type T (the unit's own by default) and steps it once per frame for at\n"
-    "most N frames (default 1000); a path that stops short is asked for again.\n"
+    "path type T (the unit's own by default) once, as a click on the square\n"
+    "does, and steps it once per frame for at most N frames (default 1000).\n"
     "Prints\n"
     "  start X Y\n"
     "  frame F X Y             (one line per frame)\n"
@@ -46,7 +46,8 @@ const char kPathUsage[] =
     "Builds level L of seed S with every room active and, for N pairs drawn from\n"
     "the seed (a start free for the unit, a target within 25 squares on each\n"
     "axis), puts a unit at the start and walks it to the target as \"walk\" does\n"
-    "(at most 400 frames a pair). Checks that every square a unit stood on was\n"
+    "(at most 400 frames a pair; a path that stops short is asked for again).\n"
+    "Checks that every square a unit stood on was\n"
     "free for it, that no request counted more search work than the budget\n"
     "(default 2000; 0 leaves the searches' own limits and checks none), and\n"
     "that once the units are gone every room's collision map holds its tile\n"
@@ -218,7 +219,7 @@ int RunWalk(const Options& o) {
         std::printf("frame %d %d %d\n", frame, fx, fy);
         return true;
       },
-      nullptr);
+      nullptr, false);
   std::puts(reached ? "reached" : "stopped");
   std::fflush(stdout);
   walker.Free();
@@ -402,10 +403,14 @@ void Walker::FollowRoom() {
   m_held = now;
 }
 
-bool Walker::WalkTo(i32 x, i32 y, i32 frames, const FrameHook& onFrame, const RequestHook& onRequest) {
+bool Walker::WalkTo(i32 x, i32 y, i32 frames, const FrameHook& onFrame, const RequestHook& onRequest,
+                    bool askAgain) {
+  bool asked = false;
   for (i32 frame = 1; frame <= frames; ++frame) {
     if (PathGetX(m_path) == x && PathGetY(m_path) == y) return true;
     if (!PathHasSteps(m_path)) {
+      if (asked && !askAgain) return false;
+      asked = true;
       // Stopped short, or not started: the speed back and a new request.
       PathSetVelocity(m_path, 0x800);
       PathSetTargetCoords(m_path, x, y);

@@ -1,7 +1,8 @@
 // Units walking the sample levels: the "walk" and "path" commands of vqworld
 // and the level the path benchmark searches. A walker asks for a path to its
 // target and steps it once per frame at speed factor 1024; when the path
-// stops short it gets its speed back and asks again.
+// stops short it gets its speed back and asks again (the path check) or
+// stops there, as a walk of one click does.
 #pragma once
 
 #include <functional>
@@ -58,8 +59,11 @@ class Walker {
   // room's level-0 reference.
   void Create(WorldAct* act, const WalkUnit& kind, GameRoom* room, i32 x, i32 y, bool client);
   // Walks toward (x, y) for at most `frames` frames; true when the unit stands
-  // on the target. A hook answering false stops the walk.
-  bool WalkTo(i32 x, i32 y, i32 frames, const FrameHook& onFrame, const RequestHook& onRequest);
+  // on the target. A hook answering false stops the walk. askAgain: a path
+  // that stops short is asked for again; else the walk is the one request a
+  // click makes.
+  bool WalkTo(i32 x, i32 y, i32 frames, const FrameHook& onFrame, const RequestHook& onRequest,
+              bool askAgain = true);
   // Takes the unit out of the world and drops its reference.
   void Free();
 

@@ -314,6 +314,11 @@ TEST_P(PlatInputScript, DrivesEitherBackendAlike) {
       "at 8 key 115\n"
       "at 8 keyup 115\n"
       "at 8 keyup 18\n"
+      "at 8 key 13\n"
+      "at 8 keyup 13\n"
+      "at 8 key 8\n"
+      "at 8 key 9\n"
+      "at 8 key 27\n"
       "at 9 wheel -1\n"
       "at 9 activate 0\n"
       "at 9 close\n";
@@ -321,7 +326,7 @@ TEST_P(PlatInputScript, DrivesEitherBackendAlike) {
   PlatInputSetScript(script);
   PlatHwnd w = f.Open();
   ASSERT_NE(w, 0u);  // the script's clock starts at the window's creation
-  for (int i = 0; i < 50 && gSeen.size() < 16; ++i) {
+  for (int i = 0; i < 50 && gSeen.size() < 24; ++i) {
     PlatWaitMessage(20);
     f.Drain();
   }
@@ -338,6 +343,16 @@ TEST_P(PlatInputScript, DrivesEitherBackendAlike) {
       {PLAT_WM_SYSKEYDOWN, PLAT_VK_F4, 0x203E0001},
       {PLAT_WM_SYSKEYUP, PLAT_VK_F4, 0xE03E0001},
       {PLAT_WM_SYSKEYUP, PLAT_VK_MENU, 0xC0380001},
+      // The keys that type a control character type it on either backend.
+      {PLAT_WM_KEYDOWN, PLAT_VK_RETURN, 0x001C0001},
+      {PLAT_WM_CHAR, 0x0D, 0x001C0001},
+      {PLAT_WM_KEYUP, PLAT_VK_RETURN, 0xC01C0001},
+      {PLAT_WM_KEYDOWN, PLAT_VK_BACK, 0x000E0001},
+      {PLAT_WM_CHAR, 0x08, 0x000E0001},
+      {PLAT_WM_KEYDOWN, PLAT_VK_TAB, 0x000F0001},
+      {PLAT_WM_CHAR, 0x09, 0x000F0001},
+      {PLAT_WM_KEYDOWN, PLAT_VK_ESCAPE, 0x00010001},
+      {PLAT_WM_CHAR, 0x1B, 0x00010001},
       {PLAT_WM_MOUSEWHEEL, 0xFF88u << 16, (kClientX + 10) | (kClientY + 20) << 16},
       {PLAT_WM_ACTIVATEAPP, 0, 0},
       {PLAT_WM_CLOSE, 0, 0},

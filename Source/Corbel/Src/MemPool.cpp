@@ -12,7 +12,9 @@
 #include <cstring>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "Platform/PlatSanitizer.h"
+
+#if defined(PLAT_ASAN)
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -180,7 +182,7 @@ PoolSystem* Global() { return &gSystems[0]; }
 // Blocks of the sanitizer builds are poisoned while free, and chunk memory is
 // searched for pointers by the leak checker like any heap block.
 void Poison(const void* p, std::size_t n) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLAT_ASAN)
   ASAN_POISON_MEMORY_REGION(p, n);
 #else
   (void)p;
@@ -188,7 +190,7 @@ void Poison(const void* p, std::size_t n) {
 #endif
 }
 void Unpoison(const void* p, std::size_t n) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLAT_ASAN)
   ASAN_UNPOISON_MEMORY_REGION(p, n);
 #else
   (void)p;
@@ -196,7 +198,7 @@ void Unpoison(const void* p, std::size_t n) {
 #endif
 }
 void WatchForLeaks(const void* p, std::size_t n, bool on) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLAT_ASAN)
   if (on)
     __lsan_register_root_region(p, n);
   else

@@ -13,8 +13,9 @@
 
 #include "Corbel/Src/CrashReporter.h"
 #include "Corbel/Src/MemPool.h"
+#include "Platform/PlatSanitizer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PLAT_ASAN)
 // A request beyond what the machine has must fail here as it would without the
 // sanitizer, which otherwise maps any size lazily.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=3072"; }
@@ -33,7 +34,7 @@ bool Aligned16(const void* p) { return (reinterpret_cast<std::uintptr_t>(p) & 15
 // Without the sanitizer, the child of an exhaustion test gets a small address
 // space, so the huge request fails there too.
 void LimitAddressSpace() {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(VQ_TSAN)
+#if !defined(PLAT_ASAN) && !defined(VQ_TSAN)
   rlimit limit{std::size_t{2} << 30, std::size_t{2} << 30};
   setrlimit(RLIMIT_AS, &limit);
 #endif

@@ -10,8 +10,7 @@
 #include "VqClient/CORE/ClientStartFields.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
-#include "VqGame/GAME/Game.h"
-#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/GAME/Host.h"
 #include "media/VqCMPApi.h"
 #include "media/VqGfx.h"
 

@@ -3,7 +3,7 @@
 // use them.
 #pragma once
 
-#include "Exe/Options.h"
+#include "Corbel/Src/StartOptions.h"
 #include "Platform/PlatTypes.h"
 
 inline constexpr u32 CLIENT_APPLIER_SLOTS = 52;

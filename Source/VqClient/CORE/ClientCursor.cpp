@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/LogManager.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KMsg.h"
@@ -233,7 +234,16 @@ void CursorDraw() {
   ClientGetScreenSize(&w, &h);
   if (gCursor.item && gCursor.item->eType == UNIT_ITEM && gCursor.state < CURSOR_TRADE_ITEM) {
     i32 iw = 0, ih = 0;
-    if (!GfxGetItemImageSize(gCursor.item, &iw, &ih)) ERROR_HALT(__LINE__);
+    if (!GfxGetItemImageSize(gCursor.item, &iw, &ih)) {
+      // An item class the data has no picture for: the cursor shows nothing.
+      static bool logged = false;
+      if (!logged) {
+        logged = true;
+        LogPrintf("The item on the cursor (class %u) has no picture of a known size; it is not drawn.",
+                  gCursor.item->dwClassId);
+      }
+      return;
+    }
     GfxDrawItem(gCursor.item, gCursor.xOffset + gCursor.mouseX - iw / 2, gCursor.mouseY - ih / 2);
     return;
   }

@@ -19,6 +19,7 @@
 #include "Platform/PlatTime.h"
 #include "Tessel/KCmd.h"
 #include "Tessel/KReg.h"
+#include "media/VqCMPItemPal.h"
 #include "media/VqCMPTileCache.h"
 #include "VqClient/CORE/ClientAppliers.h"
 #include "VqClient/CORE/ClientPump.h"
@@ -33,7 +34,8 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
-#include "VqGame/GAME/Game.h"
+#include "VqCommon/ITEMS/ItemColor.h"
+#include "VqGame/GAME/Host.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "media/VqGfx.h"
 #include "net/SRC/Client.h"
@@ -168,7 +170,7 @@ void UnregisterOptions() {
 }
 
 void StartInProcessServer() {
-  if (!gGameTable) gGameTable = new GameTable;
+  if (!gGameTable) gGameTable = SrvNewGameTable();
   SrvSetGameTable(gGameTable, gGameTable);
   gLocalServerStarted = 1;
   ClientGetServerAccess().init();
@@ -253,6 +255,8 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   // tables to the renderer: the floors are drawn through its light tables.
   VqWinStartControls();
   controls = true;
+  // Its item palettes are loaded now: items are drawn in their colours.
+  ITEMSSetColorMapFunction(VqCMPGetItemColorMap);
   VqWinSetWindowProcOverride(ClientWindowProc);
   ownStrings = !StringTableIsLoaded();
   if (ownStrings && !StringTableLoad(nullptr, SysIsExpansionInstalled())) {
@@ -261,6 +265,7 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   }
   DataTablesLoadAll(nullptr, 0, gSettings.gameType == 6);
   tables = true;
+  ClientPrepareCharacter();
   // The floors and walls the view draws come through the tile cache.
   VqCMPStartTileCache(nullptr, CLIENT_TILE_CACHE_BYTES);
 
@@ -363,7 +368,7 @@ u32 ClientStopLocalServer() {
   }
   ClientGetServerAccess().stopGames();
   ClientGetServerAccess().stop();
-  delete gGameTable;
+  SrvDeleteGameTable(gGameTable);
   gGameTable = nullptr;
   return 1;
 }
@@ -443,6 +448,16 @@ u32 ClientParseCommandLine(StartOptions* options) {
     std::snprintf(gSettings.userName, sizeof(gSettings.userName), "%s", user.empty() ? "noname" : user.c_str());
   }
   return 1;
+}
+
+void ClientPrepareCharacter() {
+  // The games whose character file lives on this machine: the local and the
+  // open ones (the others keep their characters on the realm).
+  const u32 type = gSettings.gameType;
+  if (!ClientTypeIsSinglePlayer(type) && !(type >= 6 && type <= 9)) return;
+  // The module runs the expansion's client (mode 5): an expansion character.
+  if (!PlrSaveMakeLocalCharacter(gSettings.userName, gSettings.characterClass))
+    LogPrintf("The character %s could not be made.", gSettings.userName);
 }
 
 // ---- states ---------------------------------------------------------------------------------

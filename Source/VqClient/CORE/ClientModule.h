@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Corbel/Src/Module.h"
-#include "Exe/Options.h"
+#include "Corbel/Src/StartOptions.h"
 #include "Platform/PlatTypes.h"
 
 // The module-table names.
@@ -107,6 +107,10 @@ void ClientSetScreenMode(u32 mode);
 // Command line of the client: the option table, the appliers and the stored
 // default command line. 0 stops the run.
 u32 ClientParseCommandLine(StartOptions* options);
+// The named character of a game played from this machine's saves (the local
+// and the open game types) is made new when it has no file yet, as the front
+// end's creation would; the data tables must be loaded.
+void ClientPrepareCharacter();
 // Parses a text against the client's own switches (as the stored default
 // command line is); the parser's verdict.
 u32 ClientProcessCommandLineText(const char* text);

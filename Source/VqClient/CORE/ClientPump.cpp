@@ -4,6 +4,7 @@
 #include "Corbel/Src/LangLib.h"
 #include "Platform/PlatInput.h"
 #include "Platform/PlatThread.h"
+#include "Platform/PlatTime.h"
 #include "Tessel/KMsg.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientModule.h"
@@ -29,6 +30,13 @@ enum : u32 {
 
 u32 gAppActive = 1;
 u32 gPumpSleeps = 0;
+
+// The game rests until its next step is due or a message comes. The test
+// clock's runs keep their frames as they were: a wait there only moves it.
+void WaitForStepOrMessage() {
+  if (PlatTestClockActive()) return;
+  if (const u32 ms = ClientFrameMsUntilDue()) PlatWaitMessage(ms);
+}
 
 void Consume(MSGPARAMS* m) {
   m->useResult = 1;
@@ -75,6 +83,8 @@ u32 PumpMessages(ClientIdle idle) {
       if (!gAppActive && !ClientTypeIsHosted(ClientGetGameType())) {
         ++gPumpSleeps;
         PlatSleep(10);
+      } else if (idle == ClientFrame) {
+        WaitForStepOrMessage();
       }
     }
     if (!gotMessage) return 1;
@@ -143,8 +153,7 @@ void OnGameWindowClose(void* p) {
   MSGPARAMS* m = KMsgParams(p);
   ClientSetRunHeld(0);
   if (!ClientIsGameEnding()) {
-    SendLeaveGame();
-    ClientSetLeaveRequested(1);
+    ClientRequestLeave();
     m->useResult = 1;
     m->result = 0;
     return;

@@ -4,7 +4,7 @@
 // character's status flags).
 #pragma once
 
-#include "Exe/Options.h"
+#include "Corbel/Src/StartOptions.h"
 #include "Tessel/KBytes.h"
 
 namespace startfields {

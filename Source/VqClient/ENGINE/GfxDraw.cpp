@@ -10,6 +10,7 @@
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Gfx.h"
 #include "VqClient/GAME/Select.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -182,24 +183,47 @@ u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays) {
   return 1;
 }
 
-u32 GfxGetUnitCelOffset(Unit* unit, u32 component, i32* x, i32* y) {
-  if (!unit || !GfxGetRecord(unit) || !GfxUnitHasComposite(unit)) return 0;
+namespace {
+
+// The current composite of a unit drawn by one (players, monsters, objects).
+CompositeEntry* CurrentComposite(Unit* unit) {
+  if (!unit || !GfxGetRecord(unit) || !GfxUnitHasComposite(unit)) return nullptr;
   const u32 weaponClass = COMPOSITGetWeaponClass(unit, GfxGetUnitInventory(unit, nullptr), nullptr, -1, 0);
   CompositeEntry* entry = GfxFindComposite(unit, weaponClass, -1);
   if (!entry) entry = GfxSetupComposite(unit, weaponClass, -1);
-  if (!entry || !entry->cof) return 0;
-  // The frame drawn for the unit: the composite's direction of its facing.
-  const u8* cof = entry->cof->data;
-  const u32 direction = GfxGetCofDirection(unit, GfxGetUnitType(unit), GfxGetUnitClass(unit), GfxGetUnitMode(unit),
-                                           UnitGetDirection(unit), CofGetDirectionCount(cof), 1);
+  return entry && entry->cof ? entry : nullptr;
+}
+
+// The image of one component of the unit at a frame, as the drawing takes
+// it: a composite's layer at the composite's direction of the unit's facing,
+// or the one picture of a missile or an item. Loaded at once; false without
+// an image or that frame.
+bool LoadComponentCel(Unit* unit, u32 component, i32 frame, CelContext* context) {
+  if (!unit || frame < 0 || component >= COF_COMPONENTS) return false;
+  u32 direction = UnitGetDirection(unit);
+  if (GfxUnitHasComposite(unit)) {
+    CompositeEntry* entry = CurrentComposite(unit);
+    if (!entry) return false;
+    direction = GfxGetCofDirection(unit, GfxGetUnitType(unit), GfxGetUnitClass(unit), GfxGetUnitMode(unit), direction,
+                                   CofGetDirectionCount(entry->cof->data), 1);
+  } else {
+    GoldVariant(unit, &direction);
+  }
+  i32 weaponIndex = 0;
+  if (!GfxSetupUnitCel(context, unit, 0, direction, static_cast<u32>(frame), &weaponIndex, component,
+                       static_cast<i32>(GfxGetUnitMode(unit))))
+    return false;
+  return VqCMPLoadCelContext(context, 0, 0) && context->pFrame;
+}
+
+}  // namespace
+
+u32 GfxGetUnitCelOffset(Unit* unit, u32 component, i32* x, i32* y) {
+  if (!unit || !GfxGetRecord(unit) || !GfxUnitHasComposite(unit)) return 0;
   i32 frame = 0, frames = 0;
   UnitGetAnimFrame(unit, &frame, &frames);
-  CelContext context;
-  i32 weaponIndex = 0;
-  if (!GfxSetupUnitCel(&context, unit, 0, direction, static_cast<u32>(frame), &weaponIndex, component,
-                       static_cast<i32>(GfxGetUnitMode(unit))))
-    return 0;
-  if (!VqCMPLoadCelContext(&context, 0, 1) || !context.pFrame) {
+  CelContext context{};
+  if (!LoadComponentCel(unit, component, frame, &context)) {
     // An image with fewer frames than the animation came from a file: no
     // offset either, and a line in the log.
     static bool logged = false;
@@ -212,6 +236,36 @@ u32 GfxGetUnitCelOffset(Unit* unit, u32 component, i32* x, i32* y) {
   *x = VqCMPCelGetOffsetX(context.pFrame);
   *y = VqCMPCelGetOffsetY(context.pFrame);
   return 1;
+}
+
+bool GfxGetComponentFrame(Unit* unit, u32 component, i32 frame, GfxComponentFrame* out) {
+  CelContext context{};
+  if (!LoadComponentCel(unit, component, frame, &context)) return false;
+  out->width = static_cast<i32>(VqCMPCelGetWidth(context.pFrame));
+  out->height = static_cast<i32>(VqCMPCelGetHeight(context.pFrame));
+  out->offsetX = VqCMPCelGetOffsetX(context.pFrame);
+  out->offsetY = VqCMPCelGetOffsetY(context.pFrame);
+  out->frameCount = context.nFramesPerDir;
+  return true;
+}
+
+u32 GfxUnitLayerSelectable(Unit* unit, u32 component) {
+  const CompositeEntry* entry = CurrentComposite(unit);
+  if (!entry) return 0;
+  // A unit off the screen has no layer to pick.
+  i32 sx = 0, sy = 0;
+  ScreenPoint(UnitGetPixelX(unit), UnitGetPixelY(unit), &sx, &sy);
+  if (!GfxUnitOnScreen(unit, sx, sy, 0)) return 0;
+  return CofLayerIsSelectable(entry->cof->data, component);
+}
+
+bool GfxGetItemImageSize(Unit* item, i32* width, i32* height) {
+  if (!item || item->eType != UNIT_ITEM) return false;
+  CelContext context{};
+  if (!LoadComponentCel(item, 1, 0, &context)) return false;
+  *width = static_cast<i32>(VqCMPCelGetWidth(context.pFrame));
+  *height = static_cast<i32>(VqCMPCelGetHeight(context.pFrame));
+  return true;
 }
 
 u32 GfxDrawItem(Unit* item, i32 x, i32 y) {

@@ -378,14 +378,7 @@ u32 GfxUnitOnScreen(Unit* unit, i32 x, i32 y, u32 shadow) {
   return GfxBoxOnScreen(cof, x, y, shadow, width, height);
 }
 
-namespace {
-GfxHitTestHook gHitTestHook = nullptr;
-}  // namespace
-
-void GfxSetHitTestHookForTest(GfxHitTestHook hook) { gHitTestHook = hook; }
-
 u32 GfxUnitHitTest(Unit* unit, i32 x, i32 y, i32 px, i32 py) {
-  if (gHitTestHook) return gHitTestHook(unit, x, y, px, py);
   const u8* cof = BoxCof(unit);
   return cof ? GfxBoxHit(cof, x, y, px, py) : 0;
 }

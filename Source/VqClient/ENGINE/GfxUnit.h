@@ -88,9 +88,6 @@ u32 GfxBoxOnScreen(const u8* cof, i32 x, i32 y, u32 shadow, i32 width, i32 heigh
 u32 GfxBoxHit(const u8* cof, i32 x, i32 y, i32 pointX, i32 pointY);
 u32 GfxUnitOnScreen(Unit* unit, i32 x, i32 y, u32 shadow);
 u32 GfxUnitHitTest(Unit* unit, i32 x, i32 y, i32 pointX, i32 pointY);
-// Test seam: a hook that answers the hit test instead (null for none).
-using GfxHitTestHook = u32 (*)(Unit* unit, i32 x, i32 y, i32 pointX, i32 pointY);
-void GfxSetHitTestHookForTest(GfxHitTestHook hook);
 // The image variant of a gold pile of so many pieces.
 u32 GfxGoldVariant(i32 amount);
 // A hovered unit's light: the low byte doubled, held within 64-255.

@@ -25,11 +25,13 @@
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/UNITS/UnitPosition.h"
-#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Host.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinPalette.h"
 #include "media/VqGfx.h"
@@ -44,6 +46,8 @@ u32 gLoadingTime = 0;
 BOOL gEnding = 0;
 u32 gGameStartTime = 0;
 BOOL gLeaveRequested = 0;
+BOOL gLeavePending = 0;  // a close before the join completed: its leave waits for it
+BOOL gGameClosed = 0;
 WorldAct* gAct = nullptr;
 u32* gSeedPair = nullptr;
 u32 gConstructorValue = 0;
@@ -68,7 +72,7 @@ u32 HostedGamePlayers() { return SrvCountPlayers(1); }
 
 ClientServerAccess ServerDefaults() {
   return ClientServerAccess{SrvPumpNetMessages, SrvUpdateAllGames, SrvFlushAndCloseGames, SrvShutdownAllGames,
-                            SrvInit, SrvStop, HostedGamePlayers};
+                            SrvInit, SrvStop, HostedGamePlayers, SrvIsStepDue};
 }
 
 ClientServerAccess gServer = ServerDefaults();
@@ -178,6 +182,15 @@ void ClientSelectDrawRoutine(u32 index) {
 }
 
 void ReceiveServerMessages() {
+  if (NetClientQueueOverflowed()) {
+    // The server sent more than the client takes: the connection is lost.
+    if (!gEnding) {
+      LogPrintf("The server's messages passed %u bytes or %u messages waiting; the connection is given up.",
+                NET_CLIENT_QUEUE_MAX_BYTES, NET_CLIENT_QUEUE_MAX_MESSAGES);
+      ClientEndGameWithCode(CLIENT_END_CONNECTION_LOST);
+    }
+    return;
+  }
   u8 buffer[NET_MAX_MESSAGE];
   for (;;) {
     const i32 n = NetClientPopSystemMessage(buffer, sizeof(buffer));
@@ -199,8 +212,8 @@ void ClientCheckConnection() {
   const u32 type = ClientGetGameType();
   if (ClientTypeIsSinglePlayer(type)) return;
   const u32 now = PlatGetTickCount();
-  if (!NetClientIsConnected() && !gEnding && gStarted) ClientEndGameWithCode(7);
-  if (gLoading && now - gLoadingTime > CLIENT_LOADING_TIMEOUT_MS) ClientEndGameWithCode(7);
+  if (!NetClientIsConnected() && !gEnding && gStarted) ClientEndGameWithCode(CLIENT_END_CONNECTION_LOST);
+  if (gLoading && now - gLoadingTime > CLIENT_LOADING_TIMEOUT_MS) ClientEndGameWithCode(CLIENT_END_CONNECTION_LOST);
   if (now - gGameStartTime >= CLIENT_START_TIMEOUT_MS && !gStarted && !gEnding && !gLoading)
     ClientEndGameWithCode(6);
   if (!ClientIsConnected() && !gStarted && !gEnding && !gLoading && (type == 7 || type == 9))
@@ -224,16 +237,33 @@ void ClientDrawWorld(u32 noCursor) {
   VqGfxEndFrame();
 }
 
+void ClientInitNewRooms() {
+  if (!gAct) return;
+  for (GameRoom* room = ActGetFirstRoom(gAct); room; room = room->ptNextInAct) {
+    if (room->dwRoomFlags & ROOM_FLAG_POPULATED) continue;
+    // The room's client skill data and skill start come with the client skills.
+    ClientCreateRoomPresetUnits(room);
+    room->dwRoomFlags |= ROOM_FLAG_POPULATED;
+  }
+}
+
 void ClientGameFrame() {
   gFrame.frameTime = PlatGetTickCount();
-  // The act's rooms and the lights come with the view issues.
+  ClientInitNewRooms();
   ClientUnitsUpdateAll();
+  GameRoom* room = GetPlayerRoom();
+  if (gAct) ActUpdateAroundRoom(room);
+  // The client skill timers and the graphics preload come with their Parts.
+  if (gAct && ActEnvUpdate(gAct, room)) ClientObjectsRefreshTimeOfDay();
+  if (gAct) ActUpdateRoomLists(gAct);
   AutomapUpdate();
   ++gFrame.gameFrame;
+  if (gAct && gFrame.gameFrame % CLIENT_ACT_PERIOD_FRAMES == 0) ActPeriodicUpdate(gAct);
 }
 
 namespace {
 u32 FrameBody();
+void CloseGame();
 }
 
 void ClientSetFrameHook(ClientFrameHook hook) { gFrameHook = hook; }
@@ -244,12 +274,26 @@ u32 ClientFrame(u32) {
   return result;
 }
 
+u32 ClientFrameMsUntilDue() {
+  if (gEnding || gFrame.lastStepTime == 0) return 0;
+  const i32 left = static_cast<i32>(gFrame.lastStepTime + gFrame.interval - PlatGetTickCount());
+  return left > 0 ? static_cast<u32>(left) : 0;
+}
+
 namespace {
+// Whether this frame takes a game step: the in-process server's schedule for
+// the single-player types, the frame's 40 ms otherwise.
+bool StepsThisFrame(bool single) {
+  if (single && gServer.stepDue) return gServer.stepDue() != 0;
+  return gFrame.lastStepTime == 0 || PlatGetTickCount() - gFrame.lastStepTime >= gFrame.interval;
+}
+
 u32 FrameBody() {
   Unit* player = GetPlayerUnit();
   const u32 type = ClientGetGameType();
   const bool single = ClientTypeIsSinglePlayer(type);
-  if (single) {
+  // A game asked to end is never held: its leave must reach the server.
+  if (single && !gLeaveRequested && !gEnding) {
     if (VqGfxUpdateMinimized()) {
       gFrame.lastStepTime = PlatGetTickCount();
       return 0;
@@ -263,9 +307,16 @@ u32 FrameBody() {
     }
   }
   RecorderPlaybackStep();
+  // A replayed press and the held repeat after it come in one frame, as a
+  // live press between frames and the next frame's repeat do.
   PlayerClickFrameReset();
-  if (ClientGetLeftActive()) MouseLeftHeldRepeat();
-  if (ClientGetRightActive()) MouseRightHeldRepeat();
+  // Held buttons repeat in the frame that steps, so what they send follows
+  // every message the step before left, live as in a recording's playback,
+  // which replays a step's messages at its first frame.
+  if (StepsThisFrame(single)) {
+    if (ClientGetLeftActive()) MouseLeftHeldRepeat();
+    if (ClientGetRightActive()) MouseRightHeldRepeat();
+  }
   ClientPollStandStill();
 
   const u32 now = PlatGetTickCount();
@@ -330,9 +381,12 @@ u32 FrameBody() {
     } else if (gFrame.framesPerSecond > 22) {
       gFrame.skipCounter = 0;
     }
-    // The click handler's once-per-frame flag comes with the click handling.
+    // Input between frames, live or replayed at the next frame's start, meets
+    // the click lock let go.
+    PlayerClickFrameReset();
     ClientUnitUpdateVisibility();
     HoverUpdate();
+    ClientLogUnitPoints();
     SoundFrameUpdate();
     if (gFrame.skipCounter == 0 && PlayerUnitHasRoom(player)) {
       if (gFrame.drawRoutine) gFrame.drawRoutine(0);
@@ -349,10 +403,18 @@ u32 FrameBody() {
   }
 
   if (!gEnding) return 0;
+  CloseGame();
+  return 1;
+}
+
+void CloseGame() {
+  if (gGameClosed) return;
+  gGameClosed = 1;
+  const u32 type = ClientGetGameType();
   ClientLogEvent("ending");
   VqWinLoadActPalette(0);
   UICloseAllPanels(1, 0);
-  if (single) gServer.stopGames();
+  if (ClientTypeIsSinglePlayer(type)) gServer.stopGames();
   if (ClientTypeIsHosted(type) && gServerThread) {
     {
       PlatCritSectLock hold(*gServerLock);
@@ -367,7 +429,6 @@ u32 FrameBody() {
       ClientLogEvent("server thread still running");
     }
   }
-  return 1;
 }
 }  // namespace
 
@@ -390,6 +451,11 @@ BOOL ClientIsLocalServerThreadRunning() { return gServerThread != nullptr; }
 
 void ClientJoinLocalServerThread() {
   if (!gServerThread) return;
+  // A thread waited for is told to stop first, whatever way the game ended.
+  {
+    PlatCritSectLock hold(*gServerLock);
+    gServerStop = 1;
+  }
   while (!PlatThreadHasEnded(gServerThread)) PlatSleep(10);
   PlatThreadJoin(gServerThread, PLAT_INFINITE);
   gServerThread = nullptr;
@@ -456,6 +522,8 @@ void ClientGameInit() {
   gSeedPair[0] = gSeedPair[1] = 0;
   ChatInit();
   gLeaveRequested = 0;
+  gLeavePending = 0;
+  gGameClosed = 0;
   gStarted = 0;
 }
 
@@ -477,7 +545,7 @@ void ClientShutdown() {
 
 void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue) {
   // The act number comes from the server: one that names no act is dropped.
-  if (act >= GAME_ACTS) {
+  if (act >= static_cast<u32>(NUM_ACTS)) {
     LogPrintf("The server named act %u to start, which is no act; the request is dropped.", act);
     return;
   }
@@ -531,6 +599,8 @@ i32 ClientGameSession() {
   }
 
   PumpMessages(ClientFrame);
+  // A quit message ends the pump before the frame has closed the game.
+  CloseGame();
   LogFinalSquare();
 
   SoundFadeOut(180);
@@ -595,6 +665,20 @@ BOOL ClientIsStarted() { return gStarted; }
 void ClientSetStarted(BOOL started) {
   if (started && !gStarted) ClientLogEvent("started");
   gStarted = started ? 1 : 0;
+  if (gStarted && gLeavePending) {
+    gLeavePending = 0;
+    SendLeaveGame();
+  }
+}
+void ClientRequestLeave() {
+  gLeaveRequested = 1;
+  // A leave before the join completes would reach no game: it goes once the
+  // game has started.
+  if (gStarted) {
+    SendLeaveGame();
+  } else {
+    gLeavePending = 1;
+  }
 }
 void ClientSetLoading(BOOL loading) {
   gLoading = loading ? 1 : 0;

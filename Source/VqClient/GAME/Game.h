@@ -15,6 +15,8 @@ inline constexpr u32 CLIENT_ACT_CATCH_UP_BLOCK_MS = 10000;
 inline constexpr u32 CLIENT_SERVER_THREAD_WAIT_MS = 10000;
 inline constexpr u32 CLIENT_LOADING_TIMEOUT_MS = 300000;
 inline constexpr u32 CLIENT_START_TIMEOUT_MS = 30001;
+// The act's periodic update runs on every 13th game step.
+inline constexpr u32 CLIENT_ACT_PERIOD_FRAMES = 13;
 inline constexpr u32 CLIENT_POOL_SIZE = 0x40000;
 inline constexpr u32 CLIENT_POOL_BLOCK = 0x1000;
 
@@ -50,6 +52,7 @@ struct ClientServerAccess {
   BOOL (*init)();
   BOOL (*stop)();
   u32 (*countPlayers)();  // players of the hosted game (null: none counted)
+  BOOL (*stepDue)();      // whether update would step now (null: the frame's own clock says)
 };
 // Below this many players a hosted game is advertised by the online service.
 inline constexpr u32 CLIENT_ADVERTISE_BELOW = 4;
@@ -61,7 +64,14 @@ i32 ClientGameSession();
 using ClientFrameHook = void (*)();
 void ClientSetFrameHook(ClientFrameHook hook);
 u32 ClientFrame(u32 idleCount);
+// Milliseconds until the frame's next 40 ms step is due; 0 when one is due
+// now or the game is closing.
+u32 ClientFrameMsUntilDue();
+// One game step: the act's new rooms, the units, the act's steps around the
+// controlled unit's room (its environment among them) and the automap.
 void ClientGameFrame();
+// The client's set-up of every room of the act it has not met yet.
+void ClientInitNewRooms();
 void ClientGameInit();
 void ClientShutdown();
 void ClientStartAct(u32 act, u32 seed, u32 secondSeedWord, u32 constructorValue);
@@ -87,6 +97,9 @@ void ClientSetStarted(BOOL started);
 void ClientSetLoading(BOOL loading);
 BOOL ClientIsLoading();
 void ClientSetLeaveRequested(BOOL on);
+// The user's leave (the close): sent at once while the game runs; before its
+// join completes it is kept and sent once the game has started.
+void ClientRequestLeave();
 BOOL ClientIsLeaveRequested();
 void ClientLeaveGame();
 u32 ClientGetColorFileFlag();

@@ -8,6 +8,8 @@
 
 inline constexpr u32 CLIENT_END_WAIT_MS = 2500;
 inline constexpr u32 CLIENT_END_CODE_MAX = 28;
+// The end code of a connection that was lost (or given up).
+inline constexpr u32 CLIENT_END_CONNECTION_LOST = 7;
 
 // {start tick, duration}: running while the duration is nonzero and the time
 // has not run out.

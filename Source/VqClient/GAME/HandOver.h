@@ -54,7 +54,6 @@ void MonsterClientRunUniqueMod(Unit* monster, u32 modifier);
 void PlayerClientTakeCorpse(u32 playerId, u32 corpseId);
 
 // ---- client rules: a new monster ----
-void GfxUnitAddOverlay(Unit* unit, i32 overlay, i32 kind, i32 parameter);
 // The displacement record: offsets, velocities, accelerations in pixels.
 void ClientUnitSetDisplacement(Unit* unit, const i32 offset[3], const i32 velocity[3], const i32 acceleration[3],
                                u32 flags);

@@ -441,7 +441,11 @@ u32 ClientJoinFailureEndCode(u32 failure) {
   return 9;
 }
 
-void ClientHandleJoinFailure(u32 failure) { ClientEndGameWithCode(ClientJoinFailureEndCode(failure)); }
+void ClientHandleJoinFailure(u32 failure) {
+  const u32 code = ClientJoinFailureEndCode(failure);
+  LogPrintf("The server refused the game with failure code %u; the game ends with end code %u.", failure, code);
+  ClientEndGameWithCode(code);
+}
 
 void ClientGetLatencyValues(u32 (&out)[8]) { std::memcpy(out, gLatency, sizeof(out)); }
 u32 ClientGetActNumber() { return gActNumber; }

@@ -17,7 +17,7 @@
 #include "Tessel/KMsg.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
-#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Host.h"
 
 namespace {
 
@@ -220,14 +220,16 @@ void RecorderOnCrash() {
 void RecorderPlaybackStep() {
   if (!gPlaying || !gCurrent) return;
   const u32 frame = ClientGetGameFrame();
-  if (frame >= gEndFrame) {
+  // The records of the end frame itself are replayed before the playback
+  // ends: a recording ends at the frame of its last input, often the close.
+  if (frame > gEndFrame) {
     gPlaying = 0;
     return;
   }
   const PlatHwnd window = ClientGetMainWindow();
   while (gCurrent->readIndex < gCurrent->count) {
     const RecorderRecord& r = gCurrent->records[gCurrent->readIndex];
-    if (r.frame > frame) return;
+    if (r.frame > frame) break;
     if (r.frame != frame) {
       // The game has run out of step with the recording: nothing after this
       // record can be replayed where it belongs.
@@ -241,10 +243,11 @@ void RecorderPlaybackStep() {
     // The last block stays current when used up, so the end frame still ends
     // the playback.
     if (++gCurrent->readIndex == gCurrent->count) {
-      if (!gCurrent->next) return;
+      if (!gCurrent->next) break;
       gCurrent = gCurrent->next;
     }
   }
+  if (frame >= gEndFrame) gPlaying = 0;
 }
 
 bool RecorderWriteFile() {

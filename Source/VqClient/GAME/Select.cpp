@@ -590,24 +590,34 @@ void HoverScreenToWorld(i32* x, i32* y) {
   *y += ViewGetOriginY();
 }
 
+namespace {
+// The hover reference is cleared: a warp it held is lit no longer, since
+// only the hover's own change would otherwise put its light out.
+void DropHoverReference() {
+  if (gHover.valid && gHover.type == UNIT_ROOMTILE)
+    if (Unit* old = HoverTarget()) SetTileHighlight(old, 0);
+  gHover.valid = 0;
+}
+}  // namespace
+
 Unit* GetHoverUnit() {
   if (!gHover.valid) return nullptr;
   Unit* unit = HoverTarget();
   if (unit && Pickable(unit)) return unit;
   gHover.lock = 0;
-  gHover.valid = 0;
+  DropHoverReference();
   return nullptr;
 }
 
 void SetHoverUnit(Unit* unit) {
   if (!unit) {
-    gHover.valid = 0;
+    DropHoverReference();
     gHover.lock = 1;
     return;
   }
   if (!Pickable(unit)) {
     gHover.lock = 0;
-    gHover.valid = 0;
+    DropHoverReference();
     return;
   }
   gHover.lock = 0;
@@ -616,7 +626,7 @@ void SetHoverUnit(Unit* unit) {
 }
 
 void ClearHoverUnit() {
-  gHover.valid = 0;
+  DropHoverReference();
   gHover.lock = 0;
 }
 

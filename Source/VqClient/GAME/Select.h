@@ -55,6 +55,16 @@ struct SelectAim {
 // the control bar; else the view's edge toward the nearest one the client
 // knows; else none.
 SelectAim SelectAimAt(u32 type, i32 classId);
+// The box of what is drawn of a room tile's warp (the pixels of its wall
+// tiles, lit or not), in world-view pixels, right and bottom outside; false
+// when none.
+bool ClientRoomTileDrawnBox(Unit* tile, HoverRect* out);
+// With VQ_LOG_UNIT_POINTS=1, once a step: the daily log gets "Unit points:
+// room tile ID class C drawn L T R B select L T R B" (window pixels, right
+// and bottom outside) for each warp whose drawn box moved, and "Unit points:
+// pointer X Y hover TYPE ID" (or "hover none") when either changed, and
+// "Unit points: controlled unit at X Y in level L" when its level changed.
+void ClientLogUnitPoints();
 
 // ---- skill target acquisition (points in game squares) ----
 struct Skill;

@@ -2,18 +2,28 @@
 // what is drawn of it, so that the hover picks it.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "Corbel/Src/LogManager.h"
+#include "Tessel/KBytes.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
-#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DRLG/DrlgRoom.h"
+#include "VqCommon/DRLG/DrlgTiles.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "media/VqCMPTile.h"
+#include "media/VqCMPTileCache.h"
 
 namespace {
 
@@ -37,15 +47,15 @@ Point ViewPointOf(Unit* u) {
   return {x, y};
 }
 
-// The middle of the unit's drawn box, in world-view pixels: the warp's
-// select box for a room tile, the graphics box the hover tests for the rest
-// (found by scanning it), the unit's point when it has none.
+// The middle of the unit's drawn box, in world-view pixels: the drawn
+// picture of a room tile's warp, the graphics box the hover tests for the
+// rest (found by scanning it), the unit's point when it has none.
 Point DrawnCentre(Unit* u) {
   const Point p = ViewPointOf(u);
   if (u->eType == UNIT_ROOMTILE) {
-    const LvlWarpRecord* warp = ClientRoomTileWarp(u);
-    if (!warp) return p;
-    return {p.x + warp->nSelectX + warp->nSelectDX / 2, p.y + warp->nSelectY + warp->nSelectDY / 2};
+    HoverRect box{};
+    if (!ClientRoomTileDrawnBox(u, &box)) return p;
+    return {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
   }
   i32 left = 0, right = -1, top = 0, bottom = -1;
   for (i32 dy = kScanTop; dy <= kScanBottom; dy += kScanStep) {
@@ -86,6 +96,59 @@ Point EdgeToward(Point to, i32 w, i32 h) {
 
 }  // namespace
 
+namespace {
+
+// Adds the pixels a wall block draws at (x, y) to the box: its 32 rows of
+// (skip, count) runs, each run's pixels drawn and the row ended by (0, 0).
+void AddBlockPixels(const u8* data, u32 length, i32 x, i32 y, HoverRect* box, bool* any) {
+  u32 at = 0;
+  for (i32 row = 0; row < 32 && at + 2 <= length; ++row) {
+    i32 column = 0;
+    while (at + 2 <= length) {
+      const u32 skip = data[at], count = data[at + 1];
+      at += 2;
+      if (skip == 0 && count == 0) break;
+      column += static_cast<i32>(skip);
+      if (count) {
+        const HoverRect run{x + column, y + row, x + column + static_cast<i32>(count), y + row + 1};
+        if (!*any) *box = run;
+        box->left = std::min(box->left, run.left);
+        box->top = std::min(box->top, run.top);
+        box->right = std::max(box->right, run.right);
+        box->bottom = std::max(box->bottom, run.bottom);
+        *any = true;
+      }
+      column += static_cast<i32>(count);
+      at += count;
+    }
+  }
+}
+
+}  // namespace
+
+bool ClientRoomTileDrawnBox(Unit* tile, HoverRect* out) {
+  GameRoom* room = tile ? UnitGetRoom(tile) : nullptr;
+  if (!room || !room->ptDrlgRoom) return false;
+  bool any = false;
+  for (const DrlgWarpLink* link = room->ptDrlgRoom->ptWarpLinks; link; link = link->ptNext) {
+    if (!link->ptWarp || link->ptWarp->nId != tile->dwClassId) continue;
+    for (const DrlgTile* list : {link->ptUnlitTiles, link->ptLitTiles})
+      for (const DrlgTile* t = list; t; t = t->ptNext) {
+        if (!t->ptTile || !VqCMPGetTileData(t->ptTile)) continue;
+        // The blocks the wall drawing draws, each at its place.
+        for (u32 i = 0; i < VqCMPTileGetBlockCount(t->ptTile); ++i) {
+          const u8* block = VqCMPTileGetBlock(t->ptTile, i);
+          const u16 format = KLoad16(block + BLOCK_FORMAT);
+          if (!(format & BLOCK_FORMAT_8BIT) || !(format & BLOCK_FORMAT_WALL)) continue;
+          AddBlockPixels(VqCMPTileGetBlockData(t->ptTile, block), KLoad16(block + BLOCK_LENGTH),
+                         t->nScreenX + static_cast<i16>(KLoad16(block + BLOCK_X)),
+                         t->nScreenY + static_cast<i16>(KLoad16(block + BLOCK_Y)), out, &any);
+        }
+      }
+  }
+  return any;
+}
+
 SelectAim SelectAimAt(u32 type, i32 classId) {
   SelectAim out{SELECT_AIM_NONE, nullptr, 0, 0};
   if (type >= CLIENT_UNIT_TYPES) return out;
@@ -120,4 +183,70 @@ SelectAim SelectAimAt(u32 type, i32 classId) {
   const Point p = DrawnCentre(found.front().unit);
   const Point edge = EdgeToward({p.x - ox, p.y - oy}, w, h);
   return {SELECT_AIM_EDGE, found.front().unit, edge.x, edge.y};
+}
+
+namespace {
+
+struct LoggedTile {
+  u32 id;
+  HoverRect drawn;
+};
+
+bool UnitPointsWanted() {
+  static const bool wanted = [] {
+    const char* v = std::getenv("VQ_LOG_UNIT_POINTS");
+    return v && std::strcmp(v, "1") == 0;
+  }();
+  return wanted;
+}
+
+}  // namespace
+
+void ClientLogUnitPoints() {
+  if (!UnitPointsWanted()) return;
+  static std::vector<LoggedTile> logged;
+  static i32 lastX = -1, lastY = -1;
+  static u32 lastType = ~0u, lastId = ~0u;
+  const i32 ox = ViewGetOriginX(), oy = ViewGetOriginY();
+  for (Unit* head : ClientUnitTableRow(UNIT_ROOMTILE)) {
+    for (Unit* u = head; u; u = u->pHashNext) {
+      HoverRect box{};
+      if (!ClientRoomTileDrawnBox(u, &box)) continue;
+      box = HoverRect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
+      auto it = std::find_if(logged.begin(), logged.end(), [&](const LoggedTile& t) { return t.id == u->dwUnitId; });
+      if (it != logged.end() && it->drawn.left == box.left && it->drawn.top == box.top &&
+          it->drawn.right == box.right && it->drawn.bottom == box.bottom)
+        continue;
+      if (it == logged.end()) it = logged.insert(logged.end(), LoggedTile{u->dwUnitId, box});
+      it->drawn = box;
+      i32 sx = 0, sy = 0;
+      UnitGetCoords(u, &sx, &sy);
+      DungeonGameToScreenCoords(&sx, &sy);
+      const LvlWarpRecord* warp = ClientRoomTileWarp(u);
+      const i32 l = warp ? sx + warp->nSelectX - ox : 0, t = warp ? sy + warp->nSelectY - oy : 0;
+      LogPrintf("Unit points: room tile %u class %d drawn %d %d %d %d select %d %d %d %d", u->dwUnitId, u->dwClassId,
+                box.left, box.top, box.right, box.bottom, l, t, warp ? l + warp->nSelectDX + 1 : l,
+                warp ? t + warp->nSelectDY + 1 : t);
+    }
+  }
+  static i32 lastLevel = -1;
+  if (Unit* control = GetControlUnit()) {
+    const i32 level = DungeonGetLevelId(UnitGetRoom(control));
+    if (level != lastLevel) {
+      lastLevel = level;
+      LogPrintf("Unit points: controlled unit at %d %d in level %d", UnitGetX(control), UnitGetY(control), level);
+    }
+  }
+  Unit* hover = GetHoverUnit();
+  const u32 type = hover ? hover->eType : ~0u, id = hover ? hover->dwUnitId : ~0u;
+  const i32 x = GetMouseX(), y = GetMouseY();
+  if (x == lastX && y == lastY && type == lastType && id == lastId) return;
+  lastX = x;
+  lastY = y;
+  lastType = type;
+  lastId = id;
+  if (hover)
+    LogPrintf("Unit points: pointer %d %d hover %u %u", x, y, type, id);
+  else
+    LogPrintf("Unit points: pointer %d %d hover none", x, y);
 }

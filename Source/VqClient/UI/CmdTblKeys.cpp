@@ -217,7 +217,8 @@ std::string KeyArchiveDefaultsName() {
 }
 
 namespace {
-// Up to max bytes of a host file; false when it cannot be opened.
+// Up to max bytes of a host file (the rest of a longer one is not read);
+// false when it cannot be opened.
 bool ReadUpTo(const std::string& path, u32 max, std::vector<u8>* out) {
   if (path.empty()) return false;
   PlatFile* f = PlatFileOpen(path.c_str(), PLAT_FILE_READ);
@@ -229,10 +230,6 @@ bool ReadUpTo(const std::string& path, u32 max, std::vector<u8>* out) {
     if (!PlatFileRead(f, out->data() + total, max - total, &got) || got == 0) break;
     total += got;
   }
-  // One byte more tells a long file from an exact one.
-  u8 extra = 0;
-  u32 got = 0;
-  if (total == max && PlatFileRead(f, &extra, 1, &got) && got == 1) ++total;
   PlatFileClose(f);
   out->resize(total);
   return true;

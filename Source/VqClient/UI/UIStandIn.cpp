@@ -86,7 +86,9 @@ u32 BeltColumnIsReady(u32) { return 0; }
 void BeltUseColumn(u32 column, u32, Unit*) { Note("BeltUseColumn", column); }
 void MessageLinesHideAll() { Note("MessageLinesHideAll", 0); }
 void HirelingDisplayCycle() { Note("HirelingDisplayCycle", 0); }
-void GameMenuOpen(u32, u32) { SetUIState(UI_STATE_GAME_MENU, 0, 0); }
+// Nothing is drawn of the game menu yet: it does not open, so it never holds
+// a single-player game for a menu nobody sees.
+void GameMenuOpen(u32 remember, u32) { Note("GameMenuOpen", remember); }
 void GameMenuClose(u32) { SetUIState(UI_STATE_GAME_MENU, 1, 0); }
 u32 NpcMenuIsBusy() { return 0; }
 u32 TextIsNpcSpeechShown() { return 0; }

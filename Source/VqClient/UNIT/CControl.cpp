@@ -1,6 +1,9 @@
 // The controlled unit and the small rules the client asks about any unit:
 // dead, lying flat, free to act, facing.
 #include "Corbel/Src/ErrorManager.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
@@ -15,6 +18,10 @@
 #include "VqCommon/UNITS/Units.h"
 
 namespace {
+
+// Two overlays come with a sound at the unit.
+constexpr i32 kOverlayWithSoundA = 151, kOverlayWithSoundB = 152;
+constexpr u32 kOverlaySoundA = 396, kOverlaySoundB = 397;
 
 Unit* gControlUnit = nullptr;
 u8 gControlClass = 0;
@@ -167,27 +174,37 @@ void ClientUnitFaceTarget(Unit* unit, i32 immediate) {
 
 void ClientUnitSetTargetById(Unit* unit, u32 id, u32 type) { UnitSetTargetUnit(unit, FindClientUnit(id, type)); }
 
-void ClientUnitAddTimedOverlay(Unit*, i32, i32) {
-  // Overlays and their sounds come with unit drawing.
+void ClientUnitAddTimedOverlay(Unit* unit, i32 overlay, i32 duration) {
+  if (!unit) return;
+  if (duration > 0)
+    GfxUnitAddOverlay(unit, static_cast<u32>(overlay), OVERLAY_KIND_COUNTDOWN, 0, duration, 0, 0, 0);
+  else
+    GfxUnitAddOverlay(unit, static_cast<u32>(overlay), OVERLAY_KIND_ONCE, 0, 0, 0, 0, 0);
+  if (overlay == kOverlayWithSoundA) SoundPlayAtUnit(kOverlaySoundA, unit, 0, 0, 0);
+  if (overlay == kOverlayWithSoundB) SoundPlayAtUnit(kOverlaySoundB, unit, 0, 0, 0);
 }
 
 void* ClientUnitGetGfx(Unit* unit) { return unit ? unit->pGfxData : nullptr; }
 
-// The graphics record's palette indexes come with unit drawing; until then a
-// unit has none and the accessors keep nothing.
-void ClientUnitSetPaletteTransform(Unit* unit, u8) {
+// The two palette-transform indexes of the unit's graphics record; a unit
+// without one keeps none.
+void ClientUnitSetPaletteTransform(Unit* unit, u8 value) {
   if (!unit) ERROR_HALT(__LINE__);
+  if (UnitGfxRecord* record = GfxGetRecord(unit)) GfxSetPaletteTransform(record, value);
 }
 u8 ClientUnitGetPaletteTransform(Unit* unit) {
   if (!unit) ERROR_HALT(__LINE__);
-  return 0;
+  const UnitGfxRecord* record = GfxGetRecord(unit);
+  return record ? static_cast<u8>(GfxGetPaletteTransform(record)) : 0;
 }
-void ClientUnitSetPaletteTransform2(Unit* unit, u8) {
+void ClientUnitSetPaletteTransform2(Unit* unit, u8 value) {
   if (!unit) ERROR_HALT(__LINE__);
+  if (UnitGfxRecord* record = GfxGetRecord(unit)) GfxSetPaletteTransform2(record, value);
 }
 u8 ClientUnitGetPaletteTransform2(Unit* unit) {
   if (!unit) ERROR_HALT(__LINE__);
-  return 0;
+  const UnitGfxRecord* record = GfxGetRecord(unit);
+  return record ? static_cast<u8>(GfxGetPaletteTransform2(record)) : 0;
 }
 
 void ClientUnitFreeLight(Unit* unit) {

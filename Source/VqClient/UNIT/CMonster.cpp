@@ -4,6 +4,7 @@
 
 #include "Corbel/Src/StringTable.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Roster.h"
@@ -47,11 +48,17 @@ void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u3
   if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, nullptr, __FILE__, __LINE__);
   if (!unit->pSkills) unit->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
   UnitSetMode(unit, mode);
+  // A class the second table marks selectable may be picked, and one it
+  // marks attackable aimed at, as a living monster.
+  const MonStats2Record* second = DataTablesGetMonStats2Record(classId);
+  if (second && (second->dwFlags & MONSTATS2_ISSEL)) unit->dwFlags |= UNIT_FLAG_SELECTABLE;
+  ClientUnitResetDeathFlags(unit);
   HandOverRecord("MonsterClientInit %u:%u %d %d %u %u", unit->eType, unit->dwUnitId, x, y, classId, mode);
 }
 
-void Overlay(Unit* unit, i32 overlay, i32 kind, i32 parameter = 0) {
-  GfxUnitAddOverlay(unit, overlay, kind, parameter);
+// A class's own overlay; a follower (kind 4) names the overlay that comes after it.
+void Overlay(Unit* unit, i32 overlay, u32 kind, i32 parameter = -1) {
+  GfxUnitAddOverlay(unit, static_cast<u32>(overlay), kind, 0, parameter, -1, 0, 0);
 }
 
 void Displace(Unit* unit, i32 x, i32 y, i32 z) {

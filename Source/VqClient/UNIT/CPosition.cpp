@@ -22,7 +22,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
-#include "VqGame/GAME/InProc.h"
+#include "VqGame/GAME/Host.h"
 #include "VqWin/Src/VqWinPalette.h"
 
 namespace {

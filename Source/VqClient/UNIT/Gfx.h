@@ -1,5 +1,6 @@
-// What the picking and the cursor need of the unit graphics: the unit's
-// screen box, the frames of its components and the item pictures.
+// What the picking and the cursor need of the unit graphics: the frames of
+// a unit's components as the unit drawing takes them (ENGINE/GfxDraw.cpp),
+// which of its composite's layers are selectable, and the item pictures.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -13,8 +14,8 @@ struct GfxComponentFrame {
   u32 frameCount;
 };
 // The unit's graphics box test is the unit drawing's (ENGINE/GfxUnit.h).
-// The frame of a component's image at the unit's direction; false when the
-// component has no image.
+// The frame of a component's image at the unit's direction, loaded at once;
+// false when the component has no image or the image lacks the frame.
 bool GfxGetComponentFrame(Unit* unit, u32 component, i32 frame, GfxComponentFrame* out);
 // Whether the unit's current composite marks the component selectable.
 u32 GfxUnitLayerSelectable(Unit* unit, u32 component);
@@ -22,11 +23,3 @@ u32 GfxUnitLayerSelectable(Unit* unit, u32 component);
 bool GfxGetItemImageSize(Unit* item, i32* width, i32* height);
 // The item drawing is the unit drawing's (ENGINE/GfxUnit.h).
 u32 GfxDrawItem(Unit* item, i32 x, i32 y);
-
-// Test hooks of the stand-in: a unit's box {left, top, right, bottom}
-// relative to its screen point (answering the unit drawing's hit test, grown
-// by 16 pixels on each side, while any box is set), and its components' frames.
-void GfxStandInSetBox(Unit* unit, i32 left, i32 top, i32 right, i32 bottom);
-void GfxStandInSetComponent(Unit* unit, u32 component, const GfxComponentFrame& frame, u32 selectable);
-void GfxStandInSetItemSize(Unit* item, i32 width, i32 height);
-void GfxStandInClear();

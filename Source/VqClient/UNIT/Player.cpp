@@ -43,6 +43,7 @@ constexpr i32 kLightRadiusMax = 18;
 constexpr u32 kSkillMoving = 0x1;
 constexpr u32 kSkillDone = 0x2;
 constexpr i32 kSkillFlagAttackNoMana = 28;
+constexpr i32 kSkillFlagInTown = 8;
 constexpr u32 kPathFlagHasSteps = 0x20;
 constexpr i32 kKnockbackPathType = 11;
 
@@ -138,9 +139,7 @@ void StaminaFallback(Unit* unit) {
 
 }  // namespace
 
-// The frame tests drive a controlled unit without a room; the room test
-// joins with the view.
-bool PlayerUnitHasRoom(Unit* unit) { return unit != nullptr; }
+bool PlayerUnitHasRoom(Unit* unit) { return unit && UnitGetRoom(unit); }
 i32 PlayerClientInTown() { return gInTown; }
 
 u32 PlayerNeutralMode(Unit* unit) {
@@ -249,22 +248,38 @@ void PlayerCompleteUsedSkill(Unit* unit, i32 controlled) {
   (void)controlled;
 }
 
-i32 PlayerSkillUsableReason(Unit*, Skill**) {
-  // Every skill is usable until the client skill checks come.
-  return 0;
+i32 ClientSkillCheckUsable(Unit* unit, Skill* skill) {
+  // The rules the client answers from the tables alone, until the client
+  // skills come: the town flag, the weapon and the mana rules.
+  const SkillsRecord* row = SkillsGetSkillsTxt(skill);
+  if (!unit || !row) return SKILL_USE_NOT_IN_GAME;
+  GameRoom* room = UnitGetRoom(unit);
+  if (room && DungeonIsTownRoom(room) && !SkillRowHas(row, kSkillFlagInTown)) return SKILL_USE_NOT_IN_GAME;
+  if (!SkillsHasWeaponForSkill(unit, skill) || !SkillsCheckWeapons(unit, skill)) return SKILL_USE_NO_WEAPON;
+  if (!SkillsHasEnoughMana(unit, skill) || !SkillsCheckMinMana(unit, skill)) return SKILL_USE_NO_MANA;
+  if (!SkillsItemHasCharges(unit, skill)) return SKILL_USE_NO_WEAPON;
+  return SKILL_USE_OK;
+}
+
+i32 PlayerSkillUsableReason(Unit* unit, Skill** skill) {
+  if (!skill || !*skill) return SKILL_USE_OK;
+  i32 reason = ClientSkillCheckUsable(unit, *skill);
+  if ((reason == SKILL_USE_NO_MANA || reason == SKILL_USE_NO_WEAPON || reason == SKILL_USE_RESTRICTED) &&
+      SkillRowHas(SkillsGetSkillsTxt(*skill), kSkillFlagAttackNoMana)) {
+    if (Skill* basic = SkillsGetUnitSkill(unit, 0)) {
+      *skill = basic;
+      reason = ClientSkillCheckUsable(unit, basic);
+    }
+  }
+  return reason;
 }
 
 i32 PlayerCheckSkillUsable(Unit* unit, ClientModeParams* params) {
   Skill* skill = SkillsGetSkillByIdAndOwner(unit, params->p[0], params->p[1]);
   if (!skill || unit != GetPlayerUnit()) return 1;
   Skill* asked = skill;
-  i32 reason = PlayerSkillUsableReason(unit, &skill);
-  if ((reason == 1 || reason == 2 || reason == 4) &&
-      SkillRowHas(DataTablesGetSkillsRecord(SkillsGetSkillId(skill)), kSkillFlagAttackNoMana)) {
-    skill = SkillsGetUnitSkill(unit, 0);
-    reason = skill ? PlayerSkillUsableReason(unit, &skill) : reason;
-  }
-  if (reason != 0 && reason != 5) return 0;  // the speech comes with the sounds
+  const i32 reason = PlayerSkillUsableReason(unit, &skill);
+  if (reason != SKILL_USE_OK && reason != SKILL_USE_PASSIVE) return 0;  // the speech comes with the sounds
   if (skill && skill != asked) {
     const i32 id = SkillsGetSkillId(skill);
     if (id != params->p[0]) params->p[1] = -1;
@@ -379,14 +394,9 @@ i32 PlayerClientModeFromMessage(u32 command, Unit* unit, ClientModeParams* param
     case 21:
     case 22:
       if (!PlayerCheckSkillUsable(unit, params)) return refuse();
-      // Skill starts succeed until the client skills come: the mode is the
-      // skill's own.
-      {
-        Skill* s = SkillsGetSkillByIdAndOwner(unit, P[0], P[1]);
-        const i32 mode = s ? SkillsGetSkillMode(unit, s) : 0;
-        if (s) UnitSetUsedSkill(unit, s);
-        if (mode > 0 && mode < 20) ClientUnitSetMode(unit, static_cast<u32>(mode));
-      }
+      // The client's skill start comes with the client skills, the server's
+      // skill requests with the server skills: until then the server starts
+      // no skill mode, so the request goes out and none is predicted.
       return 1;
     case 25:
       ClientUnitSetMode(unit, 13);

@@ -281,13 +281,18 @@ void ClickSkill(Click& c) {
     ground = true;
   if (right && range != 1 && c.target && c.target->eType == UNIT_ROOMTILE) ground = true;
   if (ground) {
-    if (still || (right && range != 1)) {
+    bool walk = !(still || (right && range != 1));
+    if (!walk) {
       Skill* s = c.skill;
       const i32 reason = PlayerSkillUsableReason(c.player, &s);
-      if (reason != 0 && reason != 5) return;
-      SendSkillRequest(c, false);
-      SetHoverUnit(nullptr);
-      return;
+      // The basic attack without mana walks there instead.
+      walk = !still && reason == SKILL_USE_NO_MANA && SkillsGetSkillId(s) == 0;
+      if (!walk) {
+        if (reason != SKILL_USE_OK && reason != SKILL_USE_PASSIVE) return;
+        SendSkillRequest(c, false);
+        SetHoverUnit(nullptr);
+        return;
+      }
     }
     if (!WalkDistance(c)) return;
     WalkToPoint(c.player, c.x, c.y, c.pointWalk);
@@ -374,7 +379,12 @@ i32 PlayerHandleClick(u32 kind, i32 x, i32 y, u32 flags) {
   switch (kind) {
     case 0:
     case 3:
-      SetHoverUnit(c.target);
+      // A press without a target clears the hover; locking it to none would
+      // keep every unit unhovered until the next press.
+      if (c.target)
+        SetHoverUnit(c.target);
+      else
+        ClearHoverUnit();
       c.flags |= CLICK_PRESS;
       if (!HoldGate(c)) return left ? 1 : 1;
       c.skill = left ? UnitGetLeftSkill(player) : UnitGetRightSkill(player);
@@ -399,7 +409,7 @@ i32 PlayerHandleClick(u32 kind, i32 x, i32 y, u32 flags) {
     }
     case 2:
     case 5: {
-      SetHoverUnit(nullptr);
+      ClearHoverUnit();
       c.flags |= CLICK_RELEASE;
       HoldGate(c);
       // The hireling's roster state comes with the roster panel.

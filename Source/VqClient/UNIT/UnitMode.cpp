@@ -12,6 +12,8 @@
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -292,8 +294,6 @@ i32 ItemClientSetMode(Unit* item, i32 p1, i32) {
   return 1;
 }
 
-// Overlays come with unit drawing; the last one asked for is kept.
-void ClientUnitAddOverlay(Unit* unit, i32 overlay, i32) {
-  if (unit) unit->adwReserved2[4] = static_cast<u32>(overlay) + 1;
+void ClientUnitAddOverlay(Unit* unit, i32 overlay, i32 kind) {
+  if (unit && GfxGetRecord(unit)) GfxUnitAddOverlay(unit, static_cast<u32>(overlay), static_cast<u32>(kind), 0, 0, 0, 0, 0);
 }
-i32 ClientUnitGetLastOverlay(const Unit* unit) { return unit ? static_cast<i32>(unit->adwReserved2[4]) - 1 : -1; }

@@ -39,9 +39,8 @@ i32 ClientUnitStepPath(Unit* unit);
 i32 ClientGetLatencySquares();
 // The last measured round trip to the server (ms), which the latency term reads.
 void ClientSetRoundTripMs(i32 ms);
-// Overlays come with unit drawing: until then the last one added is kept.
+// The hit overlay of a mode change (a unit without graphics shows none).
 void ClientUnitAddOverlay(Unit* unit, i32 overlay, i32 kind);
-i32 ClientUnitGetLastOverlay(const Unit* unit);
 // The tolerance of a report of the kind for the unit, in squares.
 i32 ClientUnitReportTolerance(Unit* unit, i32 kind);
 // The hit class (set by the players' hit commands).

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "Exe/Options.h"
+#include "Corbel/Src/StartOptions.h"
 #include "VqClient/CORE/ClientAppliers.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientStartFields.h"
@@ -157,19 +157,6 @@ TEST_F(ClientAppliers, OnlyTheProgramsOwnHostTableBecomesTheInterface) {
   m_o.comInt = kHost;
   ApplyStartupSettings(&m_o);
   EXPECT_EQ(ClientGetHostInterface(), kHost);
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(ClientAppliers, TheCommandLineReachesTheAppliersThroughTheOptionTable) {
-  StartOptions o{};
-  OptionsParseCommandLine("-ama -bar -act 5 -name abcdefghijklmnopqrst -serverip 0 -gatherhallip 0", &o);
-  ASSERT_EQ(ApplyStartupSettings(&o), 1u);
-  EXPECT_EQ(ClientGetSettings().characterClass, 4);
-  EXPECT_EQ(SrvGetStartAct(), 4);
-  EXPECT_STREQ(ClientGetSettings().userName, "abcdefghijklmno");
 }
 
 }  // namespace

@@ -346,6 +346,22 @@ TEST(ClientCofKit, TheFiguresFilesAndPacksReadWhole) {
   EXPECT_STREQ(name, fromPath);
 }
 
+// The town's start object looks its mode up at the path the codec builds:
+// the kit has the file there, and it reads whole.
+TEST(ClientCofKit, TheStartObjectsFileIsWhereItsPathLeads) {
+  vqdata::Kit kit;
+  std::string error;
+  ASSERT_TRUE(vqdata::AddCofFiles(kit, VQ_DATA_SOURCE_DIR, &error)) << error;
+  const auto& files = kit.Archives().at("vqdata.yaq");
+  const auto it = files.find("DATA\\GLOBAL\\OBJECTS\\BR\\COF\\BRNUhth.COF");
+  ASSERT_NE(it, files.end());
+  const std::vector<u8>& cof = it->second;
+  ASSERT_TRUE(CofCheck(cof.data(), static_cast<u32>(cof.size()), nullptr));
+  EXPECT_EQ(CofGetLayerCount(cof.data()), 1u);
+  EXPECT_EQ(CofGetDirectionCount(cof.data()), 1u);
+  EXPECT_EQ(CofGetFrameCount(cof.data()), 1u);
+}
+
 TEST(ClientCofKit, BrokenSetsGiveFilesTheReadersRefuse) {
   const struct {
     const char* broken;

@@ -49,7 +49,6 @@ class ClientCursor : public vqtest::WorldKit {
   void TearDown() override {
     CursorShutdown();
     SetPlayerUnit(nullptr);
-    GfxStandInClear();
     KMsgUnregisterAllWindows();
     ClientSetMainWindowForTest(0);
     PlatWindowDestroy(m_window);
@@ -142,7 +141,6 @@ TEST_F(ClientCursor, ACarriedItemIsCentredAndTheTradeSymbolHangsBelow) {
   Unit item{};
   item.eType = UNIT_ITEM;  // class 0: the first row of the items table
   item.pGfxData = GfxAllocUnitGfx();
-  GfxStandInSetItemSize(&item, 28, 56);
   GfxStandInSetItemCel(&item, picture);
   Move(100, 200);
   SetCursorItem(&item);
@@ -166,6 +164,21 @@ TEST_F(ClientCursor, ACarriedItemIsCentredAndTheTradeSymbolHangsBelow) {
   GfxStandInSetItemCel(&item, nullptr);
   GfxFreeUnitGfx(&item);
   VqCMPCelFileFree(picture);
+}
+
+// An item whose class has no picture is not drawn on the cursor; the game
+// goes on.
+TEST_F(ClientCursor, ACarriedItemWithoutAPictureIsSkipped) {
+  Unit item{};
+  item.eType = UNIT_ITEM;
+  item.pGfxData = GfxAllocUnitGfx();
+  Move(100, 200);
+  SetCursorItem(&item);
+  vqgfxtest::RecordingClear();
+  CursorDraw();
+  for (const std::string& line : vqgfxtest::RecordingLog()) EXPECT_NE(line.rfind("DrawImage", 0), 0u) << line;
+  SetCursorItem(nullptr);
+  GfxFreeUnitGfx(&item);
 }
 
 TEST_F(ClientCursor, OnAHardwareRendererThePointerStaysOnTheScreen) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Corbel/Src/StringTable.h"
-#include "Exe/Options.h"
+#include "Corbel/Src/StartOptions.h"
 #include "Platform/PlatDisplay.h"
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"

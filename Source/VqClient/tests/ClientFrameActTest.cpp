@@ -1,12 +1,20 @@
 // The client's act: built from the act start's number and seed over the
-// sample world, replaced by the next start, freed with the game.
+// sample world, replaced by the next start, freed with the game; and the
+// act's steps of each game step (its new rooms, its environment, the rooms
+// built ahead around the ones the server asked for).
 #include <gtest/gtest.h>
 
 #include "Platform/PlatTime.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Msg.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DRLG/DrlgActivate.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/ENVIRONMENT/Environment.h"
 #include "WorldKit.h"
+#include "TownSquares.h"
 
 namespace {
 
@@ -45,6 +53,62 @@ TEST_F(ClientFrameAct, AnActStartBuildsTheActAndBlocksCatchingUp) {
   ClientShutdown();
   EXPECT_EQ(ClientGetCurrentAct(), nullptr);
   ClientGameInit();
+}
+
+// The act of seed 7 with one town room asked for and a controlled player in it.
+class ClientActSteps : public ClientFrameAct {
+ protected:
+  void SetUp() override {
+    ClientFrameAct::SetUp();
+    std::vector<u8> act = {0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    DispatchServerMessages(act.data(), static_cast<i32>(act.size()));
+    std::vector<u8> room = vqtest::TownRoomMessage(ClientGetCurrentAct(), 0x07);
+    DispatchServerMessages(room.data(), static_cast<i32>(room.size()));
+    m_act = ClientGetCurrentAct();
+    ASSERT_NE(m_act, nullptr);
+    GameRoom* first = ActGetFirstRoom(m_act);
+    ASSERT_NE(first, nullptr);
+    DungeonRect r{};
+    DungeonGetRoomGameRect(first, &r);
+    Unit* player = ClientCreatePlayer(1, 0, (r.nLeft + r.nRight) / 2, (r.nTop + r.nBottom) / 2, "Hero");
+    ASSERT_NE(player, nullptr);
+    SetPlayerUnit(player);
+  }
+  u32 Rooms() {
+    u32 n = 0;
+    for (GameRoom* r = ActGetFirstRoom(m_act); r; r = r->ptNextInAct) ++n;
+    return n;
+  }
+  WorldAct* m_act = nullptr;
+};
+
+TEST_F(ClientActSteps, TheEnvironmentMovesOnEveryStepWithoutADayMessage) {
+  const Environment* env = ActGetEnvironment(m_act);
+  ASSERT_NE(env, nullptr);
+  const i32 angle = env->nCurrentAngle;
+  for (u32 i = 0; i < 10; ++i) ClientGameFrame();
+  EXPECT_GT(env->nCurrentAngle, angle) << "the day goes on with the client's own steps";
+  EXPECT_EQ(ClientGetGameFrame(), 10u);
+}
+
+TEST_F(ClientActSteps, EveryRoomIsMetOnceAndTheRoomsAroundAreBuiltAhead) {
+  const u32 asked = Rooms();
+  ASSERT_GE(asked, 1u);
+  ClientGameFrame();
+  for (GameRoom* r = ActGetFirstRoom(m_act); r; r = r->ptNextInAct)
+    EXPECT_TRUE(r->dwRoomFlags & ROOM_FLAG_POPULATED) << "a room the client has not met";
+  // The pre-build runs every fifth step and builds one room of the ring
+  // around the rooms the server asked for each time.
+  i32 before = 0, released = 0, server = 0, serverReleased = 0;
+  DrlgGetRoomCounts(&before, &released, &server, &serverReleased);
+  for (u32 i = 0; i < 20; ++i) ClientGameFrame();
+  i32 after = 0;
+  DrlgGetRoomCounts(&after, &released, &server, &serverReleased);
+  EXPECT_GT(Rooms(), asked);
+  EXPECT_GE(after, before + 2);
+  EXPECT_LE(after, before + 4);
+  for (GameRoom* r = ActGetFirstRoom(m_act); r; r = r->ptNextInAct)
+    EXPECT_TRUE(r->dwRoomFlags & ROOM_FLAG_POPULATED) << "a room built ahead, not yet met";
 }
 
 }  // namespace

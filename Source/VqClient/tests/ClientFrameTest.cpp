@@ -19,6 +19,8 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/Player.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
@@ -88,6 +90,12 @@ class ClientFrameTest : public testing::Test {
     ClientGetFrameState().framesPerSecond = fps;
     ClientGetFrameState().periodStart = Now();
     ClientSetStarted(1);
+    m_adjacent[0] = &m_room;
+    m_room.ppAdjacentRooms = m_adjacent;
+    m_room.nAdjacentRooms = 1;
+    m_path.hRoom = &m_room;
+    m_unit.eType = UNIT_PLAYER;
+    m_unit.hPath = &m_path;
     SetPlayerUnit(&m_unit);
     // An in-process transport counts as connected.
     NetClientStart(NET_MODE_LOCAL, nullptr);
@@ -99,6 +107,9 @@ class ClientFrameTest : public testing::Test {
   }
   ClientFrameState& F() { return ClientGetFrameState(); }
   u64 m_now = 0;
+  GameRoom m_room{};
+  GameRoom* m_adjacent[1] = {};
+  UnitPath m_path{};
   Unit m_unit{};
   RendererInterface* m_renderer = nullptr;
 };
@@ -224,6 +235,26 @@ TEST_F(ClientFrameTest, TheGameMenuPausesASinglePlayerGameWithoutCatchingUpLater
   ClientFrame(0);
   EXPECT_EQ(ClientGetGameFrame(), 2u);  // the server stepped each frame here
   EXPECT_LE(Now() - F().lastStepTime, 40u);
+}
+
+TEST_F(ClientFrameTest, AHeldGameAskedToLeaveStepsItsServerUntilItEnds) {
+  // The close's leave must reach the server, whatever holds the game.
+  for (u32 held : {UI_STATE_GAME_MENU, UI_STATE_PAUSE}) {
+    Start(0);
+    gServer = FakeServer{};
+    UISetStateForTest(held, 1);
+    Advance(40);
+    ClientFrame(0);
+    EXPECT_EQ(gServer.updates, 0u) << held;
+    ClientSetLeaveRequested(1);
+    Advance(40);
+    ClientFrame(0);
+    EXPECT_EQ(gServer.updates, 1u) << held;
+    ClientSetGameEnding();
+    EXPECT_EQ(ClientFrame(0), 1u) << held << ": the game did not close";
+    UISetStateForTest(held, 0);
+    ClientShutdown();
+  }
 }
 
 TEST_F(ClientFrameTest, TheEndingFlagClosesTheGame) {

@@ -1,14 +1,20 @@
 // The unit hit test: who may be picked at all, the selection box of a
-// component's frame, and the picture, table-box and door rules.
+// component's frame, and the picture, table-box and door rules. The units'
+// pictures and boxes are files the codec reads, as in a real run.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
 
 #include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Gfx.h"
+#include "ClientPicture.h"
+#include "ClientUnitPicture.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Objects.h"
@@ -40,13 +46,16 @@ class ClientHitTest : public vqtest::WorldKit {
     m_object->nIsDoor = 0;
     m_object->nCollisionSubst = 0;
     m_object->nTotalPieces = 1;
+    m_pictures = std::make_unique<vqtest::UnitPictures>(KitDir());
     m_player = Make(UNIT_PLAYER, 1);
     SetPlayerUnit(&m_player);
     ClientSetMousePos(10, 10);
   }
   void TearDown() override {
     SetPlayerUnit(nullptr);
-    GfxStandInClear();
+    for (auto& u : m_units) GfxFreeUnitGfx(u.get());
+    m_units.clear();
+    m_pictures.reset();
     UISetShiftModeForTest(0);
   }
   static Unit Make(u32 type, u32 id) {
@@ -59,15 +68,22 @@ class ClientHitTest : public vqtest::WorldKit {
     u.dwFlagsEx = UNIT_FLAGEX_VISIBLE;
     return u;
   }
-  // Component 1 of the unit: a frame of the size at the offset, one frame long.
-  static void Picture(Unit* u, i32 width, i32 height, i32 offsetX = 0, i32 offsetY = 0) {
-    GfxStandInSetComponent(u, 1, {width, height, offsetX, offsetY, 1}, 1);
-    GfxStandInSetBox(u, -100, -100, 100, 100);
+  // A unit the fixture keeps, so its pictures go with it.
+  Unit& New(u32 type, u32 id) {
+    m_units.push_back(std::make_unique<Unit>(Make(type, id)));
+    return *m_units.back();
+  }
+  // Component 1 of the unit: a frame of the size at the offset, one frame
+  // long, inside a wide graphics box.
+  void Picture(Unit* u, i32 width, i32 height, i32 offsetX = 0, i32 offsetY = 0) {
+    ASSERT_TRUE(m_pictures->Give(u, -100, 100, -100, 100, {{1, 1, width, height, offsetX, offsetY}}));
   }
   MonStats2Record* m_second = nullptr;
   ObjectsRecord* m_object = nullptr;
   vqtest::KeptRow<MonStats2Record> m_keepSecond;
   vqtest::KeptRow<ObjectsRecord> m_keepObject;
+  std::unique_ptr<vqtest::UnitPictures> m_pictures;
+  std::vector<std::unique_ptr<Unit>> m_units;
   Unit m_player{};
 };
 
@@ -76,9 +92,10 @@ TEST_F(ClientHitTest, AFramesBoxGrowsBy12AndToAtLeast32) {
     i32 width;
     i32 left, right;
   } cases[] = {{4, -14, 18}, {5, -13, 18}, {10, -12, 22}};
+  u32 id = 2;
   for (const Case& c : cases) {
-    Unit m = Make(UNIT_MONSTER, 2);
-    GfxStandInSetComponent(&m, 1, {c.width, 10, 0, 0, 1}, 1);
+    Unit& m = New(UNIT_MONSTER, id++);
+    ASSERT_TRUE(m_pictures->Give(&m, -100, 100, -100, 100, {{1, 1, c.width, 10, 0, 0}}));
     SelectRect r{};
     ASSERT_TRUE(UnitComponentSelectRect(&m, 1, 0, &r)) << c.width;
     EXPECT_EQ(r.right - r.left, c.width == 4 ? 32 : c.width == 5 ? 31 : 34) << c.width;
@@ -87,10 +104,9 @@ TEST_F(ClientHitTest, AFramesBoxGrowsBy12AndToAtLeast32) {
     // Height 10 gives 34: left alone.
     EXPECT_EQ(r.bottom, 12);
     EXPECT_EQ(r.top, -22);
-    GfxStandInClear();
   }
-  Unit m = Make(UNIT_MONSTER, 2);
-  GfxStandInSetComponent(&m, 1, {4, 4, 0, 0, 2}, 1);
+  Unit& m = New(UNIT_MONSTER, id++);
+  ASSERT_TRUE(m_pictures->Give(&m, -100, 100, -100, 100, {{1, 1, 4, 4, 0, 0, 2}}));
   SelectRect r{};
   EXPECT_TRUE(UnitComponentSelectRect(&m, 1, 1, &r));
   EXPECT_FALSE(UnitComponentSelectRect(&m, 1, 2, &r)) << "a frame the image lacks is no picture";
@@ -130,13 +146,14 @@ TEST_F(ClientHitTest, OnlyAShownSelectableUnitThePlayerMayAimAtIsPicked) {
 }
 
 TEST_F(ClientHitTest, ThePointMustLieOnThePictureOrTheTablesBox) {
-  Unit m = Make(UNIT_MONSTER, 2);
+  Unit& m = New(UNIT_MONSTER, 2);
   Picture(&m, 10, 10);
   EXPECT_EQ(ClientUnitHitTest(&m, 0, 0, 1), 1u);
   EXPECT_EQ(ClientUnitHitTest(&m, 22, 12, 1), 1u) << "the box's corner";
   EXPECT_EQ(ClientUnitHitTest(&m, 23, 0, 1), 0u);
-  GfxStandInSetBox(&m, 50, 50, 60, 60);
-  EXPECT_EQ(ClientUnitHitTest(&m, 0, 0, 1), 0u) << "outside the graphics box";
+  Unit& far = New(UNIT_MONSTER, 3);
+  ASSERT_TRUE(m_pictures->Give(&far, 50, 60, 50, 60, {{1, 1, 10, 10, 0, 0}}));
+  EXPECT_EQ(ClientUnitHitTest(&far, 0, 0, 1), 0u) << "outside the graphics box";
 
   // Without picture test: the table's box, its right and bottom edge out.
   m_second->dwFlags = MONSTATS2_ALSEL | MONSTATS2_NOGFXHITTEST;
@@ -152,11 +169,12 @@ TEST_F(ClientHitTest, ThePointMustLieOnThePictureOrTheTablesBox) {
 }
 
 TEST_F(ClientHitTest, DoorsItemsAndSeveralPieces) {
-  Unit door = Make(UNIT_OBJECT, 3);
+  Unit& door = New(UNIT_OBJECT, 3);
   ObjectData data{};
   data.pObjectTxt = m_object;
   door.uTypeData = &data;
-  Picture(&door, 10, 10, 100, 0);  // the picture far from the table's box
+  door.dwMode = 0;
+  Picture(&door, 10, 10, 100, 0);  // the closed door's picture far from the table's box
   m_object->nIsDoor = 1;
   m_object->nLeft = -10;
   m_object->nTop = -40;
@@ -169,28 +187,32 @@ TEST_F(ClientHitTest, DoorsItemsAndSeveralPieces) {
   EXPECT_EQ(ClientUnitHitTest(&door, 0, -20, 1), 1u) << "an open door by its box";
   EXPECT_EQ(ClientUnitHitTest(&door, 105, 0, 1), 0u);
 
-  Unit item = Make(UNIT_ITEM, 4);
-  Picture(&item, 10, 10);
+  Unit& item = New(UNIT_ITEM, 4);
+  CelFile* picture = MakeClientPicture(10, 10);
+  ASSERT_NE(picture, nullptr);
+  GfxStandInSetItemCel(&item, picture);  // the item graphics come later
   item.dwMode = 3;
   EXPECT_EQ(ClientUnitHitTest(&item, 0, 0, 1), 1u) << "on the floor";
   item.dwMode = 1;
   EXPECT_EQ(ClientUnitHitTest(&item, 0, 0, 1), 0u) << "carried";
 
+  GfxStandInSetItemCel(&item, nullptr);
+  VqCMPCelFileFree(picture);
+
   // Several pieces: any selectable component holding the point.
-  Unit m = Make(UNIT_MONSTER, 5);
   m_second->nTotalPieces = 2;
-  GfxStandInSetBox(&m, -100, -100, 100, 100);
-  GfxStandInSetComponent(&m, 3, {10, 10, 0, 0, 1}, 0);
+  Unit& m = New(UNIT_MONSTER, 5);
+  ASSERT_TRUE(m_pictures->Give(&m, -100, 100, -100, 100, {{3, 0, 10, 10, 0, 0}}));
   EXPECT_EQ(ClientUnitHitTest(&m, 0, 0, 1), 0u) << "a piece not selectable";
-  GfxStandInSetComponent(&m, 7, {10, 10, 0, 0, 1}, 1);
-  EXPECT_EQ(ClientUnitHitTest(&m, 0, 0, 1), 1u);
+  Unit& both = New(UNIT_MONSTER, 6);
+  ASSERT_TRUE(m_pictures->Give(&both, -100, 100, -100, 100, {{3, 0, 10, 10, 0, 0}, {7, 1, 10, 10, 0, 0}}));
+  EXPECT_EQ(ClientUnitHitTest(&both, 0, 0, 1), 1u);
 
   // A player is always tested piece by piece, whatever the tables say.
-  Unit other = Make(UNIT_PLAYER, 6);
+  Unit& other = New(UNIT_PLAYER, 7);
   RosterSetRelation(m_player.dwUnitId, other.dwUnitId, 8);  // hostile: it may be aimed at
-  GfxStandInSetBox(&other, -100, -100, 100, 100);
-  GfxStandInSetComponent(&other, 1, {10, 10, 100, 0, 1}, 1);  // the piece a single test takes: away
-  GfxStandInSetComponent(&other, 7, {10, 10, 0, 0, 1}, 1);
+  // The piece a single test takes (1) stands away; another holds the point.
+  ASSERT_TRUE(m_pictures->Give(&other, -100, 100, -100, 100, {{1, 1, 10, 10, 100, 0}, {7, 1, 10, 10, 0, 0}}));
   EXPECT_EQ(ClientUnitHitTest(&other, 0, 0, 1), 1u);
   EXPECT_EQ(ClientUnitHitTest(&other, 50, 0, 1), 0u);
   RosterFreeAll();
@@ -199,22 +221,22 @@ TEST_F(ClientHitTest, DoorsItemsAndSeveralPieces) {
 // The graphics box and an object's table box stand on the screen point of
 // the unit's square, (x - y) * 16 and (x + y) * 8, not on the map's origin.
 TEST_F(ClientHitTest, TheBoxesStandOnTheUnitsSquare) {
-  Unit m = Make(UNIT_MONSTER, 2);
+  Unit& m = New(UNIT_MONSTER, 2);
   UnitPath path{};
   path.tGameCoord.dwX = 3u << 16;
   path.tGameCoord.dwY = 1u << 16;
   path.nPixelX = 32;
   path.nPixelY = 32;
   m.hPath = &path;
-  GfxStandInSetComponent(&m, 1, {1000, 1000, -500, 500, 1}, 1);  // the picture everywhere near
-  GfxStandInSetBox(&m, 0, 0, 0, 0);                               // the stand-in adds 16 around
+  // The picture everywhere near, the box a point (the drawing adds 16 around).
+  ASSERT_TRUE(m_pictures->Give(&m, 0, 0, 0, 0, {{1, 1, 250, 250, -125, 125}}));
   const struct Case {
     i32 x, y;
     u32 hit;
-  } figure[] = {{16, 16, 1}, {48, 48, 1}, {15, 32, 0}, {32, 49, 0}, {0, 0, 0}};
+  } figure[] = {{16, 16, 1}, {47, 47, 1}, {15, 32, 0}, {32, 48, 0}, {48, 32, 0}, {0, 0, 0}};
   for (const Case& c : figure) EXPECT_EQ(ClientUnitHitTest(&m, c.x, c.y, 1), c.hit) << c.x << "," << c.y;
 
-  Unit object = Make(UNIT_OBJECT, 3);
+  Unit& object = New(UNIT_OBJECT, 3);
   ObjectData data{};
   data.pObjectTxt = m_object;
   object.uTypeData = &data;
@@ -250,7 +272,7 @@ TEST_F(ClientHitTest, AShapeShiftedMonsterIsTestedInItsForm) {
   form->nHtWidth = 10;
   form->nHtHeight = 10;
 
-  Unit m = Make(UNIT_MONSTER, 2);
+  Unit& m = New(UNIT_MONSTER, 2);
   Picture(&m, 10, 10);  // its own pictures hold (0, 0), not the form's box
   StatsAllocUnitList(&m, 0, nullptr, nullptr, __FILE__, __LINE__);
   ASSERT_EQ(ClientUnitHitTest(&m, 0, 0, 1), 1u);

@@ -1,6 +1,6 @@
 // Hover selection: the unit under the cursor among the room's units by
 // priority and distance, doors between, the locks, the covered screen parts
-// and a freed hover unit.
+// and a freed hover unit. The units' pictures are files the codec reads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/GAME/View.h"
+#include "VqClient/DRAW/DrawStandIns.h"
+#include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/UNIT/Gfx.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Objects.h"
@@ -21,6 +23,8 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
+#include "ClientPicture.h"
+#include "ClientUnitPicture.h"
 
 namespace {
 
@@ -48,6 +52,7 @@ class ClientHover : public vqtest::WorldKit {
     m_adjacent[0] = &m_room;
     m_room.ppAdjacentRooms = m_adjacent;
     m_room.nAdjacentRooms = 1;
+    m_pictures = std::make_unique<vqtest::UnitPictures>(KitDir());
     ClientUnitTablesClear();
     m_player = Add(UNIT_PLAYER, 1, 0, 0);
     SetPlayerUnit(m_player);
@@ -60,7 +65,29 @@ class ClientHover : public vqtest::WorldKit {
     ClearHoverUnit();
     SetPlayerUnit(nullptr);
     ClientUnitTablesClear();
-    GfxStandInClear();
+    for (auto& u : m_owned) {
+      GfxStandInSetItemCel(u.get(), nullptr);
+      GfxFreeUnitGfx(u.get());
+    }
+    for (CelFile* cel : m_cels) VqCMPCelFileFree(cel);
+    m_pictures.reset();
+  }
+  // A picture of 10 x 10 around the mouse point wherever the unit stands
+  // (far off the screen when not under the mouse), inside a graphics box of
+  // the given size around its point; items take theirs from the item
+  // pictures.
+  void Picture(Unit* u, bool underMouse, i32 left = -10000, i32 right = 10000, i32 top = -10000, i32 bottom = 10000,
+               i32 mouseY = kMouseY) {
+    const i32 dx = underMouse ? kMouseX - UnitGetPixelX(u) : 5000, dy = underMouse ? mouseY - UnitGetPixelY(u) : 5000;
+    if (u->eType == UNIT_MISSILE) return;  // never hovered
+    if (u->eType == UNIT_ITEM) {
+      CelFile* cel = MakeClientPicture(10, 10, 1, dx - 5, dy + 5);
+      ASSERT_NE(cel, nullptr);
+      m_cels.push_back(cel);
+      GfxStandInSetItemCel(u, cel);
+      return;
+    }
+    ASSERT_TRUE(m_pictures->Give(u, left, right, top, bottom, {{1, 1, 10, 10, dx - 5, dy + 5}}));
   }
   // A unit in the room at square (x, y) whose picture covers the mouse point;
   // later units come first in the room's list.
@@ -90,10 +117,7 @@ class ClientHover : public vqtest::WorldKit {
     }
     if (type == UNIT_OBJECT) u->uTypeData = &m_objectData;
     if (type == UNIT_MONSTER) u->uTypeData = &m_monsterData;
-    // The picture: component 1 around the mouse point, wherever the unit stands.
-    const i32 dx = underMouse ? kMouseX - px : 5000, dy = underMouse ? kMouseY - py : 5000;
-    GfxStandInSetComponent(u.get(), 1, {10, 10, dx - 5, dy + 5, 1}, 1);
-    GfxStandInSetBox(u.get(), -10000, -10000, 10000, 10000);
+    Picture(u.get(), underMouse);
     u->ptRoomNext = m_room.ptUnitFirst;
     m_room.ptUnitFirst = u.get();
     ClientUnitTableInsert(u.get());
@@ -113,6 +137,8 @@ class ClientHover : public vqtest::WorldKit {
   std::vector<std::unique_ptr<UnitPath>> m_paths;
   std::vector<std::unique_ptr<StaticPath>> m_statics;
   std::vector<Unit*> m_units;
+  std::vector<CelFile*> m_cels;
+  std::unique_ptr<vqtest::UnitPictures> m_pictures;
   Unit* m_player = nullptr;
 };
 
@@ -123,6 +149,7 @@ TEST_F(ClientHover, AMonsterBeatsAnItemAndADyingOneLosesToIt) {
   EXPECT_EQ(GetHoverUnit(), monster);
   EXPECT_EQ(LastHoveredMonsterClass(), static_cast<u32>(kClass));
   monster->dwMode = 0;
+  Picture(monster, true);  // its dying picture
   ClearHoverUnit();
   HoverUpdate();
   EXPECT_EQ(GetHoverUnit(), item);
@@ -139,9 +166,8 @@ TEST_F(ClientHover, OfTwoEqualMonstersTheNearerToThePlayerWins) {
   Add(UNIT_MONSTER, 3, 9, 9);
   HoverUpdate();
   EXPECT_EQ(GetHoverUnit(), nearer);
-  // Missiles and the controlled unit are never hovered.
+  // Missiles and the controlled unit (its picture under the mouse too) are never hovered.
   ClearHoverUnit();
-  GfxStandInSetComponent(m_player, 1, {10, 10, kMouseX - 5, kMouseY + 5, 1}, 1);
   Add(UNIT_MISSILE, 4, 0, 0);
   HoverUpdate();
   EXPECT_EQ(GetHoverUnit(), nearer);
@@ -151,6 +177,7 @@ TEST_F(ClientHover, AClosedDoorBetweenKeepsTheHover) {
   Unit* monster = Add(UNIT_MONSTER, 2, 10, 0);
   Unit* door = Add(UNIT_OBJECT, 3, 5, 0);  // first in the list
   door->dwMode = 0;
+  Picture(door, true);  // the closed door's
   HoverUpdate();
   EXPECT_EQ(GetHoverUnit(), door);
   // A closed door beside the way keeps nothing from a monster.
@@ -179,14 +206,12 @@ TEST_F(ClientHover, LocksAndCoveredScreenPartsHoverNothing) {
   for (const Case& c : cases) {
     ClearHoverUnit();
     ClientSetMousePos(kMouseX, c.y);
-    GfxStandInSetComponent(monster, 1, {10, 10, kMouseX - 5 - UnitGetPixelX(monster), c.y + 5 - UnitGetPixelY(monster), 1},
-                           1);
+    Picture(monster, true, -10000, 10000, -10000, 10000, c.y);
     HoverUpdate();
     EXPECT_EQ(GetHoverUnit() != nullptr, c.hovered) << c.what;
   }
   ClientSetMousePos(kMouseX, kMouseY);
-  GfxStandInSetComponent(monster, 1, {10, 10, kMouseX - 5 - UnitGetPixelX(monster), kMouseY + 5 - UnitGetPixelY(monster), 1},
-                         1);
+  Picture(monster, true);
   const HoverRect rect{kMouseX - 1, kMouseY - 1, kMouseX + 1, kMouseY + 1};
   HoverSetExclusionRect(&rect);
   HoverUpdate();
@@ -227,15 +252,17 @@ TEST_F(ClientHover, AnAimGoesOntoTheNearestShownUnitOfTheClassAndTheHoverPicksIt
   Unit* offScreen = Add(UNIT_MONSTER, 3, 0, 1, false);   // pixel x -16: its middle is off the screen
   Unit* shown = Add(UNIT_MONSTER, 4, 4, 3, false);       // pixel (16, 56)
   Unit* farther = Add(UNIT_MONSTER, 5, 9, 3, false);
-  for (Unit* u : {otherClass, offScreen, shown, farther}) GfxStandInSetBox(u, -10, -20, 10, 0);
+  for (Unit* u : {otherClass, offScreen, shown, farther}) Picture(u, false, -10, 10, -20, 0);
   SelectAim aim = SelectAimAt(UNIT_MONSTER, kClass);
   ASSERT_EQ(aim.kind, SELECT_AIM_UNIT);
   EXPECT_EQ(aim.unit, shown);
+  // The middle of the box grown by 16 (its right and bottom edges out) as
+  // the scan finds it every 4 pixels: rows -36 to 12.
   EXPECT_EQ(aim.x, 16);
-  EXPECT_EQ(aim.y, 56 - 10);
+  EXPECT_EQ(aim.y, 56 - 12);
   // What the unit drawing's box holds, its component holds too: the hover
   // finds the unit under the aimed pointer.
-  GfxStandInSetComponent(shown, 1, {20, 20, -10, -12, 1}, 1);
+  ASSERT_TRUE(m_pictures->Give(shown, -10, 10, -20, 0, {{1, 1, 20, 20, -10, -12}}));
   ClientSetMousePos(aim.x, aim.y);
   HoverUpdate();
   EXPECT_EQ(GetHoverUnit(), shown);
@@ -270,7 +297,7 @@ TEST_F(ClientHover, AnAimAtAUnitOffTheScreenGoesToTheViewsEdgeTowardIt) {
     ClientUnitTablesClear();
     ClientUnitTableInsert(m_player);
     Unit* u = Add(UNIT_MONSTER, id++, c.x, c.y, false);
-    GfxStandInSetBox(u, -10, -20, 10, 0);
+    Picture(u, false, -10, 10, -20, 0);
     const SelectAim aim = SelectAimAt(UNIT_MONSTER, kClass);
     ASSERT_EQ(aim.kind, SELECT_AIM_EDGE) << c.what;
     EXPECT_EQ(aim.unit, u) << c.what;

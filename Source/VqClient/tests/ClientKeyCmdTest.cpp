@@ -219,11 +219,16 @@ TEST_F(ClientKeyCmd, EscClosesThePanelsOrTheGameMenu) {
   UISetStateForTest(kUiCharacter, 1);
   EXPECT_EQ(Down(27), 1);
   EXPECT_EQ(GetUIStateUnchecked(kUiCharacter), 0u);
-  EXPECT_EQ(GetUIStateUnchecked(UI_STATE_GAME_MENU), 0u) << "a panel was closed: no menu";
+  EXPECT_TRUE(UITakeStandInCalls().empty()) << "a panel was closed: no menu";
+  // With nothing open the game menu is asked for; until it is drawn it stays
+  // closed, so the game is not held for it.
   Down(27);
-  EXPECT_EQ(GetUIStateUnchecked(UI_STATE_GAME_MENU), 1u);
+  EXPECT_EQ(UITakeStandInCalls(), std::vector<std::string>{"GameMenuOpen 1"});
+  EXPECT_EQ(GetUIStateUnchecked(UI_STATE_GAME_MENU), 0u);
+  UISetStateForTest(UI_STATE_GAME_MENU, 1);
   Down(27);
   EXPECT_EQ(GetUIStateUnchecked(UI_STATE_GAME_MENU), 0u);
+  EXPECT_TRUE(UITakeStandInCalls().empty());
 }
 
 TEST_F(ClientKeyCmd, ADeadPlayerUsesNoSkillKeys) {

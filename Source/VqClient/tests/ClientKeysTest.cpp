@@ -124,9 +124,6 @@ TEST_F(ClientKeys, ABrokenCharacterFileIsReplacedByTheDefaultsAndRewritten) {
   std::vector<Case> cases;
   std::vector<u8> good = CharacterBytes(m_builtIn);
   cases.push_back({"1141 bytes", std::vector<u8>(good.begin(), good.end() - 1)});
-  std::vector<u8> longer = good;
-  longer.push_back(0);
-  cases.push_back({"1143 bytes", longer});
   cases.push_back({"version 36", CharacterBytes(m_builtIn, 36)});
   KeyBindingRecord rows[KEY_BINDING_ROWS];
   std::memcpy(rows, m_builtIn, sizeof(rows));
@@ -153,6 +150,23 @@ TEST_F(ClientKeys, ABrokenCharacterFileIsReplacedByTheDefaultsAndRewritten) {
     EXPECT_EQ(Read(CharacterFile()), good) << c.what;
     EXPECT_EQ(Read(KeyInstallDefaultsPath()), DefaultFileBytes(m_builtIn)) << c.what;
   }
+}
+
+// The file is read up to its 1142 bytes: a longer one whose first 1142 are
+// good is taken, and its first save cuts it back to 1142.
+TEST_F(ClientKeys, ALongerFileWhoseFirstBytesAreGoodIsRead) {
+  KeyBindingRecord rows[KEY_BINDING_ROWS];
+  std::memcpy(rows, m_builtIn, sizeof(rows));
+  Row(rows, CmdCharacterScreen, 0)->key = 'G';
+  std::vector<u8> bytes = CharacterBytes(rows);
+  const std::vector<u8> exact = bytes;
+  bytes.insert(bytes.end(), {0x25, 0, 'x'});
+  Write(CharacterFile(), bytes);
+  LoadCharacterKeyBindings();
+  EXPECT_EQ(KeyBindingGetKey(CmdCharacterScreen, 0), 'G');
+  EXPECT_EQ(Read(CharacterFile()), bytes) << "a loaded file is not rewritten";
+  SaveKeyBindings();
+  EXPECT_EQ(Read(CharacterFile()), exact);
 }
 
 TEST_F(ClientKeys, AGoodFileIsReadAndASaveWritesItBackByteForByte) {

@@ -10,6 +10,8 @@
 #include "Corbel/Src/StringTable.h"
 #include "Platform/PlatTime.h"
 #include "VqClient/CORE/ClientModule.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Msg.h"
@@ -17,6 +19,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/SuperUniques.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -232,34 +235,58 @@ TEST_F(ClientMonster, ThePaletteTransformFollowsLevelUniquesPetsAndSuperUniques)
   *su = keepSu;
 }
 
+// Every overlay id names a row here, so each class's overlay reaches the
+// unit's graphics record whatever the kit's overlay table holds.
+OverlayRecord gAnyRow{};
+const OverlayRecord* AnyRow(i32 id) { return id >= 0 ? &gAnyRow : nullptr; }
+i32 NoState(Unit*, i32) { return 0; }
+
 TEST_F(ClientMonster, ClassExtrasAddOverlaysAndMotion) {
+  const OverlayWorld world = {AnyRow, NoState};
+  GfxSetOverlayWorld(&world);
   const struct Case {
     u32 classId;
+    i32 overlay;  // -1: none
+    u32 kind;
+    i32 follower;
     const char* given;
   } cases[] = {
-      {242, "GfxUnitAddOverlay 1:5 122 3 0"},
-      {704, "GfxUnitAddOverlay 1:5 122 3 0"},
-      {333, "GfxUnitAddOverlay 1:5 186 2 0"},
-      {340, "ClientUnitSetDisplacement 1:5 -32,-32,0 0,0,0 0,0,0 0x0"},
-      {341, "ClientUnitSetDisplacement 1:5 -32,32,0 0,0,0 0,0,0 0x0"},
-      {342, "ClientUnitSetDisplacement 1:5 32,32,0 0,0,0 0,0,0 0x0"},
-      {343, "ClientUnitSetDisplacement 1:5 32,-32,0 0,0,0 0,0,0 0x0"},
-      {351, "GfxUnitAddOverlay 1:5 172 4 175"},
-      {353, "GfxUnitAddOverlay 1:5 174 4 177"},
-      {406, "ClientUnitSetDisplacement 1:5 0,0,-55 0,0,2048 0,0,50 0x20"},
-      {418, "GfxUnitAddOverlay 1:5 270 2 0"},
-      {521, "ClientMonsterClassEffect 1:5 521"},
-      {543, "GfxUnitAddOverlay 1:5 275 3 0"},
-      {544, ""},
+      {242, 122, OVERLAY_KIND_LOOP, -1, ""},
+      {704, 122, OVERLAY_KIND_LOOP, -1, ""},
+      {333, 186, OVERLAY_KIND_ONCE, 1, ""},
+      {340, -1, 0, 0, "ClientUnitSetDisplacement 1:5 -32,-32,0 0,0,0 0,0,0 0x0"},
+      {341, -1, 0, 0, "ClientUnitSetDisplacement 1:5 -32,32,0 0,0,0 0,0,0 0x0"},
+      {342, -1, 0, 0, "ClientUnitSetDisplacement 1:5 32,32,0 0,0,0 0,0,0 0x0"},
+      {343, -1, 0, 0, "ClientUnitSetDisplacement 1:5 32,-32,0 0,0,0 0,0,0 0x0"},
+      {351, 172, OVERLAY_KIND_FOLLOW, 175, ""},
+      {353, 174, OVERLAY_KIND_FOLLOW, 177, ""},
+      {406, -1, 0, 0, "ClientUnitSetDisplacement 1:5 0,0,-55 0,0,2048 0,0,50 0x20"},
+      {418, 270, OVERLAY_KIND_ONCE, 1, ""},
+      {521, -1, 0, 0, "ClientMonsterClassEffect 1:5 521"},
+      {543, 275, OVERLAY_KIND_LOOP, -1, ""},
+      {544, -1, 0, 0, ""},
   };
   Unit* unit = UnitAlloc(nullptr, UNIT_MONSTER, __FILE__, __LINE__);
   unit->eType = UNIT_MONSTER;
   unit->dwUnitId = 5;
   for (const Case& c : cases) {
+    unit->pGfxData = GfxAllocUnitGfx();
     ClientMonsterClassExtras(unit, c.classId);
     EXPECT_EQ(Given(), c.given) << c.classId;
+    const UnitOverlay* e = GfxGetRecord(unit)->overlays;
+    if (c.overlay < 0) {
+      EXPECT_EQ(e, nullptr) << c.classId;
+    } else {
+      ASSERT_NE(e, nullptr) << c.classId;
+      EXPECT_EQ(e->overlay, static_cast<u32>(c.overlay)) << c.classId;
+      EXPECT_EQ(e->kind, c.kind) << c.classId;
+      EXPECT_EQ(e->param1, c.follower) << c.classId;
+      EXPECT_EQ(e->next, nullptr) << c.classId;
+    }
+    GfxFreeUnitGfx(unit);
   }
   UnitFree(unit, __FILE__, __LINE__);
+  GfxSetOverlayWorld(nullptr);
 }
 
 }  // namespace

@@ -10,13 +10,15 @@
 #include "kit/CelWriter.h"
 #include "media/VqCMPCel.h"
 
-// width x height pixels in `directions` directions of one frame; null when
-// the writer refuses the source. Freed with VqCMPCelFileFree.
-inline CelFile* MakeClientPicture(u32 width, u32 height, u32 directions = 1) {
+// width x height pixels in `directions` directions of one frame, standing
+// offset from the drawing point; null when the writer refuses the source.
+// Freed with VqCMPCelFileFree.
+inline CelFile* MakeClientPicture(u32 width, u32 height, u32 directions = 1, i32 offsetX = 0, i32 offsetY = 0) {
   vqdata::CelSource source;
   std::string error;
   const std::string text = "size " + std::to_string(width) + " " + std::to_string(height) + "\ndirections " +
-                           std::to_string(directions) + "\nframes 1\nshape fill 9\n";
+                           std::to_string(directions) + "\nframes 1\nhotspot " + std::to_string(offsetX) + " " +
+                           std::to_string(offsetY) + "\nshape fill 9\n";
   if (!vqdata::ParseCelSource(text, &source, &error)) return nullptr;
   const std::vector<u8> bytes = vqdata::BuildCel(source);
   u8* image = static_cast<u8*>(MEM_ALLOC(static_cast<u32>(bytes.size())));

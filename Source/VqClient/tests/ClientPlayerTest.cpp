@@ -29,6 +29,7 @@
 #include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
@@ -356,6 +357,62 @@ TEST_F(ClientClick, AHeldWalkIsTakenAtMostOnceEverySevenFrames) {
   EXPECT_LE(gSent.size(), before + 1);
 }
 
+// ---- skills the server will start ----
+
+using ClientSkillUsable = PlayerWorld;
+
+// The kit's skills by row: Attack (no town flag), Ama Nova (a staff and 12
+// mana), Self Heal (the town flag, no mana, no weapon).
+constexpr i32 kAttack = 0, kAmaNova = 9, kSelfHeal = 34;
+
+TEST_F(ClientSkillUsable, TheClientsOwnRulesAreTheTownFlagTheWeaponAndTheMana) {
+  for (i32 id : {kAmaNova, kSelfHeal}) SkillsSetLevel(m_player, id, 1, 0, 0, 0);
+  StatsSetUnitStat(m_player, STATS_MANA, 0, 0);
+  const struct Case {
+    const char* what;
+    i32 skill;
+    bool town;
+    i32 reason;
+  } cases[] = {
+      {"the basic attack in a town room", kAttack, true, SKILL_USE_NOT_IN_GAME},
+      {"the basic attack elsewhere", kAttack, false, SKILL_USE_OK},
+      {"a town skill in a town room", kSelfHeal, true, SKILL_USE_OK},
+      {"a skill whose weapon the player lacks", kAmaNova, false, SKILL_USE_NO_WEAPON},
+  };
+  for (const Case& c : cases) {
+    Skill* s = SkillsGetSkillByIdAndOwner(m_player, c.skill, -1);
+    ASSERT_NE(s, nullptr) << c.what;
+    // Out of town: the player taken out of its room for the question.
+    GameRoom* room = UnitGetRoom(m_player);
+    if (!c.town) static_cast<UnitPath*>(m_player->hPath)->hRoom = nullptr;
+    EXPECT_EQ(ClientSkillCheckUsable(m_player, s), c.reason) << c.what;
+    static_cast<UnitPath*>(m_player->hPath)->hRoom = room;
+  }
+}
+
+TEST_F(ClientSkillUsable, ATownSkillClickSendsTheRequestAndPredictsNothing) {
+  SkillsSetLevel(m_player, kSelfHeal, 1, 0, 0, 0);
+  SkillsSetRightSkill(m_player, kSelfHeal, -1);
+  m_player->dwMode = PlayerNeutralMode(m_player);
+  i32 wx, wy;
+  WindowPoint(m_x + 3, m_y, &wx, &wy);
+  PlayerHandleClick(3, wx, wy, 0);
+  EXPECT_EQ(SentWithId(0x0C).size(), 1u) << "the right skill at the point";
+  EXPECT_EQ(m_player->dwMode, PlayerNeutralMode(m_player)) << "no skill mode before the server starts one";
+  EXPECT_EQ(UnitGetUsedSkill(m_player), nullptr);
+
+  // The basic attack, which has no town flag, standing still in the town:
+  // neither a request nor a mode.
+  gSent.clear();
+  SendResetLastMessage();
+  PlayerClickFrameReset();
+  PlayerHandleClick(2, wx, wy, 0);
+  PlayerHandleClick(0, wx, wy, CLICK_MOD_STAND_STILL);
+  EXPECT_TRUE(SentWithId(0x05).empty());
+  EXPECT_TRUE(SentWithId(0x01).empty());
+  EXPECT_EQ(m_player->dwMode, PlayerNeutralMode(m_player));
+}
+
 // ---- requests ----
 
 using ClientRequest = PlayerWorld;
@@ -386,6 +443,7 @@ TEST_F(ClientRequest, AServerFunction19SkillIsUsedOnArrivalWithinItsRangeAndAppr
   ASSERT_NE(row, nullptr);
   const SkillsRecord saved = *row;
   row->nSrvdofunc = 19;
+  row->abFlags[1] |= 1;  // InTown: usable in the town the test stands in
   const i32 range = PlayerSkillRange(m_player, left);
   struct Case {
     u32 id;

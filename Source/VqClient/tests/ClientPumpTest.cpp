@@ -120,6 +120,7 @@ TEST_F(ClientPump, TheWindowsKeysAndSystemMenuKeysAreConsumedInAGame) {
 TEST_F(ClientPump, CloseLeavesTheGameFirstAndClosesTheWindowOnceItEnds) {
   RegisterHandlerTable(m_window, GameInputTable, GAME_INPUT_ROWS);
   ClientGetSettings().gameType = 0;
+  ClientSetStarted(1);
   EXPECT_EQ(PlatSendMessage(m_window, PLAT_WM_CLOSE, 0, 0), 0);
   EXPECT_TRUE(PlatIsWindow(m_window));
   ASSERT_EQ(gSent.size(), 1u);
@@ -129,6 +130,22 @@ TEST_F(ClientPump, CloseLeavesTheGameFirstAndClosesTheWindowOnceItEnds) {
   PlatSendMessage(m_window, PLAT_WM_CLOSE, 0, 0);
   EXPECT_EQ(gSent.size(), 1u);
   EXPECT_FALSE(PlatIsWindow(m_window));
+}
+
+TEST_F(ClientPump, ACloseBeforeTheGameStartedLeavesOnceItStarts) {
+  RegisterHandlerTable(m_window, GameInputTable, GAME_INPUT_ROWS);
+  ClientGetSettings().gameType = 0;
+  EXPECT_EQ(PlatSendMessage(m_window, PLAT_WM_CLOSE, 0, 0), 0);
+  EXPECT_TRUE(PlatIsWindow(m_window));
+  EXPECT_EQ(ClientIsLeaveRequested(), 1);
+  EXPECT_TRUE(gSent.empty());
+  ClientSetStarted(1);
+  ASSERT_EQ(gSent.size(), 1u);
+  EXPECT_EQ(gSent[0], std::vector<u8>{0x69});
+  // Started again (a later join in the same program), nothing more goes.
+  ClientSetStarted(0);
+  ClientSetStarted(1);
+  EXPECT_EQ(gSent.size(), 1u);
 }
 
 TEST_F(ClientPump, ActivationIsRememberedForThePump) {

@@ -137,6 +137,32 @@ TEST_F(ClientRecorder, ARecordingOf1200MessagesIsThreeBlocksAndPlaysAtItsFrames)
   EXPECT_FALSE(RecorderIsPlaying());
 }
 
+// A game that ends on its last input (a close) writes that input's frame as
+// the end frame: the input is still replayed there, and the playback ends.
+TEST_F(ClientRecorder, TheInputOfTheEndFrameItselfIsReplayed) {
+  RecorderRequestRecord();
+  RecorderStartSession();
+  SetFrame(20);
+  ClientWindowProc(m_window, PLAT_WM_LBUTTONDOWN, 1, 0x00100010);
+  SetFrame(26);
+  // The recorder's own entry: the window procedure would close the window.
+  RecorderRecordMessage(PLAT_WM_CLOSE, 0, 0);
+  ASSERT_TRUE(RecorderWriteFile());
+  EXPECT_EQ(KLoad32(FileBytes().data() + 16), 26u);
+  RecorderReset();
+  gSeen.clear();
+  RecorderRequestPlayback();
+  RecorderStartSession();
+  PlayFrames(0, 25);
+  ASSERT_EQ(gSeen.size(), 1u);
+  EXPECT_TRUE(RecorderIsPlaying());
+  PlayFrames(26, 26);
+  ASSERT_EQ(gSeen.size(), 2u);
+  EXPECT_EQ(gSeen[1].message, static_cast<u32>(PLAT_WM_CLOSE));
+  EXPECT_EQ(gSeen[1].frame, 26u);
+  EXPECT_FALSE(RecorderIsPlaying());
+}
+
 int gEarlierCallbackRuns = 0;
 void EarlierCallback() { ++gEarlierCallbackRuns; }
 

@@ -22,6 +22,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqTest.h"
+#include "net/SRC/Client.h"
 
 namespace {
 
@@ -248,6 +249,38 @@ TEST_F(ClientSysMsg, MessagesNamingWhatTheClientCannotHoldAreDropped) {
   SetPlayerUnit(roomless);
   Dispatch({0x04});
   EXPECT_FALSE(ClientIsStarted());
+}
+
+// The client's transport in its in-process mode, over a server that only
+// hands the client what a test gives it.
+class FloodingServer : public NetLocalServer {
+ public:
+  u32 SendToClient(u32, u32, const u8* bytes, u32 length) override {
+    NetClientDefault().DeliverLocal(bytes, length);
+    return length;
+  }
+  bool InjectLocal(const u8*, u32) override { return true; }
+};
+
+using ClientQueueBound = ClientSysMsg;
+
+TEST_F(ClientQueueBound, AServerThatFloodsTheClientEndsTheGameAsALostConnection) {
+  FloodingServer server;
+  NetClientDefault().SetLocalServer(&server);
+  ASSERT_EQ(NetClientStart(NET_MODE_LOCAL, nullptr), NET_CONNECT_DONE);
+  // More than the queues hold, with a goodbye among them the client never reads.
+  std::vector<u8> flood(NET_CLIENT_QUEUE_MAX_MESSAGES + 10, 0x00);
+  flood[100] = 0x06;
+  NetClientDeliverLocal(flood.data(), static_cast<u32>(flood.size()));
+  ASSERT_TRUE(NetClientQueueOverflowed());
+  ReceiveServerMessages();
+  EXPECT_TRUE(ClientIsGameEnding());
+  EXPECT_EQ(ClientGetEndCode(), CLIENT_END_CONNECTION_LOST);
+  // The end is told once: the next frame's receive changes nothing.
+  ReceiveServerMessages();
+  EXPECT_EQ(ClientGetEndCode(), CLIENT_END_CONNECTION_LOST);
+  NetClientClose();
+  NetClientDefault().SetLocalServer(nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "VqCommon/DRLG/Maze.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
@@ -17,7 +19,7 @@ const DrlgLevelBuilder kBuilder = {MazeLevelInit, MazeLevelGenerate, MazeLevelFr
 std::atomic<bool> gInstalled{false};
 
 constexpr i32 kNoDir = -1;
-constexpr i32 kGrowAttemptsPerRoom = 64;
+constexpr i64 kGrowAttemptsPerRoom = 64;
 
 // Masks 0..15 of the level types whose chambers are a short list.
 struct CornerTable {
@@ -129,6 +131,171 @@ DrlgRoom* AttachPlain(i32 direction, DrlgRoom* parent) {
   if (room) DrlgLevelAddRoom(parent->ptDrlgLevel, room);
   return room;
 }
+
+// The merge of a new room with one room of the level: rooms that share an
+// edge (not only a corner) and are not linked yet link by the level's Merge
+// chance, rolled on the other room's seed.
+void MergeWith(DrlgRoom* room, DrlgRoom* other) {
+  if (other == room || IsFixed(other)) return;
+  const DrlgRect rect = DrlgRoomGetRect(room), otherRect = DrlgRoomGetRect(other);
+  i32 gx = 0, gy = 0;
+  DrlgRectGaps(rect, otherRect, 1, &gx, &gy);
+  if (gx >= 1 || gy >= 1 || gx == gy) return;  // apart, or touching at a corner only
+  if (HasExitTo(room, other)) return;
+  SeedStep(&other->tSeed);
+  if (static_cast<i32>(SeedGetLow(&other->tSeed) % 1000) >= RecordOf(room->ptDrlgLevel)->nMerge) return;
+  const i32 side = DrlgRectsSharedEdge(otherRect, rect);
+  if (side == kNoDir) return;
+  DrlgRoomLink(other, room, side);
+  SetChamberPreset(other, 1);
+}
+
+// How many links from the level's first room a random pick walks; steps the
+// level seed once when the level has rooms.
+u32 PickSteps(DrlgLevel* level) {
+  if (!level) ERROR_HALT(__LINE__);
+  const i32 n = level->nRooms;
+  if (n <= 0) return 0;
+  SeedStep(&level->tSeed);
+  const u32 low = SeedGetLow(&level->tSeed);
+  return (n & (n - 1)) == 0 ? low & static_cast<u32>(n - 1) : low % static_cast<u32>(n);
+}
+
+// A room of the growth and its cell (in rooms from the first room's).
+struct Placed {
+  DrlgRoom* room;
+  i32 cx, cy;
+};
+
+// The growth's view of a maze level's rooms: each by its place in the list
+// without walking it, the span of them all, which a new room may not take
+// past the level's size, and, while every room keeps to one grid of
+// room-sized cells (as growth leaves them), the room in each cell. A room
+// placed on that grid overlaps only the room in its cell and shares an edge
+// only with the rooms of the four cells beside it, so a try costs the same
+// however large the maze, and draws the same seeds as a placement that
+// looks at every room.
+class GrowIndex {
+ public:
+  explicit GrowIndex(DrlgLevel* level) : m_level(level) {
+    const LvlMazeRecord* record = RecordOf(level);
+    m_w = record->nSizeX;
+    m_h = record->nSizeY;
+    for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext) m_old.push_back({r, 0, 0});
+    for (const Placed& p : m_old) Widen(DrlgRoomGetRect(p.room));
+    m_grid = m_w > 0 && m_h > 0 && !m_old.empty() && Fits(DrlgRoomGetRect(m_old.front().room));
+    if (!m_grid) return;
+    // Rooms within the level's size of each other lie within as many cells
+    // of the first one, either way.
+    m_x0 = m_old.front().room->nTileX;
+    m_y0 = m_old.front().room->nTileY;
+    m_reachX = level->nTileWidth / m_w + 1;
+    m_reachY = level->nTileHeight / m_h + 1;
+    m_cells.assign(static_cast<size_t>(2 * m_reachX + 1) * static_cast<size_t>(2 * m_reachY + 1), Held{});
+    for (size_t i = 0; i < m_old.size() && m_grid; ++i) {
+      Placed& p = m_old[i];
+      const DrlgRoom* r = p.room;
+      for (const DrlgRoomExit* e = r->ptExits; e && m_grid; e = e->ptNext) m_grid = e->nKind == DRLGEXIT_ROOM;
+      const i64 dx = static_cast<i64>(r->nTileX) - m_x0, dy = static_cast<i64>(r->nTileY) - m_y0;
+      m_grid = m_grid && r->nTileWidth == m_w && r->nTileHeight == m_h && dx % m_w == 0 && dy % m_h == 0;
+      if (!m_grid) break;
+      p.cx = static_cast<i32>(dx / m_w);
+      p.cy = static_cast<i32>(dy / m_h);
+      Held* cell = Cell(p.cx, p.cy);
+      m_grid = cell && !cell->room;
+      if (m_grid) *cell = Held{p.room, static_cast<i64>(m_old.size() - 1 - i)};
+    }
+  }
+
+  // The room at this place of the level's list (growth puts rooms first),
+  // with its cell.
+  const Placed* At(u32 place) const {
+    if (place < m_added.size()) return &m_added[m_added.size() - 1 - place];
+    place -= static_cast<u32>(m_added.size());
+    return place < m_old.size() ? &m_old[place] : nullptr;
+  }
+
+  // Attach with merge of a new room beside the parent, when it fits the
+  // level and the span; a room that does not fit is made and freed as the
+  // level seed has it.
+  void Grow(i32 direction, Placed parent) {
+    static constexpr i32 kDx[4] = {-1, 0, 1, 0};
+    static constexpr i32 kDy[4] = {0, -1, 0, 1};
+    const DrlgRoom* from = parent.room;
+    const DrlgRect rect{from->nTileX + kDx[direction] * from->nTileWidth,
+                        from->nTileY + kDy[direction] * from->nTileHeight, m_w, m_h};
+    const i32 cx = parent.cx + kDx[direction], cy = parent.cy + kDy[direction];
+    Held* cell = m_grid ? Cell(cx, cy) : nullptr;
+    if (m_grid && (!Fits(rect) || !cell || cell->room)) {
+      SeedStep(&m_level->tSeed);
+      return;
+    }
+    DrlgRoom* room = NewRoom(m_level);
+    if (!m_grid && (!MazePlaceRoom(direction, parent.room, room) || !Fits(DrlgRoomGetRect(room)))) {
+      DrlgRoomFree(room);
+      return;
+    }
+    room->nTileX = rect.nX;
+    room->nTileY = rect.nY;
+    DrlgRoomLink(parent.room, room, direction);
+    if (m_grid)
+      MergeBeside(room, cx, cy);
+    else
+      MazeMergeNeighbours(room);
+    DrlgLevelAddRoom(m_level, room);
+    SetChamberPreset(parent.room, 1);
+    SetChamberPreset(room, 1);
+    m_added.push_back({room, cx, cy});
+    Widen(rect);
+    if (cell) *cell = Held{room, static_cast<i64>(m_old.size() + m_added.size())};
+  }
+
+ private:
+  struct Held {
+    DrlgRoom* room = nullptr;
+    i64 rank = 0;  // the larger the nearer the list's head
+  };
+
+  // The cell's slot, or null beyond the reach of the first room.
+  Held* Cell(i32 cx, i32 cy) {
+    if (cx < -m_reachX || cx > m_reachX || cy < -m_reachY || cy > m_reachY) return nullptr;
+    return &m_cells[static_cast<size_t>(cy + m_reachY) * static_cast<size_t>(2 * m_reachX + 1) +
+                    static_cast<size_t>(cx + m_reachX)];
+  }
+  bool Fits(const DrlgRect& r) const {
+    if (!m_any) return true;
+    const i64 w = std::max<i64>(m_maxX, r.nX + r.nWidth) - std::min<i64>(m_minX, r.nX);
+    const i64 h = std::max<i64>(m_maxY, r.nY + r.nHeight) - std::min<i64>(m_minY, r.nY);
+    return w <= m_level->nTileWidth && h <= m_level->nTileHeight;
+  }
+  void Widen(const DrlgRect& r) {
+    m_minX = m_any ? std::min(m_minX, r.nX) : r.nX;
+    m_minY = m_any ? std::min(m_minY, r.nY) : r.nY;
+    m_maxX = m_any ? std::max(m_maxX, r.nX + r.nWidth) : r.nX + r.nWidth;
+    m_maxY = m_any ? std::max(m_maxY, r.nY + r.nHeight) : r.nY + r.nHeight;
+    m_any = true;
+  }
+  // The merge with the rooms of the four cells beside, in list order.
+  void MergeBeside(DrlgRoom* room, i32 cx, i32 cy) {
+    Held beside[4];
+    i32 n = 0;
+    static constexpr i32 kDx[4] = {-1, 0, 1, 0};
+    static constexpr i32 kDy[4] = {0, -1, 0, 1};
+    for (i32 d = 0; d < 4; ++d)
+      if (const Held* cell = Cell(cx + kDx[d], cy + kDy[d]); cell && cell->room) beside[n++] = *cell;
+    for (i32 i = 1; i < n; ++i)  // newest first
+      for (i32 k = i; k > 0 && beside[k].rank > beside[k - 1].rank; --k) std::swap(beside[k], beside[k - 1]);
+    for (i32 i = 0; i < n; ++i) MergeWith(room, beside[i].room);
+  }
+
+  DrlgLevel* m_level;
+  i32 m_w = 0, m_h = 0, m_x0 = 0, m_y0 = 0, m_reachX = 0, m_reachY = 0;
+  bool m_grid = false, m_any = false;
+  i32 m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
+  std::vector<Placed> m_old;    // the list when growth began, in list order
+  std::vector<Placed> m_added;  // the rooms growth added, oldest first
+  std::vector<Held> m_cells;    // rows of cells about the first room
+};
 
 template <typename Better>
 DrlgRoom* FindEdgeRoom(DrlgLevel* level, i32 direction, Better better) {
@@ -297,8 +464,15 @@ void MazeLevelGenerate(DrlgLevel* level) {
   else
     DrlgLevelAlignRooms(level);
   MazePlaceChamberVariants(level);
-  for (DrlgRoom* room = level->ptRoomFirst; room;) {
+  // Each placeholder goes back into the list just before its rooms are made,
+  // so freeing it finds it behind them alone rather than behind every room
+  // made before; the rooms end in the list as they would.
+  DrlgRoom* placeholders = level->ptRoomFirst;
+  level->ptRoomFirst = nullptr;
+  level->nRooms = 0;
+  for (DrlgRoom* room = placeholders; room;) {
     DrlgRoom* next = room->ptNext;
+    DrlgLevelAddRoom(level, room);
     MazeRoomToPreset(level, room);
     room = next;
   }
@@ -340,40 +514,23 @@ u32 MazeCanAttach(i32 direction, DrlgRoom* room) {
 void MazeMergeNeighbours(DrlgRoom* room) {
   if (!room || IsFixed(room)) return;
   DrlgLevel* level = room->ptDrlgLevel;
-  const i32 merge = RecordOf(level)->nMerge;
-  const DrlgRect rect = DrlgRoomGetRect(room);
-  for (DrlgRoom* other = level->ptRoomFirst; other; other = other->ptNext) {
-    if (other == room || IsFixed(other)) continue;
-    const DrlgRect otherRect = DrlgRoomGetRect(other);
-    i32 gx = 0, gy = 0;
-    DrlgRectGaps(rect, otherRect, 1, &gx, &gy);
-    if (gx >= 1 || gy >= 1 || gx == gy) continue;  // apart, or touching at a corner only
-    if (HasExitTo(room, other)) continue;
-    SeedStep(&other->tSeed);
-    if (static_cast<i32>(SeedGetLow(&other->tSeed) % 1000) >= merge) continue;
-    const i32 side = DrlgRectsSharedEdge(otherRect, rect);
-    if (side == kNoDir) continue;
-    DrlgRoomLink(other, room, side);
-    SetChamberPreset(other, 1);
-  }
+  for (DrlgRoom* other = level->ptRoomFirst; other; other = other->ptNext) MergeWith(room, other);
 }
 
 DrlgRoom* MazePickRandomRoom(DrlgLevel* level) {
-  if (!level) ERROR_HALT(__LINE__);
-  const i32 n = level->nRooms;
-  u32 steps = 0;
-  if (n > 0) {
-    SeedStep(&level->tSeed);
-    const u32 low = SeedGetLow(&level->tSeed);
-    steps = (n & (n - 1)) == 0 ? low & static_cast<u32>(n - 1) : low % static_cast<u32>(n);
-  }
+  const u32 steps = PickSteps(level);
   DrlgRoom* room = level->ptRoomFirst;
   for (u32 i = 0; i < steps && room; ++i) room = room->ptNext;
   return room;
 }
 
 void MazeGrow(DrlgLevel* level) {
-  i32 asked = RoomTarget(level);
+  i64 asked = RoomTarget(level);
+  if (asked < 0) {
+    LogPrintf("Maze level %d: a room count of %lld is refused; the maze keeps its %d rooms", level->eLevelId,
+              static_cast<long long>(asked), level->nRooms);
+    return;
+  }
   const Drlg* drlg = level->ptDrlg;
   if (level->eLevelId == drlg->eTombLevelId) asked *= 3;
   if (level->eLevelId == drlg->eTombLevelId2) asked *= 2;
@@ -383,25 +540,27 @@ void MazeGrow(DrlgLevel* level) {
   const i64 holds = record->nSizeX > 0 && record->nSizeY > 0
                         ? static_cast<i64>(level->nTileWidth / record->nSizeX) * (level->nTileHeight / record->nSizeY)
                         : 0;
-  i32 target = asked;
+  i64 target = asked;
   if (target > holds) {
-    target = static_cast<i32>(holds);
-    LogPrintf("Maze level %d: %d rooms asked, the level holds %lld; growing to %d", level->eLevelId, asked,
-              static_cast<long long>(holds), target);
+    target = holds;
+    LogPrintf("Maze level %d: %lld rooms asked, the level holds %lld; growing to %lld", level->eLevelId,
+              static_cast<long long>(asked), static_cast<long long>(holds), static_cast<long long>(target));
   }
-  const i64 limit = static_cast<i64>(kGrowAttemptsPerRoom) * (target > 0 ? target : 0);
+  const i64 limit = kGrowAttemptsPerRoom * target;
   i64 tries = 0;
+  GrowIndex index(level);
   while (level->nRooms < target && tries < limit) {
-    DrlgRoom* parent = MazePickRandomRoom(level);
-    if (!parent) break;
+    const Placed* at = index.At(PickSteps(level));
+    if (!at) break;
+    const Placed parent = *at;  // growing moves the index's rooms
     ++tries;
-    SeedStep(&parent->tSeed);
-    const i32 direction = static_cast<i32>(SeedGetLow(&parent->tSeed) & 3);
-    if (!IsFixed(parent)) Attach(direction, parent, true);
+    SeedStep(&parent.room->tSeed);
+    const i32 direction = static_cast<i32>(SeedGetLow(&parent.room->tSeed) & 3);
+    if (!IsFixed(parent.room)) index.Grow(direction, parent);
   }
   if (level->nRooms < target)
-    LogPrintf("Maze level %d: growth stopped at %d of %d rooms asked after %lld tries", level->eLevelId,
-              level->nRooms, target, static_cast<long long>(tries));
+    LogPrintf("Maze level %d: growth stopped at %d of %lld rooms asked after %lld tries", level->eLevelId,
+              level->nRooms, static_cast<long long>(target), static_cast<long long>(tries));
 }
 
 void MazeBuildRing(DrlgLevel* level, i32 n) {

@@ -14,7 +14,7 @@ struct PresetRegion;
 
 inline constexpr i32 MAZE_DRLG_TYPE = 1;
 inline constexpr u32 MAZE_ROOM_FIXED = 0x2;  // PresetRoomData::dwFixed: keeps its choice, never grown from
-inline constexpr i32 MAZE_FILLER_DEF = 836;  // the solid chamber that pads a maze's grid
+inline constexpr i32 MAZE_FILLER_DEF = 836;  // the chamber that pads a maze's grid
 
 // Installs the DrlgType-1 builder; later calls do nothing.
 void MazeInstall();

@@ -170,6 +170,15 @@ void DungeonChangeActiveLevel(GameRoom* oldRoom, GameRoom* newRoom);
 void DungeonMovePlayerLevel(GameRoom* oldRoom, GameRoom* newRoom);  // the same
 void DungeonReleaseIdleLevels(WorldAct* act);
 void ActUpdate(WorldAct* act);  // the same
+// The client's steps of its act, once a game frame (the periodic one every
+// 13): the animation step of the rooms around the controlled unit's room
+// (a null room is ignored), the environment for that room's level (1 when
+// the time of day changed), the pre-build of the status lists' rooms, and
+// the release of idle levels. A null act is fatal.
+void ActUpdateAroundRoom(GameRoom* room);
+i32 ActEnvUpdate(WorldAct* act, GameRoom* room);
+void ActUpdateRoomLists(WorldAct* act);
+void ActPeriodicUpdate(WorldAct* act);
 DrlgLevelCentres* DungeonGetRoomLevelCentres(GameRoom* room);
 // Warps: the room-tile unit at the far end of the warp of the given class
 // (-1 without a tile) and the record of the warp leading back.

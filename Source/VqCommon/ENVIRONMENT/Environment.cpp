@@ -1,5 +1,6 @@
 #include "VqCommon/ENVIRONMENT/Environment.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr i32 kSpeed[3] = {128, 4, 8};  // ticks per degree
+std::atomic<u32> gDayTicks{0};           // a probe's short day, 0 for none
 
 constexpr EnvPhase kTables[3][NUM_CYCLES] = {
     // normal
@@ -110,9 +112,13 @@ void EnvFree(PoolSystem* pool, Environment* env) {
   if (env) MEM_POOL_FREE(pool, env);
 }
 
+void EnvSetDayTicks(u32 frames) { gDayTicks.store(frames); }
+
 void EnvApplySpeedIndex(Environment* env) {
   if (!env || env->nSpeedIndex < 0 || env->nSpeedIndex > 2) ERROR_HALT(__LINE__);
   env->nCycleTime = kSpeed[env->nSpeedIndex];
+  const u32 day = gDayTicks.load();
+  if (day && env->nSpeedIndex == 0) env->nCycleTime = day / 360 > 0 ? static_cast<i32>(day / 360) : 1;
 }
 
 void EnvApplyLevelTint(Environment* env, i32 levelId) {

@@ -72,8 +72,14 @@ void EnvGetLightDirection(WorldAct* act, float* x, float* y, float* z, float* w)
 i32 EnvGetCycleTime(WorldAct* act);
 i32 EnvGetSpareValue(WorldAct* act);
 
+// A probe's short day: the normal cycle takes about `frames` ticks, so a
+// test sees the day move (0, the default, keeps the speed table's). For the
+// whole process, client and server alike.
+void EnvSetDayTicks(u32 frames);
+
 // Single steps of the cycle on an environment.
-// nCycleTime from the speed table by nSpeedIndex.
+// nCycleTime from the speed table by nSpeedIndex (the short day's for the
+// normal speed when one is set).
 void EnvApplySpeedIndex(Environment* env);
 // The fixed colour of the tinted level when levelId is it.
 void EnvApplyLevelTint(Environment* env, i32 levelId);

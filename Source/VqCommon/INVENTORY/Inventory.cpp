@@ -447,6 +447,9 @@ InvLinkNode* LinkedUnitNodeGetNext(InvLinkNode* node) { return INVENTORYGetLinkN
 void INVENTORYAddCorpse(Inventory* inventory, u32 corpseId, u32 secondKey, u32 value) {
   INVENTORYAddLink(inventory, corpseId, secondKey, value);
 }
+i32 INVENTORYRemoveCorpse(Inventory* inventory, u32 corpseId) { return INVENTORYRemoveLink(inventory, corpseId, 1); }
+InvLinkNode* INVENTORYGetFirstCorpse(Inventory* inventory) { return INVENTORYGetFirstLink(inventory); }
+i32 INVENTORYGetCorpseCount(Inventory* inventory) { return INVENTORYGetLinkCount(inventory); }
 
 void INVENTORYGetAppearance(Unit* unit, u8* components, u8* colours) {
   INVENTORYBuildAppearance(unit, components, colours);

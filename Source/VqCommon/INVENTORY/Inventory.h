@@ -130,6 +130,10 @@ InvLinkNode* INVENTORYGetLinkedUnitList(Inventory* inventory);
 u32 LinkedUnitNodeGetUnitId(InvLinkNode* node);
 InvLinkNode* LinkedUnitNodeGetNext(InvLinkNode* node);
 void INVENTORYAddCorpse(Inventory* inventory, u32 corpseId, u32 secondKey, u32 value);
+// The corpse list: remove by id, the first node, the nodes in use.
+i32 INVENTORYRemoveCorpse(Inventory* inventory, u32 corpseId);
+InvLinkNode* INVENTORYGetFirstCorpse(Inventory* inventory);
+i32 INVENTORYGetCorpseCount(Inventory* inventory);
 
 // Hooks that other subsystems call at fixed points; they do nothing.
 void NoOpEightArgs(void*, void*, void*, void*, void*, void*, void*, void*);

@@ -991,12 +991,14 @@ i32 ReadCompact(Unit* item, Source& b, i32 saveForm, const Layout& L) {
   return 1;
 }
 
-// Versions compare as unsigned numbers; those before the oldest layout are
-// refused, with the version in the log.
+// Versions compare as unsigned numbers; those before the oldest layout or
+// after the current one are refused, with the version in the log (a later
+// layout is not this one, whatever its bits would read as).
 bool Readable(i32 version) {
-  if (static_cast<u32>(version) >= ITEM_RECORD_OLDEST_VERSION) return true;
-  LogPrintf("Item record of format version %u refused: versions below %u are not read\n", static_cast<u32>(version),
-            ITEM_RECORD_OLDEST_VERSION);
+  const u32 v = static_cast<u32>(version);
+  if (v >= ITEM_RECORD_OLDEST_VERSION && v <= static_cast<u32>(ITEM_RECORD_VERSION)) return true;
+  LogPrintf("Item record of format version %u refused: versions %u to %u are read\n", v, ITEM_RECORD_OLDEST_VERSION,
+            static_cast<u32>(ITEM_RECORD_VERSION));
   return false;
 }
 

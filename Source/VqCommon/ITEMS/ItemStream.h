@@ -56,7 +56,7 @@ void ITEMSWriteClampedBits(BitBuffer* bits, u32 value, i32 n);
 // Rebuilds the item unit (which must have its item record) from one record.
 // version is the format version of the data the record comes from (96 for
 // messages and copies; a save passes its own). *errorOut is 1 when the
-// record was refused: a wrong marker, a version below 72 (logged), a record
+// record was refused: a wrong marker, a version below 72 or above 96 (logged), a record
 // that runs past the buffer or a body the reader refuses. *socketedCountOut gets the number of socketed items'
 // records that follow. Answers the whole bytes consumed.
 i32 ITEMSReadFromSave(Unit* item, const u8* buffer, i32 size, i32 saveForm, i32* socketedCountOut, i32 version,
@@ -70,8 +70,8 @@ i32 ITEMSReadCompactBody(Unit* item, BitBuffer* bits, i32 saveForm, i32 version)
 void ITEMSReadStatEntry(BitBuffer* bits, StatList* list, const ItemStatCostRecord* row, i32 stat, i32 version);
 // ITEMSReadSummary at the current version.
 i32 ITEMSReadSaveSimple(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary* summaryOut);
-// 1 with the summary filled; 0 for a wrong marker, a version below 72 or a
-// record shorter than its start.
+// 1 with the summary filled; 0 for a wrong marker, a version below 72 or
+// above 96, or a record shorter than its start.
 i32 ITEMSReadSummary(const u8* buffer, i32 size, i32 saveForm, ItemStreamSummary* summaryOut, i32 version);
 // The server's name for it: the header of one record (the item row, -1 for an
 // unknown code, and the count of socketed records that follow).

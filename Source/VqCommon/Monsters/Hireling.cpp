@@ -56,7 +56,7 @@ BOOL HirelingRollStats(BOOL expansion, Unit* player, u32 seed, i32 act, i32 diff
   out->nStrength = AtLeast(h.nStr + ((d * h.nStrPerLvl) >> 3), 10);
   out->nDexterity = AtLeast(h.nDex + ((d * h.nDexPerLvl) >> 3), 10);
   out->nGold = AtLeast((15 * d + 100) * h.nGold / 100, h.nGold);
-  out->nExperience = AtLeast(static_cast<i64>(ExpCalcCubic(Clamp32(level), h.nExpPerLvl)), 0);
+  out->nExperience = AtLeast(ExpCalcCubic(level, h.nExpPerLvl), 0);
   out->nDefense = AtLeast(h.nDefense + d * h.nDefPerLvl, 0);
   out->nMinDamage = AtLeast(h.nDmgMin + ((d * h.nDmgPerLvl) >> 3), 0);
   out->nMaxDamage = AtLeast(h.nDmgMax + ((d * h.nDmgPerLvl) >> 3), 1);
@@ -68,13 +68,13 @@ BOOL HirelingRollStats(BOOL expansion, Unit* player, u32 seed, i32 act, i32 diff
   return 1;
 }
 
-i32 ExpCalcCubic(i32 n, i32 m) {
+i64 ExpCalcCubic(i64 n, i64 m) {
   // Levels and rates come from tables: the product is held, not wrapped.
   const __int128 a = n;
   const __int128 v = (a + 1) * a * a * m;
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
-  return static_cast<i32>(v);
+  if (v > INT64_MAX) return INT64_MAX;
+  if (v < INT64_MIN) return INT64_MIN;
+  return static_cast<i64>(v);
 }
 
 i32 UnitGetLevelCost(Unit* unit) {

@@ -37,7 +37,7 @@ i32 HirelingGetAct(BOOL expansion, i32 monsterClass, i32 nameId);
 // Rolls a hireling for the player from the rows of act and difficulty (from
 // 0) of the flag's version; 1, or 0 when no row matches (out untouched).
 BOOL HirelingRollStats(BOOL expansion, Unit* player, u32 seed, i32 act, i32 difficulty, HirelingStats* out);
-// (n + 1) * n * n * m, held within i32.
-i32 ExpCalcCubic(i32 n, i32 m);
+// (n + 1) * n * n * m, held within i64.
+i64 ExpCalcCubic(i64 n, i64 m);
 // 15 * (L * L / 2) for the unit's level L, at most 50000.
 i32 UnitGetLevelCost(Unit* unit);

@@ -134,6 +134,19 @@ bool RepairTarget(UnitPath* path, PathPoint start, PathPoint* target) {
   return true;
 }
 
+// A player sent to a square ends on it: where the search counted a square
+// near the target as arrived, the straight step from there to the target is
+// added when every square of it is free.
+void FinishOnTarget(UnitPath* path, PathPoint goal, u8 nearDistance) {
+  const i32 n = path->nPointCount;
+  if (n <= 0 || n >= PATH_MAX_POINTS) return;
+  const PathPoint last = path->atPoints[n - 1];
+  if (SamePoint(last, goal) || PathNearDistance(last, goal) > nearDistance) return;
+  PathPoint to = goal;
+  if (!PathWalkStraightLine(path, last, &to)) return;
+  path->atPoints[path->nPointCount++] = goal;
+}
+
 i32 MissileLine(UnitPath* path) {
   path->nStepIndex = 0;
   if (path->hTarget) path->tTargetCoord = SquareOf(path->hTarget);
@@ -294,6 +307,7 @@ i32 PathFindPath(UnitPath* path, Unit* unit, i32 force) {
     search.ptPath = path;
     path->nPointCount = std::clamp(find(&search), 0, PATH_MAX_POINTS);
     if (!SamePoint(search.tStartCoord, start)) ERROR_HALT(__LINE__);
+    if (unit->eType == UNIT_PLAYER && !target) FinishOnTarget(path, goal, nearDistance);
   }
   if (targetLifted) PathAddUnitFootprint(target);
   if (unitLifted) PathAddUnitFootprint(unit);

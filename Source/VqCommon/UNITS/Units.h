@@ -26,7 +26,7 @@ struct ClientRecord;
 struct ArenaScore;
 struct NpcIntroRecord;
 struct PlayerPetTable;
-struct DamageRecord;
+struct PendingHit;
 struct EventHook;
 struct TimedEventRecord;
 struct SUnitQueuedMsg;
@@ -89,7 +89,8 @@ struct Unit {
   u32 dwTargetList;        // server: the target-list slot, 11 in none
   u32 dwDropItemCode;      // four characters
   u32 dwLastMessageTick;
-  DamageRecord* ptDamageList;
+  u16 wLastHitWord;        // server: the hit effect of the last hit taken
+  PendingHit* ptPendingHits;  // server: the hits it prepared, newest first
   TimedEventRecord* pTimedEvents;  // server: the unit's own event list
   Unit* ptChangedNext;
   Unit* pHashNext;

@@ -1,5 +1,6 @@
 #include "VqGame/GAME/CCmd.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -122,6 +123,12 @@ BOOL CCmdCheckCreateGame(u32 clientId, const u8* message, u32 length) {
   return 1;
 }
 
+BOOL CCmdCreateRefusesName(const u8* message, u32 length) {
+  CCmdCreateRequest r;
+  if (!CCmdReadCreate(message, length, &r) || !StrIsTerminatedWithin(r.szCharName, 16)) return 0;
+  return SrvIsValidCharName(r.szCharName, 16) ? 0 : 1;
+}
+
 u32 SrvCreateGame(u32 clientId, const CCmdCreateRequest& r) {
   if (!SrvGetGameTable()) return 0;
   char name[GAME_NAME_SIZE];
@@ -229,6 +236,10 @@ void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length) {
         CCmdCreateRequest r;
         CCmdReadCreate(message, length, &r);
         SrvCreateGame(clientId, r);
+      } else if (CCmdCreateRefusesName(message, length)) {
+        // A creator refused for its character's name is told so, as a join
+        // with that name would be, instead of waiting for a game.
+        SCmdSendJoinFailure(clientId, CCMD_JOIN_BAD_NAME);
       }
       return;
     case 0x68:
@@ -273,19 +284,62 @@ void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length) {
   }
 }
 
-void ProcessClientMessage(u32 clientId, const u8* message, u32 length) {
-  KGAMEDATA* game = SrvLockGameOfClient(clientId);
-  if (!game) {
-    SrvLog(6, "[ProcessClientMessage] Client %d is not in any game", static_cast<i32>(clientId));
-    return;
-  }
+namespace {
+
+// Room for a scheduled game's messages waiting for its turn.
+constexpr size_t kDeferredBytesMax = 65536;
+
+// The handler of one game message of the client, under the game's lock.
+void DispatchToGame(KGAMEDATA* game, u32 clientId, const u8* message, u32 length) {
   // The game may have dropped the client since the connection was bound.
   if (ClientRecord* client = ClientFindById(game, clientId)) {
     client->dwLastActivity = SrvGetTickCount();
     Unit* unit = ClientGetPlayerUnit(client, 0);
     if (unit && unit->eType == UNIT_PLAYER) PlrMsgDispatch(game, unit, message, static_cast<i32>(length));
   }
+}
+
+}  // namespace
+
+void ProcessClientMessage(u32 clientId, const u8* message, u32 length) {
+  KGAMEDATA* game = SrvLockGameOfClient(clientId);
+  if (!game) {
+    // Once for a run of messages from one client: the log goes to a file, and
+    // a peer sending without a game must not fill it.
+    static std::atomic<u32> lastLogged{0};
+    if (lastLogged.exchange(clientId) != clientId)
+      SrvLog(6, "[ProcessClientMessage] Client %d is not in any game", static_cast<i32>(clientId));
+    return;
+  }
+  // A scheduled game's messages wait for its worker's turn, so its state
+  // stays with the thread that runs it; past the bound the pump catches up.
+  if (game->bScheduled) {
+    if (!game->pDeferred) game->pDeferred = new std::vector<u8>;
+    std::vector<u8>& d = *game->pDeferred;
+    if (d.size() + length + 8 <= kDeferredBytesMax) {
+      const u8 head[8] = {static_cast<u8>(clientId), static_cast<u8>(clientId >> 8), static_cast<u8>(clientId >> 16),
+                          static_cast<u8>(clientId >> 24), static_cast<u8>(length), static_cast<u8>(length >> 8), 0, 0};
+      d.insert(d.end(), head, head + 8);
+      d.insert(d.end(), message, message + length);
+      SrvUnlockGame(game);
+      return;
+    }
+    SrvDispatchDeferredMessages(game);
+  }
+  DispatchToGame(game, clientId, message, length);
   SrvUnlockGame(game);
+}
+
+void SrvDispatchDeferredMessages(KGAMEDATA* game) {
+  if (!game->pDeferred || game->pDeferred->empty()) return;
+  std::vector<u8> d;
+  d.swap(*game->pDeferred);
+  for (size_t at = 0; at + 8 <= d.size();) {
+    const u32 clientId = Load32(d.data() + at);
+    const u32 length = static_cast<u32>(d[at + 4]) | static_cast<u32>(d[at + 5]) << 8;
+    DispatchToGame(game, clientId, d.data() + at + 8, length);
+    at += 8 + length;
+  }
 }
 
 namespace {

@@ -42,6 +42,10 @@ bool CCmdReadCreate(const u8* message, u32 length, CCmdCreateRequest* out);
 // 1 when the request may create a game. Game types 0 and 3 read the
 // server's own disk, so only the in-process client may ask for them.
 BOOL CCmdCheckCreateGame(u32 clientId, const u8* message, u32 length);
+// 1 when a create request's character name, ended within 16 bytes, is none
+// a character may have; such a creator gets the join failure below.
+BOOL CCmdCreateRefusesName(const u8* message, u32 length);
+inline constexpr u32 CCMD_JOIN_BAD_NAME = 6;
 // Creates the game of a checked request: the creator's record (state 1,
 // 0x01 0x00 then 0x02), the game offered to the scheduler. The handle, or 0
 // (no game table, no free name or id).
@@ -72,6 +76,10 @@ void CCmdProcessJoin(u32 clientId, const u8* message, u32 length);
 // (below 0x67, to the dispatcher for a client with a player unit).
 void CCmdProcessConnectionMessage(u32 clientId, const u8* message, u32 length);
 void ProcessClientMessage(u32 clientId, const u8* message, u32 length);
+// The game messages kept for a scheduled game (ProcessClientMessage keeps
+// them for its turn), each handed to its handler in arrival order; under the
+// game's lock, before its frame.
+void SrvDispatchDeferredMessages(KGAMEDATA* game);
 // 0xB2 for every game (its client count, number and name), then the closing
 // entry (0 clients, number 0xFFFF, no name).
 void SrvSendGameList(u32 clientId);

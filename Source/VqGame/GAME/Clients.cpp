@@ -661,6 +661,9 @@ u32 CheckCharacterForGame(KGAMEDATA* game, ClientRecord* client) {
 void SendChangedStats(Unit* player) { StatsForEachChanged(player, player, PlrMsgSendStat); }
 
 // What the client must know about its own player before the world is shown.
+// It goes once the player exists on the client (after its 0x59), which names
+// it its own first: the stats, skills and states of a unit the client does
+// not have would be lost there.
 void SendOwnPlayer(KGAMEDATA* game, ClientRecord* client, Unit* player) {
   ClientSendOwnUnit(client, player);
   SCmdSendDword(client, kIdLevelListMask, PlayerGetLevelListMask(player));
@@ -718,7 +721,6 @@ u32 ClientAddPlayerToGame(ClientRecord* client, KGAMEDATA* game, BOOL loadFlag) 
     client->pPlayerUnit = nullptr;
     return code;
   }
-  SendOwnPlayer(game, client, player);
   if (game->bExpansion) QuestsOnTokenUsed(game, player);
   return 0;
 }
@@ -752,7 +754,10 @@ void ClientPlacePlayerInAct(ClientRecord* client, Unit* unit, KGAMEDATA* game, G
   WorldAct* record = act < GAME_ACTS ? game->apActs[act] : nullptr;
   if (!record) ERROR_HALT(__LINE__);
   if (!room) {
-    room = DungeonFindLevelEntryPosition(record, ActGetTownLevelId(record), 0, &x, &y, UnitGetSizeX(unit));
+    // Players entering together take squares apart, each with a way out; a
+    // town crowded past that takes the entry's first free square.
+    room = LevelFindEntrySquare(record, ActGetTownLevelId(record), 0, unit, &x, &y);
+    if (!room) room = DungeonFindLevelEntryPosition(record, ActGetTownLevelId(record), 0, &x, &y, UnitGetSizeX(unit));
     if (!room) ERROR_HALT(__LINE__);
     // The entry room first, so the client can show where it stands.
     RoomCoords coords{};
@@ -766,10 +771,10 @@ void ClientPlacePlayerInAct(ClientRecord* client, Unit* unit, KGAMEDATA* game, G
   else SUnitPlaceInWorld(unit, x, y, game, room, 0);
   client->dwClientFlags &= ~static_cast<u32>(CLIENT_FLAG_UNIT_HELD);
   // A client makes a unit only in a room it holds: its own player comes after
-  // the rooms, and is named its own again once it exists there.
+  // the rooms, and then all it must know of its own player.
   SCmdSendPlayerAppear(client, unit->dwUnitId, static_cast<u8>(unit->dwClassId), UnitGetPlayerData(unit)->szName,
                        static_cast<u16>(UnitGetX(unit)), static_cast<u16>(UnitGetY(unit)));
-  ClientSendOwnUnit(client, unit);
+  SendOwnPlayer(game, client, unit);
   SCmdSendUnitSetPosition(client, UNIT_PLAYER, unit->dwUnitId, static_cast<u16>(x), static_cast<u16>(y), 1);
   SCmdSendAfterPlace(client);
   PetsFollowOnEnter(game, unit);

@@ -237,12 +237,13 @@ inline constexpr u32 CLIENT_JOIN_DEAD_HARDCORE = 21;
 inline constexpr u32 CLIENT_JOIN_NEEDS_EXPANSION = 23;      // a classic character in an expansion game
 inline constexpr u32 CLIENT_JOIN_NOT_EXPANSION_GAME = 24;   // an expansion class or character in a classic game
 inline constexpr u8 CLIENT_CLASSIC_CLASSES = 5;
-// Loads or creates the client's character (loadFlag as the loader takes it),
-// checks it against the game and sends the client its own player: 0, or a
-// join code (nothing sent, no player kept). The player is not placed yet.
+// Loads or creates the client's character (loadFlag as the loader takes it)
+// and checks it against the game: 0, or a join code (no player kept). The
+// player is not placed yet and the client is told nothing of it.
 u32 ClientAddPlayerToGame(ClientRecord* client, KGAMEDATA* game, BOOL loadFlag);
 // Puts the added player into the client's act (which must exist): without a
-// room at the entry of the act's town. Starts the client's view there.
+// room at the entry of the act's town. Starts the client's view there, and
+// once the player exists on the client sends it all of its own player.
 void ClientPlacePlayerInAct(ClientRecord* client, Unit* unit, KGAMEDATA* game, GameRoom* room, i32 x, i32 y);
 // 1 when a terminator lies among the first limit bytes (0 for limit <= 0).
 BOOL StrIsTerminatedWithin(const char* text, i32 limit);

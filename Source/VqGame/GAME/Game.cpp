@@ -1,16 +1,20 @@
 #include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/Items.h"
 
 #include "VqGame/GAME/CCmd.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "VqCommon/ITEMS/ItemColor.h"
+#include "media/VqCMPItemPal.h"
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/SysTime.h"
 #include "Platform/PlatTime.h"
@@ -66,6 +70,9 @@ void SrvTestClockAdvance(u32 ms) {
 }
 void SrvTestClockStop() { gTestClock.store(false); }
 
+GameTable* SrvNewGameTable() { return new GameTable; }
+void SrvDeleteGameTable(GameTable* table) { delete table; }
+
 void SrvSetGameTable(GameTable* table, void* lockObject) {
   if (!table || !lockObject) ERROR_HALT(__LINE__);
   gTable.store(table);
@@ -85,10 +92,19 @@ struct UnboundState {
 // Only the connection-message thread sweeps.
 std::unordered_map<u32, UnboundState> gUnbound;
 
+// Peers of a hosted game not yet through their join: when the sweep first saw
+// each (server clock).
+std::mutex gJoinLock;
+std::unordered_map<u32, u32> gJoining;
+
 }  // namespace
 
 BOOL SrvInit() {
   gUnbound.clear();
+  {
+    std::lock_guard<std::mutex> lock(gJoinLock);
+    gJoining.clear();
+  }
   SrvClearPendingCloses();
   SrvResetFrameSchedule();
   u32 pos = 0;
@@ -99,6 +115,9 @@ BOOL SrvInit() {
     for (u32 i = 1; i < GAME_ID_SLOTS; ++i) gIdSlots[i].store(0);
   }
   ClientListsInit();
+  // Items take their colour maps from the codec's item palettes (none until
+  // a client's start has loaded them).
+  ITEMSSetColorMapFunction(VqCMPGetItemColorMap);
   return 1;
 }
 
@@ -283,6 +302,7 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
   game->ptRoomTileUnits = nullptr;
   game->dwCreated = 1;
   game->bScheduled = 0;
+  game->pDeferred = nullptr;
   game->nPresetObjectCount = 0;
   game->wGameId = id;
   std::memcpy(game->szGameName, kept, GAME_NAME_SIZE);
@@ -317,6 +337,8 @@ void SrvFreeGame(u32 handle, KGAMEDATA* game) {
     if (act) ActFree(act);
     act = nullptr;
   }
+  delete game->pDeferred;
+  game->pDeferred = nullptr;
   if (game->pMemPool) {
     PoolSystemDestroy(game->pMemPool);
     game->pMemPool = nullptr;
@@ -349,13 +371,74 @@ void SrvCloseGame(u32 handle) {
 // ---------------------------------------------------------------------------
 // Unbound connections
 
-u32 SrvCloseUnboundConnections() {
+namespace {
+
+// The transport's open clients with their accept ticks.
+std::vector<std::pair<u32, u32>> OpenClients() {
   std::vector<std::pair<u32, u32>> open;
   NetServerForEachClient(
       [](void* context, u32 clientId, u32 acceptTick) {
         static_cast<std::vector<std::pair<u32, u32>>*>(context)->emplace_back(clientId, acceptTick);
       },
       &open);
+  return open;
+}
+
+// Whether the client's player is in its act (placed, playing or changing act).
+bool JoinDone(u32 clientId) {
+  ClientRecord* c = ClientLockById(clientId);
+  if (!c) return false;
+  const u32 state = c->eClientState.load(std::memory_order_relaxed);
+  ClientUnlockTable();
+  return state >= CLIENT_STATE_PLACED && state <= CLIENT_STATE_CHANGING_ACT;
+}
+
+// Drops a peer: its record, if it has one, under its game's lock (the kick
+// closes the connection too), else the connection alone.
+void DropPeer(u32 clientId) {
+  if (KGAMEDATA* game = SrvLockGameOfClient(clientId)) {
+    ClientRecord* c = ClientFindById(game, clientId);
+    if (c) SrvKickClient(game, c, 0);
+    SrvUnlockGame(game);
+    if (c) return;
+  }
+  NetServerCloseClient(clientId);
+}
+
+}  // namespace
+
+u32 SrvCloseUnjoinedPeers() {
+  const std::vector<std::pair<u32, u32>> open = OpenClients();
+  const u32 now = SrvGetTickCount();
+  std::vector<std::pair<u32, const char*>> drop;
+  {
+    std::lock_guard<std::mutex> lock(gJoinLock);
+    std::unordered_map<u32, u32> next;
+    for (const auto& [id, accepted] : open) {
+      (void)accepted;
+      if (JoinDone(id)) continue;
+      const auto it = gJoining.find(id);
+      const u32 since = it != gJoining.end() ? it->second : now;
+      if (NetServerGetClientReceivedBytes(id) > SRV_JOIN_BYTE_LIMIT)
+        drop.emplace_back(id, "sent more than 65536 bytes before its join");
+      else if (static_cast<u32>(now - since) >= SRV_JOIN_DEADLINE_MS)
+        drop.emplace_back(id, "no join completed within 10000 ms");
+      else
+        next[id] = since;
+    }
+    gJoining.swap(next);
+  }
+  for (const auto& [id, why] : drop) {
+    char address[SRV_ADDRESS_TEXT] = {};
+    NetServerGetClientAddressText(id, address, sizeof(address));
+    LogPrintfTo("HACK", "[SrvCloseUnjoinedPeers] client %u (%s) closed: %s", id, address, why);
+    DropPeer(id);
+  }
+  return static_cast<u32>(drop.size());
+}
+
+u32 SrvCloseUnboundConnections() {
+  const std::vector<std::pair<u32, u32>> open = OpenClients();
   const u32 now = SrvGetTickCount();
   std::unordered_map<u32, UnboundState> next;
   u32 closed = 0;
@@ -394,7 +477,8 @@ u32 gLastFlush = 0;
 std::atomic<u32> gMeasuredRate{0};
 std::atomic<u32> gPoolUse{0};
 std::atomic<u32> gPoolPeak{0};
-u32 gPeakWindowStart = 0;
+// Written by every game's frame, on whichever worker runs it.
+std::atomic<u32> gPeakWindowStart{0};
 constexpr u32 kPeakWindowMs = 10000;
 constexpr u32 kTickMask = 0x7FFFFFFFu;
 
@@ -445,11 +529,13 @@ void MeasureFrameRate(KGAMEDATA* game) {
     game->dwSecondStart = now;
     const u32 use = PoolSystemGetBytes(nullptr);
     gPoolUse.store(use);
-    if (now - gPeakWindowStart > kPeakWindowMs) {
-      gPeakWindowStart = now;
+    u32 start = gPeakWindowStart.load();
+    if (now - start > kPeakWindowMs && gPeakWindowStart.compare_exchange_strong(start, now)) {
       gPoolPeak.store(use);
-    } else if (use > gPoolPeak.load()) {
-      gPoolPeak.store(use);
+    } else {
+      u32 peak = gPoolPeak.load();
+      while (use > peak && !gPoolPeak.compare_exchange_weak(peak, use)) {
+      }
     }
   }
   ++game->nFramesThisSecond;
@@ -462,8 +548,12 @@ void SendEnvironment(KGAMEDATA* game) {
     u32 phase = 0, angle = 0;
     u8 darkened = 0;
     EnvironmentGetActValues(act, &phase, &angle, &darkened);
-    // stand-in (item effects, act messages): the equipped items' re-check
-    // and the act's environment message come with their modules.
+    for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame) {
+      if (!ClientGetPlayerUnit(c, 0)) continue;
+      // stand-in (item effects): the equipped items' re-check comes with them.
+      if (c->eClientState.load(std::memory_order_relaxed) == CLIENT_STATE_PLAYING && ClientGetAct(c) == a)
+        SCmdSendEnvironment(c, phase, angle, darkened);
+    }
   }
 }
 
@@ -569,6 +659,11 @@ void SrvResetFrameSchedule() {
   gLastFlush = 0;
 }
 
+BOOL SrvIsStepDue() {
+  if (gLastFrame == 0) return 0;
+  return (((SrvGetTickCount() & kTickMask) - gLastFrame) & kTickMask) >= gFramePeriod.load() ? 1 : 0;
+}
+
 u64 SrvUpdateAllGames(BOOL limitCatchUp) {
   const u64 start = PlatQueryPerformanceCounter();
   const u32 now = SrvGetTickCount() & kTickMask;
@@ -590,6 +685,8 @@ u64 SrvUpdateAllGames(BOOL limitCatchUp) {
       return;
     }
     game->dwSpeedFactor = 1024;
+    // Messages a scheduler kept for the game before it gave the game back.
+    SrvDispatchDeferredMessages(game);
     SrvGameFrame(game);
     SrvUnlockGame(game);
     ran = true;
@@ -635,8 +732,10 @@ void SrvGameFrame(KGAMEDATA* game) {
   if (game->nFrame % 11 == 0)
     for (WorldAct* act : game->apActs)
       if (act) ActUpdate(act);
-  // stand-in (inactive rooms, items on the ground): the expiry of kept
-  // units and ground items every 1500 frames comes with their modules.
+  if (game->nFrame % 1500 == 0) {
+    // stand-in (inactive rooms): the expiry of kept units comes with them.
+    for (u32 act = 0; act < GAME_ACTS; ++act) ItemsExpireGroundItems(game, act);
+  }
 }
 
 void SrvSaveAllCharacters(KGAMEDATA* game) {
@@ -745,14 +844,20 @@ void SrvSendClientBlocks(ClientRecord* client, KGAMEDATA* game, BOOL inFrame) {
   }
 }
 
-void SrvFlushClientBlocks(KGAMEDATA* game) {
+namespace {
+// Every client's blocks; a client dropped on the way is gone from the list.
+void SendEveryClientsBlocks(KGAMEDATA* game, BOOL inFrame) {
   ClientRecord* c = game->pClientList;
   while (c) {
     ClientRecord* next = c->pNextInGame;
-    SrvSendClientBlocks(c, game, 0);
+    SrvSendClientBlocks(c, game, inFrame);
     c = next;
   }
 }
+}  // namespace
+
+void SrvFlushClientBlocks(KGAMEDATA* game) { SendEveryClientsBlocks(game, 0); }
+void SrvSendGameBlocksInFrame(KGAMEDATA* game) { SendEveryClientsBlocks(game, 1); }
 
 u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
   const u64 start = PlatQueryPerformanceCounter();
@@ -762,6 +867,8 @@ u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
     gLastFlush = now;
   }
   SrvCloseDueConnections(now);
+  // A game hosted for peers over TCP gives each its join's time and bytes.
+  if (NetServerServesSockets()) SrvCloseUnjoinedPeers();
   bool locked = false;
   ForEachGameSlot([&](u32 handle) {
     KGAMEDATA* game = SrvLockGame(handle);
@@ -771,12 +878,7 @@ u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
       return;
     }
     locked = true;
-    ClientRecord* c = game->pClientList;
-    while (c) {
-      ClientRecord* next = c->pNextInGame;
-      SrvSendClientBlocks(c, game, 1);
-      c = next;
-    }
+    SrvSendGameBlocksInFrame(game);
     if (game->nClients) {
       game->dwEmptySince = 0;
       SrvUnlockGame(game);
@@ -871,6 +973,8 @@ void SrvLog(u32 level, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof(line), format, args);
   va_end(args);
+  // Into the program's daily log too, so a failed save is seen outside tests.
+  LogPrintf("%s", line);
   if (SrvLogSink sink = gLogSink.load()) sink(level, line);
 }
 

@@ -8,12 +8,15 @@
 // between games only through atomics, the pools or one client-table bucket.
 #pragma once
 
+#include <vector>
+
 #include <atomic>
 
 #include "Platform/PlatLock.h"
 #include "Platform/PlatTypes.h"
 #include "Tessel/TKHashTable.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "VqGame/GAME/Host.h"
 
 struct PoolSystem;
 struct ClientRecord;
@@ -94,12 +97,13 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   u32 dwActivitySeconds;
   u32 dwTestSwitch;
   u32 bScheduled;  // a scheduler bucket runs its frames and flushes
+  std::vector<u8>* pDeferred;  // a scheduled game's messages until its turn: {u32 client, u16 length, 2 spare, bytes}
   u32 nPresetObjectCount;  // objects of level 134's rooms spawned from presets so far
   u32 adwUnused[2];
   u32 adwHostWords[8];
 };
 
-using GameTable = TKExportTableSync<KGAMEDATA>;
+// GameTable is declared with the host's calls (Host.h).
 
 inline u32 SrvGameHandle(const KGAMEDATA* game) { return game->m_hashval; }
 
@@ -110,12 +114,7 @@ void SrvTestClockStart(u32 startMs);
 void SrvTestClockAdvance(u32 ms);
 void SrvTestClockStop();
 
-// Installs the table (both arguments non-null, else fatal); only the table is kept.
-void SrvSetGameTable(GameTable* table, void* lockObject);
 GameTable* SrvGetGameTable();
-// Start-up and stop of the game and client tables. 1.
-BOOL SrvInit();
-BOOL SrvStop();
 // The position-filler switch read by SrvInit ("PlayerPos").
 BOOL SrvGetPlayerPosSwitch();
 void SrvSetPlayerPosSwitch(BOOL on);
@@ -156,11 +155,9 @@ void SrvFreeGame(u32 handle, KGAMEDATA* game);
 BOOL SrvIsGameNameFree(const char* name);
 u32 SrvFindGameByName(const char* name);
 u32 SrvCountGames();
-// Players in the game of that id; 0 when no such game runs.
-u32 SrvCountPlayers(u16 gameId);
 SeedRecord* SrvGetGameSeed(KGAMEDATA* game);
-// Activates a room for the game (its preset units, objects and monsters).
-// Stand-in until the server frame is built: does nothing.
+// Activates a room for the game: its spawn bookkeeping and, the first time,
+// its preset units, objects and monsters; the room's status is set.
 struct GameRoom;
 void SrvActivateRoom(KGAMEDATA* game, GameRoom* room);
 u32 SrvGetDifficultyFromFlags(u32 flags);
@@ -170,6 +167,15 @@ u32 SrvGetDifficultyFromFlags(u32 flags);
 // without one. Runs on the connection-message thread. The number closed.
 inline constexpr u32 SRV_UNBOUND_TIMEOUT_MS = 30000;
 u32 SrvCloseUnboundConnections();
+
+// A game hosted over TCP closes a peer whose player is not in its act
+// (placed, playing or changing act) 10,000 ms after the first sweep that saw
+// it, or that has sent more than 64 KiB by then, with a line in the HACK
+// log; a record it has goes with it. The flush runs it for a transport on
+// sockets. The number closed.
+inline constexpr u32 SRV_JOIN_DEADLINE_MS = 10000;
+inline constexpr u64 SRV_JOIN_BYTE_LIMIT = 65536;
+u32 SrvCloseUnjoinedPeers();
 
 // ---------------------------------------------------------------------------
 // The server frame: whoever serves the games calls the pump, the frame pass
@@ -197,16 +203,13 @@ void SrvSetPumpHandlers(const SrvPumpHandlers* handlers);
 using SrvReceiveTap = void (*)(u32 clientId, const u8* message, u32 length);
 void SrvSetReceiveTap(SrvReceiveTap tap);
 
-void SrvPumpNetMessages();
-// 0 when no frame was due or no game ran, else the performance-counter time
-// of the pass (at least 1).
-u64 SrvUpdateAllGames(BOOL limitCatchUp);
 void SrvGameFrame(KGAMEDATA* game);
-// Either argument skips the 40 ms rule. 0 when nothing was locked, else the
-// time of the pass (at least 1).
-u64 SrvFlushAndCloseGames(BOOL force, BOOL force2);
 void SrvSendClientBlocks(ClientRecord* client, KGAMEDATA* game, BOOL inFrame);
 void SrvFlushClientBlocks(KGAMEDATA* game);
+// Every client's blocks as a frame's flush sends them (the own status and
+// the position filler first): the flush of the frame pass and of a worker's
+// turn alike, so a game sends the same with and without the scheduler.
+void SrvSendGameBlocksInFrame(KGAMEDATA* game);
 void SrvSaveAndSendBack(KGAMEDATA* game);
 void SrvSaveAllCharacters(KGAMEDATA* game);
 void SrvSendSaveChunk(ClientRecord* client, KGAMEDATA* game);
@@ -225,22 +228,15 @@ void SrvKickClient(KGAMEDATA* game, ClientRecord* client, u32 reason);
 // ---------------------------------------------------------------------------
 // Start-up settings, shut-down and the outside host
 
-// -1: no fixed seed.
-void SrvSetFixedSeed(i32 seed);
-i32 SrvGetFixedSeed();
-void SrvSetStartAct(u8 act);
-u8 SrvGetStartAct();
 
 // The start options the server takes: srvThreads scheduler buckets, each
 // with its worker (0: the games run on the frame), and "nosave" turning the
 // save switch off. Workers of an earlier start are stopped first.
 void SrvApplyStartSettings(u32 srvThreads, BOOL noSave);
 
-// Ends every game: each client told, saved and removed, then the game closed.
-void SrvShutdownAllGames();
 
-// The server's own log: lines are formatted and go nowhere unless a test
-// puts a sink in (null removes it). Levels 6 and 9 are used.
+// The server's own log: each line goes to the program's daily log and to the
+// sink a test puts in (null removes it). Levels 6 and 9 are used.
 using SrvLogSink = void (*)(u32 level, const char* line);
 void SrvSetLogSink(SrvLogSink sink);
 void SrvLog(u32 level, const char* format, ...) __attribute__((format(printf, 2, 3)));

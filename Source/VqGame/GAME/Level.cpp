@@ -1,4 +1,5 @@
 #include "VqGame/GAME/Level.h"
+#include "VqGame/ITEMS/ItemMode.h"
 
 #include "Corbel/Src/ErrorManager.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -109,7 +110,7 @@ void LevelSendUnitToClient(Unit* unit, ClientRecord* client, KGAMEDATA* game) {
       ObjectModeSendState(game, unit, client);
       break;
     case UNIT_ITEM:
-      // stand-in (item modes): an item's state sender comes with them.
+      ItemModeSendGroundItemIfChanged(unit, client);
       break;
     default:
       break;
@@ -297,6 +298,18 @@ constexpr i32 kEntryRingStep = 5;
 constexpr u8 kDropAct = 0x05;
 }  // namespace
 
+GameRoom* LevelFindEntrySquare(WorldAct* act, i32 levelId, i32 entryKind, Unit* unit, i32* x, i32* y) {
+  if (!act || !unit || !x || !y) ERROR_HALT(__LINE__);
+  GameRoom* room = DungeonFindLevelEntryPosition(act, levelId, entryKind, x, y, UnitGetSizeX(unit));
+  if (!room) return nullptr;
+  WorldPoint p{*x, *y};
+  room = CollisionFindFreeCoordEx(room, &p, UnitGetSizeX(unit), kEntryFreeMask, kEntryRingStep);
+  if (!room) return nullptr;
+  *x = p.nX;
+  *y = p.nY;
+  return room;
+}
+
 void LevelWarpPlayer(KGAMEDATA* game, Unit* unit, i32 levelId, i32 entryKind) {
   if (!game || !unit) ERROR_HALT(__LINE__);
   const i32 act = DungeonGetActFromLevelId(levelId);
@@ -327,10 +340,8 @@ void LevelChangeAct(KGAMEDATA* game, ClientRecord* client, i32 levelId, i32 entr
   // stand-in (pets): the pets' act change comes with them.
   StatesRemoveListed(unit);
   WorldAct* record = game->apActs[act];
-  i32 x = 0, y = 0;
-  GameRoom* room = DungeonFindLevelEntryPosition(record, levelId, entryKind, &x, &y, UnitGetSizeX(unit));
-  WorldPoint p{x, y};
-  if (room) room = CollisionFindFreeCoordEx(room, &p, UnitGetSizeX(unit), kEntryFreeMask, kEntryRingStep);
+  WorldPoint p{};
+  GameRoom* room = LevelFindEntrySquare(record, levelId, entryKind, unit, &p.nX, &p.nY);
   if (!room) {
     // Nothing went out yet: the client plays on in the act it never left.
     ClientSetState(client, CLIENT_STATE_PLAYING);

@@ -9,6 +9,7 @@ struct KGAMEDATA;
 struct ClientRecord;
 struct GameRoom;
 struct Unit;
+struct WorldAct;
 
 // Unit flags the view looks at.
 inline constexpr u32 LEVEL_UNIT_FLAG_REINTRODUCE = 0x10;     // send the full state again
@@ -53,6 +54,13 @@ inline void PlrMsgMovePlayerToLevel(KGAMEDATA* game, Unit* player, i32 levelId, 
 // then starts the act (0x04). Without an entry or a free spot there the
 // client stays in its act and state 4, and nothing is sent.
 void LevelChangeAct(KGAMEDATA* game, ClientRecord* client, i32 levelId, i32 entryKind);
+
+// The square a player arriving at a level's entry takes: the entry's own
+// free square when no other player's footprint touches it there, else the
+// nearest such square on rings 5 squares apart, so players arriving together
+// keep a way out each. The room, or null when no entry or no such square is
+// found; *x, *y hold the square.
+GameRoom* LevelFindEntrySquare(WorldAct* act, i32 levelId, i32 entryKind, Unit* unit, i32* x, i32* y);
 
 // Act records: built on first use and kept until the game is freed.
 void LevelCreateAct(KGAMEDATA* game, u8 act);

@@ -29,6 +29,10 @@
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "net/SRC/NetServerMsg.h"
+#include "VqCommon/COMPOSIT/Composit.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemStream.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "net/SRC/Server.h"
 
 namespace {
@@ -43,8 +47,6 @@ constexpr u8 kRemoveUnit = 0x0A;
 constexpr u8 kArenaValue = 0x65;
 constexpr u8 kByteDword = 0x62;
 constexpr u8 kCorpseLink = 0x8E;
-constexpr u8 kItemAction = 0x9C;
-constexpr u8 kOwnedItem = 0x9D;
 constexpr u32 kGameListNameField = 48;
 constexpr u32 kGameListNameKept = 15;
 constexpr i32 kPathType5 = 5, kPathType6 = 6, kPathType8 = 8;
@@ -818,11 +820,12 @@ void SCmdSendOwnStat(ClientRecord* client, u8 stat, u32 value) {
   u8 m[L::kDwordSize] = {};
   u32 size = L::kDwordSize;
   m[0] = L::kDwordId;
-  if (value <= 0xFF) {
+  if (stat == 0xFF) ERROR_HALT(__LINE__);
+  if (value < 0xFF) {
     m[0] = L::kByteId;
     size = L::kByteSize;
     m[L::kValue] = static_cast<u8>(value);
-  } else if (value <= 0xFFFF) {
+  } else if (value < 0xFFFF) {
     m[0] = L::kWordId;
     size = L::kWordSize;
     KStore16(m + L::kValue, static_cast<u16>(value));
@@ -1098,12 +1101,257 @@ void SCmdSendMonsterAppear(ClientRecord* client, Unit* monster) {
   SCmdAppendToClient(client, m, length);
 }
 
-// stand-in (item messages).
+// ---------------------------------------------------------------------------
+// Items
+
 namespace {
-void ReportItemMessage(ClientRecord* client, Unit* item, u8 id, u32 action) {
-  EventReportStandInCall(item ? item->pGame : nullptr, item, id, action, client ? client->nClientId : 0);
+
+constexpr u32 kExtraNoSocketed = 0x20;
+constexpr u32 kExtraSocketed = 0x08;
+constexpr u8 kActionSocketed = 19;
+constexpr i32 kKindWithdrawn = 57;
+
+// Writes the item's record with the extra flags on it, then puts the flag
+// word back; the bytes written.
+i32 WriteItemRecord(Unit* item, u8* out, u32 extraFlags, i32 writeOption) {
+  const u32 kept = ITEMSDataGetFlags(item);
+  ITEMSDataSetFlags(item, extraFlags, 1);
+  const i32 n = ITEMSWriteToSave(item, out, static_cast<i32>(NetMsgItemAction::kRecordMax), 0, 0, writeOption);
+  ITEMSDataSetFlags(item, 0xFFFFFFFFu, 0);
+  ITEMSDataSetFlags(item, kept, 1);
+  return n;
+}
+
+void SendSocketed(ClientRecord* client, Unit* item, u32 extraFlags, i32 writeOption) {
+  if (!item->pInventory || (extraFlags & kExtraNoSocketed)) return;
+  for (Unit* s = INVENTORYGetFirstItem(item->pInventory); s; s = INVENTORYGetNextItem(s))
+    SCmdSendOwnedItem(client, item, s, kActionSocketed, extraFlags | kExtraSocketed, writeOption);
+}
+
+void NeedOwnersClient(ClientRecord* client, Unit* unit) {
+  if (!client || !unit || SUnitGetClient(unit) != client) ERROR_HALT(__LINE__);
+}
+
+// The item's send page for the length of one send.
+struct SendPage {
+  Unit* item;
+  u8 page;
+  explicit SendPage(Unit* i) : item(i), page(ITEMSDataGetPage(i)) { ITEMSDataSetPage(i, ITEMSGetSendPage(i)); }
+  ~SendPage() { ITEMSDataSetPage(item, page); }
+};
+
+// Compact number of 0x3E: 8, 16 or 32 bits behind one or two marks.
+void WriteCompact(BitBuffer* b, u32 v) {
+  if (v < 256) {
+    BitBufferWrite(b, 0, 1);
+    BitBufferWrite(b, v, 8);
+  } else if (v < 65536) {
+    BitBufferWrite(b, 1, 1);
+    BitBufferWrite(b, 0, 1);
+    BitBufferWrite(b, v, 16);
+  } else {
+    BitBufferWrite(b, 1, 1);
+    BitBufferWrite(b, 1, 1);
+    BitBufferWrite(b, v, 32);
+  }
+}
+
+}  // namespace
+
+void SCmdSendItem(ClientRecord* client, Unit* item, u8 action, u32 extraFlags, i32 writeOption) {
+  using L = NetMsgItemAction;
+  Unit* player = client ? ClientGetPlayerUnit(client, 0) : nullptr;
+  if (!player || !item) ERROR_HALT(__LINE__);
+  u8 m[L::kMaxSize] = {};
+  const i32 n = WriteItemRecord(item, m + L::kStream, extraFlags, writeOption);
+  const u32 length = static_cast<u32>(n) + L::kStream;
+  if (n <= 0 || length > L::kMaxSize) ERROR_HALT(__LINE__);
+  m[0] = L::kId;
+  m[L::kAction] = action;
+  m[L::kLength] = static_cast<u8>(length);
+  m[L::kComponent] = static_cast<u8>(UnitGetItemComponent(player, item));
+  KStore32(m + L::kItemId, UnitGetId(item));
+  SCmdAppendToClient(client, m, length);
+  SendSocketed(client, item, extraFlags, writeOption);
+}
+
+void SCmdSendOwnedItem(ClientRecord* client, Unit* owner, Unit* item, u8 action, u32 extraFlags, i32 writeOption) {
+  using L = NetMsgItemAction;
+  if (!client || !owner || !item) ERROR_HALT(__LINE__);
+  u8 m[L::kMaxSize] = {};
+  const i32 n = WriteItemRecord(item, m + L::kOwnedStream, extraFlags, writeOption);
+  const u32 length = static_cast<u32>(n) + L::kOwnedStream;
+  if (n <= 0 || length > L::kMaxSize) ERROR_HALT(__LINE__);
+  m[0] = L::kOwnedId;
+  m[L::kAction] = action;
+  m[L::kLength] = static_cast<u8>(length);
+  m[L::kComponent] = static_cast<u8>(UnitGetItemComponent(owner, item));
+  KStore32(m + L::kItemId, UnitGetId(item));
+  m[L::kOwnerType] = static_cast<u8>(UnitGetType(owner));
+  KStore32(m + L::kOwnerId, UnitGetId(owner));
+  SCmdAppendToClient(client, m, length);
+  SendSocketed(client, item, extraFlags, writeOption);
+}
+
+void SCmdSendItemAppear(ClientRecord* client, Unit*, Unit* item, u32 extraFlags) {
+  SCmdSendItem(client, item, 0, extraFlags, 0);
+}
+
+void SCmdSendItemDropped(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags) {
+  NeedOwnersClient(client, unit);
+  UnitSetStaticPosition(item, UnitGetRoom(item), 0, 0);
+  SCmdSendItem(client, item, 1, extraFlags, 0);
+}
+
+#define SCMD_OWNERS_ACTION(Name, action)                                        \
+  void Name(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags) {   \
+    NeedOwnersClient(client, unit);                                             \
+    SCmdSendItem(client, item, action, extraFlags, 0);                          \
+  }
+SCMD_OWNERS_ACTION(SCmdSendItemAction2, 2)
+SCMD_OWNERS_ACTION(SCmdSendItemAction3, 3)
+SCMD_OWNERS_ACTION(SCmdSendItemAction4, 4)
+SCMD_OWNERS_ACTION(SCmdSendItemAction10, 10)
+SCMD_OWNERS_ACTION(SCmdSendItemAction13, 13)
+SCMD_OWNERS_ACTION(SCmdSendItemAction14, 14)
+#undef SCMD_OWNERS_ACTION
+
+void SCmdSendItemAction15(ClientRecord* client, Unit*, Unit* item, u32 extraFlags) {
+  SCmdSendItem(client, item, 15, extraFlags, 0);
+}
+void SCmdSendItemAction16(ClientRecord* client, Unit*, Unit* item, u32 extraFlags) {
+  SCmdSendItem(client, item, 16, extraFlags, 0);
+}
+void SCmdSendItemAction18(ClientRecord* client, Unit*, Unit* item) { SCmdSendItem(client, item, 18, 0, 0); }
+
+void SCmdSendItemByKind(ClientRecord* client, Unit* item, i32 kind) {
+  if (kind == kKindWithdrawn) {
+    SendPage page(item);
+    SCmdSendItem(client, item, 12, 0, 0);
+    return;
+  }
+  const bool hidden = ITEMSIsMagicOrBetter(item) && !ITEMSDataTestFlags(item, ITEMFLAG_IDENTIFIED);
+  SCmdSendItem(client, item, 11, 0, hidden ? 1 : 0);
+}
+
+void SCmdSendItemUpdate(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags) {
+  NeedOwnersClient(client, unit);
+  SendPage page(item);
+  SCmdSendOwnedItem(client, unit, item, 5, extraFlags, 0);
+}
+
+#define SCMD_OWNED_ACTION(Name, action)                                       \
+  void Name(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags) { \
+    SCmdSendOwnedItem(client, unit, item, action, extraFlags, 0);             \
+  }
+SCMD_OWNED_ACTION(SCmdSendOwnedItem6, 6)
+SCMD_OWNED_ACTION(SCmdSendOwnedItem7, 7)
+SCMD_OWNED_ACTION(SCmdSendOwnedItem8, 8)
+SCMD_OWNED_ACTION(SCmdSendOwnedItem9, 9)
+SCMD_OWNED_ACTION(SCmdSendOwnedItem17, 17)
+SCMD_OWNED_ACTION(SCmdSendOwnedItem20, 20)
+SCMD_OWNED_ACTION(SCmdSendOwnedItem21, 21)
+SCMD_OWNED_ACTION(SCmdSendOwnedItem22, 22)
+SCMD_OWNED_ACTION(SCmdSendOwnedItem23, 23)
+#undef SCMD_OWNED_ACTION
+
+void SCmdSendItemStat(ClientRecord* client, Unit* unit, u32 flag, i32 stat, u32 value, u32 parameter) {
+  using L = NetMsgItemStat;
+  u8 m[L::kMaxSize] = {};
+  BitBuffer b;
+  BitBufferInit(&b, m + L::kStream, static_cast<i32>(L::kMaxSize - L::kStream));
+  WriteCompact(&b, unit ? UnitGetId(unit) : 0xFFFFFFFFu);
+  BitBufferWrite(&b, flag & 1, 1);
+  BitBufferWrite(&b, static_cast<u32>(stat) & 0x1FF, 9);
+  WriteCompact(&b, value);
+  if (parameter < 256) {
+    BitBufferWrite(&b, 0, 1);
+    BitBufferWrite(&b, parameter, 8);
+  } else {
+    BitBufferWrite(&b, 1, 1);
+    BitBufferWrite(&b, parameter & 0xFFFF, 16);
+  }
+  const u32 length = static_cast<u32>(BitBufferGetBytesUsed(&b)) + L::kStream;
+  m[0] = L::kId;
+  m[L::kLength] = static_cast<u8>(length);
+  // The transport cuts the message at its length byte: that much is sent.
+  SCmdAppendToClient(client, m, length);
+}
+
+void SCmdSendItemEvent(ClientRecord* client, Unit* unit, u8 code, BOOL alt, u16 value) {
+  using L = NetMsgItemEvent;
+  Msg<L> m(L::kId);
+  m.U8(L::kCode, alt ? 0xFF : code);
+  m.U32(L::kUnitId, unit ? UnitGetId(unit) : 0);
+  m.U16(L::kValue, value);
+  m.Send(client);
+}
+
+void SCmdSendCursorUnit(ClientRecord* client, Unit* unit) { SCmdSendUnitRef(client, 0x42, unit); }
+
+void SCmdSendUnitFlag47(ClientRecord* client, Unit* unit) {
+  using L = NetMsgUnitFlag;
+  Msg<L> m(L::kCheckId);
+  m.U8(L::kType, UnitGetType(unit));
+  m.U32(L::kUnitId, UnitGetId(unit));
+  m.Send(client);
+}
+
+void SCmdSendUnitFlag48(ClientRecord* client, Unit* unit, u8 value) {
+  using L = NetMsgUnitFlag;
+  Msg<L> m(L::kRefreshId);
+  m.U8(L::kType, UnitGetType(unit));
+  m.U8(L::kValue, value);
+  m.U32(L::kUnitId, UnitGetId(unit));
+  m.Send(client);
+}
+
+void SCmdSendInventoryInfo(ClientRecord* client, u32 word, u8 value, const u16 values[4]) {
+  using L = NetMsgInventoryInfo;
+  Msg<L> m(L::kId);
+  m.U32(L::kWord, word);
+  m.U8(L::kByte, value);
+  for (u32 i = 0; i < 4; ++i) m.U16(L::kValues + 2 * i, values ? values[i] : 0);
+  m.Send(client);
+}
+
+void SCmdSendItemPair(ClientRecord* client, Unit* unit, Unit* other, u32 a, u32 b) {
+  using L = NetMsgItemPair;
+  Msg<L> m(L::kId);
+  m.U8(L::kType, unit ? UnitGetType(unit) : NET_MSG_NO_UNIT_TYPE);
+  m.U32(L::kUnitId, unit ? UnitGetId(unit) : NET_MSG_NO_UNIT_ID);
+  m.U32(L::kOtherId, other ? UnitGetId(other) : NET_MSG_NO_UNIT_ID);
+  m.U32(L::kA, a);
+  m.U32(L::kB, b);
+  m.Send(client);
+}
+
+namespace {
+constexpr u8 kStatDropByte = 0xA1, kStatDropWord = 0xA2;
+
+// One of 0x9E-0xA2: stat id, unit id, the value in bytes bytes.
+void SendStatAs(ClientRecord* client, Unit* unit, i32 stat, u8 id, u32 value, u32 bytes) {
+  using L = NetMsgStatValue;
+  if (stat < 0 || stat >= 0xFF) ERROR_HALT(__LINE__);
+  u8 m[L::kDwordSize] = {id, static_cast<u8>(stat)};
+  KStore32(m + L::kUnitId, unit ? UnitGetId(unit) : NET_MSG_NO_UNIT_ID);
+  if (bytes == 1) m[L::kValue] = static_cast<u8>(value);
+  else if (bytes == 2) KStore16(m + L::kValue, static_cast<u16>(value));
+  else KStore32(m + L::kValue, value);
+  SCmdAppendToClient(client, m, L::kValue + bytes);
 }
 }  // namespace
-void SCmdSendOwnedItem6(ClientRecord* client, Unit* item) { ReportItemMessage(client, item, kOwnedItem, 6); }
-void SCmdSendItemAction4(ClientRecord* client, Unit* item) { ReportItemMessage(client, item, kItemAction, 4); }
-void SCmdSendItemAction14(ClientRecord* client, Unit* item) { ReportItemMessage(client, item, kItemAction, 14); }
+
+void SCmdSendStatValue(ClientRecord* client, Unit* unit, i32 stat, u32 value) {
+  using L = NetMsgStatValue;
+  if (value < 0xFF) SendStatAs(client, unit, stat, L::kByteId, value, 1);
+  else if (value < 0xFFFF) SendStatAs(client, unit, stat, L::kWordId, value, 2);
+  else SendStatAs(client, unit, stat, L::kDwordId, value, 4);
+}
+
+void SCmdSendStatDrop(ClientRecord* client, Unit* unit, i32 stat, u32 value, u32 previous) {
+  const u32 d = previous - value;
+  if (d < 0xFF) SendStatAs(client, unit, stat, kStatDropByte, d, 1);
+  else if (d < 0xFFFF) SendStatAs(client, unit, stat, kStatDropWord, d, 2);
+  else SendStatAs(client, unit, stat, NetMsgStatValue::kDwordId, value, 4);
+}

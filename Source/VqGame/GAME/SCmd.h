@@ -76,13 +76,61 @@ void SCmdSendByteDword(ClientRecord* client, u8 value, u32 word);
 // without a client is a broken invariant.
 void SCmdSendCorpseLink(ClientRecord* client, u8 kind, u32 ownerId, u32 corpseId);
 void SCmdBroadcastCorpseLink(KGAMEDATA* game, u8 kind, u32 ownerId, u32 corpseId);
-// The item messages (0x9C to the owner's client, 0x9D to anyone). Until the
-// item messages are built these report each call to the stand-in reporter of
-// the timed events (unit the item, type the message id, argument 1 the
-// action, argument 2 the client id) and send nothing.
-void SCmdSendOwnedItem6(ClientRecord* client, Unit* item);
-void SCmdSendItemAction4(ClientRecord* client, Unit* item);
-void SCmdSendItemAction14(ClientRecord* client, Unit* item);
+// Items. 0x9C: the item with its record in message form, as the client's
+// player sees it; 0x9D: the same with its owner. The extra item flags are on
+// the item while its record is written; the items in its sockets follow as
+// 0x9D action 19 unless the extra flags hold 0x20. A client without a player,
+// or a record past 244 bytes, is a broken invariant.
+void SCmdSendItem(ClientRecord* client, Unit* item, u8 action, u32 extraFlags, i32 writeOption);
+void SCmdSendOwnedItem(ClientRecord* client, Unit* owner, Unit* item, u8 action, u32 extraFlags, i32 writeOption);
+// The actions by name. unit is the item's owner (the client's player for a
+// ground item); where the action is the owner's alone, a client that is not
+// the owner's is a broken invariant.
+void SCmdSendItemAppear(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);   // 0x9C 0
+void SCmdSendItemDropped(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);  // 0x9C 1, owner's, at (0, 0)
+void SCmdSendItemAction2(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);   // owner's
+void SCmdSendItemAction3(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);   // owner's
+void SCmdSendItemAction4(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);   // owner's
+void SCmdSendItemAction10(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);  // owner's
+void SCmdSendItemAction13(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);  // owner's
+void SCmdSendItemAction14(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);  // owner's
+void SCmdSendItemAction15(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);
+void SCmdSendItemAction16(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);
+void SCmdSendItemAction18(ClientRecord* client, Unit* unit, Unit* item);  // no extra flags
+// 12 for kind 57 (the page switched as for action 5), else 11 (write option 1
+// for an unidentified item of magic or better).
+void SCmdSendItemByKind(ClientRecord* client, Unit* item, i32 kind);
+// 0x9D 5 to the owner's client, with the item's send page during the send.
+void SCmdSendItemUpdate(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);
+// 0x9D with the owner: 6, 7, 8, 9, 17, 20, 21, 22, 23.
+void SCmdSendOwnedItem6(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);
+void SCmdSendOwnedItem7(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);
+void SCmdSendOwnedItem8(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);
+void SCmdSendOwnedItem9(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);
+void SCmdSendOwnedItem17(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);
+void SCmdSendOwnedItem20(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);
+void SCmdSendOwnedItem21(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);
+void SCmdSendOwnedItem22(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);
+void SCmdSendOwnedItem23(ClientRecord* client, Unit* unit, Unit* item, u32 extraFlags);
+// 0x9E / 0x9F / 0xA0: a unit's stat by the width of its value (below 255 a
+// byte, below 65535 a u16, else a u32). 0xA1 / 0xA2: the drop from previous
+// as a byte or u16, else 0xA0 with the new value. A stat of 255 or more is a
+// broken invariant.
+void SCmdSendStatValue(ClientRecord* client, Unit* unit, i32 stat, u32 value);
+void SCmdSendStatDrop(ClientRecord* client, Unit* unit, i32 stat, u32 value, u32 previous);
+// 0x3E: one item stat, bit-packed (a null unit names id -1).
+void SCmdSendItemStat(ClientRecord* client, Unit* unit, u32 flag, i32 stat, u32 value, u32 parameter);
+// 0x3F: code (0xFF with alt), the unit's id (0 none), a u16.
+void SCmdSendItemEvent(ClientRecord* client, Unit* unit, u8 code, BOOL alt, u16 value);
+// 0x42: the unit whose cursor item went.
+void SCmdSendCursorUnit(ClientRecord* client, Unit* unit);
+// 0x47 / 0x48: type, a byte (0 for 0x47), id, four zero bytes.
+void SCmdSendUnitFlag47(ClientRecord* client, Unit* unit);
+void SCmdSendUnitFlag48(ClientRecord* client, Unit* unit, u8 value);
+// 0x57: a u32, a byte, four u16.
+void SCmdSendInventoryInfo(ClientRecord* client, u32 word, u8 value, const u16 values[4]);
+// 0x7D: the unit, the other unit's id (-1 none) and two u32.
+void SCmdSendItemPair(ClientRecord* client, Unit* unit, Unit* other, u32 a, u32 b);
 
 // Game, act and world. A unit argument may be null: type 6, id -1.
 // 0x01: difficulty, the arena flag word, expansion and the second rule flag.

@@ -1,5 +1,6 @@
 #include "VqGame/GAME/Task.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/SysTime.h"
 #include "Platform/PlatLock.h"
+#include "VqGame/GAME/CCmd.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
@@ -93,6 +95,7 @@ void Rebalance(GameBucket* fresh) {
 
 // Takes a task out of the scheduler after its game closed.
 void RemoveTask(u32 index, GameTaskRecord* task) {
+  bool moved = false;
   PlatCritSectLock master(gMaster);
   GameBucket* b = gBuckets[index];
   if (b) {
@@ -109,11 +112,14 @@ void RemoveTask(u32 index, GameTaskRecord* task) {
         --front->nTasks;
         InsertByDue(&b->tHead, t);
         ++b->nTasks;
+        moved = true;
       }
     }
   }
   MEM_POOL_FREE(nullptr, task);
   gTotal.fetch_sub(1);
+  // The moved task may be due: its new bucket's worker looks again.
+  if (moved) TaskWakeWorkers();
 }
 
 }  // namespace
@@ -254,8 +260,9 @@ void SrvRunGameTask(u32 index, GameTaskRecord* task) {
     RemoveTask(index, task);
     return;
   }
+  SrvDispatchDeferredMessages(game);
   SrvGameFrame(game);
-  SrvFlushClientBlocks(game);
+  SrvSendGameBlocksInFrame(game);
   const u32 handle = task->hGame;
   const u32 seconds = SysGetTimeSeconds();
   bool close = game->dwActivitySeconds == 1 ||
@@ -343,34 +350,106 @@ u32 TaskListDueTimes(u32 index, u32* out, u32 max) {
 
 // ---------------------------------------------------------------------------
 // Workers
+//
+// A game frame takes microseconds, a wake from sleep costs more than that
+// in cold caches: so one worker, the leader, waits for the next due game of
+// any bucket, and the worker that wakes runs every due game there is, its
+// own bucket's first, one after the other. The others sleep until a game
+// waits long enough that the one running cannot keep up; then one more is
+// woken to share the due games. Each game goes back to its own bucket.
 
 namespace {
 
 std::mutex gWakeLock;
-std::condition_variable gWake;
-u64 gWakeCount = 0;  // under gWakeLock
+std::condition_variable gLeaderWake;    // the leader: the clock, a new game
+std::condition_variable gFollowerWake;  // the others: help wanted
+std::condition_variable gIdle;          // TaskWaitIdle: a worker ran out of due games
+u64 gWakeCount = 0;                     // under gWakeLock
 bool gStopping = false;
+bool gHasLeader = false;
 std::vector<std::thread> gWorkers;
-std::atomic<u32> gRunning{0};
+std::atomic<u32> gRunning{0};  // workers between a take and the end of its run
+
+// A game this late when its turn comes asks for one more worker.
+constexpr i32 kHelpLateMs = 10;
+// Games due this soon run with those due now: games that came at different
+// moments share one wake. Below the frame period, so no game runs two
+// frames in one period.
+constexpr i32 kBatchAheadMs = 10;
+
+// A due task of any bucket, unlinked, looking from bucket `from` on (the
+// worker's own, then where it found the last): its bucket at *home. Null
+// when none is due; *wait then holds the ms until the earliest.
+GameTaskRecord* TakeOneDue(u32 from, u32* home, i32* late, i32* wait) {
+  *wait = TASK_IDLE_WAIT_MS;
+  const u32 now = TaskNow();
+  // Buckets are made from index 0 up.
+  const u32 made = std::min<u32>(gCreated.load(), TASK_BUCKETS);
+  for (u32 k = 0; k < made; ++k) {
+    const u32 index = (from + k) % made;
+    PlatCritSectLock lock(gBucketLocks[index]);
+    GameBucket* b = gBuckets[index];
+    GameTaskRecord* first = b ? TaskQueueFirst(&b->tHead) : nullptr;
+    if (!first) continue;
+    const i32 until = static_cast<i32>(first->dwDue - now);
+    if (until > kBatchAheadMs) {
+      if (until - kBatchAheadMs < *wait) *wait = until - kBatchAheadMs;
+      continue;
+    }
+    TaskListUnlink(first);
+    *home = index;
+    *late = until < 0 ? -until : 0;
+    return first;
+  }
+  return nullptr;
+}
 
 void Worker(u32 index) {
   for (;;) {
-    GameTaskRecord* task = nullptr;
-    gRunning.fetch_add(1);
-    const i32 wait = TaskTakeDue(index, &task);
-    if (task) {
-      SrvRunGameTaskChecked(index, task);
-      gRunning.fetch_sub(1);
-      continue;
+    u64 seen = 0;
+    {
+      std::lock_guard<std::mutex> lock(gWakeLock);
+      if (gStopping) return;
+      seen = gWakeCount;
     }
-    gRunning.fetch_sub(1);
+    i32 wait = TASK_IDLE_WAIT_MS;
+    bool ran = false;
+    u32 home = index;
+    for (;;) {
+      gRunning.fetch_add(1);
+      i32 late = 0;
+      GameTaskRecord* task = TakeOneDue(home, &home, &late, &wait);
+      if (!task) {
+        gRunning.fetch_sub(1);
+        break;
+      }
+      if (late >= kHelpLateMs) gFollowerWake.notify_one();
+      SrvRunGameTaskChecked(home, task);
+      gRunning.fetch_sub(1);
+      ran = true;
+    }
     std::unique_lock<std::mutex> lock(gWakeLock);
+    gIdle.notify_all();
     if (gStopping) return;
-    const u64 seen = gWakeCount;
-    gWake.wait_for(lock, std::chrono::milliseconds(wait > 0 ? wait : 1),
-                   [&] { return gStopping || gWakeCount != seen; });
+    if (ran) continue;  // the clock may have moved meanwhile
+    if (!gHasLeader) {
+      gHasLeader = true;
+      gLeaderWake.wait_for(lock, std::chrono::milliseconds(wait > 0 ? wait : 1),
+                           [&] { return gStopping || gWakeCount != seen; });
+      gHasLeader = false;
+    } else {
+      gFollowerWake.wait(lock);
+    }
     if (gStopping) return;
   }
+}
+
+// No worker holds a task and no bucket has one due (bucket locks only).
+bool NothingDue() {
+  if (gRunning.load() != 0) return false;
+  for (u32 i = 0; i < TASK_BUCKETS; ++i)
+    if (TaskTimeToNext(i) <= 0) return false;
+  return gRunning.load() == 0;
 }
 
 }  // namespace
@@ -380,7 +459,7 @@ void TaskWakeWorkers() {
     std::lock_guard<std::mutex> lock(gWakeLock);
     ++gWakeCount;
   }
-  gWake.notify_all();
+  gLeaderWake.notify_all();
 }
 
 void TaskStartWorkers(u32 n) {
@@ -388,6 +467,7 @@ void TaskStartWorkers(u32 n) {
   {
     std::lock_guard<std::mutex> lock(gWakeLock);
     gStopping = false;
+    gHasLeader = false;
   }
   for (u32 i = 0; i < n; ++i) TaskCreateBucket();
   for (u32 i = 0; i < n; ++i) gWorkers.emplace_back(Worker, i);
@@ -398,18 +478,16 @@ void TaskStopWorkers() {
     std::lock_guard<std::mutex> lock(gWakeLock);
     gStopping = true;
   }
-  gWake.notify_all();
+  gLeaderWake.notify_all();
+  gFollowerWake.notify_all();
   for (std::thread& t : gWorkers) t.join();
   gWorkers.clear();
 }
 
 void TaskWaitIdle() {
   if (gWorkers.empty()) return;
-  for (;;) {
-    bool idle = gRunning.load() == 0;
-    for (u32 i = 0; idle && i < TASK_BUCKETS; ++i) idle = TaskTimeToNext(i) > 0;
-    // A worker between its take and its count is caught by the second look.
-    if (idle && gRunning.load() == 0) return;
-    std::this_thread::yield();
-  }
+  std::unique_lock<std::mutex> lock(gWakeLock);
+  // Woken at the end of every worker's run of due games; the wait's time
+  // bound only covers a notice that came between the look and the wait.
+  while (!NothingDue()) gIdle.wait_for(lock, std::chrono::milliseconds(1));
 }

@@ -72,8 +72,11 @@ void TaskListAppend(GameTaskRecord* head, GameTaskRecord* task);
 void TaskListUnlink(GameTaskRecord* task);
 void TaskLeaveBucketLock(u32 index);
 
-// Worker threads, one per bucket index 0..n-1, each waiting on a condition
-// variable for its bucket's next due task; a test clock's step wakes them.
+// Worker threads and a bucket each, index 0..n-1. One of them, the leader,
+// waits for the next due task of any bucket (a test clock's step or a new
+// game wakes it); the worker that wakes runs every due task there is, its
+// own bucket's first, and each goes back to its own bucket. The others sleep
+// until a task is 10 ms late when its turn comes, and one more then helps.
 // 0 starts nothing. Stopping joins them.
 void TaskStartWorkers(u32 n);
 void TaskStopWorkers();

@@ -2,9 +2,12 @@
 
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitMode.h"
 
 namespace {
 
@@ -123,3 +126,33 @@ void MonsterAIEndTalk(KGAMEDATA*, Unit*, void*, Unit*) {}
 void MonsterRemoveInteractingPlayer(KGAMEDATA*, Unit*, Unit*) {}
 BOOL NpcIsInConversation(KGAMEDATA*, Unit*) { return 0; }
 BOOL NpcCheckItemAction(Unit*, Unit*) { return 0; }
+
+void MonsterModeFillRequest(MonsterModeRequest* request, u32 mode, Unit* unit, Unit* target, i32 x, i32 y) {
+  if (!request) return;
+  *request = {mode, unit, target, x, y};
+}
+
+// stand-in (monster modes): the mode set plainly, facing the target.
+void MonsterModeSet(KGAMEDATA* game, MonsterModeRequest* request) {
+  if (!request || !request->pUnit || request->pUnit->eType != UNIT_MONSTER) return;
+  Unit* unit = request->pUnit;
+  if (unit->hPath) {
+    if (request->pTarget) UnitFaceTowards(unit, UnitGetX(request->pTarget), UnitGetY(request->pTarget));
+    else if (request->nX || request->nY) UnitFaceTowards(unit, request->nX, request->nY);
+  }
+  SUnitSetMode(game, unit, request->dwMode);
+}
+
+// stand-in (monster modes): the unit's pending event carries the code.
+void MonsterSetEventCode(Unit* monster, u16 code) {
+  if (monster && monster->eType == UNIT_MONSTER) SUnitSetEventId(monster, code, 0);
+}
+
+// stand-in (monster AI, monster modifiers).
+void MonsterDamageHook(KGAMEDATA*, Unit*, Unit*, DamageRecord*, MonsterDamageHookKind) {}
+
+// stand-in (monster damage routine).
+void MonsterDamageUnit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record) {
+  SUnitDmgApplyDamage(game, attacker, defender, 1, record);
+  SUnitDmgApplyHitResult(game, attacker, defender, record);
+}

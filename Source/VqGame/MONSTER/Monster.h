@@ -11,6 +11,7 @@ struct KGAMEDATA;
 struct Unit;
 struct GameRoom;
 struct PoolSystem;
+struct DamageRecord;
 
 inline constexpr u32 MONSTER_MODIFIER_SLOTS = 9;
 inline constexpr u16 MONSTER_NO_UNIQUE = 0xFFFF;
@@ -72,6 +73,36 @@ void* AiGeneralGetParams(Unit* monster);
 void* AiGeneralGetStateBlock(KGAMEDATA* game, Unit* monster, i32 kind, i32 zero);
 void MonsterAIAssign(KGAMEDATA* game, Unit* monster, void* control, i32 aiRow);
 void MonsterAISendMercStats(KGAMEDATA* game, Unit* player, i32 one);
+
+// ---- modes and the damage code's hooks ----
+// A monster mode request: the mode (below 16), the unit and its target (a
+// unit, else the point).
+struct MonsterModeRequest {
+  u32 dwMode;
+  Unit* pUnit;
+  Unit* pTarget;
+  i32 nX;
+  i32 nY;
+};
+void MonsterModeFillRequest(MonsterModeRequest* request, u32 mode, Unit* unit, Unit* target, i32 x, i32 y);
+// Starts the requested mode (stand-in until the monster modes: the unit
+// faces its target and the mode is set plainly).
+void MonsterModeSet(KGAMEDATA* game, MonsterModeRequest* request);
+// An event code for the monster's next update (stand-in: the unit's pending
+// event).
+void MonsterSetEventCode(Unit* monster, u16 code);
+// Where the damage code tells a monster's AI and modifiers about a hit.
+enum MonsterDamageHookKind : i32 {
+  MONSTER_HOOK_DAMAGE_ROLLED,  // the monster attacker rolled its damage
+  MONSTER_HOOK_HIT_LANDED,     // the monster attacker's hit is applied
+  MONSTER_HOOK_DAMAGED,        // the monster defender lost life and lives
+  MONSTER_HOOK_HIT_RESULT,     // the monster defender reacts to a hit
+};
+// stand-in until the monster AI and modifiers: nothing reacts.
+void MonsterDamageHook(KGAMEDATA* game, Unit* monster, Unit* other, DamageRecord* record, MonsterDamageHookKind kind);
+// One unit's copy of an area's record applied (stand-in until the monster
+// damage routine: the record's resistances, damage and hit result).
+void MonsterDamageUnit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
 
 // ---- NPCs ----
 void MonsterAIStartNpcInteraction(KGAMEDATA* game, Unit* npc, void* proxy, Unit* player);

@@ -122,3 +122,10 @@ void HirelingSetExperienceShown(Unit* mercenary, u32 experience) {
 }
 
 void PetsFollowOnEnter(KGAMEDATA*, Unit*) {}
+
+// stand-in (pets and mercenaries): no pet reacts to deaths, and no pet is
+// known to take a share of experience.
+void PlayerPetsOnPetDied(KGAMEDATA*, Unit*, Unit*) {}
+void PlayerPetsOnOwnerDied(KGAMEDATA*, Unit*) {}
+PetRecord* PlayerPetsGetPetData(Unit*, Unit*) { return nullptr; }
+void PlayerPetsSendPartyUpdates(KGAMEDATA*, Unit*) {}

@@ -36,3 +36,10 @@ void HirelingSetDead(Unit* mercenary);
 void HirelingSetLevel(Unit* mercenary, i32 level);
 void HirelingSetExperienceShown(Unit* mercenary, u32 experience);
 void PetsFollowOnEnter(KGAMEDATA* game, Unit* player);
+// A player's pet died; the player died (its pets end or wait); the pet's
+// record among the player's pets (null: unknown); the pets told to the
+// player's party screen.
+void PlayerPetsOnPetDied(KGAMEDATA* game, Unit* player, Unit* pet);
+void PlayerPetsOnOwnerDied(KGAMEDATA* game, Unit* player);
+PetRecord* PlayerPetsGetPetData(Unit* player, Unit* pet);
+void PlayerPetsSendPartyUpdates(KGAMEDATA* game, Unit* player);

@@ -36,6 +36,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/Items.h"
+#include "VqGame/ITEMS/Treasure.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/Pets.h"
@@ -257,7 +258,7 @@ void PlayerFree(KGAMEDATA* game, Unit* unit) {
   PlayerPetsFree(game, unit);
   PartyLeave(game, unit);
   PlayerListFree(game, unit);
-  PlayerDamageFree(game, unit);
+  SUnitDmgFreePending(game, unit);
   if (Inventory* inventory = unit->pInventory) {
     // Corpses first: each is a player unit of its own.
     for (InvLinkNode* node = INVENTORYGetLinkedUnitList(inventory); node;) {
@@ -342,13 +343,13 @@ void PlayerSendItemsToClient(Unit* player, ClientRecord* client) {
   for (Unit* item = INVENTORYGetFirstItem(player->pInventory); item; item = INVENTORYGetNextItem(item)) {
     switch (INVENTORYGetItemPlacement(item)) {
       case INV_PLACE_BODY:
-        SCmdSendOwnedItem6(client, item);
+        SCmdSendOwnedItem6(client, player, item, 0);
         break;
       case INV_PLACE_PAGE:
-        if (own) SCmdSendItemAction4(client, item);
+        if (own) SCmdSendItemAction4(client, player, item, 0);
         break;
       case INV_PLACE_BELT:
-        if (own) SCmdSendItemAction14(client, item);
+        if (own) SCmdSendItemAction14(client, player, item, 0);
         break;
       default:
         break;

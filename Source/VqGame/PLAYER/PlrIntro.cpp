@@ -1,4 +1,5 @@
 #include "VqGame/PLAYER/PlrIntro.h"
+#include "VqGame/ITEMS/ItemMode.h"
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
@@ -39,20 +40,11 @@ constexpr u32 kFlagModeChanged = 0x1;
 constexpr u32 kFlagOverhead = 0x100;
 constexpr u32 kFlagPendingEvent = 0x400;
 constexpr u32 kFlagHitPending = 0x8000;
+constexpr u8 kHitCommand = 19;
 constexpr i32 kPublicStats[] = {67, 68, 12, 0, 2};
 
 u16 X(Unit* unit) { return static_cast<u16>(UnitGetX(unit)); }
 u16 Y(Unit* unit) { return static_cast<u16>(UnitGetY(unit)); }
-
-// 0x47 / 0x48: type, a byte, id, four zero bytes.
-void SendUnitFlag(ClientRecord* client, u8 id, Unit* unit, u8 value) {
-  using L = NetMsgUnitFlag;
-  u8 m[L::kSize] = {id};
-  m[L::kType] = static_cast<u8>(UnitGetType(unit));
-  m[L::kValue] = value;
-  KStore32(m + L::kUnitId, UnitGetId(unit));
-  SCmdSendPrepared(client, m, L::kSize);
-}
 
 // A corpse tells whose it is; the owner may have left the game since.
 void SendCorpseLink(KGAMEDATA* game, Unit* corpse, ClientRecord* client) {
@@ -128,6 +120,20 @@ void SendChangedPublicStats(Unit* player, ClientRecord* client) {
   }
 }
 
+// An item newly shown (unit flag 0x10) comes in its introduction form;
+// afterwards a ground item is sent by the item modes.
+void SendItem(Unit* item, ClientRecord* client) {
+  constexpr u32 kIntroduce = 0x10, kDropped = 0x1000;
+  if (!(item->dwFlags & kIntroduce)) {
+    ItemModeSendGroundItem(item, client);
+    return;
+  }
+  Unit* player = ClientGetPlayerUnit(client, 0);
+  if (!player) return;
+  if (item->dwMode == ITEM_MODE_ON_GROUND && (item->dwFlags & kDropped)) SCmdSendItemAction2(client, player, item, 0);
+  else SCmdSendItemAppear(client, player, item, 0);
+}
+
 }  // namespace
 
 void SUnitSendToClient(KGAMEDATA* game, Unit* unit, ClientRecord* client) {
@@ -143,8 +149,10 @@ void SUnitSendToClient(KGAMEDATA* game, Unit* unit, ClientRecord* client) {
       SendObject(game, unit, client);
       break;
     case UNIT_MISSILE:
+      // stand-in (missiles): their introduction comes with them.
+      break;
     case UNIT_ITEM:
-      // stand-in (missiles, item messages): their introductions come with them.
+      SendItem(unit, client);
       break;
     default:
       SCmdSendUnitAppear(client, static_cast<u8>(UnitGetType(unit)), UnitGetId(unit),
@@ -163,17 +171,17 @@ void PlrModesSendPlayerState(KGAMEDATA* game, Unit* player, ClientRecord* client
                             forced ? 1 : 0);
   if (!fullState && (player->dwFlagsEx & kFlagExItemsChanged)) {
     InvModeSendPlayerItems(game, player, client, player->pInventory);
-    SendUnitFlag(client, NetMsgUnitFlag::kCheckId, player, 0);
-    SendUnitFlag(client, NetMsgUnitFlag::kRefreshId, player, 0);
+    SCmdSendUnitFlag47(client, player);
+    SCmdSendUnitFlag48(client, player, 0);
   }
   if (player->dwFlags & kFlagModeChanged) PlrMsgSendModeMessage(game, player, client);
   SUnitMsgSendQueued(player, client);
   if (player->dwFlags & kFlagPendingEvent) SUnitMsgSendEventId(player, client);
   if (player->dwFlags & kFlagOverhead) SUnitMsgSendOverheadMessage(player, client);
   if (player->dwFlags & kFlagHitPending) {
-    // stand-in (damage): the last-hit word comes with the damage code; 0.
-    SCmdSendUnitModeAtPosition(client, UnitGetType(player), UnitGetId(player), 0, X(player), Y(player), 0,
-                               static_cast<u8>(UnitGetHitPointPercent(player)));
+    // The hit command of the player's mode commands, with the hit effect.
+    SCmdSendUnitModeAtPosition(client, UnitGetType(player), UnitGetId(player), kHitCommand, X(player), Y(player),
+                               static_cast<u8>(player->wLastHitWord), static_cast<u8>(UnitGetHitPointPercent(player)));
   }
   if (UnitHasStateUpdateBits(player)) SUnitMsgSendChangedStates(player, client);
   if (StatsGetOverlayChanged(player)) SUnitMsgSendOverlay(player, client);

@@ -1,4 +1,6 @@
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/PLAYER/PlrModesDeath.h"
+#include "VqGame/PLAYER/PlrModesUpkeep.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 
 #include "VqCommon/Stats/UnitState.h"
@@ -30,10 +32,11 @@
 #include "VqGame/UNIT/SUnitMove.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
-// stand-in (player modes) from here on.
+// stand-in (inventory item announcements).
 void InvModeSendPlayerItems(KGAMEDATA*, Unit*, ClientRecord*, Inventory*) {}
+// stand-in (equipping items): the hands' items are re-evaluated with them.
 void PlayerRefreshHandEquipment(KGAMEDATA*, Unit*) {}
-void PlayerTakeCorpse(KGAMEDATA*, Unit*, Unit*) {}
+// stand-in (party screen commands).
 i32 PartyScreenAction(KGAMEDATA*, Unit*, i32, u32, i32) { return 0; }
 void PartyScreenMemberJoined(Unit*) {}
 void PartyScreenMemberLeft(KGAMEDATA*, Unit*) {}
@@ -95,13 +98,6 @@ using ModeDo = i32 (*)(KGAMEDATA*, Unit*, u32, u32);
 
 void StartNeutralXY(KGAMEDATA* game, Unit* unit, u32 mode, i32 x, i32 y) { PlrModesStartNeutral(game, unit, mode, x, y); }
 void StartAnimationXY(KGAMEDATA* game, Unit* unit, u32 mode, i32, i32) { PlrModesStartAnimation(game, unit, mode); }
-// stand-in (death and corpses): modes 0 and 17 start as plain modes.
-void StartDeathID(KGAMEDATA* game, Unit* unit, u32 mode, Unit*) { PlrModesStartAnimation(game, unit, mode); }
-void StartDeadXY(KGAMEDATA* game, Unit* unit, u32 mode, i32, i32) {
-  SUnitRemoveModeEvents(game, unit);
-  SUnitSetMode(game, unit, mode);
-  ClearUsedSkill(unit);
-}
 
 struct ModeRow {
   ModeStartXY xy;
@@ -110,7 +106,7 @@ struct ModeRow {
 };
 
 const ModeRow kModes[NUM_PLAYER_MODES] = {
-    {nullptr, StartDeathID, Stays},                                                         // 0 death
+    {nullptr, PlrModesStartDeath, Stays},                                                   // 0 death
     {StartNeutralXY, nullptr, Stays},                                                       // 1 neutral
     {PlrModesStartMoveToLocation, PlrModesStartMoveToUnit, PlrModesDoMove},                  // 2 walk
     {PlrModesStartMoveToLocation, PlrModesStartMoveToUnit, PlrModesDoMove},                  // 3 run
@@ -127,7 +123,7 @@ const ModeRow kModes[NUM_PLAYER_MODES] = {
     {PlrModesStartSkillAtLocation, PlrModesStartSkillAtUnit, PlrModesDoSkillFrame},          // 14
     {PlrModesStartSkillAtLocation, PlrModesStartSkillAtUnit, PlrModesDoSkillFrame},          // 15
     {PlrModesStartSkillAtLocation, PlrModesStartSkillAtUnit, PlrModesDoSkillFrame},          // 16
-    {StartDeadXY, nullptr, Stays},                                                          // 17 dead
+    {PlrModesStartDead, nullptr, Stays},                                                    // 17 dead
     {PlrModesStartSkillAtLocation, PlrModesStartSkillAtUnit, PlrModesDoSkillFrame},          // 18 sequence
     {PlrModesStartMoveToLocation, PlrModesStartMoveToUnit, PlrModesDoMove},                  // 19 knockback
 };
@@ -418,7 +414,7 @@ void PlrModesEndMode(KGAMEDATA* game, Unit* unit, u32, u32) {
     PlrModesBreakWornOutItems(game, unit);
   }
   if (mode == PLRMODE_DEATH) {
-    StartDeadXY(game, unit, PLRMODE_DEAD, 0, 0);
+    PlrModesStartDead(game, unit, PLRMODE_DEAD, 0, 0);
   } else if (mode == PLRMODE_KNOCKBACK) {
     if (!CursorItem(unit) && PlrModesCanAct(game, unit, PLRMODE_GETHIT, 1, PLRMODES_NO_SKILL))
       PlrModesStartAnimation(game, unit, PLRMODE_GETHIT);
@@ -430,8 +426,12 @@ void PlrModesEndMode(KGAMEDATA* game, Unit* unit, u32, u32) {
 namespace {
 void DoFrame(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) { PlrModesDoFrameEvent(game, unit, arg1, arg2); }
 void EndModeEvent(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) { PlrModesEndMode(game, unit, arg1, arg2); }
-// stand-in (upkeep events, skills, trade): their handlers come with them;
-// until then each call is reported.
+void Regenerate(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) { PlrModesRegenerate(game, unit, arg1, arg2); }
+void ExpireOverhead(KGAMEDATA* game, Unit* unit, u32, u32) { PlrModesExpireOverheadMessage(game, unit); }
+void Periodic(KGAMEDATA* game, Unit* unit, u32, u32) { PlrModesPeriodicUpdate(game, unit); }
+void ExpireTimedStats(KGAMEDATA* game, Unit* unit, u32, u32) { PlrModesExpireTimedStats(game, unit); }
+// stand-in (skills, trade): their handlers come with them; until then each
+// call is reported.
 template <i32 kType>
 void StandIn(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) {
   EventReportStandInCall(game, unit, kType, arg1, arg2);
@@ -442,16 +442,16 @@ const PlayerEventHandler EventDefaultHandlerTable[PLRMODES_EVENT_HANDLERS] = {
     DoFrame,       // 0 frame event of the mode
     EndModeEvent,  // 1 end of the mode
     nullptr,       // 2
-    StandIn<3>,   // 3 regeneration
+    Regenerate,    // 3 regeneration
     nullptr,       // 4
     StandIn<5>,   // 5 a skill's delayed do-function
-    StandIn<6>,   // 6 end of an overhead message
+    ExpireOverhead,  // 6 end of an overhead message
     nullptr,       // 7
     StandIn<8>,   // 8 aura pulse of the right skill
     StandIn<9>,   // 9 pulse of an item aura
     nullptr,       // 10
-    StandIn<11>,   // 11 party and pet upkeep
-    StandIn<12>,   // 12 ageing of timed stat lists
+    Periodic,      // 11 party and pet upkeep
+    ExpireTimedStats,  // 12 ageing of timed stat lists
     StandIn<13>,   // 13 a trade step
     nullptr,       // 14
     nullptr,       // 15
@@ -462,7 +462,5 @@ void EventRunDefaultHandler(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32
   if (PlayerEventHandler h = EventDefaultHandlerTable[type]) h(game, unit, arg1, arg2);
 }
 
-// stand-in (item upkeep, move skills).
-void PlrModesAfterAttackItems(KGAMEDATA*, Unit*) {}
-void PlrModesBreakWornOutItems(KGAMEDATA*, Unit*) {}
+// stand-in (move skills).
 void PlrModesRunMoveSkill(KGAMEDATA*, Unit*) {}

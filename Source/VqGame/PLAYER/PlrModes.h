@@ -50,7 +50,8 @@ i32 PlrModesDoSkillFrame(KGAMEDATA* game, Unit* unit, u32 frameCode, u32 index);
 i32 PlrModesDrainRunStamina(Unit* unit);
 void PlrModesDoFrameEvent(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2);
 void PlrModesEndMode(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2);
-// Item upkeep after attacks and the move skill of state 13 (stand-ins).
+// Item upkeep after attacks: used-up throwing weapons go or are replaced,
+// worn-out armour breaks; and the move skill of state 13 (a stand-in).
 void PlrModesAfterAttackItems(KGAMEDATA* game, Unit* unit);
 void PlrModesBreakWornOutItems(KGAMEDATA* game, Unit* unit);
 void PlrModesRunMoveSkill(KGAMEDATA* game, Unit* unit);
@@ -64,7 +65,6 @@ void InvModeSendPlayerItems(KGAMEDATA* game, Unit* unit, ClientRecord* client, I
 
 // ---- players ----
 void PlayerRefreshHandEquipment(KGAMEDATA* game, Unit* player);
-void PlayerTakeCorpse(KGAMEDATA* game, Unit* player, Unit* deadPlayer);
 
 // ---- party screen ----
 i32 PartyScreenAction(KGAMEDATA* game, Unit* player, i32 action, u32 otherPlayerId, i32 value);

@@ -1,6 +1,7 @@
 #include "VqGame/PLAYER/PlrMsg.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/SysTime.h"
@@ -10,9 +11,13 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "Tessel/KBytes.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "net/SRC/VqNet.h"
 
@@ -179,3 +184,46 @@ i32 PlrMsgParseMoveToUnit(KGAMEDATA* game, Unit* player, const u8* message, i32 
   return r;
 }
 
+
+// ---------------------------------------------------------------------------
+// Notices
+
+namespace {
+
+constexpr u8 kIdEvent = 0x5A;
+constexpr u32 kEventSize = 40;
+constexpr u8 kEventKindSlain = 6;
+constexpr u8 kEventSlainByte = 4;
+constexpr u32 kEventName = 8;
+constexpr u32 kEventKillerName = 24;
+constexpr u32 kNameBytes = 16;
+constexpr u32 kTypeFlagUnique = 2;
+
+}  // namespace
+
+void PlrMsgBroadcastEvent(KGAMEDATA* game, const u8* record) {
+  if (!game || !record) ERROR_HALT(__LINE__);
+  bool ends = false;
+  for (u32 i = 0; i < kNameBytes && !ends; ++i) ends = record[kEventName + i] == 0;
+  if (!ends) return;
+  for (ClientRecord* c = ClientGetFirstInGame(game); c; c = c->pNextInGame)
+    if (ClientGetState(c) == CLIENT_STATE_PLAYING) SCmdSendPrepared(c, record, kEventSize);
+}
+
+void PlrMsgAnnounceDeath(KGAMEDATA* game, Unit* victim, Unit* killer) {
+  if (!game || !victim || victim->eType != UNIT_PLAYER) ERROR_HALT(__LINE__);
+  if (killer && killer->eType == UNIT_MONSTER)
+    if (Unit* owner = AiGeneralGetOwner(game, killer); owner && owner->eType == UNIT_PLAYER) killer = owner;
+  u8 m[kEventSize] = {};
+  m[0] = kIdEvent;
+  m[1] = kEventKindSlain;
+  m[2] = kEventSlainByte;
+  KStore32(m + 3, killer ? killer->dwUnitId : SUNIT_NO_ID);
+  m[7] = static_cast<u8>(killer ? killer->eType : UNIT_NONE);
+  std::strncpy(reinterpret_cast<char*>(m + kEventName), UnitGetPlayerData(victim)->szName, kNameBytes - 1);
+  if (killer && killer->eType == UNIT_PLAYER)
+    std::strncpy(reinterpret_cast<char*>(m + kEventKillerName), UnitGetPlayerData(killer)->szName, kNameBytes - 1);
+  else if (killer && killer->eType == UNIT_MONSTER && MonsterTestTypeFlag(killer, kTypeFlagUnique))
+    KStore16(m + kEventKillerName, MonsterGetUniqueIndex(killer));
+  PlrMsgBroadcastEvent(game, m);
+}

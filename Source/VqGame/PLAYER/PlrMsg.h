@@ -26,6 +26,14 @@ i32 PlrMsgDispatch(KGAMEDATA* game, Unit* player, const u8* message, i32 length)
 // server does nothing of what the client expects of it.
 BOOL PlrMsgIsStillToCome(u8 id);
 
+// ---- notices ----
+// The 40-byte 0x5A record unchanged to every client of the game in the game
+// state, when its name (bytes 8-23) ends within those 16 bytes.
+void PlrMsgBroadcastEvent(KGAMEDATA* game, const u8* record);
+// Every client learns that the player was slain and by whom (a player's
+// monster counts as its owner). A dead unit that is no player is fatal.
+void PlrMsgAnnounceDeath(KGAMEDATA* game, Unit* victim, Unit* killer);
+
 // ---- shared checks ----
 // 0 when (x, y) (as u16) lies within range squares of the unit on both axes.
 i32 PlrMsgCheckPointRange(Unit* unit, i32 x, i32 y, i32 range);

@@ -23,6 +23,7 @@
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/PLAYER/PlrModesDeath.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -169,7 +170,7 @@ i32 PlrMsgInteract(KGAMEDATA* game, Unit* player, u32 type, u32 id, u32 modeWord
         PlrMsgMoveToInteract(game, player, type, id, marker);
       } else if (target->dwMode == PLRMODE_DEAD && !PlrTradeIsInteractingWithPlayer(game, player, 1) &&
                  !PlrTradeIsInteractingWithPlayer(game, target, 1)) {
-        PlayerTakeCorpse(game, player, target);
+        PlrModesTakeCorpse(game, player, target);
       } else {
         PlrTradeRequest(game, player, target);
       }

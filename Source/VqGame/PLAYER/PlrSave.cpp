@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/LogManager.h"
 #include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/Hireling.h"
@@ -78,7 +80,9 @@ BOOL PlrSaveWriteFile(const char* name, const u8* image, u32 size) {
   }
   if (!PlatFileWriteAtomic(path.c_str(), image, size)) {
     // The old file stays as it was: only the temporary file was written.
-    SrvLog(9, "Unable to write player save file %s (error %u)", path.c_str(), PlatGetLastError());
+    const u32 error = PlatGetLastError();
+    const char* text = PlatErrorMessage(error);
+    SrvLog(9, "Unable to write player save file %s (error %u: %s)", path.c_str(), error, text ? text : "no text");
     return 0;
   }
   return 1;
@@ -139,7 +143,7 @@ u32 PlrSaveSaveCharacter(KGAMEDATA* game, Unit* player, const char*, u32) {
     const u32 code = PlrSaveWriteCharacter(game, player, image.data(), SAVE_IMAGE_MAX, trade, &size);
     if (code || size == 0) {
       SrvLog(9, "Unable to write the image of %s (code %u)", client->szName, code);
-      return 1;
+      return 0;
     }
     ClientFreeSaveImage(client);
     ClientSetSaveImage(client, image.data(), size);
@@ -149,9 +153,12 @@ u32 PlrSaveSaveCharacter(KGAMEDATA* game, Unit* player, const char*, u32) {
   }
   if (!PlrSaveGetSaveSwitch()) return 1;
   if (!SrvGetOutsideHost()) {
-    if (PlrSaveWriteCharacter(game, player, image.data(), SAVE_IMAGE_MAX, trade, &size) == 0 && size > 0)
-      PlrSaveWriteFile(client->szName, image.data(), size);
-    return 1;
+    const u32 code = PlrSaveWriteCharacter(game, player, image.data(), SAVE_IMAGE_MAX, trade, &size);
+    if (code || size == 0) {
+      SrvLog(9, "Unable to write the image of %s (code %u)", client->szName, code);
+      return 0;
+    }
+    return PlrSaveWriteFile(client->szName, image.data(), size);
   }
   if (PlrSaveWriteCharacter(game, player, image.data(), SAVE_IMAGE_MAX, trade, &size) || size == 0) return 1;
   const u32 check = PlrSaveFingerprint(image.data(), size);
@@ -519,12 +526,56 @@ u32 PlrSaveReadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image,
   return 0;
 }
 
-u32 PlrSaveLoadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out) {
+namespace {
+
+// Why the reader refused an image, by its code.
+const char* RefusalText(u32 code) {
+  switch (code) {
+    case 2: return "a new character's image holds more than its header";
+    case 3: return "it names no character";
+    case 4: return "it is shorter than its header or names no class";
+    case 5: return "its size field differs from its length";
+    case 6: return "its checksum does not match";
+    case 7: return "its version or character name does not match";
+    case 8: return "an expansion character in a classic game";
+    case 9: return "a classic character in an expansion game";
+    case 10: return "a hardcore character that has died";
+    case 11: return "a hardcore character in a softcore game";
+    case 12: return "a softcore character in a hardcore game";
+    case 13:
+    case 14: return "the character has not reached the game's difficulty";
+    case 15: return "its quest section does not read";
+    case 16: return "its waypoint section does not read";
+    case 18: return "its stat section does not read";
+    case 21: return "its corpse section does not read";
+    case 22: return "its mercenary section does not read";
+    case 23: return "its golem section does not read";
+    default: return "one of its sections does not read";
+  }
+}
+
+}  // namespace
+
+u32 PlrSaveLoadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out,
+                         const char* source) {
   *out = nullptr;
-  if (!image || length < 8 || KLoad32(image) != SAVE_MAGIC) return 9;
-  // Older layouts have their own reader, still to come.
-  if (KLoad32(image + SAVE_AT_VERSION) < SAVE_MIN_VERSION) return 1;
-  return PlrSaveResultOfCode(static_cast<i32>(PlrSaveReadCharacter(game, client, image, length, out)));
+  const char* why = nullptr;
+  u32 result = 0;
+  if (!image || length < 8 || KLoad32(image) != SAVE_MAGIC) {
+    why = "it is no character save (no save signature)";
+    result = 9;
+  } else if (KLoad32(image + SAVE_AT_VERSION) < SAVE_MIN_VERSION) {
+    // Older layouts have their own reader, still to come.
+    why = "its version is older than this reader takes";
+    result = 1;
+  } else {
+    const u32 code = PlrSaveReadCharacter(game, client, image, length, out);
+    result = PlrSaveResultOfCode(static_cast<i32>(code));
+    if (result != 0) why = RefusalText(code);
+  }
+  if (result != 0 && source)
+    LogPrintf("The character save %s is refused: %s; the join fails with code %u.", source, why, result);
+  return result;
 }
 
 u32 PlrSaveNewCharacter(KGAMEDATA* game, ClientRecord* client, Unit** out) {
@@ -560,14 +611,21 @@ u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name
     const u32 size = ClientGetSaveImageSize(client);
     if (held && size) {
       std::vector<u8> copy(held, held + size);
-      result = PlrSaveLoadCharacter(game, client, copy.data(), size, out);
+      const std::string source = std::string("uploaded by ") + client->szName;
+      result = PlrSaveLoadCharacter(game, client, copy.data(), size, out, source.c_str());
       if (*out && (game->bGameType == 1 || game->bGameType == 2)) ClientFreeSaveImage(client);
     }
     if (*out) QuestsPlayerEntered(game, *out, 0);
   } else {
     std::vector<u8> image(SAVE_IMAGE_MAX);
     const u32 size = PlrSaveReadFile(name, image.data(), SAVE_IMAGE_MAX);
-    if (size) result = PlrSaveLoadCharacter(game, client, image.data(), size, out);
+    const std::string source = PlrSaveFilePath(name);
+    if (size) {
+      result = PlrSaveLoadCharacter(game, client, image.data(), size, out, source.c_str());
+    } else {
+      LogPrintf("The character save %s cannot be read or is empty; the join fails with code %u.", source.c_str(),
+                result);
+    }
     if (*out) QuestsPlayerEntered(game, *out, 0);
   }
   if (result == 0 && !*out) return 14;

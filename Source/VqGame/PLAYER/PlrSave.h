@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Platform/PlatTypes.h"
+#include "VqGame/GAME/Host.h"
 
 struct KGAMEDATA;
 struct Unit;
@@ -11,7 +12,9 @@ struct ClientRecord;
 
 // Saves one character where its game keeps it: game types 1 and 2 in the
 // client record, to be sent back; with an outside host to the host; else to
-// its save file. 0 when no unit is given, else 1. The last word has no effect.
+// its save file. 1 when saved (or when the switch or a host leaves nothing to
+// write); 0 when no unit is given or a step failed, which the server's log
+// names with the file and the error. The last word has no effect.
 u32 PlrSaveSaveCharacter(KGAMEDATA* game, Unit* player, const char* name, u32 word);
 // Saves that an outside host was not sent because nothing changed.
 u32 PlrSaveGetUnchangedCount();
@@ -20,7 +23,9 @@ u32 PlrSaveGetUnchangedCount();
 // held image, its save file or, without a save, a new character.
 u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name, BOOL hasSave, Unit** out);
 // An image's length, magic and version checked and its reader run.
-u32 PlrSaveLoadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out);
+// A refused image logs one line naming source (when given) and the reason.
+u32 PlrSaveLoadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out,
+                         const char* source = nullptr);
 // The reader of the current layout: 0 with the unit, or the reader's code;
 // nothing of a refused character stays in the game.
 u32 PlrSaveReadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image, u32 length, Unit** out);
@@ -37,10 +42,7 @@ void PlrSaveFinishLoad(KGAMEDATA* game, Unit* player, ClientRecord* client, cons
 // A fresh player of the client's class, linked and named: 0, or 14.
 u32 PlrSaveNewCharacter(KGAMEDATA* game, ClientRecord* client, Unit** out);
 
-// The save switch: on at start, off with the start option "nosave"; while off
-// no save file is written.
-void PlrSaveSetSaveSwitch(BOOL on);
-BOOL PlrSaveGetSaveSwitch();
+// The save switch (PlrSaveSetSaveSwitch) is one of the host's calls (Host.h).
 
 // The save file of a character: the save folder's "%s%s.vqs" as a host path
 // (empty when the folder cannot be had). A folder given here is used instead

@@ -10,6 +10,7 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/SysTime.h"
 #include "Platform/PlatFile.h"
+#include "VqGame/GAME/Host.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "Tessel/KBytes.h"
 #include "Tessel/KStr.h"
@@ -424,6 +425,10 @@ bool PlrSaveMakeNewCharacter(const char* name, u8 nClass, u32 charFlags) {
   if (PlatFileExists(path.c_str())) return true;
   const std::vector<u8> image = PlrSaveNewCharacterImage(nClass, name, charFlags);
   return PlrSaveWriteFile(name, image.data(), static_cast<u32>(image.size())) != 0;
+}
+
+bool PlrSaveMakeLocalCharacter(const char* name, u8 nClass) {
+  return PlrSaveMakeNewCharacter(name, nClass, SAVE_CHAR_EXPANSION);
 }
 
 u8 PlrSaveSkillSlots() {

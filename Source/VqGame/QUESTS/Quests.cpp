@@ -13,6 +13,7 @@ i32 QuestsWarpIsBlocked(KGAMEDATA*, Unit*, i32, i32) { return 0; }
 i32 QuestsUseItem(KGAMEDATA*, Unit*, Unit*) { return 0; }
 void QuestsOnTokenUsed(KGAMEDATA*, Unit*) {}
 void QuestsTriggerEvent4(KGAMEDATA*, Unit*, Unit*) {}
+void QuestsOnMonsterKilled(KGAMEDATA*, Unit*, Unit*) {}
 void QuestsNotifyItemDropped(KGAMEDATA*, Unit*) {}
 void QuestsNotifySpecialUnit(KGAMEDATA*, Unit*, i32) {}
 void QuestsNotifyNpcMessage(KGAMEDATA*, Unit*, u32, i32) {}

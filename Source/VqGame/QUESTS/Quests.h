@@ -20,6 +20,8 @@ i32 QuestsWarpIsBlocked(KGAMEDATA* game, Unit* player, i32 fromLevel, i32 toLeve
 i32 QuestsUseItem(KGAMEDATA* game, Unit* player, Unit* item);
 void QuestsOnTokenUsed(KGAMEDATA* game, Unit* player);
 void QuestsTriggerEvent4(KGAMEDATA* game, Unit* player, Unit* item);
+// The quest kill event of a killed monster.
+void QuestsOnMonsterKilled(KGAMEDATA* game, Unit* monster, Unit* killer);
 void QuestsNotifyItemDropped(KGAMEDATA* game, Unit* item);
 void QuestsNotifySpecialUnit(KGAMEDATA* game, Unit* unit, i32 kind);
 void QuestsNotifyNpcMessage(KGAMEDATA* game, Unit* player, u32 unitId, i32 message);

@@ -3,6 +3,13 @@
 #include <initializer_list>
 
 #include "VqCommon/DATATBLS/CharStats.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqGame/GAME/Event.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -22,7 +29,13 @@ MonsterData* DataOf(Unit* monster) {
 
 // stand-in (skills).
 BOOL SkillsLearn(KGAMEDATA*, Unit*, i32) { return 0; }
-void SkillsAddSkillToUnit(Unit*, i32, i32, i32) {}
+
+// stand-in (skills): until the skill code adds a skill with all it brings,
+// the unit's own list keeps the id and level, so a loaded character saves
+// them back.
+void SkillsAddSkillToUnit(Unit* unit, i32 skillId, i32 level, i32) {
+  if (unit && unit->pSkills && level > 0) SkillsSetLevel(unit, skillId, level, 0, 0, 0);
+}
 void SkillsSetActiveSkill(Unit*, i32, i32, u32) {}
 BOOL SkillsIsClassSkill(Unit*, i32) { return 0; }
 void SkillsRefreshUnitSkills(KGAMEDATA*, Unit*) {}
@@ -104,3 +117,42 @@ void TargetsRemoveUnit(KGAMEDATA*, Unit*) {}
 // stand-in (skills): using a skill and its do-function come with them.
 void SkillsUseSkill(KGAMEDATA*, Unit*) {}
 void SkillsDoSkill(KGAMEDATA*, Unit*) {}
+
+// stand-in (skill services): no unit carries event hooks, elemental skill
+// damage or reflection yet.
+void SUnitEventTrigger(KGAMEDATA*, Unit*, i32, Unit*, DamageRecord*) {}
+void SkillsAddElementalDamage(KGAMEDATA*, Unit*, i32, i32, DamageRecord*) {}
+void SkillsReflectMeleeDamage(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}
+
+// stand-in (player level and attribute points): the level alone.
+void PlayerLevelUp(KGAMEDATA*, Unit* player, i32 level) {
+  if (player && player->eType == UNIT_PLAYER) StatsSetUnitStat(player, STATS_LEVEL, level, 0);
+}
+
+// stand-in (skill services): the list, its state and its expiry only.
+StatList* SkillsSetUnitStateStats(TimedStateParams* p) {
+  if (!p || !p->pTarget || p->nState <= 0 || !p->pTarget->pGame) return nullptr;
+  Unit* target = p->pTarget;
+  KGAMEDATA* game = target->pGame;
+  const i32 expiry = p->nDuration > 0 ? game->nFrame + p->nDuration : 0;
+  StatList* list = StatsAllocList(target->pMemPool, p->nDuration > 0 ? u32{STATLIST_TIMED} : 0u, expiry,
+                                  p->pSource ? p->pSource->eType : u32{UNIT_NONE},
+                                  p->pSource ? p->pSource->dwUnitId : SUNIT_NO_ID, __FILE__, __LINE__);
+  if (!list) return nullptr;
+  StatsListSetState(list, p->nState);
+  if (p->nStat >= 0) StatsListSetStatValue(list, p->nStat, p->nStatValue, 0);
+  StatsListLinkToUnit(target, list, 1);
+  StatsListSetRemoveCallback(list, p->pfnEnd ? p->pfnEnd : SkillsEndStateDefault);
+  UnitSetState(target, p->nState, 1);
+  if (expiry) EventAddToUnit(game, target, 12, expiry, 0, 0);
+  return list;
+}
+
+void SkillsEndStateDefault(Unit* unit, i32 state, StatList*) {
+  if (!unit) return;
+  if (SUnitIsDead(unit) && StatesStaysOnDeath(unit, state)) return;
+  UnitSetState(unit, state, 0);
+  if (unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);
+}
+
+i32 SkillsRefreshInGameSkill(Unit*, Skill*) { return 0; }

@@ -11,6 +11,9 @@
 struct KGAMEDATA;
 struct Unit;
 struct GameRoom;
+struct StatList;
+struct DamageRecord;
+struct Skill;
 
 // ---- skills ----
 BOOL SkillsLearn(KGAMEDATA* game, Unit* player, i32 skillId);
@@ -34,6 +37,40 @@ void ItemAuraStart(KGAMEDATA* game, Unit* unit, u32 sourceItemId, i32 auraSkill,
 void ItemAuraStop(KGAMEDATA* game, Unit* unit, u32 sourceItemId, i32 auraSkill);
 void SkillsStateHook(Unit* unit, i32 state, BOOL ending);
 void SkillsRefreshSkill(KGAMEDATA* game, Unit* unit, i32 skillId);
+
+// ---- skill services the damage code calls ----
+// Runs the unit's event hooks of the kind with the other unit and the record
+// (stand-in: no hook is registered yet, so none runs).
+void SUnitEventTrigger(KGAMEDATA* game, Unit* unit, i32 kind, Unit* other, DamageRecord* record);
+// Adds a skill's elemental damage to the record (stand-in: adds nothing).
+void SkillsAddElementalDamage(KGAMEDATA* game, Unit* unit, i32 skill, i32 level, DamageRecord* record);
+// The defender's reflected share of a resolved hit (stand-in: nothing).
+void SkillsReflectMeleeDamage(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
+// A player's level change (stand-in: stat 12 becomes the level; no points,
+// skills or messages yet).
+void PlayerLevelUp(KGAMEDATA* game, Unit* player, i32 level);
+// A timed state with its stat list on a unit: the request's nine fields.
+struct TimedStateParams {
+  Unit* pSource;  // may be null
+  Unit* pTarget;
+  i32 nSkill;
+  i32 nLevel;
+  i32 nDuration;  // frames, 0 no expiry
+  i32 nStat;      // -1 none
+  i32 nStatValue;
+  i32 nState;
+  void (*pfnEnd)(Unit* unit, i32 state, StatList* list);  // null: SkillsEndStateDefault
+};
+// The state's new stat list linked to the target (with a type-12 event at
+// its expiry), or null without a target or state (stand-in: no curse, aura or
+// skill bookkeeping).
+StatList* SkillsSetUnitStateStats(TimedStateParams* params);
+// The common end of a timed state: unless the unit is dead and the state
+// stays on death, the state is cleared and the animation recomputed
+// (stand-in: no hooks or passives yet).
+void SkillsEndStateDefault(Unit* unit, i32 state, StatList* list);
+// 2 or 7 when the skill cannot be selected (stand-in: every skill can).
+i32 SkillsRefreshInGameSkill(Unit* unit, Skill* skill);
 
 // ---- item event functions ----
 using SrvEventFunction = void (*)(KGAMEDATA* game, i32 event, Unit* unit, void* context);

@@ -10,3 +10,9 @@ struct Unit;
 // The player's party id, 0xFFFF for none.
 u16 PartyGetIdOfUnit(KGAMEDATA* game, Unit* unit);
 void PartyLeave(KGAMEDATA* game, Unit* player);
+// Calls the callback for every member of the unit's party (the unit alone
+// without a party).
+using PartyMemberCallback = i32 (*)(KGAMEDATA* game, Unit* member, void* context);
+void PartyForEachMember(KGAMEDATA* game, Unit* unit, PartyMemberCallback callback, void* context);
+// The player's client learns of every other member of its party.
+void PartySendMemberUpdates(KGAMEDATA* game, Unit* player);

@@ -28,6 +28,7 @@
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitMsg.h"
 #include "VqGame/UNIT/SUnitTarget.h"
@@ -312,6 +313,8 @@ void SUnitRemove(KGAMEDATA* game, Unit* unit) {
   if (!game || !unit || unit->eType >= UNIT_NONE) ERROR_HALT(__LINE__);
   PoolSystem* pool = unit->pMemPool;
   SUnitRemoveFromWorld(unit, game);
+  // Every unit may have prepared hits, not only players.
+  SUnitDmgFreePending(game, unit);
   QuestsFreeUnitHooks(game, unit->ptQuestHooks);
   unit->ptQuestHooks = nullptr;
   switch (unit->eType) {

@@ -190,7 +190,7 @@ void SUnitClearChanges(KGAMEDATA* game, Unit* unit) {
 }
 
 i32 SUnitSetMode(KGAMEDATA* game, Unit* unit, u32 mode) {
-  PlayerDamageFree(game, unit);
+  SUnitDmgClearPendingHits(game, unit);
   return UnitSetMode(unit, mode);
 }
 

@@ -41,7 +41,8 @@ void SUnitSetEventId(Unit* unit, u16 eventId, u32 argument);
 // Clears the unit's one-frame change marks once its changes went out (null
 // is fatal).
 void SUnitClearChanges(KGAMEDATA* game, Unit* unit);
-// Frees the unit's own damage records, then sets the mode.
+// Drops the unit's pending hits (an interrupted attack never lands), then
+// sets the mode.
 i32 SUnitSetMode(KGAMEDATA* game, Unit* unit, u32 mode);
 // Sets up the animation of the unit's new mode (null is fatal).
 void SUnitResetAnimation(Unit* unit);

@@ -9,6 +9,7 @@
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/Items.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -95,11 +96,22 @@ Unit* SUnitCreatePreset(KGAMEDATA* game, GameRoom* room, u32 type, i32 classId, 
     // The class comes from a map file: a row the table lacks drops the record.
     LogPrintf("preset object of class %d at %d %d dropped: no such object row", classId, x, y);
     return nullptr;
+  } else if (type == UNIT_ITEM) {
+    // A preset item is a normal one of the room's level.
+    ItemCreateParams p{};
+    p.hGame = game;
+    p.nClassId = classId;
+    p.nMode = static_cast<i32>(mode);
+    p.nX = x;
+    p.nY = y;
+    p.hRoom = room;
+    p.wCreateFlags = SUNIT_CREATE_PLACE;
+    p.wItemFormat = ItemsGetGameFormat(game);
+    p.nQuality = ITEM_QUALITY_NORMAL;
+    p.nItemLevel = ItemsGetSourceLevel(nullptr, room ? DungeonGetLevelId(room) : 0);
+    unit = ItemsCreateItem(game, &p, 0);
   } else {
     unit = SUnitCreate(game, type, classId, x, y, room, SUNIT_CREATE_PLACE, mode, 0);
-    // stand-in (item creation): the item's set-up with the room's level as
-    // its item level comes with it; the wanted quality is set now.
-    if (unit && type == UNIT_ITEM) ITEMSSetQuality(unit, ITEM_QUALITY_NORMAL);
   }
   if (unit) unit->dwFlags |= SUNIT_FLAG_FROM_PRESET;
   return unit;

@@ -27,8 +27,7 @@ constexpr i32 kStateFrozenAlive = 54;
 constexpr i32 kStateDyingHeld = 92;
 constexpr i32 kEventAi = 2;
 constexpr u32 kRelationHostile = 8;
-constexpr u32 kDecidedResults = 0xF0;
-constexpr u32 kHitNoDamage = 0x2;
+constexpr u16 kDecidedResults = 0xF0;
 constexpr i32 kFlagTargetPet = 25;
 constexpr i32 kFlagTargetAlly = 26;
 
@@ -202,16 +201,16 @@ void SUnitClearStateAndMaybeKill(Unit* unit, BOOL on) {
   UnitSetState(unit, kStateDyingHeld, 0);
   if (Unit* attacker = SUnitGetLastAttacker(game, unit)) {
     DamageRecord damage{};
-    damage.dwHitFlags = kHitNoDamage;
+    damage.dwHitFlags = DMG_HIT_COMPUTED;
     SUnitDmgApplyHitResult(game, attacker, unit, &damage);
   } else {
-    SUnitDmgKillUnit(game, unit, nullptr);
+    SUnitDmgKillUnit(game, unit, nullptr, 1);
   }
 }
 
 BOOL SUnitDmgSetHitFlag(DamageRecord* damage, u32 bits) {
   if (!damage) ERROR_HALT(__LINE__);
-  if (damage->dwResultFlags & kDecidedResults) return 0;
-  damage->dwResultFlags |= bits;
+  if (damage->wResultFlags & kDecidedResults) return 0;
+  damage->wResultFlags = static_cast<u16>(damage->wResultFlags | bits);
   return 1;
 }

@@ -52,6 +52,6 @@ void SUnitSetAlignment(Unit* unit, i32 alignment, BOOL updateRegion);
 // Sets or clears state 54 (null is fatal); clearing it while state 92 is set
 // ends the unit.
 void SUnitClearStateAndMaybeKill(Unit* unit, BOOL on);
-// ORs the bits into the hit-result word unless a result is decided (bits
+// ORs the bits into the result flags unless a result is decided (bits
 // 0xF0); 1 when it did.
 BOOL SUnitDmgSetHitFlag(DamageRecord* damage, u32 bits);

@@ -245,9 +245,14 @@ TEST_F(AddPlayerAdd, AnExpansionClassInAClassicGameIsRefusedBeforeLoading) {
   EXPECT_EQ(gLog[0], "[PLAYER CREATE]  ClientAddPlayerToGame()  Error Creating:Late  Error:24=nError");
 }
 
-TEST_F(AddPlayerAdd, TheClientLearnsItsPlayerThenItsKeysAndSkills) {
+// The client learns its own player only once it has it: after the rooms
+// and the player's 0x59, before its position; nothing of it comes at the add.
+TEST_F(AddPlayerAdd, TheClientLearnsItsPlayerOnceItHasItThenItsKeysAndSkills) {
+  i32 x = 0, y = 0, w = 0, h = 0;
+  m_world->TownRect(&x, &y, &w, &h);  // makes the town's act
   ClientRecord* client = ClientCreate(m_game, 300, 0, "Keys", "");
   ASSERT_NE(client, nullptr);
+  ClientSetAct(client, 0);
   const i16 beyond = static_cast<i16>(sgtDataTables.nNumSkills);
   ClientSetHotKey(client, 0, 1, 0, 0xFFFFFFFFu);
   ClientSetHotKey(client, 1, -1, 0, 0xFFFFFFFFu);     // empty
@@ -256,24 +261,31 @@ TEST_F(AddPlayerAdd, TheClientLearnsItsPlayerThenItsKeysAndSkills) {
   ASSERT_EQ(ClientAddPlayerToGame(client, m_game, 0), 0u);
   Unit* player = ClientGetPlayerUnit(client, 1);
   ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(Messages(client).empty()) << "the client has no player yet";
+  ClientPlacePlayerInAct(client, player, m_game, nullptr, 0, 0);
   const std::vector<std::string> all = Messages(client);
-  // Each run of own-stat messages (0x1D-0x1F) stands as one "stats" entry.
+  // Each run of own-stat messages (0x1D-0x1F) stands as one "stats" entry,
+  // the rooms and their units before the player's own 0x59 are left out.
   std::vector<std::string> got, ids;
+  bool appeared = false;
   for (const std::string& m : all) {
     const std::string id = m.substr(0, 2);
+    appeared = appeared || id == "59";
+    if (!appeared) continue;
     const bool stat = id == "1d" || id == "1e" || id == "1f";
     if (stat && !ids.empty() && ids.back() == "stats") continue;
     ids.push_back(stat ? "stats" : id);
     got.push_back(m);
   }
-  // 0x0B own unit, 0x5F level mask, the changed stats, the two kept keys,
-  // both skills, the changed stats again, the states the player was made
-  // with, then the status message.
-  ASSERT_GE(ids.size(), 9u);
-  ASSERT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 8),
-            (std::vector<std::string>{"0b", "5f", "stats", "7b", "7b", "23", "23", "stats"}));
-  for (size_t i = 8; i + 1 < ids.size(); ++i) EXPECT_EQ(ids[i], "a8") << i;
-  EXPECT_EQ(ids.back(), "95");
+  // 0x59 the player, 0x0B own unit, 0x5F level mask, the changed stats, the
+  // two kept keys, both skills, the changed stats again, the states the
+  // player was made with, the status message, then its position and 0x7E.
+  ASSERT_GE(ids.size(), 12u);
+  ASSERT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 9),
+            (std::vector<std::string>{"59", "0b", "5f", "stats", "7b", "7b", "23", "23", "stats"}));
+  for (size_t i = 9; i + 3 < ids.size(); ++i) EXPECT_EQ(ids[i], "a8") << i;
+  EXPECT_EQ(std::vector<std::string>(ids.end() - 3, ids.end()), (std::vector<std::string>{"95", "15", "7e"}));
+  got.erase(got.begin());
   EXPECT_EQ(got[3], "7b000100ffffffff");
   EXPECT_EQ(got[4], "7b0f028034120000");
   const u32 id = player->dwUnitId;
@@ -298,14 +310,18 @@ TEST_F(AddPlayerAdd, ANewCharacterStartsWithItsClassesStatsAndIsToldItsVitals) {
       {6, 20, 25, 20, 20, 50, 95, 25},
   };
   World(kExpansion);
+  i32 x = 0, y = 0, w = 0, h = 0;
+  m_world->TownRect(&x, &y, &w, &h);  // makes the town's act
   u32 id = 500;
   for (const auto& c : kCases) {
     ClientRecord* client = ClientCreate(m_game, ++id, c.cls, ("Fresh" + std::to_string(c.cls)).c_str(), "");
     ASSERT_NE(client, nullptr);
     ClientSetCharFlags(client, CHAR_FLAG_EXPANSION);
+    ClientSetAct(client, 0);
     ASSERT_EQ(ClientAddPlayerToGame(client, m_game, 0), 0u) << int{c.cls};
     Unit* p = ClientGetPlayerUnit(client, 1);
     ASSERT_NE(p, nullptr);
+    ClientPlacePlayerInAct(client, p, m_game, nullptr, 0, 0);
     const struct {
       i32 stat, value;
     } kStats[] = {{0, c.str},          {1, c.energy},        {2, c.dex},           {3, c.vit},

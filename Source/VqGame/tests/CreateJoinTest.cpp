@@ -134,6 +134,34 @@ TEST_F(CreateJoin, CreateRequestChecks) {
   EXPECT_EQ(CCmdCheckCreateGame(Connect(), m.data(), 46), 0);
 }
 
+// A create whose character name no save file may carry is answered with a
+// join failure (code 6, as a join with the name would be), not left
+// unanswered; other refused creates stay unanswered.
+TEST_F(CreateJoin, ACreateRefusedForItsNameIsAnsweredWithTheJoinFailure) {
+  const struct {
+    const char* character;
+    u32 flags;
+    const char* answer;
+  } kCases[] = {
+      {"a/b", 4, "b406000000"},
+      {"..\\x", 4, "b406000000"},
+      {"Hero", 0, nullptr},  // refused for its flags: no answer
+  };
+  for (const auto& c : kCases) {
+    const u32 conn = Connect();
+    Sent(conn);  // the transport's greeting
+    const std::vector<u8> m = CreateMsg("Game", 1, 0, c.character, c.flags);
+    CCmdProcessConnectionMessage(conn, m.data(), static_cast<u32>(m.size()));
+    EXPECT_EQ(SrvCountGames(), 0u) << c.character;
+    const std::vector<std::string> sent = Sent(conn);
+    if (c.answer) {
+      EXPECT_EQ(sent, std::vector<std::string>{c.answer}) << c.character;
+    } else {
+      EXPECT_TRUE(sent.empty()) << c.character;
+    }
+  }
+}
+
 TEST_F(CreateJoin, TheCreatorIsToldTheGameAndHostsItsHostedGame) {
   const u32 conn = Connect();
   Sent(conn);  // the transport's greeting
@@ -263,14 +291,18 @@ TEST_F(CreateJoinJoin, JoinsThatFailTheirOwnChecksAreIgnored) {
   EXPECT_EQ(Clients(), 1u);
 }
 
+// A create refused for its name alone is answered with its join failure.
 TEST_F(CreateJoinJoin, RemoteCreatesOfTheServersOwnTypesGetNoReply) {
   const u32 before = SrvCountGames();
   for (const auto& m : {CreateMsg("Disk", 3, 0, "Remote", 4), CreateMsg("Disk", 0, 0, "Remote", 4),
-                        CreateMsg("Disk", 1, 0, "..\\x", 4), CreateMsg("Disk", 1, 0, "Remote", 0x00100000)}) {
+                        CreateMsg("Disk", 1, 0, "Remote", 0x00100000)}) {
     const u32 peer = Connect();
     EXPECT_TRUE(JoinAs(peer, m).empty());
     EXPECT_TRUE(PeerOpen(peer));
   }
+  const u32 peer = Connect();
+  EXPECT_EQ(JoinAs(peer, CreateMsg("Disk", 1, 0, "..\\x", 4)), std::vector<std::string>{"b406000000"});
+  EXPECT_TRUE(PeerOpen(peer));
   EXPECT_EQ(SrvCountGames(), before);
 }
 

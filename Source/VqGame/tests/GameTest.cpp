@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
+#include "Platform/PlatSanitizer.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(PLAT_ASAN) || defined(PLAT_TSAN)
 // The sanitizer runtimes' count of live heap bytes.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -178,7 +179,7 @@ TEST_F(GameIds, ReservedIdIsInvisibleUntilRegistered) {
 }
 
 TEST_F(SrvGame, FreeingAGameWithClientsBlocksAndImageLeavesNothing) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(PLAT_ASAN) || defined(PLAT_TSAN)
   // Every pool block from the C heap, so the sanitizer's count of live heap
   // bytes sees each one (the pool's own lists would keep a leak reachable).
   MEM_FREE(MEM_ALLOC(16));  // the global pool is made on first use

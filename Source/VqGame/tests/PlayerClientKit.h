@@ -39,22 +39,28 @@ class PlayerClientKit : public UnitKit {
     }
     UnitKit::TearDown();
   }
-  // The ids of the messages queued since the last call.
-  std::vector<u8> Ids() {
+  // The messages queued since the last call, each cut by the transport's rule.
+  std::vector<std::vector<u8>> Messages() {
     std::vector<u8> all;
     for (ClientMessageBlock* b = ClientQueueGetHead(m_client); b; b = b->pNext)
       all.insert(all.end(), b->abData, b->abData + b->nUsed);
     ClientQueueFreeAll(m_client);
-    std::vector<u8> ids;
+    std::vector<std::vector<u8>> out;
     for (size_t at = 0; at < all.size();) {
       u32 size = 0;
       if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) {
         ADD_FAILURE() << "uncut bytes at " << at;
         break;
       }
-      ids.push_back(all[at]);
+      out.emplace_back(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + size));
       at += size;
     }
+    return out;
+  }
+  // The ids of the messages queued since the last call.
+  std::vector<u8> Ids() {
+    std::vector<u8> ids;
+    for (const std::vector<u8>& m : Messages()) ids.push_back(m[0]);
     return ids;
   }
 

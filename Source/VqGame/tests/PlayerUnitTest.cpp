@@ -25,7 +25,9 @@
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
+#include "Tessel/KBytes.h"
 #include "VqGame/GAME/SCmd.h"
+#include "net/SRC/VqNet.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/PLAYER/Player.h"
@@ -573,17 +575,28 @@ TEST_F(PlayerUnit, SkillKeysNeedAClientAndHostilityNeedsAPlayer) {
 TEST_F(PlayerUnit, SendsEquippedItemsToAnyoneAndTheRestToTheOwnerOnly) {
   struct Sent {
     u32 item;
-    i32 id;
+    u8 id;
     u32 action;
-    u32 client;
   };
-  static std::vector<Sent> sent;
-  sent.clear();
-  EventSetStandInReporter(
-      [](void*, KGAMEDATA*, Unit* unit, i32 type, u32 a1, u32 a2) {
-        sent.push_back({UnitGetId(unit), type, a1, a2});
-      },
-      nullptr);
+  // The item messages queued for the client: id, action and item id each.
+  auto sentTo = [](ClientRecord* c) {
+    std::vector<u8> all;
+    for (ClientMessageBlock* b = ClientQueueGetHead(c); b; b = b->pNext)
+      all.insert(all.end(), b->abData, b->abData + b->nUsed);
+    ClientQueueFreeAll(c);
+    std::vector<Sent> out;
+    for (size_t at = 0; at < all.size();) {
+      u32 size = 0;
+      if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) {
+        ADD_FAILURE() << "uncut bytes at " << at;
+        break;
+      }
+      const u8* m = all.data() + at;
+      if (m[0] == 0x9C || m[0] == 0x9D) out.push_back({KLoad32(m + 4), m[0], m[1]});
+      at += size;
+    }
+    return out;
+  };
   Unit* p = Player(3);
   PlayerGiveStartItems(p, m_game, 0);
   const std::vector<Unit*> worn = Items(p, INV_PLACE_BODY);
@@ -591,10 +604,11 @@ TEST_F(PlayerUnit, SendsEquippedItemsToAnyoneAndTheRestToTheOwnerOnly) {
   ClientRecord* own = Client(p);
   Unit* q = Player();
   ClientRecord* other = Client(q);
+  ClientQueueFreeAll(own);
   PlayerSendItemsToClient(p, own);
   i32 owned6 = 0, action4 = 0, action14 = 0;
+  const std::vector<Sent> sent = sentTo(own);
   for (const Sent& s : sent) {
-    EXPECT_EQ(s.client, own->nClientId);
     if (s.id == 0x9D && s.action == 6) {
       ++owned6;
       EXPECT_TRUE(s.item == worn[0]->dwUnitId || s.item == worn[1]->dwUnitId);
@@ -606,13 +620,11 @@ TEST_F(PlayerUnit, SendsEquippedItemsToAnyoneAndTheRestToTheOwnerOnly) {
   EXPECT_EQ(action4, 2);
   EXPECT_EQ(action14, 4);
   EXPECT_EQ(sent.size(), 8u);
-  sent.clear();
+  ClientQueueFreeAll(other);
   PlayerSendItemsToClient(p, other);
-  ASSERT_EQ(sent.size(), 2u);
-  for (const Sent& s : sent) {
-    EXPECT_EQ(s.id, 0x9D);
-    EXPECT_EQ(s.client, other->nClientId);
-  }
+  const std::vector<Sent> others = sentTo(other);
+  ASSERT_EQ(others.size(), 2u);
+  for (const Sent& s : others) EXPECT_EQ(s.id, 0x9D);
 }
 
 TEST_F(PlayerUnit, TheWeaponOfASkill) {

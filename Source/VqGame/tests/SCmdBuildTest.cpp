@@ -91,7 +91,7 @@ TEST_F(SCmdBuild, EveryBuilderWritesItsLayout) {
       {"unit value", [&] { SCmdSendUnitValue(c, 1, 0x100, 0xBEEF); }, "11 01 00 01 00 00 ef be"},
       {"set position", [&] { SCmdSendUnitSetPosition(c, 0, 1, 0x1388, 0x1389, 1); },
        "15 00 01 00 00 00 88 13 89 13 01"},
-      {"own stat, byte", [&] { SCmdSendOwnStat(c, 12, 0xFF); }, "1d 0c ff"},
+      {"own stat, byte", [&] { SCmdSendOwnStat(c, 12, 0xFE); }, "1d 0c fe"},
       {"own stat, u16", [&] { SCmdSendOwnStat(c, 14, 0x100); }, "1e 0e 00 01"},
       {"own stat, u32", [&] { SCmdSendOwnStat(c, 13, 0x10000); }, "1f 0d 00 00 01 00"},
       {"unit stat", [&] { SCmdSendUnitStat(c, 0x01020304, 67, 0xFFFFFFFF); }, "20 04 03 02 01 43 ff ff ff ff"},

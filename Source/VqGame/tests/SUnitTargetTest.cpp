@@ -214,9 +214,9 @@ TEST_F(SUnitTarget, AHitResultIsDecidedOnce) {
   } cases[] = {{0, 0x10, 1, 0x10}, {0x1, 0x20, 1, 0x21}, {0x40, 0x10, 0, 0x40}, {0x80, 0x1, 0, 0x80}};
   for (const Case& c : cases) {
     DamageRecord d{};
-    d.dwResultFlags = c.before;
+    d.wResultFlags = static_cast<u16>(c.before);
     EXPECT_EQ(SUnitDmgSetHitFlag(&d, c.bits), c.set) << c.before;
-    EXPECT_EQ(d.dwResultFlags, c.after) << c.before;
+    EXPECT_EQ(d.wResultFlags, c.after) << c.before;
   }
 }
 

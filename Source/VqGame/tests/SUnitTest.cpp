@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "Platform/PlatSanitizer.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(PLAT_ASAN) || defined(PLAT_TSAN)
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
@@ -29,7 +30,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(PLAT_ASAN) || defined(PLAT_TSAN)
 size_t LiveHeap() { return __sanitizer_get_current_allocated_bytes(); }
 constexpr size_t kHeapSlack = 0;  // the sanitizer counts every byte
 #else

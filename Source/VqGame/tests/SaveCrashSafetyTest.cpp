@@ -3,12 +3,14 @@
 // old one.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -35,8 +37,17 @@ class SaveCrashSafety : public srvtest::ServerFixture {
     PlrSaveSetFolder("");
     srvtest::ServerFixture::TearDown();
   }
+  // The temporaries in the save folder.
+  std::vector<std::string> Temporaries() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(m_dir.Path()))
+      if (e.path().filename().string().find(".tmp") != std::string::npos) out.push_back(e.path().filename());
+    return out;
+  }
   vqtest::TempDir m_dir;
 };
+
+class SaveStaleTemps : public SaveCrashSafety {};
 
 // A header-only image of the character, or one with `extra` section bytes.
 std::vector<u8> Image(u32 extra, u8 fill) {
@@ -112,6 +123,42 @@ TEST_F(SaveCrashSafety, AChildKilledWhileSavingAlwaysLeavesAWholeFile) {
   // Kills fell both before and after saves of the second image completed.
   EXPECT_GT(seen[0], 0u);
   EXPECT_GT(seen[1], 0u);
+  // What the killed savers left goes with the next save.
+  ASSERT_TRUE(PlrSaveWriteFile("Testa", images[0].data(), static_cast<u32>(images[0].size())));
+  EXPECT_EQ(Temporaries(), std::vector<std::string>{});
+}
+
+TEST_F(SaveStaleTemps, ASaveRemovesOnlyItsOwnTemporariesOfWritersGoneOrOlder) {
+  // A writer that ran and is gone.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string gone = std::to_string(child);
+  struct Case {
+    std::string name;
+    bool old;  // written before this process started
+    bool removed;
+  } cases[] = {
+      {"Testa.vqs.tmp" + gone + "_0", false, true},  // its writer is gone
+      {"Testa.vqs.tmp1_3", true, true},              // a live process's, but older than this one
+      {"Testa.vqs.tmp1_4", false, false},            // a live process writing now
+      {"Testa.vqs.tmp" + std::to_string(getpid()) + "_9", true, false},  // this process's own
+      {"Other.vqs.tmp" + gone + "_0", false, false},  // another character's
+      {"Testa.vqs.tmp" + gone + "_0.bak", false, false},
+      {"Testa.vqs.tmp" + gone, false, false},
+      {"Testa.vqs.tmpx_1", true, false},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(m_dir / c.name) << "half an image";
+    if (c.old) {
+      const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, (m_dir / c.name).c_str(), times, 0), 0);
+    }
+  }
+  const std::vector<u8> image = Image(0, 0);
+  ASSERT_TRUE(PlrSaveWriteFile("Testa", image.data(), static_cast<u32>(image.size())));
+  for (const Case& c : cases) EXPECT_EQ(vqtest::Exists(m_dir / c.name), !c.removed) << c.name;
 }
 
 TEST_F(SaveCrashSafety, AFailedSaveKeepsTheOldFileAndSaysWhy) {

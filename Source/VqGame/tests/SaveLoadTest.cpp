@@ -3,16 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "CharLab.h"
+#include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/MemPool.h"
 #include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -23,6 +28,7 @@
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemStream.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitCombat.h"
 #include "VqCommon/UNITS/UnitMode.h"
@@ -38,6 +44,9 @@
 #include "WorldKit.h"
 
 namespace {
+
+// The log read from standard error (taken once, before any line is logged).
+const bool kLogToStderr = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
 
 using vqsrv::CharGame;
 using vqsrv::CharGameKind;
@@ -132,6 +141,78 @@ TEST_F(SaveLoad, AFullCharacterReadsBackIntoTheSameImage) {
   const vqsrv::RoundTripResult r = vqsrv::CharRoundTrip(3, 60);
   EXPECT_EQ(r.count, 60u);
   EXPECT_EQ(r.mismatches, 0u) << r.first;
+}
+
+TEST_F(SaveLoad, SkillsSurviveSaveLoadAndAGamesFrames) {
+  const std::vector<i32> six = {3, 1, 20, 0, 7, 2};  // one slot left empty
+  u32 withSix = 0;
+  for (u8 cls = 0; cls < 7; ++cls) {
+    SCOPED_TRACE("class " + std::to_string(cls));
+    // Six slots, or as many as the class has skills.
+    const std::vector<i32> levels(six.begin(), six.begin() + std::min<i32>(6, SkillsGetCountByClass(cls)));
+    ASSERT_FALSE(levels.empty());
+    if (levels.size() == 6) ++withSix;
+    std::string why;
+    const std::vector<u8> image = vqsrv::CharWithSkills(cls, "Skilla", levels, &why);
+    ASSERT_FALSE(image.empty()) << why;
+    std::vector<u8> slots = vqsrv::CharSkillSlots(image);
+    ASSERT_GE(slots.size(), levels.size());
+    for (size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(slots[i], levels[i]) << "slot " << i;
+    // The loaded unit holds each skill at its level.
+    CharGame g({}, "Skilla", cls);
+    Unit* p = nullptr;
+    ASSERT_EQ(g.Load(image.data(), static_cast<u32>(image.size()), &p), 0u);
+    for (size_t i = 0; i < levels.size(); ++i)
+      EXPECT_EQ(SkillsGetOwnBaseLevel(p, SkillsGetClassSkillByIndex(cls, static_cast<i32>(i))), levels[i]) << i;
+    // Placed in the town, stepped and saved: the same slots.
+    const std::vector<u8> after = vqsrv::CharLoadStepSave(image, 30, &why);
+    ASSERT_FALSE(after.empty()) << why;
+    EXPECT_EQ(vqsrv::CharSkillSlots(after), slots);
+  }
+  EXPECT_GT(withSix, 0u) << "no class of the kit has six skills";
+}
+
+TEST_F(SaveLoad, SaveFailsWhenTheDiskTakesNoMoreAndTheDailyLogNamesTheFile) {
+  LogSetPrefix("VqSaveFails");
+  LogManagerStart();
+  vqsrv::RandomCharOptions o;
+  o.items = 40;
+  o.corpse = true;
+  CharGame g({}, "Fulla", 1);
+  Unit* p = g.NewCharacter();
+  ASSERT_NE(p, nullptr);
+  vqsrv::CharFillRandom(g, p, 4, o);
+  ASSERT_EQ(PlrSaveSaveCharacter(g.Game(), p, "Fulla", 0), 1u);
+  const std::string file = m_dir / "Fulla.vqs";
+  const std::string before = vqtest::ReadText(file);
+  LogPrintf("before the full disk");
+  LogFlush();
+  // Files may grow only a little more: the log's lines fit, the image does not.
+  const u32 logSize = LogGetFileSize(nullptr);
+  ASSERT_GT(logSize, 0u);
+  const rlim_t cap = logSize + 600;
+  ASSERT_GT(before.size(), cap);
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  void (*oldSignal)(int) = signal(SIGXFSZ, SIG_IGN);
+  const rlimit full{cap, was.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  const u32 saved = PlrSaveSaveCharacter(g.Game(), p, "Fulla", 0);
+  LogFlush();
+  setrlimit(RLIMIT_FSIZE, &was);
+  signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(saved, 0u) << "a failed save answers failure";
+  EXPECT_EQ(vqtest::ReadText(file), before) << "the old file stays whole";
+  for (const auto& e : std::filesystem::directory_iterator(m_dir.Path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  const u32 size = LogGetFileSize(nullptr);
+  char* text = static_cast<char*>(LogReadRange(nullptr, 0, size));
+  ASSERT_NE(text, nullptr);
+  const std::string log(text, size);
+  MEM_FREE(text);
+  EXPECT_NE(log.find("Unable to write player save file " + file), std::string::npos) << log;
+  EXPECT_NE(log.find("There is not enough space on the disk"), std::string::npos) << log;
+  LogManagerStop();
 }
 
 TEST_F(SaveLoad, TheHeaderDecidesWhoMayJoinWhichGame) {
@@ -406,6 +487,31 @@ TEST_F(SaveLoad, LocalGamesKeepFilesTheSwitchCanStop) {
   // Without a save a new character is made.
   EXPECT_EQ(PlrSaveLoadForClient(last.Game(), last.Client(), "Filer", 0, &u), 0u);
   EXPECT_NE(u, nullptr);
+}
+
+// The daily log names a refused save file and why, beside the join code the
+// client is sent.
+TEST_F(SaveLoad, ARefusedSaveFileIsNamedWithItsReasonInTheLog) {
+  ASSERT_TRUE(kLogToStderr);
+  CharGame g({}, "Named", 0);
+  Unit* p = g.NewCharacter();
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(PlrSaveSaveCharacter(g.Game(), p, "Named", 0), 1u);
+  std::vector<u8> image(SAVE_IMAGE_MAX);
+  image.resize(PlrSaveReadFile("Named", image.data(), SAVE_IMAGE_MAX));
+  ASSERT_GT(image.size(), SAVE_HEADER_BYTES);
+  image[SAVE_AT_CHECKSUM + 1] ^= 0x40;
+  {
+    std::ofstream f(m_dir / "Named.vqs", std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
+  CharGame later({}, "Named", 0);
+  Unit* u = nullptr;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(PlrSaveLoadForClient(later.Game(), later.Client(), "Named", 1, &u), 14u);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find(PlrSaveFilePath("Named") + " is refused: its checksum does not match"), std::string::npos) << log;
+  EXPECT_NE(log.find("code 14"), std::string::npos) << log;
 }
 
 TEST_F(SaveLoad, OpenGamesHoldTheNewestImageAndKeepItWhenAWriteFails) {

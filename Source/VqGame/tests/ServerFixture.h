@@ -33,6 +33,8 @@ class ServerFixture : public ::testing::Test {
   ClientRecord* Join(u16 gameId, u32 conn, const char* name, u8 nClass = 0);
   u32 Create(const char* name, u32 flags = 0, u8 arenaByte = 0);
   void CloseAll();
+  // The game's frame counter, or -1 when no game has the handle.
+  i32 FrameOf(u32 handle);
 
   u32 m_nextAddress = 0x7F000002;  // host order
   struct Peer;

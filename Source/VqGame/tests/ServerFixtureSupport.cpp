@@ -52,6 +52,14 @@ void ServerFixture::CloseAll() {
   }
 }
 
+i32 ServerFixture::FrameOf(u32 handle) {
+  KGAMEDATA* g = SrvLockGame(handle);
+  if (!g) return -1;
+  const i32 f = g->nFrame;
+  SrvUnlockGame(g);
+  return f;
+}
+
 u32 ServerFixture::Connect() {
   const u32 h = m_nextAddress++;
   const u32 address = (h >> 24) | ((h >> 8) & 0xFF00) | ((h << 8) & 0xFF0000) | (h << 24);

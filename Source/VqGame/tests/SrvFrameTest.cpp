@@ -28,13 +28,6 @@ class SrvFrame : public srvtest::ServerFixture {
     SrvSetPumpHandlers(nullptr);
     srvtest::ServerFixture::TearDown();
   }
-  i32 FrameOf(u32 handle) {
-    KGAMEDATA* g = SrvLockGame(handle);
-    if (!g) return -1;
-    const i32 f = g->nFrame;
-    SrvUnlockGame(g);
-    return f;
-  }
   void SetFrame(u32 handle, i32 frame) {
     KGAMEDATA* g = SrvLockGame(handle);
     ASSERT_NE(g, nullptr);

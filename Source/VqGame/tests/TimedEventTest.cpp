@@ -96,13 +96,13 @@ TEST_F(TimedEvent, FramesRunWhatIsDueInClassAndAddOrder) {
   };
   const std::vector<Case> cases = {
       {"an event for the current frame runs in the next",
-       [](KGAMEDATA* g, const std::vector<Unit*>& u) { EventAddToUnit(g, u[0], 3, 10, 1, 0); },
+       [](KGAMEDATA* g, const std::vector<Unit*>& u) { EventAddToUnit(g, u[0], 13, 10, 1, 0); },
        2,
-       {{11, 0, 1, 3, 1, 0}}},
+       {{11, 0, 1, 13, 1, 0}}},
       {"a past frame is the next frame",
-       [](KGAMEDATA* g, const std::vector<Unit*>& u) { EventAddToUnit(g, u[0], 3, -5, 1, 0); },
+       [](KGAMEDATA* g, const std::vector<Unit*>& u) { EventAddToUnit(g, u[0], 13, -5, 1, 0); },
        2,
-       {{11, 0, 1, 3, 1, 0}}},
+       {{11, 0, 1, 13, 1, 0}}},
       {"an event due at f + 64 shares f's slot and waits",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
          EventAddToUnit(g, u[1], 4, 12 + 64, 2, 0);

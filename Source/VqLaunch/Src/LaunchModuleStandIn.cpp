@@ -8,10 +8,9 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
-#include "Exe/Options.h"
+#include "Corbel/Src/StartOptions.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatWindow.h"
-#include "VqGame/PLAYER/PlrSave2.h"
 #include "VqLaunch/Src/LaunchModule.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinControls.h"
@@ -28,7 +27,6 @@ ModuleInterface gInterface = {LaunchRun};
 
 constexpr const char16_t* kNotice = u"Enter: single player   Esc: quit";
 constexpr u32 kSinglePlayerGameType = 0;
-constexpr u8 kDefaultClass = 0;
 bool gSinglePlayer = false;
 constexpr u32 kTextColor = 0;
 constexpr const char* kButtonCel = "DATA\\GLOBAL\\UI\\ControlTest\\Button272";
@@ -87,15 +85,13 @@ ControlRecord* MakeQuit(CelFile** cel) {
 }
 
 // The single-player character: the name the options give, else the user's;
-// its file is made as the creation menus would, unless it exists (mode 5
-// plays an expansion game, so an expansion character).
+// the client module makes its file when it has none, as the creation menus
+// would.
 void PrepareCharacter(StartOptions* options) {
   if (!options->name[0] || (options->name[0] == '0' && !options->name[1])) {
     const std::string user = PlatGetUserName();
     std::snprintf(options->name, sizeof(options->name), "%s", user.empty() ? "noname" : user.c_str());
   }
-  if (!PlrSaveMakeNewCharacter(options->name, kDefaultClass, SAVE_CHAR_EXPANSION))
-    LogPrintf("Launcher: the character %s could not be made.", options->name);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "kit/CelWriter.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -96,7 +98,11 @@ std::vector<u8> WalkerParts(u32 width, u32 height, const WalkerPose& pose) {
   const double w = width, h = height, cx = (w - 1) / 2.0, bx = cx + pose.lean * ux;
   const double headY = h * 0.14 - pose.lift, headR = w * pose.head, bodyR = w * 0.2;
   const double bodyTop = h * 0.40 - pose.lift, bodyBottom = h * 0.62 - pose.lift, bodyMid = (bodyTop + bodyBottom) / 2;
-  const double reach = w * pose.legReach * ux;
+  // The feet step along the facing on the ground: up and down the screen too
+  // (foreshortened by half), one foot lifted while the other stays on the
+  // ground line, so a figure facing up or down the screen walks as the others
+  // do and still stands at its anchor.
+  const double reach = w * pose.legReach * ux, reachDown = w * pose.legReach * uy * 0.5;
   const double markX = bx + ux * headR * pose.markerAt, markY = headY + uy * headR * pose.markerUp;
   const double markR = headR * pose.marker;
   for (u32 r = 0; r < height; ++r)
@@ -104,7 +110,9 @@ std::vector<u8> WalkerParts(u32 width, u32 height, const WalkerPose& pose) {
       u8 v = kWalkerNone;
       for (double side : {-1.0, 1.0}) {
         const double foot = pose.alternate && side > 0 ? -reach : reach;
-        if (DistanceToSegment(c, r, cx + side * w * 0.09, bodyBottom, cx + side * (w * 0.09 + foot), h - 3) <= pose.limb)
+        const double lift = std::min(0.0, side * reachDown);
+        if (DistanceToSegment(c, r, cx + side * w * 0.09, bodyBottom, cx + side * (w * 0.09 + foot), h - 3 + lift) <=
+            pose.limb)
           v = side < 0 ? kWalkerLegLeft : kWalkerLegRight;
         // Each hand swings against the foot on its side.
         const double shoulder = bx + side * (bodyR + pose.limb + 1);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "kit/AnimDataWriter.h"
 #include "kit/Kit.h"
 #include "kit/KitText.h"
 #include "kit/TileWriter.h"
@@ -106,13 +107,15 @@ bool ParseClassSource(const std::string& text, ClassSource* out, std::string* er
         l.colour[part] = static_cast<u32>(c - s.colours.begin()) + 1;
       }
       s.layers.push_back(l);
-    } else if (w[0] == "mode" && w.size() == 10 && w[2] == "legs" && w[4] == "arms" && w[6] == "bob" &&
-               w[8] == "lean") {
+    } else if (w[0] == "mode" && (w.size() == 10 || (w.size() == 13 && w[10] == "drop")) && w[2] == "legs" &&
+               w[4] == "arms" && w[6] == "bob" && w[8] == "lean") {
       ClassSource::Mode m;
-      long long v[4];
+      long long v[4], d[2] = {0, 0};
       if (!IsToken(w[1])) return lines.Fail("a mode token is one to three letters or digits");
       for (int k = 0; k < 4; ++k)
         if (!Number(w[3 + 2 * k], 0, 100, &v[k])) return lines.Fail("a mode's legs, arms, bob and lean take 0-100");
+      if (w.size() == 13 && (!Number(w[11], 0, 200, &d[0]) || !Number(w[12], 0, 200, &d[1])))
+        return lines.Fail("a mode's drop takes two values 0-200");
       for (const ClassSource::Mode& other : s.modes)
         if (other.token == w[1]) return lines.Fail("a second mode " + w[1]);
       m.token = w[1];
@@ -120,6 +123,8 @@ bool ParseClassSource(const std::string& text, ClassSource* out, std::string* er
       m.arms = static_cast<u32>(v[1]);
       m.bob = static_cast<u32>(v[2]);
       m.lean = static_cast<u32>(v[3]);
+      m.dropFirst = static_cast<u32>(d[0]);
+      m.dropLast = static_cast<u32>(d[1]);
       s.modes.push_back(m);
     } else {
       return lines.Fail("unknown or misplaced line \"" + lines.Text() + "\"");
@@ -132,9 +137,24 @@ bool ParseClassSource(const std::string& text, ClassSource* out, std::string* er
   return true;
 }
 
+u32 ClassModeFrames(const ClassSource& s, const ClassSource::Mode& mode) { return mode.frames ? mode.frames : s.frames; }
+
+void ClassTakeAnimFrames(ClassSource* s, const std::vector<AnimDataEntry>& anim) {
+  auto upper = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+  };
+  for (ClassSource::Mode& m : s->modes) {
+    const std::string name = upper(s->unit + m.token + s->weapon);
+    for (const AnimDataEntry& e : anim)
+      if (upper(e.name) == name && e.frames > 0) m.frames = e.frames;
+  }
+}
+
 WalkerPose ClassPose(const ClassSource& s, const ClassSource::Mode& mode, u32 sector, u32 frame) {
   WalkerPose pose;
-  const double phase = 2.0 * M_PI * frame / s.frames;
+  const u32 frames = ClassModeFrames(s, mode);
+  const double phase = 2.0 * M_PI * frame / frames;
   pose.angle = 2.0 * M_PI * sector / s.directions;
   // A step cycle over the frames, frame 0 at the longest stride; the body is
   // lowest there and highest as the legs pass. Standing, it bobs once.
@@ -142,6 +162,9 @@ WalkerPose ClassPose(const ClassSource& s, const ClassSource::Mode& mode, u32 se
   pose.alternate = true;
   pose.armReach = mode.arms / 100.0;
   pose.lift = mode.bob * (1 - std::cos(mode.legs ? 2 * phase : phase)) / 2;
+  // A fall lowers the body from the first frame's drop to the last's.
+  const double t = frames > 1 ? static_cast<double>(frame) / (frames - 1) : 1.0;
+  pose.lift -= mode.dropFirst + (static_cast<double>(mode.dropLast) - mode.dropFirst) * t;
   pose.lean = mode.lean;
   pose.limb = s.width / 28.0;
   // A larger head and marker than the walker's, so the facing shows at a glance.
@@ -156,7 +179,7 @@ CelSource ClassLayerCel(const ClassSource& s, const ClassSource::Layer& layer, c
                         const std::vector<u8>& index, std::shared_ptr<ClassPartsCache> parts) {
   CelSource cel;
   cel.directions = s.directions;
-  cel.frames = s.frames;
+  cel.frames = ClassModeFrames(s, mode);
   cel.width = s.width;
   cel.height = s.height;
   cel.offsetX = s.offsetX;
@@ -183,7 +206,7 @@ bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::s
     for (const ClassSource::Mode& mode : s.modes) {
       const std::string what = "layer " + layer.component + " of mode " + mode.token;
       CelContext c{};
-      c.tUnitInfo.eUnitType = 0;
+      c.tUnitInfo.eUnitType = s.unitType;
       c.tUnitInfo.dwUnitToken = TokenValue(s.unit);
       c.tUnitInfo.dwComponentToken = TokenValue(layer.component);
       c.tUnitInfo.dwStyleToken = TokenValue(s.style);
@@ -208,24 +231,45 @@ bool BuildClassFiles(const ClassSource& s, std::vector<ClassFile>* files, std::s
   return true;
 }
 
-bool AddClassGraphics(Kit& kit, const fs::path& data, std::string* error) {
+const FigureFolder kFigureFolders[2] = {
+    {"class", 0, "vqchar.yaq", "DATA\\GLOBAL\\CHARS\\"},
+    {"monster", 1, "vqdata.yaq", "DATA\\GLOBAL\\MONSTERS\\"},
+};
+
+std::vector<fs::path> FigureSources(const fs::path& data, const FigureFolder& folder) {
   std::vector<fs::path> sources;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(data / "gfx" / "class", ec))
+  for (const auto& e : fs::directory_iterator(data / "gfx" / folder.folder, ec))
     if (e.is_regular_file() && e.path().extension() == ".txt") sources.push_back(e.path());
-  if (sources.empty()) return true;
   std::sort(sources.begin(), sources.end());
-  if (!QuantizeToAct1(data, error)) return false;
-  for (const fs::path& source : sources) {
-    std::ifstream in(source, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in) return Fail(error, "cannot read " + source.string());
-    ClassSource s;
-    std::vector<ClassFile> files;
-    std::string why;
-    if (!ParseClassSource(text, &s, &why) || !BuildClassFiles(s, &files, &why))
-      return Fail(error, source.string() + ": " + why);
-    for (ClassFile& f : files) kit.Add("vqchar.yaq", f.path, std::move(f.bytes));
+  return sources;
+}
+
+bool AddClassGraphics(Kit& kit, const fs::path& data, std::string* error) {
+  bool quantised = false;
+  // Each mode has as many frames as its animation data record.
+  std::vector<AnimDataEntry> anim;
+  std::error_code ec;
+  for (const FigureFolder& folder : kFigureFolders) {
+    const std::vector<fs::path> sources = FigureSources(data, folder);
+    if (!sources.empty() && !quantised) {
+      if (!QuantizeToAct1(data, error)) return false;
+      if (fs::is_directory(data / "excel", ec) && !KitAnimDataEntries(data, &anim, error)) return false;
+      quantised = true;
+    }
+    for (const fs::path& source : sources) {
+      std::ifstream in(source, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in) return Fail(error, "cannot read " + source.string());
+      ClassSource s;
+      std::vector<ClassFile> files;
+      std::string why;
+      if (!ParseClassSource(text, &s, &why)) return Fail(error, source.string() + ": " + why);
+      s.unitType = folder.unitType;
+      ClassTakeAnimFrames(&s, anim);
+      if (!BuildClassFiles(s, &files, &why)) return Fail(error, source.string() + ": " + why);
+      for (ClassFile& f : files) kit.Add(folder.archive, f.path, std::move(f.bytes));
+    }
   }
   return true;
 }

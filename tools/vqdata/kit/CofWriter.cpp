@@ -201,39 +201,57 @@ std::string DescribeCof(const std::vector<u8>& b) {
 }
 
 bool AddCofFiles(Kit& kit, const fs::path& data, std::string* error) {
-  std::vector<fs::path> sources;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(data / "gfx" / "class", ec))
-    if (e.is_regular_file() && e.path().extension() == ".txt") sources.push_back(e.path());
-  if (sources.empty()) return true;
-  std::sort(sources.begin(), sources.end());
   std::vector<AnimDataEntry> anim;
-  if (fs::is_directory(data / "excel", ec) && !KitAnimDataEntries(data, &anim, error)) return false;
+  std::error_code ec;
+  bool animRead = false;
   std::vector<CofPackEntry> town;
-  bool broke = false;
-  for (const fs::path& source : sources) {
-    std::ifstream in(source, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ClassSource s;
-    std::string why;
-    if (!ParseClassSource(text, &s, &why)) return Fail(error, source.string() + ": " + why);
-    const std::string unit = Upper(s.unit), weapon = Upper(s.weapon);
-    for (const ClassSource::Mode& m : s.modes) {
-      std::string name = unit + Upper(m.token) + weapon;
-      u32 frames = s.frames;
-      for (const AnimDataEntry& e : anim)
-        if (Upper(e.name) == name) frames = e.frames;
-      std::vector<u8> bytes = BuildCof(FigureCof(s, frames));
-      // Pack records carry the name as the game's path builder spells it.
-      for (const char* t : kTownModes)
-        if (Upper(m.token) == t) town.push_back({s.unit + m.token + s.weapon, bytes});
-      if (!broke && !kit.Broken().empty() && kit.Broken().rfind("cof-", 0) == 0) {
-        Break(kit.Broken(), &bytes, &name);
-        broke = true;
+  bool broke = false, players = false;
+  for (const FigureFolder& folder : kFigureFolders) {
+    const std::vector<fs::path> sources = FigureSources(data, folder);
+    if (sources.empty()) continue;
+    if (!animRead && fs::is_directory(data / "excel", ec) && !KitAnimDataEntries(data, &anim, error)) return false;
+    animRead = true;
+    players = players || folder.unitType == 0;
+    for (const fs::path& source : sources) {
+      std::ifstream in(source, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ClassSource s;
+      std::string why;
+      if (!ParseClassSource(text, &s, &why)) return Fail(error, source.string() + ": " + why);
+      ClassTakeAnimFrames(&s, anim);
+      const std::string unit = Upper(s.unit), weapon = Upper(s.weapon);
+      for (const ClassSource::Mode& m : s.modes) {
+        std::string name = unit + Upper(m.token) + weapon;
+        std::vector<u8> bytes = BuildCof(FigureCof(s, ClassModeFrames(s, m)));
+        // Pack records carry the name as the game's path builder spells it.
+        if (folder.unitType == 0)
+          for (const char* t : kTownModes)
+            if (Upper(m.token) == t) town.push_back({s.unit + m.token + s.weapon, bytes});
+        if (folder.unitType == 0 && !broke && !kit.Broken().empty() && kit.Broken().rfind("cof-", 0) == 0) {
+          Break(kit.Broken(), &bytes, &name);
+          broke = true;
+        }
+        kit.Add(folder.archive, std::string(folder.gamePath) + unit + "\\COF\\" + name + ".COF", std::move(bytes));
       }
-      kit.Add("vqchar.yaq", "DATA\\GLOBAL\\CHARS\\" + unit + "\\COF\\" + name + ".COF", std::move(bytes));
     }
   }
+  // The objects' files: data/gfx/object/NAME.txt, a source each, named after
+  // the file as the game's path builder spells it (type token first).
+  std::vector<fs::path> objects;
+  for (const auto& e : fs::directory_iterator(data / "gfx" / "object", ec))
+    if (e.is_regular_file() && e.path().extension() == ".txt") objects.push_back(e.path());
+  std::sort(objects.begin(), objects.end());
+  for (const fs::path& source : objects) {
+    std::ifstream in(source, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string name = source.stem().string();
+    CofSource cof;
+    std::string why;
+    if (name.size() < 2 || name.size() > 7) return Fail(error, source.string() + ": not a composite file's name");
+    if (!ParseCofSource(text, &cof, &why)) return Fail(error, source.string() + ": " + why);
+    kit.Add("vqdata.yaq", "DATA\\GLOBAL\\OBJECTS\\" + Upper(name.substr(0, 2)) + "\\COF\\" + name + ".COF", BuildCof(cof));
+  }
+  if (!players) return true;
   std::vector<u8> pack = BuildCofPack(town);
   if (kit.Broken() == "cof-pack-overlong" && pack.size() >= 24) KStore32(&pack[8], KLoad32(&pack[8]) + 1);
   for (const char* p : kPacks) kit.Add("vqdata.yaq", std::string("DATA\\GLOBAL\\") + p, pack);

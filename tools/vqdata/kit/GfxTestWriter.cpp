@@ -10,6 +10,7 @@
 #include "kit/CelWriter.h"
 #include "kit/Kit.h"
 #include "kit/TileWriter.h"
+#include "kit/VccWriter.h"
 
 namespace vqdata {
 
@@ -29,20 +30,39 @@ bool ReadText(const fs::path& path, std::string* out) {
   return true;
 }
 
+// The ".txt" sources of a folder, sorted.
+std::vector<fs::path> Sources(const fs::path& folder) {
+  std::vector<fs::path> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.is_regular_file() && e.path().extension() == ".txt") out.push_back(e.path());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 }  // namespace
 
 bool AddGfxTest(Kit& kit, const fs::path& data, std::string* error) {
-  std::vector<fs::path> cels;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(data / "gfx" / "cel", ec))
-    if (e.is_regular_file() && e.path().extension() == ".txt") cels.push_back(e.path());
-  std::sort(cels.begin(), cels.end());
-  for (const fs::path& source : cels) {
+  for (const fs::path& source : Sources(data / "gfx" / "cel")) {
     std::string text, why;
     CelSource cel;
     if (!ReadText(source, &text)) return Fail(error, "cannot read " + source.string());
     if (!ParseCelSource(text, &cel, &why)) return Fail(error, source.string() + ": " + why);
     kit.Add("vqdata.yaq", std::string(kGfxTestFolder) + source.stem().string() + ".vc6", BuildCel(cel));
+  }
+  // The overlays' pictures at the paths their table rows name, in both the
+  // cel and the animation form the compressed-data setting may ask for.
+  for (const fs::path& source : Sources(data / "gfx" / "overlay")) {
+    std::string text, why;
+    CelSource cel;
+    if (!ReadText(source, &text)) return Fail(error, "cannot read " + source.string());
+    if (!ParseCelSource(text, &cel, &why)) return Fail(error, source.string() + ": " + why);
+    const std::string stem = std::string("DATA\\GLOBAL\\OVERLAY\\") + source.stem().string();
+    std::vector<u8> vcc;
+    u32 reduced = 0;
+    if (!BuildVccFromCel(cel, VccOptions{}, "", &vcc, &reduced, &why)) return Fail(error, source.string() + ": " + why);
+    kit.Add("vqdata.yaq", stem + ".vc6", BuildCel(cel));
+    kit.Add("vqdata.yaq", stem + ".vcc", std::move(vcc));
   }
   const fs::path tiles = data / "gfx" / "tile" / "test.txt";
   if (!fs::exists(tiles)) return true;

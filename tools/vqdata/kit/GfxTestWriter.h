@@ -1,5 +1,6 @@
 // The renderers' test graphics in the sample data: the cels of data/gfx/cel
-// and the tiles of data/gfx/tile/test.txt, packed below DATA\GLOBAL\GFXTEST.
+// and the tiles of data/gfx/tile/test.txt, packed below DATA\GLOBAL\GFXTEST;
+// and the overlays' pictures of data/gfx/overlay below DATA\GLOBAL\OVERLAY.
 #pragma once
 
 #include <filesystem>
@@ -12,8 +13,9 @@ class Kit;
 // The archive folder of the test graphics.
 inline constexpr const char* kGfxTestFolder = "DATA\\GLOBAL\\GFXTEST\\";
 
-// gfx/cel/NAME.txt -> NAME.vc6 and gfx/tile/test.txt -> test.zi1 (coloured
-// for act 1's palette) in vqdata.yaq.
+// gfx/cel/NAME.txt -> NAME.vc6, gfx/overlay/NAME.txt -> OVERLAY\NAME.vc6 and
+// .vcc, and gfx/tile/test.txt -> test.zi1 (coloured for act 1's palette) in
+// vqdata.yaq.
 bool AddGfxTest(Kit& kit, const std::filesystem::path& data, std::string* error);
 
 }  // namespace vqdata

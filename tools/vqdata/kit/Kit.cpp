@@ -281,6 +281,8 @@ bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::
   kit.SetExpansion(expansion);
   OutdoorTable outdoor;
   if (!ReadOutdoorTable(dataDir, &outdoor, error)) return false;
+  if (!broken.empty() && !OverlayOutdoorRoles(fs::path(dataDir) / "broken" / broken / "outdoor.roles", &outdoor, error))
+    return false;
   kit.SetOutdoor(std::move(outdoor));
   for (const Step& step : kSteps)
     if (!step.run(kit, dataDir, error)) return false;

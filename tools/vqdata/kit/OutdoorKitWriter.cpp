@@ -1,6 +1,7 @@
 #include "kit/OutdoorKitWriter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@ constexpr u32 kRoadMain = 0, kRoadSub = 1, kWaterMain = 4;
 constexpr u32 kCliffOrientation = 14, kCliffMain = 1;
 constexpr i32 kCellTiles = 8;
 constexpr i32 kMaxFiles = 6;  // File1..File6
+constexpr i32 kMaxFileName = 41;  // what a File column of lvlprest holds
 
 bool Int(const std::string& word, long lo, long hi, i32* out) {
   char* end = nullptr;
@@ -51,6 +53,14 @@ struct Painter {
         m.Cell(m.orientations[0], x, y) = kCliffOrientation;
       }
   }
+  // Takes the cliff off the tiles again.
+  void Clear(i32 x0, i32 y0, i32 x1, i32 y1) {
+    for (i32 y = std::max(y0, 0); y <= std::min(y1, h - 1); ++y)
+      for (i32 x = std::max(x0, 0); x <= std::min(x1, w - 1); ++x) {
+        m.Cell(m.walls[0], x, y) = 0;
+        m.Cell(m.orientations[0], x, y) = 0;
+      }
+  }
   // One side of the room: n (row 0), e (the last column), s (the last row), w (column 0).
   void Side(char side, i32 depth, void (Painter::*paint)(i32, i32, i32, i32)) {
     const i32 d = depth - 1;
@@ -76,7 +86,7 @@ bool PaintPart(Painter& p, const std::string& part, std::string* why) {
   const std::string kind = part.substr(0, colon), arg = colon == std::string::npos ? "" : part.substr(colon + 1);
   const i32 cx = p.w / 2, cy = p.h / 2;
   auto needs = [&](bool has) {
-    if (!has) *why = "\"" + part + "\" is not a shape part (open, edge:SIDES, nook:CORNER, road:SIDES, bank:SIDES, water, bridge, stone, start)";
+    if (!has) *why = "\"" + part + "\" is not a shape part (open, edge:SIDES, gate:SIDE:CELLS, nook:CORNER, road:SIDES, bank:SIDES, water, bridge, stone, start)";
     return has;
   };
   if (kind == "open") return needs(arg.empty());  // the ground every shape starts from
@@ -99,6 +109,26 @@ bool PaintPart(Painter& p, const std::string& part, std::string* why) {
   if (kind == "edge") {
     if (!needs(Sides(arg, false))) return false;
     for (char s : arg) p.Side(s, 1, &Painter::Cliff);
+    return true;
+  }
+  if (kind == "gate") {
+    // An opening in a side's cliff along cells A..B; the side's two end
+    // tiles stay, as the sides beside them may be walled.
+    const auto second = arg.find(':');
+    const std::string side = arg.substr(0, second), cells = second == std::string::npos ? "" : arg.substr(second + 1);
+    const auto dash = cells.find('-');
+    const i32 along = side == "n" || side == "s" ? p.w : p.h;
+    i32 a = 0, b = 0;
+    if (!needs(side.size() == 1 && Sides(side, false) && Int(cells.substr(0, dash), 0, 63, &a) &&
+               Int(dash == std::string::npos ? cells : cells.substr(dash + 1), a, 63, &b) && b * kCellTiles < along))
+      return false;
+    const i32 from = std::max(a * kCellTiles, 1), to = std::min(b * kCellTiles + kCellTiles - 1, along - 2);
+    switch (side[0]) {
+      case 'n': p.Clear(from, 0, to, 0); break;
+      case 's': p.Clear(from, p.h - 1, to, p.h - 1); break;
+      case 'w': p.Clear(0, from, 0, to); break;
+      case 'e': p.Clear(p.w - 1, from, p.w - 1, to); break;
+    }
     return true;
   }
   if (kind == "start") {
@@ -206,8 +236,15 @@ std::string OutdoorShapePath(const std::string& shape, const OutdoorRole& role) 
   const std::string ground = role.groundMain || role.groundSub
                                  ? "g" + std::to_string(role.groundMain) + "-" + std::to_string(role.groundSub) + "/"
                                  : "";
-  return "Outdoors/Kit/" + ground + name + "-" + std::to_string(role.cellsX) + "x" + std::to_string(role.cellsY) +
-         ".vpm";
+  const std::string size = "-" + std::to_string(role.cellsX) + "x" + std::to_string(role.cellsY) + ".vpm";
+  std::string path = "Outdoors/Kit/" + ground + name + size;
+  if (path.size() <= static_cast<size_t>(kMaxFileName)) return path;
+  // A long shape goes by its hash (FNV-1a): lvlprest's file names are short.
+  u32 hash = 2166136261u;
+  for (char c : shape) hash = (hash ^ static_cast<u8>(c)) * 16777619u;
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", hash);
+  return "Outdoors/Kit/" + ground + "h" + hex + size;
 }
 
 bool ReadOutdoorTable(const fs::path& data, OutdoorTable* out, std::string* error) {
@@ -226,6 +263,32 @@ bool ReadOutdoorTable(const fs::path& data, OutdoorTable* out, std::string* erro
     }
   }
   *out = std::move(table);
+  return true;
+}
+
+bool OverlayOutdoorRoles(const fs::path& file, OutdoorTable* table, std::string* error) {
+  std::error_code ec;
+  if (!table->present || !fs::exists(file, ec)) return true;
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<OutdoorRole> lines;
+  std::string why;
+  if (!in && !in.eof()) why = "cannot be read";
+  if (!why.empty() || !ParseOutdoorRoles(text, &lines, &why)) {
+    *error = file.string() + ": " + why;
+    return false;
+  }
+  for (OutdoorRole& line : lines) {
+    auto it = std::find_if(table->roles.begin(), table->roles.end(), [&](const OutdoorRole& r) {
+      return r.firstDef == line.firstDef && r.lastDef == line.lastDef;
+    });
+    if (it == table->roles.end()) {
+      *error = file.string() + " line " + std::to_string(line.line) + ": defs " + std::to_string(line.firstDef) + "-" +
+               std::to_string(line.lastDef) + " are no line of maps/outdoor.txt";
+      return false;
+    }
+    *it = std::move(line);
+  }
   return true;
 }
 

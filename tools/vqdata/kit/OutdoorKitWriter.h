@@ -36,18 +36,25 @@ struct OutdoorTable {
 };
 // Reads data/maps/outdoor.txt; false with the file, the line and the reason.
 bool ReadOutdoorTable(const std::filesystem::path& data, OutdoorTable* out, std::string* error);
+// Lines of the table's form in the file (a broken set's outdoor.roles), when
+// it is there, stand in for the table's lines of the same defs; a line of
+// other defs is refused with the file and the line.
+bool OverlayOutdoorRoles(const std::filesystem::path& file, OutdoorTable* table, std::string* error);
 
 // The map of a shape over the role's cells of 8 x 8 tiles. A shape is parts
 // joined by "+", drawn in order over the role's ground (the last column and
 // row, the next room's first, stay empty): "open", "edge:SIDES"
-// (a cliff a tile deep along each of the sides n, e, s, w), "nook:CORNER" (a
+// (a cliff a tile deep along each of the sides n, e, s, w), "gate:SIDE:A-B"
+// (that side's cliff taken off along cells A..B, or the one cell A, but for
+// the side's two end tiles), "nook:CORNER" (a
 // cliff tile in the corner ne, nw, se or sw), "road:SIDES" (a road two tiles
 // wide from the middle to each side), "bank:SIDES" (ground a tile deep along
 // the sides, over water), "water", "bridge" (water with a road
 // across from west to east), "stone" (a rock of 2 x 2 tiles in the
 // middle) and "start" (the start object in the middle). False with the reason for a shape it does not know.
 bool BuildOutdoorShape(const std::string& shape, const OutdoorRole& role, PresetMapSource* out, std::string* why);
-// Where the kit packs a shape's map, below DATA\GLOBAL\TILES.
+// Where the kit packs a shape's map, below DATA\GLOBAL\TILES: named after the
+// shape, or after its hash where that name would not fit a File column.
 std::string OutdoorShapePath(const std::string& shape, const OutdoorRole& role);
 
 // Puts the table's rows into lvlprest in place of its placeholder rows; a def

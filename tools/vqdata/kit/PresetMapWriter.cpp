@@ -212,7 +212,7 @@ bool ParsePresetMapSource(const std::string& text, PresetMapSource* out, std::st
   return true;
 }
 
-PresetMapSource BuildChamberMap(i32 size, i32 mask, ChamberExtra extra) {
+PresetMapSource BuildChamberMap(i32 size, i32 mask, ChamberExtra extra, bool doors) {
   PresetMapSource m;
   m.sizeX = m.sizeY = size;
   m.Resize(1, 1);
@@ -246,6 +246,17 @@ PresetMapSource BuildChamberMap(i32 size, i32 mask, ChamberExtra extra) {
   if (north && east) wall(last, 0, last, 0, 1, 3);
   if (east && south) wall(last, last, last, last, 1, 4);
   if (south && west) wall(0, last, 0, last, 1, 5);
+  if (doors && size >= 8) {
+    const i32 a = size / 2 - 2, b = size / 2 + 1;
+    auto clear = [&](i32 x0, i32 y0, i32 x1, i32 y1) {
+      for (i32 y = y0; y <= y1; ++y)
+        for (i32 x = x0; x <= x1; ++x) m.Cell(m.walls[0], x, y) = m.Cell(m.orientations[0], x, y) = 0;
+    };
+    if (west) clear(0, a, 0, b);
+    if (north) clear(a, 0, b, 0);
+    if (east) clear(last, a, last, b);
+    if (south) clear(a, last, b, last);
+  }
   if (extra == ChamberExtra::kStairs) wall(size / 2, size / 2, size / 2, size / 2, 10, 0);
   if (extra == ChamberExtra::kChest) m.objects.push_back({2, 153, size * 5 / 2, size * 5 / 2, 0});
   return m;
@@ -264,23 +275,26 @@ bool AddMazeChambers(Kit& kit, const fs::path& data, std::string* error) {
   while (lines.Next()) {
     const std::vector<std::string>& w = lines.Words();
     i32 size = 0, mask = 0;
-    if (w[0] != "chamber" || (w.size() != 4 && w.size() != 5) || !Int(w[2], 2, 64, &size) || !Int(w[3], 0, 15, &mask))
-      return lines.Fail("a line is: chamber PATH SIZE MASK [stairs|chest] (size 2..64, mask 0..15)");
+    if (w[0] != "chamber" || w.size() < 4 || w.size() > 6 || !Int(w[2], 2, 64, &size) || !Int(w[3], 0, 15, &mask))
+      return lines.Fail("a line is: chamber PATH SIZE MASK [stairs|chest] [doors] (size 2..64, mask 0..15)");
     ChamberExtra extra = ChamberExtra::kNone;
-    if (w.size() == 5) {
-      if (w[4] == "stairs")
+    bool doors = false;
+    for (size_t k = 4; k < w.size(); ++k) {
+      if (w[k] == "stairs" && extra == ChamberExtra::kNone && !doors)
         extra = ChamberExtra::kStairs;
-      else if (w[4] == "chest")
+      else if (w[k] == "chest" && extra == ChamberExtra::kNone && !doors)
         extra = ChamberExtra::kChest;
+      else if (w[k] == "doors" && !doors)
+        doors = true;
       else
-        return lines.Fail("\"" + w[4] + "\" is not stairs or chest");
+        return lines.Fail("\"" + w[k] + "\" is not stairs, chest or doors, in that order");
     }
     std::string name = w[1];
     if (name.find("..") != std::string::npos || name.empty() || name[0] == '/')
       return lines.Fail("a path below the tiles");
     for (char& c : name)
       if (c == '/') c = '\\';
-    kit.Add("vqdata.yaq", "DATA\\GLOBAL\\TILES\\" + name, BuildPresetMapFile(BuildChamberMap(size, mask, extra)));
+    kit.Add("vqdata.yaq", "DATA\\GLOBAL\\TILES\\" + name, BuildPresetMapFile(BuildChamberMap(size, mask, extra, doors)));
   }
   return true;
 }

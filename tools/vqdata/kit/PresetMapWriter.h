@@ -63,10 +63,11 @@ bool AddPresetMaps(Kit& kit, const std::filesystem::path& data, std::string* err
 // A maze chamber of size x size tiles: floors, walls on the sides the mask
 // (1 west, 8 north, 2 east, 4 south) leaves closed, each corner between two
 // closed sides blocking both, and the stairs (the warp of exit slot 0) or a
-// chest (object 3) at its centre.
+// chest (object 3) at its centre. With doors each closed side has a door four
+// tiles wide in its middle.
 enum class ChamberExtra { kNone, kStairs, kChest };
-PresetMapSource BuildChamberMap(i32 size, i32 mask, ChamberExtra extra);
-// The chambers data/chambers.txt lists ("chamber PATH SIZE MASK [stairs|chest]")
+PresetMapSource BuildChamberMap(i32 size, i32 mask, ChamberExtra extra, bool doors = false);
+// The chambers data/chambers.txt lists ("chamber PATH SIZE MASK [stairs|chest] [doors]")
 // into vqdata.yaq below DATA\GLOBAL\TILES.
 bool AddMazeChambers(Kit& kit, const std::filesystem::path& data, std::string* error);
 

@@ -20,21 +20,24 @@ const u32 kKept[] = {PLAT_WM_CLOSE,       PLAT_WM_KEYDOWN,     PLAT_WM_KEYUP,   
 struct Run {
   u64 start = 0;
   std::vector<RecorderRecord>* records = nullptr;
-  const std::vector<RecordAim>* aims = nullptr;
+  const RecordRun* run = nullptr;
   std::size_t nextAim = 0;
 };
 Run gRun;
 
 PlatLResult Collect(PlatHwnd, u32 message, PlatWParam wparam, PlatLParam lparam) {
   if (std::find(std::begin(kKept), std::end(kKept), message) == std::end(kKept)) return 0;
-  const u32 frame = static_cast<u32>((PlatMonotonicMs() - gRun.start) / kRecordStepMs);
+  // The clock stands at the event's time while its messages come.
+  const u32 ms = static_cast<u32>(PlatMonotonicMs() - gRun.start);
+  const auto step = gRun.run->steps.find(ms);
+  const u32 frame = step != gRun.run->steps.end() ? step->second : ms / kRecordStepMs;
   gRun.records->push_back({frame, message, static_cast<u32>(wparam), static_cast<u32>(lparam)});
   return 0;
 }
 
 bool NextAim(i32, i32, i32* x, i32* y) {
-  if (gRun.nextAim >= gRun.aims->size()) return false;
-  const RecordAim& aim = (*gRun.aims)[gRun.nextAim++];
+  if (gRun.nextAim >= gRun.run->aims.size()) return false;
+  const RecordAim& aim = gRun.run->aims[gRun.nextAim++];
   *x = aim.x;
   *y = aim.y;
   return aim.found;
@@ -65,8 +68,8 @@ void Drain() {
 
 }  // namespace
 
-bool RecordScript(const std::string& script, const std::vector<RecordAim>& aims, Recording* out,
-                  std::string* why) {
+bool RecordScript(const std::string& script, const RecordRun& run, Recording* out, std::string* why) {
+  const std::vector<RecordAim>& aims = run.aims;
   std::vector<PlatInputEvent> events;
   if (!PlatInputParseScript(script.data(), script.size(), &events, why)) return false;
   const std::size_t aimLines = static_cast<std::size_t>(
@@ -85,7 +88,7 @@ bool RecordScript(const std::string& script, const std::vector<RecordAim>& aims,
   PlatTestClockEnable(true);
   PlatMsgReset();
   Recording recording;
-  gRun = Run{0, &recording.records, &aims, 0};
+  gRun = Run{0, &recording.records, &run, 0};
   PlatInputSetScript(events);
   PlatInputSetAimHook(NextAim);
   gRun.start = PlatMonotonicMs();
@@ -108,19 +111,27 @@ bool RecordScript(const std::string& script, const std::vector<RecordAim>& aims,
     *why = "the layer gave no window to play the script in";
     return false;
   }
-  recording.endFrame = static_cast<u32>(last / kRecordStepMs) + 1;
+  const auto lastStep = run.steps.find(static_cast<u32>(last));
+  recording.endFrame = (lastStep != run.steps.end() ? lastStep->second : static_cast<u32>(last / kRecordStepMs)) + 1;
   *out = std::move(recording);
   return true;
 }
 
-std::vector<RecordAim> RecordAimsFromLog(const std::string& log) {
-  std::vector<RecordAim> aims;
+RecordRun RecordRunFromLog(const std::string& log) {
+  RecordRun run;
+  std::vector<RecordAim>& aims = run.aims;
   std::istringstream in(log);
   std::string line;
   while (std::getline(in, line)) {
     std::istringstream words(line);
     std::string frame, word, what;
-    if (!(words >> frame >> word) || word != "aim" || !(words >> what)) continue;
+    if (!(words >> frame >> word)) continue;
+    if (word == "input") {
+      u32 ms = 0, step = 0;
+      if (words >> ms >> what >> step && what == "step") run.steps.emplace(ms, step);
+      continue;
+    }
+    if (word != "aim" || !(words >> what)) continue;
     RecordAim aim;
     if (what == "edge") {
       aim.found = static_cast<bool>(words >> aim.x >> aim.y);
@@ -130,7 +141,7 @@ std::vector<RecordAim> RecordAimsFromLog(const std::string& log) {
     }
     aims.push_back(aim);
   }
-  return aims;
+  return run;
 }
 
 std::vector<u8> RecordFileBytes(const Recording& recording, u32 actSeed) {

@@ -3,6 +3,7 @@
 // step of its time, written as the recorder's file.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,16 +26,23 @@ struct Recording {
   u32 endFrame = 0;  // one step past the script's last event
 };
 
-// The script's events through the headless layer, as a game window would get
-// them; an aim line takes the next point of aims (a recording has no units to
-// aim at). False with "line N: why" for a script the layer refuses or an aim
-// line past the points given.
-bool RecordScript(const std::string& script, const std::vector<RecordAim>& aims, Recording* out,
-                  std::string* why);
+// What a game run of the same script logged: where its aim lines pointed, in
+// order, and the game step each event's time came at.
+struct RecordRun {
+  std::vector<RecordAim> aims;
+  std::map<u32, u32> steps;  // event time (ms) -> game step
+};
 
-// The aim points of a run's event log ("FRAME aim TYPE ID X Y", "FRAME aim
-// edge X Y", "FRAME aim none"), in order.
-std::vector<RecordAim> RecordAimsFromLog(const std::string& log);
+// The script's events through the headless layer, as a game window would get
+// them, each at the step the run gave its time (MS / 40 for a time it lacks);
+// an aim line takes the next point of the run (a recording has no units to aim
+// at). False with "line N: why" for a script the layer refuses or an aim line
+// past the points given.
+bool RecordScript(const std::string& script, const RecordRun& run, Recording* out, std::string* why);
+
+// A run's event log: "FRAME aim TYPE ID X Y", "FRAME aim edge X Y" and "FRAME
+// aim none" lines in order, and "FRAME input MS step S" lines.
+RecordRun RecordRunFromLog(const std::string& log);
 
 // The recorder's file: header (size, version, blocks, records, end frame,
 // act seed) and the 16-byte records, little-endian.

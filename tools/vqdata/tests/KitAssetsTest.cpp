@@ -57,7 +57,7 @@ struct DumpCrc {
   i32 level;
   u32 crc;
 };
-constexpr DumpCrc kDumpCrcs[] = {{1, 0x88E9DAE9}, {21, 0x09763767}};
+constexpr DumpCrc kDumpCrcs[] = {{1, 0xD6337AFA}, {21, 0x09763767}};
 
 const bool kLogToStderr = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
 // The client's tile data cache.
@@ -185,8 +185,10 @@ TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
       }
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a log line";
     }
-  EXPECT_GE(cels, 6u + 15u);
-  EXPECT_EQ(animations, 15u);
+  EXPECT_GE(cels, 6u + 27u);
+  // The class figure's 27 (3 layers, 9 modes), the monster figure's 2 (one
+  // layer, 2 modes) and the overlay's 1.
+  EXPECT_EQ(animations, 27u + 2u + 1u);
   EXPECT_GE(tileFiles, 10u);
   EXPECT_GE(tiles, 20u);
   EXPECT_GE(maps, 1u);
@@ -311,7 +313,7 @@ TEST_F(KitAssets, TheClassFigureDecodesAlikeFromBothFiles) {
   ASSERT_NE(unit, nullptr);
   EXPECT_EQ(unit->dwToken, Token("AM"));
   for (const char* component : {"HD", "TR", "LG"})
-    for (const std::string mode : {"NU", "WL", "RN", "TN", "TW"}) {
+    for (const std::string mode : {"NU", "WL", "RN", "TN", "TW", "GH", "BL", "DT", "DD"}) {
       SCOPED_TRACE(std::string(component) + " " + mode);
       CelContext c{};
       c.tUnitInfo.eUnitType = 0;
@@ -331,11 +333,12 @@ TEST_F(KitAssets, TheClassFigureDecodesAlikeFromBothFiles) {
       const std::vector<std::string> decoded = DecodedFrames(vcc, &h);
       const std::vector<std::string> cel = kitframes::CelFrames(Load(stem + ".vc6"));
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-      // Sixteen directions load in groups of eight; the frames are the animation data's.
+      // Sixteen directions load in groups of eight, one by one in the death
+      // modes; the frames are the animation data's.
       ASSERT_EQ(h.directions, 16u);
       u32 group = 0;
       GfxHashDirectionGroup(&c, &h, &group);
-      EXPECT_EQ(group, 8u);
+      EXPECT_EQ(group, mode == "DT" || mode == "DD" ? 1u : 8u);
       char name[16];
       std::snprintf(name, sizeof(name), "AM%shth", mode.c_str());
       const AnimDataRecord* anim = AnimDataFind(name);

@@ -26,10 +26,10 @@ namespace {
 using vqdata::RecordAim;
 using vqdata::Recording;
 
-Recording Record(const std::string& script, const std::vector<RecordAim>& aims = {}) {
+Recording Record(const std::string& script, const vqdata::RecordRun& run = {}) {
   Recording out;
   std::string why;
-  EXPECT_TRUE(vqdata::RecordScript(script, aims, &out, &why)) << why;
+  EXPECT_TRUE(vqdata::RecordScript(script, run, &out, &why)) << why;
   return out;
 }
 
@@ -69,19 +69,19 @@ TEST(RecordKit, EventsBecomeTheKeptMessagesOfTheStepOfTheirTime) {
 
 TEST(RecordKit, AimLinesMoveToTheRunsPointsInOrder) {
   vqtest::TempRoot root;
-  const std::vector<RecordAim> aims = vqdata::RecordAimsFromLog(
+  const vqdata::RecordRun run = vqdata::RecordRunFromLog(
       "39 started\n"
       "3479 aim 5 1 482 198\n"
       "3500 send 0x02 5 1\n"
       "4000 aim edge 631 202\n"
       "4100 aim none\n");
-  ASSERT_EQ(aims.size(), 3u);
+  ASSERT_EQ(run.aims.size(), 3u);
   const std::string script =
       "at 100 aim 5 1\n"
       "# the second, toward the edge\n"
       "at 200 aim 5 1\n"
       "at 300 aim 5 1\n";
-  const Recording r = Record(script, aims);
+  const Recording r = Record(script, run);
   const std::vector<RecorderRecord> want = {
       {2, PLAT_WM_MOUSEMOVE, 0, 482 | 198 << 16},
       {5, PLAT_WM_MOUSEMOVE, 0, 631 | 202 << 16},
@@ -91,10 +91,33 @@ TEST(RecordKit, AimLinesMoveToTheRunsPointsInOrder) {
   // One aim line more than the run logged: refused, by its line.
   Recording out;
   std::string why;
-  EXPECT_FALSE(vqdata::RecordScript(script + "at 400 aim 5 1\n", aims, &out, &why));
+  EXPECT_FALSE(vqdata::RecordScript(script + "at 400 aim 5 1\n", run, &out, &why));
   EXPECT_EQ(why.rfind("line 5: ", 0), 0u) << why;
   EXPECT_FALSE(vqdata::RecordScript("at 10 move 1 1\nat 5 ldown\n", {}, &out, &why));
   EXPECT_EQ(why, "line 2: time goes back");
+}
+
+// The game run's steps: an event comes at the step the run counted at its
+// time, which the game's start shifts off MS / 40; a time the run did not log
+// falls back to MS / 40.
+TEST(RecordKit, EventsComeAtTheStepsTheRunCounted) {
+  vqtest::TempRoot root;
+  const vqdata::RecordRun run = vqdata::RecordRunFromLog(
+      "1470 input 3000 step 73\n"
+      "1471 input 3000 step 73\n"
+      "1730 input 3500 step 86\n"
+      "2520 input 5100 step 126\n");
+  EXPECT_EQ(run.steps.size(), 3u);
+  const Recording r = Record("at 3000 move 10 20\nat 3000 ldown\nat 3500 lup\nat 4000 rdown\nat 5100 close\n", run);
+  const std::vector<RecorderRecord> want = {
+      {73, PLAT_WM_MOUSEMOVE, 0, kAt10x20},
+      {73, PLAT_WM_LBUTTONDOWN, PLAT_MK_LBUTTON, kAt10x20},
+      {86, PLAT_WM_LBUTTONUP, 0, kAt10x20},
+      {100, PLAT_WM_RBUTTONDOWN, PLAT_MK_RBUTTON, kAt10x20},
+      {126, PLAT_WM_CLOSE, 0, 0},
+  };
+  EXPECT_EQ(r.records, want);
+  EXPECT_EQ(r.endFrame, 127u);
 }
 
 TEST(RecordKit, TheFileHasItsHeaderAndTheRecordsOfItsBlocks) {

@@ -3,6 +3,7 @@
 // info" lists them, and broken files and sources end in exit 1 naming them.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,16 @@ TEST(VccKit, WalkerDecodesToTheCelsImagesInBothCodings) {
     EXPECT_EQ(kitframes::AnimationFrames(std::vector<u8>(bytes.begin(), bytes.end()), "walker"), cel);  // every frame, header and runs
     vqtest::RunResult decode = Vqdata({"vcc", "decode", file, "--out", out});
     ASSERT_EQ(decode.exitCode, 0) << decode.err;
-    for (u32 d = 0; d < 16; ++d)
-      for (u32 f = 0; f < 8; ++f)
-        EXPECT_TRUE(vqtest::Exists(out + "/d" + std::to_string(d) + "-f" + std::to_string(f) + ".png")) << d << " " << f;
+    for (u32 d = 0; d < 16; ++d) {
+      // Every direction walks: its frames are not one picture.
+      std::set<std::string> pictures;
+      for (u32 f = 0; f < 8; ++f) {
+        const std::string png = out + "/d" + std::to_string(d) + "-f" + std::to_string(f) + ".png";
+        EXPECT_TRUE(vqtest::Exists(png)) << d << " " << f;
+        pictures.insert(vqtest::ReadText(png));
+      }
+      EXPECT_GE(pictures.size(), 4u) << "file direction " << d;
+    }
   }
   // The images themselves, through "cel render" of the sector each file direction shows.
   const u32 picks[][2] = {{0, 0}, {5, 3}, {10, 6}, {15, 7}};
@@ -108,8 +116,11 @@ TEST(VccKit, ToolListsAndRefuses) {
     const char* reason;
   };
   const Case cases[] = {
-      {{"vcc", "decode", dir / "vcc-box.vcc", "--out", dir / "o"}, "do not decode"},
-      {{"vcc", "decode", dir / "vcc-cut.vcc", "--out", dir / "o"}, "do not decode"},
+      // The decoder's own reason, not a pointer to the log.
+      {{"vcc", "decode", dir / "vcc-box.vcc", "--out", dir / "o"},
+       "do not decode: direction 0: the frames' box passes 120000 pixels"},
+      {{"vcc", "decode", dir / "vcc-cut.vcc", "--out", dir / "o"},
+       "do not decode: direction 7: runs do not come to the coded byte count"},
       {{"vcc", "info", dir / "vcc-box.vcc"}, "box passes 120000"},
       {{"vcc", "info", dir / "foreign.vcc"}, "not an animation file"},
       {{"vcc", "info", dir / "missing.vcc"}, "cannot read"},

@@ -65,6 +65,10 @@ TEST_F(ItemStreamTool, DamagedRecordsAndOldVersionsAreRefused) {
   EXPECT_EQ(old.exitCode, 1);
   EXPECT_EQ(old.out, "refused\n");
   EXPECT_NE(old.err.find("format version 71"), std::string::npos) << old.err;
+  vqtest::RunResult newer = Vqrules({Dir(), "item-decode", good, "--version", "97"});
+  EXPECT_EQ(newer.exitCode, 1);
+  EXPECT_EQ(newer.out, "refused\n");
+  EXPECT_NE(newer.err.find("format version 97"), std::string::npos) << newer.err;
 }
 
 TEST_F(ItemStreamTool, OlderLayoutsReadAsTheirVersionStoredThem) {

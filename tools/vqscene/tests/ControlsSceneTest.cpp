@@ -63,28 +63,50 @@ TEST_F(ControlsScene, ScriptsPrintWhatTheCallbacksHearOnBothBackends) {
   }
 }
 
+// The README's run: a script named from the folder the tool was started in,
+// though the tool works in the data folder.
+TEST_F(ControlsScene, ARelativeScriptIsReadFromTheStartFolder) {
+  const vqtest::RunResult r = vqtest::RunProgram(
+      {vqtest::BinDir() + "/vqscene", scenetest::SampleData().Path(), "--scene", "controls", "--frames", "40"},
+      {"VHARUNE2_ROOT=" + m_root.Path(), "VQ_TEST_CLOCK=1", "VQ_HEADLESS=1",
+       "VQ_INPUT_SCRIPT=tools/vqscene/scripts/controls-sticky.txt"},
+      vqtest::SourceDir());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "6 click Sticky\n");
+}
+
 }  // namespace
 
 namespace {
 
-TEST(EntryScene, TypingClipboardWheelAndClicksPrintTheSameOnBothBackends) {
+struct EntryRuns {
+  std::string prints[2], pngs[2];  // headless, SDL's dummy driver
+};
+
+// The entry scene driven by a script of tools/vqscene/scripts on both backends.
+EntryRuns PlayEntry(const std::string& script, const std::string& frames) {
   vqtest::TempRoot root;
   vqtest::TempDir out;
-  std::string prints[2], pngs[2];
+  EntryRuns runs;
   for (int sdl = 0; sdl < 2; ++sdl) {
     const std::string png = out.Path() + (sdl ? "/sdl.png" : "/headless.png");
     vqtest::RunResult r = vqtest::RunProgram(
-        {vqtest::BinDir() + "/vqscene", scenetest::SampleData().Path(), "--scene", "entry", "--frames", "100", "--out",
+        {vqtest::BinDir() + "/vqscene", scenetest::SampleData().Path(), "--scene", "entry", "--frames", frames, "--out",
          png},
         {"VHARUNE2_ROOT=" + root.Path(), "VQ_TEST_CLOCK=1", sdl ? "VQ_HEADLESS=0" : "VQ_HEADLESS=1",
-         "VQ_INPUT_SCRIPT=" + vqtest::SourceDir() + "/tools/vqscene/scripts/entry-typing.txt"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    prints[sdl] = r.out;
-    pngs[sdl] = vqtest::ReadText(png);
+         "VQ_INPUT_SCRIPT=" + vqtest::SourceDir() + "/tools/vqscene/scripts/" + script});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    runs.prints[sdl] = r.out;
+    runs.pngs[sdl] = vqtest::ReadText(png);
   }
-  EXPECT_EQ(prints[1], prints[0]);
-  EXPECT_TRUE(pngs[1] == pngs[0]) << "the last frames differ";
-  const std::string& p = prints[0];
+  return runs;
+}
+
+TEST(EntryScene, TypingClipboardWheelAndClicksPrintTheSameOnBothBackends) {
+  const EntryRuns runs = PlayEntry("entry-typing.txt", "100");
+  EXPECT_EQ(runs.prints[1], runs.prints[0]);
+  EXPECT_TRUE(runs.pngs[1] == runs.pngs[0]) << "the last frames differ";
+  const std::string& p = runs.prints[0];
   for (const char* line : {"0 lines Log 41 top 32\n", " change Name \"h\xC3\xA9llo\"\n", " change Pass 6\n",
                            " change Digits \"12\"\n", " enter Digits \"12\"\n", " change Note \"12\"\n",
                            " top Log 31\n", " list Menu 2\n", " run Menu 2\n", " account \"acc6\"\n"})
@@ -92,6 +114,16 @@ TEST(EntryScene, TypingClipboardWheelAndClicksPrintTheSameOnBothBackends) {
   // The letters typed into Digits were refused; the password's length only.
   EXPECT_EQ(p.find("Digits \"12a"), std::string::npos) << p;
   EXPECT_EQ(p.find("secret"), std::string::npos) << p;
+}
+
+// Enter types its carriage return on either backend, so the multi-line box
+// breaks its line there: the same text and the same frame on both.
+TEST(PlatInputRoad, EnterBreaksTheLineOfAMultiLineBoxOnEitherBackend) {
+  const EntryRuns runs = PlayEntry("entry-lines.txt", "40");
+  EXPECT_NE(runs.prints[0].find(" change Note \"ab\r\ncd\"\n"), std::string::npos) << runs.prints[0];
+  EXPECT_EQ(runs.prints[1], runs.prints[0]);
+  EXPECT_FALSE(runs.pngs[0].empty());
+  EXPECT_TRUE(runs.pngs[1] == runs.pngs[0]) << "the last frames differ";
 }
 
 }  // namespace

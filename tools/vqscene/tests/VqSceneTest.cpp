@@ -277,7 +277,10 @@ TEST_F(VqScene, UsageErrorsAndHelp) {
       {d, "--scene", "level", "--level", "0", "--seed", "1", "--out", "x.png"},
       {d, "--scene", "level", "--level", "1", "--seed", "1", "--x", "40", "--out", "x.png"},
       {d, "--scene", "level", "--level", "1", "--seed", "4294967296", "--out", "x.png"},
-      {d, "--scene", "level", "--level", "999", "--seed", "1", "--out", "x.png"},
+      {d, "--scene", "level", "--level", "999", "--seed", "1", "--out", "x.png", "--renderer", "gdi"},
+      // Renderers that draw no tiles would write a black picture.
+      {d, "--scene", "level", "--level", "1", "--seed", "1", "--out", "x.png"},
+      {d, "--scene", "level", "--level", "1", "--seed", "1", "--out", "x.png", "--renderer", "rec"},
       {d, "--scene", "class", "--out", "x.png"},
       {d, "--scene", "class", "--mode", "XX", "--out", "x.png"},
       {d, "--scene", "prims", "--mode", "WL", "--out", "x.png"},

@@ -110,9 +110,10 @@ TEST_F(WorldGenTool, TheTownIsNineRoomsWithTheWarpInTheThirdOfTheTopRow) {
     const bool warp = r.x == x0 + 16 && r.y == y0;
     EXPECT_EQ(std::count(r.units.begin(), r.units.end(), "5 1 0 22 22"), warp ? 1 : 0);
   }
-  // Floors, the two border walls beside the corner's pair (3 and 4), the 2 x 2
-  // block, the row at y 16, the warp and its hidden lit copy.
-  EXPECT_EQ(d.tiles, 24 * 24 + 2 * 23 + 2 + 4 + 12 + 1 + 1);
+  // Floors, the two border walls beside the corner's pair (3 and 4) but for
+  // their gates of seven tiles, the 2 x 2 block, the row at y 16, the warp
+  // and its hidden lit copy.
+  EXPECT_EQ(d.tiles, 24 * 24 + 2 * 16 + 2 + 4 + 12 + 1 + 1);
 }
 
 TEST_F(WorldGenTool, TheMazeIsTenJoinedChambersWithOneToThreeStairs) {
@@ -459,7 +460,7 @@ TEST_F(WorldGenTool, ASubstitutionMapWithoutClustersStopsTheBuildNamingIt) {
       << r.err;
 }
 
-TEST_F(WorldGenTool, AMazeAskingTwentyThousandRoomsGrowsToItsSizeAndSaysWhy) {
+TEST_F(WorldGenTool, AMazeAskingTwentyThousandRoomsGrowsWithinItsSizeAndSaysWhy) {
   const std::string set = File("rooms20000");
   std::string why;
   ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", set, &why, "lvlmaze-rooms20000")) << why;
@@ -467,11 +468,11 @@ TEST_F(WorldGenTool, AMazeAskingTwentyThousandRoomsGrowsToItsSizeAndSaysWhy) {
   const std::string options = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
   vqtest::RunResult r = vqtest::RunProgram({vqtest::BinDir() + "/vqworld", set, "gen", "--level", "21", "--seed", "7"},
                                            {"VHARUNE2_ROOT=" + File("root"), "VQ_LOG_TO_STDERR=1", options});
-  // Grown at random, 144 rooms span more than the level: the fatal says so.
-  EXPECT_EQ(r.exitCode, 255);
+  // Grown at random, the rooms keep within the level: it builds, saying so.
+  EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.err.find("Maze level 21: 20000 rooms asked, the level holds 144; growing to 144"), std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("Level 21: its 144 rooms span"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("level 21 type 7 rect 200 40 96 96 rooms "), std::string::npos) << r.out;
 }
 
 }  // namespace

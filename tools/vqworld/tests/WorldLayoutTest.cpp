@@ -43,6 +43,16 @@ TEST_F(WorldLayoutTool, CheckedSeedsPassAndBothSidesAgree) {
   EXPECT_NE(jungle.out.find("\njungle "), std::string::npos) << jungle.out;
 }
 
+TEST_F(WorldLayoutTool, ARelativeDumpIsWrittenWhereTheToolWasStarted) {
+  vqtest::TempDir here;
+  const vqtest::RunResult r =
+      vqtest::RunProgram({vqtest::BinDir() + "/vqworld", Dir(), "layout", "--act", "0", "--seed", "1234", "--dump", "d.txt"},
+                         {"VHARUNE2_ROOT=" + File("root"), "VQ_LOG_TO_STDERR=1"}, here.Path());
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(vqtest::ReadText(here.Path() + "/d.txt").find("layout act 0 seed 1234"), std::string::npos);
+  EXPECT_FALSE(vqtest::Exists(Dir() + "/d.txt")) << "written into the data folder";
+}
+
 TEST_F(WorldLayoutTool, AChainThatNeverHoldsEndsNamingIt) {
   const std::string kit = File("layout-loop");
   std::string why;

@@ -511,6 +511,7 @@ TCLIENT* QSrvAddClient(TQSERVER* server, PlatSocketHandle socket, u32 address, u
   const u32 now = SysGetTimeSeconds();
   c->connectedTime = now;
   c->lastReceiveTime.store(now);
+  c->receivedBytes.store(0);
   c->lastSendTime.store(now);
   c->queuedMessages.store(0);
   c->queuedBytes.store(0);
@@ -1268,20 +1269,28 @@ void QSSetClientData(TQSERVER* server, u32 clientId, u32 value) {
   }
 }
 
-u32 QSGetClientData(TQSERVER* server, u32 clientId) {
+namespace {
+// What read takes from the client with the id, held meanwhile; 0 without one.
+template <typename T, typename Read>
+T ReadClient(TQSERVER* server, u32 clientId, Read read) {
   TCLIENT* c = QSFindClient(server, clientId);
   if (!c) return 0;
-  const u32 v = c->userValue.load();
+  const T v = read(c);
   QSReleaseClient(server, c);
   return v;
 }
+}  // namespace
+
+u32 QSGetClientData(TQSERVER* server, u32 clientId) {
+  return ReadClient<u32>(server, clientId, [](TCLIENT* c) { return c->userValue.load(); });
+}
+
+u64 QSGetClientReceivedBytes(TQSERVER* server, u32 clientId) {
+  return ReadClient<u64>(server, clientId, [](TCLIENT* c) { return c->receivedBytes.load(); });
+}
 
 u32 QSGetClientAddress(TQSERVER* server, u32 clientId) {
-  TCLIENT* c = QSFindClient(server, clientId);
-  if (!c) return 0;
-  const u32 v = c->address;
-  QSReleaseClient(server, c);
-  return v;
+  return ReadClient<u32>(server, clientId, [](TCLIENT* c) { return c->address; });
 }
 
 void QSGetClientAddressText(TQSERVER* server, u32 clientId, char* buffer, u32 size) {

@@ -163,6 +163,8 @@ BOOL QSIsTrustedAddress(TQSERVER* server, u32 address);
 void QSSetClientData(TQSERVER* server, u32 clientId, u32 value);
 u32 QSGetClientData(TQSERVER* server, u32 clientId);
 u32 QSGetClientAddress(TQSERVER* server, u32 clientId);
+// Bytes read from the client's socket since its accept (0 when not found).
+u64 QSGetClientReceivedBytes(TQSERVER* server, u32 clientId);
 // Dotted text, empty when the client is not found.
 void QSGetClientAddressText(TQSERVER* server, u32 clientId, char* buffer, u32 size);
 PlatSocketHandle QSGetClientSocket(TQSERVER* server, u32 clientId);

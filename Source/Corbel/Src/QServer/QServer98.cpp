@@ -76,6 +76,7 @@ void SelectRead(TQSERVER* server, TCLIENT* c) {
       if (n > 0) {
         c->nMsgBuffSize += static_cast<u32>(n);
         c->lastReceiveTime.store(SysGetTimeSeconds());
+        c->receivedBytes.fetch_add(static_cast<u64>(n));
         added = true;
       } else if (n == 0 || PlatGetLastError() != PLAT_WSAEWOULDBLOCK) {
         closeIt = true;

@@ -78,6 +78,7 @@ struct TCLIENT {
   PlatSockAddrIn peerAddress;
   u32 connectedTime;
   std::atomic<u32> lastReceiveTime;
+  std::atomic<u64> receivedBytes{0};  // read from its socket since the accept
   std::atomic<u32> lastSendTime;
   // Messages of this client waiting in the lists (changed under the main lock),
   // and whether its socket rests until the application drains them.

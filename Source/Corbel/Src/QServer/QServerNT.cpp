@@ -177,6 +177,7 @@ void Complete(TQSERVER* server, u32 clientId, u32 revents) {
       if (n > 0) {
         c->nMsgBuffSize += static_cast<u32>(n);
         c->lastReceiveTime.store(SysGetTimeSeconds());
+        c->receivedBytes.fetch_add(static_cast<u64>(n));
         didRead = true;
       } else if (n < 0 && PlatGetLastError() == PLAT_WSAEWOULDBLOCK) {
         c->readOverlappedTag |= QS_TAG_PENDING;  // not ready after all: still waiting

@@ -156,10 +156,17 @@ TEST_F(HirelingRoll, ActsAndDescriptions) {
 
 TEST_F(HirelingRoll, LevelFormulas) {
   struct CubicCase {
-    i32 n, m, value;
+    i64 n, m, value;
   };
-  const CubicCase cubic[] = {{0, 5, 0},       {1, 1, 2},          {10, 3, 3300},     {2, -4, -48},
-                             {2000, 1000, INT_MAX}, {2000, -1000, INT_MIN}, {INT_MAX, INT_MAX, INT_MAX}};
+  // Past 32 bits the product stays whole; only past 64 bits is it held.
+  const CubicCase cubic[] = {{0, 5, 0},
+                             {1, 1, 2},
+                             {10, 3, 3300},
+                             {2, -4, -48},
+                             {2000, 1000, 8004000000000},
+                             {2000, -1000, -8004000000000},
+                             {INT_MAX, INT_MAX, INT64_MAX},
+                             {INT_MAX, INT_MIN, INT64_MIN}};
   for (const CubicCase& c : cubic) EXPECT_EQ(ExpCalcCubic(c.n, c.m), c.value) << c.n << " " << c.m;
 
   struct CostCase {

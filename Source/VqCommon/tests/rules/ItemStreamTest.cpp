@@ -418,6 +418,8 @@ TEST_F(ItemStreamRefusals, DamagedRecordsAndStoredIndexes) {
       {"cut by one byte", std::vector<u8>(good.bytes.begin(), good.bytes.end() - 1), 96, 1},
       {"marker 0x5159", marker, 96, 1},
       {"version 71", good.bytes, 71, 1},
+      {"version 97", good.bytes, 97, 1},
+      {"version 0xFFFFFFFF", good.bytes, -1, 1},
       {"a list starting with id 0", Splice(good.bytes, lists, {{0, 9}, {5, strength}, {0x1FF, 9}}), 96, 0},
       {"two id-0 entries", Splice(good.bytes, lists, {{0, 9}, {5, strength}, {0, 9}, {5, strength}, {0x1FF, 9}}), 96,
        1},
@@ -446,6 +448,7 @@ TEST_F(ItemStreamRefusals, DamagedRecordsAndStoredIndexes) {
   ItemStreamSummary s{};
   EXPECT_EQ(ITEMSReadSummary(good.bytes.data(), 8, 1, &s, 96), 0);
   EXPECT_EQ(ITEMSReadSummary(good.bytes.data(), static_cast<i32>(good.bytes.size()), 1, &s, 71), 0);
+  EXPECT_EQ(ITEMSReadSummary(good.bytes.data(), static_cast<i32>(good.bytes.size()), 1, &s, 97), 0);
   EXPECT_EQ(ITEMSReadSaveSimple(marker.data(), static_cast<i32>(marker.size()), 1, &s), 0);
 
   // A full record whose code names no row keeps the unit's class.

@@ -301,12 +301,21 @@ TEST_F(MazeSpecialGrowth, MoreRoomsThanTheLevelHoldsStopAtItsSizeAndSayWhy) {
   LvlMazeRecord* record = DataTablesGetLvlMazeRecord(21);
   const LvlMazeRecord saved = *record;
   for (i32& n : record->nRooms) n = 20000;
-  // A grid of 12 x 12 rooms does not fit the level once grown at random.
-  vqtest::DyingChild child;
-  EXPECT_EXIT(Build(21, 7), testing::ExitedWithCode(255),
-              "Maze level 21: 20000 rooms asked, the level holds 144; growing to 144(.|\n)*"
-              "Level 21: its 144 rooms span");
+  // A grid of 12 x 12 rooms: grown at random, the rooms keep within the
+  // level's size, so its rooms end inside it.
+  testing::internal::CaptureStderr();
+  const DrlgLevel* level = Build(21, 7);
+  const std::string log = testing::internal::GetCapturedStderr();
   *record = saved;
+  EXPECT_GT(level->nRooms, 100);
+  EXPECT_LE(level->nRooms, 144);
+  for (const DrlgRoom* r : Rooms(level)) {
+    EXPECT_TRUE(r->nTileX >= level->nTileX && r->nTileY >= level->nTileY &&
+                r->nTileX + r->nTileWidth <= level->nTileX + level->nTileWidth &&
+                r->nTileY + r->nTileHeight <= level->nTileY + level->nTileHeight);
+  }
+  EXPECT_NE(log.find("Maze level 21: 20000 rooms asked, the level holds 144; growing to 144"), std::string::npos)
+      << log;
 }
 
 TEST_F(MazeSpecialGrowth, NoRoomToGrowFromEndsTheGrowthWithALine) {

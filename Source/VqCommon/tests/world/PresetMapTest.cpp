@@ -420,8 +420,9 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
     i32 x, y;
     u32 wall, orientation, floor;
   };
-  for (const Cell& c : {Cell{0, 0, 0x100001, 3, 0x102}, Cell{0, 5, 0x100001, 1, 0x102},
-                        Cell{5, 0, 0x100001, 2, 0x102}, Cell{10, 11, 0x100001, 14, 0x2},
+  // The west and north walls but for their gates (tiles 1-7).
+  for (const Cell& c : {Cell{0, 0, 0x100001, 3, 0x102}, Cell{0, 5, 0, 0, 0x102}, Cell{0, 12, 0x100001, 1, 0x102},
+                        Cell{5, 0, 0, 0, 0x102}, Cell{12, 0, 0x100001, 2, 0x102}, Cell{10, 11, 0x100001, 14, 0x2},
                         Cell{15, 16, 0x100001, 2, 0x102}, Cell{20, 4, 0x1, 10, 0x2}, Cell{3, 3, 0, 0, 0x2},
                         Cell{24, 3, 0, 0, 0}}) {
     EXPECT_EQ(cell(town->pWallLayers[0], town, c.x, c.y), c.wall) << c.x << "," << c.y;

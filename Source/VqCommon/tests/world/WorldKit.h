@@ -39,11 +39,12 @@ class KeptRow {
 
 class WorldKit : public testing::Test {
  public:
-  // Public, so suites built on other fixtures open the same kit.
-  static void OpenKit(bool tables) {
+  // Public, so suites built on other fixtures open the same kit; a broken
+  // set of data/broken packs its tables in place of the sample's.
+  static void OpenKit(bool tables, const std::string& broken = "") {
     s_kitDir = new TempDir;
     std::string why;
-    ASSERT_TRUE(vqworld::GridOpenKit(SourceDir() + "/data", KitDir(), &why)) << why;
+    ASSERT_TRUE(vqworld::GridOpenKit(SourceDir() + "/data", KitDir(), &why, broken)) << why;
     s_kitTables = tables;
     if (!tables) return;
     s_kitPatch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);

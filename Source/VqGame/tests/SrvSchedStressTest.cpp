@@ -1,17 +1,22 @@
 // The game scheduler: refusal without buckets, due order, the even split of
-// tasks over buckets, a worker's turn, and workers running many games.
+// tasks over buckets, a worker's turn, workers running many games, and a
+// player whose connection is lost in a quiet scheduled game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <string>
 #include <chrono>
 #include <thread>
 #include <vector>
 
+#include "CharLab.h"
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/SysTime.h"
 #include "ServerFixture.h"
+#include "SessionRun.h"
+#include "WorldKit.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Task.h"
@@ -31,13 +36,6 @@ class SrvSched : public srvtest::ServerFixture {
     srvtest::ServerFixture::TearDown();
   }
   GameTaskRecord* Record() { return static_cast<GameTaskRecord*>(MEM_POOL_ALLOC(nullptr, sizeof(GameTaskRecord))); }
-  i32 FrameOf(u32 handle) {
-    KGAMEDATA* g = SrvLockGame(handle);
-    if (!g) return -1;
-    const i32 f = g->nFrame;
-    SrvUnlockGame(g);
-    return f;
-  }
   std::vector<u32> Due(u32 index) {
     std::vector<u32> d(256);
     d.resize(TaskListDueTimes(index, d.data(), 256));
@@ -225,6 +223,89 @@ TEST_F(SrvSched, EightWorkersRunAThousandGamesBesideAPumpThread) {
   TaskStopWorkers();
   for (u32 i = 0; i < 8; ++i) EXPECT_GE(TaskCountBucketTasks(i), kGames / 8 - 1) << i;
   for (u32 h : handles) ASSERT_GE(FrameOf(h), static_cast<i32>(kSteps)) << "every game ran every step";
+}
+
+// The sample data for a whole session of peers.
+class LostPlayerScheduled : public vqtest::WorldKit {
+ protected:
+  static void SetUpTestSuite() { OpenKit(true); }
+  static void TearDownTestSuite() { CloseKit(); }
+};
+
+TEST_F(LostPlayerScheduled, IsRemovedAsWithoutTheSchedulerAndTheCharacterJoinsAgain) {
+  for (u32 workers : {0u, 1u, 8u}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    SrvSetFixedSeed(7);
+    std::string why, trace;
+    {
+      vqsrv::SessionServer host(false, workers);
+      ASSERT_TRUE(host.Ok());
+      // Ann hosts, Bob joins; both stand in the town, and nobody sends a thing.
+      struct Line {
+        u32 frame;
+        const char* text;
+        const char* upload;  // a new character of that name
+      };
+      const Line lines[] = {
+          {1, "at 1 peer 1 create Alpha 1 0 0 Ann 4", nullptr}, {3, "at 3 peer 2 join 1 0 14 Bob", nullptr},
+          {5, nullptr, "Ann"},                                  {5, nullptr, "Bob"},
+          {7, "at 7 peer 1 enter", nullptr},                    {9, "at 9 peer 2 enter", nullptr},
+          {40, "at 40 peer 2 lost", nullptr},
+      };
+      u32 frame = 0;
+      auto stepTo = [&](u32 f) {
+        while (frame < f) {
+          host.Frame();
+          host.Collect(++frame, &trace);
+        }
+      };
+      for (const Line& l : lines) {
+        stepTo(l.frame);
+        vqsrv::SessionStep s;
+        if (l.text) {
+          ASSERT_TRUE(vqsrv::SessionParseLine(l.text, ".", &s, &why)) << why;
+        } else {
+          s.peer = std::string(l.upload) == "Ann" ? 1 : 2;
+          s.messages = vqsrv::SessionUploadMessages(vqsrv::CharHeaderOnly(0, l.upload, 0));
+        }
+        ASSERT_NE(host.Send(s, &why), ~0u) << why;
+      }
+      // Three failed sends of its own status drop the player.
+      u32 removedAt = 0;
+      while (frame < 300 && !removedAt) {
+        stepTo(frame + 1);
+        if (!ClientGetIdByName("Bob")) removedAt = frame;
+      }
+      ASSERT_NE(removedAt, 0u) << "Bob is still in the game";
+      EXPECT_NE(ClientGetIdByName("Ann"), 0u);
+      // The same character joins again, from a new connection.
+      vqsrv::SessionStep join, upload, enter;
+      ASSERT_TRUE(vqsrv::SessionParseLine("at 1 peer 3 join 1 0 14 Bob", ".", &join, &why)) << why;
+      upload.peer = 3;
+      upload.messages = vqsrv::SessionUploadMessages(vqsrv::CharHeaderOnly(0, "Bob", 0));
+      ASSERT_TRUE(vqsrv::SessionParseLine("at 1 peer 3 enter", ".", &enter, &why)) << why;
+      for (vqsrv::SessionStep* s : {&join, &upload, &enter}) {
+        stepTo(frame + 2);
+        ASSERT_NE(host.Send(*s, &why), ~0u) << why;
+      }
+      stepTo(frame + 20);
+    }
+    SrvSetFixedSeed(-1);
+    // Peer 3 was told its act started and never that its join failed.
+    bool started = false, refused = false;
+    for (size_t at = 0; at < trace.size();) {
+      const size_t end = trace.find('\n', at);
+      const std::string line = trace.substr(at, end - at);
+      at = end == std::string::npos ? trace.size() : end + 1;
+      unsigned f = 0, peer = 0;
+      char id[4] = {};
+      if (std::sscanf(line.c_str(), "%u %u %2s", &f, &peer, id) != 3 || peer != 3) continue;
+      started = started || std::string(id) == "04";
+      refused = refused || std::string(id) == "b4";
+    }
+    EXPECT_TRUE(started);
+    EXPECT_FALSE(refused);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,181 @@
+#!/bin/sh
+# The game as a player meets it in a real window, under a virtual X display:
+# Enter on the launch screen, clicks that walk the figure to the town's gate,
+# real pointer moves over the gate's drawn picture (the box the game logs with
+# VQ_LOG_UNIT_POINTS=1) that hover it, a click that takes it to level 21, then
+# Escape and the close button: the program ends within 3 s and lets its lock
+# go. A second run: Escape, then SIGTERM. A third: ten seconds standing in the
+# town cost at most 2 s of the process's CPU time.
+# usage: RealWindowCheck.sh BINDIR
+set -eu
+bin="$1"
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool python3; do
+  command -v "$tool" >/dev/null || { echo "RealWindowCheck: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
+done
+d=$(mktemp -d)
+xvfb=""
+game=""
+cleanup() {
+  [ -z "$game" ] || kill -9 "$game" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  rm -rf "$d"
+}
+trap cleanup EXIT
+fail() { echo "RealWindowCheck: $*" >&2; [ -f "$d/log" ] && tail -n 20 "$d/log" >&2; exit 1; }
+
+# A display of its own, on the first free number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$d/display" 2>"$d/xvfb.err" &
+xvfb=$!
+i=0
+until [ -s "$d/display" ]; do
+  i=$((i + 1)); [ $i -lt 100 ] || fail "Xvfb did not start: $(cat "$d/xvfb.err")"; sleep 0.1
+done
+export DISPLAY=":$(cat "$d/display")"
+unset SDL_VIDEODRIVER VQ_HEADLESS VQ_TEST_CLOCK VQ_INPUT_SCRIPT
+export SDL_AUDIODRIVER=dummy
+VHARUNE2_ROOT="$d/make" "$bin/vqdata" make "$d/kit" >/dev/null
+
+# Starts the game in a root of its own and waits for its window; sets $game,
+# $window and $root.
+start() {
+  root="$d/$1"
+  rm -f "$d/log"
+  VHARUNE2_ROOT="$root" VHARUNE2_INSTALL_DIR="$d/kit" VQ_LOG_UNIT_POINTS=1 "$bin/Game" -w >"$d/$1.out" 2>&1 &
+  game=$!
+  find_window "$1"
+}
+# The game's shown window, focused (no window manager does it): $window.
+find_window() {
+  window=""
+  i=0
+  until [ -n "$window" ] && xdotool windowfocus "$window" 2>/dev/null; do
+    i=$((i + 1)); [ $i -lt 600 ] || fail "$1: no window: $(tail -n 5 "$d/$1.out")"
+    kill -0 "$game" 2>/dev/null || fail "$1: the game ended before its window showed: $(tail -n 5 "$d/$1.out")"
+    sleep 0.1
+    window=$(xdotool search --onlyvisible --pid "$game" --name '^Vharune II$' 2>/dev/null | tail -n 1 || true)
+  done
+  sleep 0.3
+}
+# The daily log of the run so far.
+log() { cat "$root"/state/GameLogs/*.txt >"$d/log" 2>/dev/null || true; }
+# Waits until the log holds a line matching the pattern.
+await() {
+  i=0
+  while :; do
+    log
+    grep -q "$1" "$d/log" && return 0
+    i=$((i + 1)); [ $i -lt "${2:-200}" ] || return 1
+    sleep 0.1
+  done
+}
+# Enter on the launch screen, then the town's first frames.
+enter_town() {
+  await "showing the launch screen" 200 || fail "$1: no launch screen"
+  sleep 0.5
+  # A key pressed while the window is still being mapped may not arrive: it
+  # is pressed again until the town starts.
+  for try in 1 2 3 4 5; do
+    find_window "$1"
+    xdotool key Return
+    if await "Unit points: pointer" 50; then
+      find_window "$1"
+      return 0
+    fi
+  done
+  fail "$1: the town did not start"
+}
+# Waits for the game to end, at most N tenths of a second; its exit status.
+ended() {
+  i=0
+  while kill -0 "$game" 2>/dev/null; do
+    i=$((i + 1)); [ $i -le "$1" ] || return 1
+    sleep 0.1
+  done
+  status=0
+  wait "$game" || status=$?
+  game=""
+  return 0
+}
+# The gate's last drawn box in the window: LEFT TOP RIGHT BOTTOM (right and bottom outside).
+gate_box() { log; grep "Unit points: room tile [0-9]* class 1 drawn" "$d/log" | tail -n 1 | awk '{ print $10, $11, $12, $13 }'; }
+
+# ---- the gate -----------------------------------------------------------------------
+start gate
+enter_town gate
+inside=""
+for walk in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  set -- $(gate_box)
+  [ $# -eq 4 ] || fail "the game logged no drawn box of the gate"
+  if [ "$1" -ge 8 ] && [ "$2" -ge 8 ] && [ "$3" -le 632 ] && [ "$4" -le 423 ]; then inside=yes; break; fi
+  # A click on the floor between the figure (the view's middle, 320 220) and
+  # the gate, well inside the view, walks toward it.
+  cx=$(( ($1 + $3) / 2 )); cy=$(( $4 - 10 ))
+  x=$(( 320 + (cx - 320) / 3 )); y=$(( 220 + (cy - 220) / 3 ))
+  [ $x -ge 40 ] || x=40; [ $x -le 600 ] || x=600; [ $y -ge 40 ] || y=40; [ $y -le 400 ] || y=400
+  xdotool mousemove --window "$window" "$x" "$y"
+  sleep 0.1
+  xdotool click 1
+  sleep 1.5
+done
+[ -n "$inside" ] || fail "twelve walks did not bring the gate into the view: $(gate_box)"
+# The figure stands: the box stays where it is.
+prev=""
+for i in 1 2 3 4 5 6 7 8 9 10; do
+  now=$(gate_box); [ "$now" = "$prev" ] && break; prev=$now; sleep 0.5
+done
+set -- $(gate_box)
+left=$1; top=$2; right=$3; bottom=$4
+id=$(grep "Unit points: room tile [0-9]* class 1 drawn" "$d/log" | tail -n 1 | awk '{ print $6 }')
+# Real pointer moves over a 5 x 7 grid of the picture's box.
+points=0; hovered=0; hit=""
+for row in 1 2 3 4 5 6 7; do
+  y=$(( top + (bottom - top) * row / 8 ))
+  for col in 1 2 3 4 5; do
+    x=$(( left + (right - left) * col / 6 ))
+    points=$((points + 1))
+    xdotool mousemove --window "$window" "$x" "$y"
+    if await "Unit points: pointer $x $y " 30; then
+      if grep "Unit points: pointer $x $y " "$d/log" | tail -n 1 | grep -q "hover 5 $id\$"; then
+        hovered=$((hovered + 1)); hit="$x $y"
+      fi
+    fi
+  done
+done
+[ $((hovered * 2)) -ge $points ] || fail "$hovered of $points points on the gate's picture hovered it"
+set -- $hit
+xdotool mousemove --window "$window" "$1" "$2"
+sleep 0.3
+xdotool click 1
+await "Unit points: controlled unit at .* in level 21\$" 150 || fail "the click on the gate did not take the figure to level 21"
+xdotool key Escape
+sleep 0.5
+python3 "$here/SendClose.py" "$window"
+ended 30 || fail "the close did not end the game within 3 s"
+[ "$status" = 0 ] || fail "the close ended the game with $status"
+flock -n "$root/state/window-Vharune_II.lock" true || fail "the window's lock is still held"
+echo "RealWindowCheck: $hovered of $points points hovered the gate; level 21; closed"
+
+# ---- Escape, then SIGTERM ----------------------------------------------------------------
+start signal
+enter_town signal
+xdotool key Escape
+sleep 0.5
+kill -TERM "$game"
+ended 100 || fail "SIGTERM after Escape did not end the game within 10 s"
+[ "$status" = 0 ] || fail "SIGTERM after Escape ended the game with $status"
+
+# ---- an idle town --------------------------------------------------------------------
+start idle
+enter_town idle
+sleep 1
+ticks() { awk '{ print $14 + $15 }' "/proc/$game/stat"; }
+before=$(ticks)
+sleep 10
+after=$(ticks)
+hz=$(getconf CLK_TCK)
+python3 "$here/SendClose.py" "$window"
+ended 100 || fail "the idle game did not close"
+spent=$(( (after - before) * 1000 / hz ))
+[ "$spent" -le 2000 ] || fail "ten idle seconds in the town took $spent ms of CPU time"
+echo "RealWindowCheck: Escape then SIGTERM ends the game; an idle town took $spent ms of CPU in 10 s"

@@ -1,0 +1,64 @@
+// One game's items driven by text commands (one answer each; a few answer
+// several lines), and the soak that re-makes random items from their records
+// and from their creation records. The tests and the fuzz target share it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Platform/PlatTypes.h"
+#include "UnitScript.h"
+
+struct ClientRecord;
+struct Unit;
+
+namespace vqsrv {
+
+struct ItemGameKind {
+  u8 difficulty = 0;
+  bool classic = false;
+  bool ladder = false;
+};
+
+// The item's line: "item ID CODE q Q file F pre A,B,C suf A,B,C auto N sock
+// N eth 0|1 ident 0|1 dur D/M qty N gold N".
+std::string ItemLine(Unit* item);
+// The same from "CODE" on (what two makings of one item share).
+std::string ItemLineBody(Unit* item);
+// The game-creation flags of a kind.
+u32 ItemGameFlags(const ItemGameKind& kind);
+
+// The "items" commands over a world of their own.
+class ItemsSession {
+ public:
+  explicit ItemsSession(const ItemGameKind& kind = {});
+  ~ItemsSession();
+  ItemsSession(const ItemsSession&) = delete;
+  ItemsSession& operator=(const ItemsSession&) = delete;
+
+  // One command: its answer lines (a bad line answers "error: WHY"); true.
+  bool Run(const std::string& line, std::vector<std::string>* out, std::string* why);
+  UnitWorld& World() { return m_world; }
+
+ private:
+  Unit* Player();
+  std::vector<std::string> Sent();
+
+  UnitWorld m_world;
+  ClientRecord* m_client = nullptr;
+  u32 m_playerId = 0;
+};
+
+struct ItemSoakResult {
+  u64 count = 0;
+  u64 mismatches = 0;
+  u64 qualities[10] = {};
+  std::string firstMismatch;
+};
+
+// count random items over every row, qualities 0-9, formats 2 and 101, with
+// and without kept seeds and restore; each compared with its re-making from
+// its record and from its creation record.
+ItemSoakResult ItemSoak(u32 seed, u64 count);
+
+}  // namespace vqsrv

@@ -1,0 +1,77 @@
+#!/bin/sh
+# The items subcommand and the item soak: one item made twice from equal
+# seeds, gold amounts, a classic game's refusal, a record read back by
+# vqrules, the ground's expiry and its sweep, drops of the broken kits, and
+# the soak of re-made items. Usage: ItemsCheck.sh VQSRV VQDATA VQRULES
+set -eu
+vqsrv=$1
+vqdata=$2
+vqrules=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export VHARUNE2_ROOT="$work/root"
+mkdir -p "$VHARUNE2_ROOT"
+"$vqdata" make "$work/s" >/dev/null
+fails=0
+fail() { echo "$1"; fails=1; }
+
+run() {  # kit, options: the answers to $work/in in $work/got
+  kit=$1
+  shift
+  "$vqsrv" "$work/$kit" items "$@" <"$work/in" >"$work/got" 2>"$work/err" || { fail "items $*: exit $?"; cat "$work/err"; }
+}
+
+# Equal seeds and parameters: equal items but their ids.
+printf 'create swd quality 4 level 30 seeds 5 6\ncreate swd quality 4 level 30 seeds 5 6\n' >"$work/in"
+run s
+a=$(sed -n 1p "$work/got" | cut -d' ' -f1,3-)
+b=$(sed -n 2p "$work/got" | cut -d' ' -f1,3-)
+[ "$a" = "$b" ] || fail "equal seeds: \"$a\" and \"$b\""
+[ "$(sed -n 1p "$work/got" | cut -d' ' -f2)" != "$(sed -n 2p "$work/got" | cut -d' ' -f2)" ] || fail "one id twice"
+
+# Gold: 10-59 at level 10 (over seeds), and a wanted amount.
+: >"$work/in"
+for s in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do echo "create gld level 10 seeds $s $s" >>"$work/in"; done
+echo "create gld quantity 250" >>"$work/in"
+run s
+head -20 "$work/got" | awk '{ for (i = 1; i < NF; i++) if ($i == "gold") g = $(i + 1); if (g < 10 || g > 59) bad = 1 }
+  END { exit bad }' || fail "gold outside 10-59: $(head -20 "$work/got" | tr '\n' ' ')"
+tail -1 "$work/got" | grep -q ' gold 250$' || fail "wanted gold: $(tail -1 "$work/got")"
+
+# An expansion row in a classic game.
+echo "create ax2" >"$work/in"
+run s --classic
+[ "$(cat "$work/got")" = refused ] || fail "classic ax2: $(cat "$work/got")"
+
+# A record in a file, decoded by vqrules.
+printf 'create swd quality 4 level 30 seeds 5 6\nrecord 1\n' >"$work/in"
+run s
+perl -e 'print pack("H*", $ARGV[0])' "$(sed -n 2p "$work/got" | cut -d' ' -f2)" >"$work/record.bin"
+"$vqrules" "$work/s" item-decode "$work/record.bin" >"$work/decoded" 2>&1 || fail "item-decode: exit $?"
+grep -q '^code swd$' "$work/decoded" || fail "decoded code: $(head -5 "$work/decoded")"
+grep -q '^quality 4$' "$work/decoded" || fail "decoded quality: $(head -8 "$work/decoded")"
+
+# A ground item's expiry, the sweep at the first 1500th frame past it.
+printf 'player 0\ncreate gld level 5\nground 1\nframes 14999\nframes 1501\n' >"$work/in"
+run s
+printf '%s\n' 'unit 0 1' 'expires 15000' 'frame 14999' 'gone 1' 'frame 16500' >"$work/want"
+{ head -1 "$work/got"; sed 1,2d "$work/got"; } | diff -u "$work/want" - || fail "ground and sweep differ"
+
+# Drops of the broken kits: a chain past the walk's frames stops with a log
+# line and drops what it made; divisors of 0 count as 1.
+"$vqdata" make "$work/b" --broken=tc-cycle >/dev/null
+printf 'player 0\ndrop "Chain 70"\n' >"$work/in"
+run b
+sed -n 2p "$work/got" | grep -q '^drop [0-9]*$' || fail "chain drop: $(cat "$work/got")"
+"$vqdata" make "$work/z" --broken=itemratio-zerodiv >/dev/null
+printf 'player 0\nroll swd 30\nroll hlm 1 mf 300\n' >"$work/in"
+run z
+[ "$(grep -c '^quality [1-7]$' "$work/got")" = 2 ] || fail "zero divisors: $(cat "$work/got")"
+
+# The soak: no mismatch, every quality 1-7 met.
+"$vqsrv" "$work/s" item-soak --seed 7 --count 20000 >"$work/soak" 2>"$work/err" || { fail "item-soak: exit"; cat "$work/err"; }
+grep -q '"mismatches": 0' "$work/soak" || fail "soak: $(cat "$work/soak")"
+sed 's/.*"qualities": \[\(.*\)\].*/\1/' "$work/soak" | tr -d ' ' | awk -F, '{ for (i = 1; i <= 7; i++) if ($i < 1) bad = 1 }
+  END { exit bad }' || fail "a quality never made: $(cat "$work/soak")"
+
+exit $fails
