@@ -332,7 +332,7 @@ bool ReadConfigName() {
 
 bool Direct3DEnumTextureFormat(const PlatD3DPixelFormat* f, void* flags) {
   const PlatD3DPixelFormat want = PlatD3DFormat1555();
-  if (f && flags && (f->flags & want.flags) == want.flags && f->bitCount == 16 && f->redMask == want.redMask &&
+  if (f && flags && f->flags == want.flags && f->bitCount == 16 && f->redMask == want.redMask &&
       f->greenMask == want.greenMask && f->blueMask == want.blueMask && f->alphaMask == want.alphaMask)
     *static_cast<u32*>(flags) |= D3D_FLAG_1555;
   return true;

@@ -1,7 +1,10 @@
 // The renderer's state shared between its files.
 #pragma once
 
+#include <cstdint>
+
 #include "VqDirect3D/Src/Direct3D.h"
+#include "media/VqCMPColor.h"
 
 struct D3DDisplayMode {
   u32 flags, bitsPerPixel, width, height, refreshRate;
@@ -31,3 +34,30 @@ extern VideoCandidate gD3DCandidates[5];
 const char* Direct3DResultName(PlatDDResult result);
 // "***** Direct3D error: ..." for the 3D names, else the display logger.
 void Direct3DLogError(const char* message, PlatDDResult result);
+
+// The palette's tables: 32-bit colours and A1R5G5B5 texels (black is 0 in both).
+void Direct3DSetPalette(const PaletteEntry* entries);
+u32 Direct3DPaletteColor(u32 index);
+u16 Direct3DPaletteTexel(u32 index);
+// Rows of palette indices (width bytes apart) to texels (destPitch texels apart).
+void Direct3DConvertRows(const u8* source, u16* dest, u32 width, u32 rows, u32 destPitch);
+// Option 11 is the contrast of the gamma ramp (1); others answer 0.
+u32 Direct3DSetOption(u32 option, std::uintptr_t value);
+// Red, green and blue ramps of the gamma at the contrast (clamped to 100).
+void Direct3DBuildGammaRamp(u32 gamma, u16 ramp[3][256]);
+
+// The division of texture memory at a display open: byte ranges of the
+// floor, subtile and three sprite pools (256, 128 and 32 texels square).
+struct D3DRange {
+  u32 begin, end;
+};
+struct D3DMemoryPlan {
+  bool agpInUse;
+  u32 agpFree;  // capped when AGP is in use
+  u32 budget;
+  u32 floorBytes, subtileBytes;
+  D3DRange floor, subtile, big, medium, small;
+};
+// firstOffset: where the fixed textures end (the debug font on game
+// screens, the video panel otherwise).
+D3DMemoryPlan Direct3DPlanTextureMemory(u32 flags, u32 localFree, u32 agpFree, bool gameScreen, u32 firstOffset);
