@@ -254,7 +254,7 @@ TEST(FullScreenFallback, AFullScreenStartFallsBackToTheSoftwareRendererWithOneLi
   EXPECT_EQ(r.exitCode, 0) << r.err;
   log = GameLog(shown);
   EXPECT_EQ(Count(log, kFallbackLine), 1) << log;
-  EXPECT_NE(log.find("Launcher: ending."), std::string::npos) << log;
+  EXPECT_NE(log.find("Launcher: ends with mode 0"), std::string::npos) << log;
 }
 
 TEST(FullScreenFallback, AWindowedStartTakesItsOwnRendererWithoutTheLine) {
@@ -273,7 +273,7 @@ TEST(EscapeAndClose, TheCloseEndsAGameAfterEscape) {
   ASSERT_FALSE(r.timedOut) << "the close after Escape did not end the game";
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string log = GameLog(root);
-  EXPECT_NE(log.find("Launcher: starting a single-player game."), std::string::npos) << log;
+  EXPECT_NE(log.find("Launcher: chosen "), std::string::npos) << log;
   EXPECT_NE(log.find("final square "), std::string::npos) << log;
   EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
 }
