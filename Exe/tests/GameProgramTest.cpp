@@ -6,9 +6,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "Platform/PlatFile.h"
+#include "Platform/PlatRegistry.h"
 #include "Platform/PlatThread.h"
 #include "VqTest.h"
 
@@ -307,11 +310,31 @@ TEST(EscapeAndClose, ATerminationSignalEndsAGameAfterEscape) {
 // driver) the start logs the fallback and runs the full-screen software
 // renderer, whose frames agree with the Glide ones by vqscene compare (the
 // software one shows each frame a present later, through its flip chain).
+// The width and height a PNG's header gives, {0, 0} when it cannot be read.
+std::pair<u32, u32> PngSize(const std::string& path) {
+  const std::string bytes = vqtest::ReadText(path);
+  if (bytes.size() < 24) return {0, 0};
+  auto word = [&](size_t at) {
+    return (u32(u8(bytes[at])) << 24) | (u32(u8(bytes[at + 1])) << 16) | (u32(u8(bytes[at + 2])) << 8) |
+           u32(u8(bytes[at + 3]));
+  };
+  return {word(16), word(20)};
+}
+
 TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
   vqtest::TempRoot a, b;
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", a.Install()}).exitCode, 0);
   const std::string script = a.Path() + "/k.txt";
   vqtest::WriteText(script, "at 500 key 13\nat 8000 close\n");
+  // Every display change applies the stored "Gamma" again, and Glide's ramp
+  // at its own contrast differs from the palette's: both runs keep it neutral
+  // past the launcher's switch to the town.
+  const std::string neutral = PlatRegFormatStore(
+      {{"Software\\Quarrow Entertainment\\Vharune II", "Gamma", PLAT_REG_DWORD, {100, 0, 0, 0}, true}});
+  for (const vqtest::TempRoot* root : {&a, &b}) {
+    std::filesystem::create_directories(root->Path() + "/config");
+    vqtest::WriteText(root->Path() + "/config/user.reg", neutral);
+  }
   auto run = [&](const vqtest::TempRoot& root, const char* driver, const std::string& dump) {
     return vqtest::RunProgram({vqtest::BinDir() + "/Game", "-3dfx", "-ns", "-seed", "4242", "-gamma", "100"},
                               {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + a.Install(),
@@ -345,22 +368,39 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
   u32 frames = 0;
   while (std::filesystem::exists(name(glide, frames + 1))) ++frames;
   EXPECT_GT(frames, 50u);
-  std::vector<u32> disagree;
   EXPECT_TRUE(std::filesystem::exists(name(soft, frames)) && !std::filesystem::exists(name(soft, frames + 1)))
       << "as many frames";
-  for (u32 i = 1; i < frames; ++i) {
-    // The panel's rows: the tile blitters leave them, the Glide floors not.
-    vqtest::RunResult c = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(glide, i),
-                                              name(soft, i + 1), "--palette", idx, "--mask", "0,433,640,47"});
-    if (c.exitCode != 0) disagree.push_back(i);
-  }
-  // The launch screen, then the town.
-  EXPECT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(glide, 10), name(glide, frames),
-                                "--palette", idx})
+  // The launch screen at 800 x 600, then the town at 640 x 480 to the end;
+  // the software chain opens with black frames of the town's size.
+  const std::pair<u32, u32> menu{800, 600}, town{640, 480};
+  auto townStart = [&](const std::string& dir) {
+    u32 first = 1;
+    while (first <= frames && PngSize(name(dir, first)) != menu) ++first;
+    while (first <= frames && PngSize(name(dir, first)) == menu) ++first;
+    return first;
+  };
+  const u32 glideTown = townStart(glide), softTown = townStart(soft);
+  EXPECT_EQ(PngSize(name(glide, 1)), menu);
+  ASSERT_LT(glideTown + 20, frames) << "the Glide run reached the town at frame " << glideTown;
+  ASSERT_LE(glideTown, softTown);
+  ASSERT_LT(softTown + 20, frames) << "the software run reached the town at frame " << softTown;
+  for (u32 i = glideTown; i <= frames; ++i) EXPECT_EQ(PngSize(name(glide, i)), town) << "frame " << i;
+  for (u32 i = softTown; i <= frames; ++i) EXPECT_EQ(PngSize(name(soft, i)), town) << "frame " << i;
+  // Town with town: the town moves on from its first picture.
+  EXPECT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(glide, glideTown),
+                                name(glide, frames), "--palette", idx})
                 .exitCode,
             1);
-  // The one frame where the software chain shows the game's first, black
-  // frame late.
+  // From each run's first town frame on; the software chain shows the game's
+  // first, black frame one present late.
+  const u32 lag = softTown - glideTown + 1;
+  std::vector<u32> disagree;
+  for (u32 i = glideTown; i + lag <= frames; ++i) {
+    // The panel's rows: the tile blitters leave them, the Glide floors not.
+    vqtest::RunResult c = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(glide, i),
+                                              name(soft, i + lag), "--palette", idx, "--mask", "0,433,640,47"});
+    if (c.exitCode != 0) disagree.push_back(i);
+  }
   EXPECT_LE(disagree.size(), 1u) << "frames " << testing::PrintToString(disagree);
 }
 
