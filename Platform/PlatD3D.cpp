@@ -2,10 +2,12 @@
 // OpenGL backend lists its one device when a 3.3 core context can be made.
 #include "Platform/PlatD3D.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "Platform/PlatGl.h"
 
@@ -25,6 +27,14 @@ struct PlatD3DSurface {
   std::size_t device = 0;
   PlatD3DSurfaceDesc desc;
   PlatD3DSurface* back = nullptr;  // a flip chain's buffer behind the front
+  std::vector<u8> pixels;
+  u32 pitch = 0;
+  bool locked = false;
+  u32 localBytes = 0, agpBytes = 0;  // texture memory it holds
+};
+struct PlatD3DGammaControl {
+  u32 refs = 1;
+  std::size_t device = 0;
 };
 struct PlatD3DDevice {
   u32 refs = 1;
@@ -39,8 +49,12 @@ struct Plan {
   bool throws = false;
 };
 
+using Ramp = std::array<std::array<u16, 256>, 3>;
+
 struct Layer {
   std::mutex lock;
+  std::map<std::size_t, u32> localUsed, agpUsed;  // texture bytes held by surfaces
+  std::map<std::size_t, Ramp> ramps;              // the display's gamma, once set
   bool recording = false;
   bool defaultListed = false;
   std::vector<PlatD3DDeviceInfo> devices;
@@ -100,6 +114,22 @@ PlatDDResult Done(const char* operation, PlatDDResult result, const std::string&
 const PlatD3DDeviceInfo* Info(std::size_t device) {
   const auto& list = Devices();
   return device < list.size() ? &list[device] : nullptr;
+}
+
+Ramp& DisplayRamp(std::size_t device) {
+  auto found = L().ramps.find(device);
+  if (found != L().ramps.end()) return found->second;
+  Ramp& ramp = L().ramps[device];
+  for (auto& channel : ramp)
+    for (u32 i = 0; i < 256; ++i) channel[i] = static_cast<u16>(257 * i);
+  return ramp;
+}
+
+// A new device list starts with no surfaces' memory and neutral ramps.
+void ForgetDisplayState() {
+  L().localUsed.clear();
+  L().agpUsed.clear();
+  L().ramps.clear();
 }
 
 template <typename T>
@@ -283,8 +313,10 @@ PlatDDResult PlatD3DGetAvailableVidMem(PlatD3DDraw* dd, u32 caps, u32* total, u3
                                                            : d->textureMemory;
   if ((caps & DDSCAPS_NONLOCALVIDMEM) && !(d->ddCaps.caps2 & DDCAPS2_NONLOCALVIDMEM))
     return Done("GetAvailableVidMem", DDERR_NONONLOCALVIDMEM, args);
+  const u32 local = L().localUsed[dd->device], agp = L().agpUsed[dd->device];
+  const u32 held = (caps & DDSCAPS_NONLOCALVIDMEM) ? agp : (caps & DDSCAPS_LOCALVIDMEM) ? local : local + agp;
   *total = m.total;
-  *free = m.free;
+  *free = m.free > held ? m.free - held : 0;
   return Done("GetAvailableVidMem", D3D_OK, args);
 }
 
@@ -295,17 +327,51 @@ PlatDDResult PlatD3DCreateSurface(PlatD3DDraw* dd, const PlatD3DSurfaceDesc* des
   char args[48];
   std::snprintf(args, sizeof(args), "0x%x %ux%u", desc->caps, desc->width, desc->height);
   if (PlatDDResult r = Planned("CreateSurface")) return Done("CreateSurface", r, args);
-  auto* s = new PlatD3DSurface{1, dd->device, *desc};
+  const bool primary = (desc->caps & DDSCAPS_PRIMARYSURFACE) != 0;
+  PlatD3DSurfaceDesc made = *desc;
+  if (primary) {
+    made.width = dd->mode.width;
+    made.height = dd->mode.height;
+    made.format = {DDPF_RGB, dd->mode.bitsPerPixel, 0xFF0000, 0xFF00, 0xFF, 0};
+  } else {
+    if (!(desc->flags & DDSD_WIDTH) || !(desc->flags & DDSD_HEIGHT) || !desc->width || !desc->height)
+      return Done("CreateSurface", DDERR_INVALIDPARAMS, args);
+    if (!(desc->flags & DDSD_PIXELFORMAT) || !made.format.bitCount)
+      made.format = {DDPF_RGB, dd->mode.bitsPerPixel ? dd->mode.bitsPerPixel : 32, 0xFF0000, 0xFF00, 0xFF, 0};
+  }
+  const u32 bits = made.format.bitCount;
+  if ((bits != 0 || !primary) && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    return Done("CreateSurface", DDERR_INVALIDPIXELFORMAT, args);
+  const u64 pitch = static_cast<u64>(made.width) * (bits / 8);
+  const u64 bytes = pitch * made.height;
+  if (bytes > (256u << 20)) return Done("CreateSurface", DDERR_OUTOFMEMORY, args);
+  // Textures outside system memory take the device's texture memory.
+  u32 localBytes = 0, agpBytes = 0;
+  if ((desc->caps & DDSCAPS_TEXTURE) && !(desc->caps & DDSCAPS_SYSTEMMEMORY)) {
+    const PlatD3DDeviceInfo* d = Info(dd->device);
+    const bool agp = (desc->caps & DDSCAPS_NONLOCALVIDMEM) != 0;
+    const PlatD3DMemory m = d ? (agp ? d->agpTextureMemory : d->localTextureMemory) : PlatD3DMemory{};
+    const u32 used = agp ? L().agpUsed[dd->device] : L().localUsed[dd->device];
+    if (used + bytes > m.free) return Done("CreateSurface", DDERR_OUTOFVIDEOMEMORY, args);
+    (agp ? agpBytes : localBytes) = static_cast<u32>(bytes);
+    (agp ? L().agpUsed : L().localUsed)[dd->device] += static_cast<u32>(bytes);
+  }
+  auto* s = new PlatD3DSurface;
+  s->device = dd->device;
+  s->desc = made;
+  s->pitch = static_cast<u32>(pitch);
+  s->pixels.assign(bytes, 0);
+  s->localBytes = localBytes;
+  s->agpBytes = agpBytes;
   ++L().live;
-  if (desc->caps & DDSCAPS_PRIMARYSURFACE) {
-    s->desc.width = dd->mode.width;
-    s->desc.height = dd->mode.height;
-    s->desc.format.bitCount = dd->mode.bitsPerPixel;
-    if ((desc->caps & DDSCAPS_FLIP) && desc->backBufferCount > 0) {
-      s->back = new PlatD3DSurface{1, dd->device, s->desc};
-      s->back->desc.caps = (desc->caps & ~(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER)) | DDSCAPS_BACKBUFFER;
-      ++L().live;
-    }
+  if (primary && (desc->caps & DDSCAPS_FLIP) && desc->backBufferCount > 0) {
+    s->back = new PlatD3DSurface;
+    s->back->device = dd->device;
+    s->back->desc = made;
+    s->back->desc.caps = (desc->caps & ~(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER)) | DDSCAPS_BACKBUFFER;
+    s->back->pitch = s->pitch;
+    s->back->pixels.assign(bytes, 0);
+    ++L().live;
   }
   *out = s;
   return Done("CreateSurface", D3D_OK, args);
@@ -372,10 +438,115 @@ u32 PlatD3DReleaseSurface(PlatD3DSurface* surface) {
   std::lock_guard<std::mutex> hold(L().lock);
   if (!surface) return 0;
   PlatD3DSurface* back = surface->refs == 1 ? surface->back : nullptr;
+  if (surface->refs == 1) {
+    // A device list set since its creation has forgotten its bytes.
+    u32& local = L().localUsed[surface->device];
+    u32& agp = L().agpUsed[surface->device];
+    local = local > surface->localBytes ? local - surface->localBytes : 0;
+    agp = agp > surface->agpBytes ? agp - surface->agpBytes : 0;
+  }
   u32 left = Release(surface);
   Release(back);  // the flip chain goes with its front
   return left;
 }
+PlatDDResult PlatD3DLock(PlatD3DSurface* surface, PlatD3DSurfaceDesc* desc, u32 flags) {
+  std::lock_guard<std::mutex> hold(L().lock);
+  char args[16];
+  std::snprintf(args, sizeof(args), "0x%x", flags);
+  if (!surface || !desc) return Done("Lock", DDERR_INVALIDPARAMS, args);
+  if (PlatDDResult r = Planned("Lock")) return Done("Lock", r, args);
+  if (surface->locked) return Done("Lock", DDERR_SURFACEBUSY, args);
+  if (surface->pixels.empty()) return Done("Lock", DDERR_CANTLOCKSURFACE, args);
+  surface->locked = true;
+  *desc = surface->desc;
+  desc->size = kPlatD3DSurfaceDescSize;
+  desc->flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
+  desc->pitch = static_cast<i32>(surface->pitch);
+  desc->surface = surface->pixels.data();
+  return Done("Lock", D3D_OK, args);
+}
+
+PlatDDResult PlatD3DUnlock(PlatD3DSurface* surface) {
+  std::lock_guard<std::mutex> hold(L().lock);
+  if (!surface) return Done("Unlock", DDERR_INVALIDPARAMS);
+  if (PlatDDResult r = Planned("Unlock")) return Done("Unlock", r);
+  if (!surface->locked) return Done("Unlock", DDERR_NOTLOCKED);
+  surface->locked = false;
+  return Done("Unlock", D3D_OK);
+}
+
+PlatDDResult PlatD3DFlip(PlatD3DSurface* primary, u32 flags) {
+  std::lock_guard<std::mutex> hold(L().lock);
+  char args[16];
+  std::snprintf(args, sizeof(args), "0x%x", flags);
+  if (!primary) return Done("Flip", DDERR_INVALIDPARAMS, args);
+  if (PlatDDResult r = Planned("Flip")) return Done("Flip", r, args);
+  if (!(primary->desc.caps & DDSCAPS_PRIMARYSURFACE) || !primary->back) return Done("Flip", DDERR_NOTFLIPPABLE, args);
+  if (primary->locked || primary->back->locked) return Done("Flip", DDERR_SURFACEBUSY, args);
+  std::swap(primary->pixels, primary->back->pixels);
+  return Done("Flip", D3D_OK, args);
+}
+
+PlatDDResult PlatD3DQueryGammaControl(PlatD3DSurface* primary, PlatD3DGammaControl** out) {
+  std::lock_guard<std::mutex> hold(L().lock);
+  if (!primary || !out) return Done("QueryGammaControl", DDERR_INVALIDPARAMS);
+  *out = nullptr;
+  if (PlatDDResult r = Planned("QueryGammaControl")) return Done("QueryGammaControl", r);
+  const PlatD3DDeviceInfo* d = Info(primary->device);
+  if (!(primary->desc.caps & DDSCAPS_PRIMARYSURFACE) || !d || !(d->ddCaps.caps2 & DDCAPS2_PRIMARYGAMMA))
+    return Done("QueryGammaControl", DDERR_NOINTERFACE);
+  *out = new PlatD3DGammaControl{1, primary->device};
+  ++L().live;
+  return Done("QueryGammaControl", D3D_OK);
+}
+
+PlatDDResult PlatD3DGetGammaRamp(PlatD3DGammaControl* control, u16 ramp[3][256]) {
+  std::lock_guard<std::mutex> hold(L().lock);
+  if (!control || !ramp) return Done("GetGammaRamp", DDERR_INVALIDPARAMS);
+  if (PlatDDResult r = Planned("GetGammaRamp")) return Done("GetGammaRamp", r);
+  const Ramp& shown = DisplayRamp(control->device);
+  for (u32 c = 0; c < 3; ++c) std::memcpy(ramp[c], shown[c].data(), sizeof(u16) * 256);
+  return Done("GetGammaRamp", D3D_OK);
+}
+
+PlatDDResult PlatD3DSetGammaRamp(PlatD3DGammaControl* control, u32 flags, const u16 ramp[3][256]) {
+  std::lock_guard<std::mutex> hold(L().lock);
+  char args[16];
+  std::snprintf(args, sizeof(args), "0x%x", flags);
+  if (!control || !ramp) return Done("SetGammaRamp", DDERR_INVALIDPARAMS, args);
+  if (PlatDDResult r = Planned("SetGammaRamp")) return Done("SetGammaRamp", r, args);
+  Ramp& shown = DisplayRamp(control->device);
+  for (u32 c = 0; c < 3; ++c) std::memcpy(shown[c].data(), ramp[c], sizeof(u16) * 256);
+  return Done("SetGammaRamp", D3D_OK, args);
+}
+
+u32 PlatD3DReleaseGammaControl(PlatD3DGammaControl* control) {
+  std::lock_guard<std::mutex> hold(L().lock);
+  return Release(control);
+}
+
+bool PlatD3DShownPixels(PlatD3DSurface* primary, std::vector<u8>* rgb, u32* width, u32* height) {
+  std::lock_guard<std::mutex> hold(L().lock);
+  if (!primary || !rgb || !(primary->desc.caps & DDSCAPS_PRIMARYSURFACE) || primary->desc.format.bitCount != 32)
+    return false;
+  const Ramp& ramp = DisplayRamp(primary->device);
+  const u32 w = primary->desc.width, h = primary->desc.height;
+  rgb->resize(static_cast<std::size_t>(w) * h * 3);
+  u8* to = rgb->data();
+  for (u32 y = 0; y < h; ++y) {
+    const u8* from = primary->pixels.data() + static_cast<std::size_t>(y) * primary->pitch;
+    for (u32 x = 0; x < w; ++x, from += 4) {
+      // X8R8G8B8 in memory order: blue, green, red, unused.
+      *to++ = static_cast<u8>(ramp[0][from[2]] >> 8);
+      *to++ = static_cast<u8>(ramp[1][from[1]] >> 8);
+      *to++ = static_cast<u8>(ramp[2][from[0]] >> 8);
+    }
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+  return true;
+}
+
 u32 PlatD3DReleaseDevice(PlatD3DDevice* device) {
   std::lock_guard<std::mutex> hold(L().lock);
   return Release(device);
@@ -386,6 +557,7 @@ void PlatD3DUseTestDevices(const std::vector<PlatD3DDeviceInfo>& devices) {
   L().recording = true;
   L().devices = devices;
   L().defaultListed = false;
+  ForgetDisplayState();
 }
 
 void PlatD3DUseDefault() {
@@ -393,6 +565,7 @@ void PlatD3DUseDefault() {
   L().recording = false;
   L().defaultListed = false;
   L().devices.clear();
+  ForgetDisplayState();
 }
 
 bool PlatD3DIsRecording() {

@@ -5,9 +5,10 @@
 // core context can be made) and the recording one, which keeps a call log
 // and takes its device list from the test seam below.
 //
-// This first stage answers the device detection: enumeration, creation,
-// identifiers, capabilities, display modes, memory and texture formats.
-// Surfaces exist as described objects; their pixels come with the display.
+// Surfaces hold their pixels in memory: locks hand them out, a flip swaps
+// the front and the buffer behind it, and texture surfaces in video memory
+// are counted against the device's local texture memory. The primary's
+// gamma control keeps the display's ramp, applied only to what is shown.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +54,7 @@ enum : u32 {
   DDSCAPS_OPAQUE = 0x00800000,
 
   DDSCL_MULTITHREADED = 0x00000400,
+  DDSGR_CALIBRATE = 0x00000001,
   DDPF_RGB = 0x00000040,
   DDPF_ALPHAPIXELS = 0x00000001,
 };
@@ -163,6 +165,29 @@ PlatDDResult PlatD3DCreateDevice(PlatD3DObject* d3d, PlatD3DSurface* target, Pla
 // Hardware description of the device.
 PlatDDResult PlatD3DGetDeviceCaps(PlatD3DDevice* device, PlatD3DDeviceCaps* out);
 PlatDDResult PlatD3DEnumTextureFormats(PlatD3DDevice* device, PlatD3DEnumFormatsFn fn, void* context);
+// DDSD_* flags of a lock's description (the whole surface; rect unused).
+// A second lock before the unlock gives DDERR_SURFACEBUSY, an unlock
+// without a lock DDERR_NOTLOCKED.
+PlatDDResult PlatD3DLock(PlatD3DSurface* surface, PlatD3DSurfaceDesc* desc, u32 flags);
+PlatDDResult PlatD3DUnlock(PlatD3DSurface* surface);
+// Swaps a flipping primary with the buffer behind it (DDERR_NOTFLIPPABLE
+// without a chain, DDERR_SURFACEBUSY while either is locked).
+PlatDDResult PlatD3DFlip(PlatD3DSurface* primary, u32 flags);
+
+struct PlatD3DGammaControl;
+// The primary's gamma control, on a device with DDCAPS2_PRIMARYGAMMA only
+// (DDERR_NOINTERFACE otherwise). Ramps are 3 x 256 16-bit entries, red,
+// green, blue; the display starts with the identity 257 x i.
+PlatDDResult PlatD3DQueryGammaControl(PlatD3DSurface* primary, PlatD3DGammaControl** out);
+PlatDDResult PlatD3DGetGammaRamp(PlatD3DGammaControl* control, u16 ramp[3][256]);
+// flags: DDSGR_CALIBRATE is ignored on devices that cannot calibrate.
+PlatDDResult PlatD3DSetGammaRamp(PlatD3DGammaControl* control, u32 flags, const u16 ramp[3][256]);
+u32 PlatD3DReleaseGammaControl(PlatD3DGammaControl* control);
+// The front of a 32-bit primary as the display shows it: RGB bytes, top row
+// first, each channel through the display's gamma ramp. False for any other
+// surface.
+bool PlatD3DShownPixels(PlatD3DSurface* primary, std::vector<u8>* rgb, u32* width, u32* height);
+
 // Each returns the references left (null: 0).
 u32 PlatD3DReleaseDraw(PlatD3DDraw* dd);
 u32 PlatD3DReleaseObject(PlatD3DObject* d3d);
@@ -184,7 +209,8 @@ bool PlatD3DIsRecording();
 // "QueryDraw4", "GetIdentifier", "QueryDirect3D", "SetCooperativeLevel",
 // "EnumDisplayModes", "SetDisplayMode", "GetCaps", "GetAvailableVidMem",
 // "CreateSurface", "GetAttachedSurface", "CreateDevice", "GetDeviceCaps",
-// "EnumTextureFormats") fails with the result and does nothing else, or
+// "EnumTextureFormats", "Lock", "Unlock", "Flip", "QueryGammaControl",
+// "GetGammaRamp", "SetGammaRamp") fails with the result and does nothing else, or
 // (PlanThrow) throws PlatD3DFault.
 void PlatD3DPlanFault(const char* operation, u32 nth, PlatDDResult result);
 void PlatD3DPlanThrow(const char* operation, u32 nth);

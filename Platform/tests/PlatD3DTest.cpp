@@ -31,6 +31,36 @@ class PlatD3DLayer : public testing::Test {
   u32 m_live = 0;
 };
 
+// The primary driver at 640 x 480 x 32 with its flipping primary.
+struct Display {
+  PlatD3DDraw* dd = nullptr;
+  PlatD3DSurface* primary = nullptr;
+  PlatD3DSurface* back = nullptr;
+  Display() {
+    EXPECT_EQ(PlatD3DDirectDrawCreate(nullptr, &dd), D3D_OK);
+    EXPECT_EQ(PlatD3DSetDisplayMode(dd, 640, 480, 32, 0), D3D_OK);
+    PlatD3DSurfaceDesc desc;
+    desc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
+    desc.backBufferCount = 1;
+    EXPECT_EQ(PlatD3DCreateSurface(dd, &desc, &primary), D3D_OK);
+    EXPECT_EQ(PlatD3DGetAttachedSurface(primary, DDSCAPS_BACKBUFFER, &back), D3D_OK);
+  }
+  ~Display() {
+    PlatD3DReleaseSurface(back);
+    PlatD3DReleaseSurface(primary);
+    PlatD3DReleaseDraw(dd);
+  }
+  PlatDDResult Texture(u32 caps, u32 side, PlatD3DSurface** out) const {
+    PlatD3DSurfaceDesc desc;
+    desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    desc.caps = caps;
+    desc.width = desc.height = side;
+    desc.format = PlatD3DFormat1555();
+    return PlatD3DCreateSurface(dd, &desc, out);
+  }
+};
+
 struct Seen {
   std::vector<bool> guid;
   std::vector<std::string> names;
@@ -145,6 +175,97 @@ TEST_F(PlatD3DLayer, ModesArriveWithThePublishedDescriptionSize) {
       &sizes);
   EXPECT_EQ(sizes, (std::vector<u32>{124006, 124008}));
   PlatD3DReleaseDraw(dd);
+}
+
+TEST_F(PlatD3DLayer, LocksHandOutThePixelsAndAFlipShowsTheBackBuffer) {
+  Display d;
+  PlatD3DSurfaceDesc locked;
+  ASSERT_EQ(PlatD3DLock(d.back, &locked, DDLOCK_WAIT | DDLOCK_WRITEONLY), D3D_OK);
+  EXPECT_EQ(locked.width, 640u);
+  EXPECT_EQ(locked.pitch, 2560);
+  EXPECT_EQ(locked.format.bitCount, 32u);
+  EXPECT_EQ(locked.format.redMask, 0xFF0000u);
+  PlatD3DSurfaceDesc again;
+  EXPECT_EQ(PlatD3DLock(d.back, &again, DDLOCK_WAIT), DDERR_SURFACEBUSY);
+  EXPECT_EQ(PlatD3DFlip(d.primary, DDFLIP_WAIT), DDERR_SURFACEBUSY);
+  // One pixel of X8R8G8B8 at (2, 1): red 200, green 100, blue 50.
+  u8* pixel = static_cast<u8*>(locked.surface) + locked.pitch + 2 * 4;
+  pixel[0] = 50, pixel[1] = 100, pixel[2] = 200;
+  ASSERT_EQ(PlatD3DUnlock(d.back), D3D_OK);
+  EXPECT_EQ(PlatD3DUnlock(d.back), DDERR_NOTLOCKED);
+  std::vector<u8> rgb;
+  u32 w = 0, h = 0;
+  ASSERT_TRUE(PlatD3DShownPixels(d.primary, &rgb, &w, &h));
+  EXPECT_EQ(rgb[(640 + 2) * 3], 0) << "not shown before the flip";
+  ASSERT_EQ(PlatD3DFlip(d.primary, DDFLIP_WAIT), D3D_OK);
+  ASSERT_TRUE(PlatD3DShownPixels(d.primary, &rgb, &w, &h));
+  EXPECT_EQ(w * h, 640u * 480u);
+  EXPECT_EQ(std::vector<u8>(rgb.begin() + (640 + 2) * 3, rgb.begin() + (640 + 3) * 3), (std::vector<u8>{200, 100, 50}));
+  EXPECT_EQ(PlatD3DFlip(d.back, DDFLIP_WAIT), DDERR_NOTFLIPPABLE);
+  EXPECT_FALSE(PlatD3DShownPixels(d.back, &rgb, &w, &h));
+}
+
+TEST_F(PlatD3DLayer, TexturesInVideoMemoryAreCountedAgainstTheLocalTextureMemory) {
+  Display d;
+  constexpr u32 kVideo = u32{DDSCAPS_TEXTURE} | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM;
+  u32 total = 0, free = 0;
+  // 32 MB hold 256 textures of 256 x 256 at 2 bytes; system-memory ones take none.
+  std::vector<PlatD3DSurface*> textures(256, nullptr);
+  for (PlatD3DSurface*& t : textures) ASSERT_EQ(d.Texture(kVideo, 256, &t), D3D_OK);
+  PlatD3DSurface* more = nullptr;
+  EXPECT_EQ(d.Texture(kVideo, 256, &more), DDERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(more, nullptr);
+  ASSERT_EQ(d.Texture(u32{DDSCAPS_TEXTURE} | DDSCAPS_SYSTEMMEMORY, 256, &more), D3D_OK);
+  PlatD3DReleaseSurface(more);
+  ASSERT_EQ(PlatD3DGetAvailableVidMem(d.dd, DDSCAPS_TEXTURE | DDSCAPS_LOCALVIDMEM, &total, &free), D3D_OK);
+  EXPECT_EQ(free, 0u);
+  PlatD3DReleaseSurface(textures.back());
+  textures.pop_back();
+  ASSERT_EQ(PlatD3DGetAvailableVidMem(d.dd, u32{DDSCAPS_TEXTURE} | DDSCAPS_VIDEOMEMORY, &total, &free), D3D_OK);
+  EXPECT_EQ(free, 131072u);
+  ASSERT_EQ(d.Texture(kVideo, 256, &more), D3D_OK);
+  PlatD3DSurfaceDesc locked;
+  ASSERT_EQ(PlatD3DLock(more, &locked, DDLOCK_WAIT), D3D_OK);
+  EXPECT_EQ(locked.pitch, 512);
+  EXPECT_EQ(locked.format.alphaMask, 0x8000u);
+  PlatD3DUnlock(more);
+  PlatD3DReleaseSurface(more);
+  for (PlatD3DSurface* t : textures) PlatD3DReleaseSurface(t);
+  ASSERT_EQ(PlatD3DGetAvailableVidMem(d.dd, DDSCAPS_TEXTURE | DDSCAPS_LOCALVIDMEM, &total, &free), D3D_OK);
+  EXPECT_EQ(free, 32u << 20);
+  PlatD3DSurface* none = nullptr;
+  EXPECT_EQ(d.Texture(kVideo, 0, &none), DDERR_INVALIDPARAMS);
+}
+
+TEST_F(PlatD3DLayer, TheGammaRampStartsNeutralAndShapesOnlyWhatIsShown) {
+  Display d;
+  PlatD3DGammaControl* gamma = nullptr;
+  EXPECT_EQ(PlatD3DQueryGammaControl(d.back, &gamma), DDERR_NOINTERFACE);
+  ASSERT_EQ(PlatD3DQueryGammaControl(d.primary, &gamma), D3D_OK);
+  u16 ramp[3][256];
+  ASSERT_EQ(PlatD3DGetGammaRamp(gamma, ramp), D3D_OK);
+  for (u32 i : {0u, 1u, 128u, 255u}) EXPECT_EQ(ramp[1][i], 257 * i) << i;
+  PlatD3DSurfaceDesc locked;
+  ASSERT_EQ(PlatD3DLock(d.back, &locked, DDLOCK_WAIT), D3D_OK);
+  static_cast<u8*>(locked.surface)[0] = 100;  // blue of the first pixel
+  PlatD3DUnlock(d.back);
+  ASSERT_EQ(PlatD3DFlip(d.primary, DDFLIP_WAIT), D3D_OK);
+  ramp[2][100] = 0x3412;
+  ASSERT_EQ(PlatD3DSetGammaRamp(gamma, 0, ramp), D3D_OK);
+  std::vector<u8> rgb;
+  ASSERT_TRUE(PlatD3DShownPixels(d.primary, &rgb, nullptr, nullptr));
+  EXPECT_EQ(rgb[2], 0x34);
+  ASSERT_EQ(PlatD3DLock(d.primary, &locked, DDLOCK_WAIT), D3D_OK);
+  EXPECT_EQ(static_cast<u8*>(locked.surface)[0], 100) << "the surface itself keeps its value";
+  PlatD3DUnlock(d.primary);
+  EXPECT_EQ(PlatD3DReleaseGammaControl(gamma), 0u);
+  // A device without primary gamma offers no control.
+  PlatD3DDeviceInfo plain = PlatD3DOpenGlDevice("plain");
+  plain.ddCaps.caps2 = 0;
+  PlatD3DUseTestDevices({plain});
+  Display other;
+  EXPECT_EQ(PlatD3DQueryGammaControl(other.primary, &gamma), DDERR_NOINTERFACE);
+  EXPECT_EQ(gamma, nullptr);
 }
 
 }  // namespace
