@@ -61,3 +61,21 @@ struct D3DMemoryPlan {
 // firstOffset: where the fixed textures end (the debug font on game
 // screens, the video panel otherwise).
 D3DMemoryPlan Direct3DPlanTextureMemory(u32 flags, u32 localFree, u32 agpFree, bool gameScreen, u32 firstOffset);
+
+// Every vertex the renderer hands the 3D device: transformed and lit, in
+// screen pixels (z 0.5, reciprocal w 1.0), colours A8R8G8B8.
+struct D3DScreenVertex {
+  float x, y, z, rhw;
+  u32 diffuse, specular;
+  float u, v;
+};
+
+// The product table: [a][b] = a x b / 255, rounded down.
+void Direct3DBuildProductTable();
+u8 Direct3DProduct(u32 a, u32 b);
+// The ambient colour of lit draws (slot 30); each frame starts at white.
+void Direct3DSetAmbientColor(u8 red, u8 green, u8 blue);
+// The vertex's diffuse colour from one light byte over the ambient colour.
+void Direct3DLightColor(D3DScreenVertex* vertex, u8 light, u8 alpha);
+// ... from a packed light: byte 0 intensity, bytes 1-3 red, green, blue.
+void Direct3DPackedLightColor(D3DScreenVertex* vertex, u32 packed, u8 alpha);
