@@ -39,6 +39,8 @@ struct PlatD3DGammaControl {
 struct PlatD3DDevice {
   u32 refs = 1;
   std::size_t device = 0;
+  std::map<u32, u32> states;
+  std::map<u32, u32> stageStates[8];
 };
 
 namespace {
@@ -61,6 +63,7 @@ struct Layer {
   std::map<std::string, u32> counts;
   std::multimap<std::string, Plan> plans;
   std::vector<std::string> log;
+  std::vector<PlatD3DDrawn> drawn;
   u32 live = 0;
 };
 
@@ -402,6 +405,62 @@ PlatDDResult PlatD3DCreateDevice(PlatD3DObject* d3d, PlatD3DSurface* target, Pla
   return Done("CreateDevice", D3D_OK);
 }
 
+PlatDDResult PlatD3DSetRenderState(PlatD3DDevice* device, u32 state, u32 value) {
+  std::lock_guard<std::mutex> hold(L().lock);
+  const std::string args = std::to_string(state) + " " + std::to_string(value);
+  if (!device) return Done("SetRenderState", DDERR_INVALIDPARAMS, args);
+  if (PlatDDResult r = Planned("SetRenderState")) return Done("SetRenderState", r, args);
+  device->states[state] = value;
+  return Done("SetRenderState", D3D_OK, args);
+}
+
+PlatDDResult PlatD3DSetTextureStageState(PlatD3DDevice* device, u32 stage, u32 state, u32 value) {
+  std::lock_guard<std::mutex> hold(L().lock);
+  const std::string args = std::to_string(stage) + " " + std::to_string(state) + " " + std::to_string(value);
+  if (!device || stage >= 8) return Done("SetTextureStageState", DDERR_INVALIDPARAMS, args);
+  if (PlatDDResult r = Planned("SetTextureStageState")) return Done("SetTextureStageState", r, args);
+  device->stageStates[stage][state] = value;
+  return Done("SetTextureStageState", D3D_OK, args);
+}
+
+PlatDDResult PlatD3DDrawPrimitive(PlatD3DDevice* device, u32 type, const PlatD3DTLVertex* vertices, u32 count,
+                                  u32 flags) {
+  std::lock_guard<std::mutex> hold(L().lock);
+  const std::string args = std::to_string(type) + " " + std::to_string(count);
+  const bool known = type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_TRIANGLEFAN;
+  if (!device || !vertices || !count || !known) return Done("DrawPrimitive", DDERR_INVALIDPARAMS, args);
+  if (PlatDDResult r = Planned("DrawPrimitive")) return Done("DrawPrimitive", r, args);
+  (void)flags;
+  if (L().recording) {
+    PlatD3DDrawn d;
+    d.type = type;
+    d.vertices.assign(vertices, vertices + count);
+    auto state = [&](u32 s) {
+      auto found = device->states.find(s);
+      return found == device->states.end() ? 0u : found->second;
+    };
+    d.blendEnable = state(D3DRENDERSTATE_ALPHABLENDENABLE);
+    d.sourceBlend = state(D3DRENDERSTATE_SRCBLEND);
+    d.destBlend = state(D3DRENDERSTATE_DESTBLEND);
+    L().drawn.push_back(std::move(d));
+  }
+  return Done("DrawPrimitive", D3D_OK, args);
+}
+
+u32 PlatD3DGetRenderState(PlatD3DDevice* device, u32 state) {
+  std::lock_guard<std::mutex> hold(L().lock);
+  if (!device) return 0;
+  auto found = device->states.find(state);
+  return found == device->states.end() ? 0 : found->second;
+}
+
+u32 PlatD3DGetTextureStageState(PlatD3DDevice* device, u32 stage, u32 state) {
+  std::lock_guard<std::mutex> hold(L().lock);
+  if (!device || stage >= 8) return 0;
+  auto found = device->stageStates[stage].find(state);
+  return found == device->stageStates[stage].end() ? 0 : found->second;
+}
+
 PlatDDResult PlatD3DGetDeviceCaps(PlatD3DDevice* device, PlatD3DDeviceCaps* out) {
   std::lock_guard<std::mutex> hold(L().lock);
   if (!device || !out) return Done("GetDeviceCaps", DDERR_INVALIDPARAMS);
@@ -591,9 +650,12 @@ void PlatD3DClearFaults() {
 
 const std::vector<std::string>& PlatD3DLog() { return L().log; }
 
+const std::vector<PlatD3DDrawn>& PlatD3DDrawnPrimitives() { return L().drawn; }
+
 void PlatD3DClearLog() {
   std::lock_guard<std::mutex> hold(L().lock);
   L().log.clear();
+  L().drawn.clear();
 }
 
 u32 PlatD3DLiveObjects() {

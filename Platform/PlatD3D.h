@@ -59,6 +59,61 @@ enum : u32 {
   DDPF_ALPHAPIXELS = 0x00000001,
 };
 
+// Render states, texture-stage states and their values (published numbers).
+enum : u32 {
+  D3DRENDERSTATE_TEXTUREPERSPECTIVE = 4,
+  D3DRENDERSTATE_ZENABLE = 7,
+  D3DRENDERSTATE_ZWRITEENABLE = 14,
+  D3DRENDERSTATE_ALPHATESTENABLE = 15,
+  D3DRENDERSTATE_SRCBLEND = 19,
+  D3DRENDERSTATE_DESTBLEND = 20,
+  D3DRENDERSTATE_CULLMODE = 22,
+  D3DRENDERSTATE_ALPHAREF = 24,
+  D3DRENDERSTATE_ALPHAFUNC = 25,
+  D3DRENDERSTATE_DITHERENABLE = 26,
+  D3DRENDERSTATE_ALPHABLENDENABLE = 27,
+  D3DRENDERSTATE_SPECULARENABLE = 29,
+
+  D3DBLEND_ZERO = 1,
+  D3DBLEND_ONE = 2,
+  D3DBLEND_SRCCOLOR = 3,
+  D3DBLEND_INVSRCCOLOR = 4,
+  D3DBLEND_SRCALPHA = 5,
+  D3DBLEND_INVSRCALPHA = 6,
+
+  D3DTSS_COLOROP = 1,
+  D3DTSS_COLORARG1 = 2,
+  D3DTSS_COLORARG2 = 3,
+  D3DTSS_ALPHAOP = 4,
+  D3DTSS_ALPHAARG1 = 5,
+  D3DTSS_ALPHAARG2 = 6,
+  D3DTSS_ADDRESS = 12,
+  D3DTSS_MAGFILTER = 16,
+  D3DTSS_MINFILTER = 17,
+
+  D3DTOP_SELECTARG2 = 3,
+  D3DTOP_MODULATE = 4,
+  D3DTFG_POINT = 1,
+  D3DTFG_LINEAR = 2,
+  D3DTFN_POINT = 1,
+  D3DTFN_LINEAR = 2,
+};
+
+// A transformed and lit vertex in screen pixels, colours A8R8G8B8.
+struct PlatD3DTLVertex {
+  float x, y, z, rhw;
+  u32 diffuse, specular;
+  float u, v;
+};
+enum : u32 { D3DPT_POINTLIST = 1, D3DPT_LINELIST = 2, D3DPT_TRIANGLEFAN = 6 };
+
+// A draw as the device took it, with the blend states it was drawn under.
+struct PlatD3DDrawn {
+  u32 type = 0;
+  std::vector<PlatD3DTLVertex> vertices;
+  u32 blendEnable = 0, sourceBlend = 0, destBlend = 0;
+};
+
 // The size field a display-mode description carries (the published record's size).
 inline constexpr u32 kPlatD3DSurfaceDescSize = 124;
 
@@ -162,6 +217,16 @@ PlatDDResult PlatD3DCreateSurface(PlatD3DDraw* dd, const PlatD3DSurfaceDesc* des
 PlatDDResult PlatD3DGetAttachedSurface(PlatD3DSurface* surface, u32 caps, PlatD3DSurface** out);
 // The hardware device on a 3D-capable surface.
 PlatDDResult PlatD3DCreateDevice(PlatD3DObject* d3d, PlatD3DSurface* target, PlatD3DDevice** out);
+// A device's render states and stage states (stages 0-7); a state never set reads 0.
+PlatDDResult PlatD3DSetRenderState(PlatD3DDevice* device, u32 state, u32 value);
+PlatDDResult PlatD3DSetTextureStageState(PlatD3DDevice* device, u32 stage, u32 state, u32 value);
+u32 PlatD3DGetRenderState(PlatD3DDevice* device, u32 state);
+u32 PlatD3DGetTextureStageState(PlatD3DDevice* device, u32 stage, u32 state);
+// Untextured and textured draws of transformed vertices. The recording
+// backend keeps every draw (PlatD3DDrawnPrimitives); the OpenGL backend's
+// rasterising comes with its framebuffers.
+PlatDDResult PlatD3DDrawPrimitive(PlatD3DDevice* device, u32 type, const PlatD3DTLVertex* vertices, u32 count,
+                                  u32 flags);
 // Hardware description of the device.
 PlatDDResult PlatD3DGetDeviceCaps(PlatD3DDevice* device, PlatD3DDeviceCaps* out);
 PlatDDResult PlatD3DEnumTextureFormats(PlatD3DDevice* device, PlatD3DEnumFormatsFn fn, void* context);
@@ -210,7 +275,8 @@ bool PlatD3DIsRecording();
 // "EnumDisplayModes", "SetDisplayMode", "GetCaps", "GetAvailableVidMem",
 // "CreateSurface", "GetAttachedSurface", "CreateDevice", "GetDeviceCaps",
 // "EnumTextureFormats", "Lock", "Unlock", "Flip", "QueryGammaControl",
-// "GetGammaRamp", "SetGammaRamp") fails with the result and does nothing else, or
+// "GetGammaRamp", "SetGammaRamp", "SetRenderState", "SetTextureStageState",
+// "DrawPrimitive") fails with the result and does nothing else, or
 // (PlanThrow) throws PlatD3DFault.
 void PlatD3DPlanFault(const char* operation, u32 nth, PlatDDResult result);
 void PlatD3DPlanThrow(const char* operation, u32 nth);
@@ -218,5 +284,7 @@ void PlatD3DClearFaults();
 // The recording backend's log: one line a call ("SetDisplayMode 640 480 32 60 = 0").
 const std::vector<std::string>& PlatD3DLog();
 void PlatD3DClearLog();
+// The draws since the last clear of the log.
+const std::vector<PlatD3DDrawn>& PlatD3DDrawnPrimitives();
 // Objects not yet released.
 u32 PlatD3DLiveObjects();

@@ -37,8 +37,11 @@ struct Display {
   PlatD3DSurface* primary = nullptr;
   PlatD3DSurface* back = nullptr;
   Display() {
-    EXPECT_EQ(PlatD3DDirectDrawCreate(nullptr, &dd), D3D_OK);
-    EXPECT_EQ(PlatD3DSetDisplayMode(dd, 640, 480, 32, 0), D3D_OK);
+    PlatD3DDraw* first = nullptr;
+    EXPECT_EQ(PlatD3DDirectDrawCreate(nullptr, &first), D3D_OK);
+    EXPECT_EQ(PlatD3DQueryDraw4(first, &dd), D3D_OK);
+    PlatD3DReleaseDraw(first);
+    EXPECT_EQ(PlatD3DSetDisplayMode(dd, 640, 480, 32, 60), D3D_OK);
     PlatD3DSurfaceDesc desc;
     desc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
     desc.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
@@ -106,24 +109,11 @@ TEST_F(PlatD3DLayer, CreatesByGuidAndAnswersTheDevicesOwnFigures) {
 }
 
 TEST_F(PlatD3DLayer, AFlippingPrimaryTakesTheModeAndCarriesAHardwareDevice) {
-  PlatD3DDraw* first = nullptr;
-  PlatD3DDraw* dd = nullptr;
+  Display d;
   PlatD3DObject* d3d = nullptr;
-  ASSERT_EQ(PlatD3DDirectDrawCreate(nullptr, &first), D3D_OK);
-  ASSERT_EQ(PlatD3DQueryDraw4(first, &dd), D3D_OK);
-  PlatD3DReleaseDraw(first);
-  ASSERT_EQ(PlatD3DQueryDirect3D(dd, &d3d), D3D_OK);
-  ASSERT_EQ(PlatD3DSetDisplayMode(dd, 640, 480, 32, 60), D3D_OK);
-  PlatD3DSurfaceDesc desc;
-  desc.flags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
-  desc.caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
-  desc.backBufferCount = 1;
-  PlatD3DSurface* primary = nullptr;
-  PlatD3DSurface* back = nullptr;
+  ASSERT_EQ(PlatD3DQueryDirect3D(d.dd, &d3d), D3D_OK);
   PlatD3DDevice* device = nullptr;
-  ASSERT_EQ(PlatD3DCreateSurface(dd, &desc, &primary), D3D_OK);
-  ASSERT_EQ(PlatD3DGetAttachedSurface(primary, DDSCAPS_BACKBUFFER, &back), D3D_OK);
-  ASSERT_EQ(PlatD3DCreateDevice(d3d, back, &device), D3D_OK);
+  ASSERT_EQ(PlatD3DCreateDevice(d3d, d.back, &device), D3D_OK);
   PlatD3DDeviceCaps caps;
   ASSERT_EQ(PlatD3DGetDeviceCaps(device, &caps), D3D_OK);
   EXPECT_TRUE(caps.devCaps & D3DDEVCAPS_TEXTUREVIDEOMEMORY);
@@ -137,10 +127,7 @@ TEST_F(PlatD3DLayer, AFlippingPrimaryTakesTheModeAndCarriesAHardwareDevice) {
       &alphaMasks);
   EXPECT_EQ(alphaMasks, (std::vector<u32>{0x8000, 0}));
   PlatD3DReleaseDevice(device);
-  PlatD3DReleaseSurface(back);
-  PlatD3DReleaseSurface(primary);
   PlatD3DReleaseObject(d3d);
-  PlatD3DReleaseDraw(dd);
 }
 
 TEST_F(PlatD3DLayer, ThePlanFailsOrThrowsAtTheNthCallOnly) {

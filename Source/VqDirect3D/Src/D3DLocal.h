@@ -5,6 +5,7 @@
 
 #include "VqDirect3D/Src/Direct3D.h"
 #include "media/VqCMPColor.h"
+#include "media/VqGfx.h"
 
 struct D3DDisplayMode {
   u32 flags, bitsPerPixel, width, height, refreshRate;
@@ -64,11 +65,7 @@ D3DMemoryPlan Direct3DPlanTextureMemory(u32 flags, u32 localFree, u32 agpFree, b
 
 // Every vertex the renderer hands the 3D device: transformed and lit, in
 // screen pixels (z 0.5, reciprocal w 1.0), colours A8R8G8B8.
-struct D3DScreenVertex {
-  float x, y, z, rhw;
-  u32 diffuse, specular;
-  float u, v;
-};
+using D3DScreenVertex = PlatD3DTLVertex;
 
 // The product table: [a][b] = a x b / 255, rounded down.
 void Direct3DBuildProductTable();
@@ -79,3 +76,26 @@ void Direct3DSetAmbientColor(u8 red, u8 green, u8 blue);
 void Direct3DLightColor(D3DScreenVertex* vertex, u8 light, u8 alpha);
 // ... from a packed light: byte 0 intensity, bytes 1-3 red, green, blue.
 void Direct3DPackedLightColor(D3DScreenVertex* vertex, u32 packed, u8 alpha);
+
+// The 3D device of the open display (null while none is open).
+extern PlatD3DDevice* gD3DDrawDevice;
+// The cached state switches: a mode equal to the remembered one issues
+// nothing; any other is issued (only the listed ones set states) and
+// remembered. Texture 1 textured, 2 flat; blend 1 opaque, 2 additive,
+// 3 multiplicative, 4 alpha; filter 1 point, 2 linear.
+void Direct3DSetTextureMode(u32 mode);
+void Direct3DSetBlendMode(u32 mode);
+void Direct3DSetFilterMode(u32 mode);
+// Forgets the three remembered modes (each frame starts with them unset).
+void Direct3DForgetStateModes();
+
+// The open display's size in pixels.
+extern i32 gD3DScreenWidth, gD3DScreenHeight;
+// Screen primitives (slots 42-48): one untextured fan, line or point each.
+void Direct3DDrawDiamondFrame(const GfxRect* rect, u8 color);
+void Direct3DDrawRectFrame(const GfxRect* rect, u8 color);
+void Direct3DFillRectSolid(GfxRect* rect, u8 color);
+void Direct3DDrawDot(const GfxPoint* point, u8 size, u8 color);
+void Direct3DDrawFilledRect(i32 left, i32 top, i32 right, i32 bottom, u8 color, u32 blend);
+void Direct3DDrawFilledRectAlpha(i32 left, i32 top, i32 right, i32 bottom, u8 color, u8 alpha);
+void Direct3DDrawLine(i32 x1, i32 y1, i32 x2, i32 y2, u8 color, u8 alpha);
