@@ -238,7 +238,7 @@ void PlayerInit(KGAMEDATA* game, Unit* unit, u32 id) {
   // The stat list comes before the class skills: passive skills link their
   // state lists into it. The server's stat-change callback comes with the
   // item effects.
-  if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, game, __FILE__, __LINE__);
+  if (!unit->pStatList) StatsAllocUnitList(unit, 0, ItemModeStatChangeCallback, game, __FILE__, __LINE__);
   if (!unit->pSkills) unit->pSkills = SkillsAllocList(game->pMemPool, __FILE__, __LINE__);
   // A server that loaded no tables (a bare frame) has no class skills to give.
   if (DataTablesGetCharStatsTable()) SkillsGiveClassSkills(unit);
