@@ -87,8 +87,9 @@ void SendListed(KGAMEDATA* game, ClientRecord* client, Unit* owner, Inventory* i
     Unit* item = SUnitFindUnit(game, UNIT_ITEM, static_cast<u32>(INVENTORYGetDeltaNodeItemId(n)));
     if (!item) continue;
     InvModeSendItemAction(client, owner, item);
-    if (!(item->dwFlags & kUnitCarriesItems)) continue;
-    if (!item->pInventory) ERROR_HALT(__LINE__);
+    // Bit 0x1 is also the changed mark of any unit, so only an item with an
+    // inventory of its own carries items.
+    if (!(item->dwFlags & kUnitCarriesItems) || !item->pInventory) continue;
     for (InvDeltaNode* s = INVENTORYGetFirstDeltaNode(item->pInventory); s; s = INVENTORYGetDeltaNodeNext(s))
       if (Unit* inner = SUnitFindUnit(game, UNIT_ITEM, static_cast<u32>(INVENTORYGetDeltaNodeItemId(s))))
         InvModeSendItemAction(client, owner, inner);
@@ -101,7 +102,8 @@ bool InvModeSendItemAction(ClientRecord* client, Unit* owner, Unit* item) {
   if (!client || !owner || !item || !ITEMSGetItemData(item)) return false;
   Unit* player = ClientGetPlayerUnit(client, 0);
   const bool isOwner = player == owner;
-  if (item->dwFlags & (kUnitStoreAnnounce | kUnitStoreWithdrawn)) {
+  // Store stock is an NPC's; on a player's items these bits are other marks.
+  if (owner->eType != UNIT_PLAYER && (item->dwFlags & (kUnitStoreAnnounce | kUnitStoreWithdrawn))) {
     const bool gamble = !(item->dwFlags & kUnitStoreAnnounce);
     KGAMEDATA* game = player ? player->pGame : nullptr;
     if (InteractionTarget(game, player) != owner || !NpcCanSeeStoreItem(game, player, owner, item, gamble ? 1 : 0))
@@ -144,7 +146,7 @@ void InvModeSendPlayerItems(KGAMEDATA* game, Unit* owner, ClientRecord* client, 
 
 void InvModeClearItemSendFlags(Unit* item) {
   if (!item || !ITEMSGetItemData(item)) return;
-  item->dwFlags &= ~(kUnitStoreAnnounce | kUnitStoreWithdrawn);
+  if (item->dwMode != ITEM_MODE_ON_GROUND) item->dwFlags &= ~(kUnitStoreAnnounce | kUnitStoreWithdrawn);
   for (u32 f : kClearedCommands) ITEMSDataSetCmdFlags(item, f, 0);
   ITEMSDataSetFlags(item, kClearedItemFlags, 0);
 }
@@ -162,8 +164,7 @@ void InvModeClearUnitItemUpdates(Unit* unit) {
         ((cmd & ITEM_CMD_SWAPPED) && ITEMSDataTestFlags(item, ITEM_MODE_FLAG_OUT_OF_ARM)))
       ITEMSDataSetBodyLocation(item, 0);
     InvModeClearItemSendFlags(item);
-    if (item->dwFlags & kUnitCarriesItems) {
-      if (!item->pInventory) ERROR_HALT(__LINE__);
+    if ((item->dwFlags & kUnitCarriesItems) && item->pInventory) {
       UnitSetUpdateFlags(item, 0);
       for (InvDeltaNode* s = INVENTORYGetFirstDeltaNode(item->pInventory); s; s = INVENTORYGetDeltaNodeNext(s))
         InvModeClearItemSendFlags(SUnitFindUnit(game, UNIT_ITEM, static_cast<u32>(INVENTORYGetDeltaNodeItemId(s))));

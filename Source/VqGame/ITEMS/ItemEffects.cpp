@@ -212,9 +212,12 @@ void ItemModeRefreshItems(KGAMEDATA* game, Unit* unit, BOOL send) {
       if (!it || ITEMSDataTestFlags(it, ITEM_MODE_FLAG_DISABLED)) continue;
       if (!ITEMSDataTestFlags(it, ITEM_MODE_FLAG_UNMET) && LinkedTo(unit, it)) continue;
       if (!ItemModeRequirementsMet(unit, it)) continue;
+      // A pass changed something when a flag cleared or a list got linked;
+      // an item that cannot link (state 7) must not loop forever.
+      const bool wasUnmet = ITEMSDataTestFlags(it, ITEM_MODE_FLAG_UNMET) != 0;
       ITEMSDataSetFlags(it, ITEM_MODE_FLAG_UNMET, 0);
       ItemModeWieldItem(unit, it);
-      changed = true;
+      if (wasUnmet || LinkedTo(unit, it)) changed = true;
     }
   }
   for (i32 loc = kBodyFirst; loc <= kBodyLast; ++loc) {

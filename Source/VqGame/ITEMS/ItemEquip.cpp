@@ -333,6 +333,9 @@ i32 ItemModeSwitchWeaponSets(KGAMEDATA* game, Unit* player, BOOL* out) {
   Unit* items[4] = {};
   for (i32 i = 0; i < 4; ++i) {
     items[i] = HeldAt(player, kMoves[i].from);
+    // A two-handed item answers for both arms: it moves once.
+    for (i32 j = 0; j < i; ++j)
+      if (items[j] == items[i]) items[i] = nullptr;
     if (items[i] && items[i]->dwMode != ITEM_MODE_BODY) {
       SetOut(out, 1);
       return 0;
