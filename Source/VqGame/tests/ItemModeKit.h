@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ItemKit.h"
+#include "PlayerClientKit.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
@@ -82,22 +83,7 @@ class ItemModeKit : public ItemKit {
   }
   // The messages queued for the client since the last call.
   std::vector<std::vector<u8>> Sent(ClientRecord* client = nullptr) {
-    ClientRecord* c = client ? client : m_client;
-    std::vector<u8> all;
-    for (ClientMessageBlock* b = ClientQueueGetHead(c); b; b = b->pNext)
-      all.insert(all.end(), b->abData, b->abData + b->nUsed);
-    ClientQueueFreeAll(c);
-    std::vector<std::vector<u8>> out;
-    for (size_t at = 0; at < all.size();) {
-      u32 size = 0;
-      if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) {
-        ADD_FAILURE() << "uncut bytes at " << at;
-        break;
-      }
-      out.emplace_back(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + size));
-      at += size;
-    }
-    return out;
+    return TakeQueuedMessages(client ? client : m_client);
   }
   // The holder's announcements to the client, as its update sends them, then
   // the marks cleared unless kept: (id, action) of each item message.
