@@ -358,7 +358,7 @@ void ItemModeOnStatChanged(KGAMEDATA* game, Unit* unit, Unit* source, u32 key, i
     case 107: {
       if (stat == 107) {
         const SkillsRecord* s = DataTablesGetSkillsRecord(param);
-        if (unit->eType != UNIT_PLAYER || !s || static_cast<u32>(s->nCharclass) != unit->dwClassId) break;
+        if (unit->eType != UNIT_PLAYER || !s || static_cast<i32>(s->nCharclass) != unit->dwClassId) break;
       }
       GrantItemSkill(game, unit, param, newValue);
       break;

@@ -216,7 +216,7 @@ i32 ItemModeUnequipItem(KGAMEDATA* game, Unit* unit, i32 location, BOOL notToCur
   ItemModeWithdrawItem(unit, item, 0, 0);
   item->dwFlags &= ~ITEM_UNIT_ON_GROUND;
   item->dwMode = ITEM_MODE_CURSOR;
-  Mark(unit, item, ITEM_CMD_UNEQUIPPED, ItemModeHasSocketedItems(item) ? ITEM_MODE_FLAG_CHANGED : 0);
+  Mark(unit, item, ITEM_CMD_UNEQUIPPED, ItemModeHasSocketedItems(item) ? ITEM_MODE_FLAG_CHANGED : 0u);
   Finish(game, unit);
   return 1;
 }
@@ -425,7 +425,7 @@ i32 ItemModeEquipStoredItem(KGAMEDATA* game, Unit* unit, u32 itemId, i32 locatio
   if (!INVENTORYPlaceItemAtBodyLoc(unit->pInventory, item, location) || !INVENTORYStoreItem(unit->pInventory, item))
     ERROR_HALT(__LINE__);
   PutOn(unit, item, location);
-  Mark(unit, item, ITEM_CMD_EQUIP_STORED, ItemModeHasSocketedItems(item) ? ITEM_MODE_FLAG_CHANGED : 0);
+  Mark(unit, item, ITEM_CMD_EQUIP_STORED, ItemModeHasSocketedItems(item) ? ITEM_MODE_FLAG_CHANGED : 0u);
   ItemModeCheckHandSkills(unit);
   UnitSetUpdateFlags(unit, 1);
   ItemModeRefreshItems(game, unit, 0);
