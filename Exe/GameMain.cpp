@@ -26,13 +26,14 @@
 #include "Tessel/KReg.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqClient/CORE/ClientModule.h"
-#include "VqLaunch/Src/LaunchModule.h"
-#include "VqMulti/Src/ChatIgnoreList.h"
+#include "VqLaunch/Src/Launch.h"
+#include "VqMulti/Chat/ChatIgnoreList.h"
 #include "VqMulti/Src/MultiModule.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "media/VqGfx.h"
 #include "media/VqSound.h"
+#include "net/Gh/GhClient.h"
 #include "net/Mcp.h"
 
 namespace {
@@ -72,7 +73,7 @@ ModuleEntry gModuleTable[MODE_COUNT] = {
     {ClientQueryInterface, ClientReleaseInterface},
     {nullptr, nullptr},
     {MultiQueryInterface, MultiReleaseInterface},
-    {LaunchQueryInterface, LaunchReleaseInterface},
+    {LaunchQueryInterface, LaunchRelease},
     {ClientQueryInterface, ClientReleaseInterface},
 };
 
@@ -204,7 +205,10 @@ int GameMain(int argc, char** argv) {
   ModeParseCommandLine(commandLine, &mode);
 
   static StartOptions options;
-  if (!OptionsLoad(&options, commandLine)) return 1;
+  if (!OptionsLoad(&options, commandLine)) {
+    ChatFreeIgnoreList();
+    return 1;
+  }
 
   // OpenGL is not a renderer of its own; Direct3D is the full-screen default.
   options.openGl = 0;
@@ -350,18 +354,22 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   FileSystemStart(options->direct, 0);
   AsyncDataStart(gBackgroundLoads.load());
   HuffmanInit();
+  // A start that fails gives back what the options' load made.
+  auto failedStart = [] {
+    VqWinCloseDataArchives();
+    ChatFreeIgnoreList();
+    return 1;
+  };
 
   if (gCurrentMode != MODE_SERVER) {
     if (!VqWinOpenDataArchives()) {
       ReportMissingData();
-      VqWinCloseDataArchives();
-      return 1;
+      return failedStart();
     }
     if (!VqWinArchivesOpen(VqWinPromptPlayDisc, VqWinPromptExpansionDisc, options)) {
       LogPrintf("Start-up failed: the optional archives could not be opened.");
       std::fprintf(stderr, "%s: the optional archives could not be opened.\n", GAME_PRODUCT_NAME);
-      VqWinCloseDataArchives();
-      return 1;
+      return failedStart();
     }
     options->expansion = SysIsExpansionInstalled() ? 1 : 0;
     SurveyProgramPrepare();
@@ -377,16 +385,14 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
     if (!GameStartGraphics(instance, &videoMode, options->window, options->noCompress == 0)) {
       LogPrintf("Start-up failed: the renderer could not be started.");
       std::fprintf(stderr, "%s: the renderer could not be started.\n", GAME_PRODUCT_NAME);
-      VqWinCloseDataArchives();
-      return 1;
+      return failedStart();
     }
     if (options->perspective && videoMode >= 4) VqGfxSetPerspective(1);
     if (!VqWinInit(options->window, options->expansion ? 2 : 0)) {
       LogPrintf("Start-up failed: the main window could not be created.");
       std::fprintf(stderr, "%s: the main window could not be created.\n", GAME_PRODUCT_NAME);
       VqGfxShutdown();
-      VqWinCloseDataArchives();
-      return 1;
+      return failedStart();
     }
     graphics = true;
   }
@@ -432,10 +438,11 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   VqWinCloseDataArchives();
   AsyncDataStop();
   McpDisconnect();
-  if (options->comInt) options->comInt[4]();
-  ChatIgnoreListDestroy();
+  if (options->comInt && options->comInt->disconnect) options->comInt->disconnect();
+  ChatFreeIgnoreList();
   PoolSystemDestroy(nullptr);
   LogPrintf("Shut-down finished.");
-  // A start-up setting the client refused ends the program as a failed start.
-  return ClientGetStartRefused() ? 1 : 0;
+  // A start-up setting the client refused, or string tables the launcher could
+  // not load, end the program as a failed start.
+  return ClientGetStartRefused() || LaunchGetStartRefused() ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Platform/PlatFile.h"
@@ -164,7 +166,62 @@ TEST(GameProgram, DefaultModeRunsTheLauncher) {
   vqtest::TempRoot root;
   vqtest::RunResult r = RunScripted(root, {"-w"}, "at 200 close\n", true);
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(GameLog(root).find("Launcher: ending."), std::string::npos) << GameLog(root);
+  EXPECT_NE(GameLog(root).find("Launcher: ends with mode 0"), std::string::npos) << GameLog(root);
+}
+
+TEST(GameProgram, TheIgnoreListOfTheSettingsFolderIsLoadedAtStart) {
+  vqtest::TempRoot root;
+  // Three names, two words and a line too long, cut to one more name.
+  vqtest::WriteText(root.Path() + "/config/ignorelist", "Hero\n*Bob\nVex\n!gold\n!spam\n" + std::string(300, 'x') + "\n");
+  vqtest::RunResult r = RunGame(root, {"-w", "-modstate0"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string log = GameLog(root);
+  EXPECT_NE(log.find("Ignore list: 4 names, 2 words"), std::string::npos) << log;
+  EXPECT_NE(log.find("Ignore list: 1 line(s) longer than 255 characters were cut."), std::string::npos) << log;
+}
+
+// A sample kit made from a changed copy of the data sources.
+std::string MakeKit(const vqtest::TempRoot& root, const std::function<void(const std::string& data)>& change) {
+  const std::string data = root.Path() + "/data";
+  std::filesystem::copy(vqtest::SourceDir() + "/data", data, std::filesystem::copy_options::recursive);
+  change(data);
+  vqtest::RunResult made =
+      vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install(), "--data=" + data});
+  EXPECT_EQ(made.exitCode, 0) << made.err;
+  return root.Install();
+}
+
+vqtest::RunResult RunMenu(const vqtest::TempRoot& root, const std::string& script) {
+  vqtest::WriteText(root.Path() + "/script", script);
+  return vqtest::RunProgram({vqtest::BinDir() + "/Game", "-w", "-ns"},
+                            {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + root.Install(),
+                             "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1", "VQ_INPUT_SCRIPT=" + root.Path() + "/script"});
+}
+
+TEST(GameProgram, StringTablesThatCannotLoadEndTheLauncherAndTheProgramNamingThem) {
+  vqtest::TempRoot root;
+  // A language whose tables the kit does not have.
+  MakeKit(root, [](const std::string& data) { vqtest::WriteText(data + "/files/vqdata.yaq/data/local/use", "\x01"); });
+  vqtest::RunResult r = RunMenu(root, "at 1000 close\n");
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  const std::string named = "the string tables (data\\local\\lng\\ESP\\string.tbl, patchstring.tbl) could not be loaded";
+  EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+  const std::string log = GameLog(root);
+  EXPECT_NE(log.find("Launcher: " + named), std::string::npos) << log;
+  EXPECT_NE(log.find("Launcher: ends with mode 0"), std::string::npos) << log;
+  EXPECT_FALSE(std::filesystem::exists(root.Path() + "/state/QuarrowError")) << "no crash report";
+}
+
+TEST(GameProgram, AMissingFrontEndImageIsNamedOnceAndTheMenuRunsWithoutIt) {
+  vqtest::TempRoot root;
+  MakeKit(root, [](const std::string& data) { std::filesystem::remove(data + "/gfx/ui/frontend/TitleScreen.txt"); });
+  vqtest::RunResult r = RunMenu(root, "at 1000 key 27\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const std::string log = GameLog(root);
+  const std::string line = "Launcher: the image DATA\\GLOBAL\\UI\\FrontEnd\\TitleScreen is missing";
+  EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+  EXPECT_NE(log.find(line), std::string::npos) << log;
+  EXPECT_NE(log.find("Launcher: ends with mode 0"), std::string::npos) << log;
 }
 
 constexpr const char* kFallbackLine =
@@ -195,7 +252,7 @@ TEST(FullScreenFallback, AFullScreenStartFallsBackToTheSoftwareRendererWithOneLi
   EXPECT_EQ(r.exitCode, 0) << r.err;
   log = GameLog(shown);
   EXPECT_EQ(Count(log, kFallbackLine), 1) << log;
-  EXPECT_NE(log.find("Launcher: ending."), std::string::npos) << log;
+  EXPECT_NE(log.find("Launcher: ends with mode 0"), std::string::npos) << log;
 }
 
 TEST(FullScreenFallback, AWindowedStartTakesItsOwnRendererWithoutTheLine) {
@@ -214,7 +271,7 @@ TEST(EscapeAndClose, TheCloseEndsAGameAfterEscape) {
   ASSERT_FALSE(r.timedOut) << "the close after Escape did not end the game";
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string log = GameLog(root);
-  EXPECT_NE(log.find("Launcher: starting a single-player game."), std::string::npos) << log;
+  EXPECT_NE(log.find("Launcher: chosen "), std::string::npos) << log;
   EXPECT_NE(log.find("final square "), std::string::npos) << log;
   EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
 }
