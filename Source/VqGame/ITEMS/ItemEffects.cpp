@@ -34,7 +34,6 @@ namespace {
 constexpr i32 kStateNoItemEffects = 7;
 constexpr i32 kTypeWeapon = 45;
 constexpr i32 kTypeSocketFiller = 20, kTypeSocketFillerAlt = 74;
-constexpr i32 kTypeMelee = 48, kTypeMissileWeapon = 46;
 constexpr i32 kQualitySocketed = 5;
 constexpr i32 kEventItemTimed = 9;
 constexpr i32 kSkillLeftDefault = 2, kSkillRightDefault = 4;
@@ -98,12 +97,14 @@ void RestoreHandSkill(Unit* unit, bool left, const Hand& h) {
 bool SkillFitsWeapon(Unit* unit, Skill* skill) {
   const SkillsRecord* row = SkillsGetSkillsTxt(skill);
   if (!row || row->nItypea1 <= 0) return false;
-  return ITEMSTypeIsA(row->nItypea1, kTypeMelee) && row->nRange == 2 && Usable(unit, skill);
+  const i32 melee = ItemModeMeleeType();
+  return melee >= 0 && ITEMSTypeIsA(row->nItypea1, melee) && row->nRange == 2 && Usable(unit, skill);
 }
 
 // One hand of ItemModeCheckHandSkills.
 void CheckHand(Unit* unit, Unit* weapon, bool left) {
-  if (weapon && ITEMSIsA(weapon, kTypeMelee) && !ITEMSIsA(weapon, kTypeMissileWeapon)) {
+  const i32 melee = ItemModeMeleeType(), missile = ItemModeMissileWeaponType();
+  if (weapon && melee >= 0 && ITEMSIsA(weapon, melee) && !(missile >= 0 && ITEMSIsA(weapon, missile))) {
     Skill* s = CurrentHandSkill(unit, left);
     if (s && !SkillFitsWeapon(unit, s)) {
       if (left) PlayerRememberLeftSkill(unit);

@@ -25,7 +25,12 @@ namespace {
 
 constexpr i32 kCodeFree = 1, kCodeOtherArmOff = 2, kCodeMayComeOff = 3, kCodeTwoHandedOther = 4,
               kCodeReplace = 5, kCodeReplaceOtherToPage = 7;
-constexpr i32 kTypeBelt = 19, kTypeCharm = 13, kTypeNeverAuto = 38;
+constexpr i32 kTypeCharm = 13, kTypeNeverAuto = 38;
+constexpr i32 kTypeArmAny = 51, kTypeTwinClass = 67;
+constexpr u8 kLocRightRing = 6, kLocLeftRing = 7, kLocBelt = 8, kNoLoc = 255;
+
+bool IsOfType(Unit* item, i32 type) { return type >= 0 && ITEMSIsA(item, type); }
+bool IsBelt(Unit* item) { return IsOfType(item, ItemModeTypeWornAt(kLocBelt, kNoLoc)); }
 constexpr u16 kEventRefused = 20;
 constexpr i32 kPageInventory = 0;
 
@@ -63,7 +68,7 @@ void RememberWield(Unit* unit) {
 void TakeOff(KGAMEDATA* game, Unit* unit, Unit* item, Unit* newBelt) {
   INVENTORYUpdateWieldOnRemove(unit->pInventory, item);
   if (INVENTORYRemoveItemSafe(unit->pInventory, item) != item) ERROR_HALT(__LINE__);
-  if (ITEMSIsA(item, kTypeBelt)) ItemModeSetBeltSize(game, unit, newBelt);
+  if (IsBelt(item)) ItemModeSetBeltSize(game, unit, newBelt);
 }
 
 // The equip steps after the placement.
@@ -113,15 +118,16 @@ bool ValidLocation(i32 location) { return location >= 1 && location <= 12; }
 ArmProfile ItemModeGetArmProfile(Unit* unit, Unit* item) {
   ArmProfile p{};
   if (!item) return p;
-  p.m[0] = ITEMSIsA(item, 27) != 0;
-  p.m[1] = ITEMSIsA(item, 35) != 0;
-  p.m[2] = ITEMSIsA(item, 5) != 0;
-  p.m[3] = ITEMSIsA(item, 6) != 0;
-  p.m[4] = ITEMSIsA(item, 51) != 0;
+  p.m[0] = IsOfType(item, ItemModeTypeShooting(kTypeArrows));
+  p.m[1] = IsOfType(item, ItemModeTypeShooting(kTypeBolts));
+  p.m[2] = ITEMSIsA(item, kTypeArrows) != 0;
+  p.m[3] = ITEMSIsA(item, kTypeBolts) != 0;
+  p.m[4] = ITEMSIsA(item, kTypeArmAny) != 0;
   p.m[5] = ITEMSIsA(item, ITEMTYPE_WEAPON_TYPE) != 0;
   p.m[6] = ITEMSIsTwoHanded(item) != 0;
-  p.m[7] = unit && unit->eType == UNIT_PLAYER && (unit->dwClassId == 4 || (unit->dwClassId == 6 && ITEMSIsA(item, 67)));
-  p.m[8] = ITEMSIsA(item, 10) != 0;
+  p.m[7] = unit && unit->eType == UNIT_PLAYER &&
+           (unit->dwClassId == 4 || (unit->dwClassId == 6 && ITEMSIsA(item, kTypeTwinClass)));
+  p.m[8] = IsOfType(item, ItemModeTypeWornAt(kLocRightRing, kLocLeftRing));
   return p;
 }
 
@@ -241,10 +247,10 @@ i32 ItemModeSwapEquippedItem(KGAMEDATA* game, Unit* unit, u32 itemId, i32 locati
     SUnitSetEventId(unit, kEventRefused, 0);
     return 0;
   }
-  const bool belt = ITEMSIsA(item, kTypeBelt);
+  const bool belt = IsBelt(item);
   INVENTORYUpdateWieldOnRemove(unit->pInventory, old);
   if (INVENTORYRemoveItemSafe(unit->pInventory, old) != old) ERROR_HALT(__LINE__);
-  if (belt || ITEMSIsA(old, kTypeBelt)) ItemModeSetBeltSize(game, unit, belt ? item : nullptr);
+  if (belt || IsBelt(old)) ItemModeSetBeltSize(game, unit, belt ? item : nullptr);
   // The new item leaves the cursor before the old one takes it.
   INVENTORYSetCursorItem(unit->pInventory, nullptr);
   OntoCursor(unit, old);

@@ -1,10 +1,13 @@
 #include "VqGame/ITEMS/ItemMode.h"
 
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemStream.h"
+#include "VqCommon/ITEMS/ItemTypesIsA.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
@@ -159,42 +162,9 @@ i32 ItemModePutInBelt(KGAMEDATA*, Unit* player, u32 itemId, i32 position, BOOL a
   return 1;
 }
 
-namespace {
-
-constexpr i32 kRecordRoom = 4096;
-constexpr i32 kCopyVersion = 96;
-
-Unit* CopyOne(KGAMEDATA* game, Unit* item) {
-  u8 record[kRecordRoom];
-  const i32 n = ITEMSWriteToSave(item, record, kRecordRoom, 1, 0, 0);
-  if (n <= 0) return nullptr;
-  Unit* copy = SUnitCreate(game, UNIT_ITEM, item->dwClassId, 0, 0, nullptr, 0, item->dwMode, 0);
-  if (!copy) return nullptr;
-  if (!copy->pStatList) StatsAllocUnitList(copy, 0, nullptr, nullptr, __FILE__, __LINE__);
-  i32 sockets = 0, error = 0;
-  const i32 used = ITEMSReadFromSave(copy, record, n, 1, &sockets, kCopyVersion, &error);
-  if (error || used <= 0) {
-    SUnitRemove(game, copy);
-    return nullptr;
-  }
-  return copy;
-}
-
-}  // namespace
-
-// stand-in (item modes): a copy through the item's save record.
 Unit* ItemModeDuplicateItem(KGAMEDATA* game, Unit* item, i32, i32) {
   if (!game || !item || item->eType != UNIT_ITEM) return nullptr;
-  Unit* copy = CopyOne(game, item);
-  if (!copy || !item->pInventory) return copy;
-  for (Unit* socketed = INVENTORYGetFirstItem(item->pInventory); socketed; socketed = INVENTORYGetNextItem(socketed)) {
-    Unit* inner = ItemModeDuplicateItem(game, socketed, 0, 0);
-    if (!inner) continue;
-    if (!copy->pInventory) INVENTORYAlloc(game->pMemPool, copy);
-    inner->dwMode = ITEM_MODE_SOCKETED;
-    if (!INVENTORYStoreItem(copy->pInventory, inner)) SUnitRemove(game, inner);
-  }
-  return copy;
+  return ItemsDuplicateForOwner(game, item, 1);
 }
 
 void ItemModeReleaseType19Item(KGAMEDATA*, Unit*, Unit*) {}
@@ -215,3 +185,37 @@ void ItemModeSendGroundItemIfChanged(Unit* item, ClientRecord* client) {
 }
 
 void ItemModeBreakItem(KGAMEDATA*, Unit*, Unit* item) { ITEMSDataSetFlags(item, ITEMFLAG_BROKEN, 1); }
+
+namespace {
+
+i32 FirstType(bool (*match)(const ItemTypesRecord&, i32), i32 arg) {
+  for (i32 t = 0; t < sgtDataTables.nNumItemTypes; ++t)
+    if (const ItemTypesRecord* r = DataTablesGetItemTypeStatsByIndex(t); r && match(*r, arg)) return t;
+  return -1;
+}
+
+}  // namespace
+
+i32 ItemModeTypeShooting(i32 ammo) {
+  return FirstType([](const ItemTypesRecord& r, i32 a) { return r.nShoots == a; }, ammo);
+}
+
+i32 ItemModeTypeWornAt(u8 loc1, u8 loc2) {
+  return FirstType(
+      [](const ItemTypesRecord& r, i32 locs) {
+        return r.nBody && r.nBodyLoc1 == (locs & 0xFF) && r.nBodyLoc2 == ((locs >> 8) & 0xFF);
+      },
+      loc1 | (loc2 << 8));
+}
+
+i32 ItemModeMissileWeaponType() {
+  const ItemTypesRecord* bow = DataTablesGetItemTypeStatsByIndex(ItemModeTypeShooting(kTypeArrows));
+  return bow ? bow->nEquiv1 : -1;
+}
+
+i32 ItemModeMeleeType() {
+  return FirstType([](const ItemTypesRecord& r, i32 missile) {
+    return r.nEquiv1 == ITEMTYPE_WEAPON_TYPE && r.nEquiv2 <= 0 &&
+           &r != DataTablesGetItemTypeStatsByIndex(missile);
+  }, ItemModeMissileWeaponType());
+}

@@ -117,7 +117,18 @@ void ItemModeNoOp(Unit* unit);
 i32 ItemModeGetPairedLocation(i32 location);
 
 
-// A new item unit (new id, in no place and not in the store) rebuilt from the
+// Item types the modes name by what they are, found in the loaded item type
+// table so the rules hold whatever its row order; -1 when it has none:
+// the first type shooting the ammunition type, the first worn at the two
+// body locations (255: none), the missile and the melee weapon types (the
+// two kinds right under the weapon type, the missile one above the bows).
+inline constexpr i32 kTypeArrows = 5, kTypeBolts = 6;
+i32 ItemModeTypeShooting(i32 ammo);
+i32 ItemModeTypeWornAt(u8 loc1, u8 loc2);
+i32 ItemModeMissileWeaponType();
+i32 ItemModeMeleeType();
+
+// A new item unit (new id, in the game's store, in no place) rebuilt from the
 // item's save form, the items in its sockets copied into it; null when it
 // cannot be made.
 Unit* ItemModeDuplicateItem(KGAMEDATA* game, Unit* item, i32 zero1, i32 zero2);

@@ -62,6 +62,9 @@ bool FitsWith(Inventory* inv, Unit* item, Unit* lifted, i32 x, i32 y, i32 layout
 
 i32 ItemModePutOnCursor(KGAMEDATA*, Unit* unit, Unit* item) {
   if (!unit || !item) ERROR_HALT(__LINE__);
+  // Taking the cursor from another item would leave that one held nowhere.
+  Unit* held = unit->pInventory ? INVENTORYGetCursorItem(unit->pInventory) : nullptr;
+  if (held && held != item) return 0;
   item->dwMode = ITEM_MODE_CURSOR;
   ItemModeAnnounce(unit, item, ITEM_CMD_ON_CURSOR);
   if (unit->pInventory) INVENTORYSetCursorItem(unit->pInventory, item);

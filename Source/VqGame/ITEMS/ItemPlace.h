@@ -26,5 +26,5 @@ i32 ItemModeTakeStoredItem(KGAMEDATA* game, Unit* unit, u32 itemId, BOOL* out, B
 i32 ItemModeSwapStoredItem(KGAMEDATA* game, Unit* player, u32 cursorId, u32 storedId, i32 x, i32 y, BOOL* out);
 i32 ItemModePutIntoContainer(KGAMEDATA* game, Unit* player, u32 itemId, u32 containerId, BOOL* out);
 // Marks a new item (mode 4) as newly on the unit's cursor and makes it the
-// cursor item; 1.
+// cursor item; 1. 0, nothing changed, while the cursor holds another item.
 i32 ItemModePutOnCursor(KGAMEDATA* game, Unit* unit, Unit* item);

@@ -311,7 +311,12 @@ void PlayerGiveStartItems(Unit* player, KGAMEDATA* game, i32 act) {
       ITEMSDataSetFlags(item, PLAYER_ITEM_FLAG_START, 1);
       ITEMSDataSetBodyLocation(item, static_cast<u8>(location));
       const bool beltable = ITEMSIsBeltable(item) != 0;
-      ItemModePutOnCursor(game, player, item);
+      if (!ItemModePutOnCursor(game, player, item)) {
+        LogPrintf("[PlayerGiveStartItems] class %d: the cursor is taken, start item row %d skipped",
+                  player->dwClassId, classId);
+        SUnitRemove(game, item);
+        continue;
+      }
       if (!PlaceStartItem(game, player, item, location, beltable)) {
         LogPrintf("[PlayerGiveStartItems] class %d: no room for start item row %d (copy %d), skipped",
                   player->dwClassId, classId, n + 1);

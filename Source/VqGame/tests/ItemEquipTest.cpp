@@ -71,13 +71,21 @@ TEST_F(ItemEquip, ArmPairs) {
   } cases[] = {
       {"a class-4 player holds two swords", 4, "swd", "axe", true},
       {"another class does not", 0, "swd", "axe", false},
+      {"a class-6 player holds two claws", 6, "clw", "cl2", true},
+      {"but not two swords", 6, "swd", "axe", false},
       {"a one-handed weapon and a shield", 0, "swd", "shd", true},
+      {"a bow and arrows", 0, "bow", "aqv", true},
+      {"a crossbow and bolts", 0, "xbw", "cqv", true},
+      {"a bow and bolts", 0, "bow", "cqv", false},
+      {"two rings", 0, "rin", "rin", true},
+      {"a ring and a sword", 0, "rin", "swd", false},
       {"a two-handed sword with anything", 4, "2hs", "swd", false},
   };
   for (const Case& c : cases) {
     m_player->dwClassId = c.playerClass;
     Unit* a = Make(c.a, 2, 5, 1, 2);
     Unit* b = Make(c.b, 2, 5, 3, 4);
+    ASSERT_TRUE(a && b) << c.name;
     EXPECT_EQ(ItemModeArmsPairAllowed(ItemModeGetArmProfile(m_player, a), ItemModeGetArmProfile(m_player, b)) != 0,
               c.allowed)
         << c.name;

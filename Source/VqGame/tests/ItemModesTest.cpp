@@ -37,6 +37,21 @@ TEST_F(ItemModes, RequestsForItemsGoneOrElsewhereAreRefusedWithOut) {
   }
 }
 
+TEST_F(ItemModes, ACopyIsFoundByItsIdAndDropsOnce) {
+  Unit* helm = OnCursor("hlm");
+  Unit* copy = ItemModeDuplicateItem(m_game, helm, 0, 0);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->dwUnitId, helm->dwUnitId);
+  EXPECT_EQ(ItemModeFindItem(m_game, copy->dwUnitId, nullptr), copy);
+  // Already in the store, it reaches the ground without a second entry.
+  WorldPoint at{UnitGetX(m_player), UnitGetY(m_player)};
+  GameRoom* room = ItemsFindDropCoord(UnitGetRoom(m_player), &at, &at, 1, 0);
+  ASSERT_NE(room, nullptr);
+  ItemsDropItemAt(m_game, copy, room, at.nX, at.nY);
+  EXPECT_EQ(UnitGetRoom(copy), room);
+  EXPECT_EQ(ItemModeFindItem(m_game, copy->dwUnitId, nullptr), copy);
+}
+
 TEST_F(ItemModes, AGroundItemIsIntroducedByItsMarks) {
   struct Case {
     u32 flags;

@@ -43,6 +43,20 @@ TEST_F(ItemPlace, ANewItemPlacedKeepsTheCursorItem) {
   EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), held);
 }
 
+TEST_F(ItemPlace, TheCursorIsNotTakenFromTheItemItHolds) {
+  Unit* held = OnCursor("cap");
+  Unit* fresh = Make("hlm", 2, 5, 7, 8);
+  ASSERT_NE(fresh, nullptr);
+  const u32 mode = fresh->dwMode;
+  EXPECT_EQ(ItemModePutOnCursor(m_game, m_player, fresh), 0);
+  EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), held);
+  EXPECT_EQ(fresh->dwMode, mode);
+  EXPECT_TRUE(Announced().empty());
+  // The item it holds may be put there again.
+  EXPECT_EQ(ItemModePutOnCursor(m_game, m_player, held), 1);
+  EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), held);
+}
+
 TEST_F(ItemPlace, ASwapThatDoesNotFitMovesNothing) {
   Unit* stored = OnCursor("cap");
   ASSERT_TRUE(Place(stored, 0, 0, 0));
