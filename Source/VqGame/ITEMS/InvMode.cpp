@@ -20,7 +20,6 @@ namespace {
 
 constexpr u32 kUnitStoreAnnounce = 0x4, kUnitStoreWithdrawn = 0x10, kUnitCarriesItems = 0x1;
 constexpr u32 kUnitPendingA = 0x400000, kUnitPendingB = 0x800000;
-constexpr u8 kFlagMessageBroken = 0x0, kFlagMessageRestored = 0x1;
 
 using Sender = void (*)(ClientRecord*, Unit*, Unit*, u32);
 
@@ -118,16 +117,13 @@ bool InvModeSendItemAction(ClientRecord* client, Unit* owner, Unit* item) {
     return true;
   }
   const u32 flags = ITEMSDataGetFlags(item);
-  if ((flags & ITEM_MODE_FLAG_DISABLED) && (isOwner || item->dwMode == ITEM_MODE_BODY)) {
-    SCmdSendItemPair(client, item, nullptr, ITEM_MODE_FLAG_DISABLED, 1);
-    return true;
+  // 0x7D names the owner, then the item, as the client reads it.
+  for (const u32 flag : {ITEM_MODE_FLAG_DISABLED, ITEM_MODE_FLAG_RESTORED}) {
+    if ((flags & flag) && (isOwner || item->dwMode == ITEM_MODE_BODY)) {
+      SCmdSendItemPair(client, owner, item, flag, 1);
+      return true;
+    }
   }
-  if ((flags & ITEM_MODE_FLAG_RESTORED) && (isOwner || item->dwMode == ITEM_MODE_BODY)) {
-    SCmdSendItemPair(client, item, nullptr, ITEM_MODE_FLAG_RESTORED, 1);
-    return true;
-  }
-  (void)kFlagMessageBroken;
-  (void)kFlagMessageRestored;
   if ((flags & ITEM_MODE_FLAG_CHANGED) && item->dwMode <= ITEM_MODE_BELT && (isOwner || item->dwMode == ITEM_MODE_BODY)) {
     if (isOwner && (flags & ITEM_MODE_FLAG_SWAP_SENT)) return false;
     SCmdSendOwnedItem21(client, owner, item, 0);

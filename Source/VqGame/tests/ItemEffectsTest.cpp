@@ -2,7 +2,10 @@
 // maximum, worn items switched off and on by their requirements, and items
 // that change nothing while the holder is in state 7.
 #include "ItemModeKit.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqGame/SKILLS/Skills.h"
 
 namespace srvtest {
 namespace {
@@ -83,6 +86,60 @@ TEST_F(ItemEffects, AStrengthRequirementSwitchesAWornItemOffAndOn) {
   ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, cap->dwUnitId, 1, 0, nullptr));
   EXPECT_FALSE(ITEMSDataTestFlags(sword, ITEM_MODE_FLAG_UNMET));
   EXPECT_EQ(MaxLife(), 250 * kPoint);
+}
+
+TEST_F(ItemEffects, ArrowsCountOnlyBesideTheirBow) {
+  Vitals(200, 200);
+  StatsSetUnitStat(m_player, kStatStrength, 500, 0);
+  StatsSetUnitStat(m_player, kStatDexterity, 500, 0);
+  Unit* bow = Wear("bow", 4, STATS_MAXHP, 0);
+  ASSERT_NE(bow, nullptr);
+  Unit* arrows = Wear("aqv", 5, STATS_MAXHP, 40 * kPoint);
+  ASSERT_NE(arrows, nullptr);
+  EXPECT_TRUE(ItemModeRequirementsMet(m_player, arrows));
+  EXPECT_EQ(MaxLife(), 240 * kPoint);
+
+  ASSERT_TRUE(ItemModeUnequipItem(m_game, m_player, 4, 0, nullptr));
+  EXPECT_FALSE(ItemModeRequirementsMet(m_player, arrows));
+  EXPECT_TRUE(ITEMSDataTestFlags(arrows, ITEM_MODE_FLAG_UNMET));
+  EXPECT_EQ(MaxLife(), 200 * kPoint);
+  ItemModeDropCursorItem(m_game, m_player, bow);
+
+  ASSERT_NE(Wear("bow", 4, STATS_MAXHP, 0), nullptr);
+  EXPECT_FALSE(ITEMSDataTestFlags(arrows, ITEM_MODE_FLAG_UNMET));
+  EXPECT_EQ(MaxLife(), 240 * kPoint);
+}
+
+TEST_F(ItemEffects, ABowSkillLeavesTheHandForASwordAndComesBackWithTheBow) {
+  StatsSetUnitStat(m_player, kStatStrength, 500, 0);
+  StatsSetUnitStat(m_player, kStatDexterity, 500, 0);
+  if (!m_player->pSkills) GTEST_SKIP() << "the kit's player has no skill list";
+  constexpr i32 kBowSkill = 61;  // needs a bow, not arrows
+  ASSERT_NE(SkillsAddSkill(m_player, kBowSkill), nullptr);
+  SkillsSetLevel(m_player, kBowSkill, 1, 0, 0, 0);
+  SkillsSetActiveSkill(m_player, 1, kBowSkill, 0xFFFFFFFFu);
+  auto left = [&] {
+    Skill* s = SkillsGetLeftSkillOfList(m_player->pSkills);
+    return s ? SkillsGetSkillId(s) : 0;
+  };
+  ASSERT_EQ(left(), kBowSkill);
+
+  Unit* sword = OnCursor("swd");
+  ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, sword->dwUnitId, 4, 0, nullptr));
+  EXPECT_EQ(left(), 2);
+  i32 remembered = 0;
+  u32 owner = 0;
+  PlayerGetRememberedLeftSkill(m_player, &remembered, &owner);
+  EXPECT_EQ(remembered, kBowSkill);
+
+  // The remembered skill returns to a hand whose skill is not usable; the
+  // kit's skill 2 counts as usable with any weapon, so the hand is emptied.
+  SkillsSetActiveSkill(m_player, 1, 0, 0xFFFFFFFFu);
+  ASSERT_TRUE(ItemModeUnequipItem(m_game, m_player, 4, 0, nullptr));
+  ItemModeDropCursorItem(m_game, m_player, sword);
+  Unit* bow = OnCursor("bow");
+  ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, bow->dwUnitId, 4, 0, nullptr));
+  EXPECT_EQ(left(), kBowSkill);
 }
 
 }  // namespace

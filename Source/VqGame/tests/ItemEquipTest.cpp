@@ -1,5 +1,7 @@
 // Equipping: the placement codes each message takes, requirements, the arm
 // pairs, the quiver rule, the weapon-set exchange and automatic equipping.
+#include <algorithm>
+
 #include "ItemModeKit.h"
 #include "VqGame/ITEMS/ItemEquip.h"
 
@@ -59,6 +61,48 @@ TEST_F(ItemEquip, ATwoHandedWeaponBesideAShieldGoesInOnlyInHand) {
   EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), shield);
   EXPECT_EQ(shield->dwMode, ITEM_MODE_CURSOR);
   EXPECT_EQ(Announced(), (std::vector<std::pair<u8, u8>>{{0x9D, 7}}));
+}
+
+TEST_F(ItemEquip, AHandSwapSendsTheOtherArmToThePageAndTheOldWeaponToTheCursor) {
+  Strong();
+  Unit* sword = Worn("swd", 4);
+  Unit* shield = Worn("shd", 5);
+  InvModeClearUnitItemUpdates(m_player);
+  Unit* big = OnCursor("2hs");
+  ASSERT_EQ(INVENTORYCanEquipAt(m_player, big, 4, 0), 7);
+  BOOL out = 0;
+  // Refused by its requirements before anything moves.
+  ITEMSDataSetFlags(big, ITEMFLAG_IDENTIFIED, 0);
+  EXPECT_EQ(ItemModeSwapHandItem(m_game, m_player, big->dwUnitId, 4, &out), 0);
+  EXPECT_EQ(INVENTORYGetItemFromBodyLoc(m_player->pInventory, 5), shield);
+  EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), big);
+  EXPECT_TRUE(Announced().empty());
+  ITEMSDataSetFlags(big, ITEMFLAG_IDENTIFIED, 1);
+  EXPECT_EQ(ItemModeSwapHandItem(m_game, m_player, big->dwUnitId, 3, &out), 0) << "arms only";
+
+  ASSERT_TRUE(ItemModeSwapHandItem(m_game, m_player, big->dwUnitId, 4, &out));
+  EXPECT_EQ(INVENTORYGetItemFromBodyLoc(m_player->pInventory, 4), big);
+  EXPECT_EQ(big->dwMode, ITEM_MODE_BODY);
+  EXPECT_EQ(shield->dwMode, ITEM_MODE_STORED);
+  EXPECT_EQ(ITEMSDataGetPage(shield), 0);
+  EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), sword);
+  EXPECT_EQ(sword->dwMode, ITEM_MODE_CURSOR);
+  const auto sent = Announced();
+  for (const std::pair<u8, u8> want : {std::pair<u8, u8>{0x9D, 17}, {0x9D, 8}, {0x9D, 6}})
+    EXPECT_NE(std::find(sent.begin(), sent.end(), want), sent.end()) << int(want.second);
+
+  // The shield back on from the grid: only onto a free location.
+  EXPECT_EQ(ItemModeEquipStoredItem(m_game, m_player, shield->dwUnitId, 4), 0);
+  ItemModeDropCursorItem(m_game, m_player, sword);
+  ASSERT_TRUE(ItemModeUnequipItem(m_game, m_player, 4, 0, &out));
+  ItemModeDropCursorItem(m_game, m_player, big);
+  InvModeClearUnitItemUpdates(m_player);
+  ASSERT_TRUE(ItemModeEquipStoredItem(m_game, m_player, shield->dwUnitId, 5));
+  EXPECT_EQ(INVENTORYGetItemFromBodyLoc(m_player->pInventory, 5), shield);
+  EXPECT_EQ(shield->dwMode, ITEM_MODE_BODY);
+  EXPECT_EQ(ITEMSDataGetPage(shield), 0xFF);
+  EXPECT_EQ(Announced(), (std::vector<std::pair<u8, u8>>{{0x9D, 20}}));
+  EXPECT_EQ(ItemModeEquipStoredItem(m_game, m_player, shield->dwUnitId, 5), 0) << "no longer stored";
 }
 
 TEST_F(ItemEquip, ArmPairs) {
