@@ -10,6 +10,7 @@
 #include "UnitScript.h"
 
 struct ClientRecord;
+struct KGAMEDATA;
 struct Unit;
 
 namespace vqsrv {
@@ -43,11 +44,20 @@ class ItemsSession {
  private:
   Unit* Player();
   std::vector<std::string> Sent();
+  // The item-mode commands on the player; false for any other command.
+  bool RunItemMode(const std::vector<std::string>& words, std::vector<std::string>* out);
 
   UnitWorld m_world;
   ClientRecord* m_client = nullptr;
   u32 m_playerId = 0;
 };
+
+// "" when every item the player holds is in one place agreeing with its
+// mode, page, node page and body location, and no ground item is held;
+// otherwise what is wrong.
+std::string ItemModeCheckHolder(KGAMEDATA* game, Unit* player);
+// "at MODE page P x X y Y loc L flags 0xF cmd 0xC".
+std::string ItemModeWhere(Unit* item);
 
 struct ItemSoakResult {
   u64 count = 0;
