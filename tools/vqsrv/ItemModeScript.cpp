@@ -1,20 +1,26 @@
 // The "items" commands that move the player's items through the item modes,
 // and the check of where every item of the player is.
 #include <cstdio>
+#include <map>
+#include <tuple>
 
 #include "ItemScript.h"
 #include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemRequirements.h"
+#include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/InvMode.h"
 #include "VqGame/ITEMS/ItemEquip.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/ItemPickUp.h"
 #include "VqGame/ITEMS/ItemPlace.h"
+#include "VqGame/ITEMS/Items.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace vqsrv {
@@ -175,6 +181,9 @@ bool ItemsSession::RunItemMode(const std::vector<std::string>& t, std::vector<st
       done = onGround && (after ? INVENTORYGetCursorItem(player->pInventory) == after : true);
     } else {
       done = ItemModeAutoPickUp(game, player, id(0), &flag);
+      // A merge into what he holds answers 0 but took the item.
+      Unit* after = SUnitFindUnit(game, UNIT_ITEM, id(0));
+      done |= onGround && (!after || after->dwMode != ITEM_MODE_ON_GROUND);
     }
   } else if (c == "drop") {
     if (!need(1, "ID")) return true;
@@ -230,6 +239,196 @@ bool ItemsSession::RunItemMode(const std::vector<std::string>& t, std::vector<st
   }
   out->push_back(done ? "ok" : std::string("refused out ") + (flag ? "1" : "0"));
   return true;
+}
+
+namespace {
+
+struct SoakRandom {
+  u64 s;
+  u32 Next() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<u32>(s >> 33);
+  }
+  u32 Below(u32 n) { return n ? Next() % n : 0; }
+  i32 Between(i32 low, i32 high) { return low + static_cast<i32>(Below(static_cast<u32>(high - low + 1))); }
+};
+
+constexpr i32 kSoakStats[] = {0, 2, STATS_MAXHP};
+constexpr i32 kPlayerItemsStart = 1;
+
+// Where each of the items is, as the soak compares it.
+using Places = std::map<u32, std::tuple<u32, u8, i32, i32, i32>>;
+
+Places PlacesOf(KGAMEDATA* game, const std::vector<u32>& ids) {
+  Places p;
+  for (u32 id : ids)
+    if (Unit* u = SUnitFindUnit(game, UNIT_ITEM, id)) {
+      const bool ground = u->dwMode == ITEM_MODE_ON_GROUND;
+      p[id] = {u->dwMode, ITEMSDataGetPage(u), ground ? UnitGetX(u) : INVENTORYItemStaticX(u),
+               ground ? UnitGetY(u) : INVENTORYItemStaticY(u), ITEMSDataGetBodyLocation(u)};
+    }
+  return p;
+}
+
+// The player's stat as his base value and the items applied to him give it,
+// counted from nothing: worn items at 1-10 that are switched on, and the
+// items that work from the grid.
+i32 StatFromNothing(Unit* player, i32 stat) {
+  i64 v = StatsGetUnitBaseStat(player, stat, 0);
+  for (Unit* it = INVENTORYGetFirstItem(player->pInventory); it; it = INVENTORYGetNextItem(it)) {
+    const bool worn = it->dwMode == ITEM_MODE_BODY && ITEMSDataGetBodyLocation(it) >= 1 &&
+                      ITEMSDataGetBodyLocation(it) <= 10 && !ITEMSDataTestFlags(it, ITEM_MODE_FLAG_UNMET);
+    const bool fromGrid = it->dwMode == ITEM_MODE_STORED && ITEMSDataGetPage(it) == 0 &&
+                          INVENTORYGetItemNodePage(it) == INV_PLACE_PAGE && ITEMSCheckType13Use(it, player);
+    if (worn || fromGrid) v += StatsGetUnitBaseStat(it, stat, 0);
+  }
+  return static_cast<i32>(v);
+}
+
+}  // namespace
+
+ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string>* lead,
+                                std::vector<std::string>* sent) {
+  ItemModeSoakResult r;
+  ItemsSession session;
+  std::vector<std::string> out;
+  std::string why;
+  auto fail = [&](const std::string& what) {
+    if (r.mismatches++ < 5) r.firstMismatch += (r.firstMismatch.empty() ? "" : "\n  ") + what;
+  };
+  session.Run("player 0", &out, &why);
+  KGAMEDATA* game = session.World().Game();
+  Unit* player = SUnitFindUnit(game, UNIT_PLAYER, kPlayerItemsStart);
+  if (!player) {
+    fail("no player");
+    return r;
+  }
+  SoakRandom rng{0x2545F4914F6CDD1Dull ^ seed};
+  // Strong enough for most rows, so that moves mostly succeed.
+  for (i32 stat : {0, 2}) StatsSetUnitStat(player, stat, 60, 0);
+  // One item of every row on the ground by him, each with some strength,
+  // dexterity and life of its own.
+  std::vector<u32> ids;
+  const ItemStatsDataTblDesc* rows = DataTablesGetItemStatsTblDesc();
+  for (i32 row = 0; rows && row < rows->nSize; ++row) {
+    const ItemsRecord* rec = DataTablesGetItemsRecord(row);
+    if (!rec) continue;
+    out.clear();
+    std::string code;
+    for (i32 i = 0; i < 4; ++i) {
+      const char ch = static_cast<char>((rec->dwCode >> (8 * i)) & 0xFF);
+      if (ch != ' ' && ch) code += ch;
+    }
+    if (code.empty()) continue;
+    session.Run("create " + code + " quality 2", &out, &why);
+    if (out.empty() || out[0].rfind("item ", 0) != 0) continue;
+    const u32 id = static_cast<u32>(std::stoul(out[0].substr(5)));
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, id);
+    if (!item) continue;
+    ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 1);
+    StatsSetUnitStat(item, 0, static_cast<i32>(rng.Below(5)), 0);
+    StatsSetUnitStat(item, 2, static_cast<i32>(rng.Below(5)), 0);
+    StatsSetUnitStat(item, STATS_MAXHP, static_cast<i32>(rng.Below(8)) * 256, 0);
+    out.clear();
+    session.Run("ground " + std::to_string(id), &out, &why);
+    if (SUnitFindUnit(game, UNIT_ITEM, id) && item->dwMode == ITEM_MODE_ON_GROUND) ids.push_back(id);
+  }
+  if (ids.empty()) {
+    fail("no kit item could be made");
+    return r;
+  }
+  static const char* const kOps[] = {"pick", "pick", "drop", "place", "autoplace", "take", "swap", "cube",
+                                     "equip", "equip", "inhand", "unequip", "swapeq", "swaphand", "switch"};
+  auto anId = [&]() -> std::string {
+    const u32 roll = rng.Below(100);
+    if (roll < 6) return std::to_string(0x7FFFFF00u + rng.Below(16));  // missing
+    if (roll < 9) return std::to_string(kPlayerItemsStart);               // the player's own id
+    if (roll < 11) return std::to_string(rng.Next());                     // anything a client could send
+    return std::to_string(ids[rng.Below(static_cast<u32>(ids.size()))]);
+  };
+  // The item a move most likely works on: the cursor item.
+  auto likely = [&]() -> std::string {
+    Unit* c = INVENTORYGetCursorItem(player->pInventory);
+    return c && rng.Below(5) ? std::to_string(c->dwUnitId) : anId();
+  };
+  auto num = [&](i32 low, i32 high) { return std::to_string(rng.Between(low, high)); };
+  // Mostly a location the cursor item is worn at.
+  auto fitting = [&]() -> std::string {
+    Unit* c = INVENTORYGetCursorItem(player->pInventory);
+    u8 a = 0, b = 0;
+    if (c && rng.Below(4)) ITEMSGetBodyLocs(c, &a, &b);
+    if (a && a != 255) return std::to_string(rng.Below(2) || !b || b == 255 ? a : b);
+    return num(0, 13);
+  };
+  for (u64 k = 0; k < ops; ++k) {
+    std::string line;
+    if (lead && k < lead->size()) {
+      line = (*lead)[k];
+    } else {
+      const std::string op = kOps[rng.Below(sizeof(kOps) / sizeof(kOps[0]))];
+      if (op == "pick") line = op + " " + anId() + (rng.Below(2) ? " cursor" : "");
+      else if (op == "drop") line = op + " " + likely();
+      else if (op == "place") line = op + " " + likely() + " " + num(-1, 10) + " " + num(-1, 8) + " " + num(0, 5);
+      else if (op == "autoplace") line = op + " " + likely() + " " + num(0, 5);
+      else if (op == "take") line = op + " " + anId();
+      else if (op == "swap") line = op + " " + likely() + " " + anId() + " " + num(-1, 10) + " " + num(-1, 8);
+      else if (op == "cube") line = op + " " + likely() + " " + anId();
+      else if (op == "equip" || op == "inhand" || op == "swapeq" || op == "swaphand")
+        line = op + " " + likely() + " " + fitting();
+      else if (op == "unequip") line = op + " " + num(0, 13);
+      else line = op;
+    }
+    const Places before = PlacesOf(game, ids);
+    i32 stats[3];
+    for (i32 i = 0; i < 3; ++i) stats[i] = StatsGetUnitStat(player, kSoakStats[i], 0);
+    out.clear();
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t end = line.find(' ', at);
+      words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      at = end == std::string::npos ? line.size() : end + 1;
+    }
+    if (!session.RunItemMode(words, &out)) out.push_back("error: not an item mode");
+    ++r.ops;
+    const std::string answer = out.empty() ? "" : out[0];
+    const std::string at = "op " + std::to_string(k) + " \"" + line + "\" (" + answer + "): ";
+    if (answer != "ok" && answer.rfind("refused out ", 0) != 0) {
+      fail(at + "no answer");
+      continue;
+    }
+    if (answer != "ok") {
+      ++r.refused;
+      if (const Places now = PlacesOf(game, ids); now != before) {
+        std::string which;
+        for (const auto& [id, place] : before) {
+          auto it = now.find(id);
+          if (it == now.end()) which += " " + std::to_string(id) + " gone";
+          else if (it->second != place)
+            which += " " + std::to_string(id) + " from mode " + std::to_string(std::get<0>(place)) + " to " +
+                     ItemModeWhere(SUnitFindUnit(game, UNIT_ITEM, id));
+        }
+        fail(at + "a refusal moved an item:" + which);
+      }
+      for (i32 i = 0; i < 3; ++i)
+        if (StatsGetUnitStat(player, kSoakStats[i], 0) != stats[i])
+          fail(at + "a refusal changed stat " + std::to_string(kSoakStats[i]));
+    }
+    const std::string bad = ItemModeCheckHolder(game, player);
+    if (!bad.empty()) fail(at + bad);
+    for (i32 stat : kSoakStats) {
+      const i32 want = StatFromNothing(player, stat), got = StatsGetUnitStat(player, stat, 0);
+      if (got != want)
+        fail(at + "stat " + std::to_string(stat) + " is " + std::to_string(got) + ", its items give " +
+             std::to_string(want));
+    }
+    // The announcements go out as a frame's update would send them.
+    out.clear();
+    session.Run("sent", &out, &why);
+    for (const std::string& s : out)
+      if (s.rfind("s2c ", 0) != 0) fail(at + s);
+    if (sent) sent->insert(sent->end(), out.begin(), out.end());
+  }
+  return r;
 }
 
 }  // namespace vqsrv

@@ -40,12 +40,13 @@ class ItemsSession {
   // One command: its answer lines (a bad line answers "error: WHY"); true.
   bool Run(const std::string& line, std::vector<std::string>* out, std::string* why);
   UnitWorld& World() { return m_world; }
+  // The item-mode commands on the player (their "drop ID" even for an id
+  // naming nothing); false for any other command.
+  bool RunItemMode(const std::vector<std::string>& words, std::vector<std::string>* out);
 
  private:
   Unit* Player();
   std::vector<std::string> Sent();
-  // The item-mode commands on the player; false for any other command.
-  bool RunItemMode(const std::vector<std::string>& words, std::vector<std::string>* out);
 
   UnitWorld m_world;
   ClientRecord* m_client = nullptr;
@@ -58,6 +59,22 @@ class ItemsSession {
 std::string ItemModeCheckHolder(KGAMEDATA* game, Unit* player);
 // "at MODE page P x X y Y loc L flags 0xF cmd 0xC".
 std::string ItemModeWhere(Unit* item);
+
+struct ItemModeSoakResult {
+  u64 ops = 0;
+  u64 refused = 0;
+  u64 mismatches = 0;
+  std::string firstMismatch;
+};
+
+// ops random item-mode commands of a player holding kit items (with missing
+// ids, wrong modes and ids of other kinds); after each: every item in one
+// place (ItemModeCheckHolder), the player's strength, dexterity and maximum
+// life as his base values and applied items give them, and a refusal
+// changing nothing. `lead`: commands run first, in place of random ones;
+// `sent`: every message the player's client was sent, in order.
+ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string>* lead = nullptr,
+                                std::vector<std::string>* sent = nullptr);
 
 struct ItemSoakResult {
   u64 count = 0;

@@ -2,7 +2,8 @@
 # The items subcommand and the item soak: one item made twice from equal
 # seeds, gold amounts, a classic game's refusal, a record read back by
 # vqrules, the ground's expiry and its sweep, drops of the broken kits, and
-# the soak of re-made items. Usage: ItemsCheck.sh VQSRV VQDATA VQRULES
+# the soak of re-made items; the player's item modes and their soak.
+# Usage: ItemsCheck.sh VQSRV VQDATA VQRULES
 set -eu
 vqsrv=$1
 vqdata=$2
@@ -76,6 +77,13 @@ got 12 | grep -q '^at 3 ' || fail "dropped: $(got 12)"
 [ "$(got 20)" = "refused out 0" ] || fail "a pick-up while holding: $(got 20)"
 [ "$(grep -c '^ok$' "$work/got")" = 8 ] || fail "not ok throughout: $(cat "$work/got")"
 ! grep -q '^bad' "$work/got" || fail "check: $(grep '^bad' "$work/got")"
+
+# The item-mode soak: no mismatch over four seeds.
+for seed in 5 1 2 3; do
+  "$vqsrv" "$work/s" item-mode-soak --seed $seed --ops 100000 >"$work/msoak" 2>"$work/err" ||
+    { fail "item-mode-soak seed $seed: exit"; cat "$work/err"; }
+  grep -q '"mismatches": 0' "$work/msoak" || fail "item-mode-soak seed $seed: $(cat "$work/msoak")"
+done
 
 # Drops of the broken kits: a chain past the walk's frames stops with a log
 # line and drops what it made; divisors of 0 count as 1.
