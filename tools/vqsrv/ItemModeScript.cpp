@@ -288,7 +288,7 @@ i32 StatFromNothing(Unit* player, i32 stat) {
 }  // namespace
 
 ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string>* lead,
-                                std::vector<std::string>* sent) {
+                                const ItemModeSoakSent& onSent) {
   ItemModeSoakResult r;
   ItemsSession session;
   std::vector<std::string> out;
@@ -426,7 +426,7 @@ ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string
     session.Run("sent", &out, &why);
     for (const std::string& s : out)
       if (s.rfind("s2c ", 0) != 0) fail(at + s);
-    if (sent) sent->insert(sent->end(), out.begin(), out.end());
+    if (onSent) onSent(game, out);
   }
   return r;
 }

@@ -3,6 +3,7 @@
 // and from their creation records. The tests and the fuzz target share it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,9 +73,11 @@ struct ItemModeSoakResult {
 // place (ItemModeCheckHolder), the player's strength, dexterity and maximum
 // life as his base values and applied items give them, and a refusal
 // changing nothing. `lead`: commands run first, in place of random ones;
-// `sent`: every message the player's client was sent, in order.
+// `onSent`: after each command, the "s2c HEX" lines his client was sent,
+// with the game as they left it.
+using ItemModeSoakSent = std::function<void(KGAMEDATA* game, const std::vector<std::string>& sent)>;
 ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string>* lead = nullptr,
-                                std::vector<std::string>* sent = nullptr);
+                                const ItemModeSoakSent& onSent = {});
 
 struct ItemSoakResult {
   u64 count = 0;
