@@ -1,5 +1,7 @@
 #include "VqGame/ITEMS/ItemMode.h"
 
+#include <map>
+
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/INVENTORY/Inventory.h"
@@ -194,18 +196,41 @@ i32 FirstType(bool (*match)(const ItemTypesRecord&, i32), i32 arg) {
   return -1;
 }
 
+// The answers for the loaded table, looked up again after a new load.
+struct TypeAnswers {
+  const ItemTypesRecord* table = nullptr;
+  i32 count = -1;
+  std::map<i32, i32> shooting, wornAt;
+  i32 melee = -2;  // -2: not looked up yet
+};
+thread_local TypeAnswers tAnswers;
+
+TypeAnswers& Answers() {
+  if (tAnswers.table != sgtDataTables.ptItemTypes || tAnswers.count != sgtDataTables.nNumItemTypes) {
+    tAnswers = TypeAnswers{};
+    tAnswers.table = sgtDataTables.ptItemTypes;
+    tAnswers.count = sgtDataTables.nNumItemTypes;
+  }
+  return tAnswers;
+}
+
 }  // namespace
 
 i32 ItemModeTypeShooting(i32 ammo) {
-  return FirstType([](const ItemTypesRecord& r, i32 a) { return r.nShoots == a; }, ammo);
+  auto& cache = Answers().shooting;
+  if (auto it = cache.find(ammo); it != cache.end()) return it->second;
+  return cache[ammo] = FirstType([](const ItemTypesRecord& r, i32 a) { return r.nShoots == a; }, ammo);
 }
 
 i32 ItemModeTypeWornAt(u8 loc1, u8 loc2) {
-  return FirstType(
-      [](const ItemTypesRecord& r, i32 locs) {
-        return r.nBody && r.nBodyLoc1 == (locs & 0xFF) && r.nBodyLoc2 == ((locs >> 8) & 0xFF);
-      },
-      loc1 | (loc2 << 8));
+  const i32 key = loc1 | (loc2 << 8);
+  auto& cache = Answers().wornAt;
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  return cache[key] = FirstType(
+             [](const ItemTypesRecord& r, i32 locs) {
+               return r.nBody && r.nBodyLoc1 == (locs & 0xFF) && r.nBodyLoc2 == ((locs >> 8) & 0xFF);
+             },
+             key);
 }
 
 i32 ItemModeMissileWeaponType() {
@@ -214,8 +239,12 @@ i32 ItemModeMissileWeaponType() {
 }
 
 i32 ItemModeMeleeType() {
-  return FirstType([](const ItemTypesRecord& r, i32 missile) {
-    return r.nEquiv1 == ITEMTYPE_WEAPON_TYPE && r.nEquiv2 <= 0 &&
-           &r != DataTablesGetItemTypeStatsByIndex(missile);
-  }, ItemModeMissileWeaponType());
+  TypeAnswers& a = Answers();
+  if (a.melee != -2) return a.melee;
+  return a.melee = FirstType(
+             [](const ItemTypesRecord& r, i32 missile) {
+               return r.nEquiv1 == ITEMTYPE_WEAPON_TYPE && r.nEquiv2 <= 0 &&
+                      &r != DataTablesGetItemTypeStatsByIndex(missile);
+             },
+             ItemModeMissileWeaponType());
 }
