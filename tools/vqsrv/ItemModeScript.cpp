@@ -243,16 +243,6 @@ bool ItemsSession::RunItemMode(const std::vector<std::string>& t, std::vector<st
 
 namespace {
 
-struct SoakRandom {
-  u64 s;
-  u32 Next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<u32>(s >> 33);
-  }
-  u32 Below(u32 n) { return n ? Next() % n : 0; }
-  i32 Between(i32 low, i32 high) { return low + static_cast<i32>(Below(static_cast<u32>(high - low + 1))); }
-};
-
 constexpr i32 kSoakStats[] = {0, 2, STATS_MAXHP};
 constexpr i32 kPlayerItemsStart = 1;
 
@@ -303,7 +293,7 @@ ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string
     fail("no player");
     return r;
   }
-  SoakRandom rng{0x2545F4914F6CDD1Dull ^ seed};
+  ItemSoakRandom rng{0x2545F4914F6CDD1Dull ^ seed};
   // Strong enough for most rows, so that moves mostly succeed.
   for (i32 stat : {0, 2}) StatsSetUnitStat(player, stat, 60, 0);
   // One item of every row on the ground by him, each with some strength,
@@ -351,7 +341,7 @@ ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string
     Unit* c = INVENTORYGetCursorItem(player->pInventory);
     return c && rng.Below(5) ? std::to_string(c->dwUnitId) : anId();
   };
-  auto num = [&](i32 low, i32 high) { return std::to_string(rng.Between(low, high)); };
+  auto num = [&](i32 low, i32 high) { return std::to_string(low + static_cast<i32>(rng.Below(static_cast<u32>(high - low + 1)))); };
   // Mostly a location the cursor item is worn at.
   auto fitting = [&]() -> std::string {
     Unit* c = INVENTORYGetCursorItem(player->pInventory);

@@ -468,26 +468,13 @@ bool ItemsSession::Run(const std::string& line, std::vector<std::string>* out, s
 // ---------------------------------------------------------------------------
 // The soak
 
-namespace {
-
-struct SoakRng {
-  u64 s;
-  u32 Next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<u32>(s >> 33);
-  }
-  u32 Below(u32 n) { return n ? Next() % n : 0; }
-};
-
-}  // namespace
-
 ItemSoakResult ItemSoak(u32 seed, u64 count) {
   ItemSoakResult r;
   ItemsSession session;  // an expansion game: both formats are made in it
   KGAMEDATA* game = session.World().Game();
   const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
   if (!items || items->nSize <= 0) return r;
-  SoakRng rng{0x9E3779B97F4A7C15ull ^ seed};
+  ItemSoakRandom rng{0x9E3779B97F4A7C15ull ^ seed};
   auto fail = [&](const std::string& what) {
     if (r.mismatches++ < 5) r.firstMismatch += (r.firstMismatch.empty() ? "" : "\n  ") + what;
   };

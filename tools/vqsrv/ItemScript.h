@@ -61,6 +61,16 @@ std::string ItemModeCheckHolder(KGAMEDATA* game, Unit* player);
 // "at MODE page P x X y Y loc L flags 0xF cmd 0xC".
 std::string ItemModeWhere(Unit* item);
 
+// The soaks' random numbers (a 64-bit linear congruential generator).
+struct ItemSoakRandom {
+  u64 s;
+  u32 Next() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<u32>(s >> 33);
+  }
+  u32 Below(u32 n) { return n ? Next() % n : 0; }
+};
+
 struct ItemModeSoakResult {
   u64 ops = 0;
   u64 refused = 0;

@@ -9,13 +9,20 @@
 namespace srvtest {
 namespace {
 
-class InvMode : public ItemModeKit {};
+class InvMode : public ItemModeKit {
+ protected:
+  // The client of a second player, who sees the first one's items.
+  ClientRecord* OtherPlayersClient() {
+    Unit* other = SeededPlayer();
+    if (!other) return nullptr;
+    if (!other->pInventory) INVENTORYAlloc(m_game->pMemPool, other);
+    return Client(other);
+  }
+};
 
 TEST_F(InvMode, TheOwnerAndTheOthersGetTheirOwnMessage) {
-  Unit* other = SeededPlayer();
-  ASSERT_NE(other, nullptr);
-  if (!other->pInventory) INVENTORYAlloc(m_game->pMemPool, other);
-  ClientRecord* otherClient = Client(other);
+  ClientRecord* otherClient = OtherPlayersClient();
+  ASSERT_NE(otherClient, nullptr);
   struct Case {
     u32 cmd, itemFlags;
     std::vector<std::pair<u8, u8>> owner, others;
@@ -43,10 +50,8 @@ TEST_F(InvMode, TheOwnerAndTheOthersGetTheirOwnMessage) {
 }
 
 TEST_F(InvMode, ABrokenItemIsToldByItsOwnerAndItself) {
-  Unit* other = SeededPlayer();
-  ASSERT_NE(other, nullptr);
-  if (!other->pInventory) INVENTORYAlloc(m_game->pMemPool, other);
-  ClientRecord* otherClient = Client(other);
+  ClientRecord* otherClient = OtherPlayersClient();
+  ASSERT_NE(otherClient, nullptr);
   struct Case {
     bool worn;
     u32 flag;
