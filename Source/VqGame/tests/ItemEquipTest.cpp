@@ -88,7 +88,7 @@ TEST_F(ItemEquip, AHandSwapSendsTheOtherArmToThePageAndTheOldWeaponToTheCursor) 
   EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), sword);
   EXPECT_EQ(sword->dwMode, ITEM_MODE_CURSOR);
   const auto sent = Announced();
-  for (const std::pair<u8, u8> want : {std::pair<u8, u8>{0x9D, 17}, {0x9D, 8}, {0x9D, 6}})
+  for (const std::pair<u8, u8>& want : {std::pair<u8, u8>{0x9D, 17}, {0x9D, 8}, {0x9D, 6}})
     EXPECT_NE(std::find(sent.begin(), sent.end(), want), sent.end()) << int(want.second);
 
   // The shield back on from the grid: only onto a free location.
