@@ -178,15 +178,14 @@ TEST_F(SCmdItemsCrossSide, TheItemStatOfEachWidthReachesTheClient) {
   }
 }
 
-class ItemModesCrossSide : public SCmdItemsCrossSide {};
-
 std::vector<u8> Bytes(const std::string& hex) {
   std::vector<u8> b;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) b.push_back(static_cast<u8>(std::stoul(hex.substr(i, 2), nullptr, 16)));
   return b;
 }
 
-TEST_F(ItemModesCrossSide, EveryAnnouncementReachesTheClientAndTellsWhereTheItemIs) {
+// One suite of the file's kit: the item modes' cross-side test by name.
+TEST_F(SCmdItemsCrossSide, ItemModesCrossSideAnnouncementsReachTheClientAndTellWhereEachItemIs) {
   u64 messages = 0, actions = 0, placesChecked = 0;
   const auto onSent = [&](KGAMEDATA* game, const std::vector<std::string>& sent) {
     for (const std::string& line : sent) {
@@ -210,9 +209,10 @@ TEST_F(ItemModesCrossSide, EveryAnnouncementReachesTheClientAndTellsWhereTheItem
       ItemStreamSummary s{};
       ASSERT_TRUE(ITEMSReadSummary(m.data() + head, static_cast<i32>(m.size() - head), 0, &s, ITEM_RECORD_VERSION))
           << line;
-      // An item freed after its message (command flag 0x1) is gone by now.
+      // An item freed after its message (command flag 0x1) is gone by now;
+      // a taken item's action 5 tells the place it left.
       Unit* item = SUnitFindUnit(game, UNIT_ITEM, KLoad32(m.data() + NetMsgItemAction::kItemId));
-      if (!item) continue;
+      if (!item || m[NetMsgItemAction::kAction] == 5) continue;
       ++placesChecked;
       SCOPED_TRACE(line + " " + vqsrv::ItemModeWhere(item));
       EXPECT_EQ(s.nMode, item->dwMode);
