@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/TreasureClass.h"
@@ -39,6 +40,7 @@ namespace {
 
 constexpr u32 kPlayerMode = 1;
 constexpr i32 kStatMagicFind = 80;
+constexpr i32 kStatStrength = 0, kStatEnergy = 1, kStatDexterity = 2, kStatVitality = 3;
 
 bool Num(const std::string& t, i64 low, i64 high, i64* out) { return ScriptNumber(t, low, high, out); }
 
@@ -215,6 +217,8 @@ bool ItemsSession::Run(const std::string& line, std::vector<std::string>* out, s
     return Num(id, 0, 0xFFFFFFFFll, &v) ? SUnitFindUnit(game, UNIT_ITEM, static_cast<u32>(v)) : nullptr;
   };
 
+  // "drop ID" of an item is the item mode's; "drop TC" the treasure's.
+  if ((c != "drop" || (t.size() == 2 && itemAt(t[1]))) && RunItemMode(t, out)) return true;
   if (c == "player") {
     i64 cls = 0;
     if (t.size() < 2 || !Num(t[1], 0, 6, &cls)) return bad("takes CLASS (0-6) [level L] [mf N]");
@@ -230,6 +234,16 @@ bool ItemsSession::Run(const std::string& line, std::vector<std::string>* out, s
     SUnitInitSeed(p, &game->tSeed);  // as a joining player is
     StatsSetUnitStat(p, STATS_LEVEL, static_cast<i32>(v[0]), 0);
     StatsSetUnitStat(p, kStatMagicFind, static_cast<i32>(v[1]), 0);
+    // The class's attributes and a life of vitality plus the class's
+    // addition, as a new character starts.
+    if (const CharStatsRecord* row = DataTablesGetCharStatsRecord(static_cast<i32>(cls))) {
+      const i32 attributes[][2] = {{kStatStrength, row->nStr}, {kStatEnergy, row->nInt},
+                                   {kStatDexterity, row->nDex}, {kStatVitality, row->nVit}};
+      for (const auto& a : attributes) StatsSetUnitStat(p, a[0], a[1], 0);
+      const i32 life = (row->nVit + row->nLifeAdd) * 256;
+      StatsSetUnitStat(p, STATS_MAXHP, life, 0);
+      StatsSetUnitStat(p, STATS_HITPOINTS, life, 0);
+    }
     if (!p->pInventory) INVENTORYAlloc(game->pMemPool, p);
     m_client = ClientCreate(game, 2, static_cast<u8>(cls), "items", "");
     UnitGetPlayerData(p)->pClient = m_client;
@@ -454,26 +468,13 @@ bool ItemsSession::Run(const std::string& line, std::vector<std::string>* out, s
 // ---------------------------------------------------------------------------
 // The soak
 
-namespace {
-
-struct SoakRng {
-  u64 s;
-  u32 Next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<u32>(s >> 33);
-  }
-  u32 Below(u32 n) { return n ? Next() % n : 0; }
-};
-
-}  // namespace
-
 ItemSoakResult ItemSoak(u32 seed, u64 count) {
   ItemSoakResult r;
   ItemsSession session;  // an expansion game: both formats are made in it
   KGAMEDATA* game = session.World().Game();
   const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
   if (!items || items->nSize <= 0) return r;
-  SoakRng rng{0x9E3779B97F4A7C15ull ^ seed};
+  ItemSoakRandom rng{0x9E3779B97F4A7C15ull ^ seed};
   auto fail = [&](const std::string& what) {
     if (r.mismatches++ < 5) r.firstMismatch += (r.firstMismatch.empty() ? "" : "\n  ") + what;
   };

@@ -3,6 +3,7 @@
 // and from their creation records. The tests and the fuzz target share it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "UnitScript.h"
 
 struct ClientRecord;
+struct KGAMEDATA;
 struct Unit;
 
 namespace vqsrv {
@@ -39,6 +41,9 @@ class ItemsSession {
   // One command: its answer lines (a bad line answers "error: WHY"); true.
   bool Run(const std::string& line, std::vector<std::string>* out, std::string* why);
   UnitWorld& World() { return m_world; }
+  // The item-mode commands on the player (their "drop ID" even for an id
+  // naming nothing); false for any other command.
+  bool RunItemMode(const std::vector<std::string>& words, std::vector<std::string>* out);
 
  private:
   Unit* Player();
@@ -48,6 +53,41 @@ class ItemsSession {
   ClientRecord* m_client = nullptr;
   u32 m_playerId = 0;
 };
+
+// "" when every item the player holds is in one place agreeing with its
+// mode, page, node page and body location, and no ground item is held;
+// otherwise what is wrong.
+std::string ItemModeCheckHolder(KGAMEDATA* game, Unit* player);
+// "at MODE page P x X y Y loc L flags 0xF cmd 0xC".
+std::string ItemModeWhere(Unit* item);
+
+// The soaks' random numbers (a 64-bit linear congruential generator).
+struct ItemSoakRandom {
+  u64 s;
+  u32 Next() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<u32>(s >> 33);
+  }
+  u32 Below(u32 n) { return n ? Next() % n : 0; }
+};
+
+struct ItemModeSoakResult {
+  u64 ops = 0;
+  u64 refused = 0;
+  u64 mismatches = 0;
+  std::string firstMismatch;
+};
+
+// ops random item-mode commands of a player holding kit items (with missing
+// ids, wrong modes and ids of other kinds); after each: every item in one
+// place (ItemModeCheckHolder), the player's strength, dexterity and maximum
+// life as his base values and applied items give them, and a refusal
+// changing nothing. `lead`: commands run first, in place of random ones;
+// `onSent`: after each command, the "s2c HEX" lines his client was sent,
+// with the game as they left it.
+using ItemModeSoakSent = std::function<void(KGAMEDATA* game, const std::vector<std::string>& sent)>;
+ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string>* lead = nullptr,
+                                const ItemModeSoakSent& onSent = {});
 
 struct ItemSoakResult {
   u64 count = 0;

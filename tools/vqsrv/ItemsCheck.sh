@@ -2,7 +2,8 @@
 # The items subcommand and the item soak: one item made twice from equal
 # seeds, gold amounts, a classic game's refusal, a record read back by
 # vqrules, the ground's expiry and its sweep, drops of the broken kits, and
-# the soak of re-made items. Usage: ItemsCheck.sh VQSRV VQDATA VQRULES
+# the soak of re-made items; the player's item modes and their soak.
+# Usage: ItemsCheck.sh VQSRV VQDATA VQRULES
 set -eu
 vqsrv=$1
 vqdata=$2
@@ -56,6 +57,33 @@ printf 'player 0\ncreate gld level 5\nground 1\nframes 14999\nframes 1501\n' >"$
 run s
 printf '%s\n' 'unit 0 1' 'expires 15000' 'frame 14999' 'gone 1' 'frame 16500' >"$work/want"
 { head -1 "$work/got"; sed 1,2d "$work/got"; } | diff -u "$work/want" - || fail "ground and sweep differ"
+
+# The player's item modes: a helm picked up is worn, taken off onto the
+# cursor and dropped; an unidentified helm and a sword he is too weak for
+# are refused; every step leaves each item in one place.
+printf '%s\n' 'player 0' 'create hlm quality 2' 'ground 1' 'pick 1' 'where 1' 'sent' 'check' 'unequip 1' \
+  'where 1' 'check' 'drop 1' 'where 1' 'check' 'pick 77' 'create swd quality 2' 'ground 2' 'pick 2 cursor' \
+  'equip 2 4' 'check' 'pick 1' >"$work/in"
+run s
+got() { sed -n "$1p" "$work/got"; }
+[ "$(got 4)" = ok ] || fail "pick: $(got 4)"
+got 5 | grep -q '^at 1 page 255 .* loc 1 ' || fail "worn: $(got 5)"
+got 6 | grep -q '^s2c 9d06' || fail "sent: $(got 6)"
+got 9 | grep -q '^at 4 ' || fail "unequipped: $(got 9)"
+got 12 | grep -q '^at 3 ' || fail "dropped: $(got 12)"
+[ "$(got 14)" = "refused out 1" ] || fail "a missing id: $(got 14)"
+[ "$(got 17)" = ok ] || fail "picked onto the cursor: $(got 17)"
+[ "$(got 18)" = "refused out 0" ] || fail "the weak player's sword: $(got 18)"
+[ "$(got 20)" = "refused out 0" ] || fail "a pick-up while holding: $(got 20)"
+[ "$(grep -c '^ok$' "$work/got")" = 8 ] || fail "not ok throughout: $(cat "$work/got")"
+! grep -q '^bad' "$work/got" || fail "check: $(grep '^bad' "$work/got")"
+
+# The item-mode soak: no mismatch over four seeds.
+for seed in 5 1 2 3; do
+  "$vqsrv" "$work/s" item-mode-soak --seed $seed --ops 100000 >"$work/msoak" 2>"$work/err" ||
+    { fail "item-mode-soak seed $seed: exit"; cat "$work/err"; }
+  grep -q '"mismatches": 0' "$work/msoak" || fail "item-mode-soak seed $seed: $(cat "$work/msoak")"
+done
 
 # Drops of the broken kits: a chain past the walk's frames stops with a log
 # line and drops what it made; divisors of 0 count as 1.

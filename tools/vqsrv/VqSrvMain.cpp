@@ -106,6 +106,16 @@ const char kUsageTail[] =
     "      drop TC [level L] [killer ID] [players N] [quality Q] [max N]\n"
     "                                     drop N, then an item line each (at the player);\n"
     "                                     TC a class name (in double quotes with spaces) or number\n"
+    "      drop ID                        the player's cursor item to the ground\n"
+    "      pick ID [cursor], place ID X Y PAGE, autoplace ID PAGE, take ID,\n"
+    "      swap CURSOR STORED X Y, cube ID BOX, equip ID LOC, inhand ID LOC,\n"
+    "      unequip LOC, swapeq ID LOC, swaphand ID LOC, switch\n"
+    "                                     the player's item modes: ok | refused out 0|1\n"
+    "      where ID                       at MODE page P x X y Y loc L flags 0xF cmd 0xC | none\n"
+    "      vital STAT                     stat STAT V (the player's)\n"
+    "      sent                           s2c HEX per message the player's client got\n"
+    "                                     since the last sent (after his item update)\n"
+    "      check                          ok | bad WHY (every held item in one place)\n"
     "      roll CODE LEVEL [mf N] [mods M R S U]  quality Q (the drop roll)\n"
     "      class LEVEL SEED               class ROW CODE (a random row by level)\n"
     "      a bad line answers \"error: WHY\"\n"
@@ -113,6 +123,11 @@ const char kUsageTail[] =
     "      random items over every row, qualities 0-9, formats 2 and 101, kept seeds\n"
     "      and restore, each made again from its record and its creation record; a\n"
     "      JSON line with count, mismatches and qualities (counts of 1-9)\n"
+    "  DATADIR item-mode-soak --seed S --ops N\n"
+    "      random item-mode commands of a player and every kit item (missing ids,\n"
+    "      wrong modes, other kinds' ids); after each every item in one place, his\n"
+    "      stats as his base and applied items give them, a refusal changing nothing;\n"
+    "      a JSON line with ops, refused and mismatches\n"
     "  DATADIR char new --class C --name N [--expansion] [--hardcore] [--ladder] --out F\n"
     "      a header-only new character of class 0-6\n"
     "  DATADIR char new --class C --name N --skills L1,L2,... --out F\n"
@@ -154,7 +169,7 @@ const char kUsageTail[] =
     "      workers the same games run by the frame pass first for as long, and\n"
     "      the line adds serial_frames_per_core_second and workers_vs_serial\n"
     "\n"
-    "Exit status 0 when done (soak and item-soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
+    "Exit status 0 when done (soak, item-soak and item-mode-soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
 
 std::string Usage() { return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + kUsageTail; }
@@ -431,6 +446,22 @@ int ItemSoakCommand(const std::vector<std::string>& args) {
   return r.mismatches ? 255 : 0;
 }
 
+int ItemModeSoakCommand(const std::vector<std::string>& args) {
+  unsigned long long seed = 0, ops = 0;
+  bool haveSeed = false, haveOps = false;
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--seed" && Number(args[i + 1], 0xFFFFFFFFull, &seed)) haveSeed = true;
+    else if (args[i] == "--ops" && Number(args[i + 1], 100000000ull, &ops)) haveOps = true;
+    else return Fail("item-mode-soak takes --seed S --ops N");
+  }
+  if (!haveSeed || !haveOps || args.size() % 2) return Fail("item-mode-soak takes --seed S --ops N");
+  const vqsrv::ItemModeSoakResult r = vqsrv::ItemModeSoak(static_cast<u32>(seed), ops);
+  std::printf("{\"ops\": %llu, \"refused\": %llu, \"mismatches\": %llu}\n", static_cast<unsigned long long>(r.ops),
+              static_cast<unsigned long long>(r.refused), static_cast<unsigned long long>(r.mismatches));
+  if (!r.firstMismatch.empty()) std::fprintf(stderr, "vqsrv: first mismatch: %s\n", r.firstMismatch.c_str());
+  return r.mismatches ? 255 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -448,7 +479,8 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
   const bool script = command == "games" || command == "units" || command == "items";
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
-      command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak")
+      command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
+      command != "item-mode-soak")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -522,6 +554,7 @@ int main(int argc, char** argv) {
   else if (command == "units") rc = Script<vqsrv::UnitsSession>();
   else if (command == "items") rc = Script<vqsrv::ItemsSession>(0, itemKind);
   else if (command == "item-soak") rc = ItemSoakCommand(rest);
+  else if (command == "item-mode-soak") rc = ItemModeSoakCommand(rest);
   else if (command == "soak") rc = Soak(rest);
   else if (command == "walk-soak") rc = WalkSoak(rest);
   else if (command == "bench") rc = Bench(rest);

@@ -1,7 +1,10 @@
 // Both ends of the item messages: items of every quality made by the server,
 // sent with its builders, cut and dispatched by the client, and their record
 // read back in message form into the same item; and the item stat message
-// of each width reaching the client's handler with its five values.
+// of each width reaching the client's handler with its five values; and the
+// item modes' announcements over the item-mode soak's first 2,000
+// operations, each cut and dispatched by the client, telling where the item
+// is on the server.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemStream.h"
 #include "VqCommon/ITEMS/ItemsData.h"
@@ -26,6 +30,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/Items.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "net/SRC/NetServerMsg.h"
 #include "net/SRC/VqNet.h"
 
@@ -171,6 +176,62 @@ TEST_F(SCmdItemsCrossSide, TheItemStatOfEachWidthReachesTheClient) {
     EXPECT_EQ(HandOverLog().back(), want);
     HandOverClear();
   }
+}
+
+std::vector<u8> Bytes(const std::string& hex) {
+  std::vector<u8> b;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) b.push_back(static_cast<u8>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+  return b;
+}
+
+// One suite of the file's kit: the item modes' cross-side test by name.
+TEST_F(SCmdItemsCrossSide, ItemModesCrossSideAnnouncementsReachTheClientAndTellWhereEachItemIs) {
+  u64 messages = 0, actions = 0, placesChecked = 0;
+  const auto onSent = [&](KGAMEDATA* game, const std::vector<std::string>& sent) {
+    for (const std::string& line : sent) {
+      ASSERT_EQ(line.rfind("s2c ", 0), 0u) << line;
+      const std::vector<u8> m = Bytes(line.substr(4));
+      ASSERT_FALSE(m.empty());
+      u32 size = 0;
+      ASSERT_TRUE(NetGetServerMessageSize(m.data(), static_cast<u32>(m.size()), &size)) << line;
+      ASSERT_EQ(size, m.size()) << line;
+      ++messages;
+      HandOverClear();
+      DispatchServerMessages(m.data(), static_cast<i32>(m.size()));
+      if (m[0] != 0x9C && m[0] != 0x9D) continue;
+      ++actions;
+      char want[80];
+      std::snprintf(want, sizeof(want), "ItemClientApplyAction 0x%02x action %u length %zu", m[0],
+                    m[NetMsgItemAction::kAction], m.size());
+      ASSERT_FALSE(HandOverLog().empty()) << line;
+      EXPECT_EQ(HandOverLog().front(), want);
+      const u32 head = m[0] == 0x9D ? NetMsgItemAction::kOwnedStream : NetMsgItemAction::kStream;
+      ItemStreamSummary s{};
+      ASSERT_TRUE(ITEMSReadSummary(m.data() + head, static_cast<i32>(m.size() - head), 0, &s, ITEM_RECORD_VERSION))
+          << line;
+      // An item freed after its message (command flag 0x1) is gone by now;
+      // a taken item's action 5 tells the place it left.
+      Unit* item = SUnitFindUnit(game, UNIT_ITEM, KLoad32(m.data() + NetMsgItemAction::kItemId));
+      if (!item || m[NetMsgItemAction::kAction] == 5) continue;
+      ++placesChecked;
+      SCOPED_TRACE(line + " " + vqsrv::ItemModeWhere(item));
+      EXPECT_EQ(s.nMode, item->dwMode);
+      EXPECT_EQ(s.nBodyLocation, item->dwMode == ITEM_MODE_BODY ? ITEMSDataGetBodyLocation(item) : s.nBodyLocation);
+      if (item->dwMode == ITEM_MODE_STORED) {
+        EXPECT_EQ(s.nPage, ITEMSDataGetPage(item));
+        EXPECT_EQ(s.wX, INVENTORYItemStaticX(item));
+        EXPECT_EQ(s.wY, INVENTORYItemStaticY(item));
+      } else if (item->dwMode == ITEM_MODE_ON_GROUND) {
+        EXPECT_EQ(s.wX, UnitGetX(item));
+        EXPECT_EQ(s.wY, UnitGetY(item));
+      }
+    }
+  };
+  const vqsrv::ItemModeSoakResult r = vqsrv::ItemModeSoak(5, 2000, nullptr, onSent);
+  EXPECT_EQ(r.mismatches, 0u) << r.firstMismatch;
+  EXPECT_EQ(r.ops, 2000u);
+  EXPECT_GT(actions, 100u) << messages << " messages";
+  EXPECT_GT(placesChecked, 100u);
 }
 
 }  // namespace

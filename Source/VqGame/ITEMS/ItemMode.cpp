@@ -1,9 +1,15 @@
 #include "VqGame/ITEMS/ItemMode.h"
 
+#include <map>
+
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemStream.h"
+#include "VqCommon/ITEMS/ItemTypesIsA.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
@@ -12,6 +18,10 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/ITEMS/ItemEquip.h"
+#include "VqGame/ITEMS/Items.h"
+#include "VqGame/UNIT/SUnitMsg.h"
+#include "Corbel/Src/ErrorManager.h"
 
 namespace {
 
@@ -28,17 +38,118 @@ void SetOut(BOOL* out, BOOL value) {
 
 }  // namespace
 
-// stand-in (item modes).
-void ItemModeRunItemEvent(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2) {
-  EventReportStandInCall(game, unit, type, arg1, arg2);
+void ItemModeAnnounce(Unit* holder, Unit* item, u32 commandFlag) {
+  if (!holder || !item) ERROR_HALT(__LINE__);
+  if (commandFlag) ITEMSDataSetCmdFlags(item, commandFlag, 1);
+  if (holder->pInventory) INVENTORYAddItemIdToList(holder->pInventory, item);
+  UnitSetUpdateFlags(holder, 1);
 }
-void ItemModeWithdrawItem(Unit*, Unit*, BOOL, BOOL) {}
 
-i32 ItemModePutOnCursor(KGAMEDATA*, Unit* unit, Unit* item) {
-  if (!unit || !unit->pInventory || !item) return 0;
-  item->dwMode = ITEM_MODE_CURSOR;
-  INVENTORYSetCursorItem(unit->pInventory, item);
+BOOL ItemModeHasSocketedItems(Unit* item) {
+  return item && ITEMSHasInventory(item) && item->pInventory && INVENTORYGetItemCount(item->pInventory) != 0;
+}
+
+Unit* ItemModeFindItem(KGAMEDATA* game, u32 itemId, BOOL* out) {
+  Unit* item = game ? SUnitFindUnit(game, UNIT_ITEM, itemId) : nullptr;
+  if (!item) {
+    SetOut(out, 1);
+    return nullptr;
+  }
+  return item->eType == UNIT_ITEM && ITEMSGetItemData(item) ? item : nullptr;
+}
+
+void ItemModeCancelItemTargeting(Unit* unit) {
+  if (!unit || !unit->pInventory) return;
+  ClientRecord* client = unit->eType == UNIT_PLAYER ? SUnitGetClient(unit) : nullptr;
+  for (Unit* item = INVENTORYGetFirstItem(unit->pInventory); item; item = INVENTORYGetNextItem(item)) {
+    if (!ITEMSDataTestFlags(item, ITEM_MODE_FLAG_TARGETING)) continue;
+    ITEMSDataSetFlags(item, ITEM_MODE_FLAG_TARGETING, 0);
+    if (client) SCmdSendItemEvent(client, item, 0, 1, 0xFFFF);
+  }
+}
+
+void ItemModeRemoveItem(KGAMEDATA* game, Unit* unit, Unit* item, BOOL tell) {
+  if (!game || !unit || !unit->pInventory || !item) ERROR_HALT(__LINE__);
+  if (!INVENTORYIsItemInInventory(unit->pInventory, item)) ERROR_HALT(__LINE__);
+  item->dwFlags &= ~ITEM_UNIT_ON_GROUND;
+  if (INVENTORYRemoveItemSafe(unit->pInventory, item) != item) ERROR_HALT(__LINE__);
+  ITEMSDataSetPage(item, 0xFF);
+  if (tell)
+    if (ClientRecord* client = SUnitGetClient(unit)) SUnitRemoveFromClient(item, client);
+  ItemsRemoveItem(game, item);
+}
+
+void ItemModeConsumeItem(KGAMEDATA* game, Unit* unit, Unit* item) {
+  if (!game || !unit || !item) ERROR_HALT(__LINE__);
+  if (ClientRecord* client = SUnitGetClient(unit)) SCmdSendItemUpdate(client, unit, item, ITEM_MODE_FLAG_LEAVING);
+  ItemModeRemoveItem(game, unit, item, 0);
+}
+
+i32 ItemModeDropCursorItem(KGAMEDATA* game, Unit* unit, Unit* item) {
+  if (!game || !unit || !unit->pInventory || !item) return 0;
+  if (INVENTORYGetCursorItem(unit->pInventory) != item) return 0;
+  if (ClientRecord* client = SUnitGetClient(unit)) SCmdSendCursorUnit(client, unit);
+  INVENTORYSetCursorItem(unit->pInventory, nullptr);
+  ItemsRemoveItem(game, item);
   return 1;
+}
+
+void ItemModeRemoveAnyItem(KGAMEDATA* game, Unit* unit, Unit* item) {
+  if (!game || !unit || !unit->pInventory || !item) return;
+  switch (item->dwMode) {
+    case ITEM_MODE_STORED:
+      if (!INVENTORYIsItemInInventory(unit->pInventory, item)) return;
+      ITEMSDataSetNodePos(item, ITEMSDataGetPage(item));
+      if (unit->eType == UNIT_PLAYER)
+        if (ClientRecord* client = SUnitGetClient(unit)) SCmdSendItemUpdate(client, unit, item, ITEM_MODE_FLAG_LEAVING);
+      ItemModeRemoveItem(game, unit, item, 0);
+      return;
+    case ITEM_MODE_BODY: {
+      if (!INVENTORYIsItemInInventory(unit->pInventory, item)) return;
+      BOOL out = 0;
+      // Its unequip message goes out with the holder's update; the item is
+      // freed when that update's marks are cleared.
+      if (ItemModeUnequipItem(game, unit, INVENTORYGetItemBodyLoc(unit->pInventory, item), 1, &out))
+        ITEMSDataSetCmdFlags(item, ITEM_CMD_FREE, 1);
+      return;
+    }
+    case ITEM_MODE_CURSOR:
+      ItemModeDropCursorItem(game, unit, item);
+      return;
+    default:
+      return;
+  }
+}
+
+const ItemEventHandler ItemEventHandlerTable[ITEM_EVENT_HANDLERS] = {
+    nullptr, nullptr, nullptr, ItemModeRegenerateItem, [](KGAMEDATA*, Unit*) {}, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, ItemModeUpdateTimedStats,
+};
+
+void ItemModeRunItemEvent(KGAMEDATA* game, Unit* unit, i32 type, u32, u32) {
+  if (type < 0 || type >= ITEM_EVENT_HANDLERS || !ItemEventHandlerTable[type]) ERROR_HALT(__LINE__);
+  ItemEventHandlerTable[type](game, unit);
+}
+
+void ItemModeUpdateTimedStats(KGAMEDATA* game, Unit* item) {
+  if (game && item) StatsUpdateTimedLists(item, static_cast<i32>(game->nFrame));
+}
+
+// stand-in (durability and regeneration).
+void ItemModeRegenerateItem(KGAMEDATA*, Unit*) {}
+
+void ItemModeNoOp(Unit*) {}
+
+i32 ItemModeGetPairedLocation(i32 location) {
+  switch (location) {
+    case 4: return 5;
+    case 5: return 4;
+    case 6: return 7;
+    case 7: return 6;
+    case 11: return 12;
+    case 12: return 11;
+    default: return 0;
+  }
 }
 
 i32 ItemModePutInBelt(KGAMEDATA*, Unit* player, u32 itemId, i32 position, BOOL automatic, BOOL* out) {
@@ -53,118 +164,87 @@ i32 ItemModePutInBelt(KGAMEDATA*, Unit* player, u32 itemId, i32 position, BOOL a
   return 1;
 }
 
-i32 ItemModeAutoPlaceInPage(KGAMEDATA* game, Unit* unit, Unit* item, BOOL, u8 page, const char*, int) {
-  if (!game || !unit || !unit->pInventory || !item) return 0;
-  const i32 layout = UnitGetInventoryRecordIndex(unit, page, game->bExpansion != 0);
-  if (!INVENTORYAutoPlaceItemInPage(unit->pInventory, item, layout, page)) return 0;
-  item->dwMode = ITEM_MODE_STORED;
-  return 1;
-}
-
-i32 ItemModeEquipItem(KGAMEDATA*, Unit* unit, u32 itemId, i32 location, BOOL ignoreRequirements, BOOL* out) {
-  constexpr i32 kFreeAndFitting = 1;
-  SetOut(out, 0);
-  Unit* item = CursorItem(unit, itemId);
-  if (!item || INVENTORYCanEquipAt(unit, item, location, ignoreRequirements) != kFreeAndFitting ||
-      !INVENTORYPlaceItemAtBodyLoc(unit->pInventory, item, location))
-    return 0;
-  ITEMSDataSetBodyLocation(item, static_cast<u8>(location));
-  INVENTORYUpdateWieldOnEquip(unit->pInventory, item);
-  item->dwMode = ITEM_MODE_BODY;
-  SetOut(out, 1);
-  return 1;
-}
-
-// stand-in (item modes): the inventory rules' moves, without messages or
-// effects.
-Unit* ItemModeUnequip(KGAMEDATA*, Unit* player, i32 location) {
-  if (!player || !player->pInventory) return nullptr;
-  Unit* item = INVENTORYGetItemFromBodyLoc(player->pInventory, location);
-  if (!item) return nullptr;
-  INVENTORYUpdateWieldOnRemove(player->pInventory, item);
-  return INVENTORYRemoveItemSafe(player->pInventory, item);
-}
-
-i32 ItemModeEquipFromInventory(KGAMEDATA*, Unit* player, Unit* item, i32 location) {
-  if (!player || !player->pInventory || !item || INVENTORYGetItemFromBodyLoc(player->pInventory, location)) return 0;
-  if (!INVENTORYRemoveItemSafe(player->pInventory, item)) return 0;
-  if (!INVENTORYPlaceItemAtBodyLoc(player->pInventory, item, location)) {
-    INVENTORYStoreItem(player->pInventory, item);
-    return 0;
-  }
-  ITEMSDataSetBodyLocation(item, static_cast<u8>(location));
-  INVENTORYUpdateWieldOnEquip(player->pInventory, item);
-  item->dwMode = ITEM_MODE_BODY;
-  return 1;
-}
-
-BOOL ItemModeCanEquip(Unit* player, Unit* item, i32* location) {
-  constexpr i32 kFreeAndFitting = 1;
-  if (!player || !item) return 0;
-  u8 first = 0xFF, second = 0xFF;
-  ITEMSGetBodyLocs(item, &first, &second);
-  for (u8 l : {first, second}) {
-    if (l == 0xFF || INVENTORYCanEquipAt(player, item, l, 0) != kFreeAndFitting) continue;
-    if (location) *location = l;
-    return 1;
-  }
-  return 0;
-}
-
-namespace {
-
-constexpr i32 kRecordRoom = 4096;
-constexpr i32 kCopyVersion = 96;
-
-Unit* CopyOne(KGAMEDATA* game, Unit* item) {
-  u8 record[kRecordRoom];
-  const i32 n = ITEMSWriteToSave(item, record, kRecordRoom, 1, 0, 0);
-  if (n <= 0) return nullptr;
-  Unit* copy = SUnitCreate(game, UNIT_ITEM, item->dwClassId, 0, 0, nullptr, 0, item->dwMode, 0);
-  if (!copy) return nullptr;
-  if (!copy->pStatList) StatsAllocUnitList(copy, 0, nullptr, nullptr, __FILE__, __LINE__);
-  i32 sockets = 0, error = 0;
-  const i32 used = ITEMSReadFromSave(copy, record, n, 1, &sockets, kCopyVersion, &error);
-  if (error || used <= 0) {
-    SUnitRemove(game, copy);
-    return nullptr;
-  }
-  return copy;
-}
-
-}  // namespace
-
-// stand-in (item modes): a copy through the item's save record.
 Unit* ItemModeDuplicateItem(KGAMEDATA* game, Unit* item, i32, i32) {
   if (!game || !item || item->eType != UNIT_ITEM) return nullptr;
-  Unit* copy = CopyOne(game, item);
-  if (!copy || !item->pInventory) return copy;
-  for (Unit* socketed = INVENTORYGetFirstItem(item->pInventory); socketed; socketed = INVENTORYGetNextItem(socketed)) {
-    Unit* inner = ItemModeDuplicateItem(game, socketed, 0, 0);
-    if (!inner) continue;
-    if (!copy->pInventory) INVENTORYAlloc(game->pMemPool, copy);
-    inner->dwMode = ITEM_MODE_SOCKETED;
-    if (!INVENTORYStoreItem(copy->pInventory, inner)) SUnitRemove(game, inner);
-  }
-  return copy;
+  return ItemsDuplicateForOwner(game, item, 1);
 }
 
 void ItemModeReleaseType19Item(KGAMEDATA*, Unit*, Unit*) {}
 
-namespace {
-constexpr u32 kUnitChanged = 0x1, kUnitIntroduce = 0x10, kUnitDropped = 0x1000;
-}  // namespace
+// stand-in (belt).
+void ItemModeSetBeltSize(KGAMEDATA*, Unit*, Unit*) {}
 
 void ItemModeSendGroundItem(Unit* item, ClientRecord* client) {
-  if (!item || !client || item->dwMode != ITEM_MODE_ON_GROUND || (item->dwFlags & kUnitIntroduce)) return;
+  if (!item || !client || item->dwMode != ITEM_MODE_ON_GROUND || (item->dwFlags & ITEM_UNIT_NOT_SENT)) return;
   Unit* player = ClientGetPlayerUnit(client, 0);
   if (!player) return;
-  if (item->dwFlags & kUnitDropped) SCmdSendItemAction2(client, player, item, 0);
+  if (item->dwFlags & ITEM_UNIT_DROPPED) SCmdSendItemAction2(client, player, item, 0);
   else SCmdSendItemAction3(client, player, item, 0);
 }
 
 void ItemModeSendGroundItemIfChanged(Unit* item, ClientRecord* client) {
-  if (item && (item->dwFlags & kUnitChanged)) ItemModeSendGroundItem(item, client);
+  if (item && (item->dwFlags & ITEM_UNIT_CHANGED)) ItemModeSendGroundItem(item, client);
 }
 
 void ItemModeBreakItem(KGAMEDATA*, Unit*, Unit* item) { ITEMSDataSetFlags(item, ITEMFLAG_BROKEN, 1); }
+
+namespace {
+
+i32 FirstType(bool (*match)(const ItemTypesRecord&, i32), i32 arg) {
+  for (i32 t = 0; t < sgtDataTables.nNumItemTypes; ++t)
+    if (const ItemTypesRecord* r = DataTablesGetItemTypeStatsByIndex(t); r && match(*r, arg)) return t;
+  return -1;
+}
+
+// The answers for the loaded table, looked up again after a new load.
+struct TypeAnswers {
+  const ItemTypesRecord* table = nullptr;
+  i32 count = -1;
+  std::map<i32, i32> shooting, wornAt;
+  i32 melee = -2;  // -2: not looked up yet
+};
+thread_local TypeAnswers tAnswers;
+
+TypeAnswers& Answers() {
+  if (tAnswers.table != sgtDataTables.ptItemTypes || tAnswers.count != sgtDataTables.nNumItemTypes) {
+    tAnswers = TypeAnswers{};
+    tAnswers.table = sgtDataTables.ptItemTypes;
+    tAnswers.count = sgtDataTables.nNumItemTypes;
+  }
+  return tAnswers;
+}
+
+}  // namespace
+
+i32 ItemModeTypeShooting(i32 ammo) {
+  auto& cache = Answers().shooting;
+  if (auto it = cache.find(ammo); it != cache.end()) return it->second;
+  return cache[ammo] = FirstType([](const ItemTypesRecord& r, i32 a) { return r.nShoots == a; }, ammo);
+}
+
+i32 ItemModeTypeWornAt(u8 loc1, u8 loc2) {
+  const i32 key = loc1 | (loc2 << 8);
+  auto& cache = Answers().wornAt;
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  return cache[key] = FirstType(
+             [](const ItemTypesRecord& r, i32 locs) {
+               return r.nBody && r.nBodyLoc1 == (locs & 0xFF) && r.nBodyLoc2 == ((locs >> 8) & 0xFF);
+             },
+             key);
+}
+
+i32 ItemModeMissileWeaponType() {
+  const ItemTypesRecord* bow = DataTablesGetItemTypeStatsByIndex(ItemModeTypeShooting(kTypeArrows));
+  return bow ? bow->nEquiv1 : -1;
+}
+
+i32 ItemModeMeleeType() {
+  TypeAnswers& a = Answers();
+  if (a.melee != -2) return a.melee;
+  return a.melee = FirstType(
+             [](const ItemTypesRecord& r, i32 missile) {
+               return r.nEquiv1 == ITEMTYPE_WEAPON_TYPE && r.nEquiv2 <= 0 &&
+                      &r != DataTablesGetItemTypeStatsByIndex(missile);
+             },
+             ItemModeMissileWeaponType());
+}

@@ -634,7 +634,10 @@ void ItemsClearHeldChanges(KGAMEDATA* game, Unit* unit) {
 void ItemsDropItemAt(KGAMEDATA* game, Unit* item, GameRoom* room, i32 x, i32 y) {
   if (!game || !item || !room) return;
   item->dwMode = ITEM_MODE_ON_GROUND;
-  SUnitPlaceInWorld(item, x, y, game, room, 1);
+  // An item already in the game's store (a copy, one taken off a holder)
+  // enters the world without a second store entry.
+  if (SUnitFindUnit(game, UNIT_ITEM, item->dwUnitId) == item) SUnitReenterWorld(game, item, room, x, y);
+  else SUnitPlaceInWorld(item, x, y, game, room, 1);
 }
 
 void ItemsSetOwnerId(Unit* item, u32 unitId) {

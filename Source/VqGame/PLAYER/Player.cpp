@@ -238,7 +238,7 @@ void PlayerInit(KGAMEDATA* game, Unit* unit, u32 id) {
   // The stat list comes before the class skills: passive skills link their
   // state lists into it. The server's stat-change callback comes with the
   // item effects.
-  if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, game, __FILE__, __LINE__);
+  if (!unit->pStatList) StatsAllocUnitList(unit, 0, ItemModeStatChangeCallback, game, __FILE__, __LINE__);
   if (!unit->pSkills) unit->pSkills = SkillsAllocList(game->pMemPool, __FILE__, __LINE__);
   // A server that loaded no tables (a bare frame) has no class skills to give.
   if (DataTablesGetCharStatsTable()) SkillsGiveClassSkills(unit);
@@ -311,7 +311,12 @@ void PlayerGiveStartItems(Unit* player, KGAMEDATA* game, i32 act) {
       ITEMSDataSetFlags(item, PLAYER_ITEM_FLAG_START, 1);
       ITEMSDataSetBodyLocation(item, static_cast<u8>(location));
       const bool beltable = ITEMSIsBeltable(item) != 0;
-      ItemModePutOnCursor(game, player, item);
+      if (!ItemModePutOnCursor(game, player, item)) {
+        LogPrintf("[PlayerGiveStartItems] class %d: the cursor is taken, start item row %d skipped",
+                  player->dwClassId, classId);
+        SUnitRemove(game, item);
+        continue;
+      }
       if (!PlaceStartItem(game, player, item, location, beltable)) {
         LogPrintf("[PlayerGiveStartItems] class %d: no room for start item row %d (copy %d), skipped",
                   player->dwClassId, classId, n + 1);

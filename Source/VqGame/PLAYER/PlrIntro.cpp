@@ -7,6 +7,7 @@
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
@@ -188,6 +189,11 @@ void PlrModesSendPlayerState(KGAMEDATA* game, Unit* player, ClientRecord* client
   SendChangedPublicStats(player, client);
 }
 
-// stand-in (inventory modes, monster items).
-void PlayerSendEquipment(KGAMEDATA*, Unit*, ClientRecord*) {}
+void PlayerSendEquipment(KGAMEDATA*, Unit* unit, ClientRecord* client) {
+  if (!unit || !unit->pInventory || !client) return;
+  for (Unit* item = INVENTORYGetFirstItem(unit->pInventory); item; item = INVENTORYGetNextItem(item))
+    if (INVENTORYGetItemPlacement(item) == INV_PLACE_BODY) SCmdSendOwnedItem6(client, unit, item, 0);
+}
+
+// stand-in (monster items).
 void MonsterSendItems(KGAMEDATA*, Unit*, ClientRecord*) {}

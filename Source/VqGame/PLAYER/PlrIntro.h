@@ -21,6 +21,7 @@ void SUnitSendToClient(KGAMEDATA* game, Unit* unit, ClientRecord* client);
 // client. fullState: the client got the whole unit already, so no items.
 void PlrModesSendPlayerState(KGAMEDATA* game, Unit* player, ClientRecord* client, BOOL fullState);
 
-// Stand-ins until the inventory and monster item messages are built.
+// The unit's worn items to a client (0x9D action 6 each).
 void PlayerSendEquipment(KGAMEDATA* game, Unit* unit, ClientRecord* client);
+// Stand-in until the monster item messages are built.
 void MonsterSendItems(KGAMEDATA* game, Unit* monster, ClientRecord* client);

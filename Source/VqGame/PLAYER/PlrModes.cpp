@@ -27,15 +27,17 @@
 #include "VqCommon/UNITS/UnitAnim.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/ItemEffects.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitMove.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
-// stand-in (inventory item announcements).
-void InvModeSendPlayerItems(KGAMEDATA*, Unit*, ClientRecord*, Inventory*) {}
-// stand-in (equipping items): the hands' items are re-evaluated with them.
-void PlayerRefreshHandEquipment(KGAMEDATA*, Unit*) {}
+void PlayerRefreshHandEquipment(KGAMEDATA* game, Unit* player) {
+  if (!player || !player->pInventory) return;
+  ItemModeRefreshItems(game, player, 0);
+  ItemModeCheckHandSkills(player);
+}
 // stand-in (party screen commands).
 i32 PartyScreenAction(KGAMEDATA*, Unit*, i32, u32, i32) { return 0; }
 void PartyScreenMemberJoined(Unit*) {}

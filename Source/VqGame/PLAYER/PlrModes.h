@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "VqGame/ITEMS/InvMode.h"
 #include "VqGame/PLAYER/PlrIntro.h"
 
 struct KGAMEDATA;
@@ -61,9 +62,9 @@ using PlayerEventHandler = void (*)(KGAMEDATA* game, Unit* unit, u32 arg1, u32 a
 extern const PlayerEventHandler EventDefaultHandlerTable[PLRMODES_EVENT_HANDLERS];
 // The event runner's handler for players' events without a callback.
 void EventRunDefaultHandler(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);
-void InvModeSendPlayerItems(KGAMEDATA* game, Unit* unit, ClientRecord* client, Inventory* inventory);
 
 // ---- players ----
+// The hands' items re-checked after a weapon's durability changed.
 void PlayerRefreshHandEquipment(KGAMEDATA* game, Unit* player);
 
 // ---- party screen ----

@@ -48,7 +48,6 @@ constexpr u32 kFlagOverheadChanged = 0x100;
 constexpr i32 kItemTypeBreakable = 45;
 constexpr i32 kBodyLocRightArm = 4;
 constexpr i32 kBodyLocLeftArm = 5;
-constexpr u32 kCmdRemoved = 0x1;
 
 i64 Stat(Unit* unit, i32 stat) { return StatsGetUnitStat(unit, stat, 0); }
 
@@ -109,10 +108,10 @@ void ReequipFromInventory(KGAMEDATA* game, Unit* player) {
   Unit* item = id ? InventoryItemById(player, id) : nullptr;
   i32 location = -1;
   if (!item || INVENTORYGetItemPlacement(item) != INV_PLACE_PAGE || ITEMSDataGetPage(item) != 0 ||
-      !ItemModeCanEquip(player, item, &location))
+      !ItemModeFindEquipLocation(player, item, &location, 0))
     return;
   if (INVENTORYGetItemFromBodyLoc(player->pInventory, location)) ERROR_HALT(__LINE__);
-  ItemModeEquipFromInventory(game, player, item, location);
+  ItemModeEquipStoredItem(game, player, item->dwUnitId, location);
 }
 
 // A used-up throwing weapon goes; one of its kind from the inventory takes
@@ -134,19 +133,16 @@ void UseUpWeapon(KGAMEDATA* game, Unit* player, Unit* item) {
   const i32 location = ITEMSDataGetBodyLocation(item);
   const i32 type = ITEMSGetType(item);
   const i32 cls = item->dwClassId;
-  Unit* gone = ItemModeUnequip(game, player, location);
-  if (!gone) return;
-  ITEMSDataSetCmdFlags(gone, kCmdRemoved, 1);
-  INVENTORYAddItemIdToList(player->pInventory, gone);
-  // Nothing holds it any more.
-  SUnitRemove(game, gone);
+  // Its removal is announced with the player's update, which frees it.
+  ItemModeRemoveAnyItem(game, player, item);
+  if (INVENTORYGetItemFromBodyLoc(player->pInventory, location)) return;
   const ItemTypesRecord* row = DataTablesGetItemTypeStatsByIndex(type);
   if (row && row->nReload) {
     for (Unit* other = INVENTORYFindItemOfType(player->pInventory, type, nullptr);
          other && !INVENTORYGetItemFromBodyLoc(player->pInventory, location);
          other = INVENTORYFindItemOfType(player->pInventory, type, other)) {
       if (other->dwClassId != cls || IsBroken(other) || INVENTORYGetItemPlacement(other) == INV_PLACE_BODY) continue;
-      if (ItemModeEquipFromInventory(game, player, other, location)) return;
+      if (ItemModeEquipStoredItem(game, player, other->dwUnitId, location)) return;
     }
   }
   if (row && row->nReEquip) ReequipFromInventory(game, player);

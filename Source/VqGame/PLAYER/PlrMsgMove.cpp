@@ -18,6 +18,7 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/ItemPickUp.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/OBJECTS/Objects.h"
@@ -208,7 +209,10 @@ i32 PlrMsgInteract(KGAMEDATA* game, Unit* player, u32 type, u32 id, u32 modeWord
     case UNIT_ITEM:
       if (target->dwMode != kItemOnGround || d > kReach) return 1;
       if (d <= kPickUp && UnitsCanReach(player, target, kReachMask) == 0) {
-        // stand-in (item modes): a pick-up succeeds and changes nothing yet.
+        // Mode word 0 takes the item into possession, any other onto the cursor.
+        BOOL out = 0;
+        if (modeWord == 0) ItemModeAutoPickUp(game, player, id, &out);
+        else ItemModePickUpToCursor(game, player, id, &out);
         return 0;
       }
       PlrMsgMoveToInteract(game, player, type, id, marker);

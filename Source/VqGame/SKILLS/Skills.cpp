@@ -4,6 +4,7 @@
 
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqGame/GAME/Event.h"
@@ -36,7 +37,17 @@ BOOL SkillsLearn(KGAMEDATA*, Unit*, i32) { return 0; }
 void SkillsAddSkillToUnit(Unit* unit, i32 skillId, i32 level, i32) {
   if (unit && unit->pSkills && level > 0) SkillsSetLevel(unit, skillId, level, 0, 0, 0);
 }
-void SkillsSetActiveSkill(Unit*, i32, i32, u32) {}
+// stand-in (skills): the hand takes the record of that id and owner; skill 0
+// leaves the hand empty. Nothing else of a selection happens yet.
+void SkillsSetActiveSkill(Unit* unit, i32 leftHand, i32 skillId, u32 owner) {
+  if (!unit || !unit->pSkills) return;
+  if (skillId <= 0) {
+    (leftHand ? unit->pSkills->pLeftSkill : unit->pSkills->pRightSkill) = nullptr;
+    return;
+  }
+  if (leftHand) SkillsSetLeftSkill(unit, skillId, static_cast<i32>(owner));
+  else SkillsSetRightSkill(unit, skillId, static_cast<i32>(owner));
+}
 BOOL SkillsIsClassSkill(Unit*, i32) { return 0; }
 void SkillsRefreshUnitSkills(KGAMEDATA*, Unit*) {}
 void SkillsRestoreSkillStates(Unit*) {}

@@ -9,3 +9,6 @@ void PartyForEachMember(KGAMEDATA* game, Unit* unit, PartyMemberCallback callbac
   if (unit && callback) callback(game, unit, context);
 }
 void PartySendMemberUpdates(KGAMEDATA*, Unit*) {}
+
+// stand-in (parties).
+i32 PartyShareGold(KGAMEDATA*, Unit*, i32 amount) { return amount; }

@@ -16,3 +16,6 @@ using PartyMemberCallback = i32 (*)(KGAMEDATA* game, Unit* member, void* context
 void PartyForEachMember(KGAMEDATA* game, Unit* unit, PartyMemberCallback callback, void* context);
 // The player's client learns of every other member of its party.
 void PartySendMemberUpdates(KGAMEDATA* game, Unit* player);
+// Shares gold a party member picked up among the party; the amount left on
+// the ground (stand-in until parties: nobody is in a party, so it is all).
+i32 PartyShareGold(KGAMEDATA* game, Unit* player, i32 amount);

@@ -23,6 +23,7 @@
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/ITEMS/InvMode.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -161,6 +162,7 @@ void SUnitClearChanges(KGAMEDATA* game, Unit* unit) {
   unit->dwFlags &= ~kFlagsEventMarks;
   unit->dwFlagsEx &= ~kFlagsExMarks;
   StatesClearChanged(unit);
+  InvModeClearUnitItemUpdates(unit);
   ItemsClearHeldChanges(game, unit);
   StatsClearChanged(unit);
   switch (unit->eType) {

@@ -130,8 +130,11 @@ TEST_F(DamageResist, ANegativeFieldChangesNoLife) {
     Lines(c.setup);
     const std::string r = Run(c.prepare + kHit);
     EXPECT_LT(Field(r, "lifedam"), 0) << r;
+    // Life as it stands before the hit: a maximum the setup changed keeps
+    // it in proportion.
+    const i32 before = Stat(U("D"), STATS_HITPOINTS);
     EXPECT_EQ(Run("resolve A D"), "resolved 0x0001");
-    EXPECT_EQ(Stat(U("D"), STATS_HITPOINTS), 2560);
+    EXPECT_EQ(Stat(U("D"), STATS_HITPOINTS), before);
   }
 }
 

@@ -16,6 +16,26 @@
 
 namespace srvtest {
 
+// The messages queued for the client, each cut by the transport's rule; the
+// queue is emptied.
+inline std::vector<std::vector<u8>> TakeQueuedMessages(ClientRecord* client) {
+  std::vector<u8> all;
+  for (ClientMessageBlock* b = ClientQueueGetHead(client); b; b = b->pNext)
+    all.insert(all.end(), b->abData, b->abData + b->nUsed);
+  ClientQueueFreeAll(client);
+  std::vector<std::vector<u8>> out;
+  for (size_t at = 0; at < all.size();) {
+    u32 size = 0;
+    if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) {
+      ADD_FAILURE() << "uncut bytes at " << at;
+      break;
+    }
+    out.emplace_back(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + size));
+    at += size;
+  }
+  return out;
+}
+
 class PlayerClientKit : public UnitKit {
  protected:
   void SetUp() override {
@@ -40,23 +60,7 @@ class PlayerClientKit : public UnitKit {
     UnitKit::TearDown();
   }
   // The messages queued since the last call, each cut by the transport's rule.
-  std::vector<std::vector<u8>> Messages() {
-    std::vector<u8> all;
-    for (ClientMessageBlock* b = ClientQueueGetHead(m_client); b; b = b->pNext)
-      all.insert(all.end(), b->abData, b->abData + b->nUsed);
-    ClientQueueFreeAll(m_client);
-    std::vector<std::vector<u8>> out;
-    for (size_t at = 0; at < all.size();) {
-      u32 size = 0;
-      if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) {
-        ADD_FAILURE() << "uncut bytes at " << at;
-        break;
-      }
-      out.emplace_back(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + size));
-      at += size;
-    }
-    return out;
-  }
+  std::vector<std::vector<u8>> Messages() { return TakeQueuedMessages(m_client); }
   // The ids of the messages queued since the last call.
   std::vector<u8> Ids() {
     std::vector<u8> ids;

@@ -109,8 +109,11 @@ class PlayerUnit : public srvtest::UnitKit {
       row->aStartItems[i] = i < static_cast<i32>(items.size()) ? items[i] : CharStatsStartItem{Code(""), 0, 0, {}};
     return row;
   }
-  // An item of the code at the body location of the unit (not in the store).
+  // An item of the code at the body location of the unit (not in the store),
+  // with strength and dexterity enough that the refresh keeps it on.
   Unit* Equip(Unit* unit, const char* code, i32 location) {
+    for (i32 stat : {kStatStrength, kStatDexterity})
+      if (StatsGetUnitStat(unit, stat, 0) < kEnough) StatsSetUnitStat(unit, stat, kEnough, 0);
     Unit* item = ItemsCreateBasic(unit, Row(code), m_game, ITEM_MODE_CURSOR, 2, 0, 0, 1, 0, 0, 0);
     EXPECT_NE(item, nullptr) << code;
     ItemModePutOnCursor(m_game, unit, item);
@@ -118,6 +121,7 @@ class PlayerUnit : public srvtest::UnitKit {
     StatsApplyItemList(unit, item);
     return item;
   }
+  static constexpr i32 kStatStrength = 0, kStatDexterity = 2, kEnough = 500;
   // A world of its own for one case (one world at a time).
   void Fresh() {
     m_world.reset();

@@ -117,10 +117,12 @@ TEST_F(TimedEvent, FramesRunWhatIsDueInClassAndAddOrder) {
        1,
        {{11, 2, 1, 5, 1, 0}, {11, 2, 1, 5, 2, 0}, {11, 2, 1, 5, 3, 0}}},
       // Type 5 reaches every class's stand-in (the players' frame and end
-      // events are the player modes' own).
+      // events are the player modes' own); the items' table has no type 5,
+      // so the item's event brings its own callback.
       {"missiles, players, monsters, objects, items",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
-         for (i32 t = 4; t >= 0; --t) EventAddToUnit(g, u[static_cast<u32>(t)], 5, 11, 0, 0);
+         EventAddWithCallback(g, u[4], 5, 11, Acting, 0, 0);
+         for (i32 t = 3; t >= 0; --t) EventAddToUnit(g, u[static_cast<u32>(t)], 5, 11, 0, 0);
        },
        1,
        {{11, 3, 1, 5, 0, 0}, {11, 0, 1, 5, 0, 0}, {11, 1, 1, 5, 0, 0}, {11, 2, 1, 5, 0, 0}, {11, 4, 1, 5, 0, 0}}},
@@ -286,8 +288,8 @@ TEST_F(TimedEvent, NextFrameOfATypeIgnoresEveryFrameEvents) {
 }
 
 TEST_F(TimedEvent, RecordsComeFromBlocksOf600AndAreReused) {
-  Unit* item = New(UNIT_ITEM, 0);
-  for (u32 i = 0; i < 1500; ++i) EventAddToUnit(m_game, item, 1, 2 + static_cast<i32>(i % 3), i, 0);
+  Unit* missile = New(UNIT_MISSILE, 0);
+  for (u32 i = 0; i < 1500; ++i) EventAddToUnit(m_game, missile, 1, 2 + static_cast<i32>(i % 3), i, 0);
   u32 blocks = 0;
   for (const EventBlock* b = m_game->pEvents->pBlocks; b; b = b->pNext) ++blocks;
   EXPECT_EQ(blocks, 3u);
@@ -299,7 +301,7 @@ TEST_F(TimedEvent, RecordsComeFromBlocksOf600AndAreReused) {
       EXPECT_GT(m_runs[i].arg1, m_runs[i - 1].arg1);
     }
   }
-  for (u32 i = 0; i < 1500; ++i) EventAddToUnit(m_game, item, 1, 10, i, 0);
+  for (u32 i = 0; i < 1500; ++i) EventAddToUnit(m_game, missile, 1, 10, i, 0);
   blocks = 0;
   for (const EventBlock* b = m_game->pEvents->pBlocks; b; b = b->pNext) ++blocks;
   EXPECT_EQ(blocks, 3u);

@@ -1,0 +1,158 @@
+// The announcements of item changes: who gets which message for an item's
+// marks, the marks cleared after the update, an item freed once announced,
+// and the two monster senders.
+#include <cstring>
+
+#include "ItemModeKit.h"
+#include "Tessel/KBytes.h"
+
+namespace srvtest {
+namespace {
+
+class InvMode : public ItemModeKit {
+ protected:
+  // The client of a second player, who sees the first one's items.
+  ClientRecord* OtherPlayersClient() {
+    Unit* other = SeededPlayer();
+    if (!other) return nullptr;
+    if (!other->pInventory) INVENTORYAlloc(m_game->pMemPool, other);
+    return Client(other);
+  }
+};
+
+TEST_F(InvMode, TheOwnerAndTheOthersGetTheirOwnMessage) {
+  ClientRecord* otherClient = OtherPlayersClient();
+  ASSERT_NE(otherClient, nullptr);
+  struct Case {
+    u32 cmd, itemFlags;
+    std::vector<std::pair<u8, u8>> owner, others;
+  } cases[] = {
+      {ITEM_CMD_PICKED_UP | ITEM_CMD_EQUIPPED, 0, {{0x9C, 1}}, {{0x9D, 6}}},
+      {ITEM_CMD_PLACED, 0, {{0x9C, 4}}, {}},
+      {ITEM_CMD_SWITCHED, 0, {{0x9D, 23}}, {{0x9D, 23}}},
+      {ITEM_CMD_ON_CURSOR | ITEM_CMD_HAND_TO_PAGE, 0, {{0x9C, 18}}, {{0x9D, 17}}},
+      {0, ITEM_MODE_FLAG_CHANGED, {{0x9D, 21}}, {}},
+      {0, ITEM_MODE_FLAG_CHANGED | ITEM_MODE_FLAG_SWAP_SENT, {}, {}},
+  };
+  for (const Case& c : cases) {
+    Unit* item = OnCursor("cap");
+    ASSERT_TRUE(ItemModeAutoPlaceInPage(m_game, m_player, item, 0, 0, __FILE__, __LINE__));
+    InvModeClearUnitItemUpdates(m_player);
+    ITEMSDataSetCmdFlags(item, c.cmd, 1);
+    ITEMSDataSetFlags(item, c.itemFlags, 1);
+    INVENTORYAddItemIdToList(m_player->pInventory, item);
+    EXPECT_EQ(Announced(otherClient, m_player, true), c.others) << std::hex << c.cmd;
+    EXPECT_EQ(Announced(), c.owner) << std::hex << c.cmd;
+    EXPECT_EQ(ITEMSDataGetCmdFlags(item), 0u);
+    EXPECT_FALSE(ITEMSDataTestFlags(item, ITEM_MODE_FLAG_CHANGED | ITEM_MODE_FLAG_SWAP_SENT));
+    EXPECT_EQ(INVENTORYGetFirstDeltaNode(m_player->pInventory), nullptr);
+  }
+}
+
+TEST_F(InvMode, ABrokenItemIsToldByItsOwnerAndItself) {
+  ClientRecord* otherClient = OtherPlayersClient();
+  ASSERT_NE(otherClient, nullptr);
+  struct Case {
+    bool worn;
+    u32 flag;
+    bool othersToo;
+  } cases[] = {{true, ITEM_MODE_FLAG_DISABLED, true},
+               {true, ITEM_MODE_FLAG_RESTORED, true},
+               {false, ITEM_MODE_FLAG_DISABLED, false}};
+  for (const Case& c : cases) {
+    Unit* item = OnCursor("cap");
+    ASSERT_TRUE(c.worn ? ItemModeEquipItem(m_game, m_player, item->dwUnitId, 1, 1, nullptr)
+                       : ItemModeAutoPlaceInPage(m_game, m_player, item, 0, 0, __FILE__, __LINE__));
+    InvModeClearUnitItemUpdates(m_player);
+    ITEMSDataSetFlags(item, c.flag, 1);
+    INVENTORYAddItemIdToList(m_player->pInventory, item);
+    for (ClientRecord* client : {otherClient, m_client}) {
+      Sent(client);
+      InvModeSendPlayerItems(m_game, m_player, client, nullptr);
+      const auto m = Sent(client);
+      if (client == otherClient && !c.othersToo) {
+        EXPECT_TRUE(m.empty()) << std::hex << c.flag;
+        continue;
+      }
+      ASSERT_EQ(m.size(), 1u) << std::hex << c.flag;
+      ASSERT_EQ(m[0].size(), NetMsgItemPair::kSize);
+      EXPECT_EQ(m[0][0], NetMsgItemPair::kId);
+      EXPECT_EQ(m[0][NetMsgItemPair::kType], UNIT_PLAYER);
+      EXPECT_EQ(KLoad32(&m[0][NetMsgItemPair::kUnitId]), m_player->dwUnitId);
+      EXPECT_EQ(KLoad32(&m[0][NetMsgItemPair::kOtherId]), item->dwUnitId);
+      EXPECT_EQ(KLoad32(&m[0][NetMsgItemPair::kA]), c.flag);
+      EXPECT_EQ(KLoad32(&m[0][NetMsgItemPair::kB]), 1u);
+    }
+    InvModeClearUnitItemUpdates(m_player);
+    EXPECT_FALSE(ITEMSDataTestFlags(item, ITEM_MODE_FLAG_RESTORED)) << "cleared once told";
+    ItemModeRemoveAnyItem(m_game, m_player, item);
+    InvModeClearUnitItemUpdates(m_player);
+  }
+}
+
+TEST_F(InvMode, AMonstersModifiersGoOnlyWithItsList) {
+  Unit* monster = New(UNIT_MONSTER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
+  ASSERT_NE(monster, nullptr);
+  auto* data = static_cast<MonsterData*>(monster->uTypeData);
+  u8 mods[3] = {0x21, 0x43, 0x65};
+  void* const had = data->pModifiers;
+  const u16 hadFlags = data->wDataFlags;
+  data->pModifiers = mods;
+  data->wUniqueIndex = 0x1234;
+  data->dwTypeFlags = 0x4;
+  data->wDataFlags = static_cast<u16>(hadFlags & ~0x1);
+  Sent();
+  InvModeSendMonsterModifiers(m_client, monster);
+  EXPECT_TRUE(Sent().empty()) << "without data flag 0x1";
+  data->wDataFlags = static_cast<u16>(hadFlags | 0x1);
+  InvModeSendMonsterModifiers(m_client, monster);
+  const auto m = Sent();
+  data->pModifiers = had;
+  data->wDataFlags = hadFlags;
+  ASSERT_EQ(m.size(), 1u);
+  const std::vector<u8> want = {0x57, 0, 0, 0, 0, 1, 0x34, 0x12, 0x21, 0x43, 0x65, 0, 1, 0};
+  std::vector<u8> got = m[0];
+  ASSERT_EQ(got.size(), want.size());
+  std::memcpy(&got[1], "\0\0\0\0", 4);
+  EXPECT_EQ(KLoad32(&m[0][1]), monster->dwUnitId);
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(InvMode, AnItemMarkedToBeFreedGoesAfterItsMessage) {
+  Unit* item = OnCursor("cap");
+  ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, item->dwUnitId, 1, 1, nullptr));
+  InvModeClearUnitItemUpdates(m_player);
+  const u32 id = item->dwUnitId;
+  ItemModeRemoveAnyItem(m_game, m_player, item);
+  EXPECT_TRUE(InvModeUnitHasPendingItems(m_player));
+  InvModeSendPlayerItems(m_game, m_player, m_client, nullptr);
+  EXPECT_NE(SUnitFindUnit(m_game, UNIT_ITEM, id), nullptr) << "sent, not yet freed";
+  InvModeClearUnitItemUpdates(m_player);
+  EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, id), nullptr);
+  EXPECT_FALSE(InvModeUnitHasPendingItems(m_player));
+}
+
+TEST_F(InvMode, AMonstersLifeIsSentAsAFractionOf128) {
+  Unit* monster = New(UNIT_MONSTER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
+  ASSERT_NE(monster, nullptr);
+  struct Case {
+    i32 life, max;
+    u32 typeFlags;
+    u8 sent;
+  } cases[] = {{50 * 256, 100 * 256, 0, 63}, {100 * 256, 100 * 256, 0x100, 127 | 0x80}, {1, 200, 0, 127}};
+  for (const Case& c : cases) {
+    StatsSetUnitStat(monster, STATS_MAXHP, c.max, 0);
+    StatsSetUnitStat(monster, STATS_HITPOINTS, c.life, 0);
+    static_cast<MonsterData*>(monster->uTypeData)->dwTypeFlags = c.typeFlags;
+    Sent();
+    InvModeSendMonsterLife(m_client, monster);
+    const auto m = Sent();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0][0], 0x0C);
+    EXPECT_EQ(m[0].size(), 9u);
+    EXPECT_EQ(m[0][8], c.sent) << c.life << "/" << c.max;
+  }
+}
+
+}  // namespace
+}  // namespace srvtest

@@ -1,0 +1,146 @@
+// What items do to their holder: life kept in proportion to a changed
+// maximum, worn items switched off and on by their requirements, and items
+// that change nothing while the holder is in state 7.
+#include "ItemModeKit.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqGame/SKILLS/Skills.h"
+
+namespace srvtest {
+namespace {
+
+constexpr i32 kPoint = 256;
+
+class ItemEffects : public ItemModeKit {
+ protected:
+  void Vitals(i32 maxLife, i32 life) {
+    StatsSetUnitStat(m_player, STATS_MAXHP, maxLife * kPoint, 0);
+    StatsSetUnitStat(m_player, STATS_HITPOINTS, life * kPoint, 0);
+  }
+  // A cursor item of the code giving the stat, equipped at the location.
+  Unit* Wear(const char* code, i32 location, i32 stat, i32 value) {
+    Unit* item = OnCursor(code);
+    if (!item) return nullptr;
+    StatsSetUnitStat(item, stat, value, 0);
+    EXPECT_TRUE(ItemModeEquipItem(m_game, m_player, item->dwUnitId, location, 1, nullptr)) << code;
+    return item;
+  }
+};
+
+TEST_F(ItemEffects, LifeFollowsItsMaximumInProportion) {
+  struct Case {
+    const char* name;
+    i32 oldMax, newMax, life, want;
+  } cases[] = {
+      {"200 to 300 points with 100 points of life", 200 * kPoint, 300 * kPoint, 100 * kPoint, 150 * kPoint},
+      {"no life stays none", 200 * kPoint, 300 * kPoint, 0, 0},
+      {"a maximum of a point or less divides by a point", kPoint / 2, 2 * kPoint, kPoint / 2, kPoint},
+      {"never above the new maximum", 300 * kPoint, 100 * kPoint, 300 * kPoint, 100 * kPoint},
+      {"at least one", 300 * kPoint, 1, 10, 1},
+  };
+  for (const Case& c : cases) {
+    StatsSetUnitStat(m_player, STATS_HITPOINTS, c.life, 0);
+    ItemModeOnStatChanged(m_game, m_player, nullptr, StatKey(STATS_MAXHP, 0), c.oldMax, c.newMax);
+    EXPECT_EQ(Life(), c.want) << c.name;
+  }
+}
+
+TEST_F(ItemEffects, AWornItemsLifeRaisesLifeWithItsMaximum) {
+  Vitals(200, 100);
+  Unit* helm = Wear("cap", 1, STATS_MAXHP, 100 * kPoint);
+  ASSERT_NE(helm, nullptr);
+  EXPECT_EQ(MaxLife(), 300 * kPoint);
+  EXPECT_EQ(Life(), 150 * kPoint);
+  ASSERT_TRUE(ItemModeUnequipItem(m_game, m_player, 1, 0, nullptr));
+  EXPECT_EQ(MaxLife(), 200 * kPoint);
+  EXPECT_EQ(Life(), 100 * kPoint);
+}
+
+TEST_F(ItemEffects, APlayerInState7NeitherGainsNorLoses) {
+  Vitals(200, 100);
+  UnitSetState(m_player, 7, 1);
+  Unit* helm = Wear("cap", 1, STATS_MAXHP, 100 * kPoint);
+  ASSERT_NE(helm, nullptr);
+  EXPECT_EQ(MaxLife(), 200 * kPoint);
+  UnitSetState(m_player, 7, 0);
+}
+
+TEST_F(ItemEffects, AStrengthRequirementSwitchesAWornItemOffAndOn) {
+  Vitals(200, 200);
+  StatsSetUnitStat(m_player, kStatDexterity, 100, 0);
+  StatsSetUnitStat(m_player, kStatStrength, 90, 0);
+  // The cap's ten points of strength carry the sword's requirement of 100.
+  Unit* cap = Wear("cap", 1, kStatStrength, 10);
+  ASSERT_NE(cap, nullptr);
+  Unit* sword = Wear("swd", 4, STATS_MAXHP, 50 * kPoint);
+  ASSERT_NE(sword, nullptr);
+  EXPECT_FALSE(ITEMSDataTestFlags(sword, ITEM_MODE_FLAG_UNMET));
+  EXPECT_EQ(MaxLife(), 250 * kPoint);
+
+  ASSERT_TRUE(ItemModeUnequipItem(m_game, m_player, 1, 0, nullptr));
+  EXPECT_TRUE(ITEMSDataTestFlags(sword, ITEM_MODE_FLAG_UNMET));
+  EXPECT_EQ(MaxLife(), 200 * kPoint) << "a switched-off item's stats do not count";
+
+  // Meeting the requirement again switches it back on in the same refresh.
+  ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, cap->dwUnitId, 1, 0, nullptr));
+  EXPECT_FALSE(ITEMSDataTestFlags(sword, ITEM_MODE_FLAG_UNMET));
+  EXPECT_EQ(MaxLife(), 250 * kPoint);
+}
+
+TEST_F(ItemEffects, ArrowsCountOnlyBesideTheirBow) {
+  Vitals(200, 200);
+  StatsSetUnitStat(m_player, kStatStrength, 500, 0);
+  StatsSetUnitStat(m_player, kStatDexterity, 500, 0);
+  Unit* bow = Wear("bow", 4, STATS_MAXHP, 0);
+  ASSERT_NE(bow, nullptr);
+  Unit* arrows = Wear("aqv", 5, STATS_MAXHP, 40 * kPoint);
+  ASSERT_NE(arrows, nullptr);
+  EXPECT_TRUE(ItemModeRequirementsMet(m_player, arrows));
+  EXPECT_EQ(MaxLife(), 240 * kPoint);
+
+  ASSERT_TRUE(ItemModeUnequipItem(m_game, m_player, 4, 0, nullptr));
+  EXPECT_FALSE(ItemModeRequirementsMet(m_player, arrows));
+  EXPECT_TRUE(ITEMSDataTestFlags(arrows, ITEM_MODE_FLAG_UNMET));
+  EXPECT_EQ(MaxLife(), 200 * kPoint);
+  ItemModeDropCursorItem(m_game, m_player, bow);
+
+  ASSERT_NE(Wear("bow", 4, STATS_MAXHP, 0), nullptr);
+  EXPECT_FALSE(ITEMSDataTestFlags(arrows, ITEM_MODE_FLAG_UNMET));
+  EXPECT_EQ(MaxLife(), 240 * kPoint);
+}
+
+TEST_F(ItemEffects, ABowSkillLeavesTheHandForASwordAndComesBackWithTheBow) {
+  StatsSetUnitStat(m_player, kStatStrength, 500, 0);
+  StatsSetUnitStat(m_player, kStatDexterity, 500, 0);
+  if (!m_player->pSkills) GTEST_SKIP() << "the kit's player has no skill list";
+  constexpr i32 kBowSkill = 61;  // needs a bow, not arrows
+  ASSERT_NE(SkillsAddSkill(m_player, kBowSkill), nullptr);
+  SkillsSetLevel(m_player, kBowSkill, 1, 0, 0, 0);
+  SkillsSetActiveSkill(m_player, 1, kBowSkill, 0xFFFFFFFFu);
+  auto left = [&] {
+    Skill* s = SkillsGetLeftSkillOfList(m_player->pSkills);
+    return s ? SkillsGetSkillId(s) : 0;
+  };
+  ASSERT_EQ(left(), kBowSkill);
+
+  Unit* sword = OnCursor("swd");
+  ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, sword->dwUnitId, 4, 0, nullptr));
+  EXPECT_EQ(left(), 2);
+  i32 remembered = 0;
+  u32 owner = 0;
+  PlayerGetRememberedLeftSkill(m_player, &remembered, &owner);
+  EXPECT_EQ(remembered, kBowSkill);
+
+  // The remembered skill returns to a hand whose skill is not usable; the
+  // kit's skill 2 counts as usable with any weapon, so the hand is emptied.
+  SkillsSetActiveSkill(m_player, 1, 0, 0xFFFFFFFFu);
+  ASSERT_TRUE(ItemModeUnequipItem(m_game, m_player, 4, 0, nullptr));
+  ItemModeDropCursorItem(m_game, m_player, sword);
+  Unit* bow = OnCursor("bow");
+  ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, bow->dwUnitId, 4, 0, nullptr));
+  EXPECT_EQ(left(), kBowSkill);
+}
+
+}  // namespace
+}  // namespace srvtest

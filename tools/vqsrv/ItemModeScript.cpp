@@ -1,0 +1,424 @@
+// The "items" commands that move the player's items through the item modes,
+// and the check of where every item of the player is.
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+#include "ItemScript.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemRequirements.h"
+#include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/InvMode.h"
+#include "VqGame/ITEMS/ItemEquip.h"
+#include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/ITEMS/ItemPickUp.h"
+#include "VqGame/ITEMS/ItemPlace.h"
+#include "VqGame/ITEMS/Items.h"
+#include "VqGame/UNIT/SUnit.h"
+
+namespace vqsrv {
+
+namespace {
+
+constexpr u8 kLastPage = 4;
+constexpr i32 kLastBodyLocation = 12;
+
+std::string Hex8(u32 v) {
+  char b[16];
+  std::snprintf(b, sizeof(b), "0x%X", v);
+  return b;
+}
+
+bool OwnPlace(Unit* player, Unit* item, std::string* why) {
+  Inventory* inv = player->pInventory;
+  const u32 id = item->dwUnitId;
+  auto bad = [&](const std::string& w) {
+    *why = "item " + std::to_string(id) + " " + w;
+    return false;
+  };
+  const i8 node = INVENTORYGetItemNodePage(item);
+  switch (item->dwMode) {
+    case ITEM_MODE_STORED:
+      if (ITEMSDataGetPage(item) > kLastPage) return bad("stored on page " + std::to_string(ITEMSDataGetPage(item)));
+      if (node != INV_PLACE_PAGE) return bad("stored with node page " + std::to_string(node));
+      return true;
+    case ITEM_MODE_BODY: {
+      const i32 loc = ITEMSDataGetBodyLocation(item);
+      if (loc < 1 || loc > kLastBodyLocation) return bad("worn at location " + std::to_string(loc));
+      if (INVENTORYGetItemFromBodyLoc(inv, loc) != item) return bad("not at its location " + std::to_string(loc));
+      if (node != (loc >= 11 ? INV_PLACE_SWAP : INV_PLACE_BODY))
+        return bad("worn with node page " + std::to_string(node));
+      if (ITEMSDataGetPage(item) != 0xFF) return bad("worn on page " + std::to_string(ITEMSDataGetPage(item)));
+      return true;
+    }
+    case ITEM_MODE_BELT:
+      if (node != INV_PLACE_BELT) return bad("belted with node page " + std::to_string(node));
+      return true;
+    default:
+      return bad("in the inventory in mode " + std::to_string(item->dwMode));
+  }
+}
+
+}  // namespace
+
+std::string ItemModeCheckHolder(KGAMEDATA* game, Unit* player) {
+  if (!game || !player || !player->pInventory) return "no player";
+  Inventory* inv = player->pInventory;
+  std::string why;
+  i32 count = 0;
+  for (Unit* it = INVENTORYGetFirstItem(inv); it; it = INVENTORYGetNextItem(it)) {
+    if (++count > 4096) return "the item list does not end";
+    if (SUnitFindUnit(game, UNIT_ITEM, it->dwUnitId) != it) return "item " + std::to_string(it->dwUnitId) + " held but not in the game";
+    if (UnitGetRoom(it)) return "item " + std::to_string(it->dwUnitId) + " held and in a room";
+    if (!OwnPlace(player, it, &why)) return why;
+  }
+  if (Unit* cursor = INVENTORYGetCursorItem(inv)) {
+    if (cursor->dwMode != ITEM_MODE_CURSOR) return "the cursor item is in mode " + std::to_string(cursor->dwMode);
+    if (INVENTORYIsItemInInventory(inv, cursor) && INVENTORYGetItemNodePage(cursor) != INV_PLACE_NONE)
+      return "the cursor item is placed too";
+    if (UnitGetRoom(cursor)) return "the cursor item is in a room";
+  }
+  for (i32 loc = 1; loc <= kLastBodyLocation; ++loc) {
+    Unit* worn = INVENTORYGetItemFromBodyLoc(inv, loc);
+    if (worn && (worn->dwMode != ITEM_MODE_BODY || ITEMSDataGetBodyLocation(worn) != loc))
+      return "location " + std::to_string(loc) + " holds item " + std::to_string(worn->dwUnitId) + " in mode " +
+             std::to_string(worn->dwMode);
+  }
+  // An item of the game in the player's modes must be held by him.
+  Unit** table = SUnitGetTable(game, UNIT_ITEM);
+  for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
+    for (Unit* u = table[b]; u; u = u->pHashNext) {
+      const bool held = INVENTORYIsItemInInventory(inv, u) || INVENTORYGetCursorItem(inv) == u;
+      if (u->dwMode == ITEM_MODE_ON_GROUND && held) return "item " + std::to_string(u->dwUnitId) + " on the ground and held";
+      if (u->dwMode == ITEM_MODE_ON_GROUND && !UnitGetRoom(u))
+        return "item " + std::to_string(u->dwUnitId) + " on the ground in no room";
+    }
+  return "";
+}
+
+std::string ItemModeWhere(Unit* item) {
+  return "at " + std::to_string(item->dwMode) + " page " + std::to_string(ITEMSDataGetPage(item)) + " x " +
+         std::to_string(item->dwMode == ITEM_MODE_ON_GROUND ? UnitGetX(item) : INVENTORYItemStaticX(item)) + " y " +
+         std::to_string(item->dwMode == ITEM_MODE_ON_GROUND ? UnitGetY(item) : INVENTORYItemStaticY(item)) + " loc " +
+         std::to_string(ITEMSDataGetBodyLocation(item)) + " flags " + Hex8(ITEMSDataGetFlags(item)) + " cmd " +
+         Hex8(ITEMSDataGetCmdFlags(item));
+}
+
+bool ItemsSession::RunItemMode(const std::vector<std::string>& t, std::vector<std::string>* out) {
+  static const char* const kWords[] = {"pick", "drop", "place", "autoplace", "take", "swap", "cube", "equip",
+                                       "inhand", "unequip", "swapeq", "swaphand", "switch", "where", "vital",
+                                       "sent", "check"};
+  const std::string& c = t[0];
+  bool known = false;
+  for (const char* w : kWords) known |= c == w;
+  if (!known) return false;
+  KGAMEDATA* game = m_world.Game();
+  auto bad = [&](const std::string& w) {
+    out->push_back("error: " + c + " " + w);
+    return true;
+  };
+  Unit* player = Player();
+  if (!player || !player->pInventory) return bad("needs a player");
+  // Numbers as a client would send them: any 32-bit value.
+  std::vector<u32> n;
+  for (std::size_t i = 1; i < t.size(); ++i) {
+    if (t[i] == "cursor" && c == "pick" && i == 2) continue;
+    i64 v = 0;
+    if (!ScriptNumber(t[i], -0x80000000ll, 0xFFFFFFFFll, &v)) return bad("takes numbers, not " + t[i]);
+    n.push_back(static_cast<u32>(v));
+  }
+  auto need = [&](std::size_t k, const char* usage) {
+    if (n.size() == k) return true;
+    out->push_back(std::string("error: ") + c + " takes " + usage);
+    return false;
+  };
+  if (c == "where") {
+    if (!need(1, "ID")) return true;
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, n[0]);
+    out->push_back(item ? ItemModeWhere(item) : "none");
+    return true;
+  }
+  if (c == "vital") {
+    if (!need(1, "STAT")) return true;
+    if (n[0] > 511) return bad("takes a stat 0-511");
+    out->push_back("stat " + std::to_string(n[0]) + " " +
+                   std::to_string(StatsGetUnitStat(player, static_cast<i32>(n[0]), 0)));
+    return true;
+  }
+  if (c == "sent") {
+    if (!need(0, "nothing")) return true;
+    InvModeSendPlayerItems(game, player, m_client, nullptr);
+    InvModeClearUnitItemUpdates(player);
+    for (const std::string& s : Sent()) out->push_back(s);
+    return true;
+  }
+  if (c == "check") {
+    if (!need(0, "nothing")) return true;
+    const std::string why = ItemModeCheckHolder(game, player);
+    out->push_back(why.empty() ? "ok" : "bad " + why);
+    return true;
+  }
+
+  BOOL flag = 0;
+  i32 done = 0;
+  const auto id = [&](std::size_t k) { return n[k]; };
+  const auto loc = [&](std::size_t k) { return static_cast<i32>(n[k]); };
+  if (c == "pick") {
+    if (!need(1, "ID [cursor]")) return true;
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, id(0));
+    const bool onGround = item && item->dwMode == ITEM_MODE_ON_GROUND;
+    if (t.size() == 3) {
+      ItemModePickUpToCursor(game, player, id(0), &flag);
+      // Gold goes into the player's gold and the item away.
+      Unit* after = SUnitFindUnit(game, UNIT_ITEM, id(0));
+      done = onGround && (after ? INVENTORYGetCursorItem(player->pInventory) == after : true);
+    } else {
+      done = ItemModeAutoPickUp(game, player, id(0), &flag);
+      // A merge into what he holds answers 0 but took the item.
+      Unit* after = SUnitFindUnit(game, UNIT_ITEM, id(0));
+      done |= onGround && (!after || after->dwMode != ITEM_MODE_ON_GROUND);
+    }
+  } else if (c == "drop") {
+    if (!need(1, "ID")) return true;
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, id(0));
+    const bool held = item && INVENTORYGetCursorItem(player->pInventory) == item;
+    ItemModeDropToGround(game, player, id(0));
+    Unit* after = SUnitFindUnit(game, UNIT_ITEM, id(0));
+    done = held && after && after->dwMode == ITEM_MODE_ON_GROUND;
+  } else if (c == "place") {
+    if (!need(4, "ID X Y PAGE")) return true;
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, id(0));
+    // The page a client names is the cursor item's until the placement.
+    if (item && item->dwMode == ITEM_MODE_CURSOR && INVENTORYGetCursorItem(player->pInventory) == item &&
+        n[3] <= kLastPage) {
+      const u8 had = ITEMSDataGetPage(item);
+      ITEMSDataSetPage(item, static_cast<u8>(n[3]));
+      done = ItemModePlaceItemInInventory(__FILE__, __LINE__, game, player, id(0), loc(1), loc(2), 0, 1, nullptr);
+      if (!done) ITEMSDataSetPage(item, had);
+    }
+  } else if (c == "autoplace") {
+    if (!need(2, "ID PAGE")) return true;
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, id(0));
+    if (item && item->dwMode == ITEM_MODE_CURSOR && INVENTORYGetCursorItem(player->pInventory) == item &&
+        n[1] <= kLastPage)
+      done = ItemModeAutoPlaceInPage(game, player, item, 0, static_cast<u8>(n[1]), __FILE__, __LINE__);
+  } else if (c == "take") {
+    if (!need(1, "ID")) return true;
+    done = ItemModeTakeStoredItem(game, player, id(0), &flag, 1, 0, nullptr, 0);
+  } else if (c == "swap") {
+    if (!need(4, "CURSOR STORED X Y")) return true;
+    done = ItemModeSwapStoredItem(game, player, id(0), id(1), loc(2), loc(3), &flag);
+  } else if (c == "cube") {
+    if (!need(2, "ID BOX")) return true;
+    done = ItemModePutIntoContainer(game, player, id(0), id(1), &flag);
+  } else if (c == "equip") {
+    if (!need(2, "ID LOC")) return true;
+    done = ItemModeEquipItem(game, player, id(0), loc(1), 0, &flag);
+  } else if (c == "inhand") {
+    if (!need(2, "ID LOC")) return true;
+    done = ItemModeEquipInHand(game, player, id(0), loc(1), 0, &flag);
+  } else if (c == "unequip") {
+    if (!need(1, "LOC")) return true;
+    done = ItemModeUnequipItem(game, player, loc(0), 0, &flag);
+  } else if (c == "swapeq") {
+    if (!need(2, "ID LOC")) return true;
+    done = ItemModeSwapEquippedItem(game, player, id(0), loc(1), 0, &flag);
+  } else if (c == "swaphand") {
+    if (!need(2, "ID LOC")) return true;
+    done = ItemModeSwapHandItem(game, player, id(0), loc(1), &flag);
+  } else {  // switch
+    if (!need(0, "nothing")) return true;
+    done = ItemModeSwitchWeaponSets(game, player, &flag);
+  }
+  out->push_back(done ? "ok" : std::string("refused out ") + (flag ? "1" : "0"));
+  return true;
+}
+
+namespace {
+
+constexpr i32 kSoakStats[] = {0, 2, STATS_MAXHP};
+constexpr i32 kPlayerItemsStart = 1;
+
+// Where each of the items is, as the soak compares it.
+using Places = std::map<u32, std::tuple<u32, u8, i32, i32, i32>>;
+
+Places PlacesOf(KGAMEDATA* game, const std::vector<u32>& ids) {
+  Places p;
+  for (u32 id : ids)
+    if (Unit* u = SUnitFindUnit(game, UNIT_ITEM, id)) {
+      const bool ground = u->dwMode == ITEM_MODE_ON_GROUND;
+      p[id] = {u->dwMode, ITEMSDataGetPage(u), ground ? UnitGetX(u) : INVENTORYItemStaticX(u),
+               ground ? UnitGetY(u) : INVENTORYItemStaticY(u), ITEMSDataGetBodyLocation(u)};
+    }
+  return p;
+}
+
+// The player's stat as his base value and the items applied to him give it,
+// counted from nothing: worn items at 1-10 that are switched on, and the
+// items that work from the grid.
+i32 StatFromNothing(Unit* player, i32 stat) {
+  i64 v = StatsGetUnitBaseStat(player, stat, 0);
+  for (Unit* it = INVENTORYGetFirstItem(player->pInventory); it; it = INVENTORYGetNextItem(it)) {
+    const bool worn = it->dwMode == ITEM_MODE_BODY && ITEMSDataGetBodyLocation(it) >= 1 &&
+                      ITEMSDataGetBodyLocation(it) <= 10 && !ITEMSDataTestFlags(it, ITEM_MODE_FLAG_UNMET);
+    const bool fromGrid = it->dwMode == ITEM_MODE_STORED && ITEMSDataGetPage(it) == 0 &&
+                          INVENTORYGetItemNodePage(it) == INV_PLACE_PAGE && ITEMSCheckType13Use(it, player);
+    if (worn || fromGrid) v += StatsGetUnitBaseStat(it, stat, 0);
+  }
+  return static_cast<i32>(v);
+}
+
+}  // namespace
+
+ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string>* lead,
+                                const ItemModeSoakSent& onSent) {
+  ItemModeSoakResult r;
+  ItemsSession session;
+  std::vector<std::string> out;
+  std::string why;
+  auto fail = [&](const std::string& what) {
+    if (r.mismatches++ < 5) r.firstMismatch += (r.firstMismatch.empty() ? "" : "\n  ") + what;
+  };
+  session.Run("player 0", &out, &why);
+  KGAMEDATA* game = session.World().Game();
+  Unit* player = SUnitFindUnit(game, UNIT_PLAYER, kPlayerItemsStart);
+  if (!player) {
+    fail("no player");
+    return r;
+  }
+  ItemSoakRandom rng{0x2545F4914F6CDD1Dull ^ seed};
+  // Strong enough for most rows, so that moves mostly succeed.
+  for (i32 stat : {0, 2}) StatsSetUnitStat(player, stat, 60, 0);
+  // One item of every row on the ground by him, each with some strength,
+  // dexterity and life of its own.
+  std::vector<u32> ids;
+  const ItemStatsDataTblDesc* rows = DataTablesGetItemStatsTblDesc();
+  for (i32 row = 0; rows && row < rows->nSize; ++row) {
+    const ItemsRecord* rec = DataTablesGetItemsRecord(row);
+    if (!rec) continue;
+    out.clear();
+    std::string code;
+    for (i32 i = 0; i < 4; ++i) {
+      const char ch = static_cast<char>((rec->dwCode >> (8 * i)) & 0xFF);
+      if (ch != ' ' && ch) code += ch;
+    }
+    if (code.empty()) continue;
+    session.Run("create " + code + " quality 2", &out, &why);
+    if (out.empty() || out[0].rfind("item ", 0) != 0) continue;
+    const u32 id = static_cast<u32>(std::stoul(out[0].substr(5)));
+    Unit* item = SUnitFindUnit(game, UNIT_ITEM, id);
+    if (!item) continue;
+    ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 1);
+    StatsSetUnitStat(item, 0, static_cast<i32>(rng.Below(5)), 0);
+    StatsSetUnitStat(item, 2, static_cast<i32>(rng.Below(5)), 0);
+    StatsSetUnitStat(item, STATS_MAXHP, static_cast<i32>(rng.Below(8)) * 256, 0);
+    out.clear();
+    session.Run("ground " + std::to_string(id), &out, &why);
+    if (SUnitFindUnit(game, UNIT_ITEM, id) && item->dwMode == ITEM_MODE_ON_GROUND) ids.push_back(id);
+  }
+  if (ids.empty()) {
+    fail("no kit item could be made");
+    return r;
+  }
+  static const char* const kOps[] = {"pick", "pick", "drop", "place", "autoplace", "take", "swap", "cube",
+                                     "equip", "equip", "inhand", "unequip", "swapeq", "swaphand", "switch"};
+  auto anId = [&]() -> std::string {
+    const u32 roll = rng.Below(100);
+    if (roll < 6) return std::to_string(0x7FFFFF00u + rng.Below(16));  // missing
+    if (roll < 9) return std::to_string(kPlayerItemsStart);               // the player's own id
+    if (roll < 11) return std::to_string(rng.Next());                     // anything a client could send
+    return std::to_string(ids[rng.Below(static_cast<u32>(ids.size()))]);
+  };
+  // The item a move most likely works on: the cursor item.
+  auto likely = [&]() -> std::string {
+    Unit* c = INVENTORYGetCursorItem(player->pInventory);
+    return c && rng.Below(5) ? std::to_string(c->dwUnitId) : anId();
+  };
+  auto num = [&](i32 low, i32 high) { return std::to_string(low + static_cast<i32>(rng.Below(static_cast<u32>(high - low + 1)))); };
+  // Mostly a location the cursor item is worn at.
+  auto fitting = [&]() -> std::string {
+    Unit* c = INVENTORYGetCursorItem(player->pInventory);
+    u8 a = 0, b = 0;
+    if (c && rng.Below(4)) ITEMSGetBodyLocs(c, &a, &b);
+    if (a && a != 255) return std::to_string(rng.Below(2) || !b || b == 255 ? a : b);
+    return num(0, 13);
+  };
+  for (u64 k = 0; k < ops; ++k) {
+    std::string line;
+    if (lead && k < lead->size()) {
+      line = (*lead)[k];
+    } else {
+      const std::string op = kOps[rng.Below(sizeof(kOps) / sizeof(kOps[0]))];
+      if (op == "pick") line = op + " " + anId() + (rng.Below(2) ? " cursor" : "");
+      else if (op == "drop") line = op + " " + likely();
+      else if (op == "place") line = op + " " + likely() + " " + num(-1, 10) + " " + num(-1, 8) + " " + num(0, 5);
+      else if (op == "autoplace") line = op + " " + likely() + " " + num(0, 5);
+      else if (op == "take") line = op + " " + anId();
+      else if (op == "swap") line = op + " " + likely() + " " + anId() + " " + num(-1, 10) + " " + num(-1, 8);
+      else if (op == "cube") line = op + " " + likely() + " " + anId();
+      else if (op == "equip" || op == "inhand" || op == "swapeq" || op == "swaphand")
+        line = op + " " + likely() + " " + fitting();
+      else if (op == "unequip") line = op + " " + num(0, 13);
+      else line = op;
+    }
+    const Places before = PlacesOf(game, ids);
+    i32 stats[3];
+    for (i32 i = 0; i < 3; ++i) stats[i] = StatsGetUnitStat(player, kSoakStats[i], 0);
+    out.clear();
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t end = line.find(' ', at);
+      words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      at = end == std::string::npos ? line.size() : end + 1;
+    }
+    if (!session.RunItemMode(words, &out)) out.push_back("error: not an item mode");
+    ++r.ops;
+    const std::string answer = out.empty() ? "" : out[0];
+    const std::string at = "op " + std::to_string(k) + " \"" + line + "\" (" + answer + "): ";
+    if (answer != "ok" && answer.rfind("refused out ", 0) != 0) {
+      fail(at + "no answer");
+      continue;
+    }
+    if (answer != "ok") {
+      ++r.refused;
+      if (const Places now = PlacesOf(game, ids); now != before) {
+        std::string which;
+        for (const auto& [id, place] : before) {
+          auto it = now.find(id);
+          if (it == now.end()) which += " " + std::to_string(id) + " gone";
+          else if (it->second != place)
+            which += " " + std::to_string(id) + " from mode " + std::to_string(std::get<0>(place)) + " to " +
+                     ItemModeWhere(SUnitFindUnit(game, UNIT_ITEM, id));
+        }
+        fail(at + "a refusal moved an item:" + which);
+      }
+      for (i32 i = 0; i < 3; ++i)
+        if (StatsGetUnitStat(player, kSoakStats[i], 0) != stats[i])
+          fail(at + "a refusal changed stat " + std::to_string(kSoakStats[i]));
+    }
+    const std::string bad = ItemModeCheckHolder(game, player);
+    if (!bad.empty()) fail(at + bad);
+    for (i32 stat : kSoakStats) {
+      const i32 want = StatFromNothing(player, stat), got = StatsGetUnitStat(player, stat, 0);
+      if (got != want)
+        fail(at + "stat " + std::to_string(stat) + " is " + std::to_string(got) + ", its items give " +
+             std::to_string(want));
+    }
+    // The announcements go out as a frame's update would send them.
+    out.clear();
+    session.Run("sent", &out, &why);
+    for (const std::string& s : out)
+      if (s.rfind("s2c ", 0) != 0) fail(at + s);
+    if (onSent) onSent(game, out);
+  }
+  return r;
+}
+
+}  // namespace vqsrv
