@@ -14,6 +14,9 @@
 #include "Tessel/KStr.h"
 #include "Tessel/KStrUtf.h"
 #include "VqGame/PLAYER/PlrSave.h"
+#include "VqLaunch/Src/Launch.h"
+#include "VqLaunch/Src/LaunchScreens.h"
+#include "VqLaunch/Src/MenuToolkit.h"
 #include "VqLaunch/Src/SaveLoad.h"
 #include "VqWin/Src/VqWinComposite.h"
 
@@ -25,6 +28,7 @@ constexpr u32 kSetNormal = 5, kSetHardcore = 1;
 constexpr u32 kModeStill = 5;
 constexpr u8 kTokenFallback = 7, kTokenDeadA = 8, kTokenDeadB = 9;
 constexpr u16 kFlagHardcore = 4, kFlagDead = 8;
+constexpr u16 kStringOffline = 5347;
 constexpr u16 kStringNewRow = 5145, kStringNewOffline = 5146, kStringNewOnline = 5147, kStringMoreRow = 11067;
 
 // Old test realms of ours whose characters are no longer kept.
@@ -41,6 +45,7 @@ CharacterList gList = {nullptr, 0, 0, -1, -1, -1, 0, 0};
 std::vector<CachedReply> gCache;
 BOOL gCreationFlag = 0;
 void (*gRedraw)() = nullptr;
+CharacterListRealmFetch gFetch = {nullptr, nullptr};
 
 void Redraw() {
   if (gRedraw) gRedraw();
@@ -209,29 +214,29 @@ void RealmCharacterListReply(const char* realmName, const u8* reply, u32 length,
   const u16 onAccount = static_cast<u16>(KLoad32(reply + 3));
   const u16 carried = KLoad16(reply + 7);
   const u32 walk = carried < onAccount ? carried : onAccount;
-  u32 kept = walk, at = 9;
+  u32 kept = 0, at = 9;
   for (u32 i = 0; i < walk; ++i) {
-    // A record past the reply's end ends the walk.
-    u32 expiry = 0;
-    if (withExpiry) {
-      if (at + 4 > length) break;
-      expiry = KLoad32(reply + at);
-      at += 4;
+    // A record past the reply's end ends the walk; such a reply is not kept.
+    const u32 nameAt = at + (withExpiry ? 4 : 0);
+    const u8* name = reply + nameAt;
+    const u8* nameEnd = nameAt < length ? static_cast<const u8*>(std::memchr(name, 0, length - nameAt)) : nullptr;
+    const u8* portraitEnd =
+        nameEnd ? static_cast<const u8*>(std::memchr(nameEnd + 1, 0, length - (nameEnd + 1 - reply))) : nullptr;
+    if (!portraitEnd) {
+      cacheable = 0;
+      break;
     }
-    const u8* name = reply + at;
-    const u8* nameEnd = static_cast<const u8*>(std::memchr(name, 0, length - at));
-    if (!nameEnd) break;
+    const u32 expiry = withExpiry ? KLoad32(reply + at) : 0;
     at = static_cast<u32>(nameEnd - reply) + 1;
     const u8* portrait = reply + at;
-    const u8* portraitEnd = static_cast<const u8*>(std::memchr(portrait, 0, length - at));
-    if (!portraitEnd) break;
     const u32 portraitLength = static_cast<u32>(portraitEnd - portrait);
     at += portraitLength + 1;
     const char* text = reinterpret_cast<const char*>(name);
     const bool ok = nameEnd - name < 256 && CharacterListNameAllowed(text) &&
                     CharacterListAddFromPortrait(realmName, text, portrait, portraitLength + 1, expiry, 0, 0);
-    if (!ok) {
-      --kept;
+    if (ok) {
+      ++kept;
+    } else {
       gCache.clear();
       cacheable = 0;
     }
@@ -258,6 +263,21 @@ bool RealmCharacterListReplayCached(const char* realmName) {
     return true;
   }
   return false;
+}
+
+void CharacterListSetRealmFetch(const CharacterListRealmFetch& fetch) { gFetch = fetch; }
+
+u32 RealmCharacterListRequest(const char* realmName) {
+  CharacterListClear();
+  if (gFetch.reset) gFetch.reset();
+  if (RealmCharacterListReplayCached(realmName)) return REALM_LIST_REPLAYED;
+  if (LaunchLoggedOn()) {
+    if (gFetch.start) gFetch.start(realmName ? realmName : "");
+    return REALM_LIST_FETCHING;
+  }
+  LogPrintf("Launcher: notice %u", kStringOffline);
+  MenuNoticeOpen(StringTableGetString(kStringOffline), MainMenuOpen, 1);
+  return REALM_LIST_OFFLINE;
 }
 
 void CharacterListAddSpecialRow(const char16_t* title, const char16_t* text, u32 kind, u8 token) {

@@ -61,6 +61,20 @@ void RealmCharacterListReply(const char* realmName, const u8* reply, u32 length,
 bool RealmCharacterListReplayCached(const char* realmName);
 void RealmCharacterListCacheClear();
 
+// The selection screen's side of a realm fetch: reset clears its
+// fetch-failed flag and enables its create button; start begins the fetch
+// of the realm's list (null members do nothing).
+struct CharacterListRealmFetch {
+  void (*reset)();
+  void (*start)(const char* realm);
+};
+void CharacterListSetRealmFetch(const CharacterListRealmFetch& fetch);
+enum : u32 { REALM_LIST_REPLAYED = 0, REALM_LIST_FETCHING = 1, REALM_LIST_OFFLINE = 2 };
+// The list refilled for the realm: from its live cached reply, else by a
+// fetch when logged on to the service, else the offline notice leads to the
+// main menu.
+u32 RealmCharacterListRequest(const char* realmName);
+
 void CharacterListAddSpecialRow(const char16_t* title, const char16_t* text, u32 kind, u8 token);
 void CharacterListAddNewCharacterRow(BOOL online);
 void CharacterListAddMoreRow();

@@ -15,7 +15,9 @@
 #include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
 #include "VqGame/PLAYER/PlrSave.h"
+#include "net/Gh/GhClient.h"
 #include "VqLaunch/Src/CharList.h"
+#include "VqLaunch/Src/Launch.h"
 #include "VqLaunch/Src/SaveLoad.h"
 #include "VqTest.h"
 #include "VqWin/Src/VqWinComposite.h"
@@ -256,6 +258,39 @@ TEST_F(CharList, ACachedReplyIsReplayedForFiveMinutes) {
   CharacterListClear();
   PlatTestClockAdvanceTo(PlatTestClockNow() + 1);
   EXPECT_FALSE(RealmCharacterListReplayCached("East"));
+
+  // A cut reply fills what it holds but is not kept.
+  std::vector<u8> cut = Reply(0x17, 8, 2, {{"Ann", RealmPortrait(1)}, {"Bo", RealmPortrait(2)}});
+  cut.resize(cut.size() - 3);
+  RealmCharacterListReply("East", cut.data(), static_cast<u32>(cut.size()), 1);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Ann"}));
+  CharacterListClear();
+  EXPECT_FALSE(RealmCharacterListReplayCached("East"));
+}
+
+// The fetch hooks record what the request asked of the screen.
+std::vector<std::string> gFetchCalls;
+
+TEST_F(CharList, ARequestReplaysTheCacheElseFetchesWhenLoggedOn) {
+  SysSetExpansionInstalled(1);
+  gFetchCalls.clear();
+  CharacterListSetRealmFetch({[] { gFetchCalls.push_back("reset"); },
+                              [](const char* realm) { gFetchCalls.push_back(std::string("fetch ") + realm); }});
+  GhClientInterface online{};
+  online.isConnected = [] { return 1u; };
+  LaunchSetOnlineClient(&online);
+  const std::vector<u8> reply = Reply(0x17, 8, 1, {{"Ann", RealmPortrait(1)}});
+  RealmCharacterListReply("East", reply.data(), static_cast<u32>(reply.size()), 1);
+
+  EXPECT_EQ(RealmCharacterListRequest("East"), REALM_LIST_REPLAYED);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Ann"}));
+  EXPECT_EQ(RealmCharacterListRequest("West"), REALM_LIST_FETCHING);
+  EXPECT_EQ(CharacterListGet()->count, 0);  // cleared before the fetch
+  PlatTestClockAdvanceTo(PlatTestClockNow() + CHARLIST_REPLY_LIFE_MS);
+  EXPECT_EQ(RealmCharacterListRequest("East"), REALM_LIST_FETCHING);
+  EXPECT_EQ(gFetchCalls, (std::vector<std::string>{"reset", "reset", "fetch West", "reset", "fetch East"}));
+  LaunchSetOnlineClient(nullptr);
+  CharacterListSetRealmFetch({nullptr, nullptr});
 }
 
 }  // namespace
