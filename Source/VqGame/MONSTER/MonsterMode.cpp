@@ -129,7 +129,9 @@ void PreparePath(KGAMEDATA* game, MonsterModeRequest* r) {
       UnitMarkChanged(unit);
       unit->dwFlags |= kFlagChanged;
       PathSetType(path, PATH_TYPE_WALL_FOLLOW);
-      PathFindPath(path, unit, 0);
+      if (PathFindPath(path, unit, 0) <= 0) PathClearSteps(path);
+    } else {
+      PathClearSteps(path);
     }
   }
   (void)game;
@@ -281,6 +283,7 @@ void MeleeHit(KGAMEDATA* game, Unit* unit) {
   DamageRecord record{};
   record.wResultFlags = SUnitDmgRollHit(game, unit, target, 0, 0);
   SUnitDmgCheckFatal(game, unit, target, &record, 0);
+  if (SUnitDmgGetPendingHit(unit, target)) SUnitDmgResolvePendingHit(game, unit, target);
 }
 
 void Hit(KGAMEDATA* game, Unit* unit) {
