@@ -9,10 +9,9 @@
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
 
+// The stand-ins of the monster capability not built yet, and the small
+// monster-data services beside them.
 namespace {
-
-constexpr i32 kEventAi = 2;
-constexpr i32 kEventAiSecond = 3;
 
 MonsterData* DataOf(Unit* monster) {
   return monster && monster->eType == UNIT_MONSTER ? static_cast<MonsterData*>(monster->uTypeData) : nullptr;
@@ -24,10 +23,7 @@ MonsterData* DataOf(Unit* monster) {
 void MonsterPlace(KGAMEDATA*, Unit*, i32, i32, i32) {}
 void MonsterMsgSendState(KGAMEDATA*, Unit*, ClientRecord*, i32) {}
 
-void HirelingRemoveEvents(KGAMEDATA* game, Unit* monster) {
-  EventRemoveUnitEventsOfType(game, monster, kEventAi, 0);
-  EventRemoveUnitEventsOfType(game, monster, kEventAiSecond, 0);
-}
+void HirelingRemoveEvents(KGAMEDATA* game, Unit* monster) { MonsterStopEvents(game, monster); }
 
 // stand-in (monster spawning and regions).
 void MonsterRegionsInit(KGAMEDATA*) {}

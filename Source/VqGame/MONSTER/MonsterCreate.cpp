@@ -294,13 +294,14 @@ void MonsterSetAttackStats(Unit* unit, u32 mode) {
   i64 minD = set == MONLVL_ATTACK2 ? s.nA2MinD : set == MONLVL_SKILL1 ? s.nS1MinD : s.nA1MinD;
   i64 maxD = set == MONLVL_ATTACK2 ? s.nA2MaxD : set == MONLVL_SKILL1 ? s.nS1MaxD : s.nA1MaxD;
   i32 dmgBonus = 0;
+  const i32 difficulty = std::clamp<i32>(game->bDifficulty, 0, 2);
   if (!game->bExpansion) {
-    if (col > 0 && row->nAlign != 1) {
+    if (difficulty > 0 && row->nAlign != 1) {
       minD = minD * 10 / 12;
       maxD = maxD * 10 / 12;
       toHit = toHit * 10 / 15;
     }
-  } else if (col > 0 && row->nAlign == 0) {
+  } else if (difficulty > 0 && row->nAlign == 0) {
     dmgBonus = MonsterDamageBonusForPlayers(StatsGetUnitBaseStat(unit, kStatPlayers, 0));
     if (dmgBonus) {
       toHit += toHit * dmgBonus / 128;

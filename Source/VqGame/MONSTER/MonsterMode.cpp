@@ -29,6 +29,7 @@
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitMove.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 
 namespace {
 
@@ -177,19 +178,20 @@ i32 CancelFrame(KGAMEDATA* game, Unit* unit) {
   return 1;
 }
 
-// A request for mode 1 aimed at the current path target, without a path.
-void RequestNeutral(KGAMEDATA* game, Unit* unit) {
+// A request aimed at the current path target, with the clear-skill flag.
+void RequestAtPathTarget(KGAMEDATA* game, Unit* unit, u32 mode, u8 kind) {
   MonsterModeRequest r{};
-  r.dwMode = 1;
+  r.dwMode = mode;
   r.pUnit = unit;
   if (UnitPath* path = PathOf(unit)) {
     r.pTarget = PathGetTargetUnit(path);
     r.nX = PathGetTargetX(path);
     r.nY = PathGetTargetY(path);
   }
-  r.nPathKind = MONSTER_PATH_NONE;
+  r.nPathKind = kind;
   MonsterModeSet(game, &r, 1);
 }
+void RequestNeutral(KGAMEDATA* game, Unit* unit) { RequestAtPathTarget(game, unit, 1, MONSTER_PATH_NONE); }
 
 void BackToNeutral(KGAMEDATA* game, Unit* unit) {
   const MonStatsRecord* row = RowOf(unit);
@@ -209,7 +211,7 @@ void BackToNeutral(KGAMEDATA* game, Unit* unit) {
     return;
   }
   if (UnitHasState(unit, kStateFrozenAlive)) {
-    UnitSetState(unit, kStateFrozenAlive, 0);
+    SUnitClearStateAndMaybeKill(unit, 0);
     if (IsDead(unit)) return;
   }
   ClearUsedSkill(unit);
@@ -430,16 +432,7 @@ i32 DeadStart(KGAMEDATA* game, MonsterModeRequest* r) {
 
 void SecondAttackEnd(KGAMEDATA* game, Unit* unit) {
   ClearUsedSkill(unit);
-  MonsterModeRequest r{};
-  r.dwMode = 8;
-  r.pUnit = unit;
-  if (UnitPath* path = PathOf(unit)) {
-    r.pTarget = PathGetTargetUnit(path);
-    r.nX = PathGetTargetX(path);
-    r.nY = PathGetTargetY(path);
-  }
-  r.nPathKind = MonsterModeIsMoving(8, unit) ? MONSTER_PATH_DEFAULT : MONSTER_PATH_NONE;
-  MonsterModeSet(game, &r, 1);
+  RequestAtPathTarget(game, unit, 8, MonsterModeIsMoving(8, unit) ? MONSTER_PATH_DEFAULT : MONSTER_PATH_NONE);
   ThinkNow(game, unit);
 }
 

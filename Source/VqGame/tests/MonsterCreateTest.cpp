@@ -20,6 +20,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "TableKeep.h"
 #include "VqGame/PLAYER/Player.h"
 
 namespace {
@@ -61,14 +62,6 @@ class MonsterCreate : public srvtest::UnitKit {
   Unit* Spawn(i32 cls, u32 mode = 1) { return New(UNIT_MONSTER, cls, SUNIT_CREATE_PLACE, mode, 0, true); }
   // The monster's own values, before its properties' lists.
   static i32 Stat(Unit* u, i32 stat) { return StatsGetUnitBaseStat(u, stat, 0); }
-  // Restores a row of the loaded tables when the test ends.
-  template <typename T>
-  struct Keep {
-    T* at;
-    T saved;
-    explicit Keep(T* p) : at(p), saved(*p) {}
-    ~Keep() { *at = saved; }
-  };
   std::string Describe(Unit* m) {
     auto* d = static_cast<MonsterData*>(m->uTypeData);
     std::string s = "life " + std::to_string(Stat(m, kStatLife)) + " max " + std::to_string(Stat(m, kStatMaxLife)) +
@@ -130,10 +123,10 @@ TEST_F(MonsterCreate, TheSameSeedMakesTheSameMonster) {
 TEST_F(MonsterCreate, MorePlayersGiveMoreLifeAndExperience) {
   const i32 cls = KitClass();
   MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
-  Keep<u32> flags(&row->dwFlags);
-  Keep<std::array<i16, 3>> minHp(reinterpret_cast<std::array<i16, 3>*>(row->nMinHP));
-  Keep<std::array<i16, 3>> maxHp(reinterpret_cast<std::array<i16, 3>*>(row->nMaxHP));
-  Keep<std::array<i16, 3>> exp(reinterpret_cast<std::array<i16, 3>*>(row->nExp));
+  srvtest::Keep<u32> flags(&row->dwFlags);
+  srvtest::Keep<std::array<i16, 3>> minHp(reinterpret_cast<std::array<i16, 3>*>(row->nMinHP));
+  srvtest::Keep<std::array<i16, 3>> maxHp(reinterpret_cast<std::array<i16, 3>*>(row->nMaxHP));
+  srvtest::Keep<std::array<i16, 3>> exp(reinterpret_cast<std::array<i16, 3>*>(row->nExp));
   row->dwFlags |= 1u << MONSTATS_FLAG_NORATIO;  // the row's values as they stand
   row->nMinHP[0] = row->nMaxHP[0] = 1000;
   row->nExp[0] = 1000;
@@ -156,13 +149,13 @@ TEST_F(MonsterCreate, MorePlayersGiveMoreLifeAndExperience) {
 TEST_F(MonsterCreate, LifeStopsAt0x7FFFFF) {
   const i32 cls = KitClass();
   MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
-  Keep<u32> flags(&row->dwFlags);
-  Keep<std::array<i16, 3>> minHp(reinterpret_cast<std::array<i16, 3>*>(row->nMinHP));
-  Keep<std::array<i16, 3>> maxHp(reinterpret_cast<std::array<i16, 3>*>(row->nMaxHP));
+  srvtest::Keep<u32> flags(&row->dwFlags);
+  srvtest::Keep<std::array<i16, 3>> minHp(reinterpret_cast<std::array<i16, 3>*>(row->nMinHP));
+  srvtest::Keep<std::array<i16, 3>> maxHp(reinterpret_cast<std::array<i16, 3>*>(row->nMaxHP));
   row->dwFlags &= ~(1u << MONSTATS_FLAG_NORATIO);
   row->nMinHP[0] = row->nMaxHP[0] = 30000;
   MonLvlRecord* lvl = &sgtDataTables.ptMonLvl[std::min<i32>(row->nLevel[0], sgtDataTables.nNumMonLvl - 1)];
-  Keep<MonLvlRecord> keepLvl(lvl);
+  srvtest::Keep<MonLvlRecord> keepLvl(lvl);
   lvl->nHP[0][0] = 30000;  // percent: 9,000,000 before the cap
   Unit* m = Spawn(cls);
   ASSERT_NE(m, nullptr);
@@ -173,10 +166,10 @@ TEST_F(MonsterCreate, PropertiesApplyByTheirChance) {
   const i32 cls = KitClass();
   MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
   ASSERT_GT(sgtDataTables.nNumMonProp, 0);
-  Keep<u16> prop(&row->wMonProp);
+  srvtest::Keep<u16> prop(&row->wMonProp);
   row->wMonProp = 0;
   MonPropRecord* p = &sgtDataTables.ptMonProp[0];
-  Keep<MonPropRecord> keep(p);
+  srvtest::Keep<MonPropRecord> keep(p);
   // A property that raises a plain stat of its own: the first whose first
   // function sets a stat.
   i32 property = -1;
@@ -208,8 +201,8 @@ TEST_F(MonsterCreate, PropertiesApplyByTheirChance) {
 TEST_F(MonsterCreate, TheClassicSecondDifficultyLowersToHit) {
   const i32 cls = KitClass();
   MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
-  Keep<u32> flags(&row->dwFlags);
-  Keep<std::array<i16, 3>> th(reinterpret_cast<std::array<i16, 3>*>(row->nA1TH));
+  srvtest::Keep<u32> flags(&row->dwFlags);
+  srvtest::Keep<std::array<i16, 3>> th(reinterpret_cast<std::array<i16, 3>*>(row->nA1TH));
   row->dwFlags |= 1u << MONSTATS_FLAG_NORATIO;
   row->nA1TH[1] = 150;
   struct Case {

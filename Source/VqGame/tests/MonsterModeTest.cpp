@@ -15,6 +15,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "TableKeep.h"
 
 namespace {
 
@@ -48,13 +49,6 @@ class MonsterModes : public srvtest::DamageKit {
     if (kind) r.nPathKind = kind;
     return MonsterModeSet(Game(), &r);
   }
-  template <typename T>
-  struct Keep {
-    T* at;
-    T saved;
-    explicit Keep(T* p) : at(p), saved(*p) {}
-    ~Keep() { *at = saved; }
-  };
   i32 m_thinks = 0;
 };
 
@@ -80,7 +74,7 @@ TEST_F(MonsterModes, TheClassesOfTheSpecialChartTakeTheirRows) {
     SCOPED_TRACE(std::to_string(c.cls) + " mode " + std::to_string(c.mode));
     MonStatsRecord* row = DataTablesGetMonStatsRecord(static_cast<i32>(c.cls));
     if (!row) continue;
-    Keep<u8> chart(&row->nSplGetModeChart);
+    srvtest::Keep<u8> chart(&row->nSplGetModeChart);
     m->dwClassId = c.cls;
     d->pMonStatsTxt = row;
     row->nSplGetModeChart = 0;
@@ -101,7 +95,7 @@ TEST_F(MonsterModes, TheClassesOfTheSpecialChartTakeTheirRows) {
 TEST_F(MonsterModes, GoingNeutralSchedulesOneThink) {
   const i32 cls = MeleeClass();
   MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
-  Keep<u8> aidel(&row->nAiDel[0]);
+  srvtest::Keep<u8> aidel(&row->nAiDel[0]);
   struct Case {
     const char* what;
     u8 aidel;
@@ -152,7 +146,7 @@ TEST_F(MonsterModes, AMeleeAttackLandsOnItsFrameAndEndsNeutral) {
   constexpr i32 cls = 620;
   MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
   ASSERT_NE(row, nullptr);
-  Keep<u16> missile(&row->awMissiles[MONSTATS_MISS_A1]);
+  srvtest::Keep<u16> missile(&row->awMissiles[MONSTATS_MISS_A1]);
   row->awMissiles[MONSTATS_MISS_A1] = 0xFFFF;
   Unit* p = Player("P");
   Unit* m = Monster("M", cls);
