@@ -23,16 +23,18 @@
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatRegistry.h"
 #include "Platform/PlatStopRequest.h"
+#include "Platform/PlatWindow.h"
 #include "Tessel/KReg.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqClient/CORE/ClientModule.h"
-#include "VqLaunch/Src/LaunchModule.h"
-#include "VqMulti/Src/ChatIgnoreList.h"
+#include "VqLaunch/Src/Launch.h"
+#include "VqMulti/Chat/ChatIgnoreList.h"
 #include "VqMulti/Src/MultiModule.h"
 #include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinMain.h"
 #include "media/VqGfx.h"
 #include "media/VqSound.h"
+#include "net/Gh/GhClient.h"
 #include "net/Mcp.h"
 
 namespace {
@@ -72,7 +74,7 @@ ModuleEntry gModuleTable[MODE_COUNT] = {
     {ClientQueryInterface, ClientReleaseInterface},
     {nullptr, nullptr},
     {MultiQueryInterface, MultiReleaseInterface},
-    {LaunchQueryInterface, LaunchReleaseInterface},
+    {LaunchQueryInterface, LaunchRelease},
     {ClientQueryInterface, ClientReleaseInterface},
 };
 
@@ -204,7 +206,10 @@ int GameMain(int argc, char** argv) {
   ModeParseCommandLine(commandLine, &mode);
 
   static StartOptions options;
-  if (!OptionsLoad(&options, commandLine)) return 1;
+  if (!OptionsLoad(&options, commandLine)) {
+    ChatFreeIgnoreList();
+    return 1;
+  }
 
   // OpenGL is not a renderer of its own; Direct3D is the full-screen default.
   options.openGl = 0;
@@ -325,19 +330,51 @@ namespace {
 std::atomic<BOOL> gBackgroundLoads{1};
 }  // namespace
 
-u32 GameStartGraphics(void* instance, u32* videoMode, u32 windowed, u32 compressedData) {
-  if (VqWinStartGraphics(instance, *videoMode, windowed, compressedData)) return 1;
-  // Any full-screen renderer that cannot start gives way to the software one,
-  // so a full-screen start works wherever a window can be shown.
-  if (windowed || *videoMode == VIDEO_MODE_FALLBACK) return 0;
-  LogPrintf("Graphics: the %s renderer (video mode %u) could not be started; starting the %s renderer (video mode "
-            "%u) instead.",
-            VqGfxRendererName(*videoMode), *videoMode, VqGfxRendererName(VIDEO_MODE_FALLBACK), VIDEO_MODE_FALLBACK);
-  *videoMode = VIDEO_MODE_FALLBACK;
-  return VqWinStartGraphics(instance, *videoMode, windowed, compressedData);
+void GameSetBackgroundLoads(BOOL background) { gBackgroundLoads.store(background); }
+
+namespace {
+
+// The renderer and the main window in the mode; a message and 0 when either fails.
+u32 StartGraphicsIn(void* instance, u32 videoMode, StartOptions* options, bool quiet) {
+  if (!VqWinStartGraphics(instance, videoMode, options->window, options->noCompress == 0)) {
+    if (quiet) return 0;
+    LogPrintf("Start-up failed: the renderer could not be started.");
+    std::fprintf(stderr, "%s: the renderer could not be started.\n", GAME_PRODUCT_NAME);
+    return 0;
+  }
+  if (options->perspective && videoMode >= 4) VqGfxSetPerspective(1);
+  if (!VqWinInit(options->window, options->expansion ? 2 : 0)) {
+    VqGfxShutdown();
+    if (quiet) return 0;
+    LogPrintf("Start-up failed: the main window could not be created.");
+    std::fprintf(stderr, "%s: the main window could not be created.\n", GAME_PRODUCT_NAME);
+    return 0;
+  }
+  return 1;
 }
 
-void GameSetBackgroundLoads(BOOL background) { gBackgroundLoads.store(background); }
+}  // namespace
+
+u32 GameStartGraphics(void* instance, u32* videoMode, StartOptions* options) {
+  // A full-screen hardware renderer that cannot start (no OpenGL, no board, no
+  // window it can draw in) gives way to the full-screen software one.
+  const bool fallback = !options->window && *videoMode >= 4;
+  if (StartGraphicsIn(instance, *videoMode, options, fallback)) return 1;
+  if (!fallback) return 0;
+  // Another copy holding the window is no renderer's fault.
+  if (PlatFindWindow(GAME_PRODUCT_KEY)) {
+    LogPrintf("Start-up failed: the main window could not be created.");
+    std::fprintf(stderr, "%s: the main window could not be created.\n", GAME_PRODUCT_NAME);
+    return 0;
+  }
+  const char* line = "Graphics: video mode %u could not be started; falling back to the full-screen software renderer "
+                     "(video mode 3)";
+  LogPrintf(line, *videoMode);
+  std::fprintf(stderr, line, *videoMode);
+  std::fputc('\n', stderr);
+  *videoMode = VIDEO_MODE_FALLBACK;
+  return StartGraphicsIn(instance, *videoMode, options, false);
+}
 
 int GameRun(void* instance, StartOptions* options, u32 startMode) {
   if (options->crashApp) {
@@ -350,18 +387,22 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   FileSystemStart(options->direct, 0);
   AsyncDataStart(gBackgroundLoads.load());
   HuffmanInit();
+  // A start that fails gives back what the options' load made.
+  auto failedStart = [] {
+    VqWinCloseDataArchives();
+    ChatFreeIgnoreList();
+    return 1;
+  };
 
   if (gCurrentMode != MODE_SERVER) {
     if (!VqWinOpenDataArchives()) {
       ReportMissingData();
-      VqWinCloseDataArchives();
-      return 1;
+      return failedStart();
     }
     if (!VqWinArchivesOpen(VqWinPromptPlayDisc, VqWinPromptExpansionDisc, options)) {
       LogPrintf("Start-up failed: the optional archives could not be opened.");
       std::fprintf(stderr, "%s: the optional archives could not be opened.\n", GAME_PRODUCT_NAME);
-      VqWinCloseDataArchives();
-      return 1;
+      return failedStart();
     }
     options->expansion = SysIsExpansionInstalled() ? 1 : 0;
     SurveyProgramPrepare();
@@ -374,20 +415,7 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   bool graphics = false;
   bool sound = false;
   if (gCurrentMode != MODE_SERVER) {
-    if (!GameStartGraphics(instance, &videoMode, options->window, options->noCompress == 0)) {
-      LogPrintf("Start-up failed: the renderer could not be started.");
-      std::fprintf(stderr, "%s: the renderer could not be started.\n", GAME_PRODUCT_NAME);
-      VqWinCloseDataArchives();
-      return 1;
-    }
-    if (options->perspective && videoMode >= 4) VqGfxSetPerspective(1);
-    if (!VqWinInit(options->window, options->expansion ? 2 : 0)) {
-      LogPrintf("Start-up failed: the main window could not be created.");
-      std::fprintf(stderr, "%s: the main window could not be created.\n", GAME_PRODUCT_NAME);
-      VqGfxShutdown();
-      VqWinCloseDataArchives();
-      return 1;
-    }
+    if (!GameStartGraphics(instance, &videoMode, options)) return failedStart();
     graphics = true;
   }
 
@@ -432,10 +460,11 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   VqWinCloseDataArchives();
   AsyncDataStop();
   McpDisconnect();
-  if (options->comInt) options->comInt[4]();
-  ChatIgnoreListDestroy();
+  if (options->comInt && options->comInt->disconnect) options->comInt->disconnect();
+  ChatFreeIgnoreList();
   PoolSystemDestroy(nullptr);
   LogPrintf("Shut-down finished.");
-  // A start-up setting the client refused ends the program as a failed start.
-  return ClientGetStartRefused() ? 1 : 0;
+  // A start-up setting the client refused, or string tables the launcher could
+  // not load, end the program as a failed start.
+  return ClientGetStartRefused() || LaunchGetStartRefused() ? 1 : 0;
 }

@@ -11,7 +11,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Platform/PlatIni.h"
 #include "Platform/PlatPath.h"
-#include "VqMulti/Src/ChatIgnoreList.h"
+#include "VqMulti/Chat/ChatIgnoreList.h"
 
 namespace {
 
@@ -322,7 +322,7 @@ void OptionsReadIni(StartOptions* options) { OptionsReadIniFrom(options, IniPath
 bool OptionsLoadFrom(StartOptions* options, const char* commandLine, const char* iniHostPath) {
   std::memset(options, 0, sizeof(*options));
   OptionsReadIniFrom(options, iniHostPath);
-  ChatIgnoreListCreate();
+  ChatCreateIgnoreList();
   const char* bad = nullptr;
   if (OptionsParseCommandLine(commandLine, options, &bad)) return true;
   const std::string start(bad, strnlen(bad, 40));

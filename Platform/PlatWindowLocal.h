@@ -35,6 +35,13 @@ void ReadSettings();
 
 }  // namespace platdisplay
 
+namespace platgl {
+
+// Asks SDL for OpenGL 3.3 core contexts (before an OpenGL window is made).
+void SetContextAttributes();
+
+}  // namespace platgl
+
 namespace platinput {
 
 // Packs and posts what one input event means, on either backend.

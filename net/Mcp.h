@@ -1,5 +1,112 @@
-// The realm-server connection.
+// The realm-server client: one connection to the realm server that keeps
+// the online characters and hands out games. Requests carry a 16-bit id
+// matched with the reply; replies set a status and a flag per kind that the
+// callers clear, send and poll.
 #pragma once
 
-// Closes the realm-server connection if one exists.
+#include "Platform/PlatTypes.h"
+
+// What the online service's realm logon hands over for the connection.
+struct McpConnectParams {
+  u8 logon1[16];
+  u32 address;  // IPv4, network byte order
+  u32 port;
+  u8 logon2[48];
+  char name[256];
+};
+// Offsets in the logon payload; the name follows the fixed part.
+inline constexpr u32 MCP_PARAMS_FIXED_BYTES = 72;
+
+// A game-list or game-information reply.
+struct McpGameInfo {
+  u32 moreFollows;
+  u32 requestId;
+  u32 gameToken;
+  u32 upTime;
+  u8 level;
+  u8 levelDifference;
+  u8 maximumPlayers;
+  u32 characters;
+  u32 gameStatus;
+  char name[16];
+  char description[32];
+  u16 classes[16];
+  u16 levels[16];
+  char characterNames[16][16];
+};
+
+// The connect step's handle: null while none runs.
+using McpConnectHandle = const void*;
+
+void McpStartConnect(const McpConnectParams& params);
+// Closes the connection (also when none is open) and waits for its thread.
 void McpDisconnect();
+u32 McpIsConnected();
+McpConnectHandle McpGetConnectThread();
+u32 McpConnectThreadHasEnded(McpConnectHandle handle);
+// Dispatches the replies that came; 0 without a connection.
+u32 McpPoll();
+// 0 success; 2 the connection failed or was lost, and the realm's own codes.
+u32 McpGetStatus();
+u16 McpGetReplyId();
+
+void McpCharacterLogon(const char* name);
+u32 McpGetLogonDone();
+void McpSetLogonDone(u32 done);
+void McpCreateCharacter(const char* name, u32 characterClass, u32 flags);
+u32 McpGetCreateDone();
+void McpSetCreateDone(u32 done);
+void McpDeleteCharacter(const char* name);
+u32 McpGetDeleteDone();
+void McpSetDeleteDone(u32 done);
+void McpConvertCharacter(const char* name);
+u32 McpGetConvertDone();
+void McpSetConvertDone(u32 done);
+u32 McpRequestCharacterList();
+void McpParseCharacterList(const u8* reply, u32 size);
+const u8* McpGetCharacterListReply();
+
+void McpCreateGame(const u8* record, u16 requestId);
+void McpJoinGame(const char* name, const char* password, u16 requestId);
+void McpGetGameList(const u8* filter, u16 requestId);
+void McpGetGameInfo(const char* name, u16 requestId);
+void McpGetLadder(u8 category, u16 start);
+void McpRequestMessages();
+void McpCancelCreation();
+void McpFindLadderCharacter(const char* name, u32 hardcore, u32 expansion);
+const char* McpGetGameServerAddress();
+u32 McpGetGameToken();
+u32 McpGetGameHash();
+u32 McpGetQueuePosition();
+u32 McpGetCreationQueued();
+void McpSetCreationQueued(u32 queued);
+const McpGameInfo* McpGetReplyRecord();
+void McpClearReplyRecord();
+using McpMessageCallback = void (*)(u32 index, const char* text);
+void McpSetMessageCallback(McpMessageCallback callback);
+using McpLadderReplyCallback = void (*)(u32 count, u32 kind, const u8* entries);
+using McpLadderDoneCallback = void (*)();
+void McpSetLadderCallbacks(McpLadderReplyCallback reply, McpLadderDoneCallback done);
+
+// The protocol's two-byte numbers: (second & 127) * 128 + (first & 127).
+u16 McpReadPackedWord(const u8* bytes);
+void McpWritePackedWord(u8* bytes, u16 value);
+
+// ---- stand-in: the realm client is not built yet ------------------------------------------
+// Without a script no connect step runs and no reply comes. A script plays
+// the far end: the connect step ends after some calls of
+// McpConnectThreadHasEnded with its status, and each request is answered
+// after some polls with the request's status (the logon, create, delete and
+// convert replies), or the connection drops instead.
+struct McpScript {
+  u32 connectFrames;  // calls before the connect step ends
+  u32 connectStatus;  // the status it ends with; 0 leaves the connection up
+  u32 replyPolls;     // polls before a request's reply arrives
+  u32 replyStatus;
+  u32 dropOnRequest;  // the connection drops instead of replying
+};
+// Null removes the script (and closes the connection).
+void McpSetScript(const McpScript* script);
+// What the stand-in was asked: the last request's name and the params.
+const char* McpScriptLastRequest();
+const McpConnectParams& McpScriptLastParams();

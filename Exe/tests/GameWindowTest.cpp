@@ -1,9 +1,10 @@
-// The windowed mode run as a user runs the program: the launch screen on the
+// The windowed mode run as a user runs the program: the main menu on the
 // window library's menu loop, scripted input, screenshots, on both backends of
 // the layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -107,41 +108,49 @@ int MaxChannelDifference(const std::vector<u8>& a, const std::vector<u8>& b) {
 
 constexpr const char* kScript = "at 1000 move 320 300\nat 2000 keyup 44\nat 2500 keyup 44\nat 4000 close\n";
 
-TEST_F(GameWindow, TheLaunchScreenShowsThePointerAndPrintScreenWritesOneShotOfIt) {
+TEST_F(GameWindow, TheMenuShowsThePointerAndPrintScreenWritesOneShotOfIt) {
   const std::string frames = m_root.Path() + "/frames";
   vqtest::RunResult r = Run(kScript, frames, {}, {"VQ_HEADLESS=1", "VQ_FRAME_DUMP_LIMIT=200"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   // The menu music's stream ran: what it took is handed back or kept on purpose.
   EXPECT_EQ(r.err.find("memory never released"), std::string::npos) << r.err;
-  // Two presses half a second apart: one file.
+  // Two presses half a second apart: one file, of the menus' 800 x 600.
   EXPECT_EQ(WorkFiles(), std::vector<std::string>{"Screenshot001.jpg"});
   Frame shot;
   ASSERT_TRUE(PlatReadJpeg((m_root.Path() + "/work/Screenshot001.jpg").c_str(), &shot.rgb, &shot.width, &shot.height));
-  EXPECT_EQ(shot.width, 640u);
-  EXPECT_EQ(shot.height, 480u);
+  EXPECT_EQ(shot.width, 800u);
+  EXPECT_EQ(shot.height, 600u);
 
   // A frame every 40 ms until the close at 4000 ms, and one as the loop ends.
   std::vector<Frame> f = ReadFrames(frames);
   ASSERT_EQ(f.size(), 101u);
-  // The shot holds the frame shown at 2000 ms (frame 51 is the one drawn then).
-  EXPECT_LE(MaxChannelDifference(shot.rgb, f[49].rgb), 8);
-  EXPECT_LE(MaxChannelDifference(shot.rgb, f[50].rgb), 8);
-  // The pointer appears with the first move, its tip at the mouse, and nothing else changes.
-  EXPECT_EQ(DiffBox(f[0], f[24]), (std::vector<i32>{1 << 20, 1 << 20, -1, -1}));
-  std::vector<i32> pointer = DiffBox(f[24], f[26]);
+  // The shot holds the frame shown at 2000 ms (frame 51 is the one drawn
+  // then; the burning logos change every frame).
+  EXPECT_LE(std::min(MaxChannelDifference(shot.rgb, f[49].rgb), MaxChannelDifference(shot.rgb, f[50].rgb)), 8);
+  // Below the logos the screen stays until the first move; then only the
+  // pointer moves there, its tip at the mouse.
+  auto below = [](Frame frame) {
+    frame.rgb.erase(frame.rgb.begin(), frame.rgb.begin() + static_cast<std::ptrdiff_t>(180 * frame.width * 3));
+    frame.height -= 180;
+    return frame;
+  };
+  EXPECT_EQ(DiffBox(below(f[0]), below(f[24])), (std::vector<i32>{1 << 20, 1 << 20, -1, -1}));
+  std::vector<i32> pointer = DiffBox(below(f[24]), below(f[26]));
+  pointer[1] += 180;
+  pointer[3] += 180;
   const std::string box = std::to_string(pointer[0]) + "," + std::to_string(pointer[1]) + " - " +
                           std::to_string(pointer[2]) + "," + std::to_string(pointer[3]);
-  EXPECT_TRUE(pointer[0] >= 316 && pointer[0] <= 322 && pointer[1] >= 290 && pointer[1] <= 302) << box;
+  EXPECT_TRUE(pointer[0] >= 316 && pointer[0] <= 328 && pointer[1] >= 296 && pointer[1] <= 306) << box;
   EXPECT_TRUE(pointer[2] - pointer[0] > 4 && pointer[2] - pointer[0] < 40) << box;
   EXPECT_TRUE(pointer[3] - pointer[1] > 4 && pointer[3] - pointer[1] < 40) << box;
-  // The background is no flat colour: sky on top, ground below; the text is a
-  // row of light pixels across the middle.
+  // The background is no flat colour: sky on top, ground below; the box's
+  // line is a row of light pixels under its top.
   const Frame& last = f.back();
   auto at = [&](u32 x, u32 y) { return &last.rgb[(static_cast<std::size_t>(y) * last.width + x) * 3]; };
-  EXPECT_NE(std::vector<u8>(at(320, 100), at(320, 100) + 3), std::vector<u8>(at(320, 420), at(320, 420) + 3));
+  EXPECT_NE(std::vector<u8>(at(60, 100), at(60, 100) + 3), std::vector<u8>(at(60, 500), at(60, 500) + 3));
   u32 light = 0;
-  for (u32 y = 226; y < 244; ++y)
-    for (u32 x = 160; x < 480; ++x)
+  for (u32 y = 200; y < 230; ++y)
+    for (u32 x = 260; x < 540; ++x)
       if (at(x, y)[0] > 200 && at(x, y)[1] > 200 && at(x, y)[2] > 200) ++light;
   EXPECT_GT(light, 100u);
 
@@ -169,22 +178,24 @@ TEST_F(GameWindow, WithoutSoundAndOnTheSdlDummyDriversTheFramesAreTheSame) {
   }
 }
 
-TEST_F(GameWindow, EscapeOrAClickOnQuitEndsTheLaunchScreenAndABadScriptTheStart) {
-  // Escape presses the Quit button (centred, bottom 80 rows below the middle);
-  // a press on it and a release elsewhere does not click.
+TEST_F(GameWindow, EscapeOrAClickOnCancelEndsTheMainMenuAndABadScriptTheStart) {
+  // Escape presses the box's Cancel (255-385 across, 377-412 down); a press
+  // on it and a release elsewhere does not click.
   struct Case {
     const char* what;
     const char* script;
   } cases[] = {
       {"escape", "at 300 move 100 120\nat 1500 key 27\n"},
-      {"click", "at 300 move 320 300\nat 1000 ldown\nat 1040 move 10 10\nat 1080 lup\n"
-                "at 1200 move 200 310\nat 1400 ldown\nat 1500 lup\n"},
+      {"click", "at 300 move 320 395\nat 1000 ldown\nat 1040 move 10 10\nat 1080 lup\n"
+                "at 1200 move 300 390\nat 1400 ldown\nat 1500 lup\n"},
   };
+  std::size_t ended = 0;
   for (const Case& c : cases) {
     vqtest::RunResult r = Run(c.script, m_root.Path() + "/" + c.what);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // 0 to 1480 ms, and the one the loop draws as it ends.
     EXPECT_EQ(ReadFrames(m_root.Path() + "/" + c.what).size(), 39u) << c.what;
+    EXPECT_EQ(Count(GameLog(m_root), "Launcher: ends with mode 0"), ++ended) << c.what;
   }
   vqtest::RunResult r{};
 

@@ -7,8 +7,7 @@
 
 inline constexpr int OPTION_TEXT_SIZE = 24;  // 23 characters and the terminator
 
-// A host's table of operations (the fifth entry shuts the host interface down).
-using HostOperation = void (*)();
+struct GhClientInterface;
 
 // Field order follows the option table; the module fields belong to the front
 // end, the lobby and the client, and are only cleared here.
@@ -75,10 +74,10 @@ struct StartOptions {
   u8 quests;      // QuEsTs
   u8 build;       // BUILD
   u8 soundBkg;    // SOUNDBKG
-  // COMINT: a host's table of operations when the program runs under a host.
-  // Only the program itself sets it; a number from the INI file or the command
-  // line never becomes a pointer.
-  const HostOperation* comInt;
+  // COMINT: the online-service client's table, set by the front end when it
+  // acquires the client. Only the program itself sets it; a number from the
+  // INI file or the command line never becomes a pointer.
+  const GhClientInterface* comInt;
   u8 moduleData3[128];  // module fields
   u8 skipToGatherhall;  // SKIPTOGATHERHALL
   u8 moduleData4[128];  // module fields

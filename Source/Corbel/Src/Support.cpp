@@ -168,6 +168,12 @@ bool FileIsSignedByMaker(const char* path) {
   return gSupportMakerOrganization && strncasecmp(organization, gSupportMakerOrganization, 512) == 0;
 }
 
+void SysGetDefaultCharacterName(char* out, u32 size) {
+  if (!out || size == 0) return;
+  const std::string user = PlatGetUserName();
+  std::snprintf(out, size, "%s", user.empty() ? "noname" : user.c_str());
+}
+
 // ---- archive files --------------------------------------------------------------------
 
 namespace {

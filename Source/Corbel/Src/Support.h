@@ -19,6 +19,8 @@ bool ProcessLaunch(const char* path);
 u32 FileVerifyTrust(const char* path);
 bool FileGetSignerOrganization(const char* path, char* buffer, u32 size);
 bool FileIsSignedByMaker(const char* path);
+// The name a player without one plays under: the user's, else "noname".
+void SysGetDefaultCharacterName(char* out, u32 size);
 
 // ---- archive files ----------------------------------------------------------------
 // The archive argument of the file calls is passed through and not used: every

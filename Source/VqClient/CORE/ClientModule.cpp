@@ -14,6 +14,7 @@
 #include "Corbel/Src/FileSystem.h"
 #include "Platform/PlatCommandLine.h"
 #include "Platform/PlatMsgBox.h"
+#include "Corbel/Src/Support.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
@@ -61,7 +62,7 @@ u32 gQueueCount = 0;
 u32 gQuit = 1;
 u32 gResult = 0;
 ClientSettings gSettings{};
-const HostOperation* gHost = nullptr;
+const GhClientInterface* gHost = nullptr;
 u32 gLocalServerStarted = 0;
 u32 gConnectStart = 0;
 u32 gConnectFailed = 0;
@@ -257,6 +258,7 @@ u32 ClientModuleRun(void* instance, StartOptions* options) {
   controls = true;
   // Its item palettes are loaded now: items are drawn in their colours.
   ITEMSSetColorMapFunction(VqCMPGetItemColorMap);
+  ClientReadResolution();
   VqWinSetWindowProcOverride(ClientWindowProc);
   ownStrings = !StringTableIsLoaded();
   if (ownStrings && !StringTableLoad(nullptr, SysIsExpansionInstalled())) {
@@ -335,12 +337,8 @@ struct SettingsInit {
 
 StartOptions* ClientGetStartOptions() { return gOptions; }
 void ClientSetStartOptions(StartOptions* options) { gOptions = options; }
-const HostOperation* ClientGetHostInterface() { return gHost; }
-void ClientSetHostInterface(const HostOperation* host) { gHost = host; }
-u32 ClientHostCall(u32 slot) {
-  if (!gHost || !gHost[slot]) return 0;
-  return reinterpret_cast<u32 (*)()>(gHost[slot])();
-}
+const GhClientInterface* ClientGetHostInterface() { return gHost; }
+void ClientSetHostInterface(const GhClientInterface* host) { gHost = host; }
 const char* ClientGetGameName() { return gOptions ? TextOrNull(gOptions->gameName) : nullptr; }
 const char* ClientGetGamePassword() { return gOptions ? TextOrNull(startfields::Password(gOptions)) : nullptr; }
 const char* ClientGetServerAddressText() { return gOptions ? TextOrNull(gOptions->serverIp) : nullptr; }
@@ -388,6 +386,12 @@ void ClientSetScreenMode(u32 mode) {
   ViewSetSize(width, height - CLIENT_PANEL_HEIGHT);
   VqGfxSetResolution(mode, 0);
   UIRelayout();
+}
+
+void ClientReadResolution() {
+  u32 resolution = 1;  // a missing value means 800 x 600
+  KRegLoadValue(kProductKey, "Resolution", 0, &resolution);
+  ClientSetScreenMode(resolution ? 2 : 0);
 }
 
 // ---- command line ---------------------------------------------------------------------------
@@ -443,10 +447,7 @@ u32 ClientParseCommandLine(StartOptions* options) {
   if (KRegLoadString(kProductKey, kDefaultCommandLine, 0, stored, sizeof(stored)) && stored[0])
     ClientProcessCommandLineText(stored);
   ClientApplyRecorderSwitches(PlatGetCommandLine().c_str());
-  if (!gSettings.userName[0]) {
-    const std::string user = PlatGetUserName();
-    std::snprintf(gSettings.userName, sizeof(gSettings.userName), "%s", user.empty() ? "noname" : user.c_str());
-  }
+  if (!gSettings.userName[0]) SysGetDefaultCharacterName(gSettings.userName, sizeof(gSettings.userName));
   return 1;
 }
 

@@ -75,11 +75,8 @@ void ClientResetSettings();
 StartOptions* ClientGetStartOptions();
 void ClientSetStartOptions(StartOptions* options);
 // The online-service interface; none until the front end registers one.
-const HostOperation* ClientGetHostInterface();
-void ClientSetHostInterface(const HostOperation* host);
-// Calls one operation of the online-service interface; 0 without one.
-enum : u32 { CLIENT_HOST_ADVERTISE = 13, CLIENT_HOST_VERSION = 23, CLIENT_HOST_STOP_ADVERTISING = 36, CLIENT_HOST_LEAVE = 49 };
-u32 ClientHostCall(u32 slot);
+const GhClientInterface* ClientGetHostInterface();
+void ClientSetHostInterface(const GhClientInterface* host);
 // The StartOptions texts, or null when empty.
 const char* ClientGetGameName();
 const char* ClientGetGamePassword();
@@ -103,6 +100,9 @@ inline bool ClientTypeIsHosted(u32 type) { return type == 6 || type == 8; }
 // current one. The view takes the screen less the 40-pixel panel.
 inline constexpr i32 CLIENT_PANEL_HEIGHT = 40;
 void ClientSetScreenMode(u32 mode);
+// The "Resolution" setting at client start: 0 for 640 x 480, anything else
+// (or none) for 800 x 600.
+void ClientReadResolution();
 
 // Command line of the client: the option table, the appliers and the stored
 // default command line. 0 stops the run.

@@ -35,6 +35,7 @@
 #include "VqWin/Src/VqWinMain.h"
 #include "VqWin/Src/VqWinPalette.h"
 #include "media/VqGfx.h"
+#include "net/Gh/GhClient.h"
 #include "net/SRC/Client.h"
 
 namespace {
@@ -80,22 +81,21 @@ ClientServerAccess gServer = ServerDefaults();
 // A full game is taken off the online service's list; one that has room
 // again is put back with its name, password, description and flags.
 void AdvertiseByPlayerCount(u32* last) {
-  const HostOperation* host = ClientGetHostInterface();
+  const GhClientInterface* host = ClientGetHostInterface();
   if (!host || !gServer.countPlayers) return;
   const u32 count = gServer.countPlayers();
   if (count == *last) return;
   if (*last < CLIENT_ADVERTISE_BELOW && count >= CLIENT_ADVERTISE_BELOW) {
-    ClientHostCall(CLIENT_HOST_STOP_ADVERTISING);
-  } else if (*last >= CLIENT_ADVERTISE_BELOW && count < CLIENT_ADVERTISE_BELOW && host[CLIENT_HOST_ADVERTISE]) {
+    if (host->stopGame) host->stopGame();
+  } else if (*last >= CLIENT_ADVERTISE_BELOW && count < CLIENT_ADVERTISE_BELOW && host->createGame) {
     StartOptions* o = ClientGetStartOptions();
     const u8 difficulty = o ? startfields::Difficulty(o) : 0;
     const u16 status = o ? startfields::CharacterStatus(o) : 0;
     const u32 flags = (difficulty == 1 ? 1u : difficulty == 2 ? 2u : 0u) +
                       (status & startfields::kStatusHardcore ? 4u : 0u) +
                       (status & startfields::kStatusExpansion ? 8u : 0u);
-    using Advertise = u32 (*)(const char* name, const char* password, const char* description, u32 flags);
     const char* none = "";
-    reinterpret_cast<Advertise>(host[CLIENT_HOST_ADVERTISE])(
+    host->createGame(
         ClientGetGameName() ? ClientGetGameName() : none, ClientGetGamePassword() ? ClientGetGamePassword() : none,
         o && o->moduleText2[0] ? startfields::Description(o) : none, flags);
   }
@@ -621,7 +621,8 @@ i32 ClientGameSession() {
     UnregisterHandlerTable(window, GameInputTable, GAME_INPUT_ROWS);
     ClientRemoveMouseTables();
   }
-  if (type == 2 || type == 3 || type == 6 || type == 7) ClientHostCall(CLIENT_HOST_LEAVE);
+  const GhClientInterface* host = ClientGetHostInterface();
+  if ((type == 2 || type == 3 || type == 6 || type == 7) && host && host->leaveGame) host->leaveGame();
   return CLIENT_STATE_LEAVE;
 }
 

@@ -20,6 +20,7 @@
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "net/Gh/GhClient.h"
 #include "net/SRC/Client.h"
 #include "net/SRC/NetClientMsg.h"
 
@@ -194,8 +195,9 @@ void BuildJoinGame(u16 joinId, u32 joinToken, u8 (&m)[37]) {
   KStore32(m + NetCMsgJoin::kToken, joinToken);
   KStore16(m + NetCMsgJoin::kGameId, joinId);
   m[NetCMsgJoin::kClass] = RequestClass();
+  const GhClientInterface* host = ClientGetHostInterface();
   KStore32(m + NetCMsgJoin::kVersion,
-           ClientGetHostInterface() ? ClientHostCall(CLIENT_HOST_VERSION) : SCMD_LOCAL_CLIENT_VERSION);
+           host && host->getVersionByte ? host->getVersionByte() : SCMD_LOCAL_CLIENT_VERSION);
   KStore32(m + NetCMsgJoin::kEdition, SysIsExpansionInstalled() ? SCMD_EDITION_EXPANSION : SCMD_EDITION_CLASSIC);
   KStore32(m + NetCMsgJoin::kBuild, SCMD_BUILD_TOKEN);
   m[NetCMsgJoin::kLanguage] = static_cast<u8>(StringTableGetLanguage());
@@ -223,7 +225,8 @@ void SendLeaveGame() {
     ClientSetStarted(0);
     ClientSetConnected(0);
   } else if (type == 6 || type == 7) {
-    ClientHostCall(CLIENT_HOST_STOP_ADVERTISING);
+    const GhClientInterface* host = ClientGetHostInterface();
+    if (host && host->stopGame) host->stopGame();
   }
 }
 

@@ -11,6 +11,7 @@
 #include "VqClient/CORE/ClientStartFields.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqGame/GAME/Game.h"
+#include "net/Gh/GhClient.h"
 
 namespace {
 
@@ -153,10 +154,10 @@ TEST_F(ClientAppliers, TheRendererChoiceFollowsTheVideoSwitches) {
 TEST_F(ClientAppliers, OnlyTheProgramsOwnHostTableBecomesTheInterface) {
   ApplyStartupSettings(&m_o);
   EXPECT_EQ(ClientGetHostInterface(), nullptr);
-  static const HostOperation kHost[64] = {};
-  m_o.comInt = kHost;
+  static const GhClientInterface kHost{};
+  m_o.comInt = &kHost;
   ApplyStartupSettings(&m_o);
-  EXPECT_EQ(ClientGetHostInterface(), kHost);
+  EXPECT_EQ(ClientGetHostInterface(), &kHost);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
+#include "net/Gh/GhClient.h"
 #include "net/SRC/Client.h"
 
 namespace {
@@ -373,10 +374,10 @@ const ClientServerAccess kCounting = {
 };
 
 TEST_F(ClientFrameTest, AHostedGameLeavesTheServiceListWhileFullAndComesBackWithRoom) {
-  static HostOperation host[64] = {};
-  host[CLIENT_HOST_ADVERTISE] = reinterpret_cast<HostOperation>(Advertise);
-  host[CLIENT_HOST_STOP_ADVERTISING] = reinterpret_cast<HostOperation>(StopAdvertising);
-  ClientSetHostInterface(host);
+  static GhClientInterface host{};
+  host.createGame = Advertise;
+  host.stopGame = StopAdvertising;
+  ClientSetHostInterface(&host);
   StartOptions o{};
   std::snprintf(o.gameName, sizeof(o.gameName), "Hosted");
   std::snprintf(o.moduleText1, sizeof(o.moduleText1), "pw");

@@ -19,6 +19,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqTest.h"
+#include "net/Gh/GhClient.h"
 #include "net/SRC/NetClientMsg.h"
 #include "net/SRC/VqNet.h"
 
@@ -235,12 +236,12 @@ TEST_F(ClientSend, TheJoinCarriesTokenGameAndName) {
 // Without an online service the version is the one a host's own join check
 // takes (0 was always refused); with one, the service's.
 TEST_F(ClientSend, TheJoinCarriesTheVersionOfTheServiceOrTheLocalOne) {
-  static HostOperation host[64] = {};
-  host[CLIENT_HOST_VERSION] = reinterpret_cast<HostOperation>(+[]() -> u32 { return 13; });
+  static GhClientInterface host{};
+  host.getVersionByte = []() -> u32 { return 13; };
   const struct {
-    const HostOperation* host;
+    const GhClientInterface* host;
     u32 version;
-  } cases[] = {{nullptr, 14}, {host, 13}};
+  } cases[] = {{nullptr, 14}, {&host, 13}};
   for (const auto& c : cases) {
     gSent.clear();
     ClientSetHostInterface(c.host);

@@ -583,8 +583,25 @@ void IntroducePlayer(KGAMEDATA*, ClientRecord* client) {
   // other with the unit messages.
 }
 
-// stand-in (the outside host): without a host no client times out.
-BOOL CheckTimeouts(KGAMEDATA*) { return 0; }
+// A client whose connection closed (message 0x70) is dropped in every game:
+// a quiet game sends it nothing, so no failed send would ever notice it, and
+// its character would stay in the game and be refused on its next join.
+// stand-in (the outside host): the idle and ping timeouts come with a host.
+BOOL CheckTimeouts(KGAMEDATA* game) {
+  BOOL dropped = 0;
+  ClientRecord* c = game->pClientList;
+  while (c) {
+    ClientRecord* next = c->pNextInGame;
+    if (c->bDropRequested) {
+      if (Unit* player = ClientGetPlayerUnit(c, 0)) PlrSaveSaveCharacter(game, player, c->szName, 0);
+      SrvKickClient(game, c, 0);
+      dropped = 1;
+    }
+    c = next;
+  }
+  if (dropped) SrvSaveAllCharacters(game);
+  return dropped;
+}
 
 void UpdateClients(KGAMEDATA* game) {
   if (!game->pArena) ERROR_HALT(__LINE__);

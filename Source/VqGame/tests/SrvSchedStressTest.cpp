@@ -270,7 +270,7 @@ TEST_F(LostPlayerScheduled, IsRemovedAsWithoutTheSchedulerAndTheCharacterJoinsAg
         }
         ASSERT_NE(host.Send(s, &why), ~0u) << why;
       }
-      // Three failed sends of its own status drop the player.
+      // Its closed connection drops the player, though the quiet game sends it nothing.
       u32 removedAt = 0;
       while (frame < 300 && !removedAt) {
         stepTo(frame + 1);

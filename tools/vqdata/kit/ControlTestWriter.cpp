@@ -8,6 +8,7 @@
 #include "kit/CelWriter.h"
 #include "kit/Kit.h"
 #include "kit/KitText.h"
+#include "kit/UiWriter.h"
 
 namespace vqdata {
 
@@ -21,6 +22,9 @@ struct Source {
   std::string shape;
   std::string file;  // the archive name; default the control test folder
   std::vector<std::string> looks;
+  u32 variant = 0;
+  bool expansion = false;  // made only with the expansion
+  bool hang = false;       // the top left pixel at the drawing point
 };
 
 bool Fail(std::string* why, const std::string& text) {
@@ -56,6 +60,14 @@ bool Parse(const std::string& text, Source* out, std::string* why) {
       s.shape = w[1];
     } else if (w[0] == "shape" && w.size() == 3 && w[1] == "panel" && Number(w[2], 1, 127, &s.edge)) {
       s.shape = w[1];
+    } else if (w[0] == "shape" && w.size() == 3 && w[1] == "scene" && Number(w[2], 0, 255, &s.variant)) {
+      s.shape = w[1];
+    } else if (w[0] == "shape" && w.size() == 2 && w[1] == "fire") {
+      s.shape = w[1];
+    } else if (w[0] == "expansion" && w.size() == 1) {
+      s.expansion = true;
+    } else if (w[0] == "hang" && w.size() == 1) {
+      s.hang = true;
     } else {
       return lines.Fail("unknown or malformed line \"" + lines.Text() + "\"");
     }
@@ -153,6 +165,8 @@ void Paint(const Source& s, std::vector<u8>* px, u32 w, u32 h, u32 index) {
   if (s.shape == "bevel") Bevel(px, w, h, s.looks[index]);
   else if (s.shape == "digits") Digits(px, w, h, index + 1);
   else if (s.shape == "star") Star(px, w, h, index);
+  else if (s.shape == "scene") PaintFrontEndScene(px, w, h, s.variant);
+  else if (s.shape == "fire") PaintFire(px, w, h, index);
   else Panel(px, w, h, s.edge);
 }
 
@@ -166,6 +180,7 @@ bool ControlCelFrames(const std::string& text, std::vector<CelFrameImage>* out, 
     for (u32 k = 0; k < s.frames; ++k) {
       CelFrameImage f = Frame(s.width, s.height);
       Paint(s, &f.pixels, s.width, s.height, k);
+      if (s.hang) f.offsetY = static_cast<i32>(s.height) - 1;
       frames.push_back(std::move(f));
     }
   } else {
@@ -200,10 +215,14 @@ bool BuildControlCel(const std::string& text, std::vector<u8>* image, std::strin
   return true;
 }
 
-bool AddControlTestGraphics(Kit& kit, const fs::path& data, std::string* error) {
+namespace {
+
+// Every NAME.txt of the folder: its file line's archive name, else the
+// prefix and NAME.vc6; the expansion's pictures only with it.
+bool AddControlCelFolder(Kit& kit, const fs::path& folder, const std::string& prefix, std::string* error) {
   std::vector<fs::path> sources;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(data / "gfx" / "ui", ec))
+  for (const auto& e : fs::directory_iterator(folder, ec))
     if (e.is_regular_file() && e.path().extension() == ".txt") sources.push_back(e.path());
   std::sort(sources.begin(), sources.end());
   for (const fs::path& source : sources) {
@@ -216,10 +235,20 @@ bool AddControlTestGraphics(Kit& kit, const fs::path& data, std::string* error) 
     Source s;
     if (!Parse(text.str(), &s, &why) || !BuildControlCel(text.str(), &image, &why))
       return Fail(error, source.string() + ": " + why);
-    kit.Add("vqdata.yaq", s.file.empty() ? std::string(kControlTestFolder) + source.stem().string() + ".vc6" : s.file,
-            std::move(image));
+    if (s.expansion && !kit.Expansion()) continue;
+    kit.Add("vqdata.yaq", s.file.empty() ? prefix + source.stem().string() + ".vc6" : s.file, std::move(image));
   }
   return true;
+}
+
+}  // namespace
+
+bool AddControlTestGraphics(Kit& kit, const fs::path& data, std::string* error) {
+  return AddControlCelFolder(kit, data / "gfx" / "ui", kControlTestFolder, error);
+}
+
+bool AddFrontEndGraphics(Kit& kit, const fs::path& data, std::string* error) {
+  return AddControlCelFolder(kit, data / "gfx" / "ui" / "frontend", "DATA\\GLOBAL\\UI\\FrontEnd\\", error);
 }
 
 }  // namespace vqdata

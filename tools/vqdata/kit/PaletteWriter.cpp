@@ -122,8 +122,12 @@ bool CheckPl2(const std::vector<u8>& file, std::string* reason) {
 }
 
 bool AddPalettes(Kit& kit, const std::filesystem::path& data, std::string* error) {
-  for (int act = 1; act <= 5; ++act) {
-    std::filesystem::path source = data / "gfx" / "palette" / ("act" + std::to_string(act) + ".txt");
+  // The acts' palettes, then the menus' ("sky") and the character screens' ("fechar").
+  std::vector<std::string> sources;
+  for (int act = 1; act <= 5; ++act) sources.push_back("act" + std::to_string(act));
+  sources.insert(sources.end(), {"sky", "fechar"});
+  for (const std::string& stem : sources) {
+    std::filesystem::path source = data / "gfx" / "palette" / (stem + ".txt");
     if (!std::filesystem::exists(source)) continue;
     std::ifstream in(source, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -133,9 +137,9 @@ bool AddPalettes(Kit& kit, const std::filesystem::path& data, std::string* error
     if (!ParsePaletteSource(text, palette, &why)) return Fail(error, source.string() + ": " + why);
     std::vector<u8> pl2 = BuildPl2(palette);
     if (pl2.empty()) return Fail(error, source.string() + ": the tables cannot be built");
-    std::vector<std::string> folders = {"act" + std::to_string(act)};
+    std::vector<std::string> folders = {stem};
     // The end-game screen's pictures are drawn in act 1's colours.
-    if (act == 1) folders.insert(folders.end(), {"endgame", "endgame2"});
+    if (stem == "act1") folders.insert(folders.end(), {"endgame", "endgame2"});
     for (const std::string& name : folders) {
       std::string folder = "DATA\\GLOBAL\\palette\\" + name + "\\";
       kit.Add("vqdata.yaq", folder + "pal.pl2", pl2);

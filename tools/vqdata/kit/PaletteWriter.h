@@ -30,7 +30,7 @@ bool CheckPl2(const std::vector<u8>& file, std::string* reason);
 // The table a "pal.pl2" offset lies in, such as "light 16" or "transparency B".
 std::string Pl2TableAt(u32 offset);
 
-// gfx/palette/actN.txt -> DATA\GLOBAL\palette\actN\pal.pl2 and pal.dat in vqdata.yaq.
+// gfx/palette/actN.txt, sky.txt and fechar.txt -> DATA\GLOBAL\palette\NAME\pal.pl2 and pal.dat in vqdata.yaq.
 bool AddPalettes(Kit& kit, const std::filesystem::path& data, std::string* error);
 
 }  // namespace vqdata

@@ -53,6 +53,45 @@ u8 DawnPixel(u32 x, u32 y, u32 height) {
 
 }  // namespace
 
+void PaintFrontEndScene(std::vector<u8>* px, u32 w, u32 h, u32 variant) {
+  // Sky and ground ramps: blue, purple, red, grey, yellow; brown, green.
+  static const u32 kSky[] = {128, 192, 96, 1, 160, 128, 192, 96};
+  static const u32 kGround[] = {32, 32, 64, 32, 64, 64, 32, 32};
+  const u32 sky = kSky[variant % 8], ground = kGround[variant % 8];
+  const double phase = variant * 1.7;
+  for (u32 y = 0; y < h; ++y)
+    for (u32 x = 0; x < w; ++x) {
+      const double t = static_cast<double>(y) / h;
+      const double hill = 0.62 + 0.05 * std::sin(x * 0.011 + phase) + 0.02 * std::sin(x * 0.047 + 2 * phase);
+      u8 v;
+      if (t < hill) {
+        u32 hash = (x * 73856093u) ^ (y * 19349663u) ^ (variant * 83492791u);
+        hash = (hash ^ (hash >> 13)) * 2654435761u;
+        v = t < 0.25 && (hash >> 20) % 700u == 0 ? 31 : Ramp(sky, 0.05 + 0.5 * t / hill, x, y);
+      } else {
+        v = Ramp(ground, 0.35 - 0.25 * (t - hill) / (1 - hill), x, y);
+      }
+      (*px)[static_cast<std::size_t>(y) * w + x] = v;
+    }
+}
+
+void PaintFire(std::vector<u8>* px, u32 w, u32 h, u32 frame) {
+  // Tongues of flame rising from the bottom, their tips flickering frame by
+  // frame; the red ramp at the roots, the yellow one at the tips.
+  for (u32 x = 0; x < w; ++x) {
+    const double reach = 0.55 + 0.25 * std::sin(x * 0.09 + frame * 1.3) + 0.15 * std::sin(x * 0.23 - frame * 2.1);
+    const u32 top = static_cast<u32>(h * (1 - std::min(1.0, std::max(0.1, reach))));
+    for (u32 y = 0; y < h; ++y) {
+      u8 v = 0;
+      if (y >= top) {
+        const double up = static_cast<double>(h - 1 - y) / std::max<u32>(1, h - top);
+        v = up < 0.5 ? Ramp(96, 0.5 + up, x, y) : Ramp(160, 0.3 + 0.7 * (up - 0.5) * 2, x, y);
+      }
+      (*px)[static_cast<std::size_t>(y) * w + x] = v;
+    }
+  }
+}
+
 std::vector<u8> BuildEndGamePicture(u32 columns, u32 rows) {
   std::vector<CelFrameImage> frames;
   for (u32 row = 0; row < rows; ++row)

@@ -32,6 +32,13 @@ std::vector<u8> BuildPointer();
 std::vector<u8> BuildEndGamePicture(u32 columns, u32 rows);
 std::vector<u8> BuildEndGameButton();
 
+// The front-end screens' pictures (into a w x h buffer of palette indices,
+// in the sky and character palettes' ramps): a landscape whose sky and ground
+// ramps the variant picks, and a burning fire, frame by frame, on index 0
+// (transparent) elsewhere.
+void PaintFrontEndScene(std::vector<u8>* pixels, u32 width, u32 height, u32 variant);
+void PaintFire(std::vector<u8>* pixels, u32 width, u32 height, u32 frame);
+
 // The cels into vqdata.yaq.
 bool AddUiGraphics(Kit& kit, const std::filesystem::path& data, std::string* error);
 

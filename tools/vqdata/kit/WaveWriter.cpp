@@ -213,6 +213,12 @@ bool AddSounds(Kit& kit, const std::string& dataDir, bool expansion, std::string
     if (!in || !ParseWaveSource(text, &sound, &why) || !BuildWave(sound, "", &image, &why))
       return Fail(error, source.string() + ": " + (why.empty() ? "cannot be read" : why));
     std::string name = fs::relative(source, root).replace_extension(".wav").string();
+    // The expansion's own sounds come with it alone.
+    const std::string expansionFolder = "expansion/";
+    if (name.rfind(expansionFolder, 0) == 0) {
+      if (!expansion) continue;
+      name = name.substr(expansionFolder.size());
+    }
     std::replace(name.begin(), name.end(), '/', '\\');
     kit.Add("vqsfx.yaq", "data\\global\\sfx\\" + name, std::move(image));
   }

@@ -107,6 +107,53 @@ TEST(ControlKit, MakePacksEveryPictureAsAValidCel) {
   }
 }
 
+TEST(ControlKit, TheFrontEndsPicturesAndTheCursorsHotSpot) {
+  // A background of 800 x 600 in the cells the window library draws.
+  std::vector<std::pair<u32, u32>> sizes;
+  for (const vqdata::CelFrameImage& f : Frames(Source("frontend/TitleScreen"))) sizes.push_back({f.width, f.height});
+  EXPECT_EQ(sizes, (std::vector<std::pair<u32, u32>>{{256, 256}, {256, 256}, {256, 256}, {32, 256},
+                                                     {256, 256}, {256, 256}, {256, 256}, {32, 256},
+                                                     {256, 88}, {256, 88}, {256, 88}, {32, 88}}));
+  // Sky above, ground below, and another landscape on another screen.
+  const std::vector<vqdata::CelFrameImage> title = Frames(Source("frontend/TitleScreen"));
+  EXPECT_GE(At(title[1], 100, 100), 128);
+  EXPECT_LT(At(title[1], 100, 100), 160);
+  EXPECT_GE(At(title[9], 100, 80), 32);
+  EXPECT_LT(At(title[9], 100, 80), 64);
+  EXPECT_NE(Frames(Source("frontend/creditsbckg"))[1].pixels, title[1].pixels);
+  // The fire flickers frame by frame over a transparent ground, red at its roots.
+  const std::vector<vqdata::CelFrameImage> fire = Frames(Source("frontend/VqlogoFireLeft"));
+  ASSERT_EQ(fire.size(), 4u);
+  for (std::size_t i = 1; i < fire.size(); ++i) EXPECT_NE(fire[i].pixels, fire[i - 1].pixels) << i;
+  EXPECT_EQ(At(fire[0], 128, 0), 0);
+  EXPECT_GE(At(fire[0], 128, 149), 96);
+  EXPECT_LT(At(fire[0], 128, 149), 128);
+  // The cursor's frames hang below their point; the controls' pictures do not.
+  for (const vqdata::CelFrameImage& f : Frames(Source("cursor_ohand"))) EXPECT_EQ(f.offsetY, 23);
+  EXPECT_EQ(Frames(Source("Button96"))[0].offsetY, 0);
+}
+
+TEST(ControlKit, TheExpansionsFrontEndPicturesComeOnlyWithIt) {
+  const char* classic = "DATA\\GLOBAL\\UI\\FrontEnd\\TitleScreen.vc6";
+  const char* expansion = "DATA\\GLOBAL\\UI\\FrontEnd\\gameselectscreenEXP.vc6";
+  for (bool withExpansion : {false, true}) {
+    SCOPED_TRACE(withExpansion);
+    vqtest::TempDir out;
+    std::vector<std::string> args = {"make", out.Path()};
+    if (withExpansion) args.push_back("--expansion");
+    vqtest::RunResult r = vqtest::RunToolInScratchRoot("vqdata", args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    yaq::Reader reader;
+    std::string error;
+    ASSERT_TRUE(reader.Open(out / "vqdata.yaq", &error)) << error;
+    EXPECT_GE(reader.Find(classic), 0);
+    EXPECT_EQ(reader.Find(expansion) >= 0, withExpansion);
+    std::vector<u8> packed;
+    ASSERT_TRUE(reader.Extract(classic, &packed, &error)) << error;
+    EXPECT_EQ(VqCMPCelFileValidate(packed.data(), static_cast<u32>(packed.size()), classic), 1u);
+  }
+}
+
 TEST(ControlKit, SourcesMissingWhatTheyNeedAreRefusedWithTheReason) {
   struct Case {
     const char* text;

@@ -104,4 +104,143 @@ TEST(GfxGolden, ScenesOfTheWindowedRendererAreExact) {
   }
 }
 
+// ---- the Glide renderer -----------------------------------------------------------------
+// Each scene drawn by the Glide renderer on OpenGL (SDL's offscreen driver)
+// agrees with the windowed renderer's frame of it by vqscene compare, outside
+// the places where the renderers' own rules draw differently, and stays
+// within 4 a channel of its golden glide-NAME.png on all but 0.1 % of pixels.
+
+struct GlideCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> masks;  // where the software and Glide rules differ
+};
+
+// The test list names a case by its scene, not its bytes.
+void PrintTo(const GlideCase& c, std::ostream* os) { *os << c.name; }
+
+// The software renderers leave the frame's last column and row unfilled by
+// a full-screen fill, and the tile blitters the panel's 47 rows.
+const std::string kLastColumn = "639,0,1,480", kLastRow = "0,479,640,1", kPanel = "0,433,640,47";
+
+const GlideCase kGlideCases[] = {
+    {"palette", {"--scene", "palette", "--act", "0"}, {}},
+    // The lens (the Glide renderer draws none) and the fills whose alpha the
+    // software renderers round to their blend tables.
+    {"prims", {"--scene", "prims"}, {"100,100,80,80", "40,200,40,40", "120,200,40,40", "200,200,40,40",
+                                     "280,200,40,40", kLastColumn, kLastRow}},
+    {"sprites500", {"--scene", "sprites:500", "--seed", "1"}, {}},
+    {"sprites500-res1", {"--scene", "sprites:500", "--seed", "1", "--res", "1"}, {}},
+    {"sprites500-res2", {"--scene", "sprites:500", "--seed", "1", "--res", "2"}, {}},
+    {"tiles", {"--scene", "tiles"}, {}},
+    {"shadows", {"--scene", "shadows"}, {kLastColumn, kLastRow}},
+    // Additive, multiplying and brightness fills are table lookups in
+    // software and opaque on Glide; so are the rounded alphas.
+    {"alpha", {"--scene", "alpha"}, {"213,20,71,100", "284,20,71,100", "426,20,71,100", "80,160,76,100",
+                                     "240,160,76,100", "320,160,76,100", "480,160,76,100", "426,300,214,180",
+                                     "0,0,40,40", kLastColumn, kLastRow}},
+    {"lens", {"--scene", "lens"}, {"1,1,80,80", "559,399,80,80", "200,150,120,120", kLastColumn, kLastRow}},
+    {"level1", {"--scene", "level", "--level", "1", "--seed", "1"}, {kPanel}},
+    {"level21", {"--scene", "level", "--level", "21", "--seed", "1"}, {kPanel}},
+    {"class", {"--scene", "class", "--mode", "NU"}, {}},
+    {"text", {"--scene", "text", "--font", "1", "--text", "Hello World 0123", "--res", "0"}, {kLastColumn, kLastRow}},
+};
+
+class GfxGoldenGlide : public testing::TestWithParam<GlideCase> {};
+
+// Within 4 a channel on all but 0.1 % of the pixels.
+std::string Near(const Png& want, const Png& got) {
+  if (want.width != got.width || want.height != got.height) return "another size";
+  u64 off = 0;
+  for (size_t i = 0; i < got.rgb.size(); i += 3)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(static_cast<int>(want.rgb[i + c]) - static_cast<int>(got.rgb[i + c])) > 4) {
+        ++off;
+        break;
+      }
+  if (off * 1000 <= got.rgb.size() / 3) return "";
+  return std::to_string(off) + " pixels off by more than 4";
+}
+
+TEST_P(GfxGoldenGlide, AgreesWithTheWindowedRendererAndItsGolden) {
+  const GlideCase& c = GetParam();
+  const bool update = std::getenv("VQ_UPDATE_GOLDENS") && std::string(std::getenv("VQ_UPDATE_GOLDENS")) == "1";
+  vqtest::TempDir out;
+  vqtest::TempRoot root;
+  std::vector<std::string> gdi = {vqtest::BinDir() + "/vqscene", Data().Path(), "--renderer", "gdi", "--out",
+                                  out / "gdi.png", "--dump-index", out / "gdi.idx"};
+  gdi.insert(gdi.end(), c.args.begin(), c.args.end());
+  vqtest::RunResult r = vqtest::RunProgram(gdi, {"VQ_HEADLESS=1", "VHARUNE2_ROOT=" + root.Path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> glide = {vqtest::BinDir() + "/vqscene", Data().Path(), "--renderer", "glide", "--out",
+                                    out / "glide.png"};
+  glide.insert(glide.end(), c.args.begin(), c.args.end());
+  r = vqtest::RunProgram(glide, {"SDL_VIDEODRIVER=offscreen", "VHARUNE2_ROOT=" + root.Path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> compare = {vqtest::BinDir() + "/vqscene", "compare", out / "glide.png", out / "gdi.png",
+                                      "--palette", out / "gdi.idx", "--diff", out / "diff.png"};
+  for (const std::string& m : c.masks) {
+    compare.push_back("--mask");
+    compare.push_back(m);
+  }
+  r = vqtest::RunProgram(compare);
+  EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.out << r.err;
+  const std::string golden = vqtest::SourceDir() + "/tests/golden/gfx/glide-" + c.name + ".png";
+  if (update) {
+    vqtest::CopyFile(out / "glide.png", golden);
+    return;
+  }
+  Png want, got;
+  std::string why;
+  ASSERT_TRUE(Read(golden, &want, &why)) << golden << ": " << why << " (VQ_UPDATE_GOLDENS=1 writes it)";
+  ASSERT_TRUE(Read(out / "glide.png", &got, &why)) << why;
+  EXPECT_EQ(Near(want, got), "") << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, GfxGoldenGlide, testing::ValuesIn(kGlideCases),
+                         [](const testing::TestParamInfo<GlideCase>& i) {
+                           std::string n;
+                           for (char ch : std::string(i.param.name)) n += ch == '-' ? '_' : ch;
+                           return n;
+                         });
+
+// The level projected about its middle: its golden alone (no software frame
+// has perspective).
+TEST(GfxGolden, GlideProjectsTheLevelAboutItsMiddle) {
+  const bool update = std::getenv("VQ_UPDATE_GOLDENS") && std::string(std::getenv("VQ_UPDATE_GOLDENS")) == "1";
+  vqtest::TempDir out;
+  vqtest::TempRoot root;
+  vqtest::RunResult r = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", Data().Path(), "--renderer", "glide",
+                                            "--scene", "level", "--level", "1", "--seed", "1", "--perspective",
+                                            "--out", out / "glide.png"},
+                                           {"SDL_VIDEODRIVER=offscreen", "VHARUNE2_ROOT=" + root.Path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string golden = vqtest::SourceDir() + "/tests/golden/gfx/glide-level1-perspective.png";
+  if (update) {
+    vqtest::CopyFile(out / "glide.png", golden);
+    return;
+  }
+  Png want, got;
+  std::string why;
+  ASSERT_TRUE(Read(golden, &want, &why)) << golden << ": " << why;
+  ASSERT_TRUE(Read(out / "glide.png", &got, &why)) << why;
+  EXPECT_EQ(Near(want, got), "");
+}
+
+// Without OpenGL the Glide renderer does not start, and says why.
+TEST(GfxGolden, GlideWithoutOpenGlNamesTheMissingContext) {
+  vqtest::TempDir out;
+  vqtest::TempRoot root;
+  vqtest::RunResult r = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", Data().Path(), "--renderer", "glide",
+                                            "--scene", "prims", "--out", out / "g.png"},
+                                           {"SDL_VIDEODRIVER=dummy", "VHARUNE2_ROOT=" + root.Path()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("no OpenGL 3.3 core context"), std::string::npos) << r.err;
+  r = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", Data().Path(), "--renderer", "glide", "--scene", "prims",
+                          "--dump-index", out / "g.idx"},
+                         {"SDL_VIDEODRIVER=offscreen", "VHARUNE2_ROOT=" + root.Path()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("--dump-index"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -1,0 +1,123 @@
+// MenuControlTable: the creation records every launcher screen names by row.
+// Fields 1-12 as the window library reads them (type, x, bottom y, width,
+// height, then by type); images are the addresses of the variables that
+// MenuResourcesLoad fills. Rows not filled here belong to screens not built
+// yet and stay empty (type 0): creating one is a broken invariant.
+#include <array>
+
+#include "VqLaunch/Src/MenuToolkitLocal.h"
+#include "VqWin/Src/VqWinImage.h"
+#include "VqWin/Src/VqWinTextBox.h"
+
+namespace {
+
+constexpr u32 kEnter = 13, kEscape = 27;
+constexpr u16 kOk = 5102, kCancel = 5103;
+
+// {font, colour} records of the text boxes.
+const i32 kTitleFont[2] = {2, MENU_TEXT_COLOR};
+const i32 kTextFont[2] = {7, MENU_TEXT_COLOR};
+const i32 kNoteFont[2] = {7, MENU_NOTE_COLOR};
+
+std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t Action(WinControlClickFn fn) { return reinterpret_cast<std::uintptr_t>(VqWinClickSlot(fn)); }
+
+ControlCreateInfo Row(u32 type, i32 x, i32 y, i32 w, i32 h) {
+  ControlCreateInfo r{};
+  r.word[0] = type;
+  r.word[1] = static_cast<std::uintptr_t>(x);
+  r.word[2] = static_cast<std::uintptr_t>(y);
+  r.word[3] = static_cast<std::uintptr_t>(w);
+  r.word[4] = static_cast<std::uintptr_t>(h);
+  return r;
+}
+
+ControlCreateInfo Image(i32 x, i32 y, i32 w, i32 h, CelFile* const* cel) {
+  ControlCreateInfo r = Row(VqWIN_IMAGE, x, y, w, h);
+  MenuSetField(&r, 8, Word(cel));
+  return r;
+}
+
+// Fields 6 and 7 of the fire: a frame every 40 ms, drawn adding its light.
+ControlCreateInfo Fire(i32 x, i32 y, i32 w, i32 h, CelFile* const* cel) {
+  ControlCreateInfo r = Row(VqWIN_ANIMIMAGE, x, y, w, h);
+  MenuSetField(&r, 6, 1);
+  MenuSetField(&r, 7, 3);
+  MenuSetField(&r, 8, Word(cel));
+  return r;
+}
+
+ControlCreateInfo Button(i32 x, i32 y, i32 w, i32 h, u32 key, u16 caption, CelFile* const* cel,
+                         WinControlClickFn click) {
+  ControlCreateInfo r = Row(VqWIN_BUTTON, x, y, w, h);
+  MenuSetField(&r, 6, key);
+  MenuSetField(&r, 7, caption);
+  MenuSetField(&r, 8, Word(cel));
+  MenuSetField(&r, 9, Action(click));
+  return r;
+}
+
+ControlCreateInfo Text(i32 x, i32 y, i32 w, i32 h, const i32* font, u32 flags) {
+  ControlCreateInfo r = Row(VqWIN_TEXTBOX, x, y, w, h);
+  MenuSetField(&r, 11, Word(font));
+  MenuSetField(&r, 12, flags);
+  return r;
+}
+
+const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
+  std::array<ControlCreateInfo, MENU_CONTROL_ROWS> t{};
+  MenuImages& i = gMenuImages;
+  constexpr u32 kCentre = VqWIN_TEXTBOX_CENTRE;
+  // 0-5: the character list's slot and the title screen's rows (later screens).
+  t[6] = Fire(144, 175, 256, 150, &i.logoFireLeft);    // the left burning logo
+  t[7] = Fire(400, 175, 256, 150, &i.logoFireRight);   // the right burning logo
+  t[8] = Image(0, 599, 800, 600, &i.titleBackground);  // the title background behind most screens
+  // 9-221: the main menu, credits, cinematics, TCP/IP, gateway, logon, account,
+  // character selection and creation rows (later screens).
+  t[222] = Image(230, 412, 340, 224, &i.popUpOk);                                     // notice and wait popup
+  t[223] = Button(336, 400, 128, 35, kEscape, kCancel, &i.cancelButton, MenuPopupCancelAction);  // its cancel
+  t[224] = Text(250, 355, 300, 150, kTextFont, kCentre);                              // its text
+  t[225] = Button(336, 400, 128, 35, kEnter, kOk, &i.cancelButton, MenuPopupAction);  // its OK
+  // 226-230: the online-service progress popups (later screens).
+  t[231] = Image(185, 432, 430, 250, &i.popUpWide);                                   // the wide popup
+  t[232] = Button(336, 412, 128, 35, kEnter, kOk, &i.cancelButton, MenuPopupAction);  // its OK
+  t[233] = Text(195, 237, 410, 40, kTitleFont, kCentre);                              // its title
+  t[234] = Text(199, 377, 402, 140, kTextFont, kCentre);                              // its text
+  t[235] = Image(120, 500, 560, 400, &i.popUpLargest);                                // the largest popup
+  t[236] = Button(336, 490, 128, 35, kEnter, kOk, &i.cancelButton, MenuPopupAction);  // its OK
+  t[237] = Text(130, 150, 540, 40, kTitleFont, kCentre);                              // its title
+  t[238] = Text(140, 440, 520, 280, kTextFont, kCentre);                              // its text without a note
+  t[239] = Text(140, 360, 520, 200, kTextFont, kCentre);                              // its text above a note
+  t[240] = Text(140, 440, 520, 70, kNoteFont, kCentre);                               // the note
+  t[241] = Image(120, 500, 560, 400, &i.popUpLargest);                                // the three-text popup
+  t[242] = Button(336, 490, 128, 35, kEnter, kOk, &i.cancelButton, MenuPopupAction);  // its OK
+  t[243] = Text(130, 150, 540, 40, kTitleFont, kCentre);                              // its title
+  t[244] = Text(140, 260, 520, 100, kTextFont, kCentre);                              // its first text
+  t[245] = Text(140, 360, 520, 90, kTextFont, kCentre);                               // its second text
+  t[246] = Text(140, 450, 520, 80, kTextFont, kCentre);                               // its third text
+  t[247] = Image(230, 412, 340, 224, &i.popUpOk2);                                    // the character palette's popup
+  t[248] = Button(336, 400, 128, 35, kEnter, kOk, &i.cancelButton, MenuPopupAction);  // its OK
+  t[249] = Text(250, 355, 300, 150, kTextFont, kCentre);                              // its text
+  t[250] = Button(336, 400, 128, 35, kEscape, kCancel, &i.cancelButton, MenuPopupCancelAction);  // its cancel
+  t[251] = Row(VqWIN_TIMER, 40, 0, 0, 0);                                             // the download's time-out
+  MenuSetField(&t[251], 9, Action(MenuDownloadTimeoutAction));
+  t[252] = Button(336, 400, 128, 35, kEscape, kCancel, &i.cancelButton, MenuDownloadButtonAction);  // download cancel
+  t[253] = Button(336, 400, 128, 35, kEnter, kOk, &i.cancelButton, MenuDownloadButtonAction);      // after the time-out
+  t[254] = Text(250, 355, 300, 150, kTextFont, kCentre);                              // the download's text
+  // 255-280: the TCP/IP, progress and version rows (later screens).
+  t[281] = Row(VqWIN_FRAMEDIMAGE, 195, 422, 410, 245);                                // the message box's dialog
+  MenuSetField(&t[281], 6, 24);
+  MenuSetField(&t[281], 7, 24);
+  MenuSetField(&t[281], 8, Word(&i.tileableDialog));
+  t[282] = Button(335, 412, 130, 35, 0, 0, &i.okCancelButton, MenuPopupAction);        // its one button
+  t[283] = Button(415, 412, 130, 35, 0, 0, &i.okCancelButton, MenuPopupAction);        // its OK
+  t[284] = Button(255, 412, 130, 35, 0, 0, &i.okCancelButton, MenuPopupCancelAction);  // its cancel
+  t[285] = Text(195, 237, 410, 40, kTitleFont, kCentre);                              // its title
+  t[286] = Text(199, 377, 402, 140, kTextFont, kCentre);                              // its body under a title
+  t[287] = Text(199, 377, 402, 180, kTextFont, kCentre);                              // its body alone
+  return t;
+}();
+
+}  // namespace
+
+const ControlCreateInfo* const MenuControlTable = kTable.data();

@@ -1,0 +1,374 @@
+// The launcher's run: where each last play path leads, what a close leaves,
+// the game flags of the chosen character, the class flags, and the realm
+// connection and character logon over a realm server the stand-in plays.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "LaunchFixture.h"
+#include "Tessel/KBytes.h"
+#include "Tessel/KReg.h"
+#include "VqClient/CORE/ClientStartFields.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/PLAYER/PlrSave2.h"
+#include "VqLaunch/Src/Launch.h"
+#include "VqLaunch/Src/LaunchStartFields.h"
+#include "VqLaunch/Src/MenuToolkit.h"
+#include "VqWin/Src/VqWinTextBox.h"
+#include "net/Gh/GhClient.h"
+#include "net/Mcp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The online client of a test: logged on or not, and a realm logon reply.
+struct TestClient {
+  static inline u32 connected = 0;
+  static inline std::vector<u8> realmReply;
+  static inline std::string realmAsked, passwordAsked;
+  static GhClientInterface Table() {
+    GhClientInterface t{};
+    t.isConnected = [] { return connected; };
+    t.realmLogon = [](const char* realm, const char* password) -> const u8* {
+      realmAsked = realm;
+      passwordAsked = password;
+      return realmReply.empty() ? nullptr : realmReply.data();
+    };
+    return t;
+  }
+};
+
+// {length, payload}: the realm server's record, or a refusal of 8 bytes.
+std::vector<u8> RealmRecord(bool refused) {
+  std::vector<u8> payload(refused ? 8 : 72, 0);
+  if (!refused) {
+    KStore32(payload.data() + 16, 0x0100007F);
+    KStore32(payload.data() + 20, 6113);
+    for (char c : std::string("Europa")) payload.push_back(static_cast<u8>(c));
+    payload.push_back(0);
+  }
+  std::vector<u8> reply(4);
+  KStore32(reply.data(), static_cast<u32>(payload.size()));
+  reply.insert(reply.end(), payload.begin(), payload.end());
+  return reply;
+}
+
+class Launch : public launchtest::FrontEnd {
+ protected:
+  void SetUp() override {
+    FrontEnd::SetUp();
+    m_options = StartOptions{};
+    std::snprintf(m_options.name, sizeof(m_options.name), "Hero");
+    std::snprintf(launchfields::AccountPassword(&m_options), launchfields::kTextSize, "secret");
+    m_client = TestClient::Table();
+    TestClient::connected = 0;
+    TestClient::realmReply.clear();
+    fs::remove_all(SaveFolder());
+    LaunchSetPlayPath(LAUNCH_PLAY_SINGLE);
+  }
+  void TearDown() override {
+    McpSetScript(nullptr);
+    PlatInputSetAimHook(nullptr);
+    FrontEnd::TearDown();
+  }
+  u32 Run(const std::string& script) {
+    Start(script);
+    const u32 mode = LaunchRun(&m_options);
+    Stop();
+    return mode;
+  }
+  bool PasswordCleared() {
+    const char* p = launchfields::AccountPassword(&m_options);
+    for (u32 i = 0; i < launchfields::kTextSize; ++i)
+      if (p[i]) return false;
+    return true;
+  }
+  // A character of the realm "Europa" on a logged-on client, the realm
+  // server playing the script.
+  void OnTheRealm(const McpScript& script, const char* reply = "record") {
+    launchfields::SetLastPlayPath(&m_options, launchfields::kPathRealm);
+    launchfields::SetShownLogo(&m_options, 1);
+    std::snprintf(m_options.realm, sizeof(m_options.realm), "Europa");
+    TestClient::connected = 1;
+    if (std::string(reply) != "none") TestClient::realmReply = RealmRecord(std::string(reply) == "refused");
+    m_options.comInt = &m_client;
+    McpSetScript(&script);
+  }
+  void WriteCharacter(u32 flags) {
+    const std::vector<u8> image = PlrSaveNewCharacterImage(0, "Hero", flags);
+    fs::create_directories(SaveFolder());
+    ASSERT_TRUE(PlrSaveWriteFile("Hero", image.data(), static_cast<u32>(image.size())));
+  }
+  StartOptions m_options{};
+  GhClientInterface m_client{};
+};
+
+TEST_F(Launch, EachLastPlayPathOpensItsScreen) {
+  struct Case {
+    const char* what;
+    u8 lastPlayPath, shownLogo;
+    u32 playPathBefore;
+    int client;  // 0 none, 1 logged off, 2 logged on
+    u8 skipToGatherhall;
+    const char* screens;  // the screens opened, in order
+    u32 mode;
+    bool serverIpKept;
+    u32 playPathAfter;
+  } cases[] = {
+      {"first run", 0, 0, LAUNCH_PLAY_SINGLE, 0, 0, "logo main-menu", 0, false, LAUNCH_PLAY_SINGLE},
+      {"after single player", 1, 1, LAUNCH_PLAY_SINGLE, 0, 0, "main-menu", 0, false, LAUNCH_PLAY_SINGLE},
+      {"after TCP/IP", 3, 1, LAUNCH_PLAY_TCPIP, 0, 0, "tcpip", 0, true, LAUNCH_PLAY_TCPIP},
+      {"TCP/IP after another path", 3, 1, LAUNCH_PLAY_SINGLE, 0, 0, "tcpip", 0, false, LAUNCH_PLAY_TCPIP},
+      {"realm, logged on", 2, 1, LAUNCH_PLAY_SINGLE, 2, 0, "char-select", 3, false, LAUNCH_PLAY_REALM},
+      {"realm, no client", 2, 1, LAUNCH_PLAY_SINGLE, 0, 0, "logon", 0, false, LAUNCH_PLAY_REALM},
+      {"open online, logged on", 4, 1, LAUNCH_PLAY_SINGLE, 2, 0, "char-select", 3, false, LAUNCH_PLAY_OPEN_ONLINE},
+      {"open online, logged off", 4, 1, LAUNCH_PLAY_SINGLE, 1, 0, "logon", 0, false, LAUNCH_PLAY_OPEN_ONLINE},
+      {"straight to the service", 0, 0, LAUNCH_PLAY_SINGLE, 0, 1, "logon", 0, false, LAUNCH_PLAY_REALM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    launchfields::SetLastPlayPath(&m_options, c.lastPlayPath);
+    launchfields::SetShownLogo(&m_options, c.shownLogo);
+    m_options.skipToGatherhall = c.skipToGatherhall;
+    std::snprintf(m_options.serverIp, sizeof(m_options.serverIp), "10.0.0.7");
+    LaunchSetPlayPath(c.playPathBefore);
+    TestClient::connected = c.client == 2;
+    m_options.comInt = c.client ? &m_client : nullptr;
+    EXPECT_EQ(Run("at 600 close\n"), c.mode);
+    std::string screens;
+    const std::string log = Log();
+    for (std::size_t at = log.find("Launcher: screen "); at != std::string::npos;
+         at = log.find("Launcher: screen ", at + 1)) {
+      const std::size_t from = at + std::strlen("Launcher: screen ");
+      screens += (screens.empty() ? "" : " ") + log.substr(from, log.find('\n', from) - from);
+    }
+    EXPECT_EQ(screens, c.screens) << log;
+    EXPECT_EQ(std::string(m_options.serverIp), c.serverIpKept ? "10.0.0.7" : "");
+    EXPECT_EQ(LaunchGetPlayPath(), c.playPathAfter);
+    EXPECT_EQ(launchfields::ShownLogo(&m_options), 1u);
+    EXPECT_EQ(m_options.skipToGatherhall, 0u);
+    EXPECT_TRUE(PasswordCleared());
+    if (c.mode == 3) {
+      EXPECT_EQ(launchfields::LastPlayPath(&m_options), launchfields::kPathOpenOnline);
+    }
+    TearDown();
+  }
+}
+
+TEST_F(Launch, EscapeAtTheMenuEndsWithModeZeroAndMakesNoCharacter) {
+  launchfields::SetShownLogo(&m_options, 1);
+  EXPECT_EQ(Run("at 500 key 27\n"), 0u);
+  EXPECT_NE(Log().find("Launcher: ends with mode 0"), std::string::npos);
+  EXPECT_FALSE(fs::exists(SaveFolder()) && !fs::is_empty(SaveFolder()));
+  EXPECT_TRUE(PasswordCleared());
+}
+
+TEST_F(Launch, SinglePlayerSetsTheGameFlagsOfTheCharactersSave) {
+  struct Case {
+    bool save;
+    u32 flags;
+    const char* screen;
+    u32 gameFlags;
+  } cases[] = {
+      {false, 0, "char-create", 4},         {true, 0, "char-select", 4},
+      {true, 0x04, "char-select", 0x804},   {true, 0x20, "char-select", 0x100004},
+      {true, 0x24, "char-select", 0x100804},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    SetUp();
+    launchfields::SetShownLogo(&m_options, 1);
+    m_options.gameType = 7;
+    startfields::SetGameFlags(&m_options, 0);
+    if (c.save) WriteCharacter(c.flags);
+    EXPECT_EQ(Run("at 500 key 13\nat 2000 close\n"), 1u);
+    const std::string log = Log();
+    EXPECT_NE(log.find(std::string("Launcher: screen ") + c.screen), std::string::npos) << log;
+    EXPECT_EQ(startfields::GameFlags(&m_options), c.gameFlags);
+    EXPECT_EQ(m_options.gameType, 0u);
+    EXPECT_EQ(launchfields::LastPlayPath(&m_options), launchfields::kPathSinglePlayer);
+    EXPECT_EQ(m_options.amazon, 1u);
+    EXPECT_STREQ(m_options.name, "Hero");
+    EXPECT_TRUE(fs::exists(PlrSaveFilePath("Hero")));
+    EXPECT_NE(log.find("Launcher: ends with mode 1"), std::string::npos);
+    TearDown();
+  }
+}
+
+TEST_F(Launch, TheClassSetsExactlyOneClassFlag) {
+  launchfields::SetShownLogo(&m_options, 1);
+  Run("at 100 close\n");  // the options of a run
+  for (u8 cls = 0; cls <= 6; ++cls) {
+    SCOPED_TRACE(static_cast<int>(cls));
+    m_options.amazon = m_options.barbarian = 1;
+    LaunchSetClass(cls);
+    const u8 flags[7] = {m_options.amazon, m_options.sorceress, m_options.necromancer, m_options.paladin,
+                         m_options.barbarian, m_options.classFlags[0], m_options.classFlags[1]};
+    for (u8 i = 0; i < 7; ++i) EXPECT_EQ(flags[i], i == cls ? 1u : 0u) << static_cast<int>(i);
+    EXPECT_EQ(m_options.charClass, cls);
+  }
+}
+
+// Notices read by a probe at a scripted time: the popup's text box and its font.
+std::u16string gNoticeText;
+u32 gNoticeFont = 0;
+bool ProbeNotice(i32, i32, i32*, i32*) {
+  gNoticeText.clear();
+  if (ControlRecord* box = MenuPopupControl(2)) {
+    if (const char16_t* t = VqWinTextBoxGetCellText(box, 0, 0)) gNoticeText = t;
+    gNoticeFont = reinterpret_cast<TextBoxRecord*>(box)->nFont;
+  }
+  return false;
+}
+
+TEST_F(Launch, TheRealmConnectionAndTheCharacterLogonOverScriptedReplies) {
+  struct Case {
+    const char* what;
+    const char* reply;  // "record", "refused" or "none"
+    McpScript script;
+    const char* input;
+    u32 mode;
+    u16 notice;  // 0 none
+  } cases[] = {
+      {"ready, logged on", "record", {3, 0, 2, 0, 0}, "", 3, 0},
+      {"no reply from the service", "none", {3, 0, 2, 0, 0}, "", 0, 5211},
+      {"the service refuses", "refused", {3, 0, 2, 0, 0}, "", 0, 5211},
+      {"connection failed (2)", "record", {3, 2, 2, 0, 0}, "", 0, 5211},
+      {"status 10", "record", {3, 10, 2, 0, 0}, "", 0, 5211},
+      {"status 11", "record", {3, 11, 2, 0, 0}, "", 0, 5211},
+      {"status 12", "record", {3, 12, 2, 0, 0}, "", 0, 5211},
+      {"status 13", "record", {3, 13, 2, 0, 0}, "", 0, 5211},
+      {"status 126", "record", {3, 126, 2, 0, 0}, "", 0, 5211},
+      {"status 127", "record", {3, 127, 2, 0, 0}, "", 0, 5211},
+      {"the realm is down (71)", "record", {3, 71, 2, 0, 0}, "", 0, 5212},
+      {"another connect status", "record", {3, 5, 2, 0, 0}, "", 0, 5211},
+      {"cancelled while connecting", "record", {1000, 0, 2, 0, 0}, "at 300 key 27\n", 0, 0},
+      {"no such character (70)", "record", {3, 0, 2, 70, 0}, "", 0, 5133},
+      {"the connection drops at the logon", "record", {3, 0, 2, 0, 1}, "", 0, 5133},
+      {"the character is in use (123)", "record", {3, 0, 2, 123, 0}, "", 0, 11145},
+      {"another logon refusal", "record", {3, 0, 2, 99, 0}, "", 0, 5133},
+      {"cancelled at the logon", "record", {3, 0, 1000, 0, 0}, "at 500 key 27\n", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    OnTheRealm(c.script, c.reply);
+    gNoticeText.clear();
+    PlatInputSetAimHook(ProbeNotice);
+    EXPECT_EQ(Run(std::string(c.input) + "at 1400 aim 0 0\nat 1600 close\n"), c.mode);
+    const std::string log = Log();
+    EXPECT_EQ(TestClient::realmAsked, "Europa");
+    EXPECT_EQ(TestClient::passwordAsked, LAUNCH_REALM_LOGON_DEFAULT);  // never the account's
+    if (c.notice) {
+      EXPECT_NE(log.find("Launcher: notice " + std::to_string(c.notice)), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(log.find("Launcher: notice"), std::string::npos) << log;
+    }
+    if (c.notice == 11145) {
+      EXPECT_EQ(gNoticeText, u"Hero is already playing on this realm.");
+      EXPECT_EQ(gNoticeFont, 1u);
+      EXPECT_FALSE(McpIsConnected());
+    }
+    if (c.mode == 3) {
+      EXPECT_EQ(launchfields::LastPlayPath(&m_options), launchfields::kPathRealm);
+      EXPECT_STREQ(launchfields::ConnectedRealm(&m_options), "Europa");
+      EXPECT_STREQ(McpScriptLastRequest(), "logon Hero");
+      EXPECT_EQ(McpScriptLastParams().address, 0x0100007Fu);
+      EXPECT_STREQ(McpScriptLastParams().name, "Europa");
+      EXPECT_EQ(startfields::GameFlags(&m_options), 4u);
+    } else {
+      EXPECT_EQ(launchfields::LastPlayPath(&m_options), launchfields::kPathRealm) << "unchanged";
+    }
+    EXPECT_TRUE(PasswordCleared());
+    TearDown();
+  }
+  // A quiet connect comes back at once, pending; a connected realm is ready.
+  SetUp();
+  TestClient::realmReply = RealmRecord(false);
+  const McpScript script{2, 0, 0, 0, 0};
+  McpSetScript(&script);
+  EXPECT_EQ(RealmConnect("Europa", 1), REALM_PENDING);
+  McpConnectThreadHasEnded(McpGetConnectThread());
+  McpConnectThreadHasEnded(McpGetConnectThread());
+  McpConnectThreadHasEnded(McpGetConnectThread());
+  EXPECT_EQ(McpIsConnected(), 1u);
+  EXPECT_EQ(RealmConnect("Europa", 1), REALM_READY);
+}
+
+TEST_F(Launch, DeleteAndConvertAnswerYesOnlyForTheRealmsReply) {
+  struct Case {
+    const char* what;
+    const char* reply;
+    McpScript script;
+    bool connectedBefore;
+    const char* input;
+    u32 deleted, converted;
+  } cases[] = {
+      {"connects, then both replied", "record", {3, 0, 2, 0, 0}, false, "", 1, 1},
+      {"already connected", "record", {0, 0, 2, 0, 0}, true, "", 1, 1},
+      {"the convert refused", "record", {3, 0, 2, 9, 0}, false, "", 1, 0},
+      {"the service refuses the realm", "refused", {3, 0, 2, 0, 0}, false, "", 0, 0},
+      {"the connection fails", "record", {3, 2, 2, 0, 0}, false, "", 0, 0},
+      {"the connection drops at the request", "record", {3, 0, 2, 0, 1}, false, "", 0, 0},
+      {"the wait is cancelled", "record", {3, 0, 1000, 0, 0}, false, "at 400 key 27\n", 0, 0},
+  };
+  launchfields::SetShownLogo(&m_options, 1);
+  m_options.comInt = &m_client;
+  Run("at 100 close\n");  // the options of a run
+  ASSERT_TRUE(StringTableLoad(nullptr, 0));  // the wait popup's texts, as in a run
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestClient::realmReply = RealmRecord(std::string(c.reply) == "refused");
+    for (const char* what : {"delete", "convert"}) {
+      SCOPED_TRACE(what);
+      McpSetScript(&c.script);
+      if (c.connectedBefore) {
+        ASSERT_EQ(RealmConnect("Europa", 1), REALM_PENDING);
+        McpConnectThreadHasEnded(McpGetConnectThread());
+        ASSERT_EQ(McpIsConnected(), 1u);
+      }
+      Start(c.input);
+      VqWinStartControls();
+      const bool deleting = std::string(what) == "delete";
+      const u32 answer = deleting ? RealmCharacterDelete("Hero", "Europa") : RealmCharacterConvert("Hero", "Europa");
+      MenuClearScreen();
+      VqWinStopControls();
+      Stop();
+      EXPECT_EQ(answer, deleting ? c.deleted : c.converted);
+      if (std::string(c.reply) != "refused" && c.script.connectStatus == 0) {
+        EXPECT_EQ(McpScriptLastRequest(), std::string(what) + " Hero");
+      }
+      EXPECT_EQ(deleting ? McpGetDeleteDone() : McpGetConvertDone(), 0u) << "the reply flag is cleared";
+    }
+  }
+  StringTableUnload();
+}
+
+TEST_F(Launch, ACloseInAScreenOrAWaitEndsTheRunWithModeZero) {
+  struct Case {
+    const char* what;
+    McpScript script;
+  } cases[] = {
+      {"while the realm connects", {100000, 0, 2, 0, 0}},
+      {"while the character logs on", {3, 0, 100000, 0, 0}},
+      {"on a notice", {3, 2, 2, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    OnTheRealm(c.script);
+    EXPECT_EQ(Run("at 800 close\n"), 0u);
+    EXPECT_EQ(LaunchGetNextMode(), 0u);
+    EXPECT_EQ(launchfields::LastPlayPath(&m_options), launchfields::kPathRealm);
+    EXPECT_NE(Log().find("Launcher: ends with mode 0"), std::string::npos);
+    EXPECT_TRUE(PasswordCleared());
+    TearDown();
+  }
+}
+
+}  // namespace
