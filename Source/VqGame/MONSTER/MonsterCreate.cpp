@@ -207,6 +207,9 @@ void MonsterInit(KGAMEDATA* game, GameRoom* room, Unit* unit, u32 id) {
   d->pMonStatsTxt = DataTablesGetMonStatsRecord(static_cast<i32>(unit->dwClassId));
   const i32 levelId = room ? DungeonGetLevelId(room) : 0;
   d->nLevelId = levelId;
+  // Every monster keeps its own stat list (its alignment and states live
+  // there), even one whose rows leave it without statistics.
+  if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, nullptr, __FILE__, __LINE__);
   // stand-in (monster regions): no region entry, so no preset component sets.
   MonsterInitStats(game, room, nullptr, unit);
   MonsterAIAssign(game, unit, d->pAiControl, d->pMonStatsTxt ? d->pMonStatsTxt->wAI : 0);

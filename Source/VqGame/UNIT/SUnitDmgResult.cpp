@@ -438,6 +438,8 @@ void SUnitDmgKillUnit(KGAMEDATA* game, Unit* victim, Unit* killer, BOOL petFlag)
     ArenaScoreKill(game, killer, victim);
   }
   if (!IsMonster(victim)) return;
+  // The mode setter takes no monster in state 54: a death clears it first.
+  UnitSetState(victim, kStateNoGetHit, 0);
   MonsterModeRequest request;
   if (killer) MonsterModeFillRequest(&request, MONMODE_DEATH, victim, killer, 0, 0);
   else MonsterModeFillRequest(&request, MONMODE_DEATH, victim, nullptr, 0, 0);
