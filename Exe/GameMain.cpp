@@ -23,7 +23,6 @@
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatRegistry.h"
 #include "Platform/PlatStopRequest.h"
-#include "Platform/PlatWindow.h"
 #include "Tessel/KReg.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqClient/CORE/ClientModule.h"
@@ -330,51 +329,19 @@ namespace {
 std::atomic<BOOL> gBackgroundLoads{1};
 }  // namespace
 
-void GameSetBackgroundLoads(BOOL background) { gBackgroundLoads.store(background); }
-
-namespace {
-
-// The renderer and the main window in the mode; a message and 0 when either fails.
-u32 StartGraphicsIn(void* instance, u32 videoMode, StartOptions* options, bool quiet) {
-  if (!VqWinStartGraphics(instance, videoMode, options->window, options->noCompress == 0)) {
-    if (quiet) return 0;
-    LogPrintf("Start-up failed: the renderer could not be started.");
-    std::fprintf(stderr, "%s: the renderer could not be started.\n", GAME_PRODUCT_NAME);
-    return 0;
-  }
-  if (options->perspective && videoMode >= 4) VqGfxSetPerspective(1);
-  if (!VqWinInit(options->window, options->expansion ? 2 : 0)) {
-    VqGfxShutdown();
-    if (quiet) return 0;
-    LogPrintf("Start-up failed: the main window could not be created.");
-    std::fprintf(stderr, "%s: the main window could not be created.\n", GAME_PRODUCT_NAME);
-    return 0;
-  }
-  return 1;
-}
-
-}  // namespace
-
-u32 GameStartGraphics(void* instance, u32* videoMode, StartOptions* options) {
-  // A full-screen hardware renderer that cannot start (no OpenGL, no board, no
-  // window it can draw in) gives way to the full-screen software one.
-  const bool fallback = !options->window && *videoMode >= 4;
-  if (StartGraphicsIn(instance, *videoMode, options, fallback)) return 1;
-  if (!fallback) return 0;
-  // Another copy holding the window is no renderer's fault.
-  if (PlatFindWindow(GAME_PRODUCT_KEY)) {
-    LogPrintf("Start-up failed: the main window could not be created.");
-    std::fprintf(stderr, "%s: the main window could not be created.\n", GAME_PRODUCT_NAME);
-    return 0;
-  }
-  const char* line = "Graphics: video mode %u could not be started; falling back to the full-screen software renderer "
-                     "(video mode 3)";
-  LogPrintf(line, *videoMode);
-  std::fprintf(stderr, line, *videoMode);
-  std::fputc('\n', stderr);
+u32 GameStartGraphics(void* instance, u32* videoMode, u32 windowed, u32 compressedData) {
+  if (VqWinStartGraphics(instance, *videoMode, windowed, compressedData)) return 1;
+  // Any full-screen renderer that cannot start gives way to the software one,
+  // so a full-screen start works wherever a window can be shown.
+  if (windowed || *videoMode == VIDEO_MODE_FALLBACK) return 0;
+  LogPrintf("Graphics: the %s renderer (video mode %u) could not be started; starting the %s renderer (video mode "
+            "%u) instead.",
+            VqGfxRendererName(*videoMode), *videoMode, VqGfxRendererName(VIDEO_MODE_FALLBACK), VIDEO_MODE_FALLBACK);
   *videoMode = VIDEO_MODE_FALLBACK;
-  return StartGraphicsIn(instance, *videoMode, options, false);
+  return VqWinStartGraphics(instance, *videoMode, windowed, compressedData);
 }
+
+void GameSetBackgroundLoads(BOOL background) { gBackgroundLoads.store(background); }
 
 int GameRun(void* instance, StartOptions* options, u32 startMode) {
   if (options->crashApp) {
@@ -415,7 +382,18 @@ int GameRun(void* instance, StartOptions* options, u32 startMode) {
   bool graphics = false;
   bool sound = false;
   if (gCurrentMode != MODE_SERVER) {
-    if (!GameStartGraphics(instance, &videoMode, options)) return failedStart();
+    if (!GameStartGraphics(instance, &videoMode, options->window, options->noCompress == 0)) {
+      LogPrintf("Start-up failed: the renderer could not be started.");
+      std::fprintf(stderr, "%s: the renderer could not be started.\n", GAME_PRODUCT_NAME);
+      return failedStart();
+    }
+    if (options->perspective && videoMode >= 4) VqGfxSetPerspective(1);
+    if (!VqWinInit(options->window, options->expansion ? 2 : 0)) {
+      LogPrintf("Start-up failed: the main window could not be created.");
+      std::fprintf(stderr, "%s: the main window could not be created.\n", GAME_PRODUCT_NAME);
+      VqGfxShutdown();
+      return failedStart();
+    }
     graphics = true;
   }
 

@@ -37,11 +37,10 @@ int ModeParseCommandLine(const char* commandLine, u32* mode);
 // Runs the program: start-up, the module loop, shut-down. 0 on success.
 int GameRun(void* instance, StartOptions* options, u32 startMode);
 
-// Starts the graphics front and the main window in *videoMode. A full-screen
-// hardware mode that cannot start falls back to the full-screen software
-// renderer (video mode 3, then in *videoMode) with one log line naming both.
-// Nonzero on success; a failure has said why.
-u32 GameStartGraphics(void* instance, u32* videoMode, StartOptions* options);
+// Starts the graphics front in *videoMode; a full-screen renderer that cannot
+// start falls back to the full-screen software one (*videoMode then says so),
+// with one log line naming both. Nonzero on success.
+u32 GameStartGraphics(void* instance, u32* videoMode, u32 windowed, u32 compressedData);
 
 // Runs the module of the current mode once; returns the next mode.
 u32 ModuleRunLoopStep(StartOptions* options);

@@ -42,9 +42,6 @@ u32 EnvNumber(const char* name, u32 fallback) {
 struct DisplayState {
   std::mutex mutex;
   std::vector<u8> last;  // palette indices, rows packed
-  PlatDisplayReadRgb reader = nullptr;  // a GPU frame: read on demand
-  bool rgbFrame = false;                 // the last frame is RGB (reader or rgb)
-  std::vector<u8> rgb;                   // a GPU frame read and kept
   PlatPaletteEntry palette[256]{};
   u32 width = 0, height = 0;
   u32 frames = 0;
@@ -69,12 +66,7 @@ void ReadDumpSettings(DisplayState& s) {
   s.dump.limit = EnvNumber("VQ_FRAME_DUMP_LIMIT", 100);
 }
 
-bool ToRgb(const DisplayState& s, std::vector<u8>* rgb) {
-  if (s.rgbFrame) {
-    if (s.reader) return s.reader(rgb) && rgb->size() == static_cast<std::size_t>(s.width) * s.height * 3;
-    *rgb = s.rgb;
-    return true;
-  }
+void ToRgb(const DisplayState& s, std::vector<u8>* rgb) {
   rgb->resize(static_cast<std::size_t>(s.width) * s.height * 3);
   u8* o = rgb->data();
   for (u8 i : s.last) {
@@ -82,7 +74,6 @@ bool ToRgb(const DisplayState& s, std::vector<u8>* rgb) {
     *o++ = s.palette[i].green;
     *o++ = s.palette[i].blue;
   }
-  return true;
 }
 
 void Dump(DisplayState& s) {
@@ -91,7 +82,8 @@ void Dump(DisplayState& s) {
   char name[32];
   std::snprintf(name, sizeof(name), "/frame-%06u.png", s.frames);
   std::vector<u8> rgb;
-  if (ToRgb(s, &rgb) && PlatWritePng((s.dump.folder + name).c_str(), rgb.data(), s.width, s.height, s.width * 3)) {
+  ToRgb(s, &rgb);
+  if (PlatWritePng((s.dump.folder + name).c_str(), rgb.data(), s.width, s.height, s.width * 3)) {
     ++s.dump.written;
   } else {
     std::fprintf(stderr, "frame dump: cannot write %s%s\n", s.dump.folder.c_str(), name);
@@ -212,52 +204,17 @@ bool PlatDisplayPresent(PlatHwnd window, const u8* pixels, u32 width, u32 height
     std::memcpy(s.last.data() + static_cast<std::size_t>(y) * width, pixels + static_cast<std::size_t>(y) * pitch,
                 width);
   std::memcpy(s.palette, palette, sizeof(s.palette));
-  s.rgbFrame = false;
-  s.reader = nullptr;
   ++s.frames;
   Dump(s);
   if (!sdl) return true;
   return platwin::IsSdlThread() && ShowOnSdl(s, sdl);
 }
 
-bool PlatDisplayPresentRgb(PlatHwnd window, u32 width, u32 height, PlatDisplayReadRgb read) {
-  PlatRect client;
-  if (!read || width == 0 || height == 0 || width > 8192 || height > 8192) {
-    PlatSetLastError(PLAT_ERROR_INVALID_PARAMETER);
-    return false;
-  }
-  if (!PlatGetClientRect(window, &client)) return false;
-  DisplayState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  ReadDumpSettings(s);
-  s.width = width;
-  s.height = height;
-  s.last.clear();
-  s.rgb.clear();
-  s.rgbFrame = true;
-  s.reader = read;
-  ++s.frames;
-  Dump(s);
-  return true;
-}
-
-void PlatDisplayDetachRgb(PlatDisplayReadRgb read) {
-  DisplayState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  if (!s.rgbFrame || s.reader != read) return;
-  std::vector<u8> rgb;
-  if (read(&rgb) && rgb.size() == static_cast<std::size_t>(s.width) * s.height * 3)
-    s.rgb = std::move(rgb);
-  else
-    s.rgb.assign(static_cast<std::size_t>(s.width) * s.height * 3, 0);
-  s.reader = nullptr;
-}
-
 bool PlatDisplayLastPresented(std::vector<u8>* rgb, u32* width, u32* height) {
   DisplayState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!rgb || s.frames == 0) return false;
-  if (!ToRgb(s, rgb)) return false;
+  ToRgb(s, rgb);
   if (width) *width = s.width;
   if (height) *height = s.height;
   return true;
@@ -266,7 +223,7 @@ bool PlatDisplayLastPresented(std::vector<u8>* rgb, u32* width, u32* height) {
 bool PlatDisplayLastPresentedView(const u8** pixels, const PlatPaletteEntry** palette, u32* width, u32* height) {
   DisplayState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (!pixels || !palette || s.frames == 0 || s.rgbFrame) return false;
+  if (!pixels || !palette || s.frames == 0) return false;
   *pixels = s.last.data();
   *palette = s.palette;
   if (width) *width = s.width;
@@ -284,9 +241,6 @@ void PlatDisplayReset() {
   DisplayState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.last.clear();
-  s.rgb.clear();
-  s.rgbFrame = false;
-  s.reader = nullptr;
   s.width = s.height = 0;
   s.frames = 0;
   s.dumpRead = false;

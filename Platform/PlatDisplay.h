@@ -23,20 +23,10 @@ static_assert(sizeof(PlatPaletteEntry) == 4);
 bool PlatDisplayPresent(PlatHwnd window, const u8* pixels, u32 width, u32 height, u32 pitch,
                         const PlatPaletteEntry palette[256]);
 
-// A frame presented by the GPU: it is read (3 bytes a pixel, rows from the
-// top) only when it is dumped or asked for, through read, which must stay able
-// to read it until the next present or PlatDisplayDetachRgb. False for a
-// window without a picture or a bad size.
-using PlatDisplayReadRgb = bool (*)(std::vector<u8>* rgb);
-bool PlatDisplayPresentRgb(PlatHwnd window, u32 width, u32 height, PlatDisplayReadRgb read);
-// When the last frame is read through read, reads it now and keeps the pixels
-// (its source is going away).
-void PlatDisplayDetachRgb(PlatDisplayReadRgb read);
-
 // The last frame presented, 3 bytes a pixel (red, green, blue), rows from the
 // top; false before the first.
 bool PlatDisplayLastPresented(std::vector<u8>* rgb, u32* width, u32* height);
-// The same frame as it was presented (false for a GPU frame), where the display keeps it: palette
+// The same frame as it was presented, where the display keeps it: palette
 // indices (rows packed) and its palette, no copy. Valid until the next present
 // or reset, so only for a caller that keeps the presenting thread waiting
 // while it reads (the session harness between its steps).

@@ -411,7 +411,7 @@ PlatHwnd PlatWindowCreate(PlatWndProc proc) {
   return h;
 }
 
-PlatHwnd PlatWindowCreateEx(const char* className, const char* title, u32 style, u32 exStyle, i32 x, i32 y, i32 width,
+PlatHwnd PlatWindowCreateEx(const char* className, const char* title, u32 style, u32, i32 x, i32 y, i32 width,
                             i32 height, PlatWndProc proc) {
   if (!proc || width <= 0 || height <= 0) {
     PlatSetLastError(PLAT_ERROR_INVALID_PARAMETER);
@@ -454,10 +454,6 @@ PlatHwnd PlatWindowCreateEx(const char* className, const char* title, u32 style,
     int sx = x == PLAT_CW_USEDEFAULT ? SDL_WINDOWPOS_CENTERED : x + l;
     int sy = x == PLAT_CW_USEDEFAULT ? SDL_WINDOWPOS_CENTERED : y + t;
     u32 flags = SDL_WINDOW_HIDDEN | (Framed(style) ? 0u : static_cast<u32>(SDL_WINDOW_BORDERLESS));
-    if (exStyle & PLAT_WS_EX_OPENGL) {
-      platgl::SetContextAttributes();
-      flags |= SDL_WINDOW_OPENGL;
-    }
     sdl = SDL_CreateWindow(title ? title : "", sx, sy, cw, ch, flags);
     if (!sdl) {
       if (lockFd >= 0) ::close(lockFd);

@@ -167,8 +167,6 @@ enum : u32 {
   PLAT_WS_OVERLAPPEDWINDOW = 0x00CF0000,
   PLAT_WS_EX_TOPMOST = 0x00000008,
   PLAT_WS_EX_APPWINDOW = 0x00040000,
-  // The layer's own: an SDL window that OpenGL can draw in (PlatGl).
-  PLAT_WS_EX_OPENGL = 0x40000000,
 };
 enum : int {
   PLAT_SW_HIDE = 0,

@@ -35,13 +35,6 @@ void ReadSettings();
 
 }  // namespace platdisplay
 
-namespace platgl {
-
-// Asks SDL for OpenGL 3.3 core contexts (before an OpenGL window is made).
-void SetContextAttributes();
-
-}  // namespace platgl
-
 namespace platinput {
 
 // Packs and posts what one input event means, on either backend.

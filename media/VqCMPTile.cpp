@@ -37,13 +37,6 @@ void Reason(char* reason, u32 size, const char* text) {
   if (reason && size) std::snprintf(reason, size, "%s", text);
 }
 
-// The renderers' cache indices in tile and block records start at 0
-// whatever the file holds: they are run-time words only renderers write.
-void ClearBlockCacheIndices(const u8* area, u32 count) {
-  u8* a = const_cast<u8*>(area);
-  for (u32 k = 0; k < count; ++k) KStore16(a + k * TILE_BLOCK_SIZE + BLOCK_CACHE_INDEX, 0);
-}
-
 const u8* Record(const TileHandle* t) {
   if (!t || !t->record) ERROR_HALT(__LINE__);
   return t->record;
@@ -98,8 +91,6 @@ u32 Parse(u8* image, u32 size, TileFile** out, const char* name, char* reason, u
     TileHandle& t = f->tiles[i];
     t.record = image + records + i * TILE_RECORD_SIZE;
     KStore32(t.record + TILE_NAME_POINTER, 0);  // the file's name is side data; the word stays 0
-    KStore16(t.record + TILE_CACHE_INDEX, 0);
-    if (whole) ClearBlockCacheIndices(image + KLoad32(t.record + TILE_AREA_OFFSET), KLoad32(t.record + TILE_BLOCK_COUNT));
     t.area = whole ? image + KLoad32(t.record + TILE_AREA_OFFSET) : nullptr;
     t.areaLength = whole ? KLoad32(t.record + TILE_AREA_LENGTH) : 0;
     t.file = f;
@@ -129,7 +120,6 @@ u32 VqCMPTileRelocateBlocks(TileHandle* tile, const u8* area, u32 length) {
     tile->areaLength = 0;
     return 0;
   }
-  ClearBlockCacheIndices(area, KLoad32(tile->record + TILE_BLOCK_COUNT));
   tile->area = area;
   tile->areaLength = length;
   return 1;
@@ -171,10 +161,7 @@ void VqCMPTileFileFree(TileFile* file, u32 skip) {
   if (!file) ERROR_HALT(__LINE__);
   if (file->flags & 0x8) ERROR_HALT(__LINE__);
   for (u32 i = 0; i < file->count; ++i)
-    if (file->tiles[i].cacheEntry)
-      VqCMPReleaseTileData(&file->tiles[i]);
-    else if (file->tiles[i].area)
-      VqCMPTileDropBlocks(&file->tiles[i]);  // the renderers forget a whole file's tiles too
+    if (file->tiles[i].cacheEntry) VqCMPReleaseTileData(&file->tiles[i]);
   delete[] file->tiles;
   delete file;
 }

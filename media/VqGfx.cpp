@@ -13,14 +13,11 @@
 #include "Platform/PlatMsgBox.h"
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
-#include "Tessel/KBytes.h"
 #include "Tessel/KReg.h"
 #include "VqDDraw/Src/DDraw.h"
-#include "VqGlide/Src/Glide.h"
 #include "gdi/GdiRenderer.h"
 
-RendererInterface* RendererModeTable[VIDEO_MODE_COUNT] = {nullptr, &gtGdiRenderer, nullptr, &gtDDrawRenderer,
-                                                          &gtGlideRenderer};
+RendererInterface* RendererModeTable[VIDEO_MODE_COUNT] = {nullptr, &gtGdiRenderer, nullptr, &gtDDrawRenderer};
 RendererInterface* gpGfxRenderer = nullptr;
 
 namespace {
@@ -119,6 +116,12 @@ u32 VqGfxSelectRenderer(VideoMode mode) {
     return 0;
   }
   return 1;
+}
+
+const char* VqGfxRendererName(VideoMode mode) {
+  static const char* const kNames[VIDEO_MODE_COUNT] = {"none",  "GDI",      "none",     "DirectDraw",
+                                                       "Glide", "OpenGL",   "Direct3D", "RAVE"};
+  return mode < VIDEO_MODE_COUNT ? kNames[mode] : "none";
 }
 
 u32 VqGfxClearRenderer() {
@@ -247,11 +250,8 @@ u32 VqGfxCreateWindow(u32 windowed, u32 id) {
     h = screenH > 600 ? screenH : 600;
   }
   if (screenW < 800) PlatChangeDisplaySettings(800, 600, 8);
-  // Only a renderer that draws with OpenGL in the window asks for an OpenGL
-  // window: drivers without OpenGL (SDL's dummy) still make the others.
-  const u32 exStyle = PLAT_WS_EX_APPWINDOW | PLAT_WS_EX_TOPMOST | (r == &gtGlideRenderer ? PLAT_WS_EX_OPENGL : 0u);
-  gFront.window = PlatWindowCreateEx(kProductKey, kProductKey, style, exStyle, x, y, w, h,
-                                     gFront.windowProc ? gFront.windowProc : PlatDefWindowProc);
+  gFront.window = PlatWindowCreateEx(kProductKey, kProductKey, style, PLAT_WS_EX_APPWINDOW | PLAT_WS_EX_TOPMOST, x,
+                                     y, w, h, gFront.windowProc ? gFront.windowProc : PlatDefWindowProc);
   if (!gFront.window) {
     // Another copy that started at the same moment took the class first.
     if (PlatGetLastError() == PLAT_ERROR_ALREADY_EXISTS) {
@@ -525,28 +525,6 @@ void VqGfxCopyShadeTable(u8* destination) {
     else
       std::memset(destination + t * 256, 0, 256);
   }
-}
-
-void VqGfxFillFloorGrid(u8* grid, i32 x, i32 y, u32 shift, u8 level) {
-  if (!grid) ERROR_HALT(__LINE__);
-  std::memset(grid, 0, GFX_FLOOR_GRID_BYTES);
-  if (gFront.mode < 4) {
-    for (u32 v = 0; v < 64; ++v) grid[v * 12] = level;
-    return;
-  }
-  i32 w = 0, h = 0;
-  if (gpGfxRenderer) gpGfxRenderer->GetScreenSize(&w, &h);
-  const i64 shifted = static_cast<i64>(x) + (shift == 1 ? -(w / 4) : shift == 2 ? w / 4 : 0);
-  for (i32 r = 0; r < 6; ++r)
-    for (i32 c = 0; c < 6; ++c) {
-      u8* e = grid + (6 * r + c) * 12;
-      e[0] = level;
-      e[1] = e[2] = e[3] = 255;
-      const i64 vx = shifted + 16 * (c - r), vy = static_cast<i64>(y) + 8 * (c + r);
-      auto fit = [](i64 v) { return static_cast<u32>(static_cast<i32>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v)); };
-      KStore32(e + 4, fit(vx));
-      KStore32(e + 8, fit(vy));
-    }
 }
 
 void VqGfxInitBlitCallbacks() { VqGfxBlitInit(&gBlitCallbacks); }

@@ -14,17 +14,7 @@
 struct CelContext;
 struct TileHandle;
 struct VideoRecord;
-
-// The hardware renderers' texture cache statistics (GetCacheStats): the sizes
-// they plan and counters the client's debug display reads.
-struct RendererCacheStats {
-  u32 floorBytes, floorMisses;
-  u32 subtileBytes, subtileMisses;
-  u32 spriteBytes[3];  // large, medium, small
-  u32 spriteMisses[3];
-  u32 spriteAccesses[3];
-};
-static_assert(sizeof(RendererCacheStats) == 13 * 4);
+struct RendererCacheStats;
 
 // The renderer choice: 1 GDI (windowed), 3 DirectDraw, 4 Glide, 6 Direct3D;
 // 5 names OpenGL in messages and styles but has no renderer; 0, 2 and 7 none.
@@ -191,8 +181,8 @@ VQ_RENDERER_SLOT(FlushTextureCaches, 53);
 #undef VQ_RENDERER_SLOT
 
 // The renderer of each video mode; null entries cannot be selected. Row 1 is
-// the windowed software renderer, row 3 the full-screen one and row 4 Glide;
-// row 6 stays null until its renderer comes (test libraries set any row).
+// the windowed software renderer and row 3 the full-screen one; the hardware
+// rows stay null until their renderers come (test libraries set any row).
 extern RendererInterface* RendererModeTable[VIDEO_MODE_COUNT];
 
 // ---- start and end -------------------------------------------------------------------
@@ -204,6 +194,8 @@ u32 VqGfxShutdown();
 // 1 when the mode has a table (it becomes current); else 0 and the log line.
 u32 VqGfxSelectRenderer(VideoMode mode);
 u32 VqGfxClearRenderer();
+// The renderer's name by mode ("Direct3D", ...); "none" for a mode without one.
+const char* VqGfxRendererName(VideoMode mode);
 // The full-screen renderer a full-screen start falls back to: the software one.
 inline constexpr VideoMode VIDEO_MODE_FALLBACK = 3;
 
@@ -301,18 +293,6 @@ void VqGfxViewScaleDown();
 u32 VqGfxProjectPointInRange(i32 x, i32 y);
 // The 49 tables of entries 3..51 last handed to SetColorTables (12544 bytes).
 void VqGfxCopyShadeTable(u8* destination);
-
-// The light grid DrawFloorBlock reads, for a floor drawn at (x, y) with the
-// view shift, all at one light level: the software renderers read 8 x 8
-// levels of 12 bytes (the level first); the hardware ones 6 x 6 vertices of
-// {level, red 255, green 255, blue 255, x, y} (x, y 32-bit), vertex (r, c) at
-// (x + 16 (c - r), y + 8 (c + r)), x moved by a quarter of the screen for the
-// shift. The grid holds GFX_FLOOR_GRID_BYTES.
-inline constexpr u32 GFX_FLOOR_GRID_BYTES = 8 * 8 * 12;
-void VqGfxFillFloorGrid(u8* grid, i32 x, i32 y, u32 shift, u8 level);
-// A light word of a bare level: white light at the level. The software
-// renderers read the level byte alone.
-inline constexpr u32 VqGfxLightOfLevel(u8 level) { return 0xFFFFFF00u | level; }
 
 // Builds the light ramps of the software blit callbacks and fills their table.
 void VqGfxInitBlitCallbacks();

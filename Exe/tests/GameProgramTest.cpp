@@ -1,7 +1,5 @@
 // The built program, run from outside.
 #include <gtest/gtest.h>
-
-#include <filesystem>
 #include <signal.h>
 
 #include <filesystem>
@@ -227,7 +225,8 @@ TEST(GameProgram, AMissingFrontEndImageIsNamedOnceAndTheMenuRunsWithoutIt) {
 }
 
 constexpr const char* kFallbackLine =
-    "Graphics: video mode 6 could not be started; falling back to the full-screen software renderer (video mode 3)";
+    "Graphics: the Direct3D renderer (video mode 6) could not be started; starting the DirectDraw renderer (video "
+    "mode 3) instead.";
 
 // The lines of a log that hold a text.
 int Count(const std::string& log, const std::string& text) {
@@ -244,7 +243,6 @@ TEST(FullScreenFallback, AFullScreenStartFallsBackToTheSoftwareRendererWithOneLi
   EXPECT_EQ(r.exitCode, 0) << r.err;
   std::string log = GameLog(root);
   EXPECT_EQ(Count(log, kFallbackLine), 1) << log;
-  EXPECT_NE(r.err.find(kFallbackLine), std::string::npos) << "also on standard error: " << r.err;
   EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
   EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
 
@@ -254,7 +252,7 @@ TEST(FullScreenFallback, AFullScreenStartFallsBackToTheSoftwareRendererWithOneLi
   EXPECT_EQ(r.exitCode, 0) << r.err;
   log = GameLog(shown);
   EXPECT_EQ(Count(log, kFallbackLine), 1) << log;
-  EXPECT_NE(log.find("Launcher: ending."), std::string::npos) << log;
+  EXPECT_NE(log.find("Launcher: ends with mode 0"), std::string::npos) << log;
 }
 
 TEST(FullScreenFallback, AWindowedStartTakesItsOwnRendererWithoutTheLine) {
@@ -273,7 +271,7 @@ TEST(EscapeAndClose, TheCloseEndsAGameAfterEscape) {
   ASSERT_FALSE(r.timedOut) << "the close after Escape did not end the game";
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string log = GameLog(root);
-  EXPECT_NE(log.find("Launcher: starting a single-player game."), std::string::npos) << log;
+  EXPECT_NE(log.find("Launcher: chosen "), std::string::npos) << log;
   EXPECT_NE(log.find("final square "), std::string::npos) << log;
   EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
 }
@@ -300,68 +298,6 @@ TEST(EscapeAndClose, ATerminationSignalEndsAGameAfterEscape) {
   const std::string log = GameLog(root);
   EXPECT_NE(log.find("Stop requested by SIGTERM"), std::string::npos) << log;
   EXPECT_NE(log.find("Shut-down finished."), std::string::npos) << log;
-}
-
-// The Glide renderer's full-screen start: on SDL's offscreen driver it shows
-// the launch screen and then the town; where OpenGL cannot start (the dummy
-// driver) the start logs the fallback and runs the full-screen software
-// renderer, whose frames agree with the Glide ones by vqscene compare (the
-// software one shows each frame a present later, through its flip chain).
-TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
-  vqtest::TempRoot a, b;
-  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", a.Install()}).exitCode, 0);
-  const std::string script = a.Path() + "/k.txt";
-  vqtest::WriteText(script, "at 500 key 13\nat 8000 close\n");
-  auto run = [&](const vqtest::TempRoot& root, const char* driver, const std::string& dump) {
-    return vqtest::RunProgram({vqtest::BinDir() + "/Game", "-3dfx", "-ns", "-seed", "4242", "-gamma", "100"},
-                              {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + a.Install(),
-                               std::string("SDL_VIDEODRIVER=") + driver, "VQ_TEST_CLOCK=1", "VQ_INPUT_SCRIPT=" + script,
-                               "VQ_FRAME_DUMP=" + dump},
-                              "", 300);
-  };
-  const std::string glide = a.Path() + "/glide", soft = a.Path() + "/soft";
-  vqtest::RunResult r = run(a, "offscreen", glide);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.err.find("falling back"), std::string::npos) << r.err;
-  EXPECT_NE(GameLog(a).find("Graphics: OpenGL"), std::string::npos) << GameLog(a);
-  r = run(b, "dummy", soft);
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  const std::string line =
-      "Graphics: video mode 4 could not be started; falling back to the full-screen software renderer (video mode 3)";
-  EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
-  EXPECT_NE(GameLog(b).find(line), std::string::npos) << GameLog(b);
-  // The act 1 palette as a frame dump gives it.
-  vqtest::TempRoot scene;
-  const std::string idx = a.Path() + "/act1.idx";
-  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqscene", a.Install(), "--renderer", "gdi", "--scene", "palette",
-                                "--act", "0", "--out", a.Path() + "/p.png", "--dump-index", idx},
-                               {"VQ_HEADLESS=1", "VHARUNE2_ROOT=" + scene.Path()})
-                .exitCode,
-            0);
-  auto name = [](const std::string& dir, u32 n) {
-    const std::string digits = std::to_string(n);
-    return dir + "/frame-" + std::string(6 - digits.size(), '0') + digits + ".png";
-  };
-  u32 frames = 0;
-  while (std::filesystem::exists(name(glide, frames + 1))) ++frames;
-  EXPECT_GT(frames, 50u);
-  std::vector<u32> disagree;
-  EXPECT_TRUE(std::filesystem::exists(name(soft, frames)) && !std::filesystem::exists(name(soft, frames + 1)))
-      << "as many frames";
-  for (u32 i = 1; i < frames; ++i) {
-    // The panel's rows: the tile blitters leave them, the Glide floors not.
-    vqtest::RunResult c = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(glide, i),
-                                              name(soft, i + 1), "--palette", idx, "--mask", "0,433,640,47"});
-    if (c.exitCode != 0) disagree.push_back(i);
-  }
-  // The launch screen, then the town.
-  EXPECT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(glide, 10), name(glide, frames),
-                                "--palette", idx})
-                .exitCode,
-            1);
-  // The one frame where the software chain shows the game's first, black
-  // frame late.
-  EXPECT_LE(disagree.size(), 1u) << "frames " << testing::PrintToString(disagree);
 }
 
 }  // namespace

@@ -6,17 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <string>
 #include <functional>
 #include <vector>
 
-#include "kit/CelWriter.h"
-#include "media/VqCMPCel.h"
 #include "media/VqGfx.h"
-#include "tools/vqscene/VqScenes.h"
 
 namespace framebench {
 
@@ -31,36 +24,6 @@ struct AnyColorTables {
     SetColorTables(tables);
   }
 };
-
-// The sprites:500 scene's arrow and its plan at W x H without the shadows
-// (DrawImage alone is measured); false, said on standard error, without them.
-inline bool LoadSpritePlan(vqscene::Assets* assets, std::vector<vqscene::Sprite>* plan, i32 w, i32 h) {
-  std::ifstream in(VQ_DATA_SOURCE_DIR "/gfx/cel/arrow16.txt", std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  vqdata::CelSource source;
-  std::string why;
-  if (!vqdata::ParseCelSource(text, &source, &why) || !vqscene::TakeAssets(assets, vqdata::BuildCel(source), {}, &why)) {
-    std::fprintf(stderr, "bench_gfx: arrow16: %s\n", why.c_str());
-    return false;
-  }
-  *plan = vqscene::SpritePlan(500, 1, w, h);
-  for (vqscene::Sprite& s : *plan) s.shadow = false;
-  return true;
-}
-
-// The sprites:500 frame's draws through the current renderer, between its
-// BeginScene and EndScene.
-inline void DrawSpritePlan(const vqscene::Assets& assets, const std::vector<vqscene::Sprite>& plan) {
-  BeginScene(0, 0, 0, 0);
-  for (const vqscene::Sprite& p : plan) {
-    CelContext c{};
-    c.hCel = assets.arrow;
-    c.nDirection = p.direction;
-    c.nFrame = p.frame;
-    DrawImage(&c, p.x, p.y, VqGfxLightOfLevel(static_cast<u8>(p.light)), p.blend, nullptr);
-  }
-  gpGfxRenderer->EndScene();
-}
 
 // The best of five batches of 200 frames, in ms a frame.
 inline double BestFrameMs(const std::function<double()>& frame) {

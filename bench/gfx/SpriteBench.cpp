@@ -42,7 +42,17 @@ struct Setup {
   bool ready = false;
 
   Setup() {
-    if (!framebench::LoadSpritePlan(&assets, &plan, W, H)) return;
+    std::ifstream in(VQ_DATA_SOURCE_DIR "/gfx/cel/arrow16.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    vqdata::CelSource source;
+    std::string why;
+    if (!vqdata::ParseCelSource(text, &source, &why) || !vqscene::TakeAssets(&assets, vqdata::BuildCel(source), {}, &why)) {
+      std::fprintf(stderr, "bench_gfx: arrow16: %s\n", why.c_str());
+      return;
+    }
+    // The scene's sprites without the shadows: DrawImage alone is measured.
+    plan = vqscene::SpritePlan(500, 1, W, H);
+    for (vqscene::Sprite& s : plan) s.shadow = false;
     PlatLayerSetHeadless(true);
     if (!VqGfxInitialize(nullptr, PlatDefWindowProc, 1, 1) || !VqGfxCreateWindow(1, 1)) {
       std::fprintf(stderr, "bench_gfx: the windowed renderer did not start\n");
@@ -84,7 +94,15 @@ Setup& Scene() {
 
 double DrawFrame(const Setup& s) {
   const auto start = Clock::now();
-  framebench::DrawSpritePlan(s.assets, s.plan);
+  BeginScene(0, 0, 0, 0);
+  for (const vqscene::Sprite& p : s.plan) {
+    CelContext c{};
+    c.hCel = s.assets.arrow;
+    c.nDirection = p.direction;
+    c.nFrame = p.frame;
+    DrawImage(&c, p.x, p.y, p.light, p.blend, nullptr);
+  }
+  gpGfxRenderer->EndScene();
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -125,14 +143,6 @@ void Sprites500Memcpy(benchmark::State& state) {
 }
 
 }  // namespace
-
-// The windowed renderer's best time a frame of the scene, for the GPU ratios.
-double GdiSprites500Ms() {
-  Setup& s = Scene();
-  if (!s.ready) return 0;
-  static const double ms = framebench::BestFrameMs([&s] { return DrawFrame(s); });
-  return ms;
-}
 
 BENCHMARK(Sprites500)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sprites500Memcpy)->Unit(benchmark::kMillisecond);

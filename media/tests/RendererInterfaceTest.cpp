@@ -9,7 +9,6 @@
 
 #include "Tessel/KBytes.h"
 #include "VqDDraw/Src/DDraw.h"
-#include "VqGlide/Src/Glide.h"
 #include "gdi/GdiRenderer.h"
 #include "media/VqCMPTile.h"
 #include "media/VqGfx.h"
@@ -115,8 +114,7 @@ TEST(RendererInterface, EverySlotOfTheTestTablesIsFilledAndRecordsItsName) {
 
 TEST(RendererInterface, TheModeTableHoldsTheSoftwareRenderers) {
   for (u32 mode = 0; mode < VIDEO_MODE_COUNT; ++mode) {
-    RendererInterface* expected =
-        mode == 1 ? &gtGdiRenderer : mode == 3 ? &gtDDrawRenderer : mode == 4 ? &gtGlideRenderer : nullptr;
+    RendererInterface* expected = mode == 1 ? &gtGdiRenderer : mode == 3 ? &gtDDrawRenderer : nullptr;
     EXPECT_EQ(RendererModeTable[mode], expected) << mode;
   }
   vqgfxtest::InstallRenderer(3, vqgfxtest::MemoryRenderer());

@@ -354,22 +354,18 @@ TEST(TileFile, FindOrderAcrossTablesAndSets) {
   TileFindTableFree(tb);
   TileFindTableFree(nullptr);
 
-  // Freeing a file tells the renderers once per tile with an area, cached
-  // or the file's own.
+  // Dropping a file's cached areas tells the renderers once per cached tile.
   static std::vector<TileHandle*> dropped;
   dropped.clear();
   VqCMPSetTileReleaseCallback([](TileHandle* t) { dropped.push_back(t); });
   fa->tiles[1].cacheEntry = reinterpret_cast<LRUCacheEntry*>(&fa->tiles[1]);
-  std::vector<TileHandle*> holding;
-  for (TileFile* f : {fa, fb})
-    for (u32 i = 0; i < f->count; ++i)
-      if (f->tiles[i].area || f->tiles[i].cacheEntry) holding.push_back(&f->tiles[i]);
   VqCMPTileFileFree(fa, 1);  // skipped
   EXPECT_TRUE(dropped.empty());
+  TileHandle* cached = &fa->tiles[1];
   VqCMPTileFileFree(fa, 0);
   VqCMPTileFileFree(fb, 0);
   VqCMPSetTileReleaseCallback(nullptr);
-  EXPECT_EQ(dropped, holding);
+  EXPECT_EQ(dropped, std::vector<TileHandle*>{cached});
 }
 
 TEST(TileFile, CopyHeadersKeepsRecordsWithoutBlocks) {

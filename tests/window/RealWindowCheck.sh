@@ -71,7 +71,7 @@ await() {
 }
 # Enter on the launch screen, then the town's first frames.
 enter_town() {
-  await "showing the launch screen" 200 || fail "$1: no launch screen"
+  await "Launcher: screen main-menu" 200 || fail "$1: no main menu"
   sleep 0.5
   # A key pressed while the window is still being mapped may not arrive: it
   # is pressed again until the town starts.

@@ -33,7 +33,7 @@
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/CmdTbl.h"
 #include "VqGame/GAME/CCmd.h"
-#include "VqGame/PLAYER/PlrSave2.h"
+#include "VqGame/GAME/Host.h"
 #include "net/SRC/Client.h"
 #include "net/SRC/Server.h"
 
@@ -235,7 +235,7 @@ int HostMain(const std::string& dir, const std::vector<std::string>& args) {
   }
   if (!UseOwnRoot("host", name)) return toolargs::Fail(kTool, "no state root of its own");
   PlatSetInstallFolder(dir.c_str());
-  if (!PlrSaveMakeNewCharacter(name.c_str(), kAmazon, SAVE_CHAR_EXPANSION)) return toolargs::Fail(kTool, "the character's file could not be written");
+  if (!PlrSaveMakeLocalCharacter(name.c_str(), kAmazon)) return toolargs::Fail(kTool, "the character's file could not be written");
 
   static HostRun run;
   gHost = &run;
@@ -433,7 +433,7 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
     if (!(run.trace = std::fopen(tracePath.c_str(), "w"))) return toolargs::Fail(kTool, "cannot write " + tracePath);
     std::setvbuf(run.trace, nullptr, _IOLBF, 0);
   }
-  if (!PlrSaveMakeNewCharacter(name.c_str(), kAmazon, SAVE_CHAR_EXPANSION)) return toolargs::Fail(kTool, "the character's file could not be written");
+  if (!PlrSaveMakeLocalCharacter(name.c_str(), kAmazon)) return toolargs::Fail(kTool, "the character's file could not be written");
   run.random = static_cast<u64>(seed) * 2 + 1;
   run.closer.Arm(static_cast<double>(seconds));
   ClientGetSettings().serverPort = static_cast<u16>(port);

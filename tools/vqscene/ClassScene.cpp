@@ -74,7 +74,7 @@ void DrawClass(ClassView* view, u32 frame, i32 width, i32 height) {
       CelContext& layer = view->layers[c];
       layer.nDirection = 4 * i;
       layer.nFrame = layer.nFramesPerDir ? frame % layer.nFramesPerDir : 0;
-      DrawImage(&layer, x, y, VqGfxLightOfLevel(255), 5, nullptr);
+      DrawImage(&layer, x, y, 255, 5, nullptr);
     }
   }
 }

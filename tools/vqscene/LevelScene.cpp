@@ -1,8 +1,6 @@
 #include "tools/vqscene/LevelScene.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstring>
 #include <tuple>
 
 #include "VqCommon/DRLG/Drlg.h"
@@ -58,58 +56,18 @@ LevelView LevelViewOf(const DrlgLevel* level, const i32* x, const i32* y) {
   return view;
 }
 
-namespace {
-
-// A world unit (a sub-tile) is 65536 in 16.16; a tile is 5 of them.
-constexpr i64 kUnit = 65536, kTileUnits = 5;
-
-i32 Fit(i64 v) { return static_cast<i32>(std::clamp<i64>(v, INT32_MIN, INT32_MAX)); }
-
-// Floors from the projected corners of their sub-tiles, walls at their world
-// places (in eighths of a unit), as the projected slots take them.
-void DrawLevelProjected(const LevelView& view, const u32* lights) {
-  u8 grid[GFX_FLOOR_GRID_BYTES] = {};
-  for (const PlacedTile& t : view.floors) {
-    for (i64 r = 0; r < 6; ++r)
-      for (i64 c = 0; c < 6; ++c) {
-        i32 sx = 0, sy = 0;
-        PerspectiveProject(Fit((t.tileX * kTileUnits + c) * kUnit), Fit((t.tileY * kTileUnits + r) * kUnit), 0, &sx, &sy);
-        u8* e = grid + (6 * r + c) * 12;
-        e[0] = e[1] = e[2] = e[3] = 255;
-        std::memcpy(e + 4, &sx, 4);
-        std::memcpy(e + 8, &sy, 4);
-      }
-    DrawFloorBlock(t.tile, grid, 0, 0, 0, 0, 255, 0, 0);
-  }
-  for (const PlacedTile& t : view.walls)
-    DrawTile(t.tile, Fit(t.tileX * kTileUnits * 8), Fit(t.tileY * kTileUnits * 8), lights, 0);
-}
-
-}  // namespace
-
-void LevelSetPerspectiveCentre(const LevelView& view) {
-  PerspectiveSetCenter(Fit((view.centreX * kTileUnits) * kUnit + kTileUnits * kUnit / 2),
-                       Fit((view.centreY * kTileUnits) * kUnit + kTileUnits * kUnit / 2));
-}
-
-void DrawLevel(const LevelView& view, i32 width, i32 height, bool projected) {
+void DrawLevel(const LevelView& view, i32 width, i32 height) {
   ClearScreen(0);
-  const u32 white = VqGfxLightOfLevel(255);
-  const u32 lights[6] = {white, white, white, white, white, white};
-  if (projected) {
-    DrawLevelProjected(view, lights);
-    return;
-  }
   // The middle of tile (x, y) lies at level pixel ((x - y) * 80, (x + y) * 40 + 40).
   const i64 dx = width / 2 - static_cast<i64>(view.centreX - view.centreY) * 80;
   const i64 dy = (height - kPanelRows) / 2 - (static_cast<i64>(view.centreX + view.centreY) * 40 + 40);
   auto place = [](i64 v) { return static_cast<i32>(std::clamp<i64>(v, -(1ll << 30), 1ll << 30)); };
-  u8 grid[GFX_FLOOR_GRID_BYTES];
-  for (const PlacedTile& t : view.floors) {
-    const i32 x = place(t.x + 80 + dx), y = place(t.y - 80 + dy);
-    VqGfxFillFloorGrid(grid, x, y, 0, 255);
-    DrawFloorBlock(t.tile, grid, x, y, 0, 0, 255, 0, 0);
-  }
+  // A light grid of 8 x 8 vertices of 12 bytes, the light in the first.
+  u8 grid[8 * 8 * 12] = {};
+  for (u32 v = 0; v < 64; ++v) grid[v * 12] = 255;
+  const u32 lights[6] = {255, 255, 255, 255, 255, 255};
+  for (const PlacedTile& t : view.floors)
+    DrawFloorBlock(t.tile, grid, place(t.x + 80 + dx), place(t.y - 80 + dy), 0, 0, 255, 0, 0);
   for (const PlacedTile& t : view.walls) DrawTile(t.tile, place(t.x + dx), place(t.y + dy), lights, 0);
 }
 

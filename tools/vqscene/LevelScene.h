@@ -36,10 +36,6 @@ LevelView LevelViewOf(const DrlgLevel* level, const i32* x, const i32* y);
 // wall through DrawTile, all at full light, with the middle of the centre
 // tile at the middle of the world's part of the frame (above the panel's 47
 // rows that the tile blitters leave alone).
-// Projected (the perspective on), floors and walls go through the
-// projection about the centre LevelSetPerspectiveCentre set: the middle of
-// the centre tile.
-void DrawLevel(const LevelView& view, i32 width, i32 height, bool projected = false);
-void LevelSetPerspectiveCentre(const LevelView& view);
+void DrawLevel(const LevelView& view, i32 width, i32 height);
 
 }  // namespace vqscene

@@ -11,7 +11,6 @@
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/Support.h"
-#include "Platform/PlatGl.h"
 #include "Platform/PlatPng.h"
 #include "Platform/PlatProcess.h"
 #include "Platform/PlatWindow.h"
@@ -24,7 +23,6 @@
 #include "tools/ToolRoot.h"
 #include "tools/vqdata/DataHost.h"
 #include "tools/vqscene/ClassScene.h"
-#include "tools/vqscene/CompareScene.h"
 #include "tools/vqscene/ControlsScene.h"
 #include "tools/vqscene/EntryScene.h"
 #include "tools/vqscene/LevelScene.h"
@@ -41,7 +39,7 @@
 namespace {
 
 const char kHelp[] =
-    "usage: vqscene DIR --scene palette --act A --out FILE [--renderer mem|rec|gdi|ddraw|glide]\n"
+    "usage: vqscene DIR --scene palette --act A --out FILE [--renderer mem|rec|gdi|ddraw]\n"
     "       vqscene DIR --scene prims|sprites:N|tiles|shadows|alpha|lens [--act A]\n"
     "               [--out FILE] [--dump-index FILE] [--seed S]\n"
     "               [--res ID] [--frames N] [--open-fails N] [--renderer R]\n"
@@ -51,7 +49,6 @@ const char kHelp[] =
     "       vqscene DIR --scene sound --case levels|loop|ui|music\n"
     "       vqscene DIR --scene controls [--frames N] [--res ID] [--out FILE]\n"
     "       vqscene DIR --scene entry [--frames N] [--out FILE]\n"
-    "       vqscene compare GPU.png GDI.png --palette G.idx [--mask L,T,W,H]... [--diff D.png]\n"
     "Starts the graphics front with a renderer, opens the main window and draws\n"
     "a scene over the sample data in DIR (as \"vqdata make DIR\" writes it; its\n"
     "archives are opened there and loose files there stand in for the archived\n"
@@ -145,12 +142,7 @@ const char kHelp[] =
     "                   renderer, whose call log goes to standard output; gdi: the\n"
     "                   windowed software renderer; ddraw: the full-screen one,\n"
     "                   which draws as many more frames as it has buffers behind the\n"
-    "                   screen, so the frame read back is of the same scene;\n"
-    "                   glide: the Glide renderer on OpenGL 3.3 (SDL_VIDEODRIVER=\n"
-    "                   offscreen runs it without a display), which likewise draws\n"
-    "                   one more frame; it has no --dump-index\n"
-    "  --perspective    the perspective projection on (glide), about the middle of\n"
-    "                   the level scene's view\n"
+    "                   screen, so the frame read back is of the same scene\n"
     "  --res ID         the resolution id of the window (default 0: 640 x 480)\n"
     "  --frames N       frames drawn (default 1)\n"
     "  --open-fails N   the first N display opens of the renderer fail (mem, rec)\n"
@@ -158,15 +150,6 @@ const char kHelp[] =
     "The settings \"Gamma\" and \"Contrast\" under \"Vharune II\" reach the renderer.\n"
     "VQ_FRAME_DUMP=DIR writes every presented frame as a PNG as well;\n"
     "VQ_LOG_TO_STDERR=1 shows the log on standard error.\n"
-    "\n"
-    "compare: whether a GPU frame agrees with the GDI frame of the same scene:\n"
-    "each GPU pixel is replaced by the nearest colour of the palette in G.idx\n"
-    "(a --dump-index file of the GDI run), then pixels differing by more than 16\n"
-    "in a channel are counted, outside the --mask rectangles (left, top, width,\n"
-    "height). Prints \"N of M pixels differ (S %) within (l, t) - (r, b)\"; exit\n"
-    "0 when at most 0.5 % differ, 1 otherwise (with --diff the differing pixels\n"
-    "red over a dimmed copy of the GPU frame), 2 for a usage or file error.\n"
-    "\n"
     "Exit status 0 when the frame was written, 1 for a usage or set-up error or\n"
     "when the front or its window could not start (one copy of the game per\n"
     "state root), 255 when a check of the program failed.\n";
@@ -271,7 +254,6 @@ bool DumpFrame(const std::string& path, bool software) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && std::string(argv[1]) == "compare") return vqscene::RunCompare(argc - 2, argv + 2);
   toolroot::UseTemporaryRoot("vqscene");
   namespace fs = std::filesystem;
   std::string dir, sceneText, out, dump, renderer = "mem", modeToken, textArg, soundCase;
@@ -279,7 +261,7 @@ int main(int argc, char** argv) {
   long fontId = -1;
   bool nocompress = false;
   long act = -1, res = 0, frames = 1, openFails = 0, levelId = -1, tileX = 0, tileY = 0;
-  bool hasX = false, hasY = false, hasFrames = false, perspective = false;
+  bool hasX = false, hasY = false, hasFrames = false;
   u64 seed = 1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -299,11 +281,8 @@ int main(int argc, char** argv) {
     } else if (a == "--dump-index") {
       if (!value(&dump)) return Usage("--dump-index needs a file");
     } else if (a == "--renderer") {
-      if (!value(&renderer) || (renderer != "mem" && renderer != "rec" && renderer != "gdi" && renderer != "ddraw" &&
-                                renderer != "glide"))
-        return Usage("--renderer is mem, rec, gdi, ddraw or glide");
-    } else if (a == "--perspective") {
-      perspective = true;
+      if (!value(&renderer) || (renderer != "mem" && renderer != "rec" && renderer != "gdi" && renderer != "ddraw"))
+        return Usage("--renderer is mem, rec, gdi or ddraw");
     } else if (a == "--act") {
       if (!value(&v) || !Number(v, 0, 255, &act)) return Usage("--act needs an index 0-255");
     } else if (a == "--seed") {
@@ -391,13 +370,10 @@ int main(int argc, char** argv) {
   if (text && !vqscene::ParseSceneText(textArg, &sceneText16, &why)) return Usage(why);
   if (act < 0) act = 0;
   if (out.empty() && (scene.name == "palette" || dump.empty())) return Usage("no --out file");
-  const bool glide = renderer == "glide";
   const bool software = renderer == "gdi" || renderer == "ddraw";
-  if ((software || glide) && openFails) return Usage("--open-fails goes with the mem and rec renderers");
-  if (glide && !dump.empty()) return Usage("--dump-index needs an 8-bit frame: the glide renderer has none");
-  if (perspective && !glide) return Usage("--perspective goes with the glide renderer");
+  if (software && openFails) return Usage("--open-fails goes with the mem and rec renderers");
   // The memory and recording renderers draw no tiles: the picture would be black.
-  if (level && !software && !glide) return Usage("the level scene draws through --renderer gdi, ddraw or glide");
+  if (level && !software) return Usage("the level scene draws through --renderer gdi or ddraw");
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return Usage("no folder " + dir);
   if (!out.empty()) out = fs::absolute(out, ec).string();
@@ -438,12 +414,12 @@ int main(int argc, char** argv) {
   if (needsAssets && !vqscene::LoadAssets(&assets, &why)) return Usage("the test graphics: " + why);
 
   const bool recording = renderer == "rec";
-  const VideoMode mode = renderer == "ddraw" ? 3 : glide ? 4 : 1;
-  const u32 windowed = renderer == "ddraw" || glide ? 0 : 1;
+  const VideoMode mode = renderer == "ddraw" ? 3 : 1;
+  const u32 windowed = renderer == "ddraw" ? 0 : 1;
   if (recording || openFails) {
     vqgfxtest::RecordingReset(static_cast<u32>(openFails));
     vqgfxtest::InstallRenderer(mode, vqgfxtest::RecordingRenderer());
-  } else if (!software && !glide) {
+  } else if (!software) {
     vqgfxtest::MemoryReset();
     vqgfxtest::InstallRenderer(mode, vqgfxtest::MemoryRenderer());
   }
@@ -453,20 +429,13 @@ int main(int argc, char** argv) {
     return code;
   };
   if (!VqGfxInitialize(nullptr, PlatDefWindowProc, mode, windowed)) {
-    if (glide)
-      std::fprintf(stderr, "vqscene: the glide renderer did not start: %s\n", PlatGlProbeLine().c_str());
-    else
-      std::fprintf(stderr, "vqscene: the graphics front did not start\n");
+    std::fprintf(stderr, "vqscene: the graphics front did not start\n");
     return finish(1);
   }
   if (!VqGfxCreateWindow(windowed, static_cast<u32>(res))) {
     VqGfxShutdown();
     std::fprintf(stderr, "vqscene: the main window did not open\n");
     return finish(1);
-  }
-  if (perspective) {
-    VqGfxSetPerspective(1);
-    if (level) vqscene::LevelSetPerspectiveCentre(levelView);
   }
   VqWinLoadActPalette(static_cast<u8>(act));
   if (text) vqscene::StartTextScene();
@@ -476,8 +445,7 @@ int main(int argc, char** argv) {
       scene.name == "sprites" ? vqscene::SpritePlan(scene.count, seed, w, h) : std::vector<vqscene::Sprite>{};
   // The full-screen renderer reads back the buffer behind the screen, as many
   // frames late as the chain has buffers there.
-  const long total =
-      frames + (renderer == "ddraw" ? static_cast<long>(DDrawBackBufferCount()) : 0) + (glide ? 1 : 0);
+  const long total = frames + (renderer == "ddraw" ? static_cast<long>(DDrawBackBufferCount()) : 0);
   int code = 0;
   for (long f = 0; f < total; ++f) {
     PumpMessages();
@@ -490,7 +458,7 @@ int main(int argc, char** argv) {
     if (scene.name == "shadows") vqscene::DrawShadows(assets, w, h);
     if (scene.name == "alpha") vqscene::DrawAlphaFills(w, h);
     if (scene.name == "lens") vqscene::DrawLenses(w, h);
-    if (level) vqscene::DrawLevel(levelView, w, h, perspective);
+    if (level) vqscene::DrawLevel(levelView, w, h);
     if (text) vqscene::DrawTextScene(sceneText16, static_cast<u32>(fontId), w, h);
     if (figure) vqscene::DrawClass(&classView, static_cast<u32>(f < frames ? f : frames - 1), w, h);
     if (f == total - 1 && !dump.empty() && !DumpFrame(dump, software)) {

@@ -69,19 +69,6 @@ bool IsFloor(const TileHandle* tile) {
   return false;
 }
 
-// The tiles scene's floor light: rising across the columns, 20 levels a
-// column from 96 (the software grid's 8 columns; the hardware grid's vertex
-// columns as the same places).
-void FloorGrid(u8* grid, i32 x, i32 y, u32 shift) {
-  VqGfxFillFloorGrid(grid, x, y, shift, 255);
-  if (!VqGfxIsHardware()) {
-    for (u32 v = 0; v < 64; ++v) grid[v * 12] = static_cast<u8>(96 + (v % 8) * 20);
-    return;
-  }
-  for (u32 r = 0; r < 6; ++r)
-    for (u32 c = 0; c < 6; ++c) grid[(6 * r + c) * 12] = static_cast<u8>(96 + (c + 1) * 20);
-}
-
 }  // namespace
 
 bool TakeAssets(Assets* a, std::vector<u8> arrow, std::vector<u8> tiles, std::string* why) {
@@ -154,15 +141,17 @@ void DrawSprites(const Assets& a, const std::vector<Sprite>& plan) {
   for (const Sprite& s : plan) {
     CelContext c = ArrowContext(a, s.direction, s.frame);
     if (s.shadow) DrawShadow(&c, s.x, s.y);
-    DrawImage(&c, s.x, s.y, VqGfxLightOfLevel(static_cast<u8>(s.light)), s.blend, nullptr);
+    DrawImage(&c, s.x, s.y, s.light, s.blend, nullptr);
   }
 }
 
 void DrawTiles(const Assets& a, i32, i32 height) {
   ClearScreen(0);
   if (!a.tiles) return;
-  const u32 lights[6] = {VqGfxLightOfLevel(255), VqGfxLightOfLevel(200), VqGfxLightOfLevel(150),
-                         VqGfxLightOfLevel(255), VqGfxLightOfLevel(100), VqGfxLightOfLevel(255)};
+  // A light grid of 8 x 8 vertices, 12 bytes each, the light in the first.
+  u8 grid[8 * 8 * 12] = {};
+  for (u32 v = 0; v < 64; ++v) grid[v * 12] = static_cast<u8>(96 + (v % 8) * 20);
+  const u32 lights[6] = {255, 200, 150, 255, 100, 255};
   const i32 band = height / 3;
   for (u32 shift = 0; shift < 3; ++shift) {
     // Left to right in file order, each tile as wide as it is: walls standing
@@ -171,13 +160,10 @@ void DrawTiles(const Assets& a, i32, i32 height) {
     i32 x = 8;
     for (u32 i = 0; i < a.tiles->count; ++i) {
       TileHandle* t = &a.tiles->tiles[i];
-      if (IsFloor(t)) {
-        u8 grid[GFX_FLOOR_GRID_BYTES];
-        FloorGrid(grid, x + 80, top + 30, shift);
+      if (IsFloor(t))
         DrawFloorBlock(t, grid, x + 80, top + 30, 0, 0, 255, shift, 0);
-      } else {
+      else
         DrawTile(t, x, top + 110, lights, shift);
-      }
       x += static_cast<i32>(VqCMPTileGetWidth(t)) + 8;
     }
   }
@@ -192,7 +178,7 @@ void DrawShadows(const Assets& a, i32 width, i32 height) {
     VqGfxSetBlendedShadows(x < width / 2 ? 1 : 0);
     CelContext c = ArrowContext(a, d * 2, d % 2);
     DrawShadow(&c, x, y);
-    DrawImage(&c, x, y, VqGfxLightOfLevel(255), 5, nullptr);
+    DrawImage(&c, x, y, 255, 5, nullptr);
   }
   VqGfxSetBlendedShadows(1);
 }

@@ -8,6 +8,8 @@
 #include "SessionRun.h"
 #include "SrvScript.h"
 #include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -73,6 +75,25 @@ bool FreeForWalker(i32 x, i32 y) {
   return free;
 }
 
+// The squares of the town the walker stands in: targets stay inside it, as
+// its gates lead out into the level beside it, where the town's modes end.
+struct Rect {
+  i32 x = 0, y = 0, width = 0, height = 0;
+  bool Holds(i32 px, i32 py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+};
+
+Rect TownRect() {
+  Rect r;
+  KGAMEDATA* game = nullptr;
+  Unit* p = SessionLockPlayer(kName, &game);
+  if (!p) return r;
+  const u8 act = p->nAct;
+  if (DrlgLevel* level = DrlgGetLevel(ActGetDrlg(game->apActs[act]), DungeonGetTownLevelId(act)))
+    r = {level->nTileX * 5, level->nTileY * 5, level->nTileWidth * 5, level->nTileHeight * 5};
+  SrvUnlockGame(game);
+  return r;
+}
+
 u32 MapSeed() {
   KGAMEDATA* game = nullptr;
   if (!SessionLockPlayer(kName, &game)) return 0;
@@ -118,6 +139,7 @@ class Walker {
       Frame();
       if (Look(&now) && now.mode == PLRMODE_TOWNNEUTRAL) {
         m_last = now;
+        m_town = TownRect();
         if (m_log) std::fprintf(m_log, "mapseed %u\n", MapSeed());
         return true;
       }
@@ -128,7 +150,7 @@ class Walker {
   void Walk(RandomChooser& rng) {
     const i32 tx = m_last.x + static_cast<i32>(rng.Next(2 * kReach + 1)) - kReach;
     const i32 ty = m_last.y + static_cast<i32>(rng.Next(2 * kReach + 1)) - kReach;
-    if (tx < 0 || ty < 0 || (tx == m_last.x && ty == m_last.y)) return;
+    if (!m_town.Holds(tx, ty) || (tx == m_last.x && ty == m_last.y)) return;
     SessionStep walk;
     std::string why;
     SessionParseLine("at 1 peer 1 walk " + std::to_string(tx) + " " + std::to_string(ty), ".", &walk, &why);
@@ -205,6 +227,7 @@ class Walker {
   SessionServer m_host;
   u32 m_frame = 0;
   Sample m_last;
+  Rect m_town;
   bool m_seenEntry = false;
 };
 

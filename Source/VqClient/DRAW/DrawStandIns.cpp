@@ -16,7 +16,6 @@ i32 ParticleUnitOffsetZ(const Unit*) { return 0; }
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/UNIT/CUnit.h"
-#include "media/VqGfx.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -122,7 +121,7 @@ void ClientDrawWorldUnit(Unit* unit, u32, u32 flag) {
   u8 intensity = 255, red, green, blue;
   LightMapGetAt(static_cast<i32>(UnitGetPreciseX(unit) >> 13) + 4, static_cast<i32>(UnitGetPreciseY(unit) >> 13) + 4,
                 &intensity, &red, &green, &blue);
-  GfxDrawUnit(unit, VqGfxLightOfLevel(intensity), UnitGetPixelX(unit), UnitGetPixelY(unit), flag, 1);
+  GfxDrawUnit(unit, intensity, UnitGetPixelX(unit), UnitGetPixelY(unit), flag, 1);
 }
 
 const u8* PalShiftGetGreenBloodTable() { return nullptr; }

@@ -42,14 +42,11 @@ void ForEachTile(WorldAct* act, bool floors, Fn fn) {
 
 // Full light everywhere until the room drawing reads the light map per vertex.
 void DrawFloors(const ClientView* view, WorldAct* act) {
-  // The software renderers begin each frame black; the GPU ones keep the
-  // frame before, which would show through the floors' holes.
-  if (VqGfxIsHardware()) ClearScreen(0);
-  u8 grid[GFX_FLOOR_GRID_BYTES];
+  u8 grid[8 * 8 * 12] = {};
+  for (u32 v = 0; v < 64; ++v) grid[v * 12] = 255;
   ForEachTile(act, true, [&](const DrlgTile& t) {
-    const i32 x = t.nScreenX + kFloorAnchorX - view->offsetX, y = t.nScreenY + kFloorAnchorY - view->offsetY;
-    VqGfxFillFloorGrid(grid, x, y, 0, 255);
-    DrawFloorBlock(t.ptTile, grid, x, y, 0, 0, 255, 0, 0);
+    DrawFloorBlock(t.ptTile, grid, t.nScreenX + kFloorAnchorX - view->offsetX, t.nScreenY + kFloorAnchorY - view->offsetY,
+                   0, 0, 255, 0, 0);
   });
 }
 
@@ -58,8 +55,7 @@ void DrawWalls(const ClientView* view, WorldAct* act) {
   std::vector<const DrlgTile*> walls;
   ForEachTile(act, false, [&](const DrlgTile& t) { walls.push_back(&t); });
   std::stable_sort(walls.begin(), walls.end(), [](const DrlgTile* a, const DrlgTile* b) { return a->nScreenY < b->nScreenY; });
-  const u32 white = VqGfxLightOfLevel(255);
-  const u32 lights[6] = {white, white, white, white, white, white};
+  const u32 lights[6] = {255, 255, 255, 255, 255, 255};
   for (const DrlgTile* t : walls) DrawTile(t->ptTile, t->nScreenX - view->offsetX, t->nScreenY - view->offsetY, lights, 0);
 }
 
@@ -74,7 +70,7 @@ void RoomDrawPass(ClientView* view, RoomDrawPassId pass) {
   DrawWalls(view, act);
   for (GameRoom* room = DungeonGetFirstActiveRoom(act); room; room = DungeonGetNextActiveRoom(act, room))
     for (Unit* unit = room->ptUnitFirst; unit; unit = unit->ptRoomNext)
-      if (unit->eType != UNIT_ROOMTILE) ClientDrawWorldUnit(unit, VqGfxLightOfLevel(255), 0);
+      if (unit->eType != UNIT_ROOMTILE) ClientDrawWorldUnit(unit, 255, 0);
 }
 
 const RoomDrawPassId* RoomDrawGetPassLog(u32* count) {

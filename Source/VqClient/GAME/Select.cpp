@@ -15,6 +15,7 @@
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Player.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/UNIT/Gfx.h"
 #include "VqCommon/COLLISN/Collision.h"
@@ -28,6 +29,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -843,7 +845,7 @@ Unit* SkillAcquireTarget(Skill* skill, Unit* unit, i32* x, i32* y, u32 bits, u32
   }
   // Moving the point off the player's own square belongs to the client skills.
   if ((bits & 8) && (bits & 1) && !(bits & 0x20) && UnitIsInMovingMode(player)) return unit;
-  if (!ClientSkillIsUsable(player, skill)) return unit;
+  if (ClientSkillCheckUsable(player, skill) != SKILL_USE_OK) return unit;
   if (SkillRowFlag(row, kSkillSearchEnemyNear)) return SkillFindNearestTarget(row, skill, unit, x, y);
   if (!unit && SkillRowFlag(row, kSkillSearchEnemyXY) && aheadAllowed) return SkillFindTargetAhead(player, row);
   if (SkillRowFlag(row, kSkillSearchOpenXY)) return SkillFindOpenPoint(unit, x, y);

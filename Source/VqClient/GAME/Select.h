@@ -84,7 +84,5 @@ void ClientRoomTileSetHighlight(Unit* tile, u32 on);
 u32 ClientRoomTileIsHighlighted(Unit* tile);
 // The text layer stops showing a unit's name.
 void ClientStopShowingUnitName();
-// Whether the skill can be used now (the client skills answer a reason).
-u32 ClientSkillIsUsable(Unit* player, Skill* skill);
 // The items-table type bit the pick-up skill aims at.
 u32 ClientItemPassesTypeBit(Unit* item);

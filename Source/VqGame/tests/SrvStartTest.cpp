@@ -242,7 +242,8 @@ TEST_F(SrvStart, StartSettingsGiveTheSchedulerItsWorkersAndTheSaveSwitchItsState
     const u32 handle = SrvCreateGameRecord("sched", 1, 0, 0);
     ASSERT_NE(handle, 0u);
     EXPECT_EQ(TaskOfferGame(handle), c.threads ? 1 : 0);
-    EXPECT_EQ(TaskCountTasks(), c.threads ? 1u : 0u);
+    // A worker may have run the empty game and closed it already.
+    EXPECT_LE(TaskCountTasks(), c.threads ? 1u : 0u);
     SrvShutdownAllGames();
     TaskWaitIdle();
   }

@@ -166,7 +166,7 @@ void DrawGlyph(CelFile* cel, const u8* glyph, i32 x, i32 y, u32 blend, u32 color
   CelContext context{};
   context.hCel = cel;
   context.nFrame = frame;
-  DrawImageRecolored(&context, x, y, VqGfxLightOfLevel(255), blend, color);
+  DrawImageRecolored(&context, x, y, 255, blend, color);
 }
 
 // The colour a colour code's digit names; digits past the last colour give 0.
@@ -354,7 +354,7 @@ void VqWinDrawTextRows(const char16_t* text, i32 x, i32 y, i32 firstRow, i32 row
           CelContext context{};
           context.hCel = gMonsterCel;
           context.nFrame = KLoad16(g + 8);
-          DrawImage(&context, pen, y, VqGfxLightOfLevel(255), 5, nullptr);
+          DrawImage(&context, pen, y, 255, 5, nullptr);
         }
         y += Step(16);
       }
@@ -441,8 +441,8 @@ void VqWinDrawCelStrip(CelFile* cel, i32 x, i32 y, u32 alignment, u32 blend, i32
   }
   for (u32 k = 0; k < n; ++k) {
     context.nFrame = k;
-    if (color == -1) DrawImage(&context, x + 256 * static_cast<i32>(k), y, VqGfxLightOfLevel(255), blend, nullptr);
-    else DrawImageRecolored(&context, x + 256 * static_cast<i32>(k), y, VqGfxLightOfLevel(255), blend, static_cast<u32>(color));
+    if (color == -1) DrawImage(&context, x + 256 * static_cast<i32>(k), y, 255, blend, nullptr);
+    else DrawImageRecolored(&context, x + 256 * static_cast<i32>(k), y, 255, blend, static_cast<u32>(color));
   }
 }
 

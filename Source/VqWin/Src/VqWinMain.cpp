@@ -105,7 +105,7 @@ void DrawBackground(i32 screenHeight) {
   context.hCel = cel;
   for (u32 f = 0; f < 12 && f < frames; ++f) {
     context.nFrame = f;
-    DrawImage(&context, 256 * static_cast<i32>(f % 4), rowBottom[f / 4], VqGfxLightOfLevel(255), 5, nullptr);
+    DrawImage(&context, 256 * static_cast<i32>(f % 4), rowBottom[f / 4], 255, 5, nullptr);
   }
 }
 
@@ -116,7 +116,7 @@ void DrawCursor() {
   context.nFrame = W().cursorFrame;
   W().cursorDrawnX = W().mouseX > 0 ? W().mouseX : 0;
   W().cursorDrawnY = (W().mouseY > 0 ? W().mouseY : 0) - 1;
-  DrawImage(&context, W().cursorDrawnX, W().cursorDrawnY, VqGfxLightOfLevel(255), 5, nullptr);
+  DrawImage(&context, W().cursorDrawnX, W().cursorDrawnY, 255, 5, nullptr);
 }
 
 void KeyDispatch(MSGPARAMS* m, ControlMessageFn ControlRecord::*routine, u32 (*editBox)(ControlRecord*, MSGPARAMS*)) {

@@ -302,9 +302,9 @@ TEST_F(VqScene, UsageErrorsAndHelp) {
   EXPECT_THAT(help.out, HasSubstr("usage: vqscene DIR --scene palette --act A --out FILE"));
 }
 
-// The glyph calls of the text scene's plain form (white light of level 255):
-// the first line at (20, 460), the second a line step of trunc(16 x 16 / 10)
-// above it, the colour code switching the glyphs after it; then the centred, framed and hover
+// The glyph calls of the text scene's plain form: the first line at (20,
+// 460), the second a line step of trunc(16 x 16 / 10) above it, the colour
+// code switching the glyphs after it; then the centred, framed and hover
 // forms; and on the windowed renderer the two lines in two colours.
 TEST_F(VqScene, TheTextSceneDrawsLinesUpwardsWithColourCodes) {
   const std::string text = "one\\ntwo \\xFF" "c1red";
@@ -318,7 +318,7 @@ TEST_F(VqScene, TheTextSceneDrawsLinesUpwardsWithColourCodes) {
   std::istringstream log(r.out);
   for (std::string line; std::getline(log, line);) {
     Glyph g{};
-    if (std::sscanf(line.c_str(), "DrawImageRecolored ptr %d %d 4294967295 5 %d", &g.x, &g.y, &g.color) == 3)
+    if (std::sscanf(line.c_str(), "DrawImageRecolored ptr %d %d 255 5 %d", &g.x, &g.y, &g.color) == 3)
       glyphs.push_back(g);
   }
   // "one", "two " and "red", four times over.
