@@ -363,42 +363,45 @@ int Monsters(const vqsrv::MonsterOptions& options) {
   return 0;
 }
 
+bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why,
+                 const char* command = "damage");
+
+// The damage options and --players.
 bool ParseMonsters(const std::vector<std::string>& args, vqsrv::MonsterOptions* o, std::string* why) {
+  std::vector<std::string> rest;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const bool more = i + 1 < args.size();
     unsigned long long v = 0;
-    if (args[i] == "--seed" && more) {
-      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return *why = "monsters: --seed takes a number", false;
-      o->seed = static_cast<u32>(v);
-    } else if (args[i] == "--difficulty" && more) {
-      if (!Number(args[++i], 2, &v)) return *why = "monsters: --difficulty takes 0-2", false;
-      o->difficulty = static_cast<u32>(v);
-    } else if (args[i] == "--players" && more) {
-      if (!Number(args[++i], 255, &v) || v == 0) return *why = "monsters: --players takes 1-255", false;
-      o->players = static_cast<i32>(v);
-    } else if (args[i] == "--expansion") {
-      o->expansion = true;
-    } else {
-      return *why = "monsters: unknown option " + args[i], false;
+    if (args[i] != "--players" || i + 1 >= args.size()) {
+      rest.push_back(args[i]);
+      continue;
     }
+    if (!Number(args[++i], 255, &v) || v == 0) return *why = "monsters: --players takes 1-255", false;
+    o->players = static_cast<i32>(v);
   }
+  vqsrv::DamageOptions d;
+  if (!ParseDamage(rest, &d, why, "monsters")) return false;
+  o->seed = d.seed;
+  o->difficulty = d.difficulty;
+  o->expansion = d.expansion;
   return true;
 }
 
-bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why) {
+bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why,
+                 const char* command) {
+  const std::string name = command;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool more = i + 1 < args.size();
     unsigned long long v = 0;
     if (args[i] == "--seed" && more) {
-      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return *why = "damage: --seed takes a number", false;
+      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return *why = name + ": --seed takes a number", false;
       o->seed = static_cast<u32>(v);
     } else if (args[i] == "--difficulty" && more) {
-      if (!Number(args[++i], 2, &v)) return *why = "damage: --difficulty takes 0-2", false;
+      if (!Number(args[++i], 2, &v)) return *why = name + ": --difficulty takes 0-2", false;
       o->difficulty = static_cast<u32>(v);
     } else if (args[i] == "--expansion") {
       o->expansion = true;
     } else {
-      return *why = "damage: unknown option " + args[i], false;
+      return *why = name + ": unknown option " + args[i], false;
     }
   }
   return true;
