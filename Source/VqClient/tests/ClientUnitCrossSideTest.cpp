@@ -513,7 +513,7 @@ TEST_F(ClientStatMsgCrossSide, AStateStreamReadsBackAsTheServerClampedIt) {
 TEST_F(ClientStatMsgCrossSide, StateMessagesBeginFillAndEndTheClientsStates) {
   for (i32 round = 0; round < 60; ++round) {
     DrawWidths();
-    Unit* server = New(UNIT_MONSTER, MonsterClass());
+    Unit* server = New(UNIT_MONSTER, PlainMonsterClass());
     ASSERT_NE(server, nullptr);
     const u32 id = UnitGetId(server);
     ClientMonster(id, m_cx, m_cy);
@@ -673,7 +673,7 @@ TEST_F(UnitToClientCrossSide, ACorpseReachesTheClientWithItsOwnerOrWithoutOneTha
 }
 
 TEST_F(UnitToClientCrossSide, MonstersObjectsAndRoomTilesAreMadeAsTheServerHoldsThem) {
-  const i32 cls = MonsterClass();
+  const i32 cls = PlainMonsterClass();
   // Two skills the row sends: the monster has the first, not the second.
   m_monsterRow = DataTablesGetMonStatsRecord(cls);
   ASSERT_NE(m_monsterRow, nullptr);
