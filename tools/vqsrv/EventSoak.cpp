@@ -58,6 +58,17 @@ bool PlayerDefaultReports(i32 type) {
   }
 }
 
+// The event types whose monsters' default handler is still a reporting
+// stand-in (the think, regeneration, skill, modifier and memory events).
+bool MonsterDefaultReports(i32 type) {
+  switch (type) {
+    case 2: case 3: case 5: case 7: case 8: case 9: case 10:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void CallbackA(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);
 void CallbackB(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);
 constexpr EventCallback kCallbacks[] = {nullptr, CallbackA, CallbackB};
@@ -150,10 +161,11 @@ class Soak {
                                               : static_cast<i32>(m_chooser.Next(EVENT_TYPES));
     const u32 arg1 = m_chooser.Next(4);
     auto handler = static_cast<Handler>(m_chooser.Next(3));
-    // A player's default handler only reports for the types still waiting
-    // for their code; the others run the player modes or nothing, so such
-    // events take a callback.
-    const bool playerOwn = u->eType == UNIT_PLAYER && !PlayerDefaultReports(type);
+    // A player's or monster's default handler only reports for the types
+    // still waiting for their code; the others run the modes or nothing, so
+    // such events take a callback.
+    const bool playerOwn = (u->eType == UNIT_PLAYER && !PlayerDefaultReports(type)) ||
+                           (u->eType == UNIT_MONSTER && !MonsterDefaultReports(type));
     if (playerOwn && handler == kDefault) handler = kCallbackA;
     const u32 how = m_chooser.Next(10);
     bool every = false, dropCallback = false;

@@ -179,6 +179,9 @@ struct MonsterData {
   u32 dwLinkedMonsterId;    // server: ended together with this one
   GameRoom* hSpawnRoom;
   u32 adwMonsterCode[6];
+  void* pModeRecord;        // server: MonsterModeRecord
+  i32 nLastMode;            // server: the mode last left, 1 until then
+  i32 nLevelId;             // server: the level the monster was made in
 };
 
 struct ObjectData {

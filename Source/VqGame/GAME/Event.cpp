@@ -27,7 +27,7 @@ constexpr u32 kRunOrder[EVENT_CLASSES] = {2, 0, 1, 3, 4};
 // The default handler of each class.
 constexpr EventCallback kDefaultHandler[EVENT_CLASSES] = {
     EventRunDefaultHandler,    // players: the player modes
-    MonsterModeRunEvent,       // monsters
+    MonsterEventDispatch,      // monsters
     MissileModeRunEvent,       // missiles
     ObjectModeRunEvent,        // objects
     ItemModeRunItemEvent,      // items

@@ -9,10 +9,9 @@
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
 
+// The stand-ins of the monster capability not built yet, and the small
+// monster-data services beside them.
 namespace {
-
-constexpr i32 kEventAi = 2;
-constexpr i32 kEventAiSecond = 3;
 
 MonsterData* DataOf(Unit* monster) {
   return monster && monster->eType == UNIT_MONSTER ? static_cast<MonsterData*>(monster->uTypeData) : nullptr;
@@ -20,33 +19,11 @@ MonsterData* DataOf(Unit* monster) {
 
 }  // namespace
 
-// stand-in (monsters): the id and the unit's own stat list, which its
-// alignment and states live in.
-void MonsterInit(KGAMEDATA*, GameRoom*, Unit* unit, u32 id) {
-  unit->dwUnitId = id;
-  if (MonsterData* d = DataOf(unit)) d->wUniqueIndex = MONSTER_NO_UNIQUE;
-  if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, nullptr, __FILE__, __LINE__);
-}
-
-// stand-in (monsters) from here to the spawning block.
+// stand-in (monster spawning).
 void MonsterPlace(KGAMEDATA*, Unit*, i32, i32, i32) {}
-// Of the monster's own data only its inventory exists yet.
-void MonsterFree(KGAMEDATA* game, Unit* unit) {
-  if (!unit->pInventory) return;
-  SUnitRemoveInventoryItems(game, unit);
-  INVENTORYFree(unit->pInventory);
-  unit->pInventory = nullptr;
-}
-void MonsterRescheduleEvents(KGAMEDATA*, Unit*) {}
-void MonsterModeRunEvent(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2) {
-  EventReportStandInCall(game, unit, type, arg1, arg2);
-}
 void MonsterMsgSendState(KGAMEDATA*, Unit*, ClientRecord*, i32) {}
 
-void HirelingRemoveEvents(KGAMEDATA* game, Unit* monster) {
-  EventRemoveUnitEventsOfType(game, monster, kEventAi, 0);
-  EventRemoveUnitEventsOfType(game, monster, kEventAiSecond, 0);
-}
+void HirelingRemoveEvents(KGAMEDATA* game, Unit* monster) { MonsterStopEvents(game, monster); }
 
 // stand-in (monster spawning and regions).
 void MonsterRegionsInit(KGAMEDATA*) {}
@@ -84,14 +61,6 @@ BOOL MonsterHasComponents(Unit* monster) {
   return 0;
 }
 
-i32 MonsterGetLifeFraction(Unit* monster) {
-  if (!monster) return 128;
-  const i64 max = StatsGetUnitMaxHitPoints(monster);
-  const i64 now = StatsGetUnitStat(monster, STATS_HITPOINTS, 0);
-  if (max <= 0 || now >= max) return 128;
-  return static_cast<i32>(now * 128 / max);
-}
-
 // stand-in (monster AI): the owner follows the owner reference.
 Unit* AiGeneralGetOwner(KGAMEDATA* game, Unit* monster) {
   if (!monster || !game || !UnitTestFlagEx(monster, UNIT_FLAGEX_HAS_OWNER)) return nullptr;
@@ -116,7 +85,10 @@ i32 AiGeneralGetParam(Unit*, i32) { return 0; }
 void AiGeneralSetParam(Unit*, i32, i32) {}
 void* AiGeneralGetParams(Unit*) { return nullptr; }
 void* AiGeneralGetStateBlock(KGAMEDATA*, Unit*, i32, i32) { return nullptr; }
-void MonsterAIAssign(KGAMEDATA*, Unit*, void*, i32) {}
+// stand-in (monster AI core): the state is kept, nothing thinks yet.
+void MonsterAIAssign(KGAMEDATA*, Unit*, void* control, i32 aiRow) {
+  if (control) static_cast<MonsterAiControl*>(control)->nState = aiRow;
+}
 void MonsterAISendMercStats(KGAMEDATA*, Unit*, i32) {}
 
 // stand-in (NPCs).
@@ -126,27 +98,6 @@ void MonsterAIEndTalk(KGAMEDATA*, Unit*, void*, Unit*) {}
 void MonsterRemoveInteractingPlayer(KGAMEDATA*, Unit*, Unit*) {}
 BOOL NpcIsInConversation(KGAMEDATA*, Unit*) { return 0; }
 BOOL NpcCheckItemAction(Unit*, Unit*) { return 0; }
-
-void MonsterModeFillRequest(MonsterModeRequest* request, u32 mode, Unit* unit, Unit* target, i32 x, i32 y) {
-  if (!request) return;
-  *request = {mode, unit, target, x, y};
-}
-
-// stand-in (monster modes): the mode set plainly, facing the target.
-void MonsterModeSet(KGAMEDATA* game, MonsterModeRequest* request) {
-  if (!request || !request->pUnit || request->pUnit->eType != UNIT_MONSTER) return;
-  Unit* unit = request->pUnit;
-  if (unit->hPath) {
-    if (request->pTarget) UnitFaceTowards(unit, UnitGetX(request->pTarget), UnitGetY(request->pTarget));
-    else if (request->nX || request->nY) UnitFaceTowards(unit, request->nX, request->nY);
-  }
-  SUnitSetMode(game, unit, request->dwMode);
-}
-
-// stand-in (monster modes): the unit's pending event carries the code.
-void MonsterSetEventCode(Unit* monster, u16 code) {
-  if (monster && monster->eType == UNIT_MONSTER) SUnitSetEventId(monster, code, 0);
-}
 
 // stand-in (monster AI, monster modifiers).
 void MonsterDamageHook(KGAMEDATA*, Unit*, Unit*, DamageRecord*, MonsterDamageHookKind) {}

@@ -1,8 +1,7 @@
 // The server's monsters and their AI as the rest of the server calls them.
-// Until the monster capability is built these are stand-ins: a monster's init
-// sets its id (and gives it its own stat list), frees, populations, spawns, AI
-// and mode handlers do nothing, lookups answer 0 or null. The monster-data
-// accessors and the removal of a monster's AI events are real.
+// Creation, class changes, attack statistics, release and the monster-data
+// accessors are real (MonsterCreate.cpp); spawning, regions, modes, the AI and
+// NPCs are stand-ins in Monster.cpp, marked, that do nothing or answer 0.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -16,13 +15,89 @@ struct DamageRecord;
 inline constexpr u32 MONSTER_MODIFIER_SLOTS = 9;
 inline constexpr u16 MONSTER_NO_UNIQUE = 0xFFFF;
 
+// The one-shot movement overrides of a monster's next mode request and the
+// speed bonus of its last one (0 in an override: not set).
+struct MonsterModeRecord {
+  i32 nSpeedBonus;
+  i32 nPathKind;
+  i32 nOverrideSpeed;
+  u8 nMaxDistance;  // 77 at most
+};
+
+// A monster's AI control record (the AI core fills it; until then only the
+// state is kept).
+struct MonsterAiControl {
+  i32 nState;
+  void* pThink;
+  u32 dwFlags;
+  u32 dwTrackedType;
+  u32 dwTrackedId;
+  i32 anValues[3];
+  void* pCommands;
+  u32 dwOwnerType;
+  u32 dwOwnerId;
+  void* pFollowers;
+};
+MonsterAiControl* AiGeneralCreateControl(KGAMEDATA* game);
+void AiGeneralFreeControl(KGAMEDATA* game, MonsterAiControl* control);
+
+// What the game's player count and difficulty give a monster.
+struct MonsterPlayerBonus {
+  i32 nLifeBonus;   // percent
+  i32 nExpBonus;    // percent
+  i32 nSkillBonus;  // MonsterSkillBonus of the difficulty
+  i32 nDifficulty;  // 0..2
+  i32 nPlayers;     // at least 1
+};
+// Life and experience bonus percents for n players (n below 1 counts as 1).
+void MonsterBonusForPlayers(i32 players, i32* lifeBonus, i32* expBonus);
+// The damage bonus in 128ths for a player-count stat of n.
+i32 MonsterDamageBonusForPlayers(i32 players);
+// The record for the monster in its game; false (record zeroed, one player)
+// without a monster row.
+bool MonsterGetPlayerBonus(KGAMEDATA* game, Unit* monster, MonsterPlayerBonus* out);
+
+// A class's entry in its level's monster region: its rarity and up to three
+// preset appearance sets, so that the class's monsters there look alike.
+inline constexpr u32 MONSTER_REGION_SETS = 3;
+struct MonsterRegionEntry {
+  i16 nClass;
+  u8 nRarity;
+  u8 nSets;  // 0..3
+  u8 aSets[MONSTER_REGION_SETS][16];
+};
+
 // ---- life cycle ----
 void MonsterInit(KGAMEDATA* game, GameRoom* room, Unit* unit, u32 id);
+// With preset sets in the region entry (null for none) one of them is the
+// monster's appearance, else every piece is rolled.
+void MonsterInitStats(KGAMEDATA* game, GameRoom* room, const MonsterRegionEntry* regionEntry, Unit* unit);
+// 1 on success; 0 for a non-monster, a class outside the table or without
+// enabled.
+i32 MonsterChangeClass(KGAMEDATA* game, Unit* unit, i32 classId, u32 mode);
+// To-hit, damage and elemental damage for the mode the monster enters.
+void MonsterSetAttackStats(Unit* unit, u32 mode);
+void MonsterClearTargetIfUnit(KGAMEDATA* game, Unit* unit, Unit* target);
+// Removes the AI think and regeneration events.
+void MonsterStopEvents(KGAMEDATA* game, Unit* unit);
+// A monster back from an inactive room: the row's walking speed as its path
+// speed, its animation data again, and its current mode asked again aimed
+// at the point.
+void MonsterRestartModeAt(KGAMEDATA* game, Unit* unit, i32 x, i32 y);
+// Removes and frees every monster of the game.
+void MonsterRemoveAll(KGAMEDATA* game);
+// Every living monster of class a or b with alignment 0 in the rooms of the
+// level (every room of its act for level 0) dies through the mode request.
+void MonsterKillClassesInLevel(KGAMEDATA* game, i32 classA, i32 classB, i32 levelId);
+// A new item of the code (item flag 0x1000) for the monster, which gets an
+// inventory when it has none; at a body location other than 0 it is equipped
+// there at full durability. The item, null when the code names no item or
+// equipping fails (the item is removed then).
+Unit* MonsterEquipItem(KGAMEDATA* game, Unit* monster, u32 itemCode, i32 bodyLocation, i32 itemLevel, i32 quality);
+
 void MonsterPlace(KGAMEDATA* game, Unit* unit, i32 x, i32 y, i32 flag);
 void MonsterFree(KGAMEDATA* game, Unit* unit);
 void MonsterRescheduleEvents(KGAMEDATA* game, Unit* monster);
-// The monsters' default timed-event handler.
-void MonsterModeRunEvent(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);
 void MonsterMsgSendState(KGAMEDATA* game, Unit* monster, struct ClientRecord* client, i32 fullState);
 // Removes the monster's timed events of kinds 2 and 3, whatever their arguments.
 void HirelingRemoveEvents(KGAMEDATA* game, Unit* monster);
@@ -53,7 +128,15 @@ void MonsterSetDataFlags(Unit* monster, u16 bits, BOOL on);
 BOOL MonsterHasComponents(Unit* monster);
 // Life x 128 / maximum life; 128 at or above the maximum, without a positive
 // maximum, or for null.
-i32 MonsterGetLifeFraction(Unit* monster);
+i32 MonsterGetLifePercent(Unit* monster);
+inline i32 MonsterGetLifeFraction(Unit* monster) { return MonsterGetLifePercent(monster); }
+i32 MonsterGetLastMode(Unit* monster);  // 1 for a non-monster
+void MonsterSetLastMode(Unit* monster, i32 mode);
+i32 MonsterGetLevelId(Unit* monster);  // 0 for a non-monster
+void MonsterSetLevelId(Unit* monster, i32 levelId);
+MonsterModeRecord* MonsterGetModeRecord(Unit* monster);
+// The row the class's MonProp names, null when out of range.
+const struct MonPropRecord* MonsterGetMonProp(Unit* monster);
 
 // ---- AI ----
 // The owner of a summoned or hired monster: until the AI keeps its own, the
@@ -75,22 +158,54 @@ void MonsterAIAssign(KGAMEDATA* game, Unit* monster, void* control, i32 aiRow);
 void MonsterAISendMercStats(KGAMEDATA* game, Unit* player, i32 one);
 
 // ---- modes and the damage code's hooks ----
-// A monster mode request: the mode (below 16), the unit and its target (a
-// unit, else the point).
+// A monster mode request: the mode (below 16), the unit, its target (a unit,
+// else the point), the path kind (100 no path, 101 the monster's default,
+// else a path type), a speed bonus and the path's maximum distance (0: 5).
+inline constexpr u8 MONSTER_PATH_NONE = 100;
+inline constexpr u8 MONSTER_PATH_DEFAULT = 101;
 struct MonsterModeRequest {
   u32 dwMode;
   Unit* pUnit;
   Unit* pTarget;
   i32 nX;
   i32 nY;
+  u8 nDirection;
+  u8 nPathKind;
+  i32 nSpeedBonus;
+  u8 nMaxDistance;
 };
+// Clears the unit's used skill and fills the request: path kind 101 when the
+// mode moves for this monster, else 100. A mode above 15 is fatal.
 void MonsterModeFillRequest(MonsterModeRequest* request, u32 mode, Unit* unit, Unit* target, i32 x, i32 y);
-// Starts the requested mode (stand-in until the monster modes: the unit
-// faces its target and the mode is set plainly).
-void MonsterModeSet(KGAMEDATA* game, MonsterModeRequest* request);
-// An event code for the monster's next update (stand-in: the unit's pending
-// event).
-void MonsterSetEventCode(Unit* monster, u16 code);
+// The same for a mode that comes from table or map data (a skill's mode, a
+// spawn or preset mode): one above 15 is said in the log and the request
+// filled for neutral instead, so that carrying it out leaves the monster
+// neutral; 0 then, else 1.
+BOOL MonsterModeFillDataRequest(MonsterModeRequest* request, u32 mode, Unit* unit, Unit* target, i32 x, i32 y);
+// Carries the request out: 0 when the mode did not start (the monster went
+// neutral instead), nonzero otherwise.
+i32 MonsterModeSet(KGAMEDATA* game, MonsterModeRequest* request, BOOL clearSkill = 0);
+i32 MonsterModeIsMoving(u32 mode, Unit* unit);
+// The attack frame: in mode 14 the unit's flag 0x40, else frame-event code 1.
+BOOL MonsterAttackFrameReached(Unit* unit);
+// The handler of a monster's due timed event (the monsters' default).
+void MonsterEventDispatch(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);
+// Sets the next request's one-shot overrides (0 leaves one unchanged) and
+// clears them.
+void MonsterModeSetOverrides(Unit* monster, i32 pathKind, i32 speedBonus, i32 maxDistance);
+void MonsterModeClearOverrides(Unit* monster);
+// What a monster mode does: the start (0 when it cannot start), the frame
+// (its result, 2 when the mode ended there), the end, and whether the mode
+// is animated.
+struct MonsterModeRow {
+  i32 (*pfnStart)(KGAMEDATA* game, MonsterModeRequest* request);
+  i32 (*pfnFrame)(KGAMEDATA* game, Unit* unit);
+  void (*pfnEnd)(KGAMEDATA* game, Unit* unit);
+  u32 bAnimated;
+};
+// The row of the mode for the monster; null for a non-monster, a class
+// outside the table or a mode above 15.
+const MonsterModeRow* MonsterModeTableLookup(Unit* unit, u32 mode);
 // Where the damage code tells a monster's AI and modifiers about a hit.
 enum MonsterDamageHookKind : i32 {
   MONSTER_HOOK_DAMAGE_ROLLED,  // the monster attacker rolled its damage

@@ -57,7 +57,7 @@ constexpr i32 kEventTimedStats = 12;
 constexpr u32 kFlagHitUpdate = 0x8000;
 constexpr u32 kFlagNoExperience = 1u << 26;
 constexpr u32 kFlagNoQuestKill = 1u << 31;
-constexpr u16 kEventCodeSoftHit = 19;
+constexpr u16 kLastModeHitInPlace = 19;  // mode 3 marked with 16: the hit left the mode as it was
 constexpr u16 kEventCodeEvade = 12;
 constexpr u32 kTypeFlagUnique = 8;
 constexpr i32 kStunCap = 250;
@@ -173,7 +173,7 @@ void MarkHitUpdate(Unit* unit) {
 
 void SoftMonster(KGAMEDATA* game, Unit* monster, Unit* attacker, DamageRecord* record) {
   MarkHitUpdate(monster);
-  MonsterSetEventCode(monster, kEventCodeSoftHit);
+  MonsterSetLastMode(monster, kLastModeHitInPlace);
   MonsterDamageHook(game, monster, attacker, record, MONSTER_HOOK_HIT_RESULT);
 }
 
@@ -200,7 +200,7 @@ void MonsterReacts(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord
   } else if (f & DMG_RESULT_KNOCKBACK) {
     MonsterMode(game, defender, MONMODE_KNOCKBACK, attacker);
   } else if (f & DMG_RESULT_BLOCK) {
-    if ((f & DMG_RESULT_SOFT) || !BlockShown(defender)) MonsterSetEventCode(defender, kEventCodeSoftHit);
+    if ((f & DMG_RESULT_SOFT) || !BlockShown(defender)) MonsterSetLastMode(defender, kLastModeHitInPlace);
     else MonsterMode(game, defender, MONMODE_BLOCK, attacker);
   } else if (f & DMG_RESULT_GETHIT) {
     if (StatsGetListWithState(defender, kStateStun) || !SUnitDmgSkipGetHit(defender, r, hitClass)) {
@@ -438,6 +438,8 @@ void SUnitDmgKillUnit(KGAMEDATA* game, Unit* victim, Unit* killer, BOOL petFlag)
     ArenaScoreKill(game, killer, victim);
   }
   if (!IsMonster(victim)) return;
+  // The mode setter takes no monster in state 54: a death clears it first.
+  UnitSetState(victim, kStateNoGetHit, 0);
   MonsterModeRequest request;
   if (killer) MonsterModeFillRequest(&request, MONMODE_DEATH, victim, killer, 0, 0);
   else MonsterModeFillRequest(&request, MONMODE_DEATH, victim, nullptr, 0, 0);

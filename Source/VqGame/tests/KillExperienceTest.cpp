@@ -40,7 +40,7 @@ TEST_F(KillExperience, TheAmountFollowsTheLevelDifference) {
 }
 
 TEST_F(KillExperience, AKillGivesItsWorthToTheKillerAndItsOwner) {
-  Lines({"new P player 0", "new M monster 0", "new S monster 0", "new N monster 0"});
+  Lines({"new P player 0", "new M monster 0", "new S monster 0", "new N monster 0", "stat N 13 0"});
   Unit* p = U("P");
   // Worth nothing: nothing.
   Lines({"kill P N"});

@@ -34,7 +34,7 @@ class SCmdBuildUnits : public srvtest::UnitKit {
     UnitKit::SetUp();
     m_client = ClientCreate(m_game, 2, 0, "c", "");
     ASSERT_NE(m_client, nullptr);
-    m_class = MonsterClass();
+    m_class = PlainMonsterClass();
     ASSERT_GE(m_class, 0);
   }
   void TearDown() override {

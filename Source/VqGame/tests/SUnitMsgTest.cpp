@@ -30,7 +30,7 @@ class SUnitMsg : public srvtest::UnitMsgKit {
     Bytes& U32(u32 v) { return U16(v).U16(v >> 16); }
   };
   Unit* Monster() {
-    Unit* m = New(UNIT_MONSTER, MonsterClass());
+    Unit* m = New(UNIT_MONSTER, PlainMonsterClass());
     EXPECT_NE(m, nullptr);
     return m;
   }

@@ -190,8 +190,16 @@ TEST_F(SUnit, NewUnitsDrawTheirSeedsFromTheGameSeed) {
   EXPECT_EQ(monster->dwInitSeed, roll());
   EXPECT_EQ(item->dwInitSeed, roll());
   EXPECT_EQ(ITEMSDataGetStartSeed(item), roll());
-  EXPECT_EQ(monster->tSeed.dwLow, monster->dwInitSeed);
-  EXPECT_EQ(monster->tSeed.dwHigh, 666u);
+  // The monster's seed started at (its init seed, 666); its creation's rolls
+  // have stepped it since.
+  SeedRecord start;
+  SeedInit(&start, monster->dwInitSeed);
+  i32 steps = 0;
+  while (steps < 64 && (start.dwLow != monster->tSeed.dwLow || start.dwHigh != monster->tSeed.dwHigh)) {
+    SeedStep(&start);
+    ++steps;
+  }
+  EXPECT_LT(steps, 64);
   EXPECT_EQ(ITEMSDataGetHRand(item)->dwLow, ITEMSDataGetStartSeed(item));
   for (Unit* u : {player, monster, item}) SUnitRemove(m_game, u);
 }

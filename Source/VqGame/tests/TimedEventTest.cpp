@@ -105,11 +105,11 @@ TEST_F(TimedEvent, FramesRunWhatIsDueInClassAndAddOrder) {
        {{11, 0, 1, 13, 1, 0}}},
       {"an event due at f + 64 shares f's slot and waits",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
-         EventAddToUnit(g, u[1], 4, 12 + 64, 2, 0);
-         EventAddToUnit(g, u[1], 4, 12, 1, 0);
+         EventAddToUnit(g, u[1], 5, 12 + 64, 2, 0);
+         EventAddToUnit(g, u[1], 5, 12, 1, 0);
        },
        70,
-       {{12, 1, 1, 4, 1, 0}, {76, 1, 1, 4, 2, 0}}},
+       {{12, 1, 1, 5, 1, 0}, {76, 1, 1, 5, 2, 0}}},
       {"one class's events of a frame run in the order added",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
          for (u32 i = 1; i <= 3; ++i) EventAddToUnit(g, u[2], 5, 11, i, 0);
@@ -128,20 +128,20 @@ TEST_F(TimedEvent, FramesRunWhatIsDueInClassAndAddOrder) {
        {{11, 3, 1, 5, 0, 0}, {11, 0, 1, 5, 0, 0}, {11, 1, 1, 5, 0, 0}, {11, 2, 1, 5, 0, 0}, {11, 4, 1, 5, 0, 0}}},
       {"every-frame events run each frame, newest first, before the slot",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
-         EventAddToUnit(g, u[1], 1, 12, 9, 0);
+         EventAddToUnit(g, u[1], 7, 12, 9, 0);
          EventAddEveryFrameToUnit(g, u[1], 2, 1, 0);
          EventAdd(2, EVENT_EVERY_FRAME, g, u[1], nullptr, 2, 0);
        },
        2,
-       {{11, 1, 1, 2, 2, 0}, {11, 1, 1, 2, 1, 0}, {12, 1, 1, 2, 2, 0}, {12, 1, 1, 2, 1, 0}, {12, 1, 1, 1, 9, 0}}},
+       {{11, 1, 1, 2, 2, 0}, {11, 1, 1, 2, 1, 0}, {12, 1, 1, 2, 2, 0}, {12, 1, 1, 2, 1, 0}, {12, 1, 1, 7, 9, 0}}},
       {"types of 15 and more add nothing",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
          EXPECT_EQ(EventAddToUnit(g, u[1], 15, 11, 0, 0), nullptr);
          EXPECT_EQ(EventAddEveryFrameToUnit(g, u[1], 200, 0, 0), nullptr);
-         EventAddToUnit(g, u[1], 14, 11, 0, 0);
+         EventAddToUnit(g, u[2], 14, 11, 0, 0);
        },
        1,
-       {{11, 1, 1, 14, 0, 0}}},
+       {{11, 2, 1, 14, 0, 0}}},
   };
   for (const Case& c : cases) {
     m_world.reset();
@@ -255,17 +255,17 @@ TEST_F(TimedEvent, RemovalsPickByTypeArgumentAndCallback) {
     std::vector<u32> left;  // arg1 of what runs afterwards
   };
   const std::vector<Case> cases = {
-      {"of a type with argument 1", [&] { EventRemoveUnitEventsOfType(m_game, m, 1, 2); }, {1, 3, 9}},
-      {"all of a type for argument 0", [&] { EventRemoveUnitEventsOfType(m_game, m, 1, 0); }, {9}},
-      {"of a type by callback", [&] { EventRemoveUnitEventsByCallback(m_game, m, 1, nullptr); }, {2, 9}},
+      {"of a type with argument 1", [&] { EventRemoveUnitEventsOfType(m_game, m, 5, 2); }, {1, 3, 9}},
+      {"all of a type for argument 0", [&] { EventRemoveUnitEventsOfType(m_game, m, 5, 0); }, {9}},
+      {"of a type by callback", [&] { EventRemoveUnitEventsByCallback(m_game, m, 5, nullptr); }, {2, 9}},
       {"everything", [&] { EventRemoveAllUnitEvents(m_game, m); }, {}},
   };
   for (const Case& c : cases) {
     m_game->nFrame = 0;
-    add(1, 1, nullptr);
-    add(1, 2, Acting);
-    add(1, 3, nullptr);
-    add(2, 9, nullptr);
+    add(5, 1, nullptr);
+    add(5, 2, Acting);
+    add(5, 3, nullptr);
+    add(7, 9, nullptr);
     c.remove();
     m_runs.clear();
     Frames(5);

@@ -48,6 +48,10 @@ class UnitKit : public vqtest::WorldKit {
   }
   // The first enabled monster class of the sample data.
   static i32 MonsterClass();
+  // An enabled class whose monsters come out bare: without properties and
+  // with no piece of more than one variant, so messages show only what a
+  // test sets.
+  static i32 PlainMonsterClass();
 
   std::unique_ptr<vqsrv::UnitWorld> m_world;
   KGAMEDATA* m_game = nullptr;
