@@ -1,3 +1,4 @@
+#include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/GAME/CCmd.h"
 
 #include <atomic>
@@ -421,6 +422,7 @@ void SrvInitGameSeed(KGAMEDATA* game) {
     game->bFixedSeed = 1;
     game->dwInitSeed = static_cast<u32>(fixed);
     SeedInit(&game->tSeed, static_cast<u32>(fixed));
+    MonsterRegionsCreate(game);
     return;
   }
   game->bFixedSeed = 0;
@@ -429,6 +431,7 @@ void SrvInitGameSeed(KGAMEDATA* game) {
   SeedGet(&game->tSeed, &low, &high);
   SeedSet(&game->tSeed, low * kSeedStepMultiplier + high, high);
   game->dwInitSeed = SeedMakeFromTime(PerformanceCounterLow());
+  MonsterRegionsCreate(game);
 }
 
 void SrvJoinPlaceInAct(KGAMEDATA* game, ClientRecord* client) {

@@ -79,18 +79,17 @@ void MonsterMsgSendState(KGAMEDATA* game, Unit* monster, struct ClientRecord* cl
 void HirelingRemoveEvents(KGAMEDATA* game, Unit* monster);
 
 // ---- spawning and regions ----
-void MonsterRegionsInit(KGAMEDATA* game);
-void MonsterRegionsFree(PoolSystem* pool, void* regions);
-void MonsterSpawnRegisterRoom(KGAMEDATA* game, GameRoom* room);
-void MonsterPopulateRoom(KGAMEDATA* game, GameRoom* room);
+// MonsterSpawn.h, MonsterRegion.h and MonsterPopulate.h hold the rest.
 Unit* MonsterSpawnWithId(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 mode, u32 unitId,
                          i32 searchDistance, u32 spawnFlags);
 Unit* MonsterSpawnPack(KGAMEDATA* game, GameRoom* room, i32 classId, i32 x, i32 y, u32 mode);
+void MonsterPopulateRoom(KGAMEDATA* game, GameRoom* room);
 Unit* MonsterRestoreSpecial(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 unitId, u16 nameWord,
                             BOOL typeFlag4, BOOL unique, u16 uniqueIndex, const u8* modifiers);
 Unit* MonsterRestoreMinion(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 unitId,
                            const u8* modifiers);
 void MonsterUniqueAddModifier(KGAMEDATA* game, Unit* monster, i32 modifier, i32 zero);
+// A free square of the room for the class, away from warps.
 BOOL MonsterFindRoomSpawnSquare(KGAMEDATA* game, GameRoom* room, i32 classId, i32* x, i32* y);
 void MonsterRegionOnRestore(KGAMEDATA* game, i32 homeRegion, i32 levelId, i32 alignment, BOOL corpse, BOOL flagged,
                             Unit* monster);

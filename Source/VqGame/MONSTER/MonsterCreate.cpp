@@ -25,6 +25,7 @@
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -446,5 +447,6 @@ MonsterAiControl* AiGeneralCreateControl(KGAMEDATA* game) {
   return static_cast<MonsterAiControl*>(MEM_POOL_ALLOC_ZERO(game->pMemPool, sizeof(MonsterAiControl)));
 }
 void AiGeneralFreeControl(KGAMEDATA* game, MonsterAiControl* control) {
+  AiGeneralFreeFollowers(game, control);
   if (control) MEM_POOL_FREE(game->pMemPool, control);
 }
