@@ -86,12 +86,7 @@ void AiGeneralPushCommand(Unit*, void*) {}
 void AiGeneralFreeCommands(KGAMEDATA*, void*) {}
 i32 AiGeneralGetParam(Unit*, i32) { return 0; }
 void AiGeneralSetParam(Unit*, i32, i32) {}
-void* AiGeneralGetParams(Unit*) { return nullptr; }
 void* AiGeneralGetStateBlock(KGAMEDATA*, Unit*, i32, i32) { return nullptr; }
-// stand-in (monster AI core): the state is kept, nothing thinks yet.
-void MonsterAIAssign(KGAMEDATA*, Unit*, void* control, i32 aiRow) {
-  if (control) static_cast<MonsterAiControl*>(control)->nState = aiRow;
-}
 void MonsterAISendMercStats(KGAMEDATA*, Unit*, i32) {}
 
 // stand-in (NPCs).

@@ -24,8 +24,7 @@ struct MonsterModeRecord {
   u8 nMaxDistance;  // 77 at most
 };
 
-// A monster's AI control record (the AI core fills it; until then only the
-// state is kept).
+// A monster's AI control record (Ai/AiGeneral.h works it).
 struct MonsterAiControl {
   i32 nState;
   void* pThink;
@@ -37,6 +36,8 @@ struct MonsterAiControl {
   u32 dwOwnerType;
   u32 dwOwnerId;
   void* pFollowers;
+  void* pHandedOver;  // a preset's parameter list, freed with the record
+  u32 dwSpawnClass;   // 0xFFFFFFFF: not chosen
 };
 MonsterAiControl* AiGeneralCreateControl(KGAMEDATA* game);
 void AiGeneralFreeControl(KGAMEDATA* game, MonsterAiControl* control);
@@ -127,9 +128,11 @@ void AiGeneralPushCommand(Unit* monster, void* command);
 void AiGeneralFreeCommands(KGAMEDATA* game, void* commands);
 i32 AiGeneralGetParam(Unit* monster, i32 index);
 void AiGeneralSetParam(Unit* monster, i32 index, i32 value);
-void* AiGeneralGetParams(Unit* monster);
+// The address of the handed-over list field; null for a non-monster.
+void** AiGeneralGetParams(Unit* monster);
 void* AiGeneralGetStateBlock(KGAMEDATA* game, Unit* monster, i32 kind, i32 zero);
-void MonsterAIAssign(KGAMEDATA* game, Unit* monster, void* control, i32 aiRow);
+void MonsterAIAssign(KGAMEDATA* game, Unit* monster, void* control, i32 aiState);
+void MonsterAIThink(KGAMEDATA* game, Unit* monster, u32 arg1 = 0, u32 arg2 = 0);
 void MonsterAISendMercStats(KGAMEDATA* game, Unit* player, i32 one);
 
 // ---- modes and the damage code's hooks ----

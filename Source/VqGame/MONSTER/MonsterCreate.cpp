@@ -213,7 +213,7 @@ void MonsterInit(KGAMEDATA* game, GameRoom* room, Unit* unit, u32 id) {
   if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, nullptr, __FILE__, __LINE__);
   // stand-in (monster regions): no region entry, so no preset component sets.
   MonsterInitStats(game, room, nullptr, unit);
-  MonsterAIAssign(game, unit, d->pAiControl, d->pMonStatsTxt ? d->pMonStatsTxt->wAI : 0);
+  MonsterAIAssign(game, unit, d->pAiControl, 0);
   d->nLevelId = levelId;
   if (unit->dwMode != 0 && unit->dwMode != 12) {
     // stand-in (quests): no quest hook for monsters yet.
@@ -444,9 +444,12 @@ const MonPropRecord* MonsterGetMonProp(Unit* monster) {
 }
 
 MonsterAiControl* AiGeneralCreateControl(KGAMEDATA* game) {
-  return static_cast<MonsterAiControl*>(MEM_POOL_ALLOC_ZERO(game->pMemPool, sizeof(MonsterAiControl)));
+  auto* c = static_cast<MonsterAiControl*>(MEM_POOL_ALLOC_ZERO(game->pMemPool, sizeof(MonsterAiControl)));
+  AiGeneralInitControl(c);
+  return c;
 }
 void AiGeneralFreeControl(KGAMEDATA* game, MonsterAiControl* control) {
   AiGeneralFreeFollowers(game, control);
+  AiGeneralFreeHandedOver(game, control);
   if (control) MEM_POOL_FREE(game->pMemPool, control);
 }

@@ -77,10 +77,6 @@ Skill* UsedSkill(Unit* unit) { return unit->pSkills ? SkillsGetUsedSkillOfList(u
 
 // ---- stand-ins for what the AI core, skills, missiles and death bring ----
 
-// stand-in (monster AI core): a think is reported, nothing is decided.
-void MonsterAIThink(KGAMEDATA* game, Unit* unit, u32 arg1 = 0, u32 arg2 = 0) {
-  EventReportStandInCall(game, unit, kEventAi, arg1, arg2);
-}
 // stand-in (skills): a skill mode starts and its steps do nothing.
 i32 SkillsUseSkill(KGAMEDATA*, Unit*, Skill*) { return 1; }
 void SkillsDoStep(KGAMEDATA*, Unit*, Skill*) {}

@@ -76,8 +76,12 @@ void SUnitSpawnPreset(KGAMEDATA* game, GameRoom* room, PresetUnit* preset) {
                                  static_cast<u32>(preset->nMode));
   if (!unit) return;
   if (UnitGetType(unit) == UNIT_MONSTER) {
-    // The AI parameter block takes the list over; the record keeps none.
-    if (preset->ptPath && AiGeneralGetParams(unit)) preset->ptPath = nullptr;
+    // The AI control takes the parameter list over; the record keeps none.
+    void** slot = AiGeneralGetParams(unit);
+    if (preset->ptPath && slot && !*slot) {
+      *slot = preset->ptPath;
+      preset->ptPath = nullptr;
+    }
   } else if (UnitGetType(unit) == UNIT_OBJECT) {
     ObjectsApplyPreset(game, unit, preset->ptPath);
   }
