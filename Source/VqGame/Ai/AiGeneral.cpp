@@ -388,8 +388,7 @@ BOOL MonsterAISearchTarget(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext
     if ((AiTaticsWasJustHit(monster) && CanWalk(monster)) || stuck) {
       AiTaticsWander(game, monster, 5);
     } else {
-      const i32 d = ctx->nDistance;
-      AiTaticsIdle(game, monster, d < 25 ? 10 : d < 35 ? d - 10 : 25);
+      AiTaticsIdle(game, monster, AiSearchIdleFrames(ctx->nDistance));
     }
     return 1;
   }

@@ -77,6 +77,10 @@ enum AiThinkOutcome : i32 {
 };
 // MonsterAIThink with what happened, and the context it built.
 AiThinkOutcome MonsterAIThinkTraced(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
+// How long search mode 1 idles without a target, by the nearest player seen.
+inline i32 AiSearchIdleFrames(i32 nearestPlayer) {
+  return nearestPlayer < 25 ? 10 : nearestPlayer < 35 ? nearestPlayer - 10 : 25;
+}
 BOOL MonsterAIPreThink(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 BOOL MonsterAISearchTarget(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 BOOL MonsterAIPostSearch(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
