@@ -22,7 +22,6 @@ MonsterData* DataOf(Unit* monster) {
 
 // stand-in (monster spawning).
 void MonsterPlace(KGAMEDATA*, Unit*, i32, i32, i32) {}
-void MonsterMsgSendState(KGAMEDATA*, Unit*, ClientRecord*, i32) {}
 
 void HirelingRemoveEvents(KGAMEDATA* game, Unit* monster) { MonsterStopEvents(game, monster); }
 

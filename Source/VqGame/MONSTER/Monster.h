@@ -75,7 +75,6 @@ void MonsterStopEvents(KGAMEDATA* game, Unit* unit);
 void MonsterPlace(KGAMEDATA* game, Unit* unit, i32 x, i32 y, i32 flag);
 void MonsterFree(KGAMEDATA* game, Unit* unit);
 void MonsterRescheduleEvents(KGAMEDATA* game, Unit* monster);
-void MonsterMsgSendState(KGAMEDATA* game, Unit* monster, struct ClientRecord* client, i32 fullState);
 // Removes the monster's timed events of kinds 2 and 3, whatever their arguments.
 void HirelingRemoveEvents(KGAMEDATA* game, Unit* monster);
 
