@@ -185,9 +185,9 @@ void AiGeneralInitControl(MonsterAiControl* c) {
   c->dwSpawnClass = 0xFFFFFFFFu;
 }
 
-void AiGeneralFreeHandedOver(KGAMEDATA*, MonsterAiControl* control) {
+void AiGeneralFreeHandedOver(KGAMEDATA* game, MonsterAiControl* control) {
   if (!control || !control->pHandedOver) return;
-  PresetFreePath(nullptr, static_cast<PresetUnitPath*>(control->pHandedOver));
+  PresetFreePath(game ? game->pMemPool : nullptr, static_cast<PresetUnitPath*>(control->pHandedOver));
   control->pHandedOver = nullptr;
 }
 

@@ -18,6 +18,14 @@
 
 namespace {
 
+// A mode, the message it sends, its size and its action code.
+struct ModeCase {
+  u32 mode;
+  u8 id;
+  u32 size;
+  u8 action;
+};
+
 class MonsterMsg : public srvtest::UnitMsgKit {
  protected:
   void SetUp() override {
@@ -46,16 +54,11 @@ TEST(MonsterMsgSpeed, TheSpeedIsClampedTo16Bits) {
 }
 
 TEST_F(MonsterMsg, EveryModeSendsItsMessageToAPoint) {
-  struct Case {
-    u32 mode;
-    u8 id;
-    u32 size;
-    u8 action;
-  } cases[] = {{0, 0x69, 12, 8},   {2, 0x67, 16, 1},   {3, 0x69, 12, 6},   {4, 0x6B, 16, 11},
+  const ModeCase cases[] = {{0, 0x69, 12, 8},   {2, 0x67, 16, 1},   {3, 0x69, 12, 6},   {4, 0x6B, 16, 11},
                {5, 0x6B, 16, 17},  {6, 0x69, 12, 18},  {7, 0x6B, 16, 4},   {8, 0x6B, 16, 12},
                {9, 0x6B, 16, 14},  {10, 0x6B, 16, 26}, {11, 0x6B, 16, 28}, {12, 0x69, 12, 9},
                {13, 0x67, 16, 20}, {15, 0x67, 16, 23}};
-  for (const Case& c : cases) {
+  for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.mode);
     m_monster->dwMode = c.mode;
     MonsterSendModeMessage(m_game, m_monster, m_clients[0]);
@@ -71,13 +74,8 @@ TEST_F(MonsterMsg, EveryModeSendsItsMessageToAPoint) {
 TEST_F(MonsterMsg, AnAimedModeNamesItsTargetUnit) {
   auto* path = static_cast<UnitPath*>(m_monster->hPath);
   PathSetTargetUnit(path, m_players[0]);
-  struct Case {
-    u32 mode;
-    u8 id;
-    u32 size;
-    u8 action;
-  } cases[] = {{4, 0x6C, 16, 10}, {6, 0x6A, 12, 18}, {2, 0x68, 21, 0}, {3, 0x69, 12, 6}};
-  for (const Case& c : cases) {
+  const ModeCase cases[] = {{4, 0x6C, 16, 10}, {6, 0x6A, 12, 18}, {2, 0x68, 21, 0}, {3, 0x69, 12, 6}};
+  for (const ModeCase& c : cases) {
     SCOPED_TRACE(c.mode);
     m_monster->dwMode = c.mode;
     MonsterSendModeMessage(m_game, m_monster, m_clients[0]);
