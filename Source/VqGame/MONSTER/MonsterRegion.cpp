@@ -90,7 +90,7 @@ void Build(KGAMEDATA* game, MonsterRegion* r, const LevelsRecord* level, SeedRec
     r->nRaritySum += row->nRarity;
     AddEntry(r, cls, row->nRarity, seed, 0);
   }
-  for (i32 i = 0; i < r->nEntries; ++i) MonsterRegionRollAppearance(seed, &r->aEntries[i], MONSTER_REGION_SETS);
+  for (i32 i = 0; i < r->nEntries; ++i) MonsterRegionRollAppearance(seed, &r->aEntries[i], static_cast<i32>(MONSTER_REGION_SETS));
 }
 
 MonsterRegion* RegionOfUnit(MonsterRegions* regions, Unit* unit) {
@@ -103,8 +103,8 @@ void MonsterRegionRollAppearance(SeedRecord* seed, MonsterRegionEntry* entry, i3
   if (!seed || !entry) return;
   const MonStats2Record* row2 = DataTablesGetMonStats2Record(entry->nClass);
   if (!row2) return;
-  for (i32 s = 0; s < count && entry->nSets < MONSTER_REGION_SETS; ++s) {
-    u8* set = entry->anSets[entry->nSets++];
+  for (i32 s = 0; s < count && entry->nSets < static_cast<i32>(MONSTER_REGION_SETS); ++s) {
+    u8* set = entry->aSets[entry->nSets++];
     for (i32 c = 0; c < MONSTER_REGION_SET_BYTES; ++c) {
       const i32 variants = row2->anVariantCount[c];
       set[c] = variants > 1 ? static_cast<u8>(SeedRoll(seed, variants)) : 0;
@@ -174,7 +174,7 @@ MonsterRegionEntry* MonsterRegionGetEntry(MonsterRegions* regions, GameRoom* roo
   const MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
   KGAMEDATA* game = unit->pGame;
   SeedRecord* seed = game ? &game->tRegionSeed : &unit->tSeed;
-  AddEntry(r, cls, row ? row->nRarity : 0, seed, MONSTER_REGION_SETS);
+  AddEntry(r, cls, row ? row->nRarity : 0, seed, static_cast<i32>(MONSTER_REGION_SETS));
   return &r->aEntries[r->nEntries - 1];
 }
 

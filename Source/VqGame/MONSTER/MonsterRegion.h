@@ -6,21 +6,14 @@
 
 #include "Platform/PlatTypes.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "VqGame/MONSTER/Monster.h"  // MonsterRegionEntry
 
 struct KGAMEDATA;
 struct Unit;
 struct GameRoom;
 
 inline constexpr i32 MONSTER_REGION_ENTRIES = 13;
-inline constexpr i32 MONSTER_REGION_SETS = 3;
 inline constexpr i32 MONSTER_REGION_SET_BYTES = 16;
-
-struct MonsterRegionEntry {
-  i16 nClass;
-  u8 nRarity;
-  u8 nSets;  // 0-3
-  u8 anSets[MONSTER_REGION_SETS][MONSTER_REGION_SET_BYTES];
-};
 
 struct MonsterRegion {
   u8 nAct;
