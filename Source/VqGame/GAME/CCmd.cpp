@@ -1,4 +1,3 @@
-#include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/GAME/CCmd.h"
 
 #include <atomic>
@@ -12,6 +11,7 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Level.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/UNIT/SUnit.h"
 #include <chrono>
 #include "VqGame/GAME/SCmd.h"

@@ -115,8 +115,9 @@ void MonsterRegionRollAppearance(SeedRecord* seed, MonsterRegionEntry* entry, i3
 void MonsterRegionsCreate(KGAMEDATA* game) {
   if (!game || game->pMonsterRegions) return;
   if (!game->bRegionSeeded) {
-    SeedStep(&game->tSeed);
-    SeedInit(&game->tRegionSeed, SeedGetLow(&game->tSeed));
+    // A copy of the game's seed one step on; the game's own stream is left as it is.
+    game->tRegionSeed = game->tSeed;
+    SeedStep(&game->tRegionSeed);
     game->bRegionSeeded = 1;
   }
   auto* regions = static_cast<MonsterRegions*>(MEM_POOL_ALLOC_ZERO(game->pMemPool, sizeof(MonsterRegions)));

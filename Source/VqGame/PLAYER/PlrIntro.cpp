@@ -16,7 +16,6 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/SCmd.h"
-#include "VqGame/MONSTER/MonsterMsg.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -90,8 +89,6 @@ void SendMonster(KGAMEDATA* game, Unit* unit, ClientRecord* client) {
   const i32 cls = UnitGetClassId(unit);
   if (UnitHasState(unit, kStateWearsEquipment) && (cls == 291 || cls == 417 || cls == 418))
     PlayerSendEquipment(game, unit, client);
-  // The client learns what the monster is doing now.
-  if (unit->hPath) MonsterSendModeMessage(game, unit, client);
 }
 
 void SendObject(KGAMEDATA* game, Unit* unit, ClientRecord* client) {
