@@ -14,6 +14,7 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "CharTool.h"
 #include "DamageScript.h"
+#include "MonsterScript.h"
 #include "EventSoak.h"
 #include "SessionRun.h"
 #include "SrvScript.h"
@@ -157,7 +158,9 @@ const char kUsageTail[] =
     "Exit status 0 when done (soak and item-soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
 
-std::string Usage() { return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + kUsageTail; }
+std::string Usage() {
+  return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kMonstersUsage + kUsageTail;
+}
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
 
@@ -345,20 +348,60 @@ int Damage(const vqsrv::DamageOptions& options) {
   return 0;
 }
 
-bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why) {
+// The monster commands: every line answers (frames with several lines), a
+// bad one with "error: WHY".
+int Monsters(const vqsrv::MonsterOptions& options) {
+  vqsrv::MonsterSession session(options);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    for (const std::string& answer : session.Run(line)) std::printf("%s\n", answer.c_str());
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why,
+                 const char* command = "damage");
+
+// The damage options and --players.
+bool ParseMonsters(const std::vector<std::string>& args, vqsrv::MonsterOptions* o, std::string* why) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    unsigned long long v = 0;
+    if (args[i] != "--players" || i + 1 >= args.size()) {
+      rest.push_back(args[i]);
+      continue;
+    }
+    if (!Number(args[++i], 255, &v) || v == 0) return *why = "monsters: --players takes 1-255", false;
+    o->players = static_cast<i32>(v);
+  }
+  vqsrv::DamageOptions d;
+  if (!ParseDamage(rest, &d, why, "monsters")) return false;
+  o->seed = d.seed;
+  o->difficulty = d.difficulty;
+  o->expansion = d.expansion;
+  return true;
+}
+
+bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why,
+                 const char* command) {
+  const std::string name = command;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool more = i + 1 < args.size();
     unsigned long long v = 0;
     if (args[i] == "--seed" && more) {
-      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return *why = "damage: --seed takes a number", false;
+      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return *why = name + ": --seed takes a number", false;
       o->seed = static_cast<u32>(v);
     } else if (args[i] == "--difficulty" && more) {
-      if (!Number(args[++i], 2, &v)) return *why = "damage: --difficulty takes 0-2", false;
+      if (!Number(args[++i], 2, &v)) return *why = name + ": --difficulty takes 0-2", false;
       o->difficulty = static_cast<u32>(v);
     } else if (args[i] == "--expansion") {
       o->expansion = true;
     } else {
-      return *why = "damage: unknown option " + args[i], false;
+      return *why = name + ": unknown option " + args[i], false;
     }
   }
   return true;
@@ -448,7 +491,8 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
   const bool script = command == "games" || command == "units" || command == "items";
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
-      command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak")
+      command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
+      command != "monsters")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -503,6 +547,11 @@ int main(int argc, char** argv) {
     std::string why;
     if (!ParseDamage(rest, &damage, &why)) return Fail(why);
   }
+  vqsrv::MonsterOptions monsters;
+  if (command == "monsters") {
+    std::string why;
+    if (!ParseMonsters(rest, &monsters, &why)) return Fail(why);
+  }
   vqsrv::SessionOptions session;
   if (command == "session") {
     std::string why;
@@ -526,6 +575,7 @@ int main(int argc, char** argv) {
   else if (command == "walk-soak") rc = WalkSoak(rest);
   else if (command == "bench") rc = Bench(rest);
   else if (command == "damage") rc = Damage(damage);
+  else if (command == "monsters") rc = Monsters(monsters);
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);
