@@ -18,6 +18,7 @@
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "media/VqCMPTileCache.h"
@@ -47,6 +48,7 @@ UnitWorld::UnitWorld(u32 seed, u32 createFlags) {
   SeedInit(&m_game->tSeed, seed);
   m_game->dwInitSeed = seed;
   m_game->bFixedSeed = 1;
+  MonsterRegionsCreate(m_game);
 }
 
 UnitWorld::~UnitWorld() {

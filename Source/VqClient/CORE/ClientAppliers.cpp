@@ -161,6 +161,8 @@ u32 ApplyStartupSettings(StartOptions* options) {
   for (StartupSettingApplier applier : StartupSettingAppliers) {
     if (applier) applier(options);
   }
+  // The option has no slot of its own: the game the server makes reads it.
+  SrvSetNoMonsters(options->noMonsters ? 1 : 0);
   return gStatus;
 }
 

@@ -11,6 +11,7 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Level.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/UNIT/SUnit.h"
 #include <chrono>
 #include "VqGame/GAME/SCmd.h"
@@ -421,6 +422,7 @@ void SrvInitGameSeed(KGAMEDATA* game) {
     game->bFixedSeed = 1;
     game->dwInitSeed = static_cast<u32>(fixed);
     SeedInit(&game->tSeed, static_cast<u32>(fixed));
+    MonsterRegionsCreate(game);
     return;
   }
   game->bFixedSeed = 0;
@@ -429,6 +431,7 @@ void SrvInitGameSeed(KGAMEDATA* game) {
   SeedGet(&game->tSeed, &low, &high);
   SeedSet(&game->tSeed, low * kSeedStepMultiplier + high, high);
   game->dwInitSeed = SeedMakeFromTime(PerformanceCounterLow());
+  MonsterRegionsCreate(game);
 }
 
 void SrvJoinPlaceInAct(KGAMEDATA* game, ClientRecord* client) {

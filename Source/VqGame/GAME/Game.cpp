@@ -26,6 +26,8 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/GAME/Task.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterPopulate.h"
+#include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/PLAYER/PlrMsg.h"
@@ -326,11 +328,12 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
 
 void SrvFreeGame(u32 handle, KGAMEDATA* game) {
   SrvReleaseGameIdsOfHandle(handle);
-  // Monster regions, object groups, quests, NPC proxies, inactive rooms and
+  // Object groups, quests, NPC proxies, inactive rooms and
   // parties come with their own modules; the clients, the units, the events,
   // the arena record and the acts are freed here.
   ClientFreeAllForGame(game);
   LevelFreeGameUnits(game);
+  MonsterRegionsFree(game);
   EventManagerFree(game);
   ArenaFree(game);
   for (WorldAct*& act : game->apActs) {
@@ -713,7 +716,6 @@ u64 SrvUpdateAllGames(BOOL limitCatchUp) {
 
 void SrvActivateRoom(KGAMEDATA* game, GameRoom* room) {
   if (!game || !room) ERROR_HALT(__LINE__);
-  MonsterSpawnRegisterRoom(game, room);
   if (!(room->dwRoomFlags & ROOM_FLAG_POPULATED)) {
     SUnitSpawnRoomPresets(game, room);
     // stand-in (inactive rooms): the kept units come with their module.
@@ -734,12 +736,22 @@ void SrvActivateNewRooms(KGAMEDATA* game) {
   }
 }
 
+// The per-frame room update: the wanderers of rooms nobody watches.
+static void UpdateActiveRooms(KGAMEDATA* game) {
+  for (WorldAct* act : game->apActs) {
+    if (!act) continue;
+    for (GameRoom* room = ActGetFirstRoom(act); room; room = room->ptNextInAct)
+      if (RoomGetStatus(room)) MonsterWanderTick(game, room);
+  }
+}
+
 void SrvGameFrame(KGAMEDATA* game) {
   game->nFrame += 1;
   if (game->dwTestSwitch >= 1 && game->dwTestSwitch <= 4) ERROR_HALT(__LINE__);
   SendEnvironment(game);
   MeasureFrameRate(game);
   SrvActivateNewRooms(game);
+  UpdateActiveRooms(game);
   EventRunFrame(game);
   UpdateClients(game);
   LevelClearChangedUnits(game);
@@ -925,6 +937,7 @@ namespace {
 
 std::atomic<i32> gFixedSeed{-1};
 std::atomic<u8> gStartAct{0};
+std::atomic<BOOL> gNoMonsters{0};
 std::atomic<SrvLogSink> gLogSink{nullptr};
 std::atomic<const OutsideHostInterface*> gHost{nullptr};
 std::atomic<i32> gControlConnections{0};
@@ -973,6 +986,8 @@ void ReplyAddress(u32 clientId, u8 subcode) {
 void SrvSetFixedSeed(i32 seed) { gFixedSeed.store(seed); }
 i32 SrvGetFixedSeed() { return gFixedSeed.load(); }
 void SrvSetStartAct(u8 act) { gStartAct.store(act); }
+void SrvSetNoMonsters(BOOL on) { gNoMonsters.store(on ? 1 : 0); }
+BOOL SrvGetNoMonsters() { return gNoMonsters.load(); }
 
 void SrvApplyStartSettings(u32 srvThreads, BOOL noSave) {
   PlrSaveSetSaveSwitch(noSave ? 0 : 1);

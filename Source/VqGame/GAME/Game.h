@@ -34,7 +34,6 @@ inline constexpr u32 GAME_UNIT_TYPES = 6;
 inline constexpr u32 GAME_UNIT_TABLES = 5;
 inline constexpr u32 GAME_UNIT_BUCKETS = 128;
 inline constexpr u32 GAME_ACTS = 5;
-inline constexpr u32 GAME_MONSTER_REGION_BYTES = 4096;
 inline constexpr u32 GAME_UNIQUE_FLAG_WORDS = 128;
 inline constexpr u32 GAME_PROFILE_WORDS = 18;
 inline constexpr u32 GAME_PATH_RESULT_TYPES = 32;
@@ -80,7 +79,9 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   SeedRecord tSeed;
   void* apInactiveRooms[GAME_ACTS];
   u32 dwUnitMessageState;
-  u8 abMonsterRegions[GAME_MONSTER_REGION_BYTES];
+  struct MonsterRegions* pMonsterRegions;  // made on first need
+  SeedRecord tRegionSeed;
+  u8 bRegionSeeded;
   u32 dwObjectGroupState;
   void* pQuestControlHead;
   u32 adwTargetLists[10];

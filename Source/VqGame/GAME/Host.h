@@ -48,6 +48,9 @@ void SrvSetFixedSeed(i32 seed);
 i32 SrvGetFixedSeed();
 void SrvSetStartAct(u8 act);
 u8 SrvGetStartAct();
+// While set, room population, wanderers and preset monsters spawn nothing.
+void SrvSetNoMonsters(BOOL on);
+BOOL SrvGetNoMonsters();
 // The save switch: on at start, off with the start option "nosave"; while off
 // no save file is written.
 void PlrSaveSetSaveSwitch(BOOL on);

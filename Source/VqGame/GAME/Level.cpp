@@ -16,6 +16,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterMsg.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrModes.h"
@@ -104,7 +105,7 @@ void LevelSendUnitToClient(Unit* unit, ClientRecord* client, KGAMEDATA* game) {
       PlrModesSendPlayerState(game, unit, client, full);
       break;
     case UNIT_MONSTER:
-      MonsterMsgSendState(game, unit, client, full);
+      MonsterSendUpdates(game, unit, client, full);
       break;
     case UNIT_OBJECT:
       ObjectModeSendState(game, unit, client);

@@ -5,6 +5,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
+#include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -21,26 +22,27 @@ MonsterData* DataOf(Unit* monster) {
 
 // stand-in (monster spawning).
 void MonsterPlace(KGAMEDATA*, Unit*, i32, i32, i32) {}
-void MonsterMsgSendState(KGAMEDATA*, Unit*, ClientRecord*, i32) {}
 
 void HirelingRemoveEvents(KGAMEDATA* game, Unit* monster) { MonsterStopEvents(game, monster); }
 
-// stand-in (monster spawning and regions).
-void MonsterRegionsInit(KGAMEDATA*) {}
-void MonsterRegionsFree(PoolSystem*, void*) {}
-void MonsterSpawnRegisterRoom(KGAMEDATA*, GameRoom*) {}
-void MonsterPopulateRoom(KGAMEDATA*, GameRoom*) {}
-Unit* MonsterSpawnWithId(KGAMEDATA*, GameRoom*, i32, i32, i32, u32, u32, i32, u32) { return nullptr; }
-Unit* MonsterSpawnPack(KGAMEDATA*, GameRoom*, i32, i32, i32, u32) { return nullptr; }
 Unit* MonsterRestoreSpecial(KGAMEDATA*, GameRoom*, i32, i32, i32, u32, u16, BOOL, BOOL, u16, const u8*) {
+  // stand-in (unique, champion and minion monsters).
   return nullptr;
 }
+// stand-in (unique, champion and minion monsters).
 Unit* MonsterRestoreMinion(KGAMEDATA*, GameRoom*, i32, i32, i32, u32, const u8*) { return nullptr; }
+// stand-in (monster modifiers): no modifier is added.
 void MonsterUniqueAddModifier(KGAMEDATA*, Unit*, i32, i32) {}
-BOOL MonsterFindRoomSpawnSquare(KGAMEDATA*, GameRoom*, i32, i32*, i32*) { return 0; }
-void MonsterRegionOnRestore(KGAMEDATA*, i32, i32, i32, BOOL, BOOL, Unit*) {}
-void MonsterRegionUpdateAlignment(KGAMEDATA*, Unit*, i32, i32) {}
-i32 MonsterGetRegionLevel(Unit*) { return 0; }
+
+void MonsterRegionOnRestore(KGAMEDATA* game, i32 homeRegion, i32 levelId, i32 alignment, BOOL corpse, BOOL flagged,
+                            Unit* monster) {
+  MonsterRegionMove(MonsterRegionsOf(game), homeRegion, levelId, corpse, flagged, alignment != 0 && !monster,
+                    monster);
+}
+void MonsterRegionUpdateAlignment(KGAMEDATA* game, Unit* monster, i32 oldAlignment, i32 newAlignment) {
+  MonsterRegionAlignmentChanged(MonsterRegionsOf(game), monster, oldAlignment, newAlignment);
+}
+i32 MonsterGetRegionLevel(Unit* monster) { return MonsterGetLevelId(monster); }
 
 BOOL MonsterTestDataFlag(Unit* monster, u16 bit) {
   MonsterData* d = DataOf(monster);
@@ -83,12 +85,7 @@ void AiGeneralPushCommand(Unit*, void*) {}
 void AiGeneralFreeCommands(KGAMEDATA*, void*) {}
 i32 AiGeneralGetParam(Unit*, i32) { return 0; }
 void AiGeneralSetParam(Unit*, i32, i32) {}
-void* AiGeneralGetParams(Unit*) { return nullptr; }
 void* AiGeneralGetStateBlock(KGAMEDATA*, Unit*, i32, i32) { return nullptr; }
-// stand-in (monster AI core): the state is kept, nothing thinks yet.
-void MonsterAIAssign(KGAMEDATA*, Unit*, void* control, i32 aiRow) {
-  if (control) static_cast<MonsterAiControl*>(control)->nState = aiRow;
-}
 void MonsterAISendMercStats(KGAMEDATA*, Unit*, i32) {}
 
 // stand-in (NPCs).

@@ -24,8 +24,7 @@ struct MonsterModeRecord {
   u8 nMaxDistance;  // 77 at most
 };
 
-// A monster's AI control record (the AI core fills it; until then only the
-// state is kept).
+// A monster's AI control record (Ai/AiGeneral.h works it).
 struct MonsterAiControl {
   i32 nState;
   void* pThink;
@@ -37,6 +36,8 @@ struct MonsterAiControl {
   u32 dwOwnerType;
   u32 dwOwnerId;
   void* pFollowers;
+  void* pHandedOver;  // a preset's parameter list, freed with the record
+  u32 dwSpawnClass;   // 0xFFFFFFFF: not chosen
 };
 MonsterAiControl* AiGeneralCreateControl(KGAMEDATA* game);
 void AiGeneralFreeControl(KGAMEDATA* game, MonsterAiControl* control);
@@ -98,23 +99,21 @@ Unit* MonsterEquipItem(KGAMEDATA* game, Unit* monster, u32 itemCode, i32 bodyLoc
 void MonsterPlace(KGAMEDATA* game, Unit* unit, i32 x, i32 y, i32 flag);
 void MonsterFree(KGAMEDATA* game, Unit* unit);
 void MonsterRescheduleEvents(KGAMEDATA* game, Unit* monster);
-void MonsterMsgSendState(KGAMEDATA* game, Unit* monster, struct ClientRecord* client, i32 fullState);
 // Removes the monster's timed events of kinds 2 and 3, whatever their arguments.
 void HirelingRemoveEvents(KGAMEDATA* game, Unit* monster);
 
 // ---- spawning and regions ----
-void MonsterRegionsInit(KGAMEDATA* game);
-void MonsterRegionsFree(PoolSystem* pool, void* regions);
-void MonsterSpawnRegisterRoom(KGAMEDATA* game, GameRoom* room);
-void MonsterPopulateRoom(KGAMEDATA* game, GameRoom* room);
+// MonsterSpawn.h, MonsterRegion.h and MonsterPopulate.h hold the rest.
 Unit* MonsterSpawnWithId(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 mode, u32 unitId,
                          i32 searchDistance, u32 spawnFlags);
 Unit* MonsterSpawnPack(KGAMEDATA* game, GameRoom* room, i32 classId, i32 x, i32 y, u32 mode);
+void MonsterPopulateRoom(KGAMEDATA* game, GameRoom* room);
 Unit* MonsterRestoreSpecial(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 unitId, u16 nameWord,
                             BOOL typeFlag4, BOOL unique, u16 uniqueIndex, const u8* modifiers);
 Unit* MonsterRestoreMinion(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 unitId,
                            const u8* modifiers);
 void MonsterUniqueAddModifier(KGAMEDATA* game, Unit* monster, i32 modifier, i32 zero);
+// A free square of the room for the class, away from warps.
 BOOL MonsterFindRoomSpawnSquare(KGAMEDATA* game, GameRoom* room, i32 classId, i32* x, i32* y);
 void MonsterRegionOnRestore(KGAMEDATA* game, i32 homeRegion, i32 levelId, i32 alignment, BOOL corpse, BOOL flagged,
                             Unit* monster);
@@ -152,9 +151,11 @@ void AiGeneralPushCommand(Unit* monster, void* command);
 void AiGeneralFreeCommands(KGAMEDATA* game, void* commands);
 i32 AiGeneralGetParam(Unit* monster, i32 index);
 void AiGeneralSetParam(Unit* monster, i32 index, i32 value);
-void* AiGeneralGetParams(Unit* monster);
+// The address of the handed-over list field; null for a non-monster.
+void** AiGeneralGetParams(Unit* monster);
 void* AiGeneralGetStateBlock(KGAMEDATA* game, Unit* monster, i32 kind, i32 zero);
-void MonsterAIAssign(KGAMEDATA* game, Unit* monster, void* control, i32 aiRow);
+void MonsterAIAssign(KGAMEDATA* game, Unit* monster, void* control, i32 aiState);
+void MonsterAIThink(KGAMEDATA* game, Unit* monster, u32 arg1 = 0, u32 arg2 = 0);
 void MonsterAISendMercStats(KGAMEDATA* game, Unit* player, i32 one);
 
 // ---- modes and the damage code's hooks ----

@@ -30,11 +30,13 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/SKILLS/SkillsMonster.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -221,9 +223,8 @@ void MonsterInit(KGAMEDATA* game, GameRoom* room, Unit* unit, u32 id) {
   // Every monster keeps its own stat list (its alignment and states live
   // there), even one whose rows leave it without statistics.
   if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, nullptr, __FILE__, __LINE__);
-  // stand-in (monster regions): no region entry, so no preset component sets.
-  MonsterInitStats(game, room, nullptr, unit);
-  MonsterAIAssign(game, unit, d->pAiControl, d->pMonStatsTxt ? d->pMonStatsTxt->wAI : 0);
+  MonsterInitStats(game, room, MonsterRegionGetEntry(MonsterRegionsOf(game), room, unit), unit);
+  MonsterAIAssign(game, unit, d->pAiControl, 0);
   d->nLevelId = levelId;
   if (unit->dwMode >= 16) {
     // A spawn or preset mode comes from data: above 15 it is refused.
@@ -514,8 +515,12 @@ const MonPropRecord* MonsterGetMonProp(Unit* monster) {
 }
 
 MonsterAiControl* AiGeneralCreateControl(KGAMEDATA* game) {
-  return static_cast<MonsterAiControl*>(MEM_POOL_ALLOC_ZERO(game->pMemPool, sizeof(MonsterAiControl)));
+  auto* c = static_cast<MonsterAiControl*>(MEM_POOL_ALLOC_ZERO(game->pMemPool, sizeof(MonsterAiControl)));
+  AiGeneralInitControl(c);
+  return c;
 }
 void AiGeneralFreeControl(KGAMEDATA* game, MonsterAiControl* control) {
+  AiGeneralFreeFollowers(game, control);
+  AiGeneralFreeHandedOver(game, control);
   if (control) MEM_POOL_FREE(game->pMemPool, control);
 }

@@ -83,11 +83,6 @@ Skill* UsedSkill(Unit* unit) { return unit->pSkills ? SkillsGetUsedSkillOfList(u
 
 // ---- stand-ins for what the AI core, skills, missiles and death bring ----
 
-// stand-in (monster AI core): a think is reported, nothing is decided.
-void MonsterAIThink(KGAMEDATA* game, Unit* unit, u32 arg1 = 0, u32 arg2 = 0) {
-  EventReportStandInCall(game, unit, kEventAi, arg1, arg2);
-}
-
 // Thinking at once, unless the monster is alive and carries state 1.
 void ThinkNow(KGAMEDATA* game, Unit* unit) {
   if (!IsDead(unit) && UnitHasState(unit, kStateIgnored)) return;

@@ -4,6 +4,8 @@
 #include "Corbel/Src/LogManager.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DRLG/DrlgRoom.h"
+#include "VqCommon/DRLG/Preset.h"
+#include "VqCommon/DRLG/RoomTile.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ITEMS/ItemsData.h"
@@ -76,8 +78,15 @@ void SUnitSpawnPreset(KGAMEDATA* game, GameRoom* room, PresetUnit* preset) {
                                  static_cast<u32>(preset->nMode));
   if (!unit) return;
   if (UnitGetType(unit) == UNIT_MONSTER) {
-    // The AI parameter block takes the list over; the record keeps none.
-    if (preset->ptPath && AiGeneralGetParams(unit)) preset->ptPath = nullptr;
+    // The AI control takes the parameter list over; the record keeps none.
+    // The copy lives in the game's pool, which frees it with the control.
+    void** slot = AiGeneralGetParams(unit);
+    if (preset->ptPath && slot && !*slot) {
+      *slot = PresetCopyPath(game->pMemPool, static_cast<PresetUnitPath*>(preset->ptPath));
+      PresetFreePath(room->ptDrlgRoom ? RoomTilePool(room->ptDrlgRoom) : nullptr,
+                     static_cast<PresetUnitPath*>(preset->ptPath));
+      preset->ptPath = nullptr;
+    }
   } else if (UnitGetType(unit) == UNIT_OBJECT) {
     ObjectsApplyPreset(game, unit, preset->ptPath);
   }

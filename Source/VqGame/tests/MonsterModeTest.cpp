@@ -16,6 +16,7 @@
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -25,17 +26,25 @@ namespace {
 
 class MonsterModes : public srvtest::DamageKit {
  protected:
+  // Every AI row thinks without a search through a function that counts.
   void SetUp() override {
     DamageKit::SetUp();
-    EventSetStandInReporter(&MonsterModes::Seen, this);
+    s_self = this;
+    for (i32 n = 0; n < AI_TABLE_ROWS; ++n) {
+      m_rows[n] = *MonsterAITableRow(n);
+      *MonsterAITableRow(n) = {0, nullptr, &MonsterModes::Seen, nullptr};
+    }
   }
   void TearDown() override {
-    EventSetStandInReporter(nullptr, nullptr);
+    for (i32 n = 0; n < AI_TABLE_ROWS; ++n) *MonsterAITableRow(n) = m_rows[n];
+    s_self = nullptr;
     DamageKit::TearDown();
   }
-  static void Seen(void* self, KGAMEDATA*, Unit*, i32 type, u32, u32) {
-    if (type == 2) ++static_cast<MonsterModes*>(self)->m_thinks;
+  static void Seen(KGAMEDATA*, Unit*, MonsterAiThinkContext*) {
+    if (s_self) ++s_self->m_thinks;
   }
+  static inline MonsterModes* s_self = nullptr;
+  MonsterAiRow m_rows[AI_TABLE_ROWS];
   // A kit class with the walk, get-hit and A1 animations and an A1 attack frame.
   static i32 MeleeClass() {
     for (i32 c = 0; c < sgtDataTables.nNumMonStats; ++c) {
@@ -120,10 +129,11 @@ TEST_F(MonsterModes, GoingNeutralSchedulesOneThink) {
     EXPECT_EQ(EventGetNextFrameOfType(m, 2), now + c.after);
     // A second neutral request while the think is due adds none.
     EXPECT_EQ(Request(m, 1, nullptr), 1);
+    // The state only sets the delay: in it the think itself would idle.
+    if (c.slow) UnitSetState(m, 21, 0);
     m_thinks = 0;
     m_session->World().Frames(static_cast<u32>(c.after) + 1);
     EXPECT_EQ(m_thinks, 1);
-    if (c.slow) UnitSetState(m, 21, 0);
   }
 }
 

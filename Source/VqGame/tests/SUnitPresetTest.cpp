@@ -9,6 +9,13 @@
 #include <vector>
 
 #include "PlayerClientKit.h"
+#include "VqGame/MONSTER/Monster.h"
+#include "VqCommon/DRLG/PresetMap.h"
+#include "VqCommon/DRLG/Preset.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "TableKeep.h"
 #include "ServerFixture.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/DrlgRoom.h"
@@ -66,6 +73,7 @@ class SUnitPreset : public srvtest::ServerFixture {
   }
   void Drop() {
     if (!m_grid) return;
+    SUnitRemoveAllOfType(m_game, UNIT_MONSTER);
     SUnitRemoveAllOfType(m_game, UNIT_OBJECT);
     SUnitRemoveAllOfType(m_game, UNIT_ITEM);
     SUnitRemoveAllRoomTiles(m_game);
@@ -189,6 +197,44 @@ TEST_F(SUnitPreset, ActivatingARoomSpawnsItsPresetsOnce) {
   SrvActivateNewRooms(m_game);
   EXPECT_EQ(Kinds(0), (Made{{5, 1}}));
   EXPECT_EQ(Kinds(1), (Made{{2, 2}}));
+}
+
+using RoomPresets = SUnitPreset;
+
+TEST_F(RoomPresets, APresetMonsterTakesItsParameterListIntoItsAi) {
+  i32 cls = -1;
+  for (i32 c = 0; c < sgtDataTables.nNumMonStats && cls < 0; ++c) {
+    const MonStatsRecord* row = DataTablesGetMonStatsRecord(c);
+    if (row && (row->dwFlags & (1u << MONSTATS_FLAG_ENABLED)) && row->wMinion[0] == 0xFFFF &&
+        DataTablesGetMonStats2Record(c))
+      cls = c;
+  }
+  ASSERT_GE(cls, 0);
+  srvtest::Keep<MonStats2Record> keep(DataTablesGetMonStats2Record(cls));
+  DataTablesGetMonStats2Record(cls)->nSpawnCol = 3;
+  Build(1);
+  Put(0, {{1, cls, 1, 4, 4, 0}});
+  DrlgRoom* d = vqworld::GridDrlgRoom(m_grid, 0, 0);
+  PresetUnit* p = d->ptPresetUnits;
+  ASSERT_NE(p, nullptr);
+  PresetUnitPath two{2, nullptr};
+  PresetUnitPathPoint points[2] = {{1, 3, 4}, {2, 5, 6}};
+  two.pPoints = points;
+  p->ptPath = PresetCopyPath(RoomTilePool(d), &two);
+  SUnitSpawnRoomPresets(m_game, Room(0));
+  EXPECT_EQ(p->ptPath, nullptr);
+  std::vector<Unit*> made = Units(0);
+  ASSERT_EQ(made.size(), 1u);
+  ASSERT_EQ(made[0]->eType, static_cast<u32>(UNIT_MONSTER));
+  auto* list = static_cast<PresetUnitPath*>(*AiGeneralGetParams(made[0]));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->nPoints, 2);
+  EXPECT_EQ(list->pPoints[1].nX, 5);
+  EXPECT_EQ(list->pPoints[1].nAction, 2);
+  // Preset numbers past every block name nothing.
+  Put(0, {{1, sgtDataTables.nNumMonStats + sgtDataTables.nNumSuperUniques + 40, 1, 6, 6, 0}});
+  SUnitSpawnPreset(m_game, Room(0), d->ptPresetUnits);
+  EXPECT_EQ(Units(0).size(), 1u);
 }
 
 // The town's warp tiles lead into levels whose rooms nobody built yet.

@@ -128,12 +128,13 @@ TEST_F(TimedEvent, FramesRunWhatIsDueInClassAndAddOrder) {
        {{11, 3, 1, 5, 0, 0}, {11, 0, 1, 5, 0, 0}, {11, 1, 1, 5, 0, 0}, {11, 2, 1, 5, 0, 0}, {11, 4, 1, 5, 0, 0}}},
       {"every-frame events run each frame, newest first, before the slot",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
+         // Type 7 still reaches the monsters' stand-in; type 2 is the AI's think.
          EventAddToUnit(g, u[1], 7, 12, 9, 0);
-         EventAddEveryFrameToUnit(g, u[1], 2, 1, 0);
-         EventAdd(2, EVENT_EVERY_FRAME, g, u[1], nullptr, 2, 0);
+         EventAddEveryFrameToUnit(g, u[1], 7, 1, 0);
+         EventAdd(7, EVENT_EVERY_FRAME, g, u[1], nullptr, 2, 0);
        },
        2,
-       {{11, 1, 1, 2, 2, 0}, {11, 1, 1, 2, 1, 0}, {12, 1, 1, 2, 2, 0}, {12, 1, 1, 2, 1, 0}, {12, 1, 1, 7, 9, 0}}},
+       {{11, 1, 1, 7, 2, 0}, {11, 1, 1, 7, 1, 0}, {12, 1, 1, 7, 2, 0}, {12, 1, 1, 7, 1, 0}, {12, 1, 1, 7, 9, 0}}},
       {"types of 15 and more add nothing",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
          EXPECT_EQ(EventAddToUnit(g, u[1], 15, 11, 0, 0), nullptr);

@@ -1,0 +1,448 @@
+#include "VqGame/Ai/AiGeneral.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/MemPool.h"
+#include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DRLG/Preset.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitCombat.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/UnitSearch.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/Ai/AiTatics.h"
+#include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/MONSTER/Monster.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/UNIT/SUnitTarget.h"
+
+MonsterAiControl* AiGeneralGetControl(Unit* monster) {
+  if (!monster || monster->eType != UNIT_MONSTER || !monster->uTypeData) return nullptr;
+  return static_cast<MonsterAiControl*>(static_cast<MonsterData*>(monster->uTypeData)->pAiControl);
+}
+
+void AiGeneralSetOwner(Unit* monster, Unit* owner, BOOL leader, BOOL keepGroup) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  if (!c || !owner) return;
+  c->dwOwnerType = owner->eType;
+  c->dwOwnerId = owner->dwUnitId;
+  c->dwFlags = (c->dwFlags & ~(AI_FLAG_LEADER | AI_FLAG_KEEP_GROUP)) | (leader ? AI_FLAG_LEADER : 0) |
+               (keepGroup ? AI_FLAG_KEEP_GROUP : 0);
+}
+
+void AiGeneralAddFollower(KGAMEDATA* game, Unit* leader, Unit* follower) {
+  MonsterAiControl* c = AiGeneralGetControl(leader);
+  if (!c || !follower || !game) return;
+  auto* node = static_cast<AiFollowerNode*>(MEM_POOL_ALLOC_ZERO(game->pMemPool, sizeof(AiFollowerNode)));
+  node->dwUnitId = follower->dwUnitId;
+  AiFollowerNode** at = reinterpret_cast<AiFollowerNode**>(&c->pFollowers);
+  while (*at) at = &(*at)->pNext;
+  *at = node;
+}
+
+i32 AiGeneralGetFollowers(Unit* leader, u32* ids, i32 max) {
+  MonsterAiControl* c = AiGeneralGetControl(leader);
+  i32 n = 0;
+  for (auto* p = c ? static_cast<AiFollowerNode*>(c->pFollowers) : nullptr; p && n < max; p = p->pNext)
+    ids[n++] = p->dwUnitId;
+  return n;
+}
+
+void AiGeneralFreeFollowers(KGAMEDATA* game, MonsterAiControl* control) {
+  if (!control || !game) return;
+  auto* p = static_cast<AiFollowerNode*>(control->pFollowers);
+  while (p) {
+    AiFollowerNode* next = p->pNext;
+    MEM_POOL_FREE(game->pMemPool, p);
+    p = next;
+  }
+  control->pFollowers = nullptr;
+}
+
+// ---- the AI core ----------------------------------------------------------------------
+
+namespace {
+
+constexpr i32 kStateMonsterHeld = 54;  // no assignment while it is carried
+constexpr i32 kStateSwitchHold = 12;
+constexpr i32 kStateSkipThink = 21;
+constexpr i32 kFarAway = 0x7FFFFFFF;
+constexpr i32 kSlotRange = 55;
+constexpr i32 kDefaultRange = 35;
+constexpr i32 kOtherRange = 35;
+constexpr u32 kModeWalk = 2;
+constexpr u16 kFootprintMask = 64;
+constexpr u32 kUnitFlagTargetable = 0x4;
+constexpr u32 kTypeFlagAlerting = 0x8;
+constexpr u32 kTypeFlagSwitchStrict = 0x2;
+constexpr i32 kAlertClass = 250;
+constexpr i32 kAlertRange = 20;
+
+bool IsDead(Unit* u) {
+  if (!u) return true;
+  if (u->eType == UNIT_PLAYER) return u->dwMode == 0 || u->dwMode == 17;
+  return u->dwMode == 0 || u->dwMode == 12;
+}
+
+bool CanWalk(Unit* monster) { return DataTablesMonsterHasMode(static_cast<i32>(monster->dwClassId), kModeWalk); }
+
+// stand-in (AI tables): every AI number and override state searches in mode
+// 1 with no functions of its own; row 0 never thinks.
+struct Tables {
+  MonsterAiRow rows[AI_TABLE_ROWS];
+  MonsterAiRow overrides[AI_STATES];
+  Tables() {
+    for (MonsterAiRow& r : rows) r = {1, nullptr, nullptr, nullptr};
+    for (MonsterAiRow& r : overrides) r = {1, nullptr, nullptr, nullptr};
+    rows[0] = {0, nullptr, &AiThinkNone, nullptr};
+  }
+};
+Tables& TheTables() {
+  static Tables t;
+  return t;
+}
+
+const MonStatsRecord* RowOf(Unit* monster) {
+  auto* d = monster && monster->eType == UNIT_MONSTER ? static_cast<MonsterData*>(monster->uTypeData) : nullptr;
+  return d ? d->pMonStatsTxt : nullptr;
+}
+
+bool RowFlag(const MonStatsRecord* row, i32 bit) { return row && (row->dwFlags & (1u << bit)); }
+
+i32 ActOf(Unit* u) {
+  GameRoom* room = UnitGetRoom(u);
+  return room ? DungeonGetActFromLevelId(DungeonGetLevelId(room)) : -1;
+}
+
+// Larger axis plus half the smaller, between the units' squares.
+i32 SlotDistance(Unit* a, Unit* b) {
+  i32 ax = 0, ay = 0, bx = 0, by = 0;
+  UnitGetCoords(a, &ax, &ay);
+  UnitGetCoords(b, &bx, &by);
+  const i32 dx = std::abs(ax - bx), dy = std::abs(ay - by);
+  return std::max(dx, dy) + std::min(dx, dy) / 2;
+}
+
+bool BuildContext(Unit* monster, MonsterAiThinkContext* ctx) {
+  *ctx = {};
+  ctx->pControl = AiGeneralGetControl(monster);
+  ctx->pMonStats = RowOf(monster);
+  ctx->pMonStats2 = monster ? DataTablesGetMonStats2Record(static_cast<i32>(monster->dwClassId)) : nullptr;
+  ctx->nDistance = kFarAway;
+  return ctx->pControl && ctx->pMonStats && ctx->pMonStats2;
+}
+
+struct OtherScan {
+  KGAMEDATA* game;
+  Unit* monster;
+  Unit* best;
+  i32 bestDistance;
+  Unit* low;
+  i32 lowDistance;
+};
+
+i32 ScanRoom(GameRoom* room, void* data) {
+  auto* s = static_cast<OtherScan*>(data);
+  if (!room || DungeonIsTownRoom(room)) return 1;
+  for (Unit* u = *DungeonGetRoomUnitList(room); u; u = u->ptRoomNext) {
+    if (u == s->monster || IsDead(u)) continue;
+    if (u->eType != UNIT_PLAYER && !(u->eType == UNIT_MONSTER && (u->dwFlags & kUnitFlagTargetable))) continue;
+    if (!SUnitsAreHostile(s->game, s->monster, u)) continue;
+    const i32 d = UnitGetDistance(s->monster, u);
+    if (d >= kOtherRange) continue;
+    const MonStatsRecord* row = RowOf(u);
+    const bool lowThreat = row && row->nThreat < 2;
+    if (lowThreat) {
+      if (d < s->lowDistance) s->low = u, s->lowDistance = d;
+    } else if (d < s->bestDistance) {
+      s->best = u, s->bestDistance = d;
+    }
+  }
+  return 1;  // on to the next room
+}
+
+}  // namespace
+
+void AiGeneralInitControl(MonsterAiControl* c) {
+  if (!c) return;
+  c->dwTrackedId = 0xFFFFFFFFu;
+  c->dwTrackedType = UNIT_MONSTER;
+  c->dwOwnerId = 0xFFFFFFFFu;
+  c->dwOwnerType = UNIT_MONSTER;
+  c->dwSpawnClass = 0xFFFFFFFFu;
+}
+
+void AiGeneralFreeHandedOver(KGAMEDATA* game, MonsterAiControl* control) {
+  if (!control || !control->pHandedOver) return;
+  PresetFreePath(game ? game->pMemPool : nullptr, static_cast<PresetUnitPath*>(control->pHandedOver));
+  control->pHandedOver = nullptr;
+}
+
+void** AiGeneralGetParams(Unit* monster) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  return c ? &c->pHandedOver : nullptr;
+}
+
+MonsterAiRow* MonsterAITableRow(i32 aiNumber) {
+  return aiNumber >= 0 && aiNumber < AI_TABLE_ROWS ? &TheTables().rows[aiNumber] : nullptr;
+}
+
+MonsterAiRow* MonsterAIOverrideRow(i32 state) {
+  return state >= 0 && state < AI_STATES ? &TheTables().overrides[state] : nullptr;
+}
+
+BOOL MonsterCanSwitchAI(Unit* monster) {
+  const MonStatsRecord* row = RowOf(monster);
+  // stand-in (second-table switch test): the class's own columns decide.
+  return row && !RowFlag(row, MONSTATS_FLAG_BOSS) && RowFlag(row, MONSTATS_FLAG_SWITCHAI) ? 1 : 0;
+}
+
+BOOL MonsterAICanSwitchState(Unit* monster, i32 state, BOOL strict) {
+  if (state != 10 && state != 11 && state != 12) return 1;
+  auto* d = monster && monster->eType == UNIT_MONSTER ? static_cast<MonsterData*>(monster->uTypeData) : nullptr;
+  if (strict && d && (d->dwTypeFlags & kTypeFlagSwitchStrict)) return 0;
+  return MonsterCanSwitchAI(monster);
+}
+
+const MonsterAiRow* MonsterAIGetRow(Unit* monster, i32 state) {
+  auto own = [&]() -> const MonsterAiRow* {
+    const MonStatsRecord* row = RowOf(monster);
+    const i32 n = row ? static_cast<i16>(row->wAI) : -1;
+    return MonsterAITableRow(n >= 0 && n < AI_TABLE_ROWS ? n : 0);
+  };
+  if (state == 0) return own();
+  if (state == 10 || state == 11 || state == 12) return MonsterCanSwitchAI(monster) ? MonsterAIOverrideRow(state) : own();
+  return MonsterAIOverrideRow(state);
+}
+
+void MonsterAISetVars(MonsterAiControl* c, i32 v1, i32 v2, i32 v3) {
+  if (!c) return;
+  if (v1 != -666) c->anValues[0] = v1;
+  if (v2 != -666) c->anValues[1] = v2;
+  if (v3 != -666) c->anValues[2] = v3;
+}
+
+void MonsterAIAssign(KGAMEDATA* game, Unit* monster, void* controlRecord, i32 state) {
+  if (monster && UnitHasState(monster, kStateMonsterHeld)) ERROR_HALT(__LINE__);
+  auto* c = static_cast<MonsterAiControl*>(controlRecord);
+  if (!game || !monster || !c || state < 0 || state >= AI_STATES || monster->eType != UNIT_MONSTER) return;
+  if (!RowOf(monster)) state = 1;
+  if (c->pThink) {
+    const MonsterAiRow* current = MonsterAIGetRow(monster, c->nState);
+    const AiThinkFn think = current && current->pfnThink ? current->pfnThink : &AiThinkDefault;
+    if (current && reinterpret_cast<void*>(think) == c->pThink && current->pfnHandOver) {
+      c->nState = state;
+      c->pThink = reinterpret_cast<void*>(current->pfnHandOver);
+      return;
+    }
+  }
+  c->anValues[0] = c->anValues[1] = c->anValues[2] = 0;
+  AiGeneralClearCommands(monster);
+  const MonsterAiRow* row = MonsterAIGetRow(monster, state);
+  if (!row) return;
+  if (row->pfnOnAssign) {
+    MonsterAiThinkContext ctx;
+    if (!BuildContext(monster, &ctx)) return;
+    ctx.pControl = c;
+    row->pfnOnAssign(game, monster, &ctx);
+  }
+  c->nState = state;
+  c->pThink = reinterpret_cast<void*>(row->pfnThink ? row->pfnThink : &AiThinkDefault);
+}
+
+void AiThinkNone(KGAMEDATA*, Unit*, MonsterAiThinkContext*) {}
+
+void AiThinkDefault(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext*) {
+  if (UnitGetRoom(monster)) AiTaticsIdle(game, monster, 200);
+}
+
+void AiHandOverDefault(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  if (UnitHasState(monster, kStateSwitchHold)) UnitSetState(monster, kStateSwitchHold, 0);
+  MonsterAIAssign(game, monster, ctx->pControl, ctx->pControl->nState);
+  AiTaticsIdle(game, monster, 1);
+}
+
+Unit* AiTaticsFindTarget(KGAMEDATA* game, Unit* monster, MonsterAiControl* c, i32* distance, u8* inRange) {
+  *distance = kFarAway;
+  *inRange = 0;
+  GameRoom* room = UnitGetRoom(monster);
+  if (!room || !c) return nullptr;
+  bool clearLine = false;
+  if (c->dwFlags & AI_FLAG_WALK_REFUSED) {
+    clearLine = true;
+    c->dwFlags &= ~AI_FLAG_WALK_REFUSED;
+  } else if (!DungeonRoomLevelTest(room)) {
+    // stand-in (monster groups): no group record, so no alternation value.
+    clearLine = !(c->dwFlags & AI_FLAG_HAD_TARGET);
+  }
+  Unit* target = nullptr;
+  i32 d = kFarAway;
+  if (AiTaticsGetRememberedTarget(game, monster, clearLine, 0, &target, &d)) {
+    *distance = d;
+    *inRange = UnitIsInAttackRange(monster, target, 0) ? 1 : 0;
+    return target;
+  }
+  const i32 alignment = UnitGetAlignment(monster);
+  i32 nearestPlayer = kFarAway;
+  if (alignment == 0) {
+    const MonStatsRecord* row = RowOf(monster);
+    const i32 diff = std::clamp<i32>(game->bDifficulty, 0, 2);
+    const i32 range = row && row->nAiDist[diff] ? row->nAiDist[diff] : kDefaultRange;
+    const i32 act = ActOf(monster);
+    i32 best = range;
+    // stand-in (target lists): lists 0-7 hold each slot's player alone, 8-9 are empty.
+    for (ClientRecord* client = game->pClientList; client; client = client->pNextInGame) {
+      Unit* player = ClientGetPlayerUnit(client, 0);
+      if (!player || ActOf(player) != act) continue;
+      GameRoom* at = UnitGetRoom(player);
+      if (!at || DungeonIsTownRoom(at)) continue;
+      if (IsDead(player)) continue;
+      const i32 slot = SlotDistance(player, monster);
+      if (slot >= kSlotRange) continue;
+      const i32 pd = UnitGetDistance(monster, player);
+      nearestPlayer = std::min(nearestPlayer, pd);
+      if (pd >= best) continue;
+      if (clearLine && UnitsAreInMeleeRange(monster, player, 4)) continue;
+      best = pd;
+      target = player;
+    }
+    d = target ? best : kFarAway;
+  } else {
+    OtherScan scan{game, monster, nullptr, kFarAway, nullptr, kFarAway};
+    ScanRoom(room, &scan);
+    DungeonForEachAdjacentRoom(room, &ScanRoom, &scan);
+    target = scan.best;
+    d = scan.bestDistance;
+    if (scan.low && AiTaticsCheckPathToTarget(game, monster, &target, &d, scan.low, scan.lowDistance)) {
+      target = scan.low;
+      d = scan.lowDistance;
+    }
+  }
+  if (!target) {
+    *distance = nearestPlayer;
+    return nullptr;
+  }
+  if (alignment != 2) c->dwFlags |= AI_FLAG_HAD_TARGET;
+  *distance = d;
+  *inRange = UnitIsInAttackRange(monster, target, 0) ? 1 : 0;
+  return target;
+}
+
+BOOL MonsterAIPreThink(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  if (UnitHasState(monster, kStateSkipThink)) {
+    AiTaticsIdle(game, monster, 3);
+    return 1;
+  }
+  // stand-in (objects): the door step waits for object operation.
+  MonsterAiControl* c = ctx->pControl;
+  if (c->dwTrackedId == 0xFFFFFFFFu) return 0;
+  if (!CanWalk(monster)) {
+    c->dwTrackedId = 0xFFFFFFFFu;
+    c->dwTrackedType = UNIT_MONSTER;
+    return 0;
+  }
+  Unit* tracked = SUnitFindUnit(game, c->dwTrackedType, c->dwTrackedId);
+  if (!tracked || IsDead(tracked)) {
+    c->dwTrackedId = 0xFFFFFFFFu;
+    c->dwTrackedType = UNIT_MONSTER;
+    return 0;
+  }
+  const i32 d = UnitGetDistance(monster, tracked);
+  if (d < 2 && tracked->eType == UNIT_PLAYER) {
+    if (!AiTaticsWalkAway(game, monster, tracked, 19, 0)) AiTaticsWanderNearUnit(game, monster, tracked, 19);
+    return 1;
+  }
+  if (d >= 21) {
+    AiTaticsSetMoveParams(monster, 7, 0, 40);
+    AiTaticsWanderNearUnit(game, monster, tracked, 19);
+    return 1;
+  }
+  return 0;
+}
+
+BOOL MonsterAISearchTarget(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  const MonsterAiRow* row = MonsterAIGetRow(monster, ctx->pControl->nState);
+  const u32 mode = row ? row->nSearchMode : 3;
+  if (mode == 0) return 0;
+  if (mode == 3 || mode > 5) return 1;
+  ctx->pTarget = AiTaticsFindTarget(game, monster, ctx->pControl, &ctx->nDistance, &ctx->bInRange);
+  if (mode == 2 || ctx->pTarget) return 0;
+  i32 x = 0, y = 0;
+  UnitGetCoords(monster, &x, &y);
+  const bool stuck =
+      CollisionTestPattern(UnitGetRoom(monster), x, y, PathGetUnitSize(monster), kFootprintMask) && CanWalk(monster);
+  if (mode == 1) {
+    if ((AiTaticsWasJustHit(monster) && CanWalk(monster)) || stuck) {
+      AiTaticsWander(game, monster, 5);
+    } else {
+      AiTaticsIdle(game, monster, AiSearchIdleFrames(ctx->nDistance));
+    }
+    return 1;
+  }
+  if (stuck) AiTaticsWander(game, monster, 5);
+  else AiTaticsThinkAfter(game, monster, 20);
+  return mode == 4 ? 1 : 0;
+}
+
+BOOL MonsterAIPostSearch(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  Unit* target = ctx->pTarget;
+  if (!target) return 0;
+  MonsterAiControl* c = ctx->pControl;
+  auto* d = static_cast<MonsterData*>(monster->uTypeData);
+  const bool alerting = monster->dwClassId == kAlertClass || (d->dwTypeFlags & kTypeFlagAlerting) ||
+                        RowFlag(ctx->pMonStats, MONSTATS_FLAG_BOSS);
+  if (alerting && target->eType == UNIT_PLAYER && ctx->nDistance < kAlertRange && !(c->dwFlags & AI_FLAG_ALERTED)) {
+    SUnitSetEventId(monster, 16, 0);
+    c->dwFlags |= AI_FLAG_ALERTED;
+    AiTaticsIdle(game, monster, 20);
+    return 1;
+  }
+  // stand-in (skills): the reposition step's skill 184 is refused, so it never acts.
+  const LevelsRecord* level = DataTablesGetLevelsRecord(MonsterGetLevelId(monster));
+  const i32 spcWalk = level ? level->nMonSpcWalk : 0;
+  if (RowFlag(ctx->pMonStats, MONSTATS_FLAG_ISMELEE) && CanWalk(monster) && spcWalk > 0 && ctx->nDistance > spcWalk) {
+    if (AiTaticsIsApproachOpen(monster, target)) return 0;
+    // stand-in (unit scans): no other hostile monster is offered as a target.
+    AiTaticsWander(game, monster, 4);
+    return 1;
+  }
+  return 0;
+}
+
+AiThinkOutcome MonsterAIThinkTraced(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  if (!game || !monster || !BuildContext(monster, ctx)) return AI_THINK_NO_ROWS;
+  if (MonsterAIPreThink(game, monster, ctx)) return AI_THINK_SKIPPED_PRE;
+  if (MonsterAISearchTarget(game, monster, ctx)) return AI_THINK_SKIPPED_SEARCH;
+  if (MonsterAIPostSearch(game, monster, ctx)) return AI_THINK_SKIPPED_POST;
+  if (!ctx->pControl->pThink) ERROR_HALT(__LINE__);
+  reinterpret_cast<AiThinkFn>(ctx->pControl->pThink)(game, monster, ctx);
+  return AI_THINK_RAN;
+}
+
+void MonsterAIThink(KGAMEDATA* game, Unit* monster, u32, u32) {
+  MonsterAiThinkContext ctx;
+  MonsterAIThinkTraced(game, monster, &ctx);
+}
+
+i64 MonsterAIGetDistanceSquared(Unit* a, Unit* b) {
+  i32 ax = 0, ay = 0, bx = 0, by = 0;
+  UnitGetCoords(a, &ax, &ay);
+  UnitGetCoords(b, &bx, &by);
+  const i64 dx = ax - bx, dy = ay - by;
+  return dx * dx + dy * dy;
+}
+
+i32 MonsterAIGetFirstField(const void* record) { return record ? *static_cast<const i32*>(record) : 0; }
