@@ -25,6 +25,7 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrModesUpkeep.h"
+#include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -81,9 +82,6 @@ Skill* UsedSkill(Unit* unit) { return unit->pSkills ? SkillsGetUsedSkillOfList(u
 void MonsterAIThink(KGAMEDATA* game, Unit* unit, u32 arg1 = 0, u32 arg2 = 0) {
   EventReportStandInCall(game, unit, kEventAi, arg1, arg2);
 }
-// stand-in (skills): a skill mode starts and its steps do nothing.
-i32 SkillsUseSkill(KGAMEDATA*, Unit*, Skill*) { return 1; }
-void SkillsDoStep(KGAMEDATA*, Unit*, Skill*) {}
 // stand-in (missile creation): nothing is fired; said once per class.
 void SkillsFireMonsterMissile(KGAMEDATA*, Unit* unit, i32 missile, i32, i32, i32) {
   static thread_local i32 s_lastClass = -1;
@@ -397,7 +395,6 @@ i32 SequenceStart(KGAMEDATA* game, MonsterModeRequest* r) {
   Unit* unit = r->pUnit;
   SetMode(game, unit, 14);
   unit->dwFlags &= ~kFlagSequenceEvent;
-  // stand-in (skills): the shared skill start of sequences.
   return SkillsUseSkill(game, unit, UsedSkill(unit));
 }
 
@@ -626,9 +623,18 @@ void MonsterEventDispatch(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 a
     case kEventTimedStats:
       StatsUpdateTimedLists(unit, game->nFrame);
       break;
+    case SKILLS_EVENT_STATE_ACTIVE:
+      SkillsOnStateActiveEvent(game, unit, arg1, arg2);
+      break;
+    case SKILLS_EVENT_PULSE:
+      SkillsOnPeriodicEvent(game, unit, arg1, arg2);
+      break;
+    case SKILLS_EVENT_ITEM_AURA:
+      SkillsOnItemAuraEvent(game, unit, arg1, arg2);
+      break;
     default:
-      // stand-in (skills, modifiers, the AI's memory): types 5, 7, 8, 9, 10.
-      if (type == 5 || type == 7 || type == 8 || type == 9 || type == 10)
+      // stand-in (modifiers, the AI's memory): types 7 and 10.
+      if (type == 7 || type == 10)
         EventReportStandInCall(game, unit, type, arg1, arg2);
       break;
   }
