@@ -14,6 +14,7 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "CharTool.h"
 #include "DamageScript.h"
+#include "SkillScript.h"
 #include "EventSoak.h"
 #include "SessionRun.h"
 #include "SrvScript.h"
@@ -157,7 +158,7 @@ const char kUsageTail[] =
     "Exit status 0 when done (soak and item-soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
 
-std::string Usage() { return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + kUsageTail; }
+std::string Usage() { return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage + kUsageTail; }
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
 
@@ -345,6 +346,20 @@ int Damage(const vqsrv::DamageOptions& options) {
   return 0;
 }
 
+// The skill commands: every line answers, a bad one with "error: WHY".
+int Skills(const vqsrv::DamageOptions& options) {
+  vqsrv::SkillSession session(options);
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    std::printf("%s\n", session.Run(line).c_str());
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
 bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool more = i + 1 < args.size();
@@ -448,7 +463,8 @@ int main(int argc, char** argv) {
   if (!std::filesystem::is_directory(dir, ec)) return Fail("no folder " + dir);
   const bool script = command == "games" || command == "units" || command == "items";
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
-      command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak")
+      command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
+      command != "skills")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -499,7 +515,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < rest.size(); ++i)
       if (vqsrv::CharArgIsPath(rest, i)) rest[i] = std::filesystem::absolute(rest[i], ec).string();
   vqsrv::DamageOptions damage;
-  if (command == "damage") {
+  if (command == "damage" || command == "skills") {
     std::string why;
     if (!ParseDamage(rest, &damage, &why)) return Fail(why);
   }
@@ -526,6 +542,7 @@ int main(int argc, char** argv) {
   else if (command == "walk-soak") rc = WalkSoak(rest);
   else if (command == "bench") rc = Bench(rest);
   else if (command == "damage") rc = Damage(damage);
+  else if (command == "skills") rc = Skills(damage);
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);
