@@ -108,6 +108,9 @@ std::string SkillSession::Use(const std::vector<std::string>& t) {
   if (on && !(target = m_world.Find(t[4]))) return "error: use: no unit " + t[4];
   if (u->eType != UNIT_PLAYER && u->eType != UNIT_MONSTER) return "error: use: only players and monsters use skills";
   Skill* skill = u->pSkills ? SkillsGetUnitSkill(u, static_cast<i32>(id)) : nullptr;
+  // A charged skill is no answer of the own-first lookup: the first record.
+  for (Skill* s = u->pSkills ? SkillsGetFirstSkill(u->pSkills) : nullptr; s && !skill; s = s->pNextSkill)
+    if (SkillsGetSkillId(s) == static_cast<i32>(id)) skill = s;
   if (!skill) return "error: use: " + t[1] + " has no skill " + t[2];
   const i32 mode = SkillsGetSkillMode(u, skill);
   m_lastUse = 0;
