@@ -135,7 +135,10 @@ const ModeRow& RowOf(u32 mode) {
 
 void SetUsedSkill(Unit* unit, i32 skill) {
   if (skill < 0 || !unit->pSkills) return;
-  if (Skill* s = SkillsGetUnitSkill(unit, skill)) UnitSetUsedSkill(unit, s);
+  // The own record first; a skill held only from an item uses the item's.
+  Skill* s = SkillsGetUnitSkill(unit, skill);
+  if (!s) s = UnitFindSkillByRow(unit, skill);
+  if (s) UnitSetUsedSkill(unit, s);
 }
 
 void Neutral(KGAMEDATA* game, Unit* unit) { PlrModesStartNeutral(game, unit, PLRMODE_NEUTRAL, 0, 0); }

@@ -13,6 +13,7 @@
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitMode.h"
@@ -228,23 +229,26 @@ TEST_F(SkillUseServer, AManaOnDoSkillShortAtItsActionFrameDoesNothing) {
   EXPECT_GE(StatsGetUnitStat(U("P"), 8, 0), 2560) << "nothing charged (regeneration may add)";
 }
 
-TEST_F(SkillUseServer, DISABLED_AnItemSkillWithoutChargesIsRefusedWithoutAModeChange) {
+TEST_F(SkillUseServer, AnItemSkillWithoutChargesIsRefusedWithoutAModeChange) {
   Lines({"new P player 1", "skill P 180 1 item 0"});
   const std::string answer = Run("use P 180");
   EXPECT_EQ(Field(answer, "use"), 0) << answer;
   EXPECT_EQ(U("P")->dwMode, u32{PLRMODE_CAST}) << "the mode stays as the start set it";
   // With charges the use spends one and no mana.
   Lines({"new Q player 1", "skill Q 180 1 item 3", "stat Q 8 5000"});
-  EXPECT_EQ(Run("do Q 180 1 finish 1"), "do 1 mana 4232") << "no used skill: paid by mana";
-  Lines({"use Q 180"});
+  EXPECT_EQ(Run("do Q 180 1 finish 1"), "do 0 mana 5000") << "a charged skill alone is not held";
+  EXPECT_EQ(Run("do Q 180 1 finish 1 owned 1"), "do 1 mana 4232") << "no used skill: paid by mana";
+  const std::string useQ = Run("use Q 180");
+  ASSERT_EQ(Field(useQ, "use"), 1) << useQ;
   const std::string frames = Run("frames 30");
   EXPECT_NE(frames.find(" do Q 180 1 1"), std::string::npos) << frames;
-  Skill* s = SkillsGetUnitSkill(U("Q"), kBolt);
+  Skill* s = SkillsGetFirstSkill(U("Q")->pSkills);
+  while (s && SkillsGetSkillId(s) != kBolt) s = s->pNextSkill;
   ASSERT_NE(s, nullptr);
   i32 charges = -1;
   SkillsGetItemSkillInfo(s, nullptr, nullptr, nullptr, &charges);
   EXPECT_EQ(charges, 2);
-  EXPECT_EQ(StatsGetUnitStat(U("Q"), 8, 0), 4232);
+  EXPECT_GE(StatsGetUnitStat(U("Q"), 8, 0), 4232) << "the charge paid, not mana (regeneration may add)";
 }
 
 TEST_F(SkillUseServer, FromAnItemTheMissileAimsPastTheTargetPoint) {
@@ -316,7 +320,7 @@ TEST_F(SkillPulse, AnItemAuraStopsWhenItsLevelStatIsGone) {
   EXPECT_EQ(EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 77), -1);
 }
 
-TEST_F(SkillPulse, DISABLED_ASequenceStartsItsDelayOnlyAtSequenceFrameZero) {
+TEST_F(SkillPulse, ASequenceStartsItsDelayOnlyAtSequenceFrameZero) {
   Lines({"new P player 1", "skill P 189 1"});
   U("P")->nSeqFrame = 3 << 8;
   Lines({"do P 189 1 finish 1"});
@@ -360,8 +364,12 @@ TEST_F(SkillGeneralRows, AMeleeAttackResolvesOncePerMode) {
   EXPECT_EQ(dos, 1u) << frames;
 }
 
-TEST_F(SkillGeneralRows, DISABLED_AMonsterRunsItsDoRowThroughTheMonsterModes) {
-  Lines({"new P player 1", "new M monster 0", "skill M 181 1", "use M 181 on P"});
+TEST_F(SkillGeneralRows, AMonsterRunsItsDoRowThroughTheMonsterModes) {
+  // The kit's archer: its A1 has 10 frames with the action at frame 3.
+  constexpr i32 cls = 620;
+  Lines({"new P player 1", "new M monster " + std::to_string(cls), "skill M 181 1"});
+  const std::string use = Run("use M 181 on P");
+  ASSERT_EQ(Field(use, "use"), 1) << use;
   const std::string frames = Run("frames 40");
   EXPECT_NE(frames.find(" do M 181 1 1"), std::string::npos) << frames;
   std::size_t dos = 0;
