@@ -332,9 +332,10 @@ int Bench(const std::vector<std::string>& args) {
   return 0;
 }
 
-// The damage commands: every line answers, a bad one with "error: WHY".
-int Damage(const vqsrv::DamageOptions& options) {
-  vqsrv::DamageSession session(options);
+// A session's commands from standard input: every line answers, a bad one
+// with "error: WHY"; blank lines and "#" comments are skipped.
+template <typename Session>
+int RunLines(Session& session) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -346,18 +347,14 @@ int Damage(const vqsrv::DamageOptions& options) {
   return 0;
 }
 
-// The skill commands: every line answers, a bad one with "error: WHY".
+int Damage(const vqsrv::DamageOptions& options) {
+  vqsrv::DamageSession session(options);
+  return RunLines(session);
+}
+
 int Skills(const vqsrv::DamageOptions& options) {
   vqsrv::SkillSession session(options);
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    std::printf("%s\n", session.Run(line).c_str());
-  }
-  std::fflush(stdout);
-  return 0;
+  return RunLines(session);
 }
 
 bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why) {

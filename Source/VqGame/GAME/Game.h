@@ -37,6 +37,7 @@ inline constexpr u32 GAME_ACTS = 5;
 inline constexpr u32 GAME_MONSTER_REGION_BYTES = 4096;
 inline constexpr u32 GAME_UNIQUE_FLAG_WORDS = 128;
 inline constexpr u32 GAME_PROFILE_WORDS = 18;
+inline constexpr u32 GAME_PATH_RESULT_TYPES = 32;
 
 // Create-flag bits the record keeps.
 enum : u32 {
@@ -99,6 +100,8 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   u32 bScheduled;  // a scheduler bucket runs its frames and flushes
   std::vector<u8>* pDeferred;  // a scheduled game's messages until its turn: {u32 client, u16 length, 2 spare, bytes}
   u32 nPresetObjectCount;  // objects of level 134's rooms spawned from presets so far
+  u32 adwPathSearches[GAME_PATH_RESULT_TYPES];  // monster path preparations by the path type they kept
+  u32 dwPathSearchTotal;                         // those that kept a path type
   u32 adwUnused[2];
   u32 adwHostWords[8];
 };

@@ -370,7 +370,7 @@ void LevelChangeAct(KGAMEDATA* game, ClientRecord* client, i32 levelId, i32 entr
 
 void LevelFreeGameUnits(KGAMEDATA* game) {
   if (!game) ERROR_HALT(__LINE__);
-  SUnitRemoveAllOfType(game, UNIT_MONSTER);
+  MonsterRemoveAll(game);
   SUnitRemoveAllOfType(game, UNIT_OBJECT);
   PlayerRemoveAll(game);
   ItemsRemoveAllItems(game);

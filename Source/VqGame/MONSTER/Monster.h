@@ -57,11 +57,21 @@ i32 MonsterDamageBonusForPlayers(i32 players);
 // without a monster row.
 bool MonsterGetPlayerBonus(KGAMEDATA* game, Unit* monster, MonsterPlayerBonus* out);
 
+// A class's entry in its level's monster region: its rarity and up to three
+// preset appearance sets, so that the class's monsters there look alike.
+inline constexpr u32 MONSTER_REGION_SETS = 3;
+struct MonsterRegionEntry {
+  i16 nClass;
+  u8 nRarity;
+  u8 nSets;  // 0..3
+  u8 aSets[MONSTER_REGION_SETS][16];
+};
+
 // ---- life cycle ----
 void MonsterInit(KGAMEDATA* game, GameRoom* room, Unit* unit, u32 id);
-// The region entry is the monster's class entry in its level (null until the
-// monster regions keep preset component sets).
-void MonsterInitStats(KGAMEDATA* game, GameRoom* room, void* regionEntry, Unit* unit);
+// With preset sets in the region entry (null for none) one of them is the
+// monster's appearance, else every piece is rolled.
+void MonsterInitStats(KGAMEDATA* game, GameRoom* room, const MonsterRegionEntry* regionEntry, Unit* unit);
 // 1 on success; 0 for a non-monster, a class outside the table or without
 // enabled.
 i32 MonsterChangeClass(KGAMEDATA* game, Unit* unit, i32 classId, u32 mode);
@@ -70,6 +80,20 @@ void MonsterSetAttackStats(Unit* unit, u32 mode);
 void MonsterClearTargetIfUnit(KGAMEDATA* game, Unit* unit, Unit* target);
 // Removes the AI think and regeneration events.
 void MonsterStopEvents(KGAMEDATA* game, Unit* unit);
+// A monster back from an inactive room: the row's walking speed as its path
+// speed, its animation data again, and its current mode asked again aimed
+// at the point.
+void MonsterRestartModeAt(KGAMEDATA* game, Unit* unit, i32 x, i32 y);
+// Removes and frees every monster of the game.
+void MonsterRemoveAll(KGAMEDATA* game);
+// Every living monster of class a or b with alignment 0 in the rooms of the
+// level (every room of its act for level 0) dies through the mode request.
+void MonsterKillClassesInLevel(KGAMEDATA* game, i32 classA, i32 classB, i32 levelId);
+// A new item of the code (item flag 0x1000) for the monster, which gets an
+// inventory when it has none; at a body location other than 0 it is equipped
+// there at full durability. The item, null when the code names no item or
+// equipping fails (the item is removed then).
+Unit* MonsterEquipItem(KGAMEDATA* game, Unit* monster, u32 itemCode, i32 bodyLocation, i32 itemLevel, i32 quality);
 
 void MonsterPlace(KGAMEDATA* game, Unit* unit, i32 x, i32 y, i32 flag);
 void MonsterFree(KGAMEDATA* game, Unit* unit);
@@ -153,6 +177,11 @@ struct MonsterModeRequest {
 // Clears the unit's used skill and fills the request: path kind 101 when the
 // mode moves for this monster, else 100. A mode above 15 is fatal.
 void MonsterModeFillRequest(MonsterModeRequest* request, u32 mode, Unit* unit, Unit* target, i32 x, i32 y);
+// The same for a mode that comes from table or map data (a skill's mode, a
+// spawn or preset mode): one above 15 is said in the log and the request
+// filled for neutral instead, so that carrying it out leaves the monster
+// neutral; 0 then, else 1.
+BOOL MonsterModeFillDataRequest(MonsterModeRequest* request, u32 mode, Unit* unit, Unit* target, i32 x, i32 y);
 // Carries the request out: 0 when the mode did not start (the monster went
 // neutral instead), nonzero otherwise.
 i32 MonsterModeSet(KGAMEDATA* game, MonsterModeRequest* request, BOOL clearSkill = 0);

@@ -13,22 +13,30 @@
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/MonTypes.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemMods.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/ITEMS/Items.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/SKILLS/SkillsMonster.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -37,6 +45,7 @@ namespace {
 
 constexpr i32 kEventAi = 2;
 constexpr i32 kEventRegen = 3;
+constexpr i32 kStateNoGetHit = 54;
 
 constexpr i32 kStatLife = 6;
 constexpr i32 kStatMaxLife = 7;
@@ -97,8 +106,14 @@ i32 RollVariant(Unit* unit, i32 n) {
   return static_cast<i32>(SeedRoll(&unit->tSeed, n));
 }
 
-void RollAppearance(Unit* unit, MonsterData* d, const MonStats2Record* row2) {
-  for (i32 c = 0; c < NUM_COMPONENTS; ++c) d->anComponents[c] = static_cast<u8>(RollVariant(unit, row2->anVariantCount[c]));
+void RollAppearance(Unit* unit, MonsterData* d, const MonStats2Record* row2, const MonsterRegionEntry* entry) {
+  const i32 sets = entry ? std::min<i32>(entry->nSets, MONSTER_REGION_SETS) : 0;
+  if (sets > 0) {
+    std::copy_n(entry->aSets[RollVariant(unit, sets)], NUM_COMPONENTS, d->anComponents);
+  } else {
+    for (i32 c = 0; c < NUM_COMPONENTS; ++c)
+      d->anComponents[c] = static_cast<u8>(RollVariant(unit, row2->anVariantCount[c]));
+  }
   if (unit->dwClassId == 311) {
     d->anComponents[10] = static_cast<u8>(SeedRoll(&unit->tSeed, 4));
   } else if (unit->dwClassId == 312) {
@@ -121,10 +136,6 @@ void ApplyClassicDifficulty(Unit* unit, const MonStatsRecord* row, BOOL expansio
                    0);
   StatsSetUnitStat(unit, kStatLevel, row->nLevel[0] + 25 * d, 0);
 }
-
-// stand-in (skills and missiles): the monster skill levels follow the
-// levels the skills were given.
-void SkillsSetMonsterSkillLevels(Unit*, i32, i32, i32, i32) {}
 
 void AddSkills(Unit* unit, const MonStatsRecord* row, i32 skillBonus, KGAMEDATA* game) {
   if (!unit->pSkills) unit->pSkills = SkillsAllocList(game->pMemPool, __FILE__, __LINE__);
@@ -214,6 +225,11 @@ void MonsterInit(KGAMEDATA* game, GameRoom* room, Unit* unit, u32 id) {
   MonsterInitStats(game, room, nullptr, unit);
   MonsterAIAssign(game, unit, d->pAiControl, d->pMonStatsTxt ? d->pMonStatsTxt->wAI : 0);
   d->nLevelId = levelId;
+  if (unit->dwMode >= 16) {
+    // A spawn or preset mode comes from data: above 15 it is refused.
+    LogPrintf("[MonsterInit] class %u was made in mode %u; it starts neutral", unit->dwClassId, unit->dwMode);
+    unit->dwMode = 1;
+  }
   if (unit->dwMode != 0 && unit->dwMode != 12) {
     // stand-in (quests): no quest hook for monsters yet.
     if (unit->pAnimData || unit->hAnimSequence) SUnitResetAnimation(unit);
@@ -222,14 +238,14 @@ void MonsterInit(KGAMEDATA* game, GameRoom* room, Unit* unit, u32 id) {
   }
 }
 
-void MonsterInitStats(KGAMEDATA* game, GameRoom*, void*, Unit* unit) {
+void MonsterInitStats(KGAMEDATA* game, GameRoom*, const MonsterRegionEntry* regionEntry, Unit* unit) {
   MonsterData* d = DataOf(unit);
   if (!d || !d->pMonStatsTxt) return;
   const MonStatsRecord* row = d->pMonStatsTxt;
   const MonStats2Record* row2 = DataTablesGetMonStats2Record(static_cast<i32>(unit->dwClassId));
   if (!row2) return;
   const i32 classId = static_cast<i32>(unit->dwClassId);
-  RollAppearance(unit, d, row2);
+  RollAppearance(unit, d, row2, regionEntry);
 
   MonsterPlayerBonus bonus;
   MonsterGetPlayerBonus(game, unit, &bonus);
@@ -283,7 +299,8 @@ void MonsterSetAttackStats(Unit* unit, u32 mode) {
   if (!d || !d->pMonStatsTxt || !unit->pGame) return;
   KGAMEDATA* game = unit->pGame;
   const MonStatsRecord* row = d->pMonStatsTxt;
-  // stand-in (skills): no owner's skill-damage bonus step yet.
+  SkillOwnerDamage bonus{};
+  SkillsGetOwnerSkillDamage(game, unit, &bonus);
   StatList* base = StatsGetListWithFlag(unit, kBaseListFlag);
   if (!base) ERROR_HALT(__LINE__);
   const i32 classId = static_cast<i32>(unit->dwClassId);
@@ -293,9 +310,9 @@ void MonsterSetAttackStats(Unit* unit, u32 mode) {
   const u32 set = mode == 5 ? MONLVL_ATTACK2 : mode == 7 || mode == 8 ? MONLVL_SKILL1 : MONLVL_ATTACK1;
   MonsterLevelStats s{};
   DataTablesCalcMonsterLevelStats(classId, LevelRules(game), col, level, set, &s);
-  i64 toHit = s.nTH;
-  i64 minD = set == MONLVL_ATTACK2 ? s.nA2MinD : set == MONLVL_SKILL1 ? s.nS1MinD : s.nA1MinD;
-  i64 maxD = set == MONLVL_ATTACK2 ? s.nA2MaxD : set == MONLVL_SKILL1 ? s.nS1MaxD : s.nA1MaxD;
+  i64 toHit = i64{s.nTH} + bonus.nToHit;
+  i64 minD = i64{set == MONLVL_ATTACK2 ? s.nA2MinD : set == MONLVL_SKILL1 ? s.nS1MinD : s.nA1MinD} + bonus.nMinDamage;
+  i64 maxD = i64{set == MONLVL_ATTACK2 ? s.nA2MaxD : set == MONLVL_SKILL1 ? s.nS1MaxD : s.nA1MaxD} + bonus.nMaxDamage;
   i32 dmgBonus = 0;
   const i32 difficulty = std::clamp<i32>(game->bDifficulty, 0, 2);
   if (!game->bExpansion) {
@@ -398,6 +415,60 @@ void MonsterRescheduleEvents(KGAMEDATA* game, Unit* monster) {
   const i32 family = d->pMonStatsTxt ? d->pMonStatsTxt->wBaseId : -1;
   const bool always = family == 110 || family == 118 || family == 136 || family == 247;
   if (mode == 1 || always) EventAddToUnit(game, monster, kEventAi, game->nFrame + 2, 0, 0);
+}
+
+void MonsterRestartModeAt(KGAMEDATA* game, Unit* unit, i32 x, i32 y) {
+  MonsterData* d = DataOf(unit);
+  if (!d || !d->pMonStatsTxt) return;
+  if (unit->hPath) PathSetVelocity(static_cast<UnitPath*>(unit->hPath), d->pMonStatsTxt->nVelocity << 8);
+  UnitSetAnimData(unit, __FILE__, __LINE__);
+  MonsterModeRequest request;
+  MonsterModeFillRequest(&request, unit->dwMode, unit, nullptr, x, y);
+  MonsterModeSet(game, &request, 0);
+}
+
+void MonsterRemoveAll(KGAMEDATA* game) { SUnitRemoveAllOfType(game, UNIT_MONSTER); }
+
+void MonsterKillClassesInLevel(KGAMEDATA* game, i32 classA, i32 classB, i32 levelId) {
+  if (!game) return;
+  const i32 act = DungeonGetActFromLevelId(levelId);
+  if (act < 0 || act >= static_cast<i32>(GAME_ACTS) || !game->apActs[act]) return;
+  for (GameRoom* room = ActGetFirstRoom(game->apActs[act]); room; room = room->ptNextInAct) {
+    if (levelId != 0 && DungeonGetLevelId(room) != levelId) continue;
+    for (Unit* u = *DungeonGetRoomUnitList(room); u;) {
+      // The death may move the unit in its room's list: the next is kept first.
+      Unit* next = u->ptRoomNext;
+      const i32 cls = static_cast<i32>(u->dwClassId);
+      if (DataOf(u) && (cls == classA || cls == classB) && u->dwMode != 0 && u->dwMode != 12 &&
+          UnitGetAlignment(u) == 0) {
+        // The mode setter takes no monster in state 54: the death clears it.
+        UnitSetState(u, kStateNoGetHit, 0);
+        MonsterModeRequest request;
+        MonsterModeFillRequest(&request, 0, u, nullptr, UnitGetX(u), UnitGetY(u));
+        MonsterModeSet(game, &request, 0);
+      }
+      u = next;
+    }
+  }
+}
+
+Unit* MonsterEquipItem(KGAMEDATA* game, Unit* monster, u32 itemCode, i32 bodyLocation, i32 itemLevel, i32 quality) {
+  if (!game || !DataOf(monster)) return nullptr;
+  if (!monster->pInventory) monster->pInventory = INVENTORYAlloc(game->pMemPool, monster);
+  i32 classId = -1;
+  if (!DataTablesGetItemsRecordFromCode(itemCode, &classId) || classId < 0) return nullptr;
+  Unit* item = ItemsCreateBasic(monster, classId, game, ITEM_MODE_CURSOR, quality, 0, 0, itemLevel, 0, 0, 0);
+  if (!item) return nullptr;
+  ITEMSDataSetFlags(item, ITEMFLAG_NOT_PLAIN, 1);
+  if (bodyLocation == 0) return item;
+  ItemModePutOnCursor(game, monster, item);
+  if (!ItemModeEquipItem(game, monster, item->dwUnitId, bodyLocation, 1, nullptr)) {
+    INVENTORYSetCursorItem(monster->pInventory, nullptr);
+    ItemsRemoveItem(game, item);
+    return nullptr;
+  }
+  StatsSetUnitStat(item, STATS_DURABILITY, StatsGetUnitStat(item, STATS_MAXDURABILITY, 0), 0);
+  return item;
 }
 
 void MonsterClearTargetIfUnit(KGAMEDATA*, Unit* unit, Unit* target) {

@@ -26,6 +26,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrModesUpkeep.h"
 #include "VqGame/SKILLS/Skills.h"
+#include "VqGame/SKILLS/SkillsMonster.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -44,6 +45,8 @@ constexpr i32 kEventTimedStats = 12;
 constexpr i32 kEventTypes = 15;
 
 constexpr i32 kStateIgnored = 1;    // a living monster in it skips most events
+constexpr i32 kStateWalkEffectA = 13;  // states whose skill acts every walking frame
+constexpr i32 kStateWalkEffectB = 22;
 constexpr i32 kStateSlowThink = 21;
 constexpr i32 kStateFrozenAlive = 54;
 constexpr u32 kFlagChanged = 0x1;
@@ -51,6 +54,8 @@ constexpr u32 kFlagSequenceEvent = 0x40;
 constexpr u32 kFlagLevelFromStat = 0x200;
 constexpr u32 kFlagModeSet = 0x80000;
 constexpr u32 kSpeedListFlag = 0x4000;
+constexpr u32 kSkillMoving = 0x1;   // skill flags: the skill moves the unit,
+constexpr u32 kSkillArrived = 0x2;  // and its path has ended
 constexpr i32 kStatVelocity = 67;
 constexpr i32 kStatLevel = 12;
 
@@ -82,13 +87,6 @@ Skill* UsedSkill(Unit* unit) { return unit->pSkills ? SkillsGetUsedSkillOfList(u
 void MonsterAIThink(KGAMEDATA* game, Unit* unit, u32 arg1 = 0, u32 arg2 = 0) {
   EventReportStandInCall(game, unit, kEventAi, arg1, arg2);
 }
-// stand-in (missile creation): nothing is fired; said once per class.
-void SkillsFireMonsterMissile(KGAMEDATA*, Unit* unit, i32 missile, i32, i32, i32) {
-  static thread_local i32 s_lastClass = -1;
-  if (s_lastClass == static_cast<i32>(unit->dwClassId)) return;
-  s_lastClass = static_cast<i32>(unit->dwClassId);
-  LogPrintf("[MonsterModes] class %d would fire missile %d; missiles are not made yet", s_lastClass, missile);
-}
 
 // Thinking at once, unless the monster is alive and carries state 1.
 void ThinkNow(KGAMEDATA* game, Unit* unit) {
@@ -102,6 +100,8 @@ void ScheduleThink(KGAMEDATA* game, Unit* unit, i32 frames) {
 
 // ---- path preparation and speed ----
 
+// The request's path with the one-shot overrides; the game counts each
+// search by the path type it kept (0: none).
 void PreparePath(KGAMEDATA* game, MonsterModeRequest* r) {
   Unit* unit = r->pUnit;
   UnitPath* path = PathOf(unit);
@@ -114,26 +114,30 @@ void PreparePath(KGAMEDATA* game, MonsterModeRequest* r) {
     rec->nPathKind = rec->nOverrideSpeed = 0;
     rec->nMaxDistance = 0;
   }
+  i32 result = 0;
   if (kind == MONSTER_PATH_NONE) {
     speed = 0;
   } else if (path) {
-    i32 type = kind == MONSTER_PATH_DEFAULT ? PATH_TYPE_TOWARD_UNIT : kind;
+    const i32 type = kind == MONSTER_PATH_DEFAULT ? PATH_TYPE_TOWARD_UNIT : kind;
     PathSetMaxDistance(path, distance ? distance : 5);
     PathSetType(path, type);
     if (PathFindPath(path, unit, 0) > 0) {
       UnitMarkChanged(unit);
       unit->dwFlags |= kFlagChanged;
+      result = type;
     } else if (type == PATH_TYPE_TOWARD || type == PATH_TYPE_PLAYER || type == PATH_TYPE_CHARGE ||
                type == PATH_TYPE_TOWARD_UNIT) {
       UnitMarkChanged(unit);
       unit->dwFlags |= kFlagChanged;
       PathSetType(path, PATH_TYPE_WALL_FOLLOW);
       if (PathFindPath(path, unit, 0) <= 0) PathClearSteps(path);
+      result = PATH_TYPE_WALL_FOLLOW;
     } else {
       PathClearSteps(path);
     }
+    if (result >= 0 && result < static_cast<i32>(GAME_PATH_RESULT_TYPES)) ++game->adwPathSearches[result];
+    if (result != 0) ++game->dwPathSearchTotal;
   }
-  (void)game;
   if (rec) rec->nSpeedBonus = speed;
 }
 
@@ -224,7 +228,8 @@ i32 WalkStart(KGAMEDATA* game, MonsterModeRequest* r) {
 }
 
 i32 WalkFrame(KGAMEDATA* game, Unit* unit) {
-  // stand-in (skills): states 13 and 22 run no per-frame skill effect yet.
+  if (UnitHasState(unit, kStateWalkEffectA)) SkillsWalkEffectState13(game, unit);
+  if (UnitHasState(unit, kStateWalkEffectB)) SkillsWalkEffectState22(game, unit);
   if (SUnitAdvancePath(game, unit) == 2) {
     BackToNeutral(game, unit);
     return 2;
@@ -259,7 +264,9 @@ i32 AttackStart(KGAMEDATA* game, MonsterModeRequest* r) {
     PathFindPath(path, unit, 0);
   }
   SetMode(game, unit, r->dwMode);
-  if (Skill* s = UsedSkill(unit)) SkillsUseSkill(game, unit, s);
+  // A skill mode starts with its action still to do.
+  unit->dwFlags &= ~kFlagSequenceEvent;
+  if (UsedSkill(unit)) SkillsUseSkill(game, unit);
   return 1;
 }
 
@@ -318,9 +325,27 @@ void Hit(KGAMEDATA* game, Unit* unit) {
   if (path) PathSetTargetUnit(path, target);
 }
 
+// A moving skill steps its path; on arrival the skill is marked. Whether the
+// path ended here.
+bool StepMovingSkill(KGAMEDATA* game, Unit* unit, Skill* skill) {
+  if (!(SkillsGetFlags(skill) & kSkillMoving) || SUnitAdvancePath(game, unit) != 2) return false;
+  SkillsSetFlags(skill, SkillsGetFlags(skill) | kSkillArrived);
+  return true;
+}
+
+// The skill's do step: on arriving, at code 4, and at the action frame
+// (code 1 or 2) while the mode's action is still to do.
+void SkillFrame(KGAMEDATA* game, Unit* unit, Skill* skill) {
+  const bool arrived = StepMovingSkill(game, unit, skill);
+  if (arrived) SkillsDoUsedSkill(game, unit);
+  const u8 code = unit->nAnimEvent;
+  if (code == 4 || (!arrived && !(unit->dwFlags & kFlagSequenceEvent) && (code == 1 || code == 2)))
+    SkillsDoUsedSkill(game, unit);
+}
+
 i32 AttackFrame(KGAMEDATA* game, Unit* unit) {
   if (Skill* s = UsedSkill(unit)) {
-    SkillsDoStep(game, unit, s);
+    SkillFrame(game, unit, s);
     UnitAdvanceAnimation(unit);
     return 1;
   }
@@ -395,7 +420,9 @@ i32 SequenceStart(KGAMEDATA* game, MonsterModeRequest* r) {
   Unit* unit = r->pUnit;
   SetMode(game, unit, 14);
   unit->dwFlags &= ~kFlagSequenceEvent;
-  return SkillsUseSkill(game, unit, UsedSkill(unit));
+  // The skill start shared with the player modes; the sequence plays either way.
+  SkillsUseSkill(game, unit);
+  return 1;
 }
 
 i32 SequenceFrame(KGAMEDATA* game, Unit* unit) {
@@ -403,7 +430,7 @@ i32 SequenceFrame(KGAMEDATA* game, Unit* unit) {
     BackToNeutral(game, unit);
     return 2;
   }
-  if (Skill* s = UsedSkill(unit)) SkillsDoStep(game, unit, s);
+  if (Skill* s = UsedSkill(unit)) SkillFrame(game, unit, s);
   UnitAdvanceAnimation(unit);
   return 1;
 }
@@ -411,13 +438,20 @@ i32 SequenceFrame(KGAMEDATA* game, Unit* unit) {
 i32 RunStart(KGAMEDATA* game, MonsterModeRequest* r) { return WalkStart(game, r); }
 
 // stand-in (monster death and treasure): the death start sets mode 0 and
-// stops the think and regeneration, the dying frame sets mode 12.
+// stops the think and regeneration; the dead start sets mode 12.
 i32 DeathStart(KGAMEDATA* game, MonsterModeRequest* r) {
   SetMode(game, r->pUnit, 0);
   MonsterStopEvents(game, r->pUnit);
   return 1;
 }
+// Family 78 plays its dying animation out (moving on its path) before it
+// lies dead; every other family is dead at once.
 i32 DyingFrame(KGAMEDATA* game, Unit* unit) {
+  if (FamilyOf(unit) == 78) {
+    SUnitAdvancePath(game, unit);
+    UnitAdvanceAnimation(unit);
+    if (!UnitIsAnimFinished(unit)) return 1;
+  }
   SetMode(game, unit, 12);
   SUnitRemoveModeEvents(game, unit);
   return 2;
@@ -523,6 +557,17 @@ void MonsterModeFillRequest(MonsterModeRequest* request, u32 mode, Unit* unit, U
   request->nX = x;
   request->nY = y;
   request->nPathKind = MonsterModeIsMoving(mode, unit) ? MONSTER_PATH_DEFAULT : MONSTER_PATH_NONE;
+}
+
+BOOL MonsterModeFillDataRequest(MonsterModeRequest* request, u32 mode, Unit* unit, Unit* target, i32 x, i32 y) {
+  if (mode < kModes) {
+    MonsterModeFillRequest(request, mode, unit, target, x, y);
+    return 1;
+  }
+  LogPrintf("[MonsterModeSet] class %d asked for mode %u from its data; it goes neutral",
+            unit ? static_cast<i32>(unit->dwClassId) : -1, mode);
+  MonsterModeFillRequest(request, 1, unit, target, x, y);
+  return 0;
 }
 
 i32 MonsterModeSet(KGAMEDATA* game, MonsterModeRequest* request, BOOL clearSkill) {

@@ -246,6 +246,14 @@ StatList* StateList(Unit* owner, i32 state, u32 flags, i32 expiry) {
   return list;
 }
 
+bool Pulses(const SkillsRecord* row) { return Flag(row, kFlagPeriodic) || Flag(row, kFlagAura); }
+
+// The unit's pending event of the type and first argument, moved to the frame.
+void Reschedule(KGAMEDATA* game, Unit* unit, i32 type, i32 frame, u32 arg1, u32 arg2) {
+  EventRemoveUnitEventsOfType(game, unit, type, arg1);
+  EventAddToUnit(game, unit, type, frame, arg1, arg2);
+}
+
 }  // namespace
 
 void SkillsSetWatcher(const SkillsWatcher* watcher) { tWatcher = watcher; }
@@ -468,20 +476,6 @@ i32 SkillsUseSkill(KGAMEDATA* game, Unit* unit) {
   return ReportUse(unit, id, result);
 }
 
-i32 SkillsUseSkill(KGAMEDATA* game, Unit* unit, Skill*) {
-  // A monster's skill mode starts with its action still to do.
-  if (unit) unit->dwFlags &= ~SKILLS_UNIT_ACTION_DONE;
-  return SkillsUseSkill(game, unit);
-}
-
-void SkillsDoStep(KGAMEDATA* game, Unit* unit, Skill* skill) {
-  if (!unit || !skill) return;
-  const u8 code = unit->nAnimEvent;
-  const bool arrived = SkillsGetFlags(skill) & SKILLS_RECORD_ARRIVED;
-  if (code == 4 || arrived || ((code == 1 || code == 2) && !(unit->dwFlags & SKILLS_UNIT_ACTION_DONE)))
-    SkillsDoUsedSkill(game, unit);
-}
-
 i32 SkillsDoSkill(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 finish, i32 itemOwned, i32 fromItem) {
   if (!game || !unit) return 0;
   const SkillsRecord* row = Row(skillId);
@@ -564,29 +558,23 @@ i32 SkillsGetNextPulseFrame(KGAMEDATA* game, Unit* unit, const SkillsRecord* row
 
 i32 SkillsSchedulePeriodic(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 asRightSkill) {
   const SkillsRecord* row = Row(skillId);
-  if (!game || !unit || !(Flag(row, kFlagPeriodic) || Flag(row, kFlagAura))) return 0;
+  if (!game || !unit || !Pulses(row)) return 0;
   const i32 next = SkillsGetNextPulseFrame(game, unit, row, skillId, level);
-  if (asRightSkill) {
-    EventRemoveUnitEventsOfType(game, unit, SKILLS_EVENT_PULSE, SKILLS_PULSE_RIGHT);
-    EventAddToUnit(game, unit, SKILLS_EVENT_PULSE, next, SKILLS_PULSE_RIGHT, 0);
-  } else {
-    EventRemoveUnitEventsOfType(game, unit, SKILLS_EVENT_PULSE, static_cast<u32>(skillId));
-    EventAddToUnit(game, unit, SKILLS_EVENT_PULSE, next, static_cast<u32>(skillId), static_cast<u32>(level));
-  }
+  if (asRightSkill)
+    Reschedule(game, unit, SKILLS_EVENT_PULSE, next, SKILLS_PULSE_RIGHT, 0);
+  else
+    Reschedule(game, unit, SKILLS_EVENT_PULSE, next, static_cast<u32>(skillId), static_cast<u32>(level));
   return 1;
 }
 
 i32 SkillsScheduleItemAura(KGAMEDATA* game, Unit* unit, u32 key, i32 skillId, i32 level, i32 asRightSkill) {
   const SkillsRecord* row = Row(skillId);
-  if (!game || !unit || !(Flag(row, kFlagPeriodic) || Flag(row, kFlagAura))) return 0;
+  if (!game || !unit || !Pulses(row)) return 0;
   const i32 next = SkillsGetNextPulseFrame(game, unit, row, skillId, level);
-  if (asRightSkill) {
-    EventRemoveUnitEventsOfType(game, unit, SKILLS_EVENT_PULSE, SKILLS_PULSE_RIGHT);
-    EventAddToUnit(game, unit, SKILLS_EVENT_PULSE, next, SKILLS_PULSE_RIGHT, 0);
-  } else {
-    EventRemoveUnitEventsOfType(game, unit, SKILLS_EVENT_ITEM_AURA, key);
-    EventAddToUnit(game, unit, SKILLS_EVENT_ITEM_AURA, next, key, static_cast<u32>(skillId));
-  }
+  if (asRightSkill)
+    Reschedule(game, unit, SKILLS_EVENT_PULSE, next, SKILLS_PULSE_RIGHT, 0);
+  else
+    Reschedule(game, unit, SKILLS_EVENT_ITEM_AURA, next, key, static_cast<u32>(skillId));
   return 1;
 }
 

@@ -48,10 +48,6 @@ inline constexpr i32 SKILLS_STATE_BLOOD_MANA = 114;
 // The start of the unit's used skill (0: not started); a refused player falls
 // back to player mode 5.
 i32 SkillsUseSkill(KGAMEDATA* game, Unit* unit);
-// The monster modes' forms: the start of the used skill, and its do step at
-// an action frame.
-i32 SkillsUseSkill(KGAMEDATA* game, Unit* unit, Skill* skill);
-void SkillsDoStep(KGAMEDATA* game, Unit* unit, Skill* skill);
 // free: no mana check or charge.
 i32 SkillsStartSkill(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 free);
 // finish: mana on do, quantity and delay; itemOwned: the unit need not hold

@@ -16,12 +16,18 @@
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "TableKeep.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 
 namespace {
 
@@ -238,6 +244,104 @@ TEST_F(MonsterCreate, AClassChangeKeepsTheUnitAndAFreedMonsterLeavesNoEvent) {
   EXPECT_EQ(EventGetNextFrameOfType(m, 2), 0);
   EXPECT_EQ(static_cast<MonsterData*>(m->uTypeData)->pAiControl, nullptr);
   EXPECT_EQ(MonsterGetModeRecord(m), nullptr);
+}
+
+TEST_F(MonsterCreate, ARegionsPresetSetsGiveTheAppearance) {
+  Unit* m = Spawn(KitClass());
+  ASSERT_NE(m, nullptr);
+  MonsterRegionEntry entry{};
+  entry.nClass = static_cast<i16>(m->dwClassId);
+  entry.nSets = 2;
+  for (i32 c = 0; c < NUM_COMPONENTS; ++c) {
+    entry.aSets[0][c] = static_cast<u8>(c);
+    entry.aSets[1][c] = static_cast<u8>(100 + c);
+  }
+  auto* d = static_cast<MonsterData*>(m->uTypeData);
+  bool seen[2] = {false, false};
+  for (i32 run = 0; run < 16; ++run) {
+    MonsterInitStats(m_game, UnitGetRoom(m), &entry, m);
+    const bool first = std::equal(d->anComponents, d->anComponents + NUM_COMPONENTS, entry.aSets[0]);
+    const bool second = std::equal(d->anComponents, d->anComponents + NUM_COMPONENTS, entry.aSets[1]);
+    ASSERT_TRUE(first || second) << run;
+    seen[second] = true;
+  }
+  EXPECT_TRUE(seen[0] && seen[1]);
+}
+
+TEST_F(MonsterCreate, KillingClassesInALevelTakesItsLivingHostileMonstersOnly) {
+  const i32 cls = KitClass();
+  const i32 other = PlainMonsterClass();
+  ASSERT_NE(cls, other);
+  Unit* hostile = Spawn(cls);
+  Unit* friendly = Spawn(cls);
+  Unit* otherClass = Spawn(other);
+  ASSERT_TRUE(hostile && friendly && otherClass);
+  SUnitSetAlignment(friendly, 1, 0);
+  const i32 level = DungeonGetLevelId(UnitGetRoom(hostile));
+  auto modes = [&] {
+    return std::to_string(hostile->dwMode) + " " + std::to_string(friendly->dwMode) + " " +
+           std::to_string(otherClass->dwMode);
+  };
+  MonsterKillClassesInLevel(m_game, cls, cls, level + 1);
+  EXPECT_EQ(modes(), "1 1 1");
+  MonsterKillClassesInLevel(m_game, -1, cls, level);
+  EXPECT_EQ(modes(), "0 1 1");
+  // Level 0: every room of the act.
+  MonsterKillClassesInLevel(m_game, other, -1, 0);
+  EXPECT_EQ(modes(), "0 1 0");
+}
+
+TEST_F(MonsterCreate, AnEquippedItemSitsAtItsBodyLocationAtFullDurability) {
+  constexpr i32 kRightArm = 4, kHead = 1;
+  struct Case {
+    const char* what;
+    u32 code;
+    i32 location;
+    bool equipped;
+  } cases[] = {{"a sword in the right hand", ItemCode("swd "), kRightArm, true},
+               {"a sword on the head is removed", ItemCode("swd "), kHead, false},
+               {"a code of no item", ItemCode("zzz "), kRightArm, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unit* m = Spawn(PlainMonsterClass());
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->pInventory, nullptr);
+    Unit* item = MonsterEquipItem(m_game, m, c.code, c.location, 5, 2);
+    ASSERT_NE(m->pInventory, nullptr);
+    Unit* worn = INVENTORYGetItemFromBodyLoc(m->pInventory, c.location);
+    EXPECT_EQ(INVENTORYGetCursorItem(m->pInventory), nullptr);
+    if (!c.equipped) {
+      EXPECT_EQ(item, nullptr);
+      EXPECT_EQ(worn, nullptr);
+      continue;
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(worn, item);
+    EXPECT_TRUE(ITEMSDataTestFlags(item, 0x1000));
+    EXPECT_GT(StatsGetUnitStat(item, STATS_MAXDURABILITY, 0), 0);
+    EXPECT_EQ(StatsGetUnitStat(item, STATS_DURABILITY, 0), StatsGetUnitStat(item, STATS_MAXDURABILITY, 0));
+  }
+}
+
+TEST_F(MonsterCreate, ARestartTakesTheRowsSpeedAndAsksTheModeAgain) {
+  Unit* m = Spawn(KitClass());
+  ASSERT_NE(m, nullptr);
+  auto* path = static_cast<UnitPath*>(m->hPath);
+  ASSERT_NE(path, nullptr);
+  PathSetVelocity(path, 1);
+  EventRemoveUnitEventsOfType(m_game, m, 2, 0);
+  MonsterRestartModeAt(m_game, m, UnitGetX(m), UnitGetY(m));
+  EXPECT_EQ(PathGetVelocity(path), DataTablesGetMonStatsRecord(KitClass())->nVelocity << 8);
+  EXPECT_EQ(m->dwMode, 1u);
+  // Neutral asked again: its think is due.
+  EXPECT_GT(EventGetNextFrameOfType(m, 2), m_game->nFrame);
+}
+
+TEST_F(MonsterCreate, RemovingAllMonstersEmptiesTheirBuckets) {
+  for (i32 i = 0; i < 3; ++i) ASSERT_NE(Spawn(KitClass()), nullptr);
+  MonsterRemoveAll(m_game);
+  Unit** table = SUnitGetTable(m_game, UNIT_MONSTER);
+  for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b) EXPECT_EQ(table[b], nullptr) << b;
 }
 
 }  // namespace

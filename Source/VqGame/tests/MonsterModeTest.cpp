@@ -11,10 +11,14 @@
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/PATH/Path.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "TableKeep.h"
 
 namespace {
@@ -128,16 +132,102 @@ TEST_F(MonsterModes, AWalkWithoutStepsRetriesOrGoesNeutral) {
   ASSERT_NE(m, nullptr);
   auto* path = static_cast<UnitPath*>(m->hPath);
   const i32 x = UnitGetX(m), y = UnitGetY(m);
+  const u32 retried = Game()->adwPathSearches[PATH_TYPE_WALL_FOLLOW], none = Game()->adwPathSearches[0];
+  const u32 total = Game()->dwPathSearchTotal;
   // Toward its own square: no steps. Type 2 retries with type 15.
   Request(m, 2, nullptr, x, y, PATH_TYPE_TOWARD);
   EXPECT_EQ(PathGetType(path), PATH_TYPE_WALL_FOLLOW);
   EXPECT_EQ(PathGetStepCount(path), 0);
+  EXPECT_EQ(Game()->adwPathSearches[PATH_TYPE_WALL_FOLLOW], retried + 1);
+  EXPECT_EQ(Game()->dwPathSearchTotal, total + 1);
   // A type without the retry (A*) keeps no path: the walk is refused and the
   // monster goes neutral. (Type 4 draws its straight line even to its own
   // square here, so it always has steps.)
   EXPECT_EQ(Request(m, 2, nullptr, x, y, PATH_TYPE_ASTAR), 0);
   EXPECT_EQ(m->dwMode, 1u);
   EXPECT_GT(EventGetNextFrameOfType(m, 2), 0);
+  // That search kept no path type: counted under 0, not in the total.
+  EXPECT_EQ(Game()->adwPathSearches[0], none + 1);
+  EXPECT_EQ(Game()->dwPathSearchTotal, total + 1);
+}
+
+TEST_F(MonsterModes, AModeAbove15FromDataLeavesTheMonsterNeutral) {
+  const i32 cls = MeleeClass();
+  Unit* p = Player("P");
+  Unit* m = Monster("M", cls);
+  ASSERT_TRUE(m_session->World().MoveTo(m, UnitGetX(p) + 1, UnitGetY(p)));
+  MonsterModeRequest r;
+  ASSERT_EQ(MonsterModeFillDataRequest(&r, 4, m, p, 0, 0), 1);
+  EXPECT_EQ(r.dwMode, 4u);
+  ASSERT_EQ(MonsterModeSet(Game(), &r), 1);
+  EXPECT_EQ(m->dwMode, 4u);
+  for (u32 mode : {16u, 255u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(MonsterModeFillDataRequest(&r, mode, m, p, 0, 0), 0);
+    EXPECT_EQ(r.dwMode, 1u);
+    MonsterModeSet(Game(), &r);
+    EXPECT_EQ(m->dwMode, 1u);
+  }
+  // A spawn mode above 15 starts the monster neutral.
+  Unit* made = SUnitCreate(Game(), UNIT_MONSTER, cls, UnitGetX(p) - 1, UnitGetY(p), UnitGetRoom(p),
+                           SUNIT_CREATE_PLACE, 20, 0);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->dwMode, 1u);
+}
+
+TEST_F(MonsterModes, Family78PlaysItsDyingAnimationOutOthersLieDeadAtOnce) {
+  const i32 cls = MeleeClass();
+  MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
+  srvtest::Keep<u16> family(&row->wBaseId);
+  struct Case {
+    u16 family;
+    bool playsOut;
+  } cases[] = {{78, true}, {static_cast<u16>(cls == 79 ? 80 : 79), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    row->wBaseId = c.family;
+    Unit* m = Monster("M" + std::to_string(c.family), cls);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(Request(m, 0, nullptr, UnitGetX(m), UnitGetY(m)), 1);
+    ASSERT_EQ(m->dwMode, 0u);
+    // Family 78's animation runs its frames out first.
+    const i32 animation = m->nAnimRate > 0 ? m->nFrameCount / m->nAnimRate : 0;
+    if (c.playsOut) ASSERT_GT(animation, 1);
+    i32 frames = 0;
+    while (m->dwMode == 0 && frames < 10000) {
+      MonsterEventDispatch(Game(), m, 0, 0, 0);
+      ++frames;
+    }
+    EXPECT_EQ(m->dwMode, 12u);
+    if (c.playsOut) EXPECT_GE(frames, animation - 1);
+    else EXPECT_EQ(frames, 1);
+  }
+}
+
+TEST_F(MonsterModes, AnOwnedMonsterTakesItsOwnersSkillDamage) {
+  const i32 cls = MeleeClass();
+  MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
+  srvtest::Keep<u16> skillDamage(&row->wSkillDamage);
+  Unit* p = Player("P");
+  Unit* m = Monster("M", cls);
+  constexpr i32 kLevel = 5;
+  i32 skill = -1;
+  for (i32 s = 1; s < sgtDataTables.nNumSkills && skill < 0; ++s)
+    if (SkillsGetMinDamage(p, s, kLevel, 0) >> 8 > 0) skill = s;
+  ASSERT_GT(skill, 0);
+  SkillsSetLevel(p, skill, kLevel, 0, 0, 0);
+  auto attack = [&] {
+    MonsterSetAttackStats(m, 4);
+    return std::vector<i32>{Stat(m, 21), Stat(m, 22), Stat(m, 19)};
+  };
+  const std::vector<i32> plain = attack();
+  row->wSkillDamage = static_cast<u16>(skill);
+  EXPECT_EQ(attack(), plain) << "no owner, no bonus";
+  UnitSetOwner(m, p);
+  const std::vector<i32> owned = attack();
+  EXPECT_EQ(owned[0], plain[0] + (SkillsGetMinDamage(p, skill, kLevel, 0) >> 8));
+  EXPECT_EQ(owned[1], plain[1] + (SkillsGetMaxDamage(p, skill, kLevel, 0) >> 8));
+  EXPECT_EQ(owned[2], plain[2] + SkillsGetToHit(p, skill, kLevel));
 }
 
 TEST_F(MonsterModes, AMeleeAttackLandsOnItsFrameAndEndsNeutral) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DamageKit.h"
 #include "SkillScript.h"
 #include "TableKeep.h"
 #include "VqCommon/DATATBLS/Skills.h"
@@ -47,32 +48,8 @@ enum : i32 {
 };
 constexpr i32 kRichMana = 2560000;
 
-class SkillKit : public vqtest::WorldKit {
+class SkillKit : public srvtest::SessionKit<vqsrv::SkillSession> {
  protected:
-  static void SetUpTestSuite() { OpenKit(true); }
-  static void TearDownTestSuite() { CloseKit(); }
-  void SetUp() override { m_session = std::make_unique<vqsrv::SkillSession>(); }
-  void TearDown() override { m_session.reset(); }
-
-  KGAMEDATA* Game() { return m_session->World().Game(); }
-  std::string Run(const std::string& line) { return m_session->Run(line); }
-  void Lines(const std::vector<std::string>& lines) {
-    for (const std::string& l : lines) {
-      const std::string answer = Run(l);
-      ASSERT_EQ(answer.rfind("error", 0), std::string::npos) << l << ": " << answer;
-    }
-  }
-  Unit* U(const std::string& name) { return m_session->World().Find(name); }
-  static long long Field(const std::string& line, const std::string& word) {
-    std::istringstream in(line);
-    for (std::string w; in >> w;)
-      if (w == word) {
-        std::string v;
-        in >> v;
-        return std::stoll(v, nullptr, 0);
-      }
-    return -1;
-  }
   static SkillsRecord* Row(i32 id) { return DataTablesGetSkillsRecord(id); }
   // The frame of the unit's first event of the type and first argument; -1.
   static i32 EventFrame(Unit* u, i32 type, u32 arg1) {
@@ -81,8 +58,6 @@ class SkillKit : public vqtest::WorldKit {
     return -1;
   }
   void ToFrame(i32 frame) { Lines({"frames " + std::to_string(frame - Game()->nFrame)}); }
-
-  std::unique_ptr<vqsrv::SkillSession> m_session;
 };
 
 // ---- the tables ----

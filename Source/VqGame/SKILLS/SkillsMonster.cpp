@@ -1,0 +1,38 @@
+#include "VqGame/SKILLS/SkillsMonster.h"
+
+#include "Corbel/Src/LogManager.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/MONSTER/Monster.h"
+
+BOOL SkillsGetOwnerSkillDamage(KGAMEDATA* game, Unit* monster, SkillOwnerDamage* out) {
+  if (!out) return 0;
+  *out = {};
+  if (!monster || monster->eType != UNIT_MONSTER || !sgptDataTables) return 0;
+  const auto* d = static_cast<MonsterData*>(monster->uTypeData);
+  if (!d || !d->pMonStatsTxt) return 0;
+  const i32 skill = d->pMonStatsTxt->wSkillDamage;
+  if (skill < 1 || skill >= sgptDataTables->nNumSkills) return 0;
+  Unit* owner = AiGeneralGetOwner(game, monster);
+  if (!owner) return 0;
+  const i32 level = SkillsGetUnitSkillLevel(owner, skill);
+  out->nMinDamage = SkillsGetMinDamage(owner, skill, level, 0) >> 8;
+  out->nMaxDamage = SkillsGetMaxDamage(owner, skill, level, 0) >> 8;
+  out->nToHit = SkillsGetToHit(owner, skill, level);
+  return 1;
+}
+
+BOOL SkillsFireMonsterMissile(KGAMEDATA*, Unit* monster, i32 missile, i32, i32, i32) {
+  static thread_local i32 s_lastClass = -1;
+  if (!monster || s_lastClass == static_cast<i32>(monster->dwClassId)) return 0;
+  s_lastClass = static_cast<i32>(monster->dwClassId);
+  LogPrintf("[MonsterModes] class %d would fire missile %d; missiles are not made yet", s_lastClass, missile);
+  return 0;
+}
+
+void SkillsSetMonsterSkillLevels(Unit*, i32, i32, i32, i32) {}
+void SkillsWalkEffectState13(KGAMEDATA*, Unit*) {}
+void SkillsWalkEffectState22(KGAMEDATA*, Unit*) {}

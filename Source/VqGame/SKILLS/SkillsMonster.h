@@ -1,0 +1,29 @@
+// The skill and missile services the monster layer calls: the damage an
+// owned monster takes from its owner's skill, and the stand-ins (marked)
+// for monster missiles, monster skill levels and the walking effects of
+// states 13 and 22 until the skill capability brings them.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+struct KGAMEDATA;
+struct Unit;
+
+// Damage and to-hit a monster gets from its owner's SkillDamage skill.
+struct SkillOwnerDamage {
+  i32 nMinDamage;
+  i32 nMaxDamage;
+  i32 nToHit;
+};
+// For a monster with an owner whose row names a SkillDamage skill (1 to below
+// the skill count): that skill's damage (whole points) and to-hit at the
+// owner's level of it, computed for the owner; 1 then, else 0 and all 0.
+BOOL SkillsGetOwnerSkillDamage(KGAMEDATA* game, Unit* monster, SkillOwnerDamage* out);
+
+// stand-in (missile creation): nothing is fired, said once per class; 0.
+BOOL SkillsFireMonsterMissile(KGAMEDATA* game, Unit* monster, i32 missile, i32 level, i32 x, i32 y);
+// stand-in (monster skills): the levels the skills were given stay.
+void SkillsSetMonsterSkillLevels(Unit* monster, i32 skill, i32 level, i32 levelAgain, i32 flag);
+// stand-in (skill effects): a walking unit in state 13 or 22 gets nothing yet.
+void SkillsWalkEffectState13(KGAMEDATA* game, Unit* unit);
+void SkillsWalkEffectState22(KGAMEDATA* game, Unit* unit);
