@@ -1,4 +1,4 @@
-// 200 units (8 players, 192 monsters) pulsing an aura for 1,000 frames through their timed events,
+// 200 monsters pulsing an aura for 1,000 frames through their timed events,
 // against the same do steps called from a plain loop on the same frames.
 #include <benchmark/benchmark.h>
 
@@ -30,9 +30,10 @@ struct AuraFixture {
     if (!benchkit::StartKit("bench_server")) return;
     session = std::make_unique<vqsrv::SkillSession>();
     for (i32 i = 0; i < kUnits; ++i) {
-      const std::string n = "P" + std::to_string(i);
-      // A game holds 8 players: the rest are monsters.
-      const std::string kind = i < 8 ? " player 1" : " monster 0";
+      const std::string n = "M" + std::to_string(i);
+      // Monsters: a player's every-frame upkeep would be timed with the
+      // pulses. The first room holds 150, the rest stand in the town.
+      const std::string kind = i < 150 ? " monster 0" : " monster 0 town";
       for (const std::string& line : {"new " + n + kind, "skill " + n + " 184 1", "hand " + n + " right 184",
                                       "aura " + n + " 184"}) {
         const std::string answer = session->Run(line);
@@ -43,7 +44,7 @@ struct AuraFixture {
       }
       Unit* u = session->World().Find(n);
       // The monsters' thinks are no pulse work: only the pulses stay timed.
-      if (i >= 8) EventRemoveUnitEventsOfType(session->World().Game(), u, kThinkEvent, 0);
+      EventRemoveUnitEventsOfType(session->World().Game(), u, kThinkEvent, 0);
       if (EventGetNextFrameOfType(u, SKILLS_EVENT_PULSE) <= 0) {
         std::fprintf(stderr, "bench_server: %s has no pulse\n", n.c_str());
         return;
