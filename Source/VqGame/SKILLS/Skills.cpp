@@ -556,26 +556,31 @@ i32 SkillsGetNextPulseFrame(KGAMEDATA* game, Unit* unit, const SkillsRecord* row
   return ClampFrame((now + period - 1) / period * period + 1);
 }
 
-i32 SkillsSchedulePeriodic(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 asRightSkill) {
+namespace {
+
+// The next pulse of a periodic skill or aura: the right-hand skill's, or the
+// event of the type and arguments given; 0 for a skill that does not pulse.
+i32 SchedulePulse(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 asRightSkill, i32 type, u32 arg1,
+                  u32 arg2) {
   const SkillsRecord* row = Row(skillId);
   if (!game || !unit || !Pulses(row)) return 0;
   const i32 next = SkillsGetNextPulseFrame(game, unit, row, skillId, level);
   if (asRightSkill)
     Reschedule(game, unit, SKILLS_EVENT_PULSE, next, SKILLS_PULSE_RIGHT, 0);
   else
-    Reschedule(game, unit, SKILLS_EVENT_PULSE, next, static_cast<u32>(skillId), static_cast<u32>(level));
+    Reschedule(game, unit, type, next, arg1, arg2);
   return 1;
 }
 
+}  // namespace
+
+i32 SkillsSchedulePeriodic(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 asRightSkill) {
+  return SchedulePulse(game, unit, skillId, level, asRightSkill, SKILLS_EVENT_PULSE, static_cast<u32>(skillId),
+                       static_cast<u32>(level));
+}
+
 i32 SkillsScheduleItemAura(KGAMEDATA* game, Unit* unit, u32 key, i32 skillId, i32 level, i32 asRightSkill) {
-  const SkillsRecord* row = Row(skillId);
-  if (!game || !unit || !Pulses(row)) return 0;
-  const i32 next = SkillsGetNextPulseFrame(game, unit, row, skillId, level);
-  if (asRightSkill)
-    Reschedule(game, unit, SKILLS_EVENT_PULSE, next, SKILLS_PULSE_RIGHT, 0);
-  else
-    Reschedule(game, unit, SKILLS_EVENT_ITEM_AURA, next, key, static_cast<u32>(skillId));
-  return 1;
+  return SchedulePulse(game, unit, skillId, level, asRightSkill, SKILLS_EVENT_ITEM_AURA, key, static_cast<u32>(skillId));
 }
 
 void SkillsOnPeriodicEvent(KGAMEDATA* game, Unit* unit, u32 a1, u32) {
