@@ -51,7 +51,7 @@ thread_local Soak* tSoak = nullptr;
 // stand-in.
 bool PlayerDefaultReports(i32 type) {
   switch (type) {
-    case 5: case 8: case 9: case 13:
+    case 13:
       return true;
     default:
       return false;
@@ -59,10 +59,10 @@ bool PlayerDefaultReports(i32 type) {
 }
 
 // The event types whose monsters' default handler is still a reporting
-// stand-in (the think, regeneration, skill, modifier and memory events).
+// stand-in (the think, regeneration, modifier and memory events).
 bool MonsterDefaultReports(i32 type) {
   switch (type) {
-    case 2: case 3: case 5: case 7: case 8: case 9: case 10:
+    case 2: case 3: case 7: case 10:
       return true;
     default:
       return false;
