@@ -184,11 +184,12 @@ bool DamageWorld::Square(bool town, i32* x, i32* y, GameRoom** room) {
   return *room != nullptr;
 }
 
-Unit* DamageWorld::Place(const std::string& name, u32 type, i32 cls, bool town, std::string* why) {
+Unit* DamageWorld::Place(const std::string& name, u32 type, i32 cls, bool town, std::string* why, GameRoom* atRoom,
+                         i32 atX, i32 atY) {
   if (name.empty() || m_names.count(name)) return *why = "the name " + name + " is taken", nullptr;
-  i32 x = 0, y = 0;
-  GameRoom* room = nullptr;
-  if (!Square(town, &x, &y, &room)) return *why = "no free square for another unit", nullptr;
+  i32 x = atX, y = atY;
+  GameRoom* room = atRoom;
+  if (!room && !Square(town, &x, &y, &room)) return *why = "no free square for another unit", nullptr;
   Unit* u = SUnitCreate(Game(), type, cls, x, y, room, SUNIT_CREATE_PLACE, kStartMode, 0);
   if (!u) return *why = "class " + std::to_string(cls) + " cannot be made", nullptr;
   ++m_placed;
@@ -197,6 +198,16 @@ Unit* DamageWorld::Place(const std::string& name, u32 type, i32 cls, bool town, 
 }
 
 Unit* DamageWorld::NewPlayer(const std::string& name, i32 cls, bool town, std::string* why) {
+  return MakePlayer(name, cls, town, why, nullptr, 0, 0);
+}
+
+Unit* DamageWorld::NewPlayerAt(const std::string& name, i32 cls, i32 x, i32 y, GameRoom* room, std::string* why) {
+  if (!room) return *why = "no room holds the square", nullptr;
+  return MakePlayer(name, cls, false, why, room, x, y);
+}
+
+Unit* DamageWorld::MakePlayer(const std::string& name, i32 cls, bool town, std::string* why, GameRoom* atRoom, i32 atX,
+                              i32 atY) {
   if (cls < 0 || cls > 6) return *why = "a player class is 0-6", nullptr;
   if (m_clients.size() >= kDamageMaxPlayers) return *why = "a game holds 8 players", nullptr;
   if (name.size() >= PLAYER_NAME_SIZE) return *why = "a player's name has at most 15 characters", nullptr;
@@ -204,7 +215,7 @@ Unit* DamageWorld::NewPlayer(const std::string& name, i32 cls, bool town, std::s
   ClientRecord* client = ClientCreate(game, static_cast<u32>(m_clients.size()) + 2, static_cast<u8>(cls),
                                       name.c_str(), "");
   if (!client) return *why = "no client record", nullptr;
-  Unit* p = Place(name, UNIT_PLAYER, cls, town, why);
+  Unit* p = Place(name, UNIT_PLAYER, cls, town, why, atRoom, atX, atY);
   if (!p) {
     ClientUnlinkAndFree(game, client);
     return nullptr;

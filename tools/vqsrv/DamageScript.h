@@ -38,9 +38,12 @@ class DamageWorld {
   DamageWorld& operator=(const DamageWorld&) = delete;
 
   KGAMEDATA* Game() const { return m_world.Game(); }
+  UnitWorld& Units() { return m_world; }
   // A placed player (class 0-6, with its start items and client) or monster
   // (an enabled monstats row) beside the last; null with the reason.
   Unit* NewPlayer(const std::string& name, i32 cls, bool town, std::string* why);
+  // The same at the square of an activated room.
+  Unit* NewPlayerAt(const std::string& name, i32 cls, i32 x, i32 y, GameRoom* room, std::string* why);
   Unit* NewMonster(const std::string& name, i32 cls, bool town, std::string* why);
   // The unit a name stands for, null when it is gone or was never made.
   Unit* Find(const std::string& name) const;
@@ -61,7 +64,10 @@ class DamageWorld {
     u32 id;
   };
   bool Square(bool town, i32* x, i32* y, GameRoom** room);
-  Unit* Place(const std::string& name, u32 type, i32 cls, bool town, std::string* why);
+  // At the next square beside the last, or at the given one.
+  Unit* Place(const std::string& name, u32 type, i32 cls, bool town, std::string* why, GameRoom* atRoom = nullptr,
+              i32 atX = 0, i32 atY = 0);
+  Unit* MakePlayer(const std::string& name, i32 cls, bool town, std::string* why, GameRoom* atRoom, i32 atX, i32 atY);
   void DropMessages();
 
   UnitWorld m_world;

@@ -106,6 +106,20 @@ GameRoom* UnitWorld::FirstRoomOfLevel(i32 levelId) {
   return level->ptRoomFirst ? DrlgActivateRoom(level->ptRoomFirst) : nullptr;
 }
 
+i32 UnitWorld::BuildLevel(i32 levelId, i32* cornerX, i32* cornerY) {
+  if (!m_game || levelId <= 0 || DungeonGetActFromLevelId(levelId) != kTownAct) return -1;
+  EnsureAct();
+  DrlgLevel* level = DrlgGetLevel(ActGetDrlg(m_game->apActs[kTownAct]), levelId);
+  if (!level) return -1;
+  if (!level->ptRoomFirst) DrlgBuildLevel(level);
+  i32 rooms = 0;
+  for (DrlgRoom* r = level->ptRoomFirst; r; r = r->ptNext)
+    if (DrlgActivateRoom(r)) ++rooms;
+  *cornerX = level->nTileX * 5;
+  *cornerY = level->nTileY * 5;
+  return rooms;
+}
+
 bool UnitWorld::TownSquare(u32 n, i32* x, i32* y, GameRoom** room) {
   i32 rx, ry, w, h;
   TownRect(&rx, &ry, &w, &h);

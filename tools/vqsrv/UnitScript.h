@@ -40,6 +40,9 @@ class UnitWorld {
   bool TownSquare(u32 n, i32* x, i32* y, GameRoom** room);
   // The first room of a level of act 0, activated; null when it has none.
   GameRoom* FirstRoomOfLevel(i32 levelId);
+  // Builds a level of act 0 with every room activated: the number of rooms
+  // and the level's corner square; -1 for a level outside act 0.
+  i32 BuildLevel(i32 levelId, i32* cornerX, i32* cornerY);
   // Frees the game (and every unit in it) now; the world is empty after.
   void Close();
 

@@ -14,6 +14,7 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "CharTool.h"
 #include "DamageScript.h"
+#include "MonsterScript.h"
 #include "SkillScript.h"
 #include "EventSoak.h"
 #include "SessionRun.h"
@@ -158,7 +159,10 @@ const char kUsageTail[] =
     "Exit status 0 when done (soak and item-soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
 
-std::string Usage() { return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage + kUsageTail; }
+std::string Usage() {
+  return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage +
+         vqsrv::kMonstersUsage + kUsageTail;
+}
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
 
@@ -332,8 +336,14 @@ int Bench(const std::vector<std::string>& args) {
   return 0;
 }
 
-// A session's commands from standard input: every line answers, a bad one
-// with "error: WHY"; blank lines and "#" comments are skipped.
+void PrintAnswer(const std::string& answer) { std::printf("%s\n", answer.c_str()); }
+void PrintAnswer(const std::vector<std::string>& answers) {
+  for (const std::string& a : answers) PrintAnswer(a);
+}
+
+// A session's commands from standard input: every line answers (some with
+// several lines), a bad one with "error: WHY"; blank lines and "#" comments
+// are skipped.
 template <typename Session>
 int RunLines(Session& session) {
   std::string line;
@@ -341,7 +351,7 @@ int RunLines(Session& session) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
-    std::printf("%s\n", session.Run(line).c_str());
+    PrintAnswer(session.Run(line));
   }
   std::fflush(stdout);
   return 0;
@@ -357,20 +367,50 @@ int Skills(const vqsrv::DamageOptions& options) {
   return RunLines(session);
 }
 
-bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why) {
+int Monsters(const vqsrv::MonsterOptions& options) {
+  vqsrv::MonsterSession session(options);
+  return RunLines(session);
+}
+
+bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why,
+                 const char* command = "damage");
+
+// The damage options and --players.
+bool ParseMonsters(const std::vector<std::string>& args, vqsrv::MonsterOptions* o, std::string* why) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    unsigned long long v = 0;
+    if (args[i] != "--players" || i + 1 >= args.size()) {
+      rest.push_back(args[i]);
+      continue;
+    }
+    if (!Number(args[++i], 255, &v) || v == 0) return *why = "monsters: --players takes 1-255", false;
+    o->players = static_cast<i32>(v);
+  }
+  vqsrv::DamageOptions d;
+  if (!ParseDamage(rest, &d, why, "monsters")) return false;
+  o->seed = d.seed;
+  o->difficulty = d.difficulty;
+  o->expansion = d.expansion;
+  return true;
+}
+
+bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why,
+                 const char* command) {
+  const std::string name = command;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const bool more = i + 1 < args.size();
     unsigned long long v = 0;
     if (args[i] == "--seed" && more) {
-      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return *why = "damage: --seed takes a number", false;
+      if (!Number(args[++i], 0xFFFFFFFFull, &v)) return *why = name + ": --seed takes a number", false;
       o->seed = static_cast<u32>(v);
     } else if (args[i] == "--difficulty" && more) {
-      if (!Number(args[++i], 2, &v)) return *why = "damage: --difficulty takes 0-2", false;
+      if (!Number(args[++i], 2, &v)) return *why = name + ": --difficulty takes 0-2", false;
       o->difficulty = static_cast<u32>(v);
     } else if (args[i] == "--expansion") {
       o->expansion = true;
     } else {
-      return *why = "damage: unknown option " + args[i], false;
+      return *why = name + ": unknown option " + args[i], false;
     }
   }
   return true;
@@ -461,7 +501,7 @@ int main(int argc, char** argv) {
   const bool script = command == "games" || command == "units" || command == "items";
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
       command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
-      command != "skills")
+      command != "skills" && command != "monsters")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -514,7 +554,12 @@ int main(int argc, char** argv) {
   vqsrv::DamageOptions damage;
   if (command == "damage" || command == "skills") {
     std::string why;
-    if (!ParseDamage(rest, &damage, &why)) return Fail(why);
+    if (!ParseDamage(rest, &damage, &why, command.c_str())) return Fail(why);
+  }
+  vqsrv::MonsterOptions monsters;
+  if (command == "monsters") {
+    std::string why;
+    if (!ParseMonsters(rest, &monsters, &why)) return Fail(why);
   }
   vqsrv::SessionOptions session;
   if (command == "session") {
@@ -540,6 +585,7 @@ int main(int argc, char** argv) {
   else if (command == "bench") rc = Bench(rest);
   else if (command == "damage") rc = Damage(damage);
   else if (command == "skills") rc = Skills(damage);
+  else if (command == "monsters") rc = Monsters(monsters);
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);

@@ -31,6 +31,7 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -38,6 +39,7 @@
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/PATH/Path.h"
+#include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
@@ -49,6 +51,7 @@
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/InProc.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrIntro.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -773,6 +776,45 @@ TEST_F(UnitToClientCrossSide, APlayersFrameChangesReachTheClientThatSeesIt) {
   EXPECT_TRUE(Logged("StateClientAddStat " + who + " 4 " + std::to_string(stat) + " 9 0"));
   EXPECT_EQ(StatsGetUnitStat(c, 12, 0), 21);
   SUnitClearChanges(m_game, b);
+}
+
+// A created monster's introduction read by the client: the client's monster
+// has the server's class, components and life fraction, over classes of the
+// sample kit and game seeds picked at random (fixed start).
+class MonsterCreateCrossSide : public UnitToClientCrossSide {};
+
+TEST_F(MonsterCreateCrossSide, AnIntroducedMonsterHasTheServersClassComponentsAndLifeFraction) {
+  std::vector<i32> classes;
+  for (i32 c = 0; c < sgtDataTables.nNumMonStats; ++c) {
+    const MonStatsRecord* row = DataTablesGetMonStatsRecord(c);
+    if (row && (row->dwFlags & (1u << MONSTATS_FLAG_ENABLED)) && DataTablesGetMonStats2Record(c)) classes.push_back(c);
+  }
+  ASSERT_FALSE(classes.empty());
+  std::mt19937 rng(82);
+  i32 withComponents = 0;
+  for (int i = 0; i < 40; ++i) {
+    // The kit's melee classes first, with their several pieces.
+    const i32 cls = i < 3 ? 690 + i : classes[rng() % classes.size()];
+    SCOPED_TRACE("class " + std::to_string(cls) + " case " + std::to_string(i));
+    SeedInit(&m_game->tSeed, static_cast<u32>(rng()));
+    Unit* m = Near(UNIT_MONSTER, cls, -2, 0, 1);
+    ASSERT_NE(m, nullptr);
+    const i32 max = StatsGetUnitMaxHitPoints(m);
+    if (max > 0) StatsSetUnitStat(m, STATS_HITPOINTS, static_cast<i32>(rng() % static_cast<u32>(max + 1)), 0);
+    SUnitSendToClient(m_game, m, m_client);
+    Deliver();
+    Unit* cm = FindClientUnit(UnitGetId(m), UNIT_MONSTER);
+    ASSERT_NE(cm, nullptr);
+    EXPECT_EQ(cm->dwClassId, static_cast<u32>(cls));
+    EXPECT_EQ(StatsGetUnitStat(cm, STATS_HITPOINTS, 0), MonsterGetLifePercent(m) << 8);
+    const auto* server = static_cast<MonsterData*>(m->uTypeData);
+    const auto* client = static_cast<MonsterData*>(cm->uTypeData);
+    for (i32 c = 0; c < NUM_COMPONENTS; ++c) EXPECT_EQ(client->anComponents[c], server->anComponents[c]) << c;
+    if (MonsterHasComponents(m)) ++withComponents;
+    RemoveClientUnit(UnitGetId(m), UNIT_MONSTER);
+    SUnitRemove(m_game, m);
+  }
+  EXPECT_GT(withComponents, 0);
 }
 
 }  // namespace

@@ -176,13 +176,13 @@ TEST_F(MonsterModes, AModeAbove15FromDataLeavesTheMonsterNeutral) {
 }
 
 TEST_F(MonsterModes, Family78PlaysItsDyingAnimationOutOthersLieDeadAtOnce) {
-  const i32 cls = MeleeClass();
+  constexpr i32 cls = 690;  // the husk: its dying animation has 20 frames
   MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
   srvtest::Keep<u16> family(&row->wBaseId);
   struct Case {
     u16 family;
     bool playsOut;
-  } cases[] = {{78, true}, {static_cast<u16>(cls == 79 ? 80 : 79), false}};
+  } cases[] = {{78, true}, {79, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.family);
     row->wBaseId = c.family;
@@ -192,7 +192,9 @@ TEST_F(MonsterModes, Family78PlaysItsDyingAnimationOutOthersLieDeadAtOnce) {
     ASSERT_EQ(m->dwMode, 0u);
     // Family 78's animation runs its frames out first.
     const i32 animation = m->nAnimRate > 0 ? m->nFrameCount / m->nAnimRate : 0;
-    if (c.playsOut) ASSERT_GT(animation, 1);
+    if (c.playsOut) {
+      ASSERT_GT(animation, 1);
+    }
     i32 frames = 0;
     while (m->dwMode == 0 && frames < 10000) {
       MonsterEventDispatch(Game(), m, 0, 0, 0);

@@ -80,6 +80,20 @@ void AddArcherRecords(std::vector<AnimDataEntry>* out) {
   out->push_back({"ARS1BOW", 8, 256, {4}, {1}});
 }
 
+// The three spawnable melee classes (husk, thrall, gnawer): every mode they
+// have, the attacks of 12 frames striking at frame 6.
+template <typename Add>
+void AddMeleeKitRecords(Add& add) {
+  for (const char* code : {"HK", "TL", "GN"}) {
+    const std::string c = code;
+    add(c + "DTHTH", 20, {});
+    add(c + "A1HTH", 12, {6});
+    add(c + "A2HTH", 12, {6});
+    add(c + "DDHTH", 1, {});
+    for (const char* mode : {"NU", "GH", "KB"}) add(c + mode + "HTH", 8, {});
+  }
+}
+
 }  // namespace
 
 bool BuildAnimData(const std::vector<AnimDataEntry>& entries, std::vector<u8>* out, std::string* error) {
@@ -158,6 +172,7 @@ bool KitAnimDataEntries(const fs::path& data, std::vector<AnimDataEntry>* out, s
       }
     }
   AddFrameEdgeRecords(add);
+  AddMeleeKitRecords(add);
   AddArcherRecords(out);
   return true;
 }

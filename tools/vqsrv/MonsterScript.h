@@ -1,0 +1,50 @@
+// One game's monsters driven by text commands, one answer line each (frames
+// several): a level of the town's act built with every room active and
+// nothing in it, monsters made at squares from the level's corner, their
+// statistics, mode requests and frames, class changes and the player-count
+// scaling. The tests, the check script and the fuzz target share it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DamageScript.h"
+#include "Platform/PlatTypes.h"
+
+namespace vqsrv {
+
+extern const char kMonstersUsage[];
+
+struct MonsterOptions {
+  u32 seed = kUnitGameSeed;
+  u32 difficulty = 0;
+  bool expansion = false;
+  i32 players = 0;  // 0: the game's own count
+};
+
+class MonsterSession {
+ public:
+  explicit MonsterSession(const MonsterOptions& options = {});
+  ~MonsterSession();
+  MonsterSession(const MonsterSession&) = delete;
+  MonsterSession& operator=(const MonsterSession&) = delete;
+  // One command's answer lines; a bad line answers "error: WHY" and changes
+  // nothing.
+  std::vector<std::string> Run(const std::string& line);
+  DamageWorld& World() { return m_world; }
+
+ private:
+  bool Square(const std::string& xs, const std::string& ys, i32* x, i32* y, GameRoom** room, std::string* why);
+  Unit* Monster(const std::string& id, std::string* why);
+  std::string Show(Unit* monster);
+  void Frames(u32 n, std::vector<std::string>* out);
+
+  DamageWorld m_world;
+  i32 m_level = 0;
+  i32 m_cornerX = 0, m_cornerY = 0;
+  u32 m_players = 0;
+  std::map<u32, u32> m_modes;  // the mode each monster was last seen in
+};
+
+}  // namespace vqsrv

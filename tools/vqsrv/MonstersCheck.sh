@@ -1,0 +1,83 @@
+#!/bin/sh
+# The monsters subcommand: the player-count scaling for 1-12 players against
+# its formulas; a husk at level 21's entry alike in two fresh runs; the
+# classic second difficulty's to-hit of 150 lowered to 100 on an attack; no
+# monster of a row without enabled; a husk's melee attack on a player beside
+# it (modes 4 then 1, the life lost within the attack's range or none); and
+# a bad line that changes nothing. Usage: MonstersCheck.sh VQSRV VQDATA
+set -eu
+vqsrv=$1
+vqdata=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export VHARUNE2_ROOT="$work/root"
+mkdir -p "$VHARUNE2_ROOT"
+"$vqdata" make "$work/data" >/dev/null
+fails=0
+husk=690
+stillborn=693
+
+run() {  # options; the lines of $work/in answered into $work/got
+  "$vqsrv" "$work/data" monsters "$@" <"$work/in" >"$work/got" 2>"$work/err" || {
+    echo "exit $?"; cat "$work/err"; fails=1; : >"$work/got"; }
+}
+fail() { echo "$1"; fails=1; }
+
+# Scaling: life and experience bonus 50 (n - 1) up to 8 players, then
+# (n - 2) 50 and (5n + 130) 2; damage 8 (n - 1), then 8n - 16.
+: >"$work/in"
+: >"$work/want"
+n=1
+while [ $n -le 12 ]; do
+  echo "scaling $n" >>"$work/in"
+  if [ $n -le 8 ]; then l=$((50 * (n - 1))); e=$l; d=$((8 * (n - 1)))
+  else l=$(((n - 2) * 50)); e=$(((n * 5 + 130) * 2)); d=$((8 * n - 16)); fi
+  echo "players $n life $l exp $e damage $d" >>"$work/want"
+  n=$((n + 1))
+done
+run
+diff -u "$work/want" "$work/got" || fail "scaling: answers differ"
+
+# The same husk at the entry in two fresh runs; a row without enabled.
+printf 'level 21\nentry\n' >"$work/in"
+run
+entry=$(sed -n 's/^entry //p' "$work/got")
+[ -n "$entry" ] || fail "entry: no square"
+printf 'level 21\nspawn %s %s\nshow 1\nspawn %s %s\n' $husk "$entry" $stillborn "$entry" >"$work/in"
+run
+cp "$work/got" "$work/first"
+run
+cmp -s "$work/first" "$work/got" || { fail "two runs differ"; diff -u "$work/first" "$work/got" || true; }
+grep -q "^monster 1 class $husk mode 1 " "$work/got" || fail "spawn: $(cat "$work/got")"
+[ "$(sed -n 4p "$work/got")" = none ] || fail "a row without enabled gave $(sed -n 4p "$work/got")"
+
+# The classic second difficulty: A1TH(N) 150 becomes 100.
+set -- $entry
+ex=$1
+ey=$2
+printf 'level 21\nspawn %s %s %s\nplayer %s %s\nrequest 1 4 on 0 1\nshow 1\n' $husk $ex $ey $((ex + 1)) $ey >"$work/in"
+run --difficulty 1
+grep -q "^monster 1 .* tohit 100 " "$work/got" || fail "classic difficulty 1: $(tail -1 "$work/got")"
+
+# The attack: the player's life falls within A1's range (or the roll missed).
+printf 'level 21\nspawn %s %s %s\nplayer %s %s\nstat 0 1 7 2560000\nstat 0 1 6 2560000\n' $husk $ex $ey $((ex + 1)) $ey >"$work/in"
+printf 'request 1 4 on 0 1\nshow 1\nframes 40\nstat 0 1 6\n' >>"$work/in"
+run
+[ "$(sed -n 6p "$work/got")" = "started 4" ] || fail "attack: $(sed -n 6p "$work/got")"
+lo=$(sed -n 7p "$work/got" | sed -n 's/.* dam \([0-9]*\) \([0-9]*\) .*/\1/p')
+hi=$(sed -n 7p "$work/got" | sed -n 's/.* dam \([0-9]*\) \([0-9]*\) .*/\2/p')
+modes=$(grep '^[0-9]* 1 mode ' "$work/got" | sed 's/.* mode //' | tr '\n' ' ')
+[ "$modes" = "1 " ] || fail "attack: the monster went to modes $modes after 4"
+life=$(sed -n 's/^stat 6 //p' "$work/got")
+lost=$(((2560000 - life) / 256))
+if [ $lost -ne 0 ] && { [ $lost -lt "$lo" ] || [ $lost -gt "$hi" ]; }; then
+  fail "attack: the player lost $lost, not within $lo..$hi"
+fi
+
+# A bad line answers an error and changes nothing.
+printf 'level 21\nspawn %s %s %s\nshow 1\nrequest 1 16\nclass 1 %s\nshow 1\n' $husk $ex $ey $stillborn >"$work/in"
+run
+[ "$(sed -n 4p "$work/got")" = "error: request: a mode is 0-15" ] || fail "bad mode: $(sed -n 4p "$work/got")"
+[ "$(sed -n 5p "$work/got")" = refused ] || fail "class change to a row without enabled: $(sed -n 5p "$work/got")"
+[ "$(sed -n 3p "$work/got")" = "$(sed -n 6p "$work/got")" ] || fail "the refused lines changed the monster"
+exit $fails
