@@ -164,6 +164,12 @@ Unit* DamageWorld::Find(const std::string& name) const {
   return it == m_names.end() ? nullptr : SUnitFindUnit(Game(), it->second.type, it->second.id);
 }
 
+std::vector<std::string> DamageWorld::Names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, unit] : m_names) names.push_back(name);
+  return names;
+}
+
 bool DamageWorld::Square(bool town, i32* x, i32* y, GameRoom** room) {
   const u32 n = m_placed;
   if (town) return m_world.TownSquare(n, x, y, room);

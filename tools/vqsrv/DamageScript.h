@@ -47,6 +47,8 @@ class DamageWorld {
   Unit* NewMonster(const std::string& name, i32 cls, bool town, std::string* why);
   // The unit a name stands for, null when it is gone or was never made.
   Unit* Find(const std::string& name) const;
+  // Every name given so far, in order.
+  std::vector<std::string> Names() const;
   void Frames(u32 n);
   // Sets the unit down at (x, y) of a room beside its own or of the town;
   // false when no such room holds the square.

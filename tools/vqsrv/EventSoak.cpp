@@ -51,7 +51,7 @@ thread_local Soak* tSoak = nullptr;
 // stand-in.
 bool PlayerDefaultReports(i32 type) {
   switch (type) {
-    case 5: case 8: case 9: case 13:
+    case 13:
       return true;
     default:
       return false;
@@ -59,11 +59,11 @@ bool PlayerDefaultReports(i32 type) {
 }
 
 // The event types whose monsters' default handler is still a reporting
-// stand-in (regeneration, skill, modifier and memory events; the think is the
-// AI's own).
+// stand-in (regeneration, modifier and memory events; the think is the AI's
+// own).
 bool MonsterDefaultReports(i32 type) {
   switch (type) {
-    case 3: case 5: case 7: case 8: case 9: case 10:
+    case 3: case 7: case 10:
       return true;
     default:
       return false;

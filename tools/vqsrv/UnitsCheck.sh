@@ -50,10 +50,10 @@ diff -u "$work/want" "$work/short" || { echo "given ids: answers differ"; fails=
 # A missile's event runs before a player's of the same frame; an event due
 # at f + 64 is skipped at f and runs at f + 64 (types whose handlers still
 # report their runs).
-printf '%s\n' "unit 0 1 seed 0" "unit 3 1 seed $1" ok ok ok 'run 3 3 1 5 7 8' 'run 3 0 1 5 1 2' \
+printf '%s\n' "unit 0 1 seed 0" "unit 3 1 seed $1" ok ok ok 'run 3 3 1 5 7 8' 'run 3 0 1 13 1 2' \
   'frame 3' \
   'run 67 0 1 13 0 0' 'frame 67' >"$work/want"
-printf 'new 0 0 at 10 10 in town mode 1\nnew 3 0 at 12 10 in town\nevent 0 1 5 3 1 2\nevent 3 1 5 3 7 8\nevent 0 1 13 67 0 0\nframes 3\nframes 64\n' >"$work/in"
+printf 'new 0 0 at 10 10 in town mode 1\nnew 3 0 at 12 10 in town\nevent 0 1 13 3 1 2\nevent 3 1 5 3 7 8\nevent 0 1 13 67 0 0\nframes 3\nframes 64\n' >"$work/in"
 check events
 
 # Players A and B: A kills B twice, then itself.

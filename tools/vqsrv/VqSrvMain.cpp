@@ -15,6 +15,7 @@
 #include "CharTool.h"
 #include "DamageScript.h"
 #include "MonsterScript.h"
+#include "SkillScript.h"
 #include "EventSoak.h"
 #include "SessionRun.h"
 #include "SrvScript.h"
@@ -174,7 +175,8 @@ const char kUsageTail[] =
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
 
 std::string Usage() {
-  return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kMonstersUsage + kUsageTail;
+  return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage +
+         vqsrv::kMonstersUsage + kUsageTail;
 }
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
@@ -349,33 +351,40 @@ int Bench(const std::vector<std::string>& args) {
   return 0;
 }
 
-// The damage commands: every line answers, a bad one with "error: WHY".
-int Damage(const vqsrv::DamageOptions& options) {
-  vqsrv::DamageSession session(options);
+void PrintAnswer(const std::string& answer) { std::printf("%s\n", answer.c_str()); }
+void PrintAnswer(const std::vector<std::string>& answers) {
+  for (const std::string& a : answers) PrintAnswer(a);
+}
+
+// A session's commands from standard input: every line answers (some with
+// several lines), a bad one with "error: WHY"; blank lines and "#" comments
+// are skipped.
+template <typename Session>
+int RunLines(Session& session) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
-    std::printf("%s\n", session.Run(line).c_str());
+    PrintAnswer(session.Run(line));
   }
   std::fflush(stdout);
   return 0;
 }
 
-// The monster commands: every line answers (frames with several lines), a
-// bad one with "error: WHY".
+int Damage(const vqsrv::DamageOptions& options) {
+  vqsrv::DamageSession session(options);
+  return RunLines(session);
+}
+
+int Skills(const vqsrv::DamageOptions& options) {
+  vqsrv::SkillSession session(options);
+  return RunLines(session);
+}
+
 int Monsters(const vqsrv::MonsterOptions& options) {
   vqsrv::MonsterSession session(options);
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    for (const std::string& answer : session.Run(line)) std::printf("%s\n", answer.c_str());
-  }
-  std::fflush(stdout);
-  return 0;
+  return RunLines(session);
 }
 
 bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why,
@@ -523,7 +532,7 @@ int main(int argc, char** argv) {
   const bool script = command == "games" || command == "units" || command == "items";
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
       command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
-      command != "item-mode-soak" && command != "monsters")
+      command != "item-mode-soak" && command != "skills" && command != "monsters")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -574,9 +583,9 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < rest.size(); ++i)
       if (vqsrv::CharArgIsPath(rest, i)) rest[i] = std::filesystem::absolute(rest[i], ec).string();
   vqsrv::DamageOptions damage;
-  if (command == "damage") {
+  if (command == "damage" || command == "skills") {
     std::string why;
-    if (!ParseDamage(rest, &damage, &why)) return Fail(why);
+    if (!ParseDamage(rest, &damage, &why, command.c_str())) return Fail(why);
   }
   vqsrv::MonsterOptions monsters;
   if (command == "monsters") {
@@ -607,6 +616,7 @@ int main(int argc, char** argv) {
   else if (command == "walk-soak") rc = WalkSoak(rest);
   else if (command == "bench") rc = Bench(rest);
   else if (command == "damage") rc = Damage(damage);
+  else if (command == "skills") rc = Skills(damage);
   else if (command == "monsters") rc = Monsters(monsters);
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "session") {

@@ -743,7 +743,7 @@ void RestoreItemGolem(KGAMEDATA* game, ClientRecord* client, Unit* player) {
   UnitSetStaticX(item, UnitGetX(player));
   UnitSetStaticY(item, UnitGetY(player));
   UnitSetTargetUnit(player, item);
-  SkillsStartOnServer(game, player, kSkillGolemFromItem, SkillsGetUnitSkillLevel(player, kSkillGolemFromItem), 0);
+  SkillsStartSkill(game, player, kSkillGolemFromItem, SkillsGetUnitSkillLevel(player, kSkillGolemFromItem), 0);
 }
 
 }  // namespace

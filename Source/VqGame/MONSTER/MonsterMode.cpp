@@ -259,6 +259,8 @@ i32 AttackStart(KGAMEDATA* game, MonsterModeRequest* r) {
     PathFindPath(path, unit, 0);
   }
   SetMode(game, unit, r->dwMode);
+  // A skill mode starts with its action still to do.
+  unit->dwFlags &= ~kFlagSequenceEvent;
   if (UsedSkill(unit)) SkillsUseSkill(game, unit);
   return 1;
 }
@@ -326,10 +328,19 @@ bool StepMovingSkill(KGAMEDATA* game, Unit* unit, Skill* skill) {
   return true;
 }
 
+// The skill's do step: on arriving, at code 4, and at the action frame
+// (code 1 or 2) while the mode's action is still to do.
+void SkillFrame(KGAMEDATA* game, Unit* unit, Skill* skill) {
+  const bool arrived = StepMovingSkill(game, unit, skill);
+  if (arrived) SkillsDoUsedSkill(game, unit);
+  const u8 code = unit->nAnimEvent;
+  if (code == 4 || (!arrived && !(unit->dwFlags & kFlagSequenceEvent) && (code == 1 || code == 2)))
+    SkillsDoUsedSkill(game, unit);
+}
+
 i32 AttackFrame(KGAMEDATA* game, Unit* unit) {
   if (Skill* s = UsedSkill(unit)) {
-    StepMovingSkill(game, unit, s);
-    SkillsDoSkill(game, unit);
+    SkillFrame(game, unit, s);
     UnitAdvanceAnimation(unit);
     return 1;
   }
@@ -404,7 +415,7 @@ i32 SequenceStart(KGAMEDATA* game, MonsterModeRequest* r) {
   Unit* unit = r->pUnit;
   SetMode(game, unit, 14);
   unit->dwFlags &= ~kFlagSequenceEvent;
-  // The skill start shared with the player modes (its stand-in accepts).
+  // The skill start shared with the player modes; the sequence plays either way.
   SkillsUseSkill(game, unit);
   return 1;
 }
@@ -414,13 +425,7 @@ i32 SequenceFrame(KGAMEDATA* game, Unit* unit) {
     BackToNeutral(game, unit);
     return 2;
   }
-  if (Skill* s = UsedSkill(unit)) {
-    const bool arrived = StepMovingSkill(game, unit, s);
-    if (arrived) SkillsDoSkill(game, unit);
-    const u8 code = unit->nAnimEvent;
-    if (code == 4 || (!arrived && !(unit->dwFlags & kFlagSequenceEvent) && (code == 1 || code == 2)))
-      SkillsDoSkill(game, unit);
-  }
+  if (Skill* s = UsedSkill(unit)) SkillFrame(game, unit, s);
   UnitAdvanceAnimation(unit);
   return 1;
 }
@@ -658,9 +663,18 @@ void MonsterEventDispatch(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 a
     case kEventTimedStats:
       StatsUpdateTimedLists(unit, game->nFrame);
       break;
+    case SKILLS_EVENT_STATE_ACTIVE:
+      SkillsOnStateActiveEvent(game, unit, arg1, arg2);
+      break;
+    case SKILLS_EVENT_PULSE:
+      SkillsOnPeriodicEvent(game, unit, arg1, arg2);
+      break;
+    case SKILLS_EVENT_ITEM_AURA:
+      SkillsOnItemAuraEvent(game, unit, arg1, arg2);
+      break;
     default:
-      // stand-in (skills, modifiers, the AI's memory): types 5, 7, 8, 9, 10.
-      if (type == 5 || type == 7 || type == 8 || type == 9 || type == 10)
+      // stand-in (modifiers, the AI's memory): types 7 and 10.
+      if (type == 7 || type == 10)
         EventReportStandInCall(game, unit, type, arg1, arg2);
       break;
   }

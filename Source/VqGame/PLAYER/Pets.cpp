@@ -107,6 +107,21 @@ void PlayerPetsRemoveMercenary(KGAMEDATA* game, Unit* player) {
   if (PlayerPetTable* t = Table(player, false)) Release(game, t->pMercenary);
 }
 
+i32 PlayerPetsGetPetType(Unit* player, Unit* pet) {
+  PlayerPetTable* t = Table(player, false);
+  if (!t || !pet) return -1;
+  if (pet == t->pMercenary) return PET_KIND_MERCENARY;
+  if (pet == t->pGolem) return PET_KIND_GOLEM;
+  return -1;
+}
+
+void PlayerPetsRemovePet(KGAMEDATA* game, Unit* player, u32 petId, i32) {
+  PlayerPetTable* t = Table(player, false);
+  if (!t) return;
+  if (t->pMercenary && t->pMercenary->dwUnitId == petId) Release(game, t->pMercenary);
+  else if (t->pGolem && t->pGolem->dwUnitId == petId) Release(game, t->pGolem);
+}
+
 void HirelingSetDead(Unit* mercenary) {
   if (!mercenary) return;
   mercenary->dwFlags |= SUNIT_FLAG_DEAD;

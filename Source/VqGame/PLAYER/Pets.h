@@ -32,6 +32,10 @@ Unit* HirelingCreate(KGAMEDATA* game, Unit* player, u32 nameId, u32 seed, u32 hi
 // inventory, replacing the one before; null when the class cannot be made.
 Unit* PetsCreateGolem(KGAMEDATA* game, Unit* player, i32 monsterClass);
 void PlayerPetsRemoveMercenary(KGAMEDATA* game, Unit* player);
+// The pet type of the player's pet (-1 when it is none of the player's); the
+// player's pet of that unit id dismissed (nothing when there is none).
+i32 PlayerPetsGetPetType(Unit* player, Unit* pet);
+void PlayerPetsRemovePet(KGAMEDATA* game, Unit* player, u32 petId, i32 dismiss);
 void HirelingSetDead(Unit* mercenary);
 void HirelingSetLevel(Unit* mercenary, i32 level);
 void HirelingSetExperienceShown(Unit* mercenary, u32 experience);

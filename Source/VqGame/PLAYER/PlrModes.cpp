@@ -137,7 +137,10 @@ const ModeRow& RowOf(u32 mode) {
 
 void SetUsedSkill(Unit* unit, i32 skill) {
   if (skill < 0 || !unit->pSkills) return;
-  if (Skill* s = SkillsGetUnitSkill(unit, skill)) UnitSetUsedSkill(unit, s);
+  // The own record first; a skill held only from an item uses the item's.
+  Skill* s = SkillsGetUnitSkill(unit, skill);
+  if (!s) s = UnitFindSkillByRow(unit, skill);
+  if (s) UnitSetUsedSkill(unit, s);
 }
 
 void Neutral(KGAMEDATA* game, Unit* unit) { PlrModesStartNeutral(game, unit, PLRMODE_NEUTRAL, 0, 0); }
@@ -386,11 +389,11 @@ i32 PlrModesDoSkillFrame(KGAMEDATA* game, Unit* unit, u32 frameCode, u32 index) 
     SUnitValidatePathTarget(game, unit);
     if (SUnitAdvancePath(game, unit) == 2) {
       SkillsSetFlags(used, SkillsGetFlags(used) | kSkillRecordArrived);
-      SkillsDoSkill(game, unit);
+      SkillsDoUsedSkill(game, unit);
       arrived = true;
     }
   }
-  if (!arrived && !(unit->dwFlags & kFlagNoDoFunc) && (frameCode == 1 || frameCode == 2)) SkillsDoSkill(game, unit);
+  if (!arrived && !(unit->dwFlags & kFlagNoDoFunc) && (frameCode == 1 || frameCode == 2)) SkillsDoUsedSkill(game, unit);
   return SUnitIsDead(unit) ? 2 : 1;
 }
 
@@ -432,8 +435,11 @@ void Regenerate(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) { PlrModesRegen
 void ExpireOverhead(KGAMEDATA* game, Unit* unit, u32, u32) { PlrModesExpireOverheadMessage(game, unit); }
 void Periodic(KGAMEDATA* game, Unit* unit, u32, u32) { PlrModesPeriodicUpdate(game, unit); }
 void ExpireTimedStats(KGAMEDATA* game, Unit* unit, u32, u32) { PlrModesExpireTimedStats(game, unit); }
-// stand-in (skills, trade): their handlers come with them; until then each
-// call is reported.
+void StateActive(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) { SkillsOnStateActiveEvent(game, unit, arg1, arg2); }
+void Pulse(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) { SkillsOnPeriodicEvent(game, unit, arg1, arg2); }
+void ItemAuraPulse(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) { SkillsOnItemAuraEvent(game, unit, arg1, arg2); }
+// stand-in (trade): its handler comes with it; until then each call is
+// reported.
 template <i32 kType>
 void StandIn(KGAMEDATA* game, Unit* unit, u32 arg1, u32 arg2) {
   EventReportStandInCall(game, unit, kType, arg1, arg2);
@@ -446,11 +452,11 @@ const PlayerEventHandler EventDefaultHandlerTable[PLRMODES_EVENT_HANDLERS] = {
     nullptr,       // 2
     Regenerate,    // 3 regeneration
     nullptr,       // 4
-    StandIn<5>,   // 5 a skill's delayed do-function
+    StateActive,   // 5 an aura state's active function
     ExpireOverhead,  // 6 end of an overhead message
     nullptr,       // 7
-    StandIn<8>,   // 8 aura pulse of the right skill
-    StandIn<9>,   // 9 pulse of an item aura
+    Pulse,         // 8 pulse of a periodic skill or aura
+    ItemAuraPulse,  // 9 pulse of an item aura
     nullptr,       // 10
     Periodic,      // 11 party and pet upkeep
     ExpireTimedStats,  // 12 ageing of timed stat lists

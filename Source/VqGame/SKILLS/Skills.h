@@ -14,6 +14,7 @@ struct GameRoom;
 struct StatList;
 struct DamageRecord;
 struct Skill;
+struct SkillsRecord;
 
 // ---- skills ----
 BOOL SkillsLearn(KGAMEDATA* game, Unit* player, i32 skillId);
@@ -28,11 +29,76 @@ void SkillsEndItemTarget(KGAMEDATA* game, Unit* player, Unit* item);
 BOOL SkillItemUseItem(KGAMEDATA* game, Unit* user, Unit* item, Unit* targetItem, i32 x, i32 y);
 Unit* SkillsCreatePortalObject(KGAMEDATA* game, Unit* unit, GameRoom* room, i32 x, i32 y, i32 destinationLevel,
                                i32 zero, i32 objectClass, i32 zero2);
-// The unit's used skill: its start (checks, server start function) and its
-// do-function (stand-ins until the skills are built).
-void SkillsUseSkill(KGAMEDATA* game, Unit* unit);
-void SkillsDoSkill(KGAMEDATA* game, Unit* unit);
-BOOL SkillsStartOnServer(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, u32 flags);
+// ---- skill use (SKILLS/Skills.cpp) ----
+// Timed-event types of the skills.
+inline constexpr i32 SKILLS_EVENT_STATE_ACTIVE = 5;
+inline constexpr i32 SKILLS_EVENT_PULSE = 8;
+inline constexpr i32 SKILLS_EVENT_ITEM_AURA = 9;
+inline constexpr i32 SKILLS_EVENT_TIMED_STATS = 12;
+// The first argument of a right-hand skill's pulse.
+inline constexpr u32 SKILLS_PULSE_RIGHT = 0xFFFFFFFFu;
+// The unit flag set once a skill mode's action is done.
+inline constexpr u32 SKILLS_UNIT_ACTION_DONE = 0x40;
+// Skill record flags: the mode moves the unit; its path has ended.
+inline constexpr u32 SKILLS_RECORD_MOVING = 0x1;
+inline constexpr u32 SKILLS_RECORD_ARRIVED = 0x2;
+inline constexpr i32 SKILLS_STATE_DELAY = 121;
+inline constexpr i32 SKILLS_STATE_BLOOD_MANA = 114;
+
+// The start of the unit's used skill (0: not started); a refused player falls
+// back to player mode 5.
+i32 SkillsUseSkill(KGAMEDATA* game, Unit* unit);
+// free: no mana check or charge.
+i32 SkillsStartSkill(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 free);
+// finish: mana on do, quantity and delay; itemOwned: the unit need not hold
+// the skill; fromItem: "ItemEffect" may replace the do row and the missile
+// aims beyond the target point.
+i32 SkillsDoSkill(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 finish, i32 itemOwned, i32 fromItem);
+void SkillsDoUsedSkill(KGAMEDATA* game, Unit* unit);
+// A do row by number for the missile functions; 0 for an empty or bad row.
+i32 SkillsRunDoRow(KGAMEDATA* game, Unit* unit, i32 row, i32 skillId, i32 level);
+i32 SkillsSchedulePeriodic(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 asRightSkill);
+i32 SkillsScheduleItemAura(KGAMEDATA* game, Unit* unit, u32 key, i32 skillId, i32 level, i32 asRightSkill);
+// One past the next multiple of the "perdelay" period (at least 5), always
+// after the current frame and at most the schedule's last frame.
+i32 SkillsGetNextPulseFrame(KGAMEDATA* game, Unit* unit, const SkillsRecord* row, i32 skillId, i32 level);
+void SkillsStartAura(KGAMEDATA* game, Unit* unit, i32 skillId);
+// The timed-event handlers of types 5, 8 and 9.
+void SkillsOnStateActiveEvent(KGAMEDATA* game, Unit* unit, u32 skillId, u32 level);
+void SkillsOnPeriodicEvent(KGAMEDATA* game, Unit* unit, u32 a1, u32 a2);
+void SkillsOnItemAuraEvent(KGAMEDATA* game, Unit* unit, u32 key, u32 skillId);
+// 0 refuses; may drop the unit's target unit.
+i32 SkillsCheckTarget(i32 skillId, KGAMEDATA* game, Unit* unit);
+// The use cost of a skill row at a level in 1/256 mana: 64-bit, never below
+// 0 and at most INT32_MAX; withMinimum applies "minmana".
+i32 SkillsGetUseManaCost(const SkillsRecord* row, i32 level, i32 withMinimum);
+i32 SkillsHasEnoughMana(Unit* unit);
+i32 SkillsChargeMana(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SkillsSpendCharge(KGAMEDATA* game, Skill* skill, Unit* unit);
+i32 SkillsConsumeQuantity(KGAMEDATA* game, Unit* unit);
+i32 SkillsDecrementItemQuantity(KGAMEDATA* game, Unit* unit, Unit* item);
+void SkillsSetDelayState(KGAMEDATA* game, Unit* unit, i32 frames);
+void SkillsStartDelay(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level);
+i32 SkillsResolveHitNow(KGAMEDATA* game, Unit* unit, i32 level);
+i32 SkillsGetTargetPoint(KGAMEDATA* game, Unit* unit, i32* x, i32* y);
+i32 SkillsHasAmmo(Unit* unit);
+// The aura stats of the row on the list by their calcs (stat 68 brings 69).
+void SkillsSetAuraStatsInList(StatList* list, Unit* unit, i32 skillId, i32 level);
+// stand-ins (missile creation): nothing is created; the missile, or null.
+Unit* SkillsFireMissileToTarget(KGAMEDATA* game, i32 missile, Unit* unit, i32 skillId, i32 level, i32 x, i32 y,
+                                i32 ax, i32 ay, i32 flags);
+Unit* SkillsFireLobMissile(KGAMEDATA* game, i32 missile, Unit* unit, i32 skillId, i32 level, i32 x, i32 y, i32 ax,
+                           i32 ay, i32 flags);
+// stand-in (assassin skills): the cost paid from life while state 114 is on
+// takes nothing and answers 0.
+i32 SkillsPayManaWithLife(KGAMEDATA* game, Unit* unit, i32 cost);
+// A driver may watch each use's start result and each do step (per thread).
+struct SkillsWatcher {
+  void (*pfnUse)(void* context, Unit* unit, i32 skillId, i32 result);
+  void (*pfnDo)(void* context, Unit* unit, i32 skillId, i32 level, i32 result);
+  void* pContext;
+};
+void SkillsSetWatcher(const SkillsWatcher* watcher);
 void ItemAuraStart(KGAMEDATA* game, Unit* unit, u32 sourceItemId, i32 auraSkill, i32 level);
 void ItemAuraStop(KGAMEDATA* game, Unit* unit, u32 sourceItemId, i32 auraSkill);
 void SkillsStateHook(Unit* unit, i32 state, BOOL ending);

@@ -1,7 +1,7 @@
 // The damage tests' world: the sample data made once per suite, and for each
 // test the damage commands' game (players with their client records and
 // monsters side by side in the first room of level 21), driven by the same
-// lines as "vqsrv damage".
+// lines as "vqsrv damage" (or by a session built on them, as the skills').
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,7 +19,8 @@
 
 namespace srvtest {
 
-class DamageKit : public vqtest::WorldKit {
+template <typename Session>
+class SessionKit : public vqtest::WorldKit {
  protected:
   static void SetUpTestSuite() { OpenKit(true); }
   static void TearDownTestSuite() { CloseKit(); }
@@ -28,7 +29,7 @@ class DamageKit : public vqtest::WorldKit {
 
   void Open(const vqsrv::DamageOptions& options) {
     m_session.reset();
-    m_session = std::make_unique<vqsrv::DamageSession>(options);
+    m_session = std::make_unique<Session>(options);
   }
   KGAMEDATA* Game() { return m_session->World().Game(); }
   // One line's answer; a line of a test's own set-up must not fail.
@@ -62,7 +63,9 @@ class DamageKit : public vqtest::WorldKit {
     return -1;
   }
 
-  std::unique_ptr<vqsrv::DamageSession> m_session;
+  std::unique_ptr<Session> m_session;
 };
+
+class DamageKit : public SessionKit<vqsrv::DamageSession> {};
 
 }  // namespace srvtest

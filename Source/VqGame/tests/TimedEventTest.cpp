@@ -105,24 +105,22 @@ TEST_F(TimedEvent, FramesRunWhatIsDueInClassAndAddOrder) {
        {{11, 0, 1, 13, 1, 0}}},
       {"an event due at f + 64 shares f's slot and waits",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
-         EventAddToUnit(g, u[1], 5, 12 + 64, 2, 0);
-         EventAddToUnit(g, u[1], 5, 12, 1, 0);
+         EventAddWithCallback(g, u[1], 5, 12 + 64, Acting, 2, 0);
+         EventAddWithCallback(g, u[1], 5, 12, Acting, 1, 0);
        },
        70,
        {{12, 1, 1, 5, 1, 0}, {76, 1, 1, 5, 2, 0}}},
       {"one class's events of a frame run in the order added",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
-         for (u32 i = 1; i <= 3; ++i) EventAddToUnit(g, u[2], 5, 11, i, 0);
+         for (u32 i = 1; i <= 3; ++i) EventAddWithCallback(g, u[2], 5, 11, Acting, i, 0);
        },
        1,
        {{11, 2, 1, 5, 1, 0}, {11, 2, 1, 5, 2, 0}, {11, 2, 1, 5, 3, 0}}},
-      // Type 5 reaches every class's stand-in (the players' frame and end
-      // events are the player modes' own); the items' table has no type 5,
-      // so the item's event brings its own callback.
+      // A callback of type 5 runs in every class (the players' frame and end
+      // events are the player modes' own).
       {"missiles, players, monsters, objects, items",
        [](KGAMEDATA* g, const std::vector<Unit*>& u) {
-         EventAddWithCallback(g, u[4], 5, 11, Acting, 0, 0);
-         for (i32 t = 3; t >= 0; --t) EventAddToUnit(g, u[static_cast<u32>(t)], 5, 11, 0, 0);
+         for (i32 t = 4; t >= 0; --t) EventAddWithCallback(g, u[static_cast<u32>(t)], 5, 11, Acting, 0, 0);
        },
        1,
        {{11, 3, 1, 5, 0, 0}, {11, 0, 1, 5, 0, 0}, {11, 1, 1, 5, 0, 0}, {11, 2, 1, 5, 0, 0}, {11, 4, 1, 5, 0, 0}}},
@@ -256,16 +254,16 @@ TEST_F(TimedEvent, RemovalsPickByTypeArgumentAndCallback) {
     std::vector<u32> left;  // arg1 of what runs afterwards
   };
   const std::vector<Case> cases = {
-      {"of a type with argument 1", [&] { EventRemoveUnitEventsOfType(m_game, m, 5, 2); }, {1, 3, 9}},
-      {"all of a type for argument 0", [&] { EventRemoveUnitEventsOfType(m_game, m, 5, 0); }, {9}},
-      {"of a type by callback", [&] { EventRemoveUnitEventsByCallback(m_game, m, 5, nullptr); }, {2, 9}},
+      {"of a type with argument 1", [&] { EventRemoveUnitEventsOfType(m_game, m, 10, 2); }, {1, 3, 9}},
+      {"all of a type for argument 0", [&] { EventRemoveUnitEventsOfType(m_game, m, 10, 0); }, {9}},
+      {"of a type by callback", [&] { EventRemoveUnitEventsByCallback(m_game, m, 10, nullptr); }, {2, 9}},
       {"everything", [&] { EventRemoveAllUnitEvents(m_game, m); }, {}},
   };
   for (const Case& c : cases) {
     m_game->nFrame = 0;
-    add(5, 1, nullptr);
-    add(5, 2, Acting);
-    add(5, 3, nullptr);
+    add(10, 1, nullptr);
+    add(10, 2, Acting);
+    add(10, 3, nullptr);
     add(7, 9, nullptr);
     c.remove();
     m_runs.clear();

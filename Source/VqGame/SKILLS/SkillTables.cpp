@@ -1,0 +1,560 @@
+#include "VqGame/SKILLS/SkillTables.h"
+
+#include "VqCommon/COMPOSIT/Composit.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Event.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/MONSTER/Monster.h"
+#include "VqGame/PLAYER/Pets.h"
+#include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/PLAYER/Player.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr i32 kStateFlagMeleeOnly = 38;
+constexpr i32 kStatAttackToHit = 325;
+constexpr i32 kStatToHit = 19;
+constexpr i32 kStatMissileBonus = 25;
+constexpr i32 kStatThrowable = 125;
+constexpr i32 kItemTypeNoAttack = 38;
+constexpr i32 kArrowMissile = 27;
+constexpr i32 kPetFlagUnsummon = 0x8;
+
+Unit* Target(KGAMEDATA* game, Unit* unit) { return SUnitGetTargetUnit(game, unit); }
+bool MeleeOnly(Unit* unit) { return StatsUnitHasStateFlag(unit, kStateFlagMeleeOnly); }
+
+// Fires the ranged missile toward the target, the ammunition taken.
+i32 FireAndTakeAmmo(KGAMEDATA* game, Unit* unit, i32 missile, i32 skillId, i32 level, bool lob, bool takeAmmo) {
+  Unit* m = lob ? SkillsFireLobMissile(game, missile, unit, skillId, level, 0, 0, 0, 0, 0)
+                : SkillsFireMissileToTarget(game, missile, unit, skillId, level, 0, 0, 0, 0, 0);
+  if (takeAmmo) SkillsConsumeQuantity(game, unit);
+  (void)m;
+  return 1;
+}
+
+i32 NoAmmo(KGAMEDATA* game, Unit* unit) {
+  if (unit && unit->eType == UNIT_PLAYER) PlrModesAfterAttackItems(game, unit);
+  return 0;
+}
+
+i32 Throw(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, bool otherHand) {
+  if (!unit || !unit->pInventory) return 0;
+  Unit* weapon = nullptr;
+  i32 location = 0, wielded = 0;
+  INVENTORYGetPrimaryWeapon(unit->pInventory, &weapon, &location, &wielded);
+  Unit* item = nullptr;
+  const bool own = otherHand ? !wielded : wielded;
+  if (own) item = weapon;
+  else item = INVENTORYGetItemFromBodyLoc(unit->pInventory, location == 5 ? 4 : 5);
+  if (!item || !(ITEMSIsThrowable(item) || StatsGetUnitStat(item, kStatThrowable, 0))) return 0;
+  unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+  const i32 missileType = ITEMSGetMissileType(item);
+  Unit* missile = ITEMSIsA(item, kItemTypeNoAttack)
+                      ? SkillsFireLobMissile(game, missileType, unit, skillId, level, 0, 0, 0, 0, 0)
+                      : SkillsFireMissileToTarget(game, missileType, unit, skillId, level, 0, 0, 0, 0, 0);
+  SkillsConsumeQuantity(game, unit);
+  if (missile) {
+    i32 applied = 0;
+    StatsAddUnitStat(missile, kStatToHit, SkillsGetThrowItemTypeBonus(unit, item, nullptr, 0, &applied), 0);
+    StatsAddUnitStat(missile, kStatMissileBonus, SkillsGetThrowItemTypeBonus(unit, item, nullptr, 1, &applied), 0);
+  }
+  return 1;
+}
+
+}  // namespace
+
+i32 SrvStAttack(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  if (!unit) return 0;
+  if (MeleeOnly(unit)) return SkillsStartFormAttack(game, unit, skillId, level);
+  if (!COMPOSITIsRangedAttack(unit) || SkillsHasAmmo(unit)) return 1;
+  return NoAmmo(game, unit);
+}
+
+i32 SrvStRequireAmmo(KGAMEDATA* game, Unit* unit, i32, i32) { return SkillsHasAmmo(unit) ? 1 : NoAmmo(game, unit); }
+
+i32 SrvStFixedDamageHit(KGAMEDATA* game, Unit* unit, i32 skillId, i32) {
+  Unit* target = Target(game, unit);
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!target || !row) return 0;
+  DamageRecord record{};
+  record.dwHitFlags = DMG_HIT_COMPUTED;
+  record.wResultFlags = DMG_RESULT_HIT | DMG_RESULT_KNOCKBACK;
+  // Table values: the shift is taken within 0..31 and the base within i32.
+  record.nDam = static_cast<i32>(std::clamp<i64>(i64{row->nMinDam} * (i64{1} << (row->nHitShift & 31)), INT32_MIN,
+                                                INT32_MAX));
+  record.dwHitClass = 1;
+  SUnitDmgCheckFatal(game, unit, target, &record, 0);
+  return 1;
+}
+
+i32 SrvStPickOwnPet(KGAMEDATA* game, Unit* unit, i32, i32) {
+  Unit* target = Target(game, unit);
+  Skill* used = unit && unit->pSkills ? UnitGetUsedSkill(unit) : nullptr;
+  if (!target || target->eType != UNIT_MONSTER || !unit || unit->eType != UNIT_PLAYER || !used) return 0;
+  if (AiGeneralGetOwner(game, target) != unit) return 0;
+  const i32 type = PlayerPetsGetPetType(unit, target);
+  if (type < 0 || !sgptDataTables || type >= sgptDataTables->nNumPetType) return 0;
+  if (!(sgptDataTables->ptPetType[type].dwFlags & kPetFlagUnsummon)) return 0;
+  SkillsSetSkillVar1(used, static_cast<i32>(target->dwUnitId));
+  return 1;
+}
+
+i32 SrvDoUnsummonPet(KGAMEDATA* game, Unit* unit, i32, i32) {
+  Skill* used = unit && unit->pSkills ? UnitGetUsedSkill(unit) : nullptr;
+  if (!used) return 0;
+  PlayerPetsRemovePet(game, unit, static_cast<u32>(SkillsGetSkillVar1(used)), 1);
+  return 1;
+}
+
+i32 SrvDoAttack(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  if (!unit) return 0;
+  unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+  Unit* weapon = unit->eType == UNIT_PLAYER ? PlayerGetSkillWeapon(unit) : nullptr;
+  if (weapon && ITEMSIsA(weapon, kItemTypeNoAttack)) return 0;
+  if (COMPOSITIsRangedAttack(unit)) {
+    i32 value = 0;
+    const i32 missile = UnitGetRangedMissileType(unit, &value);
+    return FireAndTakeAmmo(game, unit, missile, skillId, level, false, missile != kArrowMissile);
+  }
+  Unit* target = Target(game, unit);
+  if (!target) return 0;
+  DamageRecord record{};
+  record.wResultFlags = SUnitDmgRollHit(game, unit, target, StatsGetUnitStat(unit, kStatAttackToHit, 0), 0);
+  SkillsAddChargeDamagePercent(game, unit, target, &record);
+  // The weapon's damage is rolled by the prepare step itself.
+  SkillsAddChargeDamageEffects(game, unit, target, &record);
+  SUnitDmgCheckFatal(game, unit, target, &record, 0);
+  if (MeleeOnly(unit)) return SkillsResolveHitNow(game, unit, level);
+  if (DamageRecord* pending = SUnitDmgGetPendingHit(unit, target)) SkillsRunFinishingMoves(game, unit, target, pending);
+  SUnitDmgResolvePendingHit(game, unit, target);
+  return 1;
+}
+
+i32 SrvDoAttackWithStates(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!unit || !row) return 0;
+  const i32 overlays = sgptDataTables ? sgptDataTables->nNumOverlay : 0;
+  if (row->nSrvoverlay >= 1 && row->nSrvoverlay <= overlays) {
+    Unit* target = Target(game, unit);
+    if (!target) return 0;
+    DamageRecord* pending = SUnitDmgGetPendingHit(unit, target);
+    if (!pending) return 1;
+    if (pending->wResultFlags & DMG_RESULT_HIT) UnitSetOverlay(target, row->nSrvoverlay, 0);
+  }
+  const i32 states = StatesGetNumStates();
+  if (row->nAuratargetstate >= 0 && row->nAuratargetstate < states) {
+    Unit* target = Target(game, unit);
+    if (!target) return 0;
+    DamageRecord* pending = SUnitDmgGetPendingHit(unit, target);
+    if (!pending) return 1;
+    if (pending->wResultFlags & DMG_RESULT_HIT) {
+      const i32 state = row->nAuratargetstate;
+      const i64 length = std::max(SkillsEvalCalc(unit, row->nAuralencalc, skillId, level), 1);
+      const i32 expiry = static_cast<i32>(std::min<i64>(i64{game->nFrame} + length, INT32_MAX));
+      StatList* list = StatsGetListWithState(target, state);
+      if (!list) {
+        list = StatsAllocList(target->pMemPool, STATLIST_TIMED, expiry, target->eType, target->dwUnitId, __FILE__,
+                              __LINE__);
+        if (list) {
+          StatsListSetState(list, state);
+          StatsListLinkToUnit(target, list, 1);
+          StatsListSetRemoveCallback(list, SkillsEndStateDefault);
+        }
+      }
+      if (list) {
+        StatsListSetExpireFrame(list, expiry);
+        EventAddToUnit(game, target, SKILLS_EVENT_TIMED_STATS, expiry, 0, 0);
+        UnitSetState(target, state, 1);
+        SkillsSetAuraStatsInList(list, unit, skillId, level);
+      }
+    }
+  }
+  if (row->nAurastate > 0 && row->nAurastate < states) {
+    StatList* list = StatsGetListWithState(unit, row->nAurastate);
+    if (!list) {
+      list = StatsAllocList(unit->pMemPool, 0u, 0, unit->eType, unit->dwUnitId, __FILE__, __LINE__);
+      if (list) {
+        StatsListSetState(list, row->nAurastate);
+        StatsListSetRemoveCallback(list, SkillsEndStateDefault);
+        StatsListLinkToUnit(unit, list, 1);
+      }
+    }
+    UnitSetState(unit, row->nAurastate, 1);
+    if (list) SkillsSetAuraStatsInList(list, unit, skillId, level);
+  }
+  unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
+  Unit* target = Target(game, unit);
+  if (!target) return 0;
+  SUnitDmgResolvePendingHit(game, unit, target);
+  return 1;
+}
+
+i32 SrvDoThrow(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) { return Throw(game, unit, skillId, level, false); }
+i32 SrvDoThrowOtherHand(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level) {
+  return Throw(game, unit, skillId, level, true);
+}
+
+void SkillsAddChargeDamagePercent(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}
+void SkillsAddChargeDamageEffects(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}
+void SkillsRunFinishingMoves(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}
+i32 SkillsStartFormAttack(KGAMEDATA*, Unit*, i32, i32) { return 0; }
+
+// One line per row: the entry, or the empty slot with the row's name.
+constexpr SrvStFunc SrvStFuncTable[91] = {
+    nullptr,  // 0
+    SrvStAttack,  // 1
+    SrvStFixedDamageHit,  // 2
+    SrvStPickOwnPet,  // 3
+    nullptr,  // 4 SrvStAmaRequireAmmo
+    nullptr,  // 5 SrvStRequireTargetUnit
+    nullptr,  // 6 SrvStStrikeNoToHit
+    nullptr,  // 7 SrvStWeaponStrikeWear
+    nullptr,  // 8 SrvStCountRangedTargets
+    nullptr,  // 9 SrvStCountMeleeTargets
+    nullptr,  // 10 SrvStElementStrike
+    nullptr,  // 11 SrvStChannelledMissile
+    nullptr,  // 12 SrvStTargetInAuraRange
+    nullptr,  // 13 SrvStResetTargetCycle
+    nullptr,  // 14 SrvStTargetPointOutsideTown
+    nullptr,  // 15 SrvStCorpseTarget
+    nullptr,  // 16 SrvStPrepareSkillHit
+    nullptr,  // 17 SrvStUsableCorpse
+    nullptr,  // 18 SrvStAlways
+    nullptr,  // 19 SrvStTargetNotInTown
+    nullptr,  // 20 SrvStItemOnGround
+    nullptr,  // 21 SrvStRevivableCorpse
+    nullptr,  // 22 SrvStHostileTargetOutsideTown
+    nullptr,  // 23 SrvStTargetInRange
+    nullptr,  // 24 SrvStKickSequence
+    nullptr,  // 25 SrvStTargetUnit
+    nullptr,  // 26 SrvStChannelMissile
+    nullptr,  // 27 SrvStFinishingStrike
+    nullptr,  // 28 SrvStStateBuff
+    nullptr,  // 29 SrvStWeaponHit
+    nullptr,  // 30
+    nullptr,  // 31 SrvStCharge
+    nullptr,  // 32 SrvStStrikeWithSelfState
+    nullptr,  // 33 SrvStRequireValuedCorpse
+    nullptr,  // 34 SrvStRequireUsableCorpse
+    nullptr,  // 35 SrvStElementalStrike
+    nullptr,  // 36 SrvStHasShield
+    nullptr,  // 37 SrvStPickMeleeTarget
+    nullptr,  // 38 SrvStSpinStart
+    nullptr,  // 39 SrvStStrikeWithTimedSelfState
+    nullptr,  // 40 SrvStLeapStart
+    nullptr,  // 41 SrvStLeapAttackStart
+    nullptr,  // 42 SrvStMonsterStrike
+    nullptr,  // 43 SrvStBecomeUntargetable
+    nullptr,  // 44 SrvStResurface
+    nullptr,  // 45 SrvStSubmerge
+    nullptr,  // 46 SrvStRememberTargetPoint
+    nullptr,  // 47 SrvStMonsterLeap
+    nullptr,  // 48 SrvStPathToTarget
+    nullptr,  // 49 SrvStReserveSpawnSpot
+    nullptr,  // 50 SrvStPrepareEmptyHit
+    nullptr,  // 51 SrvStClearTargetFlags
+    nullptr,  // 52 SrvStSetTargetFlags
+    nullptr,  // 53 SrvStMonsterChannel
+    nullptr,  // 54 SrvStChargeTarget
+    nullptr,  // 55 SrvStRollHitCount
+    nullptr,  // 56 SrvStHitAndRemember
+    nullptr,  // 57 SrvStFormStrike
+    nullptr,  // 58 SrvStSkillHit
+    nullptr,  // 59 SrvStChannelStart
+    nullptr,  // 60 SrvStLeechHit
+    nullptr,  // 61 SrvStRestoreSelf
+    nullptr,  // 62 SrvStRememberSpawn
+    nullptr,  // 63 SrvStCorpseMissileFromOwner
+    nullptr,  // 64 SrvStNeedsTarget
+    SrvStRequireAmmo,  // 65
+    nullptr,  // 66
+    nullptr,  // 67
+    nullptr,  // 68
+    nullptr,  // 69
+    nullptr,  // 70
+    nullptr,  // 71
+    nullptr,  // 72
+    nullptr,  // 73
+    nullptr,  // 74
+    nullptr,  // 75
+    nullptr,  // 76
+    nullptr,  // 77
+    nullptr,  // 78
+    nullptr,  // 79
+    nullptr,  // 80
+    nullptr,  // 81
+    nullptr,  // 82
+    nullptr,  // 83
+    nullptr,  // 84
+    nullptr,  // 85
+    nullptr,  // 86
+    nullptr,  // 87
+    nullptr,  // 88
+    nullptr,  // 89
+    nullptr,  // 90
+};
+
+constexpr SrvDoFunc SrvDoFuncTable[191] = {
+    nullptr,  // 0
+    SrvDoAttack,  // 1
+    SrvDoAttackWithStates,  // 2
+    SrvDoThrow,  // 3
+    SrvDoUnsummonPet,  // 4
+    SrvDoThrowOtherHand,  // 5
+    nullptr,  // 6 SrvDoStateInRadius
+    nullptr,  // 7 SrvDoStrike
+    nullptr,  // 8 SrvDoMissileFan
+    nullptr,  // 9 SrvDoAlternateStrikes
+    nullptr,  // 10 SrvDoWeaponMissile
+    nullptr,  // 11 SrvDoMissileBurstPastTarget
+    nullptr,  // 12 SrvDoChainMissileStrikes
+    nullptr,  // 13 SrvDoChainMeleeStrikes
+    nullptr,  // 14 SrvDoMissileFromTargetToNext
+    nullptr,  // 15 SrvDoSummonDecoy
+    nullptr,  // 16 SrvDoSummonFighter
+    nullptr,  // 17 SrvDoWanderingMissiles
+    nullptr,  // 18 SrvDoSelfStateWithHooks
+    nullptr,  // 19 SrvDoChannelPulse
+    nullptr,  // 20 SrvDoLifePercentDamage
+    nullptr,  // 21 SrvDoRemoteInteract
+    nullptr,  // 22 SrvDoNova
+    nullptr,  // 23 SrvDoPassiveStateWithHooks
+    nullptr,  // 24 SrvDoMissileWall
+    nullptr,  // 25 SrvDoAllyStateStats
+    nullptr,  // 26 SrvDoMissileWithField1
+    nullptr,  // 27 SrvDoTeleport
+    nullptr,  // 28 SrvDoPlaceMissile
+    nullptr,  // 29 SrvDoStrikeNextTarget
+    nullptr,  // 30 SrvDoCurse
+    nullptr,  // 31 SrvDoSummonFromCorpse
+    nullptr,  // 32 SrvDoResolveHit
+    nullptr,  // 33 SrvDoKnockChanceHit
+    nullptr,  // 34 SrvDoChargeUpStrike
+    nullptr,  // 35 SrvDoDualWieldChargeUp
+    nullptr,  // 36 SrvDoChargedNovaAtTarget
+    nullptr,  // 37 SrvDoMissileCircleWave
+    nullptr,  // 38 SrvDoRadiusBlast
+    nullptr,  // 39 SrvDoMissileScatter
+    nullptr,  // 40 SrvDoMissileAtPoint
+    nullptr,  // 41 SrvDoMissileSpray
+    nullptr,  // 42 SrvDoKickSequence
+    nullptr,  // 43 SrvDoMissileRain
+    nullptr,  // 44 SrvDoSummonAtCasterPosition
+    nullptr,  // 45 SrvDoSummonAtTargetPointForOwner
+    nullptr,  // 46 SrvDoAlternatingStrike
+    nullptr,  // 47 SrvDoAreaAiCurse
+    nullptr,  // 48 SrvDoChannelMissile
+    nullptr,  // 49 SrvDoSummonScaledByLevel
+    nullptr,  // 50 SrvDoFinisherBlast
+    nullptr,  // 51 SrvDoAreaConvertOrDamage
+    nullptr,  // 52 SrvDoChargedTeleportStrike
+    nullptr,  // 53 SrvDoUnitRadiusHit
+    nullptr,  // 54 SrvDoAreaHitPulse
+    nullptr,  // 55 SrvDoCorpseExplosion
+    nullptr,  // 56 SrvDoSummon
+    nullptr,  // 57 SrvDoSummonFromItem
+    nullptr,  // 58 SrvDoReviveCorpse
+    nullptr,  // 59 SrvDoAttractCurse
+    nullptr,  // 60 SrvDoSummonWithFlankMissiles
+    nullptr,  // 61 SrvDoConvertCurse
+    nullptr,  // 62 SrvDoSummonRing
+    nullptr,  // 63 SrvDoCorpseMissiles
+    nullptr,  // 64 SrvDoSacrificeHit
+    nullptr,  // 65 SrvDoAura
+    nullptr,  // 66 SrvDoDamageAura
+    nullptr,  // 67 SrvDoCharge
+    nullptr,  // 68 SrvDoNovaWithState
+    nullptr,  // 69 SrvDoFindPotion
+    nullptr,  // 70 SrvDoStrikeNextTarget
+    nullptr,  // 71 SrvDoTaunt
+    nullptr,  // 72 SrvDoFindItem
+    nullptr,  // 73 SrvDoSkillMissile
+    nullptr,  // 74 SrvDoThrowWeaponMissile
+    nullptr,  // 75 SrvDoCorpseMissile
+    nullptr,  // 76 SrvDoSpinStep
+    nullptr,  // 77 SrvDoLeap
+    nullptr,  // 78 SrvDoLeapAttack
+    nullptr,  // 79 SrvDoConvert
+    nullptr,  // 80 SrvDoMissileAtTarget
+    nullptr,  // 81 SrvDoColdAura
+    nullptr,  // 82 SrvDoCorpseHealAura
+    nullptr,  // 83 SrvDoStrikeAndRearm
+    nullptr,  // 84 SrvDoSpawnBroodAndDie
+    nullptr,  // 85 SrvDoFamilyMissile
+    nullptr,  // 86 SrvDoHealSelfPercent
+    nullptr,  // 87 SrvDoSpawnTowardTarget
+    nullptr,  // 88 SrvDoSweepingMissile
+    nullptr,  // 89 SrvDoMonsterLeap
+    nullptr,  // 90 SrvDoSetSequenceFrame
+    nullptr,  // 91 SrvDoSpawnAtReservedSpot
+    nullptr,  // 92 SrvDoStrikeAndFireMissile
+    nullptr,  // 93 SrvDoMissileNearTarget
+    nullptr,  // 94 SrvDoFreezeAnimationAtStart
+    nullptr,  // 95 SrvDoMonsterChannelMissile
+    nullptr,  // 96 SrvDoHealTargetRandomPercent
+    nullptr,  // 97 SrvDoReviveTarget
+    nullptr,  // 98 SrvDoTeleportToPathTarget
+    nullptr,  // 99 SrvDoDoubleRing
+    nullptr,  // 100 SrvDoElementalStrike
+    nullptr,  // 101 SrvDoMissileFacingTarget
+    nullptr,  // 102 SrvDoScatteredMissiles
+    nullptr,  // 103 SrvDoMonsterCharge
+    nullptr,  // 104 SrvDoSpawnFormation
+    nullptr,  // 105 SrvDoMissileLine
+    nullptr,  // 106 SrvDoTargetNova
+    nullptr,  // 107 SrvDoDrainBite
+    nullptr,  // 108 SrvDoEatCorpse
+    nullptr,  // 109 SrvDoStrikeSequence
+    nullptr,  // 110 SrvDoRangedOrSkillMissile
+    nullptr,  // 111 SrvDoStateOnAlliedKin
+    nullptr,  // 112 SrvDoRandomCurse
+    nullptr,  // 113 SrvDoUseBookOrScroll
+    nullptr,  // 114 SrvDoSummonWithoutTargetList
+    nullptr,  // 115 SrvDoSummonInMode8
+    nullptr,  // 116 SrvDoShapeShift
+    nullptr,  // 117 SrvDoMissileVolley
+    nullptr,  // 118 SrvDoWanderingVolley
+    nullptr,  // 119 SrvDoSummonAtTargetPoint
+    nullptr,  // 120 SrvDoStackingHitBuff
+    nullptr,  // 121 SrvDoFormStrike
+    nullptr,  // 122 SrvDoLeechHit
+    nullptr,  // 123 SrvDoPlacedMissile
+    nullptr,  // 124 SrvDoPeriodicState
+    nullptr,  // 125 SrvDoPerpendicularMissile
+    nullptr,  // 126 SrvDoChannelledVolley
+    nullptr,  // 127 SrvDoHealOwnerFromHit
+    nullptr,  // 128 SrvDoOrderAttack
+    nullptr,  // 129 SrvDoGrabOrRelease
+    nullptr,  // 130 SrvDoFourWayBurst
+    nullptr,  // 131 SrvDoTransformOrCurse
+    nullptr,  // 132 SrvDoMonsterOffsetMissile
+    nullptr,  // 133 SrvDoMarkForRebirth
+    nullptr,  // 134 SrvDoAreaDamage
+    nullptr,  // 135 SrvDoSpawnRemembered
+    nullptr,  // 136 SrvDoTimedMissile
+    nullptr,  // 137 SrvDoConsumeCorpse
+    nullptr,  // 138 SrvDoMissileRowAcross
+    nullptr,  // 139 SrvDoMissileWithDirection
+    nullptr,  // 140 SrvDoSpawnGroup
+    nullptr,  // 141 SrvDoExplodeCorpsesAround
+    nullptr,  // 142 SrvDoSkillAreaHit
+    nullptr,  // 143 SrvDoMissileCircleWaveAlt
+    nullptr,  // 144 SrvDoSummonTrio
+    nullptr,  // 145 SrvDoPeriodicBlast
+    nullptr,  // 146 SrvDoPeriodicMissile
+    nullptr,  // 147 SrvDoFollowOwner
+    nullptr,  // 148 SrvDoComponentMissileA
+    nullptr,  // 149 SrvDoComponentMissileB
+    nullptr,  // 150 SrvDoShieldStrike
+    nullptr,  // 151 SrvDoMissileFromTarget
+    nullptr,  // 152 SrvDoMonsterChannelMissile2
+    nullptr,  // 153
+    nullptr,  // 154
+    nullptr,  // 155
+    nullptr,  // 156
+    nullptr,  // 157
+    nullptr,  // 158
+    nullptr,  // 159
+    nullptr,  // 160
+    nullptr,  // 161
+    nullptr,  // 162
+    nullptr,  // 163
+    nullptr,  // 164
+    nullptr,  // 165
+    nullptr,  // 166
+    nullptr,  // 167
+    nullptr,  // 168
+    nullptr,  // 169
+    nullptr,  // 170
+    nullptr,  // 171
+    nullptr,  // 172
+    nullptr,  // 173
+    nullptr,  // 174
+    nullptr,  // 175
+    nullptr,  // 176
+    nullptr,  // 177
+    nullptr,  // 178
+    nullptr,  // 179
+    nullptr,  // 180
+    nullptr,  // 181
+    nullptr,  // 182
+    nullptr,  // 183
+    nullptr,  // 184
+    nullptr,  // 185
+    nullptr,  // 186
+    nullptr,  // 187
+    nullptr,  // 188
+    nullptr,  // 189
+    nullptr,  // 190
+};
+
+constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
+    nullptr,  // 0
+    nullptr,  // 1 SrvEventReturnFire
+    nullptr,  // 2 SrvEventFreezeAttacker
+    nullptr,  // 3 SrvEventElementalRetort
+    nullptr,  // 4 SrvEventReflectDamage
+    nullptr,  // 5 SrvEventHealOther
+    nullptr,  // 6 SrvEventReturnDamage
+    nullptr,  // 7 SrvEventKnockback
+    nullptr,  // 8 SrvEventOverrideMonsterAi
+    nullptr,  // 9 SrvEventCastCurse
+    nullptr,  // 10 SrvEventReturnElement2Damage
+    nullptr,  // 11 SrvEventReturnElement1Damage
+    nullptr,  // 12 SrvEventReturnElement4Damage
+    nullptr,  // 13 SrvEventManaFromDamage
+    nullptr,  // 14 SrvEventFreeze
+    nullptr,  // 15 SrvEventDrainRegen
+    nullptr,  // 16 SrvEventTakeLifeFraction
+    nullptr,  // 17 SrvEventRestoreMana
+    nullptr,  // 18 SrvEventRestoreLifeFromDemon
+    nullptr,  // 19 SrvEventSlow
+    nullptr,  // 20 SrvEventCastSkillOnAttack
+    nullptr,  // 21 SrvEventCastSkillWhenStruck
+    nullptr,  // 22 SrvEventAbsorbPhysical
+    nullptr,  // 23 SrvEventLifeSteal
+    nullptr,  // 24 SrvEventManaAbsorb
+    nullptr,  // 25 SrvEventAbsorbElemental
+    nullptr,  // 26 SrvEventOwnerPaysDamage
+    nullptr,  // 27 SrvEventSlowTarget
+    nullptr,  // 28 SrvEventRestoreLife
+    nullptr,  // 29 SrvEventSetState172
+    nullptr,  // 30 SrvEventCastSkill
+    nullptr,  // 31 SrvEventReanimateOnDeath
+    nullptr,  // 32
+    nullptr,  // 33
+    nullptr,  // 34
+    nullptr,  // 35
+    nullptr,  // 36
+    nullptr,  // 37
+    nullptr,  // 38
+    nullptr,  // 39
+    nullptr,  // 40
+    nullptr,  // 41
+    nullptr,  // 42
+    nullptr,  // 43
+    nullptr,  // 44
+    nullptr,  // 45
+    nullptr,  // 46
+    nullptr,  // 47
+    nullptr,  // 48
+    nullptr,  // 49
+};

@@ -1,0 +1,356 @@
+// Skill use on the server: the start and do dispatch, the three function
+// tables, mana, charges and delay, the pulses of periodic skills and auras and
+// the general rows, driven by the same lines as "vqsrv skills".
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DamageKit.h"
+#include "SkillScript.h"
+#include "TableKeep.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Event.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/SKILLS/SkillTables.h"
+#include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnitDmg.h"
+#include "WorldKit.h"
+
+namespace {
+
+// The kit's server skill rows (data/README.md) and two class skills.
+enum : i32 {
+  kFireBolt = 3,
+  kAmaNova = 9,
+  kBolt = 180,
+  kStrike = 181,
+  kFixed = 182,
+  kThrow = 183,
+  kAura = 184,
+  kPeriodic = 185,
+  kOnDo = 186,
+  kSight = 187,
+  kTown = 188,
+  kSeq = 189,
+  kBadSt = 190,
+  kBadDo = 191,
+  kFalling = 192,
+};
+constexpr i32 kRichMana = 2560000;
+
+class SkillKit : public srvtest::SessionKit<vqsrv::SkillSession> {
+ protected:
+  static SkillsRecord* Row(i32 id) { return DataTablesGetSkillsRecord(id); }
+  // The frame of the unit's first event of the type and first argument; -1.
+  static i32 EventFrame(Unit* u, i32 type, u32 arg1) {
+    for (TimedEventRecord* e = u->pTimedEvents; e; e = e->pUnitNext)
+      if (e->nType == type && e->dwArg1 == arg1) return e->nFrame;
+    return -1;
+  }
+  void ToFrame(i32 frame) { Lines({"frames " + std::to_string(frame - Game()->nFrame)}); }
+};
+
+// ---- the tables ----
+
+using SkillTables = SkillKit;
+
+TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
+  EXPECT_EQ(std::size(SrvStFuncTable), 91u);
+  EXPECT_EQ(std::size(SrvDoFuncTable), 191u);
+  EXPECT_EQ(std::size(SrvEventFuncTable), 50u);
+  EXPECT_EQ(Run("tables"), "st 91 do 191 event 50");
+  const struct {
+    SrvStFunc fn;
+    i32 row;
+  } starts[] = {{SrvStAttack, 1}, {SrvStFixedDamageHit, 2}, {SrvStPickOwnPet, 3}, {SrvStRequireAmmo, 65}};
+  const struct {
+    SrvDoFunc fn;
+    i32 row;
+  } dos[] = {{SrvDoAttack, 1}, {SrvDoAttackWithStates, 2}, {SrvDoThrow, 3}, {SrvDoUnsummonPet, 4},
+             {SrvDoThrowOtherHand, 5}};
+  i32 filled = 0;
+  for (const auto& s : starts) EXPECT_EQ(SrvStFuncTable[s.row], s.fn) << s.row;
+  for (const auto& d : dos) EXPECT_EQ(SrvDoFuncTable[d.row], d.fn) << d.row;
+  for (SrvStFunc f : SrvStFuncTable) filled += f != nullptr;
+  for (SrvDoFunc f : SrvDoFuncTable) filled += f != nullptr;
+  for (SrvEventHookFunc f : SrvEventFuncTable) filled += f != nullptr;
+  EXPECT_EQ(filled, 9) << "every other row waits for its class, item or hook code";
+  EXPECT_EQ(SrvStFuncTable[0], nullptr);
+  EXPECT_EQ(SrvDoFuncTable[0], nullptr);
+}
+
+// ---- mana ----
+
+using SkillMana = SkillKit;
+
+TEST_F(SkillMana, TheDoStepChargesWhatTheRulesCostNeverBelowZero) {
+  Lines({"new P player 1"});
+  for (i32 id : {kFireBolt, kAmaNova, kBolt, kFalling}) {
+    for (i32 level = 1; level <= 8; ++level) {
+      const std::string l = std::to_string(level), s = std::to_string(id);
+      Lines({"stat P 8 " + std::to_string(kRichMana), "skill P " + s + " " + l});
+      const i32 rule = SkillsGetManaCost(id, level);
+      const std::string answer = Run("do P " + s + " " + l + " finish 1");
+      EXPECT_EQ(Field(answer, "mana"), kRichMana - std::max(rule, 0)) << "skill " << id << " level " << level;
+    }
+  }
+}
+
+TEST_F(SkillMana, CostsOfExtremeTableValuesStayInRange) {
+  SkillsRecord* r = Row(kBolt);
+  srvtest::Keep<i16> mana(&r->nMana), lvl(&r->nLvlmana), min(&r->nMinmana), shift(&r->nManashift);
+  const struct {
+    i16 mana, lvlmana, minmana, shift;
+    i32 level, want, wantMin;
+  } cases[] = {
+      {3, 1, 0, 8, 1, 768, 768},
+      {32767, 32767, 0, 31, 255, INT32_MAX, INT32_MAX},  // 64 bits, clamped
+      {-32768, -32768, -5, 8, 255, 0, 0},                 // falling: never a gain
+      {4, -3, -2, 8, 3, 0, 0},
+      {1, 0, 5, 0, 1, 1, 5 << 8},  // the check ignores the minimum, the charge applies it
+      {1, 0, 0, 40, 1, 256, 256},  // the shift is taken within 0..31
+  };
+  for (const auto& c : cases) {
+    r->nMana = c.mana;
+    r->nLvlmana = c.lvlmana;
+    r->nMinmana = c.minmana;
+    r->nManashift = c.shift;
+    EXPECT_EQ(SkillsGetUseManaCost(r, c.level, 0), c.want) << c.mana << " " << c.lvlmana << " " << c.shift;
+    EXPECT_EQ(SkillsGetUseManaCost(r, c.level, 1), c.wantMin) << c.mana << " " << c.minmana;
+  }
+}
+
+TEST_F(SkillMana, TheMinimumLetsTheCheckPassAndTheChargeTakeNothing) {
+  SkillsRecord* r = Row(kBolt);
+  srvtest::Keep<i16> min(&r->nMinmana);
+  r->nMinmana = 20;
+  Lines({"new P player 1", "skill P 180 1", "use P 180", "stat P 8 1000"});
+  ASSERT_GE(1000, SkillsGetUseManaCost(r, 1, 0));
+  EXPECT_EQ(SkillsHasEnoughMana(U("P")), 1);
+  EXPECT_EQ(SkillsChargeMana(Game(), U("P"), kBolt, 1), 0);
+  EXPECT_EQ(StatsGetUnitStat(U("P"), 8, 0), 1000);
+}
+
+// ---- use, start and do ----
+
+using SkillUseServer = SkillKit;
+
+TEST_F(SkillUseServer, RefusalsAndTheirModes) {
+  Lines({"new P player 1", "new T player 1 town", "stat P 8 " + std::to_string(kRichMana)});
+  const struct {
+    const char* who;
+    i32 skill;
+    const char* answer;  // the "use R mode M" part
+  } cases[] = {
+      {"T", kBolt, "use 0 mode 5"},   // not InTown, in town: the used skill goes, town neutral
+      {"T", kTown, "use 1 mode 10"},  // InTown
+      {"P", kBadSt, "use 0 mode 1"},  // start row 91: refused, neutral where it stands
+      {"P", kBolt, "use 1 mode 10"},  // an empty start slot starts with 1
+  };
+  for (const auto& c : cases) {
+    const std::string s = std::to_string(c.skill);
+    Lines({std::string("skill ") + c.who + " " + s + " 1", std::string("mode ") + c.who + " 1"});
+    const std::string answer = Run(std::string("use ") + c.who + " " + s);
+    EXPECT_EQ(answer.substr(0, answer.find(" mana")), c.answer) << c.who << " " << c.skill;
+  }
+  // Start row -1 refuses as 91 does.
+  srvtest::Keep<i16> st(&Row(kBadSt)->nSrvstfunc);
+  Row(kBadSt)->nSrvstfunc = -1;
+  EXPECT_EQ(Run("start P 190 1"), "start 0");
+}
+
+TEST_F(SkillUseServer, ABadDoRowDoesNothingAndChargesNothing) {
+  Lines({"new P player 1", "stat P 8 5000", "skill P 191 1"});
+  EXPECT_EQ(Run("do P 191 1 finish 1"), "do 0 mana 5000");
+  // Not holding the skill refuses unless the do is item-owned.
+  EXPECT_EQ(Run("do P 180 1 finish 1"), "do 0 mana 5000");
+  EXPECT_EQ(Run("do P 180 1 finish 1 owned 1"), "do 1 mana " + std::to_string(5000 - 768));
+}
+
+TEST_F(SkillUseServer, LineOfSightSixRefusesOnlyWithATargetPoint) {
+  SkillsRecord* r = Row(kSight);
+  srvtest::Keep<u8> los(&r->nLineofsight);
+  Lines({"new P player 1", "new M monster 0", "skill P 187 1", "stat P 8 100000"});
+  for (u8 value : {2, 3, 4, 5}) {
+    r->nLineofsight = value;
+    EXPECT_EQ(Run("start P 187 1 free"), "start 1") << int(value) << ": no target point, no test";
+  }
+  r->nLineofsight = 6;
+  EXPECT_EQ(Run("start P 187 1 free"), "start 1");
+  const std::string on = Run("use P 187 on M");
+  EXPECT_EQ(Field(on, "use"), 0) << on;
+}
+
+TEST_F(SkillUseServer, AManaOnDoSkillShortAtItsActionFrameDoesNothing) {
+  Lines({"new P player 1", "stat P 8 100000", "skill P 186 1"});
+  const std::string use = Run("use P 186");
+  ASSERT_EQ(Field(use, "use"), 1) << use;
+  EXPECT_EQ(Field(use, "mana"), 100000) << "a mana-on-do skill pays nothing at its start";
+  Lines({"stat P 8 2560"});
+  const std::string frames = Run("frames 30");
+  EXPECT_EQ(frames.find(" do P "), std::string::npos) << frames;
+  EXPECT_EQ(EventFrame(U("P"), SKILLS_EVENT_TIMED_STATS, 0), -1) << "no delay";
+  EXPECT_FALSE(UnitHasState(U("P"), SKILLS_STATE_DELAY));
+  EXPECT_GE(StatsGetUnitStat(U("P"), 8, 0), 2560) << "nothing charged (regeneration may add)";
+}
+
+TEST_F(SkillUseServer, AnItemSkillWithoutChargesIsRefusedWithoutAModeChange) {
+  Lines({"new P player 1", "skill P 180 1 item 0"});
+  const std::string answer = Run("use P 180");
+  EXPECT_EQ(Field(answer, "use"), 0) << answer;
+  EXPECT_EQ(U("P")->dwMode, u32{PLRMODE_CAST}) << "the mode stays as the start set it";
+  // With charges the use spends one and no mana.
+  Lines({"new Q player 1", "skill Q 180 1 item 3", "stat Q 8 5000"});
+  EXPECT_EQ(Run("do Q 180 1 finish 1"), "do 0 mana 5000") << "a charged skill alone is not held";
+  EXPECT_EQ(Run("do Q 180 1 finish 1 owned 1"), "do 1 mana 4232") << "no used skill: paid by mana";
+  const std::string useQ = Run("use Q 180");
+  ASSERT_EQ(Field(useQ, "use"), 1) << useQ;
+  const std::string frames = Run("frames 30");
+  EXPECT_NE(frames.find(" do Q 180 1 1"), std::string::npos) << frames;
+  Skill* s = SkillsGetFirstSkill(U("Q")->pSkills);
+  while (s && SkillsGetSkillId(s) != kBolt) s = s->pNextSkill;
+  ASSERT_NE(s, nullptr);
+  i32 charges = -1;
+  SkillsGetItemSkillInfo(s, nullptr, nullptr, nullptr, &charges);
+  EXPECT_EQ(charges, 2);
+  EXPECT_GE(StatsGetUnitStat(U("Q"), 8, 0), 4232) << "the charge paid, not mana (regeneration may add)";
+}
+
+TEST_F(SkillUseServer, FromAnItemTheMissileAimsPastTheTargetPoint) {
+  // The do step's aim is what the missile creation receives; with no
+  // missiles yet the step still acts and marks the action done.
+  Lines({"new P player 1", "skill P 180 1"});
+  U("P")->dwFlags &= ~SKILLS_UNIT_ACTION_DONE;
+  EXPECT_EQ(Field(Run("do P 180 1 owned 1 from 1"), "do"), 1);
+  EXPECT_TRUE(U("P")->dwFlags & SKILLS_UNIT_ACTION_DONE);
+}
+
+// ---- pulses ----
+
+using SkillPulse = SkillKit;
+
+TEST_F(SkillPulse, NextPulseFramesFallOnePastAMultipleOfThePeriod) {
+  SkillsRecord* r = Row(kAura);  // perdelay 25
+  Lines({"new P player 1"});
+  const struct {
+    i32 frame, want;
+  } cases[] = {{0, 1}, {100, 101}, {101, 126}, {125, 126}, {126, 151}, {INT32_MAX - 3, INT32_MAX}};
+  for (const auto& c : cases) {
+    Game()->nFrame = c.frame;
+    EXPECT_EQ(SkillsGetNextPulseFrame(Game(), U("P"), r, kAura, 1), c.want) << c.frame;
+  }
+  // A period below 5 (a row without perdelay) counts as 5.
+  Game()->nFrame = 101;
+  EXPECT_EQ(SkillsGetNextPulseFrame(Game(), U("P"), Row(kBolt), kBolt, 1), 106);
+  Game()->nFrame = 0;
+}
+
+TEST_F(SkillPulse, AnAuraPulsesOnTheSharedFrames) {
+  Lines({"new P player 1", "skill P 184 2", "hand P right 184"});
+  ToFrame(100);
+  Lines({"aura P 184"});
+  const std::string ev = Run("events P");
+  EXPECT_NE(ev.find("event 8 101 -1 0"), std::string::npos) << ev;
+  Lines({"frames 1"});
+  const std::string after = Run("events P");
+  EXPECT_NE(after.find("event 8 126 -1 0"), std::string::npos) << after;
+  EXPECT_TRUE(UnitHasState(U("P"), Row(kAura)->nAurastate));
+  StatList* list = StatsGetListWithState(U("P"), Row(kAura)->nAurastate);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(StatsListGetStat(list, STATS_PASSIVE_SKILL, 0), kAura);
+  EXPECT_EQ(StatsListGetStat(list, STATS_PASSIVE_LEVEL, 0), 2);
+  EXPECT_EQ(StatsListGetStat(list, Row(kAura)->nAurastat1, 0), 4) << "aurastat1 by lvl*2";
+}
+
+TEST_F(SkillPulse, APeriodicRightSkillThatIsNoAuraRemovesItsEvent) {
+  Lines({"new P player 1", "skill P 185 1", "hand P right 185"});
+  ASSERT_EQ(SkillsSchedulePeriodic(Game(), U("P"), kPeriodic, 1, 1), 1);
+  const i32 at = EventFrame(U("P"), SKILLS_EVENT_PULSE, SKILLS_PULSE_RIGHT);
+  ASSERT_GT(at, 0);
+  ToFrame(at);
+  EXPECT_EQ(EventFrame(U("P"), SKILLS_EVENT_PULSE, SKILLS_PULSE_RIGHT), -1);
+}
+
+TEST_F(SkillPulse, AnItemAuraStopsWhenItsLevelStatIsGone) {
+  Lines({"new P player 1"});
+  StatsSetUnitStat(U("P"), 151, 3, kAura);
+  EXPECT_EQ(SkillsScheduleItemAura(Game(), U("P"), 77, kAura, 3, 0), 1);
+  const i32 first = EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 77);
+  ASSERT_GT(first, 0);
+  ToFrame(first);
+  const i32 second = EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 77);
+  EXPECT_GT(second, first);
+  StatsSetUnitStat(U("P"), 151, 0, kAura);
+  ToFrame(second);
+  EXPECT_EQ(EventFrame(U("P"), SKILLS_EVENT_ITEM_AURA, 77), -1);
+}
+
+TEST_F(SkillPulse, ASequenceStartsItsDelayOnlyAtSequenceFrameZero) {
+  Lines({"new P player 1", "skill P 189 1"});
+  U("P")->nSeqFrame = 3 << 8;
+  Lines({"do P 189 1 finish 1"});
+  EXPECT_FALSE(UnitHasState(U("P"), SKILLS_STATE_DELAY));
+  U("P")->nSeqFrame = 0;
+  Lines({"do P 189 1 finish 1"});
+  EXPECT_TRUE(UnitHasState(U("P"), SKILLS_STATE_DELAY));
+  EXPECT_EQ(EventFrame(U("P"), SKILLS_EVENT_TIMED_STATS, 0), Game()->nFrame + 10);
+}
+
+TEST_F(SkillPulse, ADelayPastTheScheduleIsClampedToItsEnd) {
+  Lines({"new P player 1"});
+  Game()->nFrame = INT32_MAX - 5;
+  SkillsSetDelayState(Game(), U("P"), 1000);
+  StatList* list = StatsGetListWithState(U("P"), SKILLS_STATE_DELAY);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(StatsListGetExpireFrame(list), INT32_MAX);
+  Game()->nFrame = 0;
+}
+
+// ---- the general rows ----
+
+using SkillGeneralRows = SkillKit;
+
+TEST_F(SkillGeneralRows, AFixedDamageStrikePreparesItsFinalDamage) {
+  Lines({"new P player 1", "new M monster 0", "skill P 182 1", "stat P 8 100000"});
+  Lines({"use P 182 on M"});
+  DamageRecord* hit = SUnitDmgGetPendingHit(U("P"), U("M"));
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->nDam, 5 << 8);
+  EXPECT_TRUE(hit->dwHitFlags & DMG_HIT_COMPUTED);
+  EXPECT_EQ(hit->wResultFlags & 0x9, 0x9);
+  EXPECT_EQ(hit->dwHitClass & 0xF, 1u);
+}
+
+TEST_F(SkillGeneralRows, AMeleeAttackResolvesOncePerMode) {
+  Lines({"new P player 1", "new M monster 0", "skill P 181 1", "use P 181 on M"});
+  const std::string frames = Run("frames 40");
+  std::size_t dos = 0;
+  for (std::size_t at = frames.find(" do P 181"); at != std::string::npos; at = frames.find(" do P 181", at + 1)) ++dos;
+  EXPECT_EQ(dos, 1u) << frames;
+}
+
+TEST_F(SkillGeneralRows, AMonsterRunsItsDoRowThroughTheMonsterModes) {
+  // The kit's archer: its A1 has 10 frames with the action at frame 3.
+  constexpr i32 cls = 620;
+  Lines({"new P player 1", "new M monster " + std::to_string(cls), "skill M 181 1"});
+  const std::string use = Run("use M 181 on P");
+  ASSERT_EQ(Field(use, "use"), 1) << use;
+  const std::string frames = Run("frames 40");
+  EXPECT_NE(frames.find(" do M 181 1 1"), std::string::npos) << frames;
+  std::size_t dos = 0;
+  for (std::size_t at = frames.find(" do M 181"); at != std::string::npos; at = frames.find(" do M 181", at + 1)) ++dos;
+  EXPECT_EQ(dos, 1u) << frames;
+  EXPECT_NE(frames.find(" mode M "), std::string::npos) << frames;
+}
+
+}  // namespace

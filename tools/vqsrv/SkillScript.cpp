@@ -1,0 +1,227 @@
+#include "SkillScript.h"
+
+#include <sstream>
+
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Event.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/Items.h"
+#include "VqGame/MONSTER/Monster.h"
+#include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/SKILLS/SkillTables.h"
+#include "VqGame/UNIT/SUnit.h"
+
+namespace vqsrv {
+
+const char kSkillUsage[] =
+    "  DATADIR skills [--seed S] [--difficulty D]\n"
+    "      one game's skill uses on standard input (test clock, seed 1234): the\n"
+    "      damage command's new, stat, state, mode, frames and show, and\n"
+    "      skill NAME ID LEVEL [item CHARGES]     ok (granted by a new item)\n"
+    "      hand NAME left|right ID                ok\n"
+    "      use NAME ID [at X Y | on NAME2]        use R mode M mana A\n"
+    "      start NAME ID LEVEL [free]             start R\n"
+    "      do NAME ID LEVEL [finish F] [owned O] [from I]   do R mana A\n"
+    "      aura NAME ID                           ok\n"
+    "      events NAME        event TYPE FRAME A1 A2 per timed event, then end\n"
+    "      frames N           F do NAME ID L R per do step, F mode NAME M per\n"
+    "                         mode change, then frame F\n"
+    "      tables                                 st 91 do 191 event 50\n"
+    "      a bad line answers \"error: WHY\" and changes nothing\n";
+
+namespace {
+
+constexpr i64 kMaxLevel = 255;
+constexpr i32 kChargeItemClass = 0;
+constexpr i32 kStatChargedSkill = 204;
+constexpr u32 kMaxFrames = 100000;
+
+bool Num(const std::string& t, i64 low, i64 high, i64* out) { return ScriptNumber(t, low, high, out); }
+i32 Mana(Unit* u) { return StatsGetUnitStat(u, 8, 0); }
+
+}  // namespace
+
+SkillSession::SkillSession(const DamageOptions& options) : m_world(options) {
+  m_watcher = {&SkillSession::OnUse, &SkillSession::OnDo, this};
+  SkillsSetWatcher(&m_watcher);
+}
+
+SkillSession::~SkillSession() { SkillsSetWatcher(nullptr); }
+
+void SkillSession::OnUse(void* context, Unit*, i32, i32 result) { static_cast<SkillSession*>(context)->m_lastUse = result; }
+
+void SkillSession::OnDo(void* context, Unit* unit, i32 skillId, i32 level, i32 result) {
+  auto* self = static_cast<SkillSession*>(context);
+  if (!self->m_logging) return;
+  const std::string name = self->NameOf(unit);
+  if (name.empty()) return;
+  std::ostringstream o;
+  o << self->m_world.Game()->nFrame << " do " << name << " " << skillId << " " << level << " " << result << "\n";
+  self->m_log += o.str();
+}
+
+std::string SkillSession::NameOf(Unit* unit) const {
+  for (const std::string& n : m_world.Names())
+    if (m_world.Find(n) == unit) return n;
+  return "";
+}
+
+std::string SkillSession::Frames(u32 n) {
+  KGAMEDATA* game = m_world.Game();
+  const std::vector<std::string> names = m_world.Names();
+  std::map<std::string, u32> modes;
+  for (const std::string& name : names)
+    if (Unit* u = m_world.Find(name)) modes[name] = u->dwMode;
+  m_log.clear();
+  m_logging = true;
+  for (u32 i = 0; i < n; ++i) {
+    m_world.Frames(1);
+    for (const std::string& name : names) {
+      Unit* u = m_world.Find(name);
+      if (!u || modes[name] == u->dwMode) continue;
+      modes[name] = u->dwMode;
+      m_log += std::to_string(game->nFrame) + " mode " + name + " " + std::to_string(u->dwMode) + "\n";
+    }
+  }
+  m_logging = false;
+  std::string out = m_log + "frame " + std::to_string(game->nFrame);
+  m_log.clear();
+  return out;
+}
+
+std::string SkillSession::Use(const std::vector<std::string>& t) {
+  KGAMEDATA* game = m_world.Game();
+  i64 id = 0, x = 0, y = 0;
+  Unit* u = t.size() >= 3 ? m_world.Find(t[1]) : nullptr;
+  Unit* target = nullptr;
+  const bool at = t.size() == 6 && t[3] == "at", on = t.size() == 5 && t[3] == "on";
+  if ((t.size() != 3 && !at && !on) || !Num(t[2], 0, 0xFFFF, &id) ||
+      (at && (!Num(t[4], 0, INT32_MAX, &x) || !Num(t[5], 0, INT32_MAX, &y))))
+    return "error: use: takes NAME ID [at X Y | on NAME2]";
+  if (!u) return "error: use: no unit " + t[1];
+  if (on && !(target = m_world.Find(t[4]))) return "error: use: no unit " + t[4];
+  if (u->eType != UNIT_PLAYER && u->eType != UNIT_MONSTER) return "error: use: only players and monsters use skills";
+  Skill* skill = u->pSkills ? SkillsGetUnitSkill(u, static_cast<i32>(id)) : nullptr;
+  // A charged skill is no answer of the own-first lookup: the first record.
+  for (Skill* s = u->pSkills ? SkillsGetFirstSkill(u->pSkills) : nullptr; s && !skill; s = s->pNextSkill)
+    if (SkillsGetSkillId(s) == static_cast<i32>(id)) skill = s;
+  if (!skill) return "error: use: " + t[1] + " has no skill " + t[2];
+  const i32 mode = SkillsGetSkillMode(u, skill);
+  m_lastUse = 0;
+  if (u->eType == UNIT_PLAYER) {
+    if (target)
+      StartModeID(game, u, static_cast<i32>(id), static_cast<u32>(mode), target->eType, target->dwUnitId, 0);
+    else
+      StartModeXY(game, u, static_cast<i32>(id), static_cast<u32>(mode), static_cast<i32>(x), static_cast<i32>(y), 0);
+  } else {
+    if (mode < 0 || mode > 15) return "error: use: the skill's monster mode is not 0-15";
+    MonsterModeRequest r{};
+    MonsterModeFillRequest(&r, static_cast<u32>(mode), u, target, static_cast<i32>(x), static_cast<i32>(y));
+    UnitSetUsedSkill(u, skill);
+    MonsterModeSet(game, &r, 0);
+  }
+  return "use " + std::to_string(m_lastUse) + " mode " + std::to_string(u->dwMode) + " mana " + std::to_string(Mana(u));
+}
+
+std::string SkillSession::Run(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> t;
+  for (std::string w; in >> w;) t.push_back(w);
+  if (t.empty()) return "";
+  KGAMEDATA* game = m_world.Game();
+  const std::string& c = t[0];
+  auto fail = [&](const std::string& why) { return "error: " + c + ": " + why; };
+  if (c == "frames") {
+    i64 n = 0;
+    if (t.size() != 2 || !Num(t[1], 0, kMaxFrames, &n)) return fail("takes N (up to 100000)");
+    return Frames(static_cast<u32>(n));
+  }
+  std::string out, why;
+  if (m_world.RunUnitLine(t, &out, &why)) return why.empty() ? out : fail(why);
+  Unit* u = t.size() > 1 ? m_world.Find(t[1]) : nullptr;
+  i64 id = 0, level = 0;
+  const bool idOk = t.size() > 2 && Num(t[2], 0, 0xFFFF, &id) && DataTablesGetSkillsRecord(static_cast<i32>(id));
+  const bool levelOk = t.size() > 3 && Num(t[3], 0, kMaxLevel, &level);
+  auto needUnit = [&]() -> bool {
+    if (!u) why = t.size() > 1 ? "no unit " + t[1] : "takes NAME";
+    else if (!u->pSkills) why = t[1] + " has no skills";
+    return u && u->pSkills;
+  };
+  if (c == "tables") {
+    if (t.size() != 1) return fail("takes nothing");
+    return "st " + std::to_string(SKILLS_ST_ROWS) + " do " + std::to_string(SKILLS_DO_ROWS) + " event " +
+           std::to_string(SKILLS_EVENT_ROWS);
+  }
+  if (c == "skill") {
+    i64 charges = 0;
+    const bool item = t.size() == 6 && t[4] == "item" && Num(t[5], 0, 255, &charges);
+    if ((t.size() != 4 && !item) || !idOk || !levelOk || level < 1)
+      return fail("takes NAME ID LEVEL [item CHARGES] (a skills row, level 1-255, charges 0-255)");
+    if (!needUnit()) return fail(why);
+    if (!item) {
+      if (!SkillsGetUnitSkill(u, static_cast<i32>(id))) SkillsAddSkill(u, static_cast<i32>(id));
+      SkillsSetLevel(u, static_cast<i32>(id), static_cast<i32>(level), 0, 0, 0);
+      return "ok";
+    }
+    Unit* granting = ItemsCreateBasic(u, kChargeItemClass, game, 0, 2, 1, 1, 1, 0, 0, 0);
+    if (!granting) return fail("no item to carry the skill");
+    const i32 layer = (static_cast<i32>(id) << ITEM_SKILL_LEVEL_SHIFT) + static_cast<i32>(level & 63);
+    StatsSetUnitStat(granting, kStatChargedSkill, static_cast<i32>((charges << 8) | charges), layer);
+    SkillsAddItemSkill(u, static_cast<i32>(granting->dwUnitId), static_cast<i32>(id), static_cast<i32>(level),
+                       static_cast<i32>(charges), 0);
+    return "ok";
+  }
+  if (c == "hand") {
+    if (t.size() != 4 || (t[2] != "left" && t[2] != "right") || !Num(t[3], 0, 0xFFFF, &id))
+      return fail("takes NAME left|right ID");
+    if (!needUnit()) return fail(why);
+    Skill* s = SkillsGetUnitSkill(u, static_cast<i32>(id));
+    if (!s) return fail(t[1] + " has no skill " + t[3]);
+    if (t[2] == "left") SkillsSetLeftSkill(u, static_cast<i32>(id), SkillsGetOwnerId(s));
+    else SkillsSetRightSkill(u, static_cast<i32>(id), SkillsGetOwnerId(s));
+    return "ok";
+  }
+  if (c == "use") return Use(t);
+  if (c == "start") {
+    const bool free = t.size() == 5 && t[4] == "free";
+    if ((t.size() != 4 && !free) || !idOk || !levelOk) return fail("takes NAME ID LEVEL [free] (a skills row)");
+    if (!needUnit()) return fail(why);
+    return "start " + std::to_string(SkillsStartSkill(game, u, static_cast<i32>(id), static_cast<i32>(level), free));
+  }
+  if (c == "do") {
+    i64 opt[3] = {0, 0, 0};
+    if (t.size() < 4 || !idOk || !levelOk || t.size() % 2) return fail("takes NAME ID LEVEL [finish F] [owned O] [from I]");
+    for (std::size_t i = 4; i + 1 < t.size(); i += 2) {
+      const i32 k = t[i] == "finish" ? 0 : t[i] == "owned" ? 1 : t[i] == "from" ? 2 : -1;
+      if (k < 0 || !Num(t[i + 1], 0, 1, &opt[k])) return fail("takes NAME ID LEVEL [finish F] [owned O] [from I] (0 or 1)");
+    }
+    if (!u) return fail(t.size() > 1 ? "no unit " + t[1] : "takes NAME");
+    const i32 r = SkillsDoSkill(game, u, static_cast<i32>(id), static_cast<i32>(level), static_cast<i32>(opt[0]),
+                                static_cast<i32>(opt[1]), static_cast<i32>(opt[2]));
+    return "do " + std::to_string(r) + " mana " + std::to_string(Mana(u));
+  }
+  if (c == "aura") {
+    if (t.size() != 3 || !idOk) return fail("takes NAME ID (a skills row)");
+    if (!needUnit()) return fail(why);
+    SkillsStartAura(game, u, static_cast<i32>(id));
+    return "ok";
+  }
+  if (c == "events") {
+    if (t.size() != 2) return fail("takes NAME");
+    if (!u) return fail("no unit " + t[1]);
+    std::string lines;
+    for (TimedEventRecord* e = u->pTimedEvents; e; e = e->pUnitNext)
+      lines += "event " + std::to_string(e->nType) + " " + std::to_string(e->nFrame) + " " +
+               std::to_string(static_cast<i32>(e->dwArg1)) + " " + std::to_string(static_cast<i32>(e->dwArg2)) + "\n";
+    return lines + "end";
+  }
+  return fail("unknown command");
+}
+
+}  // namespace vqsrv

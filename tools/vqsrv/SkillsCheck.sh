@@ -1,0 +1,53 @@
+#!/bin/sh
+# The skills subcommand against the rules: for two class skills and the
+# kit's rising and falling bolts at levels 1-8, a do step of a player on
+# level 21 with 2560000 mana (10000 points) takes the mana cost the rules report
+# (nothing where that cost is below 0); then the hand-worked pulse frames of
+# an aura started at frame 100. Usage: SkillsCheck.sh VQSRV VQDATA VQRULES
+set -eu
+vqsrv=$1
+vqdata=$2
+vqrules=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export VHARUNE2_ROOT="$work/root"
+mkdir -p "$VHARUNE2_ROOT"
+"$vqdata" make "$work/data" >/dev/null
+fails=0
+rich=2560000
+
+echo "new P player 1" >"$work/in"
+echo "unit P 0 1" >"$work/want"
+for id in 3 9 180 192; do
+  for level in 1 2 3 4 5 6 7 8; do
+    cost=$("$vqrules" "$work/data" skill --skill "$id" --level "$level" --side server | awk '$3 == "mana" { print $4 }')
+    [ -n "$cost" ] || { echo "skill $id level $level: no mana from the rules"; exit 1; }
+    [ "$cost" -ge 0 ] || cost=0
+    printf 'stat P 8 %s\nskill P %s %s\ndo P %s %s finish 1\n' "$rich" "$id" "$level" "$id" "$level" >>"$work/in"
+    printf 'ok\nok\ndo 1 mana %s\n' "$((rich - cost))" >>"$work/want"
+  done
+done
+"$vqsrv" "$work/data" skills <"$work/in" >"$work/got" 2>"$work/err" || { echo "mana: exit $?"; cat "$work/err"; exit 1; }
+if ! diff -u "$work/want" "$work/got" >"$work/diff"; then
+  echo "mana: answers differ from the rules"; head -40 "$work/diff"; fails=1
+fi
+
+# Pulses fall one past a multiple of the period (25): 101, then 126.
+cat >"$work/in" <<IN
+new P player 1
+skill P 184 2
+hand P right 184
+frames 100
+aura P 184
+events P
+frames 1
+events P
+IN
+"$vqsrv" "$work/data" skills <"$work/in" >"$work/got" 2>"$work/err" || { echo "pulse: exit $?"; cat "$work/err"; exit 1; }
+grep -q '^event 8 101 -1 0$' "$work/got" || { echo "pulse: no first pulse at 101"; cat "$work/got"; fails=1; }
+grep -q '^event 8 126 -1 0$' "$work/got" || { echo "pulse: no second pulse at 126"; cat "$work/got"; fails=1; }
+
+# A bad line answers an error and the session goes on.
+printf 'do P 3 1\ntables\n' | "$vqsrv" "$work/data" skills >"$work/got" 2>"$work/err" || { echo "bad: exit $?"; fails=1; }
+grep -q '^error: ' "$work/got" && grep -q '^st 91 do 191 event 50$' "$work/got" || { echo "bad line:"; cat "$work/got"; fails=1; }
+exit $fails
