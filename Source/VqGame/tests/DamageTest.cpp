@@ -190,22 +190,26 @@ TEST_F(DamageResist, LengthsOfColdAndPoisonAndTheDrainsOfNonMonsters) {
 TEST_F(DamageRoll, PhysicalDamageFromTheAttackersStats) {
   Unit* a = Monster("A");
   Unit* d = Player("D");
-  // 10-20 points, +50 percent: 15-30 points; the roll stays inside.
+  // 10-20 points, +50 percent: 15-30 points; the roll stays inside. A
+  // weaponless attacker's strength (its class's skills may bring some) adds
+  // to the percent.
   Set(a, STATS_MINDAMAGE, 10);
   Set(a, STATS_MAXDAMAGE, 20);
   Set(a, STATS_DAMAGEPERCENT, 50);
+  const i32 percent = 150 + Stat(a, STATS_STRENGTH);
+  const i32 low = 10 * 256 * percent / 100, high = 20 * 256 * percent / 100;
   for (int i = 0; i < 200; ++i) {
     DamageRecord r{};
     SUnitDmgRollDamage(Game(), a, d, &r, 0, 0);
-    EXPECT_GE(r.nDam, 15 * 256);
-    EXPECT_LE(r.nDam, 30 * 256);
+    EXPECT_GE(r.nDam, low);
+    EXPECT_LE(r.nDam, high);
     EXPECT_TRUE(r.dwHitFlags & DMG_HIT_ROLLED);
   }
   // Half the scale, half the damage (within the roll's spread).
   DamageRecord half{};
   SUnitDmgRollDamage(Game(), a, d, &half, 0, 64);
-  EXPECT_GE(half.nDam, 15 * 128);
-  EXPECT_LE(half.nDam, 15 * 256);
+  EXPECT_GE(half.nDam, low / 2);
+  EXPECT_LE(half.nDam, high / 2 + 1);
   // No physical roll with flag 0x1.
   DamageRecord none{};
   none.dwHitFlags = DMG_HIT_NO_PHYSICAL;
