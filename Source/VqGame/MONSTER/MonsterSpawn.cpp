@@ -257,7 +257,7 @@ Unit* MonsterSpawn(MonsterSpawnRequest* r) {
   }
   if (!found || x == 0 || y == 0) return nullptr;
   if (r->wFlags & MONSTER_SPAWN_TEST) return MONSTER_SPAWN_FITS;
-  const u32 create = SUNIT_CREATE_PLACE | ((r->wFlags & MONSTER_SPAWN_GIVEN_ID) ? SUNIT_CREATE_GIVEN_ID : 0);
+  const u32 create = SUNIT_CREATE_PLACE | ((r->wFlags & MONSTER_SPAWN_GIVEN_ID) ? u32(SUNIT_CREATE_GIVEN_ID) : 0u);
   Unit* unit = SUnitCreate(r->pGame, UNIT_MONSTER, r->nClass, x, y, room, create, r->nMode,
                            (r->wFlags & MONSTER_SPAWN_GIVEN_ID) ? r->dwUnitId : 0);
   if (!unit) return nullptr;
