@@ -163,10 +163,11 @@ class Soak {
     const u32 arg1 = m_chooser.Next(4);
     auto handler = static_cast<Handler>(m_chooser.Next(3));
     // A player's or monster's default handler only reports for the types
-    // still waiting for their code; the others run the modes or nothing, so
+    // still waiting for their code; the others run the modes or nothing, and
+    // an item's runs its own table, which refuses types it has no row for, so
     // such events take a callback.
     const bool playerOwn = (u->eType == UNIT_PLAYER && !PlayerDefaultReports(type)) ||
-                           (u->eType == UNIT_MONSTER && !MonsterDefaultReports(type));
+                           (u->eType == UNIT_MONSTER && !MonsterDefaultReports(type)) || u->eType == UNIT_ITEM;
     if (playerOwn && handler == kDefault) handler = kCallbackA;
     const u32 how = m_chooser.Next(10);
     bool every = false, dropCallback = false;
