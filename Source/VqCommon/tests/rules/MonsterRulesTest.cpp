@@ -398,7 +398,7 @@ TEST_F(MonsterRules, MinionSpawnWithoutItsCallbackHalts) {
 }
 
 TEST_F(MonsterRules, LevelClassOfFamily) {
-  // Level 21 lists skeleton, zombie and bat, MonLvl1Ex 4; level 22 lists
+  // Level 21 lists husk, thrall and gnawer, MonLvl1Ex 4; level 22 lists
   // mon98, MonLvl1Ex 3; levels 2 and 60 list none (60 only a second entry).
   LevelRoom maze(21), listing(22), empty(2), gap(60);
   struct Case {
@@ -409,8 +409,8 @@ TEST_F(MonsterRules, LevelClassOfFamily) {
       {&maze.room, 98, 97},
       {&maze.room, 15, 16},
       {&maze.room, 600, 604},         // the whole family of five
-      {&maze.room, kSkeleton7, kSkeleton},  // the listed member of its family
-      {&maze.room, kSkeleton, kSkeleton},
+      {&maze.room, kSkeleton7, 8},    // none of its family listed: up to level 5
+      {&maze.room, kSkeleton, 8},
       {&listing.room, 96, 98},        // listed, though above the level
       {&listing.room, 97, 98},
       {&listing.room, 600, 603},
