@@ -175,6 +175,25 @@ TEST_F(MonsterModes, AModeAbove15FromDataLeavesTheMonsterNeutral) {
   EXPECT_EQ(made->dwMode, 1u);
 }
 
+// A class whose graphics row is missing comes out bare, without its base
+// statistics: every request, attacks too, is answered and none halts.
+TEST_F(MonsterModes, AMonsterWithoutItsGraphicsRowTakesEveryRequest) {
+  i32 bare = -1;
+  for (i32 c = 0; c < sgtDataTables.nNumMonStats && bare < 0; ++c) {
+    const MonStatsRecord* row = DataTablesGetMonStatsRecord(c);
+    if (row && (row->dwFlags & (1u << MONSTATS_FLAG_ENABLED)) && !DataTablesGetMonStats2Record(c)) bare = c;
+  }
+  ASSERT_GE(bare, 0) << "the kit has an enabled class without a graphics row";
+  Unit* p = Player("P");
+  Unit* m = Monster("M", bare);
+  ASSERT_NE(m, nullptr);
+  for (u32 mode = 0; mode < 16; ++mode) {
+    SCOPED_TRACE(mode);
+    Request(m, mode, p);
+    EXPECT_LT(m->dwMode, 16u);
+  }
+}
+
 TEST_F(MonsterModes, Family78PlaysItsDyingAnimationOutOthersLieDeadAtOnce) {
   constexpr i32 cls = 690;  // the husk: its dying animation has 20 frames
   MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
