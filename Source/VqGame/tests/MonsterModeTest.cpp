@@ -279,4 +279,21 @@ TEST_F(MonsterModes, AMeleeAttackLandsOnItsFrameAndEndsNeutral) {
   EXPECT_TRUE(lost == 0 || (lost >= lo && lost <= hi)) << lost << " of " << lo << ".." << hi;
 }
 
+// The target leaves the game while the attack runs: the attack frame finds no
+// target and strikes nothing.
+TEST_F(MonsterModes, AnAttackWhoseTargetIsRemovedStrikesNothing) {
+  constexpr i32 cls = 620;
+  MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
+  ASSERT_NE(row, nullptr);
+  srvtest::Keep<u16> missile(&row->awMissiles[MONSTATS_MISS_A1]);
+  row->awMissiles[MONSTATS_MISS_A1] = 0xFFFF;
+  Unit* m = Monster("M", cls);
+  Unit* t = Monster("T", cls);
+  ASSERT_TRUE(m_session->World().MoveTo(t, UnitGetX(m) + 1, UnitGetY(m)));
+  ASSERT_EQ(Request(m, 4, t), 1);
+  SUnitRemove(Game(), t);
+  for (int f = 0; f < 40 && m->dwMode == 4; ++f) m_session->World().Frames(1);
+  EXPECT_EQ(m->dwMode, 1u);
+}
+
 }  // namespace
