@@ -3,6 +3,7 @@
 // attack frame and returns to neutral.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,18 @@ class MonsterModes : public srvtest::DamageKit {
     if (kind) r.nPathKind = kind;
     return MonsterModeSet(Game(), &r);
   }
+  // The archer's A1 has 10 frames with the attack at frame 3; without its
+  // arrow (restored when the test ends) it strikes in melee. -1 without it.
+  i32 ArcherInMelee() {
+    constexpr i32 cls = 620;
+    MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
+    if (!row) return -1;
+    m_missile.emplace(&row->awMissiles[MONSTATS_MISS_A1]);
+    row->awMissiles[MONSTATS_MISS_A1] = 0xFFFF;
+    return cls;
+  }
   i32 m_thinks = 0;
+  std::optional<srvtest::Keep<u16>> m_missile;
 };
 
 TEST_F(MonsterModes, TheClassesOfTheSpecialChartTakeTheirRows) {
@@ -252,13 +264,8 @@ TEST_F(MonsterModes, AnOwnedMonsterTakesItsOwnersSkillDamage) {
 }
 
 TEST_F(MonsterModes, AMeleeAttackLandsOnItsFrameAndEndsNeutral) {
-  // The archer's A1 has 10 frames with the attack at frame 3; without its
-  // arrow it strikes in melee.
-  constexpr i32 cls = 620;
-  MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
-  ASSERT_NE(row, nullptr);
-  srvtest::Keep<u16> missile(&row->awMissiles[MONSTATS_MISS_A1]);
-  row->awMissiles[MONSTATS_MISS_A1] = 0xFFFF;
+  const i32 cls = ArcherInMelee();
+  ASSERT_GE(cls, 0);
   Unit* p = Player("P");
   Unit* m = Monster("M", cls);
   ASSERT_TRUE(m_session->World().MoveTo(m, UnitGetX(p) + 1, UnitGetY(p)));
@@ -282,11 +289,8 @@ TEST_F(MonsterModes, AMeleeAttackLandsOnItsFrameAndEndsNeutral) {
 // The target leaves the game while the attack runs: the attack frame finds no
 // target and strikes nothing.
 TEST_F(MonsterModes, AnAttackWhoseTargetIsRemovedStrikesNothing) {
-  constexpr i32 cls = 620;
-  MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
-  ASSERT_NE(row, nullptr);
-  srvtest::Keep<u16> missile(&row->awMissiles[MONSTATS_MISS_A1]);
-  row->awMissiles[MONSTATS_MISS_A1] = 0xFFFF;
+  const i32 cls = ArcherInMelee();
+  ASSERT_GE(cls, 0);
   Unit* m = Monster("M", cls);
   Unit* t = Monster("T", cls);
   ASSERT_TRUE(m_session->World().MoveTo(t, UnitGetX(m) + 1, UnitGetY(m)));
