@@ -52,7 +52,10 @@ struct Run {
   }
   KGAMEDATA* Game() { return session.World().Game(); }
   std::string Near(vqsrv::Chooser& c) {
-    return std::to_string(ex + static_cast<i32>(c.Next(9)) - 4) + " " + std::to_string(ey + static_cast<i32>(c.Next(9)) - 4);
+    // Every choice is its own statement: an input reads the same with every compiler.
+    const i32 dx = static_cast<i32>(c.Next(9)) - 4;
+    const i32 dy = static_cast<i32>(c.Next(9)) - 4;
+    return std::to_string(ex + dx) + " " + std::to_string(ey + dy);
   }
   Unit* Pick(vqsrv::Chooser& c, u32* type, u32* id) {
     if (units.empty()) return nullptr;
@@ -80,8 +83,8 @@ struct Run {
       case 0:
         if (units.size() < kMaxUnits) {
           const bool player = c.Next(4) == 0;
-          std::string line = player ? "player " + Near(c)
-                                    : "spawn " + std::to_string(kClasses[c.Next(Count(kClasses))]) + " " + Near(c);
+          std::string line = player ? "player " : "spawn " + std::to_string(kClasses[c.Next(Count(kClasses))]) + " ";
+          line += Near(c);
           if (!player && c.Next(4) == 0) line += " mode " + std::to_string(c.Next(20));
           const std::string answer = session.Run(line).front();
           std::istringstream in(answer);
@@ -93,13 +96,18 @@ struct Run {
         break;
       case 1:
         if (unit) {
-          StatsSetUnitStat(unit, kStats[c.Next(Count(kStats))], static_cast<i32>(c.Next(65536)) * (c.Next(2) ? 1 : 97), 0);
+          const i32 stat = kStats[c.Next(Count(kStats))];
+          const i32 value = static_cast<i32>(c.Next(65536));
+          StatsSetUnitStat(unit, stat, value * (c.Next(2) ? 1 : 97), 0);
           const i32 max = StatsGetUnitMaxHitPoints(unit);
           if (StatsGetUnitStat(unit, 6, 0) > max) StatsSetUnitStat(unit, 6, max, 0);
         }
         break;
       case 2:
-        if (unit) UnitSetState(unit, kStates[c.Next(Count(kStates))], c.Next(2));
+        if (unit) {
+          const i32 state = kStates[c.Next(Count(kStates))];
+          UnitSetState(unit, state, c.Next(2));
+        }
         break;
       case 3:
       case 4:

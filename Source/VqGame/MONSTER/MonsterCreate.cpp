@@ -303,8 +303,17 @@ void MonsterSetAttackStats(Unit* unit, u32 mode) {
   SkillOwnerDamage bonus{};
   SkillsGetOwnerSkillDamage(game, unit, &bonus);
   StatList* base = StatsGetListWithFlag(unit, kBaseListFlag);
-  if (!base) ERROR_HALT(__LINE__);
   const i32 classId = static_cast<i32>(unit->dwClassId);
+  if (!base) {
+    // A class without its graphics row comes out bare: the table's gap never
+    // halts the game; its attacks keep no statistics, said once per class.
+    static thread_local i32 s_lastLogged = -1;
+    if (s_lastLogged != classId) {
+      LogPrintf("[MonsterSetAttackStats] class %d has no base statistics (no graphics row); none are set", classId);
+      s_lastLogged = classId;
+    }
+    return;
+  }
   const i32 col = ColumnOf(game, classId);
   const i32 level = StatsGetUnitBaseStat(unit, kStatLevel, 0);
   // The attack set: A2 for mode 5, S1 for modes 7 and 8, A1 otherwise.

@@ -175,13 +175,17 @@ i32 CancelFrame(KGAMEDATA* game, Unit* unit) {
   return 1;
 }
 
+// The path's target while it is still in the game (a removed unit's pointer
+// is dropped), else null.
+Unit* LiveTarget(KGAMEDATA* game, Unit* unit) { return unit->hPath ? SUnitGetTargetUnit(game, unit) : nullptr; }
+
 // A request aimed at the current path target, with the clear-skill flag.
 void RequestAtPathTarget(KGAMEDATA* game, Unit* unit, u32 mode, u8 kind) {
   MonsterModeRequest r{};
   r.dwMode = mode;
   r.pUnit = unit;
   if (UnitPath* path = PathOf(unit)) {
-    r.pTarget = PathGetTargetUnit(path);
+    r.pTarget = LiveTarget(game, unit);
     r.nX = PathGetTargetX(path);
     r.nY = PathGetTargetY(path);
   }
@@ -280,7 +284,7 @@ i32 MissileSlotOf(u32 mode) {
 }
 
 void MeleeHit(KGAMEDATA* game, Unit* unit) {
-  Unit* target = unit->hPath ? PathGetTargetUnit(PathOf(unit)) : nullptr;
+  Unit* target = LiveTarget(game, unit);
   if (!target) return;
   DamageRecord record{};
   record.wResultFlags = SUnitDmgRollHit(game, unit, target, 0, 0);
@@ -300,7 +304,7 @@ void Hit(KGAMEDATA* game, Unit* unit) {
   const i32 level = (unit->dwFlags & kFlagLevelFromStat) ? StatsGetUnitStat(unit, kStatLevel, 0)
                                                           : (diff ? diff->nMonsterSkillBonus : 0) + 1;
   UnitPath* path = PathOf(unit);
-  Unit* target = path ? PathGetTargetUnit(path) : nullptr;
+  Unit* target = LiveTarget(game, unit);
   const i32 tx = target ? UnitGetX(target) : path ? PathGetTargetX(path) : 0;
   const i32 ty = target ? UnitGetY(target) : path ? PathGetTargetY(path) : 0;
   SkillsFireMonsterMissile(game, unit, missile, level, tx, ty);

@@ -3,6 +3,7 @@
 // attack frame and returns to neutral.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,18 @@ class MonsterModes : public srvtest::DamageKit {
     if (kind) r.nPathKind = kind;
     return MonsterModeSet(Game(), &r);
   }
+  // The archer's A1 has 10 frames with the attack at frame 3; without its
+  // arrow (restored when the test ends) it strikes in melee. -1 without it.
+  i32 ArcherInMelee() {
+    constexpr i32 cls = 620;
+    MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
+    if (!row) return -1;
+    m_missile.emplace(&row->awMissiles[MONSTATS_MISS_A1]);
+    row->awMissiles[MONSTATS_MISS_A1] = 0xFFFF;
+    return cls;
+  }
   i32 m_thinks = 0;
+  std::optional<srvtest::Keep<u16>> m_missile;
 };
 
 TEST_F(MonsterModes, TheClassesOfTheSpecialChartTakeTheirRows) {
@@ -185,6 +197,25 @@ TEST_F(MonsterModes, AModeAbove15FromDataLeavesTheMonsterNeutral) {
   EXPECT_EQ(made->dwMode, 1u);
 }
 
+// A class whose graphics row is missing comes out bare, without its base
+// statistics: every request, attacks too, is answered and none halts.
+TEST_F(MonsterModes, AMonsterWithoutItsGraphicsRowTakesEveryRequest) {
+  i32 bare = -1;
+  for (i32 c = 0; c < sgtDataTables.nNumMonStats && bare < 0; ++c) {
+    const MonStatsRecord* row = DataTablesGetMonStatsRecord(c);
+    if (row && (row->dwFlags & (1u << MONSTATS_FLAG_ENABLED)) && !DataTablesGetMonStats2Record(c)) bare = c;
+  }
+  ASSERT_GE(bare, 0) << "the kit has an enabled class without a graphics row";
+  Unit* p = Player("P");
+  Unit* m = Monster("M", bare);
+  ASSERT_NE(m, nullptr);
+  for (u32 mode = 0; mode < 16; ++mode) {
+    SCOPED_TRACE(mode);
+    Request(m, mode, p);
+    EXPECT_LT(m->dwMode, 16u);
+  }
+}
+
 TEST_F(MonsterModes, Family78PlaysItsDyingAnimationOutOthersLieDeadAtOnce) {
   constexpr i32 cls = 690;  // the husk: its dying animation has 20 frames
   MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
@@ -243,13 +274,8 @@ TEST_F(MonsterModes, AnOwnedMonsterTakesItsOwnersSkillDamage) {
 }
 
 TEST_F(MonsterModes, AMeleeAttackLandsOnItsFrameAndEndsNeutral) {
-  // The archer's A1 has 10 frames with the attack at frame 3; without its
-  // arrow it strikes in melee.
-  constexpr i32 cls = 620;
-  MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
-  ASSERT_NE(row, nullptr);
-  srvtest::Keep<u16> missile(&row->awMissiles[MONSTATS_MISS_A1]);
-  row->awMissiles[MONSTATS_MISS_A1] = 0xFFFF;
+  const i32 cls = ArcherInMelee();
+  ASSERT_GE(cls, 0);
   Unit* p = Player("P");
   Unit* m = Monster("M", cls);
   ASSERT_TRUE(m_session->World().MoveTo(m, UnitGetX(p) + 1, UnitGetY(p)));
@@ -268,6 +294,20 @@ TEST_F(MonsterModes, AMeleeAttackLandsOnItsFrameAndEndsNeutral) {
   EXPECT_EQ(modes, (std::vector<u32>{4, 1}));
   const i32 lost = (before - Stat(p, STATS_HITPOINTS)) >> 8;
   EXPECT_TRUE(lost == 0 || (lost >= lo && lost <= hi)) << lost << " of " << lo << ".." << hi;
+}
+
+// The target leaves the game while the attack runs: the attack frame finds no
+// target and strikes nothing.
+TEST_F(MonsterModes, AnAttackWhoseTargetIsRemovedStrikesNothing) {
+  const i32 cls = ArcherInMelee();
+  ASSERT_GE(cls, 0);
+  Unit* m = Monster("M", cls);
+  Unit* t = Monster("T", cls);
+  ASSERT_TRUE(m_session->World().MoveTo(t, UnitGetX(m) + 1, UnitGetY(m)));
+  ASSERT_EQ(Request(m, 4, t), 1);
+  SUnitRemove(Game(), t);
+  for (int f = 0; f < 40 && m->dwMode == 4; ++f) m_session->World().Frames(1);
+  EXPECT_EQ(m->dwMode, 1u);
 }
 
 }  // namespace
