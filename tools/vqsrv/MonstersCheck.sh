@@ -6,7 +6,8 @@
 # it (modes 4 then 1, the life lost within the attack's range or none); and
 # a bad line that changes nothing; level 21 populated alike in two fresh
 # runs and otherwise under another seed, from its region's three classes
-# alone, and with nothing under --nomonsters; a spawn test that changes no
+# alone, the maze chamber's thrall with its two-point list, and with nothing
+# under --nomonsters; a spawn test that changes no
 # count; a think that finds the player; the standing message. Usage:
 # MonstersCheck.sh VQSRV VQDATA
 set -eu
@@ -103,6 +104,13 @@ bad=$(grep '^monster ' "$work/pop1" | awk '$4 < 690 || $4 > 692' | head -1)
 run --nomonsters
 grep -q '^level 21 rooms [1-9][0-9]* monsters 0$' "$work/got" || fail "--nomonsters: $(head -1 "$work/got")"
 [ "$(sed -n '$p' "$work/got")" = end ] || fail "--nomonsters list: $(cat "$work/got")"
+
+# The maze chamber's preset thrall keeps its map path of two points.
+thralls=$(grep '^monster [0-9]* class 691 ' "$work/pop1" | awk '{ print "params " $2 }')
+printf 'level 21 populate\n%s\n' "$thralls" >"$work/in"
+run
+grep -Eq '^params [0-9]+ 2 [0-9]+:[0-9]+:1,[0-9]+:[0-9]+:1$' "$work/got" ||
+  fail "no thrall holds the chamber's two points: $(grep '^params' "$work/got" | head -3)"
 
 # A spawn test (flag 0x1) makes nothing and counts nothing; a think finds
 # the player six squares away; a neutral monster's message is 0x6D.
