@@ -1,19 +1,33 @@
 #include "MonsterScript.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "Corbel/Src/ExcelIndex.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DRLG/PresetMap.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Host.h"
+#include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterMsg.h"
+#include "VqGame/MONSTER/MonsterPopulate.h"
+#include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/MONSTER/MonsterSpawn.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/UNIT/SUnit.h"
 
@@ -21,11 +35,24 @@ namespace vqsrv {
 
 const char kMonstersUsage[] =
     "  DATADIR monsters [--seed S] [--difficulty D] [--expansion] [--players N]\n"
+    "                   [--nomonsters]\n"
     "      one game's monsters on standard input, one answer line each (test\n"
     "      clock, game seed 1234 unless given); X Y are squares from the level's\n"
     "      corner, CLASS a monstats row (or its Id where the tables were compiled\n"
     "      from text), TYPE 0 player or 1 monster:\n"
     "      level L                          level L rooms R (every room active, empty)\n"
+    "      level L populate                 level L rooms R monsters M (every room\n"
+    "                                       activated as the game does, populated)\n"
+    "      region L       region L classes C:R,... den D umin A umax B rooms ACT POP\n"
+    "                     total T living N killed K wanderers W\n"
+    "      spawnat CLASS X Y RADIUS FLAGS   monster ID x X y Y | fits | none (the\n"
+    "                                       spawn request; flag 0x1 only tests)\n"
+    "      pack N X Y                       monster ID x X y Y | none (preset number N)\n"
+    "      list           monster ID class C x X y Y mode M ai S for each by id, end\n"
+    "      think ID       think ID target TYPE TID dist D inrange F (- - without a\n"
+    "                     target) | skipped pre|search|post|rows\n"
+    "      msg ID                           msg HEX (its mode's message to a client)\n"
+    "      params ID      params ID N X:Y:ACTION,... (its AI's handed-over list)\n"
     "      entry                            entry X Y\n"
     "      player X Y                       unit 0 ID\n"
     "      spawn CLASS X Y [mode M]         monster ID | none\n"
@@ -48,6 +75,7 @@ constexpr i32 kStatLife = 6, kStatMaxLife = 7, kStatLevel = 12, kStatExp = 13, k
 constexpr i32 kStatMinDamage = 21, kStatMaxDamage = 22, kStatRegen = 74;
 constexpr i32 kResists[6] = {36, 37, 39, 41, 43, 45};
 constexpr i32 kStateNoGetHit = 54;
+constexpr u32 kRecordingClient = 100;  // above the world's players' 2-9
 
 bool Num(const std::string& t, i64 low, i64 high, i64* out) { return ScriptNumber(t, low, high, out); }
 
@@ -62,14 +90,89 @@ i32 ClassOf(const std::string& word) {
 
 i32 Base(Unit* u, i32 stat) { return StatsGetUnitBaseStat(u, stat, 0); }
 
-}  // namespace
-
-MonsterSession::MonsterSession(const MonsterOptions& o)
-    : m_world(DamageOptions{o.seed, o.difficulty, o.expansion}) {
-  if (o.players > 0) PlayerSetPlayerCount(o.players);
+// The corner square of the room's level; 0 0 without one.
+void LevelCorner(GameRoom* room, i32* x, i32* y) {
+  *x = *y = 0;
+  WorldAct* act = room ? room->ptOwnerAct : nullptr;
+  DrlgLevel* level = act ? DrlgGetLevel(ActGetDrlg(act), DungeonGetLevelId(room)) : nullptr;
+  if (!level) return;
+  *x = level->nTileX * 5;
+  *y = level->nTileY * 5;
 }
 
-MonsterSession::~MonsterSession() { PlayerSetPlayerCount(0); }
+std::vector<Unit*> MonstersById(KGAMEDATA* game) {
+  std::vector<Unit*> all;
+  Unit** table = SUnitGetTable(game, UNIT_MONSTER);
+  for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
+    for (Unit* u = table[b]; u; u = u->pHashNext) all.push_back(u);
+  std::sort(all.begin(), all.end(), [](Unit* a, Unit* b) { return a->dwUnitId < b->dwUnitId; });
+  return all;
+}
+
+}  // namespace
+
+std::vector<std::string> MonsterListLines(KGAMEDATA* game) {
+  std::vector<std::string> out;
+  if (!game) return out;
+  for (Unit* m : MonstersById(game)) {
+    i32 cx = 0, cy = 0;
+    LevelCorner(UnitGetRoom(m), &cx, &cy);
+    const MonsterAiControl* ai = AiGeneralGetControl(m);
+    out.push_back("monster " + std::to_string(m->dwUnitId) + " class " + std::to_string(m->dwClassId) + " x " +
+                  std::to_string(UnitGetX(m) - cx) + " y " + std::to_string(UnitGetY(m) - cy) + " mode " +
+                  std::to_string(m->dwMode) + " ai " + (ai ? std::to_string(ai->nState) : std::string("-")));
+  }
+  return out;
+}
+
+MonsterSession::MonsterSession(const MonsterOptions& o)
+    : m_world(DamageOptions{o.seed, o.difficulty, o.expansion}), m_noMonsters(o.noMonsters) {
+  if (o.players > 0) PlayerSetPlayerCount(o.players);
+  SrvSetNoMonsters(m_noMonsters ? 1 : 0);
+}
+
+MonsterSession::~MonsterSession() {
+  PlayerSetPlayerCount(0);
+  SrvSetNoMonsters(0);
+}
+
+std::vector<std::string> MonsterSession::Populate() {
+  KGAMEDATA* game = m_world.Game();
+  u32 rooms = 0;
+  for (GameRoom* r = ActGetFirstRoom(game->apActs[0]); r; r = r->ptNextInAct) {
+    if (DungeonGetLevelId(r) != m_level) continue;
+    SrvActivateRoom(game, r);
+    ++rooms;
+  }
+  u32 monsters = 0;
+  for (Unit* m : MonstersById(game)) {
+    GameRoom* room = UnitGetRoom(m);
+    if (room && DungeonGetLevelId(room) == m_level) ++monsters;
+    m_modes.emplace(m->dwUnitId, m->dwMode);
+  }
+  return {"level " + std::to_string(m_level) + " rooms " + std::to_string(rooms) + " monsters " +
+          std::to_string(monsters)};
+}
+
+std::string MonsterSession::Region(i32 level) {
+  const MonsterRegion* r = MonsterRegionGetByIndex(MonsterRegionsOf(m_world.Game()), level);
+  if (!r) return {};
+  std::string classes;
+  for (i32 i = 0; i < r->nEntries && i < MONSTER_REGION_ENTRIES; ++i)
+    classes += (i ? "," : "") + std::to_string(r->aEntries[i].nClass) + ":" + std::to_string(r->aEntries[i].nRarity);
+  std::ostringstream o;
+  o << "region " << level << " classes " << (classes.empty() ? "-" : classes) << " den " << r->nMonDen << " umin "
+    << static_cast<u32>(r->nMonUMin) << " umax " << static_cast<u32>(r->nMonUMax) << " rooms " << r->nActivatedRooms
+    << " " << r->nPopulatedRooms << " total " << r->nRoomTotal << " living " << r->nLiving << " killed " << r->nKilled
+    << " wanderers " << r->nWanderers;
+  return o.str();
+}
+
+std::string MonsterSession::Placed(Unit* m) {
+  m_modes[m->dwUnitId] = m->dwMode;
+  return "monster " + std::to_string(m->dwUnitId) + " x " + std::to_string(UnitGetX(m) - m_cornerX) + " y " +
+         std::to_string(UnitGetY(m) - m_cornerY);
+}
 
 bool MonsterSession::Square(const std::string& xs, const std::string& ys, i32* x, i32* y, GameRoom** room,
                             std::string* why) {
@@ -137,14 +240,98 @@ std::vector<std::string> MonsterSession::Run(const std::string& line) {
   auto fail = [&](const std::string& w) { return std::vector<std::string>{"error: " + t[0] + ": " + w}; };
   const std::string& c = t[0];
   if (c == "level") {
-    if (t.size() != 2 || !Num(t[1], 1, 0xFFFF, &v[0])) return fail("takes L");
+    const bool populate = t.size() == 3 && t[2] == "populate";
+    if ((t.size() != 2 && !populate) || !Num(t[1], 1, 0xFFFF, &v[0])) return fail("takes L [populate]");
     i32 x = 0, y = 0;
     const i32 rooms = m_world.Units().BuildLevel(static_cast<i32>(v[0]), &x, &y);
     if (rooms <= 0) return fail("no level " + t[1] + " with rooms in the town's act");
     m_level = static_cast<i32>(v[0]);
     m_cornerX = x;
     m_cornerY = y;
+    if (populate) return Populate();
     return {"level " + t[1] + " rooms " + std::to_string(rooms)};
+  }
+  if (c == "region") {
+    if (t.size() != 2 || !Num(t[1], 0, 0xFFFF, &v[0])) return fail("takes L");
+    const std::string r = Region(static_cast<i32>(v[0]));
+    return r.empty() ? fail("no region of level " + t[1]) : std::vector<std::string>{r};
+  }
+  if (c == "spawnat") {
+    if (t.size() != 6) return fail("takes CLASS X Y RADIUS FLAGS");
+    const i32 cls = ClassOf(t[1]);
+    if (cls < 0) return fail("no monster class " + t[1]);
+    if (!Num(t[4], -1, 64, &v[0])) return fail("a radius is -1-64");
+    if (!Num(t[5], 0, 0xFFFF, &v[1])) return fail("flags are a number up to 0xFFFF");
+    i32 x = 0, y = 0;
+    GameRoom* room = nullptr;
+    if (!Square(t[2], t[3], &x, &y, &room, &why)) return fail(why);
+    Unit* m = MonsterSpawnAt(game, room, x, y, cls, 1, static_cast<i32>(v[0]), static_cast<u16>(v[1]));
+    if (m == MONSTER_SPAWN_FITS) return {"fits"};
+    return {m ? Placed(m) : "none"};
+  }
+  if (c == "pack") {
+    if (t.size() != 4 || !Num(t[1], 0, 0xFFFF, &v[0])) return fail("takes N X Y (N up to 65535)");
+    i32 x = 0, y = 0;
+    GameRoom* room = nullptr;
+    if (!Square(t[2], t[3], &x, &y, &room, &why)) return fail(why);
+    Unit* m = MonsterSpawnPack(game, room, static_cast<i32>(v[0]), x, y, 1);
+    return {m ? Placed(m) : "none"};
+  }
+  if (c == "list") {
+    if (t.size() != 1) return fail("takes nothing");
+    std::vector<std::string> out = MonsterListLines(game);
+    out.push_back("end");
+    return out;
+  }
+  if (c == "think") {
+    if (t.size() != 2) return fail("takes ID");
+    Unit* m = Monster(t[1], &why);
+    if (!m) return fail(why);
+    MonsterAiThinkContext context{};
+    const AiThinkOutcome r = MonsterAIThinkTraced(game, m, &context);
+    m_modes[m->dwUnitId] = m->dwMode;
+    if (r == AI_THINK_SKIPPED_PRE) return {"skipped pre"};
+    if (r == AI_THINK_SKIPPED_SEARCH) return {"skipped search"};
+    if (r == AI_THINK_SKIPPED_POST) return {"skipped post"};
+    if (r == AI_THINK_NO_ROWS) return {"skipped rows"};
+    Unit* target = context.pTarget;
+    return {"think " + t[1] + " target " +
+            (target ? std::to_string(target->eType) + " " + std::to_string(target->dwUnitId) : std::string("- -")) +
+            " dist " + std::to_string(context.nDistance) + " inrange " + std::to_string(context.bInRange)};
+  }
+  if (c == "msg") {
+    if (t.size() != 2) return fail("takes ID");
+    Unit* m = Monster(t[1], &why);
+    if (!m) return fail(why);
+    // A client of its own that sees the monster's room records what is sent.
+    ClientRecord* client = ClientCreate(game, kRecordingClient, 0, "recorder", "");
+    if (!client) return fail("no client record");
+    client->pViewRoom = UnitGetRoom(m);
+    MonsterSendModeMessage(game, m, client);
+    std::string hex;
+    for (ClientMessageBlock* b = ClientQueueGetHead(client); b; b = b->pNext)
+      for (u32 i = 0; i < b->nUsed; ++i) {
+        char h[3];
+        std::snprintf(h, sizeof(h), "%02x", b->abData[i]);
+        hex += h;
+      }
+    client->pViewRoom = nullptr;
+    ClientQueueFreeAll(client);
+    ClientUnlinkAndFree(game, client);
+    return {"msg " + (hex.empty() ? std::string("-") : hex)};
+  }
+  if (c == "params") {
+    if (t.size() != 2) return fail("takes ID");
+    Unit* m = Monster(t[1], &why);
+    if (!m) return fail(why);
+    void** slot = AiGeneralGetParams(m);
+    const auto* path = slot ? static_cast<const PresetUnitPath*>(*slot) : nullptr;
+    std::string points;
+    for (i32 k = 0; path && k < path->nPoints; ++k)
+      points += (k ? "," : "") + std::to_string(path->pPoints[k].nX - m_cornerX) + ":" +
+                std::to_string(path->pPoints[k].nY - m_cornerY) + ":" + std::to_string(path->pPoints[k].nAction);
+    return {"params " + t[1] + " " + std::to_string(path ? path->nPoints : 0) + " " +
+            (points.empty() ? "-" : points)};
   }
   if (c == "entry") {
     if (t.size() != 1) return fail("takes nothing");

@@ -21,7 +21,12 @@ struct MonsterOptions {
   u32 difficulty = 0;
   bool expansion = false;
   i32 players = 0;  // 0: the game's own count
+  bool noMonsters = false;  // the game as -nm makes it: nothing populates
 };
+
+// "monster ID class C x X y Y mode M ai S" for each of the game's monsters
+// by id, squares from the corner of the monster's level.
+std::vector<std::string> MonsterListLines(KGAMEDATA* game);
 
 class MonsterSession {
  public:
@@ -39,12 +44,16 @@ class MonsterSession {
   Unit* Monster(const std::string& id, std::string* why);
   std::string Show(Unit* monster);
   void Frames(u32 n, std::vector<std::string>* out);
+  std::vector<std::string> Populate();
+  std::string Region(i32 level);
+  std::string Placed(Unit* monster);
 
   DamageWorld m_world;
   i32 m_level = 0;
   i32 m_cornerX = 0, m_cornerY = 0;
   u32 m_players = 0;
   std::map<u32, u32> m_modes;  // the mode each monster was last seen in
+  bool m_noMonsters = false;
 };
 
 }  // namespace vqsrv

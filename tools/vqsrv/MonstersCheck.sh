@@ -4,7 +4,12 @@
 # classic second difficulty's to-hit of 150 lowered to 100 on an attack; no
 # monster of a row without enabled; a husk's melee attack on a player beside
 # it (modes 4 then 1, the life lost within the attack's range or none); and
-# a bad line that changes nothing. Usage: MonstersCheck.sh VQSRV VQDATA
+# a bad line that changes nothing; level 21 populated alike in two fresh
+# runs and otherwise under another seed, from its region's three classes
+# alone, the maze chamber's thrall with its two-point list, and with nothing
+# under --nomonsters; a spawn test that changes no
+# count; a think that finds the player; the standing message. Usage:
+# MonstersCheck.sh VQSRV VQDATA
 set -eu
 vqsrv=$1
 vqdata=$2
@@ -80,4 +85,43 @@ run
 [ "$(sed -n 4p "$work/got")" = "error: request: a mode is 0-15" ] || fail "bad mode: $(sed -n 4p "$work/got")"
 [ "$(sed -n 5p "$work/got")" = refused ] || fail "class change to a row without enabled: $(sed -n 5p "$work/got")"
 [ "$(sed -n 3p "$work/got")" = "$(sed -n 6p "$work/got")" ] || fail "the refused lines changed the monster"
+# Population: the same list in two fresh runs, another under another seed.
+printf 'level 21 populate\nregion 21\nlist\n' >"$work/in"
+run
+cp "$work/got" "$work/pop1"
+run
+cmp -s "$work/pop1" "$work/got" || { fail "two populations differ"; diff -u "$work/pop1" "$work/got" || true; }
+run --seed 99
+cmp -s "$work/pop1" "$work/got" && fail "another seed populated the same"
+grep -q '^level 21 rooms [1-9][0-9]* monsters [1-9]' "$work/pop1" || fail "populate: $(head -1 "$work/pop1")"
+classes=$(sed -n 's/^region 21 classes \([^ ]*\) .*/\1/p' "$work/pop1" | tr ',' '\n' | sed 's/:.*//' | sort | tr '\n' ' ')
+[ "$classes" = "690 691 692 " ] || fail "region 21 classes: $classes"
+living=$(sed -n 's/.* living \([0-9]*\) .*/\1/p' "$work/pop1")
+listed=$(grep -c '^monster ' "$work/pop1")
+[ "$living" = "$listed" ] || fail "region 21 counts $living living, the list $listed"
+bad=$(grep '^monster ' "$work/pop1" | awk '$4 < 690 || $4 > 692' | head -1)
+[ -z "$bad" ] || fail "a monster of no listed class: $bad"
+run --nomonsters
+grep -q '^level 21 rooms [1-9][0-9]* monsters 0$' "$work/got" || fail "--nomonsters: $(head -1 "$work/got")"
+[ "$(sed -n '$p' "$work/got")" = end ] || fail "--nomonsters list: $(cat "$work/got")"
+
+# The maze chamber's preset thrall keeps its map path of two points.
+thralls=$(grep '^monster [0-9]* class 691 ' "$work/pop1" | awk '{ print "params " $2 }')
+printf 'level 21 populate\n%s\n' "$thralls" >"$work/in"
+run
+grep -Eq '^params [0-9]+ 2 [0-9]+:[0-9]+:1,[0-9]+:[0-9]+:1$' "$work/got" ||
+  fail "no thrall holds the chamber's two points: $(grep '^params' "$work/got" | head -3)"
+
+# A spawn test (flag 0x1) makes nothing and counts nothing; a think finds
+# the player six squares away; a neutral monster's message is 0x6D.
+printf 'level 21\nspawnat %s %s %s 2 1\nregion 21\nspawnat %s %s %s -1 0\nplayer %s %s\n' \
+  $husk $ex $ey $husk $ex $ey $((ex + 6)) $ey >"$work/in"
+printf 'think 1\nmsg 1\nlist\n' >>"$work/in"
+run
+[ "$(sed -n 2p "$work/got")" = fits ] || fail "spawn test: $(sed -n 2p "$work/got")"
+sed -n 3p "$work/got" | grep -q ' rooms 0 0 total -1 living 0 ' || fail "the test counted: $(sed -n 3p "$work/got")"
+[ "$(sed -n 4p "$work/got")" = "monster 1 x $ex y $ey" ] || fail "exact spawn: $(sed -n 4p "$work/got")"
+sed -n 6p "$work/got" | grep -Eq "^think 1 target 0 1 dist [0-9]+ inrange 0$" || fail "think: $(sed -n 6p "$work/got")"
+sed -n 7p "$work/got" | grep -q '^msg 6d01000000' || fail "msg: $(sed -n 7p "$work/got")"
+[ "$(sed -n 8p "$work/got")" = "monster 1 class $husk x $ex y $ey mode 1 ai 0" ] || fail "list: $(sed -n 8p "$work/got")"
 exit $fails

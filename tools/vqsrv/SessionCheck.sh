@@ -5,7 +5,8 @@
 # follow tests/golden/join-sequence.txt; the level dump is vqworld's layout
 # of the map seed the peer was sent; a walk of one peer seen by the other
 # (walk-two.txt) with the final positions; a warp tile taken inside the act
-# and a move to the second act (warp.txt); refused joins and creates.
+# and a move to the second act (warp.txt), its monsters alike on both
+# schedulers; refused joins and creates.
 # Usage: SessionCheck.sh VQSRV VQDATA VQWORLD SOURCEDIR
 set -eu
 vqsrv=$1
@@ -120,6 +121,14 @@ warp() {  # trace positions frames
 }
 warp x210 q210 210
 warp x q 300
+# Same seed on both schedulers: the same trace and the same monsters.
+"$vqsrv" data session --seed 42 --script "$src/tests/scripts/warp.txt" --trace xm0 --monsters m0 --srvthreads 0 2>err ||
+  { fail "warp --monsters: exit"; cat err; }
+"$vqsrv" data session --seed 42 --script "$src/tests/scripts/warp.txt" --trace xm8 --monsters m8 --srvthreads 8 2>err ||
+  { fail "warp --monsters --srvthreads 8: exit"; cat err; }
+cmp -s xm0 xm8 || fail "warp: the trace with 8 workers differs"
+cmp -s m0 m8 || fail "warp: the monsters with 8 workers differ"
+grep -q '^monster [0-9]* class ' m0 || fail "warp: no monsters listed: $(head -3 m0)"
 grep -q "^player $aid level 21 " q210 || fail "A is not in the maze: $(head -1 q210)"
 grep -q "^player $aid level 40 " q || fail "A is not in the second act's town: $(head -1 q)"
 ids=$(awk '$1 >= 240 && $2 == 1 { printf "%s ", $3 }' x)

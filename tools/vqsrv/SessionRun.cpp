@@ -1,5 +1,7 @@
 #include "SessionRun.h"
 
+#include "MonsterScript.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -41,6 +43,7 @@ namespace vqsrv {
 const char kSessionUsage[] =
     "  DATADIR session --script F --trace T [--seed S] [--frames N] [--srvthreads N]\n"
     "                  [--transport harness|tcp] [--level-dump D] [--positions P]\n"
+    "                  [--monsters M]\n"
     "      peers 1-8 (each connected at its first line) send what the script\n"
     "      says; lines \"at FRAME peer N MESSAGE\", MESSAGE one of\n"
     "        create NAME TYPE CLASS DIFF CHARNAME FLAGS [ARENA]   (0x67)\n"
@@ -537,6 +540,25 @@ bool SessionServer::StreamsWhole() const {
 }
 
 namespace {
+// "game N" and the monsters lines of each game.
+bool WriteMonsters(const std::string& path, std::string* why) {
+  std::string text;
+  for (u32 id = 1; id <= GAME_MAX_ID; ++id) {
+    const u32 slot = SrvPeekGameSlot(id);
+    if (!slot || slot == GAME_ID_RESERVED) continue;
+    KGAMEDATA* game = SrvLockGame(slot);
+    if (!game) continue;
+    text += "game " + std::to_string(id) + "\n";
+    for (const std::string& l : MonsterListLines(game)) text += l + "\n";
+    SrvUnlockGame(game);
+  }
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) return *why = "cannot write " + path, false;
+  return true;
+}
+
 int RunSteps(const SessionOptions& o, const std::vector<SessionStep>& steps, u32 frames, std::string* why) {
   SessionServer host(o.tcp, o.srvThreads);
   if (!host.Ok()) {
@@ -566,6 +588,7 @@ int RunSteps(const SessionOptions& o, const std::vector<SessionStep>& steps, u32
       return 1;
     }
   }
+  if (!o.monsters.empty() && !WriteMonsters(o.monsters, why)) return 1;
   std::ofstream out(o.trace, std::ios::binary);
   out << trace;
   out.close();

@@ -19,6 +19,7 @@ struct SessionOptions {
   std::string trace;      // the trace file
   std::string levelDump;  // empty: none
   std::string positions;  // empty: none
+  std::string monsters;   // empty: none
   i32 seed = -1;          // the fixed game seed (-1: from the clock)
   u32 frames = 0;         // 0: the last scripted frame and 150 more
   u32 srvThreads = 0;

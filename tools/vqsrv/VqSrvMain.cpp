@@ -390,11 +390,15 @@ int Monsters(const vqsrv::MonsterOptions& options) {
 bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why,
                  const char* command = "damage");
 
-// The damage options and --players.
+// The damage options, --players and --nomonsters.
 bool ParseMonsters(const std::vector<std::string>& args, vqsrv::MonsterOptions* o, std::string* why) {
   std::vector<std::string> rest;
   for (std::size_t i = 0; i < args.size(); ++i) {
     unsigned long long v = 0;
+    if (args[i] == "--nomonsters") {
+      o->noMonsters = true;
+      continue;
+    }
     if (args[i] != "--players" || i + 1 >= args.size()) {
       rest.push_back(args[i]);
       continue;
@@ -459,6 +463,8 @@ bool ParseSession(const std::vector<std::string>& args, vqsrv::SessionOptions* o
       o->levelDump = path(args[++i]);
     } else if (args[i] == "--positions" && more) {
       o->positions = path(args[++i]);
+    } else if (args[i] == "--monsters" && more) {
+      o->monsters = path(args[++i]);
     } else if (args[i] == "--seed" && more) {
       if (!Number(args[++i], 0x7FFFFFFF, &v)) return *why = "--seed takes 0 to 2147483647", false;
       o->seed = static_cast<i32>(v);

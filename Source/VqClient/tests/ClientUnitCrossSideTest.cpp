@@ -52,6 +52,7 @@
 #include "VqGame/GAME/InProc.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterMsg.h"
 #include "VqGame/PLAYER/PlrIntro.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -818,3 +819,60 @@ TEST_F(MonsterCreateCrossSide, AnIntroducedMonsterHasTheServersClassComponentsAn
 }
 
 }  // namespace
+
+// The server's mode message of every mode row, with and without a target, as
+// the client's dispatcher reads it: the client monster takes the row's
+// action (the client's monsters take the command as their mode), the square
+// the server has it on where the message carries one, and the hit's 0x0C.
+class MonsterMsgCrossSide : public ClientUnitCrossSide {};
+
+TEST_F(MonsterMsgCrossSide, EveryModeRowReachesTheClientMonster) {
+  for (u32 seed : {1u, 7u, 4242u}) {
+    std::mt19937 rng(seed);
+    Unit* server = New(UNIT_MONSTER, MonsterClass(), SUNIT_CREATE_PLACE, 1, 0, true);
+    ASSERT_NE(server, nullptr);
+    Unit* m = ClientMonster(UnitGetId(server), UnitGetX(server), UnitGetY(server));
+    // Modes in a random order; mode 14 speaks through the skill message.
+    std::vector<u32> modes;
+    for (u32 mode = 0; mode < 16; ++mode)
+      if (mode != 14) modes.push_back(mode);
+    std::shuffle(modes.begin(), modes.end(), rng);
+    for (const bool aimed : {false, true}) {
+      PathSetTargetUnit(PathOf(server), aimed ? m_player : nullptr);
+      for (u32 mode : modes) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " mode " << mode << (aimed ? " aimed" : ""));
+        const MonsterModeMessageRow& row = MonsterModeMessageTable[mode];
+        server->dwMode = mode;
+        m->dwMode = MONMODE_NEUTRAL;
+        ForgetServerPosition(m);
+        MonsterSendModeMessage(m_game, server, m_client);
+        ASSERT_NE(ClientQueueGetHead(m_client), nullptr);
+        const u8 id = ClientQueueGetHead(m_client)->abData[0];
+        // A walk or run of path type 5 or 6 goes to the point.
+        const i32 type = PathGetType(PathOf(server));
+        const bool onUnit = aimed && row.bTargetAllowed && !((mode == 2 || mode == 15) && (type == 5 || type == 6));
+        EXPECT_GE(id, 0x67);
+        EXPECT_LE(id, 0x6D);
+        Deliver();
+        UnitMessageQueueReplay(m);
+        EXPECT_EQ(m->dwMode, onUnit ? row.nUnitAction : row.nPointAction) << "message " << +id;
+        if (id == 0x6B || id == 0x6C || id == 0x6D) {
+          i32 sx = 0, sy = 0;
+          ServerPosition(m, &sx, &sy);
+          EXPECT_EQ(sx, UnitGetX(server));
+          EXPECT_EQ(sy, UnitGetY(server));
+        }
+      }
+    }
+    PathSetTargetUnit(PathOf(server), nullptr);
+    // The hit: 0x0C's action reaches the client monster as its command.
+    server->dwMode = 3;
+    MonsterMsgSendHit(server, m_client);
+    ASSERT_NE(ClientQueueGetHead(m_client), nullptr);
+    EXPECT_EQ(ClientQueueGetHead(m_client)->abData[0], 0x0C);
+    const u8 action = ClientQueueGetHead(m_client)->abData[6];
+    Deliver();
+    UnitMessageQueueReplay(m);
+    EXPECT_EQ(m->dwMode, action);
+  }
+}

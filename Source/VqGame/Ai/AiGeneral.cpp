@@ -39,8 +39,8 @@ void AiGeneralSetOwner(Unit* monster, Unit* owner, BOOL leader, BOOL keepGroup) 
   if (!c || !owner) return;
   c->dwOwnerType = owner->eType;
   c->dwOwnerId = owner->dwUnitId;
-  c->dwFlags = (c->dwFlags & ~(AI_FLAG_LEADER | AI_FLAG_KEEP_GROUP)) | (leader ? u32(AI_FLAG_LEADER) : 0u) |
-               (keepGroup ? u32(AI_FLAG_KEEP_GROUP) : 0u);
+  c->dwFlags = (c->dwFlags & ~(AI_FLAG_LEADER | AI_FLAG_KEEP_GROUP)) | (leader ? u32{AI_FLAG_LEADER} : 0u) |
+               (keepGroup ? u32{AI_FLAG_KEEP_GROUP} : 0u);
 }
 
 void AiGeneralAddFollower(KGAMEDATA* game, Unit* leader, Unit* follower) {

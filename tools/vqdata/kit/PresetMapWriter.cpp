@@ -212,7 +212,7 @@ bool ParsePresetMapSource(const std::string& text, PresetMapSource* out, std::st
   return true;
 }
 
-PresetMapSource BuildChamberMap(i32 size, i32 mask, ChamberExtra extra, bool doors) {
+PresetMapSource BuildChamberMap(i32 size, i32 mask, ChamberExtra extra, bool doors, i32 monster) {
   PresetMapSource m;
   m.sizeX = m.sizeY = size;
   m.Resize(1, 1);
@@ -259,6 +259,11 @@ PresetMapSource BuildChamberMap(i32 size, i32 mask, ChamberExtra extra, bool doo
   }
   if (extra == ChamberExtra::kStairs) wall(size / 2, size / 2, size / 2, size / 2, 10, 0);
   if (extra == ChamberExtra::kChest) m.objects.push_back({2, 153, size * 5 / 2, size * 5 / 2, 0});
+  if (monster >= 0) {
+    const i32 c = size * 5 / 2;
+    m.objects.push_back({1, monster, c, c, 0});
+    m.paths.push_back({c, c, {{c + 3, c, 1}, {c, c + 3, 1}}});
+  }
   return m;
 }
 
@@ -275,12 +280,19 @@ bool AddMazeChambers(Kit& kit, const fs::path& data, std::string* error) {
   while (lines.Next()) {
     const std::vector<std::string>& w = lines.Words();
     i32 size = 0, mask = 0;
-    if (w[0] != "chamber" || w.size() < 4 || w.size() > 6 || !Int(w[2], 2, 64, &size) || !Int(w[3], 0, 15, &mask))
-      return lines.Fail("a line is: chamber PATH SIZE MASK [stairs|chest] [doors] (size 2..64, mask 0..15)");
+    if (w[0] != "chamber" || w.size() < 4 || w.size() > 8 || !Int(w[2], 2, 64, &size) || !Int(w[3], 0, 15, &mask))
+      return lines.Fail(
+          "a line is: chamber PATH SIZE MASK [stairs|chest] [doors] [monster N] (size 2..64, mask 0..15)");
     ChamberExtra extra = ChamberExtra::kNone;
     bool doors = false;
+    i32 monster = -1;
     for (size_t k = 4; k < w.size(); ++k) {
-      if (w[k] == "stairs" && extra == ChamberExtra::kNone && !doors)
+      if (monster >= 0) return lines.Fail("the monster comes last");
+      if (w[k] == "monster") {
+        if (k + 1 >= w.size() || !Int(w[k + 1], 0, 0xFFFF, &monster) || extra != ChamberExtra::kNone)
+          return lines.Fail("monster takes a preset number 0..65535, in a chamber without stairs or a chest");
+        ++k;
+      } else if (w[k] == "stairs" && extra == ChamberExtra::kNone && !doors)
         extra = ChamberExtra::kStairs;
       else if (w[k] == "chest" && extra == ChamberExtra::kNone && !doors)
         extra = ChamberExtra::kChest;
@@ -294,7 +306,7 @@ bool AddMazeChambers(Kit& kit, const fs::path& data, std::string* error) {
       return lines.Fail("a path below the tiles");
     for (char& c : name)
       if (c == '/') c = '\\';
-    kit.Add("vqdata.yaq", "DATA\\GLOBAL\\TILES\\" + name, BuildPresetMapFile(BuildChamberMap(size, mask, extra, doors)));
+    kit.Add("vqdata.yaq", "DATA\\GLOBAL\\TILES\\" + name, BuildPresetMapFile(BuildChamberMap(size, mask, extra, doors, monster)));
   }
   return true;
 }

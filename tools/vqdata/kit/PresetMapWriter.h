@@ -64,11 +64,12 @@ bool AddPresetMaps(Kit& kit, const std::filesystem::path& data, std::string* err
 // (1 west, 8 north, 2 east, 4 south) leaves closed, each corner between two
 // closed sides blocking both, and the stairs (the warp of exit slot 0) or a
 // chest (object 3) at its centre. With doors each closed side has a door four
-// tiles wide in its middle.
+// tiles wide in its middle. A monster preset number >= 0 puts that monster
+// at the centre with a path of two points (its AI's parameter list).
 enum class ChamberExtra { kNone, kStairs, kChest };
-PresetMapSource BuildChamberMap(i32 size, i32 mask, ChamberExtra extra, bool doors = false);
-// The chambers data/chambers.txt lists ("chamber PATH SIZE MASK [stairs|chest] [doors]")
-// into vqdata.yaq below DATA\GLOBAL\TILES.
+PresetMapSource BuildChamberMap(i32 size, i32 mask, ChamberExtra extra, bool doors = false, i32 monster = -1);
+// The chambers data/chambers.txt lists ("chamber PATH SIZE MASK [stairs|chest]
+// [doors] [monster N]") into vqdata.yaq below DATA\GLOBAL\TILES.
 bool AddMazeChambers(Kit& kit, const std::filesystem::path& data, std::string* error);
 
 }  // namespace vqdata
