@@ -133,7 +133,8 @@ TEST_F(InvMode, AnItemMarkedToBeFreedGoesAfterItsMessage) {
 }
 
 TEST_F(InvMode, AMonstersLifeIsSentAsAFractionOf128) {
-  Unit* monster = New(UNIT_MONSTER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
+  // A class whose row brings no skills, whose states would add to the life.
+  Unit* monster = New(UNIT_MONSTER, PlainMonsterClass(), SUNIT_CREATE_PLACE, 1, 0, true);
   ASSERT_NE(monster, nullptr);
   struct Case {
     i32 life, max;
