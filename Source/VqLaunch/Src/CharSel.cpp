@@ -20,6 +20,10 @@
 #include "VqLaunch/Src/LaunchStartFields.h"
 #include "VqLaunch/Src/MenuToolkit.h"
 #include "VqLaunch/Src/SaveLoad.h"
+#include "VqWin/Src/VqWinComposite.h"
+#include "VqWin/Src/VqWinImage.h"
+#include "VqWin/Src/VqWinMain.h"
+#include "VqWin/Src/VqWinTextBox.h"
 #include "VqWin/Src/VqWinTitle.h"
 #include "media/VqSoundFast.h"
 #include "net/Mcp.h"
@@ -220,7 +224,7 @@ u32 CharacterChoose() {
     return CHARSEL_CREATE;
   }
   if (e->kind == CHARLIST_MORE_ROW) {
-    MenuNoticeOpen((Str(kMoreText1) + u"\n" + Str(kMoreText2)).c_str(), nullptr, 1);
+    MenuNoticeOpen((Str(kMoreText1) + u"\n" + Str(kMoreText2)).c_str(), MenuClearPopup, 1);
     return CHARSEL_MORE;
   }
   const u32 path = LaunchGetPlayPath();
@@ -379,4 +383,310 @@ void CharacterListFill(const char* realmName) {
   CharacterListLoadLocal();
   CharacterList* l = CharacterListGet();
   if (l->selected < 0 || l->selected >= l->count) l->selected = 0;
+}
+
+// ---- the screen's controls ------------------------------------------------------------------
+
+namespace {
+
+enum Popup : u32 { kPopupNone, kPopupDelete, kPopupConvert, kPopupDifficulty };
+
+struct Controls {
+  ControlRecord* slots[CHARSEL_SLOTS_TWO_COLUMN] = {};
+  ControlRecord* areas[CHARSEL_SLOTS_TWO_COLUMN] = {};
+  ControlRecord* ok = nullptr;
+  ControlRecord* del = nullptr;
+  ControlRecord* create = nullptr;
+  ControlRecord* convert = nullptr;
+  ControlRecord* name = nullptr;
+  ControlRecord* classBox = nullptr;
+  ControlRecord* realmBox = nullptr;
+  ControlRecord* newPicture = nullptr;
+  ControlRecord* highlight = nullptr;
+  ControlRecord* refused = nullptr;
+  ControlRecord* up = nullptr;
+  ControlRecord* down = nullptr;
+  ControlRecord* difficulty[3] = {};
+  Popup popup = kPopupNone;
+};
+Controls gControls;
+
+constexpr u16 kDeleteText = 5163, kDifficultyText = 10019, kRealmNone = 5164;
+constexpr u16 kConvertText[3] = {22734, 22735, 22736};
+
+void Write(ControlRecord* box, const std::u16string& text, i32 colour) {
+  if (!box) return;
+  VqWinTextBoxClear(box);
+  if (!text.empty()) VqWinTextBoxAddLine(box, text.c_str(), colour, 0, 0);
+}
+
+void PlaceImage(CharacterListEntry* e, i32 x, i32 y) {
+  if (!e->image) return;
+  VqWinCompositeSetX(e->image, x);
+  VqWinCompositeSetY(e->image, y);
+  u32 flags = 1;
+  if (e->flags & kFlagDead) flags |= 1u << 4;
+  if (e->flags & kFlagHardcore) flags |= 1u << 5;
+  VqWinCompositeSetFlags(e->image, flags);
+}
+
+void DrawSlots() {
+  CharacterList* l = CharacterListGet();
+  const i32 slots = CharacterSelectSlotCount();
+  const u32 now = static_cast<u32>(std::time(nullptr));
+  if (gControls.newPicture) VqWinSetControlVisible(gControls.newPicture, 0);
+  for (i32 s = 0; s < slots; ++s) {
+    ControlRecord* box = gControls.slots[s];
+    if (!box) continue;
+    VqWinTextBoxClear(box);
+    CharacterListEntry* e = CharacterListAt(l->firstVisible + s);
+    if (!e) continue;
+    const i32 y = CharacterSelectSlotY(s);
+    const i32 x = gScreen.twoColumn ? (s % 2 ? 309 : 37) + 30 : 545;
+    PlaceImage(e, x, y - 13);
+    if (e->kind == CHARLIST_NEW_ROW && gControls.newPicture) {
+      VqWinImageSetPosition(gControls.newPicture, 512, y - 3);
+      VqWinSetControlVisible(gControls.newPicture, 1);
+    }
+    for (const CharacterSlotLine& line : CharacterSlotLines(*e, now))
+      VqWinTextBoxAddLine(box, line.text.c_str(), line.colour, 0, 0);
+  }
+  for (i32 i = 0; i < l->count; ++i) {
+    CharacterListEntry* e = CharacterListAt(i);
+    if (e->image && (i < l->firstVisible || i >= l->firstVisible + slots)) VqWinCompositeSetFlags(e->image, 0);
+  }
+}
+
+void SelectionUpdate() {
+  CharacterList* l = CharacterListGet();
+  if (l->count <= 0) l->selected = gScreen.twoColumn ? -1 : 0;
+  CharacterListEntry* e = CharacterListAt(l->selected);
+  const i32 slot = l->selected - l->firstVisible;
+  const bool visible = e && slot >= 0 && slot < CharacterSelectSlotCount();
+  const bool refused = visible && !gScreen.twoColumn && gScreen.online && gScreen.full && e->kind == CHARLIST_NEW_ROW;
+  if (gControls.refused) VqWinSetControlVisible(gControls.refused, refused);
+  if (gControls.highlight) {
+    VqWinSetControlVisible(gControls.highlight, visible && !refused);
+    if (visible) {
+      const i32 x = gScreen.twoColumn ? (slot % 2 ? 309 : 37) : 514;
+      VqWinImageSetPosition(gControls.highlight, x, CharacterSelectSlotY(slot));
+      if (gControls.refused) VqWinImageSetPosition(gControls.refused, x, CharacterSelectSlotY(slot));
+    }
+  }
+  const bool character = e && e->kind == CHARLIST_CHARACTER;
+  if (gControls.del) VqWinSetControlEnabled(gControls.del, character);
+  if (gControls.ok) VqWinSetControlEnabled(gControls.ok, e && !(character && Expansion(*e) && !SysIsExpansionInstalled()));
+  if (gControls.convert) VqWinSetControlEnabled(gControls.convert, character && !Expansion(*e));
+  if (gControls.create) VqWinSetControlEnabled(gControls.create, !(gScreen.online && gScreen.full));
+  if (gControls.up) VqWinSetControlVisible(gControls.up, l->firstVisible > 0);
+  if (gControls.down) VqWinSetControlVisible(gControls.down, l->firstVisible + CharacterSelectSlotCount() < l->count);
+  if (!e) {
+    Write(gControls.name, u"", 0);
+  } else if (e->kind == CHARLIST_NEW_ROW) {
+    Write(gControls.name, Str(kNewRow), 1);
+  } else if (e->kind == CHARLIST_MORE_ROW) {
+    Write(gControls.name, Str(kMoreRow), 1);
+  } else {
+    std::u16string name = Widen(e->name);
+    if (e->tag[0]) name += u" {" + Widen(e->tag) + u"}";
+    Write(gControls.name, name, 0);
+  }
+  if (!character) {
+    Write(gControls.classBox, u"", 0);
+    Write(gControls.realmBox, u"", 0);
+    return;
+  }
+  char level[16];
+  std::snprintf(level, sizeof(level), " %u ", e->level);
+  Write(gControls.classBox, Str(kLevelWord) + Widen(level) + Str(e->nClass < 7 ? kClassNames[e->nClass] : kClassUnknown), 0);
+  Write(gControls.realmBox, e->realmText[0] ? std::u16string(e->realmText) : Str(kRealmNone), 0);
+}
+
+void Refresh() {
+  DrawSlots();
+  SelectionUpdate();
+}
+
+void ClosePopup() {
+  MenuClearPopup();
+  gControls.popup = kPopupNone;
+  for (ControlRecord*& d : gControls.difficulty) d = nullptr;
+  Refresh();
+}
+
+void OpenPopup(Popup kind, u32 background, u32 text, std::initializer_list<u16> lines, u32 no, u32 yes) {
+  gControls.popup = kind;
+  ControlRecord* first = MenuAddPopupControl(background);
+  ControlRecord* box = MenuAddPopupControl(text);
+  for (u16 id : lines) VqWinTextBoxAddLine(box, StringTableGetString(id), 0, 0, 0);
+  MenuAddPopupControl(no);
+  MenuAddPopupControl(yes);
+  VqWinSetModalLayer(first, 1);
+}
+
+void OpenDifficulty(u32 offered) {
+  gControls.popup = kPopupDifficulty;
+  ControlRecord* first = MenuAddPopupControl(172);
+  VqWinTextBoxAddLine(MenuAddPopupControl(171), StringTableGetString(kDifficultyText), 0, 0, 0);
+  for (u32 d = 0; d < 3; ++d) {
+    gControls.difficulty[d] = MenuAddPopupControl(168 + d);
+    VqWinSetControlEnabled(gControls.difficulty[d], d < offered);
+  }
+  MenuAddPopupControl(173);
+  VqWinSetModalLayer(first, 1);
+}
+
+i32 SlotOf(ControlRecord* control) {
+  for (i32 s = 0; s < static_cast<i32>(CHARSEL_SLOTS_TWO_COLUMN); ++s)
+    if (control && (gControls.slots[s] == control || gControls.areas[s] == control)) return s;
+  return -1;
+}
+
+}  // namespace
+
+void CharacterListDraw() { DrawSlots(); }
+void CharacterListSelectionUpdate() { SelectionUpdate(); }
+
+void CharacterSelectOpen() {
+  LaunchLogScreen("char-select");
+  const u32 path = LaunchGetPlayPath();
+  const bool online = path == LAUNCH_PLAY_REALM || path == LAUNCH_PLAY_OPEN_ONLINE;
+  if (online) {
+    CharacterSelectOnlineStandIn();
+    return;
+  }
+  MenuClearScreen();
+  MenuPaletteLoad(MENU_CHAR_DAT, MENU_CHAR_PL2);
+  gControls = Controls{};
+  CharacterSelectSetLayout(SysIsExpansionInstalled(), online);
+  CharacterList* l = CharacterListGet();
+  l->firstVisible = 0;
+  l->selected = 0;
+  startfields::SetDifficulty(LaunchGetOptions(), 0);
+  const i32 slots = CharacterSelectSlotCount();
+  if (gScreen.twoColumn) {
+    MenuAddControl(161);
+    gControls.ok = MenuAddControl(162);
+    MenuAddControl(163);
+    gControls.create = MenuAddControl(164);
+    gControls.convert = MenuAddControl(165);
+    gControls.del = MenuAddControl(166);
+    gControls.name = MenuAddControl(156);
+    for (i32 s = 0; s < slots; ++s) {
+      gControls.slots[s] = MenuAddControl(132 + s);
+      gControls.areas[s] = MenuAddControl(140 + s);
+    }
+  } else {
+    MenuAddControl(123);
+    MenuAddControl(124);
+    gControls.del = MenuAddControl(125);
+    gControls.ok = MenuAddControl(126);
+    const u32 firstRow = online ? 128 : 127;
+    for (i32 s = 0; s < slots; ++s) gControls.slots[s] = MenuAddControl(firstRow + s);
+    gControls.up = MenuAddControl(153);
+    if (online) VqWinImageSetPosition(gControls.up, 634, 143);
+    gControls.down = MenuAddControl(154);
+    gControls.name = MenuAddControl(155);
+    gControls.classBox = MenuAddControl(157);
+    gControls.realmBox = MenuAddControl(158);
+    gControls.newPicture = MenuAddControl(159);
+  }
+  gControls.highlight = MenuAddControl(150);
+  if (!gScreen.twoColumn) gControls.refused = MenuAddControl(151);
+  CharacterListFill(PreferredRealmGet());
+  CharacterListSetRedraw(Refresh);
+  Refresh();
+  u32 listed = 0;
+  for (i32 i = 0; i < l->count; ++i) listed += CharacterListAt(i)->kind == CHARLIST_CHARACTER;
+  LogPrintf("Launcher: selection shows %u characters", listed);
+}
+
+u32 CharacterSelectOkAction(ControlRecord*, MSGPARAMS*) {
+  const u32 result = CharacterChoose();
+  if (result == CHARSEL_DIFFICULTY) {
+    OpenDifficulty(CharacterDifficultiesOffered(CharacterListAt(CharacterListGet()->selected)->flags));
+  }
+  return 1;
+}
+
+u32 CharacterSelectExitAction(ControlRecord*, MSGPARAMS*) {
+  CharacterListSetRedraw(nullptr);
+  CharacterListClear();
+  MainMenuOpen();
+  return 1;
+}
+
+u32 CharacterSelectCreateAction(ControlRecord*, MSGPARAMS*) {
+  CharacterListSetRedraw(nullptr);
+  CharacterCreateOpen();
+  return 1;
+}
+
+u32 CharacterSelectDeleteAction(ControlRecord*, MSGPARAMS*) {
+  CharacterListEntry* e = CharacterListAt(CharacterListGet()->selected);
+  if (!e || e->kind != CHARLIST_CHARACTER) return 1;
+  OpenPopup(kPopupDelete, 214, 217, {kDeleteText}, 215, 216);
+  return 1;
+}
+
+u32 CharacterSelectConvertAction(ControlRecord*, MSGPARAMS*) {
+  OpenPopup(kPopupConvert, 218, 221, {kConvertText[0], kConvertText[1], kConvertText[2]}, 219, 220);
+  return 1;
+}
+
+u32 CharacterSelectPopupNoAction(ControlRecord*, MSGPARAMS*) {
+  ClosePopup();
+  return 1;
+}
+
+u32 CharacterSelectPopupYesAction(ControlRecord*, MSGPARAMS*) {
+  const Popup kind = gControls.popup;
+  ClosePopup();
+  if (kind == kPopupDelete) {
+    CharacterDeleteConfirmed();
+  } else if (kind == kPopupConvert && CharacterConvertToExpansion()) {
+    Refresh();
+    if (gControls.convert) VqWinSetControlEnabled(gControls.convert, 0);
+  }
+  return 1;
+}
+
+u32 CharacterSelectDifficultyAction(ControlRecord* control, MSGPARAMS*) {
+  for (u32 d = 0; d < 3; ++d) {
+    if (gControls.difficulty[d] != control) continue;
+    ClosePopup();
+    CharacterChooseDifficulty(d);
+  }
+  return 1;
+}
+
+u32 CharacterSelectSlotAction(ControlRecord* control, MSGPARAMS*) {
+  const i32 slot = SlotOf(control);
+  if (slot < 0 || gControls.popup != kPopupNone) return 1;
+  CharacterListClick(slot, PlatGetTickCount());
+  if (CharacterListGet()->selected >= 0) Refresh();
+  return 1;
+}
+
+u32 CharacterSelectScrollUpAction(ControlRecord*, MSGPARAMS*) {
+  CharacterListScrollUp();
+  Refresh();
+  return 1;
+}
+
+u32 CharacterSelectScrollDownAction(ControlRecord*, MSGPARAMS*) {
+  CharacterListScrollDown();
+  Refresh();
+  return 1;
+}
+
+u32 CharacterSelectKeyAction(ControlRecord*, MSGPARAMS* message) {
+  if (!message || message->message != PLAT_WM_KEYDOWN || gControls.popup != kPopupNone) return 0;
+  const u32 key = static_cast<u32>(message->wparam);
+  if (key != PLAT_VK_HOME && key != PLAT_VK_END && key != PLAT_VK_UP && key != PLAT_VK_DOWN && key != PLAT_VK_LEFT &&
+      key != PLAT_VK_RIGHT)
+    return 0;
+  CharacterSelectKey(key);
+  Refresh();
+  return 1;
 }

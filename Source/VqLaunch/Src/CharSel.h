@@ -69,3 +69,24 @@ const char* PreferredRealmGet();
 void PreferredRealmSet(const char* realm);
 // The list refilled for the realm by the play path.
 void CharacterListFill(const char* realmName);
+
+// The screen's control actions (the control table names them).
+struct ControlRecord;
+struct MSGPARAMS;
+u32 CharacterSelectOkAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectExitAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectCreateAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectDeleteAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectConvertAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectSlotAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectScrollUpAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectScrollDownAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectKeyAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectPopupYesAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectPopupNoAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectDifficultyAction(ControlRecord* control, MSGPARAMS* message);
+void CharacterListDraw();
+void CharacterListSelectionUpdate();
+// Online play picks the default character until the realm's list is fetched
+// on this screen.
+void CharacterSelectOnlineStandIn();

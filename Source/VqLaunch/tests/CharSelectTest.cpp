@@ -162,7 +162,9 @@ TEST_F(CharSelect, TheDaysLineShowsFromSixtyDaysAndTurnsUrgentBelowFifteen) {
     std::u16string text;
     i32 colour = -1;
     EXPECT_EQ(CharacterDaysLine(now + c.days * 86400 + 3600, now, &text, &colour), c.shown) << c.days;
-    if (c.shown) EXPECT_EQ(colour, c.colour) << c.days;
+    if (c.shown) {
+      EXPECT_EQ(colour, c.colour) << c.days;
+    }
   }
   std::u16string text;
   i32 colour = -1;

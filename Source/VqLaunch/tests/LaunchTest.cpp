@@ -168,6 +168,15 @@ TEST_F(Launch, EscapeAtTheMenuEndsWithModeZeroAndMakesNoCharacter) {
   EXPECT_TRUE(PasswordCleared());
 }
 
+TEST_F(Launch, TheSelectionRefusesAnExpansionCharacterWithoutTheExpansion) {
+  launchfields::SetShownLogo(&m_options, 1);
+  WriteCharacter(0x20);
+  EXPECT_EQ(Run("at 500 key 13\nat 1000 key 40\nat 1500 key 13\nat 2000 close\n"), 0u);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Launcher: screen char-select"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Launcher: chosen "), std::string::npos) << log;
+}
+
 TEST_F(Launch, SinglePlayerSetsTheGameFlagsOfTheCharactersSave) {
   struct Case {
     bool save;
@@ -186,7 +195,13 @@ TEST_F(Launch, SinglePlayerSetsTheGameFlagsOfTheCharactersSave) {
     m_options.gameType = 7;
     startfields::SetGameFlags(&m_options, 0);
     if (c.save) WriteCharacter(c.flags);
-    EXPECT_EQ(Run("at 500 key 13\nat 2000 close\n"), 1u);
+    // The selection lists the save below the new-character row: Down, then OK.
+    // An expansion character cannot be chosen without the expansion (the kit
+    // has none): the new-character row's creation takes the save's flags.
+    const bool expansion = c.flags & 0x20;
+    EXPECT_EQ(Run(expansion ? "at 500 key 13\nat 1500 key 13\nat 2000 close\n"
+                            : "at 500 key 13\nat 1000 key 40\nat 1500 key 13\nat 2000 close\n"),
+              1u);
     const std::string log = Log();
     EXPECT_NE(log.find(std::string("Launcher: screen ") + c.screen), std::string::npos) << log;
     EXPECT_EQ(startfields::GameFlags(&m_options), c.gameFlags);
@@ -195,7 +210,7 @@ TEST_F(Launch, SinglePlayerSetsTheGameFlagsOfTheCharactersSave) {
     EXPECT_EQ(m_options.amazon, 1u);
     EXPECT_STREQ(m_options.name, "Hero");
     EXPECT_TRUE(fs::exists(PlrSaveFilePath("Hero")));
-    EXPECT_NE(log.find("Launcher: ends with mode 1"), std::string::npos);
+    EXPECT_NE(log.find("Launcher: ends with mode 1"), std::string::npos) << log;
     TearDown();
   }
 }
