@@ -184,9 +184,11 @@ TEST_F(CharSelect, ASlotShowsOnlineDaysOnlyOnline) {
   ASSERT_EQ(lines.size(), 6u);  // title, name, level and class, expansion, ladder, days
   EXPECT_EQ(lines[0].colour, 1);  // hardcore
   EXPECT_EQ(lines[1].text, u"Hero");
+  EXPECT_EQ(lines[2].text, u"Level 12 Amazon");
   EXPECT_EQ(lines[3].colour, 2);
   EXPECT_EQ(lines[4].colour, 4);
   EXPECT_EQ(lines[5].colour, 0);
+  EXPECT_EQ(lines[5].text, u"Expires in 20 days");
   CharacterSelectSetLayout(false, false);
   e.flags = 0;
   e.ladder = 0;
@@ -194,7 +196,9 @@ TEST_F(CharSelect, ASlotShowsOnlineDaysOnlyOnline) {
   lines = CharacterSlotLines(e, 1000000);
   ASSERT_EQ(lines.size(), 2u);  // title with the name, level and class
   EXPECT_EQ(lines[0].colour, 4);
-  EXPECT_NE(lines[0].text.find(u"Hero {ab}"), std::u16string::npos);
+  EXPECT_EQ(lines[0].text, u"Hero {ab}");  // no title before the first difficulty's end
+  e.nClass = 9;
+  EXPECT_EQ(CharacterSlotLines(e, 1000000)[1].text, u"Level 12 Unnamed");
 }
 
 }  // namespace
