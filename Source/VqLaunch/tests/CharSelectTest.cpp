@@ -3,6 +3,7 @@
 // character is offered and the realm's days line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "Corbel/Src/FileSystem.h"
@@ -11,6 +12,8 @@
 #include "Platform/PlatWindow.h"
 #include "VqLaunch/Src/CharList.h"
 #include "VqLaunch/Src/CharSel.h"
+#include "VqLaunch/Src/SaveLoad.h"
+#include "VqGame/PLAYER/PlrSave.h"
 
 namespace {
 
@@ -199,6 +202,29 @@ TEST_F(CharSelect, ASlotShowsOnlineDaysOnlyOnline) {
   EXPECT_EQ(lines[0].text, u"Hero {ab}");  // no title before the first difficulty's end
   e.nClass = 9;
   EXPECT_EQ(CharacterSlotLines(e, 1000000)[1].text, u"Level 12 Unnamed");
+}
+
+TEST_F(CharSelect, ConvertingALocalCharacterRewritesItsSaveOnceAndOnlyWithTheExpansion) {
+  const std::string folder = s_root->Path() + "/convert/";
+  std::filesystem::create_directories(folder);
+  PlrSaveSetFolder(folder);
+  SaveFileNewHeader("Hero", 3, nullptr, 0);
+  ASSERT_TRUE(SaveFileWriteNew("Hero"));
+  CharacterSelectSetLayout(true, false);
+  SysSetExpansionInstalled(0);
+  CharacterListLoadLocal();
+  CharacterListGet()->selected = 0;
+  EXPECT_EQ(CharacterConvertToExpansion(), 0u) << "no expansion installed";
+  SysSetExpansionInstalled(1);
+  EXPECT_EQ(CharacterConvertToExpansion(), 1u);
+  EXPECT_TRUE(CharacterListAt(0)->flags & 0x20);
+  EXPECT_EQ(CharacterConvertToExpansion(), 0u) << "already an expansion character";
+  CharacterListClear();
+  CharacterListLoadLocal();
+  EXPECT_TRUE(CharacterListAt(0)->flags & 0x20) << "the save itself was converted";
+  CharacterListClear();
+  SysSetExpansionInstalled(-1);
+  PlrSaveSetFolder("");
 }
 
 }  // namespace
