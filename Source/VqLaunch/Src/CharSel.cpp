@@ -410,6 +410,31 @@ struct Controls {
   Popup popup = kPopupNone;
 };
 Controls gControls;
+// One column: the selected character's own copy, whose figure is the preview.
+CharacterListEntry gSelectedCopy{};
+
+void FreeSelectedCopy() {
+  if (gSelectedCopy.image) VqWinCompositeFree(gSelectedCopy.image);
+  gSelectedCopy = CharacterListEntry{};
+}
+
+void CopySelected(const CharacterListEntry* e) {
+  FreeSelectedCopy();
+  if (!e) return;
+  gSelectedCopy = *e;
+  gSelectedCopy.next = nullptr;
+  CharacterListMakeImage(&gSelectedCopy);
+  VqWinComposite* preview = gSelectedCopy.image;
+  if (!preview) return;
+  VqWinCompositeSetMode(preview, 5);
+  VqWinCompositeSetX(preview, 280);
+  VqWinCompositeSetY(preview, 370);
+  u32 flags = 1u | 4u;
+  if (e->flags & kFlagDead) flags |= 1u << 4;
+  if (e->flags & kFlagHardcore) flags |= 1u << 5;
+  if (e->flags & kFlagExpansion) flags |= 1u << 12;
+  VqWinCompositeSetFlags(preview, flags);
+}
 
 constexpr u16 kDeleteText = 5163, kDifficultyText = 10019, kRealmNone = 5164;
 constexpr u16 kConvertText[3] = {22734, 22735, 22736};
@@ -474,6 +499,7 @@ void SelectionUpdate() {
     }
   }
   const bool character = e && e->kind == CHARLIST_CHARACTER;
+  if (!gScreen.twoColumn) CopySelected(character ? e : nullptr);
   if (gControls.del) VqWinSetControlEnabled(gControls.del, character);
   if (gControls.ok) VqWinSetControlEnabled(gControls.ok, e && !(character && Expansion(*e) && !SysIsExpansionInstalled()));
   if (gControls.convert) VqWinSetControlEnabled(gControls.convert, character && !Expansion(*e));
@@ -546,6 +572,7 @@ i32 SlotOf(ControlRecord* control) {
 
 void CharacterListDraw() { DrawSlots(); }
 void CharacterListSelectionUpdate() { SelectionUpdate(); }
+const CharacterListEntry* CharacterSelectPreview() { return gSelectedCopy.kind == CHARLIST_CHARACTER && gSelectedCopy.name[0] ? &gSelectedCopy : nullptr; }
 
 void CharacterSelectOpen() {
   LaunchLogScreen("char-select");
@@ -558,6 +585,7 @@ void CharacterSelectOpen() {
   MenuClearScreen();
   MenuPaletteLoad(MENU_CHAR_DAT, MENU_CHAR_PL2);
   gControls = Controls{};
+  FreeSelectedCopy();
   CharacterSelectSetLayout(SysIsExpansionInstalled(), online);
   CharacterList* l = CharacterListGet();
   l->firstVisible = 0;
@@ -610,6 +638,7 @@ u32 CharacterSelectOkAction(ControlRecord*, MSGPARAMS*) {
 }
 
 u32 CharacterSelectExitAction(ControlRecord*, MSGPARAMS*) {
+  FreeSelectedCopy();
   CharacterListSetRedraw(nullptr);
   CharacterListClear();
   MainMenuOpen();

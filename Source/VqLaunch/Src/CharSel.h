@@ -90,3 +90,6 @@ void CharacterListSelectionUpdate();
 // Online play picks the default character until the realm's list is fetched
 // on this screen.
 void CharacterSelectOnlineStandIn();
+// One column: the selected character's copy with its preview figure (null
+// when no character is selected).
+const CharacterListEntry* CharacterSelectPreview();

@@ -15,8 +15,11 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqLaunch/Src/Launch.h"
+#include "VqLaunch/Src/CharList.h"
+#include "VqLaunch/Src/CharSel.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
 #include "VqLaunch/Src/MenuToolkit.h"
+#include "VqWin/Src/VqWinComposite.h"
 #include "VqWin/Src/VqWinTextBox.h"
 #include "net/Gh/GhClient.h"
 #include "net/Mcp.h"
@@ -470,6 +473,31 @@ TEST_F(Launch, DeleteOnTheSelectionAsksAndYesRemovesTheSave) {
     const std::string log = Log();
     EXPECT_NE(log.find(c.kept ? "selection shows 1 characters" : "selection shows 0 characters"), std::string::npos)
         << log;
+    TearDown();
+  }
+}
+
+TEST_F(Launch, TheOneColumnPreviewIsTheSelectedCharactersOwnFigure) {
+  struct Case {
+    u32 flags;
+    u32 imageFlags;
+  } cases[] = {{0, 1 | 4}, {0x04, 1 | 4 | 32}, {0x04 | 0x08, 1 | 4 | 16 | 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    SetUp();
+    launchfields::SetShownLogo(&m_options, 1);
+    WriteCharacter(c.flags);
+    EXPECT_EQ(Run("at 500 key 13\nat 1000 key 40\nat 1500 close\n"), 0u);
+    const CharacterListEntry* copy = CharacterSelectPreview();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->name, "Hero");
+    ASSERT_NE(copy->image, nullptr);
+    EXPECT_NE(copy->image, CharacterListAt(1)->image);
+    const VqWinCompositeState* s = VqWinCompositeGetState(copy->image);
+    EXPECT_EQ(s->x, 280);
+    EXPECT_EQ(s->y, 370);
+    EXPECT_EQ(s->mode, 5u);
+    EXPECT_EQ(s->flags, c.imageFlags);
     TearDown();
   }
 }
