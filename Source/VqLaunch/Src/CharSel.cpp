@@ -87,7 +87,11 @@ void KeepSelectionVisible() {
   if (l->firstVisible < 0) l->firstVisible = 0;
 }
 
+// Leaving the screen: nothing may draw into its controls any more.
+void LeaveScreen();
+
 void Start(const CharacterListEntry& e) {
+  LeaveScreen();
   char realm[256];
   Unicode::unicode2Win(realm, e.realmText, sizeof(realm));
   VqSoundStopMenuMusic();
@@ -219,6 +223,7 @@ u32 CharacterChoose() {
   if (!e) return CHARSEL_NOTHING;
   if (e->kind == CHARLIST_NEW_ROW) {
     if (gScreen.online && gScreen.full) return CHARSEL_NOTHING;
+    LeaveScreen();
     CharacterCreateOpen();
     if (--gScreen.deletions <= 0) gScreen.full = true;
     return CHARSEL_CREATE;
@@ -410,6 +415,11 @@ struct Controls {
   Popup popup = kPopupNone;
 };
 Controls gControls;
+void LeaveScreen() {
+  CharacterListSetRedraw(nullptr);
+  gControls = Controls{};
+}
+
 // One column: the selected character's own copy, whose figure is the preview.
 CharacterListEntry gSelectedCopy{};
 
@@ -529,6 +539,7 @@ void SelectionUpdate() {
 }
 
 void Refresh() {
+  if (!gControls.slots[0]) return;  // the screen was left
   DrawSlots();
   SelectionUpdate();
 }
@@ -639,14 +650,14 @@ u32 CharacterSelectOkAction(ControlRecord*, MSGPARAMS*) {
 
 u32 CharacterSelectExitAction(ControlRecord*, MSGPARAMS*) {
   FreeSelectedCopy();
-  CharacterListSetRedraw(nullptr);
+  LeaveScreen();
   CharacterListClear();
   MainMenuOpen();
   return 1;
 }
 
 u32 CharacterSelectCreateAction(ControlRecord*, MSGPARAMS*) {
-  CharacterListSetRedraw(nullptr);
+  LeaveScreen();
   CharacterCreateOpen();
   return 1;
 }
@@ -693,7 +704,7 @@ u32 CharacterSelectSlotAction(ControlRecord* control, MSGPARAMS*) {
   const i32 slot = SlotOf(control);
   if (slot < 0 || gControls.popup != kPopupNone) return 1;
   CharacterListClick(slot, PlatGetTickCount());
-  if (CharacterListGet()->selected >= 0) Refresh();
+  Refresh();  // draws nothing once a choice left the screen
   return 1;
 }
 
