@@ -381,6 +381,8 @@ bool SysGetSavePath(char* out, u32 size) {
   return FileCreateDirectoryTree(out);
 }
 
+void SysSetExpansionInstalled(int installed) { gExpansion.store(installed < 0 ? -1 : installed ? 1 : 0); }
+
 bool SysIsExpansionInstalled() {
   int cached = gExpansion.load();
   if (cached >= 0) return cached != 0;

@@ -94,3 +94,5 @@ u32 SysMoveTree(const char* from, const char* to);
 bool SysGetSavePath(char* out, u32 size);
 // Whether "vqexp.yaq" lies in the install folder or the current one (asked once).
 bool SysIsExpansionInstalled();
+// Tests: 0 or 1 stands for the expansion's presence; -1 looks again.
+void SysSetExpansionInstalled(int installed);

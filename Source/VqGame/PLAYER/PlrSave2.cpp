@@ -404,13 +404,16 @@ std::vector<u8> PlrSaveNewCharacterImage(u8 nClass, const char* name, u32 charFl
   h.dwCharFlags = charFlags | SAVE_CHAR_NEW;
   h.nClass = nClass;
   h.nStatMaskWidth = SAVE_STAT_MASK_WIDTH;
-  h.nSkillSlots = PlrSaveSkillSlots();
+  h.nSkillSlots = SAVE_NEW_SKILL_SLOTS;
   h.nLevel = 1;
-  h.dwTime = SysGetTimeSeconds();
+  // Created and last played at the same second.
+  h.dwEnterValue = SysGetTimeSeconds();
+  h.dwTime = h.dwEnterValue;
   h.dwReserved = 0xFFFFFFFFu;
   for (SaveSkillSlot& k : h.aHotKeys) k = {-1, 0, 0};
   for (SaveSkillSlot& k : h.aSkills) k = {-1, 0, 0};
   std::memset(h.abAppearance, 0xFF, sizeof(h.abAppearance));
+  std::memcpy(h.abAppearance, SAVE_NEW_COMPONENTS, sizeof(SAVE_NEW_COMPONENTS));
   std::memset(h.abColours, 0xFF, sizeof(h.abColours));
   h.abLastAct[0] = SAVE_ACT_VISITED;
   std::vector<u8> image(SAVE_HEADER_BYTES);

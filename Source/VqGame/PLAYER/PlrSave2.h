@@ -112,6 +112,11 @@ void SaveHeaderRead(const u8* image, SaveHeader* out);
 void SaveEncodeSkillSlot(const SaveSkillSlot& slot, u8* out);
 SaveSkillSlot SaveDecodeSkillSlot(const u8* in);
 
+// A new character's look: its 11 component codes (the rest 255), and the
+// skill-slot count its header states.
+inline constexpr u8 SAVE_NEW_COMPONENTS[11] = {1, 1, 1, 1, 1, 255, 255, 255, 1, 1, 255};
+inline constexpr u8 SAVE_NEW_SKILL_SLOTS = 30;
+
 // The file of a character not played yet, as the front end's creation
 // writes it: its header alone, flagged new (the first join makes the
 // player); the name is cut to 15 characters.
