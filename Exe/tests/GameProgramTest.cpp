@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Platform/PlatFile.h"
+#include "Platform/PlatPng.h"
 #include "Platform/PlatRegistry.h"
 #include "Platform/PlatThread.h"
 #include "VqTest.h"
@@ -310,15 +311,12 @@ TEST(EscapeAndClose, ATerminationSignalEndsAGameAfterEscape) {
 // driver) the start logs the fallback and runs the full-screen software
 // renderer, whose frames agree with the Glide ones by vqscene compare (the
 // software one shows each frame a present later, through its flip chain).
-// The width and height a PNG's header gives, {0, 0} when it cannot be read.
+// The width and height of a written frame, {0, 0} when it cannot be read.
 std::pair<u32, u32> PngSize(const std::string& path) {
-  const std::string bytes = vqtest::ReadText(path);
-  if (bytes.size() < 24) return {0, 0};
-  auto word = [&](size_t at) {
-    return (u32(u8(bytes[at])) << 24) | (u32(u8(bytes[at + 1])) << 16) | (u32(u8(bytes[at + 2])) << 8) |
-           u32(u8(bytes[at + 3]));
-  };
-  return {word(16), word(20)};
+  std::vector<u8> rgb;
+  u32 width = 0, height = 0;
+  if (!PlatReadPng(path.c_str(), &rgb, &width, &height)) return {0, 0};
+  return {width, height};
 }
 
 TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
