@@ -145,3 +145,4 @@ void ItemModeBreakItem(KGAMEDATA* game, Unit* owner, Unit* item);
 #include "VqGame/ITEMS/ItemEquip.h"
 #include "VqGame/ITEMS/ItemPickUp.h"
 #include "VqGame/ITEMS/ItemPlace.h"
+#include "VqGame/ITEMS/ItemStack.h"
