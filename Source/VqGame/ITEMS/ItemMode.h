@@ -146,3 +146,4 @@ void ItemModeBreakItem(KGAMEDATA* game, Unit* owner, Unit* item);
 #include "VqGame/ITEMS/ItemPickUp.h"
 #include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/ITEMS/ItemStack.h"
+#include "VqGame/ITEMS/ItemUse.h"

@@ -6,6 +6,7 @@
 
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -86,7 +87,12 @@ void SkillsRestoreSkillStates(Unit*) {}
 void SkillsResetSkills(KGAMEDATA*, Unit*) {}
 void StatsResetAttributes(KGAMEDATA*, Unit*) {}
 void SkillsEndItemTarget(KGAMEDATA*, Unit*, Unit*) {}
-BOOL SkillItemUseItem(KGAMEDATA*, Unit*, Unit*, Unit*, i32, i32) { return 0; }
+// stand-in (skills): an item whose row names a use function counts as used;
+// nothing else happens yet.
+BOOL SkillItemUseItem(KGAMEDATA*, Unit*, Unit* item, Unit*, i32, i32) {
+  const ItemsRecord* row = item ? ITEMSGetItemsRecord(item) : nullptr;
+  return row && row->nPSpell > 0;
+}
 Unit* SkillsCreatePortalObject(KGAMEDATA*, Unit*, GameRoom*, i32, i32, i32, i32, i32, i32) { return nullptr; }
 void ItemAuraStart(KGAMEDATA*, Unit*, u32, i32, i32) {}
 void ItemAuraStop(KGAMEDATA*, Unit*, u32, i32) {}
