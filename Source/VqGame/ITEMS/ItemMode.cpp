@@ -128,9 +128,6 @@ void ItemModeUpdateTimedStats(KGAMEDATA* game, Unit* item) {
   if (game && item) StatsUpdateTimedLists(item, static_cast<i32>(game->nFrame));
 }
 
-// stand-in (durability and regeneration).
-void ItemModeRegenerateItem(KGAMEDATA*, Unit*) {}
-
 void ItemModeNoOp(Unit*) {}
 
 i32 ItemModeGetPairedLocation(i32 location) {
@@ -163,8 +160,6 @@ void ItemModeSendGroundItem(Unit* item, ClientRecord* client) {
 void ItemModeSendGroundItemIfChanged(Unit* item, ClientRecord* client) {
   if (item && (item->dwFlags & ITEM_UNIT_CHANGED)) ItemModeSendGroundItem(item, client);
 }
-
-void ItemModeBreakItem(KGAMEDATA*, Unit*, Unit* item) { ITEMSDataSetFlags(item, ITEMFLAG_BROKEN, 1); }
 
 namespace {
 

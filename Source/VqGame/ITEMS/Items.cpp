@@ -150,7 +150,8 @@ void ItemsStartRegenTimers(KGAMEDATA* game, Unit* item) {
   if (!game || !item) return;
   for (const i32 stat : {STATS_ITEM_REPLENISH_DURABILITY, STATS_ITEM_REPLENISH_QUANTITY}) {
     const i32 v = StatsGetUnitStat(item, stat, 0);
-    if (v <= 0 || EventGetNextFrameOfType(item, kRegenEvent) >= 0) continue;
+    // No frame (0) means none is scheduled yet.
+    if (v <= 0 || EventGetNextFrameOfType(item, kRegenEvent) > 0) continue;
     EventAddToUnit(game, item, kRegenEvent, game->nFrame + 2500 / v + 1, 0, 0);
   }
 }
