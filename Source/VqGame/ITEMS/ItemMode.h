@@ -134,6 +134,7 @@ Unit* ItemModeDuplicateItem(KGAMEDATA* game, Unit* item, i32 zero1, i32 zero2);
 void ItemModeReleaseType19Item(KGAMEDATA* game, Unit* player, Unit* item);
 
 #include "VqGame/ITEMS/ItemBelt.h"
+#include "VqGame/ITEMS/ItemCorpse.h"
 #include "VqGame/ITEMS/ItemDurability.h"
 #include "VqGame/ITEMS/ItemEffects.h"
 #include "VqGame/ITEMS/ItemEquip.h"

@@ -645,38 +645,3 @@ void ItemsSetOwnerId(Unit* item, u32 unitId) {
   if (ITEMSGetItemData(item)) ITEMSDataSetOwnerId(item, static_cast<i32>(unitId));
 }
 
-// stand-in (corpse items): back to the same body location, else page 0.
-BOOL ItemsTakeCorpseItems(KGAMEDATA* game, Unit* player, Unit* corpse) {
-  if (!game || !player || !corpse || !player->pInventory || !corpse->pInventory) return 0;
-  std::vector<Unit*> items;
-  for (Unit* item = INVENTORYGetFirstItem(corpse->pInventory); item; item = INVENTORYGetNextItem(item))
-    items.push_back(item);
-  BOOL all = 1;
-  for (Unit* item : items) {
-    const bool worn = item->dwMode == ITEM_MODE_BODY;
-    const i32 location = ITEMSDataGetBodyLocation(item);
-    if (!INVENTORYRemoveItemSafe(corpse->pInventory, item)) {
-      all = 0;
-      continue;
-    }
-    bool placed = false;
-    if (worn && !INVENTORYGetItemFromBodyLoc(player->pInventory, location) &&
-        INVENTORYPlaceItemAtBodyLoc(player->pInventory, item, location)) {
-      INVENTORYUpdateWieldOnEquip(player->pInventory, item);
-      item->dwMode = ITEM_MODE_BODY;
-      placed = true;
-    } else {
-      placed = ItemModeAutoPlaceInPage(game, player, item, 0, 0, __FILE__, __LINE__) != 0;
-    }
-    if (placed) {
-      INVENTORYAddItemIdToList(player->pInventory, item);
-      continue;
-    }
-    // What the player cannot take stays on the corpse where it lay.
-    const bool back = worn ? INVENTORYPlaceItemAtBodyLoc(corpse->pInventory, item, location) != 0
-                           : ItemModeAutoPlaceInPage(game, corpse, item, 0, 0, __FILE__, __LINE__) != 0;
-    if (!back) ERROR_HALT(__LINE__);
-    all = 0;
-  }
-  return all;
-}
