@@ -140,5 +140,6 @@ void ItemModeReleaseType19Item(KGAMEDATA* game, Unit* player, Unit* item);
 #include "VqGame/ITEMS/ItemEquip.h"
 #include "VqGame/ITEMS/ItemPickUp.h"
 #include "VqGame/ITEMS/ItemPlace.h"
+#include "VqGame/ITEMS/ItemSocket.h"
 #include "VqGame/ITEMS/ItemStack.h"
 #include "VqGame/ITEMS/ItemUse.h"

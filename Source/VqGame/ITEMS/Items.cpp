@@ -591,11 +591,14 @@ Unit* ItemsDuplicateForOwner(KGAMEDATA* game, Unit* item, BOOL withSocketed) {
     Unit* gem = ItemsCreateFromSave(game, room, bytes + at, n - at, 1, &m);
     if (!gem) break;
     at += m;
-    // stand-in (sockets): the socketed item is stored in the copy without
-    // its effects until socket insertion is built.
-    gem->dwMode = ITEM_MODE_SOCKETED;
-    if (!copy->pInventory) INVENTORYAlloc(game->pMemPool, copy);
-    if (INVENTORYStoreItem(copy->pInventory, gem) != 1) ERROR_HALT(__LINE__);
+    gem->dwMode = ITEM_MODE_CURSOR;
+    BOOL out = 0;
+    if (!ItemModeInsertIntoSocket(game, nullptr, gem->dwUnitId, copy->dwUnitId, &out, 0, 0, 0, 0)) {
+      // What the socket rules refuse is still kept in the copy, never lost.
+      gem->dwMode = ITEM_MODE_SOCKETED;
+      if (!copy->pInventory) INVENTORYAlloc(game->pMemPool, copy);
+      if (INVENTORYStoreItem(copy->pInventory, gem) != 1) ERROR_HALT(__LINE__);
+    }
     ITEMSDataSetFlags(gem, ITEMFLAG_NEVER_STORED, 1);
     ITEMSDataSetFlags(gem, ITEMFLAG_NEW, 0);
     ITEMSDataSetCmdFlags(gem, kCmdFlagFree, 0);

@@ -86,7 +86,7 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(PlrMsgOnPutInBelt, 1),  // 0x20
     R(PlrMsgOnTakeFromBelt, 1), R(PlrMsgOnSwapBeltItem, 1), R(PlrMsgOnUseBeltItem, 1),
     R(PlrMsgOnUseItemOnItem, 1),  // 0x24
-    R(kLater, 1),      R(PlrMsgOnPutIntoItem, 1), R(PlrMsgOnPutIntoContainer, 1), kNone,  // 0x28
+    R(PlrMsgOnInsertIntoItem, 1), R(PlrMsgOnPutIntoItem, 1), R(PlrMsgOnPutIntoContainer, 1), kNone,  // 0x28
     R(Refuse, 0),      R(Refuse, 0),      R(TakeWhenWellFormed, 1), R(kLater, 1),  // 0x2C
     R(kLater, 0),      R(kLater, 0),      R(kLater, 1),      R(kLater, 1),      // 0x30
     R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x34

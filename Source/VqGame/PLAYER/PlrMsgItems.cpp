@@ -304,6 +304,15 @@ i32 PlrMsgOnUseItemOnItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length
   return Result(ItemModeUseItemOnItem(game, player, Id(m, 1), Id(m, 5), &out), out);
 }
 
+i32 PlrMsgOnInsertIntoItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
+  if (!Sized(m, length, 9)) return 3;
+  if (i32 r = PlrMsgCheckCursorItem(game, player, Id(m, 1))) return r;
+  if (i32 r = PlrMsgCheckOwnedItem(game, player, Id(m, 5))) return r;
+  if (TradesWithPlayer(game, player)) return 0;
+  BOOL out = 0;
+  return Result(ItemModeInsertIntoSocket(game, player, Id(m, 1), Id(m, 5), &out, 1, 1, 1, 1), out);
+}
+
 i32 PlrMsgOnPutIntoItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
   if (!Sized(m, length, 9)) return 3;
   if (i32 r = PlrMsgCheckReachableItem(game, player, Id(m, 1))) return r;

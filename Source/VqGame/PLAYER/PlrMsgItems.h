@@ -37,6 +37,7 @@ i32 PlrMsgOnTakeFromBelt(KGAMEDATA* game, Unit* player, const u8* message, i32 l
 i32 PlrMsgOnSwapBeltItem(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnUseBeltItem(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnUseItemOnItem(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnInsertIntoItem(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnPutIntoItem(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnPutIntoContainer(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnSwitchWeapons(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
