@@ -6,6 +6,7 @@
 
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -40,6 +41,7 @@
 namespace {
 
 constexpr u16 kNoNameWord = 5382;
+constexpr i32 kStatNewSkills = 5;
 
 // Life, stamina and mana carry 8 fraction bits.
 constexpr i32 kFractionBits = 8;
@@ -51,7 +53,16 @@ MonsterData* DataOf(Unit* monster) {
 }  // namespace
 
 // stand-in (skills).
-BOOL SkillsLearn(KGAMEDATA*, Unit*, i32) { return 0; }
+// stand-in (skills): the skill at level 1, its point cost paid from stat 5.
+BOOL SkillsLearn(KGAMEDATA*, Unit* player, i32 skillId) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!player || !player->pSkills || !row) return 0;
+  if (SkillsGetSkillByIdAndOwner(player, skillId, -1)) return 1;
+  SkillsSetLevel(player, skillId, 1, 0, 0, 0);
+  const i32 points = StatsGetUnitStat(player, kStatNewSkills, 0) - std::max(row->nSkpoints, 0);
+  StatsSetUnitStat(player, kStatNewSkills, std::max(points, 0), 0);
+  return SkillsGetSkillByIdAndOwner(player, skillId, -1) != nullptr;
+}
 
 // stand-in (skills): until the skill code adds a skill with all it brings,
 // the unit's own list keeps the id and level, so a loaded character saves
@@ -76,7 +87,12 @@ void SkillsRestoreSkillStates(Unit*) {}
 void SkillsResetSkills(KGAMEDATA*, Unit*) {}
 void StatsResetAttributes(KGAMEDATA*, Unit*) {}
 void SkillsEndItemTarget(KGAMEDATA*, Unit*, Unit*) {}
-BOOL SkillItemUseItem(KGAMEDATA*, Unit*, Unit*, Unit*, i32, i32) { return 0; }
+// stand-in (skills): an item whose row names a use function counts as used;
+// nothing else happens yet.
+BOOL SkillItemUseItem(KGAMEDATA*, Unit*, Unit* item, Unit*, i32, i32) {
+  const ItemsRecord* row = item ? ITEMSGetItemsRecord(item) : nullptr;
+  return row && row->nPSpell > 0;
+}
 Unit* SkillsCreatePortalObject(KGAMEDATA*, Unit*, GameRoom*, i32, i32, i32, i32, i32, i32) { return nullptr; }
 void ItemAuraStart(KGAMEDATA*, Unit*, u32, i32, i32) {}
 void ItemAuraStop(KGAMEDATA*, Unit*, u32, i32) {}
