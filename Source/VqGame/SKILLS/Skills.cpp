@@ -157,25 +157,6 @@ void PlayerLevelUp(KGAMEDATA*, Unit* player, i32 level) {
   if (player && player->eType == UNIT_PLAYER) StatsSetUnitStat(player, STATS_LEVEL, level, 0);
 }
 
-// stand-in (skill services): the list, its state and its expiry only.
-StatList* SkillsSetUnitStateStats(TimedStateParams* p) {
-  if (!p || !p->pTarget || p->nState <= 0 || !p->pTarget->pGame) return nullptr;
-  Unit* target = p->pTarget;
-  KGAMEDATA* game = target->pGame;
-  const i32 expiry = p->nDuration > 0 ? game->nFrame + p->nDuration : 0;
-  StatList* list = StatsAllocList(target->pMemPool, p->nDuration > 0 ? u32{STATLIST_TIMED} : 0u, expiry,
-                                  p->pSource ? p->pSource->eType : u32{UNIT_NONE},
-                                  p->pSource ? p->pSource->dwUnitId : SUNIT_NO_ID, __FILE__, __LINE__);
-  if (!list) return nullptr;
-  StatsListSetState(list, p->nState);
-  if (p->nStat >= 0) StatsListSetStatValue(list, p->nStat, p->nStatValue, 0);
-  StatsListLinkToUnit(target, list, 1);
-  StatsListSetRemoveCallback(list, p->pfnEnd ? p->pfnEnd : SkillsEndStateDefault);
-  UnitSetState(target, p->nState, 1);
-  if (expiry) EventAddToUnit(game, target, 12, expiry, 0, 0);
-  return list;
-}
-
 // The common state end without the hook removal and the pet refresh, which
 // come with the skill services.
 void SkillsEndStateDefault(Unit* unit, i32 state, StatList*) {
