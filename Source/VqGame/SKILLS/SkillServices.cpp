@@ -1,6 +1,7 @@
 #include "VqGame/SKILLS/SkillServices.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -18,9 +19,11 @@
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/UnitSearch.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -290,4 +293,148 @@ StatList* SkillsSetUnitStateStats(TimedStateParams* p) {
   StatsListSetRemoveCallback(list, p->pfnEnd ? p->pfnEnd : SkillsEndStateDefault);
   if (duration) EventAddToUnit(game, target, SKILLS_EVENT_TIMED_STATS, expiry, 0, 0);
   return list;
+}
+
+// ---- missiles ----
+
+namespace {
+
+constexpr i32 kFarthestPoint = 100;
+constexpr i32 kStatToHit = 19;
+
+constexpr i8 kNova[SKILLS_NOVA_DIRECTIONS][2] = {
+    {30, 0},   {29, 2},   {29, 5},   {28, 8},   {27, 11},  {26, 14},  {24, 16},  {23, 19},  {21, 21},  {19, 23},
+    {16, 24},  {14, 26},  {11, 27},  {8, 28},   {5, 29},   {2, 29},   {0, 30},   {-2, 29},  {-5, 29},  {-8, 28},
+    {-11, 27}, {-14, 26}, {-16, 24}, {-19, 23}, {-21, 21}, {-23, 19}, {-24, 16}, {-26, 14}, {-27, 11}, {-28, 8},
+    {-29, 5},  {-29, 2},  {-30, 0},  {-29, -2}, {-29, -5}, {-28, -8}, {-27, -11}, {-26, -14}, {-24, -16},
+    {-23, -19}, {-21, -21}, {-19, -23}, {-16, -24}, {-14, -26}, {-11, -27}, {-8, -28}, {-5, -29}, {-2, -29},
+    {0, -30},  {2, -29},  {5, -29},  {8, -28},  {11, -27}, {14, -26}, {16, -24}, {19, -23}, {21, -21}, {23, -19},
+    {24, -16}, {26, -14}, {27, -11}, {28, -8},  {29, -5},  {29, -2},
+};
+
+constexpr i32 kSpreadSigns[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+constexpr i32 kSpreadA[7] = {18, 20, 17, 20, 15, 19, 18};
+constexpr i32 kSpreadB[7] = {8, 2, 11, 4, 13, 6, 9};
+constexpr i32 kSpreadSingle[7][2] = {{20, 0}, {-20, 0}, {0, 20}, {0, -20}, {14, 14}, {-14, 14}, {-14, -14}};
+
+// The aim: the given point when both are non-zero, else the target point.
+bool Aim(KGAMEDATA* game, Unit* unit, i32* ax, i32* ay) {
+  if (*ax != 0 && *ay != 0) return true;
+  return SkillsGetTargetPoint(game, unit, ax, ay) != 0;
+}
+
+bool AmmoTaken(KGAMEDATA* game, Unit* unit, i32 takeAmmo) {
+  return !takeAmmo || unit->eType != UNIT_PLAYER || SkillsConsumeQuantity(game, unit) >= 1;
+}
+
+Unit* Fire(KGAMEDATA* game, MissileCreateParams* p, i32 dx, i32 dy) {
+  p->nTargetX = dx;
+  p->nTargetY = dy;
+  return MissilesCreateMissile(game, p);
+}
+
+}  // namespace
+
+Unit* SkillsFireMissileToTarget(KGAMEDATA* game, i32 missile, Unit* unit, i32 skillId, i32 level, i32 dx, i32 dy,
+                                i32 ax, i32 ay, i32 takeAmmo) {
+  if (!game || !unit || !Aim(game, unit, &ax, &ay) || !AmmoTaken(game, unit, takeAmmo)) return nullptr;
+  MissileCreateParams p{};
+  p.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_POINT;
+  p.hOwner = unit;
+  p.nMissile = missile;
+  p.nX = static_cast<i32>(std::clamp<i64>(i64{UnitGetX(unit)} + dx, 0, INT32_MAX));
+  p.nY = static_cast<i32>(std::clamp<i64>(i64{UnitGetY(unit)} + dy, 0, INT32_MAX));
+  p.nTargetX = ax;
+  p.nTargetY = ay;
+  p.nSkill = skillId;
+  p.nSkillLevel = level;
+  if (unit->eType == UNIT_MONSTER)
+    if (const i32 toHit = StatsGetUnitStat(unit, kStatToHit, 0)) {
+      p.dwFlags |= MISSILE_CREATE_TOHIT;
+      p.nToHit = toHit;
+    }
+  return MissilesCreateMissile(game, &p);
+}
+
+Unit* SkillsFireLobMissile(KGAMEDATA* game, i32 missile, Unit* unit, i32 skillId, i32 level, i32, i32, i32 ax, i32 ay,
+                           i32 takeAmmo) {
+  if (!game || !unit || !Aim(game, unit, &ax, &ay) || !AmmoTaken(game, unit, takeAmmo)) return nullptr;
+  MissileCreateParams p{};
+  p.dwFlags = MISSILE_CREATE_TARGET_POINT | MISSILE_CREATE_TIME_TO_TARGET;
+  p.hOwner = unit;
+  p.hOrigin = unit;
+  p.nMissile = missile;
+  p.nTargetX = ax;
+  p.nTargetY = ay;
+  p.nSkill = skillId;
+  p.nSkillLevel = level;
+  return MissilesCreateMissile(game, &p);
+}
+
+Unit* SkillsFireMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 missile, i32 x, i32 y) {
+  if (!game || !unit) return nullptr;
+  if (x == 0 && y == 0 && !SkillsGetTargetPoint(game, unit, &x, &y)) return nullptr;
+  if (UnitGetDistanceToPoint(unit, x, y) > kFarthestPoint) return nullptr;
+  MissileCreateParams p{};
+  p.dwFlags = MISSILE_CREATE_AT_POINT;
+  p.hOwner = unit;
+  p.nMissile = missile;
+  p.nX = x;
+  p.nY = y;
+  p.nSkill = skillId;
+  p.nSkillLevel = level;
+  return MissilesCreateMissile(game, &p);
+}
+
+void SkillsGetNovaOffset(i32 i, i32* dx, i32* dy) {
+  const auto& e = kNova[static_cast<u32>(i) % SKILLS_NOVA_DIRECTIONS];
+  if (dx) *dx = e[0];
+  if (dy) *dy = e[1];
+}
+
+Unit* SkillsFireNova(KGAMEDATA* game, Unit* owner, Unit* origin, i32 missile, i32 skillId, i32 level, i32 velocity) {
+  if (!game || !owner || !origin) return nullptr;
+  MissileCreateParams p{};
+  p.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET;
+  p.hOwner = owner;
+  p.nMissile = missile;
+  p.nX = UnitGetX(origin);
+  p.nY = UnitGetY(origin);
+  p.nSkill = skillId;
+  p.nSkillLevel = level;
+  if (velocity) {
+    p.dwFlags |= MISSILE_CREATE_VELOCITY;
+    p.nVelocity = velocity;
+  }
+  Unit* last = nullptr;
+  for (const auto& e : kNova)
+    if (Unit* m = Fire(game, &p, e[0], e[1])) last = m;
+  return last;
+}
+
+i32 SkillsSpreadMissiles(KGAMEDATA* game, i32 count, MissileCreateParams* params) {
+  if (!game || !params || count <= 0) return 0;
+  if (count > SKILLS_SPREAD_MAX) {
+    // A table count past the rings is cut to them.
+    std::fprintf(stderr, "a spread of %d missiles is cut to %d\n", count, SKILLS_SPREAD_MAX);
+    count = SKILLS_SPREAD_MAX;
+  }
+  i32 fired = 0;
+  auto one = [&](i32 dx, i32 dy) {
+    Fire(game, params, dx, dy);
+    ++fired;
+  };
+  one(14, -14);
+  i32 remaining = count - 1;
+  for (i32 k = 0; k < 7 && remaining > 0; ++k) {
+    for (const auto& s : kSpreadSigns) {
+      if (remaining <= 0) break;
+      one(s[0] * kSpreadA[k], s[1] * kSpreadB[k]);
+      one(s[0] * kSpreadB[k], s[1] * kSpreadA[k]);
+      remaining -= 2;
+    }
+    one(kSpreadSingle[k][0], kSpreadSingle[k][1]);
+    remaining -= 1;
+  }
+  return fired;
 }

@@ -6,6 +6,7 @@
 
 struct KGAMEDATA;
 struct Unit;
+struct MissileCreateParams;
 
 // Filter words of the area searches.
 inline constexpr u32 SKILLS_FILTER_DEFAULT = 0x583;
@@ -35,3 +36,17 @@ Unit* SkillsFindNearestUnit(KGAMEDATA* game, Unit* source, i32 radius, i32 (*tes
 // count gets how many passed.
 Unit* SkillsFindNextUnitById(KGAMEDATA* game, Unit* source, i32 x, i32 y, i32 radius, u32 filter, u32 lastId,
                              i32* count);
+
+// ---- missiles ----
+// A missile standing at (x, y), or the unit's target point when both are 0;
+// none more than 100 squares from the unit.
+Unit* SkillsFireMissile(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 missile, i32 x, i32 y);
+// 64 missiles from the origin's position along the nova table; the last.
+Unit* SkillsFireNova(KGAMEDATA* game, Unit* owner, Unit* origin, i32 missile, i32 skillId, i32 level, i32 velocity);
+inline constexpr i32 SKILLS_NOVA_DIRECTIONS = 64;
+inline constexpr i32 SKILLS_SPREAD_MAX = 40;
+// Entry i of the nova table: (trunc 30 cos, trunc 30 sin) of i * 2 pi / 64.
+void SkillsGetNovaOffset(i32 i, i32* dx, i32* dy);
+// The caller's record fired count times with the spread's aim offsets; a
+// count above 40 is cut to 40 with a log line. The number fired.
+i32 SkillsSpreadMissiles(KGAMEDATA* game, i32 count, MissileCreateParams* params);

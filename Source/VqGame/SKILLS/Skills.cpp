@@ -500,10 +500,13 @@ i32 SkillsDoSkill(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 finis
     unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
     i32 x = 0, y = 0, ax = 0, ay = 0;
     if (itemOwned && fromItem && SkillsGetTargetPoint(game, unit, &ax, &ay)) {
-      x = ax;
-      y = ay;
-      ax = 2 * x - UnitGetX(unit);
-      ay = 2 * y - UnitGetY(unit);
+      // From the target point (an offset of the unit's position) to the
+      // point mirrored through it.
+      const i32 ux = UnitGetX(unit), uy = UnitGetY(unit);
+      x = ax - ux;
+      y = ay - uy;
+      ax = ClampFrame(2 * i64{ax} - ux);
+      ay = ClampFrame(2 * i64{ay} - uy);
     }
     if (Flag(row, kFlagLob))
       SkillsFireLobMissile(game, missile, unit, skillId, level, x, y, ax, ay, 0);
@@ -671,8 +674,5 @@ i32 SkillsResolveHitNow(KGAMEDATA* game, Unit* unit, i32) {
   return 1;
 }
 
-// stand-ins (missile creation): the missile comes with its creation code.
-Unit* SkillsFireMissileToTarget(KGAMEDATA*, i32, Unit*, i32, i32, i32, i32, i32, i32, i32) { return nullptr; }
-Unit* SkillsFireLobMissile(KGAMEDATA*, i32, Unit*, i32, i32, i32, i32, i32, i32, i32) { return nullptr; }
 // stand-in (assassin skills): the blood payment takes nothing and refuses.
 i32 SkillsPayManaWithLife(KGAMEDATA*, Unit*, i32) { return 0; }

@@ -84,11 +84,13 @@ i32 SkillsGetTargetPoint(KGAMEDATA* game, Unit* unit, i32* x, i32* y);
 i32 SkillsHasAmmo(Unit* unit);
 // The aura stats of the row on the list by their calcs (stat 68 brings 69).
 void SkillsSetAuraStatsInList(StatList* list, Unit* unit, i32 skillId, i32 level);
-// stand-ins (missile creation): nothing is created; the missile, or null.
-Unit* SkillsFireMissileToTarget(KGAMEDATA* game, i32 missile, Unit* unit, i32 skillId, i32 level, i32 x, i32 y,
-                                i32 ax, i32 ay, i32 flags);
-Unit* SkillsFireLobMissile(KGAMEDATA* game, i32 missile, Unit* unit, i32 skillId, i32 level, i32 x, i32 y, i32 ax,
-                           i32 ay, i32 flags);
+// A missile from the unit's position + (dx, dy) toward (ax, ay) when both
+// are non-zero, else toward the unit's target point; a lobbed one from the
+// unit's position. With takeAmmo a player's missile needs a quantity taken.
+Unit* SkillsFireMissileToTarget(KGAMEDATA* game, i32 missile, Unit* unit, i32 skillId, i32 level, i32 dx, i32 dy,
+                                i32 ax, i32 ay, i32 takeAmmo);
+Unit* SkillsFireLobMissile(KGAMEDATA* game, i32 missile, Unit* unit, i32 skillId, i32 level, i32 dx, i32 dy, i32 ax,
+                           i32 ay, i32 takeAmmo);
 // stand-in (assassin skills): the cost paid from life while state 114 is on
 // takes nothing and answers 0.
 i32 SkillsPayManaWithLife(KGAMEDATA* game, Unit* unit, i32 cost);
