@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Tessel/KBytes.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/PATH/Path.h"
@@ -17,6 +18,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -220,6 +222,28 @@ Unit* MissilesCreateMissile(KGAMEDATA* game, MissileCreateParams* p) {
   if (p->dwFlags & MISSILE_CREATE_FLAG_2) MissileSetFlags(missile, MissileGetFlags(missile) | MISSILEDATA_FLAG_SPECIAL);
   StatsSetUnitStat(missile, kStatDamageRate, row->nDamageRate, 0);
   return missile;
+}
+
+void MissilesSendMissileToClient(ClientRecord* client, KGAMEDATA*, Unit* missile, i32 withTarget) {
+  if (!client || !missile || missile->eType != UNIT_MISSILE) return;
+  const MissilesRecord* row = DataTablesGetMissileRecord(static_cast<i32>(missile->dwClassId));
+  if (!row || !(row->dwFlags & MISSILE_CLIENT_SEND) || !UnitTestFlagEx(missile, UNIT_FLAGEX_HAS_OWNER)) return;
+  auto* path = static_cast<UnitPath*>(missile->hPath);
+  u8 m[MISSILES_INTRO_SIZE] = {};
+  m[0] = MISSILES_INTRO_ID;
+  KStore16(m + 5, static_cast<u16>(missile->dwClassId));
+  KStore32(m + 7, static_cast<u32>(UnitGetX(missile)));
+  KStore32(m + 11, static_cast<u32>(UnitGetY(missile)));
+  if (withTarget && path) {
+    KStore32(m + 15, static_cast<u32>(PathGetTargetX(path)));
+    KStore32(m + 19, static_cast<u32>(PathGetTargetY(path)));
+  }
+  KStore16(m + 23, static_cast<u16>(MissileGetCurrentFrame(missile)));
+  m[25] = static_cast<u8>(missile->dwOwnerType);
+  KStore32(m + 26, missile->dwOwnerId);
+  m[30] = static_cast<u8>(MissileGetLevel(missile));
+  m[31] = static_cast<u8>(StatsGetUnitStat(missile, kStatPierceCount, 0));
+  SCmdAppendToClient(client, m, sizeof(m));
 }
 
 // Until missile flight: the frame event counts the frames left down and the

@@ -8,6 +8,10 @@
 
 struct KGAMEDATA;
 struct Unit;
+struct ClientRecord;
+
+inline constexpr u8 MISSILES_INTRO_ID = 0x73;
+inline constexpr u32 MISSILES_INTRO_SIZE = 32;
 
 enum : u32 {
   MISSILE_CREATE_AT_POINT = 0x1,
@@ -55,5 +59,8 @@ void MissilesRollPierce(Unit* owner, Unit* missile);
 void MissilesSetDamageFromOwner(Unit* owner, Unit* origin, Unit* missile, i32 level);
 // The blocking mask of a collide type; a type outside 0..8 counts as 0.
 i32 MissilesGetCollisionMask(i32 collideType);
+// The introduction of a "ClientSend" missile with an owner; the path target
+// only withTarget.
+void MissilesSendMissileToClient(ClientRecord* client, KGAMEDATA* game, Unit* missile, i32 withTarget);
 // The missiles' default timed-event handler.
 void MissileModeRunEvent(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);

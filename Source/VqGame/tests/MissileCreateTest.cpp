@@ -23,7 +23,11 @@
 #include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
+#include "VqGame/GAME/SCmd.h"
+#include "VqGame/PLAYER/PlrIntro.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "Tessel/KBytes.h"
+#include "net/SRC/VqNet.h"
 
 namespace {
 
@@ -240,6 +244,55 @@ TEST_F(MissileCreate, FromAnItemTheMissileAimsPastTheTargetPoint) {
   ASSERT_EQ(Missiles().size(), 1u);
   EXPECT_EQ(UnitGetX(Missiles()[0]), UnitGetX(p));
   EXPECT_EQ(PathGetTargetX(PathOf(Missiles()[0])), tx);
+}
+
+TEST_F(MissileCreate, AClientSendMissileIsIntroducedWithItsOwnerAndFrames) {
+  Lines({"new P player 1", "new Q player 1"});
+  Unit* p = U("P");
+  MissilesRecord* row = DataTablesGetMissileRecord(Firebolt());
+  srvtest::Keep<u32> flags(&row->dwFlags);
+  ClientRecord* client = SUnitGetClient(U("Q"));
+  ASSERT_NE(client, nullptr);
+  auto sent = [&]() {
+    std::vector<u8> all;
+    for (ClientMessageBlock* b = ClientQueueGetHead(client); b; b = b->pNext)
+      all.insert(all.end(), b->abData, b->abData + b->nUsed);
+    ClientQueueFreeAll(client);
+    std::vector<std::vector<u8>> out;
+    for (size_t at = 0; at < all.size();) {
+      u32 size = 0;
+      if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) break;
+      out.emplace_back(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + size));
+      at += size;
+    }
+    return out;
+  };
+  MissileCreateParams m = At(p, Firebolt(), 20, 5);
+  m.nSkillLevel = 4;
+  Unit* bolt = MissilesCreateMissile(Game(), &m);
+  ASSERT_NE(bolt, nullptr);
+  sent();
+  row->dwFlags &= ~MISSILE_CLIENT_SEND;
+  SUnitSendToClient(Game(), bolt, client);
+  EXPECT_TRUE(sent().empty()) << "only rows with ClientSend";
+  row->dwFlags |= MISSILE_CLIENT_SEND;
+  SUnitSendToClient(Game(), bolt, client);
+  const auto msgs = sent();
+  ASSERT_EQ(msgs.size(), 1u);
+  const std::vector<u8>& b = msgs[0];
+  ASSERT_EQ(b.size(), MISSILES_INTRO_SIZE) << "the size table agrees";
+  EXPECT_EQ(b[0], MISSILES_INTRO_ID);
+  EXPECT_EQ(KLoad32(b.data() + 1), 0u);
+  EXPECT_EQ(KLoad16(b.data() + 5), static_cast<u16>(Firebolt()));
+  EXPECT_EQ(KLoad32(b.data() + 7), static_cast<u32>(UnitGetX(p)));
+  EXPECT_EQ(KLoad32(b.data() + 11), static_cast<u32>(UnitGetY(p)));
+  EXPECT_EQ(KLoad32(b.data() + 15), static_cast<u32>(UnitGetX(p) + 20));
+  EXPECT_EQ(KLoad32(b.data() + 19), static_cast<u32>(UnitGetY(p) + 5));
+  EXPECT_EQ(KLoad16(b.data() + 23), static_cast<u16>(MissileGetCurrentFrame(bolt)));
+  EXPECT_EQ(b[25], UNIT_PLAYER);
+  EXPECT_EQ(KLoad32(b.data() + 26), p->dwUnitId);
+  EXPECT_EQ(b[30], 4);
+  EXPECT_EQ(b[31], 0);
 }
 
 }  // namespace
