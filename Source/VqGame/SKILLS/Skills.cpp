@@ -59,17 +59,6 @@ BOOL SkillsLearn(KGAMEDATA*, Unit*, i32) { return 0; }
 void SkillsAddSkillToUnit(Unit* unit, i32 skillId, i32 level, i32) {
   if (unit && unit->pSkills && level > 0) SkillsSetLevel(unit, skillId, level, 0, 0, 0);
 }
-// stand-in (skills): the hand takes the record of that id and owner; skill 0
-// leaves the hand empty. Nothing else of a selection happens yet.
-void SkillsSetActiveSkill(Unit* unit, i32 leftHand, i32 skillId, u32 owner) {
-  if (!unit || !unit->pSkills) return;
-  if (skillId <= 0) {
-    (leftHand ? unit->pSkills->pLeftSkill : unit->pSkills->pRightSkill) = nullptr;
-    return;
-  }
-  if (leftHand) SkillsSetLeftSkill(unit, skillId, static_cast<i32>(owner));
-  else SkillsSetRightSkill(unit, skillId, static_cast<i32>(owner));
-}
 BOOL SkillsIsClassSkill(Unit*, i32) { return 0; }
 void SkillsRefreshUnitSkills(KGAMEDATA*, Unit*) {}
 void SkillsRestoreSkillStates(Unit*) {}
@@ -676,3 +665,50 @@ i32 SkillsResolveHitNow(KGAMEDATA* game, Unit* unit, i32) {
 
 // stand-in (assassin skills): the blood payment takes nothing and refuses.
 i32 SkillsPayManaWithLife(KGAMEDATA*, Unit*, i32) { return 0; }
+
+// ---- the active skills ----
+
+namespace {
+
+constexpr i32 kIgnoredSkill = 5;
+constexpr i32 kStateClearedByRightHand = 85;
+
+// The aura of a right-hand skill that is no longer chosen ends.
+void EndRightAura(KGAMEDATA* game, Unit* unit, Skill* old) {
+  const SkillsRecord* row = old ? SkillsGetSkillsTxt(old) : nullptr;
+  if (!Flag(row, kFlagAura)) return;
+  const i32 state = row->nAurastate;
+  if (state > 0 && state < StatesGetNumStates()) {
+    if (StatList* list = StatsGetListWithState(unit, state)) {
+      StatsRemoveListFromUnit(unit, list);
+      StatsFreeNonUnitList(list);
+    }
+    UnitSetState(unit, state, 0);
+  }
+  if (game) EventRemoveUnitEventsOfType(game, unit, SKILLS_EVENT_PULSE, SKILLS_PULSE_RIGHT);
+}
+
+}  // namespace
+
+// Skill 0 (or below) leaves the hand empty, as the item code asks.
+void SkillsSetActiveSkill(Unit* unit, i32 leftHand, i32 skillId, u32 owner) {
+  if (!unit || !unit->pSkills || skillId == kIgnoredSkill) return;
+  KGAMEDATA* game = unit->pGame;
+  if (!leftHand && UnitHasState(unit, kStateClearedByRightHand)) UnitSetState(unit, kStateClearedByRightHand, 0);
+  Skill* old = unit->pSkills->pRightSkill;
+  if (skillId <= 0) {
+    (leftHand ? unit->pSkills->pLeftSkill : unit->pSkills->pRightSkill) = nullptr;
+    if (!leftHand) EndRightAura(game, unit, old);
+    return;
+  }
+  Skill* chosen = SkillsGetSkillByIdAndOwner(unit, skillId, static_cast<i32>(owner));
+  if (!chosen) return;
+  if (leftHand) SkillsSetLeftSkill(unit, skillId, static_cast<i32>(owner));
+  else SkillsSetRightSkill(unit, skillId, static_cast<i32>(owner));
+  if (ClientRecord* client = IsPlayer(unit) ? SUnitGetClient(unit) : nullptr)
+    SCmdSendActiveSkill(client, static_cast<u8>(unit->eType), unit->dwUnitId, leftHand ? 1 : 0,
+                        static_cast<u16>(skillId), owner);
+  if (leftHand) return;
+  EndRightAura(game, unit, old);
+  if (game && Flag(SkillsGetSkillsTxt(chosen), kFlagAura)) SkillsStartAura(game, unit, skillId);
+}

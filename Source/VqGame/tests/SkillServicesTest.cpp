@@ -18,6 +18,13 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
+#include "VqGame/GAME/SCmd.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "Tessel/KBytes.h"
+#include "net/SRC/VqNet.h"
 
 namespace {
 
@@ -116,6 +123,60 @@ TEST_F(SkillServices, TheNearestHostileUnitIsFoundAndATestMayRejectIt) {
   s_reject = nearer;
   EXPECT_EQ(SkillsFindNearestUnit(Game(), p, 60, [](Unit* u) { return u == s_reject ? 0 : 1; }), farther);
   EXPECT_EQ(SkillsFindNearestUnit(Game(), p, 0, nullptr), nullptr);
+}
+
+TEST_F(SkillServices, ChoosingASkillTellsTheClientAndMovesTheAura) {
+  constexpr i32 kAura = 184, kBolt = 180, kIgnored = 5;
+  Lines({"new P player 1", "skill P 184 2", "skill P 180 1"});
+  Unit* p = U("P");
+  ClientRecord* client = SUnitGetClient(p);
+  ASSERT_NE(client, nullptr);
+  auto sent = [&]() {
+    std::vector<std::vector<u8>> out;
+    std::vector<u8> all;
+    for (ClientMessageBlock* b = ClientQueueGetHead(client); b; b = b->pNext)
+      all.insert(all.end(), b->abData, b->abData + b->nUsed);
+    ClientQueueFreeAll(client);
+    for (size_t at = 0; at < all.size();) {
+      u32 size = 0;
+      if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) break;
+      if (all[at] == 0x23) out.emplace_back(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + size));
+      at += size;
+    }
+    return out;
+  };
+  sent();
+  Skill* rightBefore = UnitGetRightSkill(p);
+  SkillsSetActiveSkill(p, 0, kIgnored, 0xFFFFFFFFu);
+  EXPECT_EQ(UnitGetRightSkill(p), rightBefore) << "skill 5 is ignored";
+  EXPECT_TRUE(sent().empty());
+  SkillsSetActiveSkill(p, 0, kAura, 0xFFFFFFFFu);
+  const auto m = sent();
+  ASSERT_EQ(m.size(), 1u);
+  ASSERT_EQ(m[0].size(), 13u);
+  EXPECT_EQ(m[0][1], UNIT_PLAYER);
+  EXPECT_EQ(KLoad32(m[0].data() + 2), p->dwUnitId);
+  EXPECT_EQ(m[0][6], 0) << "the right hand";
+  EXPECT_EQ(KLoad16(m[0].data() + 7), kAura);
+  EXPECT_EQ(KLoad32(m[0].data() + 9), 0xFFFFFFFFu) << "an own skill";
+  const i32 state = DataTablesGetSkillsRecord(kAura)->nAurastate;
+  EXPECT_TRUE(UnitHasState(p, state)) << "a right-hand aura starts";
+  EXPECT_GT(EventGetNextFrameOfType(p, SKILLS_EVENT_PULSE), 0);
+  // A skill the unit lacks changes nothing.
+  SkillsSetActiveSkill(p, 0, 3, 0xFFFFFFFFu);
+  EXPECT_EQ(SkillsGetSkillId(UnitGetRightSkill(p)), kAura);
+  // A right skill that is no aura ends the aura: its list, state and pulses.
+  SkillsSetActiveSkill(p, 0, kBolt, 0xFFFFFFFFu);
+  EXPECT_EQ(SkillsGetSkillId(UnitGetRightSkill(p)), kBolt);
+  EXPECT_FALSE(UnitHasState(p, state));
+  EXPECT_EQ(StatsGetListWithState(p, state), nullptr);
+  EXPECT_EQ(EventGetNextFrameOfType(p, SKILLS_EVENT_PULSE), 0);
+  // The left hand is told with side 1.
+  sent();
+  SkillsSetActiveSkill(p, 1, kBolt, 0xFFFFFFFFu);
+  const auto left = sent();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0][6], 1);
 }
 
 // ---- timed states ----
