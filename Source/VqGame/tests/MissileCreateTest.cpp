@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DamageKit.h"
+#include "PlayerClientKit.h"
 #include "SkillScript.h"
 #include "TableKeep.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -246,6 +247,32 @@ TEST_F(MissileCreate, FromAnItemTheMissileAimsPastTheTargetPoint) {
   EXPECT_EQ(PathGetTargetX(PathOf(Missiles()[0])), tx);
 }
 
+TEST_F(MissileCreate, TheSkillsCommandFiresNovasAndSpreads) {
+  Lines({"new P player 1"});
+  Unit* p = U("P");
+  const std::string bolt = std::to_string(Firebolt());
+  const std::string x = std::to_string(UnitGetX(p)), y = std::to_string(UnitGetY(p));
+  const struct {
+    std::string line, want;  // want: the answer, or a word it holds
+  } cases[] = {
+      {"fire P " + bolt + " offset 10 0 level 5", "vel 2496"},
+      {"fire P " + bolt + " offset 100 0", "refused"},
+      {"fire P " + bolt + " offset 0 -99", "row " + bolt},
+      {"fire P " + bolt, "aim " + std::to_string(UnitGetX(p) + 1) + " " + std::to_string(UnitGetY(p) + 1)},
+      {"fire P " + bolt + " at " + x + " " + y + " aim 1 1", "refused"},
+      {"fire P 60000", "refused"},
+      {"fire P " + bolt + " offset 5", "error"},
+      {"fire Z " + bolt, "error"},
+      {"spread P " + bolt + " 1", "missiles 1\noffset 14 -14"},
+      {"spread P " + bolt + " 41", "missiles 42"},
+      {"nova P " + bolt, "missiles 64\noffset 30 0"},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = Run(c.line);
+    EXPECT_NE(answer.find(c.want), std::string::npos) << c.line << ": " << answer;
+  }
+}
+
 TEST_F(MissileCreate, AClientSendMissileIsIntroducedWithItsOwnerAndFrames) {
   Lines({"new P player 1", "new Q player 1"});
   Unit* p = U("P");
@@ -253,20 +280,7 @@ TEST_F(MissileCreate, AClientSendMissileIsIntroducedWithItsOwnerAndFrames) {
   srvtest::Keep<u32> flags(&row->dwFlags);
   ClientRecord* client = SUnitGetClient(U("Q"));
   ASSERT_NE(client, nullptr);
-  auto sent = [&]() {
-    std::vector<u8> all;
-    for (ClientMessageBlock* b = ClientQueueGetHead(client); b; b = b->pNext)
-      all.insert(all.end(), b->abData, b->abData + b->nUsed);
-    ClientQueueFreeAll(client);
-    std::vector<std::vector<u8>> out;
-    for (size_t at = 0; at < all.size();) {
-      u32 size = 0;
-      if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) break;
-      out.emplace_back(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + size));
-      at += size;
-    }
-    return out;
-  };
+  auto sent = [&]() { return srvtest::TakeQueuedMessages(client); };
   MissileCreateParams m = At(p, Firebolt(), 20, 5);
   m.nSkillLevel = 4;
   Unit* bolt = MissilesCreateMissile(Game(), &m);

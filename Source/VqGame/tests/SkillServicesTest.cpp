@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DamageKit.h"
+#include "PlayerClientKit.h"
 #include "SkillScript.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/Stats/Stats.h"
@@ -131,18 +132,11 @@ TEST_F(SkillServices, ChoosingASkillTellsTheClientAndMovesTheAura) {
   Unit* p = U("P");
   ClientRecord* client = SUnitGetClient(p);
   ASSERT_NE(client, nullptr);
+  // The skill choices sent.
   auto sent = [&]() {
     std::vector<std::vector<u8>> out;
-    std::vector<u8> all;
-    for (ClientMessageBlock* b = ClientQueueGetHead(client); b; b = b->pNext)
-      all.insert(all.end(), b->abData, b->abData + b->nUsed);
-    ClientQueueFreeAll(client);
-    for (size_t at = 0; at < all.size();) {
-      u32 size = 0;
-      if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) break;
-      if (all[at] == 0x23) out.emplace_back(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + size));
-      at += size;
-    }
+    for (auto& m : srvtest::TakeQueuedMessages(client))
+      if (m[0] == 0x23) out.push_back(m);
     return out;
   };
   sent();

@@ -10,6 +10,7 @@
 
 #include "Corbel/Src/BitBuffer.h"
 #include "DamageKit.h"
+#include "PlayerClientKit.h"
 #include "ItemKit.h"
 #include "SkillScript.h"
 #include "TableKeep.h"
@@ -89,31 +90,22 @@ class SkillKit : public srvtest::SessionKit<vqsrv::SkillSession> {
   }
   // The item stat messages queued for the unit's client: {stat, value}.
   static std::vector<std::pair<i32, u32>> SentItemStats(Unit* unit) {
-    ClientRecord* client = SUnitGetClient(unit);
-    std::vector<u8> all;
-    for (ClientMessageBlock* b = client ? ClientQueueGetHead(client) : nullptr; b; b = b->pNext)
-      all.insert(all.end(), b->abData, b->abData + b->nUsed);
-    if (client) ClientQueueFreeAll(client);
     std::vector<std::pair<i32, u32>> out;
-    for (std::size_t at = 0; at < all.size();) {
-      u32 size = 0;
-      if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) {
-        ADD_FAILURE() << "uncut bytes";
-        break;
-      }
-      if (all[at] == kItemStatId && size > 2) {
-        BitBuffer b;
-        BitBufferInit(&b, all.data() + at + 2, static_cast<i32>(size - 2));
-        auto compact = [&b]() -> u32 {
-          if (!BitBufferReadBits(&b, 1)) return BitBufferReadBits(&b, 8);
-          return BitBufferReadBits(&b, 1) ? BitBufferReadBits(&b, 32) : BitBufferReadBits(&b, 16);
-        };
-        compact();  // the item's id
-        BitBufferReadBits(&b, 1);
-        const i32 stat = static_cast<i32>(BitBufferReadBits(&b, 9));
-        out.emplace_back(stat, compact());
-      }
-      at += size;
+    ClientRecord* client = SUnitGetClient(unit);
+    if (!client) return out;
+    for (const auto& m : srvtest::TakeQueuedMessages(client)) {
+      if (m[0] != kItemStatId || m.size() <= 2) continue;
+      std::vector<u8> bytes(m.begin() + 2, m.end());
+      BitBuffer b;
+      BitBufferInit(&b, bytes.data(), static_cast<i32>(bytes.size()));
+      auto compact = [&b]() -> u32 {
+        if (!BitBufferReadBits(&b, 1)) return BitBufferReadBits(&b, 8);
+        return BitBufferReadBits(&b, 1) ? BitBufferReadBits(&b, 32) : BitBufferReadBits(&b, 16);
+      };
+      compact();  // the item's id
+      BitBufferReadBits(&b, 1);
+      const i32 stat = static_cast<i32>(BitBufferReadBits(&b, 9));
+      out.emplace_back(stat, compact());
     }
     return out;
   }
