@@ -129,9 +129,10 @@ struct TimedStateParams {
   i32 nState;
   void (*pfnEnd)(Unit* unit, i32 state, StatList* list);  // null: SkillsEndStateDefault
 };
-// The state's new stat list linked to the target (with a type-12 event at
-// its expiry), or null without a target or state (stand-in: no curse, aura or
-// skill bookkeeping).
+// The state's stat list linked to the target (with a type-12 event at its
+// expiry; its source fields carry the skill and level): one curse at a time,
+// shortened by curse resistance; the same skill and level only refreshed, a
+// weaker one refused (null), as is a target that cannot be attacked.
 StatList* SkillsSetUnitStateStats(TimedStateParams* params);
 // The common end of a timed state: unless the unit is dead and the state
 // stays on death, the state is cleared and the animation recomputed
