@@ -72,7 +72,6 @@ void MissilesInitUnit(KGAMEDATA* game, Unit* unit, u32 id) {
   MissileDataAlloc(unit, __FILE__, __LINE__);
   unit->dwFlags &= ~kFlagsClearedAtInit;
   EventFreeUnitEvents(game, unit);
-  EventAddEveryFrameToUnit(game, unit, kFrameEvent, 0, 0);
 }
 
 void MissilesFreeUnit(KGAMEDATA* game, Unit* unit) {
@@ -221,6 +220,9 @@ Unit* MissilesCreateMissile(KGAMEDATA* game, MissileCreateParams* p) {
   if (p->dwFlags & MISSILE_CREATE_TOHIT) StatsSetUnitStat(missile, kStatToHit, p->nToHit, 0);
   if (p->dwFlags & MISSILE_CREATE_FLAG_2) MissileSetFlags(missile, MissileGetFlags(missile) | MISSILEDATA_FLAG_SPECIAL);
   StatsSetUnitStat(missile, kStatDamageRate, row->nDamageRate, 0);
+  // The frame event drives a created missile; one the unit creator made
+  // alone has no frame budget to spend.
+  EventAddEveryFrameToUnit(game, missile, kFrameEvent, 0, 0);
   return missile;
 }
 
