@@ -94,3 +94,7 @@ struct PlatGlApi {
 
 // The loaded entry points (all null before the first context).
 const PlatGlApi& PlatGl();
+
+// A linked program of the two stages on the current context; 0 with the
+// compiler's or linker's log.
+GLuint PlatGlBuildProgram(const char* vertex, const char* fragment, std::string* why);
