@@ -388,7 +388,11 @@ PlatDDResult PlatD3DCreateSurface(PlatD3DDraw* dd, const PlatD3DSurfaceDesc* des
   u32 localBytes = 0, agpBytes = 0;
   if ((desc->caps & DDSCAPS_TEXTURE) && !(desc->caps & DDSCAPS_SYSTEMMEMORY)) {
     const PlatD3DDeviceInfo* d = Info(dd->device);
-    const bool agp = (desc->caps & DDSCAPS_NONLOCALVIDMEM) != 0;
+    bool agp = (desc->caps & DDSCAPS_NONLOCALVIDMEM) != 0;
+    // Video memory of either kind: AGP memory once the local memory is full.
+    if (!agp && !(desc->caps & DDSCAPS_LOCALVIDMEM) && d && (d->ddCaps.caps2 & DDCAPS2_NONLOCALVIDMEM) &&
+        L().localUsed[dd->device] + bytes > d->localTextureMemory.free)
+      agp = true;
     const PlatD3DMemory m = d ? (agp ? d->agpTextureMemory : d->localTextureMemory) : PlatD3DMemory{};
     const u32 used = agp ? L().agpUsed[dd->device] : L().localUsed[dd->device];
     if (used + bytes > m.free) return Done("CreateSurface", DDERR_OUTOFVIDEOMEMORY, args);
