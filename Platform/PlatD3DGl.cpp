@@ -70,20 +70,6 @@ struct GlVertex {
   float u, v;
 };
 
-GLuint NewTexture(GLenum internal, i32 w, i32 h, GLenum format, GLenum type, const void* data) {
-  const PlatGlApi& gl = PlatGl();
-  GLuint t = 0;
-  gl.GenTextures(1, &t);
-  gl.BindTexture(GL_TEXTURE_2D, t);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, type, data);
-  return t;
-}
 
 GLenum Factor(u32 blend) {
   switch (blend) {
@@ -144,9 +130,9 @@ GlDisplay* GlOpen(PlatHwnd window, u32 width, u32 height, std::string* why) {
   gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex), reinterpret_cast<void*>(0));
   gl.VertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GlVertex), reinterpret_cast<void*>(8));
   gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GlVertex), reinterpret_cast<void*>(12));
-  d->gamma = NewTexture(GL_RGBA16, 256, 1, GL_RGBA, GL_UNSIGNED_SHORT, nullptr);
+  d->gamma = PlatGlNewTexture(GL_RGBA16, 256, 1, GL_RGBA, GL_UNSIGNED_SHORT, nullptr);
   for (int i = 0; i < 2; ++i) {
-    d->color[i] = NewTexture(GL_RGBA8, static_cast<i32>(width), static_cast<i32>(height), GL_BGRA,
+    d->color[i] = PlatGlNewTexture(GL_RGBA8, static_cast<i32>(width), static_cast<i32>(height), GL_BGRA,
                              GL_UNSIGNED_BYTE, nullptr);
     gl.GenFramebuffers(1, &d->fbo[i]);
     gl.BindFramebuffer(GL_FRAMEBUFFER, d->fbo[i]);
@@ -237,7 +223,7 @@ void GlPresent(GlDisplay* d, int buffer, const u16 (*ramp)[256], u32 interval) {
 void GlFinish(GlDisplay*) { PlatGl().Finish(); }
 
 u32 GlMakeTexture(GlDisplay*, u32 width, u32 height) {
-  return NewTexture(GL_RGB5_A1, static_cast<i32>(width), static_cast<i32>(height), GL_BGRA,
+  return PlatGlNewTexture(GL_RGB5_A1, static_cast<i32>(width), static_cast<i32>(height), GL_BGRA,
                     GL_UNSIGNED_SHORT_1_5_5_5_REV, nullptr);
 }
 

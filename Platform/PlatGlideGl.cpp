@@ -193,18 +193,7 @@ class GlBackend final : public platglide::Backend {
 GlBackend* gActive = nullptr;
 
 GLuint MakeTexture(GLenum internal, i32 w, i32 h, GLenum format, const void* data) {
-  const PlatGlApi& gl = PlatGl();
-  GLuint t = 0;
-  gl.GenTextures(1, &t);
-  gl.BindTexture(GL_TEXTURE_2D, t);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, data);
-  return t;
+  return PlatGlNewTexture(internal, w, h, format, GL_UNSIGNED_BYTE, data);
 }
 
 bool GlBackend::Build(std::string* why) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Corbel/Src/SysInfo.h"
 #include "FrameBench.h"
 #include "Platform/PlatGl.h"
 #include "Platform/PlatWindow.h"
@@ -58,6 +59,7 @@ double FrontFrame(bool finish) {
 struct D3DSetup {
   GLuint program = 0, vao = 0, vbo = 0, fbo = 0, color = 0;
   GLint uColor = -1;
+  framebench::AnyColorTables colorTables;
   double gdiMs = 0;
   bool ready = false;
 
@@ -71,12 +73,14 @@ struct D3DSetup {
     PlatLayerSetHeadless(true);
     if (VqGfxInitialize(nullptr, PlatDefWindowProc, 1, 1) && VqGfxCreateWindow(1, 0)) {
       SetPalette(palette);
+      colorTables.Install();  // the software fills blend through them
       gdiMs = framebench::BestFrameMs([] { return FrontFrame(false); });
       VqGfxDestroyWindow();
     }
     VqGfxShutdown();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     PlatLayerSetHeadless(false);
+    SysFillSystemInfo();  // the renderer's start reads the system's version
     vqgfxtest::InstallRenderer(6, &gtDirect3DRenderer);
     if (!VqGfxInitialize(nullptr, PlatDefWindowProc, 6, 0) || !VqGfxCreateWindow(0, 0)) {
       std::fprintf(stderr, "bench_gfx: the Direct3D renderer did not start: %s\n", PlatGlProbeLine().c_str());
@@ -142,19 +146,7 @@ void Fills500D3D(benchmark::State& state) {
     state.SkipWithError("no OpenGL 3.3 core context");
     return;
   }
-  // Each Direct3D frame is followed by a plain OpenGL frame, untimed by the
-  // loop, so both see the same load of a shared machine.
-  double total = 0, glTotal = 0;
-  for (auto _ : state) {
-    total += FrontFrame(true);
-    state.PauseTiming();
-    glTotal += GlFrame(s);
-    state.ResumeTiming();
-  }
-  const double perFrame = total / static_cast<double>(state.iterations());
-  state.counters["ms_per_frame"] = perFrame;
-  state.counters["ratio_vs_gl"] = total / glTotal;
-  if (s.gdiMs > 0) state.counters["ratio_vs_gdi"] = perFrame / s.gdiMs;
+  framebench::TimeAgainstGl(state, [] { return FrontFrame(true); }, [&s] { return GlFrame(s); }, s.gdiMs);
 }
 
 void Fills500Gl(benchmark::State& state) {
