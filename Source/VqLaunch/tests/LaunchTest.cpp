@@ -60,6 +60,8 @@ std::vector<u8> RealmRecord(bool refused) {
   return reply;
 }
 
+// Scripts open single player with a press on the main menu's button
+// (264-536 across, 189-224 down): "move 400 207", ldown, lup.
 class Launch : public launchtest::FrontEnd {
  protected:
   void SetUp() override {
@@ -122,7 +124,7 @@ TEST_F(Launch, EachLastPlayPathOpensItsScreen) {
     bool serverIpKept;
     u32 playPathAfter;
   } cases[] = {
-      {"first run", 0, 0, LAUNCH_PLAY_SINGLE, 0, 0, "logo main-menu", 0, false, LAUNCH_PLAY_SINGLE},
+      {"first run", 0, 0, LAUNCH_PLAY_SINGLE, 0, 0, "logo title", 0, false, LAUNCH_PLAY_SINGLE},
       {"after single player", 1, 1, LAUNCH_PLAY_SINGLE, 0, 0, "main-menu", 0, false, LAUNCH_PLAY_SINGLE},
       {"after TCP/IP", 3, 1, LAUNCH_PLAY_TCPIP, 0, 0, "tcpip", 0, true, LAUNCH_PLAY_TCPIP},
       {"TCP/IP after another path", 3, 1, LAUNCH_PLAY_SINGLE, 0, 0, "tcpip", 0, false, LAUNCH_PLAY_TCPIP},
@@ -174,7 +176,7 @@ TEST_F(Launch, EscapeAtTheMenuEndsWithModeZeroAndMakesNoCharacter) {
 TEST_F(Launch, TheSelectionRefusesAnExpansionCharacterWithoutTheExpansion) {
   launchfields::SetShownLogo(&m_options, 1);
   WriteCharacter(0x20);
-  EXPECT_EQ(Run("at 500 key 13\nat 1000 key 40\nat 1500 key 13\nat 2000 close\n"), 0u);
+  EXPECT_EQ(Run("at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1000 key 40\nat 1500 key 13\nat 2000 close\n"), 0u);
   const std::string log = Log();
   EXPECT_NE(log.find("Launcher: screen char-select"), std::string::npos) << log;
   EXPECT_EQ(log.find("Launcher: chosen "), std::string::npos) << log;
@@ -202,8 +204,8 @@ TEST_F(Launch, SinglePlayerSetsTheGameFlagsOfTheCharactersSave) {
     // An expansion character cannot be chosen without the expansion (the kit
     // has none): the new-character row's creation takes the save's flags.
     const bool expansion = c.flags & 0x20;
-    EXPECT_EQ(Run(expansion ? "at 500 key 13\nat 1500 key 13\nat 2000 close\n"
-                            : "at 500 key 13\nat 1000 key 40\nat 1500 key 13\nat 2000 close\n"),
+    EXPECT_EQ(Run(expansion ? "at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1500 key 13\nat 2000 close\n"
+                            : "at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1000 key 40\nat 1500 key 13\nat 2000 close\n"),
               1u);
     const std::string log = Log();
     EXPECT_NE(log.find(std::string("Launcher: screen ") + c.screen), std::string::npos) << log;
@@ -399,7 +401,7 @@ constexpr const char* kSecondSlot = "move 600 200";
 
 std::string Clicks(u32 first, u32 second) {
   const std::string f = std::to_string(first), s = std::to_string(second);
-  return std::string("at 500 key 13\nat 900 ") + kSecondSlot + "\nat " + f + " ldown\nat " + std::to_string(first + 10) +
+  return std::string("at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 900 ") + kSecondSlot + "\nat " + f + " ldown\nat " + std::to_string(first + 10) +
          " lup\nat " + s + " ldown\nat " + std::to_string(second + 10) + " lup\nat 3000 close\n";
 }
 
@@ -444,7 +446,7 @@ TEST_F(Launch, TheSelectionRefusesADeadHardcoreCharacterAndOffersDifficultiesByP
     launchfields::SetShownLogo(&m_options, 1);
     WriteCharacter(c.flags);
     // Down and OK, then a press on one of the dialog's buttons.
-    EXPECT_EQ(Run("at 500 key 13\nat 1000 key 40\nat 1500 key 13\nat 2000 move 400 " + std::to_string(c.clickY) +
+    EXPECT_EQ(Run("at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1000 key 40\nat 1500 key 13\nat 2000 move 400 " + std::to_string(c.clickY) +
                   "\nat 2100 ldown\nat 2110 lup\nat 3000 close\n"),
               c.mode);
     const std::string log = Log();
@@ -465,7 +467,7 @@ TEST_F(Launch, DeleteOnTheSelectionAsksAndYesRemovesTheSave) {
     launchfields::SetShownLogo(&m_options, 1);
     WriteCharacter(0);
     // Down, a press on Delete (193-321 across, 537-572 down), the answer.
-    EXPECT_EQ(Run(std::string("at 500 key 13\nat 1000 key 40\nat 1200 move 250 555\nat 1300 ldown\nat 1310 lup\n"
+    EXPECT_EQ(Run(std::string("at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1000 key 40\nat 1200 move 250 555\nat 1300 ldown\nat 1310 lup\n"
                               "at 1600 key ") +
                   c.answer + "\nat 2500 close\n"),
               0u);
@@ -487,7 +489,7 @@ TEST_F(Launch, TheOneColumnPreviewIsTheSelectedCharactersOwnFigure) {
     SetUp();
     launchfields::SetShownLogo(&m_options, 1);
     WriteCharacter(c.flags);
-    EXPECT_EQ(Run("at 500 key 13\nat 1000 key 40\nat 1500 close\n"), 0u);
+    EXPECT_EQ(Run("at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1000 key 40\nat 1500 close\n"), 0u);
     const CharacterListEntry* copy = CharacterSelectPreview();
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->name, "Hero");

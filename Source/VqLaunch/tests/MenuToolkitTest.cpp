@@ -190,7 +190,7 @@ TEST_F(MenuToolkit, MessageBoxRowsFollowTheCancelCaptionTheTitleAndTheKeys) {
 }
 
 TEST_F(MenuToolkit, EmptyRowsFullListsAndAMissingOkCaptionHalt) {
-  EXPECT_DEATH(MenuAddControl(9), "");
+  EXPECT_DEATH(MenuAddControl(20), "");
   EXPECT_DEATH(MenuAddPopupControl(MENU_CONTROL_ROWS), "");
   EXPECT_DEATH(MenuMessageBox(nullptr, u"x", 0, 5103, Act, Act, 1, 0), "");
   for (u32 i = 0; i < MAX_CHILDREN; ++i) MenuAddControl(8);
