@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "LaunchFixture.h"
@@ -18,6 +20,7 @@
 #include "VqLaunch/Src/CharList.h"
 #include "VqLaunch/Src/CharSel.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
+#include "VqLaunch/Src/MainMenus.h"
 #include "VqLaunch/Src/MenuToolkit.h"
 #include "VqWin/Src/VqWinComposite.h"
 #include "VqWin/Src/VqWinTextBox.h"
@@ -500,6 +503,134 @@ TEST_F(Launch, TheOneColumnPreviewIsTheSelectedCharactersOwnFigure) {
     EXPECT_EQ(s->y, 370);
     EXPECT_EQ(s->mode, 5u);
     EXPECT_EQ(s->flags, c.imageFlags);
+    TearDown();
+  }
+}
+
+namespace {
+
+// The screens a run opened, in order.
+std::string Screens(const std::string& log) {
+  std::string screens;
+  for (std::size_t at = log.find("Launcher: screen "); at != std::string::npos;
+       at = log.find("Launcher: screen ", at + 1)) {
+    const std::size_t from = at + std::strlen("Launcher: screen ");
+    screens += (screens.empty() ? "" : " ") + log.substr(from, log.find('\n', from) - from);
+  }
+  return screens;
+}
+
+std::string AuxText() {
+  char text[64] = {};
+  return KRegLoadString("Vharune II", AUX_VALUE_NAME, 0, text, sizeof(text)) ? text : "(none)";
+}
+
+class MainMenu : public Launch {
+ protected:
+  void SetUp() override {
+    Launch::SetUp();
+    KRegDeleteValue("Vharune II", AUX_VALUE_NAME, 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(MainMenu, TheAuxValueIsWrittenOnTheFirstRunAndGivesTheCinematicsLevel) {
+  EXPECT_FALSE(AuxValueEnsure());
+  EXPECT_EQ(AuxText(), "2.7.11.34");
+  EXPECT_TRUE(AuxValueEnsure());
+  EXPECT_EQ(AuxValueFlags(), 34u);
+  // The first rule that matches wins.
+  const std::pair<u32, u32> levels[] = {{34, 1}, {0, 1}, {4, 2}, {64 | 4, 3}, {8 | 64, 4}, {16 | 8, 5},
+                                        {128 | 16, 6}, {1 | 128, 7}, {255, 7}};
+  for (const auto& [flags, level] : levels) EXPECT_EQ(AuxProgressLevel(flags), level) << flags;
+  // A text that does not parse counts as 34.
+  for (const char* bad : {"x.y", "1.2.3", "1.2.3.-5"}) {
+    KRegSaveString("Vharune II", AUX_VALUE_NAME, 0, bad);
+    EXPECT_EQ(AuxValueFlags(), 34u) << bad;
+    EXPECT_TRUE(AuxValueEnsure()) << bad;
+  }
+}
+
+TEST_F(MainMenu, TheExpansionIntroIsPendingOnceTheActIsReachedAndPlaysOnce) {
+  EXPECT_FALSE(AuxValueExpansionIntroPending()) << "no value yet";
+  KRegSaveString("Vharune II", AUX_VALUE_NAME, 0, "2.7.11.16");
+  EXPECT_TRUE(AuxValueExpansionIntroPending());
+  ExpansionIntroPlay();
+  EXPECT_EQ(AuxText(), "2.7.11.144");
+  EXPECT_FALSE(AuxValueExpansionIntroPending());
+  KRegSaveString("Vharune II", AUX_VALUE_NAME, 0, "2.7.11.34");
+  EXPECT_FALSE(AuxValueExpansionIntroPending());
+}
+
+TEST_F(MainMenu, TheVersionLineReadsV114dAndTheBuildNumberWithBuild) {
+  char16_t text[32];
+  MainMenuVersionText(false, text, 32);
+  EXPECT_EQ(std::u16string(text), u"v 1.14d");
+  MainMenuVersionText(true, text, 32);
+  EXPECT_EQ(std::u16string(text), u"v 1.14d 71");
+}
+
+// The timer counts whole seconds and fires once more than 9 have passed.
+TEST_F(MainMenu, TheFirstRunShowsTheTitleWhichOpensTheMenuOnAClickOrAfterNineSeconds) {
+  struct Case {
+    const char* script;
+    const char* screens;
+  } cases[] = {
+      {"at 9000 close\n", "logo title"},
+      {"at 11000 close\n", "logo title main-menu"},
+      {"at 500 ldown\nat 510 lup\nat 1000 close\n", "logo title main-menu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    SetUp();
+    EXPECT_EQ(Run(c.script), 0u);
+    const std::string log = Log();
+    EXPECT_EQ(Screens(log), c.screens) << log;
+    TearDown();
+  }
+}
+
+TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
+  struct Case {
+    const char* what;
+    i32 x, y;
+    const char* screens;
+    u32 playPath;
+  } cases[] = {
+      {"online service", 400, 248, "main-menu logon main-menu", LAUNCH_PLAY_REALM},
+      {"gateway", 300, 278, "main-menu gateway main-menu", LAUNCH_PLAY_SINGLE},
+      {"credits", 330, 515, "main-menu credits main-menu", LAUNCH_PLAY_SINGLE},
+      {"cinematics", 470, 515, "main-menu cinematics main-menu", LAUNCH_PLAY_SINGLE},
+      {"other multiplayer, then Escape", 400, 315, "main-menu other-multiplayer main-menu", LAUNCH_PLAY_SINGLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    launchfields::SetShownLogo(&m_options, 1);
+    const std::string press = "move " + std::to_string(c.x) + " " + std::to_string(c.y);
+    // The notices of the screens not built yet close on Enter; the second
+    // column's Cancel takes Escape.
+    EXPECT_EQ(Run("at 500 " + press + "\nat 510 ldown\nat 520 lup\nat 1000 key 13\nat 1100 key 27\nat 1500 close\n"),
+              0u);
+    const std::string log = Log();
+    EXPECT_EQ(Screens(log), c.screens) << log;
+    EXPECT_EQ(LaunchGetPlayPath(), c.playPath);
+    TearDown();
+  }
+  // The second column: open online play and TCP/IP.
+  for (const auto& [y, screens, path] :
+       {std::tuple<i32, const char*, u32>{292, "main-menu other-multiplayer logon", LAUNCH_PLAY_OPEN_ONLINE},
+        std::tuple<i32, const char*, u32>{332, "main-menu other-multiplayer tcpip", LAUNCH_PLAY_SINGLE}}) {
+    SCOPED_TRACE(screens);
+    SetUp();
+    launchfields::SetShownLogo(&m_options, 1);
+    EXPECT_EQ(Run("at 500 move 400 315\nat 510 ldown\nat 520 lup\nat 800 move 400 " + std::to_string(y) +
+                  "\nat 810 ldown\nat 820 lup\nat 1500 close\n"),
+              0u);
+    const std::string log = Log();
+    EXPECT_EQ(Screens(log), screens) << log;
+    EXPECT_EQ(LaunchGetPlayPath(), path);
     TearDown();
   }
 }
