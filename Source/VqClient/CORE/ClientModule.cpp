@@ -19,7 +19,6 @@
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
 #include "Tessel/KCmd.h"
-#include "Tessel/KMsg.h"
 #include "Tessel/KReg.h"
 #include "media/VqCMPItemPal.h"
 #include "media/VqCMPTileCache.h"
@@ -469,40 +468,8 @@ i32 ClientStateStart() {
   return CLIENT_STATE_CONNECT;
 }
 
-namespace {
-// Until the session takes the window's close, a close while connecting or
-// joining is kept for the session to leave by; left to the default it would
-// destroy the window and the game would never end.
-u32 gCloseWhileConnecting = 0;
-void OnCloseWhileConnecting(void* p) {
-  MSGPARAMS* m = KMsgParams(p);
-  gCloseWhileConnecting = 1;
-  m->useResult = 1;
-  m->result = 0;
-}
-const WindowMessageHandler kConnectingTable[1] = {{WINHANDLER_MESSAGE, PLAT_WM_CLOSE, OnCloseWhileConnecting}};
-
-struct CloseHeldWhileConnecting {
-  PlatHwnd window = ClientGetMainWindow();
-  CloseHeldWhileConnecting() {
-    if (window) RegisterHandlerTable(window, kConnectingTable, 1);
-  }
-  ~CloseHeldWhileConnecting() {
-    if (window) UnregisterHandlerTable(window, kConnectingTable, 1);
-  }
-};
-}  // namespace
-
-u32 ClientTakeCloseWhileConnecting() {
-  const u32 taken = gCloseWhileConnecting;
-  gCloseWhileConnecting = 0;
-  return taken;
-}
-
 i32 ClientStateConnect() {
   gConnected = 0;
-  gCloseWhileConnecting = 0;
-  const CloseHeldWhileConnecting held;
   const u32 type = gSettings.gameType;
   if (type == 0 || type == 1) {
     StartLocal(type == 0 ? NET_MODE_LOCAL : NET_MODE_LOCAL_DELAYED);

@@ -133,9 +133,6 @@ i32 ClientStateStart();
 i32 ClientStateConnect();
 i32 ClientStateLeave();
 i32 ClientStateShutdown();
-// A close of the window while connecting or joining (once; the session asks
-// to leave by it).
-u32 ClientTakeCloseWhileConnecting();
 u32 ClientConnectWait(u32 idleCount);
 u32 ClientJoinWait(u32 idleCount);
 u32 ClientLeaveWait(u32 idleCount);

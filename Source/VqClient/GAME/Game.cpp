@@ -591,8 +591,6 @@ i32 ClientGameSession() {
   }
   if (StartOptions* o = ClientGetStartOptions()) SoundSetBackground(o->soundBkg);
   ClientGameInit();
-  // A close while connecting leaves as soon as the game has started.
-  if (ClientTakeCloseWhileConnecting()) ClientRequestLeave();
   RecorderStartSession();
   PoolSystemSetFlag(nullptr, 0);
   if (ClientTypeIsHosted(type) && gServerLock) {

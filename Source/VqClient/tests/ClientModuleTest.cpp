@@ -1,7 +1,6 @@
 // The client module's state loop, its result, its queue and its command line.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,7 +14,6 @@
 #include "VqTest.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientPump.h"
-#include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -268,50 +266,6 @@ TEST_F(ClientModuleScreen, TheScreenModeSizesTheViewAboveThePanel) {
     EXPECT_EQ(ViewGetHeight(), c.height) << c.mode;
     EXPECT_EQ(UIGetRelayoutCount() - before, c.relayouts) << c.mode;
   }
-}
-
-
-// A close while the game connects or joins, before the session takes the
-// window: the window stays and the session is told to leave.
-class ClientConnectClose : public testing::Test {
- protected:
-  void SetUp() override {
-    PlatLayerSetHeadless(true);
-    PlatMsgReset();
-    PlatTestClockEnable(true);
-    m_window = PlatWindowCreate(ClientWindowProc);
-    ASSERT_NE(m_window, 0u);
-    ClientSetMainWindowForTest(m_window);
-    ClientResetSettings();
-    ClientStateQueuePush(CLIENT_STATE_SESSION);
-  }
-  void TearDown() override {
-    NetClientClose();
-    ClientStateQueueClear();
-    KMsgUnregisterAllWindows();
-    ClientSetMainWindowForTest(0);
-    ClientResetSettings();
-    PlatMsgReset();
-    PlatTestClockEnable(false);
-  }
-  PlatHwnd m_window = 0;
-};
-
-TEST_F(ClientConnectClose, ACloseWhileConnectingKeepsTheWindowAndAsksToLeave) {
-  // A remote game on a port nothing listens on: the connection fails at once.
-  ClientSettings& s = ClientGetSettings();
-  s.gameType = 2;
-  std::snprintf(s.serverAddress, sizeof(s.serverAddress), "127.0.0.1");
-  s.serverPort = 1;
-  PlatPostMessage(m_window, PLAT_WM_CLOSE, 0, 0);
-  EXPECT_EQ(ClientStateConnect(), CLIENT_STATE_SESSION);
-  EXPECT_TRUE(PlatIsWindow(m_window));
-  EXPECT_EQ(ClientTakeCloseWhileConnecting(), 1u);
-  EXPECT_EQ(ClientTakeCloseWhileConnecting(), 0u);
-  // Once connecting is over, the close is the session's (none here): the default.
-  PlatSendMessage(m_window, PLAT_WM_CLOSE, 0, 0);
-  EXPECT_EQ(ClientTakeCloseWhileConnecting(), 0u);
-  EXPECT_FALSE(PlatIsWindow(m_window));
 }
 
 }  // namespace
