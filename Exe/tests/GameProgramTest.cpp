@@ -197,6 +197,11 @@ std::string MakeKit(const vqtest::TempRoot& root, const std::function<void(const
   return root.Install();
 }
 
+// A press on the title opens the main menu; one on its Single Player button
+// (264-536 across, 189-224 down) the town.
+constexpr const char* kToTheMainMenu = "at 300 ldown\nat 310 lup\n";
+constexpr const char* kToTheTown = "at 300 ldown\nat 310 lup\nat 500 move 400 207\nat 510 ldown\nat 520 lup\n";
+
 vqtest::RunResult RunMenu(const vqtest::TempRoot& root, const std::string& script) {
   vqtest::WriteText(root.Path() + "/script", script);
   return vqtest::RunProgram({vqtest::BinDir() + "/Game", "-w", "-ns"},
@@ -221,7 +226,7 @@ TEST(GameProgram, StringTablesThatCannotLoadEndTheLauncherAndTheProgramNamingThe
 TEST(GameProgram, AMissingFrontEndImageIsNamedOnceAndTheMenuRunsWithoutIt) {
   vqtest::TempRoot root;
   MakeKit(root, [](const std::string& data) { std::filesystem::remove(data + "/gfx/ui/frontend/TitleScreen.txt"); });
-  vqtest::RunResult r = RunMenu(root, "at 1000 key 27\n");
+  vqtest::RunResult r = RunMenu(root, std::string(kToTheMainMenu) + "at 1000 key 27\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string log = GameLog(root);
   const std::string line = "Launcher: the image DATA\\GLOBAL\\UI\\FrontEnd\\TitleScreen is missing";
@@ -273,7 +278,7 @@ TEST(FullScreenFallback, AWindowedStartTakesItsOwnRendererWithoutTheLine) {
 TEST(EscapeAndClose, TheCloseEndsAGameAfterEscape) {
   vqtest::TempRoot root;
   const vqtest::RunResult r = RunScripted(
-      root, {"-w"}, "at 500 key 13\nat 550 keyup 13\nat 3000 key 27\nat 3050 keyup 27\nat 4000 close\n", true);
+      root, {"-w"}, std::string(kToTheTown) + "at 3000 key 27\nat 3050 keyup 27\nat 4000 close\n", true);
   ASSERT_FALSE(r.timedOut) << "the close after Escape did not end the game";
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string log = GameLog(root);
@@ -285,7 +290,7 @@ TEST(EscapeAndClose, TheCloseEndsAGameAfterEscape) {
 TEST(EscapeAndClose, ATerminationSignalEndsAGameAfterEscape) {
   vqtest::TempRoot root;
   const std::string script = root.Path() + "/script";
-  vqtest::WriteText(script, "at 500 key 13\nat 550 keyup 13\nat 2500 key 27\nat 2550 keyup 27\n");
+  vqtest::WriteText(script, std::string(kToTheTown) + "at 2500 key 27\nat 2550 keyup 27\n");
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
   vqtest::StartedProgram game = vqtest::StartProgram(
       {vqtest::BinDir() + "/Game", "-w"},
