@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr i32 kFrameEvent = 0;
+constexpr i32 kFrameEvent = MISSILE_FRAME_EVENT;
 constexpr i32 kMaxAimAxis = 100;
 constexpr i32 kStateSlowMissiles = 87;
 constexpr i32 kStatSlowMissiles = 161;

@@ -62,5 +62,8 @@ i32 MissilesGetCollisionMask(i32 collideType);
 // The introduction of a "ClientSend" missile with an owner; the path target
 // only withTarget.
 void MissilesSendMissileToClient(ClientRecord* client, KGAMEDATA* game, Unit* missile, i32 withTarget);
+// The event type of a missile's own frame; its default handler removes the
+// missile when its frames are spent.
+inline constexpr i32 MISSILE_FRAME_EVENT = 0;
 // The missiles' default timed-event handler.
 void MissileModeRunEvent(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);
