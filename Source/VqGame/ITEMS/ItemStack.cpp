@@ -13,6 +13,7 @@
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/ItemMode.h"
@@ -44,8 +45,10 @@ void SetItemStat(Unit* holder, Unit* item, i32 stat, i32 value) {
   if (ClientRecord* client = ClientOf(holder)) SCmdSendItemStat(client, item, 1, stat, static_cast<u32>(value), 0);
 }
 
+// A player its client does not have yet learns its books with its placing.
 void TellCharges(Unit* holder, i32 skill, i32 charges) {
-  if (ClientRecord* client = ClientOf(holder))
+  ClientRecord* client = ClientOf(holder);
+  if (client && !ClientIsUnitHeld(client))
     SCmdSendSkillItemInfo(client, static_cast<u8>(holder->eType), holder->dwUnitId, static_cast<u16>(skill),
                           static_cast<u8>(std::clamp(charges, 0, 255)), 0);
 }

@@ -18,6 +18,7 @@
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrModes.h"
@@ -721,7 +722,9 @@ void SkillsSetActiveSkill(Unit* unit, i32 leftHand, i32 skillId, u32 owner) {
   if (!chosen) return;
   if (leftHand) SkillsSetLeftSkill(unit, skillId, static_cast<i32>(owner));
   else SkillsSetRightSkill(unit, skillId, static_cast<i32>(owner));
-  if (ClientRecord* client = IsPlayer(unit) ? SUnitGetClient(unit) : nullptr)
+  // The placing tells a player its client does not have yet both hands.
+  ClientRecord* client = IsPlayer(unit) ? SUnitGetClient(unit) : nullptr;
+  if (client && !ClientIsUnitHeld(client))
     SCmdSendActiveSkill(client, static_cast<u8>(unit->eType), unit->dwUnitId, leftHand ? 1 : 0,
                         static_cast<u16>(skillId), owner);
   if (leftHand) return;
