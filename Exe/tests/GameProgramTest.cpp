@@ -331,7 +331,7 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
   vqtest::TempRoot a, b, c;
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", a.Install()}).exitCode, 0);
   const std::string script = a.Path() + "/k.txt";
-  vqtest::WriteText(script, "at 500 key 13\nat 8000 close\n");
+  vqtest::WriteText(script, std::string(kToTheTown) + "at 8000 close\n");
   // Every display change applies the stored "Gamma" again, and Glide's ramp
   // at its own contrast differs from the palette's: both runs keep it neutral
   // past the launcher's switch to the town.
