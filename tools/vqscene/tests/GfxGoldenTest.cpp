@@ -343,7 +343,11 @@ TEST(GfxGolden, D3DDetectsOnceRecordsTheDeviceAndStopsWithoutOne) {
   EXPECT_EQ(r.out.rfind("Render 1\nDeviceName \"OpenGL: ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find("\ndwFlags 0x291\nGUID none\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("slot 4 recommend 0 flags 0x0 name \"\"\n"), std::string::npos) << r.out;
-  r = vqtest::RunProgram(prims, env);
+  // LeakSanitizer's own tracer at times faults stopping the GL driver's
+  // threads at this run's exit (the scenes' runs keep the leak check).
+  std::vector<std::string> again = env;
+  again.push_back("ASAN_OPTIONS=detect_leaks=0");
+  r = vqtest::RunProgram(prims, again);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err.find("Detecting boards"), std::string::npos) << "a second run reads the configuration";
 
