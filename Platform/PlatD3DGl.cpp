@@ -52,18 +52,6 @@ void main() {
 }
 )";
 
-const char* const kPresentFragment = R"(#version 330 core
-in vec2 vUv;
-uniform sampler2D uFrame;
-uniform sampler2D uGamma;
-out vec4 oColor;
-void main() {
-  ivec3 i = ivec3(texture(uFrame, vUv).rgb * 255.0 + 0.5);
-  oColor = vec4(texelFetch(uGamma, ivec2(i.r, 0), 0).r, texelFetch(uGamma, ivec2(i.g, 0), 0).g,
-                texelFetch(uGamma, ivec2(i.b, 0), 0).b, 1.0);
-}
-)";
-
 struct GlVertex {
   float x, y;
   u32 argb;
@@ -106,7 +94,7 @@ GlDisplay* GlOpen(PlatHwnd window, u32 width, u32 height, std::string* why) {
   d->height = height;
   const PlatGlApi& gl = PlatGl();
   d->draw = PlatGlBuildProgram(kDrawVertex, kDrawFragment, why);
-  d->present = d->draw ? PlatGlBuildProgram(kPresentVertex, kPresentFragment, why) : 0;
+  d->present = d->draw ? PlatGlBuildProgram(kPresentVertex, kPlatGlGammaPresentFragment, why) : 0;
   if (!d->present) {
     GlClose(d);
     return nullptr;

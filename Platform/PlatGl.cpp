@@ -175,6 +175,18 @@ void PlatGlSwap(PlatGlContext* context, u32 interval) {
   SDL_GL_SwapWindow(context->window);
 }
 
+const char* const kPlatGlGammaPresentFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uFrame;
+uniform sampler2D uGamma;
+out vec4 oColor;
+void main() {
+  ivec3 i = ivec3(texture(uFrame, vUv).rgb * 255.0 + 0.5);
+  oColor = vec4(texelFetch(uGamma, ivec2(i.r, 0), 0).r, texelFetch(uGamma, ivec2(i.g, 0), 0).g,
+                texelFetch(uGamma, ivec2(i.b, 0), 0).b, 1.0);
+}
+)";
+
 GLuint PlatGlBuildProgram(const char* vertex, const char* fragment, std::string* why) {
   const PlatGlApi& gl = PlatGl();
   auto stage = [&](GLenum type, const char* source) -> GLuint {

@@ -99,19 +99,6 @@ void main() {
 }
 )";
 
-const char* const kPresentFragment = R"(#version 330 core
-in vec2 vUv;
-uniform sampler2D uFrame;
-uniform sampler2D uGamma;  // 256 x 1: the red, green and blue tables
-out vec4 oColor;
-void main() {
-  vec3 c = texture(uFrame, vUv).rgb;
-  ivec3 i = ivec3(c * 255.0 + 0.5);
-  oColor = vec4(texelFetch(uGamma, ivec2(i.r, 0), 0).r, texelFetch(uGamma, ivec2(i.g, 0), 0).g,
-                texelFetch(uGamma, ivec2(i.b, 0), 0).b, 1.0);
-}
-)";
-
 struct GlVertex {
   float x, y;
   u32 argb;
@@ -199,7 +186,7 @@ GLuint MakeTexture(GLenum internal, i32 w, i32 h, GLenum format, const void* dat
 bool GlBackend::Build(std::string* why) {
   const PlatGlApi& gl = PlatGl();
   program_ = PlatGlBuildProgram(kVertexShader, kFragmentShader, why);
-  present_ = program_ ? PlatGlBuildProgram(kPresentVertex, kPresentFragment, why) : 0;
+  present_ = program_ ? PlatGlBuildProgram(kPresentVertex, kPlatGlGammaPresentFragment, why) : 0;
   if (!program_ || !present_) return false;
   uScreen_ = gl.GetUniformLocation(program_, "uScreen");
   uColor_ = gl.GetUniformLocation(program_, "uColor");
