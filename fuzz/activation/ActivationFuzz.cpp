@@ -18,7 +18,7 @@
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
-#include "fuzz/FuzzRoot.h"
+#include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
 #include "media/VqCMPTileCache.h"
 
@@ -163,12 +163,7 @@ bool RunBytes(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzDataHostScope host;
-  const std::string dir = FuzzRoot() + "/s";
-  std::string error, why;
-  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStart(dir, "fuzz", &why)) {
-    std::fprintf(stderr, "activation: no sample data: %s%s\n", error.c_str(), why.c_str());
-    std::abort();
-  }
+  FuzzStartSampleHost("activation", FuzzTables::kArchivesOnly);
   // The tile registry keeps every file the grids loaded until the end.
   std::atexit([] {
     VqCMPTileProjectFreeAll();

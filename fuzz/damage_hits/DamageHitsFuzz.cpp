@@ -19,7 +19,7 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
-#include "fuzz/FuzzRoot.h"
+#include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
 
 namespace {
@@ -160,12 +160,7 @@ struct Run {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzDataHostScope host;
-  const std::string dir = FuzzRoot() + "/s";
-  std::string error, why;
-  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {
-    std::fprintf(stderr, "damage_hits: no sample data: %s%s\n", error.c_str(), why.c_str());
-    std::abort();
-  }
+  FuzzStartSampleHost("damage_hits");
   // Deaths would write their saves (each synced to disk); the runs keep none.
   PlrSaveSetSaveSwitch(0);
   return 0;

@@ -16,7 +16,7 @@
 #include "Corbel/Src/PacketHuffman.h"
 #include "DataHost.h"
 #include "SessionRun.h"
-#include "fuzz/FuzzRoot.h"
+#include "fuzz/FuzzSampleHost.h"
 #include "media/VqCMPTileCache.h"
 #include "kit/Kit.h"
 #include "net/SRC/VqNet.h"
@@ -63,12 +63,7 @@ void Frames(vqsrv::SessionServer& server, int n) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzDataHostScope host;
-  const std::string dir = FuzzRoot() + "/s";
-  std::string error, why;
-  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {
-    std::fprintf(stderr, "dispatch: no sample data: %s%s\n", error.c_str(), why.c_str());
-    std::abort();
-  }
+  FuzzStartSampleHost("dispatch");
   HuffmanInit();
   gAnn = vqsrv::CharHeaderOnly(0, "Ann", 0);
   gBob = vqsrv::CharHeaderOnly(1, "Bob", 0);

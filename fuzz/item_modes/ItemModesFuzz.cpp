@@ -12,7 +12,7 @@
 
 #include "DataHost.h"
 #include "ItemScript.h"
-#include "fuzz/FuzzRoot.h"
+#include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
 
 namespace {
@@ -32,12 +32,7 @@ std::string Small(uint8_t v, int low, int high) { return std::to_string(low + v 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzDataHostScope host;
-  const std::string dir = FuzzRoot() + "/s";
-  std::string error, why;
-  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {
-    std::fprintf(stderr, "item_modes: no sample data: %s%s\n", error.c_str(), why.c_str());
-    std::abort();
-  }
+  FuzzStartSampleHost("item_modes");
   return 0;
 }
 

@@ -20,7 +20,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/UNIT/SUnit.h"
-#include "fuzz/FuzzRoot.h"
+#include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
 
 namespace {
@@ -148,12 +148,7 @@ struct Run {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzDataHostScope host;
-  const std::string dir = FuzzRoot() + "/s";
-  std::string error, why;
-  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {
-    std::fprintf(stderr, "monster_modes: no sample data: %s%s\n", error.c_str(), why.c_str());
-    std::abort();
-  }
+  FuzzStartSampleHost("monster_modes");
   PlrSaveSetSaveSwitch(0);
   return 0;
 }

@@ -25,7 +25,7 @@
 #include "VqCommon/DRLG/DrlgGrid.h"
 #include "VqCommon/DRLG/Outdoor.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
-#include "fuzz/FuzzRoot.h"
+#include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
 #include "media/VqCMPTileCache.h"
 
@@ -60,12 +60,7 @@ i16 S16(const uint8_t* p) { return static_cast<i16>(p[0] | p[1] << 8); }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzDataHostScope host;
-  const std::string dir = FuzzRoot() + "/s";
-  std::string error, why;
-  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {
-    std::fprintf(stderr, "outdoor_frame: no sample data: %s%s\n", error.c_str(), why.c_str());
-    std::abort();
-  }
+  FuzzStartSampleHost("outdoor_frame");
   for (i32 def : kDefs) Resize(def, def == 24 || def == 54 ? 16 : 8);
   std::atexit([] {
     for (const auto& [def, record] : gSaved) *DataTablesGetLvlPrestRecord(def) = record;

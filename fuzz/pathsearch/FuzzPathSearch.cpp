@@ -21,7 +21,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldGrid.h"
-#include "fuzz/FuzzRoot.h"
+#include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
 #include "media/VqCMPTileCache.h"
 
@@ -68,12 +68,8 @@ bool StandsFree(Unit* unit, UnitPath* path) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzDataHostScope host;
-  const std::string dir = FuzzRoot() + "/s";
-  std::string error, why;
-  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStart(dir, "fuzz", &why)) {
-    std::fprintf(stderr, "pathsearch: no sample data: %s%s\n", error.c_str(), why.c_str());
-    std::abort();
-  }
+  FuzzStartSampleHost("pathsearch", FuzzTables::kArchivesOnly);
+  std::string why;
   vqworld::GridSpec spec;
   spec.width = spec.height = 3;
   spec.levelId = 3;  // not a town: monsters may go anywhere on it

@@ -36,7 +36,7 @@
 #include "VqCommon/DRLG/TileSub.h"
 #include "VqCommon/DRLG/DrlgRoomTiles.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
-#include "fuzz/FuzzRoot.h"
+#include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
 #include "media/VqCMPTileCache.h"
 
@@ -243,12 +243,7 @@ void Substitute(PresetMapFile* map, u8 how) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzDataHostScope host;
-  const std::string dir = FuzzRoot() + "/s";
-  std::string error, why;
-  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {
-    std::fprintf(stderr, "presetmap: no sample data: %s%s\n", error.c_str(), why.c_str());
-    std::abort();
-  }
+  FuzzStartSampleHost("presetmap");
   DrlgSetLevelBuilderOverride(kLevel, &kBuilder);
   std::atexit([] {
     DrlgSetLevelBuilderOverride(kLevel, nullptr);

@@ -43,7 +43,7 @@
 #include "VqCommon/UNITS/UnitSearch.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldGrid.h"
-#include "fuzz/FuzzRoot.h"
+#include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
 #include "media/VqCMPTileCache.h"
 
@@ -553,12 +553,8 @@ void Call(World& w, Reader& in) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzDataHostScope host;
-  const std::string dir = FuzzRoot() + "/s";
-  std::string error, why;
-  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {
-    std::fprintf(stderr, "skill_numbers: no sample data: %s%s\n", error.c_str(), why.c_str());
-    std::abort();
-  }
+  FuzzStartSampleHost("skill_numbers");
+  std::string why;
   for (i32 i = 0; i < 2; ++i) {
     vqworld::GridSpec spec;
     spec.width = spec.height = 3;

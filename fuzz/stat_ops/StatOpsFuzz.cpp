@@ -11,17 +11,12 @@
 
 #include "DataHost.h"
 #include "RulesProbe.h"
-#include "fuzz/FuzzRoot.h"
+#include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzDataHostScope host;
-  const std::string dir = FuzzRoot() + "/s";
-  std::string error, why;
-  if (!vqdata::MakeSampleData(VQ_DATA_SOURCE_DIR, dir, &error) || !vqdata::DataHostStartWithTables(dir, "fuzz", &why)) {
-    std::fprintf(stderr, "stat_ops: no sample data: %s%s\n", error.c_str(), why.c_str());
-    std::abort();
-  }
+  FuzzStartSampleHost("stat_ops");
   return 0;
 }
 
