@@ -215,6 +215,7 @@ struct Script {
   bool started = false;
   bool loaded = false;
   PlatInputAimHook aim = nullptr;
+  PlatInputPickHook pick = nullptr;
   PlatInputDeliveryHook delivered = nullptr;
   // Where the script's moves put the pointer; before the first, the layer's.
   bool moved = false;
@@ -266,7 +267,8 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e, ScriptPointer pointer) {
       case PLAT_INPUT_ACTIVATE:
         PlatPostMessage(window, PLAT_WM_ACTIVATEAPP, e.a ? 1 : 0, 0);
         break;
-      case PLAT_INPUT_AIM:  // resolved into a move before delivery
+      case PLAT_INPUT_AIM:   // resolved into a move before delivery
+      case PLAT_INPUT_PICK:  // the pick hook's, never delivered
         break;
     }
     return;
@@ -340,6 +342,7 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e, ScriptPointer pointer) {
       ev.window.event = e.a ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
       break;
     case PLAT_INPUT_AIM:
+    case PLAT_INPUT_PICK:
       return;
   }
   SDL_PushEvent(&ev);
@@ -405,6 +408,28 @@ bool ParseText(const char* p, const char* end, u32 at, std::vector<PlatInputEven
   return true;
 }
 
+// CODE [cursor]: the code's bytes packed as the item tables keep them, short
+// codes padded with spaces.
+bool ParsePick(const char* p, const char* end, u32 at, PlatInputEvent* e, const char** why) {
+  std::string code, where;
+  if (!Word(p, end, &code)) return *why = "missing item code", false;
+  if (code.size() > 4) return *why = "an item code has at most 4 characters", false;
+  for (char c : code)
+    if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E)
+      return *why = "an item code is printable characters", false;
+  bool cursor = false;
+  if (Word(p, end, &where)) {
+    if (where != "cursor") return *why = "expected \"cursor\" or the line's end", false;
+    cursor = true;
+  }
+  if (!AtEnd(p, end)) return *why = "too many arguments", false;
+  code.resize(4, ' ');
+  u32 packed = 0;
+  for (int i = 3; i >= 0; --i) packed = packed << 8 | static_cast<unsigned char>(code[i]);
+  *e = PlatInputEvent{at, PLAT_INPUT_PICK, static_cast<i32>(packed), cursor ? 1 : 0};
+  return true;
+}
+
 bool ParseLine(const char* p, const char* end, PlatInputEvent* e, std::vector<PlatInputEvent>* texts,
                const char** why) {
   std::string word;
@@ -413,6 +438,7 @@ bool ParseLine(const char* p, const char* end, PlatInputEvent* e, std::vector<Pl
   if (!Number(p, end, &at) || at < 0 || at > 0x7FFFFFFF) return *why = "bad time", false;
   if (!Word(p, end, &word)) return *why = "missing event", false;
   if (word == "text") return ParseText(p, end, static_cast<u32>(at), texts, why);
+  if (word == "pick") return ParsePick(p, end, static_cast<u32>(at), e, why);
   struct Kind {
     const char* name;
     PlatInputKind kind;
@@ -537,6 +563,12 @@ void PlatInputSetAimHook(PlatInputAimHook hook) {
   Script& s = TheScript();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.aim = hook;
+}
+
+void PlatInputSetPickHook(PlatInputPickHook hook) {
+  Script& s = TheScript();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.pick = hook;
 }
 
 void PlatInputSetDeliveryHook(PlatInputDeliveryHook hook) {
@@ -775,6 +807,7 @@ void ScriptDeliverDue(u64 now) {
     PlatInputEvent e;
     PlatHwnd w;
     PlatInputAimHook aim;
+    PlatInputPickHook pick;
     PlatInputDeliveryHook delivered;
     {
       std::lock_guard<std::mutex> lock(s.mutex);
@@ -782,10 +815,15 @@ void ScriptDeliverDue(u64 now) {
       e = s.events[s.next++];
       w = s.window;
       aim = s.aim;
+      pick = s.pick;
       delivered = s.delivered;
     }
     if (!PlatIsWindow(w)) continue;
-    // The hook reads the program's state: called without the lock held.
+    // The hooks read the program's state: called without the lock held.
+    if (e.kind == PLAT_INPUT_PICK) {
+      if (pick) pick(static_cast<u32>(e.a), e.b != 0);
+      continue;
+    }
     if (e.kind == PLAT_INPUT_AIM) {
       i32 x = 0, y = 0;
       if (!aim || !aim(e.a, e.b, &x, &y)) continue;

@@ -15,9 +15,12 @@
 //
 // VQ_INPUT_SCRIPT=FILE replays input from a file, a line an event:
 //   at MS key VK | keyup VK | char CODE | text "UTF-8" | move X Y | ldown | lup |
-//         rdown | rup | wheel NOTCHES | close | activate 0|1 | aim TYPE CLASS
+//         rdown | rup | wheel NOTCHES | close | activate 0|1 | aim TYPE CLASS |
+//         pick CODE [cursor]
 // (text: each character typed in turn, as the keyboard's text input gives it;
-// aim: the pointer moves to the point the aim hook gives, as a move would)
+// aim: the pointer moves to the point the aim hook gives, as a move would;
+// pick: the pick hook asks for the item of CODE, one to four characters
+// padded with spaces, into possession or onto the cursor)
 // MS counts on the layer clock from the creation of the first shown window,
 // in order; CODE is a Windows-1252 character number; blank lines and lines
 // starting with '#' are skipped. Events go through the backend's own
@@ -45,13 +48,14 @@ enum PlatInputKind : u32 {
   PLAT_INPUT_ACTIVATE,
   PLAT_INPUT_TEXT,  // a: the character (Unicode)
   PLAT_INPUT_AIM,   // a: the unit type, b: the class
+  PLAT_INPUT_PICK,  // a: the code's four bytes, first in the low byte; b: 1 onto the cursor
 };
 
 struct PlatInputEvent {
   u32 atMs;
   PlatInputKind kind;
   i32 a;  // key: the virtual key; char: the code; move: x; wheel: notches; activate: 0 or 1; aim: type
-  i32 b;  // move: y; aim: class
+  i32 b;  // move: y; aim: class; pick: 1 onto the cursor
 };
 
 // Parses a script. On failure, error holds "line N: why" and events is left
@@ -71,6 +75,11 @@ void PlatInputSetScript(const std::vector<PlatInputEvent>& events);
 // layer knows no units; without a hook aim lines do nothing. Null removes it.
 using PlatInputAimHook = bool (*)(i32 type, i32 classId, i32* x, i32* y);
 void PlatInputSetAimHook(PlatInputAimHook hook);
+// What a pick line does: the hook, called when the line is due, asks for the
+// item (the layer knows no items; without a hook pick lines do nothing). No
+// window message comes of it. Null removes it.
+using PlatInputPickHook = void (*)(u32 code, bool cursor);
+void PlatInputSetPickHook(PlatInputPickHook hook);
 // Told of each scripted event as it is delivered (an aim line as the move it
 // became); null removes it.
 using PlatInputDeliveryHook = void (*)(const PlatInputEvent& e);

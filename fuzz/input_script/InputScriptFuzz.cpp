@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (events.size() != again.size()) std::abort();
   u32 last = 0;
   for (const PlatInputEvent& e : events) {
-    if (e.atMs < last || e.kind > PLAT_INPUT_AIM) std::abort();
+    if (e.atMs < last || e.kind > PLAT_INPUT_PICK) std::abort();
     last = e.atMs;
     switch (e.kind) {
       case PLAT_INPUT_KEY:
@@ -49,6 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case PLAT_INPUT_AIM:
         if (e.a < 0 || e.a > 5 || e.b < 0 || e.b > 0xFFFF) std::abort();
+        break;
+      case PLAT_INPUT_PICK:
+        if (e.b != 0 && e.b != 1) std::abort();
+        for (int i = 0; i < 4; ++i) {
+          const u32 c = static_cast<u32>(e.a) >> (8 * i) & 0xFF;
+          if (c < 0x20 || c > 0x7E) std::abort();
+        }
         break;
       default:
         break;

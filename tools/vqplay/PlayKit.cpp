@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -16,17 +17,24 @@
 #include "Platform/PlatPng.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "Tessel/KBytes.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemStream.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/InProc.h"
 #include "WorldDump.h"
+#include "net/SRC/NetServerMsg.h"
 #include "net/SRC/Server.h"
 #include "net/SRC/VqNet.h"
 
@@ -320,6 +328,62 @@ bool Aim(i32 type, i32 classId, i32* x, i32* y, std::string* line) {
   *x = aim.x;
   *y = aim.y;
   return true;
+}
+
+namespace {
+
+std::mutex gGroundMutex;
+std::map<u32, u32> gGroundItems;  // code -> the last item id seen on the ground
+
+constexpr u8 kGroundDropped = 2, kGroundPut = 3;
+
+// The record's code, read into an item unit of the rules alone.
+bool ReadItemCode(const u8* record, i32 size, u32* code) {
+  Unit* item = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+  StatsAllocUnitList(item, 0, nullptr, nullptr, __FILE__, __LINE__);
+  ITEMSDataInit(nullptr, item);
+  UnitAllocStaticPath(item, __FILE__, __LINE__);
+  i32 error = -1;
+  ITEMSReadFromSave(item, record, size, 0, nullptr, ITEM_RECORD_VERSION, &error);
+  const bool read = error == 0;
+  if (read) *code = ITEMSGetCode(item);
+  ITEMSDataRelease(nullptr, item);
+  UnitFreeStaticPath(item, __FILE__, __LINE__);
+  UnitFree(item, __FILE__, __LINE__);
+  return read;
+}
+
+}  // namespace
+
+void NoteGroundItem(const u8* bytes, u32 length) {
+  using M = NetMsgItemAction;
+  if (length <= M::kStream || bytes[0] != M::kId) return;
+  if (bytes[M::kAction] != kGroundDropped && bytes[M::kAction] != kGroundPut) return;
+  u32 code = 0;
+  if (!ReadItemCode(bytes + M::kStream, static_cast<i32>(length - M::kStream), &code)) return;
+  std::lock_guard<std::mutex> lock(gGroundMutex);
+  gGroundItems[code] = KLoad32(bytes + M::kItemId);
+}
+
+void ResetGroundItems() {
+  std::lock_guard<std::mutex> lock(gGroundMutex);
+  gGroundItems.clear();
+}
+
+void Pick(u32 code, bool cursor, std::string* line) {
+  u32 id = 0;
+  bool seen = false;
+  {
+    std::lock_guard<std::mutex> lock(gGroundMutex);
+    const auto it = gGroundItems.find(code);
+    if (it != gGroundItems.end()) seen = true, id = it->second;
+  }
+  if (!seen) {
+    *line = "pick none";
+    return;
+  }
+  SendCmdDDD(0x16, UNIT_ITEM, id, cursor ? 1 : 0);
+  *line = "pick " + std::to_string(UNIT_ITEM) + " " + std::to_string(id);
 }
 
 bool CheckScript(const std::string& text, std::string* why) {

@@ -49,6 +49,17 @@ int CompareTraces(const std::string& clientText, const std::string& serverText, 
 // SelectAimAt and, in line, "aim TYPE ID X Y", "aim edge X Y" or "aim none".
 bool Aim(i32 type, i32 classId, i32* x, i32* y, std::string* line);
 
+// The items the client was sent on the ground (0x9C action 2 or 3), each read
+// from its record by the rules' reader: hand it every message from the
+// server. Reset forgets them (a new game).
+void NoteGroundItem(const u8* bytes, u32 length);
+void ResetGroundItems();
+// A pick line of the input script: the last item of that code seen on the
+// ground is asked for with 0x16 through the client's sender, onto the cursor
+// or into possession, as a click on the drawn item asks; line gets
+// "pick 4 ID" or "pick none".
+void Pick(u32 code, bool cursor, std::string* line);
+
 // An input script's text: false and "line N: why" when the layer would refuse it.
 bool CheckScript(const std::string& text, std::string* why);
 

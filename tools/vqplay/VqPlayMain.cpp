@@ -86,10 +86,14 @@ constexpr const char* kHelp =
     "Script lines (one event a line; MS on the layer clock from the first shown window;\n"
     "blank lines and lines starting with # are skipped):\n"
     "  at MS key VK | keyup VK | char CODE | text \"UTF-8\" | move X Y | ldown | lup |\n"
-    "        rdown | rup | wheel NOTCHES | close | activate 0|1 | aim TYPE CLASS\n"
+    "        rdown | rup | wheel NOTCHES | close | activate 0|1 | aim TYPE CLASS |\n"
+    "        pick CODE [cursor]\n"
     "  aim: the pointer moves (as a move does) onto the drawn centre of the nearest unit\n"
     "  of that type (0-5) and class on screen, else to the view's edge toward the nearest\n"
     "  one the client knows; --log gets \"aim TYPE ID X Y\", \"aim edge X Y\" or \"aim none\"\n"
+    "  pick: the last item of that code (1-4 characters) the client was sent on the ground\n"
+    "  is asked for (0x16), into possession or onto the cursor, as a click on it does;\n"
+    "  --log gets \"pick 4 ID\" or \"pick none\"\n"
     "  --log gets \"input MS step S\" for each event of the script: the game step it came at\n"
     "compare: the c2s lines, the s2c system messages (ids af up) and the other s2c lines\n"
     "of both traces, each in order, frames aside: prints \"equal c2s N s2c M\" (exit 0)\n"
@@ -133,6 +137,7 @@ void OnEvent(const char* line) {
 }
 
 void OnTrace(u32 direction, const u8* bytes, u32 length) {
+  if (direction == CLIENT_TRACE_FROM_SERVER && length) playkit::NoteGroundItem(bytes, length);
   if (!gRun.trace || length == 0) return;
   std::fprintf(gRun.trace, "%u %s %02x ", gRun.frames, direction == CLIENT_TRACE_TO_SERVER ? "c2s" : "s2c",
                bytes[0]);
@@ -178,6 +183,12 @@ bool Aim(i32 type, i32 classId, i32* x, i32* y) {
   const bool aimed = playkit::Aim(type, classId, x, y, &line);
   OnEvent(line.c_str());
   return aimed;
+}
+
+void Pick(u32 code, bool cursor) {
+  std::string line;
+  playkit::Pick(code, cursor, &line);
+  OnEvent(line.c_str());
 }
 
 // The step each scripted event came at, as the game's recorder counts it:
@@ -355,6 +366,7 @@ int main(int argc, char** argv) {
   ClientSetFrameHook(OnFrame);
   ClientSetRefuseLocalStart(refuse ? 1 : 0);
   PlatInputSetAimHook(Aim);
+  PlatInputSetPickHook(Pick);
   PlatInputSetDeliveryHook(OnDelivered);
 
   char line[2048];

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/PlatInput.h"
@@ -402,6 +403,32 @@ TEST_P(PlatInputScript, AimLinesMoveWhereTheHookSays) {
   }
 }
 
+std::vector<std::pair<u32, bool>> gPicks;
+void RecordPick(u32 code, bool cursor) { gPicks.emplace_back(code, cursor); }
+
+TEST_P(PlatInputScript, PickLinesGoToTheHookAndNotToTheWindow) {
+  // A short code is padded with spaces, as the item tables keep codes.
+  const std::string text = "at 0 pick hlm\nat 0 pick 7 cursor\nat 1 ldown\n";
+  PlatInputFixture f(GetParam());
+  std::vector<PlatInputEvent> script;
+  std::string error;
+  ASSERT_TRUE(PlatInputParseScript(text.data(), text.size(), &script, &error)) << error;
+  gPicks.clear();
+  PlatInputSetPickHook(RecordPick);
+  PlatInputSetScript(script);
+  ASSERT_NE(f.Open(), 0u);
+  for (int i = 0; i < 50 && gSeen.empty(); ++i) {
+    PlatWaitMessage(20);
+    f.Drain();
+  }
+  PlatInputSetPickHook(nullptr);
+  const std::vector<std::pair<u32, bool>> want = {{'h' | 'l' << 8 | 'm' << 16 | ' ' << 24, false},
+                                                  {'7' | ' ' << 8 | ' ' << 16 | ' ' << 24, true}};
+  EXPECT_EQ(gPicks, want);
+  const std::vector<Triple> onlyThePress = {{PLAT_WM_LBUTTONDOWN, PLAT_MK_LBUTTON, 0}};
+  EXPECT_EQ(gSeen, onlyThePress);
+}
+
 INSTANTIATE_TEST_SUITE_P(PlatInputScript, PlatInputScript, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "Headless" : "Sdl");
@@ -434,6 +461,11 @@ TEST(PlatInputScriptText, BadLinesSayWhichAndWhy) {
       {"at 1 aim 1 -1\n", "line 1: class out of range"},
       {"at 1 aim 1 65536\n", "line 1: class out of range"},
       {"at 1 aim 1\n", "line 1: missing or bad number"},
+      {"at 1 pick\n", "line 1: missing item code"},
+      {"at 1 pick hlmxy\n", "line 1: an item code has at most 4 characters"},
+      {"at 1 pick hl\x01m\n", "line 1: an item code is printable characters"},
+      {"at 1 pick hlm ground\n", "line 1: expected \"cursor\" or the line's end"},
+      {"at 1 pick hlm cursor now\n", "line 1: too many arguments"},
   };
   for (const auto& c : cases) {
     std::vector<PlatInputEvent> events{{1, PLAT_INPUT_CLOSE, 0, 0}};
