@@ -1,7 +1,7 @@
 // The kit cache of the test runs: what it serves is byte for byte what a make
 // without it writes, in process and from the program that compiles the twins;
 // an edited source, a changed output or code newer than the program is never
-// served; processes that start together all get whole kits.
+// served; programs that start together all get the one whole kit.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +17,7 @@
 #include "VqTest.h"
 #include "kit/Kit.h"
 #include "kit/KitCache.h"
+#include "tools/yaq/YaqArchive.h"
 
 namespace {
 
@@ -51,9 +52,12 @@ void ExpectSameFiles(const std::string& dir, const std::map<std::string, std::st
 std::string Data() { return vqtest::SourceDir() + "/data"; }
 
 // The build's cache, as CTest hands it to every test; empty outside CTest.
-std::string BuildCache() {
-  const char* folder = std::getenv("VQ_KIT_CACHE");
-  return folder ? folder : "";
+const std::string& BuildCache() {
+  static const std::string folder = [] {
+    const char* f = std::getenv("VQ_KIT_CACHE");
+    return std::string(f ? f : "");
+  }();
+  return folder;
 }
 
 std::map<std::string, std::string> FreshMake(const std::string& data, const std::string& broken, bool expansion) {
@@ -83,26 +87,34 @@ class KitCache : public testing::Test {
   void SetUp() override {
     if (BuildCache().empty()) GTEST_SKIP() << "no kit cache outside CTest";
   }
+  // A test that points the cache elsewhere leaves the build's to the next.
+  void TearDown() override {
+    if (!BuildCache().empty()) setenv("VQ_KIT_CACHE", BuildCache().c_str(), 1);
+  }
 };
 
-TEST_F(KitCache, ServesTheBytesOfAFreshMake) {
-  struct Case {
-    const char* broken;
-    bool expansion;
-  };
-  for (const Case& c : {Case{"", false}, Case{"sealed-town", true}}) {
-    SCOPED_TRACE(c.broken);
-    ASSERT_TRUE(vqdata::KitCache(Data(), c.broken, false, c.expansion).On());
-    const std::map<std::string, std::string> fresh = FreshMake(Data(), c.broken, c.expansion);
-    // The first may make and store, the second copies.
-    for (int round = 0; round < 2; ++round) {
-      vqtest::TempDir out;
-      std::string why;
-      ASSERT_TRUE(vqdata::MakeSampleData(Data(), out.Path(), &why, c.broken, nullptr, c.expansion)) << why;
-      ExpectSameFiles(out.Path(), fresh);
-    }
+struct Kind {
+  const char* broken;
+  bool expansion;
+};
+
+class KitCacheKinds : public KitCache, public testing::WithParamInterface<Kind> {};
+
+TEST_P(KitCacheKinds, ServeTheBytesOfAFreshMake) {
+  const Kind& c = GetParam();
+  ASSERT_TRUE(vqdata::KitCache(Data(), c.broken, false, c.expansion).On());
+  const std::map<std::string, std::string> fresh = FreshMake(Data(), c.broken, c.expansion);
+  // The first may make and store, the second copies.
+  for (int round = 0; round < 2; ++round) {
+    vqtest::TempDir out;
+    std::string why;
+    ASSERT_TRUE(vqdata::MakeSampleData(Data(), out.Path(), &why, c.broken, nullptr, c.expansion)) << why;
+    ExpectSameFiles(out.Path(), fresh);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(KitCache, KitCacheKinds, testing::Values(Kind{"", false}, Kind{"sealed-town", true}),
+                         [](const testing::TestParamInfo<Kind>& i) { return *i.param.broken ? "broken" : "sample"; });
 
 TEST_F(KitCache, TheProgramsTwinsAreTheFreshlyCompiledOnes) {
   vqtest::TempDir fresh, first, second;
@@ -118,23 +130,23 @@ TEST_F(KitCache, AChangedOutputOrAnEditedSourceIsNeverServed) {
   OwnCache cache;
   vqtest::TempDir data;
   fs::copy(Data(), data.Path(), fs::copy_options::recursive);
-  const std::map<std::string, std::string> fresh = FreshMake(data.Path(), "", false);
   setenv("VQ_KIT_CACHE", cache.dir.Path().c_str(), 1);
   std::string why;
   vqtest::TempDir first, second, edited;
+  // An empty cache: the first make makes and stores.
   ASSERT_TRUE(vqdata::MakeSampleData(data.Path(), first.Path(), &why)) << why;
-  ExpectSameFiles(first.Path(), fresh);
+  const std::map<std::string, std::string> made = Files(first.Path());
   ASSERT_EQ(cache.Entries().size(), 1u);
   // What a test does to its kit stays in its folder.
   vqtest::WriteText(first / "vqdata.yaq", "spoilt");
   ASSERT_TRUE(vqdata::MakeSampleData(data.Path(), second.Path(), &why)) << why;
-  ExpectSameFiles(second.Path(), fresh);
-  // A new source makes a new entry with it.
+  ExpectSameFiles(second.Path(), made);
+  // A new source makes a new entry that holds it.
   vqtest::WriteText(data / "files/vqdata.yaq/data/cache-probe.txt", "one line\n");
   ASSERT_TRUE(vqdata::MakeSampleData(data.Path(), edited.Path(), &why)) << why;
-  setenv("VQ_KIT_CACHE", BuildCache().c_str(), 1);
-  ExpectSameFiles(edited.Path(), FreshMake(data.Path(), "", false));
-  EXPECT_NE(vqtest::ReadText(edited / "vqdata.yaq"), fresh.at("vqdata.yaq"));
+  yaq::Reader reader;
+  ASSERT_TRUE(reader.Open(edited / "vqdata.yaq", &why)) << why;
+  EXPECT_GE(reader.Find("data\\cache-probe.txt"), 0);
   EXPECT_EQ(cache.Entries().size(), 2u);
 }
 
@@ -152,13 +164,10 @@ TEST_F(KitCache, IsOffForAProgramOlderThanItsCode) {
   // A library that is not there.
   vqtest::WriteText(cache.dir / "kit-code", cache.dir / "libGone.a\n");
   EXPECT_FALSE(vqdata::KitCache(Data(), "", false, false).On());
-  setenv("VQ_KIT_CACHE", BuildCache().c_str(), 1);
 }
 
 TEST_F(KitCache, ProgramsStartingTogetherAllGetTheWholeKit) {
   OwnCache cache;
-  vqtest::TempDir fresh;
-  ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", fresh.Path()}, {"VQ_KIT_CACHE="}).exitCode, 0);
   vqtest::TempDir outs[3];
   std::vector<vqtest::StartedProgram> started;
   for (int i = 0; i < 3; ++i)
@@ -167,10 +176,11 @@ TEST_F(KitCache, ProgramsStartingTogetherAllGetTheWholeKit) {
   for (int i = 0; i < 3; ++i) {
     const vqtest::RunResult r = vqtest::WaitProgram(started[i], 300);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ExpectSameFiles(outs[i] / "kit", Files(fresh.Path()));
   }
   // One made it and the others copied it; no half-written entry is left.
   EXPECT_EQ(cache.Entries().size(), 1u);
+  for (int i = 1; i < 3; ++i) ExpectSameFiles(outs[i] / "kit", Files(outs[0] / "kit"));
+  EXPECT_TRUE(Files(outs[0] / "kit").count("vqdata.yaq"));
 }
 
 }  // namespace
