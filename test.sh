@@ -30,6 +30,9 @@ fi
 
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DVQ_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "$jobs"
+# The sample kits come from the build's kit cache, for the test scripts' own
+# makes as well as for the test programs (CTest hands those the same folder).
+export VQ_KIT_CACHE="$PWD/build/asan/kit-cache"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
 
 # The crash reports of what players run: the crash-report tests against the
