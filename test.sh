@@ -22,14 +22,17 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/sanitizers/lsan.s
 # Thread stress tests under ThreadSanitizer.
 mapfile -t stress < <(find . -path ./build -prune -o -name '*StressTest.cpp' -print | xargs -r -n1 basename | sed 's/\.cpp$//' | sort)
 if [ ${#stress[@]} -gt 0 ]; then
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVQ_TSAN=ON >/dev/null
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DVQ_TSAN=ON >/dev/null
   cmake --build build/tsan -j "$jobs" --target "${stress[@]}"
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/sanitizers/tsan.supp" \
     ctest --test-dir build/tsan -L stress -j "$jobs" --output-on-failure
 fi
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DVQ_SANITIZE=ON >/dev/null
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DVQ_SANITIZE=ON >/dev/null
 cmake --build build/asan -j "$jobs"
+# The sample kits come from the build's kit cache, for the test scripts' own
+# makes as well as for the test programs (CTest hands those the same folder).
+export VQ_KIT_CACHE="$PWD/build/asan/kit-cache"
 ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 600
 
 # The crash reports of what players run: the crash-report tests against the

@@ -25,6 +25,9 @@ if(VQ_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Where the tests' sample kits are kept once made.
+set(VQ_KIT_CACHE ${CMAKE_BINARY_DIR}/kit-cache)
+
 if(VQ_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
@@ -93,7 +96,8 @@ function(vq_tests)
     # stays in the build tree, never in the user's folders: each test process
     # gets a root of its own below test-root, so tests running side by side
     # never share a lock file or a setting.
-    set(env "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VQ_TEST_ROOT_BASE=${CMAKE_BINARY_DIR}/test-root")
+    # The sample kits they make come from the build's kit cache (tools/vqdata/kit/KitCache.h).
+    set(env "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VQ_TEST_ROOT_BASE=${CMAKE_BINARY_DIR}/test-root;VQ_KIT_CACHE=${VQ_KIT_CACHE}")
     file(WRITE ${props}
       "foreach(t IN LISTS ${name}_TESTS)\n"
       "  set_tests_properties(\"\${t}\" PROPERTIES LABELS \"${labels}\" ENVIRONMENT \"${env}\")\n"
@@ -125,7 +129,7 @@ function(vq_fuzzer)
     add_test(NAME fuzz_replay_${A_NAME}
       COMMAND ${target} ${CMAKE_CURRENT_SOURCE_DIR}/${A_CORPUS})
     set_tests_properties(fuzz_replay_${A_NAME} PROPERTIES LABELS "fuzz;${A_LABEL}"
-      ENVIRONMENT "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};VHARUNE2_ROOT=${CMAKE_BINARY_DIR}/test-root")
+      ENVIRONMENT "VQ_BIN_DIR=${CMAKE_BINARY_DIR}/bin;VQ_SOURCE_DIR=${VQ_ROOT};VHARUNE2_ROOT=${CMAKE_BINARY_DIR}/test-root;VQ_KIT_CACHE=${VQ_KIT_CACHE}")
   endif()
 endfunction()
 
@@ -146,4 +150,40 @@ function(vq_add_subfolders)
     get_filename_component(d ${e} DIRECTORY)
     add_subdirectory(${d})
   endforeach()
+endfunction()
+
+# vq_kit_cache_code(TARGET target)
+# Lists in the kit cache the static libraries the kit target is built from,
+# itself and every one it links, directly or not: a cached kit is used only by
+# programs built from these very files. Called once every target exists.
+function(vq_kit_cache_code)
+  cmake_parse_arguments(A "" "TARGET" "" ${ARGN})
+  set(seen)
+  set(todo ${A_TARGET})
+  while(todo)
+    list(POP_FRONT todo t)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" t "${t}")
+    if(NOT TARGET "${t}")
+      continue()
+    endif()
+    get_target_property(real ${t} ALIASED_TARGET)
+    if(real)
+      set(t ${real})
+    endif()
+    get_target_property(type ${t} TYPE)
+    get_target_property(imported ${t} IMPORTED)
+    if(imported OR NOT type STREQUAL "STATIC_LIBRARY" OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(deps ${t} LINK_LIBRARIES)
+    if(deps)
+      list(APPEND todo ${deps})
+    endif()
+  endwhile()
+  set(lines "")
+  foreach(t ${seen})
+    string(APPEND lines "$<TARGET_FILE:${t}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${VQ_KIT_CACHE}/kit-code CONTENT "${lines}")
 endfunction()

@@ -19,6 +19,7 @@
 #include "kit/FontWriter.h"
 #include "kit/GfxTestWriter.h"
 #include "kit/ItemPaletteWriter.h"
+#include "kit/KitCache.h"
 #include "kit/KitText.h"
 #include "kit/LngWriter.h"
 #include "kit/OutdoorKitWriter.h"
@@ -216,8 +217,10 @@ class ScratchFolder {
 };
 
 // Packs the kit into a scratch folder, compiles the twins there and adds
-// them to vqdata.yaq.
-bool AddCompiledTwins(Kit& kit, const fs::path& data, const TwinCompiler& compile, std::string* error) {
+// them to vqdata.yaq; *compiled says whether they compiled.
+bool AddCompiledTwins(Kit& kit, const fs::path& data, const TwinCompiler& compile, bool* compiled,
+                      std::string* error) {
+  *compiled = false;
   ScratchFolder scratch;
   if (scratch.Path().empty()) return Fail(error, "cannot make a scratch folder for the twins");
   if (!kit.Pack(scratch.Path(), error) || !WriteLanguageLibrary(data.string(), scratch.Path(), error)) return false;
@@ -225,6 +228,7 @@ bool AddCompiledTwins(Kit& kit, const fs::path& data, const TwinCompiler& compil
   // A set that does not compile (a broken set, a folder of a few tables)
   // is packed without twins: its fault shows when it is compiled.
   if (!compile(scratch.Path(), &why)) return true;
+  *compiled = true;
   std::vector<fs::path> twins;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(fs::path(scratch.Path()) / "DATA" / "GLOBAL" / "EXCEL", ec))
@@ -272,11 +276,24 @@ bool Kit::Pack(const std::string& outDir, std::string* error) const {
   return true;
 }
 
+std::vector<std::string> Kit::Written(const std::string& dataDir) const {
+  std::map<std::string, bool> names;
+  for (const auto& [archive, files] : m_archives) names[archive] = true;
+  for (const char* const* r = kRequiredArchives; *r; ++r) names[*r] = true;
+  std::vector<std::string> out;
+  for (const auto& [name, unused] : names) out.push_back(name);
+  const std::string library = LanguageLibraryName(dataDir);
+  if (!library.empty()) out.push_back(library);
+  return out;
+}
+
 bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::string* error,
                     const std::string& broken, const TwinCompiler& compile, bool expansion) {
   if (!fs::is_directory(dataDir)) return Fail(error, "no data sources in " + dataDir);
   if (broken.find_first_of("/\\") != std::string::npos || broken == "." || broken == "..")
     return Fail(error, "a broken set is a folder name of data/broken: " + broken);
+  KitCache cache(dataDir, broken, compile != nullptr, expansion);
+  if (cache.Fetch(outDir)) return true;
   Kit kit;
   kit.SetBroken(broken);
   kit.SetExpansion(expansion);
@@ -288,13 +305,17 @@ bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::
   for (const Step& step : kSteps)
     if (!step.run(kit, dataDir, error)) return false;
   // Nothing to compile from without texts.
-  if (compile && HasTextTables(kit) && !AddCompiledTwins(kit, dataDir, compile, error)) return false;
+  bool compiled = true;
+  if (compile && HasTextTables(kit) && !AddCompiledTwins(kit, dataDir, compile, &compiled, error)) return false;
   if (expansion)
     for (const char* archive : {"vqexp.yaq", "vqXmusic.yaq", "vqXtalk.yaq", "vqXvideo.yaq"}) kit.Touch(archive);
   // data\global\sfx\*.wav from data/sfx, the menu tracks
   if (!AddSounds(kit, dataDir, expansion, error)) return false;
   // The language library lies beside the archives, outside them.
-  return kit.Pack(outDir, error) && WriteLanguageLibrary(dataDir, outDir, error);
+  if (!kit.Pack(outDir, error) || !WriteLanguageLibrary(dataDir, outDir, error)) return false;
+  // A set whose twins did not compile keeps saying why on each make.
+  if (compiled) cache.Store(outDir, kit.Written(dataDir));
+  return true;
 }
 
 }  // namespace vqdata

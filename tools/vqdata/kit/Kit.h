@@ -26,6 +26,9 @@ class Kit {
   void AddText(const std::string& archive, const std::string& name, const std::string& text);
   // Packs every archive into the host folder; false with a one-line reason.
   bool Pack(const std::string& outDir, std::string* error) const;
+  // The names of the files a make of this kit writes into its folder: the
+  // archives and, when dataDir has its source, the language library.
+  std::vector<std::string> Written(const std::string& dataDir) const;
 
   const std::map<std::string, std::map<std::string, std::vector<u8>>>& Archives() const { return m_archives; }
 

@@ -169,9 +169,18 @@ bool BuildLng(const LngSource& source, std::vector<u8>* out, std::string* error)
   return true;
 }
 
+namespace {
+fs::path LanguageSource(const std::string& dataDir) { return fs::path(dataDir) / "lng" / "Vq.lng.txt"; }
+}  // namespace
+
+std::string LanguageLibraryName(const std::string& dataDir) {
+  return fs::exists(LanguageSource(dataDir)) ? "Vq.LNG" : "";
+}
+
 bool WriteLanguageLibrary(const std::string& dataDir, const std::string& outDir, std::string* error) {
-  const fs::path source = fs::path(dataDir) / "lng" / "Vq.lng.txt";
-  if (!fs::exists(source)) return true;
+  const fs::path source = LanguageSource(dataDir);
+  const std::string name = LanguageLibraryName(dataDir);
+  if (name.empty()) return true;
   std::ifstream in(source, std::ios::binary);
   if (!in) return Fail(error, "cannot read " + source.string());
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -179,7 +188,7 @@ bool WriteLanguageLibrary(const std::string& dataDir, const std::string& outDir,
   std::vector<u8> bytes;
   if (!ParseLngSource(text, &parsed, error) || !BuildLng(parsed, &bytes, error))
     return Fail(error, source.string() + ": " + *error);
-  const fs::path target = fs::path(outDir) / "Vq.LNG";
+  const fs::path target = fs::path(outDir) / name;
   std::ofstream file(target, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   file.close();

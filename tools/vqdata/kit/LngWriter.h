@@ -40,5 +40,7 @@ bool BuildLng(const LngSource& source, std::vector<u8>* out, std::string* error)
 // data/lng/Vq.lng.txt -> OUTDIR/Vq.LNG, beside the archives; nothing without
 // a source.
 bool WriteLanguageLibrary(const std::string& dataDir, const std::string& outDir, std::string* error);
+// The name of the file WriteLanguageLibrary writes for dataDir ("" for none).
+std::string LanguageLibraryName(const std::string& dataDir);
 
 }  // namespace vqdata

@@ -36,6 +36,7 @@
 #include "WorldBuild.h"
 #include "WorldGrid.h"
 #include "kit/Kit.h"
+#include "kit/KitCache.h"
 #include "kit/KitText.h"
 #include "kit/TileShapes.h"
 #include "media/GfxHash.h"
@@ -373,6 +374,7 @@ TEST_F(KitAssets, TheWorldsDumpsStayAsTheyWere) {
 TEST_F(KitAssets, TwoMakesGiveTheSameArchives) {
   vqtest::TempDir again;
   std::string why;
+  vqdata::KitCacheOff off;  // a make, not a copy of the suite's
   ASSERT_TRUE(vqdata::MakeSampleData(vqtest::SourceDir() + "/data", again.Path(), &why)) << why;
   u32 archives = 0;
   for (const auto& e : fs::directory_iterator(again.Path())) {

@@ -15,10 +15,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The make's own tests make afresh, never from the test runs' kit cache.
 vqtest::RunResult Vqdata(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {vqtest::BinDir() + "/vqdata"};
   argv.insert(argv.end(), args.begin(), args.end());
-  return vqtest::RunProgram(argv);
+  return vqtest::RunProgram(argv, {"VQ_KIT_CACHE="});
 }
 
 std::vector<u8> Extract(const std::string& archive, const std::string& name) {
