@@ -64,10 +64,9 @@ WallEdge gWallGeometry[10][6] = {
 };
 bool gWallConverted = false;
 
-// Wrapping 32-bit arithmetic, as the projection's integer steps have it.
-i32 Add(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-i32 Mul(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
-i32 Sub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
+constexpr auto Add = GfxAdd;
+constexpr auto Sub = GfxSub;
+constexpr auto Mul = GfxMul;
 
 GrTexInfo Description(i32 lod, i32 aspect, void* data) { return GrTexInfo{lod, lod, aspect, GR_TEXFMT_P_8, data}; }
 
@@ -143,55 +142,12 @@ void Scales(i32 aspect, float* s, float* t) {
 // The frame decoded into the buffer by texture mode: the frame's left column
 // at column 0 and its bottom row at the texture's last row, within the
 // texture whatever the frame's size.
-void Decode(const SpriteInfo* info, u8* buffer, u32 mode, const u8* remap, u8 outline) {
-  const i32 tw = info->textureWidth, th = info->textureHeight;
-  std::memset(buffer, 0, static_cast<std::size_t>(info->nTexSize));
-  CelContext* cel = info->ptCelContext;
-  // A frame wider than its texture is decoded at its own width and cut, so
-  // no row runs into the next or past the buffer.
-  const i32 frameWidth = static_cast<i32>(VqCMPCelGetWidth(cel->pFrame));
-  const i32 pitch = frameWidth + 2 > tw ? frameWidth + 2 : tw;
-  std::vector<u8> wide;
-  u8* target = buffer;
-  // Wider than any screen: the texture stays clear (file bytes).
-  if (pitch > 65536) {
-    static bool logged = false;
-    if (!logged) LogPrintf("Glide: a frame %d pixels wide is not drawn", frameWidth);
-    logged = true;
-    return;
-  }
-  if (pitch != tw) {
-    wide.assign(static_cast<std::size_t>(pitch) * th, 0);
-    target = wide.data();
-  }
-  const i64 at = (mode == 3 ? 1 : 0) - static_cast<i64>(info->offsetX);
-  const i64 bottom = static_cast<i64>(th) - info->offsetY - (mode == 3 ? 2 : 1);
-  // Offsets beyond 32 bits (file bytes) leave the texture clear.
-  if (at >= INT32_MIN && at <= INT32_MAX && bottom >= INT32_MIN && bottom <= INT32_MAX)
-    VqCMPCelDrawFrame(cel, static_cast<i32>(at), static_cast<i32>(bottom), 0, pitch, target, th, pitch, nullptr,
-                      nullptr, mode == 1 || mode == 2 ? remap : nullptr);
-  if (target != buffer)
-    for (i32 row = 0; row < th; ++row)
-      std::memcpy(buffer + static_cast<std::size_t>(row) * tw, target + static_cast<std::size_t>(row) * pitch,
-                  static_cast<std::size_t>(tw));
-  if (mode == 3) {
-    if (!sgpbHighlightBuffer || info->nTexSize > static_cast<i32>(kDecompressionBufferSize)) ERROR_HALT(__LINE__);
-    std::memset(sgpbHighlightBuffer, 0, static_cast<std::size_t>(info->nTexSize));
-    for (i32 p = tw; p < info->nTexSize - tw; ++p) {
-      if (!buffer[p]) continue;
-      sgpbHighlightBuffer[p - tw] = outline;
-      sgpbHighlightBuffer[p - 1] = outline;
-      sgpbHighlightBuffer[p + 1] = outline;
-      sgpbHighlightBuffer[p + tw] = outline;
-    }
-    return;
-  }
-  if (mode == 2) {
-    const u8* brighten = Table(COLOR_TABLE_BRIGHTEN);
-    if (brighten)
-      for (i32 p = 0; p < info->nTexSize; ++p)
-        if (buffer[p]) buffer[p] = brighten[buffer[p]];
-  }
+const u8* Decode(const SpriteInfo* info, u8* buffer, u32 mode, const u8* remap, u8 outline) {
+  if (mode == 3 && (!sgpbHighlightBuffer || info->nTexSize > static_cast<i32>(kDecompressionBufferSize)))
+    ERROR_HALT(__LINE__);
+  const GfxSpriteTexture t{info->offsetX, info->offsetY, info->textureWidth, info->textureHeight};
+  return GfxDecodeSpriteTexture(info->ptCelContext, t, mode, mode == 1 || mode == 2 ? remap : nullptr, outline,
+                                Table(COLOR_TABLE_BRIGHTEN), buffer, sgpbHighlightBuffer);
 }
 
 u32 GlideSpriteBindTexture(SpriteInfo* info, std::uintptr_t key, u8 outline, u32 mode) {
@@ -236,8 +192,7 @@ u32 GlideSpriteBindTexture(SpriteInfo* info, std::uintptr_t key, u8 outline, u32
   item.row = row;
   item.key = key;
   if (!sgpbDecompressionBuffer || info->nTexSize > static_cast<i32>(kDecompressionBufferSize)) ERROR_HALT(__LINE__);
-  Decode(info, sgpbDecompressionBuffer, mode, reinterpret_cast<const u8*>(key), outline);
-  desc.data = mode == 3 ? sgpbHighlightBuffer : sgpbDecompressionBuffer;
+  desc.data = const_cast<u8*>(Decode(info, sgpbDecompressionBuffer, mode, reinterpret_cast<const u8*>(key), outline));
   gGr.grTexDownloadMipMap(unit, item.address, GR_MIPMAPLEVELMASK_BOTH, &desc);
   desc.data = nullptr;
   gGr.grTexSource(unit, item.address, GR_MIPMAPLEVELMASK_BOTH, &desc);
@@ -296,7 +251,7 @@ u32 QuadColor(u32 index, u32 light, u32 outline) {
 }
 
 // Wide enough for any offsets a file holds.
-i64 Scaled(i64 v) { return v * GlideSpriteScale / 256; }
+i64 Scaled(i64 v) { return v * gGlidePerspective.spriteScale / 256; }
 
 void SetVertex(GlideVertex* v, float x, float y, float s, float t, u32 color) {
   v->x = x;
@@ -321,7 +276,7 @@ void GlideDrawSpriteQuad(const SpriteInfo* info, u32 index, i32 x, i32 y, u32 li
   const bool perspective = GlideIsPerspectiveOn() != 0;
   i64 w = perspective ? info->textureWidth : info->width, h = perspective ? info->textureHeight : info->height;
   i64 dx = info->offsetX, dy = static_cast<i64>(info->offsetY) - h;
-  if (perspective && GlideSpriteScale != 256) {
+  if (perspective && gGlidePerspective.spriteScale != 256) {
     dx = Scaled(dx);
     dy = Scaled(dy);
     w = Scaled(w);
@@ -850,7 +805,7 @@ void GlideDrawShadow(CelContext* cel, i32 x, i32 y) {
   const i64 oy = info.offsetY >> 1;
   i64 h2 = h >> 1;
   i64 dx = info.offsetX + oy, dy = oy - h2;
-  if (perspective && GlideSpriteScale != 256) {
+  if (perspective && gGlidePerspective.spriteScale != 256) {
     dx = Scaled(dx);
     dy = Scaled(dy);
     w = Scaled(w);

@@ -617,11 +617,11 @@ TEST_F(Glide, TheProjectionsNumbers) {
   r->PerspectiveProject((10 << 16) + 2731, 20 << 16, 0, &sx, &sy);
   EXPECT_EQ(sx, 320);
   EXPECT_EQ(r->PerspectiveProjectScaled(10 << 16, 20 << 16, 0, &sx, &sy, 0), 240 - 16);
-  EXPECT_EQ(GlideSpriteScale, 254);
+  EXPECT_EQ(gGlidePerspective.spriteScale, 254);
   r->PerspectiveProjectScaled(10 << 16, 20 << 16, 0, &sx, &sy, 1);
-  EXPECT_EQ(GlideSpriteScale, 277);
+  EXPECT_EQ(gGlidePerspective.spriteScale, 277);
   r->PerspectiveResetScale();
-  EXPECT_EQ(GlideSpriteScale, 256);
+  EXPECT_EQ(gGlidePerspective.spriteScale, 256);
 }
 
 }  // namespace
