@@ -7,6 +7,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "Tessel/KBytes.h"
 
 namespace {
 
@@ -101,4 +102,132 @@ const u8* GfxDecodeSpriteTexture(CelContext* cel, const GfxSpriteTexture& t, u32
     for (i32 p = 0; p < size; ++p)
       if (buffer[p]) buffer[p] = brighten[buffer[p]];
   return buffer;
+}
+
+// ---- tiles -------------------------------------------------------------------------------
+
+void GfxLogTileOnce(const char* renderer, const TileHandle* tile, const char* what, i64 value) {
+  static const TileHandle* last = nullptr;
+  if (tile == last) return;
+  last = tile;
+  LogPrintf("%s: tile %u %u %u of %s: %s %lld, not drawn", renderer, VqCMPTileGetOrientation(tile),
+            VqCMPTileGetMainIndex(tile), VqCMPTileGetSubIndex(tile),
+            VqCMPTileGetFileName(tile) ? VqCMPTileGetFileName(tile) : "(no file)", what, static_cast<long long>(value));
+}
+
+bool GfxDecodeSubtile(const u8* data, u32 length, u8* out) {
+  std::memset(out, 0, 1024);
+  if (!data) return false;
+  u32 at = 0;
+  for (u32 row = 0; row < 32; ++row) {
+    u32 col = 0;
+    for (;;) {
+      if (at + 2 > length) return false;
+      const u32 skip = data[at], count = data[at + 1];
+      at += 2;
+      if (skip == 0 && count == 0) break;
+      if (col + skip + count > 32 || at + count > length) return false;
+      col += skip;
+      std::memcpy(out + row * 32 + col, data + at, count);
+      col += count;
+      at += count;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+struct DiamondRow {
+  u32 x, width;
+};
+DiamondRow Diamond(u32 i) { return i <= 7 ? DiamondRow{14 - 2 * i, 4 + 4 * i} : DiamondRow{2 * i - 14, 60 - 4 * i}; }
+
+}  // namespace
+
+void GfxDecodeFloorTile(const char* renderer, TileHandle* tile, u8* out, u32 width, u32 height) {
+  std::memset(out, 0, static_cast<std::size_t>(width) * height);
+  const u32 count = VqCMPTileGetBlockCount(tile);
+  for (u32 i = 0; i < count; ++i) {
+    const u8* b = VqCMPTileGetBlock(tile, i);
+    const u16 format = KLoad16(b + BLOCK_FORMAT);
+    if (!(format & BLOCK_FORMAT_8BIT)) continue;
+    const i32 bx = static_cast<i16>(KLoad16(b + BLOCK_X)), by = static_cast<i16>(KLoad16(b + BLOCK_Y));
+    // A block outside the texture is left out.
+    if (bx < 0 || by < 0 || bx + 32 > static_cast<i32>(width) || by + 15 > static_cast<i32>(height)) {
+      GfxLogTileOnce(renderer, tile, "a floor block outside the texture at x", bx);
+      continue;
+    }
+    const u8* data = VqCMPTileGetBlockData(tile, b);
+    const u32 length = KLoad16(b + BLOCK_LENGTH);
+    u8* at = out + static_cast<std::size_t>(by) * width + bx;
+    if (!data) ERROR_HALT(__LINE__);
+    if (format & BLOCK_FORMAT_FLOOR_RUNS) {
+      u32 p = 0;
+      bool sound = true;
+      for (u32 row = 0; row < 15 && sound; ++row) {
+        u32 col = 0;
+        for (;;) {
+          if (p + 2 > length) {
+            sound = false;
+            break;
+          }
+          const u32 skip = data[p], n = data[p + 1];
+          p += 2;
+          if (skip == 0 && n == 0) break;
+          if (col + skip + n > 32 || p + n > length) {
+            sound = false;
+            break;
+          }
+          col += skip;
+          std::memcpy(at + row * width + col, data + p, n);
+          col += n;
+          p += n;
+        }
+      }
+      if (!sound) GfxLogTileOnce(renderer, tile, "a floor block's runs end past the block, block", i);
+      continue;
+    }
+    if (length < TILE_DIAMOND_SIZE) {
+      GfxLogTileOnce(renderer, tile, "a floor diamond of bytes", length);
+      continue;
+    }
+    u32 p = 0;
+    for (u32 row = 0; row < 15; ++row) {
+      const DiamondRow d = Diamond(row);
+      std::memcpy(at + row * width + d.x, data + p, d.width);
+      p += d.width;
+    }
+  }
+}
+
+bool GfxIsWallBlock(const u8* block) { return (KLoad16(block + BLOCK_FORMAT) & 0x1001) == 0x1001; }
+
+const GfxWallPoint kGfxWallGeometry[10][6] = {
+    {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+    {{0, 5, -40}, {0, 3, -56}, {0, 1, -72}, {0, -1, -88}, {0, -3, -104}, {0, -5, -120}},
+    {{-5, 0, -120}, {-3, 0, -104}, {-1, 0, -88}, {1, 0, -72}, {3, 0, -56}, {5, 0, -40}},
+    {{0, 5, -40}, {0, 3, -56}, {0, 1, -72}, {1, 0, -72}, {3, 0, -56}, {5, 0, -40}},
+    {{-5, 0, -120}, {-3, 0, -104}, {-1, 0, -88}, {0, -1, -88}, {0, -3, -104}, {0, -5, -120}},
+    {{0, 5, -40}, {0, 3, -56}, {0, 1, -72}, {1, 0, -72}, {3, 0, -56}, {5, 0, -40}},
+    {{5, 10, 40}, {5, 8, 24}, {5, 6, 8}, {5, 4, -8}, {5, 2, -24}, {5, 0, -40}},
+    {{0, 5, -40}, {2, 5, -24}, {4, 5, -8}, {6, 5, 8}, {8, 5, 24}, {10, 5, 40}},
+    {{0, 5, -40}, {2, 5, -24}, {4, 5, -8}, {5, 4, -8}, {5, 2, -24}, {5, 0, -40}},
+    {{0, 5, -40}, {2, 5, -24}, {4, 5, -8}, {5, 4, -8}, {5, 2, -24}, {5, 0, -40}},
+};
+
+void GfxFloorGridTexels(float st[2][36][2]) {
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 6; ++c) {
+      int du = 0, dv = 0;
+      if (c == 0) du = dv = 1;
+      if (c == 5) du = dv = -1;
+      if (r == 0) --du, ++dv;
+      if (r == 5) ++du, --dv;
+      const int e = 6 * r + c;
+      st[0][e][0] = static_cast<float>(16 * (c - r) + 80);
+      st[0][e][1] = static_cast<float>(8 * (c + r)) - 0.5f;
+      st[1][e][0] = static_cast<float>(16 * (c - r) + 80 + du);
+      st[1][e][1] = static_cast<float>(8 * (c + r) + dv) - 0.5f;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "Platform/PlatTypes.h"
 #include "media/VqCMPCel.h"
+#include "media/VqCMPTile.h"
 
 // Wrapping 32-bit arithmetic, as the projection's integer steps have it.
 inline i32 GfxAdd(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
@@ -39,3 +40,33 @@ struct GfxSpriteTexture {
 // cut; offsets beyond 32 bits leave the texture clear. Returns the image.
 const u8* GfxDecodeSpriteTexture(CelContext* cel, const GfxSpriteTexture& t, u32 kind, const u8* map, u8 outline,
                                  const u8* brighten, u8* buffer, u8* highlight);
+
+// ---- tiles -------------------------------------------------------------------------------
+
+// One log line for each tile whose file bytes cannot be drawn as they stand.
+void GfxLogTileOnce(const char* renderer, const TileHandle* tile, const char* what, i64 value);
+
+// Runs of (skip, count) over 32 rows 32 bytes apart into `out` (1024 bytes,
+// zeroed first); false when a run goes past its row, past the 32 rows or
+// past the data (the block is cut there).
+bool GfxDecodeSubtile(const u8* data, u32 length, u8* out);
+// The tile's floor blocks into `out` (width x height bytes, zeroed first):
+// run-length blocks of 15 rows and isometric diamonds. Blocks outside the
+// texture are left out and a run past its block ends it, each logged once
+// for the tile under `renderer`.
+void GfxDecodeFloorTile(const char* renderer, TileHandle* tile, u8* out, u32 width, u32 height);
+// Wall blocks are 32 rows of runs; others are not drawn as walls.
+bool GfxIsWallBlock(const u8* block);
+
+// The wall geometry by wall type (0-9) and column edge (0-5): x, y in whole
+// world units, a height in pixels.
+struct GfxWallPoint {
+  i32 dx, dy, h;
+};
+extern const GfxWallPoint kGfxWallGeometry[10][6];
+
+// Texel positions (in a 160 x 80 floor image's texels) of the 6 x 6 floor
+// grid's vertices, row-major: [0] each on its texel corner, [1] the border
+// pulled one texel inside the diamond; both half a texel up, so that rows
+// sample their texels' middles as the software floors show them.
+void GfxFloorGridTexels(float st[2][36][2]);

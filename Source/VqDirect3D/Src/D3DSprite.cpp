@@ -43,7 +43,7 @@ constexpr i32 kBottomRowOnAnchor = 1;
 
 u32 LoadInfo(CelContext* cel, SpriteDrawInfo* info) {
   if (!cel || !VqCMPLoadCelContext(cel, 0, 1)) return 0;
-  if (!cel->hCel || !cel->pFrame) {
+  if (!cel->pFrame) {
     const CelUnitInfo& u = cel->tUnitInfo;
     LogPrintf("error loading sprite unit:%d  class:%d  mode:%d  %s", static_cast<int>(u.eUnitType),
               static_cast<int>(u.nClassId), static_cast<int>(u.nMode), u.pszFileName ? u.pszFileName : "");

@@ -45,24 +45,6 @@ void* gStripB[10];
 void* gFloorStrips[5][12];
 void* gFloorCorners[4];
 
-struct WallEdge {
-  i32 x, y, z;
-};
-// The wall geometry by wall type and column edge: x, y in world units (16.16
-// once converted), a height in pixels.
-WallEdge gWallGeometry[10][6] = {
-    {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-    {{0, 5, -40}, {0, 3, -56}, {0, 1, -72}, {0, -1, -88}, {0, -3, -104}, {0, -5, -120}},
-    {{-5, 0, -120}, {-3, 0, -104}, {-1, 0, -88}, {1, 0, -72}, {3, 0, -56}, {5, 0, -40}},
-    {{0, 5, -40}, {0, 3, -56}, {0, 1, -72}, {1, 0, -72}, {3, 0, -56}, {5, 0, -40}},
-    {{-5, 0, -120}, {-3, 0, -104}, {-1, 0, -88}, {0, -1, -88}, {0, -3, -104}, {0, -5, -120}},
-    {{0, 5, -40}, {0, 3, -56}, {0, 1, -72}, {1, 0, -72}, {3, 0, -56}, {5, 0, -40}},
-    {{5, 10, 40}, {5, 8, 24}, {5, 6, 8}, {5, 4, -8}, {5, 2, -24}, {5, 0, -40}},
-    {{0, 5, -40}, {2, 5, -24}, {4, 5, -8}, {6, 5, 8}, {8, 5, 24}, {10, 5, 40}},
-    {{0, 5, -40}, {2, 5, -24}, {4, 5, -8}, {5, 4, -8}, {5, 2, -24}, {5, 0, -40}},
-    {{0, 5, -40}, {2, 5, -24}, {4, 5, -8}, {5, 4, -8}, {5, 2, -24}, {5, 0, -40}},
-};
-bool gWallConverted = false;
 
 constexpr auto Add = GfxAdd;
 constexpr auto Sub = GfxSub;
@@ -72,15 +54,7 @@ GrTexInfo Description(i32 lod, i32 aspect, void* data) { return GrTexInfo{lod, l
 
 const u8* Table(u32 n) { return n < COLOR_TABLE_COUNT ? gGlide.colorTables[n] : nullptr; }
 
-// One log line for each tile whose file bytes cannot be drawn as they stand.
-void LogTileOnce(const TileHandle* tile, const char* what, i64 value) {
-  static const TileHandle* last = nullptr;
-  if (tile == last) return;
-  last = tile;
-  LogPrintf("Glide: tile %u %u %u of %s: %s %lld, not drawn", VqCMPTileGetOrientation(tile),
-            VqCMPTileGetMainIndex(tile), VqCMPTileGetSubIndex(tile),
-            VqCMPTileGetFileName(tile) ? VqCMPTileGetFileName(tile) : "(no file)", what, static_cast<long long>(value));
-}
+void LogTileOnce(const TileHandle* tile, const char* what, i64 value) { GfxLogTileOnce("Glide", tile, what, value); }
 
 // ---- sprites -----------------------------------------------------------------------------
 
@@ -352,93 +326,9 @@ ViewRect GlideTileViewRect(u32 shift, bool projected) {
 
 bool Inside(const ViewRect& r, i64 x, i64 y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-// Runs of (skip, count) over 32 rows 32 bytes apart; a run past its row, past
-// the 32 rows or past the data ends the block.
-bool GlideDecodeSubtile(const u8* data, u32 length, u8* out) {
-  std::memset(out, 0, 1024);
-  u32 at = 0;
-  for (u32 row = 0; row < 32; ++row) {
-    u32 col = 0;
-    for (;;) {
-      if (at + 2 > length) return false;
-      const u32 skip = data[at], count = data[at + 1];
-      at += 2;
-      if (skip == 0 && count == 0) break;
-      if (col + skip + count > 32 || at + count > length) return false;
-      col += skip;
-      std::memcpy(out + row * 32 + col, data + at, count);
-      col += count;
-      at += count;
-    }
-  }
-  return true;
-}
+void GlideDecodeFloorTile(TileHandle* tile, u8* out) { GfxDecodeFloorTile("Glide", tile, out, 256, 128); }
 
-struct DiamondRow {
-  u32 x, width;
-};
-DiamondRow Diamond(u32 i) {
-  return i <= 7 ? DiamondRow{14 - 2 * i, 4 + 4 * i} : DiamondRow{2 * i - 14, 60 - 4 * i};
-}
-
-void GlideDecodeFloorTile(TileHandle* tile, u8* out) {
-  std::memset(out, 0, 32768);
-  const u32 count = VqCMPTileGetBlockCount(tile);
-  for (u32 i = 0; i < count; ++i) {
-    const u8* b = VqCMPTileGetBlock(tile, i);
-    const u16 format = KLoad16(b + BLOCK_FORMAT);
-    if (!(format & BLOCK_FORMAT_8BIT)) continue;
-    const i32 bx = static_cast<i16>(KLoad16(b + BLOCK_X)), by = static_cast<i16>(KLoad16(b + BLOCK_Y));
-    // A block outside the 256 x 128 texture is left out.
-    if (bx < 0 || by < 0 || bx + 32 > 256 || by + 15 > 128) {
-      LogTileOnce(tile, "a floor block outside the texture at x", bx);
-      continue;
-    }
-    const u8* data = VqCMPTileGetBlockData(tile, b);
-    const u32 length = KLoad16(b + BLOCK_LENGTH);
-    u8* at = out + by * 256 + bx;
-    if (!data) ERROR_HALT(__LINE__);
-    if (format & BLOCK_FORMAT_FLOOR_RUNS) {
-      u32 p = 0;
-      bool sound = true;
-      for (u32 row = 0; row < 15 && sound; ++row) {
-        u32 col = 0;
-        for (;;) {
-          if (p + 2 > length) {
-            sound = false;
-            break;
-          }
-          const u32 skip = data[p], n = data[p + 1];
-          p += 2;
-          if (skip == 0 && n == 0) break;
-          if (col + skip + n > 32 || p + n > length) {
-            sound = false;
-            break;
-          }
-          col += skip;
-          std::memcpy(at + row * 256 + col, data + p, n);
-          col += n;
-          p += n;
-        }
-      }
-      if (!sound) LogTileOnce(tile, "a floor block's runs end past the block, block", i);
-      continue;
-    }
-    if (length < TILE_DIAMOND_SIZE) {
-      LogTileOnce(tile, "a floor diamond of bytes", length);
-      continue;
-    }
-    u32 p = 0;
-    for (u32 row = 0; row < 15; ++row) {
-      const DiamondRow d = Diamond(row);
-      std::memcpy(at + row * 256 + d.x, data + p, d.width);
-      p += d.width;
-    }
-  }
-}
-
-// Wall blocks are 32 rows of runs; others are not drawn as walls.
-bool WallBlock(const u8* block) { return (KLoad16(block + BLOCK_FORMAT) & 0x1001) == 0x1001; }
+constexpr auto WallBlock = GfxIsWallBlock;
 
 // The texture of a cache's block that a record's 16-bit index names, on TMU
 // 0: built by decode into buffer and downloaded when the index names none.
@@ -466,7 +356,7 @@ void BindCached(TextureCache* cache, u8* indexWord, void* owner, GrTexInfo desc,
 void GlideBindSubtile(TileHandle* tile, const u8* blockRecord) {
   u8* block = const_cast<u8*>(blockRecord);
   BindCached(&gtSubtileCache, block + BLOCK_CACHE_INDEX, block, Description(5, 0, nullptr), gSubtileBuffer, [&] {
-    if (!GlideDecodeSubtile(VqCMPTileGetBlockData(tile, block), KLoad16(block + BLOCK_LENGTH), gSubtileBuffer))
+    if (!GfxDecodeSubtile(VqCMPTileGetBlockData(tile, block), KLoad16(block + BLOCK_LENGTH), gSubtileBuffer))
       LogTileOnce(tile, "a block's runs end past the block at x", static_cast<i16>(KLoad16(block + BLOCK_X)));
   });
 }
@@ -575,9 +465,9 @@ u32 GlideDrawWallPerspective(TileHandle* tile, i32 x, i32 y, const u32* lights, 
       LogTileOnce(tile, "a wall block in column", column);
       continue;
     }
-    const WallEdge e0 = gWallGeometry[type][column], e1 = gWallGeometry[type][column + 1];
-    const i32 ax = Add(X, e0.x), ay = Add(Y, e0.y), za = e0.z - blockY;
-    const i32 bx = Add(X, e1.x), by = Add(Y, e1.y), zb = e1.z - blockY;
+    const GfxWallPoint e0 = kGfxWallGeometry[type][column], e1 = kGfxWallGeometry[type][column + 1];
+    const i32 ax = Add(X, e0.dx * 65536), ay = Add(Y, e0.dy * 65536), za = e0.h - blockY;
+    const i32 bx = Add(X, e1.dx * 65536), by = Add(Y, e1.dy * 65536), zb = e1.h - blockY;
     GlideVertex corner[4];
     Project(ax, ay, za, 0, &corner[0]);
     Project(ax, ay, za - 32, 0, &corner[1]);
@@ -628,14 +518,6 @@ void GlideSpriteShutdown() {
 void GlideTileInit() {
   if (!gSubtileBuffer) gSubtileBuffer = static_cast<u8*>(MEM_ALLOC(1024));
   if (!gFloorBuffer) gFloorBuffer = static_cast<u8*>(MEM_ALLOC(32768));
-  if (!gWallConverted) {
-    gWallConverted = true;
-    for (auto& type : gWallGeometry)
-      for (WallEdge& e : type) {
-        e.x *= 65536;
-        e.y *= 65536;
-      }
-  }
   const float st[4][2] = {{0, 0}, {0, 256}, {256, 256}, {256, 0}};
   for (int v = 0; v < 4; ++v) SetVertex(&gSubtileTemplate[v], 0, 0, st[v][0], st[v][1], 0xFFFFFFFFu);
   for (int r = 0; r < 5; ++r)
@@ -645,22 +527,8 @@ void GlideTileInit() {
     gStripA[i] = &gGrid[a[i]];
     gStripB[i] = &gGrid[b[i]];
   }
-  for (int r = 0; r < 6; ++r)
-    for (int c = 0; c < 6; ++c) {
-      int du = 0, dv = 0;
-      if (c == 0) du = dv = 1;
-      if (c == 5) du = dv = -1;
-      if (r == 0) --du, ++dv;
-      if (r == 5) ++du, --dv;
-      // Half a texel up with the vertices (DrawFloorBlock), so rows sample
-      // their texels' middles.
-      const int e = 6 * r + c;
-      gFloorSt[0][e][0] = static_cast<float>(16 * (c - r) + 80);
-      gFloorSt[0][e][1] = static_cast<float>(8 * (c + r)) - 0.5f;
-      gFloorSt[1][e][0] = static_cast<float>(16 * (c - r) + 80 + du);
-      gFloorSt[1][e][1] = static_cast<float>(8 * (c + r) + dv) - 0.5f;
-      SetVertex(&gFloorGrid[e], 0, 0, gFloorSt[1][e][0], gFloorSt[1][e][1], 0xFFFFFFFFu);
-    }
+  GfxFloorGridTexels(gFloorSt);
+  for (int e = 0; e < 36; ++e) SetVertex(&gFloorGrid[e], 0, 0, gFloorSt[1][e][0], gFloorSt[1][e][1], 0xFFFFFFFFu);
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 6; ++c) {
       gFloorStrips[r][2 * c] = &gFloorGrid[6 * r + c];

@@ -245,11 +245,10 @@ TEST(GfxGolden, GlideWithoutOpenGlNamesTheMissingContext) {
 }
 
 // ---- the Direct3D renderer --------------------------------------------------------------
-// The palette, primitive and alpha scenes drawn by the Direct3D renderer on
-// OpenGL agree with the windowed renderer's frame at each resolution, outside
-// the lens it does not draw yet and the fills whose alpha and blends the
-// software renderers take from their tables; at 640 x 480 each stays near
-// its golden d3d-NAME.png.
+// The scenes drawn by the Direct3D renderer on OpenGL agree with the
+// windowed renderer's frame, outside the lens it does not draw and the fills
+// whose alpha and blends the software renderers take from their tables; at
+// 640 x 480 each stays near its golden d3d-NAME.png.
 
 struct D3DCase {
   const char* scene;
@@ -266,6 +265,8 @@ std::vector<std::string> D3DMasks(const std::string& scene, i32 w, i32 h) {
   if (scene == "prims")
     for (const char* b : {"100,100,80,80", "40,200,40,40", "120,200,40,40", "200,200,40,40", "280,200,40,40"})
       m.push_back(b);
+  if (scene == "lens")
+    for (const char* b : {"1,1,80,80", "559,399,80,80", "200,150,120,120"}) m.push_back(b);
   if (scene == "alpha") {
     for (i32 blend : {3, 4, 6}) m.push_back(box(blend * (w / 9), 20, w / 9, 100));
     for (i32 k : {1, 3, 4, 6}) m.push_back(box(k * (w / 8), 160, w / 8 - 4, 100));
@@ -273,6 +274,14 @@ std::vector<std::string> D3DMasks(const std::string& scene, i32 w, i32 h) {
     m.push_back(box(0, 0, 40, 40));
   }
   return m;
+}
+
+// A scene's name without its argument's colon ("sprites:500": "sprites500").
+std::string Named(const std::string& scene) {
+  std::string n;
+  for (char ch : scene)
+    if (ch != ':') n += ch;
+  return n;
 }
 
 class GfxGoldenD3D : public testing::TestWithParam<D3DCase> {};
@@ -283,7 +292,11 @@ TEST_P(GfxGoldenD3D, AgreesWithTheWindowedRendererAndItsGolden) {
   vqtest::TempDir out;
   vqtest::TempRoot root;
   std::vector<std::string> args = {"--scene", c.scene, "--res", std::to_string(c.res)};
-  if (std::string(c.scene) == "palette") args.insert(args.end(), {"--act", "0"});
+  const std::string scene = c.scene;
+  if (scene == "palette") args.insert(args.end(), {"--act", "0"});
+  if (scene == "sprites:500") args.insert(args.end(), {"--seed", "1"});
+  if (scene == "class") args.insert(args.end(), {"--mode", "NU"});
+  if (scene == "text") args.insert(args.end(), {"--font", "1", "--text", "Hello World 0123"});
   std::vector<std::string> gdi = {vqtest::BinDir() + "/vqscene", Data().Path(), "--renderer", "gdi", "--out",
                                   out / "gdi.png", "--dump-index", out / "gdi.idx"};
   gdi.insert(gdi.end(), args.begin(), args.end());
@@ -306,7 +319,7 @@ TEST_P(GfxGoldenD3D, AgreesWithTheWindowedRendererAndItsGolden) {
   r = vqtest::RunProgram(compare);
   EXPECT_EQ(r.exitCode, 0) << c.scene << " " << c.res << ": " << r.out << r.err;
   if (c.res != 0) return;
-  const std::string golden = vqtest::SourceDir() + "/tests/golden/gfx/d3d-" + c.scene + ".png";
+  const std::string golden = vqtest::SourceDir() + "/tests/golden/gfx/d3d-" + Named(c.scene) + ".png";
   if (update) {
     vqtest::CopyFile(out / "d3d.png", golden);
     return;
@@ -319,9 +332,12 @@ TEST_P(GfxGoldenD3D, AgreesWithTheWindowedRendererAndItsGolden) {
 INSTANTIATE_TEST_SUITE_P(Scenes, GfxGoldenD3D,
                          testing::Values(D3DCase{"palette", 0}, D3DCase{"palette", 1}, D3DCase{"palette", 2},
                                          D3DCase{"prims", 0}, D3DCase{"prims", 1}, D3DCase{"prims", 2},
-                                         D3DCase{"alpha", 0}, D3DCase{"alpha", 1}, D3DCase{"alpha", 2}),
+                                         D3DCase{"alpha", 0}, D3DCase{"alpha", 1}, D3DCase{"alpha", 2},
+                                         D3DCase{"sprites:500", 0}, D3DCase{"sprites:500", 1},
+                                         D3DCase{"sprites:500", 2}, D3DCase{"shadows", 0}, D3DCase{"lens", 0},
+                                         D3DCase{"class", 0}, D3DCase{"text", 0}),
                          [](const testing::TestParamInfo<D3DCase>& i) {
-                           return std::string(i.param.scene) + "_res" + std::to_string(i.param.res);
+                           return Named(i.param.scene) + "_res" + std::to_string(i.param.res);
                          });
 
 // A fresh root detects the device once and records it; a configured device
