@@ -169,6 +169,7 @@ u32 Direct3DOpenDisplay(FrontDisplaySettings* settings, SoftwareBlitCallbacks* c
   sD.sgfInitialized = 1;
   Direct3DBuildProductTable();
   Direct3DPerspectiveStartup();
+  Direct3DTileTemplates();
   sD.pcsPause = new (MEM_ALLOC(sizeof(PlatCritSect))) PlatCritSect;
   return 1;
 }
@@ -350,11 +351,7 @@ void Direct3DFlushTextureCaches() {
   for (D3DTextureCache& c : gtD3DSpriteCaches) TextureCacheRemake(&c);
 }
 
-// Tiles and debug text come with their own work.
-u32 Direct3DDrawFloorBlock(TileHandle*, const void*, i32, i32, i32, i32, u8, u32, u32) { return 0; }
-u32 Direct3DDrawTile(TileHandle*, i32, i32, const u32*, u32) { return 0; }
-u32 Direct3DDrawTileAlpha(TileHandle*, i32, i32, const u32*, u32, u8) { return 0; }
-u32 Direct3DDrawTileBlended(TileHandle*, i32, i32, u8, u32) { return 0; }
+// Debug text comes with its own work.
 void Direct3DDebugPrintf(i32, i32, const char*, va_list) {}
 void Direct3DDebugDrawLightGrid(const u8*, const u8*, i32, i32) {}
 
@@ -425,12 +422,18 @@ u32 Direct3DOpenWindow(PlatHwnd window, u32 id) {
   SetStartStates();
   DivideTextureMemory();
   Direct3DSpritesStartup();
+  Direct3DCreateStagingSurfaces();
+  Direct3DCreateFloorVertexBuffer();
   return 1;
 }
 
 void Direct3DCloseWindow() {
   if (!sD.sgfWindowOpen) return;
-  if (!sD.cutscene) Direct3DSpritesShutdown();
+  if (!sD.cutscene) {
+    Direct3DReleaseFloorVertexBuffer();
+    Direct3DReleaseStagingSurfaces();
+    Direct3DSpritesShutdown();
+  }
   if (sD.gameScreen) {
     TextureCacheDestroy(&gtD3DFloorCache, 1);
     TextureCacheDestroy(&gtD3DSubtileCache, 1);

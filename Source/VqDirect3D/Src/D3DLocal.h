@@ -194,3 +194,24 @@ void Direct3DDrawShadow(CelContext* cel, i32 x, i32 y);
 void Direct3DDrawImageOutline(CelContext* cel, i32 x, i32 y, u8 color);
 void Direct3DDrawImageClipped(CelContext* cel, i32 x, i32 y, const GfxClipRect* clip, u32 blend);
 void Direct3DDrawRawBlock(i32 x, i32 y);
+
+// Tile textures (floor pool and subtile pool) through two staging surfaces
+// made with each display window; the codec's release gives a tile's slots back.
+void Direct3DCreateStagingSurfaces();
+void Direct3DReleaseStagingSurfaces();
+u32 Direct3DFloorTextureWidth();
+u32 Direct3DFloorTextureHeight();
+// 1 with the tile's floor texture on stage 0; 0 without decoded data or slots.
+u32 Direct3DBindFloorTexture(TileHandle* tile);
+u32 Direct3DBindBlockTexture(TileHandle* tile, const u8* block);
+void Direct3DReleaseTileTextures(TileHandle* tile);
+
+// Tiles and floors (slots 31, 39-41): the mesh and quad templates (OpenDisplay),
+// the floor vertex buffer (each display window).
+void Direct3DTileTemplates();
+void Direct3DCreateFloorVertexBuffer();
+void Direct3DReleaseFloorVertexBuffer();
+u32 Direct3DDrawFloorBlock(TileHandle* tile, const void* grid, i32 x, i32 y, i32, i32, u8 alpha, u32 panel, u32 filter);
+u32 Direct3DDrawTile(TileHandle* tile, i32 x, i32 y, const u32* lights, u32 panel);
+u32 Direct3DDrawTileAlpha(TileHandle* tile, i32 x, i32 y, const u32* lights, u32 panel, u8 alpha);
+u32 Direct3DDrawTileBlended(TileHandle* tile, i32 x, i32 y, u8 light, u32 panel);

@@ -111,6 +111,7 @@ u32 SetTexture(SpriteDrawInfo* info, u32 kind, const u8* map, u8 outline) {
     }
   } else {
     index = TextureCacheAllocOrEvict(&cache);
+    if (index == 0) return 0;  // an emptied pool has nothing to give
     if (index < 1 || index > cache.nMaxNumItems) ERROR_HALT(__LINE__);
     entry[1] = static_cast<u32>(index);
   }
@@ -244,7 +245,9 @@ void Direct3DSpriteReleaseLocations(CelFrameSlot* slot) {
     const u32 type = words[e * 2], index = words[e * 2 + 1];
     if (type < 1 || type > 3 || index < 1) continue;
     D3DTextureCache& cache = gtD3DSpriteCaches[type - 1];
-    if (static_cast<i32>(index) <= cache.nMaxNumItems && cache.tItems) cache.tItems[index - 1].owner = nullptr;
+    if (static_cast<i32>(index) > cache.nMaxNumItems || !cache.tItems) continue;
+    D3DCacheItem& item = cache.tItems[index - 1];
+    if (item.owner == slot->entries) item.owner = nullptr;
   }
 }
 
