@@ -108,8 +108,10 @@ const u8* GfxDecodeSpriteTexture(CelContext* cel, const GfxSpriteTexture& t, u32
 
 void GfxLogTileOnce(const char* renderer, const TileHandle* tile, const char* what, i64 value) {
   static const TileHandle* last = nullptr;
-  if (tile == last) return;
+  static const char* lastWhat = nullptr;
+  if (tile == last && what == lastWhat) return;
   last = tile;
+  lastWhat = what;
   LogPrintf("%s: tile %u %u %u of %s: %s %lld, not drawn", renderer, VqCMPTileGetOrientation(tile),
             VqCMPTileGetMainIndex(tile), VqCMPTileGetSubIndex(tile),
             VqCMPTileGetFileName(tile) ? VqCMPTileGetFileName(tile) : "(no file)", what, static_cast<long long>(value));

@@ -43,7 +43,7 @@ const u8* GfxDecodeSpriteTexture(CelContext* cel, const GfxSpriteTexture& t, u32
 
 // ---- tiles -------------------------------------------------------------------------------
 
-// One log line for each tile whose file bytes cannot be drawn as they stand.
+// One log line for each tile and fault whose file bytes cannot be drawn as they stand.
 void GfxLogTileOnce(const char* renderer, const TileHandle* tile, const char* what, i64 value);
 
 // Runs of (skip, count) over 32 rows 32 bytes apart into `out` (1024 bytes,
