@@ -13,8 +13,7 @@
 
 #include "Platform/PlatWindow.h"
 #include "VqDirect3D/Src/D3DLocal.h"
-#include "kit/CelWriter.h"
-#include "media/VqCMPCel.h"
+#include "GfxFixtures.h"
 
 namespace d3dtest {
 
@@ -22,23 +21,9 @@ inline const bool kLogToStderr = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
 inline RendererInterface* const r = &gtDirect3DRenderer;
 inline constexpr u32 kMb = 1u << 20;
 
-// A cel of one frame of w x h pixels of colour 7.
-struct Cel {
-  std::vector<u8> bytes;
-  CelFile* file = nullptr;
-  CelContext context{};
-  Cel(u32 w, u32 h, i32 ox = 0, i32 oy = 0) {
-    vqdata::CelFrameImage f;
-    f.width = w;
-    f.height = h;
-    f.offsetX = ox;
-    f.offsetY = oy;
-    f.pixels.assign(static_cast<size_t>(w) * h, 7);
-    bytes = vqdata::BuildCelFromFrames({f});
-    VqCMPCelFileCreate(bytes.data(), static_cast<u32>(bytes.size()), &file, __FILE__, __LINE__, -1);
-    context.hCel = file;
-  }
-  ~Cel() { VqCMPCelFileFree(file); }
+// A cel of one frame of colour 7, its location entries readable.
+struct Cel : vqtest::GfxCel {
+  using GfxCel::GfxCel;
   // Cache type and item index of a location entry (after a draw).
   std::pair<u32, u32> Entry(u32 n) const {
     const u32* w = reinterpret_cast<const u32*>(VqCMPCelGetFrameSlot(context.pFrame)->entries);

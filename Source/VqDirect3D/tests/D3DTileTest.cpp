@@ -9,61 +9,16 @@
 #include <vector>
 
 #include "D3DFixture.h"
-#include "Tessel/KBytes.h"
-#include "media/VqCMPTile.h"
 
 namespace {
 
 using ::testing::HasSubstr;
 using d3dtest::r;
 
-// A tile of blocks at the (x, y) given; walls of 32 rows of `pixel`, floors
-// as diamonds of `pixel` (format: the block's format word).
-struct Tile {
-  std::vector<u8> record = std::vector<u8>(TILE_RECORD_SIZE, 0);
-  std::vector<u8> area;
-  TileHandle handle{};
-  Tile(std::vector<std::pair<i16, i16>> at, u32 type, u16 format, u8 pixel = 5,
-       std::vector<u8> data = {}) {
-    if (data.empty()) {
-      if (!(format & BLOCK_FORMAT_WALL)) {
-        data.assign(TILE_DIAMOND_SIZE, pixel);
-      } else {
-        for (int row = 0; row < 32; ++row) {
-          data.insert(data.end(), {0, 32});
-          data.insert(data.end(), 32, pixel);
-          data.insert(data.end(), {0, 0});
-        }
-      }
-    }
-    const u32 n = static_cast<u32>(at.size());
-    area.assign(n * TILE_BLOCK_SIZE + n * data.size(), 0);
-    for (u32 i = 0; i < n; ++i) {
-      u8* b = area.data() + i * TILE_BLOCK_SIZE;
-      KStore16(b + BLOCK_X, static_cast<u16>(at[i].first));
-      KStore16(b + BLOCK_Y, static_cast<u16>(at[i].second));
-      KStore16(b + BLOCK_FORMAT, format);
-      KStore16(b + BLOCK_LENGTH, static_cast<u16>(data.size()));
-      KStore32(b + BLOCK_DATA, n * TILE_BLOCK_SIZE + i * static_cast<u32>(data.size()));
-      std::memcpy(area.data() + n * TILE_BLOCK_SIZE + i * data.size(), data.data(), data.size());
-    }
-    KStore32(record.data() + TILE_DIRECTION, type);
-    KStore32(record.data() + TILE_BLOCK_COUNT, n);
-    handle.record = record.data();
-    handle.area = area.data();
-    handle.areaLength = static_cast<u32>(area.size());
-  }
-  // As the codec does before it frees a tile.
-  ~Tile() {
-    if (VqCMPGetTileReleaseCallback()) VqCMPGetTileReleaseCallback()(&handle);
-  }
-  Tile(const Tile&) = delete;
-  static Tile Wall(std::vector<std::pair<i16, i16>> at, u32 type = 1) {
-    return Tile(std::move(at), type, BLOCK_FORMAT_8BIT | BLOCK_FORMAT_WALL);
-  }
+struct Tile : vqtest::GfxTile {
+  using GfxTile::GfxTile;
+  static Tile Wall(std::vector<std::pair<i16, i16>> at, u32 type = 1) { return Tile(std::move(at), type, kWall); }
   static Tile Floor(u16 format = BLOCK_FORMAT_8BIT, u8 pixel = 5) { return Tile({{0, 0}}, 0, format, pixel); }
-  i16 FloorIndex() const { return static_cast<i16>(KLoad16(record.data() + TILE_CACHE_INDEX)); }
-  i16 BlockIndex(u32 i) const { return static_cast<i16>(KLoad16(area.data() + i * TILE_BLOCK_SIZE + BLOCK_CACHE_INDEX)); }
 };
 
 const u32 kWhite[6] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
