@@ -200,6 +200,19 @@ void DrawQuad(const SpriteDrawInfo& info, i32 x, i32 y, u32 light, u32 text, u8 
   DrawRing();
 }
 
+// The quad over the frame's own pixels rather than its whole texture: the
+// texels around it are clear, and a rasteriser without hardware pays for
+// every pixel a quad covers.
+void FitToFrame(SpriteDrawInfo* info) {
+  if (info->width <= 0 || info->height <= 0 || info->width > info->textureWidth ||
+      info->height > info->textureHeight)
+    return;
+  info->uR = static_cast<float>(info->width) / static_cast<float>(info->textureWidth);
+  info->vT = 1.0f - static_cast<float>(info->height) / static_cast<float>(info->textureHeight);
+  info->textureWidth = info->width;
+  info->textureHeight = info->height;
+}
+
 bool OffScreen(const SpriteDrawInfo& s, i32 x, i32 y) {
   const i64 X = static_cast<i64>(x) + s.offsetX, Y = static_cast<i64>(y) + s.offsetY;
   return X > gD3DScreenWidth || X + s.width < 0 || Y < 0 || Y - s.height >= gD3DScreenHeight;
@@ -284,6 +297,7 @@ u32 Direct3DDrawImage(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, const
   ChooseTextureSize(&info);
   const u8 alpha = SetBlend(blend);
   if (!SetTexture(&info, blend == 7 ? 2 : 1, map, 0)) return 1;
+  FitToFrame(&info);
   DrawQuad(info, x, y, light, 0, alpha, 0);
   return 1;
 }
@@ -295,6 +309,7 @@ u32 Direct3DDrawImageRecolored(CelContext* cel, i32 x, i32 y, u32 light, u32 ble
   ChooseTextureSize(&info);
   if (!SetTexture(&info, 1, nullptr, 0)) return 1;
   const u8 alpha = SetBlend(blend);
+  FitToFrame(&info);
   DrawQuad(info, x, y, light, text, alpha, 0);
   return 1;
 }
@@ -360,6 +375,7 @@ void Direct3DDrawImageOutline(CelContext* cel, i32 x, i32 y, u8 color) {
   info.height += 2;
   ChooseTextureSize(&info);
   if (!SetTexture(&info, 3, nullptr, color)) return;
+  FitToFrame(&info);
   DrawQuad(info, GfxSub(x, 1), GfxAdd(y, 1), 0xFFFFFFFFu, 0, 64, 1);
 }
 

@@ -22,7 +22,7 @@ TEST_F(D3DSprite, FramesGetTheSmallestSquareTextureThatHoldsThem) {
   struct C {
     u32 w, h;
     u32 type;  // 0: not drawn
-    float side;
+    u32 side;
   };
   for (const C& c : {C{32, 32, 3, 32}, C{33, 20, 2, 128}, C{128, 128, 2, 128}, C{20, 129, 1, 256},
                      C{256, 256, 1, 256}, C{257, 10, 0, 0}, C{10, 257, 0, 0}}) {
@@ -35,7 +35,10 @@ TEST_F(D3DSprite, FramesGetTheSmallestSquareTextureThatHoldsThem) {
     }
     ASSERT_EQ(Draws().size(), 1u) << c.w << " x " << c.h;
     EXPECT_EQ(cel.Entry(1).first, c.type) << c.w << " x " << c.h;
-    EXPECT_EQ(Extent(Draws()[0], false, true) - Extent(Draws()[0], false, false), c.side) << c.w << " x " << c.h;
+    EXPECT_EQ(gtD3DSpriteCaches[c.type - 1].width, c.side);
+    EXPECT_EQ(Extent(Draws()[0], false, true) - Extent(Draws()[0], false, false), static_cast<float>(c.w))
+        << "the quad covers the frame's texels";
+    EXPECT_FLOAT_EQ(Draws()[0].vertices[2].u, static_cast<float>(c.w) / c.side);
     EXPECT_EQ(Extent(Draws()[0], true, true), 301.0f) << "the frame's bottom row on the anchor's line";
   }
 }
