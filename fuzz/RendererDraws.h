@@ -8,10 +8,27 @@
 
 #include "Tessel/KBytes.h"
 #include "media/VqCMPCel.h"
+#include "media/VqCMPColor.h"
 #include "media/VqCMPTile.h"
 #include "media/VqGfx.h"
 
 namespace fuzzdraw {
+
+// Colour tables of any content and the settings the targets draw under
+// (perspective possible, blended shadows).
+struct Setup {
+  FrontDisplaySettings settings{};
+  SoftwareBlitCallbacks callbacks{};
+  std::vector<u8> bytes = std::vector<u8>(3 * 65536 + 69 * 256);
+  const u8* tables[COLOR_TABLE_COUNT] = {};
+  Setup() {
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<u8>(i * 13 + (i >> 8));
+    for (u32 t = 0; t < 3; ++t) tables[t] = bytes.data() + t * 65536;
+    for (u32 t = 3; t < COLOR_TABLE_COUNT; ++t) tables[t] = bytes.data() + 3 * 65536 + (t - 3) * 256;
+    settings.perspectiveCapable = 1;
+    settings.blendedShadows = 1;
+  }
+};
 
 inline const i32 kPlaces[][2] = {{0, 0}, {-31, 470}, {600, 200}, {320, 900}, {639, 479}, {-300, -20}};
 

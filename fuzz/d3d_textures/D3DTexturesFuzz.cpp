@@ -16,10 +16,7 @@
 namespace {
 
 RendererInterface* const r = &gtDirect3DRenderer;
-FrontDisplaySettings gSettings{};
-SoftwareBlitCallbacks gCallbacks{};
-std::vector<u8> gTables(3 * 65536 + 69 * 256);
-const u8* gTable[COLOR_TABLE_COUNT];
+fuzzdraw::Setup* gSetup = nullptr;
 
 }  // namespace
 
@@ -31,13 +28,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   PlatD3DUseTestDevices({device});
   gD3DDevice = {};
   gD3DDevice.flags = D3D_FLAG_PRIMARY | D3D_FLAG_1555;
-  for (size_t i = 0; i < gTables.size(); ++i) gTables[i] = static_cast<u8>(i * 13 + (i >> 8));
-  for (u32 t = 0; t < 3; ++t) gTable[t] = gTables.data() + t * 65536;
-  for (u32 t = 3; t < COLOR_TABLE_COUNT; ++t) gTable[t] = gTables.data() + 3 * 65536 + (t - 3) * 256;
-  gSettings.perspectiveCapable = 1;
-  gSettings.blendedShadows = 1;
-  if (!r->OpenDisplay(&gSettings, &gCallbacks) || !r->CreateDisplay(0, 0)) return 1;
-  r->SetColorTables(gTable);
+  gSetup = new fuzzdraw::Setup;
+  if (!r->OpenDisplay(&gSetup->settings, &gSetup->callbacks) || !r->CreateDisplay(0, 0)) return 1;
+  r->SetColorTables(gSetup->tables);
   PaletteEntry palette[256];
   for (int i = 0; i < 256; ++i) palette[i] = PaletteEntry{static_cast<u8>(i), static_cast<u8>(i), 0, 0};
   r->SetPalette(palette);
@@ -47,6 +40,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1u << 20)) return 0;
   PlatD3DClearLog();
-  fuzzdraw::DrawBytes(r, &gSettings, data, size);
+  fuzzdraw::DrawBytes(r, &gSetup->settings, data, size);
   return 0;
 }

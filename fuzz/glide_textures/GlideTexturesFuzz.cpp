@@ -20,10 +20,7 @@
 namespace {
 
 RendererInterface* const r = &gtGlideRenderer;
-FrontDisplaySettings gSettings{};
-SoftwareBlitCallbacks gCallbacks{};
-std::vector<u8> gTables(3 * 65536 + 69 * 256);
-const u8* gTable[COLOR_TABLE_COUNT];
+fuzzdraw::Setup* gSetup = nullptr;
 
 }  // namespace
 
@@ -31,15 +28,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzRoot();
   PlatLayerSetHeadless(true);
   PlatGlideUseRecording(PlatGlideBoard{});
-  for (size_t i = 0; i < gTables.size(); ++i) gTables[i] = static_cast<u8>(i * 13 + (i >> 8));
-  for (u32 t = 0; t < 3; ++t) gTable[t] = gTables.data() + t * 65536;
-  for (u32 t = 3; t < COLOR_TABLE_COUNT; ++t) gTable[t] = gTables.data() + 3 * 65536 + (t - 3) * 256;
-  gSettings.perspectiveCapable = 1;
-  gSettings.blendedShadows = 1;
-  if (!r->Initialize(nullptr) || !r->OpenDisplay(&gSettings, &gCallbacks) ||
+  gSetup = new fuzzdraw::Setup;
+  if (!r->Initialize(nullptr) || !r->OpenDisplay(&gSetup->settings, &gSetup->callbacks) ||
       !r->CreateDisplay(PlatWindowCreate(PlatDefWindowProc), 0))
     return 1;
-  r->SetColorTables(gTable);
+  r->SetColorTables(gSetup->tables);
   PaletteEntry palette[256] = {};
   r->SetPalette(palette);
   return 0;
@@ -48,6 +41,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1u << 20)) return 0;
   PlatGlideClearLog();
-  fuzzdraw::DrawBytes(r, &gSettings, data, size);
+  fuzzdraw::DrawBytes(r, &gSetup->settings, data, size);
   return 0;
 }
