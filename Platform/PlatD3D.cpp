@@ -484,7 +484,8 @@ PlatDDResult PlatD3DDrawPrimitive(PlatD3DDevice* device, u32 type, const PlatD3D
                                   u32 flags) {
   std::lock_guard<std::recursive_mutex> hold(L().lock);
   const std::string args = std::to_string(type) + " " + std::to_string(count);
-  const bool known = type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_TRIANGLEFAN;
+  const bool known = type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_TRIANGLESTRIP ||
+                     type == D3DPT_TRIANGLEFAN;
   if (!device || !vertices || !count || !known) return Done("DrawPrimitive", DDERR_INVALIDPARAMS, args);
   if (PlatDDResult r = Planned("DrawPrimitive")) return Done("DrawPrimitive", r, args);
   (void)flags;
@@ -525,6 +526,34 @@ PlatDDResult PlatD3DDrawPrimitive(PlatD3DDevice* device, u32 type, const PlatD3D
     L().drawn.push_back(std::move(d));
   }
   return Done("DrawPrimitive", D3D_OK, args);
+}
+
+PlatDDResult PlatD3DDrawIndexedPrimitive(PlatD3DDevice* device, u32 type, const PlatD3DTLVertex* vertices, u32 count,
+                                         const u16* indices, u32 indexCount, u32 flags) {
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
+  if (!vertices || !indices || !indexCount) return Done("DrawPrimitive", DDERR_INVALIDPARAMS);
+  std::vector<PlatD3DTLVertex> listed(indexCount);
+  for (u32 i = 0; i < indexCount; ++i) {
+    if (indices[i] >= count) return Done("DrawPrimitive", DDERR_INVALIDPARAMS);
+    listed[i] = vertices[indices[i]];
+  }
+  return PlatD3DDrawPrimitive(device, type, listed.data(), indexCount, flags);
+}
+
+PlatDDResult PlatD3DLoadTexture(PlatD3DSurface* texture, PlatD3DSurface* source) {
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
+  if (!texture || !source || !(texture->desc.caps & DDSCAPS_TEXTURE)) return Done("LoadTexture", DDERR_INVALIDPARAMS);
+  if (PlatDDResult r = Planned("LoadTexture")) return Done("LoadTexture", r);
+  if (texture->locked || source->locked) return Done("LoadTexture", DDERR_SURFACEBUSY);
+  const u32 rows = texture->desc.height < source->desc.height ? texture->desc.height : source->desc.height;
+  const u32 bytes = texture->pitch < source->pitch ? texture->pitch : source->pitch;
+  for (u32 y = 0; y < rows; ++y)
+    std::memcpy(texture->pixels.data() + static_cast<std::size_t>(y) * texture->pitch,
+                source->pixels.data() + static_cast<std::size_t>(y) * source->pitch, bytes);
+  if (texture->glTexture && texture->gl == L().display)
+    platd3d::GlUploadTexture(texture->gl, texture->glTexture, texture->desc.width, texture->desc.height,
+                             texture->desc.format.redMask == 0xF800, texture->pixels.data(), texture->pitch);
+  return Done("LoadTexture", D3D_OK);
 }
 
 u32 PlatD3DGetRenderState(PlatD3DDevice* device, u32 state) {

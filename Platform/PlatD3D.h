@@ -107,7 +107,7 @@ struct PlatD3DTLVertex {
   u32 diffuse, specular;
   float u, v;
 };
-enum : u32 { D3DPT_POINTLIST = 1, D3DPT_LINELIST = 2, D3DPT_TRIANGLEFAN = 6 };
+enum : u32 { D3DPT_POINTLIST = 1, D3DPT_LINELIST = 2, D3DPT_TRIANGLESTRIP = 5, D3DPT_TRIANGLEFAN = 6 };
 
 // A draw as the device took it, with the blend states it was drawn under.
 struct PlatD3DDrawn {
@@ -237,6 +237,13 @@ u32 PlatD3DGetTextureStageState(PlatD3DDevice* device, u32 stage, u32 state);
 // draws into the device's render target.
 PlatDDResult PlatD3DDrawPrimitive(PlatD3DDevice* device, u32 type, const PlatD3DTLVertex* vertices, u32 count,
                                   u32 flags);
+// The vertices an index list names, drawn as one primitive of the type
+// (an index past the vertices: DDERR_INVALIDPARAMS, nothing drawn).
+PlatDDResult PlatD3DDrawIndexedPrimitive(PlatD3DDevice* device, u32 type, const PlatD3DTLVertex* vertices, u32 count,
+                                         const u16* indices, u32 indexCount, u32 flags);
+// A texture's load operation: the source's texels (a system-memory surface
+// of the same format) into the texture, rows and pitch cut to the smaller.
+PlatDDResult PlatD3DLoadTexture(PlatD3DSurface* texture, PlatD3DSurface* source);
 // Stage 0's texture (a texture surface, or null for none); the device keeps a reference.
 PlatDDResult PlatD3DSetTexture(PlatD3DDevice* device, u32 stage, PlatD3DSurface* texture);
 // A scene brackets the draws (D3DERR_SCENE_IN_SCENE, D3DERR_SCENE_NOT_IN_SCENE).
@@ -301,7 +308,7 @@ bool PlatD3DIsRecording();
 // "CreateSurface", "GetAttachedSurface", "CreateDevice", "GetDeviceCaps",
 // "EnumTextureFormats", "Lock", "Unlock", "Flip", "QueryGammaControl",
 // "GetGammaRamp", "SetGammaRamp", "SetRenderState", "SetTextureStageState",
-// "DrawPrimitive", "SetTexture", "BeginScene", "EndScene", "CreateViewport",
+// "DrawPrimitive", "LoadTexture", "SetTexture", "BeginScene", "EndScene", "CreateViewport",
 // "AddViewport", "SetViewport", "SetCurrentViewport", "Clear") fails with the result and does nothing else, or
 // (PlanThrow) throws PlatD3DFault.
 void PlatD3DPlanFault(const char* operation, u32 nth, PlatDDResult result);

@@ -236,7 +236,7 @@ void GlDeleteTexture(GlDisplay* d, u32 name) {
 void GlDraw(GlDisplay* d, const GlDrawState& s, u32 type, const PlatD3DTLVertex* vs, u32 count) {
   const PlatGlApi& gl = PlatGl();
   // Pixel centres lie on whole coordinates: lines and points move onto GL's.
-  const float offset = type == D3DPT_TRIANGLEFAN ? 0.0f : 0.5f;
+  const float offset = type == D3DPT_TRIANGLEFAN || type == D3DPT_TRIANGLESTRIP ? 0.0f : 0.5f;
   auto at = [&](const PlatD3DTLVertex& p) { return GlVertex{p.x + offset, p.y + offset, p.diffuse, p.u, p.v}; };
   d->vertices.clear();
   GLenum mode = GL_POINTS;
@@ -246,6 +246,13 @@ void GlDraw(GlDisplay* d, const GlDrawState& s, u32 type, const PlatD3DTLVertex*
       d->vertices.push_back(at(vs[0]));
       d->vertices.push_back(at(vs[i]));
       d->vertices.push_back(at(vs[i + 1]));
+    }
+  } else if (type == D3DPT_TRIANGLESTRIP) {
+    mode = GL_TRIANGLES;
+    for (u32 i = 0; i + 2 < count; ++i) {
+      d->vertices.push_back(at(vs[i]));
+      d->vertices.push_back(at(vs[i + 1]));
+      d->vertices.push_back(at(vs[i + 2]));
     }
   } else {
     mode = type == D3DPT_LINELIST ? GL_LINES : GL_POINTS;

@@ -20,8 +20,9 @@
 #include "VqGlide/Src/Glide.h"
 #include "gdi/GdiRenderer.h"
 
-RendererInterface* RendererModeTable[VIDEO_MODE_COUNT] = {nullptr, &gtGdiRenderer, nullptr, &gtDDrawRenderer,
-                                                          &gtGlideRenderer};
+RendererInterface* RendererModeTable[VIDEO_MODE_COUNT] = {nullptr,          &gtGdiRenderer,   nullptr,
+                                                          &gtDDrawRenderer, &gtGlideRenderer, nullptr,
+                                                          &gtDirect3DRenderer};
 RendererInterface* gpGfxRenderer = nullptr;
 
 namespace {

@@ -316,9 +316,9 @@ TEST(EscapeAndClose, ATerminationSignalEndsAGameAfterEscape) {
 // driver) the start logs the fallback and runs the full-screen software
 // renderer, whose frames agree with the Glide ones by vqscene compare (the
 // software one shows each frame a present later, through its flip chain). A
-// plain start asks for the Direct3D renderer, which the game does not draw
-// through yet: on the offscreen driver too it falls back with its line, and
-// its frames agree with the Glide ones in the same way.
+// plain start draws through the Direct3D renderer on the offscreen driver,
+// after its device detection, and falls back with its line on the dummy
+// one; the frames of both agree with the Glide ones in the same way.
 // The width and height of a written frame, {0, 0} when it cannot be read.
 std::pair<u32, u32> PngSize(const std::string& path) {
   std::vector<u8> rgb;
@@ -328,7 +328,7 @@ std::pair<u32, u32> PngSize(const std::string& path) {
 }
 
 TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
-  vqtest::TempRoot a, b, c;
+  vqtest::TempRoot a, b, c, d;
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", a.Install()}).exitCode, 0);
   const std::string script = a.Path() + "/k.txt";
   vqtest::WriteText(script, std::string(kToTheTown) + "at 8000 close\n");
@@ -337,7 +337,7 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
   // past the launcher's switch to the town.
   const std::string neutral = PlatRegFormatStore(
       {{"Software\\Quarrow Entertainment\\Vharune II", "Gamma", PLAT_REG_DWORD, {100, 0, 0, 0}, true}});
-  for (const vqtest::TempRoot* root : {&a, &b, &c}) {
+  for (const vqtest::TempRoot* root : {&a, &b, &c, &d}) {
     std::filesystem::create_directories(root->Path() + "/config");
     vqtest::WriteText(root->Path() + "/config/user.reg", neutral);
   }
@@ -361,10 +361,15 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
       "Graphics: video mode 4 could not be started; falling back to the full-screen software renderer (video mode 3)";
   EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
   EXPECT_NE(GameLog(b).find(line), std::string::npos) << GameLog(b);
-  const std::string plain = a.Path() + "/plain";
-  r = run(c, "offscreen", plain, false);
+  const std::string d3d = a.Path() + "/d3d", plain = a.Path() + "/plain";
+  r = run(c, "offscreen", d3d, false);
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_NE(GameLog(c).find(kFallbackLine), std::string::npos) << GameLog(c);
+  EXPECT_EQ(GameLog(c).find("falling back"), std::string::npos) << GameLog(c);
+  EXPECT_NE(GameLog(c).find("Detecting boards which support Direct3D..."), std::string::npos) << GameLog(c);
+  EXPECT_NE(GameLog(c).find("Passed requirements for Vharune II."), std::string::npos) << GameLog(c);
+  r = run(d, "dummy", plain, false);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(GameLog(d).find(kFallbackLine), std::string::npos) << GameLog(d);
   // The act 1 palette as a frame dump gives it.
   vqtest::TempRoot scene;
   const std::string idx = a.Path() + "/act1.idx";
@@ -380,7 +385,7 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
   u32 frames = 0;
   while (std::filesystem::exists(name(glide, frames + 1))) ++frames;
   EXPECT_GT(frames, 50u);
-  for (const std::string& dir : {soft, plain})
+  for (const std::string& dir : {soft, d3d, plain})
     EXPECT_TRUE(std::filesystem::exists(name(dir, frames)) && !std::filesystem::exists(name(dir, frames + 1)))
         << dir << ": as many frames";
   // The launch screen at 800 x 600, then the town at 640 x 480 to the end;
@@ -401,14 +406,14 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
                                 name(glide, frames), "--palette", idx})
                 .exitCode,
             1);
-  for (const std::string& dir : {soft, plain}) {
+  for (const std::string& dir : {soft, d3d, plain}) {
     const u32 softTown = townStart(dir);
     ASSERT_LE(glideTown, softTown) << dir;
     ASSERT_LT(softTown + 20, frames) << dir << ": the software run reached the town at frame " << softTown;
     for (u32 i = softTown; i <= frames; ++i) EXPECT_EQ(PngSize(name(dir, i)), town) << dir << " frame " << i;
     // From each run's first town frame on; the software chain shows the game's
     // first, black frame one present late.
-    const u32 lag = softTown - glideTown + 1;
+    const u32 lag = softTown - glideTown + (dir == d3d ? 0 : 1);
     std::vector<u32> disagree;
     for (u32 i = glideTown; i + lag <= frames; ++i) {
       // The panel's rows: the tile blitters leave them, the Glide floors not.

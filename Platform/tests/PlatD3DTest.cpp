@@ -224,6 +224,43 @@ TEST_F(PlatD3DLayer, TexturesInVideoMemoryAreCountedAgainstTheLocalTextureMemory
   EXPECT_EQ(d.Texture(kVideo, 0, &none), DDERR_INVALIDPARAMS);
 }
 
+TEST_F(PlatD3DLayer, ATexturesLoadTakesTheStagingTexelsAndIndexedDrawsTheirVertices) {
+  Display d;
+  PlatD3DSurface* staging = nullptr;
+  PlatD3DSurface* texture = nullptr;
+  ASSERT_EQ(d.Texture(u32{DDSCAPS_OFFSCREENPLAIN} | DDSCAPS_SYSTEMMEMORY, 32, &staging), D3D_OK);
+  ASSERT_EQ(d.Texture(u32{DDSCAPS_TEXTURE} | DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM, 32, &texture), D3D_OK);
+  PlatD3DSurfaceDesc l;
+  ASSERT_EQ(PlatD3DLock(staging, &l, DDLOCK_WAIT), D3D_OK);
+  static_cast<u16*>(l.surface)[31 * (l.pitch / 2) + 5] = 0x8123;
+  PlatD3DUnlock(staging);
+  EXPECT_EQ(PlatD3DLoadTexture(staging, texture), DDERR_INVALIDPARAMS) << "only a texture loads";
+  ASSERT_EQ(PlatD3DLoadTexture(texture, staging), D3D_OK);
+  ASSERT_EQ(PlatD3DLock(texture, &l, DDLOCK_WAIT | DDLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(static_cast<const u16*>(l.surface)[31 * (l.pitch / 2) + 5], 0x8123);
+  EXPECT_EQ(PlatD3DLoadTexture(texture, staging), DDERR_SURFACEBUSY) << "not while locked";
+  PlatD3DUnlock(texture);
+  PlatD3DObject* d3d = nullptr;
+  PlatD3DDevice* device = nullptr;
+  ASSERT_EQ(PlatD3DQueryDirect3D(d.dd, &d3d), D3D_OK);
+  ASSERT_EQ(PlatD3DCreateDevice(d3d, d.back, &device), D3D_OK);
+  PlatD3DTLVertex v[3] = {};
+  for (int k = 0; k < 3; ++k) v[k].x = static_cast<float>(k);
+  const u16 strip[4] = {2, 0, 1, 2};
+  PlatD3DClearLog();
+  ASSERT_EQ(PlatD3DDrawIndexedPrimitive(device, D3DPT_TRIANGLESTRIP, v, 3, strip, 4, 0), D3D_OK);
+  ASSERT_EQ(PlatD3DDrawnPrimitives().size(), 1u);
+  EXPECT_EQ(PlatD3DDrawnPrimitives()[0].vertices[0].x, 2.0f);
+  EXPECT_EQ(PlatD3DDrawnPrimitives()[0].vertices[3].x, 2.0f);
+  const u16 past[3] = {0, 1, 3};
+  EXPECT_EQ(PlatD3DDrawIndexedPrimitive(device, D3DPT_TRIANGLESTRIP, v, 3, past, 3, 0), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(PlatD3DDrawnPrimitives().size(), 1u);
+  PlatD3DReleaseDevice(device);
+  PlatD3DReleaseObject(d3d);
+  PlatD3DReleaseSurface(texture);
+  PlatD3DReleaseSurface(staging);
+}
+
 TEST_F(PlatD3DLayer, TheGammaRampStartsNeutralAndShapesOnlyWhatIsShown) {
   Display d;
   PlatD3DGammaControl* gamma = nullptr;

@@ -1,10 +1,11 @@
 // 500 alpha-blended fills of 32 x 32 through the graphics front on the
 // Direct3D renderer at 640 x 480 (SDL's offscreen driver, OpenGL on Mesa),
 // between BeginScene and EndScene, presented and finished, against the same
-// rectangles drawn straight through OpenGL, one draw each. Counters:
-// ms_per_frame, ratio_vs_gl (the goal is 2.0 or less; the two frames
-// alternate) and ratio_vs_gdi (the same fills on the windowed renderer;
-// absolute GPU times hold only on a GPU).
+// rectangles drawn straight through OpenGL, one draw each; and the
+// sprites:500 frame at 800 x 600 the same way against its quads straight
+// through OpenGL. Counters: ms_per_frame, ratio_vs_gl (the goal is 2.0 or
+// less; the two frames alternate) and ratio_vs_gdi (the same frame on the
+// windowed renderer; absolute GPU times hold only on a GPU).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,11 +14,14 @@
 
 #include "Corbel/Src/SysInfo.h"
 #include "FrameBench.h"
+#include "GlSprites.h"
 #include "Platform/PlatGl.h"
 #include "Platform/PlatWindow.h"
 #include "VqDirect3D/Src/Direct3D.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
+
+double GdiSprites500Ms();
 
 namespace {
 
@@ -158,7 +162,61 @@ void Fills500Gl(benchmark::State& state) {
   framebench::TimeFrames(state, [&s] { return GlFrame(s); });
 }
 
+// The sprites:500 frame: the Direct3D renderer's menu screen is 800 x 600.
+struct SpriteSetup {
+  vqscene::Assets assets;
+  std::vector<vqscene::Sprite> plan;
+  framebench::AnyColorTables colorTables;
+  framebench::GlSpriteScene gl;
+  double gdiMs = 0;
+  bool ready = false;
+
+  SpriteSetup() {
+    gdiMs = GdiSprites500Ms();
+    if (!framebench::LoadSpritePlan(&assets, &plan, 800, 600)) return;
+    if (VqGfxGetWindow()) VqGfxDestroyWindow();
+    VqGfxShutdown();
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    PlatLayerSetHeadless(false);
+    SysFillSystemInfo();
+    vqgfxtest::InstallRenderer(6, &gtDirect3DRenderer);
+    if (!VqGfxInitialize(nullptr, PlatDefWindowProc, 6, 0) || !VqGfxCreateWindow(0, 1)) {
+      std::fprintf(stderr, "bench_gfx: the Direct3D renderer did not start: %s\n", PlatGlProbeLine().c_str());
+      return;
+    }
+    colorTables.Install();
+    PaletteEntry palette[256];
+    for (int i = 0; i < 256; ++i)
+      palette[i] = PaletteEntry{static_cast<u8>(i), static_cast<u8>(255 - i), static_cast<u8>(i * 7), 0};
+    SetPalette(palette);
+    ready = gl.Build(assets, plan, palette, 800, 600);
+  }
+};
+
+SpriteSetup& Sprites() {
+  static SpriteSetup s;
+  return s;
+}
+
+double SpriteFrame(const SpriteSetup& s) {
+  const auto start = Clock::now();
+  framebench::DrawSpritePlan(s.assets, s.plan);
+  gpGfxRenderer->PresentFrame();
+  PlatGl().Finish();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void Sprites500D3D(benchmark::State& state) {
+  SpriteSetup& s = Sprites();
+  if (!s.ready) {
+    state.SkipWithError("no OpenGL 3.3 core context");
+    return;
+  }
+  framebench::TimeAgainstGl(state, [&s] { return SpriteFrame(s); }, [&s] { return s.gl.Frame(); }, s.gdiMs);
+}
+
 }  // namespace
 
 BENCHMARK(Fills500D3D)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sprites500D3D)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fills500Gl)->Unit(benchmark::kMillisecond);

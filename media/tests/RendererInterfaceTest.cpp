@@ -9,6 +9,7 @@
 
 #include "Tessel/KBytes.h"
 #include "VqDDraw/Src/DDraw.h"
+#include "VqDirect3D/Src/Direct3D.h"
 #include "VqGlide/Src/Glide.h"
 #include "gdi/GdiRenderer.h"
 #include "media/VqCMPTile.h"
@@ -113,10 +114,13 @@ TEST(RendererInterface, EverySlotOfTheTestTablesIsFilledAndRecordsItsName) {
   vqgfxtest::RecordingReset();
 }
 
-TEST(RendererInterface, TheModeTableHoldsTheSoftwareRenderers) {
+TEST(RendererInterface, TheModeTableHoldsTheRenderers) {
   for (u32 mode = 0; mode < VIDEO_MODE_COUNT; ++mode) {
-    RendererInterface* expected =
-        mode == 1 ? &gtGdiRenderer : mode == 3 ? &gtDDrawRenderer : mode == 4 ? &gtGlideRenderer : nullptr;
+    RendererInterface* expected = mode == 1   ? &gtGdiRenderer
+                                  : mode == 3 ? &gtDDrawRenderer
+                                  : mode == 4 ? &gtGlideRenderer
+                                  : mode == 6 ? &gtDirect3DRenderer
+                                              : nullptr;
     EXPECT_EQ(RendererModeTable[mode], expected) << mode;
   }
   vqgfxtest::InstallRenderer(3, vqgfxtest::MemoryRenderer());

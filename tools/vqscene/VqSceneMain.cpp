@@ -153,13 +153,12 @@ const char kHelp[] =
     "                   glide: the Glide renderer on OpenGL 3.3 (SDL_VIDEODRIVER=\n"
     "                   offscreen runs it without a display), which likewise draws\n"
     "                   one more frame; it has no --dump-index; d3d: the Direct3D\n"
-    "                   renderer on OpenGL 3.3, likewise (its images, tiles and\n"
-    "                   lens draw nothing yet)\n"
+    "                   renderer on OpenGL 3.3, likewise (it draws no lens)\n"
     "  --video-config   prints the video configuration as the Direct3D renderer\n"
     "                   reads it (\"Render R\", \"DeviceName \"N\"\", \"dwFlags 0xF\",\n"
     "                   \"GUID none|HEX\") and the five candidate slots as the video\n"
     "                   test reads them (\"slot S recommend R flags 0xF name \"N\"\")\n"
-    "  --perspective    the perspective projection on (glide), about the middle of\n"
+    "  --perspective    the perspective projection on (glide, d3d), about the middle of\n"
     "                   the level scene's view\n"
     "  --res ID         the resolution id of the window (default 0: 640 x 480)\n"
     "  --frames N       frames drawn (default 1)\n"
@@ -440,9 +439,9 @@ int main(int argc, char** argv) {
   const bool software = renderer == "gdi" || renderer == "ddraw";
   if ((software || glide) && openFails) return Usage("--open-fails goes with the mem and rec renderers");
   if (glide && !dump.empty()) return Usage("--dump-index needs an 8-bit frame: the glide renderer has none");
-  if (perspective && (!glide || d3d)) return Usage("--perspective goes with the glide renderer");
+  if (perspective && !glide) return Usage("--perspective goes with the glide and d3d renderers");
   // The memory and recording renderers draw no tiles: the picture would be black.
-  if (level && !software && (!glide || d3d)) return Usage("the level scene draws through --renderer gdi, ddraw or glide");
+  if (level && !software && !glide) return Usage("the level scene draws through --renderer gdi, ddraw, glide or d3d");
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return Usage("no folder " + dir);
   if (!out.empty()) out = fs::absolute(out, ec).string();

@@ -168,6 +168,8 @@ u32 Direct3DOpenDisplay(FrontDisplaySettings* settings, SoftwareBlitCallbacks* c
   }
   sD.sgfInitialized = 1;
   Direct3DBuildProductTable();
+  Direct3DPerspectiveStartup();
+  Direct3DTileTemplates();
   sD.pcsPause = new (MEM_ALLOC(sizeof(PlatCritSect))) PlatCritSect;
   return 1;
 }
@@ -185,6 +187,7 @@ u32 Direct3DShutdown() {
     MEM_FREE(sD.pcsPause);
     sD.pcsPause = nullptr;
   }
+  Direct3DPerspectiveShutdown();
   sD.sgfInitialized = 0;
   return 1;
 }
@@ -348,32 +351,9 @@ void Direct3DFlushTextureCaches() {
   for (D3DTextureCache& c : gtD3DSpriteCaches) TextureCacheRemake(&c);
 }
 
-// Perspective, images, tiles, debug text and the lens come with the drawing.
-void Direct3DPerspectiveSetCenter(i32, i32) {}
-void Direct3DPerspectiveProject(i32 x, i32 y, i32, i32* screenX, i32* screenY) {
-  if (screenX) *screenX = x;
-  if (screenY) *screenY = y;
-}
-i32 Direct3DPerspectiveProjectScaled(i32 x, i32 y, i32, i32* screenX, i32* screenY, u32) {
-  if (screenX) *screenX = x;
-  if (screenY) *screenY = y;
-  return y;
-}
-void Direct3DPerspectiveResetScale() {}
-u32 Direct3DDrawFloorBlock(TileHandle*, const void*, i32, i32, i32, i32, u8, u32, u32) { return 0; }
-u32 Direct3DDrawImagePerspective(CelContext*, i32, i32, u32, u32, u32, const u8*) { return 0; }
-u32 Direct3DDrawImage(CelContext*, i32, i32, u32, u32, const u8*) { return 0; }
-u32 Direct3DDrawImageRecolored(CelContext*, i32, i32, u32, u32, u32) { return 0; }
-void Direct3DDrawImageRows(CelContext*, i32, i32, i32, i32, u32) {}
-void Direct3DDrawShadow(CelContext*, i32, i32) {}
-void Direct3DDrawImageOutline(CelContext*, i32, i32, u8) {}
-void Direct3DDrawImageClipped(CelContext*, i32, i32, const GfxClipRect*, u32) {}
-u32 Direct3DDrawTile(TileHandle*, i32, i32, const u32*, u32) { return 0; }
-u32 Direct3DDrawTileAlpha(TileHandle*, i32, i32, const u32*, u32, u8) { return 0; }
-u32 Direct3DDrawTileBlended(TileHandle*, i32, i32, u8, u32) { return 0; }
+// Debug text comes with its own work.
 void Direct3DDebugPrintf(i32, i32, const char*, va_list) {}
 void Direct3DDebugDrawLightGrid(const u8*, const u8*, i32, i32) {}
-void Direct3DDrawRawBlock(i32, i32) {}
 
 u32 InitializeSlot(void* instance) { return Direct3DInitialize(instance); }
 u32 SetOptionSlot(u32 option, std::uintptr_t value) { return Direct3DSetOption(option, value); }
@@ -441,11 +421,19 @@ u32 Direct3DOpenWindow(PlatHwnd window, u32 id) {
   QueryMemory();
   SetStartStates();
   DivideTextureMemory();
+  Direct3DSpritesStartup();
+  Direct3DCreateStagingSurfaces();
+  Direct3DCreateFloorVertexBuffer();
   return 1;
 }
 
 void Direct3DCloseWindow() {
   if (!sD.sgfWindowOpen) return;
+  if (!sD.cutscene) {
+    Direct3DReleaseFloorVertexBuffer();
+    Direct3DReleaseStagingSurfaces();
+    Direct3DSpritesShutdown();
+  }
   if (sD.gameScreen) {
     TextureCacheDestroy(&gtD3DFloorCache, 1);
     TextureCacheDestroy(&gtD3DSubtileCache, 1);
@@ -619,6 +607,32 @@ RendererInterface gtDirect3DRenderer = {
     Direct3DDrawRawBlock,
     Direct3DFlushTextureCaches,
 };
+
+FrontDisplaySettings* Direct3DSettings() { return sD.settings; }
+const u8* Direct3DColorTable(u32 n) { return n < COLOR_TABLE_COUNT ? sD.colorTables[n] : nullptr; }
+
+void Direct3DUploadStaging(PlatD3DSurface* staging, PlatD3DSurface* texture, const u8* image, u32 width, u32 rows) {
+  PlatD3DSurfaceDesc d;
+  PlatDDResult r = PlatD3DLock(staging, &d, DDLOCK_WAIT | DDLOCK_WRITEONLY);
+  if (r != D3D_OK) {
+    Direct3DLogDDrawError("Failed to lock memory surface", r);
+  } else {
+    if (!(d.flags & DDSD_PITCH) || d.pitch < 2 || !d.surface) ERROR_HALT(__LINE__);
+    const u32 w = width < d.width ? width : d.width, n = rows < d.height ? rows : d.height;
+    for (u32 y = 0; y < n; ++y)
+      Direct3DConvertRows(image + static_cast<std::size_t>(y) * width,
+                          reinterpret_cast<u16*>(static_cast<u8*>(d.surface) + static_cast<std::size_t>(y) * d.pitch),
+                          w, 1, static_cast<u32>(d.pitch) / 2);
+    r = PlatD3DUnlock(staging);
+    if (r != D3D_OK) Direct3DLogDDrawError("Failed to unlock memory surface", r);
+  }
+  if (gD3DDevice.flags & D3D_FLAG_LOCKS) {
+    Direct3DCopySurface(texture, staging, rows);
+    return;
+  }
+  r = PlatD3DLoadTexture(texture, staging);
+  if (r != D3D_OK) Direct3DLogError("Texture load failed!", r);
+}
 
 u32 Direct3DIsDisplayOpen() { return sD.sgfWindowOpen; }
 u32 Direct3DIsCutsceneDisplay() { return sD.cutscene; }

@@ -5,7 +5,9 @@
 
 #include "VqDirect3D/Src/Direct3D.h"
 #include "media/VqCMPColor.h"
+#include "media/VqCMPCel.h"
 #include "media/VqGfx.h"
+#include "media/VqGfxGpu.h"
 
 struct D3DDisplayMode {
   u32 flags, bitsPerPixel, width, height, refreshRate;
@@ -156,3 +158,60 @@ void Direct3DCloseWindow();
 u32 Direct3DOpenCutsceneWindow();
 void Direct3DClearRenderSurface();
 void Direct3DCopySurface(PlatD3DSurface* destination, PlatD3DSurface* source, u32 rows);
+// Decodes-done palette rows (width x rows bytes) into the staging surface,
+// then into the device texture: copied under locks with device bit 10, else
+// by the texture's load operation. Lock failures are logged and go on.
+void Direct3DUploadStaging(PlatD3DSurface* staging, PlatD3DSurface* texture, const u8* image, u32 width, u32 rows);
+
+// ---- drawing -----------------------------------------------------------------------------
+// The front's settings and colour tables the open display keeps.
+FrontDisplaySettings* Direct3DSettings();
+const u8* Direct3DColorTable(u32 n);
+
+// Perspective (slots 24-27): the table is built when the display opens.
+extern GfxPerspective gD3DPerspective;
+void Direct3DPerspectiveStartup();
+void Direct3DPerspectiveShutdown();
+// The front's perspective setting is on and perspective is possible.
+u32 Direct3DIsPerspectiveOn();
+void Direct3DPerspectiveSetCenter(i32 x, i32 y);
+void Direct3DPerspectiveProject(i32 x, i32 y, i32 height, i32* screenX, i32* screenY);
+i32 Direct3DPerspectiveProjectScaled(i32 x, i32 y, i32, i32* screenX, i32* screenY, u32 large);
+void Direct3DPerspectiveResetScale();
+
+// Images (slots 32-38, 52): buffers, staging surfaces and the vertex ring
+// from each display window's open to its close.
+void Direct3DSpritesStartup();
+void Direct3DSpritesShutdown();
+void Direct3DSpriteReleaseLocations(CelFrameSlot* slot);
+// The first vertex of the next quad in the ring (0, 4, ... 40).
+u32 Direct3DSpriteRingPosition();
+u32 Direct3DDrawImagePerspective(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 panel, const u8* map);
+u32 Direct3DDrawImage(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, const u8* map);
+u32 Direct3DDrawImageRecolored(CelContext* cel, i32 x, i32 y, u32 light, u32 blend, u32 text);
+void Direct3DDrawImageRows(CelContext* cel, i32 x, i32 y, i32 skip, i32 rows, u32 blend);
+void Direct3DDrawShadow(CelContext* cel, i32 x, i32 y);
+void Direct3DDrawImageOutline(CelContext* cel, i32 x, i32 y, u8 color);
+void Direct3DDrawImageClipped(CelContext* cel, i32 x, i32 y, const GfxClipRect* clip, u32 blend);
+void Direct3DDrawRawBlock(i32 x, i32 y);
+
+// Tile textures (floor pool and subtile pool) through two staging surfaces
+// made with each display window; the codec's release gives a tile's slots back.
+void Direct3DCreateStagingSurfaces();
+void Direct3DReleaseStagingSurfaces();
+u32 Direct3DFloorTextureWidth();
+u32 Direct3DFloorTextureHeight();
+// 1 with the tile's floor texture on stage 0; 0 without decoded data or slots.
+u32 Direct3DBindFloorTexture(TileHandle* tile);
+u32 Direct3DBindBlockTexture(TileHandle* tile, const u8* block);
+void Direct3DReleaseTileTextures(TileHandle* tile);
+
+// Tiles and floors (slots 31, 39-41): the mesh and quad templates (OpenDisplay),
+// the floor vertex buffer (each display window).
+void Direct3DTileTemplates();
+void Direct3DCreateFloorVertexBuffer();
+void Direct3DReleaseFloorVertexBuffer();
+u32 Direct3DDrawFloorBlock(TileHandle* tile, const void* grid, i32 x, i32 y, i32, i32, u8 alpha, u32 panel, u32 filter);
+u32 Direct3DDrawTile(TileHandle* tile, i32 x, i32 y, const u32* lights, u32 panel);
+u32 Direct3DDrawTileAlpha(TileHandle* tile, i32 x, i32 y, const u32* lights, u32 panel, u8 alpha);
+u32 Direct3DDrawTileBlended(TileHandle* tile, i32 x, i32 y, u8 light, u32 panel);

@@ -45,43 +45,16 @@ void* gStripB[10];
 void* gFloorStrips[5][12];
 void* gFloorCorners[4];
 
-struct WallEdge {
-  i32 x, y, z;
-};
-// The wall geometry by wall type and column edge: x, y in world units (16.16
-// once converted), a height in pixels.
-WallEdge gWallGeometry[10][6] = {
-    {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-    {{0, 5, -40}, {0, 3, -56}, {0, 1, -72}, {0, -1, -88}, {0, -3, -104}, {0, -5, -120}},
-    {{-5, 0, -120}, {-3, 0, -104}, {-1, 0, -88}, {1, 0, -72}, {3, 0, -56}, {5, 0, -40}},
-    {{0, 5, -40}, {0, 3, -56}, {0, 1, -72}, {1, 0, -72}, {3, 0, -56}, {5, 0, -40}},
-    {{-5, 0, -120}, {-3, 0, -104}, {-1, 0, -88}, {0, -1, -88}, {0, -3, -104}, {0, -5, -120}},
-    {{0, 5, -40}, {0, 3, -56}, {0, 1, -72}, {1, 0, -72}, {3, 0, -56}, {5, 0, -40}},
-    {{5, 10, 40}, {5, 8, 24}, {5, 6, 8}, {5, 4, -8}, {5, 2, -24}, {5, 0, -40}},
-    {{0, 5, -40}, {2, 5, -24}, {4, 5, -8}, {6, 5, 8}, {8, 5, 24}, {10, 5, 40}},
-    {{0, 5, -40}, {2, 5, -24}, {4, 5, -8}, {5, 4, -8}, {5, 2, -24}, {5, 0, -40}},
-    {{0, 5, -40}, {2, 5, -24}, {4, 5, -8}, {5, 4, -8}, {5, 2, -24}, {5, 0, -40}},
-};
-bool gWallConverted = false;
 
-// Wrapping 32-bit arithmetic, as the projection's integer steps have it.
-i32 Add(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-i32 Mul(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
-i32 Sub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
+constexpr auto Add = GfxAdd;
+constexpr auto Sub = GfxSub;
+constexpr auto Mul = GfxMul;
 
 GrTexInfo Description(i32 lod, i32 aspect, void* data) { return GrTexInfo{lod, lod, aspect, GR_TEXFMT_P_8, data}; }
 
 const u8* Table(u32 n) { return n < COLOR_TABLE_COUNT ? gGlide.colorTables[n] : nullptr; }
 
-// One log line for each tile whose file bytes cannot be drawn as they stand.
-void LogTileOnce(const TileHandle* tile, const char* what, i64 value) {
-  static const TileHandle* last = nullptr;
-  if (tile == last) return;
-  last = tile;
-  LogPrintf("Glide: tile %u %u %u of %s: %s %lld, not drawn", VqCMPTileGetOrientation(tile),
-            VqCMPTileGetMainIndex(tile), VqCMPTileGetSubIndex(tile),
-            VqCMPTileGetFileName(tile) ? VqCMPTileGetFileName(tile) : "(no file)", what, static_cast<long long>(value));
-}
+void LogTileOnce(const TileHandle* tile, const char* what, i64 value) { GfxLogTileOnce("Glide", tile, what, value); }
 
 // ---- sprites -----------------------------------------------------------------------------
 
@@ -143,55 +116,12 @@ void Scales(i32 aspect, float* s, float* t) {
 // The frame decoded into the buffer by texture mode: the frame's left column
 // at column 0 and its bottom row at the texture's last row, within the
 // texture whatever the frame's size.
-void Decode(const SpriteInfo* info, u8* buffer, u32 mode, const u8* remap, u8 outline) {
-  const i32 tw = info->textureWidth, th = info->textureHeight;
-  std::memset(buffer, 0, static_cast<std::size_t>(info->nTexSize));
-  CelContext* cel = info->ptCelContext;
-  // A frame wider than its texture is decoded at its own width and cut, so
-  // no row runs into the next or past the buffer.
-  const i32 frameWidth = static_cast<i32>(VqCMPCelGetWidth(cel->pFrame));
-  const i32 pitch = frameWidth + 2 > tw ? frameWidth + 2 : tw;
-  std::vector<u8> wide;
-  u8* target = buffer;
-  // Wider than any screen: the texture stays clear (file bytes).
-  if (pitch > 65536) {
-    static bool logged = false;
-    if (!logged) LogPrintf("Glide: a frame %d pixels wide is not drawn", frameWidth);
-    logged = true;
-    return;
-  }
-  if (pitch != tw) {
-    wide.assign(static_cast<std::size_t>(pitch) * th, 0);
-    target = wide.data();
-  }
-  const i64 at = (mode == 3 ? 1 : 0) - static_cast<i64>(info->offsetX);
-  const i64 bottom = static_cast<i64>(th) - info->offsetY - (mode == 3 ? 2 : 1);
-  // Offsets beyond 32 bits (file bytes) leave the texture clear.
-  if (at >= INT32_MIN && at <= INT32_MAX && bottom >= INT32_MIN && bottom <= INT32_MAX)
-    VqCMPCelDrawFrame(cel, static_cast<i32>(at), static_cast<i32>(bottom), 0, pitch, target, th, pitch, nullptr,
-                      nullptr, mode == 1 || mode == 2 ? remap : nullptr);
-  if (target != buffer)
-    for (i32 row = 0; row < th; ++row)
-      std::memcpy(buffer + static_cast<std::size_t>(row) * tw, target + static_cast<std::size_t>(row) * pitch,
-                  static_cast<std::size_t>(tw));
-  if (mode == 3) {
-    if (!sgpbHighlightBuffer || info->nTexSize > static_cast<i32>(kDecompressionBufferSize)) ERROR_HALT(__LINE__);
-    std::memset(sgpbHighlightBuffer, 0, static_cast<std::size_t>(info->nTexSize));
-    for (i32 p = tw; p < info->nTexSize - tw; ++p) {
-      if (!buffer[p]) continue;
-      sgpbHighlightBuffer[p - tw] = outline;
-      sgpbHighlightBuffer[p - 1] = outline;
-      sgpbHighlightBuffer[p + 1] = outline;
-      sgpbHighlightBuffer[p + tw] = outline;
-    }
-    return;
-  }
-  if (mode == 2) {
-    const u8* brighten = Table(COLOR_TABLE_BRIGHTEN);
-    if (brighten)
-      for (i32 p = 0; p < info->nTexSize; ++p)
-        if (buffer[p]) buffer[p] = brighten[buffer[p]];
-  }
+const u8* Decode(const SpriteInfo* info, u8* buffer, u32 mode, const u8* remap, u8 outline) {
+  if (mode == 3 && (!sgpbHighlightBuffer || info->nTexSize > static_cast<i32>(kDecompressionBufferSize)))
+    ERROR_HALT(__LINE__);
+  const GfxSpriteTexture t{info->offsetX, info->offsetY, info->textureWidth, info->textureHeight};
+  return GfxDecodeSpriteTexture(info->ptCelContext, t, mode, mode == 1 || mode == 2 ? remap : nullptr, outline,
+                                Table(COLOR_TABLE_BRIGHTEN), buffer, sgpbHighlightBuffer);
 }
 
 u32 GlideSpriteBindTexture(SpriteInfo* info, std::uintptr_t key, u8 outline, u32 mode) {
@@ -236,8 +166,7 @@ u32 GlideSpriteBindTexture(SpriteInfo* info, std::uintptr_t key, u8 outline, u32
   item.row = row;
   item.key = key;
   if (!sgpbDecompressionBuffer || info->nTexSize > static_cast<i32>(kDecompressionBufferSize)) ERROR_HALT(__LINE__);
-  Decode(info, sgpbDecompressionBuffer, mode, reinterpret_cast<const u8*>(key), outline);
-  desc.data = mode == 3 ? sgpbHighlightBuffer : sgpbDecompressionBuffer;
+  desc.data = const_cast<u8*>(Decode(info, sgpbDecompressionBuffer, mode, reinterpret_cast<const u8*>(key), outline));
   gGr.grTexDownloadMipMap(unit, item.address, GR_MIPMAPLEVELMASK_BOTH, &desc);
   desc.data = nullptr;
   gGr.grTexSource(unit, item.address, GR_MIPMAPLEVELMASK_BOTH, &desc);
@@ -296,7 +225,7 @@ u32 QuadColor(u32 index, u32 light, u32 outline) {
 }
 
 // Wide enough for any offsets a file holds.
-i64 Scaled(i64 v) { return v * GlideSpriteScale / 256; }
+i64 Scaled(i64 v) { return v * gGlidePerspective.spriteScale / 256; }
 
 void SetVertex(GlideVertex* v, float x, float y, float s, float t, u32 color) {
   v->x = x;
@@ -321,7 +250,7 @@ void GlideDrawSpriteQuad(const SpriteInfo* info, u32 index, i32 x, i32 y, u32 li
   const bool perspective = GlideIsPerspectiveOn() != 0;
   i64 w = perspective ? info->textureWidth : info->width, h = perspective ? info->textureHeight : info->height;
   i64 dx = info->offsetX, dy = static_cast<i64>(info->offsetY) - h;
-  if (perspective && GlideSpriteScale != 256) {
+  if (perspective && gGlidePerspective.spriteScale != 256) {
     dx = Scaled(dx);
     dy = Scaled(dy);
     w = Scaled(w);
@@ -397,93 +326,9 @@ ViewRect GlideTileViewRect(u32 shift, bool projected) {
 
 bool Inside(const ViewRect& r, i64 x, i64 y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
-// Runs of (skip, count) over 32 rows 32 bytes apart; a run past its row, past
-// the 32 rows or past the data ends the block.
-bool GlideDecodeSubtile(const u8* data, u32 length, u8* out) {
-  std::memset(out, 0, 1024);
-  u32 at = 0;
-  for (u32 row = 0; row < 32; ++row) {
-    u32 col = 0;
-    for (;;) {
-      if (at + 2 > length) return false;
-      const u32 skip = data[at], count = data[at + 1];
-      at += 2;
-      if (skip == 0 && count == 0) break;
-      if (col + skip + count > 32 || at + count > length) return false;
-      col += skip;
-      std::memcpy(out + row * 32 + col, data + at, count);
-      col += count;
-      at += count;
-    }
-  }
-  return true;
-}
+void GlideDecodeFloorTile(TileHandle* tile, u8* out) { GfxDecodeFloorTile("Glide", tile, out, 256, 128); }
 
-struct DiamondRow {
-  u32 x, width;
-};
-DiamondRow Diamond(u32 i) {
-  return i <= 7 ? DiamondRow{14 - 2 * i, 4 + 4 * i} : DiamondRow{2 * i - 14, 60 - 4 * i};
-}
-
-void GlideDecodeFloorTile(TileHandle* tile, u8* out) {
-  std::memset(out, 0, 32768);
-  const u32 count = VqCMPTileGetBlockCount(tile);
-  for (u32 i = 0; i < count; ++i) {
-    const u8* b = VqCMPTileGetBlock(tile, i);
-    const u16 format = KLoad16(b + BLOCK_FORMAT);
-    if (!(format & BLOCK_FORMAT_8BIT)) continue;
-    const i32 bx = static_cast<i16>(KLoad16(b + BLOCK_X)), by = static_cast<i16>(KLoad16(b + BLOCK_Y));
-    // A block outside the 256 x 128 texture is left out.
-    if (bx < 0 || by < 0 || bx + 32 > 256 || by + 15 > 128) {
-      LogTileOnce(tile, "a floor block outside the texture at x", bx);
-      continue;
-    }
-    const u8* data = VqCMPTileGetBlockData(tile, b);
-    const u32 length = KLoad16(b + BLOCK_LENGTH);
-    u8* at = out + by * 256 + bx;
-    if (!data) ERROR_HALT(__LINE__);
-    if (format & BLOCK_FORMAT_FLOOR_RUNS) {
-      u32 p = 0;
-      bool sound = true;
-      for (u32 row = 0; row < 15 && sound; ++row) {
-        u32 col = 0;
-        for (;;) {
-          if (p + 2 > length) {
-            sound = false;
-            break;
-          }
-          const u32 skip = data[p], n = data[p + 1];
-          p += 2;
-          if (skip == 0 && n == 0) break;
-          if (col + skip + n > 32 || p + n > length) {
-            sound = false;
-            break;
-          }
-          col += skip;
-          std::memcpy(at + row * 256 + col, data + p, n);
-          col += n;
-          p += n;
-        }
-      }
-      if (!sound) LogTileOnce(tile, "a floor block's runs end past the block, block", i);
-      continue;
-    }
-    if (length < TILE_DIAMOND_SIZE) {
-      LogTileOnce(tile, "a floor diamond of bytes", length);
-      continue;
-    }
-    u32 p = 0;
-    for (u32 row = 0; row < 15; ++row) {
-      const DiamondRow d = Diamond(row);
-      std::memcpy(at + row * 256 + d.x, data + p, d.width);
-      p += d.width;
-    }
-  }
-}
-
-// Wall blocks are 32 rows of runs; others are not drawn as walls.
-bool WallBlock(const u8* block) { return (KLoad16(block + BLOCK_FORMAT) & 0x1001) == 0x1001; }
+constexpr auto WallBlock = GfxIsWallBlock;
 
 // The texture of a cache's block that a record's 16-bit index names, on TMU
 // 0: built by decode into buffer and downloaded when the index names none.
@@ -511,7 +356,7 @@ void BindCached(TextureCache* cache, u8* indexWord, void* owner, GrTexInfo desc,
 void GlideBindSubtile(TileHandle* tile, const u8* blockRecord) {
   u8* block = const_cast<u8*>(blockRecord);
   BindCached(&gtSubtileCache, block + BLOCK_CACHE_INDEX, block, Description(5, 0, nullptr), gSubtileBuffer, [&] {
-    if (!GlideDecodeSubtile(VqCMPTileGetBlockData(tile, block), KLoad16(block + BLOCK_LENGTH), gSubtileBuffer))
+    if (!GfxDecodeSubtile(VqCMPTileGetBlockData(tile, block), KLoad16(block + BLOCK_LENGTH), gSubtileBuffer))
       LogTileOnce(tile, "a block's runs end past the block at x", static_cast<i16>(KLoad16(block + BLOCK_X)));
   });
 }
@@ -620,9 +465,9 @@ u32 GlideDrawWallPerspective(TileHandle* tile, i32 x, i32 y, const u32* lights, 
       LogTileOnce(tile, "a wall block in column", column);
       continue;
     }
-    const WallEdge e0 = gWallGeometry[type][column], e1 = gWallGeometry[type][column + 1];
-    const i32 ax = Add(X, e0.x), ay = Add(Y, e0.y), za = e0.z - blockY;
-    const i32 bx = Add(X, e1.x), by = Add(Y, e1.y), zb = e1.z - blockY;
+    const GfxWallPoint e0 = kGfxWallGeometry[type][column], e1 = kGfxWallGeometry[type][column + 1];
+    const i32 ax = Add(X, e0.dx * 65536), ay = Add(Y, e0.dy * 65536), za = e0.h - blockY;
+    const i32 bx = Add(X, e1.dx * 65536), by = Add(Y, e1.dy * 65536), zb = e1.h - blockY;
     GlideVertex corner[4];
     Project(ax, ay, za, 0, &corner[0]);
     Project(ax, ay, za - 32, 0, &corner[1]);
@@ -673,14 +518,6 @@ void GlideSpriteShutdown() {
 void GlideTileInit() {
   if (!gSubtileBuffer) gSubtileBuffer = static_cast<u8*>(MEM_ALLOC(1024));
   if (!gFloorBuffer) gFloorBuffer = static_cast<u8*>(MEM_ALLOC(32768));
-  if (!gWallConverted) {
-    gWallConverted = true;
-    for (auto& type : gWallGeometry)
-      for (WallEdge& e : type) {
-        e.x *= 65536;
-        e.y *= 65536;
-      }
-  }
   const float st[4][2] = {{0, 0}, {0, 256}, {256, 256}, {256, 0}};
   for (int v = 0; v < 4; ++v) SetVertex(&gSubtileTemplate[v], 0, 0, st[v][0], st[v][1], 0xFFFFFFFFu);
   for (int r = 0; r < 5; ++r)
@@ -690,22 +527,8 @@ void GlideTileInit() {
     gStripA[i] = &gGrid[a[i]];
     gStripB[i] = &gGrid[b[i]];
   }
-  for (int r = 0; r < 6; ++r)
-    for (int c = 0; c < 6; ++c) {
-      int du = 0, dv = 0;
-      if (c == 0) du = dv = 1;
-      if (c == 5) du = dv = -1;
-      if (r == 0) --du, ++dv;
-      if (r == 5) ++du, --dv;
-      // Half a texel up with the vertices (DrawFloorBlock), so rows sample
-      // their texels' middles.
-      const int e = 6 * r + c;
-      gFloorSt[0][e][0] = static_cast<float>(16 * (c - r) + 80);
-      gFloorSt[0][e][1] = static_cast<float>(8 * (c + r)) - 0.5f;
-      gFloorSt[1][e][0] = static_cast<float>(16 * (c - r) + 80 + du);
-      gFloorSt[1][e][1] = static_cast<float>(8 * (c + r) + dv) - 0.5f;
-      SetVertex(&gFloorGrid[e], 0, 0, gFloorSt[1][e][0], gFloorSt[1][e][1], 0xFFFFFFFFu);
-    }
+  GfxFloorGridTexels(gFloorSt);
+  for (int e = 0; e < 36; ++e) SetVertex(&gFloorGrid[e], 0, 0, gFloorSt[1][e][0], gFloorSt[1][e][1], 0xFFFFFFFFu);
   for (int r = 0; r < 5; ++r)
     for (int c = 0; c < 6; ++c) {
       gFloorStrips[r][2 * c] = &gFloorGrid[6 * r + c];
@@ -850,7 +673,7 @@ void GlideDrawShadow(CelContext* cel, i32 x, i32 y) {
   const i64 oy = info.offsetY >> 1;
   i64 h2 = h >> 1;
   i64 dx = info.offsetX + oy, dy = oy - h2;
-  if (perspective && GlideSpriteScale != 256) {
+  if (perspective && gGlidePerspective.spriteScale != 256) {
     dx = Scaled(dx);
     dy = Scaled(dy);
     w = Scaled(w);

@@ -10,6 +10,7 @@
 #include "media/VqCMPCel.h"
 #include "media/VqCMPTile.h"
 #include "media/VqGfx.h"
+#include "media/VqGfxGpu.h"
 
 // ---- the library's entry points -------------------------------------------------------
 
@@ -202,7 +203,7 @@ void GlidePerspectiveInit();
 void GlidePerspectiveBuildTable();
 void GlidePerspectiveFree();
 u32 GlideIsPerspectiveOn();
-extern i32 GlideSpriteScale;
+extern GfxPerspective gGlidePerspective;
 void GlidePerspectiveSetCenter(i32 x, i32 y);
 void GlidePerspectiveProject(i32 x, i32 y, i32 z, i32* sx, i32* sy);
 i32 GlidePerspectiveProjectScaled(i32 x, i32 y, i32, i32* sx, i32* sy, u32 flag);

@@ -8,13 +8,12 @@
 #include "Corbel/Src/MemPool.h"
 #include "Platform/PlatDib.h"
 #include "VqGlide/Src/GlideLocal.h"
+#include "media/VqGfxGpu.h"
 
-i32 GlideSpriteScale = 256;
+GfxPerspective gGlidePerspective;
 
 namespace {
 
-i32* gDivide = nullptr;  // 8192 entries
-i32 gCenterX = 0, gCenterY = 0;
 
 u8* sgpbCharMapBase = nullptr;  // 96 glyphs of 8 x 16 bytes
 i32 gAdvance[96];
@@ -26,12 +25,9 @@ u8 gLightGrid[48 * 48 * 8];
 const u8* gLightBlock = nullptr;
 i32 gLightValues[2] = {};
 
-// Wrapping 32-bit arithmetic: the projection's steps are 32-bit signed.
-i32 Add(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) + static_cast<u32>(b)); }
-i32 Sub(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) - static_cast<u32>(b)); }
-i32 Mul(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
-
-i32 Divisor(i32 d, i32 offset) { return gDivide[Sub(d, offset) & 8191]; }
+constexpr auto Add = GfxAdd;
+constexpr auto Sub = GfxSub;
+constexpr auto Mul = GfxMul;
 
 void Vertex(GlideVertex* v, i32 x, i32 y) {
   *v = GlideVertex{};
@@ -87,21 +83,15 @@ i32 GlideDebugFontDrawChar(u32 c, i32 x, i32 y) {
 // ---- perspective ---------------------------------------------------------------------
 
 void GlidePerspectiveInit() {
-  if (!gDivide) gDivide = static_cast<i32*>(MEM_ALLOC(8192 * sizeof(i32)));
+  if (!gGlidePerspective.table)
+    gGlidePerspective.table = static_cast<i32*>(MEM_ALLOC(GFX_DEPTH_ENTRIES * sizeof(i32)));
 }
 
-void GlidePerspectiveBuildTable() {
-  for (i32 k = 0; k < 8192; ++k) {
-    i32 c = k - 4096;
-    c = c < -2999 ? -2999 : c > 2999 ? 2999 : c;
-    gDivide[k] = 3072000 / (c - 3000);
-  }
-  GlideSpriteScale = 256;
-}
+void GlidePerspectiveBuildTable() { GfxPerspectiveBuildTable(&gGlidePerspective); }
 
 void GlidePerspectiveFree() {
-  if (gDivide) MEM_FREE(gDivide);
-  gDivide = nullptr;
+  if (gGlidePerspective.table) MEM_FREE(gGlidePerspective.table);
+  gGlidePerspective.table = nullptr;
 }
 
 u32 GlideIsPerspectiveOn() {
@@ -110,38 +100,23 @@ u32 GlideIsPerspectiveOn() {
 }
 
 void GlidePerspectiveSetCenter(i32 x, i32 y) {
-  gCenterX = x;
-  gCenterY = y;
+  gGlidePerspective.centerX = x;
+  gGlidePerspective.centerY = y;
 }
 
 void GlidePerspectiveProject(i32 x, i32 y, i32 z, i32* sx, i32* sy) {
-  if (!gDivide) ERROR_HALT(__LINE__);
-  const i32 a = Mul(24, Sub(x, gCenterX)) >> 16, b = Mul(24, Sub(y, gCenterY)) >> 16;
-  const i32 e = Mul(Add(a, b), 724);
-  const i32 d = Add(Mul(e, 886), Mul(Mul(z, 1228), 512)) >> 20;
-  const i32 m = Divisor(d, 4096);
-  if (sx) *sx = Add(Mul(Mul(Sub(b, a), m), 724) >> 20, gGlide.width / 2);
-  if (sy) *sy = Add(Mul(Sub(Mul(Mul(z, 1228), 886), Mul(e, 512)) >> 10, m) >> 20, gGlide.height / 2 - 32);
+  gGlidePerspective.width = gGlide.width;
+  gGlidePerspective.height = gGlide.height;
+  GfxPerspectiveProject(gGlidePerspective, x, y, z, sx, sy);
 }
 
 i32 GlidePerspectiveProjectScaled(i32 x, i32 y, i32, i32* sx, i32* sy, u32 flag) {
-  if (!gDivide) ERROR_HALT(__LINE__);
-  const i32 a = Mul(24, Sub(x, gCenterX)) >> 16, b = Mul(24, Sub(y, gCenterY)) >> 16;
-  const i32 e = Mul(Add(a, b), 724);
-  const i32 d = Mul(e, 886) >> 20;
-  const i32 m = Divisor(d, 4096);
-  const i32 screenX = Add(Mul(Mul(Sub(b, a), m), 724) >> 20, gGlide.width / 2);
-  const i32 y0 = Mul(e, -512) >> 10;
-  const i32 screenY = Add(Mul(m, y0) >> 20, gGlide.height / 2 - 16);
-  const i32 m2 = Divisor(d, 3968);
-  const i32 h = Sub(Mul(m, y0) >> 20, Mul(Add(y0, 226304), m2) >> 20);
-  GlideSpriteScale = Mul(h, flag ? 1228 : 1126) >> 10;
-  if (sx) *sx = screenX;
-  if (sy) *sy = screenY;
-  return screenY;
+  gGlidePerspective.width = gGlide.width;
+  gGlidePerspective.height = gGlide.height;
+  return GfxPerspectiveProjectScaled(&gGlidePerspective, x, y, sx, sy, flag);
 }
 
-void GlidePerspectiveResetScale() { GlideSpriteScale = 256; }
+void GlidePerspectiveResetScale() { gGlidePerspective.spriteScale = 256; }
 
 // ---- primitives ----------------------------------------------------------------------
 

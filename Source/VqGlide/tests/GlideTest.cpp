@@ -20,6 +20,7 @@
 #include "VqGlide/Src/Glide.h"
 #include "VqGlide/Src/GlideLocal.h"
 #include "VqTest.h"
+#include "GfxFixtures.h"
 #include "kit/CelWriter.h"
 #include "media/VqCMPCel.h"
 #include "media/VqGfxBlit.h"
@@ -31,24 +32,8 @@ using ::testing::HasSubstr;
 const bool kLogToStderr = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
 RendererInterface* const r = &gtGlideRenderer;
 
-// A cel of one frame of w x h pixels of colour 7 (0 where hole says).
-struct Cel {
-  std::vector<u8> bytes;
-  CelFile* file = nullptr;
-  CelContext context{};
-  Cel(u32 w, u32 h, i32 ox = 0, i32 oy = 0) {
-    vqdata::CelFrameImage f;
-    f.width = w;
-    f.height = h;
-    f.offsetX = ox;
-    f.offsetY = oy;
-    f.pixels.assign(static_cast<size_t>(w) * h, 7);
-    bytes = vqdata::BuildCelFromFrames({f});
-    VqCMPCelFileCreate(bytes.data(), static_cast<u32>(bytes.size()), &file, __FILE__, __LINE__, -1);
-    context.hCel = file;
-  }
-  ~Cel() { VqCMPCelFileFree(file); }
-};
+using Cel = vqtest::GfxCel;
+using vqtest::GfxTile;
 
 class Glide : public testing::Test {
  protected:
@@ -481,46 +466,9 @@ TEST_F(Glide, ShadowsAndOutlines) {
 
 // ---- tiles --------------------------------------------------------------------------
 
-// A tile of wall blocks at the columns given, each all colour 5.
-struct Tile {
-  std::vector<u8> record = std::vector<u8>(TILE_RECORD_SIZE, 0);
-  std::vector<u8> area;
-  TileHandle handle{};
-  Tile(std::vector<i16> columns, u32 type, bool floor = false) {
-    std::vector<u8> data;
-    if (floor) {
-      data.assign(256, 5);
-    } else {
-      for (int row = 0; row < 32; ++row) {
-        data.push_back(0);
-        data.push_back(32);
-        data.insert(data.end(), 32, 5);
-        data.push_back(0);
-        data.push_back(0);
-      }
-    }
-    const u32 n = static_cast<u32>(columns.size());
-    area.assign(n * TILE_BLOCK_SIZE + n * data.size(), 0);
-    for (u32 i = 0; i < n; ++i) {
-      u8* b = area.data() + i * TILE_BLOCK_SIZE;
-      KStore16(b + BLOCK_X, static_cast<u16>(columns[i] * 32));
-      KStore16(b + BLOCK_Y, static_cast<u16>(floor ? 0 : -32));
-      KStore16(b + BLOCK_FORMAT, floor ? BLOCK_FORMAT_8BIT : (BLOCK_FORMAT_8BIT | BLOCK_FORMAT_WALL));
-      KStore16(b + BLOCK_LENGTH, static_cast<u16>(data.size()));
-      KStore32(b + 0x0C, n * TILE_BLOCK_SIZE + i * static_cast<u32>(data.size()));
-      std::memcpy(area.data() + n * TILE_BLOCK_SIZE + i * data.size(), data.data(), data.size());
-    }
-    KStore32(record.data() + TILE_DIRECTION, type);
-    KStore32(record.data() + TILE_BLOCK_COUNT, n);
-    handle.record = record.data();
-    handle.area = area.data();
-    handle.areaLength = static_cast<u32>(area.size());
-  }
-};
-
 TEST_F(Glide, FloorsTakeTheCornersOrEveryVertex) {
   ASSERT_EQ(Open(0), 1u);
-  Tile floor({1}, 0, true);
+  GfxTile floor(GfxTile::Columns({1}, 0), 0, BLOCK_FORMAT_8BIT);
   u8 grid[36 * 12] = {};
   for (u32 e = 0; e < 36; ++e) grid[e * 12] = grid[e * 12 + 1] = grid[e * 12 + 2] = grid[e * 12 + 3] = 255;
   ASSERT_EQ(r->BeginScene(0, 0, 0, 0), 1u);
@@ -544,13 +492,13 @@ TEST_F(Glide, WallBlocksPastTheColumnsOrTypesDrawNothing) {
   ASSERT_EQ(Open(0), 1u);
   const u32 lights[6] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
   ASSERT_EQ(r->BeginScene(0, 0, 0, 0), 1u);
-  Tile flat({0, 5}, 1);
+  GfxTile flat(GfxTile::Columns({0, 5}), 1, GfxTile::kWall);
   EXPECT_EQ(r->DrawTile(&flat.handle, 100, 200, lights, 0), 1u) << "flat walls read the nearest column's lights";
   m_settings.perspectiveOn = 1;
   r->PerspectiveSetCenter(0, 0);
-  Tile column5({5}, 1);
+  GfxTile column5(GfxTile::Columns({5}), 1, GfxTile::kWall);
   EXPECT_THAT(Logged([&] { EXPECT_EQ(r->DrawTile(&column5.handle, 0, 0, lights, 0), 0u); }), HasSubstr("column 5"));
-  Tile type10({0}, 10);
+  GfxTile type10(GfxTile::Columns({0}), 10, GfxTile::kWall);
   EXPECT_THAT(Logged([&] { EXPECT_EQ(r->DrawTile(&type10.handle, 0, 0, lights, 0), 0u); }), HasSubstr("wall type 10"));
   r->EndScene();
   r->ReleaseDisplay();
@@ -617,11 +565,11 @@ TEST_F(Glide, TheProjectionsNumbers) {
   r->PerspectiveProject((10 << 16) + 2731, 20 << 16, 0, &sx, &sy);
   EXPECT_EQ(sx, 320);
   EXPECT_EQ(r->PerspectiveProjectScaled(10 << 16, 20 << 16, 0, &sx, &sy, 0), 240 - 16);
-  EXPECT_EQ(GlideSpriteScale, 254);
+  EXPECT_EQ(gGlidePerspective.spriteScale, 254);
   r->PerspectiveProjectScaled(10 << 16, 20 << 16, 0, &sx, &sy, 1);
-  EXPECT_EQ(GlideSpriteScale, 277);
+  EXPECT_EQ(gGlidePerspective.spriteScale, 277);
   r->PerspectiveResetScale();
-  EXPECT_EQ(GlideSpriteScale, 256);
+  EXPECT_EQ(gGlidePerspective.spriteScale, 256);
 }
 
 }  // namespace

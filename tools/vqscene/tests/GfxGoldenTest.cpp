@@ -150,17 +150,18 @@ const GlideCase kGlideCases[] = {
 class GfxGoldenGlide : public testing::TestWithParam<GlideCase> {};
 
 // Within 4 a channel on all but 0.1 % of the pixels.
-std::string Near(const Png& want, const Png& got) {
+// Empty when all but `perMille` / 1000 of the pixels lie within `channel` in every channel.
+std::string Near(const Png& want, const Png& got, int channel = 4, u64 perMille = 1) {
   if (want.width != got.width || want.height != got.height) return "another size";
   u64 off = 0;
   for (size_t i = 0; i < got.rgb.size(); i += 3)
     for (int c = 0; c < 3; ++c)
-      if (std::abs(static_cast<int>(want.rgb[i + c]) - static_cast<int>(got.rgb[i + c])) > 4) {
+      if (std::abs(static_cast<int>(want.rgb[i + c]) - static_cast<int>(got.rgb[i + c])) > channel) {
         ++off;
         break;
       }
-  if (off * 1000 <= got.rgb.size() / 3) return "";
-  return std::to_string(off) + " pixels off by more than 4";
+  if (off * 1000 <= got.rgb.size() / 3 * perMille) return "";
+  return std::to_string(off) + " pixels off by more than " + std::to_string(channel);
 }
 
 TEST_P(GfxGoldenGlide, AgreesWithTheWindowedRendererAndItsGolden) {
@@ -245,18 +246,22 @@ TEST(GfxGolden, GlideWithoutOpenGlNamesTheMissingContext) {
 }
 
 // ---- the Direct3D renderer --------------------------------------------------------------
-// The palette, primitive and alpha scenes drawn by the Direct3D renderer on
-// OpenGL agree with the windowed renderer's frame at each resolution, outside
-// the lens it does not draw yet and the fills whose alpha and blends the
-// software renderers take from their tables; at 640 x 480 each stays near
-// its golden d3d-NAME.png.
+// The scenes drawn by the Direct3D renderer on OpenGL agree with the
+// windowed renderer's frame, outside the lens it does not draw and the fills
+// whose alpha and blends the software renderers take from their tables; at
+// 640 x 480 each stays near its golden d3d-NAME.png.
 
 struct D3DCase {
   const char* scene;
   u32 res;
+  u32 level = 0;  // the level scene's
 };
 
-void PrintTo(const D3DCase& c, std::ostream* os) { *os << c.scene << " " << c.res; }
+void PrintTo(const D3DCase& c, std::ostream* os) {
+  *os << c.scene;
+  if (c.level) *os << " " << c.level;
+  *os << " at " << c.res;
+}
 
 std::vector<std::string> D3DMasks(const std::string& scene, i32 w, i32 h) {
   auto box = [](i32 x, i32 y, i32 bw, i32 bh) {
@@ -266,6 +271,9 @@ std::vector<std::string> D3DMasks(const std::string& scene, i32 w, i32 h) {
   if (scene == "prims")
     for (const char* b : {"100,100,80,80", "40,200,40,40", "120,200,40,40", "200,200,40,40", "280,200,40,40"})
       m.push_back(b);
+  if (scene == "level") m.push_back(box(0, h - 47, w, 47));
+  if (scene == "lens")
+    for (const char* b : {"1,1,80,80", "559,399,80,80", "200,150,120,120"}) m.push_back(b);
   if (scene == "alpha") {
     for (i32 blend : {3, 4, 6}) m.push_back(box(blend * (w / 9), 20, w / 9, 100));
     for (i32 k : {1, 3, 4, 6}) m.push_back(box(k * (w / 8), 160, w / 8 - 4, 100));
@@ -273,6 +281,14 @@ std::vector<std::string> D3DMasks(const std::string& scene, i32 w, i32 h) {
     m.push_back(box(0, 0, 40, 40));
   }
   return m;
+}
+
+// A scene's name without its argument's colon ("sprites:500": "sprites500").
+std::string Named(const std::string& scene) {
+  std::string n;
+  for (char ch : scene)
+    if (ch != ':') n += ch;
+  return n;
 }
 
 class GfxGoldenD3D : public testing::TestWithParam<D3DCase> {};
@@ -283,7 +299,12 @@ TEST_P(GfxGoldenD3D, AgreesWithTheWindowedRendererAndItsGolden) {
   vqtest::TempDir out;
   vqtest::TempRoot root;
   std::vector<std::string> args = {"--scene", c.scene, "--res", std::to_string(c.res)};
-  if (std::string(c.scene) == "palette") args.insert(args.end(), {"--act", "0"});
+  const std::string scene = c.scene;
+  if (scene == "palette") args.insert(args.end(), {"--act", "0"});
+  if (scene == "sprites:500") args.insert(args.end(), {"--seed", "1"});
+  if (scene == "class") args.insert(args.end(), {"--mode", "NU"});
+  if (scene == "text") args.insert(args.end(), {"--font", "1", "--text", "Hello World 0123"});
+  if (scene == "level") args.insert(args.end(), {"--level", std::to_string(c.level), "--seed", "1"});
   std::vector<std::string> gdi = {vqtest::BinDir() + "/vqscene", Data().Path(), "--renderer", "gdi", "--out",
                                   out / "gdi.png", "--dump-index", out / "gdi.idx"};
   gdi.insert(gdi.end(), args.begin(), args.end());
@@ -306,7 +327,7 @@ TEST_P(GfxGoldenD3D, AgreesWithTheWindowedRendererAndItsGolden) {
   r = vqtest::RunProgram(compare);
   EXPECT_EQ(r.exitCode, 0) << c.scene << " " << c.res << ": " << r.out << r.err;
   if (c.res != 0) return;
-  const std::string golden = vqtest::SourceDir() + "/tests/golden/gfx/d3d-" + c.scene + ".png";
+  const std::string golden = vqtest::SourceDir() + "/tests/golden/gfx/d3d-" + Named(c.scene) + (c.level ? std::to_string(c.level) : "") + ".png";
   if (update) {
     vqtest::CopyFile(out / "d3d.png", golden);
     return;
@@ -319,10 +340,41 @@ TEST_P(GfxGoldenD3D, AgreesWithTheWindowedRendererAndItsGolden) {
 INSTANTIATE_TEST_SUITE_P(Scenes, GfxGoldenD3D,
                          testing::Values(D3DCase{"palette", 0}, D3DCase{"palette", 1}, D3DCase{"palette", 2},
                                          D3DCase{"prims", 0}, D3DCase{"prims", 1}, D3DCase{"prims", 2},
-                                         D3DCase{"alpha", 0}, D3DCase{"alpha", 1}, D3DCase{"alpha", 2}),
+                                         D3DCase{"alpha", 0}, D3DCase{"alpha", 1}, D3DCase{"alpha", 2},
+                                         D3DCase{"sprites:500", 0}, D3DCase{"sprites:500", 1},
+                                         D3DCase{"sprites:500", 2}, D3DCase{"shadows", 0}, D3DCase{"lens", 0},
+                                         D3DCase{"class", 0}, D3DCase{"text", 0}, D3DCase{"tiles", 0},
+                                         D3DCase{"level", 0, 1}, D3DCase{"level", 0, 21}),
                          [](const testing::TestParamInfo<D3DCase>& i) {
-                           return std::string(i.param.scene) + "_res" + std::to_string(i.param.res);
+                           return Named(i.param.scene) + (i.param.level ? std::to_string(i.param.level) : "") +
+                                  "_res" + std::to_string(i.param.res);
                          });
+
+// The level in perspective through the Direct3D renderer stays near its
+// golden and agrees with the Glide renderer's projection of it.
+TEST(GfxGolden, D3DProjectsTheLevelAsGlideDoes) {
+  const bool update = std::getenv("VQ_UPDATE_GOLDENS") && std::string(std::getenv("VQ_UPDATE_GOLDENS")) == "1";
+  vqtest::TempDir out;
+  vqtest::TempRoot root;
+  vqtest::RunResult r = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", Data().Path(), "--renderer", "d3d",
+                                            "--scene", "level", "--level", "1", "--seed", "1", "--perspective",
+                                            "--out", out / "d3d.png"},
+                                           {"SDL_VIDEODRIVER=offscreen", "VHARUNE2_ROOT=" + root.Path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string golden = vqtest::SourceDir() + "/tests/golden/gfx/d3d-level1-perspective.png";
+  if (update) {
+    vqtest::CopyFile(out / "d3d.png", golden);
+    return;
+  }
+  Png want, got, glide;
+  std::string why;
+  ASSERT_TRUE(Read(golden, &want, &why)) << golden << ": " << why;
+  ASSERT_TRUE(Read(out / "d3d.png", &got, &why)) << why;
+  EXPECT_EQ(Near(want, got), "");
+  const std::string glideGolden = vqtest::SourceDir() + "/tests/golden/gfx/glide-level1-perspective.png";
+  ASSERT_TRUE(Read(glideGolden, &glide, &why)) << glideGolden << ": " << why;
+  EXPECT_EQ(Near(glide, got, 16, 10), "") << "within 16 a channel of Glide's on all but 1 %";
+}
 
 // A fresh root detects the device once and records it; a configured device
 // that names a GUID the layer does not have keeps the renderer from starting
