@@ -8,10 +8,14 @@
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/Monsters/Monsters.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitCombat.h"
@@ -23,6 +27,8 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmd.h"
+#include "VqGame/ITEMS/ItemEffects.h"
 #include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -437,4 +443,83 @@ i32 SkillsSpreadMissiles(KGAMEDATA* game, i32 count, MissileCreateParams* params
     remaining -= 1;
   }
   return fired;
+}
+
+// ---- learning and refreshing ----
+
+namespace {
+
+constexpr i32 kStatUnspentSkills = 5;
+
+ClientRecord* ClientOf(Unit* unit) { return unit && unit->eType == UNIT_PLAYER ? SUnitGetClient(unit) : nullptr; }
+
+void ApplyPassive(Unit* unit, i32 skillId) {
+  const i32 passive = SkillsGetPassiveState(skillId);
+  if (passive > 0 && passive < StatesGetNumStates()) UnitSetState(unit, passive, 1);
+  SkillsRefreshPassiveList(unit, skillId);
+}
+
+}  // namespace
+
+void SkillsRefreshUnitSkills(Unit* unit) {
+  if (!unit || !unit->pSkills) return;
+  SkillsRefreshPassives(unit);
+}
+
+void SkillsAddSkillToUnit(Unit* unit, i32 skillId, i32 level, i32) {
+  if (!unit || !unit->pSkills || skillId < 0 || skillId >= sgtDataTables.nNumSkills) return;
+  SkillsSetLevel(unit, skillId, level, 0, 0, 0);
+  SkillsRefreshUnitSkills(unit);
+}
+
+void SkillsApplyAllPassiveStates(Unit* unit) {
+  if (!unit || !unit->pSkills) return;
+  for (Skill* s = SkillsGetFirstSkill(unit->pSkills); s; s = s->pNextSkill) ApplyPassive(unit, SkillsGetSkillId(s));
+}
+
+BOOL SkillsIsClassSkill(Unit* unit, i32 skillId) {
+  return unit && unit->eType == UNIT_PLAYER && DataTablesGetSkillsRecord(skillId) &&
+                 SkillsGetClass(skillId) == static_cast<i32>(unit->dwClassId)
+             ? 1
+             : 0;
+}
+
+BOOL SkillsLearnSkill(Unit* player, i32 skillId) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!player || !player->pSkills || !row) return 0;
+  const i32 current = SkillsGetOwnBaseLevel(player, skillId);
+  i32 length = 0;
+  const bool formula = DataTablesGetSkillCode(row->nSkpoints, &length) && length > 0;
+  const i32 cost = formula ? SkillsEvalCalc(player, row->nSkpoints, skillId, current) : 1;
+  const i32 points = StatsGetUnitStat(player, kStatUnspentSkills, 0);
+  if (cost < 0 || points < cost) return 0;
+  StatsSetUnitStat(player, kStatUnspentSkills, points - cost, 0);
+  SkillsSetLevel(player, skillId, current + 1, 0, 0, 0);
+  SkillsRefreshUnitSkills(player);
+  Skill* skill = SkillsGetSkillByIdAndOwner(player, skillId, -1);
+  if (!skill || SkillsGetOwnBaseLevel(player, skillId) != current + 1) {
+    StatsSetUnitStat(player, kStatUnspentSkills, points, 0);
+    return 0;
+  }
+  if (ClientRecord* client = ClientOf(player))
+    SCmdSendSkillLevel(client, player, skillId, SkillsGetLevel(player, skill, 0), 0);
+  ApplyPassive(player, skillId);
+  return 1;
+}
+
+void SkillsResetAllSkills(KGAMEDATA* game, Unit* player) {
+  if (!player || player->eType != UNIT_PLAYER || !player->pSkills) return;
+  const i32 cls = static_cast<i32>(player->dwClassId);
+  i64 total = 0;
+  for (i32 i = 0, n = SkillsGetCountByClass(cls); i < n; ++i) {
+    const i32 skillId = SkillsGetClassSkillByIndex(cls, i);
+    Skill* own = SkillsGetSkillByIdAndOwner(player, skillId, -1);
+    if (!own) continue;
+    total += SkillsGetLevel(player, own, 0);
+    SkillsSetLevel(player, skillId, 0, 0, 0, 0);
+    if (ClientRecord* client = ClientOf(player)) SCmdSendSkillLevel(client, player, skillId, 0, 0);
+  }
+  const i64 points = i64{StatsGetUnitStat(player, kStatUnspentSkills, 0)} + total;
+  StatsSetUnitStat(player, kStatUnspentSkills, static_cast<i32>(std::min<i64>(points, INT32_MAX)), 0);
+  if (game) ItemModeRefreshItems(game, player, 1);
 }

@@ -50,3 +50,17 @@ void SkillsGetNovaOffset(i32 i, i32* dx, i32* dy);
 // The caller's record fired count times with the spread's aim offsets; a
 // count above 40 is cut to 40 with a log line. The number fired.
 i32 SkillsSpreadMissiles(KGAMEDATA* game, i32 count, MissileCreateParams* params);
+
+// ---- learning and refreshing ----
+// The passives again.
+void SkillsRefreshUnitSkills(Unit* unit);
+// A skill id of the table set to the level, then the refresh.
+void SkillsAddSkillToUnit(Unit* unit, i32 skillId, i32 level, i32 flag);
+// Every skill's passive state set and its passive applied.
+void SkillsApplyAllPassiveStates(Unit* unit);
+BOOL SkillsIsClassSkill(Unit* unit, i32 skillId);
+// One level for its point cost ("skpoints", else 1) from the unspent skill
+// points; the client told the base level. 1 when a point was spent.
+BOOL SkillsLearnSkill(Unit* player, i32 skillId);
+// Every own class skill back to level 0, its levels returned as points.
+void SkillsResetAllSkills(KGAMEDATA* game, Unit* player);

@@ -53,28 +53,6 @@ MonsterData* DataOf(Unit* monster) {
 
 }  // namespace
 
-// stand-in (skills).
-// stand-in (skills): the skill at level 1, its point cost paid from stat 5.
-BOOL SkillsLearn(KGAMEDATA*, Unit* player, i32 skillId) {
-  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
-  if (!player || !player->pSkills || !row) return 0;
-  if (SkillsGetSkillByIdAndOwner(player, skillId, -1)) return 1;
-  SkillsSetLevel(player, skillId, 1, 0, 0, 0);
-  const i32 points = StatsGetUnitStat(player, kStatNewSkills, 0) - std::max(row->nSkpoints, 0);
-  StatsSetUnitStat(player, kStatNewSkills, std::max(points, 0), 0);
-  return SkillsGetSkillByIdAndOwner(player, skillId, -1) != nullptr;
-}
-
-// stand-in (skills): until the skill code adds a skill with all it brings,
-// the unit's own list keeps the id and level, so a loaded character saves
-// them back.
-void SkillsAddSkillToUnit(Unit* unit, i32 skillId, i32 level, i32) {
-  if (unit && unit->pSkills && level > 0) SkillsSetLevel(unit, skillId, level, 0, 0, 0);
-}
-BOOL SkillsIsClassSkill(Unit*, i32) { return 0; }
-void SkillsRefreshUnitSkills(KGAMEDATA*, Unit*) {}
-void SkillsRestoreSkillStates(Unit*) {}
-void SkillsResetSkills(KGAMEDATA*, Unit*) {}
 void StatsResetAttributes(KGAMEDATA*, Unit*) {}
 void SkillsEndItemTarget(KGAMEDATA*, Unit*, Unit*) {}
 // stand-in (skills): an item whose row names a use function counts as used;

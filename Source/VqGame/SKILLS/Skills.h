@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "VqGame/SKILLS/SkillServices.h"
 
 struct KGAMEDATA;
 struct Unit;
@@ -17,13 +18,7 @@ struct Skill;
 struct SkillsRecord;
 
 // ---- skills ----
-BOOL SkillsLearn(KGAMEDATA* game, Unit* player, i32 skillId);
-void SkillsAddSkillToUnit(Unit* unit, i32 skillId, i32 level, i32 one);
 void SkillsSetActiveSkill(Unit* unit, i32 leftHand, i32 skillId, u32 owner);
-BOOL SkillsIsClassSkill(Unit* player, i32 skillId);
-void SkillsRefreshUnitSkills(KGAMEDATA* game, Unit* unit);
-void SkillsRestoreSkillStates(Unit* unit);
-void SkillsResetSkills(KGAMEDATA* game, Unit* player);
 void StatsResetAttributes(KGAMEDATA* game, Unit* player);
 void SkillsEndItemTarget(KGAMEDATA* game, Unit* player, Unit* item);
 BOOL SkillItemUseItem(KGAMEDATA* game, Unit* user, Unit* item, Unit* targetItem, i32 x, i32 y);

@@ -272,3 +272,79 @@ TEST_F(SkillStates, WithoutADurationTheListHasNoExpiryAndNoEvent) {
 }
 
 }  // namespace
+
+// ---- learning and resetting ----
+
+class SkillLearning : public ServicesKit {
+ protected:
+  // The 0x21 messages queued for the player's client: (skill, base level).
+  std::vector<std::pair<i32, i32>> LevelsSent(Unit* p) {
+    std::vector<std::pair<i32, i32>> out;
+    for (auto& m : srvtest::TakeQueuedMessages(SUnitGetClient(p)))
+      if (m[0] == 0x21) out.emplace_back(KLoad16(m.data() + 7), m[9]);
+    return out;
+  }
+  static i32 Points(Unit* p) { return StatsGetUnitStat(p, 5, 0); }
+  // A class skill of the player's class whose point cost is the default.
+  static i32 ClassSkill(Unit* p, i32 index) { return SkillsGetClassSkillByIndex(static_cast<i32>(p->dwClassId), index); }
+};
+
+TEST_F(SkillLearning, ALevelCostsAPointAndTheClientIsToldItsBaseLevel) {
+  Lines({"new P player 1"});
+  Unit* p = U("P");
+  const i32 skill = ClassSkill(p, 0);
+  ASSERT_GE(skill, 0);
+  const i32 before = SkillsGetOwnBaseLevel(p, skill);
+  LevelsSent(p);
+  StatsSetUnitStat(p, 5, 0, 0);
+  EXPECT_EQ(SkillsLearnSkill(p, skill), 0) << "no point to spend";
+  EXPECT_EQ(SkillsGetOwnBaseLevel(p, skill), before);
+  EXPECT_TRUE(LevelsSent(p).empty());
+  StatsSetUnitStat(p, 5, 2, 0);
+  for (i32 step = 1; step <= 2; ++step) {
+    EXPECT_EQ(SkillsLearnSkill(p, skill), 1);
+    EXPECT_EQ(SkillsGetOwnBaseLevel(p, skill), before + step);
+    EXPECT_EQ(Points(p), 2 - step);
+    const auto sent = LevelsSent(p);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], std::make_pair(skill, before + step));
+  }
+  EXPECT_EQ(SkillsLearnSkill(p, skill), 0);
+  EXPECT_EQ(SkillsGetOwnBaseLevel(p, skill), before + 2);
+  EXPECT_EQ(SkillsLearnSkill(p, 0xFFFF), 0) << "no such skill";
+  EXPECT_EQ(SkillsLearnSkill(nullptr, skill), 0);
+}
+
+TEST_F(SkillLearning, AResetReturnsTheLevelsOfTheOwnClassSkills) {
+  Lines({"new P player 1"});
+  Unit* p = U("P");
+  const i32 a = ClassSkill(p, 1), b = ClassSkill(p, 2);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  // A skill of another class is no class skill and keeps its level.
+  i32 other = -1;
+  for (i32 i = 0; other < 0 && i < SkillsGetCountByClass(0); ++i) other = SkillsGetClassSkillByIndex(0, i);
+  ASSERT_GE(other, 0);
+  Lines({"skill P " + std::to_string(a) + " 3", "skill P " + std::to_string(b) + " 2",
+         "skill P " + std::to_string(other) + " 4", "stat P 5 1"});
+  i32 held = 0;  // levels of the class skills the player started with
+  for (i32 i = 0; i < SkillsGetCountByClass(1); ++i) {
+    const i32 s = ClassSkill(p, i);
+    if (s != a && s != b && SkillsGetSkillByIdAndOwner(p, s, -1)) held += SkillsGetOwnBaseLevel(p, s);
+  }
+  LevelsSent(p);
+  SkillsResetAllSkills(Game(), p);
+  EXPECT_EQ(Points(p), 1 + 3 + 2 + held);
+  EXPECT_EQ(SkillsGetOwnBaseLevel(p, a), 0);
+  EXPECT_EQ(SkillsGetOwnBaseLevel(p, b), 0);
+  EXPECT_EQ(SkillsGetOwnBaseLevel(p, other), 4);
+  const auto sent = LevelsSent(p);
+  EXPECT_NE(std::find(sent.begin(), sent.end(), std::make_pair(a, 0)), sent.end());
+  EXPECT_NE(std::find(sent.begin(), sent.end(), std::make_pair(b, 0)), sent.end());
+  for (const auto& [s, level] : sent) EXPECT_NE(s, other);
+  // A class skill is one of the player's own class only.
+  EXPECT_EQ(SkillsIsClassSkill(p, a), 1);
+  EXPECT_EQ(SkillsIsClassSkill(p, other), 0);
+  Lines({"new M monster 0"});
+  EXPECT_EQ(SkillsIsClassSkill(U("M"), a), 0);
+}
