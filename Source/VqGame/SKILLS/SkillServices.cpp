@@ -13,6 +13,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/Monsters/Monsters.h"
+#include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
@@ -33,6 +34,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
 namespace {
@@ -522,4 +524,89 @@ void SkillsResetAllSkills(KGAMEDATA* game, Unit* player) {
   const i64 points = i64{StatsGetUnitStat(player, kStatUnspentSkills, 0)} + total;
   StatsSetUnitStat(player, kStatUnspentSkills, static_cast<i32>(std::min<i64>(points, INT32_MAX)), 0);
   if (game) ItemModeRefreshItems(game, player, 1);
+}
+
+// ---- damage ----
+
+namespace {
+
+constexpr i32 kRandomElements[4] = {1, 2, 4, 5};
+constexpr i32 kElementRandom = 10;
+constexpr i32 kRandomLength = 50;
+
+i32 Add32(i32 a, i64 b) { return static_cast<i32>(std::clamp<i64>(i64{a} + b, INT32_MIN, INT32_MAX)); }
+
+// amount + SeedRoll(max - min) in 64 bits.
+i64 RollBetween(Unit* unit, i64 lo, i64 hi) {
+  if (hi <= lo) return lo;
+  return lo + SeedRoll(&unit->tSeed, static_cast<i32>(std::min<i64>(hi - lo, INT32_MAX)));
+}
+
+}  // namespace
+
+void SkillsAddElementalDamage(Unit* unit, DamageRecord* record, i32 type, i32 amount, i32 length, i32* resist,
+                              i32* chosen) {
+  if (resist) *resist = -1;
+  if (!record) return;
+  if (type == kElementRandom) {
+    type = unit ? kRandomElements[SeedRandomMask(&unit->tSeed, 4) & 3] : kRandomElements[0];
+    if (length < 1) length = kRandomLength;
+  }
+  if (chosen) *chosen = type;
+  struct Row {
+    i32 DamageRecord::*damage;
+    i32 DamageRecord::*length;
+    u32 hitClass;  // 0: unchanged
+    i32 resistStat;
+  };
+  static const Row kRows[13] = {
+      {&DamageRecord::nDam, nullptr, 0, -1},              // 0 and unknown: base damage
+      {&DamageRecord::nFire, nullptr, 32, 39},            // 1
+      {&DamageRecord::nLigt, nullptr, 64, 41},            // 2
+      {&DamageRecord::nMagc, nullptr, 0, 37},             // 3
+      {&DamageRecord::nCold, &DamageRecord::nCLen, 48, 43},  // 4
+      {&DamageRecord::nPois, &DamageRecord::nPLen, 80, 45},  // 5
+      {&DamageRecord::nLife, nullptr, 0, -1},             // 6
+      {&DamageRecord::nMana, nullptr, 0, -1},             // 7
+      {&DamageRecord::nStam, nullptr, 0, -1},             // 8
+      {&DamageRecord::nSLen, nullptr, 96, -1},            // 9: amount + length
+      {&DamageRecord::nDam, nullptr, 0, -1},              // 10 is chosen above
+      {&DamageRecord::nBurnDam, &DamageRecord::nBLen, 0, -1},  // 11
+      {&DamageRecord::nCold, &DamageRecord::nFLen, 48, 43},    // 12
+  };
+  const Row& row = kRows[type >= 1 && type <= 12 && type != kElementRandom ? type : 0];
+  record->*row.damage = Add32(record->*row.damage, type == 9 ? i64{amount} + length : amount);
+  if (row.length) record->*row.length = length;
+  if (row.hitClass) record->dwHitClass = row.hitClass;
+  if (resist) *resist = row.resistStat;
+}
+
+i32 SkillsFillElementalDamage(Unit* unit, DamageRecord* record, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!unit || !record || !row) return 0;
+  const i32 length = SkillsGetElementalLength(unit, skillId, level, 0);
+  const i64 lo = SkillsGetElementalMinDamage(unit, skillId, level, 1);
+  const i64 hi = SkillsGetElementalMaxDamage(unit, skillId, level, 1);
+  const i32 amount = static_cast<i32>(std::clamp<i64>(RollBetween(unit, lo, hi), INT32_MIN, INT32_MAX));
+  SkillsAddElementalDamage(unit, record, row->nEType, amount, length, nullptr, nullptr);
+  return amount;
+}
+
+void SkillsFillPhysicalDamage(Unit* unit, DamageRecord* record, i32 skillId, i32 level) {
+  if (!unit || !record || !DataTablesGetSkillsRecord(skillId)) return;
+  record->nDam = Add32(record->nDam, RollBetween(unit, SkillsGetMinDamage(unit, skillId, level, 0),
+                                                 SkillsGetMaxDamage(unit, skillId, level, 0)));
+}
+
+void SkillsSetElementalLength(Unit*, DamageRecord* record, i32 length, i32 skillId) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!record || !row) return;
+  switch (row->nEType) {
+    case 4: record->nCLen = length; break;
+    case 5: record->nPLen = length; break;
+    case 9: record->nSLen = length; break;
+    case 11: record->nBLen = length; break;
+    case 12: record->nFLen = length; break;
+    default: break;
+  }
 }

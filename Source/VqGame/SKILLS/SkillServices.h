@@ -7,6 +7,7 @@
 struct KGAMEDATA;
 struct Unit;
 struct MissileCreateParams;
+struct DamageRecord;
 
 // Filter words of the area searches.
 inline constexpr u32 SKILLS_FILTER_DEFAULT = 0x583;
@@ -64,3 +65,15 @@ BOOL SkillsIsClassSkill(Unit* unit, i32 skillId);
 BOOL SkillsLearnSkill(Unit* player, i32 skillId);
 // Every own class skill back to level 0, its levels returned as points.
 void SkillsResetAllSkills(KGAMEDATA* game, Unit* player);
+
+// ---- damage ----
+// The amount on the record's field of the element type (10: one of 1, 2, 4,
+// 5 by the unit's seed, a length below 1 then 50), with its length and hit
+// class; resist gets the resisting stat (-1 none), chosen the type used.
+void SkillsAddElementalDamage(Unit* unit, DamageRecord* record, i32 type, i32 amount, i32 length, i32* resist,
+                              i32* chosen);
+// The skill's elemental damage rolled and added by its "EType"; the amount.
+i32 SkillsFillElementalDamage(Unit* unit, DamageRecord* record, i32 skillId, i32 level);
+// The skill's physical damage without weapon terms rolled onto the base.
+void SkillsFillPhysicalDamage(Unit* unit, DamageRecord* record, i32 skillId, i32 level);
+void SkillsSetElementalLength(Unit* unit, DamageRecord* record, i32 length, i32 skillId);

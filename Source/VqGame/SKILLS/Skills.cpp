@@ -130,10 +130,8 @@ void TargetsAddUnit(KGAMEDATA*, Unit*, i32, i32) {}
 void TargetsRemovePlayer(KGAMEDATA*, Unit*) {}
 void TargetsRemoveUnit(KGAMEDATA*, Unit*) {}
 
-// stand-in (skill services): no unit carries event hooks, elemental skill
-// damage or reflection yet.
+// stand-in (skill services): no unit carries event hooks or reflection yet.
 void SUnitEventTrigger(KGAMEDATA*, Unit*, i32, Unit*, DamageRecord*) {}
-void SkillsAddElementalDamage(KGAMEDATA*, Unit*, i32, i32, DamageRecord*) {}
 void SkillsReflectMeleeDamage(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}
 
 // stand-in (player level and attribute points): the level alone.

@@ -105,8 +105,6 @@ void SkillsRefreshSkill(KGAMEDATA* game, Unit* unit, i32 skillId);
 // Runs the unit's event hooks of the kind with the other unit and the record
 // (stand-in: no hook is registered yet, so none runs).
 void SUnitEventTrigger(KGAMEDATA* game, Unit* unit, i32 kind, Unit* other, DamageRecord* record);
-// Adds a skill's elemental damage to the record (stand-in: adds nothing).
-void SkillsAddElementalDamage(KGAMEDATA* game, Unit* unit, i32 skill, i32 level, DamageRecord* record);
 // The defender's reflected share of a resolved hit (stand-in: nothing).
 void SkillsReflectMeleeDamage(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
 // A player's level change (stand-in: stat 12 becomes the level; no points,

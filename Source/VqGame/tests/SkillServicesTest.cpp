@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "PlayerClientKit.h"
 #include "SkillScript.h"
 #include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitMode.h"
@@ -21,6 +23,7 @@
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitDmg.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/DATATBLS/Skills.h"
@@ -347,4 +350,64 @@ TEST_F(SkillLearning, AResetReturnsTheLevelsOfTheOwnClassSkills) {
   EXPECT_EQ(SkillsIsClassSkill(p, other), 0);
   Lines({"new M monster 0"});
   EXPECT_EQ(SkillsIsClassSkill(U("M"), a), 0);
+}
+
+// ---- damage ----
+
+TEST(SkillDamage, EachElementTypeFillsItsFieldLengthHitClassAndResistance) {
+  const struct {
+    i32 type;
+    i32 DamageRecord::*field;
+    i32 DamageRecord::*length;  // null: none set
+    u32 hitClass;               // 7: unchanged
+    i32 resist;
+    i32 added;  // what the field gains for amount 10, length 3
+  } cases[] = {
+      {1, &DamageRecord::nFire, nullptr, 32, 39, 10},
+      {2, &DamageRecord::nLigt, nullptr, 64, 41, 10},
+      {3, &DamageRecord::nMagc, nullptr, 7, 37, 10},
+      {4, &DamageRecord::nCold, &DamageRecord::nCLen, 48, 43, 10},
+      {5, &DamageRecord::nPois, &DamageRecord::nPLen, 80, 45, 10},
+      {6, &DamageRecord::nLife, nullptr, 7, -1, 10},
+      {7, &DamageRecord::nMana, nullptr, 7, -1, 10},
+      {8, &DamageRecord::nStam, nullptr, 7, -1, 10},
+      {9, &DamageRecord::nSLen, nullptr, 96, -1, 13},
+      {11, &DamageRecord::nBurnDam, &DamageRecord::nBLen, 7, -1, 10},
+      {12, &DamageRecord::nCold, &DamageRecord::nFLen, 48, 43, 10},
+      {0, &DamageRecord::nDam, nullptr, 7, -1, 10},
+      {13, &DamageRecord::nDam, nullptr, 7, -1, 10},
+      {-4, &DamageRecord::nDam, nullptr, 7, -1, 10},
+  };
+  for (const auto& c : cases) {
+    DamageRecord r{};
+    r.dwHitClass = 7;
+    r.*c.field = 100;
+    i32 resist = 0, chosen = -99;
+    SkillsAddElementalDamage(nullptr, &r, c.type, 10, 3, &resist, &chosen);
+    EXPECT_EQ(r.*c.field, 100 + c.added) << c.type;
+    if (c.length) EXPECT_EQ(r.*c.length, 3) << c.type;
+    EXPECT_EQ(r.dwHitClass, c.hitClass) << c.type;
+    EXPECT_EQ(resist, c.resist) << c.type;
+    EXPECT_EQ(chosen, c.type);
+  }
+  // A full record's base damage saturates rather than wrapping.
+  DamageRecord full{};
+  full.nDam = INT32_MAX - 1;
+  SkillsAddElementalDamage(nullptr, &full, 0, 10, 0, nullptr, nullptr);
+  EXPECT_EQ(full.nDam, INT32_MAX);
+}
+
+TEST_F(SkillServices, ARandomElementIsOneOfFourWithADefaultLength) {
+  Lines({"new P player 1"});
+  SeedSet(&U("P")->tSeed, 1, 666);
+  std::set<i32> seen;
+  for (i32 i = 0; i < 64; ++i) {
+    DamageRecord r{};
+    i32 chosen = 0, resist = 0;
+    SkillsAddElementalDamage(U("P"), &r, 10, 5, 0, &resist, &chosen);
+    seen.insert(chosen);
+    const bool timed = chosen == 4 || chosen == 5;
+    if (timed) EXPECT_EQ(chosen == 4 ? r.nCLen : r.nPLen, 50) << "a length below 1 becomes 50";
+  }
+  EXPECT_EQ(seen, (std::set<i32>{1, 2, 4, 5}));
 }
