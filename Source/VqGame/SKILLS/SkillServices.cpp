@@ -303,6 +303,114 @@ StatList* SkillsSetUnitStateStats(TimedStateParams* p) {
   return list;
 }
 
+namespace {
+
+constexpr i32 kStateStun = 21;
+constexpr i32 kStateNoStun = 54;
+constexpr u32 kTypeFlagNoStun = 0x8;
+constexpr i32 kStatVelocity = 68;
+constexpr u32 kListNoPool = 0x4;
+
+i32 Later(KGAMEDATA* game, i64 frames) {
+  return static_cast<i32>(std::clamp<i64>(i64{game->nFrame} + std::max<i64>(frames, 0), 0, INT32_MAX));
+}
+
+// A timed list (flags 2) of the state with the default end, linked and set,
+// with its expiry event.
+StatList* LinkTimedState(KGAMEDATA* game, Unit* target, Unit* owner, i32 state, i32 expiry) {
+  StatList* list = StatsAllocList(target->pMemPool, STATLIST_TIMED, expiry, owner ? owner->eType : kNoSourceType,
+                                  owner ? owner->dwUnitId : SUNIT_NO_ID, __FILE__, __LINE__);
+  if (!list) return nullptr;
+  StatsListSetState(list, state);
+  StatsListSetRemoveCallback(list, SkillsEndStateDefault);
+  StatsListLinkToUnit(target, list, 1);
+  UnitSetState(target, state, 1);
+  EventAddToUnit(game, target, SKILLS_EVENT_TIMED_STATS, expiry, 0, 0);
+  return list;
+}
+
+}  // namespace
+
+StatList* SkillsSetStateFromParams(Unit* source, Unit* target, i32 skillId, i32 level, i32 stat, i32 state,
+                                   void (*endCallback)(Unit* unit, i32 state, StatList* list)) {
+  if (!DataTablesGetSkillsRecord(skillId)) return nullptr;
+  const i64 duration = i64{SkillsGetParam2(skillId)} * level;
+  const i64 value = SkillsGetParam1(skillId) + i64{level - 1} * SkillsGetParam3(skillId);
+  TimedStateParams p{source,
+                     target,
+                     skillId,
+                     level,
+                     static_cast<i32>(std::clamp<i64>(duration, 0, INT32_MAX)),
+                     stat,
+                     static_cast<i32>(std::clamp<i64>(value, INT32_MIN, INT32_MAX)),
+                     state,
+                     endCallback};
+  return SkillsSetUnitStateStats(&p);
+}
+
+StatList* SkillsSetAuraLengthState(KGAMEDATA* game, Unit* source, Unit* target, i32 state, i32 skillId, i32 level) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!game || !target || !row || state <= 0 || state >= StatesGetNumStates()) return nullptr;
+  const i32 length = SkillsEvalCalc(source ? source : target, row->nAuralencalc, skillId, level);
+  StatList* list = LinkTimedState(game, target, source, state, Later(game, length));
+  if (list) SkillsSetAuraStatsInList(list, source ? source : target, skillId, level);
+  return list;
+}
+
+i32 SkillsRemoveStateGroup(Unit* unit, i32 state, i32 includeSelf) {
+  const StatesRecord* row = DataTablesGetStatesRecord(state);
+  if (!unit || !row || row->nGroup == 0) return 0;
+  i32 removed = 0;
+  for (i32 s = 1; s < StatesGetNumStates(); ++s) {
+    const StatesRecord* other = DataTablesGetStatesRecord(s);
+    if (!other || other->nGroup != row->nGroup || (s == state && !includeSelf) || !UnitHasState(unit, s)) continue;
+    UnitSetState(unit, s, 0);
+    if (StatList* list = StatsGetListWithState(unit, s)) {
+      StatsRemoveListFromUnit(unit, list);
+      StatsFreeNonUnitList(list);
+    }
+    removed = 1;
+  }
+  return removed;
+}
+
+void SkillsStunMonster(KGAMEDATA* game, Unit* monster, i32 frames) {
+  if (!game || !monster || monster->eType != UNIT_MONSTER || UnitHasState(monster, kStateNoStun) ||
+      MonsterTestTypeFlag(monster, kTypeFlagNoStun) ||
+      MonsterIsBoss(DataTablesGetMonStatsRecord(static_cast<i32>(monster->dwClassId)), monster))
+    return;
+  const i32 expiry = Later(game, frames);
+  if (StatList* list = StatsGetListWithState(monster, kStateStun)) {
+    StatsListSetExpireFrame(list, expiry);
+    EventAddToUnit(game, monster, SKILLS_EVENT_TIMED_STATS, expiry, 0, 0);
+  } else {
+    LinkTimedState(game, monster, monster, kStateStun, expiry);
+  }
+  MonsterModeRequest r{};
+  MonsterModeFillRequest(&r, 1, monster, nullptr, 0, 0);
+  MonsterModeSet(game, &r, 0);
+  monster->dwFlags &= ~1u;
+}
+
+void SkillsSetVelocityList(Unit* unit, i32 value) {
+  if (!unit) return;
+  StatList* list = StatsAllocList(nullptr, kListNoPool, 0, unit->eType, unit->dwUnitId, __FILE__, __LINE__);
+  if (!list) return;
+  StatsListSetStatValue(list, kStatVelocity, value, 0);
+  StatsListLinkToUnit(unit, list, 1);
+  if (unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);
+}
+
+// The common end of a timed state. The state-bound event hooks go with the
+// unit event hooks.
+void SkillsEndStateDefault(Unit* unit, i32 state, StatList*) {
+  if (!unit) return;
+  if (SUnitIsDead(unit) && StatesStaysOnDeath(unit, state)) return;
+  UnitSetState(unit, state, 0);
+  if (unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);
+  SkillsRefreshUnitSkills(unit);
+}
+
 // ---- missiles ----
 
 namespace {

@@ -8,6 +8,7 @@ struct KGAMEDATA;
 struct Unit;
 struct MissileCreateParams;
 struct DamageRecord;
+struct StatList;
 
 // Filter words of the area searches.
 inline constexpr u32 SKILLS_FILTER_DEFAULT = 0x583;
@@ -77,3 +78,21 @@ i32 SkillsFillElementalDamage(Unit* unit, DamageRecord* record, i32 skillId, i32
 // The skill's physical damage without weapon terms rolled onto the base.
 void SkillsFillPhysicalDamage(Unit* unit, DamageRecord* record, i32 skillId, i32 level);
 void SkillsSetElementalLength(Unit* unit, DamageRecord* record, i32 length, i32 skillId);
+
+// ---- more timed states ----
+// A timed state for "Param2" x level frames with the stat at "Param1" +
+// (level - 1) x "Param3"; the end callback null: the default.
+StatList* SkillsSetStateFromParams(Unit* source, Unit* target, i32 skillId, i32 level, i32 stat, i32 state,
+                                   void (*endCallback)(Unit* unit, i32 state, StatList* list));
+// The state for the skill's "auralencalc" frames with its aura stats.
+StatList* SkillsSetAuraLengthState(KGAMEDATA* game, Unit* source, Unit* target, i32 state, i32 skillId, i32 level);
+// Unless the unit is dead and the state stays on death: the state cleared,
+// the animation recomputed and the passives applied again.
+void SkillsEndStateDefault(Unit* unit, i32 state, StatList* list);
+// Every carried state of the state's group (itself only with includeSelf)
+// cleared with its list; 1 when any was. Group 0 removes nothing.
+i32 SkillsRemoveStateGroup(Unit* unit, i32 state, i32 includeSelf);
+// Stuns a monster that can be stunned until now + frames: state 21, mode 1.
+void SkillsStunMonster(KGAMEDATA* game, Unit* monster, i32 frames);
+// A list of its own with the velocity stat (68), the animation recomputed.
+void SkillsSetVelocityList(Unit* unit, i32 value);

@@ -139,15 +139,6 @@ void PlayerLevelUp(KGAMEDATA*, Unit* player, i32 level) {
   if (player && player->eType == UNIT_PLAYER) StatsSetUnitStat(player, STATS_LEVEL, level, 0);
 }
 
-// The common state end without the hook removal and the pet refresh, which
-// come with the skill services.
-void SkillsEndStateDefault(Unit* unit, i32 state, StatList*) {
-  if (!unit) return;
-  if (SUnitIsDead(unit) && StatesStaysOnDeath(unit, state)) return;
-  UnitSetState(unit, state, 0);
-  if (unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);
-}
-
 i32 SkillsRefreshInGameSkill(Unit*, Skill*) { return 0; }
 
 // ---- skill use ----

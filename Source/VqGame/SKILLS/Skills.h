@@ -127,10 +127,6 @@ struct TimedStateParams {
 // shortened by curse resistance; the same skill and level only refreshed, a
 // weaker one refused (null), as is a target that cannot be attacked.
 StatList* SkillsSetUnitStateStats(TimedStateParams* params);
-// The common end of a timed state: unless the unit is dead and the state
-// stays on death, the state is cleared and the animation recomputed
-// (stand-in: no hooks or passives yet).
-void SkillsEndStateDefault(Unit* unit, i32 state, StatList* list);
 // 2 or 7 when the skill cannot be selected (stand-in: every skill can).
 i32 SkillsRefreshInGameSkill(Unit* unit, Skill* skill);
 

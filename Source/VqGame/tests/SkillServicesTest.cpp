@@ -24,6 +24,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/DATATBLS/Skills.h"
@@ -410,4 +411,72 @@ TEST_F(SkillServices, ARandomElementIsOneOfFourWithADefaultLength) {
     if (timed) EXPECT_EQ(chosen == 4 ? r.nCLen : r.nPLen, 50) << "a length below 1 becomes 50";
   }
   EXPECT_EQ(seen, (std::set<i32>{1, 2, 4, 5}));
+}
+
+TEST_F(SkillStates, AGroupIsRemovedWithOrWithoutTheStateAsked) {
+  const std::vector<i32> curses = Curses();
+  ASSERT_GE(curses.size(), 2u);
+  const i32 a = curses[0], b = curses[1];
+  ASSERT_NE(DataTablesGetStatesRecord(a)->nGroup, 0) << "the kit's curses share a group";
+  ASSERT_EQ(DataTablesGetStatesRecord(a)->nGroup, DataTablesGetStatesRecord(b)->nGroup);
+  Lines({"new T monster 0"});
+  Unit* t = U("T");
+  ASSERT_NE(Put(t, a, 7, 1, 100), nullptr);
+  UnitSetState(t, b, 1);
+  EXPECT_EQ(SkillsRemoveStateGroup(t, a, 0), 1);
+  EXPECT_FALSE(UnitHasState(t, b));
+  EXPECT_TRUE(UnitHasState(t, a)) << "not itself";
+  EXPECT_EQ(SkillsRemoveStateGroup(t, a, 1), 1);
+  EXPECT_FALSE(UnitHasState(t, a));
+  EXPECT_EQ(StatsGetListWithState(t, a), nullptr) << "its list went with it";
+  EXPECT_EQ(SkillsRemoveStateGroup(t, a, 1), 0) << "nothing left";
+  i32 ungrouped = -1;
+  for (i32 s = 1; s < StatesGetNumStates() && ungrouped < 0; ++s)
+    if (DataTablesGetStatesRecord(s) && DataTablesGetStatesRecord(s)->nGroup == 0) ungrouped = s;
+  ASSERT_GT(ungrouped, 0);
+  UnitSetState(t, ungrouped, 1);
+  EXPECT_EQ(SkillsRemoveStateGroup(t, ungrouped, 1), 0) << "group 0 removes nothing";
+  EXPECT_TRUE(UnitHasState(t, ungrouped));
+}
+
+TEST_F(SkillStates, AStunExtendsItsListAndSparesTheUnstunnable) {
+  constexpr i32 kStun = 21, kNoStun = 54;
+  Lines({"new M monster 0", "new N monster 0", "frames 10"});
+  Unit* m = U("M");
+  SkillsStunMonster(Game(), m, 30);
+  ASSERT_TRUE(UnitHasState(m, kStun));
+  StatList* list = StatsGetListWithState(m, kStun);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(StatsListGetExpireFrame(list), 40);
+  EXPECT_EQ(m->dwMode, 1u);
+  SkillsStunMonster(Game(), m, 50);
+  EXPECT_EQ(StatsGetListWithState(m, kStun), list) << "the same list";
+  EXPECT_EQ(StatsListGetExpireFrame(list), 60);
+  Lines({"frames 51"});
+  EXPECT_FALSE(UnitHasState(m, kStun)) << "it ends at its expiry";
+  Unit* n = U("N");
+  UnitSetState(n, kNoStun, 1);
+  SkillsStunMonster(Game(), n, 30);
+  EXPECT_FALSE(UnitHasState(n, kStun));
+  Lines({"new P player 1"});
+  SkillsStunMonster(Game(), U("P"), 30);
+  EXPECT_FALSE(UnitHasState(U("P"), kStun)) << "monsters only";
+}
+
+TEST_F(SkillStates, AStateFromTheParamsLastsParam2PerLevelAndAVelocityListAddsItsStat) {
+  constexpr i32 kSkill = 180, kLevel = 3, kStat = 0;
+  Lines({"new P player 1", "frames 5"});
+  Unit* p = U("P");
+  i32 state = -1;  // a state that is no curse
+  for (i32 s = 1; s < StatesGetNumStates() && state < 0; ++s)
+    if (DataTablesGetStatesRecord(s) && !DataTablesStateHasFlag(s, STATE_FLAG_CURSE)) state = s;
+  ASSERT_GT(state, 0);
+  const i32 duration = SkillsGetParam2(kSkill) * kLevel;
+  StatList* list = SkillsSetStateFromParams(nullptr, p, kSkill, kLevel, kStat, state, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(StatsListGetExpireFrame(list), duration ? 5 + duration : 0);
+  EXPECT_EQ(StatsListGetStatLayer0(list, kStat), SkillsGetParam1(kSkill) + (kLevel - 1) * SkillsGetParam3(kSkill));
+  const i32 before = StatsGetUnitStat(p, 68, 0);
+  SkillsSetVelocityList(p, 25);
+  EXPECT_EQ(StatsGetUnitStat(p, 68, 0), before + 25);
 }
