@@ -19,6 +19,7 @@
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/SKILLS/SkillTables.h"
@@ -48,6 +49,8 @@ const char kSkillUsage[] =
     "                         a timed state with its stat list: list EXPIRY | refused\n"
     "      radius NAME R [filter F]               units ID,... in visit order (- for none)\n"
     "      next NAME R LAST   the next unit by id after LAST: next ID count N (ID 0: none)\n"
+    "      portal NAME LEVEL [class C]            a portal at NAME toward the level (class 0):\n"
+    "                         portal ID ID2 | refused EVENT (0: none)\n"
     "      a bad line answers \"error: WHY\" and changes nothing\n";
 
 namespace {
@@ -325,6 +328,20 @@ std::string SkillSession::Run(const std::string& line) {
     return lines + "end";
   }
   if (c == "timed") return Timed(t);
+  if (c == "portal") {
+    i64 level = 0, cls = 0;
+    if ((t.size() != 3 && !(t.size() == 5 && t[3] == "class" && Num(t[4], 0, 0xFFFF, &cls))) ||
+        !Num(t[2], 0, 0xFFFF, &level))
+      return fail("takes NAME LEVEL [class C]");
+    if (!u) return fail(t.size() > 1 ? "no unit " + t[1] : "takes NAME");
+    if (!UnitGetRoom(u)) return fail(t[1] + " stands in no room");
+    u->wPendingEvent = 0;
+    Unit* portal = nullptr;
+    if (!SkillsCreatePortalObject(game, u, UnitGetRoom(u), UnitGetX(u), UnitGetY(u), static_cast<i32>(level), &portal,
+                                  static_cast<i32>(cls), 0))
+      return "refused " + std::to_string(u->wPendingEvent);
+    return "portal " + std::to_string(portal->dwUnitId) + " " + std::to_string(portal->dwOwnerId);
+  }
   if (c == "radius" || c == "next") return Radius(t);
   if (c == "fire" || c == "nova" || c == "spread") {
     i64 row = 0;

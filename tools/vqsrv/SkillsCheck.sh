@@ -90,6 +90,26 @@ WANT
 "$vqsrv" "$work/data" skills <"$work/in" >"$work/got" 2>"$work/err" || { echo "timed: exit $?"; cat "$work/err"; exit 1; }
 diff -u "$work/want" "$work/got" || { echo "timed and searches: answers differ"; fails=1; }
 
+# Portals: from town only class 60 toward 39 (and 133-136); another act,
+# or an object class the table lacks, is refused; a pair records each other.
+cat >"$work/in" <<IN
+new T player 1 town
+portal T 21 class 60
+portal T 39 class 1
+portal T 39 class 60
+new Q player 1
+portal Q 40
+portal Q 21 class 999
+portal Q 2
+IN
+"$vqsrv" "$work/data" skills <"$work/in" >"$work/got" 2>"$work/err" || { echo "portal: exit $?"; cat "$work/err"; exit 1; }
+sed -n '2p;3p;6p;7p' "$work/got" >"$work/refusals"
+printf 'refused 24\nrefused 24\nrefused 24\nrefused 0\n' | diff -u - "$work/refusals" || { echo "portal refusals differ"; fails=1; }
+for n in 4 8; do
+  sed -n "${n}p" "$work/got" | grep -Eq '^portal [0-9]+ [0-9]+$' || { echo "portal: line $n"; cat "$work/got"; fails=1; }
+done
+grep -q 'another act' "$work/err" || { echo "portal: the other act is not logged"; fails=1; }
+
 # A bad line answers an error and the session goes on.
 printf 'do P 3 1\ntables\n' | "$vqsrv" "$work/data" skills >"$work/got" 2>"$work/err" || { echo "bad: exit $?"; fails=1; }
 grep -q '^error: ' "$work/got" && grep -q '^st 91 do 191 event 50$' "$work/got" || { echo "bad line:"; cat "$work/got"; fails=1; }

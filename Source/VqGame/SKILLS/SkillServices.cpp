@@ -1,11 +1,15 @@
 #include "VqGame/SKILLS/SkillServices.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 
+#include "Corbel/Src/ErrorManager.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Skills.h"
@@ -32,9 +36,11 @@
 #include "VqGame/ITEMS/ItemEffects.h"
 #include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/QUESTS/Quests.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
 namespace {
@@ -717,4 +723,99 @@ void SkillsSetElementalLength(Unit*, DamageRecord* record, i32 length, i32 skill
     case 12: record->nFLen = length; break;
     default: break;
   }
+}
+
+// ---- portals ----
+
+namespace {
+
+constexpr u16 kEventPortalRefused = 24;
+constexpr i32 kTownPortalClass = 60;
+constexpr i32 kTownPortalLevels[] = {39, 133, 134, 135, 136};
+constexpr i32 kPortalSize = 3;
+constexpr u16 kPortalMask = 0x3E01;
+constexpr u16 kPortalFieldMask = 0xC01;
+constexpr u16 kDestinationMask = 0xBE11;
+constexpr u32 kDestinationKeep = 5;
+constexpr i32 kEntryKind = 11;
+constexpr u32 kPendingObject = 2;
+constexpr u8 kPortalInteract = 0x3;
+constexpr i32 kMaxLevelByte = 255;
+
+i32 Refuse(Unit* caster, const char* why, i32 destination) {
+  if (why) std::fprintf(stderr, "a portal toward level %d is refused: %s\n", destination, why);
+  if (caster) SUnitSetEventId(caster, kEventPortalRefused, 0);
+  return 0;
+}
+
+// The portal at the destination level's entry, or null.
+Unit* CreateDestinationPortal(KGAMEDATA* game, Unit* portal, GameRoom* room, i32 destination, i32 objectClass) {
+  const i32 act = DungeonGetActFromLevelId(destination);
+  WorldAct* world = act >= 0 && act < GAME_ACTS ? game->apActs[act] : nullptr;
+  i32 x = 0, y = 0;
+  GameRoom* entry = world ? DungeonFindLevelEntryPosition(world, destination, kEntryKind, &x, &y, kPortalSize) : nullptr;
+  if (!entry) {
+    DungeonAddRoomPendingEntry(room, kPendingObject, portal->dwUnitId);
+    return nullptr;
+  }
+  SrvActivateRoom(game, entry);
+  i32 qx = x, qy = y;
+  if (QuestsPortalTarget(game, destination, &qx, &qy)) x = qx, y = qy;
+  WorldPoint at{x, y};
+  GameRoom* spot = CollisionFindFreeCoord(entry, &at, kPortalSize, kDestinationMask, kDestinationKeep);
+  if (!spot) {
+    at = {x, y};
+    spot = entry;
+  }
+  Unit* other = SUnitCreate(game, UNIT_OBJECT, objectClass, at.nX, at.nY, spot, SUNIT_CREATE_PLACE, 2, 0);
+  if (!other) return nullptr;
+  auto* data = static_cast<ObjectData*>(other->uTypeData);
+  if (data) {
+    data->nObjectCode1 = static_cast<u8>(DungeonGetLevelId(room));
+    data->nInteractType |= kPortalInteract;
+  }
+  SUnitSetMode(game, other, 2);
+  UnitSetOwner(other, portal);
+  UnitSetOwner(portal, other);
+  DungeonSetRoomUnTileAllowed(spot, 0);
+  return other;
+}
+
+}  // namespace
+
+i32 SkillsCreatePortalObject(KGAMEDATA* game, Unit* caster, GameRoom* room, i32 x, i32 y, i32 destination,
+                             Unit** portal, i32 objectClass, i32 exactSpot) {
+  if (portal) *portal = nullptr;
+  if (!game || !room) ERROR_HALT(__LINE__);
+  GameRoom* casterRoom = caster ? UnitGetRoom(caster) : nullptr;
+  if (casterRoom && DungeonIsTownRoom(casterRoom)) {
+    const bool allowed = objectClass == kTownPortalClass &&
+                         std::find(std::begin(kTownPortalLevels), std::end(kTownPortalLevels), destination) !=
+                             std::end(kTownPortalLevels);
+    if (!allowed) return Refuse(caster, nullptr, destination);
+  }
+  // Refused rather than fatal: the destination comes from tables and items.
+  if (!DataTablesGetLevelsRecord(destination) || DungeonGetActFromLevelId(destination) !=
+                                                     DungeonGetActFromLevelId(DungeonGetLevelId(room)))
+    return Refuse(caster, "it lies in another act", destination);
+  if (DungeonGetLevelId(room) > kMaxLevelByte) return Refuse(caster, "the source level is above 255", destination);
+  if (objectClass < 0 || objectClass >= sgtObjectDataTable.nObjectCount)
+    return Refuse(nullptr, "no such portal object", destination);
+  WorldPoint at{x, y};
+  GameRoom* spot = room;
+  if (!exactSpot) {
+    spot = CollisionFindFreeCoordWithCallback(room, &at, nullptr, kPortalSize, kPortalMask, kPortalFieldMask, 0);
+    if (!spot) return 0;
+  }
+  Unit* first = SUnitCreate(game, UNIT_OBJECT, objectClass, at.nX, at.nY, spot, SUNIT_CREATE_PLACE, 1, 0);
+  if (!first) return 0;
+  SUnitSetMode(game, first, 1);
+  if (!CreateDestinationPortal(game, first, spot, destination, objectClass)) {
+    std::fprintf(stderr, "a portal toward level %d has no destination spot and is removed\n", destination);
+    SUnitRemove(game, first);
+    return 0;
+  }
+  DungeonSetRoomUnTileAllowed(spot, 0);
+  if (portal) *portal = first;
+  return 1;
 }

@@ -9,6 +9,7 @@ struct Unit;
 struct MissileCreateParams;
 struct DamageRecord;
 struct StatList;
+struct GameRoom;
 
 // Filter words of the area searches.
 inline constexpr u32 SKILLS_FILTER_DEFAULT = 0x583;
@@ -96,3 +97,12 @@ i32 SkillsRemoveStateGroup(Unit* unit, i32 state, i32 includeSelf);
 void SkillsStunMonster(KGAMEDATA* game, Unit* monster, i32 frames);
 // A list of its own with the velocity stat (68), the animation recomputed.
 void SkillsSetVelocityList(Unit* unit, i32 value);
+
+// ---- portals ----
+// A portal object at (x, y) (with exactSpot, else the free spot near it) and
+// its twin at the destination level's entry, each the other's owner; 1 when
+// both exist. From a town only class 60 toward levels 39 and 133-136; that,
+// another act or a source level above 255 is refused with the caster's unit
+// event 24. Without a destination spot the first is removed again.
+i32 SkillsCreatePortalObject(KGAMEDATA* game, Unit* caster, GameRoom* room, i32 x, i32 y, i32 destination,
+                             Unit** portal, i32 objectClass, i32 exactSpot);

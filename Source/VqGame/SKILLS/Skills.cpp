@@ -61,7 +61,6 @@ BOOL SkillItemUseItem(KGAMEDATA*, Unit*, Unit* item, Unit*, i32, i32) {
   const ItemsRecord* row = item ? ITEMSGetItemsRecord(item) : nullptr;
   return row && row->nPSpell > 0;
 }
-Unit* SkillsCreatePortalObject(KGAMEDATA*, Unit*, GameRoom*, i32, i32, i32, i32, i32, i32) { return nullptr; }
 void ItemAuraStart(KGAMEDATA*, Unit*, u32, i32, i32) {}
 void ItemAuraStop(KGAMEDATA*, Unit*, u32, i32) {}
 void SkillsStateHook(Unit*, i32, BOOL) {}

@@ -22,8 +22,6 @@ void SkillsSetActiveSkill(Unit* unit, i32 leftHand, i32 skillId, u32 owner);
 void StatsResetAttributes(KGAMEDATA* game, Unit* player);
 void SkillsEndItemTarget(KGAMEDATA* game, Unit* player, Unit* item);
 BOOL SkillItemUseItem(KGAMEDATA* game, Unit* user, Unit* item, Unit* targetItem, i32 x, i32 y);
-Unit* SkillsCreatePortalObject(KGAMEDATA* game, Unit* unit, GameRoom* room, i32 x, i32 y, i32 destinationLevel,
-                               i32 zero, i32 objectClass, i32 zero2);
 // ---- skill use (SKILLS/Skills.cpp) ----
 // Timed-event types of the skills.
 inline constexpr i32 SKILLS_EVENT_STATE_ACTIVE = 5;
