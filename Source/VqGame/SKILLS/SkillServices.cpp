@@ -6,6 +6,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/Missiles.h"
@@ -751,7 +752,7 @@ i32 Refuse(Unit* caster, const char* why, i32 destination) {
 // The portal at the destination level's entry, or null.
 Unit* CreateDestinationPortal(KGAMEDATA* game, Unit* portal, GameRoom* room, i32 destination, i32 objectClass) {
   const i32 act = DungeonGetActFromLevelId(destination);
-  WorldAct* world = act >= 0 && act < GAME_ACTS ? game->apActs[act] : nullptr;
+  WorldAct* world = act >= 0 && act < static_cast<i32>(GAME_ACTS) ? game->apActs[act] : nullptr;
   i32 x = 0, y = 0;
   GameRoom* entry = world ? DungeonFindLevelEntryPosition(world, destination, kEntryKind, &x, &y, kPortalSize) : nullptr;
   if (!entry) {
@@ -817,5 +818,74 @@ i32 SkillsCreatePortalObject(KGAMEDATA* game, Unit* caster, GameRoom* room, i32 
   }
   DungeonSetRoomUnTileAllowed(spot, 0);
   if (portal) *portal = first;
+  return 1;
+}
+
+// ---- small services of the skill rows ----
+
+namespace {
+constexpr i32 kDefaultWalkVelocity = 1536;
+constexpr u16 kPlaceMask = 5;
+constexpr i32 kStatLife = 6, kStatMaxLife = 7, kStatManaNow = 8, kStatMaxMana = 9, kStatStamina = 10,
+              kStatMaxStamina = 11;
+}  // namespace
+
+void SkillsApplyToSelf(KGAMEDATA* game, Unit* source, SkillsRadiusCallback callback, void* argument) {
+  if (!game || !source || !callback) return;
+  SkillsRadiusContext context{game, source, 0, 0, argument};
+  callback(&context, source);
+}
+
+i32 SkillsGetBaseWalkVelocity(Unit* unit) {
+  if (unit && unit->eType == UNIT_PLAYER)
+    if (const CharStatsRecord* row = DataTablesGetCharStatsRecord(static_cast<i32>(unit->dwClassId)))
+      return i32{row->nWalkVelocity} << 8;
+  if (unit && unit->eType == UNIT_MONSTER)
+    if (const MonStatsRecord* row = DataTablesGetMonStatsRecord(static_cast<i32>(unit->dwClassId)))
+      return i32{row->nVelocity} * 256;
+  return kDefaultWalkVelocity;
+}
+
+i32 SkillsCanPlaceMissile(KGAMEDATA* game, Unit* unit, i32 missile) {
+  const MissilesRecord* row = DataTablesGetMissileRecord(missile);
+  GameRoom* room = unit ? UnitGetRoom(unit) : nullptr;
+  if (!row || !room) return 0;
+  i32 x = 0, y = 0;
+  if (!SkillsGetTargetPoint(game, unit, &x, &y) || x == 0 || y == 0) return 0;
+  const i32 size = row->nSize;
+  return CollisionTestRect(room, x - size / 2, y - size / 2, size, size, kPlaceMask) ? 0 : 1;
+}
+
+void SkillsClampVitals(Unit* unit) {
+  if (!unit) return;
+  const i32 pairs[3][2] = {{kStatLife, kStatMaxLife}, {kStatManaNow, kStatMaxMana}, {kStatStamina, kStatMaxStamina}};
+  for (const auto& p : pairs) {
+    const i32 most = StatsGetUnitStat(unit, p[1], 0);
+    if (StatsGetUnitStat(unit, p[0], 0) > most) StatsSetUnitStat(unit, p[0], most, 0);
+  }
+  if (unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);
+}
+
+void SkillsScaleUpDirection(i32* dx, i32* dy) {
+  if (!dx || !dy) return;
+  auto length2 = [&] { return i64{*dx} * *dx + i64{*dy} * *dy; };
+  if (length2() < 4) *dx *= 4, *dy *= 4;
+  if (length2() < 16) *dx *= 2, *dy *= 2;
+}
+
+void SkillsPerpendicularStep(i32* dx, i32* dy) {
+  if (!dx || !dy) return;
+  i64 x = *dy, y = -i64{*dx};
+  while (x * x + y * y > 3) x /= 2, y /= 2;
+  *dx = static_cast<i32>(x);
+  *dy = static_cast<i32>(y);
+}
+
+i32 SkillsPayAuraMana(Unit* unit, i32 cost) {
+  if (!unit || unit->eType != UNIT_PLAYER) return 1;
+  if (UnitHasState(unit, SKILLS_STATE_BLOOD_MANA)) return SkillsPayManaWithLife(unit->pGame, unit, cost);
+  const i32 mana = StatsGetUnitStat(unit, kStatManaNow, 0);
+  if (mana < cost) return 0;
+  StatsSetUnitStat(unit, kStatManaNow, mana - std::max(cost, 0), 0);
   return 1;
 }

@@ -106,3 +106,20 @@ void SkillsSetVelocityList(Unit* unit, i32 value);
 // event 24. Without a destination spot the first is removed again.
 i32 SkillsCreatePortalObject(KGAMEDATA* game, Unit* caster, GameRoom* room, i32 x, i32 y, i32 destination,
                              Unit** portal, i32 objectClass, i32 exactSpot);
+
+// ---- small services of the skill rows ----
+// callback(context, source) once with the context {game, source, 0, argument}.
+void SkillsApplyToSelf(KGAMEDATA* game, Unit* source, SkillsRadiusCallback callback, void* argument);
+// 8.8 fixed point: a player's "WalkVelocity", a monster's "Velocity", else 1536.
+i32 SkillsGetBaseWalkVelocity(Unit* unit);
+// 1 when the missile's "Size" square around the unit's target point holds no
+// collision of mask 5.
+i32 SkillsCanPlaceMissile(KGAMEDATA* game, Unit* unit, i32 missile);
+// Life, mana and stamina lowered to their maxima.
+void SkillsClampVitals(Unit* unit);
+// A short direction lengthened: x4 below squared length 4, then x2 below 16.
+void SkillsScaleUpDirection(i32* dx, i32* dy);
+// (dx, dy) turned to (dy, -dx) and halved while its squared length is above 3.
+void SkillsPerpendicularStep(i32* dx, i32* dy);
+// 1 when paid: non-players pay nothing; under state 114 from life.
+i32 SkillsPayAuraMana(Unit* unit, i32 cost);

@@ -386,7 +386,9 @@ TEST(SkillDamage, EachElementTypeFillsItsFieldLengthHitClassAndResistance) {
     i32 resist = 0, chosen = -99;
     SkillsAddElementalDamage(nullptr, &r, c.type, 10, 3, &resist, &chosen);
     EXPECT_EQ(r.*c.field, 100 + c.added) << c.type;
-    if (c.length) EXPECT_EQ(r.*c.length, 3) << c.type;
+    if (c.length) {
+      EXPECT_EQ(r.*c.length, 3) << c.type;
+    }
     EXPECT_EQ(r.dwHitClass, c.hitClass) << c.type;
     EXPECT_EQ(resist, c.resist) << c.type;
     EXPECT_EQ(chosen, c.type);
@@ -408,7 +410,9 @@ TEST_F(SkillServices, ARandomElementIsOneOfFourWithADefaultLength) {
     SkillsAddElementalDamage(U("P"), &r, 10, 5, 0, &resist, &chosen);
     seen.insert(chosen);
     const bool timed = chosen == 4 || chosen == 5;
-    if (timed) EXPECT_EQ(chosen == 4 ? r.nCLen : r.nPLen, 50) << "a length below 1 becomes 50";
+    if (timed) {
+      EXPECT_EQ(chosen == 4 ? r.nCLen : r.nPLen, 50) << "a length below 1 becomes 50";
+    }
   }
   EXPECT_EQ(seen, (std::set<i32>{1, 2, 4, 5}));
 }
@@ -479,4 +483,44 @@ TEST_F(SkillStates, AStateFromTheParamsLastsParam2PerLevelAndAVelocityListAddsIt
   const i32 before = StatsGetUnitStat(p, 68, 0);
   SkillsSetVelocityList(p, 25);
   EXPECT_EQ(StatsGetUnitStat(p, 68, 0), before + 25);
+}
+
+// ---- direction steps and vitals ----
+
+TEST(SkillDirections, ShortDirectionsGrowAndPerpendicularStepsShrink) {
+  // Hand-worked: below 4 times 4, then below 16 doubled.
+  const struct {
+    i32 dx, dy, x, y;
+  } scaled[] = {{1, 0, 4, 0}, {1, 1, 4, 4}, {0, 0, 0, 0}, {3, 0, 6, 0}, {2, 1, 4, 2}, {10, -20, 10, -20}};
+  for (const auto& s : scaled) {
+    i32 x = s.dx, y = s.dy;
+    SkillsScaleUpDirection(&x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(s.x, s.y)) << s.dx << "," << s.dy;
+  }
+  // Hand-worked perpendicular steps.
+  const struct {
+    i32 dx, dy, x, y;
+  } steps[] = {{1, 0, 0, -1}, {0, 3, 1, 0}, {10, -20, -1, 0}, {1, 1, 1, -1}, {-8, 0, 0, 1}};
+  for (const auto& s : steps) {
+    i32 x = s.dx, y = s.dy;
+    SkillsPerpendicularStep(&x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(s.x, s.y)) << s.dx << "," << s.dy;
+  }
+}
+
+TEST_F(SkillServices, VitalsAreClampedToTheirMaximaAndAurasPayMana) {
+  Lines({"new P player 1", "new M monster 0"});
+  Unit* p = U("P");
+  for (i32 stat : {6, 8, 10}) StatsSetUnitStat(p, stat, StatsGetUnitStat(p, stat + 1, 0) + 512, 0);
+  SkillsClampVitals(p);
+  for (i32 stat : {6, 8, 10}) EXPECT_EQ(StatsGetUnitStat(p, stat, 0), StatsGetUnitStat(p, stat + 1, 0)) << stat;
+  StatsSetUnitStat(p, 8, 300, 0);
+  EXPECT_EQ(SkillsPayAuraMana(p, 301), 0);
+  EXPECT_EQ(StatsGetUnitStat(p, 8, 0), 300);
+  EXPECT_EQ(SkillsPayAuraMana(p, 200), 1);
+  EXPECT_EQ(StatsGetUnitStat(p, 8, 0), 100);
+  EXPECT_EQ(SkillsPayAuraMana(U("M"), 1 << 30), 1) << "monsters pay nothing";
+  EXPECT_EQ(SkillsGetBaseWalkVelocity(nullptr), 1536);
+  EXPECT_GT(SkillsGetBaseWalkVelocity(p), 0);
+  EXPECT_EQ(SkillsGetBaseWalkVelocity(p) % 256, 0);
 }
