@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
@@ -18,6 +19,7 @@
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/SKILLS/SkillTables.h"
@@ -43,6 +45,12 @@ const char kSkillUsage[] =
     "                         missile ID row R x X y Y aim X Y vel V frames F | refused\n"
     "      nova NAME ROW      missiles N, then offset DX DY per missile\n"
     "      spread NAME ROW COUNT                  the same\n"
+    "      timed NAME STATE SKILL LEVEL FRAMES [stat S V] [from NAME2]\n"
+    "                         a timed state with its stat list: list EXPIRY | refused\n"
+    "      radius NAME R [filter F]               units ID,... in visit order (- for none)\n"
+    "      next NAME R LAST   the next unit by id after LAST: next ID count N (ID 0: none)\n"
+    "      portal NAME LEVEL [class C]            a portal at NAME toward the level (class 0):\n"
+    "                         portal ID ID2 | refused EVENT (0: none)\n"
     "      a bad line answers \"error: WHY\" and changes nothing\n";
 
 namespace {
@@ -173,6 +181,60 @@ std::string SkillSession::Use(const std::vector<std::string>& t) {
   return "use " + std::to_string(m_lastUse) + " mode " + std::to_string(u->dwMode) + " mana " + std::to_string(Mana(u));
 }
 
+std::string SkillSession::Timed(const std::vector<std::string>& t) {
+  const char* usage = "error: timed: takes NAME STATE SKILL LEVEL FRAMES [stat S V] [from NAME2]";
+  i64 v[4] = {}, stat = -1, value = 0;
+  if (t.size() < 6 || !Num(t[2], 0, 0xFFFF, &v[0]) || !Num(t[3], 0, 0xFFFF, &v[1]) || !Num(t[4], 0, kMaxLevel, &v[2]) ||
+      !Num(t[5], 0, INT32_MAX, &v[3]))
+    return usage;
+  Unit* source = nullptr;
+  for (std::size_t i = 6; i < t.size();) {
+    if (t[i] == "stat" && i + 2 < t.size() && Num(t[i + 1], 0, 0xFFFF, &stat) && Num(t[i + 2], INT32_MIN, INT32_MAX, &value)) {
+      if (!DataTablesGetItemStatCostRecord(static_cast<i32>(stat))) return "error: timed: no stat " + t[i + 1];
+      i += 3;
+    } else if (t[i] == "from" && i + 1 < t.size()) {
+      if (!(source = m_world.Find(t[i + 1]))) return "error: timed: no unit " + t[i + 1];
+      i += 2;
+    } else {
+      return usage;
+    }
+  }
+  Unit* u = m_world.Find(t[1]);
+  if (!u) return "error: timed: no unit " + t[1];
+  TimedStateParams p{source, u, static_cast<i32>(v[1]), static_cast<i32>(v[2]), static_cast<i32>(v[3]),
+                     static_cast<i32>(stat), static_cast<i32>(value), static_cast<i32>(v[0]), nullptr};
+  StatList* list = SkillsSetUnitStateStats(&p);
+  return list ? "list " + std::to_string(StatsListGetExpireFrame(list)) : "refused";
+}
+
+std::string SkillSession::Radius(const std::vector<std::string>& t) {
+  KGAMEDATA* game = m_world.Game();
+  const std::string& c = t[0];
+  i64 radius = 0, last = 0, filter = 0;
+  const bool next = c == "next";
+  const bool shape = next ? t.size() == 4 && Num(t[3], 0, UINT32_MAX, &last)
+                          : t.size() == 3 || (t.size() == 5 && t[3] == "filter" && Num(t[4], 0, UINT32_MAX, &filter));
+  if (!shape || !Num(t[2], 0, 0xFFFF, &radius))
+    return next ? "error: next: takes NAME R LAST" : "error: radius: takes NAME R [filter F]";
+  Unit* u = m_world.Find(t[1]);
+  if (!u) return "error: " + c + ": no unit " + t[1];
+  if (next) {
+    i32 count = 0;
+    Unit* n = SkillsFindNextUnitById(game, u, 0, 0, static_cast<i32>(radius), 0, static_cast<u32>(last), &count);
+    return "next " + std::to_string(n ? n->dwUnitId : 0) + " count " + std::to_string(count);
+  }
+  std::string ids;
+  SkillsForEachUnitInRadius(
+      game, u, 0, 0, static_cast<i32>(radius), static_cast<u32>(filter),
+      [](SkillsRadiusContext* context, Unit* unit) {
+        auto* out = static_cast<std::string*>(context->pArgument);
+        *out += (out->empty() ? "" : ",") + std::to_string(unit->dwUnitId);
+        return 1;
+      },
+      &ids, 0);
+  return "units " + (ids.empty() ? std::string("-") : ids);
+}
+
 std::string SkillSession::Run(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> t;
@@ -265,6 +327,22 @@ std::string SkillSession::Run(const std::string& line) {
                std::to_string(static_cast<i32>(e->dwArg1)) + " " + std::to_string(static_cast<i32>(e->dwArg2)) + "\n";
     return lines + "end";
   }
+  if (c == "timed") return Timed(t);
+  if (c == "portal") {
+    i64 level = 0, cls = 0;
+    if ((t.size() != 3 && !(t.size() == 5 && t[3] == "class" && Num(t[4], 0, 0xFFFF, &cls))) ||
+        !Num(t[2], 0, 0xFFFF, &level))
+      return fail("takes NAME LEVEL [class C]");
+    if (!u) return fail(t.size() > 1 ? "no unit " + t[1] : "takes NAME");
+    if (!UnitGetRoom(u)) return fail(t[1] + " stands in no room");
+    u->wPendingEvent = 0;
+    Unit* portal = nullptr;
+    if (!SkillsCreatePortalObject(game, u, UnitGetRoom(u), UnitGetX(u), UnitGetY(u), static_cast<i32>(level), &portal,
+                                  static_cast<i32>(cls), 0))
+      return "refused " + std::to_string(u->wPendingEvent);
+    return "portal " + std::to_string(portal->dwUnitId) + " " + std::to_string(portal->dwOwnerId);
+  }
+  if (c == "radius" || c == "next") return Radius(t);
   if (c == "fire" || c == "nova" || c == "spread") {
     i64 row = 0;
     if (t.size() < 3 || !Num(t[2], 0, 0xFFFF, &row)) return fail("takes NAME ROW ...");

@@ -31,6 +31,8 @@ class SkillSession {
   std::string NameOf(Unit* unit) const;
   std::string Frames(u32 n);
   std::string Use(const std::vector<std::string>& t);
+  std::string Timed(const std::vector<std::string>& t);
+  std::string Radius(const std::vector<std::string>& t);
 
   DamageWorld m_world;
   SkillsWatcher m_watcher;

@@ -346,12 +346,12 @@ void ItemModeOnStatChanged(KGAMEDATA* game, Unit* unit, Unit* source, u32 key, i
       const i32 cls = stat == 83 ? param : param >> 3;
       if ((unit->eType == UNIT_PLAYER && static_cast<i32>(unit->dwClassId) == cls) ||
           MonsterGetSpecialClass(unit) != 0)
-        SkillsRestoreSkillStates(unit);
+        SkillsApplyAllPassiveStates(unit);
       break;
     }
     case 126:
     case 127:
-      SkillsRestoreSkillStates(unit);
+      SkillsApplyAllPassiveStates(unit);
       break;
     case 97:
     case 107: {

@@ -106,7 +106,7 @@ i32 ItemModeUpdateBookSkill(Unit* holder, Unit* item, BOOL gain) {
   i32 now = 0;
   if (gain && !s) {
     StatsSetUnitStat(holder, 5, StatsGetUnitStat(holder, 5, 0) + count, 0);
-    SkillsLearn(nullptr, holder, skillId);
+    SkillsLearnSkill(holder, skillId);
     s = OwnSkill(holder, skillId);
     if (!s) ERROR_HALT(__LINE__);
     now = count;

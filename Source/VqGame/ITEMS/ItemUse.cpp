@@ -98,7 +98,7 @@ i32 UseQuestItem(KGAMEDATA* game, Unit* player, Unit* item) {
       QuestsSendSpecialEffect(player, 33);
     }
   } else if (code == ItemCode("toa ")) {
-    SkillsResetSkills(game, player);
+    SkillsResetAllSkills(game, player);
     StatsResetAttributes(game, player);
     used = true;
   } else {

@@ -539,7 +539,7 @@ u32 PlrSaveReadCharacter(KGAMEDATA* game, ClientRecord* client, const u8* image,
   const i32 life = StatsGetUnitBaseStat(p, 6, 0), mana = StatsGetUnitBaseStat(p, 8, 0);
   if (u32 c = PlrSaveReadSkills(h.nClass, h.nSkillSlots, image + at, length - at, SkillSink, p, &n)) return fail(c);
   at += n;
-  SkillsRefreshUnitSkills(game, p);
+  SkillsRefreshUnitSkills(p);
   if (PlrSaveReadItems(game, p, image + at, h.dwVersion, length - at, 0, &n)) return fail(20);
   at += n;
   if (u32 c = ReadCorpse(game, client, p, image + at, length - at, h.dwVersion, &n)) return fail(c);
@@ -665,6 +665,6 @@ u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name
     *out = nullptr;
     return result;
   }
-  SkillsRefreshUnitSkills(game, *out);
+  SkillsRefreshUnitSkills(*out);
   return 0;
 }

@@ -22,3 +22,5 @@ void QuestsSendQuestInfo(KGAMEDATA*, Unit*) {}
 void QuestsSendSpecialEffect(Unit*, i32) {}
 u32 QuestsGetQuestWord(KGAMEDATA*) { return 0; }
 void QuestsFreeUnitHooks(KGAMEDATA*, void*) {}
+// stand-in (quest services): no quest moves a portal.
+i32 QuestsPortalTarget(KGAMEDATA*, i32, i32*, i32*) { return 0; }

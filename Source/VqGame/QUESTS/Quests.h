@@ -31,3 +31,6 @@ void QuestsSendSpecialEffect(Unit* player, i32 effect);
 u32 QuestsGetQuestWord(KGAMEDATA* game);
 // Frees a unit's chain of quest hook records.
 void QuestsFreeUnitHooks(KGAMEDATA* game, void* hooks);
+// The point a portal toward the level opens at, when a quest moves it: 1
+// with (*x, *y) changed (stand-in: no quest moves one; 0).
+i32 QuestsPortalTarget(KGAMEDATA* game, i32 level, i32* x, i32* y);

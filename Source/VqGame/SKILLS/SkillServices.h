@@ -7,6 +7,9 @@
 struct KGAMEDATA;
 struct Unit;
 struct MissileCreateParams;
+struct DamageRecord;
+struct StatList;
+struct GameRoom;
 
 // Filter words of the area searches.
 inline constexpr u32 SKILLS_FILTER_DEFAULT = 0x583;
@@ -50,3 +53,73 @@ void SkillsGetNovaOffset(i32 i, i32* dx, i32* dy);
 // The caller's record fired count times with the spread's aim offsets; a
 // count above 40 is cut to 40 with a log line. The number fired.
 i32 SkillsSpreadMissiles(KGAMEDATA* game, i32 count, MissileCreateParams* params);
+
+// ---- learning and refreshing ----
+// The passives again.
+void SkillsRefreshUnitSkills(Unit* unit);
+// A skill id of the table set to the level, then the refresh.
+void SkillsAddSkillToUnit(Unit* unit, i32 skillId, i32 level, i32 flag);
+// Every skill's passive state set and its passive applied.
+void SkillsApplyAllPassiveStates(Unit* unit);
+BOOL SkillsIsClassSkill(Unit* unit, i32 skillId);
+// One level for its point cost ("skpoints", else 1) from the unspent skill
+// points; the client told the base level. 1 when a point was spent.
+BOOL SkillsLearnSkill(Unit* player, i32 skillId);
+// Every own class skill back to level 0, its levels returned as points.
+void SkillsResetAllSkills(KGAMEDATA* game, Unit* player);
+
+// ---- damage ----
+// The amount on the record's field of the element type (10: one of 1, 2, 4,
+// 5 by the unit's seed, a length below 1 then 50), with its length and hit
+// class; resist gets the resisting stat (-1 none), chosen the type used.
+void SkillsAddElementalDamage(Unit* unit, DamageRecord* record, i32 type, i32 amount, i32 length, i32* resist,
+                              i32* chosen);
+// The skill's elemental damage rolled and added by its "EType"; the amount.
+i32 SkillsFillElementalDamage(Unit* unit, DamageRecord* record, i32 skillId, i32 level);
+// The skill's physical damage without weapon terms rolled onto the base.
+void SkillsFillPhysicalDamage(Unit* unit, DamageRecord* record, i32 skillId, i32 level);
+void SkillsSetElementalLength(Unit* unit, DamageRecord* record, i32 length, i32 skillId);
+
+// ---- more timed states ----
+// A timed state for "Param2" x level frames with the stat at "Param1" +
+// (level - 1) x "Param3"; the end callback null: the default.
+StatList* SkillsSetStateFromParams(Unit* source, Unit* target, i32 skillId, i32 level, i32 stat, i32 state,
+                                   void (*endCallback)(Unit* unit, i32 state, StatList* list));
+// The state for the skill's "auralencalc" frames with its aura stats.
+StatList* SkillsSetAuraLengthState(KGAMEDATA* game, Unit* source, Unit* target, i32 state, i32 skillId, i32 level);
+// Unless the unit is dead and the state stays on death: the state cleared,
+// the animation recomputed and the passives applied again.
+void SkillsEndStateDefault(Unit* unit, i32 state, StatList* list);
+// Every carried state of the state's group (itself only with includeSelf)
+// cleared with its list; 1 when any was. Group 0 removes nothing.
+i32 SkillsRemoveStateGroup(Unit* unit, i32 state, i32 includeSelf);
+// Stuns a monster that can be stunned until now + frames: state 21, mode 1.
+void SkillsStunMonster(KGAMEDATA* game, Unit* monster, i32 frames);
+// A list of its own with the velocity stat (68), the animation recomputed.
+void SkillsSetVelocityList(Unit* unit, i32 value);
+
+// ---- portals ----
+// A portal object at (x, y) (with exactSpot, else the free spot near it) and
+// its twin at the destination level's entry, each the other's owner; 1 when
+// both exist. From a town only class 60 toward levels 39 and 133-136; that,
+// another act or a source level above 255 is refused with the caster's unit
+// event 24. Without a destination spot the first is removed again.
+i32 SkillsCreatePortalObject(KGAMEDATA* game, Unit* caster, GameRoom* room, i32 x, i32 y, i32 destination,
+                             Unit** portal, i32 objectClass, i32 exactSpot);
+
+// ---- small services of the skill rows ----
+// callback(context, source) once with the context {game, source, 0, argument}.
+void SkillsApplyToSelf(KGAMEDATA* game, Unit* source, SkillsRadiusCallback callback, void* argument);
+// 8.8 fixed point: a player's "WalkVelocity", a monster's "Velocity", else 1536.
+i32 SkillsGetBaseWalkVelocity(Unit* unit);
+// 1 when the missile's "Size" square around the unit's target point holds no
+// collision of mask 5.
+i32 SkillsCanPlaceMissile(KGAMEDATA* game, Unit* unit, i32 missile);
+// Life, mana and stamina lowered to their maxima.
+void SkillsClampVitals(Unit* unit);
+// A short direction lengthened: x4 below squared length 4, then x2 below 16.
+void SkillsScaleUpDirection(i32* dx, i32* dy);
+// (dx, dy) turned to (dy, -dx) and halved while its squared length is above 3.
+void SkillsPerpendicularStep(i32* dx, i32* dy);
+// 1 when paid: non-players pay nothing; under state 114 from life.
+i32 SkillsPayAuraMana(Unit* unit, i32 cost);

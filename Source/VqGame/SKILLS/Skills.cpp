@@ -53,28 +53,6 @@ MonsterData* DataOf(Unit* monster) {
 
 }  // namespace
 
-// stand-in (skills).
-// stand-in (skills): the skill at level 1, its point cost paid from stat 5.
-BOOL SkillsLearn(KGAMEDATA*, Unit* player, i32 skillId) {
-  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
-  if (!player || !player->pSkills || !row) return 0;
-  if (SkillsGetSkillByIdAndOwner(player, skillId, -1)) return 1;
-  SkillsSetLevel(player, skillId, 1, 0, 0, 0);
-  const i32 points = StatsGetUnitStat(player, kStatNewSkills, 0) - std::max(row->nSkpoints, 0);
-  StatsSetUnitStat(player, kStatNewSkills, std::max(points, 0), 0);
-  return SkillsGetSkillByIdAndOwner(player, skillId, -1) != nullptr;
-}
-
-// stand-in (skills): until the skill code adds a skill with all it brings,
-// the unit's own list keeps the id and level, so a loaded character saves
-// them back.
-void SkillsAddSkillToUnit(Unit* unit, i32 skillId, i32 level, i32) {
-  if (unit && unit->pSkills && level > 0) SkillsSetLevel(unit, skillId, level, 0, 0, 0);
-}
-BOOL SkillsIsClassSkill(Unit*, i32) { return 0; }
-void SkillsRefreshUnitSkills(KGAMEDATA*, Unit*) {}
-void SkillsRestoreSkillStates(Unit*) {}
-void SkillsResetSkills(KGAMEDATA*, Unit*) {}
 void StatsResetAttributes(KGAMEDATA*, Unit*) {}
 void SkillsEndItemTarget(KGAMEDATA*, Unit*, Unit*) {}
 // stand-in (skills): an item whose row names a use function counts as used;
@@ -83,7 +61,6 @@ BOOL SkillItemUseItem(KGAMEDATA*, Unit*, Unit* item, Unit*, i32, i32) {
   const ItemsRecord* row = item ? ITEMSGetItemsRecord(item) : nullptr;
   return row && row->nPSpell > 0;
 }
-Unit* SkillsCreatePortalObject(KGAMEDATA*, Unit*, GameRoom*, i32, i32, i32, i32, i32, i32) { return nullptr; }
 void ItemAuraStart(KGAMEDATA*, Unit*, u32, i32, i32) {}
 void ItemAuraStop(KGAMEDATA*, Unit*, u32, i32) {}
 void SkillsStateHook(Unit*, i32, BOOL) {}
@@ -152,24 +129,13 @@ void TargetsAddUnit(KGAMEDATA*, Unit*, i32, i32) {}
 void TargetsRemovePlayer(KGAMEDATA*, Unit*) {}
 void TargetsRemoveUnit(KGAMEDATA*, Unit*) {}
 
-// stand-in (skill services): no unit carries event hooks, elemental skill
-// damage or reflection yet.
+// stand-in (skill services): no unit carries event hooks or reflection yet.
 void SUnitEventTrigger(KGAMEDATA*, Unit*, i32, Unit*, DamageRecord*) {}
-void SkillsAddElementalDamage(KGAMEDATA*, Unit*, i32, i32, DamageRecord*) {}
 void SkillsReflectMeleeDamage(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}
 
 // stand-in (player level and attribute points): the level alone.
 void PlayerLevelUp(KGAMEDATA*, Unit* player, i32 level) {
   if (player && player->eType == UNIT_PLAYER) StatsSetUnitStat(player, STATS_LEVEL, level, 0);
-}
-
-// The common state end without the hook removal and the pet refresh, which
-// come with the skill services.
-void SkillsEndStateDefault(Unit* unit, i32 state, StatList*) {
-  if (!unit) return;
-  if (SUnitIsDead(unit) && StatesStaysOnDeath(unit, state)) return;
-  UnitSetState(unit, state, 0);
-  if (unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);
 }
 
 i32 SkillsRefreshInGameSkill(Unit*, Skill*) { return 0; }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "VqGame/SKILLS/SkillServices.h"
 
 struct KGAMEDATA;
 struct Unit;
@@ -17,18 +18,10 @@ struct Skill;
 struct SkillsRecord;
 
 // ---- skills ----
-BOOL SkillsLearn(KGAMEDATA* game, Unit* player, i32 skillId);
-void SkillsAddSkillToUnit(Unit* unit, i32 skillId, i32 level, i32 one);
 void SkillsSetActiveSkill(Unit* unit, i32 leftHand, i32 skillId, u32 owner);
-BOOL SkillsIsClassSkill(Unit* player, i32 skillId);
-void SkillsRefreshUnitSkills(KGAMEDATA* game, Unit* unit);
-void SkillsRestoreSkillStates(Unit* unit);
-void SkillsResetSkills(KGAMEDATA* game, Unit* player);
 void StatsResetAttributes(KGAMEDATA* game, Unit* player);
 void SkillsEndItemTarget(KGAMEDATA* game, Unit* player, Unit* item);
 BOOL SkillItemUseItem(KGAMEDATA* game, Unit* user, Unit* item, Unit* targetItem, i32 x, i32 y);
-Unit* SkillsCreatePortalObject(KGAMEDATA* game, Unit* unit, GameRoom* room, i32 x, i32 y, i32 destinationLevel,
-                               i32 zero, i32 objectClass, i32 zero2);
 // ---- skill use (SKILLS/Skills.cpp) ----
 // Timed-event types of the skills.
 inline constexpr i32 SKILLS_EVENT_STATE_ACTIVE = 5;
@@ -110,8 +103,6 @@ void SkillsRefreshSkill(KGAMEDATA* game, Unit* unit, i32 skillId);
 // Runs the unit's event hooks of the kind with the other unit and the record
 // (stand-in: no hook is registered yet, so none runs).
 void SUnitEventTrigger(KGAMEDATA* game, Unit* unit, i32 kind, Unit* other, DamageRecord* record);
-// Adds a skill's elemental damage to the record (stand-in: adds nothing).
-void SkillsAddElementalDamage(KGAMEDATA* game, Unit* unit, i32 skill, i32 level, DamageRecord* record);
 // The defender's reflected share of a resolved hit (stand-in: nothing).
 void SkillsReflectMeleeDamage(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
 // A player's level change (stand-in: stat 12 becomes the level; no points,
@@ -134,10 +125,6 @@ struct TimedStateParams {
 // shortened by curse resistance; the same skill and level only refreshed, a
 // weaker one refused (null), as is a target that cannot be attacked.
 StatList* SkillsSetUnitStateStats(TimedStateParams* params);
-// The common end of a timed state: unless the unit is dead and the state
-// stays on death, the state is cleared and the animation recomputed
-// (stand-in: no hooks or passives yet).
-void SkillsEndStateDefault(Unit* unit, i32 state, StatList* list);
 // 2 or 7 when the skill cannot be selected (stand-in: every skill can).
 i32 SkillsRefreshInGameSkill(Unit* unit, Skill* skill);
 

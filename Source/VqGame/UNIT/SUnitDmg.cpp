@@ -837,18 +837,18 @@ void Drain(Unit* unit, i32 stat, i32 amount) {
 void SUnitDmgDrainMana(Unit* unit, i32 amount) { Drain(unit, STATS_MANA, amount); }
 void SUnitDmgDrainStamina(Unit* unit, i32 amount) { Drain(unit, STATS_STAMINA, amount); }
 
-void SUnitDmgAddSkillDamage(KGAMEDATA* game, Unit* unit, i32 skill, i32 level, DamageRecord* record) {
+void SUnitDmgAddSkillDamage(KGAMEDATA*, Unit* unit, i32 skill, i32 level, DamageRecord* record) {
   if (!unit || !record) return;
   const i64 lo = SkillsGetMinDamage(unit, skill, level, 0), hi = SkillsGetMaxDamage(unit, skill, level, 0);
   i64 add = lo;
   if (hi > lo) add += Roll(unit, hi - lo);
   record->nDam = Clamp32(record->nDam + add);
-  SkillsAddElementalDamage(game, unit, skill, level, record);
+  SkillsFillElementalDamage(unit, record, skill, level);
 }
 
-void SUnitDmgSetSkillDamage(KGAMEDATA* game, Unit* unit, i32 skill, i32 level, DamageRecord* record) {
+void SUnitDmgSetSkillDamage(KGAMEDATA*, Unit* unit, i32 skill, i32 level, DamageRecord* record) {
   if (!unit || !record || !DataTablesGetSkillsRecord(skill)) return;
   record->nDam = SUnitDmgRollPhysical(unit, 0, nullptr, SkillsGetMinDamage(unit, skill, level, 0),
                                       SkillsGetMaxDamage(unit, skill, level, 0), 0, 0, kScaleFull);
-  SkillsAddElementalDamage(game, unit, skill, level, record);
+  SkillsFillElementalDamage(unit, record, skill, level);
 }

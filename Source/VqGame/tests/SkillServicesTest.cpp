@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "PlayerClientKit.h"
 #include "SkillScript.h"
 #include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitMode.h"
@@ -21,6 +23,8 @@
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitDmg.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/DATATBLS/Skills.h"
@@ -272,3 +276,251 @@ TEST_F(SkillStates, WithoutADurationTheListHasNoExpiryAndNoEvent) {
 }
 
 }  // namespace
+
+// ---- learning and resetting ----
+
+class SkillLearning : public ServicesKit {
+ protected:
+  // The 0x21 messages queued for the player's client: (skill, base level).
+  std::vector<std::pair<i32, i32>> LevelsSent(Unit* p) {
+    std::vector<std::pair<i32, i32>> out;
+    for (auto& m : srvtest::TakeQueuedMessages(SUnitGetClient(p)))
+      if (m[0] == 0x21) out.emplace_back(KLoad16(m.data() + 7), m[9]);
+    return out;
+  }
+  static i32 Points(Unit* p) { return StatsGetUnitStat(p, 5, 0); }
+  // A class skill of the player's class whose point cost is the default.
+  static i32 ClassSkill(Unit* p, i32 index) { return SkillsGetClassSkillByIndex(static_cast<i32>(p->dwClassId), index); }
+};
+
+TEST_F(SkillLearning, ALevelCostsAPointAndTheClientIsToldItsBaseLevel) {
+  Lines({"new P player 1"});
+  Unit* p = U("P");
+  const i32 skill = ClassSkill(p, 0);
+  ASSERT_GE(skill, 0);
+  const i32 before = SkillsGetOwnBaseLevel(p, skill);
+  LevelsSent(p);
+  StatsSetUnitStat(p, 5, 0, 0);
+  EXPECT_EQ(SkillsLearnSkill(p, skill), 0) << "no point to spend";
+  EXPECT_EQ(SkillsGetOwnBaseLevel(p, skill), before);
+  EXPECT_TRUE(LevelsSent(p).empty());
+  StatsSetUnitStat(p, 5, 2, 0);
+  for (i32 step = 1; step <= 2; ++step) {
+    EXPECT_EQ(SkillsLearnSkill(p, skill), 1);
+    EXPECT_EQ(SkillsGetOwnBaseLevel(p, skill), before + step);
+    EXPECT_EQ(Points(p), 2 - step);
+    const auto sent = LevelsSent(p);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], std::make_pair(skill, before + step));
+  }
+  EXPECT_EQ(SkillsLearnSkill(p, skill), 0);
+  EXPECT_EQ(SkillsGetOwnBaseLevel(p, skill), before + 2);
+  EXPECT_EQ(SkillsLearnSkill(p, 0xFFFF), 0) << "no such skill";
+  EXPECT_EQ(SkillsLearnSkill(nullptr, skill), 0);
+}
+
+TEST_F(SkillLearning, AResetReturnsTheLevelsOfTheOwnClassSkills) {
+  Lines({"new P player 1"});
+  Unit* p = U("P");
+  const i32 a = ClassSkill(p, 1), b = ClassSkill(p, 2);
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  // A skill of another class is no class skill and keeps its level.
+  i32 other = -1;
+  for (i32 i = 0; other < 0 && i < SkillsGetCountByClass(0); ++i) other = SkillsGetClassSkillByIndex(0, i);
+  ASSERT_GE(other, 0);
+  Lines({"skill P " + std::to_string(a) + " 3", "skill P " + std::to_string(b) + " 2",
+         "skill P " + std::to_string(other) + " 4", "stat P 5 1"});
+  i32 held = 0;  // levels of the class skills the player started with
+  for (i32 i = 0; i < SkillsGetCountByClass(1); ++i) {
+    const i32 s = ClassSkill(p, i);
+    if (s != a && s != b && SkillsGetSkillByIdAndOwner(p, s, -1)) held += SkillsGetOwnBaseLevel(p, s);
+  }
+  LevelsSent(p);
+  SkillsResetAllSkills(Game(), p);
+  EXPECT_EQ(Points(p), 1 + 3 + 2 + held);
+  EXPECT_EQ(SkillsGetOwnBaseLevel(p, a), 0);
+  EXPECT_EQ(SkillsGetOwnBaseLevel(p, b), 0);
+  EXPECT_EQ(SkillsGetOwnBaseLevel(p, other), 4);
+  const auto sent = LevelsSent(p);
+  EXPECT_NE(std::find(sent.begin(), sent.end(), std::make_pair(a, 0)), sent.end());
+  EXPECT_NE(std::find(sent.begin(), sent.end(), std::make_pair(b, 0)), sent.end());
+  for (const auto& [s, level] : sent) EXPECT_NE(s, other);
+  // A class skill is one of the player's own class only.
+  EXPECT_EQ(SkillsIsClassSkill(p, a), 1);
+  EXPECT_EQ(SkillsIsClassSkill(p, other), 0);
+  Lines({"new M monster 0"});
+  EXPECT_EQ(SkillsIsClassSkill(U("M"), a), 0);
+}
+
+// ---- damage ----
+
+TEST(SkillDamage, EachElementTypeFillsItsFieldLengthHitClassAndResistance) {
+  const struct {
+    i32 type;
+    i32 DamageRecord::*field;
+    i32 DamageRecord::*length;  // null: none set
+    u32 hitClass;               // 7: unchanged
+    i32 resist;
+    i32 added;  // what the field gains for amount 10, length 3
+  } cases[] = {
+      {1, &DamageRecord::nFire, nullptr, 32, 39, 10},
+      {2, &DamageRecord::nLigt, nullptr, 64, 41, 10},
+      {3, &DamageRecord::nMagc, nullptr, 7, 37, 10},
+      {4, &DamageRecord::nCold, &DamageRecord::nCLen, 48, 43, 10},
+      {5, &DamageRecord::nPois, &DamageRecord::nPLen, 80, 45, 10},
+      {6, &DamageRecord::nLife, nullptr, 7, -1, 10},
+      {7, &DamageRecord::nMana, nullptr, 7, -1, 10},
+      {8, &DamageRecord::nStam, nullptr, 7, -1, 10},
+      {9, &DamageRecord::nSLen, nullptr, 96, -1, 13},
+      {11, &DamageRecord::nBurnDam, &DamageRecord::nBLen, 7, -1, 10},
+      {12, &DamageRecord::nCold, &DamageRecord::nFLen, 48, 43, 10},
+      {0, &DamageRecord::nDam, nullptr, 7, -1, 10},
+      {13, &DamageRecord::nDam, nullptr, 7, -1, 10},
+      {-4, &DamageRecord::nDam, nullptr, 7, -1, 10},
+  };
+  for (const auto& c : cases) {
+    DamageRecord r{};
+    r.dwHitClass = 7;
+    r.*c.field = 100;
+    i32 resist = 0, chosen = -99;
+    SkillsAddElementalDamage(nullptr, &r, c.type, 10, 3, &resist, &chosen);
+    EXPECT_EQ(r.*c.field, 100 + c.added) << c.type;
+    if (c.length) {
+      EXPECT_EQ(r.*c.length, 3) << c.type;
+    }
+    EXPECT_EQ(r.dwHitClass, c.hitClass) << c.type;
+    EXPECT_EQ(resist, c.resist) << c.type;
+    EXPECT_EQ(chosen, c.type);
+  }
+  // A full record's base damage saturates rather than wrapping.
+  DamageRecord full{};
+  full.nDam = INT32_MAX - 1;
+  SkillsAddElementalDamage(nullptr, &full, 0, 10, 0, nullptr, nullptr);
+  EXPECT_EQ(full.nDam, INT32_MAX);
+}
+
+TEST_F(SkillServices, ARandomElementIsOneOfFourWithADefaultLength) {
+  Lines({"new P player 1"});
+  SeedSet(&U("P")->tSeed, 1, 666);
+  std::set<i32> seen;
+  for (i32 i = 0; i < 64; ++i) {
+    DamageRecord r{};
+    i32 chosen = 0, resist = 0;
+    SkillsAddElementalDamage(U("P"), &r, 10, 5, 0, &resist, &chosen);
+    seen.insert(chosen);
+    const bool timed = chosen == 4 || chosen == 5;
+    if (timed) {
+      EXPECT_EQ(chosen == 4 ? r.nCLen : r.nPLen, 50) << "a length below 1 becomes 50";
+    }
+  }
+  EXPECT_EQ(seen, (std::set<i32>{1, 2, 4, 5}));
+}
+
+TEST_F(SkillStates, AGroupIsRemovedWithOrWithoutTheStateAsked) {
+  const std::vector<i32> curses = Curses();
+  ASSERT_GE(curses.size(), 2u);
+  const i32 a = curses[0], b = curses[1];
+  ASSERT_NE(DataTablesGetStatesRecord(a)->nGroup, 0) << "the kit's curses share a group";
+  ASSERT_EQ(DataTablesGetStatesRecord(a)->nGroup, DataTablesGetStatesRecord(b)->nGroup);
+  Lines({"new T monster 0"});
+  Unit* t = U("T");
+  ASSERT_NE(Put(t, a, 7, 1, 100), nullptr);
+  UnitSetState(t, b, 1);
+  EXPECT_EQ(SkillsRemoveStateGroup(t, a, 0), 1);
+  EXPECT_FALSE(UnitHasState(t, b));
+  EXPECT_TRUE(UnitHasState(t, a)) << "not itself";
+  EXPECT_EQ(SkillsRemoveStateGroup(t, a, 1), 1);
+  EXPECT_FALSE(UnitHasState(t, a));
+  EXPECT_EQ(StatsGetListWithState(t, a), nullptr) << "its list went with it";
+  EXPECT_EQ(SkillsRemoveStateGroup(t, a, 1), 0) << "nothing left";
+  i32 ungrouped = -1;
+  for (i32 s = 1; s < StatesGetNumStates() && ungrouped < 0; ++s)
+    if (DataTablesGetStatesRecord(s) && DataTablesGetStatesRecord(s)->nGroup == 0) ungrouped = s;
+  ASSERT_GT(ungrouped, 0);
+  UnitSetState(t, ungrouped, 1);
+  EXPECT_EQ(SkillsRemoveStateGroup(t, ungrouped, 1), 0) << "group 0 removes nothing";
+  EXPECT_TRUE(UnitHasState(t, ungrouped));
+}
+
+TEST_F(SkillStates, AStunExtendsItsListAndSparesTheUnstunnable) {
+  constexpr i32 kStun = 21, kNoStun = 54;
+  Lines({"new M monster 0", "new N monster 0", "frames 10"});
+  Unit* m = U("M");
+  SkillsStunMonster(Game(), m, 30);
+  ASSERT_TRUE(UnitHasState(m, kStun));
+  StatList* list = StatsGetListWithState(m, kStun);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(StatsListGetExpireFrame(list), 40);
+  EXPECT_EQ(m->dwMode, 1u);
+  SkillsStunMonster(Game(), m, 50);
+  EXPECT_EQ(StatsGetListWithState(m, kStun), list) << "the same list";
+  EXPECT_EQ(StatsListGetExpireFrame(list), 60);
+  Lines({"frames 51"});
+  EXPECT_FALSE(UnitHasState(m, kStun)) << "it ends at its expiry";
+  Unit* n = U("N");
+  UnitSetState(n, kNoStun, 1);
+  SkillsStunMonster(Game(), n, 30);
+  EXPECT_FALSE(UnitHasState(n, kStun));
+  Lines({"new P player 1"});
+  SkillsStunMonster(Game(), U("P"), 30);
+  EXPECT_FALSE(UnitHasState(U("P"), kStun)) << "monsters only";
+}
+
+TEST_F(SkillStates, AStateFromTheParamsLastsParam2PerLevelAndAVelocityListAddsItsStat) {
+  constexpr i32 kSkill = 180, kLevel = 3, kStat = 0;
+  Lines({"new P player 1", "frames 5"});
+  Unit* p = U("P");
+  i32 state = -1;  // a state that is no curse
+  for (i32 s = 1; s < StatesGetNumStates() && state < 0; ++s)
+    if (DataTablesGetStatesRecord(s) && !DataTablesStateHasFlag(s, STATE_FLAG_CURSE)) state = s;
+  ASSERT_GT(state, 0);
+  const i32 duration = SkillsGetParam2(kSkill) * kLevel;
+  StatList* list = SkillsSetStateFromParams(nullptr, p, kSkill, kLevel, kStat, state, nullptr);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(StatsListGetExpireFrame(list), duration ? 5 + duration : 0);
+  EXPECT_EQ(StatsListGetStatLayer0(list, kStat), SkillsGetParam1(kSkill) + (kLevel - 1) * SkillsGetParam3(kSkill));
+  const i32 before = StatsGetUnitStat(p, 68, 0);
+  SkillsSetVelocityList(p, 25);
+  EXPECT_EQ(StatsGetUnitStat(p, 68, 0), before + 25);
+}
+
+// ---- direction steps and vitals ----
+
+TEST(SkillDirections, ShortDirectionsGrowAndPerpendicularStepsShrink) {
+  // Hand-worked: below 4 times 4, then below 16 doubled.
+  const struct {
+    i32 dx, dy, x, y;
+  } scaled[] = {{1, 0, 4, 0}, {1, 1, 4, 4}, {0, 0, 0, 0}, {3, 0, 6, 0}, {2, 1, 4, 2}, {10, -20, 10, -20}};
+  for (const auto& s : scaled) {
+    i32 x = s.dx, y = s.dy;
+    SkillsScaleUpDirection(&x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(s.x, s.y)) << s.dx << "," << s.dy;
+  }
+  // Hand-worked perpendicular steps.
+  const struct {
+    i32 dx, dy, x, y;
+  } steps[] = {{1, 0, 0, -1}, {0, 3, 1, 0}, {10, -20, -1, 0}, {1, 1, 1, -1}, {-8, 0, 0, 1}};
+  for (const auto& s : steps) {
+    i32 x = s.dx, y = s.dy;
+    SkillsPerpendicularStep(&x, &y);
+    EXPECT_EQ(std::make_pair(x, y), std::make_pair(s.x, s.y)) << s.dx << "," << s.dy;
+  }
+}
+
+TEST_F(SkillServices, VitalsAreClampedToTheirMaximaAndAurasPayMana) {
+  Lines({"new P player 1", "new M monster 0"});
+  Unit* p = U("P");
+  for (i32 stat : {6, 8, 10}) StatsSetUnitStat(p, stat, StatsGetUnitStat(p, stat + 1, 0) + 512, 0);
+  SkillsClampVitals(p);
+  for (i32 stat : {6, 8, 10}) EXPECT_EQ(StatsGetUnitStat(p, stat, 0), StatsGetUnitStat(p, stat + 1, 0)) << stat;
+  StatsSetUnitStat(p, 8, 300, 0);
+  EXPECT_EQ(SkillsPayAuraMana(p, 301), 0);
+  EXPECT_EQ(StatsGetUnitStat(p, 8, 0), 300);
+  EXPECT_EQ(SkillsPayAuraMana(p, 200), 1);
+  EXPECT_EQ(StatsGetUnitStat(p, 8, 0), 100);
+  EXPECT_EQ(SkillsPayAuraMana(U("M"), 1 << 30), 1) << "monsters pay nothing";
+  EXPECT_EQ(SkillsGetBaseWalkVelocity(nullptr), 1536);
+  EXPECT_GT(SkillsGetBaseWalkVelocity(p), 0);
+  EXPECT_EQ(SkillsGetBaseWalkVelocity(p) % 256, 0);
+}
