@@ -451,6 +451,29 @@ u32 RealmCharacterConvert(const char* name, const char* realm) {
              : 0;
 }
 
+u32 RealmCreateCharacterRequest(const char* name, u8 characterClass, u16 characterFlags, u32* status) {
+  MenuWaitPopupOpen();
+  McpSetCreateDone(0);
+  McpCreateCharacter(name, characterClass, characterFlags);
+  gReplyDone = McpGetCreateDone;
+  const bool open = Wait(ReplyDone);
+  const bool replied = open && McpGetCreateDone() && !MenuWaitCancelled();
+  McpSetCreateDone(0);
+  if (status) *status = McpGetStatus();
+  return replied ? 1 : 0;
+}
+
+void LaunchNewRealmCharacterChosen(const char* name, u16 characterFlags, u8 characterClass, const char* realm) {
+  StartOptions* o = gLaunch.options;
+  LogPrintf("Launcher: chosen %s class %u flags 0x%X path %u", name, characterClass, characterFlags,
+            gLaunch.playPath);
+  std::snprintf(o->name, sizeof(o->name), "%s", name);
+  std::snprintf(o->realm, sizeof(o->realm), "%s", realm);
+  startfields::SetCharacterStatus(o, characterFlags);
+  LaunchSetClass(characterClass);
+  EndForTheLobby(launchfields::kPathRealm);
+}
+
 void SinglePlayerPressed() {
   gLaunch.playPath = LAUNCH_PLAY_SINGLE;
   if (SaveFolderHoldsCharacters()) {
