@@ -437,6 +437,7 @@ void HardcoreConfirmed() {
   std::snprintf(name, sizeof(name), "%s", gScreen.name);
   const u16 flags = static_cast<u16>(gScreen.flags | 1u);
   MenuClearScreen();
+  gScreen = Screen{.imagesLoaded = gScreen.imagesLoaded};  // its controls are gone
   VqSoundStopMenuMusic();
   LaunchCharacterChosen(name, flags, nClass, "");
 }
