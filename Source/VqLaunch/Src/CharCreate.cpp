@@ -136,15 +136,17 @@ u32 LadderLabelRow() {
   return gHardcoreAllowed ? 193 : 191;
 }
 
-void HideEntryRows() {
-  Show(gScreen.nameBox, false);
-  Show(gScreen.nameLabel, false);
-  Show(gScreen.nameEdit, false);
-  Show(gScreen.hardcoreLabel, false);
-  Show(gScreen.hardcoreBox, false);
-  Show(gScreen.ok, false);
-  Show(gScreen.ladderLabel, false);
-  Show(gScreen.ladderBox, false);
+// The name, hardcore, ladder rows and OK together; hardcore only once it is
+// allowed, the ladder only in realm play.
+void ShowEntryRows(bool on) {
+  Show(gScreen.nameBox, on);
+  Show(gScreen.nameLabel, on);
+  Show(gScreen.hardcoreLabel, on && gHardcoreAllowed);
+  Show(gScreen.hardcoreBox, on && gHardcoreAllowed);
+  Show(gScreen.ladderLabel, on && Realm());
+  Show(gScreen.ladderBox, on && Realm());
+  Show(gScreen.nameEdit, on);
+  Show(gScreen.ok, on);
 }
 
 void SetFlag(u16 bit, bool on) { gScreen.flags = on ? gScreen.flags | bit : gScreen.flags & ~bit; }
@@ -271,7 +273,7 @@ void CharacterCreateOpen() {
     VqWinSetControlEnabled(gScreen.hardcoreBox, 0);
     VqWinSetControlEnabled(gScreen.hardcoreLabel, 0);
   }
-  HideEntryRows();
+  ShowEntryRows(false);
 
   for (u32 c = 0; c < kClasses; ++c) {
     const u32 row = expansion ? kExpansionRow[c] : kClassicRow[c];
@@ -330,7 +332,7 @@ u32 ClassFigureEvent(ControlRecord* control, MSGPARAMS*) {
   LaunchSetClass(static_cast<u8>(gScreen.selected < 0 ? 0 : gScreen.selected));
   const bool realm = Realm();
   if (gScreen.selected < 0) {
-    HideEntryRows();
+    ShowEntryRows(false);
     Show(gScreen.expansionLabel, false);
     Show(gScreen.expansionBox, false);
     Show(gScreen.expansionFixed, false);
@@ -338,15 +340,8 @@ u32 ClassFigureEvent(ControlRecord* control, MSGPARAMS*) {
     Show(gScreen.note, true);
     return 1;
   }
-  Show(gScreen.nameBox, true);
-  Show(gScreen.nameLabel, true);
-  Show(gScreen.hardcoreLabel, gHardcoreAllowed);
-  Show(gScreen.hardcoreBox, gHardcoreAllowed);
-  Show(gScreen.ladderLabel, realm);
-  Show(gScreen.ladderBox, realm);
-  Show(gScreen.nameEdit, true);
+  ShowEntryRows(true);
   VqWinSetFocus(gScreen.nameEdit);
-  Show(gScreen.ok, true);
   Show(gScreen.note, false);
   if (Expansion()) {
     const bool own = gScreen.selected >= 5;

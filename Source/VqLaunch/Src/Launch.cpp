@@ -307,16 +307,26 @@ void LaunchSetClass(u8 characterClass) {
   for (u32 i = 0; i < 7; ++i) *flags[i] = i == characterClass ? 1 : 0;
 }
 
-void LaunchCharacterChosen(const char* name, u16 characterFlags, u8 characterClass, const char* realm) {
+namespace {
+
+// The chosen character into the start options.
+void StoreChosen(const char* name, u16 characterFlags, u8 characterClass, const char* realm) {
   StartOptions* o = gLaunch.options;
-  if (!name) name = "";
-  if (!realm) realm = "";
   LogPrintf("Launcher: chosen %s class %u flags 0x%X path %u", name, characterClass, characterFlags,
             gLaunch.playPath);
   std::snprintf(o->name, sizeof(o->name), "%s", name);
   std::snprintf(o->realm, sizeof(o->realm), "%s", realm);
   startfields::SetCharacterStatus(o, characterFlags);
   LaunchSetClass(characterClass);
+}
+
+}  // namespace
+
+void LaunchCharacterChosen(const char* name, u16 characterFlags, u8 characterClass, const char* realm) {
+  StartOptions* o = gLaunch.options;
+  if (!name) name = "";
+  if (!realm) realm = "";
+  StoreChosen(name, characterFlags, characterClass, realm);
 
   const u32 path = gLaunch.playPath;
   const bool online = path == LAUNCH_PLAY_REALM || path == LAUNCH_PLAY_OPEN_ONLINE;
@@ -464,13 +474,7 @@ u32 RealmCreateCharacterRequest(const char* name, u8 characterClass, u16 charact
 }
 
 void LaunchNewRealmCharacterChosen(const char* name, u16 characterFlags, u8 characterClass, const char* realm) {
-  StartOptions* o = gLaunch.options;
-  LogPrintf("Launcher: chosen %s class %u flags 0x%X path %u", name, characterClass, characterFlags,
-            gLaunch.playPath);
-  std::snprintf(o->name, sizeof(o->name), "%s", name);
-  std::snprintf(o->realm, sizeof(o->realm), "%s", realm);
-  startfields::SetCharacterStatus(o, characterFlags);
-  LaunchSetClass(characterClass);
+  StoreChosen(name, characterFlags, characterClass, realm);
   EndForTheLobby(launchfields::kPathRealm);
 }
 
