@@ -198,9 +198,16 @@ std::string MakeKit(const vqtest::TempRoot& root, const std::function<void(const
 }
 
 // A press on the title opens the main menu; one on its Single Player button
-// (264-536 across, 189-224 down) the town.
+// (264-536 across, 189-224 down) the creation screen (no save yet), where the
+// amazon (195-283 across, 157-341 down) pointed at and clicked, a name and
+// Enter make the character and start the town by about 2.5 s (the pointer
+// back where Single Player left it before, so the town starts alike in
+// every renderer's run).
 constexpr const char* kToTheMainMenu = "at 300 ldown\nat 310 lup\n";
-constexpr const char* kToTheTown = "at 300 ldown\nat 310 lup\nat 500 move 400 207\nat 510 ldown\nat 520 lup\n";
+constexpr const char* kToTheTown =
+    "at 300 ldown\nat 310 lup\nat 500 move 400 207\nat 510 ldown\nat 520 lup\n"
+    "at 1000 move 239 250\nat 1300 ldown\nat 1310 lup\nat 1800 text \"Hero\"\nat 2000 move 400 207\n"
+    "at 2200 key 13\nat 2250 keyup 13\n";
 
 vqtest::RunResult RunMenu(const vqtest::TempRoot& root, const std::string& script) {
   vqtest::WriteText(root.Path() + "/script", script);
@@ -278,7 +285,7 @@ TEST(FullScreenFallback, AWindowedStartTakesItsOwnRendererWithoutTheLine) {
 TEST(EscapeAndClose, TheCloseEndsAGameAfterEscape) {
   vqtest::TempRoot root;
   const vqtest::RunResult r = RunScripted(
-      root, {"-w"}, std::string(kToTheTown) + "at 3000 key 27\nat 3050 keyup 27\nat 4000 close\n", true);
+      root, {"-w"}, std::string(kToTheTown) + "at 5500 key 27\nat 5550 keyup 27\nat 6500 close\n", true);
   ASSERT_FALSE(r.timedOut) << "the close after Escape did not end the game";
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string log = GameLog(root);
@@ -290,7 +297,7 @@ TEST(EscapeAndClose, TheCloseEndsAGameAfterEscape) {
 TEST(EscapeAndClose, ATerminationSignalEndsAGameAfterEscape) {
   vqtest::TempRoot root;
   const std::string script = root.Path() + "/script";
-  vqtest::WriteText(script, std::string(kToTheTown) + "at 2500 key 27\nat 2550 keyup 27\n");
+  vqtest::WriteText(script, std::string(kToTheTown) + "at 5000 key 27\nat 5050 keyup 27\n");
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
   vqtest::StartedProgram game = vqtest::StartProgram(
       {vqtest::BinDir() + "/Game", "-w"},
@@ -331,7 +338,7 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
   vqtest::TempRoot a, b, c, d;
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", a.Install()}).exitCode, 0);
   const std::string script = a.Path() + "/k.txt";
-  vqtest::WriteText(script, std::string(kToTheTown) + "at 8000 close\n");
+  vqtest::WriteText(script, std::string(kToTheTown) + "at 10500 close\n");
   // Every display change applies the stored "Gamma" again, and Glide's ramp
   // at its own contrast differs from the palette's: both runs keep it neutral
   // past the launcher's switch to the town.

@@ -69,16 +69,17 @@ struct Played {
   bool saved = false;
 };
 
-Played RunGame(const std::string& script) {
-  vqtest::TempRoot root;
+Played RunGameIn(const vqtest::TempRoot& root, const std::string& script, u32 frameLimit = 200) {
   const std::string k = root.Path() + "/k", f = root.Path() + "/f";
+  std::error_code gone;
+  fs::remove_all(f, gone);
   vqtest::WriteText(k, script);
   fs::create_directories(root.Path() + "/work");
   Played r;
   r.result = vqtest::RunProgram(
       {vqtest::BinDir() + "/Game", "-w", "-ns"},
       {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" VQ_HARNESS_KIT, "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1",
-       "VQ_INPUT_SCRIPT=" + k, "VQ_FRAME_DUMP=" + f, "VQ_FRAME_DUMP_LIMIT=200"},
+       "VQ_INPUT_SCRIPT=" + k, "VQ_FRAME_DUMP=" + f, "VQ_FRAME_DUMP_LIMIT=" + std::to_string(frameLimit)},
       root.Path() + "/work", 60);
   r.log = vqtest::GameLogText(root.Path());
   r.frames = ReadFrames(f);
@@ -88,13 +89,94 @@ Played RunGame(const std::string& script) {
   return r;
 }
 
+Played RunGame(const std::string& script) {
+  vqtest::TempRoot root;
+  return RunGameIn(root, script);
+}
+
 // A press on the title at 500 ms opens the main menu.
 constexpr const char* kPastTheTitle = "at 500 ldown\nat 510 lup\n";
 
+// The milestone's script: the title, Single Player, the amazon chosen on the
+// creation screen, "Hero" typed and Enter, the town, the close at 12 s.
+TEST(LaunchProgram, TheTitleThenSinglePlayerMakesACharacterAndPlaysTheTownAtItsOwnSize) {
+  vqtest::TempRoot root;
+  const Played r = RunGameIn(root, vqtest::ReadText(vqtest::SourceDir() + "/tests/scripts/m2-launch.txt"), 320);
+  ASSERT_FALSE(r.result.timedOut);
+  EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
+  EXPECT_EQ(Count(r.log, "Launcher: screen title"), 1u) << r.log;
+  EXPECT_EQ(Count(r.log, "Launcher: screen main-menu"), 1u) << r.log;
+  EXPECT_EQ(Count(r.log, "Launcher: screen char-create"), 1u) << r.log;
+  EXPECT_EQ(Count(r.log, "Launcher: created Hero class 0"), 1u) << r.log;
+  EXPECT_EQ(Count(r.log, "Launcher: chosen Hero"), 1u) << r.log;
+  EXPECT_EQ(Count(r.log, "Launcher: ends with mode 1"), 1u) << r.log;
+  EXPECT_EQ(Count(r.log, "is missing"), 0u) << r.log;  // every front-end image is in the kit
+  ASSERT_TRUE(r.saved);
+  // The server takes the new save as it stands.
+  const vqtest::RunResult check = vqtest::RunProgram(
+      {vqtest::BinDir() + "/vqsrv", VQ_HARNESS_KIT, "char", "check", root.Path() + "/data/save/Hero.vqs"},
+      {"VHARUNE2_ROOT=" + root.Path()}, root.Path() + "/work", 60);
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+  EXPECT_NE(check.out.find("ok"), std::string::npos) << check.out;
+
+  // A frame each 40 ms until the close.
+  ASSERT_GE(r.frames.size(), 285u);
+  ASSERT_LE(r.frames.size(), 305u);
+  // The creation screen from Single Player (1520 ms) to Enter (4500 ms).
+  for (std::size_t i = 42; i < 110; ++i) {
+    SCOPED_TRACE(i + 1);
+    ASSERT_EQ(r.frames[i].width, 800u);
+    ASSERT_EQ(r.frames[i].height, 600u);
+    EXPECT_GT(Changed(r.frames[i - 1], r.frames[i], 345, 245, 455, 372), 50u) << "the fire burns";
+  }
+  // The amazon steps forward after the click at 3000 ms, and "Hero" shows in
+  // the name box after 4000 ms.
+  EXPECT_GT(Changed(r.frames[70], r.frames[95], 195, 157, 283, 341), 500u);
+  EXPECT_GT(Light(r.frames[108], 322, 494, 484, 516), Light(r.frames[95], 322, 494, 484, 516) + 20);
+  // Then the town at 640 x 480 to the end.
+  for (std::size_t i = 130; i < r.frames.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(r.frames[i].width, 640u);
+    EXPECT_EQ(r.frames[i].height, 480u);
+  }
+}
+
+// The milestone's second start beside a save and three broken files: the
+// selection lists the save alone, skipping each broken file with its line,
+// and OK plays it.
+TEST(LaunchProgram, ASecondStartListsTheCharacterAndSkipsBrokenSaves) {
+  vqtest::TempRoot root;
+  const Played first = RunGameIn(root, vqtest::ReadText(vqtest::SourceDir() + "/tests/scripts/m2-launch.txt"), 1);
+  ASSERT_TRUE(first.saved);
+  const std::string save = root.Path() + "/data/save/";
+  const std::string hero = vqtest::ReadText(save + "Hero.vqs");
+  vqtest::WriteText(save + "Broken.vqs", std::string("\x13\x9c\x02\xfe\x55\x00\x41\xd7\x08\x6b", 10));
+  vqtest::WriteText(save + "Cutoff.vqs", hero.substr(0, 200));
+  std::string future = hero;
+  future[4] = 97;  // the version
+  future[5] = future[6] = future[7] = 0;
+  vqtest::WriteText(save + "Future.vqs", future);
+  const Played r = RunGameIn(root, vqtest::ReadText(vqtest::SourceDir() + "/tests/scripts/m2-select.txt"), 1);
+  ASSERT_FALSE(r.result.timedOut);
+  EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
+  const std::string log = r.log.substr(first.log.size());
+  EXPECT_EQ(Count(log, "Launcher: screen char-select"), 1u) << log;
+  EXPECT_EQ(Count(log, "Launcher: listed 1 characters, 3 skipped"), 1u) << log;
+  EXPECT_EQ(Count(log, " skipped: "), 3u) << log;
+  EXPECT_EQ(Count(log, "Launcher: chosen Hero"), 1u) << log;
+  EXPECT_EQ(Count(log, "Launcher: ends with mode 1"), 1u) << log;
+}
+
 TEST(LaunchProgram, TheTitleThenSinglePlayerOnTheMainMenuPlaysTheTownAtItsOwnSize) {
-  // Single Player spans 264-536 across, 189-224 down.
-  const Played r =
-      RunGame(std::string(kPastTheTitle) + "at 1500 move 400 207\nat 1510 ldown\nat 1520 lup\nat 6000 close\n");
+  // Single Player spans 264-536 across, 189-224 down; a save makes it the
+  // selection screen, where Down passes the new-character row and Enter
+  // plays the save.
+  vqtest::TempRoot root;
+  ASSERT_TRUE(RunGameIn(root, vqtest::ReadText(vqtest::SourceDir() + "/tests/scripts/m2-launch.txt"), 1).saved);
+  const std::size_t before = vqtest::GameLogText(root.Path()).size();
+  Played r = RunGameIn(root, std::string(kPastTheTitle) +
+                                 "at 1500 move 400 207\nat 1510 ldown\nat 1520 lup\nat 1900 key 40\nat 2300 key 13\nat 6000 close\n");
+  r.log = r.log.substr(before);
   ASSERT_FALSE(r.result.timedOut);
   EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
   EXPECT_EQ(Count(r.log, "Launcher: screen title"), 1u) << r.log;
@@ -143,7 +225,7 @@ TEST(LaunchProgram, TheTitleThenSinglePlayerOnTheMainMenuPlaysTheTownAtItsOwnSiz
     EXPECT_EQ(Changed(r.frames[i - 1], r.frames[i], 0, 30, 140, 170), 0u);
   }
   // Then the town at 640 x 480 to the end.
-  for (std::size_t i = 50; i < r.frames.size(); ++i) {
+  for (std::size_t i = 70; i < r.frames.size(); ++i) {
     SCOPED_TRACE(i + 1);
     EXPECT_EQ(r.frames[i].width, 640u);
     EXPECT_EQ(r.frames[i].height, 480u);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The game as a player meets it in a real window, under a virtual X display:
-# a click on the title and one on Single Player, clicks that walk the figure to the town's gate,
+# a click on the title and one on Single Player, a character made, clicks that walk the figure to the town's gate,
 # real pointer moves over the gate's drawn picture (the box the game logs with
 # VQ_LOG_UNIT_POINTS=1) that hover it, a click that takes it to level 21, then
 # Escape and the close button: the program ends within 3 s and lets its lock
@@ -70,7 +70,7 @@ await() {
   done
 }
 # A click on the title, one on the main menu's Single Player (264-536
-# across, 189-224 down), then the town's first frames.
+# across, 189-224 down), a character made, then the town's first frames.
 enter_town() {
   await "Launcher: screen title" 200 || fail "$1: no title"
   sleep 0.5
@@ -85,6 +85,19 @@ enter_town() {
   for try in 1 2 3 4 5; do
     find_window "$1"
     xdotool mousemove --window "$window" 400 207 click 1
+    await "Launcher: screen char-create" 20 && break
+  done
+  await "Launcher: screen char-create" 1 || fail "$1: no creation screen"
+  # The amazon (195-283 across, 157-341 down) pointed at, then clicked; the
+  # name typed and Enter (each run has a root of its own, so no save yet).
+  for try in 1 2 3 4 5; do
+    find_window "$1"
+    xdotool mousemove --window "$window" 239 250
+    sleep 0.3
+    xdotool click 1
+    sleep 0.8
+    xdotool type --delay 50 Hero
+    xdotool key Return
     if await "Unit points: pointer" 50; then
       find_window "$1"
       return 0

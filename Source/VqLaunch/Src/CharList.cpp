@@ -14,6 +14,7 @@
 #include "Tessel/KStr.h"
 #include "Tessel/KStrUtf.h"
 #include "VqGame/PLAYER/PlrSave.h"
+#include "VqLaunch/Src/CharCreate.h"
 #include "VqLaunch/Src/Launch.h"
 #include "VqLaunch/Src/LaunchScreens.h"
 #include "VqLaunch/Src/MenuToolkit.h"
@@ -151,6 +152,7 @@ u32 CharacterListAddFromPortrait(const char* realmText, const char* name, const 
                                  u32 expiry, u32 fileTimeLow, u32 fileTimeHigh) {
   // The length counts the ending zero: the fixed fields come before it.
   if (!portrait || portraitLength <= kPortraitFixed) return 0;
+  LaunchAllowHardcore();
   auto* e = new CharacterListEntry{};
   e->fileTimeLow = fileTimeLow;
   e->fileTimeHigh = fileTimeHigh;

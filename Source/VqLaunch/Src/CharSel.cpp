@@ -14,6 +14,7 @@
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "VqClient/CORE/ClientStartFields.h"
+#include "VqLaunch/Src/CharCreate.h"
 #include "VqLaunch/Src/CharList.h"
 #include "VqLaunch/Src/Launch.h"
 #include "VqLaunch/Src/LaunchScreens.h"
@@ -587,6 +588,7 @@ const CharacterListEntry* CharacterSelectPreview() { return gSelectedCopy.kind =
 
 void CharacterSelectOpen() {
   LaunchLogScreen("char-select");
+  LaunchAllowHardcore();
   const u32 path = LaunchGetPlayPath();
   const bool online = path == LAUNCH_PLAY_REALM || path == LAUNCH_PLAY_OPEN_ONLINE;
   if (online) {

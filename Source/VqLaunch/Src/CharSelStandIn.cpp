@@ -1,5 +1,5 @@
-// Stand-ins for character creation, and for selection when playing online
-// until the realm's list is fetched there: both take the default character
+// A stand-in for selection when playing online until the realm's list is
+// fetched there: it takes the default character
 // (the -name option's, else the user's) of class 0, read its flags from its
 // save file or make it new as creation would, and choose it (on the realm
 // the options name when playing on one).
@@ -46,8 +46,3 @@ void ChooseDefault() {
 }  // namespace
 
 void CharacterSelectOnlineStandIn() { ChooseDefault(); }
-
-void CharacterCreateOpen() {
-  LaunchLogScreen("char-create");
-  ChooseDefault();
-}

@@ -307,16 +307,26 @@ void LaunchSetClass(u8 characterClass) {
   for (u32 i = 0; i < 7; ++i) *flags[i] = i == characterClass ? 1 : 0;
 }
 
-void LaunchCharacterChosen(const char* name, u16 characterFlags, u8 characterClass, const char* realm) {
+namespace {
+
+// The chosen character into the start options.
+void StoreChosen(const char* name, u16 characterFlags, u8 characterClass, const char* realm) {
   StartOptions* o = gLaunch.options;
-  if (!name) name = "";
-  if (!realm) realm = "";
   LogPrintf("Launcher: chosen %s class %u flags 0x%X path %u", name, characterClass, characterFlags,
             gLaunch.playPath);
   std::snprintf(o->name, sizeof(o->name), "%s", name);
   std::snprintf(o->realm, sizeof(o->realm), "%s", realm);
   startfields::SetCharacterStatus(o, characterFlags);
   LaunchSetClass(characterClass);
+}
+
+}  // namespace
+
+void LaunchCharacterChosen(const char* name, u16 characterFlags, u8 characterClass, const char* realm) {
+  StartOptions* o = gLaunch.options;
+  if (!name) name = "";
+  if (!realm) realm = "";
+  StoreChosen(name, characterFlags, characterClass, realm);
 
   const u32 path = gLaunch.playPath;
   const bool online = path == LAUNCH_PLAY_REALM || path == LAUNCH_PLAY_OPEN_ONLINE;
@@ -449,6 +459,23 @@ u32 RealmCharacterConvert(const char* name, const char* realm) {
   return RealmRequest(name, realm, McpConvertCharacter, McpGetConvertDone, McpSetConvertDone) && McpGetStatus() == 0
              ? 1
              : 0;
+}
+
+u32 RealmCreateCharacterRequest(const char* name, u8 characterClass, u16 characterFlags, u32* status) {
+  MenuWaitPopupOpen();
+  McpSetCreateDone(0);
+  McpCreateCharacter(name, characterClass, characterFlags);
+  gReplyDone = McpGetCreateDone;
+  const bool open = Wait(ReplyDone);
+  const bool replied = open && McpGetCreateDone() && !MenuWaitCancelled();
+  McpSetCreateDone(0);
+  if (status) *status = McpGetStatus();
+  return replied ? 1 : 0;
+}
+
+void LaunchNewRealmCharacterChosen(const char* name, u16 characterFlags, u8 characterClass, const char* realm) {
+  StoreChosen(name, characterFlags, characterClass, realm);
+  EndForTheLobby(launchfields::kPathRealm);
 }
 
 void SinglePlayerPressed() {

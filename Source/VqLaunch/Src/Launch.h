@@ -34,6 +34,12 @@ u32 RealmConnect(const char* realm, u32 quiet);
 // status 0; a cancelled wait or a lost connection answers 0.
 u32 RealmCharacterDelete(const char* name, const char* realm);
 u32 RealmCharacterConvert(const char* name, const char* realm);
+// The realm's create-character request and its wait: 1 with the reply's
+// status, 0 when the wait was cancelled, the connection lost or the window
+// closed.
+u32 RealmCreateCharacterRequest(const char* name, u8 characterClass, u16 characterFlags, u32* status);
+// A character just made on the realm goes to the lobby as the chosen one.
+void LaunchNewRealmCharacterChosen(const char* name, u16 characterFlags, u8 characterClass, const char* realm);
 // Single player: character selection when a save exists, else creation.
 void SinglePlayerPressed();
 

@@ -6,9 +6,11 @@
 #include <array>
 #include <utility>
 
+#include "VqLaunch/Src/CharCreate.h"
 #include "VqLaunch/Src/CharSel.h"
 #include "VqLaunch/Src/MainMenus.h"
 #include "VqLaunch/Src/MenuToolkitLocal.h"
+#include "VqWin/Src/VqWinButton.h"
 #include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinTextBox.h"
 
@@ -136,6 +138,61 @@ void CharacterSelectRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
   }
 }
 
+// The creation screen's rows: the figures round the fire, the name, the
+// boxes and the two buttons.
+void CharacterCreateRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
+  CharacterCreateImages& i = gCreateImages;
+  constexpr u32 kEnterKey = 13, kEscapeKey = 27;
+  static const i32 kSmallFont[2] = {1, MENU_TEXT_COLOR};
+  constexpr u32 kCentre = VqWIN_TEXTBOX_CENTRE;
+  t[177] = Image(0, 599, 800, 600, &i.background);
+  t[174] = Text(0, 80, 800, 50, kTitleFont, kCentre);
+  t[197] = Text(0, 180, 800, 100, kTitleFont, kCentre);
+  t[198] = Text(250, 210, 300, 100, kSmallFont, kCentre);
+  t[199] = Text(210, 610, 430, 120, kSmallFont, kCentre);
+  t[175] = Button(33, 572, 128, 35, kEscapeKey, 5101, &i.button, CharacterCreateBackAction);
+  t[176] = Button(627, 572, 128, 35, kEnterKey, kOk, &i.button, CharacterCreateOkAction);
+  t[200] = Image(318, 520, 170, 30, &i.textBox);
+  t[201] = Text(318, 488, 170, 20, kSmallFont, kCentre);
+  t[204] = Row(VqWIN_EDITBOX, 322, 516, 162, 22);
+  MenuSetField(&t[204], 6, 4);
+  MenuSetField(&t[204], 7, 2);
+  MenuSetField(&t[204], 10, reinterpret_cast<std::uintptr_t>(CharacterCreateNameEnter));
+  MenuSetField(&t[204], 11, Word(kTextFont));
+  // A check box: a label and a box that toggles at each press.
+  auto check = [&](u32 label, i32 y, WinControlClickFn click) {
+    t[label] = Text(340, y, 150, 20, kSmallFont, 0);
+    t[label + 1] = Button(319, y, 15, 16, 0, 0, &i.clickBox, click);
+    MenuSetField(&t[label + 1], 12, VqWIN_BUTTON_TOGGLE);
+  };
+  check(202, 545, CharacterCreateHardcoreAction);  // classic hardcore
+  check(189, 565, CharacterCreateHardcoreAction);  // expansion hardcore
+  check(211, 545, CharacterCreateExpansionAction);
+  t[213] = Image(319, 545, 15, 16, &i.greyBox);
+  check(191, 545, CharacterCreateLadderAction);
+  check(193, 565, CharacterCreateLadderAction);
+  check(195, 585, CharacterCreateLadderAction);
+  // The figures, by class: {row, class, x, bottom y}.
+  struct Figure {
+    u32 row, characterClass;
+    i32 x, y;
+  };
+  constexpr Figure kFigures[] = {{180, 0, 195, 341}, {183, 1, 521, 344}, {181, 2, 301, 333}, {184, 3, 610, 359},
+                                 {182, 4, 400, 330}, {188, 0, 100, 337}, {186, 1, 626, 353}, {187, 3, 521, 339},
+                                 {210, 5, 720, 370}, {209, 6, 232, 364}};
+  for (const Figure& f : kFigures) {
+    ControlCreateInfo& r = t[f.row] = Row(VqWIN_ANIMIMAGE, f.x, f.y, 88, 184);
+    MenuSetField(&r, 7, 5);
+    MenuSetField(&r, 9, Action(ClassFigureEvent));
+    MenuSetField(&r, 10, Word(CharacterCreateClipRows(f.characterClass)));
+    MenuSetField(&r, 11, reinterpret_cast<std::uintptr_t>(ClassFigureHoverAction));
+  }
+  // The fire in the plain mode: its light over the ground washes out.
+  t[179] = Fire(345, 372, 110, 127, &i.fire);
+  MenuSetField(&t[179], 7, 5);
+  t[178] = t[179];
+}
+
 // The main menu's rows in both layouts and its second column.
 void MainMenuRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
   MenuImages& i = gMenuImages;
@@ -170,6 +227,7 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   // 20-221: the credits, cinematics, TCP/IP, gateway, logon, account and
   // creation rows (later screens); character selection's.
   CharacterSelectRows(t);
+  CharacterCreateRows(t);
   t[222] = Image(230, 412, 340, 224, &i.popUpOk);                                     // notice and wait popup
   t[223] = Button(336, 400, 128, 35, kEscape, kCancel, &i.cancelButton, MenuPopupCancelAction);  // its cancel
   t[224] = Text(250, 355, 300, 150, kTextFont, kCentre);                              // its text

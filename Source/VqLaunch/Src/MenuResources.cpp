@@ -1,6 +1,7 @@
 // The front-end images, loaded at each launcher entry and freed at its end.
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/LogManager.h"
+#include "VqLaunch/Src/CharCreate.h"
 #include "VqLaunch/Src/MenuToolkit.h"
 #include "VqWin/Src/VqWinArchive.h"
 
@@ -85,6 +86,7 @@ void MenuResourcesLoad() {
 }
 
 void MenuResourcesFree() {
+  CharacterCreateImagesFree();
   for (const ImageRow& row : kImages) {
     CelFile*& image = gMenuImages.*row.image;
     VqWinFreeCelFile(image);

@@ -1,6 +1,7 @@
 // Stand-ins for the TCP/IP, gateway, credits, cinematics and logon screens and the online-service steps
 // until they come: the screens say so in a notice that leads back to the
 // main menu; the online client is only ever the one the options hold.
+#include "VqLaunch/Src/CharCreate.h"
 #include "VqLaunch/Src/Launch.h"
 #include "VqLaunch/Src/LaunchScreens.h"
 #include "VqLaunch/Src/MenuToolkit.h"
@@ -32,6 +33,7 @@ u32 ServiceClientAcquire(StartOptions* options) {
 }
 
 bool ServiceConnect() {
+  if (LaunchGetOnlineClient()) LaunchAllowHardcore();
   if (LaunchLoggedOn()) return true;
   LogonScreenOpen();
   return false;
@@ -39,6 +41,7 @@ bool ServiceConnect() {
 
 void ServiceDisconnect() {
   const GhClientInterface* c = LaunchGetOnlineClient();
+  if (c) LaunchAllowHardcore();
   if (c && c->disconnect) c->disconnect();
 }
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/Support.h"
 #include "Platform/PlatFile.h"
+#include "Platform/PlatPath.h"
 #include "Tessel/KBytes.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
@@ -140,6 +142,21 @@ void SaveFileNewHeaderSetFlag1(int on) {
 bool SaveFileWriteNew(const char* name) {
   PlrSaveStoreChecksum(gNewHeader, SAVE_HEADER_BYTES);
   return PlrSaveWriteFile(name, gNewHeader, SAVE_HEADER_BYTES) != 0;
+}
+
+namespace {
+u64 (*gFreeBytesHook)() = nullptr;
+}  // namespace
+
+void SaveFolderSetFreeBytesHook(u64 (*hook)()) { gFreeBytesHook = hook; }
+
+u64 SaveFolderFreeBytes() {
+  if (gFreeBytesHook) return gFreeBytesHook();
+  char folder[PLAT_MAX_PATH];
+  if (!SysGetSavePath(folder, sizeof(folder))) return 0;
+  const std::string host = PlatPathToHost(folder);
+  u64 bytes = 0;
+  return !host.empty() && PlatDiskFreeBytes(host.c_str(), &bytes) ? bytes : 0;
 }
 
 bool SaveFileSetExpansion(const char* name) {

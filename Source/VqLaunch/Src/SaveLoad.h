@@ -37,6 +37,10 @@ bool SaveFileWriteNew(const char* name);
 // The expansion bit set in an existing save: false for a missing, short or
 // foreign file, or a failed write.
 bool SaveFileSetExpansion(const char* name);
+// Free bytes on the save folder's drive (its file system's count for an
+// unprivileged user); 0 when it cannot be read. Tests set a hook in its place.
+u64 SaveFolderFreeBytes();
+void SaveFolderSetFreeBytesHook(u64 (*hook)());
 // Every file "name.*" of the save folder (or of its realm sub-folder) is
 // deleted, stopping at the first that cannot be. A name or realm that could
 // reach outside the folder is refused with a log line.

@@ -63,6 +63,15 @@ std::vector<u8> RealmRecord(bool refused) {
   return reply;
 }
 
+// On the creation screen from the tick on: the amazon (195-283 across,
+// 157-341 down in the classic layout) pointed at and clicked, the name typed,
+// Enter; the window closed later.
+std::string CreateAmazon(const std::string& name, u32 at) {
+  auto line = [&](u32 ms, const std::string& what) { return "at " + std::to_string(at + ms) + " " + what + "\n"; };
+  return line(0, "move 239 250") + line(300, "ldown") + line(310, "lup") + line(800, "text \"" + name + "\"") +
+         line(1200, "key 13") + line(2500, "close");
+}
+
 // Scripts open single player with a press on the main menu's button
 // (264-536 across, 189-224 down): "move 400 207", ldown, lup.
 class Launch : public launchtest::FrontEnd {
@@ -191,10 +200,11 @@ TEST_F(Launch, SinglePlayerSetsTheGameFlagsOfTheCharactersSave) {
     u32 flags;
     const char* screen;
     u32 gameFlags;
+    const char* name;
   } cases[] = {
-      {false, 0, "char-create", 4},         {true, 0, "char-select", 4},
-      {true, 0x04, "char-select", 0x804},   {true, 0x20, "char-select", 0x100004},
-      {true, 0x24, "char-select", 0x100804},
+      {false, 0, "char-create", 4, "Hero"},        {true, 0, "char-select", 4, "Hero"},
+      {true, 0x04, "char-select", 0x804, "Hero"},  {true, 0x20, "char-select", 4, "Hera"},
+      {true, 0x24, "char-select", 4, "Hera"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
@@ -205,10 +215,13 @@ TEST_F(Launch, SinglePlayerSetsTheGameFlagsOfTheCharactersSave) {
     if (c.save) WriteCharacter(c.flags);
     // The selection lists the save below the new-character row: Down, then OK.
     // An expansion character cannot be chosen without the expansion (the kit
-    // has none): the new-character row's creation takes the save's flags.
+    // has none): the new-character row leads to creation, where a new
+    // character of another name is made.
     const bool expansion = c.flags & 0x20;
-    EXPECT_EQ(Run(expansion ? "at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1500 key 13\nat 2000 close\n"
-                            : "at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1000 key 40\nat 1500 key 13\nat 2000 close\n"),
+    const std::string open = "at 500 move 400 207\nat 510 ldown\nat 520 lup\n";
+    EXPECT_EQ(Run(!c.save     ? open + CreateAmazon("Hero", 1000)
+                  : expansion ? open + "at 1500 key 13\n" + CreateAmazon("Hera", 2000)
+                              : open + "at 1000 key 40\nat 1500 key 13\nat 2000 close\n"),
               1u);
     const std::string log = Log();
     EXPECT_NE(log.find(std::string("Launcher: screen ") + c.screen), std::string::npos) << log;
@@ -216,8 +229,8 @@ TEST_F(Launch, SinglePlayerSetsTheGameFlagsOfTheCharactersSave) {
     EXPECT_EQ(m_options.gameType, 0u);
     EXPECT_EQ(launchfields::LastPlayPath(&m_options), launchfields::kPathSinglePlayer);
     EXPECT_EQ(m_options.amazon, 1u);
-    EXPECT_STREQ(m_options.name, "Hero");
-    EXPECT_TRUE(fs::exists(PlrSaveFilePath("Hero")));
+    EXPECT_STREQ(m_options.name, c.name);
+    EXPECT_TRUE(fs::exists(PlrSaveFilePath(c.name)));
     EXPECT_NE(log.find("Launcher: ends with mode 1"), std::string::npos) << log;
     TearDown();
   }

@@ -23,6 +23,7 @@ struct Source {
   std::string file;  // the archive name; default the control test folder
   std::vector<std::string> looks;
   u32 variant = 0;
+  u32 pose = 0;  // figures: the pose of the class (variant)
   bool expansion = false;  // made only with the expansion
   bool hang = false;       // the top left pixel at the drawing point
 };
@@ -63,6 +64,9 @@ bool Parse(const std::string& text, Source* out, std::string* why) {
     } else if (w[0] == "shape" && w.size() == 3 && w[1] == "scene" && Number(w[2], 0, 255, &s.variant)) {
       s.shape = w[1];
     } else if (w[0] == "shape" && w.size() == 2 && w[1] == "fire") {
+      s.shape = w[1];
+    } else if (w[0] == "shape" && w.size() == 4 && (w[1] == "figure" || w[1] == "aura") &&
+               Number(w[2], 0, 6, &s.variant) && Number(w[3], 0, 4, &s.pose)) {
       s.shape = w[1];
     } else if (w[0] == "expansion" && w.size() == 1) {
       s.expansion = true;
@@ -167,6 +171,8 @@ void Paint(const Source& s, std::vector<u8>* px, u32 w, u32 h, u32 index) {
   else if (s.shape == "star") Star(px, w, h, index);
   else if (s.shape == "scene") PaintFrontEndScene(px, w, h, s.variant);
   else if (s.shape == "fire") PaintFire(px, w, h, index);
+  else if (s.shape == "figure" || s.shape == "aura")
+    PaintClassFigure(px, w, h, s.variant, s.pose, index, s.frames, s.shape == "aura");
   else Panel(px, w, h, s.edge);
 }
 
@@ -248,7 +254,10 @@ bool AddControlTestGraphics(Kit& kit, const fs::path& data, std::string* error) 
 }
 
 bool AddFrontEndGraphics(Kit& kit, const fs::path& data, std::string* error) {
-  return AddControlCelFolder(kit, data / "gfx" / "ui" / "frontend", "DATA\\GLOBAL\\UI\\FrontEnd\\", error);
+  const fs::path folder = data / "gfx" / "ui" / "frontend";
+  // The creation screen's figures and pictures have a folder of their own.
+  return AddControlCelFolder(kit, folder, "DATA\\GLOBAL\\UI\\FrontEnd\\", error) &&
+         AddControlCelFolder(kit, folder / "create", "DATA\\GLOBAL\\UI\\FrontEnd\\", error);
 }
 
 }  // namespace vqdata

@@ -75,6 +75,42 @@ void PaintFrontEndScene(std::vector<u8>* px, u32 w, u32 h, u32 variant) {
     }
 }
 
+void PaintClassFigure(std::vector<u8>* px, u32 w, u32 h, u32 cls, u32 pose, u32 frame, u32 frames, bool aura) {
+  // Grey, purple, red, yellow, brown, green, blue by class.
+  static const u32 kRamp[7] = {64, 192, 1, 160, 32, 64, 128};
+  const u32 ramp = kRamp[cls % 7];
+  const double step = frames > 1 ? static_cast<double>(frame) / (frames - 1) : 1.0;
+  // How far forward: the figure grows to the full height standing forward.
+  const double ahead = pose == 2 ? step : pose == 3 ? 1.0 : pose == 4 ? 1.0 - step : 0.0;
+  const double scale = 0.8 + 0.2 * ahead, light = pose == 0 ? 0.35 : 0.6 + 0.2 * ahead;
+  const double cx = w / 2.0 + (cls % 2 ? 2 : -2) * std::sin(frame * 0.9), bottom = h - 1.0;
+  const double tall = (h - 4) * scale, head = tall * 0.09;
+  for (u32 y = 0; y < h; ++y)
+    for (u32 x = 0; x < w; ++x) {
+      const double dx = x - cx, up = bottom - y;  // height above the feet
+      bool in = false;
+      if (up < 0 || up > tall) continue;
+      if (up > tall - 2 * head) {
+        const double hy = up - (tall - head);
+        in = dx * dx + hy * hy <= head * head;
+      } else if (up > tall * 0.45) {
+        in = std::fabs(dx) <= tall * (0.11 + 0.04 * (up - tall * 0.45) / (tall * 0.4));
+      } else {
+        in = std::fabs(std::fabs(dx) - tall * 0.06) <= tall * 0.04;  // two legs
+      }
+      // Hands at the hips, a glow round them for the aura.
+      const double hx = std::fabs(dx) - tall * 0.19, hy = up - tall * 0.5;
+      const double hands = hx * hx + hy * hy;
+      u8& v = (*px)[static_cast<std::size_t>(y) * w + x];
+      if (aura) {
+        const double r = tall * (0.06 + 0.02 * std::sin(frame * 1.7));
+        if (hands <= r * r) v = Ramp(160, 0.9 - 0.5 * std::sqrt(hands) / r, x, y);
+      } else if (in || hands <= tall * tall * 0.0016) {
+        v = Ramp(ramp, light * (0.6 + 0.4 * up / tall), x, y);
+      }
+    }
+}
+
 void PaintFire(std::vector<u8>* px, u32 w, u32 h, u32 frame) {
   // Tongues of flame rising from the bottom, their tips flickering frame by
   // frame; the red ramp at the roots, the yellow one at the tips.

@@ -38,6 +38,12 @@ std::vector<u8> BuildEndGameButton();
 // (transparent) elsewhere.
 void PaintFrontEndScene(std::vector<u8>* pixels, u32 width, u32 height, u32 variant);
 void PaintFire(std::vector<u8>* pixels, u32 width, u32 height, u32 frame);
+// A class's standing figure for the creation screen, in its own ramp: pose 0
+// standing, 1 lit (pointed at), 2 stepping forward (growing frame by frame of
+// frames), 3 standing forward, 4 stepping back; an aura paints only a glow
+// round the figure's hands, to lie over it.
+void PaintClassFigure(std::vector<u8>* pixels, u32 width, u32 height, u32 cls, u32 pose, u32 frame, u32 frames,
+                      bool aura);
 
 // The cels into vqdata.yaq.
 bool AddUiGraphics(Kit& kit, const std::filesystem::path& data, std::string* error);
