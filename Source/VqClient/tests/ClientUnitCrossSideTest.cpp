@@ -27,6 +27,7 @@
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
+#include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
@@ -267,10 +268,10 @@ TEST_F(ClientUnitCrossSide, UnitsAppearMoveAndGoAsTheServerBuiltThem) {
   ClientUnitGetSquare(m, &x, &y);
   EXPECT_EQ(x, m_cx - 4);
   EXPECT_EQ(y, m_cy + 1);
-  EXPECT_EQ(m->dwClientValue, 0x1234u);
+  EXPECT_EQ(MonsterClientGetOwnerId(m), 0x1234);
   SCmdSendUnitWord(m_client, 604, 0xFFFF);
   Deliver();
-  EXPECT_EQ(m->dwClientValue, 0xFFFFFFFFu);
+  EXPECT_EQ(MonsterClientGetOwnerId(m), -1);
 
   SCmdSendRemoveUnit(m_client, UNIT_OBJECT, 601);
   SCmdSendRemoveUnit(m_client, UNIT_MONSTER, 604);
