@@ -61,7 +61,7 @@ const MonsterCommandRow MonsterModeCommandTable[NUM_MONSTER_COMMANDS] = {
     {11, 1},  // 29 skill 4 at a unit
 };
 
-const MonsterModeRecord MonsterModeTableStandard[NUM_CLIENT_MONSTER_MODES] = {
+const MonsterClientModeRecord MonsterModeTableStandard[NUM_CLIENT_MONSTER_MODES] = {
     {0, 2, 0},  // DT death: hold the last frame
     {0, 0, 0},  // NU neutral: loop
     {1, 0, 1},  // WL walk: ends on arrival
@@ -80,7 +80,7 @@ const MonsterModeRecord MonsterModeTableStandard[NUM_CLIENT_MONSTER_MODES] = {
     {1, 0, 1},  // RN run: ends on arrival
 };
 
-const MonsterModeRecord MonsterModeTableMoving[NUM_CLIENT_MONSTER_MODES] = {
+const MonsterClientModeRecord MonsterModeTableMoving[NUM_CLIENT_MONSTER_MODES] = {
     {1, 2, 0},  // 0 DT of a moving family
     {0, 1, 2},  // 1 NU
     {0, 1, 2},  // 2 WL
@@ -581,7 +581,7 @@ void MonsterClientReturnToNeutral(Unit* unit) {
   SetModeNoOverlay(unit, MONMODE_NEUTRAL);
 }
 
-const MonsterModeRecord* MonsterClientGetModeRecord(Unit* unit) {
+const MonsterClientModeRecord* MonsterClientGetModeRecord(Unit* unit) {
   if (!Data(unit) || unit->dwMode >= NUM_CLIENT_MONSTER_MODES) return nullptr;
   const u32 mode = unit->dwMode;
   const i32 cls = unit->dwClassId;
@@ -622,7 +622,7 @@ void MonsterClientEndMode(Unit* unit) {
 void MonsterClientUpdate(Unit* unit) {
   if (!Data(unit) || unit->dwMode >= NUM_CLIENT_MONSTER_MODES) return;
   if (!ClientUnitIsDead(unit) && UnitHasState(unit, 1)) return;
-  const MonsterModeRecord* record = MonsterClientGetModeRecord(unit);
+  const MonsterClientModeRecord* record = MonsterClientGetModeRecord(unit);
   if (!record) return;
   const MonStatsRecord* row = DataTablesGetMonStatsRecord(unit->dwClassId);
   UnitPath* path = PathOf(unit);

@@ -24,15 +24,15 @@ struct MonsterCommandRow {
   i32 mode;  // -1: no mode of its own
   i32 moving;
 };
-struct MonsterModeRecord {
+struct MonsterClientModeRecord {
   i32 movement;   // 1: follows its path each frame
   i32 animation;  // 0 loop, 1 report the end, 2 hold the last frame, 3 hold frame 1
   i32 end;        // 0 never, 1 path arrived, 2/3 animation ended, 4 both
 };
 
 extern const MonsterCommandRow MonsterModeCommandTable[NUM_MONSTER_COMMANDS];
-extern const MonsterModeRecord MonsterModeTableStandard[NUM_CLIENT_MONSTER_MODES];
-extern const MonsterModeRecord MonsterModeTableMoving[NUM_CLIENT_MONSTER_MODES];
+extern const MonsterClientModeRecord MonsterModeTableStandard[NUM_CLIENT_MONSTER_MODES];
+extern const MonsterClientModeRecord MonsterModeTableMoving[NUM_CLIENT_MONSTER_MODES];
 
 void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u32 mode);
 void MonsterClientFree(Unit* unit);
@@ -45,7 +45,7 @@ void MonsterClientReturnToNeutral(Unit* unit);
 void MonsterClientEndMode(Unit* unit);
 void MonsterClientSetLight(Unit* unit);
 // Null when the mode has no record (16 and above, a non-monster).
-const MonsterModeRecord* MonsterClientGetModeRecord(Unit* unit);
+const MonsterClientModeRecord* MonsterClientGetModeRecord(Unit* unit);
 i32 MonsterClientIsMovingCommand(const MonsterCommandRow* row, Unit* unit);
 // 0x98: the owner id of a monster (65535 none).
 void MonsterClientSetOwnerFromMessage(const u8* message);

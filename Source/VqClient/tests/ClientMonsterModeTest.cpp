@@ -300,7 +300,7 @@ TEST_F(ClientMonsterMode, EveryModeRunsByItsRecordAndEnds) {
       ASSERT_LT(UnitGetMode(u), 16u);
     }
     EXPECT_EQ(UnitGetMode(u), c.after) << "mode " << c.mode;
-    const MonsterModeRecord* record = &MonsterModeTableStandard[c.mode];
+    const MonsterClientModeRecord* record = &MonsterModeTableStandard[c.mode];
     if (record->animation == 2 && c.after == c.mode) {
       EXPECT_EQ(u->nAnimRate, 0) << "holds its last frame, mode " << c.mode;
       EXPECT_EQ(u->nAnimFrame, u->nFrameCount - 256) << c.mode;
