@@ -91,6 +91,17 @@ void MakeImage(CharacterListEntry* e, u32 token, u32 set) {
   VqWinCompositeSetMode(e->image, kModeStill);
 }
 
+// The figure by class, hardcore and death.
+void MakeCharacterImage(CharacterListEntry* e) {
+  u32 token = e->nClass, set = kSetNormal;
+  if ((e->flags & kFlagHardcore) && (e->flags & kFlagDead)) {
+    token = (e->nClass == 0 || e->nClass == 1 || e->nClass == 6 || e->nClass == 9) ? kTokenDeadA : kTokenDeadB;
+  } else if (e->flags & kFlagHardcore) {
+    if (SysIsExpansionInstalled() || e->nClass < 5) set = kSetHardcore;
+  }
+  MakeImage(e, token, set);
+}
+
 bool Older(const CharacterListEntry* e, u32 low, u32 high) {
   return e->fileTimeHigh < high || (e->fileTimeHigh == high && e->fileTimeLow < low);
 }
@@ -129,6 +140,11 @@ u32 CharacterListDaysLeft(u32 expiry, u32 now) { return expiry > now ? (expiry -
 
 void CharacterListSetRedraw(void (*redraw)()) { gRedraw = redraw; }
 
+void CharacterListMakeImage(CharacterListEntry* entry) {
+  entry->image = nullptr;
+  if (entry->kind == CHARLIST_CHARACTER) MakeCharacterImage(entry);
+}
+
 BOOL CharacterListCreationFlag() { return gCreationFlag; }
 
 u32 CharacterListAddFromPortrait(const char* realmText, const char* name, const u8* portrait, u32 portraitLength,
@@ -162,13 +178,7 @@ u32 CharacterListAddFromPortrait(const char* realmText, const char* name, const 
     e->tag[i] = static_cast<char>(portrait[kPortraitFixed + i]);
 
   const bool expansion = SysIsExpansionInstalled();
-  u32 token = e->nClass, set = kSetNormal;
-  if ((e->flags & kFlagHardcore) && (e->flags & kFlagDead)) {
-    token = (e->nClass == 0 || e->nClass == 1 || e->nClass == 6 || e->nClass == 9) ? kTokenDeadA : kTokenDeadB;
-  } else if (e->flags & kFlagHardcore) {
-    if (expansion || e->nClass < 5) set = kSetHardcore;
-  }
-  MakeImage(e, token, set);
+  MakeCharacterImage(e);
   e->kind = CHARLIST_CHARACTER;
   Link(e, expansion);
   Redraw();

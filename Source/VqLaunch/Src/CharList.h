@@ -87,5 +87,7 @@ BOOL CharacterListCreationFlag();
 bool CharacterListNameAllowed(const char* name);
 // Whole days until the expiry (0 when passed or none).
 u32 CharacterListDaysLeft(u32 expiry, u32 now);
+// A character entry's figure made afresh (a copy's own image).
+void CharacterListMakeImage(CharacterListEntry* entry);
 // The screen's redraw of its slots after every change (null: none).
 void CharacterListSetRedraw(void (*redraw)());

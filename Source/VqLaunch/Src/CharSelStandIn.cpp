@@ -1,7 +1,8 @@
-// Stand-ins for character selection and creation until those screens come:
-// both take the default character (the -name option's, else the user's) of
-// class 0, read its flags from its save file or make it new as creation
-// would, and choose it (on the realm the options name when playing on one).
+// Stand-ins for character creation, and for selection when playing online
+// until the realm's list is fetched there: both take the default character
+// (the -name option's, else the user's) of class 0, read its flags from its
+// save file or make it new as creation would, and choose it (on the realm
+// the options name when playing on one).
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "Corbel/Src/Support.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
+#include "VqLaunch/Src/CharSel.h"
 #include "VqLaunch/Src/Launch.h"
 #include "VqLaunch/Src/LaunchScreens.h"
 #include "media/VqSoundFast.h"
@@ -43,10 +45,7 @@ void ChooseDefault() {
 
 }  // namespace
 
-void CharacterSelectOpen() {
-  LaunchLogScreen("char-select");
-  ChooseDefault();
-}
+void CharacterSelectOnlineStandIn() { ChooseDefault(); }
 
 void CharacterCreateOpen() {
   LaunchLogScreen("char-create");

@@ -37,3 +37,20 @@ inline char* CurrentChannel(StartOptions* o) { return reinterpret_cast<char*>(o-
 inline char* ReturnChannel(StartOptions* o) { return reinterpret_cast<char*>(o->moduleData3 + kReturnChannel); }
 
 }  // namespace launchfields
+
+namespace launchfields {
+// The chosen character's looks for the lobby (realm and open online play), in
+// moduleData4: 16 component and 16 colour bytes, level, ladder byte, flags.
+inline constexpr u32 kLookComponents = 0, kLookColours = 16, kLookLevel = 32, kLookLadder = 33, kLookFlags = 34;
+static_assert(kLookFlags + 2 <= sizeof(StartOptions::moduleData4));
+inline u8* LookComponents(StartOptions* o) { return o->moduleData4 + kLookComponents; }
+inline u8* LookColours(StartOptions* o) { return o->moduleData4 + kLookColours; }
+inline u8 LookLevel(const StartOptions* o) { return o->moduleData4[kLookLevel]; }
+inline u8 LookLadder(const StartOptions* o) { return o->moduleData4[kLookLadder]; }
+inline u16 LookFlags(const StartOptions* o) { return static_cast<u16>(KLoad16(o->moduleData4 + kLookFlags)); }
+inline void SetLook(StartOptions* o, u8 level, u8 ladder, u16 flags) {
+  o->moduleData4[kLookLevel] = level;
+  o->moduleData4[kLookLadder] = ladder;
+  KStore16(o->moduleData4 + kLookFlags, flags);
+}
+}  // namespace launchfields

@@ -5,6 +5,7 @@
 // yet and stay empty (type 0): creating one is a broken invariant.
 #include <array>
 
+#include "VqLaunch/Src/CharSel.h"
 #include "VqLaunch/Src/MenuToolkitLocal.h"
 #include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinTextBox.h"
@@ -64,6 +65,73 @@ ControlCreateInfo Text(i32 x, i32 y, i32 w, i32 h, const i32* font, u32 flags) {
   return r;
 }
 
+ControlCreateInfo ClickText(i32 x, i32 y, i32 w, i32 h, const i32* font, WinControlClickFn click) {
+  ControlCreateInfo r = Text(x, y, w, h, font, 0);
+  MenuSetField(&r, 9, Action(click));
+  return r;
+}
+
+// A screen's backdrop that sees every key first.
+ControlCreateInfo KeyImage(i32 x, i32 y, i32 w, i32 h, CelFile* const* cel, ControlMessageFn keys) {
+  ControlCreateInfo r = Image(x, y, w, h, cel);
+  MenuSetField(&r, 11, Word(reinterpret_cast<const void*>(keys)));
+  return r;
+}
+
+ControlCreateInfo ClickImage(i32 x, i32 y, i32 w, i32 h, CelFile* const* cel, WinControlClickFn click) {
+  ControlCreateInfo r = Image(x, y, w, h, cel);
+  MenuSetField(&r, 9, Action(click));
+  return r;
+}
+
+// The character selection screen's rows (both layouts and its popups).
+void CharacterSelectRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
+  MenuImages& i = gMenuImages;
+  constexpr u32 kEnterKey = 13, kEscapeKey = 27;
+  // One column.
+  t[123] = KeyImage(0, 599, 800, 600, &i.charSelectBackground, CharacterSelectKeyAction);
+  t[124] = Button(33, 572, 128, 35, kEscapeKey, 5101, &i.okCancelButton, CharacterSelectExitAction);
+  t[125] = Button(193, 572, 128, 35, 0, 5272, &i.okCancelButton, CharacterSelectDeleteAction);
+  t[126] = Button(353, 572, 128, 35, kEnterKey, kOk, &i.okCancelButton, CharacterSelectOkAction);
+  for (u32 k = 0; k < 5; ++k)
+    t[127 + k] = ClickText(514, static_cast<i32>(153 + 93 * k), 200, 92, kTextFont, CharacterSelectSlotAction);
+  t[153] = ClickImage(634, 50, 29, 20, &i.selectCharArrows, CharacterSelectScrollUpAction);
+  t[154] = ClickImage(634, 555, 29, 20, &i.selectCharArrows, CharacterSelectScrollDownAction);
+  t[155] = Text(70, 103, 450, 50, kTitleFont, 0);
+  t[157] = Text(86, 143, 400, 50, kTextFont, 0);
+  t[158] = Text(86, 178, 400, 50, kTextFont, 0);
+  t[159] = Image(512, 150, 84, 86, &i.createNewCharImage);
+  t[150] = Image(514, 153, 272, 93, &i.charSelectBox);
+  t[151] = Image(514, 153, 272, 93, &i.charSelectBoxGrey);
+  // Two columns.
+  t[161] = KeyImage(0, 599, 800, 600, &i.charSelectScreenExpansion, CharacterSelectKeyAction);
+  t[162] = Button(627, 572, 128, 35, kEnterKey, kOk, &i.okCancelButton, CharacterSelectOkAction);
+  t[163] = Button(33, 572, 128, 35, kEscapeKey, 5101, &i.okCancelButton, CharacterSelectExitAction);
+  t[164] = Button(33, 528, 168, 60, 0, 10832, &i.tallButton, CharacterSelectCreateAction);
+  t[165] = Button(233, 528, 168, 60, 0, 22732, &i.tallButton, CharacterSelectConvertAction);
+  t[166] = Button(433, 528, 168, 60, 0, 5272, &i.tallButton, CharacterSelectDeleteAction);
+  t[156] = Text(85, 78, 466, 42, kTitleFont, 0);
+  for (u32 k = 0; k < 8; ++k) {
+    const i32 x = k % 2 ? 309 : 37, y = static_cast<i32>(178 + 93 * (k / 2));
+    t[132 + k] = ClickText(x, y, 200, 92, kTextFont, CharacterSelectSlotAction);
+    t[140 + k] = ClickImage(x + 200, y, 72, 93, nullptr, CharacterSelectSlotAction);
+  }
+  // The difficulty popup: normal, nightmare, hell and an off-screen close.
+  t[172] = Image(230, 412, 340, 224, &i.popUpOkCancel);
+  t[171] = Text(250, 260, 300, 60, kTextFont, VqWIN_TEXTBOX_CENTRE);
+  t[168] = Button(336, 310, 128, 35, 0, 10018, &i.cancelButton, CharacterSelectDifficultyAction);
+  t[169] = Button(336, 350, 128, 35, 0, 10017, &i.cancelButton, CharacterSelectDifficultyAction);
+  t[170] = Button(336, 390, 128, 35, 0, 10016, &i.cancelButton, CharacterSelectDifficultyAction);
+  t[173] = Button(-200, -200, 10, 10, kEscapeKey, 0, nullptr, CharacterSelectPopupNoAction);
+  // The delete and convert popups: text, No, Yes.
+  for (u32 r : {214u, 218u}) {
+    t[r] = Image(230, 412, 340, 224, &i.popUpOkCancel);
+    t[r + 3] = Text(250, 340, 300, 120, kTextFont, VqWIN_TEXTBOX_CENTRE);
+    t[r + 1] = Button(255, 400, 128, 35, kEscapeKey, 5167, &i.cancelButton, CharacterSelectPopupNoAction);
+    t[r + 2] = Button(415, 400, 128, 35, kEnterKey, 5166, &i.cancelButton, CharacterSelectPopupYesAction);
+  }
+}
+
 const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   std::array<ControlCreateInfo, MENU_CONTROL_ROWS> t{};
   MenuImages& i = gMenuImages;
@@ -72,8 +140,9 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   t[6] = Fire(144, 175, 256, 150, &i.logoFireLeft);    // the left burning logo
   t[7] = Fire(400, 175, 256, 150, &i.logoFireRight);   // the right burning logo
   t[8] = Image(0, 599, 800, 600, &i.titleBackground);  // the title background behind most screens
-  // 9-221: the main menu, credits, cinematics, TCP/IP, gateway, logon, account,
-  // character selection and creation rows (later screens).
+  // 9-221: the main menu, credits, cinematics, TCP/IP, gateway, logon, account
+  // and creation rows (later screens); character selection's.
+  CharacterSelectRows(t);
   t[222] = Image(230, 412, 340, 224, &i.popUpOk);                                     // notice and wait popup
   t[223] = Button(336, 400, 128, 35, kEscape, kCancel, &i.cancelButton, MenuPopupCancelAction);  // its cancel
   t[224] = Text(250, 355, 300, 150, kTextFont, kCentre);                              // its text

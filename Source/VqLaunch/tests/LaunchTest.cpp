@@ -15,8 +15,11 @@
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
 #include "VqLaunch/Src/Launch.h"
+#include "VqLaunch/Src/CharList.h"
+#include "VqLaunch/Src/CharSel.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
 #include "VqLaunch/Src/MenuToolkit.h"
+#include "VqWin/Src/VqWinComposite.h"
 #include "VqWin/Src/VqWinTextBox.h"
 #include "net/Gh/GhClient.h"
 #include "net/Mcp.h"
@@ -168,6 +171,15 @@ TEST_F(Launch, EscapeAtTheMenuEndsWithModeZeroAndMakesNoCharacter) {
   EXPECT_TRUE(PasswordCleared());
 }
 
+TEST_F(Launch, TheSelectionRefusesAnExpansionCharacterWithoutTheExpansion) {
+  launchfields::SetShownLogo(&m_options, 1);
+  WriteCharacter(0x20);
+  EXPECT_EQ(Run("at 500 key 13\nat 1000 key 40\nat 1500 key 13\nat 2000 close\n"), 0u);
+  const std::string log = Log();
+  EXPECT_NE(log.find("Launcher: screen char-select"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Launcher: chosen "), std::string::npos) << log;
+}
+
 TEST_F(Launch, SinglePlayerSetsTheGameFlagsOfTheCharactersSave) {
   struct Case {
     bool save;
@@ -186,7 +198,13 @@ TEST_F(Launch, SinglePlayerSetsTheGameFlagsOfTheCharactersSave) {
     m_options.gameType = 7;
     startfields::SetGameFlags(&m_options, 0);
     if (c.save) WriteCharacter(c.flags);
-    EXPECT_EQ(Run("at 500 key 13\nat 2000 close\n"), 1u);
+    // The selection lists the save below the new-character row: Down, then OK.
+    // An expansion character cannot be chosen without the expansion (the kit
+    // has none): the new-character row's creation takes the save's flags.
+    const bool expansion = c.flags & 0x20;
+    EXPECT_EQ(Run(expansion ? "at 500 key 13\nat 1500 key 13\nat 2000 close\n"
+                            : "at 500 key 13\nat 1000 key 40\nat 1500 key 13\nat 2000 close\n"),
+              1u);
     const std::string log = Log();
     EXPECT_NE(log.find(std::string("Launcher: screen ") + c.screen), std::string::npos) << log;
     EXPECT_EQ(startfields::GameFlags(&m_options), c.gameFlags);
@@ -195,7 +213,7 @@ TEST_F(Launch, SinglePlayerSetsTheGameFlagsOfTheCharactersSave) {
     EXPECT_EQ(m_options.amazon, 1u);
     EXPECT_STREQ(m_options.name, "Hero");
     EXPECT_TRUE(fs::exists(PlrSaveFilePath("Hero")));
-    EXPECT_NE(log.find("Launcher: ends with mode 1"), std::string::npos);
+    EXPECT_NE(log.find("Launcher: ends with mode 1"), std::string::npos) << log;
     TearDown();
   }
 }
@@ -372,3 +390,114 @@ TEST_F(Launch, ACloseInAScreenOrAWaitEndsTheRunWithModeZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// The one-column selection screen's second slot (the first below the
+// new-character row): its text box spans 514-714 across, 154-246 down.
+constexpr const char* kSecondSlot = "move 600 200";
+
+std::string Clicks(u32 first, u32 second) {
+  const std::string f = std::to_string(first), s = std::to_string(second);
+  return std::string("at 500 key 13\nat 900 ") + kSecondSlot + "\nat " + f + " ldown\nat " + std::to_string(first + 10) +
+         " lup\nat " + s + " ldown\nat " + std::to_string(second + 10) + " lup\nat 3000 close\n";
+}
+
+}  // namespace
+
+TEST_F(Launch, TwoPressesOnTheSelectedSlotWithinHalfASecondChooseIt) {
+  struct Case {
+    u32 first, second;
+    bool chosen;
+  } cases[] = {{1000, 1499, true}, {1000, 1500, false}, {1000, 1800, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second - c.first);
+    SetUp();
+    launchfields::SetShownLogo(&m_options, 1);
+    WriteCharacter(0);
+    EXPECT_EQ(Run(Clicks(c.first, c.second)), c.chosen ? 1u : 0u);
+    const std::string log = Log();
+    EXPECT_EQ(log.find("Launcher: chosen Hero") != std::string::npos, c.chosen) << log;
+    TearDown();
+  }
+}
+
+TEST_F(Launch, TheSelectionRefusesADeadHardcoreCharacterAndOffersDifficultiesByProgress) {
+  // The dialog's buttons: normal 275-310 down, nightmare 315-350, hell 355-390.
+  struct Case {
+    u32 flags;
+    const char* line;
+    i32 clickY;
+    u32 mode;
+    u8 difficulty;
+  } cases[] = {
+      {0x04 | 0x08, "Launcher: notice 5304", 295, 0, 0},
+      {0x300, "Launcher: chosen Hero", 295, 1, 0},
+      {0x400, "Launcher: difficulties 2", 295, 1, 0},
+      {0x400, "Launcher: difficulties 2", 370, 0, 0},  // hell is not offered
+      {0x400, "Launcher: difficulties 2", 330, 1, 1},
+      {0x800, "Launcher: difficulties 3", 370, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.flags << " " << c.clickY);
+    SetUp();
+    launchfields::SetShownLogo(&m_options, 1);
+    WriteCharacter(c.flags);
+    // Down and OK, then a press on one of the dialog's buttons.
+    EXPECT_EQ(Run("at 500 key 13\nat 1000 key 40\nat 1500 key 13\nat 2000 move 400 " + std::to_string(c.clickY) +
+                  "\nat 2100 ldown\nat 2110 lup\nat 3000 close\n"),
+              c.mode);
+    const std::string log = Log();
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    EXPECT_EQ(startfields::Difficulty(&m_options), c.difficulty);
+    TearDown();
+  }
+}
+
+TEST_F(Launch, DeleteOnTheSelectionAsksAndYesRemovesTheSave) {
+  struct Case {
+    const char* answer;  // the popup's key: Enter is Yes, Escape No
+    bool kept;
+  } cases[] = {{"13", false}, {"27", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    SetUp();
+    launchfields::SetShownLogo(&m_options, 1);
+    WriteCharacter(0);
+    // Down, a press on Delete (193-321 across, 537-572 down), the answer.
+    EXPECT_EQ(Run(std::string("at 500 key 13\nat 1000 key 40\nat 1200 move 250 555\nat 1300 ldown\nat 1310 lup\n"
+                              "at 1600 key ") +
+                  c.answer + "\nat 2500 close\n"),
+              0u);
+    EXPECT_EQ(fs::exists(PlrSaveFilePath("Hero")), c.kept);
+    const std::string log = Log();
+    EXPECT_NE(log.find(c.kept ? "selection shows 1 characters" : "selection shows 0 characters"), std::string::npos)
+        << log;
+    TearDown();
+  }
+}
+
+TEST_F(Launch, TheOneColumnPreviewIsTheSelectedCharactersOwnFigure) {
+  struct Case {
+    u32 flags;
+    u32 imageFlags;
+  } cases[] = {{0, 1 | 4}, {0x04, 1 | 4 | 32}, {0x04 | 0x08, 1 | 4 | 16 | 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    SetUp();
+    launchfields::SetShownLogo(&m_options, 1);
+    WriteCharacter(c.flags);
+    EXPECT_EQ(Run("at 500 key 13\nat 1000 key 40\nat 1500 close\n"), 0u);
+    const CharacterListEntry* copy = CharacterSelectPreview();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->name, "Hero");
+    ASSERT_NE(copy->image, nullptr);
+    EXPECT_NE(copy->image, CharacterListAt(1)->image);
+    const VqWinCompositeState* s = VqWinCompositeGetState(copy->image);
+    EXPECT_EQ(s->x, 280);
+    EXPECT_EQ(s->y, 370);
+    EXPECT_EQ(s->mode, 5u);
+    EXPECT_EQ(s->flags, c.imageFlags);
+    TearDown();
+  }
+}
