@@ -425,7 +425,7 @@ TEST_F(ClientGfxKit, AnItemIsDrawnFromItsTopLeftAndGoldByTheSizeOfThePile) {
   const struct {
     i32 y;
     u32 drawn;
-  } places[] = {{20, 1}, {-56, 1}, {-57, 0}, {479, 1}, {480, 0}};
+  } places[] = {{20, 1}, {-112, 1}, {-113, 0}, {480, 1}, {481, 0}};  // a picture's height of slack
   for (const auto& c : places) {
     drawn.clear();
     EXPECT_EQ(GfxDrawItem(&item, 10, c.y), c.drawn) << c.y;
