@@ -142,9 +142,7 @@ class ClientKitUnits : public ClientGfxKit {
     SetPlayerUnit(m_player);
     ClientUnitGetSquare(m_player, &m_x, &m_y);
     ClearHoverUnit();
-    i32 w = 640, h = 480;
-    ClientGetScreenSize(&w, &h);
-    ViewSetOffset(ViewGetClientView(), UnitGetPixelX(m_player) - w / 2, UnitGetPixelY(m_player) - (h - 49) / 2);
+    ViewUpdateOrigin();
   }
   void TearDown() override {
     ClearHoverUnit();
