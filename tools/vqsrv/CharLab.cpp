@@ -1,5 +1,6 @@
 #include "CharLab.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -14,6 +15,7 @@
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemRequirements.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqCommon/RANDOM/Seed.h"
@@ -28,7 +30,10 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Level.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/ITEMS/ItemEffects.h"
+#include "VqGame/ITEMS/ItemEquip.h"
 #include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrSave.h"
 #include "VqGame/PLAYER/PlrSave2.h"
@@ -60,6 +65,7 @@ Unit* NewItem(KGAMEDATA* game, const char* code, u32 mode) {
   if (row < 0) return nullptr;
   Unit* it = SUnitCreate(game, UNIT_ITEM, row, 0, 0, nullptr, 0, mode, 0);
   if (!it) return nullptr;
+  SUnitEnterStore(game, it);
   if (!it->pStatList) StatsAllocUnitList(it, 0, nullptr, nullptr, __FILE__, __LINE__);
   ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
   ITEMSDataSetFlags(it, ITEMFLAG_IDENTIFIED, 1);
@@ -77,15 +83,32 @@ void GiveItems(KGAMEDATA* game, Unit* holder, Rng& r, u32 n) {
   }
 }
 
+// Worn as the game wears an item: onto the cursor, then equipped through the
+// item modes, only when the holder meets its needs (it goes otherwise).
 void Equip(KGAMEDATA* game, Unit* holder, const char* code, i32 location) {
-  Unit* it = NewItem(game, code, ITEM_MODE_BODY);
+  Unit* it = NewItem(game, code, ITEM_MODE_CURSOR);
   if (!it) return;
-  ITEMSDataSetBodyLocation(it, static_cast<u8>(location));
-  if (!INVENTORYPlaceItemAtBodyLoc(holder->pInventory, it, location)) {
-    SUnitRemove(game, it);
+  BOOL out = 0;
+  if (ItemModePutOnCursor(game, holder, it) && ItemModeEquipItem(game, holder, it->dwUnitId, location, 0, &out))
     return;
+  if (INVENTORYGetCursorItem(holder->pInventory) == it) INVENTORYSetCursorItem(holder->pInventory, nullptr);
+  SUnitRemove(game, it);
+}
+
+// The worn items' strength and dexterity needs met (the drawn stats raised to
+// them), and their effects brought up to the stats, as the game keeps a
+// character: a start item its class's first stats cannot use is switched on.
+void MeetWornNeeds(KGAMEDATA* game, Unit* p) {
+  for (i32 loc = 1; loc <= 12; ++loc) {
+    Unit* it = INVENTORYGetItemFromBodyLoc(p->pInventory, loc);
+    const ItemsRecord* row = it ? ITEMSGetItemsRecord(it) : nullptr;
+    if (!row) continue;
+    i32 str = 0, dex = 0;
+    ITEMSCheckRequirements(it, p, 1, &str, &dex, nullptr);
+    if (!str) StatsSetUnitStat(p, 0, std::max<i32>(StatsGetUnitBaseStat(p, 0, 0), row->nReqstr), 0);
+    if (!dex) StatsSetUnitStat(p, 2, std::max<i32>(StatsGetUnitBaseStat(p, 2, 0), row->nReqdex), 0);
   }
-  INVENTORYUpdateWieldOnEquip(holder->pInventory, it);
+  ItemModeRefreshItems(game, p, 0);
 }
 
 std::string Hex(u32 v) {
@@ -192,6 +215,7 @@ void CharFillRandom(CharGame& cg, Unit* p, u64 seed, const RandomCharOptions& o)
   StatsSetUnitStat(p, 15, static_cast<i32>(r.Next(static_cast<u32>(UnitGetStashGoldLimit(p)) + 1)), 0);
   for (i32 s : {68, 67, 69}) StatsSetUnitStat(p, s, 100, 0);
   StatsSetUnitStat(p, 30, static_cast<i32>(DataTablesGetExperienceForLevel(cls, level)), 0);
+  MeetWornNeeds(game, p);
   for (i32 i = 0; i < SkillsGetCountByClass(cls); ++i)
     if (r.Next(3) == 0) SkillsSetLevel(p, SkillsGetClassSkillByIndex(cls, i), 1 + static_cast<i32>(r.Next(20)), 0, 0, 0);
   // Only a class skill is saved: a class without the golem's has no golem.
@@ -282,14 +306,21 @@ RoundTripResult CharRoundTrip(u64 seed, u32 count) {
       std::memcpy(second.data() + SAVE_AT_TIME, first.data() + SAVE_AT_TIME, 4);
       PlrSaveStoreChecksum(second.data(), static_cast<u32>(second.size()));
     }
-    u32 at = 0;
-    for (; same && at < first.size(); ++at)
-      if (first[at] != second[at]) same = false;
+    // The first difference named lies outside the checksum, which differs
+    // with any other byte.
+    u32 shown = static_cast<u32>(std::min(first.size(), second.size()));
+    for (u32 at = 0; at < shown; ++at) {
+      if (first[at] == second[at]) continue;
+      same = false;
+      if (at >= SAVE_AT_CHECKSUM && at < SAVE_AT_CHECKSUM + 4) continue;
+      shown = at;
+      break;
+    }
     if (!same) {
       ++res.mismatches;
       if (res.first.empty())
         res.first = "character " + Hex(i) + ": sizes " + Hex(static_cast<u32>(first.size())) + " and " +
-                    Hex(static_cast<u32>(second.size())) + ", first difference at " + Hex(at ? at - 1 : 0);
+                    Hex(static_cast<u32>(second.size())) + ", first difference at " + Hex(shown);
     }
   }
   return res;

@@ -31,7 +31,9 @@
 #include "Platform/PlatPath.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/ITEMS/ItemEquip.h"
 #include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/Player.h"
@@ -221,6 +223,39 @@ bool Place(KGAMEDATA* game, Unit* holder, Unit* parent, Unit* item, const ItemSt
   }
 }
 
+// Puts the item at its stored place through the item modes, as a new
+// character's items go: onto the cursor, then into the grid, onto the body or
+// into the belt, so a worn item applies and the client is told of each. A
+// cursor item read earlier is held aside meanwhile; false when the item
+// cannot go there.
+bool PlaceByModes(KGAMEDATA* game, Unit* holder, Unit* item, const ItemStreamSummary& s) {
+  Inventory* inv = holder->pInventory;
+  if (item->dwMode == ITEM_MODE_CURSOR) return ItemModePutOnCursor(game, holder, item) != 0;
+  if (item->dwMode == ITEM_MODE_STORED ? s.nPage == 0xFF
+                                       : item->dwMode != ITEM_MODE_BODY && item->dwMode != ITEM_MODE_BELT)
+    return false;
+  Unit* held = INVENTORYGetCursorItem(inv);
+  INVENTORYSetCursorItem(inv, nullptr);
+  i32 done = 0;
+  const u32 mode = item->dwMode;
+  if (ItemModePutOnCursor(game, holder, item)) {
+    BOOL out = 0;
+    if (mode == ITEM_MODE_STORED) {
+      ITEMSDataSetPage(item, s.nPage);
+      done = ItemModePlaceItemInInventory(__FILE__, __LINE__, game, holder, item->dwUnitId, s.wX, s.wY, 0, 1,
+                                          nullptr);
+    } else if (mode == ITEM_MODE_BODY) {
+      // Worn already: an item whose needs are not met stays on, switched off.
+      done = ItemModeEquipItem(game, holder, item->dwUnitId, s.nBodyLocation, 1, &out);
+    } else {
+      done = ItemModePutInBelt(game, holder, item->dwUnitId, s.wX, 0, &out);
+    }
+  }
+  if (INVENTORYGetCursorItem(inv) == item) INVENTORYSetCursorItem(inv, nullptr);
+  INVENTORYSetCursorItem(inv, held);
+  return done != 0;
+}
+
 // One record at bytes into a new item unit: the bytes used, or 0 when it
 // cannot be decoded or made.
 u32 ReadRecord(KGAMEDATA* game, const u8* bytes, u32 room, u32 version, Unit** item, ItemStreamSummary* s,
@@ -232,6 +267,8 @@ u32 ReadRecord(KGAMEDATA* game, const u8* bytes, u32 room, u32 version, Unit** i
     return 0;
   Unit* it = SUnitCreate(game, UNIT_ITEM, s->nItemIndex, 0, 0, nullptr, 0, s->nMode, 0);
   if (!it) return 0;
+  // In the game's store, so requests and the item modes find it by its id.
+  SUnitEnterStore(game, it);
   // The record's stats go into lists under the item's own.
   if (!it->pStatList) StatsAllocUnitList(it, 0, nullptr, nullptr, __FILE__, __LINE__);
   i32 error = 0;
@@ -269,7 +306,7 @@ u32 ReadItemTree(KGAMEDATA* game, const u8* bytes, u32 room, u32 version, Unit**
 
 }  // namespace
 
-u32 PlrSaveReadItems(KGAMEDATA* game, Unit* unit, const u8* bytes, u32 version, u32 room, BOOL, u32* used) {
+u32 PlrSaveReadItems(KGAMEDATA* game, Unit* unit, const u8* bytes, u32 version, u32 room, BOOL direct, u32* used) {
   if (version < ITEM_RECORD_OLDEST_VERSION || version > SAVE_VERSION) return version == 71 ? 14 : 1;
   if (!game || !unit || room < 4 || bytes[0] != 'J' || bytes[1] != 'M') return 14;
   if (!unit->pInventory) INVENTORYAlloc(game->pMemPool, unit);
@@ -281,16 +318,10 @@ u32 PlrSaveReadItems(KGAMEDATA* game, Unit* unit, const u8* bytes, u32 version, 
     const u32 n = ReadItemTree(game, bytes + at, room - at, version, &item, &s);
     if (!n) return 14;
     at += n;
-    const bool placed = Place(game, unit, nullptr, item, s);
-    if (!placed) {
-      SUnitRemove(game, item);
-      continue;
-    }
     // A runeword flag without its runeword is not kept.
-    if ((ITEMSDataGetFlags(item) & kRunewordFlag) && !ITEMSGetRuneWord(item)) {
-      if (INVENTORYGetCursorItem(unit->pInventory) == item) INVENTORYSetCursorItem(unit->pInventory, nullptr);
-      RemoveItem(game, item);
-    }
+    const bool kept = !(ITEMSDataGetFlags(item) & kRunewordFlag) || ITEMSGetRuneWord(item);
+    const bool placed = kept && (direct ? Place(game, unit, nullptr, item, s) : PlaceByModes(game, unit, item, s));
+    if (!placed) RemoveItem(game, item);
   }
   if (used) *used = at;
   return 0;

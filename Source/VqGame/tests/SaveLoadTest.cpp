@@ -143,6 +143,46 @@ TEST_F(SaveLoad, AFullCharacterReadsBackIntoTheSameImage) {
   EXPECT_EQ(r.mismatches, 0u) << r.first;
 }
 
+// A loaded character's items go in as a new one's do: each is announced to
+// its client and found by its id, a worn item's effects reach its holder, and
+// one whose needs the holder does not meet stays worn, switched off. The
+// class's start sword needs more strength than the class starts with, its
+// start shield needs none.
+TEST_F(SaveLoad, LoadedItemsEnterThroughTheItemModes) {
+  constexpr u8 kSwordAndShield = 3;
+  std::vector<u8> image;
+  i32 defense = 0;
+  {
+    CharGame g({}, "Worna", kSwordAndShield);
+    Unit* p = g.NewCharacter();
+    ASSERT_NE(p, nullptr);
+    defense = StatsGetUnitStat(p, STATS_ARMORCLASS, 0);
+    ASSERT_GT(defense, StatsGetUnitBaseStat(p, STATS_ARMORCLASS, 0)) << "the start shield adds no defense";
+    image = g.Write(p);
+  }
+  ASSERT_FALSE(image.empty());
+  CharGame g({}, "Worna", kSwordAndShield);
+  Unit* p = nullptr;
+  ASSERT_EQ(g.Load(image.data(), static_cast<u32>(image.size()), &p), 0u);
+  Unit* sword = INVENTORYGetItemFromBodyLoc(p->pInventory, 4);
+  Unit* shield = INVENTORYGetItemFromBodyLoc(p->pInventory, 5);
+  ASSERT_NE(sword, nullptr);
+  ASSERT_NE(shield, nullptr);
+  EXPECT_TRUE(ITEMSDataTestFlags(sword, ITEM_MODE_FLAG_UNMET));
+  EXPECT_FALSE(ITEMSDataTestFlags(shield, ITEM_MODE_FLAG_UNMET));
+  EXPECT_EQ(StatsGetUnitStat(p, STATS_ARMORCLASS, 0), defense);
+  std::vector<i32> announced;
+  for (InvDeltaNode* n = INVENTORYGetFirstDeltaNode(p->pInventory); n; n = INVENTORYGetDeltaNodeNext(n))
+    announced.push_back(INVENTORYGetDeltaNodeItemId(n));
+  u32 items = 0;
+  for (Unit* it = INVENTORYGetFirstItem(p->pInventory); it; it = INVENTORYGetNextItem(it), ++items) {
+    EXPECT_EQ(SUnitFindUnit(g.Game(), UNIT_ITEM, it->dwUnitId), it) << "item " << it->dwUnitId;
+    EXPECT_NE(std::find(announced.begin(), announced.end(), static_cast<i32>(it->dwUnitId)), announced.end())
+        << "item " << it->dwUnitId << " is not announced";
+  }
+  EXPECT_GE(items, 3u);
+}
+
 TEST_F(SaveLoad, SkillsSurviveSaveLoadAndAGamesFrames) {
   const std::vector<i32> six = {3, 1, 20, 0, 7, 2};  // one slot left empty
   u32 withSix = 0;
