@@ -9,6 +9,8 @@
 #include <mutex>
 #include <utility>
 
+#include "Platform/PlatD3DLocal.h"
+#include "Platform/PlatDisplay.h"
 #include "Platform/PlatGl.h"
 
 struct PlatD3DDraw {
@@ -31,6 +33,13 @@ struct PlatD3DSurface {
   u32 pitch = 0;
   bool locked = false;
   u32 localBytes = 0, agpBytes = 0;  // texture memory it holds
+  u32 lockFlags = 0;
+  // The OpenGL backend: a primary's or back buffer's colour buffer, or a texture.
+  platd3d::GlDisplay* gl = nullptr;
+  int glBuffer = -1;
+  u32 glTexture = 0;
+  bool ownsDisplay = false;
+  PlatHwnd window = 0;
 };
 struct PlatD3DGammaControl {
   u32 refs = 1;
@@ -41,6 +50,16 @@ struct PlatD3DDevice {
   std::size_t device = 0;
   std::map<u32, u32> states;
   std::map<u32, u32> stageStates[8];
+  PlatD3DSurface* target = nullptr;   // holds a reference
+  PlatD3DSurface* texture = nullptr;  // stage 0, holds a reference
+  PlatD3DViewport* viewport = nullptr;
+  bool inScene = false;
+};
+struct PlatD3DViewport {
+  u32 refs = 1;
+  std::size_t device = 0;
+  PlatD3DDevice* owner = nullptr;  // the device it was added to
+  PlatD3DViewportDesc desc;
 };
 
 namespace {
@@ -54,7 +73,7 @@ struct Plan {
 using Ramp = std::array<std::array<u16, 256>, 3>;
 
 struct Layer {
-  std::mutex lock;
+  std::recursive_mutex lock;
   std::map<std::size_t, u32> localUsed, agpUsed;  // texture bytes held by surfaces
   std::map<std::size_t, Ramp> ramps;              // the display's gamma, once set
   bool recording = false;
@@ -65,6 +84,8 @@ struct Layer {
   std::vector<std::string> log;
   std::vector<PlatD3DDrawn> drawn;
   u32 live = 0;
+  platd3d::GlDisplay* display = nullptr;  // the OpenGL backend's open display
+  PlatD3DSurface* shown = nullptr;        // its primary
 };
 
 Layer& L() {
@@ -135,6 +156,13 @@ void ForgetDisplayState() {
   L().ramps.clear();
 }
 
+// A surface whose pixels live in the OpenGL backend's colour buffers.
+bool Shows(const PlatD3DSurface* s) { return s->gl && s->glBuffer >= 0 && s->gl == L().display; }
+
+bool ReadShown(std::vector<u8>* rgb) { return PlatD3DShownPixels(L().shown, rgb, nullptr, nullptr); }
+
+u32 DropSurface(PlatD3DSurface* surface);
+
 template <typename T>
 u32 Release(T* object) {
   if (!object) return 0;
@@ -174,7 +202,7 @@ PlatD3DDeviceInfo PlatD3DOpenGlDevice(const std::string& renderer) {
 PlatDDResult PlatD3DEnumerate(PlatD3DEnumDevicesFn fn, void* context) {
   std::vector<PlatD3DDeviceInfo> list;
   {
-    std::lock_guard<std::mutex> hold(L().lock);
+    std::lock_guard<std::recursive_mutex> hold(L().lock);
     if (PlatDDResult r = Planned("Enumerate")) return Done("Enumerate", r);
     if (!fn) return Done("Enumerate", DDERR_INVALIDPARAMS);
     list = Devices();
@@ -187,7 +215,7 @@ PlatDDResult PlatD3DEnumerate(PlatD3DEnumDevicesFn fn, void* context) {
 }
 
 PlatDDResult PlatD3DDirectDrawCreate(const u8* guid16, PlatD3DDraw** out) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!out) return Done("DirectDrawCreate", DDERR_INVALIDPARAMS);
   *out = nullptr;
   if (PlatDDResult r = Planned("DirectDrawCreate")) return Done("DirectDrawCreate", r);
@@ -209,7 +237,7 @@ PlatDDResult PlatD3DDirectDrawCreate(const u8* guid16, PlatD3DDraw** out) {
 }
 
 PlatDDResult PlatD3DQueryDraw4(PlatD3DDraw* first, PlatD3DDraw** out) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!first || !out) return Done("QueryDraw4", DDERR_INVALIDPARAMS);
   *out = nullptr;
   if (PlatDDResult r = Planned("QueryDraw4")) return Done("QueryDraw4", r);
@@ -219,7 +247,7 @@ PlatDDResult PlatD3DQueryDraw4(PlatD3DDraw* first, PlatD3DDraw** out) {
 }
 
 PlatDDResult PlatD3DGetIdentifier(PlatD3DDraw* dd, PlatD3DIdentifier* out) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!dd || !out) return Done("GetIdentifier", DDERR_INVALIDPARAMS);
   if (PlatDDResult r = Planned("GetIdentifier")) return Done("GetIdentifier", r);
   const PlatD3DDeviceInfo* d = Info(dd->device);
@@ -233,7 +261,7 @@ PlatDDResult PlatD3DGetIdentifier(PlatD3DDraw* dd, PlatD3DIdentifier* out) {
 }
 
 PlatDDResult PlatD3DQueryDirect3D(PlatD3DDraw* dd, PlatD3DObject** out) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!dd || !out) return Done("QueryDirect3D", DDERR_INVALIDPARAMS);
   *out = nullptr;
   if (PlatDDResult r = Planned("QueryDirect3D")) return Done("QueryDirect3D", r);
@@ -244,7 +272,7 @@ PlatDDResult PlatD3DQueryDirect3D(PlatD3DDraw* dd, PlatD3DObject** out) {
 }
 
 PlatDDResult PlatD3DSetCooperativeLevel(PlatD3DDraw* dd, PlatHwnd window, u32 flags) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   char args[48];
   std::snprintf(args, sizeof(args), "0x%x", flags);
   if (!dd) return Done("SetCooperativeLevel", DDERR_INVALIDPARAMS, args);
@@ -257,7 +285,7 @@ PlatDDResult PlatD3DSetCooperativeLevel(PlatD3DDraw* dd, PlatHwnd window, u32 fl
 PlatDDResult PlatD3DEnumDisplayModes(PlatD3DDraw* dd, PlatD3DEnumModesFn fn, void* context) {
   std::vector<PlatD3DMode> modes;
   {
-    std::lock_guard<std::mutex> hold(L().lock);
+    std::lock_guard<std::recursive_mutex> hold(L().lock);
     if (!dd || !fn) return Done("EnumDisplayModes", DDERR_INVALIDPARAMS);
     if (PlatDDResult r = Planned("EnumDisplayModes")) return Done("EnumDisplayModes", r);
     if (const PlatD3DDeviceInfo* d = Info(dd->device)) modes = d->modes;
@@ -278,7 +306,7 @@ PlatDDResult PlatD3DEnumDisplayModes(PlatD3DDraw* dd, PlatD3DEnumModesFn fn, voi
 }
 
 PlatDDResult PlatD3DSetDisplayMode(PlatD3DDraw* dd, u32 width, u32 height, u32 bitsPerPixel, u32 refreshRate) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   std::string args = std::to_string(width) + " " + std::to_string(height) + " " + std::to_string(bitsPerPixel) +
                      " " + std::to_string(refreshRate);
   if (!dd) return Done("SetDisplayMode", DDERR_INVALIDPARAMS, args);
@@ -295,7 +323,7 @@ PlatDDResult PlatD3DSetDisplayMode(PlatD3DDraw* dd, u32 width, u32 height, u32 b
 }
 
 PlatDDResult PlatD3DGetCaps(PlatD3DDraw* dd, PlatD3DDDCaps* out) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!dd || !out) return Done("GetCaps", DDERR_INVALIDPARAMS);
   if (PlatDDResult r = Planned("GetCaps")) return Done("GetCaps", r);
   const PlatD3DDeviceInfo* d = Info(dd->device);
@@ -304,7 +332,7 @@ PlatDDResult PlatD3DGetCaps(PlatD3DDraw* dd, PlatD3DDDCaps* out) {
 }
 
 PlatDDResult PlatD3DGetAvailableVidMem(PlatD3DDraw* dd, u32 caps, u32* total, u32* free) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   char args[24];
   std::snprintf(args, sizeof(args), "0x%x", caps);
   if (!dd || !total || !free) return Done("GetAvailableVidMem", DDERR_INVALIDPARAMS, args);
@@ -324,7 +352,7 @@ PlatDDResult PlatD3DGetAvailableVidMem(PlatD3DDraw* dd, u32 caps, u32* total, u3
 }
 
 PlatDDResult PlatD3DCreateSurface(PlatD3DDraw* dd, const PlatD3DSurfaceDesc* desc, PlatD3DSurface** out) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!dd || !desc || !out) return Done("CreateSurface", DDERR_INVALIDPARAMS);
   *out = nullptr;
   char args[48];
@@ -348,11 +376,23 @@ PlatDDResult PlatD3DCreateSurface(PlatD3DDraw* dd, const PlatD3DSurfaceDesc* des
   const u64 pitch = static_cast<u64>(made.width) * (bits / 8);
   const u64 bytes = pitch * made.height;
   if (bytes > (256u << 20)) return Done("CreateSurface", DDERR_OUTOFMEMORY, args);
+  const bool gl = !L().recording;
+  if (gl && primary && L().display) return Done("CreateSurface", DDERR_PRIMARYSURFACEALREADYEXISTS, args);
+  platd3d::GlDisplay* display = nullptr;
+  if (gl && primary) {
+    std::string why;
+    display = platd3d::GlOpen(dd->window, made.width, made.height, &why);
+    if (!display) return Done("CreateSurface", DDERR_GENERIC, args + (" " + why));
+  }
   // Textures outside system memory take the device's texture memory.
   u32 localBytes = 0, agpBytes = 0;
   if ((desc->caps & DDSCAPS_TEXTURE) && !(desc->caps & DDSCAPS_SYSTEMMEMORY)) {
     const PlatD3DDeviceInfo* d = Info(dd->device);
-    const bool agp = (desc->caps & DDSCAPS_NONLOCALVIDMEM) != 0;
+    bool agp = (desc->caps & DDSCAPS_NONLOCALVIDMEM) != 0;
+    // Video memory of either kind: AGP memory once the local memory is full.
+    if (!agp && !(desc->caps & DDSCAPS_LOCALVIDMEM) && d && (d->ddCaps.caps2 & DDCAPS2_NONLOCALVIDMEM) &&
+        L().localUsed[dd->device] + bytes > d->localTextureMemory.free)
+      agp = true;
     const PlatD3DMemory m = d ? (agp ? d->agpTextureMemory : d->localTextureMemory) : PlatD3DMemory{};
     const u32 used = agp ? L().agpUsed[dd->device] : L().localUsed[dd->device];
     if (used + bytes > m.free) return Done("CreateSurface", DDERR_OUTOFVIDEOMEMORY, args);
@@ -376,12 +416,27 @@ PlatDDResult PlatD3DCreateSurface(PlatD3DDraw* dd, const PlatD3DSurfaceDesc* des
     s->back->pixels.assign(bytes, 0);
     ++L().live;
   }
+  if (display) {
+    L().display = display;
+    L().shown = s;
+    s->gl = display;
+    s->ownsDisplay = true;
+    s->window = dd->window;
+    s->glBuffer = 1;
+    if (s->back) {
+      s->back->gl = display;
+      s->back->glBuffer = 0;
+    }
+  } else if (gl && L().display && (localBytes || agpBytes)) {
+    s->gl = L().display;
+    s->glTexture = platd3d::GlMakeTexture(s->gl, made.width, made.height);
+  }
   *out = s;
   return Done("CreateSurface", D3D_OK, args);
 }
 
 PlatDDResult PlatD3DGetAttachedSurface(PlatD3DSurface* surface, u32 caps, PlatD3DSurface** out) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!surface || !out) return Done("GetAttachedSurface", DDERR_INVALIDPARAMS);
   *out = nullptr;
   if (PlatDDResult r = Planned("GetAttachedSurface")) return Done("GetAttachedSurface", r);
@@ -392,7 +447,7 @@ PlatDDResult PlatD3DGetAttachedSurface(PlatD3DSurface* surface, u32 caps, PlatD3
 }
 
 PlatDDResult PlatD3DCreateDevice(PlatD3DObject* d3d, PlatD3DSurface* target, PlatD3DDevice** out) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!d3d || !target || !out) return Done("CreateDevice", DDERR_INVALIDPARAMS);
   *out = nullptr;
   if (PlatDDResult r = Planned("CreateDevice")) return Done("CreateDevice", r);
@@ -401,12 +456,14 @@ PlatDDResult PlatD3DCreateDevice(PlatD3DObject* d3d, PlatD3DSurface* target, Pla
   if (!(target->desc.caps & DDSCAPS_3DDEVICE)) return Done("CreateDevice", DDERR_INVALIDCAPS);
   *out = new PlatD3DDevice;
   (*out)->device = d3d->device;
+  (*out)->target = target;
+  ++target->refs;
   ++L().live;
   return Done("CreateDevice", D3D_OK);
 }
 
 PlatDDResult PlatD3DSetRenderState(PlatD3DDevice* device, u32 state, u32 value) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   const std::string args = std::to_string(state) + " " + std::to_string(value);
   if (!device) return Done("SetRenderState", DDERR_INVALIDPARAMS, args);
   if (PlatDDResult r = Planned("SetRenderState")) return Done("SetRenderState", r, args);
@@ -415,7 +472,7 @@ PlatDDResult PlatD3DSetRenderState(PlatD3DDevice* device, u32 state, u32 value) 
 }
 
 PlatDDResult PlatD3DSetTextureStageState(PlatD3DDevice* device, u32 stage, u32 state, u32 value) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   const std::string args = std::to_string(stage) + " " + std::to_string(state) + " " + std::to_string(value);
   if (!device || stage >= 8) return Done("SetTextureStageState", DDERR_INVALIDPARAMS, args);
   if (PlatDDResult r = Planned("SetTextureStageState")) return Done("SetTextureStageState", r, args);
@@ -425,12 +482,35 @@ PlatDDResult PlatD3DSetTextureStageState(PlatD3DDevice* device, u32 stage, u32 s
 
 PlatDDResult PlatD3DDrawPrimitive(PlatD3DDevice* device, u32 type, const PlatD3DTLVertex* vertices, u32 count,
                                   u32 flags) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   const std::string args = std::to_string(type) + " " + std::to_string(count);
   const bool known = type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_TRIANGLEFAN;
   if (!device || !vertices || !count || !known) return Done("DrawPrimitive", DDERR_INVALIDPARAMS, args);
   if (PlatDDResult r = Planned("DrawPrimitive")) return Done("DrawPrimitive", r, args);
   (void)flags;
+  if (device->target && Shows(device->target)) {
+    auto state = [&](u32 st) {
+      auto found = device->states.find(st);
+      return found == device->states.end() ? 0u : found->second;
+    };
+    auto stage = [&](u32 st) {
+      auto found = device->stageStates[0].find(st);
+      return found == device->stageStates[0].end() ? 0u : found->second;
+    };
+    platd3d::GlDrawState g;
+    g.target = device->target->glBuffer;
+    g.blendEnable = state(D3DRENDERSTATE_ALPHABLENDENABLE);
+    g.sourceBlend = state(D3DRENDERSTATE_SRCBLEND);
+    g.destBlend = state(D3DRENDERSTATE_DESTBLEND);
+    g.alphaTest = state(D3DRENDERSTATE_ALPHATESTENABLE);
+    g.alphaFunc = state(D3DRENDERSTATE_ALPHAFUNC);
+    g.alphaRef = state(D3DRENDERSTATE_ALPHAREF);
+    g.colorOp = stage(D3DTSS_COLOROP);
+    PlatD3DSurface* t = device->texture;
+    g.texture = t && t->gl == L().display ? t->glTexture : 0;
+    g.linear = stage(D3DTSS_MAGFILTER) == D3DTFG_LINEAR;
+    platd3d::GlDraw(device->target->gl, g, type, vertices, count);
+  }
   if (L().recording) {
     PlatD3DDrawn d;
     d.type = type;
@@ -448,21 +528,21 @@ PlatDDResult PlatD3DDrawPrimitive(PlatD3DDevice* device, u32 type, const PlatD3D
 }
 
 u32 PlatD3DGetRenderState(PlatD3DDevice* device, u32 state) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!device) return 0;
   auto found = device->states.find(state);
   return found == device->states.end() ? 0 : found->second;
 }
 
 u32 PlatD3DGetTextureStageState(PlatD3DDevice* device, u32 stage, u32 state) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!device || stage >= 8) return 0;
   auto found = device->stageStates[stage].find(state);
   return found == device->stageStates[stage].end() ? 0 : found->second;
 }
 
 PlatDDResult PlatD3DGetDeviceCaps(PlatD3DDevice* device, PlatD3DDeviceCaps* out) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!device || !out) return Done("GetDeviceCaps", DDERR_INVALIDPARAMS);
   if (PlatDDResult r = Planned("GetDeviceCaps")) return Done("GetDeviceCaps", r);
   const PlatD3DDeviceInfo* d = Info(device->device);
@@ -473,7 +553,7 @@ PlatDDResult PlatD3DGetDeviceCaps(PlatD3DDevice* device, PlatD3DDeviceCaps* out)
 PlatDDResult PlatD3DEnumTextureFormats(PlatD3DDevice* device, PlatD3DEnumFormatsFn fn, void* context) {
   std::vector<PlatD3DPixelFormat> formats;
   {
-    std::lock_guard<std::mutex> hold(L().lock);
+    std::lock_guard<std::recursive_mutex> hold(L().lock);
     if (!device || !fn) return Done("EnumTextureFormats", DDERR_INVALIDPARAMS);
     if (PlatDDResult r = Planned("EnumTextureFormats")) return Done("EnumTextureFormats", r);
     if (const PlatD3DDeviceInfo* d = Info(device->device)) formats = d->textureFormats;
@@ -486,15 +566,21 @@ PlatDDResult PlatD3DEnumTextureFormats(PlatD3DDevice* device, PlatD3DEnumFormats
 }
 
 u32 PlatD3DReleaseDraw(PlatD3DDraw* dd) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   return Release(dd);
 }
 u32 PlatD3DReleaseObject(PlatD3DObject* d3d) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   return Release(d3d);
 }
 u32 PlatD3DReleaseSurface(PlatD3DSurface* surface) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
+  return DropSurface(surface);
+}
+
+namespace {
+
+u32 DropSurface(PlatD3DSurface* surface) {
   if (!surface) return 0;
   PlatD3DSurface* back = surface->refs == 1 ? surface->back : nullptr;
   if (surface->refs == 1) {
@@ -504,12 +590,25 @@ u32 PlatD3DReleaseSurface(PlatD3DSurface* surface) {
     local = local > surface->localBytes ? local - surface->localBytes : 0;
     agp = agp > surface->agpBytes ? agp - surface->agpBytes : 0;
   }
+  if (surface->refs == 1 && surface->gl) {
+    if (surface->ownsDisplay) {
+      PlatDisplayDetachRgb(&ReadShown);
+      platd3d::GlClose(surface->gl);
+      L().display = nullptr;
+      L().shown = nullptr;
+    } else if (surface->glTexture && surface->gl == L().display) {
+      platd3d::GlDeleteTexture(surface->gl, surface->glTexture);
+    }
+  }
   u32 left = Release(surface);
   Release(back);  // the flip chain goes with its front
   return left;
 }
+
+}  // namespace
+
 PlatDDResult PlatD3DLock(PlatD3DSurface* surface, PlatD3DSurfaceDesc* desc, u32 flags) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   char args[16];
   std::snprintf(args, sizeof(args), "0x%x", flags);
   if (!surface || !desc) return Done("Lock", DDERR_INVALIDPARAMS, args);
@@ -517,6 +616,8 @@ PlatDDResult PlatD3DLock(PlatD3DSurface* surface, PlatD3DSurfaceDesc* desc, u32 
   if (surface->locked) return Done("Lock", DDERR_SURFACEBUSY, args);
   if (surface->pixels.empty()) return Done("Lock", DDERR_CANTLOCKSURFACE, args);
   surface->locked = true;
+  surface->lockFlags = flags;
+  if (Shows(surface)) platd3d::GlRead(surface->gl, surface->glBuffer, surface->pixels.data(), surface->pitch);
   *desc = surface->desc;
   desc->size = kPlatD3DSurfaceDescSize;
   desc->flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
@@ -526,16 +627,23 @@ PlatDDResult PlatD3DLock(PlatD3DSurface* surface, PlatD3DSurfaceDesc* desc, u32 
 }
 
 PlatDDResult PlatD3DUnlock(PlatD3DSurface* surface) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!surface) return Done("Unlock", DDERR_INVALIDPARAMS);
   if (PlatDDResult r = Planned("Unlock")) return Done("Unlock", r);
   if (!surface->locked) return Done("Unlock", DDERR_NOTLOCKED);
   surface->locked = false;
+  if (!(surface->lockFlags & DDLOCK_READONLY)) {
+    if (Shows(surface))
+      platd3d::GlWrite(surface->gl, surface->glBuffer, surface->pixels.data(), surface->pitch);
+    else if (surface->glTexture && surface->gl == L().display)
+      platd3d::GlUploadTexture(surface->gl, surface->glTexture, surface->desc.width, surface->desc.height,
+                               surface->desc.format.redMask == 0xF800, surface->pixels.data(), surface->pitch);
+  }
   return Done("Unlock", D3D_OK);
 }
 
 PlatDDResult PlatD3DFlip(PlatD3DSurface* primary, u32 flags) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   char args[16];
   std::snprintf(args, sizeof(args), "0x%x", flags);
   if (!primary) return Done("Flip", DDERR_INVALIDPARAMS, args);
@@ -543,11 +651,18 @@ PlatDDResult PlatD3DFlip(PlatD3DSurface* primary, u32 flags) {
   if (!(primary->desc.caps & DDSCAPS_PRIMARYSURFACE) || !primary->back) return Done("Flip", DDERR_NOTFLIPPABLE, args);
   if (primary->locked || primary->back->locked) return Done("Flip", DDERR_SURFACEBUSY, args);
   std::swap(primary->pixels, primary->back->pixels);
+  if (Shows(primary)) {
+    std::swap(primary->glBuffer, primary->back->glBuffer);
+    const Ramp& ramp = DisplayRamp(primary->device);
+    u16 table[3][256];
+    for (u32 c = 0; c < 3; ++c) std::memcpy(table[c], ramp[c].data(), sizeof(table[c]));
+    platd3d::GlPresent(primary->gl, primary->glBuffer, table, (flags & DDFLIP_NOVSYNC) ? 0 : 1);
+  }
   return Done("Flip", D3D_OK, args);
 }
 
 PlatDDResult PlatD3DQueryGammaControl(PlatD3DSurface* primary, PlatD3DGammaControl** out) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!primary || !out) return Done("QueryGammaControl", DDERR_INVALIDPARAMS);
   *out = nullptr;
   if (PlatDDResult r = Planned("QueryGammaControl")) return Done("QueryGammaControl", r);
@@ -560,7 +675,7 @@ PlatDDResult PlatD3DQueryGammaControl(PlatD3DSurface* primary, PlatD3DGammaContr
 }
 
 PlatDDResult PlatD3DGetGammaRamp(PlatD3DGammaControl* control, u16 ramp[3][256]) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!control || !ramp) return Done("GetGammaRamp", DDERR_INVALIDPARAMS);
   if (PlatDDResult r = Planned("GetGammaRamp")) return Done("GetGammaRamp", r);
   const Ramp& shown = DisplayRamp(control->device);
@@ -569,7 +684,7 @@ PlatDDResult PlatD3DGetGammaRamp(PlatD3DGammaControl* control, u16 ramp[3][256])
 }
 
 PlatDDResult PlatD3DSetGammaRamp(PlatD3DGammaControl* control, u32 flags, const u16 ramp[3][256]) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   char args[16];
   std::snprintf(args, sizeof(args), "0x%x", flags);
   if (!control || !ramp) return Done("SetGammaRamp", DDERR_INVALIDPARAMS, args);
@@ -580,20 +695,27 @@ PlatDDResult PlatD3DSetGammaRamp(PlatD3DGammaControl* control, u32 flags, const 
 }
 
 u32 PlatD3DReleaseGammaControl(PlatD3DGammaControl* control) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   return Release(control);
 }
 
 bool PlatD3DShownPixels(PlatD3DSurface* primary, std::vector<u8>* rgb, u32* width, u32* height) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   if (!primary || !rgb || !(primary->desc.caps & DDSCAPS_PRIMARYSURFACE) || primary->desc.format.bitCount != 32)
     return false;
   const Ramp& ramp = DisplayRamp(primary->device);
   const u32 w = primary->desc.width, h = primary->desc.height;
+  const u8* front = primary->pixels.data();
+  std::vector<u8> fresh;
+  if (Shows(primary)) {
+    fresh.resize(primary->pixels.size());
+    platd3d::GlRead(primary->gl, primary->glBuffer, fresh.data(), primary->pitch);
+    front = fresh.data();
+  }
   rgb->resize(static_cast<std::size_t>(w) * h * 3);
   u8* to = rgb->data();
   for (u32 y = 0; y < h; ++y) {
-    const u8* from = primary->pixels.data() + static_cast<std::size_t>(y) * primary->pitch;
+    const u8* from = front + static_cast<std::size_t>(y) * primary->pitch;
     for (u32 x = 0; x < w; ++x, from += 4) {
       // X8R8G8B8 in memory order: blue, green, red, unused.
       *to++ = static_cast<u8>(ramp[0][from[2]] >> 8);
@@ -607,12 +729,123 @@ bool PlatD3DShownPixels(PlatD3DSurface* primary, std::vector<u8>* rgb, u32* widt
 }
 
 u32 PlatD3DReleaseDevice(PlatD3DDevice* device) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
+  if (device && device->refs == 1) {
+    DropSurface(device->target);
+    DropSurface(device->texture);
+    if (device->viewport && device->viewport->owner == device) device->viewport->owner = nullptr;
+  }
   return Release(device);
 }
 
+PlatDDResult PlatD3DSetTexture(PlatD3DDevice* device, u32 stage, PlatD3DSurface* texture) {
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
+  if (!device || stage != 0) return Done("SetTexture", DDERR_INVALIDPARAMS);
+  if (PlatDDResult r = Planned("SetTexture")) return Done("SetTexture", r);
+  if (texture && !(texture->desc.caps & DDSCAPS_TEXTURE)) return Done("SetTexture", DDERR_INVALIDPARAMS);
+  if (texture) ++texture->refs;
+  DropSurface(device->texture);
+  device->texture = texture;
+  return Done("SetTexture", D3D_OK, texture ? "texture" : "none");
+}
+
+PlatDDResult PlatD3DCreateViewport(PlatD3DObject* d3d, PlatD3DViewport** out) {
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
+  if (!d3d || !out) return Done("CreateViewport", DDERR_INVALIDPARAMS);
+  *out = nullptr;
+  if (PlatDDResult r = Planned("CreateViewport")) return Done("CreateViewport", r);
+  *out = new PlatD3DViewport;
+  (*out)->device = d3d->device;
+  ++L().live;
+  return Done("CreateViewport", D3D_OK);
+}
+
+PlatDDResult PlatD3DAddViewport(PlatD3DDevice* device, PlatD3DViewport* viewport) {
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
+  if (!device || !viewport) return Done("AddViewport", DDERR_INVALIDPARAMS);
+  if (PlatDDResult r = Planned("AddViewport")) return Done("AddViewport", r);
+  viewport->owner = device;
+  return Done("AddViewport", D3D_OK);
+}
+
+PlatDDResult PlatD3DSetViewport(PlatD3DViewport* viewport, const PlatD3DViewportDesc* desc) {
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
+  if (!viewport || !desc) return Done("SetViewport", DDERR_INVALIDPARAMS);
+  const std::string args = std::to_string(desc->x) + " " + std::to_string(desc->y) + " " +
+                           std::to_string(desc->width) + " " + std::to_string(desc->height);
+  if (PlatDDResult r = Planned("SetViewport")) return Done("SetViewport", r, args);
+  if (!viewport->owner) return Done("SetViewport", D3DERR_VIEWPORTHASNODEVICE, args);
+  viewport->desc = *desc;
+  return Done("SetViewport", D3D_OK, args);
+}
+
+PlatDDResult PlatD3DSetCurrentViewport(PlatD3DDevice* device, PlatD3DViewport* viewport) {
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
+  if (!device || !viewport) return Done("SetCurrentViewport", DDERR_INVALIDPARAMS);
+  if (PlatDDResult r = Planned("SetCurrentViewport")) return Done("SetCurrentViewport", r);
+  if (viewport->owner != device) return Done("SetCurrentViewport", D3DERR_VIEWPORTHASNODEVICE);
+  device->viewport = viewport;
+  return Done("SetCurrentViewport", D3D_OK);
+}
+
+PlatDDResult PlatD3DClearViewport(PlatD3DViewport* viewport, u32 argb) {
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
+  char args[16];
+  std::snprintf(args, sizeof(args), "0x%x", argb);
+  if (!viewport) return Done("Clear", DDERR_INVALIDPARAMS, args);
+  if (PlatDDResult r = Planned("Clear")) return Done("Clear", r, args);
+  if (!viewport->owner || !viewport->owner->target) return Done("Clear", D3DERR_VIEWPORTHASNODEVICE, args);
+  PlatD3DSurface* target = viewport->owner->target;
+  if (target->locked) return Done("Clear", DDERR_SURFACEBUSY, args);
+  if (Shows(target)) {
+    platd3d::GlClear(target->gl, target->glBuffer, argb);
+  } else if (target->desc.format.bitCount == 32) {
+    for (std::size_t i = 0; i + 4 <= target->pixels.size(); i += 4) std::memcpy(&target->pixels[i], &argb, 4);
+  }
+  return Done("Clear", D3D_OK, args);
+}
+
+u32 PlatD3DReleaseViewport(PlatD3DViewport* viewport) {
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
+  if (viewport && viewport->refs == 1 && viewport->owner && viewport->owner->viewport == viewport)
+    viewport->owner->viewport = nullptr;
+  return Release(viewport);
+}
+
+PlatDDResult PlatD3DBeginScene(PlatD3DDevice* device) {
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
+  if (!device) return Done("BeginScene", DDERR_INVALIDPARAMS);
+  if (PlatDDResult r = Planned("BeginScene")) return Done("BeginScene", r);
+  if (device->inScene) return Done("BeginScene", D3DERR_SCENE_IN_SCENE);
+  device->inScene = true;
+  return Done("BeginScene", D3D_OK);
+}
+
+PlatDDResult PlatD3DEndScene(PlatD3DDevice* device) {
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
+  if (!device) return Done("EndScene", DDERR_INVALIDPARAMS);
+  if (PlatDDResult r = Planned("EndScene")) return Done("EndScene", r);
+  if (!device->inScene) return Done("EndScene", D3DERR_SCENE_NOT_IN_SCENE);
+  device->inScene = false;
+  if (device->target && Shows(device->target)) platd3d::GlFinish(device->target->gl);
+  return Done("EndScene", D3D_OK);
+}
+
+void PlatD3DRecordPresented(PlatD3DSurface* primary) {
+  PlatHwnd window = 0;
+  u32 width = 0, height = 0;
+  {
+    std::lock_guard<std::recursive_mutex> hold(L().lock);
+    if (!primary || !Shows(primary) || primary != L().shown) return;
+    window = primary->window;
+    width = primary->desc.width;
+    height = primary->desc.height;
+  }
+  PlatDisplayPresentRgb(window, width, height, &ReadShown);
+}
+
 void PlatD3DUseTestDevices(const std::vector<PlatD3DDeviceInfo>& devices) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   L().recording = true;
   L().devices = devices;
   L().defaultListed = false;
@@ -620,7 +853,7 @@ void PlatD3DUseTestDevices(const std::vector<PlatD3DDeviceInfo>& devices) {
 }
 
 void PlatD3DUseDefault() {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   L().recording = false;
   L().defaultListed = false;
   L().devices.clear();
@@ -628,22 +861,22 @@ void PlatD3DUseDefault() {
 }
 
 bool PlatD3DIsRecording() {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   return L().recording;
 }
 
 void PlatD3DPlanFault(const char* operation, u32 nth, PlatDDResult result) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   L().plans.emplace(operation, Plan{nth, result, false});
 }
 
 void PlatD3DPlanThrow(const char* operation, u32 nth) {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   L().plans.emplace(operation, Plan{nth, 0, true});
 }
 
 void PlatD3DClearFaults() {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   L().plans.clear();
   L().counts.clear();
 }
@@ -653,12 +886,12 @@ const std::vector<std::string>& PlatD3DLog() { return L().log; }
 const std::vector<PlatD3DDrawn>& PlatD3DDrawnPrimitives() { return L().drawn; }
 
 void PlatD3DClearLog() {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   L().log.clear();
   L().drawn.clear();
 }
 
 u32 PlatD3DLiveObjects() {
-  std::lock_guard<std::mutex> hold(L().lock);
+  std::lock_guard<std::recursive_mutex> hold(L().lock);
   return L().live;
 }

@@ -29,6 +29,7 @@ inline constexpr PlatDDResult D3DERR_SCENE_IN_SCENE = PLAT_DDHRESULT(760);
 inline constexpr PlatDDResult D3DERR_SCENE_NOT_IN_SCENE = PLAT_DDHRESULT(761);
 inline constexpr PlatDDResult D3DERR_SCENE_BEGIN_FAILED = PLAT_DDHRESULT(762);
 inline constexpr PlatDDResult D3DERR_SCENE_END_FAILED = PLAT_DDHRESULT(763);
+inline constexpr PlatDDResult D3DERR_VIEWPORTHASNODEVICE = PLAT_DDHRESULT(774);
 inline constexpr PlatDDResult DDERR_NOINTERFACE = 0x80004002u;  // the published E_NOINTERFACE
 
 // Capability bits, by their published names and values (only those asked).
@@ -55,6 +56,7 @@ enum : u32 {
 
   DDSCL_MULTITHREADED = 0x00000400,
   DDSGR_CALIBRATE = 0x00000001,
+  DDFLIP_NOVSYNC = 0x00000008,
   DDPF_RGB = 0x00000040,
   DDPF_ALPHAPIXELS = 0x00000001,
 };
@@ -189,6 +191,14 @@ struct PlatD3DDraw;      // a display object with its 4th interface
 struct PlatD3DObject;    // the 3D interface of a display object
 struct PlatD3DSurface;
 struct PlatD3DDevice;    // a hardware 3D device on a surface
+struct PlatD3DViewport;
+
+// A viewport's rectangle in pixels, its clip rectangle and depth range.
+struct PlatD3DViewportDesc {
+  u32 x = 0, y = 0, width = 0, height = 0;
+  float clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
+  float minZ = 0, maxZ = 1;
+};
 
 // false from the callback stops the enumeration.
 using PlatD3DEnumDevicesFn = bool (*)(const u8* guid16OrNull, const char* description, const char* driverName,
@@ -223,10 +233,23 @@ PlatDDResult PlatD3DSetTextureStageState(PlatD3DDevice* device, u32 stage, u32 s
 u32 PlatD3DGetRenderState(PlatD3DDevice* device, u32 state);
 u32 PlatD3DGetTextureStageState(PlatD3DDevice* device, u32 stage, u32 state);
 // Untextured and textured draws of transformed vertices. The recording
-// backend keeps every draw (PlatD3DDrawnPrimitives); the OpenGL backend's
-// rasterising comes with its framebuffers.
+// backend keeps every draw (PlatD3DDrawnPrimitives); the OpenGL backend
+// draws into the device's render target.
 PlatDDResult PlatD3DDrawPrimitive(PlatD3DDevice* device, u32 type, const PlatD3DTLVertex* vertices, u32 count,
                                   u32 flags);
+// Stage 0's texture (a texture surface, or null for none); the device keeps a reference.
+PlatDDResult PlatD3DSetTexture(PlatD3DDevice* device, u32 stage, PlatD3DSurface* texture);
+// A scene brackets the draws (D3DERR_SCENE_IN_SCENE, D3DERR_SCENE_NOT_IN_SCENE).
+PlatDDResult PlatD3DBeginScene(PlatD3DDevice* device);
+PlatDDResult PlatD3DEndScene(PlatD3DDevice* device);
+// Viewports: made on the 3D object, added to a device, set, made current; a
+// clear fills the device's whole render target with an A8R8G8B8 colour.
+PlatDDResult PlatD3DCreateViewport(PlatD3DObject* d3d, PlatD3DViewport** out);
+PlatDDResult PlatD3DAddViewport(PlatD3DDevice* device, PlatD3DViewport* viewport);
+PlatDDResult PlatD3DSetViewport(PlatD3DViewport* viewport, const PlatD3DViewportDesc* desc);
+PlatDDResult PlatD3DSetCurrentViewport(PlatD3DDevice* device, PlatD3DViewport* viewport);
+PlatDDResult PlatD3DClearViewport(PlatD3DViewport* viewport, u32 argb);
+u32 PlatD3DReleaseViewport(PlatD3DViewport* viewport);
 // Hardware description of the device.
 PlatDDResult PlatD3DGetDeviceCaps(PlatD3DDevice* device, PlatD3DDeviceCaps* out);
 PlatDDResult PlatD3DEnumTextureFormats(PlatD3DDevice* device, PlatD3DEnumFormatsFn fn, void* context);
@@ -252,6 +275,8 @@ u32 PlatD3DReleaseGammaControl(PlatD3DGammaControl* control);
 // first, each channel through the display's gamma ramp. False for any other
 // surface.
 bool PlatD3DShownPixels(PlatD3DSurface* primary, std::vector<u8>* rgb, u32* width, u32* height);
+// Hands the frame the last flip showed to the display recorder (OpenGL backend).
+void PlatD3DRecordPresented(PlatD3DSurface* primary);
 
 // Each returns the references left (null: 0).
 u32 PlatD3DReleaseDraw(PlatD3DDraw* dd);
@@ -276,7 +301,8 @@ bool PlatD3DIsRecording();
 // "CreateSurface", "GetAttachedSurface", "CreateDevice", "GetDeviceCaps",
 // "EnumTextureFormats", "Lock", "Unlock", "Flip", "QueryGammaControl",
 // "GetGammaRamp", "SetGammaRamp", "SetRenderState", "SetTextureStageState",
-// "DrawPrimitive") fails with the result and does nothing else, or
+// "DrawPrimitive", "SetTexture", "BeginScene", "EndScene", "CreateViewport",
+// "AddViewport", "SetViewport", "SetCurrentViewport", "Clear") fails with the result and does nothing else, or
 // (PlanThrow) throws PlatD3DFault.
 void PlatD3DPlanFault(const char* operation, u32 nth, PlatDDResult result);
 void PlatD3DPlanThrow(const char* operation, u32 nth);

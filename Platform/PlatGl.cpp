@@ -175,4 +175,73 @@ void PlatGlSwap(PlatGlContext* context, u32 interval) {
   SDL_GL_SwapWindow(context->window);
 }
 
+const char* const kPlatGlGammaPresentFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uFrame;
+uniform sampler2D uGamma;
+out vec4 oColor;
+void main() {
+  ivec3 i = ivec3(texture(uFrame, vUv).rgb * 255.0 + 0.5);
+  oColor = vec4(texelFetch(uGamma, ivec2(i.r, 0), 0).r, texelFetch(uGamma, ivec2(i.g, 0), 0).g,
+                texelFetch(uGamma, ivec2(i.b, 0), 0).b, 1.0);
+}
+)";
+
+GLuint PlatGlBuildProgram(const char* vertex, const char* fragment, std::string* why) {
+  const PlatGlApi& gl = PlatGl();
+  auto stage = [&](GLenum type, const char* source) -> GLuint {
+    GLuint s = gl.CreateShader(type);
+    gl.ShaderSource(s, 1, &source, nullptr);
+    gl.CompileShader(s);
+    GLint ok = 0;
+    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = "";
+      gl.GetShaderInfoLog(s, sizeof(log), nullptr, log);
+      if (why) *why = std::string("shader: ") + log;
+      gl.DeleteShader(s);
+      return 0;
+    }
+    return s;
+  };
+  GLuint v = stage(GL_VERTEX_SHADER, vertex);
+  if (!v) return 0;
+  GLuint f = stage(GL_FRAGMENT_SHADER, fragment);
+  if (!f) {
+    gl.DeleteShader(v);
+    return 0;
+  }
+  GLuint p = gl.CreateProgram();
+  gl.AttachShader(p, v);
+  gl.AttachShader(p, f);
+  gl.LinkProgram(p);
+  gl.DeleteShader(v);
+  gl.DeleteShader(f);
+  GLint ok = 0;
+  gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = "";
+    gl.GetProgramInfoLog(p, sizeof(log), nullptr, log);
+    if (why) *why = std::string("program: ") + log;
+    gl.DeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+GLuint PlatGlNewTexture(GLenum internal, i32 w, i32 h, GLenum format, GLenum type, const void* data) {
+  const PlatGlApi& gl = PlatGl();
+  GLuint t = 0;
+  gl.GenTextures(1, &t);
+  gl.BindTexture(GL_TEXTURE_2D, t);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, type, data);
+  return t;
+}
+
 const PlatGlApi& PlatGl() { return gApi; }

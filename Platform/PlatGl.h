@@ -94,3 +94,12 @@ struct PlatGlApi {
 
 // The loaded entry points (all null before the first context).
 const PlatGlApi& PlatGl();
+
+// A linked program of the two stages on the current context; 0 with the
+// compiler's or linker's log.
+GLuint PlatGlBuildProgram(const char* vertex, const char* fragment, std::string* why);
+// The presentation's fragment shader: the shown frame (uFrame, sampled at vUv)
+// through a 256 x 1 gamma table (uGamma) holding the red, green and blue ramps.
+extern const char* const kPlatGlGammaPresentFragment;
+// A bound 2D texture of one level, nearest filtering, clamped at its edges.
+GLuint PlatGlNewTexture(GLenum internal, i32 width, i32 height, GLenum format, GLenum type, const void* data);

@@ -99,19 +99,6 @@ void main() {
 }
 )";
 
-const char* const kPresentFragment = R"(#version 330 core
-in vec2 vUv;
-uniform sampler2D uFrame;
-uniform sampler2D uGamma;  // 256 x 1: the red, green and blue tables
-out vec4 oColor;
-void main() {
-  vec3 c = texture(uFrame, vUv).rgb;
-  ivec3 i = ivec3(c * 255.0 + 0.5);
-  oColor = vec4(texelFetch(uGamma, ivec2(i.r, 0), 0).r, texelFetch(uGamma, ivec2(i.g, 0), 0).g,
-                texelFetch(uGamma, ivec2(i.b, 0), 0).b, 1.0);
-}
-)";
-
 struct GlVertex {
   float x, y;
   u32 argb;
@@ -166,7 +153,6 @@ class GlBackend final : public platglide::Backend {
 
  private:
   bool Build(std::string* why);
-  GLuint Compile(const char* vertex, const char* fragment, std::string* why);
   void Flush();
   void Apply(const Key& k);
   GLuint TextureOf(i32 tmu, u32 address, u32 width, u32 height);
@@ -193,67 +179,14 @@ class GlBackend final : public platglide::Backend {
 
 GlBackend* gActive = nullptr;
 
-GLuint GlBackend::Compile(const char* vertex, const char* fragment, std::string* why) {
-  const PlatGlApi& gl = PlatGl();
-  auto stage = [&](GLenum type, const char* source) -> GLuint {
-    GLuint s = gl.CreateShader(type);
-    gl.ShaderSource(s, 1, &source, nullptr);
-    gl.CompileShader(s);
-    GLint ok = 0;
-    gl.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[1024] = "";
-      gl.GetShaderInfoLog(s, sizeof(log), nullptr, log);
-      if (why) *why = std::string("shader: ") + log;
-      gl.DeleteShader(s);
-      return 0;
-    }
-    return s;
-  };
-  GLuint v = stage(GL_VERTEX_SHADER, vertex);
-  if (!v) return 0;
-  GLuint f = stage(GL_FRAGMENT_SHADER, fragment);
-  if (!f) {
-    gl.DeleteShader(v);
-    return 0;
-  }
-  GLuint p = gl.CreateProgram();
-  gl.AttachShader(p, v);
-  gl.AttachShader(p, f);
-  gl.LinkProgram(p);
-  gl.DeleteShader(v);
-  gl.DeleteShader(f);
-  GLint ok = 0;
-  gl.GetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = "";
-    gl.GetProgramInfoLog(p, sizeof(log), nullptr, log);
-    if (why) *why = std::string("program: ") + log;
-    gl.DeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
-
 GLuint MakeTexture(GLenum internal, i32 w, i32 h, GLenum format, const void* data) {
-  const PlatGlApi& gl = PlatGl();
-  GLuint t = 0;
-  gl.GenTextures(1, &t);
-  gl.BindTexture(GL_TEXTURE_2D, t);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), w, h, 0, format, GL_UNSIGNED_BYTE, data);
-  return t;
+  return PlatGlNewTexture(internal, w, h, format, GL_UNSIGNED_BYTE, data);
 }
 
 bool GlBackend::Build(std::string* why) {
   const PlatGlApi& gl = PlatGl();
-  program_ = Compile(kVertexShader, kFragmentShader, why);
-  present_ = program_ ? Compile(kPresentVertex, kPresentFragment, why) : 0;
+  program_ = PlatGlBuildProgram(kVertexShader, kFragmentShader, why);
+  present_ = program_ ? PlatGlBuildProgram(kPresentVertex, kPlatGlGammaPresentFragment, why) : 0;
   if (!program_ || !present_) return false;
   uScreen_ = gl.GetUniformLocation(program_, "uScreen");
   uColor_ = gl.GetUniformLocation(program_, "uColor");

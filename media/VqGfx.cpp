@@ -16,6 +16,7 @@
 #include "Tessel/KBytes.h"
 #include "Tessel/KReg.h"
 #include "VqDDraw/Src/DDraw.h"
+#include "VqDirect3D/Src/Direct3D.h"
 #include "VqGlide/Src/Glide.h"
 #include "gdi/GdiRenderer.h"
 
@@ -250,7 +251,7 @@ u32 VqGfxCreateWindow(u32 windowed, u32 id) {
   if (screenW < 800) PlatChangeDisplaySettings(800, 600, 8);
   // Only a renderer that draws with OpenGL in the window asks for an OpenGL
   // window: drivers without OpenGL (SDL's dummy) still make the others.
-  const u32 exStyle = PLAT_WS_EX_APPWINDOW | PLAT_WS_EX_TOPMOST | (r == &gtGlideRenderer ? PLAT_WS_EX_OPENGL : 0u);
+  const u32 exStyle = PLAT_WS_EX_APPWINDOW | PLAT_WS_EX_TOPMOST | (r == &gtGlideRenderer || r == &gtDirect3DRenderer ? PLAT_WS_EX_OPENGL : 0u);
   gFront.window = PlatWindowCreateEx(kProductKey, kProductKey, style, exStyle, x, y, w, h,
                                      gFront.windowProc ? gFront.windowProc : PlatDefWindowProc);
   if (!gFront.window) {

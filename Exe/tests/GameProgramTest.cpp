@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Platform/PlatFile.h"
+#include "Platform/PlatPng.h"
 #include "Platform/PlatRegistry.h"
 #include "Platform/PlatThread.h"
 #include "VqTest.h"
@@ -196,6 +197,11 @@ std::string MakeKit(const vqtest::TempRoot& root, const std::function<void(const
   return root.Install();
 }
 
+// A press on the title opens the main menu; one on its Single Player button
+// (264-536 across, 189-224 down) the town.
+constexpr const char* kToTheMainMenu = "at 300 ldown\nat 310 lup\n";
+constexpr const char* kToTheTown = "at 300 ldown\nat 310 lup\nat 500 move 400 207\nat 510 ldown\nat 520 lup\n";
+
 vqtest::RunResult RunMenu(const vqtest::TempRoot& root, const std::string& script) {
   vqtest::WriteText(root.Path() + "/script", script);
   return vqtest::RunProgram({vqtest::BinDir() + "/Game", "-w", "-ns"},
@@ -220,7 +226,7 @@ TEST(GameProgram, StringTablesThatCannotLoadEndTheLauncherAndTheProgramNamingThe
 TEST(GameProgram, AMissingFrontEndImageIsNamedOnceAndTheMenuRunsWithoutIt) {
   vqtest::TempRoot root;
   MakeKit(root, [](const std::string& data) { std::filesystem::remove(data + "/gfx/ui/frontend/TitleScreen.txt"); });
-  vqtest::RunResult r = RunMenu(root, "at 1000 key 27\n");
+  vqtest::RunResult r = RunMenu(root, std::string(kToTheMainMenu) + "at 1000 key 27\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string log = GameLog(root);
   const std::string line = "Launcher: the image DATA\\GLOBAL\\UI\\FrontEnd\\TitleScreen is missing";
@@ -272,7 +278,7 @@ TEST(FullScreenFallback, AWindowedStartTakesItsOwnRendererWithoutTheLine) {
 TEST(EscapeAndClose, TheCloseEndsAGameAfterEscape) {
   vqtest::TempRoot root;
   const vqtest::RunResult r = RunScripted(
-      root, {"-w"}, "at 500 key 13\nat 550 keyup 13\nat 3000 key 27\nat 3050 keyup 27\nat 4000 close\n", true);
+      root, {"-w"}, std::string(kToTheTown) + "at 3000 key 27\nat 3050 keyup 27\nat 4000 close\n", true);
   ASSERT_FALSE(r.timedOut) << "the close after Escape did not end the game";
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string log = GameLog(root);
@@ -284,7 +290,7 @@ TEST(EscapeAndClose, TheCloseEndsAGameAfterEscape) {
 TEST(EscapeAndClose, ATerminationSignalEndsAGameAfterEscape) {
   vqtest::TempRoot root;
   const std::string script = root.Path() + "/script";
-  vqtest::WriteText(script, "at 500 key 13\nat 550 keyup 13\nat 2500 key 27\nat 2550 keyup 27\n");
+  vqtest::WriteText(script, std::string(kToTheTown) + "at 2500 key 27\nat 2550 keyup 27\n");
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root.Install()}).exitCode, 0);
   vqtest::StartedProgram game = vqtest::StartProgram(
       {vqtest::BinDir() + "/Game", "-w"},
@@ -309,34 +315,36 @@ TEST(EscapeAndClose, ATerminationSignalEndsAGameAfterEscape) {
 // the launch screen and then the town; where OpenGL cannot start (the dummy
 // driver) the start logs the fallback and runs the full-screen software
 // renderer, whose frames agree with the Glide ones by vqscene compare (the
-// software one shows each frame a present later, through its flip chain).
-// The width and height a PNG's header gives, {0, 0} when it cannot be read.
+// software one shows each frame a present later, through its flip chain). A
+// plain start asks for the Direct3D renderer, which the game does not draw
+// through yet: on the offscreen driver too it falls back with its line, and
+// its frames agree with the Glide ones in the same way.
+// The width and height of a written frame, {0, 0} when it cannot be read.
 std::pair<u32, u32> PngSize(const std::string& path) {
-  const std::string bytes = vqtest::ReadText(path);
-  if (bytes.size() < 24) return {0, 0};
-  auto word = [&](size_t at) {
-    return (u32(u8(bytes[at])) << 24) | (u32(u8(bytes[at + 1])) << 16) | (u32(u8(bytes[at + 2])) << 8) |
-           u32(u8(bytes[at + 3]));
-  };
-  return {word(16), word(20)};
+  std::vector<u8> rgb;
+  u32 width = 0, height = 0;
+  if (!PlatReadPng(path.c_str(), &rgb, &width, &height)) return {0, 0};
+  return {width, height};
 }
 
 TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
-  vqtest::TempRoot a, b;
+  vqtest::TempRoot a, b, c;
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", a.Install()}).exitCode, 0);
   const std::string script = a.Path() + "/k.txt";
-  vqtest::WriteText(script, "at 500 key 13\nat 8000 close\n");
+  vqtest::WriteText(script, std::string(kToTheTown) + "at 8000 close\n");
   // Every display change applies the stored "Gamma" again, and Glide's ramp
   // at its own contrast differs from the palette's: both runs keep it neutral
   // past the launcher's switch to the town.
   const std::string neutral = PlatRegFormatStore(
       {{"Software\\Quarrow Entertainment\\Vharune II", "Gamma", PLAT_REG_DWORD, {100, 0, 0, 0}, true}});
-  for (const vqtest::TempRoot* root : {&a, &b}) {
+  for (const vqtest::TempRoot* root : {&a, &b, &c}) {
     std::filesystem::create_directories(root->Path() + "/config");
     vqtest::WriteText(root->Path() + "/config/user.reg", neutral);
   }
-  auto run = [&](const vqtest::TempRoot& root, const char* driver, const std::string& dump) {
-    return vqtest::RunProgram({vqtest::BinDir() + "/Game", "-3dfx", "-ns", "-seed", "4242", "-gamma", "100"},
+  auto run = [&](const vqtest::TempRoot& root, const char* driver, const std::string& dump, bool glideMode = true) {
+    std::vector<std::string> args = {vqtest::BinDir() + "/Game", "-3dfx", "-ns", "-seed", "4242", "-gamma", "100"};
+    if (!glideMode) args.erase(args.begin() + 1);
+    return vqtest::RunProgram(args,
                               {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + a.Install(),
                                std::string("SDL_VIDEODRIVER=") + driver, "VQ_TEST_CLOCK=1", "VQ_INPUT_SCRIPT=" + script,
                                "VQ_FRAME_DUMP=" + dump},
@@ -353,6 +361,10 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
       "Graphics: video mode 4 could not be started; falling back to the full-screen software renderer (video mode 3)";
   EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
   EXPECT_NE(GameLog(b).find(line), std::string::npos) << GameLog(b);
+  const std::string plain = a.Path() + "/plain";
+  r = run(c, "offscreen", plain, false);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(GameLog(c).find(kFallbackLine), std::string::npos) << GameLog(c);
   // The act 1 palette as a frame dump gives it.
   vqtest::TempRoot scene;
   const std::string idx = a.Path() + "/act1.idx";
@@ -368,8 +380,9 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
   u32 frames = 0;
   while (std::filesystem::exists(name(glide, frames + 1))) ++frames;
   EXPECT_GT(frames, 50u);
-  EXPECT_TRUE(std::filesystem::exists(name(soft, frames)) && !std::filesystem::exists(name(soft, frames + 1)))
-      << "as many frames";
+  for (const std::string& dir : {soft, plain})
+    EXPECT_TRUE(std::filesystem::exists(name(dir, frames)) && !std::filesystem::exists(name(dir, frames + 1)))
+        << dir << ": as many frames";
   // The launch screen at 800 x 600, then the town at 640 x 480 to the end;
   // the software chain opens with black frames of the town's size.
   const std::pair<u32, u32> menu{800, 600}, town{640, 480};
@@ -379,29 +392,32 @@ TEST(GameProgram, ThreeDfxDrawsThroughGlideAndFallsBackToSoftware) {
     while (first <= frames && PngSize(name(dir, first)) == menu) ++first;
     return first;
   };
-  const u32 glideTown = townStart(glide), softTown = townStart(soft);
+  const u32 glideTown = townStart(glide);
   EXPECT_EQ(PngSize(name(glide, 1)), menu);
   ASSERT_LT(glideTown + 20, frames) << "the Glide run reached the town at frame " << glideTown;
-  ASSERT_LE(glideTown, softTown);
-  ASSERT_LT(softTown + 20, frames) << "the software run reached the town at frame " << softTown;
   for (u32 i = glideTown; i <= frames; ++i) EXPECT_EQ(PngSize(name(glide, i)), town) << "frame " << i;
-  for (u32 i = softTown; i <= frames; ++i) EXPECT_EQ(PngSize(name(soft, i)), town) << "frame " << i;
   // Town with town: the town moves on from its first picture.
   EXPECT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(glide, glideTown),
                                 name(glide, frames), "--palette", idx})
                 .exitCode,
             1);
-  // From each run's first town frame on; the software chain shows the game's
-  // first, black frame one present late.
-  const u32 lag = softTown - glideTown + 1;
-  std::vector<u32> disagree;
-  for (u32 i = glideTown; i + lag <= frames; ++i) {
-    // The panel's rows: the tile blitters leave them, the Glide floors not.
-    vqtest::RunResult c = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(glide, i),
-                                              name(soft, i + lag), "--palette", idx, "--mask", "0,433,640,47"});
-    if (c.exitCode != 0) disagree.push_back(i);
+  for (const std::string& dir : {soft, plain}) {
+    const u32 softTown = townStart(dir);
+    ASSERT_LE(glideTown, softTown) << dir;
+    ASSERT_LT(softTown + 20, frames) << dir << ": the software run reached the town at frame " << softTown;
+    for (u32 i = softTown; i <= frames; ++i) EXPECT_EQ(PngSize(name(dir, i)), town) << dir << " frame " << i;
+    // From each run's first town frame on; the software chain shows the game's
+    // first, black frame one present late.
+    const u32 lag = softTown - glideTown + 1;
+    std::vector<u32> disagree;
+    for (u32 i = glideTown; i + lag <= frames; ++i) {
+      // The panel's rows: the tile blitters leave them, the Glide floors not.
+      vqtest::RunResult cmp = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", "compare", name(glide, i),
+                                                  name(dir, i + lag), "--palette", idx, "--mask", "0,433,640,47"});
+      if (cmp.exitCode != 0) disagree.push_back(i);
+    }
+    EXPECT_LE(disagree.size(), 1u) << dir << ": frames " << testing::PrintToString(disagree);
   }
-  EXPECT_LE(disagree.size(), 1u) << "frames " << testing::PrintToString(disagree);
 }
 
 }  // namespace

@@ -106,7 +106,9 @@ int MaxChannelDifference(const std::vector<u8>& a, const std::vector<u8>& b) {
   return most;
 }
 
-constexpr const char* kScript = "at 1000 move 320 300\nat 2000 keyup 44\nat 2500 keyup 44\nat 4000 close\n";
+// A press on the title at 100 ms opens the main menu.
+constexpr const char* kScript =
+    "at 100 ldown\nat 110 lup\nat 1000 move 320 300\nat 2000 keyup 44\nat 2500 keyup 44\nat 4000 close\n";
 
 TEST_F(GameWindow, TheMenuShowsThePointerAndPrintScreenWritesOneShotOfIt) {
   const std::string frames = m_root.Path() + "/frames";
@@ -134,7 +136,7 @@ TEST_F(GameWindow, TheMenuShowsThePointerAndPrintScreenWritesOneShotOfIt) {
     frame.height -= 180;
     return frame;
   };
-  EXPECT_EQ(DiffBox(below(f[0]), below(f[24])), (std::vector<i32>{1 << 20, 1 << 20, -1, -1}));
+  EXPECT_EQ(DiffBox(below(f[4]), below(f[24])), (std::vector<i32>{1 << 20, 1 << 20, -1, -1}));
   std::vector<i32> pointer = DiffBox(below(f[24]), below(f[26]));
   pointer[1] += 180;
   pointer[3] += 180;
@@ -143,16 +145,16 @@ TEST_F(GameWindow, TheMenuShowsThePointerAndPrintScreenWritesOneShotOfIt) {
   EXPECT_TRUE(pointer[0] >= 316 && pointer[0] <= 328 && pointer[1] >= 296 && pointer[1] <= 306) << box;
   EXPECT_TRUE(pointer[2] - pointer[0] > 4 && pointer[2] - pointer[0] < 40) << box;
   EXPECT_TRUE(pointer[3] - pointer[1] > 4 && pointer[3] - pointer[1] < 40) << box;
-  // The background is no flat colour: sky on top, ground below; the box's
-  // line is a row of light pixels under its top.
+  // The background is no flat colour: sky on top, ground below; the version
+  // line is light text at the bottom left.
   const Frame& last = f.back();
   auto at = [&](u32 x, u32 y) { return &last.rgb[(static_cast<std::size_t>(y) * last.width + x) * 3]; };
   EXPECT_NE(std::vector<u8>(at(60, 100), at(60, 100) + 3), std::vector<u8>(at(60, 500), at(60, 500) + 3));
   u32 light = 0;
-  for (u32 y = 200; y < 230; ++y)
-    for (u32 x = 260; x < 540; ++x)
+  for (u32 y = 562; y < 582; ++y)
+    for (u32 x = 70; x < 130; ++x)
       if (at(x, y)[0] > 200 && at(x, y)[1] > 200 && at(x, y)[2] > 200) ++light;
-  EXPECT_GT(light, 100u);
+  EXPECT_GT(light, 30u);
 
   const std::string log = GameLog(m_root);
   EXPECT_EQ(Count(log, "buffers available is less than min needed 16 buffers for 3d sound"), 2u) << log;
@@ -179,15 +181,15 @@ TEST_F(GameWindow, WithoutSoundAndOnTheSdlDummyDriversTheFramesAreTheSame) {
 }
 
 TEST_F(GameWindow, EscapeOrAClickOnCancelEndsTheMainMenuAndABadScriptTheStart) {
-  // Escape presses the box's Cancel (255-385 across, 377-412 down); a press
-  // on it and a release elsewhere does not click.
+  // Past the title, Escape presses Exit Game (264-536 across, 533-568 down);
+  // a press on it and a release elsewhere does not click.
   struct Case {
     const char* what;
     const char* script;
   } cases[] = {
-      {"escape", "at 300 move 100 120\nat 1500 key 27\n"},
-      {"click", "at 300 move 320 395\nat 1000 ldown\nat 1040 move 10 10\nat 1080 lup\n"
-                "at 1200 move 300 390\nat 1400 ldown\nat 1500 lup\n"},
+      {"escape", "at 100 ldown\nat 110 lup\nat 300 move 100 120\nat 1500 key 27\n"},
+      {"click", "at 100 ldown\nat 110 lup\nat 300 move 400 550\nat 1000 ldown\nat 1040 move 10 10\nat 1080 lup\n"
+                "at 1200 move 400 550\nat 1400 ldown\nat 1500 lup\n"},
   };
   std::size_t ended = 0;
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
-// The program as a new user starts it: Game -w shows the main menu over the
-// title background with its burning logos; Enter plays a single-player game
-// in the town, Escape or the close button ends the program.
+// The program as a new user starts it: Game -w shows the title, then the
+// main menu over the title background with its burning logos; Single Player
+// plays a single-player game in the town, Exit's Escape or the close button
+// ends the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,10 +88,16 @@ Played RunGame(const std::string& script) {
   return r;
 }
 
-TEST(LaunchProgram, EnterOnTheMainMenuPlaysTheTownAtItsOwnSize) {
-  const Played r = RunGame("at 1500 key 13\nat 6000 close\n");
+// A press on the title at 500 ms opens the main menu.
+constexpr const char* kPastTheTitle = "at 500 ldown\nat 510 lup\n";
+
+TEST(LaunchProgram, TheTitleThenSinglePlayerOnTheMainMenuPlaysTheTownAtItsOwnSize) {
+  // Single Player spans 264-536 across, 189-224 down.
+  const Played r =
+      RunGame(std::string(kPastTheTitle) + "at 1500 move 400 207\nat 1510 ldown\nat 1520 lup\nat 6000 close\n");
   ASSERT_FALSE(r.result.timedOut);
   EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
+  EXPECT_EQ(Count(r.log, "Launcher: screen title"), 1u) << r.log;
   EXPECT_EQ(Count(r.log, "Launcher: screen main-menu"), 1u) << r.log;
   EXPECT_EQ(Count(r.log, "Launcher: chosen "), 1u) << r.log;
   EXPECT_EQ(Count(r.log, "Launcher: ends with mode 1"), 1u) << r.log;
@@ -100,27 +107,36 @@ TEST(LaunchProgram, EnterOnTheMainMenuPlaysTheTownAtItsOwnSize) {
   // A frame each 40 ms until the close.
   ASSERT_GE(r.frames.size(), 140u);
   ASSERT_LE(r.frames.size(), 155u);
-  // Until Enter: the menu at 800 x 600.
-  for (std::size_t i = 0; i < 36; ++i) {
+  // The title: the trademark screen in its own colours and the notice line.
+  for (std::size_t i = 0; i < 12; ++i) {
     SCOPED_TRACE(i + 1);
     const Frame& f = r.frames[i];
     ASSERT_EQ(f.width, 800u);
     ASSERT_EQ(f.height, 600u);
-    // The title background: a sky above the box and ground below it.
+    EXPECT_FALSE(Bluish(f.At(60, 250)));
+    u32 notice = 0;
+    for (u32 y = 500; y < 520; ++y)
+      for (u32 x = 340; x < 460; ++x) notice += f.At(x, y)[0] > 180 && f.At(x, y)[1] > 160;
+    EXPECT_GT(notice, 100u);
+  }
+  // Until Single Player: the main menu at 800 x 600.
+  for (std::size_t i = 14; i < 36; ++i) {
+    SCOPED_TRACE(i + 1);
+    const Frame& f = r.frames[i];
+    ASSERT_EQ(f.width, 800u);
+    ASSERT_EQ(f.height, 600u);
+    // The title background: a sky above the buttons and ground below them.
     EXPECT_TRUE(Bluish(f.At(60, 250)));
     EXPECT_TRUE(Brownish(f.At(60, 560)));
-    // The box: the dialog's even middle, OK and Cancel, the body's text.
-    EXPECT_TRUE(Same(f.At(300, 330), f.At(500, 300)));
-    EXPECT_FALSE(Same(f.At(300, 330), f.At(60, 250)));
-    EXPECT_TRUE(Brownish(f.At(262, 385)));
-    EXPECT_TRUE(Brownish(f.At(422, 385)));
-    EXPECT_GT(Light(f, 260, 200, 540, 230), 200u) << "the body's line";
-    // The hand cursor at the pointer's place, the window's top left corner.
+    // Single Player and Exit Game, and the version line at the bottom left.
+    EXPECT_TRUE(Brownish(f.At(300, 200)));
+    EXPECT_TRUE(Brownish(f.At(300, 555)));
+    EXPECT_GT(Light(f, 70, 562, 130, 582), 30u) << "v 1.14d";
+    // The hand cursor at the pointer's place.
     EXPECT_FALSE(Same(f.At(12, 12), f.At(60, 12)));
   }
-  // Both burning logos flicker from frame to frame (the first two frames are
-  // drawn in the same 40 ms); the sky beside them stays.
-  for (std::size_t i = 2; i < 36; ++i) {
+  // Both burning logos flicker from frame to frame; the sky beside them stays.
+  for (std::size_t i = 15; i < 36; ++i) {
     SCOPED_TRACE(i + 1);
     EXPECT_GT(Changed(r.frames[i - 1], r.frames[i], 144, 25, 400, 175), 500u);
     EXPECT_GT(Changed(r.frames[i - 1], r.frames[i], 400, 25, 656, 175), 500u);
@@ -136,7 +152,7 @@ TEST(LaunchProgram, EnterOnTheMainMenuPlaysTheTownAtItsOwnSize) {
 }
 
 TEST(LaunchProgram, EscapeOnTheMainMenuEndsWithModeZeroAndNoCharacter) {
-  const Played r = RunGame("at 1500 key 27\nat 6000 close\n");
+  const Played r = RunGame(std::string(kPastTheTitle) + "at 1500 key 27\nat 6000 close\n");
   ASSERT_FALSE(r.result.timedOut);
   EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
   EXPECT_EQ(Count(r.log, "Launcher: ends with mode 0"), 1u) << r.log;
@@ -147,7 +163,7 @@ TEST(LaunchProgram, EscapeOnTheMainMenuEndsWithModeZeroAndNoCharacter) {
 }
 
 TEST(LaunchProgram, ACloseAtTheMainMenuEndsTheProgram) {
-  const Played r = RunGame("at 1500 close\n");
+  const Played r = RunGame(std::string(kPastTheTitle) + "at 1500 close\n");
   ASSERT_FALSE(r.result.timedOut);
   EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
   EXPECT_EQ(Count(r.log, "Launcher: ends with mode 0"), 1u) << r.log;

@@ -84,4 +84,22 @@ inline void TimeFrames(benchmark::State& state, const std::function<double()>& f
   if (baselineMs) state.counters["ratio_vs_memcpy"] = perFrame / baselineMs();
 }
 
+// Each frame followed by a frame straight through OpenGL, untimed by the
+// loop, so both see the same load of a shared machine: ms_per_frame,
+// ratio_vs_gl and, with the windowed renderer's time (ms a frame), ratio_vs_gdi.
+inline void TimeAgainstGl(benchmark::State& state, const std::function<double()>& frame,
+                          const std::function<double()>& gl, double gdiMs) {
+  double total = 0, glTotal = 0;
+  for (auto _ : state) {
+    total += frame();
+    state.PauseTiming();
+    glTotal += gl();
+    state.ResumeTiming();
+  }
+  const double perFrame = total / static_cast<double>(state.iterations());
+  state.counters["ms_per_frame"] = perFrame;
+  state.counters["ratio_vs_gl"] = total / glTotal;
+  if (gdiMs > 0) state.counters["ratio_vs_gdi"] = perFrame / gdiMs;
+}
+
 }  // namespace framebench

@@ -199,19 +199,7 @@ void Sprites500Glide(benchmark::State& state) {
     state.SkipWithError("no OpenGL 3.3 core context");
     return;
   }
-  // Each Glide frame is followed by a plain OpenGL frame, untimed by the
-  // loop, so both see the same load of a shared machine.
-  double total = 0, glTotal = 0;
-  for (auto _ : state) {
-    total += GlideFrame(s);
-    state.PauseTiming();
-    glTotal += GlFrame(s);
-    state.ResumeTiming();
-  }
-  const double perFrame = total / static_cast<double>(state.iterations());
-  state.counters["ms_per_frame"] = perFrame;
-  state.counters["ratio_vs_gl"] = total / glTotal;
-  if (s.gdiMs > 0) state.counters["ratio_vs_gdi"] = perFrame / s.gdiMs;
+  framebench::TimeAgainstGl(state, [&s] { return GlideFrame(s); }, [&s] { return GlFrame(s); }, s.gdiMs);
 }
 
 void Sprites500Gl(benchmark::State& state) {

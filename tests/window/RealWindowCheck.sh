@@ -1,6 +1,6 @@
 #!/bin/sh
 # The game as a player meets it in a real window, under a virtual X display:
-# Enter on the launch screen, clicks that walk the figure to the town's gate,
+# a click on the title and one on Single Player, clicks that walk the figure to the town's gate,
 # real pointer moves over the gate's drawn picture (the box the game logs with
 # VQ_LOG_UNIT_POINTS=1) that hover it, a click that takes it to level 21, then
 # Escape and the close button: the program ends within 3 s and lets its lock
@@ -69,15 +69,22 @@ await() {
     sleep 0.1
   done
 }
-# Enter on the launch screen, then the town's first frames.
+# A click on the title, one on the main menu's Single Player (264-536
+# across, 189-224 down), then the town's first frames.
 enter_town() {
-  await "Launcher: screen main-menu" 200 || fail "$1: no main menu"
+  await "Launcher: screen title" 200 || fail "$1: no title"
   sleep 0.5
-  # A key pressed while the window is still being mapped may not arrive: it
-  # is pressed again until the town starts.
+  # A press while the window is still being mapped may not arrive: each is
+  # pressed again until the next screen shows.
   for try in 1 2 3 4 5; do
     find_window "$1"
-    xdotool key Return
+    xdotool mousemove --window "$window" 400 300 click 1
+    await "Launcher: screen main-menu" 20 && break
+  done
+  await "Launcher: screen main-menu" 1 || fail "$1: no main menu"
+  for try in 1 2 3 4 5; do
+    find_window "$1"
+    xdotool mousemove --window "$window" 400 207 click 1
     if await "Unit points: pointer" 50; then
       find_window "$1"
       return 0

@@ -19,8 +19,11 @@
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 #include "tools/vqscene/VqScenes.h"
+#include "Tessel/KReg.h"
 #include "VqDDraw/Src/DDraw.h"
 #include "VqDDraw/Src/Raster.h"
+#include "VqDirect3D/Src/Direct3D.h"
+#include "VqVidTst/VidTestConfig.h"
 #include "tools/ToolRoot.h"
 #include "tools/vqdata/DataHost.h"
 #include "tools/vqscene/ClassScene.h"
@@ -41,7 +44,7 @@
 namespace {
 
 const char kHelp[] =
-    "usage: vqscene DIR --scene palette --act A --out FILE [--renderer mem|rec|gdi|ddraw|glide]\n"
+    "usage: vqscene DIR --scene palette --act A --out FILE [--renderer mem|rec|gdi|ddraw|glide|d3d]\n"
     "       vqscene DIR --scene prims|sprites:N|tiles|shadows|alpha|lens [--act A]\n"
     "               [--out FILE] [--dump-index FILE] [--seed S]\n"
     "               [--res ID] [--frames N] [--open-fails N] [--renderer R]\n"
@@ -51,6 +54,7 @@ const char kHelp[] =
     "       vqscene DIR --scene sound --case levels|loop|ui|music\n"
     "       vqscene DIR --scene controls [--frames N] [--res ID] [--out FILE]\n"
     "       vqscene DIR --scene entry [--frames N] [--out FILE]\n"
+    "       vqscene DIR --video-config\n"
     "       vqscene compare GPU.png GDI.png --palette G.idx [--mask L,T,W,H]... [--diff D.png]\n"
     "Starts the graphics front with a renderer, opens the main window and draws\n"
     "a scene over the sample data in DIR (as \"vqdata make DIR\" writes it; its\n"
@@ -148,7 +152,13 @@ const char kHelp[] =
     "                   screen, so the frame read back is of the same scene;\n"
     "                   glide: the Glide renderer on OpenGL 3.3 (SDL_VIDEODRIVER=\n"
     "                   offscreen runs it without a display), which likewise draws\n"
-    "                   one more frame; it has no --dump-index\n"
+    "                   one more frame; it has no --dump-index; d3d: the Direct3D\n"
+    "                   renderer on OpenGL 3.3, likewise (its images, tiles and\n"
+    "                   lens draw nothing yet)\n"
+    "  --video-config   prints the video configuration as the Direct3D renderer\n"
+    "                   reads it (\"Render R\", \"DeviceName \"N\"\", \"dwFlags 0xF\",\n"
+    "                   \"GUID none|HEX\") and the five candidate slots as the video\n"
+    "                   test reads them (\"slot S recommend R flags 0xF name \"N\"\")\n"
     "  --perspective    the perspective projection on (glide), about the middle of\n"
     "                   the level scene's view\n"
     "  --res ID         the resolution id of the window (default 0: 640 x 480)\n"
@@ -186,6 +196,30 @@ void StopClassGraphics() {
   AsyncDataStop();
   ArchiveClose(gChar);
   gChar = nullptr;
+}
+
+void PrintVideoConfig() {
+  constexpr const char* kKey = "Vharune II\\VideoConfig";
+  u32 render = 0, flags = 0, type = 0, read = 0;
+  char name[256] = {};
+  u8 guid[16] = {};
+  KRegLoadValue(kKey, "Render", 0, &render);
+  KRegLoadString(kKey, "DeviceName", 0, name, sizeof(name));
+  name[255] = 0;
+  KRegLoadValue(kKey, "dwFlags", 0, &flags);
+  // As the renderer reads it: no GUID for the primary driver (bit 0).
+  const bool hasGuid = !(flags & 1) && KRegLoadData(kKey, "GUID", 0, &type, guid, sizeof(guid), &read) && read == sizeof(guid);
+  std::printf("Render %u\nDeviceName \"%s\"\ndwFlags 0x%X\nGUID ", render, name, flags);
+  if (hasGuid)
+    for (u8 b : guid) std::printf("%02X", b);
+  else
+    std::printf("none");
+  std::printf("\n");
+  VidTestLoadRecommendations();
+  for (u32 i = 0; i < kVidTestSlots; ++i) {
+    const VidTestCandidate& c = gVidTestCandidates[i];
+    std::printf("slot %u recommend %d flags 0x%X name \"%.255s\"\n", i, c.recommend, c.flags, c.name);
+  }
 }
 
 int Usage(const std::string& why) {
@@ -279,7 +313,7 @@ int main(int argc, char** argv) {
   long fontId = -1;
   bool nocompress = false;
   long act = -1, res = 0, frames = 1, openFails = 0, levelId = -1, tileX = 0, tileY = 0;
-  bool hasX = false, hasY = false, hasFrames = false, perspective = false;
+  bool hasX = false, hasY = false, hasFrames = false, perspective = false, videoConfig = false;
   u64 seed = 1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -300,8 +334,10 @@ int main(int argc, char** argv) {
       if (!value(&dump)) return Usage("--dump-index needs a file");
     } else if (a == "--renderer") {
       if (!value(&renderer) || (renderer != "mem" && renderer != "rec" && renderer != "gdi" && renderer != "ddraw" &&
-                                renderer != "glide"))
-        return Usage("--renderer is mem, rec, gdi, ddraw or glide");
+                                renderer != "glide" && renderer != "d3d"))
+        return Usage("--renderer is mem, rec, gdi, ddraw, glide or d3d");
+    } else if (a == "--video-config") {
+      videoConfig = true;
     } else if (a == "--perspective") {
       perspective = true;
     } else if (a == "--act") {
@@ -344,6 +380,13 @@ int main(int argc, char** argv) {
   }
   if (dir.empty()) return Usage("no folder");
   std::string why;
+  if (videoConfig) {
+    if (!sceneText.empty()) return Usage("--video-config goes alone");
+    if (!vqdata::DataHostStart(dir, "vqscene", &why)) return Usage(why);
+    PrintVideoConfig();
+    vqdata::DataHostStop();
+    return 0;
+  }
   if ((sceneText == "sound") != !soundCase.empty())
     return Usage(soundCase.empty() ? "the sound scene needs --case" : "--case goes with the sound scene");
   if (sceneText == "sound") {
@@ -391,13 +434,15 @@ int main(int argc, char** argv) {
   if (text && !vqscene::ParseSceneText(textArg, &sceneText16, &why)) return Usage(why);
   if (act < 0) act = 0;
   if (out.empty() && (scene.name == "palette" || dump.empty())) return Usage("no --out file");
-  const bool glide = renderer == "glide";
+  const bool d3d = renderer == "d3d";
+  // What holds for the Glide renderer holds for the other OpenGL one.
+  const bool glide = renderer == "glide" || d3d;
   const bool software = renderer == "gdi" || renderer == "ddraw";
   if ((software || glide) && openFails) return Usage("--open-fails goes with the mem and rec renderers");
   if (glide && !dump.empty()) return Usage("--dump-index needs an 8-bit frame: the glide renderer has none");
-  if (perspective && !glide) return Usage("--perspective goes with the glide renderer");
+  if (perspective && (!glide || d3d)) return Usage("--perspective goes with the glide renderer");
   // The memory and recording renderers draw no tiles: the picture would be black.
-  if (level && !software && !glide) return Usage("the level scene draws through --renderer gdi, ddraw or glide");
+  if (level && !software && (!glide || d3d)) return Usage("the level scene draws through --renderer gdi, ddraw or glide");
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return Usage("no folder " + dir);
   if (!out.empty()) out = fs::absolute(out, ec).string();
@@ -438,11 +483,13 @@ int main(int argc, char** argv) {
   if (needsAssets && !vqscene::LoadAssets(&assets, &why)) return Usage("the test graphics: " + why);
 
   const bool recording = renderer == "rec";
-  const VideoMode mode = renderer == "ddraw" ? 3 : glide ? 4 : 1;
+  const VideoMode mode = renderer == "ddraw" ? 3 : d3d ? 6 : glide ? 4 : 1;
   const u32 windowed = renderer == "ddraw" || glide ? 0 : 1;
   if (recording || openFails) {
     vqgfxtest::RecordingReset(static_cast<u32>(openFails));
     vqgfxtest::InstallRenderer(mode, vqgfxtest::RecordingRenderer());
+  } else if (d3d) {
+    vqgfxtest::InstallRenderer(6, &gtDirect3DRenderer);
   } else if (!software && !glide) {
     vqgfxtest::MemoryReset();
     vqgfxtest::InstallRenderer(mode, vqgfxtest::MemoryRenderer());
@@ -454,7 +501,7 @@ int main(int argc, char** argv) {
   };
   if (!VqGfxInitialize(nullptr, PlatDefWindowProc, mode, windowed)) {
     if (glide)
-      std::fprintf(stderr, "vqscene: the glide renderer did not start: %s\n", PlatGlProbeLine().c_str());
+      std::fprintf(stderr, "vqscene: the %s renderer did not start: %s\n", renderer.c_str(), PlatGlProbeLine().c_str());
     else
       std::fprintf(stderr, "vqscene: the graphics front did not start\n");
     return finish(1);

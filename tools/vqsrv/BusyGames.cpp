@@ -11,13 +11,16 @@
 #include "CharLab.h"
 #include "SessionRun.h"
 #include "SrvScript.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/CCmd.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "media/VqCMPTileCache.h"
 
 namespace vqsrv {
@@ -112,12 +115,16 @@ class Busy {
         s.messages.push_back({0x6B});
         if (m_host.Send(s, why) == ~0u) return false;
       }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kSetupSeconds);
-    for (u32 f = 0;; ++f) {
-      Step();
-      if (AllStanding()) break;
-      if ((!m_o.realClock && f > kSetupFrames) || std::chrono::steady_clock::now() > until)
-        return *why = "the players did not all come to stand in their towns", false;
+    if (!WaitStanding(false, why)) return false;
+    if (m_o.level >= 0) {
+      for (u32 g = 0; g < m_o.games; ++g)
+        for (u32 p = 0; p < m_o.players; ++p) {
+          SessionStep s;
+          s.peer = Peer(g, p);
+          s.warpLevel = m_o.level;
+          if (m_host.Send(s, why) == ~0u) return false;
+        }
+      if (!WaitStanding(true, why)) return false;
     }
     return Probe(why);
   }
@@ -157,6 +164,7 @@ class Busy {
       if (minFps < 0 || fps < minFps) minFps = fps;
     }
     out->minGameFps = std::max(0.0, minFps);
+    out->monsters = Monsters();
   }
 
  private:
@@ -174,13 +182,29 @@ class Busy {
     return id ? ClientGetGameHandleById(id) : 0;
   }
 
-  bool AllStanding() {
+  // Every player standing, in its town or (inLevel) in the asked level.
+  bool WaitStanding(bool inLevel, std::string* why) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kSetupSeconds);
+    for (u32 f = 0;; ++f) {
+      Step();
+      if (AllStanding(inLevel)) return true;
+      if ((!m_o.realClock && f > kSetupFrames) || std::chrono::steady_clock::now() > until) {
+        *why = inLevel ? "the players did not all come to stand in level " + std::to_string(m_o.level)
+                       : "the players did not all come to stand in their towns";
+        return false;
+      }
+    }
+  }
+
+  bool AllStanding(bool inLevel) {
     for (u32 g = 0; g < m_o.games; ++g)
       for (u32 p = 0; p < m_o.players; ++p) {
         KGAMEDATA* game = nullptr;
         Unit* u = SessionLockPlayer(PlayerName(g, p), &game);
         if (!u) return false;
-        const bool standing = u->dwMode == PLRMODE_TOWNNEUTRAL;
+        // A player that arrives by a warp stands as it stood in town.
+        const bool standing = (u->dwMode == PLRMODE_TOWNNEUTRAL || (inLevel && u->dwMode == PLRMODE_NEUTRAL)) &&
+                              (!inLevel || DungeonGetLevelId(UnitGetRoom(u)) == m_o.level);
         SrvUnlockGame(game);
         if (!standing) return false;
       }
@@ -188,7 +212,7 @@ class Busy {
   }
 
   // The squares around the first player that its path search reaches; the
-  // towns are the same preset map, so they serve every player.
+  // games share one seed, so its town and levels serve every player.
   bool Probe(std::string* why) {
     KGAMEDATA* game = nullptr;
     Unit* u = SessionLockPlayer(PlayerName(0, 0), &game);
@@ -232,6 +256,19 @@ class Busy {
         }
         m_host.Send(s, &why);
       }
+  }
+
+  u64 Monsters() {
+    u64 n = 0;
+    for (u32 handle : m_handles) {
+      KGAMEDATA* game = SrvLockGame(handle);
+      if (!game) continue;
+      Unit** table = SUnitGetTable(game, UNIT_MONSTER);
+      for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
+        for (Unit* u = table[b]; u; u = u->pHashNext) ++n;
+      SrvUnlockGame(game);
+    }
+    return n;
   }
 
   std::vector<i32> GameFrames() {

@@ -1,5 +1,5 @@
 // Many games of walking players over harness peers: each player enters its
-// game's town, then every 10 frames walks or runs to a random square the
+// game's town (and is moved to a level's entry when one is asked), then every 10 frames walks or runs to a random square the
 // movement's search reaches, pings and reports its position. For the busy
 // games benchmark and "vqsrv bench".
 #pragma once
@@ -18,6 +18,7 @@ struct BusyOptions {
   u32 seconds = 20;  // realClock: how long the games run
   u32 frames = 100;  // test clock: how many 40 ms steps
   u32 seed = 1;
+  i32 level = -1;    // >= 0: the players are moved to this level's entry first
 };
 
 struct BusyResult {
@@ -25,6 +26,7 @@ struct BusyResult {
   double serverCpuSeconds = 0;  // CPU of the server's threads (the driver's own work left out)
   double wallSeconds = 0;
   double minGameFps = 0;     // the slowest game's frames per wall second
+  u64 monsters = 0;          // monsters in the games at the end, summed
 };
 
 // Builds the games (not measured), runs them, and closes them. False with why

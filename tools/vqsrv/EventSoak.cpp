@@ -15,6 +15,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace vqsrv {
@@ -164,10 +165,12 @@ class Soak {
     auto handler = static_cast<Handler>(m_chooser.Next(3));
     // A player's or monster's default handler only reports for the types
     // still waiting for their code; the others run the modes or nothing, and
-    // an item's runs its own table, which refuses types it has no row for, so
+    // an item's runs its own table, which refuses types it has no row for, and
+    // a missile's frame event removes a missile whose frames are spent, so
     // such events take a callback.
     const bool playerOwn = (u->eType == UNIT_PLAYER && !PlayerDefaultReports(type)) ||
-                           (u->eType == UNIT_MONSTER && !MonsterDefaultReports(type)) || u->eType == UNIT_ITEM;
+                           (u->eType == UNIT_MONSTER && !MonsterDefaultReports(type)) || u->eType == UNIT_ITEM ||
+                           (u->eType == UNIT_MISSILE && type == MISSILE_FRAME_EVENT);
     if (playerOwn && handler == kDefault) handler = kCallbackA;
     const u32 how = m_chooser.Next(10);
     bool every = false, dropCallback = false;

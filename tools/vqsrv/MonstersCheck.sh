@@ -19,7 +19,8 @@ export VHARUNE2_ROOT="$work/root"
 mkdir -p "$VHARUNE2_ROOT"
 "$vqdata" make "$work/data" >/dev/null
 fails=0
-husk=690
+husk=husk     # spawned by its Id, shown by its row
+huskrow=690
 stillborn=693
 
 run() {  # options; the lines of $work/in answered into $work/got
@@ -53,7 +54,7 @@ run
 cp "$work/got" "$work/first"
 run
 cmp -s "$work/first" "$work/got" || { fail "two runs differ"; diff -u "$work/first" "$work/got" || true; }
-grep -q "^monster 1 class $husk mode 1 " "$work/got" || fail "spawn: $(cat "$work/got")"
+grep -q "^monster 1 class $huskrow mode 1 " "$work/got" || fail "spawn: $(cat "$work/got")"
 [ "$(sed -n 4p "$work/got")" = none ] || fail "a row without enabled gave $(sed -n 4p "$work/got")"
 
 # The classic second difficulty: A1TH(N) 150 becomes 100.
@@ -123,5 +124,5 @@ sed -n 3p "$work/got" | grep -q ' rooms 0 0 total -1 living 0 ' || fail "the tes
 [ "$(sed -n 4p "$work/got")" = "monster 1 x $ex y $ey" ] || fail "exact spawn: $(sed -n 4p "$work/got")"
 sed -n 6p "$work/got" | grep -Eq "^think 1 target 0 1 dist [0-9]+ inrange 0$" || fail "think: $(sed -n 6p "$work/got")"
 sed -n 7p "$work/got" | grep -q '^msg 6d01000000' || fail "msg: $(sed -n 7p "$work/got")"
-[ "$(sed -n 8p "$work/got")" = "monster 1 class $husk x $ex y $ey mode 1 ai 0" ] || fail "list: $(sed -n 8p "$work/got")"
+[ "$(sed -n 8p "$work/got")" = "monster 1 class $huskrow x $ex y $ey mode 1 ai 0" ] || fail "list: $(sed -n 8p "$work/got")"
 exit $fails

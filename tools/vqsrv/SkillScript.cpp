@@ -1,5 +1,6 @@
 #include "SkillScript.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -12,6 +13,11 @@
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/Items.h"
+#include "VqGame/MISSILES/Missiles.h"
+#include "VqGame/SKILLS/SkillServices.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/SKILLS/MissileData.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/SKILLS/SkillTables.h"
@@ -33,6 +39,10 @@ const char kSkillUsage[] =
     "      frames N           F do NAME ID L R per do step, F mode NAME M per\n"
     "                         mode change, then frame F\n"
     "      tables                                 st 91 do 191 event 50\n"
+    "      fire NAME ROW [at X Y] [aim X Y | offset DX DY | on NAME2] [vel V] [level L] [range R]\n"
+    "                         missile ID row R x X y Y aim X Y vel V frames F | refused\n"
+    "      nova NAME ROW      missiles N, then offset DX DY per missile\n"
+    "      spread NAME ROW COUNT                  the same\n"
     "      a bad line answers \"error: WHY\" and changes nothing\n";
 
 namespace {
@@ -44,6 +54,40 @@ constexpr u32 kMaxFrames = 100000;
 
 bool Num(const std::string& t, i64 low, i64 high, i64* out) { return ScriptNumber(t, low, high, out); }
 i32 Mana(Unit* u) { return StatsGetUnitStat(u, 8, 0); }
+
+std::string MissileLine(Unit* m) {
+  auto* path = static_cast<UnitPath*>(m->hPath);
+  std::ostringstream o;
+  o << "missile " << m->dwUnitId << " row " << m->dwClassId << " x " << UnitGetX(m) << " y " << UnitGetY(m) << " aim "
+    << (path ? PathGetTargetX(path) : 0) << " " << (path ? PathGetTargetY(path) : 0) << " vel "
+    << (path ? PathGetVelocity(path) : 0) << " frames " << MissileGetCurrentFrame(m);
+  return o.str();
+}
+
+std::vector<Unit*> AllMissiles(KGAMEDATA* game) {
+  std::vector<Unit*> all;
+  Unit** table = SUnitGetTable(game, UNIT_MISSILE);
+  for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
+    for (Unit* u = table[b]; u; u = SUnitGetNextInHash(u)) all.push_back(u);
+  std::sort(all.begin(), all.end(), [](Unit* a, Unit* b) { return a->dwUnitId < b->dwUnitId; });
+  return all;
+}
+
+// The missiles not among those before, each as its aim offset from the unit.
+std::string Offsets(KGAMEDATA* game, Unit* from, const std::vector<Unit*>& before) {
+  std::string lines;
+  i32 n = 0;
+  for (Unit* u : AllMissiles(game)) {
+    auto* path = static_cast<UnitPath*>(u->hPath);
+    if (!path || std::binary_search(before.begin(), before.end(), u,
+                                    [](Unit* a, Unit* b) { return a->dwUnitId < b->dwUnitId; }))
+      continue;
+    lines += "\noffset " + std::to_string(PathGetTargetX(path) - UnitGetX(from)) + " " +
+             std::to_string(PathGetTargetY(path) - UnitGetY(from));
+    ++n;
+  }
+  return "missiles " + std::to_string(n) + lines;
+}
 
 }  // namespace
 
@@ -220,6 +264,71 @@ std::string SkillSession::Run(const std::string& line) {
       lines += "event " + std::to_string(e->nType) + " " + std::to_string(e->nFrame) + " " +
                std::to_string(static_cast<i32>(e->dwArg1)) + " " + std::to_string(static_cast<i32>(e->dwArg2)) + "\n";
     return lines + "end";
+  }
+  if (c == "fire" || c == "nova" || c == "spread") {
+    i64 row = 0;
+    if (t.size() < 3 || !Num(t[2], 0, 0xFFFF, &row)) return fail("takes NAME ROW ...");
+    if (!u) return fail(t.size() > 1 ? "no unit " + t[1] : "takes NAME");
+    if (u->eType != UNIT_PLAYER && u->eType != UNIT_MONSTER) return fail("only players and monsters own missiles");
+    const i32 missile = static_cast<i32>(row);
+    if (c == "nova") {
+      if (t.size() != 3) return fail("takes NAME ROW");
+      const std::vector<Unit*> before = AllMissiles(game);
+      SkillsFireNova(game, u, u, missile, 0, 1, 0);
+      return Offsets(game, u, before);
+    }
+    MissileCreateParams p{};
+    p.dwFlags = MISSILE_CREATE_AT_POINT;
+    p.hOwner = u;
+    p.nMissile = missile;
+    p.nX = UnitGetX(u);
+    p.nY = UnitGetY(u);
+    p.nSkillLevel = 1;
+    if (c == "spread") {
+      i64 count = 0;
+      if (t.size() != 4 || !Num(t[3], 0, 1000, &count)) return fail("takes NAME ROW COUNT (0-1000)");
+      p.dwFlags |= MISSILE_CREATE_TARGET_OFFSET;
+      const std::vector<Unit*> before = AllMissiles(game);
+      SkillsSpreadMissiles(game, static_cast<i32>(count), &p);
+      return Offsets(game, u, before);
+    }
+    const char* usage = "takes NAME ROW [at X Y] [aim X Y | offset DX DY | on NAME2] [vel V] [level L] [range R]";
+    for (std::size_t i = 3; i < t.size();) {
+      const std::string& w = t[i];
+      i64 a = 0, b = 0;
+      const bool two = w == "at" || w == "aim" || w == "offset";
+      if (two) {
+        if (i + 2 >= t.size() || !Num(t[i + 1], INT32_MIN, INT32_MAX, &a) || !Num(t[i + 2], INT32_MIN, INT32_MAX, &b))
+          return fail(usage);
+        if (w == "at") {
+          p.nX = static_cast<i32>(a);
+          p.nY = static_cast<i32>(b);
+        } else {
+          p.dwFlags |= w == "aim" ? MISSILE_CREATE_TARGET_POINT : MISSILE_CREATE_TARGET_OFFSET;
+          p.nTargetX = static_cast<i32>(a);
+          p.nTargetY = static_cast<i32>(b);
+        }
+        i += 3;
+        continue;
+      }
+      if (i + 1 >= t.size()) return fail(usage);
+      if (w == "on") {
+        if (!(p.hTarget = m_world.Find(t[i + 1]))) return fail("no unit " + t[i + 1]);
+      } else if (w == "vel" && Num(t[i + 1], INT32_MIN, INT32_MAX, &a)) {
+        p.dwFlags |= MISSILE_CREATE_VELOCITY;
+        p.nVelocity = static_cast<i32>(a);
+      } else if (w == "level" && Num(t[i + 1], 0, kMaxLevel, &a)) {
+        p.nSkillLevel = static_cast<i32>(a);
+      } else if (w == "range" && Num(t[i + 1], INT32_MIN, INT32_MAX, &a)) {
+        p.dwFlags |= MISSILE_CREATE_RANGE;
+        p.nRange = static_cast<i32>(a);
+      } else {
+        return fail(usage);
+      }
+      i += 2;
+    }
+    Unit* m = MissilesCreateMissile(game, &p);
+    return m ? MissileLine(m) : "refused";
   }
   return fail("unknown command");
 }

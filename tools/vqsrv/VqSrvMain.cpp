@@ -161,15 +161,17 @@ const char kUsageTail[] =
     "      square or not standing after), history (an entry too close to or\n"
     "      too soon after the one before) and frames; --log writes the act's\n"
     "      map seed and each counted walk (start, target, end)\n"
-    "  DATADIR bench --games G --players P --threads T --seconds S\n"
+    "  DATADIR bench --games G --players P --threads T --seconds S [--level L]\n"
     "      G games of P players each, on the machine's clock, run by T scheduler\n"
-    "      workers (0: the frame pass); every 10 frames each player walks or\n"
+    "      workers (0: the frame pass); with --level the players are first moved\n"
+    "      from their towns to level L's entry; every 10 frames each player walks or\n"
     "      runs to a random reachable square, pings and reports its position;\n"
     "      a JSON line with games, frames, frames_per_core_second (game frames\n"
     "      per CPU second of the server's threads), min_game_fps and\n"
     "      realtime_ok (every game ran at 24.5 frames a second or more); with\n"
     "      workers the same games run by the frame pass first for as long, and\n"
-    "      the line adds serial_frames_per_core_second and workers_vs_serial\n"
+    "      the line adds serial_frames_per_core_second and workers_vs_serial;\n"
+    "      last monsters, the monsters in the games at the end\n"
     "\n"
     "Exit status 0 when done (soak, item-soak and item-mode-soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
@@ -309,12 +311,13 @@ int WalkSoak(const std::vector<std::string>& args) {
 int Bench(const std::vector<std::string>& args) {
   vqsrv::BusyOptions o;
   o.realClock = true;
+  u32 level = 0;
   struct Opt {
     const char* name;
     u32* to;
     unsigned long long min, max;
   } opts[] = {{"--games", &o.games, 1, 4096}, {"--players", &o.players, 1, 8}, {"--threads", &o.threads, 0, 32},
-              {"--seconds", &o.seconds, 1, 3600}};
+              {"--seconds", &o.seconds, 1, 3600}, {"--level", &level, 1, 4095}};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const Opt* hit = nullptr;
     for (const Opt& k : opts)
@@ -326,6 +329,7 @@ int Bench(const std::vector<std::string>& args) {
                   std::to_string(hit->max));
     *hit->to = static_cast<u32>(v);
   }
+  if (level) o.level = static_cast<i32>(level);
   vqsrv::BusyResult r, serial;
   std::string why;
   // With workers, the same games run by the frame pass first: the ratio of
@@ -346,7 +350,7 @@ int Bench(const std::vector<std::string>& args) {
   if (o.threads)
     std::printf(", \"serial_frames_per_core_second\": %.1f, \"workers_vs_serial\": %.3f", perCore(serial),
                 perCore(serial) > 0 ? perCore(r) / perCore(serial) : 0.0);
-  std::printf("}\n");
+  std::printf(", \"monsters\": %llu}\n", static_cast<unsigned long long>(r.monsters));
   std::fflush(stdout);
   return 0;
 }

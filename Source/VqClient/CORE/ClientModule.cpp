@@ -465,6 +465,24 @@ void ClientPrepareCharacter() {
 
 // ---- states ---------------------------------------------------------------------------------
 
+namespace {
+void OnConnectingWindowClose(void* p) {
+  MSGPARAMS* m = KMsgParams(p);
+  ClientSetClosedWhileConnecting(1);
+  m->useResult = 1;
+  m->result = 0;
+}
+const WindowMessageHandler ConnectingInputTable[1] = {{WINHANDLER_MESSAGE, PLAT_WM_CLOSE, OnConnectingWindowClose}};
+}  // namespace
+
+u32 ClientPumpWhileConnecting(u32 (*idle)(u32)) {
+  const PlatHwnd window = ClientGetMainWindow();
+  if (window) RegisterHandlerTable(window, ConnectingInputTable, 1);
+  const u32 result = PumpMessages(idle);
+  if (window) UnregisterHandlerTable(window, ConnectingInputTable, 1);
+  return result;
+}
+
 i32 ClientStateStart() {
   ClientStateQueuePush(CLIENT_STATE_SESSION);
   return CLIENT_STATE_CONNECT;
@@ -472,6 +490,7 @@ i32 ClientStateStart() {
 
 i32 ClientStateConnect() {
   gConnected = 0;
+  ClientSetClosedWhileConnecting(0);
   const u32 type = gSettings.gameType;
   if (type == 0 || type == 1) {
     StartLocal(type == 0 ? NET_MODE_LOCAL : NET_MODE_LOCAL_DELAYED);
@@ -485,16 +504,16 @@ i32 ClientStateConnect() {
     NetClientDefault().SetPort(NetServerGetPort());
     NetClientStart(NET_MODE_SOCKETS, gSettings.serverAddress);
     ClientLogEvent("server started mode %u", NET_MODE_SOCKETS);
-    PumpMessages(ClientConnectWait);
+    ClientPumpWhileConnecting(ClientConnectWait);
     StartInProcessServer();
   } else {
     NetClientDefault().SetPort(gSettings.serverPort);
     NetClientStart(NET_MODE_SOCKETS, type == 4 ? gSettings.serverAddressAlt : gSettings.serverAddress);
-    PumpMessages(ClientConnectWait);
+    ClientPumpWhileConnecting(ClientConnectWait);
   }
   gConnectStart = PlatGetTickCount();
   gConnectFailed = 0;
-  PumpMessages(ClientJoinWait);
+  ClientPumpWhileConnecting(ClientJoinWait);
   return ClientStateQueuePop();
 }
 

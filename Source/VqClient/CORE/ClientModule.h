@@ -135,6 +135,9 @@ i32 ClientStateLeave();
 i32 ClientStateShutdown();
 u32 ClientConnectWait(u32 idleCount);
 u32 ClientJoinWait(u32 idleCount);
+// Pumps with a connect or join wait; the window's close meanwhile is kept for
+// the game's start instead of destroying the window under a game that goes on.
+u32 ClientPumpWhileConnecting(u32 (*idle)(u32));
 u32 ClientLeaveWait(u32 idleCount);
 void ClientSetConnectStartTime(u32 tick);
 

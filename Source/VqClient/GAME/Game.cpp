@@ -49,6 +49,7 @@ BOOL gEnding = 0;
 u32 gGameStartTime = 0;
 BOOL gLeaveRequested = 0;
 BOOL gLeavePending = 0;  // a close before the join completed: its leave waits for it
+BOOL gClosedWhileConnecting = 0;
 BOOL gGameClosed = 0;
 WorldAct* gAct = nullptr;
 u32* gSeedPair = nullptr;
@@ -528,6 +529,10 @@ void ClientGameInit() {
   gLeavePending = 0;
   gGameClosed = 0;
   gStarted = 0;
+  if (gClosedWhileConnecting) {
+    gClosedWhileConnecting = 0;
+    ClientRequestLeave();
+  }
 }
 
 void ClientShutdown() {
@@ -691,6 +696,8 @@ void ClientSetLoading(BOOL loading) {
 BOOL ClientIsLoading() { return gLoading; }
 void ClientSetLeaveRequested(BOOL on) { gLeaveRequested = on ? 1 : 0; }
 BOOL ClientIsLeaveRequested() { return gLeaveRequested; }
+void ClientSetClosedWhileConnecting(BOOL on) { gClosedWhileConnecting = on ? 1 : 0; }
+BOOL ClientWasClosedWhileConnecting() { return gClosedWhileConnecting; }
 u32 ClientGetColorFileFlag() { return gColorFileFlag; }
 u32 ClientGetLastRoundTrip() { return 0; }
 u32 ClientGetActionStamp() { return gActionStamp; }

@@ -101,6 +101,10 @@ void ClientSetLeaveRequested(BOOL on);
 // join completes it is kept and sent once the game has started.
 void ClientRequestLeave();
 BOOL ClientIsLeaveRequested();
+// A close while the game connects and joins: the game's start takes it as the
+// user's leave (the game's own flags are set afresh there).
+void ClientSetClosedWhileConnecting(BOOL on);
+BOOL ClientWasClosedWhileConnecting();
 void ClientLeaveGame();
 u32 ClientGetColorFileFlag();
 u32 ClientGetLastRoundTrip();

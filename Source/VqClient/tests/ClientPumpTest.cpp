@@ -148,6 +148,27 @@ TEST_F(ClientPump, ACloseBeforeTheGameStartedLeavesOnceItStarts) {
   EXPECT_EQ(gSent.size(), 1u);
 }
 
+// A close while the game connects or joins, before the game's own tables:
+// the window stays and the game that follows leaves as soon as it starts.
+TEST_F(ClientPump, ACloseWhileConnectingKeepsTheWindowAndLeavesTheGameThatFollows) {
+  ClientGetSettings().gameType = 0;
+  PlatPostMessage(m_window, PLAT_WM_CLOSE, 0, 0);
+  EXPECT_EQ(ClientPumpWhileConnecting(IdleEndsAt3), 42u);
+  EXPECT_TRUE(PlatIsWindow(m_window));
+  ClientGameInit();
+  EXPECT_EQ(ClientIsLeaveRequested(), 1);
+  EXPECT_TRUE(gSent.empty());
+  ClientSetStarted(1);
+  ASSERT_EQ(gSent.size(), 1u);
+  EXPECT_EQ(gSent[0], std::vector<u8>{0x69});
+  // The next game starts clean, and after the connect a close is the window's again.
+  ClientShutdown();
+  ClientGameInit();
+  EXPECT_EQ(ClientIsLeaveRequested(), 0);
+  PlatSendMessage(m_window, PLAT_WM_CLOSE, 0, 0);
+  EXPECT_FALSE(PlatIsWindow(m_window));
+}
+
 TEST_F(ClientPump, ActivationIsRememberedForThePump) {
   RegisterHandlerTable(m_window, GameInputTable, GAME_INPUT_ROWS);
   PlatSendMessage(m_window, PLAT_WM_ACTIVATEAPP, 0, 0);

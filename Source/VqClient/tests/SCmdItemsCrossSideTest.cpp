@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,16 @@ std::vector<u8> Bytes(const std::string& hex) {
 TEST_F(SCmdItemsCrossSide, ItemModesCrossSideAnnouncementsReachTheClientAndTellWhereEachItemIs) {
   u64 messages = 0, actions = 0, placesChecked = 0;
   const auto onSent = [&](KGAMEDATA* game, const std::vector<std::string>& sent) {
-    for (const std::string& line : sent) {
+    // One step can move an item twice (a smaller belt sends its lost rows to
+    // the grid): the item's last announcement tells where it is now.
+    std::map<u32, std::size_t> last;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      const std::vector<u8> m = Bytes(sent[i].substr(4));
+      if (m.size() > NetMsgItemAction::kItemId + 4 && (m[0] == 0x9C || m[0] == 0x9D))
+        last[KLoad32(m.data() + NetMsgItemAction::kItemId)] = i;
+    }
+    for (std::size_t at = 0; at < sent.size(); ++at) {
+      const std::string& line = sent[at];
       ASSERT_EQ(line.rfind("s2c ", 0), 0u) << line;
       const std::vector<u8> m = Bytes(line.substr(4));
       ASSERT_FALSE(m.empty());
@@ -212,7 +222,7 @@ TEST_F(SCmdItemsCrossSide, ItemModesCrossSideAnnouncementsReachTheClientAndTellW
       // An item freed after its message (command flag 0x1) is gone by now;
       // a taken item's action 5 tells the place it left.
       Unit* item = SUnitFindUnit(game, UNIT_ITEM, KLoad32(m.data() + NetMsgItemAction::kItemId));
-      if (!item || m[NetMsgItemAction::kAction] == 5) continue;
+      if (!item || m[NetMsgItemAction::kAction] == 5 || last[item->dwUnitId] != at) continue;
       ++placesChecked;
       SCOPED_TRACE(line + " " + vqsrv::ItemModeWhere(item));
       EXPECT_EQ(s.nMode, item->dwMode);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 #include "Corbel/Src/ErrorManager.h"
@@ -270,6 +271,48 @@ bool DataTablesCheckTwin(const void* twin, u32 size, u32 recordSize, i32* rows, 
 
 namespace {
 
+// A twin keeps a name key's values but not its names: the names come from
+// the key column of the text beside it, filled as compiling fills them, and
+// only when that text numbers the rows exactly as the twin does. Without such
+// a text the index stays empty and rows are named by number alone.
+void FillNameKeys(HKARCHIVE archive, const char* name, const DataTableColumn* columns, const void* twin, i32 rows,
+                  u32 recordSize) {
+  for (const DataTableColumn* c = columns; c->nType != EXCEL_TYPE_END; ++c) {
+    if (c->nType != EXCEL_TYPE_NAME_KEY_WORD && c->nType != EXCEL_TYPE_NAME_KEY_INT) continue;
+    ExcelIndex** target = static_cast<ExcelIndex**>(c->pLink);
+    const u32 width = c->nType == EXCEL_TYPE_NAME_KEY_WORD ? 2 : 4;
+    if (!target || !*target || (*target)->nCount != 0 || rows == 0 || c->nOffset + width > recordSize) continue;
+    const char* textName = TextName(name);
+    u32 size = 0;
+    void* text = DataTablesReadTxt(archive, textName, ".txt", &size, __FILE__, __LINE__);
+    ExcelTable* table = text ? ExcelTableParse(text, size) : nullptr;
+    const char* why = nullptr;
+    if (!text)
+      why = "there is no text beside its twin";
+    else if (!table || ExcelTableGetRowCount(table) != rows)
+      why = "its text has another number of rows than its twin";
+    ExcelIndex* names = ExcelIndexCreate(__FILE__, __LINE__);
+    if (!why) {
+      std::vector<u32> values(static_cast<std::size_t>(rows), 0);
+      const DataTableColumn key[] = {{c->pszName, c->nType, 0, 0, ExcelLinkIndex(&names)},
+                                     {"end", EXCEL_TYPE_END, 0, 0, nullptr}};
+      if (!ExcelTableFillRecords(table, key, values.data(), rows, sizeof(u32))) why = "its text's keys do not fit";
+      const u8* base = static_cast<const u8*>(twin) + kTwinHeader;
+      for (i32 r = 0; !why && r < rows; ++r) {
+        const u8* field = base + static_cast<std::size_t>(r) * recordSize + c->nOffset;
+        if ((width == 2 ? KLoad16(field) : KLoad32(field)) != values[static_cast<std::size_t>(r)])
+          why = "its text names its rows otherwise than its twin";
+      }
+    }
+    ExcelTableFree(table);
+    if (why)
+      LogPrintf("Data table %s, column %s: %s, so its rows are known by number only", name, c->pszName, why);
+    else
+      std::swap(**target, *names);  // the target is empty: it takes the names, the stand-in the nothing
+    ExcelIndexFree(names);
+  }
+}
+
 void* LoadTable(HKARCHIVE archive, const char* name, const DataTableColumn* columns, i32* rows, u32 recordSize,
                 bool mayBeEmpty) {
   if (!name || !columns || recordSize == 0) ERROR_HALT(__LINE__);
@@ -289,6 +332,7 @@ void* LoadTable(HKARCHIVE archive, const char* name, const DataTableColumn* colu
   if (!DataTablesCheckTwin(twin, size, recordSize, &count, why, sizeof(why)))
     DataTablesFatal(name, -1, (path + ": " + why).c_str(), __LINE__);
   if (rows) *rows = count;
+  if (!sgfCompileTxt) FillNameKeys(archive, name, columns, twin, count, recordSize);
   return static_cast<u8*>(twin) + kTwinHeader;
 }
 

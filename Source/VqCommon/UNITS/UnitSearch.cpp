@@ -121,9 +121,14 @@ bool FieldWayIsFree(FieldOrigin* field, GameRoom* room, i32 x, i32 y) {
 i32 UnitGetDistance(Unit* u1, Unit* u2) {
   Required(u1, __LINE__);
   Required(u2, __LINE__);
-  const i64 shrink = UnitGetSizeX(u1) / 2 + UnitGetSizeX(u2) / 2;
-  const i64 dx = std::max<i64>(Abs64(static_cast<i64>(UnitGetX(u1)) - UnitGetX(u2)) - shrink, 0);
-  const i64 dy = std::max<i64>(Abs64(static_cast<i64>(UnitGetY(u1)) - UnitGetY(u2)) - shrink, 0);
+  return UnitGetDistanceOfSquares(UnitGetX(u1), UnitGetY(u1), UnitGetSizeX(u1), UnitGetX(u2), UnitGetY(u2),
+                                  UnitGetSizeX(u2));
+}
+
+i32 UnitGetDistanceOfSquares(i32 x1, i32 y1, i32 s1, i32 x2, i32 y2, i32 s2) {
+  const i64 shrink = s1 / 2 + s2 / 2;
+  const i64 dx = std::max<i64>(Abs64(static_cast<i64>(x1) - x2) - shrink, 0);
+  const i64 dy = std::max<i64>(Abs64(static_cast<i64>(y1) - y2) - shrink, 0);
   return Approximate(dx, dy, true);
 }
 

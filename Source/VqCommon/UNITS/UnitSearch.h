@@ -69,6 +69,9 @@ enum : u32 {
 // fatal for a null unit. UnitGetDistance first shrinks each difference by the
 // halves of both sizes; squared distances are taken in 64 bits.
 i32 UnitGetDistance(Unit* u1, Unit* u2);
+// UnitGetDistance of units standing on (x1, y1) and (x2, y2) with sizes s1, s2,
+// for callers that already hold the squares.
+i32 UnitGetDistanceOfSquares(i32 x1, i32 y1, i32 s1, i32 x2, i32 y2, i32 s2);
 i32 UnitGetDistanceToPoint(Unit* unit, i32 x, i32 y);
 // The same function as the footprints' const form (UnitPosition.h).
 i32 UnitGetEdgeDistance(Unit* u1, Unit* u2);

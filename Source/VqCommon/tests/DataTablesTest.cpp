@@ -257,7 +257,7 @@ TEST_F(DataTablesTest, CompileWritesTheTwinThatNormalStartUpReads) {
   EXPECT_EQ(t.nNumMonAi, 0);
   ASSERT_EQ(t.nNumPetType, 1);
   EXPECT_EQ(t.ptPetType[0].wName, 5383);
-  EXPECT_EQ(t.pPetTypeIndex->nCount, 0);  // filled only by a compile
+  EXPECT_EQ(t.pPetTypeIndex->nCount, 0);  // without its text no names
   EXPECT_EQ(t.nNumDifficultyLevels, 3);
   DataTablesFreeAll();
 
@@ -374,6 +374,41 @@ TEST_F(DataTablesTest, PetTypeNamesKeysAndIcons) {
   // The last icon's field overlaps nothing: it keeps 32 characters and its NUL.
   EXPECT_EQ(std::string(p.szMIcon4), std::string(32, 'j'));
   EXPECT_EQ(p.reserved176[0], 0);
+}
+
+// A twin holds the key values but not the names: those come from the text
+// beside it, and only from a text that numbers the rows as the twin does.
+TEST_F(DataTablesTest, TwinsTakeTheirNamesFromTheTextTheyWereCompiledFrom) {
+  Text("pettype", kPetColumns, {PetRow("wolf", ""), PetRow("bear", ""), PetRow("Wolf", ""), PetRow("cat", "")});
+  DataTablesLoadPetTypes(nullptr);  // compiles the twin
+  DataTablesFreePetTypes();
+  DataTables& t = sgtDataTables;
+  struct Case {
+    const char* why;
+    Rows rows;                            // the text beside the twin; none: no text
+    i32 cat;                              // its value, -1: the index stays empty
+  };
+  const Case cases[] = {
+      {"the text compiled", {PetRow("wolf", ""), PetRow("bear", ""), PetRow("Wolf", ""), PetRow("cat", "")}, 2},
+      {"rows in another order", {PetRow("bear", ""), PetRow("wolf", ""), PetRow("Wolf", ""), PetRow("cat", "")}, -1},
+      {"a row fewer", {PetRow("wolf", ""), PetRow("bear", ""), PetRow("cat", "")}, -1},
+      {"no text", {}, -1},
+  };
+  DataTablesSetBinOnly(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    if (c.rows.empty())
+      fs::remove(m_dir / "DATA/GLOBAL/EXCEL/pettype.txt");
+    else
+      Text("pettype", kPetColumns, c.rows);
+    DataTablesLoadPetTypes(nullptr);
+    ASSERT_EQ(t.nNumPetType, 4);
+    EXPECT_EQ(t.ptPetType[2].dwPetType, 0u);  // the records are the twin's
+    EXPECT_EQ(ExcelIndexGetIndexFromStr(t.pPetTypeIndex, "CAT", 0), c.cat);
+    EXPECT_EQ(ExcelIndexGetIndexFromStr(t.pPetTypeIndex, "wolf", 0), c.cat < 0 ? -1 : 0);
+    EXPECT_EQ(t.pPetTypeIndex->nCount, c.cat < 0 ? 0 : 3);
+    DataTablesFreePetTypes();
+  }
 }
 
 TEST_F(DataTablesTest, PetTypesOutsideTheirLimitsAreFatal) {
@@ -1998,6 +2033,51 @@ TEST_F(SampleItemsTest, WeaponClassesAndInventorySizes) {
     EXPECT_EQ(classes.count(Code(w)), 1u) << w;
   for (int width = 1; width <= 2; ++width)
     for (int height = 1; height <= 4; ++height) EXPECT_EQ(sizes.count({width, height}), 1u) << width << "x" << height;
+}
+
+// Rows are named alike whether the tables come from the texts or from the
+// twins those wrote: every name of every name index, and the kit's classes.
+TEST_F(SampleItemsTest, NameIndexesAgreeBetweenTextsAndTwins) {
+  struct Index {
+    const char* table;
+    ExcelIndex** member;
+  };
+  DataTables& t = sgtDataTables;
+  const Index indexes[] = {
+      {"monstats", &t.pMonStatsIndex},       {"monstats2", &t.pMonStats2Index},   {"monsounds", &t.pMonSoundsIndex},
+      {"monseq", &t.pMonSeqIndex},           {"montype", &t.pMonTypeIndex},       {"monprop", &t.pMonPropIndex},
+      {"monumod", &t.pMonUModIndex},         {"superuniques", &t.pSuperUniquesIndex},
+      {"skills", &t.pSkillsIndex},           {"skilldesc", &t.pSkillDescIndex},   {"missiles", &t.pMissilesIndex},
+      {"states", &t.pStatesIndex},           {"itemstatcost", &t.pItemStatCostIndex},
+      {"properties", &t.pPropertiesIndex},   {"overlay", &t.pOverlayIndex},       {"pettype", &t.pPetTypeIndex},
+      {"sets", &t.pSetsIndex},               {"setitems", &t.pSetItemsIndex},     {"uniqueitems", &t.pUniqueItemsIndex},
+      {"treasureclassex", &t.pTreasureClassIndex},
+  };
+  const struct {
+    const char* name;
+    i32 row;
+  } classes[] = {{"husk", 690}, {"thrall", 691}, {"gnawer", 692}, {"HUSK", 690}, {"no such class", -1}};
+  std::vector<std::vector<std::string>> names(std::size(indexes));
+  for (int twins : {0, 1}) {
+    DataTablesSetBinOnly(twins);
+    DataTablesLoadAll(nullptr, 0, 0);
+    for (std::size_t i = 0; i < std::size(indexes); ++i) {
+      SCOPED_TRACE(std::string(indexes[i].table) + (twins ? " from the twins" : " from the texts"));
+      ExcelIndex* index = *indexes[i].member;
+      ASSERT_NE(index, nullptr);
+      if (!twins) {
+        ASSERT_GT(index->nCount, 0);
+        for (i32 v = 0; v < index->nCount; ++v) names[i].push_back(ExcelIndexGetStrFromIndex(index, v, 0));
+        continue;
+      }
+      ASSERT_EQ(index->nCount, static_cast<i32>(names[i].size()));
+      for (std::size_t v = 0; v < names[i].size(); ++v)
+        EXPECT_EQ(ExcelIndexGetIndexFromStr(index, names[i][v].c_str(), 0), static_cast<i32>(v)) << names[i][v];
+    }
+    for (const auto& c : classes)
+      EXPECT_EQ(ExcelIndexGetIndexFromStr(t.pMonStatsIndex, c.name, 0), c.row) << c.name << (twins ? " twins" : "");
+    DataTablesFreeAll();
+  }
 }
 
 }  // namespace

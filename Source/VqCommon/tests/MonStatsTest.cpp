@@ -493,7 +493,8 @@ TEST_F(MonStatsLoad, TheTextCompilesAndTheTwinLoadsAlike) {
   DataTablesSetBinOnly(1);
   DataTablesLoadMonStats(nullptr);
   check();
-  EXPECT_EQ(t.pMonStatsIndex->nCount, 0);  // filled only by a compile
+  EXPECT_EQ(ExcelIndexGetIndexFromStr(t.pMonStatsIndex, "FLY", 0), 1);  // named from the text beside the twin
+  EXPECT_EQ(t.pMonStatsIndex->nCount, 2);
 }
 
 TEST_F(MonStatsLoad, SkillModesReadTheirRowsSkill) {

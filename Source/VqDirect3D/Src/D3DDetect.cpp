@@ -10,6 +10,7 @@
 #include "Corbel/Src/SysInfo.h"
 #include "Platform/PlatError.h"
 #include "Platform/PlatRegistry.h"
+#include "Platform/PlatGl.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KReg.h"
 #include "VqDirect3D/Src/D3DLocal.h"
@@ -358,8 +359,10 @@ u32 Direct3DDetect(void* instance) {
     ShowFaultMessage(PlatGetLastError(), "-");
     return 0;
   }
+  // The OpenGL device tries its displays in the window: it must be an OpenGL one.
+  const u32 gl = !PlatD3DIsRecording() && PlatGlAvailable() ? u32{PLAT_WS_EX_OPENGL} : 0u;
   sEnumWindow = PlatWindowCreateEx(kEnumClass, "Direct3D Enumeration", u32{PLAT_WS_POPUP} | kWsMinimize,
-                                   PLAT_WS_EX_APPWINDOW, 0, 0, 640, 480, PlatDefWindowProc);
+                                   PLAT_WS_EX_APPWINDOW | gl, 0, 0, 640, 480, PlatDefWindowProc);
   if (!sEnumWindow) {
     LogPrintf("***** Failed to create window for D3D enumeration= %d", PlatGetLastError());
     return 0;

@@ -99,3 +99,60 @@ void Direct3DDrawDot(const GfxPoint* point, u8 size, u8 color);
 void Direct3DDrawFilledRect(i32 left, i32 top, i32 right, i32 bottom, u8 color, u32 blend);
 void Direct3DDrawFilledRectAlpha(i32 left, i32 top, i32 right, i32 bottom, u8 color, u8 alpha);
 void Direct3DDrawLine(i32 x1, i32 y1, i32 x2, i32 y2, u8 color, u8 alpha);
+
+// ---- texture pools ----------------------------------------------------------------------
+enum D3DCacheKind : u32 { D3D_CACHE_SPRITE, D3D_CACHE_SUBTILE, D3D_CACHE_FLOOR };
+
+struct D3DCacheItem {
+  i32 nIndex;
+  void* owner;      // sprite: the location table (two words an entry); subtile: the block record; floor: the TileHandle
+  i32 ownerSlot;    // sprite: the entry naming this item
+  const u8* colorMap;
+  PlatD3DSurface* surface;  // the device texture, the pool's for its life
+  D3DCacheItem* next;
+  D3DCacheItem* previous;
+};
+
+struct D3DTextureCache {
+  i32 nMaxNumItems;
+  i32 nNumItems;
+  D3DCacheItem* usedHead;  // least recently used first
+  D3DCacheItem* usedTail;
+  D3DCacheItem* freeHead;
+  D3DCacheItem* freeTail;
+  D3DCacheItem* tItems;
+  D3DCacheKind kind;
+  u32 width, height;
+  u32 start, end;  // the texture-memory range it was made in
+};
+
+// Sprite pools of 256, 128 and 32 texels square; the tile pools.
+extern D3DTextureCache gtD3DSpriteCaches[3];
+extern D3DTextureCache gtD3DSubtileCache;
+extern D3DTextureCache gtD3DFloorCache;
+
+// Builds the pool in [start, end) of texture memory (capped at 1024 items,
+// 2048 for subtiles) and returns the first byte after what it took.
+u32 TextureCacheCreate(D3DTextureCache* cache, D3DCacheKind kind, u32 start, u32 end, u32 width, u32 height);
+// 1-based item indices; 0: none free.
+i32 TextureCacheAlloc(D3DTextureCache* cache);
+// Evicts as needed; 0 only from a pool of capacity 0.
+i32 TextureCacheAllocOrEvict(D3DTextureCache* cache);
+void TextureCacheTouch(D3DTextureCache* cache, i32 index);
+void TextureCacheEvictOldest(D3DTextureCache* cache);
+// Tile pools: the item at 0-based `position`.
+void TextureCacheEvictItem(D3DTextureCache* cache, i32 position);
+void TextureCacheDestroy(D3DTextureCache* cache, u32 clearOwners);
+// Empties a made pool with its owners cleared and makes it again in its range.
+void TextureCacheRemake(D3DTextureCache* cache);
+
+// ---- display ----------------------------------------------------------------------------
+// A device texture in video memory (A1R5G5B5), 1 / 0; an out-of-video-memory answer is not logged.
+u32 Direct3DCreateDeviceSurface(PlatD3DSurface** surface, u32 width, u32 height);
+// A staging surface in system memory (A1R5G5B5) with a texture interface.
+u32 Direct3DCreateMemorySurface(PlatD3DSurface** surface, u32 width, u32 height);
+u32 Direct3DOpenWindow(PlatHwnd window, u32 id);
+void Direct3DCloseWindow();
+u32 Direct3DOpenCutsceneWindow();
+void Direct3DClearRenderSurface();
+void Direct3DCopySurface(PlatD3DSurface* destination, PlatD3DSurface* source, u32 rows);

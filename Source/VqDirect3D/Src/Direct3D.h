@@ -3,7 +3,13 @@
 #pragma once
 
 #include "Platform/PlatD3D.h"
+#include "Platform/PlatLock.h"
 #include "Platform/PlatTypes.h"
+#include "media/VqGfx.h"
+
+// The renderer table of video mode 6.
+extern RendererInterface gtDirect3DRenderer;
+extern RendererCacheStats gtD3DCacheStats;
 
 // Device flag bits of the video configuration's "dwFlags".
 enum : u32 {
@@ -42,6 +48,15 @@ bool Direct3DEnumTextureFormat(const PlatD3DPixelFormat* format, void* flags);
 void Direct3DLogDDrawError(const char* message, PlatDDResult result);
 
 // ---- tests ----------------------------------------------------------------------------
+// The display's state.
+u32 Direct3DIsDisplayOpen();
+u32 Direct3DIsCutsceneDisplay();
+u32 Direct3DIsGameScreen();
+u32 Direct3DIsMinimized();
+bool Direct3DAgpInUse();
+PlatCritSect* Direct3DPauseSection();
+PlatD3DSurface* Direct3DPrimary();
+PlatD3DSurface* Direct3DBackBuffer();
 // The selected device as Initialize read it.
 u32 Direct3DDeviceFlags();
 const char* Direct3DDeviceName();

@@ -127,11 +127,8 @@ i32 ActOf(Unit* u) {
   return room ? DungeonGetActFromLevelId(DungeonGetLevelId(room)) : -1;
 }
 
-// Larger axis plus half the smaller, between the units' squares.
-i32 SlotDistance(Unit* a, Unit* b) {
-  i32 ax = 0, ay = 0, bx = 0, by = 0;
-  UnitGetCoords(a, &ax, &ay);
-  UnitGetCoords(b, &bx, &by);
+// Larger axis plus half the smaller, between two squares.
+i32 SlotDistance(i32 ax, i32 ay, i32 bx, i32 by) {
   const i32 dx = std::abs(ax - bx), dy = std::abs(ay - by);
   return std::max(dx, dy) + std::min(dx, dy) / 2;
 }
@@ -302,17 +299,24 @@ Unit* AiTaticsFindTarget(KGAMEDATA* game, Unit* monster, MonsterAiControl* c, i3
     const i32 diff = std::clamp<i32>(game->bDifficulty, 0, 2);
     const i32 range = row && row->nAiDist[diff] ? row->nAiDist[diff] : kDefaultRange;
     const i32 act = ActOf(monster);
+    // The monster's square and size once; each player's once.
+    i32 mx = 0, my = 0;
+    UnitGetCoords(monster, &mx, &my);
+    const i32 size = UnitGetSizeX(monster);
     i32 best = range;
     // stand-in (target lists): lists 0-7 hold each slot's player alone, 8-9 are empty.
     for (ClientRecord* client = game->pClientList; client; client = client->pNextInGame) {
       Unit* player = ClientGetPlayerUnit(client, 0);
-      if (!player || ActOf(player) != act) continue;
-      GameRoom* at = UnitGetRoom(player);
-      if (!at || DungeonIsTownRoom(at)) continue;
+      GameRoom* at = player ? UnitGetRoom(player) : nullptr;
+      // A player without a room has no act, and the monster's room has one.
+      if (!at || DungeonGetActFromLevelId(DungeonGetLevelId(at)) != act) continue;
+      if (DungeonIsTownRoom(at)) continue;
       if (IsDead(player)) continue;
-      const i32 slot = SlotDistance(player, monster);
+      i32 px = 0, py = 0;
+      UnitGetCoords(player, &px, &py);
+      const i32 slot = SlotDistance(px, py, mx, my);
       if (slot >= kSlotRange) continue;
-      const i32 pd = UnitGetDistance(monster, player);
+      const i32 pd = UnitGetDistanceOfSquares(mx, my, size, px, py, UnitGetSizeX(player));
       nearestPlayer = std::min(nearestPlayer, pd);
       if (pd >= best) continue;
       if (clearLine && UnitsAreInMeleeRange(monster, player, 4)) continue;
@@ -380,19 +384,23 @@ BOOL MonsterAISearchTarget(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext
   if (mode == 3 || mode > 5) return 1;
   ctx->pTarget = AiTaticsFindTarget(game, monster, ctx->pControl, &ctx->nDistance, &ctx->bInRange);
   if (mode == 2 || ctx->pTarget) return 0;
-  i32 x = 0, y = 0;
-  UnitGetCoords(monster, &x, &y);
-  const bool stuck =
-      CollisionTestPattern(UnitGetRoom(monster), x, y, PathGetUnitSize(monster), kFootprintMask) && CanWalk(monster);
+  // Crowded where it stands (the footprint test) and able to walk: asked
+  // only where the answer decides.
+  auto stuck = [&] {
+    i32 x = 0, y = 0;
+    UnitGetCoords(monster, &x, &y);
+    return CollisionTestPattern(UnitGetRoom(monster), x, y, PathGetUnitSize(monster), kFootprintMask) &&
+           CanWalk(monster);
+  };
   if (mode == 1) {
-    if ((AiTaticsWasJustHit(monster) && CanWalk(monster)) || stuck) {
+    if ((AiTaticsWasJustHit(monster) && CanWalk(monster)) || stuck()) {
       AiTaticsWander(game, monster, 5);
     } else {
       AiTaticsIdle(game, monster, AiSearchIdleFrames(ctx->nDistance));
     }
     return 1;
   }
-  if (stuck) AiTaticsWander(game, monster, 5);
+  if (stuck()) AiTaticsWander(game, monster, 5);
   else AiTaticsThinkAfter(game, monster, 20);
   return mode == 4 ? 1 : 0;
 }
@@ -411,9 +419,10 @@ BOOL MonsterAIPostSearch(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* 
     return 1;
   }
   // stand-in (skills): the reposition step's skill 184 is refused, so it never acts.
+  if (!RowFlag(ctx->pMonStats, MONSTATS_FLAG_ISMELEE) || !CanWalk(monster)) return 0;
   const LevelsRecord* level = DataTablesGetLevelsRecord(MonsterGetLevelId(monster));
   const i32 spcWalk = level ? level->nMonSpcWalk : 0;
-  if (RowFlag(ctx->pMonStats, MONSTATS_FLAG_ISMELEE) && CanWalk(monster) && spcWalk > 0 && ctx->nDistance > spcWalk) {
+  if (spcWalk > 0 && ctx->nDistance > spcWalk) {
     if (AiTaticsIsApproachOpen(monster, target)) return 0;
     // stand-in (unit scans): no other hostile monster is offered as a target.
     AiTaticsWander(game, monster, 4);

@@ -262,6 +262,7 @@ void ClientSetPlayerUnit(ClientRecord* client, Unit* unit) {
 }
 
 void ClientSetUnitHeld(ClientRecord* client) { Need(client)->dwClientFlags |= CLIENT_FLAG_UNIT_HELD; }
+BOOL ClientIsUnitHeld(const ClientRecord* client) { return client && (client->dwClientFlags & CLIENT_FLAG_UNIT_HELD); }
 
 void ClientSetTarget(ClientRecord* client, Unit* unit) {
   Need(client);

@@ -153,6 +153,9 @@ ClientRecord* ClientGetNextInGame(ClientRecord* client);
 Unit* ClientGetPlayerUnit(ClientRecord* client, BOOL trustCache);
 void ClientSetPlayerUnit(ClientRecord* client, Unit* unit);
 void ClientSetUnitHeld(ClientRecord* client);
+// While its unit is held (before its placing, between acts) the client does
+// not have its player: what it must know of it goes at the placing.
+BOOL ClientIsUnitHeld(const ClientRecord* client);
 void ClientSetTarget(ClientRecord* client, Unit* unit);
 
 // Accessors; a null client is a broken invariant unless noted.

@@ -1,4 +1,5 @@
 #include "VqGame/ITEMS/ItemEffects.h"
+#include "VqGame/ITEMS/ItemStack.h"
 
 #include "Corbel/Src/ErrorManager.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -127,9 +128,6 @@ bool WorksFromGrid(Unit* unit, Unit* item) {
 }
 
 }  // namespace
-
-void ItemModeGainBookCharges(Unit*, Unit*) {}
-void ItemModeLoseBookCharges(Unit*, Unit*) {}
 
 void ItemModeApplyItem(Unit* holder, Unit* item, BOOL force) {
   if (!holder || !IsItem(item) || EffectsFrozen(holder)) return;

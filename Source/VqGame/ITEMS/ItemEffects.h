@@ -39,8 +39,3 @@ void ItemModeCheckHandSkills(Unit* unit);
 void ItemModeOnStatChanged(KGAMEDATA* game, Unit* unit, Unit* source, u32 key, i32 oldValue, i32 newValue);
 // The same in the stat list's callback form (context: the game).
 void ItemModeStatChangeCallback(void* game, Unit* unit, Unit* source, u32 key, i32 oldValue, i32 newValue);
-
-// stand-in (stacks, scrolls and tomes): the charges a tome or scroll gives its
-// skill are neither gained nor lost yet.
-void ItemModeGainBookCharges(Unit* holder, Unit* item);
-void ItemModeLoseBookCharges(Unit* holder, Unit* item);

@@ -25,13 +25,6 @@
 
 namespace {
 
-// The unit's cursor item when it has that id.
-Unit* CursorItem(Unit* unit, u32 itemId) {
-  if (!unit || !unit->pInventory) return nullptr;
-  Unit* item = INVENTORYGetCursorItem(unit->pInventory);
-  return item && item->dwUnitId == itemId ? item : nullptr;
-}
-
 void SetOut(BOOL* out, BOOL value) {
   if (out) *out = value;
 }
@@ -135,9 +128,6 @@ void ItemModeUpdateTimedStats(KGAMEDATA* game, Unit* item) {
   if (game && item) StatsUpdateTimedLists(item, static_cast<i32>(game->nFrame));
 }
 
-// stand-in (durability and regeneration).
-void ItemModeRegenerateItem(KGAMEDATA*, Unit*) {}
-
 void ItemModeNoOp(Unit*) {}
 
 i32 ItemModeGetPairedLocation(i32 location) {
@@ -152,27 +142,12 @@ i32 ItemModeGetPairedLocation(i32 location) {
   }
 }
 
-i32 ItemModePutInBelt(KGAMEDATA*, Unit* player, u32 itemId, i32 position, BOOL automatic, BOOL* out) {
-  SetOut(out, 0);
-  Unit* item = CursorItem(player, itemId);
-  if (!item) return 0;
-  const i32 placed = automatic ? INVENTORYAutoPlaceInBelt(player->pInventory, item)
-                               : INVENTORYPlaceInBelt(player->pInventory, item, position);
-  if (!placed) return 0;
-  item->dwMode = ITEM_MODE_BELT;
-  SetOut(out, 1);
-  return 1;
-}
-
 Unit* ItemModeDuplicateItem(KGAMEDATA* game, Unit* item, i32, i32) {
   if (!game || !item || item->eType != UNIT_ITEM) return nullptr;
   return ItemsDuplicateForOwner(game, item, 1);
 }
 
 void ItemModeReleaseType19Item(KGAMEDATA*, Unit*, Unit*) {}
-
-// stand-in (belt).
-void ItemModeSetBeltSize(KGAMEDATA*, Unit*, Unit*) {}
 
 void ItemModeSendGroundItem(Unit* item, ClientRecord* client) {
   if (!item || !client || item->dwMode != ITEM_MODE_ON_GROUND || (item->dwFlags & ITEM_UNIT_NOT_SENT)) return;
@@ -185,8 +160,6 @@ void ItemModeSendGroundItem(Unit* item, ClientRecord* client) {
 void ItemModeSendGroundItemIfChanged(Unit* item, ClientRecord* client) {
   if (item && (item->dwFlags & ITEM_UNIT_CHANGED)) ItemModeSendGroundItem(item, client);
 }
-
-void ItemModeBreakItem(KGAMEDATA*, Unit*, Unit* item) { ITEMSDataSetFlags(item, ITEMFLAG_BROKEN, 1); }
 
 namespace {
 
@@ -228,7 +201,10 @@ i32 ItemModeTypeWornAt(u8 loc1, u8 loc2) {
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   return cache[key] = FirstType(
              [](const ItemTypesRecord& r, i32 locs) {
-               return r.nBody && r.nBodyLoc1 == (locs & 0xFF) && r.nBodyLoc2 == ((locs >> 8) & 0xFF);
+               // The table loads an empty second location as 0.
+               const i32 loc2 = (locs >> 8) & 0xFF;
+               const bool second = loc2 == 255 ? r.nBodyLoc2 == 0 || r.nBodyLoc2 == 255 : r.nBodyLoc2 == loc2;
+               return r.nBody && r.nBodyLoc1 == (locs & 0xFF) && second;
              },
              key);
 }

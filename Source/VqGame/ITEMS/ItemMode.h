@@ -108,9 +108,6 @@ void ItemModeRemoveAnyItem(KGAMEDATA* game, Unit* unit, Unit* item);
 // broken invariant.
 void ItemModeRunItemEvent(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);
 void ItemModeUpdateTimedStats(KGAMEDATA* game, Unit* item);
-// stand-in (durability and regeneration): one point of regeneration does
-// nothing yet.
-void ItemModeRegenerateItem(KGAMEDATA* game, Unit* item);
 // Called after a unit's items changed or were sent; nothing to do.
 void ItemModeNoOp(Unit* unit);
 // 4<->5, 6<->7, 11<->12; 0 for any other location.
@@ -136,18 +133,13 @@ Unit* ItemModeDuplicateItem(KGAMEDATA* game, Unit* item, i32 zero1, i32 zero2);
 // player (stand-in: nothing to release yet).
 void ItemModeReleaseType19Item(KGAMEDATA* game, Unit* player, Unit* item);
 
-// stand-in (belt): the belt's size follows the worn belt once the belt is
-// built; nothing moves yet.
-void ItemModeSetBeltSize(KGAMEDATA* game, Unit* unit, Unit* newBelt);
-// The cursor item of that id into the belt (automatic: the first fitting
-// slot, else the position); 1 when it went in.
-i32 ItemModePutInBelt(KGAMEDATA* game, Unit* player, u32 itemId, i32 position, BOOL automatic, BOOL* out);
-
-// stand-in (durability and repair): marks the item broken (item flag 0x100)
-// until breaking withdraws its effects and tells its holder.
-void ItemModeBreakItem(KGAMEDATA* game, Unit* owner, Unit* item);
-
+#include "VqGame/ITEMS/ItemBelt.h"
+#include "VqGame/ITEMS/ItemCorpse.h"
+#include "VqGame/ITEMS/ItemDurability.h"
 #include "VqGame/ITEMS/ItemEffects.h"
 #include "VqGame/ITEMS/ItemEquip.h"
 #include "VqGame/ITEMS/ItemPickUp.h"
 #include "VqGame/ITEMS/ItemPlace.h"
+#include "VqGame/ITEMS/ItemSocket.h"
+#include "VqGame/ITEMS/ItemStack.h"
+#include "VqGame/ITEMS/ItemUse.h"

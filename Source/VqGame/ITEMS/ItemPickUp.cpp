@@ -149,11 +149,13 @@ BOOL MergeTome(KGAMEDATA* game, Unit* player, Unit* tome) {
   if (t + p <= m) {
     StatsSetUnitStat(target, kStatQuantity, static_cast<i32>(t + p), 0);
     TellStat(player, target, kStatQuantity, static_cast<i32>(t + p));
+    ItemModeAddBookCharges(player, target, static_cast<i32>(p));
     FreePicked(game, player, tome);
   } else {
     StatsSetUnitStat(target, kStatQuantity, static_cast<i32>(m), 0);
     TellStat(player, target, kStatQuantity, static_cast<i32>(m));
     StatsSetUnitStat(tome, kStatQuantity, static_cast<i32>(p - (m - t)), 0);
+    ItemModeAddBookCharges(player, target, static_cast<i32>(m - t));
   }
   return 1;
 }
@@ -359,8 +361,8 @@ BOOL ItemModeMayTakeItem(KGAMEDATA* game, Unit* player, Unit* item) {
 BOOL ItemModeMergeOnPickUp(KGAMEDATA* game, Unit* player, Unit* item) {
   if (!player->pInventory) return 0;
   if (ITEMSIsA(item, kTypeScroll)) {
-    // Scrolls go into tomes with the tome code; until then no merge.
-    return 0;
+    Unit* tome = INVENTORYFindTomeWithRoom(player->pInventory, item, nullptr);
+    return tome ? ItemModeStoreScrollInTome(game, player, item->dwUnitId, tome->dwUnitId, nullptr) : 0;
   }
   if (ITEMSIsA(item, kTypeTome)) return MergeTome(game, player, item);
   if (ITEMSIsStackable(item) && ITEMSAutoStacks(item)) return MergeStack(game, player, item);

@@ -150,7 +150,8 @@ void ItemsStartRegenTimers(KGAMEDATA* game, Unit* item) {
   if (!game || !item) return;
   for (const i32 stat : {STATS_ITEM_REPLENISH_DURABILITY, STATS_ITEM_REPLENISH_QUANTITY}) {
     const i32 v = StatsGetUnitStat(item, stat, 0);
-    if (v <= 0 || EventGetNextFrameOfType(item, kRegenEvent) >= 0) continue;
+    // No frame (0) means none is scheduled yet.
+    if (v <= 0 || EventGetNextFrameOfType(item, kRegenEvent) > 0) continue;
     EventAddToUnit(game, item, kRegenEvent, game->nFrame + 2500 / v + 1, 0, 0);
   }
 }
@@ -590,11 +591,14 @@ Unit* ItemsDuplicateForOwner(KGAMEDATA* game, Unit* item, BOOL withSocketed) {
     Unit* gem = ItemsCreateFromSave(game, room, bytes + at, n - at, 1, &m);
     if (!gem) break;
     at += m;
-    // stand-in (sockets): the socketed item is stored in the copy without
-    // its effects until socket insertion is built.
-    gem->dwMode = ITEM_MODE_SOCKETED;
-    if (!copy->pInventory) INVENTORYAlloc(game->pMemPool, copy);
-    if (INVENTORYStoreItem(copy->pInventory, gem) != 1) ERROR_HALT(__LINE__);
+    gem->dwMode = ITEM_MODE_CURSOR;
+    BOOL out = 0;
+    if (!ItemModeInsertIntoSocket(game, nullptr, gem->dwUnitId, copy->dwUnitId, &out, 0, 0, 0, 0)) {
+      // What the socket rules refuse is still kept in the copy, never lost.
+      gem->dwMode = ITEM_MODE_SOCKETED;
+      if (!copy->pInventory) INVENTORYAlloc(game->pMemPool, copy);
+      if (INVENTORYStoreItem(copy->pInventory, gem) != 1) ERROR_HALT(__LINE__);
+    }
     ITEMSDataSetFlags(gem, ITEMFLAG_NEVER_STORED, 1);
     ITEMSDataSetFlags(gem, ITEMFLAG_NEW, 0);
     ITEMSDataSetCmdFlags(gem, kCmdFlagFree, 0);
@@ -644,38 +648,3 @@ void ItemsSetOwnerId(Unit* item, u32 unitId) {
   if (ITEMSGetItemData(item)) ITEMSDataSetOwnerId(item, static_cast<i32>(unitId));
 }
 
-// stand-in (corpse items): back to the same body location, else page 0.
-BOOL ItemsTakeCorpseItems(KGAMEDATA* game, Unit* player, Unit* corpse) {
-  if (!game || !player || !corpse || !player->pInventory || !corpse->pInventory) return 0;
-  std::vector<Unit*> items;
-  for (Unit* item = INVENTORYGetFirstItem(corpse->pInventory); item; item = INVENTORYGetNextItem(item))
-    items.push_back(item);
-  BOOL all = 1;
-  for (Unit* item : items) {
-    const bool worn = item->dwMode == ITEM_MODE_BODY;
-    const i32 location = ITEMSDataGetBodyLocation(item);
-    if (!INVENTORYRemoveItemSafe(corpse->pInventory, item)) {
-      all = 0;
-      continue;
-    }
-    bool placed = false;
-    if (worn && !INVENTORYGetItemFromBodyLoc(player->pInventory, location) &&
-        INVENTORYPlaceItemAtBodyLoc(player->pInventory, item, location)) {
-      INVENTORYUpdateWieldOnEquip(player->pInventory, item);
-      item->dwMode = ITEM_MODE_BODY;
-      placed = true;
-    } else {
-      placed = ItemModeAutoPlaceInPage(game, player, item, 0, 0, __FILE__, __LINE__) != 0;
-    }
-    if (placed) {
-      INVENTORYAddItemIdToList(player->pInventory, item);
-      continue;
-    }
-    // What the player cannot take stays on the corpse where it lay.
-    const bool back = worn ? INVENTORYPlaceItemAtBodyLoc(corpse->pInventory, item, location) != 0
-                           : ItemModeAutoPlaceInPage(game, corpse, item, 0, 0, __FILE__, __LINE__) != 0;
-    if (!back) ERROR_HALT(__LINE__);
-    all = 0;
-  }
-  return all;
-}

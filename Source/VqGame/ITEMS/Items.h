@@ -118,10 +118,6 @@ Unit* ItemsDuplicateForOwner(KGAMEDATA* game, Unit* item, BOOL withSocketed);
 void ItemsRemoveRuneWord(Unit* item);
 // An item nobody holds onto the ground there (mode 3, in the store).
 void ItemsDropItemAt(KGAMEDATA* game, Unit* item, GameRoom* room, i32 x, i32 y);
-// The corpse's items back to the player (stand-in until corpse items: each
-// equipped item to its own body location when free, the rest to inventory
-// page 0); 1 when every item was taken, else the rest stay on the corpse.
-BOOL ItemsTakeCorpseItems(KGAMEDATA* game, Unit* player, Unit* corpse);
 // Marks the item with the unit id of its owner.
 void ItemsSetOwnerId(Unit* item, u32 unitId);
 void ItemsClearChangeMarks(KGAMEDATA* game, Unit* item);

@@ -2,6 +2,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/MemPool.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitMode.h"
@@ -10,12 +11,14 @@
 #include "VqGame/UNIT/SUnit.h"
 
 // stand-in (pets and mercenaries): a player keeps at most one mercenary and
-// one golem, both unplaced monsters that go with the player; nothing follows,
-// moves or fights.
+// one golem, both unplaced monsters that go with the player, and one added
+// pet of another type; nothing follows, moves or fights.
 struct PlayerPetTable {
   Unit* pMercenary;
   PetRecord tMercenary;
   Unit* pGolem;
+  u32 dwAddedId;  // by id: a placed pet may be removed by others
+  i32 nAddedType;  // 0: none
 };
 
 namespace {
@@ -31,6 +34,16 @@ PlayerPetTable* Table(Unit* player, bool make) {
 void Release(KGAMEDATA* game, Unit*& pet) {
   if (pet && game) SUnitRemove(game, pet);
   pet = nullptr;
+}
+
+bool IsAdded(const PlayerPetTable* t, const Unit* pet) {
+  return t->nAddedType && pet && pet->eType == UNIT_MONSTER && pet->dwUnitId == t->dwAddedId;
+}
+
+void EndAdded(KGAMEDATA* game, PlayerPetTable* t) {
+  Unit* pet = t->nAddedType && game ? SUnitFindUnit(game, UNIT_MONSTER, t->dwAddedId) : nullptr;
+  t->nAddedType = 0;
+  Release(game, pet);
 }
 
 Unit* MakePet(KGAMEDATA* game, i32 monsterClass, bool dead) {
@@ -49,16 +62,17 @@ void PlayerPetsFree(KGAMEDATA* game, Unit* player) {
   if (!t) return;
   Release(game, t->pMercenary);
   Release(game, t->pGolem);
+  EndAdded(game, t);
   MEM_POOL_FREE(player->pMemPool, t);
   UnitGetPlayerData(player)->pPets = nullptr;
 }
 
-Unit* PlayerPetsGetMercenary(KGAMEDATA*, Unit* player, i32 kind, i32) {
+Unit* PlayerPetsGetMercenary(KGAMEDATA* game, Unit* player, i32 kind, i32) {
   PlayerPetTable* t = Table(player, false);
   if (!t) return nullptr;
   if (kind == PET_KIND_MERCENARY) return t->pMercenary;
   if (kind == PET_KIND_GOLEM) return t->pGolem;
-  return nullptr;
+  return game && t->nAddedType && kind == t->nAddedType ? SUnitFindUnit(game, UNIT_MONSTER, t->dwAddedId) : nullptr;
 }
 
 Unit* PlayerPetsFindByType(Unit* player, i32 type) { return PlayerPetsGetMercenary(nullptr, player, type, 0); }
@@ -74,7 +88,7 @@ void PlayerPetsSetRecord(Unit* player, u32 petId, const PetRecord* record) {
 
 BOOL PlayerPetsKeepsPet(KGAMEDATA*, Unit* player, Unit* monster) {
   PlayerPetTable* t = Table(player, false);
-  return t && monster && (t->pMercenary == monster || t->pGolem == monster) ? 1 : 0;
+  return t && monster && (t->pMercenary == monster || t->pGolem == monster || IsAdded(t, monster)) ? 1 : 0;
 }
 
 void PetsFollowOwner(KGAMEDATA*, Unit*, i32, i32) {}
@@ -112,6 +126,7 @@ i32 PlayerPetsGetPetType(Unit* player, Unit* pet) {
   if (!t || !pet) return -1;
   if (pet == t->pMercenary) return PET_KIND_MERCENARY;
   if (pet == t->pGolem) return PET_KIND_GOLEM;
+  if (IsAdded(t, pet)) return t->nAddedType;
   return -1;
 }
 
@@ -120,6 +135,16 @@ void PlayerPetsRemovePet(KGAMEDATA* game, Unit* player, u32 petId, i32) {
   if (!t) return;
   if (t->pMercenary && t->pMercenary->dwUnitId == petId) Release(game, t->pMercenary);
   else if (t->pGolem && t->pGolem->dwUnitId == petId) Release(game, t->pGolem);
+  else if (t->nAddedType && t->dwAddedId == petId) EndAdded(game, t);
+}
+
+void PlayerPetsAddPet(KGAMEDATA* game, Unit* player, Unit* pet, i32 type, i32) {
+  if (!game || !pet || type <= 0 || !sgptDataTables || type >= sgptDataTables->nNumPetType) return;
+  PlayerPetTable* t = Table(player, true);
+  if (!t) return;
+  if (!IsAdded(t, pet)) EndAdded(game, t);
+  t->dwAddedId = pet->dwUnitId;
+  t->nAddedType = type;
 }
 
 void HirelingSetDead(Unit* mercenary) {

@@ -36,6 +36,9 @@ void PlayerPetsRemoveMercenary(KGAMEDATA* game, Unit* player);
 // player's pet of that unit id dismissed (nothing when there is none).
 i32 PlayerPetsGetPetType(Unit* player, Unit* pet);
 void PlayerPetsRemovePet(KGAMEDATA* game, Unit* player, u32 petId, i32 dismiss);
+// A placed monster becomes the player's pet of a pet type above 0 (the one
+// before of another type than golem and mercenary is ended); no limit yet.
+void PlayerPetsAddPet(KGAMEDATA* game, Unit* player, Unit* pet, i32 type, i32 limit);
 void HirelingSetDead(Unit* mercenary);
 void HirelingSetLevel(Unit* mercenary, i32 level);
 void HirelingSetExperienceShown(Unit* mercenary, u32 experience);

@@ -12,11 +12,13 @@
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/UNITS/UnitCombat.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -150,7 +152,8 @@ void SUnitSendToClient(KGAMEDATA* game, Unit* unit, ClientRecord* client) {
       SendObject(game, unit, client);
       break;
     case UNIT_MISSILE:
-      // stand-in (missiles): their introduction comes with them.
+      MissilesSendMissileToClient(client, game, unit,
+                                  unit->hPath && PathGetVelocity(static_cast<UnitPath*>(unit->hPath)) != 0);
       break;
     case UNIT_ITEM:
       SendItem(unit, client);

@@ -317,7 +317,7 @@ void PlrModesTakeCorpse(KGAMEDATA* game, Unit* player, Unit* corpse) {
       ExpGiveBack(game, player, exp);
     }
   }
-  if (!ItemsTakeCorpseItems(game, player, corpse)) {
+  if (!ItemModeTakeItemsFromCorpse(game, player, corpse)) {
     SUnitSetEventId(player, kEventKept, 0);
     return;
   }

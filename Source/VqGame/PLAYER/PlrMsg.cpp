@@ -17,6 +17,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/PLAYER/PlrMsgItems.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "net/SRC/VqNet.h"
@@ -76,12 +77,16 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(TakeWhenWellFormed, 0),  // 0x08
     R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      // 0x0C
     R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(PlrMsgOnInteract, 1),  // 0x10
-    R(kLater, 0),      R(kLater, 0),      R(PlrMsgOnInteractEx, 1), R(kLater, 1),  // 0x14
-    R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x18
-    R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x1C
-    R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x20
-    R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x24
-    R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      kNone,             // 0x28
+    R(kLater, 0),      R(kLater, 0),      R(PlrMsgOnInteractEx, 1), R(PlrMsgOnDropCursorItem, 1),  // 0x14
+    R(PlrMsgOnPlaceCursorItem, 1), R(PlrMsgOnPickStoredItem, 1), R(PlrMsgOnEquipCursorItem, 1),
+    R(PlrMsgOnEquipCursorItemInHand, 1),  // 0x18
+    R(PlrMsgOnUnequipItem, 1), R(PlrMsgOnSwapEquippedItem, 1), R(PlrMsgOnSwapHandItem, 1),
+    R(PlrMsgOnSwapStoredItem, 1),  // 0x1C
+    R(PlrMsgOnUseStoredItem, 1), R(PlrMsgOnStackItems, 1), R(PlrMsgOnCheckCarriedItem, 1),
+    R(PlrMsgOnPutInBelt, 1),  // 0x20
+    R(PlrMsgOnTakeFromBelt, 1), R(PlrMsgOnSwapBeltItem, 1), R(PlrMsgOnUseBeltItem, 1),
+    R(PlrMsgOnUseItemOnItem, 1),  // 0x24
+    R(PlrMsgOnInsertIntoItem, 1), R(PlrMsgOnPutIntoItem, 1), R(PlrMsgOnPutIntoContainer, 1), kNone,  // 0x28
     R(Refuse, 0),      R(Refuse, 0),      R(TakeWhenWellFormed, 1), R(kLater, 1),  // 0x2C
     R(kLater, 0),      R(kLater, 0),      R(kLater, 1),      R(kLater, 1),      // 0x30
     R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x34
@@ -95,7 +100,7 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(PlrMsgOnWalkSwitch, 0), {nullptr, 1}, {nullptr, 1},    {nullptr, 1},      // 0x54
     R(kLater, 0),      R(kLater, 0),      {nullptr, 1},      {nullptr, 1},      // 0x58
     {nullptr, 1},      R(kLater, 0),      R(kLater, 0),      R(PlrMsgOnReportPosition, 0),  // 0x5C
-    R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x60
+    R(PlrMsgOnSwitchWeapons, 1), R(kLater, 1), R(kLater, 1),  R(PlrMsgOnBeltFromInventory, 1),  // 0x60
     kNone,             kNone,                                                   // 0x64
 };
 

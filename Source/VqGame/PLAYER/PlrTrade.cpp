@@ -47,7 +47,8 @@ void PlrTradeOnAction(KGAMEDATA*, Unit*, i32, i32) {}
 BOOL PlrTradeIsInteractingWithPlayer(KGAMEDATA*, Unit*, i32) { return 0; }
 void PlrTradeOnItemPlaced(KGAMEDATA*, Unit*, Unit*) {}
 void PlrTradeOnItemTaken(KGAMEDATA*, Unit*, Unit*) {}
-BOOL PlayerTradeCheckItemAction(KGAMEDATA*, Unit*, Unit*) { return 0; }
+// No trade runs yet, so no item of one needs protecting: every action may go.
+BOOL PlayerTradeCheckItemAction(KGAMEDATA*, Unit*, Unit*) { return 1; }
 void PlayerTradeEnd(KGAMEDATA*, Unit*) {}
 u32 PlayerGetTradeSnapshot(Unit*, u8*, u32) { return 0; }
 

@@ -6,6 +6,7 @@
 
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -17,6 +18,7 @@
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrModes.h"
@@ -40,6 +42,7 @@
 namespace {
 
 constexpr u16 kNoNameWord = 5382;
+constexpr i32 kStatNewSkills = 5;
 
 // Life, stamina and mana carry 8 fraction bits.
 constexpr i32 kFractionBits = 8;
@@ -51,7 +54,16 @@ MonsterData* DataOf(Unit* monster) {
 }  // namespace
 
 // stand-in (skills).
-BOOL SkillsLearn(KGAMEDATA*, Unit*, i32) { return 0; }
+// stand-in (skills): the skill at level 1, its point cost paid from stat 5.
+BOOL SkillsLearn(KGAMEDATA*, Unit* player, i32 skillId) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!player || !player->pSkills || !row) return 0;
+  if (SkillsGetSkillByIdAndOwner(player, skillId, -1)) return 1;
+  SkillsSetLevel(player, skillId, 1, 0, 0, 0);
+  const i32 points = StatsGetUnitStat(player, kStatNewSkills, 0) - std::max(row->nSkpoints, 0);
+  StatsSetUnitStat(player, kStatNewSkills, std::max(points, 0), 0);
+  return SkillsGetSkillByIdAndOwner(player, skillId, -1) != nullptr;
+}
 
 // stand-in (skills): until the skill code adds a skill with all it brings,
 // the unit's own list keeps the id and level, so a loaded character saves
@@ -59,24 +71,18 @@ BOOL SkillsLearn(KGAMEDATA*, Unit*, i32) { return 0; }
 void SkillsAddSkillToUnit(Unit* unit, i32 skillId, i32 level, i32) {
   if (unit && unit->pSkills && level > 0) SkillsSetLevel(unit, skillId, level, 0, 0, 0);
 }
-// stand-in (skills): the hand takes the record of that id and owner; skill 0
-// leaves the hand empty. Nothing else of a selection happens yet.
-void SkillsSetActiveSkill(Unit* unit, i32 leftHand, i32 skillId, u32 owner) {
-  if (!unit || !unit->pSkills) return;
-  if (skillId <= 0) {
-    (leftHand ? unit->pSkills->pLeftSkill : unit->pSkills->pRightSkill) = nullptr;
-    return;
-  }
-  if (leftHand) SkillsSetLeftSkill(unit, skillId, static_cast<i32>(owner));
-  else SkillsSetRightSkill(unit, skillId, static_cast<i32>(owner));
-}
 BOOL SkillsIsClassSkill(Unit*, i32) { return 0; }
 void SkillsRefreshUnitSkills(KGAMEDATA*, Unit*) {}
 void SkillsRestoreSkillStates(Unit*) {}
 void SkillsResetSkills(KGAMEDATA*, Unit*) {}
 void StatsResetAttributes(KGAMEDATA*, Unit*) {}
 void SkillsEndItemTarget(KGAMEDATA*, Unit*, Unit*) {}
-BOOL SkillItemUseItem(KGAMEDATA*, Unit*, Unit*, Unit*, i32, i32) { return 0; }
+// stand-in (skills): an item whose row names a use function counts as used;
+// nothing else happens yet.
+BOOL SkillItemUseItem(KGAMEDATA*, Unit*, Unit* item, Unit*, i32, i32) {
+  const ItemsRecord* row = item ? ITEMSGetItemsRecord(item) : nullptr;
+  return row && row->nPSpell > 0;
+}
 Unit* SkillsCreatePortalObject(KGAMEDATA*, Unit*, GameRoom*, i32, i32, i32, i32, i32, i32) { return nullptr; }
 void ItemAuraStart(KGAMEDATA*, Unit*, u32, i32, i32) {}
 void ItemAuraStop(KGAMEDATA*, Unit*, u32, i32) {}
@@ -155,25 +161,6 @@ void SkillsReflectMeleeDamage(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}
 // stand-in (player level and attribute points): the level alone.
 void PlayerLevelUp(KGAMEDATA*, Unit* player, i32 level) {
   if (player && player->eType == UNIT_PLAYER) StatsSetUnitStat(player, STATS_LEVEL, level, 0);
-}
-
-// stand-in (skill services): the list, its state and its expiry only.
-StatList* SkillsSetUnitStateStats(TimedStateParams* p) {
-  if (!p || !p->pTarget || p->nState <= 0 || !p->pTarget->pGame) return nullptr;
-  Unit* target = p->pTarget;
-  KGAMEDATA* game = target->pGame;
-  const i32 expiry = p->nDuration > 0 ? game->nFrame + p->nDuration : 0;
-  StatList* list = StatsAllocList(target->pMemPool, p->nDuration > 0 ? u32{STATLIST_TIMED} : 0u, expiry,
-                                  p->pSource ? p->pSource->eType : u32{UNIT_NONE},
-                                  p->pSource ? p->pSource->dwUnitId : SUNIT_NO_ID, __FILE__, __LINE__);
-  if (!list) return nullptr;
-  StatsListSetState(list, p->nState);
-  if (p->nStat >= 0) StatsListSetStatValue(list, p->nStat, p->nStatValue, 0);
-  StatsListLinkToUnit(target, list, 1);
-  StatsListSetRemoveCallback(list, p->pfnEnd ? p->pfnEnd : SkillsEndStateDefault);
-  UnitSetState(target, p->nState, 1);
-  if (expiry) EventAddToUnit(game, target, 12, expiry, 0, 0);
-  return list;
 }
 
 // The common state end without the hook removal and the pet refresh, which
@@ -519,10 +506,13 @@ i32 SkillsDoSkill(KGAMEDATA* game, Unit* unit, i32 skillId, i32 level, i32 finis
     unit->dwFlags |= SKILLS_UNIT_ACTION_DONE;
     i32 x = 0, y = 0, ax = 0, ay = 0;
     if (itemOwned && fromItem && SkillsGetTargetPoint(game, unit, &ax, &ay)) {
-      x = ax;
-      y = ay;
-      ax = 2 * x - UnitGetX(unit);
-      ay = 2 * y - UnitGetY(unit);
+      // From the target point (an offset of the unit's position) to the
+      // point mirrored through it.
+      const i32 ux = UnitGetX(unit), uy = UnitGetY(unit);
+      x = ax - ux;
+      y = ay - uy;
+      ax = ClampFrame(2 * i64{ax} - ux);
+      ay = ClampFrame(2 * i64{ay} - uy);
     }
     if (Flag(row, kFlagLob))
       SkillsFireLobMissile(game, missile, unit, skillId, level, x, y, ax, ay, 0);
@@ -690,8 +680,54 @@ i32 SkillsResolveHitNow(KGAMEDATA* game, Unit* unit, i32) {
   return 1;
 }
 
-// stand-ins (missile creation): the missile comes with its creation code.
-Unit* SkillsFireMissileToTarget(KGAMEDATA*, i32, Unit*, i32, i32, i32, i32, i32, i32, i32) { return nullptr; }
-Unit* SkillsFireLobMissile(KGAMEDATA*, i32, Unit*, i32, i32, i32, i32, i32, i32, i32) { return nullptr; }
 // stand-in (assassin skills): the blood payment takes nothing and refuses.
 i32 SkillsPayManaWithLife(KGAMEDATA*, Unit*, i32) { return 0; }
+
+// ---- the active skills ----
+
+namespace {
+
+constexpr i32 kIgnoredSkill = 5;
+constexpr i32 kStateClearedByRightHand = 85;
+
+// The aura of a right-hand skill that is no longer chosen ends.
+void EndRightAura(KGAMEDATA* game, Unit* unit, Skill* old) {
+  const SkillsRecord* row = old ? SkillsGetSkillsTxt(old) : nullptr;
+  if (!Flag(row, kFlagAura)) return;
+  const i32 state = row->nAurastate;
+  if (state > 0 && state < StatesGetNumStates()) {
+    if (StatList* list = StatsGetListWithState(unit, state)) {
+      StatsRemoveListFromUnit(unit, list);
+      StatsFreeNonUnitList(list);
+    }
+    UnitSetState(unit, state, 0);
+  }
+  if (game) EventRemoveUnitEventsOfType(game, unit, SKILLS_EVENT_PULSE, SKILLS_PULSE_RIGHT);
+}
+
+}  // namespace
+
+// Skill 0 (or below) leaves the hand empty, as the item code asks.
+void SkillsSetActiveSkill(Unit* unit, i32 leftHand, i32 skillId, u32 owner) {
+  if (!unit || !unit->pSkills || skillId == kIgnoredSkill) return;
+  KGAMEDATA* game = unit->pGame;
+  if (!leftHand && UnitHasState(unit, kStateClearedByRightHand)) UnitSetState(unit, kStateClearedByRightHand, 0);
+  Skill* old = unit->pSkills->pRightSkill;
+  if (skillId <= 0) {
+    (leftHand ? unit->pSkills->pLeftSkill : unit->pSkills->pRightSkill) = nullptr;
+    if (!leftHand) EndRightAura(game, unit, old);
+    return;
+  }
+  Skill* chosen = SkillsGetSkillByIdAndOwner(unit, skillId, static_cast<i32>(owner));
+  if (!chosen) return;
+  if (leftHand) SkillsSetLeftSkill(unit, skillId, static_cast<i32>(owner));
+  else SkillsSetRightSkill(unit, skillId, static_cast<i32>(owner));
+  // The placing tells a player its client does not have yet both hands.
+  ClientRecord* client = IsPlayer(unit) ? SUnitGetClient(unit) : nullptr;
+  if (client && !ClientIsUnitHeld(client))
+    SCmdSendActiveSkill(client, static_cast<u8>(unit->eType), unit->dwUnitId, leftHand ? 1 : 0,
+                        static_cast<u16>(skillId), owner);
+  if (leftHand) return;
+  EndRightAura(game, unit, old);
+  if (game && Flag(SkillsGetSkillsTxt(chosen), kFlagAura)) SkillsStartAura(game, unit, skillId);
+}

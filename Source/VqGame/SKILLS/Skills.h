@@ -84,11 +84,13 @@ i32 SkillsGetTargetPoint(KGAMEDATA* game, Unit* unit, i32* x, i32* y);
 i32 SkillsHasAmmo(Unit* unit);
 // The aura stats of the row on the list by their calcs (stat 68 brings 69).
 void SkillsSetAuraStatsInList(StatList* list, Unit* unit, i32 skillId, i32 level);
-// stand-ins (missile creation): nothing is created; the missile, or null.
-Unit* SkillsFireMissileToTarget(KGAMEDATA* game, i32 missile, Unit* unit, i32 skillId, i32 level, i32 x, i32 y,
-                                i32 ax, i32 ay, i32 flags);
-Unit* SkillsFireLobMissile(KGAMEDATA* game, i32 missile, Unit* unit, i32 skillId, i32 level, i32 x, i32 y, i32 ax,
-                           i32 ay, i32 flags);
+// A missile from the unit's position + (dx, dy) toward (ax, ay) when both
+// are non-zero, else toward the unit's target point; a lobbed one from the
+// unit's position. With takeAmmo a player's missile needs a quantity taken.
+Unit* SkillsFireMissileToTarget(KGAMEDATA* game, i32 missile, Unit* unit, i32 skillId, i32 level, i32 dx, i32 dy,
+                                i32 ax, i32 ay, i32 takeAmmo);
+Unit* SkillsFireLobMissile(KGAMEDATA* game, i32 missile, Unit* unit, i32 skillId, i32 level, i32 dx, i32 dy, i32 ax,
+                           i32 ay, i32 takeAmmo);
 // stand-in (assassin skills): the cost paid from life while state 114 is on
 // takes nothing and answers 0.
 i32 SkillsPayManaWithLife(KGAMEDATA* game, Unit* unit, i32 cost);
@@ -127,9 +129,10 @@ struct TimedStateParams {
   i32 nState;
   void (*pfnEnd)(Unit* unit, i32 state, StatList* list);  // null: SkillsEndStateDefault
 };
-// The state's new stat list linked to the target (with a type-12 event at
-// its expiry), or null without a target or state (stand-in: no curse, aura or
-// skill bookkeeping).
+// The state's stat list linked to the target (with a type-12 event at its
+// expiry; its source fields carry the skill and level): one curse at a time,
+// shortened by curse resistance; the same skill and level only refreshed, a
+// weaker one refused (null), as is a target that cannot be attacked.
 StatList* SkillsSetUnitStateStats(TimedStateParams* params);
 // The common end of a timed state: unless the unit is dead and the state
 // stays on death, the state is cleared and the animation recomputed

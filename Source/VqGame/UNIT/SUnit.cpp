@@ -191,7 +191,7 @@ Unit* SUnitCreate(KGAMEDATA* game, u32 type, i32 classId, i32 x, i32 y, GameRoom
     }
     case UNIT_MISSILE:
       unit->dwMode = mode;
-      MissileInit(game, unit, id);
+      MissilesInitUnit(game, unit, id);
       break;
     case UNIT_ITEM:
       unit->dwMode = mode;
@@ -337,7 +337,7 @@ void SUnitRemove(KGAMEDATA* game, Unit* unit) {
       break;
     case UNIT_MISSILE:
       PathFree(pool, static_cast<UnitPath*>(unit->hPath));
-      MissileFree(game, unit);
+      MissilesFreeUnit(game, unit);
       break;
     case UNIT_ITEM:
       ItemsFreeItemUnit(game, unit);

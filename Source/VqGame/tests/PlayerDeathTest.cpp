@@ -46,6 +46,11 @@ class PlayerDeath : public srvtest::DamageKit {
       n += INVENTORYGetItemPlacement(it) == INV_PLACE_BODY;
     return n;
   }
+  static i32 Carried(Unit* u) {
+    i32 n = 0;
+    for (Unit* it = INVENTORYGetFirstItem(u->pInventory); it; it = INVENTORYGetNextItem(it)) ++n;
+    return n;
+  }
   i32 GroundItems() {
     i32 n = 0;
     Unit** table = SUnitGetTable(Game(), UNIT_ITEM);
@@ -60,6 +65,7 @@ TEST_F(PlayerDeath, TheDeathRoadLeavesACorpseAndTakesItBack) {
   Lines({"new P player 3", "new M monster 0", "stat P 12 10", "stat P 13 90000"});
   Unit* p = U("P");
   const i32 worn = Worn(p);
+  const i32 carried = Carried(p);
   ASSERT_GT(worn, 0);
   EXPECT_EQ(Field(Run("prepare M P hitflags=2 result=1 dam=512000"), "result"), 0x3);
   EXPECT_EQ(Run("resolve M P"), "resolved 0x0003");
@@ -76,7 +82,10 @@ TEST_F(PlayerDeath, TheDeathRoadLeavesACorpseAndTakesItBack) {
   EXPECT_EQ(Worn(p), 0);
   EXPECT_EQ(Run("take P P"), "taken");
   EXPECT_EQ(static_cast<u32>(Stat(p, STATS_EXPERIENCE)), after + lost * 75 / 100);
-  EXPECT_EQ(Worn(p), worn);
+  // Every item comes back; a start weapon whose requirements he does not
+  // meet goes into the grid rather than the arm.
+  EXPECT_EQ(Carried(p), carried);
+  EXPECT_GT(Worn(p), 0);
   EXPECT_EQ(Field(Run("show P"), "corpses"), 0);
   EXPECT_EQ(Run("take P P"), "none");
 }

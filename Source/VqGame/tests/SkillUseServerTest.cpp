@@ -8,9 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "Corbel/Src/BitBuffer.h"
 #include "DamageKit.h"
+#include "PlayerClientKit.h"
+#include "ItemKit.h"
 #include "SkillScript.h"
 #include "TableKeep.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/DifficultyLevels.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
@@ -18,13 +26,19 @@
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmd.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "VqGame/SKILLS/SkillTables.h"
 #include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitMode.h"
 #include "WorldKit.h"
+#include "net/SRC/VqNet.h"
 
 namespace {
 
@@ -58,6 +72,44 @@ class SkillKit : public srvtest::SessionKit<vqsrv::SkillSession> {
     return -1;
   }
   void ToFrame(i32 frame) { Lines({"frames " + std::to_string(frame - Game()->nFrame)}); }
+  // A new kit item of the code at the player's hand location, worn.
+  Unit* Wear(Unit* p, const char* code, i32 location, i32 quantity) {
+    if (Unit* old = INVENTORYGetItemFromBodyLoc(p->pInventory, location)) {
+      INVENTORYRemoveItemSafe(p->pInventory, old);
+      INVENTORYUpdateWieldOnRemove(p->pInventory, old);
+      SUnitRemove(Game(), old);
+    }
+    Unit* item = ItemsCreateBasic(p, srvtest::ItemRowOf(code), Game(), ITEM_MODE_CURSOR, 2, 0, 0, 1, 0, 0, 0);
+    if (!item) return nullptr;
+    StatsSetUnitStat(item, STATS_QUANTITY, quantity, 0);
+    if (!INVENTORYPlaceItemAtBodyLoc(p->pInventory, item, location)) return nullptr;
+    ITEMSDataSetBodyLocation(item, location);
+    item->dwMode = ITEM_MODE_BODY;
+    INVENTORYUpdateWieldOnEquip(p->pInventory, item);
+    return item;
+  }
+  // The item stat messages queued for the unit's client: {stat, value}.
+  static std::vector<std::pair<i32, u32>> SentItemStats(Unit* unit) {
+    std::vector<std::pair<i32, u32>> out;
+    ClientRecord* client = SUnitGetClient(unit);
+    if (!client) return out;
+    for (const auto& m : srvtest::TakeQueuedMessages(client)) {
+      if (m[0] != kItemStatId || m.size() <= 2) continue;
+      std::vector<u8> bytes(m.begin() + 2, m.end());
+      BitBuffer b;
+      BitBufferInit(&b, bytes.data(), static_cast<i32>(bytes.size()));
+      auto compact = [&b]() -> u32 {
+        if (!BitBufferReadBits(&b, 1)) return BitBufferReadBits(&b, 8);
+        return BitBufferReadBits(&b, 1) ? BitBufferReadBits(&b, 32) : BitBufferReadBits(&b, 16);
+      };
+      compact();  // the item's id
+      BitBufferReadBits(&b, 1);
+      const i32 stat = static_cast<i32>(BitBufferReadBits(&b, 9));
+      out.emplace_back(stat, compact());
+    }
+    return out;
+  }
+  static constexpr u8 kItemStatId = 0x3E;
 };
 
 // ---- the tables ----
@@ -272,6 +324,30 @@ TEST_F(SkillPulse, AnAuraPulsesOnTheSharedFrames) {
   EXPECT_EQ(StatsListGetStat(list, Row(kAura)->nAurastat1, 0), 4) << "aurastat1 by lvl*2";
 }
 
+TEST_F(SkillPulse, APeriodBelowFiveCountsAsFive) {
+  // "perdelay" takes a kit formula that yields the level: level 3 is period 3.
+  SkillsRecord* r = Row(kAura);
+  Lines({"new P player 1", "skill P 184 3", "hand P right 184"});
+  i32 byLevel = -1;
+  for (i32 id = 0; id < kBolt && byLevel < 0; ++id) {
+    const SkillsRecord* other = Row(id);
+    if (other && other->nSumsk1calc >= 0 && SkillsEvalCalc(U("P"), other->nSumsk1calc, kAura, 3) == 3 &&
+        SkillsEvalCalc(U("P"), other->nSumsk1calc, kAura, 7) == 7)
+      byLevel = other->nSumsk1calc;
+  }
+  ASSERT_GE(byLevel, 0) << "the kit holds a formula of the level";
+  srvtest::Keep<i32> perdelay(&r->nPerdelay);
+  r->nPerdelay = byLevel;
+  ToFrame(100);
+  Lines({"aura P 184"});
+  EXPECT_NE(Run("events P").find("event 8 101 -1 0"), std::string::npos);
+  Lines({"frames 1"});
+  EXPECT_NE(Run("events P").find("event 8 106 -1 0"), std::string::npos) << "every 5 frames, not 3";
+  Game()->nFrame = 106;
+  EXPECT_EQ(SkillsGetNextPulseFrame(Game(), U("P"), r, kAura, 3), 111);
+  EXPECT_EQ(SkillsGetNextPulseFrame(Game(), U("P"), r, kAura, 7), 113) << "a period of 7 stands";
+}
+
 TEST_F(SkillPulse, APeriodicRightSkillThatIsNoAuraRemovesItsEvent) {
   Lines({"new P player 1", "skill P 185 1", "hand P right 185"});
   ASSERT_EQ(SkillsSchedulePeriodic(Game(), U("P"), kPeriodic, 1, 1), 1);
@@ -337,6 +413,94 @@ TEST_F(SkillGeneralRows, AMeleeAttackResolvesOncePerMode) {
   std::size_t dos = 0;
   for (std::size_t at = frames.find(" do P 181"); at != std::string::npos; at = frames.find(" do P 181", at + 1)) ++dos;
   EXPECT_EQ(dos, 1u) << frames;
+}
+
+TEST_F(SkillGeneralRows, AThrowTakesOneFromTheThrownStackAndTellsTheClient) {
+  SkillsRecord* r = Row(kThrow);
+  srvtest::Keep<i16> doRow(&r->nSrvdofunc);
+  const struct {
+    i16 row;
+    const char* right;  // body location 4, wielded
+    const char* left;   // body location 5; "" none
+    i32 want;
+      i32 knifeLeft;  // the knife's quantity after the do step, of 20; -1 no knife
+  } cases[] = {
+      {3, "tkn", "", 1, 19},    // the wielded knife
+      {5, "tkn", "", 0, 20},    // the other hand holds nothing
+      {3, "swd", "", 0, -1},    // a sword is no throwing weapon
+  };
+  i32 n = 0;
+  for (const auto& c : cases) {
+    const std::string name = "P" + std::to_string(n++);
+    Lines({"new " + name + " player 1", "skill " + name + " 183 1"});
+    Unit* p = U(name);
+    r->nSrvdofunc = c.row;
+    Unit* right = Wear(p, c.right, 4, 20);
+    Unit* left = *c.left ? Wear(p, c.left, 5, 20) : nullptr;
+    if (!*c.left) {
+      if (Unit* old = INVENTORYGetItemFromBodyLoc(p->pInventory, 5)) {
+        INVENTORYRemoveItemSafe(p->pInventory, old);
+        INVENTORYUpdateWieldOnRemove(p->pInventory, old);
+        SUnitRemove(Game(), old);
+      }
+    }
+    ASSERT_NE(right, nullptr) << c.right;
+    SentItemStats(p);
+    p->dwFlags &= ~SKILLS_UNIT_ACTION_DONE;
+    EXPECT_EQ(Field(Run("do " + name + " 183 1 finish 1"), "do"), c.want) << c.row << " " << c.right << " " << c.left;
+    EXPECT_EQ(!!(p->dwFlags & SKILLS_UNIT_ACTION_DONE), c.want == 1) << c.row << " " << c.right;
+    Unit* knife = std::string(c.right) == "tkn" ? right : left;
+    (void)left;
+    const auto sent = SentItemStats(p);
+    if (c.knifeLeft < 0) {
+      EXPECT_TRUE(sent.empty()) << c.right;
+      continue;
+    }
+    EXPECT_EQ(StatsGetUnitStat(knife, STATS_QUANTITY, 0), c.knifeLeft) << c.row << " " << c.right;
+    if (c.knifeLeft == 19) {
+      ASSERT_FALSE(sent.empty());
+      EXPECT_EQ(sent[0], std::make_pair(i32{STATS_QUANTITY}, 19u));
+    } else {
+      EXPECT_TRUE(sent.empty()) << c.row << " " << c.right;
+    }
+  }
+}
+
+TEST_F(SkillGeneralRows, AnOwnPetIsDismissedAndAnothersIsRefused) {
+  // The kit's skill 190 as start row 3 and do row 4; its pet types 1
+  // ("single") may be unsummoned, 3 ("hireable") not.
+  constexpr i32 kSingle = 1, kHireable = 3;
+  SkillsRecord* r = Row(kBadSt);
+  srvtest::Keep<i16> st(&r->nSrvstfunc), dr(&r->nSrvdofunc);
+  r->nSrvstfunc = 3;
+  r->nSrvdofunc = 4;
+  ASSERT_TRUE(sgptDataTables->ptPetType[kSingle].dwFlags & PETTYPE_UNSUMMON);
+  ASSERT_FALSE(sgptDataTables->ptPetType[kHireable].dwFlags & PETTYPE_UNSUMMON);
+  Lines({"new P player 1", "new Q player 1", "new G monster 0", "skill P 190 1", "skill Q 190 1"});
+  Unit* p = U("P");
+  Unit* q = U("Q");
+  Unit* pet = U("G");
+  UnitSetOwnerTypeAndId(pet, UNIT_PLAYER, p->dwUnitId);
+  auto start = [&](Unit* who) {
+    UnitSetUsedSkill(who, SkillsGetUnitSkill(who, kBadSt));
+    UnitSetTargetUnit(who, pet);
+    return SkillsStartSkill(Game(), who, kBadSt, 1, 1);
+  };
+  PlayerPetsAddPet(Game(), p, pet, kHireable, 1);
+  EXPECT_EQ(start(p), 0) << "a pet type without unsummon";
+  PlayerPetsAddPet(Game(), p, pet, kSingle, 1);
+  ASSERT_EQ(PlayerPetsGetPetType(p, pet), kSingle);
+  EXPECT_EQ(start(q), 0) << "another player's pet";
+  EXPECT_EQ(SkillsDoSkill(Game(), q, kBadSt, 1, 1, 0, 0), 1) << "the do row dismisses only a pet of its own";
+  EXPECT_EQ(U("G"), pet);
+  ASSERT_EQ(start(p), 1);
+  EXPECT_EQ(SkillsGetSkillVar1(UnitGetUsedSkill(p)), static_cast<i32>(pet->dwUnitId));
+  EXPECT_EQ(SkillsDoSkill(Game(), p, kBadSt, 1, 1, 0, 0), 1);
+  EXPECT_EQ(U("G"), nullptr) << "dismissed";
+  EXPECT_EQ(PlayerPetsGetMercenary(Game(), p, kSingle, 0), nullptr);
+  // Without a used skill the do row does nothing.
+  UnitSetUsedSkill(p, nullptr);
+  EXPECT_EQ(SrvDoUnsummonPet(Game(), p, kBadSt, 1), 0);
 }
 
 TEST_F(SkillGeneralRows, AMonsterRunsItsDoRowThroughTheMonsterModes) {

@@ -16,6 +16,7 @@
 #include "Platform/PlatFile.h"
 #include "Platform/PlatPath.h"
 #include "Platform/PlatThread.h"
+#include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
 #include "Tessel/KReg.h"
 #include "VqClient/CORE/ClientStartFields.h"
@@ -37,6 +38,9 @@ constexpr u32 kGameFlagsBase = 4, kGameFlagsHardcore = 0x804, kGameFlagsExpansio
 constexpr u16 kCharacterHardcore = 1u << 2, kCharacterExpansion = 1u << 5;
 constexpr u16 kRealmFailed = 5211, kRealmDown = 5212, kCharacterNotFound = 5133, kCharacterInUse = 11145;
 constexpr u32 kStatusCharacterNotFound = 70, kStatusRealmDown = 71, kStatusCharacterInUse = 123;
+// The interface sounds' fade lasts 200 ms and the mixer stops each channel at
+// its end; a channel that never stops does not hold the launcher's end.
+constexpr u32 kUiFadeWaitMs = 400;
 
 struct LaunchState {
   StartOptions* options = nullptr;
@@ -280,7 +284,10 @@ u32 LaunchRun(StartOptions* options) {
   if (LaunchQuitting()) gLaunch.nextMode = MODE_END;
 
   VqSoundUiFadeAll();
-  while (VqSoundUiIsPlaying()) PlatSleep(0);
+  // Sleeps of a mixer pass's length: on the test clock a spin of yields would
+  // run the clock far ahead of the mixer thread.
+  const u32 fadeStart = PlatGetTickCount();
+  while (VqSoundUiIsPlaying() && PlatGetTickCount() - fadeStart < kUiFadeWaitMs) PlatSleep(10);
   VqSoundUiShutdown();
   MenuClearScreen();
   VqWinSetCursorCel(nullptr);

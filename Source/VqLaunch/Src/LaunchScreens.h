@@ -11,10 +11,15 @@ void MainMenuExit();
 void CharacterSelectOpen();
 void CharacterCreateOpen();
 void TcpIpOpen();
+void GatewayOpen();
+void CreditsOpen();
+void CinematicsOpen();
 void LogonScreenOpen();
 
 // The online-service client for this run (kept in COMINT).
 u32 ServiceClientAcquire(StartOptions* options);
 // True when logged on at the end.
 bool ServiceConnect();
+// Leaves the online service.
+void ServiceDisconnect();
 u32 ServiceLogon(StartOptions* options, u32 createAccount, u32 changePassword);

@@ -4,8 +4,10 @@
 // MenuResourcesLoad fills. Rows not filled here belong to screens not built
 // yet and stay empty (type 0): creating one is a broken invariant.
 #include <array>
+#include <utility>
 
 #include "VqLaunch/Src/CharSel.h"
+#include "VqLaunch/Src/MainMenus.h"
 #include "VqLaunch/Src/MenuToolkitLocal.h"
 #include "VqWin/Src/VqWinImage.h"
 #include "VqWin/Src/VqWinTextBox.h"
@@ -19,6 +21,8 @@ constexpr u16 kOk = 5102, kCancel = 5103;
 const i32 kTitleFont[2] = {2, MENU_TEXT_COLOR};
 const i32 kTextFont[2] = {7, MENU_TEXT_COLOR};
 const i32 kNoteFont[2] = {7, MENU_NOTE_COLOR};
+const i32 kNoticeFont[2] = {5, MENU_TEXT_COLOR};
+const i32 kVersionFont[2] = {1, MENU_TEXT_COLOR};
 
 std::uintptr_t Word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 std::uintptr_t Action(WinControlClickFn fn) { return reinterpret_cast<std::uintptr_t>(VqWinClickSlot(fn)); }
@@ -132,16 +136,39 @@ void CharacterSelectRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
   }
 }
 
+// The main menu's rows in both layouts and its second column.
+void MainMenuRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
+  MenuImages& i = gMenuImages;
+  for (const auto& [first, top] : {std::pair<u32, i32>{9, 224}, std::pair<u32, i32>{16, 324}}) {
+    t[first] = Button(264, top, 272, 35, 0, 5106, &i.wideButton, MainMenuSinglePlayerAction);
+    t[first + 1] = Button(264, top + 42, 272, 35, 0, 5107, &i.wideButton2, MainMenuOnlineAction);
+    t[first + 2] = Button(264, top + 67, 272, 25, 0, 0, &i.gatewayButton, MainMenuGatewayAction);
+    t[first + 3] = Button(264, top + 109, 272, 35, 0, 5108, &i.wideButton, MainMenuOtherAction);
+  }
+  t[13] = Button(264, 528, 135, 25, 0, 5110, &i.shortButton, MainMenuCreditsAction);
+  t[14] = Button(402, 528, 135, 25, 0, 5111, &i.shortButton, MainMenuCinematicsAction);
+  t[15] = Button(264, 568, 272, 35, kEscape, 5109, &i.wideButton, MainMenuExitAction);
+  t[277] = Text(0, 599, 200, 40, kVersionFont, VqWIN_TEXTBOX_CENTRE);
+  t[255] = Button(264, 310, 272, 35, 0, 5115, &i.wideButton, OtherMultiplayerOpenAction);
+  t[256] = Button(264, 350, 272, 35, 0, 5116, &i.wideButton, OtherMultiplayerTcpIpAction);
+  t[257] = Button(264, 568, 272, 35, kEscape, kCancel, &i.wideButton, OtherMultiplayerBackAction);
+}
+
 const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   std::array<ControlCreateInfo, MENU_CONTROL_ROWS> t{};
   MenuImages& i = gMenuImages;
   constexpr u32 kCentre = VqWIN_TEXTBOX_CENTRE;
-  // 0-5: the character list's slot and the title screen's rows (later screens).
+  // 0-1: the character list's slot (later screens). The title screen:
+  t[2] = ClickImage(0, 599, 800, 600, &i.trademark, TitleScreenAction);
+  t[3] = Row(VqWIN_TIMER, 9, 0, 0, 0);  // whole seconds
+  MenuSetField(&t[3], 9, Action(TitleScreenAction));
+  t[4] = Text(100, 580, 600, 80, kNoticeFont, kCentre);
   t[6] = Fire(144, 175, 256, 150, &i.logoFireLeft);    // the left burning logo
   t[7] = Fire(400, 175, 256, 150, &i.logoFireRight);   // the right burning logo
   t[8] = Image(0, 599, 800, 600, &i.titleBackground);  // the title background behind most screens
-  // 9-221: the main menu, credits, cinematics, TCP/IP, gateway, logon, account
-  // and creation rows (later screens); character selection's.
+  MainMenuRows(t);
+  // 20-221: the credits, cinematics, TCP/IP, gateway, logon, account and
+  // creation rows (later screens); character selection's.
   CharacterSelectRows(t);
   t[222] = Image(230, 412, 340, 224, &i.popUpOk);                                     // notice and wait popup
   t[223] = Button(336, 400, 128, 35, kEscape, kCancel, &i.cancelButton, MenuPopupCancelAction);  // its cancel
@@ -173,7 +200,7 @@ const std::array<ControlCreateInfo, MENU_CONTROL_ROWS> kTable = [] {
   t[252] = Button(336, 400, 128, 35, kEscape, kCancel, &i.cancelButton, MenuDownloadButtonAction);  // download cancel
   t[253] = Button(336, 400, 128, 35, kEnter, kOk, &i.cancelButton, MenuDownloadButtonAction);      // after the time-out
   t[254] = Text(250, 355, 300, 150, kTextFont, kCentre);                              // the download's text
-  // 255-280: the TCP/IP, progress and version rows (later screens).
+  // 258-280: the TCP/IP and progress rows (later screens).
   t[281] = Row(VqWIN_FRAMEDIMAGE, 195, 422, 410, 245);                                // the message box's dialog
   MenuSetField(&t[281], 6, 24);
   MenuSetField(&t[281], 7, 24);

@@ -191,6 +191,7 @@ TEST_F(CharSelect, ASlotShowsOnlineDaysOnlyOnline) {
   EXPECT_EQ(lines[3].colour, 2);
   EXPECT_EQ(lines[4].colour, 4);
   EXPECT_EQ(lines[5].colour, 0);
+  EXPECT_EQ(lines[5].text, u"Expires in 20 days");
   CharacterSelectSetLayout(false, false);
   e.flags = 0;
   e.ladder = 0;

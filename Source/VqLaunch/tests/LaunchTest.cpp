@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "LaunchFixture.h"
@@ -18,6 +20,7 @@
 #include "VqLaunch/Src/CharList.h"
 #include "VqLaunch/Src/CharSel.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
+#include "VqLaunch/Src/MainMenus.h"
 #include "VqLaunch/Src/MenuToolkit.h"
 #include "VqWin/Src/VqWinComposite.h"
 #include "VqWin/Src/VqWinTextBox.h"
@@ -60,6 +63,8 @@ std::vector<u8> RealmRecord(bool refused) {
   return reply;
 }
 
+// Scripts open single player with a press on the main menu's button
+// (264-536 across, 189-224 down): "move 400 207", ldown, lup.
 class Launch : public launchtest::FrontEnd {
  protected:
   void SetUp() override {
@@ -122,7 +127,7 @@ TEST_F(Launch, EachLastPlayPathOpensItsScreen) {
     bool serverIpKept;
     u32 playPathAfter;
   } cases[] = {
-      {"first run", 0, 0, LAUNCH_PLAY_SINGLE, 0, 0, "logo main-menu", 0, false, LAUNCH_PLAY_SINGLE},
+      {"first run", 0, 0, LAUNCH_PLAY_SINGLE, 0, 0, "logo title", 0, false, LAUNCH_PLAY_SINGLE},
       {"after single player", 1, 1, LAUNCH_PLAY_SINGLE, 0, 0, "main-menu", 0, false, LAUNCH_PLAY_SINGLE},
       {"after TCP/IP", 3, 1, LAUNCH_PLAY_TCPIP, 0, 0, "tcpip", 0, true, LAUNCH_PLAY_TCPIP},
       {"TCP/IP after another path", 3, 1, LAUNCH_PLAY_SINGLE, 0, 0, "tcpip", 0, false, LAUNCH_PLAY_TCPIP},
@@ -174,7 +179,7 @@ TEST_F(Launch, EscapeAtTheMenuEndsWithModeZeroAndMakesNoCharacter) {
 TEST_F(Launch, TheSelectionRefusesAnExpansionCharacterWithoutTheExpansion) {
   launchfields::SetShownLogo(&m_options, 1);
   WriteCharacter(0x20);
-  EXPECT_EQ(Run("at 500 key 13\nat 1000 key 40\nat 1500 key 13\nat 2000 close\n"), 0u);
+  EXPECT_EQ(Run("at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1000 key 40\nat 1500 key 13\nat 2000 close\n"), 0u);
   const std::string log = Log();
   EXPECT_NE(log.find("Launcher: screen char-select"), std::string::npos) << log;
   EXPECT_EQ(log.find("Launcher: chosen "), std::string::npos) << log;
@@ -202,8 +207,8 @@ TEST_F(Launch, SinglePlayerSetsTheGameFlagsOfTheCharactersSave) {
     // An expansion character cannot be chosen without the expansion (the kit
     // has none): the new-character row's creation takes the save's flags.
     const bool expansion = c.flags & 0x20;
-    EXPECT_EQ(Run(expansion ? "at 500 key 13\nat 1500 key 13\nat 2000 close\n"
-                            : "at 500 key 13\nat 1000 key 40\nat 1500 key 13\nat 2000 close\n"),
+    EXPECT_EQ(Run(expansion ? "at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1500 key 13\nat 2000 close\n"
+                            : "at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1000 key 40\nat 1500 key 13\nat 2000 close\n"),
               1u);
     const std::string log = Log();
     EXPECT_NE(log.find(std::string("Launcher: screen ") + c.screen), std::string::npos) << log;
@@ -399,7 +404,7 @@ constexpr const char* kSecondSlot = "move 600 200";
 
 std::string Clicks(u32 first, u32 second) {
   const std::string f = std::to_string(first), s = std::to_string(second);
-  return std::string("at 500 key 13\nat 900 ") + kSecondSlot + "\nat " + f + " ldown\nat " + std::to_string(first + 10) +
+  return std::string("at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 900 ") + kSecondSlot + "\nat " + f + " ldown\nat " + std::to_string(first + 10) +
          " lup\nat " + s + " ldown\nat " + std::to_string(second + 10) + " lup\nat 3000 close\n";
 }
 
@@ -444,7 +449,7 @@ TEST_F(Launch, TheSelectionRefusesADeadHardcoreCharacterAndOffersDifficultiesByP
     launchfields::SetShownLogo(&m_options, 1);
     WriteCharacter(c.flags);
     // Down and OK, then a press on one of the dialog's buttons.
-    EXPECT_EQ(Run("at 500 key 13\nat 1000 key 40\nat 1500 key 13\nat 2000 move 400 " + std::to_string(c.clickY) +
+    EXPECT_EQ(Run("at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1000 key 40\nat 1500 key 13\nat 2000 move 400 " + std::to_string(c.clickY) +
                   "\nat 2100 ldown\nat 2110 lup\nat 3000 close\n"),
               c.mode);
     const std::string log = Log();
@@ -465,7 +470,7 @@ TEST_F(Launch, DeleteOnTheSelectionAsksAndYesRemovesTheSave) {
     launchfields::SetShownLogo(&m_options, 1);
     WriteCharacter(0);
     // Down, a press on Delete (193-321 across, 537-572 down), the answer.
-    EXPECT_EQ(Run(std::string("at 500 key 13\nat 1000 key 40\nat 1200 move 250 555\nat 1300 ldown\nat 1310 lup\n"
+    EXPECT_EQ(Run(std::string("at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1000 key 40\nat 1200 move 250 555\nat 1300 ldown\nat 1310 lup\n"
                               "at 1600 key ") +
                   c.answer + "\nat 2500 close\n"),
               0u);
@@ -487,7 +492,7 @@ TEST_F(Launch, TheOneColumnPreviewIsTheSelectedCharactersOwnFigure) {
     SetUp();
     launchfields::SetShownLogo(&m_options, 1);
     WriteCharacter(c.flags);
-    EXPECT_EQ(Run("at 500 key 13\nat 1000 key 40\nat 1500 close\n"), 0u);
+    EXPECT_EQ(Run("at 500 move 400 207\nat 510 ldown\nat 520 lup\nat 1000 key 40\nat 1500 close\n"), 0u);
     const CharacterListEntry* copy = CharacterSelectPreview();
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->name, "Hero");
@@ -498,6 +503,134 @@ TEST_F(Launch, TheOneColumnPreviewIsTheSelectedCharactersOwnFigure) {
     EXPECT_EQ(s->y, 370);
     EXPECT_EQ(s->mode, 5u);
     EXPECT_EQ(s->flags, c.imageFlags);
+    TearDown();
+  }
+}
+
+namespace {
+
+// The screens a run opened, in order.
+std::string Screens(const std::string& log) {
+  std::string screens;
+  for (std::size_t at = log.find("Launcher: screen "); at != std::string::npos;
+       at = log.find("Launcher: screen ", at + 1)) {
+    const std::size_t from = at + std::strlen("Launcher: screen ");
+    screens += (screens.empty() ? "" : " ") + log.substr(from, log.find('\n', from) - from);
+  }
+  return screens;
+}
+
+std::string AuxText() {
+  char text[64] = {};
+  return KRegLoadString("Vharune II", AUX_VALUE_NAME, 0, text, sizeof(text)) ? text : "(none)";
+}
+
+class MainMenu : public Launch {
+ protected:
+  void SetUp() override {
+    Launch::SetUp();
+    KRegDeleteValue("Vharune II", AUX_VALUE_NAME, 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(MainMenu, TheAuxValueIsWrittenOnTheFirstRunAndGivesTheCinematicsLevel) {
+  EXPECT_FALSE(AuxValueEnsure());
+  EXPECT_EQ(AuxText(), "2.7.11.34");
+  EXPECT_TRUE(AuxValueEnsure());
+  EXPECT_EQ(AuxValueFlags(), 34u);
+  // The first rule that matches wins.
+  const std::pair<u32, u32> levels[] = {{34, 1}, {0, 1}, {4, 2}, {64 | 4, 3}, {8 | 64, 4}, {16 | 8, 5},
+                                        {128 | 16, 6}, {1 | 128, 7}, {255, 7}};
+  for (const auto& [flags, level] : levels) EXPECT_EQ(AuxProgressLevel(flags), level) << flags;
+  // A text that does not parse counts as 34.
+  for (const char* bad : {"x.y", "1.2.3", "1.2.3.-5"}) {
+    KRegSaveString("Vharune II", AUX_VALUE_NAME, 0, bad);
+    EXPECT_EQ(AuxValueFlags(), 34u) << bad;
+    EXPECT_TRUE(AuxValueEnsure()) << bad;
+  }
+}
+
+TEST_F(MainMenu, TheExpansionIntroIsPendingOnceTheActIsReachedAndPlaysOnce) {
+  EXPECT_FALSE(AuxValueExpansionIntroPending()) << "no value yet";
+  KRegSaveString("Vharune II", AUX_VALUE_NAME, 0, "2.7.11.16");
+  EXPECT_TRUE(AuxValueExpansionIntroPending());
+  ExpansionIntroPlay();
+  EXPECT_EQ(AuxText(), "2.7.11.144");
+  EXPECT_FALSE(AuxValueExpansionIntroPending());
+  KRegSaveString("Vharune II", AUX_VALUE_NAME, 0, "2.7.11.34");
+  EXPECT_FALSE(AuxValueExpansionIntroPending());
+}
+
+TEST_F(MainMenu, TheVersionLineReadsV114dAndTheBuildNumberWithBuild) {
+  char16_t text[32];
+  MainMenuVersionText(false, text, 32);
+  EXPECT_EQ(std::u16string(text), u"v 1.14d");
+  MainMenuVersionText(true, text, 32);
+  EXPECT_EQ(std::u16string(text), u"v 1.14d 71");
+}
+
+// The timer counts whole seconds and fires once more than 9 have passed.
+TEST_F(MainMenu, TheFirstRunShowsTheTitleWhichOpensTheMenuOnAClickOrAfterNineSeconds) {
+  struct Case {
+    const char* script;
+    const char* screens;
+  } cases[] = {
+      {"at 9000 close\n", "logo title"},
+      {"at 11000 close\n", "logo title main-menu"},
+      {"at 500 ldown\nat 510 lup\nat 1000 close\n", "logo title main-menu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    SetUp();
+    EXPECT_EQ(Run(c.script), 0u);
+    const std::string log = Log();
+    EXPECT_EQ(Screens(log), c.screens) << log;
+    TearDown();
+  }
+}
+
+TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
+  struct Case {
+    const char* what;
+    i32 x, y;
+    const char* screens;
+    u32 playPath;
+  } cases[] = {
+      {"online service", 400, 248, "main-menu logon main-menu", LAUNCH_PLAY_REALM},
+      {"gateway", 300, 278, "main-menu gateway main-menu", LAUNCH_PLAY_SINGLE},
+      {"credits", 330, 515, "main-menu credits main-menu", LAUNCH_PLAY_SINGLE},
+      {"cinematics", 470, 515, "main-menu cinematics main-menu", LAUNCH_PLAY_SINGLE},
+      {"other multiplayer, then Escape", 400, 315, "main-menu other-multiplayer main-menu", LAUNCH_PLAY_SINGLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    launchfields::SetShownLogo(&m_options, 1);
+    const std::string press = "move " + std::to_string(c.x) + " " + std::to_string(c.y);
+    // The notices of the screens not built yet close on Enter; the second
+    // column's Cancel takes Escape.
+    EXPECT_EQ(Run("at 500 " + press + "\nat 510 ldown\nat 520 lup\nat 1000 key 13\nat 1100 key 27\nat 1500 close\n"),
+              0u);
+    const std::string log = Log();
+    EXPECT_EQ(Screens(log), c.screens) << log;
+    EXPECT_EQ(LaunchGetPlayPath(), c.playPath);
+    TearDown();
+  }
+  // The second column: open online play and TCP/IP.
+  for (const auto& [y, screens, path] :
+       {std::tuple<i32, const char*, u32>{292, "main-menu other-multiplayer logon", LAUNCH_PLAY_OPEN_ONLINE},
+        std::tuple<i32, const char*, u32>{332, "main-menu other-multiplayer tcpip", LAUNCH_PLAY_SINGLE}}) {
+    SCOPED_TRACE(screens);
+    SetUp();
+    launchfields::SetShownLogo(&m_options, 1);
+    EXPECT_EQ(Run("at 500 move 400 315\nat 510 ldown\nat 520 lup\nat 800 move 400 " + std::to_string(y) +
+                  "\nat 810 ldown\nat 820 lup\nat 1500 close\n"),
+              0u);
+    const std::string log = Log();
+    EXPECT_EQ(Screens(log), screens) << log;
+    EXPECT_EQ(LaunchGetPlayPath(), path);
     TearDown();
   }
 }

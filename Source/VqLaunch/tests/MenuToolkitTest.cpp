@@ -190,7 +190,10 @@ TEST_F(MenuToolkit, MessageBoxRowsFollowTheCancelCaptionTheTitleAndTheKeys) {
 }
 
 TEST_F(MenuToolkit, EmptyRowsFullListsAndAMissingOkCaptionHalt) {
-  EXPECT_DEATH(MenuAddControl(9), "");
+  // A forked child can inherit the log writer's lock held: the halt's log
+  // line would wait for it forever.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(MenuAddControl(20), "");
   EXPECT_DEATH(MenuAddPopupControl(MENU_CONTROL_ROWS), "");
   EXPECT_DEATH(MenuMessageBox(nullptr, u"x", 0, 5103, Act, Act, 1, 0), "");
   for (u32 i = 0; i < MAX_CHILDREN; ++i) MenuAddControl(8);

@@ -57,7 +57,7 @@ struct DumpCrc {
   i32 level;
   u32 crc;
 };
-constexpr DumpCrc kDumpCrcs[] = {{1, 0xD6337AFA}, {21, 0x09763767}};
+constexpr DumpCrc kDumpCrcs[] = {{1, 0xD6337AFA}, {21, 0xFBBF8236}};
 
 const bool kLogToStderr = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
 // The client's tile data cache.

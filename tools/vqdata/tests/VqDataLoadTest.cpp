@@ -332,7 +332,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("hireling first rows 0: 0:0 1:3 2:5 3:14\nhireling first rows 1: 0:6 1:8 2:11 3:12 4:13 5:16\n"),
             std::string::npos);
   EXPECT_NE(dumpB.find("hireling names 33: {5730 5733} "), std::string::npos);
-  // The item type index is rebuilt from the twin; the other indexes stay empty.
+  // The item, unique and set indexes are rebuilt from the twin's records.
   EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 77\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 68\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 6\n"), std::string::npos);
@@ -343,7 +343,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(BeforeCompileOnly(dumpB).find("treasure classes 119 auto groups 2\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("chest treasure classes: 74 75 76 "), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("\nanimdata size "), std::string::npos);
-  EXPECT_NE(dumpB.find("index skills count 0\n"), std::string::npos);
+  // Name keys take their names from the text beside the twin.
+  EXPECT_NE(dumpB.find("index skills count 200\n"), std::string::npos);
   EXPECT_NE(dumpA.find("index skills count 200\n"), std::string::npos);
   EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
   EXPECT_NE(dumpB.find("gamble 16:"), std::string::npos);

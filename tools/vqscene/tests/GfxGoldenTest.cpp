@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/PlatPng.h"
+#include "Tessel/KReg.h"
 #include "SceneKitSupport.h"
 #include "VqTest.h"
 
@@ -241,6 +242,127 @@ TEST(GfxGolden, GlideWithoutOpenGlNamesTheMissingContext) {
                          {"SDL_VIDEODRIVER=offscreen", "VHARUNE2_ROOT=" + root.Path()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("--dump-index"), std::string::npos) << r.err;
+}
+
+// ---- the Direct3D renderer --------------------------------------------------------------
+// The palette, primitive and alpha scenes drawn by the Direct3D renderer on
+// OpenGL agree with the windowed renderer's frame at each resolution, outside
+// the lens it does not draw yet and the fills whose alpha and blends the
+// software renderers take from their tables; at 640 x 480 each stays near
+// its golden d3d-NAME.png.
+
+struct D3DCase {
+  const char* scene;
+  u32 res;
+};
+
+void PrintTo(const D3DCase& c, std::ostream* os) { *os << c.scene << " " << c.res; }
+
+std::vector<std::string> D3DMasks(const std::string& scene, i32 w, i32 h) {
+  auto box = [](i32 x, i32 y, i32 bw, i32 bh) {
+    return std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(bw) + "," + std::to_string(bh);
+  };
+  std::vector<std::string> m = {box(w - 1, 0, 1, h), box(0, h - 1, w, 1)};
+  if (scene == "prims")
+    for (const char* b : {"100,100,80,80", "40,200,40,40", "120,200,40,40", "200,200,40,40", "280,200,40,40"})
+      m.push_back(b);
+  if (scene == "alpha") {
+    for (i32 blend : {3, 4, 6}) m.push_back(box(blend * (w / 9), 20, w / 9, 100));
+    for (i32 k : {1, 3, 4, 6}) m.push_back(box(k * (w / 8), 160, w / 8 - 4, 100));
+    m.push_back(box(w - w / 3, 300, w / 3, h - 300));
+    m.push_back(box(0, 0, 40, 40));
+  }
+  return m;
+}
+
+class GfxGoldenD3D : public testing::TestWithParam<D3DCase> {};
+
+TEST_P(GfxGoldenD3D, AgreesWithTheWindowedRendererAndItsGolden) {
+  const D3DCase& c = GetParam();
+  const bool update = std::getenv("VQ_UPDATE_GOLDENS") && std::string(std::getenv("VQ_UPDATE_GOLDENS")) == "1";
+  vqtest::TempDir out;
+  vqtest::TempRoot root;
+  std::vector<std::string> args = {"--scene", c.scene, "--res", std::to_string(c.res)};
+  if (std::string(c.scene) == "palette") args.insert(args.end(), {"--act", "0"});
+  std::vector<std::string> gdi = {vqtest::BinDir() + "/vqscene", Data().Path(), "--renderer", "gdi", "--out",
+                                  out / "gdi.png", "--dump-index", out / "gdi.idx"};
+  gdi.insert(gdi.end(), args.begin(), args.end());
+  vqtest::RunResult r = vqtest::RunProgram(gdi, {"VQ_HEADLESS=1", "VHARUNE2_ROOT=" + root.Path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> d3d = {vqtest::BinDir() + "/vqscene", Data().Path(), "--renderer", "d3d", "--out",
+                                  out / "d3d.png"};
+  d3d.insert(d3d.end(), args.begin(), args.end());
+  r = vqtest::RunProgram(d3d, {"SDL_VIDEODRIVER=offscreen", "VHARUNE2_ROOT=" + root.Path()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  Png got;
+  std::string why;
+  ASSERT_TRUE(Read(out / "d3d.png", &got, &why)) << why;
+  std::vector<std::string> compare = {vqtest::BinDir() + "/vqscene", "compare", out / "d3d.png", out / "gdi.png",
+                                      "--palette", out / "gdi.idx", "--diff", out / "diff.png"};
+  for (const std::string& m : D3DMasks(c.scene, static_cast<i32>(got.width), static_cast<i32>(got.height))) {
+    compare.push_back("--mask");
+    compare.push_back(m);
+  }
+  r = vqtest::RunProgram(compare);
+  EXPECT_EQ(r.exitCode, 0) << c.scene << " " << c.res << ": " << r.out << r.err;
+  if (c.res != 0) return;
+  const std::string golden = vqtest::SourceDir() + "/tests/golden/gfx/d3d-" + c.scene + ".png";
+  if (update) {
+    vqtest::CopyFile(out / "d3d.png", golden);
+    return;
+  }
+  Png want;
+  ASSERT_TRUE(Read(golden, &want, &why)) << golden << ": " << why << " (VQ_UPDATE_GOLDENS=1 writes it)";
+  EXPECT_EQ(Near(want, got), "") << c.scene;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, GfxGoldenD3D,
+                         testing::Values(D3DCase{"palette", 0}, D3DCase{"palette", 1}, D3DCase{"palette", 2},
+                                         D3DCase{"prims", 0}, D3DCase{"prims", 1}, D3DCase{"prims", 2},
+                                         D3DCase{"alpha", 0}, D3DCase{"alpha", 1}, D3DCase{"alpha", 2}),
+                         [](const testing::TestParamInfo<D3DCase>& i) {
+                           return std::string(i.param.scene) + "_res" + std::to_string(i.param.res);
+                         });
+
+// A fresh root detects the device once and records it; a configured device
+// that names a GUID the layer does not have keeps the renderer from starting
+// without a new detection; without OpenGL no device is found.
+TEST(GfxGolden, D3DDetectsOnceRecordsTheDeviceAndStopsWithoutOne) {
+  vqtest::TempDir out;
+  vqtest::TempRoot root;
+  const std::vector<std::string> env = {"SDL_VIDEODRIVER=offscreen", "VQ_LOG_TO_STDERR=1",
+                                        "VHARUNE2_ROOT=" + root.Path()};
+  const std::vector<std::string> prims = {vqtest::BinDir() + "/vqscene", Data().Path(), "--renderer", "d3d",
+                                          "--scene", "prims", "--out", out / "d.png"};
+  vqtest::RunResult r = vqtest::RunProgram(prims, env);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("Detecting boards which support Direct3D..."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Passed requirements for Vharune II."), std::string::npos) << r.err;
+  r = vqtest::RunProgram({vqtest::BinDir() + "/vqscene", Data().Path(), "--video-config"}, env);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Render 1\nDeviceName \"OpenGL: ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\ndwFlags 0x291\nGUID none\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("slot 4 recommend 0 flags 0x0 name \"\"\n"), std::string::npos) << r.out;
+  // LeakSanitizer's own tracer at times faults stopping the GL driver's
+  // threads at this run's exit (the scenes' runs keep the leak check).
+  std::vector<std::string> again = env;
+  again.push_back("ASAN_OPTIONS=detect_leaks=0");
+  r = vqtest::RunProgram(prims, again);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find("Detecting boards"), std::string::npos) << "a second run reads the configuration";
+
+  // Bit 0 clear: the GUID must be 16 bytes; 12 are not one.
+  KRegSaveValue("Vharune II\\VideoConfig", "dwFlags", 0, 0x290);
+  const u8 guid[12] = {1, 2, 3};
+  KRegSaveData("Vharune II\\VideoConfig", "GUID", 0, guid, sizeof(guid));
+  r = vqtest::RunProgram(prims, env);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.find("Detecting boards"), std::string::npos) << r.err;
+
+  vqtest::TempRoot fresh;
+  r = vqtest::RunProgram(prims, {"SDL_VIDEODRIVER=dummy", "VQ_LOG_TO_STDERR=1", "VHARUNE2_ROOT=" + fresh.Path()});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Found no valid Direct3D devices to use!"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -1,0 +1,279 @@
+// The logo sequence, the title screen, the main menu and its second column,
+// and the "Aux Gatherhall" value. No video player exists yet: each video is
+// logged as not played and the sequence goes on as after its end.
+#include "VqLaunch/Src/MainMenus.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/StringTable.h"
+#include "Corbel/Src/Support.h"
+#include "Corbel/Src/SysInfo.h"
+#include "Corbel/Src/Unicode.h"
+#include "Tessel/KReg.h"
+#include "VqLaunch/Src/Launch.h"
+#include "VqLaunch/Src/LaunchScreens.h"
+#include "VqLaunch/Src/LaunchStartFields.h"
+#include "VqLaunch/Src/MenuToolkit.h"
+#include "VqWin/Src/VqWinArchive.h"
+#include "VqWin/Src/VqWinButton.h"
+#include "VqWin/Src/VqWinMain.h"
+#include "VqWin/Src/VqWinTextBox.h"
+#include "media/VqSound.h"
+#include "media/VqSoundChannel.h"
+#include "media/VqSoundFast.h"
+
+namespace {
+
+constexpr const char* kProductKey = "Vharune II";
+constexpr u16 kTitleNotice = 5105, kGatewayFormat = 11049;
+constexpr u32 kExitFadeMs = 180, kNoticeColour = 4, kGatewayFont = 10, kVideoArchivePriority = 100;
+constexpr u32 kVersionMajor = 1, kVersionMinor = 14, kBuildNumber = 71;
+constexpr char kVersionLetter = 'd';
+
+// Main menu rows by layout: single player, online, gateway, other multiplayer.
+struct MenuLayout {
+  u32 single, online, gateway, other;
+};
+constexpr MenuLayout kClassic = {9, 10, 11, 12}, kExpansion = {16, 17, 18, 19};
+constexpr u32 kCredits = 13, kCinematics = 14, kExit = 15, kVersion = 277;
+constexpr u32 kTitleImage = 2, kTitleTimer = 3, kTitleText = 4, kLogoLeft = 6, kLogoRight = 7;
+constexpr u32 kSecondOpen = 255, kSecondTcpIp = 256, kSecondBack = 257;
+
+ControlRecord* gGatewayButton = nullptr;
+
+void StartTitleMusic() {
+  if (VqSoundGetOptionsMusic()) VqSoundSetMenuMusic(1);
+}
+
+void PlayVideo(const char* path) { LogPrintf("Launcher: video %s not played", path); }
+
+// A 12.104 path: the local folder, the language and the size word.
+void VideoPath(const char* format, char* out, u32 size) {
+  char language[8] = {};
+  StringTableGetLanguageCode(language, 0);
+  std::snprintf(out, size, format, "DATA\\LOCAL", language, SysUseLowResolution() ? "640x146" : "640x292");
+}
+
+}  // namespace
+
+// ---- "Aux Gatherhall" ---------------------------------------------------------------------
+
+u32 AuxValueFlags() {
+  char text[64] = {};
+  long a = 0, b = 0, c = 0, d = 0;
+  if (!KRegLoadString(kProductKey, AUX_VALUE_NAME, 0, text, sizeof(text))) return AUX_DEFAULT_FLAGS;
+  if (std::sscanf(text, "%ld.%ld.%ld.%ld", &a, &b, &c, &d) != 4 || d < 0) return AUX_DEFAULT_FLAGS;
+  return static_cast<u32>(d);
+}
+
+void AuxValueSetFlags(u32 flags) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "%u.%u.%u.%u", AUX_FIXED[0], AUX_FIXED[1], AUX_FIXED[2], flags);
+  KRegSaveString(kProductKey, AUX_VALUE_NAME, 0, text);
+}
+
+bool AuxValueEnsure() {
+  char text[64] = {};
+  if (KRegLoadString(kProductKey, AUX_VALUE_NAME, 0, text, sizeof(text))) return true;
+  AuxValueSetFlags(AUX_DEFAULT_FLAGS);
+  return false;
+}
+
+u32 AuxProgressLevel(u32 flags) {
+  static constexpr struct {
+    u32 bit, level;
+  } kLevels[] = {{1, 7}, {128, 6}, {16, 5}, {8, 4}, {64, 3}, {4, 2}};
+  for (const auto& l : kLevels)
+    if (flags & l.bit) return l.level;
+  return 1;
+}
+
+bool AuxValueExpansionIntroPending() {
+  char text[64] = {};
+  if (!KRegLoadString(kProductKey, AUX_VALUE_NAME, 0, text, sizeof(text))) return false;
+  const u32 flags = AuxValueFlags();
+  return (flags & 0x10) && !(flags & AUX_EXPANSION_INTRO_SEEN);
+}
+
+// ---- videos and the logo sequence ----------------------------------------------------------
+
+void IntroPlay() {
+  char path[260];
+  VideoPath("%s\\video\\%s\\vqintro%s.bik", path, sizeof(path));
+  PlayVideo(path);
+  TitleScreenOpen();
+}
+
+void ExpansionIntroPlay() {
+  char path[260];
+  VideoPath("%s\\video\\%s\\Vqx_Intro_%s.bik", path, sizeof(path));
+  PlayVideo(path);
+  AuxValueSetFlags(AuxValueFlags() | AUX_EXPANSION_INTRO_SEEN);
+}
+
+void LogoSequencePlay() {
+  if (launchfields::ShownLogo(LaunchGetOptions())) ERROR_HALT(__LINE__);
+  LaunchLogScreen("logo");
+  MenuClearScreen();
+  InputFlushPending();
+  if (VqWinCutsceneCreateWindow()) {
+    const char* size = SysUseLowResolution() ? "640x240" : "640x480";
+    for (const char* logo : {"publisher", "studio"}) {
+      char path[260];
+      std::snprintf(path, sizeof(path), "Data\\Local\\Video\\%slogo%s.bik", logo, size);
+      PlayVideo(path);
+    }
+    if (!AuxValueEnsure()) {
+      if (ArchiveRecord* videos = ArchiveOpen("vqvideo.yaq", 0, nullptr, kVideoArchivePriority)) {
+        IntroPlay();
+        ArchiveClose(videos);
+        VqWinCutsceneCloseWindow(1);
+        TitleScreenOpen();
+        return;
+      }
+    } else if (SysIsExpansionInstalled() && AuxValueExpansionIntroPending()) {
+      ExpansionIntroPlay();
+    }
+    VqWinCutsceneCloseWindow(1);
+  }
+  TitleScreenOpen();
+}
+
+// ---- the title screen ---------------------------------------------------------------------
+
+void TitleScreenOpen() {
+  LaunchLogScreen("title");
+  MenuClearScreen();
+  MenuAddControl(kTitleImage);
+  MenuAddControl(kTitleTimer);
+  MenuAddControl(kLogoLeft);
+  MenuAddControl(kLogoRight);
+  MenuPaletteLoad(MENU_SKY_DAT, MENU_SKY_PL2);
+  ControlRecord* text = MenuAddControl(kTitleText);
+  VqWinTextBoxAddLine(text, StringTableGetString(kTitleNotice), kNoticeColour, 0, 0);
+  VqWinSetCursorDrawn(0);
+  StartTitleMusic();
+}
+
+u32 TitleScreenAction(ControlRecord*, MSGPARAMS*) {
+  MainMenuOpen();
+  return 1;
+}
+
+// ---- the main menu ------------------------------------------------------------------------
+
+void MainMenuVersionText(bool build, char16_t* out, u32 size) {
+  char text[32];
+  int n = std::snprintf(text, sizeof(text), "v %u.%u%c", kVersionMajor, kVersionMinor, kVersionLetter);
+  if (build && n > 0) std::snprintf(text + n, sizeof(text) - n, " %u", kBuildNumber);
+  Unicode::win2Unicode(out, text, size);
+}
+
+void GatewayLabelUpdate() {
+  if (!gGatewayButton) return;
+  // The online client names no gateway until it lists them.
+  char name[257] = {};
+  char16_t wide[257];
+  Unicode::win2Unicode(wide, name, 257);
+  char16_t caption[256];
+  Unicode::sprintfChecked(256, caption, StringTableGetString(kGatewayFormat), "s", wide);
+  for (char16_t* c = caption; *c; ++c)
+    if (*c < 256) *c = Unicode::toUpper(*c);
+  VqWinButtonSetLabel(gGatewayButton, kGatewayFont, caption, 0);
+}
+
+void MainMenuOpen() {
+  LaunchLogScreen("main-menu");
+  if (LaunchLoggedOn()) ServiceDisconnect();
+  if (StartOptions* o = LaunchGetOptions()) o->serverIp[0] = 0;
+  MenuTitleBackground();
+  const MenuLayout& l = SysIsExpansionInstalled() ? kExpansion : kClassic;
+  ControlRecord* online = MenuAddControl(l.online);
+  gGatewayButton = MenuAddControl(l.gateway);
+  GatewayLabelUpdate();
+  MenuAddControl(l.single);
+  ControlRecord* other = MenuAddControl(l.other);
+  if (VqWinIsCharArchiveMissing()) {
+    VqWinSetControlEnabled(online, 0);
+    VqWinSetControlEnabled(gGatewayButton, 0);
+    VqWinSetControlEnabled(other, 0);
+  }
+  MenuAddControl(kCredits);
+  MenuAddControl(kCinematics);
+  MenuAddControl(kExit);
+  char16_t version[32];
+  const StartOptions* o = LaunchGetOptions();
+  MainMenuVersionText(o && o->build, version, 32);
+  VqWinTextBoxAddLine(MenuAddControl(kVersion), version, 0, 0, 0);
+  StartTitleMusic();
+}
+
+void MainMenuExit() {
+  LaunchSetNextMode(MODE_END);
+  VqSoundFadeOut(kExitFadeMs);
+  VqWinStopMessageLoop();
+}
+
+void OtherMultiplayerOpen() {
+  LaunchLogScreen("other-multiplayer");
+  MenuTitleBackground();
+  MenuAddControl(kSecondOpen);
+  MenuAddControl(kSecondTcpIp);
+  MenuAddControl(kSecondBack);
+}
+
+u32 MainMenuSinglePlayerAction(ControlRecord*, MSGPARAMS*) {
+  SinglePlayerPressed();
+  return 1;
+}
+
+u32 MainMenuOnlineAction(ControlRecord*, MSGPARAMS*) {
+  LaunchSetPlayPath(LAUNCH_PLAY_REALM);
+  LogonScreenOpen();
+  return 1;
+}
+
+u32 MainMenuGatewayAction(ControlRecord*, MSGPARAMS*) {
+  GatewayOpen();
+  return 1;
+}
+
+u32 MainMenuOtherAction(ControlRecord*, MSGPARAMS*) {
+  OtherMultiplayerOpen();
+  return 1;
+}
+
+u32 MainMenuCreditsAction(ControlRecord*, MSGPARAMS*) {
+  CreditsOpen();
+  return 1;
+}
+
+u32 MainMenuCinematicsAction(ControlRecord*, MSGPARAMS*) {
+  CinematicsOpen();
+  return 1;
+}
+
+u32 MainMenuExitAction(ControlRecord*, MSGPARAMS*) {
+  MainMenuExit();
+  return 1;
+}
+
+u32 OtherMultiplayerOpenAction(ControlRecord*, MSGPARAMS*) {
+  LaunchSetPlayPath(LAUNCH_PLAY_OPEN_ONLINE);
+  LogonScreenOpen();
+  return 1;
+}
+
+u32 OtherMultiplayerTcpIpAction(ControlRecord*, MSGPARAMS*) {
+  TcpIpOpen();
+  return 1;
+}
+
+u32 OtherMultiplayerBackAction(ControlRecord*, MSGPARAMS*) {
+  MainMenuOpen();
+  return 1;
+}
