@@ -280,7 +280,6 @@ TEST_F(ClientMonsterMode, EveryModeRunsByItsRecordAndEnds) {
     u32 mode;
     u32 after;  // the mode once the record's end rule has run
   };
-  // The kit's classes move in no mode of their own: the standard table.
   // The kit's classes move in no mode of their own: the standard table. The
   // modes they lack (BL, SC, S1-S4, SQ) have a long placeholder animation.
   const Case cases[] = {{0, 0}, {1, 1}, {3, 1}, {4, 1}, {5, 1}, {12, 12}, {13, 13}, {15, 1}};

@@ -51,6 +51,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/InProc.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -763,6 +764,16 @@ class ClientMonsterCrossSide : public UnitToClientCrossSide {
     SUnitRemove(m_game, server);
   }
   static i32 Life(Unit* u) { return StatsGetUnitStat(u, STATS_HITPOINTS, 0) >> 8; }
+  // The enabled classes with both table rows.
+  static std::vector<i32> KitClasses() {
+    std::vector<i32> classes;
+    for (i32 c = 0; c < sgtDataTables.nNumMonStats; ++c) {
+      const MonStatsRecord* row = DataTablesGetMonStatsRecord(c);
+      if (row && (row->dwFlags & (1u << MONSTATS_FLAG_ENABLED)) && DataTablesGetMonStats2Record(c))
+        classes.push_back(c);
+    }
+    return classes;
+  }
   static void Square(Unit* u, i32* x, i32* y) {
     *x = UnitGetX(u);
     *y = UnitGetY(u);
@@ -863,11 +874,7 @@ TEST_F(ClientMonsterCrossSide, ModeMessagesHandTheirCommandAndFieldsToTheMonster
 // set to each mode row, with and without a unit to aim at: the client's
 // monster has the server's class, square, life and mode.
 TEST_F(ClientMonsterCrossSide, EveryModeRowOfTheServersMonsterReachesTheClientsMonster) {
-  std::vector<i32> classes;
-  for (i32 c = 0; c < sgtDataTables.nNumMonStats; ++c) {
-    const MonStatsRecord* row = DataTablesGetMonStatsRecord(c);
-    if (row && (row->dwFlags & (1u << MONSTATS_FLAG_ENABLED)) && DataTablesGetMonStats2Record(c)) classes.push_back(c);
-  }
+  const std::vector<i32> classes = KitClasses();
   ASSERT_FALSE(classes.empty());
   // The fixture's room is a town room: the classes may walk in town.
   struct InTown {
@@ -936,8 +943,64 @@ TEST_F(ClientMonsterCrossSide, EveryModeRowOfTheServersMonsterReachesTheClientsM
     }
   }
   EXPECT_GT(checked, 0);
-  for (u32 mode = 0; mode < 16; ++mode)
-    if (mode != 14) EXPECT_TRUE(modesSeen.count(mode)) << "the server took mode " << mode << " for no class";
+  for (u32 mode = 0; mode < 16; ++mode) {
+    if (mode != 14) {
+      EXPECT_TRUE(modesSeen.count(mode)) << "the server took mode " << mode << " for no class";
+    }
+  }
+}
+
+// A timed mode of the server's monster, aimed at the player, ends on the
+// client's monster within one frame of the server's end of it, on the test
+// clock's 40 ms frames.
+TEST_F(ClientMonsterCrossSide, TimedModesEndOnTheClientWithinAFrameOfTheServersEnd) {
+  const std::vector<i32> classes = KitClasses();
+  ASSERT_FALSE(classes.empty());
+  // A knock-back holds its last frame until the server speaks.
+  const u32 timed[] = {MONMODE_GETHIT, 4, 5, MONMODE_BLOCK, MONMODE_CAST, MONMODE_SKILL1, MONMODE_SKILL2};
+  std::set<u32> modesSeen;
+  for (u32 seed : {1u, 4242u}) {
+    std::mt19937 rng(seed);
+    std::vector<i32> picks = {690, 691, 692};
+    for (int i = 0; i < 2; ++i) picks.push_back(classes[rng() % classes.size()]);
+    for (const i32 cls : picks) {
+      for (const u32 mode : timed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " class " << cls << " mode " << mode);
+        SeedInit(&m_game->tSeed, static_cast<u32>(rng()));
+        Unit* server = Near(UNIT_MONSTER, cls, -2, 0, MONMODE_NEUTRAL);
+        ASSERT_NE(server, nullptr);
+        Unit* m = Introduce(server);
+        ASSERT_NE(m, nullptr);
+        MonsterModeRequest r;
+        MonsterModeFillRequest(&r, mode, server, m_player, UnitGetX(m_player), UnitGetY(m_player));
+        const i32 end = MonsterModeSet(m_game, &r) && server->dwMode == mode
+                            ? EventGetNextFrameOfType(server, SUNIT_EVENT_MODE_END)
+                            : 0;
+        if (end > 0) {
+          const i32 serverFrames = end - static_cast<i32>(m_game->nFrame);
+          ClientQueueFreeAll(m_client);
+          MonsterSendModeMessage(m_game, server, m_client);
+          Deliver();
+          UnitMessageQueueReplay(m);
+          ASSERT_EQ(m->dwMode, mode);
+          i32 frames = 0;
+          while (m->dwMode == mode && frames < serverFrames + 5) {
+            PlatTestClockAdvanceTo(PlatTestClockNow() + 40);
+            MonsterClientUpdate(m);
+            ++frames;
+          }
+          EXPECT_NE(m->dwMode, mode) << "the client's mode never ended";
+          EXPECT_NEAR(frames, serverFrames, 1);
+          modesSeen.insert(mode);
+        }
+        Forget(server);
+      }
+    }
+  }
+  const u32 kept[] = {MONMODE_GETHIT, 4, 5};
+  for (const u32 mode : kept) {
+    EXPECT_TRUE(modesSeen.count(mode)) << "the server timed mode " << mode << " for no class";
+  }
 }
 
 }  // namespace
