@@ -17,26 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "Corbel/Src/StringTable.h"
-#include "Corbel/Src/Support.h"
-#include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
-#include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
-#include "VqCommon/DATATBLS/DataTbls.h"
-#include "VqCommon/DRLG/Drlg.h"
-#include "VqCommon/DRLG/DrlgRoom.h"
-#include "VqCommon/DUNGEON/Dungeon.h"
-#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/Units.h"
-#include "WorldGrid.h"
-#include "fuzz/FuzzRoot.h"
-#include "media/VqCMPTileCache.h"
+#include "fuzz/ClientFuzzSession.h"
 
 namespace {
 
@@ -45,10 +34,6 @@ constexpr u16 kClasses[] = {690, 691, 692};  // the kit's husk, thrall and gnawe
 constexpr u32 kFirstId = 100;
 
 u32 Drop(const u8*, u32 length) { return length; }
-
-void Dispatch(std::vector<u8> m) { DispatchServerMessages(m.data(), static_cast<i32>(m.size())); }
-
-ArchiveRecord* gPatch = nullptr;
 
 void ModeBelow16(Unit* unit) { FuzzCheck(UnitGetMode(unit) < 16); }
 
@@ -89,54 +74,15 @@ std::vector<u8> AboutAMonster(u8 id, const u8* in, size_t n) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string dir = FuzzRoot() + "/s";
-  std::string why;
-  if (!vqworld::GridOpenKit(VQ_DATA_SOURCE_DIR, dir, &why)) {
-    std::fprintf(stderr, "client_monsters: no sample data: %s\n", why.c_str());
-    std::abort();
-  }
-  gPatch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);
-  StringTableForgetLanguage();
-  if (!StringTableLoad("ENG", 0)) std::abort();
-  DataTablesSetBinOnly(0);
-  DataTablesLoadAll(nullptr, 0, 0);
-  PlatTestClockEnable(true);
-  // What the run keeps open is closed before the leak check at exit.
-  std::atexit([] {
-    DataTablesFreeAll();
-    while (StringTableIsLoaded()) StringTableUnload();
-    if (gPatch) ArchiveClose(gPatch);
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-  });
+  FuzzClientKitOpen("client_monsters");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  ClientResetSettings();
-  ClientGameInit();
-  PlayerClickReset();
-  ClientSetTransportSend(Drop);
-  Dispatch({0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0});
-  FuzzCheck(ClientGetCurrentAct() != nullptr);
-  // The room past the town's corner row and column, where the act's layout put the town.
-  const DrlgRect town = DrlgLevelGetRect(DrlgGetLevel(ActGetDrlg(ClientGetCurrentAct()), 1));
-  const i32 tx = town.nX + 8, ty = town.nY + 8;
-  Dispatch({0x07, static_cast<u8>(tx), static_cast<u8>(tx >> 8), static_cast<u8>(ty), static_cast<u8>(ty >> 8), 1});
-  GameRoom* room = ActGetFirstRoom(ClientGetCurrentAct());
-  FuzzCheck(room != nullptr);
-  DungeonRect r{};
-  DungeonGetRoomGameRect(room, &r);
-  const u16 x = static_cast<u16>((r.nLeft + r.nRight) / 2), y = static_cast<u16>((r.nTop + r.nBottom) / 2);
-  std::vector<u8> appear(26, 0);
-  appear[0] = 0x59;
-  appear[1] = 1;
-  std::memcpy(appear.data() + 6, "Hero", 4);
-  KStore16(appear.data() + 22, x);
-  KStore16(appear.data() + 24, y);
-  Dispatch(appear);
-  Dispatch({0x0B, UNIT_PLAYER, 1, 0, 0, 0});
+  u16 x = 0, y = 0;
+  FuzzClientSessionStart(Drop, &x, &y);
+  FuzzClientDispatch({0x0B, UNIT_PLAYER, 1, 0, 0, 0});
   if (Unit* p = FindClientUnit(1, UNIT_PLAYER)) SetPlayerUnit(p);
 
   for (size_t at = 0; at + 2 <= size;) {
