@@ -38,9 +38,18 @@ void EnsureCodes() {
   if (!gCodes.filled) GfxUtilInit();
 }
 
+// The mode lookups halt on a table that is not loaded: a client started
+// before its data fills its codes when it first needs them.
+bool TokenTablesLoaded() {
+  for (i32 which = 0; which < 3; ++which)
+    if (!DataTablesGetTokenTable(which)->ptTokenStats) return false;
+  return true;
+}
+
 }  // namespace
 
 void GfxUtilInit() {
+  if (!TokenTablesLoaded()) return;
   for (i32 i = 0; i < GFX_CODE_COMPONENTS; ++i)
     gCodes.components[i] = Code(DataTablesGetComponentTokenRecord(i), "composit", i);
   for (i32 i = 0; i < GFX_CODE_PLAYER_MODES; ++i)

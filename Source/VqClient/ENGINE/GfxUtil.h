@@ -16,7 +16,8 @@ inline constexpr i32 GFX_CODE_OBJECT_MODES = 8;
 inline constexpr i32 GFX_CODE_ARMOR_TYPES = 3;
 
 // Fills the code tables from the token tables; a missing row leaves its code
-// empty (units needing it are not drawn), one log line per code.
+// empty (units needing it are not drawn), one log line per code. Before the
+// token tables load it does nothing: the first lookup after fills them.
 void GfxUtilInit();
 // The four-character codes; 0 for an empty or unknown one.
 u32 GfxGetComponentCode(i32 component);
