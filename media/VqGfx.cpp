@@ -43,6 +43,7 @@ struct Front {
   i32 viewScaleWanted = 256;
   i32 viewScaleApplied = 256;
   u32 viewShift = 0;
+  i32 viewShiftPixels = 0;
   i32 centerX = 0, centerY = 0;
   u32 criticalError = 0;
   u32 cursorShown = 1;
@@ -484,6 +485,8 @@ void VqGfxClearFixedAspect() { gFront.fixedAspect = 0; }
 void VqGfxDisableFixedAspect() { VqGfxClearFixedAspect(); }
 void VqGfxSetViewShiftMode(u32 mode) { gFront.viewShift = mode; }
 u32 VqGfxGetViewShiftMode() { return gFront.viewShift; }
+void VqGfxSetViewShift(i32 shift) { gFront.viewShiftPixels = shift; }
+i32 VqGfxGetViewShift() { return gFront.viewShiftPixels; }
 
 void VqGfxLoadGammaSettings() {
   u32 contrast = gFront.mode == 4 ? 0 : 100;

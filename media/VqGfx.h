@@ -288,6 +288,10 @@ u32 VqGfxGetFixedAspect();
 void VqGfxClearFixedAspect();
 void VqGfxDisableFixedAspect();  // the same
 void VqGfxSetViewShiftMode(u32 mode);
+// The world view's sideways shift in pixels; the software renderers draw
+// floor tiles shifted by it.
+void VqGfxSetViewShift(i32 shift);
+i32 VqGfxGetViewShift();
 u32 VqGfxGetViewShiftMode();
 // Registry "Contrast" (default 100, 0 under Glide) to SetOption 11, "Gamma"
 // (default 155) to SetGamma.

@@ -1,14 +1,29 @@
 // One headless game step in the town (the in-process server's step, the flush
 // of its messages, the client's dispatch and step, the frame drawn 640 x 480
-// into the windowed renderer) against clearing and presenting one frame of
-// the same renderer. budget_ratio is the step's share of the 40 ms a step
-// lasts in play.
+// into the windowed renderer), and one frame of 200 of the kit's monsters in a
+// maze room, each stepped (MonsterClientUpdate) and drawn (GfxDrawUnit),
+// against clearing and presenting one frame of the same renderer.
+// budget_ratio is the step's or frame's share of the 40 ms a step lasts in
+// play.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "ClientHarness.h"
+#include "Tessel/KBytes.h"
+#include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Msg.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Monster.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/Units.h"
 #include "media/VqGfx.h"
 
 namespace {
@@ -78,7 +93,88 @@ void ClearPresent(benchmark::State& state) {
   h.Leave();
 }
 
+constexpr i32 kMazeLevel = 21;
+constexpr u32 kMonsters = 200;
+constexpr u16 kKitClasses[] = {690, 691, 692};  // husk, thrall, gnawer
+
+void Dispatch(std::vector<u8> m) { DispatchServerMessages(m.data(), static_cast<i32>(m.size())); }
+
+// The maze's first room loaded on the client and 200 kit monsters introduced
+// on a 15-wide block of its squares, with the shift that draws the block
+// where the view is; false when the maze has no room.
+bool MazeMonsters(std::vector<Unit*>* out, i32* shiftX, i32* shiftY) {
+  WorldAct* act = ClientGetCurrentAct();
+  if (!act) return false;
+  DrlgLevel* level = DrlgGetLevel(ActGetDrlg(act), kMazeLevel);
+  if (!level) return false;
+  DrlgBuildLevel(level);
+  const DrlgRoom* first = level->ptRoomFirst;
+  if (!first) return false;
+  Dispatch({0x07, static_cast<u8>(first->nTileX), static_cast<u8>(first->nTileX >> 8),
+            static_cast<u8>(first->nTileY), static_cast<u8>(first->nTileY >> 8), static_cast<u8>(kMazeLevel)});
+  GameRoom* room = nullptr;
+  for (GameRoom* r = ActGetFirstRoom(act); r && !room; r = r->ptNextInAct)
+    if (DungeonGetLevelId(r) == kMazeLevel) room = r;
+  if (!room) return false;
+  DungeonRect rect{};
+  DungeonGetRoomGameRect(room, &rect);
+  const i32 x0 = rect.nLeft + 2, y0 = rect.nTop + 2;
+  for (u32 i = 0; i < kMonsters; ++i) {
+    const u32 id = 0x70000000u + i;
+    std::vector<u8> m(15, 0);
+    m[0] = 0xAC;
+    KStore32(&m[1], id);
+    KStore16(&m[5], kKitClasses[i % 3]);
+    KStore16(&m[7], static_cast<u16>(x0 + static_cast<i32>(i % 15)));
+    KStore16(&m[9], static_cast<u16>(y0 + static_cast<i32>(i / 15)));
+    m[11] = 100;
+    m[12] = static_cast<u8>(m.size());
+    m[13] = 1;  // neutral, with no pieces, modifiers, owner or stats
+    Dispatch(m);
+    if (Unit* u = FindClientUnit(id, UNIT_MONSTER)) out->push_back(u);
+  }
+  // The view stays on the controlled player in the town: the block is drawn
+  // moved by the block's middle to the player, so that it fills the frame.
+  Unit* player = GetPlayerUnit();
+  if (!player) return false;
+  i32 px = UnitGetX(player), py = UnitGetY(player), bx = x0 + 7, by = y0 + 7;
+  DungeonGameToScreenCoords(&px, &py);
+  DungeonGameToScreenCoords(&bx, &by);
+  *shiftX = bx - px;
+  *shiftY = by - py;
+  return out->size() == kMonsters;
+}
+
+void MonsterFrame(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  std::vector<Unit*> monsters;
+  i32 ox = 0, oy = 0;
+  if (!MazeMonsters(&monsters, &ox, &oy)) {
+    state.SkipWithError("the maze room or its monsters were not made");
+    h.Leave();
+    return;
+  }
+  u64 drawn = 0;
+  TimeSteps(state, [&] {
+    BeginScene(1, 0, 0, 0);
+    for (Unit* u : monsters) {
+      MonsterClientUpdate(u);
+      i32 x = UnitGetX(u), y = UnitGetY(u);
+      DungeonGameToScreenCoords(&x, &y);
+      drawn += GfxDrawUnit(u, 255, x - ox, y - oy, 0, 1) ? 1 : 0;
+    }
+    gpGfxRenderer->EndScene();
+    gpGfxRenderer->PresentFrame();
+    return true;
+  });
+  if (state.iterations() > 0)
+    state.counters["drawn_per_frame"] = static_cast<double>(drawn) / static_cast<double>(state.iterations());
+  h.Leave();
+}
+
 }  // namespace
 
 BENCHMARK(GameStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ClearPresent)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MonsterFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -10,21 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Corbel/Src/StringTable.h"
-#include "Corbel/Src/Support.h"
 #include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
-#include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
-#include "VqCommon/DATATBLS/DataTbls.h"
-#include "VqCommon/DRLG/Drlg.h"
-#include "VqCommon/DRLG/DrlgRoom.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
@@ -32,9 +27,7 @@
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
-#include "WorldGrid.h"
-#include "fuzz/FuzzRoot.h"
-#include "media/VqCMPTileCache.h"
+#include "fuzz/ClientFuzzSession.h"
 
 namespace {
 
@@ -43,9 +36,8 @@ constexpr u8 kIds[] = {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x1
 
 u32 Drop(const u8*, u32 length) { return length; }
 
-void Dispatch(std::vector<u8> m) { DispatchServerMessages(m.data(), static_cast<i32>(m.size())); }
+void Dispatch(std::vector<u8> m) { FuzzClientDispatch(std::move(m)); }
 
-ArchiveRecord* gPatch = nullptr;
 const WorldAct* gAct = nullptr;
 void InAct(Unit* unit) {
   GameRoom* room = UnitGetRoom(unit);
@@ -66,56 +58,21 @@ void CheckRooms() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const std::string dir = FuzzRoot() + "/s";
-  std::string why;
-  if (!vqworld::GridOpenKit(VQ_DATA_SOURCE_DIR, dir, &why)) {
-    std::fprintf(stderr, "unit_messages: no sample data: %s\n", why.c_str());
-    std::abort();
-  }
-  gPatch = ArchiveOpen("patch_vq.yaq", 0, nullptr, 5000);
-  StringTableForgetLanguage();
-  if (!StringTableLoad("ENG", 0)) std::abort();
-  DataTablesSetBinOnly(0);
-  DataTablesLoadAll(nullptr, 0, 0);
-  PlatTestClockEnable(true);
-  // What the run keeps open is closed before the leak check at exit.
-  std::atexit([] {
-    DataTablesFreeAll();
-    while (StringTableIsLoaded()) StringTableUnload();
-    if (gPatch) ArchiveClose(gPatch);
-    VqCMPTileProjectFreeAll();
-    vqworld::GridCloseArchives();
-  });
+  FuzzClientKitOpen("unit_messages");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  ClientResetSettings();
-  ClientGameInit();
-  PlayerClickReset();
-  ClientSetTransportSend(Drop);
-  Dispatch({0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0});
-  FuzzCheck(ClientGetCurrentAct() != nullptr);
-  // The room past the town's corner row and column, where the act's layout put the town.
-  const DrlgRect town = DrlgLevelGetRect(DrlgGetLevel(ActGetDrlg(ClientGetCurrentAct()), 1));
-  const i32 tx = town.nX + 8, ty = town.nY + 8;
-  Dispatch({0x07, static_cast<u8>(tx), static_cast<u8>(tx >> 8), static_cast<u8>(ty), static_cast<u8>(ty >> 8), 1});
-  GameRoom* room = ActGetFirstRoom(ClientGetCurrentAct());
-  FuzzCheck(room != nullptr);
-  DungeonRect r{};
-  DungeonGetRoomGameRect(room, &r);
-  const u16 x = static_cast<u16>((r.nLeft + r.nRight) / 2), y = static_cast<u16>((r.nTop + r.nBottom) / 2);
-  std::vector<u8> appear(26, 0);
-  appear[0] = 0x59;
-  appear[1] = 1;
-  std::memcpy(appear.data() + 6, "Hero", 4);
-  KStore16(appear.data() + 22, x);
-  KStore16(appear.data() + 24, y);
-  Dispatch(appear);
-  appear[1] = 2;
-  KStore16(appear.data() + 22, static_cast<u16>(x + 3));
-  Dispatch(appear);
+  u16 x = 0, y = 0;
+  GameRoom* room = FuzzClientSessionStart(Drop, &x, &y);
+  std::vector<u8> other(26, 0);
+  other[0] = 0x59;
+  other[1] = 2;
+  std::memcpy(other.data() + 6, "Hero", 4);
+  KStore16(other.data() + 22, static_cast<u16>(x + 3));
+  KStore16(other.data() + 24, y);
+  Dispatch(other);
   Dispatch({0x0B, UNIT_PLAYER, 1, 0, 0, 0});
   if (Unit* p = FindClientUnit(1, UNIT_PLAYER)) SetPlayerUnit(p);
   // Monster 50, made as the monster creation would (that creation comes later).

@@ -3,6 +3,7 @@
 // client run its state loop and session, closes the window after a number of
 // frames as a user would, and writes what happened: a line per session event
 // and a line per message through the client's transport.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -46,6 +48,7 @@ constexpr const char* kHelp =
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
     "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec] [--draw-log FILE]\n"
+    "              [--units FILE]\n"
     "              [-- GAME-OPTIONS]\n"
     "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
@@ -63,6 +66,9 @@ constexpr const char* kHelp =
     "  --state FILE   after each game step: FRAME mode M x X y Y level L act A seed 0xS rooms N\n"
     "                 hover TYPE ID (the controlled unit, its level, the client's act and its\n"
     "                 rooms, the unit under the cursor; - for none)\n"
+    "  --units FILE   after each game step one line per client monster, by id: FRAME monster\n"
+    "                 ID class C mode M x X y Y frame F dir D life L (F the whole animation\n"
+    "                 frame, D the 64-step direction, L the life in whole points)\n"
     "  --server-trace FILE  the same lines as the server saw them: each message its pump\n"
     "                 handed on (c2s) and each message it sent (s2c) for the in-process client\n"
     "  --dump-level server:FILE|client:FILE  at the last step, the levels of every room\n"
@@ -121,6 +127,7 @@ struct Run {
   bool checkSync = false;
   u32 mismatches = 0;
   std::FILE* drawLog = nullptr;
+  std::FILE* units = nullptr;
 };
 Run gRun;
 
@@ -193,6 +200,21 @@ void Pick(u32 code, bool cursor) {
 
 // The step each scripted event came at, as the game's recorder counts it:
 // "vqdata record --aims LOG" stamps its records with it.
+std::vector<Unit*> gMonsters;
+
+void WriteUnits(u32 step) {
+  gMonsters.clear();
+  ClientForEachMonsterUnit([](Unit* u) { gMonsters.push_back(u); });
+  std::sort(gMonsters.begin(), gMonsters.end(), [](const Unit* a, const Unit* b) { return a->dwUnitId < b->dwUnitId; });
+  for (Unit* u : gMonsters) {
+    i32 x = 0, y = 0;
+    ClientUnitGetSquare(u, &x, &y);
+    const i32 life = u->pStatList ? StatsGetUnitStat(u, 6, 0) >> 8 : 0;
+    std::fprintf(gRun.units, "%u monster %u class %d mode %u x %d y %d frame %d dir %u life %d\n", step, u->dwUnitId,
+                 u->dwClassId, u->dwMode, x, y, u->nAnimFrame >> 8, UnitGetDirection(u), life);
+  }
+}
+
 void OnDelivered(const PlatInputEvent& e) {
   char line[64];
   std::snprintf(line, sizeof(line), "input %u step %u", e.atMs, ClientGetGameFrame());
@@ -214,6 +236,7 @@ void OnFrame() {
   const u32 steps = ClientGetGameFrame();
   if (gRun.drawLog) WriteDrawLog(steps);
   if (gRun.state && steps != gRun.lastStep) WriteState();
+  if (gRun.units && steps != gRun.lastStep) WriteUnits(steps);
   if (gRun.checkSync && steps != gRun.lastStep) CheckSync();
   gRun.lastStep = steps;
   // A game that starts late still runs its N steps; the frame count ends only
@@ -274,7 +297,7 @@ int main(int argc, char** argv) {
   long long gameType = 0, seed = 1, frames = 100;
   std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, statePath, extra;
   bool refuse = false;
-  std::string renderer = "gdi", drawLogPath;
+  std::string renderer = "gdi", drawLogPath, unitsPath;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* out) {
@@ -324,6 +347,8 @@ int main(int argc, char** argv) {
     } else if (a == "--renderer") {
       if (!value(&renderer) || (renderer != "gdi" && renderer != "rec"))
         return toolargs::Fail(kTool, "--renderer takes gdi or rec");
+    } else if (a == "--units") {
+      if (!value(&unitsPath)) return toolargs::Fail(kTool, "--units takes a file");
     } else if (a == "--draw-log") {
       if (!value(&drawLogPath)) return toolargs::Fail(kTool, "--draw-log takes a file");
     } else if (a == "--refuse-local-start") {
@@ -349,6 +374,8 @@ int main(int argc, char** argv) {
     return toolargs::Fail(kTool, "cannot write " + tracePath);
   if (!statePath.empty() && !(gRun.state = std::fopen(statePath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + statePath);
+  if (!unitsPath.empty() && !(gRun.units = std::fopen(unitsPath.c_str(), "w")))
+    return toolargs::Fail(kTool, "cannot write " + unitsPath);
   if (!playout::Open(&gRun.frames, &why)) return toolargs::Fail(kTool, why);
   if (!drawLogPath.empty() && renderer != "rec") return toolargs::Fail(kTool, "--draw-log goes with --renderer rec");
   if (!drawLogPath.empty() && !(gRun.drawLog = std::fopen(drawLogPath.c_str(), "w")))
@@ -358,7 +385,7 @@ int main(int argc, char** argv) {
     vqgfxtest::RecordingReset();
   }
   // Line by line, so a run that halts still leaves what it wrote.
-  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state})
+  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state, gRun.units})
     if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
   gRun.closeAfter = static_cast<u32>(frames);
   ClientSetEventSink(OnEvent);
@@ -387,6 +414,7 @@ int main(int argc, char** argv) {
   if (gRun.trace) std::fclose(gRun.trace);
   if (gRun.state) std::fclose(gRun.state);
   if (gRun.drawLog) std::fclose(gRun.drawLog);
+  if (gRun.units) std::fclose(gRun.units);
   if (status == 0 && (gRun.mismatches > 0 || gRun.quitPosted)) return 2;
   return status;
 }

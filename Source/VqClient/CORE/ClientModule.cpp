@@ -385,6 +385,8 @@ void ClientSetScreenMode(u32 mode) {
   }
   ViewSetSize(width, height - CLIENT_PANEL_HEIGHT);
   VqGfxSetResolution(mode, 0);
+  // The shift and the view's rectangle follow the new width.
+  ViewSetShiftMode(ViewGetShiftMode());
   UIRelayout();
 }
 

@@ -8,6 +8,7 @@
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/UNITS/Units.h"

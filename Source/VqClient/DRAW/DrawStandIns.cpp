@@ -62,7 +62,7 @@ u32 GfxSetupUnitCel(CelContext* context, Unit* unit, u32, u32 direction, u32 fra
     context->nFrame = frame;
     context->nDirection = direction;
     context->hCel = it->second;
-    if (weaponClassIndex) *weaponClassIndex = 0;
+    if (weaponClassIndex) *weaponClassIndex = -1;
     return 1;
   }
   if (component >= 16) return 0;
@@ -91,7 +91,7 @@ u32 GfxSetupUnitCel(CelContext* context, Unit* unit, u32, u32 direction, u32 fra
   info.dwStyleToken = Token("lit", 3);
   info.dwModeToken = Token(name + 2, 2);
   info.dwWClassToken = entry->weaponClass;
-  if (weaponClassIndex) *weaponClassIndex = 0;
+  if (weaponClassIndex) *weaponClassIndex = -1;
   return 1;
 }
 
@@ -99,7 +99,6 @@ u32 GfxGetCofDirection(Unit*, u32, i32, u32, u32 facing, u32 directions, u32) {
   return directions ? (facing & 63) * directions / 64 : 0;
 }
 
-u32 GfxGetLayerBlend(Unit*, u32, u32*, i32) { return 0; }
 const u8* GfxGetLayerColorTable(Unit*, u32, const u8* table) { return table; }
 void ClientUnitUpdateVisibility() {
   for (u32 type = 0; type < CLIENT_UNIT_TYPES; ++type) {
@@ -126,18 +125,6 @@ void ClientDrawWorldUnit(Unit* unit, u32, u32 flag) {
 }
 
 const u8* PalShiftGetGreenBloodTable() { return nullptr; }
-
-u32 GfxFrameOnScreen(const CelFrame* frame, i32 x, i32 y, u32 widen) {
-  if (!frame) return 0;
-  i32 width = 640, height = 480;
-  ClientGetScreenSize(&width, &height);
-  const i64 w = VqCMPCelGetWidth(frame), h = VqCMPCelGetHeight(frame);
-  i64 left = static_cast<i64>(x) + VqCMPCelGetOffsetX(frame);
-  const i64 bottom = static_cast<i64>(y) + VqCMPCelGetOffsetY(frame);
-  const i64 right = left + w;
-  if (widen) left -= h / 2;
-  return left < width && right >= 0 && bottom >= 0 && bottom - h < height ? 1 : 0;
-}
 
 void GfxStandInSetItemCel(const Unit* item, CelFile* cel) {
   if (cel)

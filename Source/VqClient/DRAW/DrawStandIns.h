@@ -24,13 +24,13 @@ struct CelFrame;
 // Fills the context for one component of a unit's composite at one of the
 // composite's directions (or, without a unit, the overlay in the context;
 // for an item, its picture at a variant): 0 when there is none. The stand-in
-// takes the tokens from the composite's name (token, mode, weapon class).
+// takes the tokens from the composite's name (token, mode, weapon class);
+// the out item row is -1.
 u32 GfxSetupUnitCel(CelContext* context, Unit* unit, u32 zero, u32 direction, u32 frame, i32* weaponClassIndex,
                     u32 component, i32 mode);
 // A unit's 64-step facing onto the COF's directions.
 u32 GfxGetCofDirection(Unit* unit, u32 type, i32 classId, u32 mode, u32 facing, u32 directions, u32 flag);
-// Forced layer blends (none in the stand-in) and the worn items' colours (the given table).
-u32 GfxGetLayerBlend(Unit* unit, u32 component, u32* blend, i32 weaponClassIndex);
+// The worn items' colours (the given table).
 const u8* GfxGetLayerColorTable(Unit* unit, u32 component, const u8* table);
 // Keeps UnitFlag2Visible of each client unit, once a frame: visible while in
 // one of the client's rooms (the active rooms around its player).
@@ -39,9 +39,6 @@ void ClientUnitUpdateVisibility();
 void ClientDrawWorldUnit(Unit* unit, u32 light, u32 flag);
 // The green-blood colour table of the palette shifts (none in the stand-in).
 const u8* PalShiftGetGreenBloodTable();
-// Whether an image frame drawn at (x, y) touches the screen; widen reaches
-// half its height further left (for shadows).
-u32 GfxFrameOnScreen(const CelFrame* frame, i32 x, i32 y, u32 widen);
 // Test seam until the item graphics come: the picture of an item (null
 // forgets it); an item without one has no picture.
 void GfxStandInSetItemCel(const Unit* item, CelFile* cel);

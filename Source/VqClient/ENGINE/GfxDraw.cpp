@@ -6,6 +6,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/ENGINE/GfxCof.h"
+#include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/View.h"
@@ -114,7 +115,7 @@ u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 ove
     if (!GfxSetupUnitCel(&context, unit, 0, direction, static_cast<u32>(frame), &weaponIndex, c, static_cast<i32>(mode)))
       continue;
     u32 blend = kBlendNormal;
-    const u32 forced = GfxGetLayerBlend(unit, c, &blend, weaponIndex);
+    const u32 forced = GfxGetUnitTranslucency(unit, c, &blend, weaponIndex);
     if (itemTables) layerTable = GfxGetLayerColorTable(unit, c, layerTable);
     if (CofLayerHasOwnBlend(cof, c)) {
       const u32 own = ghost ? kBlendGhost : (forced ? blend : CofLayerGetBlend(cof, c));
@@ -280,7 +281,7 @@ u32 GfxDrawItem(Unit* item, i32 x, i32 y) {
   // (x, y) is the picture's top left; images are drawn from their bottom row.
   const i32 width = static_cast<i32>(VqCMPCelGetWidth(context.pFrame));
   const i32 height = static_cast<i32>(VqCMPCelGetHeight(context.pFrame));
-  if (!GfxFrameOnScreen(context.pFrame, x, y + height, 0)) return 0;
+  if (!GfxIsFrameOnScreen(context.pFrame, x, y + height, 0)) return 0;
   const u32 blend = ITEMSDataTestFlags(item, ITEMFLAG_ETHEREAL) ? kBlendGhost : kBlendNormal;
   // Item colour tables come with the item graphics.
   DrawImage(&context, x, y + height, 0xFFFFFFFF, blend, nullptr);

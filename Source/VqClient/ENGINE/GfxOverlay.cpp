@@ -9,6 +9,7 @@
 #include "Platform/PlatTime.h"
 #include "VqClient/DRAW/dLightMap.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/View.h"

@@ -22,6 +22,7 @@
 #include "VqClient/GAME/Select.h"
 #include "VqClient/CORE/ClientMouse.h"
 #include "VqClient/GAME/View.h"
+#include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -226,7 +227,7 @@ void ClientDrawWorld(u32 noCursor) {
   if (VqGfxUpdateMinimized()) return;
   if (!BeginScene(0, 0, 0, 0)) return;
   VqWinPaletteFadeStep();
-  UIUpdateViewOrigin();
+  ViewUpdateOrigin();
   ViewDrawWorld();
   DrawUI();
   VqWinDrawFrame();
@@ -506,6 +507,8 @@ void ClientGameInit() {
     ViewCreate();
     gViewCreated = 1;
   }
+  ViewSetShiftMode(0);
+  GfxUtilInit();
   UIInitGameScreen();
   UIDrawLoadingScreen(0);
   const u32 type = ClientGetGameType();

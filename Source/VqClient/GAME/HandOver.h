@@ -89,6 +89,9 @@ void NpcMenuUnitTalk(u32 type, u32 id);
 void NpcMenuMarkClasses(const u16* classes, u32 count);
 void UIPanelMessage(const u8* message);
 void QuestLogSetStates(const u8* states);
+// ---- client missiles ----
+// A missile from a unit aimed at a square.
+void ClientCreateMissileFromUnit(Unit* owner, i32 missile, i32 x, i32 y);
 void QuestEventEffect(u32 kind, u32 flags, u32 value, i32 amount);
 void UseItemPanelMessage(u32 value, u32 action, u32 extra);
 void UISetPartyPanelRecord(const u8* message);

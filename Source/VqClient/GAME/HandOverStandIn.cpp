@@ -142,6 +142,10 @@ void NpcMenuMarkClasses(const u16* classes, u32 count) {
 }
 void UIPanelMessage(const u8* m) { HandOverRecord("UIPanelMessage %s", Hex(m + 1, 14).c_str()); }
 void QuestLogSetStates(const u8* states) { HandOverRecord("QuestLogSetStates %s", Hex(states, 4).c_str()); }
+void ClientCreateMissileFromUnit(Unit* owner, i32 missile, i32 x, i32 y) {
+  HandOverRecord("ClientCreateMissileFromUnit %u:%u %d %d %d", owner ? owner->eType : 0, owner ? owner->dwUnitId : 0,
+                 missile, x, y);
+}
 void QuestEventEffect(u32 kind, u32 flags, u32 value, i32 amount) {
   HandOverRecord("QuestEventEffect %u %u %u %d", kind, flags, value, amount);
 }

@@ -13,6 +13,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
@@ -193,13 +194,7 @@ void OnMissileAppear(const u8* m) {
   (void)m;
 }
 
-void OnMonsterValue(const u8* m) {
-  Unit* monster = FindClientUnit(KLoad32(m + 1), UNIT_MONSTER);
-  if (!monster) return;
-  const u16 v = KLoad16(m + 5);
-  // The monster's message value comes with the client monsters; kept here.
-  monster->dwClientValue = v == 0xFFFF ? 0xFFFFFFFFu : v;
-}
+void OnMonsterValue(const u8* m) { MonsterClientSetOwnerFromMessage(m); }
 
 void OnMonsterClassPreload(const u8*) {
   // Animation preloads come with unit drawing.

@@ -8,6 +8,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "Platform/PlatTime.h"
 #include "VqClient/DRAW/dLightMap.h"
+#include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -362,16 +363,12 @@ void ViewResetOffset() {
 
 void ViewDrawWorld() {
   if (!gView) return;
-  const ViewRect rect = ViewGetRect(gView);
-  i32 x = gView->offsetX, y = gView->offsetY;
-  if (Unit* control = GetPlayerUnit()) {
-    x = UnitGetPixelX(control) - (rect.right - rect.left) / 2;
-    y = UnitGetPixelY(control) - (rect.bottom - rect.top) / 2;
-  }
-  ViewApplyShake(&x, &y);
-  ViewSetOffset(gView, x, y);
+  // Both halves covered: no world at all.
+  if (ViewGetShiftMode() == 3) return;
+  ViewSetOffset(gView, ViewGetOriginX(), ViewGetOriginY());
   ViewUpdate(gView, 0);
   ViewDraw(gView);
+  GfxFlashDraw();
 }
 
 void ViewSetSize(i32 width, i32 height) {
@@ -383,11 +380,9 @@ i32 ViewGetWidth() { return gWidth; }
 i32 ViewGetHeight() { return gHeight; }
 
 void ViewGetOrigin(i32* x, i32* y) {
-  *x = gView ? gView->offsetX : 0;
-  *y = gView ? gView->offsetY : 0;
+  *x = ViewGetOriginX();
+  *y = ViewGetOriginY();
 }
-i32 ViewGetOriginX() { return gView ? gView->offsetX : 0; }
-i32 ViewGetOriginY() { return gView ? gView->offsetY : 0; }
 
 void ViewStartShake(u32 amplitude, u32 rampUp, u32 hold, u32 rampDown) {
   if (hold == 0) return;

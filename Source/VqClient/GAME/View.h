@@ -5,6 +5,7 @@
 
 #include "Platform/PlatTypes.h"
 #include "VqClient/DRAW/RoomDraw.h"
+#include "VqClient/UI/ViewOrigin.h"
 
 struct Unit;
 
@@ -73,8 +74,6 @@ i32 ViewGetWidth();
 i32 ViewGetHeight();
 // The world pixel the view's top-left shows (the camera of the last drawn frame).
 void ViewGetOrigin(i32* x, i32* y);
-i32 ViewGetOriginX();
-i32 ViewGetOriginY();
 
 // ---- sky backdrops ----
 inline constexpr i32 VIEW_STARS = 256;
@@ -109,6 +108,3 @@ u32 ViewGetRumbleHandle();
 // ---- window points as squares ----
 inline constexpr i32 CLIENT_VIEW_WIDTH = 640;
 inline constexpr i32 CLIENT_VIEW_HEIGHT = 440;
-// A window point (pixels) becomes the game square under it in the view as
-// last drawn (its origin, with perspective undone when it is on).
-void ClientScreenToWorld(i32* x, i32* y);

@@ -53,7 +53,6 @@ u32 gRelayouts = 0;
 void UIRelayout() { ++gRelayouts; }
 u32 UIGetRelayoutCount() { return gRelayouts; }
 void UICheckFrameState() {}
-void UIUpdateViewOrigin() {}
 void DrawUI() {}
 void ChatInit() {}
 void ChatUpdate() {}
@@ -61,14 +60,11 @@ void AutomapUpdate() {}
 void AutomapRecenter(u32) {}
 
 namespace {
-u32 gShiftMode = 0;
 u32 gFade = 0, gParty = 0, gPartyNames = 0, gAutomapLeft = 0;
 std::vector<std::string> gCalls;
 void Note(const char* what, i64 value) { gCalls.push_back(std::string(what) + " " + std::to_string(value)); }
 }  // namespace
 
-u32 ViewGetShiftMode() { return gShiftMode; }
-void UISetShiftModeForTest(u32 mode) { gShiftMode = mode; }
 void QuestLogToggle(u32 flag) { Note("QuestLogToggle", flag); }
 u32 AutomapGetFade() { return gFade; }
 void AutomapSetFade(u32 fade) { gFade = fade; }

@@ -26,7 +26,6 @@ void UIFreePanelImages();
 void UIRelayout();
 u32 UIGetRelayoutCount();
 void UICheckFrameState();
-void UIUpdateViewOrigin();
 void DrawUI();
 void ChatInit();
 void ChatUpdate();
@@ -35,9 +34,6 @@ void AutomapRecenter(u32 force);
 
 // ---- what the key commands and the mouse ask of the panels ----
 struct Unit;
-// 0 no side panel, 1 the right half covered, 2 the left half, 3 both.
-u32 ViewGetShiftMode();
-void UISetShiftModeForTest(u32 mode);
 void QuestLogToggle(u32 flag);
 u32 AutomapGetFade();
 void AutomapSetFade(u32 fade);

@@ -2,6 +2,7 @@
 // its own effects; a re-announced hireling keeps its unit.
 #include <cstring>
 
+#include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StringTable.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
@@ -9,6 +10,7 @@
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Monster.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/SuperUniques.h"
@@ -39,22 +41,6 @@ constexpr u32 kPaletteDefault = 2;
 constexpr u8 kUtransPetRule = 255;
 
 MonsterData* Data(Unit* monster) { return static_cast<MonsterData*>(monster->uTypeData); }
-
-// Until the client's monster rules exist: the path at the position, the
-// stat and skill lists the server's stat and skill messages write, and the
-// mode.
-void MonsterClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 classId, u32 mode) {
-  PathCreate(nullptr, room, x, y, unit, 1);
-  if (!unit->pStatList) StatsAllocUnitList(unit, 0, nullptr, nullptr, __FILE__, __LINE__);
-  if (!unit->pSkills) unit->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
-  UnitSetMode(unit, mode);
-  // A class the second table marks selectable may be picked, and one it
-  // marks attackable aimed at, as a living monster.
-  const MonStats2Record* second = DataTablesGetMonStats2Record(classId);
-  if (second && (second->dwFlags & MONSTATS2_ISSEL)) unit->dwFlags |= UNIT_FLAG_SELECTABLE;
-  ClientUnitResetDeathFlags(unit);
-  HandOverRecord("MonsterClientInit %u:%u %d %d %u %u", unit->eType, unit->dwUnitId, x, y, classId, mode);
-}
 
 // A class's own overlay; a follower (kind 4) names the overlay that comes after it.
 void Overlay(Unit* unit, i32 overlay, u32 kind, i32 parameter = -1) {
@@ -169,6 +155,11 @@ Unit* ClientCreateMonster(const ClientMonsterRecord* record, const u8* component
   const MonStatsRecord* row = DataTablesGetMonStatsRecord(static_cast<i32>(record->classId));
   if (!row || !DataTablesGetMonStats2Record(static_cast<i32>(record->classId))) return nullptr;
   const MonStats2Record* row2 = DataTablesGetMonStats2Record(static_cast<i32>(record->classId));
+  if (ClientGetDifficulty() >= NUM_MONSTAT_DIFFICULTIES) {
+    LogPrintf("Monster %u: the game's difficulty %u is none of the three; the monster is not made.", record->id,
+              ClientGetDifficulty());
+    return nullptr;
+  }
 
   GameRoom* room = nullptr;
   if (record->x != 0 || record->y != 0) {

@@ -1,6 +1,7 @@
 // Client units: creation at a position of the client's act, the per-frame
 // walk, freeing, and the client fields kept in the record's client words.
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Monster.h"
 
 #include <cstdio>
 #include <cstring>
@@ -245,6 +246,7 @@ void ClientUnitFree(Unit* unit) {
       PlayerClientFree(unit);
       break;
     case UNIT_MONSTER:
+      MonsterClientFree(unit);
       ClientUnitFreeItems(unit, 0);
       UnitRemoveFromWorld(unit);
       if (unit->pInventory) INVENTORYFree(unit->pInventory);

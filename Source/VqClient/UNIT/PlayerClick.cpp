@@ -8,6 +8,7 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "Platform/PlatTime.h"
+#include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/SCmd.h"
@@ -365,7 +366,7 @@ i32 PlayerHandleClick(u32 kind, i32 x, i32 y, u32 flags) {
   if (!player || player->eType != UNIT_PLAYER || !player->hPath) return 0;
   if (gClickLock && (x || y)) return 0;
   gClickLock = true;
-  ClientScreenToWorld(&x, &y);
+  ViewScreenToWorld(&x, &y);
   Click c{};
   c.player = player;
   c.target = GetHoverUnit();

@@ -15,6 +15,7 @@
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
@@ -254,35 +255,14 @@ void ClientUnitUpdate(Unit* unit) {
   }
   StatsUpdateTimedLists(unit, static_cast<i32>(ClientGetGameFrame()));
   // Particles and overlays advance with the client effects and unit drawing;
-  // the monster, object, missile and item updates come with their modules.
+  // the object, missile and item updates come with their modules.
   if (type == UNIT_PLAYER) PlayerClientUpdate(unit);
+  if (type == UNIT_MONSTER) MonsterClientUpdate(unit);
   Unit* still = local ? FindLocalClientUnit(id, type) : FindClientUnit(id, type);
   if (still == unit) UnitMessageQueueReplay(unit);
 }
 
 // ---- the other types (their client modules keep more) ----
-
-i32 MonsterClientSetMode(Unit* monster, u32 command, ClientModeParams* params) {
-  UnitPath* path = PathOf(monster);
-  if (!path) return 1;
-  const i32* p = params->p;
-  if (p[2] > 0) PathSetStepLimit(path, p[2]);
-  // The path type comes from the server (a skill message's target id lands
-  // here too): one the paths do not know is dropped, logged once.
-  static bool unknownTypeLogged = false;
-  if (p[3] > 0 && p[3] < NUM_PATH_TYPES) {
-    PathSetType(path, p[3]);
-  } else if (p[3] >= NUM_PATH_TYPES && !unknownTypeLogged) {
-    unknownTypeLogged = true;
-    LogPrintf("Monster %u: path type %d from the server is none of the %d; the type stays.", monster->dwUnitId, p[3],
-              NUM_PATH_TYPES);
-  }
-  if (p[5] > 0) PathSetMaxDistance(path, p[5]);
-  // The monster's own mode rules come with the client monsters; its mode is
-  // the command.
-  ClientUnitSetModeQuiet(monster, command);
-  return 1;
-}
 
 i32 ObjectClientSetMode(Unit* object, u32 command, ClientModeParams*) {
   object->dwMode = command;

@@ -13,6 +13,7 @@
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Select.h"
+#include "VqClient/UI/ViewOrigin.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqCMPCel.h"
@@ -108,8 +109,9 @@ TEST_F(ClientDraw, ACompositeFramePaintsItsLayersInTheOrderOfItsCof) {
     ASSERT_EQ(gDraws.size(), 3u) << f;
     for (u32 k = 0; k < 3; ++k) {
       EXPECT_EQ(gDraws[k].component, order[k]) << f;
-      EXPECT_EQ(gDraws[k].x, 320);
-      EXPECT_EQ(gDraws[k].y, 240);
+      // At the point against the view's origin (8 pixels above its raw point).
+      EXPECT_EQ(gDraws[k].x, 320 - ViewGetOriginX());
+      EXPECT_EQ(gDraws[k].y, 240 - ViewGetOriginY());
       EXPECT_EQ(gDraws[k].blend, order[k] == 1 ? 3u : 5u) << f;  // layer 1 keeps its own blend
       EXPECT_EQ(gDraws[k].light, 100u);
     }

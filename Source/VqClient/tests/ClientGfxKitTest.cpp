@@ -142,9 +142,7 @@ class ClientKitUnits : public ClientGfxKit {
     SetPlayerUnit(m_player);
     ClientUnitGetSquare(m_player, &m_x, &m_y);
     ClearHoverUnit();
-    i32 w = 640, h = 480;
-    ClientGetScreenSize(&w, &h);
-    ViewSetOffset(ViewGetClientView(), UnitGetPixelX(m_player) - w / 2, UnitGetPixelY(m_player) - (h - 49) / 2);
+    ViewUpdateOrigin();
   }
   void TearDown() override {
     ClearHoverUnit();
@@ -425,7 +423,7 @@ TEST_F(ClientGfxKit, AnItemIsDrawnFromItsTopLeftAndGoldByTheSizeOfThePile) {
   const struct {
     i32 y;
     u32 drawn;
-  } places[] = {{20, 1}, {-56, 1}, {-57, 0}, {479, 1}, {480, 0}};
+  } places[] = {{20, 1}, {-112, 1}, {-113, 0}, {480, 1}, {481, 0}};  // a picture's height of slack
   for (const auto& c : places) {
     drawn.clear();
     EXPECT_EQ(GfxDrawItem(&item, 10, c.y), c.drawn) << c.y;

@@ -11,6 +11,7 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/DRAW/DrawStandIns.h"
@@ -258,8 +259,9 @@ TEST_F(ClientHover, AnAimGoesOntoTheNearestShownUnitOfTheClassAndTheHoverPicksIt
   EXPECT_EQ(aim.unit, shown);
   // The middle of the box grown by 16 (its right and bottom edges out) as
   // the scan finds it every 4 pixels: rows -36 to 12.
-  EXPECT_EQ(aim.x, 16);
-  EXPECT_EQ(aim.y, 56 - 12);
+  // On the screen, less the view's origin (the units' origin is 8 above the raw one).
+  EXPECT_EQ(aim.x, 16 - ViewGetOriginX());
+  EXPECT_EQ(aim.y, 56 - 12 - ViewGetOriginY());
   // What the unit drawing's box holds, its component holds too: the hover
   // finds the unit under the aimed pointer.
   ASSERT_TRUE(m_pictures->Give(shown, -10, 10, -20, 0, {{1, 1, 20, 20, -10, -12}}));
@@ -281,7 +283,7 @@ TEST_F(ClientHover, AnAimAtAUnitOffTheScreenGoesToTheViewsEdgeTowardIt) {
   static_cast<UnitPath*>(m_player->hPath)->nPixelY = 1600;
   const bool made = ViewGetClientView() == nullptr;
   if (made) ViewCreate();
-  ViewSetOffset(ViewGetClientView(), -w / 2, 1600 - (h - 49) / 2);
+  ViewUpdateOrigin();  // centred on the player
   const struct Case {
     const char* what;
     i32 x, y;  // the unit's square

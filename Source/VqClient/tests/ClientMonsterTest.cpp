@@ -25,6 +25,8 @@
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
@@ -81,7 +83,8 @@ class ClientMonster : public vqtest::WorldKit {
 TEST_F(ClientMonster, AnAnnouncedMonsterTakesItsRecordRowsAndRoomSeed) {
   const u8 components[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   const u8 mods[CLIENT_MONSTER_MODIFIERS] = {3, 4, 5, 0, 0, 0, 0, 0, 9};
-  SeedRecord expect = m_room->tSeed;
+  const SeedRecord before = m_room->tSeed;
+  SeedRecord expect = before;
   const ClientMonsterRecord record{40, 1, m_x, m_y, 0x10, 77, 1};
   Unit* wolf = ClientCreateMonster(&record, components, mods, 0xABCD, 0, 0);
   ASSERT_NE(wolf, nullptr);
@@ -93,8 +96,18 @@ TEST_F(ClientMonster, AnAnnouncedMonsterTakesItsRecordRowsAndRoomSeed) {
   EXPECT_EQ(wolf->dwFlagsEx & UNIT_FLAGEX_EXPANSION, 0u);
   SeedStep(&expect);
   EXPECT_EQ(wolf->dwInitSeed, expect.dwLow);
-  EXPECT_EQ(wolf->tSeed.dwLow, expect.dwLow);
-  EXPECT_EQ(wolf->tSeed.dwHigh, 666u);
+  // The set-up rolls on from that seed (start frame, direction), the same on
+  // every client that makes the monster from the same room seed.
+  const SeedRecord after = m_room->tSeed;
+  m_room->tSeed = before;
+  const ClientMonsterRecord again{43, 1, m_x + 2, m_y, 0x10, 77, 1};
+  Unit* twin = ClientCreateMonster(&again, components, mods, 0xABCD, 0, 0);
+  ASSERT_NE(twin, nullptr);
+  EXPECT_EQ(twin->tSeed.dwLow, wolf->tSeed.dwLow);
+  EXPECT_EQ(twin->tSeed.dwHigh, wolf->tSeed.dwHigh);
+  EXPECT_EQ(twin->nAnimFrame, wolf->nAnimFrame);
+  EXPECT_EQ(UnitGetDirection(twin), UnitGetDirection(wolf));
+  m_room->tSeed = after;
 
   auto* data = static_cast<MonsterData*>(wolf->uTypeData);
   EXPECT_EQ(data->pMonStatsTxt, DataTablesGetMonStatsRecord(1));
@@ -135,8 +148,11 @@ TEST_F(ClientMonster, WithoutARoomTheSeedIsZeroAndALocalMonsterTakesTheNextLocal
   Unit* nowhere = Make(60, 0, 0, 0);
   ASSERT_NE(nowhere, nullptr);
   EXPECT_EQ(UnitGetRoom(nowhere), nullptr);
-  EXPECT_EQ(nowhere->tSeed.dwLow, 0u);
-  EXPECT_EQ(nowhere->tSeed.dwHigh, 666u);
+  EXPECT_EQ(nowhere->dwInitSeed, 0u);
+  Unit* twin = Make(61, 0, 0, 0);
+  ASSERT_NE(twin, nullptr);
+  EXPECT_EQ(twin->tSeed.dwLow, nowhere->tSeed.dwLow);
+  EXPECT_EQ(twin->tSeed.dwHigh, nowhere->tSeed.dwHigh);
 
   ClientSetLocalUnitIdCounter(900);
   Unit* local = ClientCreateLocalUnit(0, m_x, m_y, UNIT_MONSTER, 0);
@@ -168,7 +184,8 @@ TEST_F(ClientMonster, TheControlledPlayersHirelingKeepsItsUnitWhenAnnouncedAgain
   Unit* fresh = Make(71, 1, m_x, m_y, 0, 5);
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->dwClassId, 1);
-  EXPECT_NE(Given().find("MonsterClientInit 1:71"), std::string::npos);
+  // Made afresh: the set-up's full life.
+  EXPECT_EQ(StatsGetUnitStat(fresh, 6, 0), 0x6400);
 }
 
 TEST_F(ClientMonster, ThePaletteTransformFollowsLevelUniquesPetsAndSuperUniques) {

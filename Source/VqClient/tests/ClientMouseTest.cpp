@@ -11,6 +11,7 @@
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KMsg.h"
+#include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientMouse.h"
@@ -74,7 +75,7 @@ class ClientMouse : public testing::Test {
     PlayerSetClickHookForTest(nullptr);
     ClientSetStarted(0);
     SetPlayerUnit(nullptr);
-    UISetShiftModeForTest(0);
+    ViewSetShiftMode(0);
     KMsgUnregisterAllWindows();
     ClientSetMainWindowForTest(0);
     PlatWindowDestroy(m_window);
@@ -169,7 +170,7 @@ TEST_F(ClientMouse, ARightPressOnAnOpenSidePanelIsThePanels) {
       {1, w / 2 + 1, 10, 0}, {1, w / 2, 10, 1},         {0, 10, 10, 1},      {3, 400, 10, 0},
   };
   for (const Case& c : cases) {
-    UISetShiftModeForTest(c.shift);
+    ViewSetShiftMode(c.shift);
     EXPECT_EQ(Send(PLAT_WM_RBUTTONDOWN, PLAT_MK_RBUTTON, At(c.x, c.y)), c.consumed)
         << "shift " << c.shift << " at " << c.x << "," << c.y;
     EXPECT_EQ(ClientGetRightButtonState(), MOUSE_PRESSED);

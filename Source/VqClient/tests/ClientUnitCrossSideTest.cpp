@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
+#include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
@@ -49,6 +51,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/InProc.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -155,83 +158,6 @@ class ClientUnitCrossSide : public srvtest::PlayerClientKit {
   i32 m_cx = 0, m_cy = 0;  // the middle of the client's room
 };
 
-TEST_F(ClientUnitCrossSide, MonsterModeMessagesCarryTheirCommandStepLimitAndPosition) {
-  Unit* server = New(UNIT_MONSTER, MonsterClass(), SUNIT_CREATE_PLACE, 1, 0, true);
-  ASSERT_NE(server, nullptr);
-  const u32 kId = UnitGetId(server);
-  PathSetType(PathOf(server), 4);
-  PathSetMaxDistance(PathOf(server), 9);
-  Unit* m = ClientMonster(kId, m_cx - 3, m_cy - 3);
-  const u16 px = static_cast<u16>(m_cx - 2), py = static_cast<u16>(m_cy - 3);
-  struct Case {
-    const char* name;
-    std::function<void()> build;
-    u32 mode;
-    i32 stepLimit;      // 0: not carried
-    i32 pathType;       // 0: not carried
-    i32 distance;       // 0: not carried
-    bool reportsPoint;  // the server's point of the unit is (px, py)
-  };
-  const Case cases[] = {
-      {"0x0C", [&] { SCmdSendUnitEvent9(m_client, UNIT_MONSTER, kId, 3, 1, 2); }, 3, 0, 0, 0, false},
-      {"0x0D", [&] { SCmdSendUnitModeAtPosition(m_client, UNIT_MONSTER, kId, 4, px, py, 7, 50); }, 4, 7, 0, 0, false},
-      {"0x0E", [&] { SCmdSendUnitEvent12(m_client, UNIT_MONSTER, kId, 5, 1, 77); }, 5, 0, 0, 0, false},
-      {"0x0F", [&] { SCmdSendUnitMoveToLocation(m_client, UNIT_MONSTER, kId, 2, px, py, 11, px, py); }, 2, 11, 0, 0,
-       true},
-      {"0x10", [&] { SCmdSendUnitMoveToUnit(m_client, UNIT_MONSTER, kId, 3, m_player, px, py); }, 3, 0, 0, 0, true},
-      {"0x67", [&] { SCmdSendMonsterMoveToPoint(m_client, server, 2, px, py, 13); }, 2, 13, 4, 9, false},
-      {"0x68", [&] { SCmdSendMonsterMoveToUnitEx(m_client, server, 3, UNIT_PLAYER, UnitGetId(m_player), 14, 1, 6); },
-       3, 14, 0, 6, false},
-      {"0x69", [&] { SCmdSendMonsterAtPoint(m_client, kId, 2, px, py, 15, 0); }, 2, 15, 2, 4, false},
-      {"0x6A", [&] { SCmdSendMonsterAtUnit(m_client, kId, 3, UNIT_PLAYER, UnitGetId(m_player), 16); }, 3, 16, 2, 4,
-       false},
-      {"0x6B", [&] { SCmdSendMonsterAtPointEx(m_client, kId, 2, px, py, 17, 0, px, py); }, 2, 17, 2, 4, true},
-      {"0x6C", [&] { SCmdSendMonsterAtUnitEx(m_client, kId, 3, UNIT_PLAYER, UnitGetId(m_player), 18, px, py); }, 3,
-       18, 2, 4, true},
-      {"0x6D", [&] { SCmdSendMonsterPosition(m_client, kId, px, py, 19); }, 7, 19, 2, 4, true},
-  };
-  for (const Case& c : cases) {
-    m->dwMode = MONMODE_NEUTRAL;
-    PathSetStepLimit(PathOf(m), 1);
-    PathSetType(PathOf(m), 1);
-    PathSetMaxDistance(PathOf(m), 1);
-    ForgetServerPosition(m);
-    c.build();
-    Deliver();
-    UnitMessageQueueReplay(m);
-    EXPECT_EQ(m->dwMode, c.mode) << c.name;
-    if (c.stepLimit) {
-      EXPECT_EQ(PathGetStepLimit(PathOf(m)), c.stepLimit) << c.name;
-    }
-    if (c.pathType) {
-      EXPECT_EQ(PathGetType(PathOf(m)), c.pathType) << c.name;
-    }
-    if (c.distance) {
-      EXPECT_EQ(PathGetMaxDistance(PathOf(m)), c.distance) << c.name;
-    }
-    i32 sx, sy;
-    ServerPosition(m, &sx, &sy);
-    if (c.reportsPoint) {
-      EXPECT_EQ(sx, px) << c.name;
-      EXPECT_EQ(sy, py) << c.name;
-    }
-  }
-  // 0x68 reports where the server's path has the monster.
-  SCmdSendMonsterMoveToUnit(m_client, server, 3, UNIT_PLAYER, UnitGetId(m_player), 14);
-  Deliver();
-  UnitMessageQueueReplay(m);
-  i32 sx, sy;
-  ServerPosition(m, &sx, &sy);
-  EXPECT_EQ(sx, UnitGetX(server));
-  EXPECT_EQ(sy, UnitGetY(server));
-  // Each 0x6D raised stat 328 once more.
-  const i32 before = StatsGetUnitBaseStat(m, 328, 0);
-  SCmdSendMonsterPosition(m_client, kId, px, py, 19);
-  Deliver();
-  UnitMessageQueueReplay(m);
-  EXPECT_EQ(StatsGetUnitBaseStat(m, 328, 0), before + 1);
-}
-
 TEST_F(ClientUnitCrossSide, UnitsAppearMoveAndGoAsTheServerBuiltThem) {
   u16 objectClass = 0;
   while (objectClass < 1000 && !DataTablesGetObjectsRecord(objectClass)) ++objectClass;
@@ -267,10 +193,10 @@ TEST_F(ClientUnitCrossSide, UnitsAppearMoveAndGoAsTheServerBuiltThem) {
   ClientUnitGetSquare(m, &x, &y);
   EXPECT_EQ(x, m_cx - 4);
   EXPECT_EQ(y, m_cy + 1);
-  EXPECT_EQ(m->dwClientValue, 0x1234u);
+  EXPECT_EQ(MonsterClientGetOwnerId(m), 0x1234);
   SCmdSendUnitWord(m_client, 604, 0xFFFF);
   Deliver();
-  EXPECT_EQ(m->dwClientValue, 0xFFFFFFFFu);
+  EXPECT_EQ(MonsterClientGetOwnerId(m), -1);
 
   SCmdSendRemoveUnit(m_client, UNIT_OBJECT, 601);
   SCmdSendRemoveUnit(m_client, UNIT_MONSTER, 604);
@@ -820,59 +746,261 @@ TEST_F(MonsterCreateCrossSide, AnIntroducedMonsterHasTheServersClassComponentsAn
 
 }  // namespace
 
-// The server's mode message of every mode row, with and without a target, as
-// the client's dispatcher reads it: the client monster takes the row's
-// action (the client's monsters take the command as their mode), the square
-// the server has it on where the message carries one, and the hit's 0x0C.
-class MonsterMsgCrossSide : public ClientUnitCrossSide {};
 
-TEST_F(MonsterMsgCrossSide, EveryModeRowReachesTheClientMonster) {
+// ---- a monster as the server introduces it and as its modes reach the client ----
+
+namespace {
+
+// The client's monster is the one the server's introduction made.
+class ClientMonsterCrossSide : public UnitToClientCrossSide {
+ protected:
+  Unit* Introduce(Unit* server) {
+    SUnitSendToClient(m_game, server, m_client);
+    Deliver();
+    return FindClientUnit(UnitGetId(server), UNIT_MONSTER);
+  }
+  void Forget(Unit* server) {
+    RemoveClientUnit(UnitGetId(server), UNIT_MONSTER);
+    SUnitRemove(m_game, server);
+  }
+  static i32 Life(Unit* u) { return StatsGetUnitStat(u, STATS_HITPOINTS, 0) >> 8; }
+  // The enabled classes with both table rows.
+  static std::vector<i32> KitClasses() {
+    std::vector<i32> classes;
+    for (i32 c = 0; c < sgtDataTables.nNumMonStats; ++c) {
+      const MonStatsRecord* row = DataTablesGetMonStatsRecord(c);
+      if (row && (row->dwFlags & (1u << MONSTATS_FLAG_ENABLED)) && DataTablesGetMonStats2Record(c))
+        classes.push_back(c);
+    }
+    return classes;
+  }
+  static void Square(Unit* u, i32* x, i32* y) {
+    *x = UnitGetX(u);
+    *y = UnitGetY(u);
+  }
+};
+
+// Each message hands its command and its fields to the monster: the mode the
+// command makes, the path type it carries, the knock-back's step limit and
+// distance, the life of a hit and the server's point of the unit.
+TEST_F(ClientMonsterCrossSide, ModeMessagesHandTheirCommandAndFieldsToTheMonster) {
+  Unit* server = Near(UNIT_MONSTER, 690, -3, -3, MONMODE_NEUTRAL);
+  ASSERT_NE(server, nullptr);
+  const u32 kId = UnitGetId(server);
+  PathSetType(PathOf(server), 4);
+  PathSetMaxDistance(PathOf(server), 9);
+  Unit* m = Introduce(server);
+  ASSERT_NE(m, nullptr);
+  const u16 px = static_cast<u16>(UnitGetX(m) + 1), py = static_cast<u16>(UnitGetY(m));
+  const u32 player = UnitGetId(m_player);
+  struct Case {
+    const char* name;
+    std::function<void()> build;
+    u32 mode;
+    i32 pathType;       // 0: not carried
+    i32 stepLimit;      // 0: not carried
+    i32 distance;       // 0: not carried
+    i32 life;           // 0: left alone (the knock-back's new life is its distance field)
+    bool reportsPoint;  // the server's point of the unit is (px, py)
+  };
+  const Case cases[] = {
+      {"0x0C", [&] { SCmdSendUnitEvent9(m_client, UNIT_MONSTER, kId, 3, 1, 2); }, MONMODE_NEUTRAL, 0, 0, 0, 0, false},
+      {"0x0D", [&] { SCmdSendUnitModeAtPosition(m_client, UNIT_MONSTER, kId, 4, px, py, 7, 50); }, MONMODE_CAST, 0, 0,
+       0, 0, false},
+      {"0x0E", [&] { SCmdSendUnitEvent12(m_client, UNIT_MONSTER, kId, 5, UNIT_PLAYER, player); }, MONMODE_CAST, 0, 0,
+       0, 0, false},
+      {"0x0F", [&] { SCmdSendUnitMoveToLocation(m_client, UNIT_MONSTER, kId, 2, px, py, 11, px, py); },
+       MONMODE_NEUTRAL, 0, 0, 0, 0, true},
+      {"0x10", [&] { SCmdSendUnitMoveToUnit(m_client, UNIT_MONSTER, kId, 3, m_player, px, py); }, MONMODE_NEUTRAL, 0,
+       0, 0, 0, true},
+      {"0x67", [&] { SCmdSendMonsterMoveToPoint(m_client, server, 20, px, py, 13); }, MONMODE_KNOCKBACK, 11, 13, 9,
+       9, false},
+      {"0x68", [&] { SCmdSendMonsterMoveToUnitEx(m_client, server, 3, UNIT_PLAYER, player, 14, 5, 6); },
+       MONMODE_NEUTRAL, 4, 0, 0, 0, false},
+      {"0x69", [&] { SCmdSendMonsterAtPoint(m_client, kId, 11, px, py, 15, 0); }, 4, 2, 0, 0, 0, false},
+      {"0x6A", [&] { SCmdSendMonsterAtUnit(m_client, kId, 10, UNIT_PLAYER, player, 16); }, 4, 2, 0, 0, 0, false},
+      {"0x6B", [&] { SCmdSendMonsterAtPointEx(m_client, kId, 6, px, py, 0x40, 0, px, py); }, MONMODE_GETHIT, 2, 0, 0,
+       0x41, true},
+      {"0x6C", [&] { SCmdSendMonsterAtUnitEx(m_client, kId, 18, UNIT_PLAYER, player, 18, px, py); }, MONMODE_BLOCK, 2,
+       0, 0, 0, true},
+      {"0x6D", [&] { SCmdSendMonsterPosition(m_client, kId, px, py, 0); }, MONMODE_NEUTRAL, 2, 0, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    MonsterClientSetMode(m, 2, nullptr);
+    ASSERT_EQ(m->dwMode, static_cast<u32>(MONMODE_NEUTRAL)) << c.name;
+    PathSetStepLimit(PathOf(m), 1);
+    PathSetType(PathOf(m), 1);
+    PathSetMaxDistance(PathOf(m), 1);
+    ForgetServerPosition(m);
+    const i32 life = Life(m);
+    c.build();
+    Deliver();
+    UnitMessageQueueReplay(m);
+    EXPECT_EQ(m->dwMode, c.mode) << c.name;
+    if (c.pathType) {
+      EXPECT_EQ(PathGetType(PathOf(m)), c.pathType) << c.name;
+    }
+    if (c.stepLimit) {
+      EXPECT_EQ(PathGetStepLimit(PathOf(m)), c.stepLimit) << c.name;
+    }
+    if (c.distance) {
+      EXPECT_EQ(PathGetMaxDistance(PathOf(m)), c.distance) << c.name;
+    }
+    EXPECT_EQ(Life(m), c.life ? c.life : life) << c.name;
+    i32 sx, sy;
+    ServerPosition(m, &sx, &sy);
+    if (c.reportsPoint) {
+      EXPECT_EQ(sx, px) << c.name;
+      EXPECT_EQ(sy, py) << c.name;
+    }
+  }
+  // 0x68 reports where the server's path has the monster.
+  SCmdSendMonsterMoveToUnit(m_client, server, 3, UNIT_PLAYER, player, 14);
+  Deliver();
+  UnitMessageQueueReplay(m);
+  i32 sx, sy;
+  ServerPosition(m, &sx, &sy);
+  EXPECT_EQ(sx, UnitGetX(server));
+  EXPECT_EQ(sy, UnitGetY(server));
+  // Each 0x6D raises stat 328 once more.
+  const i32 before = StatsGetUnitBaseStat(m, 328, 0);
+  SCmdSendMonsterPosition(m_client, kId, px, py, 0);
+  Deliver();
+  UnitMessageQueueReplay(m);
+  EXPECT_EQ(StatsGetUnitBaseStat(m, 328, 0), before + 1);
+}
+
+// The server's monster of a random kit class and game seed, introduced and then
+// set to each mode row, with and without a unit to aim at: the client's
+// monster has the server's class, square, life and mode.
+TEST_F(ClientMonsterCrossSide, EveryModeRowOfTheServersMonsterReachesTheClientsMonster) {
+  const std::vector<i32> classes = KitClasses();
+  ASSERT_FALSE(classes.empty());
+  // The fixture's room is a town room: the classes may walk in town.
+  struct InTown {
+    std::vector<std::pair<MonStatsRecord*, u32>> saved;
+    ~InTown() {
+      for (auto& [row, flags] : saved) row->dwFlags = flags;
+    }
+  } inTown;
+  for (const i32 c : classes) {
+    MonStatsRecord* row = DataTablesGetMonStatsRecord(c);
+    inTown.saved.emplace_back(row, row->dwFlags);
+    row->dwFlags |= 1u << MONSTATS_FLAG_INTOWN;
+  }
+  i32 checked = 0;
+  std::set<u32> modesSeen;
   for (u32 seed : {1u, 7u, 4242u}) {
     std::mt19937 rng(seed);
-    Unit* server = New(UNIT_MONSTER, MonsterClass(), SUNIT_CREATE_PLACE, 1, 0, true);
-    ASSERT_NE(server, nullptr);
-    Unit* m = ClientMonster(UnitGetId(server), UnitGetX(server), UnitGetY(server));
-    // Modes in a random order; mode 14 speaks through the skill message.
+    // The kit's melee classes, then random ones.
+    std::vector<i32> picks = {690, 691, 692};
+    for (int i = 0; i < 3; ++i) picks.push_back(classes[rng() % classes.size()]);
     std::vector<u32> modes;
     for (u32 mode = 0; mode < 16; ++mode)
-      if (mode != 14) modes.push_back(mode);
-    std::shuffle(modes.begin(), modes.end(), rng);
-    for (const bool aimed : {false, true}) {
-      PathSetTargetUnit(PathOf(server), aimed ? m_player : nullptr);
-      for (u32 mode : modes) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed << " mode " << mode << (aimed ? " aimed" : ""));
-        const MonsterModeMessageRow& row = MonsterModeMessageTable[mode];
-        server->dwMode = mode;
-        m->dwMode = MONMODE_NEUTRAL;
-        ForgetServerPosition(m);
-        MonsterSendModeMessage(m_game, server, m_client);
-        ASSERT_NE(ClientQueueGetHead(m_client), nullptr);
-        const u8 id = ClientQueueGetHead(m_client)->abData[0];
-        // A walk or run of path type 5 or 6 goes to the point.
-        const i32 type = PathGetType(PathOf(server));
-        const bool onUnit = aimed && row.bTargetAllowed && !((mode == 2 || mode == 15) && (type == 5 || type == 6));
-        EXPECT_GE(id, 0x67);
-        EXPECT_LE(id, 0x6D);
-        Deliver();
-        UnitMessageQueueReplay(m);
-        EXPECT_EQ(m->dwMode, onUnit ? row.nUnitAction : row.nPointAction) << "message " << +id;
-        if (id == 0x6B || id == 0x6C || id == 0x6D) {
-          i32 sx = 0, sy = 0;
-          ServerPosition(m, &sx, &sy);
-          EXPECT_EQ(sx, UnitGetX(server));
-          EXPECT_EQ(sy, UnitGetY(server));
+      if (mode != 14) modes.push_back(mode);  // mode 14 speaks through the skill message
+    for (const i32 cls : picks) {
+      std::shuffle(modes.begin(), modes.end(), rng);
+      for (const bool aimed : {false, true}) {
+        for (const u32 mode : modes) {
+          SCOPED_TRACE(testing::Message() << "seed " << seed << " class " << cls << " mode " << mode
+                                          << (aimed ? " aimed" : ""));
+          SeedInit(&m_game->tSeed, static_cast<u32>(rng()));
+          Unit* server = Near(UNIT_MONSTER, cls, -3, 0, MONMODE_NEUTRAL);
+          ASSERT_NE(server, nullptr);
+          Unit* m = Introduce(server);
+          ASSERT_NE(m, nullptr);
+          EXPECT_EQ(m->dwClassId, static_cast<u32>(cls));
+          EXPECT_EQ(Life(m), MonsterGetLifePercent(server));
+          MonsterModeRequest r;
+          MonsterModeFillRequest(&r, mode, server, aimed ? m_player : nullptr, UnitGetX(server) + 3,
+                                 UnitGetY(server) + 1);
+          if (MonsterModeSet(m_game, &r) && server->dwMode == mode) {
+            ClientQueueFreeAll(m_client);
+            MonsterSendModeMessage(m_game, server, m_client);
+            ASSERT_NE(ClientQueueGetHead(m_client), nullptr);
+            Deliver();
+            UnitMessageQueueReplay(m);
+            const MonStatsRecord* row = DataTablesGetMonStatsRecord(cls);
+            if (mode == MONMODE_DEATH && row->nSplEndDeath == 1 && DataTablesGetMonStats2Record(row->wMinion[0])) {
+              // The split death: the unit carries on as the minion while a
+              // client-only copy of the class plays the death.
+              EXPECT_EQ(m->dwClassId, static_cast<u32>(row->wMinion[0]));
+              EXPECT_EQ(m->dwMode, static_cast<u32>(MONMODE_NEUTRAL));
+            } else {
+              EXPECT_EQ(m->dwMode, server->dwMode);
+            }
+            i32 cx, cy, sx, sy;
+            Square(m, &cx, &cy);
+            Square(server, &sx, &sy);
+            EXPECT_EQ(cx, sx);
+            EXPECT_EQ(cy, sy);
+            ++checked;
+            modesSeen.insert(mode);
+          }
+          Forget(server);
         }
       }
     }
-    PathSetTargetUnit(PathOf(server), nullptr);
-    // The hit: 0x0C's action reaches the client monster as its command.
-    server->dwMode = 3;
-    MonsterMsgSendHit(server, m_client);
-    ASSERT_NE(ClientQueueGetHead(m_client), nullptr);
-    EXPECT_EQ(ClientQueueGetHead(m_client)->abData[0], 0x0C);
-    const u8 action = ClientQueueGetHead(m_client)->abData[6];
-    Deliver();
-    UnitMessageQueueReplay(m);
-    EXPECT_EQ(m->dwMode, action);
+  }
+  EXPECT_GT(checked, 0);
+  for (u32 mode = 0; mode < 16; ++mode) {
+    if (mode != 14) {
+      EXPECT_TRUE(modesSeen.count(mode)) << "the server took mode " << mode << " for no class";
+    }
   }
 }
+
+// A timed mode of the server's monster, aimed at the player, ends on the
+// client's monster within one frame of the server's end of it, on the test
+// clock's 40 ms frames.
+TEST_F(ClientMonsterCrossSide, TimedModesEndOnTheClientWithinAFrameOfTheServersEnd) {
+  const std::vector<i32> classes = KitClasses();
+  ASSERT_FALSE(classes.empty());
+  // A knock-back holds its last frame until the server speaks.
+  const u32 timed[] = {MONMODE_GETHIT, 4, 5, MONMODE_BLOCK, MONMODE_CAST, MONMODE_SKILL1, MONMODE_SKILL2};
+  std::set<u32> modesSeen;
+  for (u32 seed : {1u, 4242u}) {
+    std::mt19937 rng(seed);
+    std::vector<i32> picks = {690, 691, 692};
+    for (int i = 0; i < 2; ++i) picks.push_back(classes[rng() % classes.size()]);
+    for (const i32 cls : picks) {
+      for (const u32 mode : timed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " class " << cls << " mode " << mode);
+        SeedInit(&m_game->tSeed, static_cast<u32>(rng()));
+        Unit* server = Near(UNIT_MONSTER, cls, -2, 0, MONMODE_NEUTRAL);
+        ASSERT_NE(server, nullptr);
+        Unit* m = Introduce(server);
+        ASSERT_NE(m, nullptr);
+        MonsterModeRequest r;
+        MonsterModeFillRequest(&r, mode, server, m_player, UnitGetX(m_player), UnitGetY(m_player));
+        const i32 end = MonsterModeSet(m_game, &r) && server->dwMode == mode
+                            ? EventGetNextFrameOfType(server, SUNIT_EVENT_MODE_END)
+                            : 0;
+        if (end > 0) {
+          const i32 serverFrames = end - static_cast<i32>(m_game->nFrame);
+          ClientQueueFreeAll(m_client);
+          MonsterSendModeMessage(m_game, server, m_client);
+          Deliver();
+          UnitMessageQueueReplay(m);
+          ASSERT_EQ(m->dwMode, mode);
+          i32 frames = 0;
+          while (m->dwMode == mode && frames < serverFrames + 5) {
+            PlatTestClockAdvanceTo(PlatTestClockNow() + 40);
+            MonsterClientUpdate(m);
+            ++frames;
+          }
+          EXPECT_NE(m->dwMode, mode) << "the client's mode never ended";
+          EXPECT_NEAR(frames, serverFrames, 1);
+          modesSeen.insert(mode);
+        }
+        Forget(server);
+      }
+    }
+  }
+  const u32 kept[] = {MONMODE_GETHIT, 4, 5};
+  for (const u32 mode : kept) {
+    EXPECT_TRUE(modesSeen.count(mode)) << "the server timed mode " << mode << " for no class";
+  }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
+#include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/DRAW/RoomDraw.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/Sound/ClientSound.h"
@@ -254,8 +255,10 @@ TEST(ClientViewPoint, WindowPointsBecomeTheSquaresOfTheDrawnView) {
   ASSERT_EQ(VqGfxInitialize(nullptr, PlatDefWindowProc, 6, 1), 1u);
   VqGfxSetPerspectiveCapable(1);
   ViewCreate();
-  const i32 ox = 4000, oy = 6000;
-  ViewSetOffset(ViewGetClientView(), ox, oy);
+  // A click reads the origin's x and the raw origin's y (the unit drawing's
+  // own -8 does not apply to it).
+  ViewSetShiftMode(0);
+  const i32 ox = ViewGetOriginX(), oy = ViewGetRawOriginY();
   const struct {
     u32 perspective;
     i32 x, y;
@@ -268,7 +271,7 @@ TEST(ClientViewPoint, WindowPointsBecomeTheSquaresOfTheDrawnView) {
   for (const auto& c : cases) {
     VqGfxSetPerspective(c.perspective);
     i32 x = c.x, y = c.y;
-    ClientScreenToWorld(&x, &y);
+    ViewScreenToWorld(&x, &y);
     i32 ex = ox + c.flatX, ey = oy + c.flatY;
     DungeonScreenToGameCoords(&ex, &ey);
     EXPECT_EQ(x, ex) << c.perspective << " " << c.x << ", " << c.y;

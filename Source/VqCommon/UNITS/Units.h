@@ -182,6 +182,14 @@ struct MonsterData {
   void* pModeRecord;        // server: MonsterModeRecord
   i32 nLastMode;            // server: the mode last left, 1 until then
   i32 nLevelId;             // server: the level the monster was made in
+  // The client's own fields.
+  u16 wNameSeed;            // seed of the unique name
+  i32 nSpawnCounter;        // monsters spawned by a modifier
+  u32 dwClientFlags;        // bit 0: does not move by itself
+  i32 nCritterTimer;        // frames until a critter's next decision
+  i32 nCritterState;
+  i32 nOwnerId;             // the owning player, -1 none
+  void* pLight;             // the monster's own light
 };
 
 struct ObjectData {

@@ -94,6 +94,12 @@ void AddMeleeKitRecords(Add& add) {
   }
 }
 
+// The zombie's figure (code ZM) stands and walks in 8 frames.
+template <typename Add>
+void AddZombieRecords(Add& add) {
+  for (const char* mode : {"ZMNUHTH", "ZMWLHTH"}) add(mode, 8, {});
+}
+
 }  // namespace
 
 bool BuildAnimData(const std::vector<AnimDataEntry>& entries, std::vector<u8>* out, std::string* error) {
@@ -173,6 +179,7 @@ bool KitAnimDataEntries(const fs::path& data, std::vector<AnimDataEntry>* out, s
     }
   AddFrameEdgeRecords(add);
   AddMeleeKitRecords(add);
+  AddZombieRecords(add);
   AddArcherRecords(out);
   return true;
 }
