@@ -35,6 +35,7 @@
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitPreset.h"
+#include "VqGame/UNIT/SUnitProxy.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
@@ -120,11 +121,13 @@ BOOL SrvInit() {
   // Items take their colour maps from the codec's item palettes (none until
   // a client's start has loaded them).
   ITEMSSetColorMapFunction(VqCMPGetItemColorMap);
+  VendorStockBuildAll();
   return 1;
 }
 
 BOOL SrvStop() {
   SrvClearPendingCloses();
+  VendorStockFreeAll();
   ClientListsFree();
   gTable.store(nullptr);
   SrvSetStartAct(0);
@@ -328,10 +331,12 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
 
 void SrvFreeGame(u32 handle, KGAMEDATA* game) {
   SrvReleaseGameIdsOfHandle(handle);
-  // Object groups, quests, NPC proxies, inactive rooms and
-  // parties come with their own modules; the clients, the units, the events,
-  // the arena record and the acts are freed here.
+  // Object groups, quests, inactive rooms and parties come with their own
+  // modules; the clients, the NPC proxies, the units, the events, the arena
+  // record and the acts are freed here. The proxies go before the units:
+  // their stores hold items of the game.
   ClientFreeAllForGame(game);
+  NpcProxyTableFree(game);
   LevelFreeGameUnits(game);
   MonsterRegionsFree(game);
   EventManagerFree(game);
