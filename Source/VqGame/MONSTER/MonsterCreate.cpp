@@ -31,6 +31,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/GAME/SCmdPlayers.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemMode.h"
@@ -407,6 +408,7 @@ void MonsterFree(KGAMEDATA* game, Unit* unit) {
   }
   if (d) {
     MonsterFreeInteractingPlayers(game, unit);
+    SCmdPartyRecordsForget(game, unit);
     AiGeneralFreeControl(game, static_cast<MonsterAiControl*>(d->pAiControl));
     d->pAiControl = nullptr;
     if (d->pModeRecord) MEM_POOL_FREE(game->pMemPool, d->pModeRecord);

@@ -133,17 +133,7 @@ T* Copy(const T* from, u32 n, PoolSystem* pool) {
 
 void ReleaseInventory(KGAMEDATA* game, Inventory* inventory) {
   if (!inventory) return;
-  for (Unit* item = INVENTORYGetFirstItem(inventory); item;) {
-    Unit* next = INVENTORYGetNextItem(item);
-    if (!INVENTORYUnitIsItem(item)) ERROR_HALT(__LINE__);
-    if (!INVENTORYRemoveItemSafe(inventory, item)) ERROR_HALT(__LINE__);
-    if (item->eType < UNIT_NONE) SUnitRemove(game, item);
-    item = next;
-  }
-  if (Unit* cursor = INVENTORYGetCursorItem(inventory); cursor && cursor->eType < UNIT_NONE) {
-    INVENTORYSetCursorItem(inventory, nullptr);
-    SUnitRemove(game, cursor);
-  }
+  SUnitRemoveStoredItems(game, inventory, nullptr);
   INVENTORYFree(inventory);
 }
 
@@ -329,6 +319,18 @@ NpcProxy* NpcProxyFind(KGAMEDATA* game, i32 classId, i32* index) {
   return nullptr;
 }
 
+namespace {
+// The services that a unit's class names: class 0 is a monster's like any
+// other there, not a broken invariant.
+NpcProxy* FindQuiet(KGAMEDATA* game, i32 classId) {
+  NpcProxyTable* table = NpcProxyGetTable(game);
+  if (!table) return nullptr;
+  for (u32 i = 0; i < table->nEntries; ++i)
+    if (table->pEntries[i].nClassId == static_cast<u32>(classId)) return &table->pEntries[i];
+  return nullptr;
+}
+}  // namespace
+
 NpcProxy* NpcProxyFindForUnit(KGAMEDATA* game, Unit* npc, i32* index) {
   // A client can name a monster of class 0: that is no broken invariant here.
   if (!npc || npc->eType != UNIT_MONSTER || npc->dwClassId == 0 || !NpcProxyGetTable(game)) {
@@ -339,7 +341,7 @@ NpcProxy* NpcProxyFindForUnit(KGAMEDATA* game, Unit* npc, i32* index) {
 }
 
 Inventory* NpcProxyGetStore(KGAMEDATA* game, i32 classId) {
-  NpcProxy* e = NpcProxyFind(game, classId, nullptr);
+  NpcProxy* e = FindQuiet(game, classId);
   return e ? e->pStore : nullptr;
 }
 
@@ -356,7 +358,7 @@ NpcPlayerStore* NpcProxyGetPlayerNode(KGAMEDATA* game, NpcProxy* entry, Unit* pl
 }
 
 Inventory* NpcProxyGetPlayerStore(KGAMEDATA* game, i32 classId, Unit* player) {
-  NpcProxy* e = NpcProxyFind(game, classId, nullptr);
+  NpcProxy* e = FindQuiet(game, classId);
   if (!e || !e->bPerPlayerStores || !player) return nullptr;
   NpcPlayerStore* n = NodeOf(e, player->dwUnitId, nullptr);
   return n ? n->pStore : nullptr;
@@ -438,7 +440,7 @@ void NpcProxyQueueForAllVendors(KGAMEDATA* game, Unit* unit) {
 }
 
 void NpcProxyDropPlayerStore(KGAMEDATA* game, i32 classId, Unit* player) {
-  NpcProxy* e = player ? NpcProxyFind(game, classId, nullptr) : nullptr;
+  NpcProxy* e = player ? FindQuiet(game, classId) : nullptr;
   if (!e) return;
   NpcPlayerStore** link = nullptr;
   NpcPlayerStore* n = NodeOf(e, player->dwUnitId, &link);
@@ -451,7 +453,7 @@ void NpcProxyDropPlayerStore(KGAMEDATA* game, i32 classId, Unit* player) {
 void NpcProxyEndPlayer(KGAMEDATA* game, i32 classId, Unit* player) {
   if (!NpcProxyGetTable(game) || !player) return;
   NpcProxyDropPlayerStore(game, classId, player);
-  NpcProxy* e = NpcProxyFind(game, classId, nullptr);
+  NpcProxy* e = FindQuiet(game, classId);
   if (!e) return;
   for (NpcProxyVisitor** at = &e->pVisitors; *at; at = &(*at)->pNext)
     if ((*at)->dwPlayerId == player->dwUnitId) {
@@ -463,7 +465,7 @@ void NpcProxyEndPlayer(KGAMEDATA* game, i32 classId, Unit* player) {
 }
 
 void NpcProxySendStores(KGAMEDATA* game, i32 classId, Unit* player) {
-  NpcProxy* e = NpcProxyFind(game, classId, nullptr);
+  NpcProxy* e = FindQuiet(game, classId);
   ClientRecord* client = SUnitGetClient(player);
   if (!e || !client) return;
   Unit* npc = e->nNpcUnitId ? SUnitFindUnit(game, UNIT_MONSTER, e->nNpcUnitId) : nullptr;
