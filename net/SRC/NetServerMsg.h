@@ -244,6 +244,75 @@ struct NetMsgItemPair {  // 0x7D: type, id, the other unit's id (-1 none), two u
   static constexpr u32 kType = 1, kUnitId = 2, kOtherId = 6, kA = 10, kB = 14, kSize = 18;
 };
 
+// Players, parties, trade, pets, NPCs and quests.
+struct NetMsgNpcResult {  // 0x2A: kind, result, four zero bytes, item or unit id, carried gold
+  static constexpr u8 kId = 0x2A;
+  static constexpr u32 kKind = 1, kResult = 2, kUnitId = 7, kGold = 11, kSize = 15;
+};
+struct NetMsgQuestInfo {  // 0x28: a byte, a u32, a byte, the 96-byte quest-flag record
+  static constexpr u8 kId = 0x28;
+  static constexpr u32 kA = 1, kB = 2, kC = 6, kRecord = 7, kRecordSize = 96, kSize = 103;
+};
+struct NetMsgRoster {  // 0x75
+  static constexpr u8 kId = 0x75;
+  static constexpr u32 kPlayerId = 1, kPartyId = 5, kLevel = 7, kRelationA = 9, kRelationB = 11, kSize = 13;
+};
+// 0x5B, variable: total length, then the player and its client's header texts.
+struct NetMsgPlayerInfo {
+  static constexpr u8 kId = 0x5B;
+  static constexpr u32 kLength = 1, kPlayerId = 3, kClass = 7, kName = 8, kLevel = 24, kPartyId = 26, kZeroA = 28,
+                       kZeroB = 30, kHeaderWord = 32, kTag = 34, kBaseSize = 36;
+  static constexpr u32 kTagMax = 3, kTextMax = 27;  // characters, without the end
+};
+struct NetMsgPlayerGone {  // 0x5C
+  static constexpr u8 kId = 0x5C;
+  static constexpr u32 kPlayerId = 1, kSize = 5;
+};
+struct NetMsgPartyMember {  // 0x7F
+  static constexpr u8 kId = 0x7F;
+  static constexpr u32 kIsPlayer = 1, kLife = 2, kMemberId = 4, kLevel = 8, kSize = 10;
+};
+struct NetMsgPartyMemberPos {  // 0x90
+  static constexpr u8 kId = 0x90;
+  static constexpr u32 kMemberId = 1, kX = 5, kY = 9, kSize = 13;
+};
+struct NetMsgTradeAction {  // 0x77
+  static constexpr u8 kId = 0x77;
+  static constexpr u32 kCode = 1, kSize = 2;
+};
+struct NetMsgTradeValue {  // 0x79
+  static constexpr u8 kId = 0x79;
+  static constexpr u32 kCode = 1, kValue = 2, kSize = 6;
+};
+struct NetMsgPetInfo {  // 0x7A
+  static constexpr u8 kId = 0x7A;
+  static constexpr u32 kKind = 1, kA = 2, kD = 3, kC = 5, kB = 9, kSize = 13;
+};
+struct NetMsgPetDetails {  // 0x81
+  static constexpr u8 kId = 0x81;
+  static constexpr u32 kA = 1, kD = 2, kC = 4, kB = 8, kE = 12, kF = 16, kSize = 20;
+};
+struct NetMsgPetEvent {  // 0x9B
+  static constexpr u8 kId = 0x9B;
+  static constexpr u32 kWord = 1, kValue = 3, kSize = 7;
+};
+struct NetMsgPlayerByte {  // 0x8B
+  static constexpr u8 kId = 0x8B;
+  static constexpr u32 kValue = 1, kByte = 5, kSize = 6;
+};
+struct NetMsgRelation {  // 0x8C
+  static constexpr u8 kId = 0x8C;
+  static constexpr u32 kA = 1, kB = 5, kWord = 9, kSize = 11;
+};
+struct NetMsgPartyId {  // 0x8D: player id (-1 none), party id
+  static constexpr u8 kId = 0x8D;
+  static constexpr u32 kPlayerId = 1, kPartyId = 5, kSize = 7;
+};
+struct NetMsgQuestByte {  // 0x61
+  static constexpr u8 kId = 0x61;
+  static constexpr u32 kValue = 1, kSize = 2;
+};
+
 // Every server-to-client id's size, 0x00-0xB4 (later ids have none): the
 // fixed length with the id byte, -1 for a length the transport's rule reads
 // from the message, 0 for an unused id. The client's message table and the

@@ -20,6 +20,7 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitProxy.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 #include "media/VqCMPTileCache.h"
 
@@ -49,6 +50,7 @@ UnitWorld::UnitWorld(u32 seed, u32 createFlags) {
   m_game->dwInitSeed = seed;
   m_game->bFixedSeed = 1;
   MonsterRegionsCreate(m_game);
+  NpcProxyTableCreate(m_game);
 }
 
 UnitWorld::~UnitWorld() {

@@ -20,9 +20,10 @@ check() {  # name: the answers to $work/in equal $work/want
   fi
 }
 
-# The game seed 1234 rolled three times (low x 0x6AC690C5 + high, low words).
+# The game seed 1234 rolled four times (low x 0x6AC690C5 + high, low words);
+# the game's NPC records take the first for their store seed.
 seeds=$(awk 'BEGIN { l = 1234; h = 666; m = 1791398085
-  for (i = 0; i < 3; i++) {
+  for (i = 0; i < 4; i++) {
     # 64-bit product in two 32-bit halves: awk numbers hold 53 bits.
     ll = (l % 65536) * m; lh = int(l / 65536) * m
     lo = (ll % 4294967296 + (lh % 65536) * 65536 + h) % 4294967296
@@ -30,6 +31,7 @@ seeds=$(awk 'BEGIN { l = 1234; h = 666; m = 1791398085
     hi = int((ll + (lh % 65536) * 65536 + h) / 4294967296) + int(lh / 65536)
     l = lo; h = hi % 4294967296 } }')
 set -- $seeds
+shift
 printf '%s\n' "unit 1 1 seed $1" "unit 4 1 seed $2 item $3" >"$work/want"
 printf 'new 1 0\nnew 4 0\n' >"$work/in"; check seeds
 check seeds-again

@@ -17,6 +17,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/GAME/Task.h"
 #include "VqGame/PLAYER/PlrMsg.h"
+#include "VqGame/UNIT/SUnitProxy.h"
 #include "Corbel/Src/SysTime.h"
 #include "net/SRC/Server.h"
 #include "VqCommon/UNITS/Units.h"
@@ -423,6 +424,7 @@ void SrvInitGameSeed(KGAMEDATA* game) {
     game->dwInitSeed = static_cast<u32>(fixed);
     SeedInit(&game->tSeed, static_cast<u32>(fixed));
     MonsterRegionsCreate(game);
+    NpcProxyTableCreate(game);
     return;
   }
   game->bFixedSeed = 0;
@@ -432,6 +434,7 @@ void SrvInitGameSeed(KGAMEDATA* game) {
   SeedSet(&game->tSeed, low * kSeedStepMultiplier + high, high);
   game->dwInitSeed = SeedMakeFromTime(PerformanceCounterLow());
   MonsterRegionsCreate(game);
+  NpcProxyTableCreate(game);
 }
 
 void SrvJoinPlaceInAct(KGAMEDATA* game, ClientRecord* client) {

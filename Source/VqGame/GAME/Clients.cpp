@@ -31,6 +31,7 @@
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/Party.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitProxy.h"
 
 namespace {
 
@@ -599,7 +600,10 @@ void ClientRemove(KGAMEDATA* game, u32 clientId, BOOL saveFirst) {
   }
 
   SrvTellPlayerGone(game, client);
-  if (player) RemovePlayerUnit(game, player);
+  if (player) {
+    NpcProxyPlayerLeftGame(game, player);
+    RemovePlayerUnit(game, player);
+  }
   client->pPlayerUnit = nullptr;
   if (client->pViewRoom) LeaveViewRooms(client);
 

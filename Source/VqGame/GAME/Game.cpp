@@ -35,6 +35,8 @@
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitPreset.h"
+#include "VqGame/UNIT/SUnitProxy.h"
+#include "VqGame/GAME/SCmdPlayers.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
@@ -120,11 +122,13 @@ BOOL SrvInit() {
   // Items take their colour maps from the codec's item palettes (none until
   // a client's start has loaded them).
   ITEMSSetColorMapFunction(VqCMPGetItemColorMap);
+  VendorStockBuildAll();
   return 1;
 }
 
 BOOL SrvStop() {
   SrvClearPendingCloses();
+  VendorStockFreeAll();
   ClientListsFree();
   gTable.store(nullptr);
   SrvSetStartAct(0);
@@ -328,10 +332,13 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
 
 void SrvFreeGame(u32 handle, KGAMEDATA* game) {
   SrvReleaseGameIdsOfHandle(handle);
-  // Object groups, quests, NPC proxies, inactive rooms and
-  // parties come with their own modules; the clients, the units, the events,
-  // the arena record and the acts are freed here.
+  // Object groups, quests, inactive rooms and parties come with their own
+  // modules; the clients, the NPC proxies, the units, the events, the arena
+  // record and the acts are freed here. The proxies go before the units:
+  // their stores hold items of the game.
   ClientFreeAllForGame(game);
+  NpcProxyTableFree(game);
+  SCmdPartyRecordsFreeGame(game);
   LevelFreeGameUnits(game);
   MonsterRegionsFree(game);
   EventManagerFree(game);
@@ -580,10 +587,17 @@ BOOL ViewRoomReady(ClientRecord* client) {
   return client->pViewRoom && RoomIsReady(client->pViewRoom) ? 1 : 0;
 }
 
-void IntroducePlayer(KGAMEDATA*, ClientRecord* client) {
-  if (!ClientGetPlayerUnit(client, 0)) ERROR_HALT(__LINE__);
-  // stand-in (game messages): the players and their items are sent to each
-  // other with the unit messages.
+// The new player and those already playing meet: each client gets the
+// other players' information (0x5B).
+void IntroducePlayer(KGAMEDATA* game, ClientRecord* client) {
+  Unit* player = ClientGetPlayerUnit(client, 0);
+  if (!player) ERROR_HALT(__LINE__);
+  for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame) {
+    Unit* other = c == client ? nullptr : ClientGetPlayerUnit(c, 0);
+    if (!other || c->eClientState.load(std::memory_order_relaxed) != CLIENT_STATE_PLAYING) continue;
+    SCmdSendPlayerInfo(client, other, c);
+    SCmdSendPlayerInfo(c, player, client);
+  }
 }
 
 // A client whose connection closed (message 0x70) is dropped in every game:

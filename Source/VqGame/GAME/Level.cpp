@@ -25,6 +25,7 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitMove.h"
+#include "VqGame/UNIT/SUnitProxy.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -152,8 +153,7 @@ void ClientUpdateView(KGAMEDATA* game, ClientRecord* client) {
     const i32 newLevel = here ? DungeonGetLevelId(here) : 0;
     if (oldLevel != newLevel) {
       QuestsLevelChanged(game, oldLevel, newLevel, unit);
-      // stand-in (NPC-class proxies): they learn of the level change with
-      // their module.
+      NpcProxyTownLeft(game, unit, oldLevel, newLevel);
     }
     ClientChangeView(client, here);
   }
@@ -317,9 +317,12 @@ void LevelWarpPlayer(KGAMEDATA* game, Unit* unit, i32 levelId, i32 entryKind) {
   ClientRecord* client = SUnitGetClient(unit);
   if (!client) ERROR_HALT(__LINE__);
   if (act != ClientGetAct(client)) {
-    // stand-in (NPC-class proxies): they learn of the level change with
-    // their module.
+    GameRoom* before = UnitGetRoom(unit);
+    const i32 oldLevel = before ? DungeonGetLevelId(before) : 0;
     LevelChangeAct(game, client, levelId, entryKind);
+    // The act change sets the view itself, so the view update sees no level change.
+    if (GameRoom* after = UnitGetRoom(unit); after && after != before)
+      NpcProxyTownLeft(game, unit, oldLevel, DungeonGetLevelId(after));
     return;
   }
   WorldAct* record = act >= 0 && act < static_cast<i32>(GAME_ACTS) ? game->apActs[act] : nullptr;

@@ -18,6 +18,8 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmdMsg.h"
+#include "VqGame/GAME/SCmdPlayers.h"
 #include "Corbel/Src/BitBuffer.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -302,16 +304,9 @@ void SCmdBroadcastCorpseLink(KGAMEDATA* game, u8 kind, u32 ownerId, u32 corpseId
 
 namespace {
 
-// A fixed-size message, zeroed, its id in place.
+// The builders below write fixed-size messages.
 template <typename L>
-struct Msg {
-  u8 b[L::kSize] = {};
-  explicit Msg(u8 id) { b[0] = id; }
-  void U8(u32 at, u32 v) { b[at] = static_cast<u8>(v); }
-  void U16(u32 at, u32 v) { KStore16(b + at, static_cast<u16>(v)); }
-  void U32(u32 at, u32 v) { KStore32(b + at, v); }
-  void Send(ClientRecord* client) const { SCmdAppendToClient(client, b, L::kSize); }
-};
+using Msg = SCmdFixedMsg<L>;
 
 template <typename L>
 void SendTypeId(ClientRecord* client, u8 id, u32 unitType, u32 unitId) {
@@ -813,6 +808,10 @@ void SCmdSendPlayerAppear(ClientRecord* client, u32 playerId, u8 playerClass, co
   m.U16(L::kX, x);
   m.U16(L::kY, y);
   m.Send(client);
+  // The receiver learns the new player's roster entry too.
+  Unit* receiver = client ? ClientGetPlayerUnit(client, 0) : nullptr;
+  Unit* player = receiver ? SUnitFindUnit(SUnitGetGame(receiver), UNIT_PLAYER, playerId) : nullptr;
+  if (receiver && player) SCmdSendRosterUpdate(receiver, player);
 }
 
 void SCmdSendOwnStat(ClientRecord* client, u8 stat, u32 value) {

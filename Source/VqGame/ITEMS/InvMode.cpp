@@ -13,6 +13,7 @@
 #include "VqGame/ITEMS/ItemEffects.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/Items.h"
+#include "VqGame/PLAYER/PlrNpc.h"
 #include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/UNIT/SUnit.h"
 

@@ -221,7 +221,14 @@ void MonsterDamageHook(KGAMEDATA* game, Unit* monster, Unit* other, DamageRecord
 void MonsterDamageUnit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
 
 // ---- NPCs ----
+// stand-in until the town NPC AI: the NPC becomes the player's interaction
+// unit and the player joins the NPC's talking list; ending the talk takes him
+// out again.
 void MonsterAIStartNpcInteraction(KGAMEDATA* game, Unit* npc, void* proxy, Unit* player);
+// The number of players in the NPC's talking list.
+i32 MonsterCountInteractingPlayers(Unit* npc);
+// Frees the talking list with the monster.
+void MonsterFreeInteractingPlayers(KGAMEDATA* game, Unit* npc);
 void MonsterAIBeginTalk(KGAMEDATA* game, Unit* npc, void* proxy, Unit* player);
 void MonsterAIEndTalk(KGAMEDATA* game, Unit* npc, void* proxy, Unit* player);
 void MonsterRemoveInteractingPlayer(KGAMEDATA* game, Unit* monster, Unit* player);

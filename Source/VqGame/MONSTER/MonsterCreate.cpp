@@ -31,6 +31,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/GAME/SCmdPlayers.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemMode.h"
@@ -42,6 +43,7 @@
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
+#include "VqGame/UNIT/SUnitProxy.h"
 
 namespace {
 
@@ -284,10 +286,10 @@ void MonsterInitStats(KGAMEDATA* game, GameRoom*, const MonsterRegionEntry* regi
     StatsListLinkToUnit(unit, base, 1);
   }
 
-  if (RowFlag(row, MONSTATS_FLAG_INVENTORY) && !unit->pInventory) {
-    // stand-in (NPC dealings): a vendor's trade inventory starts empty too.
+  // An NPC's inventory is its class's shared store, which outlives the unit.
+  if (!(RowFlag(row, MONSTATS_FLAG_NPC) && !unit->pInventory && NpcProxyLinkUnit(game, unit)) &&
+      RowFlag(row, MONSTATS_FLAG_INVENTORY) && !unit->pInventory)
     unit->pInventory = INVENTORYAlloc(game->pMemPool, unit);
-  }
   AddSkills(unit, row, bonus.nSkillBonus, game);
   if (row2->dwFlags & MONSTATS2_ISATT) unit->dwFlags |= kUnitFlagAttackable;
   if (RowFlag(row, MONSTATS_FLAG_PETIGNORE)) unit->dwFlags |= kUnitFlagPetIgnore;
@@ -393,7 +395,9 @@ i32 MonsterChangeClass(KGAMEDATA* game, Unit* unit, i32 classId, u32 mode) {
 void MonsterFree(KGAMEDATA* game, Unit* unit) {
   MonsterData* d = DataOf(unit);
   SUnitDmgFreePending(game, unit);
-  if (unit->pInventory && !(d && RowFlag(d->pMonStatsTxt, MONSTATS_FLAG_INTERACT))) {
+  if (unit->pInventory && NpcProxyOwnsInventory(game, unit)) {
+    unit->pInventory = nullptr;
+  } else if (unit->pInventory && !(d && RowFlag(d->pMonStatsTxt, MONSTATS_FLAG_INTERACT))) {
     SUnitRemoveInventoryItems(game, unit);
     INVENTORYFree(unit->pInventory);
     unit->pInventory = nullptr;
@@ -403,6 +407,8 @@ void MonsterFree(KGAMEDATA* game, Unit* unit) {
     unit->pOverheadMsg = nullptr;
   }
   if (d) {
+    MonsterFreeInteractingPlayers(game, unit);
+    SCmdPartyRecordsForget(game, unit);
     AiGeneralFreeControl(game, static_cast<MonsterAiControl*>(d->pAiControl));
     d->pAiControl = nullptr;
     if (d->pModeRecord) MEM_POOL_FREE(game->pMemPool, d->pModeRecord);

@@ -29,6 +29,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/SCmdPlayers.h"
 #include "VqGame/GAME/Arena.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
@@ -256,6 +257,7 @@ void PlayerInit(KGAMEDATA* game, Unit* unit, u32 id) {
 void PlayerFree(KGAMEDATA* game, Unit* unit) {
   if (!unit) ERROR_HALT(__LINE__);
   PlayerPetsFree(game, unit);
+  SCmdPartyRecordsForget(game, unit);
   PartyLeave(game, unit);
   PlayerListFree(game, unit);
   SUnitDmgFreePending(game, unit);

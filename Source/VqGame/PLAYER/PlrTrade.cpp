@@ -51,6 +51,3 @@ void PlrTradeOnItemTaken(KGAMEDATA*, Unit*, Unit*) {}
 BOOL PlayerTradeCheckItemAction(KGAMEDATA*, Unit*, Unit*) { return 1; }
 void PlayerTradeEnd(KGAMEDATA*, Unit*) {}
 u32 PlayerGetTradeSnapshot(Unit*, u8*, u32) { return 0; }
-
-// stand-in (NPC dealings).
-BOOL NpcCanSeeStoreItem(KGAMEDATA*, Unit*, Unit*, Unit*, i32) { return 0; }

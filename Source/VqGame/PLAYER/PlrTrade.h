@@ -47,6 +47,3 @@ void PlrTradeOnItemTaken(KGAMEDATA* game, Unit* player, Unit* item);
 BOOL PlayerTradeCheckItemAction(KGAMEDATA* game, Unit* player, Unit* item);
 void PlayerTradeEnd(KGAMEDATA* game, Unit* player);
 u32 PlayerGetTradeSnapshot(Unit* player, u8* buffer, u32 room);
-// Whether the player may see the NPC's store item in that mode (0 store, 1
-// gamble) (stand-in until NPC dealings: no).
-BOOL NpcCanSeeStoreItem(KGAMEDATA* game, Unit* player, Unit* npc, Unit* item, i32 mode);

@@ -369,12 +369,15 @@ void SUnitRemoveAllRoomTiles(KGAMEDATA* game) {
 
 void SUnitRemoveInventoryItems(KGAMEDATA* game, Unit* unit) {
   if (!unit) ERROR_HALT(__LINE__);
-  Inventory* inventory = unit->pInventory;
+  SUnitRemoveStoredItems(game, unit->pInventory, unit);
+}
+
+void SUnitRemoveStoredItems(KGAMEDATA* game, Inventory* inventory, Unit* holder) {
   if (!inventory) return;
   for (Unit* item = INVENTORYGetFirstItem(inventory); item;) {
     Unit* next = INVENTORYGetNextItem(item);
     if (!INVENTORYUnitIsItem(item)) ERROR_HALT(__LINE__);
-    ItemModeWithdrawItem(unit, item, 1, 0);
+    if (holder) ItemModeWithdrawItem(holder, item, 1, 0);
     if (!INVENTORYRemoveItemSafe(inventory, item)) ERROR_HALT(__LINE__);
     if (item->eType < UNIT_NONE) SUnitRemove(game, item);
     item = next;

@@ -10,6 +10,7 @@
 
 struct KGAMEDATA;
 struct Unit;
+struct Inventory;
 struct GameRoom;
 struct ClientRecord;
 struct SeedRecord;
@@ -67,6 +68,8 @@ void SUnitRemoveFromWorld(Unit* unit, KGAMEDATA* game);
 void SUnitRemoveAllRoomTiles(KGAMEDATA* game);
 // Removes every item of the unit's inventory (and the cursor item).
 void SUnitRemoveInventoryItems(KGAMEDATA* game, Unit* unit);
+// The same for an inventory that no unit holds (a null holder) or a holder's.
+void SUnitRemoveStoredItems(KGAMEDATA* game, Inventory* inventory, Unit* holder);
 // Removes every unit of the type still in the store (types 0-4).
 void SUnitRemoveAllOfType(KGAMEDATA* game, u32 type);
 // The store's 128 buckets of a type 0-4 (another type is a broken invariant).

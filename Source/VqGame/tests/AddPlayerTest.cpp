@@ -279,16 +279,17 @@ TEST_F(AddPlayerAdd, TheClientLearnsItsPlayerOnceItHasItThenItsKeysAndSkills) {
     ids.push_back(stat ? "stats" : item ? "items" : id);
     got.push_back(m);
   }
-  // 0x59 the player, 0x0B own unit, 0x5F level mask, the changed stats, the
+  // 0x59 the player with its roster entry 0x75, 0x0B own unit, 0x5F level
+  // mask, the changed stats, the
   // start items it holds, the two kept keys, both skills, the changed stats
   // again, the states the player was made with, the status message, then its
   // position and 0x7E.
-  ASSERT_GE(ids.size(), 13u);
-  ASSERT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 10),
-            (std::vector<std::string>{"59", "0b", "5f", "stats", "items", "7b", "7b", "23", "23", "stats"}));
-  for (size_t i = 10; i + 3 < ids.size(); ++i) EXPECT_EQ(ids[i], "a8") << i;
+  ASSERT_GE(ids.size(), 14u);
+  ASSERT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 11),
+            (std::vector<std::string>{"59", "75", "0b", "5f", "stats", "items", "7b", "7b", "23", "23", "stats"}));
+  for (size_t i = 11; i + 3 < ids.size(); ++i) EXPECT_EQ(ids[i], "a8") << i;
   EXPECT_EQ(std::vector<std::string>(ids.end() - 3, ids.end()), (std::vector<std::string>{"95", "15", "7e"}));
-  got.erase(got.begin());
+  got.erase(got.begin(), got.begin() + 2);
   EXPECT_EQ(got[4], "7b000100ffffffff");
   EXPECT_EQ(got[5], "7b0f028034120000");
   const u32 id = player->dwUnitId;

@@ -183,6 +183,7 @@ TEST_F(SUnit, NewUnitsDrawTheirSeedsFromTheGameSeed) {
     model = {static_cast<u32>(v), static_cast<u32>(v >> 32)};
     return model.dwLow;
   };
+  roll();  // the game's NPC records took the first for their store seed
   Unit* player = New(UNIT_PLAYER, 0);  // players draw nothing
   Unit* monster = New(UNIT_MONSTER, MonsterClass());
   Unit* item = New(UNIT_ITEM, 0);

@@ -22,7 +22,8 @@ class UnitToClient : public srvtest::UnitMsgKit {};
 
 TEST_F(UnitToClient, APlayerIsIntroducedWithItsStatesModeAndText) {
   SUnitSendToClient(m_game, m_players[1], m_clients[0]);
-  EXPECT_EQ(Ids(0), (IdList{"59", "20", "20", "20", "20", "20", "aa", "0d", "76"}));
+  // Its roster entry follows its appearance.
+  EXPECT_EQ(Ids(0), (IdList{"59", "75", "20", "20", "20", "20", "20", "aa", "0d", "76"}));
   // Its own client knows it from elsewhere.
   SUnitSendToClient(m_game, m_players[1], m_clients[1]);
   EXPECT_TRUE(Sent(1).empty());
@@ -52,8 +53,8 @@ TEST_F(UnitToClient, ACorpseNamesItsOwnerOrGoesWithoutOneThatLeft) {
     IdList ids;
     for (const auto& m : got) ids.push_back(Hex({m[0]}));
     // The link takes the equipment's place.
-    ASSERT_EQ(ids, (IdList{"59", "20", "20", "20", "20", "20", "74", "aa", "0d", "76"})) << c.owner;
-    const std::vector<u8>& link = got[6];
+    ASSERT_EQ(ids, (IdList{"59", "75", "20", "20", "20", "20", "20", "74", "aa", "0d", "76"})) << c.owner;
+    const std::vector<u8>& link = got[7];
     EXPECT_EQ(link[1], c.wantFlag);
     EXPECT_EQ(KLoad32(link.data() + 2), c.wantOwner);
     EXPECT_EQ(KLoad32(link.data() + 6), UnitGetId(corpse));
