@@ -22,14 +22,6 @@ class ItemMessages : public ItemModeKit {
     m.insert(m.end(), static_cast<size_t>(pad), 0);
     return PlrMsgDispatch(m_game, m_player, m.data(), static_cast<i32>(m.size()));
   }
-  Unit* Stored(const char* code) {
-    Unit* item = OnCursor(code);
-    if (!item) return nullptr;
-    EXPECT_TRUE(ItemModeAutoPlaceInPage(m_game, m_player, item, 0, 0, __FILE__, __LINE__)) << code;
-    InvModeClearUnitItemUpdates(m_player);
-    Sent();
-    return item;
-  }
   Unit* Cursor() { return INVENTORYGetCursorItem(m_player->pInventory); }
 };
 
