@@ -313,20 +313,26 @@ i32 PlrMsgOnInsertIntoItem(KGAMEDATA* game, Unit* player, const u8* m, i32 lengt
   return Result(ItemModeInsertIntoSocket(game, player, Id(m, 1), Id(m, 5), &out, 1, 1, 1, 1), out);
 }
 
-i32 PlrMsgOnPutIntoItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
+namespace {
+
+// 0x29 and 0x2A: a reachable item into a stored one through the item mode.
+using PutIntoMode = i32 (*)(KGAMEDATA*, Unit*, u32, u32, BOOL*);
+i32 PutIntoStored(KGAMEDATA* game, Unit* player, const u8* m, i32 length, PutIntoMode mode) {
   if (!Sized(m, length, 9)) return 3;
   if (i32 r = PlrMsgCheckReachableItem(game, player, Id(m, 1))) return r;
   if (i32 r = PlrMsgCheckStoredItem(game, player, Id(m, 5))) return r;
   BOOL out = 0;
-  return Result(ItemModeStoreScrollInTome(game, player, Id(m, 1), Id(m, 5), &out), out);
+  return Result(mode(game, player, Id(m, 1), Id(m, 5), &out), out);
+}
+
+}  // namespace
+
+i32 PlrMsgOnPutIntoItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
+  return PutIntoStored(game, player, m, length, ItemModeStoreScrollInTome);
 }
 
 i32 PlrMsgOnPutIntoContainer(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
-  if (!Sized(m, length, 9)) return 3;
-  if (i32 r = PlrMsgCheckReachableItem(game, player, Id(m, 1))) return r;
-  if (i32 r = PlrMsgCheckStoredItem(game, player, Id(m, 5))) return r;
-  BOOL out = 0;
-  return Result(ItemModePutIntoContainer(game, player, Id(m, 1), Id(m, 5), &out), out);
+  return PutIntoStored(game, player, m, length, ItemModePutIntoContainer);
 }
 
 i32 PlrMsgOnSwitchWeapons(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
