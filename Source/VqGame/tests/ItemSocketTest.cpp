@@ -111,5 +111,31 @@ TEST_F(ItemSocket, RefusedInsertionsKeepTheFillerOnTheCursor) {
   }
 }
 
+TEST_F(ItemSocket, ABrokenWornHostTakesItsFillersEffectsUntilRestored) {
+  constexpr i32 kPoint = 256;
+  StatsSetUnitStat(m_player, STATS_MAXHP, 200 * kPoint, 0);
+  StatsSetUnitStat(m_player, STATS_HITPOINTS, 200 * kPoint, 0);
+  Unit* host = OnCursor("hlm");
+  ASSERT_NE(host, nullptr);
+  ITEMSDataSetFlags(host, ITEMFLAG_SOCKETED, 1);
+  ITEMSSetSocketCount(host, 2);
+  ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, host->dwUnitId, 1, 1, nullptr));
+  Unit* gem = OnCursor("gms");
+  StatsSetUnitStat(gem, STATS_MAXHP, 50 * kPoint, 0);
+  BOOL out = 0;
+  ASSERT_EQ(ItemModeInsertIntoSocket(m_game, m_player, gem->dwUnitId, host->dwUnitId, &out, 1, 1, 1, 1), 1);
+  ASSERT_EQ(MaxLife(), 250 * kPoint);
+
+  ItemModeBreakItem(m_game, m_player, host);
+  EXPECT_TRUE(ITEMSDataTestFlags(host, ITEM_MODE_FLAG_DISABLED));
+  EXPECT_EQ(MaxLife(), 200 * kPoint);
+  EXPECT_EQ(m_player->wPendingEvent, 9);
+  ItemModeRestoreItem(m_game, m_player, host);
+  EXPECT_FALSE(ITEMSDataTestFlags(host, ITEM_MODE_FLAG_DISABLED));
+  EXPECT_EQ(MaxLife(), 250 * kPoint);
+  EXPECT_EQ(Filled(host), 1);
+  EXPECT_EQ(StatsGetUnitStat(host, 72, 0), StatsGetUnitMaxDurability(host));
+}
+
 }  // namespace
 }  // namespace srvtest
