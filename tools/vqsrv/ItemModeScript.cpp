@@ -21,6 +21,13 @@
 #include "VqGame/ITEMS/ItemPickUp.h"
 #include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/ITEMS/Items.h"
+#include "VqGame/ITEMS/ItemBelt.h"
+#include "VqGame/ITEMS/ItemDurability.h"
+#include "VqGame/ITEMS/ItemSocket.h"
+#include "VqGame/ITEMS/ItemStack.h"
+#include "VqGame/ITEMS/ItemUse.h"
+#include "VqGame/PLAYER/PlrMsg.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace vqsrv {
@@ -114,7 +121,9 @@ std::string ItemModeWhere(Unit* item) {
 bool ItemsSession::RunItemMode(const std::vector<std::string>& t, std::vector<std::string>* out) {
   static const char* const kWords[] = {"pick", "drop", "place", "autoplace", "take", "swap", "cube", "equip",
                                        "inhand", "unequip", "swapeq", "swaphand", "switch", "where", "vital",
-                                       "sent", "check"};
+                                       "sent", "check", "belt", "unbelt", "swapbelt", "beltfrom", "stack", "tome",
+                                       "use", "usebelt", "useon", "identify", "transmog", "socket", "wear", "break",
+                                       "restore", "recharge", "skill"};
   const std::string& c = t[0];
   bool known = false;
   for (const char* w : kWords) known |= c == w;
@@ -130,6 +139,7 @@ bool ItemsSession::RunItemMode(const std::vector<std::string>& t, std::vector<st
   std::vector<u32> n;
   for (std::size_t i = 1; i < t.size(); ++i) {
     if (t[i] == "cursor" && c == "pick" && i == 2) continue;
+    if (t[i] == "merc" && c == "usebelt" && i == 2) continue;
     i64 v = 0;
     if (!ScriptNumber(t[i], -0x80000000ll, 0xFFFFFFFFll, &v)) return bad("takes numbers, not " + t[i]);
     n.push_back(static_cast<u32>(v));
@@ -233,11 +243,99 @@ bool ItemsSession::RunItemMode(const std::vector<std::string>& t, std::vector<st
   } else if (c == "swaphand") {
     if (!need(2, "ID LOC")) return true;
     done = ItemModeSwapHandItem(game, player, id(0), loc(1), &flag);
-  } else {  // switch
+  } else if (c == "switch") {
     if (!need(0, "nothing")) return true;
     done = ItemModeSwitchWeaponSets(game, player, &flag);
+  } else if (!RunItemUse(t, n, &done, &flag, out)) {
+    return true;
   }
   out->push_back(done ? "ok" : std::string("refused out ") + (flag ? "1" : "0"));
+  return true;
+}
+
+bool ItemsSession::RunItemUse(const std::vector<std::string>& t, const std::vector<u32>& n, i32* done, BOOL* flag,
+                              std::vector<std::string>* out) {
+  KGAMEDATA* game = m_world.Game();
+  Unit* player = Player();
+  const std::string& c = t[0];
+  auto need = [&](std::size_t low, std::size_t high, const char* usage) {
+    if (n.size() >= low && n.size() <= high) return true;
+    out->push_back(std::string("error: ") + c + " takes " + usage);
+    return false;
+  };
+  auto item = [&](std::size_t k) { return SUnitFindUnit(game, UNIT_ITEM, n[k]); };
+  if (c == "belt") {
+    if (!need(2, 2, "ID POS")) return false;
+    *done = ItemModePutInBelt(game, player, n[0], static_cast<i32>(n[1]), 0, flag);
+  } else if (c == "unbelt") {
+    if (!need(1, 1, "ID")) return false;
+    *done = ItemModeTakeFromBelt(game, player, n[0], flag);
+  } else if (c == "swapbelt") {
+    if (!need(2, 2, "CURSOR BELT")) return false;
+    *done = ItemModeSwapBeltItem(game, player, n[0], n[1], flag);
+  } else if (c == "beltfrom") {
+    // The client's request 0x63: its answer is a result, so ok means belted.
+    if (!need(1, 1, "ID")) return false;
+    u8 m[5] = {0x63, static_cast<u8>(n[0]), static_cast<u8>(n[0] >> 8), static_cast<u8>(n[0] >> 16),
+               static_cast<u8>(n[0] >> 24)};
+    PlrMsgDispatch(game, player, m, sizeof m);
+    Unit* it = item(0);
+    *done = it && it->dwMode == ITEM_MODE_BELT;
+  } else if (c == "stack") {
+    if (!need(2, 2, "ID TARGET")) return false;
+    *done = ItemModeStackItems(game, player, n[0], n[1], flag);
+  } else if (c == "tome") {
+    if (!need(2, 2, "SCROLL TOME")) return false;
+    *done = ItemModeStoreScrollInTome(game, player, n[0], n[1], flag);
+  } else if (c == "use") {
+    if (n.size() != 1 && n.size() != 3) return need(1, 1, "ID [X Y]");
+    const i32 x = n.size() == 3 ? static_cast<i32>(n[1]) : UnitGetX(player);
+    const i32 y = n.size() == 3 ? static_cast<i32>(n[2]) : UnitGetY(player);
+    *done = ItemModeUseStoredItem(game, player, n[0], x, y, flag);
+  } else if (c == "usebelt") {
+    if (!need(1, 1, "ID [merc]")) return false;
+    *done = ItemModeUseBeltItem(game, player, n[0], UnitGetX(player), UnitGetY(player), flag, t.size() == 3);
+  } else if (c == "useon") {
+    if (!need(2, 2, "TARGET USED")) return false;
+    *done = ItemModeUseItemOnItem(game, player, n[0], n[1], flag);
+  } else if (c == "socket") {
+    if (!need(2, 2, "FILLER HOST")) return false;
+    *done = ItemModeInsertIntoSocket(game, player, n[0], n[1], flag, 1, 1, 1, 1);
+  } else if (c == "skill") {
+    if (!need(1, 1, "ID")) return false;
+    Skill* skill = SkillsGetSkillByIdAndOwner(player, static_cast<i32>(n[0]), -1);
+    out->push_back("skill " + std::to_string(n[0]) + " charges " +
+                   (skill ? std::to_string(SkillsGetQuantity(skill)) : std::string("none")));
+    return false;
+  } else {
+    // The rest name an item the player holds.
+    if (!need(1, 1, "ID")) return false;
+    Unit* it = item(0);
+    if (!it || !(INVENTORYIsItemInInventory(player->pInventory, it) || INVENTORYGetCursorItem(player->pInventory) == it)) {
+      *flag = 1;
+      return true;
+    }
+    if (c == "identify") {
+      const bool had = ITEMSDataTestFlags(it, ITEMFLAG_IDENTIFIED) != 0;
+      ItemModeIdentifyItem(game, player, it);
+      *done = !had && ITEMSDataTestFlags(it, ITEMFLAG_IDENTIFIED);
+    } else if (c == "transmog") {
+      ItemModeTransmogrify(game, player, it);
+      *done = item(0) == nullptr;
+    } else if (c == "wear") {
+      const i32 before = StatsGetUnitStat(it, STATS_DURABILITY, 0);
+      ItemsWearDurability(game, player, it);
+      *done = StatsGetUnitStat(it, STATS_DURABILITY, 0) != before;
+    } else if (c == "break") {
+      ItemModeBreakItem(game, player, it);
+      *done = ITEMSDataTestFlags(it, ITEM_MODE_FLAG_DISABLED) != 0;
+    } else if (c == "restore") {
+      ItemModeRestoreItem(game, player, it);
+      *done = !ITEMSDataTestFlags(it, ITEM_MODE_FLAG_DISABLED);
+    } else {  // recharge
+      *done = ItemModeRechargeItem(game, player, it);
+    }
+  }
   return true;
 }
 

@@ -46,6 +46,10 @@ class ItemsSession {
   bool RunItemMode(const std::vector<std::string>& words, std::vector<std::string>* out);
 
  private:
+  // The belt, stack, use, socket, durability and skill commands; false when
+  // the answer line is already written.
+  bool RunItemUse(const std::vector<std::string>& words, const std::vector<u32>& n, i32* done, BOOL* flag,
+                  std::vector<std::string>* out);
   Unit* Player();
   std::vector<std::string> Sent();
 
