@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "ItemScript.h"
+#include "SrvScript.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemRequirements.h"
 #include "VqCommon/ITEMS/ItemRules.h"
@@ -375,8 +376,51 @@ i32 StatFromNothing(Unit* player, i32 stat) {
 
 }  // namespace
 
+std::string ItemModeCommandMessage(const std::vector<std::string>& t, i32 x, i32 y) {
+  struct Row {
+    const char* word;
+    u8 id;
+    const char* fields;  // one letter a field: u32 from the words (w), byte (b) and three zeros, u16 (h),
+                         // the player's x and y (p), zero (z), 1 when the word "cursor" or "merc" follows (c)
+  };
+  static const Row kRows[] = {
+      {"pick", 0x16, "4wc"}, {"drop", 0x17, "w"},     {"place", 0x18, "wwww"},  {"take", 0x19, "w"},
+      {"equip", 0x1A, "wb"}, {"inhand", 0x1B, "wb"},  {"unequip", 0x1C, "h"},   {"swapeq", 0x1D, "wb"},
+      {"swaphand", 0x1E, "wb"}, {"swap", 0x1F, "wwww"}, {"use", 0x20, "wp"},   {"stack", 0x21, "ww"},
+      {"belt", 0x23, "ww"},  {"unbelt", 0x24, "w"},   {"swapbelt", 0x25, "ww"}, {"usebelt", 0x26, "wzz"},
+      {"useon", 0x27, "ww"}, {"socket", 0x28, "ww"},  {"tome", 0x29, "ww"},     {"cube", 0x2A, "ww"},
+      {"switch", 0x60, ""},  {"beltfrom", 0x63, "w"},
+  };
+  const Row* row = nullptr;
+  for (const Row& r : kRows)
+    if (t[0] == r.word) row = &r;
+  if (!row) return "";
+  std::vector<u8> m{row->id};
+  auto put = [&](u32 v, i32 bytes) {
+    for (i32 i = 0; i < bytes; ++i) m.push_back(static_cast<u8>(v >> (8 * i)));
+  };
+  std::size_t next = 1;
+  auto word = [&]() -> u32 {
+    i64 v = 0;
+    if (next < t.size() && ScriptNumber(t[next], -0x80000000ll, 0xFFFFFFFFll, &v)) ++next;
+    return static_cast<u32>(v);
+  };
+  for (const char* f = row->fields; *f; ++f) {
+    switch (*f) {
+      case '4': put(UNIT_ITEM, 4); break;
+      case 'w': put(word(), 4); break;
+      case 'b': put(word() & 0xFF, 4); break;
+      case 'h': put(word(), 2); break;
+      case 'p': put(static_cast<u32>(x), 4); put(static_cast<u32>(y), 4); break;
+      case 'z': put(0, 4); break;
+      default: put(next < t.size() ? 1 : 0, 4); break;  // 'c'
+    }
+  }
+  return ScriptHex(m.data(), static_cast<u32>(m.size()));
+}
+
 ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string>* lead,
-                                const ItemModeSoakSent& onSent) {
+                                const ItemModeSoakSent& onSent, bool messages) {
   ItemModeSoakResult r;
   ItemsSession session;
   std::vector<std::string> out;
@@ -425,8 +469,10 @@ ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string
     fail("no kit item could be made");
     return r;
   }
-  static const char* const kOps[] = {"pick", "pick", "drop", "place", "autoplace", "take", "swap", "cube",
-                                     "equip", "equip", "inhand", "unequip", "swapeq", "swaphand", "switch"};
+  static const char* const kOps[] = {"pick",  "pick",   "drop",     "place",    "autoplace", "take",    "swap",
+                                     "cube",  "equip",  "equip",    "inhand",   "unequip",   "swapeq",  "swaphand",
+                                     "switch", "belt",  "unbelt",   "swapbelt", "beltfrom",  "stack",   "tome",
+                                     "use",   "usebelt", "useon"};
   auto anId = [&]() -> std::string {
     const u32 roll = rng.Below(100);
     if (roll < 6) return std::to_string(0x7FFFFF00u + rng.Below(16));  // missing
@@ -464,6 +510,10 @@ ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string
       else if (op == "equip" || op == "inhand" || op == "swapeq" || op == "swaphand")
         line = op + " " + likely() + " " + fitting();
       else if (op == "unequip") line = op + " " + num(0, 13);
+      else if (op == "belt") line = op + " " + likely() + " " + num(-1, 16);
+      else if (op == "unbelt" || op == "beltfrom" || op == "use" || op == "usebelt") line = op + " " + anId();
+      else if (op == "swapbelt" || op == "stack" || op == "tome") line = op + " " + likely() + " " + anId();
+      else if (op == "useon") line = op + " " + anId() + " " + anId();
       else line = op;
     }
     const Places before = PlacesOf(game, ids);
@@ -476,7 +526,15 @@ ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string
       words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
       at = end == std::string::npos ? line.size() : end + 1;
     }
-    if (!session.RunItemMode(words, &out)) out.push_back("error: not an item mode");
+    const std::string asked = messages ? ItemModeCommandMessage(words, UnitGetX(player), UnitGetY(player)) : "";
+    if (!asked.empty()) {
+      // A nonzero result is a refusal; 0 may be either, as a client sees it.
+      session.Run("msg " + asked, &out, &why);
+      if (!out.empty() && out[0].rfind("result ", 0) == 0)
+        out[0] = out[0] == "result 0" ? "ok" : "refused out " + out[0].substr(7);
+    } else if (!session.RunItemMode(words, &out)) {
+      out.push_back("error: not an item mode");
+    }
     ++r.ops;
     const std::string answer = out.empty() ? "" : out[0];
     const std::string at = "op " + std::to_string(k) + " \"" + line + "\" (" + answer + "): ";

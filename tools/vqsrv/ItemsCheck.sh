@@ -122,6 +122,10 @@ for seed in 5 1 2 3; do
     { fail "item-mode-soak seed $seed: exit"; cat "$work/err"; }
   grep -q '"mismatches": 0' "$work/msoak" || fail "item-mode-soak seed $seed: $(cat "$work/msoak")"
 done
+# The same through the client's messages and the dispatcher.
+"$vqsrv" "$work/s" item-mode-soak --seed 5 --ops 100000 --messages >"$work/msoak" 2>"$work/err" ||
+  { fail "item-mode-soak --messages: exit"; cat "$work/err"; }
+grep -q '"mismatches": 0' "$work/msoak" || fail "item-mode-soak --messages: $(cat "$work/msoak")"
 
 # Drops of the broken kits: a chain past the walk's frames stops with a log
 # line and drops what it made; divisors of 0 count as 1.

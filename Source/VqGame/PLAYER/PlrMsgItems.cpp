@@ -146,9 +146,17 @@ i32 PlrMsgOnPlaceCursorItem(KGAMEDATA* game, Unit* player, const u8* m, i32 leng
   }
   Unit* item = FindItem(game, id);
   if (!item) return 2;
+  // A refused placement leaves the cursor item as it was, page and square.
+  const u8 hadPage = ITEMSDataGetPage(item);
+  const i32 hadX = INVENTORYItemStaticX(item), hadY = INVENTORYItemStaticY(item);
   ITEMSDataSetPage(item, static_cast<u8>(page));
   const i32 x = static_cast<i32>(Id(m, 5)), y = static_cast<i32>(Id(m, 9));
-  return ItemModePlaceItemInInventory(__FILE__, __LINE__, game, player, id, x, y, 0, 1, nullptr) ? 0 : 3;
+  if (ItemModePlaceItemInInventory(__FILE__, __LINE__, game, player, id, x, y, 0, 1, nullptr)) return 0;
+  if (item->dwMode == ITEM_MODE_CURSOR) {
+    ITEMSDataSetPage(item, hadPage);
+    INVENTORYSetItemStaticPos(item, hadX, hadY);
+  }
+  return 3;
 }
 
 i32 PlrMsgOnPickStoredItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {

@@ -41,9 +41,12 @@ TEST_F(ItemMessages, PlacingTheCursorItemFollowsThePageRules) {
     EXPECT_EQ(Send(0x18, {{id}, {0}, {0}, {c.page}}), c.result) << c.page;
     EXPECT_EQ(Cursor(), cap) << c.page;
   }
-  // A cell off the grid: the placement fails, 3.
-  EXPECT_EQ(Send(0x18, {{id}, {0x7FFFFFF0}, {0}, {0}}), 3);
+  // A cell off the grid: the placement fails, 3, and the cursor item keeps
+  // its page.
+  const u8 page = ITEMSDataGetPage(cap);
+  EXPECT_EQ(Send(0x18, {{id}, {0x7FFFFFF0}, {0}, {3}}), 3);
   EXPECT_EQ(Cursor(), cap);
+  EXPECT_EQ(ITEMSDataGetPage(cap), page);
   EXPECT_EQ(Send(0x18, {{id}, {2}, {1}, {0}}), 0);
   EXPECT_EQ(cap->dwMode, ITEM_MODE_STORED);
   EXPECT_EQ(Cursor(), nullptr);
