@@ -536,6 +536,9 @@ ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string
       out.push_back("error: not an item mode");
     }
     ++r.ops;
+    // The messages a request's answer brought, before the frame's update.
+    std::vector<std::string> replies;
+    if (!asked.empty() && out.size() > 1) replies.assign(out.begin() + 1, out.end());
     const std::string answer = out.empty() ? "" : out[0];
     const std::string at = "op " + std::to_string(k) + " \"" + line + "\" (" + answer + "): ";
     if (answer != "ok" && answer.rfind("refused out ", 0) != 0) {
@@ -568,7 +571,7 @@ ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string
              std::to_string(want));
     }
     // The announcements go out as a frame's update would send them.
-    out.clear();
+    out = replies;
     session.Run("sent", &out, &why);
     for (const std::string& s : out)
       if (s.rfind("s2c ", 0) != 0) fail(at + s);
