@@ -265,15 +265,27 @@ bool ItemsSession::RunItemUse(const std::vector<std::string>& t, const std::vect
     return false;
   };
   auto item = [&](std::size_t k) { return SUnitFindUnit(game, UNIT_ITEM, n[k]); };
+  // The modes of two item ids.
+  static const struct {
+    const char* word;
+    const char* usage;
+    i32 (*mode)(KGAMEDATA*, Unit*, u32, u32, BOOL*);
+  } kPairs[] = {{"swapbelt", "CURSOR BELT", ItemModeSwapBeltItem},
+                {"stack", "ID TARGET", ItemModeStackItems},
+                {"tome", "SCROLL TOME", ItemModeStoreScrollInTome},
+                {"useon", "TARGET USED", ItemModeUseItemOnItem}};
+  for (const auto& pair : kPairs) {
+    if (c != pair.word) continue;
+    if (!need(2, 2, pair.usage)) return false;
+    *done = pair.mode(game, player, n[0], n[1], flag);
+    return true;
+  }
   if (c == "belt") {
     if (!need(2, 2, "ID POS")) return false;
     *done = ItemModePutInBelt(game, player, n[0], static_cast<i32>(n[1]), 0, flag);
   } else if (c == "unbelt") {
     if (!need(1, 1, "ID")) return false;
     *done = ItemModeTakeFromBelt(game, player, n[0], flag);
-  } else if (c == "swapbelt") {
-    if (!need(2, 2, "CURSOR BELT")) return false;
-    *done = ItemModeSwapBeltItem(game, player, n[0], n[1], flag);
   } else if (c == "beltfrom") {
     // The client's request 0x63: its answer is a result, so ok means belted.
     if (!need(1, 1, "ID")) return false;
@@ -282,12 +294,6 @@ bool ItemsSession::RunItemUse(const std::vector<std::string>& t, const std::vect
     PlrMsgDispatch(game, player, m, sizeof m);
     Unit* it = item(0);
     *done = it && it->dwMode == ITEM_MODE_BELT;
-  } else if (c == "stack") {
-    if (!need(2, 2, "ID TARGET")) return false;
-    *done = ItemModeStackItems(game, player, n[0], n[1], flag);
-  } else if (c == "tome") {
-    if (!need(2, 2, "SCROLL TOME")) return false;
-    *done = ItemModeStoreScrollInTome(game, player, n[0], n[1], flag);
   } else if (c == "use") {
     if (n.size() != 1 && n.size() != 3) return need(1, 1, "ID [X Y]");
     const i32 x = n.size() == 3 ? static_cast<i32>(n[1]) : UnitGetX(player);
@@ -296,9 +302,6 @@ bool ItemsSession::RunItemUse(const std::vector<std::string>& t, const std::vect
   } else if (c == "usebelt") {
     if (!need(1, 1, "ID [merc]")) return false;
     *done = ItemModeUseBeltItem(game, player, n[0], UnitGetX(player), UnitGetY(player), flag, t.size() == 3);
-  } else if (c == "useon") {
-    if (!need(2, 2, "TARGET USED")) return false;
-    *done = ItemModeUseItemOnItem(game, player, n[0], n[1], flag);
   } else if (c == "socket") {
     if (!need(2, 2, "FILLER HOST")) return false;
     *done = ItemModeInsertIntoSocket(game, player, n[0], n[1], flag, 1, 1, 1, 1);
