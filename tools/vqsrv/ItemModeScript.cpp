@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "ItemScript.h"
+#include "SrvScript.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemRequirements.h"
 #include "VqCommon/ITEMS/ItemRules.h"
@@ -21,6 +22,13 @@
 #include "VqGame/ITEMS/ItemPickUp.h"
 #include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/ITEMS/Items.h"
+#include "VqGame/ITEMS/ItemBelt.h"
+#include "VqGame/ITEMS/ItemDurability.h"
+#include "VqGame/ITEMS/ItemSocket.h"
+#include "VqGame/ITEMS/ItemStack.h"
+#include "VqGame/ITEMS/ItemUse.h"
+#include "VqGame/PLAYER/PlrMsg.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace vqsrv {
@@ -114,7 +122,9 @@ std::string ItemModeWhere(Unit* item) {
 bool ItemsSession::RunItemMode(const std::vector<std::string>& t, std::vector<std::string>* out) {
   static const char* const kWords[] = {"pick", "drop", "place", "autoplace", "take", "swap", "cube", "equip",
                                        "inhand", "unequip", "swapeq", "swaphand", "switch", "where", "vital",
-                                       "sent", "check"};
+                                       "sent", "check", "belt", "unbelt", "swapbelt", "beltfrom", "stack", "tome",
+                                       "use", "usebelt", "useon", "identify", "transmog", "socket", "wear", "break",
+                                       "restore", "recharge", "skill"};
   const std::string& c = t[0];
   bool known = false;
   for (const char* w : kWords) known |= c == w;
@@ -130,6 +140,7 @@ bool ItemsSession::RunItemMode(const std::vector<std::string>& t, std::vector<st
   std::vector<u32> n;
   for (std::size_t i = 1; i < t.size(); ++i) {
     if (t[i] == "cursor" && c == "pick" && i == 2) continue;
+    if (t[i] == "merc" && c == "usebelt" && i == 2) continue;
     i64 v = 0;
     if (!ScriptNumber(t[i], -0x80000000ll, 0xFFFFFFFFll, &v)) return bad("takes numbers, not " + t[i]);
     n.push_back(static_cast<u32>(v));
@@ -233,11 +244,102 @@ bool ItemsSession::RunItemMode(const std::vector<std::string>& t, std::vector<st
   } else if (c == "swaphand") {
     if (!need(2, "ID LOC")) return true;
     done = ItemModeSwapHandItem(game, player, id(0), loc(1), &flag);
-  } else {  // switch
+  } else if (c == "switch") {
     if (!need(0, "nothing")) return true;
     done = ItemModeSwitchWeaponSets(game, player, &flag);
+  } else if (!RunItemUse(t, n, &done, &flag, out)) {
+    return true;
   }
   out->push_back(done ? "ok" : std::string("refused out ") + (flag ? "1" : "0"));
+  return true;
+}
+
+bool ItemsSession::RunItemUse(const std::vector<std::string>& t, const std::vector<u32>& n, i32* done, BOOL* flag,
+                              std::vector<std::string>* out) {
+  KGAMEDATA* game = m_world.Game();
+  Unit* player = Player();
+  const std::string& c = t[0];
+  auto need = [&](std::size_t low, std::size_t high, const char* usage) {
+    if (n.size() >= low && n.size() <= high) return true;
+    out->push_back(std::string("error: ") + c + " takes " + usage);
+    return false;
+  };
+  auto item = [&](std::size_t k) { return SUnitFindUnit(game, UNIT_ITEM, n[k]); };
+  // The modes of two item ids.
+  static const struct {
+    const char* word;
+    const char* usage;
+    i32 (*mode)(KGAMEDATA*, Unit*, u32, u32, BOOL*);
+  } kPairs[] = {{"swapbelt", "CURSOR BELT", ItemModeSwapBeltItem},
+                {"stack", "ID TARGET", ItemModeStackItems},
+                {"tome", "SCROLL TOME", ItemModeStoreScrollInTome},
+                {"useon", "TARGET USED", ItemModeUseItemOnItem}};
+  for (const auto& pair : kPairs) {
+    if (c != pair.word) continue;
+    if (!need(2, 2, pair.usage)) return false;
+    *done = pair.mode(game, player, n[0], n[1], flag);
+    return true;
+  }
+  if (c == "belt") {
+    if (!need(2, 2, "ID POS")) return false;
+    *done = ItemModePutInBelt(game, player, n[0], static_cast<i32>(n[1]), 0, flag);
+  } else if (c == "unbelt") {
+    if (!need(1, 1, "ID")) return false;
+    *done = ItemModeTakeFromBelt(game, player, n[0], flag);
+  } else if (c == "beltfrom") {
+    // The client's request 0x63: its answer is a result, so ok means belted.
+    if (!need(1, 1, "ID")) return false;
+    u8 m[5] = {0x63, static_cast<u8>(n[0]), static_cast<u8>(n[0] >> 8), static_cast<u8>(n[0] >> 16),
+               static_cast<u8>(n[0] >> 24)};
+    PlrMsgDispatch(game, player, m, sizeof m);
+    Unit* it = item(0);
+    *done = it && it->dwMode == ITEM_MODE_BELT;
+  } else if (c == "use") {
+    if (n.size() != 1 && n.size() != 3) return need(1, 1, "ID [X Y]");
+    const i32 x = n.size() == 3 ? static_cast<i32>(n[1]) : UnitGetX(player);
+    const i32 y = n.size() == 3 ? static_cast<i32>(n[2]) : UnitGetY(player);
+    *done = ItemModeUseStoredItem(game, player, n[0], x, y, flag);
+  } else if (c == "usebelt") {
+    if (!need(1, 1, "ID [merc]")) return false;
+    *done = ItemModeUseBeltItem(game, player, n[0], UnitGetX(player), UnitGetY(player), flag, t.size() == 3);
+  } else if (c == "socket") {
+    if (!need(2, 2, "FILLER HOST")) return false;
+    *done = ItemModeInsertIntoSocket(game, player, n[0], n[1], flag, 1, 1, 1, 1);
+  } else if (c == "skill") {
+    if (!need(1, 1, "ID")) return false;
+    Skill* skill = SkillsGetSkillByIdAndOwner(player, static_cast<i32>(n[0]), -1);
+    out->push_back("skill " + std::to_string(n[0]) + " charges " +
+                   (skill ? std::to_string(SkillsGetQuantity(skill)) : std::string("none")));
+    return false;
+  } else {
+    // The rest name an item the player holds.
+    if (!need(1, 1, "ID")) return false;
+    Unit* it = item(0);
+    if (!it || !(INVENTORYIsItemInInventory(player->pInventory, it) || INVENTORYGetCursorItem(player->pInventory) == it)) {
+      *flag = 1;
+      return true;
+    }
+    if (c == "identify") {
+      const bool had = ITEMSDataTestFlags(it, ITEMFLAG_IDENTIFIED) != 0;
+      ItemModeIdentifyItem(game, player, it);
+      *done = !had && ITEMSDataTestFlags(it, ITEMFLAG_IDENTIFIED);
+    } else if (c == "transmog") {
+      ItemModeTransmogrify(game, player, it);
+      *done = item(0) == nullptr;
+    } else if (c == "wear") {
+      const i32 before = StatsGetUnitStat(it, STATS_DURABILITY, 0);
+      ItemsWearDurability(game, player, it);
+      *done = StatsGetUnitStat(it, STATS_DURABILITY, 0) != before;
+    } else if (c == "break") {
+      ItemModeBreakItem(game, player, it);
+      *done = ITEMSDataTestFlags(it, ITEM_MODE_FLAG_DISABLED) != 0;
+    } else if (c == "restore") {
+      ItemModeRestoreItem(game, player, it);
+      *done = !ITEMSDataTestFlags(it, ITEM_MODE_FLAG_DISABLED);
+    } else {  // recharge
+      *done = ItemModeRechargeItem(game, player, it);
+    }
+  }
   return true;
 }
 
@@ -277,8 +379,51 @@ i32 StatFromNothing(Unit* player, i32 stat) {
 
 }  // namespace
 
+std::string ItemModeCommandMessage(const std::vector<std::string>& t, i32 x, i32 y) {
+  struct Row {
+    const char* word;
+    u8 id;
+    const char* fields;  // one letter a field: u32 from the words (w), byte (b) and three zeros, u16 (h),
+                         // the player's x and y (p), zero (z), 1 when the word "cursor" or "merc" follows (c)
+  };
+  static const Row kRows[] = {
+      {"pick", 0x16, "4wc"}, {"drop", 0x17, "w"},     {"place", 0x18, "wwww"},  {"take", 0x19, "w"},
+      {"equip", 0x1A, "wb"}, {"inhand", 0x1B, "wb"},  {"unequip", 0x1C, "h"},   {"swapeq", 0x1D, "wb"},
+      {"swaphand", 0x1E, "wb"}, {"swap", 0x1F, "wwww"}, {"use", 0x20, "wp"},   {"stack", 0x21, "ww"},
+      {"belt", 0x23, "ww"},  {"unbelt", 0x24, "w"},   {"swapbelt", 0x25, "ww"}, {"usebelt", 0x26, "wzz"},
+      {"useon", 0x27, "ww"}, {"socket", 0x28, "ww"},  {"tome", 0x29, "ww"},     {"cube", 0x2A, "ww"},
+      {"switch", 0x60, ""},  {"beltfrom", 0x63, "w"},
+  };
+  const Row* row = nullptr;
+  for (const Row& r : kRows)
+    if (t[0] == r.word) row = &r;
+  if (!row) return "";
+  std::vector<u8> m{row->id};
+  auto put = [&](u32 v, i32 bytes) {
+    for (i32 i = 0; i < bytes; ++i) m.push_back(static_cast<u8>(v >> (8 * i)));
+  };
+  std::size_t next = 1;
+  auto word = [&]() -> u32 {
+    i64 v = 0;
+    if (next < t.size() && ScriptNumber(t[next], -0x80000000ll, 0xFFFFFFFFll, &v)) ++next;
+    return static_cast<u32>(v);
+  };
+  for (const char* f = row->fields; *f; ++f) {
+    switch (*f) {
+      case '4': put(UNIT_ITEM, 4); break;
+      case 'w': put(word(), 4); break;
+      case 'b': put(word() & 0xFF, 4); break;
+      case 'h': put(word(), 2); break;
+      case 'p': put(static_cast<u32>(x), 4); put(static_cast<u32>(y), 4); break;
+      case 'z': put(0, 4); break;
+      default: put(next < t.size() ? 1 : 0, 4); break;  // 'c'
+    }
+  }
+  return ScriptHex(m.data(), static_cast<u32>(m.size()));
+}
+
 ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string>* lead,
-                                const ItemModeSoakSent& onSent) {
+                                const ItemModeSoakSent& onSent, bool messages) {
   ItemModeSoakResult r;
   ItemsSession session;
   std::vector<std::string> out;
@@ -327,8 +472,10 @@ ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string
     fail("no kit item could be made");
     return r;
   }
-  static const char* const kOps[] = {"pick", "pick", "drop", "place", "autoplace", "take", "swap", "cube",
-                                     "equip", "equip", "inhand", "unequip", "swapeq", "swaphand", "switch"};
+  static const char* const kOps[] = {"pick",  "pick",   "drop",     "place",    "autoplace", "take",    "swap",
+                                     "cube",  "equip",  "equip",    "inhand",   "unequip",   "swapeq",  "swaphand",
+                                     "switch", "belt",  "unbelt",   "swapbelt", "beltfrom",  "stack",   "tome",
+                                     "use",   "usebelt", "useon"};
   auto anId = [&]() -> std::string {
     const u32 roll = rng.Below(100);
     if (roll < 6) return std::to_string(0x7FFFFF00u + rng.Below(16));  // missing
@@ -366,6 +513,10 @@ ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string
       else if (op == "equip" || op == "inhand" || op == "swapeq" || op == "swaphand")
         line = op + " " + likely() + " " + fitting();
       else if (op == "unequip") line = op + " " + num(0, 13);
+      else if (op == "belt") line = op + " " + likely() + " " + num(-1, 16);
+      else if (op == "unbelt" || op == "beltfrom" || op == "use" || op == "usebelt") line = op + " " + anId();
+      else if (op == "swapbelt" || op == "stack" || op == "tome") line = op + " " + likely() + " " + anId();
+      else if (op == "useon") line = op + " " + anId() + " " + anId();
       else line = op;
     }
     const Places before = PlacesOf(game, ids);
@@ -378,8 +529,19 @@ ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string
       words.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
       at = end == std::string::npos ? line.size() : end + 1;
     }
-    if (!session.RunItemMode(words, &out)) out.push_back("error: not an item mode");
+    const std::string asked = messages ? ItemModeCommandMessage(words, UnitGetX(player), UnitGetY(player)) : "";
+    if (!asked.empty()) {
+      // A nonzero result is a refusal; 0 may be either, as a client sees it.
+      session.Run("msg " + asked, &out, &why);
+      if (!out.empty() && out[0].rfind("result ", 0) == 0)
+        out[0] = out[0] == "result 0" ? "ok" : "refused out " + out[0].substr(7);
+    } else if (!session.RunItemMode(words, &out)) {
+      out.push_back("error: not an item mode");
+    }
     ++r.ops;
+    // The messages a request's answer brought, before the frame's update.
+    std::vector<std::string> replies;
+    if (!asked.empty() && out.size() > 1) replies.assign(out.begin() + 1, out.end());
     const std::string answer = out.empty() ? "" : out[0];
     const std::string at = "op " + std::to_string(k) + " \"" + line + "\" (" + answer + "): ";
     if (answer != "ok" && answer.rfind("refused out ", 0) != 0) {
@@ -412,7 +574,7 @@ ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string
              std::to_string(want));
     }
     // The announcements go out as a frame's update would send them.
-    out.clear();
+    out = replies;
     session.Run("sent", &out, &why);
     for (const std::string& s : out)
       if (s.rfind("s2c ", 0) != 0) fail(at + s);

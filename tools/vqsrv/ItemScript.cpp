@@ -26,6 +26,8 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Level.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/PLAYER/PlrMsg.h"
+#include "VqGame/ITEMS/InvMode.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/ItemQuality.h"
 #include "VqGame/ITEMS/Items.h"
@@ -303,6 +305,29 @@ bool ItemsSession::Run(const std::string& line, std::vector<std::string>* out, s
       if (n <= 0) return bad("cannot write the record");
       out->push_back("record " + Hex(bytes, static_cast<u32>(n)));
     }
+    return true;
+  }
+  if (c == "msg" && t.size() == 2) {
+    // A client message through the dispatcher, as the player's client sends it.
+    Unit* player = Player();
+    if (!player) return bad("needs a player");
+    const std::string& h = t[1];
+    std::vector<u8> m;
+    auto nibble = [](char ch) {
+      return ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    };
+    if (h.empty() || h.size() % 2 || h.size() > 1024) return bad("takes HEX: whole bytes, at most 512");
+    for (std::size_t i = 0; i < h.size(); i += 2) {
+      const int a = nibble(h[i]), b = nibble(h[i + 1]);
+      if (a < 0 || b < 0) return bad("takes HEX, not " + h);
+      m.push_back(static_cast<u8>(a << 4 | b));
+    }
+    Sent();
+    const i32 r = PlrMsgDispatch(m_world.Game(), player, m.data(), static_cast<i32>(m.size()));
+    InvModeSendPlayerItems(m_world.Game(), player, m_client, nullptr);
+    InvModeClearUnitItemUpdates(player);
+    out->push_back("result " + std::to_string(r));
+    for (const std::string& line : Sent()) out->push_back(line);
     return true;
   }
   if (c == "msg" || c == "stat") {

@@ -46,6 +46,10 @@ class ItemsSession {
   bool RunItemMode(const std::vector<std::string>& words, std::vector<std::string>* out);
 
  private:
+  // The belt, stack, use, socket, durability and skill commands; false when
+  // the answer line is already written.
+  bool RunItemUse(const std::vector<std::string>& words, const std::vector<u32>& n, i32* done, BOOL* flag,
+                  std::vector<std::string>* out);
   Unit* Player();
   std::vector<std::string> Sent();
 
@@ -84,10 +88,15 @@ struct ItemModeSoakResult {
 // life as his base values and applied items give them, and a refusal
 // changing nothing. `lead`: commands run first, in place of random ones;
 // `onSent`: after each command, the "s2c HEX" lines his client was sent,
-// with the game as they left it.
+// with the game as they left it. `messages`: each command that a client
+// message asks for goes as that message through the dispatcher, and a
+// nonzero result must change nothing.
 using ItemModeSoakSent = std::function<void(KGAMEDATA* game, const std::vector<std::string>& sent)>;
 ItemModeSoakResult ItemModeSoak(u32 seed, u64 ops, const std::vector<std::string>* lead = nullptr,
-                                const ItemModeSoakSent& onSent = {});
+                                const ItemModeSoakSent& onSent = {}, bool messages = false);
+// The client message (as hex) that asks for the item-mode command; "" for a
+// command no message asks for.
+std::string ItemModeCommandMessage(const std::vector<std::string>& words, i32 x, i32 y);
 
 struct ItemSoakResult {
   u64 count = 0;

@@ -78,12 +78,54 @@ got 12 | grep -q '^at 3 ' || fail "dropped: $(got 12)"
 [ "$(grep -c '^ok$' "$work/got")" = 8 ] || fail "not ok throughout: $(cat "$work/got")"
 ! grep -q '^bad' "$work/got" || fail "check: $(grep '^bad' "$work/got")"
 
+# The belt, use and transmogrify commands: a potion belted, taken back and
+# belted again; a stored item transmogrified; every step leaves each item in
+# one place.
+printf '%s\n' 'player 0' 'create hp1 quality 2' 'ground 1' 'pick 1 cursor' 'belt 1 2' 'where 1' 'unbelt 1' \
+  'belt 1 2' 'create tmg quality 2' 'ground 2' 'pick 2' 'transmog 2' 'where 2' 'check' 'usebelt 1' 'where 1' \
+  'check' 'use 77' >"$work/in"
+run s
+[ "$(got 5)" = ok ] || fail "belt: $(got 5)"
+got 6 | grep -q '^at 2 page 255 x 2 ' || fail "belted: $(got 6)"
+[ "$(got 7)" = ok ] && [ "$(got 8)" = ok ] || fail "unbelt and belt: $(got 7) $(got 8)"
+[ "$(got 12)" = ok ] && [ "$(got 13)" = none ] || fail "transmog: $(got 12) $(got 13)"
+[ "$(got 14)" = ok ] && [ "$(got 17)" = ok ] || fail "check: $(got 14) $(got 17)"
+[ "$(got 15)" = ok ] && [ "$(got 16)" = none ] || fail "the belt potion used: $(got 15) $(got 16)"
+[ "$(got 18)" = "refused out 1" ] || fail "a missing id used: $(got 18)"
+
+# Every item message at every length but its own answers 3 and moves
+# nothing: a stored ring (item 1) and a potion on the cursor (item 2).
+printf '%s\n' 'player 0' 'create rin quality 2' 'create hp1 quality 2' 'ground 1' 'pick 1' 'ground 2' \
+  'pick 2 cursor' 'where 1' 'where 2' >"$work/in"
+for pair in 17:5 18:17 19:5 1a:9 1b:9 1c:3 1d:9 1e:9 1f:17 20:13 21:9 22:5 23:9 24:5 25:9 26:13 27:9 28:9 \
+  29:9 2a:9 60:1 63:5; do
+  id=${pair%:*}
+  own=${pair#*:}
+  for length in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+    [ "$length" = "$own" ] && continue
+    echo "$id $length" | awk '{ printf "msg %s%s\n", $1, substr("02000000010000000000000000000000000000000000", 1, ($2 - 1) * 2) }' >>"$work/in"
+  done
+done
+printf '%s\n' 'where 1' 'where 2' 'check' >>"$work/in"
+run s
+[ "$(grep '^result' "$work/got" | sort -u)" = "result 3" ] || fail "a wrong length: $(grep '^result' "$work/got" | sort | uniq -c)"
+[ "$(grep -c '^result 3$' "$work/got")" = $((22 * 19)) ] || fail "lengths answered: $(grep -c '^result' "$work/got")"
+# Mode, page, body location and flags stay (a cursor item's square and the
+# announcement flags go with the first message's update).
+[ "$(grep '^at ' "$work/got" | head -2 | cut -d' ' -f2,4,10,12)" = "$(grep '^at ' "$work/got" | tail -2 | cut -d' ' -f2,4,10,12)" ] ||
+  fail "an item moved: $(grep '^at ' "$work/got")"
+[ "$(tail -1 "$work/got")" = ok ] || fail "check after the lengths: $(tail -1 "$work/got")"
+
 # The item-mode soak: no mismatch over four seeds.
 for seed in 5 1 2 3; do
   "$vqsrv" "$work/s" item-mode-soak --seed $seed --ops 100000 >"$work/msoak" 2>"$work/err" ||
     { fail "item-mode-soak seed $seed: exit"; cat "$work/err"; }
   grep -q '"mismatches": 0' "$work/msoak" || fail "item-mode-soak seed $seed: $(cat "$work/msoak")"
 done
+# The same through the client's messages and the dispatcher.
+"$vqsrv" "$work/s" item-mode-soak --seed 5 --ops 100000 --messages >"$work/msoak" 2>"$work/err" ||
+  { fail "item-mode-soak --messages: exit"; cat "$work/err"; }
+grep -q '"mismatches": 0' "$work/msoak" || fail "item-mode-soak --messages: $(cat "$work/msoak")"
 
 # Drops of the broken kits: a chain past the walk's frames stops with a log
 # line and drops what it made; divisors of 0 count as 1.

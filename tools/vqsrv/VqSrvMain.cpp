@@ -1,4 +1,5 @@
 // vqsrv: drives the game server's tables with text commands and soaks them.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,8 +112,15 @@ const char kUsageTail[] =
     "      drop ID                        the player's cursor item to the ground\n"
     "      pick ID [cursor], place ID X Y PAGE, autoplace ID PAGE, take ID,\n"
     "      swap CURSOR STORED X Y, cube ID BOX, equip ID LOC, inhand ID LOC,\n"
-    "      unequip LOC, swapeq ID LOC, swaphand ID LOC, switch\n"
+    "      unequip LOC, swapeq ID LOC, swaphand ID LOC, switch,\n"
+    "      belt ID POS, unbelt ID, swapbelt CURSOR BELT, beltfrom ID, stack ID TARGET,\n"
+    "      tome SCROLL TOME, use ID [X Y], usebelt ID [merc], useon TARGET USED,\n"
+    "      identify ID, transmog ID, socket FILLER HOST, wear ID, break ID,\n"
+    "      restore ID, recharge ID\n"
     "                                     the player's item modes: ok | refused out 0|1\n"
+    "      skill ID                       skill ID charges N|none (the player's own)\n"
+    "      msg HEX                        result R, then s2c HEX per message: a client\n"
+    "                                     message through the dispatcher for the player\n"
     "      where ID                       at MODE page P x X y Y loc L flags 0xF cmd 0xC | none\n"
     "      vital STAT                     stat STAT V (the player's)\n"
     "      sent                           s2c HEX per message the player's client got\n"
@@ -125,10 +133,12 @@ const char kUsageTail[] =
     "      random items over every row, qualities 0-9, formats 2 and 101, kept seeds\n"
     "      and restore, each made again from its record and its creation record; a\n"
     "      JSON line with count, mismatches and qualities (counts of 1-9)\n"
-    "  DATADIR item-mode-soak --seed S --ops N\n"
+    "  DATADIR item-mode-soak --seed S --ops N [--messages]\n"
     "      random item-mode commands of a player and every kit item (missing ids,\n"
     "      wrong modes, other kinds' ids); after each every item in one place, his\n"
     "      stats as his base and applied items give them, a refusal changing nothing;\n"
+    "      --messages: each command a client message asks for goes as that message\n"
+    "      through the dispatcher (a nonzero result is a refusal);\n"
     "      a JSON line with ops, refused and mismatches\n"
     "  DATADIR char new --class C --name N [--expansion] [--hardcore] [--ladder] --out F\n"
     "      a header-only new character of class 0-6\n"
@@ -511,13 +521,17 @@ int ItemSoakCommand(const std::vector<std::string>& args) {
 int ItemModeSoakCommand(const std::vector<std::string>& args) {
   unsigned long long seed = 0, ops = 0;
   bool haveSeed = false, haveOps = false;
-  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-    if (args[i] == "--seed" && Number(args[i + 1], 0xFFFFFFFFull, &seed)) haveSeed = true;
-    else if (args[i] == "--ops" && Number(args[i + 1], 100000000ull, &ops)) haveOps = true;
-    else return Fail("item-mode-soak takes --seed S --ops N");
+  std::vector<std::string> rest = args;
+  const auto flag = std::find(rest.begin(), rest.end(), "--messages");
+  const bool messages = flag != rest.end();
+  if (messages) rest.erase(flag);
+  for (std::size_t i = 0; i + 1 < rest.size(); i += 2) {
+    if (rest[i] == "--seed" && Number(rest[i + 1], 0xFFFFFFFFull, &seed)) haveSeed = true;
+    else if (rest[i] == "--ops" && Number(rest[i + 1], 100000000ull, &ops)) haveOps = true;
+    else return Fail("item-mode-soak takes --seed S --ops N [--messages]");
   }
-  if (!haveSeed || !haveOps || args.size() % 2) return Fail("item-mode-soak takes --seed S --ops N");
-  const vqsrv::ItemModeSoakResult r = vqsrv::ItemModeSoak(static_cast<u32>(seed), ops);
+  if (!haveSeed || !haveOps || rest.size() % 2) return Fail("item-mode-soak takes --seed S --ops N [--messages]");
+  const vqsrv::ItemModeSoakResult r = vqsrv::ItemModeSoak(static_cast<u32>(seed), ops, nullptr, {}, messages);
   std::printf("{\"ops\": %llu, \"refused\": %llu, \"mismatches\": %llu}\n", static_cast<unsigned long long>(r.ops),
               static_cast<unsigned long long>(r.refused), static_cast<unsigned long long>(r.mismatches));
   if (!r.firstMismatch.empty()) std::fprintf(stderr, "vqsrv: first mismatch: %s\n", r.firstMismatch.c_str());

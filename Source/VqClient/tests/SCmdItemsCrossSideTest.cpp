@@ -185,8 +185,10 @@ std::vector<u8> Bytes(const std::string& hex) {
   return b;
 }
 
-// One suite of the file's kit: the item modes' cross-side test by name.
-TEST_F(SCmdItemsCrossSide, ItemModesCrossSideAnnouncementsReachTheClientAndTellWhereEachItemIs) {
+// The item-mode soak's announcements through the client's dispatch, each
+// item's last one telling where the server holds it; with `requests` every
+// command goes as the client's message through the server's dispatcher.
+void CheckSoakAnnouncements(bool requests) {
   u64 messages = 0, actions = 0, placesChecked = 0;
   const auto onSent = [&](KGAMEDATA* game, const std::vector<std::string>& sent) {
     // One step can move an item twice (a smaller belt sends its lost rows to
@@ -237,11 +239,20 @@ TEST_F(SCmdItemsCrossSide, ItemModesCrossSideAnnouncementsReachTheClientAndTellW
       }
     }
   };
-  const vqsrv::ItemModeSoakResult r = vqsrv::ItemModeSoak(5, 2000, nullptr, onSent);
+  const vqsrv::ItemModeSoakResult r = vqsrv::ItemModeSoak(5, 2000, nullptr, onSent, requests);
   EXPECT_EQ(r.mismatches, 0u) << r.firstMismatch;
   EXPECT_EQ(r.ops, 2000u);
   EXPECT_GT(actions, 100u) << messages << " messages";
   EXPECT_GT(placesChecked, 100u);
+}
+
+// One suite of the file's kit: the item modes' cross-side test by name.
+TEST_F(SCmdItemsCrossSide, ItemModesCrossSideAnnouncementsReachTheClientAndTellWhereEachItemIs) {
+  CheckSoakAnnouncements(false);
+}
+
+TEST_F(SCmdItemsCrossSide, ItemRequestsThroughTheDispatcherAnnounceWhereEachItemIs) {
+  CheckSoakAnnouncements(true);
 }
 
 }  // namespace

@@ -11,12 +11,20 @@
 #include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/ItemEffects.h"
 #include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/ITEMS/ItemPickUp.h"
+#include "VqGame/ITEMS/ItemPlace.h"
+#include "VqGame/ITEMS/Items.h"
+#include "VqGame/ITEMS/Treasure.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrTrade.h"
@@ -279,4 +287,67 @@ i32 ItemModeUseObjectKey(KGAMEDATA* game, Unit* player) {
     return 1;
   }
   return 0;
+}
+
+void ItemModeFillCreateParams(ItemCreateParams* p, KGAMEDATA* game, Unit* unit, i32 newRow, Unit* oldItem) {
+  if (!p || !unit || !oldItem) ERROR_HALT(__LINE__);
+  *p = ItemCreateParams{};
+  p->hGame = game;
+  p->nItemLevel = ITEMSDataGetLevelId(oldItem);
+  p->wItemFormat = ItemsGetGameFormat(game);
+  p->nClassId = newRow;
+  p->nMode = ITEM_MODE_CURSOR;
+  p->nX = UnitGetX(unit);
+  p->nY = UnitGetY(unit);
+  p->pSeedSource = &unit->tSeed;
+  p->wCreateFlags = SUNIT_CREATE_PLACE;
+  p->nQuality = 2;
+  p->nFileIndex = 2;
+  p->nUnitSeed = unit->dwInitSeed;
+  p->nItemSeed = ITEMSDataGetStartSeed(oldItem);
+}
+
+namespace {
+
+// The new item to the ground near the player. A cursor item he holds stays
+// on his cursor: the new one is dropped beside it, never in its place.
+void DropNewItem(KGAMEDATA* game, Unit* player, Unit* item) {
+  if (!INVENTORYGetCursorItem(player->pInventory)) {
+    ItemModePutOnCursor(game, player, item);
+    ItemModeDropToGround(game, player, item->dwUnitId);
+    return;
+  }
+  WorldPoint at{UnitGetX(player), UnitGetY(player)};
+  if (GameRoom* room = ItemsFindDropCoord(UnitGetRoom(player), &at, &at, 1, 0)) {
+    ItemsPlaceOnGround(game, 1, item, room, at.nX, at.nY);
+    return;
+  }
+  LogPrintf("Transmogrified item %u has no place near player %u: removed", item->dwUnitId, player->dwUnitId);
+  ItemsRemoveItem(game, item);
+}
+
+}  // namespace
+
+void ItemModeTransmogrify(KGAMEDATA* game, Unit* player, Unit* item) {
+  if (!game || !player || !item || item->eType != UNIT_ITEM) ERROR_HALT(__LINE__);
+  const ItemsRecord* row = ITEMSGetItemsRecord(item);
+  if (!row) ERROR_HALT(__LINE__);
+  if (!row->nTransmogrify || item->dwMode != ITEM_MODE_STORED || !Carried(player, item)) return;
+  const i32 newRow = DataTablesGetItemsIndexFromCode(row->dwTMogType);
+  if (newRow < 0 || !DataTablesGetItemsRecord(newRow)) ERROR_HALT(__LINE__);
+  ItemCreateParams params;
+  ItemModeFillCreateParams(&params, game, player, newRow, item);
+  const i32 low = row->nTMogMin, high = row->nTMogMax;
+  ItemModeConsumeItem(game, player, item);
+  Unit* made = ItemsCreateItem(game, &params, 0);
+  if (!made) ERROR_HALT(__LINE__);
+  i32 quantity = 0;
+  if (low && high) quantity = low + static_cast<i32>(SeedRoll(&player->tSeed, high - low));
+  StatsSetUnitStat(made, kStatQuantity, quantity, 0);
+  ITEMSDataSetPage(made, 0);
+  if (ItemModePlaceItemInInventory(__FILE__, __LINE__, game, player, made->dwUnitId, params.nX, params.nY, 0, 1,
+                                   nullptr) ||
+      ItemModePlaceItemInInventory(__FILE__, __LINE__, game, player, made->dwUnitId, 0, 0, 1, 1, nullptr))
+    return;
+  DropNewItem(game, player, made);
 }

@@ -146,9 +146,17 @@ i32 PlrMsgOnPlaceCursorItem(KGAMEDATA* game, Unit* player, const u8* m, i32 leng
   }
   Unit* item = FindItem(game, id);
   if (!item) return 2;
+  // A refused placement leaves the cursor item as it was, page and square.
+  const u8 hadPage = ITEMSDataGetPage(item);
+  const i32 hadX = INVENTORYItemStaticX(item), hadY = INVENTORYItemStaticY(item);
   ITEMSDataSetPage(item, static_cast<u8>(page));
   const i32 x = static_cast<i32>(Id(m, 5)), y = static_cast<i32>(Id(m, 9));
-  return ItemModePlaceItemInInventory(__FILE__, __LINE__, game, player, id, x, y, 0, 1, nullptr) ? 0 : 3;
+  if (ItemModePlaceItemInInventory(__FILE__, __LINE__, game, player, id, x, y, 0, 1, nullptr)) return 0;
+  if (item->dwMode == ITEM_MODE_CURSOR) {
+    ITEMSDataSetPage(item, hadPage);
+    INVENTORYSetItemStaticPos(item, hadX, hadY);
+  }
+  return 3;
 }
 
 i32 PlrMsgOnPickStoredItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
@@ -313,20 +321,26 @@ i32 PlrMsgOnInsertIntoItem(KGAMEDATA* game, Unit* player, const u8* m, i32 lengt
   return Result(ItemModeInsertIntoSocket(game, player, Id(m, 1), Id(m, 5), &out, 1, 1, 1, 1), out);
 }
 
-i32 PlrMsgOnPutIntoItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
+namespace {
+
+// 0x29 and 0x2A: a reachable item into a stored one through the item mode.
+using PutIntoMode = i32 (*)(KGAMEDATA*, Unit*, u32, u32, BOOL*);
+i32 PutIntoStored(KGAMEDATA* game, Unit* player, const u8* m, i32 length, PutIntoMode mode) {
   if (!Sized(m, length, 9)) return 3;
   if (i32 r = PlrMsgCheckReachableItem(game, player, Id(m, 1))) return r;
   if (i32 r = PlrMsgCheckStoredItem(game, player, Id(m, 5))) return r;
   BOOL out = 0;
-  return Result(ItemModeStoreScrollInTome(game, player, Id(m, 1), Id(m, 5), &out), out);
+  return Result(mode(game, player, Id(m, 1), Id(m, 5), &out), out);
+}
+
+}  // namespace
+
+i32 PlrMsgOnPutIntoItem(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
+  return PutIntoStored(game, player, m, length, ItemModeStoreScrollInTome);
 }
 
 i32 PlrMsgOnPutIntoContainer(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {
-  if (!Sized(m, length, 9)) return 3;
-  if (i32 r = PlrMsgCheckReachableItem(game, player, Id(m, 1))) return r;
-  if (i32 r = PlrMsgCheckStoredItem(game, player, Id(m, 5))) return r;
-  BOOL out = 0;
-  return Result(ItemModePutIntoContainer(game, player, Id(m, 1), Id(m, 5), &out), out);
+  return PutIntoStored(game, player, m, length, ItemModePutIntoContainer);
 }
 
 i32 PlrMsgOnSwitchWeapons(KGAMEDATA* game, Unit* player, const u8* m, i32 length) {

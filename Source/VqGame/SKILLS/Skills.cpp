@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
@@ -42,7 +43,7 @@
 namespace {
 
 constexpr u16 kNoNameWord = 5382;
-constexpr i32 kStatNewSkills = 5;
+constexpr i32 kStatNewStats = 4, kStatNewSkills = 5;
 
 // Life, stamina and mana carry 8 fraction bits.
 constexpr i32 kFractionBits = 8;
@@ -53,7 +54,22 @@ MonsterData* DataOf(Unit* monster) {
 
 }  // namespace
 
-void StatsResetAttributes(KGAMEDATA*, Unit*) {}
+// stand-in (skills): the four attributes back at the class's start, the
+// points spent on them to stat 4.
+void StatsResetAttributes(KGAMEDATA*, Unit* player) {
+  if (!player || player->eType != UNIT_PLAYER) return;
+  const CharStatsRecord* row = DataTablesGetCharStatsRecord(static_cast<i32>(player->dwClassId));
+  if (!row) return;
+  i32 points = 0;
+  for (auto [stat, start] : {std::pair{STATS_STRENGTH, i32{row->nStr}}, std::pair{STATS_ENERGY, i32{row->nInt}},
+                             std::pair{STATS_DEXTERITY, i32{row->nDex}}, std::pair{STATS_VITALITY, i32{row->nVit}}}) {
+    const i32 base = StatsGetUnitBaseStat(player, stat, 0);
+    if (base <= start) continue;
+    points += base - start;
+    StatsSetUnitStat(player, stat, start, 0);
+  }
+  StatsSetUnitStat(player, kStatNewStats, StatsGetUnitStat(player, kStatNewStats, 0) + points, 0);
+}
 void SkillsEndItemTarget(KGAMEDATA*, Unit*, Unit*) {}
 // stand-in (skills): an item whose row names a use function counts as used;
 // nothing else happens yet.

@@ -81,5 +81,26 @@ TEST_F(ItemCorpse, WhatFitsNowhereStaysOnTheCorpse) {
   EXPECT_EQ(armour->dwMode, ITEM_MODE_STORED);
 }
 
+TEST_F(ItemCorpse, AQuestItemTheReceiverHoldsStaysOnTheCorpse) {
+  Unit* box = Store(m_corpse, "box");
+  Unit* ring = Store(m_corpse, "rin");
+  ASSERT_TRUE(box && ring);
+  ASSERT_NE(Store(m_player, "box"), nullptr);
+  EXPECT_EQ(ItemModeTakeItemsFromCorpse(m_game, m_player, m_corpse), 0);
+  EXPECT_TRUE(OnCorpse(box));
+  EXPECT_TRUE(INVENTORYIsItemInInventory(m_player->pInventory, ring));
+}
+
+TEST_F(ItemCorpse, AWornItemWhoseNeedsAreUnmetGoesToTheGrid) {
+  // The sword needs strength 100; the receiver has 10.
+  Unit* sword = Wear(m_corpse, "swd", 4);
+  ASSERT_NE(sword, nullptr);
+  EXPECT_EQ(ItemModeTakeItemsFromCorpse(m_game, m_player, m_corpse), 1);
+  EXPECT_EQ(INVENTORYGetItemFromBodyLoc(m_player->pInventory, 4), nullptr);
+  EXPECT_EQ(sword->dwMode, ITEM_MODE_STORED);
+  EXPECT_TRUE(INVENTORYIsItemInInventory(m_player->pInventory, sword));
+  EXPECT_FALSE(OnCorpse(sword));
+}
+
 }  // namespace
 }  // namespace srvtest

@@ -3,6 +3,10 @@
 // runs, and the codes a refusal gives.
 #include "ItemModeKit.h"
 #include "Tessel/KBytes.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 
 namespace srvtest {
@@ -22,14 +26,6 @@ class ItemMessages : public ItemModeKit {
     m.insert(m.end(), static_cast<size_t>(pad), 0);
     return PlrMsgDispatch(m_game, m_player, m.data(), static_cast<i32>(m.size()));
   }
-  Unit* Stored(const char* code) {
-    Unit* item = OnCursor(code);
-    if (!item) return nullptr;
-    EXPECT_TRUE(ItemModeAutoPlaceInPage(m_game, m_player, item, 0, 0, __FILE__, __LINE__)) << code;
-    InvModeClearUnitItemUpdates(m_player);
-    Sent();
-    return item;
-  }
   Unit* Cursor() { return INVENTORYGetCursorItem(m_player->pInventory); }
 };
 
@@ -45,9 +41,12 @@ TEST_F(ItemMessages, PlacingTheCursorItemFollowsThePageRules) {
     EXPECT_EQ(Send(0x18, {{id}, {0}, {0}, {c.page}}), c.result) << c.page;
     EXPECT_EQ(Cursor(), cap) << c.page;
   }
-  // A cell off the grid: the placement fails, 3.
-  EXPECT_EQ(Send(0x18, {{id}, {0x7FFFFFF0}, {0}, {0}}), 3);
+  // A cell off the grid: the placement fails, 3, and the cursor item keeps
+  // its page.
+  const u8 page = ITEMSDataGetPage(cap);
+  EXPECT_EQ(Send(0x18, {{id}, {0x7FFFFFF0}, {0}, {3}}), 3);
   EXPECT_EQ(Cursor(), cap);
+  EXPECT_EQ(ITEMSDataGetPage(cap), page);
   EXPECT_EQ(Send(0x18, {{id}, {2}, {1}, {0}}), 0);
   EXPECT_EQ(cap->dwMode, ITEM_MODE_STORED);
   EXPECT_EQ(Cursor(), nullptr);
@@ -61,6 +60,35 @@ TEST_F(ItemMessages, PlacingTheCursorItemFollowsThePageRules) {
   EXPECT_EQ(sent[0][0], 0x5A);
   EXPECT_EQ(sent[0][1], 14);
   EXPECT_EQ(cap->dwMode, ITEM_MODE_STORED);
+}
+
+TEST_F(ItemMessages, TheStashNeedsATown) {
+  Unit* cap = OnCursor("cap");
+  ASSERT_NE(cap, nullptr);
+  EXPECT_EQ(Send(0x18, {{cap->dwUnitId}, {0}, {0}, {4}}), 0);
+  EXPECT_EQ(ITEMSDataGetPage(cap), 4);
+  EXPECT_EQ(cap->dwMode, ITEM_MODE_STORED);
+  // The same room counted as a level outside town.
+  Change(&UnitGetRoom(m_player)->ptDrlgRoom->ptDrlgLevel->eLevelId, i32{2});
+  Unit* helm = OnCursor("cap");
+  EXPECT_EQ(Send(0x18, {{helm->dwUnitId}, {0}, {0}, {4}}), 3);
+  EXPECT_EQ(Cursor(), helm);
+}
+
+TEST_F(ItemMessages, ATomeStackedOntoAnotherAddsItsScrollsAndCharges) {
+  Unit* tome = Stored("tbk", 12);
+  ASSERT_NE(tome, nullptr);
+  Skill* skill = SkillsGetSkillByIdAndOwner(m_player, ItemModeGetBookSkill(tome), -1);
+  ASSERT_NE(skill, nullptr);
+  const i32 charges = SkillsGetQuantity(skill);
+  Unit* second = OnCursor("tbk");
+  StatsSetUnitStat(second, kStatQuantity, 5, 0);
+  const u32 secondId = second->dwUnitId;
+  EXPECT_EQ(Send(0x21, {{secondId}, {tome->dwUnitId}}), 0);
+  EXPECT_EQ(StatsGetUnitStat(tome, kStatQuantity, 0), 17);
+  EXPECT_EQ(SkillsGetQuantity(skill), charges + 5);
+  EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, secondId), nullptr);
+  EXPECT_EQ(Cursor(), nullptr);
 }
 
 TEST_F(ItemMessages, BodyLocationsAndHandsAreChecked) {
@@ -129,8 +157,8 @@ TEST_F(ItemMessages, EveryLengthButItsOwnGives3AndMovesNothing) {
   Unit* stored = Stored("rin");
   Unit* held = OnCursor("hp1");
   ASSERT_TRUE(stored && held);
-  const u8 ids[] = {0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21, 0x22,
-                    0x23, 0x24, 0x25, 0x26, 0x27, 0x29, 0x2A, 0x60, 0x63};
+  const u8 ids[] = {0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21,
+                    0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A, 0x60, 0x63};
   for (u8 id : ids) {
     u8 m[32] = {id};
     KStore32(m + 1, held->dwUnitId);

@@ -69,6 +69,17 @@ class ItemModeKit : public ItemKit {
     InvModeClearUnitItemUpdates(p);
     return item;
   }
+  // A new item of the code stored at the first free place of page 0, with
+  // the quantity when one is given; its announcements and messages taken.
+  Unit* Stored(const char* code, i32 quantity = -1) {
+    Unit* item = OnCursor(code);
+    if (!item) return nullptr;
+    if (quantity >= 0) StatsSetUnitStat(item, kStatQuantity, quantity, 0);
+    EXPECT_TRUE(ItemModeAutoPlaceInPage(m_game, m_player, item, 0, 0, __FILE__, __LINE__)) << code;
+    InvModeClearUnitItemUpdates(m_player);
+    Sent();
+    return item;
+  }
   // A new item of the code on the ground at a free square by the player.
   Unit* OnGround(const char* code) {
     Unit* item = Make(code, 2, 10, 1, 2);
@@ -100,7 +111,7 @@ class ItemModeKit : public ItemKit {
   i32 Life() const { return StatsGetUnitStat(m_player, STATS_HITPOINTS, 0); }
   i32 MaxLife() const { return StatsGetUnitStat(m_player, STATS_MAXHP, 0); }
 
-  static constexpr i32 kStatStrength = 0, kStatDexterity = 2, kStatLevel = 12;
+  static constexpr i32 kStatStrength = 0, kStatDexterity = 2, kStatLevel = 12, kStatQuantity = 70;
   Unit* m_player = nullptr;
   ClientRecord* m_client = nullptr;
   std::vector<std::pair<Unit*, ClientRecord*>> m_clients;

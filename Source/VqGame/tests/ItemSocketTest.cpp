@@ -1,12 +1,86 @@
 // Sockets: the requests a host or filler refuses leave the filler on the
-// cursor and the host empty.
+// cursor and the host empty; fillers going in, the rune word they spell
+// formed (a ladder-only word only in a ladder game), and a host on the
+// ground refused by the client's request but taken by the loader.
 #include "ItemModeKit.h"
 #include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemRules.h"
+#include "VqGame/PLAYER/PlrMsg.h"
+#include "Tessel/KBytes.h"
 
 namespace srvtest {
 namespace {
 
-class ItemSocket : public ItemModeKit {};
+class ItemSocket : public ItemModeKit {
+ protected:
+  void SetUp() override {
+    ItemModeKit::SetUp();
+    // The kit's gems fill sockets through their second type.
+    for (const char* gem : {"gmr", "gms"}) Change(&DataTablesGetItemsRecord(Row(gem))->nType2, i16{kSocketFiller});
+  }
+  // A stored helm of two empty sockets.
+  Unit* Host() {
+    Unit* host = Stored("hlm");
+    if (!host) return nullptr;
+    ITEMSDataSetFlags(host, ITEMFLAG_SOCKETED, 1);
+    ITEMSSetSocketCount(host, 2);
+    return host;
+  }
+  i32 Filled(Unit* host) { return host->pInventory ? INVENTORYGetItemCount(host->pInventory) : 0; }
+  static constexpr i16 kSocketFiller = 53;
+};
+
+TEST_F(ItemSocket, TheLastFillerFormsTheWordALadderOnlyOneInALadderGame) {
+  struct Case {
+    const char* gem;  // "gms" spells a word for every game, "gmr" a ladder-only one
+    u32 ladder;
+    bool word;
+  } cases[] = {{"gms", 0, true}, {"gmr", 0, false}, {"gmr", 1, true}};
+  for (const Case& c : cases) {
+    m_game->bLadder = c.ladder;
+    Unit* host = Host();
+    ASSERT_NE(host, nullptr);
+    for (i32 i = 0; i < 2; ++i) {
+      Unit* gem = OnCursor(c.gem);
+      BOOL out = 7;
+      ASSERT_EQ(ItemModeInsertIntoSocket(m_game, m_player, gem->dwUnitId, host->dwUnitId, &out, 1, 1, 1, 1), 1)
+          << c.gem << c.ladder;
+      EXPECT_EQ(out, 0);
+      EXPECT_EQ(gem->dwMode, ITEM_MODE_SOCKETED);
+      EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), nullptr);
+      EXPECT_EQ(Filled(host), i + 1);
+      EXPECT_EQ(ITEMSDataTestFlags(host, ITEMFLAG_RUNEWORD) != 0, c.word && i == 1) << c.gem << c.ladder << i;
+    }
+    // Both sockets full: a third filler stays on the cursor.
+    Unit* third = OnCursor(c.gem);
+    BOOL out = 7;
+    EXPECT_EQ(ItemModeInsertIntoSocket(m_game, m_player, third->dwUnitId, host->dwUnitId, &out, 1, 1, 1, 1), 0);
+    EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), third);
+    EXPECT_EQ(Filled(host), 2);
+    ItemModeDropCursorItem(m_game, m_player, third);
+  }
+}
+
+TEST_F(ItemSocket, AHostOnTheGroundIsRefusedByTheRequestButTakenByTheLoader) {
+  Unit* host = OnGround("hlm");
+  ASSERT_NE(host, nullptr);
+  ITEMSDataSetFlags(host, ITEMFLAG_SOCKETED, 1);
+  ITEMSSetSocketCount(host, 2);
+  Unit* gem = OnCursor("gms");
+  u8 m[9] = {0x28};
+  KStore32(m + 1, gem->dwUnitId);
+  KStore32(m + 5, host->dwUnitId);
+  EXPECT_EQ(PlrMsgDispatch(m_game, m_player, m, sizeof m), 1);
+  EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), gem);
+  EXPECT_EQ(Filled(host), 0);
+  BOOL out = 7;
+  EXPECT_EQ(ItemModeInsertIntoSocket(m_game, m_player, gem->dwUnitId, host->dwUnitId, &out, 1, 1, 1, 0), 0);
+  // The loader: no player, the host need not be carried.
+  EXPECT_EQ(ItemModeInsertIntoSocket(m_game, nullptr, gem->dwUnitId, host->dwUnitId, &out, 0, 0, 0, 0), 1);
+  EXPECT_EQ(Filled(host), 1);
+  EXPECT_EQ(gem->dwMode, ITEM_MODE_SOCKETED);
+  INVENTORYSetCursorItem(m_player->pInventory, nullptr);
+}
 
 TEST_F(ItemSocket, RefusedInsertionsKeepTheFillerOnTheCursor) {
   Unit* host = OnCursor("cap");
@@ -35,6 +109,32 @@ TEST_F(ItemSocket, RefusedInsertionsKeepTheFillerOnTheCursor) {
     EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), ring) << c.what;
     EXPECT_TRUE(!host->pInventory || INVENTORYGetItemCount(host->pInventory) == 0) << c.what;
   }
+}
+
+TEST_F(ItemSocket, ABrokenWornHostTakesItsFillersEffectsUntilRestored) {
+  constexpr i32 kPoint = 256;
+  StatsSetUnitStat(m_player, STATS_MAXHP, 200 * kPoint, 0);
+  StatsSetUnitStat(m_player, STATS_HITPOINTS, 200 * kPoint, 0);
+  Unit* host = OnCursor("hlm");
+  ASSERT_NE(host, nullptr);
+  ITEMSDataSetFlags(host, ITEMFLAG_SOCKETED, 1);
+  ITEMSSetSocketCount(host, 2);
+  ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, host->dwUnitId, 1, 1, nullptr));
+  Unit* gem = OnCursor("gms");
+  StatsSetUnitStat(gem, STATS_MAXHP, 50 * kPoint, 0);
+  BOOL out = 0;
+  ASSERT_EQ(ItemModeInsertIntoSocket(m_game, m_player, gem->dwUnitId, host->dwUnitId, &out, 1, 1, 1, 1), 1);
+  ASSERT_EQ(MaxLife(), 250 * kPoint);
+
+  ItemModeBreakItem(m_game, m_player, host);
+  EXPECT_TRUE(ITEMSDataTestFlags(host, ITEM_MODE_FLAG_DISABLED));
+  EXPECT_EQ(MaxLife(), 200 * kPoint);
+  EXPECT_EQ(m_player->wPendingEvent, 9);
+  ItemModeRestoreItem(m_game, m_player, host);
+  EXPECT_FALSE(ITEMSDataTestFlags(host, ITEM_MODE_FLAG_DISABLED));
+  EXPECT_EQ(MaxLife(), 250 * kPoint);
+  EXPECT_EQ(Filled(host), 1);
+  EXPECT_EQ(StatsGetUnitStat(host, 72, 0), StatsGetUnitMaxDurability(host));
 }
 
 }  // namespace

@@ -12,15 +12,6 @@ namespace {
 
 class ItemStack : public ItemModeKit {
  protected:
-  static constexpr i32 kStatQuantity = 70;
-  Unit* Stored(const char* code, i32 quantity) {
-    Unit* item = OnCursor(code);
-    if (!item) return nullptr;
-    StatsSetUnitStat(item, kStatQuantity, quantity, 0);
-    EXPECT_TRUE(ItemModeAutoPlaceInPage(m_game, m_player, item, 0, 0, __FILE__, __LINE__)) << code;
-    InvModeClearUnitItemUpdates(m_player);
-    return item;
-  }
   Skill* Own(Unit* item) {
     const i32 skill = ItemModeGetBookSkill(item);
     return skill < 0 ? nullptr : SkillsGetSkillByIdAndOwner(m_player, skill, -1);

@@ -1,29 +1,26 @@
 // Using items: a belt potion used and its column packed, tomes used from the
-// grid and on another item, and what a tome or scroll without a books row
-// (a value from a save file) does: nothing.
+// grid and on another item, what a tome or scroll without a books row (a
+// value from a save file) does: nothing; the quest items without a use
+// function, an object's key and an item transmogrified.
+#include <set>
+
 #include "ItemModeKit.h"
+#include "VqCommon/DATATBLS/CharStats.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/SKILLS/SkillList.h"
+#include "VqGame/ITEMS/ItemUse.h"
 
 namespace srvtest {
 namespace {
 
 class ItemUse : public ItemModeKit {
  protected:
-  static constexpr i32 kStatQuantity = 70;
   Unit* InBelt(const char* code, i32 position) {
     Unit* item = OnCursor(code);
     if (!item) return nullptr;
     EXPECT_EQ(ItemModePutInBelt(m_game, m_player, item->dwUnitId, position, 0, nullptr), 1) << position;
     InvModeClearUnitItemUpdates(m_player);
-    return item;
-  }
-  Unit* Stored(const char* code, i32 quantity) {
-    Unit* item = OnCursor(code);
-    if (!item) return nullptr;
-    StatsSetUnitStat(item, kStatQuantity, quantity, 0);
-    EXPECT_TRUE(ItemModeAutoPlaceInPage(m_game, m_player, item, 0, 0, __FILE__, __LINE__)) << code;
-    InvModeClearUnitItemUpdates(m_player);
-    Sent();
     return item;
   }
   Unit* At(i32 position) { return INVENTORYGetBeltItem(m_player->pInventory, position); }
@@ -127,6 +124,126 @@ TEST_F(ItemUse, IdentifyingMarksOnceAndTellsTheClient) {
   EXPECT_FALSE(Announced().empty());
   ItemModeIdentifyItem(m_game, m_player, ring);
   EXPECT_TRUE(Announced().empty());
+}
+
+TEST_F(ItemUse, QuestItemsWorkOnlyInTheirQuestState) {
+  QuestRecord* q = UnitGetPlayerData(m_player)->pQuestData[m_game->bDifficulty % 3];
+  ASSERT_NE(q, nullptr);
+  constexpr u16 kRefused = 19;
+  struct Case {
+    const char* code;
+    i32 quest, bit;  // the state the item needs, -1 none
+    i32 stat, gain;  // what it gives the player
+  } cases[] = {{"ass", 9, 5, 5, 1}, {"xyz", 20, 5, STATS_MAXHP, 5120}, {"tr2", 37, 8, -1, 0}};
+  for (const Case& c : cases) {
+    // Without its state the item stays and the player hears event 19; with
+    // it the item is used up once, and a second one is refused again.
+    for (bool met : {false, true, false}) {
+      if (met) QUESTRECORDSetQuestState(q, c.quest, c.bit);
+      Unit* item = Stored(c.code);
+      ASSERT_NE(item, nullptr) << c.code;
+      const u32 id = item->dwUnitId;
+      const i32 before = c.stat < 0 ? 0 : Stat(m_player, c.stat);
+      m_player->wPendingEvent = 0;
+      BOOL out = 0;
+      EXPECT_EQ(ItemModeUseStoredItem(m_game, m_player, id, 0, 0, &out), 1) << c.code << met;
+      EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, id) == nullptr, met) << c.code << met;
+      EXPECT_EQ(m_player->wPendingEvent, met ? 0 : kRefused) << c.code << met;
+      if (c.stat >= 0) EXPECT_EQ(Stat(m_player, c.stat) - before, met ? c.gain : 0) << c.code << met;
+      if (!met && SUnitFindUnit(m_game, UNIT_ITEM, id)) ItemModeConsumeItem(m_game, m_player, item);
+    }
+  }
+  // "ass" and "xyz" took their state away; "tr2" marked its quest done.
+  EXPECT_FALSE(QUESTRECORDGetQuestState(q, 9, 5));
+  EXPECT_FALSE(QUESTRECORDGetQuestState(q, 20, 5));
+  EXPECT_TRUE(QUESTRECORDGetQuestState(q, 37, 7));
+}
+
+TEST_F(ItemUse, TheResetTokenGivesBackAttributesAndIsUsedUp) {
+  const CharStatsRecord* row = DataTablesGetCharStatsRecord(static_cast<i32>(m_player->dwClassId));
+  ASSERT_NE(row, nullptr);
+  StatsSetUnitStat(m_player, kStatStrength, row->nStr + 7, 0);
+  StatsSetUnitStat(m_player, 4, 0, 0);
+  Unit* token = Stored("toa");
+  ASSERT_NE(token, nullptr);
+  const u32 id = token->dwUnitId;
+  BOOL out = 0;
+  ASSERT_EQ(ItemModeUseStoredItem(m_game, m_player, id, 0, 0, &out), 1);
+  EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, id), nullptr);
+  EXPECT_EQ(m_player->wPendingEvent, 2);
+  EXPECT_EQ(Stat(m_player, kStatStrength), row->nStr);
+  EXPECT_EQ(Stat(m_player, 4), 7);
+}
+
+TEST_F(ItemUse, AnObjectUsesOneKeyOfPage0) {
+  EXPECT_EQ(ItemModeUseObjectKey(m_game, m_player), 0);
+  Unit* keys = Stored("key", 2);
+  ASSERT_NE(keys, nullptr);
+  const u32 id = keys->dwUnitId;
+  EXPECT_EQ(ItemModeUseObjectKey(m_game, m_player), 1);
+  EXPECT_EQ(Quantity(keys), 1);
+  EXPECT_TRUE(Has(Ids(), 0x3E));
+  EXPECT_EQ(ItemModeUseObjectKey(m_game, m_player), 1);
+  EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, id), nullptr);
+  EXPECT_EQ(ItemModeUseObjectKey(m_game, m_player), 0);
+}
+
+TEST_F(ItemUse, TransmogrifyingMakesThreeToSixKeysFromThePlayersSeed) {
+  std::set<i32> seen;
+  std::set<u32> keys;
+  for (i32 i = 0; i < 16; ++i) {
+    Unit* old = Stored("tmg");
+    ASSERT_NE(old, nullptr);
+    const u32 oldId = old->dwUnitId;
+    SeedRecord seed = m_player->tSeed;
+    const i32 expected = 3 + static_cast<i32>(SeedRoll(&seed, 4));
+    ItemModeTransmogrify(m_game, m_player, old);
+    EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, oldId), nullptr);
+    Unit* made = nullptr;
+    for (Unit* it = INVENTORYGetFirstItem(m_player->pInventory); it; it = INVENTORYGetNextItem(it))
+      if (static_cast<i32>(it->dwClassId) == Row("key") && !keys.count(it->dwUnitId)) made = it;
+    ASSERT_NE(made, nullptr) << i;
+    keys.insert(made->dwUnitId);
+    EXPECT_EQ(made->dwMode, ITEM_MODE_STORED);
+    EXPECT_EQ(ITEMSDataGetPage(made), 0);
+    EXPECT_EQ(Quantity(made), expected);
+    seen.insert(Quantity(made));
+    EXPECT_FALSE(Announced().empty());
+  }
+  EXPECT_GE(*seen.begin(), 3);
+  EXPECT_LE(*seen.rbegin(), 6);
+  EXPECT_GT(seen.size(), 1u);
+
+  // An item without the column, or one not stored, stays as it is.
+  Unit* ring = Stored("rin");
+  ItemModeTransmogrify(m_game, m_player, ring);
+  EXPECT_EQ(ring->dwMode, ITEM_MODE_STORED);
+  Unit* held = OnCursor("tmg");
+  ItemModeTransmogrify(m_game, m_player, held);
+  EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), held);
+}
+
+TEST_F(ItemUse, ATransmogrifiedItemWithoutRoomFallsBesideTheCursorItem) {
+  // The old item in the cube, page 0 full, a ring on the cursor.
+  Unit* old = OnCursor("tmg");
+  ASSERT_NE(old, nullptr);
+  ASSERT_TRUE(ItemModeAutoPlaceInPage(m_game, m_player, old, 0, 3, __FILE__, __LINE__));
+  Unit* held = nullptr;
+  for (i32 i = 0; i < 200 && !held; ++i) {
+    Unit* ring = OnCursor("rin");
+    if (!ItemModeAutoPlaceInPage(m_game, m_player, ring, 0, 0, __FILE__, __LINE__)) held = ring;
+  }
+  ASSERT_NE(held, nullptr);
+  const i32 before = ItemCount();
+  ItemModeTransmogrify(m_game, m_player, old);
+  EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), held);
+  EXPECT_EQ(ItemCount(), before);
+  i32 onGround = 0;
+  Unit** table = SUnitGetTable(m_game, UNIT_ITEM);
+  for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
+    for (Unit* u = table[b]; u; u = u->pHashNext)
+      onGround += static_cast<i32>(u->dwClassId) == Row("key") && u->dwMode == ITEM_MODE_ON_GROUND;
+  EXPECT_EQ(onGround, 1);
 }
 
 }  // namespace

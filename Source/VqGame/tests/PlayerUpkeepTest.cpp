@@ -185,4 +185,32 @@ TEST_F(PlayerUpkeep, UsedUpArrowsAreReloadedFromTheInventory) {
   EXPECT_EQ(INVENTORYGetItemFromBodyLoc(p->pInventory, kLoc), spare);
 }
 
+TEST_F(PlayerUpkeep, AnAttackThatWoreAWeaponOutBreaksItAtItsEnd) {
+  Unit* p = Player("P");
+  i32 row = -1;
+  ASSERT_TRUE(DataTablesGetItemsRecordFromCode(ItemCode("swd "), &row));
+  constexpr i32 kLoc = 4;
+  if (Unit* old = INVENTORYGetItemFromBodyLoc(p->pInventory, kLoc)) {
+    INVENTORYRemoveItemSafe(p->pInventory, old);
+    SUnitRemove(Game(), old);
+  }
+  Unit* sword = ItemsCreateBasic(p, row, Game(), ITEM_MODE_CURSOR, 2, 0, 0, 1, 0, 0, 0);
+  ASSERT_NE(sword, nullptr);
+  Set(sword, STATS_MAXDURABILITY, 250);
+  Set(sword, STATS_DURABILITY, 0);
+  ASSERT_TRUE(INVENTORYPlaceItemAtBodyLoc(p->pInventory, sword, kLoc));
+  ITEMSDataSetBodyLocation(sword, kLoc);
+  sword->dwMode = ITEM_MODE_BODY;
+  p->wPendingEvent = 0;
+  // A walk's end leaves it; an attack's end breaks it.
+  UnitSetMode(p, PLRMODE_WALK);
+  PlrModesEndMode(Game(), p, 0, 0);
+  EXPECT_FALSE(ITEMSDataTestFlags(sword, ITEM_MODE_FLAG_DISABLED));
+  UnitSetMode(p, PLRMODE_ATTACK1);
+  PlrModesEndMode(Game(), p, 0, 0);
+  EXPECT_TRUE(ITEMSDataTestFlags(sword, ITEM_MODE_FLAG_DISABLED));
+  EXPECT_EQ(p->wPendingEvent, 9);
+  EXPECT_EQ(INVENTORYGetItemFromBodyLoc(p->pInventory, kLoc), sword);
+}
+
 }  // namespace
