@@ -166,7 +166,7 @@ void OnActivateApp(void* p) {
   MSGPARAMS* m = KMsgParams(p);
   gAppActive = m->wparam != 0 ? 1 : 0;
   if (gAppActive) {
-    SetUIState(UI_STATE_ACTIVATE, 1, 0);
+    SetUIState(UIStateShowItems, 1, 0);
     ClientSetStandStill(0);
     ClearHoverUnit();
     // The palette fade comes with its issue.

@@ -299,7 +299,7 @@ u32 FrameBody() {
       gFrame.lastStepTime = PlatGetTickCount();
       return 0;
     }
-    if ((GetUIStateUnchecked(UI_STATE_GAME_MENU) || GetUIStateUnchecked(UI_STATE_PAUSE)) && player &&
+    if ((GetUIStateUnchecked(UIStateGameMenu) || GetUIStateUnchecked(UIStateKeyConfig)) && player &&
         PlayerUnitHasRoom(player)) {
       gFrame.lastStepTime = PlatGetTickCount();
       if (gFrame.drawRoutine) gFrame.drawRoutine(0);

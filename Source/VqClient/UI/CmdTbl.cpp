@@ -161,7 +161,7 @@ void HirelingScreen() {
 }
 void GameMenu() {
   if (NpcMenuIsBusy() || TextIsNpcSpeechShown()) return;
-  if (GetUIStateUnchecked(UI_STATE_GAME_MENU)) {
+  if (GetUIStateUnchecked(UIStateGameMenu)) {
     GameMenuClose(1);
     return;
   }

@@ -7,16 +7,8 @@
 
 #include "Platform/PlatTypes.h"
 
-inline constexpr u32 UI_STATE_GAME_MENU = 9;
-inline constexpr u32 UI_STATE_PAUSE = 11;
-inline constexpr u32 UI_STATE_ACTIVATE = 13;
+#include "VqClient/UI/UIStates.h"
 
-// Nonzero while state n is open.
-u32 GetUIStateUnchecked(u32 state);
-u32 SetUIState(u32 state, u32 mode, u32 argument);
-// Test hook: opens or closes a state as the panels would.
-void UISetStateForTest(u32 state, u32 open);
-u32 UICloseAllPanels(u32 withAutomap, u32 flag);
 void UIDrawLoadingScreen(u32 flag);
 u32 UIGetLoadingScreenDraws();
 void UIInitGameScreen();
@@ -37,7 +29,9 @@ void AutomapRecenter(u32 force);
 struct Unit;
 // 0 no side panel, 1 the right half covered, 2 the left half, 3 both.
 u32 ViewGetShiftMode();
-void UISetShiftModeForTest(u32 mode);
+// Stands in for the world view's shift until "world view origin and shift"
+// lands: only keeps the mode.
+void ViewSetShiftMode(u32 mode);
 void QuestLogToggle(u32 flag);
 u32 AutomapGetFade();
 void AutomapSetFade(u32 fade);

@@ -56,7 +56,7 @@ class ClientHitTest : public vqtest::WorldKit {
     for (auto& u : m_units) GfxFreeUnitGfx(u.get());
     m_units.clear();
     m_pictures.reset();
-    UISetShiftModeForTest(0);
+    ViewSetShiftMode(0);
   }
   static Unit Make(u32 type, u32 id) {
     Unit u{};
@@ -139,7 +139,7 @@ TEST_F(ClientHitTest, OnlyAShownSelectableUnitThePlayerMayAimAtIsPicked) {
     m.dwFlags = c.flags;
     m.dwFlagsEx = c.flagsEx;
     m_second->dwFlags = c.monsterFlags;
-    UISetShiftModeForTest(c.shift);
+    ViewSetShiftMode(c.shift);
     ClientSetMousePos(c.mouseX, 10);
     EXPECT_EQ(ClientUnitHitTest(&m, 0, 0, 0), c.picked) << c.what;
   }

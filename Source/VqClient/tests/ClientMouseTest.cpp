@@ -74,7 +74,7 @@ class ClientMouse : public testing::Test {
     PlayerSetClickHookForTest(nullptr);
     ClientSetStarted(0);
     SetPlayerUnit(nullptr);
-    UISetShiftModeForTest(0);
+    ViewSetShiftMode(0);
     KMsgUnregisterAllWindows();
     ClientSetMainWindowForTest(0);
     PlatWindowDestroy(m_window);
@@ -169,7 +169,7 @@ TEST_F(ClientMouse, ARightPressOnAnOpenSidePanelIsThePanels) {
       {1, w / 2 + 1, 10, 0}, {1, w / 2, 10, 1},         {0, 10, 10, 1},      {3, 400, 10, 0},
   };
   for (const Case& c : cases) {
-    UISetShiftModeForTest(c.shift);
+    ViewSetShiftMode(c.shift);
     EXPECT_EQ(Send(PLAT_WM_RBUTTONDOWN, PLAT_MK_RBUTTON, At(c.x, c.y)), c.consumed)
         << "shift " << c.shift << " at " << c.x << "," << c.y;
     EXPECT_EQ(ClientGetRightButtonState(), MOUSE_PRESSED);
@@ -234,7 +234,7 @@ TEST_F(ClientMouse, TheExtraButtonsRunTheirKeyCommands) {
   EXPECT_EQ(ClientGetAlwaysRun(), 1u);
   Send(PLAT_WM_MBUTTONDOWN, 0, 0);
   EXPECT_EQ(GetUIStateUnchecked(10), 1u);
-  UISetStateForTest(10, 0);
+  SetUIState(10, 1, 0);
 }
 
 TEST_F(ClientMouse, LosingTheFocusReleasesBothButtons) {
