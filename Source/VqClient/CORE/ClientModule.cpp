@@ -536,6 +536,7 @@ i32 ClientStateShutdown() {
   ViewFreeLightRamps();
   CursorShutdown();
   RosterFreeAll();
+  RosterPetsFreeAll();
   PopWindowHandlerSets();
   return CLIENT_STATE_DONE;
 }

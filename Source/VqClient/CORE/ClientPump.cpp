@@ -14,6 +14,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "media/VqGfx.h"
 
@@ -158,7 +159,7 @@ void OnGameWindowClose(void* p) {
     m->result = 0;
     return;
   }
-  UIFreePanelImages();
+  UIPlayerPanelsFree();
   CursorSetStates(kCursorClosing);
 }
 

@@ -24,6 +24,7 @@
 #include "VqClient/GAME/View.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
@@ -228,7 +229,7 @@ void ClientDrawWorld(u32 noCursor) {
   VqWinPaletteFadeStep();
   UIUpdateViewOrigin();
   ViewDrawWorld();
-  DrawUI();
+  DrawUI(ViewGetClientView());
   VqWinDrawFrame();
   if (!noCursor) CursorDraw();
   while (gClearCountdown > 0) {
@@ -510,7 +511,7 @@ void ClientGameInit() {
   UIDrawLoadingScreen(0);
   const u32 type = ClientGetGameType();
   if (type >= 6 && type <= 9) SendSaveFile(1);
-  UIInitPanels(gFrame.pool);
+  UIPanelsLoad();
   gEnding = ClientGetConnectFailed() ? 1 : 0;
   gGameStartTime = PlatGetTickCount();
   ClientSelectDrawRoutine(0);
@@ -538,10 +539,9 @@ void ClientShutdown() {
   ClientMessagesReset();
   if (gAct) ActFree(gAct);
   gAct = nullptr;
-  UIFreePanelImages();
   ViewFree();
   gViewCreated = 0;
-  UIFreePanels();
+  UIPanelsFree();
   if (gFrame.pool) PoolSystemDestroy(gFrame.pool);
   FrameStateZero();
   if (gSeedPair) MEM_FREE(gSeedPair);

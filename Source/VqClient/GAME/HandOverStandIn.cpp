@@ -3,6 +3,7 @@
 // line naming what it was given.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "VqClient/GAME/HandOver.h"
 #include "VqCommon/UNITS/Units.h"
@@ -141,7 +142,15 @@ void NpcMenuMarkClasses(const u16* classes, u32 count) {
   HandOverRecord("NpcMenuMarkClasses%s", s.c_str());
 }
 void UIPanelMessage(const u8* m) { HandOverRecord("UIPanelMessage %s", Hex(m + 1, 14).c_str()); }
-void QuestLogSetStates(const u8* states) { HandOverRecord("QuestLogSetStates %s", Hex(states, 4).c_str()); }
+namespace {
+u8 gQuestStates[41] = {};
+}  // namespace
+void QuestLogSetStates(const u8* states) {
+  std::memcpy(gQuestStates, states, sizeof(gQuestStates));
+  HandOverRecord("QuestLogSetStates %s", Hex(states, 4).c_str());
+}
+u32 ClientGetQuestState(u32 index) { return index < sizeof(gQuestStates) ? gQuestStates[index] : 0; }
+void ClientClearQuestStates() { std::memset(gQuestStates, 0, sizeof(gQuestStates)); }
 void QuestEventEffect(u32 kind, u32 flags, u32 value, i32 amount) {
   HandOverRecord("QuestEventEffect %u %u %u %d", kind, flags, value, amount);
 }

@@ -2,10 +2,31 @@
 // by its panel's own code when that panel lands.
 #include "VqClient/UI/PanelStandIns.h"
 
+#include <map>
+#include <utility>
+
 #define VQ_PANEL_DEFINE_HANDLER(name) \
   void name(void*) {}
 VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DEFINE_HANDLER)
 #undef VQ_PANEL_DEFINE_HANDLER
+
+#define VQ_PANEL_DEFINE_STEP(name) \
+  void name() {}
+VQ_PANEL_STAND_IN_STEPS(VQ_PANEL_DEFINE_STEP)
+#undef VQ_PANEL_DEFINE_STEP
+
+void UIDrawHoverUnitInfo(Unit*) {}
+void TextDrawMessages(ClientView*) {}
+u32 GoldDialogExists() { return 0; }
+void DialogDraw() {}
+
+namespace {
+std::map<const Unit*, std::pair<u32, u32>> gDrawMarks;
+}  // namespace
+void ClientUnitSetDrawMarkA(Unit* unit, u32 value) { gDrawMarks[unit].first = value; }
+void ClientUnitSetDrawMarkB(Unit* unit, u32 value) { gDrawMarks[unit].second = value; }
+u32 ClientUnitGetDrawMarkA(Unit* unit) { return gDrawMarks.count(unit) ? gDrawMarks[unit].first : 0; }
+u32 ClientUnitGetDrawMarkB(Unit* unit) { return gDrawMarks.count(unit) ? gDrawMarks[unit].second : 0; }
 
 namespace {
 i32 gAutomapOffsetX = 0, gAutomapOffsetY = 0;
@@ -42,6 +63,7 @@ void CubeOpen() {}
 void CubeClose() {}
 void HelpScreenClose() {}
 void TextClearMessageLines() {}
+void HirelingsInitColors(u32) {}
 void AutomapGetCentreOffset(i32* x, i32* y) {
   if (x) *x = gAutomapOffsetX;
   if (y) *y = gAutomapOffsetY;

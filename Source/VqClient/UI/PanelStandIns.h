@@ -35,6 +35,48 @@
 VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 #undef VQ_PANEL_DECLARE_HANDLER
 
+// The panels' load, free and draw steps the panel pass runs.
+#define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
+  X(ControlPanelLoad) X(MiniPanelLoad) X(TextLoad) X(LevelUpLoad) X(HirelingsLoad) X(NpcMenuLoad)            \
+  X(AutomapInit) X(WaypointsLoad) X(TradeReset) X(GoldDialogClearSlots) X(InventoryLoad) X(ItemUseLoad)      \
+  X(DialogLoad) X(InventoryLoadBackgrounds) X(TextSliderLoad) X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
+  X(ControlPanelFree) X(CharacterPanelFree) X(SkillTreeFree) X(TextFree) X(MiniPanelFree) X(HelpScreenFree)  \
+  X(LevelUpFree) X(HirelingsFree) X(NpcMenuFree) X(AutomapShutdown) X(WaypointsFree) X(InventoryFree)        \
+  X(ItemUseFree) X(QuestLogFree) X(InventoryFreeBackgrounds) X(DialogFree) X(TextSliderFree) X(MenusFree)    \
+  X(KeyConfigFree) X(PartyPanelLoadPictures) X(CharacterPanelLoadTexts) X(SkillTreeLoadBackground)           \
+  X(SkillIconsLoad) X(BeltLoad) X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
+  X(AlwaysRunLoadSetting) X(PartyPanelFreePictures) X(SkillTreeFreePictures) X(SkillIconsFree)               \
+  X(QuestLogFreePlayer) X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
+  X(MenuDraw) X(KeyConfigDraw) X(HirelingDisplayDraw) X(ControlPanelDrawDurabilityAlert)                     \
+  X(ControlPanelDrawAmmoAlert) X(AutomapDraw) X(HirelingPanelsUpdate) X(HireListDraw)                        \
+  X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw) X(InventoryDraw) X(TradeDraw)                \
+  X(SkillTreeDraw) X(CharacterPanelDraw) X(PartyPanelDraw) X(TextWindowDraw) X(WaypointsDraw)                \
+  X(HelpScreenDrawBorder) X(HelpScreenDrawBackground) X(ControlPanelDraw) X(SkillSelectDraw) X(BeltDraw)     \
+  X(LevelUpButtonsUpdate) X(HelpOverlayDraw) X(NewStatsButtonDraw) X(NewStatsButtonHint)                     \
+  X(NewSkillsButtonDraw) X(NewSkillsButtonHint) X(QuestNoticeDraw) X(ControlPanelDrawOrbTexts)               \
+  X(MiniPanelDraw) X(ChatDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(NpcMenuDraw) X(ItemUseDraw)              \
+  X(ControlPanelDrawOverlays) X(UIDrawHoverTitles) X(UIDrawNameLabel) X(UIDrawMonsterTitle)                 \
+  X(ClientEventDrawCountdown) X(TextOnResolutionChange) X(NpcMenuOnResolutionChange) X(UIPanelsUpdateColorsOfPanels)
+
+#define VQ_PANEL_DECLARE_STEP(name) void name();
+VQ_PANEL_STAND_IN_STEPS(VQ_PANEL_DECLARE_STEP)
+#undef VQ_PANEL_DECLARE_STEP
+
+struct Unit;
+struct ClientView;
+// Empty until hover labels land.
+void UIDrawHoverUnitInfo(Unit* unit);
+void TextDrawMessages(ClientView* view);
+// The gold dialog, when one exists, draws with the dialogs.
+u32 GoldDialogExists();
+void DialogDraw();
+
+// A unit's two draw marks, kept here until the client core keeps them.
+void ClientUnitSetDrawMarkA(Unit* unit, u32 value);
+void ClientUnitSetDrawMarkB(Unit* unit, u32 value);
+u32 ClientUnitGetDrawMarkA(Unit* unit);
+u32 ClientUnitGetDrawMarkB(Unit* unit);
+
 // The hooks the UI states run on open and close.
 void InventoryResetPanel();
 void InvResetSelection();
@@ -67,6 +109,7 @@ void CubeOpen();
 void CubeClose();
 void HelpScreenClose();
 void TextClearMessageLines();
+void HirelingsInitColors(u32 flag);
 // The automap's centring offset the arrow keys move.
 void AutomapGetCentreOffset(i32* x, i32* y);
 void AutomapSetCentreOffset(i32 x, i32 y);

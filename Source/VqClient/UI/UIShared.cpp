@@ -10,6 +10,7 @@
 #include "VqClient/CORE/ClientArchive.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/GAME/SCmd.h"
+#include "VqClient/UI/UIPanels.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqWin/Src/VqWinImage.h"
 
@@ -69,6 +70,8 @@ void UIDrawBoxFrame(CelFile* pieces, const UIRect& rect) {
   draw(8, rect.left, b + 1);
   draw(9, r - 12, b + 1);
 }
+
+void UIDrawBoxFrame(const UIRect& rect) { UIDrawBoxFrame(UIGetBoxPiecesCel(), rect); }
 
 void UITextAddColour(char16_t* text, std::size_t size, u32 colour) {
   if (!text || size == 0 || !text[0]) return;

@@ -22,7 +22,9 @@ inline constexpr u32 UI_BOX_FRAME_PIECES = 22;
 struct UIRect {
   i32 left, top, right, bottom;
 };
-// Draws the frame of the picture given (null: nothing).
+// Draws the frame around the rectangle with the panels' frame picture; the
+// second form with the picture given (null: nothing).
+void UIDrawBoxFrame(const UIRect& rect);
 void UIDrawBoxFrame(CelFile* pieces, const UIRect& rect);
 
 // A colour code: the text of string 3994 followed by '0' + colour.

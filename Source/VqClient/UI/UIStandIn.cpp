@@ -4,8 +4,6 @@
 
 #include <utility>
 
-#include "VqClient/ENGINE/GfxCof.h"
-#include "VqClient/UI/CmdTbl.h"
 
 namespace {
 u32 gLoadingDraws = 0;
@@ -14,23 +12,11 @@ u32 gLoadingDraws = 0;
 void UIDrawLoadingScreen(u32) { ++gLoadingDraws; }
 u32 UIGetLoadingScreenDraws() { return gLoadingDraws; }
 void UIInitGameScreen() {}
-// The game screen's start and end bring the unit graphics of the session up
-// and down, and the panels load and free the key commands with themselves.
-void UIInitPanels(void*) {
-  GfxInit(GFX_COF_MEMORY_BUDGET);
-  KeyCommandsInit();
-}
-void UIFreePanels() {
-  KeyCommandsShutdown();
-  GfxShutdown();
-}
-void UIFreePanelImages() {}
 u32 gRelayouts = 0;
 void UIRelayout() { ++gRelayouts; }
 u32 UIGetRelayoutCount() { return gRelayouts; }
 void UICheckFrameState() {}
 void UIUpdateViewOrigin() {}
-void DrawUI() {}
 void ChatInit() {}
 void ChatUpdate() {}
 void AutomapUpdate() {}
@@ -68,5 +54,4 @@ void GameMenuOpen(u32 remember, u32) { Note("GameMenuOpen", remember); }
 void GameMenuClose(u32) { SetUIState(UIStateGameMenu, 1, 0); }
 u32 NpcMenuIsBusy() { return 0; }
 u32 TextIsNpcSpeechShown() { return 0; }
-u32 RosterFindPetId(Unit*, u32) { return 0; }
 std::vector<std::string> UITakeStandInCalls() { return std::exchange(gCalls, {}); }

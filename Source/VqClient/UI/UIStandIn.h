@@ -12,14 +12,10 @@
 void UIDrawLoadingScreen(u32 flag);
 u32 UIGetLoadingScreenDraws();
 void UIInitGameScreen();
-void UIInitPanels(void* pool);
-void UIFreePanels();
-void UIFreePanelImages();
 void UIRelayout();
 u32 UIGetRelayoutCount();
 void UICheckFrameState();
 void UIUpdateViewOrigin();
-void DrawUI();
 void ChatInit();
 void ChatUpdate();
 void AutomapUpdate();
@@ -53,7 +49,5 @@ void GameMenuOpen(u32 remember, u32 page);
 void GameMenuClose(u32 reopen);
 u32 NpcMenuIsBusy();
 u32 TextIsNpcSpeechShown();
-// The pet of a type the unit owns (0: none).
-u32 RosterFindPetId(Unit* owner, u32 type);
 // The stand-ins' calls in order ("SkillHotKeyUse 8", ...), taken by tests.
 std::vector<std::string> UITakeStandInCalls();

@@ -655,6 +655,12 @@ void UIStatesFree() {
   gStates[UIStateControlPanel] = 0;
 }
 
+void UIStateReopenHelp() {
+  if (!UIStateCheckOpen(UIStateHelp, 0) || !Alive()) return;
+  gStates[UIStateHelp] = 1;
+  Register(UIStateHelp);
+}
+
 void UIOpenMiniPanelAtLoad() {
   u32 value = 0;
   if (KRegLoadValue(kProductKey, "Mini Panel", 0, &value) && value != 0) return;

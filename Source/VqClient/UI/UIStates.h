@@ -60,6 +60,9 @@ void UIStateOnClose(u32 state);
 void UIStatesLoad();
 void UIStatesFree();
 void UIOpenMiniPanelAtLoad();
+// The draw pass's help screen: opened again after close-all through the
+// conflict check and the alive test, its table registered, without its hook.
+void UIStateReopenHelp();
 void KeyConfigRegisterInput();
 void UIAutomapInputEnable(u32 enable);
 void UIReopenLockoutReset();
