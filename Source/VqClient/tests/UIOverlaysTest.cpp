@@ -104,8 +104,9 @@ TEST_F(UIOverlays, AQuestThatMovedOnShowsItsPicture) {
   ASSERT_EQ(drawn.size(), 2u);
   i32 w = 0, h = 0;
   ClientGetScreenSize(&w, &h);
-  // Two 128-pixel frames centred on the screen's middle, 140 above it.
-  EXPECT_EQ(drawn[0], "0 " + std::to_string(w / 2 - 1 - 128) + " " + std::to_string(h / 2 - 140));
+  // Two 256-pixel frames side by side, centred on the screen's middle, 140 above it.
+  EXPECT_EQ(drawn[0], "0 " + std::to_string(w / 2 - 1 - 256) + " " + std::to_string(h / 2 - 140));
+  EXPECT_EQ(drawn[1], "1 " + std::to_string(w / 2 - 1) + " " + std::to_string(h / 2 - 140));
   EXPECT_EQ(std::u16string(UIGetLevelName(8)), StringTableGetString(5048));
   ClientClearQuestStates();
   EXPECT_EQ(std::u16string(UIGetLevelName(8)), StringTableGetString(5047));
