@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "Source/Corbel/Src/ErrorManager.h"
@@ -198,8 +199,24 @@ u32 VqCMPCelFileRelease(CelFile* cel) {
   return 1;
 }
 
+namespace {
+std::unordered_map<const CelFile*, std::string> gNames;
+}  // namespace
+
+void VqCMPCelFileSetName(const CelFile* cel, const char* name) {
+  if (!cel) return;
+  if (name) gNames[cel] = name;
+  else gNames.erase(cel);
+}
+
+const char* VqCMPCelFileGetName(const CelFile* cel) {
+  const auto it = gNames.find(cel);
+  return it == gNames.end() ? nullptr : it->second.c_str();
+}
+
 void VqCMPCelFileFree(CelFile* cel) {
   if (!cel) ERROR_HALT(__LINE__);
+  gNames.erase(cel);
   if (cel->slots) VqCMPCelFileRelease(cel);
   const u32 count = cel->directions * cel->framesPerDir;
   if (cel->image) {

@@ -104,6 +104,10 @@ void VqCMPCelFileCreate(u8* image, u32 size, CelFile** out, const char* file, in
 u32 VqCMPCelFileRelease(CelFile* cel);
 // Releases and frees the record (and the image it owns).
 void VqCMPCelFileFree(CelFile* cel);
+// The name a cel was loaded by, kept until it is freed, so that records of
+// drawing can tell pictures apart; null when unnamed.
+void VqCMPCelFileSetName(const CelFile* cel, const char* name);
+const char* VqCMPCelFileGetName(const CelFile* cel);
 u32 VqCMPCelFileGetDirections(const CelFile* cel);
 u32 VqCMPCelFileGetFramesPerDir(const CelFile* cel);
 CelFrame* VqCMPCelGetFrame(CelContext* context);

@@ -1,10 +1,10 @@
 // One headless game step in the town (the in-process server's step, the flush
 // of its messages, the client's dispatch and step, the frame drawn 640 x 480
-// into the windowed renderer), and one frame of 200 of the kit's monsters in a
-// maze room, each stepped (MonsterClientUpdate) and drawn (GfxDrawUnit),
-// against clearing and presenting one frame of the same renderer.
-// budget_ratio is the step's or frame's share of the 40 ms a step lasts in
-// play.
+// into the windowed renderer); one frame of 200 of the kit's monsters in a
+// maze room, each stepped (MonsterClientUpdate) and drawn (GfxDrawUnit); and
+// the panel draw pass with every UI state that can be open together and the
+// death screen up; each against clearing and presenting one frame of the
+// same renderer. budget_ratio is the share of the 40 ms a step lasts in play.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +16,9 @@
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/GAME/View.h"
+#include "VqClient/UI/UIPanels.h"
+#include "VqClient/UI/UIStates.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqCommon/DRLG/Drlg.h"
@@ -173,8 +176,43 @@ void MonsterFrame(benchmark::State& state) {
   h.Leave();
 }
 
+// Opens the states in order, each where the conflict table lets it open
+// beside those already open; the controlled player then dies in the view.
+void DrawUIAllOpen(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  for (u32 s = 0; s < UI_STATE_COUNT; ++s) {
+    u32 before[UI_STATE_COUNT];
+    for (u32 k = 0; k < UI_STATE_COUNT; ++k) before[k] = GetUIState(k);
+    if (before[s] || !SetUIState(s, 0, 0)) continue;
+    bool closedOne = false;
+    for (u32 k = 0; k < UI_STATE_COUNT; ++k) closedOne = closedOne || (before[k] && !GetUIState(k));
+    if (closedOne) {
+      SetUIState(s, 1, 0);
+      for (u32 k = 0; k < UI_STATE_COUNT; ++k)
+        if (before[k] && !GetUIState(k)) SetUIState(k, 0, 0);
+    }
+  }
+  Unit* player = GetPlayerUnit();
+  const u32 mode = player ? player->dwMode : 0;
+  if (player) player->dwMode = 0;
+  u32 open = 0;
+  for (u32 k = 0; k < UI_STATE_COUNT; ++k) open += GetUIState(k);
+  TimeSteps(state, [&] {
+    BeginScene(0, 0, 0, 0);
+    DrawUI(ViewGetClientView());
+    gpGfxRenderer->EndScene();
+    return true;
+  });
+  state.counters["open_states"] = open;
+  if (player) player->dwMode = mode;
+  UICloseAllPanels(1, 0);
+  h.Leave();
+}
+
 }  // namespace
 
 BENCHMARK(GameStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ClearPresent)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MonsterFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(DrawUIAllOpen)->Unit(benchmark::kMicrosecond)->UseRealTime();

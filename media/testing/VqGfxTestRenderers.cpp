@@ -6,6 +6,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Platform/PlatDisplay.h"
+#include "media/VqCMPCel.h"
 #include "media/VqCMPTile.h"
 
 namespace vqgfxtest {
@@ -282,6 +283,11 @@ void Put(std::string* line, T v) {
     } else {
       *line += v ? " ptr" : " null";
     }
+  } else if constexpr (std::is_same_v<T, CelContext*>) {
+    // A named picture by its name and frame.
+    const char* name = v ? VqCMPCelFileGetName(v->hCel) : nullptr;
+    if (name) *line += std::string(" cel:") + name + "#" + std::to_string(v->nFrame);
+    else *line += v ? " ptr" : " null";
   } else if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {
     *line += v ? " ptr" : " null";
   } else if constexpr (std::is_signed_v<T>) {

@@ -38,7 +38,8 @@ void SetPresentHook(PresentHook hook);
 
 // ---- recording renderer -------------------------------------------------------------
 // Each call adds "Slot arg ... [-> result]": integers in decimal, a tile as
-// "tile:ORIENTATION.MAIN.SUB.RARITY", other pointers as "ptr" or "null".
+// "tile:ORIENTATION.MAIN.SUB.RARITY", a picture loaded by name as
+// "cel:NAME#FRAME", other pointers as "ptr" or "null".
 
 RendererInterface* RecordingRenderer();
 // Clears the log, resets the memory renderer behind it and makes the next

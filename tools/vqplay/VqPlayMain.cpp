@@ -25,6 +25,8 @@
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
+#include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UI/UIStates.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -48,7 +50,7 @@ constexpr const char* kHelp =
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
     "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec] [--draw-log FILE]\n"
-    "              [--units FILE]\n"
+    "              [--units FILE] [--ui FILE]\n"
     "              [-- GAME-OPTIONS]\n"
     "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
@@ -69,6 +71,8 @@ constexpr const char* kHelp =
     "  --units FILE   after each game step one line per client monster, by id: FRAME monster\n"
     "                 ID class C mode M x X y Y frame F dir D life L (F the whole animation\n"
     "                 frame, D the 64-step direction, L the life in whole points)\n"
+    "  --ui FILE      after each game step: STEP open LIST shift M (the open UI states\n"
+    "                 ascending, comma-separated, - for none; M the view's shift mode)\n"
     "  --server-trace FILE  the same lines as the server saw them: each message its pump\n"
     "                 handed on (c2s) and each message it sent (s2c) for the in-process client\n"
     "  --dump-level server:FILE|client:FILE  at the last step, the levels of every room\n"
@@ -128,6 +132,7 @@ struct Run {
   u32 mismatches = 0;
   std::FILE* drawLog = nullptr;
   std::FILE* units = nullptr;
+  std::FILE* ui = nullptr;
 };
 Run gRun;
 
@@ -231,12 +236,20 @@ void CheckSync() {
   OnEvent(line.c_str());
 }
 
+void WriteUi(u32 step) {
+  std::string open;
+  for (u32 s = 0; s < UI_STATE_COUNT; ++s)
+    if (GetUIStateUnchecked(s)) open += (open.empty() ? "" : ",") + std::to_string(s);
+  std::fprintf(gRun.ui, "%u open %s shift %u\n", step, open.empty() ? "-" : open.c_str(), ViewGetShiftMode());
+}
+
 void OnFrame() {
   ++gRun.frames;
   const u32 steps = ClientGetGameFrame();
   if (gRun.drawLog) WriteDrawLog(steps);
   if (gRun.state && steps != gRun.lastStep) WriteState();
   if (gRun.units && steps != gRun.lastStep) WriteUnits(steps);
+  if (gRun.ui && steps != gRun.lastStep) WriteUi(steps);
   if (gRun.checkSync && steps != gRun.lastStep) CheckSync();
   gRun.lastStep = steps;
   // A game that starts late still runs its N steps; the frame count ends only
@@ -295,7 +308,7 @@ int main(int argc, char** argv) {
   if (command == "bot") return playhost::BotMain(dir, args);
   if (command == "load") return playhost::LoadMain(PlatGetExecutablePath(), dir, args);
   long long gameType = 0, seed = 1, frames = 100;
-  std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, statePath, extra;
+  std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, statePath, uiPath, extra;
   bool refuse = false;
   std::string renderer = "gdi", drawLogPath, unitsPath;
   for (size_t i = 2; i < args.size(); ++i) {
@@ -344,6 +357,8 @@ int main(int argc, char** argv) {
       if (!value(&tracePath)) return toolargs::Fail(kTool, "--trace takes a file");
     } else if (a == "--state") {
       if (!value(&statePath)) return toolargs::Fail(kTool, "--state takes a file");
+    } else if (a == "--ui") {
+      if (!value(&uiPath)) return toolargs::Fail(kTool, "--ui takes a file");
     } else if (a == "--renderer") {
       if (!value(&renderer) || (renderer != "gdi" && renderer != "rec"))
         return toolargs::Fail(kTool, "--renderer takes gdi or rec");
@@ -376,6 +391,8 @@ int main(int argc, char** argv) {
     return toolargs::Fail(kTool, "cannot write " + statePath);
   if (!unitsPath.empty() && !(gRun.units = std::fopen(unitsPath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + unitsPath);
+  if (!uiPath.empty() && !(gRun.ui = std::fopen(uiPath.c_str(), "w")))
+    return toolargs::Fail(kTool, "cannot write " + uiPath);
   if (!playout::Open(&gRun.frames, &why)) return toolargs::Fail(kTool, why);
   if (!drawLogPath.empty() && renderer != "rec") return toolargs::Fail(kTool, "--draw-log goes with --renderer rec");
   if (!drawLogPath.empty() && !(gRun.drawLog = std::fopen(drawLogPath.c_str(), "w")))
@@ -413,6 +430,7 @@ int main(int argc, char** argv) {
   if (gRun.log) std::fclose(gRun.log);
   if (gRun.trace) std::fclose(gRun.trace);
   if (gRun.state) std::fclose(gRun.state);
+  if (gRun.ui) std::fclose(gRun.ui);
   if (gRun.drawLog) std::fclose(gRun.drawLog);
   if (gRun.units) std::fclose(gRun.units);
   if (status == 0 && (gRun.mismatches > 0 || gRun.quitPosted)) return 2;

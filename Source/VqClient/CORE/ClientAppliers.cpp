@@ -95,7 +95,7 @@ void Name(StartOptions* o) {
 }
 
 void Realm(StartOptions* o) { CopyCut(ClientGetSettings().realmName, o->realm); }
-void ClassTemplate(StartOptions* o) { RosterSetClassTemplate(o->cTemp); }
+void ClassTemplate(StartOptions* o) { GameFlagsSetRequestedValue(o->cTemp); }
 
 void Act(StartOptions* o) {
   if (o->act == 0) return;
@@ -115,7 +115,7 @@ void NoSave(StartOptions* o) {
 void Seed(StartOptions* o) {
   if (o->seed) SrvSetFixedSeed(static_cast<i32>(o->seed));
 }
-void LocalFlag(StartOptions*) { RosterSetLocalFlag(0); }
+void LocalFlag(StartOptions*) { GameFlagsSetBit0(0); }
 void HostInterface(StartOptions* o) {
   if (o->comInt) ClientSetHostInterface(o->comInt);
 }

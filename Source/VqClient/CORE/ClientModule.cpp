@@ -538,6 +538,7 @@ i32 ClientStateShutdown() {
   ViewFreeLightRamps();
   CursorShutdown();
   RosterFreeAll();
+  RosterPetsFreeAll();
   PopWindowHandlerSets();
   return CLIENT_STATE_DONE;
 }

@@ -14,6 +14,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "media/VqGfx.h"
 
@@ -158,7 +159,7 @@ void OnGameWindowClose(void* p) {
     m->result = 0;
     return;
   }
-  UIFreePanelImages();
+  UIPlayerPanelsFree();
   CursorSetStates(kCursorClosing);
 }
 
@@ -166,7 +167,7 @@ void OnActivateApp(void* p) {
   MSGPARAMS* m = KMsgParams(p);
   gAppActive = m->wparam != 0 ? 1 : 0;
   if (gAppActive) {
-    SetUIState(UI_STATE_ACTIVATE, 1, 0);
+    SetUIState(UIStateShowItems, 1, 0);
     ClientSetStandStill(0);
     ClearHoverUnit();
     // The palette fade comes with its issue.

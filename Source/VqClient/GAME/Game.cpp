@@ -25,6 +25,7 @@
 #include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
@@ -229,7 +230,7 @@ void ClientDrawWorld(u32 noCursor) {
   VqWinPaletteFadeStep();
   ViewUpdateOrigin();
   ViewDrawWorld();
-  DrawUI();
+  DrawUI(ViewGetClientView());
   VqWinDrawFrame();
   if (!noCursor) CursorDraw();
   while (gClearCountdown > 0) {
@@ -300,7 +301,7 @@ u32 FrameBody() {
       gFrame.lastStepTime = PlatGetTickCount();
       return 0;
     }
-    if ((GetUIStateUnchecked(UI_STATE_GAME_MENU) || GetUIStateUnchecked(UI_STATE_PAUSE)) && player &&
+    if ((GetUIStateUnchecked(UIStateGameMenu) || GetUIStateUnchecked(UIStateKeyConfig)) && player &&
         PlayerUnitHasRoom(player)) {
       gFrame.lastStepTime = PlatGetTickCount();
       if (gFrame.drawRoutine) gFrame.drawRoutine(0);
@@ -513,7 +514,7 @@ void ClientGameInit() {
   UIDrawLoadingScreen(0);
   const u32 type = ClientGetGameType();
   if (type >= 6 && type <= 9) SendSaveFile(1);
-  UIInitPanels(gFrame.pool);
+  UIPanelsLoad();
   gEnding = ClientGetConnectFailed() ? 1 : 0;
   gGameStartTime = PlatGetTickCount();
   ClientSelectDrawRoutine(0);
@@ -541,10 +542,9 @@ void ClientShutdown() {
   ClientMessagesReset();
   if (gAct) ActFree(gAct);
   gAct = nullptr;
-  UIFreePanelImages();
   ViewFree();
   gViewCreated = 0;
-  UIFreePanels();
+  UIPanelsFree();
   if (gFrame.pool) PoolSystemDestroy(gFrame.pool);
   FrameStateZero();
   if (gSeedPair) MEM_FREE(gSeedPair);

@@ -3,6 +3,7 @@
 // line naming what it was given.
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "VqClient/GAME/HandOver.h"
 #include "VqCommon/UNITS/Units.h"
@@ -146,6 +147,15 @@ void ClientCreateMissileFromUnit(Unit* owner, i32 missile, i32 x, i32 y) {
   HandOverRecord("ClientCreateMissileFromUnit %u:%u %d %d %d", owner ? owner->eType : 0, owner ? owner->dwUnitId : 0,
                  missile, x, y);
 }
+namespace {
+u8 gQuestStates[41] = {};
+}  // namespace
+void QuestLogSetStates(const u8* states) {
+  std::memcpy(gQuestStates, states, sizeof(gQuestStates));
+  HandOverRecord("QuestLogSetStates %s", Hex(states, 4).c_str());
+}
+u32 ClientGetQuestState(u32 index) { return index < sizeof(gQuestStates) ? gQuestStates[index] : 0; }
+void ClientClearQuestStates() { std::memset(gQuestStates, 0, sizeof(gQuestStates)); }
 void QuestEventEffect(u32 kind, u32 flags, u32 value, i32 amount) {
   HandOverRecord("QuestEventEffect %u %u %u %d", kind, flags, value, amount);
 }

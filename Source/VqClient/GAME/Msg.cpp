@@ -58,7 +58,7 @@ void DropSaveTransfer() {
 
 void OnGameInfo(const u8* m) {
   ClientSetDifficulty(m[NetMsgGameInfo::kDifficulty]);
-  RosterSetGameFlags(KLoad32(m + NetMsgGameInfo::kArenaFlags));
+  GameFlagsSet(KLoad32(m + NetMsgGameInfo::kArenaFlags));
   ClientSetExpansionGame(m[NetMsgGameInfo::kExpansion]);
   ClientSetGameRulesFlag(m[NetMsgGameInfo::kLadder]);
   UIInitGameScreen();

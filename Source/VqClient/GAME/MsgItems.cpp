@@ -178,15 +178,25 @@ void ClientMsgRosterAdd(const u8* m) {
     LogPrintf("Server message 0x5B has texts that do not end within its %u bytes; it is dropped.", length);
     return;
   }
+  const u32 id = KLoad32(m + 3);
+  if (id == ROSTER_NO_ID) {
+    LogPrintf("Server message 0x5B announces player id -1; it is dropped.");
+    return;
+  }
   char name[16];
   CopyName(name, m + 8);
-  u16 values[5];
-  for (u32 i = 0; i < 5; ++i) values[i] = KLoad16(m + 24 + 2 * i);
-  RosterAddPlayer(KLoad32(m + 3), m[7], name, values, reinterpret_cast<const char*>(m + 34),
-                  reinterpret_cast<const char*>(m + 34 + first + 1));
+  RosterAddPlayer(id, m[7], name, KLoad16(m + 24), KLoad16(m + 26), KLoad16(m + 30),
+                  reinterpret_cast<const char*>(m + 34));
 }
 
-void ClientMsgRosterRemove(const u8* m) { RosterRemovePlayer(KLoad32(m + 1)); }
+void ClientMsgRosterRemove(const u8* m) {
+  const u32 id = KLoad32(m + 1);
+  if (id == ROSTER_NO_ID) {
+    LogPrintf("Server message 0x5C removes player id -1; it is dropped.");
+    return;
+  }
+  RosterRemovePlayer(id);
+}
 void ClientMsgQuestEffect(const u8* m) { QuestEventEffect(m[1], m[2], m[3], static_cast<i16>(KLoad16(m + 4))); }
 void ClientMsgPartyPanel(const u8* m) { UISetPartyPanelRecord(m); }
 
@@ -210,14 +220,14 @@ void ClientMsgPortalInfo(const u8* m) {
 
 void ClientMsgNpcEnd(const u8* m) { NpcMenuEndInteraction(m[1], KLoad32(m + 2)); }
 void ClientMsgWaypoints(const u8* m) { WaypointPanelOpen(KLoad32(m + 1), m + 5); }
-void ClientMsgArenaScore(const u8* m) { RosterSetArenaScore(KLoad32(m + 1), static_cast<i16>(KLoad16(m + 5))); }
+void ClientMsgArenaScore(const u8* m) { RosterSetScore(KLoad32(m + 1), static_cast<i16>(KLoad16(m + 5))); }
 
 void ClientMsgTakeCorpse(const u8* m) {
   if (m[1]) PlayerClientTakeCorpse(KLoad32(m + 2), KLoad32(m + 6));
 }
 
 void ClientMsgRosterInfo(const u8* m) {
-  RosterSetPlayerInfo(KLoad32(m + 1), KLoad16(m + 5), KLoad16(m + 7), KLoad16(m + 11));
+  RosterUpdatePlayer(KLoad32(m + 1), KLoad16(m + 5), KLoad16(m + 7), KLoad16(m + 11));
 }
 
 void ClientMsgOverheadGone(const u8* m) { TextClearUnitOverhead(m[1], KLoad32(m + 2)); }
@@ -233,9 +243,9 @@ void ClientMsgTradeGold(const u8* m) { TradePanelSetGold(m[1], KLoad32(m + 2)); 
 
 void ClientMsgPet(const u8* m) {
   if (m[1])
-    RosterAddPet(KLoad32(m + 9), KLoad32(m + 5), m[2], KLoad16(m + 3));
+    RosterPetsAdd(KLoad32(m + 9), KLoad32(m + 5), m[2], KLoad16(m + 3));
   else
-    RosterRemovePet(KLoad32(m + 9));
+    RosterPetsRemove(KLoad32(m + 9));
 }
 
 void ClientMsgHotkey(const u8* m) {
@@ -254,12 +264,14 @@ void ClientMsgEquipFlag(const u8* m) {
 
 void ClientMsgRosterLife(const u8* m) {
   if (m[1])
-    RosterSetPlayerLifeArea(KLoad32(m + 4), KLoad16(m + 2), KLoad16(m + 8));
+    RosterSetLifeAndArea(KLoad32(m + 4), KLoad16(m + 2), KLoad16(m + 8));
   else
-    RosterSetPetLife(KLoad32(m + 4), KLoad16(m + 2), KLoad16(m + 8));
+    RosterPetsSetLifeAndArea(KLoad32(m + 4), KLoad16(m + 2), KLoad16(m + 8));
 }
 
-void ClientMsgPetInfo(const u8* m) { RosterSetPetInfo(m); }
+void ClientMsgPetInfo(const u8* m) {
+  RosterPetsAddHireling(KLoad32(m + 8), KLoad32(m + 4), m[1], KLoad16(m + 2), KLoad32(m + 12), KLoad32(m + 16));
+}
 
 void ClientMsgPortalOwner(const u8* m) {
   char name[16];
@@ -279,18 +291,18 @@ void ClientMsgEventFx(const u8* m) {
 }
 
 void ClientMsgNpcTalk(const u8* m) { NpcMenuUnitTalk(m[1], KLoad32(m + 2)); }
-void ClientMsgInviteState(const u8* m) { RosterSetInviteState(KLoad32(m + 1), m[5]); }
-void ClientMsgRelation(const u8* m) { RosterSetRelation(KLoad32(m + 1), KLoad32(m + 5), KLoad16(m + 9)); }
+void ClientMsgInviteState(const u8* m) { RosterSetPartyState(KLoad32(m + 1), m[5]); }
+void ClientMsgRelation(const u8* m) { RosterSetRelations(KLoad32(m + 1), KLoad32(m + 5), KLoad16(m + 9)); }
 void ClientMsgPartyId(const u8* m) { RosterSetPartyId(KLoad32(m + 1), KLoad16(m + 5)); }
 
 void ClientMsgCorpse(const u8* m) {
   if (m[1])
-    RosterAddCorpse(KLoad32(m + 2), KLoad32(m + 6));
+    RosterAddCorpseId(KLoad32(m + 2), KLoad32(m + 6));
   else
-    RosterRemoveCorpse(KLoad32(m + 2), KLoad32(m + 6));
+    RosterRemoveCorpseId(KLoad32(m + 2), KLoad32(m + 6));
 }
 
-void ClientMsgRosterPosition(const u8* m) { RosterSetPlayerPosition(KLoad32(m + 1), KLoad32(m + 5), KLoad32(m + 9)); }
+void ClientMsgRosterPosition(const u8* m) { RosterSetMapPosition(KLoad32(m + 1), KLoad32(m + 5), KLoad32(m + 9)); }
 
 void ClientMsgNpcClasses(const u8* m) {
   u16 classes[kNpcClassSlots];

@@ -342,5 +342,5 @@ void ClientMsgLifeFraction(const u8* m) {
   if (unit->eType == UNIT_MONSTER)
     StatsSetUnitStat(unit, STATS_HITPOINTS, m[6] * 256, 0);
   else
-    RosterSetPlayerLife(unit->dwUnitId, m[6] * 100u / 128u);
+    RosterSetLife(unit->dwUnitId, m[6] * 100u / 128u);
 }

@@ -292,7 +292,7 @@ void OnUnitModeMessage(Unit* unit, const u8* m) {
       p.p[0] = KLoad16(m + 7);
       p.p[1] = KLoad16(m + 9);
       p.p[2] = m[11];
-      // The roster's life of the player comes with the roster panel.
+      if (unit->eType == UNIT_PLAYER) RosterSetLife(unit->dwUnitId, m[12]);
       Command(unit, m[6], p);
       return;
     case 0x0E:

@@ -47,7 +47,7 @@ void CopyText(u8* out, const char* text, u32 max) {
 }
 
 u8 RequestClass() {
-  return RosterHasClassTemplate() ? RosterGetClassTemplate() : ClientGetSettings().characterClass;
+  return GameFlagsHasRequestedValue() ? static_cast<u8>(GameFlagsGetRequestedValue()) : ClientGetSettings().characterClass;
 }
 
 }  // namespace

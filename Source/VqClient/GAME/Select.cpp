@@ -11,6 +11,7 @@
 #include "VqClient/CORE/ClientMouse.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/UNIT/PlayerList.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -173,7 +174,7 @@ u32 CanTargetWith(const SourceFacts& f, Unit* target, const TargetFacts& tf) {
   const bool pet = tf.owner != -1;
   if (f.inTown) {
     if (target && target->eType == UNIT_PLAYER && PlayerIsDeadForLoot(target))
-      return RosterMayLootCorpse(sourceId, targetId) ? 1 : 0;
+      return RosterMayAccessCorpse(sourceId, targetId) ? 1 : 0;
     if (source->eType == UNIT_PLAYER && pet) return ClientUnitCanTargetOwnPet(source, target);
     return 1;
   }
@@ -181,7 +182,7 @@ u32 CanTargetWith(const SourceFacts& f, Unit* target, const TargetFacts& tf) {
   const Side t = BehindWith(target, tf.owner);
   if (s.type == t.type && s.id == t.id) return 0;
   if (s.type == UNIT_PLAYER && t.type == UNIT_PLAYER) {
-    if (target && target->eType == UNIT_PLAYER && PlayerIsDeadForLoot(target) && RosterMayLootCorpse(s.id, targetId))
+    if (target && target->eType == UNIT_PLAYER && PlayerIsDeadForLoot(target) && RosterMayAccessCorpse(s.id, targetId))
       return 1;
     return PlayerListTestRelation(s.id, t.id, kHostile) ? 1 : 0;
   }
@@ -218,7 +219,7 @@ u32 ClientUnitCanTargetAlly(Unit* source, Unit* target) {
     if (owner == -1) return 0;
     id = static_cast<u32>(owner);
   }
-  return RosterSameParty(source->dwUnitId, id) ? 1 : 0;
+  return RosterAreInSameParty(source->dwUnitId, id) ? 1 : 0;
 }
 
 u32 SkillSelectProcAccepts(i32 skillId, Unit*, Unit* target) {

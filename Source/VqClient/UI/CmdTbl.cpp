@@ -10,6 +10,7 @@
 #include "VqClient/CORE/ClientMouse.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -157,11 +158,11 @@ void SwapWeapons() {
 void AutomapLeft() { AutomapSetLeft(!AutomapGetLeft()); }
 void HirelingScreen() {
   if (!Expansion()) return;
-  if (RosterFindPetId(GetControlUnit(), kPetHireling) && SysIsExpansionInstalled()) Toggle(kUiHireling, 1);
+  if (RosterFindPetId(GetControlUnit(), kPetHireling, 0) != ROSTER_NO_ID && SysIsExpansionInstalled()) Toggle(kUiHireling, 1);
 }
 void GameMenu() {
   if (NpcMenuIsBusy() || TextIsNpcSpeechShown()) return;
-  if (GetUIStateUnchecked(UI_STATE_GAME_MENU)) {
+  if (GetUIStateUnchecked(UIStateGameMenu)) {
     GameMenuClose(1);
     return;
   }

@@ -4,56 +4,18 @@
 
 #include <utility>
 
-#include "VqClient/ENGINE/GfxCof.h"
-#include "VqClient/UI/CmdTbl.h"
 
 namespace {
-constexpr u32 kStates = 38;
-u32 gOpen[kStates] = {};
 u32 gLoadingDraws = 0;
 }  // namespace
-
-u32 GetUIStateUnchecked(u32 state) { return state < kStates ? gOpen[state] : 0; }
-
-u32 SetUIState(u32 state, u32 mode, u32) {
-  if (state >= kStates) return 0;
-  const u32 before = gOpen[state];
-  gOpen[state] = mode == 0 ? 1 : mode == 1 ? 0 : !before;
-  return before != gOpen[state];
-}
-
-void UISetStateForTest(u32 state, u32 open) {
-  if (state < kStates) gOpen[state] = open ? 1 : 0;
-}
-
-u32 UICloseAllPanels(u32, u32) {
-  u32 closed = 0;
-  for (u32& s : gOpen) {
-    closed |= s;
-    s = 0;
-  }
-  return closed;
-}
 
 void UIDrawLoadingScreen(u32) { ++gLoadingDraws; }
 u32 UIGetLoadingScreenDraws() { return gLoadingDraws; }
 void UIInitGameScreen() {}
-// The game screen's start and end bring the unit graphics of the session up
-// and down, and the panels load and free the key commands with themselves.
-void UIInitPanels(void*) {
-  GfxInit(GFX_COF_MEMORY_BUDGET);
-  KeyCommandsInit();
-}
-void UIFreePanels() {
-  KeyCommandsShutdown();
-  GfxShutdown();
-}
-void UIFreePanelImages() {}
 u32 gRelayouts = 0;
 void UIRelayout() { ++gRelayouts; }
 u32 UIGetRelayoutCount() { return gRelayouts; }
 void UICheckFrameState() {}
-void DrawUI() {}
 void ChatInit() {}
 void ChatUpdate() {}
 void AutomapUpdate() {}
@@ -85,8 +47,7 @@ void HirelingDisplayCycle() { Note("HirelingDisplayCycle", 0); }
 // Nothing is drawn of the game menu yet: it does not open, so it never holds
 // a single-player game for a menu nobody sees.
 void GameMenuOpen(u32 remember, u32) { Note("GameMenuOpen", remember); }
-void GameMenuClose(u32) { SetUIState(UI_STATE_GAME_MENU, 1, 0); }
+void GameMenuClose(u32) { SetUIState(UIStateGameMenu, 1, 0); }
 u32 NpcMenuIsBusy() { return 0; }
 u32 TextIsNpcSpeechShown() { return 0; }
-u32 RosterFindPetId(Unit*, u32) { return 0; }
 std::vector<std::string> UITakeStandInCalls() { return std::exchange(gCalls, {}); }

@@ -7,26 +7,14 @@
 
 #include "Platform/PlatTypes.h"
 
-inline constexpr u32 UI_STATE_GAME_MENU = 9;
-inline constexpr u32 UI_STATE_PAUSE = 11;
-inline constexpr u32 UI_STATE_ACTIVATE = 13;
+#include "VqClient/UI/UIStates.h"
 
-// Nonzero while state n is open.
-u32 GetUIStateUnchecked(u32 state);
-u32 SetUIState(u32 state, u32 mode, u32 argument);
-// Test hook: opens or closes a state as the panels would.
-void UISetStateForTest(u32 state, u32 open);
-u32 UICloseAllPanels(u32 withAutomap, u32 flag);
 void UIDrawLoadingScreen(u32 flag);
 u32 UIGetLoadingScreenDraws();
 void UIInitGameScreen();
-void UIInitPanels(void* pool);
-void UIFreePanels();
-void UIFreePanelImages();
 void UIRelayout();
 u32 UIGetRelayoutCount();
 void UICheckFrameState();
-void DrawUI();
 void ChatInit();
 void ChatUpdate();
 void AutomapUpdate();
@@ -55,7 +43,5 @@ void GameMenuOpen(u32 remember, u32 page);
 void GameMenuClose(u32 reopen);
 u32 NpcMenuIsBusy();
 u32 TextIsNpcSpeechShown();
-// The pet of a type the unit owns (0: none).
-u32 RosterFindPetId(Unit* owner, u32 type);
 // The stand-ins' calls in order ("SkillHotKeyUse 8", ...), taken by tests.
 std::vector<std::string> UITakeStandInCalls();

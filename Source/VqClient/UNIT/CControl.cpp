@@ -4,6 +4,8 @@
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/Sound/ClientSound.h"
+#include "VqClient/UI/UIPanels.h"
+#include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
@@ -54,13 +56,16 @@ void ClientUnitGetSquare(const Unit* unit, i32* x, i32* y) {
 }
 
 void SetPlayerUnit(Unit* unit) {
-  // The interface's notices of the controlled unit and the mouse buttons'
-  // stand-still flag come with the panels and the mouse handling.
+  // The per-character panels follow the controlled unit; the mouse buttons'
+  // stand-still flag comes with the mouse handling.
+  if (unit != gControlUnit && gControlUnit) UIPlayerPanelsFree();
+  const bool changed = unit != gControlUnit;
   if (unit) {
     PathSetDirection(MoverPath(unit), 0);
     gControlClass = static_cast<u8>(unit->dwClassId);
   }
   gControlUnit = unit;
+  if (changed && unit) UIPlayerPanelsLoad();
 }
 
 Unit* GetPlayerUnit() { return gControlUnit; }
@@ -213,9 +218,7 @@ void ClientUnitFreeLight(Unit* unit) {
 }
 
 u16 ClientPlayerGetPartyId(Unit* unit) {
-  // The party roster comes with the roster panel: nobody is in a party yet.
-  (void)unit;
-  return 0xFFFF;
+  return RosterGetUnitPartyId(unit);
 }
 
 void RosterPetSetState(Unit* owner, Unit* unit, u32) {

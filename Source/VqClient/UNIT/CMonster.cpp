@@ -9,6 +9,7 @@
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/UNIT/PlayerList.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -54,10 +55,10 @@ void Displace(Unit* unit, i32 x, i32 y, i32 z) {
 
 // The unit's owner is hostile to the controlled player, or it is no pet.
 bool WildOrHostile(Unit* monster) {
-  u32 owner = 0;
-  if (!RosterGetPetOwner(monster->dwUnitId, &owner, nullptr)) return true;
+  const i32 owner = RosterGetPetOwnerId(monster->dwUnitId);
+  if (owner < 0) return true;
   Unit* control = GetPlayerUnit();
-  return control && RosterTestRelationFlags(owner, control->dwUnitId, ROSTER_RELATION_HOSTILE) != 0;
+  return control && PlayerListTestRelation(static_cast<u32>(owner), control->dwUnitId, RELATION_HOSTILE) != 0;
 }
 
 }  // namespace
@@ -206,8 +207,7 @@ Unit* ClientCreateMonster(const ClientMonsterRecord* record, const u8* component
 
   unit = ClientUnitInsertOrReplace(unit);
   if (!unit) return nullptr;
-  u32 petType = 0;
-  if (RosterGetPetOwner(unit->dwUnitId, nullptr, &petType) && petType == ROSTER_PET_HIRELING)
+  if (RosterPetGetType(unit->dwUnitId) == ROSTER_PET_HIRELING)
     ClientMonsterApplyHirelingRecord(unit);
   if (MonsterGetSpecialClass(unit) != 0 && !unit->pInventory) unit->pInventory = INVENTORYAlloc(nullptr, unit);
   ClientMonsterStartCreationSound(unit);

@@ -112,8 +112,8 @@ TEST_F(ClientAppliers, TheConnectionSettingsAndTheServersSettings) {
   EXPECT_EQ(ClientGetSettings().joinToken, 0xCAFEF00Du);
   EXPECT_EQ(SrvGetStartAct(), 4);
   EXPECT_EQ(SrvGetFixedSeed(), 77);
-  EXPECT_EQ(RosterGetClassTemplate(), 3);
-  EXPECT_EQ(RosterGetGameFlags() & 1, 1u);
+  EXPECT_EQ(GameFlagsGetRequestedValue(), 3u);
+  EXPECT_EQ(GameFlagsGet() & 1, 1u);
 }
 
 TEST_F(ClientAppliers, AnActOutside0To5IsRefused) {

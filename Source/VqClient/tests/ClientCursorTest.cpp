@@ -72,11 +72,13 @@ class ClientCursor : public vqtest::WorldKit {
     }
     return 0;
   }
-  // The last DrawImage line of the recording renderer.
+  // The last DrawImage line of the recording renderer, a named picture's
+  // name shown as "ptr" (the tests check where it is drawn).
   std::string LastDraw() {
     std::string last;
     for (const std::string& line : vqgfxtest::RecordingLog())
       if (line.rfind("DrawImage ", 0) == 0) last = line;
+    if (last.rfind("DrawImage cel:", 0) == 0) last = "DrawImage ptr" + last.substr(last.find(' ', 10));
     return last;
   }
   PlatHwnd m_window = 0;

@@ -96,6 +96,7 @@ class ClientFrameTest : public testing::Test {
     m_room.nAdjacentRooms = 1;
     m_path.hRoom = &m_room;
     m_unit.eType = UNIT_PLAYER;
+    m_unit.dwMode = 1;  // standing: a dead player opens no panel
     m_unit.hPath = &m_path;
     SetPlayerUnit(&m_unit);
     // An in-process transport counts as connected.
@@ -221,7 +222,7 @@ TEST_F(ClientFrameTest, ASinglePlayerStepFollowsTheServersStep) {
 
 TEST_F(ClientFrameTest, TheGameMenuPausesASinglePlayerGameWithoutCatchingUpLater) {
   Start(0);
-  UISetStateForTest(UI_STATE_GAME_MENU, 1);
+  SetUIState(UIStateGameMenu, 0, 0);
   for (int i = 0; i < 10; ++i) {
     Advance(100);
     ClientFrame(0);
@@ -230,7 +231,7 @@ TEST_F(ClientFrameTest, TheGameMenuPausesASinglePlayerGameWithoutCatchingUpLater
   EXPECT_EQ(gServer.updates, 0u);
   EXPECT_EQ(ClientGetGameFrame(), 0u);
   EXPECT_EQ(F().lastStepTime, Now());
-  UISetStateForTest(UI_STATE_GAME_MENU, 0);
+  SetUIState(UIStateGameMenu, 1, 0);
   Advance(40);
   ClientFrame(0);
   ClientFrame(0);
@@ -240,10 +241,10 @@ TEST_F(ClientFrameTest, TheGameMenuPausesASinglePlayerGameWithoutCatchingUpLater
 
 TEST_F(ClientFrameTest, AHeldGameAskedToLeaveStepsItsServerUntilItEnds) {
   // The close's leave must reach the server, whatever holds the game.
-  for (u32 held : {UI_STATE_GAME_MENU, UI_STATE_PAUSE}) {
+  for (u32 held : {UIStateGameMenu, UIStateKeyConfig}) {
     Start(0);
     gServer = FakeServer{};
-    UISetStateForTest(held, 1);
+    SetUIState(held, 0, 0);
     Advance(40);
     ClientFrame(0);
     EXPECT_EQ(gServer.updates, 0u) << held;
@@ -253,7 +254,7 @@ TEST_F(ClientFrameTest, AHeldGameAskedToLeaveStepsItsServerUntilItEnds) {
     EXPECT_EQ(gServer.updates, 1u) << held;
     ClientSetGameEnding();
     EXPECT_EQ(ClientFrame(0), 1u) << held << ": the game did not close";
-    UISetStateForTest(held, 0);
+    SetUIState(held, 1, 0);
     ClientShutdown();
   }
 }
@@ -268,7 +269,7 @@ TEST_F(ClientFrameTest, TheEndingFlagClosesTheGame) {
     Start(c.type);
     gServer = FakeServer{};
     EXPECT_EQ(ClientFrame(0), 0u);
-    UISetStateForTest(5, 1);
+    SetUIState(5, 0, 0);
     ClientSetGameEnding();
     EXPECT_EQ(ClientFrame(0), 1u) << c.type;
     EXPECT_EQ(gServer.stops, c.serverStops) << c.type;

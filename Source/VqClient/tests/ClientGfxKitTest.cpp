@@ -178,7 +178,8 @@ TEST_F(ClientHoverByPicture, AKitMonsterAndAKitFigureAreHoveredWhereTheirPicture
   ASSERT_NE(monster, nullptr);
   Unit* other = ClientCreatePlayer(2, 0, m_x, m_y + 4, "Other");
   ASSERT_NE(other, nullptr);
-  RosterSetRelation(m_player->dwUnitId, other->dwUnitId, 8);  // hostile: it may be aimed at
+  RosterAddPlayer(m_player->dwUnitId, 0, "Hero", 1, ROSTER_NO_PARTY, 0, "");
+  RosterSetRelations(m_player->dwUnitId, other->dwUnitId, 8);  // hostile: it may be aimed at
   ClientUnitUpdateVisibility();
   for (Unit* u : {monster, other}) {
     SCOPED_TRACE(u->eType);

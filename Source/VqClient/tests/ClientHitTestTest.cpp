@@ -211,7 +211,8 @@ TEST_F(ClientHitTest, DoorsItemsAndSeveralPieces) {
 
   // A player is always tested piece by piece, whatever the tables say.
   Unit& other = New(UNIT_PLAYER, 7);
-  RosterSetRelation(m_player.dwUnitId, other.dwUnitId, 8);  // hostile: it may be aimed at
+  RosterAddPlayer(m_player.dwUnitId, 0, "Hero", 1, ROSTER_NO_PARTY, 0, "");
+  RosterSetRelations(m_player.dwUnitId, other.dwUnitId, 8);  // hostile: it may be aimed at
   // The piece a single test takes (1) stands away; another holds the point.
   ASSERT_TRUE(m_pictures->Give(&other, -100, 100, -100, 100, {{1, 1, 10, 10, 100, 0}, {7, 1, 10, 10, 0, 0}}));
   EXPECT_EQ(ClientUnitHitTest(&other, 0, 0, 1), 1u);

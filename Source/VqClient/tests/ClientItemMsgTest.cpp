@@ -7,6 +7,7 @@
 #include "Corbel/Src/BitBuffer.h"
 #include "VqClient/GAME/MsgItems.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/UNIT/PlayerList.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 
@@ -95,17 +96,14 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0x57 of kind 2", Msg(0x57).d(40).b(2).fixed(), ""},
       {"0x58", Msg(0x58).d(9).b(7).b(1), "UseItemPanelMessage 9 7 1"},
       {"0x58 with action 8", Msg(0x58).d(9).b(8).b(1), ""},
-      {"0x5B", RosterAdd("Sixteen-chars-xx", "guild", "title"),
-       "RosterAddPlayer 7 3 [Sixteen-chars-x] 1 2 3 4 5 [guild] [title]"},
+      {"0x5B", RosterAdd("Sixteen-chars-xx", "guild", "title"), ""},
       {"0x5B whose second text runs on", RosterAdd("Ann", "guild", "title", false), ""},
-      {"0x5C", Msg(0x5C).d(7), "RosterRemovePlayer 7"},
+      {"0x5C", Msg(0x5C).d(7), ""},
       {"0x5D", Msg(0x5D).b(1).b(2).b(3).w(0xFFFE), "QuestEventEffect 1 2 3 -2"},
       {"0x62", Msg(0x62).b(2).d(77).fixed(), "NpcMenuEndInteraction 2:77"},
       {"0x63", Msg(0x63).d(77).b(0xFF).fixed(), "WaypointPanelOpen 77 ff000000000000000000000000000000"},
-      {"0x65", Msg(0x65).d(7).w(0xFFFF), "RosterSetArenaScore 7 -1"},
       {"0x74 with flag 0", Msg(0x74).b(0).d(7).d(8).fixed(), ""},
       {"0x74", Msg(0x74).b(1).d(7).d(8).fixed(), "PlayerClientTakeCorpse 7 8"},
-      {"0x75", Msg(0x75).d(7).w(2).w(30).w(99).w(4), "RosterSetPlayerInfo 7 2 30 4"},
       {"0x76", Msg(0x76).b(1).d(40), "TextClearUnitOverhead 1:40"},
       {"0x77", Msg(0x77).b(6), "TradePanelAction 6"},
       {"0x78", Msg(0x78).s("Sixteen-chars-xx").to(17).d(7), "TradePanelSetPartner [Sixteen-chars-x] 7"},
@@ -114,16 +112,9 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0x7B with a skill past the table", Msg(0x7B).b(2).w(0x0FFF).d(9), "SkillSelectSetHotkey 2 -1 0 9"},
       {"0x7C", Msg(0x7C).b(1).d(40), "ItemClientRefreshUnit 1:40"},
       {"0x7D", Msg(0x7D).b(0).d(1).d(50).d(256).d(3), "ItemClientToggleEquipFlag 0:1 50 256 3"},
-      {"0x7F of a player", Msg(0x7F).b(1).w(80).d(7).w(3), "RosterSetPlayerLifeArea 7 80 3"},
-      {"0x7F of a pet", Msg(0x7F).b(0).w(80).d(40).w(3), "RosterSetPetLife 40 80 3"},
       {"0x89 with event 19", Msg(0x89).b(19), "RunClientEventFx 19"},
       {"0x89 with event 20", Msg(0x89).b(20), ""},
       {"0x8A", Msg(0x8A).b(1).d(40), "NpcMenuUnitTalk 1:40"},
-      {"0x8B", Msg(0x8B).d(7).b(2), "RosterSetInviteState 7 2"},
-      {"0x8D", Msg(0x8D).d(7).w(3), "RosterSetPartyId 7 3"},
-      {"0x8E add", Msg(0x8E).b(1).d(7).d(8), "RosterAddCorpse 7 8"},
-      {"0x8E remove", Msg(0x8E).b(0).d(7).d(8), "RosterRemoveCorpse 7 8"},
-      {"0x90", Msg(0x90).d(7).d(1).d(2), "RosterSetPlayerPosition 7 1 2"},
       {"0x91 skips classes past the monster table",
        Msg(0x91).b(0).w(1).w(0xFFFF).w(2).w(static_cast<u32>(DataTablesGetMonStatsCount())).fixed(),
        "NpcMenuMarkClasses 1 2 0 0 0 0 0 0 0 0"},
@@ -165,7 +156,7 @@ TEST_F(ClientItemMsg, SessionMessagesNeedTheControlledUnit) {
   Msg(0x82).d(7).s("Bo").to(21).d(60).d(0xFFFFFFFFu).send();
   EXPECT_EQ(Given(),
             "ObjectClientSetOwnerName 2:60 Sixteen-chars-x | ObjectClientSetOwnerName 2:61 Sixteen-chars-x | "
-            "RosterSetPortals 7 60 61 | ObjectClientSetOwnerName 2:60 Bo");
+            "ObjectClientSetOwnerName 2:60 Bo");
   // 0x50 code 23 ends the game besides.
   Msg(0x50).w(22).fixed().send();
   EXPECT_FALSE(ClientIsGameEnding());
@@ -204,21 +195,36 @@ TEST_F(ClientItemMsg, TheRosterKeepsPetsAndRelations) {
   Msg(0x7A).b(1).b(ROSTER_PET_HIRELING).w(300).d(1).d(40).send();
   Msg(0x7A).b(1).b(3).w(5).d(2).d(41).send();
   EXPECT_EQ(RosterFindPetId(m_player, ROSTER_PET_HIRELING, 0), 40u);
-  u32 owner = 0, type = 0;
-  ASSERT_TRUE(RosterGetPetOwner(41, &owner, &type));
-  EXPECT_EQ(owner, 2u);
-  EXPECT_EQ(type, 3u);
+  EXPECT_EQ(RosterGetPetOwnerId(41), 2);
+  EXPECT_EQ(RosterPetGetType(41), 3u);
   Msg(0x7A).b(0).b(0).w(0).d(0).d(40).send();
   Msg(0x7A).b(0).b(0).w(0).d(0).d(41).send();
   EXPECT_EQ(RosterFindPetId(m_player, ROSTER_PET_HIRELING, 0), 0xFFFFFFFFu);
   EXPECT_EQ(RosterFindPetId(m_player, ROSTER_PET_HIRELING, 1), 40u);
-  EXPECT_FALSE(RosterGetPetOwner(41, nullptr, nullptr));
+  EXPECT_EQ(RosterGetPetOwnerId(41), -1);
 
-  Msg(0x8C).d(2).d(1).w(ROSTER_RELATION_HOSTILE | 1).send();
-  EXPECT_EQ(RosterTestRelationFlags(2, 1, ROSTER_RELATION_HOSTILE), ROSTER_RELATION_HOSTILE);
-  EXPECT_EQ(RosterTestRelationFlags(1, 2, ROSTER_RELATION_HOSTILE), 0u);
+  // The announcement: the name cut to its 16 bytes, the tag to 3 characters.
+  RosterAdd("Sixteen-chars-xx", "guild", "title").send();
+  const RosterEntry* seven = RosterFind(7);
+  ASSERT_NE(seven, nullptr);
+  EXPECT_STREQ(seven->name, "Sixteen-chars-x");
+  EXPECT_STREQ(RosterGetDisplayName(seven), "Sixteen-chars-x {gui}");
+  EXPECT_EQ(RosterGetLevel(seven), 1u);
+  EXPECT_EQ(seven->partyId, 2u);
+  EXPECT_EQ(RosterGetPartyState(seven), 4u);
+  // Relations take effect once the holder is announced.
+  Msg(0x8C).d(2).d(1).w(RELATION_HOSTILE | 1).send();
+  EXPECT_EQ(PlayerListTestRelation(2, 1, RELATION_HOSTILE), 0u) << "player 2 is not announced";
+  RosterAddPlayer(2, 0, "Two", 1, ROSTER_NO_PARTY, 0, "");
+  Msg(0x8C).d(2).d(1).w(RELATION_HOSTILE | 1).send();
+  EXPECT_EQ(PlayerListTestRelation(2, 1, RELATION_HOSTILE), RELATION_HOSTILE);
+  EXPECT_EQ(PlayerListTestRelation(1, 2, RELATION_HOSTILE), 0u);
   Msg(0x8C).d(2).d(1).w(1).send();
-  EXPECT_EQ(RosterTestRelationFlags(2, 1, ROSTER_RELATION_HOSTILE), 0u);
+  EXPECT_EQ(PlayerListTestRelation(2, 1, RELATION_HOSTILE), 0u);
+  Msg(0x5C).d(7).send();
+  EXPECT_EQ(RosterFind(7), nullptr);
+  RosterFreeAll();
+  RosterPetsFreeAll();
 }
 
 }  // namespace

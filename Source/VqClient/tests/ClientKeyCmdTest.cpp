@@ -120,11 +120,12 @@ TEST_F(ClientKeyCmd, TheRestrictedModeKeepsChatAndPhrasesOnly) {
   KeyCommandsSetMode(KEY_MODE_RESTRICTED, 1);
   EXPECT_EQ(Down('C'), 0);
   EXPECT_EQ(GetUIStateUnchecked(kUiCharacter), 0u);
-  EXPECT_EQ(Down(13), 1);
-  EXPECT_EQ(GetUIStateUnchecked(kUiChat), 1u);
   EXPECT_EQ(Down(96), 1);
   ASSERT_EQ(gSent.size(), 1u);
   EXPECT_EQ(gSent[0], (std::vector<u8>{0x3F, 25, 0}));
+  // The chat line, once open, takes the keys for itself.
+  EXPECT_EQ(Down(13), 1);
+  EXPECT_EQ(GetUIStateUnchecked(kUiChat), 1u);
 }
 
 TEST_F(ClientKeyCmd, ThePhrasesGoOutAsTheirNumbers) {
@@ -210,13 +211,13 @@ TEST_F(ClientKeyCmd, GameTypeAndExpansionDecideSomeCommands) {
   EXPECT_EQ(UITakeStandInCalls(), std::vector<std::string>{"SkillHotKeyUse 9"});
   EXPECT_EQ(SentIds(), std::vector<u8>{0x60});
   // With the skill popup open a hot key is assigned instead.
-  UISetStateForTest(kUiSkillSelect, 1);
+  SetUIState(kUiSkillSelect, 0, 0);
   Down(112);
   EXPECT_EQ(UITakeStandInCalls(), std::vector<std::string>{"SkillHotKeyAssign 0"});
 }
 
 TEST_F(ClientKeyCmd, EscClosesThePanelsOrTheGameMenu) {
-  UISetStateForTest(kUiCharacter, 1);
+  SetUIState(kUiCharacter, 0, 0);
   EXPECT_EQ(Down(27), 1);
   EXPECT_EQ(GetUIStateUnchecked(kUiCharacter), 0u);
   EXPECT_TRUE(UITakeStandInCalls().empty()) << "a panel was closed: no menu";
@@ -224,10 +225,10 @@ TEST_F(ClientKeyCmd, EscClosesThePanelsOrTheGameMenu) {
   // closed, so the game is not held for it.
   Down(27);
   EXPECT_EQ(UITakeStandInCalls(), std::vector<std::string>{"GameMenuOpen 1"});
-  EXPECT_EQ(GetUIStateUnchecked(UI_STATE_GAME_MENU), 0u);
-  UISetStateForTest(UI_STATE_GAME_MENU, 1);
+  EXPECT_EQ(GetUIStateUnchecked(UIStateGameMenu), 0u);
+  SetUIState(UIStateGameMenu, 0, 0);
   Down(27);
-  EXPECT_EQ(GetUIStateUnchecked(UI_STATE_GAME_MENU), 0u);
+  EXPECT_EQ(GetUIStateUnchecked(UIStateGameMenu), 0u);
   EXPECT_TRUE(UITakeStandInCalls().empty());
 }
 

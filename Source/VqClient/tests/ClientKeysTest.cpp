@@ -337,7 +337,7 @@ TEST_F(ClientKeys, TheMouseHooksFollowTheTable) {
   EXPECT_NE(GetUIStateUnchecked(10), before) << "the middle button toggles the automap";
   KeyCommandsOnMouseButton(KEY_MOUSE_MIDDLE, 0);
   EXPECT_NE(GetUIStateUnchecked(10), before) << "the automap has no release";
-  UISetStateForTest(10, before);
+  SetUIState(10, before ? 0 : 1, 0);
 }
 
 TEST_F(ClientKeys, CancellingAnEditRestoresTheTable) {

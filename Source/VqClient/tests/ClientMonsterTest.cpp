@@ -16,6 +16,7 @@
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/UNIT/PlayerList.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
@@ -67,6 +68,8 @@ class ClientMonster : public vqtest::WorldKit {
   }
   void TearDown() override {
     ClientShutdown();
+    RosterFreeAll();
+    RosterPetsFreeAll();
     PlatTestClockEnable(false);
     HandOverClear();
   }
@@ -166,7 +169,7 @@ TEST_F(ClientMonster, WithoutARoomTheSeedIsZeroAndALocalMonsterTakesTheNextLocal
 }
 
 TEST_F(ClientMonster, TheControlledPlayersHirelingKeepsItsUnitWhenAnnouncedAgain) {
-  RosterAddPet(70, 1, ROSTER_PET_HIRELING, 0);
+  RosterPetsAdd(70, 1, ROSTER_PET_HIRELING, 0);
   Unit* hireling = Make(70, 0, m_x, m_y, 0, 1);
   ASSERT_NE(hireling, nullptr);
   EXPECT_NE(Given().find("ClientMonsterApplyHirelingRecord 1:70"), std::string::npos);
@@ -178,7 +181,7 @@ TEST_F(ClientMonster, TheControlledPlayersHirelingKeepsItsUnitWhenAnnouncedAgain
   EXPECT_NE(again->pGfxData, nullptr);
   EXPECT_EQ(Given(), "");
   // Another player's hireling is made afresh.
-  RosterAddPet(71, 2, ROSTER_PET_HIRELING, 0);
+  RosterPetsAdd(71, 2, ROSTER_PET_HIRELING, 0);
   ASSERT_NE(Make(71, 0, m_x, m_y), nullptr);
   Given();
   Unit* fresh = Make(71, 1, m_x, m_y, 0, 5);
@@ -206,7 +209,8 @@ TEST_F(ClientMonster, ThePaletteTransformFollowsLevelUniquesPetsAndSuperUniques)
   u32 word14 = 0, word38 = 0;
   while (shiftOf(word14) != 5) ++word14;
   while (shiftOf(word38) != 29) ++word38;
-  RosterAddPet(80, 2, 3, 0);  // a pet of player 2
+  RosterPetsAdd(80, 2, 3, 0);  // a pet of player 2
+  RosterAddPlayer(2, 0, "Two", 1, ROSTER_NO_PARTY, 0, "");
 
   const struct Case {
     const char* what;
@@ -229,7 +233,7 @@ TEST_F(ClientMonster, ThePaletteTransformFollowsLevelUniquesPetsAndSuperUniques)
       {"Utrans of the difficulty", 86, 3, false, {6, 7, 29}, 8, word14, 0, 2, 0, 29},
       {"Utrans 255 for a wild monster", 87, 3, false, {255, 0, 0}, 0, 0, 0, 0, 0, 0},
       {"Utrans 255 for a friendly player's pet", 80, 3, false, {255, 0, 0}, 0, 0, 0, 0, 0, 1},
-      {"Utrans 255 for a hostile player's pet", 80, 3, false, {255, 0, 0}, 0, 0, 0, 0, ROSTER_RELATION_HOSTILE, 0},
+      {"Utrans 255 for a hostile player's pet", 80, 3, false, {255, 0, 0}, 0, 0, 0, 0, RELATION_HOSTILE, 0},
       {"a super-unique's Utrans", 88, 3, false, {6, 6, 6}, 2, 0, 12, 0, 0, 12},
       {"a super-unique's Utrans of 0 leaves t", 89, 3, false, {6, 6, 6}, 2, 0, 0, 0, 0, 6},
       {"30 or more ends at 2", 90, 3, false, {30, 30, 30}, 0, 0, 0, 0, 0, 2},
@@ -241,7 +245,7 @@ TEST_F(ClientMonster, ThePaletteTransformFollowsLevelUniquesPetsAndSuperUniques)
     std::memcpy(row2->anUtrans, c.utrans, 3);
     std::memset(su->nUTrans, c.suUtrans, 3);
     ClientSetDifficulty(c.difficulty);
-    RosterSetRelation(2, 1, c.relation);
+    RosterSetRelations(2, 1, c.relation);
     Unit* m = Make(c.id, 0, 0, 0, c.typeFlags, 1, nullptr, c.seedWord, 1);
     ASSERT_NE(m, nullptr) << c.what;
     EXPECT_EQ(ClientMonsterPaletteTransform(m, c.seedWord), c.palette) << c.what;

@@ -235,7 +235,7 @@ TEST_F(ClientMouse, TheExtraButtonsRunTheirKeyCommands) {
   EXPECT_EQ(ClientGetAlwaysRun(), 1u);
   Send(PLAT_WM_MBUTTONDOWN, 0, 0);
   EXPECT_EQ(GetUIStateUnchecked(10), 1u);
-  UISetStateForTest(10, 0);
+  SetUIState(10, 1, 0);
 }
 
 TEST_F(ClientMouse, LosingTheFocusReleasesBothButtons) {

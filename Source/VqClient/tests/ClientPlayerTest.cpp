@@ -533,13 +533,13 @@ TEST_F(ClientUnitMsg, ARemovalKeepsOnlyTheControlledPlayersOwnHireling) {
   Monster(70, m_x - 3, m_y);
   Monster(71, m_x + 3, m_y);
   Monster(72, m_x, m_y + 3);
-  RosterAddPet(70, m_player->dwUnitId, ROSTER_PET_HIRELING, 0);
-  RosterAddPet(71, m_player->dwUnitId + 1, ROSTER_PET_HIRELING, 0);
+  RosterPetsAdd(70, m_player->dwUnitId, ROSTER_PET_HIRELING, 0);
+  RosterPetsAdd(71, m_player->dwUnitId + 1, ROSTER_PET_HIRELING, 0);
   for (u8 id : {70, 71, 72}) Dispatch({0x0A, UNIT_MONSTER, id, 0, 0, 0});
   EXPECT_NE(FindClientUnit(70, UNIT_MONSTER), nullptr);
   EXPECT_EQ(FindClientUnit(71, UNIT_MONSTER), nullptr) << "another player's hireling";
   EXPECT_EQ(FindClientUnit(72, UNIT_MONSTER), nullptr);
-  RosterFreeAll();
+  RosterPetsFreeAll();
 }
 
 TEST_F(ClientUnitMsg, PositionListsAreCheckedAndSkipUnknownUnits) {

@@ -4,6 +4,7 @@
 #include "ClientMsgKit.h"
 #include "Corbel/Src/BitBuffer.h"
 #include "VqClient/GAME/MsgStats.h"
+#include "VqClient/GAME/Roster.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Skills.h"
@@ -335,8 +336,10 @@ TEST_F(ClientStatMsg, TheLifeFractionGoesToMonstersAndTheRoster) {
   EXPECT_EQ(Stat(hidden, 6), 999);
   Msg(0xAB).b(0).d(1).b(64).send();
   EXPECT_EQ(Stat(m_player, 6), 999) << "the controlled unit";
+  RosterAddPlayer(2, 0, "Two", 1, ROSTER_NO_PARTY, 0, "");
   Msg(0xAB).b(0).d(2).b(64).send();
-  EXPECT_EQ(Given(), "RosterSetPlayerLife 2 50");
+  EXPECT_EQ(RosterGetLife(2), 50u) << "64 of 128";
+  RosterFreeAll();
 }
 
 }  // namespace

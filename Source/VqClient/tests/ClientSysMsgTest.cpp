@@ -205,7 +205,7 @@ TEST_F(ClientSysMsg, SessionMessagesStoreWhatTheyCarry) {
   Dispatch({0x01, 2, 0x04, 0x00, 0x10, 0x00, 1, 1});
   EXPECT_EQ(ClientGetDifficulty(), 2);
   EXPECT_EQ(ClientIsExpansionGame(), 1);
-  EXPECT_EQ(RosterGetGameFlags(), 0x100004u);
+  EXPECT_EQ(GameFlagsGet(), 0x100004u);
   ClientGetSettings().gameType = 2;
   EXPECT_EQ(ClientGetGameRulesFlag(), 1);
 

@@ -1,0 +1,232 @@
+// Panel loading, freeing and the draw pass.
+#include "VqClient/UI/UIPanels.h"
+
+#include <cstdio>
+
+#include "Platform/PlatTime.h"
+#include "VqClient/CORE/ClientArchive.h"
+#include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/ENGINE/GfxCof.h"
+#include "VqClient/GAME/Select.h"
+#include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/UIOverlays.h"
+#include "VqClient/UI/UIShared.h"
+#include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UI/UIStates.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqWin/Src/VqWinFont.h"
+#include "VqWin/Src/VqWinImage.h"
+#include "media/VqGfx.h"
+
+namespace {
+
+CelFile* gPentspin = nullptr;
+CelFile* gFocus = nullptr;
+CelFile* gBoxPieces = nullptr;
+i32 gOffsetX = 0, gOffsetY = 0;
+u32 gPaceStamp = 0;
+
+CelFile* LoadShared(const char* format) {
+  char path[260];
+  std::snprintf(path, sizeof(path), format, "DATA\\GLOBAL");
+  return LoadArchiveFile(path, 0);
+}
+
+void FreeShared(CelFile** cel) {
+  if (*cel) FreeArchiveFile(*cel);
+  *cel = nullptr;
+}
+
+bool Open(u32 state) { return GetUIStateUnchecked(state) != 0; }
+
+}  // namespace
+
+void UIPanelsLoad() {
+  // The unit graphics live as long as the game screen.
+  GfxInit(GFX_COF_MEMORY_BUDGET);
+  ControlPanelLoad();
+  MiniPanelLoad();
+  TextLoad();
+  LevelUpLoad();
+  HirelingsLoad();
+  NpcMenuLoad();
+  AutomapInit();
+  WaypointsLoad();
+  TradeReset();
+  GoldDialogClearSlots();
+  InventoryLoad();
+  UIStatesLoad();
+  gPentspin = LoadShared("%s\\UI\\CURSOR\\Pentspin");
+  gFocus = LoadShared("%s\\UI\\CURSOR\\focus16");
+  gBoxPieces = LoadShared("%s\\UI\\menu\\boxpieces");
+  ItemUseLoad();
+  DialogLoad();
+  InventoryLoadBackgrounds();
+  TextSliderLoad();
+  QuestLogLoad();
+  KeyCommandsInit();
+  MenusLoad();
+  KeyConfigLoad();
+  UIOverlaysReset();
+}
+
+void UIPanelsFree() {
+  UIStatesFree();
+  ControlPanelFree();
+  if (GetPlayerUnit()) {
+    CharacterPanelFree();
+    SkillTreeFree();
+  }
+  TextFree();
+  MiniPanelFree();
+  HelpScreenFree();
+  LevelUpFree();
+  HirelingsFree();
+  NpcMenuFree();
+  AutomapShutdown();
+  WaypointsFree();
+  TradeReset();
+  GoldDialogClose();
+  InventoryFree();
+  ItemUseFree();
+  QuestLogFree();
+  InventoryFreeBackgrounds();
+  DialogFree();
+  TextSliderFree();
+  FreeShared(&gPentspin);
+  FreeShared(&gFocus);
+  FreeShared(&gBoxPieces);
+  UISharedFree();
+  UIOverlaysFreeAreaTitle();
+  KeyCommandsShutdown();
+  MenusFree();
+  KeyConfigFree();
+  GfxShutdown();
+}
+
+void UIPlayerPanelsLoad() {
+  PartyPanelLoadPictures();
+  CharacterPanelLoadTexts();
+  SkillTreeLoadBackground();
+  SkillIconsLoad();
+  TradeReset();
+  InvResetSelection();
+  BeltLoad();
+  InventoryLoadPlayer();
+  QuestLogLoadPlayer();
+  HirelingPopupLoadSetting();
+  AutomapRecenter(1);
+  AlwaysRunLoadSetting();
+}
+
+void UIPlayerPanelsFree() {
+  PartyPanelFreePictures();
+  SkillTreeFreePictures();
+  SkillIconsFree();
+  QuestLogFreePlayer();
+  NpcMenuFreePlayer();
+  TradeReset();
+  TextFreePlayer();
+  HirelingListsFree();
+  UIOverlaysFreeAreaTitle();
+  UIOverlaysFreeDeathPictures();
+  AlwaysRunSaveSetting();
+  SetCursorItem(nullptr);
+}
+
+void UIPanelsUpdateColors() { UIPanelsUpdateColorsOfPanels(); }
+
+void DrawUI(ClientView* view) {
+  if (Open(UIStateCinematic)) return;
+  const bool wide = VqGfxGetResolution() == 2;
+  gOffsetX = wide ? 80 : 0;
+  gOffsetY = wide ? -60 : 0;
+  VqWinSetHoverText(nullptr, 0, 0, 0, 0);
+  if (Open(UIStateGameMenu)) MenuDraw();
+  if (Open(UIStateKeyConfig)) KeyConfigDraw();
+  UIDrawHoverUnitInfo(GetHoverUnit());
+  if (Open(UIStateHirelingDisplay)) HirelingDisplayDraw();
+  if (!Open(UIStateInventory) && !Open(UIStateShop) && !Open(UIStateItemUse)) {
+    ControlPanelDrawDurabilityAlert();
+    ControlPanelDrawAmmoAlert();
+  }
+  if (Open(UIStateAutomap) && ViewGetShiftMode() != 3) AutomapDraw();
+  UIDrawAreaTitle();
+  HirelingPanelsUpdate();
+  if (Open(UIStateHireList)) HireListDraw();
+  if (Open(UIStateHirelingInventory)) HirelingInventoryDraw();
+  if (Open(UIStateScrollMessage)) ScrollMessageDraw();
+  if (Open(UIStateQuestLog)) QuestLogDraw();
+  if (Open(1) || Open(12) || Open(14) || Open(25) || Open(26) || Open(28) || Open(29)) InventoryDraw();
+  if (Open(UIStateTrade)) {
+    TradeDraw();
+    InventoryDraw();
+  }
+  if (Open(UIStateSkillTree)) SkillTreeDraw();
+  if (Open(UIStateCharacter)) CharacterPanelDraw();
+  if (Open(UIStateParty)) PartyPanelDraw();
+  if (GoldDialogExists()) DialogDraw();
+  if (Open(UIStateTextWindow)) TextWindowDraw();
+  if (Open(UIStateWaypoints)) WaypointsDraw();
+  if (Open(UIStateHelp)) {
+    HelpScreenDrawBorder();
+    HelpScreenDrawBackground();
+  }
+  ControlPanelDraw();
+  if (Open(UIStateSkillSelect)) SkillSelectDraw();
+  if (Open(UIStateBelt)) BeltDraw();
+  LevelUpButtonsUpdate();
+  if (Open(UIStateHelpOverlay)) HelpOverlayDraw();
+  if (Open(UIStateNewStats)) NewStatsButtonDraw();
+  NewStatsButtonHint();
+  if (Open(UIStateNewSkills)) NewSkillsButtonDraw();
+  NewSkillsButtonHint();
+  if (Open(UIStateQuestNotice)) QuestNoticeDraw();
+  ControlPanelDrawOrbTexts();
+  if (Open(UIStateMiniPanel)) MiniPanelDraw();
+  if (Open(UIStateChat)) ChatDraw();
+  if (Open(UIStateHelp)) {
+    // While the help screen is up every other closable panel closes each frame.
+    UICloseAllPanels(0, 0);
+    UIStateReopenHelp();
+    HelpScreenDraw();
+  }
+  if (Open(UIStateShowItems) && ViewGetShiftMode() != 3) ShowItemsDraw();
+  if (Open(UIStateNpcMenu)) NpcMenuDraw();
+  if (Open(UIStateItemUse)) ItemUseDraw();
+  ControlPanelDrawOverlays();
+  TextDrawMessages(view);
+  VqWinDrawHoverText();
+  UIDrawHoverTitles();
+  UIDrawNameLabel();
+  UIDrawMonsterTitle();
+  UIDrawOwnScore();
+  UIDrawDeathScreen();
+  ClientEventDrawCountdown();
+}
+
+CelFile* UIGetPentspinCel() { return gPentspin; }
+CelFile* UIGetFocusCel() { return gFocus; }
+CelFile* UIGetBoxPiecesCel() { return gBoxPieces; }
+
+i32 UIGetControlPanelTop() {
+  i32 w = 640, h = 480;
+  ClientGetScreenSize(&w, &h);
+  return h - 49;
+}
+
+u32 UIPaceTick() {
+  const u32 now = PlatGetTickCount();
+  if (now - gPaceStamp <= 50) return 0;
+  gPaceStamp = now;
+  return 1;
+}
+
+void UIOnResolutionChange() {
+  TextOnResolutionChange();
+  NpcMenuOnResolutionChange();
+}
+
+i32 UIGetPanelOffsetX() { return gOffsetX; }
+i32 UIGetPanelOffsetY() { return gOffsetY; }

@@ -1,0 +1,42 @@
+// What many panels share: their pictures by short name, the buy/sell
+// button picture, the frame around dialog and list boxes, the colour codes
+// of display texts and two small unit services.
+#pragma once
+
+#include <cstddef>
+
+#include "Platform/PlatTypes.h"
+
+struct CelFile;
+struct Unit;
+
+// "DATA\GLOBAL\UI\" followed by the name; null when it cannot be loaded.
+CelFile* LoadUIImage(const char* name);
+// Loaded on the first call; freed by UISharedFree.
+CelFile* UIGetBuySellButtonCel();
+void UISharedFree();
+
+// The frame picture's 22 pieces: 0-1 top corners, 2-7 top edge, 8-9 bottom
+// corners, 10-12 left edge, 13-15 right edge, 16-21 bottom edge.
+inline constexpr u32 UI_BOX_FRAME_PIECES = 22;
+struct UIRect {
+  i32 left, top, right, bottom;
+};
+// Draws the frame around the rectangle with the panels' frame picture; the
+// second form with the picture given (null: nothing).
+void UIDrawBoxFrame(const UIRect& rect);
+void UIDrawBoxFrame(CelFile* pieces, const UIRect& rect);
+
+// A colour code: the text of string 3994 followed by '0' + colour.
+// Puts a code in front of a non-empty text, truncated to the buffer's size
+// (in characters, the terminating zero included).
+void UITextAddColour(char16_t* text, std::size_t size, u32 colour);
+// Removes every code and the character after it; a code at the very end
+// stays.
+void UITextStripColours(char16_t* text);
+// Characters below 256 to upper case.
+void UITextToUpper(char16_t* text);
+// With an item on the cursor: message 0x27 with its id twice.
+void UISendCursorItemDrop();
+// Sets (on 1) or clears the bits of the unit's flag word; no unit, nothing.
+void ClientUnitSetFlag(Unit* unit, u32 bits, u32 on);
