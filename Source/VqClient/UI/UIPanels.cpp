@@ -14,6 +14,7 @@
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "VqWin/Src/VqWinImage.h"

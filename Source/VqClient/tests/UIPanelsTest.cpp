@@ -7,6 +7,7 @@
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/ViewOrigin.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqTest.h"
