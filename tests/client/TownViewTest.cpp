@@ -12,6 +12,7 @@
 #include "ClientHarness.h"
 #include "Platform/PlatInput.h"
 #include "Platform/PlatWindow.h"
+#include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/GAME/View.h"
@@ -29,9 +30,15 @@ struct Point {
 };
 
 // Where the camera puts the controlled unit.
+// Where the camera keeps the controlled unit: the middle of the view's width,
+// and 8 pixels above the screen's middle (the origin is taken 16 pixels up
+// and units are drawn 8 pixels below it), over the view that ends 40 pixels
+// above the screen's bottom.
 Point ViewCentre() {
   const ViewRect r = ViewGetRect(ViewGetClientView());
-  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  i32 w = 0, h = 0;
+  ClientGetScreenSize(&w, &h);
+  return {(r.left + r.right) / 2, h / 2 - 8};
 }
 
 Point UnitScreenPoint(const Unit* unit) {
@@ -294,7 +301,7 @@ TEST(TownView, AClickWalksToTheSquareDrawnUnderTheCursorAlsoWhileTheViewShakes) 
     i32 px = tx, py = ty;
     DungeonGameToScreenCoords(&px, &py);
     px -= ViewGetOriginX();
-    py += 8 - ViewGetOriginY();
+    py += 8 - ViewGetRawOriginY();  // clicks map through the raw origin
     const u32 at = static_cast<u32>(px) | static_cast<u32>(py) << 16;
     const size_t before = h.ClientTrace().size();
     ASSERT_TRUE(h.Post(PLAT_WM_MOUSEMOVE, 0, at));

@@ -167,6 +167,9 @@ std::string SkillSession::Use(const std::vector<std::string>& t) {
   const i32 mode = SkillsGetSkillMode(u, skill);
   m_lastUse = 0;
   if (u->eType == UNIT_PLAYER) {
+    // As a client's request is refused: a skill without a player mode (0,
+    // death) is not used.
+    if (mode == 0) return "use 0 mode " + std::to_string(u->dwMode) + " mana " + std::to_string(Mana(u));
     if (target)
       StartModeID(game, u, static_cast<i32>(id), static_cast<u32>(mode), target->eType, target->dwUnitId, 0);
     else

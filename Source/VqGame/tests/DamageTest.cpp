@@ -232,9 +232,12 @@ TEST_F(DamageRoll, DoublingSetsTheCriticalFlag) {
     DamageRecord r{};
     SUnitDmgRollDamage(Game(), a, d, &r, 0, 0);
     EXPECT_TRUE(r.wResultFlags & DMG_RESULT_CRITICAL) << stat;
-    // 10 points rolled up to one point more, doubled.
-    EXPECT_GE(r.nDam, 2 * 2560) << stat;
-    EXPECT_LT(r.nDam, 2 * 2816) << stat;
+    // 10 points rolled up to one point more, raised by the strength as
+    // percent (a hit without a weapon; the class's passives may give some),
+    // doubled.
+    const i64 b = Stat(a, STATS_STRENGTH);
+    EXPECT_GE(r.nDam, 2 * (2560 + 2560 * b / 100)) << stat;
+    EXPECT_LT(r.nDam, 2 * (2816 + 2816 * b / 100)) << stat;
   }
 }
 

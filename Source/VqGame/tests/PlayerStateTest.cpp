@@ -188,11 +188,12 @@ TEST_F(PlayerState, TheModeGoesWithAChangeAndWithTheIntroduction) {
   a->dwMode = 1;
   SUnitSendToClient(m_game, a, m_clients[1]);
   got = Sent(1);
-  ASSERT_EQ(got.size(), 9u);  // 0x59, five stats, its states, the mode, no overhead text
+  ASSERT_EQ(got.size(), 10u);  // 0x59, its party record, five stats, its states, the mode, no overhead text
   EXPECT_EQ(got.front()[0], 0x59);
-  EXPECT_EQ(got[6][0], 0xAA);
-  EXPECT_EQ(got[7][0], 0x0D);
-  EXPECT_EQ(got[7][6], 7);
+  EXPECT_EQ(got[1][0], 0x75);
+  EXPECT_EQ(got[7][0], 0xAA);
+  EXPECT_EQ(got[8][0], 0x0D);
+  EXPECT_EQ(got[8][6], 7);
   EXPECT_EQ(got.back()[0], 0x76);
   SUnitSendToClient(m_game, a, m_clients[0]);
   EXPECT_TRUE(Sent(0).empty());

@@ -370,10 +370,10 @@ TEST_F(ViewUpdate, BrokenInvariantsHalt) {
 // Units moving: the merge of the old and new rooms' clients, and jumps.
 class UnitMove : public ViewUpdate {
  protected:
-  // A player introduced to another player's client: 0x59, then its five
-  // public stats.
+  // A player introduced to another player's client: 0x59 and its party
+  // record (0x75), then its five public stats.
   static std::vector<std::string> Intro(const Unit* u) {
-    std::vector<std::string> v{Ref("59", u)};
+    std::vector<std::string> v{Ref("59", u), "75"};
     v.insert(v.end(), 5, "20");  // its public stats, states, mode, overhead text
     for (const char* id : {"aa", "0d", "76"}) v.push_back(id);
     return v;

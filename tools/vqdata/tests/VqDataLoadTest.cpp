@@ -296,14 +296,14 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table objmode rows 8 record 52 ",       "table composit rows 16 record 52 ",
       "table armtype rows 3 record 52 ",
       "table weapons rows 19 record 424 ",     "table armor rows 12 record 424 ",
-      "table misc rows 37 record 424 ",        "code itemscode size ",
+      "table misc rows 43 record 424 ",        "code itemscode size ",
       "table books rows 2 record 32 ",         "table magicsuffix rows 2 record 144 ",
       "table magicprefix rows 4 record 144 ",  "table automagic rows 1 record 144 ",
       "table raresuffix rows 2 record 72 ",    "table rareprefix rows 2 record 72 ",
       "table uniqueitems rows 6 record 332 ",  "table qualityitems rows 3 record 112 ",
       "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
       "table sets rows 7 record 296 ",         "table setitems rows 25 record 440 ",
-      "table gems rows 2 record 192 ",         "table runes rows 3 record 288 ",
+      "table gems rows 2 record 192 ",         "table runes rows 4 record 288 ",
       "table monlvl rows 111 record 120 ",     "table monstats rows 713 record 424 ",
       "table monstats2 rows 16 record 308 ",   "table monitempercent rows 4 record 4 ",
       "table montype rows 8 record 12 ",       "table monprop rows 4 record 312 ",
@@ -311,7 +311,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table superuniques rows 66 record 52 ", "table monpreset rows 12 record 4 ",
       "table uniquetitle rows 2 record 2 ",    "table uniqueprefix rows 3 record 2 ",
       "table uniquesuffix rows 2 record 2 ",   "table uniqueappellation rows 2 record 2 ",
-      "table hireling rows 33 record 280 ",    "table npc rows 4 record 76 ",
+      "table hireling rows 33 record 280 ",    "table npc rows 6 record 76 ",
       "table charstats rows 7 record 196 ",    "table experience rows 101 record 32 ",
       "table objects rows 582 record 448 ",    "table objgroup rows 5 record 52 ",
       "table shrines rows 6 record 184 ",      "table inventory rows 32 record 240 ",
@@ -334,7 +334,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(dumpB.find("hireling names 33: {5730 5733} "), std::string::npos);
   // The item, unique and set indexes are rebuilt from the twin's records.
   EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 77\n"), std::string::npos);
-  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 68\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 74\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 6\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 25\n"), std::string::npos);
   // The treasure classes are built at every load: 64 automatic ones after
