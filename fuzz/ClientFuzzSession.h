@@ -33,6 +33,8 @@ inline void FuzzClientDispatch(std::vector<u8> m) { DispatchServerMessages(m.dat
 
 // From LLVMFuzzerInitialize; aborts without the sample data.
 inline void FuzzClientKitOpen(const char* program) {
+  // The kit enters its folder; the run's own folders are named from the start one.
+  FuzzDataHostScope host;
   static ArchiveRecord* patch = nullptr;
   const std::string dir = FuzzRoot() + "/s";
   std::string why;
