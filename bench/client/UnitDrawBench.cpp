@@ -14,6 +14,7 @@
 #include "Platform/PlatWindow.h"
 #include "Tessel/KBytes.h"
 #include "VqClient/DRAW/DrawStandIns.h"
+#include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqCommon/DATATBLS/Tokens.h"
@@ -71,7 +72,7 @@ struct UnitDrawSetup {
     unit.pGfxData = GfxAllocUnitGfx();
     GfxAddComposite(GfxGetRecord(&unit), town, 0x20687468, &entry);  // "hth "
     for (u32 i = 0; i < kLayers; ++i) {
-      if (!GfxSetupUnitCel(&direct[i], &unit, 0, 0, 0, nullptr, order[i], static_cast<i32>(town)) ||
+      if (!GfxSetupUnitCel(&direct[i], &unit, nullptr, 0, 0, nullptr, order[i], static_cast<i32>(town)) ||
           !VqCMPLoadCelContext(&direct[i], 0, 0) || !direct[i].pFrame) {
         std::fprintf(stderr, "bench_client: the figure's layer %u does not load\n", i);
         return;

@@ -92,9 +92,10 @@ u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 ove
   if (!entry || !entry->cof) return 0;
   const u8* cof = entry->cof->data;
   const bool highlighted = UnitIsHoverDrawTarget(unit) != 0;
-  const u32 direction = GfxGetCofDirection(unit, type, classId, mode, UnitGetDirection(unit), CofGetDirectionCount(cof), 1);
+  u32 direction = UnitGetDirection(unit) & 63, fileDirection = 0, count = 0;
+  GfxResolveDirection(unit, &direction, &fileDirection, &count, CofGetDirectionCount(cof), 1);
   // The animation's frame may lie past the file's frames: the unit is not drawn then.
-  const u8* order = CofGetFrameOrder(cof, direction, static_cast<u32>(frame));
+  const u8* order = CofGetFrameOrder(cof, fileDirection, static_cast<u32>(frame));
   if (!order) return 0;
   bool flat = false;
   if (type == UNIT_OBJECT && VqGfxIsPerspectiveOn() && mode < NUM_OBJECT_MODES)
@@ -110,13 +111,13 @@ u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 ove
       continue;
     }
     const u8* layerTable = c == kComponentBlood ? nullptr : table;
-    CelContext context;
+    CelContext context{};
     i32 weaponIndex = 0;
-    if (!GfxSetupUnitCel(&context, unit, 0, direction, static_cast<u32>(frame), &weaponIndex, c, static_cast<i32>(mode)))
+    if (!GfxSetupUnitCel(&context, unit, nullptr, direction, static_cast<u32>(frame), &weaponIndex, c, static_cast<i32>(mode)))
       continue;
     u32 blend = kBlendNormal;
     const u32 forced = GfxGetUnitTranslucency(unit, c, &blend, weaponIndex);
-    if (itemTables) layerTable = GfxGetLayerColorTable(unit, c, layerTable);
+    if (itemTables) layerTable = GfxGetComponentPalette(unit, c, layerTable);
     if (CofLayerHasOwnBlend(cof, c)) {
       const u32 own = ghost ? kBlendGhost : (forced ? blend : CofLayerGetBlend(cof, c));
       if (flat)
@@ -161,9 +162,9 @@ u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays) {
   i32 frame = 0, frames = 0;
   UnitGetAnimFrame(unit, &frame, &frames);
   GoldVariant(unit, &direction);
-  CelContext context;
+  CelContext context{};
   i32 weaponIndex = 0;
-  if (!GfxSetupUnitCel(&context, unit, 0, direction, static_cast<u32>(frame), &weaponIndex, 1,
+  if (!GfxSetupUnitCel(&context, unit, nullptr, direction, static_cast<u32>(frame), &weaponIndex, 1,
                        static_cast<i32>(GfxGetUnitMode(unit))) ||
       !VqCMPLoadCelContext(&context, 0, 1))
     return 0;
@@ -205,13 +206,14 @@ bool LoadComponentCel(Unit* unit, u32 component, i32 frame, CelContext* context)
   if (GfxUnitHasComposite(unit)) {
     CompositeEntry* entry = CurrentComposite(unit);
     if (!entry) return false;
-    direction = GfxGetCofDirection(unit, GfxGetUnitType(unit), GfxGetUnitClass(unit), GfxGetUnitMode(unit), direction,
-                                   CofGetDirectionCount(entry->cof->data), 1);
+    direction &= 63;
+    u32 fileDirection = 0, count = 0;
+    GfxResolveDirection(unit, &direction, &fileDirection, &count, CofGetDirectionCount(entry->cof->data), 1);
   } else {
     GoldVariant(unit, &direction);
   }
   i32 weaponIndex = 0;
-  if (!GfxSetupUnitCel(context, unit, 0, direction, static_cast<u32>(frame), &weaponIndex, component,
+  if (!GfxSetupUnitCel(context, unit, nullptr, direction, static_cast<u32>(frame), &weaponIndex, component,
                        static_cast<i32>(GfxGetUnitMode(unit))))
     return false;
   return VqCMPLoadCelContext(context, 0, 0) && context->pFrame;
@@ -273,9 +275,9 @@ u32 GfxDrawItem(Unit* item, i32 x, i32 y) {
   if (!item || item->eType != UNIT_ITEM) return 0;
   u32 variant = 0;
   GoldVariant(item, &variant);
-  CelContext context;
+  CelContext context{};
   i32 weaponIndex = 0;
-  if (!GfxSetupUnitCel(&context, item, 0, variant, 0, &weaponIndex, 1, static_cast<i32>(GfxGetUnitMode(item))) ||
+  if (!GfxSetupUnitCel(&context, item, nullptr, variant, 0, &weaponIndex, 1, static_cast<i32>(GfxGetUnitMode(item))) ||
       !VqCMPLoadCelContext(&context, 0, 1) || !context.pFrame)
     return 0;
   // (x, y) is the picture's top left; images are drawn from their bottom row.

@@ -301,7 +301,7 @@ void DrawEntries(Unit* unit, UnitGfxRecord* record, u32 pass, i32 x, i32 y, u32 
     CelContext context{};
     context.tUnitInfo.nOverlayId = e->overlay;
     const u32 frame = static_cast<u32>(e->position >> 8);
-    if (!GfxSetupUnitCel(&context, nullptr, 0, UnitGetDirection(unit), frame, nullptr, 1,
+    if (!GfxSetupUnitCel(&context, nullptr, nullptr, UnitGetDirection(unit), frame, nullptr, 1,
                          static_cast<i32>(GfxGetUnitMode(unit))))
       return;
     if (frame >= static_cast<u32>(e->frameCount >> 8)) continue;

@@ -23,6 +23,33 @@ void GfxUtilInit();
 u32 GfxGetComponentCode(i32 component);
 u32 GfxGetMonsterModeCode(i32 mode);
 
+// Fills the context for one component of a unit's image at a 64-step
+// direction and a frame (the cel file is normally null): kind, class, mode,
+// the codes a layered animation's file name is built from, or the file name
+// of a missile, an item or, without a unit, of the overlay already in the
+// context. mode -1 is the unit's own. Nonzero when the context is complete;
+// the out item row (layered kinds) is the items row whose code equals the
+// armor code, else -1.
+u32 GfxSetupUnitCel(CelContext* context, Unit* unit, struct CelFile* cel, u32 direction, u32 frame,
+                    i32* itemRow, u32 component, i32 mode);
+// The same for a monster class without a unit: its composite, its 16-bit
+// class, its token and its variant bytes (variant sets of 16). A missing
+// composite, layer or code answers 0 with a log line.
+u32 GfxSetupMonsterCel(CelContext* context, u32 direction, u32 frame, u32 component, u32 mode,
+                       const char* weaponClass, const u8* cof, i32 classId, u32 token, const u8* variants,
+                       u32 variantSet);
+// The directions a unit is drawn in for a mode.
+u32 GfxGetDirectionCount(u32 kind, i32 classId, i32 mode, Unit* unit);
+// A 64-step direction onto a file of fileDirections: the file direction and
+// the unit's direction count; with adjust, a unit of 8 (16) directions drawn
+// from a file of 4 (8) snaps to the file's steps, and a dying unit so turned
+// faces that way.
+void GfxResolveDirection(Unit* unit, u32* direction, u32* fileDirection, u32* count, u32 fileDirections,
+                         u32 adjust);
+// The colour table of the item worn in a component of a player; the default
+// without one, 0 for an item coded "lit ".
+const u8* GfxGetComponentPalette(Unit* unit, u32 component, const u8* defaultTable);
+
 // A forced blend for a component: 1 with the blend, else 0.
 u32 GfxGetUnitTranslucency(Unit* unit, u32 component, u32* blend, i32 itemRow);
 // Whether a frame drawn at (x, y) overlaps the screen; wide reaches its

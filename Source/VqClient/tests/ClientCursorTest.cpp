@@ -19,6 +19,7 @@
 #include "VqTest.h"
 #include "WorldKit.h"
 #include "ClientPicture.h"
+#include "ClientUnitPicture.h"
 #include "media/VqCMPCel.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
@@ -29,7 +30,7 @@ PlatLParam At(i32 x, i32 y) { return static_cast<PlatLParam>(static_cast<u32>(x)
 
 class ClientCursor : public vqtest::WorldKit {
  protected:
-  static void SetUpTestSuite() { OpenKit(false); }
+  static void SetUpTestSuite() { OpenKit(true); }
   static void TearDownTestSuite() { CloseKit(); }
   void SetUp() override { Start(1); }
   void Start(VideoMode mode) {
@@ -138,12 +139,11 @@ TEST_F(ClientCursor, APressShowsThePressedHandUntilTheRelease) {
 }
 
 TEST_F(ClientCursor, ACarriedItemIsCentredAndTheTradeSymbolHangsBelow) {
-  CelFile* picture = MakeClientPicture(28, 56);
-  ASSERT_NE(picture, nullptr);
+  vqtest::UnitPictures pictures(KitDir());
   Unit item{};
   item.eType = UNIT_ITEM;  // class 0: the first row of the items table
   item.pGfxData = GfxAllocUnitGfx();
-  GfxStandInSetItemCel(&item, picture);
+  ASSERT_TRUE(pictures.GiveItem(&item, 28, 56));
   Move(100, 200);
   SetCursorItem(&item);
   EXPECT_EQ(CursorGetState(), CURSOR_ROTATING);
@@ -163,9 +163,7 @@ TEST_F(ClientCursor, ACarriedItemIsCentredAndTheTradeSymbolHangsBelow) {
   EXPECT_EQ(GetCursorItem(), nullptr);
   SetCursorItem(nullptr);
   EXPECT_EQ(CursorGetState(), CURSOR_NORMAL);
-  GfxStandInSetItemCel(&item, nullptr);
   GfxFreeUnitGfx(&item);
-  VqCMPCelFileFree(picture);
 }
 
 // An item whose class has no picture is not drawn on the cursor; the game

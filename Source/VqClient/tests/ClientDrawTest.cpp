@@ -17,6 +17,8 @@
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqCMPCel.h"
+#include "VqCommon/COMPOSIT/Composit.h"
+#include "WorldKit.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 
@@ -66,8 +68,11 @@ constexpr u32 Code(const char* s) {
          static_cast<u32>(static_cast<u8>(s[2])) << 16 | static_cast<u32>(static_cast<u8>(s[3])) << 24;
 }
 
-class ClientDraw : public ::testing::Test {
+// The kit's tables give the codes a layer's image is named by.
+class ClientDraw : public vqtest::WorldKit {
  protected:
+  static void SetUpTestSuite() { OpenKit(true); }
+  static void TearDownTestSuite() { CloseKit(); }
   void SetUp() override {
     m_table = *vqgfxtest::MemoryRenderer();
     m_table.DrawImage = NoteImage;
@@ -83,7 +88,7 @@ class ClientDraw : public ::testing::Test {
     m_unit.eType = UNIT_MONSTER;
     m_unit.dwMode = 1;
     m_unit.pGfxData = GfxAllocUnitGfx();
-    GfxAddComposite(GfxGetRecord(&m_unit), 1, Code("hth "), &m_cof);
+    GfxAddComposite(GfxGetRecord(&m_unit), 1, COMPOSITGetWeaponClass(&m_unit, nullptr, nullptr, -1, 0), &m_cof);
   }
   void TearDown() override {
     SelectSetHoverForTest(nullptr);
@@ -104,8 +109,10 @@ TEST_F(ClientDraw, ACompositeFramePaintsItsLayersInTheOrderOfItsCof) {
     gDraws.clear();
     m_unit.nAnimFrame = f << 8;
     ASSERT_EQ(GfxDrawUnit(&m_unit, 100, 320, 240, 0, 0), 1u) << f;
-    const std::vector<u8> order(m_bytes.begin() + COF_HEADER_SIZE + 27 + 8 + f * 3,
-                                m_bytes.begin() + COF_HEADER_SIZE + 27 + 8 + f * 3 + 3);
+    // The unit faces direction 0: the codec names the file's direction of it.
+    const u32 d = VqCMPMapDirection(0, 16);
+    const auto at = m_bytes.begin() + COF_HEADER_SIZE + 27 + 8 + (8 * d + static_cast<u32>(f)) * 3;
+    const std::vector<u8> order(at, at + 3);
     ASSERT_EQ(gDraws.size(), 3u) << f;
     for (u32 k = 0; k < 3; ++k) {
       EXPECT_EQ(gDraws[k].component, order[k]) << f;

@@ -44,6 +44,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
 #include "ClientPicture.h"
+#include "ClientUnitPicture.h"
 #include "media/VqCMPApi.h"
 #include "media/VqCMPCel.h"
 #include "media/VqCMPSprite.h"
@@ -400,8 +401,6 @@ TEST_F(ClientGfxKit, AnItemIsDrawnFromItsTopLeftAndGoldByTheSizeOfThePile) {
   }
   ASSERT_GE(gold, 0) << "the sample items have no gold";
   ASSERT_GE(other, 0);
-  CelFile* picture = MakeClientPicture(28, 56, 4);
-  ASSERT_NE(picture, nullptr);
 
   struct Drawn {
     i32 x, y;
@@ -418,9 +417,14 @@ TEST_F(ClientGfxKit, AnItemIsDrawnFromItsTopLeftAndGoldByTheSizeOfThePile) {
   item.pGfxData = GfxAllocUnitGfx();
   StatsAllocUnitList(&item, 0, nullptr, nullptr, __FILE__, __LINE__);
   EXPECT_EQ(GfxDrawItem(&item, 10, 20), 0u) << "no picture";
-  GfxStandInSetItemCel(&item, picture);
+  // The pictures at the items' inventory images, read as loose files.
+  VqCMPShutdown(1);
+  auto pictures = std::make_unique<vqtest::UnitPictures>(KitDir());
+  item.dwClassId = static_cast<u32>(gold);
+  ASSERT_TRUE(pictures->GiveItem(&item, 28, 56, 0, 0, 4));
 
   item.dwClassId = static_cast<u32>(other);
+  ASSERT_TRUE(pictures->GiveItem(&item, 28, 56, 0, 0, 4));
   const struct {
     i32 y;
     u32 drawn;
@@ -463,8 +467,8 @@ TEST_F(ClientGfxKit, AnItemIsDrawnFromItsTopLeftAndGoldByTheSizeOfThePile) {
   monster.eType = UNIT_MONSTER;
   EXPECT_EQ(GfxDrawItem(&monster, 10, 20), 0u);
 
-  GfxStandInSetItemCel(&item, nullptr);
   StatsFreeUnitList(item.pStatList);
   GfxFreeUnitGfx(&item);
-  VqCMPCelFileFree(picture);
+  pictures.reset();
+  VqCMPInit(nullptr, 1 << 22, 65536, 512u << 20);
 }

@@ -189,16 +189,12 @@ TEST_F(ClientHitTest, DoorsItemsAndSeveralPieces) {
   EXPECT_EQ(ClientUnitHitTest(&door, 105, 0, 1), 0u);
 
   Unit& item = New(UNIT_ITEM, 4);
-  CelFile* picture = MakeClientPicture(10, 10);
-  ASSERT_NE(picture, nullptr);
-  GfxStandInSetItemCel(&item, picture);  // the item graphics come later
   item.dwMode = 3;
+  ASSERT_TRUE(m_pictures->GiveItem(&item, 10, 10));
   EXPECT_EQ(ClientUnitHitTest(&item, 0, 0, 1), 1u) << "on the floor";
   item.dwMode = 1;
   EXPECT_EQ(ClientUnitHitTest(&item, 0, 0, 1), 0u) << "carried";
 
-  GfxStandInSetItemCel(&item, nullptr);
-  VqCMPCelFileFree(picture);
 
   // Several pieces: any selectable component holding the point.
   m_second->nTotalPieces = 2;

@@ -66,26 +66,18 @@ class ClientHover : public vqtest::WorldKit {
     ClearHoverUnit();
     SetPlayerUnit(nullptr);
     ClientUnitTablesClear();
-    for (auto& u : m_owned) {
-      GfxStandInSetItemCel(u.get(), nullptr);
-      GfxFreeUnitGfx(u.get());
-    }
-    for (CelFile* cel : m_cels) VqCMPCelFileFree(cel);
+    for (auto& u : m_owned) GfxFreeUnitGfx(u.get());
     m_pictures.reset();
   }
   // A picture of 10 x 10 around the mouse point wherever the unit stands
   // (far off the screen when not under the mouse), inside a graphics box of
-  // the given size around its point; items take theirs from the item
-  // pictures.
+  // the given size around its point.
   void Picture(Unit* u, bool underMouse, i32 left = -10000, i32 right = 10000, i32 top = -10000, i32 bottom = 10000,
                i32 mouseY = kMouseY) {
     const i32 dx = underMouse ? kMouseX - UnitGetPixelX(u) : 5000, dy = underMouse ? mouseY - UnitGetPixelY(u) : 5000;
     if (u->eType == UNIT_MISSILE) return;  // never hovered
     if (u->eType == UNIT_ITEM) {
-      CelFile* cel = MakeClientPicture(10, 10, 1, dx - 5, dy + 5);
-      ASSERT_NE(cel, nullptr);
-      m_cels.push_back(cel);
-      GfxStandInSetItemCel(u, cel);
+      ASSERT_TRUE(m_pictures->GiveItem(u, 10, 10, dx - 5, dy + 5));
       return;
     }
     ASSERT_TRUE(m_pictures->Give(u, left, right, top, bottom, {{1, 1, 10, 10, dx - 5, dy + 5}}));
@@ -138,7 +130,6 @@ class ClientHover : public vqtest::WorldKit {
   std::vector<std::unique_ptr<UnitPath>> m_paths;
   std::vector<std::unique_ptr<StaticPath>> m_statics;
   std::vector<Unit*> m_units;
-  std::vector<CelFile*> m_cels;
   std::unique_ptr<vqtest::UnitPictures> m_pictures;
   Unit* m_player = nullptr;
 };
@@ -164,7 +155,12 @@ TEST_F(ClientHover, AMonsterBeatsAnItemAndADyingOneLosesToIt) {
 
 TEST_F(ClientHover, OfTwoEqualMonstersTheNearerToThePlayerWins) {
   Unit* nearer = Add(UNIT_MONSTER, 2, 2, 2);
-  Add(UNIT_MONSTER, 3, 9, 9);
+  Unit* farther = Add(UNIT_MONSTER, 3, 9, 9);
+  // Equal monsters show one picture: tall enough to hold the mouse from both squares.
+  const i32 dx = kMouseX - UnitGetPixelX(nearer), dy = kMouseY - UnitGetPixelY(nearer);
+  ASSERT_EQ(UnitGetPixelX(farther), UnitGetPixelX(nearer));
+  for (Unit* u : {nearer, farther})
+    ASSERT_TRUE(m_pictures->Give(u, -10000, 10000, -10000, 10000, {{1, 1, 10, 130, dx - 5, dy + 5}}));
   HoverUpdate();
   EXPECT_EQ(GetHoverUnit(), nearer);
   // Missiles and the controlled unit (its picture under the mouse too) are never hovered.

@@ -1,8 +1,12 @@
 // Pictures for hand-made units, taken the way the unit drawing takes them: a
-// composite in the unit's graphics record whose COF (box, layers and their
-// selectable flags) names a token of the test's own, and that token's layer
-// pictures as loose files at the game paths the codec builds, read by the
-// started sprite cache. Nothing of the hit test itself is stood in for.
+// composite in the unit's graphics record (box, layers and their selectable
+// flags), and each layer's picture as a loose file at the game path the
+// codec builds from the codes the unit graphics set-up gives the unit (its
+// class's token, the component, armor and mode codes, its weapon class),
+// read by the started sprite cache. Units that show one path share its
+// picture: giving a path another picture rewrites it and empties the sprite
+// cache, so units meant to look different at once differ in class, mode or
+// component. Nothing of the hit test itself is stood in for.
 #pragma once
 
 #include <cstdio>
@@ -19,8 +23,10 @@
 #include "Tessel/KFile.h"
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/ENGINE/GfxUtil.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/UNITS/Units.h"
 #include "kit/CelWriter.h"
 #include "kit/VccWriter.h"
@@ -40,6 +46,7 @@ class UnitPictures {
     u32 selectable = 1;
     i32 width = 10, height = 10, offsetX = 0, offsetY = 0;
     u32 frames = 1;
+    u32 directions = 1;
   };
 
   // The files go below folder (a host path), which loose files are read from
@@ -48,9 +55,10 @@ class UnitPictures {
     KFileGetBasePath(m_basePath, sizeof(m_basePath));
     KFileSetBasePath((PlatHostToGamePath(folder) + "\\").c_str());
     KFileEnableDirectAccess(KFILE_SEARCH_PATH);
-    VqCMPInit(nullptr, 1 << 22, 65536, 512u << 20);
+    StartCodec();
   }
   ~UnitPictures() {
+    for (Inventory* inventory : m_inventories) INVENTORYFree(inventory);
     VqCMPShutdown(1);
     KFileEnableDirectAccess(0);
     KFileSetBasePath(m_basePath);
@@ -58,14 +66,26 @@ class UnitPictures {
   UnitPictures(const UnitPictures&) = delete;
   UnitPictures& operator=(const UnitPictures&) = delete;
 
+  // An item's picture at the path the set-up names for it in its mode (its
+  // row's ground or inventory image): width x height with its bottom left at
+  // the offset. False when the set-up names none.
+  bool GiveItem(Unit* item, i32 width, i32 height, i32 offsetX = 0, i32 offsetY = 0, u32 directions = 1) {
+    return WritePicture(item, GfxGetUnitMode(item), Layer{1, 0, width, height, offsetX, offsetY, 1, directions});
+  }
+
   // The unit gets a graphics record (when it has none) whose composite for
   // its shown mode and weapon class is a COF with the box {left, right, top,
   // bottom} around the unit's point and the layers. Units of one type, mode
-  // and weapon class given the same box and layers share one COF and its
-  // pictures. False when a picture cannot be made.
+  // and weapon class given the same box and layers share one COF. False when
+  // the set-up gives a layer no image or a picture cannot be made.
   bool Give(Unit* unit, i32 left, i32 right, i32 top, i32 bottom, const std::vector<Layer>& layers) {
     if (layers.empty()) return false;
     if (!unit->pGfxData) unit->pGfxData = GfxAllocUnitGfx();
+    // A player is drawn by its inventory: an empty one wears nothing.
+    if (unit->eType == UNIT_PLAYER && !unit->pInventory) {
+      unit->pInventory = INVENTORYAlloc(nullptr, nullptr);
+      m_inventories.push_back(unit->pInventory);
+    }
     const u32 mode = GfxGetUnitMode(unit);
     const u32 weaponClass = COMPOSITGetWeaponClass(unit, GfxGetUnitInventory(unit, nullptr), nullptr, -1, 0);
     Design design{GfxGetUnitType(unit), mode, weaponClass, left, right, top, bottom, {}};
@@ -73,11 +93,13 @@ class UnitPictures {
       design.layers.push_back({l.component, l.selectable, l.width, l.height, l.offsetX, l.offsetY, l.frames});
     auto known = m_designs.find(design);
     if (known == m_designs.end()) {
-      Cof* cof = Make(unit, design, layers);
+      Cof* cof = Make(design, layers);
       if (!cof) return false;
       known = m_designs.emplace(design, cof).first;
     }
     GfxAddComposite(GfxGetRecord(unit), mode, weaponClass, &known->second->entry);
+    for (const Layer& l : layers)
+      if (!WritePicture(unit, mode, l)) return false;
     return true;
   }
 
@@ -97,8 +119,7 @@ class UnitPictures {
     }
   };
 
-  Cof* Make(Unit* unit, const Design& d, const std::vector<Layer>& layers) {
-    const std::string token = NextToken();
+  Cof* Make(const Design& d, const std::vector<Layer>& layers) {
     const u32 frames = layers[0].frames;
     auto cof = std::make_unique<Cof>();
     cof->bytes.assign(CofExpectedSize(static_cast<u32>(layers.size()), frames, 1), 0);
@@ -115,61 +136,39 @@ class UnitPictures {
       u8* record = b + COF_HEADER_SIZE + COF_LAYER_SIZE * i;
       record[0] = static_cast<u8>(layers[i].component);
       record[2] = static_cast<u8>(layers[i].selectable);
+      KStore32(record + 5, d.weaponClass);
       for (u32 f = 0; f < frames; ++f) order[f * layers.size() + i] = static_cast<u8>(layers[i].component);
     }
-    const std::string modeText = ModeText(unit, d.mode);
-    const std::string name = token + modeText + "HTH";
-    std::snprintf(cof->entry.name, sizeof(cof->entry.name), "%s", name.c_str());
+    std::snprintf(cof->entry.name, sizeof(cof->entry.name), "T%06u", m_next++);
     cof->entry.data = cof->bytes.data();
     cof->entry.size = static_cast<u32>(cof->bytes.size());
-    for (const Layer& l : layers)
-      if (!WritePicture(unit, token, modeText, d.weaponClass, l)) return nullptr;
     m_cofs.push_back(std::move(cof));
     return m_cofs.back().get();
   }
 
-  static std::string Text(u32 token) {
-    std::string s;
-    for (u32 i = 0; i < 4; ++i) {
-      const char c = static_cast<char>(token >> (8 * i));
-      if (c != ' ' && c) s += c;
-    }
-    return s;
-  }
-  // The two-letter mode code of the unit's type, as its COF name spells it.
-  static std::string ModeText(Unit* unit, u32 mode) {
-    const u32 type = GfxGetUnitType(unit);
-    const TokenRecord* r = type == UNIT_PLAYER   ? DataTablesGetPlayerTokenRecord(mode, TOKEN_KIND_MODE)
-                           : type == UNIT_OBJECT ? DataTablesGetObjectTokenRecord(mode, TOKEN_KIND_MODE)
-                                                 : DataTablesGetMonsterTokenRecord(mode, TOKEN_KIND_MODE);
-    std::string t = r ? Text(r->dwToken) : "NU";
-    while (t.size() < 2) t += ' ';
-    return t;
-  }
-  std::string NextToken() {
-    const u32 n = m_next++;
-    return std::string{static_cast<char>('Q' + n / 26 % 10), static_cast<char>('A' + n % 26)};
-  }
-  // The layer's picture at every path the codec may read it from (both
+  void StartCodec() { VqCMPInit(nullptr, 1 << 22, 65536, 512u << 20); }
+
+  // The layer's picture at the path the set-up names for the unit (both
   // extensions), each frame alike.
-  bool WritePicture(Unit* unit, const std::string& token, const std::string& modeText, u32 weaponClass,
-                    const Layer& l) {
-    static const char* const kComponents[16] = {"HD", "TR", "LG", "RA", "LA", "RH", "LH", "SH",
-                                                "S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8"};
+  bool WritePicture(Unit* unit, u32 mode, const Layer& l) {
     CelContext c{};
-    c.tUnitInfo.eUnitType = GfxGetUnitType(unit);
-    c.tUnitInfo.nClassId = static_cast<u32>(GfxGetUnitClass(unit));
-    c.tUnitInfo.dwUnitToken = Token(token);
-    c.tUnitInfo.dwComponentToken = Token(kComponents[l.component & 15]);
-    c.tUnitInfo.dwStyleToken = Token("lit");
-    c.tUnitInfo.dwModeToken = Token(modeText);
-    c.tUnitInfo.dwWClassToken = weaponClass;
+    if (!GfxSetupUnitCel(&c, unit, nullptr, 0, 0, nullptr, l.component, static_cast<i32>(mode))) return false;
     char base[260] = "", path[260] = "";
     if (!VqCMPBuildSpriteName(&c, base) || !VqCMPBuildSpritePath(&c, base, path) || std::string(path).size() < 4)
       return false;
     const std::string stem(path, std::string(path).size() - 4);
+    const LayerKey key{l.component, l.directions, l.width, l.height, l.offsetX, l.offsetY, l.frames};
+    auto known = m_pictures.find(stem);
+    if (known != m_pictures.end() && known->second == key) return true;
+    if (known != m_pictures.end()) {
+      // The sprite cache keeps what it read: it is emptied for the new picture.
+      VqCMPShutdown(1);
+      StartCodec();
+    }
+    m_pictures[stem] = key;
     vqdata::CelSource source;
     source.frames = l.frames;
+    source.directions = l.directions;
     source.width = static_cast<u32>(l.width);
     source.height = static_cast<u32>(l.height);
     source.offsetX = l.offsetX;
@@ -183,12 +182,6 @@ class UnitPictures {
     if (!vqdata::BuildVccFromCel(source, vqdata::VccOptions{}, "", &vcc, &reduced, &why)) return false;
     Put(stem + ".vcc", vcc);
     return true;
-  }
-  static u32 Token(const std::string& t) {
-    u32 v = 0x20202020;
-    for (size_t i = 0; i < t.size() && i < 4; ++i)
-      v = (v & ~(0xFFu << (8 * i))) | static_cast<u32>(static_cast<u8>(t[i])) << (8 * i);
-    return v;
   }
   void Put(const std::string& gamePath, const std::vector<u8>& bytes) const {
     std::string host = gamePath;
@@ -205,6 +198,8 @@ class UnitPictures {
   u32 m_next = 0;
   std::vector<std::unique_ptr<Cof>> m_cofs;
   std::map<Design, Cof*> m_designs;
+  std::map<std::string, LayerKey> m_pictures;
+  std::vector<Inventory*> m_inventories;  // given to players, freed here
 };
 
 }  // namespace vqtest

@@ -6,6 +6,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "VqCommon/DATATBLS/CodeLists.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -140,6 +141,18 @@ u32 MonsterTestStats2Flag(i32 classId, u32 bit) {
   const MonStats2Record* r = DataTablesGetMonStats2Record(classId);
   if (!r || bit >= 32) return 0;
   return r->dwFlags & (1u << bit);
+}
+
+u32 MONSTERGetClassComponentCode(i32 classId, u32 component, u32 variant) {
+  const MonStats2Record* r = DataTablesGetMonStats2Record(classId);
+  if (!r || component >= NUM_MONSTER_COMPONENTS || variant >= MAX_COMPONENT_VARIANTS) return 0;
+  const u8 row = r->anVariantCodes[component][variant];
+  return row == 255 ? 0 : DataTablesGetCompCode(row);
+}
+
+u32 MONSTERGetComponentCode(Unit* monster, u32 component, u32 variant) {
+  if (!monster || monster->eType != UNIT_MONSTER) return 0;
+  return MONSTERGetClassComponentCode(static_cast<i32>(monster->dwClassId), component, variant);
 }
 
 i32 MonsterIsDemon(const Unit* unit) { return RowFlag(unit, MONSTATS_FLAG_DEMON) ? 1 : 0; }

@@ -17,6 +17,10 @@ i32 DataTablesGetMonsterBaseId(i32 classId);
 i32 MonsterStepNextInClass(i32 classId, i32 steps);
 // bit is a bit number of the second row's flags; its masked value, 0 beyond 31.
 u32 MonsterTestStats2Flag(i32 classId, u32 bit);
+// The code of a component's variant (a compcode row named by the second
+// row); 0 without one. By the unit's class, or by a class.
+u32 MONSTERGetComponentCode(Unit* monster, u32 component, u32 variant);
+u32 MONSTERGetClassComponentCode(i32 classId, u32 component, u32 variant);
 i32 MonsterIsDemon(const Unit* unit);
 u32 MonsterIsPrimeEvil(const Unit* unit);
 i32 MonsterIsUndead(const Unit* unit);
