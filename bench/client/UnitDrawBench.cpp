@@ -18,6 +18,7 @@
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqCommon/DATATBLS/Tokens.h"
+#include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqCMPApi.h"
 #include "media/VqCMPCel.h"
@@ -70,6 +71,7 @@ struct UnitDrawSetup {
     unit.eType = UNIT_PLAYER;
     unit.dwMode = town;
     unit.pGfxData = GfxAllocUnitGfx();
+    unit.pInventory = INVENTORYAlloc(nullptr, nullptr);  // a player is drawn by what it wears: nothing
     GfxAddComposite(GfxGetRecord(&unit), town, 0x20687468, &entry);  // "hth "
     for (u32 i = 0; i < kLayers; ++i) {
       if (!GfxSetupUnitCel(&direct[i], &unit, nullptr, 0, 0, nullptr, order[i], static_cast<i32>(town)) ||

@@ -3,7 +3,9 @@
 // over the view's halves.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Corbel/Src/SysInfo.h"
 #include "Platform/PlatMsgBox.h"
@@ -13,6 +15,17 @@
 #include "Tessel/KMsg.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/ENGINE/GfxUtil.h"
+#include "VqClient/ENGINE/GfxCof.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxUnit.h"
+#include "VqCommon/COMPOSIT/Composit.h"
+#include "VqCommon/DATATBLS/CodeLists.h"
+#include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Tokens.h"
@@ -79,6 +92,207 @@ TEST_F(ClientGfxUtil, ForcedBlendsFollowTheTranslucencyStatAndTheItemRow) {
   row->nTranstbl = table;
   u32 blend = 9;
   EXPECT_EQ(GfxGetUnitTranslucency(nullptr, 1, &blend, -1), 0u);
+}
+
+// A composite of layers for components 1 and 4 (weapon class "1hs " in
+// the second), one frame, one direction.
+std::vector<u8> TwoLayerCof() {
+  std::vector<u8> b(CofExpectedSize(2, 1, 1), 0);
+  b[0] = 2;
+  b[1] = 1;
+  b[2] = 1;
+  b[COF_HEADER_SIZE] = 1;
+  b[COF_HEADER_SIZE + COF_LAYER_SIZE] = 4;
+  std::memcpy(&b[COF_HEADER_SIZE + COF_LAYER_SIZE + 5], "1hs", 3);
+  return b;
+}
+
+constexpr i32 kFigure = 2;  // the kit's monster figure
+
+// A monster of the kit's figure with the two-layer composite in its mode.
+class ClientGfxUtilUnits : public ClientGfxUtil {
+ protected:
+  void SetUp() override {
+    m_bytes = TwoLayerCof();
+    m_cof.data = m_bytes.data();
+    m_cof.size = static_cast<u32>(m_bytes.size());
+    m_second = DataTablesGetMonStats2Record(kFigure);
+    ASSERT_NE(m_second, nullptr);
+    m_keep.Keep(m_second);
+    m_unit.eType = UNIT_MONSTER;
+    m_unit.dwClassId = kFigure;
+    m_unit.uTypeData = &m_data;
+    m_unit.hPath = &m_path;
+    m_unit.pGfxData = GfxAllocUnitGfx();
+  }
+  void TearDown() override { GfxFreeUnitGfx(&m_unit); }
+  void InMode(u32 mode) {
+    m_unit.dwMode = mode;
+    GfxAddComposite(GfxGetRecord(&m_unit), mode, 0, &m_cof);
+  }
+  std::vector<u8> m_bytes;
+  CofCacheEntry m_cof{};
+  MonStats2Record* m_second = nullptr;
+  vqtest::KeptRow<MonStats2Record> m_keep;
+  MonsterData m_data{};
+  UnitPath m_path{};
+  Unit m_unit{};
+};
+
+TEST_F(ClientGfxUtilUnits, AMonsterLayerIsNamedByItsClassComponentVariantModeAndWeaponClass) {
+  // Variant 1 of the torso names a compcode row; dying keeps it only with flag 16.
+  i32 rows = 0;
+  for (; DataTablesGetCompCode(rows); ++rows) {
+  }
+  ASSERT_GE(rows, 2) << "the kit's compcode rows";
+  m_second->anVariantCodes[1][1] = 1;
+  m_data.anComponents[1] = 1;
+  const u32 variant = DataTablesGetCompCode(1);
+  const struct Case {
+    u32 mode, flags, component;
+    u32 result, armor;
+  } cases[] = {
+      {1, 0, 1, 1, variant}, {0, 0, 1, 1, Code("lit")}, {12, 0, 1, 1, Code("lit")},
+      {0, 1u << 16, 1, 1, variant}, {1, 0, 2, 0, 0} /* no layer */, {1, 0, 16, 0, 0},
+  };
+  for (const Case& c : cases) {
+    InMode(c.mode);
+    m_second->dwFlags = c.flags;
+    CelContext context{};
+    i32 row = 7;
+    EXPECT_EQ(GfxSetupUnitCel(&context, &m_unit, nullptr, 40, 0, &row, c.component, -1), c.result)
+        << c.mode << " " << c.component;
+    EXPECT_EQ(context.nDirection, 40u);
+    if (!c.result) continue;
+    const CelUnitInfo& info = context.tUnitInfo;
+    EXPECT_EQ(info.eUnitType, static_cast<u32>(UNIT_MONSTER));
+    EXPECT_EQ(info.nMode, c.mode);
+    EXPECT_EQ(info.dwUnitToken, DataTablesGetMonClassCode(kFigure));
+    EXPECT_EQ(info.dwComponentToken, GfxGetComponentCode(static_cast<i32>(c.component)));
+    EXPECT_EQ(info.dwModeToken, GfxGetMonsterModeCode(static_cast<i32>(c.mode)));
+    EXPECT_EQ(info.dwStyleToken, c.armor) << c.mode << " " << c.flags;
+    u32 expected = COMPOSITGetWeaponClass(&m_unit, nullptr, nullptr, static_cast<i32>(c.mode), 0);
+    if (!expected) expected = Code("    ");
+    EXPECT_EQ(info.dwWClassToken, expected);
+    i32 itemRow = -1;
+    if (!DataTablesGetItemsRecordFromCode(c.armor, &itemRow)) itemRow = -1;
+    EXPECT_EQ(row, itemRow) << "the items row of the armor code";
+  }
+  // A mode override names that mode's composite; one the unit lacks gives 0.
+  CelContext context{};
+  EXPECT_EQ(GfxSetupUnitCel(&context, &m_unit, nullptr, 0, 0, nullptr, 1, 5), 0u);
+  EXPECT_EQ(GfxSetupUnitCel(&context, &m_unit, nullptr, 0, 0, nullptr, 1, 12), 1u);
+  EXPECT_EQ(context.tUnitInfo.nMode, 12u);
+}
+
+TEST_F(ClientGfxUtilUnits, SingleImageKindsNameTheirRowsFiles) {
+  const ItemsRecord* item = DataTablesGetItemsRecord(0);
+  const MissilesRecord* missile = DataTablesGetMissileRecord(0);
+  const OverlayRecord* overlay = GfxGetOverlayRecord(0);
+  ASSERT_TRUE(item && missile && overlay);
+  const struct Case {
+    u32 type, mode;
+    const char* file;
+    u32 shownMode;
+  } cases[] = {
+      {UNIT_ITEM, 3, item->szFlippyfile, 3}, {UNIT_ITEM, 5, item->szFlippyfile, 3},
+      {UNIT_ITEM, 4, item->szInvfile, 4},    {UNIT_ITEM, 6, item->szInvfile, 4},
+      {UNIT_ITEM, 0, item->szInvfile, 4},    {UNIT_MISSILE, 1, missile->szCelFile, 1},
+  };
+  for (const Case& c : cases) {
+    Unit u{};
+    u.eType = c.type;
+    u.dwMode = c.mode;
+    CelContext context{};
+    ASSERT_EQ(GfxSetupUnitCel(&context, &u, nullptr, 0, 0, nullptr, 1, -1), 1u) << c.type << " " << c.mode;
+    EXPECT_STREQ(context.tUnitInfo.pszFileName, c.file) << c.type << " " << c.mode;
+    EXPECT_EQ(context.tUnitInfo.nMode, c.shownMode);
+  }
+  // Without a unit: the overlay already in the context, flagged as one.
+  CelContext context{};
+  context.tUnitInfo.nOverlayId = 0;
+  EXPECT_EQ(GfxSetupUnitCel(&context, nullptr, nullptr, 3, 2, nullptr, 1, -1), overlay->szFilename[0] ? 1u : 0u);
+  EXPECT_EQ(context.tUnitInfo.eUnitType, 6u);
+  if (overlay->szFilename[0]) {
+    EXPECT_EQ(context.tUnitInfo.bUnitFlags & 0x02, 0x02);
+    EXPECT_STREQ(context.tUnitInfo.pszFileName, overlay->szFilename);
+  }
+  Unit tile{};
+  tile.eType = UNIT_ROOMTILE;
+  EXPECT_EQ(GfxSetupUnitCel(&context, &tile, nullptr, 0, 0, nullptr, 1, -1), 0u);
+}
+
+TEST_F(ClientGfxUtilUnits, DirectionsSnapToTheFilesStepsAndTurnADyingMonster) {
+  m_second->anModeDirs[1] = 8;
+  m_second->anModeDirs[0] = 8;
+  const struct Case {
+    u32 mode, direction, fileDirections, adjust;
+    u32 after, count;
+    u8 facing;  // the path's direction after
+  } cases[] = {
+      {1, 10, 4, 1, 16, 8, 3},   // snapped, the path left alone
+      {1, 10, 4, 0, 10, 8, 3},   // without the flag
+      {1, 10, 8, 1, 10, 8, 3},   // a file of the unit's own count
+      {0, 10, 4, 1, 16, 8, 16},  // dying: turned to it
+      {0, 16, 4, 1, 16, 8, 3},   // already on a step: not turned
+      {1, 64, 4, 1, 64, 1, 3},   // no direction
+  };
+  for (const Case& c : cases) {
+    m_unit.dwMode = c.mode;
+    m_path.nDirection = m_path.nNewDirection = 3;
+    u32 direction = c.direction, file = 99, count = 0;
+    GfxResolveDirection(&m_unit, &direction, &file, &count, c.fileDirections, c.adjust);
+    EXPECT_EQ(direction, c.after) << c.mode << " " << c.direction << " " << c.fileDirections;
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(file, c.direction > 63 ? 0u : VqCMPMapDirection(c.after, c.fileDirections));
+    EXPECT_EQ(m_path.nDirection, c.facing) << c.mode << " " << c.direction;
+  }
+}
+
+TEST_F(ClientGfxUtilUnits, AMonsterClassWithoutAUnitTakesItsLayersWeaponClassAndVariantSet) {
+  m_second->anVariantCodes[4][1] = 1;
+  m_second->dwFlags = 0;
+  u8 variants[32] = {};
+  variants[16 + 4] = 1;  // set 1, component 4
+  CelContext context{};
+  ASSERT_EQ(GfxSetupMonsterCel(&context, 8, 0, 4, 1, "hth", m_bytes.data(), kFigure, Code("ZM"), variants, 1), 1u);
+  EXPECT_EQ(context.tUnitInfo.dwWClassToken, Code("1hs"));
+  EXPECT_EQ(context.tUnitInfo.dwUnitToken, Code("ZM"));
+  EXPECT_EQ(context.tUnitInfo.dwStyleToken, DataTablesGetCompCode(1));
+  EXPECT_EQ(context.tUnitInfo.dwModeToken, GfxGetMonsterModeCode(1));
+  EXPECT_EQ(context.tUnitInfo.eUnitType, static_cast<u32>(UNIT_MONSTER));
+  // Dying without flag 16: the variant is not looked up.
+  ASSERT_EQ(GfxSetupMonsterCel(&context, 8, 0, 4, 0, "hth", m_bytes.data(), kFigure, Code("ZM"), variants, 1), 1u);
+  EXPECT_EQ(context.tUnitInfo.dwStyleToken, Code("lit"));
+  // What file data lack answers 0, never a halt.
+  EXPECT_EQ(GfxSetupMonsterCel(&context, 8, 0, 4, 1, "hth", nullptr, kFigure, Code("ZM"), variants, 1), 0u);
+  EXPECT_EQ(GfxSetupMonsterCel(&context, 8, 0, 4, 1, nullptr, m_bytes.data(), kFigure, Code("ZM"), variants, 1), 0u);
+  EXPECT_EQ(GfxSetupMonsterCel(&context, 8, 0, 2, 1, "hth", m_bytes.data(), kFigure, Code("ZM"), variants, 1), 0u);
+  EXPECT_EQ(GfxSetupMonsterCel(&context, 8, 0, 16, 1, "hth", m_bytes.data(), kFigure, Code("ZM"), variants, 1), 0u);
+  EXPECT_EQ(GfxSetupMonsterCel(&context, 8, 0, 4, 1, "hth", m_bytes.data(), kFigure, 0, variants, 1), 0u);
+}
+
+TEST_F(ClientGfxUtilUnits, OnlyAPlayersWornItemsChangeAComponentsPalette) {
+  const u8 table[4] = {};
+  EXPECT_EQ(GfxGetComponentPalette(&m_unit, 1, table), table) << "a monster";
+  Unit player{};
+  player.eType = UNIT_PLAYER;
+  player.pInventory = INVENTORYAlloc(nullptr, nullptr);
+  EXPECT_EQ(GfxGetComponentPalette(&player, 1, table), table) << "nothing worn";
+  EXPECT_EQ(GfxGetComponentPalette(&player, 16, table), table);
+  EXPECT_EQ(GfxGetComponentPalette(nullptr, 1, table), table);
+  // Without a worn item a player in its death mode still wears "lit ".
+  player.pGfxData = GfxAllocUnitGfx();
+  player.dwMode = 17;
+  GfxAddComposite(GfxGetRecord(&player), 17, 0, &m_cof);
+  CelContext context{};
+  ASSERT_EQ(GfxSetupUnitCel(&context, &player, nullptr, 0, 0, nullptr, 1, -1), 1u);
+  EXPECT_EQ(context.tUnitInfo.dwStyleToken, Code("lit"));
+  Inventory* inventory = player.pInventory;
+  player.pInventory = nullptr;
+  EXPECT_EQ(GfxSetupUnitCel(&context, &player, nullptr, 0, 0, nullptr, 1, -1), 0u) << "no inventory";
+  GfxFreeUnitGfx(&player);
+  INVENTORYFree(inventory);
 }
 
 class ClientGfxUtilScreen : public testing::Test {
