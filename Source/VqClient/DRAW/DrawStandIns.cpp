@@ -7,21 +7,13 @@ i32 ParticleUnitOffsetX(const Unit*) { return 0; }
 i32 ParticleUnitOffsetY(const Unit*) { return 0; }
 i32 ParticleUnitOffsetZ(const Unit*) { return 0; }
 
-#include <cstring>
-#include <unordered_map>
-
-#include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/DRAW/dLightMap.h"
-#include "VqClient/ENGINE/GfxCof.h"
-#include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/UNIT/CUnit.h"
-#include "media/VqGfx.h"
-#include "VqCommon/UNITS/UnitRoom.h"
-#include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
-#include "media/VqCMPCel.h"
+#include "media/VqGfx.h"
 
 void ClientUnitUpdateVisibility() {
   for (u32 type = 0; type < CLIENT_UNIT_TYPES; ++type) {
