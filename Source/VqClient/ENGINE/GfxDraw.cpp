@@ -113,7 +113,8 @@ u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 ove
     const u8* layerTable = c == kComponentBlood ? nullptr : table;
     CelContext context{};
     i32 weaponIndex = 0;
-    if (!GfxSetupUnitCel(&context, unit, nullptr, direction, static_cast<u32>(frame), &weaponIndex, c, static_cast<i32>(mode)))
+    if (!GfxSetupUnitCel(&context, unit, nullptr, direction, static_cast<u32>(frame), &weaponIndex, c,
+                         static_cast<i32>(mode)))
       continue;
     u32 blend = kBlendNormal;
     const u32 forced = GfxGetUnitTranslucency(unit, c, &blend, weaponIndex);

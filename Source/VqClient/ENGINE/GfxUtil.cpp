@@ -171,7 +171,8 @@ u32 SetupLayered(CelContext* context, Unit* unit, u32 kind, i32 classId, u32 mod
     modeCode = mode < GFX_CODE_MONSTER_MODES ? gCodes.monsterModes[mode] : 0;
     constexpr u32 kDeath = 0, kDead = 12;
     if ((mode != kDeath && mode != kDead) || MonsterTestStats2Flag(classId, kDeathLookFlag)) {
-      const MonsterData* data = unit->eType == UNIT_MONSTER ? static_cast<const MonsterData*>(unit->uTypeData) : nullptr;
+      const MonsterData* data =
+          unit->eType == UNIT_MONSTER ? static_cast<const MonsterData*>(unit->uTypeData) : nullptr;
       const u32 variant = data && component < NUM_COMPONENTS ? data->anComponents[component] : 0;
       info.dwStyleToken = MONSTERGetClassComponentCode(classId, component, variant);
     }
@@ -200,8 +201,10 @@ u32 SetupItem(CelContext* context, Unit* item, u32 mode) {
   if (!row) return 1;
   const i32 quality = ITEMSGetQuality(item);
   const bool hasData = ITEMSGetItemData(item) != nullptr;
-  const i32 index = hasData && (quality == ITEM_QUALITY_SET || quality == ITEM_QUALITY_UNIQUE) ? ITEMSGetFileIndex(item) : -1;
-  const UniqueItemsRecord* unique = quality == ITEM_QUALITY_UNIQUE && index >= 0 ? DataTablesGetUniqueItemsRecord(index) : nullptr;
+  const i32 index =
+      hasData && (quality == ITEM_QUALITY_SET || quality == ITEM_QUALITY_UNIQUE) ? ITEMSGetFileIndex(item) : -1;
+  const UniqueItemsRecord* unique =
+      quality == ITEM_QUALITY_UNIQUE && index >= 0 ? DataTablesGetUniqueItemsRecord(index) : nullptr;
   const SetItemsRecord* set = quality == ITEM_QUALITY_SET && index >= 0 ? DataTablesGetSetItemsRecord(index) : nullptr;
   if (info.nMode == 3) {
     info.pszFileName = row->szFlippyfile;
@@ -215,7 +218,8 @@ u32 SetupItem(CelContext* context, Unit* item, u32 mode) {
     info.bUnitFlags |= 0x10;
     return 1;
   }
-  if (identified && quality == ITEM_QUALITY_UNIQUE && index > 0 && ((unique && unique->szInvFile[0]) || row->szUniqueinvfile[0])) {
+  if (identified && quality == ITEM_QUALITY_UNIQUE && index > 0 &&
+      ((unique && unique->szInvFile[0]) || row->szUniqueinvfile[0])) {
     info.pszFileName = unique && unique->szInvFile[0] ? unique->szInvFile : row->szUniqueinvfile;
     info.bUnitFlags |= 0x01;
     return 1;
@@ -363,8 +367,10 @@ void GfxResolveDirection(Unit* unit, u32* direction, u32* fileDirection, u32* co
   *count = GfxGetDirectionCount(kind, GfxGetUnitClass(unit), mode, unit);
   if (adjust && ((*count == 8 && fileDirections == 4) || (*count == 16 && fileDirections == 8))) {
     const u32 turned = VqCMPQuantizeDirection(*direction, fileDirections) * (64 / fileDirections);
-    const bool dying = (kind == UNIT_PLAYER && (mode == 0 || mode == 17)) || (kind == UNIT_MONSTER && (mode == 0 || mode == 12));
-    if (turned != *direction && dying && unit && unit->hPath && (unit->eType == UNIT_PLAYER || unit->eType == UNIT_MONSTER))
+    const bool dying =
+        (kind == UNIT_PLAYER && (mode == 0 || mode == 17)) || (kind == UNIT_MONSTER && (mode == 0 || mode == 12));
+    const bool mover = unit && unit->hPath && (unit->eType == UNIT_PLAYER || unit->eType == UNIT_MONSTER);
+    if (turned != *direction && dying && mover)
       PathSetDirection(static_cast<UnitPath*>(unit->hPath), static_cast<i32>(turned));
     *direction = turned;
   }
