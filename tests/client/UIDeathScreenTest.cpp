@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -27,32 +26,6 @@ namespace {
 
 const std::string kHardcore = "DATA\\LOCAL\\UI\\ENG\\youdiedhardcore";
 const std::string kInst = "DATA\\LOCAL\\UI\\ENG\\youdiedinst";
-
-// The windowed mode's renderer is the recording one while it lives.
-class Recording {
- public:
-  Recording() : m_windowed(RendererModeTable[1]) { vqgfxtest::InstallRenderer(1, vqgfxtest::RecordingRenderer()); }
-  ~Recording() { vqgfxtest::InstallRenderer(1, m_windowed); }
-  Recording(const Recording&) = delete;
-  Recording& operator=(const Recording&) = delete;
-
- private:
-  RendererInterface* m_windowed;
-};
-
-// Where the log drew a named picture: "FRAME x y" a draw.
-std::vector<std::string> Drawn(const std::string& name) {
-  std::vector<std::string> out;
-  const std::string key = "DrawImage cel:" + name;
-  for (const std::string& line : vqgfxtest::RecordingLog()) {
-    if (line.rfind(key, 0) != 0) continue;
-    u32 frame = 0;
-    i32 x = 0, y = 0;
-    if (std::sscanf(line.c_str() + key.size(), "#%u %d %d", &frame, &x, &y) == 3)
-      out.push_back(std::to_string(frame) + " " + std::to_string(x) + " " + std::to_string(y));
-  }
-  return out;
-}
 
 std::vector<u32> OpenStates() {
   std::vector<u32> open;
@@ -104,7 +77,7 @@ void StartAndDie(ClientHarness& h, std::vector<u32>* aliveStates) {
 }
 
 TEST(UIDeathScreen, TheServersKillShowsBothPicturesTheMenuKeyAsksToBeRaisedAndTheRaiseEndsIt) {
-  const Recording recording;
+  const vqgfxtest::RecordingInstalled recording;
   vqgfxtest::RecordingReset();
   ClientHarness h;
   std::vector<u32> aliveStates;
@@ -113,7 +86,8 @@ TEST(UIDeathScreen, TheServersKillShowsBothPicturesTheMenuKeyAsksToBeRaisedAndTh
   vqgfxtest::RecordingClear();
   ASSERT_EQ(h.Step(1), 1u);
   // At 640 x 480 (the strips' left edges where their centre is the view's).
-  const std::vector<std::string> hardcore = Drawn(kHardcore), inst = Drawn(kInst);
+  const std::vector<std::string> hardcore = vqgfxtest::RecordingDrawn(kHardcore);
+  const std::vector<std::string> inst = vqgfxtest::RecordingDrawn(kInst);
   ASSERT_EQ(hardcore.size(), 1u);
   ASSERT_EQ(inst.size(), 1u);
   EXPECT_EQ(hardcore[0].substr(hardcore[0].rfind(' ') + 1), "146");
@@ -134,8 +108,8 @@ TEST(UIDeathScreen, TheServersKillShowsBothPicturesTheMenuKeyAsksToBeRaisedAndTh
   EXPECT_FALSE(ClientUnitIsDead(GetPlayerUnit())) << GetPlayerUnit()->dwMode;
   vqgfxtest::RecordingClear();
   ASSERT_EQ(h.Step(1), 1u);
-  EXPECT_TRUE(Drawn(kHardcore).empty());
-  EXPECT_TRUE(Drawn(kInst).empty());
+  EXPECT_TRUE(vqgfxtest::RecordingDrawn(kHardcore).empty());
+  EXPECT_TRUE(vqgfxtest::RecordingDrawn(kInst).empty());
   EXPECT_EQ(OpenStates(), aliveStates);
   EXPECT_EQ(h.Leave(), 0);
 }
