@@ -111,6 +111,8 @@ TEST(UIDeathScreen, TheServersKillShowsBothPicturesTheMenuKeyAsksToBeRaisedAndTh
   EXPECT_TRUE(vqgfxtest::RecordingDrawn(kHardcore).empty());
   EXPECT_TRUE(vqgfxtest::RecordingDrawn(kInst).empty());
   EXPECT_EQ(OpenStates(), aliveStates);
+  // The raise's warp and mode reach the client as the server made them.
+  EXPECT_EQ(h.SyncMismatches(), 0u) << "first at frame " << h.FirstMismatchFrame();
   EXPECT_EQ(h.Leave(), 0);
 }
 
