@@ -1,5 +1,6 @@
 #include "media/testing/VqGfxTestRenderers.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <type_traits>
@@ -375,5 +376,18 @@ std::string RecordingText() {
 }
 
 void RecordingClear() { gLog.clear(); }
+
+std::vector<std::string> RecordingDrawn(const std::string& name) {
+  std::vector<std::string> out;
+  const std::string key = "DrawImage cel:" + name;
+  for (const std::string& line : gLog) {
+    if (line.rfind(key, 0) != 0) continue;
+    u32 frame = 0;
+    i32 x = 0, y = 0;
+    if (std::sscanf(line.c_str() + key.size(), "#%u %d %d", &frame, &x, &y) == 3)
+      out.push_back(std::to_string(frame) + " " + std::to_string(x) + " " + std::to_string(y));
+  }
+  return out;
+}
 
 }  // namespace vqgfxtest

@@ -52,5 +52,19 @@ const std::vector<std::string>& RecordingLog();
 // The log as one text, a line each.
 std::string RecordingText();
 void RecordingClear();
+// Where the log drew a picture loaded by that name: "FRAME x y" a draw.
+std::vector<std::string> RecordingDrawn(const std::string& name);
+
+// The windowed mode's renderer is the recording one while it lives.
+class RecordingInstalled {
+ public:
+  RecordingInstalled() : m_windowed(RendererModeTable[1]) { InstallRenderer(VideoMode(1), RecordingRenderer()); }
+  ~RecordingInstalled() { InstallRenderer(VideoMode(1), m_windowed); }
+  RecordingInstalled(const RecordingInstalled&) = delete;
+  RecordingInstalled& operator=(const RecordingInstalled&) = delete;
+
+ private:
+  RendererInterface* m_windowed;
+};
 
 }  // namespace vqgfxtest

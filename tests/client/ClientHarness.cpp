@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "Exe/GameMain.h"
 #include "Platform/PlatDisplay.h"
@@ -17,7 +18,14 @@
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/SCmd.h"
+#include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/InProc.h"
+#include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "VqTest.h"
 
 namespace vqtest {
@@ -109,11 +117,13 @@ struct ClientHarness::Session {
     u32 message, wParam, lParam;
   };
   std::vector<Message> posts;
+  bool killPending = false;
   std::string clientTrace, serverTrace, state;
 
   void RunGame();
   void OnFrame();
   void GiveTurnBack();
+  void KillServerPlayer();
   // From the test: lets the game run until it gives the turn back or ends.
   void RunUntilTurn();
 };
@@ -190,10 +200,24 @@ void ClientHarness::Session::OnFrame() {
   framesAtStep = frames;
   for (const Message& m : posts) PlatPostMessage(ClientGetMainWindow(), m.message, m.wParam, m.lParam);
   posts.clear();
+  if (std::exchange(killPending, false)) KillServerPlayer();
   if (leaving) {
     leftAt = frames;
     PlatPostMessage(ClientGetMainWindow(), PLAT_WM_CLOSE, 0, 0);
   }
+}
+
+// Between two client frames, so no server frame runs.
+void ClientHarness::Session::KillServerPlayer() {
+  Unit* own = GetPlayerUnit();
+  KGAMEDATA* game = SrvLockInProcessGame();
+  if (!game) return;
+  Unit* player = own ? SUnitFindUnit(game, UNIT_PLAYER, own->dwUnitId) : nullptr;
+  if (player && player->dwMode != PLRMODE_DEATH && player->dwMode != PLRMODE_DEAD) {
+    StatsSetUnitStat(player, STATS_HITPOINTS, 0, 0);
+    StartModeID(game, player, PLRMODES_NO_SKILL, PLRMODE_DEATH, player->eType, player->dwUnitId, 0);
+  }
+  SrvUnlockInProcessGame(game);
 }
 
 ClientHarness::ClientHarness() = default;
@@ -259,6 +283,12 @@ u32 ClientHarness::Step(u32 n) {
 bool ClientHarness::Post(u32 message, u32 wParam, u32 lParam) {
   if (!Running()) return false;
   m_session->posts.push_back({message, wParam, lParam});
+  return true;
+}
+
+bool ClientHarness::KillPlayer() {
+  if (!Running()) return false;
+  m_session->killPending = true;
   return true;
 }
 

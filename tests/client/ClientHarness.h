@@ -62,6 +62,11 @@ class ClientHarness {
   u32 Step(u32 n = 1);
   // A window message to the game's main window, sent as the game resumes.
   bool Post(u32 message, u32 wParam, u32 lParam);
+  // The in-process server's player (the controlled unit's) is killed as the
+  // game resumes, on the game's thread and under the game's lock: its life
+  // goes to 0 and the server starts its death mode, as a blow without an
+  // attacker does. False when no session runs.
+  bool KillPlayer();
   // The input script of the next session, one script line each (the layer's
   // grammar; MS counts from the game window's creation; an aim line aims as
   // vqplay's do). False with "line N: why" when a line is refused, or when a

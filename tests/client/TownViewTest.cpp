@@ -170,20 +170,8 @@ std::vector<Call> LastFrameCalls() {
   return calls;
 }
 
-// The windowed mode's renderer is the recording one while it lives.
-class Recording {
- public:
-  Recording() : m_windowed(RendererModeTable[1]) { vqgfxtest::InstallRenderer(1, vqgfxtest::RecordingRenderer()); }
-  ~Recording() { vqgfxtest::InstallRenderer(1, m_windowed); }
-  Recording(const Recording&) = delete;
-  Recording& operator=(const Recording&) = delete;
-
- private:
-  RendererInterface* m_windowed;
-};
-
 TEST(TownView, TheFrameAfterStep100DrawsFloorsThenWallsThenTheFiguresThreeLayers) {
-  const Recording recording;
+  const vqgfxtest::RecordingInstalled recording;
   ClientHarness h;
   std::string why;
   HarnessOptions o;

@@ -45,8 +45,12 @@ void BeltUseColumn(u32 column, u32, Unit*) { Note("BeltUseColumn", column); }
 void MessageLinesHideAll() { Note("MessageLinesHideAll", 0); }
 void HirelingDisplayCycle() { Note("HirelingDisplayCycle", 0); }
 // Nothing is drawn of the game menu yet: it does not open, so it never holds
-// a single-player game for a menu nobody sees.
-void GameMenuOpen(u32 remember, u32) { Note("GameMenuOpen", remember); }
+// a single-player game for a menu nobody sees. The opening's check runs as
+// the menu's own opening would: there a dead player's key asks to be raised.
+void GameMenuOpen(u32 remember, u32) {
+  Note("GameMenuOpen", remember);
+  UIStateCheckOpen(UIStateGameMenu, 0);
+}
 void GameMenuClose(u32) { SetUIState(UIStateGameMenu, 1, 0); }
 u32 NpcMenuIsBusy() { return 0; }
 u32 TextIsNpcSpeechShown() { return 0; }

@@ -61,19 +61,8 @@ class UIPanelKit : public WorldKit {
     PlatTestClockEnable(false);
   }
   void Advance(u32 ms) { PlatTestClockAdvanceTo(PlatTestClockNow() + ms); }
-  // The points a named picture was drawn at: "NAME#FRAME x y".
-  static std::vector<std::string> Drawn(const std::string& name) {
-    std::vector<std::string> out;
-    const std::string key = "DrawImage cel:" + name;
-    for (const std::string& line : vqgfxtest::RecordingLog()) {
-      if (line.rfind(key, 0) != 0) continue;
-      u32 frame = 0;
-      i32 x = 0, y = 0;
-      if (std::sscanf(line.c_str() + key.size(), "#%u %d %d", &frame, &x, &y) == 3)
-        out.push_back(std::to_string(frame) + " " + std::to_string(x) + " " + std::to_string(y));
-    }
-    return out;
-  }
+  // The points a named picture was drawn at: "FRAME x y".
+  static std::vector<std::string> Drawn(const std::string& name) { return vqgfxtest::RecordingDrawn(name); }
   // The rows the text layer's glyphs were drawn at, once each.
   static std::vector<i32> TextRows() {
     std::vector<i32> rows;

@@ -92,7 +92,7 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x34
     R(kLater, 1),      R(Refuse, 0),      R(kLater, 0),      R(kLater, 0),      // 0x38
     R(kLater, 0),      R(kLater, 1),      R(kLater, 0),      R(kLater, 0),      // 0x3C
-    R(kLater, 0),      R(kLater, 1),      R(TakeWhenWellFormed, 1), R(TakeWhenWellFormed, 1),  // 0x40
+    R(kLater, 0),      R(PlrMsgOnResurrect, 1), R(TakeWhenWellFormed, 1), R(TakeWhenWellFormed, 1),  // 0x40
     R(kLater, 1),      R(Refuse, 1),      R(kLater, 0),      R(kLater, 0),      // 0x44
     R(kLater, 1),      R(kLater, 0),      {nullptr, 1},      R(kLater, 0),      // 0x48
     R(kLater, 1),      R(kLater, 0),      {nullptr, 1},      R(kLater, 1),      // 0x4C

@@ -106,3 +106,6 @@ i32 PlrMsgOnInteractEx(KGAMEDATA* game, Unit* player, const u8* message, i32 len
 i32 PlrMsgOnRunSwitch(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnWalkSwitch(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnReportPosition(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+// 0x41: a dead player back on its feet in its act's town, or, for a hardcore
+// character, its client dropped.
+i32 PlrMsgOnResurrect(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
