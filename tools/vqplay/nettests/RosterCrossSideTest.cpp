@@ -2,7 +2,8 @@
 // and two scripted peers join it. The host's roster (the real client code,
 // fed by the server's real messages) and each peer's stream of player
 // messages hold every player with the server's id, name, class and level;
-// a peer's leave takes it out of both.
+// a peer's leave takes it out of both. (The peers are transports alone; the
+// rosters of three real clients in separate programs are vqplay_roster's.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,8 +14,7 @@
 #include <vector>
 
 #include "CharLab.h"
-#include "Exe/GameMain.h"
-#include "Platform/PlatFolders.h"
+#include "HostedRun.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "PlayPeer.h"
@@ -26,7 +26,6 @@
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/UNITS/Units.h"
-#include "VqGame/PLAYER/PlrSave.h"
 #include "VqTest.h"
 #include "net/SRC/NetServerMsg.h"
 #include "net/SRC/Server.h"
@@ -46,11 +45,6 @@ using playpeer::Peer;
 
 constexpr u32 kExpansionCharacter = 0x20;
 constexpr u32 kGiveUpMs = 90000;
-
-u32 EndRun(StartOptions*) { return MODE_END; }
-ModuleInterface gEnd = {EndRun};
-ModuleInterface* EndGet(void*) { return &gEnd; }
-void EndRelease() {}
 
 using Player = nettest::ServerPlayer;
 
@@ -173,24 +167,9 @@ void ExpectSamePlayers(std::vector<Player> got, std::vector<Player> want, const 
 
 TEST(RosterCrossSide, EveryClientKnowsEveryPlayerAsTheServerHasItOwnFirstAndALeaveTakesItOut) {
   vqtest::TempRoot root;
-  const vqtest::RunResult kit = vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root / "s"});
-  ASSERT_EQ(kit.exitCode, 0) << kit.err;
-  PlatSetInstallFolder((root / "s").c_str());
-  const std::vector<u8> hostImage = vqsrv::CharHeaderOnly(0, "Host", kExpansionCharacter);
-  ASSERT_TRUE(PlrSaveWriteFile("Host", hostImage.data(), static_cast<u32>(hostImage.size())));
-
   Scenario scenario;
   gScenario = &scenario;
-  PlatLayerSetHeadless(true);
-  ClientGetSettings().serverPort = 0;
-  ClientSetFrameHook(OnFrame);
-  GameGetModuleTable()[MODE_LAUNCHER] = {EndGet, EndRelease};
-  GameGetModuleTable()[MODE_MULTIPLAYER] = {EndGet, EndRelease};
-  char program[] = "vqplay";
-  char line[] = "-expand -w -gametype 8 -s 127.0.0.1 -name Host -ama";
-  char* argv[2] = {program, line};
-  EXPECT_EQ(GameMain(2, argv), 0);
-  ClientSetFrameHook(nullptr);
+  EXPECT_EQ(nettest::RunHostedGame(root, vqsrv::CharHeaderOnly(0, "Host", kExpansionCharacter), OnFrame, nullptr), 0);
   gScenario = nullptr;
 
   // The server's three players, with the classes their characters were made with.
