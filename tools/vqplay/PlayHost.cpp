@@ -29,9 +29,12 @@
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/GameEnd.h"
+#include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/CCmd.h"
 #include "VqGame/GAME/Host.h"
 #include "net/SRC/Client.h"
@@ -45,8 +48,9 @@ const char* const kHelp =
     "\nGames over TCP, on the real clock, each host and bot in a state root of its own\n"
     "below VHARUNE2_ROOT:\n"
     "usage: vqplay DATADIR host [--gametype 6|8] [--port P] [--name NAME] [--seconds S]\n"
+    "              [--roster FILE]\n"
     "       vqplay DATADIR bot --connect HOST:PORT --name NAME [--seed S] [--seconds S]\n"
-    "              [--from 127.0.0.X] [--trace FILE]\n"
+    "              [--from 127.0.0.X] [--trace FILE] [--roster FILE]\n"
     "       vqplay DATADIR load --hosts H --bots K --seconds S\n"
     "A NAME is 2 to 15 letters with at most one of ' - _ inside (else exit 1).\n"
     "host: hosts game 1 over TCP (game type 8 by default) with its own player NAME\n"
@@ -58,6 +62,8 @@ const char* const kHelp =
     "has none); every 50 steps it clicks a random point of the view, every 250 steps it\n"
     "presses the first phrase's key; leaves after S seconds (30) and prints \"joined J\n"
     "steps N sent N received N\". --trace writes one line per message as run does.\n"
+    "--roster (host and bot): a line each time the client's party roster changes while\n"
+    "its game runs: STEP own ID roster ID:NAME:CLASS:LEVEL... in the roster's order.\n"
     "Exit 0 after a clean leave, 3 when the join failed (\"end code N\" printed first),\n"
     "2 when the game ended otherwise (a host too, when its game needed the quit message\n"
     "after its close).\n"
@@ -159,6 +165,33 @@ class Closer {
 
 // ---- host ---------------------------------------------------------------------------------
 
+// The client's party roster, one line each time it changes.
+struct RosterLog {
+  std::FILE* file = nullptr;
+  std::string last;
+  bool Open(const std::string& path) {
+    if (path.empty()) return true;
+    if (!(file = std::fopen(path.c_str(), "w"))) return false;
+    std::setvbuf(file, nullptr, _IOLBF, 0);
+    return true;
+  }
+  void Frame() {
+    if (!file || !ClientIsStarted()) return;
+    const Unit* own = GetPlayerUnit();
+    std::string line = "own " + (own ? std::to_string(own->dwUnitId) : std::string("-")) + " roster";
+    for (RosterEntry* e = RosterNext(nullptr); e; e = RosterNext(e))
+      line += " " + std::to_string(RosterGetId(e)) + ":" + e->name + ":" + std::to_string(RosterGetClass(e)) + ":" +
+              std::to_string(RosterGetLevel(e));
+    if (line == last) return;
+    last = line;
+    std::fprintf(file, "%u %s\n", ClientGetGameFrame(), line.c_str());
+  }
+  void Close() {
+    if (file) std::fclose(file);
+    file = nullptr;
+  }
+};
+
 struct HostRun {
   Closer closer;
   bool portShown = false;
@@ -167,6 +200,7 @@ struct HostRun {
   std::atomic<u64> firstStepUs{0}, lastStepUs{0};
   Clock::time_point start = Clock::now();
   ClientServerAccess real{};
+  RosterLog roster;
 };
 HostRun* gHost = nullptr;
 
@@ -194,6 +228,7 @@ void HostFrame() {
     std::printf("port %u\n", NetServerGetPort());
     std::fflush(stdout);
   }
+  gHost->roster.Frame();
   gHost->closer.Frame();
   gHost->closer.Watch();
 }
@@ -213,7 +248,7 @@ bool NameIsValid(const std::string& name) {
 
 int HostMain(const std::string& dir, const std::vector<std::string>& args) {
   long long gameType = 8, port = NET_DEFAULT_PORT, seconds = 60;
-  std::string name = "Host", v, why;
+  std::string name = "Host", v, why, rosterPath;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has = i + 1 < args.size();
@@ -228,6 +263,9 @@ int HostMain(const std::string& dir, const std::vector<std::string>& args) {
       name = v;
     } else if (a == "--seconds") {
       if (!has || !toolargs::Number(v, 1, 86400, &seconds)) return toolargs::Fail(kTool, "--seconds takes 1 to 86400");
+    } else if (a == "--roster") {
+      if (!has) return toolargs::Fail(kTool, "--roster takes a file");
+      rosterPath = v;
     } else {
       return toolargs::Fail(kTool, "unknown argument " + a + " (--help)");
     }
@@ -239,6 +277,7 @@ int HostMain(const std::string& dir, const std::vector<std::string>& args) {
 
   static HostRun run;
   gHost = &run;
+  if (!run.roster.Open(rosterPath)) return toolargs::Fail(kTool, "cannot write " + rosterPath);
   run.closer.Arm(static_cast<double>(seconds));
   run.real = ClientGetServerAccess();
   ClientServerAccess timed = run.real;
@@ -253,6 +292,7 @@ int HostMain(const std::string& dir, const std::vector<std::string>& args) {
                 name.c_str());
   const int status = RunGame(dir, line);
   ClientSetFrameHook(nullptr);
+  run.roster.Close();
 
   const NetServerCounters c = NetServerGetCounters();
   const double span = (run.lastStepUs.load() - run.firstStepUs.load()) / 1e6;
@@ -290,6 +330,7 @@ struct BotRun {
   // What to let go of on the next frame.
   bool buttonDown = false;
   bool keyDown = false;
+  RosterLog roster;
 };
 BotRun* gBot = nullptr;
 
@@ -367,6 +408,7 @@ void BotFrame() {
     if (gBot->lastStep % kSayEvery == 0) Say();
   }
   gBot->lastStep = steps;
+  gBot->roster.Frame();
   gBot->closer.Frame();
   gBot->closer.Watch();
 }
@@ -397,7 +439,7 @@ bool ParseConnect(const std::string& text, std::string* host, long long* port) {
 
 int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   long long seed = 1, seconds = 30, port = 0;
-  std::string name, host, tracePath, v, why;
+  std::string name, host, tracePath, rosterPath, v, why;
   u32 from = 0;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -418,6 +460,9 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
     } else if (a == "--trace") {
       if (!has) return toolargs::Fail(kTool, "--trace takes a file");
       tracePath = v;
+    } else if (a == "--roster") {
+      if (!has) return toolargs::Fail(kTool, "--roster takes a file");
+      rosterPath = v;
     } else {
       return toolargs::Fail(kTool, "unknown argument " + a + " (--help)");
     }
@@ -433,6 +478,7 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
     if (!(run.trace = std::fopen(tracePath.c_str(), "w"))) return toolargs::Fail(kTool, "cannot write " + tracePath);
     std::setvbuf(run.trace, nullptr, _IOLBF, 0);
   }
+  if (!run.roster.Open(rosterPath)) return toolargs::Fail(kTool, "cannot write " + rosterPath);
   if (!PlrSaveMakeLocalCharacter(name.c_str(), kAmazon)) return toolargs::Fail(kTool, "the character's file could not be written");
   run.random = static_cast<u64>(seed) * 2 + 1;
   run.closer.Arm(static_cast<double>(seconds));
@@ -448,6 +494,7 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   ClientSetFrameHook(nullptr);
   ClientSetTraceSink(nullptr);
   if (run.trace) std::fclose(run.trace);
+  run.roster.Close();
   const u32 code = ClientGetEndCode();
   if (!run.joined) std::printf("end code %u\n", code);
   std::printf("joined %d steps %u sent %u received %u\n", run.joined ? 1 : 0, run.lastStep, run.sent, run.received);

@@ -588,10 +588,12 @@ BOOL ViewRoomReady(ClientRecord* client) {
 }
 
 // The new player and those already playing meet: each client gets the
-// other players' information (0x5B).
+// other players' information (0x5B), and the new client its own, so its
+// roster holds its own entry as the party screen needs.
 void IntroducePlayer(KGAMEDATA* game, ClientRecord* client) {
   Unit* player = ClientGetPlayerUnit(client, 0);
   if (!player) ERROR_HALT(__LINE__);
+  SCmdSendPlayerInfo(client, player, client);
   for (ClientRecord* c = game->pClientList; c; c = c->pNextInGame) {
     Unit* other = c == client ? nullptr : ClientGetPlayerUnit(c, 0);
     if (!other || c->eClientState.load(std::memory_order_relaxed) != CLIENT_STATE_PLAYING) continue;

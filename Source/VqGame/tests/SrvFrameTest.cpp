@@ -18,6 +18,8 @@
 #include "WorldGrid.h"
 #include "WorldKit.h"
 #include "media/VqCMPTileCache.h"
+#include "Tessel/KBytes.h"
+#include "net/SRC/NetServerMsg.h"
 #include "net/SRC/Server.h"
 
 namespace {
@@ -323,6 +325,16 @@ class SrvFrameRooms : public SrvFrame {
   KGAMEDATA* m_game = nullptr;
 };
 
+// What a started client was sent: 0x04, then its own player's information
+// (0x5B) and nothing else; the bytes, or 0 when that is not what it holds.
+u32 StartSent(ClientRecord* client, const Unit* player) {
+  const ClientMessageBlock* b = ClientQueueGetHead(client);
+  if (!b || b->pNext || b->nUsed < 1 + NetMsgPlayerInfo::kBaseSize || b->abData[0] != SCMD_STARTACT) return 0;
+  const u8* info = b->abData + 1;
+  if (info[0] != NetMsgPlayerInfo::kId || KLoad32(info + NetMsgPlayerInfo::kPlayerId) != player->dwUnitId) return 0;
+  return 1u + KLoad16(info + NetMsgPlayerInfo::kLength) == b->nUsed ? b->nUsed : 0;
+}
+
 TEST_F(SrvFrameRooms, NewRoomsAreActivatedOnceAndAPlacedClientStartsWhenItsRoomIsReady) {
   for (int x = 0; x < 3; ++x) Room(x)->dwRoomFlags &= ~(ROOM_FLAG_POPULATED | ROOM_FLAG_ACTIVE);
   m_grid->act->bRoomsAdded = 1;
@@ -346,11 +358,10 @@ TEST_F(SrvFrameRooms, NewRoomsAreActivatedOnceAndAPlacedClientStartsWhenItsRoomI
   SrvGameFrame(m_game);
   EXPECT_EQ(RoomGetStatus(Room(1)), 1u);
   EXPECT_EQ(ClientGetState(m_client), CLIENT_STATE_PLAYING);
-  ASSERT_NE(ClientQueueGetHead(m_client), nullptr);
-  EXPECT_EQ(ClientQueueGetHead(m_client)->nUsed, 1u);
-  EXPECT_EQ(ClientQueueGetHead(m_client)->abData[0], SCMD_STARTACT);
+  const u32 sent = StartSent(m_client, player);
+  EXPECT_NE(sent, 0u);
   SrvGameFrame(m_game);
-  EXPECT_EQ(ClientQueueGetHead(m_client)->nUsed, 1u) << "0x04 is sent once";
+  EXPECT_EQ(StartSent(m_client, player), sent) << "0x04 is sent once";
   EXPECT_EQ(m_game->nFrame, 3);
 }
 
@@ -362,11 +373,11 @@ TEST_F(SrvFrameRooms, APlacedClientWaitsForItsRoomsAndAChangingOneGoesBackToPlay
     bool ready;
     bool player;
     u32 after;
-    u32 sent;
+    u32 sent;  // 0 nothing, 1 0x04 alone, 2 0x04 and the own information (a join)
   } cases[] = {
       {CLIENT_STATE_PLACED, false, true, CLIENT_STATE_PLACED, 0},
       {CLIENT_STATE_PLACED, true, false, CLIENT_STATE_PLACED, 0},
-      {CLIENT_STATE_PLACED, true, true, CLIENT_STATE_PLAYING, 1},
+      {CLIENT_STATE_PLACED, true, true, CLIENT_STATE_PLAYING, 2},
       {CLIENT_STATE_CHANGING_ACT, false, true, CLIENT_STATE_CHANGING_ACT, 0},
       {CLIENT_STATE_CHANGING_ACT, true, true, CLIENT_STATE_PLAYING, 1},
       {CLIENT_STATE_PLAYING, true, true, CLIENT_STATE_PLAYING, 0},
@@ -384,8 +395,15 @@ TEST_F(SrvFrameRooms, APlacedClientWaitsForItsRoomsAndAChangingOneGoesBackToPlay
     ClientSetState(m_client, k.state);
     SrvGameFrame(m_game);
     EXPECT_EQ(ClientGetState(m_client), k.after) << k.state << " ready " << k.ready << " player " << k.player;
-    EXPECT_EQ(ClientQueueGetHead(m_client) ? ClientQueueGetHead(m_client)->nUsed : 0u, k.sent)
-        << k.state << " ready " << k.ready << " player " << k.player;
+    const ClientMessageBlock* b = ClientQueueGetHead(m_client);
+    if (k.sent == 2) {
+      EXPECT_NE(StartSent(m_client, player), 0u) << k.state;
+    } else {
+      EXPECT_EQ(b ? b->nUsed : 0u, k.sent) << k.state << " ready " << k.ready << " player " << k.player;
+      if (k.sent) {
+        EXPECT_EQ(b->abData[0], SCMD_STARTACT) << k.state;
+      }
+    }
   }
 }
 

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "CharLab.h"
-#include "Exe/GameMain.h"
-#include "Platform/PlatFolders.h"
+#include "HostedRun.h"
 #include "Platform/PlatSocket.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
@@ -21,7 +20,6 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/Msg.h"
-#include "VqGame/PLAYER/PlrSave.h"
 #include "VqTest.h"
 #include "net/SRC/NetServerMsg.h"
 #include "net/SRC/Server.h"
@@ -34,11 +32,6 @@ using playpeer::Peer;
 constexpr u32 kExpansionCharacter = 0x20;
 constexpr u32 kGiveUpMs = 90000;
 constexpr u32 kGameFull = 15, kWrongVersion = 16;
-
-u32 EndRun(StartOptions*) { return MODE_END; }
-ModuleInterface gEnd = {EndRun};
-ModuleInterface* EndGet(void*) { return &gEnd; }
-void EndRelease() {}
 
 std::vector<u8> Character(const std::string& name) {
   return vqsrv::CharHeaderOnly(0, name, kExpansionCharacter);
@@ -155,26 +148,9 @@ bool HasEvent(const Scenario& s, const std::string& event) { return EventTick(s,
 
 TEST(HostedGame, PlayersJoinSeeEachOtherWalkAndTheFullGameAndOldVersionsAreRefused) {
   vqtest::TempRoot root;
-  const vqtest::RunResult kit = vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", root / "s"});
-  ASSERT_EQ(kit.exitCode, 0) << kit.err;
-  PlatSetInstallFolder((root / "s").c_str());
-  const std::vector<u8> host = Character("Host");
-  ASSERT_TRUE(PlrSaveWriteFile("Host", host.data(), static_cast<u32>(host.size())));
-
   Scenario scenario;
   gScenario = &scenario;
-  PlatLayerSetHeadless(true);
-  ClientGetSettings().serverPort = 0;
-  ClientSetFrameHook(OnFrame);
-  ClientSetEventSink(OnEvent);
-  GameGetModuleTable()[MODE_LAUNCHER] = {EndGet, EndRelease};
-  GameGetModuleTable()[MODE_MULTIPLAYER] = {EndGet, EndRelease};
-  char program[] = "vqplay";
-  char line[] = "-expand -w -gametype 8 -s 127.0.0.1 -name Host -ama";
-  char* argv[2] = {program, line};
-  EXPECT_EQ(GameMain(2, argv), 0);
-  ClientSetFrameHook(nullptr);
-  ClientSetEventSink(nullptr);
+  EXPECT_EQ(nettest::RunHostedGame(root, Character("Host"), OnFrame, OnEvent), 0);
 
   ASSERT_TRUE(scenario.a && scenario.b);
   EXPECT_TRUE(scenario.a->SawPlayer("Host"));
