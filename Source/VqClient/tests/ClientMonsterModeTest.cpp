@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "ClientTownRoom.h"
 #include "Platform/PlatTime.h"
+#include "TownSquares.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/HandOver.h"
@@ -26,7 +28,6 @@
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
-#include "TownSquares.h"
 #include "WorldKit.h"
 
 namespace {
@@ -54,12 +55,7 @@ class ClientMonsterMode : public vqtest::WorldKit {
     PlatTestClockEnable(true);
     ClientResetSettings();
     ClientGameInit();
-    std::vector<u8> act = {0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0};
-    DispatchServerMessages(act.data(), static_cast<i32>(act.size()));
-    std::vector<u8> room = vqtest::TownRoomMessage(ClientGetCurrentAct(), 0x07);
-    DispatchServerMessages(room.data(), static_cast<i32>(room.size()));
-    ASSERT_NE(ClientGetCurrentAct(), nullptr);
-    m_room = ActGetFirstRoom(ClientGetCurrentAct());
+    m_room = vqtest::ClientLoadTownRoom();
     ASSERT_NE(m_room, nullptr);
     DungeonRect r{};
     DungeonGetRoomGameRect(m_room, &r);

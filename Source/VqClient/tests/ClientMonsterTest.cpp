@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "ClientTownRoom.h"
 #include "Corbel/Src/StringTable.h"
 #include "Platform/PlatTime.h"
+#include "TownSquares.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
@@ -16,8 +18,8 @@
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/Roster.h"
-#include "VqClient/UNIT/PlayerList.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/PlayerList.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Overlay.h"
@@ -31,7 +33,6 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
-#include "TownSquares.h"
 
 namespace {
 
@@ -50,12 +51,7 @@ class ClientMonster : public vqtest::WorldKit {
     PlatTestClockEnable(true);
     ClientResetSettings();
     ClientGameInit();
-    std::vector<u8> act = {0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0};
-    DispatchServerMessages(act.data(), static_cast<i32>(act.size()));
-    std::vector<u8> room = vqtest::TownRoomMessage(ClientGetCurrentAct(), 0x07);
-    DispatchServerMessages(room.data(), static_cast<i32>(room.size()));
-    ASSERT_NE(ClientGetCurrentAct(), nullptr);
-    m_room = ActGetFirstRoom(ClientGetCurrentAct());
+    m_room = vqtest::ClientLoadTownRoom();
     ASSERT_NE(m_room, nullptr);
     DungeonRect r{};
     DungeonGetRoomGameRect(m_room, &r);

@@ -8,16 +8,18 @@
 #include <cstring>
 #include <vector>
 
-#include "Platform/PlatTime.h"
+#include "ClientTownRoom.h"
 #include "Corbel/Src/BitBuffer.h"
+#include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
+#include "TownSquares.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/MsgUnits.h"
+#include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
-#include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
@@ -39,7 +41,6 @@
 #include "VqCommon/UNITS/UnitSearch.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
-#include "TownSquares.h"
 
 namespace {
 
@@ -71,12 +72,7 @@ class PlayerWorld : public vqtest::WorldKit {
     gSent.clear();
     ClientSetTransportSend(Catch);
     SendResetLastMessage();
-    std::vector<u8> act = {0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0};
-    DispatchServerMessages(act.data(), static_cast<i32>(act.size()));
-    std::vector<u8> room = vqtest::TownRoomMessage(ClientGetCurrentAct(), 0x07);
-    DispatchServerMessages(room.data(), static_cast<i32>(room.size()));
-    ASSERT_NE(ClientGetCurrentAct(), nullptr);
-    m_room = ActGetFirstRoom(ClientGetCurrentAct());
+    m_room = vqtest::ClientLoadTownRoom();
     ASSERT_NE(m_room, nullptr);
     DungeonRect r{};
     DungeonGetRoomGameRect(m_room, &r);

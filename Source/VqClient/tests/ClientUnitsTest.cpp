@@ -6,8 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "ClientTownRoom.h"
 #include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
+#include "TownSquares.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
@@ -19,7 +21,6 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
-#include "TownSquares.h"
 
 namespace {
 
@@ -132,12 +133,7 @@ class ClientUnits : public vqtest::WorldKit {
     PlatTestClockEnable(true);
     ClientResetSettings();
     ClientGameInit();
-    std::vector<u8> act = {0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0};
-    DispatchServerMessages(act.data(), static_cast<i32>(act.size()));
-    std::vector<u8> room = vqtest::TownRoomMessage(ClientGetCurrentAct(), 0x07);
-    DispatchServerMessages(room.data(), static_cast<i32>(room.size()));
-    ASSERT_NE(ClientGetCurrentAct(), nullptr);
-    m_room = ActGetFirstRoom(ClientGetCurrentAct());
+    m_room = vqtest::ClientLoadTownRoom();
     ASSERT_NE(m_room, nullptr);
     DungeonRect r{};
     DungeonGetRoomGameRect(m_room, &r);
