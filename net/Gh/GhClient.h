@@ -77,3 +77,8 @@ struct GhClientInterface {
   u32 (*cacheWrite)(const char* name, const void* data, u32 size, u32 fileTime, u32 refresh, u32 expiry);  // 52
 };
 static_assert(sizeof(GhClientInterface) == 53 * sizeof(void (*)()));
+
+// The client's table; called once, before any other operation.
+const GhClientInterface* GhClientGetInterface();
+// The caller is done with the client.
+void GhStatusShutdown();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Corbel/Src/StartOptions.h"
+#include "VqLaunch/Src/Service.h"
 
 void LogoSequencePlay();
 void MainMenuOpen();
@@ -16,10 +17,11 @@ void CreditsOpen();
 void CinematicsOpen();
 void LogonScreenOpen();
 
-// The online-service client for this run (kept in COMINT).
-u32 ServiceClientAcquire(StartOptions* options);
-// True when logged on at the end.
-bool ServiceConnect();
-// Leaves the online service.
-void ServiceDisconnect();
-u32 ServiceLogon(StartOptions* options, u32 createAccount, u32 changePassword);
+void NewAccountOpen();
+// The e-mail registration screen the service may ask for after a logon: its
+// wait ends when the screen is done; escaped when the player left it.
+void EmailRegistrationOpen();
+bool EmailRegistrationFinished();
+bool EmailRegistrationEscaped();
+// The old password the change-password screen holds.
+const char* AccountOldPassword();

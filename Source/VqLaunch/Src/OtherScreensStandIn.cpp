@@ -1,11 +1,10 @@
-// Stand-ins for the TCP/IP, gateway, credits, cinematics and logon screens and the online-service steps
-// until they come: the screens say so in a notice that leads back to the
-// main menu; the online client is only ever the one the options hold.
+// Stand-ins for the TCP/IP, gateway, credits, cinematics and account screens
+// until they come: the screens say so in a notice that leads back to the main
+// menu.
 #include "VqLaunch/Src/CharCreate.h"
 #include "VqLaunch/Src/Launch.h"
 #include "VqLaunch/Src/LaunchScreens.h"
 #include "VqLaunch/Src/MenuToolkit.h"
-#include "net/Gh/GhClient.h"
 
 namespace {
 
@@ -25,24 +24,22 @@ void CreditsOpen() { NotBuiltYet("credits", u"The credits are not built yet."); 
 
 void CinematicsOpen() { NotBuiltYet("cinematics", u"The cinematics are not built yet."); }
 
-void LogonScreenOpen() { NotBuiltYet("logon", u"Online play is not built yet."); }
-
-u32 ServiceClientAcquire(StartOptions* options) {
-  LaunchSetOnlineClient(options->comInt);
-  return 1;
+// The account screens: with no connection the main menu opens underneath and
+// the service is connected; the screens themselves say they are not built.
+void LogonScreenOpen() {
+  if (LaunchLoggedOn()) {
+    NotBuiltYet("logon", u"Online play is not built yet.");
+    return;
+  }
+  LaunchLogScreen("logon");
+  MainMenuOpen();
+  if (ServiceConnect()) MenuNoticeOpen(u"Online play is not built yet.", MainMenuOpen, 1);
 }
 
-bool ServiceConnect() {
-  if (LaunchGetOnlineClient()) LaunchAllowHardcore();
-  if (LaunchLoggedOn()) return true;
-  LogonScreenOpen();
-  return false;
-}
+void NewAccountOpen() { NotBuiltYet("new-account", u"Account creation is not built yet."); }
 
-void ServiceDisconnect() {
-  const GhClientInterface* c = LaunchGetOnlineClient();
-  if (c) LaunchAllowHardcore();
-  if (c && c->disconnect) c->disconnect();
-}
+void EmailRegistrationOpen() { LaunchLogScreen("email"); }
+bool EmailRegistrationFinished() { return true; }
+bool EmailRegistrationEscaped() { return false; }
 
-u32 ServiceLogon(StartOptions*, u32, u32) { return LaunchLoggedOn() ? 1 : 0; }
+const char* AccountOldPassword() { return ""; }

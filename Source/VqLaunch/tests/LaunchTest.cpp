@@ -141,10 +141,11 @@ TEST_F(Launch, EachLastPlayPathOpensItsScreen) {
       {"after TCP/IP", 3, 1, LAUNCH_PLAY_TCPIP, 0, 0, "tcpip", 0, true, LAUNCH_PLAY_TCPIP},
       {"TCP/IP after another path", 3, 1, LAUNCH_PLAY_SINGLE, 0, 0, "tcpip", 0, false, LAUNCH_PLAY_TCPIP},
       {"realm, logged on", 2, 1, LAUNCH_PLAY_SINGLE, 2, 0, "char-select", 3, false, LAUNCH_PLAY_REALM},
-      {"realm, no client", 2, 1, LAUNCH_PLAY_SINGLE, 0, 0, "logon", 0, false, LAUNCH_PLAY_REALM},
+      // Logged off, the logon screen opens the main menu beneath and connects.
+      {"realm, no client", 2, 1, LAUNCH_PLAY_SINGLE, 0, 0, "logon main-menu", 0, false, LAUNCH_PLAY_REALM},
       {"open online, logged on", 4, 1, LAUNCH_PLAY_SINGLE, 2, 0, "char-select", 3, false, LAUNCH_PLAY_OPEN_ONLINE},
-      {"open online, logged off", 4, 1, LAUNCH_PLAY_SINGLE, 1, 0, "logon", 0, false, LAUNCH_PLAY_OPEN_ONLINE},
-      {"straight to the service", 0, 0, LAUNCH_PLAY_SINGLE, 0, 1, "logon", 0, false, LAUNCH_PLAY_REALM},
+      {"open online, logged off", 4, 1, LAUNCH_PLAY_SINGLE, 1, 0, "logon main-menu", 0, false, LAUNCH_PLAY_OPEN_ONLINE},
+      {"straight to the service", 0, 0, LAUNCH_PLAY_SINGLE, 0, 1, "logon main-menu", 0, false, LAUNCH_PLAY_REALM},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -611,7 +612,8 @@ TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
     const char* screens;
     u32 playPath;
   } cases[] = {
-      {"online service", 400, 248, "main-menu logon main-menu", LAUNCH_PLAY_REALM},
+      // The built-in client cannot reach the service: its popup leads back.
+      {"online service", 400, 248, "main-menu logon main-menu main-menu", LAUNCH_PLAY_REALM},
       {"gateway", 300, 278, "main-menu gateway main-menu", LAUNCH_PLAY_SINGLE},
       {"credits", 330, 515, "main-menu credits main-menu", LAUNCH_PLAY_SINGLE},
       {"cinematics", 470, 515, "main-menu cinematics main-menu", LAUNCH_PLAY_SINGLE},
@@ -629,11 +631,12 @@ TEST_F(MainMenu, TheButtonsLeadToTheirScreensAndTheSecondColumnBack) {
     const std::string log = Log();
     EXPECT_EQ(Screens(log), c.screens) << log;
     EXPECT_EQ(LaunchGetPlayPath(), c.playPath);
+    if (c.playPath == LAUNCH_PLAY_REALM) EXPECT_NE(log.find("Launcher: notice 5248/5347"), std::string::npos) << log;
     TearDown();
   }
   // The second column: open online play and TCP/IP.
   for (const auto& [y, screens, path] :
-       {std::tuple<i32, const char*, u32>{292, "main-menu other-multiplayer logon", LAUNCH_PLAY_OPEN_ONLINE},
+       {std::tuple<i32, const char*, u32>{292, "main-menu other-multiplayer logon main-menu", LAUNCH_PLAY_OPEN_ONLINE},
         std::tuple<i32, const char*, u32>{332, "main-menu other-multiplayer tcpip", LAUNCH_PLAY_SINGLE}}) {
     SCOPED_TRACE(screens);
     SetUp();
