@@ -16,6 +16,7 @@
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/tests/crossside/ItemPlaceExpect.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
@@ -163,17 +164,7 @@ class ItemMessagesCrossSide : public ::testing::Test {
       EXPECT_NE(item, nullptr);
       if (!item) return 0;
       EXPECT_EQ(item->dwMode, mode);
-      EXPECT_EQ(s.nMode, item->dwMode);
-      if (item->dwMode == ITEM_MODE_BODY) {
-        EXPECT_EQ(s.nBodyLocation, ITEMSDataGetBodyLocation(item));
-      } else if (item->dwMode == ITEM_MODE_STORED) {
-        EXPECT_EQ(s.nPage, ITEMSDataGetPage(item));
-        EXPECT_EQ(s.wX, INVENTORYItemStaticX(item));
-        EXPECT_EQ(s.wY, INVENTORYItemStaticY(item));
-      } else if (item->dwMode == ITEM_MODE_ON_GROUND) {
-        EXPECT_EQ(s.wX, UnitGetX(item));
-        EXPECT_EQ(s.wY, UnitGetY(item));
-      }
+      ExpectRecordTellsPlace(s, item);
       return 0;
     });
   }
