@@ -9,6 +9,7 @@
 #include "BenchKit.h"
 #include "ItemScript.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/UNITS/Units.h"
 #include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/UNIT/SUnit.h"
 
