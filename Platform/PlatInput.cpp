@@ -216,6 +216,7 @@ struct Script {
   bool loaded = false;
   PlatInputAimHook aim = nullptr;
   PlatInputPickHook pick = nullptr;
+  PlatInputGroundHook ground = nullptr;
   PlatInputDeliveryHook delivered = nullptr;
   // Where the script's moves put the pointer; before the first, the layer's.
   bool moved = false;
@@ -269,6 +270,7 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e, ScriptPointer pointer) {
         break;
       case PLAT_INPUT_AIM:   // resolved into a move before delivery
       case PLAT_INPUT_PICK:  // the pick hook's, never delivered
+      case PLAT_INPUT_GROUND:  // the ground hook's, never delivered
         break;
     }
     return;
@@ -343,6 +345,7 @@ void Deliver(PlatHwnd window, const PlatInputEvent& e, ScriptPointer pointer) {
       break;
     case PLAT_INPUT_AIM:
     case PLAT_INPUT_PICK:
+    case PLAT_INPUT_GROUND:
       return;
   }
   SDL_PushEvent(&ev);
@@ -408,9 +411,9 @@ bool ParseText(const char* p, const char* end, u32 at, std::vector<PlatInputEven
   return true;
 }
 
-// CODE [cursor]: the code's bytes packed as the item tables keep them, short
-// codes padded with spaces.
-bool ParsePick(const char* p, const char* end, u32 at, PlatInputEvent* e, const char** why) {
+// CODE [cursor] (a ground line: CODE): the code's bytes packed as the item
+// tables keep them, short codes padded with spaces.
+bool ParsePick(const char* p, const char* end, u32 at, PlatInputKind kind, PlatInputEvent* e, const char** why) {
   std::string code, where;
   if (!Word(p, end, &code)) return *why = "missing item code", false;
   if (code.size() > 4) return *why = "an item code has at most 4 characters", false;
@@ -418,7 +421,7 @@ bool ParsePick(const char* p, const char* end, u32 at, PlatInputEvent* e, const 
     if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E)
       return *why = "an item code is printable characters", false;
   bool cursor = false;
-  if (Word(p, end, &where)) {
+  if (kind == PLAT_INPUT_PICK && Word(p, end, &where)) {
     if (where != "cursor") return *why = "expected \"cursor\" or the line's end", false;
     cursor = true;
   }
@@ -426,7 +429,7 @@ bool ParsePick(const char* p, const char* end, u32 at, PlatInputEvent* e, const 
   code.resize(4, ' ');
   u32 packed = 0;
   for (int i = 3; i >= 0; --i) packed = packed << 8 | static_cast<unsigned char>(code[i]);
-  *e = PlatInputEvent{at, PLAT_INPUT_PICK, static_cast<i32>(packed), cursor ? 1 : 0};
+  *e = PlatInputEvent{at, kind, static_cast<i32>(packed), cursor ? 1 : 0};
   return true;
 }
 
@@ -438,7 +441,8 @@ bool ParseLine(const char* p, const char* end, PlatInputEvent* e, std::vector<Pl
   if (!Number(p, end, &at) || at < 0 || at > 0x7FFFFFFF) return *why = "bad time", false;
   if (!Word(p, end, &word)) return *why = "missing event", false;
   if (word == "text") return ParseText(p, end, static_cast<u32>(at), texts, why);
-  if (word == "pick") return ParsePick(p, end, static_cast<u32>(at), e, why);
+  if (word == "pick") return ParsePick(p, end, static_cast<u32>(at), PLAT_INPUT_PICK, e, why);
+  if (word == "ground") return ParsePick(p, end, static_cast<u32>(at), PLAT_INPUT_GROUND, e, why);
   struct Kind {
     const char* name;
     PlatInputKind kind;
@@ -569,6 +573,12 @@ void PlatInputSetPickHook(PlatInputPickHook hook) {
   Script& s = TheScript();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.pick = hook;
+}
+
+void PlatInputSetGroundHook(PlatInputGroundHook hook) {
+  Script& s = TheScript();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.ground = hook;
 }
 
 void PlatInputSetDeliveryHook(PlatInputDeliveryHook hook) {
@@ -808,6 +818,7 @@ void ScriptDeliverDue(u64 now) {
     PlatHwnd w;
     PlatInputAimHook aim;
     PlatInputPickHook pick;
+    PlatInputGroundHook ground;
     PlatInputDeliveryHook delivered;
     {
       std::lock_guard<std::mutex> lock(s.mutex);
@@ -816,12 +827,17 @@ void ScriptDeliverDue(u64 now) {
       w = s.window;
       aim = s.aim;
       pick = s.pick;
+      ground = s.ground;
       delivered = s.delivered;
     }
     if (!PlatIsWindow(w)) continue;
     // The hooks read the program's state: called without the lock held.
     if (e.kind == PLAT_INPUT_PICK) {
       if (pick) pick(static_cast<u32>(e.a), e.b != 0);
+      continue;
+    }
+    if (e.kind == PLAT_INPUT_GROUND) {
+      if (ground) ground(static_cast<u32>(e.a));
       continue;
     }
     if (e.kind == PLAT_INPUT_AIM) {

@@ -16,11 +16,13 @@
 // VQ_INPUT_SCRIPT=FILE replays input from a file, a line an event:
 //   at MS key VK | keyup VK | char CODE | text "UTF-8" | move X Y | ldown | lup |
 //         rdown | rup | wheel NOTCHES | close | activate 0|1 | aim TYPE CLASS |
-//         pick CODE [cursor]
+//         pick CODE [cursor] | ground CODE
 // (text: each character typed in turn, as the keyboard's text input gives it;
 // aim: the pointer moves to the point the aim hook gives, as a move would;
 // pick: the pick hook asks for the item of CODE, one to four characters
-// padded with spaces, into possession or onto the cursor)
+// padded with spaces, into possession or onto the cursor; ground: the ground
+// hook has the game drop an item of CODE beside the controlled unit, a test
+// run's fixture)
 // MS counts on the layer clock from the creation of the first shown window,
 // in order; CODE is a Windows-1252 character number; blank lines and lines
 // starting with '#' are skipped. Events go through the backend's own
@@ -49,6 +51,7 @@ enum PlatInputKind : u32 {
   PLAT_INPUT_TEXT,  // a: the character (Unicode)
   PLAT_INPUT_AIM,   // a: the unit type, b: the class
   PLAT_INPUT_PICK,  // a: the code's four bytes, first in the low byte; b: 1 onto the cursor
+  PLAT_INPUT_GROUND,  // a: the code's four bytes, as a pick's
 };
 
 struct PlatInputEvent {
@@ -80,6 +83,11 @@ void PlatInputSetAimHook(PlatInputAimHook hook);
 // window message comes of it. Null removes it.
 using PlatInputPickHook = void (*)(u32 code, bool cursor);
 void PlatInputSetPickHook(PlatInputPickHook hook);
+// What a ground line does: the hook, called when the line is due, has the
+// game drop the item (without a hook ground lines do nothing). No window
+// message comes of it. Null removes it.
+using PlatInputGroundHook = void (*)(u32 code);
+void PlatInputSetGroundHook(PlatInputGroundHook hook);
 // Told of each scripted event as it is delivered (an aim line as the move it
 // became); null removes it.
 using PlatInputDeliveryHook = void (*)(const PlatInputEvent& e);

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.a < 0 || e.a > 5 || e.b < 0 || e.b > 0xFFFF) std::abort();
         break;
       case PLAT_INPUT_PICK:
-        if (e.b != 0 && e.b != 1) std::abort();
+      case PLAT_INPUT_GROUND:
+        if (e.b != 0 && (e.kind == PLAT_INPUT_GROUND || e.b != 1)) std::abort();
         for (int i = 0; i < 4; ++i) {
           const u32 c = static_cast<u32>(e.a) >> (8 * i) & 0xFF;
           if (c < 0x20 || c > 0x7E) std::abort();

@@ -20,6 +20,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -33,6 +34,8 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/InProc.h"
+#include "VqGame/ITEMS/Treasure.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "WorldDump.h"
 #include "net/SRC/NetServerMsg.h"
 #include "net/SRC/Server.h"
@@ -335,10 +338,11 @@ namespace {
 std::mutex gGroundMutex;
 std::map<u32, u32> gGroundItems;  // code -> the last item id seen on the ground
 
-constexpr u8 kGroundDropped = 2, kGroundPut = 3;
+constexpr u8 kAppear = 0, kGroundDropped = 2, kGroundPut = 3;
+constexpr u32 kOnGround = 3;
 
-// The record's code, read into an item unit of the rules alone.
-bool ReadItemCode(const u8* record, i32 size, u32* code) {
+// The record's code and mode, read into an item unit of the rules alone.
+bool ReadItemCode(const u8* record, i32 size, u32* code, u32* mode) {
   Unit* item = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
   StatsAllocUnitList(item, 0, nullptr, nullptr, __FILE__, __LINE__);
   ITEMSDataInit(nullptr, item);
@@ -346,7 +350,7 @@ bool ReadItemCode(const u8* record, i32 size, u32* code) {
   i32 error = -1;
   ITEMSReadFromSave(item, record, size, 0, nullptr, ITEM_RECORD_VERSION, &error);
   const bool read = error == 0;
-  if (read) *code = ITEMSGetCode(item);
+  if (read) *code = ITEMSGetCode(item), *mode = item->dwMode;
   ITEMSDataRelease(nullptr, item);
   UnitFreeStaticPath(item, __FILE__, __LINE__);
   UnitFree(item, __FILE__, __LINE__);
@@ -358,9 +362,13 @@ bool ReadItemCode(const u8* record, i32 size, u32* code) {
 void NoteGroundItem(const u8* bytes, u32 length) {
   using M = NetMsgItemAction;
   if (length <= M::kStream || bytes[0] != M::kId) return;
-  if (bytes[M::kAction] != kGroundDropped && bytes[M::kAction] != kGroundPut) return;
-  u32 code = 0;
-  if (!ReadItemCode(bytes + M::kStream, static_cast<i32>(length - M::kStream), &code)) return;
+  const u8 action = bytes[M::kAction];
+  if (action != kAppear && action != kGroundDropped && action != kGroundPut) return;
+  u32 code = 0, mode = 0;
+  if (!ReadItemCode(bytes + M::kStream, static_cast<i32>(length - M::kStream), &code, &mode)) return;
+  // A new item appears wherever it is: only one on the ground counts (a
+  // monster's drop appears so).
+  if (action == kAppear && mode != kOnGround) return;
   std::lock_guard<std::mutex> lock(gGroundMutex);
   gGroundItems[code] = KLoad32(bytes + M::kItemId);
 }
@@ -384,6 +392,21 @@ void Pick(u32 code, bool cursor, std::string* line) {
   }
   SendCmdDDD(0x16, UNIT_ITEM, id, cursor ? 1 : 0);
   *line = "pick " + std::to_string(UNIT_ITEM) + " " + std::to_string(id);
+}
+
+void Ground(u32 code, std::string* line) {
+  *line = "ground none";
+  Unit* own = GetPlayerUnit();
+  const i32 row = DataTablesGetItemsIndexFromCode(code);
+  if (!own || row < 0) return;
+  KGAMEDATA* game = SrvLockInProcessGame();
+  if (!game) return;
+  Unit* player = SUnitFindUnit(game, UNIT_PLAYER, own->dwUnitId);
+  // The drop of one item a monster's death makes: next to the unit, normal.
+  if (Unit* item = player ? ItemsDropItem(row, player, game, ITEM_QUALITY_NORMAL, 0, 0) : nullptr)
+    *line = "ground " + std::to_string(UNIT_ITEM) + " " + std::to_string(item->dwUnitId) + " " +
+            std::to_string(UnitGetX(item)) + " " + std::to_string(UnitGetY(item));
+  SrvUnlockInProcessGame(game);
 }
 
 bool CheckScript(const std::string& text, std::string* why) {

@@ -49,7 +49,8 @@ int CompareTraces(const std::string& clientText, const std::string& serverText, 
 // SelectAimAt and, in line, "aim TYPE ID X Y", "aim edge X Y" or "aim none".
 bool Aim(i32 type, i32 classId, i32* x, i32* y, std::string* line);
 
-// The items the client was sent on the ground (0x9C action 2 or 3), each read
+// The items the client was sent on the ground (0x9C action 2 or 3, or action
+// 0 of an item whose record puts it on the ground, as a new drop), each read
 // from its record by the rules' reader: hand it every message from the
 // server. Reset forgets them (a new game).
 void NoteGroundItem(const u8* bytes, u32 length);
@@ -59,6 +60,11 @@ void ResetGroundItems();
 // or into possession, as a click on the drawn item asks; line gets
 // "pick 4 ID" or "pick none".
 void Pick(u32 code, bool cursor, std::string* line);
+// A ground line of the input script: the in-process game drops an item of
+// that code next to the client's player, as a monster's death drop falls (a
+// run's fixture); line gets "ground 4 ID X Y" (the square it fell on) or
+// "ground none" (no such code, no in-process game).
+void Ground(u32 code, std::string* line);
 
 // An input script's text: false and "line N: why" when the layer would refuse it.
 bool CheckScript(const std::string& text, std::string* why);

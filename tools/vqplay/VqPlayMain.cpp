@@ -98,13 +98,15 @@ constexpr const char* kHelp =
     "blank lines and lines starting with # are skipped):\n"
     "  at MS key VK | keyup VK | char CODE | text \"UTF-8\" | move X Y | ldown | lup |\n"
     "        rdown | rup | wheel NOTCHES | close | activate 0|1 | aim TYPE CLASS |\n"
-    "        pick CODE [cursor]\n"
+    "        pick CODE [cursor] | ground CODE\n"
     "  aim: the pointer moves (as a move does) onto the drawn centre of the nearest unit\n"
     "  of that type (0-5) and class on screen, else to the view's edge toward the nearest\n"
     "  one the client knows; --log gets \"aim TYPE ID X Y\", \"aim edge X Y\" or \"aim none\"\n"
     "  pick: the last item of that code (1-4 characters) the client was sent on the ground\n"
     "  is asked for (0x16), into possession or onto the cursor, as a click on it does;\n"
     "  --log gets \"pick 4 ID\" or \"pick none\"\n"
+    "  ground: a run's fixture: the game drops an item of that code next to the player, as\n"
+    "  a monster's death drop falls; --log gets \"ground 4 ID X Y\" or \"ground none\"\n"
     "  --log gets \"input MS step S\" for each event of the script: the game step it came at\n"
     "compare: the c2s lines, the s2c system messages (ids af up) and the other s2c lines\n"
     "of both traces, each in order, frames aside: prints \"equal c2s N s2c M\" (exit 0)\n"
@@ -201,6 +203,12 @@ bool Aim(i32 type, i32 classId, i32* x, i32* y) {
 void Pick(u32 code, bool cursor) {
   std::string line;
   playkit::Pick(code, cursor, &line);
+  OnEvent(line.c_str());
+}
+
+void Ground(u32 code) {
+  std::string line;
+  playkit::Ground(code, &line);
   OnEvent(line.c_str());
 }
 
@@ -412,6 +420,7 @@ int main(int argc, char** argv) {
   ClientSetRefuseLocalStart(refuse ? 1 : 0);
   PlatInputSetAimHook(Aim);
   PlatInputSetPickHook(Pick);
+  PlatInputSetGroundHook(Ground);
   PlatInputSetDeliveryHook(OnDelivered);
 
   char line[2048];

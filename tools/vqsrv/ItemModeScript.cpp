@@ -23,10 +23,12 @@
 #include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/ITEMS/ItemBelt.h"
+#include "VqGame/ITEMS/ItemCorpse.h"
 #include "VqGame/ITEMS/ItemDurability.h"
 #include "VqGame/ITEMS/ItemSocket.h"
 #include "VqGame/ITEMS/ItemStack.h"
 #include "VqGame/ITEMS/ItemUse.h"
+#include "VqGame/PLAYER/PlrModesDeath.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -124,7 +126,7 @@ bool ItemsSession::RunItemMode(const std::vector<std::string>& t, std::vector<st
                                        "inhand", "unequip", "swapeq", "swaphand", "switch", "where", "vital",
                                        "sent", "check", "belt", "unbelt", "swapbelt", "beltfrom", "stack", "tome",
                                        "use", "usebelt", "useon", "identify", "transmog", "socket", "wear", "break",
-                                       "restore", "recharge", "skill"};
+                                       "restore", "recharge", "skill", "corpse", "takeback"};
   const std::string& c = t[0];
   bool known = false;
   for (const char* w : kWords) known |= c == w;
@@ -305,6 +307,18 @@ bool ItemsSession::RunItemUse(const std::vector<std::string>& t, const std::vect
   } else if (c == "socket") {
     if (!need(2, 2, "FILLER HOST")) return false;
     *done = ItemModeInsertIntoSocket(game, player, n[0], n[1], flag, 1, 1, 1, 1);
+  } else if (c == "corpse") {
+    // The player's corpse takes his items, as his death does.
+    if (!need(0, 0, "nothing")) return false;
+    Unit* corpse = PlrModesCreateCorpse(game, player, UnitGetX(player), UnitGetY(player), UnitGetRoom(player));
+    m_corpseId = corpse ? corpse->dwUnitId : 0;
+    *done = corpse != nullptr;
+  } else if (c == "takeback") {
+    if (!need(0, 0, "nothing")) return false;
+    Unit* corpse = m_corpseId ? SUnitFindUnit(game, UNIT_PLAYER, m_corpseId) : nullptr;
+    out->push_back(corpse ? "result " + std::to_string(ItemModeTakeItemsFromCorpse(game, player, corpse))
+                          : std::string("error: takeback needs a corpse"));
+    return false;
   } else if (c == "skill") {
     if (!need(1, 1, "ID")) return false;
     Skill* skill = SkillsGetSkillByIdAndOwner(player, static_cast<i32>(n[0]), -1);

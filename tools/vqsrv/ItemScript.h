@@ -56,6 +56,7 @@ class ItemsSession {
   UnitWorld m_world;
   ClientRecord* m_client = nullptr;
   u32 m_playerId = 0;
+  u32 m_corpseId = 0;  // the player's last corpse
 };
 
 // "" when every item the player holds is in one place agreeing with its

@@ -116,6 +116,17 @@ run s
   fail "an item moved: $(grep '^at ' "$work/got")"
 [ "$(tail -1 "$work/got")" = ok ] || fail "check after the lengths: $(tail -1 "$work/got")"
 
+# The corpse: a worn helm leaves with the corpse (made again under a new id)
+# and is taken back to its location; without a corpse there is nothing to
+# take back.
+printf '%s\n' 'player 0' 'create hlm quality 2' 'ground 1' 'pick 1' 'takeback' 'corpse' 'where 1' 'check' \
+  'takeback' 'check' 'unequip 1' >"$work/in"
+run s
+got 5 | grep -q '^error: takeback needs a corpse' || fail "takeback without a corpse: $(got 5)"
+[ "$(got 6)" = ok ] && [ "$(got 7)" = none ] || fail "corpse: $(got 6) $(got 7)"
+[ "$(got 9)" = "result 1" ] && [ "$(got 11)" = ok ] || fail "takeback: $(got 9) $(got 11)"
+! grep -q '^bad' "$work/got" || fail "corpse check: $(grep '^bad' "$work/got")"
+
 # The item-mode soak: no mismatch over four seeds.
 for seed in 5 1 2 3; do
   "$vqsrv" "$work/s" item-mode-soak --seed $seed --ops 100000 >"$work/msoak" 2>"$work/err" ||

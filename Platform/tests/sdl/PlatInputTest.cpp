@@ -405,16 +405,21 @@ TEST_P(PlatInputScript, AimLinesMoveWhereTheHookSays) {
 
 std::vector<std::pair<u32, bool>> gPicks;
 void RecordPick(u32 code, bool cursor) { gPicks.emplace_back(code, cursor); }
+std::vector<u32> gGrounds;
+void RecordGround(u32 code) { gGrounds.push_back(code); }
 
 TEST_P(PlatInputScript, PickLinesGoToTheHookAndNotToTheWindow) {
-  // A short code is padded with spaces, as the item tables keep codes.
-  const std::string text = "at 0 pick hlm\nat 0 pick 7 cursor\nat 1 ldown\n";
+  // A short code is padded with spaces, as the item tables keep codes; a
+  // ground line goes to its own hook.
+  const std::string text = "at 0 pick hlm\nat 0 ground hp1\nat 0 pick 7 cursor\nat 1 ldown\n";
   PlatInputFixture f(GetParam());
   std::vector<PlatInputEvent> script;
   std::string error;
   ASSERT_TRUE(PlatInputParseScript(text.data(), text.size(), &script, &error)) << error;
   gPicks.clear();
+  gGrounds.clear();
   PlatInputSetPickHook(RecordPick);
+  PlatInputSetGroundHook(RecordGround);
   PlatInputSetScript(script);
   ASSERT_NE(f.Open(), 0u);
   for (int i = 0; i < 50 && gSeen.empty(); ++i) {
@@ -422,6 +427,8 @@ TEST_P(PlatInputScript, PickLinesGoToTheHookAndNotToTheWindow) {
     f.Drain();
   }
   PlatInputSetPickHook(nullptr);
+  PlatInputSetGroundHook(nullptr);
+  EXPECT_EQ(gGrounds, std::vector<u32>{'h' | 'p' << 8 | '1' << 16 | ' ' << 24});
   const std::vector<std::pair<u32, bool>> want = {{'h' | 'l' << 8 | 'm' << 16 | ' ' << 24, false},
                                                   {'7' | ' ' << 8 | ' ' << 16 | ' ' << 24, true}};
   EXPECT_EQ(gPicks, want);
@@ -466,6 +473,8 @@ TEST(PlatInputScriptText, BadLinesSayWhichAndWhy) {
       {"at 1 pick hl\x01m\n", "line 1: an item code is printable characters"},
       {"at 1 pick hlm ground\n", "line 1: expected \"cursor\" or the line's end"},
       {"at 1 pick hlm cursor now\n", "line 1: too many arguments"},
+      {"at 1 ground hlm cursor\n", "line 1: too many arguments"},
+      {"at 1 ground\n", "line 1: missing item code"},
   };
   for (const auto& c : cases) {
     std::vector<PlatInputEvent> events{{1, PLAT_INPUT_CLOSE, 0, 0}};

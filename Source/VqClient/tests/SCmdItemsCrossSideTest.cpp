@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CrossSideClient.h"
+#include "ItemPlaceExpect.h"
 #include "ItemScript.h"
 #include "PlayerClientKit.h"
 #include "Platform/PlatTime.h"
@@ -227,16 +228,7 @@ void CheckSoakAnnouncements(bool requests) {
       if (!item || m[NetMsgItemAction::kAction] == 5 || last[item->dwUnitId] != at) continue;
       ++placesChecked;
       SCOPED_TRACE(line + " " + vqsrv::ItemModeWhere(item));
-      EXPECT_EQ(s.nMode, item->dwMode);
-      EXPECT_EQ(s.nBodyLocation, item->dwMode == ITEM_MODE_BODY ? ITEMSDataGetBodyLocation(item) : s.nBodyLocation);
-      if (item->dwMode == ITEM_MODE_STORED) {
-        EXPECT_EQ(s.nPage, ITEMSDataGetPage(item));
-        EXPECT_EQ(s.wX, INVENTORYItemStaticX(item));
-        EXPECT_EQ(s.wY, INVENTORYItemStaticY(item));
-      } else if (item->dwMode == ITEM_MODE_ON_GROUND) {
-        EXPECT_EQ(s.wX, UnitGetX(item));
-        EXPECT_EQ(s.wY, UnitGetY(item));
-      }
+      ExpectRecordTellsPlace(s, item);
     }
   };
   const vqsrv::ItemModeSoakResult r = vqsrv::ItemModeSoak(5, 2000, nullptr, onSent, requests);

@@ -44,8 +44,10 @@ class PlayPick : public ItemModeKit {
   }
   // The client's side of the ground item: its announcement (as the room's
   // units are sent), as received.
-  void Tell(Unit* item, bool dropped = false) {
-    if (dropped) SCmdSendItemAction2(m_client, m_player, item, 0);
+  enum How { kPut, kDropped, kAppeared };
+  void Tell(Unit* item, How how = kPut) {
+    if (how == kDropped) SCmdSendItemAction2(m_client, m_player, item, 0);
+    else if (how == kAppeared) SCmdSendItemAppear(m_client, m_player, item, 0);
     else SCmdSendItemAction3(m_client, m_player, item, 0);
     for (const std::vector<u8>& m : Sent()) playkit::NoteGroundItem(m.data(), static_cast<u32>(m.size()));
   }
@@ -57,7 +59,7 @@ TEST_F(PlayPick, TheLastGroundItemOfTheCodeIsAskedForAndTaken) {
   Unit* cap = OnGround("cap");
   ASSERT_TRUE(first && second && cap);
   Tell(first);
-  Tell(second, true);
+  Tell(second, kDropped);
   Tell(cap);
 
   std::string line;
@@ -80,6 +82,13 @@ TEST_F(PlayPick, TheLastGroundItemOfTheCodeIsAskedForAndTaken) {
   EXPECT_EQ(line, "pick 4 " + std::to_string(cap->dwUnitId));
   ASSERT_EQ(gAsked.size(), 2u);
   EXPECT_EQ(KLoad32(&gAsked[1][9]), 1u) << "onto the cursor";
+
+  // A new drop appears (action 0) on the ground: it counts.
+  Unit* dropped = OnGround("hlm");
+  ASSERT_NE(dropped, nullptr);
+  Tell(dropped, kAppeared);
+  playkit::Pick(Code("hlm "), false, &line);
+  EXPECT_EQ(line, "pick 4 " + std::to_string(dropped->dwUnitId));
 }
 
 TEST_F(PlayPick, NothingIsAskedForACodeNotSeenOnTheGround) {

@@ -1,0 +1,45 @@
+#!/bin/sh
+# The pick scripts end to end: a potion the game drops beside the player goes
+# into the belt when picked up (0x9C action 14), a helm is worn (0x9D action
+# 6) with the player standing within 4 squares of where it fell; the client's
+# and the server's traces agree.
+# usage: PickCheck.sh VQPLAY VQDATA SCRIPTS
+set -eu
+play="$1"; vqdata="$2"; scripts="$3"
+d=$(mktemp -d)
+trap 'rm -rf "$d"' EXIT
+export VHARUNE2_ROOT="$d/root"
+"$vqdata" make "$d/k" >/dev/null
+fail() { echo "PickCheck: $*" >&2; exit 1; }
+
+# run NAME [options]: the script's run, its log, traces and answers in $d/NAME.*
+run() {
+  name=$1; shift
+  "$play" "$d/k" run --seed 7 --frames 400 --script "$scripts/$name.txt" --log "$d/$name.log" \
+    --trace "$d/$name.t" --server-trace "$d/$name.u" "$@" 2>"$d/err" || fail "$name: the run did not exit 0: $(cat "$d/err")"
+  fell=$(awk '$2 == "ground" && $3 == 4 { print $4; exit }' "$d/$name.log")
+  picked=$(awk '$2 == "pick" && $3 == 4 { print $4; exit }' "$d/$name.log")
+  [ -n "$fell" ] && [ "$fell" = "$picked" ] || fail "$name: dropped \"$fell\", picked \"$picked\": $(grep 'ground\|pick' "$d/$name.log")"
+  "$play" compare "$d/$name.t" "$d/$name.u" >"$d/cmp" || fail "$name: traces: $(cat "$d/cmp")"
+  grep -q '^equal' "$d/cmp" || fail "$name: traces: $(cat "$d/cmp")"
+}
+# after TRACE ID HEAD: the item's message of that head (id and action bytes)
+# arrives after the client's 0x16 for it.
+after() {
+  hex=$(printf '%08x' "$2" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')
+  awk -v id="$hex" -v head="$3" '$2 == "c2s" && $3 == "16" && substr($4, 11, 8) == id { asked = 1 }
+    asked && $2 == "s2c" && substr($4, 1, 4) == head && substr($4, 9, 8) == id { found = 1 }
+    END { exit !found }' "$1"
+}
+
+run pick-potion
+after "$d/pick-potion.t" "$picked" 9c0e || fail "pick-potion: no 0x9C action 14 for $picked after its 0x16"
+
+run pick-helm --state "$d/helm.st" --png-at "400:$d/h.png"
+after "$d/pick-helm.t" "$picked" 9d06 || fail "pick-helm: no 0x9D action 6 for $picked after its 0x16"
+square=$(awk '$2 == "ground" && $3 == 4 { print $5, $6; exit }' "$d/pick-helm.log")
+tail -1 "$d/helm.st" | awk -v s="$square" 'BEGIN { split(s, p, " ") }
+  { dx = $5 - p[1]; dy = $7 - p[2]; if (dx < 0) dx = -dx; if (dy < 0) dy = -dy; exit (dx > 4 || dy > 4) }' ||
+  fail "pick-helm: the player at $(tail -1 "$d/helm.st") is not within 4 squares of $square"
+[ -s "$d/h.png" ] || fail "pick-helm: no picture"
+echo "PickCheck: ok"
