@@ -2,8 +2,8 @@
 // of its messages, the client's dispatch and step, the frame drawn 640 x 480
 // into the windowed renderer); one frame of 200 of the kit's monsters in a
 // maze room, each stepped (MonsterClientUpdate) and drawn (GfxDrawUnit); and
-// the panel draw pass with every UI state that can be open together and the
-// death screen up; each against clearing and presenting one frame of the
+// the panel draw pass with every UI state that can be open together, the
+// area title and the death screen up; each against clearing and presenting one frame of the
 // same renderer. budget_ratio is the share of the 40 ms a step lasts in play.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/View.h"
+#include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -198,13 +199,27 @@ void DrawUIAllOpen(benchmark::State& state) {
   if (player) player->dwMode = 0;
   u32 open = 0;
   for (u32 k = 0; k < UI_STATE_COUNT; ++k) open += GetUIState(k);
-  TimeSteps(state, [&] {
+  // The area title up: the town's level counts as the maze's for the passes,
+  // and the first pass (untimed) starts the title and loads its picture; the
+  // test clock holds it up while the passes are timed.
+  GameRoom* room = GetPlayerRoom();
+  DrlgLevel* level = room && room->ptDrlgRoom ? room->ptDrlgRoom->ptDrlgLevel : nullptr;
+  const i32 town = level ? level->eLevelId : 0;
+  if (level) level->eLevelId = 21;
+  auto pass = [] {
     BeginScene(0, 0, 0, 0);
     DrawUI(ViewGetClientView());
     gpGfxRenderer->EndScene();
+  };
+  pass();
+  if (!UIAreaTitleIsRunning()) state.SkipWithError("the area title did not start");
+  TimeSteps(state, [&] {
+    pass();
     return true;
   });
   state.counters["open_states"] = open;
+  state.counters["area_title"] = UIAreaTitleIsRunning();
+  if (level) level->eLevelId = town;
   if (player) player->dwMode = mode;
   UICloseAllPanels(1, 0);
   h.Leave();

@@ -33,7 +33,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/CORE/ClientCursor.h"
-#include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UI/UIPanels.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/ITEMS/ItemColor.h"
 #include "VqGame/GAME/Host.h"
@@ -387,7 +387,7 @@ void ClientSetScreenMode(u32 mode) {
   VqGfxSetResolution(mode, 0);
   // The shift and the view's rectangle follow the new width.
   ViewSetShiftMode(ViewGetShiftMode());
-  UIRelayout();
+  UIOnResolutionChange();
 }
 
 void ClientReadResolution() {

@@ -190,7 +190,7 @@ namespace {
 
 // The current composite of a unit drawn by one (players, monsters, objects).
 CompositeEntry* CurrentComposite(Unit* unit) {
-  if (!unit || !GfxGetRecord(unit) || !GfxUnitHasComposite(unit)) return nullptr;
+  if (!unit || !GfxGetRecord(unit) || !GfxUnitHasLayeredAnim(unit)) return nullptr;
   const u32 weaponClass = COMPOSITGetWeaponClass(unit, GfxGetUnitInventory(unit, nullptr), nullptr, -1, 0);
   CompositeEntry* entry = GfxFindComposite(unit, weaponClass, -1);
   if (!entry) entry = GfxSetupComposite(unit, weaponClass, -1);
@@ -204,7 +204,7 @@ CompositeEntry* CurrentComposite(Unit* unit) {
 bool LoadComponentCel(Unit* unit, u32 component, i32 frame, CelContext* context) {
   if (!unit || frame < 0 || component >= COF_COMPONENTS) return false;
   u32 direction = UnitGetDirection(unit);
-  if (GfxUnitHasComposite(unit)) {
+  if (GfxUnitHasLayeredAnim(unit)) {
     CompositeEntry* entry = CurrentComposite(unit);
     if (!entry) return false;
     direction &= 63;
@@ -223,7 +223,7 @@ bool LoadComponentCel(Unit* unit, u32 component, i32 frame, CelContext* context)
 }  // namespace
 
 u32 GfxGetUnitCelOffset(Unit* unit, u32 component, i32* x, i32* y) {
-  if (!unit || !GfxGetRecord(unit) || !GfxUnitHasComposite(unit)) return 0;
+  if (!unit || !GfxGetRecord(unit) || !GfxUnitHasLayeredAnim(unit)) return 0;
   i32 frame = 0, frames = 0;
   UnitGetAnimFrame(unit, &frame, &frames);
   CelContext context{};
@@ -253,7 +253,8 @@ bool GfxGetComponentFrame(Unit* unit, u32 component, i32 frame, GfxComponentFram
   return true;
 }
 
-u32 GfxUnitLayerSelectable(Unit* unit, u32 component) {
+// A unit graphics helper (GfxUtil.h) kept beside the drawing's screen point.
+u32 GfxIsComponentSelectable(Unit* unit, u32 component) {
   const CompositeEntry* entry = CurrentComposite(unit);
   if (!entry) return 0;
   // A unit off the screen has no layer to pick.

@@ -10,6 +10,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/COMPOSIT/Composit.h"
@@ -141,8 +142,6 @@ const ObjectsRecord* GfxObjectRow(i32 classId) {
   return classId >= 0 && classId < DataTablesGetObjectsCount() ? DataTablesGetObjectsRecord(classId) : nullptr;
 }
 
-u32 GfxUnitHasComposite(const Unit* unit) { return unit && unit->eType <= UNIT_OBJECT ? 1 : 0; }
-
 UnitGfxRecord* GfxAllocUnitGfx() {
   auto* record = static_cast<UnitGfxRecord*>(MEM_ALLOC(sizeof(UnitGfxRecord)));
   std::memset(record, 0, sizeof(*record));
@@ -221,7 +220,7 @@ void GfxRemoveComposite(UnitGfxRecord* record, const CofCacheEntry* cof) {
 }
 
 const u8* GfxBuildComposite(Unit* unit, i32 mode) {
-  if (!GfxUnitHasComposite(unit)) return nullptr;
+  if (!GfxUnitHasLayeredAnim(unit)) return nullptr;
   char path[kPathSize] = {};
   u32 weaponClass = 0;
   if (!COMPOSITGetCofPath(unit, path, sizeof(path), &weaponClass, 1, 1, GfxGetUnitInventory(unit, nullptr), mode) ||

@@ -38,7 +38,6 @@ u32 GfxGetUnitType(Unit* unit);
 i32 GfxGetUnitClass(Unit* unit);
 u32 GfxGetUnitMode(Unit* unit);
 Inventory* GfxGetUnitInventory(Unit* unit, u32* fromOwner);
-u32 GfxUnitHasComposite(const Unit* unit);
 
 // The objects-table row of an object class; null for a class the table
 // lacks (classes come from the server).

@@ -1,6 +1,9 @@
 // Unit graphics helpers.
 #include "VqClient/ENGINE/GfxUtil.h"
 
+#include <algorithm>
+
+#include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "Platform/PlatTime.h"
 #include "VqClient/CORE/ClientCursor.h"
@@ -10,11 +13,14 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemColor.h"
 #include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Monsters/Monsters.h"
@@ -24,8 +30,11 @@
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Tokens.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitAnim.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqCMPCel.h"
+#include "media/VqCMPSprite.h"
 #include "media/VqGfx.h"
 
 namespace {
@@ -41,6 +50,7 @@ constexpr u32 kDeathLookFlag = 16;     // second monster row: dying monsters kee
 constexpr i32 kStateSecondaryShield = 101;
 constexpr u32 kKindOverlay = 6;
 constexpr u32 kFlashMs = 500;
+constexpr i32 kGoldItemType = 4;  // a gold pile's picture varies with its size
 
 struct CodeTables {
   bool filled = false;
@@ -385,8 +395,9 @@ const u8* GfxGetComponentPalette(Unit* unit, u32 component, const u8* defaultTab
   if (!item && piece) item = INVENTORYFindBodyItemByComponent(inventory, 1);
   if (!item || ITEMSDataTestFlags(item, 0x100 | 0x4000)) return defaultTable;
   if (ItemCode(item) == kLit) return nullptr;
-  // Items carry no colour transform of their own yet: the default stays.
-  return defaultTable;
+  u8 colour = 0;
+  const u8* map = ITEMSGetColorMap(unit, item, &colour, 0);
+  return map ? map : defaultTable;
 }
 
 void GfxUtilInit() {
@@ -443,6 +454,79 @@ u32 GfxIsFrameOnScreen(const CelFrame* frame, i32 x, i32 y, u32 wide) {
   }
   const i64 bottom = static_cast<i64>(y) + VqCMPCelGetOffsetY(frame);
   return left <= width && left + w >= 0 && bottom - h <= height && bottom + h >= 0 ? 1 : 0;
+}
+
+u32 GfxUnitHasLayeredAnim(const Unit* unit) { return unit && unit->eType <= UNIT_OBJECT ? 1 : 0; }
+
+u32 GfxUnitHasComponent(Unit* unit, u32 component) {
+  if (!unit || component >= COF_COMPONENTS) return 0;
+  const i32 classId = GfxGetUnitClass(unit);
+  switch (GfxGetUnitType(unit)) {
+    case UNIT_PLAYER:
+      return component <= 4 || component == 8 || component == 9 ? 1 : 0;
+    case UNIT_MONSTER: {
+      const MonStats2Record* row = DataTablesGetMonStats2Record(classId);
+      return row && (row->dwComponents >> component & 1) ? 1 : 0;
+    }
+    case UNIT_OBJECT: {
+      const ObjectsRecord* row = GfxObjectRow(classId);
+      return row && row->nLayers[component] == 1 ? 1 : 0;
+    }
+    case UNIT_ITEM:
+      return component == 1 ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+u32 GfxGetLayerTranslucency(const u8* cof, u32 component) { return cof ? CofLayerHasOwnBlend(cof, component) : 0; }
+u32 GfxGetLayerShadow(const u8* cof, u32 component) { return cof ? CofLayerCastsShadow(cof, component) : 0; }
+u32 GfxGetLayerSelectable(const u8* cof, u32 component) { return cof ? CofLayerIsSelectable(cof, component) : 0; }
+u32 GfxGetLayerDrawEffect(const u8* cof, u32 component) { return cof ? CofLayerGetBlend(cof, component) : 5; }
+const u8* GfxGetLayerOrder(const u8* cof, u32 direction, u32 frame) { return CofGetFrameOrder(cof, direction, frame); }
+
+u32 GfxGetComponentByte(Unit* unit, u32 component) {
+  return component < COF_COMPONENTS ? GfxGetModeReady(unit, component) : 0;
+}
+void GfxSetComponentByte(Unit* unit, u32 component, u32 value) {
+  if (component < COF_COMPONENTS) GfxSetModeReady(unit, component, value);
+}
+
+u32 GfxGetUnitTop(Unit* unit, u32 count, const u8* components, i32* top, u32 direction, u32 frame) {
+  if (!unit || !components || !top) return 0;
+  u32 loaded = 0;
+  for (u32 i = 0; i < count; ++i) {
+    if (components[i] >= COF_COMPONENTS) ERROR_HALT(__LINE__);
+    CelContext context{};
+    if (!GfxSetupUnitCel(&context, unit, nullptr, direction, frame, nullptr, components[i], -1) ||
+        !VqCMPLoadCelContext(&context, 0, 0) || !context.pFrame)
+      continue;
+    const i32 y = VqCMPCelGetOffsetY(context.pFrame) - ViewGetOriginY() + UnitGetPixelY(unit);
+    *top = loaded++ ? std::max(*top, y) : y;
+  }
+  return loaded;
+}
+
+u32 GfxGetCelSize(CelContext* request, i32* width, i32* height) {
+  if (!request || !VqCMPLoadCelContext(request, 0, 0) || !request->pFrame) return 0;
+  if (width) *width = static_cast<i32>(VqCMPCelGetWidth(request->pFrame));
+  if (height) *height = static_cast<i32>(VqCMPCelGetHeight(request->pFrame));
+  return 1;
+}
+
+u32 GfxIsUnitOnScreen(Unit* unit, i32 x, i32 y) {
+  if (!unit) return 0;
+  if (GfxUnitHasLayeredAnim(unit)) return GfxUnitOnScreen(unit, x, y, 0);
+  i32 frame = 0, frames = 0;
+  UnitGetAnimFrame(unit, &frame, &frames);
+  u32 direction = UnitGetDirection(unit);
+  const ItemsRecord* row = unit->eType == UNIT_ITEM ? DataTablesGetItemsRecord(static_cast<i32>(unit->dwClassId)) : nullptr;
+  if (row && row->nType == kGoldItemType) direction = GfxGoldVariant(StatsGetUnitStat(unit, STATS_GOLD, 0));
+  CelContext context{};
+  if (!GfxSetupUnitCel(&context, unit, nullptr, direction, static_cast<u32>(frame < 0 ? 0 : frame), nullptr, 1, -1) ||
+      !VqCMPLoadCelContext(&context, 0, 0))
+    return 0;
+  return GfxIsFrameOnScreen(context.pFrame, x, y, 0);
 }
 
 void GfxFlashStart() { gFlashEnd = PlatGetTickCount() + kFlashMs; }

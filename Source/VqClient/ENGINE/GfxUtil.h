@@ -46,8 +46,9 @@ u32 GfxGetDirectionCount(u32 kind, i32 classId, i32 mode, Unit* unit);
 // faces that way.
 void GfxResolveDirection(Unit* unit, u32* direction, u32* fileDirection, u32* count, u32 fileDirections,
                          u32 adjust);
-// The colour table of the item worn in a component of a player; the default
-// without one, 0 for an item coded "lit ".
+// The colour table of the item worn in a component of a player (its colour
+// map, the player's colour states first); the default without one or for an
+// uncoloured item, 0 for an item coded "lit ".
 const u8* GfxGetComponentPalette(Unit* unit, u32 component, const u8* defaultTable);
 
 // A forced blend for a component: 1 with the blend, else 0.
@@ -55,6 +56,44 @@ u32 GfxGetUnitTranslucency(Unit* unit, u32 component, u32* blend, i32 itemRow);
 // Whether a frame drawn at (x, y) overlaps the screen; wide reaches its
 // height further left.
 u32 GfxIsFrameOnScreen(const CelFrame* frame, i32 x, i32 y, u32 wide);
+
+// ---- layered animations ------------------------------------------------------------
+// 1 for players, monsters and objects (their images are a composite's layers).
+u32 GfxUnitHasLayeredAnim(const Unit* unit);
+// Whether the unit's kind draws a component: a player components 0-4, 8
+// and 9; a monster those its second table row marks; an object those its
+// row's layer columns mark 1; an item only component 1. 0 for 16 or more.
+u32 GfxUnitHasComponent(Unit* unit, u32 component);
+// Bytes of the component's layer entry in a composite record: translucency
+// (3), shadow (1), selectable (2); 0 without the record, for a component of
+// 16 or more or one without a layer. The draw effect (4) is 5 then.
+u32 GfxGetLayerTranslucency(const u8* cof, u32 component);
+u32 GfxGetLayerShadow(const u8* cof, u32 component);
+u32 GfxGetLayerSelectable(const u8* cof, u32 component);
+u32 GfxGetLayerDrawEffect(const u8* cof, u32 component);
+// The layer drawing order of a direction's frame; null past the record's.
+const u8* GfxGetLayerOrder(const u8* cof, u32 direction, u32 frame);
+// The selectable byte of the component's layer in the unit's current
+// composite while the unit stands on the screen; else 0.
+u32 GfxIsComponentSelectable(Unit* unit, u32 component);
+// The byte pair of a component in the unit's drawing record: its first
+// byte (the one the mode set-up marks); 0 (nothing written) without a
+// record or for a component of 16 or more.
+u32 GfxGetComponentByte(Unit* unit, u32 component);
+void GfxSetComponentByte(Unit* unit, u32 component, u32 value);
+
+// ---- images of a unit ---------------------------------------------------------------
+// Loads each listed component's image at the direction and frame and keeps
+// in *top the largest of (frame's y offset - view origin y + the unit's
+// pixel y) over them (untouched when none loads); how many loaded. A
+// component of 16 or more in the list is a broken invariant.
+u32 GfxGetUnitTop(Unit* unit, u32 count, const u8* components, i32* top, u32 direction, u32 frame);
+// The width and height of the frame a filled context names, loaded at
+// once; 0 (nothing written) when it cannot be loaded.
+u32 GfxGetCelSize(CelContext* request, i32* width, i32* height);
+// Whether the unit's current image, drawn at the screen point, overlaps the
+// screen: a composite's box, else its one picture's frame.
+u32 GfxIsUnitOnScreen(Unit* unit, i32 x, i32 y);
 
 // A 500 ms fade of the world view from black.
 void GfxFlashStart();

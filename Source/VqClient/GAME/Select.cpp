@@ -19,6 +19,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/UNIT/Gfx.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DRLG/Drlg.h"
@@ -311,7 +312,7 @@ u32 ComponentTest(Unit* unit, bool composite, i32 x, i32 y) {
   SelectRect r{};
   if (!composite) return UnitComponentSelectRect(unit, 1, frame, &r) && RectHolds(r, x, y) ? 1 : 0;
   for (u32 c = 0; c < 16; ++c)
-    if (UnitComponentSelectRect(unit, c, frame, &r) && GfxUnitLayerSelectable(unit, c) && RectHolds(r, x, y))
+    if (UnitComponentSelectRect(unit, c, frame, &r) && GfxIsComponentSelectable(unit, c) && RectHolds(r, x, y))
       return 1;
   return 0;
 }

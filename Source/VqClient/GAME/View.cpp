@@ -363,8 +363,12 @@ void ViewResetOffset() {
 
 void ViewDrawWorld() {
   if (!gView) return;
-  // Both halves covered: no world at all.
-  if (ViewGetShiftMode() == 3) return;
+  // Both halves covered: no world at all, and nothing of the last frame's
+  // world left for the panels to be drawn over.
+  if (ViewGetShiftMode() == 3) {
+    ClearScreen(0);
+    return;
+  }
   ViewSetOffset(gView, ViewGetOriginX(), ViewGetOriginY());
   ViewUpdate(gView, 0);
   ViewDraw(gView);

@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "VqClient/UI/UIStandIn.h"
+
 #define VQ_PANEL_DEFINE_HANDLER(name) \
   void name(void*) {}
 VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DEFINE_HANDLER)
@@ -15,6 +17,8 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DEFINE_HANDLER)
 VQ_PANEL_STAND_IN_STEPS(VQ_PANEL_DEFINE_STEP)
 #undef VQ_PANEL_DEFINE_STEP
 
+void TextOnResolutionChange() { UIStandInNote("TextOnResolutionChange", 0); }
+void NpcMenuOnResolutionChange() { UIStandInNote("NpcMenuOnResolutionChange", 0); }
 void UIDrawHoverUnitInfo(Unit*) {}
 void TextDrawMessages(ClientView*) {}
 u32 GoldDialogExists() { return 0; }

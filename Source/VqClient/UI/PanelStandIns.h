@@ -56,11 +56,14 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(NewSkillsButtonDraw) X(NewSkillsButtonHint) X(QuestNoticeDraw) X(ControlPanelDrawOrbTexts)               \
   X(MiniPanelDraw) X(ChatDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(NpcMenuDraw) X(ItemUseDraw)              \
   X(ControlPanelDrawOverlays) X(UIDrawHoverTitles) X(UIDrawNameLabel) X(UIDrawMonsterTitle)                 \
-  X(ClientEventDrawCountdown) X(TextOnResolutionChange) X(NpcMenuOnResolutionChange) X(UIPanelsUpdateColorsOfPanels)
+  X(ClientEventDrawCountdown) X(UIPanelsUpdateColorsOfPanels)
 
 #define VQ_PANEL_DECLARE_STEP(name) void name();
 VQ_PANEL_STAND_IN_STEPS(VQ_PANEL_DECLARE_STEP)
 #undef VQ_PANEL_DECLARE_STEP
+// The resolution switch's two rebuilds note their calls (UITakeStandInCalls).
+void TextOnResolutionChange();
+void NpcMenuOnResolutionChange();
 
 struct Unit;
 struct ClientView;

@@ -12,9 +12,6 @@ u32 gLoadingDraws = 0;
 void UIDrawLoadingScreen(u32) { ++gLoadingDraws; }
 u32 UIGetLoadingScreenDraws() { return gLoadingDraws; }
 void UIInitGameScreen() {}
-u32 gRelayouts = 0;
-void UIRelayout() { ++gRelayouts; }
-u32 UIGetRelayoutCount() { return gRelayouts; }
 void UICheckFrameState() {}
 void ChatInit() {}
 void ChatUpdate() {}
@@ -55,3 +52,4 @@ void GameMenuClose(u32) { SetUIState(UIStateGameMenu, 1, 0); }
 u32 NpcMenuIsBusy() { return 0; }
 u32 TextIsNpcSpeechShown() { return 0; }
 std::vector<std::string> UITakeStandInCalls() { return std::exchange(gCalls, {}); }
+void UIStandInNote(const char* what, i64 value) { Note(what, value); }

@@ -12,8 +12,6 @@
 void UIDrawLoadingScreen(u32 flag);
 u32 UIGetLoadingScreenDraws();
 void UIInitGameScreen();
-void UIRelayout();
-u32 UIGetRelayoutCount();
 void UICheckFrameState();
 void ChatInit();
 void ChatUpdate();
@@ -45,3 +43,5 @@ u32 NpcMenuIsBusy();
 u32 TextIsNpcSpeechShown();
 // The stand-ins' calls in order ("SkillHotKeyUse 8", ...), taken by tests.
 std::vector<std::string> UITakeStandInCalls();
+// Adds "WHAT VALUE" to those calls (the other stand-in files note theirs here).
+void UIStandInNote(const char* what, i64 value);

@@ -1,6 +1,6 @@
 // What the picking and the cursor need of the unit graphics: the frames of
 // a unit's components as the unit drawing takes them (ENGINE/GfxDraw.cpp),
-// which of its composite's layers are selectable, and the item pictures.
+// and the item pictures.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -17,8 +17,7 @@ struct GfxComponentFrame {
 // The frame of a component's image at the unit's direction, loaded at once;
 // false when the component has no image or the image lacks the frame.
 bool GfxGetComponentFrame(Unit* unit, u32 component, i32 frame, GfxComponentFrame* out);
-// Whether the unit's current composite marks the component selectable.
-u32 GfxUnitLayerSelectable(Unit* unit, u32 component);
+// Whether a component is selectable is the unit graphics helpers' (ENGINE/GfxUtil.h).
 // The size of an item's picture; false when it has none.
 bool GfxGetItemImageSize(Unit* item, i32* width, i32* height);
 // The item drawing is the unit drawing's (ENGINE/GfxUnit.h).

@@ -25,10 +25,12 @@
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/DRAW/DrawStandIns.h"
+#include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -469,6 +471,89 @@ TEST_F(ClientGfxKit, AnItemIsDrawnFromItsTopLeftAndGoldByTheSizeOfThePile) {
 
   StatsFreeUnitList(item.pStatList);
   GfxFreeUnitGfx(&item);
+  pictures.reset();
+  VqCMPInit(nullptr, 1 << 22, 65536, 512u << 20);
+}
+
+// What the unit graphics helpers read of a unit's loaded images: the top of
+// the listed components, a frame's size, whether the unit stands on the
+// screen (a composite by its box, an item by its picture) and which of its
+// layers are selectable.
+TEST_F(ClientGfxKit, TheHelpersReadTheTopSizeAndScreenPlaceOfAUnitsImages) {
+  VqCMPShutdown(1);
+  auto pictures = std::make_unique<vqtest::UnitPictures>(KitDir());
+  UnitPath path{};
+  path.nPixelY = 123;
+  Unit m{};
+  m.eType = UNIT_MONSTER;
+  m.dwUnitId = 9;
+  m.dwClassId = kZombie;
+  m.dwMode = 1;
+  m.hPath = &path;
+  // Box {-20, 20, -60, 0}; component 1 selectable, 20 x 40 at (-10, -5);
+  // component 4 not, 10 x 30 at (0, 12).
+  ASSERT_TRUE(pictures->Give(&m, -20, 20, -60, 0, {{1, 1, 20, 40, -10, -5}, {4, 0, 10, 30, 0, 12}}));
+  const i32 base = UnitGetPixelY(&m) - ViewGetOriginY();
+  const struct Top {
+    std::vector<u8> components;
+    u32 loaded;
+    i32 top;
+  } tops[] = {{{1, 4}, 2, 12 + base}, {{4, 1}, 2, 12 + base}, {{1}, 1, -5 + base}, {{2, 1}, 1, -5 + base},
+              {{2}, 0, 777},          {{}, 0, 777}};
+  for (const Top& c : tops) {
+    i32 top = 777;
+    EXPECT_EQ(GfxGetUnitTop(&m, static_cast<u32>(c.components.size()), c.components.data(), &top, 0, 0), c.loaded)
+        << c.components.size();
+    EXPECT_EQ(top, c.top) << c.components.size();
+  }
+  CelContext layer{};
+  ASSERT_EQ(GfxSetupUnitCel(&layer, &m, nullptr, 0, 0, nullptr, 4, -1), 1u);
+  i32 w = -1, h = -1;
+  EXPECT_EQ(GfxGetCelSize(&layer, &w, &h), 1u);
+  EXPECT_EQ(w, 10);
+  EXPECT_EQ(h, 30);
+  CelContext past{};
+  ASSERT_EQ(GfxSetupUnitCel(&past, &m, nullptr, 0, 5, nullptr, 4, -1), 1u);
+  w = h = -1;
+  EXPECT_EQ(GfxGetCelSize(&past, &w, &h), 0u) << "a frame the picture lacks";
+  EXPECT_EQ(w, -1);
+  EXPECT_EQ(GfxGetCelSize(nullptr, &w, &h), 0u);
+
+  i32 other = -1;
+  for (i32 c = 0; const ItemsRecord* r = DataTablesGetItemsRecord(c); ++c)
+    if (r->nType != 4 && other < 0) other = c;
+  ASSERT_GE(other, 0);
+  Unit item{};
+  item.eType = UNIT_ITEM;
+  item.dwClassId = static_cast<u32>(other);
+  item.pGfxData = GfxAllocUnitGfx();
+  StatsAllocUnitList(&item, 0, nullptr, nullptr, __FILE__, __LINE__);
+  ASSERT_TRUE(pictures->GiveItem(&item, 28, 56));
+  const struct Place {
+    Unit* unit;
+    i32 x, y;
+    u32 shown;
+  } places[] = {{&m, 320, 240, 1},    {&m, -20, 240, 1},    {&m, -21, 240, 0},    {&m, 658, 240, 1},
+                {&m, 659, 240, 0},    {&m, 320, 0, 1},      {&m, 320, -1, 0},     {&m, 320, 538, 1},
+                {&m, 320, 539, 0},    {&item, 10, -56, 1},  {&item, 10, -57, 0},  {&item, 640, 100, 1},
+                {&item, 641, 100, 0}, {&item, -28, 100, 1}, {&item, -29, 100, 0}, {&item, 10, 536, 1},
+                {&item, 10, 537, 0}};
+  for (const Place& c : places)
+    EXPECT_EQ(GfxIsUnitOnScreen(c.unit, c.x, c.y), c.shown) << c.unit->eType << " at " << c.x << ", " << c.y;
+  EXPECT_EQ(GfxIsUnitOnScreen(nullptr, 0, 0), 0u);
+  // The view's origin is set so the monster's point stands at the screen's middle.
+  const struct Pick {
+    u32 component, selectable;
+  } picks[] = {{1, 1}, {4, 0}, {2, 0}, {16, 0}};
+  path.nPixelX = ViewGetOriginX() + 320;
+  path.nPixelY = ViewGetOriginY() + 240;
+  for (const Pick& c : picks) EXPECT_EQ(GfxIsComponentSelectable(&m, c.component), c.selectable) << c.component;
+  path.nPixelY = ViewGetOriginY() - 1;  // the box's bottom above the screen
+  EXPECT_EQ(GfxIsComponentSelectable(&m, 1), 0u) << "off the screen";
+
+  StatsFreeUnitList(item.pStatList);
+  GfxFreeUnitGfx(&item);
+  GfxFreeUnitGfx(&m);
   pictures.reset();
   VqCMPInit(nullptr, 1 << 22, 65536, 512u << 20);
 }

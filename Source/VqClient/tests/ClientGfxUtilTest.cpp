@@ -24,6 +24,10 @@
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/ITEMS/ItemColor.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqClient/UI/ViewOrigin.h"
@@ -293,6 +297,170 @@ TEST_F(ClientGfxUtilUnits, OnlyAPlayersWornItemsChangeAComponentsPalette) {
   EXPECT_EQ(GfxSetupUnitCel(&context, &player, nullptr, 0, 0, nullptr, 1, -1), 0u) << "no inventory";
   GfxFreeUnitGfx(&player);
   INVENTORYFree(inventory);
+}
+
+TEST_F(ClientGfxUtilUnits, TheLayerAccessorsReadTheComponentsEntryAndDefaultWithoutOne) {
+  // Component 1: shadow, selectable, translucent, draw effect 3; component 4 none of them, effect 2.
+  u8* first = &m_bytes[COF_HEADER_SIZE];
+  first[1] = 1, first[2] = 1, first[3] = 1, first[4] = 3;
+  m_bytes[COF_HEADER_SIZE + COF_LAYER_SIZE + 4] = 2;
+  const struct Case {
+    const u8* cof;
+    u32 component;
+    u32 translucency, shadow, selectable, effect;
+  } cases[] = {
+      {m_bytes.data(), 1, 1, 1, 1, 3}, {m_bytes.data(), 4, 0, 0, 0, 2}, {m_bytes.data(), 2, 0, 0, 0, 5},
+      {m_bytes.data(), 16, 0, 0, 0, 5}, {nullptr, 1, 0, 0, 0, 5},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GfxGetLayerTranslucency(c.cof, c.component), c.translucency) << c.component;
+    EXPECT_EQ(GfxGetLayerShadow(c.cof, c.component), c.shadow) << c.component;
+    EXPECT_EQ(GfxGetLayerSelectable(c.cof, c.component), c.selectable) << c.component;
+    EXPECT_EQ(GfxGetLayerDrawEffect(c.cof, c.component), c.effect) << c.component;
+  }
+  // The one frame's order follows the layers and the frame bytes.
+  EXPECT_EQ(GfxGetLayerOrder(m_bytes.data(), 0, 0), m_bytes.data() + COF_HEADER_SIZE + 2 * COF_LAYER_SIZE + 1);
+  EXPECT_EQ(GfxGetLayerOrder(m_bytes.data(), 1, 0), nullptr);
+  EXPECT_EQ(GfxGetLayerOrder(m_bytes.data(), 0, 1), nullptr);
+}
+
+TEST_F(ClientGfxUtilUnits, EachKindHasTheComponentsItsRowsGiveIt) {
+  m_second->dwComponents = 1u << 1 | 1u << 4 | 1u << 15;
+  ObjectsRecord* object = const_cast<ObjectsRecord*>(GfxObjectRow(0));
+  ASSERT_NE(object, nullptr);
+  vqtest::KeptRow<ObjectsRecord> keptObject;
+  keptObject.Keep(object);
+  std::memset(object->nLayers, 0, sizeof(object->nLayers));
+  object->nLayers[0] = 1;
+  object->nLayers[7] = 1;
+  object->nLayers[8] = 2;  // only a 1 counts
+  const struct Case {
+    u32 type;
+    u32 components;  // bit c: component c
+  } cases[] = {
+      {UNIT_PLAYER, 0x31F}, {UNIT_MONSTER, 0x8012}, {UNIT_OBJECT, 0x81}, {UNIT_ITEM, 0x2}, {UNIT_MISSILE, 0},
+      {UNIT_ROOMTILE, 0},
+  };
+  for (const Case& c : cases) {
+    Unit u{};
+    u.eType = c.type;
+    u.dwClassId = c.type == UNIT_MONSTER ? kFigure : 0;
+    for (u32 component = 0; component <= 16; ++component)
+      EXPECT_EQ(GfxUnitHasComponent(&u, component), component < 16 ? (c.components >> component & 1) : 0u)
+          << c.type << " " << component;
+  }
+  EXPECT_EQ(GfxUnitHasComponent(nullptr, 1), 0u);
+}
+
+TEST_F(ClientGfxUtilUnits, AComponentsByteIsTheFirstOfItsPairInTheDrawingRecord) {
+  GfxSetComponentByte(&m_unit, 3, 9);
+  GfxSetComponentByte(&m_unit, 16, 7);  // past the components: nothing written
+  EXPECT_EQ(GfxGetComponentByte(&m_unit, 3), 9u);
+  EXPECT_EQ(GfxGetRecord(&m_unit)->ready[3][0], 9u);
+  EXPECT_EQ(GfxGetRecord(&m_unit)->ready[3][1], 0u);
+  EXPECT_EQ(GfxGetComponentByte(&m_unit, 16), 0u);
+  EXPECT_EQ(GfxGetRecord(&m_unit)->ready[16][0], 0u);
+  Unit bare{};
+  GfxSetComponentByte(&bare, 3, 9);
+  EXPECT_EQ(GfxGetComponentByte(&bare, 3), 0u) << "no drawing record";
+}
+
+// A player of the kit wearing its body armor (torso 2, right arm 2, left
+// arm 1, right pad 1, no legs or left pad) on its torso, with a composite
+// of a layer for each armor piece in every mode it is shown in.
+class ClientGfxUtilWornArmor : public ClientGfxUtil {
+ protected:
+  void SetUp() override {
+    m_bytes = std::vector<u8>(CofExpectedSize(6, 1, 1), 0);
+    m_bytes[0] = 6, m_bytes[1] = 1, m_bytes[2] = 1;
+    const u8 pieces[6] = {1, 2, 3, 4, 8, 9};
+    for (u32 i = 0; i < 6; ++i) m_bytes[COF_HEADER_SIZE + COF_LAYER_SIZE * i] = pieces[i];
+    m_cof.data = m_bytes.data();
+    m_cof.size = static_cast<u32>(m_bytes.size());
+    m_armorRow = DataTablesGetItemsIndexFromCode(Code("bdy"));
+    ASSERT_GE(m_armorRow, 0) << "the kit's body armor";
+    ItemsRecord* row = DataTablesGetItemsRecord(m_armorRow);
+    m_keep.Keep(row);
+    row->nComponent = 1;  // drawn on the torso
+    m_player = UnitAlloc(nullptr, UNIT_PLAYER, __FILE__, __LINE__);
+    StatsAllocUnitList(m_player, 0, nullptr, nullptr, __FILE__, __LINE__);
+    INVENTORYAlloc(nullptr, m_player);
+    m_player->pGfxData = GfxAllocUnitGfx();
+    for (u32 mode : {0u, 1u, 17u}) GfxAddComposite(GfxGetRecord(m_player), mode, 0, &m_cof);
+    m_armor = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+    m_armor->dwUnitId = 2;
+    m_armor->dwClassId = static_cast<u32>(m_armorRow);
+    StatsAllocUnitList(m_armor, 0, nullptr, nullptr, __FILE__, __LINE__);
+    ITEMSDataInit(nullptr, m_armor);
+    UnitAllocStaticPath(m_armor, __FILE__, __LINE__);
+    ITEMSSetQuality(m_armor, ITEM_QUALITY_NORMAL);
+    ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(m_player->pInventory, m_armor, kTorso), 1);
+  }
+  void TearDown() override {
+    ITEMSSetColorMapFunction(nullptr);
+    GfxFreeUnitGfx(m_player);
+    INVENTORYFree(m_player->pInventory);
+    ITEMSDataRelease(nullptr, m_armor);
+    UnitFreeStaticPath(m_armor, __FILE__, __LINE__);
+    UnitFree(m_armor, __FILE__, __LINE__);
+    UnitFree(m_player, __FILE__, __LINE__);
+  }
+  u32 ArmorCode(u32 component, u32 mode) {
+    m_player->dwMode = mode;
+    CelContext context{};
+    if (!GfxSetupUnitCel(&context, m_player, nullptr, 0, 0, nullptr, component, -1)) return 0;
+    return context.tUnitInfo.dwStyleToken;
+  }
+  static constexpr i32 kTorso = 3;
+  std::vector<u8> m_bytes;
+  CofCacheEntry m_cof{};
+  i32 m_armorRow = -1;
+  vqtest::KeptRow<ItemsRecord> m_keep;
+  Unit* m_player = nullptr;
+  Unit* m_armor = nullptr;
+};
+
+TEST_F(ClientGfxUtilWornArmor, TheDeadWearNoArmorPiecesTheLivingWearTheirLevels) {
+  auto type = [](i32 level) { return DataTablesGetArmorTokenRecord(level)->dwToken; };
+  const struct Case {
+    u32 component;
+    i32 level;  // the armor-piece level the living wear
+  } cases[] = {{1, 2}, {2, 0}, {3, 2}, {4, 1}, {8, 1}, {9, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ArmorCode(c.component, 1), type(c.level)) << c.component;
+    EXPECT_EQ(ArmorCode(c.component, 17), Code("lit")) << "dead, component " << c.component;
+    EXPECT_EQ(ArmorCode(c.component, 0), Code("lit")) << "dying, component " << c.component;
+  }
+  // Broken armor is not worn: every piece at level 0.
+  ITEMSDataSetFlags(m_armor, ITEMFLAG_BROKEN, 1);
+  for (const Case& c : cases) EXPECT_EQ(ArmorCode(c.component, 1), type(0)) << c.component;
+}
+
+u8 gMap[256];
+i32 gMapTable = -1;
+const u8* RecordingMap(i32 table, i32) {
+  gMapTable = table;
+  return gMap;
+}
+
+TEST_F(ClientGfxUtilWornArmor, AColouredArmorColoursItsPiecesAndNothingElse) {
+  ITEMSSetColorMapFunction(RecordingMap);
+  const u8 plain[256] = {};
+  EXPECT_EQ(GfxGetComponentPalette(m_player, 1, plain), plain) << "an uncoloured armor";
+  // A unique armor of the kit's first unique row with a body colour.
+  ITEMSSetQuality(m_armor, ITEM_QUALITY_UNIQUE);
+  ITEMSSetFileIndex(m_armor, 1);
+  const struct Case {
+    u32 component;
+    bool coloured;
+  } cases[] = {{1, true}, {2, true}, {9, true}, {5, false}, {0, false}, {16, false}};
+  for (const Case& c : cases) {
+    gMapTable = -1;
+    EXPECT_EQ(GfxGetComponentPalette(m_player, c.component, plain), c.coloured ? gMap : plain) << c.component;
+    if (c.coloured) EXPECT_EQ(gMapTable, DataTablesGetItemsRecord(m_armorRow)->nTransform) << "the body's table";
+  }
+  ITEMSDataSetFlags(m_armor, 0x4000, 1);
+  EXPECT_EQ(GfxGetComponentPalette(m_player, 1, plain), plain) << "flag 0x4000 keeps the default";
 }
 
 class ClientGfxUtilScreen : public testing::Test {

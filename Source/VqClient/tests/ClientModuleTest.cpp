@@ -255,16 +255,17 @@ TEST_F(ClientModuleScreen, TheScreenModeSizesTheViewAboveThePanel) {
   struct Case {
     u32 mode;
     i32 width, height;
-    u32 relayouts;
+    bool rebuilds;  // the panels' rebuilds run only on a real switch
   };
-  const Case cases[] = {{2, 800, 560, 1}, {2, 800, 560, 0}, {0, 640, 440, 1}};
+  const Case cases[] = {{2, 800, 560, true}, {2, 800, 560, false}, {0, 640, 440, true}};
+  const std::vector<std::string> rebuilds = {"TextOnResolutionChange 0", "NpcMenuOnResolutionChange 0"};
+  UITakeStandInCalls();
   for (const Case& c : cases) {
-    const u32 before = UIGetRelayoutCount();
     ClientSetScreenMode(c.mode);
     EXPECT_EQ(VqGfxGetResolution(), c.mode);
     EXPECT_EQ(ViewGetWidth(), c.width) << c.mode;
     EXPECT_EQ(ViewGetHeight(), c.height) << c.mode;
-    EXPECT_EQ(UIGetRelayoutCount() - before, c.relayouts) << c.mode;
+    EXPECT_EQ(UITakeStandInCalls(), c.rebuilds ? rebuilds : std::vector<std::string>{}) << c.mode;
   }
 }
 

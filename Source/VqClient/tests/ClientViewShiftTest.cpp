@@ -94,12 +94,21 @@ TEST_F(ClientViewShift, BothHalvesCoveredDrawNoWorld) {
   u32 shown = 0;
   RoomDrawGetPassLog(&shown);
   EXPECT_GT(shown, 0u);
+  // The last frame's world, then a frame with both halves covered: none of
+  // it stays under the panels.
+  GfxRect whole{0, 0, 640, 480};
+  FillRectSolid(&whole, 77);
   ViewSetShiftMode(3);
   RoomDrawClearPassLog();
   ViewDrawWorld();
   u32 none = 99;
   RoomDrawGetPassLog(&none);
   EXPECT_EQ(none, 0u);
+  const u8* frame = vqgfxtest::MemoryFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(vqgfxtest::MemoryWidth(), 640);
+  for (i32 row : {0, 220, 439, 479})
+    for (i32 x : {0, 320, 639}) EXPECT_EQ(frame[row * 640 + x], 0) << x << " " << row;
 }
 
 TEST_F(ClientViewShift, TheOriginCentresTheUnitAndMovesByTheShift) {

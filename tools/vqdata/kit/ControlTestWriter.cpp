@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "kit/CelWriter.h"
+#include "kit/FontWriter.h"
 #include "kit/Kit.h"
 #include "kit/KitText.h"
 #include "kit/UiWriter.h"
@@ -26,6 +27,7 @@ struct Source {
   u32 pose = 0;  // figures: the pose of the class (variant)
   bool expansion = false;  // made only with the expansion
   bool hang = false;       // the top left pixel at the drawing point
+  std::string words;       // shape words: the text
 };
 
 bool Fail(std::string* why, const std::string& text) {
@@ -39,6 +41,20 @@ bool Number(const std::string& text, long low, long high, u32* out) {
   if (text.empty() || *end || v < low || v > high) return false;
   *out = static_cast<u32>(v);
   return true;
+}
+
+// Words in the kit's letters, light grey with a dark rim on a transparent
+// ground, as tall as the picture lets them be (8 rows at least, to be read).
+bool PaintWords(std::vector<u8>* px, u32 w, u32 h, const std::string& text) {
+  for (u32 height = std::min(h, 64u); height >= 8; --height) {
+    FontSource font;
+    font.height = height;
+    font.weight = 0.8;
+    font.ink = 31;
+    font.outline = 12;
+    if (PaintTextLine(font, text, px, w, h)) return true;
+  }
+  return false;
 }
 
 bool Parse(const std::string& text, Source* out, std::string* why) {
@@ -65,6 +81,10 @@ bool Parse(const std::string& text, Source* out, std::string* why) {
       s.shape = w[1];
     } else if (w[0] == "shape" && w.size() == 2 && w[1] == "fire") {
       s.shape = w[1];
+    } else if (w[0] == "shape" && w.size() >= 3 && w[1] == "words") {
+      s.shape = w[1];
+      s.words = w[2];
+      for (std::size_t i = 3; i < w.size(); ++i) s.words += " " + w[i];
     } else if (w[0] == "shape" && w.size() == 4 && (w[1] == "figure" || w[1] == "aura") &&
                Number(w[2], 0, 6, &s.variant) && Number(w[3], 0, 4, &s.pose)) {
       s.shape = w[1];
@@ -82,6 +102,10 @@ bool Parse(const std::string& text, Source* out, std::string* why) {
     return Fail(why, "bevel frames need one look each");
   if (s.shape == "bevel" && s.looks.empty()) return Fail(why, "bevel needs a looks line");
   if (s.shape == "panel" && 2 * s.edge >= std::min(s.width, s.height)) return Fail(why, "the panel's edges overlap");
+  if (s.shape == "words") {
+    std::vector<u8> trial(static_cast<std::size_t>(s.width) * s.height);
+    if (!PaintWords(&trial, s.width, s.height, s.words)) return Fail(why, "the words do not fit the picture");
+  }
   *out = s;
   return true;
 }
@@ -171,6 +195,7 @@ void Paint(const Source& s, std::vector<u8>* px, u32 w, u32 h, u32 index) {
   else if (s.shape == "star") Star(px, w, h, index);
   else if (s.shape == "scene") PaintFrontEndScene(px, w, h, s.variant);
   else if (s.shape == "fire") PaintFire(px, w, h, index);
+  else if (s.shape == "words") PaintWords(px, w, h, s.words);
   else if (s.shape == "figure" || s.shape == "aura")
     PaintClassFigure(px, w, h, s.variant, s.pose, index, s.frames, s.shape == "aura");
   else Panel(px, w, h, s.edge);

@@ -128,71 +128,121 @@ bool ParseFontSource(const std::string& text, FontSource* out, std::string* erro
   return true;
 }
 
+namespace {
+
+// One character's frame in the font's style and its advance; false for a
+// code that draws nothing (its frame is one empty pixel).
+bool DrawGlyph(const FontSource& s, const Metrics& m, unsigned code, CelFrameImage* out, long* advance) {
+  const u32 baseline = s.height - m.descent;  // the pixel row just below the baseline
+  bool draws = false;
+  const GlyphShape g = Styled(s, code, &draws);
+  CelFrameImage f;
+  if (!draws) {
+    f.pixels.assign(1, 0);
+    *out = std::move(f);
+    *advance = 0;
+    return false;
+  }
+  const double left = m.pad + m.pen;
+  const double lean = std::fabs(s.slant) * (s.height - m.descent);
+  f.width = std::max(1u, static_cast<u32>(std::ceil(g.width * m.scale + 2 * m.pen + lean)) + 2 * m.pad);
+  f.height = s.height;
+  f.offsetY = static_cast<i32>(m.descent);
+  f.pixels.assign(static_cast<size_t>(f.width) * f.height, 0);
+  // Strokes in pixels: x right, y down from the frame's top.
+  std::vector<GlyphStroke> px = g.strokes;
+  for (GlyphStroke& st : px)
+    for (GlyphPoint& p : st.points) {
+      const double up = p.y * m.scale;
+      p = {left + p.x * m.scale + s.slant * up + (s.slant < 0 ? lean : 0), baseline - m.pen - up};
+    }
+  // Ink where a pixel's centre lies within half a pen of a stroke, then
+  // the rim around the ink.
+  std::vector<u8> inked(f.pixels.size(), 0);
+  for (u32 r = 0; r < f.height; ++r)
+    for (u32 c = 0; c < f.width; ++c)
+      for (const GlyphStroke& st : px) {
+        bool hit = false;
+        for (size_t i = 0; i < st.points.size() && !hit; ++i)
+          hit = SegmentDistance(c + 0.5, r + 0.5, st.points[i], st.points[i + 1 < st.points.size() ? i + 1 : i]) <=
+                m.pen;
+        if (hit) {
+          inked[r * f.width + c] = 1;
+          break;
+        }
+      }
+  for (u32 r = 0; r < f.height; ++r)
+    for (u32 c = 0; c < f.width; ++c) {
+      u8& ink = f.pixels[r * f.width + c];
+      if (inked[r * f.width + c]) {
+        ink = s.ink;
+        continue;
+      }
+      if (!s.outline) continue;
+      for (int dr = -1; dr <= 1 && !ink; ++dr)
+        for (int dc = -1; dc <= 1 && !ink; ++dc) {
+          const int rr = static_cast<int>(r) + dr, cc = static_cast<int>(c) + dc;
+          if (rr >= 0 && cc >= 0 && rr < static_cast<int>(f.height) && cc < static_cast<int>(f.width) &&
+              inked[rr * f.width + cc])
+            ink = s.outline;
+        }
+    }
+  *advance = std::lround(g.width * m.scale + 2 * m.pen) + static_cast<long>(s.spacing);
+  *out = std::move(f);
+  return true;
+}
+
+}  // namespace
+
 void BuildFont(const FontSource& s, std::vector<u8>* cel, std::vector<u8>* table) {
   const Metrics m = FontMetrics(s);
-  const u32 baseline = s.height - m.descent;  // the pixel row just below the baseline
   std::vector<CelFrameImage> frames;
   std::vector<FontGlyph> glyphs;
   for (unsigned code = 0; code < 256; ++code) {
-    bool draws = false;
-    const GlyphShape g = Styled(s, code, &draws);
     CelFrameImage f;
-    if (!draws) {
-      f.pixels.assign(1, 0);
-      frames.push_back(f);
-      glyphs.push_back({static_cast<u16>(code), 0, static_cast<u16>(code)});
-      continue;
-    }
-    const double left = m.pad + m.pen;
-    const double lean = std::fabs(s.slant) * (s.height - m.descent);
-    f.width = std::max(1u, static_cast<u32>(std::ceil(g.width * m.scale + 2 * m.pen + lean)) + 2 * m.pad);
-    f.height = s.height;
-    f.offsetY = static_cast<i32>(m.descent);
-    f.pixels.assign(static_cast<size_t>(f.width) * f.height, 0);
-    // Strokes in pixels: x right, y down from the frame's top.
-    std::vector<GlyphStroke> px = g.strokes;
-    for (GlyphStroke& st : px)
-      for (GlyphPoint& p : st.points) {
-        const double up = p.y * m.scale;
-        p = {left + p.x * m.scale + s.slant * up + (s.slant < 0 ? lean : 0), baseline - m.pen - up};
-      }
-    // Ink where a pixel's centre lies within half a pen of a stroke, then
-    // the rim around the ink.
-    std::vector<u8> inked(f.pixels.size(), 0);
-    for (u32 r = 0; r < f.height; ++r)
-      for (u32 c = 0; c < f.width; ++c)
-        for (const GlyphStroke& st : px) {
-          bool hit = false;
-          for (size_t i = 0; i < st.points.size() && !hit; ++i)
-            hit = SegmentDistance(c + 0.5, r + 0.5, st.points[i], st.points[i + 1 < st.points.size() ? i + 1 : i]) <=
-                  m.pen;
-          if (hit) {
-            inked[r * f.width + c] = 1;
-            break;
-          }
-        }
-    for (u32 r = 0; r < f.height; ++r)
-      for (u32 c = 0; c < f.width; ++c) {
-        u8& out = f.pixels[r * f.width + c];
-        if (inked[r * f.width + c]) {
-          out = s.ink;
-          continue;
-        }
-        if (!s.outline) continue;
-        for (int dr = -1; dr <= 1 && !out; ++dr)
-          for (int dc = -1; dc <= 1 && !out; ++dc) {
-            const int rr = static_cast<int>(r) + dr, cc = static_cast<int>(c) + dc;
-            if (rr >= 0 && cc >= 0 && rr < static_cast<int>(f.height) && cc < static_cast<int>(f.width) &&
-                inked[rr * f.width + cc])
-              out = s.outline;
-          }
-      }
-    const long advance = std::lround(g.width * m.scale + 2 * m.pen) + static_cast<long>(s.spacing);
+    long advance = 0;
+    DrawGlyph(s, m, code, &f, &advance);
     glyphs.push_back({static_cast<u16>(code), static_cast<u8>(std::min(255L, advance)), static_cast<u16>(code)});
     frames.push_back(std::move(f));
   }
   *cel = BuildCelFromFrames(frames);
   *table = BuildFontTable(static_cast<u8>(s.height), glyphs);
+}
+
+bool PaintTextLine(const FontSource& s, const std::string& text, std::vector<u8>* px, u32 w, u32 h) {
+  const Metrics m = FontMetrics(s);
+  // The line's glyphs side by side, then its ink centred in the picture.
+  std::vector<std::pair<CelFrameImage, long>> glyphs;
+  long x = 0, right = -1, left = -1, top = -1, bottom = -1;
+  for (unsigned char c : text) {
+    CelFrameImage f;
+    long advance = 0;
+    DrawGlyph(s, m, c, &f, &advance);
+    for (u32 r = 0; r < f.height; ++r)
+      for (u32 k = 0; k < f.width; ++k)
+        if (f.pixels[r * f.width + k]) {
+          const long at = x + static_cast<long>(k);
+          left = left < 0 ? at : std::min(left, at);
+          right = std::max(right, at);
+          top = top < 0 ? static_cast<long>(r) : std::min(top, static_cast<long>(r));
+          bottom = std::max(bottom, static_cast<long>(r));
+        }
+    glyphs.push_back({std::move(f), x});
+    x += advance;
+  }
+  if (right < 0) return false;
+  const long inkW = right - left + 1, inkH = bottom - top + 1;
+  if (inkW > static_cast<long>(w) || inkH > static_cast<long>(h)) return false;
+  const long dx = (static_cast<long>(w) - inkW) / 2 - left, dy = (static_cast<long>(h) - inkH) / 2 - top;
+  for (const auto& [f, at] : glyphs)
+    for (u32 r = 0; r < f.height; ++r)
+      for (u32 k = 0; k < f.width; ++k) {
+        const u8 v = f.pixels[r * f.width + k];
+        const long px_x = at + static_cast<long>(k) + dx, px_y = static_cast<long>(r) + dy;
+        if (v && px_x >= 0 && px_y >= 0 && px_x < static_cast<long>(w) && px_y < static_cast<long>(h))
+          (*px)[static_cast<size_t>(px_y) * w + static_cast<size_t>(px_x)] = v;
+      }
+  return true;
 }
 
 bool BreakFontTable(const std::string& how, std::vector<u8>* table) {

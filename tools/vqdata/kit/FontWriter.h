@@ -40,6 +40,11 @@ bool ParseFontSource(const std::string& text, FontSource* out, std::string* erro
 // in code order) of a font.
 void BuildFont(const FontSource& source, std::vector<u8>* cel, std::vector<u8>* table);
 
+// A line of text in the font's letters, its ink centred in a w x h picture
+// (px holds w x h indices; only the ink and rim are written). False when
+// the text has no ink or its ink does not fit.
+bool PaintTextLine(const FontSource& source, const std::string& text, std::vector<u8>* px, u32 w, u32 h);
+
 // A table for tests: "records40" keeps the first 40 records (and says so in
 // its count), so the codes past 39 have no record.
 bool BreakFontTable(const std::string& how, std::vector<u8>* table);

@@ -3,6 +3,8 @@
 // that do not hold what they need.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -154,6 +156,35 @@ TEST(ControlKit, TheExpansionsFrontEndPicturesComeOnlyWithIt) {
   }
 }
 
+TEST(ControlKit, TheDeathPicturesWriteTheirWordsCentredOnAClearGround) {
+  std::vector<std::vector<u8>> pictures;
+  for (const char* name : {"youdiedhardcore", "youdiedinst"}) {
+    SCOPED_TRACE(name);
+    const std::vector<vqdata::CelFrameImage> frames = Frames(Source(name));
+    ASSERT_EQ(frames.size(), 1u);
+    const vqdata::CelFrameImage& f = frames[0];
+    ASSERT_EQ(f.width, 200u);
+    ASSERT_EQ(f.height, 40u);
+    u32 ink = 0, left = f.width, right = 0, top = f.height, bottom = 0;
+    std::set<u8> colours;
+    for (u32 y = 0; y < f.height; ++y)
+      for (u32 x = 0; x < f.width; ++x) {
+        const u8 v = At(f, x, y);
+        if (!v) continue;
+        colours.insert(v);
+        ink += v == 31;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    EXPECT_EQ(colours, (std::set<u8>{12, 31})) << "the letters and their rim";
+    EXPECT_GE(ink, 300u);
+    EXPECT_LE(std::abs(static_cast<int>(left + right) - 199), 1) << left << ".." << right;
+    EXPECT_LE(std::abs(static_cast<int>(top + bottom) - 39), 1) << top << ".." << bottom;
+    EXPECT_GE(bottom - top, 20u) << "as tall as the picture lets the words be";
+    pictures.push_back(f.pixels);
+  }
+  EXPECT_NE(pictures[0], pictures[1]);
+}
+
 TEST(ControlKit, SourcesMissingWhatTheyNeedAreRefusedWithTheReason) {
   struct Case {
     const char* text;
@@ -167,6 +198,8 @@ TEST(ControlKit, SourcesMissingWhatTheyNeedAreRefusedWithTheReason) {
       {"size 10 10\nlooks shiny\n", "line 2: a look is raised, sunk or flat"},
       {"size 0 10\n", "line 1: unknown or malformed line \"size 0 10\""},
       {"size 10 10\nshape stars\n", "line 2: unknown or malformed line \"shape stars\""},
+      {"size 10 10\nshape words\n", "line 2: unknown or malformed line \"shape words\""},
+      {"size 30 10\nshape words MUCH TOO LONG\n", "the words do not fit the picture"},
   };
   for (const Case& c : cases) {
     std::vector<u8> image;
