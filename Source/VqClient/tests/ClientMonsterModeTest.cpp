@@ -255,17 +255,17 @@ TEST_F(ClientMonsterMode, CommandsThatNeedParametersDoNothingWithout) {
 }
 
 TEST_F(ClientMonsterMode, ASplitDeathLeavesACopyPlayingTheDeath) {
-  Unit* husk = Make(70, kHusk);
-  ASSERT_NE(husk, nullptr);
+  Unit* thrall = Make(70, kThrall);
+  ASSERT_NE(thrall, nullptr);
   const u32 localsBefore = ClientGetLocalUnitIdCounter();
-  Command(husk, 8, {0, 0, 0, 0, 0, 0, 0x22});
-  EXPECT_EQ(husk->dwClassId, static_cast<i32>(kThrall)) << "the unit goes on as the minion";
-  EXPECT_NE(UnitGetMode(husk), 0u);
-  EXPECT_EQ(husk->dwFlags & UNIT_FLAG_SELECTABLE, 0u);
+  Command(thrall, 8, {0, 0, 0, 0, 0, 0, 0x22});
+  EXPECT_EQ(thrall->dwClassId, static_cast<i32>(kHusk)) << "the unit goes on as the minion";
+  EXPECT_NE(UnitGetMode(thrall), 0u);
+  EXPECT_EQ(thrall->dwFlags & UNIT_FLAG_SELECTABLE, 0u);
   ASSERT_EQ(ClientGetLocalUnitIdCounter(), localsBefore + 1);
   Unit* copy = FindLocalClientUnit(localsBefore + 1, UNIT_MONSTER);
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->dwClassId, static_cast<i32>(kHusk));
+  EXPECT_EQ(copy->dwClassId, static_cast<i32>(kThrall));
   EXPECT_EQ(UnitGetMode(copy), 0u);
   EXPECT_EQ(ClientUnitGetHitClass(copy), 0x22u);
   EXPECT_EQ(copy->dwFlags & UNIT_FLAG_SELECTABLE, 0u);

@@ -66,28 +66,6 @@ BOOL MonsterHasComponents(Unit* monster) {
   return 0;
 }
 
-// stand-in (monster AI): the owner follows the owner reference.
-Unit* AiGeneralGetOwner(KGAMEDATA* game, Unit* monster) {
-  if (!monster || !game || !UnitTestFlagEx(monster, UNIT_FLAGEX_HAS_OWNER)) return nullptr;
-  return SUnitFindUnit(game, monster->dwOwnerType, monster->dwOwnerId);
-}
-
-void AiGeneralGetOwnerRef(Unit* monster, u32* type, u32* id) {
-  const bool has = monster && UnitTestFlagEx(monster, UNIT_FLAGEX_HAS_OWNER);
-  if (type) *type = has ? monster->dwOwnerType : UNIT_NONE;
-  if (id) *id = has ? monster->dwOwnerId : 0xFFFFFFFFu;
-}
-
-// stand-in (monster AI) for the rest of the AI block.
-void AiGeneralTakeOwner(Unit*, u32* ownerId, u32*, u32*, u32*, void**) {
-  if (ownerId) *ownerId = 0xFFFFFFFFu;
-}
-void AiGeneralRestoreOwner(KGAMEDATA*, Unit*, u32, u32, u32, u32, void*) {}
-void AiGeneralClearCommands(Unit*) {}
-void AiGeneralPushCommand(Unit*, void*) {}
-void AiGeneralFreeCommands(KGAMEDATA*, void*) {}
-i32 AiGeneralGetParam(Unit*, i32) { return 0; }
-void AiGeneralSetParam(Unit*, i32, i32) {}
 void* AiGeneralGetStateBlock(KGAMEDATA*, Unit*, i32, i32) { return nullptr; }
 void MonsterAISendMercStats(KGAMEDATA*, Unit*, i32) {}
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "VqGame/Ai/AiGeneral.h"
 
 struct KGAMEDATA;
 struct Unit;
@@ -32,7 +33,9 @@ struct MonsterAiControl {
   u32 dwTrackedType;
   u32 dwTrackedId;
   i32 anValues[3];
-  void* pCommands;
+  void* pCurrentCommand;
+  void* pCommands;  // the first node of the circle
+  KGAMEDATA* pOwnerGame;
   u32 dwOwnerType;
   u32 dwOwnerId;
   void* pFollowers;
@@ -138,19 +141,6 @@ MonsterModeRecord* MonsterGetModeRecord(Unit* monster);
 const struct MonPropRecord* MonsterGetMonProp(Unit* monster);
 
 // ---- AI ----
-// The owner of a summoned or hired monster: until the AI keeps its own, the
-// unit its owner reference names (null without one or when it is gone).
-Unit* AiGeneralGetOwner(KGAMEDATA* game, Unit* monster);
-void AiGeneralGetOwnerRef(Unit* monster, u32* type, u32* id);
-void AiGeneralTakeOwner(Unit* monster, u32* ownerId, u32* ownerType, u32* firstFlag, u32* secondFlag,
-                        void** commands);
-void AiGeneralRestoreOwner(KGAMEDATA* game, Unit* monster, u32 ownerId, u32 ownerType, u32 firstFlag,
-                           u32 secondFlag, void* commands);
-void AiGeneralClearCommands(Unit* monster);
-void AiGeneralPushCommand(Unit* monster, void* command);
-void AiGeneralFreeCommands(KGAMEDATA* game, void* commands);
-i32 AiGeneralGetParam(Unit* monster, i32 index);
-void AiGeneralSetParam(Unit* monster, i32 index, i32 value);
 // The address of the handed-over list field; null for a non-monster.
 void** AiGeneralGetParams(Unit* monster);
 void* AiGeneralGetStateBlock(KGAMEDATA* game, Unit* monster, i32 kind, i32 zero);

@@ -529,13 +529,3 @@ const MonPropRecord* MonsterGetMonProp(Unit* monster) {
   return &sgptDataTables->ptMonProp[row];
 }
 
-MonsterAiControl* AiGeneralCreateControl(KGAMEDATA* game) {
-  auto* c = static_cast<MonsterAiControl*>(MEM_POOL_ALLOC_ZERO(game->pMemPool, sizeof(MonsterAiControl)));
-  AiGeneralInitControl(c);
-  return c;
-}
-void AiGeneralFreeControl(KGAMEDATA* game, MonsterAiControl* control) {
-  AiGeneralFreeFollowers(game, control);
-  AiGeneralFreeHandedOver(game, control);
-  if (control) MEM_POOL_FREE(game->pMemPool, control);
-}

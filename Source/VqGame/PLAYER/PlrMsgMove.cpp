@@ -180,7 +180,7 @@ i32 PlrMsgInteract(KGAMEDATA* game, Unit* player, u32 type, u32 id, u32 modeWord
       if (d > kReach) return 1;
       if (MonsterTalks(target)) {
         ClearSteps(target);
-        AiGeneralSetParam(target, 0, kNpcTalkParam);
+        AiGeneralSetValue(target, 1, kNpcTalkParam);
         EventRemoveUnitEventsOfType(game, target, kEventAi, 0);
         EventAddToUnit(game, target, kEventAi, game->nFrame + 1, 0, 0);
       }

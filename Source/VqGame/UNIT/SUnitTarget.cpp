@@ -135,7 +135,7 @@ BOOL SUnitIsOwnPetForSkill(Unit* player, Unit* monster, i32 skillId) {
   if (!IsPlayer(player) || !IsMonster(monster)) return 0;
   if (!SkillsRowHasFlag(DataTablesGetSkillsRecord(skillId), kFlagTargetPet)) return 0;
   u32 type = 0, id = 0;
-  AiGeneralGetOwnerRef(monster, &type, &id);
+  AiGeneralGetOwnerRef(monster, &id, &type);
   return type == UNIT_PLAYER && id == player->dwUnitId ? 1 : 0;
 }
 
@@ -144,7 +144,7 @@ BOOL SUnitIsPartyAllyForSkill(KGAMEDATA* game, Unit* player, Unit* target, i32 s
   if (!SkillsRowHasFlag(DataTablesGetSkillsRecord(skillId), kFlagTargetAlly)) return 0;
   if (IsMonster(target)) {
     u32 type = 0, id = 0;
-    AiGeneralGetOwnerRef(target, &type, &id);
+    AiGeneralGetOwnerRef(target, &id, &type);
     if (type != UNIT_PLAYER || id == SUNIT_NO_ID) return 0;
     target = SUnitFindUnit(game, type, id);
   }
