@@ -10,9 +10,11 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiNpc.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitProxy.h"
 
 namespace vqsrv {
 
@@ -108,7 +110,20 @@ bool MonsterSession::RunDeathLine(const std::vector<std::string>& t, std::vector
                   " flags " + Hex(ai->dwFlags) + " followers " + std::to_string(n) + " " +
                   (followers.empty() ? "-" : followers) + " commands " + (commands.empty() ? "-" : commands));
   }
-  return fail("the town NPCs do not talk yet");
+  // talk PLAYERID NPCID
+  if (t.size() != 3 || !Number(t[1], 0, 0xFFFFFFFFll, &v[0])) return fail("takes PLAYERID NPCID");
+  Unit* player = SUnitFindUnit(game, UNIT_PLAYER, static_cast<u32>(v[0]));
+  if (!player) return fail("no player " + t[1]);
+  Unit* npc = Monster(t[2], &why);
+  if (!npc) return fail(why);
+  ClientRecord* client = SUnitGetClient(player);
+  if (!client) return fail("the player has no client");
+  SentMessageLines(client, "");
+  const BOOL before = MonsterAIIsInteractingWith(MonsterAIGetInteractionList(npc), player);
+  MonsterAIStartNpcInteraction(game, player, npc, NpcProxyFindForUnit(game, npc, nullptr));
+  answer(!before && MonsterAIIsInteractingWith(MonsterAIGetInteractionList(npc), player) ? "started" : "nothing");
+  for (const std::string& line : SentMessageLines(client, "sent ")) out->push_back(line);
+  return answer("end");
 }
 
 }  // namespace vqsrv

@@ -1,7 +1,7 @@
 // The server's monsters and their AI as the rest of the server calls them.
 // Creation, class changes, attack statistics, release and the monster-data
-// accessors are real (MonsterCreate.cpp); spawning, regions, modes, the AI and
-// NPCs are stand-ins in Monster.cpp, marked, that do nothing or answer 0.
+// accessors (MonsterCreate.cpp), modes, deaths, spawning, regions, the AI and
+// NPCs are real; what is not built yet is a marked stand-in in Monster.cpp.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -211,16 +211,4 @@ void MonsterDamageHook(KGAMEDATA* game, Unit* monster, Unit* other, DamageRecord
 void MonsterDamageUnit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
 
 // ---- NPCs ----
-// stand-in until the town NPC AI: the NPC becomes the player's interaction
-// unit and the player joins the NPC's talking list; ending the talk takes him
-// out again.
-void MonsterAIStartNpcInteraction(KGAMEDATA* game, Unit* npc, void* proxy, Unit* player);
-// The number of players in the NPC's talking list.
-i32 MonsterCountInteractingPlayers(Unit* npc);
-// Frees the talking list with the monster.
-void MonsterFreeInteractingPlayers(KGAMEDATA* game, Unit* npc);
-void MonsterAIBeginTalk(KGAMEDATA* game, Unit* npc, void* proxy, Unit* player);
-void MonsterAIEndTalk(KGAMEDATA* game, Unit* npc, void* proxy, Unit* player);
-void MonsterRemoveInteractingPlayer(KGAMEDATA* game, Unit* monster, Unit* player);
-BOOL NpcIsInConversation(KGAMEDATA* game, Unit* npc);
-BOOL NpcCheckItemAction(Unit* npc, Unit* player);
+// Ai/AiNpc.h holds the town NPCs' conversations and thinks.

@@ -1,3 +1,4 @@
+#include "VqGame/Ai/AiNpc.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
 #include "Corbel/Src/ErrorManager.h"
@@ -67,7 +68,7 @@ void SUnitEndInteraction(KGAMEDATA* game, Unit* player) {
   Unit* target = SUnitGetInteractUnit(game, player);
   if (!target) return;
   if (target->eType == UNIT_MONSTER) {
-    MonsterRemoveInteractingPlayer(game, target, player);
+    MonsterAIRemoveInteraction(game, player, MonsterAIGetInteractionList(target));
     NpcProxyEndPlayer(game, target->dwClassId, player);
   } else if (target->eType == UNIT_OBJECT) {
     ObjectEndOperate(game, target);
