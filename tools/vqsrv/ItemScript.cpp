@@ -166,7 +166,8 @@ std::vector<std::string> SentMessageLines(ClientRecord* client, const std::strin
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < all.size();) {
     u32 size = 0;
-    if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) {
+    if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size ||
+        size > all.size() - at) {
       lines.push_back("error: uncut bytes " + Hex(all.data() + at, static_cast<u32>(all.size() - at)));
       break;
     }

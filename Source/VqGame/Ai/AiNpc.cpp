@@ -141,11 +141,13 @@ void ClearTargetIfMonster(Unit* player) {
   if (SUnitGetInteractTarget(player, &type, &id) && type == UNIT_MONSTER) SUnitClearInteractTarget(player);
 }
 
-// The greeting countdown of the greeter rows: from 60, greeting when it runs out.
-void Countdown(KGAMEDATA* game, Unit* npc, Unit* player, bool reset) {
+// The greeting countdown of the greeter rows: while the player is far it runs
+// from 60 (started when spent); near, a running one counts down and a spent
+// one greets and starts again.
+void Countdown(KGAMEDATA* game, Unit* npc, Unit* player, bool far) {
   const i32 left = AiGeneralGetValue(npc, 2);
-  if (reset) {
-    AiGeneralSetValue(npc, 2, kGreetEvery);
+  if (far) {
+    AiGeneralSetValue(npc, 2, left > 0 ? left - 1 : kGreetEvery);
   } else if (left > 0) {
     AiGeneralSetValue(npc, 2, left - 1);
   } else {

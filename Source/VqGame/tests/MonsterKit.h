@@ -1,5 +1,5 @@
 // The monster tests' world: the sample data made once per suite, and for each
-// test a "vqsrv monsters" session on level 21 (every room active, empty)
+// test a "vqsrv monsters" session on level 21 or another (every room active, empty)
 // driven by the same lines, with the level's entry square at hand.
 #pragma once
 
@@ -24,7 +24,8 @@ class MonsterKit : public UnitKit {
   void SetUp() override {
     UnitKit::SetUp();
     m_session = std::make_unique<vqsrv::MonsterSession>();
-    ASSERT_EQ(Run("level 21").rfind("level 21 rooms", 0), 0u);
+    const std::string level = std::to_string(Level());
+    ASSERT_EQ(Run("level " + level).rfind("level " + level + " rooms", 0), 0u);
     std::istringstream entry(Run("entry"));
     std::string word;
     entry >> word >> m_x >> m_y;
@@ -34,6 +35,8 @@ class MonsterKit : public UnitKit {
     m_session.reset();
     UnitKit::TearDown();
   }
+  // The level the session builds (the town for NPC tests).
+  virtual i32 Level() const { return 21; }
   KGAMEDATA* Game() { return m_session->World().Game(); }
   // A line's answers; a line of a test's own set-up must not fail.
   std::vector<std::string> Lines(const std::string& line) {
