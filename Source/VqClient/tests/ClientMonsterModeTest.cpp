@@ -216,7 +216,8 @@ TEST_F(ClientMonsterMode, NoActionCommandsReturnAWalkerButNotTheDead) {
     Command(walker, command, {});
     EXPECT_EQ(UnitGetMode(walker), 1u) << command;
 
-    Unit* dead = Make(100 + command, kThrall);
+    // A husk stays dead; a thrall would stand up as its minion.
+    Unit* dead = Make(100 + command, kHusk);
     Command(dead, 8, {});
     ASSERT_EQ(UnitGetMode(dead), 0u);
     Command(dead, command, {});
@@ -242,7 +243,7 @@ TEST_F(ClientMonsterMode, AStillMonsterRefusesToWalk) {
 }
 
 TEST_F(ClientMonsterMode, CommandsThatNeedParametersDoNothingWithout) {
-  Unit* u = Make(65, kThrall);
+  Unit* u = Make(65, kHusk);
   ASSERT_NE(u, nullptr);
   for (u32 command : {0u, 1u, 4u, 5u, 10u, 18u, 19u, 20u, 21u, 22u, 23u, 24u, 29u}) {
     MonsterClientSetMode(u, command, nullptr);
