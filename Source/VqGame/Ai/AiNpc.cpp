@@ -24,6 +24,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/GAME/SCmdPlayers.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterRow.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -41,14 +42,6 @@ constexpr i32 kNpcInfoSize = 40;
 constexpr u8 kNpcInfoId = 0x27, kQuestInfoId = 0x28;
 constexpr u32 kModeNeutral = 1, kModeWalk = 2, kModeAttack = 4, kModeDead = 12;
 
-MonsterData* DataOf(Unit* u) {
-  return u && u->eType == UNIT_MONSTER ? static_cast<MonsterData*>(u->uTypeData) : nullptr;
-}
-const MonStatsRecord* RowOf(Unit* u) {
-  MonsterData* d = DataOf(u);
-  return d ? d->pMonStatsTxt : nullptr;
-}
-bool RowFlag(const MonStatsRecord* row, i32 bit) { return row && (row->dwFlags & (1u << bit)); }
 UnitPath* PathOf(Unit* u) { return u ? static_cast<UnitPath*>(u->hPath) : nullptr; }
 i32 ClassOf(Unit* u) { return static_cast<i32>(u->dwClassId); }
 
@@ -216,16 +209,16 @@ void MonsterAIFreeInteractionList(KGAMEDATA* game, NpcInteractionList* list) {
 }
 
 NpcInteractionList* MonsterAIGetInteractionList(Unit* npc) {
-  MonsterData* d = DataOf(npc);
+  MonsterData* d = MonsterDataOf(npc);
   return d ? static_cast<NpcInteractionList*>(d->pInteractingPlayers) : nullptr;
 }
 
 i32 MonsterAIStartNpcInteraction(KGAMEDATA* game, Unit* player, Unit* npc, void*) {
-  if (!game || !player || player->eType != UNIT_PLAYER || !DataOf(npc)) return 1;
+  if (!game || !player || player->eType != UNIT_PLAYER || !MonsterDataOf(npc)) return 1;
   u32 type = 0, id = 0;
   if (SUnitGetInteractTarget(player, &type, &id)) return 1;
   if (npc->dwMode == 0 || npc->dwMode == kModeDead || PlayerIsBusy(player)) return 1;
-  if (!RowFlag(RowOf(npc), MONSTATS_FLAG_INTERACT)) return 1;
+  if (!MonsterRowFlag(MonsterRowOf(npc), MONSTATS_FLAG_INTERACT)) return 1;
   if (ClassOf(npc) == 146 && QuestTest(game, npc, 0)) return 1;
   NpcInteractionList* list = MonsterAIGetInteractionList(npc);
   if (!list || NodeOf(list, player)) return 1;

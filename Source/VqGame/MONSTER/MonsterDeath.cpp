@@ -31,6 +31,7 @@
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/ITEMS/Treasure.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterRow.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/SKILLS/SkillsMonster.h"
@@ -72,14 +73,6 @@ constexpr i32 kOnePoint = 256;
 constexpr i32 kEventDeathEnd = 13, kEventKilled = 10, kEventKiller = 9;
 constexpr u16 kNoRow = 0xFFFF;
 
-MonsterData* DataOf(Unit* u) {
-  return u && u->eType == UNIT_MONSTER ? static_cast<MonsterData*>(u->uTypeData) : nullptr;
-}
-const MonStatsRecord* RowOf(Unit* u) {
-  MonsterData* d = DataOf(u);
-  return d ? d->pMonStatsTxt : nullptr;
-}
-bool RowFlag(const MonStatsRecord* row, i32 bit) { return row && (row->dwFlags & (1u << bit)); }
 i32 Difficulty(KGAMEDATA* game) { return std::clamp<i32>(game->bDifficulty, 0, 2); }
 bool IsDeadOrDying(Unit* u) {
   if (u->eType == UNIT_PLAYER) return u->dwMode == 0 || u->dwMode == kPlayerModeDead;
@@ -99,7 +92,7 @@ BOOL UseSkillFromDeath(KGAMEDATA*, Unit*, i32, i32, i32, i32) { return 0; }
 void DeathOwnerStep(KGAMEDATA* game, Unit* unit) {
   Unit* owner = AiGeneralGetOwner(game, unit);
   if (!owner) return;
-  const MonStatsRecord* row = owner->eType == UNIT_MONSTER ? RowOf(owner) : nullptr;
+  const MonStatsRecord* row = owner->eType == UNIT_MONSTER ? MonsterRowOf(owner) : nullptr;
   bool used = false;
   if (row && UnitGetAlignment(unit) == 0) {
     WorldPoint at{UnitGetX(owner), UnitGetY(owner)};
@@ -173,8 +166,8 @@ i32 MonsterDeathStart(KGAMEDATA* game, MonsterModeRequest* r) {
   MonsterDeathDrop(game, unit, r);
   MonsterRegionCountKill(MonsterRegionsOf(game), unit);
   // stand-in (world: room death rings): the room keeps no ring of deaths yet.
-  const MonStatsRecord* row = RowOf(unit);
-  if (RowFlag(row, MONSTATS_FLAG_DEATHDMG)) {
+  const MonStatsRecord* row = MonsterRowOf(unit);
+  if (MonsterRowFlag(row, MONSTATS_FLAG_DEATHDMG)) {
     if (row->wBaseId == kBlastFamily) Blast(game, unit);
     else if (row->wBaseId == kOwnerFamily) DeathOwnerStep(game, unit);
     else NearbyHurt(game, unit);
@@ -183,17 +176,17 @@ i32 MonsterDeathStart(KGAMEDATA* game, MonsterModeRequest* r) {
 }
 
 void MonsterDeathEnd(KGAMEDATA* game, Unit* unit) {
-  if (!game || !DataOf(unit) || unit->dwMode != 0) return;
+  if (!game || !MonsterDataOf(unit) || unit->dwMode != 0) return;
   SUnitSetMode(game, unit, 12);
   SUnitRemoveModeEvents(game, unit);
   SUnitEventTrigger(game, unit, kEventDeathEnd, nullptr, nullptr);
-  const MonStatsRecord* row = RowOf(unit);
+  const MonStatsRecord* row = MonsterRowOf(unit);
   if (!row) return;
   if (row->nSplEndDeath == 1 && row->wMinion[0] != kNoRow &&
       MonsterChangeClass(game, unit, row->wMinion[0], 1)) {
     PathRestoreMonsterCollision(unit, 0);
     EventRemoveUnitEventsOfType(game, unit, kEventAi, 0);
-    const i32 family = RowOf(unit) ? RowOf(unit)->wBaseId : -1;
+    const i32 family = MonsterRowOf(unit) ? MonsterRowOf(unit)->wBaseId : -1;
     const bool thinks = unit->dwMode == 1 || ((family == 110 || family == 118 || family == 136 || family == 247) &&
                                                unit->dwMode != 0 && unit->dwMode != 12);
     if (thinks) EventAddToUnit(game, unit, kEventAi, game->nFrame + 2, 0, 0);
@@ -223,7 +216,7 @@ void MonsterDeathCleanUp(KGAMEDATA* game, Unit* unit, u8 direction) {
   // The game's target lists hold no monsters yet, so none is left to clear.
   unit->dwFlags &= ~(kFlagHitPending | kFlagHittable | kFlagAttackable);
   StatsRemoveListsOnDeath(unit);
-  UnitClearStatesOnDeath(unit, RowFlag(RowOf(unit), MONSTATS_FLAG_BOSS) ? 1 : 0);
+  UnitClearStatesOnDeath(unit, MonsterRowFlag(MonsterRowOf(unit), MONSTATS_FLAG_BOSS) ? 1 : 0);
   if (StatsUnitHasHideState(unit)) unit->dwFlags &= ~kFlagHidden;
   const MonStats2Record* row2 = DataTablesGetMonStats2Record(static_cast<i32>(unit->dwClassId));
   if (!row2 || !(row2->dwFlags & kStats2NoCorpse)) PathSetUnitCorpseCollision(unit, 0);
@@ -234,7 +227,7 @@ void MonsterDeathCleanUp(KGAMEDATA* game, Unit* unit, u8 direction) {
 void MonsterDeathDrop(KGAMEDATA* game, Unit* unit, MonsterModeRequest* request) {
   if (unit->dwFlags & kFlagNoDrop) return;
   GameRoom* room = UnitGetRoom(unit);
-  if (!room || !RowOf(unit)) ERROR_HALT(__LINE__);
+  if (!room || !MonsterRowOf(unit)) ERROR_HALT(__LINE__);
   if (CollisionGetFlagsAt(room, UnitGetX(unit), UnitGetY(unit), kNoDropSquare)) return;
   if (static_cast<i32>(unit->dwClassId) == kNoDropClass) {
     static std::atomic<bool> logged{false};
@@ -245,13 +238,13 @@ void MonsterDeathDrop(KGAMEDATA* game, Unit* unit, MonsterModeRequest* request) 
 }
 
 i32 MonsterPickTreasureClass(KGAMEDATA* game, Unit* unit, Unit* killer) {
-  const MonStatsRecord* row = RowOf(unit);
+  const MonStatsRecord* row = MonsterRowOf(unit);
   if (!game || !row) return -1;
   const i32 d = Difficulty(game);
-  const u32 type = DataOf(unit)->dwTypeFlags;
+  const u32 type = MonsterDataOf(unit)->dwTypeFlags;
   u16 tc = row->wTreasureClass[d][0];
   if (type & kTypeSuperUnique) {
-    const SuperUniquesRecord* su = DataTablesGetSuperUniquesRecord(DataOf(unit)->wUniqueIndex);
+    const SuperUniquesRecord* su = DataTablesGetSuperUniquesRecord(MonsterDataOf(unit)->wUniqueIndex);
     tc = su ? su->wTC[d] : row->wTreasureClass[d][2];
   } else if (type & kTypeChampion) {
     tc = row->wTreasureClass[d][1];
@@ -279,7 +272,7 @@ void MonsterDropTreasure(KGAMEDATA* game, Unit* unit, BOOL force, MonsterModeReq
 }
 
 void MonsterRegenTick(KGAMEDATA* game, Unit* unit) {
-  if (!game || !DataOf(unit)) return;
+  if (!game || !MonsterDataOf(unit)) return;
   const i64 amount = StatsGetUnitStat(unit, kStatRegen, 0);
   if (UnitHasState(unit, kStateNoRegen) && amount >= 0) return;
   EventRemoveUnitEventsOfType(game, unit, kEventRegen, 0);
