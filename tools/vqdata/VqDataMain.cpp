@@ -77,6 +77,8 @@ const char kMakeHelp[] =
     "\n"
     "A line \"@fill<TAB>N<TAB>cells\" of a text table adds placeholder rows made\n"
     "from its cells, each \"{n}\" the row's number, until the table holds N rows.\n"
+    "A line \"@set<TAB>ROW<TAB>COLUMN<TAB>VALUE\" sets one cell of the row above it\n"
+    "whose first cell is ROW (the last of that name).\n"
     "\n"
     "  --broken=NAME   pack the tables of DIR/broken/NAME in place of the sample\n"
     "                  ones of the same names (the loader's fault fixtures); its\n"

@@ -60,11 +60,11 @@ bool PlayerDefaultReports(i32 type) {
 }
 
 // The event types whose monsters' default handler is still a reporting
-// stand-in (regeneration, modifier and memory events; the think is the AI's
-// own).
+// stand-in (modifier and memory events; the think and the regeneration are
+// the monster's own).
 bool MonsterDefaultReports(i32 type) {
   switch (type) {
-    case 3: case 7: case 10:
+    case 7: case 10:
       return true;
     default:
       return false;

@@ -76,6 +76,8 @@ bool CodeOf(const std::string& t, u32* out) {
 
 }  // namespace
 
+std::string ItemCodeText(u32 code) { return CodeText(code); }
+
 u32 ItemGameFlags(const ItemGameKind& kind) {
   u32 f = static_cast<u32>(kind.difficulty) << 12;
   if (!kind.classic) f |= GAME_FLAG_EXPANSION;
@@ -156,23 +158,26 @@ Unit* ItemsSession::Player() {
 }
 
 // The client's queued messages, each cut by the transport's size rule.
-std::vector<std::string> ItemsSession::Sent() {
+std::vector<std::string> SentMessageLines(ClientRecord* client, const std::string& prefix) {
   std::vector<u8> all;
-  for (ClientMessageBlock* b = ClientQueueGetHead(m_client); b; b = b->pNext)
+  for (ClientMessageBlock* b = ClientQueueGetHead(client); b; b = b->pNext)
     all.insert(all.end(), b->abData, b->abData + b->nUsed);
-  ClientQueueFreeAll(m_client);
+  ClientQueueFreeAll(client);
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < all.size();) {
     u32 size = 0;
-    if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) {
+    if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size ||
+        size > all.size() - at) {
       lines.push_back("error: uncut bytes " + Hex(all.data() + at, static_cast<u32>(all.size() - at)));
       break;
     }
-    lines.push_back("s2c " + Hex(all.data() + at, size));
+    lines.push_back(prefix + Hex(all.data() + at, size));
     at += size;
   }
   return lines;
 }
+
+std::vector<std::string> ItemsSession::Sent() { return SentMessageLines(m_client, "s2c "); }
 
 bool ItemsSession::Run(const std::string& line, std::vector<std::string>* out, std::string*) {
   std::istringstream in(line);

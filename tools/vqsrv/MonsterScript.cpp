@@ -65,6 +65,13 @@ const char kMonstersUsage[] =
     "      stat TYPE ID STAT [VALUE]        ok | stat STAT V (the base value as stored,\n"
     "                                       life x 256)\n"
     "      scaling N                        players N life B exp E damage D\n"
+    "      kill ID [by TYPE TID]            dying ID (mode 0 asked; the items its drop\n"
+    "                                       left show as F drop ITEMID CODE in frames)\n"
+    "      command ID C P1 P2 P3 P4         ok (pushed as its current AI command)\n"
+    "      group ID       group ID owner TYPE OID flags 0xF followers N ID,... (- none)\n"
+    "                     commands C:P1:P2:P3:P4,... from the current one\n"
+    "      talk PLAYERID NPCID              started | nothing, then sent HEX for each\n"
+    "                                       message to the player's client, and end\n"
     "      a bad line answers \"error: WHY\" and changes nothing\n";
 
 namespace {
@@ -216,6 +223,7 @@ void MonsterSession::Frames(u32 n, std::vector<std::string>* out) {
   KGAMEDATA* game = m_world.Game();
   for (u32 i = 0; i < n; ++i) {
     m_world.Frames(1);
+    NoteDrops(out);
     Unit** table = SUnitGetTable(game, UNIT_MONSTER);
     for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
       for (Unit* u = table[b]; u; u = u->pHashNext) {
@@ -234,6 +242,7 @@ std::vector<std::string> MonsterSession::Run(const std::string& line) {
   std::vector<std::string> t;
   for (std::string w; in >> w;) t.push_back(w);
   if (t.empty()) return {};
+  if (std::vector<std::string> own; RunDeathLine(t, &own)) return own;
   KGAMEDATA* game = m_world.Game();
   std::string why;
   i64 v[4] = {};

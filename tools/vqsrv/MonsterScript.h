@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,13 @@ class MonsterSession {
   u32 m_players = 0;
   std::map<u32, u32> m_modes;  // the mode each monster was last seen in
   bool m_noMonsters = false;
+
+  // Deaths, commands, groups and talks (MonsterScriptDeath.cpp): the line's
+  // answer when it is one of them.
+  bool RunDeathLine(const std::vector<std::string>& t, std::vector<std::string>* out);
+  // "F drop ITEMID CODE" for each item on the ground not seen before.
+  void NoteDrops(std::vector<std::string>* out);
+  std::set<u32> m_items;
 };
 
 }  // namespace vqsrv

@@ -8,7 +8,8 @@
 # runs and otherwise under another seed, from its region's three classes
 # alone, the maze chamber's thrall with its two-point list, and with nothing
 # under --nomonsters; a spawn test that changes no
-# count; a think that finds the player; the standing message. Usage:
+# count; a think that finds the player; the standing message; a husk's drop,
+# a thrall standing up as a husk and a gnawer's group after its kill. Usage:
 # MonstersCheck.sh VQSRV VQDATA
 set -eu
 vqsrv=$1
@@ -125,4 +126,28 @@ sed -n 3p "$work/got" | grep -q ' rooms 0 0 total -1 living 0 ' || fail "the tes
 sed -n 6p "$work/got" | grep -Eq "^think 1 target 0 1 dist [0-9]+ inrange 0$" || fail "think: $(sed -n 6p "$work/got")"
 sed -n 7p "$work/got" | grep -q '^msg 6d01000000' || fail "msg: $(sed -n 7p "$work/got")"
 [ "$(sed -n 8p "$work/got")" = "monster 1 class $huskrow x $ex y $ey mode 1 ai 0" ] || fail "list: $(sed -n 8p "$work/got")"
+
+# Deaths and groups: a husk's kill drops items of its treasure class (the
+# kit's Potions), a thrall killed stands up as a husk, and a gnawer comes with
+# two thrall followers of which one leads the other after its kill.
+printf 'level 21\nspawn husk %s %s\nkill 1\nframes 30\nshow 1\n' $ex $ey >"$work/in"
+run
+[ "$(sed -n 3p "$work/got")" = "dying 1" ] || fail "kill: $(sed -n 3p "$work/got")"
+drops=$(grep '^[0-9]* drop ' "$work/got" | awk '{ print $4 }' | tr '\n' ' ')
+[ -n "$drops" ] || fail "the husk's kill dropped nothing"
+for code in $drops; do
+  case $code in hp1|hp2|mp1|rvs) ;; *) fail "the husk dropped $code, not of its class";; esac
+done
+grep -q '^monster 1 class 690 mode 12 ' "$work/got" || fail "the husk is no corpse: $(tail -1 "$work/got")"
+printf 'level 21\nspawn thrall %s %s\nkill 1\nframes 40\nshow 1\n' $ex $ey >"$work/in"
+run
+grep -q '^monster 1 class 690 mode 1 ' "$work/got" || fail "the thrall did not stand up as a husk: $(tail -1 "$work/got")"
+printf 'level 21\nspawnat gnawer %s %s 4 0\ngroup 1\nkill 1\ngroup 2\ngroup 3\n' $ex $ey >"$work/in"
+run
+g=$(sed -n 3p "$work/got")
+case $g in "group 1 owner 1 1 flags 0x3 followers 2 "*) ;; *) fail "the gnawer's group: $g";; esac
+a=$(echo "$g" | awk '{ print $10 }' | cut -d, -f1)
+b=$(echo "$g" | awk '{ print $10 }' | cut -d, -f2)
+grep -q "^group $a owner 1 $a flags 0x3 followers 2 $b,1 " "$work/got" || fail "no thrall leads after the kill: $(tail -2 "$work/got")"
+grep -q "^group $b owner 1 $a " "$work/got" || fail "the other thrall follows no new leader: $(tail -2 "$work/got")"
 exit $fails

@@ -216,7 +216,8 @@ TEST_F(ClientMonsterMode, NoActionCommandsReturnAWalkerButNotTheDead) {
     Command(walker, command, {});
     EXPECT_EQ(UnitGetMode(walker), 1u) << command;
 
-    Unit* dead = Make(100 + command, kThrall);
+    // A husk stays dead; a thrall would stand up as its minion.
+    Unit* dead = Make(100 + command, kHusk);
     Command(dead, 8, {});
     ASSERT_EQ(UnitGetMode(dead), 0u);
     Command(dead, command, {});
@@ -242,7 +243,7 @@ TEST_F(ClientMonsterMode, AStillMonsterRefusesToWalk) {
 }
 
 TEST_F(ClientMonsterMode, CommandsThatNeedParametersDoNothingWithout) {
-  Unit* u = Make(65, kThrall);
+  Unit* u = Make(65, kHusk);
   ASSERT_NE(u, nullptr);
   for (u32 command : {0u, 1u, 4u, 5u, 10u, 18u, 19u, 20u, 21u, 22u, 23u, 24u, 29u}) {
     MonsterClientSetMode(u, command, nullptr);
@@ -255,17 +256,17 @@ TEST_F(ClientMonsterMode, CommandsThatNeedParametersDoNothingWithout) {
 }
 
 TEST_F(ClientMonsterMode, ASplitDeathLeavesACopyPlayingTheDeath) {
-  Unit* husk = Make(70, kHusk);
-  ASSERT_NE(husk, nullptr);
+  Unit* thrall = Make(70, kThrall);
+  ASSERT_NE(thrall, nullptr);
   const u32 localsBefore = ClientGetLocalUnitIdCounter();
-  Command(husk, 8, {0, 0, 0, 0, 0, 0, 0x22});
-  EXPECT_EQ(husk->dwClassId, static_cast<i32>(kThrall)) << "the unit goes on as the minion";
-  EXPECT_NE(UnitGetMode(husk), 0u);
-  EXPECT_EQ(husk->dwFlags & UNIT_FLAG_SELECTABLE, 0u);
+  Command(thrall, 8, {0, 0, 0, 0, 0, 0, 0x22});
+  EXPECT_EQ(thrall->dwClassId, static_cast<i32>(kHusk)) << "the unit goes on as the minion";
+  EXPECT_NE(UnitGetMode(thrall), 0u);
+  EXPECT_EQ(thrall->dwFlags & UNIT_FLAG_SELECTABLE, 0u);
   ASSERT_EQ(ClientGetLocalUnitIdCounter(), localsBefore + 1);
   Unit* copy = FindLocalClientUnit(localsBefore + 1, UNIT_MONSTER);
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->dwClassId, static_cast<i32>(kHusk));
+  EXPECT_EQ(copy->dwClassId, static_cast<i32>(kThrall));
   EXPECT_EQ(UnitGetMode(copy), 0u);
   EXPECT_EQ(ClientUnitGetHitClass(copy), 0x22u);
   EXPECT_EQ(copy->dwFlags & UNIT_FLAG_SELECTABLE, 0u);

@@ -34,42 +34,325 @@ MonsterAiControl* AiGeneralGetControl(Unit* monster) {
   return static_cast<MonsterAiControl*>(static_cast<MonsterData*>(monster->uTypeData)->pAiControl);
 }
 
-void AiGeneralSetOwner(Unit* monster, Unit* owner, BOOL leader, BOOL keepGroup) {
+namespace {
+
+constexpr u32 kNoId = 0xFFFFFFFFu;
+
+PoolSystem* PoolOf(KGAMEDATA* game, Unit* monster) {
+  return game ? game->pMemPool : monster ? monster->pMemPool : nullptr;
+}
+AiCommand*& Current(MonsterAiControl* c) { return reinterpret_cast<AiCommand*&>(c->pCurrentCommand); }
+AiCommand*& First(MonsterAiControl* c) { return reinterpret_cast<AiCommand*&>(c->pCommands); }
+AiFollowerNode*& Followers(MonsterAiControl* c) { return reinterpret_cast<AiFollowerNode*&>(c->pFollowers); }
+
+void ClearOwner(MonsterAiControl* c) {
+  c->dwOwnerId = kNoId;
+  c->dwOwnerType = UNIT_MONSTER;
+}
+
+void FreeCommands(PoolSystem* pool, MonsterAiControl* c) {
+  AiCommand* first = First(c);
+  if (!first) return;
+  first->pPrev->pNext = nullptr;  // open the circle
+  for (AiCommand* n = first; n;) {
+    AiCommand* next = n->pNext;
+    MEM_POOL_FREE(pool, n);
+    n = next;
+  }
+  First(c) = Current(c) = nullptr;
+}
+
+Unit* FindIn(KGAMEDATA* game, u32 type, u32 id) { return game && id != kNoId ? SUnitFindUnit(game, type, id) : nullptr; }
+
+}  // namespace
+
+void AiGeneralSetValue(Unit* monster, i32 slot, i32 value) {
   MonsterAiControl* c = AiGeneralGetControl(monster);
-  if (!c || !owner) return;
-  c->dwOwnerType = owner->eType;
-  c->dwOwnerId = owner->dwUnitId;
-  c->dwFlags = (c->dwFlags & ~(AI_FLAG_LEADER | AI_FLAG_KEEP_GROUP)) | (leader ? u32{AI_FLAG_LEADER} : 0u) |
-               (keepGroup ? u32{AI_FLAG_KEEP_GROUP} : 0u);
+  if (c && slot >= 1 && slot <= 3) c->anValues[slot - 1] = value;
+}
+
+i32 AiGeneralGetValue(Unit* monster, i32 slot) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  return c && slot >= 1 && slot <= 3 ? c->anValues[slot - 1] : 0;
+}
+
+u32 AiGeneralGetSpawnClass(Unit* monster) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  return c ? c->dwSpawnClass : kNoId;
+}
+
+AiCommand* AiGeneralAddCommand(KGAMEDATA* game, Unit* monster) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  if (!c) return nullptr;
+  auto* node = static_cast<AiCommand*>(MEM_POOL_ALLOC_ZERO(PoolOf(game, monster), sizeof(AiCommand)));
+  AiCommand* at = Current(c);
+  if (!at) {
+    node->pNext = node->pPrev = node;
+    First(c) = Current(c) = node;
+    return node;
+  }
+  node->pNext = at;
+  node->pPrev = at->pPrev;
+  at->pPrev->pNext = node;
+  at->pPrev = node;
+  if (First(c) == at) First(c) = node;
+  return node;
+}
+
+AiCommand* AiGeneralPushCommand(KGAMEDATA* game, Unit* monster, const AiCommand* record) {
+  AiCommand* node = record ? AiGeneralAddCommand(game, monster) : nullptr;
+  if (!node) return nullptr;
+  node->dwId = record->dwId;
+  for (i32 i = 0; i < 4; ++i) node->adwParams[i] = record->adwParams[i];
+  Current(AiGeneralGetControl(monster)) = node;
+  return node;
+}
+
+AiCommand* AiGeneralFindCommand(Unit* monster, u32 id, BOOL makeCurrent) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  AiCommand* at = c ? Current(c) : nullptr;
+  if (!at) return nullptr;
+  for (AiCommand* n = at->pNext;; n = n->pNext) {
+    if (n->dwId == id) {
+      if (makeCurrent) Current(c) = n;
+      return n;
+    }
+    if (n == at) return nullptr;
+  }
+}
+
+AiCommand* AiGeneralFindOrAddCommand(KGAMEDATA* game, Unit* monster, u32 id, BOOL makeCurrent) {
+  if (AiCommand* found = AiGeneralFindCommand(monster, id, makeCurrent)) return found;
+  AiCommand record{};
+  record.dwId = id;
+  return AiGeneralPushCommand(game, monster, &record);
+}
+
+AiCommand* AiGeneralGetCurrentCommand(Unit* monster) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  return c ? Current(c) : nullptr;
+}
+
+AiCommand* AiGeneralGetFirstCommand(Unit* monster) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  return c ? First(c) : nullptr;
+}
+
+void AiGeneralRemoveCurrentCommand(KGAMEDATA* game, Unit* monster) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  AiCommand* node = c ? Current(c) : nullptr;
+  if (!node) return;
+  if (node->pNext == node) {
+    First(c) = Current(c) = nullptr;
+  } else {
+    node->pPrev->pNext = node->pNext;
+    node->pNext->pPrev = node->pPrev;
+    Current(c) = node->pNext;
+    if (First(c) == node) First(c) = node->pNext;
+  }
+  MEM_POOL_FREE(PoolOf(game, monster), node);
+}
+
+void AiGeneralRemoveAllCommands(KGAMEDATA* game, Unit* monster) {
+  while (AiGeneralGetCurrentCommand(monster)) AiGeneralRemoveCurrentCommand(game, monster);
+}
+
+void AiGeneralMoveCurrent(Unit* monster, i32 steps, AiCommand* node) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  if (!c) return;
+  if (node) {
+    Current(c) = node;
+    return;
+  }
+  AiCommand* at = Current(c);
+  for (; at && steps > 0; --steps) at = at->pNext;
+  for (; at && steps < 0; ++steps) at = at->pPrev;
+  Current(c) = at;
+}
+
+void AiGeneralSetOwner(KGAMEDATA* game, Unit* monster, u32 ownerId, u32 ownerType, BOOL leader, BOOL keepGroup) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  if (!c) return;
+  c->pOwnerGame = game;
+  c->dwOwnerId = ownerId;
+  c->dwOwnerType = ownerType;
+  if (leader) c->dwFlags |= AI_FLAG_LEADER;
+  if (keepGroup) c->dwFlags |= AI_FLAG_KEEP_GROUP;
+}
+
+void AiGeneralGetOwnerRef(Unit* monster, u32* ownerId, u32* ownerType) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  u32 id = c ? c->dwOwnerId : kNoId, type = c ? c->dwOwnerType : UNIT_MONSTER;
+  // stand-in (summons and pets): a monster without an owner reference answers
+  // its unit's owner, which the summoning code not built yet sets.
+  if (id == kNoId && monster && UnitTestFlagEx(monster, UNIT_FLAGEX_HAS_OWNER)) {
+    id = monster->dwOwnerId;
+    type = monster->dwOwnerType;
+  }
+  if (ownerId) *ownerId = id;
+  if (ownerType) *ownerType = type;
+}
+
+Unit* AiGeneralGetOwner(KGAMEDATA* game, Unit* monster) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  u32 id = kNoId, type = UNIT_MONSTER;
+  AiGeneralGetOwnerRef(monster, &id, &type);
+  KGAMEDATA* in = c && c->dwOwnerId != kNoId && c->pOwnerGame ? c->pOwnerGame : game ? game : monster ? monster->pGame
+                                                                                               : nullptr;
+  return FindIn(in, type, id);
 }
 
 void AiGeneralAddFollower(KGAMEDATA* game, Unit* leader, Unit* follower) {
   MonsterAiControl* c = AiGeneralGetControl(leader);
-  if (!c || !follower || !game) return;
-  auto* node = static_cast<AiFollowerNode*>(MEM_POOL_ALLOC_ZERO(game->pMemPool, sizeof(AiFollowerNode)));
-  node->dwUnitId = follower->dwUnitId;
-  AiFollowerNode** at = reinterpret_cast<AiFollowerNode**>(&c->pFollowers);
-  while (*at) at = &(*at)->pNext;
-  *at = node;
+  if (!c) return;
+  auto* node = static_cast<AiFollowerNode*>(MEM_POOL_ALLOC_ZERO(PoolOf(game, leader), sizeof(AiFollowerNode)));
+  node->dwUnitId = follower ? follower->dwUnitId : kNoId;
+  node->pNext = Followers(c);
+  Followers(c) = node;
 }
 
 i32 AiGeneralGetFollowers(Unit* leader, u32* ids, i32 max) {
   MonsterAiControl* c = AiGeneralGetControl(leader);
   i32 n = 0;
-  for (auto* p = c ? static_cast<AiFollowerNode*>(c->pFollowers) : nullptr; p && n < max; p = p->pNext)
-    ids[n++] = p->dwUnitId;
+  for (AiFollowerNode* p = c ? Followers(c) : nullptr; p && n < max; p = p->pNext) ids[n++] = p->dwUnitId;
   return n;
 }
 
+void AiGeneralFreeFollowerList(KGAMEDATA* game, AiFollowerNode* list) {
+  while (list) {
+    AiFollowerNode* next = list->pNext;
+    MEM_POOL_FREE(game ? game->pMemPool : nullptr, list);
+    list = next;
+  }
+}
+
 void AiGeneralFreeFollowers(KGAMEDATA* game, MonsterAiControl* control) {
-  if (!control || !game) return;
-  auto* p = static_cast<AiFollowerNode*>(control->pFollowers);
-  while (p) {
-    AiFollowerNode* next = p->pNext;
-    MEM_POOL_FREE(game->pMemPool, p);
+  if (!control) return;
+  AiGeneralFreeFollowerList(game, Followers(control));
+  Followers(control) = nullptr;
+}
+
+void AiGeneralLeaveLeader(Unit* monster) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  if (!c) return;
+  KGAMEDATA* game = c->pOwnerGame ? c->pOwnerGame : monster->pGame;
+  Unit* leader = c->dwOwnerType == UNIT_MONSTER ? FindIn(game, UNIT_MONSTER, c->dwOwnerId) : nullptr;
+  if (MonsterAiControl* lc = leader ? AiGeneralGetControl(leader) : nullptr) {
+    for (AiFollowerNode** at = &Followers(lc); *at; at = &(*at)->pNext)
+      if ((*at)->dwUnitId == monster->dwUnitId) {
+        AiFollowerNode* gone = *at;
+        *at = gone->pNext;
+        MEM_POOL_FREE(PoolOf(game, leader), gone);
+        break;
+      }
+  }
+  ClearOwner(c);
+}
+
+void AiGeneralDisband(Unit* monster) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  if (!c || c->dwOwnerType != UNIT_MONSTER || c->dwOwnerId != monster->dwUnitId) return;
+  KGAMEDATA* game = c->pOwnerGame ? c->pOwnerGame : monster->pGame;
+  for (AiFollowerNode* p = Followers(c); p; p = p->pNext)
+    if (MonsterAiControl* fc = AiGeneralGetControl(FindIn(game, UNIT_MONSTER, p->dwUnitId))) ClearOwner(fc);
+  AiGeneralFreeFollowers(game, c);
+}
+
+void AiGeneralForEachFollower(Unit* monster, void* argument, i32 extra, AiFollowerCallback callback) {
+  if (!callback) ERROR_HALT(__LINE__);
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  if (!c) return;
+  KGAMEDATA* game = c->pOwnerGame ? c->pOwnerGame : monster->pGame;
+  Unit* leader = c->dwOwnerType == UNIT_MONSTER ? FindIn(game, UNIT_MONSTER, c->dwOwnerId) : nullptr;
+  MonsterAiControl* lc = AiGeneralGetControl(leader);
+  for (AiFollowerNode* p = lc ? Followers(lc) : nullptr; p;) {
+    AiFollowerNode* next = p->pNext;  // the callback may take the follower out
+    if (Unit* f = FindIn(game, UNIT_MONSTER, p->dwUnitId)) callback(f, argument, extra);
     p = next;
   }
-  control->pFollowers = nullptr;
+}
+
+void AiGeneralBroadcastCommand(KGAMEDATA* game, Unit* monster, const AiCommand* record) {
+  if (!record) return;
+  struct Push {
+    KGAMEDATA* game;
+    const AiCommand* record;
+  } push{game, record};
+  AiGeneralForEachFollower(
+      monster, &push, 0,
+      [](Unit* follower, void* arg, i32) {
+        auto* p = static_cast<Push*>(arg);
+        AiGeneralPushCommand(p->game, follower, p->record);
+      });
+}
+
+void AiGeneralPromoteLeader(MonsterAiControl* control, Unit* oldLeader) {
+  if (!control || !oldLeader) return;
+  KGAMEDATA* game = control->pOwnerGame ? control->pOwnerGame : oldLeader->pGame;
+  Unit* leader = nullptr;
+  AiFollowerNode* p = Followers(control);
+  for (; p && !leader; p = p->pNext) leader = FindIn(game, UNIT_MONSTER, p->dwUnitId);
+  if (!leader) return;
+  AiGeneralSetOwner(game, leader, leader->dwUnitId, UNIT_MONSTER, 1, 1);
+  AiGeneralSetOwner(game, oldLeader, leader->dwUnitId, UNIT_MONSTER, 0, 0);
+  AiGeneralAddFollower(game, leader, oldLeader);
+  for (; p; p = p->pNext) {
+    Unit* f = FindIn(game, UNIT_MONSTER, p->dwUnitId);
+    if (!f || f == leader) continue;
+    AiGeneralSetOwner(game, f, leader->dwUnitId, UNIT_MONSTER, 0, 0);
+    AiGeneralAddFollower(game, leader, f);
+  }
+}
+
+void AiGeneralOnLeaderDeath(Unit* monster) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  if (!c || !(c->dwFlags & AI_FLAG_LEADER)) return;
+  if (c->dwFlags & AI_FLAG_KEEP_GROUP) {
+    AiGeneralPromoteLeader(c, monster);
+    return;
+  }
+  KGAMEDATA* game = c->pOwnerGame ? c->pOwnerGame : monster->pGame;
+  for (AiFollowerNode* p = Followers(c); p; p = p->pNext)
+    if (MonsterAiControl* fc = AiGeneralGetControl(FindIn(game, UNIT_MONSTER, p->dwUnitId))) ClearOwner(fc);
+}
+
+void AiGeneralTakeGroupState(Unit* monster, u32* ownerId, u32* ownerType, BOOL* leader, BOOL* keepGroup,
+                             AiFollowerNode** followers) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  if (ownerId) *ownerId = kNoId;
+  if (!c || c->dwOwnerType != UNIT_MONSTER) return;
+  if (ownerId) *ownerId = c->dwOwnerId;
+  if (ownerType) *ownerType = c->dwOwnerType;
+  if (leader) *leader = (c->dwFlags & AI_FLAG_LEADER) ? 1 : 0;
+  if (keepGroup) *keepGroup = (c->dwFlags & AI_FLAG_KEEP_GROUP) ? 1 : 0;
+  if (followers) {
+    *followers = Followers(c);
+    Followers(c) = nullptr;
+  }
+  c->dwOwnerId = kNoId;
+}
+
+void AiGeneralRestoreGroupState(KGAMEDATA* game, Unit* monster, u32 ownerId, u32 ownerType, BOOL leader,
+                                BOOL keepGroup, AiFollowerNode* followers) {
+  MonsterAiControl* c = AiGeneralGetControl(monster);
+  if (!c) return;
+  AiGeneralFreeFollowers(game, c);
+  AiGeneralSetOwner(game, monster, ownerId, ownerType, leader, keepGroup);
+  Followers(c) = followers;
+}
+
+MonsterAiControl* AiGeneralCreateControl(KGAMEDATA* game) {
+  auto* c = static_cast<MonsterAiControl*>(MEM_POOL_ALLOC_ZERO(game->pMemPool, sizeof(MonsterAiControl)));
+  AiGeneralInitControl(c);
+  return c;
+}
+
+void AiGeneralFreeControl(KGAMEDATA* game, MonsterAiControl* control) {
+  if (!control) return;
+  AiGeneralFreeHandedOver(game, control);
+  AiGeneralFreeFollowers(game, control);
+  FreeCommands(game ? game->pMemPool : nullptr, control);
+  MEM_POOL_FREE(game->pMemPool, control);
 }
 
 // ---- the AI core ----------------------------------------------------------------------
@@ -247,7 +530,7 @@ void MonsterAIAssign(KGAMEDATA* game, Unit* monster, void* controlRecord, i32 st
     }
   }
   c->anValues[0] = c->anValues[1] = c->anValues[2] = 0;
-  AiGeneralClearCommands(monster);
+  AiGeneralRemoveAllCommands(game, monster);
   const MonsterAiRow* row = MonsterAIGetRow(monster, state);
   if (!row) return;
   if (row->pfnOnAssign) {

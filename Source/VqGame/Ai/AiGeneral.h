@@ -1,5 +1,5 @@
-// The monster AI's group links: an owner (a leader, or the monster itself
-// when it leads) and a leader's list of followers.
+// The monster AI's general services: the control record's values, its
+// circular command list, and the group links of leaders and followers.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -18,18 +18,71 @@ enum : u32 {
 };
 
 struct AiFollowerNode {
-  u32 dwUnitId;
+  u32 dwUnitId;  // -1: none
   AiFollowerNode* pNext;
 };
 
+// One node of a monster's circular command list; a command record handed to
+// the push and broadcast steps uses the same fields.
+struct AiCommand {
+  AiCommand* pNext;
+  AiCommand* pPrev;
+  u32 dwId;
+  u32 adwParams[4];
+};
+
 MonsterAiControl* AiGeneralGetControl(Unit* monster);
-// The monster's owner becomes the unit; the leader and keep-group flags are
-// set as given (a monster that owns itself leads its group).
-void AiGeneralSetOwner(Unit* monster, Unit* owner, BOOL leader, BOOL keepGroup);
-// Appends the follower's id to the leader's list.
+
+// ---- AI values (slots 1-3; others: set does nothing, get answers 0) ----
+void AiGeneralSetValue(Unit* monster, i32 slot, i32 value);
+i32 AiGeneralGetValue(Unit* monster, i32 slot);
+u32 AiGeneralGetSpawnClass(Unit* monster);
+
+// ---- the command circle; a monster without a control does nothing and finds nothing ----
+// A zeroed node before the current one (the first when the current was).
+AiCommand* AiGeneralAddCommand(KGAMEDATA* game, Unit* monster);
+// A copy of the record's id and parameters as the new current node.
+AiCommand* AiGeneralPushCommand(KGAMEDATA* game, Unit* monster, const AiCommand* record);
+// The first node of the id from the one after the current round to the
+// current one; null when none.
+AiCommand* AiGeneralFindCommand(Unit* monster, u32 id, BOOL makeCurrent);
+AiCommand* AiGeneralFindOrAddCommand(KGAMEDATA* game, Unit* monster, u32 id, BOOL makeCurrent);
+AiCommand* AiGeneralGetCurrentCommand(Unit* monster);
+AiCommand* AiGeneralGetFirstCommand(Unit* monster);
+void AiGeneralRemoveCurrentCommand(KGAMEDATA* game, Unit* monster);
+void AiGeneralRemoveAllCommands(KGAMEDATA* game, Unit* monster);
+// With a node it becomes current, else the current moves by steps.
+void AiGeneralMoveCurrent(Unit* monster, i32 steps, AiCommand* node);
+
+// ---- groups: an owner (a leader, or the monster itself when it leads) and
+// a leader's list of followers ----
+// Stores the owner reference; the leader and keep-group flags are only set.
+void AiGeneralSetOwner(KGAMEDATA* game, Unit* monster, u32 ownerId, u32 ownerType, BOOL leader, BOOL keepGroup);
+// The owner's id and type; id -1 without one.
+void AiGeneralGetOwnerRef(Unit* monster, u32* ownerId, u32* ownerType);
+// The owner unit in the owner's game; null when none or gone.
+Unit* AiGeneralGetOwner(KGAMEDATA* game, Unit* monster);
+// Prepends the follower's id (-1 for none) to the leader's list.
 void AiGeneralAddFollower(KGAMEDATA* game, Unit* leader, Unit* follower);
-// The leader's followers' ids in order; returns how many (at most max).
+// The leader's followers' ids in list order; returns how many (at most max).
 i32 AiGeneralGetFollowers(Unit* leader, u32* ids, i32 max);
+void AiGeneralLeaveLeader(Unit* monster);
+void AiGeneralDisband(Unit* monster);
+using AiFollowerCallback = void (*)(Unit* follower, void* argument, i32 extra);
+// For each existing follower of the monster's leader; a null callback is fatal.
+void AiGeneralForEachFollower(Unit* monster, void* argument, i32 extra, AiFollowerCallback callback);
+void AiGeneralBroadcastCommand(KGAMEDATA* game, Unit* monster, const AiCommand* record);
+// A dying leader's group: a new leader with the keep-group flag, else every
+// follower released.
+void AiGeneralOnLeaderDeath(Unit* monster);
+void AiGeneralPromoteLeader(MonsterAiControl* control, Unit* oldLeader);
+// The group links of a monster whose room goes inactive (only for a monster
+// owner: the list is handed over and the owner cleared), and back.
+void AiGeneralTakeGroupState(Unit* monster, u32* ownerId, u32* ownerType, BOOL* leader, BOOL* keepGroup,
+                             AiFollowerNode** followers);
+void AiGeneralRestoreGroupState(KGAMEDATA* game, Unit* monster, u32 ownerId, u32 ownerType, BOOL leader,
+                                BOOL keepGroup, AiFollowerNode* followers);
+void AiGeneralFreeFollowerList(KGAMEDATA* game, AiFollowerNode* list);
 void AiGeneralFreeFollowers(KGAMEDATA* game, MonsterAiControl* control);
 
 // ---- the AI core: rows, assignment and the think cycle ----

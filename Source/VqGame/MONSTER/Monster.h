@@ -1,10 +1,11 @@
 // The server's monsters and their AI as the rest of the server calls them.
 // Creation, class changes, attack statistics, release and the monster-data
-// accessors are real (MonsterCreate.cpp); spawning, regions, modes, the AI and
-// NPCs are stand-ins in Monster.cpp, marked, that do nothing or answer 0.
+// accessors (MonsterCreate.cpp), modes, deaths, spawning, regions, the AI and
+// NPCs are real; what is not built yet is a marked stand-in in Monster.cpp.
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "VqGame/Ai/AiGeneral.h"
 
 struct KGAMEDATA;
 struct Unit;
@@ -32,7 +33,9 @@ struct MonsterAiControl {
   u32 dwTrackedType;
   u32 dwTrackedId;
   i32 anValues[3];
-  void* pCommands;
+  void* pCurrentCommand;
+  void* pCommands;  // the first node of the circle
+  KGAMEDATA* pOwnerGame;
   u32 dwOwnerType;
   u32 dwOwnerId;
   void* pFollowers;
@@ -138,19 +141,6 @@ MonsterModeRecord* MonsterGetModeRecord(Unit* monster);
 const struct MonPropRecord* MonsterGetMonProp(Unit* monster);
 
 // ---- AI ----
-// The owner of a summoned or hired monster: until the AI keeps its own, the
-// unit its owner reference names (null without one or when it is gone).
-Unit* AiGeneralGetOwner(KGAMEDATA* game, Unit* monster);
-void AiGeneralGetOwnerRef(Unit* monster, u32* type, u32* id);
-void AiGeneralTakeOwner(Unit* monster, u32* ownerId, u32* ownerType, u32* firstFlag, u32* secondFlag,
-                        void** commands);
-void AiGeneralRestoreOwner(KGAMEDATA* game, Unit* monster, u32 ownerId, u32 ownerType, u32 firstFlag,
-                           u32 secondFlag, void* commands);
-void AiGeneralClearCommands(Unit* monster);
-void AiGeneralPushCommand(Unit* monster, void* command);
-void AiGeneralFreeCommands(KGAMEDATA* game, void* commands);
-i32 AiGeneralGetParam(Unit* monster, i32 index);
-void AiGeneralSetParam(Unit* monster, i32 index, i32 value);
 // The address of the handed-over list field; null for a non-monster.
 void** AiGeneralGetParams(Unit* monster);
 void* AiGeneralGetStateBlock(KGAMEDATA* game, Unit* monster, i32 kind, i32 zero);
@@ -221,16 +211,4 @@ void MonsterDamageHook(KGAMEDATA* game, Unit* monster, Unit* other, DamageRecord
 void MonsterDamageUnit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
 
 // ---- NPCs ----
-// stand-in until the town NPC AI: the NPC becomes the player's interaction
-// unit and the player joins the NPC's talking list; ending the talk takes him
-// out again.
-void MonsterAIStartNpcInteraction(KGAMEDATA* game, Unit* npc, void* proxy, Unit* player);
-// The number of players in the NPC's talking list.
-i32 MonsterCountInteractingPlayers(Unit* npc);
-// Frees the talking list with the monster.
-void MonsterFreeInteractingPlayers(KGAMEDATA* game, Unit* npc);
-void MonsterAIBeginTalk(KGAMEDATA* game, Unit* npc, void* proxy, Unit* player);
-void MonsterAIEndTalk(KGAMEDATA* game, Unit* npc, void* proxy, Unit* player);
-void MonsterRemoveInteractingPlayer(KGAMEDATA* game, Unit* monster, Unit* player);
-BOOL NpcIsInConversation(KGAMEDATA* game, Unit* npc);
-BOOL NpcCheckItemAction(Unit* npc, Unit* player);
+// Ai/AiNpc.h holds the town NPCs' conversations and thinks.

@@ -30,6 +30,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/Ai/AiNpc.h"
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/GAME/SCmdPlayers.h"
 #include "VqGame/GAME/Event.h"
@@ -220,6 +221,7 @@ void MonsterInit(KGAMEDATA* game, GameRoom* room, Unit* unit, u32 id) {
   d->pAiControl = AiGeneralCreateControl(game);
   d->pModeRecord = MEM_POOL_ALLOC_ZERO(game->pMemPool, sizeof(MonsterModeRecord));
   d->pMonStatsTxt = DataTablesGetMonStatsRecord(static_cast<i32>(unit->dwClassId));
+  if (RowFlag(d->pMonStatsTxt, MONSTATS_FLAG_INTERACT)) d->pInteractingPlayers = MonsterAICreateInteractionList(game);
   const i32 levelId = room ? DungeonGetLevelId(room) : 0;
   d->nLevelId = levelId;
   // Every monster keeps its own stat list (its alignment and states live
@@ -407,7 +409,8 @@ void MonsterFree(KGAMEDATA* game, Unit* unit) {
     unit->pOverheadMsg = nullptr;
   }
   if (d) {
-    MonsterFreeInteractingPlayers(game, unit);
+    MonsterAIFreeInteractionList(game, static_cast<NpcInteractionList*>(d->pInteractingPlayers));
+    d->pInteractingPlayers = nullptr;
     SCmdPartyRecordsForget(game, unit);
     AiGeneralFreeControl(game, static_cast<MonsterAiControl*>(d->pAiControl));
     d->pAiControl = nullptr;
@@ -529,13 +532,3 @@ const MonPropRecord* MonsterGetMonProp(Unit* monster) {
   return &sgptDataTables->ptMonProp[row];
 }
 
-MonsterAiControl* AiGeneralCreateControl(KGAMEDATA* game) {
-  auto* c = static_cast<MonsterAiControl*>(MEM_POOL_ALLOC_ZERO(game->pMemPool, sizeof(MonsterAiControl)));
-  AiGeneralInitControl(c);
-  return c;
-}
-void AiGeneralFreeControl(KGAMEDATA* game, MonsterAiControl* control) {
-  AiGeneralFreeFollowers(game, control);
-  AiGeneralFreeHandedOver(game, control);
-  if (control) MEM_POOL_FREE(game->pMemPool, control);
-}

@@ -24,6 +24,7 @@
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/MONSTER/MonsterDeath.h"
 #include "VqGame/PLAYER/PlrModesUpkeep.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/SKILLS/SkillsMonster.h"
@@ -436,28 +437,17 @@ i32 SequenceFrame(KGAMEDATA* game, Unit* unit) {
 
 i32 RunStart(KGAMEDATA* game, MonsterModeRequest* r) { return WalkStart(game, r); }
 
-// stand-in (monster death and treasure): the death start sets mode 0 and
-// stops the think and regeneration; the dead start sets mode 12.
-i32 DeathStart(KGAMEDATA* game, MonsterModeRequest* r) {
-  SetMode(game, r->pUnit, 0);
-  MonsterStopEvents(game, r->pUnit);
-  return 1;
-}
 // Family 78 plays its dying animation out (moving on its path) before it
-// lies dead; every other family is dead at once.
+// lies dead; every other family is dead at its first dying frame. Either way
+// the death end runs once (the end event is dropped with it).
 i32 DyingFrame(KGAMEDATA* game, Unit* unit) {
   if (FamilyOf(unit) == 78) {
     SUnitAdvancePath(game, unit);
     UnitAdvanceAnimation(unit);
     if (!UnitIsAnimFinished(unit)) return 1;
   }
-  SetMode(game, unit, 12);
-  SUnitRemoveModeEvents(game, unit);
+  MonsterDeathEnd(game, unit);
   return 2;
-}
-i32 DeadStart(KGAMEDATA* game, MonsterModeRequest* r) {
-  SetMode(game, r->pUnit, 12);
-  return 1;
 }
 
 void SecondAttackEnd(KGAMEDATA* game, Unit* unit) {
@@ -468,7 +458,7 @@ void SecondAttackEnd(KGAMEDATA* game, Unit* unit) {
 
 // The sixteen standard rows by mode, then the special rows A-E.
 const MonsterModeRow kModeTable[kModes + 5] = {
-    {DeathStart, DyingFrame, NothingEnd, 1},           // 0 DT: dying
+    {MonsterDeathStart, DyingFrame, MonsterDeathEnd, 1}, // 0 DT: dying
     {NeutralStart, CancelFrame, nullptr, 0},           // 1 NU: neutral
     {WalkStart, WalkFrame, nullptr, 1},                // 2 WL: walk
     {GetHitStart, CancelFrame, BackToNeutral, 1},      // 3 GH: get hit
@@ -480,7 +470,7 @@ const MonsterModeRow kModeTable[kModes + 5] = {
     {AttackStart, AttackFrame, BackToNeutral, 1},      // 9 S2
     {PlainStart, S3Frame, NothingEnd, 0},              // 10 S3
     {S4Start, CancelFrame, nullptr, 0},                // 11 S4
-    {DeadStart, CancelFrame, nullptr, 0},              // 12 DD: dead
+    {MonsterDeadStart, CancelFrame, nullptr, 0},       // 12 DD: dead
     {KnockbackStart, KnockbackFrame, KnockbackEnd, 1}, // 13 KB: knockback
     {SequenceStart, SequenceFrame, BackToNeutral, 1},  // 14 SQ: sequence
     {RunStart, WalkFrame, nullptr, 1},                 // 15 RN: run
@@ -658,8 +648,7 @@ void MonsterEventDispatch(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 a
       MonsterAIThink(game, unit, arg1, arg2);
       break;
     case kEventRegen:
-      // stand-in (monster regeneration): the tick is reported.
-      EventReportStandInCall(game, unit, type, arg1, arg2);
+      MonsterRegenTick(game, unit);
       break;
     case kEventOverhead:
       PlrModesExpireOverheadMessage(game, unit);

@@ -210,7 +210,7 @@ constexpr i32 kFormation[2][6][2] = {
 };
 
 void Follow(KGAMEDATA* game, Unit* leader, Unit* follower) {
-  AiGeneralSetOwner(follower, leader, 0, 0);
+  AiGeneralSetOwner(game, follower, leader->dwUnitId, UNIT_MONSTER, 0, 0);
   AiGeneralAddFollower(game, leader, follower);
 }
 
@@ -288,7 +288,7 @@ void MonsterSpawnClassMinions(MonsterSpawnRequest* r, Unit* unit) {
                         : row->nPartyMin + static_cast<i32>(SeedRoll(&unit->tSeed, row->nPartyMax - row->nPartyMin + 1));
   const BOOL keep = RowFlag(row, MONSTATS_FLAG_BOSSXFER);
   if (row->wBaseId == kFormationFamily) {
-    AiGeneralSetOwner(unit, unit, 1, keep);
+    AiGeneralSetOwner(game, unit, unit->dwUnitId, UNIT_MONSTER, 1, keep);
     const i32 set = (r->wFlags & MONSTER_SPAWN_FORMATION_0) ? 0 : 1;
     SeedStep(&unit->tSeed);
     i32 index = static_cast<i32>(SeedGetLow(&unit->tSeed) % 6);
@@ -303,7 +303,7 @@ void MonsterSpawnClassMinions(MonsterSpawnRequest* r, Unit* unit) {
     return;
   }
   const bool boss = RowFlag(row, MONSTATS_FLAG_SETBOSS);
-  if (boss) AiGeneralSetOwner(unit, unit, 1, keep);
+  if (boss) AiGeneralSetOwner(game, unit, unit->dwUnitId, UNIT_MONSTER, 1, keep);
   const bool alternate = ValidClass(row->wMinion[1]);
   for (i32 i = 0; i < count; ++i) {
     const i32 cls = alternate && (i & 1) ? row->wMinion[1] : row->wMinion[0];
@@ -363,7 +363,7 @@ BOOL MonsterSpawnFollowersNearUnit(KGAMEDATA* game, Unit* leader, i32 classId, u
 Unit* MonsterSpawnLeaderAt(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 mode, i32 radius,
                            BOOL keepGroup, u16 flags) {
   Unit* m = MonsterSpawnAt(game, room, x, y, classId, mode, radius, flags);
-  if (m && m != MONSTER_SPAWN_FITS) AiGeneralSetOwner(m, m, 1, keepGroup);
+  if (m && m != MONSTER_SPAWN_FITS) AiGeneralSetOwner(game, m, m->dwUnitId, UNIT_MONSTER, 1, keepGroup);
   return m;
 }
 
@@ -409,7 +409,7 @@ BOOL MonsterSpawnFromTemplate(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, Uni
       case 5:
         if (!owner) break;
         m = MonsterSpawnExact(game, room, px, py, cls, mode, 0);
-        if (m) AiGeneralSetOwner(m, owner, 0, 0);
+        if (m) AiGeneralSetOwner(game, m, owner->dwUnitId, owner->eType, 0, 0);
         break;
       default: break;
     }

@@ -1,3 +1,4 @@
+#include "VqGame/Ai/AiNpc.h"
 #include "VqGame/PLAYER/Player.h"
 
 #include <atomic>
@@ -388,7 +389,7 @@ BOOL PlayerItemActionAllowed(KGAMEDATA* game, Unit* player, Unit* item) {
       SUnitClearInteractTarget(player);
       return 0;
     }
-    if (target->eType == UNIT_MONSTER) return NpcCheckItemAction(target, player);
+    if (target->eType == UNIT_MONSTER) return MonsterAIIsInteractionActive(target, player);
     return PlayerTradeCheckItemAction(game, player, item);
   }
   if (DataOf(player)->nBusy) return 0;

@@ -15,6 +15,8 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/UnitSearch.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/Ai/AiNpc.h"
+#include "VqGame/UNIT/SUnitProxy.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
@@ -180,15 +182,14 @@ i32 PlrMsgInteract(KGAMEDATA* game, Unit* player, u32 type, u32 id, u32 modeWord
       if (d > kReach) return 1;
       if (MonsterTalks(target)) {
         ClearSteps(target);
-        AiGeneralSetParam(target, 0, kNpcTalkParam);
+        AiGeneralSetValue(target, 1, kNpcTalkParam);
         EventRemoveUnitEventsOfType(game, target, kEventAi, 0);
         EventAddToUnit(game, target, kEventAi, game->nFrame + 1, 0, 0);
       }
       if (d <= kNpcTalk) {
         if (!PlayerIsBusy(player)) {
           ClearSteps(player);
-          // stand-in (NPC-class proxies): the talk gets its proxy record with them.
-          MonsterAIStartNpcInteraction(game, target, nullptr, player);
+          MonsterAIStartNpcInteractionHandler(game, target, NpcProxyFindForUnit(game, target, nullptr), player);
         }
       } else if (d <= kNpcApproach) {
         PlrMsgMoveToInteract(game, player, type, id, marker);

@@ -1,3 +1,4 @@
+#include "VqGame/Ai/AiNpc.h"
 #include "VqGame/UNIT/SUnitProxy.h"
 
 #include <cstring>
@@ -379,8 +380,8 @@ BOOL NpcProxyLinkUnit(KGAMEDATA* game, Unit* npc) {
   npc->pInventory = e->pStore;
   INVENTORYSetOwnerId(e->pStore, static_cast<i32>(npc->dwUnitId));
   e->nNpcUnitId = npc->dwUnitId;
-  // stand-in (town NPC AI): it marks the entry active when the NPC stands in town.
-  e->nActive = 1;
+  // Only an NPC in its town restocks.
+  e->nActive = AiIsInTown(npc) ? 1 : 0;
   return 1;
 }
 
@@ -491,7 +492,7 @@ void NpcProxyRestockAct(KGAMEDATA* game, i32 act, BOOL townEmpty) {
     Unit* npc = e.nNpcUnitId ? SUnitFindUnit(game, UNIT_MONSTER, e.nNpcUnitId) : nullptr;
     if (!npc || static_cast<u32>(npc->dwClassId) != e.nClassId) {
       NpcProxyResetStore(game, &e, nullptr);
-    } else if (!NpcIsInConversation(game, npc)) {
+    } else if (!MonsterAIHasInteractingPlayer(MonsterAIGetInteractionList(npc))) {
       NpcProxyResetStore(game, &e, npc);
     } else {
       e.bRestockPending = 1;

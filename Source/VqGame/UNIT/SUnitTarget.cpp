@@ -1,3 +1,4 @@
+#include "VqGame/Ai/AiNpc.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
 #include "Corbel/Src/ErrorManager.h"
@@ -67,7 +68,7 @@ void SUnitEndInteraction(KGAMEDATA* game, Unit* player) {
   Unit* target = SUnitGetInteractUnit(game, player);
   if (!target) return;
   if (target->eType == UNIT_MONSTER) {
-    MonsterRemoveInteractingPlayer(game, target, player);
+    MonsterAIRemoveInteraction(game, player, MonsterAIGetInteractionList(target));
     NpcProxyEndPlayer(game, target->dwClassId, player);
   } else if (target->eType == UNIT_OBJECT) {
     ObjectEndOperate(game, target);
@@ -135,7 +136,7 @@ BOOL SUnitIsOwnPetForSkill(Unit* player, Unit* monster, i32 skillId) {
   if (!IsPlayer(player) || !IsMonster(monster)) return 0;
   if (!SkillsRowHasFlag(DataTablesGetSkillsRecord(skillId), kFlagTargetPet)) return 0;
   u32 type = 0, id = 0;
-  AiGeneralGetOwnerRef(monster, &type, &id);
+  AiGeneralGetOwnerRef(monster, &id, &type);
   return type == UNIT_PLAYER && id == player->dwUnitId ? 1 : 0;
 }
 
@@ -144,7 +145,7 @@ BOOL SUnitIsPartyAllyForSkill(KGAMEDATA* game, Unit* player, Unit* target, i32 s
   if (!SkillsRowHasFlag(DataTablesGetSkillsRecord(skillId), kFlagTargetAlly)) return 0;
   if (IsMonster(target)) {
     u32 type = 0, id = 0;
-    AiGeneralGetOwnerRef(target, &type, &id);
+    AiGeneralGetOwnerRef(target, &id, &type);
     if (type != UNIT_PLAYER || id == SUNIT_NO_ID) return 0;
     target = SUnitFindUnit(game, type, id);
   }

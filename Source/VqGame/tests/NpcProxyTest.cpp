@@ -13,6 +13,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqGame/Ai/AiNpc.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemPlace.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -243,7 +244,7 @@ TEST_F(NpcProxyKit, LeavingATownRestocksItsActsVendors) {
     e->nRestockTick = SrvGetTickCount();
     const u32 decided = e->nRestockTick;
     SrvTestClockAdvance(c.elapsed);
-    if (c.talk) MonsterAIStartNpcInteraction(m_game, npc, nullptr, TownPlayer());
+    if (c.talk) MonsterAIStartNpcInteraction(m_game, TownPlayer(), npc, nullptr);
     const i32 town = NpcTownLevel(c.act);
     NpcProxyTownLeft(m_game, leaver, town, town + 1);
     // A fresh store may reuse the old one's memory: its emptiness tells.

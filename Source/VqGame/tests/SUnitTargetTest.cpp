@@ -192,7 +192,10 @@ TEST_F(SUnitTarget, AlignmentZeroIsRefusedForNpcLikeUnitsOutsideThreeClasses) {
 }
 
 TEST_F(SUnitTarget, ClearingState54WhileState92IsSetEndsTheUnit) {
-  Unit* m = Monster(0);
+  // In a room: a dying monster without one is a broken invariant.
+  Unit* m = New(UNIT_MONSTER, MonsterClass(), SUNIT_CREATE_PLACE, 1, 0, true);
+  ASSERT_NE(m, nullptr);
+  SUnitSetAlignment(m, 0, 0);
   EventAddToUnit(m_game, m, 2, 10, 0, 0);
   EventAddToUnit(m_game, m, 3, 10, 0, 0);
   SUnitClearStateAndMaybeKill(m, 1);

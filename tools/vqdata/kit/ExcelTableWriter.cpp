@@ -51,6 +51,26 @@ bool FillRows(const std::vector<std::string>& cells, std::size_t line, ExcelTabl
   return true;
 }
 
+// "@set<TAB>ROW<TAB>COLUMN<TAB>VALUE": the cell of the row whose first cell
+// is ROW, in the column the header names COLUMN, becomes VALUE (the last such
+// row when several share the name), so that a block of a table's own lines
+// can change rows written above it.
+bool SetCell(const std::vector<std::string>& cells, std::size_t line, ExcelTableSource* out, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = "line " + std::to_string(line) + ": " + why;
+    return false;
+  };
+  if (cells.size() != 4) return fail("a set rule needs a row, a column and a value");
+  const auto column = std::find(out->header.begin(), out->header.end(), cells[2]);
+  if (column == out->header.end()) return fail("the header has no column " + cells[2]);
+  for (auto row = out->rows.rbegin(); row != out->rows.rend(); ++row)
+    if (!row->empty() && (*row)[0] == cells[1]) {
+      (*row)[static_cast<std::size_t>(column - out->header.begin())] = cells[3];
+      return true;
+    }
+  return fail("no row " + cells[1] + " above the set rule");
+}
+
 }  // namespace
 
 bool ParseExcelTableSource(const std::string& text, ExcelTableSource* out, std::string* error) {
@@ -75,6 +95,10 @@ bool ParseExcelTableSource(const std::string& text, ExcelTableSource* out, std::
     }
     if (cells[0] == "@fill") {
       if (!FillRows(cells, i + 1, out, error)) return false;
+      continue;
+    }
+    if (cells[0] == "@set") {
+      if (!SetCell(cells, i + 1, out, error)) return false;
       continue;
     }
     if (cells.size() != out->header.size()) {

@@ -116,7 +116,7 @@ TEST(Vqdata, FillRulesAndBrokenSets) {
   vqtest::TempDir data, out;
   fs::create_directories(data / "excel");
   fs::create_directories(data / "broken/short");
-  vqtest::WriteText(data / "excel/t.txt", "name\tvalue\nfirst\t1\n@fill\t4\tp{n}\t{n}{n}\nnamed\t9\n");
+  vqtest::WriteText(data / "excel/t.txt", "name\tvalue\nfirst\t1\n@fill\t4\tp{n}\t{n}{n}\nnamed\t9\n@set\tp2\tvalue\t7\n");
   vqtest::WriteText(data / "excel/u.txt", "name\nkept\n");
   vqtest::WriteText(data / "broken/short/t.txt", "name\tvalue\nonly\t0\n");
   vqtest::RunResult made = Vqdata({"make", out.Path(), "--data=" + data.Path()});
@@ -131,7 +131,7 @@ TEST(Vqdata, FillRulesAndBrokenSets) {
   }
   std::vector<u8> t = Extract(out / "vqdata.yaq", "DATA\\GLOBAL\\EXCEL\\t.txt");
   EXPECT_EQ(std::string(t.begin(), t.end()),
-            "name\tvalue\r\nfirst\t1\r\np1\t11\r\np2\t22\r\np3\t33\r\nnamed\t9\r\n");
+            "name\tvalue\r\nfirst\t1\r\np1\t11\r\np2\t7\r\np3\t33\r\nnamed\t9\r\n");
 
   // A broken set replaces the tables it holds and keeps the others.
   vqtest::TempDir broken;
@@ -150,6 +150,9 @@ TEST(Vqdata, FillRulesAndBrokenSets) {
       {"a\tb\nx\ty\nz\tw\n@fill\t1\tp\tq\n", "", "line 4: the table already holds 2 rows, more than 1"},
       {"a\tb\n@fill\t3\tp\n", "", "line 2: a fill rule needs its row count and one cell per column"},
       {"a\tb\n@fill\tmany\tp\tq\n", "", "line 2: the fill rule's row count is not a number"},
+      {"a\tb\nx\ty\n@set\tx\tc\t1\n", "", "line 3: the header has no column c"},
+      {"a\tb\n@set\tx\tb\t1\nx\ty\n", "", "line 2: no row x above the set rule"},
+      {"a\tb\nx\ty\n@set\tx\tb\n", "", "line 3: a set rule needs a row, a column and a value"},
       {"a\tb\nx\ty\n", "none", "no broken set"},
       {"a\tb\nx\ty\n", "../excel", "a broken set is a folder name of data/broken"},
   };

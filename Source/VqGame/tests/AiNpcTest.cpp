@@ -1,0 +1,211 @@
+// Town NPCs: a talk opened by the player's 0x13 with its two messages, one
+// node per player and the stages of a conversation, the release of every
+// talker; home, the greeter's countdown, routes whose kinds move or never
+// move the NPC, and the scripted walk's count.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ItemScript.h"
+#include "MonsterKit.h"
+#include "VqCommon/DRLG/PresetMap.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiNpc.h"
+#include "VqGame/GAME/Clients.h"
+#include "VqGame/MONSTER/Monster.h"
+#include "VqGame/PLAYER/PlrMsg.h"
+#include "VqGame/UNIT/SUnitTarget.h"
+
+namespace {
+
+constexpr i32 kNpcClass = 147;
+
+class AiNpc : public srvtest::MonsterKit {
+ protected:
+  i32 Level() const override { return 1; }
+  void SetUp() override {
+    MonsterKit::SetUp();
+    npc = Spawn(std::to_string(kNpcClass));
+    ASSERT_NE(npc, nullptr);
+  }
+  // The ids of the messages queued for the player's client (the queue emptied).
+  static std::vector<u8> Sent(Unit* player) {
+    std::vector<u8> ids;
+    ClientRecord* client = SUnitGetClient(player);
+    // The server's 0x62 is a byte shorter than the client's size table says,
+    // so it reads as uncut bytes; its id still leads them.
+    const std::string uncut = "error: uncut bytes ";
+    for (std::string hex : client ? vqsrv::SentMessageLines(client, "") : std::vector<std::string>{}) {
+      if (hex.rfind(uncut, 0) == 0) hex = hex.substr(uncut.size());
+      ids.push_back(static_cast<u8>(std::stoul(hex.substr(0, 2), nullptr, 16)));
+    }
+    return ids;
+  }
+  static bool Has(const std::vector<u8>& ids, u8 id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+  NpcInteractionList* List() { return MonsterAIGetInteractionList(npc); }
+  void Route(std::vector<PresetUnitPathPoint> points) {
+    auto* path = new PresetUnitPath{static_cast<i32>(points.size()), nullptr};
+    m_points = std::move(points);
+    path->pPoints = m_points.data();
+    m_route.reset(path);
+    *AiGeneralGetParams(npc) = path;
+  }
+  void TearDown() override {
+    if (npc && m_route) *AiGeneralGetParams(npc) = nullptr;
+    MonsterKit::TearDown();
+  }
+  Unit* npc = nullptr;
+  std::vector<PresetUnitPathPoint> m_points;
+  std::unique_ptr<PresetUnitPath> m_route;
+};
+
+TEST_F(AiNpc, ThePlayersTalkOpensOnceWithItsTwoMessages) {
+  Unit* player = NewPlayer(2, 0);
+  ASSERT_NE(player, nullptr);
+  Sent(player);
+  // The player's request to talk, as the client sends it.
+  u8 talk[9] = {0x13, 1, 0, 0, 0};
+  std::memcpy(talk + 5, &npc->dwUnitId, 4);
+  PlrMsgDispatch(Game(), player, talk, sizeof(talk));
+  const std::vector<u8> ids = Sent(player);
+  EXPECT_TRUE(Has(ids, 0x27) && Has(ids, 0x28));
+  EXPECT_EQ(MonsterAICountInteractingPlayers(List()), 1);
+  u32 type = 0, id = 0;
+  ASSERT_TRUE(SUnitGetInteractTarget(player, &type, &id));
+  EXPECT_EQ(type, static_cast<u32>(UNIT_MONSTER));
+  EXPECT_EQ(id, npc->dwUnitId);
+  // Talking twice without ending the first gives no second node.
+  EXPECT_EQ(MonsterAIStartNpcInteraction(Game(), player, npc, nullptr), 1);
+  SUnitClearInteractTarget(player);
+  EXPECT_EQ(MonsterAIStartNpcInteraction(Game(), player, npc, nullptr), 1);
+  EXPECT_EQ(MonsterAICountInteractingPlayers(List()), 1);
+  EXPECT_TRUE(Sent(player).empty());
+}
+
+TEST_F(AiNpc, AConversationPassesItsStagesAndEnds) {
+  Unit* a = NewPlayer(2, 0);
+  Unit* b = NewPlayer(0, 2);
+  ASSERT_TRUE(a && b);
+  Unit* husk = Spawn("husk", 3, 3);
+  EXPECT_EQ(MonsterAIStartNpcInteraction(Game(), a, husk, nullptr), 1) << "no interact flag";
+  ASSERT_EQ(MonsterAIStartNpcInteraction(Game(), a, npc, nullptr), 0);
+  EXPECT_EQ(MonsterAIIsInteractionActive(npc, a), 0) << "talking, no transaction";
+  EXPECT_EQ(MonsterAIIsInteractionActive(npc, b), 1) << "not listed";
+  MonsterAIMarkInteractionActive(Game(), a, npc, List());
+  EXPECT_EQ(MonsterAIIsInteractionActive(npc, a), 1);
+  EXPECT_EQ(MonsterAIIsInteractionDone(npc, a), 0);
+  MonsterAIAdvanceInteraction(npc, a);
+  EXPECT_EQ(MonsterAIIsInteractionDone(npc, a), 1);
+  MonsterAIEndNpcInteraction(Game(), a, npc, List());
+  EXPECT_FALSE(MonsterAIIsInteractingWith(List(), a));
+  u32 type = 0, id = 0;
+  EXPECT_FALSE(SUnitGetInteractTarget(a, &type, &id));
+  // Releasing every talker tells each one's client (0x62) and frees the nodes.
+  ASSERT_EQ(MonsterAIStartNpcInteraction(Game(), a, npc, nullptr), 0);
+  ASSERT_EQ(MonsterAIStartNpcInteraction(Game(), b, npc, nullptr), 0);
+  Sent(a);
+  Sent(b);
+  i32 called = 0;
+  static i32* s_called = nullptr;
+  s_called = &called;
+  MonsterAIReleaseAllInteractions(Game(), npc, [](KGAMEDATA*, Unit*) { ++*s_called; }, 1);
+  EXPECT_EQ(called, 2);
+  EXPECT_FALSE(MonsterAIHasInteractingPlayer(List()));
+  for (Unit* p : {a, b}) {
+    EXPECT_TRUE(Has(Sent(p), 0x62));
+    EXPECT_FALSE(SUnitGetInteractTarget(p, &type, &id));
+  }
+  // A dying NPC takes no talk.
+  MonsterModeRequest r;
+  MonsterModeFillRequest(&r, 0, npc, nullptr, 0, 0);
+  MonsterModeSet(Game(), &r);
+  EXPECT_EQ(MonsterAIStartNpcInteraction(Game(), a, npc, nullptr), 1);
+}
+
+TEST_F(AiNpc, HomeIsTheFirstSquareAndAFarNpcHeadsBack) {
+  EXPECT_EQ(AiNpcInitHome(Game(), npc), 1);
+  EXPECT_EQ(AiNpcInitHome(Game(), npc), 0);
+  const AiCommand* home = AiGeneralFindCommand(npc, 10, 0);
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(static_cast<i32>(home->adwParams[0]), UnitGetX(npc));
+  EXPECT_EQ(AiNpcReturnHome(Game(), npc, 5), 0);
+  ASSERT_TRUE(m_session->World().MoveTo(npc, UnitGetX(npc) + 8, UnitGetY(npc)));
+  EXPECT_EQ(AiNpcReturnHome(Game(), npc, 5), 1);
+  const AiCommand* walk = AiGeneralFindCommand(npc, 4, 0);
+  ASSERT_NE(walk, nullptr);
+  EXPECT_EQ(walk->adwParams[0], home->adwParams[0]);
+  EXPECT_EQ(walk->adwParams[2], 12u);
+}
+
+TEST_F(AiNpc, AGreeterWhoseCountdownIsSpentGreetsAfterSixtyThinks) {
+  Unit* p = NewPlayer(30, 0);
+  ASSERT_NE(p, nullptr);
+  AiGeneralSetValue(npc, 2, 0);
+  AiThinkNpcGreeter(Game(), npc, nullptr);
+  EXPECT_EQ(AiGeneralGetValue(npc, 2), 60) << "a far player starts the countdown";
+  ASSERT_TRUE(m_session->World().MoveTo(p, UnitGetX(npc) + 2, UnitGetY(npc)));
+  i32 thinks = 0;
+  while (AiGeneralGetValue(npc, 2) != 60 || thinks == 0) {
+    AiThinkNpcGreeter(Game(), npc, nullptr);
+    if (++thinks > 100) break;
+  }
+  EXPECT_EQ(thinks, 61) << "60 thinks to spend the count, the next greets";
+}
+
+TEST_F(AiNpc, RoutesMoveTheNpcOnlyByTheirKnownKinds) {
+  struct Case {
+    const char* what;
+    std::vector<i32> kinds;
+    bool moves;
+  } cases[] = {
+      {"kinds outside 1-5 never move it", {0, 6, 9}, false},
+      {"walk, plain walk and walk-and-pose", {1, 3, 4}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<PresetUnitPathPoint> points;
+    for (size_t i = 0; i < c.kinds.size(); ++i)
+      points.push_back({.nAction = c.kinds[i], .nX = UnitGetX(npc) + 4 + static_cast<i32>(i), .nY = UnitGetY(npc) + 2});
+    Route(points);
+    AiGeneralRemoveAllCommands(Game(), npc);
+    bool moved = false;
+    for (i32 i = 0; i < 60; ++i) {
+      moved |= AiRunRandomCommand(Game(), npc) != 0;
+      if (npc->dwMode == 2) {
+        MonsterModeRequest r;
+        MonsterModeFillRequest(&r, 1, npc, nullptr, 0, 0);
+        MonsterModeSet(Game(), &r);
+      }
+    }
+    EXPECT_EQ(moved, c.moves);
+    EXPECT_EQ(AiGeneralFindCommand(npc, 4, 0) != nullptr, c.moves);
+  }
+}
+
+TEST_F(AiNpc, AScriptedWalkOfCountTwelveMovesAtMostTwelveThinks) {
+  AiCommand walk{};
+  walk.dwId = 4;
+  walk.adwParams[0] = static_cast<u32>(UnitGetX(npc) + 12);
+  walk.adwParams[1] = static_cast<u32>(UnitGetY(npc));
+  walk.adwParams[2] = 12;
+  walk.adwParams[3] = 10;
+  AiGeneralPushCommand(Game(), npc, &walk);
+  i32 acted = 0;
+  while (AiNpcRunScript(Game(), npc) && acted < 40) ++acted;
+  EXPECT_EQ(acted, 12);
+  EXPECT_EQ(AiGeneralFindCommand(npc, 4, 0)->adwParams[2], 0u);
+  // A mode outside 8-11 is dropped from command 7.
+  AiCommand pose{};
+  pose.dwId = 7;
+  pose.adwParams[0] = 3;
+  AiGeneralPushCommand(Game(), npc, &pose);
+  EXPECT_EQ(AiNpcRunScript(Game(), npc), 1);
+  EXPECT_EQ(AiGeneralFindCommand(npc, 7, 0)->adwParams[0], 0u);
+}
+
+}  // namespace
