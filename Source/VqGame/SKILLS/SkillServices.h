@@ -201,3 +201,10 @@ i32 SkillsStartMeleeNow(KGAMEDATA* game, Unit* unit, Unit* target);
 // An item of the code dropped near the unit at its item level; null when
 // there is no such row or spot.
 Unit* SkillsCreateItemNearUnit(KGAMEDATA* game, Unit* unit, u32 itemCode, i32 flag);
+
+// ---- skills cast by items and hooks ----
+// The caster uses an item-cast skill ("ItemEffect") on the unit, its own
+// target restored after; the clients are told. 1 when cast.
+i32 SkillsCastItemSkillOnUnit(Unit* caster, i32 skillId, i32 level, Unit* target, i32 fromItem);
+// The same at a point: the caster's path target becomes it.
+i32 SkillsCastItemSkillAt(Unit* caster, i32 skillId, i32 level, i32 x, i32 y, i32 fromItem);

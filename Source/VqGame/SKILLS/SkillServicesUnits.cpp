@@ -16,6 +16,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/Monsters/Monsters.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -25,8 +26,10 @@
 #include "VqCommon/UNITS/UnitSearch.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/ITEMS/Treasure.h"
@@ -331,4 +334,61 @@ Unit* SkillsCreateItemNearUnit(KGAMEDATA* game, Unit* unit, u32 itemCode, i32 fl
   params.wItemFormat = ItemsGetGameFormat(game);
   params.dwCreateFlags = static_cast<u32>(flag);
   return ItemsCreateItem(game, &params, 0);
+}
+
+// ---- skills cast by items and hooks ----
+
+namespace {
+
+constexpr i32 kFlagItemCheckStart = 33;
+constexpr i32 kItemTargetSelf = 1;
+
+bool CanCast(Unit* caster, const SkillsRecord* row) {
+  return caster && caster->pGame && row && row->nItemEffect > 0 && !UnitHasState(caster, kStateNoGetHit);
+}
+
+i32 CastNow(KGAMEDATA* game, Unit* caster, const SkillsRecord* row, i32 skillId, i32 level, i32 fromItem) {
+  if ((row->abFlags[kFlagItemCheckStart / 8] >> (kFlagItemCheckStart % 8)) & 1)
+    if (!SkillsStartSkill(game, caster, skillId, level, 1)) return 0;
+  SkillsDoSkill(game, caster, skillId, level, 0, 1, fromItem);
+  return 1;
+}
+
+void TellClients(KGAMEDATA* game, Unit* caster, u32 targetType, u32 targetId, i32 skillId, i32 level, i32 fromItem) {
+  for (ClientRecord* c = ClientGetFirstInGame(game); c; c = c->pNextInGame)
+    SCmdSendSkillOnUnit(c, caster->eType, caster->dwUnitId, targetType, targetId, static_cast<u16>(skillId),
+                        static_cast<u8>(level), static_cast<u16>(fromItem), 1);
+}
+
+}  // namespace
+
+i32 SkillsCastItemSkillOnUnit(Unit* caster, i32 skillId, i32 level, Unit* target, i32 fromItem) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!target || !CanCast(caster, row)) return 0;
+  KGAMEDATA* game = caster->pGame;
+  auto* path = static_cast<UnitPath*>(caster->hPath);
+  Unit* before = path ? PathGetTargetUnit(path) : nullptr;
+  Unit* aim = row->nItemTarget == kItemTargetSelf ? caster : target;
+  if (path) UnitSetTargetUnit(caster, aim);
+  const i32 cast = CastNow(game, caster, row, skillId, level, fromItem);
+  if (path) UnitSetTargetUnit(caster, before);
+  if (cast) TellClients(game, caster, aim->eType, aim->dwUnitId, skillId, level, fromItem);
+  return cast;
+}
+
+i32 SkillsCastItemSkillAt(Unit* caster, i32 skillId, i32 level, i32 x, i32 y, i32 fromItem) {
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!CanCast(caster, row)) return 0;
+  KGAMEDATA* game = caster->pGame;
+  if (auto* path = static_cast<UnitPath*>(caster->hPath)) {
+    UnitSetTargetUnit(caster, nullptr);
+    PathSetTargetCoords(path, x, y);
+  }
+  const i32 cast = CastNow(game, caster, row, skillId, level, fromItem);
+  if (cast)
+    for (ClientRecord* c = ClientGetFirstInGame(game); c; c = c->pNextInGame)
+      SCmdSendUnitSkillMessage(c, static_cast<u8>(caster->eType), caster->dwUnitId, static_cast<u16>(skillId),
+                               static_cast<u8>(level), static_cast<u16>(x), static_cast<u16>(y),
+                               static_cast<u16>(fromItem), 1);
+  return cast;
 }
