@@ -26,7 +26,6 @@
 #include "VqCommon/UNITS/UnitSearch.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
-#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
@@ -41,6 +40,7 @@
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitMsg.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
 namespace {
@@ -354,12 +354,6 @@ i32 CastNow(KGAMEDATA* game, Unit* caster, const SkillsRecord* row, i32 skillId,
   return 1;
 }
 
-void TellClients(KGAMEDATA* game, Unit* caster, u32 targetType, u32 targetId, i32 skillId, i32 level, i32 fromItem) {
-  for (ClientRecord* c = ClientGetFirstInGame(game); c; c = c->pNextInGame)
-    SCmdSendSkillOnUnit(c, caster->eType, caster->dwUnitId, targetType, targetId, static_cast<u16>(skillId),
-                        static_cast<u8>(level), static_cast<u16>(fromItem), 1);
-}
-
 }  // namespace
 
 i32 SkillsCastItemSkillOnUnit(Unit* caster, i32 skillId, i32 level, Unit* target, i32 fromItem) {
@@ -372,7 +366,9 @@ i32 SkillsCastItemSkillOnUnit(Unit* caster, i32 skillId, i32 level, Unit* target
   if (path) UnitSetTargetUnit(caster, aim);
   const i32 cast = CastNow(game, caster, row, skillId, level, fromItem);
   if (path) UnitSetTargetUnit(caster, before);
-  if (cast) TellClients(game, caster, aim->eType, aim->dwUnitId, skillId, level, fromItem);
+  if (cast)
+    SUnitMsgQueueSkillOnUnit(caster, static_cast<u32>(skillId), static_cast<u8>(level), static_cast<u8>(aim->eType),
+                             aim->dwUnitId, static_cast<u8>(fromItem));
   return cast;
 }
 
@@ -386,9 +382,7 @@ i32 SkillsCastItemSkillAt(Unit* caster, i32 skillId, i32 level, i32 x, i32 y, i3
   }
   const i32 cast = CastNow(game, caster, row, skillId, level, fromItem);
   if (cast)
-    for (ClientRecord* c = ClientGetFirstInGame(game); c; c = c->pNextInGame)
-      SCmdSendUnitSkillMessage(c, static_cast<u8>(caster->eType), caster->dwUnitId, static_cast<u16>(skillId),
-                               static_cast<u8>(level), static_cast<u16>(x), static_cast<u16>(y),
-                               static_cast<u16>(fromItem), 1);
+    SUnitMsgQueueSkillAtPoint(caster, static_cast<u32>(skillId), static_cast<u8>(level), static_cast<u16>(x),
+                              static_cast<u16>(y), static_cast<u8>(fromItem));
   return cast;
 }
