@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "Corbel/Src/ExcelIndex.h"
 #include "DamageKit.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "SkillScript.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
@@ -142,6 +144,30 @@ TEST_F(UnitEventHooks, VitalRowsStopAtTheMaximumAndLifeCutsCanSpareALife) {
   Set(m, 36, 0);
   SrvEventTakeLifeFraction(Game(), 1, p, m, nullptr, kArg, 0);
   EXPECT_EQ(Stat(m, STATS_HITPOINTS), life - life / 4) << "a plain monster loses a quarter";
+}
+
+TEST_F(UnitEventHooks, AnItemStatRegistersItsHookOnceAndItsZeroRemovesIt) {
+  Unit* p = Player("P");
+  Unit* m = Monster("M");
+  const i32 stat = ExcelIndexGetIndexFromStr(sgtDataTables.pItemStatCostIndex, "item_returndamage", 0);
+  ASSERT_GT(stat, 0);
+  const u32 key = static_cast<u32>(stat) << 16 | 3;
+  StatsSetUnitStat(p, stat, 5, 3);
+  for (int i = 0; i < 2; ++i) SUnitEventOnItemStat(Game(), p, key, 5);
+  ASSERT_EQ(Hooks(p), 1) << "one hook for the stat and layer";
+  const EventHook* h = p->ptEventHooks;
+  EXPECT_EQ(h->nKind, UNIT_EVENT_STRUCK);
+  EXPECT_EQ(h->nKey1, UNIT_EVENT_KEY_ITEM_STAT);
+  EXPECT_EQ(h->nKey2, static_cast<i32>(key));
+  EXPECT_EQ(h->nArg1, static_cast<i32>(key));
+  // Struck, the carrier returns its value as damage.
+  const i32 life = Stat(m, STATS_HITPOINTS);
+  DamageRecord record{};
+  record.wResultFlags = DMG_RESULT_HIT;
+  EXPECT_EQ(SUnitEventTrigger(Game(), UNIT_EVENT_STRUCK, p, m, &record), 1);
+  EXPECT_LT(Stat(m, STATS_HITPOINTS), life);
+  SUnitEventOnItemStat(Game(), p, key, 0);
+  EXPECT_EQ(Hooks(p), 0);
 }
 
 TEST(UnitEventBands, TheBandedAmountGrowsBandByBand) {
