@@ -1,5 +1,7 @@
 #include "ItemScript.h"
 
+#include "SrvScript.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -158,26 +160,7 @@ Unit* ItemsSession::Player() {
 }
 
 // The client's queued messages, each cut by the transport's size rule.
-std::vector<std::string> SentMessageLines(ClientRecord* client, const std::string& prefix) {
-  std::vector<u8> all;
-  for (ClientMessageBlock* b = ClientQueueGetHead(client); b; b = b->pNext)
-    all.insert(all.end(), b->abData, b->abData + b->nUsed);
-  ClientQueueFreeAll(client);
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < all.size();) {
-    u32 size = 0;
-    if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size ||
-        size > all.size() - at) {
-      lines.push_back("error: uncut bytes " + Hex(all.data() + at, static_cast<u32>(all.size() - at)));
-      break;
-    }
-    lines.push_back(prefix + Hex(all.data() + at, size));
-    at += size;
-  }
-  return lines;
-}
-
-std::vector<std::string> ItemsSession::Sent() { return SentMessageLines(m_client, "s2c "); }
+std::vector<std::string> ItemsSession::Sent() { return ScriptTakeSent(m_client); }
 
 bool ItemsSession::Run(const std::string& line, std::vector<std::string>* out, std::string*) {
   std::istringstream in(line);
@@ -316,17 +299,8 @@ bool ItemsSession::Run(const std::string& line, std::vector<std::string>* out, s
     // A client message through the dispatcher, as the player's client sends it.
     Unit* player = Player();
     if (!player) return bad("needs a player");
-    const std::string& h = t[1];
     std::vector<u8> m;
-    auto nibble = [](char ch) {
-      return ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
-    };
-    if (h.empty() || h.size() % 2 || h.size() > 1024) return bad("takes HEX: whole bytes, at most 512");
-    for (std::size_t i = 0; i < h.size(); i += 2) {
-      const int a = nibble(h[i]), b = nibble(h[i + 1]);
-      if (a < 0 || b < 0) return bad("takes HEX, not " + h);
-      m.push_back(static_cast<u8>(a << 4 | b));
-    }
+    if (!ScriptParseHex(t[1], 512, &m)) return bad("takes HEX: whole bytes, at most 512");
     Sent();
     const i32 r = PlrMsgDispatch(m_world.Game(), player, m.data(), static_cast<i32>(m.size()));
     InvModeSendPlayerItems(m_world.Game(), player, m_client, nullptr);

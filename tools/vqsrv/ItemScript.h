@@ -22,9 +22,6 @@ struct ItemGameKind {
   bool ladder = false;
 };
 
-// The messages queued for the client, one "PREFIX HEX" line each (a cut
-// message ends them with an error line); the queue is emptied.
-std::vector<std::string> SentMessageLines(ClientRecord* client, const std::string& prefix);
 // An item code as text, its padding dropped.
 std::string ItemCodeText(u32 code);
 // The item's line: "item ID CODE q Q file F pre A,B,C suf A,B,C auto N sock

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "ItemScript.h"
+#include "SrvScript.h"
 #include "MonsterScript.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -118,11 +119,11 @@ bool MonsterSession::RunDeathLine(const std::vector<std::string>& t, std::vector
   if (!npc) return fail(why);
   ClientRecord* client = SUnitGetClient(player);
   if (!client) return fail("the player has no client");
-  SentMessageLines(client, "");
+  ScriptTakeSent(client, "");
   const BOOL before = MonsterAIIsInteractingWith(MonsterAIGetInteractionList(npc), player);
   MonsterAIStartNpcInteraction(game, player, npc, NpcProxyFindForUnit(game, npc, nullptr));
   answer(!before && MonsterAIIsInteractingWith(MonsterAIGetInteractionList(npc), player) ? "started" : "nothing");
-  for (const std::string& line : SentMessageLines(client, "sent ")) out->push_back(line);
+  for (const std::string& line : ScriptTakeSent(client, "sent ")) out->push_back(line);
   return answer("end");
 }
 

@@ -1,5 +1,7 @@
 #include "SkillScript.h"
 
+#include "SrvScript.h"
+
 #include <algorithm>
 #include <sstream>
 
@@ -24,6 +26,10 @@
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/SKILLS/SkillTables.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitEvent.h"
+#include "VqGame/GAME/Targets.h"
+#include "VqGame/PLAYER/PlrMsg.h"
 
 namespace vqsrv {
 
@@ -51,6 +57,11 @@ const char kSkillUsage[] =
     "      next NAME R LAST   the next unit by id after LAST: next ID count N (ID 0: none)\n"
     "      portal NAME LEVEL [class C]            a portal at NAME toward the level (class 0):\n"
     "                         portal ID ID2 | refused EVENT (0: none)\n"
+    "      itemstat NAME STAT LAYER VALUE        the stat set and its event hooks: hooks N\n"
+    "      trigger KIND NAME OTHER                NAME's hooks of the kind (OTHER - for none): trigger R\n"
+    "      lists              list N ID,... per target list in use (lists none)\n"
+    "      msg NAME HEX       a message from NAME's client through the dispatcher: result R,\n"
+    "                         then s2c HEX per message to that client\n"
     "      a bad line answers \"error: WHY\" and changes nothing\n";
 
 namespace {
@@ -346,6 +357,51 @@ std::string SkillSession::Run(const std::string& line) {
     return "portal " + std::to_string(portal->dwUnitId) + " " + std::to_string(portal->dwOwnerId);
   }
   if (c == "radius" || c == "next") return Radius(t);
+  // ---- hooks, target lists and client messages ----
+  if (c == "itemstat") {
+    i64 stat = 0, layer = 0, value = 0;
+    if (t.size() != 5 || !Num(t[2], 0, 0x1FF, &stat) || !Num(t[3], 0, 0xFFFF, &layer) ||
+        !Num(t[4], INT32_MIN, INT32_MAX, &value))
+      return fail("takes NAME STAT LAYER VALUE");
+    if (!u) return fail(t.size() > 1 ? "no unit " + t[1] : "takes NAME");
+    StatsSetUnitStat(u, static_cast<i32>(stat), static_cast<i32>(value), static_cast<i32>(layer));
+    SUnitEventOnItemStat(game, u, static_cast<u32>(stat << 16 | layer), static_cast<i32>(value));
+    i32 n = 0;
+    for (EventHook* h = u->ptEventHooks; h; h = h->pNext) ++n;
+    return "hooks " + std::to_string(n);
+  }
+  if (c == "trigger") {
+    i64 kind = 0;
+    if (t.size() != 4 || !Num(t[1], 0, 255, &kind)) return fail("takes KIND NAME OTHER");
+    Unit* unit = m_world.Find(t[2]);
+    Unit* other = t[3] == "-" ? nullptr : m_world.Find(t[3]);
+    if (!unit || (!other && t[3] != "-")) return fail("no unit " + (unit ? t[3] : t[2]));
+    DamageRecord record{};
+    record.wResultFlags = DMG_RESULT_HIT | DMG_RESULT_GETHIT;
+    record.dwHitFlags = DMG_HIT_ROLLED;
+    return "trigger " + std::to_string(SUnitEventTrigger(game, static_cast<i32>(kind), unit, other, &record));
+  }
+  if (c == "lists") {
+    if (t.size() != 1) return fail("takes nothing");
+    std::string lines;
+    for (i32 i = 0; i < TARGET_LISTS; ++i) {
+      std::string ids;
+      for (TargetListNode* n = TargetsGetList(game, i); n; n = n->pNext)
+        ids += (ids.empty() ? "" : ",") + std::to_string(n->pUnit ? n->pUnit->dwUnitId : 0);
+      if (!ids.empty()) lines += (lines.empty() ? "" : "\n") + ("list " + std::to_string(i) + " " + ids);
+    }
+    return lines.empty() ? "lists none" : lines;
+  }
+  if (c == "msg") {
+    std::vector<u8> m;
+    if (t.size() != 3 || !ScriptParseHex(t[2], 511, &m)) return fail("takes NAME HEX (whole bytes, at most 511)");
+    if (!u || u->eType != UNIT_PLAYER) return fail(t.size() > 1 ? "no player " + t[1] : "takes NAME");
+    ClientRecord* client = SUnitGetClient(u);
+    ScriptTakeSent(client);
+    std::string lines = "result " + std::to_string(PlrMsgDispatch(game, u, m.data(), static_cast<i32>(m.size())));
+    for (const std::string& l : ScriptTakeSent(client)) lines += "\n" + l;
+    return lines;
+  }
   if (c == "fire" || c == "nova" || c == "spread") {
     i64 row = 0;
     if (t.size() < 3 || !Num(t[2], 0, 0xFFFF, &row)) return fail("takes NAME ROW ...");

@@ -110,6 +110,41 @@ for n in 4 8; do
 done
 grep -q 'another act' "$work/err" || { echo "portal: the other act is not logged"; fails=1; }
 
+# Hooks, target lists and client messages: an item stat of the kit that names
+# an event row hangs one hook and its zero takes it off; players head target
+# lists of their own; a client's choice of a hand's skill comes back as 0x23
+# and a malformed request answers 3.
+cat >"$work/in" <<IN
+new P player 1
+new Q player 1
+new M monster 0
+skill P 180 1
+itemstat P 360 0 4
+itemstat P 360 0 4
+trigger 1 P M
+itemstat P 360 0 0
+lists
+msg P 3cb4000080ffffffff
+msg P 3cb40000
+IN
+cat >"$work/want" <<WANT
+unit P 0 1
+unit Q 0 2
+unit M 1 1
+ok
+hooks 1
+hooks 1
+trigger 1
+hooks 0
+list 0 1
+list 1 2
+result 0
+s2c 23000100000001b400ffffffff
+result 3
+WANT
+"$vqsrv" "$work/data" skills <"$work/in" >"$work/got" 2>"$work/err" || { echo "hooks: exit $?"; cat "$work/err"; exit 1; }
+diff -u "$work/want" "$work/got" || { echo "hooks, lists and messages: answers differ"; fails=1; }
+
 # A bad line answers an error and the session goes on.
 printf 'do P 3 1\ntables\n' | "$vqsrv" "$work/data" skills >"$work/got" 2>"$work/err" || { echo "bad: exit $?"; fails=1; }
 grep -q '^error: ' "$work/got" && grep -q '^st 91 do 191 event 50$' "$work/got" || { echo "bad line:"; cat "$work/got"; fails=1; }

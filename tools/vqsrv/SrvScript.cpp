@@ -17,6 +17,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "net/SRC/Client.h"
 #include "net/SRC/Server.h"
+#include "net/SRC/VqNet.h"
 
 namespace vqsrv {
 
@@ -29,6 +30,39 @@ std::string ScriptHex(const u8* bytes, u32 count) {
     s += kDigits[bytes[i] & 15];
   }
   return s;
+}
+
+bool ScriptParseHex(const std::string& text, std::size_t max, std::vector<u8>* out) {
+  auto nibble = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
+  if (text.empty() || text.size() % 2 || text.size() / 2 > max) return false;
+  out->clear();
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const int a = nibble(text[i]), b = nibble(text[i + 1]);
+    if (a < 0 || b < 0) return false;
+    out->push_back(static_cast<u8>(a << 4 | b));
+  }
+  return true;
+}
+
+std::vector<std::string> ScriptTakeSent(ClientRecord* client, const std::string& prefix) {
+  std::vector<u8> all;
+  for (ClientMessageBlock* b = client ? ClientQueueGetHead(client) : nullptr; b; b = b->pNext)
+    all.insert(all.end(), b->abData, b->abData + b->nUsed);
+  if (client) ClientQueueFreeAll(client);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < all.size();) {
+    u32 size = 0;
+    if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size ||
+        size > all.size() - at) {
+      lines.push_back("error: uncut bytes " + ScriptHex(all.data() + at, static_cast<u32>(all.size() - at)));
+      break;
+    }
+    lines.push_back(prefix + ScriptHex(all.data() + at, size));
+    at += size;
+  }
+  return lines;
 }
 
 bool ScriptNumber(const std::string& text, u64 max, u64* out) {

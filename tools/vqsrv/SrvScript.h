@@ -13,6 +13,8 @@
 
 #include "Platform/PlatTypes.h"
 
+struct ClientRecord;
+
 namespace vqsrv {
 
 inline constexpr u32 kStartMs = 1000000;
@@ -57,6 +59,13 @@ inline void ScriptPut32(std::vector<u8>& m, std::size_t at, u32 v) {
   for (int i = 0; i < 4; ++i) m[at + i] = static_cast<u8>(v >> (8 * i));
 }
 bool ScriptNumber(const std::string& text, u64 max, u64* out);
+// Whole bytes of hex (either case), at most max of them; false for anything
+// else.
+bool ScriptParseHex(const std::string& text, std::size_t max, std::vector<u8>* out);
+// "PREFIX HEX" per message queued for the client, each cut by the transport's
+// size rule ("error: uncut bytes HEX" for a rest that is none or runs past
+// the bytes); the queue is emptied.
+std::vector<std::string> ScriptTakeSent(::ClientRecord* client, const std::string& prefix = "s2c ");
 
 // The folder relative file names of the commands start from (the data host
 // moves the working folder).

@@ -84,7 +84,7 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   u8 bRegionSeeded;
   u32 dwObjectGroupState;
   void* pQuestControlHead;
-  u32 adwTargetLists[10];
+  struct TargetListNode* apTargetLists[10];
   Unit* aUnitTables[GAME_UNIT_TABLES][GAME_UNIT_BUCKETS];
   Unit* ptRoomTileUnits;
   u32 dwUniqueDropped[GAME_UNIQUE_FLAG_WORDS];

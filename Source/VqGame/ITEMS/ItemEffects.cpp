@@ -325,15 +325,7 @@ void ItemModeOnStatChanged(KGAMEDATA* game, Unit* unit, Unit* source, u32 key, i
   if (stat >= sgptDataTables->nNumItemStatCost) return;
   const ItemStatCostRecord* row = DataTablesGetItemStatCostRecord(stat);
   if (!row) return;
-  if (row->nItemEvent[0] > 0) {
-    if (newValue == 0) {
-      SrvEventRemove(unit, 2, static_cast<i32>(key));
-    } else if (!SrvEventIsRegistered(unit, 2, static_cast<i32>(key))) {
-      SrvEventFunc(game, unit, row->nItemEvent[0], static_cast<i32>(key), 0, nullptr, 2, static_cast<i32>(key));
-      if (row->nItemEvent[1] > 0)
-        SrvEventFunc(game, unit, row->nItemEvent[1], static_cast<i32>(key), 0, nullptr, 2, static_cast<i32>(key));
-    }
-  }
+  SUnitEventOnItemStat(game, unit, key, newValue);
   if (newValue == oldValue) return;
   switch (stat) {
     case STATS_MAXHP:

@@ -411,7 +411,7 @@ i32 ItemModeSwitchWeaponSets(KGAMEDATA* game, Unit* player, BOOL* out) {
       h.skill = now ? SkillsGetSkillId(now) : 0;
       h.owner = now ? static_cast<u32>(SkillsGetOwnerId(now)) : 0xFFFFFFFFu;
     }
-    SUnitQueueHandSkillMessage(player, h.left ? 1 : 0, h.skill, h.owner);
+    SUnitMsgQueueSkillSelect(player, h.owner, static_cast<u16>(h.skill), h.left ? 1 : 0);
   }
   return 1;
 }

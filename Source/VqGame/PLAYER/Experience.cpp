@@ -137,7 +137,7 @@ void ExpGivePlayer(Unit* player, KGAMEDATA* game, i32 playerLevel, i32 exp) {
   const i32 level = static_cast<i32>(DataTablesGetLevelFromExperience(cls, static_cast<u32>(now)));
   if (level != playerLevel) {
     PlayerLevelUp(game, player, level);
-    SUnitEventTrigger(game, player, kHookLevelGained, nullptr, nullptr);
+    SUnitEventTrigger(game, kHookLevelGained, player, nullptr, nullptr);
   }
 }
 
@@ -158,7 +158,7 @@ void ExpGiveHireling(i32 exp, Unit* hireling, KGAMEDATA* game, Unit* owner, i32 
   HirelingSetLevel(hireling, level);
   MonsterAISendMercStats(game, owner, 1);
   SUnitSetEventId(hireling, kEventLevelGained, 0);
-  SUnitEventTrigger(game, hireling, kHookLevelGained, nullptr, nullptr);
+  SUnitEventTrigger(game, kHookLevelGained, hireling, nullptr, nullptr);
 }
 
 void ExpGiveBack(KGAMEDATA* game, Unit* unit, i32 exp) {

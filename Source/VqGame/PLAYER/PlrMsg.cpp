@@ -18,6 +18,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/PLAYER/PlrMsgItems.h"
+#include "VqGame/PLAYER/PlrMsgSkill.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "net/SRC/VqNet.h"
@@ -73,10 +74,16 @@ constexpr ClientMessageHandler kLater = NotBuiltYet;
 
 const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     kNone,             R(PlrMsgOnWalkToLocation, 0), R(PlrMsgOnWalkToUnit, 0), R(PlrMsgOnRunToLocation, 0),  // 0x00
-    R(PlrMsgOnRunToUnit, 0), R(kLater, 0), R(kLater, 0),      R(kLater, 0),      // 0x04
-    R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(TakeWhenWellFormed, 0),  // 0x08
-    R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      // 0x0C
-    R(kLater, 0),      R(kLater, 0),      R(kLater, 0),      R(PlrMsgOnInteract, 1),  // 0x10
+    R(PlrMsgOnRunToUnit, 0),  // 0x04
+    // ---- skill requests ----
+    R(PlrMsgOnLeftSkillAtLocation, 0), R(PlrMsgOnLeftSkillAtUnit, 0), R(PlrMsgOnLeftSkillAtUnitInPlace, 0),  // 0x05
+    R(PlrMsgOnLeftSkillAtLocationRepeat, 0), R(PlrMsgOnLeftSkillAtUnitRepeat, 0),                           // 0x08
+    R(PlrMsgOnLeftSkillAtUnitInPlaceRepeat, 0), R(TakeWhenWellFormed, 0),                                   // 0x0A
+    R(PlrMsgOnRightSkillAtLocation, 0), R(PlrMsgOnRightSkillAtUnit, 0), R(PlrMsgOnRightSkillAtUnitInPlace, 0),  // 0x0C
+    R(PlrMsgOnRightSkillAtLocationRepeat, 0), R(PlrMsgOnRightSkillAtUnitRepeat, 0),                         // 0x0F
+    R(PlrMsgOnRightSkillAtUnitInPlaceRepeat, 0), R(PlrMsgOnClearState12, 0),                                // 0x11
+    // ---- end of skill requests ----
+    R(PlrMsgOnInteract, 1),  // 0x13
     R(kLater, 0),      R(kLater, 0),      R(PlrMsgOnInteractEx, 1), R(PlrMsgOnDropCursorItem, 1),  // 0x14
     R(PlrMsgOnPlaceCursorItem, 1), R(PlrMsgOnPickStoredItem, 1), R(PlrMsgOnEquipCursorItem, 1),
     R(PlrMsgOnEquipCursorItemInHand, 1),  // 0x18
@@ -90,13 +97,13 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(Refuse, 0),      R(Refuse, 0),      R(TakeWhenWellFormed, 1), R(kLater, 1),  // 0x2C
     R(kLater, 0),      R(kLater, 0),      R(kLater, 1),      R(kLater, 1),      // 0x30
     R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      R(kLater, 1),      // 0x34
-    R(kLater, 1),      R(Refuse, 0),      R(kLater, 0),      R(kLater, 0),      // 0x38
-    R(kLater, 0),      R(kLater, 1),      R(kLater, 0),      R(kLater, 0),      // 0x3C
+    R(kLater, 1),      R(Refuse, 0),      R(PlrMsgOnSpendStatPoints, 0), R(PlrMsgOnSpendSkillPoint, 0),  // 0x38
+    R(PlrMsgOnSelectSkill, 0), R(kLater, 1),      R(kLater, 0),      R(kLater, 0),      // 0x3C
     R(kLater, 0),      R(PlrMsgOnResurrect, 1), R(TakeWhenWellFormed, 1), R(TakeWhenWellFormed, 1),  // 0x40
     R(kLater, 1),      R(Refuse, 1),      R(kLater, 0),      R(kLater, 0),      // 0x44
     R(kLater, 1),      R(kLater, 0),      {nullptr, 1},      R(kLater, 0),      // 0x48
-    R(kLater, 1),      R(kLater, 0),      {nullptr, 1},      R(kLater, 1),      // 0x4C
-    R(kLater, 1),      R(kLater, 0),      R(Refuse, 1),      R(PlrMsgOnRunSwitch, 0),  // 0x50
+    R(PlrMsgOnItemTargetSkill, 1), R(kLater, 0), {nullptr, 1},      R(kLater, 1),      // 0x4C
+    R(kLater, 1),      R(PlrMsgOnSetHotKey, 0), R(Refuse, 1),      R(PlrMsgOnRunSwitch, 0),  // 0x50
     R(PlrMsgOnWalkSwitch, 0), {nullptr, 1}, {nullptr, 1},    {nullptr, 1},      // 0x54
     R(kLater, 0),      R(kLater, 0),      {nullptr, 1},      {nullptr, 1},      // 0x58
     {nullptr, 1},      R(kLater, 0),      R(kLater, 0),      R(PlrMsgOnReportPosition, 0),  // 0x5C

@@ -408,10 +408,10 @@ void SkillsSetVelocityList(Unit* unit, i32 value) {
   if (unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);
 }
 
-// The common end of a timed state. The state-bound event hooks go with the
-// unit event hooks.
+// The common end of a timed state: its state-bound event hooks go too.
 void SkillsEndStateDefault(Unit* unit, i32 state, StatList*) {
   if (!unit) return;
+  SUnitEventRemoveHooks(unit->pGame, unit, UNIT_EVENT_KEY_STATE, state);
   if (SUnitIsDead(unit) && StatesStaysOnDeath(unit, state)) return;
   UnitSetState(unit, state, 0);
   if (unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);

@@ -123,3 +123,88 @@ void SkillsScaleUpDirection(i32* dx, i32* dy);
 void SkillsPerpendicularStep(i32* dx, i32* dy);
 // 1 when paid: non-players pay nothing; under state 114 from life.
 i32 SkillsPayAuraMana(Unit* unit, i32 cost);
+
+// ---- damage to units ----
+// The record applied from the attacker (a missile acts for its owner) after
+// the defence roll; nothing when its result flags are 0.
+void SkillsApplyDamageToUnit(KGAMEDATA* game, Unit* attacker, Unit* unit, DamageRecord* record);
+// Each unit within the radius passing the filter (0: hostile) gets its own
+// copy of the record. 1.
+i32 SkillsDamageUnitsInRadius(KGAMEDATA* game, Unit* source, i32 x, i32 y, i32 radius, DamageRecord* record,
+                              u32 filter);
+struct SkillsRecord;
+// The hit roll of a skill; its "ResultFlags" bit 0x1 lands without a roll.
+u16 SkillsRollSkillHit(KGAMEDATA* game, Unit* attacker, Unit* defender, const SkillsRecord* row, i32 skillId,
+                       i32 level, DamageRecord* result, i32 flag);
+u16 SkillsRollHitWithFlags(KGAMEDATA* game, Unit* attacker, Unit* defender, u16 resultFlags, i32 toHit,
+                           DamageRecord* result, i32 flag);
+
+// ---- searches around the target and the unit finders ----
+using SkillsTargetCallback = i32 (*)(Unit* unit, void* context);
+// callback(unit, context) for each unit within the radius of the source's
+// skill target point passing the filter (the source not skipped); 0 without
+// a callback, a target point or a room holding it.
+i32 SkillsForEachUnitAroundTarget(KGAMEDATA* game, u32 filter, Unit* source, i32 radius,
+                                  SkillsTargetCallback callback, void* context);
+struct UnitFindData;
+// A finder from the game's pool over the units around (x, y) with filter 0x583.
+UnitFindData* SkillsAllocUnitFind(KGAMEDATA* game, Unit* source, i32 x, i32 y, i32 radius);
+void SkillsFreeUnitFind(KGAMEDATA* game, UnitFindData* finder);
+// callback(unit, argument) for each unit the finder returns around the
+// source's skill target point, within size squares.
+void SkillsForEachUnitNearTargetPoint(KGAMEDATA* game, Unit* source, void* argument, i32 size,
+                                      void (*callback)(Unit* unit, void* argument));
+using SkillsRangeCallback = void (*)(Unit* unit, i32 level, i32 argument);
+struct SkillsRangeRequest {
+  u32 dwFlags;
+  Unit* pSource;
+  i32 nSkill;
+  i32 nX;
+  i32 nY;
+  i32 nRadius;  // 0: "Param1" + (level - 1) x "Param2"
+  i32 nLevel;
+  i32 nArgument;
+  SkillsRangeCallback pfnCallback;
+};
+void SkillsRunRangeRequest(KGAMEDATA* game, SkillsRangeRequest* request);
+void SkillsForEachUnitInSkillRange(KGAMEDATA* game, u32 flags, i32 x, i32 y, Unit* source, i32 skillId, i32 level,
+                                   SkillsRangeCallback callback);
+// The first usable corpse within 10 squares of the unit, or null.
+Unit* SkillsFindCorpseNear(KGAMEDATA* game, Unit* unit, i32 n);
+
+// ---- pets and monsters ----
+enum : u32 {
+  PET_CREATE_AT_POINT = 0x1,
+  PET_CREATE_REPLACE_LINKED = 0x2,
+  PET_CREATE_NO_RETRY = 0x4,
+  PET_CREATE_UNMARKED = 0x8,
+};
+struct PetCreateParams {
+  u32 dwFlags;
+  Unit* hOwner;
+  i32 nMonster;
+  i32 nAiParam;
+  i32 nMode;
+  i32 nX;
+  i32 nY;
+  i32 nPetType;
+  i32 nPetMax;
+};
+// The summoned monster spawned, made the owner's pet and given its AI; null
+// when it cannot be placed.
+Unit* SkillsCreatePet(KGAMEDATA* game, PetCreateParams* params);
+// The skill's summon row (mode into *mode), else the monster's own spawn
+// row; -1 when neither is a valid monstats row.
+i32 SkillsGetSummonMonster(Unit* unit, i32 skillId, i32 level, i32* mode);
+// The unit drops what it does and strikes the target with the basic attack.
+i32 SkillsStartMeleeNow(KGAMEDATA* game, Unit* unit, Unit* target);
+// An item of the code dropped near the unit at its item level; null when
+// there is no such row or spot.
+Unit* SkillsCreateItemNearUnit(KGAMEDATA* game, Unit* unit, u32 itemCode, i32 flag);
+
+// ---- skills cast by items and hooks ----
+// The caster uses an item-cast skill ("ItemEffect") on the unit, its own
+// target restored after; the clients are told. 1 when cast.
+i32 SkillsCastItemSkillOnUnit(Unit* caster, i32 skillId, i32 level, Unit* target, i32 fromItem);
+// The same at a point: the caster's path target becomes it.
+i32 SkillsCastItemSkillAt(Unit* caster, i32 skillId, i32 level, i32 x, i32 y, i32 fromItem);

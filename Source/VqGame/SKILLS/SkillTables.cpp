@@ -1,5 +1,7 @@
 #include "VqGame/SKILLS/SkillTables.h"
 
+#include "VqGame/UNIT/SUnitEvent.h"
+
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/DifficultyLevels.h"
@@ -513,32 +515,32 @@ constexpr SrvEventHookFunc SrvEventFuncTable[50] = {
     nullptr,  // 3 SrvEventElementalRetort
     nullptr,  // 4 SrvEventReflectDamage
     nullptr,  // 5 SrvEventHealOther
-    nullptr,  // 6 SrvEventReturnDamage
-    nullptr,  // 7 SrvEventKnockback
-    nullptr,  // 8 SrvEventOverrideMonsterAi
-    nullptr,  // 9 SrvEventCastCurse
-    nullptr,  // 10 SrvEventReturnElement2Damage
-    nullptr,  // 11 SrvEventReturnElement1Damage
-    nullptr,  // 12 SrvEventReturnElement4Damage
-    nullptr,  // 13 SrvEventManaFromDamage
-    nullptr,  // 14 SrvEventFreeze
-    nullptr,  // 15 SrvEventDrainRegen
-    nullptr,  // 16 SrvEventTakeLifeFraction
-    nullptr,  // 17 SrvEventRestoreMana
-    nullptr,  // 18 SrvEventRestoreLifeFromDemon
-    nullptr,  // 19 SrvEventSlow
-    nullptr,  // 20 SrvEventCastSkillOnAttack
-    nullptr,  // 21 SrvEventCastSkillWhenStruck
+    SrvEventReturnDamage,  // 6
+    SrvEventKnockback,  // 7
+    SrvEventOverrideMonsterAi,  // 8
+    SrvEventCastCurse,  // 9
+    SrvEventReturnElement2Damage,  // 10
+    SrvEventReturnElement1Damage,  // 11
+    SrvEventReturnElement4Damage,  // 12
+    SrvEventManaFromDamage,  // 13
+    SrvEventFreeze,  // 14
+    SrvEventDrainRegen,  // 15
+    SrvEventTakeLifeFraction,  // 16
+    SrvEventRestoreMana,  // 17
+    SrvEventRestoreLifeFromDemon,  // 18
+    SrvEventSlow,  // 19
+    SrvEventCastSkillOnAttack,  // 20
+    SrvEventCastSkillWhenStruck,  // 21
     nullptr,  // 22 SrvEventAbsorbPhysical
     nullptr,  // 23 SrvEventLifeSteal
     nullptr,  // 24 SrvEventManaAbsorb
     nullptr,  // 25 SrvEventAbsorbElemental
     nullptr,  // 26 SrvEventOwnerPaysDamage
     nullptr,  // 27 SrvEventSlowTarget
-    nullptr,  // 28 SrvEventRestoreLife
-    nullptr,  // 29 SrvEventSetState172
-    nullptr,  // 30 SrvEventCastSkill
-    nullptr,  // 31 SrvEventReanimateOnDeath
+    SrvEventRestoreLife,  // 28
+    SrvEventSetState172,  // 29
+    SrvEventCastSkill,  // 30
+    SrvEventReanimateOnDeath,  // 31
     nullptr,  // 32
     nullptr,  // 33
     nullptr,  // 34

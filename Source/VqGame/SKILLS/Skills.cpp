@@ -82,13 +82,10 @@ void ItemAuraStop(KGAMEDATA*, Unit*, u32, i32) {}
 void SkillsStateHook(Unit*, i32, BOOL) {}
 void SkillsRefreshSkill(KGAMEDATA*, Unit*, i32) {}
 
-// stand-in (skills): nothing registers a hook yet, so there is none to free.
-void SrvEventFunc(KGAMEDATA*, Unit*, i32, i32, i32, SrvEventFunction, i32, i32) {}
-void SrvEventRemove(Unit*, i32, i32) {}
-BOOL SrvEventIsRegistered(Unit*, i32, i32) { return 0; }
-void SUnitEventFreeHooks(KGAMEDATA*, Unit* unit) {
-  if (unit) unit->ptEventHooks = nullptr;
-}
+// stand-in (necromancer skills).
+i32 SkillsCurseUnitFromItem(KGAMEDATA*, Unit*, Unit*, i32, i32) { return 0; }
+// stand-in (AI tactics).
+void MonsterAiTakeOver(KGAMEDATA*, Unit*, Unit*, i32, i32, i32) {}
 
 // A new character starts at level 1 with its class's attributes, full life,
 // stamina and mana, and the speed rates a loaded one has. A later act's
@@ -139,14 +136,7 @@ const u8* MonsterGetUniqueModifiers(Unit* monster) {
 BOOL MonsterIsSpecial(Unit*) { return 0; }
 u16 MonsterGetDataWord(Unit*) { return kNoNameWord; }
 
-// stand-in (skills: target lists).
-void TargetsAddPlayer(KGAMEDATA*, Unit*, i32) {}
-void TargetsAddUnit(KGAMEDATA*, Unit*, i32, i32) {}
-void TargetsRemovePlayer(KGAMEDATA*, Unit*) {}
-void TargetsRemoveUnit(KGAMEDATA*, Unit*) {}
-
-// stand-in (skill services): no unit carries event hooks or reflection yet.
-void SUnitEventTrigger(KGAMEDATA*, Unit*, i32, Unit*, DamageRecord*) {}
+// stand-in (skill services): no unit reflects damage yet.
 void SkillsReflectMeleeDamage(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}
 
 // stand-in (player level and attribute points): the level alone.

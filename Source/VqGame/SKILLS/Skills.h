@@ -1,13 +1,13 @@
-// The server's skills, the stat-point code kept with them, the monster-data
-// reads of the skill code, item event functions and the game's target lists,
-// as the rest of the server calls them. Until the skill capability is built
-// these are stand-ins: actions do nothing and questions answer 0 or null;
-// the target lists take nobody (nTargetList stays at 11). The monster-data
-// reads are real.
+// The server's skills, the stat-point code kept with them and the
+// monster-data reads of the skill code, as the rest of the server calls
+// them. The stand-ins among them are marked: actions do nothing and
+// questions answer 0 or null. The monster-data reads are real.
 #pragma once
 
 #include "Platform/PlatTypes.h"
 #include "VqGame/SKILLS/SkillServices.h"
+#include "VqGame/UNIT/SUnitEvent.h"
+#include "VqGame/GAME/Targets.h"
 
 struct KGAMEDATA;
 struct Unit;
@@ -100,9 +100,6 @@ void SkillsStateHook(Unit* unit, i32 state, BOOL ending);
 void SkillsRefreshSkill(KGAMEDATA* game, Unit* unit, i32 skillId);
 
 // ---- skill services the damage code calls ----
-// Runs the unit's event hooks of the kind with the other unit and the record
-// (stand-in: no hook is registered yet, so none runs).
-void SUnitEventTrigger(KGAMEDATA* game, Unit* unit, i32 kind, Unit* other, DamageRecord* record);
 // The defender's reflected share of a resolved hit (stand-in: nothing).
 void SkillsReflectMeleeDamage(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
 // A player's level change (stand-in: stat 12 becomes the level; no points,
@@ -128,14 +125,11 @@ StatList* SkillsSetUnitStateStats(TimedStateParams* params);
 // 2 or 7 when the skill cannot be selected (stand-in: every skill can).
 i32 SkillsRefreshInGameSkill(Unit* unit, Skill* skill);
 
-// ---- item event functions ----
-using SrvEventFunction = void (*)(KGAMEDATA* game, i32 event, Unit* unit, void* context);
-void SrvEventFunc(KGAMEDATA* game, Unit* unit, i32 event, i32 key, i32 zero, SrvEventFunction function, i32 kind,
-                  i32 key2);
-void SrvEventRemove(Unit* unit, i32 kind, i32 key);
-BOOL SrvEventIsRegistered(Unit* unit, i32 kind, i32 key);
-// Frees the unit's event hook records and clears ptEventHooks.
-void SUnitEventFreeHooks(KGAMEDATA* game, Unit* unit);
+// stand-in (necromancer skills): the curse of an item property is not laid
+// yet; 0.
+i32 SkillsCurseUnitFromItem(KGAMEDATA* game, Unit* caster, Unit* target, i32 skillId, i32 level);
+// stand-in (AI tactics): no monster is taken over yet.
+void MonsterAiTakeOver(KGAMEDATA* game, Unit* source, Unit* monster, i32 row, i32 a, i32 b);
 
 // ---- players' stat points ----
 // A new character's level-1 stats from its class's charstats row.
@@ -153,8 +147,3 @@ BOOL MonsterIsSpecial(Unit* monster);
 // The name word; 5382 without monster data.
 u16 MonsterGetDataWord(Unit* monster);
 
-// ---- target lists ----
-void TargetsAddPlayer(KGAMEDATA* game, Unit* player, i32 zero);
-void TargetsAddUnit(KGAMEDATA* game, Unit* unit, i32 value, i32 list);
-void TargetsRemovePlayer(KGAMEDATA* game, Unit* unit);
-void TargetsRemoveUnit(KGAMEDATA* game, Unit* unit);

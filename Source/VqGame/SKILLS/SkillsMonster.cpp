@@ -1,5 +1,7 @@
 #include "VqGame/SKILLS/SkillsMonster.h"
 
+#include "VqGame/SKILLS/Skills.h"
+
 #include "Corbel/Src/LogManager.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -25,12 +27,9 @@ BOOL SkillsGetOwnerSkillDamage(KGAMEDATA* game, Unit* monster, SkillOwnerDamage*
   return 1;
 }
 
-BOOL SkillsFireMonsterMissile(KGAMEDATA*, Unit* monster, i32 missile, i32, i32, i32) {
-  static thread_local i32 s_lastClass = -1;
-  if (!monster || s_lastClass == static_cast<i32>(monster->dwClassId)) return 0;
-  s_lastClass = static_cast<i32>(monster->dwClassId);
-  LogPrintf("[MonsterModes] class %d would fire missile %d; missiles are not made yet", s_lastClass, missile);
-  return 0;
+BOOL SkillsFireMonsterMissile(KGAMEDATA* game, Unit* monster, i32 missile, i32 level, i32 x, i32 y) {
+  if (!game || !monster) return 0;
+  return SkillsFireMissileToTarget(game, missile, monster, 0, level, 0, 0, x, y, 0) ? 1 : 0;
 }
 
 void SkillsSetMonsterSkillLevels(Unit*, i32, i32, i32, i32) {}

@@ -1,6 +1,6 @@
 // The skill and missile services the monster layer calls: the damage an
-// owned monster takes from its owner's skill, and the stand-ins (marked)
-// for monster missiles, monster skill levels and the walking effects of
+// owned monster takes from its owner's skill, its missiles, and the
+// stand-ins (marked) for monster skill levels and the walking effects of
 // states 13 and 22 until the skill capability brings them.
 #pragma once
 
@@ -20,7 +20,7 @@ struct SkillOwnerDamage {
 // owner's level of it, computed for the owner; 1 then, else 0 and all 0.
 BOOL SkillsGetOwnerSkillDamage(KGAMEDATA* game, Unit* monster, SkillOwnerDamage* out);
 
-// stand-in (missile creation): nothing is fired, said once per class; 0.
+// A missile of the monster's toward (x, y) at the level; 1 when one was made.
 BOOL SkillsFireMonsterMissile(KGAMEDATA* game, Unit* monster, i32 missile, i32 level, i32 x, i32 y);
 // stand-in (monster skills): the levels the skills were given stay.
 void SkillsSetMonsterSkillLevels(Unit* monster, i32 skill, i32 level, i32 levelAgain, i32 flag);

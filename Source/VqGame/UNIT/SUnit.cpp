@@ -174,7 +174,7 @@ Unit* SUnitCreate(KGAMEDATA* game, u32 type, i32 classId, i32 x, i32 y, GameRoom
       // it was made in, so a corpse made in the world is one.
       unit->dwMode = mode;
       PlayerInit(game, unit, id);
-      if (mode != PLRMODE_DEAD) TargetsAddPlayer(game, unit, 0);
+      if (mode != PLRMODE_DEAD) TargetsStartPlayerList(game, unit, 0);
       break;
     case UNIT_MONSTER:
       unit->dwMode = mode;
@@ -319,7 +319,7 @@ void SUnitRemove(KGAMEDATA* game, Unit* unit) {
   unit->ptQuestHooks = nullptr;
   switch (unit->eType) {
     case UNIT_PLAYER:
-      TargetsRemovePlayer(game, unit);
+      TargetsFreeList(game, unit);
       PlayerClosePortal(game, unit);
       PlayerFree(game, unit);
       PathFree(pool, static_cast<UnitPath*>(unit->hPath));

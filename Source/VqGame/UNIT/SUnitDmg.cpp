@@ -403,7 +403,7 @@ void WearItems(Unit* attacker, KGAMEDATA* game, Unit* defender) {
 }
 
 void Trigger(KGAMEDATA* game, Unit* unit, i32 kind, Unit* other, DamageRecord* record) {
-  SUnitEventTrigger(game, unit, kind, other, record);
+  SUnitEventTrigger(game, kind, unit, other, record);
 }
 
 }  // namespace

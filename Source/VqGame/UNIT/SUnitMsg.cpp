@@ -437,5 +437,3 @@ void SUnitRemoveFromClient(Unit* unit, ClientRecord* client) {
   SCmdSendRemoveUnit(client, unit->eType, unit->dwUnitId);
 }
 
-// stand-in (skill messages).
-void SUnitQueueHandSkillMessage(Unit*, i32, i32, u32) {}

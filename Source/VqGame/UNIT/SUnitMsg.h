@@ -78,5 +78,3 @@ void SUnitMsgSendEventId(Unit* unit, ClientRecord* client);
 void SUnitMsgSendOverheadMessage(Unit* unit, ClientRecord* client);
 // Message 0x0A to the client; never for missiles.
 void SUnitRemoveFromClient(Unit* unit, ClientRecord* client);
-// Stand-in until the skill messages are built: queues nothing.
-void SUnitQueueHandSkillMessage(Unit* unit, i32 hand, i32 skill, u32 owner);

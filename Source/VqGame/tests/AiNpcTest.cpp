@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ItemScript.h"
+#include "SrvScript.h"
 #include "MonsterKit.h"
 #include "VqCommon/DRLG/PresetMap.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -40,7 +41,7 @@ class AiNpc : public srvtest::MonsterKit {
     // The server's 0x62 is a byte shorter than the client's size table says,
     // so it reads as uncut bytes; its id still leads them.
     const std::string uncut = "error: uncut bytes ";
-    for (std::string hex : client ? vqsrv::SentMessageLines(client, "") : std::vector<std::string>{}) {
+    for (std::string hex : client ? vqsrv::ScriptTakeSent(client, "") : std::vector<std::string>{}) {
       if (hex.rfind(uncut, 0) == 0) hex = hex.substr(uncut.size());
       ids.push_back(static_cast<u8>(std::stoul(hex.substr(0, 2), nullptr, 16)));
     }

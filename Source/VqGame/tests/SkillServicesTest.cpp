@@ -524,3 +524,38 @@ TEST_F(SkillServices, VitalsAreClampedToTheirMaximaAndAurasPayMana) {
   EXPECT_GT(SkillsGetBaseWalkVelocity(p), 0);
   EXPECT_EQ(SkillsGetBaseWalkVelocity(p) % 256, 0);
 }
+
+TEST_F(SkillServices, AreaDamageHitsOnlyHostileUnitsEachWithItsOwnCopy) {
+  Lines({"new P player 1", "new Q player 1", "new A monster 0", "new B monster 0"});
+  Unit* p = U("P");
+  std::vector<Unit*> units = {U("Q"), U("A"), U("B")};
+  std::vector<i32> before;
+  for (Unit* u : units) before.push_back(StatsGetUnitStat(u, STATS_HITPOINTS, 0));
+  DamageRecord record{};
+  record.wResultFlags = DMG_RESULT_HIT;
+  record.nDam = 3 << 8;
+  EXPECT_EQ(SkillsDamageUnitsInRadius(Game(), p, 0, 0, 60, &record, 0), 1);
+  EXPECT_EQ(StatsGetUnitStat(units[0], STATS_HITPOINTS, 0), before[0]) << "another player is no foe";
+  for (size_t i = 1; i < units.size(); ++i)
+    EXPECT_LT(StatsGetUnitStat(units[i], STATS_HITPOINTS, 0), before[i]) << "monster " << i;
+  EXPECT_EQ(record.wResultFlags, DMG_RESULT_HIT) << "the caller's record is not the one applied";
+  EXPECT_EQ(record.nDam, 3 << 8);
+  // A record with no result flags does nothing.
+  DamageRecord none{};
+  none.nDam = 50 << 8;
+  const i32 life = StatsGetUnitStat(units[1], STATS_HITPOINTS, 0);
+  SkillsApplyDamageToUnit(Game(), p, units[1], &none);
+  EXPECT_EQ(StatsGetUnitStat(units[1], STATS_HITPOINTS, 0), life);
+}
+
+TEST_F(SkillServices, AHitRollWithTheLandingFlagKeepsItsFlagsWithoutARoll) {
+  Lines({"new P player 1", "new A monster 0"});
+  Unit* p = U("P");
+  Unit* a = U("A");
+  const SeedRecord seed = p->tSeed;
+  DamageRecord result{};
+  EXPECT_EQ(SkillsRollHitWithFlags(Game(), p, a, 0x5, 0, &result, 0), 0x5);
+  EXPECT_EQ(result.wResultFlags, 0x5);
+  EXPECT_EQ(p->tSeed.dwLow, seed.dwLow) << "no roll was made";
+  EXPECT_EQ(SkillsRollHitWithFlags(Game(), p, p, 0x4, 0, &result, 0), 0) << "oneself cannot be hit";
+}

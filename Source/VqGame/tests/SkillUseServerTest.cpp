@@ -136,7 +136,10 @@ TEST_F(SkillTables, SizesAndTheRowsFilledHere) {
   for (SrvStFunc f : SrvStFuncTable) filled += f != nullptr;
   for (SrvDoFunc f : SrvDoFuncTable) filled += f != nullptr;
   for (SrvEventHookFunc f : SrvEventFuncTable) filled += f != nullptr;
-  EXPECT_EQ(filled, 9) << "every other row waits for its class, item or hook code";
+  // The item properties' event rows are filled; the class rows wait.
+  for (i32 row = 1; row < 32; ++row)
+    EXPECT_EQ(SrvEventFuncTable[row] != nullptr, (row >= 6 && row <= 21) || row >= 28) << "event row " << row;
+  EXPECT_EQ(filled, 29) << "every other row waits for its class or item code";
   EXPECT_EQ(SrvStFuncTable[0], nullptr);
   EXPECT_EQ(SrvDoFuncTable[0], nullptr);
 }

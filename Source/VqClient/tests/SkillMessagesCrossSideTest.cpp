@@ -1,0 +1,154 @@
+// Both ends of the skill messages: the skill requests the client's actions
+// build pass the server's length check and reach its handlers with the
+// client's fields, and the server's skill levels and hand choices reach the
+// client's handlers, which then hold that skill at that level in that hand.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Corbel/Src/ExcelIndex.h"
+#include "CrossSideClient.h"
+#include "PlayerClientKit.h"
+#include "Platform/PlatTime.h"
+#include "Tessel/KBytes.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Msg.h"
+#include "VqClient/GAME/SCmd.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Player.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/SCmd.h"
+#include "VqGame/PLAYER/PlrMsg.h"
+#include "VqGame/SKILLS/SkillServices.h"
+#include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "net/SRC/VqNet.h"
+
+namespace {
+
+constexpr i32 kStatRequests = 328;
+
+std::vector<std::vector<u8>> gSent;
+u32 Catch(const u8* bytes, u32 length) {
+  gSent.emplace_back(bytes, bytes + length);
+  return length;
+}
+
+// The server's town with its player and client; the client holds the act,
+// the player's room and its own player.
+class SkillMessagesCrossSide : public srvtest::PlayerClientKit {
+ protected:
+  void SetUp() override {
+    PlayerClientKit::SetUp();
+    if (HasFatalFailure()) return;
+    PlatTestClockEnable(true);
+    CrossSideResetClientSettings();
+    ClientGameInit();
+    PlayerClickReset();
+    gSent.clear();
+    ClientSetTransportSend(Catch);
+    SendResetLastMessage();
+    GameRoom* room = UnitGetRoom(m_player);
+    ASSERT_NE(room, nullptr);
+    SCmdSendActInfo(m_client, 0, m_game->dwInitSeed, m_game->dwObjectGroupInfo,
+                    static_cast<u16>(DungeonGetTownLevelId(0)));
+    RoomCoords coords{};
+    DungeonGetRoomCoords(room, &coords);
+    SCmdSendLoadRoom(m_client, static_cast<u8>(DungeonGetLevelId(room)), static_cast<u16>(coords.nTileX),
+                     static_cast<u16>(coords.nTileY));
+    SCmdSendPlayerAppear(m_client, UnitGetId(m_player), 0, "c", static_cast<u16>(UnitGetX(m_player)),
+                         static_cast<u16>(UnitGetY(m_player)));
+    ClientSendOwnUnit(m_client, m_player);
+    Deliver();
+    m_own = GetPlayerUnit();
+    ASSERT_NE(m_own, nullptr);
+  }
+  void TearDown() override {
+    ClientSetTransportSend(nullptr);
+    ClientShutdown();
+    PlatTestClockEnable(false);
+    PlayerClientKit::TearDown();
+  }
+  void Deliver() {
+    for (ClientMessageBlock* b = ClientQueueGetHead(m_client); b; b = b->pNext)
+      DispatchServerMessages(b->abData, static_cast<i32>(b->nUsed));
+    ClientQueueFreeAll(m_client);
+  }
+  // The kit's missile skill that may be used in town, given on the server,
+  // told to the client and put in both hands.
+  void GiveSkill(i32 level) {
+    m_skill = ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, "Srv Town", 0);
+    ASSERT_GT(m_skill, 0);
+    SkillsAddSkillToUnit(m_player, m_skill, level, 0);
+    SCmdSendSkillLevel(m_client, m_player, m_skill, level, 0);
+    SkillsSetActiveSkill(m_player, 1, m_skill, 0xFFFFFFFFu);
+    SkillsSetActiveSkill(m_player, 0, m_skill, 0xFFFFFFFFu);
+    Deliver();
+  }
+  Unit* m_own = nullptr;
+  i32 m_skill = -1;
+};
+
+TEST_F(SkillMessagesCrossSide, TheServersLevelsAndHandsReachTheClient) {
+  GiveSkill(3);
+  Skill* s = SkillsGetSkillByIdAndOwner(m_own, m_skill, -1);
+  ASSERT_NE(s, nullptr) << "0x21 gave the client the skill";
+  EXPECT_EQ(SkillsGetOwnBaseLevel(m_own, m_skill), 3);
+  ASSERT_NE(UnitGetLeftSkill(m_own), nullptr);
+  ASSERT_NE(UnitGetRightSkill(m_own), nullptr);
+  EXPECT_EQ(SkillsGetSkillId(UnitGetLeftSkill(m_own)), m_skill);
+  EXPECT_EQ(SkillsGetSkillId(UnitGetRightSkill(m_own)), m_skill);
+  // A level change follows.
+  SCmdSendSkillLevel(m_client, m_player, m_skill, 5, 0);
+  Deliver();
+  EXPECT_EQ(SkillsGetOwnBaseLevel(m_own, m_skill), 5);
+}
+
+TEST_F(SkillMessagesCrossSide, TheClientsRequestsReachTheServersHandlersWithTheirFields) {
+  GiveSkill(1);
+  const i32 x = UnitGetX(m_player) + 2, y = UnitGetY(m_player) + 1;
+  // Point requests of both hands and their repeats; the unit forms name the
+  // player itself, which both sides hold.
+  const struct {
+    u32 action;
+    bool point;
+  } cases[] = {{0x05, true},  {0x08, true},  {0x0C, true},  {0x0F, true},  {0x06, false}, {0x07, false},
+               {0x09, false}, {0x0A, false}, {0x0D, false}, {0x0E, false}, {0x10, false}, {0x11, false}};
+  for (const auto& c : cases) {
+    gSent.clear();
+    SendResetLastMessage();
+    m_own->dwMode = PLRMODE_TOWNNEUTRAL;
+    UnitSetUsedSkill(m_own, nullptr);
+    m_player->dwMode = PLRMODE_TOWNNEUTRAL;
+    if (c.point) ClientRequestAction(c.action, m_own, x, y);
+    else ClientRequestAction(c.action, m_own, UNIT_PLAYER, static_cast<i32>(UnitGetId(m_player)));
+    ASSERT_EQ(gSent.size(), 1u) << std::hex << c.action;
+    const std::vector<u8>& m = gSent[0];
+    ASSERT_EQ(m[0], c.action);
+    EXPECT_EQ(NetGetClientMessageSize(m.data(), static_cast<u32>(m.size())), m.size()) << std::hex << c.action;
+    if (c.point) {
+      EXPECT_EQ(KLoad16(m.data() + 1), x);
+      EXPECT_EQ(KLoad16(m.data() + 3), y);
+    } else {
+      EXPECT_EQ(KLoad32(m.data() + 1), static_cast<u32>(UNIT_PLAYER));
+      EXPECT_EQ(KLoad32(m.data() + 5), UnitGetId(m_player));
+    }
+    const i32 before = StatsGetUnitBaseStat(m_player, kStatRequests, 0);
+    const i32 r = PlrMsgDispatch(m_game, m_player, m.data(), static_cast<i32>(m.size()));
+    EXPECT_EQ(r, 0) << std::hex << c.action;
+    EXPECT_EQ(StatsGetUnitBaseStat(m_player, kStatRequests, 0), before + 1) << "counted once: " << std::hex << c.action;
+  }
+}
+
+}  // namespace
