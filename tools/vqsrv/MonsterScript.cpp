@@ -65,6 +65,9 @@ const char kMonstersUsage[] =
     "      stat TYPE ID STAT [VALUE]        ok | stat STAT V (the base value as stored,\n"
     "                                       life x 256)\n"
     "      scaling N                        players N life B exp E damage D\n"
+    "      ai ID          ai ID state S row R search M think NAME values V1 V2 V3\n"
+    "                     flags 0xF owner TYPE OID followers N commands C1,... (- none)\n"
+    "      assign ID STATE                  ok | refused (an AI state 0-17)\n"
     "      a bad line answers \"error: WHY\" and changes nothing\n";
 
 namespace {
@@ -239,6 +242,7 @@ std::vector<std::string> MonsterSession::Run(const std::string& line) {
   i64 v[4] = {};
   auto fail = [&](const std::string& w) { return std::vector<std::string>{"error: " + t[0] + ": " + w}; };
   const std::string& c = t[0];
+  if (std::vector<std::string> ai; RunAi(t, &ai)) return ai;
   if (c == "level") {
     const bool populate = t.size() == 3 && t[2] == "populate";
     if ((t.size() != 2 && !populate) || !Num(t[1], 1, 0xFFFF, &v[0])) return fail("takes L [populate]");
