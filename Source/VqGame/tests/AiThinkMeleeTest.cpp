@@ -138,8 +138,8 @@ TEST_F(AiThinkMelee, TheFlagRowsAlternateAndWakeFirst) {
 }
 
 TEST_F(AiThinkMelee, APackRunnerRunsFartherOnTheFirstDifficulty) {
-  // Never approaching out of reach otherwise: what moves it is the run (a
-  // walk in state 60, as the husk has no run mode).
+  // Never approaching out of reach otherwise: what moves it is the run, a
+  // walk in state 60.
   Aip(1, 0);
   Aip(2, 7);
   UnitSetState(monster, 60, 1);
