@@ -394,7 +394,15 @@ BOOL MonsterAIPostSearch(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* 
   const i32 spcWalk = level ? level->nMonSpcWalk : 0;
   if (spcWalk > 0 && ctx->nDistance > spcWalk) {
     if (AiTaticsIsApproachOpen(monster, target)) return 0;
-    // stand-in (unit scans): no other hostile monster is offered as a target.
+    AiSearchRecord open;
+    open.pExcluded = target;
+    AiTaticsScanUnits(game, monster, &open, nullptr, 11);
+    if (open.pBest) {
+      ctx->pTarget = open.pBest;
+      ctx->nDistance = open.nBestDistance;
+      ctx->bInRange = UnitIsInAttackRange(monster, open.pBest, 0) ? 1 : 0;
+      return 0;
+    }
     AiTaticsWander(game, monster, 4);
     return 1;
   }
@@ -403,6 +411,7 @@ BOOL MonsterAIPostSearch(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* 
 
 AiThinkOutcome MonsterAIThinkTraced(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
   if (!game || !monster || !BuildContext(monster, ctx)) return AI_THINK_NO_ROWS;
+  ++game->dwAiThinks;
   if (MonsterAIPreThink(game, monster, ctx)) return AI_THINK_SKIPPED_PRE;
   if (MonsterAISearchTarget(game, monster, ctx)) return AI_THINK_SKIPPED_SEARCH;
   if (MonsterAIPostSearch(game, monster, ctx)) return AI_THINK_SKIPPED_POST;

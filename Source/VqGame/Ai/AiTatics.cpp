@@ -102,10 +102,19 @@ i32 UnitRequest(KGAMEDATA* game, Unit* monster, u32 mode, Unit* unit, i32 stepLi
 
 void DropThinks(KGAMEDATA* game, Unit* monster) { EventRemoveUnitEventsOfType(game, monster, kEventAi, 0); }
 
-// A point around (cx, cy): each axis offset a roll of 2 x range + 1, less range.
+// A point around (x, y): each axis offset a roll of 2 x range + 1, less range.
 void AroundPoint(Unit* monster, i32 range, i32* x, i32* y) {
   *x += static_cast<i32>(SeedRoll(&monster->tSeed, 2 * range + 1)) - range;
   *y += static_cast<i32>(SeedRoll(&monster->tSeed, 2 * range + 1)) - range;
+}
+
+// A move to a random point around the centre unit.
+i32 AroundUnit(KGAMEDATA* game, Unit* monster, Unit* centre, i32 range, u32 mode) {
+  if (!game || !monster || !centre || range <= 0) return 0;
+  i32 x = 0, y = 0;
+  UnitGetCoords(centre, &x, &y);
+  AroundPoint(monster, range, &x, &y);
+  return Request(game, monster, mode, nullptr, x, y, 1);
 }
 
 i32 Away(KGAMEDATA* game, Unit* monster, Unit* unit, i32 n, BOOL keep, u32 mode) {
@@ -696,28 +705,16 @@ i32 AiTaticsWander(KGAMEDATA* game, Unit* monster, i32 range) {
 }
 
 i32 AiTaticsWanderNear(KGAMEDATA* game, Unit* monster, Unit*, i32 range) {
-  if (!game || !monster || range <= 0) return 0;
-  i32 x = 0, y = 0;
-  UnitGetCoords(monster, &x, &y);
-  AroundPoint(monster, range, &x, &y);
-  return Request(game, monster, kModeWalk, nullptr, x, y, 1);
+  return AroundUnit(game, monster, monster, range, kModeWalk);
 }
 
 i32 AiTaticsWanderNearUnit(KGAMEDATA* game, Unit* monster, Unit* unit, i32 range) {
   if (!unit) return AiTaticsWander(game, monster, 2);
-  if (!game || !monster || range <= 0) return 0;
-  i32 x = 0, y = 0;
-  UnitGetCoords(unit, &x, &y);
-  AroundPoint(monster, range, &x, &y);
-  return Request(game, monster, kModeWalk, nullptr, x, y, 1);
+  return AroundUnit(game, monster, unit, range, kModeWalk);
 }
 
 i32 AiTaticsRunNearUnit(KGAMEDATA* game, Unit* monster, Unit* unit, i32 range) {
-  if (!game || !monster || !unit || range <= 0) return 0;
-  i32 x = 0, y = 0;
-  UnitGetCoords(unit, &x, &y);
-  AroundPoint(monster, range, &x, &y);
-  return Request(game, monster, kModeRun, nullptr, x, y, 1);
+  return AroundUnit(game, monster, unit, range, kModeRun);
 }
 
 i32 AiTaticsApproach(KGAMEDATA* game, Unit* monster, Unit* unit, i32 distance, BOOL keep) {

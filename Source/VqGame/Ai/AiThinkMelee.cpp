@@ -50,6 +50,21 @@ void WithTarget(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx, F bo
   body(Think{game, monster, ctx, ctx->pTarget});
 }
 
+// The plain shape: out of reach a roll for the approach, else an idle; in
+// reach a roll for the strike, else an idle.
+template <typename Approach, typename Strike>
+void ApproachOrStrike(const Think& t, i32 approachChance, Approach approach, i32 outIdle, i32 strikeChance,
+                      Strike strike, i32 inIdle) {
+  if (!t.InReach()) {
+    if (t.Roll(approachChance)) approach();
+    else t.Idle(outIdle);
+  } else if (t.Roll(strikeChance)) {
+    strike();
+  } else {
+    t.Idle(inIdle);
+  }
+}
+
 }  // namespace
 
 i32 AiThinkParam(KGAMEDATA* game, const MonsterAiThinkContext* ctx, i32 index) {
@@ -62,53 +77,31 @@ i32 AiThinkRoll(Unit* monster) { return static_cast<i32>(SeedRoll(&monster->tSee
 
 void AiThinkMeleeOrIdle(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
   WithTarget(game, monster, ctx, [](const Think& t) {
-    if (!t.InReach()) {
-      if (t.Roll(t.Aip(1))) t.Walk();
-      else t.Idle(t.Aip(2));
-    } else if (t.Roll(t.Aip(3))) {
-      t.Strike(t.Roll(t.Aip(4)) ? kModeA1 : kModeA2);
-    } else {
-      t.Idle(t.Aip(2));
-    }
+    ApproachOrStrike(
+        t, t.Aip(1), [&] { t.Walk(); }, t.Aip(2), t.Aip(3), [&] { t.Strike(t.Roll(t.Aip(4)) ? kModeA1 : kModeA2); },
+        t.Aip(2));
   });
 }
 
 void AiThinkBasicMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
   WithTarget(game, monster, ctx, [](const Think& t) {
-    if (!t.InReach()) {
-      if (t.Roll(t.Aip(1))) t.Walk();
-      else t.Idle(t.Aip(2));
-    } else if (t.Roll(t.Aip(3))) {
-      t.Strike(kModeA1);
-    } else {
-      t.Idle(t.Aip(2));
-    }
+    ApproachOrStrike(t, t.Aip(1), [&] { t.Walk(); }, t.Aip(2), t.Aip(3), [&] { t.Strike(kModeA1); }, t.Aip(2));
   });
 }
 
 void AiThinkStepInMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
   WithTarget(game, monster, ctx, [](const Think& t) {
-    if (!t.InReach()) {
-      if (t.Roll(t.Aip(1))) AiTaticsWalkToDistance(t.game, t.m, t.target, 12, 0);
-      else t.Idle(t.Aip(2));
-    } else if (t.Roll(t.Aip(3))) {
-      t.Strike(kModeA1);
-    } else {
-      t.Idle(t.Aip(2));
-    }
+    ApproachOrStrike(
+        t, t.Aip(1), [&] { AiTaticsWalkToDistance(t.game, t.m, t.target, 12, 0); }, t.Aip(2), t.Aip(3),
+        [&] { t.Strike(kModeA1); }, t.Aip(2));
   });
 }
 
 void AiThinkDirectMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
   WithTarget(game, monster, ctx, [](const Think& t) {
-    if (!t.InReach()) {
-      if (t.Roll(t.Aip(3))) AiTaticsWalkToUnitDirect(t.game, t.m, t.target, kWalkFlags);
-      else t.Idle(t.Aip(4));
-    } else if (t.Roll(t.Aip(1))) {
-      t.Strike(kModeA1);
-    } else {
-      t.Idle(t.Aip(2));
-    }
+    ApproachOrStrike(
+        t, t.Aip(3), [&] { AiTaticsWalkToUnitDirect(t.game, t.m, t.target, kWalkFlags); }, t.Aip(4), t.Aip(1),
+        [&] { t.Strike(kModeA1); }, t.Aip(2));
   });
 }
 
@@ -125,14 +118,9 @@ void AiThinkWakeThenMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext*
     if (t.Value1() == 0) {
       t.Value1() = 1;
       t.Idle(5);
-    } else if (!t.InReach()) {
-      if (t.Roll(t.Aip(3))) t.Walk();
-      else t.Idle(10);
-    } else if (t.Roll(t.Aip(1))) {
-      t.Strike(kModeA1);
-    } else {
-      t.Idle(t.Aip(2));
+      return;
     }
+    ApproachOrStrike(t, t.Aip(3), [&] { t.Walk(); }, 10, t.Aip(1), [&] { t.Strike(kModeA1); }, t.Aip(2));
   });
 }
 
@@ -295,13 +283,8 @@ void AiThinkAlarmMelee(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ct
       // is broadcast once the command list lands.
       if (t.InReach()) t.Strike(kModeA1);
       else t.Walk();
-    } else if (!t.InReach()) {
-      if (t.Roll(t.Aip(2))) t.Walk();
-      else t.Idle(t.Aip(4));
-    } else if (t.Roll(t.Aip(1))) {
-      t.Strike(kModeA1);
-    } else {
-      t.Idle(t.Aip(3));
+      return;
     }
+    ApproachOrStrike(t, t.Aip(2), [&] { t.Walk(); }, t.Aip(4), t.Aip(1), [&] { t.Strike(kModeA1); }, t.Aip(3));
   });
 }

@@ -103,6 +103,7 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   u32 nPresetObjectCount;  // objects of level 134's rooms spawned from presets so far
   u32 adwPathSearches[GAME_PATH_RESULT_TYPES];  // monster path preparations by the path type they kept
   u32 dwPathSearchTotal;                         // those that kept a path type
+  u32 dwAiThinks;                                // monster thinks begun (their rows found)
   u32 adwUnused[2];
   u32 adwHostWords[8];
 };
