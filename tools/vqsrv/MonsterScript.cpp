@@ -72,6 +72,9 @@ const char kMonstersUsage[] =
     "                     commands C:P1:P2:P3:P4,... from the current one\n"
     "      talk PLAYERID NPCID              started | nothing, then sent HEX for each\n"
     "                                       message to the player's client, and end\n"
+    "      ai ID          ai ID state S row R search M think NAME values V1 V2 V3\n"
+    "                     flags 0xF owner TYPE OID followers N commands C1,... (- none)\n"
+    "      assign ID STATE                  ok | refused (an AI state 0-17)\n"
     "      a bad line answers \"error: WHY\" and changes nothing\n";
 
 namespace {
@@ -248,6 +251,7 @@ std::vector<std::string> MonsterSession::Run(const std::string& line) {
   i64 v[4] = {};
   auto fail = [&](const std::string& w) { return std::vector<std::string>{"error: " + t[0] + ": " + w}; };
   const std::string& c = t[0];
+  if (std::vector<std::string> ai; RunAi(t, &ai)) return ai;
   if (c == "level") {
     const bool populate = t.size() == 3 && t[2] == "populate";
     if ((t.size() != 2 && !populate) || !Num(t[1], 1, 0xFFFF, &v[0])) return fail("takes L [populate]");

@@ -48,6 +48,8 @@ class MonsterSession {
   std::vector<std::string> Populate();
   std::string Region(i32 level);
   std::string Placed(Unit* monster);
+  // The AI's commands (ai, assign); false when the line is none of them.
+  bool RunAi(const std::vector<std::string>& t, std::vector<std::string>* out);
 
   DamageWorld m_world;
   i32 m_level = 0;

@@ -114,18 +114,19 @@ run
 grep -Eq '^params [0-9]+ 2 [0-9]+:[0-9]+:1,[0-9]+:[0-9]+:1$' "$work/got" ||
   fail "no thrall holds the chamber's two points: $(grep '^params' "$work/got" | head -3)"
 
-# A spawn test (flag 0x1) makes nothing and counts nothing; a think finds
-# the player six squares away; a neutral monster's message is 0x6D.
+# A spawn test (flag 0x1) makes nothing and counts nothing; a neutral
+# monster's message is 0x6D; a think finds the player six squares away and
+# the husk walks toward him.
 printf 'level 21\nspawnat %s %s %s 2 1\nregion 21\nspawnat %s %s %s -1 0\nplayer %s %s\n' \
   $husk $ex $ey $husk $ex $ey $((ex + 6)) $ey >"$work/in"
-printf 'think 1\nmsg 1\nlist\n' >>"$work/in"
+printf 'msg 1\nthink 1\nlist\n' >>"$work/in"
 run
 [ "$(sed -n 2p "$work/got")" = fits ] || fail "spawn test: $(sed -n 2p "$work/got")"
 sed -n 3p "$work/got" | grep -q ' rooms 0 0 total -1 living 0 ' || fail "the test counted: $(sed -n 3p "$work/got")"
 [ "$(sed -n 4p "$work/got")" = "monster 1 x $ex y $ey" ] || fail "exact spawn: $(sed -n 4p "$work/got")"
-sed -n 6p "$work/got" | grep -Eq "^think 1 target 0 1 dist [0-9]+ inrange 0$" || fail "think: $(sed -n 6p "$work/got")"
-sed -n 7p "$work/got" | grep -q '^msg 6d01000000' || fail "msg: $(sed -n 7p "$work/got")"
-[ "$(sed -n 8p "$work/got")" = "monster 1 class $huskrow x $ex y $ey mode 1 ai 0" ] || fail "list: $(sed -n 8p "$work/got")"
+sed -n 6p "$work/got" | grep -q '^msg 6d01000000' || fail "msg: $(sed -n 6p "$work/got")"
+sed -n 7p "$work/got" | grep -Eq "^think 1 target 0 1 dist [0-9]+ inrange 0$" || fail "think: $(sed -n 7p "$work/got")"
+[ "$(sed -n 8p "$work/got")" = "monster 1 class $huskrow x $ex y $ey mode 2 ai 0" ] || fail "list: $(sed -n 8p "$work/got")"
 
 # Deaths and groups: a husk's kill drops items of its treasure class (the
 # kit's Potions), a thrall killed stands up as a husk, and a gnawer comes with

@@ -382,22 +382,6 @@ bool IsDead(Unit* u) {
 
 bool CanWalk(Unit* monster) { return DataTablesMonsterHasMode(static_cast<i32>(monster->dwClassId), kModeWalk); }
 
-// stand-in (AI tables): every AI number and override state searches in mode
-// 1 with no functions of its own; row 0 never thinks.
-struct Tables {
-  MonsterAiRow rows[AI_TABLE_ROWS];
-  MonsterAiRow overrides[AI_STATES];
-  Tables() {
-    for (MonsterAiRow& r : rows) r = {1, nullptr, nullptr, nullptr};
-    for (MonsterAiRow& r : overrides) r = {1, nullptr, nullptr, nullptr};
-    rows[0] = {0, nullptr, &AiThinkNone, nullptr};
-  }
-};
-Tables& TheTables() {
-  static Tables t;
-  return t;
-}
-
 const MonStatsRecord* RowOf(Unit* monster) {
   auto* d = monster && monster->eType == UNIT_MONSTER ? static_cast<MonsterData*>(monster->uTypeData) : nullptr;
   return d ? d->pMonStatsTxt : nullptr;
@@ -476,14 +460,6 @@ void** AiGeneralGetParams(Unit* monster) {
   return c ? &c->pHandedOver : nullptr;
 }
 
-MonsterAiRow* MonsterAITableRow(i32 aiNumber) {
-  return aiNumber >= 0 && aiNumber < AI_TABLE_ROWS ? &TheTables().rows[aiNumber] : nullptr;
-}
-
-MonsterAiRow* MonsterAIOverrideRow(i32 state) {
-  return state >= 0 && state < AI_STATES ? &TheTables().overrides[state] : nullptr;
-}
-
 BOOL MonsterCanSwitchAI(Unit* monster) {
   const MonStatsRecord* row = RowOf(monster);
   // stand-in (second-table switch test): the class's own columns decide.
@@ -547,12 +523,6 @@ void AiThinkNone(KGAMEDATA*, Unit*, MonsterAiThinkContext*) {}
 
 void AiThinkDefault(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext*) {
   if (UnitGetRoom(monster)) AiTaticsIdle(game, monster, 200);
-}
-
-void AiHandOverDefault(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
-  if (UnitHasState(monster, kStateSwitchHold)) UnitSetState(monster, kStateSwitchHold, 0);
-  MonsterAIAssign(game, monster, ctx->pControl, ctx->pControl->nState);
-  AiTaticsIdle(game, monster, 1);
 }
 
 Unit* AiTaticsFindTarget(KGAMEDATA* game, Unit* monster, MonsterAiControl* c, i32* distance, u8* inRange) {
@@ -707,7 +677,15 @@ BOOL MonsterAIPostSearch(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* 
   const i32 spcWalk = level ? level->nMonSpcWalk : 0;
   if (spcWalk > 0 && ctx->nDistance > spcWalk) {
     if (AiTaticsIsApproachOpen(monster, target)) return 0;
-    // stand-in (unit scans): no other hostile monster is offered as a target.
+    AiSearchRecord open;
+    open.pExcluded = target;
+    AiTaticsScanUnits(game, monster, &open, nullptr, 11);
+    if (open.pBest) {
+      ctx->pTarget = open.pBest;
+      ctx->nDistance = open.nBestDistance;
+      ctx->bInRange = UnitIsInAttackRange(monster, open.pBest, 0) ? 1 : 0;
+      return 0;
+    }
     AiTaticsWander(game, monster, 4);
     return 1;
   }
@@ -716,6 +694,7 @@ BOOL MonsterAIPostSearch(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* 
 
 AiThinkOutcome MonsterAIThinkTraced(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
   if (!game || !monster || !BuildContext(monster, ctx)) return AI_THINK_NO_ROWS;
+  ++game->dwAiThinks;
   if (MonsterAIPreThink(game, monster, ctx)) return AI_THINK_SKIPPED_PRE;
   if (MonsterAISearchTarget(game, monster, ctx)) return AI_THINK_SKIPPED_SEARCH;
   if (MonsterAIPostSearch(game, monster, ctx)) return AI_THINK_SKIPPED_POST;

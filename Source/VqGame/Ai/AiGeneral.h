@@ -112,7 +112,7 @@ struct MonsterAiRow {
 // A new record: tracked and owner ids -1 of type 1, spawn class unset.
 void AiGeneralInitControl(MonsterAiControl* control);
 void AiGeneralFreeHandedOver(KGAMEDATA* game, MonsterAiControl* control);
-// The table rows (writable so tests can give a row its functions).
+// The table rows (Ai/AiTables; writable so tests can give a row its functions).
 MonsterAiRow* MonsterAITableRow(i32 aiNumber);
 MonsterAiRow* MonsterAIOverrideRow(i32 state);
 const MonsterAiRow* MonsterAIGetRow(Unit* monster, i32 state);
@@ -143,7 +143,5 @@ Unit* AiTaticsFindTarget(KGAMEDATA* game, Unit* monster, MonsterAiControl* contr
 
 void AiThinkNone(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 void AiThinkDefault(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
-// The hand-over function: the switch to the stored state, then a frame's idle.
-void AiHandOverDefault(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* context);
 i64 MonsterAIGetDistanceSquared(Unit* a, Unit* b);
 i32 MonsterAIGetFirstField(const void* record);

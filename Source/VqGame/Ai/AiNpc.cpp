@@ -145,7 +145,7 @@ void Countdown(KGAMEDATA* game, Unit* npc, Unit* player, bool far) {
     AiGeneralSetValue(npc, 2, left - 1);
   } else {
     AiGeneralSetValue(npc, 2, kGreetEvery);
-    if (player && player->eType == UNIT_PLAYER) SUnitEventTrigger(game, npc, kGreetEvent, player, nullptr);
+    if (player && player->eType == UNIT_PLAYER) SUnitEventTrigger(game, kGreetEvent, npc, player, nullptr);
   }
   AiTaticsIdle(game, npc, 20);
 }
@@ -366,7 +366,7 @@ BOOL AiNpcGreetPlayer(KGAMEDATA* game, Unit* npc) {
     AiGeneralSetValue(npc, 2, left);
     if (left == 0) {
       AiGeneralSetValue(npc, 2, kGreetEvery);
-      if (p->eType == UNIT_PLAYER) SUnitEventTrigger(game, npc, kGreetEvent, p, nullptr);
+      if (p->eType == UNIT_PLAYER) SUnitEventTrigger(game, kGreetEvent, npc, p, nullptr);
     }
     AiTaticsIdle(game, npc, 20);
     return 1;

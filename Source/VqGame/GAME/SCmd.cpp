@@ -266,7 +266,7 @@ void SCmdSendArenaValue(ClientRecord* client, u32 a, u16 b) {
 }
 
 void SCmdSendByteDword(ClientRecord* client, u8 value, u32 word) {
-  u8 m[SCMD_BYTE_DWORD_SIZE];
+  u8 m[SCMD_BYTE_DWORD_SIZE] = {};
   m[0] = kByteDword;
   m[1] = value;
   KStore32(m + 2, word);

@@ -255,6 +255,7 @@ inline constexpr u32 SCMD_JOIN_FAILURE_SIZE = 5;
 inline constexpr u32 SCMD_NEAR_PLAYERS_HEAD = 13;
 inline constexpr u32 SCMD_REMOVE_UNIT_SIZE = 6;
 inline constexpr u32 SCMD_ARENA_VALUE_SIZE = 7;
-inline constexpr u32 SCMD_BYTE_DWORD_SIZE = 6;
+// The transport cuts 0x62 at 7 bytes: a byte, a u32 and one unused byte.
+inline constexpr u32 SCMD_BYTE_DWORD_SIZE = 7;
 inline constexpr u32 SCMD_CORPSE_LINK_SIZE = 10;
 

@@ -179,7 +179,7 @@ void MonsterDeathEnd(KGAMEDATA* game, Unit* unit) {
   if (!game || !MonsterDataOf(unit) || unit->dwMode != 0) return;
   SUnitSetMode(game, unit, 12);
   SUnitRemoveModeEvents(game, unit);
-  SUnitEventTrigger(game, unit, kEventDeathEnd, nullptr, nullptr);
+  SUnitEventTrigger(game, kEventDeathEnd, unit, nullptr, nullptr);
   const MonStatsRecord* row = MonsterRowOf(unit);
   if (!row) return;
   if (row->nSplEndDeath == 1 && row->wMinion[0] != kNoRow &&
@@ -304,6 +304,6 @@ void MonsterRegenTick(KGAMEDATA* game, Unit* unit) {
     return;
   }
   SUnitDmgKillUnit(game, unit, killer, 1);
-  SUnitEventTrigger(game, unit, kEventKilled, killer, nullptr);
-  if (killer) SUnitEventTrigger(game, killer, kEventKiller, unit, nullptr);
+  SUnitEventTrigger(game, kEventKilled, unit, killer, nullptr);
+  if (killer) SUnitEventTrigger(game, kEventKiller, killer, unit, nullptr);
 }

@@ -443,7 +443,7 @@ i32 SrvEventSpawnFromCorpse(KGAMEDATA* game, i32, Unit* unit, Unit*, DamageRecor
   Unit* risen = MonsterSpawnAt(game, room, x, y, arg1, 1, -1, 74);
   if (!risen || risen == MONSTER_SPAWN_FITS) return 0;
   risen->dwFlags |= kRisenFlags;
-  AiGeneralSetOwner(risen, player, 0, 0);
+  AiGeneralSetOwner(game, risen, player->dwUnitId, UNIT_PLAYER, 0, 0);
   MonsterRescheduleEvents(game, risen);
   EventRemoveUnitEventsOfType(game, risen, 2, 0);
   EventAddToUnit(game, risen, 2, game->nFrame + 25, 0, 0);

@@ -38,11 +38,8 @@ class AiNpc : public srvtest::MonsterKit {
   static std::vector<u8> Sent(Unit* player) {
     std::vector<u8> ids;
     ClientRecord* client = SUnitGetClient(player);
-    // The server's 0x62 is a byte shorter than the client's size table says,
-    // so it reads as uncut bytes; its id still leads them.
-    const std::string uncut = "error: uncut bytes ";
-    for (std::string hex : client ? vqsrv::ScriptTakeSent(client, "") : std::vector<std::string>{}) {
-      if (hex.rfind(uncut, 0) == 0) hex = hex.substr(uncut.size());
+    for (const std::string& hex : client ? vqsrv::ScriptTakeSent(client, "") : std::vector<std::string>{}) {
+      EXPECT_EQ(hex.rfind("error", 0), std::string::npos) << hex;
       ids.push_back(static_cast<u8>(std::stoul(hex.substr(0, 2), nullptr, 16)));
     }
     return ids;

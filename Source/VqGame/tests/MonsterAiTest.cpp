@@ -11,6 +11,7 @@
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiTables.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterSpawn.h"
@@ -65,7 +66,7 @@ TEST_F(MonsterAi, AHandOverWaitsForTheNextThinkThenIdlesAFrame) {
   Keep<MonStatsRecord> keep(row);
   row->wAI = 7;
   Keep<MonsterAiRow> keepRow(MonsterAITableRow(7));
-  *MonsterAITableRow(7) = {0, nullptr, &Counting, &AiHandOverDefault};
+  *MonsterAITableRow(7) = {0, nullptr, &Counting, &AiHandOverReassign};
   Keep<MonsterAiRow> keepOverride(MonsterAIOverrideRow(2));
   *MonsterAIOverrideRow(2) = {0, nullptr, nullptr, nullptr};
   Unit* m = Make();
@@ -77,7 +78,7 @@ TEST_F(MonsterAi, AHandOverWaitsForTheNextThinkThenIdlesAFrame) {
   MonsterAIAssign(m_game, m, c, 2);
   // Only the state is recorded; the values stay until the switch.
   EXPECT_EQ(c->nState, 2);
-  EXPECT_EQ(c->pThink, reinterpret_cast<void*>(&AiHandOverDefault));
+  EXPECT_EQ(c->pThink, reinterpret_cast<void*>(&AiHandOverReassign));
   EXPECT_EQ(c->anValues[0], 5);
   MonsterAiThinkContext ctx;
   ASSERT_EQ(MonsterAIThinkTraced(m_game, m, &ctx), AI_THINK_RAN);

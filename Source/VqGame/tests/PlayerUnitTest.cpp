@@ -84,8 +84,8 @@ class PlayerUnit : public srvtest::UnitKit {
     return out;
   }
   static std::string ByteDword(u8 b, u32 id) {
-    char s[16];
-    std::snprintf(s, sizeof(s), "62%02x%02x%02x%02x%02x", b, id & 255, (id >> 8) & 255, (id >> 16) & 255, id >> 24);
+    char s[20];
+    std::snprintf(s, sizeof(s), "62%02x%02x%02x%02x%02x00", b, id & 255, (id >> 8) & 255, (id >> 16) & 255, id >> 24);
     return s;
   }
   // The gold of every pile on the ground, and the piles owned by the unit.

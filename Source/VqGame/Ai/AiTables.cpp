@@ -1,0 +1,250 @@
+#include "VqGame/Ai/AiTables.h"
+
+#include <array>
+
+#include "VqCommon/Stats/UnitState.h"
+#include "VqGame/Ai/AiTatics.h"
+#include "VqGame/Ai/AiThinkMelee.h"
+#include "VqGame/MONSTER/Monster.h"
+
+// {search, on-assign, think, hand-over, the row's think, what brings it}
+const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
+    {0, nullptr, &AiThinkNone, nullptr, "AiThinkNone", nullptr},  // 0
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDefault", nullptr},  // 1
+    {1, nullptr, &AiThinkMeleeOrIdle, nullptr, "AiThinkMeleeOrIdle", nullptr},  // 2
+    {1, nullptr, &AiThinkRunAtTarget, nullptr, "AiThinkRunAtTarget", nullptr},  // 3
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCautiousMelee", "the other melee families"},  // 4
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLungeMelee", "the other melee families"},  // 5
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkScatterOnAllyDeath", "the other melee families"},  // 6
+    {1, nullptr, &AiThinkWoundedApproach, nullptr, "AiThinkWoundedApproach", nullptr},  // 7
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkChargeUpMelee", "the other melee families"},  // 8
+    {1, nullptr, &AiThinkStepInMelee, nullptr, "AiThinkStepInMelee", nullptr},  // 9
+    {1, nullptr, &AiThinkPackRunner, nullptr, "AiThinkPackRunner", nullptr},  // 10
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSprintMelee", "the other melee families"},  // 11
+    {1, nullptr, &AiThinkBasicMelee, nullptr, "AiThinkBasicMelee", nullptr},  // 12
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseCaster", "casting and spawning"},  // 13
+    {1, nullptr, &AiThinkCommandedMelee, nullptr, "AiThinkCommandedMelee", nullptr},  // 14
+    {4, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillPhases", "the other melee families"},  // 15
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeStateSkill", "the other melee families"},  // 16
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeCloseSkill", "the other melee families"},  // 17
+    {1, nullptr, &AiThinkFollowKin, nullptr, "AiThinkFollowKin", nullptr},  // 18
+    {1, nullptr, &AiThinkBasicMelee, nullptr, "AiThinkBasicMelee", nullptr},  // 19
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLeaderCharge", "the other melee families"},  // 20
+    {1, nullptr, &AiThinkTerritorialMelee, nullptr, "AiThinkTerritorialMelee", nullptr},  // 21
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHealerRaiser", "groups and tribes"},  // 22
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBurrower", "the other melee families"},  // 23
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHitAndRun", "the other melee families"},  // 24
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGroupDance", "groups and tribes"},  // 25
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkirmisher", "the other melee families"},  // 26
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBurstSkill", "the other melee families"},  // 27
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedSkillUser", "casting and spawning"},  // 28
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkStatPhases", "the other melee families"},  // 29
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHitAndBackOff", "the other melee families"},  // 30
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkNpcQuestWalker", "town NPCs"},  // 31
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkTownNpc", "town NPCs"},  // 32
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkScatterSkill", "casting and spawning"},  // 33
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeSkillWalker", "the other melee families"},  // 34
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedKeeper", "casting and spawning"},  // 35
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRunningSkillUser", "the other melee families"},  // 36
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKeepDistance", "casting and spawning"},  // 37
+    {1, nullptr, &AiThinkAlternateStrike, nullptr, "AiThinkAlternateStrike", nullptr},  // 38
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeTwoSkills", "the other melee families"},  // 39
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSuicideSkill", "casting and spawning"},  // 40
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkNpcWanderer", "town NPCs"},  // 41
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkIdleSkillBurst", "sentries"},  // 42
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerA", "casting and spawning"},  // 43
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkAuraMelee", "the other melee families"},  // 44
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerB", "casting and spawning"},  // 45
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKamikaze", "casting and spawning"},  // 46
+    {1, nullptr, &AiThinkSidestepMelee, nullptr, "AiThinkSidestepMelee", nullptr},  // 47
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestFearRunner", "the other melee families"},  // 48
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPackHealerLeaper", "groups and tribes"},  // 49
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMultiSkillCaster", "casting and spawning"},  // 50
+    {1, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkThreatBoss", "bosses"},  // 51
+    {5, nullptr, &AiThinkDefault, nullptr, "AiThinkSubmergedAmbusher", "the other melee families"},  // 52
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkElementalCaster", "casting and spawning"},  // 53
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkNpcGreeter", "town NPCs"},  // 54
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillThenMelee", "the other melee families"},  // 55
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkBoundMinion", "groups and tribes"},  // 56
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkTwoPhaseCaster", "casting and spawning"},  // 57
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkTownGuardGreeter", "town NPCs"},  // 58
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLeashedFighter", "casting and spawning"},  // 59
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHireling", "hirelings"},  // 60
+    {0, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkPetFollow", "hirelings"},  // 61
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGuardStrike", "town NPCs"},  // 62
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkAlignedTurret", "casting and spawning"},  // 63
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedKiter", "casting and spawning"},  // 64
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMinionMaster", "groups and tribes"},  // 65
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkEggLayer", "casting and spawning"},  // 66
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 67
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkDirectionalSpawner", "casting and spawning"},  // 68
+    {1, nullptr, &AiThinkWakeThenMelee, nullptr, "AiThinkWakeThenMelee", nullptr},  // 69
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkWaryMelee", "the other melee families"},  // 70
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseEater", "groups and tribes"},  // 71
+    {1, nullptr, &AiThinkDirectMelee, nullptr, "AiThinkDirectMelee", nullptr},  // 72
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBuffAndCharge", "the other melee families"},  // 73
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKinGuard", "groups and tribes"},  // 74
+    {1, nullptr, &AiThinkAlarmMelee, nullptr, "AiThinkAlarmMelee", nullptr},  // 75
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBirthSpawner", "casting and spawning"},  // 76
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkLimitedStrikes", "casting and spawning"},  // 77
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkColumnTurret", "casting and spawning"},  // 78
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRowTurret", "casting and spawning"},  // 79
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkLimitedShots", "casting and spawning"},  // 80
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkNpcQuestStation", "town NPCs"},  // 81
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerLimited", "casting and spawning"},  // 82
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerSkill", "casting and spawning"},  // 83
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkTimedExpire", "casting and spawning"},  // 84
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHealerCaster", "casting and spawning"},  // 85
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkTimedShooter", "sentries"},  // 86
+    {1, nullptr, &AiThinkMeleeWhenClose, nullptr, "AiThinkMeleeWhenClose", nullptr},  // 87
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkStrikeThenDie", "quest thinks"},  // 88
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLevelledSkillMelee", "casting and spawning"},  // 89
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPlainMelee", "casting and spawning"},  // 90
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestWalker", "quest thinks"},  // 91
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLimitedShots", "casting and spawning"},  // 92
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillAttackPhases", "casting and spawning"},  // 93
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCircleCaster", "casting and spawning"},  // 94
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkKiterWithKin", "casting and spawning"},  // 95
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCommandedSkirmisher", "groups and tribes"},  // 96
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSingleStrike", "casting and spawning"},  // 97
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkWoundedCharger", "casting and spawning"},  // 98
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCornerFighter", "quest thinks"},  // 99
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDefault", nullptr},  // 100
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkChargedSentry", "sentries"},  // 101
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDecoyPatrol", "sentries"},  // 102
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkOwnerAreaCaster", "sentries"},  // 103
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillTargetSentry", "sentries"},  // 104
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkOwnerMimic", "doubles"},  // 105
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 106
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkChargedPet", "pets"},  // 107
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkRecallPet", "pets"},  // 108
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkTeleportingPet", "pets"},  // 109
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedPet", "pets"},  // 110
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkCorpseEaterPet", "pets"},  // 111
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleePet", "pets"},  // 112
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkOwnerBound", "groups and tribes"},  // 113
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkApproachCaster", "casting and spawning"},  // 114
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeCaster", "groups and tribes"},  // 115
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCommandedStriker", "groups and tribes"},  // 116
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkDelayedSuicide", "groups and tribes"},  // 117
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSupportCasterA", "casting and spawning"},  // 118
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSupportCasterB", "casting and spawning"},  // 119
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeShaman", "groups and tribes"},  // 120
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeSummoner", "casting and spawning"},  // 121
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkTribeMinion", "groups and tribes"},  // 122
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRandomStrike", "casting and spawning"},  // 123
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillLevelRange", "casting and spawning"},  // 124
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkStepStrike", "casting and spawning"},  // 125
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRandomSkillBombard", "quest thinks"},  // 126
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkPatroller", "quest thinks"},  // 127
+    {2, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkTribeChief", "quest thinks"},  // 128
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRegionSpawner", "casting and spawning"},  // 129
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillOrMelee", "quest thinks"},  // 130
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkCaptive", "quest thinks"},  // 131
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkQuestRoomCaster", "quest thinks"},  // 132
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkGuardTrio", "bosses"},  // 133
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSuperUniqueSummoner", "quest thinks"},  // 134
+    {0, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkFinalBoss", "bosses"},  // 135
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkCompanion", "quest thinks"},  // 136
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillGuard", "quest thinks"},  // 137
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkExitSeeker", "quest thinks"},  // 138
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkShortLivedMinion", "sentries"},  // 139
+    {0, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkFinalBossClone", "bosses"},  // 140
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkPacedMelee", "sentries"},  // 141
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeStateSkillCooldown", "the other melee families"},  // 142
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillfulDouble", "doubles"},  // 143
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkBuffSkillThenMelee", "the other melee families"},  // 144
+    {1, nullptr, &AiThinkFinalBossIdle, &AiHandOverKeepHome, "AiThinkFinalBossIdle", nullptr},  // 145
+    {1, nullptr, &AiThinkNone, nullptr, "AiThinkNone", nullptr},  // 146
+    {1, nullptr, &AiThinkNone, &AiHandOverKeepHome, "AiThinkNone", nullptr},  // 147
+};
+
+const MonsterAiTableEntry MonsterAiOverrideTable[AI_STATES] = {
+    {0, nullptr, nullptr, nullptr, nullptr, nullptr},  // 0: state 0 takes the class row
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkDefault", nullptr},  // 1
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHoldBack", "groups and tribes"},  // 2
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkFormation", "groups and tribes"},  // 3
+    {0, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkPetFollow", "hirelings"},  // 4
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHireling", "hirelings"},  // 5
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHirelingMelee", "hirelings"},  // 6
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 7
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGuardStrike", "town NPCs"},  // 8
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLeaveGroup", "groups and tribes"},  // 9
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillInduced", "groups and tribes"},  // 10
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkFlee", "groups and tribes"},  // 11
+    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkChasePathTarget", "groups and tribes"},  // 12
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGuardPost", "groups and tribes"},  // 13
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSecondAttack", "groups and tribes"},  // 14
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkDelayedSuicide", "groups and tribes"},  // 15
+    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSummonedTribeCaster", "groups and tribes"},  // 16
+    {2, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillInduced", "groups and tribes"},  // 17
+};
+
+namespace {
+
+constexpr i32 kStateSwitchHold = 12;
+
+// The rows MonsterAIGetRow hands out: the tables' functions, writable so that
+// tests can give a row functions of their own.
+struct Rows {
+  std::array<MonsterAiRow, AI_TABLE_ROWS> rows;
+  std::array<MonsterAiRow, AI_STATES> overrides;
+  Rows() {
+    for (i32 i = 0; i < AI_TABLE_ROWS; ++i) rows[i] = RowOf(MonsterAiTable[i]);
+    for (i32 i = 0; i < AI_STATES; ++i) overrides[i] = RowOf(MonsterAiOverrideTable[i]);
+  }
+  static MonsterAiRow RowOf(const MonsterAiTableEntry& e) {
+    return {e.nSearchMode, e.pfnOnAssign, e.pfnThink, e.pfnHandOver};
+  }
+};
+Rows& TheRows() {
+  static Rows r;
+  return r;
+}
+
+struct Named {
+  const void* function;
+  const char* name;
+};
+#define AI_NAMED(f) {reinterpret_cast<const void*>(&f), #f}
+const Named kNamed[] = {
+    AI_NAMED(AiThinkNone),          AI_NAMED(AiThinkDefault),         AI_NAMED(AiHandOverReassign),
+    AI_NAMED(AiHandOverKeepHome),   AI_NAMED(AiThinkFinalBossIdle),   AI_NAMED(AiThinkMeleeOrIdle),
+    AI_NAMED(AiThinkRunAtTarget),   AI_NAMED(AiThinkWoundedApproach), AI_NAMED(AiThinkStepInMelee),
+    AI_NAMED(AiThinkPackRunner),    AI_NAMED(AiThinkBasicMelee),      AI_NAMED(AiThinkCommandedMelee),
+    AI_NAMED(AiThinkFollowKin),     AI_NAMED(AiThinkTerritorialMelee), AI_NAMED(AiThinkAlternateStrike),
+    AI_NAMED(AiThinkSidestepMelee), AI_NAMED(AiThinkWakeThenMelee),   AI_NAMED(AiThinkDirectMelee),
+    AI_NAMED(AiThinkAlarmMelee),    AI_NAMED(AiThinkMeleeWhenClose),
+};
+#undef AI_NAMED
+
+}  // namespace
+
+MonsterAiRow* MonsterAITableRow(i32 aiNumber) {
+  return aiNumber >= 0 && aiNumber < AI_TABLE_ROWS ? &TheRows().rows[aiNumber] : nullptr;
+}
+
+MonsterAiRow* MonsterAIOverrideRow(i32 state) {
+  return state >= 0 && state < AI_STATES ? &TheRows().overrides[state] : nullptr;
+}
+
+const char* AiFunctionName(const void* function) {
+  for (const Named& n : kNamed)
+    if (n.function == function) return n.name;
+  return "?";
+}
+
+void AiThinkFinalBossIdle(KGAMEDATA*, Unit*, MonsterAiThinkContext*) {}
+
+void AiHandOverReassign(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  if (!game || !monster || !ctx || !ctx->pControl) return;
+  if (UnitHasState(monster, kStateSwitchHold)) UnitSetState(monster, kStateSwitchHold, 0);
+  MonsterAIAssign(game, monster, ctx->pControl, ctx->pControl->nState);
+  AiTaticsIdle(game, monster, 1);
+}
+
+void AiHandOverKeepHome(KGAMEDATA* game, Unit* monster, MonsterAiThinkContext* ctx) {
+  // stand-in (AI commands): the home-point command is pushed again after the
+  // switch once the command list lands; until then a monster holds none.
+  AiHandOverReassign(game, monster, ctx);
+}

@@ -1,0 +1,90 @@
+// The AI tests' world: the first maze level built with its rooms active, a
+// husk (the kit's plain melee class) at the level's entry and, on asking,
+// more monsters at squares from it. The husk's class row is restored after
+// each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Corbel/Src/ExcelIndex.h"
+#include "TableKeep.h"
+#include "UnitKit.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/GAME/Event.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/MONSTER/Monster.h"
+
+namespace srvtest {
+
+class AiKit : public UnitKit {
+ protected:
+  static constexpr i32 kMaze = 21;
+  void SetUp() override {
+    UnitKit::SetUp();
+    cls = ExcelIndexGetIndexFromStr(sgptDataTables->pMonStatsIndex, "husk", 0);
+    ASSERT_GE(cls, 0);
+    row = DataTablesGetMonStatsRecord(cls);
+    keep = std::make_unique<Keep<MonStatsRecord>>(row);
+    i32 cx = 0, cy = 0;
+    ASSERT_GT(m_world->BuildLevel(kMaze, &cx, &cy), 0);
+    ASSERT_TRUE(DungeonFindLevelEntryPosition(m_game->apActs[0], kMaze, 0, &x, &y, 2));
+    monster = At(0, 0);
+    ASSERT_NE(monster, nullptr);
+    control = AiGeneralGetControl(monster);
+  }
+  void TearDown() override {
+    keep.reset();
+    UnitKit::TearDown();
+  }
+  // A husk dx, dy squares from the first; null when no room holds it.
+  Unit* At(i32 dx, i32 dy, i32 classId = -1) {
+    GameRoom* room = DungeonFindRoomInAct(m_game->apActs[0], x + dx, y + dy);
+    if (!room) return nullptr;
+    return SUnitCreate(m_game, UNIT_MONSTER, classId < 0 ? cls : classId, x + dx, y + dy, room,
+                       SUNIT_CREATE_PLACE, 1, 0);
+  }
+  // The husk's aip values (1-based) on every difficulty.
+  void Aip(i32 index, i32 value) {
+    for (i32 d = 0; d < 3; ++d) row->nAiParam[index - 1][d] = static_cast<i16>(value);
+  }
+  // The frames until the monster's next think, -1 for none.
+  i32 NextThink(Unit* u) const {
+    const i32 f = EventGetNextFrameOfType(u, 2);
+    return f ? f - m_game->nFrame : -1;
+  }
+  void ClearThinks(Unit* u) { EventRemoveUnitEventsOfType(m_game, u, 2, 0); }
+  // Back to neutral without a think of its own.
+  void Neutral(Unit* u) {
+    MonsterModeRequest r;
+    MonsterModeFillRequest(&r, 1, u, u, 0, 0);
+    MonsterModeSet(m_game, &r);
+    ClearThinks(u);
+  }
+  MonsterAiThinkContext Context(Unit* target, i32 distance, bool inReach) const {
+    MonsterAiThinkContext c{};
+    c.pControl = control;
+    c.pTarget = target;
+    c.nDistance = distance;
+    c.bInRange = inReach ? 1 : 0;
+    c.pMonStats = row;
+    c.pMonStats2 = DataTablesGetMonStats2Record(cls);
+    return c;
+  }
+
+  i32 cls = -1;
+  MonStatsRecord* row = nullptr;
+  std::unique_ptr<Keep<MonStatsRecord>> keep;
+  i32 x = 0, y = 0;
+  Unit* monster = nullptr;
+  MonsterAiControl* control = nullptr;
+};
+
+}  // namespace srvtest

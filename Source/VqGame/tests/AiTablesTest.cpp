@@ -1,0 +1,147 @@
+// The AI tables: their rows' search modes and functions, the rows that are
+// marked as waiting for a think family, a think that does nothing, the rows
+// that never search and the rows whose reassignment passes through a
+// hand-over first.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "AiKit.h"
+#include "VqGame/Ai/AiTables.h"
+#include "VqGame/Ai/AiThinkMelee.h"
+
+namespace {
+
+using srvtest::AiKit;
+using AiTables = AiKit;
+
+TEST_F(AiTables, RowsHoldTheirSearchModesAndFunctions) {
+  const struct {
+    bool overrideTable;
+    i32 row;
+    u32 search;
+    AiThinkFn think;
+    AiThinkFn handOver;
+    bool awaits;
+  } cases[] = {
+      {false, 0, 0, &AiThinkNone, nullptr, false},
+      {false, 1, 0, &AiThinkDefault, nullptr, false},
+      {false, 2, 1, &AiThinkMeleeOrIdle, nullptr, false},
+      {false, 12, 1, &AiThinkBasicMelee, nullptr, false},
+      {false, 19, 1, &AiThinkBasicMelee, nullptr, false},
+      {false, 15, 4, &AiThinkDefault, nullptr, true},
+      {false, 38, 1, &AiThinkAlternateStrike, nullptr, false},
+      {false, 43, 1, &AiThinkDefault, nullptr, true},
+      {false, 52, 5, &AiThinkDefault, nullptr, true},
+      {false, 56, 2, &AiThinkDefault, nullptr, true},
+      {false, 61, 0, &AiThinkDefault, &AiHandOverReassign, true},
+      {false, 100, 0, &AiThinkDefault, nullptr, false},
+      {false, 128, 2, &AiThinkDefault, &AiHandOverReassign, true},
+      {false, 135, 0, &AiThinkDefault, &AiHandOverKeepHome, true},
+      {false, 145, 1, &AiThinkFinalBossIdle, &AiHandOverKeepHome, false},
+      {false, 147, 1, &AiThinkNone, &AiHandOverKeepHome, false},
+      {true, 1, 0, &AiThinkDefault, nullptr, false},
+      {true, 4, 0, &AiThinkDefault, &AiHandOverReassign, true},
+      {true, 17, 2, &AiThinkDefault, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.overrideTable ? "override " : "row ") << c.row);
+    const MonsterAiTableEntry& e = c.overrideTable ? MonsterAiOverrideTable[c.row] : MonsterAiTable[c.row];
+    EXPECT_EQ(e.nSearchMode, c.search);
+    EXPECT_EQ(e.pfnThink, c.think);
+    EXPECT_EQ(e.pfnHandOver, c.handOver);
+    EXPECT_EQ(e.pszAwaits != nullptr, c.awaits);
+    // The rows a monster takes are the tables' rows.
+    const MonsterAiRow* row = c.overrideTable ? MonsterAIOverrideRow(c.row) : MonsterAITableRow(c.row);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->pfnThink, c.think);
+    EXPECT_EQ(row->nSearchMode, c.search);
+  }
+  EXPECT_EQ(MonsterAITableRow(AI_TABLE_ROWS), nullptr);
+  EXPECT_EQ(MonsterAIOverrideRow(AI_STATES), nullptr);
+}
+
+TEST_F(AiTables, EveryRowIsWholeAndNamesItsThink) {
+  auto check = [](const MonsterAiTableEntry& e) {
+    // No row searches in mode 3 or above 5, and none has a think without a name.
+    EXPECT_LE(e.nSearchMode, 5u);
+    EXPECT_NE(e.nSearchMode, 3u);
+    ASSERT_NE(e.pfnThink, nullptr);
+    ASSERT_NE(e.pszThink, nullptr);
+    if (e.pszAwaits) {
+      // A waiting row thinks as the default one with nothing of its own.
+      EXPECT_EQ(e.pfnThink, &AiThinkDefault) << e.pszThink;
+      EXPECT_EQ(e.pfnOnAssign, nullptr) << e.pszThink;
+    } else {
+      // A built row's think is the function its name says (the ai line reads it).
+      EXPECT_STREQ(AiFunctionName(reinterpret_cast<const void*>(e.pfnThink)), e.pszThink);
+    }
+    if (e.pfnHandOver) EXPECT_STRNE(AiFunctionName(reinterpret_cast<const void*>(e.pfnHandOver)), "?");
+  };
+  for (const MonsterAiTableEntry& e : MonsterAiTable) check(e);
+  for (i32 s = 1; s < AI_STATES; ++s) check(MonsterAiOverrideTable[s]);
+  EXPECT_EQ(MonsterAiOverrideTable[0].pfnThink, nullptr);
+}
+
+TEST_F(AiTables, RowOneFortyFiveOnlyActsWhenItsStateChanges) {
+  row->wAI = 145;
+  Unit* m = At(0, 2);
+  ASSERT_NE(m, nullptr);
+  MonsterAiControl* c = AiGeneralGetControl(m);
+  ASSERT_EQ(c->pThink, reinterpret_cast<void*>(&AiThinkFinalBossIdle));
+  ClearThinks(m);
+  MonsterAiThinkContext ctx;
+  EXPECT_EQ(MonsterAIThinkTraced(m_game, m, &ctx), AI_THINK_SKIPPED_SEARCH);
+  ClearThinks(m);
+  AiThinkFinalBossIdle(m_game, m, &ctx);
+  EXPECT_EQ(NextThink(m), -1);
+  // A new state goes through the home-keeping hand-over at the next think.
+  MonsterAIAssign(m_game, m, c, 1);
+  EXPECT_EQ(c->pThink, reinterpret_cast<void*>(&AiHandOverKeepHome));
+  ctx = Context(nullptr, 0x7FFFFFFF, false);
+  ctx.pControl = c;
+  reinterpret_cast<AiThinkFn>(c->pThink)(m_game, m, &ctx);
+  EXPECT_EQ(c->pThink, reinterpret_cast<void*>(&AiThinkDefault));
+  EXPECT_EQ(c->nState, 1);
+  EXPECT_EQ(NextThink(m), 1);
+}
+
+TEST_F(AiTables, RowsZeroAndOneNeverSearch) {
+  // Rows 0 and 1 run their think without looking for a target.
+  for (i32 ai : {0, 1}) {
+    SCOPED_TRACE(ai);
+    row->wAI = static_cast<u16>(ai);
+    Unit* m = At(0, 2);
+    ASSERT_NE(m, nullptr);
+    MonsterAiThinkContext ctx;
+    EXPECT_EQ(MonsterAIThinkTraced(m_game, m, &ctx), AI_THINK_RAN);
+    EXPECT_EQ(ctx.pTarget, nullptr);
+    // Row 1 idles 200 frames, row 0 never thinks by itself.
+    ClearThinks(m);
+    MonsterAIThinkTraced(m_game, m, &ctx);
+    EXPECT_EQ(NextThink(m), ai == 0 ? -1 : 200);
+  }
+}
+
+TEST_F(AiTables, ReassigningRowsSixtyOneAndOneTwentyEightPassesTheHandOver) {
+  for (i32 ai : {61, 128}) {
+    SCOPED_TRACE(ai);
+    row->wAI = static_cast<u16>(ai);
+    Unit* m = At(0, 2);
+    ASSERT_NE(m, nullptr);
+    MonsterAiControl* c = AiGeneralGetControl(m);
+    ASSERT_EQ(c->pThink, reinterpret_cast<void*>(&AiThinkDefault));
+    c->anValues[1] = 9;
+    MonsterAIAssign(m_game, m, c, 1);
+    EXPECT_EQ(c->pThink, reinterpret_cast<void*>(&AiHandOverReassign));
+    EXPECT_EQ(c->anValues[1], 9);
+    MonsterAiThinkContext ctx;
+    ASSERT_EQ(MonsterAIThinkTraced(m_game, m, &ctx), AI_THINK_RAN);
+    EXPECT_EQ(c->nState, 1);
+    EXPECT_EQ(c->pThink, reinterpret_cast<void*>(&AiThinkDefault));
+    EXPECT_EQ(c->anValues[1], 0);
+    EXPECT_EQ(NextThink(m), 1);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The monster AI driven by the fuzzer's bytes: they give the maze's melee
+// classes their AI numbers and aip values, place monsters around a player,
+// then assign AI states, set AI values, link followers to leaders, kill
+// monsters, run thinks and frames. Nothing may halt, every monster's mode
+// stays below 16 and, while nobody died, every owner is an existing unit or
+// none.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DamageScript.h"
+#include "DataHost.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/MONSTER/Monster.h"
+#include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "fuzz/FuzzSampleHost.h"
+
+namespace {
+
+constexpr i32 kLevel = 21;
+constexpr i32 kFirstClass = 690;  // husk, thrall, gnawer
+constexpr i32 kClasses = 3;
+constexpr u32 kMaxMonsters = 12;
+constexpr u32 kMaxOps = 64;
+constexpr i32 kStateHeld = 54;
+
+struct Reader {
+  const uint8_t* p;
+  size_t n;
+  u32 Next(u32 bound) {
+    u32 v = 0;
+    for (int i = 0; i < 2 && n; ++i, ++p, --n) v = (v << 8) | *p;
+    return bound ? v % bound : v;
+  }
+  i32 Signed() { return static_cast<i16>(Next(0)); }
+};
+
+bool Sane(KGAMEDATA* game, bool anyDeath, std::string* why) {
+  Unit** table = SUnitGetTable(game, UNIT_MONSTER);
+  for (u32 b = 0; b < GAME_UNIT_BUCKETS; ++b)
+    for (Unit* u = table[b]; u; u = u->pHashNext) {
+      if (u->dwMode >= 16) return *why = "monster " + std::to_string(u->dwUnitId) + " in mode 16+", false;
+      const MonsterAiControl* c = AiGeneralGetControl(u);
+      if (anyDeath || !c || c->dwOwnerId == 0xFFFFFFFFu) continue;
+      if (!SUnitFindUnit(game, c->dwOwnerType, c->dwOwnerId)) return *why = "an owner that is gone", false;
+    }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzDataHostScope host;
+  FuzzStartSampleHost("monster_ai");
+  PlrSaveSetSaveSwitch(0);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 2048 || !DataTablesGetMonStatsRecord(kFirstClass + kClasses - 1)) return 0;
+  Reader in{data, size};
+  std::vector<MonStatsRecord> saved;
+  for (i32 c = 0; c < kClasses; ++c) {
+    MonStatsRecord* row = DataTablesGetMonStatsRecord(kFirstClass + c);
+    saved.push_back(*row);
+    // AI numbers past the table alike.
+    row->wAI = static_cast<u16>(in.Next(160));
+    for (auto& aip : row->nAiParam) aip[0] = static_cast<i16>(in.Signed());
+  }
+  {
+    vqsrv::DamageWorld world(vqsrv::DamageOptions{in.Next(0), 0, false});
+    KGAMEDATA* game = world.Game();
+    i32 cx = 0, cy = 0, x = 0, y = 0;
+    std::string why;
+    const bool built = world.Units().BuildLevel(kLevel, &cx, &cy) > 0;
+    WorldAct* act = game->apActs[0];
+    if (built && DungeonFindLevelEntryPosition(act, kLevel, 0, &x, &y, 2)) {
+      GameRoom* room = DungeonFindRoomInAct(act, x, y);
+      if (room) world.NewPlayerAt("p", 0, x, y, room, &why);
+      std::vector<u32> ids;
+      const u32 count = in.Next(kMaxMonsters) + 1;
+      for (u32 i = 0; i < count; ++i) {
+        const i32 mx = x + static_cast<i32>(in.Next(21)) - 10, my = y + static_cast<i32>(in.Next(21)) - 10;
+        GameRoom* at = DungeonFindRoomInAct(act, mx, my);
+        const i32 cls = kFirstClass + static_cast<i32>(in.Next(kClasses));
+        if (Unit* m = at ? SUnitCreate(game, UNIT_MONSTER, cls, mx, my, at, SUNIT_CREATE_PLACE, 1, 0) : nullptr)
+          ids.push_back(m->dwUnitId);
+      }
+      bool anyDeath = false;
+      auto pick = [&]() -> Unit* {
+        return ids.empty() ? nullptr
+                           : SUnitFindUnit(game, UNIT_MONSTER, ids[in.Next(static_cast<u32>(ids.size()))]);
+      };
+      for (u32 op = 0; op < kMaxOps && in.n; ++op) {
+        Unit* m = pick();
+        MonsterAiControl* c = AiGeneralGetControl(m);
+        switch (in.Next(6)) {
+          case 0:  // an AI state, as callers do: never for a monster in state 54
+            if (c && !UnitHasState(m, kStateHeld)) MonsterAIAssign(game, m, c, static_cast<i32>(in.Next(20)));
+            break;
+          case 1:
+            MonsterAISetVars(c, in.Signed(), in.Signed(), in.Signed());
+            break;
+          case 2:
+            if (Unit* leader = pick(); leader && m && leader != m) {
+              AiGeneralSetOwner(m, leader, 0, in.Next(2));
+              AiGeneralSetOwner(leader, leader, 1, in.Next(2));
+              AiGeneralAddFollower(game, leader, m);
+            }
+            break;
+          case 3:
+            if (m && !UnitHasState(m, kStateHeld)) {
+              MonsterModeRequest r;
+              MonsterModeFillRequest(&r, 0, m, nullptr, 0, 0);
+              MonsterModeSet(game, &r);
+              anyDeath = true;
+            }
+            break;
+          case 4:
+            if (m) {
+              MonsterAiThinkContext ctx;
+              MonsterAIThinkTraced(game, m, &ctx);
+            }
+            break;
+          default:
+            world.Frames(in.Next(40) + 1);
+            break;
+        }
+        FuzzCheck(Sane(game, anyDeath, &why));
+      }
+      world.Frames(100);
+      FuzzCheck(Sane(game, anyDeath, &why));
+    }
+  }
+  for (i32 c = 0; c < kClasses; ++c) *DataTablesGetMonStatsRecord(kFirstClass + c) = saved[static_cast<size_t>(c)];
+  return 0;
+}

@@ -1,0 +1,76 @@
+// The monster script's AI commands: a monster's AI control as one line, and
+// the assignment of an AI state.
+#include <cstdio>
+
+#include "MonsterScript.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiTables.h"
+#include "VqGame/MONSTER/Monster.h"
+
+namespace vqsrv {
+
+namespace {
+
+constexpr i32 kStateHeld = 54;  // an assignment would halt
+
+std::string Signed(u32 v) { return std::to_string(static_cast<i32>(v)); }
+
+// The row number the state takes: the class's AI number, else the override
+// row.
+i32 RowNumber(Unit* m, i32 state) {
+  const MonsterAiRow* row = MonsterAIGetRow(m, state);
+  for (i32 i = 0; i < AI_TABLE_ROWS; ++i)
+    if (row == MonsterAITableRow(i)) return i;
+  for (i32 i = 0; i < AI_STATES; ++i)
+    if (row == MonsterAIOverrideRow(i)) return i;
+  return -1;
+}
+
+}  // namespace
+
+bool MonsterSession::RunAi(const std::vector<std::string>& t, std::vector<std::string>* out) {
+  const std::string& c = t[0];
+  if (c != "ai" && c != "assign") return false;
+  std::string why;
+  auto fail = [&](const std::string& w) {
+    *out = {"error: " + c + ": " + w};
+    return true;
+  };
+  if (c == "ai") {
+    if (t.size() != 2) return fail("takes ID");
+    Unit* m = Monster(t[1], &why);
+    if (!m) return fail(why);
+    MonsterAiControl* ai = AiGeneralGetControl(m);
+    if (!ai) return fail("monster " + t[1] + " has no AI control");
+    const MonsterAiRow* row = MonsterAIGetRow(m, ai->nState);
+    u32 ids[256];
+    const i32 followers = AiGeneralGetFollowers(m, ids, 256);
+    char flags[16];
+    std::snprintf(flags, sizeof(flags), "0x%X", ai->dwFlags);
+    // stand-in (AI commands): the command list's ids show once it lands.
+    *out = {"ai " + t[1] + " state " + std::to_string(ai->nState) + " row " + std::to_string(RowNumber(m, ai->nState)) +
+            " search " + (row ? std::to_string(row->nSearchMode) : std::string("-")) + " think " +
+            (ai->pThink ? AiFunctionName(ai->pThink) : "-") + " values " + std::to_string(ai->anValues[0]) + " " +
+            std::to_string(ai->anValues[1]) + " " + std::to_string(ai->anValues[2]) + " flags " + flags + " owner " +
+            std::to_string(ai->dwOwnerType) + " " + Signed(ai->dwOwnerId) + " followers " +
+            std::to_string(followers) + " commands -"};
+    return true;
+  }
+  i64 state = 0;
+  if (t.size() != 3 || !ScriptNumber(t[2], INT32_MIN, INT32_MAX, &state)) return fail("takes ID STATE");
+  Unit* m = Monster(t[1], &why);
+  if (!m) return fail(why);
+  MonsterAiControl* ai = AiGeneralGetControl(m);
+  if (!ai || state < 0 || state >= AI_STATES || UnitHasState(m, kStateHeld)) {
+    *out = {"refused"};
+    return true;
+  }
+  MonsterAIAssign(m_world.Game(), m, ai, static_cast<i32>(state));
+  m_modes[m->dwUnitId] = m->dwMode;
+  *out = {"ok"};
+  return true;
+}
+
+}  // namespace vqsrv
