@@ -110,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
           case 2:
             if (Unit* leader = pick(); leader && m && leader != m) {
-              AiGeneralSetOwner(m, leader, 0, in.Next(2));
-              AiGeneralSetOwner(leader, leader, 1, in.Next(2));
+              AiGeneralSetOwner(game, m, leader->dwUnitId, UNIT_MONSTER, 0, in.Next(2));
+              AiGeneralSetOwner(game, leader, leader->dwUnitId, UNIT_MONSTER, 1, in.Next(2));
               AiGeneralAddFollower(game, leader, m);
             }
             break;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "VqCommon/Stats/UnitState.h"
+#include "VqGame/Ai/AiNpc.h"
 #include "VqGame/Ai/AiTatics.h"
 #include "VqGame/Ai/AiThinkMelee.h"
 #include "VqGame/MONSTER/Monster.h"
@@ -40,8 +41,8 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedSkillUser", "casting and spawning"},  // 28
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkStatPhases", "the other melee families"},  // 29
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkHitAndBackOff", "the other melee families"},  // 30
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkNpcQuestWalker", "town NPCs"},  // 31
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkTownNpc", "town NPCs"},  // 32
+    {0, nullptr, &AiThinkNpcQuestWalker, nullptr, "AiThinkNpcQuestWalker", nullptr},  // 31
+    {0, nullptr, &AiThinkTownNpc, nullptr, "AiThinkTownNpc", nullptr},  // 32
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkScatterSkill", "casting and spawning"},  // 33
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeSkillWalker", "the other melee families"},  // 34
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedKeeper", "casting and spawning"},  // 35
@@ -50,7 +51,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkAlternateStrike, nullptr, "AiThinkAlternateStrike", nullptr},  // 38
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMeleeTwoSkills", "the other melee families"},  // 39
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSuicideSkill", "casting and spawning"},  // 40
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkNpcWanderer", "town NPCs"},  // 41
+    {0, nullptr, &AiThinkNpcWanderer, nullptr, "AiThinkNpcWanderer", nullptr},  // 41
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkIdleSkillBurst", "sentries"},  // 42
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerA", "casting and spawning"},  // 43
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkAuraMelee", "the other melee families"},  // 44
@@ -63,15 +64,15 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, &AiHandOverKeepHome, "AiThinkThreatBoss", "bosses"},  // 51
     {5, nullptr, &AiThinkDefault, nullptr, "AiThinkSubmergedAmbusher", "the other melee families"},  // 52
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkElementalCaster", "casting and spawning"},  // 53
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkNpcGreeter", "town NPCs"},  // 54
+    {0, nullptr, &AiThinkNpcGreeter, nullptr, "AiThinkNpcGreeter", nullptr},  // 54
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillThenMelee", "the other melee families"},  // 55
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkBoundMinion", "groups and tribes"},  // 56
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkTwoPhaseCaster", "casting and spawning"},  // 57
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkTownGuardGreeter", "town NPCs"},  // 58
+    {0, nullptr, &AiThinkTownGuardGreeter, nullptr, "AiThinkTownGuardGreeter", nullptr},  // 58
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLeashedFighter", "casting and spawning"},  // 59
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHireling", "hirelings"},  // 60
     {0, nullptr, &AiThinkDefault, &AiHandOverReassign, "AiThinkPetFollow", "hirelings"},  // 61
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGuardStrike", "town NPCs"},  // 62
+    {1, nullptr, &AiThinkGuardStrike, nullptr, "AiThinkGuardStrike", nullptr},  // 62
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkAlignedTurret", "casting and spawning"},  // 63
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRangedKiter", "casting and spawning"},  // 64
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkMinionMaster", "groups and tribes"},  // 65
@@ -90,7 +91,7 @@ const MonsterAiTableEntry MonsterAiTable[AI_TABLE_ROWS] = {
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkColumnTurret", "casting and spawning"},  // 78
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkRowTurret", "casting and spawning"},  // 79
     {2, nullptr, &AiThinkDefault, nullptr, "AiThinkLimitedShots", "casting and spawning"},  // 80
-    {0, nullptr, &AiThinkDefault, nullptr, "AiThinkNpcQuestStation", "town NPCs"},  // 81
+    {0, nullptr, &AiThinkNpcQuestStation, nullptr, "AiThinkNpcQuestStation", nullptr},  // 81
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerLimited", "casting and spawning"},  // 82
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkSpawnerSkill", "casting and spawning"},  // 83
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkTimedExpire", "casting and spawning"},  // 84
@@ -168,7 +169,7 @@ const MonsterAiTableEntry MonsterAiOverrideTable[AI_STATES] = {
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHireling", "hirelings"},  // 5
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkUnownedHirelingMelee", "hirelings"},  // 6
     {0, nullptr, &AiThinkDefault, nullptr, "AiThinkHireling", "hirelings"},  // 7
-    {1, nullptr, &AiThinkDefault, nullptr, "AiThinkGuardStrike", "town NPCs"},  // 8
+    {1, nullptr, &AiThinkGuardStrike, nullptr, "AiThinkGuardStrike", nullptr},  // 8
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkLeaveGroup", "groups and tribes"},  // 9
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkSkillInduced", "groups and tribes"},  // 10
     {1, nullptr, &AiThinkDefault, nullptr, "AiThinkFlee", "groups and tribes"},  // 11

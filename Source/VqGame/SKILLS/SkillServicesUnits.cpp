@@ -278,7 +278,7 @@ Unit* SkillsCreatePet(KGAMEDATA* game, PetCreateParams* p) {
   }
   if (owner->eType == UNIT_PLAYER) PlayerPetsAddPet(game, owner, pet, p->nPetType, std::max(p->nPetMax, 1));
   pet->dwFlags |= kFlagPet;
-  AiGeneralSetOwner(pet, owner, 0, 0);
+  AiGeneralSetOwner(game, pet, owner->dwUnitId, owner->eType, 0, 0);
   if (UnitHasState(pet, kStateNoGetHit)) ERROR_HALT(__LINE__);
   if (auto* d = static_cast<MonsterData*>(pet->uTypeData)) MonsterAIAssign(game, pet, d->pAiControl, p->nAiParam);
   MonsterRescheduleEvents(game, pet);
