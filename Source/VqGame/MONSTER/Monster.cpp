@@ -8,6 +8,7 @@
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/PLAYER/PlrNpc.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -113,6 +114,7 @@ void MonsterAIStartNpcInteraction(KGAMEDATA* game, Unit* npc, void*, Unit* playe
   n->dwPlayerId = player->dwUnitId;
   n->pNext = *list;
   *list = n;
+  NpcOnInteractStart(player, npc);
 }
 void MonsterAIBeginTalk(KGAMEDATA*, Unit*, void*, Unit*) {}
 void MonsterAIEndTalk(KGAMEDATA*, Unit*, void*, Unit*) {}
