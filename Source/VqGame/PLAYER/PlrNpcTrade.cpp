@@ -314,13 +314,18 @@ BOOL NpcBuyItem(KGAMEDATA* game, Unit* player, Unit* npc, u32 itemId, u32 buffer
       return bought > 0;
     }
     if (fill && ITEMSIsStackable(copy)) StatsSetUnitStat(copy, kStatQuantity, quantity ? quantity : Quantity(item), 0);
+    // After one success the request ends silently, as with every failure.
     if (!NpcTakeGold(game, player, unitPrice)) {
       ItemsRemoveItem(game, copy);
-      Answer(player, 0, NPC_RESULT_NO_GOLD, kNoId);
+      if (bought == 0) Answer(player, 0, NPC_RESULT_NO_GOLD, kNoId);
       return bought > 0;
     }
     SetLastBought(game, player, copy->dwUnitId);
-    if (ItemModePutOnCursor(game, player, copy) && PlaceBought(game, player, copy, bought == 0, &belt)) {
+    // On the cursor without an announcement of its own: the client hears of
+    // the place it ends in.
+    copy->dwMode = ITEM_MODE_CURSOR;
+    INVENTORYSetCursorItem(player->pInventory, copy);
+    if (PlaceBought(game, player, copy, bought == 0, &belt)) {
       NpcAfterSale(game, npc, item, player, buffer);
       ITEMSDataSetFlags(copy, ITEM_MODE_FLAG_SENT_2, 1);
       Answer(player, NPC_KIND_NEW_ITEM, NPC_RESULT_BOUGHT, copy->dwUnitId);
