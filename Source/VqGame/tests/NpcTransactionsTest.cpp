@@ -240,6 +240,34 @@ TEST_F(NpcTransactions, IdentifyingTheBoughtItemNeedsItToBeTheLastBought) {
   EXPECT_TRUE(Answers().empty());
 }
 
+TEST_F(NpcTransactions, IdentifyingAllChargesPerItemAndRefusesWhenNothingIsUnknown) {
+  Unit* npc = OpenVendor(148);
+  // The service is a few classes' only; this vendor stands in for one.
+  npc->dwClassId = 265;
+  Gold(1000, 0);
+  ASSERT_EQ(Send(0x34, {npc->dwUnitId}), 0);
+  EXPECT_EQ(Only().result, 9);
+  EXPECT_EQ(Carried(), 1000);
+  Unit* a = Carry("rin", 4);
+  Unit* b = Carry("swd", 4);
+  ASSERT_TRUE(a && b);
+  for (Unit* i : {a, b}) ITEMSDataSetFlags(i, ITEMFLAG_IDENTIFIED, 0);
+  Gold(199, 0);
+  ASSERT_EQ(Send(0x34, {npc->dwUnitId}), 0);
+  EXPECT_EQ(Only().result, 12);
+  EXPECT_FALSE(ITEMSDataTestFlags(a, ITEMFLAG_IDENTIFIED));
+  Gold(250, 0);
+  ASSERT_EQ(Send(0x34, {npc->dwUnitId}), 0);
+  NpcAnswer r = Only();
+  EXPECT_EQ(r.result, 3);
+  EXPECT_EQ(r.gold, 50u);
+  for (Unit* i : {a, b}) EXPECT_TRUE(ITEMSDataTestFlags(i, ITEMFLAG_IDENTIFIED));
+  // Other NPCs offer no such service and say nothing.
+  npc->dwClassId = 148;
+  ASSERT_EQ(Send(0x34, {npc->dwUnitId}), 0);
+  EXPECT_TRUE(Answers().empty());
+}
+
 TEST_F(NpcTransactions, AHealerFillsLifeManaAndStaminaWhenTheTalkStarts) {
   struct Case {
     i32 cls;
