@@ -76,6 +76,8 @@ bool CodeOf(const std::string& t, u32* out) {
 
 }  // namespace
 
+std::string ItemCodeText(u32 code) { return CodeText(code); }
+
 u32 ItemGameFlags(const ItemGameKind& kind) {
   u32 f = static_cast<u32>(kind.difficulty) << 12;
   if (!kind.classic) f |= GAME_FLAG_EXPANSION;

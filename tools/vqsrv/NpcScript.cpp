@@ -47,15 +47,6 @@ constexpr i32 kTalkReach = 4;
 
 bool Num(const std::string& t, i64 low, i64 high, i64* out) { return ScriptNumber(t, low, high, out); }
 
-std::string CodeText(u32 code) {
-  std::string s;
-  for (i32 i = 0; i < 4; ++i) {
-    const char c = static_cast<char>((code >> (8 * i)) & 0xFF);
-    if (c != ' ' && c) s += c;
-  }
-  return s;
-}
-
 std::vector<u8> Msg(u8 id, std::initializer_list<u32> fields) {
   std::vector<u8> m(1 + 4 * fields.size());
   m[0] = id;
@@ -341,7 +332,7 @@ bool NpcSession::Run(const std::string& line, std::vector<std::string>* out, std
                                                 static_cast<i32>(npc->dwClassId), gamble ? ITEM_PRICE_GAMBLE : ITEM_PRICE_BUY);
       char b[160];
       std::snprintf(b, sizeof(b), "item %u %s q %d page %u x %d y %d price %d lvl %d", itemId,
-                    CodeText(ITEMSGetCode(item)).c_str(), ITEMSGetQuality(item), ITEMSDataGetPage(item),
+                    ItemCodeText(ITEMSGetCode(item)).c_str(), ITEMSGetQuality(item), ITEMSDataGetPage(item),
                     INVENTORYItemStaticX(item), INVENTORYItemStaticY(item), price, ITEMSDataGetLevelId(item));
       lines.push_back(b);
     }

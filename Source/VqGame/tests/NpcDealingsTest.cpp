@@ -1,7 +1,8 @@
 // A vendor store's rules: the item level the NPC's act allows, the quality
 // roll's thresholds, which goods stay in the store, which store items a
 // player may be shown in the store and while gambling; stores and gamble
-// stocks opened, filled and renewed through the client's 0x38.
+// stocks opened, filled and renewed through the client's 0x38, and the
+// smith's service on the cursor item.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include "ItemKit.h"
 #include "NpcKit.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqGame/ITEMS/ItemPlace.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/RANDOM/Seed.h"
@@ -234,6 +237,61 @@ TEST_F(NpcStores, ActionsAreIgnoredWhereTheNpcDoesNotOfferThem) {
   // Too short, or naming no monster.
   EXPECT_EQ(Send(0x38, {1, vendor->dwUnitId, 0}, 12), 3);
   EXPECT_EQ(Send(0x38, {1, 0xFFFF00, 0}), 1);
+}
+
+}  // namespace
+
+namespace {
+
+using srvtest::NpcKit;
+
+class NpcServices : public NpcKit {
+ protected:
+  // A plain sword on the player's cursor.
+  Unit* OnCursor() {
+    Unit* sword = Make("swd", 2, 5, 3, 4);
+    EXPECT_NE(sword, nullptr);
+    EXPECT_EQ(ItemModePutOnCursor(m_game, m_player, sword), 1);
+    return sword;
+  }
+  // The result bytes of the 0x58 messages queued.
+  std::vector<u8> ServiceResults() {
+    std::vector<u8> out;
+    for (const std::vector<u8>& m : srvtest::TakeQueuedMessages(m_client))
+      if (m[0] == 0x58) out.push_back(m[5]);
+    return out;
+  }
+};
+
+TEST_F(NpcServices, TheSmithImbuesTheCursorItemOnceItsQuestIsDone) {
+  // A level that rare names exist for.
+  StatsSetUnitStat(m_player, 12, 30, 0);
+  Unit* smith = Npc(154);
+  Talk(smith);
+  QuestRecord* q = UnitGetPlayerData(m_player)->pQuestData[0];
+  ASSERT_NE(q, nullptr);
+  // Without the quest: refused, and the item falls to the ground.
+  Unit* first = OnCursor();
+  ASSERT_EQ(Send(0x38, {9, smith->dwUnitId, first->dwUnitId}), 0);
+  EXPECT_EQ(ServiceResults(), std::vector<u8>{7});
+  EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), nullptr);
+  EXPECT_EQ(first->dwMode, ITEM_MODE_ON_GROUND);
+  // Another item than the cursor's: nothing happens.
+  QUESTRECORDSetQuestState(q, 3, 1);
+  Unit* sword = OnCursor();
+  ASSERT_EQ(Send(0x38, {9, smith->dwUnitId, first->dwUnitId}), 0);
+  EXPECT_TRUE(ServiceResults().empty());
+  EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), sword);
+  // With it: a rare copy in the inventory in place of the cursor item.
+  const u32 old = sword->dwUnitId;
+  ASSERT_EQ(Send(0x38, {9, smith->dwUnitId, old}), 0);
+  EXPECT_EQ(ServiceResults(), std::vector<u8>{6});
+  EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, old), nullptr);
+  EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), nullptr);
+  Unit* rare = FindCode(m_player->pInventory, "swd");
+  ASSERT_NE(rare, nullptr);
+  EXPECT_EQ(ITEMSGetQuality(rare), 6);
+  EXPECT_EQ(rare->dwMode, ITEM_MODE_STORED);
 }
 
 }  // namespace

@@ -37,19 +37,12 @@ class NpcKit : public ItemKit {
     ItemKit::SetUp();
     m_player = SeededPlayer();
     ASSERT_NE(m_player, nullptr);
-    m_client = ClientCreate(m_game, 2, 0, "c", "");
+    m_client = AttachClient(m_game, m_player);
     ASSERT_NE(m_client, nullptr);
-    UnitGetPlayerData(m_player)->pClient = m_client;
-    ClientSetPlayerUnit(m_client, m_player);
-    ClientSetState(m_client, CLIENT_STATE_PLAYING);
-    ClientSetViewRoom(m_client, UnitGetRoom(m_player));
     StatsSetUnitStat(m_player, 12, 1, 0);
   }
   void TearDown() override {
-    LevelRemoveClientFromRooms(m_client->pViewRoom, m_client);
-    ClientQueueFreeAll(m_client);
-    UnitGetPlayerData(m_player)->pClient = nullptr;
-    ClientUnlinkAndFree(m_game, m_client);
+    DetachClient(m_game, m_player, m_client);
     ItemKit::TearDown();
   }
   // A kit NPC standing in town, its class's store its inventory.
