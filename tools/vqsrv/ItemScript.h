@@ -29,6 +29,8 @@ std::string ItemCodeText(u32 code);
 std::string ItemLine(Unit* item);
 // The same from "CODE" on (what two makings of one item share).
 std::string ItemLineBody(Unit* item);
+// An item code's text, its padding blanks left out.
+std::string ItemCodeText(u32 code);
 // The game-creation flags of a kind.
 u32 ItemGameFlags(const ItemGameKind& kind);
 

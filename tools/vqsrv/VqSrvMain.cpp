@@ -22,6 +22,7 @@
 #include "SrvScript.h"
 #include "UnitScript.h"
 #include "ItemScript.h"
+#include "NpcScript.h"
 #include "WalkSoak.h"
 #include "BusyGames.h"
 #include "tools/ToolArgs.h"
@@ -186,12 +187,12 @@ const char kUsageTail[] =
     "      the line adds serial_frames_per_core_second and workers_vs_serial;\n"
     "      last monsters, the monsters in the games at the end\n"
     "\n"
-    "Exit status 0 when done (soak, item-soak and item-mode-soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
+    "Exit status 0 when done (soak, item-soak, item-mode-soak and store-soak: no mismatch, walk-soak: no fault), 1 for bad arguments or script\n"
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
 
 std::string Usage() {
   return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage +
-         vqsrv::kMonstersUsage + kUsageTail;
+         vqsrv::kMonstersUsage + vqsrv::kNpcUsage + kUsageTail;
 }
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
@@ -541,6 +542,42 @@ int ItemModeSoakCommand(const std::vector<std::string>& args) {
   return r.mismatches ? 255 : 0;
 }
 
+// ---- the town vendors ----
+int StoreSoakCommand(const std::vector<std::string>& args) {
+  unsigned long long seed = 0, ops = 0;
+  bool haveSeed = false, haveOps = false;
+  for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--seed" && Number(args[i + 1], 0xFFFFFFFFull, &seed)) haveSeed = true;
+    else if (args[i] == "--ops" && Number(args[i + 1], 100000000ull, &ops)) haveOps = true;
+    else return Fail("store-soak takes --seed S --ops N");
+  }
+  if (!haveSeed || !haveOps || args.size() % 2) return Fail("store-soak takes --seed S --ops N");
+  const vqsrv::NpcSoakResult r = vqsrv::NpcStoreSoak(static_cast<u32>(seed), ops);
+  using ull = unsigned long long;
+  std::printf("{\"ops\": %llu, \"refused\": %llu, \"bought\": %llu, \"sold\": %llu, \"repaired\": %llu, "
+              "\"mismatches\": %llu}\n",
+              static_cast<ull>(r.ops), static_cast<ull>(r.refused), static_cast<ull>(r.bought), static_cast<ull>(r.sold),
+              static_cast<ull>(r.repaired), static_cast<ull>(r.mismatches));
+  if (!r.firstMismatch.empty()) std::fprintf(stderr, "vqsrv: first mismatch: %s\n", r.firstMismatch.c_str());
+  return r.mismatches ? 255 : 0;
+}
+
+bool ParseNpcKind(const std::vector<std::string>& rest, vqsrv::NpcGameKind* kind, std::string* why) {
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    unsigned long long v = 0;
+    if (rest[i] == "--difficulty" && i + 1 < rest.size() && Number(rest[i + 1], 2, &v)) {
+      kind->difficulty = static_cast<u8>(v);
+      ++i;
+    } else if (rest[i] == "--classic") {
+      kind->classic = true;
+    } else {
+      return *why = "npc takes [--difficulty 0-2] [--classic], not " + rest[i], false;
+    }
+  }
+  return true;
+}
+// ---- end of the town vendors ----
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -559,7 +596,8 @@ int main(int argc, char** argv) {
   const bool script = command == "games" || command == "units" || command == "items";
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
       command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
-      command != "item-mode-soak" && command != "skills" && command != "monsters")
+      command != "item-mode-soak" && command != "skills" && command != "monsters" && command != "npc" &&
+      command != "store-soak")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -619,6 +657,12 @@ int main(int argc, char** argv) {
     std::string why;
     if (!ParseMonsters(rest, &monsters, &why)) return Fail(why);
   }
+  vqsrv::NpcGameKind npcKind;
+  if (command == "npc") {
+    std::string why;
+    if (!ParseNpcKind(rest, &npcKind, &why)) return Fail(why);
+    rest.clear();
+  }
   vqsrv::SessionOptions session;
   if (command == "session") {
     std::string why;
@@ -645,6 +689,8 @@ int main(int argc, char** argv) {
   else if (command == "damage") rc = Damage(damage);
   else if (command == "skills") rc = Skills(damage);
   else if (command == "monsters") rc = Monsters(monsters);
+  else if (command == "npc") rc = Script<vqsrv::NpcSession>(0, npcKind);
+  else if (command == "store-soak") rc = StoreSoakCommand(rest);
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);

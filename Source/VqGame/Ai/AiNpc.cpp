@@ -26,6 +26,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterRow.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/PLAYER/PlrNpc.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitProxy.h"
@@ -123,9 +124,10 @@ void SetCommand(KGAMEDATA* game, Unit* npc, u32 id, u32 p1, u32 p2, u32 p3, u32 
 BOOL QuestTest(KGAMEDATA*, Unit*, i32) { return 0; }
 void QuestStep(KGAMEDATA*, Unit*, i32) {}
 
-// stand-in (NPC dealings): the trade code's conversation opening and
-// transaction start, and the close of the NPC's proxy record.
-void TradeOpen(KGAMEDATA*, Unit*, Unit*) {}
+// The trade code's side of a conversation's start: healing NPCs heal.
+void TradeOpen(KGAMEDATA*, Unit* player, Unit* npc) { NpcOnInteractStart(player, npc); }
+// stand-in (NPC dealings): the transaction start and the close of the NPC's
+// proxy record.
 void TransactionStart(KGAMEDATA*, Unit*, Unit*) {}
 void ProxyClose(KGAMEDATA*, Unit*, Unit*) {}
 

@@ -19,6 +19,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/GAME/SCmdMsg.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "VqGame/UNIT/Party.h"
 #include "VqGame/UNIT/PlayerList.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -177,7 +178,7 @@ void SCmdSendPlayerInfo(ClientRecord* client, Unit* player, ClientRecord* subjec
   at += CopyTerminated(m + at, text, L::kTextMax + 1);
   KStore16(m + L::kLength, static_cast<u16>(at));
   SCmdAppendToClient(client, m, at);
-  // stand-in (player pets): the pets' information follows with them.
+  if (player->eType == UNIT_PLAYER) PlayerPetsSendRosterToClient(client, player);
 }
 
 void SCmdSendPlayerGone(ClientRecord* client, u32 playerId) {

@@ -16,6 +16,7 @@
 #include "VqGame/PLAYER/PlrNpc.h"
 #include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitTarget.h"
 
 namespace {
 
@@ -75,11 +76,10 @@ constexpr u32 kClearedItemFlags = ITEM_MODE_FLAG_LEAVING | ITEM_MODE_FLAG_SENT_2
                                   ITEM_MODE_FLAG_OUT_OF_ARM | ITEM_MODE_FLAG_INTO_ARM | ITEM_MODE_FLAG_CHANGED |
                                   ITEM_MODE_FLAG_RESTORED | ITEM_MODE_FLAG_SWAP_SENT;
 
+// The unit the player talks to now, not a pending walk's target.
 Unit* InteractionTarget(KGAMEDATA* game, Unit* player) {
   if (!game || !player || player->eType != UNIT_PLAYER || !player->uTypeData) return nullptr;
-  PlayerData* d = UnitGetPlayerData(player);
-  if (!d->dwInteractKind) return nullptr;
-  return SUnitFindUnit(game, d->dwInteractUnitType, d->dwInteractUnitId);
+  return SUnitGetInteractUnit(game, player);
 }
 
 void SendListed(KGAMEDATA* game, ClientRecord* client, Unit* owner, Inventory* inv) {

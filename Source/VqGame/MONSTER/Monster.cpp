@@ -8,6 +8,7 @@
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
+#include "VqGame/PLAYER/PlrNpc.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
 #include "VqGame/UNIT/SUnitMode.h"

@@ -8,6 +8,7 @@
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmdPlayers.h"
 #include "VqGame/UNIT/SUnit.h"
 
 // stand-in (pets and mercenaries): a player keeps at most one mercenary and
@@ -169,3 +170,25 @@ void PlayerPetsOnPetDied(KGAMEDATA*, Unit*, Unit*) {}
 void PlayerPetsOnOwnerDied(KGAMEDATA*, Unit*) {}
 PetRecord* PlayerPetsGetPetData(Unit*, Unit*) { return nullptr; }
 void PlayerPetsSendPartyUpdates(KGAMEDATA*, Unit*) {}
+
+// ---- the roster a client is introduced to ----
+// The stand-in's live pets: the mercenary with its record's first two words,
+// the golem and the added pet as added.
+void PlayerPetsSendRosterToClient(ClientRecord* client, Unit* player) {
+  PlayerPetTable* t = Table(player, false);
+  if (!client || !t) return;
+  KGAMEDATA* game = SUnitGetGame(player);
+  auto alive = [](Unit* pet) { return pet && pet->dwMode != MONMODE_DEAD && pet->dwMode != MONMODE_DEATH; };
+  if (alive(t->pMercenary))
+    SCmdSendPetDetails(client, PET_KIND_MERCENARY, t->pMercenary->dwUnitId, player->dwUnitId,
+                       static_cast<u16>(t->pMercenary->dwClassId), t->tMercenary.dwSeed, t->tMercenary.dwNameId);
+  Unit* added = t->nAddedType && game ? SUnitFindUnit(game, UNIT_MONSTER, t->dwAddedId) : nullptr;
+  const struct {
+    Unit* pet;
+    i32 type;
+  } others[] = {{t->pGolem, PET_KIND_GOLEM}, {added, t->nAddedType}};
+  for (const auto& o : others)
+    if (alive(o.pet))
+      SCmdSendPetInfo(client, 1, static_cast<u8>(o.type), o.pet->dwUnitId, player->dwUnitId,
+                      static_cast<u16>(o.pet->dwClassId));
+}

@@ -7,6 +7,7 @@
 
 struct KGAMEDATA;
 struct Unit;
+struct ClientRecord;
 
 // {seed, name id, hireling id}.
 struct PetRecord {
@@ -50,3 +51,6 @@ void PlayerPetsOnPetDied(KGAMEDATA* game, Unit* player, Unit* pet);
 void PlayerPetsOnOwnerDied(KGAMEDATA* game, Unit* player);
 PetRecord* PlayerPetsGetPetData(Unit* player, Unit* pet);
 void PlayerPetsSendPartyUpdates(KGAMEDATA* game, Unit* player);
+// The player's live pets to one client: 0x81 for the mercenary, 0x7A (added)
+// for the others.
+void PlayerPetsSendRosterToClient(ClientRecord* client, Unit* player);

@@ -43,6 +43,7 @@
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/PLAYER/PlrNpc.h"
 #include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/UNIT/Party.h"
 #include "VqGame/UNIT/PlayerList.h"
@@ -405,7 +406,7 @@ void PlayerEndInteraction(KGAMEDATA* game, Unit* player) {
         PlayerTradeEnd(game, player);
         break;
       case UNIT_MONSTER:
-        NpcEndTrade(game, player, target);
+        NpcEndInteraction(player, target);
         break;
       case UNIT_OBJECT:
         ObjectEndPlayerInteraction(game, player, target);
@@ -431,7 +432,7 @@ void PlayerEndInteractionAndTell(KGAMEDATA* game, Unit* player) {
       PlrTradeOnAction(game, player, kTradeCancel, 0);
       return;
     case UNIT_MONSTER:
-      NpcEndTrade(game, player, target);
+      NpcEndInteraction(player, target);
       type = UNIT_MONSTER, id = target->dwUnitId;
       break;
     case UNIT_OBJECT:

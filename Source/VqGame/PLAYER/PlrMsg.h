@@ -109,3 +109,11 @@ i32 PlrMsgOnReportPosition(KGAMEDATA* game, Unit* player, const u8* message, i32
 // 0x41: a dead player back on its feet in its act's town, or, for a hardcore
 // character, its client dropped.
 i32 PlrMsgOnResurrect(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+
+// ---- NPC dealings (0x32-0x35, 0x37, 0x38) ----
+i32 PlrMsgOnNpcBuy(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnNpcSell(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnNpcIdentifyAll(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnNpcRepair(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnIdentifyItem(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnNpcAction(KGAMEDATA* game, Unit* player, const u8* message, i32 length);

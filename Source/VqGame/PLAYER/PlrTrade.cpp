@@ -5,16 +5,9 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/MemPool.h"
 
-// stand-in (NPC dealings).
-i32 SUnitNpcBuy(KGAMEDATA*, Unit*, u32, u32, u32, u32, u32, BOOL) { return 0; }
-i32 SUnitNpcSell(KGAMEDATA*, Unit*, u32, u32, u32, u32) { return 0; }
-void SUnitNpcIdentifyAll(KGAMEDATA*, Unit*, u32) {}
-void SUnitNpcRepair(KGAMEDATA*, Unit*, u32, u32, u16, u32) {}
+// stand-in (mercenary service).
 void SUnitNpcHire(KGAMEDATA*, Unit*, u32, u32) {}
-void SUnitNpcIdentifyItem(KGAMEDATA*, Unit*, u32) {}
-void SUnitNpcMenuAction(KGAMEDATA*, Unit*, u32, u32, u32) {}
 void SUnitNpcResurrectMercenary(KGAMEDATA*, Unit*, u32) {}
-void NpcEndTrade(KGAMEDATA*, Unit*, Unit*) {}
 void CubeClose(KGAMEDATA*, Unit*, Unit*) {}
 void PlayerClearNpcIntroduction(KGAMEDATA*, Unit*, i32) {}
 

@@ -1,7 +1,7 @@
-// A player's dealings with NPCs and with other players, and the per-player NPC
-// introduction records. Until the dealings and the trade screen are built the
-// dealings are stand-ins: they do nothing and answer 0. The introduction
-// record is real.
+// A player's dealings with other players, the mercenary stand-ins, and the
+// per-player NPC introduction records. Until the trade screen and the
+// mercenaries are built those are stand-ins: they do nothing and answer 0.
+// The introduction record is real.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -11,16 +11,9 @@ struct Unit;
 struct Inventory;
 
 // ---- NPC dealings ----
-i32 SUnitNpcBuy(KGAMEDATA* game, Unit* player, u32 npcId, u32 itemId, u32 buyBits, u32 buyWord, u32 cost,
-                BOOL buyFlag);
-i32 SUnitNpcSell(KGAMEDATA* game, Unit* player, u32 npcId, u32 itemId, u32 itemMode, u32 value);
-void SUnitNpcIdentifyAll(KGAMEDATA* game, Unit* player, u32 npcId);
-void SUnitNpcRepair(KGAMEDATA* game, Unit* player, u32 npcId, u32 itemId, u16 word, u32 repairWord);
+// stand-ins until the mercenary service.
 void SUnitNpcHire(KGAMEDATA* game, Unit* player, u32 npcId, u32 mercenaryNumber);
-void SUnitNpcIdentifyItem(KGAMEDATA* game, Unit* player, u32 itemId);
-void SUnitNpcMenuAction(KGAMEDATA* game, Unit* player, u32 action, u32 npcId, u32 argument);
 void SUnitNpcResurrectMercenary(KGAMEDATA* game, Unit* player, u32 npcId);
-void NpcEndTrade(KGAMEDATA* game, Unit* player, Unit* unit);
 void CubeClose(KGAMEDATA* game, Unit* player, Unit* unit);
 void PlayerClearNpcIntroduction(KGAMEDATA* game, Unit* player, i32 monsterClass);
 

@@ -17,6 +17,7 @@
 #include "VqGame/ITEMS/InvMode.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/OBJECTS/Objects.h"
+#include "VqGame/PLAYER/PlrNpc.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
 
@@ -289,6 +290,7 @@ void NpcProxyTableFree(KGAMEDATA* game) {
   NpcProxyTable* table = NpcProxyGetTable(game);
   if (!table) return;
   PoolSystem* pool = game->pMemPool;
+  NpcFreeLastBought(game);
   for (u32 i = 0; i < table->nEntries; ++i) {
     NpcProxy& e = table->pEntries[i];
     for (NpcProxyVisitor* v = e.pVisitors; v;) {

@@ -80,6 +80,7 @@ struct NpcProxyTable {
   NpcProxy* pEntries;  // NPC_PROXY_ENTRIES
   SeedRecord tSeed;
   u32 nClasses;
+  void* pLastBought;  // the dealings' last bought item of each player
 };
 
 // The vendor slot of a monster class, -1 for none.

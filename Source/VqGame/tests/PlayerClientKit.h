@@ -36,27 +36,36 @@ inline std::vector<std::vector<u8>> TakeQueuedMessages(ClientRecord* client) {
   return out;
 }
 
+// A playing client of the player that sees the player's room.
+inline ClientRecord* AttachClient(KGAMEDATA* game, Unit* player) {
+  ClientRecord* client = ClientCreate(game, 2, 0, "c", "");
+  if (!client) return nullptr;
+  UnitGetPlayerData(player)->pClient = client;
+  ClientSetPlayerUnit(client, player);
+  ClientSetState(client, CLIENT_STATE_PLAYING);
+  ClientSetViewRoom(client, UnitGetRoom(player));
+  return client;
+}
+inline void DetachClient(KGAMEDATA* game, Unit* player, ClientRecord* client) {
+  if (!client) return;
+  LevelRemoveClientFromRooms(client->pViewRoom, client);
+  ClientQueueFreeAll(client);
+  UnitGetPlayerData(player)->pClient = nullptr;
+  ClientUnlinkAndFree(game, client);
+}
+
 class PlayerClientKit : public UnitKit {
  protected:
   void SetUp() override {
     UnitKit::SetUp();
     m_player = New(UNIT_PLAYER, 0, SUNIT_CREATE_PLACE, 1, 0, true);
     ASSERT_NE(m_player, nullptr);
-    m_client = ClientCreate(m_game, 2, 0, "c", "");
+    m_client = AttachClient(m_game, m_player);
     ASSERT_NE(m_client, nullptr);
-    UnitGetPlayerData(m_player)->pClient = m_client;
-    ClientSetPlayerUnit(m_client, m_player);
-    ClientSetState(m_client, CLIENT_STATE_PLAYING);
-    ClientSetViewRoom(m_client, UnitGetRoom(m_player));
     Ids();
   }
   void TearDown() override {
-    if (m_client) {
-      LevelRemoveClientFromRooms(m_client->pViewRoom, m_client);
-      ClientQueueFreeAll(m_client);
-      UnitGetPlayerData(m_player)->pClient = nullptr;
-      ClientUnlinkAndFree(m_game, m_client);
-    }
+    DetachClient(m_game, m_player, m_client);
     UnitKit::TearDown();
   }
   // The messages queued since the last call, each cut by the transport's rule.

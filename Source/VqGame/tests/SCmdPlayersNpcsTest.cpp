@@ -1,7 +1,8 @@
 // The builders of the messages about other players, parties, trade, pets,
 // NPC dealings and quests: each one's bytes and length as the transport cuts
 // them, the checks that halt, the roster entry behind a player's appearance,
-// and when a party member's update is worth sending.
+// the pets behind a player's information, and when a party member's update
+// is worth sending.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "VqCommon/UNITS/UnitSearch.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/GAME/SCmdPlayers.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "net/SRC/NetServerMsg.h"
 
 namespace {
@@ -154,6 +156,37 @@ TEST_F(SCmdPlayersNpcs, ChatAndPlayerInfoAreAsLongAsTheirTexts) {
   EXPECT_EQ(m[32] | m[33] << 8, 0x0203);
   EXPECT_STREQ(reinterpret_cast<const char*>(m.data() + 34), "tg");
   EXPECT_STREQ(reinterpret_cast<const char*>(m.data() + 37), "header");
+}
+
+TEST_F(SCmdPlayersNpcs, APlayersInformationBringsItsLivePets) {
+  const i32 cls = PlainMonsterClass();
+  Unit* merc = HirelingCreate(m_game, m_player, 7, 99, 1, cls, 0);
+  Unit* golem = PetsCreateGolem(m_game, m_player, cls);
+  ASSERT_TRUE(merc && golem);
+  SCmdSendPlayerInfo(m_client, m_player, m_client);
+  auto all = Messages();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0][0], 0x5B);
+  auto u32At = [](const std::vector<u8>& m, size_t at) {
+    return static_cast<u32>(m[at] | m[at + 1] << 8 | m[at + 2] << 16 | m[at + 3] << 24);
+  };
+  // The mercenary with its words, then the golem as added.
+  ASSERT_EQ(all[1].size(), 20u);
+  EXPECT_EQ(all[1][0], 0x81);
+  EXPECT_EQ(all[1][1], 7);
+  EXPECT_EQ(all[1][2] | all[1][3] << 8, cls);
+  EXPECT_EQ(u32At(all[1], 4), m_player->dwUnitId);
+  EXPECT_EQ(u32At(all[1], 8), merc->dwUnitId);
+  ASSERT_EQ(all[2].size(), 13u);
+  EXPECT_EQ(all[2][0], 0x7A);
+  EXPECT_EQ(all[2][1], 1);
+  EXPECT_EQ(all[2][2], 3);
+  EXPECT_EQ(u32At(all[2], 5), m_player->dwUnitId);
+  EXPECT_EQ(u32At(all[2], 9), golem->dwUnitId);
+  // A dead mercenary is not sent.
+  HirelingSetDead(merc);
+  SCmdSendPlayerInfo(m_client, m_player, m_client);
+  EXPECT_EQ(Ids(), (std::vector<u8>{0x5B, 0x7A}));
 }
 
 TEST_F(SCmdPlayersNpcs, APlayersAppearanceBringsItsRosterEntry) {
