@@ -1,3 +1,4 @@
+#include "VqGame/Ai/AiNpc.h"
 #include "VqGame/PLAYER/PlrNpc.h"
 
 #include <strings.h>
@@ -259,7 +260,7 @@ void NpcOnActionRequest(KGAMEDATA* game, Unit* player, u32 action, u32 npcId, u3
   if (!game || !player || player->eType != UNIT_PLAYER) return;
   Unit* npc = SUnitFindUnit(game, UNIT_MONSTER, npcId);
   if (!IsNpcMonster(npc)) return;
-  const i32 talking = MonsterCountInteractingPlayers(npc);
+  const i32 talking = MonsterAICountInteractingPlayers(MonsterAIGetInteractionList(npc));
   if (talking <= 0 || SUnitGetInteractUnit(game, player) != npc) return;
   const bool sole = talking == 1;
   const i32 cls = static_cast<i32>(npc->dwClassId);
@@ -563,7 +564,7 @@ void NpcEndInteraction(Unit* player, Unit* npc) {
   KGAMEDATA* game = SUnitGetGame(player);
   SUnitClearInteractTarget(player);
   if (!npc || !game) return;
-  MonsterRemoveInteractingPlayer(game, npc, player);
+  MonsterAIEndNpcInteraction(game, player, npc, MonsterAIGetInteractionList(npc));
   NpcProxyEndPlayer(game, static_cast<i32>(npc->dwClassId), player);
 }
 

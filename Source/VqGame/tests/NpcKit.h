@@ -14,6 +14,7 @@
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqGame/Ai/AiNpc.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Level.h"
 #include "VqGame/ITEMS/ItemPlace.h"
@@ -51,7 +52,7 @@ class NpcKit : public ItemKit {
   void Talk(Unit* npc, Unit* player = nullptr) {
     Unit* p = player ? player : m_player;
     if (Unit* was = SUnitGetInteractUnit(m_game, p)) NpcEndInteraction(p, was);
-    MonsterAIStartNpcInteraction(m_game, npc, nullptr, p);
+    MonsterAIStartNpcInteraction(m_game, p, npc, nullptr);
   }
   void Gold(i32 carried, i32 stash = 0) {
     StatsSetUnitStat(m_player, 14, carried, 0);
