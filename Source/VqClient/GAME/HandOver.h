@@ -19,8 +19,6 @@ void HandOverClear();
 void HandOverRecord(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- client rules: items ----
-// Equipped items' requirements checked again, their stats switched accordingly.
-void ClientItemsCheckRequirements(Unit* unit);
 // One whole 0x9C / 0x9D message; stores nothing until the client items exist.
 void ItemClientApplyAction(const u8* message, u32 length);
 void ItemClientSetStat(u32 itemId, u32 set, i32 stat, i32 value, i32 parameter);

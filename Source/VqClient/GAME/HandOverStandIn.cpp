@@ -44,7 +44,6 @@ void HandOverRecord(const char* format, ...) {
   gLines.emplace_back(line);
 }
 
-void ClientItemsCheckRequirements(Unit* unit) { HandOverRecord("ClientItemsCheckRequirements %s", U(unit).c_str()); }
 void ItemClientApplyAction(const u8* m, u32 length) {
   HandOverRecord("ItemClientApplyAction 0x%02x action %u length %u", m[0], m[1], length);
 }

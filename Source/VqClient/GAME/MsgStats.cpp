@@ -7,6 +7,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Tessel/KBytes.h"
 #include "VqClient/GAME/HandOver.h"
+#include "VqClient/UNIT/ItemEquip.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
@@ -69,7 +70,7 @@ void StatFollowUp(Unit* unit, i32 stat, i32 value) {
   switch (stat) {
     case 0:
     case 2:
-      ClientItemsCheckRequirements(unit);
+      ItemRecheckUnit(unit);
       break;
     case STATS_HITPOINTS:
       if (value != 0 && UnitGetMode(unit) == kModeDead) {
@@ -78,12 +79,12 @@ void StatFollowUp(Unit* unit, i32 stat, i32 value) {
       }
       break;
     case STATS_LEVEL:
-      if (Unit* control = GetPlayerUnit()) ClientItemsCheckRequirements(control);
+      if (Unit* control = GetPlayerUnit()) ItemRecheckUnit(control);
       if (unit == GetPlayerUnit()) {
         ReattachItemStats(unit);
         ReselectHandSkills(unit);
       }
-      ClientItemsCheckRequirements(unit);
+      ItemRecheckUnit(unit);
       break;
     default:
       break;
@@ -162,7 +163,7 @@ void ClientMsgMonsterStat(const u8* m) {
   Unit* unit = FindClientUnit(KLoad32(m + 2), UNIT_MONSTER);
   const i32 stat = m[1];
   if (!unit || !StatKnown(m, stat)) return;
-  if (stat == STATS_LEVEL) ClientItemsCheckRequirements(unit);
+  if (stat == STATS_LEVEL) ItemRecheckUnit(unit);
   switch (m[0]) {
     case 0x9E:
       StatsSetUnitStat(unit, stat, m[6], 0);

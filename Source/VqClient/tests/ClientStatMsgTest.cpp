@@ -112,9 +112,9 @@ TEST_F(ClientStatMsg, LifeBringsADeadPlayerBackAndLevelRefreshesItsItemsAndHands
   EXPECT_EQ(Stat(m_player, 12), 30);
   EXPECT_EQ(SkillsGetSkillId(SkillsGetLeftSkillOfList(m_player->pSkills)), 3);
   EXPECT_EQ(SkillsGetSkillId(SkillsGetRightSkillOfList(m_player->pSkills)), 0);
-  EXPECT_EQ(Given(), "ClientItemsCheckRequirements 0:1 | ClientItemsCheckRequirements 0:1");
+  EXPECT_EQ(Given(), "ItemRecheckUnit 0:1 | ItemRecheckUnit 0:1");
   Msg(0x1D).b(2).b(9).send();
-  EXPECT_EQ(Given(), "ClientItemsCheckRequirements 0:1");
+  EXPECT_EQ(Given(), "ItemRecheckUnit 0:1");
 }
 
 TEST_F(ClientStatMsg, ANewLevelAttachesTheItemStatsAgain) {
@@ -169,7 +169,7 @@ TEST_F(ClientStatMsg, OtherUnitsStatsAreSetOrAddedOnKnownUnits) {
   }
   Given();
   Msg(0x9E).b(12).d(40).b(5).send();
-  EXPECT_EQ(Given(), "ClientItemsCheckRequirements 1:40");
+  EXPECT_EQ(Given(), "ItemRecheckUnit 1:40");
 }
 
 TEST_F(ClientStatMsg, SkillMessagesSetLevelsQuantitiesAndHands) {

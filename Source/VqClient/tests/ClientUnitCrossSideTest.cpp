@@ -698,7 +698,7 @@ TEST_F(UnitToClientCrossSide, APlayersFrameChangesReachTheClientThatSeesIt) {
   const std::string who = Who(b);
   const auto& log = HandOverLog();
   // 0x47, 0x48 and the new level's own check.
-  EXPECT_EQ(std::count(log.begin(), log.end(), "ClientItemsCheckRequirements " + who), 3);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ItemRecheckUnit " + who), 3);
   EXPECT_EQ(SkillsGetSkillId(SkillsGetLeftSkillOfList(c->pSkills)), 3);
   EXPECT_TRUE(Logged("StateClientAddStat " + who + " 4 " + std::to_string(stat) + " 9 0"));
   EXPECT_EQ(StatsGetUnitStat(c, 12, 0), 21);
