@@ -39,11 +39,6 @@ void ClientSkillProgressWithState(Unit* source, i32 skill, i32 level, Unit* targ
 void ClientSkillEndA(Unit* unit, i32 skill);
 void ClientSkillEndB(Unit* unit, i32 skill);
 void ClientSkillEndC(Unit* unit, i32 skill);
-void StateClientBegin(Unit* unit, i32 state);
-void StateClientAddStat(Unit* unit, i32 state, i32 stat, i32 value, i32 parameter);
-void StateClientSet(Unit* unit, i32 state);
-void StateClientRemove(Unit* unit, i32 state);
-void StateClientEnd(Unit* unit, i32 state);
 void RunClientEventFx(u32 number);
 void ObjectClientSetPortalInfo(Unit* portal, u32 destination, u32 flags);
 void ObjectClientSetOwnerName(Unit* portal, const char* name);

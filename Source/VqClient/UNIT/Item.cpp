@@ -142,7 +142,7 @@ void ItemClientUpdate(Unit* unit) {
   switch (unit->dwMode) {
     case ITEM_CLIENT_GROUND:
       unit->dwFlags |= kPickable;
-      if (!GfxUnitHasOverlay(unit, kGroundOverlay)) AddGroundOverlay(unit);
+      if (GfxGetRecord(unit) && !GfxUnitHasOverlay(unit, kGroundOverlay)) AddGroundOverlay(unit);
       return;
     case ITEM_CLIENT_DROPPING:
       if (UnitIsAnimFinished(unit)) {
