@@ -322,8 +322,13 @@ StatList* StateClientSetStat(Unit* unit, StatList* list, i32 state, i32 stat, i3
       StatsListLinkToUnit(unit, list, 1);
     }
   }
+  // Stand-in until the client's unit alignment lands: the alignment is not
+  // stored, so the player keeps the alignment its targeting reads today.
+  if (stat == kStatAlignment) {
+    (void)old;
+    return list;
+  }
   StatsListSetStat(list, stat, value, parameter);
-  (void)old;  // the alignment change comes with the client's unit alignment
   const ItemStatCostRecord* cost = DataTablesGetItemStatCostRecord(stat);
   if (cost && (cost->dwFlags & STAT_FLAG_UPDATE_ANIM_RATE) && unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);
   return list;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ClientMsgKit.h"
 #include "ClientTownRoom.h"
 #include "Platform/PlatTime.h"
 #include "VqClient/CORE/ClientModule.h"
@@ -29,14 +30,10 @@ namespace {
 constexpr u32 kPickable = 0x2;
 constexpr u16 kItemMask = 0x200;
 
-class ClientItems : public vqtest::WorldKit {
+class ClientItems : public vqtest::ClientMsgKit {
  protected:
-  static void SetUpTestSuite() { OpenKit(true); }
-  static void TearDownTestSuite() { CloseKit(); }
   void SetUp() override {
-    PlatTestClockEnable(true);
-    ClientResetSettings();
-    ClientGameInit();
+    ClientMsgKit::SetUp();
     m_room = vqtest::ClientLoadTownRoom();
     ASSERT_NE(m_room, nullptr);
     DungeonRect r{};
@@ -50,9 +47,7 @@ class ClientItems : public vqtest::WorldKit {
   }
   void TearDown() override {
     *m_row = m_kept;
-    ClientShutdown();
-    PlatTestClockEnable(false);
-    HandOverClear();
+    ClientMsgKit::TearDown();
   }
   // A sword made as the server's unit message makes it, at (x, y) or carried.
   Unit* Make(u32 id, bool placed = true) {
@@ -110,11 +105,15 @@ TEST_F(ClientItems, ModesMovePlacesAndFootprints) {
   ASSERT_NE(item, nullptr);
   for (const Step& s : steps) {
     if (&s != steps) ItemClientSetModeAndPage(item, m_x, m_y, s.mode, 1, 0);
-    if (s.mode < 7) EXPECT_EQ(item->dwMode, s.mode) << s.what;
+    if (s.mode < 7) {
+      EXPECT_EQ(item->dwMode, s.mode) << s.what;
+    }
     EXPECT_EQ(UnitIsInRoom(m_room, item) != 0, s.inRoom) << s.what;
     EXPECT_EQ(Footprint(), s.footprint) << s.what;
     EXPECT_EQ((item->dwFlags & kPickable) != 0, s.pickable) << s.what;
-    if (s.mode == ITEM_CLIENT_CURSOR) EXPECT_EQ(SoundGetLastStarted(), 235u);
+    if (s.mode == ITEM_CLIENT_CURSOR) {
+      EXPECT_EQ(SoundGetLastStarted(), 235u);
+    }
   }
 }
 
