@@ -43,6 +43,18 @@ const StatesRecord* Row(i32 state) {
                                                                                    : nullptr;
 }
 void SetColorShift(Unit* unit, u32 shift) { unit->dwClientValue = (unit->dwClientValue & ~0xFFu) | (shift & 0xFF); }
+// The row of a state a message names for a unit, with the handed-over line;
+// null (logged) for a state the table lacks.
+const StatesRecord* KnownRow(Unit* unit, i32 state, const char* step) {
+  if (!unit) return nullptr;
+  const StatesRecord* r = Row(state);
+  if (!r) {
+    LogPrintf("State %d is not in the states table; unit %u:%u keeps its look.", state, unit->eType, unit->dwUnitId);
+    return nullptr;
+  }
+  HandOverRecord("%s %u:%u %d", step, unit->eType, unit->dwUnitId, state);
+  return r;
+}
 bool Has(i32 state, i32 flag) { return DataTablesStateHasFlag(state, flag); }
 bool Valid16(u32 v) { return v != kNone16; }
 
@@ -280,13 +292,8 @@ void StateClientRefreshTransform(Unit* unit) {
 }
 
 void StateClientApply(Unit* unit, i32 state) {
-  const StatesRecord* r = Row(state);
-  if (!unit) return;
-  if (!r) {
-    LogPrintf("State %d is not in the states table; unit %u:%u keeps its look.", state, unit->eType, unit->dwUnitId);
-    return;
-  }
-  HandOverRecord("StateClientApply %u:%u %d", unit->eType, unit->dwUnitId, state);
+  const StatesRecord* r = KnownRow(unit, state, "StateClientApply");
+  if (!r) return;
   if (Has(state, STATE_FLAG_NOTONDEAD) && DeadForState(unit)) {
     UnitSetState(unit, state, 1);
     return;
@@ -345,13 +352,8 @@ void StateClientSet(Unit* unit, i32 state) {
 }
 
 void StateClientRemove(Unit* unit, i32 state) {
-  const StatesRecord* r = Row(state);
-  if (!unit) return;
-  if (!r) {
-    LogPrintf("State %d is not in the states table; unit %u:%u keeps its look.", state, unit->eType, unit->dwUnitId);
-    return;
-  }
-  HandOverRecord("StateClientRemove %u:%u %d", unit->eType, unit->dwUnitId, state);
+  const StatesRecord* r = KnownRow(unit, state, "StateClientRemove");
+  if (!r) return;
   if (r->nRemFunc >= 0 && r->nRemFunc < STATE_REM_FUNCS && StateRemFuncTable[r->nRemFunc])
     StateRemFuncTable[r->nRemFunc](unit, state);
 }
