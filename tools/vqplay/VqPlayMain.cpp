@@ -4,6 +4,9 @@
 // frames as a user would, and writes what happened: a line per session event
 // and a line per message through the client's transport.
 #include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +36,10 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -67,11 +73,14 @@ constexpr const char* kHelp =
     "  --log FILE     one line per session event: FRAME EVENT ARGS\n"
     "  --trace FILE   one line per message through the client's transport: FRAME c2s|s2c ID HEX\n"
     "  --state FILE   after each game step: FRAME mode M x X y Y level L act A seed 0xS rooms N\n"
-    "                 hover TYPE ID (the controlled unit, its level, the client's act and its\n"
-    "                 rooms, the unit under the cursor; - for none)\n"
+    "                 skill S hover TYPE ID (the controlled unit, its level, the client's act\n"
+    "                 and its rooms, the controlled unit's used skill, the unit under the\n"
+    "                 cursor; - for none)\n"
     "  --units FILE   after each game step one line per client monster, by id: FRAME monster\n"
     "                 ID class C mode M x X y Y frame F dir D life L (F the whole animation\n"
-    "                 frame, D the 64-step direction, L the life in whole points)\n"
+    "                 frame, D the 64-step direction, L the life in whole points); then one\n"
+    "                 line per client item, by id: FRAME item ID class C mode M x X y Y; then\n"
+    "                 FRAME state TYPE:ID STATE on|off for each state a unit gained or lost\n"
     "  --ui FILE      after each game step: STEP open LIST shift M (the open UI states\n"
     "                 ascending, comma-separated, - for none; M the view's shift mode)\n"
     "  --server-trace FILE  the same lines as the server saw them: each message its pump\n"
@@ -185,6 +194,12 @@ void WriteState() {
   } else {
     std::fprintf(gRun.state, " act - seed - rooms -");
   }
+  // Between the act's fields and the hover, which scripts read from the
+  // line's end: the skill the controlled unit is using, - for none.
+  if (Skill* used = u && u->pSkills ? UnitGetUsedSkill(u) : nullptr)
+    std::fprintf(gRun.state, " skill %d", SkillsGetSkillId(used));
+  else
+    std::fprintf(gRun.state, " skill -");
   if (Unit* hover = GetHoverUnit()) {
     std::fprintf(gRun.state, " hover %u %u\n", hover->eType, hover->dwUnitId);
   } else {
@@ -216,6 +231,47 @@ void Ground(u32 code) {
 // "vqdata record --aims LOG" stamps its records with it.
 std::vector<Unit*> gMonsters;
 
+// ---- the client's items and the states its units gain and lose ----
+std::vector<Unit*> gItems, gPlayers;
+// Per unit (type, id): the states it held at the last step.
+std::map<std::pair<u32, u32>, std::set<i32>> gHeldStates;
+
+void WriteItemAndStateLines(u32 step) {
+  gItems.clear();
+  ClientUnitRowForEach(ClientUnitTableRow(UNIT_ITEM), [](Unit* u) { gItems.push_back(u); });
+  std::sort(gItems.begin(), gItems.end(), [](const Unit* a, const Unit* b) { return a->dwUnitId < b->dwUnitId; });
+  for (Unit* u : gItems) {
+    i32 x = 0, y = 0;
+    ClientUnitGetSquare(u, &x, &y);
+    std::fprintf(gRun.units, "%u item %u class %d mode %u x %d y %d\n", step, u->dwUnitId, u->dwClassId, u->dwMode,
+                 x, y);
+  }
+  gPlayers.clear();
+  ClientForEachPlayerUnit([](Unit* u) { gPlayers.push_back(u); });
+  std::vector<Unit*> holders = gMonsters;
+  holders.insert(holders.end(), gPlayers.begin(), gPlayers.end());
+  std::map<std::pair<u32, u32>, std::set<i32>> now;
+  for (Unit* u : holders) {
+    std::set<i32>& held = now[{u->eType, u->dwUnitId}];
+    for (i32 s = 0; s < sgtDataTables.nNumStates; ++s)
+      if (UnitHasState(u, s)) held.insert(s);
+  }
+  auto report = [step](const std::pair<u32, u32>& who, const std::set<i32>& from, const std::set<i32>& to,
+                       const char* word) {
+    for (i32 s : to)
+      if (!from.count(s)) std::fprintf(gRun.units, "%u state %u:%u %d %s\n", step, who.first, who.second, s, word);
+  };
+  static const std::set<i32> kNone;
+  for (const auto& [who, held] : now) {
+    auto was = gHeldStates.find(who);
+    report(who, was == gHeldStates.end() ? kNone : was->second, held, "on");
+    if (was != gHeldStates.end()) report(who, held, was->second, "off");
+  }
+  for (const auto& [who, held] : gHeldStates)
+    if (!now.count(who)) report(who, kNone, held, "off");
+  gHeldStates = std::move(now);
+}
+
 void WriteUnits(u32 step) {
   gMonsters.clear();
   ClientForEachMonsterUnit([](Unit* u) { gMonsters.push_back(u); });
@@ -227,6 +283,7 @@ void WriteUnits(u32 step) {
     std::fprintf(gRun.units, "%u monster %u class %d mode %u x %d y %d frame %d dir %u life %d\n", step, u->dwUnitId,
                  u->dwClassId, u->dwMode, x, y, u->nAnimFrame >> 8, UnitGetDirection(u), life);
   }
+  WriteItemAndStateLines(step);
 }
 
 void OnDelivered(const PlatInputEvent& e) {

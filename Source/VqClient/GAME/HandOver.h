@@ -19,8 +19,6 @@ void HandOverClear();
 void HandOverRecord(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- client rules: items ----
-// Equipped items' requirements checked again, their stats switched accordingly.
-void ClientItemsCheckRequirements(Unit* unit);
 // One whole 0x9C / 0x9D message; stores nothing until the client items exist.
 void ItemClientApplyAction(const u8* message, u32 length);
 void ItemClientSetStat(u32 itemId, u32 set, i32 stat, i32 value, i32 parameter);
@@ -41,11 +39,6 @@ void ClientSkillProgressWithState(Unit* source, i32 skill, i32 level, Unit* targ
 void ClientSkillEndA(Unit* unit, i32 skill);
 void ClientSkillEndB(Unit* unit, i32 skill);
 void ClientSkillEndC(Unit* unit, i32 skill);
-void StateClientBegin(Unit* unit, i32 state);
-void StateClientAddStat(Unit* unit, i32 state, i32 stat, i32 value, i32 parameter);
-void StateClientSet(Unit* unit, i32 state);
-void StateClientRemove(Unit* unit, i32 state);
-void StateClientEnd(Unit* unit, i32 state);
 void RunClientEventFx(u32 number);
 void ObjectClientSetPortalInfo(Unit* portal, u32 destination, u32 flags);
 void ObjectClientSetOwnerName(Unit* portal, const char* name);

@@ -44,7 +44,6 @@ void HandOverRecord(const char* format, ...) {
   gLines.emplace_back(line);
 }
 
-void ClientItemsCheckRequirements(Unit* unit) { HandOverRecord("ClientItemsCheckRequirements %s", U(unit).c_str()); }
 void ItemClientApplyAction(const u8* m, u32 length) {
   HandOverRecord("ItemClientApplyAction 0x%02x action %u length %u", m[0], m[1], length);
 }
@@ -82,13 +81,6 @@ void ClientSkillProgressWithState(Unit* source, i32 skill, i32 level, Unit* targ
 void ClientSkillEndA(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndA %s %d", U(unit).c_str(), skill); }
 void ClientSkillEndB(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndB %s %d", U(unit).c_str(), skill); }
 void ClientSkillEndC(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndC %s %d", U(unit).c_str(), skill); }
-void StateClientBegin(Unit* unit, i32 state) { HandOverRecord("StateClientBegin %s %d", U(unit).c_str(), state); }
-void StateClientAddStat(Unit* unit, i32 state, i32 stat, i32 value, i32 parameter) {
-  HandOverRecord("StateClientAddStat %s %d %d %d %d", U(unit).c_str(), state, stat, value, parameter);
-}
-void StateClientSet(Unit* unit, i32 state) { HandOverRecord("StateClientSet %s %d", U(unit).c_str(), state); }
-void StateClientRemove(Unit* unit, i32 state) { HandOverRecord("StateClientRemove %s %d", U(unit).c_str(), state); }
-void StateClientEnd(Unit* unit, i32 state) { HandOverRecord("StateClientEnd %s %d", U(unit).c_str(), state); }
 void RunClientEventFx(u32 number) { HandOverRecord("RunClientEventFx %u", number); }
 void ObjectClientSetPortalInfo(Unit* portal, u32 destination, u32 flags) {
   HandOverRecord("ObjectClientSetPortalInfo %s %u %u", U(portal).c_str(), destination, flags);

@@ -22,6 +22,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/HandOver.h"
+#include "VqClient/UNIT/ItemEquip.h"
 #include "VqClient/GAME/MsgItems.h"
 #include "VqClient/GAME/MsgStats.h"
 #include "VqClient/GAME/MsgUnits.h"
@@ -156,7 +157,7 @@ void OnEnvironment(const u8* m) {
   }
   EnvSetTimeOfDay(act, GetPlayerRoom(), phase, angle, m[NetMsgEnvironment::kC]);
   ClientObjectsRefreshTimeOfDay();
-  ClientItemsCheckRequirements(control);
+  ItemRecheckUnit(control);
 }
 
 void OnCinematic(const u8*) {

@@ -9,6 +9,7 @@
 #include "Tessel/KBytes.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/HandOver.h"
+#include "VqClient/UNIT/ItemEquip.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -127,7 +128,7 @@ void ClientMsgCursorItemGone(const u8* m) {
 }
 
 void ClientMsgCheckItems(const u8* m) {
-  if (Unit* unit = FindClientUnit(KLoad32(m + 3), m[1])) ClientItemsCheckRequirements(unit);
+  if (Unit* unit = FindClientUnit(KLoad32(m + 3), m[1])) ItemRecheckUnit(unit);
 }
 
 void ClientMsgNpcListEntry(const u8* m) { NpcMenuAddListEntry(KLoad16(m + 1), KLoad32(m + 3)); }

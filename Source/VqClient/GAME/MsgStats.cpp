@@ -7,6 +7,8 @@
 #include "Corbel/Src/LogManager.h"
 #include "Tessel/KBytes.h"
 #include "VqClient/GAME/HandOver.h"
+#include "VqClient/SKILLS/States.h"
+#include "VqClient/UNIT/ItemEquip.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
@@ -69,7 +71,7 @@ void StatFollowUp(Unit* unit, i32 stat, i32 value) {
   switch (stat) {
     case 0:
     case 2:
-      ClientItemsCheckRequirements(unit);
+      ItemRecheckUnit(unit);
       break;
     case STATS_HITPOINTS:
       if (value != 0 && UnitGetMode(unit) == kModeDead) {
@@ -78,12 +80,12 @@ void StatFollowUp(Unit* unit, i32 stat, i32 value) {
       }
       break;
     case STATS_LEVEL:
-      if (Unit* control = GetPlayerUnit()) ClientItemsCheckRequirements(control);
+      if (Unit* control = GetPlayerUnit()) ItemRecheckUnit(control);
       if (unit == GetPlayerUnit()) {
         ReattachItemStats(unit);
         ReselectHandSkills(unit);
       }
-      ClientItemsCheckRequirements(unit);
+      ItemRecheckUnit(unit);
       break;
     default:
       break;
@@ -111,11 +113,12 @@ Unit* UnitAt(const u8* m, u32 at) { return FindClientUnit(KLoad32(m + at + 1), m
 struct StateContext {
   Unit* unit;
   i32 state;
+  StatList* list;
 };
 
 void AddStateStat(void* context, i32 stat, i32 value, i32 parameter) {
-  const auto* c = static_cast<StateContext*>(context);
-  StateClientAddStat(c->unit, c->state, stat, value, parameter);
+  auto* c = static_cast<StateContext*>(context);
+  c->list = StateClientSetStat(c->unit, c->list, c->state, stat, value, parameter);
 }
 
 }  // namespace
@@ -162,7 +165,7 @@ void ClientMsgMonsterStat(const u8* m) {
   Unit* unit = FindClientUnit(KLoad32(m + 2), UNIT_MONSTER);
   const i32 stat = m[1];
   if (!unit || !StatKnown(m, stat)) return;
-  if (stat == STATS_LEVEL) ClientItemsCheckRequirements(unit);
+  if (stat == STATS_LEVEL) ItemRecheckUnit(unit);
   switch (m[0]) {
     case 0x9E:
       StatsSetUnitStat(unit, stat, m[6], 0);
@@ -283,7 +286,7 @@ void ClientMsgSkillEnd(const u8* m) {
 void ClientMsgStateOn(const u8* m) {
   Unit* unit = UnitAt(m, 1);
   if (!unit) return;
-  StateClientBegin(unit, m[6]);
+  StateClientApply(unit, m[6]);
   StateClientSet(unit, m[6]);
 }
 
@@ -299,8 +302,8 @@ void ClientMsgStateStats(const u8* m) {
   std::memcpy(stream, m + 8, length - 8);
   BitBuffer bits;
   BitBufferInit(&bits, stream, static_cast<i32>(length - 8));
-  StateContext context{unit, m[7]};
-  StateClientBegin(unit, context.state);
+  StateContext context{unit, m[7], nullptr};
+  StateClientApply(unit, context.state);
   ClientReadStatEntries(&bits, AddStateStat, &context);
   StateClientSet(unit, context.state);
 }
@@ -309,7 +312,7 @@ void ClientMsgStateOff(const u8* m) {
   Unit* unit = UnitAt(m, 1);
   if (!unit) return;
   StateClientRemove(unit, m[6]);
-  StateClientEnd(unit, m[6]);
+  StateClientUnapply(unit, m[6]);
 }
 
 void ClientMsgStates(const u8* m) {
@@ -329,8 +332,8 @@ void ClientMsgStates(const u8* m) {
     if (bits.bOverflow || state == kStateEndMark) return;
     const u32 withStats = BitBufferReadBits(&bits, 1);
     if (bits.bOverflow) return;
-    StateContext context{unit, static_cast<i32>(state)};
-    StateClientBegin(unit, context.state);
+    StateContext context{unit, static_cast<i32>(state), nullptr};
+    StateClientApply(unit, context.state);
     if (withStats) ClientReadStatEntries(&bits, AddStateStat, &context);
     StateClientSet(unit, context.state);
   }

@@ -13,6 +13,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -130,10 +131,13 @@ Unit* ClientUnitInit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, u3
       PlayerClientInit(unit, room, x, y, mode);
       break;
     case UNIT_OBJECT:
-    case UNIT_ITEM:
-      // The object and item client set-ups place the unit; they come with
-      // the object and item code.
+      // The object client set-up places the unit; it comes with the object code.
       StaticSetUp(unit, room, x, y);
+      break;
+    case UNIT_ITEM:
+      UnitAllocStaticPath(unit, __FILE__, __LINE__);
+      // The unit message carries no mode: a placed item lies on the ground.
+      ItemClientInit(unit, room, x, y, mode ? mode : room ? ITEM_CLIENT_GROUND : ITEM_CLIENT_STORED, 1);
       break;
     case UNIT_MISSILE:
       PathCreate(nullptr, room, x, y, unit, 1);
@@ -253,6 +257,7 @@ void ClientUnitFree(Unit* unit) {
       unit->pInventory = nullptr;
       break;
     case UNIT_ITEM:
+      ItemClientFree(unit);
       UnitRemoveFromWorld(unit);
       if (unit->uTypeData) ITEMSDataRelease(nullptr, unit);
       break;

@@ -15,6 +15,7 @@
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -130,7 +131,7 @@ i32 ClientUnitModeFromMessage(Unit* unit, u32 command, ClientModeParams* params,
       ObjectClientSetMode(unit, command, params);
       return 1;
     case UNIT_ITEM:
-      ItemClientSetMode(unit, params->p[0], params->p[1]);
+      ItemClientSetMode(command, unit, params->p);
       return 1;
     default:
       return 1;
@@ -259,7 +260,9 @@ void ClientUnitUpdate(Unit* unit) {
   if (type == UNIT_PLAYER) PlayerClientUpdate(unit);
   if (type == UNIT_MONSTER) MonsterClientUpdate(unit);
   Unit* still = local ? FindLocalClientUnit(id, type) : FindClientUnit(id, type);
-  if (still == unit) UnitMessageQueueReplay(unit);
+  if (still != unit) return;
+  UnitMessageQueueReplay(unit);
+  if (type == UNIT_ITEM) ItemClientUpdate(unit);
 }
 
 // ---- the other types (their client modules keep more) ----
@@ -269,10 +272,6 @@ i32 ObjectClientSetMode(Unit* object, u32 command, ClientModeParams*) {
   return 1;
 }
 
-i32 ItemClientSetMode(Unit* item, i32 p1, i32) {
-  item->dwMode = static_cast<u32>(p1);
-  return 1;
-}
 
 void ClientUnitAddOverlay(Unit* unit, i32 overlay, i32 kind) {
   if (unit && GfxGetRecord(unit)) GfxUnitAddOverlay(unit, static_cast<u32>(overlay), static_cast<u32>(kind), 0, 0, 0, 0, 0);

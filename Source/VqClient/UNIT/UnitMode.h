@@ -67,4 +67,3 @@ i32 ClientPlayerModeClass(u32 mode);
 
 // ---- the other types' mode handlers (their modules keep more) ----
 i32 ObjectClientSetMode(Unit* object, u32 command, ClientModeParams* params);
-i32 ItemClientSetMode(Unit* item, i32 p1, i32 p2);

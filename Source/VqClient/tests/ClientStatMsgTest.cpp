@@ -112,9 +112,9 @@ TEST_F(ClientStatMsg, LifeBringsADeadPlayerBackAndLevelRefreshesItsItemsAndHands
   EXPECT_EQ(Stat(m_player, 12), 30);
   EXPECT_EQ(SkillsGetSkillId(SkillsGetLeftSkillOfList(m_player->pSkills)), 3);
   EXPECT_EQ(SkillsGetSkillId(SkillsGetRightSkillOfList(m_player->pSkills)), 0);
-  EXPECT_EQ(Given(), "ClientItemsCheckRequirements 0:1 | ClientItemsCheckRequirements 0:1");
+  EXPECT_EQ(Given(), "ItemRecheckUnit 0:1 | ItemRecheckUnit 0:1");
   Msg(0x1D).b(2).b(9).send();
-  EXPECT_EQ(Given(), "ClientItemsCheckRequirements 0:1");
+  EXPECT_EQ(Given(), "ItemRecheckUnit 0:1");
 }
 
 TEST_F(ClientStatMsg, ANewLevelAttachesTheItemStatsAgain) {
@@ -169,7 +169,7 @@ TEST_F(ClientStatMsg, OtherUnitsStatsAreSetOrAddedOnKnownUnits) {
   }
   Given();
   Msg(0x9E).b(12).d(40).b(5).send();
-  EXPECT_EQ(Given(), "ClientItemsCheckRequirements 1:40");
+  EXPECT_EQ(Given(), "ItemRecheckUnit 1:40");
 }
 
 TEST_F(ClientStatMsg, SkillMessagesSetLevelsQuantitiesAndHands) {
@@ -305,16 +305,16 @@ TEST_F(ClientStatMsg, StateMessagesBeginAddAndSetInOrder) {
     Msg message;
     const char* given;
   } cases[] = {
-      {"0xA7", Msg(0xA7).b(0).d(1).b(30), "StateClientBegin 0:1 30 | StateClientSet 0:1 30"},
-      {"0xA9", Msg(0xA9).b(0).d(1).b(30), "StateClientRemove 0:1 30 | StateClientEnd 0:1 30"},
+      {"0xA7", Msg(0xA7).b(0).d(1).b(30), "StateClientApply 0:1 30 | StateClientSet 0:1 30"},
+      {"0xA9", Msg(0xA9).b(0).d(1).b(30), "StateClientRemove 0:1 30 | StateClientUnapply 0:1 30"},
       {"0xA7 on an unknown unit", Msg(0xA7).b(0).d(5).b(30), ""},
       {"0xA8", withStats,
-       "StateClientBegin 0:1 30 | StateClientAddStat 0:1 30 16 -5 0 | StateClientAddStat 0:1 30 0 12 0 | "
+       "StateClientApply 0:1 30 | StateClientSetStat 0:1 30 16 -5 0 | StateClientSetStat 0:1 30 0 12 0 | "
        "StateClientSet 0:1 30"},
       {"0xA8 whose length is below its header", Msg(0xA8).b(0).d(1).b(7).zeros(0).to(7), ""},
       {"0xAA", states,
-       "StateClientBegin 0:1 31 | StateClientAddStat 0:1 31 16 7 0 | StateClientSet 0:1 31 | "
-       "StateClientBegin 0:1 32 | StateClientSet 0:1 32"},
+       "StateClientApply 0:1 31 | StateClientSetStat 0:1 31 16 7 0 | StateClientSet 0:1 31 | "
+       "StateClientApply 0:1 32 | StateClientSet 0:1 32"},
       {"0xAA whose first state is the end mark", Msg(0xAA).b(0).d(1).b(8).b(255), ""},
   };
   for (const Case& c : cases) {

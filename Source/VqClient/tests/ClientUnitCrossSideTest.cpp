@@ -453,10 +453,10 @@ TEST_F(ClientStatMsgCrossSide, StateMessagesBeginFillAndEndTheClientsStates) {
     std::vector<std::string> want;
     for (i32 s : states) {
       const u32 n = Pick(7);
-      want.push_back("StateClientBegin " + who + " " + std::to_string(s));
+      want.push_back("StateClientApply " + who + " " + std::to_string(s));
       if (n) {
         for (const std::string& e : Expected(DrawList(server, s, n)))
-          want.push_back("StateClientAddStat " + who + " " + std::to_string(s) + " " + e);
+          want.push_back("StateClientSetStat " + who + " " + std::to_string(s) + " " + e);
       } else {
         UnitSetState(server, s, 1);
       }
@@ -477,7 +477,7 @@ TEST_F(ClientStatMsgCrossSide, StateMessagesBeginFillAndEndTheClientsStates) {
     Deliver();
     const std::string s0 = std::to_string(states[0]);
     EXPECT_EQ(HandOverLog(), (std::vector<std::string>{"StateClientRemove " + who + " " + s0,
-                                                        "StateClientEnd " + who + " " + s0}))
+                                                        "StateClientUnapply " + who + " " + s0}))
         << round;
   }
 }
@@ -564,7 +564,7 @@ TEST_F(UnitToClientCrossSide, AnotherPlayerArrivesWithItsNameStatsStatesAndMode)
   for (i32 s : {67, 68, 12, 0, 2}) EXPECT_EQ(StatsGetUnitStat(c, s, 0), StatsGetUnitBaseStat(b, s, 0)) << "stat " << s;
   EXPECT_EQ(ClientPlayerModeClass(c->dwMode), ClientPlayerModeClass(b->dwMode));
   const std::string who = Who(b);
-  EXPECT_TRUE(Logged("StateClientAddStat " + who + " 3 " + std::to_string(stat) + " 77 0"));
+  EXPECT_TRUE(Logged("StateClientSetStat " + who + " 3 " + std::to_string(stat) + " 77 0"));
   EXPECT_TRUE(Logged("StateClientSet " + who + " 3"));
   EXPECT_TRUE(Logged("TextClearUnitOverhead " + who));
 }
@@ -642,7 +642,7 @@ TEST_F(UnitToClientCrossSide, MonstersObjectsAndRoomTilesAreMadeAsTheServerHolds
   EXPECT_EQ(SkillsGetUnitSkillLevel(cm, 3), 4);
   EXPECT_EQ(SkillsGetUnitSkill(cm, 0), nullptr);
   EXPECT_EQ(StatsGetUnitStat(cm, kSignedStat, 0), -37);
-  EXPECT_TRUE(Logged("StateClientAddStat " + Who(m) + " 5 " + std::to_string(stat) + " 12 0"));
+  EXPECT_TRUE(Logged("StateClientSetStat " + Who(m) + " 5 " + std::to_string(stat) + " 12 0"));
 
   // Dead and hidden: the client never learns of it.
   constexpr i32 kHide = 12;
@@ -698,9 +698,9 @@ TEST_F(UnitToClientCrossSide, APlayersFrameChangesReachTheClientThatSeesIt) {
   const std::string who = Who(b);
   const auto& log = HandOverLog();
   // 0x47, 0x48 and the new level's own check.
-  EXPECT_EQ(std::count(log.begin(), log.end(), "ClientItemsCheckRequirements " + who), 3);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "ItemRecheckUnit " + who), 3);
   EXPECT_EQ(SkillsGetSkillId(SkillsGetLeftSkillOfList(c->pSkills)), 3);
-  EXPECT_TRUE(Logged("StateClientAddStat " + who + " 4 " + std::to_string(stat) + " 9 0"));
+  EXPECT_TRUE(Logged("StateClientSetStat " + who + " 4 " + std::to_string(stat) + " 9 0"));
   EXPECT_EQ(StatsGetUnitStat(c, 12, 0), 21);
   SUnitClearChanges(m_game, b);
 }

@@ -1,0 +1,380 @@
+#include "VqClient/SKILLS/States.h"
+
+#include "Corbel/Src/LogManager.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/GAME/HandOver.h"
+#include "VqClient/Sound/ClientSound.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/UnitMode.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
+#include "VqCommon/DATATBLS/Overlay.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/DATATBLS/States.h"
+#include "VqCommon/RANDOM/Seed.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitAnim.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/Units.h"
+#include "media/VqGfx.h"
+
+namespace {
+
+constexpr i32 kFlagNoOverlays = 35, kFlagNoClear = 36;
+constexpr u32 kNone16 = 0xFFFF;
+constexpr i32 kStatSkill = 350, kStatLevel = 351, kStatOwnerType = 353, kStatOwnerId = 354, kStatClass = 355;
+constexpr i32 kStatCount = 169, kStatAlignment = 172;
+constexpr u32 kMonsterDead = 12, kPlayerDead = 17;
+constexpr u32 kFlagSelectable = 0x2, kFlagRedraw = 0x20;
+constexpr u32 kFlagExHidden = 0x40000;
+constexpr u32 kShiftHiddenOnHardware = 104;
+constexpr u32 kHardwareModes = 4;
+
+u32 gSkillDelayEnd = 0;
+u8 gLight[3] = {255, 255, 255};
+
+const StatesRecord* Row(i32 state) {
+  return state >= 0 && state < sgtDataTables.nNumStates && sgtDataTables.ptStates ? &sgtDataTables.ptStates[state]
+                                                                                   : nullptr;
+}
+void SetColorShift(Unit* unit, u32 shift) { unit->dwClientValue = (unit->dwClientValue & ~0xFFu) | (shift & 0xFF); }
+// The row of a state a message names for a unit, with the handed-over line;
+// null (logged) for a state the table lacks.
+const StatesRecord* KnownRow(Unit* unit, i32 state, const char* step) {
+  if (!unit) return nullptr;
+  const StatesRecord* r = Row(state);
+  if (!r) {
+    LogPrintf("State %d is not in the states table; unit %u:%u keeps its look.", state, unit->eType, unit->dwUnitId);
+    return nullptr;
+  }
+  HandOverRecord("%s %u:%u %d", step, unit->eType, unit->dwUnitId, state);
+  return r;
+}
+bool Has(i32 state, i32 flag) { return DataTablesStateHasFlag(state, flag); }
+bool Valid16(u32 v) { return v != kNone16; }
+
+bool DeadForState(Unit* unit) {
+  return (unit->eType == UNIT_MONSTER && unit->dwMode == kMonsterDead) ||
+         (unit->eType == UNIT_PLAYER && unit->dwMode == kPlayerDead);
+}
+
+i32 OneOfN(u32 overlay) {
+  const OverlayRecord* r = GfxGetOverlayRecord(static_cast<i32>(overlay));
+  return r && r->n1ofN > 0 ? r->n1ofN : 1;
+}
+// The overlay row plus its rolled variant; -1 for none.
+i32 Variant(Unit* unit, u32 overlay) {
+  if (!Valid16(overlay)) return -1;
+  const i32 n = OneOfN(overlay);
+  return static_cast<i32>(overlay) + (n > 1 ? static_cast<i32>(SeedRoll(&unit->tSeed, n)) : 0);
+}
+// Rows the overlay table lacks are skipped: table bytes never halt the client.
+void Remove(Unit* unit, u32 overlay) {
+  if (GfxGetRecord(unit) && GfxGetOverlayRecord(static_cast<i32>(overlay))) GfxUnitRemoveOverlay(unit, overlay);
+}
+bool Shows(Unit* unit, u32 overlay) { return GfxGetRecord(unit) && GfxUnitHasOverlay(unit, overlay); }
+void RemoveWithVariants(Unit* unit, u32 overlay) {
+  if (!Valid16(overlay)) return;
+  const i32 n = OneOfN(overlay);
+  for (i32 i = 0; i < n; ++i) Remove(unit, overlay + static_cast<u32>(i));
+}
+void Add(Unit* unit, i32 overlay, u32 kind, i32 p1 = 0, i32 p2 = 0, i32 state = 0) {
+  if (overlay >= 0 && GfxGetRecord(unit)) GfxUnitAddOverlay(unit, static_cast<u32>(overlay), kind, 0, p1, p2, state, 0);
+}
+void Play(Unit* unit, u32 sound) {
+  if (Valid16(sound)) SoundPlayAtUnit(sound, unit, 0, 0, 0);
+}
+
+i32 ListStat(Unit* unit, i32 state, i32 stat) {
+  StatList* l = StatsGetListWithState(unit, state);
+  return l ? StatsListGetStat(l, stat, 0) : 0;
+}
+
+// ---- set slots ----
+void SetProgressive(Unit* unit, i32 state) {
+  const StatesRecord* r = Row(state);
+  if (!Has(state, STATE_FLAG_PGSV) || !Valid16(r->wPgsvOverlay) || !Valid16(r->wStat)) return;
+  for (u32 i = 0; i < 3; ++i) Remove(unit, r->wPgsvOverlay + i);
+  const i32 v = StatsGetUnitStat(unit, r->wStat, 0);
+  if (v >= 1 && v <= 3) Add(unit, r->wPgsvOverlay + v - 1, OVERLAY_KIND_LOOP);
+}
+void SetSkillLevel(Unit* unit, i32 state) {
+  if (unit == GetControlUnit()) return;
+  const i32 id = ListStat(unit, state, kStatSkill), level = ListStat(unit, state, kStatLevel);
+  Skill* skill = SkillsGetSkillByIdAndOwner(unit, id, -1);
+  if (!skill || SkillsGetLevel(unit, skill, 1) == level) return;
+  const i32 most = SkillsGetMaxLevel(id);
+  SkillsSetLevel(unit, id, level < most ? level : most, 0, 0, 0);
+  SkillsSetExtraLevels(unit, id, level > most ? level - most : 0);
+}
+void SetOwnerReference(Unit* unit, i32 state) {
+  const i32 type = ListStat(unit, state, kStatOwnerType);
+  if (type < 6) UnitSetOwnerTypeAndId(unit, static_cast<u32>(type), static_cast<u32>(ListStat(unit, state, kStatOwnerId)));
+}
+void SetProgressSound(Unit* unit, i32 state) {
+  const SkillsRecord* s = DataTablesGetSkillsRecord(ListStat(unit, state, kStatSkill));
+  if (s && s->nPrgsound >= 1) SoundPlayAtUnit(static_cast<u32>(s->nPrgsound), unit, 0, 0, 0);
+}
+void SetPassives(Unit* unit, i32) { SkillsRefreshPassives(unit); }
+void SetHidden(Unit* unit, i32) { unit->dwFlagsEx |= kFlagExHidden; }
+void SetHiddenRedraw(Unit* unit, i32) {
+  unit->dwFlagsEx |= kFlagExHidden;
+  unit->dwFlags |= kFlagRedraw;
+}
+// One row of each overlay range for the state's count against its maximum.
+void SetGauge(Unit* unit, i32 state) {
+  const StatesRecord* r = Row(state);
+  const i32 n = ListStat(unit, state, kStatCount);
+  const i32 skill = ListStat(unit, state, kStatSkill);
+  const SkillsRecord* s = DataTablesGetSkillsRecord(skill);
+  const i32 m = s ? SkillsEvalCalc(unit, s->nCalc2, skill, ListStat(unit, state, kStatLevel)) : 0;
+  if (m < 1) return;
+  for (int pair = 0; pair < 2; ++pair) {
+    const u32 first = r->wOverlay[pair * 2], last = r->wOverlay[pair * 2 + 1];
+    if (!Valid16(first) || !Valid16(last) || last < first) continue;
+    const i32 c = static_cast<i32>(last - first) + 1;
+    const i32 shown = n < c ? n : c, most = m < c ? m : c;
+    // A count of 0 shows no row of the range.
+    const i32 index = shown >= 1 ? ((shown - 1) * c) / most : -1;
+    for (i32 i = 0; i < c; ++i) {
+      const u32 row = first + static_cast<u32>(i);
+      if (i == index) {
+        if (!Shows(unit, row)) Add(unit, static_cast<i32>(row), OVERLAY_KIND_LOOP);
+      } else {
+        Remove(unit, row);
+      }
+    }
+  }
+}
+void ClearDelay(Unit*, i32) { ClientSetSkillDelayEnd(0); }
+
+// Stand-ins, each named by what will answer it, until their modules land:
+// the screen fade of the event effects, the monster class change, the
+// charges' overlays, client missiles, particles, unit sounds and the unique
+// monsters' pulse. They do nothing yet.
+void StandIn(const char*, Unit*, i32) {}
+void SetFade(Unit* u, i32 s) { StandIn("FadeEffectStart", u, s); }
+void SetMonsterClass(Unit* u, i32 s) { StandIn("MonsterClientChangeClass", u, s); }
+void SetChargeCast(Unit* u, i32 s) { StandIn("StateChargeCastOverlays", u, s); }
+void SetChargePairs(Unit* u, i32 s) { StandIn("StateChargePairedOverlays", u, s); }
+void SetSkillMissile(Unit* u, i32 s) { StandIn("ClientCreateStateSkillMissile", u, s); }
+void SetParticle(Unit* u, i32 s) { StandIn("ParticleCreate", u, s); }
+void SetModeAtSquare(Unit* u, i32 s) { StandIn("StateStartMode25", u, s); }
+void SetStandStill(Unit* u, i32 s) { StandIn("StateStandAndRefoot", u, s); }
+void SetStateMissile(Unit* u, i32 s) { StandIn("ClientCreateStateMissile", u, s); }
+void SetBloodMissile(Unit* u, i32 s) { StandIn("MonsterClientSpawnBlood", u, s); }
+
+// ---- remove slots ----
+void RemProgressive(Unit* unit, i32 state) {
+  const StatesRecord* r = Row(state);
+  if (!Has(state, STATE_FLAG_PGSV) || !Valid16(r->wPgsvOverlay) || !Valid16(r->wStat)) return;
+  for (u32 i = 0; i < 3; ++i) Remove(unit, r->wPgsvOverlay + i);
+}
+void RemOwnerReference(Unit* unit, i32) { UnitSetOwnerRef(unit, nullptr); }
+void RemAllOverlays(Unit* unit, i32 state) {
+  const StatesRecord* r = Row(state);
+  for (int k = 0; k < 3; ++k) {
+    RemoveWithVariants(unit, r->wCastOverlay);
+    RemoveWithVariants(unit, r->wOverlay[0]);
+    RemoveWithVariants(unit, r->wOverlay[1]);
+  }
+  if (Valid16(r->wOverlay[2])) Remove(unit, r->wOverlay[2]);
+  if (Valid16(r->wOverlay[3])) Remove(unit, r->wOverlay[3]);
+}
+void RemProgressSound(Unit* u, i32 s) { StandIn("SoundReleaseUnitProgressSound", u, s); }
+void RemPairs(Unit* unit, i32 state) {
+  const StatesRecord* r = Row(state);
+  for (int k = 0; k < 3; ++k) {
+    if (!Valid16(r->wOverlay[k])) continue;
+    RemoveWithVariants(unit, r->wOverlay[k]);
+    RemoveWithVariants(unit, r->wOverlay[k] + 1u);
+  }
+}
+void RemPassives(Unit* unit, i32) { SkillsRefreshPassives(unit); }
+void RemCollisionPoint(Unit* u, i32 s) { StandIn("StateClearSkillCollisionPoint", u, s); }
+void RemHidden(Unit* unit, i32) {
+  unit->dwFlagsEx &= ~kFlagExHidden;
+  unit->dwFlags &= ~kFlagRedraw;
+}
+void RemParticle(Unit* u, i32 s) { StandIn("ParticleStopFollowing", u, s); }
+void RemPulse(Unit* u, i32 s) { StandIn("MonUniqueModEvPulseBurst", u, s); }
+void RemRanges(Unit* unit, i32 state) {
+  const StatesRecord* r = Row(state);
+  for (int pair = 0; pair < 2; ++pair) {
+    const u32 first = r->wOverlay[pair * 2], last = r->wOverlay[pair * 2 + 1];
+    if (!Valid16(first) || !Valid16(last)) continue;
+    for (u32 row = first; row <= last; ++row) Remove(unit, row);
+  }
+}
+
+}  // namespace
+
+const StateClientFunc StateSetFuncTable[STATE_SET_FUNCS] = {
+    nullptr,         SetProgressive, SetFade,        SetSkillLevel,   SetOwnerReference, SetMonsterClass,
+    SetChargeCast,   SetProgressSound, SetChargePairs, SetPassives,   SetSkillMissile,   SetHidden,
+    SetHiddenRedraw, SetParticle,    SetModeAtSquare, SetStandStill,  SetGauge,          SetStateMissile,
+    SetBloodMissile, ClearDelay,
+};
+const StateClientFunc StateRemFuncTable[STATE_REM_FUNCS] = {
+    nullptr,    RemProgressive, RemOwnerReference, RemAllOverlays, RemProgressSound, RemPairs, RemPassives,
+    RemCollisionPoint, RemHidden, RemParticle,     RemPulse,       RemRanges,        ClearDelay,
+};
+
+void ClientSetSkillDelayEnd(u32 frame) { gSkillDelayEnd = frame; }
+u32 ClientGetSkillDelayEnd() { return gSkillDelayEnd; }
+
+// The shift lives in the unit's client word.
+u32 ClientUnitGetColorShift(const Unit* unit) { return unit ? unit->dwClientValue & 0xFF : 0; }
+void ClientGetPlayerLightColor(u8* red, u8* green, u8* blue) {
+  *red = gLight[0];
+  *green = gLight[1];
+  *blue = gLight[2];
+}
+
+void StateClientRefreshColor(Unit* unit) {
+  if (!unit) return;
+  const StatesRecord* winner = nullptr;
+  i32 winnerId = 0;
+  for (i32 s = 0; s < sgtDataTables.nNumStates; ++s) {
+    const StatesRecord* r = Row(s);
+    if (!UnitHasState(unit, s) || (winner && r->nColorPri <= winner->nColorPri)) continue;
+    winner = r;
+    winnerId = s;
+  }
+  const bool controlled = unit == GetPlayerUnit();
+  if (!winner || winnerId == 0) {
+    SetColorShift(unit, 0);
+    if (controlled) gLight[0] = gLight[1] = gLight[2] = 255;
+    return;
+  }
+  u32 shift = winner->nColorShift;
+  if (shift == kShiftHiddenOnHardware && controlled && VqGfxGetVideoMode() >= kHardwareModes) shift = 0;
+  SetColorShift(unit, shift);
+  if (controlled) {
+    gLight[0] = winner->nLightR;
+    gLight[1] = winner->nLightG;
+    gLight[2] = winner->nLightB;
+  }
+}
+
+void StateClientAddOverlays(Unit* unit, i32 state) {
+  const StatesRecord* r = Row(state);
+  if (!unit || !r || Has(state, kFlagNoOverlays)) return;
+  i32 cast = Variant(unit, r->wCastOverlay);
+  const i32 o1 = Variant(unit, r->wOverlay[0]), o2 = Variant(unit, r->wOverlay[1]);
+  const bool aura = Has(state, STATE_FLAG_AURA);
+  if (aura) {
+    UnitSetState(unit, state, 0);
+    if (StatsUnitHasStateFlag(unit, STATE_FLAG_AURA)) cast = -1;
+    UnitSetState(unit, state, 1);
+  }
+  if (cast >= 0) {
+    Add(unit, cast, aura ? OVERLAY_KIND_STATE_FOLLOW : OVERLAY_KIND_FOLLOW, o1, o2, aura ? state : 0);
+    return;
+  }
+  for (const i32 o : {o1, o2}) Add(unit, o, aura ? OVERLAY_KIND_STATE : OVERLAY_KIND_LOOP, 0, 0, aura ? state : 0);
+}
+
+void StateClientRefreshTransform(Unit* unit) {
+  // The components and the form's composites are set up again on the next
+  // draw once the cached ones are gone.
+  if (GfxGetRecord(unit)) GfxResetAllComposites(unit);
+  if (unit->eType == UNIT_PLAYER && unit->dwMode == 18) return;
+  if (unit->eType == UNIT_PLAYER || unit->eType == UNIT_MONSTER) ClientUnitSetMode(unit, 1);
+  if (unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);
+  unit->nAnimFrame = 0;
+  UnitSetUsedSkill(unit, nullptr);
+}
+
+void StateClientApply(Unit* unit, i32 state) {
+  const StatesRecord* r = KnownRow(unit, state, "StateClientApply");
+  if (!r) return;
+  if (Has(state, STATE_FLAG_NOTONDEAD) && DeadForState(unit)) {
+    UnitSetState(unit, state, 1);
+    return;
+  }
+  if (UnitHasState(unit, state)) {
+    if (!Has(state, kFlagNoClear))
+      if (StatList* l = StatsGetListWithState(unit, state)) StatsListClearEntries(l);
+  } else {
+    Play(unit, r->wOnSound);
+  }
+  UnitSetState(unit, state, 1);
+  if (r->nColorShift) StateClientRefreshColor(unit);
+  StateClientAddOverlays(unit, state);
+  if (ClientUnitIsDead(unit) && StatsUnitHasStateFlag(unit, STATE_FLAG_HIDE)) {
+    unit->dwFlagsEx |= kFlagExHidden;
+    unit->dwFlags = (unit->dwFlags & ~kFlagSelectable) | kFlagRedraw;
+  }
+  if (Has(state, STATE_FLAG_TRANSFORM)) StateClientRefreshTransform(unit);
+}
+
+StatList* StateClientSetStat(Unit* unit, StatList* list, i32 state, i32 stat, i32 value, i32 parameter) {
+  if (!unit) return nullptr;
+  HandOverRecord("StateClientSetStat %u:%u %d %d %d %d", unit->eType, unit->dwUnitId, state, stat, value, parameter);
+  i32 old = stat == kStatAlignment ? 4 : 0;
+  if (!list) {
+    list = StatsGetListWithState(unit, state);
+    if (list) {
+      old = StatsListGetStat(list, stat, 0);
+    } else {
+      list = StatsAllocList(nullptr, 0, 0, unit->eType, unit->dwUnitId, __FILE__, __LINE__);
+      if (!list) return nullptr;
+      StatsListSetState(list, state);
+      StatsListLinkToUnit(unit, list, 1);
+    }
+  }
+  // Stand-in until the client's unit alignment lands: the alignment is not
+  // stored, so the player keeps the alignment its targeting reads today.
+  if (stat == kStatAlignment) {
+    (void)old;
+    return list;
+  }
+  StatsListSetStat(list, stat, value, parameter);
+  const ItemStatCostRecord* cost = DataTablesGetItemStatCostRecord(stat);
+  if (cost && (cost->dwFlags & STAT_FLAG_UPDATE_ANIM_RATE) && unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);
+  return list;
+}
+
+void StateClientSet(Unit* unit, i32 state) {
+  const StatesRecord* r = Row(state);
+  if (!unit || !r) return;
+  HandOverRecord("StateClientSet %u:%u %d", unit->eType, unit->dwUnitId, state);
+  if (Has(state, STATE_FLAG_NOTONDEAD) && DeadForState(unit)) return;
+  if (r->nSetFunc >= 0 && r->nSetFunc < STATE_SET_FUNCS && StateSetFuncTable[r->nSetFunc])
+    StateSetFuncTable[r->nSetFunc](unit, state);
+  // The state's client event comes with the unit event hooks.
+}
+
+void StateClientRemove(Unit* unit, i32 state) {
+  const StatesRecord* r = KnownRow(unit, state, "StateClientRemove");
+  if (!r) return;
+  if (r->nRemFunc >= 0 && r->nRemFunc < STATE_REM_FUNCS && StateRemFuncTable[r->nRemFunc])
+    StateRemFuncTable[r->nRemFunc](unit, state);
+}
+
+void StateClientUnapply(Unit* unit, i32 state) {
+  const StatesRecord* r = Row(state);
+  if (!unit || !r) return;
+  HandOverRecord("StateClientUnapply %u:%u %d", unit->eType, unit->dwUnitId, state);
+  if (UnitHasState(unit, state)) {
+    StatList* l = StatsGetListWithState(unit, state);
+    if (l && StatsListGetState(l) == state) {
+      StatsRemoveListFromUnit(unit, l);
+      StatsFreeNonUnitList(l);
+    }
+    Play(unit, r->wOffSound);
+  }
+  UnitSetState(unit, state, 0);
+  if (r->nColorShift) StateClientRefreshColor(unit);
+  Add(unit, Variant(unit, r->wRemOverlay), OVERLAY_KIND_FOLLOW);
+  RemoveWithVariants(unit, r->wOverlay[0]);
+  RemoveWithVariants(unit, r->wOverlay[1]);
+  if (Has(state, STATE_FLAG_TRANSFORM)) StateClientRefreshTransform(unit);
+  if (unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);
+}

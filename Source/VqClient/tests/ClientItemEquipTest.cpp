@@ -1,0 +1,209 @@
+// The client's equipment re-check: which worn items count for their holder
+// as its stats and arms change, over the kit's item rows.
+#include <gtest/gtest.h>
+
+#include "ClientMsgKit.h"
+#include "VqClient/UNIT/ItemEquip.h"
+#include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/SKILLS/SkillList.h"
+
+namespace vqtest {
+namespace {
+
+constexpr i32 kBonusStat = 1;  // each test item gives 5 of it
+constexpr u32 kWithheld = 0x100;
+
+i32 TypeIndex(const char* code) {
+  for (i32 i = 0; i < 200; ++i) {
+    const ItemTypesRecord* t = DataTablesGetItemTypeStatsByIndex(i);
+    if (!t) break;
+    char c[5] = {};
+    for (int k = 0; k < 4; ++k) c[k] = static_cast<char>(t->dwCode >> (8 * k));
+    if (std::string(c).rfind(code, 0) == 0) return i;
+  }
+  return -1;
+}
+
+class ClientItemEquip : public ClientMsgKit {
+ protected:
+  void SetUp() override {
+    ClientMsgKit::SetUp();
+    INVENTORYAlloc(nullptr, m_player);
+    StatsSetUnitStat(m_player, 0, 100, 0);
+    StatsSetUnitStat(m_player, 2, 100, 0);
+    StatsSetUnitStat(m_player, 12, 30, 0);
+  }
+  void TearDown() override {
+    for (ItemsRecord* r : m_rows) r->nReqstr = 0;
+    for (auto& [t, q] : m_quivers) DataTablesGetItemTypeStatsByIndex(t)->nQuiver = q;
+    INVENTORYFree(m_player->pInventory);
+    m_player->pInventory = nullptr;
+    for (Unit* it : m_items) {
+      ITEMSDataRelease(nullptr, it);
+      UnitFree(it, __FILE__, __LINE__);
+    }
+    ClientMsgKit::TearDown();
+  }
+  // An identified item of the row worn at the location, strength need given.
+  Unit* Wear(const char* code, i32 location, i16 strength = 0) {
+    char c[5] = "    ";
+    for (int i = 0; i < 4 && code[i]; ++i) c[i] = code[i];
+    const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c));
+    EXPECT_GE(row, 0) << code;
+    ItemsRecord* r = DataTablesGetItemsRecord(row);
+    r->nReqstr = strength;
+    m_rows.push_back(r);
+    Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+    it->eType = UNIT_ITEM;
+    it->dwUnitId = 500 + static_cast<u32>(m_items.size());
+    it->dwClassId = static_cast<u32>(row);
+    it->dwMode = 1;
+    ITEMSDataInit(nullptr, it);
+    ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
+    ITEMSDataSetFlags(it, ITEMFLAG_IDENTIFIED, 1);
+    StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
+    StatsSetUnitStat(it, kBonusStat, 5, 0);
+    m_items.push_back(it);
+    EXPECT_TRUE(INVENTORYPlaceItemAtBodyLoc(m_player->pInventory, it, location)) << code;
+    if (location != 11 && location != 12) ItemApplyStatsToOwner(it, m_player, 0);
+    return it;
+  }
+  // Makes the bow's type need the arrows' type in the other arm.
+  void BowNeedsArrows() {
+    const i32 bow = TypeIndex("bow"), arrows = TypeIndex("arro");
+    ASSERT_GE(bow, 0);
+    ASSERT_GE(arrows, 0);
+    ItemTypesRecord* t = DataTablesGetItemTypeStatsByIndex(bow);
+    m_quivers.emplace_back(bow, t->nQuiver);
+    t->nQuiver = static_cast<i16>(arrows);
+  }
+  static bool Counts(Unit* it) { return StatsGetUnitParentListOwner(it, nullptr) != nullptr; }
+  static bool Unmet(Unit* it) { return ITEMSDataTestFlags(it, ITEMFLAG_INACTIVE) != 0; }
+  i32 Bonus() { return StatsGetUnitStat(m_player, kBonusStat, 0); }
+  void Twice() {
+    ItemRecheckEquipment(m_player);
+    ItemRecheckEquipment(m_player);
+  }
+  std::vector<Unit*> m_items;
+  std::vector<ItemsRecord*> m_rows;
+  std::vector<std::pair<i32, i16>> m_quivers;
+};
+
+TEST_F(ClientItemEquip, StrengthBelowTheNeedDisablesTheItemAndRaisingItEnablesIt) {
+  Unit* helm = Wear("hlm", 1, 25);
+  ASSERT_TRUE(Counts(helm));
+  const i32 worn = Bonus();
+  struct Step {
+    i32 strength;
+    bool counts;
+  };
+  for (const Step s : {Step{24, false}, Step{25, true}, Step{10, false}, Step{100, true}}) {
+    StatsSetUnitStat(m_player, 0, s.strength, 0);
+    Twice();
+    EXPECT_EQ(Counts(helm), s.counts) << s.strength;
+    EXPECT_EQ(Unmet(helm), !s.counts) << s.strength;
+    EXPECT_EQ(Bonus(), s.counts ? worn : worn - 5) << s.strength;
+  }
+}
+
+TEST_F(ClientItemEquip, ABowCountsOnlyWithItsQuiverInTheOtherArm) {
+  BowNeedsArrows();
+  Unit* bow = Wear("bow", 4);
+  ItemRecheckEquipment(m_player);
+  EXPECT_TRUE(Unmet(bow));
+  EXPECT_FALSE(Counts(bow));
+  Unit* arrows = Wear("aqv", 5);
+  Twice();
+  EXPECT_FALSE(Unmet(bow));
+  EXPECT_TRUE(Counts(bow));
+  EXPECT_TRUE(Counts(arrows));
+  // A shield in the other arm is no quiver.
+  INVENTORYRemoveItemSafe(m_player->pInventory, arrows);
+  StatsRemoveItemStats(m_player, arrows);
+  Wear("shd", 5);
+  ItemRecheckEquipment(m_player);
+  EXPECT_TRUE(Unmet(bow));
+}
+
+TEST_F(ClientItemEquip, WithheldAndSecondSetItemsKeepTheirStatsOut) {
+  struct Case {
+    const char* what;
+    u8 location;    // the item's own record (it sits in slot 1)
+    u32 flags;      // set on the item before the re-check
+    bool counts;    // after it
+    bool unmet;
+  };
+  const Case cases[] = {
+      {"withheld, not applied, need met", 1, kWithheld, false, false},
+      {"withheld, not applied, need unmet", 1, kWithheld | ITEMFLAG_INACTIVE, false, true},
+      {"not applied, unmet: enabled", 1, ITEMFLAG_INACTIVE, true, false},
+      {"second set: flag cleared, nothing applied", 11, ITEMFLAG_INACTIVE, false, false},
+      {"second set, other arm", 12, ITEMFLAG_INACTIVE, false, false},
+  };
+  for (const Case& c : cases) {
+    Unit* it = Wear("hlm", 1, 0);
+    StatsRemoveItemStats(m_player, it);
+    ITEMSDataSetBodyLocation(it, c.location);
+    ITEMSDataSetFlags(it, c.flags, 1);
+    Twice();
+    EXPECT_EQ(Counts(it), c.counts) << c.what;
+    EXPECT_EQ(Unmet(it), c.unmet) << c.what;
+    ITEMSDataSetBodyLocation(it, 1);
+    INVENTORYRemoveItemSafe(m_player->pInventory, it);
+    StatsRemoveItemStats(m_player, it);
+  }
+}
+
+TEST_F(ClientItemEquip, TheSelectedRightSkillComesBackWithItsItem) {
+  Unit* helm = Wear("hlm", 1, 50);
+  ASSERT_NE(SkillsAddSkill(m_player, 0), nullptr);
+  Skill* granted = SkillsAddSkill(m_player, 3);
+  ASSERT_NE(granted, nullptr);
+  SkillsSetRightSkill(m_player, 3, -1);
+  StatsSetUnitStat(m_player, 0, 10, 0);
+  Twice();
+  ASSERT_TRUE(Unmet(helm));
+  // Something else was chosen meanwhile; the re-check picks the noted one.
+  SkillsSetRightSkill(m_player, 0, -1);
+  ItemSkillSnapshot noted{0, 3, -1, -1};
+  ItemRestoreSelectedSkills(m_player, &noted);
+  EXPECT_EQ(SkillsGetSkillId(UnitGetRightSkill(m_player)), 3);
+}
+
+TEST_F(ClientItemEquip, ARecheckThatChangesNothingLeavesTheModeAlone) {
+  Wear("hlm", 1, 25);
+  m_player->dwMode = 3;
+  Twice();
+  EXPECT_EQ(m_player->dwMode, 3u);
+  StatsSetUnitStat(m_player, 0, 1, 0);
+  ItemRecheckEquipment(m_player);
+  EXPECT_NE(m_player->dwMode, 3u) << "a change starts the stand again";
+}
+
+TEST_F(ClientItemEquip, OnlyPlayersAndEquippedMonstersAreRechecked) {
+  Unit* monster = MakeUnit(UNIT_MONSTER, 40);
+  INVENTORYAlloc(nullptr, monster);
+  ItemRecheckEquipment(monster);  // no flag 0x200: nothing, no crash
+  ItemRecheckEquipment(nullptr);
+  const u8 absent[7] = {0x47, 1, 0, 99, 0, 0, 0};
+  ItemRecheckUnitFromMessage(absent);
+  INVENTORYFree(monster->pInventory);
+  monster->pInventory = nullptr;
+}
+
+TEST_F(ClientItemEquip, AnInsertedGemWithoutAnItemHolderAppliesNothing) {
+  Unit* gem = Wear("gmr", 1, 0);
+  StatsRemoveItemStats(m_player, gem);
+  const i32 before = Bonus();
+  ItemApplyStatsToOwner(gem, m_player, 0);  // logged
+  EXPECT_EQ(Bonus(), before);
+  EXPECT_FALSE(Counts(gem));
+}
+
+}  // namespace
+}  // namespace vqtest
