@@ -228,8 +228,10 @@ i32 MonsterAIStartNpcInteraction(KGAMEDATA* game, Unit* player, Unit* npc, void*
   node->dwPlayerId = player->dwUnitId;
   node->pNext = list->pFirst;
   list->pFirst = node;
-  TradeOpen(game, player, npc);
+  // The trade code's opening heals at healers, which asks for the player's
+  // interaction target to be the NPC already.
   SUnitSetInteractTarget(player, UNIT_MONSTER, npc->dwUnitId);
+  TradeOpen(game, player, npc);
   ClientRecord* client = SUnitGetClient(player);
   if (!client) return 0;
   // The quest scripts give no texts yet: the message names the NPC alone.

@@ -216,6 +216,9 @@ const Named kNamed[] = {
     AI_NAMED(AiThinkFollowKin),     AI_NAMED(AiThinkTerritorialMelee), AI_NAMED(AiThinkAlternateStrike),
     AI_NAMED(AiThinkSidestepMelee), AI_NAMED(AiThinkWakeThenMelee),   AI_NAMED(AiThinkDirectMelee),
     AI_NAMED(AiThinkAlarmMelee),    AI_NAMED(AiThinkMeleeWhenClose),
+    AI_NAMED(AiThinkTownNpc),       AI_NAMED(AiThinkNpcWanderer),     AI_NAMED(AiThinkNpcGreeter),
+    AI_NAMED(AiThinkTownGuardGreeter), AI_NAMED(AiThinkGuardStrike),  AI_NAMED(AiThinkNpcQuestStation),
+    AI_NAMED(AiThinkNpcQuestWalker),
 };
 #undef AI_NAMED
 

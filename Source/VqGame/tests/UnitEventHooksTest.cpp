@@ -109,6 +109,9 @@ TEST_F(UnitEventHooks, EveryItemRowDoesNothingForAZeroValue) {
 TEST_F(UnitEventHooks, ReturnedDamageRunsNoHooksOfItsOwn) {
   Unit* p = Player("P");
   Unit* m = Monster("M");
+  // Enough life to take every row's return without dying on the first.
+  StatsSetUnitStat(m, STATS_MAXHP, 1000 << 8, 0);
+  StatsSetUnitStat(m, STATS_HITPOINTS, 1000 << 8, 0);
   Set(p, kHookStat, 4);
   for (i32 kind : {1, 2, 5, 6, 9, 10}) {
     SUnitEventAddHook(Game(), m, kind, 0, 0, Count, 2, 1);

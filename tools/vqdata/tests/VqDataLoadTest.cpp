@@ -283,7 +283,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   std::string dumpA = vqtest::ReadText(s / "a.txt"), dumpB = vqtest::ReadText(s / "b.txt");
   EXPECT_EQ(BeforeCompileOnly(dumpA), BeforeCompileOnly(dumpB));
   const char* heads[] = {
-      "table itemtypes rows 77 record 228 ", "table itemstatcost rows 360 record 324 ",
+      "table itemtypes rows 77 record 228 ", "table itemstatcost rows 367 record 324 ",
       "table properties rows 244 record 46 ", "table states rows 172 record 60 ",
       "table skills rows 200 record 572 ",     "table skilldesc rows 16 record 288 ",
       "table missiles rows 41 record 420 ",    "table overlay rows 9 record 132 ",

@@ -76,7 +76,7 @@ TEST_F(StatList, KitRowsCoverEveryOpAndStateGroup) {
   for (i32 op = 1; op <= 13; ++op) EXPECT_TRUE(ops[op]) << op;
   for (i32 s = 6; s <= 11; ++s) EXPECT_EQ(DataTablesGetItemStatCostRecord(s)->nValShift, 8) << s;
   for (i32 s : {172, 178, 353, 354}) EXPECT_NE(DataTablesGetItemStatCostRecord(s), nullptr) << s;
-  EXPECT_EQ(sgtDataTables.nNumItemStatCost, 360);
+  EXPECT_EQ(sgtDataTables.nNumItemStatCost, 367);
   ASSERT_EQ(StatesGetNumStates(), 172);
   for (i32 g = 0; g < STATE_GROUP_COUNT; ++g) {
     bool any = false;
