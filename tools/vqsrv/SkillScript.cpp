@@ -21,6 +21,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/PLAYER/PlrLevel.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/SKILLS/SkillTables.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -53,6 +54,8 @@ const char kSkillUsage[] =
     "      next NAME R LAST   the next unit by id after LAST: next ID count N (ID 0: none)\n"
     "      portal NAME LEVEL [class C]            a portal at NAME toward the level (class 0):\n"
     "                         portal ID ID2 | refused EVENT (0: none)\n"
+    "      gain NAME L        the experience of level L: level L life A/M mana A/M points S K\n"
+    "      reset NAME         the attribute points given back: ok\n"
     "      a bad line answers \"error: WHY\" and changes nothing\n";
 
 namespace {
@@ -351,6 +354,22 @@ std::string SkillSession::Run(const std::string& line) {
     if (!needUnit()) return fail(why);
     SkillsStartAura(game, u, static_cast<i32>(id));
     return "ok";
+  }
+  // Level and attribute points.
+  if (c == "gain" || c == "reset") {
+    i64 target = 0;
+    if (c == "gain" ? t.size() != 3 || !Num(t[2], 1, kMaxLevel, &target) : t.size() != 2)
+      return fail(c == "gain" ? "takes NAME LEVEL (1-255)" : "takes NAME");
+    if (!u || u->eType != UNIT_PLAYER) return fail(t[1] + " is no player");
+    if (c == "reset") {
+      PlrResetStatPoints(game, u);
+      return "ok";
+    }
+    PlrGainToLevel(game, u, static_cast<i32>(target));
+    auto stat = [&](i32 s) { return std::to_string(StatsGetUnitStat(u, s, 0)); };
+    return "level " + stat(STATS_LEVEL) + " life " + stat(STATS_HITPOINTS) + "/" +
+           std::to_string(StatsGetUnitMaxHitPoints(u)) + " mana " + stat(STATS_MANA) + "/" +
+           std::to_string(StatsGetUnitMaxMana(u)) + " points " + stat(4) + " " + stat(5);
   }
   if (c == "events") {
     if (t.size() != 2) return fail("takes NAME");

@@ -37,6 +37,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/PLAYER/PlrLevel.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -616,7 +617,7 @@ u32 PlrSaveNewCharacter(KGAMEDATA* game, ClientRecord* client, Unit** out) {
   if (!p) return 14;
   ClientSetPlayerUnit(client, p);
   SUnitSendToClient(game, p, client);
-  PlayerInitClassStats(game, p, client->nAct);
+  PlrInitStatsFromClass(game, p, client->nAct);
   PlayerGiveStartItems(p, game, client->nAct);
   PlayerData* data = UnitGetPlayerData(p);
   data->nLeftSkill = data->nRightSkill = 0;
