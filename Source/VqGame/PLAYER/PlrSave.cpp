@@ -628,7 +628,7 @@ u32 PlrSaveNewCharacter(KGAMEDATA* game, ClientRecord* client, Unit** out) {
     SkillsSetActiveSkill(p, 0, row->wStartSkill, 0xFFFFFFFFu);
     data->nRightSkill = row->wStartSkill;
   }
-  QuestsPlayerEntered(game, p, 1);
+  QuestsPlayerLoaded(game, p, 1);
   *out = p;
   return 0;
 }
@@ -647,7 +647,7 @@ u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name
       result = PlrSaveLoadCharacter(game, client, copy.data(), size, out, source.c_str());
       if (*out && (game->bGameType == 1 || game->bGameType == 2)) ClientFreeSaveImage(client);
     }
-    if (*out) QuestsPlayerEntered(game, *out, 0);
+    if (*out) QuestsPlayerLoaded(game, *out, 0);
   } else {
     std::vector<u8> image(SAVE_IMAGE_MAX);
     const u32 size = PlrSaveReadFile(name, image.data(), SAVE_IMAGE_MAX);
@@ -658,7 +658,7 @@ u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name
       LogPrintf("The character save %s cannot be read or is empty; the join fails with code %u.", source.c_str(),
                 result);
     }
-    if (*out) QuestsPlayerEntered(game, *out, 0);
+    if (*out) QuestsPlayerLoaded(game, *out, 0);
   }
   if (result == 0 && !*out) return 14;
   if (result != 0) {
