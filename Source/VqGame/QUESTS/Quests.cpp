@@ -436,10 +436,9 @@ u8 QuestsDefaultStatus(QuestControl* quest, BitBuffer* record) {
   const i32 q = quest->nFlagIndex;
   auto bit = [&](i32 b) { return record && QUESTRECORDGetQuestState(record, q, b) != 0; };
   if (quest->nState >= quest->nCompletionState) {
-    if (bit(QUEST_FLAG_CHANGED)) {
-      if (q >= 41) ERROR_HALT(__LINE__);
-      return quest->nShownState;
-    }
+    // The bit comes from a saved record: an index past the status bytes
+    // shows its state as any other instead of halting.
+    if (bit(QUEST_FLAG_CHANGED)) return quest->nShownState;
     if (quest->dwQuestId == 4 && bit(QUEST_FLAG_MISSED)) return quest->nState == 6 ? 12 : quest->nShownState;
     if (quest->dwQuestId == 10) return quest->nShownState == 4 ? 4 : 12;
     return 12;
