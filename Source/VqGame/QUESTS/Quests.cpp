@@ -92,7 +92,7 @@ void DebugText(KGAMEDATA*, const char* text) {
 // ---- the tables ----
 
 // Each script's init until it lands (stand-in, marked).
-const QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
+constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
     {QuestsScriptStandInInit, 0, 1, 0, 0},   {QuestsScriptStandInInit, 0, 0, 1, 1},
     {QuestsScriptStandInInit, 0, 0, 2, 2},   {QuestsScriptStandInInit, 0, 0, 3, 3},
     {QuestsScriptStandInInit, 0, 0, 4, 4},   {QuestsScriptStandInInit, 0, 0, 5, 5},
@@ -114,7 +114,7 @@ const QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
     {QuestsScriptStandInInit, 4, 0, 36, 40},
 };
 
-const ActSequenceRow ActSequenceTable[QUESTS_ACT_SEQUENCE_ROWS] = {
+constexpr ActSequenceRow ActSequenceTable[QUESTS_ACT_SEQUENCE_ROWS] = {
     {QuestsScriptStandInInit, 0},
     {QuestsScriptStandInInit, 1},
     {QuestsScriptStandInInit, 2},
