@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "VqGame/PLAYER/PlrLevel.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -226,7 +227,7 @@ Unit* DamageWorld::MakePlayer(const std::string& name, i32 cls, bool town, std::
   ClientSetPlayerUnit(client, p);
   ClientSetState(client, CLIENT_STATE_PLAYING);
   ClientSetViewRoom(client, UnitGetRoom(p));
-  PlayerInitClassStats(game, p, 0);
+  PlrInitStatsFromClass(game, p, 0);
   PlayerGiveStartItems(p, game, 0);
   DropMessages();
   return p;

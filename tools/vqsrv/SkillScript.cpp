@@ -23,6 +23,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/PLAYER/PlrLevel.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/SKILLS/SkillTables.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -45,7 +46,9 @@ const char kSkillUsage[] =
     "      aura NAME ID                           ok\n"
     "      events NAME        event TYPE FRAME A1 A2 per timed event, then end\n"
     "      frames N           F do NAME ID L R per do step, F mode NAME M per\n"
-    "                         mode change, then frame F\n"
+    "                         mode change, F hit ID TYPE UID r R per missile hit,\n"
+    "                         F missile ID x X y Y left L per missile, F end ID per\n"
+    "                         missile gone, then frame F\n"
     "      tables                                 st 91 do 191 event 50\n"
     "      fire NAME ROW [at X Y] [aim X Y | offset DX DY | on NAME2] [vel V] [level L] [range R]\n"
     "                         missile ID row R x X y Y aim X Y vel V frames F | refused\n"
@@ -62,6 +65,8 @@ const char kSkillUsage[] =
     "      lists              list N ID,... per target list in use (lists none)\n"
     "      msg NAME HEX       a message from NAME's client through the dispatcher: result R,\n"
     "                         then s2c HEX per message to that client\n"
+    "      gain NAME L        the experience of level L: level L life A/M mana A/M points S K\n"
+    "      reset NAME         the attribute points given back: ok\n"
     "      a bad line answers \"error: WHY\" and changes nothing\n";
 
 namespace {
@@ -113,9 +118,35 @@ std::string Offsets(KGAMEDATA* game, Unit* from, const std::vector<Unit*>& befor
 SkillSession::SkillSession(const DamageOptions& options) : m_world(options) {
   m_watcher = {&SkillSession::OnUse, &SkillSession::OnDo, this};
   SkillsSetWatcher(&m_watcher);
+  m_missileWatcher = {&SkillSession::OnMissileHit, nullptr, this};
+  MissileSrvSetWatcher(&m_missileWatcher);
 }
 
-SkillSession::~SkillSession() { SkillsSetWatcher(nullptr); }
+SkillSession::~SkillSession() {
+  SkillsSetWatcher(nullptr);
+  MissileSrvSetWatcher(nullptr);
+}
+
+void SkillSession::OnMissileHit(void* context, Unit* missile, Unit* unit, i32 result) {
+  auto* self = static_cast<SkillSession*>(context);
+  if (!self->m_logging) return;
+  self->m_log += std::to_string(self->m_world.Game()->nFrame) + " hit " + std::to_string(missile->dwUnitId) + " " +
+                 std::to_string(unit->eType) + " " + std::to_string(unit->dwUnitId) + " r " + std::to_string(result) +
+                 "\n";
+}
+
+void SkillSession::LogMissiles(std::vector<u32>* alive) {
+  const std::string f = std::to_string(m_world.Game()->nFrame);
+  std::vector<u32> now;
+  for (Unit* m : AllMissiles(m_world.Game())) {
+    now.push_back(m->dwUnitId);
+    m_log += f + " missile " + std::to_string(m->dwUnitId) + " x " + std::to_string(UnitGetX(m)) + " y " +
+             std::to_string(UnitGetY(m)) + " left " + std::to_string(MissileGetCurrentFrame(m)) + "\n";
+  }
+  for (u32 id : *alive)
+    if (!std::binary_search(now.begin(), now.end(), id)) m_log += f + " end " + std::to_string(id) + "\n";
+  *alive = std::move(now);
+}
 
 void SkillSession::OnUse(void* context, Unit*, i32, i32 result) { static_cast<SkillSession*>(context)->m_lastUse = result; }
 
@@ -143,8 +174,11 @@ std::string SkillSession::Frames(u32 n) {
     if (Unit* u = m_world.Find(name)) modes[name] = u->dwMode;
   m_log.clear();
   m_logging = true;
+  std::vector<u32> alive;
+  for (Unit* m : AllMissiles(game)) alive.push_back(m->dwUnitId);
   for (u32 i = 0; i < n; ++i) {
     m_world.Frames(1);
+    LogMissiles(&alive);
     for (const std::string& name : names) {
       Unit* u = m_world.Find(name);
       if (!u || modes[name] == u->dwMode) continue;
@@ -331,6 +365,22 @@ std::string SkillSession::Run(const std::string& line) {
     if (!needUnit()) return fail(why);
     SkillsStartAura(game, u, static_cast<i32>(id));
     return "ok";
+  }
+  // Level and attribute points.
+  if (c == "gain" || c == "reset") {
+    i64 target = 0;
+    if (c == "gain" ? t.size() != 3 || !Num(t[2], 1, kMaxLevel, &target) : t.size() != 2)
+      return fail(c == "gain" ? "takes NAME LEVEL (1-255)" : "takes NAME");
+    if (!u || u->eType != UNIT_PLAYER) return fail(t[1] + " is no player");
+    if (c == "reset") {
+      PlrResetStatPoints(game, u);
+      return "ok";
+    }
+    PlrGainToLevel(game, u, static_cast<i32>(target));
+    auto stat = [&](i32 s) { return std::to_string(StatsGetUnitStat(u, s, 0)); };
+    return "level " + stat(STATS_LEVEL) + " life " + stat(STATS_HITPOINTS) + "/" +
+           std::to_string(StatsGetUnitMaxHitPoints(u)) + " mana " + stat(STATS_MANA) + "/" +
+           std::to_string(StatsGetUnitMaxMana(u)) + " points " + stat(4) + " " + stat(5);
   }
   if (c == "events") {
     if (t.size() != 2) return fail("takes NAME");

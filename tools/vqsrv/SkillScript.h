@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DamageScript.h"
+#include "VqGame/MISSILES/MissMode.h"
 #include "VqGame/SKILLS/Skills.h"
 
 namespace vqsrv {
@@ -33,6 +34,11 @@ class SkillSession {
   std::string Use(const std::vector<std::string>& t);
   std::string Timed(const std::vector<std::string>& t);
   std::string Radius(const std::vector<std::string>& t);
+  // Missile flight in the frames' log: hits as they happen, then each
+  // missile's square and the missiles gone this frame.
+  static void OnMissileHit(void* context, Unit* missile, Unit* unit, i32 result);
+  void LogMissiles(std::vector<u32>* alive);
+  MissileWatcher m_missileWatcher{};
 
   DamageWorld m_world;
   SkillsWatcher m_watcher;

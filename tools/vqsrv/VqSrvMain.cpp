@@ -13,10 +13,13 @@
 #include "Corbel/Src/LogManager.h"
 #include "DataHost.h"
 #include "VqGame/PLAYER/PlrSave.h"
+#include "VqGame/QUESTS/Quests.h"
 #include "CharTool.h"
 #include "DamageScript.h"
 #include "MonsterScript.h"
 #include "SkillScript.h"
+#include "QuestScript.h"
+#include "MissileSoak.h"
 #include "EventSoak.h"
 #include "SessionRun.h"
 #include "SrvScript.h"
@@ -166,6 +169,13 @@ const char kUsageTail[] =
     "  DATADIR event-soak --seed S --ops N [--dump FILE]\n"
     "      random event adds, removals and frames with acting handlers checked\n"
     "      on a plain model; a JSON line with ops and mismatches\n"
+    "  DATADIR missile-soak --seed S --count N\n"
+    "      N missiles of random kit rows (velocity 1-12, range 5-60, aim within\n"
+    "      30 squares) flown one at a time from a player in the damage room;\n"
+    "      every frame's square against the line of the path's steps; a JSON\n"
+    "      line with count, off_line (more than 1 square from the line),\n"
+    "      wrong_end (ended elsewhere than at its range, the line's first\n"
+    "      blocked square or the rooms' edge) and frames; exit 0 only at 0\n"
     "  DATADIR walk-soak --seed S --count N [--log FILE]\n"
     "      one player in the town walks by 0x01 to N random squares within 30\n"
     "      of it that the movement's search reaches (its path ends on the\n"
@@ -191,7 +201,7 @@ const char kUsageTail[] =
     "lines (\"vqsrv: line N: why\"), 255 when a check of the program failed.\n";
 
 std::string Usage() {
-  return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage +
+  return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage + vqsrv::kQuestUsage +
          vqsrv::kMonstersUsage + vqsrv::kNpcUsage + kUsageTail;
 }
 
@@ -322,6 +332,33 @@ int WalkSoak(const std::vector<std::string>& args) {
   return r.late || r.wrong || r.history || r.targets < targets ? 1 : 0;
 }
 
+int MissileSoakCommand(const std::vector<std::string>& args) {
+  unsigned long long seed = 0, count = 0;
+  bool haveSeed = false, haveCount = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const bool more = i + 1 < args.size();
+    if (args[i] == "--seed" && more) {
+      if (!Number(args[++i], 0xFFFFFFFFull, &seed)) return Fail("missile-soak: --seed takes a number");
+      haveSeed = true;
+    } else if (args[i] == "--count" && more) {
+      if (!Number(args[++i], 1000000ull, &count) || count == 0) return Fail("missile-soak: --count takes 1 to 1000000");
+      haveCount = true;
+    } else {
+      return Fail("missile-soak: unknown option " + args[i]);
+    }
+  }
+  if (!haveSeed || !haveCount) return Fail("missile-soak needs --seed S and --count N");
+  vqsrv::MissileSoakResult r;
+  std::string why;
+  if (!vqsrv::RunMissileSoak(static_cast<u32>(seed), static_cast<u32>(count), &r, &why)) return Fail(why);
+  std::printf("{\"count\": %llu, \"off_line\": %llu, \"wrong_end\": %llu, \"frames\": %llu}\n",
+              static_cast<unsigned long long>(r.count), static_cast<unsigned long long>(r.offLine),
+              static_cast<unsigned long long>(r.wrongEnd), static_cast<unsigned long long>(r.frames));
+  std::fflush(stdout);
+  if (!r.first.empty()) std::fprintf(stderr, "vqsrv: missile-soak: first fault: %s\n", r.first.c_str());
+  return r.offLine || r.wrongEnd ? 1 : 0;
+}
+
 int Bench(const std::vector<std::string>& args) {
   vqsrv::BusyOptions o;
   o.realClock = true;
@@ -400,6 +437,20 @@ int Skills(const vqsrv::DamageOptions& options) {
   return RunLines(session);
 }
 
+// quests: the damage options, --type T and --debug.
+struct QuestOptions {
+  vqsrv::DamageOptions damage;
+  i64 type = -1;
+  bool debug = false;
+};
+
+int Quests(const QuestOptions& options) {
+  QuestsSetDebug(options.debug ? 1 : 0);
+  vqsrv::QuestSession session(options.damage);
+  if (options.type >= 0) session.World().Game()->bGameType = static_cast<u8>(options.type);
+  return RunLines(session);
+}
+
 int Monsters(const vqsrv::MonsterOptions& options) {
   vqsrv::MonsterSession session(options);
   return RunLines(session);
@@ -430,6 +481,22 @@ bool ParseMonsters(const std::vector<std::string>& args, vqsrv::MonsterOptions* 
   o->difficulty = d.difficulty;
   o->expansion = d.expansion;
   return true;
+}
+
+bool ParseQuests(const std::vector<std::string>& args, QuestOptions* o, std::string* why) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    unsigned long long v = 0;
+    if (args[i] == "--debug") {
+      o->debug = true;
+    } else if (args[i] == "--type" && i + 1 < args.size()) {
+      if (!Number(args[++i], 255, &v)) return *why = "quests: --type takes 0-255", false;
+      o->type = static_cast<i64>(v);
+    } else {
+      rest.push_back(args[i]);
+    }
+  }
+  return ParseDamage(rest, &o->damage, why, "quests");
 }
 
 bool ParseDamage(const std::vector<std::string>& args, vqsrv::DamageOptions* o, std::string* why,
@@ -597,7 +664,7 @@ int main(int argc, char** argv) {
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
       command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
       command != "item-mode-soak" && command != "skills" && command != "monsters" && command != "npc" &&
-      command != "store-soak")
+      command != "store-soak" && command != "quests" && command != "missile-soak")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -652,6 +719,11 @@ int main(int argc, char** argv) {
     std::string why;
     if (!ParseDamage(rest, &damage, &why, command.c_str())) return Fail(why);
   }
+  QuestOptions quests;
+  if (command == "quests") {
+    std::string why;
+    if (!ParseQuests(rest, &quests, &why)) return Fail(why);
+  }
   vqsrv::MonsterOptions monsters;
   if (command == "monsters") {
     std::string why;
@@ -689,8 +761,8 @@ int main(int argc, char** argv) {
   else if (command == "damage") rc = Damage(damage);
   else if (command == "skills") rc = Skills(damage);
   else if (command == "monsters") rc = Monsters(monsters);
-  else if (command == "npc") rc = Script<vqsrv::NpcSession>(0, npcKind);
-  else if (command == "store-soak") rc = StoreSoakCommand(rest);
+      command != "item-mode-soak" && command != "skills" && command != "monsters" && command != "npc" &&
+      command != "store-soak" && command != "quests" && command != "missile-soak")
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);

@@ -17,6 +17,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/GAME/Task.h"
 #include "VqGame/PLAYER/PlrMsg.h"
+#include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnitProxy.h"
 #include "Corbel/Src/SysTime.h"
 #include "net/SRC/Server.h"
@@ -141,6 +142,7 @@ u32 SrvCreateGame(u32 clientId, const CCmdCreateRequest& r) {
   if (!game) return 0;
   game->bDifficulty = r.bDifficulty;
   SrvInitGameSeed(game);
+  QuestsCreateAll(game);
   ClientRecord* client = ClientCreate(game, clientId, r.nClass, r.szCharName, "");
   if (!client) {
     SrvUnlockGame(game);

@@ -557,7 +557,7 @@ void SaveBeforeRemove(KGAMEDATA* game, ClientRecord* leaving) {
 // Everything the player unit takes part in, then the unit itself.
 void RemovePlayerUnit(KGAMEDATA* game, Unit* player) {
   PartyLeave(game, player);
-  QuestsPlayerLeft(game, player);
+  QuestsTriggerEvent10(game, player);
   PlayerTradeEnd(game, player);
   GameRoom* room = UnitGetRoom(player);
   if (room) DungeonAddRoomPendingEntry(room, player->eType, player->dwUnitId);

@@ -8,7 +8,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/ITEMS/ItemMode.h"
-#include "VqGame/MISSILES/Missiles.h"
+#include "VqGame/MISSILES/MissMode.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/PlrModes.h"
@@ -28,7 +28,7 @@ constexpr u32 kRunOrder[EVENT_CLASSES] = {2, 0, 1, 3, 4};
 constexpr EventCallback kDefaultHandler[EVENT_CLASSES] = {
     EventRunDefaultHandler,    // players: the player modes
     MonsterEventDispatch,      // monsters
-    MissileModeRunEvent,       // missiles
+    MissileSrvDoFuncDispatchEvent,  // missiles
     ObjectModeRunEvent,        // objects
     ItemModeRunItemEvent,      // items
 };

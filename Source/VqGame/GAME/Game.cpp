@@ -340,6 +340,8 @@ void SrvFreeGame(u32 handle, KGAMEDATA* game) {
   NpcProxyTableFree(game);
   SCmdPartyRecordsFreeGame(game);
   LevelFreeGameUnits(game);
+  // After the units: their quest lists point at the records.
+  QuestsFreeAll(game);
   MonsterRegionsFree(game);
   EventManagerFree(game);
   ArenaFree(game);

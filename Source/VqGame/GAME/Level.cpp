@@ -152,7 +152,7 @@ void ClientUpdateView(KGAMEDATA* game, ClientRecord* client) {
     const i32 oldLevel = view ? DungeonGetLevelId(view) : 0;
     const i32 newLevel = here ? DungeonGetLevelId(here) : 0;
     if (oldLevel != newLevel) {
-      QuestsLevelChanged(game, oldLevel, newLevel, unit);
+      QuestsTriggerEvent3(game, oldLevel, newLevel, unit);
       NpcProxyTownLeft(game, unit, oldLevel, newLevel);
     }
     ClientChangeView(client, here);

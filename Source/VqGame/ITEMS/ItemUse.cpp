@@ -27,6 +27,7 @@
 #include "VqGame/ITEMS/Treasure.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/PLAYER/PlrLevel.h"
 #include "VqGame/PLAYER/PlrTrade.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -107,7 +108,7 @@ i32 UseQuestItem(KGAMEDATA* game, Unit* player, Unit* item) {
     }
   } else if (code == ItemCode("toa ")) {
     SkillsResetAllSkills(game, player);
-    StatsResetAttributes(game, player);
+    PlrResetStatPoints(game, player);
     used = true;
   } else {
     return 0;

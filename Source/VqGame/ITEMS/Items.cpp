@@ -442,7 +442,7 @@ void ItemsPlaceOnGround(KGAMEDATA* game, BOOL announce, Unit* item, GameRoom* ro
   ITEMSDataSetPage(item, 0xFF);
   item->dwFlags |= ITEM_UNIT_FLAG_GROUND_LIST;
   ItemsSetGroundExpiry(item, ItemsGetGroundExpiry(game, item));
-  if (announce) QuestsNotifyItemDropped(game, item);
+  if (announce) QuestsTriggerEvent5(game, nullptr, item);
 }
 
 u32 ItemsGetGroundExpiry(KGAMEDATA* game, Unit* item) {

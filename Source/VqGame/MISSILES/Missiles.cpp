@@ -19,6 +19,7 @@
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
+#include "VqGame/MISSILES/MissMode.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -40,8 +41,6 @@ constexpr i32 kFootprintCollision = 0x40;
 constexpr i32 kMaxPierces = 4;
 constexpr u32 kPierceMultiplier = 0x6AC690C5u;
 
-// The blocking masks by collide type.
-constexpr i32 kCollisionMasks[] = {0, 0x84, 0x104, 0x184, 0, 0x104, 0x4, 0x40, 0x185};
 
 bool Mover(const Unit* u) { return u && (u->eType == UNIT_PLAYER || u->eType == UNIT_MONSTER); }
 
@@ -50,7 +49,7 @@ i32 ClampI32(i64 v) { return static_cast<i32>(std::clamp<i64>(v, INT32_MIN, INT3
 // A collide type the table does not have is logged once per missiles row.
 i32 CollideTypeOf(const MissilesRecord* row, i32 missile) {
   const i32 type = row->nCollideType;
-  if (type >= 0 && type < static_cast<i32>(std::size(kCollisionMasks))) return type;
+  if (type >= 0 && type < MISSILE_COLLIDE_ROWS) return type;
   static thread_local u32 logged[64] = {};
   const u32 bit = static_cast<u32>(missile) & 2047u;
   if (!(logged[bit >> 5] & (1u << (bit & 31)))) {
@@ -63,8 +62,8 @@ i32 CollideTypeOf(const MissilesRecord* row, i32 missile) {
 }  // namespace
 
 i32 MissilesGetCollisionMask(i32 collideType) {
-  if (collideType < 0 || collideType >= static_cast<i32>(std::size(kCollisionMasks))) return 0;
-  return kCollisionMasks[collideType];
+  if (collideType < 0 || collideType >= MISSILE_COLLIDE_ROWS) return 0;
+  return MissileCollisionTable[collideType].nMask;
 }
 
 void MissilesInitUnit(KGAMEDATA* game, Unit* unit, u32 id) {
@@ -246,19 +245,4 @@ void MissilesSendMissileToClient(ClientRecord* client, KGAMEDATA*, Unit* missile
   m[30] = static_cast<u8>(MissileGetLevel(missile));
   m[31] = static_cast<u8>(StatsGetUnitStat(missile, kStatPierceCount, 0));
   SCmdAppendToClient(client, m, sizeof(m));
-}
-
-// Until missile flight: the frame event counts the frames left down and the
-// missile goes at 0.
-void MissileModeRunEvent(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2) {
-  if (type != kFrameEvent || !unit || unit->eType != UNIT_MISSILE) {
-    EventReportStandInCall(game, unit, type, arg1, arg2);
-    return;
-  }
-  const i32 left = MissileGetCurrentFrame(unit) - 1;
-  if (left <= 0) {
-    SUnitRemove(game, unit);
-    return;
-  }
-  MissileSetCurrentFrame(unit, left);
 }

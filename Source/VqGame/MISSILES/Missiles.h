@@ -1,7 +1,7 @@
 // The server's missiles: creation from a record the caller fills, the
 // missile branches of the unit creator and remover, the pierce roll and the
-// removal of every missile of a game. Until missile flight is built a
-// missile's per-frame event counts its frames left down and removes it at 0.
+// removal of every missile of a game. A missile's per-frame event is run by
+// MissileSrvDoFuncDispatchEvent (MissMode.h).
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -62,8 +62,5 @@ i32 MissilesGetCollisionMask(i32 collideType);
 // The introduction of a "ClientSend" missile with an owner; the path target
 // only withTarget.
 void MissilesSendMissileToClient(ClientRecord* client, KGAMEDATA* game, Unit* missile, i32 withTarget);
-// The event type of a missile's own frame; its default handler removes the
-// missile when its frames are spent.
+// The event type of a missile's own frame.
 inline constexpr i32 MISSILE_FRAME_EVENT = 0;
-// The missiles' default timed-event handler.
-void MissileModeRunEvent(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);

@@ -15,6 +15,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
+#include "VqGame/PLAYER/PlrLevel.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/Party.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -136,7 +137,7 @@ void ExpGivePlayer(Unit* player, KGAMEDATA* game, i32 playerLevel, i32 exp) {
   StatsSetUnitStat(player, STATS_EXPERIENCE, static_cast<i32>(static_cast<u32>(now)), 0);
   const i32 level = static_cast<i32>(DataTablesGetLevelFromExperience(cls, static_cast<u32>(now)));
   if (level != playerLevel) {
-    PlayerLevelUp(game, player, level);
+    PlrApplyExperienceLevel(game, player);
     SUnitEventTrigger(game, kHookLevelGained, player, nullptr, nullptr);
   }
 }

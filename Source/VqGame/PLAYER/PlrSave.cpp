@@ -37,6 +37,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/PLAYER/PlrLevel.h"
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/SKILLS/Skills.h"
@@ -616,7 +617,7 @@ u32 PlrSaveNewCharacter(KGAMEDATA* game, ClientRecord* client, Unit** out) {
   if (!p) return 14;
   ClientSetPlayerUnit(client, p);
   SUnitSendToClient(game, p, client);
-  PlayerInitClassStats(game, p, client->nAct);
+  PlrInitStatsFromClass(game, p, client->nAct);
   PlayerGiveStartItems(p, game, client->nAct);
   PlayerData* data = UnitGetPlayerData(p);
   data->nLeftSkill = data->nRightSkill = 0;
@@ -627,7 +628,7 @@ u32 PlrSaveNewCharacter(KGAMEDATA* game, ClientRecord* client, Unit** out) {
     SkillsSetActiveSkill(p, 0, row->wStartSkill, 0xFFFFFFFFu);
     data->nRightSkill = row->wStartSkill;
   }
-  QuestsPlayerEntered(game, p, 1);
+  QuestsPlayerLoaded(game, p, 1);
   *out = p;
   return 0;
 }
@@ -646,7 +647,7 @@ u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name
       result = PlrSaveLoadCharacter(game, client, copy.data(), size, out, source.c_str());
       if (*out && (game->bGameType == 1 || game->bGameType == 2)) ClientFreeSaveImage(client);
     }
-    if (*out) QuestsPlayerEntered(game, *out, 0);
+    if (*out) QuestsPlayerLoaded(game, *out, 0);
   } else {
     std::vector<u8> image(SAVE_IMAGE_MAX);
     const u32 size = PlrSaveReadFile(name, image.data(), SAVE_IMAGE_MAX);
@@ -657,7 +658,7 @@ u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name
       LogPrintf("The character save %s cannot be read or is empty; the join fails with code %u.", source.c_str(),
                 result);
     }
-    if (*out) QuestsPlayerEntered(game, *out, 0);
+    if (*out) QuestsPlayerLoaded(game, *out, 0);
   }
   if (result == 0 && !*out) return 14;
   if (result != 0) {

@@ -1,26 +1,661 @@
 #include "VqGame/QUESTS/Quests.h"
 
-// stand-in (quests).
-void QuestsCreateAll(KGAMEDATA*) {}
-void QuestsFreeAll(KGAMEDATA*) {}
-void QuestsUpdate(KGAMEDATA*) {}
-void QuestsPlayerEntered(KGAMEDATA*, Unit*, BOOL) {}
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "Corbel/Src/ErrorManager.h"
+#include "Corbel/Src/MemPool.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/Levels.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/SuperUniques.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmdPlayers.h"
+#include "VqGame/PLAYER/Player.h"
+#include "VqGame/SKILLS/Skills.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitTarget.h"
+
+namespace {
+
+constexpr i32 kActRecordFlagIndex = 42;
+constexpr u8 kNoCompletion = 0xFF;
+constexpr i32 kFirstQuests[] = {1, 8, 18, 22, 31};
+constexpr i32 kForcedKillClasses[] = {242, 243, 391, 544};
+constexpr i32 kForcedSuperUniques[] = {26, 27, 29, 36, 37, 38, 39, 42, 43, 44, 45, 60};
+constexpr u32 kSuperUniqueFlag = 0x2;
+constexpr u8 kGameTypeSolo = 3;
+constexpr i32 kPlayerStateGone = 7;
+
+std::atomic<bool> gDebug{false};
+
+PoolSystem* PoolOf(KGAMEDATA* game) { return game ? game->pMemPool : nullptr; }
+
+QuestSystem* SystemOf(KGAMEDATA* game) { return game ? game->pQuestSystem : nullptr; }
+
+// A player's record of the game's difficulty, or null.
+BitBuffer* PlayerRecord(KGAMEDATA* game, Unit* player) {
+  return player && player->eType == UNIT_PLAYER ? PlayerGetQuestFlags(game, player) : nullptr;
+}
+
+// The act of the level the unit stands in; -1 without a room or level row.
+i32 ActOfUnit(Unit* unit) {
+  GameRoom* room = unit ? UnitGetRoom(unit) : nullptr;
+  if (!room) return -1;
+  const LevelsRecord* level = DataTablesGetLevelsRecord(DungeonGetLevelId(room));
+  return level ? level->nAct : -1;
+}
+
+void Call(QuestControl* q, QuestEvent* e) {
+  QuestEventCallback fn = q->apfnEvents[e->nEvent];
+  if (fn) fn(q, e);
+}
+
+// The open hook every stand-in record shares: a quest that is not available
+// passes the call on; one still in state 0 opens.
+BOOL SharedOpen(QuestControl* quest) {
+  if (!quest) return 0;
+  if (!quest->bAvailable) {
+    QuestControl* next = QuestsGetQuest(quest->pGame, static_cast<i32>(quest->dwNextQuestId));
+    if (!next || next == quest) return 0;
+    if (!next->pfnOpen) ERROR_HALT(__LINE__);
+    return next->pfnOpen(next);
+  }
+  if (quest->nState == 0) QuestsChangeState(quest, 1);
+  return 1;
+}
+
+BOOL NoNews(QuestControl*, i32, Unit*, BitBuffer*, Unit*) { return 0; }
+
+struct UnitQuestNode {
+  QuestControl* pQuest;
+  UnitQuestNode* pNext;
+};
+
+void DebugText(KGAMEDATA*, const char* text) {
+  if (gDebug.load()) std::fprintf(stderr, "quests: %s", text);
+}
+
+}  // namespace
+
+// ---- the tables ----
+
+// Each script's init until it lands (stand-in, marked).
+constexpr QuestTableRow QuestTable[QUESTS_TABLE_ROWS] = {
+    {QuestsScriptStandInInit, 0, 1, 0, 0},   {QuestsScriptStandInInit, 0, 0, 1, 1},
+    {QuestsScriptStandInInit, 0, 0, 2, 2},   {QuestsScriptStandInInit, 0, 0, 3, 3},
+    {QuestsScriptStandInInit, 0, 0, 4, 4},   {QuestsScriptStandInInit, 0, 0, 5, 5},
+    {QuestsScriptStandInInit, 0, 0, 6, 6},   {QuestsScriptStandInInit, 0, 0, 30, 41},
+    {QuestsScriptStandInInit, 1, 1, 7, 8},   {QuestsScriptStandInInit, 1, 0, 8, 9},
+    {QuestsScriptStandInInit, 1, 1, 9, 10},  {QuestsScriptStandInInit, 1, 0, 10, 11},
+    {QuestsScriptStandInInit, 1, 0, 11, 12}, {QuestsScriptStandInInit, 1, 0, 12, 13},
+    {QuestsScriptStandInInit, 1, 0, 13, 14}, {QuestsScriptStandInInit, 1, 1, 26, 30},
+    {QuestsScriptStandInInit, 1, 1, 27, 31}, {QuestsScriptStandInInit, 2, 1, 14, 16},
+    {QuestsScriptStandInInit, 2, 0, 15, 17}, {QuestsScriptStandInInit, 2, 0, 16, 18},
+    {QuestsScriptStandInInit, 2, 0, 17, 19}, {QuestsScriptStandInInit, 2, 0, 18, 20},
+    {QuestsScriptStandInInit, 2, 0, 19, 21}, {QuestsScriptStandInInit, 2, 0, 20, 22},
+    {QuestsScriptStandInInit, 2, 0, 28, 32}, {QuestsScriptStandInInit, 3, 1, 21, 24},
+    {QuestsScriptStandInInit, 3, 0, 22, 25}, {QuestsScriptStandInInit, 3, 0, 23, 26},
+    {QuestsScriptStandInInit, 3, 0, 24, 27}, {QuestsScriptStandInInit, 0, 1, 25, 29},
+    {QuestsScriptStandInInit, 3, 1, 29, 33}, {QuestsScriptStandInInit, 4, 0, 31, 35},
+    {QuestsScriptStandInInit, 4, 0, 32, 36}, {QuestsScriptStandInInit, 4, 0, 33, 37},
+    {QuestsScriptStandInInit, 4, 0, 34, 38}, {QuestsScriptStandInInit, 4, 0, 35, 39},
+    {QuestsScriptStandInInit, 4, 0, 36, 40},
+};
+
+constexpr ActSequenceRow ActSequenceTable[QUESTS_ACT_SEQUENCE_ROWS] = {
+    {QuestsScriptStandInInit, 0},
+    {QuestsScriptStandInInit, 1},
+    {QuestsScriptStandInInit, 2},
+    {QuestsScriptStandInInit, 4},
+};
+
+// stand-in (quest scripts).
+void QuestsScriptStandInInit(KGAMEDATA*, QuestControl* quest) {
+  const u32 id = quest->dwQuestId;
+  quest->nFlagIndex = kActRecordFlagIndex;
+  quest->dwNextQuestId = id;
+  for (i32 i = 0; i < QUESTS_TABLE_ROWS; ++i) {
+    if (QuestTable[i].nQuestId != static_cast<i32>(id)) continue;
+    quest->nFlagIndex = QuestTable[i].nFlagIndex;
+    for (i32 n = i + 1; n < QUESTS_TABLE_ROWS; ++n)
+      if (QuestTable[n].nAct == QuestTable[i].nAct) {
+        quest->dwNextQuestId = static_cast<u32>(QuestTable[n].nQuestId);
+        break;
+      }
+  }
+  quest->bActive = 1;
+  quest->nState = 0;
+  quest->nCompletionState = kNoCompletion;
+  quest->pfnOpen = SharedOpen;
+  quest->pfnNpcNews = NoNews;
+}
+
+// ---- lifecycle ----
+
+namespace {
+
+QuestControl* NewRecord(KGAMEDATA* game, u32 id, u8 act, u8 available, u8 active, QuestControl* previous,
+                        QuestInit init) {
+  auto* q = static_cast<QuestControl*>(MEM_POOL_ALLOC_ZERO(PoolOf(game), sizeof(QuestControl)));
+  q->dwQuestId = id;
+  q->pGame = game;
+  q->nAct = act;
+  q->bAvailable = available;
+  q->bActive = active;
+  q->pNext = previous;
+  if (init) init(game, q);
+  return q;
+}
+
+}  // namespace
+
+void QuestsCreateAll(KGAMEDATA* game) {
+  if (!game || game->pQuestSystem) return;
+  QuestControl* last = nullptr;
+  for (const QuestTableRow& row : QuestTable)
+    last = NewRecord(game, static_cast<u32>(row.nQuestId), row.nAct, 1, 0, last, row.pfnInit);
+  for (i32 i = 0; i < QUESTS_ACT_SEQUENCE_ROWS; ++i)
+    last = NewRecord(game, static_cast<u32>(QUESTS_TABLE_ROWS + i), ActSequenceTable[i].nAct, 0, 1, last,
+                     ActSequenceTable[i].pfnInit);
+  auto* s = static_cast<QuestSystem*>(MEM_POOL_ALLOC_ZERO(PoolOf(game), sizeof(QuestSystem)));
+  s->pFirst = last;
+  SeedStep(&game->tSeed);
+  SeedInit(&s->tSeed, game->tSeed.dwLow);
+  s->pGameRecord = QUESTRECORDAlloc(PoolOf(game), __FILE__, __LINE__);
+  game->pQuestSystem = s;
+}
+
+void QuestsFreeAll(KGAMEDATA* game) {
+  QuestSystem* s = SystemOf(game);
+  if (!s) return;
+  PoolSystem* pool = PoolOf(game);
+  for (QuestControl* q = s->pFirst; q;) {
+    QuestControl* next = q->pNext;
+    if (q->pData) MEM_POOL_FREE(pool, q->pData);
+    MEM_POOL_FREE(pool, q);
+    q = next;
+  }
+  for (QuestTimer* t = s->pTimers; t;) {
+    QuestTimer* next = t->pNext;
+    MEM_POOL_FREE(pool, t);
+    t = next;
+  }
+  QUESTRECORDFree(pool, s->pGameRecord, __FILE__, __LINE__);
+  MEM_POOL_FREE(pool, s);
+  game->pQuestSystem = nullptr;
+}
+
+QuestSystem* QuestsGetSystem(KGAMEDATA* game) { return SystemOf(game); }
+
+QuestControl* QuestsGetQuest(KGAMEDATA* game, i32 questId) {
+  if (questId < 0) ERROR_HALT(__LINE__);
+  QuestSystem* s = SystemOf(game);
+  for (QuestControl* q = s ? s->pFirst : nullptr; q; q = q->pNext)
+    if (q->dwQuestId == static_cast<u32>(questId)) return q;
+  return nullptr;
+}
+
+SeedRecord* QuestsGetSeed(KGAMEDATA* game) {
+  QuestSystem* s = SystemOf(game);
+  if (!s) ERROR_HALT(__LINE__);
+  return &s->tSeed;
+}
+
+void QuestsSetDebug(BOOL on) { gDebug.store(on != 0); }
+BOOL QuestsGetDebug() { return gDebug.load() ? 1 : 0; }
+
+// ---- events ----
+
+void QuestsBroadcastEvent(QuestEvent* event, BOOL forced, BOOL playerActOnly) {
+  if (!event || event->nEvent < 0 || event->nEvent >= QUESTS_EVENTS) return;
+  QuestSystem* s = SystemOf(event->pGame);
+  if (!s) return;
+  const i32 act = playerActOnly ? ActOfUnit(event->pPlayer) : -1;
+  for (QuestControl* q = s->pFirst; q; q = q->pNext) {
+    if (!q->apfnEvents[event->nEvent]) continue;
+    if (!forced && q->bActive != 1) continue;
+    if (act >= 0 && q->nAct != act) continue;
+    Call(q, event);
+  }
+}
+
+void QuestsSendUnitEvent(QuestEvent* event, BOOL forced) {
+  if (!event || !event->pUnit || event->nEvent < 0 || event->nEvent >= QUESTS_EVENTS) return;
+  for (auto* n = static_cast<UnitQuestNode*>(event->pUnit->ptQuestHooks); n;) {
+    // A callback may unbind; the next node is taken first.
+    UnitQuestNode* next = n->pNext;
+    QuestControl* q = n->pQuest;
+    if (q->apfnEvents[event->nEvent] && (forced || q->bActive)) Call(q, event);
+    n = next;
+  }
+}
+
+namespace {
+
+QuestEvent Make(KGAMEDATA* game, i32 n, Unit* unit, Unit* player, i32 a = 0, i32 b = 0) {
+  return QuestEvent{game, n, unit, player, a, b, nullptr};
+}
+
+}  // namespace
+
+void QuestsTriggerEvent0(KGAMEDATA* game, Unit* player, Unit* npc, void* textList) {
+  QuestEvent e = Make(game, QUEST_EVENT_NPC_ACTIVATE, npc, player);
+  e.pTextList = textList;
+  QuestsBroadcastEvent(&e, 1, 1);
+}
+
+void QuestsTriggerEvent2(KGAMEDATA* game, Unit* player, Unit* npc) {
+  QuestEvent e = Make(game, QUEST_EVENT_NPC_DEACTIVATE, npc, player);
+  QuestsBroadcastEvent(&e, 1, 1);
+}
+
+void QuestsTriggerEvent3(KGAMEDATA* game, i32 oldLevel, i32 newLevel, Unit* player) {
+  QuestEvent e = Make(game, QUEST_EVENT_CHANGE_LEVEL, nullptr, player, oldLevel, newLevel);
+  QuestsBroadcastEvent(&e, 1, 0);
+}
+
+void QuestsTriggerEvent4(KGAMEDATA* game, Unit* player, Unit* item) {
+  QuestEvent e = Make(game, QUEST_EVENT_ITEM_PICKUP, item, player);
+  QuestsSendUnitEvent(&e, 0);
+}
+
+void QuestsTriggerEvent5(KGAMEDATA* game, Unit* dropper, Unit* item) {
+  QuestEvent e = Make(game, QUEST_EVENT_ITEM_DROP, item, dropper);
+  QuestsSendUnitEvent(&e, 0);
+}
+
+namespace {
+
+bool ForcedKill(Unit* monster) {
+  const i32 cls = static_cast<i32>(monster->dwClassId);
+  if (std::find(std::begin(kForcedKillClasses), std::end(kForcedKillClasses), cls) != std::end(kForcedKillClasses))
+    return true;
+  if (!MonsterTestTypeFlag(monster, kSuperUniqueFlag)) return false;
+  const i32 index = MonsterGetUniqueIndex(monster);
+  const SuperUniquesRecord* row = index < DataTablesGetSuperUniquesCount() ? DataTablesGetSuperUniquesRecord(index)
+                                                                           : nullptr;
+  return row && std::find(std::begin(kForcedSuperUniques), std::end(kForcedSuperUniques), row->nHcIdx) !=
+                    std::end(kForcedSuperUniques);
+}
+
+Unit* FirstClientPlayer(KGAMEDATA* game) {
+  ClientRecord* c = game ? game->pClientList : nullptr;
+  return c ? ClientGetPlayerUnit(c, 0) : nullptr;
+}
+
+}  // namespace
+
+void QuestsTriggerEvent8(KGAMEDATA* game, Unit* monster, Unit* killer) {
+  if (!monster || !monster->ptQuestHooks) return;
+  Unit* credited = nullptr;
+  if (killer && killer->eType == UNIT_PLAYER) {
+    credited = killer;
+  } else if (killer && killer->eType == UNIT_MONSTER) {
+    Unit* owner = SUnitGetOwner(game, killer);
+    credited = owner && owner->eType == UNIT_PLAYER ? owner : nullptr;
+  } else if (!killer && game && game->bGameType == kGameTypeSolo) {
+    credited = FirstClientPlayer(game);
+  }
+  QuestEvent e = Make(game, QUEST_EVENT_MONSTER_KILLED, monster, credited);
+  QuestsSendUnitEvent(&e, ForcedKill(monster) ? 1 : 0);
+}
+
+void QuestsTriggerEvent10(KGAMEDATA* game, Unit* player) {
+  if (!player) return;
+  if (player->pInventory) {
+    for (Unit* item = INVENTORYGetFirstItem(player->pInventory); item; item = INVENTORYGetNextItem(item)) {
+      const ItemsRecord* row = ITEMSGetItemsRecord(item);
+      if (!row || row->nQuest == 0) continue;
+      QuestControl* q = QuestsGetQuest(game, row->nQuest - 1);
+      if (!q || !q->apfnEvents[QUEST_EVENT_LEAVE_WITH_ITEM]) continue;
+      QuestEvent e = Make(game, QUEST_EVENT_LEAVE_WITH_ITEM, item, player);
+      Call(q, &e);
+    }
+  }
+  QuestEvent e = Make(game, QUEST_EVENT_PLAYER_LEAVE, nullptr, player);
+  QuestsBroadcastEvent(&e, 1, 0);
+}
+
+void QuestsTriggerEvent11(KGAMEDATA* game, Unit* player, u32 unitId, u16 value) {
+  Unit* npc = unitId == 0xFFFFFFFFu ? nullptr : SUnitFindUnit(game, UNIT_MONSTER, unitId);
+  QuestEvent e = Make(game, QUEST_EVENT_NPC_MESSAGE, npc, player, npc ? static_cast<i32>(npc->dwClassId) : 0, value);
+  QuestsBroadcastEvent(&e, 1, 1);
+}
+
+namespace {
+
+void SendAvailability(KGAMEDATA* game, ClientRecord* client) {
+  u8 m[1 + QUESTS_TABLE_ROWS] = {0x5E};
+  for (i32 i = 0; i < QUESTS_TABLE_ROWS; ++i) {
+    QuestControl* q = QuestsGetQuest(game, QuestTable[i].nQuestId);
+    if (!q) ERROR_HALT(__LINE__);
+    m[1 + i] = q->bAvailable;
+  }
+  SCmdSendRecord38(client, m);
+}
+
+i32 SendLoadMessages(KGAMEDATA* game, Unit* player, void*) {
+  ClientRecord* client = SUnitGetClient(player);
+  if (!client) return 0;
+  SendAvailability(game, client);
+  QuestsSendQuestInfo(game, player);
+  QuestsSendGameQuestFlags(game, client);
+  QuestControl* q1 = QuestsGetQuest(game, 1);
+  if (q1 && q1->bAvailable && q1->nState >= 4) {
+    const u8 m[2] = {0x89, 0};
+    SCmdSendRecord2(client, m);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void QuestsPlayerLoaded(KGAMEDATA* game, Unit* player, BOOL newCharacter) {
+  QuestSystem* s = SystemOf(game);
+  if (!s || !player) return;
+  if (!s->bFirstPlayer) {
+    s->bFirstPlayer = 1;
+    if (!newCharacter) {
+      BitBuffer* record = PlayerRecord(game, player);
+      for (const QuestTableRow& row : QuestTable) {
+        if (row.nAct >= 5) ERROR_HALT(__LINE__);
+        // Only the table's rows close quests: a saved record's other bits
+        // reach no record.
+        if (row.bIntro || !record) continue;
+        if (!QUESTRECORDGetQuestState(record, row.nFlagIndex, QUEST_FLAG_COMPLETED) &&
+            !QUESTRECORDGetQuestState(record, row.nFlagIndex, QUEST_FLAG_CLOSED))
+          continue;
+        QuestControl* q = QuestsGetQuest(game, row.nQuestId);
+        if (!q) ERROR_HALT(__LINE__);
+        q->bAvailable = 0;
+        q->bActive = 0;
+        q->nShownState = 0;
+        QUESTRECORDSetQuestState(s->pGameRecord, row.nFlagIndex, QUEST_FLAG_CLOSED);
+      }
+      QuestEvent e = Make(game, QUEST_EVENT_FIRST_PLAYER_LOADED, nullptr, player);
+      for (QuestControl* q = s->pFirst; q; q = q->pNext) Call(q, &e);
+    }
+    for (i32 id : kFirstQuests) {
+      QuestControl* q = QuestsGetQuest(game, id);
+      if (!q || !q->pfnOpen) ERROR_HALT(__LINE__);
+      q->pfnOpen(q);
+    }
+  } else {
+    QuestEvent e = Make(game, QUEST_EVENT_PLAYER_LOADED, nullptr, player);
+    for (QuestControl* q = s->pFirst; q; q = q->pNext) Call(q, &e);
+  }
+  GameForEachPlayer(game, SendLoadMessages, nullptr);
+}
+
+// ---- states and messages ----
+
+void QuestsSetState(QuestControl* quest, u8 shownState, QuestPlayerCallback callback, void* context, BOOL notify) {
+  if (!quest) return;
+  quest->nShownState = shownState;
+  if (notify != 1) return;
+  if (!callback) ERROR_HALT(__LINE__);
+  struct Walk {
+    QuestPlayerCallback fn;
+    void* context;
+    bool stopped;
+  } walk{callback, context, false};
+  GameForEachPlayer(
+      quest->pGame,
+      [](KGAMEDATA* game, Unit* player, void* argument) -> i32 {
+        auto* w = static_cast<Walk*>(argument);
+        if (w->stopped || player->dwMode == static_cast<u32>(kPlayerStateGone)) return 0;
+        if (w->fn(game, player, w->context) == 1) w->stopped = true;
+        return 0;
+      },
+      &walk);
+}
+
+void QuestsChangeState(QuestControl* quest, u8 state) {
+  if (!quest) return;
+  quest->nState = state;
+  if (gDebug.load()) {
+    char text[40];
+    std::snprintf(text, sizeof(text), "changing state to %d\n", state);
+    DebugText(quest->pGame, text);
+  }
+}
+
+u8 QuestsDefaultStatus(QuestControl* quest, BitBuffer* record) {
+  const i32 q = quest->nFlagIndex;
+  auto bit = [&](i32 b) { return record && QUESTRECORDGetQuestState(record, q, b) != 0; };
+  if (quest->nState >= quest->nCompletionState) {
+    // The bit comes from a saved record: an index past the status bytes
+    // shows its state as any other instead of halting.
+    if (bit(QUEST_FLAG_CHANGED)) return quest->nShownState;
+    if (quest->dwQuestId == 4 && bit(QUEST_FLAG_MISSED)) return quest->nState == 6 ? 12 : quest->nShownState;
+    if (quest->dwQuestId == 10) return quest->nShownState == 4 ? 4 : 12;
+    return 12;
+  }
+  if (bit(QUEST_FLAG_MISSED)) return 12;
+  if (quest->dwQuestId == 4 && quest->nShownState == 6 && !bit(QUEST_FLAG_CHANGED)) return 12;
+  return quest->nShownState;
+}
+
+u8 QuestsGetStatus(QuestControl* quest, Unit* player) {
+  KGAMEDATA* game = quest->pGame;
+  BitBuffer* record = PlayerRecord(game, player);
+  if (quest->pfnStatus) {
+    u8 out = 0;
+    QuestSystem* s = SystemOf(game);
+    return quest->pfnStatus(quest, player, s ? s->pGameRecord : nullptr, record, &out) ? out : 0;
+  }
+  return QuestsDefaultStatus(quest, record);
+}
+
+void QuestsSendQuestState(KGAMEDATA* game, Unit* player, i32 questId) {
+  QuestControl* q = QuestsGetQuest(game, questId);
+  if (!q || !player || ActOfUnit(player) < 0 || ActOfUnit(player) != q->nAct) return;
+  ClientRecord* client = SUnitGetClient(player);
+  if (!client) return;
+  // The scripts' remaining counts come with them; until then 0.
+  const u8 m[6] = {0x5D, static_cast<u8>(q->dwQuestId), q->nNoticeKind, QuestsGetStatus(q, player), 0, 0};
+  SCmdSendQuestState(client, m);
+}
+
+void QuestsSendQuestInfo(KGAMEDATA* game, Unit* player) {
+  ClientRecord* client = SUnitGetClient(player);
+  BitBuffer* record = PlayerRecord(game, player);
+  if (!client || !record) return;
+  u8 bytes[QUEST_RECORD_BYTES] = {};
+  QUESTRECORDCopyToBuffer(record, bytes, QUEST_RECORD_BYTES);
+  SCmdSendQuestInfo(client, 6, 0, bytes, 0);
+}
+
+void QuestsSendAllStates(KGAMEDATA* game, Unit* player) {
+  QuestSystem* s = SystemOf(game);
+  ClientRecord* client = SUnitGetClient(player);
+  if (!s || !client) return;
+  QuestsSendQuestInfo(game, player);
+  u8 states[1 + QUESTS_STATUS_BYTES] = {0x52};
+  for (QuestControl* q = s->pFirst; q; q = q->pNext) {
+    if (q->dwQuestId >= 41) ERROR_HALT(__LINE__);
+    if (q->nShownState == 0) continue;
+    if (q->nFlagIndex < 0 || q->nFlagIndex >= QUESTS_STATUS_BYTES) continue;
+    states[1 + q->nFlagIndex] = QuestsGetStatus(q, player);
+  }
+  // Message 0x50 carries the scripts' counts, which come with the scripts.
+  SCmdSendRecord42(client, states);
+}
+
+void QuestsSendGameQuestFlags(KGAMEDATA* game, ClientRecord* client) {
+  QuestSystem* s = SystemOf(game);
+  if (!s || !s->bFirstPlayer) ERROR_HALT(__LINE__);
+  if (!client) return;
+  u8 m[1 + QUEST_RECORD_BYTES] = {0x29};
+  QUESTRECORDCopyToBuffer(s->pGameRecord, m + 1, QUEST_RECORD_BYTES);
+  SCmdSendRecord97(client, m);
+}
+
+namespace {
+
+QuestSystem* LoadedSystem(KGAMEDATA* game) {
+  QuestSystem* s = SystemOf(game);
+  if (!s || !s->bFirstPlayer) ERROR_HALT(__LINE__);
+  return s;
+}
+
+}  // namespace
+
+void QuestsSetGameFlag(KGAMEDATA* game, i32 flagIndex, i32 bit) {
+  QUESTRECORDSetQuestState(LoadedSystem(game)->pGameRecord, flagIndex, bit);
+}
+
+i32 QuestsGetGameFlag(KGAMEDATA* game, i32 flagIndex, i32 bit) {
+  return QUESTRECORDGetQuestState(LoadedSystem(game)->pGameRecord, flagIndex, bit) ? 1 : 0;
+}
+
+i32 QuestsTestQuestFlag(KGAMEDATA* game, i32 questId) {
+  LoadedSystem(game);
+  QuestControl* q = QuestsGetQuest(game, questId);
+  return !q || q->bAvailable == 1 ? 1 : 0;
+}
+
+// ---- timers ----
+
+void QuestsAddTimer(QuestControl* quest, QuestTimerCallback callback, u32 interval) {
+  if (!quest || !callback) ERROR_HALT(__LINE__);
+  QuestSystem* s = SystemOf(quest->pGame);
+  if (!s || s->bInUpdate) ERROR_HALT(__LINE__);
+  auto* t = static_cast<QuestTimer*>(MEM_POOL_ALLOC_ZERO(PoolOf(quest->pGame), sizeof(QuestTimer)));
+  t->pfnCallback = callback;
+  t->pQuest = quest;
+  t->dwInterval = interval;
+  t->dwDue = s->dwUpdateCount + interval;
+  t->pNext = s->pTimers;
+  s->pTimers = t;
+}
+
+void QuestsUpdate(KGAMEDATA* game) {
+  QuestSystem* s = SystemOf(game);
+  if (!s) return;
+  ++s->dwUpdateCount;
+  s->bInUpdate = 1;
+  for (QuestTimer** link = &s->pTimers; *link;) {
+    QuestTimer* t = *link;
+    if (t->dwDue >= s->dwUpdateCount) {
+      link = &t->pNext;
+      continue;
+    }
+    if (t->pfnCallback(game, t->pQuest) == 1) {
+      *link = t->pNext;
+      MEM_POOL_FREE(PoolOf(game), t);
+      continue;
+    }
+    t->dwDue = s->dwUpdateCount + t->dwInterval;
+    link = &t->pNext;
+  }
+  s->bInUpdate = 0;
+}
+
+// ---- binding ----
+
+i32 QuestsBindUnit(KGAMEDATA* game, QuestControl* quest, Unit* unit) {
+  if (!quest || !unit) ERROR_HALT(__LINE__);
+  for (auto* n = static_cast<UnitQuestNode*>(unit->ptQuestHooks); n; n = n->pNext)
+    if (n->pQuest == quest) return 0;
+  auto* n = static_cast<UnitQuestNode*>(MEM_POOL_ALLOC_ZERO(PoolOf(game), sizeof(UnitQuestNode)));
+  n->pQuest = quest;
+  n->pNext = static_cast<UnitQuestNode*>(unit->ptQuestHooks);
+  unit->ptQuestHooks = n;
+  return 1;
+}
+
+i32 QuestsNotifySpecialUnit(KGAMEDATA* game, Unit* unit, i32 questId) {
+  if (questId < 0 || !unit) ERROR_HALT(__LINE__);
+  QuestControl* q = QuestsGetQuest(game, questId);
+  if (!q) return 0;
+  // The script hooks of quests 4, 8 and 12 come with their scripts.
+  return QuestsBindUnit(game, q, unit);
+}
+
+void QuestsFreeUnitQuestList(KGAMEDATA* game, Unit* unit) {
+  if (!unit) return;
+  for (auto* n = static_cast<UnitQuestNode*>(unit->ptQuestHooks); n;) {
+    UnitQuestNode* next = n->pNext;
+    MEM_POOL_FREE(PoolOf(game), n);
+    n = next;
+  }
+  unit->ptQuestHooks = nullptr;
+}
+
+// ---- player lists ----
+
+void QuestsPlayerListAdd(QuestPlayerList* list, u32 unitId) {
+  if (!list || QuestsPlayerListContains(list, unitId) || list->wCount >= QUESTS_PLAYER_LIST_SIZE) return;
+  list->adwUnitIds[list->wCount++] = unitId;
+}
+
+i32 QuestsPlayerListRemove(QuestPlayerList* list, u32 unitId) {
+  if (!list) return 0;
+  for (u16 i = 0; i < list->wCount; ++i)
+    if (list->adwUnitIds[i] == unitId) {
+      list->adwUnitIds[i] = list->adwUnitIds[--list->wCount];
+      return 1;
+    }
+  return 0;
+}
+
+i32 QuestsPlayerListContains(const QuestPlayerList* list, u32 unitId) {
+  if (!list) return 0;
+  for (u16 i = 0; i < list->wCount && i < QUESTS_PLAYER_LIST_SIZE; ++i)
+    if (list->adwUnitIds[i] == unitId) return 1;
+  return 0;
+}
+
+void QuestsPlayerListClear(QuestPlayerList* list) {
+  if (list) list->wCount = 0;
+}
+
+i32 QuestsHasPlayer(const QuestControl* quest, u32 unitId) {
+  return quest ? QuestsPlayerListContains(&quest->tPlayers, unitId) : 0;
+}
+
+void QuestsRemoveEventPlayer(QuestControl* quest, const QuestEvent* event) {
+  if (!quest || !event || quest->tPlayers.wCount == 0) return;
+  QuestsPlayerListRemove(&quest->tPlayers, event->pPlayer ? event->pPlayer->dwUnitId : 0xFFFFFFFFu);
+}
+
+// ---- client messages ----
+
+i32 QuestsOnNpcMessage(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (!message || length != 9) return 3;
+  const u32 id = static_cast<u32>(message[1]) | static_cast<u32>(message[2]) << 8 | static_cast<u32>(message[3]) << 16 |
+                 static_cast<u32>(message[4]) << 24;
+  QuestsTriggerEvent11(game, player, id, static_cast<u16>(message[5] | message[6] << 8));
+  return 0;
+}
+
+i32 QuestsOnRequestStates(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (!message || length != 1) return 3;
+  QuestsSendAllStates(game, player);
+  return 0;
+}
+
+// stand-in (quest services): town and act entry, warps, quest items, tokens,
+// stored monsters, effects and portals wait for the quest services.
 void QuestsTownEntered(KGAMEDATA*, Unit*, i32) {}
-void QuestsLevelChanged(KGAMEDATA*, i32, i32, Unit*) {}
-void QuestsPlayerLeft(KGAMEDATA*, Unit*) {}
 void QuestsActCreated(KGAMEDATA*, i32) {}
 i32 QuestsWarpIsBlocked(KGAMEDATA*, Unit*, i32, i32) { return 0; }
 i32 QuestsUseItem(KGAMEDATA*, Unit*, Unit*) { return 0; }
 void QuestsOnTokenUsed(KGAMEDATA*, Unit*) {}
-void QuestsTriggerEvent4(KGAMEDATA*, Unit*, Unit*) {}
-void QuestsOnMonsterKilled(KGAMEDATA*, Unit*, Unit*) {}
-void QuestsNotifyItemDropped(KGAMEDATA*, Unit*) {}
-void QuestsNotifySpecialUnit(KGAMEDATA*, Unit*, i32) {}
-void QuestsNotifyNpcMessage(KGAMEDATA*, Unit*, u32, i32) {}
 void QuestsNotifyStoredMonster(KGAMEDATA*, Unit*) {}
-void QuestsSendQuestInfo(KGAMEDATA*, Unit*) {}
 void QuestsSendSpecialEffect(Unit*, i32) {}
 u32 QuestsGetQuestWord(KGAMEDATA*) { return 0; }
-void QuestsFreeUnitHooks(KGAMEDATA*, void*) {}
-// stand-in (quest services): no quest moves a portal.
 i32 QuestsPortalTarget(KGAMEDATA*, i32, i32*, i32*) { return 0; }

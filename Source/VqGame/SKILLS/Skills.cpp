@@ -54,22 +54,6 @@ MonsterData* DataOf(Unit* monster) {
 
 }  // namespace
 
-// stand-in (skills): the four attributes back at the class's start, the
-// points spent on them to stat 4.
-void StatsResetAttributes(KGAMEDATA*, Unit* player) {
-  if (!player || player->eType != UNIT_PLAYER) return;
-  const CharStatsRecord* row = DataTablesGetCharStatsRecord(static_cast<i32>(player->dwClassId));
-  if (!row) return;
-  i32 points = 0;
-  for (auto [stat, start] : {std::pair{STATS_STRENGTH, i32{row->nStr}}, std::pair{STATS_ENERGY, i32{row->nInt}},
-                             std::pair{STATS_DEXTERITY, i32{row->nDex}}, std::pair{STATS_VITALITY, i32{row->nVit}}}) {
-    const i32 base = StatsGetUnitBaseStat(player, stat, 0);
-    if (base <= start) continue;
-    points += base - start;
-    StatsSetUnitStat(player, stat, start, 0);
-  }
-  StatsSetUnitStat(player, kStatNewStats, StatsGetUnitStat(player, kStatNewStats, 0) + points, 0);
-}
 void SkillsEndItemTarget(KGAMEDATA*, Unit*, Unit*) {}
 // stand-in (skills): an item whose row names a use function counts as used;
 // nothing else happens yet.
@@ -87,35 +71,6 @@ i32 SkillsCurseUnitFromItem(KGAMEDATA*, Unit*, Unit*, i32, i32) { return 0; }
 // stand-in (AI tactics).
 void MonsterAiTakeOver(KGAMEDATA*, Unit*, Unit*, i32, i32, i32) {}
 
-// A new character starts at level 1 with its class's attributes, full life,
-// stamina and mana, and the speed rates a loaded one has. A later act's
-// starting progress (levels, experience, quests) is not given yet: every new
-// character starts as one of the first act.
-void PlayerInitClassStats(KGAMEDATA*, Unit* player, i32) {
-  if (!player || player->eType != UNIT_PLAYER) return;
-  const CharStatsRecord* row = DataTablesGetCharStatsRecord(static_cast<i32>(player->dwClassId));
-  if (row) {
-    const struct {
-      i32 stat;
-      i32 value;
-    } start[] = {
-        {STATS_STRENGTH, row->nStr},
-        {STATS_ENERGY, row->nInt},
-        {STATS_DEXTERITY, row->nDex},
-        {STATS_VITALITY, row->nVit},
-        {STATS_MAXHP, (row->nVit + row->nLifeAdd) << kFractionBits},
-        {STATS_HITPOINTS, (row->nVit + row->nLifeAdd) << kFractionBits},
-        {STATS_MAXSTAMINA, row->nStamina << kFractionBits},
-        {STATS_STAMINA, row->nStamina << kFractionBits},
-        {STATS_MAXMANA, row->nInt << kFractionBits},
-        {STATS_MANA, row->nInt << kFractionBits},
-        {STATS_LEVEL, 1},
-    };
-    for (const auto& s : start) StatsSetUnitStat(player, s.stat, s.value, 0);
-  }
-  for (i32 stat : {68, 67, 69}) StatsSetUnitStat(player, stat, 100, 0);
-}
-BOOL PlayerSpendStatPoint(KGAMEDATA*, Unit*, i32) { return 0; }
 
 BOOL MonsterTestTypeFlag(Unit* monster, u32 mask) {
   MonsterData* d = DataOf(monster);
@@ -138,11 +93,6 @@ u16 MonsterGetDataWord(Unit*) { return kNoNameWord; }
 
 // stand-in (skill services): no unit reflects damage yet.
 void SkillsReflectMeleeDamage(KGAMEDATA*, Unit*, Unit*, DamageRecord*) {}
-
-// stand-in (player level and attribute points): the level alone.
-void PlayerLevelUp(KGAMEDATA*, Unit* player, i32 level) {
-  if (player && player->eType == UNIT_PLAYER) StatsSetUnitStat(player, STATS_LEVEL, level, 0);
-}
 
 i32 SkillsRefreshInGameSkill(Unit*, Skill*) { return 0; }
 

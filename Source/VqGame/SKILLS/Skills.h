@@ -19,7 +19,6 @@ struct SkillsRecord;
 
 // ---- skills ----
 void SkillsSetActiveSkill(Unit* unit, i32 leftHand, i32 skillId, u32 owner);
-void StatsResetAttributes(KGAMEDATA* game, Unit* player);
 void SkillsEndItemTarget(KGAMEDATA* game, Unit* player, Unit* item);
 BOOL SkillItemUseItem(KGAMEDATA* game, Unit* user, Unit* item, Unit* targetItem, i32 x, i32 y);
 // ---- skill use (SKILLS/Skills.cpp) ----
@@ -102,9 +101,6 @@ void SkillsRefreshSkill(KGAMEDATA* game, Unit* unit, i32 skillId);
 // ---- skill services the damage code calls ----
 // The defender's reflected share of a resolved hit (stand-in: nothing).
 void SkillsReflectMeleeDamage(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
-// A player's level change (stand-in: stat 12 becomes the level; no points,
-// skills or messages yet).
-void PlayerLevelUp(KGAMEDATA* game, Unit* player, i32 level);
 // A timed state with its stat list on a unit: the request's nine fields.
 struct TimedStateParams {
   Unit* pSource;  // may be null
@@ -130,11 +126,6 @@ i32 SkillsRefreshInGameSkill(Unit* unit, Skill* skill);
 i32 SkillsCurseUnitFromItem(KGAMEDATA* game, Unit* caster, Unit* target, i32 skillId, i32 level);
 // stand-in (AI tactics): no monster is taken over yet.
 void MonsterAiTakeOver(KGAMEDATA* game, Unit* source, Unit* monster, i32 row, i32 a, i32 b);
-
-// ---- players' stat points ----
-// A new character's level-1 stats from its class's charstats row.
-void PlayerInitClassStats(KGAMEDATA* game, Unit* player, i32 act);
-BOOL PlayerSpendStatPoint(KGAMEDATA* game, Unit* player, i32 statIndex);
 
 // ---- monster data read by the server ----
 // 1 when a bit of the mask is set in the monster's type flags (0 for others).

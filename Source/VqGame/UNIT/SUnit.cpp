@@ -315,8 +315,7 @@ void SUnitRemove(KGAMEDATA* game, Unit* unit) {
   SUnitRemoveFromWorld(unit, game);
   // Every unit may have prepared hits, not only players.
   SUnitDmgFreePending(game, unit);
-  QuestsFreeUnitHooks(game, unit->ptQuestHooks);
-  unit->ptQuestHooks = nullptr;
+  QuestsFreeUnitQuestList(game, unit);
   switch (unit->eType) {
     case UNIT_PLAYER:
       TargetsFreeList(game, unit);

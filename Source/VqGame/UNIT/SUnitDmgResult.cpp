@@ -444,7 +444,7 @@ void SUnitDmgKillUnit(KGAMEDATA* game, Unit* victim, Unit* killer, BOOL petFlag)
   if (killer) MonsterModeFillRequest(&request, MONMODE_DEATH, victim, killer, 0, 0);
   else MonsterModeFillRequest(&request, MONMODE_DEATH, victim, nullptr, 0, 0);
   MonsterModeSet(game, &request);
-  if (!(victim->dwFlags & kFlagNoQuestKill)) QuestsOnMonsterKilled(game, victim, killer);
+  if (!(victim->dwFlags & kFlagNoQuestKill)) QuestsTriggerEvent8(game, victim, killer);
   if ((victim->dwClassId == kBoundClassA || victim->dwClassId == kBoundClassB) &&
       MonsterTestStats2Flag(victim->dwClassId, kStats2BoundObject))
     OpenBoundObject(game, victim);

@@ -162,6 +162,11 @@ TEST_F(ItemUse, QuestItemsWorkOnlyInTheirQuestState) {
 TEST_F(ItemUse, TheResetTokenGivesBackAttributesAndIsUsedUp) {
   const CharStatsRecord* row = DataTablesGetCharStatsRecord(static_cast<i32>(m_player->dwClassId));
   ASSERT_NE(row, nullptr);
+  // The class's other attributes as a character has them: a reset also
+  // takes back points for an attribute below its start.
+  StatsSetUnitStat(m_player, STATS_DEXTERITY, row->nDex, 0);
+  StatsSetUnitStat(m_player, STATS_ENERGY, row->nInt, 0);
+  StatsSetUnitStat(m_player, STATS_VITALITY, row->nVit, 0);
   StatsSetUnitStat(m_player, kStatStrength, row->nStr + 7, 0);
   StatsSetUnitStat(m_player, 4, 0, 0);
   Unit* token = Stored("toa");

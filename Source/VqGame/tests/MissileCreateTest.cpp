@@ -138,6 +138,9 @@ TEST_F(MissileCreate, RefusalsAndTheFrameBudget) {
   RemoveMissiles();
   m = At(p, Firebolt(), 5, 0);
   m.nSkillLevel = 3;
+  // Standing, so that it meets nothing while its frames run out.
+  m.dwFlags |= MISSILE_CREATE_VELOCITY;
+  m.nVelocity = 0;
   Unit* bolt = MissilesCreateMissile(Game(), &m);
   ASSERT_NE(bolt, nullptr);
   const i32 frames = row->nRange + row->nLevRange * 3;

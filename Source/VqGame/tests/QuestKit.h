@@ -1,0 +1,48 @@
+// The fixture of the quest framework tests: a damage session's game with its
+// quest system, callbacks that record what they hear, and a player's queued
+// messages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DamageKit.h"
+#include "PlayerClientKit.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/PLAYER/Player.h"
+#include "VqGame/QUESTS/Quests.h"
+#include "VqGame/UNIT/SUnit.h"
+
+namespace questtest {
+
+// What the recording callbacks heard, in order: "ID:EVENT".
+inline std::vector<std::string>& Heard() {
+  static std::vector<std::string> heard;
+  return heard;
+}
+inline void Record(QuestControl* quest, QuestEvent* event) {
+  Heard().push_back(std::to_string(quest->dwQuestId) + ":" + std::to_string(event->nEvent));
+}
+
+class QuestKit : public srvtest::SessionKit<vqsrv::DamageSession> {
+ protected:
+  void SetUp() override {
+    SessionKit::SetUp();
+    QuestsCreateAll(Game());
+    Heard().clear();
+  }
+  QuestControl* Q(i32 id) { return QuestsGetQuest(Game(), id); }
+  void Hear(i32 id, i32 event) { Q(id)->apfnEvents[event] = Record; }
+  BitBuffer* Flags(Unit* player) { return PlayerGetQuestFlags(Game(), player); }
+  std::vector<std::vector<u8>> Sent(Unit* player) { return srvtest::TakeQueuedMessages(SUnitGetClient(player)); }
+  static const std::vector<u8>* Find(const std::vector<std::vector<u8>>& messages, u8 id) {
+    for (const auto& m : messages)
+      if (!m.empty() && m[0] == id) return &m;
+    return nullptr;
+  }
+};
+
+}  // namespace questtest

@@ -1,0 +1,242 @@
+#include "QuestScript.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Clients.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmd.h"
+#include "VqGame/PLAYER/Player.h"
+#include "VqGame/QUESTS/Quests.h"
+#include "VqGame/UNIT/SUnit.h"
+#include "net/SRC/VqNet.h"
+
+namespace vqsrv {
+
+const char kQuestUsage[] =
+    "  DATADIR quests [--difficulty D] [--expansion] [--type T] [--debug]\n"
+    "      one game's quest framework on standard input (test clock, seed 1234);\n"
+    "      every record hears every event slot:\n"
+    "      player NAME [new] [flags HEX]   a player loaded with its 96-byte quest\n"
+    "                         record (192 hex digits): unit 0 ID\n"
+    "      records            quest ID act A avail V active V shown S state T flag Q\n"
+    "                         per record in list order\n"
+    "      states NAME        the all-states request: s2c HEX per message\n"
+    "      event N NAME [unit CLASS] [a A b B]   heard ID,... (- for none)\n"
+    "      bind TYPE CLASS QUEST   a new unit (1 monster) bound: bound 1|0\n"
+    "      timer QUEST INTERVAL [stop K]        ok (ends after K runs)\n"
+    "      updates N          timer QUEST ran U per run\n"
+    "      leave NAME         heard ID,...\n"
+    "      a bad line answers \"error: WHY\" and changes nothing\n";
+
+namespace {
+
+QuestSession* gSession = nullptr;
+
+bool Num(const std::string& t, i64 low, i64 high, i64* out) { return ScriptNumber(t, low, high, out); }
+
+std::string Hex(const std::vector<u8>& bytes) {
+  std::string out;
+  char b[3];
+  for (u8 v : bytes) {
+    std::snprintf(b, sizeof(b), "%02x", v);
+    out += b;
+  }
+  return out;
+}
+
+bool FromHex(const std::string& text, u8* out, std::size_t size) {
+  if (text.size() != size * 2) return false;
+  for (std::size_t i = 0; i < size; ++i) {
+    unsigned v = 0;
+    if (std::sscanf(text.c_str() + 2 * i, "%2x", &v) != 1) return false;
+    out[i] = static_cast<u8>(v);
+  }
+  return true;
+}
+
+std::vector<std::vector<u8>> Take(ClientRecord* client) {
+  std::vector<u8> all;
+  for (ClientMessageBlock* b = ClientQueueGetHead(client); b; b = b->pNext)
+    all.insert(all.end(), b->abData, b->abData + b->nUsed);
+  ClientQueueFreeAll(client);
+  std::vector<std::vector<u8>> out;
+  for (std::size_t at = 0; at < all.size();) {
+    u32 size = 0;
+    if (!NetGetServerMessageSize(all.data() + at, static_cast<u32>(all.size() - at), &size) || !size) break;
+    out.emplace_back(all.begin() + static_cast<long>(at), all.begin() + static_cast<long>(at + size));
+    at += size;
+  }
+  return out;
+}
+
+}  // namespace
+
+QuestSession::QuestSession(const DamageOptions& options) : m_world(options) {
+  gSession = this;
+  KGAMEDATA* game = m_world.Game();
+  QuestsCreateAll(game);
+  for (QuestControl* q = QuestsGetSystem(game)->pFirst; q; q = q->pNext)
+    for (QuestEventCallback& slot : q->apfnEvents) slot = OnEvent;
+}
+
+QuestSession::~QuestSession() { gSession = nullptr; }
+
+void QuestSession::OnEvent(QuestControl* quest, QuestEvent*) {
+  if (gSession) gSession->m_heard.push_back(quest->dwQuestId);
+}
+
+i32 QuestSession::OnTimer(KGAMEDATA* game, QuestControl* quest) {
+  if (!gSession) return 1;
+  const i64 runs = ++gSession->m_runs[quest->dwQuestId];
+  gSession->m_log += "timer " + std::to_string(quest->dwQuestId) + " ran " +
+                     std::to_string(QuestsGetSystem(game)->dwUpdateCount) + "\n";
+  const i64 stop = gSession->m_stopAfter[quest->dwQuestId];
+  return stop >= 0 && runs >= stop ? 1 : 0;
+}
+
+std::string QuestSession::Heard() {
+  std::string out;
+  for (u32 id : m_heard) out += (out.empty() ? "" : ",") + std::to_string(id);
+  m_heard.clear();
+  return "heard " + (out.empty() ? std::string("-") : out);
+}
+
+Unit* QuestSession::LoadPlayer(const std::string& name, bool newCharacter, const u8* record, std::string* why) {
+  Unit* p = m_world.NewPlayer(name, 0, false, why);
+  if (!p) return nullptr;
+  if (record)
+    if (BitBuffer* flags = PlayerGetQuestFlags(m_world.Game(), p))
+      QUESTRECORDCopyFromBuffer(flags, record, QUEST_RECORD_BYTES, 1);
+  QuestsPlayerLoaded(m_world.Game(), p, newCharacter ? 1 : 0);
+  m_heard.clear();
+  return p;
+}
+
+std::string QuestSession::Run(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> t;
+  for (std::string w; in >> w;) t.push_back(w);
+  if (t.empty()) return "";
+  KGAMEDATA* game = m_world.Game();
+  const std::string& c = t[0];
+  auto fail = [&](const std::string& why) { return "error: " + c + ": " + why; };
+  Unit* u = t.size() > 1 ? m_world.Find(t[1]) : nullptr;
+  if (c == "player") {
+    bool fresh = false;
+    u8 record[QUEST_RECORD_BYTES] = {};
+    bool withRecord = false;
+    for (std::size_t i = 2; i < t.size(); ++i) {
+      if (t[i] == "new") fresh = true;
+      else if (t[i] == "flags" && i + 1 < t.size() && FromHex(t[i + 1], record, sizeof(record))) withRecord = true, ++i;
+      else return fail("takes NAME [new] [flags HEX] (192 hex digits)");
+    }
+    if (t.size() < 2) return fail("takes NAME [new] [flags HEX]");
+    if (u) return fail("a unit " + t[1] + " exists");
+    std::string why;
+    Unit* p = LoadPlayer(t[1], fresh, withRecord ? record : nullptr, &why);
+    if (!p) return fail(why);
+    Take(SUnitGetClient(p));
+    return "unit 0 " + std::to_string(p->dwUnitId);
+  }
+  if (c == "records") {
+    if (t.size() != 1) return fail("takes nothing");
+    std::string out;
+    for (QuestControl* q = QuestsGetSystem(game)->pFirst; q; q = q->pNext)
+      out += (out.empty() ? "" : "\n") + std::string("quest ") + std::to_string(q->dwQuestId) + " act " +
+             std::to_string(q->nAct) + " avail " + std::to_string(q->bAvailable) + " active " +
+             std::to_string(q->bActive) + " shown " + std::to_string(q->nShownState) + " state " +
+             std::to_string(q->nState) + " flag " + std::to_string(q->nFlagIndex);
+    return out;
+  }
+  if (c == "states") {
+    if (t.size() != 2) return fail("takes NAME");
+    if (!u || u->eType != UNIT_PLAYER || !SUnitGetClient(u)) return fail("no player " + (t.size() > 1 ? t[1] : ""));
+    Take(SUnitGetClient(u));
+    const u8 request[1] = {0x40};
+    QuestsOnRequestStates(game, u, request, 1);
+    std::string out;
+    for (const auto& m : Take(SUnitGetClient(u))) out += (out.empty() ? "" : "\n") + ("s2c " + Hex(m));
+    return out.empty() ? "s2c -" : out;
+  }
+  if (c == "event" || c == "leave") {
+    i64 n = 10, cls = -1, a = 0, b = 0;
+    std::size_t at = 2;
+    if (c == "event") {
+      if (t.size() < 3 || !Num(t[1], 0, QUESTS_EVENTS - 1, &n)) return fail("takes N NAME [unit CLASS] [a A b B]");
+      u = m_world.Find(t[2]);
+      at = 3;
+    } else if (t.size() != 2) {
+      return fail("takes NAME");
+    }
+    for (std::size_t i = at; i < t.size(); i += 2) {
+      if (i + 1 >= t.size()) return fail("takes N NAME [unit CLASS] [a A b B]");
+      i64* out = t[i] == "unit" ? &cls : t[i] == "a" ? &a : t[i] == "b" ? &b : nullptr;
+      if (!out || !Num(t[i + 1], t[i] == "unit" ? 0 : INT32_MIN, INT32_MAX, out)) return fail("bad field " + t[i]);
+    }
+    if (!u || u->eType != UNIT_PLAYER) return fail("no player " + t[at - 1]);
+    Unit* unit = nullptr;
+    if (cls >= 0) {
+      auto bound = m_bound.find(static_cast<i32>(cls));
+      std::string why;
+      unit = bound != m_bound.end() ? bound->second
+                                    : m_world.NewMonster("quest" + std::to_string(++m_made), static_cast<i32>(cls), false, &why);
+      if (!unit) return fail(why);
+    }
+    m_heard.clear();
+    switch (n) {
+      case QUEST_EVENT_NPC_ACTIVATE: QuestsTriggerEvent0(game, u, unit, nullptr); break;
+      case QUEST_EVENT_NPC_DEACTIVATE: QuestsTriggerEvent2(game, u, unit); break;
+      case QUEST_EVENT_CHANGE_LEVEL: QuestsTriggerEvent3(game, static_cast<i32>(a), static_cast<i32>(b), u); break;
+      case QUEST_EVENT_ITEM_PICKUP: QuestsTriggerEvent4(game, u, unit); break;
+      case QUEST_EVENT_ITEM_DROP: QuestsTriggerEvent5(game, u, unit); break;
+      case QUEST_EVENT_MONSTER_KILLED:
+        if (unit) QuestsTriggerEvent8(game, unit, u);
+        break;
+      case QUEST_EVENT_PLAYER_LEAVE: QuestsTriggerEvent10(game, u); break;
+      case QUEST_EVENT_NPC_MESSAGE:
+        QuestsTriggerEvent11(game, u, unit ? unit->dwUnitId : 0xFFFFFFFFu, static_cast<u16>(b));
+        break;
+      default: return fail("events 0, 2, 3, 4, 5, 8, 10 and 11 are raised");
+    }
+    return Heard();
+  }
+  if (c == "bind") {
+    i64 type = 0, cls = 0, quest = 0;
+    if (t.size() != 4 || !Num(t[1], 1, 1, &type) || !Num(t[2], 0, 0xFFFF, &cls) || !Num(t[3], 0, 0xFFFF, &quest))
+      return fail("takes TYPE CLASS QUEST (type 1, a monster)");
+    std::string why;
+    Unit* unit = m_world.NewMonster("quest" + std::to_string(++m_made), static_cast<i32>(cls), false, &why);
+    if (!unit) return fail(why);
+    m_bound[static_cast<i32>(cls)] = unit;
+    return "bound " + std::to_string(QuestsNotifySpecialUnit(game, unit, static_cast<i32>(quest)));
+  }
+  if (c == "timer") {
+    i64 quest = 0, interval = 0, stop = -1;
+    const bool stops = t.size() == 5 && t[3] == "stop" && Num(t[4], 1, INT32_MAX, &stop);
+    if ((t.size() != 3 && !stops) || !Num(t[1], 0, 0xFFFF, &quest) || !Num(t[2], 0, 1000000, &interval))
+      return fail("takes QUEST INTERVAL [stop K]");
+    QuestControl* q = QuestsGetQuest(game, static_cast<i32>(quest));
+    if (!q) return fail("no quest " + t[1]);
+    m_stopAfter[q->dwQuestId] = stop;
+    m_runs[q->dwQuestId] = 0;
+    QuestsAddTimer(q, OnTimer, static_cast<u32>(interval));
+    return "ok";
+  }
+  if (c == "updates") {
+    i64 n = 0;
+    if (t.size() != 2 || !Num(t[1], 0, 100000, &n)) return fail("takes N (up to 100000)");
+    m_log.clear();
+    for (i64 i = 0; i < n; ++i) QuestsUpdate(game);
+    std::string out = m_log;
+    m_log.clear();
+    if (!out.empty()) out.pop_back();
+    return out.empty() ? "ran -" : out;
+  }
+  return "error: unknown command " + c;
+}
+
+}  // namespace vqsrv

@@ -1,0 +1,31 @@
+#!/bin/sh
+# The quests subcommand: the 41 records in list order (the act-sequence
+# records 40..37, then the quest table's rows 36 down to 0); a first player
+# whose record has bit 0 of index 1 closes quest 1 and a later player's
+# message 0x5E carries 0 for row 1; a timer of interval 3 runs at updates 4,
+# 8 and 12; then the missile soak of 2000 missiles. Usage: QuestsCheck.sh VQSRV VQDATA
+set -eu
+vqsrv=$1
+vqdata=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export VHARUNE2_ROOT="$work/root"
+mkdir -p "$VHARUNE2_ROOT"
+"$vqdata" make "$work/data" >/dev/null
+fails=0
+flags=$(printf '0000'; printf '0100'; i=0; while [ $i -lt 92 ]; do printf '00'; i=$((i + 1)); done)
+printf 'player A flags %s\nrecords\ntimer 3 3\nupdates 13\n' "$flags" | "$vqsrv" "$work/data" quests >"$work/got" 2>"$work/err" ||
+  { echo "quests: exit $?"; cat "$work/err"; exit 1; }
+ids=$(awk '$1 == "quest" { printf "%s ", $2 }' "$work/got")
+want="40 39 38 37 36 35 34 33 32 31 29 25 24 23 22 21 28 20 19 18 17 16 15 14 27 26 13 12 11 10 9 8 7 30 6 5 4 3 2 1 0 "
+[ "$ids" = "$want" ] || { echo "records: $ids"; fails=$((fails + 1)); }
+grep -q '^quest 1 act 0 avail 0 active 0 shown 0 ' "$work/got" || { echo "quest 1 not closed"; fails=$((fails + 1)); }
+runs=$(awk '$1 == "timer" { printf "%s ", $4 }' "$work/got")
+[ "$runs" = "4 8 12 " ] || { echo "timer runs: $runs"; fails=$((fails + 1)); }
+# A later player loads beside the first (its 0x5E is checked by QuestMessages).
+printf 'player A flags %s\nplayer B\n' "$flags" | "$vqsrv" "$work/data" quests >/dev/null 2>"$work/err" ||
+  { echo "quests (two players): exit $?"; cat "$work/err"; exit 1; }
+soak=$("$vqsrv" "$work/data" missile-soak --seed 5 --count 2000) || { echo "missile-soak: $soak"; fails=$((fails + 1)); }
+echo "$soak" | grep -q '"off_line": 0, "wrong_end": 0' || { echo "missile-soak: $soak"; fails=$((fails + 1)); }
+[ "$fails" -eq 0 ] || exit 1
+echo "quests: 0 failures"
