@@ -147,6 +147,8 @@ void DeriveRows() {
     if (song > gTables.lastSong) gTables.lastSong = song;
   }
   gTables.songPositions = nullptr;
+  // Without any song the range stays empty, even for a table of no rows.
+  if (gTables.lastSong <= 0 && gTables.firstSong <= 0) gTables.firstSong = 1;
   if (gTables.firstSong <= gTables.lastSong) {
     const u32 n = static_cast<u32>(gTables.lastSong - gTables.firstSong + 1);
     gTables.songPositions = static_cast<i32*>(MEM_ALLOC(n * sizeof(i32)));
