@@ -197,6 +197,8 @@ BOOL SoundDataEvict(u32 need, BOOL force, BOOL protectRecent) {
   const u32 target = gCache.loaded - need;
   while (gCache.loaded > target) {
     bool unloaded = UnloadFirst(true, protectRecent);
+    // Forced, cached and referenced rows go too, but only while the pass
+    // has not made room yet.
     if (force && gCache.loaded > target) unloaded = UnloadFirst(false, protectRecent) || unloaded;
     if (!unloaded) return 0;
   }

@@ -128,10 +128,10 @@ class SoundWorld : public ::testing::Test {
     Open(files);
   }
   void TearDown() override {
+    SoundSetEventSink(nullptr);
     SoundSystemShutdown();
     SoundChannelsDestroy();
     SoundTablesFree();
-    SoundSetEventSink(nullptr);
     if (VqSoundIsEnabled()) VqSoundShutdown();
     PlatSoundSetProfile(nullptr);
     if (m_archive) KFileCloseArchive(m_archive);
