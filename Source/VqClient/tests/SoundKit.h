@@ -127,6 +127,7 @@ class SoundWorld : public ::testing::Test {
     for (auto& [name, data] : sfx) files["data\\global\\sfx\\" + name] = std::move(data);
     Open(files);
   }
+  // Also called by tests that start again in a new world.
   void TearDown() override {
     SoundSetEventSink(nullptr);
     SoundSystemShutdown();
@@ -135,6 +136,7 @@ class SoundWorld : public ::testing::Test {
     if (VqSoundIsEnabled()) VqSoundShutdown();
     PlatSoundSetProfile(nullptr);
     if (m_archive) KFileCloseArchive(m_archive);
+    m_archive = nullptr;
     KFileDestroy();
   }
   vqtest::TempRoot m_root;
