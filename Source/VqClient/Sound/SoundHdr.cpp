@@ -87,28 +87,25 @@ struct Tables {
 };
 Tables gTables;
 
-// The rows of one table (zeroed records), or null with *rows 0 and a log
-// line when the file cannot be read or parsed.
-void* LoadTable(const char* name, const DataTableColumn* columns, u32 recordSize, i32* rows) {
+// The rows of one table from its text (taken over; zeroed records), or null
+// with *rows 0 and a log line when the text is missing or does not parse.
+void* ParseTable(const char* name, void* text, u32 size, const DataTableColumn* columns, u32 recordSize,
+                 i32* rows) {
   *rows = 0;
-  char path[PLAT_MAX_PATH];
-  std::snprintf(path, sizeof(path), "%s\\%s", DATATBLS_FOLDER, name);
-  u32 size = 0;
-  void* text = ArchiveLoadFile(nullptr, path, &size);
   if (!text) {
-    LogPrintf("The sound table %s cannot be read; it has no rows.", path);
+    LogPrintf("The sound table %s cannot be read; it has no rows.", name);
     return nullptr;
   }
   ExcelTable* table = ExcelTableParse(text, size);
   if (!table) {
-    LogPrintf("The sound table %s has no header or no rows; it has no rows.", path);
+    LogPrintf("The sound table %s has no header or no rows; it has no rows.", name);
     return nullptr;
   }
   const i32 count = ExcelTableGetRowCount(table);
   void* records = MEM_ALLOC(static_cast<u32>(count) * recordSize + 1);
   std::memset(records, 0, static_cast<std::size_t>(count) * recordSize + 1);
   if (!ExcelTableFillRecords(table, columns, records, count, static_cast<i32>(recordSize))) {
-    LogPrintf("The sound table %s has a malformed row; it has no rows.", path);
+    LogPrintf("The sound table %s has a malformed row; it has no rows.", name);
     ExcelTableFree(table);
     MEM_FREE(records);
     return nullptr;
@@ -116,6 +113,13 @@ void* LoadTable(const char* name, const DataTableColumn* columns, u32 recordSize
   ExcelTableFree(table);
   *rows = count;
   return records;
+}
+
+void* ReadTable(const char* name, u32* size) {
+  char path[PLAT_MAX_PATH];
+  std::snprintf(path, sizeof(path), "%s\\%s", DATATBLS_FOLDER, name);
+  *size = 0;
+  return ArchiveLoadFile(nullptr, path, size);
 }
 
 void DeriveRows() {
@@ -159,12 +163,19 @@ void DeriveRows() {
 }  // namespace
 
 void SoundTablesLoad() {
+  u32 soundsSize = 0, environSize = 0;
+  void* sounds = ReadTable("sounds.txt", &soundsSize);
+  void* environs = ReadTable("soundenviron.txt", &environSize);
+  SoundTablesLoadFrom(sounds, soundsSize, environs, environSize);
+}
+
+void SoundTablesLoadFrom(void* sounds, u32 soundsSize, void* environs, u32 environSize) {
   if (gTables.loaded) ERROR_HALT(__LINE__);
   gTables = Tables{};
-  gTables.sounds = static_cast<SoundEntry*>(LoadTable("sounds.txt", gSoundColumns, sizeof(SoundEntry),
-                                                      &gTables.soundCount));
-  gTables.environs = static_cast<SoundEnvironEntry*>(
-      LoadTable("soundenviron.txt", gSoundEnvironColumns, sizeof(SoundEnvironEntry), &gTables.environCount));
+  gTables.sounds = static_cast<SoundEntry*>(
+      ParseTable("sounds.txt", sounds, soundsSize, gSoundColumns, sizeof(SoundEntry), &gTables.soundCount));
+  gTables.environs = static_cast<SoundEnvironEntry*>(ParseTable(
+      "soundenviron.txt", environs, environSize, gSoundEnvironColumns, sizeof(SoundEnvironEntry), &gTables.environCount));
   gTables.loaded = 1;
   if (gTables.sounds) std::memset(&gTables.sounds[0], 0, sizeof(SoundEntry));
   DeriveRows();
@@ -220,12 +231,15 @@ i32 SoundPickVariant(i32 row) {
   // Without a controlled unit nothing is drawn: the first candidate stands.
   if (!GetPlayerUnit()) return row;
   if (n <= 3 && ClientRandom(n + 1) == 0) --avoid;
-  for (;;) {
-    const i32 candidate = row + static_cast<i32>(ClientRandom(n));
+  // Bounded, so a seed stuck on one value cannot hold the client.
+  i32 candidate = row;
+  for (int draw = 0; draw < 64; ++draw) {
+    candidate = row + static_cast<i32>(ClientRandom(n));
     if (avoid >= 1 && candidate == e->nLastChoice) continue;
     if (avoid == 2 && candidate == e->nPrevChoice) continue;
-    return candidate;
+    break;
   }
+  return candidate;
 }
 
 void SoundRecordChoice(i32 row, i32 chosen) {

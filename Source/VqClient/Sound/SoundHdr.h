@@ -91,6 +91,9 @@ extern const DataTableColumn gSoundEnvironColumns[];
 // Loading twice is fatal. A table that cannot be read or parsed leaves no
 // rows, with a log line.
 void SoundTablesLoad();
+// The same from the two tables' texts (taken over, freed by the parse; null
+// for one that could not be read).
+void SoundTablesLoadFrom(void* sounds, u32 soundsSize, void* environs, u32 environSize);
 // Both tables and every row's loaded data (rows from 1).
 void SoundTablesFree();
 BOOL SoundTablesLoaded();
