@@ -19,6 +19,9 @@
 #include "VqClient/Sound/SoundChannels.h"
 #include "VqClient/Sound/SoundHdr.h"
 #include "VqClient/Sound/SoundSystem.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/RANDOM/Seed.h"
+#include "VqCommon/UNITS/Units.h"
 #include "VqTest.h"
 #include "kit/WaveWriter.h"
 #include "media/VqSound.h"
@@ -127,8 +130,14 @@ class SoundWorld : public ::testing::Test {
     for (auto& [name, data] : sfx) files["data\\global\\sfx\\" + name] = std::move(data);
     Open(files);
   }
+  // A controlled unit, so that the sound code's draws come from its seed.
+  void Control(u32 seed) {
+    SeedInit(&m_player.tSeed, seed);
+    SetPlayerUnit(&m_player);
+  }
   // Also called by tests that start again in a new world.
   void TearDown() override {
+    SetPlayerUnit(nullptr);
     SoundSetEventSink(nullptr);
     SoundSystemShutdown();
     SoundChannelsDestroy();
@@ -141,6 +150,7 @@ class SoundWorld : public ::testing::Test {
   }
   vqtest::TempRoot m_root;
   HKARCHIVE m_archive = nullptr;
+  Unit m_player{};
 };
 
 }  // namespace soundkit

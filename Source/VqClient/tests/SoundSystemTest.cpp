@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "SoundKit.h"
-#include "VqClient/UNIT/CUnit.h"
-#include "VqCommon/RANDOM/Seed.h"
-#include "VqCommon/UNITS/Units.h"
 
 namespace {
 
@@ -14,18 +11,7 @@ using soundkit::Row;
 std::vector<std::string> gEvents;
 void Record(const char* line) { gEvents.push_back(line); }
 
-class SoundSystem : public soundkit::SoundWorld {
- protected:
-  void TearDown() override {
-    SetPlayerUnit(nullptr);
-    SoundWorld::TearDown();
-  }
-  void Control(u32 seed) {
-    SeedInit(&m_player.tSeed, seed);
-    SetPlayerUnit(&m_player);
-  }
-  Unit m_player{};
-};
+class SoundSystem : public soundkit::SoundWorld {};
 
 TEST_F(SoundSystem, ClientRandomDrawsFromTheControlledUnit) {
   // Without a controlled unit nothing is drawn.

@@ -6,9 +6,6 @@
 #include <cstring>
 
 #include "SoundKit.h"
-#include "VqClient/UNIT/CUnit.h"
-#include "VqCommon/RANDOM/Seed.h"
-#include "VqCommon/UNITS/Units.h"
 
 namespace {
 
@@ -20,19 +17,7 @@ std::vector<Row> Numbered(int count) {
   return rows;
 }
 
-class SoundTables : public soundkit::SoundWorld {
- protected:
-  void TearDown() override {
-    SetPlayerUnit(nullptr);
-    SoundWorld::TearDown();
-  }
-  // A controlled unit, so that picks draw from its seed.
-  void Control(u32 seed) {
-    SeedInit(&m_player.tSeed, seed);
-    SetPlayerUnit(&m_player);
-  }
-  Unit m_player{};
-};
+class SoundTables : public soundkit::SoundWorld {};
 
 TEST_F(SoundTables, GroupsGiveTheirRowsOneBaseAndPicksAvoidRecentChoices) {
   std::vector<Row> rows = Numbered(24);
