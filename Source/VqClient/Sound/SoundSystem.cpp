@@ -10,6 +10,8 @@
 #include "VqClient/Sound/SoundChannels.h"
 #include "VqClient/Sound/SoundHdr.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqSound.h"
@@ -102,3 +104,9 @@ float SoundVectorLengthSquared(float x, float y) { return x * x + y * y; }
 float SoundFloatMin(float a, float b) { return a < b ? a : b; }
 float SoundFloatMax(float a, float b) { return a > b ? a : b; }
 float SoundFloatClamp(float v, float lo, float hi) { return SoundFloatMin(SoundFloatMax(v, lo), hi); }
+
+const MonTypeRecord* DataTablesGetMonTypeRecord(i32 index) {
+  const DataTables& t = sgtDataTables;
+  if (!t.ptMonType || t.nNumMonType <= 0) return nullptr;
+  return index >= 0 && index < t.nNumMonType ? &t.ptMonType[index] : &t.ptMonType[0];
+}

@@ -26,6 +26,9 @@ float SoundVectorLengthSquared(float x, float y);
 float SoundFloatMin(float a, float b);
 float SoundFloatMax(float a, float b);
 float SoundFloatClamp(float v, float lo, float hi);
+// The montype record of the index, the first one for an index outside the
+// table (null for an empty table).
+const MonTypeRecord* DataTablesGetMonTypeRecord(i32 index);
 
 // The sound system's events as one line each ("init rows N envs E slots S
 // mode M", "load ROW BYTES wait|async", "unload ROW", "bad ROW WHY",

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "SoundKit.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/MonTypes.h"
 
 namespace {
 
@@ -53,6 +55,24 @@ TEST_F(SoundSystem, RingDistancesAndVectors) {
   EXPECT_EQ(SoundFloatClamp(5, 0, 2), 2.0f);
   EXPECT_EQ(SoundFloatClamp(-5, 0, 2), 0.0f);
   EXPECT_EQ(SoundFloatClamp(1.5f, 0, 2), 1.5f);
+}
+
+TEST_F(SoundSystem, MonsterTypeRecordsFallBackToTheFirst) {
+  MonTypeRecord rows[3] = {{1, {}, 0, 0}, {2, {}, 0, 0}, {3, {}, 0, 0}};
+  DataTables& t = sgtDataTables;
+  MonTypeRecord* kept = t.ptMonType;
+  const i32 keptCount = t.nNumMonType;
+  t.ptMonType = rows;
+  t.nNumMonType = 3;
+  struct Case {
+    i32 index;
+    u16 type;
+  } cases[] = {{0, 1}, {2, 3}, {3, 1}, {-1, 1}};
+  for (const Case& c : cases) EXPECT_EQ(DataTablesGetMonTypeRecord(c.index)->wType, c.type) << c.index;
+  t.nNumMonType = 0;
+  EXPECT_EQ(DataTablesGetMonTypeRecord(0), nullptr);
+  t.ptMonType = kept;
+  t.nNumMonType = keptCount;
 }
 
 TEST_F(SoundSystem, WithoutTheSoundLibraryNothingRunsAndNoTimePasses) {
