@@ -177,7 +177,7 @@ void SoundTablesLoadFrom(void* sounds, u32 soundsSize, void* environs, u32 envir
   gTables.environs = static_cast<SoundEnvironEntry*>(ParseTable(
       "soundenviron.txt", environs, environSize, gSoundEnvironColumns, sizeof(SoundEnvironEntry), &gTables.environCount));
   gTables.loaded = 1;
-  if (gTables.sounds) std::memset(&gTables.sounds[0], 0, sizeof(SoundEntry));
+  if (gTables.soundCount > 0) std::memset(&gTables.sounds[0], 0, sizeof(SoundEntry));
   DeriveRows();
 }
 
