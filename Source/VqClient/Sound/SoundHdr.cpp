@@ -147,6 +147,12 @@ void DeriveRows() {
   gTables.lastSong = 0;
   for (i32 i = 0; i < gTables.environCount; ++i) {
     const i32 song = gTables.environs[i].nSong;
+    // A song that is no row of the sounds table stays out of the range (it
+    // could not play, and its resume positions would be unbounded).
+    if (song >= gTables.soundCount) {
+      LogPrintf("Sound environment %d names song %d, which is no sound row; it has no song.", i, song);
+      continue;
+    }
     if (song > 0 && song < gTables.firstSong) gTables.firstSong = song;
     if (song > gTables.lastSong) gTables.lastSong = song;
   }

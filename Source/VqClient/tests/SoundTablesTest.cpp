@@ -93,6 +93,7 @@ TEST_F(SoundTables, SongsGiveTheRangeAndItsResumePositions) {
   } cases[] = {
       {{4662, 0, 4660, 4675}, 4660, 4675},
       {{0, 0}, 4700, 0},  // no song: an empty range
+      {{4662, 2000000000, 4700}, 4662, 4662},  // songs past the table are no songs
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
