@@ -28,6 +28,7 @@
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
+#include "VqClient/Sound/SoundSystem.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
@@ -57,7 +58,7 @@ constexpr const char* kHelp =
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
     "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec] [--draw-log FILE]\n"
-    "              [--units FILE] [--ui FILE]\n"
+    "              [--units FILE] [--ui FILE] [--sound FILE]\n"
     "              [-- GAME-OPTIONS]\n"
     "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
@@ -83,6 +84,9 @@ constexpr const char* kHelp =
     "                 FRAME state TYPE:ID STATE on|off for each state a unit gained or lost\n"
     "  --ui FILE      after each game step: STEP open LIST shift M (the open UI states\n"
     "                 ascending, comma-separated, - for none; M the view's shift mode)\n"
+    "  --sound FILE   one line per event of the client's sound system: STEP init rows N envs E\n"
+    "                 slots S mode M | STEP load ROW BYTES wait|async | STEP unload ROW |\n"
+    "                 STEP bad ROW WHY | STEP shutdown, each ending with sf F (the sound frame)\n"
     "  --server-trace FILE  the same lines as the server saw them: each message its pump\n"
     "                 handed on (c2s) and each message it sent (s2c) for the in-process client\n"
     "  --dump-level server:FILE|client:FILE  at the last step, the levels of every room\n"
@@ -145,6 +149,7 @@ struct Run {
   std::FILE* drawLog = nullptr;
   std::FILE* units = nullptr;
   std::FILE* ui = nullptr;
+  std::FILE* sound = nullptr;
 };
 Run gRun;
 
@@ -154,6 +159,10 @@ void WriteDrawLog(u32 step) {
   std::fprintf(gRun.drawLog, "frame %u\n", step);
   for (const std::string& line : log) std::fprintf(gRun.drawLog, "%s\n", line.c_str());
   vqgfxtest::RecordingClear();
+}
+
+void OnSoundEvent(const char* line) {
+  if (gRun.sound) std::fprintf(gRun.sound, "%u %s sf %u\n", ClientGetGameFrame(), line, SoundGetFrame());
 }
 
 void OnEvent(const char* line) {
@@ -375,6 +384,7 @@ int main(int argc, char** argv) {
   if (command == "load") return playhost::LoadMain(PlatGetExecutablePath(), dir, args);
   long long gameType = 0, seed = 1, frames = 100;
   std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, statePath, uiPath, extra;
+  std::string soundPath;
   bool refuse = false;
   std::string renderer = "gdi", drawLogPath, unitsPath;
   for (size_t i = 2; i < args.size(); ++i) {
@@ -423,6 +433,8 @@ int main(int argc, char** argv) {
       if (!value(&tracePath)) return toolargs::Fail(kTool, "--trace takes a file");
     } else if (a == "--state") {
       if (!value(&statePath)) return toolargs::Fail(kTool, "--state takes a file");
+    } else if (a == "--sound") {
+      if (!value(&soundPath)) return toolargs::Fail(kTool, "--sound takes a file");
     } else if (a == "--ui") {
       if (!value(&uiPath)) return toolargs::Fail(kTool, "--ui takes a file");
     } else if (a == "--renderer") {
@@ -459,6 +471,8 @@ int main(int argc, char** argv) {
     return toolargs::Fail(kTool, "cannot write " + unitsPath);
   if (!uiPath.empty() && !(gRun.ui = std::fopen(uiPath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + uiPath);
+  if (!soundPath.empty() && !(gRun.sound = std::fopen(soundPath.c_str(), "w")))
+    return toolargs::Fail(kTool, "cannot write " + soundPath);
   if (!playout::Open(&gRun.frames, &why)) return toolargs::Fail(kTool, why);
   if (!drawLogPath.empty() && renderer != "rec") return toolargs::Fail(kTool, "--draw-log goes with --renderer rec");
   if (!drawLogPath.empty() && !(gRun.drawLog = std::fopen(drawLogPath.c_str(), "w")))
@@ -468,10 +482,11 @@ int main(int argc, char** argv) {
     vqgfxtest::RecordingReset();
   }
   // Line by line, so a run that halts still leaves what it wrote.
-  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state, gRun.units})
+  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state, gRun.units, gRun.sound})
     if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
   gRun.closeAfter = static_cast<u32>(frames);
   ClientSetEventSink(OnEvent);
+  SoundSetEventSink(OnSoundEvent);
   ClientSetTraceSink(OnTrace);
   ClientSetFrameHook(OnFrame);
   ClientSetRefuseLocalStart(refuse ? 1 : 0);
@@ -500,6 +515,8 @@ int main(int argc, char** argv) {
   if (gRun.ui) std::fclose(gRun.ui);
   if (gRun.drawLog) std::fclose(gRun.drawLog);
   if (gRun.units) std::fclose(gRun.units);
+  SoundSetEventSink(nullptr);
+  if (gRun.sound) std::fclose(gRun.sound);
   if (status == 0 && (gRun.mismatches > 0 || gRun.quitPosted)) return 2;
   return status;
 }

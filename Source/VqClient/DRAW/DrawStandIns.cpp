@@ -3,9 +3,6 @@
 
 u32 UnitLightOption() { return 1; }
 u32 LevelLightOverride(GameRoom*, u8*, u8*, u8*) { return 0; }
-i32 ParticleUnitOffsetX(const Unit*) { return 0; }
-i32 ParticleUnitOffsetY(const Unit*) { return 0; }
-i32 ParticleUnitOffsetZ(const Unit*) { return 0; }
 
 #include "VqClient/DRAW/dLightMap.h"
 #include "VqClient/ENGINE/GfxUnit.h"

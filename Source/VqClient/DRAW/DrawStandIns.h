@@ -1,5 +1,5 @@
 // Services of the client units and effects that the drawing uses, standing
-// in until the client units and effects come: no particles, no environment
+// in until the client units and effects come: no environment
 // draws, no level light override.
 #pragma once
 
@@ -12,10 +12,6 @@ struct Unit;
 u32 UnitLightOption();
 // The per-level light override; 0 when none (the stand-in has none).
 u32 LevelLightOverride(GameRoom* room, u8* red, u8* green, u8* blue);
-// Displacement offsets of a unit's picture: 0 without a displacement record.
-i32 ParticleUnitOffsetX(const Unit* unit);
-i32 ParticleUnitOffsetY(const Unit* unit);
-i32 ParticleUnitOffsetZ(const Unit* unit);
 
 // Keeps UnitFlag2Visible of each client unit, once a frame: visible while in
 // one of the client's rooms (the active rooms around its player).

@@ -4,6 +4,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "VqClient/ENGINE/Particle.h"
 #include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxUtil.h"
@@ -147,8 +148,8 @@ u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 ove
 u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays) {
   if (!unit || unit->eType == UNIT_ROOMTILE) return 0;
   ClientUnitTickOutlineFlash(unit);  // the health outline comes with the shadows
-  x += ParticleUnitOffsetX(unit);
-  y += ParticleUnitOffsetY(unit) + ParticleUnitOffsetZ(unit);
+  x += ParticleGetScreenX(unit);
+  y += ParticleGetScreenY(unit) + ParticleGetHeight(unit);
   const u32 type = GfxGetUnitType(unit);
   if (type == UNIT_OBJECT) {
     // A class the objects table lacks came from the server: nothing is drawn.

@@ -1,4 +1,5 @@
 // Unit overlays: adding, removing, the per-step rules and the state turns.
+#include "VqClient/ENGINE/Particle.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 
 #include <cstring>
@@ -331,8 +332,8 @@ void GfxDrawUnitOverlays(Unit* unit, u32 light, u32 pass, i32 x, i32 y, u32 lift
     sx = UnitGetPixelX(unit) - ViewGetOriginX();
     sy = UnitGetPixelY(unit) - ViewGetOriginY();
   }
-  sx += ParticleUnitOffsetX(unit);
-  sy += ParticleUnitOffsetY(unit) + ParticleUnitOffsetZ(unit);
+  sx += ParticleGetScreenX(unit);
+  sy += ParticleGetScreenY(unit) + ParticleGetHeight(unit);
   if (lift) sy -= 8;
   DrawEntries(unit, record, pass, sx, sy, light, false, [](const UnitOverlay*) { return true; });
 }

@@ -24,6 +24,8 @@
 #include "VqClient/GAME/View.h"
 #include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/Sound/ClientSound.h"
+#include "VqClient/Sound/SoundCache.h"
+#include "VqClient/Sound/SoundSystem.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -41,6 +43,9 @@
 #include "net/SRC/Client.h"
 
 namespace {
+
+// The sound data budget of a game.
+constexpr u32 kSoundBudget = 16u << 20;
 
 ClientFrameState gFrame{};
 BOOL gStarted = 0;
@@ -390,7 +395,6 @@ u32 FrameBody() {
     ClientUnitUpdateVisibility();
     HoverUpdate();
     ClientLogUnitPoints();
-    SoundFrameUpdate();
     if (gFrame.skipCounter == 0 && PlayerUnitHasRoom(player)) {
       if (gFrame.drawRoutine) gFrame.drawRoutine(0);
       ++gFrame.drawnFrames;
@@ -597,7 +601,12 @@ i32 ClientGameSession() {
     SendGameRequest(s.gameName);
     if (ClientTypeIsHosted(type)) StartServerThread();
   }
-  if (StartOptions* o = ClientGetStartOptions()) SoundSetBackground(o->soundBkg);
+  // The loading screen's memory budget comes with the client's loading screen.
+  SoundSetMemoryBudget(kSoundBudget);
+  {
+    StartOptions* o = ClientGetStartOptions();
+    SoundSystemInit(o ? o->soundBkg : 0);
+  }
   ClientGameInit();
   RecorderStartSession();
   PoolSystemSetFlag(nullptr, 0);
@@ -611,7 +620,7 @@ i32 ClientGameSession() {
   CloseGame();
   LogFinalSquare();
 
-  SoundFadeOut(180);
+  SoundStopEverything();
   MusicStop();
   if (ClientIsEndTimerRunning() && !ClientIsGameCompleted() && !ClientIsExpansionEndingPending())
     PumpMessages(ClientEndWait);
@@ -620,7 +629,7 @@ i32 ClientGameSession() {
   const BOOL inputTaken = ClientRunEndScreens();
 
   ClientShutdown();
-  SoundReleaseBanks();
+  SoundSystemShutdown();
   ViewFreeLightRamps();
   CursorShutdown();
   VqWinNukeCaches();

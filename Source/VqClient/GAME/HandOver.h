@@ -47,9 +47,6 @@ void MonsterClientRunUniqueMod(Unit* monster, u32 modifier);
 void PlayerClientTakeCorpse(u32 playerId, u32 corpseId);
 
 // ---- client rules: a new monster ----
-// The displacement record: offsets, velocities, accelerations in pixels.
-void ClientUnitSetDisplacement(Unit* unit, const i32 offset[3], const i32 velocity[3], const i32 acceleration[3],
-                               u32 flags);
 void ClientMonsterClassEffect(Unit* unit, u32 classId);
 void ClientMonsterApplyHirelingRecord(Unit* unit);
 void ClientMonsterStartCreationSound(Unit* unit);

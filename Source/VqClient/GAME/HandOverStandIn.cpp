@@ -95,10 +95,6 @@ void PlayerClientTakeCorpse(u32 playerId, u32 corpseId) {
   HandOverRecord("PlayerClientTakeCorpse %u %u", playerId, corpseId);
 }
 
-void ClientUnitSetDisplacement(Unit* unit, const i32 o[3], const i32 v[3], const i32 a[3], u32 flags) {
-  HandOverRecord("ClientUnitSetDisplacement %s %d,%d,%d %d,%d,%d %d,%d,%d 0x%x", U(unit).c_str(), o[0], o[1], o[2],
-                 v[0], v[1], v[2], a[0], a[1], a[2], flags);
-}
 void ClientMonsterClassEffect(Unit* unit, u32 classId) {
   HandOverRecord("ClientMonsterClassEffect %s %u", U(unit).c_str(), classId);
 }

@@ -1,13 +1,18 @@
-// Stand-ins of the client's unit and ambient sound until their issue builds
-// them: nothing plays.
+// Stand-ins of the client's sound playback, unit sounds, music and ambience
+// until their issues build them: nothing plays.
 #include "VqClient/Sound/ClientSound.h"
 
-void SoundSetBackground(u32) {}
-void SoundTick() {}
 void MusicStop() {}
-void SoundReleaseBanks() {}
-void SoundFrameUpdate() {}
-void SoundFadeOut(u32) {}
+void SoundInstancesInit() {}
+void SoundInstancesFree() {}
+void SoundUpdateInstances(u32) {}
+void SoundStopAll() {}
+u32 SoundGetPauseLevel() { return 100; }
+u32 SoundGetSoloLevel() { return 100; }
+void UnitSndReset() {}
+void MusicReset() {}
+void MusicUpdate() {}
+void AmbienceUpdate() {}
 
 namespace {
 constexpr u32 kHandles = 16;

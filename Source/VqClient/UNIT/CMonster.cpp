@@ -6,6 +6,7 @@
 #include "Corbel/Src/StringTable.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/Particle.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Roster.h"
@@ -48,9 +49,10 @@ void Overlay(Unit* unit, i32 overlay, u32 kind, i32 parameter = -1) {
   GfxUnitAddOverlay(unit, static_cast<u32>(overlay), kind, 0, parameter, -1, 0, 0);
 }
 
+// The picture stands off the unit's square by a fixed offset.
 void Displace(Unit* unit, i32 x, i32 y, i32 z) {
-  const i32 offset[3] = {x, y, z}, none[3] = {0, 0, 0};
-  ClientUnitSetDisplacement(unit, offset, none, none, 0);
+  ParticleCreate(unit);
+  ParticleSetPosition(unit, x, y, z);
 }
 
 // The unit's owner is hostile to the controlled player, or it is no pet.
@@ -99,12 +101,13 @@ void ClientMonsterClassExtras(Unit* unit, u32 classId) {
     case 353:
       Overlay(unit, static_cast<i32>(classId) - 179, 4, static_cast<i32>(classId) - 176);
       break;
-    case 406: {
-      // The velocity is stored scaled (11 fraction bits), the acceleration not.
-      const i32 offset[3] = {0, 0, -55}, velocity[3] = {0, 0, 1 << 11}, acceleration[3] = {0, 0, 50};
-      ClientUnitSetDisplacement(unit, offset, velocity, acceleration, 1u << 5);
+    case 406:
+      // It rises out of the ground until it stands on it.
+      Displace(unit, 0, 0, -55);
+      ParticleSetVelocity(unit, 0, 0, 1, 1);
+      ParticleSetAcceleration(unit, 0, 0, 50, 0);
+      ParticleSetLimitAbove(unit, 1);
       break;
-    }
     case 417:
     case 418:
       Overlay(unit, 270, 2);

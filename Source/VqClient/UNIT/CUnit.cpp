@@ -1,6 +1,8 @@
 // Client units: creation at a position of the client's act, the per-frame
 // walk, freeing, and the client fields kept in the record's client words.
+#include "VqClient/ENGINE/Particle.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/CUnitEvent.h"
 #include "VqClient/UNIT/Monster.h"
 
 #include <cstdio>
@@ -242,9 +244,11 @@ void ClientObjectsRefreshTimeOfDay() {
 void ClientUnitFree(Unit* unit) {
   if (!unit) return;
   ClientUnitFreeLight(unit);
+  ParticleFree(unit);
+  ClientUnitEventFreeAll(unit);
   GfxFreeUnitGfx(unit);
-  // Displacement, sounds, overhead texts, the client monster, object, item
-  // and missile data and the client events come with their modules.
+  // Sounds, overhead texts and the client monster, object, item and missile
+  // data come with their modules.
   switch (unit->eType) {
     case UNIT_PLAYER:
       PlayerClientFree(unit);

@@ -1,6 +1,7 @@
 // Client unit modes: mode commands by unit type, reconciling a position the
 // server reports, direct mode changes with their hit overlay, path helpers
 // and the per-frame update of one unit.
+#include "VqClient/ENGINE/Particle.h"
 #include "VqClient/UNIT/UnitMode.h"
 
 #include <cstdlib>
@@ -255,8 +256,9 @@ void ClientUnitUpdate(Unit* unit) {
     return;
   }
   StatsUpdateTimedLists(unit, static_cast<i32>(ClientGetGameFrame()));
-  // Particles and overlays advance with the client effects and unit drawing;
-  // the object, missile and item updates come with their modules.
+  ParticleUpdate(unit);
+  // Overlays advance with the unit drawing; the object, missile and item
+  // updates come with their modules.
   if (type == UNIT_PLAYER) PlayerClientUpdate(unit);
   if (type == UNIT_MONSTER) MonsterClientUpdate(unit);
   Unit* still = local ? FindLocalClientUnit(id, type) : FindClientUnit(id, type);

@@ -11,6 +11,7 @@
 #include "Corbel/Src/StringTable.h"
 #include "Platform/PlatTime.h"
 #include "TownSquares.h"
+#include "VqClient/ENGINE/Particle.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
@@ -267,17 +268,21 @@ TEST_F(ClientMonster, ClassExtrasAddOverlaysAndMotion) {
     u32 kind;
     i32 follower;
     const char* given;
+    bool moves = false;  // the class's picture stands off its square
+    i32 position[3] = {};
+    i32 vz = 0, az = 0;  // fixed point
+    u32 flags = 0;
   } cases[] = {
       {242, 122, OVERLAY_KIND_LOOP, -1, ""},
       {704, 122, OVERLAY_KIND_LOOP, -1, ""},
       {333, 186, OVERLAY_KIND_ONCE, 1, ""},
-      {340, -1, 0, 0, "ClientUnitSetDisplacement 1:5 -32,-32,0 0,0,0 0,0,0 0x0"},
-      {341, -1, 0, 0, "ClientUnitSetDisplacement 1:5 -32,32,0 0,0,0 0,0,0 0x0"},
-      {342, -1, 0, 0, "ClientUnitSetDisplacement 1:5 32,32,0 0,0,0 0,0,0 0x0"},
-      {343, -1, 0, 0, "ClientUnitSetDisplacement 1:5 32,-32,0 0,0,0 0,0,0 0x0"},
+      {340, -1, 0, 0, "", true, {-32, -32, 0}, 0, 0, 0},
+      {341, -1, 0, 0, "", true, {-32, 32, 0}, 0, 0, 0},
+      {342, -1, 0, 0, "", true, {32, 32, 0}, 0, 0, 0},
+      {343, -1, 0, 0, "", true, {32, -32, 0}, 0, 0, 0},
       {351, 172, OVERLAY_KIND_FOLLOW, 175, ""},
       {353, 174, OVERLAY_KIND_FOLLOW, 177, ""},
-      {406, -1, 0, 0, "ClientUnitSetDisplacement 1:5 0,0,-55 0,0,2048 0,0,50 0x20"},
+      {406, -1, 0, 0, "", true, {0, 0, -55}, 2048, 50, PARTICLE_LIMIT_ABOVE},
       {418, 270, OVERLAY_KIND_ONCE, 1, ""},
       {521, -1, 0, 0, "ClientMonsterClassEffect 1:5 521"},
       {543, 275, OVERLAY_KIND_LOOP, -1, ""},
@@ -290,6 +295,17 @@ TEST_F(ClientMonster, ClassExtrasAddOverlaysAndMotion) {
     unit->pGfxData = GfxAllocUnitGfx();
     ClientMonsterClassExtras(unit, c.classId);
     EXPECT_EQ(Given(), c.given) << c.classId;
+    const Particle* p = ParticleGetRecord(unit);
+    ASSERT_EQ(p != nullptr, c.moves) << c.classId;
+    if (p) {
+      EXPECT_EQ(ParticleGetX(unit), c.position[0]) << c.classId;
+      EXPECT_EQ(ParticleGetY(unit), c.position[1]) << c.classId;
+      EXPECT_EQ(ParticleGetZ(unit), c.position[2]) << c.classId;
+      EXPECT_EQ(p->vz, c.vz) << c.classId;
+      EXPECT_EQ(p->az, c.az) << c.classId;
+      EXPECT_EQ(p->flags, c.flags) << c.classId;
+    }
+    ParticleFree(unit);
     const UnitOverlay* e = GfxGetRecord(unit)->overlays;
     if (c.overlay < 0) {
       EXPECT_EQ(e, nullptr) << c.classId;
