@@ -16,6 +16,7 @@
 #include "CharTool.h"
 #include "DamageScript.h"
 #include "MonsterScript.h"
+#include "ObjectScript.h"
 #include "SkillScript.h"
 #include "EventSoak.h"
 #include "SessionRun.h"
@@ -188,7 +189,7 @@ const char kUsageTail[] =
 
 std::string Usage() {
   return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage +
-         vqsrv::kMonstersUsage + kUsageTail;
+         vqsrv::kMonstersUsage + vqsrv::kObjectsUsage + kUsageTail;
 }
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
@@ -556,7 +557,7 @@ int main(int argc, char** argv) {
   const bool script = command == "games" || command == "units" || command == "items";
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
       command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
-      command != "item-mode-soak" && command != "skills" && command != "monsters")
+      command != "item-mode-soak" && command != "skills" && command != "monsters" && command != "objects")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -616,6 +617,12 @@ int main(int argc, char** argv) {
     std::string why;
     if (!ParseMonsters(rest, &monsters, &why)) return Fail(why);
   }
+  // objects
+  vqsrv::DamageOptions objects;
+  if (command == "objects") {
+    std::string why;
+    if (!ParseDamage(rest, &objects, &why, "objects")) return Fail(why);
+  }
   vqsrv::SessionOptions session;
   if (command == "session") {
     std::string why;
@@ -642,6 +649,7 @@ int main(int argc, char** argv) {
   else if (command == "damage") rc = Damage(damage);
   else if (command == "skills") rc = Skills(damage);
   else if (command == "monsters") rc = Monsters(monsters);
+  else if (command == "objects") rc = Script<vqsrv::ObjectsSession>(0, objects.seed, static_cast<u8>(objects.difficulty));
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);
