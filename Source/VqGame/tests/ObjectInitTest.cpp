@@ -37,6 +37,15 @@ class ObjectInit : public srvtest::UnitKit {
     ObjectsInit(m_game, o, o->dwUnitId, UnitGetRoom(o), UnitGetX(o), UnitGetY(o));
   }
   static u8 Param(Unit* o) { return static_cast<ObjectData*>(o->uTypeData)->nObjectCode1; }
+  // An object of the plain row with the init row set (the row is restored
+  // after the test).
+  Unit* WithInit(u8 initFn) {
+    m_keepRow = std::make_unique<Keep<ObjectsRecord>>(Row());
+    Row()->nInitFn = initFn;
+    return New(UNIT_OBJECT, kPlain);
+  }
+  static LevelsRecord* LevelOf(Unit* o) { return DataTablesGetLevelsRecord(DungeonGetLevelId(UnitGetRoom(o))); }
+  std::unique_ptr<Keep<ObjectsRecord>> m_keepRow;
 };
 
 TEST_F(ObjectInit, ClassesOutsideTheRealRowsAreNotMade) {
@@ -102,11 +111,9 @@ TEST_F(ObjectInit, PreOperateStartsOneInFourteenOpenUnlessFlagged) {
 }
 
 TEST_F(ObjectInit, TrapChanceFollowsTheLevelsMonsterLevel) {
-  Keep<ObjectsRecord> keep(Row());
-  Row()->nInitFn = 2;
-  Unit* o = New(UNIT_OBJECT, kPlain);
+  Unit* o = WithInit(2);
   ASSERT_NE(o, nullptr);
-  LevelsRecord* level = DataTablesGetLevelsRecord(DungeonGetLevelId(UnitGetRoom(o)));
+  LevelsRecord* level = LevelOf(o);
   ASSERT_NE(level, nullptr);
   Keep<i16> keepLevel(&level->nMonLvl[0]);
   // Percent chance M / 8 + 5, truncating toward zero.
@@ -128,11 +135,9 @@ TEST_F(ObjectInit, TrapChanceFollowsTheLevelsMonsterLevel) {
 }
 
 TEST_F(ObjectInit, AnUnlockableRowSeedsTheUnitOneStepEarlier) {
-  Keep<ObjectsRecord> keep(Row());
-  Row()->nInitFn = 3;
-  Unit* o = New(UNIT_OBJECT, kPlain);
+  Unit* o = WithInit(3);
   ASSERT_NE(o, nullptr);
-  LevelsRecord* level = DataTablesGetLevelsRecord(DungeonGetLevelId(UnitGetRoom(o)));
+  LevelsRecord* level = LevelOf(o);
   Keep<i16> keepLevel(&level->nMonLvl[0]);
   level->nMonLvl[0] = -40;  // no trap: the trap check takes one roll only
   for (u8 lockable : {0, 1}) {
@@ -243,9 +248,7 @@ TEST_F(ObjectInit, InitRowsScheduleTheirEvents) {
 }
 
 TEST_F(ObjectInit, AMarkedSpotOpensTheObjectAndEmptiesTheList) {
-  Keep<ObjectsRecord> keep(Row());
-  Row()->nInitFn = 17;
-  Unit* o = New(UNIT_OBJECT, kPlain);
+  Unit* o = WithInit(17);
   ASSERT_NE(o, nullptr);
   GameRoom* room = UnitGetRoom(o);
   ObjRgnAddMarkedSpot(m_game, nullptr, nullptr);
