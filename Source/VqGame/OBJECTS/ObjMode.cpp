@@ -151,6 +151,9 @@ bool RefusesPlayer(Unit* op, i32 objectClass) {
   return op->pInventory && INVENTORYGetCursorItem(op->pInventory) && objectClass != kStashClass;
 }
 
+// The operation of an object already found (the entries find it once).
+i32 OperateFound(KGAMEDATA* game, Unit* op, Unit* object);
+
 void LogOperateFn(i32 objectClass) {
   static thread_local u32 logged[1024 / 32] = {};
   const u32 bit = static_cast<u32>(objectClass) & 1023u;
@@ -226,8 +229,7 @@ i32 ObjectsOperateFromUnit(KGAMEDATA* game, Unit* op, u32 objectType, u32 object
     if (op->eType == UNIT_MONSTER && !ObjectGetTxt(object)->nMonsterOK) return 1;
     if (!UnitIsAdjacentToObject(op, object)) return 1;
   }
-  i32 handled = 0;
-  ObjectsOperate(game, op, objectType, objectId, &handled);
+  OperateFound(game, op, object);
   return 1;
 }
 
@@ -235,6 +237,12 @@ i32 ObjectsOperate(KGAMEDATA* game, Unit* op, u32 objectType, u32 objectId, i32*
   if (handled) *handled = 1;
   Unit* object = SUnitFindUnit(game, objectType, objectId);
   if (!object || object->eType != UNIT_OBJECT) ERROR_HALT(__LINE__);
+  return OperateFound(game, op, object);
+}
+
+namespace {
+
+i32 OperateFound(KGAMEDATA* game, Unit* op, Unit* object) {
   const i32 objectClass = object->dwClassId;
   const ObjectsRecord* row = ObjectGetTxt(object);
   if (RefusesPlayer(op, objectClass)) return 0;
@@ -248,6 +256,8 @@ i32 ObjectsOperate(KGAMEDATA* game, Unit* op, u32 objectType, u32 objectId, i32*
   ObjOperateParams p{game, object, op, ObjRgnGetSeed(game), objectClass};
   return fn(&p);
 }
+
+}  // namespace
 
 void ObjectsRunTimedEvent(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2) {
   // Handlers still to come (and types past the table) are only reported.
