@@ -16,6 +16,7 @@
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MISSILES/Missiles.h"
+#include "VqGame/OBJECTS/ObjMode.h"
 #include "VqGame/UNIT/SUnit.h"
 
 namespace vqsrv {
@@ -69,6 +70,12 @@ bool MonsterDefaultReports(i32 type) {
     default:
       return false;
   }
+}
+
+// The event types whose objects' default handler only reports: those the
+// object event table has no handler for yet, and those past it.
+bool ObjectDefaultReports(i32 type) {
+  return type < 0 || type >= OBJECT_EVENT_TYPES || !ObjectEventHandlerTable[type];
 }
 
 void CallbackA(KGAMEDATA* game, Unit* unit, i32 type, u32 arg1, u32 arg2);
@@ -170,6 +177,7 @@ class Soak {
     // such events take a callback.
     const bool playerOwn = (u->eType == UNIT_PLAYER && !PlayerDefaultReports(type)) ||
                            (u->eType == UNIT_MONSTER && !MonsterDefaultReports(type)) || u->eType == UNIT_ITEM ||
+                           (u->eType == UNIT_OBJECT && !ObjectDefaultReports(type)) ||
                            (u->eType == UNIT_MISSILE && type == MISSILE_FRAME_EVENT);
     if (playerOwn && handler == kDefault) handler = kCallbackA;
     const u32 how = m_chooser.Next(10);

@@ -17,6 +17,7 @@
 #include "CharTool.h"
 #include "DamageScript.h"
 #include "MonsterScript.h"
+#include "ObjectScript.h"
 #include "SkillScript.h"
 #include "QuestScript.h"
 #include "MissileSoak.h"
@@ -202,7 +203,7 @@ const char kUsageTail[] =
 
 std::string Usage() {
   return std::string(kUsageHead) + vqsrv::kSessionUsage + vqsrv::kDamageUsage + vqsrv::kSkillUsage + vqsrv::kQuestUsage +
-         vqsrv::kMonstersUsage + vqsrv::kNpcUsage + kUsageTail;
+         vqsrv::kMonstersUsage + vqsrv::kNpcUsage + vqsrv::kObjectsUsage + kUsageTail;
 }
 
 int Fail(const std::string& why) { return toolargs::Fail("vqsrv", why + " (vqsrv --help)"); }
@@ -664,7 +665,7 @@ int main(int argc, char** argv) {
   if (!script && command != "soak" && command != "event-soak" && command != "char" && command != "session" &&
       command != "walk-soak" && command != "bench" && command != "damage" && command != "item-soak" &&
       command != "item-mode-soak" && command != "skills" && command != "monsters" && command != "npc" &&
-      command != "store-soak" && command != "quests" && command != "missile-soak")
+      command != "store-soak" && command != "quests" && command != "missile-soak" && command != "objects")
     return Fail("unknown subcommand \"" + command + "\"");
   u32 workers = 0;
   std::string saveDir;
@@ -735,6 +736,12 @@ int main(int argc, char** argv) {
     if (!ParseNpcKind(rest, &npcKind, &why)) return Fail(why);
     rest.clear();
   }
+  // objects
+  vqsrv::DamageOptions objects;
+  if (command == "objects") {
+    std::string why;
+    if (!ParseDamage(rest, &objects, &why, "objects")) return Fail(why);
+  }
   vqsrv::SessionOptions session;
   if (command == "session") {
     std::string why;
@@ -761,8 +768,11 @@ int main(int argc, char** argv) {
   else if (command == "damage") rc = Damage(damage);
   else if (command == "skills") rc = Skills(damage);
   else if (command == "monsters") rc = Monsters(monsters);
-      command != "item-mode-soak" && command != "skills" && command != "monsters" && command != "npc" &&
-      command != "store-soak" && command != "quests" && command != "missile-soak")
+  else if (command == "npc") rc = Script<vqsrv::NpcSession>(0, npcKind);
+  else if (command == "store-soak") rc = StoreSoakCommand(rest);
+  else if (command == "quests") rc = Quests(quests);
+  else if (command == "missile-soak") rc = MissileSoakCommand(rest);
+  else if (command == "objects") rc = Script<vqsrv::ObjectsSession>(0, objects.seed, static_cast<u8>(objects.difficulty));
   else if (command == "char") rc = vqsrv::RunChar(rest);
   else if (command == "session") {
     rc = vqsrv::RunSession(session, here, &why);

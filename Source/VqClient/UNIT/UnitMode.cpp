@@ -269,8 +269,15 @@ void ClientUnitUpdate(Unit* unit) {
 
 // ---- the other types (their client modules keep more) ----
 
-i32 ObjectClientSetMode(Unit* object, u32 command, ClientModeParams*) {
-  object->dwMode = command;
+// An object's state message carries the mode as its value and the
+// selectable flag; its command byte is only the message's kind.
+i32 ObjectClientSetMode(Unit* object, u32, ClientModeParams* params) {
+  if (!params || params->p[1] < 0 || params->p[1] >= 8) return 1;
+  object->dwMode = static_cast<u32>(params->p[1]);
+  if (params->p[0])
+    object->dwFlags |= 0x2;
+  else
+    object->dwFlags &= ~0x2u;
   return 1;
 }
 

@@ -56,6 +56,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterMsg.h"
+#include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/PlrIntro.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -1004,3 +1005,45 @@ TEST_F(ClientMonsterCrossSide, TimedModesEndOnTheClientWithinAFrameOfTheServersE
 }
 
 }  // namespace
+
+// ---- object state ----
+
+class ObjectStateCrossSide : public ClientUnitCrossSide {};
+
+TEST_F(ObjectStateCrossSide, TheServersObjectStateGivesTheClientObjectItsModeAndSelection) {
+  constexpr i32 kClass = 4;
+  ObjectsRecord* row = DataTablesGetObjectsRecord(kClass);
+  const ObjectsRecord saved = *row;
+  Unit* object = New(UNIT_OBJECT, kClass);
+  ASSERT_NE(object, nullptr);
+  const u32 id = UnitGetId(object);
+  SCmdSendObjectAppear(m_client, UNIT_OBJECT, id, kClass, static_cast<u16>(m_cx + 1), static_cast<u16>(m_cy), 1, 0);
+  Deliver();
+  Unit* seen = FindClientUnit(id, UNIT_OBJECT);
+  ASSERT_NE(seen, nullptr);
+  struct Form {
+    const char* name;
+    u8 subClass;
+  };
+  for (const Form& f : {Form{"plain", 0}, Form{"interact", 0x4}, Form{"shrine", 0x1}}) {
+    row->nSubClass = f.subClass;
+    auto* data = static_cast<ObjectData*>(object->uTypeData);
+    data->dwUser = UnitGetId(m_player) + 1;
+    data->pShrineTxt = DataTablesGetShrinesRecord(1);
+    for (u32 mode = 0; mode < 8; ++mode) {
+      for (bool selectable : {true, false}) {
+        object->dwMode = mode;
+        object->dwFlags = (object->dwFlags & ~OBJECT_FLAG_SELECTABLE) | OBJECT_FLAG_STATE_CHANGED |
+                          (selectable ? OBJECT_FLAG_SELECTABLE : 0);
+        SUnitSetEventId(object, 13, 0);
+        ObjectsSendStateToClient(m_game, object, m_client);
+        object->dwFlags &= ~(OBJECT_FLAG_STATE_CHANGED | SUNIT_FLAG_PENDING_EVENT);
+        Deliver();
+        UnitMessageQueueReplay(seen);
+        EXPECT_EQ(seen->dwMode, mode) << f.name;
+        EXPECT_EQ((seen->dwFlags & 0x2) != 0, selectable) << f.name << " mode " << mode;
+      }
+    }
+  }
+  *row = saved;
+}

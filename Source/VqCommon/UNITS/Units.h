@@ -194,8 +194,10 @@ struct MonsterData {
 
 struct ObjectData {
   const ObjectsRecord* pObjectTxt;
-  u8 nObjectCode1;  // the state byte; a portal's destination level
+  u8 nObjectCode1;  // the parameter byte: shrine row, trap kind and lock, destination level, fill level
   u8 nInteractType;
+  const struct ShrinesRecord* pShrineTxt;  // server: the chosen shrine; null for the rest
+  u32 dwUser;  // server: unit id + 1 of the player who used a shrine
   u8 anObjectCode2[2];
   u32 dwParam;
   i32 nPartnerTileX;  // a portal's partner: its room's tile point and its square

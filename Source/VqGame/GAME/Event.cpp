@@ -29,7 +29,7 @@ constexpr EventCallback kDefaultHandler[EVENT_CLASSES] = {
     EventRunDefaultHandler,    // players: the player modes
     MonsterEventDispatch,      // monsters
     MissileSrvDoFuncDispatchEvent,  // missiles
-    ObjectModeRunEvent,        // objects
+    ObjectsRunTimedEvent,      // objects
     ItemModeRunItemEvent,      // items
 };
 

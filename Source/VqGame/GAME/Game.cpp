@@ -29,6 +29,7 @@
 #include "VqGame/MONSTER/MonsterPopulate.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/OBJECTS/Objects.h"
+#include "VqGame/OBJECTS/objrgn.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/PLAYER/PlrSave.h"
@@ -324,6 +325,7 @@ u32 SrvCreateGameRecord(const char* name, u8 gameType, u32 flags, u8 arenaByte) 
   game->dwActivitySeconds = seconds < 2 ? 2 : seconds;
 
   EventManagerInit(game);
+  ObjRgnCreate(game);
   ArenaCreate(game, flags, arenaByte);
   ClientListInitForGame(game);
   SrvRegisterGameHandle(handle, id);
@@ -343,6 +345,7 @@ void SrvFreeGame(u32 handle, KGAMEDATA* game) {
   // After the units: their quest lists point at the records.
   QuestsFreeAll(game);
   MonsterRegionsFree(game);
+  ObjRgnFree(game);
   EventManagerFree(game);
   ArenaFree(game);
   for (WorldAct*& act : game->apActs) {

@@ -83,6 +83,7 @@ struct KGAMEDATA : TKHashObject<HASHKEY_NONE> {
   SeedRecord tRegionSeed;
   u8 bRegionSeeded;
   u32 dwObjectGroupState;
+  struct ObjRgnRecord* pObjRgn;  // the object placement record (objects)
   struct QuestSystem* pQuestSystem;
   struct TargetListNode* apTargetLists[10];
   Unit* aUnitTables[GAME_UNIT_TABLES][GAME_UNIT_BUCKETS];

@@ -109,7 +109,7 @@ void LevelSendUnitToClient(Unit* unit, ClientRecord* client, KGAMEDATA* game) {
       MonsterSendUpdates(game, unit, client, full);
       break;
     case UNIT_OBJECT:
-      ObjectModeSendState(game, unit, client);
+      ObjectsSendStateToClient(game, unit, client);
       break;
     case UNIT_ITEM:
       ItemModeSendGroundItemIfChanged(unit, client);

@@ -201,7 +201,7 @@ i32 PlrMsgInteract(KGAMEDATA* game, Unit* player, u32 type, u32 id, u32 modeWord
       if (d > kReach) return 1;
       if (UnitIsAdjacentToObject(player, target) && UnitsCanReach(player, target, kReachMask) == 0) {
         ClearSteps(player);
-        return ObjectsOperateFromPlayer(game, player, type, id) ? 0 : 3;
+        return ObjectsOperateFromUnit(game, player, type, id) ? 0 : 3;
       }
       PlrMsgMoveToInteract(game, player, type, id, marker);
       return 0;

@@ -152,6 +152,7 @@ Unit* SUnitCreate(KGAMEDATA* game, u32 type, i32 classId, i32 x, i32 y, GameRoom
   if (!game || type >= UNIT_NONE) ERROR_HALT(__LINE__);
   if (type == UNIT_PLAYER && (classId < 0 || classId >= 7)) return nullptr;
   if (type == UNIT_MONSTER && !MonsterRowEnabled(classId)) return nullptr;
+  if (type == UNIT_OBJECT && !ObjectsClassIsValid(classId)) return nullptr;
   PoolSystem* pool = game->pMemPool;
   Unit* unit = UnitAlloc(pool, type, __FILE__, __LINE__);
   unit->dwClassId = classId;
@@ -329,7 +330,7 @@ void SUnitRemove(KGAMEDATA* game, Unit* unit) {
       MonsterFree(game, unit);
       break;
     case UNIT_OBJECT:
-      ObjectFree(game, unit);
+      ObjectsFree(game, unit);
       UnitFreeStaticPath(unit, __FILE__, __LINE__);
       if (unit->uTypeData) MEM_POOL_FREE(pool, unit->uTypeData);
       unit->uTypeData = nullptr;

@@ -229,7 +229,7 @@ TEST_F(TimedEvent, AHandlerFreeingItsOwnUnitLeavesNoRecordBehind) {
     else EventAddWithCallback(m_game, victim, 3, due, Acting, 1, 0);
     EventAddWithCallback(m_game, victim, 3, due, Acting, 2, 0);
     EventAddToUnit(m_game, victim, 4, due + 5, 3, 0);
-    EventAddToUnit(m_game, units[2], 0, due, 4, 0);  // an object after the monster
+    EventAddToUnit(m_game, units[2], 14, due, 4, 0);  // an object after the monster (a type without handler)
     m_act = [&](Unit* u, i32, u32 arg1) {
       if (arg1 == 1) SUnitRemove(m_game, u);
     };

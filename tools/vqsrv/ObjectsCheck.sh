@@ -1,0 +1,34 @@
+#!/bin/sh
+# The objects subcommand: the kit's crate opens when operated and stands open
+# once its animation has run, the lever switches once, a class past the real
+# rows is refused, a creation mode of 8 or more starts as 0, a shrine pick of
+# an effect class, and a bad line that answers an error. Usage:
+# ObjectsCheck.sh VQSRV VQDATA
+set -eu
+vqsrv=$1
+vqdata=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export VHARUNE2_ROOT="$work/root"
+mkdir -p "$VHARUNE2_ROOT"
+"$vqdata" make "$work/data" >/dev/null
+crate=7
+lever=8
+printf 'new %s 10 10\nnew %s 14 10\noperate 1\nframes 10\noperate 1\noperate 2\noperate 2\nnew 573 3 3\nnew 4 12 12 mode 9\nshrine 3 9\nbogus line\n' \
+  "$crate" "$lever" >"$work/in"
+"$vqsrv" "$work/data" objects <"$work/in" >"$work/got"
+cat >"$work/want" <<WANT
+object 1 class $crate mode 0 sel 1 att 0 param 0
+object 2 class $lever mode 0 sel 1 att 0 param 0
+operate 1 mode 1
+7 object 1 mode 2
+frame 10
+operate 1 mode 2
+operate 1 mode 1
+operate 1 mode 1
+refused
+object 3 class 4 mode 0 sel 0 att 0 param 0
+shrine 4
+error: no command "bogus line"
+WANT
+diff -u "$work/want" "$work/got"
