@@ -418,7 +418,7 @@ namespace {
 // the damage; false when the hit function asked to ignore the collision.
 bool HitAndDamage(KGAMEDATA* game, Unit* missile, Unit* owner, Unit* unit, const MissilesRecord* row, i32* r) {
   MissileSrvSetNextHitDelay(game, missile, unit);
-  if (unit) SUnitEventTrigger(game, unit, 0, missile, nullptr);
+  if (unit) SUnitEventTrigger(game, 0, unit, missile, nullptr);
   bool ran = false;
   const i32 result = RunHitFunc(game, missile, unit, row, &ran);
   if (ran) {
@@ -462,7 +462,7 @@ i32 MissileSrvCollide(KGAMEDATA* game, Unit* missile, Unit* unit, BOOL forced) {
   if (unit && row->nToHit && owner &&
       !SUnitDmgRollToHit(owner, unit, StatsGetUnitStat(missile, kStatToHit, 0), 1)) {
     MissileSrvSetNextHitDelay(game, missile, unit);
-    SUnitEventTrigger(game, unit, 0, missile, nullptr);
+    SUnitEventTrigger(game, 0, unit, missile, nullptr);
     bool ran = false;
     if (row->nAlwaysExplode && (RunHitFunc(game, missile, unit, row, &ran) & MISSILE_HIT_IGNORE) && ran)
       return MISSILE_GO_ON;

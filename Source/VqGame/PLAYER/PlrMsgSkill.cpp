@@ -21,6 +21,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/PLAYER/PlrLevel.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/PLAYER/PlrMsgItems.h"
 #include "VqGame/SKILLS/SkillServices.h"
@@ -231,10 +232,10 @@ i32 PlrMsgOnClearState12(KGAMEDATA*, Unit* player, const u8*, i32 length) {
   return 0;
 }
 
-i32 PlrMsgOnSpendStatPoints(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+i32 PlrMsgOnSpendStatPoints(KGAMEDATA*, Unit* player, const u8* message, i32 length) {
   if (length != 3 || message[1] > 15 || message[2] > 99) return 3;
   for (i32 i = 0; i <= message[2]; ++i)
-    if (!PlayerSpendStatPoint(game, player, message[1])) return 2;
+    if (!PlrSpendStatPoint(player, message[1])) return 2;
   return 0;
 }
 
