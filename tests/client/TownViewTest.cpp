@@ -149,6 +149,7 @@ TEST(TownView, FloorsAndWallsFillTheFrameAndTheFigureStandsAtItsCentre) {
 struct Call {
   std::string slot;
   i32 x = 0, y = 0;
+  u32 light = 0, blend = 0;
 };
 
 // The calls of the last frame in the recording renderer's log (a frame
@@ -163,7 +164,7 @@ std::vector<Call> LastFrameCalls() {
   for (size_t i = begin; i < log.size(); ++i) {
     Call c;
     char slot[64] = {};
-    std::sscanf(log[i].c_str(), "%63s ptr %d %d", slot, &c.x, &c.y);
+    std::sscanf(log[i].c_str(), "%63s ptr %d %d %u %u", slot, &c.x, &c.y, &c.light, &c.blend);
     c.slot = slot;
     calls.push_back(c);
   }
@@ -193,7 +194,10 @@ TEST(TownView, TheFrameAfterStep100DrawsFloorsThenWallsThenTheFiguresThreeLayers
     for (size_t i = 0; i < calls.size(); ++i) {
       if (calls[i].slot == "DrawFloorBlock") lastFloor = i, ++floors;
       if (calls[i].slot == "DrawTile") firstWall = std::min(firstWall, i), lastWall = i;
-      if (calls[i].slot == "DrawImage" && calls[i].x == figure.x && calls[i].y == figure.y) layers.push_back(i);
+      // An overlay at the same point (a state's) takes a blend of its own.
+      if (calls[i].slot == "DrawImage" && calls[i].x == figure.x && calls[i].y == figure.y &&
+          (layers.empty() || calls[i].blend == calls[layers.front()].blend))
+        layers.push_back(i);
     }
     EXPECT_GT(floors, 0u);
     ASSERT_LT(firstWall, calls.size()) << "no wall drawn";

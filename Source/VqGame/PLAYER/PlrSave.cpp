@@ -628,7 +628,6 @@ u32 PlrSaveNewCharacter(KGAMEDATA* game, ClientRecord* client, Unit** out) {
     SkillsSetActiveSkill(p, 0, row->wStartSkill, 0xFFFFFFFFu);
     data->nRightSkill = row->wStartSkill;
   }
-  QuestsPlayerLoaded(game, p, 1);
   *out = p;
   return 0;
 }
@@ -636,6 +635,16 @@ u32 PlrSaveNewCharacter(KGAMEDATA* game, ClientRecord* client, Unit** out) {
 u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name, BOOL hasSave, Unit** out) {
   *out = nullptr;
   u32 result = 14;
+  // The quests hear of the player once, after the load, as new when the
+  // save is still marked new (it is then made as a new character).
+  auto markedNew = [](const u8* image, u32 size) {
+    if (!image || size < SAVE_HEADER_BYTES) return false;
+    SaveHeader h;
+    SaveHeaderRead(image, &h);
+    return (h.dwCharFlags & SAVE_CHAR_NEW) != 0;
+  };
+  BOOL fresh = hasSave ? 0 : 1;
+
   if (!hasSave) {
     result = PlrSaveNewCharacter(game, client, out);
   } else if (game->bGameType == 1 || game->bGameType == 2 || SrvGetOutsideHost()) {
@@ -643,22 +652,22 @@ u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name
     const u32 size = ClientGetSaveImageSize(client);
     if (held && size) {
       std::vector<u8> copy(held, held + size);
+      fresh = markedNew(copy.data(), size);
       const std::string source = std::string("uploaded by ") + client->szName;
       result = PlrSaveLoadCharacter(game, client, copy.data(), size, out, source.c_str());
       if (*out && (game->bGameType == 1 || game->bGameType == 2)) ClientFreeSaveImage(client);
     }
-    if (*out) QuestsPlayerLoaded(game, *out, 0);
   } else {
     std::vector<u8> image(SAVE_IMAGE_MAX);
     const u32 size = PlrSaveReadFile(name, image.data(), SAVE_IMAGE_MAX);
     const std::string source = PlrSaveFilePath(name);
     if (size) {
+      fresh = markedNew(image.data(), size);
       result = PlrSaveLoadCharacter(game, client, image.data(), size, out, source.c_str());
     } else {
       LogPrintf("The character save %s cannot be read or is empty; the join fails with code %u.", source.c_str(),
                 result);
     }
-    if (*out) QuestsPlayerLoaded(game, *out, 0);
   }
   if (result == 0 && !*out) return 14;
   if (result != 0) {
@@ -666,6 +675,7 @@ u32 PlrSaveLoadForClient(KGAMEDATA* game, ClientRecord* client, const char* name
     *out = nullptr;
     return result;
   }
+  QuestsPlayerLoaded(game, *out, fresh);
   SkillsRefreshUnitSkills(*out);
   return 0;
 }
