@@ -129,8 +129,14 @@ void ParticleStartArc(Unit* unit, i32 frames, i32 height) {
   p->z = Fixed(height);
   p->vx = p->vy = 0;
   if (p->az == 0) p->az = kDefaultGravity;
-  // In 64 bits: the product overflows 32 for long arcs.
-  const i64 speed = (-static_cast<i64>(height) * 2048 - static_cast<i64>(p->az) * n * n / 2) / n;
+  // In 64 bits: the product overflows 32 for long arcs; one past 64 bits
+  // (a gravity and length no arc reaches) is as fast as a speed can be.
+  i64 fall = 0;
+  if (__builtin_mul_overflow(static_cast<i64>(p->az), n * n, &fall)) {
+    p->vz = p->az > 0 ? INT32_MIN : INT32_MAX;
+    return;
+  }
+  const i64 speed = (-static_cast<i64>(height) * 2048 - fall / 2) / n;
   p->vz = speed > INT32_MAX ? INT32_MAX : speed < INT32_MIN ? INT32_MIN : static_cast<i32>(speed);
 }
 

@@ -69,6 +69,13 @@ TEST_F(ClientParticle, ALongHighArcKeepsItsSpeedInRange) {
   p->az = 4096;
   ParticleStartArc(m_unit, 3000000, 0);
   EXPECT_EQ(p->vz, INT32_MIN);
+  // Past 64 bits too: the fastest speed of the fall's sign.
+  p->az = -0x7FFFFFFF;
+  ParticleStartArc(m_unit, 0x7FFFFFFF, 0);
+  EXPECT_EQ(p->vz, INT32_MAX);
+  p->az = 0x7FFFFFFF;
+  ParticleStartArc(m_unit, 0x7FFFFFFF, 7);
+  EXPECT_EQ(p->vz, INT32_MIN);
 }
 
 TEST_F(ClientParticle, BouncesKeepTheirShareOfSpeedReversed) {
