@@ -69,18 +69,9 @@ void LaunchOnQuit() { gLaunch.nextMode = MODE_END; }
 
 void IdleStep(u32) {}
 
-// A nested run of the message loop until the step says done; false when the
-// window was closed meanwhile.
 bool (*gWaitDone)() = nullptr;
 void WaitStep(u32) {
   if (gWaitDone && gWaitDone()) VqWinStopMessageLoop();
-}
-bool Wait(bool (*done)()) {
-  bool (*outer)() = gWaitDone;
-  gWaitDone = done;
-  VqWinMessageLoop(WaitStep);
-  gWaitDone = outer;
-  return !LaunchQuitting();
 }
 
 // A realm failure: a notice whose button leads back to character selection.
@@ -212,6 +203,14 @@ bool LaunchLoggedOn() {
   return c && c->isConnected && c->isConnected();
 }
 void LaunchLogScreen(const char* name) { LogPrintf("Launcher: screen %s", name); }
+
+bool LaunchWait(bool (*done)()) {
+  bool (*outer)() = gWaitDone;
+  gWaitDone = done;
+  VqWinMessageLoop(WaitStep);
+  gWaitDone = outer;
+  return !LaunchQuitting();
+}
 
 u32 LaunchRun(StartOptions* options) {
   gLaunch.options = options;
@@ -367,7 +366,7 @@ void LaunchCharacterChosen(const char* name, u16 characterFlags, u8 characterCla
   McpCharacterLogon(o->name);
   MenuWaitPopupOpen();
   gReplyDone = McpGetLogonDone;
-  if (!Wait(ReplyDone)) return;
+  if (!LaunchWait(ReplyDone)) return;
   const u32 done = McpGetLogonDone();
   McpSetLogonDone(0);
   const u32 status = McpGetStatus();
@@ -418,7 +417,7 @@ u32 RealmConnect(const char* realm, u32 quiet) {
   McpStartConnect(params);
   if (quiet) return REALM_PENDING;
   gConnectState = REALM_PENDING;
-  if (!Wait(ConnectDone)) return REALM_CANCELLED;
+  if (!LaunchWait(ConnectDone)) return REALM_CANCELLED;
   MenuClearPopup();
   return gConnectState;
 }
@@ -442,7 +441,7 @@ bool RealmRequest(const char* name, const char* realm, void (*send)(const char*)
   clear(0);
   send(name);
   gReplyDone = done;
-  const bool open = Wait(ReplyDone);
+  const bool open = LaunchWait(ReplyDone);
   const bool replied = open && done();
   clear(0);
   if (open) MenuClearPopup();
@@ -466,7 +465,7 @@ u32 RealmCreateCharacterRequest(const char* name, u8 characterClass, u16 charact
   McpSetCreateDone(0);
   McpCreateCharacter(name, characterClass, characterFlags);
   gReplyDone = McpGetCreateDone;
-  const bool open = Wait(ReplyDone);
+  const bool open = LaunchWait(ReplyDone);
   const bool replied = open && McpGetCreateDone() && !MenuWaitCancelled();
   McpSetCreateDone(0);
   if (status) *status = McpGetStatus();

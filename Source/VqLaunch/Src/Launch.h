@@ -58,3 +58,6 @@ u32 LaunchGetStartRefused();
 u32 LaunchQuitting();
 // "Launcher: screen NAME".
 void LaunchLogScreen(const char* name);
+// A nested run of the message loop until done() says so; false when the
+// window was closed meanwhile.
+bool LaunchWait(bool (*done)());

@@ -134,17 +134,6 @@ void CloseConnections() {
 
 // ---- waits -------------------------------------------------------------------------------------
 
-bool (*gWaitDone)() = nullptr;
-void WaitStep(u32) {
-  if (gWaitDone && gWaitDone()) VqWinStopMessageLoop();
-}
-void Wait(bool (*done)()) {
-  bool (*outer)() = gWaitDone;
-  gWaitDone = done;
-  VqWinMessageLoop(WaitStep);
-  gWaitDone = outer;
-}
-
 bool Abandoned() { return gService.cancel || MenuWaitCancelled() || LaunchQuitting(); }
 
 bool ConnectionLost() {
@@ -214,7 +203,7 @@ bool AccountWait(u32 (*poll)(u32*), bool disconnectOnCancel) {
   gPoll = poll;
   gPollResult = 0;
   gPollFinished = gPollAbandoned = false;
-  Wait(PollDone);
+  LaunchWait(PollDone);
   if (!gPollFinished && disconnectOnCancel && gService.client->disconnect) gService.client->disconnect();
   return gPollFinished;
 }
@@ -288,7 +277,7 @@ bool ServiceConnect() {
 
   gService.loggedOn = false;
   MenuWaitPopupOpen();
-  Wait(ConnectStepDone);
+  LaunchWait(ConnectStepDone);
   if (gConnectAbandoned || LaunchQuitting()) {
     gService.connectCancelled = true;
     MenuClearPopup();
@@ -300,7 +289,7 @@ bool ServiceConnect() {
   if (DownloadPercent() != kPercentIdle) {
     gDownloadCancelled = false;
     MenuWaitPopupOpen();
-    Wait(DownloadStepDone);
+    LaunchWait(DownloadStepDone);
     if (gDownloadCancelled || DownloadPercent() != kPercentFinished) {
       if (c->disconnect) c->disconnect();
       gService.connecting = false;
@@ -389,7 +378,7 @@ u32 ServiceLogon(StartOptions* options, u32 createAccount, u32 changePassword) {
   gService.loggedOn = true;
   if (LoggedOnNow() && c->isEmailRequested && c->isEmailRequested()) {
     EmailRegistrationOpen();
-    Wait([] { return EmailRegistrationFinished() || LaunchQuitting(); });
+    LaunchWait([] { return EmailRegistrationFinished() || LaunchQuitting(); });
     if (EmailRegistrationEscaped()) {
       CloseConnections();
       MainMenuOpen();
@@ -462,5 +451,4 @@ void ServiceResetForTest() {
   void (*hook)(int) = gService.exitHook;
   gService = ServiceState{};
   gService.exitHook = hook;
-  gWaitDone = nullptr;
 }
