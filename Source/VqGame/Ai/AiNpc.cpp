@@ -124,8 +124,6 @@ void SetCommand(KGAMEDATA* game, Unit* npc, u32 id, u32 p1, u32 p2, u32 p3, u32 
 BOOL QuestTest(KGAMEDATA*, Unit*, i32) { return 0; }
 void QuestStep(KGAMEDATA*, Unit*, i32) {}
 
-// The trade code's side of a conversation's start: healing NPCs heal.
-void TradeOpen(KGAMEDATA*, Unit* player, Unit* npc) { NpcOnInteractStart(player, npc); }
 // stand-in (NPC dealings): the transaction start and the close of the NPC's
 // proxy record.
 void TransactionStart(KGAMEDATA*, Unit*, Unit*) {}
@@ -231,7 +229,7 @@ i32 MonsterAIStartNpcInteraction(KGAMEDATA* game, Unit* player, Unit* npc, void*
   // The trade code's opening heals at healers, which asks for the player's
   // interaction target to be the NPC already.
   SUnitSetInteractTarget(player, UNIT_MONSTER, npc->dwUnitId);
-  TradeOpen(game, player, npc);
+  NpcOnInteractStart(player, npc);
   ClientRecord* client = SUnitGetClient(player);
   if (!client) return 0;
   // The quest scripts give no texts yet: the message names the NPC alone.
