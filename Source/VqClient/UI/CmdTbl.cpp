@@ -8,6 +8,7 @@
 #include "Tessel/KMsg.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientMouse.h"
+#include "VqClient/UI/Panel.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Roster.h"
@@ -104,9 +105,7 @@ void ShowBelt() {
 
 template <u32 Column>
 void UseBelt() {
-  if (Guarded() || !BeltColumnIsReady(Column)) return;
-  const u32 shift = (static_cast<u16>(PlatGetKeyState(PLAT_VK_SHIFT)) & 0x8000) ? 1 : 0;
-  BeltUseColumn(Column, shift, GetControlUnit());
+  BeltUseSlotKey(Column);
 }
 
 template <u16 Phrase>

@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStandIn.h"
 
 #define VQ_PANEL_DEFINE_HANDLER(name) \
@@ -76,3 +77,27 @@ void AutomapSetCentreOffset(i32 x, i32 y) {
   gAutomapOffsetX = x;
   gAutomapOffsetY = y;
 }
+
+CelFile* SkillIconGetCel(const SkillsRecord*) { return nullptr; }
+u32 SkillIconGetColour(Unit*, Skill*) { return 0; }
+void SkillIconDrawForPanel(CelFile*, const SkillsRecord*, i32, i32, u32, i32, i32, u32) {}
+void SkillIconShowTooltip(const SkillsRecord*, u32, i32, i32, i32, i32) {}
+void SkillShowQuantityTooltip(const SkillsRecord*, i32, i32, i32) {}
+i32 SkillsGetField30(const Skill*) { return 0; }
+void CancelUseCursor() { UISendCursorItemDrop(); }
+void ItemPopupBuildName(Unit*, char16_t* out, u32 size) {
+  if (out && size) out[0] = 0;
+}
+void ItemDescAppendProperties(Unit*, char16_t* out, u32 size) {
+  if (out && size) out[0] = 0;
+}
+u32 ShopIsBrowseMode() { return 0; }
+u32 NpcShopGetPriceText(Unit*, char16_t* out, u32 size) {
+  if (out && size) out[0] = 0;
+  return 0;
+}
+u32 NpcMenuIsMenuOpen() { return 0; }
+void TextOpenScrollWindow(Unit*) { UIStandInNote("TextOpenScrollWindow", 0); }
+u32 TradeIsRequestPending() { return 0; }
+void UnitSndPlayerSpeech(Unit*, u32 speech) { UIStandInNote("UnitSndPlayerSpeech", speech); }
+void UnitSndPlayEventSound(u32, u32 sound) { UIStandInNote("UnitSndPlayEventSound", sound); }

@@ -1,14 +1,12 @@
 // Stand-ins of the panels the UI states open but that are not built yet:
 // their input handlers consume nothing and their hooks do nothing.
-// The control panel, mini panel and belt wait for "Control panel, panel text
-// routines, belt and level-up buttons"; the others for their panel issues.
+// Each waits for its own panel's issue.
 #pragma once
 
 #include "Platform/PlatTypes.h"
 
 #define VQ_PANEL_STAND_IN_HANDLERS(X)                                                                         \
-  X(ControlPanelOnLeftButtonDown) X(ControlPanelOnLeftButtonUp) X(ControlPanelOnMouseMove)                   \
-  X(ControlPanelOnRightButtonDown) X(InventoryOnLeftButtonDown) X(InventoryOnLeftButtonUp)                   \
+  X(InventoryOnLeftButtonDown) X(InventoryOnLeftButtonUp)                   \
   X(InventoryOnRightButtonDown) X(InventoryOnMouseMove) X(CharacterPanelOnLeftButtonDown)                    \
   X(CharacterPanelOnLeftButtonUp) X(SkillSelectOnLeftButtonDown) X(SkillTreeOnLeftButtonDown)                \
   X(SkillTreeOnLeftButtonUp) X(NewStatsButtonOnLeftButtonDown) X(NewStatsButtonOnLeftButtonUp)               \
@@ -37,25 +35,25 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
-  X(ControlPanelLoad) X(MiniPanelLoad) X(TextLoad) X(LevelUpLoad) X(HirelingsLoad) X(NpcMenuLoad)            \
+  X(MiniPanelLoad) X(TextLoad) X(LevelUpLoad) X(HirelingsLoad) X(NpcMenuLoad)            \
   X(AutomapInit) X(WaypointsLoad) X(TradeReset) X(GoldDialogClearSlots) X(InventoryLoad) X(ItemUseLoad)      \
   X(DialogLoad) X(InventoryLoadBackgrounds) X(TextSliderLoad) X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
-  X(ControlPanelFree) X(CharacterPanelFree) X(SkillTreeFree) X(TextFree) X(MiniPanelFree) X(HelpScreenFree)  \
+  X(CharacterPanelFree) X(SkillTreeFree) X(TextFree) X(MiniPanelFree) X(HelpScreenFree)  \
   X(LevelUpFree) X(HirelingsFree) X(NpcMenuFree) X(AutomapShutdown) X(WaypointsFree) X(InventoryFree)        \
   X(ItemUseFree) X(QuestLogFree) X(InventoryFreeBackgrounds) X(DialogFree) X(TextSliderFree) X(MenusFree)    \
   X(KeyConfigFree) X(PartyPanelLoadPictures) X(CharacterPanelLoadTexts) X(SkillTreeLoadBackground)           \
   X(SkillIconsLoad) X(BeltLoad) X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
   X(AlwaysRunLoadSetting) X(PartyPanelFreePictures) X(SkillTreeFreePictures) X(SkillIconsFree)               \
   X(QuestLogFreePlayer) X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
-  X(MenuDraw) X(KeyConfigDraw) X(HirelingDisplayDraw) X(ControlPanelDrawDurabilityAlert)                     \
-  X(ControlPanelDrawAmmoAlert) X(AutomapDraw) X(HirelingPanelsUpdate) X(HireListDraw)                        \
+  X(MenuDraw) X(KeyConfigDraw) X(HirelingDisplayDraw)                      \
+  X(AutomapDraw) X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw) X(InventoryDraw) X(TradeDraw)                \
   X(SkillTreeDraw) X(CharacterPanelDraw) X(PartyPanelDraw) X(TextWindowDraw) X(WaypointsDraw)                \
-  X(HelpScreenDrawBorder) X(HelpScreenDrawBackground) X(ControlPanelDraw) X(SkillSelectDraw) X(BeltDraw)     \
+  X(HelpScreenDrawBorder) X(HelpScreenDrawBackground) X(SkillSelectDraw)      \
   X(LevelUpButtonsUpdate) X(HelpOverlayDraw) X(NewStatsButtonDraw) X(NewStatsButtonHint)                     \
-  X(NewSkillsButtonDraw) X(NewSkillsButtonHint) X(QuestNoticeDraw) X(ControlPanelDrawOrbTexts)               \
+  X(NewSkillsButtonDraw) X(NewSkillsButtonHint) X(QuestNoticeDraw)                \
   X(MiniPanelDraw) X(ChatDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(NpcMenuDraw) X(ItemUseDraw)              \
-  X(ControlPanelDrawOverlays) X(UIDrawHoverTitles) X(UIDrawNameLabel) X(UIDrawMonsterTitle)                 \
+  X(UIDrawHoverTitles) X(UIDrawNameLabel) X(UIDrawMonsterTitle)                 \
   X(ClientEventDrawCountdown) X(UIPanelsUpdateColorsOfPanels)
 
 #define VQ_PANEL_DECLARE_STEP(name) void name();
@@ -116,3 +114,34 @@ void HirelingsInitColors(u32 flag);
 // The automap's centring offset the arrow keys move.
 void AutomapGetCentreOffset(i32* x, i32* y);
 void AutomapSetCentreOffset(i32 x, i32 y);
+
+// What the control panel and the belt ask of panels not built yet.
+struct Skill;
+struct SkillsRecord;
+struct CelFile;
+// Until skill selection and hot keys: the icon, its colour state, its draw
+// in a panel button and its two tooltips; the skill's quantity field.
+CelFile* SkillIconGetCel(const SkillsRecord* row);
+u32 SkillIconGetColour(Unit* unit, Skill* skill);
+void SkillIconDrawForPanel(CelFile* icon, const SkillsRecord* row, i32 owner, i32 charges, u32 state, i32 x, i32 y,
+                           u32 isLeft);
+void SkillIconShowTooltip(const SkillsRecord* row, u32 state, i32 level, i32 charges, i32 x, i32 y);
+void SkillShowQuantityTooltip(const SkillsRecord* row, i32 quantity, i32 x, i32 y);
+i32 SkillsGetField30(const Skill* skill);
+// Until the inventory panel: the cancel of an item being applied (cursor
+// state 6) and an item's name lines.
+void CancelUseCursor();
+void ItemPopupBuildName(Unit* item, char16_t* out, u32 size);
+// Until the item popup: an item's property lines.
+void ItemDescAppendProperties(Unit* item, char16_t* out, u32 size);
+// Until NPC talk and the shop.
+u32 ShopIsBrowseMode();
+u32 NpcShopGetPriceText(Unit* item, char16_t* out, u32 size);
+u32 NpcMenuIsMenuOpen();
+// Until the scroll text window.
+void TextOpenScrollWindow(Unit* item);
+// Until trade.
+u32 TradeIsRequestPending();
+// Until the client unit sounds: a player's speech and a unit's event sound.
+void UnitSndPlayerSpeech(Unit* unit, u32 speech);
+void UnitSndPlayEventSound(u32 unitId, u32 sound);

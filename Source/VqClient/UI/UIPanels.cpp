@@ -9,6 +9,7 @@
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/UIShared.h"
@@ -46,7 +47,7 @@ bool Open(u32 state) { return GetUIStateUnchecked(state) != 0; }
 void UIPanelsLoad() {
   // The unit graphics live as long as the game screen.
   GfxInit(GFX_COF_MEMORY_BUDGET);
-  ControlPanelLoad();
+  CtrlPanelLoad();
   MiniPanelLoad();
   TextLoad();
   LevelUpLoad();
@@ -74,7 +75,7 @@ void UIPanelsLoad() {
 
 void UIPanelsFree() {
   UIStatesFree();
-  ControlPanelFree();
+  CtrlPanelFree();
   if (GetPlayerUnit()) {
     CharacterPanelFree();
     SkillTreeFree();
@@ -136,7 +137,11 @@ void UIPlayerPanelsFree() {
   SetCursorItem(nullptr);
 }
 
-void UIPanelsUpdateColors() { UIPanelsUpdateColorsOfPanels(); }
+void UIPanelsUpdateColors() {
+  CtrlPanelInitStaminaColors();
+  CtrlPanelInitBeltColors();
+  UIPanelsUpdateColorsOfPanels();
+}
 
 void DrawUI(ClientView* view) {
   if (Open(UIStateCinematic)) return;
@@ -149,8 +154,8 @@ void DrawUI(ClientView* view) {
   UIDrawHoverUnitInfo(GetHoverUnit());
   if (Open(UIStateHirelingDisplay)) HirelingDisplayDraw();
   if (!Open(UIStateInventory) && !Open(UIStateShop) && !Open(UIStateItemUse)) {
-    ControlPanelDrawDurabilityAlert();
-    ControlPanelDrawAmmoAlert();
+    CtrlPanelDrawDurabilityWarnings();
+    CtrlPanelDrawQuantityWarnings();
   }
   if (Open(UIStateAutomap) && ViewGetShiftMode() != 3) AutomapDraw();
   UIDrawAreaTitle();
@@ -174,9 +179,9 @@ void DrawUI(ClientView* view) {
     HelpScreenDrawBorder();
     HelpScreenDrawBackground();
   }
-  ControlPanelDraw();
+  CtrlPanelDraw();
   if (Open(UIStateSkillSelect)) SkillSelectDraw();
-  if (Open(UIStateBelt)) BeltDraw();
+  if (Open(UIStateBelt)) BeltPinPopup();
   LevelUpButtonsUpdate();
   if (Open(UIStateHelpOverlay)) HelpOverlayDraw();
   if (Open(UIStateNewStats)) NewStatsButtonDraw();
@@ -184,7 +189,7 @@ void DrawUI(ClientView* view) {
   if (Open(UIStateNewSkills)) NewSkillsButtonDraw();
   NewSkillsButtonHint();
   if (Open(UIStateQuestNotice)) QuestNoticeDraw();
-  ControlPanelDrawOrbTexts();
+  CtrlPanelDrawOrbTexts();
   if (Open(UIStateMiniPanel)) MiniPanelDraw();
   if (Open(UIStateChat)) ChatDraw();
   if (Open(UIStateHelp)) {
@@ -196,7 +201,7 @@ void DrawUI(ClientView* view) {
   if (Open(UIStateShowItems) && ViewGetShiftMode() != 3) ShowItemsDraw();
   if (Open(UIStateNpcMenu)) NpcMenuDraw();
   if (Open(UIStateItemUse)) ItemUseDraw();
-  ControlPanelDrawOverlays();
+  CtrlPanelDrawHostilePicture();
   TextDrawMessages(view);
   VqWinDrawHoverText();
   UIDrawHoverTitles();

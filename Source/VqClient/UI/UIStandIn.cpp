@@ -37,8 +37,6 @@ void SkillSelectSetSide(u32 side) { Note("SkillSelectSetSide", side); }
 void SkillHotKeyAssign(u32 hotKey) { Note("SkillHotKeyAssign", hotKey); }
 void SkillHotKeyUse(u32 hotKey) { Note("SkillHotKeyUse", hotKey); }
 void SkillHotKeyStep(i32 step) { Note("SkillHotKeyStep", step); }
-u32 BeltColumnIsReady(u32) { return 0; }
-void BeltUseColumn(u32 column, u32, Unit*) { Note("BeltUseColumn", column); }
 void MessageLinesHideAll() { Note("MessageLinesHideAll", 0); }
 void HirelingDisplayCycle() { Note("HirelingDisplayCycle", 0); }
 // Nothing is drawn of the game menu yet: it does not open, so it never holds

@@ -33,8 +33,6 @@ void SkillSelectSetSide(u32 side);
 void SkillHotKeyAssign(u32 hotKey);
 void SkillHotKeyUse(u32 hotKey);
 void SkillHotKeyStep(i32 step);
-u32 BeltColumnIsReady(u32 column);
-void BeltUseColumn(u32 column, u32 shiftDown, Unit* unit);
 void MessageLinesHideAll();
 void HirelingDisplayCycle();
 void GameMenuOpen(u32 remember, u32 page);

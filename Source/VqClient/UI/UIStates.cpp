@@ -17,6 +17,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/ViewOrigin.h"
@@ -87,10 +88,10 @@ using Row = WindowMessageHandler;
 constexpr u32 M = WINHANDLER_MESSAGE;
 constexpr u32 K = WINHANDLER_KEYDOWN;
 
-const Row kControlPanel[] = {{M, PLAT_WM_LBUTTONDOWN, ControlPanelOnLeftButtonDown},
-                             {M, PLAT_WM_LBUTTONUP, ControlPanelOnLeftButtonUp},
-                             {M, PLAT_WM_MOUSEMOVE, ControlPanelOnMouseMove},
-                             {M, PLAT_WM_RBUTTONDOWN, ControlPanelOnRightButtonDown}};
+const Row kControlPanel[] = {{M, PLAT_WM_LBUTTONDOWN, CtrlPanelOnLeftButtonDown},
+                             {M, PLAT_WM_LBUTTONUP, CtrlPanelOnLeftButtonUp},
+                             {M, PLAT_WM_MOUSEMOVE, CtrlPanelOnMouseMove},
+                             {M, PLAT_WM_RBUTTONDOWN, CtrlPanelOnRightButtonDown}};
 const Row kInventory[] = {{M, PLAT_WM_LBUTTONDOWN, InventoryOnLeftButtonDown},
                           {M, PLAT_WM_LBUTTONUP, InventoryOnLeftButtonUp},
                           {M, PLAT_WM_RBUTTONDOWN, InventoryOnRightButtonDown},
