@@ -9,8 +9,7 @@
   X(InventoryOnLeftButtonDown) X(InventoryOnLeftButtonUp)                   \
   X(InventoryOnRightButtonDown) X(InventoryOnMouseMove) X(CharacterPanelOnLeftButtonDown)                    \
   X(CharacterPanelOnLeftButtonUp) X(SkillSelectOnLeftButtonDown) X(SkillTreeOnLeftButtonDown)                \
-  X(SkillTreeOnLeftButtonUp) X(NewStatsButtonOnLeftButtonDown) X(NewStatsButtonOnLeftButtonUp)               \
-  X(NewSkillsButtonOnLeftButtonDown) X(NewSkillsButtonOnLeftButtonUp) X(GameMenuOnLeftButtonDown)            \
+  X(SkillTreeOnLeftButtonUp) X(GameMenuOnLeftButtonDown)            \
   X(GameMenuOnLeftButtonUp) X(GameMenuOnDown) X(GameMenuOnUp) X(GameMenuOnLeft) X(GameMenuOnRight)           \
   X(GameMenuOnEnter) X(KeyConfigOnButtonDown) X(KeyConfigOnButtonUp) X(KeyConfigOnDown) X(KeyConfigOnUp)     \
   X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
@@ -35,11 +34,11 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
-  X(MiniPanelLoad) X(TextLoad) X(LevelUpLoad) X(HirelingsLoad) X(NpcMenuLoad)            \
+  X(MiniPanelLoad) X(TextLoad) X(HirelingsLoad) X(NpcMenuLoad)            \
   X(AutomapInit) X(WaypointsLoad) X(TradeReset) X(GoldDialogClearSlots) X(InventoryLoad) X(ItemUseLoad)      \
   X(DialogLoad) X(InventoryLoadBackgrounds) X(TextSliderLoad) X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
   X(CharacterPanelFree) X(SkillTreeFree) X(TextFree) X(MiniPanelFree) X(HelpScreenFree)  \
-  X(LevelUpFree) X(HirelingsFree) X(NpcMenuFree) X(AutomapShutdown) X(WaypointsFree) X(InventoryFree)        \
+  X(HirelingsFree) X(NpcMenuFree) X(AutomapShutdown) X(WaypointsFree) X(InventoryFree)        \
   X(ItemUseFree) X(QuestLogFree) X(InventoryFreeBackgrounds) X(DialogFree) X(TextSliderFree) X(MenusFree)    \
   X(KeyConfigFree) X(PartyPanelLoadPictures) X(CharacterPanelLoadTexts) X(SkillTreeLoadBackground)           \
   X(SkillIconsLoad) X(BeltLoad) X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
@@ -50,8 +49,7 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw) X(InventoryDraw) X(TradeDraw)                \
   X(SkillTreeDraw) X(CharacterPanelDraw) X(PartyPanelDraw) X(TextWindowDraw) X(WaypointsDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground) X(SkillSelectDraw)      \
-  X(LevelUpButtonsUpdate) X(HelpOverlayDraw) X(NewStatsButtonDraw) X(NewStatsButtonHint)                     \
-  X(NewSkillsButtonDraw) X(NewSkillsButtonHint) X(QuestNoticeDraw)                \
+  X(HelpOverlayDraw) X(QuestNoticeDraw)                \
   X(MiniPanelDraw) X(ChatDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(NpcMenuDraw) X(ItemUseDraw)              \
   X(UIDrawHoverTitles) X(UIDrawNameLabel) X(UIDrawMonsterTitle)                 \
   X(ClientEventDrawCountdown) X(UIPanelsUpdateColorsOfPanels)

@@ -9,6 +9,7 @@
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/LevelUp.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/UIOverlays.h"
@@ -182,12 +183,12 @@ void DrawUI(ClientView* view) {
   CtrlPanelDraw();
   if (Open(UIStateSkillSelect)) SkillSelectDraw();
   if (Open(UIStateBelt)) BeltPinPopup();
-  LevelUpButtonsUpdate();
+  LevelUpUpdateStates();
   if (Open(UIStateHelpOverlay)) HelpOverlayDraw();
-  if (Open(UIStateNewStats)) NewStatsButtonDraw();
-  NewStatsButtonHint();
-  if (Open(UIStateNewSkills)) NewSkillsButtonDraw();
-  NewSkillsButtonHint();
+  if (Open(UIStateNewStats)) LevelUpDrawNewStats();
+  else LevelUpDrawNewStatsIdle();
+  if (Open(UIStateNewSkills)) LevelUpDrawNewSkills();
+  else LevelUpDrawNewSkillsIdle();
   if (Open(UIStateQuestNotice)) QuestNoticeDraw();
   CtrlPanelDrawOrbTexts();
   if (Open(UIStateMiniPanel)) MiniPanelDraw();

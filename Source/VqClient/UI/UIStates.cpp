@@ -17,6 +17,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/LevelUp.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -101,10 +102,9 @@ const Row kCharacter[] = {{M, PLAT_WM_LBUTTONDOWN, CharacterPanelOnLeftButtonDow
 const Row kSkillSelect[] = {{M, PLAT_WM_LBUTTONDOWN, SkillSelectOnLeftButtonDown}};
 const Row kSkillTree[] = {{M, PLAT_WM_LBUTTONDOWN, SkillTreeOnLeftButtonDown},
                           {M, PLAT_WM_LBUTTONUP, SkillTreeOnLeftButtonUp}};
-const Row kNewStats[] = {{M, PLAT_WM_LBUTTONDOWN, NewStatsButtonOnLeftButtonDown},
-                         {M, PLAT_WM_LBUTTONUP, NewStatsButtonOnLeftButtonUp}};
-const Row kNewSkills[] = {{M, PLAT_WM_LBUTTONDOWN, NewSkillsButtonOnLeftButtonDown},
-                          {M, PLAT_WM_LBUTTONUP, NewSkillsButtonOnLeftButtonUp}};
+const Row kNewStats[] = {{M, PLAT_WM_LBUTTONDOWN, LevelUpOnNewStatsDown}, {M, PLAT_WM_LBUTTONUP, LevelUpOnNewStatsUp}};
+const Row kNewSkills[] = {{M, PLAT_WM_LBUTTONDOWN, LevelUpOnNewSkillsDown},
+                          {M, PLAT_WM_LBUTTONUP, LevelUpOnNewSkillsUp}};
 const Row kGameMenu[] = {{M, PLAT_WM_LBUTTONDOWN, GameMenuOnLeftButtonDown},
                          {M, PLAT_WM_LBUTTONUP, GameMenuOnLeftButtonUp},
                          {K, PLAT_VK_DOWN, GameMenuOnDown},

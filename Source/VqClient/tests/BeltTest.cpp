@@ -1,0 +1,230 @@
+// The belt: the requests its clicks and keys send over kit potions, its
+// highlight colours, and its pop-up as the mouse reaches it through the
+// window's queue.
+#include "UIPanelKit.h"
+
+#include "Platform/PlatInput.h"
+#include "VqClient/CORE/ClientMouse.h"
+#include "VqClient/CORE/ClientPump.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/SCmd.h"
+#include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/Panel.h"
+#include "VqClient/UI/UIPanels.h"
+#include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UI/UIStates.h"
+#include "VqCommon/DATATBLS/Belts.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqWin/Src/VqWinFont.h"
+
+namespace {
+
+std::vector<std::vector<u8>> gSent;
+u32 Catch(const u8* bytes, u32 length) {
+  gSent.emplace_back(bytes, bytes + length);
+  return length;
+}
+
+std::vector<u8> Message(u8 id, std::initializer_list<u32> values) {
+  std::vector<u8> m{id};
+  for (u32 v : values)
+    for (int i = 0; i < 4; ++i) m.push_back(static_cast<u8>(v >> (8 * i)));
+  return m;
+}
+
+class Belt : public vqtest::UIPanelKit {
+ protected:
+  void SetUp() override {
+    UIPanelKit::SetUp();
+    VqGfxSetResolution(0, 1);
+    VqWinInitFonts();
+    RegisterHandlerTable(m_window, GameInputTable, GAME_INPUT_ROWS);
+    UIPanelsLoad();
+    INVENTORYAlloc(nullptr, &m_player);
+    gSent.clear();
+    ClientSetTransportSend(Catch);
+    ClientSetStarted(1);
+    UITakeStandInCalls();
+  }
+  void TearDown() override {
+    ClientSetStarted(0);
+    ClientSetTransportSend(nullptr);
+    SetCursorItem(nullptr);
+    for (i32 s = 0; s < 4; ++s) BeltSetSlotFlag(s, 0);
+    BeltResetHover();
+    BeltHidePopup();
+    UICloseAllPanels(1, 0);
+    UIPanelsFree();
+    INVENTORYFree(m_player.pInventory);
+    m_player.pInventory = nullptr;
+    for (Unit* it : m_items) {
+      ITEMSDataRelease(nullptr, it);
+      UnitFree(it, __FILE__, __LINE__);
+    }
+    VqWinFreeFonts();
+    UnregisterHandlerTable(m_window, GameInputTable, GAME_INPUT_ROWS);
+    UIPanelKit::TearDown();
+  }
+  Unit* Item(const char* code) {
+    char c[5] = "    ";
+    for (int i = 0; i < 4 && code[i]; ++i) c[i] = code[i];
+    const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c));
+    EXPECT_GE(row, 0) << code;
+    Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+    it->eType = UNIT_ITEM;
+    it->dwUnitId = 700 + static_cast<u32>(m_items.size());
+    it->dwClassId = static_cast<u32>(row);
+    ITEMSDataInit(nullptr, it);
+    ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
+    StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
+    m_items.push_back(it);
+    return it;
+  }
+  // A potion in a belt slot, confirmed by the server when ready.
+  Unit* Belted(i32 slot, u32 ready = 1) {
+    Unit* it = Item("hp1");
+    it->dwMode = 2;
+    EXPECT_TRUE(INVENTORYPlaceInBelt(m_player.pInventory, it, slot));
+    BeltSetSlotFlag(slot, ready);
+    return it;
+  }
+  BeltBox Box(i32 slot) {
+    BeltBox box{};
+    DataTablesGetBeltSlotBox(BeltGetType(), 0, &box, slot);
+    return box;
+  }
+  void Post(u32 message, i32 x, i32 y, PlatWParam wparam = 0) {
+    if (message == PLAT_WM_MOUSEMOVE) ClientSetMousePos(x, y);
+    PlatPostMessage(m_window, message, wparam, static_cast<PlatLParam>((static_cast<u32>(y) << 16) | (x & 0xFFFF)));
+    PlatMsg msg{};
+    while (PlatPeekMessage(&msg, true)) PlatDispatchMessage(&msg);
+  }
+  void ClickSlot(i32 slot) {
+    const BeltBox b = Box(slot);
+    const i32 x = b.nLeft + 5, y = b.nTop + 5;
+    Post(PLAT_WM_MOUSEMOVE, x, y);
+    Post(PLAT_WM_LBUTTONDOWN, x, y, PLAT_MK_LBUTTON);
+    Post(PLAT_WM_LBUTTONUP, x, y);
+  }
+  // The colours of the 29 x 29 outlines drawn in the last pass.
+  static std::vector<u32> Outlines() {
+    std::vector<u32> out;
+    for (const std::string& line : vqgfxtest::RecordingLog()) {
+      i32 l = 0, t = 0, r = 0, b = 0;
+      u32 colour = 0, blend = 0;
+      if (std::sscanf(line.c_str(), "DrawFilledRect %d %d %d %d %u %u", &l, &t, &r, &b, &colour, &blend) == 6 &&
+          r - l == 29 && b - t == 29)
+        out.push_back(colour);
+    }
+    return out;
+  }
+  std::vector<Unit*> m_items;
+};
+
+TEST_F(Belt, AUseKeyWaitsForTheServersConfirmationAndAsksOnce) {
+  Unit* potion = Belted(0, 0);
+  BeltUseSlotKey(0);
+  EXPECT_TRUE(gSent.empty()) << "not yet confirmed";
+  BeltSetSlotFlag(0, 1);
+  BeltUseSlotKey(0);
+  ASSERT_EQ(gSent.size(), 1u);
+  EXPECT_EQ(gSent[0], Message(0x26, {potion->dwUnitId, 0, 0}));
+  BeltUseSlotKey(0);
+  EXPECT_EQ(gSent.size(), 1u) << "the request is under way";
+  BeltUseSlotKey(1);
+  EXPECT_EQ(gSent.size(), 1u) << "an empty slot";
+  // Key 2, as the window's queue delivers it, reaches the same use.
+  Unit* second = Belted(1);
+  KeyCommandsSetMode(KEY_MODE_ON, 1);
+  PlatPostMessage(m_window, PLAT_WM_KEYDOWN, '2', 1);
+  PlatMsg msg{};
+  while (PlatPeekMessage(&msg, true)) PlatDispatchMessage(&msg);
+  ASSERT_EQ(gSent.size(), 2u);
+  EXPECT_EQ(gSent[1], Message(0x26, {second->dwUnitId, 0, 0}));
+}
+
+TEST_F(Belt, ClicksPutSwapAndTakeWithTheirHighlight) {
+  Unit* potion = Belted(0);
+  struct Case {
+    const char* what;
+    i32 slot;
+    bool cursor;
+    u32 colour;  // index of the belt colours
+    u8 id;
+  } cases[] = {
+      {"a potion over an occupied slot swaps (olive)", 0, true, 3, 0x25},
+      {"a potion over an empty slot is put in (green)", 2, true, 1, 0x23},
+      {"no cursor item takes the slot's item", 0, false, 0, 0x24},
+  };
+  for (const Case& c : cases) {
+    gSent.clear();
+    Unit* held = nullptr;
+    if (c.cursor) {
+      held = Item("mp1");
+      held->dwMode = 4;
+      SetCursorItem(held);
+    }
+    const BeltBox b = Box(c.slot);
+    Post(PLAT_WM_MOUSEMOVE, b.nLeft + 5, b.nTop + 5);
+    if (c.cursor) {
+      vqgfxtest::RecordingClear();
+      CtrlPanelDraw();
+      const std::vector<u32> outlines = Outlines();
+      ASSERT_FALSE(outlines.empty()) << c.what;
+      EXPECT_EQ(outlines.back(), CtrlPanelGetBeltColor(c.colour)) << c.what;
+    }
+    ClickSlot(c.slot);
+    ASSERT_EQ(gSent.size(), 1u) << c.what;
+    EXPECT_EQ(gSent[0][0], c.id) << c.what;
+    const std::vector<u8> expected = c.id == 0x25   ? Message(0x25, {held->dwUnitId, potion->dwUnitId})
+                                     : c.id == 0x23 ? Message(0x23, {held->dwUnitId, 2})
+                                                    : Message(0x24, {potion->dwUnitId});
+    EXPECT_EQ(gSent[0], expected) << c.what;
+    SetCursorItem(nullptr);
+  }
+  // A right click uses the slot's item; outside an expansion game never for
+  // the hireling, even with shift.
+  BeltSetSlotFlag(0, 1);  // the server's answer ends the request
+  gSent.clear();
+  const BeltBox b = Box(0);
+  Post(PLAT_WM_RBUTTONDOWN, b.nLeft + 5, b.nTop + 5, 0x0004);
+  Post(PLAT_WM_RBUTTONUP, b.nLeft + 5, b.nTop + 5);
+  ASSERT_EQ(gSent.size(), 1u);
+  EXPECT_EQ(gSent[0], Message(0x26, {potion->dwUnitId, 0, 0}));
+}
+
+TEST_F(Belt, ClicksOnTheBeltNeverWalk) {
+  Belted(0);
+  const BeltBox b = Box(3);
+  Post(PLAT_WM_MOUSEMOVE, b.nLeft + 5, b.nTop + 5);
+  Post(PLAT_WM_LBUTTONDOWN, b.nLeft + 5, b.nTop + 5, PLAT_MK_LBUTTON);
+  EXPECT_NE(ClientGetLeftButtonState(), static_cast<u32>(MOUSE_PRESSED)) << "the world saw the press";
+  Post(PLAT_WM_LBUTTONUP, b.nLeft + 5, b.nTop + 5);
+  EXPECT_TRUE(gSent.empty()) << "an empty slot with nothing on the cursor asks nothing";
+}
+
+TEST_F(Belt, ThePopUpShowsFromTheRowAndASashNeverDrawsAbove) {
+  i32 w = 0, h = 0;
+  ClientGetScreenSize(&w, &h);
+  Belted(0);
+  ASSERT_EQ(BeltGetType(), 2);  // no belt worn: the sash
+  Post(PLAT_WM_MOUSEMOVE, w / 2 + 30, h - 20);
+  EXPECT_EQ(BeltIsPopupShown(), 1u);
+  vqgfxtest::RecordingClear();
+  CtrlPanelDraw();
+  EXPECT_EQ(BeltIsPopupRowsShown(), 0u);
+  EXPECT_TRUE(Drawn("DATA\\GLOBAL\\UI\\Panel\\ctrlpnl_popbelt").empty());
+  EXPECT_EQ(BeltGetRowCount(), 1);
+  Post(PLAT_WM_MOUSEMOVE, w / 2 + 30, h - 100);
+  EXPECT_EQ(BeltIsPopupShown(), 0u) << "off the belt it closes";
+  // The belt key's state holds it open.
+  ASSERT_EQ(SetUIState(UIStateBelt, 0, 0), 1u);
+  DrawUI(nullptr);
+  EXPECT_EQ(BeltIsPopupShown(), 1u);
+}
+
+}  // namespace
