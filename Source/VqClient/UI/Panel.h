@@ -58,9 +58,7 @@ i32 BeltGetType();
 // From the client item code: an item entered (1) or left (0) slot 0-3;
 // slots of 4 and more are ignored.
 void BeltSetSlotFlag(i32 slot, u32 flag);
-u32 BeltGetSlotFlag(i32 slot);
 void BeltResetHover();
-// The hover flag, so the control panel's handlers can clear it.
-void BeltClearHoverFlag();
 void BeltHidePopup();
-void BeltShowPopupByHover();
+// UI state 31's space key: every closable panel and the automap close.
+void BeltOnClearScreenKey(void* message);

@@ -361,17 +361,15 @@ void BeltSetSlotFlag(i32 slot, u32 flag) {
   if (!flag) gPending.clear();
 }
 
-u32 BeltGetSlotFlag(i32 slot) { return slot >= 0 && slot < 4 ? gBelt.ready[slot] : 0; }
-
 void BeltResetHover() {
   gBelt.hoveredSlot = gBelt.hoverX = gBelt.hoverY = -1;
   gBelt.hover = 0;
   gBelt.hovered = gBelt.lastHovered = nullptr;
 }
 
-void BeltClearHoverFlag() { gBelt.hover = 0; }
 void BeltHidePopup() { gBelt.popupShown = 0; }
-void BeltShowPopupByHover() { gBelt.popupShown = gBelt.popupByHover = 1; }
+
+void BeltOnClearScreenKey(void*) { UICloseAllPanels(1, 0); }
 
 // ---- the control panel's belt handlers ----
 

@@ -115,7 +115,7 @@ void UIPlayerPanelsLoad() {
   SkillIconsLoad();
   TradeReset();
   InvResetSelection();
-  BeltLoad();
+  BeltClearHoveredItem();
   InventoryLoadPlayer();
   QuestLogLoadPlayer();
   HirelingPopupLoadSetting();

@@ -18,6 +18,7 @@
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqWin/Src/VqWinFont.h"
 
@@ -225,6 +226,40 @@ TEST_F(Belt, ThePopUpShowsFromTheRowAndASashNeverDrawsAbove) {
   ASSERT_EQ(SetUIState(UIStateBelt, 0, 0), 1u);
   DrawUI(nullptr);
   EXPECT_EQ(BeltIsPopupShown(), 1u);
+}
+
+TEST_F(Belt, ABrokenBeltOrABeltItemWithoutARowIsNotFatal) {
+  // A worn belt of type 3 (four rows); then its row claims a type the belts
+  // table has not: the belt keeps type 3.
+  Unit* belt = Item("bl3");
+  belt->dwMode = 1;
+  ASSERT_TRUE(INVENTORYPlaceItemAtBodyLoc(m_player.pInventory, belt, 8));
+  // The belt code knows belts by item type 19; the kit numbers its types
+  // otherwise, so the row takes that type for the test.
+  ItemsRecord* row = DataTablesGetItemsRecord(belt->dwClassId);
+  const i16 type = row->nType;
+  row->nType = 19;
+  BeltDraw();
+  EXPECT_EQ(BeltGetType(), 3);
+  EXPECT_EQ(BeltGetRowCount(), 4);
+  const u8 kept = row->nBelt;
+  row->nBelt = 200;
+  BeltDraw();
+  row->nBelt = kept;
+  row->nType = type;
+  EXPECT_EQ(BeltGetType(), 3);
+  // A belt item whose class has no items row: outlined as not usable, and
+  // neither its key nor a click uses it.
+  Unit* odd = Belted(1);
+  odd->dwClassId = 0x7FFF;
+  vqgfxtest::RecordingClear();
+  BeltDraw();
+  EXPECT_EQ(Outlines(), (std::vector<u32>{CtrlPanelGetBeltColor(0)}));
+  BeltUseSlotKey(1);
+  const BeltBox b = Box(1);
+  Post(PLAT_WM_RBUTTONDOWN, b.nLeft + 5, b.nTop + 5);
+  EXPECT_TRUE(gSent.empty());
+  odd->dwClassId = belt->dwClassId;  // let the release find a row
 }
 
 }  // namespace
