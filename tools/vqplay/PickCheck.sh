@@ -2,7 +2,9 @@
 # The pick scripts end to end: a potion the game drops beside the player goes
 # into the belt when picked up (0x9C action 14), a helm is worn (0x9D action
 # 6) with the player standing within 4 squares of where it fell; the client's
-# and the server's traces agree.
+# and the server's traces agree. With the potion in the belt, clicks between
+# the control panel's controls walk nowhere, and a use of the belt slot
+# names the potion.
 # usage: PickCheck.sh VQPLAY VQDATA SCRIPTS
 set -eu
 play="$1"; vqdata="$2"; scripts="$3"
@@ -42,4 +44,13 @@ tail -1 "$d/helm.st" | awk -v s="$square" 'BEGIN { split(s, p, " ") }
   { dx = $5 - p[1]; dy = $7 - p[2]; if (dx < 0) dx = -dx; if (dy < 0) dy = -dy; exit (dx > 4 || dy > 4) }' ||
   fail "pick-helm: the player at $(tail -1 "$d/helm.st") is not within 4 squares of $square"
 [ -s "$d/h.png" ] || fail "pick-helm: no picture"
+# walks TRACE: the client's walk requests.
+walks() { awk '$2 == "c2s" && ($3 == "01" || $3 == "03")' "$1" | wc -l; }
+run belt-use
+after "$d/belt-use.t" "$picked" 9c0e || fail "belt-use: no 0x9C action 14 for $picked"
+[ "$(walks "$d/belt-use.t")" -eq "$(walks "$d/pick-potion.t")" ] ||
+  fail "belt-use: the clicks in the control panel's rows walked"
+id=$(printf '%08x' "$picked" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')
+awk -v want="26${id}0000000000000000" '$2 == "c2s" && $3 == "26" && $4 != want { bad = 1 } END { exit bad }' \
+  "$d/belt-use.t" || fail "belt-use: a belt use that does not name the potion: $(awk '$3 == "26"' "$d/belt-use.t")"
 echo "PickCheck: ok"
