@@ -1,11 +1,11 @@
 #include "VqClient/UI/LevelUp.h"
 
 #include "Corbel/Src/StringTable.h"
-#include "Tessel/KMsg.h"
 #include "VqClient/CORE/ClientArchive.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/Sound/ClientSound.h"
+#include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStates.h"
@@ -73,18 +73,13 @@ Box SkillsBox() {
 // At 640 x 480 the message's point, at 800 x 600 the mouse's.
 bool Over(const Box& box, void* message) {
   if (Wide()) return box.Holds(GetMouseX(), GetMouseY());
-  const u32 l = static_cast<u32>(KMsgParams(message)->lparam);
-  return box.Holds(static_cast<i32>(l & 0xFFFF), static_cast<i32>((l >> 16) & 0xFFFF));
+  i32 x = 0, y = 0;
+  CtrlPanelMessagePoint(message, &x, &y);
+  return box.Holds(x, y);
 }
 
 bool MouseOver(const Box& box) { return box.Holds(GetMouseX(), GetMouseY()); }
 
-void Handled(void* message) {
-  MSGPARAMS* m = KMsgParams(message);
-  m->useResult = 1;
-  m->result = 0;
-  KMsgBreakHandlerChain(m);
-}
 
 i32 SocketWidth() {
   CelContext context{};
@@ -117,7 +112,7 @@ void Down(void* message, const Box& box, u32* pressed, u32 npcShift) {
   SoundPlayAtUnit(4, nullptr, 0, 0, 0);
   CursorOnButtonDown(message);
   if (ViewGetShiftMode() == npcShift && NpcMenuIsMenuOpen()) return;
-  Handled(message);
+  CtrlPanelConsume(message);
 }
 
 void Up(void* message, const Box& box, u32* pressed, u32 buttonState, u32 panel) {
@@ -128,7 +123,7 @@ void Up(void* message, const Box& box, u32* pressed, u32 buttonState, u32 panel)
   if (!clicked) return;
   if (!Wide()) SetUIState(buttonState, 1, 0);
   SetUIState(panel, 0, 0);
-  Handled(message);
+  CtrlPanelConsume(message);
 }
 
 }  // namespace

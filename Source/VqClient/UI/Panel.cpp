@@ -119,19 +119,6 @@ bool MouseWithin(i32 left, i32 right, i32 top, i32 bottom) {
   return Within(GetMouseX(), GetMouseY(), left, right, top, bottom);
 }
 
-void Point(void* message, i32* x, i32* y) {
-  const u32 l = static_cast<u32>(KMsgParams(message)->lparam);
-  *x = static_cast<i32>(l & 0xFFFF);
-  *y = static_cast<i32>((l >> 16) & 0xFFFF);
-}
-
-void Handled(void* message) {
-  MSGPARAMS* m = KMsgParams(message);
-  m->useResult = 1;
-  m->result = 0;
-  KMsgBreakHandlerChain(m);
-}
-
 bool LivingPlayer(Unit* unit) { return unit && unit->eType == UNIT_PLAYER && unit->dwMode != kPlayerDeadMode; }
 
 i32 MaxOf(Unit* unit, u32 channel) {
@@ -160,6 +147,10 @@ void CancelCursorAction() {
 }
 
 void SaveFlag(const char* name, u32 value) { KRegSaveValue(kProductKey, name, 0, value); }
+u32 LoadFlag(const char* name) {
+  u32 value = 0;
+  return KRegLoadValue(kProductKey, name, 0, &value) && value ? 1 : 0;
+}
 
 // ---- drawing ----
 
@@ -394,10 +385,8 @@ void CtrlPanelLoad() {
   gImages.skillPoints = LoadUIImage("Panel\\skillpoints");
   gImages.run = LoadUIImage("Panel\\runbutton");
   gImages.hostile = LoadUIImage("Panel\\hostilepic");
-  u32 value = 0;
-  gShowLifeText = KRegLoadValue(kProductKey, "Show HP Text", 0, &value) && value ? 1 : 0;
-  value = 0;
-  gShowManaText = KRegLoadValue(kProductKey, "Show MP Text", 0, &value) && value ? 1 : 0;
+  gShowLifeText = LoadFlag("Show HP Text");
+  gShowManaText = LoadFlag("Show MP Text");
   for (OrbSmoothing& orb : gOrbs) orb = OrbSmoothing{};
 }
 
@@ -603,7 +592,22 @@ void CtrlPanelDrawHostilePicture() {
 
 // ---- input ----
 
+void CtrlPanelMessagePoint(void* message, i32* x, i32* y) {
+  const u32 l = static_cast<u32>(KMsgParams(message)->lparam);
+  *x = static_cast<i32>(l & 0xFFFF);
+  *y = static_cast<i32>((l >> 16) & 0xFFFF);
+}
+
+void CtrlPanelConsume(void* message) {
+  MSGPARAMS* m = KMsgParams(message);
+  m->useResult = 1;
+  m->result = 0;
+  KMsgBreakHandlerChain(m);
+}
+
 namespace {
+void Point(void* message, i32* x, i32* y) { CtrlPanelMessagePoint(message, x, y); }
+void Handled(void* message) { CtrlPanelConsume(message); }
 bool Refused() { return ClientIsGameEnding() || IsPlayerDead(); }
 }  // namespace
 

@@ -35,6 +35,11 @@ CelFile* CtrlPanelGetGemSocket();
 CelFile* CtrlPanelGetSkillPoints();
 CelFile* CtrlPanelGetPopBelt();
 
+// The message's point (low and high words) and its consumption: handled,
+// the handler chain broken. Shared by the panel's handlers.
+void CtrlPanelMessagePoint(void* message, i32* x, i32* y);
+void CtrlPanelConsume(void* message);
+
 // ---- belt ----
 void BeltDraw();
 void BeltDrawHoverText();

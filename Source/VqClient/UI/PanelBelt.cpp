@@ -152,18 +152,8 @@ void DrawCursorHighlight(const BeltsRecord& record, Inventory* inventory) {
   GfxDrawRectangle(box.nLeft, box.nTop, kSlotSize, kSlotSize, CtrlPanelGetBeltColor(colour), 0);
 }
 
-void Handled(void* message) {
-  MSGPARAMS* m = KMsgParams(message);
-  m->useResult = 1;
-  m->result = 0;
-  KMsgBreakHandlerChain(m);
-}
-
-void Point(void* message, i32* x, i32* y) {
-  const u32 l = static_cast<u32>(KMsgParams(message)->lparam);
-  *x = static_cast<i32>(l & 0xFFFF);
-  *y = static_cast<i32>((l >> 16) & 0xFFFF);
-}
+void Handled(void* message) { CtrlPanelConsume(message); }
+void Point(void* message, i32* x, i32* y) { CtrlPanelMessagePoint(message, x, y); }
 
 bool InBeltRow(i32 x, i32 y) {
   i32 w = 0, h = 0;
