@@ -354,10 +354,11 @@ struct QuantityRow {
 constexpr QuantityRow kQuantityRows[5] = {
     {0, {50, 25, 10}}, {3, {15, 10, 5}}, {6, {5, 4, 2}}, {9, {15, 10, 5}}, {12, {5, 4, 2}}};
 
+// The item types table writes -1 for "shoots nothing".
 bool Shoots(Unit* shooter, Unit* other) {
   if (!shooter) return false;
   const i32 type = ITEMSGetShoots(shooter);
-  return type != 0 && (!other || !ITEMSIsA(other, type));
+  return type > 0 && (!other || !ITEMSIsA(other, type));
 }
 
 bool MagicOrBetter(Unit* item) {
@@ -563,7 +564,7 @@ void CtrlPanelDrawDurabilityWarnings() {
     bool quiver = false, type51 = false;
     if (worn[i].worn) level = worn[i].percent <= 0 ? 2 : worn[i].percent <= 20 ? 1 : 0;
     if (worn[i].durable) {
-      quiver = ITEMSGetQuiver(item) != 0;
+      quiver = ITEMSGetQuiver(item) > 0;
       type51 = ITEMSIsA(item, 51) != 0;
     }
     u32 offset = 0;

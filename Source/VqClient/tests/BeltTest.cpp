@@ -60,31 +60,11 @@ class Belt : public vqtest::UIPanelKit {
     BeltHidePopup();
     UICloseAllPanels(1, 0);
     UIPanelsFree();
-    INVENTORYFree(m_player.pInventory);
-    m_player.pInventory = nullptr;
-    for (Unit* it : m_items) {
-      ITEMSDataRelease(nullptr, it);
-      UnitFree(it, __FILE__, __LINE__);
-    }
     VqWinFreeFonts();
     UnregisterHandlerTable(m_window, GameInputTable, GAME_INPUT_ROWS);
     UIPanelKit::TearDown();
   }
-  Unit* Item(const char* code) {
-    char c[5] = "    ";
-    for (int i = 0; i < 4 && code[i]; ++i) c[i] = code[i];
-    const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c));
-    EXPECT_GE(row, 0) << code;
-    Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
-    it->eType = UNIT_ITEM;
-    it->dwUnitId = 700 + static_cast<u32>(m_items.size());
-    it->dwClassId = static_cast<u32>(row);
-    ITEMSDataInit(nullptr, it);
-    ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
-    StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
-    m_items.push_back(it);
-    return it;
-  }
+  Unit* Item(const char* code) { return NewItem(code, 0); }
   // A potion in a belt slot, confirmed by the server when ready.
   Unit* Belted(i32 slot, u32 ready = 1) {
     Unit* it = Item("hp1");
@@ -123,7 +103,6 @@ class Belt : public vqtest::UIPanelKit {
     }
     return out;
   }
-  std::vector<Unit*> m_items;
 };
 
 TEST_F(Belt, AUseKeyWaitsForTheServersConfirmationAndAsksOnce) {

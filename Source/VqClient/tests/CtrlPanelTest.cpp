@@ -13,6 +13,7 @@
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqWin/Src/VqWinFont.h"
 
 namespace {
@@ -254,6 +255,67 @@ TEST_F(CtrlPanel, TheOrbNumberTogglesAreKept) {
   Click(60, h - 40);
   ASSERT_TRUE(KRegLoadValue("Vharune II", "Show HP Text", 0, &value));
   EXPECT_EQ(value, 0u);
+}
+
+TEST_F(CtrlPanel, TheItemWarningsByQuantityAndDurability) {
+  INVENTORYAlloc(nullptr, &m_player);
+  Unit* bow = NewItem("bow", 1);
+  ASSERT_TRUE(INVENTORYPlaceItemAtBodyLoc(m_player.pInventory, bow, 4));
+  Unit* sword = NewItem("swd", 1);
+  ItemsRecord* arrowsRow = nullptr;
+  struct Case {
+    const char* what;
+    i32 arrows;  // 0: none in the other hand
+    std::vector<std::string> icons;
+  } cases[] = {
+      {"26 arrows: the first frame", 26, {"0 585 155"}},
+      {"10 arrows: the third", 10, {"2 585 155"}},
+      {"51 arrows: none", 51, {}},
+      {"a bow alone misses its ammunition", 0, {"2 585 155"}},
+  };
+  for (const Case& c : cases) {
+    Unit* arrows = nullptr;
+    if (c.arrows) {
+      arrows = NewItem("aqv", 1);
+      arrowsRow = DataTablesGetItemsRecord(arrows->dwClassId);
+      arrowsRow->nQntwarning = 1;
+      StatsSetUnitStat(arrows, 70, c.arrows, 0);
+      ASSERT_TRUE(INVENTORYPlaceItemAtBodyLoc(m_player.pInventory, arrows, 5));
+    }
+    vqgfxtest::RecordingClear();
+    CtrlPanelDrawQuantityWarnings();
+    EXPECT_EQ(Drawn(kPanel + "Invwarn"), c.icons) << c.what;
+    if (arrows) INVENTORYRemoveItem(arrows);
+  }
+  if (arrowsRow) arrowsRow->nQntwarning = 0;
+  // A weapon that shoots nothing needs nothing in the other hand.
+  INVENTORYRemoveItem(bow);
+  ASSERT_TRUE(INVENTORYPlaceItemAtBodyLoc(m_player.pInventory, sword, 4));
+  vqgfxtest::RecordingClear();
+  CtrlPanelDrawQuantityWarnings();
+  EXPECT_TRUE(Drawn(kPanel + "Invwarn").empty());
+  INVENTORYRemoveItem(sword);
+
+  // A helm at 10 % of its durability: every location draws, the helm worn.
+  // The kit's armor rows have no durability: the helm's row takes some.
+  Unit* helm = NewItem("hlm", 1);
+  ItemsRecord* helmRow = DataTablesGetItemsRecord(helm->dwClassId);
+  const auto durability = helmRow->nDurability;
+  helmRow->nDurability = 20;
+  StatsSetUnitStat(helm, 73, 20, 0);
+  StatsSetUnitStat(helm, 72, 10, 0);
+  ASSERT_TRUE(ITEMSHasDurability(helm));
+  ASSERT_TRUE(INVENTORYPlaceItemAtBodyLoc(m_player.pInventory, helm, 1));
+  vqgfxtest::RecordingClear();
+  CtrlPanelDrawDurabilityWarnings();
+  EXPECT_TRUE(Drawn(kPanel + "DuroIcon").empty()) << "at 50 % nothing warns";
+  StatsSetUnitStat(helm, 72, 2, 0);
+  vqgfxtest::RecordingClear();
+  CtrlPanelDrawDurabilityWarnings();
+  // Locations 1, 3, 8, 9 and 10, the helm at level 1; the empty hands are skipped.
+  EXPECT_EQ(Drawn(kPanel + "DuroIcon"),
+            (std::vector<std::string>{"12 580 110", "4 580 110", "2 580 110", "3 580 110", "0 580 110"}));
+  helmRow->nDurability = durability;
 }
 
 }  // namespace

@@ -16,7 +16,11 @@
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
@@ -50,6 +54,13 @@ class UIPanelKit : public WorldKit {
     SetPlayerUnit(&m_player);
   }
   void TearDown() override {
+    if (m_player.pInventory) INVENTORYFree(m_player.pInventory);
+    m_player.pInventory = nullptr;
+    for (Unit* it : m_items) {
+      ITEMSDataRelease(nullptr, it);
+      UnitFree(it, __FILE__, __LINE__);
+    }
+    m_items.clear();
     SetPlayerUnit(nullptr);
     StatsFreeUnitStats(&m_player);
     KMsgUnregisterAllWindows();
@@ -75,6 +86,25 @@ class UIPanelKit : public WorldKit {
     }
     return rows;
   }
+  // A normal item of the kit's row, freed at the end of the test (with the
+  // player's inventory, when one was made).
+  Unit* NewItem(const char* code, u32 mode) {
+    char c[5] = "    ";
+    for (int i = 0; i < 4 && code[i]; ++i) c[i] = code[i];
+    const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c));
+    EXPECT_GE(row, 0) << code;
+    Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+    it->eType = UNIT_ITEM;
+    it->dwUnitId = 700 + static_cast<u32>(m_items.size());
+    it->dwClassId = static_cast<u32>(row);
+    it->dwMode = mode;
+    ITEMSDataInit(nullptr, it);
+    ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
+    StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
+    m_items.push_back(it);
+    return it;
+  }
+  std::vector<Unit*> m_items;
   PlatHwnd m_window = 0;
   DrlgLevel m_level{};
   DrlgRoom m_drlgRoom{};
