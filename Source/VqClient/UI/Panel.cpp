@@ -2,6 +2,7 @@
 // the buttons, the item warnings and UI state 0's click handlers.
 #include "VqClient/UI/Panel.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -373,7 +374,15 @@ bool MagicOrBetter(Unit* item) {
 void CtrlPanelLoad() {
   gImages.button = LoadUIImage("Panel\\btn");
   const bool six = SysIsExpansionInstalled() && ClientIsExpansionGame();
-  gImages.inventory = LoadUIImage(six ? "Panel\\InvChar6" : "Panel\\InvChar");
+  // Four languages keep their own inventory background under DATA\LOCAL.
+  const int language = StringTableGetLanguage();
+  if (language >= 6 && language <= 9) {
+    char path[64];
+    std::snprintf(path, sizeof(path), "%s\\UI\\%s", "DATA\\LOCAL", six ? "InvChar6" : "InvChar");
+    gImages.inventory = LoadArchiveFile(path, 0);
+  } else {
+    gImages.inventory = LoadUIImage(six ? "Panel\\InvChar6" : "Panel\\InvChar");
+  }
   gImages.arrow = LoadUIImage("Panel\\Arrow");
   gImages.warnings = LoadUIImage("Panel\\Invwarn");
   gImages.durability = LoadUIImage("Panel\\DuroIcon");
