@@ -118,12 +118,15 @@ struct ClientHarness::Session {
   };
   std::vector<Message> posts;
   bool killPending = false;
+  bool grantPending = false;
+  i32 grantStats = 0, grantSkills = 0;
   std::string clientTrace, serverTrace, state;
 
   void RunGame();
   void OnFrame();
   void GiveTurnBack();
   void KillServerPlayer();
+  void GrantServerPoints();
   // From the test: lets the game run until it gives the turn back or ends.
   void RunUntilTurn();
 };
@@ -201,6 +204,7 @@ void ClientHarness::Session::OnFrame() {
   for (const Message& m : posts) PlatPostMessage(ClientGetMainWindow(), m.message, m.wParam, m.lParam);
   posts.clear();
   if (std::exchange(killPending, false)) KillServerPlayer();
+  if (std::exchange(grantPending, false)) GrantServerPoints();
   if (leaving) {
     leftAt = frames;
     PlatPostMessage(ClientGetMainWindow(), PLAT_WM_CLOSE, 0, 0);
@@ -216,6 +220,17 @@ void ClientHarness::Session::KillServerPlayer() {
   if (player && player->dwMode != PLRMODE_DEATH && player->dwMode != PLRMODE_DEAD) {
     StatsSetUnitStat(player, STATS_HITPOINTS, 0, 0);
     StartModeID(game, player, PLRMODES_NO_SKILL, PLRMODE_DEATH, player->eType, player->dwUnitId, 0);
+  }
+  SrvUnlockInProcessGame(game);
+}
+
+void ClientHarness::Session::GrantServerPoints() {
+  Unit* own = GetPlayerUnit();
+  KGAMEDATA* game = SrvLockInProcessGame();
+  if (!game) return;
+  if (Unit* player = own ? SUnitFindUnit(game, UNIT_PLAYER, own->dwUnitId) : nullptr) {
+    StatsSetUnitStat(player, 4, grantStats, 0);
+    StatsSetUnitStat(player, 5, grantSkills, 0);
   }
   SrvUnlockInProcessGame(game);
 }
@@ -289,6 +304,14 @@ bool ClientHarness::Post(u32 message, u32 wParam, u32 lParam) {
 bool ClientHarness::KillPlayer() {
   if (!Running()) return false;
   m_session->killPending = true;
+  return true;
+}
+
+bool ClientHarness::GrantPoints(i32 stats, i32 skills) {
+  if (!Running()) return false;
+  m_session->grantPending = true;
+  m_session->grantStats = stats;
+  m_session->grantSkills = skills;
   return true;
 }
 

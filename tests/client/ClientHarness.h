@@ -67,6 +67,11 @@ class ClientHarness {
   // goes to 0 and the server starts its death mode, as a blow without an
   // attacker does. False when no session runs.
   bool KillPlayer();
+  // The in-process server's player is given unspent stat and skill points
+  // (the base values of stats 4 and 5 set) as the game resumes, under the
+  // game's lock; the server's stat updates carry them to the client. False
+  // when no session runs.
+  bool GrantPoints(i32 stats, i32 skills);
   // The input script of the next session, one script line each (the layer's
   // grammar; MS counts from the game window's creation; an aim line aims as
   // vqplay's do). False with "line N: why" when a line is refused, or when a
