@@ -4,7 +4,9 @@
 // maze room, each stepped (MonsterClientUpdate) and drawn (GfxDrawUnit); and
 // the panel draw pass with every UI state that can be open together, the
 // area title and the death screen up; each against clearing and presenting one frame of the
-// same renderer. budget_ratio is the share of the 40 ms a step lasts in play.
+// same renderer; the control panel's draws with both orb numbers, a belt of
+// four potions and its pop-up. budget_ratio is the share of the 40 ms a step
+// lasts in play.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/View.h"
+#include "VqClient/UI/Panel.h"
 #include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStates.h"
@@ -26,6 +29,15 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/INVENTORY/InventoryPlace.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/Stats/Stats.h"
+#include "Tessel/KReg.h"
+#include "VqClient/CORE/ClientCursor.h"
+#include "VqWin/Src/VqWinFont.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqGfx.h"
@@ -225,9 +237,71 @@ void DrawUIAllOpen(benchmark::State& state) {
   h.Leave();
 }
 
+// The control panel as a frame draws it, both orb numbers shown, a belt of
+// four of the kit's potions popped up with the mouse on its first slot.
+void ControlPanelDraw(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  Unit* player = GetPlayerUnit();
+  Inventory* inventory = player ? player->pInventory : nullptr;
+  const i32 row = DataTablesGetItemsIndexFromCode(ItemCode("hp1 "));
+  if (!inventory || row < 0) {
+    state.SkipWithError("no inventory or no potion row");
+    return;
+  }
+  std::vector<Unit*> potions;
+  for (i32 slot = 0; slot < 4; ++slot) {
+    Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+    it->eType = UNIT_ITEM;
+    it->dwUnitId = 0x7F000000u + static_cast<u32>(slot);
+    it->dwClassId = static_cast<u32>(row);
+    it->dwMode = 2;
+    ITEMSDataInit(nullptr, it);
+    ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
+    StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
+    potions.push_back(it);
+    if (!INVENTORYPlaceInBelt(inventory, it, slot)) state.SkipWithError("a potion did not go into the belt");
+    BeltSetSlotFlag(slot, 1);
+  }
+  KRegSaveValue("Vharune II", "Show HP Text", 0, 1);
+  KRegSaveValue("Vharune II", "Show MP Text", 0, 1);
+  CtrlPanelFree();
+  CtrlPanelLoad();
+  i32 w = 640, hgt = 480;
+  ClientGetScreenSize(&w, &hgt);
+  ClientSetMousePos(w / 2 + 30, hgt - 20);
+  BeltOnHover(w / 2 + 30, hgt - 20, inventory);
+  SetUIState(UIStateBelt, 0, 0);  // the belt key holds the pop-up
+  TimeSteps(state, [&] {
+    BeginScene(0, 0, 0, 0);
+    BeltPinPopup();
+    CtrlPanelDraw();
+    CtrlPanelDrawOrbTexts();
+    VqWinDrawHoverText();
+    gpGfxRenderer->EndScene();
+    return true;
+  });
+  state.counters["popup_shown"] = BeltIsPopupShown();
+  SetUIState(UIStateBelt, 1, 0);
+  for (i32 slot = 0; slot < 4; ++slot) BeltSetSlotFlag(slot, 0);
+  BeltResetHover();
+  BeltHidePopup();
+  for (Unit* it : potions) {
+    INVENTORYRemoveItem(it);
+    ITEMSDataRelease(nullptr, it);
+    UnitFree(it, __FILE__, __LINE__);
+  }
+  KRegSaveValue("Vharune II", "Show HP Text", 0, 0);
+  KRegSaveValue("Vharune II", "Show MP Text", 0, 0);
+  CtrlPanelFree();
+  CtrlPanelLoad();
+  h.Leave();
+}
+
 }  // namespace
 
 BENCHMARK(GameStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ClearPresent)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MonsterFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(DrawUIAllOpen)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(ControlPanelDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
