@@ -310,8 +310,8 @@ void BeltUseSlot(Inventory* inventory, Unit* unit, u32 forHireling, i32 slot) {
   if (Pending(item)) return;
   SendCmdDDD(0x26, item->dwUnitId, forHireling ? 1 : 0, 0);
   MarkPending(item);
-  const u32 hireling = forHireling ? RosterFindPetId(unit, kHirelingPetType, 0) : 0;
-  if (forHireling && hireling) {
+  const u32 hireling = forHireling ? RosterFindPetId(unit, kHirelingPetType, 0) : ROSTER_NO_ID;
+  if (hireling != ROSTER_NO_ID) {
     const bool potion = ITEMSIsA(item, 76) || ITEMSIsA(item, 81) || ITEMSIsA(item, 80);
     UnitSndPlayEventSound(hireling, potion ? 84 : 85);
   } else {

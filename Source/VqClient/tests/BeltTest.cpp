@@ -7,6 +7,7 @@
 #include "VqClient/CORE/ClientMouse.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/Panel.h"
@@ -175,6 +176,38 @@ TEST_F(Belt, ClicksPutSwapAndTakeWithTheirHighlight) {
   Post(PLAT_WM_RBUTTONUP, b.nLeft + 5, b.nTop + 5);
   ASSERT_EQ(gSent.size(), 1u);
   EXPECT_EQ(gSent[0], Message(0x26, {potion->dwUnitId, 0, 0}));
+}
+
+TEST_F(Belt, AShiftRightClickUsesTheItemOnTheHirelingInExpansionGamesOnly) {
+  Unit* potion = Belted(0);
+  struct Case {
+    const char* what;
+    u8 expansion;
+    bool hireling;
+    u32 flag;
+    std::vector<std::string> calls;  // the hireling's sound; the item's own plays otherwise
+  } cases[] = {
+      // The kit's potions are of none of the three potion types: sound 85.
+      {"an expansion game with a hireling", 1, true, 1, {"UnitSndPlayEventSound 85"}},
+      {"an expansion game without one", 1, false, 1, {}},
+      {"a classic game", 0, true, 0, {}},
+  };
+  for (const Case& c : cases) {
+    ClientSetExpansionGame(c.expansion);
+    if (c.hireling) RosterPetsAdd(900, m_player.dwUnitId, 7, 0);
+    BeltSetSlotFlag(0, 1);  // the last request answered
+    SendResetLastMessage();  // the client drops a request repeated at once
+    gSent.clear();
+    UITakeStandInCalls();
+    const BeltBox b = Box(0);
+    Post(PLAT_WM_RBUTTONDOWN, b.nLeft + 5, b.nTop + 5, 0x0004);
+    Post(PLAT_WM_RBUTTONUP, b.nLeft + 5, b.nTop + 5);
+    ASSERT_EQ(gSent.size(), 1u) << c.what;
+    EXPECT_EQ(gSent[0], Message(0x26, {potion->dwUnitId, c.flag, 0})) << c.what;
+    EXPECT_EQ(UITakeStandInCalls(), c.calls) << c.what;
+    if (c.hireling) RosterPetsRemove(900);
+  }
+  ClientSetExpansionGame(0);
 }
 
 TEST_F(Belt, ClicksOnTheBeltNeverWalk) {
