@@ -210,6 +210,34 @@ TEST_F(Belt, AShiftRightClickUsesTheItemOnTheHirelingInExpansionGamesOnly) {
   ClientSetExpansionGame(0);
 }
 
+TEST_F(Belt, TheKeyLabelIsCutToFitItsSlot) {
+  Belted(0);
+  struct Case {
+    const char* what;
+    u32 key;
+    bool cut;
+  } cases[] = {{"a digit", '1', false}, {"the kit's long name of the space bar", PLAT_VK_SPACE, true}};
+  for (const Case& c : cases) {
+    u32 message = 0;
+    ASSERT_EQ(KeyBindingSet(CmdUseBelt1, 1, c.key, &message), 1u) << c.what;
+    const FontId before = VqWinSetFont(1);
+    std::u16string name = KeyBindingGetKeyName(CmdUseBelt1, 1);
+    const size_t whole = name.size();
+    while (!name.empty() && VqWinGetTextWidth(name.c_str()) > 28) name.pop_back();
+    VqWinSetFont(before);
+    u32 glyphs = 0;
+    for (char16_t ch : name) glyphs += ch != u' ' ? 1 : 0;
+    ASSERT_GT(glyphs, 0u) << c.what;
+    EXPECT_EQ(name.size() < whole, c.cut) << c.what;
+    vqgfxtest::RecordingClear();
+    BeltDraw();
+    u32 drawn = 0;
+    for (const std::string& line : vqgfxtest::RecordingLog()) drawn += line.rfind("DrawImageRecolored", 0) == 0;
+    EXPECT_EQ(drawn, glyphs) << c.what;
+  }
+  KeyBindingClear(CmdUseBelt1, 1);
+}
+
 TEST_F(Belt, ClicksOnTheBeltNeverWalk) {
   Belted(0);
   const BeltBox b = Box(3);
