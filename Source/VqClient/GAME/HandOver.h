@@ -49,7 +49,6 @@ void PlayerClientTakeCorpse(u32 playerId, u32 corpseId);
 // ---- client rules: a new monster ----
 void ClientMonsterClassEffect(Unit* unit, u32 classId);
 void ClientMonsterApplyHirelingRecord(Unit* unit);
-void ClientMonsterStartCreationSound(Unit* unit);
 
 // ---- panels and texts ----
 void SkillTreeMarkChanged();

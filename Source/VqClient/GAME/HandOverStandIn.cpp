@@ -101,9 +101,6 @@ void ClientMonsterClassEffect(Unit* unit, u32 classId) {
 void ClientMonsterApplyHirelingRecord(Unit* unit) {
   HandOverRecord("ClientMonsterApplyHirelingRecord %s", U(unit).c_str());
 }
-void ClientMonsterStartCreationSound(Unit* unit) {
-  HandOverRecord("ClientMonsterStartCreationSound %s", U(unit).c_str());
-}
 
 void SkillTreeMarkChanged() { HandOverRecord("SkillTreeMarkChanged"); }
 void TextShowChatMessage(const ChatRecord* r) {

@@ -16,6 +16,7 @@
 #include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
@@ -167,8 +168,9 @@ void OnPlayerVitals(const u8* m) {
   }
 }
 
-void OnUnitSound(const u8*) {
-  // Unit sounds come with the sound issue.
+void OnUnitSound(const u8* m) {
+  UnitSndPlayEventSound(KLoad32(m + NetMsgUnitWord::kUnitId), m[NetMsgUnitWord::kType],
+                        KLoad16(m + NetMsgUnitWord::kValue));
 }
 
 void OnObjectAppear(const u8* m) {

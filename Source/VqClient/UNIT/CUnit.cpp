@@ -18,6 +18,7 @@
 #include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
@@ -246,8 +247,9 @@ void ClientUnitFree(Unit* unit) {
   ClientUnitFreeLight(unit);
   ParticleFree(unit);
   ClientUnitEventFreeAll(unit);
+  UnitSndFreeUnit(unit);
   GfxFreeUnitGfx(unit);
-  // Sounds, overhead texts and the client monster, object, item and missile
+  // Overhead texts and the client monster, object, item and missile
   // data come with their modules.
   switch (unit->eType) {
     case UNIT_PLAYER:
