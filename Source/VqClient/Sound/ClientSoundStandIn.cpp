@@ -2,9 +2,12 @@
 // texts and the quest log's entries until their issues build them.
 #include "VqClient/Sound/ClientSound.h"
 
+#include "VqClient/UNIT/UnitSnd.h"
+
 void MusicStop() {}
 void MusicReset() {}
-void MusicUpdate() {}
+// The music update's one part that is built: the level-entry remarks.
+void MusicUpdate() { UnitSndLevelEntrySpeech(); }
 void AmbienceUpdate() {}
 void MusicPlayEvent(i32, i32, i32, i32, i32, i32, i32) {}
 void MusicSetEventSecond(i32, i32) {}
