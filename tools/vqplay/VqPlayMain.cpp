@@ -34,6 +34,7 @@
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
@@ -80,6 +81,8 @@ constexpr const char* kHelp =
     "  --units FILE   after each game step one line per client monster, by id: FRAME monster\n"
     "                 ID class C mode M x X y Y frame F dir D life L (F the whole animation\n"
     "                 frame, D the 64-step direction, L the life in whole points); then one\n"
+    "                 line per client missile, by id: FRAME missile ID class C x X y Y frame F\n"
+    "                 owner TYPE:ID (F its frames left, 6:0 for none); then one\n"
     "                 line per client item, by id: FRAME item ID class C mode M x X y Y; then\n"
     "                 FRAME state TYPE:ID STATE on|off for each state a unit gained or lost\n"
     "  --ui FILE      after each game step: STEP open LIST shift M (the open UI states\n"
@@ -294,6 +297,18 @@ void WriteUnits(u32 step) {
     const i32 life = u->pStatList ? StatsGetUnitStat(u, 6, 0) >> 8 : 0;
     std::fprintf(gRun.units, "%u monster %u class %d mode %u x %d y %d frame %d dir %u life %d\n", step, u->dwUnitId,
                  u->dwClassId, u->dwMode, x, y, u->nAnimFrame >> 8, UnitGetDirection(u), life);
+  }
+  std::vector<Unit*> missiles;
+  static std::vector<Unit*>* gathered;
+  gathered = &missiles;
+  ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), [](Unit* u) { gathered->push_back(u); });
+  std::sort(missiles.begin(), missiles.end(), [](const Unit* a, const Unit* b) { return a->dwUnitId < b->dwUnitId; });
+  for (Unit* u : missiles) {
+    i32 x = 0, y = 0;
+    ClientUnitGetSquare(u, &x, &y);
+    const bool owned = u->dwFlagsEx & UNIT_FLAGEX_HAS_OWNER;
+    std::fprintf(gRun.units, "%u missile %u class %d x %d y %d frame %d owner %u:%u\n", step, u->dwUnitId,
+                 u->dwClassId, x, y, MissileGetCurrentFrame(u), owned ? u->dwOwnerType : 6u, owned ? u->dwOwnerId : 0u);
   }
   WriteItemAndStateLines(step);
 }

@@ -1,6 +1,7 @@
 // The server's unit messages. A message that names a unit the client does
 // not know is dropped; a message whose contents fail a check is dropped with
 // a log line, never halting the client.
+#include "VqClient/UNIT/Missile.h"
 #include "VqClient/GAME/MsgUnits.h"
 
 #include <cstring>
@@ -191,10 +192,7 @@ void OnPlayerAppear(const u8* m) {
                      KLoad16(m + NetMsgPlayerAppear::kX), KLoad16(m + NetMsgPlayerAppear::kY), name);
 }
 
-void OnMissileAppear(const u8* m) {
-  // Client missiles come with the client effects; the class is checked here.
-  (void)m;
-}
+void OnMissileAppear(const u8* m) { ClientCreateMissileFromMessage(m); }
 
 void OnMonsterValue(const u8* m) { MonsterClientSetOwnerFromMessage(m); }
 

@@ -1,6 +1,7 @@
 // Client unit modes: mode commands by unit type, reconciling a position the
 // server reports, direct mode changes with their hit overlay, path helpers
 // and the per-frame update of one unit.
+#include "VqClient/UNIT/Missile.h"
 #include "VqClient/UNIT/UnitSnd.h"
 #include "VqClient/ENGINE/Particle.h"
 #include "VqClient/UNIT/UnitMode.h"
@@ -266,6 +267,7 @@ void ClientUnitUpdate(Unit* unit) {
   // updates come with their modules.
   if (type == UNIT_PLAYER) PlayerClientUpdate(unit);
   if (type == UNIT_MONSTER) MonsterClientUpdate(unit);
+  if (type == UNIT_MISSILE) MissileCltDoDispatch(unit);
   Unit* still = local ? FindLocalClientUnit(id, type) : FindClientUnit(id, type);
   if (still != unit) return;
   if (type == UNIT_PLAYER || type == UNIT_MONSTER) UnitSndUpdateFootsteps(unit);

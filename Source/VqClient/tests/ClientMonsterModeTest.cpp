@@ -34,14 +34,13 @@ namespace {
 
 constexpr u32 kHusk = 690, kThrall = 691, kGnawer = 692;
 
-// The missiles the blood asked for since the last call.
+// The missiles the blood made since the last call (their owner's hook saw them).
 std::vector<i32> BloodMissiles() {
   std::vector<i32> out;
   for (const std::string& l : HandOverLog()) {
     u32 type, id;
-    i32 missile, x, y;
-    if (std::sscanf(l.c_str(), "ClientCreateMissileFromUnit %u:%u %d %d %d", &type, &id, &missile, &x, &y) == 5)
-      out.push_back(missile);
+    i32 missile;
+    if (std::sscanf(l.c_str(), "MonsterClientOnMissile %u:%u %d", &type, &id, &missile) == 3) out.push_back(missile);
   }
   HandOverClear();
   return out;
