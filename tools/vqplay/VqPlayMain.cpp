@@ -4,8 +4,10 @@
 // frames as a user would, and writes what happened: a line per session event
 // and a line per message through the client's transport.
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <utility>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +61,7 @@ constexpr const char* kHelp =
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
     "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec] [--draw-log FILE]\n"
-    "              [--units FILE] [--ui FILE] [--sound FILE]\n"
+    "              [--units FILE] [--ui FILE] [--sound FILE] [--server-script FILE]\n"
     "              [-- GAME-OPTIONS]\n"
     "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
@@ -87,6 +89,10 @@ constexpr const char* kHelp =
     "                 FRAME state TYPE:ID STATE on|off for each state a unit gained or lost\n"
     "  --ui FILE      after each game step: STEP open LIST shift M (the open UI states\n"
     "                 ascending, comma-separated, - for none; M the view's shift mode)\n"
+    "  --server-script FILE  lines STEP LINE: LINE runs on the in-process server's game\n"
+    "                 before that game step (spawn CLASS X Y, X Y offsets from the\n"
+    "                 controlled unit's square; request ID MODE on TYPE TID, ID may be\n"
+    "                 last, the last monster spawned, and TID player); answers go to --log\n"
     "  --sound FILE   one line per event of the client's sound system: STEP init rows N envs E\n"
     "                 slots S mode M | STEP load ROW BYTES wait|async | STEP unload ROW |\n"
     "                 STEP bad ROW WHY | STEP start ROW slot K x X y Y vol V pan P (a sound\n"
@@ -156,8 +162,46 @@ struct Run {
   std::FILE* units = nullptr;
   std::FILE* ui = nullptr;
   std::FILE* sound = nullptr;
+  // The server script's lines by step, and the next one to run.
+  std::vector<std::pair<u32, std::string>> serverLines;
+  std::size_t nextServerLine = 0;
 };
 Run gRun;
+
+// Reads "STEP LINE" lines (blank lines and # comments skipped), in step order.
+bool ReadServerScript(const std::string& path, std::string* why) {
+  std::ifstream in(path);
+  if (!in) {
+    *why = "cannot read " + path;
+    return false;
+  }
+  std::string line;
+  for (u32 n = 1; std::getline(in, line); ++n) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    long long step = -1;
+    std::string rest;
+    if (!(words >> step) || step < 0 || step > 0xFFFFFFFFll || !std::getline(words >> std::ws, rest) || rest.empty()) {
+      *why = path + " line " + std::to_string(n) + ": not STEP LINE";
+      return false;
+    }
+    gRun.serverLines.emplace_back(static_cast<u32>(step), rest);
+  }
+  std::stable_sort(gRun.serverLines.begin(), gRun.serverLines.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return true;
+}
+
+void OnEvent(const char* line);
+
+void RunServerLines(u32 step) {
+  while (gRun.nextServerLine < gRun.serverLines.size() && gRun.serverLines[gRun.nextServerLine].first <= step) {
+    const std::string& line = gRun.serverLines[gRun.nextServerLine++].second;
+    const std::string answer = playkit::ServerCommand(line);
+    if (answer.rfind("error:", 0) == 0) std::fprintf(stderr, "%s: server line \"%s\": %s\n", kTool, line.c_str(), answer.c_str());
+    OnEvent(("server " + line + ": " + answer).c_str());
+  }
+}
 
 void WriteDrawLog(u32 step) {
   const std::vector<std::string>& log = vqgfxtest::RecordingLog();
@@ -339,6 +383,7 @@ void WriteUi(u32 step) {
 void OnFrame() {
   ++gRun.frames;
   const u32 steps = ClientGetGameFrame();
+  if (ClientIsStarted() && GetPlayerUnit()) RunServerLines(steps + 1);
   if (gRun.drawLog) WriteDrawLog(steps);
   if (gRun.state && steps != gRun.lastStep) WriteState();
   if (gRun.units && steps != gRun.lastStep) WriteUnits(steps);
@@ -451,6 +496,10 @@ int main(int argc, char** argv) {
       if (!value(&tracePath)) return toolargs::Fail(kTool, "--trace takes a file");
     } else if (a == "--state") {
       if (!value(&statePath)) return toolargs::Fail(kTool, "--state takes a file");
+    } else if (a == "--server-script") {
+      std::string path, why;
+      if (!value(&path)) return toolargs::Fail(kTool, "--server-script takes a file");
+      if (!ReadServerScript(path, &why)) return toolargs::Fail(kTool, why);
     } else if (a == "--sound") {
       if (!value(&soundPath)) return toolargs::Fail(kTool, "--sound takes a file");
     } else if (a == "--ui") {
