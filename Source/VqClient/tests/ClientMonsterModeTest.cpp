@@ -56,16 +56,7 @@ class ClientMonsterMode : public vqtest::WorldKit {
     ClientGameInit();
     m_room = vqtest::ClientLoadTownRoom();
     ASSERT_NE(m_room, nullptr);
-    DungeonRect r{};
-    DungeonGetRoomGameRect(m_room, &r);
-    // A free square with free squares around it, away from the room's edges.
-    for (i32 y = r.nTop + 4; y < r.nBottom - 4 && m_x == 0; ++y)
-      for (i32 x = r.nLeft + 4; x < r.nRight - 8 && m_x == 0; ++x)
-        if (!CollisionTestRect(m_room, x - 3, y - 3, 10, 7, 0xFFFF)) {
-          m_x = x;
-          m_y = y;
-        }
-    ASSERT_NE(m_x, 0) << "no free spot in the town room";
+    ASSERT_TRUE(vqtest::ClientFreeSquare(m_room, &m_x, &m_y)) << "no free spot in the town room";
     m_player = ClientCreatePlayer(1, 0, 0, 0, "Hero");
     ASSERT_NE(m_player, nullptr);
     SetPlayerUnit(m_player);
