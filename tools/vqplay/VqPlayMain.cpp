@@ -20,6 +20,7 @@
 #include "Platform/PlatInput.h"
 #include "Platform/PlatPng.h"
 #include "Platform/PlatProcess.h"
+#include "Platform/PlatSound.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "ToolArgs.h"
@@ -31,6 +32,8 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/Sound/SoundSystem.h"
+#include "media/VqSound.h"
+#include "media/VqSoundChannel.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
@@ -165,6 +168,8 @@ struct Run {
   // The server script's lines by step, and the next one to run.
   std::vector<std::pair<u32, std::string>> serverLines;
   std::size_t nextServerLine = 0;
+  // The sound output: SDL_DISKAUDIOFILE when SDL_AUDIODRIVER is disk.
+  std::FILE* audio = nullptr;
 };
 Run gRun;
 
@@ -193,6 +198,21 @@ bool ReadServerScript(const std::string& path, std::string* why) {
 }
 
 void OnEvent(const char* line);
+
+// One game step of the headless mixer's output (40 ms, 16-bit stereo at
+// 22050 Hz): the channels' cursors move in step with the game, and the
+// samples go to the audio file when there is one.
+void MixStep() {
+  constexpr u32 kFrames = 22050 * 40 / 1000;
+  auto* device = static_cast<PlatSoundDevice*>(VqSoundIsEnabled());
+  if (!device) return;
+  // The channels' passes run here too, in step, so two runs hear the same.
+  if (VqSoundMixerThreadRunning()) VqSoundStopMixerThread();
+  i16 out[kFrames * 2];
+  if (!PlatSoundMixerRender(device, out, kFrames)) return;
+  VqSoundMixerPass();
+  if (gRun.audio) std::fwrite(out, sizeof(out), 1, gRun.audio);
+}
 
 void RunServerLines(u32 step) {
   while (gRun.nextServerLine < gRun.serverLines.size() && gRun.serverLines[gRun.nextServerLine].first <= step) {
@@ -384,6 +404,7 @@ void OnFrame() {
   ++gRun.frames;
   const u32 steps = ClientGetGameFrame();
   if (ClientIsStarted() && GetPlayerUnit()) RunServerLines(steps + 1);
+  if (steps != gRun.lastStep) MixStep();
   if (gRun.drawLog) WriteDrawLog(steps);
   if (gRun.state && steps != gRun.lastStep) WriteState();
   if (gRun.units && steps != gRun.lastStep) WriteUnits(steps);
@@ -526,6 +547,16 @@ int main(int argc, char** argv) {
   PlatSetInstallFolder(dir.c_str());
   if (!script.empty()) setenv("VQ_INPUT_SCRIPT", script.c_str(), 1);
   PlatLayerSetHeadless(true);
+  // The mixer device plays headless: its cursors move as each game step
+  // renders its samples, so sounds end in step with the game.
+  static PlatSoundProfile mixer;
+  mixer.mixerDevice = true;
+  PlatSoundSetProfile(&mixer);
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  const char* audioFile = std::getenv("SDL_DISKAUDIOFILE");
+  if (driver && std::strcmp(driver, "disk") == 0 && audioFile && *audioFile &&
+      !(gRun.audio = std::fopen(audioFile, "wb")))
+    return toolargs::Fail(kTool, std::string("cannot write ") + audioFile);
   PlatTestClockEnable(true);
 
   if (!logPath.empty() && !(gRun.log = std::fopen(logPath.c_str(), "w")))
@@ -582,6 +613,7 @@ int main(int argc, char** argv) {
   if (gRun.ui) std::fclose(gRun.ui);
   if (gRun.drawLog) std::fclose(gRun.drawLog);
   if (gRun.units) std::fclose(gRun.units);
+  if (gRun.audio) std::fclose(gRun.audio);
   SoundSetEventSink(nullptr);
   if (gRun.sound) std::fclose(gRun.sound);
   if (status == 0 && (gRun.mismatches > 0 || gRun.quitPosted)) return 2;
