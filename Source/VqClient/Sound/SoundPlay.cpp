@@ -560,6 +560,10 @@ void SoundUpdateInstances(u32 now) {
       if (!TryStart(in, e, now, remove)) continue;
     }
     e = SoundGetEntry(in->sound);  // the chosen variant's row
+    if (!e) {
+      remove[index] = true;
+      continue;
+    }
     if (in->state == SOUND_STATE_WAITING && due && !in->slot) {
       if (!e->nLoop && !(e->nAsyncOnly && e->nLoadState == 1)) remove[index] = true;
       continue;

@@ -390,7 +390,8 @@ Unit* ClientCreateMissile(ClientMissileParams* p) {
   if (p->flags & CLT_MISSILE_FIT_DISTANCE) {
     i32 distance = UnitGetDistanceToPoint(missile, aimX, aimY);
     if (distance == 0) distance = 1;
-    const u32 speed = static_cast<u32>(velocity * 16);
+    // A velocity at or below 0 keeps the range as the frames.
+    const u32 speed = velocity > 0 && velocity * 16 <= 0xFFFFFFFFll ? static_cast<u32>(velocity * 16) : 0;
     if (speed != 0) {
       const u32 fitted = static_cast<u32>(static_cast<u64>(static_cast<u32>(distance)) * 65536u / speed);
       const i32 f = static_cast<i32>(fitted > 0x7FFF ? 0x7FFF : fitted);

@@ -131,6 +131,34 @@ TEST_F(ClientMissile, SpeedSlowingAndRangeAtCreation) {
   }
 }
 
+TEST_F(ClientMissile, ADistanceFitNeedsAPositiveVelocity) {
+  const i32 range = m_row->nRange + m_row->nLevRange;
+  struct Case {
+    i32 velocity;
+    bool fitted;
+  } cases[] = {{-2, false}, {0, false}, {4, true}};
+  for (const Case& c : cases) {
+    ClientMissileParams p{};
+    p.flags = CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT | CLT_MISSILE_VELOCITY | CLT_MISSILE_FIT_DISTANCE;
+    p.owner = m_player;
+    p.missile = kArrow;
+    p.x = m_x;
+    p.y = m_y;
+    p.targetX = m_x + 4;
+    p.targetY = m_y;
+    p.velocity = c.velocity;
+    p.level = 1;
+    Unit* missile = ClientCreateMissile(&p);
+    ASSERT_NE(missile, nullptr) << c.velocity;
+    EXPECT_EQ(MissileGetTotalFrames(missile) != range, c.fitted) << c.velocity;
+  }
+  // A server message naming a class the table lacks makes nothing.
+  u8 m[32] = {0x73};
+  m[5] = 0xFF;
+  m[6] = 0x7F;
+  EXPECT_EQ(ClientCreateMissileFromMessage(m), nullptr);
+}
+
 TEST_F(ClientMissile, AnAimAtItsOwnStartFliesToTheOwnersFacing) {
   Unit* missile = Fire(m_player, m_x, m_y);
   ASSERT_NE(missile, nullptr);
