@@ -72,3 +72,12 @@ bool CheckScript(const std::string& text, std::string* why);
 bool WriteLastFramePng(const std::string& path);
 
 }  // namespace playkit
+
+namespace playkit {
+// One line of the server monster probe's grammar run on the in-process
+// server's game: "spawn CLASS X Y" (X Y signed offsets from the controlled
+// unit's square) and "request ID MODE on TYPE TID", where ID may be "last"
+// (the last monster spawned) and TID "player" (the controlled unit). The
+// answer: "monster ID", "started M", "refused M", "none" or "error: WHY".
+std::string ServerCommand(const std::string& line);
+}  // namespace playkit

@@ -2,10 +2,15 @@
 # The client's sound system in a real run: started with the table's rows and
 # sixteen slots in mode 0, the kit's two "Cache" rows loaded waiting at the
 # first sound tick, shut down at the end, the same lines on a second run; a
-# kit whose row names a 44100 Hz file runs too and reports that row bad.
-# usage: SoundCheck.sh VQPLAY VQDATA SOUNDS-TXT
+# kit whose row names a 44100 Hz file runs too and reports that row bad. The
+# walk into the maze plays the monsters' footsteps and cries on the channel
+# slots, left and right of the centre, each start ending before shutdown; a
+# thrall the server script puts east of the figure cries right of the centre;
+# the mixed output written to SDL_DISKAUDIOFILE is not silent; two walks
+# write the same lines and the same samples.
+# usage: SoundCheck.sh VQPLAY VQDATA SOUNDS-TXT WALK-SCRIPT SERVER-SCRIPT
 set -eu
-play="$1"; vqdata="$2"; table="$3"
+play="$1"; vqdata="$2"; table="$3"; walk="$4"; server="$5"
 d=$(mktemp -d)
 trap 'rm -rf "$d"' EXIT
 export VHARUNE2_ROOT="$d/root" SDL_AUDIODRIVER=disk
@@ -32,4 +37,29 @@ cmp -s "$d/a.txt" "$d/b.txt" || fail "two runs wrote different sound lines"
 (cd "$d" && "$play" "$d/rate" run --seed 7 --frames 60 --sound "$d/r.txt" 2>"$d/err") ||
   fail "the run over the 44100 Hz kit did not exit 0: $(head -3 "$d/err")"
 grep -q " bad $idle format " "$d/r.txt" || fail "row $idle is not reported bad: $(cat "$d/r.txt")"
+row() { awk -F'\t' -v n="$1" '$1 == n { print NR - 2 }' "$table"; }
+step=$(row mon_step); growl=$(row mon_growl); growlc=$(row mon_growl_c)
+for run in w1 w2; do
+  # A fresh root each: a first run's saved state changes the next one's game.
+  (cd "$d" && VHARUNE2_ROOT="$d/root-$run" SDL_DISKAUDIOFILE="$d/$run.raw" "$play" "$d/data" run --seed 4242 \
+    --script "$walk" --server-script "$server" --frames 1500 --sound "$d/$run.txt" 2>"$d/err") ||
+    fail "walk run $run did not exit 0: $(head -3 "$d/err")"
+done
+cmp -s "$d/w1.txt" "$d/w2.txt" || fail "two walks wrote different sound lines"
+cmp -s "$d/w1.raw" "$d/w2.raw" || fail "two walks mixed different samples"
+# 1500 steps of 40 ms, 16-bit stereo at 22050 Hz, not all silence.
+[ "$(wc -c <"$d/w1.raw")" -eq $((1500 * 882 * 4)) ] || fail "the mixed output is $(wc -c <"$d/w1.raw") bytes"
+od -An -v -tx1 "$d/w1.raw" | grep -q '[1-9a-f]' || fail "the mixed output is silent"
+awk -v s="$step" -v g="$growl" -v gc="$growlc" '
+  $2 == "start" { n[$3]++; open[$3]++; if ($3 == s) { if ($13 < 128) left++; if ($13 > 128) right++ }
+                  if ($5 < 0 || $5 > 15) bad = "slot " $5 }
+  $2 == "start" && $1 >= 905 && $1 < 1100 && ($3 == g || $3 == g + 1 || $3 == gc) && $7 > 0 && $13 > 128 { east++ }
+  $2 == "end" { open[$3]-- }
+  END { if (bad) { print bad; exit 1 }
+        if (!n[s]) { print "no footstep row " s " started"; exit 1 }
+        if (!(left && right)) { print "footsteps not heard on both sides: " left + 0 " left, " right + 0 " right"; exit 1 }
+        if (n[g] + n[g + 1] + n[gc] == 0) { print "no cry of the growl group started"; exit 1 }
+        if (!east) { print "no cry right of the centre once the east thrall attacks"; exit 1 }
+        for (r in open) if (open[r] != 0) { print "row " r " started " open[r] " more times than it ended"; exit 1 } }
+' "$d/w1.txt" >"$d/why" || fail "the walk's sound lines: $(cat "$d/why")"
 echo "SoundCheck: the sound system's lines as expected"

@@ -4,8 +4,10 @@
 // frames as a user would, and writes what happened: a line per session event
 // and a line per message through the client's transport.
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <utility>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "Platform/PlatInput.h"
 #include "Platform/PlatPng.h"
 #include "Platform/PlatProcess.h"
+#include "Platform/PlatSound.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "ToolArgs.h"
@@ -29,11 +32,14 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/Sound/SoundSystem.h"
+#include "media/VqSound.h"
+#include "media/VqSoundChannel.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
@@ -58,7 +64,7 @@ constexpr const char* kHelp =
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
     "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec] [--draw-log FILE]\n"
-    "              [--units FILE] [--ui FILE] [--sound FILE]\n"
+    "              [--units FILE] [--ui FILE] [--sound FILE] [--server-script FILE]\n"
     "              [-- GAME-OPTIONS]\n"
     "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
@@ -80,13 +86,22 @@ constexpr const char* kHelp =
     "  --units FILE   after each game step one line per client monster, by id: FRAME monster\n"
     "                 ID class C mode M x X y Y frame F dir D life L (F the whole animation\n"
     "                 frame, D the 64-step direction, L the life in whole points); then one\n"
+    "                 line per client missile, by id: FRAME missile ID class C x X y Y frame F\n"
+    "                 owner TYPE:ID (F its frames left, 6:0 for none); then one\n"
     "                 line per client item, by id: FRAME item ID class C mode M x X y Y; then\n"
     "                 FRAME state TYPE:ID STATE on|off for each state a unit gained or lost\n"
     "  --ui FILE      after each game step: STEP open LIST shift M (the open UI states\n"
     "                 ascending, comma-separated, - for none; M the view's shift mode)\n"
+    "  --server-script FILE  lines STEP LINE: LINE runs on the in-process server's game\n"
+    "                 before that game step (spawn CLASS X Y, X Y offsets from the\n"
+    "                 controlled unit's square; request ID MODE on TYPE TID, ID may be\n"
+    "                 last, the last monster spawned, and TID player); answers go to --log\n"
     "  --sound FILE   one line per event of the client's sound system: STEP init rows N envs E\n"
     "                 slots S mode M | STEP load ROW BYTES wait|async | STEP unload ROW |\n"
-    "                 STEP bad ROW WHY | STEP shutdown, each ending with sf F (the sound frame)\n"
+    "                 STEP bad ROW WHY | STEP start ROW slot K x X y Y vol V pan P (a sound\n"
+    "                 reached channel slot K at listener offset X, Y with volume V and pan P,\n"
+    "                 128 the centre) | STEP end ROW (its instance ended) | STEP shutdown,\n"
+    "                 each ending with sf F (the sound frame)\n"
     "  --server-trace FILE  the same lines as the server saw them: each message its pump\n"
     "                 handed on (c2s) and each message it sent (s2c) for the in-process client\n"
     "  --dump-level server:FILE|client:FILE  at the last step, the levels of every room\n"
@@ -150,8 +165,63 @@ struct Run {
   std::FILE* units = nullptr;
   std::FILE* ui = nullptr;
   std::FILE* sound = nullptr;
+  // The server script's lines by step, and the next one to run.
+  std::vector<std::pair<u32, std::string>> serverLines;
+  std::size_t nextServerLine = 0;
+  // The sound output: SDL_DISKAUDIOFILE when SDL_AUDIODRIVER is disk.
+  std::FILE* audio = nullptr;
 };
 Run gRun;
+
+// Reads "STEP LINE" lines (blank lines and # comments skipped), in step order.
+bool ReadServerScript(const std::string& path, std::string* why) {
+  std::ifstream in(path);
+  if (!in) {
+    *why = "cannot read " + path;
+    return false;
+  }
+  std::string line;
+  for (u32 n = 1; std::getline(in, line); ++n) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    long long step = -1;
+    std::string rest;
+    if (!(words >> step) || step < 0 || step > 0xFFFFFFFFll || !std::getline(words >> std::ws, rest) || rest.empty()) {
+      *why = path + " line " + std::to_string(n) + ": not STEP LINE";
+      return false;
+    }
+    gRun.serverLines.emplace_back(static_cast<u32>(step), rest);
+  }
+  std::stable_sort(gRun.serverLines.begin(), gRun.serverLines.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return true;
+}
+
+void OnEvent(const char* line);
+
+// One game step of the headless mixer's output (40 ms, 16-bit stereo at
+// 22050 Hz): the channels' cursors move in step with the game, and the
+// samples go to the audio file when there is one.
+void MixStep() {
+  constexpr u32 kFrames = 22050 * 40 / 1000;
+  auto* device = static_cast<PlatSoundDevice*>(VqSoundIsEnabled());
+  if (!device) return;
+  // The channels' passes run here too, in step, so two runs hear the same.
+  if (VqSoundMixerThreadRunning()) VqSoundStopMixerThread();
+  i16 out[kFrames * 2];
+  if (!PlatSoundMixerRender(device, out, kFrames)) return;
+  VqSoundMixerPass();
+  if (gRun.audio) std::fwrite(out, sizeof(out), 1, gRun.audio);
+}
+
+void RunServerLines(u32 step) {
+  while (gRun.nextServerLine < gRun.serverLines.size() && gRun.serverLines[gRun.nextServerLine].first <= step) {
+    const std::string& line = gRun.serverLines[gRun.nextServerLine++].second;
+    const std::string answer = playkit::ServerCommand(line);
+    if (answer.rfind("error:", 0) == 0) std::fprintf(stderr, "%s: server line \"%s\": %s\n", kTool, line.c_str(), answer.c_str());
+    OnEvent(("server " + line + ": " + answer).c_str());
+  }
+}
 
 void WriteDrawLog(u32 step) {
   const std::vector<std::string>& log = vqgfxtest::RecordingLog();
@@ -292,6 +362,18 @@ void WriteUnits(u32 step) {
     std::fprintf(gRun.units, "%u monster %u class %d mode %u x %d y %d frame %d dir %u life %d\n", step, u->dwUnitId,
                  u->dwClassId, u->dwMode, x, y, u->nAnimFrame >> 8, UnitGetDirection(u), life);
   }
+  std::vector<Unit*> missiles;
+  static std::vector<Unit*>* gathered;
+  gathered = &missiles;
+  ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), [](Unit* u) { gathered->push_back(u); });
+  std::sort(missiles.begin(), missiles.end(), [](const Unit* a, const Unit* b) { return a->dwUnitId < b->dwUnitId; });
+  for (Unit* u : missiles) {
+    i32 x = 0, y = 0;
+    ClientUnitGetSquare(u, &x, &y);
+    const bool owned = u->dwFlagsEx & UNIT_FLAGEX_HAS_OWNER;
+    std::fprintf(gRun.units, "%u missile %u class %d x %d y %d frame %d owner %u:%u\n", step, u->dwUnitId,
+                 u->dwClassId, x, y, MissileGetCurrentFrame(u), owned ? u->dwOwnerType : 6u, owned ? u->dwOwnerId : 0u);
+  }
   WriteItemAndStateLines(step);
 }
 
@@ -321,6 +403,8 @@ void WriteUi(u32 step) {
 void OnFrame() {
   ++gRun.frames;
   const u32 steps = ClientGetGameFrame();
+  if (ClientIsStarted() && GetPlayerUnit()) RunServerLines(steps + 1);
+  if (steps != gRun.lastStep) MixStep();
   if (gRun.drawLog) WriteDrawLog(steps);
   if (gRun.state && steps != gRun.lastStep) WriteState();
   if (gRun.units && steps != gRun.lastStep) WriteUnits(steps);
@@ -433,6 +517,10 @@ int main(int argc, char** argv) {
       if (!value(&tracePath)) return toolargs::Fail(kTool, "--trace takes a file");
     } else if (a == "--state") {
       if (!value(&statePath)) return toolargs::Fail(kTool, "--state takes a file");
+    } else if (a == "--server-script") {
+      std::string path, why;
+      if (!value(&path)) return toolargs::Fail(kTool, "--server-script takes a file");
+      if (!ReadServerScript(path, &why)) return toolargs::Fail(kTool, why);
     } else if (a == "--sound") {
       if (!value(&soundPath)) return toolargs::Fail(kTool, "--sound takes a file");
     } else if (a == "--ui") {
@@ -459,6 +547,16 @@ int main(int argc, char** argv) {
   PlatSetInstallFolder(dir.c_str());
   if (!script.empty()) setenv("VQ_INPUT_SCRIPT", script.c_str(), 1);
   PlatLayerSetHeadless(true);
+  // The mixer device plays headless: its cursors move as each game step
+  // renders its samples, so sounds end in step with the game.
+  static PlatSoundProfile mixer;
+  mixer.mixerDevice = true;
+  PlatSoundSetProfile(&mixer);
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  const char* audioFile = std::getenv("SDL_DISKAUDIOFILE");
+  if (driver && std::strcmp(driver, "disk") == 0 && audioFile && *audioFile &&
+      !(gRun.audio = std::fopen(audioFile, "wb")))
+    return toolargs::Fail(kTool, std::string("cannot write ") + audioFile);
   PlatTestClockEnable(true);
 
   if (!logPath.empty() && !(gRun.log = std::fopen(logPath.c_str(), "w")))
@@ -515,6 +613,7 @@ int main(int argc, char** argv) {
   if (gRun.ui) std::fclose(gRun.ui);
   if (gRun.drawLog) std::fclose(gRun.drawLog);
   if (gRun.units) std::fclose(gRun.units);
+  if (gRun.audio) std::fclose(gRun.audio);
   SoundSetEventSink(nullptr);
   if (gRun.sound) std::fclose(gRun.sound);
   if (status == 0 && (gRun.mismatches > 0 || gRun.quitPosted)) return 2;

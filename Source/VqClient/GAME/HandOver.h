@@ -49,7 +49,6 @@ void PlayerClientTakeCorpse(u32 playerId, u32 corpseId);
 // ---- client rules: a new monster ----
 void ClientMonsterClassEffect(Unit* unit, u32 classId);
 void ClientMonsterApplyHirelingRecord(Unit* unit);
-void ClientMonsterStartCreationSound(Unit* unit);
 
 // ---- panels and texts ----
 void SkillTreeMarkChanged();
@@ -81,9 +80,6 @@ void UIPanelMessage(const u8* message);
 // The 41 quest-state bytes of message 0x52 are kept until the quest log
 // lands; ClientGetQuestState reads byte index (0 past the end).
 void QuestLogSetStates(const u8* states);
-// ---- client missiles ----
-// A missile from a unit aimed at a square.
-void ClientCreateMissileFromUnit(Unit* owner, i32 missile, i32 x, i32 y);
 u32 ClientGetQuestState(u32 index);
 void ClientClearQuestStates();
 void QuestEventEffect(u32 kind, u32 flags, u32 value, i32 amount);

@@ -101,9 +101,6 @@ void ClientMonsterClassEffect(Unit* unit, u32 classId) {
 void ClientMonsterApplyHirelingRecord(Unit* unit) {
   HandOverRecord("ClientMonsterApplyHirelingRecord %s", U(unit).c_str());
 }
-void ClientMonsterStartCreationSound(Unit* unit) {
-  HandOverRecord("ClientMonsterStartCreationSound %s", U(unit).c_str());
-}
 
 void SkillTreeMarkChanged() { HandOverRecord("SkillTreeMarkChanged"); }
 void TextShowChatMessage(const ChatRecord* r) {
@@ -130,10 +127,6 @@ void NpcMenuMarkClasses(const u16* classes, u32 count) {
   HandOverRecord("NpcMenuMarkClasses%s", s.c_str());
 }
 void UIPanelMessage(const u8* m) { HandOverRecord("UIPanelMessage %s", Hex(m + 1, 14).c_str()); }
-void ClientCreateMissileFromUnit(Unit* owner, i32 missile, i32 x, i32 y) {
-  HandOverRecord("ClientCreateMissileFromUnit %u:%u %d %d %d", owner ? owner->eType : 0, owner ? owner->dwUnitId : 0,
-                 missile, x, y);
-}
 namespace {
 u8 gQuestStates[41] = {};
 }  // namespace

@@ -1,6 +1,7 @@
 // The server's unit messages. A message that names a unit the client does
 // not know is dropped; a message whose contents fail a check is dropped with
 // a log line, never halting the client.
+#include "VqClient/UNIT/Missile.h"
 #include "VqClient/GAME/MsgUnits.h"
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
@@ -167,8 +169,9 @@ void OnPlayerVitals(const u8* m) {
   }
 }
 
-void OnUnitSound(const u8*) {
-  // Unit sounds come with the sound issue.
+void OnUnitSound(const u8* m) {
+  UnitSndPlayEventSound(KLoad32(m + NetMsgUnitWord::kUnitId), m[NetMsgUnitWord::kType],
+                        KLoad16(m + NetMsgUnitWord::kValue));
 }
 
 void OnObjectAppear(const u8* m) {
@@ -189,10 +192,7 @@ void OnPlayerAppear(const u8* m) {
                      KLoad16(m + NetMsgPlayerAppear::kX), KLoad16(m + NetMsgPlayerAppear::kY), name);
 }
 
-void OnMissileAppear(const u8* m) {
-  // Client missiles come with the client effects; the class is checked here.
-  (void)m;
-}
+void OnMissileAppear(const u8* m) { ClientCreateMissileFromMessage(m); }
 
 void OnMonsterValue(const u8* m) { MonsterClientSetOwnerFromMessage(m); }
 

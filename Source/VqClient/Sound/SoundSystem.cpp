@@ -10,6 +10,7 @@
 #include "VqClient/Sound/SoundChannels.h"
 #include "VqClient/Sound/SoundHdr.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/MonTypes.h"
 #include "VqCommon/RANDOM/Seed.h"

@@ -4,6 +4,7 @@
 
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StringTable.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/Particle.h"
@@ -213,6 +214,7 @@ Unit* ClientCreateMonster(const ClientMonsterRecord* record, const u8* component
   if (RosterPetGetType(unit->dwUnitId) == ROSTER_PET_HIRELING)
     ClientMonsterApplyHirelingRecord(unit);
   if (MonsterGetSpecialClass(unit) != 0 && !unit->pInventory) unit->pInventory = INVENTORYAlloc(nullptr, unit);
-  ClientMonsterStartCreationSound(unit);
+  UnitSndAddRefs(unit, 1);
+  UnitSndPlayInit(unit);
   return unit;
 }

@@ -1,5 +1,6 @@
 // Client units: creation at a position of the client's act, the per-frame
 // walk, freeing, and the client fields kept in the record's client words.
+#include "VqClient/UNIT/Missile.h"
 #include "VqClient/ENGINE/Particle.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/CUnitEvent.h"
@@ -18,6 +19,7 @@
 #include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
@@ -142,7 +144,7 @@ Unit* ClientUnitInit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, u3
       ItemClientInit(unit, room, x, y, mode ? mode : room ? ITEM_CLIENT_GROUND : ITEM_CLIENT_STORED, 1);
       break;
     case UNIT_MISSILE:
-      PathCreate(nullptr, room, x, y, unit, 1);
+      MissileClientInit(unit, room, x, y);
       break;
     case UNIT_ROOMTILE:
       UnitAllocStaticPath(unit, __FILE__, __LINE__);
@@ -246,8 +248,9 @@ void ClientUnitFree(Unit* unit) {
   ClientUnitFreeLight(unit);
   ParticleFree(unit);
   ClientUnitEventFreeAll(unit);
+  UnitSndFreeUnit(unit);
   GfxFreeUnitGfx(unit);
-  // Sounds, overhead texts and the client monster, object, item and missile
+  // Overhead texts and the client monster, object, item and missile
   // data come with their modules.
   switch (unit->eType) {
     case UNIT_PLAYER:
@@ -259,6 +262,10 @@ void ClientUnitFree(Unit* unit) {
       UnitRemoveFromWorld(unit);
       if (unit->pInventory) INVENTORYFree(unit->pInventory);
       unit->pInventory = nullptr;
+      break;
+    case UNIT_MISSILE:
+      MissileClientFree(unit);
+      if (unit->hPath) UnitRemoveFromWorld(unit);
       break;
     case UNIT_ITEM:
       ItemClientFree(unit);

@@ -1,6 +1,7 @@
 // Client monsters: the set-up, the server's mode commands and the per-frame
 // update. Missiles, sounds, skills, unique modifiers and family effects are
 // reached through their modules' entries.
+#include "VqClient/UNIT/Missile.h"
 #include "VqClient/UNIT/Monster.h"
 
 #include "Corbel/Src/LogManager.h"
@@ -619,6 +620,36 @@ void MonsterClientEndMode(Unit* unit) {
   }
 }
 
+namespace {
+// The mode's missile on its attack frame, at the path's target unit or point.
+void FireModeMissile(Unit* unit, i32 missile) {
+  UnitPath* path = PathOf(unit);
+  if (!path) return;
+  Unit* target = PathGetTargetUnit(path);
+  i32 x = PathGetTargetX(path), y = PathGetTargetY(path);
+  if (target) ClientUnitGetSquare(target, &x, &y);
+  if (missile == 238 || missile == 239) {
+    if (target) ClientCreateMissileArc(unit, missile, 0, 0, x, y, 0, 1, 0);
+    return;
+  }
+  // Missile 406's owner hit and random effect come with the monster effects.
+  if (missile == 406) return;
+  ClientMissileParams p{};
+  p.flags = CLT_MISSILE_TARGET_POINT;
+  if (missile >= 63 && missile <= 66) {
+    p.flags = CLT_MISSILE_TARGET_POINT | CLT_MISSILE_VELOCITY | CLT_MISSILE_RAW_VELOCITY;
+    p.velocity = 2;
+  }
+  p.owner = p.source = unit;
+  p.missile = missile;
+  p.targetX = x;
+  p.targetY = y;
+  p.level = 1;
+  ClientCreateMissile(&p);
+  // The volley comes with the monster effects.
+}
+}  // namespace
+
 void MonsterClientUpdate(Unit* unit) {
   if (!Data(unit) || unit->dwMode >= NUM_CLIENT_MONSTER_MODES) return;
   if (!ClientUnitIsDead(unit) && UnitHasState(unit, 1)) return;
@@ -668,10 +699,7 @@ void MonsterClientUpdate(Unit* unit) {
       break;
   }
   const i32 missile = MonsterGetModeMissile(unit, 1);
-  if (missile >= 0) {
-    // The client missiles come with their module.
-    HandOverRecord("monster missile %u:%u %d", unit->eType, unit->dwUnitId, missile);
-  }
+  if (missile >= 0) FireModeMissile(unit, missile);
   if (path) PathTurnStep(path);
   if (end) MonsterClientEndMode(unit);
 }
@@ -702,7 +730,7 @@ void MonsterClientSpawnBlood(Unit* unit, i32 count, BOOL withChance) {
     }
     if (taken < 0) return;
     const i32 missile = kMissileBlood + static_cast<i32>(SeedRoll(&unit->tSeed, 2 * row2->nBleed));
-    ClientCreateMissileFromUnit(unit, missile, x + kDx[taken], y + kDy[taken]);
+    ClientCreateMissileFromUnit(unit, missile, x + kDx[taken], y + kDy[taken], 0, 1);
   }
 }
 

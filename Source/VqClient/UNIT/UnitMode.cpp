@@ -1,6 +1,8 @@
 // Client unit modes: mode commands by unit type, reconciling a position the
 // server reports, direct mode changes with their hit overlay, path helpers
 // and the per-frame update of one unit.
+#include "VqClient/UNIT/Missile.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqClient/ENGINE/Particle.h"
 #include "VqClient/UNIT/UnitMode.h"
 
@@ -204,11 +206,15 @@ i32 ChangeMode(Unit* unit, u32 mode) {
 void ClientUnitSetMode(Unit* unit, u32 mode) {
   if (!ChangeMode(unit, mode)) return;
   ClientUnitHitOverlay(unit, mode);
-  // The mode's sound comes with the unit sounds.
+  UnitSndPlayModeSound(unit, mode, 0);
 }
 
 void ClientUnitSetModeQuiet(Unit* unit, u32 mode) { ChangeMode(unit, mode); }
-i32 ClientUnitSetModeNoOverlay(Unit* unit, u32 mode) { return ChangeMode(unit, mode); }
+i32 ClientUnitSetModeNoOverlay(Unit* unit, u32 mode) {
+  if (!ChangeMode(unit, mode)) return 0;
+  UnitSndPlayModeSound(unit, mode, 0);
+  return 1;
+}
 
 i32 ClientUnitPathToPoint(Unit* unit, i32 x, i32 y) {
   UnitPath* path = PathOf(unit);
@@ -261,8 +267,11 @@ void ClientUnitUpdate(Unit* unit) {
   // updates come with their modules.
   if (type == UNIT_PLAYER) PlayerClientUpdate(unit);
   if (type == UNIT_MONSTER) MonsterClientUpdate(unit);
+  if (type == UNIT_MISSILE) MissileCltDoDispatch(unit);
   Unit* still = local ? FindLocalClientUnit(id, type) : FindClientUnit(id, type);
   if (still != unit) return;
+  if (type == UNIT_PLAYER || type == UNIT_MONSTER) UnitSndUpdateFootsteps(unit);
+  if (type == UNIT_MONSTER || type == UNIT_OBJECT) UnitSndUpdate(unit);
   UnitMessageQueueReplay(unit);
   if (type == UNIT_ITEM) ItemClientUpdate(unit);
 }

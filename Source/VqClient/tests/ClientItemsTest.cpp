@@ -6,6 +6,7 @@
 
 #include "ClientMsgKit.h"
 #include "ClientTownRoom.h"
+#include "SoundRequests.h"
 #include "Platform/PlatTime.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Game.h"
@@ -44,10 +45,12 @@ class ClientItems : public vqtest::ClientMsgKit {
     ASSERT_GE(m_sword, 0);
     m_row = DataTablesGetItemsRecord(m_sword);
     m_kept = *m_row;
+    soundrequests::Start(1000);
   }
   void TearDown() override {
     *m_row = m_kept;
     ClientMsgKit::TearDown();
+    soundrequests::Stop();
   }
   // A sword made as the server's unit message makes it, at (x, y) or carried.
   Unit* Make(u32 id, bool placed = true) {
@@ -71,7 +74,7 @@ TEST_F(ClientItems, ADroppedItemLandsAfterSeventeenUpdatesAndOnlyThenMayBePicked
   EXPECT_EQ(UnitGetRoom(item), m_room);
   EXPECT_TRUE(UnitIsInRoom(m_room, item));
   EXPECT_TRUE(Footprint());
-  EXPECT_EQ(SoundGetLastStarted(), 40u) << "216 first, then the row's drop sound";
+  EXPECT_EQ(soundrequests::Last(), 40) << "216 first, then the row's drop sound";
   i32 frame = 0;
   EXPECT_EQ(ItemGetDropSoundAndFrame(item, &frame), 40);
   EXPECT_EQ(frame, 6);
@@ -112,7 +115,7 @@ TEST_F(ClientItems, ModesMovePlacesAndFootprints) {
     EXPECT_EQ(Footprint(), s.footprint) << s.what;
     EXPECT_EQ((item->dwFlags & kPickable) != 0, s.pickable) << s.what;
     if (s.mode == ITEM_CLIENT_CURSOR) {
-      EXPECT_EQ(SoundGetLastStarted(), 235u);
+      EXPECT_EQ(soundrequests::Last(), 235);
     }
   }
 }

@@ -34,14 +34,13 @@ namespace {
 
 constexpr u32 kHusk = 690, kThrall = 691, kGnawer = 692;
 
-// The missiles the blood asked for since the last call.
+// The missiles the blood made since the last call (their owner's hook saw them).
 std::vector<i32> BloodMissiles() {
   std::vector<i32> out;
   for (const std::string& l : HandOverLog()) {
     u32 type, id;
-    i32 missile, x, y;
-    if (std::sscanf(l.c_str(), "ClientCreateMissileFromUnit %u:%u %d %d %d", &type, &id, &missile, &x, &y) == 5)
-      out.push_back(missile);
+    i32 missile;
+    if (std::sscanf(l.c_str(), "MonsterClientOnMissile %u:%u %d", &type, &id, &missile) == 3) out.push_back(missile);
   }
   HandOverClear();
   return out;
@@ -57,16 +56,7 @@ class ClientMonsterMode : public vqtest::WorldKit {
     ClientGameInit();
     m_room = vqtest::ClientLoadTownRoom();
     ASSERT_NE(m_room, nullptr);
-    DungeonRect r{};
-    DungeonGetRoomGameRect(m_room, &r);
-    // A free square with free squares around it, away from the room's edges.
-    for (i32 y = r.nTop + 4; y < r.nBottom - 4 && m_x == 0; ++y)
-      for (i32 x = r.nLeft + 4; x < r.nRight - 8 && m_x == 0; ++x)
-        if (!CollisionTestRect(m_room, x - 3, y - 3, 10, 7, 0xFFFF)) {
-          m_x = x;
-          m_y = y;
-        }
-    ASSERT_NE(m_x, 0) << "no free spot in the town room";
+    ASSERT_TRUE(vqtest::ClientFreeSquare(m_room, &m_x, &m_y)) << "no free spot in the town room";
     m_player = ClientCreatePlayer(1, 0, 0, 0, "Hero");
     ASSERT_NE(m_player, nullptr);
     SetPlayerUnit(m_player);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientMsgKit.h"
+#include "SoundRequests.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/SKILLS/States.h"
 #include "VqClient/Sound/ClientSound.h"
@@ -14,7 +15,7 @@ namespace vqtest {
 namespace {
 
 constexpr i32 kFreeze = 1, kAmplify = 8, kSkeleton = 15;
-constexpr u32 kMarkerSound = 3;
+constexpr i32 kMarkerSound = 3, kSoundRows = 1000;
 
 class ClientStates : public ClientMsgKit {
  protected:
@@ -22,11 +23,13 @@ class ClientStates : public ClientMsgKit {
     ClientMsgKit::SetUp();
     ASSERT_GT(sgtDataTables.nNumStates, kSkeleton);
     m_kept.assign(sgtDataTables.ptStates, sgtDataTables.ptStates + sgtDataTables.nNumStates);
+    soundrequests::Start(kSoundRows);
   }
   void TearDown() override {
     std::copy(m_kept.begin(), m_kept.end(), sgtDataTables.ptStates);
     ClientSetSkillDelayEnd(0);
     ClientMsgKit::TearDown();
+    soundrequests::Stop();
   }
   static StatesRecord* Row(i32 state) { return &sgtDataTables.ptStates[state]; }
   void On(i32 state) { Msg(0xA7).b(0).d(1).b(static_cast<u32>(state)).send(); }
@@ -40,7 +43,7 @@ TEST_F(ClientStates, AStateArrivesWithItsSoundOverlayAndColourAndLeavesWithoutTh
   ASSERT_NE(r->wOverlay[0], 0xFFFF);
   On(kFreeze);
   EXPECT_TRUE(UnitHasState(m_player, kFreeze));
-  EXPECT_EQ(SoundGetLastStarted(), r->wOnSound);
+  EXPECT_EQ(soundrequests::Last(), static_cast<i32>(r->wOnSound));
   EXPECT_TRUE(Shows(r->wOverlay[0]));
   EXPECT_EQ(ClientUnitGetColorShift(m_player), r->nColorShift);
   u8 red = 0, green = 0, blue = 0;
@@ -68,7 +71,7 @@ TEST_F(ClientStates, ResendingAStateReplaysNoSoundAndStartsItsStatsAfresh) {
     StateClientSetStat(m_player, nullptr, kFreeze, 0, 9, 0);
     SoundPlayAtUnit(kMarkerSound, nullptr, 0, 0, 0);
     On(kFreeze);
-    EXPECT_EQ(SoundGetLastStarted(), kMarkerSound) << c.what;
+    EXPECT_EQ(soundrequests::Last(), kMarkerSound) << c.what;
     StatList* list = StatsGetListWithState(m_player, kFreeze);
     ASSERT_NE(list, nullptr) << c.what;
     EXPECT_EQ(StatsListGetStat(list, 0, 0), c.statAfter) << c.what;
@@ -88,7 +91,7 @@ TEST_F(ClientStates, ADeadUnitGetsOnlyTheBitOfANotOnDeadState) {
   SoundPlayAtUnit(kMarkerSound, nullptr, 0, 0, 0);
   On(kSkeleton);
   EXPECT_TRUE(UnitHasState(m_player, kSkeleton));
-  EXPECT_EQ(SoundGetLastStarted(), kMarkerSound);
+  EXPECT_EQ(soundrequests::Last(), kMarkerSound);
   EXPECT_FALSE(Shows(r->wOverlay[0]));
   EXPECT_EQ(ClientUnitGetColorShift(m_player), 0u);
   EXPECT_EQ(m_player->dwMode, 17u) << "no transform refresh";

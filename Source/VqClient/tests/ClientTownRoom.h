@@ -8,6 +8,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 
 namespace vqtest {
@@ -21,6 +22,21 @@ inline GameRoom* ClientLoadTownRoom() {
   std::vector<u8> room = TownRoomMessage(ClientGetCurrentAct(), 0x07);
   DispatchServerMessages(room.data(), static_cast<i32>(room.size()));
   return ActGetFirstRoom(ClientGetCurrentAct());
+}
+
+// A free square with free squares around it (3 each side, 6 east), away from
+// the room's edges; false when the room has none.
+inline bool ClientFreeSquare(GameRoom* room, i32* x, i32* y) {
+  DungeonRect r{};
+  DungeonGetRoomGameRect(room, &r);
+  for (i32 ty = r.nTop + 4; ty < r.nBottom - 4; ++ty)
+    for (i32 tx = r.nLeft + 4; tx < r.nRight - 8; ++tx)
+      if (!CollisionTestRect(room, tx - 3, ty - 3, 10, 7, 0xFFFF)) {
+        *x = tx;
+        *y = ty;
+        return true;
+      }
+  return false;
 }
 
 }  // namespace vqtest

@@ -12,6 +12,7 @@
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/DRAW/RoomDraw.h"
 #include "VqClient/GAME/View.h"
+#include "SoundRequests.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
@@ -33,6 +34,7 @@ class ClientViewTest : public ::testing::Test {
     ViewBuildLightRamps();
     ViewStopShake();
     RoomDrawClearPassLog();
+    soundrequests::Start(VIEW_RUMBLE_SOUND);
   }
   void TearDown() override {
     ViewStartShake(0, 0, 1, 0);  // a finished shake silences the rumble
@@ -40,6 +42,7 @@ class ClientViewTest : public ::testing::Test {
     i32 x = 0, y = 0;
     ViewApplyShake(&x, &y);
     for (int i = 0; i < 60 && ViewGetRumbleHandle(); ++i) ViewApplyShake(&x, &y);
+    soundrequests::Stop();
     ViewFreeLightRamps();
     VqGfxClearRenderer();
     vqgfxtest::ClearRenderers();
@@ -181,7 +184,7 @@ TEST_F(ClientViewTest, ShakesRampDownThenStopAndTheRumbleFollows) {
   u32 frames = 0;
   ViewApplyShake(&x, &y);
   ASSERT_NE(ViewGetRumbleHandle(), 0u);
-  EXPECT_EQ(SoundGetLastStarted(), VIEW_RUMBLE_SOUND);
+  EXPECT_EQ(SoundGetId(ViewGetRumbleHandle()), static_cast<i32>(VIEW_RUMBLE_SOUND));
   u32 volume = SoundGetVolume(ViewGetRumbleHandle());
   EXPECT_EQ(volume, 6u);
   while (volume < 255 && frames < 100) {

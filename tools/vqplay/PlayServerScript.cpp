@@ -1,0 +1,96 @@
+// The harness's server commands: monsters spawned beside the controlled unit
+// and asked for a mode on the in-process server's game.
+#include <sstream>
+
+#include "Corbel/Src/ExcelIndex.h"
+#include "PlayKit.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/InProc.h"
+#include "VqGame/MONSTER/Monster.h"
+#include "VqGame/UNIT/SUnit.h"
+
+namespace playkit {
+namespace {
+
+u32 gLastSpawned = 0;
+
+bool Number(const std::string& t, i64 low, i64 high, i64* out) {
+  std::istringstream in(t);
+  i64 v = 0;
+  if (!(in >> v) || !in.eof() || v < low || v > high) return false;
+  *out = v;
+  return true;
+}
+
+i32 ClassOf(const std::string& word) {
+  i64 v = 0;
+  if (Number(word, 0, 0xFFFF, &v)) return DataTablesGetMonStatsRecord(static_cast<i32>(v)) ? static_cast<i32>(v) : -1;
+  if (!sgptDataTables || !sgptDataTables->pMonStatsIndex) return -1;
+  const i32 row = ExcelIndexGetIndexFromStr(sgptDataTables->pMonStatsIndex, word.c_str(), 0);
+  return row >= 0 && DataTablesGetMonStatsRecord(row) ? row : -1;
+}
+
+std::string Run(KGAMEDATA* game, const std::vector<std::string>& t) {
+  Unit* client = GetPlayerUnit();
+  Unit* player = client ? SUnitFindUnit(game, UNIT_PLAYER, client->dwUnitId) : nullptr;
+  if (!player) return "error: no controlled unit on the server";
+  i64 v[3] = {};
+  if (t[0] == "spawn") {
+    if (t.size() != 4) return "error: spawn takes CLASS X Y";
+    const i32 cls = ClassOf(t[1]);
+    if (cls < 0) return "error: no monster class " + t[1];
+    if (!Number(t[2], -200, 200, &v[0]) || !Number(t[3], -200, 200, &v[1])) return "error: X Y are offsets up to 200";
+    const i32 x = UnitGetX(player) + static_cast<i32>(v[0]), y = UnitGetY(player) + static_cast<i32>(v[1]);
+    GameRoom* room = RoomFindContainingPoint(UnitGetRoom(player), x, y);
+    if (!room) return "error: no room holds " + std::to_string(x) + " " + std::to_string(y);
+    Unit* m = SUnitCreate(game, UNIT_MONSTER, cls, x, y, room, SUNIT_CREATE_PLACE, 1, 0);
+    if (!m) return "none";
+    gLastSpawned = m->dwUnitId;
+    return "monster " + std::to_string(m->dwUnitId);
+  }
+  if (t[0] == "request") {
+    if (t.size() != 6 || t[3] != "on") return "error: request takes ID MODE on TYPE TID";
+    const bool last = t[1] == "last";
+    if (!last && !Number(t[1], 0, 0xFFFFFFFFll, &v[0])) return "error: an id is a number or last";
+    Unit* m = SUnitFindUnit(game, UNIT_MONSTER, last ? gLastSpawned : static_cast<u32>(v[0]));
+    if (!m) return "error: no monster " + t[1];
+    if (!Number(t[2], 0, 15, &v[1])) return "error: a mode is 0-15";
+    Unit* target = nullptr;
+    if (t[5] == "player") {
+      target = player;
+    } else {
+      if (!Number(t[4], 0, 5, &v[2])) return "error: a type is 0-5";
+      i64 id = 0;
+      if (!Number(t[5], 0, 0xFFFFFFFFll, &id)) return "error: an id is a number or player";
+      target = SUnitFindUnit(game, static_cast<u32>(v[2]), static_cast<u32>(id));
+    }
+    if (!target) return "error: no unit " + t[4] + " " + t[5];
+    MonsterModeRequest r;
+    MonsterModeFillRequest(&r, static_cast<u32>(v[1]), m, target, UnitGetX(target), UnitGetY(target));
+    const i32 started = MonsterModeSet(game, &r);
+    return std::string(started ? "started " : "refused ") + std::to_string(m->dwMode);
+  }
+  return "error: no command " + t[0];
+}
+
+}  // namespace
+
+std::string ServerCommand(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> t;
+  for (std::string w; in >> w;) t.push_back(w);
+  if (t.empty()) return "error: an empty line";
+  KGAMEDATA* game = SrvLockInProcessGame();
+  if (!game) return "error: no in-process game";
+  const std::string answer = Run(game, t);
+  SrvUnlockInProcessGame(game);
+  return answer;
+}
+
+}  // namespace playkit
