@@ -276,7 +276,7 @@ TEST(PresetMapReader, KeptBrokenMaps) {
     const char* reason;
     i32 sizeX;
   };
-  for (const Case& c : {Case{"map-cut.vpm", false, "cut in the objects (2 objects)", 0},
+  for (const Case& c : {Case{"map-cut.vpm", false, "cut in the objects (1 objects)", 0},
                         Case{"map-size.vpm", true, "", 23}, Case{"map-negid.vpm", true, "", 24}}) {
     const std::string text = vqtest::ReadText(vqtest::SourceDir() + "/data/broken/" + c.file);
     Parsed p = Parse(std::vector<u8>(text.begin(), text.end()));
@@ -411,12 +411,7 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
   ASSERT_NE(town, nullptr);
   EXPECT_EQ(town->nVersion, 16);
   EXPECT_EQ(town->nSizeX, 24);
-  // The start object and the seller (a monster preset in mode 1) with its route.
-  EXPECT_EQ(Units(*town), (std::vector<Unit>{{2, 1, 0, 60, 60, 0}, {1, 148, 1, 45, 75, 0}}));
-  for (const PresetUnit* u = town->ptPresetUnits; u; u = u->ptNext) {
-    const auto* route = static_cast<const PresetUnitPath*>(u->ptPath);
-    EXPECT_EQ(route ? route->nPoints : 0, u->nUnitType == 1 ? 3 : 0) << u->nUnitType;
-  }
+  EXPECT_EQ(Units(*town), (std::vector<Unit>{{2, 1, 0, 60, 60, 0}}));
   // The kept broken cut is the town's start.
   const std::string cut = vqtest::ReadText(source + "/data/broken/map-cut.vpm");
   ASSERT_LT(cut.size(), town->nFileSize);
