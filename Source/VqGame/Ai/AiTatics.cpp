@@ -1,11 +1,14 @@
 #include "VqGame/Ai/AiTatics.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/Chat/Chat.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Objects.h"
@@ -25,6 +28,7 @@
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/SCmdPlayers.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitTarget.h"
@@ -32,6 +36,8 @@
 namespace {
 
 constexpr i32 kEventAi = 2;
+constexpr i32 kEventOverheadExpiry = 6;
+constexpr u32 kFlagOverheadChanged = 0x100;
 constexpr i32 kStatLife = 6;
 constexpr u32 kModeDying = 0;
 constexpr u32 kModeNeutral = 1;
@@ -773,6 +779,35 @@ i32 AiTaticsSkillAtRandomPoint(KGAMEDATA* game, Unit* monster, i32 range, i32 sk
   UnitGetCoords(monster, &x, &y);
   if (range > 0) AroundPoint(monster, range, &x, &y);
   return AiTaticsUseSkill(game, monster, mode, skill, nullptr, x, y);
+}
+
+// ---- speech ----
+
+void AiTaticsSpeak(KGAMEDATA* game, Unit* monster, Unit* player, i32 stringId, BOOL toOne) {
+  if (!game || !monster) return;
+  if (toOne && stringId >= 1 && stringId <= 0xFFFF) {
+    ClientRecord* client = player ? SUnitGetClient(player) : nullptr;
+    if (!client) return;
+    // Type, id, one text, then its entry {kind, unused, text id}.
+    u8 info[40] = {};
+    info[0] = 0x27;
+    info[1] = static_cast<u8>(UNIT_MONSTER);
+    std::memcpy(info + 2, &monster->dwUnitId, 4);
+    info[6] = 1;
+    info[8] = 3;
+    const u16 id = static_cast<u16>(stringId);
+    std::memcpy(info + 10, &id, 2);
+    SCmdSendNpcInfo(client, info);
+    return;
+  }
+  char text[16];
+  std::snprintf(text, sizeof(text), "%d", stringId);
+  if (monster->pOverheadMsg) ChatFreeMessage(monster->pMemPool, monster->pOverheadMsg);
+  monster->pOverheadMsg = ChatAllocMessage(monster->pMemPool, text, static_cast<u32>(game->nFrame));
+  UnitMarkChanged(monster);
+  monster->dwFlags |= kFlagOverheadChanged;
+  if (monster->pOverheadMsg)
+    EventAddToUnit(game, monster, kEventOverheadExpiry, static_cast<i32>(ChatGetEndFrame(monster->pOverheadMsg)), 0, 0);
 }
 
 // ---- skill switching ----

@@ -166,6 +166,13 @@ i32 AiTaticsSkillAtRandomPoint(KGAMEDATA* game, Unit* monster, i32 range, i32 sk
 // The point KeepDistance aims at (false when nothing is to move).
 bool AiTaticsKeepDistancePoint(i32 mx, i32 my, i32 ux, i32 uy, i32 d, i32 maxStep, i32 wanted, i32* x, i32* y);
 
+// ---- speech ----
+// A text id to one player's client as message 0x27 (the monster's type and
+// id, one entry of kind 3) when toOne holds and the id is 1..65535; else the
+// monster's overhead message becomes the id's decimal text, shown until it
+// expires.
+void AiTaticsSpeak(KGAMEDATA* game, Unit* monster, Unit* player, i32 stringId, BOOL toOne);
+
 // ---- skill switching ----
 // 1 when the monster may be put into the AI state (up to 19).
 BOOL AiTaticsCanEnterState(Unit* monster, i32 state);

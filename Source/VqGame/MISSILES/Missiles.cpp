@@ -23,6 +23,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitMove.h"
 
 namespace {
 
@@ -222,6 +223,10 @@ Unit* MissilesCreateMissile(KGAMEDATA* game, MissileCreateParams* p) {
   // The frame event drives a created missile; one the unit creator made
   // alone has no frame budget to spend.
   EventAddEveryFrameToUnit(game, missile, kFrameEvent, 0, 0);
+  // The clients that see its room are shown it now, made whole: the frame's
+  // end clears the placement's room mark before its first step could.
+  UnitSetCollisionFlag(missile, 1);
+  SUnitUpdateVisibility(game, missile, nullptr);
   return missile;
 }
 

@@ -198,6 +198,12 @@ Unit* SkillsCreatePet(KGAMEDATA* game, PetCreateParams* params);
 i32 SkillsGetSummonMonster(Unit* unit, i32 skillId, i32 level, i32* mode);
 // The unit drops what it does and strikes the target with the basic attack.
 i32 SkillsStartMeleeNow(KGAMEDATA* game, Unit* unit, Unit* target);
+// 1 when the monster accepts the AI override row (base class 492 in state
+// 143 never does).
+BOOL SkillsCanOverrideMonsterAi(Unit* monster, i32 row);
+// A monster owned by a monster leaves its group: a follower its leader, a
+// leader (its own owner) its followers.
+void SkillsDetachFromMaster(Unit* monster);
 // An item of the code dropped near the unit at its item level; null when
 // there is no such row or spot.
 Unit* SkillsCreateItemNearUnit(KGAMEDATA* game, Unit* unit, u32 itemCode, i32 flag);

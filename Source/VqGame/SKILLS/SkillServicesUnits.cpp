@@ -26,6 +26,7 @@
 #include "VqCommon/UNITS/UnitSearch.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiTatics.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
@@ -46,6 +47,8 @@
 namespace {
 
 constexpr i32 kStateNoGetHit = 54;
+constexpr i32 kOverrideRefusingBase = 492;
+constexpr i32 kStateOverrideRefused = 143;
 constexpr i32 kResultFlagsLand = 0x1;
 constexpr u32 kFinderFilter = 0x583;
 constexpr u32 kCorpseFilter = 0x1002;
@@ -294,6 +297,24 @@ i32 SkillsGetSummonMonster(Unit* unit, i32 skillId, i32, i32* mode) {
   if (unit->eType != UNIT_MONSTER) return -1;
   const i32 own = MonsterGetSpawnInfo(unit, 1, skillId, 0, mode, nullptr, nullptr);
   return own > 0 && DataTablesGetMonStatsRecord(own) ? own : -1;
+}
+
+BOOL SkillsCanOverrideMonsterAi(Unit* monster, i32 row) {
+  if (!monster || monster->eType != UNIT_MONSTER) return 0;
+  const MonStatsRecord* stats = DataTablesGetMonStatsRecord(static_cast<i32>(monster->dwClassId));
+  if (stats && stats->wBaseId == kOverrideRefusingBase && UnitHasState(monster, kStateOverrideRefused)) return 0;
+  return AiTaticsCanEnterState(monster, row);
+}
+
+void SkillsDetachFromMaster(Unit* monster) {
+  if (!monster || monster->eType != UNIT_MONSTER) return;
+  u32 id = 0, type = 0;
+  AiGeneralGetOwnerRef(monster, &id, &type);
+  if (type != UNIT_MONSTER) return;
+  if (id == monster->dwUnitId)
+    AiGeneralDisband(monster);
+  else
+    AiGeneralLeaveLeader(monster);
 }
 
 i32 SkillsStartMeleeNow(KGAMEDATA* game, Unit* unit, Unit* target) {

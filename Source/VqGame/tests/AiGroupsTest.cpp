@@ -13,6 +13,7 @@
 #include "MonsterKit.h"
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/SKILLS/SkillServices.h"
 
 namespace {
 
@@ -103,6 +104,27 @@ TEST_F(AiGroups, LeavingDisbandingAndBroadcastingTouchOnlyTheGroup) {
   EXPECT_TRUE(Followers(leader).empty());
   EXPECT_EQ(Owner(g[1]), 0xFFFFFFFFu);
   EXPECT_EQ(Owner(g[3]), 0xFFFFFFFFu);
+}
+
+// A skill's detaching: a follower leaves its leader, a leader releases all of
+// its followers, a monster without a monster owner is left as it is.
+TEST_F(AiGroups, DetachingFromTheMasterLeavesOrDisbands) {
+  const struct {
+    const char* what;
+    i32 detached;  // the group member detached; -1: a monster of no group
+    size_t followersLeft;
+  } cases[] = {{"a follower", 2, 2}, {"the leader", 0, 0}, {"no group", -1, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<Unit*> g = Group(3, false);
+    Unit* alone = Make();
+    SkillsDetachFromMaster(c.detached < 0 ? alone : g[static_cast<size_t>(c.detached)]);
+    EXPECT_EQ(Followers(g[0]).size(), c.followersLeft);
+    if (c.detached > 0) EXPECT_EQ(Owner(g[static_cast<size_t>(c.detached)]), 0xFFFFFFFFu);
+    if (c.detached == 0) EXPECT_EQ(Owner(g[1]), 0xFFFFFFFFu);
+    EXPECT_EQ(Owner(alone), 0xFFFFFFFFu);
+  }
+  SkillsDetachFromMaster(nullptr);
 }
 
 class AiGroupsDeathTest : public AiGroups {};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,10 +14,12 @@
 #include "ItemScript.h"
 #include "SrvScript.h"
 #include "MonsterKit.h"
+#include "VqCommon/Chat/Chat.h"
 #include "VqCommon/DRLG/PresetMap.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqGame/Ai/AiGeneral.h"
 #include "VqGame/Ai/AiNpc.h"
+#include "VqGame/Ai/AiTatics.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/PlrMsg.h"
@@ -61,6 +64,43 @@ class AiNpc : public srvtest::MonsterKit {
   std::vector<PresetUnitPathPoint> m_points;
   std::unique_ptr<PresetUnitPath> m_route;
 };
+
+// A text id goes to one client as 0x27 {type, id, one text of kind 3}; any
+// other speech becomes the speaker's overhead message, the id in digits.
+TEST_F(AiNpc, SpeechGoesToOneClientOrOverhead) {
+  Unit* player = NewPlayer(2, 0);
+  ASSERT_NE(player, nullptr);
+  const struct {
+    i32 id;
+    BOOL toOne;
+    const char* overhead;  // null: a 0x27 and no overhead message
+  } cases[] = {{7, 1, nullptr}, {65535, 1, nullptr}, {0, 1, "0"}, {65536, 1, "65536"}, {42, 0, "42"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.id << " to one " << c.toOne);
+    Sent(player);
+    AiTaticsSpeak(Game(), npc, player, c.id, c.toOne);
+    std::vector<std::string> info;
+    for (const std::string& hex : vqsrv::ScriptTakeSent(SUnitGetClient(player), ""))
+      if (hex.rfind("27", 0) == 0) info.push_back(hex);
+    if (!c.overhead) {
+      ASSERT_EQ(info.size(), 1u);
+      char idHex[9], textHex[5];
+      const u32 id = npc->dwUnitId;
+      std::snprintf(idHex, sizeof(idHex), "%02x%02x%02x%02x", id & 0xFF, id >> 8 & 0xFF, id >> 16 & 0xFF, id >> 24);
+      std::snprintf(textHex, sizeof(textHex), "%02x%02x", c.id & 0xFF, c.id >> 8 & 0xFF);
+      EXPECT_EQ(info[0].substr(0, 24), std::string("2701") + idHex + "0100" + "0300" + textHex);
+      EXPECT_EQ(info[0].size(), 80u) << "40 bytes";
+      EXPECT_EQ(npc->pOverheadMsg, nullptr);
+      continue;
+    }
+    EXPECT_TRUE(info.empty());
+    ASSERT_NE(npc->pOverheadMsg, nullptr);
+    char text[CHAT_TEXT_SIZE] = "";
+    ChatCopyText(npc->pOverheadMsg, text);
+    EXPECT_STREQ(text, c.overhead);
+    EXPECT_GT(ChatGetEndFrame(npc->pOverheadMsg), Game()->nFrame);
+  }
+}
 
 TEST_F(AiNpc, ThePlayersTalkOpensOnceWithItsTwoMessages) {
   Unit* player = NewPlayer(2, 0);

@@ -8,6 +8,7 @@
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/Stats/UnitState.h"
 #include "VqGame/Ai/AiTatics.h"
+#include "VqGame/SKILLS/SkillServices.h"
 
 namespace {
 
@@ -155,6 +156,20 @@ TEST_F(AiTatics, ARefusedMoveKeepsItsFlags) {
   // Flag 2 moves it on or idles 10 frames.
   EXPECT_EQ(AiTaticsMove(m_game, monster, nullptr, 2, x, y, 1, AI_MOVE_FLAG_WANDER), 0);
   EXPECT_TRUE(monster->dwMode == 2u || NextThink(monster) == 10);
+}
+
+// A skill's AI override asks the AI's own state test, but a monster of base
+// class 492 in state 143 refuses every row.
+TEST_F(AiTatics, AnOverrideFollowsTheStateTestButBase492InState143Refuses) {
+  for (const bool refusing : {false, true}) {
+    SCOPED_TRACE(refusing ? "base 492 in state 143" : "the husk");
+    row->wBaseId = static_cast<u16>(refusing ? 492 : cls);
+    UnitSetState(monster, 143, refusing ? 1 : 0);
+    for (const i32 r : {10, 11, 12, 19})
+      EXPECT_EQ(SkillsCanOverrideMonsterAi(monster, r), refusing ? 0 : AiTaticsCanEnterState(monster, r)) << r;
+  }
+  UnitSetState(monster, 143, 0);
+  EXPECT_EQ(SkillsCanOverrideMonsterAi(nullptr, 10), 0);
 }
 
 }  // namespace

@@ -276,6 +276,31 @@ TEST_F(MissileCreate, TheSkillsCommandFiresNovasAndSpreads) {
   }
 }
 
+// A new missile is shown at once to the clients that see its room: the
+// frame's end would clear its placement's room mark before its first step.
+TEST_F(MissileCreate, ANewMissileIsShownToTheClientsThatSeeItsRoom) {
+  Lines({"new P player 1", "new Q player 1"});
+  Unit* p = U("P");
+  MissilesRecord* row = DataTablesGetMissileRecord(Firebolt());
+  srvtest::Keep<u32> flags(&row->dwFlags);
+  ClientRecord* client = SUnitGetClient(U("Q"));
+  ASSERT_NE(client, nullptr);
+  for (const bool send : {true, false}) {
+    row->dwFlags = send ? row->dwFlags | MISSILE_CLIENT_SEND : row->dwFlags & ~MISSILE_CLIENT_SEND;
+    srvtest::TakeQueuedMessages(client);
+    MissileCreateParams m = At(p, Firebolt(), 20, 5);
+    ASSERT_NE(MissilesCreateMissile(Game(), &m), nullptr);
+    i32 intros = 0;
+    for (const std::vector<u8>& b : srvtest::TakeQueuedMessages(client))
+      if (!b.empty() && b[0] == MISSILES_INTRO_ID) {
+        ++intros;
+        EXPECT_EQ(KLoad16(b.data() + 5), static_cast<u16>(Firebolt()));
+        EXPECT_EQ(KLoad32(b.data() + 15), static_cast<u32>(UnitGetX(p) + 20)) << "with its target";
+      }
+    EXPECT_EQ(intros, send ? 1 : 0) << (send ? "a ClientSend row" : "a row without ClientSend");
+  }
+}
+
 TEST_F(MissileCreate, AClientSendMissileIsIntroducedWithItsOwnerAndFrames) {
   Lines({"new P player 1", "new Q player 1"});
   Unit* p = U("P");

@@ -94,10 +94,10 @@ void AddMeleeKitRecords(Add& add) {
   }
 }
 
-// The zombie's figure (code ZM) stands and walks in 8 frames.
+// The zombie's figure (code ZM) and the town seller's (NP) stand and walk in 8 frames.
 template <typename Add>
 void AddZombieRecords(Add& add) {
-  for (const char* mode : {"ZMNUHTH", "ZMWLHTH"}) add(mode, 8, {});
+  for (const char* mode : {"ZMNUHTH", "ZMWLHTH", "NPNUHTH", "NPWLHTH"}) add(mode, 8, {});
 }
 
 }  // namespace

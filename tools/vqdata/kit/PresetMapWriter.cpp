@@ -185,6 +185,17 @@ bool ParsePresetMapSource(const std::string& text, PresetMapSource* out, std::st
       m.objects.push_back({n[1], n[2], n[3], n[4], w.size() == 6 ? n[5] : 0});
       continue;
     }
+    if (key == "path") {
+      // The walking path of the unit on square X Y: (kind, x, y) a point.
+      if (w.size() < 6 || (w.size() - 3) % 3 != 0) return lines.Fail("path is X Y KIND PX PY [KIND PX PY ...]");
+      const bool owned = std::any_of(m.objects.begin(), m.objects.end(),
+                                     [&](const PresetMapObject& o) { return o.x == n[1] && o.y == n[2]; });
+      if (!owned) return lines.Fail("a path follows the object line of its unit's square");
+      PresetMapPath path{n[1], n[2], {}};
+      for (size_t i = 3; i < w.size(); i += 3) path.points.push_back({n[i + 1], n[i + 2], n[i]});
+      m.paths.push_back(std::move(path));
+      continue;
+    }
     if (key == "tag") {
       if (w.size() != 2 || n[1] < 0 || n[1] > 2) return lines.Fail("tag is the tag type 0..2");
       m.tagType = n[1];
@@ -197,7 +208,7 @@ bool ParsePresetMapSource(const std::string& text, PresetMapSource* out, std::st
       m.groups.push_back({n[1], n[2], n[3], n[4], n[5]});
       continue;
     }
-    return lines.Fail("\"" + key + "\" is not size, act, floor, wall, object, tag or group");
+    return lines.Fail("\"" + key + "\" is not size, act, floor, wall, object, path, tag or group");
   }
   if (!sized) {
     *error = "no size";

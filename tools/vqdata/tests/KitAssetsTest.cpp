@@ -187,10 +187,10 @@ TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a log line";
     }
   EXPECT_GE(cels, 6u + 27u);
-  // The class figure's 27 (3 layers, 9 modes), the zombie figure's 2 (one
-  // layer, 2 modes), the three melee monsters' 3 x 24 (3 layers, 8 modes)
-  // and the overlay's 1.
-  EXPECT_EQ(animations, 27u + 2u + 3u * 24u + 1u);
+  // The class figure's 30 (3 layers, 10 modes), the zombie figure's 2 (one
+  // layer, 2 modes), the three melee monsters' 3 x 24 (3 layers, 8 modes),
+  // the town seller's 6 (3 layers, 2 modes) and the overlay's 1.
+  EXPECT_EQ(animations, 30u + 2u + 3u * 24u + 6u + 1u);
   EXPECT_GE(tileFiles, 10u);
   EXPECT_GE(tiles, 20u);
   EXPECT_GE(maps, 1u);

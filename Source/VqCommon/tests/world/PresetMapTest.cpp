@@ -509,7 +509,10 @@ TEST(PresetMapKitText, SourcesRefusedWithTheirLine) {
       {"size 4 4\nwall 0 0 1 1 1 64 0\n", "line 2: main is 0..63 and sub 0..255"},
       {"size 4 4\nwall 0 0 1 1 1 1\n", "line 2: wall is X0 Y0 X1 Y1 ORIENTATION MAIN SUB"},
       {"size 4 4\nobject 2 x 0 0\n", "line 2: \"x\" is not a number"},
-      {"size 4 4\nroof 0 0 0 0 0 0\n", "line 2: \"roof\" is not size, act, floor, wall, object, tag or group"},
+      {"size 4 4\nroof 0 0 0 0 0 0\n", "line 2: \"roof\" is not size, act, floor, wall, object, path, tag or group"},
+      {"size 4 4\nobject 1 5 2 2\npath 2 2 1 3\n", "line 3: path is X Y KIND PX PY [KIND PX PY ...]"},
+      {"size 4 4\nobject 1 5 2 2\npath 2 2 1 3 3 4\n", "line 3: path is X Y KIND PX PY [KIND PX PY ...]"},
+      {"size 4 4\npath 2 2 1 3 3\nobject 1 5 2 2\n", "line 2: a path follows the object line of its unit's square"},
       {"size 4 4\ntag 3\n", "line 2: tag is the tag type 0..2"},
       {"size 4 4\ntag 1\ngroup 0 0 1\n", "line 3: group is X Y WIDTH HEIGHT VARIANTS"},
       {"size 4 4\ntag 1\ngroup 3 0 3 1 0\n",
@@ -538,6 +541,29 @@ TEST(PresetMapKitText, SourcesRefusedWithTheirLine) {
   EXPECT_EQ(m.floors[0], (std::vector<u32>{2, 2, 2, 2, 2, 0x100202}));
   ASSERT_EQ(m.objects.size(), 1u);
   EXPECT_EQ(m.objects[0].flags, 9);
+  // A path's points, (kind, x, y) each, reach the reader as the unit's own.
+  ASSERT_TRUE(vqdata::ParsePresetMapSource("size 8 8\nobject 1 40 10 12\nobject 1 41 20 20\n"
+                                           "path 10 12 1 13 12 3 10 15 4 7 9\n",
+                                           &m, &error))
+      << error;
+  Parsed p = Parse(vqdata::BuildPresetMapFile(m));
+  ASSERT_TRUE(p.ok) << p.why;
+  i32 withPath = 0;
+  for (const PresetUnit* u = p.file.ptPresetUnits; u; u = u->ptNext) {
+    if (!u->ptPath) continue;
+    ++withPath;
+    EXPECT_EQ(u->nX, 10);
+    const auto* path = static_cast<const PresetUnitPath*>(u->ptPath);
+    ASSERT_EQ(path->nPoints, 3);
+    const PresetUnitPathPoint want[] = {{1, 13, 12}, {3, 10, 15}, {4, 7, 9}};
+    for (i32 k = 0; k < 3; ++k) {
+      EXPECT_EQ(path->pPoints[k].nAction, want[k].nAction) << k;
+      EXPECT_EQ(path->pPoints[k].nX, want[k].nX) << k;
+      EXPECT_EQ(path->pPoints[k].nY, want[k].nY) << k;
+    }
+  }
+  EXPECT_EQ(withPath, 1);
+  PresetFreeMapContents(&p.file);
 }
 
 }  // namespace
