@@ -69,7 +69,6 @@ struct Unit;
 struct ClientView;
 // Empty until hover labels land.
 void UIDrawHoverUnitInfo(Unit* unit);
-void TextDrawMessages(ClientView* view);
 // The gold dialog, when one exists, draws with the dialogs.
 u32 GoldDialogExists();
 void DialogDraw();
@@ -90,7 +89,6 @@ void ChatClose();
 void ChatClearLine();
 void NpcMenuClose();
 u32 NpcMenuGetActiveNpcId();
-u32 DialogGetOpenCount();
 void KeyConfigSetActive(u32 active);
 void KeyConfigEndCapture();
 void ShopOpen();
@@ -104,14 +102,11 @@ void TradeOpen();
 void TradeInventoryOpen();
 u32 TradeIsWaiting();
 void TradeClose(u32 flag);
-void MessageLogOpen();
-void MessageLogClose();
 void StashOpen();
 void StashClose();
 void CubeOpen();
 void CubeClose();
 void HelpScreenClose();
-void TextClearMessageLines();
 void HirelingsInitColors(u32 flag);
 // The automap's centring offset the arrow keys move.
 void AutomapGetCentreOffset(i32* x, i32* y);

@@ -15,6 +15,9 @@
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
+#include "VqClient/UI/Widget.h"
+#include "VqClient/UI/dialog.h"
+#include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "VqWin/Src/VqWinImage.h"
@@ -62,9 +65,9 @@ void UIPanelsLoad() {
   gFocus = LoadShared("%s\\UI\\CURSOR\\focus16");
   gBoxPieces = LoadShared("%s\\UI\\menu\\boxpieces");
   ItemUseLoad();
-  DialogLoad();
+  DialogLoadAll();
   InventoryLoadBackgrounds();
-  TextSliderLoad();
+  ListBoxLoadSliderImage();
   QuestLogLoad();
   KeyCommandsInit();
   MenusLoad();
@@ -80,6 +83,7 @@ void UIPanelsFree() {
     SkillTreeFree();
   }
   TextFree();
+  TextFreeMessagesAndHistory();
   MiniPanelFree();
   HelpScreenFree();
   LevelUpFree();
@@ -93,8 +97,8 @@ void UIPanelsFree() {
   ItemUseFree();
   QuestLogFree();
   InventoryFreeBackgrounds();
-  DialogFree();
-  TextSliderFree();
+  DialogUnloadAll();
+  ListBoxFreeSliderImage();
   FreeShared(&gPentspin);
   FreeShared(&gFocus);
   FreeShared(&gBoxPieces);
@@ -138,7 +142,7 @@ void UIPlayerPanelsFree() {
 
 void UIPanelsUpdateColors() { UIPanelsUpdateColorsOfPanels(); }
 
-void DrawUI(ClientView* view) {
+void DrawUI(ClientView*) {
   if (Open(UIStateCinematic)) return;
   const bool wide = VqGfxGetResolution() == 2;
   gOffsetX = wide ? 80 : 0;
@@ -197,7 +201,7 @@ void DrawUI(ClientView* view) {
   if (Open(UIStateNpcMenu)) NpcMenuDraw();
   if (Open(UIStateItemUse)) ItemUseDraw();
   ControlPanelDrawOverlays();
-  TextDrawMessages(view);
+  TextLayerDraw();
   VqWinDrawHoverText();
   UIDrawHoverTitles();
   UIDrawNameLabel();

@@ -39,7 +39,6 @@ void SkillHotKeyUse(u32 hotKey) { Note("SkillHotKeyUse", hotKey); }
 void SkillHotKeyStep(i32 step) { Note("SkillHotKeyStep", step); }
 u32 BeltColumnIsReady(u32) { return 0; }
 void BeltUseColumn(u32 column, u32, Unit*) { Note("BeltUseColumn", column); }
-void MessageLinesHideAll() { Note("MessageLinesHideAll", 0); }
 void HirelingDisplayCycle() { Note("HirelingDisplayCycle", 0); }
 // Nothing is drawn of the game menu yet: it does not open, so it never holds
 // a single-player game for a menu nobody sees. The opening's check runs as

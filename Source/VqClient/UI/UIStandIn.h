@@ -35,7 +35,6 @@ void SkillHotKeyUse(u32 hotKey);
 void SkillHotKeyStep(i32 step);
 u32 BeltColumnIsReady(u32 column);
 void BeltUseColumn(u32 column, u32 shiftDown, Unit* unit);
-void MessageLinesHideAll();
 void HirelingDisplayCycle();
 void GameMenuOpen(u32 remember, u32 page);
 void GameMenuClose(u32 reopen);

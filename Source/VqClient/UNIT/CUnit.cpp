@@ -28,6 +28,7 @@
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqClient/UI/text.h"
 #include "VqCommon/UNITS/Units.h"
 
 namespace {
@@ -247,6 +248,8 @@ void ClientUnitFree(Unit* unit) {
   ParticleFree(unit);
   ClientUnitEventFreeAll(unit);
   GfxFreeUnitGfx(unit);
+  TextFreeOverheadMessage(unit->pOverheadMsg);
+  unit->pOverheadMsg = nullptr;
   // Sounds, overhead texts and the client monster, object, item and missile
   // data come with their modules.
   switch (unit->eType) {
