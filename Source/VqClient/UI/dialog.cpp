@@ -215,6 +215,17 @@ bool Offer(UIDialog* d, Op op) {
   return false;
 }
 
+// The widget list's nodes (not the widgets), the background and the record.
+void Free(UIDialog* d) {
+  while (d->widgets) {
+    UIDialogWidgetNode* n = d->widgets;
+    d->widgets = n->next;
+    delete n;
+  }
+  if (d->image) FreeArchiveFile(d->image);
+  delete d;
+}
+
 bool SelectionValid(const UIDialog* d) { return d->selected >= 0 && d->selected < d->lineCount; }
 
 void Activate(UIDialog* d) {
@@ -510,14 +521,8 @@ void DialogClose(UIDialog* d) {
   if (gOpen != 0) ERROR_HALT(__LINE__);
   Unregister();
   gRegistered = 0;
-  while (d->widgets) {
-    UIDialogWidgetNode* n = d->widgets;
-    d->widgets = n->next;
-    delete n;
-  }
-  if (d->image) FreeArchiveFile(d->image);
   gCurrent = d->previous;
-  delete d;
+  Free(d);
 }
 
 void DialogUnloadAll() {
@@ -526,13 +531,7 @@ void DialogUnloadAll() {
   while (gCurrent) {
     UIDialog* d = gCurrent;
     gCurrent = d->previous;
-    while (d->widgets) {
-      UIDialogWidgetNode* n = d->widgets;
-      d->widgets = n->next;
-      delete n;
-    }
-    if (d->image) FreeArchiveFile(d->image);
-    delete d;
+    Free(d);
   }
   gOpen = 0;
 }

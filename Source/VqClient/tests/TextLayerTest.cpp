@@ -24,19 +24,10 @@
 
 namespace {
 
-std::string Utf(const char16_t* text) {
-  char out[2048];
-  Unicode::toUtf(out, text ? text : u"", sizeof(out));
-  return out;
-}
-std::string S(u16 id) { return Utf(StringTableGetString(id)); }
+using vqtest::S;
+using vqtest::Text;
+using vqtest::Utf;
 
-// A message's lines joined.
-std::string Text(const TextMessage* m) {
-  std::string all;
-  for (u32 i = 0; m && i < m->lineCount; ++i) all += Utf(m->lines[i]);
-  return all;
-}
 const TextMessage* Last(const TextMessage* m) {
   while (m && m->next) m = m->next;
   return m;

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Corbel/Src/StringTable.h"
+#include "Corbel/Src/Unicode.h"
 #include "Platform/PlatWindow.h"
+#include "VqClient/UI/text.h"
 #include "Tessel/KMsg.h"
 #include "media/testing/VqGfxTestRenderers.h"
 
@@ -44,6 +47,19 @@ inline std::vector<std::string> FilledRects() {
       out.push_back(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h));
   }
   return out;
+}
+
+// 16-bit text, a string-table text and a message's lines joined, as UTF-8.
+inline std::string Utf(const char16_t* text) {
+  char out[2048];
+  Unicode::toUtf(out, text ? text : u"", sizeof(out));
+  return out;
+}
+inline std::string S(u16 id) { return Utf(StringTableGetString(id)); }
+inline std::string Text(const TextMessage* m) {
+  std::string all;
+  for (u32 i = 0; m && i < m->lineCount; ++i) all += Utf(m->lines[i]);
+  return all;
 }
 
 }  // namespace vqtest
