@@ -50,6 +50,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqClient/UI/text.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 #include "PlayHost.h"
@@ -77,7 +78,9 @@ constexpr const char* kHelp =
     "  --frames N     after N game steps (or N frames while no game started) the window is\n"
     "                 closed as a user would (default 100)\n"
     "  --script FILE  the platform layer's input script\n"
-    "  --log FILE     one line per session event: FRAME EVENT ARGS\n"
+    "  --log FILE     one line per session event: FRAME EVENT ARGS; among them FRAME message\n"
+    "                 COLOUR \"UTF-8\" and FRAME event COLOUR \"UTF-8\" as the text layer adds a\n"
+    "                 line, FRAME overhead TYPE ID \"UTF-8\" as a unit's overhead text is set\n"
     "  --trace FILE   one line per message through the client's transport: FRAME c2s|s2c ID HEX\n"
     "  --state FILE   after each game step: FRAME mode M x X y Y level L act A seed 0xS rooms N\n"
     "                 skill S hover TYPE ID (the controlled unit, its level, the client's act\n"
@@ -584,6 +587,7 @@ int main(int argc, char** argv) {
     if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
   gRun.closeAfter = static_cast<u32>(frames);
   ClientSetEventSink(OnEvent);
+  TextSetReportHook(OnEvent);
   SoundSetEventSink(OnSoundEvent);
   ClientSetTraceSink(OnTrace);
   ClientSetFrameHook(OnFrame);

@@ -64,10 +64,7 @@ struct ChatRecord {
   char name[16];
   char text[256];
 };
-void TextShowChatMessage(const ChatRecord* record);
 void TextShowUnitMessage(const u8* message);
-void TextShowGameEvent(const u8* message);
-void TextClearUnitOverhead(u32 type, u32 id);
 void NpcMenuStartInteraction(u32 type, u32 id, const u8* questRecord, u32 value);
 void NpcMenuSetQuestRecord(const u8* questRecord);
 void NpcMenuTransactionResult(const u8* outcome);

@@ -103,13 +103,7 @@ void ClientMonsterApplyHirelingRecord(Unit* unit) {
 }
 
 void SkillTreeMarkChanged() { HandOverRecord("SkillTreeMarkChanged"); }
-void TextShowChatMessage(const ChatRecord* r) {
-  HandOverRecord("TextShowChatMessage %u %u %u %u %u %u %u [%s] [%s]", r->id, r->kind, r->a, r->b, r->senderId, r->c,
-                 r->d, r->name, r->text);
-}
 void TextShowUnitMessage(const u8* m) { HandOverRecord("TextShowUnitMessage %u", m[1]); }
-void TextShowGameEvent(const u8* m) { HandOverRecord("TextShowGameEvent %u", m[1]); }
-void TextClearUnitOverhead(u32 type, u32 id) { HandOverRecord("TextClearUnitOverhead %u:%u", type, id); }
 void NpcMenuStartInteraction(u32 type, u32 id, const u8* quest, u32 value) {
   HandOverRecord("NpcMenuStartInteraction %u:%u %s %u", type, id, Hex(quest, 4).c_str(), value);
 }

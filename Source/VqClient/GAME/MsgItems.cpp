@@ -11,6 +11,7 @@
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/UNIT/ItemEquip.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -88,10 +89,18 @@ void ClientMsgChat(const u8* m) {
   const u8* text = m + 10 + name + 1;
   const size_t n = std::strlen(reinterpret_cast<const char*>(text));
   std::memcpy(r.text, text, n < 255 ? n : 255);
-  TextShowChatMessage(&r);
+  TextOnChatMessage(&r);
 }
 
-void ClientMsgUnitText(const u8* m) { TextShowUnitMessage(m); }
+void ClientMsgUnitText(const u8* m) {
+  // A monster's string in its overhead form; the rest goes to the speech.
+  Unit* monster = m[1] == 1 ? FindClientUnit(KLoad32(m + 2), UNIT_MONSTER) : nullptr;
+  if (monster && m[6] == 1 && m[8] == 3) {
+    TextOnMonsterOverheadString(monster, KLoad16(m + 10));
+    return;
+  }
+  TextShowUnitMessage(m);
+}
 void ClientMsgNpcStart(const u8* m) { NpcMenuStartInteraction(m[1], KLoad32(m + 2), m + 7, m[6]); }
 void ClientMsgQuestRecord(const u8* m) { NpcMenuSetQuestRecord(m + 1); }
 void ClientMsgNpcTransaction(const u8* m) { NpcMenuTransactionResult(m + 1); }
@@ -168,7 +177,7 @@ void ClientMsgGameEvent(const u8* m) {
   u8 copy[40];
   std::memcpy(copy, m, sizeof(copy));
   copy[8 + 15] = 0;
-  TextShowGameEvent(copy);
+  TextOnEventMessage(copy);
 }
 
 void ClientMsgRosterAdd(const u8* m) {
@@ -231,7 +240,7 @@ void ClientMsgRosterInfo(const u8* m) {
   RosterUpdatePlayer(KLoad32(m + 1), KLoad16(m + 5), KLoad16(m + 7), KLoad16(m + 11));
 }
 
-void ClientMsgOverheadGone(const u8* m) { TextClearUnitOverhead(m[1], KLoad32(m + 2)); }
+void ClientMsgOverheadGone(const u8* m) { TextOnClearOverheadMessage(m[1], KLoad32(m + 2)); }
 void ClientMsgTradeAction(const u8* m) { TradePanelAction(m[1]); }
 
 void ClientMsgTradePartner(const u8* m) {

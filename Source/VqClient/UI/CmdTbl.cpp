@@ -17,6 +17,7 @@
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
+#include "VqClient/UI/text.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/Stats/Stats.h"
@@ -146,7 +147,7 @@ void PrevSkill() {
 void NextSkill() {
   if (!Guarded()) SkillHotKeyStep(+1);
 }
-void ClearMessages() { MessageLinesHideAll(); }
+void ClearMessages() { TextExpireMessages(); }
 void ScreenShot() { VqWinTakeScreenshot(); }
 void HirelingDisplay() { HirelingDisplayCycle(); }
 void SwapWeapons() {

@@ -21,7 +21,6 @@ VQ_PANEL_STAND_IN_STEPS(VQ_PANEL_DEFINE_STEP)
 void TextOnResolutionChange() { UIStandInNote("TextOnResolutionChange", 0); }
 void NpcMenuOnResolutionChange() { UIStandInNote("NpcMenuOnResolutionChange", 0); }
 void UIDrawHoverUnitInfo(Unit*) {}
-void TextDrawMessages(ClientView*) {}
 u32 GoldDialogExists() { return 0; }
 void DialogDraw() {}
 
@@ -46,7 +45,6 @@ void ChatClose() {}
 void ChatClearLine() {}
 void NpcMenuClose() {}
 u32 NpcMenuGetActiveNpcId() { return 0; }
-u32 DialogGetOpenCount() { return 0; }
 void KeyConfigSetActive(u32) {}
 void KeyConfigEndCapture() {}
 void ShopOpen() {}
@@ -60,14 +58,11 @@ void TradeOpen() {}
 void TradeInventoryOpen() {}
 u32 TradeIsWaiting() { return 0; }
 void TradeClose(u32) {}
-void MessageLogOpen() {}
-void MessageLogClose() {}
 void StashOpen() {}
 void StashClose() {}
 void CubeOpen() {}
 void CubeClose() {}
 void HelpScreenClose() {}
-void TextClearMessageLines() {}
 void HirelingsInitColors(u32) {}
 void AutomapGetCentreOffset(i32* x, i32* y) {
   if (x) *x = gAutomapOffsetX;

@@ -36,10 +36,10 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
   X(MiniPanelLoad) X(TextLoad) X(HirelingsLoad) X(NpcMenuLoad)            \
   X(AutomapInit) X(WaypointsLoad) X(TradeReset) X(GoldDialogClearSlots) X(InventoryLoad) X(ItemUseLoad)      \
-  X(DialogLoad) X(InventoryLoadBackgrounds) X(TextSliderLoad) X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
+  X(InventoryLoadBackgrounds) X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
   X(CharacterPanelFree) X(SkillTreeFree) X(TextFree) X(MiniPanelFree) X(HelpScreenFree)  \
   X(HirelingsFree) X(NpcMenuFree) X(AutomapShutdown) X(WaypointsFree) X(InventoryFree)        \
-  X(ItemUseFree) X(QuestLogFree) X(InventoryFreeBackgrounds) X(DialogFree) X(TextSliderFree) X(MenusFree)    \
+  X(ItemUseFree) X(QuestLogFree) X(InventoryFreeBackgrounds) X(MenusFree)    \
   X(KeyConfigFree) X(PartyPanelLoadPictures) X(CharacterPanelLoadTexts) X(SkillTreeLoadBackground)           \
   X(SkillIconsLoad) X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
   X(AlwaysRunLoadSetting) X(PartyPanelFreePictures) X(SkillTreeFreePictures) X(SkillIconsFree)               \
@@ -65,7 +65,6 @@ struct Unit;
 struct ClientView;
 // Empty until hover labels land.
 void UIDrawHoverUnitInfo(Unit* unit);
-void TextDrawMessages(ClientView* view);
 // The gold dialog, when one exists, draws with the dialogs.
 u32 GoldDialogExists();
 void DialogDraw();
@@ -86,7 +85,6 @@ void ChatClose();
 void ChatClearLine();
 void NpcMenuClose();
 u32 NpcMenuGetActiveNpcId();
-u32 DialogGetOpenCount();
 void KeyConfigSetActive(u32 active);
 void KeyConfigEndCapture();
 void ShopOpen();
@@ -100,14 +98,11 @@ void TradeOpen();
 void TradeInventoryOpen();
 u32 TradeIsWaiting();
 void TradeClose(u32 flag);
-void MessageLogOpen();
-void MessageLogClose();
 void StashOpen();
 void StashClose();
 void CubeOpen();
 void CubeClose();
 void HelpScreenClose();
-void TextClearMessageLines();
 void HirelingsInitColors(u32 flag);
 // The automap's centring offset the arrow keys move.
 void AutomapGetCentreOffset(i32* x, i32* y);

@@ -17,6 +17,9 @@
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
+#include "VqClient/UI/Widget.h"
+#include "VqClient/UI/dialog.h"
+#include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "VqWin/Src/VqWinImage.h"
@@ -64,9 +67,9 @@ void UIPanelsLoad() {
   gFocus = LoadShared("%s\\UI\\CURSOR\\focus16");
   gBoxPieces = LoadShared("%s\\UI\\menu\\boxpieces");
   ItemUseLoad();
-  DialogLoad();
+  DialogLoadAll();
   InventoryLoadBackgrounds();
-  TextSliderLoad();
+  ListBoxLoadSliderImage();
   QuestLogLoad();
   KeyCommandsInit();
   MenusLoad();
@@ -82,6 +85,7 @@ void UIPanelsFree() {
     SkillTreeFree();
   }
   TextFree();
+  TextFreeMessagesAndHistory();
   MiniPanelFree();
   HelpScreenFree();
   LevelUpFree();
@@ -95,8 +99,8 @@ void UIPanelsFree() {
   ItemUseFree();
   QuestLogFree();
   InventoryFreeBackgrounds();
-  DialogFree();
-  TextSliderFree();
+  DialogUnloadAll();
+  ListBoxFreeSliderImage();
   FreeShared(&gPentspin);
   FreeShared(&gFocus);
   FreeShared(&gBoxPieces);
@@ -144,7 +148,7 @@ void UIPanelsUpdateColors() {
   UIPanelsUpdateColorsOfPanels();
 }
 
-void DrawUI(ClientView* view) {
+void DrawUI(ClientView*) {
   if (Open(UIStateCinematic)) return;
   const bool wide = VqGfxGetResolution() == 2;
   gOffsetX = wide ? 80 : 0;
@@ -203,7 +207,7 @@ void DrawUI(ClientView* view) {
   if (Open(UIStateNpcMenu)) NpcMenuDraw();
   if (Open(UIStateItemUse)) ItemUseDraw();
   CtrlPanelDrawHostilePicture();
-  TextDrawMessages(view);
+  TextLayerDraw();
   VqWinDrawHoverText();
   UIDrawHoverTitles();
   UIDrawNameLabel();

@@ -37,7 +37,6 @@ void SkillSelectSetSide(u32 side) { Note("SkillSelectSetSide", side); }
 void SkillHotKeyAssign(u32 hotKey) { Note("SkillHotKeyAssign", hotKey); }
 void SkillHotKeyUse(u32 hotKey) { Note("SkillHotKeyUse", hotKey); }
 void SkillHotKeyStep(i32 step) { Note("SkillHotKeyStep", step); }
-void MessageLinesHideAll() { Note("MessageLinesHideAll", 0); }
 void HirelingDisplayCycle() { Note("HirelingDisplayCycle", 0); }
 // Nothing is drawn of the game menu yet: it does not open, so it never holds
 // a single-player game for a menu nobody sees. The opening's check runs as

@@ -33,7 +33,6 @@ void SkillSelectSetSide(u32 side);
 void SkillHotKeyAssign(u32 hotKey);
 void SkillHotKeyUse(u32 hotKey);
 void SkillHotKeyStep(i32 step);
-void MessageLinesHideAll();
 void HirelingDisplayCycle();
 void GameMenuOpen(u32 remember, u32 page);
 void GameMenuClose(u32 reopen);

@@ -22,6 +22,8 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/ViewOrigin.h"
+#include "VqClient/UI/dialog.h"
+#include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqWin/Src/VqWinHandlers.h"
@@ -512,7 +514,7 @@ void UIStateOnOpen(u32 state) {
       Register(state);
       break;
     case UIStateMessageLog:
-      MessageLogOpen();
+      TextOpenMessageLog();
       break;
     case UIStateStash:
       KeyCommandsSetMode(KEY_MODE_RESTRICTED, 1);
@@ -613,7 +615,7 @@ void UIStateOnClose(u32 state) {
       KeyCommandsSetMode(KEY_MODE_ON, 1);
       break;
     case UIStateMessageLog:
-      MessageLogClose();
+      TextCloseMessageLog();
       break;
     case UIStateStash:
       GoldDialogClose();
@@ -711,7 +713,7 @@ const WindowMessageHandler* UIPanelInputTable(u32 state, u32 which, u32* count) 
 }
 
 void TradeOnClearMessagesKey(void* p) {
-  TextClearMessageLines();
+  TextExpireMessages();
   MSGPARAMS* m = KMsgParams(p);
   m->useResult = 1;
   m->result = 0;

@@ -30,6 +30,7 @@
 #include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqClient/UI/text.h"
 #include "VqCommon/UNITS/Units.h"
 
 namespace {
@@ -250,7 +251,9 @@ void ClientUnitFree(Unit* unit) {
   ClientUnitEventFreeAll(unit);
   UnitSndFreeUnit(unit);
   GfxFreeUnitGfx(unit);
-  // Overhead texts and the client monster, object, item and missile
+  TextFreeOverheadMessage(unit->pOverheadMsg);
+  unit->pOverheadMsg = nullptr;
+  // The client monster, object, item and missile
   // data come with their modules.
   switch (unit->eType) {
     case UNIT_PLAYER:

@@ -73,8 +73,6 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
     Msg message;
     std::string given;
   } cases[] = {
-      {"0x26 keeps 15 characters of the name", Msg(0x26).b(5).b(1).b(2).d(9).b(3).b(4).s("Abcdefghijklmnopq").s("hi"),
-       "TextShowChatMessage 38 5 1 2 9 3 4 [Abcdefghijklmno] [hi]"},
       {"0x27", Msg(0x27).b(4).fixed(), "TextShowUnitMessage 4"},
       {"0x28", Msg(0x28).b(1).d(77).b(3).b(0xDE).b(0xAD).fixed(), "NpcMenuStartInteraction 1:77 dead0000 3"},
       {"0x29", Msg(0x29).b(0x12).b(0x34).fixed(), "NpcMenuSetQuestRecord 12340000"},
@@ -104,7 +102,6 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0x63", Msg(0x63).d(77).b(0xFF).fixed(), "WaypointPanelOpen 77 ff000000000000000000000000000000"},
       {"0x74 with flag 0", Msg(0x74).b(0).d(7).d(8).fixed(), ""},
       {"0x74", Msg(0x74).b(1).d(7).d(8).fixed(), "PlayerClientTakeCorpse 7 8"},
-      {"0x76", Msg(0x76).b(1).d(40), "TextClearUnitOverhead 1:40"},
       {"0x77", Msg(0x77).b(6), "TradePanelAction 6"},
       {"0x78", Msg(0x78).s("Sixteen-chars-xx").to(17).d(7), "TradePanelSetPartner [Sixteen-chars-x] 7"},
       {"0x79", Msg(0x79).b(1).d(5000), "TradePanelSetGold 1 5000"},

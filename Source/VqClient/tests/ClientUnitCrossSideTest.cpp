@@ -567,7 +567,7 @@ TEST_F(UnitToClientCrossSide, AnotherPlayerArrivesWithItsNameStatsStatesAndMode)
   const std::string who = Who(b);
   EXPECT_TRUE(Logged("StateClientSetStat " + who + " 3 " + std::to_string(stat) + " 77 0"));
   EXPECT_TRUE(Logged("StateClientSet " + who + " 3"));
-  EXPECT_TRUE(Logged("TextClearUnitOverhead " + who));
+  EXPECT_EQ(c->pOverheadMsg, nullptr) << "no overhead text";
 }
 
 TEST_F(UnitToClientCrossSide, ACorpseReachesTheClientWithItsOwnerOrWithoutOneThatLeft) {
