@@ -595,6 +595,13 @@ void QuestsFreeUnitQuestList(KGAMEDATA* game, Unit* unit) {
   unit->ptQuestHooks = nullptr;
 }
 
+QuestControl* QuestsFirstBoundQuest(Unit* unit) {
+  auto* n = unit ? static_cast<UnitQuestNode*>(unit->ptQuestHooks) : nullptr;
+  // Binding puts a node first: the first bound is the last node.
+  while (n && n->pNext) n = n->pNext;
+  return n ? n->pQuest : nullptr;
+}
+
 // ---- player lists ----
 
 void QuestsPlayerListAdd(QuestPlayerList* list, u32 unitId) {
@@ -648,14 +655,11 @@ i32 QuestsOnRequestStates(KGAMEDATA* game, Unit* player, const u8* message, i32 
   return 0;
 }
 
-// stand-in (quest services): town and act entry, warps, quest items, tokens,
-// stored monsters, effects and portals wait for the quest services.
+// stand-in (quest services): town and act entry, tokens and effects wait for
+// their Parts.
 void QuestsTownEntered(KGAMEDATA*, Unit*, i32) {}
 void QuestsActCreated(KGAMEDATA*, i32) {}
-i32 QuestsWarpIsBlocked(KGAMEDATA*, Unit*, i32, i32) { return 0; }
-i32 QuestsUseItem(KGAMEDATA*, Unit*, Unit*) { return 0; }
 void QuestsOnTokenUsed(KGAMEDATA*, Unit*) {}
-void QuestsNotifyStoredMonster(KGAMEDATA*, Unit*) {}
 void QuestsSendSpecialEffect(Unit*, i32) {}
 u32 QuestsGetQuestWord(KGAMEDATA*) { return 0; }
-i32 QuestsPortalTarget(KGAMEDATA*, i32, i32*, i32*) { return 0; }
+
