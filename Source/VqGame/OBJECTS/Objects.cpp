@@ -131,10 +131,6 @@ void ObjInitTownLevel(ObjInitParams* p) {
   }
 }
 
-// stand-in (levels): the act-2 special level is not known yet; no level
-// matches it.
-i32 DungeonGetActSpecialLevel(KGAMEDATA*, i32) { return -1; }
-
 void ObjInitPortalLevel(ObjInitParams* p) {
   if (p->pUnit->dwMode == 0) {
     SetMode(p->pUnit, 1);
@@ -495,6 +491,10 @@ i32 ObjTestSpotWide(const i32 rect[4], i32 x, i32 y, i32 sizeX, GameRoom* room, 
   if (CollisionTestRect(room, x - (sizeX + 7) / 2, y - (sizeY + 7) / 2, sizeX + 7, sizeY + 7, 0xC01)) return 0;
   return CollisionTestRect(room, x, y, sizeX, sizeY, 0x3F11) ? 0 : 1;
 }
+
+// stand-in (levels): the act-2 special level is not known yet; no level
+// matches it.
+i32 DungeonGetActSpecialLevel(KGAMEDATA*, i32) { return -1; }
 
 // stand-in (objects): room population and the object services still to come.
 void ObjectsPopulateRoom(KGAMEDATA*, GameRoom*) {}

@@ -17,6 +17,7 @@ struct ClientRecord;
 struct BitBuffer;
 struct QuestControl;
 struct QuestEvent;
+struct TextList;
 
 inline constexpr i32 QUESTS_TABLE_ROWS = 37;
 inline constexpr i32 QUESTS_ACT_SEQUENCE_ROWS = 4;
@@ -168,6 +169,13 @@ void QuestsTriggerEvent10(KGAMEDATA* game, Unit* player);
 void QuestsTriggerEvent11(KGAMEDATA* game, Unit* player, u32 unitId, u16 value);
 void QuestsPlayerLoaded(KGAMEDATA* game, Unit* player, BOOL newCharacter);
 
+// ---- NPC texts and news ----
+// The entries of the record's text set for the NPC class join the list
+// (kind 1 goes as 0).
+void QuestsAddNpcTexts(QuestControl* quest, TextList* list, i32 npcClass, i32 set);
+// 1 (with 0x8A to the player) when a quest of the player's act has news.
+i32 QuestsNpcHasNews(KGAMEDATA* game, Unit* player, Unit* npc);
+
 // ---- states and messages ----
 void QuestsSetState(QuestControl* quest, u8 shownState, QuestPlayerCallback callback, void* context, BOOL notify);
 void QuestsChangeState(QuestControl* quest, u8 state);
@@ -188,6 +196,8 @@ void QuestsUpdate(KGAMEDATA* game);
 
 // ---- binding ----
 i32 QuestsNotifySpecialUnit(KGAMEDATA* game, Unit* unit, i32 questId);
+// Binds the unit to the quest its room's level names (1 when newly bound).
+i32 QuestsAttachLevelUnit(KGAMEDATA* game, Unit* unit, GameRoom* room, BOOL expect);
 i32 QuestsBindUnit(KGAMEDATA* game, QuestControl* quest, Unit* unit);
 void QuestsFreeUnitQuestList(KGAMEDATA* game, Unit* unit);
 // The record the unit was bound to first, or null.
