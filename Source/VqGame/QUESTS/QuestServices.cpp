@@ -176,8 +176,8 @@ Unit* QuestsSpawnMonsterNear(KGAMEDATA* game, i32 x, i32 y, GameRoom* room, BOOL
     i32 tx = static_cast<i32>(lx), ty = static_cast<i32>(ly);
     GameRoom* holder = RoomFindContainingPoint(at, tx, ty);
     if (!holder) holder = room, tx = x, ty = y;
-    GameRoom* found = spot(holder, &tx, &ty);
-    if (found) holder = found;
+    if (GameRoom* found = spot(holder, &tx, &ty)) holder = found;
+    at = holder, lx = tx, ly = ty;
     monster = MonsterSpawnAt(game, holder, tx, ty, monsterClass, 1, 10, 0);
   }
   if (!monster) monster = MonsterSpawnAt(game, room, x, y, monsterClass, 1, 15, 0);

@@ -11,7 +11,6 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/PlrMsg.h"
-#include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 
 namespace {
@@ -22,28 +21,12 @@ using srvtest::Keep;
 constexpr i32 kPlainObject = 4;  // a sample row without init or operation
 constexpr i32 kHusk = 690;
 
-std::vector<std::string>& Hooks() {
-  static std::vector<std::string> hooks;
-  return hooks;
-}
-using Names = std::vector<std::string>;
 
-u32 Code(const char* c) {
-  return static_cast<u32>(static_cast<u8>(c[0])) | static_cast<u32>(static_cast<u8>(c[1])) << 8 |
-         static_cast<u32>(static_cast<u8>(c[2])) << 16 | static_cast<u32>(static_cast<u8>(c[3])) << 24;
-}
-
-class QuestHooks : public QuestKit {
+class QuestHooks : public HookKit {
  protected:
   void SetUp() override {
-    QuestKit::SetUp();
+    HookKit::SetUp();
     m_player = Player("P");
-    Hooks().clear();
-    QuestsSetScriptWatch([](const char* hook) { Hooks().push_back(hook); });
-  }
-  void TearDown() override {
-    QuestsSetScriptWatch(nullptr);
-    QuestKit::TearDown();
   }
   // An object of the plain row beside the player, made with the init row.
   Unit* Object(u8 initFn, u32 mode = 0) {
@@ -52,11 +35,7 @@ class QuestHooks : public QuestKit {
     return SUnitCreate(Game(), UNIT_OBJECT, kPlainObject, UnitGetX(m_player) + 2 + m_made++, UnitGetY(m_player) + 2,
                        UnitGetRoom(m_player), SUNIT_CREATE_PLACE, mode, 0);
   }
-  Names Take() {
-    Names out = Hooks();
-    Hooks().clear();
-    return out;
-  }
+  Names Take() { return TakeHooks(); }
   Unit* m_player = nullptr;
   i32 m_made = 0;
 };
@@ -181,8 +160,8 @@ TEST_F(QuestHooks, WarpsPortalsAndPresetObjectsGoToTheirLevelsScripts) {
 
 TEST_F(QuestHooks, AQuestItemIsUsedThroughItsMessageOnlyByItsHolder) {
   Unit* other = Player("Q");
-  Unit* mine = QuestsGiveItem(Game(), m_player, Code("box "), 0, 2, 0);
-  Unit* theirs = QuestsGiveItem(Game(), other, Code("box "), 0, 2, 0);
+  Unit* mine = QuestsGiveItem(Game(), m_player, ItemCode("box "), 0, 2, 0);
+  Unit* theirs = QuestsGiveItem(Game(), other, ItemCode("box "), 0, 2, 0);
   ASSERT_NE(mine, nullptr);
   ASSERT_NE(theirs, nullptr);
   Keep<u32> code(&DataTablesGetItemsRecord(mine->dwClassId)->dwCode);
@@ -193,11 +172,11 @@ TEST_F(QuestHooks, AQuestItemIsUsedThroughItsMessageOnlyByItsHolder) {
   };
   for (auto [text, hook] : std::vector<std::pair<const char*, const char*>>{
            {"bkd ", "A1Q4OnUseScroll"}, {"trs ", "A2Q6OnScrollRead"}, {"box ", nullptr}}) {
-    *code.at = Code(text);
+    *code.at = ItemCode(text);
     EXPECT_EQ(use(mine->dwUnitId), 0);
     EXPECT_EQ(Take(), hook ? Names{hook} : Names{}) << text;
   }
-  *code.at = Code("bkd ");
+  *code.at = ItemCode("bkd ");
   // Another player's item or an id nobody has changes nothing.
   for (u32 id : {theirs->dwUnitId, 0xFFFFFF0u}) {
     EXPECT_EQ(use(id), 0);

@@ -14,7 +14,6 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/PLAYER/PlrTrade.h"
-#include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/QUESTS/QuestServices.h"
 
 namespace {
@@ -24,15 +23,6 @@ using QuestServices = QuestKit;
 
 constexpr i32 kHusk = 690;
 
-u32 Code(const char* c) {
-  return static_cast<u32>(static_cast<u8>(c[0])) | static_cast<u32>(static_cast<u8>(c[1])) << 8 |
-         static_cast<u32>(static_cast<u8>(c[2])) << 16 | static_cast<u32>(static_cast<u8>(c[3])) << 24;
-}
-
-std::vector<std::string>& Hooks() {
-  static std::vector<std::string> hooks;
-  return hooks;
-}
 
 // Every room of the act gets the bits over its whole rectangle.
 void BlockAct(GameRoom* any, u16 bits) {
@@ -96,8 +86,8 @@ TEST_F(QuestServices, AMonsterNearAPointIsMarkedOnAskAndAnUnmadeClassGivesNull) 
 
 TEST_F(QuestServices, AGivenItemIsStoredDroppedOrGoneAndNothingIsLeftBehind) {
   Unit* p = Player("P");
-  EXPECT_EQ(QuestsGiveItem(Game(), p, Code("zzz "), 0, 2, 1), nullptr);
-  Unit* armour = QuestsGiveItem(Game(), p, Code("swd "), 0, 2, 0);
+  EXPECT_EQ(QuestsGiveItem(Game(), p, ItemCode("zzz "), 0, 2, 1), nullptr);
+  Unit* armour = QuestsGiveItem(Game(), p, ItemCode("swd "), 0, 2, 0);
   ASSERT_NE(armour, nullptr);
   EXPECT_EQ(armour->dwMode, static_cast<u32>(ITEM_MODE_STORED));
   EXPECT_TRUE(INVENTORYIsItemInInventory(p->pInventory, armour));
@@ -106,14 +96,14 @@ TEST_F(QuestServices, AGivenItemIsStoredDroppedOrGoneAndNothingIsLeftBehind) {
   // Fill the grid, then one more without drop: nothing stays.
   u32 last = armour->dwUnitId;
   for (i32 i = 0; i < 200; ++i) {
-    Unit* more = QuestsGiveItem(Game(), p, Code("bdy "), 0, 2, 0);
+    Unit* more = QuestsGiveItem(Game(), p, ItemCode("bdy "), 0, 2, 0);
     if (!more) break;
     last = more->dwUnitId;
   }
   const i32 held = ItemsHeld(p);
-  EXPECT_EQ(QuestsGiveItem(Game(), p, Code("bdy "), 0, 2, 0), nullptr);
+  EXPECT_EQ(QuestsGiveItem(Game(), p, ItemCode("bdy "), 0, 2, 0), nullptr);
   EXPECT_EQ(ItemsHeld(p), held);
-  Unit* dropped = QuestsGiveItem(Game(), p, Code("bdy "), 0, 2, 1);
+  Unit* dropped = QuestsGiveItem(Game(), p, ItemCode("bdy "), 0, 2, 1);
   ASSERT_NE(dropped, nullptr);
   for (u32 id = last + 1; id < dropped->dwUnitId; ++id) EXPECT_EQ(SUnitFindUnit(Game(), UNIT_ITEM, id), nullptr) << id;
   EXPECT_EQ(dropped->dwMode, static_cast<u32>(ITEM_MODE_ON_GROUND));
@@ -124,14 +114,14 @@ TEST_F(QuestServices, AGivenItemIsStoredDroppedOrGoneAndNothingIsLeftBehind) {
 
 TEST_F(QuestServices, TakingACodeRemovesTheFirstStoredOneButNoneOnGridPageOne) {
   Unit* p = Player("P");
-  Unit* kept = QuestsGiveItem(Game(), p, Code("box "), 0, 2, 0);
-  Unit* taken = QuestsGiveItem(Game(), p, Code("box "), 0, 2, 0);
+  Unit* kept = QuestsGiveItem(Game(), p, ItemCode("box "), 0, 2, 0);
+  Unit* taken = QuestsGiveItem(Game(), p, ItemCode("box "), 0, 2, 0);
   ASSERT_NE(kept, nullptr);
   ASSERT_NE(taken, nullptr);
   const u32 keptId = kept->dwUnitId, takenId = taken->dwUnitId;
   ITEMSDataSetPage(kept, 1);
   const i32 held = ItemsHeld(p);
-  for (const char* code : {"box ", "box ", "zzz "}) QuestsRemoveItemByCode(Game(), p, Code(code));
+  for (const char* code : {"box ", "box ", "zzz "}) QuestsRemoveItemByCode(Game(), p, ItemCode(code));
   EXPECT_EQ(ItemsHeld(p), held - 1);
   EXPECT_EQ(SUnitFindUnit(Game(), UNIT_ITEM, takenId), nullptr);
   EXPECT_NE(SUnitFindUnit(Game(), UNIT_ITEM, keptId), nullptr);
@@ -159,17 +149,8 @@ TEST_F(QuestServices, RewardsMarkOnlyPlayersNotYetDoneOrRewarded) {
   }
 }
 
-class QuestTravel : public QuestKit {
+class QuestTravel : public HookKit {
  protected:
-  void SetUp() override {
-    QuestKit::SetUp();
-    Hooks().clear();
-    QuestsSetScriptWatch([](const char* hook) { Hooks().push_back(hook); });
-  }
-  void TearDown() override {
-    QuestsSetScriptWatch(nullptr);
-    QuestKit::TearDown();
-  }
   void Travel(Unit* p, u32 npcClass) {
     Unit npc{};
     npc.eType = UNIT_MONSTER;
@@ -194,16 +175,15 @@ TEST_F(QuestTravel, LeavingTheFirstActMarksItOnceAndAlwaysReachesItsHooks) {
   EXPECT_TRUE(QUESTRECORDGetQuestState(Flags(p), QUESTS_ACT1_DONE, QUEST_FLAG_COMPLETED));
   EXPECT_TRUE(QUESTRECORDGetQuestState(Flags(p), QUESTS_ACT1_DONE, QUEST_FLAG_CHANGED));
   EXPECT_TRUE(Heard().empty());
-  EXPECT_EQ(Hooks(), (std::vector<std::string>{"A1Q4OnTravel"}));
+  EXPECT_EQ(TakeHooks(), Names{"A1Q4OnTravel"});
   // Again, having left before, with quest 6 done and changed: no message,
   // but quest 6 hears event 3 and the travel hook runs.
-  Hooks().clear();
   QUESTRECORDSetQuestState(Flags(p), 6, QUEST_FLAG_COMPLETED);
   QUESTRECORDSetQuestState(Flags(p), 6, QUEST_FLAG_CHANGED);
   Travel(p, 155);
   EXPECT_TRUE(Sent(p).empty());
   EXPECT_EQ(Heard(), (std::vector<std::string>{"6:3"}));
-  EXPECT_EQ(Hooks(), (std::vector<std::string>{"A1Q4OnTravel"}));
+  EXPECT_EQ(TakeHooks(), Names{"A1Q4OnTravel"});
 }
 
 TEST_F(QuestTravel, TheOtherNpcsMarkTheirActsAndTheExpansionOneNeedsTheExpansion) {
