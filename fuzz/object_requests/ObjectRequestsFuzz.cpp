@@ -1,7 +1,7 @@
 // World objects driven by the fuzzer's bytes: they write init, operate, mode
 // and frame-count values into loaded objects rows, make objects of any class
 // (also past the table) in any creation mode at town squares, have a player
-// or nobody operate them and run frames. Nothing may halt, every object's
+// or nobody operate them, use quest items of any id and run frames. Nothing may halt, every object's
 // mode stays below 8, and the rows are restored after each input.
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/OBJECTS/Objects.h"
+#include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "fuzz/FuzzSampleHost.h"
 #include "kit/Kit.h"
@@ -102,9 +103,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           break;
         }
         case 3:
-        case 4: {  // an operation, by the player or by nobody
+        case 4: {  // an operation, by the player or by nobody, or a quest item's use (0x3E) of any id
           const u32 id = ids.empty() || c.Next(8) == 0 ? c.Next(65536) : ids[c.Next(static_cast<u32>(ids.size()))];
-          ObjectsOperateFromUnit(game, c.Next(2) ? player : nullptr, UNIT_OBJECT, id);
+          const u32 who = c.Next(3);
+          if (who < 2) {
+            ObjectsOperateFromUnit(game, who ? player : nullptr, UNIT_OBJECT, id);
+          } else if (player) {
+            const u8 m[5] = {0x3E, static_cast<u8>(id), static_cast<u8>(id >> 8), static_cast<u8>(c.Next(256)),
+                             static_cast<u8>(c.Next(256))};
+            QuestsOnUseQuestItem(game, player, m, static_cast<i32>(4 + c.Next(2)));
+          }
           break;
         }
         default: {

@@ -2,12 +2,17 @@
 
 #include <sstream>
 
+#include "SrvScript.h"
+
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/GAME/Level.h"
+#include "VqGame/GAME/SCmd.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/UNIT/SUnit.h"
 
@@ -31,7 +36,14 @@ ObjectsSession::ObjectsSession(u32 seed, u8 difficulty) : m_world(seed) {
   m_level = DungeonGetTownLevelId(0);
 }
 
-ObjectsSession::~ObjectsSession() = default;
+ObjectsSession::~ObjectsSession() {
+  KGAMEDATA* game = m_world.Game();
+  for (ClientRecord* c : m_clients) {
+    if (Unit* p = ClientGetPlayerUnit(c, 0)) UnitGetPlayerData(p)->pClient = nullptr;
+    ClientQueueFreeAll(c);
+    ClientUnlinkAndFree(game, c);
+  }
+}
 
 GameRoom* ObjectsSession::RoomAt(i32 x, i32 y) {
   if (m_level == DungeonGetTownLevelId(0)) return m_world.TownRoomAt(x, y);
@@ -95,8 +107,20 @@ std::string ObjectsSession::Answer(const std::vector<std::string>& w) {
     const i32 x = m_cornerX + a, y = m_cornerY + b;
     GameRoom* room = RoomAt(x, y);
     if (!room) return "error: no active room holds " + std::to_string(x) + " " + std::to_string(y);
+    if (m_clients.size() >= 8) return "error: a game holds 8 players";
+    ClientRecord* client =
+        ClientCreate(game, static_cast<u32>(m_clients.size()) + 2, 0, w[1].substr(0, 15).c_str(), "");
+    if (!client) return "error: no client record";
     Unit* p = SUnitCreate(game, UNIT_PLAYER, 0, x, y, room, SUNIT_CREATE_PLACE, 1, 0);
-    if (!p) return "error: no player made";
+    if (!p) {
+      ClientUnlinkAndFree(game, client);
+      return "error: no player made";
+    }
+    m_clients.push_back(client);
+    UnitGetPlayerData(p)->pClient = client;
+    ClientSetPlayerUnit(client, p);
+    ClientSetState(client, CLIENT_STATE_PLAYING);
+    ClientSetViewRoom(client, room);
     // The cursor holds the player's own unit as a stand-in item: only its
     // presence counts.
     if (w.size() == 5 && p->pInventory) p->pInventory->cursorItem = p;
@@ -137,6 +161,16 @@ bool ObjectsSession::Run(const std::string& line, std::vector<std::string>* out,
         out->push_back(std::to_string(game->nFrame) + " object " + std::to_string(id) + " mode " +
                        std::to_string(mode));
       }
+      // The frame's update to each player's client, as the server sends it.
+      for (ClientRecord* client : m_clients) {
+        Unit* p = ClientGetPlayerUnit(client, 0);
+        if (!p || !UnitGetRoom(p)) continue;
+        ClientQueueFreeAll(client);
+        LevelSendRoomChangesToClient(game, UnitGetRoom(p), client);
+        for (const std::string& line : ScriptTakeSent(client, std::to_string(game->nFrame) + " s2c "))
+          out->push_back(line);
+      }
+      LevelClearChangedUnits(game);
     }
     out->push_back("frame " + std::to_string(game->nFrame));
     return true;

@@ -9,6 +9,8 @@
 #include "Platform/PlatTypes.h"
 #include "UnitScript.h"
 
+struct ClientRecord;
+
 namespace vqsrv {
 
 inline constexpr const char* kObjectsUsage =
@@ -18,7 +20,8 @@ inline constexpr const char* kObjectsUsage =
     "        object ID class C mode M sel S att A param P, or refused\n"
     "      show ID; player NAME X Y [cursor] -> unit 0 ID\n"
     "      operate ID [by NAME] -> operate R mode M\n"
-    "      frames N -> F object ID mode M for each change, then frame F\n"
+    "      frames N -> F object ID mode M for each change and F s2c HEX for each\n"
+    "        message a player's client gets of it, then frame F\n"
     "      shrine CLASS LEVEL -> shrine S; a bad line answers error: WHY\n";
 
 class ObjectsSession {
@@ -39,6 +42,7 @@ class ObjectsSession {
   i32 m_cornerX = 0, m_cornerY = 0;
   std::map<std::string, u32> m_players;
   std::map<u32, u32> m_modes;  // object id -> mode last told
+  std::vector<ClientRecord*> m_clients;
 };
 
 }  // namespace vqsrv

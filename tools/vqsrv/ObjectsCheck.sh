@@ -2,7 +2,8 @@
 # The objects subcommand: the kit's crate opens when operated and stands open
 # once its animation has run, the lever switches once, a class past the real
 # rows is refused, a creation mode of 8 or more starts as 0, a shrine pick of
-# an effect class, and a bad line that answers an error. Usage:
+# an effect class, a bad line that answers an error, and a player's client
+# hearing the crate open. Usage:
 # ObjectsCheck.sh VQSRV VQDATA
 set -eu
 vqsrv=$1
@@ -32,3 +33,10 @@ shrine 4
 error: no command "bogus line"
 WANT
 diff -u "$work/want" "$work/got"
+# A player's client hears the crate: 0x0E with mode 1 at the operation's
+# frame, then with mode 2 when it stands open.
+printf 'player P 12 10\nnew %s 10 10\noperate 1 by P\nframes 10\n' "$crate" >"$work/in2"
+"$vqsrv" "$work/data" objects <"$work/in2" >"$work/got2"
+grep -qx '1 s2c 0e0201000000030001000000' "$work/got2" || { echo "no 0x0E of mode 1"; cat "$work/got2"; exit 1; }
+grep -qx '7 object 1 mode 2' "$work/got2" && grep -qx '7 s2c 0e0201000000030002000000' "$work/got2" ||
+  { echo "no 0x0E of mode 2 at frame 7"; cat "$work/got2"; exit 1; }

@@ -3,13 +3,17 @@
 #include <cstdio>
 #include <sstream>
 
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "net/SRC/VqNet.h"
@@ -30,6 +34,14 @@ const char kQuestUsage[] =
     "      timer QUEST INTERVAL [stop K]        ok (ends after K runs)\n"
     "      updates N          timer QUEST ran U per run\n"
     "      leave NAME         heard ID,...\n"
+    "      give NAME CODE [level L] [quality Q] [drop]   a quest item: item ID | none\n"
+    "      take NAME CODE     the first item of the code goes: ok\n"
+    "      grant INDEX [event E] NAME...   rewards marked for the players: ok\n"
+    "      free X Y SIZE MASK a free spot from level 21's corner: spot X Y | none\n"
+    "      spawn CLASS X Y [mark]   a monster near the point: monster ID | none\n"
+    "      travel NAME NPC    the player travels on with an NPC of the class:\n"
+    "                         s2c HEX per message\n"
+    "      canwarp NAME FROM TO   1 when a quest refuses the warp, else 0\n"
     "      a bad line answers \"error: WHY\" and changes nothing\n";
 
 namespace {
@@ -58,6 +70,11 @@ bool FromHex(const std::string& text, u8* out, std::size_t size) {
   return true;
 }
 
+i32 LevelOf(Unit* unit) {
+  GameRoom* room = UnitGetRoom(unit);
+  return room ? DungeonGetLevelId(room) : 0;
+}
+
 std::vector<std::vector<u8>> Take(ClientRecord* client) {
   std::vector<u8> all;
   for (ClientMessageBlock* b = ClientQueueGetHead(client); b; b = b->pNext)
@@ -71,6 +88,21 @@ std::vector<std::vector<u8>> Take(ClientRecord* client) {
     at += size;
   }
   return out;
+}
+
+// An item code of up to four letters, padded with spaces.
+bool ItemCode(const std::string& text, u32* code) {
+  if (text.empty() || text.size() > 4) return false;
+  *code = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    *code |= static_cast<u32>(i < text.size() ? static_cast<u8>(text[i]) : ' ') << (8 * i);
+  return true;
+}
+
+std::string Messages(ClientRecord* client) {
+  std::string out;
+  for (const auto& m : Take(client)) out += (out.empty() ? "" : "\n") + ("s2c " + Hex(m));
+  return out.empty() ? "s2c -" : out;
 }
 
 }  // namespace
@@ -235,6 +267,107 @@ std::string QuestSession::Run(const std::string& line) {
     m_log.clear();
     if (!out.empty()) out.pop_back();
     return out.empty() ? "ran -" : out;
+  }
+  return RunService(t);
+}
+
+std::string QuestSession::RunService(const std::vector<std::string>& t) {
+  KGAMEDATA* game = m_world.Game();
+  const std::string& c = t[0];
+  auto fail = [&](const std::string& why) { return "error: " + c + ": " + why; };
+  Unit* u = t.size() > 1 ? m_world.Find(t[1]) : nullptr;
+  auto player = [&]() { return u && u->eType == UNIT_PLAYER && SUnitGetClient(u); };
+  GameRoom* corner = m_world.Units().FirstRoomOfLevel(kDamageLevel);
+  auto point = [&](const std::string& tx, const std::string& ty, i32* x, i32* y) {
+    i64 vx = 0, vy = 0;
+    if (!corner || !Num(tx, -100000, 100000, &vx) || !Num(ty, -100000, 100000, &vy)) return false;
+    *x = corner->tRoomCoords.nGameX + static_cast<i32>(vx);
+    *y = corner->tRoomCoords.nGameY + static_cast<i32>(vy);
+    return true;
+  };
+  auto relative = [&](i32 x, i32 y) {
+    return std::to_string(x - corner->tRoomCoords.nGameX) + " " + std::to_string(y - corner->tRoomCoords.nGameY);
+  };
+  if (c == "give") {
+    u32 code = 0;
+    i64 level = 0, quality = 2;
+    bool drop = false;
+    if (t.size() < 3 || !ItemCode(t[2], &code)) return fail("takes NAME CODE [level L] [quality Q] [drop]");
+    for (std::size_t i = 3; i < t.size(); ++i) {
+      if (t[i] == "drop") drop = true;
+      else if (t[i] == "level" && i + 1 < t.size() && Num(t[i + 1], 0, 99, &level)) ++i;
+      else if (t[i] == "quality" && i + 1 < t.size() && Num(t[i + 1], 0, 9, &quality)) ++i;
+      else return fail("bad field " + t[i]);
+    }
+    if (!player()) return fail("no player " + t[1]);
+    Unit* item = QuestsGiveItem(game, u, code, static_cast<i32>(level), static_cast<i32>(quality), drop ? 1 : 0);
+    Take(SUnitGetClient(u));
+    return item ? "item " + std::to_string(item->dwUnitId) : "none";
+  }
+  if (c == "take") {
+    u32 code = 0;
+    if (t.size() != 3 || !ItemCode(t[2], &code)) return fail("takes NAME CODE");
+    if (!player()) return fail("no player " + t[1]);
+    QuestsRemoveItemByCode(game, u, code);
+    Take(SUnitGetClient(u));
+    return "ok";
+  }
+  if (c == "grant") {
+    i64 index = 0, event = 0;
+    std::size_t at = 2;
+    if (t.size() < 2 || !Num(t[1], 0, 47, &index)) return fail("takes INDEX [event E] NAME...");
+    if (t.size() > 3 && t[2] == "event") {
+      if (!Num(t[3], 1, 0xFFFF, &event)) return fail("bad event " + t[3]);
+      at = 4;
+    }
+    QuestPlayerList list{};
+    for (std::size_t i = at; i < t.size(); ++i) {
+      Unit* p = m_world.Find(t[i]);
+      if (!p || p->eType != UNIT_PLAYER) return fail("no player " + t[i]);
+      list.adwUnitIds[list.wCount++] = p->dwUnitId;
+      if (list.wCount == QUESTS_PLAYER_LIST_SIZE) break;
+    }
+    QuestsGrantToPlayers(game, &list, static_cast<i32>(index), static_cast<i32>(event));
+    return "ok";
+  }
+  if (c == "free") {
+    i32 x = 0, y = 0;
+    i64 size = 0, mask = 0;
+    if (t.size() != 5 || !point(t[1], t[2], &x, &y) || !Num(t[3], 0, 64, &size) || !Num(t[4], 0, 0xFFFF, &mask))
+      return fail("takes X Y SIZE MASK");
+    GameRoom* room = nullptr;
+    QuestsFindFreeSpot(corner, &x, &y, static_cast<i32>(size), static_cast<u16>(mask), &room, QUESTS_RING_LIMIT);
+    return room ? "spot " + relative(x, y) : "none";
+  }
+  if (c == "spawn") {
+    i64 cls = 0;
+    i32 x = 0, y = 0;
+    const bool mark = t.size() == 5 && t[4] == "mark";
+    if ((t.size() != 4 && !mark) || !Num(t[1], 0, 0xFFFF, &cls) || !point(t[2], t[3], &x, &y))
+      return fail("takes CLASS X Y [mark]");
+    GameRoom* room = RoomFindContainingPoint(corner, x, y);
+    if (!room) return fail("no room holds the point");
+    Unit* m = QuestsSpawnMonsterNear(game, x, y, room, mark ? 1 : 0, static_cast<i32>(cls));
+    return m ? "monster " + std::to_string(m->dwUnitId) : "none";
+  }
+  if (c == "travel") {
+    i64 cls = 0;
+    if (t.size() != 3 || !Num(t[2], 0, 0xFFFF, &cls)) return fail("takes NAME NPC");
+    if (!player()) return fail("no player " + t[1]);
+    Take(SUnitGetClient(u));
+    // Travel reads only what the NPC is: a probe stands for it.
+    Unit npc{};
+    npc.eType = UNIT_MONSTER;
+    npc.dwClassId = static_cast<u32>(cls);
+    npc.dwUnitId = 0xFFFFFFFFu;
+    QuestsNpcTravel(game, u, &npc, LevelOf(u), LevelOf(u));
+    return Messages(SUnitGetClient(u));
+  }
+  if (c == "canwarp") {
+    i64 from = 0, to = 0;
+    if (t.size() != 4 || !Num(t[2], 0, 0xFFFF, &from) || !Num(t[3], 0, 0xFFFF, &to)) return fail("takes NAME FROM TO");
+    if (!player()) return fail("no player " + t[1]);
+    return QuestsCanWarp(game, u, static_cast<i32>(from), static_cast<i32>(to)) ? "1" : "0";
   }
   return "error: unknown command " + c;
 }

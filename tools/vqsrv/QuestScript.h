@@ -1,7 +1,9 @@
 // One game's quest framework driven by text commands, one answer each:
 // players loaded with their quest records, the records in list order, the
 // all-states request, events raised and who heard them, units bound, timers
-// and quest updates. Every record's event slots are heard by the session.
+// and quest updates, and the quest services (items given and taken, rewards,
+// free spots, monsters near a point, act travel, warps). Every record's event
+// slots are heard by the session.
 // The tests and the fuzz target share it.
 #pragma once
 
@@ -35,6 +37,7 @@ class QuestSession {
   static void OnEvent(QuestControl* quest, ::QuestEvent* event);
   static i32 OnTimer(::KGAMEDATA* game, QuestControl* quest);
   std::string Heard();
+  std::string RunService(const std::vector<std::string>& words);
 
   DamageWorld m_world;
   std::vector<u32> m_heard;

@@ -3,7 +3,7 @@
 # records 40..37, then the quest table's rows 36 down to 0); a first player
 # whose record has bit 0 of index 1 closes quest 1 and a later player's
 # message 0x5E carries 0 for row 1; a timer of interval 3 runs at updates 4,
-# 8 and 12; then the missile soak of 2000 missiles. Usage: QuestsCheck.sh VQSRV VQDATA
+# 8 and 12; the quest services; then the missile soak of 2000 missiles. Usage: QuestsCheck.sh VQSRV VQDATA
 set -eu
 vqsrv=$1
 vqdata=$2
@@ -25,6 +25,15 @@ runs=$(awk '$1 == "timer" { printf "%s ", $4 }' "$work/got")
 # A later player loads beside the first (its 0x5E is checked by QuestMessages).
 printf 'player A flags %s\nplayer B\n' "$flags" | "$vqsrv" "$work/data" quests >/dev/null 2>"$work/err" ||
   { echo "quests (two players): exit $?"; cat "$work/err"; exit 1; }
+# The services: a quest item given and taken, the first act left with its
+# NPC (0x28, then 0x61 for act 2, once), a warp no quest refuses.
+printf 'player A\ngive A swd\ngive A zzz\ntake A swd\ntravel A 155\ntravel A 155\ncanwarp A 1 2\n' |
+  "$vqsrv" "$work/data" quests >"$work/services" 2>"$work/err" || { echo "quests (services): exit $?"; cat "$work/err"; exit 1; }
+sed -n 2,7p "$work/services" | awk '{ print $1 }' | tr '\n' ' ' >"$work/words"
+[ "$(cat "$work/words")" = "item none ok s2c s2c s2c " ] || { echo "services: $(cat "$work/words")"; fails=$((fails + 1)); }
+grep -qx 's2c 6102' "$work/services" || { echo "services: no 0x61 for act 2"; fails=$((fails + 1)); }
+[ "$(sed -n 7p "$work/services")" = "s2c -" ] && [ "$(sed -n 8p "$work/services")" = "0" ] ||
+  { echo "services: $(sed -n 7,8p "$work/services" | tr '\n' ' ')"; fails=$((fails + 1)); }
 soak=$("$vqsrv" "$work/data" missile-soak --seed 5 --count 2000) || { echo "missile-soak: $soak"; fails=$((fails + 1)); }
 echo "$soak" | grep -q '"off_line": 0, "wrong_end": 0' || { echo "missile-soak: $soak"; fails=$((fails + 1)); }
 [ "$fails" -eq 0 ] || exit 1

@@ -146,4 +146,12 @@ awk '$2 == 3 && $3 == "b4"' r | grep -q ' b410000000$' || fail "version 13 is no
 [ "$(awk '$2 == 5 { print $4 }' r | tr '\n' ' ')" = "b406000000 " ] || fail "the unsafe name's create: $(awk '$2 == 5' r)"
 [ -z "$(find "$VHARUNE2_ROOT" -name '*Dee*' -o -name '*x.*' | head -1)" ] || fail "a refused create wrote a file"
 
+# "operate CLASS" finds the object when the line runs: the town's start
+# object is there; a class the act lacks stops the run with its reason.
+printf 'at 1 peer 1 create Alpha 1 0 0 Ann 4\nat 5 peer 1 upload ann.vqs\nat 7 peer 1 enter\nat 20 peer 1 operate %s\n' 1 >op1.txt
+printf 'at 1 peer 1 create Alpha 1 0 0 Ann 4\nat 5 peer 1 upload ann.vqs\nat 7 peer 1 enter\nat 20 peer 1 operate %s\n' 7 >op7.txt
+"$vqsrv" data session --seed 7 --script op1.txt --trace o1 --frames 40 2>err || { fail "operate 1: exit"; cat err; }
+if "$vqsrv" data session --seed 7 --script op7.txt --trace o7 --frames 40 2>err; then fail "operate 7 ran"; fi
+grep -q 'no object of class 7' err || fail "operate 7: $(cat err)"
+
 exit $fails

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -57,7 +59,9 @@ const char kSessionUsage[] =
     "        walk|run|report X Y in LEVEL (the square X Y from the corner of\n"
     "        the level's rectangle in the peer's game, read when the line runs),\n"
     "        warp LEVEL (the server moves the peer's player to the level's\n"
-    "        entry, as a waypoint does)\n"
+    "        entry, as a waypoint does),\n"
+    "        operate CLASS (0x13 for the object of that class nearest to the\n"
+    "        peer's player in its act, found when the line runs)\n"
     "      frames 1..N run on the test clock, 40 ms each (N: the last scripted\n"
     "      frame and 150 more); T gets \"FRAME PEER ID HEX\" for every message a\n"
     "      peer receives, cut by the client transport's cutter (the transport's\n"
@@ -151,6 +155,7 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
   out->peer = static_cast<u32>(b);
   out->lost = false;
   out->squareLevel = -1;
+  out->operateClass = -1;
   out->messages.clear();
   const std::string& m = w[4];
   const size_t args = w.size() - 5;
@@ -225,6 +230,9 @@ bool SessionParseLine(const std::string& line, const std::string& folder, Sessio
     ScriptPut32(msg, 5, static_cast<u32>(b));
     if (args == 3) ScriptPut32(msg, 9, static_cast<u32>(c));
     out->messages.push_back(msg);
+  } else if (m == "operate") {
+    if (args != 1 || !ScriptNumber(arg(0), 0xFFFF, &a)) return bad("operate CLASS (an objects row)");
+    out->operateClass = static_cast<i32>(a);
   } else if (m == "runswitch" || m == "walkswitch") {
     if (args != 0) return bad(m + " takes nothing");
     out->messages.push_back({static_cast<u8>(m == "runswitch" ? 0x53 : 0x54)});
@@ -401,6 +409,12 @@ u32 SessionServer::Send(const SessionStep& s, std::string* why) {
     SrvUnlockGame(game);
     return 0;
   }
+  if (s.operateClass >= 0) {
+    std::vector<u8> msg;
+    if (!OperateNearest(p, s.operateClass, &msg, why)) return ~0u;
+    return m_tcp ? (::send(p.socket, msg.data(), msg.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(msg.size()) ? 1 : 0)
+                 : HarnessReceive(p, msg);
+  }
   if (s.lost) {
     p.open = false;
     if (m_tcp) ::shutdown(p.socket, SHUT_WR);
@@ -419,6 +433,37 @@ u32 SessionServer::Send(const SessionStep& s, std::string* why) {
     ++n;
   }
   return n;
+}
+
+bool SessionServer::OperateNearest(const SessionPeer& p, i32 objectClass, std::vector<u8>* out, std::string* why) {
+  KGAMEDATA* game = nullptr;
+  Unit* player = SessionLockPlayer(p.name, &game);
+  if (!player) {
+    *why = "operate: peer " + std::to_string(p.index) + " has no player in a game";
+    return false;
+  }
+  GameRoom* room = UnitGetRoom(player);
+  Unit* best = nullptr;
+  i64 bestDistance = 0;
+  for (GameRoom* r = room ? ActGetFirstRoom(room->ptOwnerAct) : nullptr; r; r = r->ptNextInAct)
+    for (Unit* u = *DungeonGetRoomUnitList(r); u; u = u->ptRoomNext) {
+      if (u->eType != UNIT_OBJECT || u->dwClassId != static_cast<u32>(objectClass)) continue;
+      const i64 d = std::max(std::abs(static_cast<i64>(UnitGetX(u)) - UnitGetX(player)),
+                             std::abs(static_cast<i64>(UnitGetY(u)) - UnitGetY(player)));
+      if (!best || d < bestDistance) best = u, bestDistance = d;
+    }
+  const u32 id = best ? best->dwUnitId : 0;
+  SrvUnlockGame(game);
+  if (!best) {
+    *why = "operate: no object of class " + std::to_string(objectClass) + " in peer " + std::to_string(p.index) +
+           "'s act";
+    return false;
+  }
+  out->assign(9, 0);
+  (*out)[0] = 0x13;
+  ScriptPut32(*out, 1, UNIT_OBJECT);
+  ScriptPut32(*out, 5, id);
+  return true;
 }
 
 bool SessionServer::PlaceSquare(const SessionPeer& p, const SessionStep& s, std::vector<std::vector<u8>>* out,

@@ -162,6 +162,7 @@ struct PlayerData {
   u32 dwInteractUnitType;
   u32 dwInteractUnitId;
   i32 nLastMoveFrame;  // server: the game frame of the last accepted move
+  u32 dwActTravelMark;  // server: 1 once 0x61 went out for the current act change
 };
 
 // Allocated zeroed with every monster.

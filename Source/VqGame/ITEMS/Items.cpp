@@ -515,7 +515,8 @@ Unit* ItemsFindByCode(KGAMEDATA* game, Unit* unit, u32 code) {
   Unit* cursor = INVENTORYGetCursorItem(unit->pInventory);
   if (qualifies(cursor)) return cursor;
   for (Unit* it = INVENTORYGetFirstItem(unit->pInventory); it; it = INVENTORYGetNextItem(it))
-    if (INVENTORYGetItemNodePage(it) != 1 && qualifies(it)) return it;
+    // Grid page 1 (the page byte), not node page 1, which every stored item has.
+    if (ITEMSDataGetPage(it) != 1 && qualifies(it)) return it;
   return nullptr;
 }
 

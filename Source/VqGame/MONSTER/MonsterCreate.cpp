@@ -40,6 +40,7 @@
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/MONSTER/MonsterRegion.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/QUESTS/Quests.h"
 #include "VqGame/SKILLS/SkillsMonster.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
@@ -236,7 +237,7 @@ void MonsterInit(KGAMEDATA* game, GameRoom* room, Unit* unit, u32 id) {
     unit->dwMode = 1;
   }
   if (unit->dwMode != 0 && unit->dwMode != 12) {
-    // stand-in (quests): no quest hook for monsters yet.
+    QuestsAttachLevelUnit(game, unit, room, 0);
     if (unit->pAnimData || unit->hAnimSequence) SUnitResetAnimation(unit);
   } else {
     SUnitSetMode(game, unit, unit->dwMode);

@@ -20,6 +20,7 @@
 #include "VqGame/ITEMS/InvMode.h"
 #include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/OBJECTS/objrgn.h"
+#include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitMsg.h"
@@ -300,10 +301,4 @@ void ObjectsAreaDamage(KGAMEDATA* game, Unit* object) {
   for (Unit* u = *DungeonGetRoomUnitList(room); u; u = u->ptRoomNext)
     if (u->eType == UNIT_PLAYER && u->dwMode != 17 && UnitGetDistance(u, object) <= reach)
       ObjectDamageUnit(game, object, u, 1);
-}
-
-// stand-in (quest services): the scripts' object hooks are not built yet;
-// only the hook's own mode change of class 131 runs.
-void QuestsObjectEventHook(KGAMEDATA*, Unit* object) {
-  if (object->dwClassId == 131 && object->dwMode == 1) UnitSetMode(object, 2);
 }

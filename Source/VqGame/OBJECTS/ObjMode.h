@@ -25,5 +25,3 @@ using ObjEventFn = void (*)(KGAMEDATA* game, Unit* object);
 extern const ObjOperateFn ObjectOperateTable[OBJECT_OPERATE_ROWS];
 extern const ObjEventFn ObjectEventHandlerTable[OBJECT_EVENT_TYPES];
 
-// The quest scripts' object hook (timed event 7).
-void QuestsObjectEventHook(KGAMEDATA* game, Unit* object);

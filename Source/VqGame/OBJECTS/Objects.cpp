@@ -20,13 +20,14 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MONSTER/MonsterSpawn.h"
 #include "VqGame/OBJECTS/objrgn.h"
+#include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
 
 namespace {
 
 // What a data row gets wrong is told once per class and kind, never fatal.
-enum LogKind { kLogClass, kLogMode, kLogInitFn, kLogShrines, kLogQuest, kLogKinds };
+enum LogKind { kLogClass, kLogMode, kLogInitFn, kLogShrines, kLogKinds };
 
 void LogOnce(LogKind kind, i32 objectClass, const char* what) {
   static thread_local u32 logged[kLogKinds][1024 / 32] = {};
@@ -129,10 +130,6 @@ void ObjInitTownLevel(ObjInitParams* p) {
     ObjectsScheduleEvent(p->pGame, p->pUnit, 1, ModeOneEnd(p->pRow));
   }
 }
-
-// stand-in (levels): the act-2 special level is not known yet; no level
-// matches it.
-i32 DungeonGetActSpecialLevel(KGAMEDATA*, i32) { return -1; }
 
 void ObjInitPortalLevel(ObjInitParams* p) {
   if (p->pUnit->dwMode == 0) {
@@ -279,21 +276,6 @@ void ObjInitMode1Timers(ObjInitParams* p) {
   SetMode(p->pUnit, 1);
   ObjectsScheduleEvent(p->pGame, p->pUnit, 7, 27);
   ObjectsScheduleEvent(p->pGame, p->pUnit, 1, ModeOneEnd(p->pRow));
-}
-
-// ---- the quest framework's rows ----
-// stand-in (quest services): the quest records are not reachable yet, so
-// every row acts as its quest record were missing.
-void ToModeTwo(ObjInitParams* p) {
-  if (p->pUnit->dwMode != 2) SetMode(p->pUnit, 2);
-}
-void ObjInitQuest4(ObjInitParams* p) { ToModeTwo(p); }
-void ObjInitQuest3(ObjInitParams* p) { ToModeTwo(p); }
-void ObjInitQuest11(ObjInitParams*) {}
-void ObjInitQuest11B(ObjInitParams*) {}
-void ObjInitQuest10(ObjInitParams* p) { ToModeTwo(p); }
-void ObjInitQuest15(ObjInitParams* p) {
-  LogOnce(kLogQuest, p->pUnit->dwClassId, "its quest is missing, the object gets no init");
 }
 
 ObjectOwnerRecord* OwnerRecordAlloc(PoolSystem* pool) {
@@ -509,6 +491,10 @@ i32 ObjTestSpotWide(const i32 rect[4], i32 x, i32 y, i32 sizeX, GameRoom* room, 
   if (CollisionTestRect(room, x - (sizeX + 7) / 2, y - (sizeY + 7) / 2, sizeX + 7, sizeY + 7, 0xC01)) return 0;
   return CollisionTestRect(room, x, y, sizeX, sizeY, 0x3F11) ? 0 : 1;
 }
+
+// stand-in (levels): the act-2 special level is not known yet; no level
+// matches it.
+i32 DungeonGetActSpecialLevel(KGAMEDATA*, i32) { return -1; }
 
 // stand-in (objects): room population and the object services still to come.
 void ObjectsPopulateRoom(KGAMEDATA*, GameRoom*) {}

@@ -76,6 +76,9 @@ const ShrinesRecord* ObjectGetShrineRecord(Unit* unit);
 // room's rectangle and its surroundings are free.
 i32 ObjTestSpotWide(const i32 rect[4], i32 x, i32 y, i32 sizeX, GameRoom* room, i32 sizeY);
 
+// The level an act's generator keeps as its special level (stand-in: -1).
+i32 DungeonGetActSpecialLevel(KGAMEDATA* game, i32 act);
+
 // Still stand-ins: room population and the other object services.
 void ObjectsPopulateRoom(KGAMEDATA* game, GameRoom* room);
 Unit* ObjectsSpawnGroup(KGAMEDATA* game, GameRoom* room, i32 classId, i32 x, i32 y, u32 mode);

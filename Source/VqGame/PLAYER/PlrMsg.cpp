@@ -19,6 +19,7 @@
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/PLAYER/PlrMsgItems.h"
 #include "VqGame/PLAYER/PlrMsgSkill.h"
+#include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -102,7 +103,7 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(kLater, 0),      R(QuestsOnNpcMessage, 0), R(PlrMsgOnNpcBuy, 1), R(PlrMsgOnNpcSell, 1),  // 0x30
     R(PlrMsgOnNpcIdentifyAll, 1), R(PlrMsgOnNpcRepair, 1), R(kLater, 1), R(PlrMsgOnIdentifyItem, 1),  // 0x34
     R(PlrMsgOnNpcAction, 1), R(Refuse, 0), R(PlrMsgOnSpendStatPoints, 0), R(PlrMsgOnSpendSkillPoint, 0),  // 0x38
-    R(PlrMsgOnSelectSkill, 0), R(kLater, 1),      R(kLater, 0),      R(kLater, 0),      // 0x3C
+    R(PlrMsgOnSelectSkill, 0), R(kLater, 1),      R(QuestsOnUseQuestItem, 0), R(kLater, 0),  // 0x3C
     R(QuestsOnRequestStates, 0), R(PlrMsgOnResurrect, 1), R(TakeWhenWellFormed, 1), R(TakeWhenWellFormed, 1),  // 0x40
     R(kLater, 1),      R(Refuse, 1),      R(kLater, 0),      R(kLater, 0),      // 0x44
     R(kLater, 1),      R(kLater, 0),      {nullptr, 1},      R(kLater, 0),      // 0x48

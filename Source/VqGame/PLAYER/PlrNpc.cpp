@@ -13,6 +13,7 @@
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemRules.h"
@@ -31,6 +32,7 @@
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/MONSTER/Monster.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitProxy.h"
 #include "VqGame/UNIT/SUnitTarget.h"
@@ -209,6 +211,14 @@ void ChangeCopy(KGAMEDATA* game, Unit* player, Unit* npc, u32 itemId, bool socke
 
 void Travel(KGAMEDATA* game, Unit* player, i32 level) { LevelWarpPlayer(game, player, level, 0); }
 
+// The act travels the quests hear of: they close the act left for the player.
+void ActTravel(KGAMEDATA* game, Unit* player, Unit* npc, i32 level) {
+  GameRoom* room = UnitGetRoom(player);
+  const i32 left = room ? DungeonGetLevelId(room) : 0;
+  Travel(game, player, level);
+  QuestsNpcTravel(game, player, npc, left, level);
+}
+
 }  // namespace
 
 BOOL NpcIsCrackedItem(Unit* item) {
@@ -288,13 +298,13 @@ void NpcOnActionRequest(KGAMEDATA* game, Unit* player, u32 action, u32 npcId, u3
       ChangeCopy(game, player, npc, argument, false);
       break;
     case 155:
-      if (QuestBit(game, player, 6, 0)) Travel(game, player, 40);
+      if (QuestBit(game, player, 6, 0)) ActTravel(game, player, npc, 40);
       break;
     case 210:
-      if (action == 0 && QuestBit(game, player, 14, 0)) Travel(game, player, 75);
+      if (action == 0 && QuestBit(game, player, 14, 0)) ActTravel(game, player, npc, 75);
       break;
     case 367:
-      if (action == 0 && game->bExpansion && QuestBit(game, player, 26, 0)) Travel(game, player, 109);
+      if (action == 0 && game->bExpansion && QuestBit(game, player, 26, 0)) ActTravel(game, player, npc, 109);
       break;
     case 175:
       Travel(game, player, 1);

@@ -30,6 +30,10 @@ void NpcIntroGetIntroduced(const NpcIntroRecord* record, u8* out);
 void NpcIntroGetGreeted(const NpcIntroRecord* record, u8* out);
 void NpcIntroSetIntroduced(NpcIntroRecord* record, const u8* in);
 void NpcIntroSetGreeted(NpcIntroRecord* record, const u8* in);
+// The bit of an NPC class in the introduction set (0 for classes not listed).
+i32 PlrIntroGetBit(i32 monsterClass);
+BOOL PlrIntroRecordTest(const NpcIntroRecord* record, i32 monsterClass);
+void PlrIntroRecordSet(NpcIntroRecord* record, i32 monsterClass);
 
 // ---- trade ----
 void PlrTradeRequest(KGAMEDATA* game, Unit* player, Unit* other);

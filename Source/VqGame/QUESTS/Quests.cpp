@@ -16,13 +16,16 @@
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
+#include "VqCommon/Text/Text.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmdPlayers.h"
+#include "VqGame/OBJECTS/Objects.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitTarget.h"
@@ -399,6 +402,39 @@ void QuestsPlayerLoaded(KGAMEDATA* game, Unit* player, BOOL newCharacter) {
   GameForEachPlayer(game, SendLoadMessages, nullptr);
 }
 
+// ---- NPC texts and news ----
+
+void QuestsAddNpcTexts(QuestControl* quest, TextList* list, i32 npcClass, i32 set) {
+  if (!quest || !list || !quest->pNpcTexts || set < 0) return;
+  const NpcTextSet& texts = quest->pNpcTexts[set];
+  for (i32 i = 0; i < texts.nCount && i < 16; ++i) {
+    const NpcTextEntry& e = texts.aEntries[i];
+    if (e.nNpcClass == npcClass) TextAddNode(list, e.wTextId, e.nKind == 1 ? 0 : static_cast<u32>(e.nKind));
+  }
+}
+
+i32 QuestsNpcHasNews(KGAMEDATA* game, Unit* player, Unit* npc) {
+  if (!player || player->eType != UNIT_PLAYER || !npc || npc->eType != UNIT_MONSTER) ERROR_HALT(__LINE__);
+  const i32 cls = static_cast<i32>(npc->dwClassId);
+  const MonStatsRecord* row = cls < DataTablesGetMonStatsCount() ? DataTablesGetMonStatsRecord(cls) : nullptr;
+  if (!row || !(row->dwFlags & (1u << MONSTATS_FLAG_INTERACT))) return 0;
+  QuestSystem* s = SystemOf(game);
+  if (!s || !s->bFirstPlayer) ERROR_HALT(__LINE__);
+  BitBuffer* record = PlayerRecord(game, player);
+  if (!record) ERROR_HALT(__LINE__);
+  const i32 act = ActOfUnit(player);
+  for (QuestControl* q = s->pFirst; q; q = q->pNext) {
+    if (q->nAct != act) continue;
+    if (!q->pfnNpcNews) ERROR_HALT(__LINE__);
+    if (!q->pfnNpcNews(q, cls, player, record, npc)) continue;
+    u8 m[6] = {0x8A, 1};
+    std::memcpy(m + 2, &npc->dwUnitId, 4);
+    if (ClientRecord* client = SUnitGetClient(player)) SCmdSendRecord6(client, m);
+    return 1;
+  }
+  return 0;
+}
+
 // ---- states and messages ----
 
 void QuestsSetState(QuestControl* quest, u8 shownState, QuestPlayerCallback callback, void* context, BOOL notify) {
@@ -464,8 +500,11 @@ void QuestsSendQuestState(KGAMEDATA* game, Unit* player, i32 questId) {
   if (!q || !player || ActOfUnit(player) < 0 || ActOfUnit(player) != q->nAct) return;
   ClientRecord* client = SUnitGetClient(player);
   if (!client) return;
-  // The scripts' remaining counts come with them; until then 0.
-  const u8 m[6] = {0x5D, static_cast<u8>(q->dwQuestId), q->nNoticeKind, QuestsGetStatus(q, player), 0, 0};
+  u16 extra = 0;
+  if (q->nFlagIndex == 1) extra = A1Q1GetRemaining(QuestsGetQuest(game, 1));
+  if (q->nFlagIndex == 36) extra = A5Q2GetRemaining(QuestsGetQuest(game, 32));
+  const u8 m[6] = {0x5D, static_cast<u8>(q->dwQuestId), q->nNoticeKind, QuestsGetStatus(q, player),
+                   static_cast<u8>(extra), static_cast<u8>(extra >> 8)};
   SCmdSendQuestState(client, m);
 }
 
@@ -477,6 +516,43 @@ void QuestsSendQuestInfo(KGAMEDATA* game, Unit* player) {
   QUESTRECORDCopyToBuffer(record, bytes, QUEST_RECORD_BYTES);
   SCmdSendQuestInfo(client, 6, 0, bytes, 0);
 }
+
+namespace {
+
+void Put16(u8* at, u32 v) {
+  at[0] = static_cast<u8>(v);
+  at[1] = static_cast<u8>(v >> 8);
+}
+
+// 0x50: the scripts' counts and the second act's special level.
+void SendCounts(KGAMEDATA* game, Unit* player, ClientRecord* client, const u8* states) {
+  u8 m[15] = {0x50};
+  Put16(m + 1, 1);
+  bool filled = false;
+  QuestControl* q1 = QuestsGetQuest(game, 1);
+  if (states[1 + 1] && q1) {
+    Put16(m + 3, A1Q1GetRemaining(q1));
+    filled = true;
+  }
+  QuestControl* q32 = QuestsGetQuest(game, 32);
+  if (states[1 + 36] && q32) {
+    Put16(m + 7, A5Q2GetRemaining(q32));
+    filled = true;
+  }
+  BitBuffer* record = PlayerRecord(game, player);
+  const bool special = record && (QUESTRECORDGetQuestState(record, 12, QUEST_FLAG_COMPLETED) ||
+                                  QUESTRECORDGetQuestState(record, 12, QUEST_FLAG_CHANGED));
+  const i32 level = special && game->apActs[1] ? DungeonGetActSpecialLevel(game, 1) : -1;
+  // The generator's special level is not known yet (-1): nothing to name.
+  if (level >= 0) {
+    Put16(m + 5, static_cast<u32>(level - 66));
+  } else if (!filled) {
+    return;
+  }
+  SCmdSendRecord15(client, m);
+}
+
+}  // namespace
 
 void QuestsSendAllStates(KGAMEDATA* game, Unit* player) {
   QuestSystem* s = SystemOf(game);
@@ -490,7 +566,7 @@ void QuestsSendAllStates(KGAMEDATA* game, Unit* player) {
     if (q->nFlagIndex < 0 || q->nFlagIndex >= QUESTS_STATUS_BYTES) continue;
     states[1 + q->nFlagIndex] = QuestsGetStatus(q, player);
   }
-  // Message 0x50 carries the scripts' counts, which come with the scripts.
+  SendCounts(game, player, client, states);
   SCmdSendRecord42(client, states);
 }
 
@@ -581,8 +657,19 @@ i32 QuestsNotifySpecialUnit(KGAMEDATA* game, Unit* unit, i32 questId) {
   if (questId < 0 || !unit) ERROR_HALT(__LINE__);
   QuestControl* q = QuestsGetQuest(game, questId);
   if (!q) return 0;
-  // The script hooks of quests 4, 8 and 12 come with their scripts.
+  const u32 cls = unit->dwClassId;
+  if (questId == 4 && unit->eType == UNIT_OBJECT && cls == 61) A1Q4OnSpecialObject(game, q, unit);
+  if (questId == 8 && unit->eType == UNIT_MONSTER && cls == 229) A2Q1OnSpecialMonster(game, q, unit);
+  if (questId == 12 && unit->eType == UNIT_MONSTER && cls == 250) A2Q5OnSpecialMonster(game, q, unit);
   return QuestsBindUnit(game, q, unit);
+}
+
+i32 QuestsAttachLevelUnit(KGAMEDATA* game, Unit* unit, GameRoom* room, BOOL expect) {
+  const LevelsRecord* level = room ? DataTablesGetLevelsRecord(DungeonGetLevelId(room)) : nullptr;
+  if (!unit || !level || level->nQuest == 0) return 0;
+  const i32 bound = QuestsNotifySpecialUnit(game, unit, level->nQuest);
+  if (gDebug.load() && (expect ? !bound : bound)) DebugText(game, "Error attaching to unit\n");
+  return bound;
 }
 
 void QuestsFreeUnitQuestList(KGAMEDATA* game, Unit* unit) {
@@ -593,6 +680,13 @@ void QuestsFreeUnitQuestList(KGAMEDATA* game, Unit* unit) {
     n = next;
   }
   unit->ptQuestHooks = nullptr;
+}
+
+QuestControl* QuestsFirstBoundQuest(Unit* unit) {
+  auto* n = unit ? static_cast<UnitQuestNode*>(unit->ptQuestHooks) : nullptr;
+  // Binding puts a node first: the first bound is the last node.
+  while (n && n->pNext) n = n->pNext;
+  return n ? n->pQuest : nullptr;
 }
 
 // ---- player lists ----
@@ -648,14 +742,11 @@ i32 QuestsOnRequestStates(KGAMEDATA* game, Unit* player, const u8* message, i32 
   return 0;
 }
 
-// stand-in (quest services): town and act entry, warps, quest items, tokens,
-// stored monsters, effects and portals wait for the quest services.
+// stand-in (quest services): town and act entry, tokens and effects wait for
+// their Parts.
 void QuestsTownEntered(KGAMEDATA*, Unit*, i32) {}
 void QuestsActCreated(KGAMEDATA*, i32) {}
-i32 QuestsWarpIsBlocked(KGAMEDATA*, Unit*, i32, i32) { return 0; }
-i32 QuestsUseItem(KGAMEDATA*, Unit*, Unit*) { return 0; }
 void QuestsOnTokenUsed(KGAMEDATA*, Unit*) {}
-void QuestsNotifyStoredMonster(KGAMEDATA*, Unit*) {}
 void QuestsSendSpecialEffect(Unit*, i32) {}
 u32 QuestsGetQuestWord(KGAMEDATA*) { return 0; }
-i32 QuestsPortalTarget(KGAMEDATA*, i32, i32*, i32*) { return 0; }
+

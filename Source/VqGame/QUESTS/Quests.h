@@ -3,8 +3,8 @@
 // delivery of game events to them, the timers run by the quest update, the
 // game's quest-flag record beside the players' own, unit bindings, and the
 // quest messages that tell a client each quest's state. The rest of the
-// server's quest calls (town and act entry, warps, quest items, portals)
-// are still stand-ins: hooks do nothing, questions answer 0.
+// server's quest calls are in QuestServices; town and act entry, tokens and
+// effects are still stand-ins.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -17,6 +17,7 @@ struct ClientRecord;
 struct BitBuffer;
 struct QuestControl;
 struct QuestEvent;
+struct TextList;
 
 inline constexpr i32 QUESTS_TABLE_ROWS = 37;
 inline constexpr i32 QUESTS_ACT_SEQUENCE_ROWS = 4;
@@ -168,6 +169,13 @@ void QuestsTriggerEvent10(KGAMEDATA* game, Unit* player);
 void QuestsTriggerEvent11(KGAMEDATA* game, Unit* player, u32 unitId, u16 value);
 void QuestsPlayerLoaded(KGAMEDATA* game, Unit* player, BOOL newCharacter);
 
+// ---- NPC texts and news ----
+// The entries of the record's text set for the NPC class join the list
+// (kind 1 goes as 0).
+void QuestsAddNpcTexts(QuestControl* quest, TextList* list, i32 npcClass, i32 set);
+// 1 (with 0x8A to the player) when a quest of the player's act has news.
+i32 QuestsNpcHasNews(KGAMEDATA* game, Unit* player, Unit* npc);
+
 // ---- states and messages ----
 void QuestsSetState(QuestControl* quest, u8 shownState, QuestPlayerCallback callback, void* context, BOOL notify);
 void QuestsChangeState(QuestControl* quest, u8 state);
@@ -188,8 +196,12 @@ void QuestsUpdate(KGAMEDATA* game);
 
 // ---- binding ----
 i32 QuestsNotifySpecialUnit(KGAMEDATA* game, Unit* unit, i32 questId);
+// Binds the unit to the quest its room's level names (1 when newly bound).
+i32 QuestsAttachLevelUnit(KGAMEDATA* game, Unit* unit, GameRoom* room, BOOL expect);
 i32 QuestsBindUnit(KGAMEDATA* game, QuestControl* quest, Unit* unit);
 void QuestsFreeUnitQuestList(KGAMEDATA* game, Unit* unit);
+// The record the unit was bound to first, or null.
+QuestControl* QuestsFirstBoundQuest(Unit* unit);
 
 // ---- player lists ----
 void QuestsPlayerListAdd(QuestPlayerList* list, u32 unitId);
@@ -205,15 +217,9 @@ void QuestsRemoveEventPlayer(QuestControl* quest, const QuestEvent* event);
 i32 QuestsOnNpcMessage(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 QuestsOnRequestStates(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 
-// ---- stand-ins until quest services ----
+// ---- stand-ins until their Parts land ----
 void QuestsTownEntered(KGAMEDATA* game, Unit* player, i32 act);
 void QuestsActCreated(KGAMEDATA* game, i32 act);
-i32 QuestsWarpIsBlocked(KGAMEDATA* game, Unit* player, i32 fromLevel, i32 toLevel);
-i32 QuestsUseItem(KGAMEDATA* game, Unit* player, Unit* item);
 void QuestsOnTokenUsed(KGAMEDATA* game, Unit* player);
-void QuestsNotifyStoredMonster(KGAMEDATA* game, Unit* monster);
 void QuestsSendSpecialEffect(Unit* player, i32 effect);
 u32 QuestsGetQuestWord(KGAMEDATA* game);
-// The point a portal toward the level opens at, when a quest moves it: 1
-// with (*x, *y) changed (stand-in: no quest moves one; 0).
-i32 QuestsPortalTarget(KGAMEDATA* game, i32 level, i32* x, i32* y);

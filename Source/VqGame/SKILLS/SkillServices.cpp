@@ -37,6 +37,7 @@
 #include "VqGame/ITEMS/ItemEffects.h"
 #include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -761,7 +762,11 @@ Unit* CreateDestinationPortal(KGAMEDATA* game, Unit* portal, GameRoom* room, i32
   }
   SrvActivateRoom(game, entry);
   i32 qx = x, qy = y;
-  if (QuestsPortalTarget(game, destination, &qx, &qy)) x = qx, y = qy;
+  GameRoom* moved = nullptr;
+  if (QuestsPortalTarget(game, &qx, &qy, destination, &moved)) {
+    x = qx, y = qy;
+    if (moved) entry = moved;
+  }
   WorldPoint at{x, y};
   GameRoom* spot = CollisionFindFreeCoord(entry, &at, kPortalSize, kDestinationMask, kDestinationKeep);
   if (!spot) {

@@ -20,6 +20,7 @@
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/PLAYER/Pets.h"
 #include "VqGame/PLAYER/PlrModes.h"
+#include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitMode.h"
@@ -189,7 +190,7 @@ void SUnitWarpPlayer(KGAMEDATA* game, Unit* player, Unit* warpTile) {
   if (!room) return;
   const i32 toLevel = DungeonGetLevelId(room);
   for (i32 level : kQuestWarpLevels)
-    if (toLevel == level && QuestsWarpIsBlocked(game, player, tileRoom ? DungeonGetLevelId(tileRoom) : 0, toLevel))
+    if (toLevel == level && QuestsCanWarp(game, player, tileRoom ? DungeonGetLevelId(tileRoom) : 0, toLevel))
       return;
   if (!SUnitTeleport(game, player, room, p.nX, p.nY, 0, 0)) return;
   const i32 exitX = UnitGetX(player) + (warp ? warp->nExitWalkX : 0);

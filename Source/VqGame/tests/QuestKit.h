@@ -13,6 +13,7 @@
 #include "VqCommon/QuestRecord/QuestRecord.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/PLAYER/Player.h"
+#include "VqGame/QUESTS/QuestScripts.h"
 #include "VqGame/QUESTS/Quests.h"
 #include "VqGame/UNIT/SUnit.h"
 
@@ -42,6 +43,37 @@ class QuestKit : public srvtest::SessionKit<vqsrv::DamageSession> {
     for (const auto& m : messages)
       if (!m.empty() && m[0] == id) return &m;
     return nullptr;
+  }
+};
+
+// An item code of four letters.
+inline u32 ItemCode(const char* c) {
+  return static_cast<u32>(static_cast<u8>(c[0])) | static_cast<u32>(static_cast<u8>(c[1])) << 8 |
+         static_cast<u32>(static_cast<u8>(c[2])) << 16 | static_cast<u32>(static_cast<u8>(c[3])) << 24;
+}
+
+using Names = std::vector<std::string>;
+
+// The fixture that also hears which scripts' stand-ins were reached.
+class HookKit : public QuestKit {
+ protected:
+  static Names& Hooks() {
+    static Names hooks;
+    return hooks;
+  }
+  void SetUp() override {
+    QuestKit::SetUp();
+    Hooks().clear();
+    QuestsSetScriptWatch([](const char* hook) { Hooks().push_back(hook); });
+  }
+  void TearDown() override {
+    QuestsSetScriptWatch(nullptr);
+    QuestKit::TearDown();
+  }
+  Names TakeHooks() {
+    Names out = Hooks();
+    Hooks().clear();
+    return out;
   }
 };
 

@@ -1,0 +1,81 @@
+// stand-in (quest scripts): every script hook does nothing or answers 0
+// until its script lands.
+#include "VqGame/QUESTS/QuestScripts.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<QuestScriptWatch> gWatch{nullptr};
+
+void Heard(const char* hook) {
+  if (QuestScriptWatch w = gWatch.load()) w(hook);
+}
+
+}  // namespace
+
+void QuestsSetScriptWatch(QuestScriptWatch watch) { gWatch.store(watch); }
+
+void A1Q4OnCaptiveObjectInit(QuestControl*, ObjInitParams*) { Heard("A1Q4OnCaptiveObjectInit"); }
+void A1Q3OnObjectInit(QuestControl*, ObjInitParams*) { Heard("A1Q3OnObjectInit"); }
+void A2Q4OnGuideMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnGuideMarker"); }
+void A2Q4OnSecondMarker(QuestControl*, ObjInitParams*) { Heard("A2Q4OnSecondMarker"); }
+void A2Q3OnQuestObjectInit(QuestControl*, ObjInitParams*) { Heard("A2Q3OnQuestObjectInit"); }
+void A3Q1InitTomeContainer(QuestControl*, ObjInitParams*) { Heard("A3Q1InitTomeContainer"); }
+
+void A1Q4OnCaptiveObjectEvent(KGAMEDATA*, Unit*) { Heard("A1Q4OnCaptiveObjectEvent"); }
+void A2Q4OnMarkerObject(QuestControl*, Unit*) { Heard("A2Q4OnMarkerObject"); }
+void A4Q2OnGuardianObjectEvent(KGAMEDATA*, Unit*) { Heard("A4Q2OnGuardianObjectEvent"); }
+void A1Q4OnVisitEvent(QuestControl*, Unit*) { Heard("A1Q4OnVisitEvent"); }
+void A5Q3DoorEvent(QuestControl*, Unit*) { Heard("A5Q3DoorEvent"); }
+void A5Q2OnDoorEvent(QuestControl*, Unit*) { Heard("A5Q2OnDoorEvent"); }
+void A1Q4OnGoldEvent(QuestControl*, Unit*) { Heard("A1Q4OnGoldEvent"); }
+void A3Q6OnExitObjectEvent(QuestControl*, Unit*) { Heard("A3Q6OnExitObjectEvent"); }
+void A3Q2OnLeverEvent(QuestControl*) { Heard("A3Q2OnLeverEvent"); }
+void A1Q5OnObjectEvent(QuestControl*, Unit*) { Heard("A1Q5OnObjectEvent"); }
+void A4Q3ForgeReward(QuestControl*, Unit*) { Heard("A4Q3ForgeReward"); }
+void A5Q4OnPortalSpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q4OnPortalSpotEvent"); }
+void A5Q3SpotEvent(KGAMEDATA*, Unit*) { Heard("A5Q3SpotEvent"); }
+void A5Q3ReleaseSecondNpc(KGAMEDATA*, Unit*) { Heard("A5Q3ReleaseSecondNpc"); }
+void A5Q5OnGuardianObjectEvent(QuestControl*, Unit*) { Heard("A5Q5OnGuardianObjectEvent"); }
+
+void A5Q3OnPresetListA(KGAMEDATA*, Unit*, i32) { Heard("A5Q3OnPresetListA"); }
+void A5Q3OnPresetListB(KGAMEDATA*, Unit*, i32) { Heard("A5Q3OnPresetListB"); }
+void A5Q1OnPresetList(KGAMEDATA*, Unit*, i32) { Heard("A5Q1OnPresetList"); }
+
+void A3Q5OnGuardianCreated(KGAMEDATA*, Unit*) { Heard("A3Q5OnGuardianCreated"); }
+void A3Q4OnCarrierCreated(QuestControl*, Unit*) { Heard("A3Q4OnCarrierCreated"); }
+void A3Q4OnCarrierRemoved(QuestControl*, Unit*) { Heard("A3Q4OnCarrierRemoved"); }
+
+i32 A2Q6MayWarpToLevel73(KGAMEDATA*, Unit*, i32, i32) {
+  Heard("A2Q6MayWarpToLevel73");
+  return 0;
+}
+i32 A3Q5WayAllows(KGAMEDATA*, Unit*, i32, i32) {
+  Heard("A3Q5WayAllows");
+  return 0;
+}
+i32 A5Q5RefusesWarp(KGAMEDATA*, Unit*, i32, i32) {
+  Heard("A5Q5RefusesWarp");
+  return 0;
+}
+i32 A5Q6RefusesWarp(KGAMEDATA*, Unit*, i32, i32) {
+  Heard("A5Q6RefusesWarp");
+  return 0;
+}
+i32 A2Q6TownPortalSpot(KGAMEDATA*, i32*, i32*, GameRoom**) {
+  Heard("A2Q6TownPortalSpot");
+  return 0;
+}
+
+void A1Q4OnUseScroll(KGAMEDATA*, Unit*) { Heard("A1Q4OnUseScroll"); }
+void A2Q6OnScrollRead(KGAMEDATA*, Unit*) { Heard("A2Q6OnScrollRead"); }
+void A1Q4OnTravel(KGAMEDATA*, Unit*) { Heard("A1Q4OnTravel"); }
+void A3Q6OnActTravel(KGAMEDATA*, Unit*) { Heard("A3Q6OnActTravel"); }
+
+void A1Q4OnSpecialObject(KGAMEDATA*, QuestControl*, Unit*) { Heard("A1Q4OnSpecialObject"); }
+void A2Q1OnSpecialMonster(KGAMEDATA*, QuestControl*, Unit*) { Heard("A2Q1OnSpecialMonster"); }
+void A2Q5OnSpecialMonster(KGAMEDATA*, QuestControl*, Unit*) { Heard("A2Q5OnSpecialMonster"); }
+
+u16 A1Q1GetRemaining(QuestControl*) { return 0; }
+u16 A5Q2GetRemaining(QuestControl*) { return 0; }

@@ -1,0 +1,73 @@
+// The quest scripts' own hooks that the services and the framework hand
+// over to. Each is a stand-in until its script lands: it does nothing or
+// answers 0.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+struct KGAMEDATA;
+struct Unit;
+struct GameRoom;
+struct QuestControl;
+struct ObjInitParams;
+
+// Tests and tools watch which stand-in was reached (null: nobody watches).
+using QuestScriptWatch = void (*)(const char* hook);
+void QuestsSetScriptWatch(QuestScriptWatch watch);
+
+// Object inits.
+void A1Q4OnCaptiveObjectInit(QuestControl* quest, ObjInitParams* params);
+void A1Q3OnObjectInit(QuestControl* quest, ObjInitParams* params);
+void A2Q4OnGuideMarker(QuestControl* quest, ObjInitParams* params);
+void A2Q4OnSecondMarker(QuestControl* quest, ObjInitParams* params);
+void A2Q3OnQuestObjectInit(QuestControl* quest, ObjInitParams* params);
+void A3Q1InitTomeContainer(QuestControl* quest, ObjInitParams* params);
+
+// Object timed events.
+void A1Q4OnCaptiveObjectEvent(KGAMEDATA* game, Unit* object);
+void A2Q4OnMarkerObject(QuestControl* quest, Unit* object);
+void A4Q2OnGuardianObjectEvent(KGAMEDATA* game, Unit* object);
+void A1Q4OnVisitEvent(QuestControl* quest, Unit* object);
+void A5Q3DoorEvent(QuestControl* quest, Unit* object);
+void A5Q2OnDoorEvent(QuestControl* quest, Unit* object);
+void A1Q4OnGoldEvent(QuestControl* quest, Unit* object);
+void A3Q6OnExitObjectEvent(QuestControl* quest, Unit* object);
+void A3Q2OnLeverEvent(QuestControl* quest);
+void A1Q5OnObjectEvent(QuestControl* quest, Unit* object);
+void A4Q3ForgeReward(QuestControl* quest, Unit* object);
+void A5Q4OnPortalSpotEvent(KGAMEDATA* game, Unit* object);
+void A5Q3SpotEvent(KGAMEDATA* game, Unit* object);
+void A5Q3ReleaseSecondNpc(KGAMEDATA* game, Unit* object);
+void A5Q5OnGuardianObjectEvent(QuestControl* quest, Unit* object);
+
+// Preset objects.
+void A5Q3OnPresetListA(KGAMEDATA* game, Unit* object, i32 value);
+void A5Q3OnPresetListB(KGAMEDATA* game, Unit* object, i32 value);
+void A5Q1OnPresetList(KGAMEDATA* game, Unit* object, i32 value);
+
+// Monsters.
+void A3Q5OnGuardianCreated(KGAMEDATA* game, Unit* monster);
+void A3Q4OnCarrierCreated(QuestControl* quest, Unit* monster);
+void A3Q4OnCarrierRemoved(QuestControl* quest, Unit* monster);
+
+// Warps (nonzero refuses) and portals (1: the point moved).
+i32 A2Q6MayWarpToLevel73(KGAMEDATA* game, Unit* player, i32 levelLeft, i32 levelEntered);
+i32 A3Q5WayAllows(KGAMEDATA* game, Unit* player, i32 levelLeft, i32 levelEntered);
+i32 A5Q5RefusesWarp(KGAMEDATA* game, Unit* player, i32 levelLeft, i32 levelEntered);
+i32 A5Q6RefusesWarp(KGAMEDATA* game, Unit* player, i32 levelLeft, i32 levelEntered);
+i32 A2Q6TownPortalSpot(KGAMEDATA* game, i32* x, i32* y, GameRoom** outRoom);
+
+// Quest items and travel.
+void A1Q4OnUseScroll(KGAMEDATA* game, Unit* player);
+void A2Q6OnScrollRead(KGAMEDATA* game, Unit* player);
+void A1Q4OnTravel(KGAMEDATA* game, Unit* player);
+void A3Q6OnActTravel(KGAMEDATA* game, Unit* object);
+
+// Units bound to quests 4, 8 and 12.
+void A1Q4OnSpecialObject(KGAMEDATA* game, QuestControl* quest, Unit* unit);
+void A2Q1OnSpecialMonster(KGAMEDATA* game, QuestControl* quest, Unit* unit);
+void A2Q5OnSpecialMonster(KGAMEDATA* game, QuestControl* quest, Unit* unit);
+
+// The counts the status messages carry.
+u16 A1Q1GetRemaining(QuestControl* quest);
+u16 A5Q2GetRemaining(QuestControl* quest);
