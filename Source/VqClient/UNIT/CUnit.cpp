@@ -18,6 +18,7 @@
 #include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqClient/UNIT/UnitDraw.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
@@ -156,7 +157,7 @@ Unit* ClientUnitInit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, u3
       break;
   }
   if (type == UNIT_PLAYER) UnitSetAnimData(unit, __FILE__, __LINE__);
-  ClientUnitGfxInit(unit);
+  ClientUnitSetupGraphics(unit);
   return ClientUnitInsertOrReplace(unit);
 }
 
@@ -185,7 +186,7 @@ Unit* ClientCreatePlayer(u32 id, u32 classId, i32 x, i32 y, const char* name) {
   if (room) SeedFromRoom(unit, room);
   PlayerClientInit(unit, room, x, y, PLRMODE_TOWNNEUTRAL);
   UnitSetAnimData(unit, __FILE__, __LINE__);
-  ClientUnitGfxInit(unit);
+  ClientUnitSetupGraphics(unit);
   unit = ClientUnitInsertOrReplace(unit);
   if (unit) {
     char kept[PLAYER_NAME_SIZE] = {};
