@@ -14,11 +14,12 @@
 #include "Platform/PlatWindow.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientModule.h"
-#include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/UnitDraw.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/Units.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
 
@@ -59,7 +60,7 @@ std::vector<u8> FigureAlone(u32 width, u32 height) {
   std::vector<u8> rgb(size_t{width} * height * 3);
   if (!BeginScene(0, 0, 0, 0)) return {};
   ClearScreen(0);
-  ClientDrawWorldUnit(GetPlayerUnit(), 255, 0);
+  DrawListDrawUnit(GetPlayerUnit(), 255, 0);
   ReadFrameBuffer(rgb.data());
   gpGfxRenderer->EndScene();
   return rgb;
@@ -104,10 +105,12 @@ void FigureNearCentre(const Look& l, u32* near, u32* shown) {
     }
 }
 
-void ExpectFigureAtCentre(const Look& l, const char* when) {
+// seen: no wall stands in front of the figure there.
+void ExpectFigureAtCentre(const Look& l, const char* when, bool seen = true) {
   SCOPED_TRACE(when);
   EXPECT_EQ(l.unit.x, l.centre.x);
   EXPECT_EQ(l.unit.y, l.centre.y);
+  if (!seen) return;
   u32 near = 0, shown = 0;
   FigureNearCentre(l, &near, &shown);
   EXPECT_GE(near, 400u);
@@ -171,7 +174,7 @@ std::vector<Call> LastFrameCalls() {
   return calls;
 }
 
-TEST(TownView, TheFrameAfterStep100DrawsFloorsThenWallsThenTheFiguresThreeLayers) {
+TEST(TownView, TheFrameAfterStep100DrawsFloorsThenWallsAndTheFiguresThreeLayersInTheirTurn) {
   const vqgfxtest::RecordingInstalled recording;
   ClientHarness h;
   std::string why;
@@ -189,11 +192,11 @@ TEST(TownView, TheFrameAfterStep100DrawsFloorsThenWallsThenTheFiguresThreeLayers
     if (run == 1) break;
     const std::vector<Call> calls = LastFrameCalls();
     const Point figure = UnitScreenPoint(GetPlayerUnit());
-    size_t lastFloor = 0, firstWall = calls.size(), lastWall = 0, floors = 0;
+    size_t lastFloor = 0, firstWall = calls.size(), floors = 0;
     std::vector<size_t> layers;
     for (size_t i = 0; i < calls.size(); ++i) {
       if (calls[i].slot == "DrawFloorBlock") lastFloor = i, ++floors;
-      if (calls[i].slot == "DrawTile") firstWall = std::min(firstWall, i), lastWall = i;
+      if (calls[i].slot == "DrawTile") firstWall = std::min(firstWall, i);
       // An overlay at the same point (a state's) takes a blend of its own.
       if (calls[i].slot == "DrawImage" && calls[i].x == figure.x && calls[i].y == figure.y &&
           (layers.empty() || calls[i].blend == calls[layers.front()].blend))
@@ -203,7 +206,9 @@ TEST(TownView, TheFrameAfterStep100DrawsFloorsThenWallsThenTheFiguresThreeLayers
     ASSERT_LT(firstWall, calls.size()) << "no wall drawn";
     EXPECT_LT(lastFloor, firstWall);
     ASSERT_EQ(layers.size(), 3u);
-    EXPECT_GT(layers.front(), lastWall);
+    // The figure comes in its cell's turn: after the floors, before the walls
+    // of the cells in front of it.
+    EXPECT_GT(layers.front(), lastFloor);
     EXPECT_EQ(layers.back() - layers.front(), 2u) << "the layers are not drawn one after the other";
     EXPECT_EQ(h.Leave(), 0);
   }
@@ -229,7 +234,10 @@ TEST(TownView, OnALongWalkTheCameraKeepsTheFigureAtTheCentreWhileTheFloorMoves) 
   ASSERT_EQ(h.Step(160), 160u);
   const Look b = TakeLook(h);
   ExpectFigureAtCentre(a, "step 120");
-  ExpectFigureAtCentre(b, "step 280");
+  // By then the figure stands north-west of the town's long wall, which is
+  // drawn in front of it.
+  ExpectFigureAtCentre(b, "step 280", false);
+  EXPECT_NE(GetPlayerUnit()->dwFlags & UNIT_FLAG_DRAWN, 0u) << "the figure was not drawn behind the wall";
   EXPECT_GE(b.squareX - a.squareX, 10) << "the figure did not walk east";
   // Around the figure, away from both its pictures, the floor has moved on.
   u32 around = 0, moved = 0;

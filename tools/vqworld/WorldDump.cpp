@@ -17,6 +17,7 @@
 #include "VqCommon/DRLG/Outdoor.h"
 #include "VqCommon/DRLG/RoomAnim.h"
 #include "VqCommon/DRLG/RoomLogic.h"
+#include "VqCommon/DRLG/RoomTile.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
@@ -89,7 +90,8 @@ void AddTiles(const DrlgRoom* room, const RoomTileList& list, int kind, std::vec
     const bool has = t.ptTile != nullptr;
     out->emplace_back(kind, room->nTileY + t.nY, room->nTileX + t.nX, t.nOrientation,
                       has ? i64{VqCMPTileGetMainIndex(t.ptTile)} : -1, has ? i64{VqCMPTileGetSubIndex(t.ptTile)} : -1,
-                      has ? i64{VqCMPTileGetRarity(t.ptTile)} : -1, t.dwFlags);
+                      has ? i64{VqCMPTileGetRarity(t.ptTile)} : -1,
+                      t.dwFlags & ~(static_cast<u32>(DRLGTILE_DRAW_OFF) | static_cast<u32>(DRLGTILE_DRAWN)));
   }
 }
 

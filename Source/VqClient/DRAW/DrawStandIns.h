@@ -1,6 +1,6 @@
 // Services of the client units and effects that the drawing uses, standing
 // in until the client units and effects come: no environment
-// draws, no level light override.
+// draws, no level light override, no splashes, no weather.
 #pragma once
 
 #include "Platform/PlatTypes.h"
@@ -12,11 +12,14 @@ struct Unit;
 u32 UnitLightOption();
 // The per-level light override; 0 when none (the stand-in has none).
 u32 LevelLightOverride(GameRoom* room, u8* red, u8* green, u8* blue);
-
-// Keeps UnitFlag2Visible of each client unit, once a frame: visible while in
-// one of the client's rooms (the active rooms around its player).
-void ClientUnitUpdateVisibility();
-// Draws one unit of the world view with the light map's value at its position.
-void ClientDrawWorldUnit(Unit* unit, u32 light, u32 flag);
 // The green-blood colour table of the palette shifts (none in the stand-in).
 const u8* PalShiftGetGreenBloodTable();
+
+// Until the unit names, shadows, weather and palette shifts come: a rain or a
+// mud splash at a floor's screen point and 16.16 square (none drawn), a
+// unit's shadow node (its shadow is drawn with the unit), the rain's
+// intensity 0.0-1.0 (no rain).
+void EnvSpawnRainSplash(i32 screenX, i32 screenY, i32 x, i32 y);
+void EnvSpawnMudSplash(i32 screenX, i32 screenY, i32 x, i32 y);
+void GfxDrawUnitShadow(Unit* unit);
+double EnvGetRainIntensity();

@@ -14,6 +14,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Gfx.h"
 #include "VqClient/GAME/Select.h"
+#include "VqClient/UNIT/UnitDraw.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Missiles.h"
@@ -107,7 +108,7 @@ u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 ove
     if (c == kComponentOwner) {
       if (unit->dwFlagsEx & 0x400) {
         Unit* owner = UnitGetOwnerUnit(unit);
-        if (owner && (owner->eType == UNIT_MISSILE || UnitHasState(owner, kOwnerState))) ClientDrawWorldUnit(owner, light, 1);
+        if (owner && (owner->eType == UNIT_MISSILE || UnitHasState(owner, kOwnerState))) DrawListDrawUnit(owner, light, 1);
       }
       continue;
     }

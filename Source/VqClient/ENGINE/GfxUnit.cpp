@@ -149,12 +149,6 @@ UnitGfxRecord* GfxAllocUnitGfx() {
   return record;
 }
 
-void ClientUnitGfxInit(Unit* unit) {
-  if (unit->eType > UNIT_ITEM) ERROR_HALT(__LINE__);
-  unit->pGfxData = GfxAllocUnitGfx();
-  if (unit->eType <= UNIT_OBJECT) GfxSetupCurrentMode(unit);
-}
-
 void GfxFreeUnitGfx(Unit* unit) {
   UnitGfxRecord* record = RecordOf(unit);
   if (!record) return;

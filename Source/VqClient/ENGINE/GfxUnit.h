@@ -45,9 +45,6 @@ const struct ObjectsRecord* GfxObjectRow(i32 classId);
 
 // ---- record ----
 UnitGfxRecord* GfxAllocUnitGfx();
-// Gives a new client unit of type 0-4 its record and sets up the shown mode
-// of players, monsters and objects; another type is fatal.
-void ClientUnitGfxInit(Unit* unit);
 void GfxFreeUnitGfx(Unit* unit);
 UnitGfxRecord* GfxGetRecord(Unit* unit);
 void* GfxGetDisplacement(Unit* unit);

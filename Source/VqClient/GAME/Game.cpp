@@ -32,6 +32,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqClient/UNIT/UnitDraw.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/UNITS/UnitPosition.h"
@@ -392,7 +393,7 @@ u32 FrameBody() {
     // Input between frames, live or replayed at the next frame's start, meets
     // the click lock let go.
     PlayerClickFrameReset();
-    ClientUnitUpdateVisibility();
+    ClientUnitsUpdateVisibility();
     HoverUpdate();
     ClientLogUnitPoints();
     if (gFrame.skipCounter == 0 && PlayerUnitHasRoom(player)) {

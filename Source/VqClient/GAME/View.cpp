@@ -129,7 +129,7 @@ ClientView* ViewCreateRecord() {
   view->shadeRowRamp = gShadeRowRamp;
   view->levelRamp16 = gLevelRamp16;
   view->levelRamp32 = gLevelRamp32;
-  RoomDrawInit(view);
+  DrawListInit(view);
   view->flags |= VIEW_FLAG_DIRTY;
   gLastLightFrame = 0;
   return view;
@@ -137,7 +137,7 @@ ClientView* ViewCreateRecord() {
 
 void ViewFreeRecord(ClientView* view) {
   if (!view) return;
-  RoomDrawFree(view);
+  DrawListFree(view);
   MEM_FREE(view);
 }
 
@@ -171,10 +171,10 @@ void ViewGetOffset(const ClientView* view, i32* x, i32* y) {
 
 void ViewMarkDirty(ClientView* view) { view->flags |= VIEW_FLAG_DIRTY; }
 
-void ViewUpdate(ClientView* view, u32 argument) {
+void ViewUpdate(ClientView* view, u32) {
   if (!view) ERROR_HALT(__LINE__);
   if (view->screen.right == 0 && view->screen.bottom == 0) return;
-  if (VqGfxGetViewShiftMode() != 3) RoomDrawBuildList(view, argument);
+  if (VqGfxGetViewShiftMode() != 3) DrawListBuild(view);
   view->flags &= ~VIEW_FLAG_DIRTY;
 }
 
@@ -203,7 +203,7 @@ void ViewDraw(ClientView* view) {
     gLastLightFrame = frame;
     LightMapUpdate();
   }
-  RoomDrawPass(view, ROOM_PASS_PREPARE);
+  RoomDrawLogPass(ROOM_PASS_PREPARE);
   Unit* control = GetPlayerUnit();
   const i32 level = control ? DungeonGetLevelId(UnitGetRoom(control)) : 0;
   if (level == VIEW_STARS_LEVEL) ViewDrawStarField();
@@ -211,13 +211,25 @@ void ViewDraw(ClientView* view) {
     ViewDrawSummitClouds(control);
   else
     ViewFreeSkyImages();
-  if (view->passFlags & VIEW_PASS_FIRST) RoomDrawPass(view, ROOM_PASS_FIRST);
-  RoomDrawPass(view, ROOM_PASS_FLOOR);
-  if (view->passFlags & VIEW_PASS_WALL_PRE) RoomDrawPass(view, ROOM_PASS_WALL_PRE);
-  RoomDrawPass(view, ROOM_PASS_WALL_UNIT);
-  if (view->passFlags & VIEW_PASS_LAST) RoomDrawPass(view, ROOM_PASS_LAST);
+  const u32 flags = view->drawList.flags;
+  if (flags & DRAWLIST_HAS_LOWER) {
+    RoomDrawLogPass(ROOM_PASS_FIRST);
+    RoomDrawLowerWalls(view);
+  }
+  RoomDrawLogPass(ROOM_PASS_FLOOR);
+  RoomDrawFloors(view);
+  if (flags & DRAWLIST_HAS_EARLY) {
+    RoomDrawLogPass(ROOM_PASS_WALL_PRE);
+    RoomDrawEarlyNodes(view);
+  }
+  RoomDrawLogPass(ROOM_PASS_WALL_UNIT);
+  RoomDrawWallsAndUnits(view);
+  if (flags & DRAWLIST_HAS_ROOFS) {
+    RoomDrawLogPass(ROOM_PASS_LAST);
+    RoomDrawRoofs(view);
+  }
   VqGfxResetViewScale();
-  RoomDrawPass(view, ROOM_PASS_CLOSE);
+  RoomDrawLogPass(ROOM_PASS_CLOSE);
 }
 
 namespace {

@@ -4,16 +4,17 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
-#include "VqClient/DRAW/RoomDraw.h"
+#include "VqClient/GAME/RoomDraw.h"
+#include "VqClient/GAME/Wall2.h"
 #include "VqClient/UI/ViewOrigin.h"
 
 struct Unit;
 
 inline constexpr u32 VIEW_FLAG_DIRTY = 0x1;
-// Pass flags: the optional room passes.
-inline constexpr u32 VIEW_PASS_FIRST = 0x1;
-inline constexpr u32 VIEW_PASS_LAST = 0x2;
-inline constexpr u32 VIEW_PASS_WALL_PRE = 0x8;
+// Pass flags: the optional room passes, as the draw list's flags give them.
+inline constexpr u32 VIEW_PASS_FIRST = DRAWLIST_HAS_LOWER;
+inline constexpr u32 VIEW_PASS_LAST = DRAWLIST_HAS_ROOFS;
+inline constexpr u32 VIEW_PASS_WALL_PRE = DRAWLIST_HAS_EARLY;
 
 inline constexpr u32 VIEW_LEVELS = 32;
 inline constexpr u32 VIEW_SHADE_TABLE_SIZE = 12544;  // 49 rows of 256
@@ -31,8 +32,7 @@ struct ClientView {
   const u8* const* shadeRowRamp;
   const u8* levelRamp16;
   const u8* levelRamp32;
-  u32 passFlags;
-  RoomDrawState rooms;
+  ViewDrawList drawList;  // its flags choose the optional passes
 };
 
 // ---- light ramps (once per session) ----

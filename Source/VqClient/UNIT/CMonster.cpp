@@ -14,6 +14,7 @@
 #include "VqClient/UNIT/PlayerList.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Monster.h"
+#include "VqClient/UNIT/UnitDraw.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/SuperUniques.h"
@@ -152,7 +153,7 @@ Unit* ClientCreateMonster(const ClientMonsterRecord* record, const u8* component
   if (Unit* control = GetPlayerUnit(); control && RosterFindPetId(control, ROSTER_PET_HIRELING, 1) == record->id) {
     if (Unit* kept = FindClientUnit(record->id, UNIT_MONSTER)) {
       GfxFreeUnitGfx(kept);
-      ClientUnitGfxInit(kept);
+      ClientUnitSetupGraphics(kept);
       UnitSetMode(kept, record->mode);
       return kept;
     }
@@ -202,7 +203,7 @@ Unit* ClientCreateMonster(const ClientMonsterRecord* record, const u8* component
 
   MonsterClientInit(unit, room, record->x, record->y, record->classId, record->mode);
   if (unit->hPath) PathSetStepLimit(static_cast<UnitPath*>(unit->hPath), row2->nMeleeRng);
-  ClientUnitGfxInit(unit);
+  ClientUnitSetupGraphics(unit);
   ClientMonsterClassExtras(unit, record->classId);
   const u8 palette = ClientMonsterPaletteTransform(unit, seedWord);
   ClientUnitSetPaletteTransform(unit, palette);

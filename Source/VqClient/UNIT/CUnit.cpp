@@ -19,6 +19,7 @@
 #include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqClient/UNIT/UnitDraw.h"
 #include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -159,7 +160,7 @@ Unit* ClientUnitInit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, u3
       break;
   }
   if (type == UNIT_PLAYER) UnitSetAnimData(unit, __FILE__, __LINE__);
-  ClientUnitGfxInit(unit);
+  ClientUnitSetupGraphics(unit);
   return ClientUnitInsertOrReplace(unit);
 }
 
@@ -188,7 +189,7 @@ Unit* ClientCreatePlayer(u32 id, u32 classId, i32 x, i32 y, const char* name) {
   if (room) SeedFromRoom(unit, room);
   PlayerClientInit(unit, room, x, y, PLRMODE_TOWNNEUTRAL);
   UnitSetAnimData(unit, __FILE__, __LINE__);
-  ClientUnitGfxInit(unit);
+  ClientUnitSetupGraphics(unit);
   unit = ClientUnitInsertOrReplace(unit);
   if (unit) {
     char kept[PLAYER_NAME_SIZE] = {};

@@ -33,6 +33,7 @@
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqClient/UNIT/UnitDraw.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Objects.h"
@@ -183,7 +184,7 @@ TEST_F(ClientHoverByPicture, AKitMonsterAndAKitFigureAreHoveredWhereTheirPicture
   ASSERT_NE(other, nullptr);
   RosterAddPlayer(m_player->dwUnitId, 0, "Hero", 1, ROSTER_NO_PARTY, 0, "");
   RosterSetRelations(m_player->dwUnitId, other->dwUnitId, 8);  // hostile: it may be aimed at
-  ClientUnitUpdateVisibility();
+  ClientUnitsUpdateVisibility();
   for (Unit* u : {monster, other}) {
     SCOPED_TRACE(u->eType);
     i32 sx = 0, sy = 0;

@@ -10,6 +10,7 @@
 #include "Tessel/KBytes.h"
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/UNIT/UnitDraw.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
@@ -186,7 +187,7 @@ TEST(ClientGfxInit, NewUnitsGetTheirRecordAndUnknownObjectsAreNotDrawn) {
     Unit unit{};
     unit.eType = u.type;
     unit.dwClassId = u.classId;
-    ClientUnitGfxInit(&unit);
+    ClientUnitSetupGraphics(&unit);
     ASSERT_NE(GfxGetRecord(&unit), nullptr) << u.type;
     EXPECT_EQ(GfxGetRecord(&unit)->composites, nullptr) << u.type;
     if (u.type == UNIT_OBJECT) {
@@ -197,5 +198,5 @@ TEST(ClientGfxInit, NewUnitsGetTheirRecordAndUnknownObjectsAreNotDrawn) {
   }
   Unit tile{};
   tile.eType = UNIT_ROOMTILE;
-  EXPECT_DEATH(ClientUnitGfxInit(&tile), "");
+  EXPECT_DEATH(ClientUnitSetupGraphics(&tile), "");
 }

@@ -10,7 +10,7 @@
 #include "Platform/PlatWindow.h"
 #include "Tessel/KMsg.h"
 #include "VqClient/CORE/ClientModule.h"
-#include "VqClient/DRAW/RoomDraw.h"
+#include "VqClient/GAME/RoomDraw.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/ViewOrigin.h"

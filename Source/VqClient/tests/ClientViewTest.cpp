@@ -10,7 +10,7 @@
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "VqClient/UI/ViewOrigin.h"
-#include "VqClient/DRAW/RoomDraw.h"
+#include "VqClient/GAME/RoomDraw.h"
 #include "VqClient/GAME/View.h"
 #include "SoundRequests.h"
 #include "VqClient/Sound/ClientSound.h"
@@ -102,7 +102,7 @@ TEST_F(ClientViewTest, TheRecordNeedsRampsAndKeepsItsRectanglesAndOffset) {
 
   ViewUpdate(view, 0);
   EXPECT_EQ(view->flags & VIEW_FLAG_DIRTY, 0u);
-  EXPECT_EQ(view->rooms.builds, 1u);
+  EXPECT_EQ(view->drawList.builds, 1u);
   ViewSetOffset(view, 0, 0);  // unchanged: stays clean
   EXPECT_EQ(view->flags & VIEW_FLAG_DIRTY, 0u);
   ViewSetOffset(view, 10, -4);
@@ -120,7 +120,7 @@ TEST_F(ClientViewTest, PassesRunInTheirFixedOrderAndAnEmptyRectangleDrawsNothing
   ViewDraw(view);
   ViewUpdate(view, 0);
   EXPECT_TRUE(Passes().empty());
-  EXPECT_EQ(view->rooms.builds, 0u);
+  EXPECT_EQ(view->drawList.builds, 0u);
 
   ViewSetRect(view, 0, 0, 640, 440);
   const struct {
@@ -135,7 +135,7 @@ TEST_F(ClientViewTest, PassesRunInTheirFixedOrderAndAnEmptyRectangleDrawsNothing
   };
   for (const auto& c : cases) {
     RoomDrawClearPassLog();
-    view->passFlags = c.flags;
+    view->drawList.flags = c.flags;
     ViewDraw(view);
     EXPECT_EQ(Passes(), c.passes) << c.flags;
     EXPECT_EQ(VqGfxGetViewScale(), 256);

@@ -24,6 +24,13 @@ struct DrlgTile {
   u8 bFadeTo;             // alpha 500 ms later
   u32 dwDrawFlags;
   u32 dwFadeStart;        // pop-clock tick the fade starts at
+  // The client's wall fading (the view's draw list starts it, the room
+  // drawing advances it): alpha 255 opaque.
+  u8 bAlpha;
+  u8 bWallFade;           // 0x01 faded, 0x02 fading, 0x04 hide at the end time
+  u8 bWallFadeFrom;
+  u8 bWallFadeTo;
+  u32 dwWallFadeEnd;      // GetTickCount milliseconds
 };
 
 struct DrlgTileGroup {

@@ -99,6 +99,7 @@ void FillTile(DrlgTile* t, DrlgRoom* room, DrlgTile** list, i32 x, i32 y, TileHa
   t->nOrientation = orientation;
   t->dwFlags = 0;
   t->bLight[0] = t->bLight[1] = t->bLight[2] = 255;
+  t->bAlpha = 255;
 }
 
 // Calls visit(cell, orientation, column, row) over the cells a build walks.

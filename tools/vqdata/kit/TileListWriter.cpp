@@ -42,6 +42,17 @@ u8 QuantizeOnce(u8 first, u8 second, u8 third) {
   return at->second;
 }
 
+// The light-sample row a wall's picture asks of the drawing: the wall kinds
+// 1-9 their own, the warp walls those of the west and north walls, a block
+// the centre, the lower walls the first four; floors, shadows and roofs none.
+u32 WallDirection(long long orientation) {
+  if (orientation >= 1 && orientation <= 9) return static_cast<u32>(orientation);
+  if (orientation == 10 || orientation == 11) return static_cast<u32>(orientation - 9);
+  if (orientation == 14) return 5;
+  if (orientation >= 16 && orientation <= 19) return static_cast<u32>(orientation - 15);
+  return 0;
+}
+
 }  // namespace
 
 bool BuildTileListFile(const std::string& text, std::vector<u8>* image, std::string* error) {
@@ -79,7 +90,7 @@ bool BuildTileListFile(const std::string& text, std::vector<u8>* image, std::str
     for (u32 k = 0; k < 25; ++k) subtiles[k] = static_cast<u8>(it->value[5 + k]);
     TileBuilder* tile = VqCMPTileSetBuilderAddTile(
         set, static_cast<u16>(it->value[4]), 0, static_cast<u32>(it->value[0]), static_cast<u32>(it->value[1]),
-        static_cast<u32>(it->value[2]), static_cast<u32>(it->value[3]), 0, subtiles);
+        static_cast<u32>(it->value[2]), static_cast<u32>(it->value[3]), WallDirection(it->value[0]), subtiles);
     // An animated tile's rarity numbers its frame.
     AddTileShapeBlocks(tile, it->shape, kTransparent, static_cast<u32>(it->value[3]));
   }

@@ -1,0 +1,101 @@
+// Unit draw set-up, line-of-sight visibility and the draw list's unit drawing.
+#include "VqClient/UNIT/UnitDraw.h"
+
+#include "Corbel/Src/ErrorManager.h"
+#include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Monster.h"
+#include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/UNITS/UnitMode.h"
+#include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "media/VqGfx.h"
+
+namespace {
+
+constexpr i32 kBodyState = 7;  // a dead player's body shows only with it
+constexpr i32 kHiddenStateA = 143, kHiddenStateB = 146;
+constexpr u16 kSightMask = 2;
+
+bool AlwaysSeen(const Unit* unit, const Unit* control) {
+  if (unit->eType > UNIT_ITEM || unit->eType == UNIT_OBJECT || unit == control) return true;
+  if (unit->eType == UNIT_PLAYER) return unit->dwMode == PLRMODE_DEATH || unit->dwMode == PLRMODE_DEAD;
+  if (unit->eType == UNIT_MONSTER) return unit->dwMode == MONMODE_DEATH || unit->dwMode == MONMODE_DEAD;
+  return false;
+}
+
+}  // namespace
+
+void ClientUnitSetupGraphics(Unit* unit) {
+  if (!unit) ERROR_HALT(__LINE__);
+  switch (unit->eType) {
+    case UNIT_PLAYER:
+    case UNIT_MONSTER:
+    case UNIT_OBJECT:
+      unit->pGfxData = GfxAllocUnitGfx();
+      GfxSetupCurrentMode(unit);
+      return;
+    case UNIT_MISSILE:
+    case UNIT_ITEM:
+      unit->pGfxData = GfxAllocUnitGfx();
+      return;
+    default:
+      ERROR_HALT(__LINE__);
+  }
+}
+
+u32 ClientUnitUpdateVisibility(Unit* unit) {
+  if (!unit) return 1;
+  Unit* control = GetPlayerUnit();
+  bool seen = !control || AlwaysSeen(unit, control);
+  if (!seen) {
+    GameRoom* room = UnitGetRoom(control);
+    if (room && DrlgGetLOSDraw(DungeonGetLevelId(room)) == 0)
+      seen = true;
+    else
+      seen = CollisionLineIsClear(UnitGetX(control), UnitGetY(control), UnitGetX(unit), UnitGetY(unit), room,
+                                  kSightMask) != 0;
+  }
+  if (seen) {
+    unit->dwFlagsEx |= UNIT_FLAGEX_VISIBLE;
+    return 1;
+  }
+  unit->dwFlagsEx &= ~UNIT_FLAGEX_VISIBLE;
+  return 0;
+}
+
+void ClientUnitsUpdateVisibility() {
+  for (u32 type = 0; type < CLIENT_UNIT_TYPES; ++type)
+    for (ClientUnitRow* row : {&ClientUnitTableRow(type), &LocalClientUnitTableRow(type)})
+      for (Unit* head : *row)
+        for (Unit* u = head; u; u = u->pHashNext) ClientUnitUpdateVisibility(u);
+}
+
+u32 DrawListDrawUnit(Unit* unit, u32 light, u32 secondPass) {
+  if (!unit) return 0;
+  if (!secondPass && (unit->dwFlagsEx & UNIT_FLAGEX_HIDDEN)) return 0;
+  if (unit->eType == UNIT_PLAYER && unit->dwMode == PLRMODE_DEAD && !UnitHasState(unit, kBodyState)) return 0;
+  if (!secondPass && (unit->eType == UNIT_MONSTER || unit->eType == UNIT_OBJECT) &&
+      (UnitHasState(unit, kHiddenStateA) || UnitHasState(unit, kHiddenStateB)))
+    return 0;
+  if (VqGfxIsPerspectiveOn() &&
+      !VqGfxProjectPointInRange(static_cast<i32>(UnitGetPreciseX(unit)), static_cast<i32>(UnitGetPreciseY(unit))))
+    return 0;
+  if (!ClientUnitUpdateVisibility(unit)) return 0;
+  i32 x = UnitGetPixelX(unit), y = UnitGetPixelY(unit);
+  if (unit->eType == UNIT_MISSILE) {
+    const MissilesRecord* row = DataTablesGetMissileRecord(static_cast<i32>(unit->dwClassId));
+    if (!row) return 0;
+    x += row->nXOffset;
+    y += row->nYOffset + row->nZOffset;
+  }
+  // The second pass draws a unit inside its owner's picture, as a ghost.
+  const u32 drawn = GfxDrawUnit(unit, light, x, y, secondPass, 1);
+  if (drawn) unit->dwFlags |= UNIT_FLAG_DRAWN;
+  return drawn;
+}
