@@ -66,6 +66,21 @@ bool TakeOffOld(const Action& a, Unit* old, i32 location, i32 component) {
   return true;
 }
 
+// The taken-off item afterwards: made again from the message (the player's
+// own alone) or given the header's mode and page; null when the action ends.
+Unit* AfterTakeOff(const Action& a, Unit* old) {
+  const bool mine = a.owner == a.player;
+  if (a.rebuild()) {
+    ItemActionRemoveUnit(a.id);
+    if (!mine) return nullptr;
+    old = a.create(0, 0, 0);
+    if (!old) a.end("the item could not be made again");
+    return old;
+  }
+  ItemClientSetModeAndPage(old, 0, 0, a.h.mode, 0, a.h.page);
+  return mine ? old : nullptr;
+}
+
 }  // namespace
 
 void ItemActionTakeFromOwner(const u8* m) {
@@ -225,16 +240,8 @@ void ItemActionBodyToCursor(const u8* m) {
   if (!old) return a.refuse("the body location holds nothing");
   ClientPlayerRefreshMode(a.owner);
   if (!TakeOffOld(a, old, a.h.bodyLocation, a.component())) return a.end("the item could not be taken off");
-  const bool mine = a.owner == a.player;
-  if (a.rebuild()) {
-    ItemActionRemoveUnit(a.id);
-    if (!mine) return;
-    old = a.create(0, 0, 0);
-    if (!old) return a.end("the item could not be made again");
-  } else {
-    ItemClientSetModeAndPage(old, 0, 0, a.h.mode, 0, a.h.page);
-  }
-  if (!mine) return;
+  old = AfterTakeOff(a, old);
+  if (!old) return;
   InvResetSelection();
   ITEMSDataSetBodyLocation(old, 0);
   ItemActionPutOnCursor(inventory, old);
@@ -253,16 +260,8 @@ void ItemActionUnequipToPage(const u8* m) {
   if (!TakeOffOld(a, old, a.h.bodyLocation, a.component())) return a.end("the item could not be taken off");
   ItemClearPending(old);
   ItemActionRefreshGraphics(a.owner);
-  const bool mine = a.owner == a.player;
-  if (a.rebuild()) {
-    ItemActionRemoveUnit(a.id);
-    if (!mine) return;
-    old = a.create(0, 0, 0);
-    if (!old) return a.end("the item could not be made again");
-  } else {
-    ItemClientSetModeAndPage(old, 0, 0, a.h.mode, 0, a.h.page);
-  }
-  if (!mine) return;
+  old = AfterTakeOff(a, old);
+  if (!old) return;
   InvResetSelection();
   if (!INVENTORYPlaceItemInPage(inventory, old, a.h.x, a.h.y, layout, 0)) return a.end("page 0 refuses the item");
   if (!INVENTORYStoreItem(inventory, old)) return;

@@ -73,8 +73,8 @@ void ItemSetPending(Unit* item) {
   if (!list) return;
   StatsListSetState(list, ITEM_PENDING_STATE);
   StatsListSetRemoveCallback(list, ItemPendingEnded);
-  if (!item) {
-    // No unit keeps a list made for nothing.
+  if (!item || !item->pStatList) {
+    // No unit list to keep it: it would be lost.
     StatsFreeNonUnitList(list);
     return;
   }

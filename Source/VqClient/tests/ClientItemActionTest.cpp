@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ClientMsgKit.h"
+#include "ClientTownRoom.h"
 #include "Corbel/Src/BitBuffer.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/GAME/SCmd.h"
@@ -21,7 +22,9 @@
 #include "VqCommon/ITEMS/ItemStream.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/UNITS/UnitPosition.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 
 namespace vqtest {
 namespace {
@@ -273,6 +276,42 @@ TEST_F(ClientItemGround, DisagreementsAreRefusedAndChangeNothing) {
     EXPECT_EQ(Where(91), page) << c.what;
     EXPECT_EQ(Item(92), nullptr) << c.what;
   }
+}
+
+TEST_F(ClientItemGround, OnTheGroundDroppingAndTakenOffTheBody) {
+  GameRoom* room = ClientLoadTownRoom();
+  ASSERT_NE(room, nullptr);
+  DungeonRect r{};
+  DungeonGetRoomGameRect(room, &r);
+  const i32 x = r.nLeft + 3, y = r.nTop + 3;
+  // Action 0 with 0x2000 drops over 17 updates, pickable all along;
+  // without it the item lies still at once.
+  Ground(0, 180, {"swd", ITEM_CLIENT_GROUND, ITEM_NO_PAGE, 0, x, y, 0x2000}).send();
+  Ground(0, 181, {"swd", ITEM_CLIENT_GROUND, ITEM_NO_PAGE, 0, x + 2, y}).send();
+  ASSERT_NE(Item(180), nullptr);
+  EXPECT_EQ(Item(180)->dwMode, ITEM_CLIENT_DROPPING);
+  EXPECT_EQ(Item(181)->dwMode, ITEM_CLIENT_GROUND);
+  int updates = 0;
+  while (Item(180)->dwMode == ITEM_CLIENT_DROPPING && updates < 40) {
+    EXPECT_TRUE(Item(180)->dwFlags & UNIT_FLAG_SELECTABLE) << updates;
+    ItemClientUpdate(Item(180));
+    ++updates;
+  }
+  EXPECT_EQ(updates, 17);
+  // Action 2 for the cursor's item: the cursor empties, the item drops.
+  OnCursor(182, "swd");
+  Ground(2, 182, {"swd", ITEM_CLIENT_GROUND, ITEM_NO_PAGE, 0, x, y + 2}).send();
+  EXPECT_EQ(GetCursorItem(), nullptr);
+  EXPECT_EQ(Item(182)->dwMode, ITEM_CLIENT_DROPPING);
+  EXPECT_EQ(UnitGetRoom(Item(182)), room);
+  // Action 3 for a worn item: taken off the player before the ground copy.
+  Owned(6, 183, UNIT_PLAYER, 1, {"hlm", ITEM_CLIENT_BODY, ITEM_NO_PAGE, 1}).send();
+  ASSERT_EQ(INVENTORYGetItemFromBodyLoc(Inv(), 1), Item(183));
+  Ground(3, 183, {"hlm", ITEM_CLIENT_GROUND, ITEM_NO_PAGE, 0, x + 2, y + 2}).send();
+  EXPECT_EQ(INVENTORYGetItemFromBodyLoc(Inv(), 1), nullptr);
+  ASSERT_NE(Item(183), nullptr);
+  EXPECT_EQ(Item(183)->dwMode, ITEM_CLIENT_GROUND);
+  EXPECT_FALSE(INVENTORYIsItemInInventory(Inv(), Item(183)));
 }
 
 class ClientItemOwner : public ClientItemAction {};
