@@ -174,6 +174,37 @@ class ItemMessagesCrossSide : public ::testing::Test {
       EXPECT_EQ(INVENTORYItemStaticY(held), s.wY);
     }
     if (mode == ITEM_MODE_STORED) EXPECT_EQ(ITEMSDataGetPage(held), s.nPage);
+    ExpectEveryItemAgrees();
+  }
+  // Every item the client holds is the server's item of that id, in the same
+  // mode, place and holder.
+  void ExpectEveryItemAgrees() {
+    static std::vector<Unit*> held;
+    held.clear();
+    ClientUnitRowForEach(ClientUnitTableRow(UNIT_ITEM), [](Unit* u) { held.push_back(u); });
+    OnServer([&](KGAMEDATA* game, Unit*) {
+      for (Unit* c : held) {
+        Unit* item = SUnitFindUnit(game, UNIT_ITEM, c->dwUnitId);
+        EXPECT_NE(item, nullptr) << "the client holds item " << c->dwUnitId << ", the server none";
+        if (!item) continue;
+        SCOPED_TRACE("item " + std::to_string(c->dwUnitId));
+        if (item->dwMode == ITEM_MODE_ON_GROUND)
+          EXPECT_TRUE(c->dwMode == item->dwMode || c->dwMode == 5) << c->dwMode;
+        else
+          EXPECT_EQ(c->dwMode, item->dwMode);
+        if (item->dwMode == ITEM_MODE_BODY) EXPECT_EQ(ITEMSDataGetBodyLocation(c), ITEMSDataGetBodyLocation(item));
+        if (item->dwMode == ITEM_MODE_STORED || item->dwMode == ITEM_MODE_BELT) {
+          EXPECT_EQ(INVENTORYItemStaticX(c), INVENTORYItemStaticX(item));
+          EXPECT_EQ(INVENTORYItemStaticY(c), INVENTORYItemStaticY(item));
+        }
+        const auto holder = [](Unit* u) -> i64 {
+          InventoryNode* n = INVENTORYGetItemNode(u);
+          return n && INVENTORYIsValid(n->inventory) && n->inventory->owner ? n->inventory->owner->dwUnitId : -1;
+        };
+        EXPECT_EQ(holder(c), holder(item));
+      }
+      return 0;
+    });
   }
   // Gone on the server, and the client's copy with it.
   bool Gone(u32 id) {
