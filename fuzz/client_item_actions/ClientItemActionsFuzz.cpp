@@ -21,13 +21,8 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/UNIT/CUnit.h"
-#include "VqCommon/DATATBLS/Items.h"
+#include "VqClient/tests/ItemRecordKit.h"
 #include "VqCommon/INVENTORY/Inventory.h"
-#include "VqCommon/ITEMS/ItemBase.h"
-#include "VqCommon/ITEMS/ItemStream.h"
-#include "VqCommon/ITEMS/ItemsData.h"
-#include "VqCommon/Stats/Stats.h"
-#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "fuzz/ClientFuzzSession.h"
 
@@ -39,56 +34,20 @@ constexpr u8 kSmall[] = {0x3E, 0x3F, 0x40, 0x42, 0x7C, 0x7D, 0x92};
 
 u32 Drop(const u8*, u32 length) { return length; }
 
-// A record in message form of an item of the rules alone.
-std::vector<u8> Record(const char* code, u8 mode, u8 page, u8 body, i32 x, i32 y, u32 flags) {
-  const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(*reinterpret_cast<const char(*)[5]>(code)));
-  if (row < 0) return {};
-  Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
-  it->eType = UNIT_ITEM;
-  it->dwClassId = row;
-  it->dwMode = mode & 7;
-  ITEMSDataInit(nullptr, it);
-  ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
-  ITEMSDataSetFlags(it, flags, 1);
-  ITEMSDataSetPage(it, page);
-  ITEMSDataSetBodyLocation(it, body & 15);
-  StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
-  UnitAllocStaticPath(it, __FILE__, __LINE__);
-  UnitSetStaticX(it, x);
-  UnitSetStaticY(it, y);
-  std::vector<u8> out(ITEM_MESSAGE_RECORD_SIZE);
-  const i32 n = ITEMSWriteToSave(it, out.data(), static_cast<i32>(out.size()), 0, 0, 0);
-  out.resize(static_cast<size_t>(n > 0 ? n : 0));
-  ITEMSDataRelease(nullptr, it);
-  UnitFreeStaticPath(it, __FILE__, __LINE__);
-  UnitFree(it, __FILE__, __LINE__);
-  return out;
-}
-
 void Move(const u8* b, u16 x, u16 y) {
   const u8 action = b[0] % 26;
   const u32 id = kFirstItem + (b[1] & 7);
   const bool ground = b[4] % 8 == 3 || b[4] % 8 == 5;
   // On the ground a square near the player's, else a cell.
   const i32 cx = ground ? x + (b[7] & 15) - 8 : b[7], cy = ground ? y + (b[8] & 15) - 8 : b[8];
-  std::vector<u8> r = Record(kRows[b[3] % 10], b[4], b[5], b[6], cx, cy, KLoad16(b + 9));
+  std::vector<u8> r = vqtest::ItemRecord(kRows[b[3] % 10], b[4], b[5], b[6], cx, cy, KLoad16(b + 9));
   if (r.empty()) return;
-  for (int k = 0; k < 2; ++k)
-    if (!r.empty()) r[b[11 + 2 * k] % r.size()] ^= b[12 + 2 * k];
+  for (int k = 0; k < 2; ++k) r[b[11 + 2 * k] % r.size()] ^= b[12 + 2 * k];
   const bool owned = b[2] & 0x80;
-  std::vector<u8> m = {static_cast<u8>(owned ? 0x9D : 0x9C), action, 0, static_cast<u8>(b[2] & 1), 0, 0, 0, 0};
-  KStore32(m.data() + 4, id);
-  if (owned) {
-    const u32 pick = (b[2] >> 1) & 3;
-    const u8 type = pick == 0 ? UNIT_PLAYER : pick == 1 ? UNIT_MONSTER : UNIT_ITEM;
-    const u32 owner = pick == 0 ? 1 : pick == 1 ? kMonster : pick == 2 ? kFirstItem + ((b[2] >> 3) & 7) : 9999;
-    m.push_back(type);
-    m.resize(13);
-    KStore32(m.data() + 9, owner);
-  }
-  m.insert(m.end(), r.begin(), r.end());
-  if (m.size() > 252) m.resize(252);
-  m[2] = static_cast<u8>(m.size());
+  const u32 pick = (b[2] >> 1) & 3;
+  const u32 type = !owned ? 0xFFu : pick == 0 ? u32{UNIT_PLAYER} : pick == 1 ? u32{UNIT_MONSTER} : u32{UNIT_ITEM};
+  const u32 owner = pick == 0 ? 1 : pick == 1 ? kMonster : pick == 2 ? kFirstItem + ((b[2] >> 3) & 7) : 9999;
+  std::vector<u8> m = vqtest::ItemActionMessage(action, id, type, owner, r, static_cast<u8>(b[2] & 1));
   DispatchServerMessages(m.data(), static_cast<i32>(m.size()));
 }
 

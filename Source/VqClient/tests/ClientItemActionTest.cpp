@@ -6,6 +6,7 @@
 
 #include "ClientMsgKit.h"
 #include "ClientTownRoom.h"
+#include "ItemRecordKit.h"
 #include "Corbel/Src/BitBuffer.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/GAME/SCmd.h"
@@ -48,49 +49,20 @@ struct Place {
   bool identified = true;  // item flag 0x10
 };
 
-// The record in message form of an item of the rules alone at the place.
 std::vector<u8> Record(const Place& p) {
-  char c[5] = "    ";
-  for (int i = 0; i < 4 && p.code[i]; ++i) c[i] = p.code[i];
-  const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c));
-  EXPECT_GE(row, 0) << p.code;
-  Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
-  it->eType = UNIT_ITEM;
-  it->dwClassId = row;
-  it->dwMode = p.mode;
-  ITEMSDataInit(nullptr, it);
-  ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
-  ITEMSDataSetFlags(it, (p.identified ? kIdentified : 0) | p.flags, 1);
-  ITEMSDataSetPage(it, p.page);
-  ITEMSDataSetBodyLocation(it, p.body);
-  StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
-  UnitAllocStaticPath(it, __FILE__, __LINE__);
-  UnitSetStaticX(it, p.x);
-  UnitSetStaticY(it, p.y);
-  std::vector<u8> out(ITEM_MESSAGE_RECORD_SIZE);
-  const i32 n = ITEMSWriteToSave(it, out.data(), static_cast<i32>(out.size()), 0, 0, 0);
-  EXPECT_GT(n, 0);
-  out.resize(static_cast<size_t>(n > 0 ? n : 0));
-  ITEMSDataRelease(nullptr, it);
-  UnitFreeStaticPath(it, __FILE__, __LINE__);
-  UnitFree(it, __FILE__, __LINE__);
-  return out;
+  std::vector<u8> r = ItemRecord(p.code, p.mode, p.page, p.body, p.x, p.y, (p.identified ? kIdentified : 0) | p.flags);
+  EXPECT_FALSE(r.empty()) << p.code;
+  return r;
 }
 
-Msg Ground(u8 action, u32 id, const Place& p) {
-  const std::vector<u8> r = Record(p);
-  Msg m(0x9C);
-  m.b(action).b(static_cast<u32>(8 + r.size())).b(0).d(id);
-  m.bytes.insert(m.bytes.end(), r.begin(), r.end());
+Msg Wrap(const std::vector<u8>& bytes) {
+  Msg m(bytes[0]);
+  m.bytes = bytes;
   return m;
 }
-
+Msg Ground(u8 action, u32 id, const Place& p) { return Wrap(ItemActionMessage(action, id, 0xFF, 0, Record(p))); }
 Msg Owned(u8 action, u32 id, u32 ownerType, u32 ownerId, const Place& p, u8 component = 0) {
-  const std::vector<u8> r = Record(p);
-  Msg m(0x9D);
-  m.b(action).b(static_cast<u32>(13 + r.size())).b(component).d(id).b(ownerType).d(ownerId);
-  m.bytes.insert(m.bytes.end(), r.begin(), r.end());
-  return m;
+  return Wrap(ItemActionMessage(action, id, ownerType, ownerId, Record(p), component));
 }
 
 class ClientItemAction : public ClientMsgKit {
