@@ -194,6 +194,12 @@ void ItemActionRefuse(const u8* m, const char* why, bool dropItem) {
 }
 
 void ItemActionPutOnCursor(Inventory* inventory, Unit* item) {
+  // One cursor item, and that item nowhere else: the inventory's own step
+  // neither lets go of the one before nor takes the item from where it was.
+  Unit* before = INVENTORYGetCursorItem(inventory);
+  if (before && before != item) INVENTORYSetCursorItem(inventory, nullptr);
+  if (item && item != before && INVENTORYGetItemNode(item) && INVENTORYGetItemNode(item)->inventory)
+    INVENTORYRemoveItem(item);
   INVENTORYSetCursorItem(inventory, item);
   SetCursorItem(INVENTORYGetCursorItem(inventory));
 }

@@ -133,6 +133,22 @@ TEST_F(ClientItemAction, ARebuiltItemIsANewUnitAndTheCursorFollowsIt) {
   EXPECT_EQ(INVENTORYGetCursorItem(Inv()), second);
 }
 
+TEST_F(ClientItemAction, TwoItemsNeverShareTheCursorNorAnItemTwoPlaces) {
+  // A second item on the cursor takes the first one off it; a stored item
+  // put on the cursor leaves its page (the server never asks for either, the
+  // bytes may).
+  Unit* first = OnCursor(66);
+  Ground(4, 67, {"hp1", ITEM_CLIENT_STORED, 0, 0, 1, 0}).send();
+  Unit* stored = Item(67);
+  Ground(1, 68, {"hp1", ITEM_CLIENT_CURSOR}).send();
+  EXPECT_EQ(INVENTORYGetCursorItem(Inv()), Item(68));
+  EXPECT_EQ(INVENTORYGetItemNode(first)->inventory, nullptr);
+  ItemActionPutOnCursor(Inv(), stored);
+  EXPECT_EQ(INVENTORYGetCursorItem(Inv()), stored);
+  EXPECT_EQ(INVENTORYGetItemPlacement(stored), 0);
+  EXPECT_EQ(INVENTORYGetItemCount(Inv()), 0);
+}
+
 TEST_F(ClientItemAction, TheNewItemNoticeGoesOnlyWhereAskedForAndForAnItemTheServerMade) {
   const struct Case {
     const char* what;
