@@ -180,12 +180,7 @@ void ItemActionArgs::move(Unit* unit) const {
   ITEMSDataSetPage(unit, h.page);
 }
 
-void ItemActionRemoveUnit(u32 id) {
-  Unit* item = FindClientUnit(id, UNIT_ITEM);
-  if (!item) return;
-  if (GetCursorItem() == item) SetCursorItem(nullptr);
-  RemoveClientUnit(id, UNIT_ITEM);
-}
+void ItemActionRemoveUnit(u32 id) { RemoveClientUnit(id, UNIT_ITEM); }
 
 void ItemActionRefuse(const u8* m, const char* why, bool dropItem) {
   LogPrintf("Server message 0x%02x action %u for item %u: %s; %s.", m[0], m[1], ItemMessageId(m), why,

@@ -88,7 +88,7 @@ struct ItemActionArgs {
 };
 
 // ---- the shared steps ----
-// The item's client unit goes (the cursor lets go of it first); by id.
+// The item's client unit goes, by id.
 void ItemActionRemoveUnit(u32 id);
 // A disagreement with the server's bytes: one log line; with dropItem the
 // message's item unit is removed (the server announces it again).

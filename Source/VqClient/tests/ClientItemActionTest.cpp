@@ -383,6 +383,15 @@ TEST_F(ClientItemOwner, AMonstersItemAndAGemInASocket) {
   Owned(19, 123, UNIT_ITEM, 122, {"gmr", 6, ITEM_NO_PAGE, 0, 0, 0, ITEM_HEADER_KEEP_CURSOR}).send();
   EXPECT_TRUE(INVENTORYIsItemInInventory(host->pInventory, Item(123)));
   EXPECT_EQ(INVENTORYGetItemCount(host->pInventory), 1);
+  // The gem in item-use state on the cursor, then its host made again into
+  // page 1 (which leaves the cursor alone): the gem goes with the old host
+  // and the cursor lets go of it.
+  Msg(0x3F).b(1).d(123).w(0).send();
+  ASSERT_EQ(GetCursorItem(), Item(123));
+  Ground(4, 122, {"swd", ITEM_CLIENT_STORED, 1, 0, 0, 0, ITEM_HEADER_REBUILD}).send();
+  EXPECT_EQ(Item(123), nullptr);
+  EXPECT_NE(Item(122), nullptr);
+  EXPECT_EQ(GetCursorItem(), nullptr);
 }
 
 TEST_F(ClientItemOwner, ARefusedBeltSlotLeavesTheGameButFinishesTheAction) {
