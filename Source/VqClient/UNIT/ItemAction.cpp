@@ -126,8 +126,7 @@ void ItemStoreInPage(Unit* item, i32 x, i32 y, u8 page, Unit* owner) {
     LogPrintf("Item %u was to be stored in a page of a unit without inventory; it is not.", item->dwUnitId);
     return;
   }
-  UnitSetStaticX(item, x);
-  UnitSetStaticY(item, y);
+  ItemActionSetCell(item, x, y);
   Inventory* inventory = owner->pInventory;
   if (!INVENTORYStoreItem(inventory, item)) return;
   const i32 layout = UnitGetInventoryRecordIndex(owner, page, ClientIsExpansionGame());
@@ -186,6 +185,12 @@ void ItemActionRefuse(const u8* m, const char* why, bool dropItem) {
   LogPrintf("Server message 0x%02x action %u for item %u: %s; %s.", m[0], m[1], ItemMessageId(m), why,
             dropItem ? "the item's client copy is removed" : "nothing changes");
   if (dropItem) ItemActionRemoveUnit(ItemMessageId(m));
+}
+
+void ItemActionSetCell(Unit* item, i32 x, i32 y) {
+  if (INVENTORYGetItemPlacement(item) != 0) INVENTORYRemoveItem(item);
+  UnitSetStaticX(item, x);
+  UnitSetStaticY(item, y);
 }
 
 void ItemActionPutOnCursor(Inventory* inventory, Unit* item) {

@@ -93,6 +93,9 @@ void ItemActionRemoveUnit(u32 id);
 // A disagreement with the server's bytes: one log line; with dropItem the
 // message's item unit is removed (the server announces it again).
 void ItemActionRefuse(const u8* message, const char* why, bool dropItem);
+// The item's cell (static x and y); an item placed in a grid leaves it
+// first, since the grid finds it again by that cell.
+void ItemActionSetCell(Unit* item, i32 x, i32 y);
 void ItemActionPutOnCursor(Inventory* inventory, Unit* item);
 void ItemActionClearCursor(Inventory* inventory);
 // Withdraws an item's stats from its holder unless the server withholds them.

@@ -222,8 +222,7 @@ void ItemActionCursorToPage(const u8* m) {
     a.move(item);
   }
   Inventory* inventory = a.inventory();
-  UnitSetStaticX(item, a.h.x);
-  UnitSetStaticY(item, a.h.y);
+  ItemActionSetCell(item, a.h.x, a.h.y);
   if (!INVENTORYStoreItem(inventory, item)) return;
   if (a.h.page == ITEM_NO_PAGE) return;
   if (!INVENTORYPlaceItemInPage(inventory, item, a.h.x, a.h.y, PageLayout(a.player, a.h.page), a.h.page))
@@ -245,8 +244,7 @@ void ItemActionPutInBelt(const u8* m) {
     if (!item) return a.refuse("the belt item could not be made");
   }
   Inventory* inventory = a.inventory();
-  UnitSetStaticX(item, a.h.x);
-  UnitSetStaticY(item, a.h.y);
+  ItemActionSetCell(item, a.h.x, a.h.y);
   if (INVENTORYStoreItem(inventory, item)) INVENTORYPlaceInBelt(inventory, item, INVENTORYItemStaticX(item));
   ItemActionApplyIfActive(item, a.player);
   if (a.h.flags & ITEM_HEADER_BELT_MARK) ITEMSDataSetFlags(item, kBeltMark, 1);
@@ -306,8 +304,7 @@ void ItemActionCursorToBelt(const u8* m) {
   Unit* item = a.item;
   a.move(item);
   Inventory* inventory = a.inventory();
-  UnitSetStaticX(item, a.h.x);
-  UnitSetStaticY(item, a.h.y);
+  ItemActionSetCell(item, a.h.x, a.h.y);
   if (ITEMSIsA(item, kTypeActive)) ItemApplyStatsToOwner(item, a.player, 0);
   if (INVENTORYStoreItem(inventory, item) && !INVENTORYPlaceInBelt(inventory, item, INVENTORYItemStaticX(item)))
     return a.end("the belt refuses the item");

@@ -372,8 +372,7 @@ Unit* ItemActionRestore(const u8* m) {
     BeltResetHover();
     item = a.create(0, 0, 0);
     if (!item) return nullptr;
-    UnitSetStaticX(item, a.h.x);
-    UnitSetStaticY(item, a.h.y);
+    ItemActionSetCell(item, a.h.x, a.h.y);
     if (!INVENTORYStoreItem(inventory, item)) {
       a.end("the inventory refuses the belt item");
       return nullptr;
@@ -395,8 +394,7 @@ Unit* ItemActionRestore(const u8* m) {
     BeltResetHover();
     item = a.recreate(0, 0, 0);
     if (!item) return nullptr;
-    UnitSetStaticX(item, a.h.x);
-    UnitSetStaticY(item, a.h.y);
+    ItemActionSetCell(item, a.h.x, a.h.y);
     ItemActionPutOnCursor(inventory, item);
   } else {
     return nullptr;

@@ -147,6 +147,13 @@ TEST_F(ClientItemAction, TwoItemsNeverShareTheCursorNorAnItemTwoPlaces) {
   EXPECT_EQ(INVENTORYGetCursorItem(Inv()), stored);
   EXPECT_EQ(INVENTORYGetItemPlacement(stored), 0);
   EXPECT_EQ(INVENTORYGetItemCount(Inv()), 0);
+  // A worn helm told to go into the belt (which refuses it) leaves the body
+  // first: the body grid never keeps a cell for an item gone.
+  Owned(6, 69, UNIT_PLAYER, 1, {"hlm", ITEM_CLIENT_BODY, ITEM_NO_PAGE, 1}).send();
+  ASSERT_EQ(INVENTORYGetItemFromBodyLoc(Inv(), 1), Item(69));
+  Ground(14, 69, {"hlm", ITEM_CLIENT_BELT, ITEM_NO_PAGE, 0, 3, 0}).send();
+  Ground(18, 69, {"hlm", ITEM_CLIENT_CURSOR}).send();
+  EXPECT_EQ(INVENTORYGetItemFromBodyLoc(Inv(), 1), nullptr);
 }
 
 TEST_F(ClientItemAction, TheNewItemNoticeGoesOnlyWhereAskedForAndForAnItemTheServerMade) {
