@@ -123,8 +123,7 @@ class ItemMessagesCrossSide : public ::testing::Test {
     });
   }
   // Runs the game until the server's answer reached the client; the messages
-  // it got meanwhile. Every 0x9C / 0x9D among them went to the client's item
-  // handler.
+  // it got meanwhile.
   std::vector<std::vector<u8>> Arrived() {
     HandOverClear();
     m_harness.Step(2);
@@ -137,12 +136,6 @@ class ItemMessagesCrossSide : public ::testing::Test {
       if (dir != "s2c") continue;
       got.push_back(Bytes(hex));
       const std::vector<u8>& m = got.back();
-      if (m.size() <= NetMsgItemAction::kStream || (m[0] != 0x9C && m[0] != 0x9D)) continue;
-      char want[80];
-      std::snprintf(want, sizeof(want), "ItemClientApplyAction 0x%02x action %u length %zu", m[0],
-                    m[NetMsgItemAction::kAction], m.size());
-      const auto& log = HandOverLog();
-      EXPECT_NE(std::find(log.begin(), log.end(), want), log.end()) << want;
     }
     return got;
   }
@@ -167,9 +160,56 @@ class ItemMessagesCrossSide : public ::testing::Test {
       ExpectRecordTellsPlace(s, item);
       return 0;
     });
+    // The client's own copy went where the server holds the item.
+    Unit* held = FindClientUnit(id, UNIT_ITEM);
+    ASSERT_NE(held, nullptr) << "the client holds no item " << id;
+    // On the ground the client's copy may still be falling (mode 5).
+    if (mode == ITEM_MODE_ON_GROUND)
+      EXPECT_TRUE(held->dwMode == mode || held->dwMode == 5) << held->dwMode;
+    else
+      EXPECT_EQ(held->dwMode, mode);
+    if (mode == ITEM_MODE_BODY) EXPECT_EQ(ITEMSDataGetBodyLocation(held), s.nBodyLocation);
+    if (mode == ITEM_MODE_STORED || mode == ITEM_MODE_BELT) {
+      EXPECT_EQ(INVENTORYItemStaticX(held), s.wX);
+      EXPECT_EQ(INVENTORYItemStaticY(held), s.wY);
+    }
+    if (mode == ITEM_MODE_STORED) EXPECT_EQ(ITEMSDataGetPage(held), s.nPage);
+    ExpectEveryItemAgrees();
   }
+  // Every item the client holds is the server's item of that id, in the same
+  // mode, place and holder.
+  void ExpectEveryItemAgrees() {
+    static std::vector<Unit*> held;
+    held.clear();
+    ClientUnitRowForEach(ClientUnitTableRow(UNIT_ITEM), [](Unit* u) { held.push_back(u); });
+    OnServer([&](KGAMEDATA* game, Unit*) {
+      for (Unit* c : held) {
+        Unit* item = SUnitFindUnit(game, UNIT_ITEM, c->dwUnitId);
+        EXPECT_NE(item, nullptr) << "the client holds item " << c->dwUnitId << ", the server none";
+        if (!item) continue;
+        SCOPED_TRACE("item " + std::to_string(c->dwUnitId));
+        if (item->dwMode == ITEM_MODE_ON_GROUND)
+          EXPECT_TRUE(c->dwMode == item->dwMode || c->dwMode == 5) << c->dwMode;
+        else
+          EXPECT_EQ(c->dwMode, item->dwMode);
+        if (item->dwMode == ITEM_MODE_BODY) EXPECT_EQ(ITEMSDataGetBodyLocation(c), ITEMSDataGetBodyLocation(item));
+        if (item->dwMode == ITEM_MODE_STORED || item->dwMode == ITEM_MODE_BELT) {
+          EXPECT_EQ(INVENTORYItemStaticX(c), INVENTORYItemStaticX(item));
+          EXPECT_EQ(INVENTORYItemStaticY(c), INVENTORYItemStaticY(item));
+        }
+        const auto holder = [](Unit* u) -> i64 {
+          InventoryNode* n = INVENTORYGetItemNode(u);
+          return n && INVENTORYIsValid(n->inventory) && n->inventory->owner ? n->inventory->owner->dwUnitId : -1;
+        };
+        EXPECT_EQ(holder(c), holder(item));
+      }
+      return 0;
+    });
+  }
+  // Gone on the server, and the client's copy with it.
   bool Gone(u32 id) {
-    return OnServer([&](KGAMEDATA* game, Unit*) { return SUnitFindUnit(game, UNIT_ITEM, id) == nullptr; });
+    return OnServer([&](KGAMEDATA* game, Unit*) { return SUnitFindUnit(game, UNIT_ITEM, id) == nullptr; }) &&
+           !FindClientUnit(id, UNIT_ITEM);
   }
 
   ClientHarness m_harness;

@@ -2,9 +2,10 @@
 # The pick scripts end to end: a potion the game drops beside the player goes
 # into the belt when picked up (0x9C action 14), a helm is worn (0x9D action
 # 6) with the player standing within 4 squares of where it fell; the client's
-# and the server's traces agree. With the potion in the belt, clicks between
-# the control panel's controls walk nowhere, and a use of the belt slot
-# names the potion.
+# copy of each ends in the belt (mode 2) and on the body (mode 1); the
+# client's and the server's traces agree. With the potion in the belt, clicks
+# between the control panel's controls walk nowhere, and a use of the belt
+# slot names the potion.
 # usage: PickCheck.sh VQPLAY VQDATA SCRIPTS
 set -eu
 play="$1"; vqdata="$2"; scripts="$3"
@@ -18,7 +19,7 @@ fail() { echo "PickCheck: $*" >&2; exit 1; }
 run() {
   name=$1; shift
   "$play" "$d/k" run --seed 7 --frames 400 --script "$scripts/$name.txt" --log "$d/$name.log" \
-    --trace "$d/$name.t" --server-trace "$d/$name.u" "$@" 2>"$d/err" || fail "$name: the run did not exit 0: $(cat "$d/err")"
+    --trace "$d/$name.t" --server-trace "$d/$name.u" --units "$d/$name.units" "$@" 2>"$d/err" || fail "$name: the run did not exit 0: $(cat "$d/err")"
   fell=$(awk '$2 == "ground" && $3 == 4 { print $4; exit }' "$d/$name.log")
   picked=$(awk '$2 == "pick" && $3 == 4 { print $4; exit }' "$d/$name.log")
   [ -n "$fell" ] && [ "$fell" = "$picked" ] || fail "$name: dropped \"$fell\", picked \"$picked\": $(grep 'ground\|pick' "$d/$name.log")"
@@ -34,11 +35,19 @@ after() {
     END { exit !found }' "$1"
 }
 
+# held ID MODE: the client's copy of the item ends the run in that mode.
+held() {
+  awk -v id="$2" -v mode="$3" '$2 == "item" && $3 == id { last = $9 } END { exit last != mode }' "$1" ||
+    fail "the client's item $2 does not end in mode $3: $(awk -v id="$2" '$2 == "item" && $3 == id' "$1" | tail -1)"
+}
+
 run pick-potion
+held "$d/pick-potion.units" "$picked" 2
 after "$d/pick-potion.t" "$picked" 9c0e || fail "pick-potion: no 0x9C action 14 for $picked after its 0x16"
 
 run pick-helm --state "$d/helm.st" --png-at "400:$d/h.png"
 after "$d/pick-helm.t" "$picked" 9d06 || fail "pick-helm: no 0x9D action 6 for $picked after its 0x16"
+held "$d/pick-helm.units" "$picked" 1
 square=$(awk '$2 == "ground" && $3 == 4 { print $5, $6; exit }' "$d/pick-helm.log")
 tail -1 "$d/helm.st" | awk -v s="$square" 'BEGIN { split(s, p, " ") }
   { dx = $5 - p[1]; dy = $7 - p[2]; if (dx < 0) dx = -dx; if (dy < 0) dy = -dy; exit (dx > 4 || dy > 4) }' ||

@@ -49,6 +49,9 @@
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
+#include "VqClient/UNIT/ItemPending.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqClient/UI/text.h"
 #include "media/VqGfx.h"
@@ -65,7 +68,7 @@ constexpr const char* kHelp =
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
     "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec] [--draw-log FILE]\n"
-    "              [--units FILE] [--ui FILE] [--sound FILE] [--server-script FILE]\n"
+    "              [--units FILE] [--ui FILE] [--sound FILE] [--server-script FILE] [--items FILE]\n"
     "              [-- GAME-OPTIONS]\n"
     "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
@@ -93,6 +96,9 @@ constexpr const char* kHelp =
     "                 owner TYPE:ID (F its frames left, 6:0 for none); then one\n"
     "                 line per client item, by id: FRAME item ID class C mode M x X y Y; then\n"
     "                 FRAME state TYPE:ID STATE on|off for each state a unit gained or lost\n"
+    "  --items FILE   after each game step one line per client item, by id: STEP item ID class C\n"
+    "                 mode M page P x X y Y loc L owner T:ID pending 0|1 (P 255 for none; X, Y\n"
+    "                 the square on the ground, else the cell; the owner holding it, - for none)\n"
     "  --ui FILE      after each game step: STEP open LIST shift M (the open UI states\n"
     "                 ascending, comma-separated, - for none; M the view's shift mode)\n"
     "  --server-script FILE  lines STEP LINE: LINE runs on the in-process server's game\n"
@@ -173,6 +179,7 @@ struct Run {
   std::size_t nextServerLine = 0;
   // The sound output: SDL_DISKAUDIOFILE when SDL_AUDIODRIVER is disk.
   std::FILE* audio = nullptr;
+  std::FILE* items = nullptr;
 };
 Run gRun;
 
@@ -380,6 +387,31 @@ void WriteUnits(u32 step) {
   WriteItemAndStateLines(step);
 }
 
+// ---- where each client item is ----
+void WriteItems(u32 step) {
+  std::vector<Unit*> items;
+  ClientUnitRowForEach(ClientUnitTableRow(UNIT_ITEM), [](Unit* u) { gItems.push_back(u); });
+  items.swap(gItems);
+  std::sort(items.begin(), items.end(), [](const Unit* a, const Unit* b) { return a->dwUnitId < b->dwUnitId; });
+  for (Unit* u : items) {
+    i32 x = 0, y = 0;
+    const bool ground = u->dwMode == 3 || u->dwMode == 5;
+    if (ground) {
+      ClientUnitGetSquare(u, &x, &y);
+    } else {
+      x = INVENTORYItemStaticX(u);
+      y = INVENTORYItemStaticY(u);
+    }
+    InventoryNode* node = INVENTORYGetItemNode(u);
+    Unit* owner = node && INVENTORYIsValid(node->inventory) ? node->inventory->owner : nullptr;
+    char who[32] = "-";
+    if (owner) std::snprintf(who, sizeof(who), "%u:%u", owner->eType, owner->dwUnitId);
+    std::fprintf(gRun.items, "%u item %u class %d mode %u page %u x %d y %d loc %d owner %s pending %d\n", step,
+                 u->dwUnitId, u->dwClassId, u->dwMode, ITEMSDataGetPage(u), x, y, ITEMSDataGetBodyLocation(u), who,
+                 ItemIsPending(u) ? 1 : 0);
+  }
+}
+
 void OnDelivered(const PlatInputEvent& e) {
   char line[64];
   std::snprintf(line, sizeof(line), "input %u step %u", e.atMs, ClientGetGameFrame());
@@ -412,6 +444,7 @@ void OnFrame() {
   if (gRun.state && steps != gRun.lastStep) WriteState();
   if (gRun.units && steps != gRun.lastStep) WriteUnits(steps);
   if (gRun.ui && steps != gRun.lastStep) WriteUi(steps);
+  if (gRun.items && steps != gRun.lastStep) WriteItems(steps);
   if (gRun.checkSync && steps != gRun.lastStep) CheckSync();
   gRun.lastStep = steps;
   // A game that starts late still runs its N steps; the frame count ends only
@@ -473,7 +506,7 @@ int main(int argc, char** argv) {
   std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, statePath, uiPath, extra;
   std::string soundPath;
   bool refuse = false;
-  std::string renderer = "gdi", drawLogPath, unitsPath;
+  std::string renderer = "gdi", drawLogPath, unitsPath, itemsPath;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* out) {
@@ -526,6 +559,8 @@ int main(int argc, char** argv) {
       if (!ReadServerScript(path, &why)) return toolargs::Fail(kTool, why);
     } else if (a == "--sound") {
       if (!value(&soundPath)) return toolargs::Fail(kTool, "--sound takes a file");
+    } else if (a == "--items") {
+      if (!value(&itemsPath)) return toolargs::Fail(kTool, "--items takes a file");
     } else if (a == "--ui") {
       if (!value(&uiPath)) return toolargs::Fail(kTool, "--ui takes a file");
     } else if (a == "--renderer") {
@@ -570,6 +605,8 @@ int main(int argc, char** argv) {
     return toolargs::Fail(kTool, "cannot write " + statePath);
   if (!unitsPath.empty() && !(gRun.units = std::fopen(unitsPath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + unitsPath);
+  if (!itemsPath.empty() && !(gRun.items = std::fopen(itemsPath.c_str(), "w")))
+    return toolargs::Fail(kTool, "cannot write " + itemsPath);
   if (!uiPath.empty() && !(gRun.ui = std::fopen(uiPath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + uiPath);
   if (!soundPath.empty() && !(gRun.sound = std::fopen(soundPath.c_str(), "w")))
@@ -583,7 +620,7 @@ int main(int argc, char** argv) {
     vqgfxtest::RecordingReset();
   }
   // Line by line, so a run that halts still leaves what it wrote.
-  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state, gRun.units, gRun.sound})
+  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state, gRun.units, gRun.sound, gRun.items})
     if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
   gRun.closeAfter = static_cast<u32>(frames);
   ClientSetEventSink(OnEvent);
@@ -618,6 +655,7 @@ int main(int argc, char** argv) {
   if (gRun.drawLog) std::fclose(gRun.drawLog);
   if (gRun.units) std::fclose(gRun.units);
   if (gRun.audio) std::fclose(gRun.audio);
+  if (gRun.items) std::fclose(gRun.items);
   SoundSetEventSink(nullptr);
   if (gRun.sound) std::fclose(gRun.sound);
   if (status == 0 && (gRun.mismatches > 0 || gRun.quitPosted)) return 2;

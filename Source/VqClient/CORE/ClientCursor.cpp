@@ -44,6 +44,7 @@ struct Cursor {
   u32 row = kRowNormal;
   i32 frame = 0;
   Unit* item = nullptr;
+  u32 useKind = 0;  // the item-use state's kind
   u32 shown = 0;
   i32 mouseX = 0, mouseY = 0;
   i32 xOffset = 0;
@@ -147,6 +148,13 @@ void SetCursorItem(Unit* item) {
   ToRow(item ? CURSOR_ROTATING : CURSOR_NORMAL, kRowNormal, 0);
 }
 Unit* GetCursorItem() { return gCursor.item; }
+
+void SetCursorItemUse(Unit* item, u32 kind) {
+  gCursor.item = item;
+  gCursor.useKind = kind;
+  ToRow(CURSOR_TRADE_ITEM, kRowTrade, 0);
+}
+u32 CursorGetUseKind() { return gCursor.useKind; }
 
 void CursorSetTradeItem(Unit* item, u32 frame) {
   gCursor.item = item;

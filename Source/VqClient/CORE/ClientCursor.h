@@ -31,6 +31,9 @@ void CursorShutdown();
 void CursorDraw();
 void SetCursorItem(Unit* item);
 Unit* GetCursorItem();
+// The item-use state (the trade-item row) with the item and its use kind.
+void SetCursorItemUse(Unit* item, u32 kind);
+u32 CursorGetUseKind();
 void CursorSetTradeItem(Unit* item, u32 frame);
 void CursorSetTradeMode(u32 frame, u32 flag);
 u32 CursorGetState();

@@ -18,17 +18,6 @@ void HandOverClear();
 // Adds a line; the stand-ins use it.
 void HandOverRecord(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// ---- client rules: items ----
-// One whole 0x9C / 0x9D message; stores nothing until the client items exist.
-void ItemClientApplyAction(const u8* message, u32 length);
-void ItemClientSetStat(u32 itemId, u32 set, i32 stat, i32 value, i32 parameter);
-void ItemClientEvent(const u8* message);
-void ItemClientSetFlags(Unit* item, u32 mask, u32 on);
-void ItemClientDropCursorItem(Unit* unit);
-void ItemClientRefreshUnit(Unit* unit);
-void ItemClientToggleEquipFlag(u32 ownerType, u32 ownerId, u32 itemId, u32 mode, u32 value);
-void ItemClientReapplyItems(Unit* unit);
-
 // ---- client rules: skills, states, effects ----
 void ClientSkillsAddBonusByTab(Unit* unit, i32 delta, u32 charClass, u32 tab);
 void ClientSkillEffectOnUnit(Unit* unit, i32 skill, i32 level, Unit* target, i32 value);

@@ -44,23 +44,6 @@ void HandOverRecord(const char* format, ...) {
   gLines.emplace_back(line);
 }
 
-void ItemClientApplyAction(const u8* m, u32 length) {
-  HandOverRecord("ItemClientApplyAction 0x%02x action %u length %u", m[0], m[1], length);
-}
-void ItemClientSetStat(u32 itemId, u32 set, i32 stat, i32 value, i32 parameter) {
-  HandOverRecord("ItemClientSetStat %u %u %d %d %d", itemId, set, stat, value, parameter);
-}
-void ItemClientEvent(const u8* m) { HandOverRecord("ItemClientEvent %s", Hex(m, 8).c_str()); }
-void ItemClientSetFlags(Unit* item, u32 mask, u32 on) {
-  HandOverRecord("ItemClientSetFlags %s 0x%x %u", U(item).c_str(), mask, on);
-}
-void ItemClientDropCursorItem(Unit* unit) { HandOverRecord("ItemClientDropCursorItem %s", U(unit).c_str()); }
-void ItemClientRefreshUnit(Unit* unit) { HandOverRecord("ItemClientRefreshUnit %s", U(unit).c_str()); }
-void ItemClientToggleEquipFlag(u32 ownerType, u32 ownerId, u32 itemId, u32 mode, u32 value) {
-  HandOverRecord("ItemClientToggleEquipFlag %u:%u %u %u %u", ownerType, ownerId, itemId, mode, value);
-}
-void ItemClientReapplyItems(Unit* unit) { HandOverRecord("ItemClientReapplyItems %s", U(unit).c_str()); }
-
 void ClientSkillsAddBonusByTab(Unit* unit, i32 delta, u32 charClass, u32 tab) {
   HandOverRecord("ClientSkillsAddBonusByTab %s %d %u %u", U(unit).c_str(), delta, charClass, tab);
 }

@@ -9,7 +9,9 @@
 #include "Tessel/KBytes.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/HandOver.h"
+#include "VqClient/UNIT/ItemAction.h"
 #include "VqClient/UNIT/ItemEquip.h"
+#include "VqClient/UNIT/ItemPending.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -122,19 +124,12 @@ void ClientMsgItemStat(const u8* m) {
     LogPrintf("Server message 0x3E ends inside its fields; it is dropped.");
     return;
   }
-  ItemClientSetStat(item, set, stat, value, parameter);
+  ItemOnStatMessage(item, set, stat, value, parameter);
 }
 
-void ClientMsgItemEvent(const u8* m) { ItemClientEvent(m); }
-
-void ClientMsgItemFlags(const u8* m) {
-  if (Unit* item = FindClientUnit(KLoad32(m + 1), UNIT_ITEM)) ItemClientSetFlags(item, KLoad32(m + 5), KLoad32(m + 9));
-}
-
-void ClientMsgCursorItemGone(const u8* m) {
-  Unit* unit = UnitAt(m, 1);
-  if (unit && unit == GetPlayerUnit()) ItemClientDropCursorItem(unit);
-}
+void ClientMsgItemEvent(const u8* m) { ItemOnUseCursorMessage(m); }
+void ClientMsgItemFlags(const u8* m) { ItemOnFlagsMessage(m); }
+void ClientMsgCursorItemGone(const u8* m) { ItemOnCursorItemGone(m); }
 
 void ClientMsgCheckItems(const u8* m) {
   if (Unit* unit = FindClientUnit(KLoad32(m + 3), m[1])) ItemRecheckUnit(unit);
@@ -264,13 +259,8 @@ void ClientMsgHotkey(const u8* m) {
   SkillSelectSetHotkey(m[1], DataTablesGetSkillsRecord(skill) ? skill : -1, field >> 15, KLoad32(m + 4));
 }
 
-void ClientMsgRefreshItems(const u8* m) {
-  if (Unit* unit = UnitAt(m, 1)) ItemClientRefreshUnit(unit);
-}
-
-void ClientMsgEquipFlag(const u8* m) {
-  ItemClientToggleEquipFlag(m[1], KLoad32(m + 2), KLoad32(m + 6), KLoad32(m + 10), KLoad32(m + 14));
-}
+void ClientMsgRefreshItems(const u8* m) { ItemOnPendingClearMessage(m); }
+void ClientMsgEquipFlag(const u8* m) { ItemOnSuppressMessage(m); }
 
 void ClientMsgRosterLife(const u8* m) {
   if (m[1])
@@ -325,7 +315,7 @@ void ClientMsgNpcClasses(const u8* m) {
 }
 
 void ClientMsgReapplyItems(const u8* m) {
-  if (Unit* unit = UnitAt(m, 1)) ItemClientReapplyItems(unit);
+  if (Unit* unit = UnitAt(m, 1)) ItemOnStripMessage(unit);
 }
 
 void ClientMsgWeaponSet(const u8*) {
@@ -348,7 +338,7 @@ void ClientMsgItemAction(const u8* m) {
   }
   u8 copy[kItemMessageMax];
   std::memcpy(copy, m, length);
-  ItemClientApplyAction(copy, length);
+  ItemActionDispatch(copy);
 }
 
 void ClientMsgRuntimeRow(const u8* m) {

@@ -21,6 +21,7 @@
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Item.h"
+#include "VqClient/UNIT/ItemPending.h"
 #include "VqCommon/DATATBLS/Belts.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/INVENTORY/Inventory.h"
@@ -56,12 +57,9 @@ struct BeltState {
 };
 BeltState gBelt;
 
-// Seam until the client item actions keep the requests under way: a set of
-// the items this panel asked about, cleared when the item leaves the belt.
-std::set<const Unit*> gPending;
-bool Pending(Unit* item) { return item && gPending.count(item) != 0; }
+bool Pending(Unit* item) { return item && ItemIsPending(item) != 0; }
 void MarkPending(Unit* item) {
-  if (item) gPending.insert(item);
+  if (item) ItemSetPending(item);
 }
 
 std::set<u32> gLoggedRowless;
@@ -346,9 +344,6 @@ i32 BeltGetRowCount() {
 void BeltSetSlotFlag(i32 slot, u32 flag) {
   if (slot < 0 || slot > 3) return;
   gBelt.ready[slot] = flag ? 1 : 0;
-  // A confirmed or departed slot ends this panel's request for its item.
-  if (Inventory* inventory = OwnInventory()) gPending.erase(INVENTORYGetBeltItem(inventory, slot));
-  if (!flag) gPending.clear();
 }
 
 void BeltResetHover() {

@@ -1,6 +1,7 @@
 #include "VqClient/UNIT/Item.h"
 
 #include "Corbel/Src/LogManager.h"
+#include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Game.h"
@@ -129,6 +130,8 @@ void ItemClientInit(Unit* unit, GameRoom* room, i32 x, i32 y, u32 mode, i32 isNe
 
 void ItemClientFree(Unit* unit) {
   if (!unit) return;
+  // The cursor never shows an item that is gone.
+  if (GetCursorItem() == unit) SetCursorItem(nullptr);
   GfxFreeUnitGfx(unit);
   if (unit->pInventory) ReleaseInserted(unit);
   if (ClientGetCurrentAct() && unit->hPath) {

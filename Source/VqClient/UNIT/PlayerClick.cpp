@@ -14,6 +14,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/GAME/Select.h"
+#include "VqClient/UNIT/ItemPending.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -489,8 +490,10 @@ void ClientUnitInteract(u32 type, u32 id) {
       SendCmdDD(0x13, type, id);
       return;
     case UNIT_ITEM:
-      // UI state 1 is the inventory panel, which comes with the panels.
+      // UI state 1 is the inventory panel, which comes with the panels. The
+      // request marks the item as a panel's request does, until the answer.
       SendCmdDDD(0x16, 4, id, 0);
+      ItemSetPending(target);
       return;
     default:
       SendCmdDD(0x13, type, id);

@@ -15,38 +15,6 @@ namespace {
 
 using vqtest::Msg;
 
-// The item stat message 0x3E over the given fields.
-Msg ItemStat(u32 idWidth, u32 id, u32 set, u32 stat, u32 valueWidth, u32 value, u32 paramWidth, u32 param,
-             i32 cut = 0) {
-  std::vector<u8> bits(32, 0);
-  BitBuffer b;
-  BitBufferInit(&b, bits.data(), 32);
-  const auto sized = [&](u32 width, u32 v) {
-    if (width == 8)
-      BitBufferWrite(&b, 0, 1);
-    else
-      BitBufferWrite(&b, width == 16 ? 1 : 3, 2);
-    BitBufferWrite(&b, v, static_cast<i32>(width));
-  };
-  sized(idWidth, id);
-  BitBufferWrite(&b, set, 1);
-  BitBufferWrite(&b, stat, 9);
-  sized(valueWidth, value);
-  BitBufferWrite(&b, paramWidth == 16 ? 1 : 0, 1);
-  BitBufferWrite(&b, param, static_cast<i32>(paramWidth));
-  bits.resize(static_cast<size_t>(BitBufferGetBytesUsed(&b) - cut));
-  Msg m(0x3E);
-  m.b(static_cast<u32>(2 + bits.size()));
-  m.bytes.insert(m.bytes.end(), bits.begin(), bits.end());
-  return m;
-}
-
-Msg Item(u8 id, u8 action, u32 length) {
-  Msg m(id);
-  m.b(action).b(length).b(1).d(99);
-  return m.to(length);
-}
-
 Msg RuntimeRow(u32 kind, u32 length, u32 row) { return Msg(0xA6).b(kind).w(length).w(row).b(0xAB).to(length); }
 
 Msg RosterAdd(const char* name, const char* first, const char* second, bool terminated = true) {
@@ -76,16 +44,6 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0x27", Msg(0x27).b(4).fixed(), "TextShowUnitMessage 4"},
       {"0x28", Msg(0x28).b(1).d(77).b(3).b(0xDE).b(0xAD).fixed(), "NpcMenuStartInteraction 1:77 dead0000 3"},
       {"0x29", Msg(0x29).b(0x12).b(0x34).fixed(), "NpcMenuSetQuestRecord 12340000"},
-      {"0x3E: 32-bit id, 8-bit value, 8-bit parameter", ItemStat(32, 0x12345678, 1, 300, 8, 200, 8, 7),
-       "ItemClientSetStat 305419896 1 300 200 7"},
-      {"0x3E: 8-bit id, 32-bit value, 16-bit parameter", ItemStat(8, 50, 0, 204, 32, 0x80000000u, 16, 0xBEEF),
-       "ItemClientSetStat 50 0 204 -2147483648 48879"},
-      {"0x3E cut inside its fields", ItemStat(16, 50, 1, 20, 16, 9, 16, 0xBEEF, 2), ""},
-      {"0x3F", Msg(0x3F).b(2).d(50).w(0xFFFF), "ItemClientEvent 3f0232000000ffff"},
-      {"0x40 on a known item", Msg(0x40).d(50).d(0x10).d(1), "ItemClientSetFlags 4:50 0x10 1"},
-      {"0x40 on an unknown item", Msg(0x40).d(51).d(0x10).d(1), ""},
-      {"0x42 for the controlled unit", Msg(0x42).b(0).d(1), "ItemClientDropCursorItem 0:1"},
-      {"0x42 for another unit", Msg(0x42).b(1).d(40), ""},
       {"0x47 reads its id at 3", Msg(0x47).b(1).b(0).d(40).fixed(), "ItemRecheckUnit 1:40"},
       {"0x48", Msg(0x48).b(0).b(0).d(1).fixed(), "ItemRecheckUnit 0:1"},
       {"0x4E", Msg(0x4E).w(3).d(70000), "NpcMenuAddListEntry 3 70000"},
@@ -107,23 +65,14 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0x79", Msg(0x79).b(1).d(5000), "TradePanelSetGold 1 5000"},
       {"0x7B with the hand flag", Msg(0x7B).b(2).w(0x8005).d(0xFFFFFFFFu), "SkillSelectSetHotkey 2 5 1 -1"},
       {"0x7B with a skill past the table", Msg(0x7B).b(2).w(0x0FFF).d(9), "SkillSelectSetHotkey 2 -1 0 9"},
-      {"0x7C", Msg(0x7C).b(1).d(40), "ItemClientRefreshUnit 1:40"},
-      {"0x7D", Msg(0x7D).b(0).d(1).d(50).d(256).d(3), "ItemClientToggleEquipFlag 0:1 50 256 3"},
       {"0x89 with event 19", Msg(0x89).b(19), "RunClientEventFx 19"},
       {"0x89 with event 20", Msg(0x89).b(20), ""},
       {"0x8A", Msg(0x8A).b(1).d(40), "NpcMenuUnitTalk 1:40"},
       {"0x91 skips classes past the monster table",
        Msg(0x91).b(0).w(1).w(0xFFFF).w(2).w(static_cast<u32>(DataTablesGetMonStatsCount())).fixed(),
        "NpcMenuMarkClasses 1 2 0 0 0 0 0 0 0 0"},
-      {"0x92", Msg(0x92).b(1).d(40), "ItemClientReapplyItems 1:40"},
       {"0x97 outside an expansion game", Msg(0x97), ""},
       {"0x9B", Msg(0x9B).w(2).w(3).fixed(), "PetEventSetHireState 2 3"},
-      {"0x9C with action 7", Item(0x9C, 7, 20), ""},
-      {"0x9C with action 18", Item(0x9C, 18, 20), "ItemClientApplyAction 0x9c action 18 length 20"},
-      {"0x9C shorter than 8", Item(0x9C, 0, 7), ""},
-      {"0x9D with action 5", Item(0x9D, 5, 13), "ItemClientApplyAction 0x9d action 5 length 13"},
-      {"0x9D shorter than 13", Item(0x9D, 5, 12), ""},
-      {"0x9D longer than 252", Item(0x9D, 5, 253), ""},
       {"0xA6", RuntimeRow(0, 294, itemCount + 1024),
        "DataTablesSetRuntimeRow " + std::to_string(itemCount + 1024) + " ab000000"},
       {"0xA6 of kind 1", RuntimeRow(1, 294, 3), ""},

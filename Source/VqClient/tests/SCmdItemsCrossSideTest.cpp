@@ -1,7 +1,8 @@
 // Both ends of the item messages: items of every quality made by the server,
 // sent with its builders, cut and dispatched by the client, and their record
-// read back in message form into the same item; and the item stat message
-// of each width reaching the client's handler with its five values; and the
+// read back in message form into the same item and into the client's own
+// copy; and the item stat message of each width reaching the client's copy
+// of the item; and the
 // item modes' announcements over the item-mode soak's first 2,000
 // operations, each cut and dispatched by the client, telling where the item
 // is on the server.
@@ -21,6 +22,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
@@ -113,12 +115,17 @@ TEST_F(SCmdItemsCrossSide, ItemsOfEveryQualityReadBackAlike) {
     ASSERT_GE(m.size(), 1u);
     const std::vector<u8>& msg = m[0];
     const u32 head = owned ? NetMsgItemAction::kOwnedStream : NetMsgItemAction::kStream;
-    char want[80];
-    std::snprintf(want, sizeof(want), "ItemClientApplyAction 0x%02x action %u length %zu", owned ? 0x9d : 0x9c,
-                  owned ? 6u : 0u, msg.size());
-    ASSERT_FALSE(HandOverLog().empty());
-    EXPECT_EQ(HandOverLog().front(), want);
-    HandOverClear();
+    // The client made its own copy of an item on the cursor (action 0); one
+    // equipped on a player it does not know (action 6) it leaves alone.
+    Unit* held = FindClientUnit(item->dwUnitId, UNIT_ITEM);
+    if (owned) {
+      EXPECT_EQ(held, nullptr);
+    } else {
+      ASSERT_NE(held, nullptr);
+      EXPECT_EQ(ITEMSGetCode(held), ITEMSGetCode(item));
+      EXPECT_EQ(ITEMSGetQuality(held), ITEMSGetQuality(item));
+      RemoveClientUnit(item->dwUnitId, UNIT_ITEM);
+    }
     EXPECT_EQ(KLoad32(msg.data() + NetMsgItemAction::kItemId), item->dwUnitId);
     Read r;
     ReadRecord(msg.data() + head, static_cast<i32>(msg.size() - head), &r);
@@ -159,6 +166,7 @@ TEST_F(SCmdItemsCrossSide, ItemsOfEveryQualityReadBackAlike) {
 }
 
 TEST_F(SCmdItemsCrossSide, TheItemStatOfEachWidthReachesTheClient) {
+  constexpr i32 kStat = 14;
   struct Case {
     u32 unitId, value, parameter;
   } cases[] = {{7, 200, 3}, {300, 60000, 255}, {70000, 0x12345678u, 256}, {0xFFFFFFFFu, 1, 0xFFFF}};
@@ -168,15 +176,20 @@ TEST_F(SCmdItemsCrossSide, TheItemStatOfEachWidthReachesTheClient) {
     named.eType = UNIT_ITEM;
     named.dwUnitId = c.unitId;
     Unit* item = c.unitId != 0xFFFFFFFFu ? &named : nullptr;
-    SCmdSendItemStat(m_client, item, 1, 300, c.value, c.parameter);
+    // The client's copy of the item takes the stat.
+    Unit* held = nullptr;
+    if (item) {
+      held = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+      held->eType = UNIT_ITEM;
+      held->dwUnitId = c.unitId;
+      StatsAllocUnitList(held, 0, nullptr, nullptr, __FILE__, __LINE__);
+      ASSERT_EQ(ClientUnitTableInsert(held), 1);
+    }
+    SCmdSendItemStat(m_client, item, 1, kStat, c.value, c.parameter);
     const auto m = Deliver();
     ASSERT_EQ(m.size(), 1u);
-    char want[96];
-    std::snprintf(want, sizeof(want), "ItemClientSetStat %u 1 300 %d %u", c.unitId, static_cast<i32>(c.value),
-                  c.parameter);
-    ASSERT_FALSE(HandOverLog().empty());
-    EXPECT_EQ(HandOverLog().back(), want);
-    HandOverClear();
+    if (held) EXPECT_EQ(static_cast<u32>(StatsGetUnitStat(held, kStat, 0)), c.value) << c.unitId;
+    if (held) RemoveClientUnit(c.unitId, UNIT_ITEM);
   }
 }
 
@@ -213,11 +226,6 @@ void CheckSoakAnnouncements(bool requests) {
       DispatchServerMessages(m.data(), static_cast<i32>(m.size()));
       if (m[0] != 0x9C && m[0] != 0x9D) continue;
       ++actions;
-      char want[80];
-      std::snprintf(want, sizeof(want), "ItemClientApplyAction 0x%02x action %u length %zu", m[0],
-                    m[NetMsgItemAction::kAction], m.size());
-      ASSERT_FALSE(HandOverLog().empty()) << line;
-      EXPECT_EQ(HandOverLog().front(), want);
       const u32 head = m[0] == 0x9D ? NetMsgItemAction::kOwnedStream : NetMsgItemAction::kStream;
       ItemStreamSummary s{};
       ASSERT_TRUE(ITEMSReadSummary(m.data() + head, static_cast<i32>(m.size() - head), 0, &s, ITEM_RECORD_VERSION))
