@@ -3,12 +3,14 @@
 // into the windowed renderer); one frame of 200 of the kit's monsters in a
 // maze room, each stepped (MonsterClientUpdate) and drawn (GfxDrawUnit); and
 // the panel draw pass with every UI state that can be open together, the
-// area title and the death screen up; each against clearing and presenting one frame of the
-// same renderer; the control panel's draws with both orb numbers, a belt of
-// four potions and its pop-up. budget_ratio is the share of the 40 ms a step
-// lasts in play.
+// area title and the death screen up; a frame of 500 kit arrows flying in the
+// maze room with 200 sound instances; the control panel's draws with both orb
+// numbers, a belt of four potions and its pop-up; each against clearing and
+// presenting one frame of the same renderer. budget_ratio is the share of the
+// 40 ms a step lasts in play.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -19,12 +21,17 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/View.h"
+#include "VqClient/Sound/SoundInstance.h"
+#include "VqClient/Sound/SoundPlay.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Missile.h"
 #include "VqClient/UNIT/Monster.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
@@ -115,25 +122,31 @@ constexpr u16 kKitClasses[] = {690, 691, 692};  // husk, thrall, gnawer
 
 void Dispatch(std::vector<u8> m) { DispatchServerMessages(m.data(), static_cast<i32>(m.size())); }
 
-// The maze's first room loaded on the client and 200 kit monsters introduced
-// on a 15-wide block of its squares, with the shift that draws the block
-// where the view is; false when the maze has no room.
-bool MazeMonsters(std::vector<Unit*>* out, i32* shiftX, i32* shiftY) {
+// The maze's first room loaded on the client, with its rectangle; null when
+// the maze has no room.
+GameRoom* MazeRoom(DungeonRect* rect) {
   WorldAct* act = ClientGetCurrentAct();
-  if (!act) return false;
+  if (!act) return nullptr;
   DrlgLevel* level = DrlgGetLevel(ActGetDrlg(act), kMazeLevel);
-  if (!level) return false;
+  if (!level) return nullptr;
   DrlgBuildLevel(level);
   const DrlgRoom* first = level->ptRoomFirst;
-  if (!first) return false;
+  if (!first) return nullptr;
   Dispatch({0x07, static_cast<u8>(first->nTileX), static_cast<u8>(first->nTileX >> 8),
             static_cast<u8>(first->nTileY), static_cast<u8>(first->nTileY >> 8), static_cast<u8>(kMazeLevel)});
   GameRoom* room = nullptr;
   for (GameRoom* r = ActGetFirstRoom(act); r && !room; r = r->ptNextInAct)
     if (DungeonGetLevelId(r) == kMazeLevel) room = r;
-  if (!room) return false;
+  if (room) DungeonGetRoomGameRect(room, rect);
+  return room;
+}
+
+// 200 kit monsters introduced on a 15-wide block of the maze room's squares,
+// with the shift that draws the block where the view is; false when the maze
+// has no room.
+bool MazeMonsters(std::vector<Unit*>* out, i32* shiftX, i32* shiftY) {
   DungeonRect rect{};
-  DungeonGetRoomGameRect(room, &rect);
+  if (!MazeRoom(&rect)) return false;
   const i32 x0 = rect.nLeft + 2, y0 = rect.nTop + 2;
   for (u32 i = 0; i < kMonsters; ++i) {
     const u32 id = 0x70000000u + i;
@@ -186,6 +199,83 @@ void MonsterFrame(benchmark::State& state) {
   });
   if (state.iterations() > 0)
     state.counters["drawn_per_frame"] = static_cast<double>(drawn) / static_cast<double>(state.iterations());
+  h.Leave();
+}
+
+constexpr u32 kArrows = 500;
+constexpr i32 kKitArrow = 0;
+
+std::vector<Unit*> gLiveMissiles;
+void CollectMissile(Unit* unit) { gLiveMissiles.push_back(unit); }
+
+u32 SoundInstancesInUse() {
+  u32 n = 0;
+  for (u32 i = 0; i < SOUND_INSTANCE_POOL; ++i) n += SoundInstancePool()[i].inUse != 0;
+  return n;
+}
+
+// 500 kit arrows kept flying across the maze room from squares of its block
+// to points across it (those that hit a wall or end are replaced), the sound
+// instances topped up to the pool's 200 with the arrows' travel sound, then
+// one frame: the missiles' unit update (their flight and hits) and the sound
+// instances' update.
+void MissileFrame(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  DungeonRect rect{};
+  Unit* player = GetPlayerUnit();
+  const MissilesRecord* row = DataTablesGetMissileRecord(kKitArrow);
+  if (!MazeRoom(&rect) || !player || !row) {
+    state.SkipWithError("the maze room, the player or the arrow row is missing");
+    h.Leave();
+    return;
+  }
+  const i32 w = std::max(rect.nRight - rect.nLeft - 4, 1), hgt = std::max(rect.nBottom - rect.nTop - 4, 1);
+  u32 seed = 4242;
+  auto next = [&seed](i32 n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<i32>((seed >> 8) % static_cast<u32>(n));
+  };
+  u64 made = 0, sounds = 0, frames = 0;
+  auto fill = [&] {
+    gLiveMissiles.clear();
+    ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), CollectMissile);
+    for (u32 n = static_cast<u32>(gLiveMissiles.size()); n < kArrows; ++n) {
+      ClientMissileParams p{};
+      p.flags = CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT;
+      p.owner = player;
+      p.missile = kKitArrow;
+      p.x = rect.nLeft + 2 + next(w);
+      p.y = rect.nTop + 2 + next(hgt);
+      p.targetX = rect.nLeft + 2 + next(w);
+      p.targetY = rect.nTop + 2 + next(hgt);
+      if (p.targetX == p.x && p.targetY == p.y) ++p.targetX;
+      p.level = 1;
+      if (Unit* m = ClientCreateMissile(&p)) {
+        gLiveMissiles.push_back(m);
+        ++made;
+      }
+    }
+    for (u32 n = SoundInstancesInUse(); n < SOUND_INSTANCE_POOL && !gLiveMissiles.empty(); ++n)
+      if (!SoundPlayAtUnit(row->wTravelSound, gLiveMissiles[static_cast<u32>(next(static_cast<i32>(gLiveMissiles.size())))], 0,
+                           0, 0))
+        break;
+  };
+  fill();
+  u32 now = ClientGetFrameTime();
+  TimeSteps(state, [&] {
+    fill();
+    ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), ClientUnitUpdate);
+    sounds += SoundInstancesInUse();
+    SoundUpdateInstances(++now);
+    ++frames;
+    return true;
+  });
+  if (frames > 0) {
+    state.counters["arrows_made_per_frame"] = static_cast<double>(made) / static_cast<double>(frames);
+    state.counters["sounds_updated_per_frame"] = static_cast<double>(sounds) / static_cast<double>(frames);
+  }
+  gLiveMissiles.clear();
   h.Leave();
 }
 
@@ -305,3 +395,4 @@ BENCHMARK(ClearPresent)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MonsterFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(DrawUIAllOpen)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ControlPanelDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(MissileFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
