@@ -146,13 +146,7 @@ TEST_F(SkillMessagesCrossSide, TheClientsRequestsReachTheServersHandlersWithThei
       EXPECT_EQ(KLoad32(m.data() + 5), UnitGetId(m_player));
     }
     const i32 before = StatsGetUnitBaseStat(m_player, kStatRequests, 0);
-    // The dispatcher holds the right hand's location forms until the client
-    // starts skill modes itself: their handlers take the bytes straight.
-    const bool held = c.action == 0x0C || c.action == 0x0F;
-    const i32 size = static_cast<i32>(m.size());
-    const i32 r = !held                ? PlrMsgDispatch(m_game, m_player, m.data(), size)
-                  : c.action == 0x0C ? PlrMsgOnRightSkillAtLocation(m_game, m_player, m.data(), size)
-                                     : PlrMsgOnRightSkillAtLocationRepeat(m_game, m_player, m.data(), size);
+    const i32 r = PlrMsgDispatch(m_game, m_player, m.data(), static_cast<i32>(m.size()));
     EXPECT_EQ(r, 0) << std::hex << c.action;
     EXPECT_EQ(StatsGetUnitBaseStat(m_player, kStatRequests, 0), before + 1) << "counted once: " << std::hex << c.action;
   }
