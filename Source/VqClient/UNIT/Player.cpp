@@ -402,7 +402,7 @@ i32 PlayerClientModeFromMessage(u32 command, Unit* unit, ClientModeParams* param
       if (!PlayerCheckSkillUsable(unit, params)) return refuse();
       SkillStartRecord r{P[0], P[1], P[2], P[3], P[4]};
       const i32 started = command == 21 ? ClientSkillStartAtPoint(unit, &r) : StartsStartSkillID(unit, &r);
-      return started ? 1 : 0;
+      return started ? 1 : refuse();
     }
     case 25:
       ClientUnitSetMode(unit, 13);
