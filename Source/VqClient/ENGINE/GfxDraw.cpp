@@ -266,24 +266,29 @@ u32 GfxIsComponentSelectable(Unit* unit, u32 component) {
   return CofLayerIsSelectable(entry->cof->data, component);
 }
 
-bool GfxGetItemImageSize(Unit* item, i32* width, i32* height) {
+namespace {
+// An item's picture for its mode, through the unit set-up's item kind.
+bool ItemCel(Unit* item, CelContext* context) {
   if (!item || item->eType != UNIT_ITEM) return false;
+  u32 variant = 0;
+  GoldVariant(item, &variant);
+  i32 weaponIndex = 0;
+  return GfxSetupUnitCel(context, item, nullptr, variant, 0, &weaponIndex, 1, static_cast<i32>(GfxGetUnitMode(item))) &&
+         VqCMPLoadCelContext(context, 0, 1) && context->pFrame;
+}
+}  // namespace
+
+bool GfxGetItemImageSize(Unit* item, i32* width, i32* height) {
   CelContext context{};
-  if (!LoadComponentCel(item, 1, 0, &context)) return false;
+  if (!ItemCel(item, &context)) return false;
   *width = static_cast<i32>(VqCMPCelGetWidth(context.pFrame));
   *height = static_cast<i32>(VqCMPCelGetHeight(context.pFrame));
   return true;
 }
 
 u32 GfxDrawItem(Unit* item, i32 x, i32 y) {
-  if (!item || item->eType != UNIT_ITEM) return 0;
-  u32 variant = 0;
-  GoldVariant(item, &variant);
   CelContext context{};
-  i32 weaponIndex = 0;
-  if (!GfxSetupUnitCel(&context, item, nullptr, variant, 0, &weaponIndex, 1, static_cast<i32>(GfxGetUnitMode(item))) ||
-      !VqCMPLoadCelContext(&context, 0, 1) || !context.pFrame)
-    return 0;
+  if (!ItemCel(item, &context)) return 0;
   // (x, y) is the picture's top left; images are drawn from their bottom row.
   const i32 width = static_cast<i32>(VqCMPCelGetWidth(context.pFrame));
   const i32 height = static_cast<i32>(VqCMPCelGetHeight(context.pFrame));

@@ -19,12 +19,6 @@ void HandOverClear();
 void HandOverRecord(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- client rules: skills, states, effects ----
-void ClientSkillsAddBonusByTab(Unit* unit, i32 delta, u32 charClass, u32 tab);
-void ClientSkillEffectOnUnit(Unit* unit, i32 skill, i32 level, Unit* target, i32 value);
-void ClientSkillEffectAtPoint(Unit* unit, i32 skill, i32 level, i32 x, i32 y, i32 value);
-// target may be null (then the point counts).
-void ClientSkillProgress(Unit* source, i32 skill, i32 level, Unit* target, i32 x, i32 y, u32 value);
-void ClientSkillProgressWithState(Unit* source, i32 skill, i32 level, Unit* target, i32 x, i32 y, u32 value);
 void ClientSkillEndA(Unit* unit, i32 skill);
 void ClientSkillEndB(Unit* unit, i32 skill);
 void ClientSkillEndC(Unit* unit, i32 skill);

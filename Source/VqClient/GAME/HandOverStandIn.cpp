@@ -44,23 +44,6 @@ void HandOverRecord(const char* format, ...) {
   gLines.emplace_back(line);
 }
 
-void ClientSkillsAddBonusByTab(Unit* unit, i32 delta, u32 charClass, u32 tab) {
-  HandOverRecord("ClientSkillsAddBonusByTab %s %d %u %u", U(unit).c_str(), delta, charClass, tab);
-}
-void ClientSkillEffectOnUnit(Unit* unit, i32 skill, i32 level, Unit* target, i32 value) {
-  HandOverRecord("ClientSkillEffectOnUnit %s %d %d %s %d", U(unit).c_str(), skill, level, U(target).c_str(), value);
-}
-void ClientSkillEffectAtPoint(Unit* unit, i32 skill, i32 level, i32 x, i32 y, i32 value) {
-  HandOverRecord("ClientSkillEffectAtPoint %s %d %d %d %d %d", U(unit).c_str(), skill, level, x, y, value);
-}
-void ClientSkillProgress(Unit* source, i32 skill, i32 level, Unit* target, i32 x, i32 y, u32 value) {
-  HandOverRecord("ClientSkillProgress %s %d %d %s %d %d %u", U(source).c_str(), skill, level, U(target).c_str(), x, y,
-                 value);
-}
-void ClientSkillProgressWithState(Unit* source, i32 skill, i32 level, Unit* target, i32 x, i32 y, u32 value) {
-  HandOverRecord("ClientSkillProgressWithState %s %d %d %s %d %d %u", U(source).c_str(), skill, level,
-                 U(target).c_str(), x, y, value);
-}
 void ClientSkillEndA(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndA %s %d", U(unit).c_str(), skill); }
 void ClientSkillEndB(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndB %s %d", U(unit).c_str(), skill); }
 void ClientSkillEndC(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndC %s %d", U(unit).c_str(), skill); }

@@ -7,11 +7,13 @@
 #include "Corbel/Src/LogManager.h"
 #include "Tessel/KBytes.h"
 #include "VqClient/GAME/HandOver.h"
+#include "VqClient/SKILLS/Skills.h"
 #include "VqClient/SKILLS/States.h"
 #include "VqClient/UNIT/ItemEquip.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/INVENTORY/Inventory.h"
@@ -109,6 +111,15 @@ void AddOwnStat(const u8* m, i32 stat, i32 amount) {
 
 // The unit named by a type byte at `at` and the id after it.
 Unit* UnitAt(const u8* m, u32 at) { return FindClientUnit(KLoad32(m + at + 1), m[at]); }
+
+// A skill effect message for a unit this client holds and a skill its table
+// has; any other is dropped with a log line.
+bool KnownCast(u32 kind, Unit* unit, i32 skill) {
+  const bool row = skill >= 0 && skill < sgtDataTables.nNumSkills && DataTablesGetSkillsRecord(skill);
+  if (unit && row) return true;
+  LogPrintf("Skill message 0x%02X dropped: %s.", kind, unit ? "its skill is not in the skills table" : "no such unit");
+  return false;
+}
 
 struct StateContext {
   Unit* unit;
@@ -218,9 +229,12 @@ void ClientMsgSkillHand(const u8* m) {
 
 void ClientMsgSkillTabBonus(const u8* m) {
   Unit* unit = FindClientUnit(KLoad32(m + 1), UNIT_PLAYER);
-  if (!unit) return;
+  if (!unit) {
+    LogPrintf("Skill message 0x93 dropped: no such unit.");
+    return;
+  }
   const i32 delta = m[5] <= 128 ? m[5] : m[5] - 256;
-  ClientSkillsAddBonusByTab(unit, delta, m[6], m[7]);
+  ClientSkillApplyBonusLevels(unit, delta, m[6], m[7]);
 }
 
 void ClientMsgSkillLevels(const u8* m) {
@@ -235,30 +249,32 @@ void ClientMsgSkillLevels(const u8* m) {
 void ClientMsgSkillOnUnit(const u8* m) {
   Unit* unit = UnitAt(m, 1);
   Unit* target = UnitAt(m, 9);
-  if (!unit || !target) return;
-  ClientSkillEffectOnUnit(unit, KLoad16(m + 6), m[8], target, KLoad16(m + 14));
+  const i32 skill = KLoad16(m + 6);
+  if (!KnownCast(0x99, unit, skill) || !target) return;
+  ClientSkillCastOnUnit(unit, skill, m[8], target, KLoad16(m + 14));
 }
 
 void ClientMsgSkillAtPoint(const u8* m) {
   Unit* unit = UnitAt(m, 1);
   const i32 x = KLoad16(m + 11), y = KLoad16(m + 13);
-  if (!unit || x == 0 || y == 0) return;
-  ClientSkillEffectAtPoint(unit, KLoad32(m + 6) & 0xFFFF, m[10], x, y, KLoad16(m + 15));
+  const i32 skill = static_cast<i32>(KLoad32(m + 6) & 0xFFFF);
+  if (!KnownCast(0x9A, unit, skill) || x == 0 || y == 0) return;
+  ClientSkillCastAtPoint(unit, skill, m[10], x, y, KLoad16(m + 15));
 }
 
 void ClientMsgSkillProgress(const u8* m) {
   Unit* source = UnitAt(m, 6);
   const i32 skill = static_cast<i16>(KLoad16(m + 2));
+  if (!KnownCast(0xA3, source, skill)) return;
   const SkillsRecord* row = DataTablesGetSkillsRecord(skill);
-  if (!source || !row) return;
   const i32 level = static_cast<i16>(KLoad16(m + 4));
   Unit* target = UnitAt(m, 11);
   const i32 x = static_cast<i32>(KLoad32(m + 16)), y = static_cast<i32>(KLoad32(m + 20));
   // The skills table's "progressive" flag (flag 2).
   if (row->abFlags[0] & 0x4)
-    ClientSkillProgressWithState(source, skill, level, target, x, y, m[1]);
+    ClientSkillShowProgressiveEffect(source, target, skill, level, x, y, m[1]);
   else
-    ClientSkillProgress(source, skill, level, target, x, y, m[1]);
+    ClientSkillShowEffect(source, target, skill, level, x, y, m[1]);
 }
 
 void ClientMsgSkillEnd(const u8* m) {

@@ -17,6 +17,7 @@
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/SKILLS/Skills.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/ENGINE/GfxUtil.h"

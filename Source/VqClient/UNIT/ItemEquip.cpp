@@ -8,6 +8,7 @@
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Monster.h"
+#include "VqClient/SKILLS/Skills.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/Gems.h"

@@ -18,6 +18,7 @@
 #include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/PATH/Path.h"
 #include "VqCommon/RANDOM/Seed.h"
+#include "VqClient/SKILLS/Skills.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
@@ -351,8 +352,11 @@ void UseSkill(Unit* unit, u32 command, i32* p) {
   const i32 mode = skill ? SkillsGetSkillMode(unit, skill) : MONMODE_NEUTRAL;
   p[1] = -1;
   if (mode >= 0 && mode < NUM_CLIENT_MONSTER_MODES) SetModeNoOverlay(unit, static_cast<u32>(mode));
-  // The skill's own start comes with the client skills.
-  HandOverRecord("monster skill %u:%u %d %d", unit->eType, unit->dwUnitId, command == 21 ? 0 : 1, p[0]);
+  SkillStartRecord r{p[0], p[1], p[2], p[3], p[4]};
+  if (command == 21)
+    ClientSkillStartAtPoint(unit, &r);
+  else
+    StartsStartSkillID(unit, &r);
 }
 
 bool NeedsParams(u32 command) {
@@ -698,8 +702,14 @@ void MonsterClientUpdate(Unit* unit) {
     default:
       break;
   }
+  // A skill's action frame shows its effect once; event 4 always does.
+  Skill* used = unit->pSkills ? UnitGetUsedSkill(unit) : nullptr;
+  if (used && SkillsGetSkillMode(unit, used) == static_cast<i32>(unit->dwMode) &&
+      (unit->nAnimEvent == 4 || (unit->nAnimEvent >= 1 && unit->nAnimEvent <= 3 && !(unit->dwFlags & 0x40u))))
+    ClientSkillDoUsedSkill(unit);
   const i32 missile = MonsterGetModeMissile(unit, 1);
   if (missile >= 0) FireModeMissile(unit, missile);
+  if (StatsUnitHasActiveState(unit)) ClientSkillRunActiveStates(unit);
   if (path) PathTurnStep(path);
   if (end) MonsterClientEndMode(unit);
 }

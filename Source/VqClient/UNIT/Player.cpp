@@ -10,8 +10,10 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/GAME/Select.h"
+#include "VqClient/SKILLS/Skills.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/COMPOSIT/Composit.h"
+#include "VqCommon/DATATBLS/AnimData.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
@@ -43,7 +45,8 @@ constexpr i32 kLightRadiusMax = 18;
 constexpr u32 kSkillMoving = 0x1;
 constexpr u32 kSkillDone = 0x2;
 constexpr i32 kSkillFlagAttackNoMana = 28;
-constexpr i32 kSkillFlagInTown = 8;
+// The unit's flag: the do phase of the current mode has run.
+constexpr u32 kDoneThisMode = 0x40;
 constexpr u32 kPathFlagHasSteps = 0x20;
 constexpr i32 kKnockbackPathType = 11;
 
@@ -66,8 +69,9 @@ void Report(Unit* unit, i32 x, i32 y, i32 kind) {
   ClientUnitSetModeFromServer(unit, x & 0xFFFF, y & 0xFFFF, kind, 0, 0);
 }
 
-// The light a skill holds comes with the light map; the used skill is done.
+// The skill's cast light goes and the used skill is done.
 void EndUsedSkill(Unit* unit) {
+  ClientSkillFreeCastLight(unit);
   PlayerCompleteUsedSkill(unit, unit == GetPlayerUnit());
   UnitSetUsedSkill(unit, nullptr);
 }
@@ -116,6 +120,19 @@ void RoomChanged(Unit* unit) {
   // The act's active room, the NPC menus and the level-entry effects come
   // with the act's room passes and the client effects.
   gInTown = DungeonIsTownRoom(room) ? 1 : 0;
+}
+
+// The event byte (1 to 4) of the frames an animation step reached, 0 for
+// none; a later frame wins.
+u8 ActionEvent(const Unit* unit, i32 from, i32 to) {
+  const AnimDataRecord* data = unit->pAnimData;
+  if (!data) return 0;
+  u8 event = 0;
+  const i32 first = std::max(0, (from >> 8) + (unit->nAnimRate >= 0x100 ? 1 : 0));
+  const i32 last = std::min(to >> 8, UNIT_ANIM_EVENT_FRAMES - 1);
+  for (i32 f = first; f <= last; ++f)
+    if (data->abEvents[f] >= 1 && data->abEvents[f] <= 4) event = data->abEvents[f];
+  return event;
 }
 
 void StaminaFallback(Unit* unit) {
@@ -242,23 +259,11 @@ void PlayerCompleteUsedSkill(Unit* unit, i32 controlled) {
   if (!used) return;
   if (SkillsGetFlags(used) & kSkillMoving) {
     SkillsSetFlags(used, SkillsGetFlags(used) | kSkillDone);
-    // The skill's client action comes with the client effects.
+    ClientSkillDoUsedSkill(unit);
     return;
   }
-  (void)controlled;
-}
-
-i32 ClientSkillCheckUsable(Unit* unit, Skill* skill) {
-  // The rules the client answers from the tables alone, until the client
-  // skills come: the town flag, the weapon and the mana rules.
-  const SkillsRecord* row = SkillsGetSkillsTxt(skill);
-  if (!unit || !row) return SKILL_USE_NOT_IN_GAME;
-  GameRoom* room = UnitGetRoom(unit);
-  if (room && DungeonIsTownRoom(room) && !SkillRowHas(row, kSkillFlagInTown)) return SKILL_USE_NOT_IN_GAME;
-  if (!SkillsHasWeaponForSkill(unit, skill) || !SkillsCheckWeapons(unit, skill)) return SKILL_USE_NO_WEAPON;
-  if (!SkillsHasEnoughMana(unit, skill) || !SkillsCheckMinMana(unit, skill)) return SKILL_USE_NO_MANA;
-  if (!SkillsItemHasCharges(unit, skill)) return SKILL_USE_NO_WEAPON;
-  return SKILL_USE_OK;
+  // The controlled unit's own pending do phase is not forced.
+  if (!controlled && !(unit->dwFlags & kDoneThisMode)) ClientSkillDoUsedSkill(unit);
 }
 
 i32 PlayerSkillUsableReason(Unit* unit, Skill** skill) {
@@ -308,6 +313,7 @@ i32 PlayerClientModeFromMessage(u32 command, Unit* unit, ClientModeParams* param
   if (!unit || !params || unit->eType != UNIT_PLAYER) return 0;
   UnitPath* path = PathOf(unit);
   if (!path) return 0;
+  ClientSkillFreeCastLight(unit);
   if (command != 19) EndUsedSkill(unit);
   if (unit->dwMode == PLRMODE_KNOCKBACK) {
     if (flag == 0) return 1;
@@ -392,12 +398,12 @@ i32 PlayerClientModeFromMessage(u32 command, Unit* unit, ClientModeParams* param
       ClientUnitSetMode(unit, PLRMODE_KNOCKBACK);
       return 1;
     case 21:
-    case 22:
+    case 22: {
       if (!PlayerCheckSkillUsable(unit, params)) return refuse();
-      // The client's skill start comes with the client skills, the server's
-      // skill requests with the server skills: until then the server starts
-      // no skill mode, so the request goes out and none is predicted.
-      return 1;
+      SkillStartRecord r{P[0], P[1], P[2], P[3], P[4]};
+      const i32 started = command == 21 ? ClientSkillStartAtPoint(unit, &r) : StartsStartSkillID(unit, &r);
+      return started ? 1 : refuse();
+    }
     case 25:
       ClientUnitSetMode(unit, 13);
       Report(unit, P[0], P[1], CLIENT_REPORT_TOLERANT);
@@ -411,23 +417,29 @@ void PlayerClientUpdate(Unit* unit) {
   if (!unit || unit->dwMode >= 20 || !unit->hPath) return;
   UnitPath* path = PathOf(unit);
   const PlayerModeRow& row = PlayerClientModeTable[unit->dwMode];
-  bool pathEnded = false;
+  bool pathEnded = false, didAction = false;
   if (row.move == 1) {
     pathEnded = ClientUnitStepPath(unit) != 0;
     // The world around the controlled unit and the move sound follow with
     // the act's room passes and the sounds.
   } else if (row.move == 2) {
     Skill* used = unit->pSkills ? UnitGetUsedSkill(unit) : nullptr;
-    if (used && (SkillsGetFlags(used) & kSkillMoving) && ClientUnitStepPath(unit))
+    if (used && (SkillsGetFlags(used) & kSkillMoving) && ClientUnitStepPath(unit)) {
       SkillsSetFlags(used, SkillsGetFlags(used) | kSkillDone);
+      ClientSkillDoUsedSkill(unit);
+      didAction = true;
+    }
   }
   // The animation column: loops advance; the others stop at the end.
   bool animEnded = false;
+  u8 event = 0;
   if (row.animation == 3) {
     unit->nAnimFrame = 256;
     unit->nAnimRate = 0;
   } else if (unit->nFrameCount > 0) {
+    const i32 old = unit->nAnimFrame;
     unit->nAnimFrame += unit->nAnimRate;
+    event = ActionEvent(unit, old, unit->nAnimFrame);
     if (unit->nAnimFrame >= unit->nFrameCount) {
       if (row.animation == 0) {
         unit->nAnimFrame %= unit->nFrameCount;
@@ -440,6 +452,10 @@ void PlayerClientUpdate(Unit* unit) {
       }
     }
   }
+  // The action frame of a skill mode shows the skill's effect once.
+  if (row.move == 2 && !didAction && !(unit->dwFlags & kDoneThisMode) && event >= 1 && event <= 3 && unit->pSkills &&
+      UnitGetUsedSkill(unit))
+    ClientSkillDoUsedSkill(unit);
   const bool ended = (row.end == 1 && pathEnded) || ((row.end == 2 || row.end == 3) && animEnded);
   if (ended) {
     PlayerData* d = DataOf(unit);
@@ -467,6 +483,7 @@ void PlayerClientUpdate(Unit* unit) {
     if (unit == GetPlayerUnit()) RoomChanged(unit);
   }
   PathTurnStep(path);
+  if (StatsUnitHasActiveState(unit)) ClientSkillRunActiveStates(unit);
   if (unit == GetPlayerUnit() && unit->dwMode == PLRMODE_RUN && StatsGetUnitStat(unit, STATS_STAMINA, 0) == 0)
     StaminaFallback(unit);
   if ((unit->dwMode == PLRMODE_NEUTRAL || unit->dwMode == PLRMODE_TOWNNEUTRAL) && UnitGetRoom(unit)) {

@@ -40,10 +40,6 @@ void PlayerClearPendingInteraction(Unit* unit);
 
 // ---- skills ----
 void PlayerCompleteUsedSkill(Unit* unit, i32 controlled);
-// The reason code of the client's own usable check (0 usable; 1 mana, 2
-// weapon, 3 not in this place, as the rules library numbers them): a skill
-// without its town flag is refused in a town room.
-i32 ClientSkillCheckUsable(Unit* unit, Skill* skill);
 // The reason code of the usable check (0 and 5 usable); a skill with
 // AttackNoMana refused for mana or weapon becomes the player's skill 0.
 i32 PlayerSkillUsableReason(Unit* unit, Skill** skill);

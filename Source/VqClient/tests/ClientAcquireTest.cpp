@@ -21,7 +21,7 @@
 namespace {
 
 constexpr i32 kClass = 0;
-enum : i32 { kSearchEnemyNear = 22, kTargetCorpse = 24 };
+enum : i32 { kInGame = 10, kSearchEnemyNear = 22, kTargetCorpse = 24 };
 
 class ClientAcquire : public vqtest::WorldKit {
  protected:
@@ -35,6 +35,7 @@ class ClientAcquire : public vqtest::WorldKit {
     m_keepRow = *m_row;
     m_keepSecond = *m_second;
     std::memset(m_row->abFlags, 0, sizeof(m_row->abFlags));
+    Flag(kInGame, true);
     m_second->dwFlags = MONSTATS2_ALSEL;
     m_adjacent[0] = &m_room;
     m_room.ppAdjacentRooms = m_adjacent;
@@ -48,6 +49,8 @@ class ClientAcquire : public vqtest::WorldKit {
     m_player->pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
     m_skill = SkillsAddSkill(m_player, 0);
     ASSERT_NE(m_skill, nullptr);
+    // A skill the rules let the player use: in game and learned.
+    m_skill->nSkillLevel = 1;
     SetPlayerUnit(m_player);
     ClientSetMousePos(10, 10);
   }

@@ -9,6 +9,7 @@
 #include "SoundRequests.h"
 #include "Platform/PlatTime.h"
 #include "VqClient/CORE/ClientModule.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/Sound/ClientSound.h"
@@ -86,6 +87,7 @@ TEST_F(ClientItems, ADroppedItemLandsAfterSeventeenUpdatesAndOnlyThenMayBePicked
   EXPECT_EQ(item->dwMode, ITEM_CLIENT_GROUND);
   ClientUnitUpdate(item);
   EXPECT_TRUE(item->dwFlags & kPickable);
+  EXPECT_TRUE(GfxUnitHasOverlay(item, 70)) << "the ground overlay, the kit's row 70";
 }
 
 TEST_F(ClientItems, ModesMovePlacesAndFootprints) {

@@ -10,6 +10,7 @@
 
 #include "ClientTownRoom.h"
 #include "Corbel/Src/BitBuffer.h"
+#include "Corbel/Src/ExcelIndex.h"
 #include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
 #include "TownSquares.h"
@@ -21,9 +22,11 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/SKILLS/Skills.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Skills.h"
@@ -357,56 +360,46 @@ TEST_F(ClientClick, AHeldWalkIsTakenAtMostOnceEverySevenFrames) {
 
 using ClientSkillUsable = PlayerWorld;
 
-// The kit's skills by row: Attack (no town flag), Ama Nova (a staff and 12
-// mana), Self Heal (the town flag, no mana, no weapon).
-constexpr i32 kAttack = 0, kAmaNova = 9, kSelfHeal = 34;
+// The kit's skills by row: Attack (no town flag) and Srv Town (the town
+// flag, a cast at a point).
+constexpr i32 kAttack = 0;
 
-TEST_F(ClientSkillUsable, TheClientsOwnRulesAreTheTownFlagTheWeaponAndTheMana) {
-  for (i32 id : {kAmaNova, kSelfHeal}) SkillsSetLevel(m_player, id, 1, 0, 0, 0);
-  StatsSetUnitStat(m_player, STATS_MANA, 0, 0);
-  const struct Case {
-    const char* what;
-    i32 skill;
-    bool town;
-    i32 reason;
-  } cases[] = {
-      {"the basic attack in a town room", kAttack, true, SKILL_USE_NOT_IN_GAME},
-      {"the basic attack elsewhere", kAttack, false, SKILL_USE_OK},
-      {"a town skill in a town room", kSelfHeal, true, SKILL_USE_OK},
-      {"a skill whose weapon the player lacks", kAmaNova, false, SKILL_USE_NO_WEAPON},
-  };
-  for (const Case& c : cases) {
-    Skill* s = SkillsGetSkillByIdAndOwner(m_player, c.skill, -1);
-    ASSERT_NE(s, nullptr) << c.what;
-    // Out of town: the player taken out of its room for the question.
-    GameRoom* room = UnitGetRoom(m_player);
-    if (!c.town) static_cast<UnitPath*>(m_player->hPath)->hRoom = nullptr;
-    EXPECT_EQ(ClientSkillCheckUsable(m_player, s), c.reason) << c.what;
-    static_cast<UnitPath*>(m_player->hPath)->hRoom = room;
-  }
+TEST_F(ClientSkillUsable, TheTownRefusesAtTheStartNotInTheUsableCheck) {
+  Skill* attack = SkillsGetSkillByIdAndOwner(m_player, kAttack, -1);
+  ASSERT_NE(attack, nullptr);
+  SkillsSetLevel(m_player, kAttack, 1, 0, 0, 0);
+  EXPECT_EQ(ClientSkillCheckUsable(m_player, attack), SKILL_USE_OK) << "the rules know no towns";
+  // The basic attack standing still in the town: no request, the player stands.
+  m_player->dwMode = PlayerNeutralMode(m_player);
+  i32 wx, wy;
+  WindowPoint(m_x + 3, m_y, &wx, &wy);
+  PlayerHandleClick(0, wx, wy, CLICK_MOD_STAND_STILL);
+  EXPECT_TRUE(SentWithId(0x05).empty());
+  EXPECT_TRUE(SentWithId(0x01).empty());
+  EXPECT_EQ(m_player->dwMode, PlayerNeutralMode(m_player));
+  EXPECT_EQ(UnitGetUsedSkill(m_player), nullptr);
 }
 
-TEST_F(ClientSkillUsable, ATownSkillClickSendsTheRequestAndPredictsNothing) {
-  SkillsSetLevel(m_player, kSelfHeal, 1, 0, 0, 0);
-  SkillsSetRightSkill(m_player, kSelfHeal, -1);
+TEST_F(ClientSkillUsable, ATownSkillClickStartsItsModeAndSendsTheRequest) {
+  const i32 town = ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, "Srv Town", 0);
+  ASSERT_GT(town, 0);
+  SkillsSetLevel(m_player, town, 1, 0, 0, 0);
+  SkillsSetRightSkill(m_player, town, -1);
   m_player->dwMode = PlayerNeutralMode(m_player);
   i32 wx, wy;
   WindowPoint(m_x + 3, m_y, &wx, &wy);
   PlayerHandleClick(3, wx, wy, 0);
   EXPECT_EQ(SentWithId(0x0C).size(), 1u) << "the right skill at the point";
-  EXPECT_EQ(m_player->dwMode, PlayerNeutralMode(m_player)) << "no skill mode before the server starts one";
-  EXPECT_EQ(UnitGetUsedSkill(m_player), nullptr);
-
-  // The basic attack, which has no town flag, standing still in the town:
-  // neither a request nor a mode.
+  ASSERT_NE(UnitGetUsedSkill(m_player), nullptr);
+  EXPECT_EQ(SkillsGetSkillId(UnitGetUsedSkill(m_player)), town);
+  EXPECT_EQ(static_cast<i32>(m_player->dwMode), SkillsGetSkillMode(m_player, UnitGetUsedSkill(m_player)));
+  // A second press while the mode runs sends nothing.
   gSent.clear();
   SendResetLastMessage();
   PlayerClickFrameReset();
-  PlayerHandleClick(2, wx, wy, 0);
-  PlayerHandleClick(0, wx, wy, CLICK_MOD_STAND_STILL);
-  EXPECT_TRUE(SentWithId(0x05).empty());
-  EXPECT_TRUE(SentWithId(0x01).empty());
-  EXPECT_EQ(m_player->dwMode, PlayerNeutralMode(m_player));
+  PlayerHandleClick(5, wx, wy, 0);
+  PlayerHandleClick(3, wx, wy, 0);
+  EXPECT_TRUE(SentWithId(0x0C).empty());
 }
 
 // ---- requests ----

@@ -199,14 +199,9 @@ TEST_F(ClientStatMsg, SkillMessagesSetLevelsQuantitiesAndHands) {
   EXPECT_EQ(SkillsGetSkillId(SkillsGetLeftSkillOfList(m_player->pSkills)), 4);
   EXPECT_EQ(SkillsGetSkillId(SkillsGetRightSkillOfList(m_player->pSkills)), 5);
 
-  Given();
-  Msg(0x93).d(1).b(0x80).b(2).b(4).send();
-  Msg(0x93).d(1).b(0xFF).b(0).b(1).send();
-  Msg(0x93).d(9).b(1).b(0).b(1).send();
-  EXPECT_EQ(Given(), "ClientSkillsAddBonusByTab 0:1 128 2 4 | ClientSkillsAddBonusByTab 0:1 -1 0 1");
 }
 
-TEST_F(ClientStatMsg, SkillEffectsNeedTheirUnitsAndAValidSkill) {
+TEST_F(ClientStatMsg, AMovementSkillsEndNeedsItsUnitAndItsFunction) {
   MakeUnit(UNIT_MONSTER, 40);
   SkillsRecord* row = DataTablesGetSkillsRecord(6);
   ASSERT_NE(row, nullptr);
@@ -219,17 +214,6 @@ TEST_F(ClientStatMsg, SkillEffectsNeedTheirUnitsAndAValidSkill) {
     u8 progressive;
     const char* given;
   } cases[] = {
-      {"0x99 on a known target", Msg(0x99).b(0).d(1).w(6).b(3).b(1).d(40).w(9), 0, 0,
-       "ClientSkillEffectOnUnit 0:1 6 3 1:40 9"},
-      {"0x99 on an unknown target", Msg(0x99).b(0).d(1).w(6).b(3).b(1).d(41).w(9), 0, 0, ""},
-      {"0x9A takes the low 16 bits of its skill field", Msg(0x9A).b(0).d(1).d(0x70006).b(2).w(100).w(200).w(1), 0, 0,
-       "ClientSkillEffectAtPoint 0:1 6 2 100 200 1"},
-      {"0x9A at x 0", Msg(0x9A).b(0).d(1).d(6).b(2).w(0).w(200).w(1), 0, 0, ""},
-      {"0xA3 on a target", Msg(0xA3).b(7).w(6).w(2).b(0).d(1).b(1).d(40).d(5).d(6), 0, 0,
-       "ClientSkillProgress 0:1 6 2 1:40 5 6 7"},
-      {"0xA3 at a point, progressive", Msg(0xA3).b(7).w(6).w(2).b(0).d(1).b(1).d(99).d(5).d(6), 0, 4,
-       "ClientSkillProgressWithState 0:1 6 2 - 5 6 7"},
-      {"0xA3 with no skill row", Msg(0xA3).b(7).w(0xFFFF).w(2).b(0).d(1).b(1).d(40).d(5).d(6), 0, 0, ""},
       {"0xA5 ending 67", Msg(0xA5).b(0).d(1).w(6), 67, 0, "ClientSkillEndA 0:1 6"},
       {"0xA5 ending 76", Msg(0xA5).b(0).d(1).w(6), 76, 0, "ClientSkillEndB 0:1 6"},
       {"0xA5 ending 78", Msg(0xA5).b(0).d(1).w(6), 78, 0, "ClientSkillEndC 0:1 6"},

@@ -15,11 +15,14 @@
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/SKILLS/Skills.h"
+#include "VqClient/SKILLS/States.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/PATH/Path.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/Stats/Stats.h"
@@ -146,16 +149,56 @@ TEST_F(SkillMessagesCrossSide, TheClientsRequestsReachTheServersHandlersWithThei
       EXPECT_EQ(KLoad32(m.data() + 5), UnitGetId(m_player));
     }
     const i32 before = StatsGetUnitBaseStat(m_player, kStatRequests, 0);
-    // The dispatcher holds the right hand's location forms until the client
-    // starts skill modes itself: their handlers take the bytes straight.
-    const bool held = c.action == 0x0C || c.action == 0x0F;
-    const i32 size = static_cast<i32>(m.size());
-    const i32 r = !held                ? PlrMsgDispatch(m_game, m_player, m.data(), size)
-                  : c.action == 0x0C ? PlrMsgOnRightSkillAtLocation(m_game, m_player, m.data(), size)
-                                     : PlrMsgOnRightSkillAtLocationRepeat(m_game, m_player, m.data(), size);
+    const i32 r = PlrMsgDispatch(m_game, m_player, m.data(), static_cast<i32>(m.size()));
     EXPECT_EQ(r, 0) << std::hex << c.action;
     EXPECT_EQ(StatsGetUnitBaseStat(m_player, kStatRequests, 0), before + 1) << "counted once: " << std::hex << c.action;
   }
+}
+
+// The server's usable check on its player and the client's on its copy,
+// built from the server's messages, answer alike (the client's local delay
+// is held off): kit skills at random levels under random mana.
+using ClientSkillUsableCrossSide = SkillMessagesCrossSide;
+
+TEST_F(ClientSkillUsableCrossSide, BothSidesGiveTheSameReason) {
+  const char* names[] = {"Attack",     "kit_bolt",  "kit_aura",      "Min Mana",     "Passive Stats",
+                         "Phys Calc",  "Hit Calc",  "Delayed Cast",  "Disguise Cast", "Aura Passive"};
+  std::vector<i32> skills;
+  for (const char* n : names) {
+    const i32 id = ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, n, 0);
+    ASSERT_GE(id, 0) << n;
+    skills.push_back(id);
+  }
+  u32 seed = 20261229;
+  auto roll = [&seed](u32 n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  std::vector<u32> seen(9, 0);
+  for (i32 round = 0; round < 300; ++round) {
+    const i32 skill = skills[roll(static_cast<u32>(skills.size()))];
+    const i32 level = 1 + static_cast<i32>(roll(4));
+    const u32 mana = roll(30) << 8;
+    SkillsAddSkillToUnit(m_player, skill, level, 0);
+    SCmdSendSkillLevel(m_client, m_player, skill, level, 0);
+    StatsSetUnitStat(m_player, STATS_MANA, static_cast<i32>(mana), 0);
+    SCmdSendOwnStat(m_client, STATS_MANA, mana);
+    Deliver();
+    Skill* server = SkillsGetSkillByIdAndOwner(m_player, skill, -1);
+    Skill* client = SkillsGetSkillByIdAndOwner(m_own, skill, -1);
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(client, nullptr) << "0x21 gave the client skill " << skill;
+    ASSERT_EQ(StatsGetUnitStat(m_own, STATS_MANA, 0), static_cast<i32>(mana));
+    ClientSetSkillDelayEnd(0);
+    const i32 want = SkillsCanUseSkill(m_player, server);
+    EXPECT_EQ(ClientSkillCheckUsable(m_own, client), want) << "skill " << skill << " level " << level << " mana " << mana;
+    ++seen[static_cast<u32>(want)];
+  }
+  // The rounds met usable skills and several refusals.
+  EXPECT_GT(seen[SKILL_USE_OK], 0u);
+  EXPECT_GT(seen[SKILL_USE_NO_MANA], 0u);
+  EXPECT_GT(seen[SKILL_USE_AURA], 0u);
+  EXPECT_GT(seen[SKILL_USE_PASSIVE], 0u);
 }
 
 }  // namespace

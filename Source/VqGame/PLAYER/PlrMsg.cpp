@@ -81,11 +81,8 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(PlrMsgOnLeftSkillAtLocation, 0), R(PlrMsgOnLeftSkillAtUnit, 0), R(PlrMsgOnLeftSkillAtUnitInPlace, 0),  // 0x05
     R(PlrMsgOnLeftSkillAtLocationRepeat, 0), R(PlrMsgOnLeftSkillAtUnitRepeat, 0),                           // 0x08
     R(PlrMsgOnLeftSkillAtUnitInPlaceRepeat, 0), R(TakeWhenWellFormed, 0),                                   // 0x0A
-    // Held until the client starts its own skill modes: the right hand's
-    // skill at a location would put the server's player in a mode its
-    // client never enters.
-    R(kLater, 0),      R(PlrMsgOnRightSkillAtUnit, 0), R(PlrMsgOnRightSkillAtUnitInPlace, 0),  // 0x0C
-    R(kLater, 0),      R(PlrMsgOnRightSkillAtUnitRepeat, 0),                                   // 0x0F
+    R(PlrMsgOnRightSkillAtLocation, 0), R(PlrMsgOnRightSkillAtUnit, 0), R(PlrMsgOnRightSkillAtUnitInPlace, 0),  // 0x0C
+    R(PlrMsgOnRightSkillAtLocationRepeat, 0), R(PlrMsgOnRightSkillAtUnitRepeat, 0),                           // 0x0F
     R(PlrMsgOnRightSkillAtUnitInPlaceRepeat, 0), R(PlrMsgOnClearState12, 0),                                // 0x11
     // ---- end of skill requests ----
     R(PlrMsgOnInteract, 1),  // 0x13

@@ -76,7 +76,7 @@ TEST_F(SkillCalc, ParameterCodesOfTheColumns) {
   };
   for (const CodeCase& c : cases)
     EXPECT_EQ(SkillsGetParamByCode(p, c.code, id, c.level), c.value) << "code " << c.code << " level " << c.level;
-  for (i32 bad : {-1, 200, 100000})
+  for (i32 bad : {-1, sgtDataTables.nNumSkills, 100000})
     for (i32 code = 0; code <= SKILL_CALC_MAX_CODE; ++code) EXPECT_EQ(SkillsGetParamByCode(p, code, bad, 5), 0);
   EXPECT_EQ(SkillsGetParam12ByLevel(id, 5), 22);
   EXPECT_EQ(SkillsGetParam34ByLevel(id, 5), 34);
@@ -223,7 +223,7 @@ TEST_F(SkillCalc, ManaCostAndToHit) {
     EXPECT_EQ(SkillsGetManaCostPoints(hit, level), cost > 0 ? cost >> 8 : 0) << level;
   }
   // Ids come in requests: a bad one costs nothing, with or without points.
-  for (i32 bad : {-1, 200, 100000, 0x7FFFFFFF}) {
+  for (i32 bad : {-1, sgtDataTables.nNumSkills, 100000, 0x7FFFFFFF}) {
     EXPECT_EQ(SkillsGetManaCost(bad, 1), 0);
     EXPECT_EQ(SkillsGetManaCostPoints(bad, 1), 0);
   }
