@@ -136,6 +136,8 @@ const u32* ClientGetMonsterGfxInfo(i32 classId) {
 }
 
 i32 GfxLoadAnimBlock(Unit* unit, u32 mode, u32 async) {
+  // A unit not set up for drawing has no composite to load.
+  if (!unit || !GfxGetRecord(unit)) return 0;
   i32 result = 1;
   const u32 weaponClass =
       COMPOSITGetWeaponClass(unit, GfxGetUnitInventory(unit, nullptr), nullptr, static_cast<i32>(mode), 0);
