@@ -1,5 +1,6 @@
 // Composite animation files and their two caches.
 #include "VqClient/ENGINE/GfxCof.h"
+#include "VqClient/ENGINE/GfxPreload.h"
 
 #include <cstdio>
 #include <cstring>
@@ -285,16 +286,19 @@ void GfxInit(u32 budget) {
   std::memset(&PlayerCofCache, 0, sizeof(PlayerCofCache));
   std::memset(&ActCofCache, 0, sizeof(ActCofCache));
   gCharArchiveMissing = VqWinIsCharArchiveMissing() ? 1 : 0;
+  GfxPreloadInit();
   gStarted = 1;
 }
 
 void GfxShutdown() {
   CofCacheClear(&PlayerCofCache);
   CofCacheClear(&ActCofCache);
+  GfxPreloadShutdown();
   gStarted = 0;
 }
 
 u32 GfxIsStarted() { return gStarted; }
+u32 GfxIsCharArchiveMissing() { return gCharArchiveMissing; }
 
 u32 GfxGetCofMemory() { return gCofMemory; }
 u32 GfxGetCofMemoryBudget() { return gCofBudget; }

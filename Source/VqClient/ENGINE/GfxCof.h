@@ -133,5 +133,7 @@ void GfxInit(u32 budget);
 void GfxShutdown();
 // Between GfxInit and GfxShutdown: the act packs load only then.
 u32 GfxIsStarted();
+// The character archive was missing at the start (loads then block).
+u32 GfxIsCharArchiveMissing();
 u32 GfxGetCofMemory();
 u32 GfxGetCofMemoryBudget();

@@ -9,6 +9,7 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxPreload.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/COMPOSIT/Composit.h"
@@ -350,7 +351,11 @@ u32 GfxGetDirectionCount(u32 kind, i32 classId, i32 mode, Unit* unit) {
     case UNIT_MONSTER: {
       const MonStats2Record* r = DataTablesGetMonStats2Record(classId);
       if (!r || mode >= NUM_MONSTER_MODES) return 1;
-      return r->anModeDirs[mode] ? r->anModeDirs[mode] : 1;
+      const u32 count = r->anModeDirs[mode] ? r->anModeDirs[mode] : 1;
+      // Eight directions wait for the mode's preload; before the tables exist the row holds.
+      const u32* preloaded = ClientGetMonsterGfxInfo(classId);
+      if (count == 8 && preloaded && static_cast<u32>(mode) < GFX_PRELOAD_MODES && !preloaded[mode]) return 4;
+      return count;
     }
     case UNIT_MISSILE: {
       const MissilesRecord* r = DataTablesGetMissileRecord(static_cast<u32>(classId));

@@ -22,6 +22,7 @@
 #include "VqClient/GAME/Select.h"
 #include "VqClient/CORE/ClientMouse.h"
 #include "VqClient/GAME/View.h"
+#include "VqClient/ENGINE/GfxPreload.h"
 #include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/Sound/SoundCache.h"
@@ -262,7 +263,8 @@ void ClientGameFrame() {
   ClientUnitsUpdateAll();
   GameRoom* room = GetPlayerRoom();
   if (gAct) ActUpdateAroundRoom(room);
-  // The client skill timers and the graphics preload come with their Parts.
+  // The client skill timers come with their Part.
+  GfxPreloadTick(1);
   if (gAct && ActEnvUpdate(gAct, room)) ClientObjectsRefreshTimeOfDay();
   if (gAct) ActUpdateRoomLists(gAct);
   AutomapUpdate();

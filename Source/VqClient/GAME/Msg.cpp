@@ -19,6 +19,7 @@
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientStartFields.h"
 #include "VqClient/ENGINE/GfxCof.h"
+#include "VqClient/ENGINE/GfxPreload.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/GameEnd.h"
 #include "VqClient/GAME/HandOver.h"
@@ -66,9 +67,6 @@ void OnGameInfo(const u8* m) {
 }
 
 void OnJoinDone(const u8*) { SendShortReply(); }
-
-// The loading preload comes with the preloading of unit graphics.
-void GfxPreloadForLoading() {}
 
 void OnActInfo(const u8* m) {
   const u32 act = m[NetMsgActInfo::kAct];

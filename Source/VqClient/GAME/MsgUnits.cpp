@@ -11,6 +11,7 @@
 #include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
 #include "VqClient/CORE/ClientModule.h"
+#include "VqClient/ENGINE/GfxPreload.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -196,8 +197,9 @@ void OnMissileAppear(const u8* m) { ClientCreateMissileFromMessage(m); }
 
 void OnMonsterValue(const u8* m) { MonsterClientSetOwnerFromMessage(m); }
 
-void OnMonsterClassPreload(const u8*) {
-  // Animation preloads come with unit drawing.
+void OnMonsterClassPreload(const u8* m) {
+  const i32 cls = KLoad16(m + 1);
+  if (cls < DataTablesGetMonStatsCount()) GfxPreloadMonsterClass(cls, 0);
 }
 
 void OnMonsterAppear(const u8* m) {
@@ -278,6 +280,7 @@ void OnMonsterAppear(const u8* m) {
       StatsSetUnitStat(monster, static_cast<i32>(stat), value, param);
     }
   }
+  GfxPreloadNewMonster(monster);
 }
 
 void OnUnitModeMessage(Unit* unit, const u8* m) {

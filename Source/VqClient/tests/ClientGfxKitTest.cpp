@@ -14,6 +14,8 @@
 #include "Corbel/Src/Support.h"
 #include "Platform/PlatTime.h"
 #include "VqClient/ENGINE/GfxCof.h"
+#include "VqClient/ENGINE/GfxPreload.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/DATATBLS/Overlay.h"
@@ -354,6 +356,64 @@ TEST_F(ClientGfxKit, AComponentsOffsetIsThatOfTheFiguresCurrentFrame) {
 // Each eighth of the circle draws its own frame of the figure: the facing
 // reaches the codec through the composite's direction. (Eight: the file's
 // first group of directions; the others come in the background.)
+// A kit monster near the player: the passes take each listed mode the class
+// has from nothing to queued (every image there) to done, and only then does
+// an eight-direction mode turn in eight.
+TEST_F(ClientKitUnits, AKitMonsterIsPreloadedModeByModeBeforeItTurnsInEightDirections) {
+  MonStats2Record* second = DataTablesGetMonStats2Record(kZombie);
+  ASSERT_NE(second, nullptr);
+  vqtest::KeptRow<MonStats2Record> keep;
+  keep.Keep(second);
+  second->anModeDirs[1] = 8;
+  second->dwModes |= 1u << 14;  // never a preload mode, whatever the row says
+  GfxPreloadInit();
+  Unit* m = KitMonster(31, m_x, m_y);
+  ASSERT_NE(m, nullptr);
+  ASSERT_NE(UnitGetRoom(m), nullptr);
+  AnimPreloadRow* row = GfxGetMonsterPreloadRow(kZombie);
+  ASSERT_NE(row, nullptr);
+  ASSERT_EQ(GfxGetUnitMode(m), 1u);
+  EXPECT_EQ(GfxGetDirectionCount(UNIT_MONSTER, kZombie, 1, m), 4u);
+
+  // The pass every 600 ms of the test clock: a second tick 599 ms on runs none.
+  PlatTestClockAdvanceTo(PlatTestClockNow() + 1000);
+  GfxPreloadTick(0);
+  EXPECT_EQ(row->queued[1], 1u);
+  EXPECT_EQ(row->done[1], 0u);
+  PlatTestClockAdvanceTo(PlatTestClockNow() + 599);
+  GfxPreloadTick(0);
+  EXPECT_EQ(row->done[1], 0u);
+  PlatTestClockAdvanceTo(PlatTestClockNow() + 1);
+  GfxPreloadTick(0);
+  EXPECT_EQ(row->done[1], 1u);
+  EXPECT_EQ(GfxGetDirectionCount(UNIT_MONSTER, kZombie, 1, m), 8u);
+  for (u32 mode = 0; mode < GFX_PRELOAD_MODES; ++mode) {
+    const bool listed = mode != 14 && mode < 16 && (second->dwModes >> mode & 1u);
+    if (!listed) {
+      EXPECT_EQ(row->done[mode] | row->queued[mode], 0u) << mode;
+    }
+  }
+  // A new monster of the class starts its shown mode over.
+  Unit* other = KitMonster(32, m_x + 1, m_y);
+  ASSERT_NE(other, nullptr);
+  GfxPreloadNewMonster(other);
+  EXPECT_EQ(row->done[1], 0u);
+  EXPECT_EQ(row->queued[1], 1u);
+
+  // The server's class preload: within the table it loads, past it nothing.
+  const std::vector<u8> within = {0xA4, static_cast<u8>(kZombie), 0};
+  DispatchServerMessages(within.data(), static_cast<i32>(within.size()));
+  const i32 count = DataTablesGetMonStatsCount();
+  const std::vector<u8> past = {0xA4, static_cast<u8>(count), static_cast<u8>(count >> 8)};
+  DispatchServerMessages(past.data(), static_cast<i32>(past.size()));
+  char path[260] = "", weaponClass[5] = "";
+  ASSERT_EQ(GfxGetMonsterCofPath(kZombie, 13, path, sizeof(path), weaponClass), 1u);
+  EXPECT_NE(std::string(path).find("\\COF\\"), std::string::npos) << path;
+  const std::string tail = std::string("gh") + weaponClass + ".COF";
+  EXPECT_EQ(std::string(path).substr(std::string(path).size() - tail.size()), tail) << path;
+  EXPECT_EQ(GfxGetMonsterCofPath(count, 1, path, sizeof(path), weaponClass), 0u);
+}
+
 TEST_F(ClientGfxKit, EveryEighthOfTheCircleDrawsItsOwnFrameOfTheFigure) {
   Unit* p = ClientCreatePlayer(5, 0, m_x, m_y, "Hero");
   ASSERT_NE(p, nullptr);

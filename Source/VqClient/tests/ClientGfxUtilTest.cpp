@@ -17,6 +17,7 @@
 #include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxPreload.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/CodeLists.h"
@@ -229,28 +230,38 @@ TEST_F(ClientGfxUtilUnits, SingleImageKindsNameTheirRowsFiles) {
 TEST_F(ClientGfxUtilUnits, DirectionsSnapToTheFilesStepsAndTurnADyingMonster) {
   m_second->anModeDirs[1] = 8;
   m_second->anModeDirs[0] = 8;
+  m_second->anModeDirs[2] = 4;
+  // Preloading: 0 its tables not made, 1 the mode not done yet, 2 done.
   const struct Case {
-    u32 mode, direction, fileDirections, adjust;
+    u32 mode, direction, fileDirections, adjust, preload;
     u32 after, count;
     u8 facing;  // the path's direction after
   } cases[] = {
-      {1, 10, 4, 1, 16, 8, 3},   // snapped, the path left alone
-      {1, 10, 4, 0, 10, 8, 3},   // without the flag
-      {1, 10, 8, 1, 10, 8, 3},   // a file of the unit's own count
-      {0, 10, 4, 1, 16, 8, 16},  // dying: turned to it
-      {0, 16, 4, 1, 16, 8, 3},   // already on a step: not turned
-      {1, 64, 4, 1, 64, 1, 3},   // no direction
+      {1, 10, 4, 1, 2, 16, 8, 3},   // snapped, the path left alone
+      {1, 10, 4, 0, 2, 10, 8, 3},   // without the flag
+      {1, 10, 8, 1, 2, 10, 8, 3},   // a file of the unit's own count
+      {0, 10, 4, 1, 2, 16, 8, 16},  // dying: turned to it
+      {0, 16, 4, 1, 2, 16, 8, 3},   // already on a step: not turned
+      {1, 64, 4, 1, 2, 64, 1, 3},   // no direction
+      {1, 10, 4, 1, 0, 16, 8, 3},   // no tables: the row's count
+      {1, 10, 4, 1, 1, 10, 4, 3},   // not preloaded: four, nothing snaps
+      {0, 10, 4, 1, 1, 10, 4, 3},   // nor turns a dying one
+      {2, 10, 4, 1, 1, 10, 4, 3},   // four of the row's own
   };
   for (const Case& c : cases) {
+    GfxPreloadShutdown();
+    if (c.preload) GfxPreloadInit();
+    if (c.preload == 2) GfxGetMonsterPreloadRow(kFigure)->done[c.mode] = 1;
     m_unit.dwMode = c.mode;
     m_path.nDirection = m_path.nNewDirection = 3;
     u32 direction = c.direction, file = 99, count = 0;
     GfxResolveDirection(&m_unit, &direction, &file, &count, c.fileDirections, c.adjust);
-    EXPECT_EQ(direction, c.after) << c.mode << " " << c.direction << " " << c.fileDirections;
-    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(direction, c.after) << c.mode << " " << c.direction << " " << c.fileDirections << " " << c.preload;
+    EXPECT_EQ(count, c.count) << c.mode << " " << c.preload;
     EXPECT_EQ(file, c.direction > 63 ? 0u : VqCMPMapDirection(c.after, c.fileDirections));
     EXPECT_EQ(m_path.nDirection, c.facing) << c.mode << " " << c.direction;
   }
+  GfxPreloadShutdown();
 }
 
 TEST_F(ClientGfxUtilUnits, AMonsterClassWithoutAUnitTakesItsLayersWeaponClassAndVariantSet) {
