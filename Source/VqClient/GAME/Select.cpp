@@ -192,7 +192,10 @@ u32 CanTargetWith(const SourceFacts& f, Unit* target, const TargetFacts& tf) {
     if (tf.second->dwFlags & MONSTATS2_ALSEL) return 1;
     if (tf.second->dwFlags & MONSTATS2_NOSEL) return 0;
   }
-  if (source && source->eType == UNIT_PLAYER && target && (target->eType == UNIT_ITEM || target->eType == UNIT_OBJECT))
+  // A warp too: a player's side is alignment 2, which every non-creature
+  // shares, so the alignment test would never offer the stairs.
+  if (source && source->eType == UNIT_PLAYER && target &&
+      (target->eType == UNIT_ITEM || target->eType == UNIT_OBJECT || target->eType == UNIT_ROOMTILE))
     return 1;
   if (!source || !target) return 1;
   return UnitsAreSameAlignment(source, target) ? 0 : 1;

@@ -1,5 +1,7 @@
 #include "VqClient/SKILLS/States.h"
 
+#include <algorithm>
+
 #include "Corbel/Src/LogManager.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
@@ -329,13 +331,9 @@ StatList* StateClientSetStat(Unit* unit, StatList* list, i32 state, i32 stat, i3
       StatsListLinkToUnit(unit, list, 1);
     }
   }
-  // Stand-in until the client's unit alignment lands: the alignment is not
-  // stored, so the player keeps the alignment its targeting reads today.
-  if (stat == kStatAlignment) {
-    (void)old;
-    return list;
-  }
   StatsListSetStat(list, stat, value, parameter);
+  if (stat == kStatAlignment)
+    ClientUnitSetAlignment(unit, static_cast<u8>(old), static_cast<u8>(std::clamp(value, 0, 255)));
   const ItemStatCostRecord* cost = DataTablesGetItemStatCostRecord(stat);
   if (cost && (cost->dwFlags & STAT_FLAG_UPDATE_ANIM_RATE) && unit->hPath) UnitSetAnimData(unit, __FILE__, __LINE__);
   return list;

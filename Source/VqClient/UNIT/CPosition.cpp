@@ -164,7 +164,7 @@ void ClientUnitRestartStand(Unit* unit) {
   PlayerClientModeFromMessage(7, unit, &p, 1);
 }
 
-void ClientMonsterUpdateRoomCount(Unit* monster, u8 oldValue, u8 newValue) {
+void ClientUnitSetAlignment(Unit* monster, u8 oldValue, u8 newValue) {
   if (!monster || monster->eType != UNIT_MONSTER || oldValue == newValue) return;
   GameRoom* room = UnitGetRoom(monster);
   if (!room) return;

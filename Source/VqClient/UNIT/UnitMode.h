@@ -52,7 +52,7 @@ void ClientUnitGetServerPosition(const Unit* unit, i32* x, i32* y);
 // ---- positions ----
 void ClientUnitSetPosition(Unit* unit, i32 x, i32 y, i32 flag);
 void ClientUnitRestartStand(Unit* unit);
-void ClientMonsterUpdateRoomCount(Unit* monster, u8 oldAlignment, u8 newAlignment);
+void ClientUnitSetAlignment(Unit* monster, u8 oldAlignment, u8 newAlignment);
 // Game type 0: the client unit follows the in-process server's unit. Must run
 // on the thread that steps that server.
 void ClientUnitSyncWithServer(Unit* unit);

@@ -7,6 +7,7 @@
 #include "ClientMsgKit.h"
 #include "ClientTownRoom.h"
 #include "ItemRecordKit.h"
+#include "SoundRequests.h"
 #include "Corbel/Src/BitBuffer.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/GAME/SCmd.h"
@@ -73,11 +74,13 @@ class ClientItemAction : public ClientMsgKit {
     gSent.clear();
     SendResetLastMessage();
     ClientSetTransportSend(Catch);
+    soundrequests::Start(1000);
     ASSERT_NE(m_player->pInventory, nullptr);
   }
   void TearDown() override {
     ClientSetTransportSend(nullptr);
     ClientMsgKit::TearDown();
+    soundrequests::Stop();
   }
   Inventory* Inv() const { return m_player->pInventory; }
   static Unit* Item(u32 id) { return FindClientUnit(id, UNIT_ITEM); }
@@ -193,7 +196,7 @@ TEST_F(ClientItemAction, StoringInThePlayersPagesSoundsOrClearsTheCursor) {
   Ground(4, 71, {"hp1", ITEM_CLIENT_STORED, 1, 0, 0, 0}).send();
   EXPECT_EQ(Where(71), "mode 0 page 1 at 0,0 body 0");
   EXPECT_EQ(GetCursorItem(), held);
-  EXPECT_EQ(static_cast<i32>(SoundGetLastStarted()), ItemGetDropSound(Item(71)));
+  EXPECT_EQ(soundrequests::Last(), ItemGetDropSound(Item(71)));
   // Page 0 clears it.
   Ground(4, 72, {"hp1", ITEM_CLIENT_STORED, 0, 0, 2, 1}).send();
   EXPECT_EQ(Where(72), "mode 0 page 0 at 2,1 body 0");
@@ -349,7 +352,7 @@ TEST_F(ClientItemOwner, EdgesOfTheOwnerActions) {
   Owned(5, 110, UNIT_PLAYER, 1, {"hp1", ITEM_CLIENT_STORED, 1, 0, 0, 0, ITEM_HEADER_GONE}).send();
   EXPECT_EQ(Item(110), nullptr);
   EXPECT_EQ(GetCursorItem(), held);
-  EXPECT_EQ(SoundGetLastStarted(), 1u);
+  EXPECT_EQ(soundrequests::Last(), 1);
   Owned(5, 111, UNIT_PLAYER, 1, {"hp1", ITEM_CLIENT_STORED, 0, 0, 0, 0, ITEM_HEADER_GONE}).send();
   EXPECT_EQ(Item(111), nullptr);
   EXPECT_EQ(GetCursorItem(), nullptr);

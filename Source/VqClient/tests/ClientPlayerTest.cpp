@@ -682,11 +682,11 @@ TEST_F(ClientSync, ADeadMonsterDoesNotMoveAndATeleportOntoAUnitLandsBeside) {
 TEST_F(ClientSync, AnAlignmentChangeCountsTheRoomsPlayerSide) {
   Unit* m = Monster(91, m_x - 3, m_y);
   const i32 before = DungeonGetRoomPlayerUnits(m_room);
-  ClientMonsterUpdateRoomCount(m, 0, 2);
+  ClientUnitSetAlignment(m, 0, 2);
   EXPECT_EQ(DungeonGetRoomPlayerUnits(m_room), before + 1);
-  ClientMonsterUpdateRoomCount(m, 2, 0);
+  ClientUnitSetAlignment(m, 2, 0);
   EXPECT_EQ(DungeonGetRoomPlayerUnits(m_room), before);
-  ClientMonsterUpdateRoomCount(m, 0, 1);
+  ClientUnitSetAlignment(m, 0, 1);
   EXPECT_EQ(DungeonGetRoomPlayerUnits(m_room), before);
 }
 

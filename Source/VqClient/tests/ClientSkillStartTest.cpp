@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ClientMsgKit.h"
+#include "SoundRequests.h"
 #include "ClientTownRoom.h"
 #include "Corbel/Src/ExcelIndex.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
@@ -33,6 +34,7 @@ class ClientSkillKit : public ClientMsgKit {
  protected:
   void SetUp() override {
     ClientMsgKit::SetUp();
+    soundrequests::Start(1000);
     m_bolt = SkillId("kit_bolt");
     m_aura = SkillId("kit_aura");
     ASSERT_GT(m_bolt, 0);
@@ -54,6 +56,7 @@ class ClientSkillKit : public ClientMsgKit {
     *Row(m_bolt) = m_kept;
     ClientSetSkillDelayEnd(0);
     ClientMsgKit::TearDown();
+    soundrequests::Stop();
   }
   static i32 SkillId(const char* name) { return ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, name, 0); }
   static SkillsRecord* Row(i32 skill) { return DataTablesGetSkillsRecord(skill); }
@@ -114,7 +117,8 @@ TEST_F(ClientSkillStart, TheStartFunctionDecidesTheSoundOverlayAndLight) {
     SoundPlayAtUnit(kMarkerSound, nullptr, 0, 0, 0);
     AimAt(m_player, kX + 5, kY);
     EXPECT_EQ(::ClientSkillStart(m_player, m_bolt, -1, 1), c.result) << c.what;
-    EXPECT_EQ(SoundGetLastStarted(), c.sound ? static_cast<u32>(Row(m_bolt)->nStsound) : kMarkerSound) << c.what;
+    const i32 expected = c.sound ? static_cast<i32>(Row(m_bolt)->nStsound) : static_cast<i32>(kMarkerSound);
+    EXPECT_EQ(soundrequests::Last(), expected) << c.what;
     EXPECT_EQ(GfxUnitHasOverlay(m_player, overlay) != 0, c.shown) << c.what;
     EXPECT_EQ(UnitGetUsedSkill(m_player) != nullptr, c.used) << c.what;
     if (c.result) EXPECT_EQ(static_cast<i32>(m_player->dwMode), SkillsGetSkillMode(m_player, UnitGetUsedSkill(m_player)));
@@ -160,7 +164,7 @@ TEST_F(ClientSkillStart, ASkillWithoutTheTownFlagStandsTheUnitInTown) {
   EXPECT_EQ(::ClientSkillStart(m_player, m_bolt, -1, 1), 0);
   EXPECT_EQ(m_player->dwMode, PLRMODE_TOWNNEUTRAL);
   EXPECT_EQ(UnitGetUsedSkill(m_player), nullptr);
-  EXPECT_EQ(SoundGetLastStarted(), kMarkerSound) << "no start sound";
+  EXPECT_EQ(soundrequests::Last(), static_cast<i32>(kMarkerSound)) << "no start sound";
   EXPECT_FALSE(GfxUnitHasOverlay(m_player, static_cast<u32>(Row(m_bolt)->nCastoverlay)));
 }
 

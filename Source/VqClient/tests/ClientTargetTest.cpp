@@ -4,10 +4,12 @@
 
 
 #include "VqClient/GAME/Select.h"
+#include "VqClient/SKILLS/States.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Skills.h"
+#include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
 
@@ -92,6 +94,26 @@ TEST_F(ClientTarget, OutsideTownsOwnersHostilityAndTheMonsterFlagsDecide) {
   EXPECT_EQ(ClientUnitCanTargetOwnPet(&m_player, &m_monster), 0u);
   EXPECT_EQ(ClientUnitCanTargetAlly(&m_player, &other), 0u);
   EXPECT_EQ(ClientUnitCanTargetAlly(nullptr, &other), 0u);
+}
+
+// The server puts every player on side 2 through state 105's stat 172; the
+// client keeps it, and the player then aims at the monsters of side 0 and at
+// warps, which share side 2 with every non-creature.
+TEST_F(ClientTarget, APlayerOnTheServersSideAimsAtMonstersAndWarps) {
+  constexpr i32 kAlignmentState = 105, kAlignmentStat = 172;
+  Unit tile = Make(UNIT_ROOMTILE, 7);
+  Unit object = Make(UNIT_OBJECT, 4);
+  ASSERT_NE(StatsAllocUnitList(&m_player, 0, nullptr, nullptr, __FILE__, __LINE__), nullptr);
+  ASSERT_NE(StatsAllocUnitList(&m_monster2, 0, nullptr, nullptr, __FILE__, __LINE__), nullptr);
+  ASSERT_NE(StateClientSetStat(&m_player, nullptr, kAlignmentState, kAlignmentStat, 2, 0), nullptr);
+  EXPECT_EQ(UnitGetAlignment(&m_player), 2);
+  EXPECT_EQ(ClientUnitCanTarget(&m_player, &m_monster), 1u) << "a monster of side 0";
+  EXPECT_EQ(ClientUnitCanTarget(&m_player, &tile), 1u) << "a warp";
+  EXPECT_EQ(ClientUnitCanTarget(&m_player, &object), 1u) << "an object";
+  StateClientSetStat(&m_monster2, nullptr, kAlignmentState, kAlignmentStat, 2, 0);
+  EXPECT_EQ(ClientUnitCanTarget(&m_player, &m_monster2), 0u) << "a monster on the player's side";
+  StatsFreeUnitStats(&m_player);
+  StatsFreeUnitStats(&m_monster2);
 }
 
 TEST_F(ClientTarget, TheSelectProcTestsAcceptOnlyUsableCorpses) {
