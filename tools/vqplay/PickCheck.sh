@@ -4,8 +4,8 @@
 # 6) with the player standing within 4 squares of where it fell; the client's
 # copy of each ends in the belt (mode 2) and on the body (mode 1); the
 # client's and the server's traces agree. With the potion in the belt, clicks
-# between the control panel's controls walk nowhere, and a use of the belt
-# slot names the potion.
+# between the control panel's controls walk nowhere, and key 1 asks once to
+# use the item in the belt's first slot.
 # usage: PickCheck.sh VQPLAY VQDATA SCRIPTS
 set -eu
 play="$1"; vqdata="$2"; scripts="$3"
@@ -55,11 +55,14 @@ tail -1 "$d/helm.st" | awk -v s="$square" 'BEGIN { split(s, p, " ") }
 [ -s "$d/h.png" ] || fail "pick-helm: no picture"
 # walks TRACE: the client's walk requests.
 walks() { awk '$2 == "c2s" && ($3 == "01" || $3 == "03")' "$1" | wc -l; }
-run belt-use
+run belt-use --items "$d/belt-use.items"
 after "$d/belt-use.t" "$picked" 9c0e || fail "belt-use: no 0x9C action 14 for $picked"
 [ "$(walks "$d/belt-use.t")" -eq "$(walks "$d/pick-potion.t")" ] ||
   fail "belt-use: the clicks in the control panel's rows walked"
-id=$(printf '%08x' "$picked" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')
-awk -v want="26${id}0000000000000000" '$2 == "c2s" && $3 == "26" && $4 != want { bad = 1 } END { exit bad }' \
-  "$d/belt-use.t" || fail "belt-use: a belt use that does not name the potion: $(awk '$3 == "26"' "$d/belt-use.t")"
+# Key 1 asks once to use the item in the belt's first slot, as the client holds it.
+uses=$(awk '$2 == "c2s" && $3 == "26" { print substr($4, 3, 8) }' "$d/belt-use.t")
+[ "$(printf '%s\n' "$uses" | grep -c .)" -eq 1 ] || fail "belt-use: not one use request: $uses"
+used=$(printf '%d' "0x$(printf '%s' "$uses" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')")
+awk -v id="$used" '$2 == "item" && $3 == id && $7 == 2 && $11 == 0 && $13 == 0 { found = 1 } END { exit !found }' \
+  "$d/belt-use.items" || fail "belt-use: the use names item $used, not the belt's first slot"
 echo "PickCheck: ok"

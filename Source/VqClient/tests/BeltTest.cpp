@@ -14,6 +14,7 @@
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UNIT/ItemPending.h"
 #include "VqCommon/DATATBLS/Belts.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/INVENTORY/Inventory.h"
@@ -170,6 +171,7 @@ TEST_F(Belt, ClicksPutSwapAndTakeWithTheirHighlight) {
   // A right click uses the slot's item; outside an expansion game never for
   // the hireling, even with shift.
   BeltSetSlotFlag(0, 1);  // the server's answer ends the request
+  ItemClearPending(potion);
   gSent.clear();
   const BeltBox b = Box(0);
   Post(PLAT_WM_RBUTTONDOWN, b.nLeft + 5, b.nTop + 5, 0x0004);
@@ -196,6 +198,7 @@ TEST_F(Belt, AShiftRightClickUsesTheItemOnTheHirelingInExpansionGamesOnly) {
     ClientSetExpansionGame(c.expansion);
     if (c.hireling) RosterPetsAdd(900, m_player.dwUnitId, 7, 0);
     BeltSetSlotFlag(0, 1);  // the last request answered
+    ItemClearPending(potion);
     SendResetLastMessage();  // the client drops a request repeated at once
     gSent.clear();
     UITakeStandInCalls();

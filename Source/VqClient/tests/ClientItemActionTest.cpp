@@ -79,8 +79,8 @@ class ClientItemAction : public ClientMsgKit {
   }
   void TearDown() override {
     ClientSetTransportSend(nullptr);
-    ClientMsgKit::TearDown();
     soundrequests::Stop();
+    ClientMsgKit::TearDown();
   }
   Inventory* Inv() const { return m_player->pInventory; }
   static Unit* Item(u32 id) { return FindClientUnit(id, UNIT_ITEM); }
@@ -192,11 +192,13 @@ TEST_F(ClientItemAction, TheNewItemNoticeGoesOnlyWhereAskedForAndForAnItemTheSer
 
 TEST_F(ClientItemAction, StoringInThePlayersPagesSoundsOrClearsTheCursor) {
   Unit* held = OnCursor(70);
-  // Page 1 plays the drop sound and leaves the cursor.
+  const i32 before = soundrequests::Last();
+  // Page 1 plays the drop sound (none for a row without one) and leaves the cursor.
   Ground(4, 71, {"hp1", ITEM_CLIENT_STORED, 1, 0, 0, 0}).send();
   EXPECT_EQ(Where(71), "mode 0 page 1 at 0,0 body 0");
   EXPECT_EQ(GetCursorItem(), held);
-  EXPECT_EQ(soundrequests::Last(), ItemGetDropSound(Item(71)));
+  const i32 drop = ItemGetDropSound(Item(71));
+  EXPECT_EQ(soundrequests::Last(), drop > 0 ? drop : before);
   // Page 0 clears it.
   Ground(4, 72, {"hp1", ITEM_CLIENT_STORED, 0, 0, 2, 1}).send();
   EXPECT_EQ(Where(72), "mode 0 page 0 at 2,1 body 0");

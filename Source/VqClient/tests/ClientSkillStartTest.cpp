@@ -55,8 +55,8 @@ class ClientSkillKit : public ClientMsgKit {
   void TearDown() override {
     *Row(m_bolt) = m_kept;
     ClientSetSkillDelayEnd(0);
-    ClientMsgKit::TearDown();
     soundrequests::Stop();
+    ClientMsgKit::TearDown();
   }
   static i32 SkillId(const char* name) { return ExcelIndexGetIndexFromStr(sgtDataTables.pSkillsIndex, name, 0); }
   static SkillsRecord* Row(i32 skill) { return DataTablesGetSkillsRecord(skill); }

@@ -72,6 +72,12 @@ bool AnyInside(const View& v, const i32 (*p)[2], int n) {
   return !(left || right || above || below);
 }
 
+bool AnyCornerShows(const View& v, const i32 (*p)[2], int n) {
+  for (int k = 0; k < n; ++k)
+    if (p[k][0] >= v.left && p[k][0] < v.right && p[k][1] >= v.top && p[k][1] < v.bottom) return true;
+  return false;
+}
+
 void Project(i32 x, i32 y, i32 z, i32 out[2]) {
   gD3DPerspective.width = gD3DScreenWidth;
   gD3DPerspective.height = gD3DScreenHeight;
@@ -146,7 +152,9 @@ u32 DrawWallMesh(TileHandle* tile, i32 x, i32 y, const u32* lights, u8 alpha, u3
     Project(ax, ay, hA - 32, corner[1]);
     Project(bx, by, hB - 32, corner[2]);
     Project(bx, by, hB, corner[3]);
-    if (!AnyInside(v, corner, 4)) continue;
+    // A block none of whose corners shows, straddling the view, projects
+    // near the eye into a band across the screen: it is skipped.
+    if (!AnyInside(v, corner, 4) || !AnyCornerShows(v, corner, 4)) continue;
     const i32 mx = static_cast<i32>((static_cast<i64>(ax) + bx) >> 1);
     const i32 my = static_cast<i32>((static_cast<i64>(ay) + by) >> 1);
     const i32 hM = (hA + hB) >> 1;

@@ -27,8 +27,8 @@ TEST_F(SkillProbe, ServerAndClientPrintAlike) {
     ASSERT_EQ(server.exitCode, 0) << server.err;
     ASSERT_EQ(client.exitCode, 0) << client.err;
     EXPECT_TRUE(server.out == client.out) << "seed " << seed;
-    // 200 skills, 31 levels, 73 codes and 7 names each.
-    EXPECT_EQ(Lines(server.out).size(), 200u * 31 * 80);
+    // 203 skills, 31 levels, 73 codes and 7 names each.
+    EXPECT_EQ(Lines(server.out).size(), 203u * 31 * 80);
   }
   vqtest::RunResult one = Skill({"--skill", "56", "--level", "5"});
   ASSERT_EQ(one.exitCode, 0) << one.err;
@@ -72,9 +72,9 @@ TEST_F(SkillProbe, RefusesBadOptions) {
       {"--all", "--what"},
   };
   for (const auto& args : bad) EXPECT_EQ(Skill(args).exitCode, 1) << (args.empty() ? "" : args.back());
-  vqtest::RunResult r = Skill({"--skill", "200"});
+  vqtest::RunResult r = Skill({"--skill", "9999"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("refused: no skill 200"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("refused: no skill 9999"), std::string::npos) << r.err;
 }
 
 }  // namespace
