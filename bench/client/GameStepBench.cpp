@@ -328,7 +328,8 @@ void DrawUIAllOpen(benchmark::State& state) {
 }
 
 // The control panel as a frame draws it, both orb numbers shown, a belt of
-// four of the kit's potions popped up with the mouse on its first slot.
+// four of the kit's potions (the start potions where the character has them)
+// popped up with the mouse on its first slot.
 void ControlPanelDraw(benchmark::State& state) {
   vqtest::ClientHarness h;
   if (!StartTown(&h, state)) return;
@@ -341,6 +342,11 @@ void ControlPanelDraw(benchmark::State& state) {
   }
   std::vector<Unit*> potions;
   for (i32 slot = 0; slot < 4; ++slot) {
+    // A new character may already carry its start potions there.
+    if (INVENTORYGetBeltItem(inventory, slot)) {
+      BeltSetSlotFlag(slot, 1);
+      continue;
+    }
     Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
     it->eType = UNIT_ITEM;
     it->dwUnitId = 0x7F000000u + static_cast<u32>(slot);
