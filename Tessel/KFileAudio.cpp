@@ -420,17 +420,28 @@ BOOL KFileCloseAudioStreams(HKFILE f) {
   return 1;
 }
 
+namespace {
+bool StreamReadQueued(KFileState& g) {
+  for (REQUEST* r = g.requests.Head(); r; r = g.requests.Next(r))
+    if (r->stream) return true;
+  return false;
+}
+}  // namespace
+
 BOOL KFileStopAudioStreams() {
   KFileState& g = KFileGlobals();
   {
     PlatCritSectLock hold(g.lock);
     g.stoppingStreams = true;
   }
+  // Only the streams' own reads and the one being served touch the streams;
+  // other queued reads (pictures, sounds loading in the background) wait on
+  // at the worker's pace and are no reason to hold the stop.
   for (;;) {
     bool busy;
     {
       PlatCritSectLock hold(g.lock);
-      busy = g.worker && !g.held && (g.current || !g.requests.IsEmpty());
+      busy = g.worker && !g.held && (g.current || StreamReadQueued(g));
     }
     if (!busy) break;
     PlatSleep(10);

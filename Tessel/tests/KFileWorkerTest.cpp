@@ -238,6 +238,31 @@ TEST_F(PacedWorker, UrgentReadsJumpThePacingAndCancelledOnesOnlySetTheirEvent) {
 // A plain synchronous read while nothing else is queued is served at once in
 // the caller's thread; it still sets the place and time the paced reads go
 // from, and a held worker still keeps it waiting for the holder's step.
+// Stopping the audio streams waits for the streams' own reads only: a paced
+// read of a picture or a sound loading in the background stays queued.
+TEST_F(PacedWorker, StoppingTheAudioStreamsLeavesOtherQueuedReadsQueued) {
+  yaq::PackOptions plain;
+  plain.compression = yaq::Compression::None;
+  Bytes data = Pattern(1024 * 1024, 5);
+  HKARCHIVE a = OpenWorkerArchive({File("big.bin", data)}, plain);
+  HKFILE f = Open(a, "big.bin");
+  Pace(600000);  // one read every ten minutes: the queued one waits
+  Bytes b0, b1;
+  Noted d0, d1;
+  PlatEvent e1(true, false);
+  KFILEOVERLAPPED o1;
+  ReadNow(f, 4096, &b0, &d0, 0);
+  Queue(f, 65536, &b1, &d1, &e1, &o1, 1);
+  EXPECT_TRUE(KFileStopAudioStreams());
+  EXPECT_EQ(d1.calls.load(), 0) << "the stop waited for a read that is no stream's";
+  KFileSetReadRate(0);  // unpaced: the worker serves it now
+  KFileWakeWorker();
+  ASSERT_TRUE(e1.Wait(5000));
+  EXPECT_TRUE(std::equal(b1.begin(), b1.end(), data.begin() + 65536));
+  KFileCloseFile(f);
+  KFileCloseArchive(a);
+}
+
 TEST_F(PacedWorker, AnIdleWorkersSynchronousReadIsServedAtOnceAsTheWorkerWould) {
   yaq::PackOptions plain;
   plain.compression = yaq::Compression::None;
