@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ClientHarness.h"
+#include "CrossSideGame.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Missile.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -44,26 +44,8 @@ struct ServerMissile {
   u32 ownerType = 0, ownerId = 0;
 };
 
-class ClientMissileCrossSide : public ::testing::Test {
+class ClientMissileCrossSide : public CrossSideGame {
  protected:
-  void SetUp() override {
-    std::string why;
-    ASSERT_TRUE(m_harness.Start({}, &why)) << why;
-    Unit* own = GetPlayerUnit();
-    ASSERT_NE(own, nullptr);
-    m_playerId = own->dwUnitId;
-  }
-  void TearDown() override { EXPECT_EQ(m_harness.Leave(), 0); }
-
-  template <typename F>
-  auto OnServer(F f) {
-    KGAMEDATA* game = SrvLockInProcessGame();
-    Unit* player = game ? SUnitFindUnit(game, UNIT_PLAYER, m_playerId) : nullptr;
-    EXPECT_NE(player, nullptr);
-    auto r = f(game, player);
-    if (game) SrvUnlockInProcessGame(game);
-    return r;
-  }
   // The kit rows the server introduces to its clients.
   static std::vector<i32> SentRows() {
     std::vector<i32> rows;
@@ -119,9 +101,6 @@ class ClientMissileCrossSide : public ::testing::Test {
       return s;
     });
   }
-
-  ClientHarness m_harness;
-  u32 m_playerId = 0;
 };
 
 TEST_F(ClientMissileCrossSide, AnIntroducedMissileKeepsClassOwnerSpeedAimAndFlightSquares) {

@@ -63,6 +63,8 @@ i32 BeltGetType();
 // From the client item code: an item entered (1) or left (0) slot 0-3;
 // slots of 4 and more are ignored.
 void BeltSetSlotFlag(i32 slot, u32 flag);
+// 1 while slot 0-3 holds an item the server confirmed (0 otherwise).
+u32 BeltGetSlotFlag(i32 slot);
 void BeltResetHover();
 void BeltHidePopup();
 // UI state 31's space key: every closable panel and the automap close.

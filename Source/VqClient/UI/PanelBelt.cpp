@@ -346,6 +346,8 @@ void BeltSetSlotFlag(i32 slot, u32 flag) {
   gBelt.ready[slot] = flag ? 1 : 0;
 }
 
+u32 BeltGetSlotFlag(i32 slot) { return slot >= 0 && slot <= 3 ? gBelt.ready[slot] : 0; }
+
 void BeltResetHover() {
   gBelt.hoveredSlot = gBelt.hoverX = gBelt.hoverY = -1;
   gBelt.hover = 0;
