@@ -12,6 +12,7 @@
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
@@ -88,11 +89,10 @@ i32 OverlayCount() { return sgptDataTables ? sgptDataTables->nNumOverlay : 0; }
 SkillCltFunc StartSlot(i32 n) { return n >= 0 && n < SKILL_CLT_START_FUNCS ? SkillCltStartFuncTable[n] : nullptr; }
 SkillCltFunc DoSlot(i32 n) { return n >= 0 && n < SKILL_CLT_DO_FUNCS ? SkillCltDoFuncTable[n] : nullptr; }
 
-// Stand-ins until the unit sounds land: the hit class's sound delay and
-// weapon sound, and the player's speech.
-i32 HitClassSoundDelay(Unit*) { return 0; }
-i32 HitClassWeaponSound(Unit*) { return 0; }
-void PlayerSpeech(Unit*, i32) {}
+i32 HitClassSoundDelay(Unit* unit) {
+  return static_cast<i32>(UnitSndGetHitClassDelay(unit, static_cast<u32>(UnitGetHitClass(unit))));
+}
+i32 HitClassWeaponSound(Unit* unit) { return UnitSndGetHitClassSound(unit, static_cast<u32>(UnitGetHitClass(unit))); }
 
 void Play(i32 sound, Unit* unit, i32 delay) {
   if (sound > 0 && unit) SoundPlayAtUnit(static_cast<u32>(sound), unit, static_cast<u32>(std::max(delay, 0)), 0, 0);
@@ -445,7 +445,7 @@ i32 ClientSkillStart(Unit* unit, i32 skill, i32 owner, i32 level) {
     UnitSetUsedSkill(unit, nullptr);
     ClientModeParams none{};
     ClientUnitModeFromMessage(unit, kModeStand, &none, 0);
-    if (unit == GetControlUnit()) PlayerSpeech(unit, 24);
+    if (unit == GetControlUnit()) UnitSndPlayerSpeech(unit, 24);
     return 0;
   }
 

@@ -16,5 +16,4 @@ void AmbienceUpdate();
 void MusicPlayEvent(i32 song, i32 songDelay, i32 duration, i32 block, i32 line, i32 lineDelay, i32 playLine);
 void MusicSetEventSecond(i32 value, i32 on);
 i32 NpcVoicePick(Unit* npc, i32 kind);
-void TextShowSpeechOverhead(Unit* unit, i32 row);
 BOOL QuestLogIsEntryOpen(i32 entry);

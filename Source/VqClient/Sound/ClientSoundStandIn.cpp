@@ -1,5 +1,5 @@
-// Stand-ins of the client's music, ambience, NPC voices, speech overhead
-// texts and the quest log's entries until their issues build them.
+// Stand-ins of the client's music, ambience, NPC voices and the quest
+// log's entries until their issues build them.
 #include "VqClient/Sound/ClientSound.h"
 
 #include "VqClient/UNIT/UnitSnd.h"
@@ -12,5 +12,4 @@ void AmbienceUpdate() {}
 void MusicPlayEvent(i32, i32, i32, i32, i32, i32, i32) {}
 void MusicSetEventSecond(i32, i32) {}
 i32 NpcVoicePick(Unit*, i32) { return 0; }
-void TextShowSpeechOverhead(Unit*, i32) {}
 BOOL QuestLogIsEntryOpen(i32) { return 1; }

@@ -12,6 +12,7 @@
 #include "VqClient/Sound/SoundInstance.h"
 #include "VqClient/Sound/SoundPlay.h"
 #include "VqClient/Sound/SoundSystem.h"
+#include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqClient/UNIT/UnitMode.h"
@@ -631,7 +632,7 @@ void UnitSndPlayEventSound(u32 unitId, u8 unitType, u32 code) {
     case 87: {
       static constexpr i32 kSpecial[4] = {4615, 4612, 4613, 4614}, kOther[4] = {4625, 4616, 4619, 4622};
       const u32 h = Play((special ? kSpecial : kOther)[c - 84], unit);
-      if (h) TextShowSpeechOverhead(unit, SoundGetId(h));
+      if (h) TextShowSpeechSubtitle(unit, static_cast<u32>(SoundGetId(h)));
       break;
     }
     case 90: Play(4379, unit); break;
@@ -700,7 +701,7 @@ void UnitSndPlayerSpeech(Unit* player, u16 code) {
   } else {
     return;
   }
-  if (const u32 h = Play(row, player, delay)) TextShowSpeechOverhead(player, SoundGetId(h));
+  if (const u32 h = Play(row, player, delay)) TextShowSpeechSubtitle(player, static_cast<u32>(SoundGetId(h)));
 }
 
 void UnitSndLevelEntrySpeech() {
