@@ -19,6 +19,8 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/invtext.h"
+#include "VqClient/UI/itemdesc.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/ItemPending.h"
@@ -202,7 +204,7 @@ void BeltDrawHoverText() {
   if (gBelt.hoveredSlot >= 4 && !gBelt.popupShown) return;
   char16_t name[128] = {}, properties[256] = {};
   ItemPopupBuildName(item, name, 128);
-  if (ITEMSGetQuality(item) != 3) ItemDescAppendProperties(item, properties, 256);
+  if (ITEMSGetQuality(item) != 3) ItemDescAppendProperties(item, properties, 256, 1, nullptr);
   UITextAddColour(properties, 256, 3);
   UITextAddColour(name, 128, 0);
   std::u16string text = std::u16string(properties) + name;

@@ -80,12 +80,6 @@ void SkillIconShowTooltip(const SkillsRecord*, u32, i32, i32, i32, i32) {}
 void SkillShowQuantityTooltip(const SkillsRecord*, i32, i32, i32) {}
 i32 SkillsGetField30(const Skill*) { return 0; }
 void CancelUseCursor() { UISendCursorItemDrop(); }
-void ItemPopupBuildName(Unit*, char16_t* out, u32 size) {
-  if (out && size) out[0] = 0;
-}
-void ItemDescAppendProperties(Unit*, char16_t* out, u32 size) {
-  if (out && size) out[0] = 0;
-}
 u32 ShopIsBrowseMode() { return 0; }
 u32 NpcShopGetPriceText(Unit*, char16_t* out, u32 size) {
   if (out && size) out[0] = 0;

@@ -122,11 +122,8 @@ void SkillIconShowTooltip(const SkillsRecord* row, u32 state, i32 level, i32 cha
 void SkillShowQuantityTooltip(const SkillsRecord* row, i32 quantity, i32 x, i32 y);
 i32 SkillsGetField30(const Skill* skill);
 // Until the inventory panel: the cancel of an item being applied (cursor
-// state 6) and an item's name lines.
+// state 6).
 void CancelUseCursor();
-void ItemPopupBuildName(Unit* item, char16_t* out, u32 size);
-// Until the item popup: an item's property lines.
-void ItemDescAppendProperties(Unit* item, char16_t* out, u32 size);
 // Until NPC talk and the shop.
 u32 ShopIsBrowseMode();
 u32 NpcShopGetPriceText(Unit* item, char16_t* out, u32 size);

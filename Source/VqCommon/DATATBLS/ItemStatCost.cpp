@@ -266,3 +266,8 @@ ItemStatCostRecord* DataTablesGetItemStatCostRecord(i32 stat) {
   if (!T.ptItemStatCost || stat < 0 || stat >= T.nNumItemStatCost) return nullptr;
   return &T.ptItemStatCost[stat];
 }
+
+const u16* ItemStatCostDescOrder(i32* count) {
+  if (count) *count = T.nDescPriorityStats;
+  return T.pwDescPriorityStats;
+}

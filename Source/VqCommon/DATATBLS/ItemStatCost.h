@@ -155,3 +155,6 @@ ItemStatCostRecord* DataTablesGetItemStatCostRecord(i32 stat);
 // description-priority list of the loaded stats; false with the reason when
 // the table has too many rows.
 bool DataTablesBuildItemStatCost(char* why, u32 whySize);
+// The stats that have a description, in description order: descpriority
+// ascending as signed 16-bit numbers, ties in row order; *count their number.
+const u16* ItemStatCostDescOrder(i32* count);

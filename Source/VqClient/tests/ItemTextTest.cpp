@@ -1,0 +1,336 @@
+// The name templates, the checked string-table formats, an item's name lines
+// over kit items of every quality, and the single description lines.
+#include "ItemTextKit.h"
+
+#include "VqClient/GAME/Game.h"
+#include "VqClient/UI/TextFormat.h"
+#include "VqClient/UI/invtext.h"
+#include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/QualityItems.h"
+#include "VqCommon/DATATBLS/Sets.h"
+#include "VqCommon/DATATBLS/UniqueItems.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/UNITS/Units.h"
+
+namespace {
+
+using vqtest::ItemTextKit;
+using Text = std::u16string;
+
+using vqtest::U8;
+
+TEST(TextTemplate, TagsArgumentsAndVariants) {
+  struct Skip {
+    const char16_t* text;
+    const char16_t* rest;
+  } skips[] = {
+      {u"[ms]Spear", u"Spear"},
+      {u"Spear", u"Spear"},
+      {u"a]b", u"a]b"},
+      {u"[fs]x[ms]Lance", u"Lance"},
+      {u"", u""},
+  };
+  for (const Skip& c : skips) EXPECT_EQ(Text(TextSkipTagPrefix(c.text)), Text(c.rest)) << U8(c.text);
+
+  struct Replace {
+    const char16_t* text;
+    i32 n;
+    const char16_t* insert;
+    u32 size;
+    const char16_t* result;
+  } replaces[] = {
+      {u"%0 of %1", 1, u"Might", 64, u"%0 of Might"},
+      {u"%0 %1", 0, u"Sharp ", 64, u"Sharp %1"},  // the insert's space eats the one after it
+      {u"%0%1", 0, u"Sharp ", 64, u"Sharp %1"},
+      {u"no placeholder", 0, u"x", 64, u"no placeholder"},
+      {u"%0 and more", 0, u"abcdef", 8, u"abcdef "},  // cut at the output's size
+  };
+  for (const Replace& c : replaces) {
+    char16_t buffer[64] = {};
+    Unicode::strcpy(buffer, c.text);
+    TextReplaceArg(buffer, c.size, c.n, c.insert);
+    EXPECT_EQ(Text(buffer), Text(c.result)) << U8(c.text);
+  }
+
+  struct Pick {
+    const char16_t* text;
+    const char16_t* tag;
+    const char16_t* result;
+  } picks[] = {
+      {u"[ms]Superior[fs]Superb", u"[fs]", u"Superb"},
+      {u"[ms]Superior[fs]Superb", u"[ms]", u"Superior"},
+      {u"[ms]Superior[fs]Superb", u"[np]", u"[ms]Superior[fs]Superb"},
+  };
+  for (const Pick& c : picks) {
+    char16_t buffer[64] = {};
+    Unicode::strcpy(buffer, c.text);
+    TextPickTaggedVariant(buffer, c.tag);
+    EXPECT_EQ(Text(buffer), Text(c.result)) << U8(c.text) << " " << U8(c.tag);
+  }
+}
+
+TEST(TextTemplate, FormatsPickTheArticleByTheNounsTag) {
+  const Text long300(300, u'x');
+  struct Case {
+    const char* what;
+    const char16_t* templ;
+    std::vector<const char16_t*> args;
+    u32 size;
+    Text result;
+  } cases[] = {
+      {"a template without ':' is used whole", u"%0 %1", {u"A", u"B"}, 64, u"A B"},
+      {"the noun's tag picks the article", u"a0n1:%0 %1", {u"[ms]Fine[fs]Finer", u"[fs]Lance"}, 64, u"Finer Lance"},
+      {"an untagged noun takes the default tag", u"a0n1:%0 %1", {u"[ms]Fine[fs]Finer", u"Lance"}, 64, u"Fine Lance"},
+      {"an article alone takes the default tag", u"a0:%0 %1", {u"[ms]Superior[fs]Superb", u"Spear"}, 64,
+       u"Superior Spear"},
+      {"a noun alone loses its tag", u"n0:%0!", {u"[fs]Lance"}, 64, u"Lance!"},
+      {"%k without an argument stays", u"%0 %1 %k", {u"only"}, 64, u"only %1 %k"},
+      {"the output is cut at its size", u"%0 %1", {u"Alpha", u"Beta"}, 8, u"Alpha B"},
+      {"an argument is cut at 200 characters", u"[%0]", {long300.c_str()}, 512, u"[" + Text(200, u'x') + u"]"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char16_t*> args = c.args;
+    args.push_back(nullptr);
+    char16_t out[512];
+    TextFormatTemplate(out, c.size, c.templ, args.data());
+    EXPECT_EQ(Text(out), c.result) << c.what;
+  }
+}
+
+TEST(TextTemplate, StringFormatsPassOneCheck) {
+  TextFormatResetLog();
+  struct Case {
+    const char* what;
+    const char16_t* format;
+    std::vector<TextFormatArg> args;
+    bool accepted;
+    Text result;
+  } cases[] = {
+      {"numbers and a text", u"%d of %u: %s", {TextArgNumber(-3), TextArgNumber(7), TextArgText(u"x")}, true,
+       u"-3 of 7: x"},
+      {"%% takes its placeholder", u"%d%% at %d", {TextArgNumber(5), TextArgNumber(0), TextArgNumber(9)}, true,
+       u"5% at 9"},
+      {"fewer specifiers than arguments", u"%d", {TextArgNumber(1), TextArgNumber(2)}, true, u"1"},
+      {"another specifier is shown plain", u"Broken %x text %d", {TextArgNumber(1)}, false, u"Broken %x text %d"},
+      {"more specifiers than arguments", u"%d and %d", {TextArgNumber(1)}, false, u"%d and %d"},
+      {"a text where a number is passed", u"%s", {TextArgNumber(1)}, false, u"%s"},
+      {"a number where a text is passed", u"%d", {TextArgText(u"x")}, false, u"%d"},
+      {"a lone % at the end", u"50%", {}, true, u"50%"},
+  };
+  for (const Case& c : cases) {
+    char16_t out[64];
+    EXPECT_EQ(TextFormatFill(9000, out, 64, c.format, c.args.data(), static_cast<u32>(c.args.size())), c.accepted)
+        << c.what;
+    EXPECT_EQ(Text(out), c.result) << c.what;
+  }
+  char16_t small[5];
+  TextFormatFill(9001, small, 5, u"%d items", {TextArgNumber(12345)});
+  EXPECT_EQ(Text(small), u"") << "a number that does not fit is left out whole";
+  TextFormatFill(9001, small, 5, u"ab%s", {TextArgText(u"cdefg")});
+  EXPECT_EQ(Text(small), u"abcd");
+}
+
+class ItemNameLines : public ItemTextKit {
+ protected:
+  Text Name(Unit* item, u32 size = 256) {
+    char16_t out[256] = {};
+    ItemPopupBuildName(item, out, size);
+    return out;
+  }
+};
+
+TEST_F(ItemNameLines, QualitiesIdentificationAndOwnNames) {
+  const Text base = u"Spear";  // the kit's tagged "[ms]Spear"
+  const MagicAffixRecord* prefix = DataTablesGetMagicAffixRecord(1);
+  ASSERT_NE(prefix, nullptr);
+  const u16 suffixId = 1;
+  ASSERT_NE(DataTablesGetMagicAffixRecord(suffixId), nullptr);
+  const RareAffixRecord* rarePrefix = DataTablesGetRareAffixRecord(1);
+  ASSERT_NE(rarePrefix, nullptr);
+
+  Unit* unidentified = Make("spr", ITEM_QUALITY_MAGIC, 0);
+  ITEMSSetPrefix(unidentified, 1, 0);
+  EXPECT_EQ(Name(unidentified), base) << "an unidentified magic item shows its base name without its tag";
+
+  EXPECT_EQ(Name(Make("spr")), base);
+  EXPECT_EQ(Name(Make("spr", ITEM_QUALITY_HIGH)), u"Superior Spear") << "the article's default variant";
+
+  Unit* magic = Make("spr", ITEM_QUALITY_MAGIC);
+  ITEMSSetPrefix(magic, 1, 0);
+  ITEMSSetSuffix(magic, suffixId, 0);
+  const Text prefixText = S(prefix->wNameStr);
+  const Text suffixText = S(DataTablesGetMagicAffixRecord(suffixId)->wNameStr);
+  EXPECT_EQ(Name(magic), prefixText + u" Spear " + suffixText);
+
+  Unit* rare = Make("spr", ITEM_QUALITY_RARE);
+  ITEMSSetRarePrefix(rare, 1);
+  ITEMSSetRareSuffix(rare, 1);
+  const RareAffixRecord* rareSuffix = DataTablesGetRareAffixRecord(1);
+  EXPECT_EQ(Name(rare), base + End() + S(rarePrefix->wNameStr) + u" " + S(rareSuffix->wNameStr));
+
+  Unit* own = Make("spr", ITEM_QUALITY_RARE, ITEMFLAG_IDENTIFIED | ITEMFLAG_RUNEWORD);
+  ITEMSSetPrefix(own, 5420, 0);
+  EXPECT_EQ(Name(own), base + End() + Code(4) + S(5420)) << "its own name in colour 4 above the base name";
+
+  Unit* personal = Make("spr", ITEM_QUALITY_NORMAL, ITEMFLAG_IDENTIFIED | ITEMFLAG_PERSONALIZED);
+  ITEMSDataSetPlayerName(personal, "Ada");
+  EXPECT_EQ(Name(personal), u"Ada's Spear");
+
+  // Appends to what the buffer holds, and cuts at its size.
+  char16_t out[8] = u"ab";
+  ItemPopupBuildName(Make("spr", ITEM_QUALITY_HIGH), out, 8);
+  EXPECT_EQ(Text(out), u"abSuper");
+  ItemPopupBuildName(nullptr, out, 8);
+  EXPECT_EQ(Text(out), u"abSuper") << "nothing for a null item";
+}
+
+TEST_F(ItemNameLines, AffixRowsWithoutNamesSetsAndUniques) {
+  MagicAffixRecord* prefix = DataTablesGetMagicAffixRecord(1);
+  ASSERT_NE(prefix, nullptr);
+  const u16 keep = prefix->wNameStr;
+  prefix->wNameStr = 0;  // a row whose name key the string tables lack
+  Unit* magic = Make("spr", ITEM_QUALITY_MAGIC);
+  ITEMSSetPrefix(magic, 1, 0);
+  std::string raw(prefix->szName);
+  const Text shown = Name(magic);
+  prefix->wNameStr = keep;
+  EXPECT_EQ(U8(shown), "(" + raw + ") Spear ") << "the raw name in parentheses, no suffix";
+
+  // Set items: the set item's name under a template, or only the base name.
+  i32 setRow = -1;
+  for (i32 r = 0; r < 64 && setRow < 0; ++r)
+    if (SetItemsRecord* s = DataTablesGetSetItemsRecord(r); s && s->dwItem == ItemCode("hlm ")) {
+      setRow = r;
+    }
+  ASSERT_GE(setRow, 0);
+  SetItemsRecord* setItem = DataTablesGetSetItemsRecord(setRow);
+  Unit* helm = Make("hlm", ITEM_QUALITY_SET);
+  ITEMSSetFileIndex(helm, setRow);
+  const Text helmBase = TextSkipTagPrefix(StringTableGetString(ITEMSGetItemsRecord(helm)->wNamestr));
+  EXPECT_EQ(Name(helm), helmBase + End() + S(setItem->wNameStr));
+  const u16 setName = setItem->wNameStr;
+  setItem->wNameStr = 0;
+  const Text nameless = Name(helm);
+  setItem->wNameStr = setName;
+  EXPECT_EQ(nameless, helmBase + End()) << "a set item without a name string shows only the base name";
+
+  // Uniques: two lines, or the unique name alone over a SkipName row.
+  const UniqueItemsRecord* unique = DataTablesGetUniqueItemsRecord(1);
+  ASSERT_NE(unique, nullptr);
+  Unit* u = Make("spr", ITEM_QUALITY_UNIQUE);
+  ITEMSSetFileIndex(u, 1);
+  const Text uniqueName = TextSkipTagPrefix(StringTableGetString(unique->wNameStr));
+  EXPECT_EQ(Name(u), Text(u"Spear") + End() + uniqueName);
+  ItemsRecord* row = DataTablesGetItemsRecord(u->dwClassId);
+  row->nSkipName = 1;
+  const Text skipped = Name(u);
+  row->nSkipName = 0;
+  EXPECT_EQ(skipped, uniqueName) << "SkipName: the unique name alone, one line";
+  ITEMSSetFileIndex(u, -1);
+  EXPECT_EQ(Name(u), u"Spear") << "a unique without its row";
+}
+
+TEST_F(ItemNameLines, QuestColoursAndServerBytesThatNameNothing) {
+  Unit* quest = Make("spr");
+  ItemsRecord* row = DataTablesGetItemsRecord(quest->dwClassId);
+  const u8 q = row->nQuest, check = row->nQuestdiffcheck;
+  row->nQuest = 1;
+  row->nQuestdiffcheck = 1;
+  ClientSetDifficulty(1);
+  const Text below = Name(quest);
+  Set(quest, 356, 1);
+  const Text met = Name(quest);
+  row->nQuestdiffcheck = 0;
+  const Text plain = Name(quest);
+  row->nQuest = q;
+  row->nQuestdiffcheck = check;
+  ClientSetDifficulty(0);
+  EXPECT_EQ(below, Code(1) + u"Spear") << "stat 356 below the difficulty";
+  EXPECT_EQ(met, Code(4) + u"Spear");
+  EXPECT_EQ(plain, Code(4) + u"Spear");
+
+  // A quality or class that came from the server and names nothing.
+  struct Case {
+    const char* what;
+    i32 quality;
+    i32 classId;
+    Text name;
+  } cases[] = {
+      {"quality 0", 0, -1, u"Spear"},
+      {"quality 10", 10, -1, u"Spear"},
+      {"a class without an items row", ITEM_QUALITY_NORMAL, 99999, u""},
+  };
+  for (const Case& c : cases) {
+    Unit* it = Make("spr", c.quality);
+    if (c.classId >= 0) it->dwClassId = c.classId;
+    EXPECT_EQ(Name(it), c.name) << c.what;
+  }
+}
+
+class ItemDescLines : public ItemTextKit {};
+
+TEST_F(ItemDescLines, ClassWordsRequirementsAndSocketLine) {
+  const u16 classWords[] = {4011, 4010, 4009, 4008, 4007, 10097, 10098};
+  for (i32 c = 0; c < 7; ++c) EXPECT_EQ(Text(ItemDescClassOnly(c)), S(classWords[c])) << c;
+  for (i32 c : {7, 8, 255, -1}) EXPECT_EQ(Text(ItemDescClassOnly(c)), u"") << "class " << c << " has no word";
+
+  struct Req {
+    bool strength;
+    i32 row, bonus;
+    Text line;
+  } reqs[] = {
+      {true, 0, 0, u""},
+      {true, 10, -10, u""},
+      {true, 10, 5, S(3458) + Sep() + u"15" + End()},
+      {false, 7, 0, S(3459) + Sep() + u"7" + End()},
+  };
+  for (const Req& r : reqs) {
+    char16_t out[128] = u"stale";
+    if (r.strength)
+      ItemDescRequiredStrength(r.row, r.bonus, out, 128);
+    else
+      ItemDescRequiredDexterity(r.row, r.bonus, out, 128);
+    EXPECT_EQ(Text(out), r.line) << r.row << " " << r.bonus;
+  }
+  char16_t level[128];
+  ItemDescRequiredLevel(12, level, 128);
+  EXPECT_EQ(Text(level), S(3469) + Sep() + u"12" + End());
+
+  Unit* both = Make("spr", ITEM_QUALITY_NORMAL, ITEMFLAG_IDENTIFIED | ITEMFLAG_ETHEREAL | ITEMFLAG_SOCKETED);
+  Set(both, 194, 3);
+  Unit* plain = Make("spr");
+  char16_t out[128];
+  ItemDescEtherealSocketed(both, out, 128);
+  EXPECT_EQ(Text(out), S(22745) + u", " + S(3453) + Sep() + u"(3)" + End());
+  ItemDescEtherealSocketed(plain, out, 128);
+  EXPECT_EQ(Text(out), u"");
+}
+
+TEST_F(ItemDescLines, DurabilityStackAndEmptyLines) {
+  Unit* spear = Make("swd");  // the kit's sword has durability
+  StatsListSetStat(spear->pStatList, 72, 20, 0);
+  StatsListSetStat(spear->pStatList, 73, 30, 0);
+  char16_t out[128];
+  ItemDescDurability(spear, out, 128);
+  const Text plainLine = S(3457) + Sep() + u"20" + Sep() + S(3463) + Sep() + u"30" + End();
+  EXPECT_EQ(Text(out), plainLine);
+  Set(spear, 75, 10);
+  ItemDescDurability(spear, out, 128);
+  EXPECT_EQ(Text(out), S(3457) + Sep() + u"20" + Sep() + S(3463) + Sep() + Code(3) + u"30" + Code(0) + End())
+      << "a maximum raised by a bonus in colour 3";
+  ItemDescDurability(spear, out, 10);
+  EXPECT_EQ(Unicode::strlen(out), 9) << "cut at the buffer";
+
+  ItemDescStackCount(spear, out, 128);
+  EXPECT_EQ(Text(out), ITEMSGetMaxStack(spear) >= 1 ? S(3462) + Sep() + u"0" + End() : Text());
+  Set(spear, 70, 4);
+  ItemDescStackCount(spear, out, 128);
+  EXPECT_EQ(Text(out), S(3462) + Sep() + u"4" + End());
+
+  char16_t empty[128] = {};
+  ItemDescEmptyLine(empty, 128);
+  EXPECT_EQ(Text(empty), S(20438) + End());
+}
+
+}  // namespace
