@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "Corbel/Src/ErrorManager.h"
@@ -189,7 +190,25 @@ void StringTableUnload() {
 
 BOOL StringTableIsLoaded() { return gTables.base != nullptr; }
 
+namespace {
+std::map<u16, std::u16string>* gTestTexts = nullptr;
+}  // namespace
+
+void StringTableSetTestText(u16 id, const char16_t* text) {
+  if (!gTestTexts) gTestTexts = new std::map<u16, std::u16string>();
+  (*gTestTexts)[id] = text ? text : u"";
+}
+
+void StringTableClearTestTexts() {
+  delete gTestTexts;
+  gTestTexts = nullptr;
+}
+
 const char16_t* StringTableGetString(u16 id) {
+  if (gTestTexts) {
+    const auto found = gTestTexts->find(id);
+    if (found != gTestTexts->end()) return found->second.c_str();
+  }
   u32 i = id;
   if (i >= 20000) {
     if (gTables.expansion) return StringTableLookupId(gTables.expansion, static_cast<u16>(i - 20000));

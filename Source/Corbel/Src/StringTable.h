@@ -32,6 +32,10 @@ BOOL StringTableIsLoaded();
 
 // The text of a string id (never null).
 const char16_t* StringTableGetString(u16 id);
+// Tests and fuzz targets: a text that stands in for an id's until cleared.
+void StringTableSetTestText(u16 id, const char16_t* text);
+void StringTableClearTestTexts();
+
 // The id of a key: patch (id + 10000), then expansion (+ 20000), then base;
 // *out gets its text. An empty key gives id 0 and the empty string; a key no
 // table holds gives id 0 and the key's untranslated text.

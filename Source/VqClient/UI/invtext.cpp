@@ -282,6 +282,7 @@ bool ItemDescPersonalized(Unit* item, char16_t* out, u32 size) {
 void ItemDescDurability(Unit* item, char16_t* out, u32 size) {
   if (!out || size == 0) return;
   out[0] = 0;
+  if (!ITEMSGetItemsRecord(item)) return;
   const i32 max = StatsGetUnitMaxDurability(item);
   if (!ITEMSHasDurability(item) || max < 1 || ITEMSIsThrowable(item)) return;
   const Text sep = Str(TEXT_SEPARATOR);
@@ -333,7 +334,7 @@ void ItemDescRequiredDexterity(i32 rowValue, i32 bonus, char16_t* out, u32 size)
 void ItemDescDamage(Unit* item, Unit*, char16_t* out, u32 size) {
   if (!out || size == 0) return;
   out[0] = 0;
-  if (!item) return;
+  if (!ITEMSGetItemsRecord(item)) return;
   Text t = ITEMSIsTwoHanded(item) ? DamageLine(item, 3466, 23, 24) : DamageLine(item, 3465, 21, 22);
   if (ITEMSIsThrowable(item)) t += DamageLine(item, 3467, 159, 160);
   Put(out, size, t);
@@ -354,6 +355,7 @@ void ItemDescDefense(Unit* item, Unit*, char16_t* out, u32 size) {
 void ItemDescStackCount(Unit* item, char16_t* out, u32 size) {
   if (!out || size == 0) return;
   out[0] = 0;
+  if (!ITEMSGetItemsRecord(item)) return;
   const i32 count = StatsGetUnitStat(item, 70, 0);
   if (count >= 1 || ITEMSGetMaxStack(item) >= 1)
     Put(out, size, Str(3462) + Str(TEXT_SEPARATOR) + Number(count) + Str(TEXT_LINE_END));
