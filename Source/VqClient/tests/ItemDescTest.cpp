@@ -5,6 +5,7 @@
 
 #include "VqClient/UI/invtext.h"
 #include "VqClient/UI/itemdesc.h"
+#include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Sets.h"
@@ -244,6 +245,35 @@ TEST_F(ItemPropertyBlocks, SocketablesOfTheWrongKindShowNothing) {
     out[0] = 0;
     ItemDescSocketableMods(it, out, 256);
     EXPECT_EQ(Text(out), u"") << c.what;
+  }
+}
+
+TEST_F(ItemPropertyBlocks, SocketGroupsJoinedOrOnePerLineKeepTheItemsOwnList) {
+  Unit* gem = Make("gmr");
+  Set(gem, 0, 5);
+  const GemsRecord* row = DataTablesGetGemsRecord(0);
+  ASSERT_NE(row, nullptr);
+  struct Case {
+    const char* what;
+    bool joined;
+    i32 group;
+    Text text;
+  } cases[] = {
+      {"joined, the shield group", true, 2, u"T: Fire Resist +12%"},
+      {"one per line, the shield group", false, 2, u"T: Fire Resist +12%"},
+      {"joined, the helm group", true, 1, u"T: +10 to Life"},
+      {"a group outside 0-2 adds nothing", true, 3, u""},
+  };
+  for (const Case& c : cases) {
+    char16_t out[256] = {};
+    if (c.joined)
+      ItemDescAppendModGroupJoined(gem, row, c.group, out, 256, u"T: ");
+    else
+      ItemDescAppendModGroupLines(gem, row, c.group, out, 256, u"T: ");
+    EXPECT_EQ(Text(out), c.text) << c.what;
+    char16_t own[256] = {};
+    ItemDescAppendProperties(gem, own, 256, 1, nullptr);
+    EXPECT_EQ(Text(own), u"+5 to Strength\n") << c.what << ": the gem's own list is back";
   }
 }
 
