@@ -12,6 +12,7 @@
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/itemdesc.h"
 #include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -350,6 +351,19 @@ void ItemDescDefense(Unit* item, Unit*, char16_t* out, u32 size) {
   Text number = Number(value);
   if (changed) number = Marked(number);
   Put(out, size, Str(3461) + Str(TEXT_SEPARATOR) + number + Str(TEXT_LINE_END));
+}
+
+void ItemDescPercentLine(Unit* item, Unit* player, char16_t* out, u32 size, i32 limit) {
+  if (!out || size == 0) return;
+  out[0] = 0;
+  if (!ITEMSGetItemsRecord(item)) return;
+  i32 value = StatsGetUnitStat(item, 20, 0);
+  if (const CharStatsRecord* cls = player ? DataTablesGetCharStatsRecord(UnitGetClassId(player)) : nullptr)
+    value += cls->nBlockFactor;
+  if (value > 75) value = 75;
+  if (value == 0) return;
+  const Text number = Number(value) + u"%";
+  Put(out, size, Str(11018) + (value > limit ? Marked(number) : number) + u"\n");
 }
 
 void ItemDescStackCount(Unit* item, char16_t* out, u32 size) {

@@ -58,6 +58,9 @@ void ItemDescRequiredDexterity(i32 rowValue, i32 bonus, char16_t* out, u32 size)
 // The weapon damage lines of the item as the player holds it.
 void ItemDescDamage(Unit* item, Unit* player, char16_t* out, u32 size);
 void ItemDescDefense(Unit* item, Unit* player, char16_t* out, u32 size);
+// The block chance line: the item's stat 20 plus the viewer's class bonus,
+// at most 75; nothing for 0; the number in colour 3 above the limit.
+void ItemDescPercentLine(Unit* item, Unit* player, char16_t* out, u32 size, i32 limit);
 void ItemDescStackCount(Unit* item, char16_t* out, u32 size);
 // A socketable's four socket groups, closed by string 11080.
 void ItemDescSocketableMods(Unit* item, char16_t* out, u32 size);

@@ -438,7 +438,7 @@ void ItemDescAppendStatLines(Unit* unit, char16_t* out, u32 size, u32 typeBonus,
     }
     written = true;
   };
-  static StatEntry entries[kMaxEntries];
+  StatEntry entries[kMaxEntries];
   i32 count = 0;
   const u16* order = ItemStatCostDescOrder(&count);
   for (i32 k = 0; order && k < count; ++k) {

@@ -13,6 +13,8 @@
 
 namespace vqtest {
 
+inline std::u16string U16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
 // A text for failure messages: ASCII as it is, the rest as escapes.
 inline std::string U8(const std::u16string& t) {
   std::string out;

@@ -6,6 +6,7 @@
 #include "VqClient/UI/TextFormat.h"
 #include "VqClient/UI/invtext.h"
 #include "VqCommon/DATATBLS/Affixes.h"
+#include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
@@ -327,6 +328,25 @@ TEST_F(ItemDescLines, DurabilityStackAndEmptyLines) {
   Set(spear, 70, 4);
   ItemDescStackCount(spear, out, 128);
   EXPECT_EQ(Text(out), S(3462) + Sep() + u"4" + End());
+
+  // The block chance: the item's own and the class's, at most 75.
+  m_player.dwClassId = 0;
+  const i32 classBonus = DataTablesGetCharStatsRecord(0)->nBlockFactor;
+  Unit* shield = Make("swd");
+  struct Block {
+    i32 own, limit;
+    Text line;
+  } blocks[] = {
+      {20, 100, S(11018) + vqtest::U16(std::to_string(20 + classBonus)) + u"%\n"},
+      {20, 0, S(11018) + Code(3) + vqtest::U16(std::to_string(20 + classBonus)) + u"%" + Code(0) + u"\n"},
+      {200, 100, S(11018) + u"75%\n"},
+      {-classBonus, 100, u""},
+  };
+  for (const Block& b : blocks) {
+    Set(shield, 20, b.own);
+    ItemDescPercentLine(shield, &m_player, out, 128, b.limit);
+    EXPECT_EQ(Text(out), b.line) << b.own << " " << b.limit;
+  }
 
   char16_t empty[128] = {};
   ItemDescEmptyLine(empty, 128);
