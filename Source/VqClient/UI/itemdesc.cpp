@@ -85,20 +85,6 @@ const char16_t* SkillName(i32 skill) {
 
 i32 Get(StatList* list, i32 stat) { return StatsListGetBaseStat(list, stat, 0); }
 
-// The value of a time-of-day stat now: the peak value at the peak period,
-// sliding to the opposite value half a day away.
-i32 TimeOfDayValue(i32 packed, i32 position, i32* peakPeriod, i32* opposite) {
-  *peakPeriod = packed & 3;
-  *opposite = ((packed >> 2) & 0x3FF) - 256;
-  const i32 peak = ((packed >> 12) & 0x3FF) - 256;
-  i32 d = position - *peakPeriod * 90;
-  if (d < 0) d = -d;
-  d = (d + 7) / 15 * 15;
-  d %= 360;
-  if (d > 180) d = 360 - d;
-  return peak - (peak - *opposite) * d / 180;
-}
-
 }  // namespace
 
 i32 ItemDescConvertStatValue(Unit* unit, i32 stat, const ItemStatCostRecord* row, i32 raw) {
@@ -297,12 +283,12 @@ bool ItemDescBuildStatLine(Unit* unit, StatList* merged, i32 stat, i32 layer, i3
     }
     case 17:
     case 18: {
-      i32 position = 0, period = 0, peak = 0, opposite = 0;
+      // Peak period in bits 0-1, the value at the opposite time in 2-11.
+      const i32 peak = v & 3, opposite = ((v >> 2) & 0x3FF) - 256;
+      i32 position = 0;
       WorldAct* act = ClientGetCurrentAct();
-      if (act) period = EnvGetTimeOfDay(act, &position);
-      (void)period;
-      i32 x = TimeOfDayValue(v, position, &peak, &opposite);
-      if (!act) x = opposite;
+      if (act) EnvGetTimeOfDay(act, &position);
+      const i32 x = act ? StatsGetTimeOfDayValue(v, position) : opposite;
       static const u16 kPeriods[4] = {21235, 21237, 21234, 21236};
       Text number;
       if (x >= 0)

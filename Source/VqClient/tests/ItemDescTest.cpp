@@ -37,6 +37,12 @@ class ItemStatLines : public vqtest::ItemTextKit {
   static Text SkillName(i32 skill) { return S(SkillsGetSkillDescRecord(skill)->wStrName); }
 };
 
+// A time-of-day value: the peak period, the value at the opposite time and
+// at the peak, each of the two stored plus 256.
+constexpr i32 kByTime(i32 period, i32 opposite, i32 peak) {
+  return period | ((opposite + 256) << 2) | ((peak + 256) << 12);
+}
+
 TEST_F(ItemStatLines, FormsOfTheDescriptionFunctions) {
   // The per-level stats scale by the viewer's level: 8 * 8 >> 3.
   StatsSetUnitStat(&m_player, 12, 8, 0);
@@ -58,6 +64,9 @@ TEST_F(ItemStatLines, FormsOfTheDescriptionFunctions) {
       {"function 20 negates with the sign", {{305, 20}}, u"to Enemy Cold Resistance -20%\n"},
       {"a refused format is shown plain", {{98, 4}}, u"Broken %x text %d\n"},
       {"function 19 fills its format", {{99, 4}}, u"Freezes Target +4\n"},
+      {"function 17 without an act: the value at the opposite time", {{29, kByTime(1, 10, 30)}},
+       S(21237) + End() + u"+10 to Defense\n"},
+      {"function 18 adds the percent mark", {{30, kByTime(1, 12, 30)}}, S(21237) + End() + u"+12% to Attack Rating\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Lines(Spear(c.stats)), c.lines) << c.what;
 }
