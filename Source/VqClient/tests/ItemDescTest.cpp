@@ -235,6 +235,20 @@ TEST_F(ItemPropertyBlocks, SetBonusesByThePiecesWorn) {
   StatsFreeNonUnitList(own);
 }
 
+TEST_F(ItemPropertyBlocks, TheViewersPiecesAreFoundWhenIdentified) {
+  INVENTORYAlloc(nullptr, &m_player);
+  Unit* helm = Piece("hlm", "GaleHelm", 1);
+  Unit* mail = Piece("bdy", "GaleMail", 3);
+  ITEMSDataSetFlags(mail, ITEMFLAG_IDENTIFIED, 0);
+  const i32 helmRow = ITEMSGetSetItemsRecord(helm)->wRow;
+  const i32 mailRow = ITEMSGetSetItemsRecord(mail)->wRow;
+  const i32 bootsRow = helmRow + 3;  // a piece nobody wears
+  EXPECT_EQ(InvFindSetItemInInventory(m_player.pInventory, helmRow), helm);
+  EXPECT_EQ(InvFindSetItemInInventory(m_player.pInventory, mailRow), nullptr) << "an unidentified piece";
+  EXPECT_EQ(InvFindSetItemInInventory(m_player.pInventory, bootsRow), nullptr);
+  EXPECT_EQ(InvFindSetItemInInventory(nullptr, helmRow), nullptr);
+}
+
 TEST_F(ItemPropertyBlocks, SocketablesOfTheWrongKindShowNothing) {
   struct Case {
     const char* what;

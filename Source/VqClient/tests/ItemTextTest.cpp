@@ -353,4 +353,18 @@ TEST_F(ItemDescLines, DurabilityStackAndEmptyLines) {
   EXPECT_EQ(Text(empty), S(20438) + End());
 }
 
+TEST_F(ItemDescLines, TheMouseBoxIsInclusiveWithItsBottomAtY) {
+  struct Case {
+    i32 mx, my;
+    bool in;
+  } cases[] = {{10, 50, true}, {40, 20, true}, {9, 30, false}, {41, 30, false}, {20, 19, false}, {20, 51, false}};
+  for (const Case& c : cases) {
+    ClientSetMousePos(c.mx, c.my);
+    PlatPostMessage(m_window, PLAT_WM_MOUSEMOVE, 0, static_cast<PlatLParam>((static_cast<u32>(c.my) << 16) | c.mx));
+    PlatMsg msg{};
+    while (PlatPeekMessage(&msg, true)) PlatDispatchMessage(&msg);
+    EXPECT_EQ(InvMouseInRect(10, 50, 30, 30), c.in) << c.mx << "," << c.my;
+  }
+}
+
 }  // namespace
