@@ -311,12 +311,12 @@ void DamageStat(Unit* item, i32 stat, i32* value, bool* changed) {
   if (StatsGetUnitBaseStat(item, stat, 0) < *value) *changed = true;
 }
 
-Text DamageLine(Unit* item, u16 label, i32 minStat, i32 maxStat) {
+Text DamageLine(Unit* item, u16 label, i32 minStat, i32 maxStat, bool raiseMax = true) {
   i32 min = 0, max = 0;
   bool changed = false;
   DamageStat(item, minStat, &min, &changed);
   DamageStat(item, maxStat, &max, &changed);
-  if (max <= min) max = min + 1;
+  if (raiseMax && max <= min) max = min + 1;
   const Text sep = Str(TEXT_SEPARATOR);
   Text minText = Number(min);
   if (changed) minText = Marked(minText);
@@ -332,11 +332,17 @@ void ItemDescRequiredDexterity(i32 rowValue, i32 bonus, char16_t* out, u32 size)
   Requirement(3459, rowValue + bonus, out, size);
 }
 
-void ItemDescDamage(Unit* item, Unit*, char16_t* out, u32 size) {
+void ItemDescDamage(Unit* item, Unit* player, char16_t* out, u32 size) {
   if (!out || size == 0) return;
   out[0] = 0;
-  if (!ITEMSGetItemsRecord(item)) return;
-  Text t = ITEMSIsTwoHanded(item) ? DamageLine(item, 3466, 23, 24) : DamageLine(item, 3465, 21, 22);
+  const ItemsRecord* row = ITEMSGetItemsRecord(item);
+  if (!row) return;
+  Text t;
+  // A weapon held either way shows both grips to a player.
+  if (player && player->eType == UNIT_PLAYER && row->nX1or2handed)
+    t = DamageLine(item, 3465, 21, 22, false) + DamageLine(item, 3466, 23, 24, false);
+  else
+    t = ITEMSIsTwoHanded(item) ? DamageLine(item, 3466, 23, 24) : DamageLine(item, 3465, 21, 22);
   if (ITEMSIsThrowable(item)) t += DamageLine(item, 3467, 159, 160);
   Put(out, size, t);
 }

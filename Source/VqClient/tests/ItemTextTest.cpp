@@ -353,6 +353,39 @@ TEST_F(ItemDescLines, DurabilityStackAndEmptyLines) {
   EXPECT_EQ(Text(empty), S(20438) + End());
 }
 
+TEST_F(ItemDescLines, DamageLinesByGrip) {
+  auto line = [&](u16 label, i32 min, i32 max, bool raised) {
+    const Text minText = raised ? Code(3) + vqtest::U16(std::to_string(min)) + Code(0) : vqtest::U16(std::to_string(min));
+    return S(label) + Sep() + minText + Sep() + S(3464) + Sep() + vqtest::U16(std::to_string(max)) + End();
+  };
+  Unit* either = Make("2hs");  // held with one hand or two
+  for (auto [stat, value] : std::vector<std::pair<i32, i32>>{{21, 4}, {22, 9}, {23, 6}, {24, 15}})
+    StatsListSetStat(either->pStatList, stat, value, 0);
+  Unit* spear = Make("spr");  // two-handed only
+  StatsListSetStat(spear->pStatList, 23, 3, 0);
+  StatsListSetStat(spear->pStatList, 24, 3, 0);
+  Set(spear, 23, 2);  // a bonus on top of its own minimum
+  Unit* sword = Make("swd");  // one-handed
+  StatsListSetStat(sword->pStatList, 21, 2, 0);
+  StatsListSetStat(sword->pStatList, 22, 7, 0);
+  struct Case {
+    const char* what;
+    Unit* item;
+    Unit* player;
+    Text lines;
+  } cases[] = {
+      {"both grips for a player", either, &m_player, line(3465, 4, 9, false) + line(3466, 6, 15, false)},
+      {"only its own grip without a player", either, nullptr, line(3466, 6, 15, false)},
+      {"a raised minimum in colour 3, the maximum above it", spear, &m_player, line(3466, 5, 6, true)},
+      {"a one-handed weapon", sword, &m_player, line(3465, 2, 7, false)},
+  };
+  for (const Case& c : cases) {
+    char16_t out[256] = {};
+    ItemDescDamage(c.item, c.player, out, 256);
+    EXPECT_EQ(Text(out), c.lines) << c.what;
+  }
+}
+
 TEST_F(ItemDescLines, TheMouseBoxIsInclusiveWithItsBottomAtY) {
   struct Case {
     i32 mx, my;
