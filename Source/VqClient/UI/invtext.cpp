@@ -19,12 +19,14 @@
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
+#include "VqCommon/ENVIRONMENT/Environment.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemSets.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitMath.h"
 #include "VqCommon/UNITS/Units.h"
 
 namespace {
@@ -311,11 +313,26 @@ void DamageStat(Unit* item, i32 stat, i32* value, bool* changed) {
   if (StatsGetUnitBaseStat(item, stat, 0) < *value) *changed = true;
 }
 
-Text DamageLine(Unit* item, u16 label, i32 minStat, i32 maxStat, bool raiseMax = true) {
+// The player's time-of-day bonuses on a value: a flat stat and a percent
+// stat, each packed by the time of day and read at the act's hour.
+i32 TimeOfDayBonus(Unit* player, i32 flatStat, i32 percentStat, i32 value) {
+  WorldAct* act = ClientGetCurrentAct();
+  if (!player || !act) return value;
+  i32 position = 0;
+  EnvGetTimeOfDay(act, &position);
+  if (const i32 flat = StatsGetUnitStat(player, flatStat, 0)) value += StatsGetTimeOfDayValue(flat, position);
+  if (const i32 pct = StatsGetUnitStat(player, percentStat, 0))
+    value += MathMulDiv(value, StatsGetTimeOfDayValue(pct, position), 100);
+  return value;
+}
+
+Text DamageLine(Unit* item, Unit* player, u16 label, i32 minStat, i32 maxStat, bool raiseMax = true) {
   i32 min = 0, max = 0;
   bool changed = false;
   DamageStat(item, minStat, &min, &changed);
   DamageStat(item, maxStat, &max, &changed);
+  min = TimeOfDayBonus(player, 272, 273, min);
+  max = TimeOfDayBonus(player, 272, 273, max);
   if (raiseMax && max <= min) max = min + 1;
   const Text sep = Str(TEXT_SEPARATOR);
   Text minText = Number(min);
@@ -340,20 +357,21 @@ void ItemDescDamage(Unit* item, Unit* player, char16_t* out, u32 size) {
   Text t;
   // A weapon held either way shows both grips to a player.
   if (player && player->eType == UNIT_PLAYER && row->nX1or2handed)
-    t = DamageLine(item, 3465, 21, 22, false) + DamageLine(item, 3466, 23, 24, false);
+    t = DamageLine(item, player, 3465, 21, 22, false) + DamageLine(item, player, 3466, 23, 24, false);
   else
-    t = ITEMSIsTwoHanded(item) ? DamageLine(item, 3466, 23, 24) : DamageLine(item, 3465, 21, 22);
-  if (ITEMSIsThrowable(item)) t += DamageLine(item, 3467, 159, 160);
+    t = ITEMSIsTwoHanded(item) ? DamageLine(item, player, 3466, 23, 24) : DamageLine(item, player, 3465, 21, 22);
+  if (ITEMSIsThrowable(item)) t += DamageLine(item, player, 3467, 159, 160);
   Put(out, size, t);
 }
 
-void ItemDescDefense(Unit* item, Unit*, char16_t* out, u32 size) {
+void ItemDescDefense(Unit* item, Unit* player, char16_t* out, u32 size) {
   if (!out || size == 0) return;
   out[0] = 0;
   if (!item) return;
   i32 value = 0;
   bool changed = false;
   DamageStat(item, 31, &value, &changed);
+  value = TimeOfDayBonus(player, 268, 269, value);
   Text number = Number(value);
   if (changed) number = Marked(number);
   Put(out, size, Str(3461) + Str(TEXT_SEPARATOR) + number + Str(TEXT_LINE_END));
