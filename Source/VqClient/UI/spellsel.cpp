@@ -89,9 +89,10 @@ bool MouseInside(i32 x, i32 y) { return Inside(GetMouseX(), GetMouseY(), x, y); 
 // The command a slot's key is bound to: rows 14-21 and 46-53.
 u32 SlotCommand(u32 slot) { return slot < 8 ? 14 + slot : 46 + (slot - 8); }
 
+// The label is the key of the command's first binding (its slot 1).
 void DrawKeyName(u32 command, i32 x, i32 y, u32 colour) {
-  if (KeyBindingGetKey(command, 0) == -1) return;
-  const char16_t* name = KeyBindingGetKeyName(command, 0);
+  if (KeyBindingGetKey(command, 1) == -1) return;
+  const char16_t* name = KeyBindingGetKeyName(command, 1);
   if (!name) return;
   std::u16string text = name;
   if (VqWinGetTextWidth(text.c_str()) > 40) {
@@ -237,11 +238,14 @@ void SkillSelectDraw() {
   i32 w = 0, h = 0;
   Screen(&w, &h);
   const i32 startX = gLeftSide ? 80 : w - 128;
+  // Key labels and counts in the panels' small font, as the belt's.
+  const FontId before = VqWinSetFont(1);
   Build(unit, startX, gLeftSide, 0, 0);
   const u32 drawn = gEntryCount;
   gEntryCount = 0;
   Build(unit, startX, gLeftSide, 1, 0);
   gEntryCount = drawn;
+  VqWinSetFont(before);
 }
 
 u32 SkillSelectGetEntryCount() { return gEntryCount; }
@@ -362,6 +366,7 @@ void SkillHotkeyClearEmptyScrolls() {
 void SkillIconDrawForPanel(CelFile* image, const SkillsRecord* row, i32 owner, i32 charges, u32 colour, i32 x, i32 y,
                            u32 hand) {
   if (!row) return;
+  const FontId before = VqWinSetFont(1);
   DrawIconImage(image, row, colour, x, y);
   DrawLabels(row->wSkill, owner, hand ? 1 : 0, x, y);
   i32 count = charges;
@@ -378,6 +383,7 @@ void SkillIconDrawForPanel(CelFile* image, const SkillsRecord* row, i32 owner, i
     if (item && ITEMSIsThrowable(item) && ITEMSIsStackable(item)) count = StatsGetUnitStat(item, kQuantityStat, 0);
   }
   DrawCount(count, x, y);
+  VqWinSetFont(before);
 }
 
 void SkillIconShowTooltip(const SkillsRecord* row, u32 colour, i32 level, i32 charges, i32 x, i32 y) {

@@ -3,6 +3,8 @@
 // cycled through the keys and the wheel, and the requests they send.
 #include "SkillPanelKit.h"
 
+#include <algorithm>
+
 #include "VqClient/UI/CmdTbl.h"
 
 namespace {
@@ -117,6 +119,11 @@ TEST_F(SkillHotkey, AKeyOverAnIconStoresItAndTakesItFromEveryOtherSlot) {
   EXPECT_EQ(SkillHotkeyGet(0)->skill, a);
   EXPECT_EQ(SkillHotkeyGet(0)->hand, 0);
   EXPECT_EQ(SkillHotkeyGet(3)->skill, -1);
+  // The icon now carries the key's name, its right edge 13 pixels past x + 34.
+  vqgfxtest::RecordingReset();
+  Show(0, 536, 370);
+  const std::vector<i32> rows = TextRows();
+  EXPECT_NE(std::find(rows.begin(), rows.end(), 394 - 35), rows.end()) << "a label at the icon's top right: " << ::testing::PrintToString(rows) << " " << ::testing::PrintToString(vqgfxtest::RecordingLog().size());
   // The left popup stores the left hand's mark.
   Show(1, 104, 370);
   Key(113);  // F2
