@@ -193,6 +193,12 @@ TEST_F(SkillDescLines, AFormatTheCheckRefusesIsShownPlain) {
   char16_t out[SKILLDESC_FORMAT_CHARS] = {};
   SkillDescFormatString(out, SKILLDESC_FORMAT_CHARS, 4163, "ii", 5, 9);
   EXPECT_EQ(std::u16string(out), u"Experience: 5 / 9") << "the same format with both arguments";
+  SkillDescFormatString(out, SKILLDESC_FORMAT_CHARS, 4184, "");
+  EXPECT_EQ(std::u16string(out), StringTableGetString(4184)) << "a conversion and no argument";
+  SkillDescFormatString(out, SKILLDESC_FORMAT_CHARS, 4001, "i", 5);
+  EXPECT_EQ(std::u16string(out), u"%") << "a lone '%' at the end stays as it is";
+  SkillDescFormatString(out, 4, 4163, "ii", 5, 9);
+  EXPECT_EQ(std::u16string(out), u"Exp") << "cut at the buffer";
 }
 
 TEST_F(SkillDescLines, ALineIsCutAtTheBuffersEnd) {
