@@ -5,7 +5,8 @@
 // the panel draw pass with every UI state that can be open together, the
 // area title and the death screen up; a frame of 500 kit arrows flying in the
 // maze room with 200 sound instances; the control panel's draws with both orb
-// numbers, a belt of four potions and its pop-up; each against clearing and
+// numbers, a belt of four potions and its pop-up; the skill tree open on a
+// page of ten skills; each against clearing and
 // presenting one frame of the same renderer. budget_ratio is the share of the
 // 40 ms a step lasts in play.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClientHarness.h"
@@ -24,6 +26,7 @@
 #include "VqClient/Sound/SoundInstance.h"
 #include "VqClient/Sound/SoundPlay.h"
 #include "VqClient/UI/Panel.h"
+#include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStates.h"
@@ -32,6 +35,7 @@
 #include "VqClient/UNIT/Monster.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
@@ -41,6 +45,7 @@
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
 #include "Tessel/KReg.h"
 #include "VqClient/CORE/ClientCursor.h"
@@ -394,6 +399,58 @@ void ControlPanelDraw(benchmark::State& state) {
   h.Leave();
 }
 
+// The skill tree open on a page of ten learned skills with the pointer on the
+// first one. The ten skills of the kit's fourth class get distinct
+// descriptions placed over page 1 for the run; the rows are put back after.
+// The hover text of the skill the pointer rests on shows nothing until the
+// skill description popups, so the figure holds the tree's draws alone.
+void BenchSkillTreeDraw(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  Unit* unit = GetControlUnit();
+  constexpr i32 kClass = 4;
+  constexpr i32 kSkills = 10;
+  if (!unit || !unit->pSkills || SkillsGetCountByClass(kClass) < kSkills || sgtDataTables.nNumSkillDesc <= kSkills) {
+    state.SkipWithError("no controlled unit or too few class skills or descriptions");
+    return;
+  }
+  const u32 classBefore = unit->dwClassId;
+  std::vector<std::pair<SkillsRecord*, SkillsRecord>> rows;
+  std::vector<std::pair<SkillDescRecord*, SkillDescRecord>> descs;
+  for (i32 i = 0; i < kSkills; ++i) {
+    SkillsRecord* row = DataTablesGetSkillsRecord(SkillsGetClassSkillByIndex(kClass, i));
+    SkillDescRecord* d = &sgtDataTables.ptSkillDesc[i + 1];
+    rows.emplace_back(row, *row);
+    descs.emplace_back(d, *d);
+    row->nSkilldesc = static_cast<i16>(i + 1);
+    d->nSkillPage = 1;
+    d->nSkillRow = static_cast<u8>(1 + i / 3);
+    d->nSkillColumn = static_cast<u8>(1 + i % 3);
+    SkillsAddSkill(unit, row->wSkill);
+  }
+  unit->dwClassId = kClass;
+  SkillTreeFree();
+  SkillTreeLoad();
+  SkillTreeSetPage(1);
+  SetUIState(UIStateSkillTree, 0, 0);
+  ClientSetMousePos(SkillTreeGetColumnX(1) + 24, SkillTreeGetRowY(1) - 24);
+  TimeSteps(state, [&] {
+    BeginScene(0, 0, 0, 0);
+    VqWinSetHoverText(nullptr, 0, 0, 0, 0);
+    ::SkillTreeDraw();
+    VqWinDrawHoverText();
+    gpGfxRenderer->EndScene();
+    return true;
+  });
+  SetUIState(UIStateSkillTree, 1, 0);
+  unit->dwClassId = classBefore;
+  SkillTreeFree();
+  SkillTreeLoad();
+  for (auto& [row, copy] : rows) *row = copy;
+  for (auto& [d, copy] : descs) *d = copy;
+  h.Leave();
+}
+
 }  // namespace
 
 BENCHMARK(GameStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -402,3 +459,4 @@ BENCHMARK(MonsterFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(DrawUIAllOpen)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ControlPanelDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MissileFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BenchSkillTreeDraw)->Name("SkillTreeDraw")->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -46,6 +46,7 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/Stats/UnitState.h"
+#include "VqClient/UI/spellsel.h"
 #include "VqCommon/SKILLS/Skills.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
@@ -69,6 +70,7 @@ constexpr const char* kHelp =
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
     "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec] [--draw-log FILE]\n"
     "              [--units FILE] [--ui FILE] [--sound FILE] [--server-script FILE] [--items FILE]\n"
+    "              [--skills FILE]\n"
     "              [-- GAME-OPTIONS]\n"
     "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
@@ -96,6 +98,9 @@ constexpr const char* kHelp =
     "                 owner TYPE:ID (F its frames left, 6:0 for none); then one\n"
     "                 line per client item, by id: FRAME item ID class C mode M x X y Y; then\n"
     "                 FRAME state TYPE:ID STATE on|off for each state a unit gained or lost\n"
+    "  --skills FILE  after each game step the controlled unit's hands and unspent points,\n"
+    "                 STEP right SKILL OWNER left SKILL OWNER points P, and one line per set hot key,\n"
+    "                 STEP hotkey SLOT SKILL HAND OWNER\n"
     "  --items FILE   after each game step one line per client item, by id: STEP item ID class C\n"
     "                 mode M page P x X y Y loc L owner T:ID pending 0|1 (P 255 for none; X, Y\n"
     "                 the square on the ground, else the cell; the owner holding it, - for none)\n"
@@ -180,6 +185,7 @@ struct Run {
   // The sound output: SDL_DISKAUDIOFILE when SDL_AUDIODRIVER is disk.
   std::FILE* audio = nullptr;
   std::FILE* items = nullptr;
+  std::FILE* skills = nullptr;
 };
 Run gRun;
 
@@ -412,6 +418,21 @@ void WriteItems(u32 step) {
   }
 }
 
+// ---- the controlled unit's hands, points and hot keys ----
+void WriteSkills(u32 step) {
+  Unit* unit = GetControlUnit();
+  if (!unit) return;
+  Skill* right = UnitGetRightSkill(unit);
+  Skill* left = UnitGetLeftSkill(unit);
+  std::fprintf(gRun.skills, "%u right %d %d left %d %d points %d\n", step, right ? SkillsGetSkillId(right) : -1,
+               right ? SkillsGetOwnerId(right) : -1, left ? SkillsGetSkillId(left) : -1,
+               left ? SkillsGetOwnerId(left) : -1, StatsGetUnitBaseStat(unit, 5, 0));
+  for (u32 slot = 0; slot < SKILL_HOTKEY_SLOTS; ++slot) {
+    const SkillHotkey* k = SkillHotkeyGet(slot);
+    if (k && k->skill != -1) std::fprintf(gRun.skills, "%u hotkey %u %d %d %d\n", step, slot, k->skill, k->hand, k->owner);
+  }
+}
+
 void OnDelivered(const PlatInputEvent& e) {
   char line[64];
   std::snprintf(line, sizeof(line), "input %u step %u", e.atMs, ClientGetGameFrame());
@@ -445,6 +466,7 @@ void OnFrame() {
   if (gRun.units && steps != gRun.lastStep) WriteUnits(steps);
   if (gRun.ui && steps != gRun.lastStep) WriteUi(steps);
   if (gRun.items && steps != gRun.lastStep) WriteItems(steps);
+  if (gRun.skills && steps != gRun.lastStep) WriteSkills(steps);
   if (gRun.checkSync && steps != gRun.lastStep) CheckSync();
   gRun.lastStep = steps;
   // A game that starts late still runs its N steps; the frame count ends only
@@ -506,7 +528,7 @@ int main(int argc, char** argv) {
   std::string name = "Hero", charClass = "-ama", script, logPath, tracePath, statePath, uiPath, extra;
   std::string soundPath;
   bool refuse = false;
-  std::string renderer = "gdi", drawLogPath, unitsPath, itemsPath;
+  std::string renderer = "gdi", drawLogPath, unitsPath, itemsPath, skillsPath;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string* out) {
@@ -561,6 +583,8 @@ int main(int argc, char** argv) {
       if (!value(&soundPath)) return toolargs::Fail(kTool, "--sound takes a file");
     } else if (a == "--items") {
       if (!value(&itemsPath)) return toolargs::Fail(kTool, "--items takes a file");
+    } else if (a == "--skills") {
+      if (!value(&skillsPath)) return toolargs::Fail(kTool, "--skills takes a file");
     } else if (a == "--ui") {
       if (!value(&uiPath)) return toolargs::Fail(kTool, "--ui takes a file");
     } else if (a == "--renderer") {
@@ -607,6 +631,8 @@ int main(int argc, char** argv) {
     return toolargs::Fail(kTool, "cannot write " + unitsPath);
   if (!itemsPath.empty() && !(gRun.items = std::fopen(itemsPath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + itemsPath);
+  if (!skillsPath.empty() && !(gRun.skills = std::fopen(skillsPath.c_str(), "w")))
+    return toolargs::Fail(kTool, "cannot write " + skillsPath);
   if (!uiPath.empty() && !(gRun.ui = std::fopen(uiPath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + uiPath);
   if (!soundPath.empty() && !(gRun.sound = std::fopen(soundPath.c_str(), "w")))
@@ -620,7 +646,7 @@ int main(int argc, char** argv) {
     vqgfxtest::RecordingReset();
   }
   // Line by line, so a run that halts still leaves what it wrote.
-  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state, gRun.units, gRun.sound, gRun.items})
+  for (std::FILE* f : {gRun.log, gRun.trace, gRun.state, gRun.units, gRun.sound, gRun.items, gRun.skills})
     if (f) std::setvbuf(f, nullptr, _IOLBF, 0);
   gRun.closeAfter = static_cast<u32>(frames);
   ClientSetEventSink(OnEvent);
@@ -656,6 +682,7 @@ int main(int argc, char** argv) {
   if (gRun.units) std::fclose(gRun.units);
   if (gRun.audio) std::fclose(gRun.audio);
   if (gRun.items) std::fclose(gRun.items);
+  if (gRun.skills) std::fclose(gRun.skills);
   SoundSetEventSink(nullptr);
   if (gRun.sound) std::fclose(gRun.sound);
   if (status == 0 && (gRun.mismatches > 0 || gRun.quitPosted)) return 2;

@@ -34,7 +34,6 @@ void ClientMonsterClassEffect(Unit* unit, u32 classId);
 void ClientMonsterApplyHirelingRecord(Unit* unit);
 
 // ---- panels and texts ----
-void SkillTreeMarkChanged();
 // The chat record: name at most 15 characters, text at most 255.
 struct ChatRecord {
   u8 id;
@@ -69,7 +68,6 @@ void WaypointPanelOpen(u32 objectId, const u8* bits);
 void TradePanelAction(u32 action);
 void TradePanelSetPartner(const char* name, u32 id);
 void TradePanelSetGold(u32 side, u32 gold);
-void SkillSelectSetHotkey(u32 slot, i32 skill, u32 left, u32 owner);
 void InventoryToggleWeaponSet();
 void PetEventSetHireState(u16 state, u16 value);
 // A data-table row the server sends at run time (288 bytes).

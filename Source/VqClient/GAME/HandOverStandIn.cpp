@@ -68,7 +68,6 @@ void ClientMonsterApplyHirelingRecord(Unit* unit) {
   HandOverRecord("ClientMonsterApplyHirelingRecord %s", U(unit).c_str());
 }
 
-void SkillTreeMarkChanged() { HandOverRecord("SkillTreeMarkChanged"); }
 void TextShowUnitMessage(const u8* m) { HandOverRecord("TextShowUnitMessage %u", m[1]); }
 void NpcMenuStartInteraction(u32 type, u32 id, const u8* quest, u32 value) {
   HandOverRecord("NpcMenuStartInteraction %u:%u %s %u", type, id, Hex(quest, 4).c_str(), value);
@@ -109,9 +108,6 @@ void WaypointPanelOpen(u32 objectId, const u8* bits) {
 void TradePanelAction(u32 action) { HandOverRecord("TradePanelAction %u", action); }
 void TradePanelSetPartner(const char* name, u32 id) { HandOverRecord("TradePanelSetPartner [%s] %u", name, id); }
 void TradePanelSetGold(u32 side, u32 gold) { HandOverRecord("TradePanelSetGold %u %u", side, gold); }
-void SkillSelectSetHotkey(u32 slot, i32 skill, u32 left, u32 owner) {
-  HandOverRecord("SkillSelectSetHotkey %u %d %u %d", slot, skill, left, static_cast<i32>(owner));
-}
 void InventoryToggleWeaponSet() { HandOverRecord("InventoryToggleWeaponSet"); }
 void PetEventSetHireState(u16 state, u16 value) { HandOverRecord("PetEventSetHireState %u %u", state, value); }
 void DataTablesSetRuntimeRow(u32 row, const u8* record) {

@@ -13,6 +13,7 @@
 #include "VqClient/UNIT/ItemEquip.h"
 #include "VqClient/UNIT/ItemPending.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/UI/spellsel.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -256,7 +257,7 @@ void ClientMsgPet(const u8* m) {
 void ClientMsgHotkey(const u8* m) {
   const u16 field = KLoad16(m + 2);
   const i32 skill = field & 0xFFF;
-  SkillSelectSetHotkey(m[1], DataTablesGetSkillsRecord(skill) ? skill : -1, field >> 15, KLoad32(m + 4));
+  SkillHotkeySet(m[1], DataTablesGetSkillsRecord(skill) ? skill : -1, field >> 15, static_cast<i32>(KLoad32(m + 4)));
 }
 
 void ClientMsgRefreshItems(const u8* m) { ItemOnPendingClearMessage(m); }

@@ -200,7 +200,6 @@ void ClientMsgSkillLevel(const u8* m) {
   Unit* unit = FindClientUnit(KLoad32(m + 3), m[1]);
   if (!unit) return;
   SkillsSetLevel(unit, KLoad16(m + 7), m[9], m[2], 0, 0);
-  SkillTreeMarkChanged();
 }
 
 void ClientMsgSkillQuantity(const u8* m) {

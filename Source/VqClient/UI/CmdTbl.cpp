@@ -17,6 +17,7 @@
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
+#include "VqClient/UI/spellsel.h"
 #include "VqClient/UI/text.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
@@ -89,7 +90,7 @@ void AutomapNames() { AutomapSetPartyNames(!AutomapGetPartyNames()); }
 void SkillTree() { Toggle(kUiSkillTree, 1); }
 void SkillSelect() {
   Toggle(kUiSkillSelect, 0);
-  SkillSelectSetSide(0);
+  SkillSelectSetLeftSide(0);
 }
 
 template <u32 HotKey>
@@ -142,10 +143,10 @@ void ShowItemsUp() {
 }
 void ClearScreen() { ClientClearScreen(); }
 void PrevSkill() {
-  if (!Guarded()) SkillHotKeyStep(-1);
+  if (!Guarded()) SkillHotkeyCycle(-1);
 }
 void NextSkill() {
-  if (!Guarded()) SkillHotKeyStep(+1);
+  if (!Guarded()) SkillHotkeyCycle(+1);
 }
 void ClearMessages() { TextExpireMessages(); }
 void ScreenShot() { VqWinTakeScreenshot(); }
@@ -302,9 +303,9 @@ void KeyCommandSkill(u32 hotKey) {
   if (Guarded()) return;
   if (hotKey >= 9 && !Expansion()) return;
   if (GetUIStateUnchecked(kUiSkillSelect)) {
-    SkillHotKeyAssign(hotKey);
+    SkillHotkeyAssign(hotKey);
   } else {
-    SkillHotKeyUse(hotKey);
+    SkillHotkeyUse(hotKey);
   }
 }
 

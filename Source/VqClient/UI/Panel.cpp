@@ -24,6 +24,7 @@
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
+#include "VqClient/UI/spellsel.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/INVENTORY/Inventory.h"
@@ -286,10 +287,10 @@ void DrawSkillButton(Unit* unit, Skill* skill, i32 x, i32 y, u32 isLeft) {
   if (!SkillsGetItemSkillInfo(skill, &owner, &skillId, &level, &charges)) {
     owner = -1;
     level = SkillsGetLevel(unit, skill, 1);
-    quantity = SkillsGetField30(skill);
+    quantity = SkillsGetQuantity(skill);
   }
   SkillIconDrawForPanel(icon, row, owner, charges, state, x, y, isLeft);
-  if (quantity != 0) SkillShowQuantityTooltip(row, quantity, x, y);
+  if (quantity != 0) SkillShowQuantityTooltip(row, state, quantity, x, y);
   else SkillIconShowTooltip(row, state, level, charges, x, y);
 }
 
@@ -674,7 +675,7 @@ void CtrlPanelOnLeftButtonUp(void* message) {
       ToggleMiniPanel();
     } else if (LeftSkillBox(x, y, h, h - 48) || RightSkillBox(x, y, w, h, h - 48)) {
       SetUIState(UIStateSkillSelect, 0, 0);
-      SkillSelectSetSide(LeftSkillBox(x, y, h, h - 48) ? 1 : 0);
+      SkillSelectSetLeftSide(LeftSkillBox(x, y, h, h - 48) ? 1 : 0);
     } else if (RunButton(x, y, w, h)) {
       ClientSetAlwaysRun(ClientGetAlwaysRun() ? 0 : 1);
     }
@@ -687,7 +688,7 @@ void CtrlPanelOnLeftButtonUp(void* message) {
   } else if (LeftSkillBox(x, y, h, y) || RightSkillBox(x, y, w, h, y)) {
     CancelCursorAction();
     SetUIState(UIStateSkillSelect, Open(UIStateSkillSelect) ? 1 : 0, 0);
-    SkillSelectSetSide(LeftSkillBox(x, y, h, y) ? 1 : 0);
+    SkillSelectSetLeftSide(LeftSkillBox(x, y, h, y) ? 1 : 0);
   } else if (RunButton(x, y, w, h)) {
     ClientSetAlwaysRun(ClientGetAlwaysRun() ? 0 : 1);
   } else if (MenuButton(x, y, w, h)) {

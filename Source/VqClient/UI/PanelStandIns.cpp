@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "VqClient/UI/SkillDesc.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStandIn.h"
 
@@ -39,7 +40,6 @@ i32 gAutomapOffsetX = 0, gAutomapOffsetY = 0;
 void InventoryResetPanel() {}
 void InvResetSelection() {}
 void GoldDialogClose() {}
-void SkillTreeClearHighlights() {}
 void ChatOpen() {}
 void ChatClose() {}
 void ChatClearLine() {}
@@ -73,12 +73,11 @@ void AutomapSetCentreOffset(i32 x, i32 y) {
   gAutomapOffsetY = y;
 }
 
-CelFile* SkillIconGetCel(const SkillsRecord*) { return nullptr; }
-u32 SkillIconGetColour(Unit*, Skill*) { return 0; }
-void SkillIconDrawForPanel(CelFile*, const SkillsRecord*, i32, i32, u32, i32, i32, u32) {}
-void SkillIconShowTooltip(const SkillsRecord*, u32, i32, i32, i32, i32) {}
-void SkillShowQuantityTooltip(const SkillsRecord*, i32, i32, i32) {}
-i32 SkillsGetField30(const Skill*) { return 0; }
+// Until the skill description popups: the skill tree's and the selection
+// popup's hover texts show nothing.
+void SkillDescShowTreeHover(Unit*, i32, i32, i32, i32, i32) {}
+void SkillDescShowLockedTreeHover(Unit*, i32, i32, i32, i32, i32) {}
+void SkillDescShowSelectHover(Unit*, i32, i32, i32, i32, i32, i32) {}
 void CancelUseCursor() { UISendCursorItemDrop(); }
 u32 ShopIsBrowseMode() { return 0; }
 u32 NpcShopGetPriceText(Unit*, char16_t* out, u32 size) {

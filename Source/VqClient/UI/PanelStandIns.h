@@ -8,8 +8,7 @@
 #define VQ_PANEL_STAND_IN_HANDLERS(X)                                                                         \
   X(InventoryOnLeftButtonDown) X(InventoryOnLeftButtonUp)                   \
   X(InventoryOnRightButtonDown) X(InventoryOnMouseMove) X(CharacterPanelOnLeftButtonDown)                    \
-  X(CharacterPanelOnLeftButtonUp) X(SkillSelectOnLeftButtonDown) X(SkillTreeOnLeftButtonDown)                \
-  X(SkillTreeOnLeftButtonUp) X(GameMenuOnLeftButtonDown)            \
+  X(CharacterPanelOnLeftButtonUp) X(GameMenuOnLeftButtonDown)            \
   X(GameMenuOnLeftButtonUp) X(GameMenuOnDown) X(GameMenuOnUp) X(GameMenuOnLeft) X(GameMenuOnRight)           \
   X(GameMenuOnEnter) X(KeyConfigOnButtonDown) X(KeyConfigOnButtonUp) X(KeyConfigOnDown) X(KeyConfigOnUp)     \
   X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
@@ -37,18 +36,18 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(MiniPanelLoad) X(TextLoad) X(HirelingsLoad) X(NpcMenuLoad)            \
   X(AutomapInit) X(WaypointsLoad) X(TradeReset) X(GoldDialogClearSlots) X(InventoryLoad) X(ItemUseLoad)      \
   X(InventoryLoadBackgrounds) X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
-  X(CharacterPanelFree) X(SkillTreeFree) X(TextFree) X(MiniPanelFree) X(HelpScreenFree)  \
+  X(CharacterPanelFree) X(TextFree) X(MiniPanelFree) X(HelpScreenFree)  \
   X(HirelingsFree) X(NpcMenuFree) X(AutomapShutdown) X(WaypointsFree) X(InventoryFree)        \
   X(ItemUseFree) X(QuestLogFree) X(InventoryFreeBackgrounds) X(MenusFree)    \
-  X(KeyConfigFree) X(PartyPanelLoadPictures) X(CharacterPanelLoadTexts) X(SkillTreeLoadBackground)           \
-  X(SkillIconsLoad) X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
-  X(AlwaysRunLoadSetting) X(PartyPanelFreePictures) X(SkillTreeFreePictures) X(SkillIconsFree)               \
+  X(KeyConfigFree) X(PartyPanelLoadPictures) X(CharacterPanelLoadTexts)           \
+  X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
+  X(AlwaysRunLoadSetting) X(PartyPanelFreePictures)               \
   X(QuestLogFreePlayer) X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
   X(MenuDraw) X(KeyConfigDraw) X(HirelingDisplayDraw)                      \
   X(AutomapDraw) X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw) X(InventoryDraw) X(TradeDraw)                \
-  X(SkillTreeDraw) X(CharacterPanelDraw) X(PartyPanelDraw) X(TextWindowDraw) X(WaypointsDraw)                \
-  X(HelpScreenDrawBorder) X(HelpScreenDrawBackground) X(SkillSelectDraw)      \
+  X(CharacterPanelDraw) X(PartyPanelDraw) X(TextWindowDraw) X(WaypointsDraw)                \
+  X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw) X(QuestNoticeDraw)                \
   X(MiniPanelDraw) X(ChatDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(NpcMenuDraw) X(ItemUseDraw)              \
   X(UIDrawHoverTitles) X(UIDrawNameLabel) X(UIDrawMonsterTitle)                 \
@@ -79,7 +78,6 @@ u32 ClientUnitGetDrawMarkB(Unit* unit);
 void InventoryResetPanel();
 void InvResetSelection();
 void GoldDialogClose();
-void SkillTreeClearHighlights();
 void ChatOpen();
 void ChatClose();
 void ChatClearLine();
@@ -109,18 +107,6 @@ void AutomapGetCentreOffset(i32* x, i32* y);
 void AutomapSetCentreOffset(i32 x, i32 y);
 
 // What the control panel and the belt ask of panels not built yet.
-struct Skill;
-struct SkillsRecord;
-struct CelFile;
-// Until skill selection and hot keys: the icon, its colour state, its draw
-// in a panel button and its two tooltips; the skill's quantity field.
-CelFile* SkillIconGetCel(const SkillsRecord* row);
-u32 SkillIconGetColour(Unit* unit, Skill* skill);
-void SkillIconDrawForPanel(CelFile* icon, const SkillsRecord* row, i32 owner, i32 charges, u32 state, i32 x, i32 y,
-                           u32 isLeft);
-void SkillIconShowTooltip(const SkillsRecord* row, u32 state, i32 level, i32 charges, i32 x, i32 y);
-void SkillShowQuantityTooltip(const SkillsRecord* row, i32 quantity, i32 x, i32 y);
-i32 SkillsGetField30(const Skill* skill);
 // Until the inventory panel: the cancel of an item being applied (cursor
 // state 6).
 void CancelUseCursor();

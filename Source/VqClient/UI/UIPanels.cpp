@@ -12,6 +12,8 @@
 #include "VqClient/UI/LevelUp.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/SkillTree.h"
+#include "VqClient/UI/spellsel.h"
 #include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -84,6 +86,7 @@ void UIPanelsFree() {
     CharacterPanelFree();
     SkillTreeFree();
   }
+  SkillSelectFree();
   TextFree();
   TextFreeMessagesAndHistory();
   MiniPanelFree();
@@ -115,8 +118,8 @@ void UIPanelsFree() {
 void UIPlayerPanelsLoad() {
   PartyPanelLoadPictures();
   CharacterPanelLoadTexts();
-  SkillTreeLoadBackground();
-  SkillIconsLoad();
+  SkillTreeLoad();
+  SkillSelectLoad();
   TradeReset();
   InvResetSelection();
   BeltClearHoveredItem();
@@ -129,8 +132,8 @@ void UIPlayerPanelsLoad() {
 
 void UIPlayerPanelsFree() {
   PartyPanelFreePictures();
-  SkillTreeFreePictures();
-  SkillIconsFree();
+  SkillTreeFree();
+  SkillSelectFree();
   QuestLogFreePlayer();
   NpcMenuFreePlayer();
   TradeReset();

@@ -33,10 +33,6 @@ u32 AutomapGetPartyNames() { return gPartyNames; }
 void AutomapSetPartyNames(u32 on) { gPartyNames = on; }
 u32 AutomapGetLeft() { return gAutomapLeft; }
 void AutomapSetLeft(u32 on) { gAutomapLeft = on; }
-void SkillSelectSetSide(u32 side) { Note("SkillSelectSetSide", side); }
-void SkillHotKeyAssign(u32 hotKey) { Note("SkillHotKeyAssign", hotKey); }
-void SkillHotKeyUse(u32 hotKey) { Note("SkillHotKeyUse", hotKey); }
-void SkillHotKeyStep(i32 step) { Note("SkillHotKeyStep", step); }
 void HirelingDisplayCycle() { Note("HirelingDisplayCycle", 0); }
 // Nothing is drawn of the game menu yet: it does not open, so it never holds
 // a single-player game for a menu nobody sees. The opening's check runs as

@@ -29,16 +29,12 @@ u32 AutomapGetPartyNames();
 void AutomapSetPartyNames(u32 on);
 u32 AutomapGetLeft();
 void AutomapSetLeft(u32 on);
-void SkillSelectSetSide(u32 side);
-void SkillHotKeyAssign(u32 hotKey);
-void SkillHotKeyUse(u32 hotKey);
-void SkillHotKeyStep(i32 step);
 void HirelingDisplayCycle();
 void GameMenuOpen(u32 remember, u32 page);
 void GameMenuClose(u32 reopen);
 u32 NpcMenuIsBusy();
 u32 TextIsNpcSpeechShown();
-// The stand-ins' calls in order ("SkillHotKeyUse 8", ...), taken by tests.
+// The stand-ins' calls in order ("QuestLogToggle 1", ...), taken by tests.
 std::vector<std::string> UITakeStandInCalls();
 // Adds "WHAT VALUE" to those calls (the other stand-in files note theirs here).
 void UIStandInNote(const char* what, i64 value);

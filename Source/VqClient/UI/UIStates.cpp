@@ -20,6 +20,8 @@
 #include "VqClient/UI/LevelUp.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/SkillTree.h"
+#include "VqClient/UI/spellsel.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UI/dialog.h"
@@ -101,7 +103,7 @@ const Row kInventory[] = {{M, PLAT_WM_LBUTTONDOWN, InventoryOnLeftButtonDown},
                           {M, PLAT_WM_MOUSEMOVE, InventoryOnMouseMove}};
 const Row kCharacter[] = {{M, PLAT_WM_LBUTTONDOWN, CharacterPanelOnLeftButtonDown},
                           {M, PLAT_WM_LBUTTONUP, CharacterPanelOnLeftButtonUp}};
-const Row kSkillSelect[] = {{M, PLAT_WM_LBUTTONDOWN, SkillSelectOnLeftButtonDown}};
+const Row kSkillSelect[] = {{M, PLAT_WM_LBUTTONDOWN, SkillSelectOnClick}};
 const Row kSkillTree[] = {{M, PLAT_WM_LBUTTONDOWN, SkillTreeOnLeftButtonDown},
                           {M, PLAT_WM_LBUTTONUP, SkillTreeOnLeftButtonUp}};
 const Row kNewStats[] = {{M, PLAT_WM_LBUTTONDOWN, LevelUpOnNewStatsDown}, {M, PLAT_WM_LBUTTONUP, LevelUpOnNewStatsUp}};
@@ -545,7 +547,7 @@ void UIStateOnClose(u32 state) {
     case UIStateSkillTree:
       Remove(state);
       UIReopenLockoutStamp();
-      SkillTreeClearHighlights();
+      SkillTreeOnClose();
       break;
     case UIStateChat:
       ChatClose();

@@ -7,6 +7,8 @@
 #include "Corbel/Src/BitBuffer.h"
 #include "VqClient/GAME/MsgItems.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/UI/spellsel.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqClient/UNIT/PlayerList.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats.h"
@@ -63,8 +65,6 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0x77", Msg(0x77).b(6), "TradePanelAction 6"},
       {"0x78", Msg(0x78).s("Sixteen-chars-xx").to(17).d(7), "TradePanelSetPartner [Sixteen-chars-x] 7"},
       {"0x79", Msg(0x79).b(1).d(5000), "TradePanelSetGold 1 5000"},
-      {"0x7B with the hand flag", Msg(0x7B).b(2).w(0x8005).d(0xFFFFFFFFu), "SkillSelectSetHotkey 2 5 1 -1"},
-      {"0x7B with a skill past the table", Msg(0x7B).b(2).w(0x0FFF).d(9), "SkillSelectSetHotkey 2 -1 0 9"},
       {"0x89 with event 19", Msg(0x89).b(19), "RunClientEventFx 19"},
       {"0x89 with event 20", Msg(0x89).b(20), ""},
       {"0x8A", Msg(0x8A).b(1).d(40), "NpcMenuUnitTalk 1:40"},
@@ -85,6 +85,37 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
     c.message.send();
     EXPECT_EQ(Given(), c.given) << c.what;
   }
+}
+
+TEST_F(ClientItemMsg, HotKeyMessagesFillTheirSlotAndNoOther) {
+  const u32 rows = static_cast<u32>(sgtDataTables.nNumSkills);
+  struct Case {
+    const char* what;
+    Msg message;
+    u32 slot;
+    SkillHotkey want;
+  } cases[] = {
+      {"the hand flag", Msg(0x7B).b(2).w(0x8005).d(0xFFFFFFFFu), 2, {5, 1, -1}},
+      {"an item's skill", Msg(0x7B).b(15).w(0x0003).d(77), 15, {3, 0, 77}},
+      {"a skill past the table", Msg(0x7B).b(2).w(0x0FFF).d(9), 2, {-1, 0, 9}},
+      {"the row count itself", Msg(0x7B).b(4).w(static_cast<u16>(rows & 0xFFF)).d(9), 4, {-1, 0, 9}},
+  };
+  for (const Case& c : cases) {
+    for (u32 s = 0; s < SKILL_HOTKEY_SLOTS; ++s) SkillHotkeySet(s, -1, -1, -1);
+    c.message.send();
+    for (u32 s = 0; s < SKILL_HOTKEY_SLOTS; ++s) {
+      const SkillHotkey& k = *SkillHotkeyGet(s);
+      const SkillHotkey want = s == c.slot ? c.want : SkillHotkey{-1, -1, -1};
+      EXPECT_EQ(k.skill, want.skill) << c.what << " slot " << s;
+      EXPECT_EQ(k.hand, want.hand) << c.what << " slot " << s;
+      EXPECT_EQ(k.owner, want.owner) << c.what << " slot " << s;
+    }
+  }
+  // A slot past the sixteen is dropped: no slot changes and nothing is written past them.
+  for (u32 s = 0; s < SKILL_HOTKEY_SLOTS; ++s) SkillHotkeySet(s, -1, -1, -1);
+  for (u32 slot : {16u, 200u, 255u}) Msg(0x7B).b(slot).w(5).d(1).send();
+  for (u32 s = 0; s < SKILL_HOTKEY_SLOTS; ++s) EXPECT_EQ(SkillHotkeyGet(s)->skill, -1) << s;
+  EXPECT_EQ(SkillHotkeyGet(16), nullptr);
 }
 
 TEST_F(ClientItemMsg, SessionMessagesNeedTheControlledUnit) {

@@ -21,6 +21,10 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqTest.h"
 #include "WorldKit.h"
+#include "Tessel/KBytes.h"
+#include "VqClient/UI/spellsel.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
 
 namespace {
 
@@ -66,6 +70,7 @@ class ClientKeyCmd : public vqtest::WorldKit {
     KeyCommandsShutdown();
     KMsgUnregisterAllWindows();
     SetPlayerUnit(nullptr);
+    if (m_player.pSkills) SkillsFreeList(&m_player);
     StatsFreeUnitStats(&m_player);
     ClientSetTransportSend(nullptr);
     ClientSetMainWindowForTest(0);
@@ -92,6 +97,27 @@ class ClientKeyCmd : public vqtest::WorldKit {
     return ids;
   }
   void Advance(u32 ms) { PlatTestClockAdvanceTo(PlatTestClockNow() + ms); }
+  // Hot key s holds the player's own skill s for the right hand, so each
+  // skill choice sent names the key that was used.
+  void GiveHotkeys() {
+    m_player.pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
+    for (u32 s = 0; s < 16; ++s) {
+      SkillsAddSkill(&m_player, static_cast<i32>(s));
+      SkillHotkeySet(s, static_cast<i32>(s), 0, -1);
+    }
+  }
+  // The skills of the skill choices (0x3C) sent since the last call; the
+  // other messages stay.
+  std::vector<u32> Chosen() {
+    std::vector<u32> skills;
+    std::vector<std::vector<u8>> rest;
+    for (const std::vector<u8>& m : gSent) {
+      if (m[0] == 0x3C && m.size() == 9) skills.push_back(KLoad32(m.data() + 1));
+      else rest.push_back(m);
+    }
+    gSent = rest;
+    return skills;
+  }
   PlatHwnd m_window = 0;
   vqtest::TempRoot m_root;
   Unit m_player{};
@@ -109,11 +135,13 @@ TEST_F(ClientKeyCmd, AHeldKeyActsOnceAndAnUnboundKeyGoesOn) {
 }
 
 TEST_F(ClientKeyCmd, AltF4IsLeftToTheWindowEvenWithF4Bound) {
+  GiveHotkeys();
   EXPECT_EQ(Down(115), 1) << "F4 is a skill key";
-  EXPECT_EQ(UITakeStandInCalls(), std::vector<std::string>{"SkillHotKeyUse 3"});
+  EXPECT_EQ(Chosen(), std::vector<u32>{3});
   PlatInputSetKeyDown(PLAT_VK_MENU, true);
+  Advance(300);
   EXPECT_EQ(Key(PLAT_WM_SYSKEYDOWN, 115), 0);
-  EXPECT_TRUE(UITakeStandInCalls().empty());
+  EXPECT_TRUE(Chosen().empty());
 }
 
 TEST_F(ClientKeyCmd, TheRestrictedModeKeepsChatAndPhrasesOnly) {
@@ -197,23 +225,27 @@ TEST_F(ClientKeyCmd, GameTypeAndExpansionDecideSomeCommands) {
 
   // A classic game: F1-F8 and the ninth hot key; not the seven after it.
   ClientSetExpansionGame(0);
+  GiveHotkeys();
+  SentIds();
   u32 message = 0;
   ASSERT_EQ(KeyBindingSet(CmdSkill9, 0, 'J', &message), 1u);
   ASSERT_EQ(KeyBindingSet(CmdSkill9 + 1, 0, 'K', &message), 1u);
   for (u32 vk : {112u, 119u, u32('J'), u32('K')}) Down(vk);
   Down('W');
-  EXPECT_EQ(UITakeStandInCalls(),
-            (std::vector<std::string>{"SkillHotKeyUse 0", "SkillHotKeyUse 7", "SkillHotKeyUse 8"}));
+  EXPECT_EQ(Chosen(), (std::vector<u32>{0, 7, 8}));
   EXPECT_TRUE(SentIds().empty()) << "no weapon swap";
   ClientSetExpansionGame(1);
   Down('K');
   Down('W');
-  EXPECT_EQ(UITakeStandInCalls(), std::vector<std::string>{"SkillHotKeyUse 9"});
+  EXPECT_EQ(Chosen(), std::vector<u32>{9});
   EXPECT_EQ(SentIds(), std::vector<u8>{0x60});
-  // With the skill popup open a hot key is assigned instead.
+  // With the skill popup open a hot key is assigned instead: with no icon
+  // under the pointer nothing is chosen or stored.
   SetUIState(kUiSkillSelect, 0, 0);
+  Advance(300);
   Down(112);
-  EXPECT_EQ(UITakeStandInCalls(), std::vector<std::string>{"SkillHotKeyAssign 0"});
+  EXPECT_TRUE(SentIds().empty());
+  EXPECT_EQ(SkillHotkeyGet(0)->skill, 0);
 }
 
 TEST_F(ClientKeyCmd, EscClosesThePanelsOrTheGameMenu) {

@@ -175,7 +175,6 @@ TEST_F(ClientStatMsg, OtherUnitsStatsAreSetOrAddedOnKnownUnits) {
 TEST_F(ClientStatMsg, SkillMessagesSetLevelsQuantitiesAndHands) {
   Msg(0x21).b(UNIT_PLAYER).b(0).d(1).w(3).b(4).b(4).to(12).send();
   EXPECT_EQ(SkillsGetOwnBaseLevel(m_player, 3), 4);
-  EXPECT_EQ(Given(), "SkillTreeMarkChanged");
   Msg(0x21).b(UNIT_PLAYER).b(1).d(1).w(3).b(0).b(0).to(12).send();
   EXPECT_EQ(SkillsGetSkillByIdAndOwner(m_player, 3, -1), nullptr) << "level 0 with the remove flag";
 

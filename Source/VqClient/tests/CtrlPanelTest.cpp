@@ -13,6 +13,7 @@
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
+#include "VqClient/UI/spellsel.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqWin/Src/VqWinFont.h"
 
@@ -217,16 +218,16 @@ TEST_F(CtrlPanel, TheSkillButtonsOpenTheSelectionAndAStrayReleaseOnlyClosesIt) {
   ClientGetScreenSize(&w, &h);
   Click(140, h - 20);
   EXPECT_EQ(GetUIState(UIStateSkillSelect), 1u);
-  EXPECT_EQ(UITakeStandInCalls(), (std::vector<std::string>{"SkillSelectSetSide 1"}));
+  EXPECT_EQ(SkillSelectGetLeftSide(), 1u);
   // A press above the panel, the release over the right skill button.
   ClientSetMousePos(300, 200);
   Post(PLAT_WM_LBUTTONDOWN, 300, 200, PLAT_MK_LBUTTON);
   Post(PLAT_WM_LBUTTONUP, w - 140, h - 20);
   EXPECT_EQ(GetUIState(UIStateSkillSelect), 0u);
-  for (const std::string& call : UITakeStandInCalls()) EXPECT_NE(call, "SkillSelectSetSide 0");
+  EXPECT_EQ(SkillSelectGetLeftSide(), 1u) << "the stray release chose no side";
   Click(w - 140, h - 20);
   EXPECT_EQ(GetUIState(UIStateSkillSelect), 1u);
-  EXPECT_EQ(UITakeStandInCalls(), (std::vector<std::string>{"SkillSelectSetSide 0"}));
+  EXPECT_EQ(SkillSelectGetLeftSide(), 0u);
 }
 
 TEST_F(CtrlPanel, TheOrbNumberTogglesAreKept) {

@@ -1,4 +1,4 @@
-// Both ends of the skill messages: the skill requests the client's actions
+// Both ends of the skill messages and the skill tree's requests: the skill requests the client's actions
 // build pass the server's length check and reach its handlers with the
 // client's fields, and the server's skill levels and hand choices reach the
 // client's handlers, which then hold that skill at that level in that hand.
@@ -10,6 +10,18 @@
 #include "CrossSideClient.h"
 #include "PlayerClientKit.h"
 #include "Platform/PlatTime.h"
+#include "Platform/PlatInput.h"
+#include "Platform/PlatWindow.h"
+#include "VqCommon/DATATBLS/Skills.h"
+#include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/CORE/ClientPump.h"
+#include "VqClient/UI/SkillTree.h"
+#include "VqClient/UI/UIPanels.h"
+#include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/spellsel.h"
+#include "VqWin/Src/VqWinFont.h"
+#include "media/VqGfx.h"
+#include "media/testing/VqGfxTestRenderers.h"
 #include "Tessel/KBytes.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
@@ -199,6 +211,135 @@ TEST_F(ClientSkillUsableCrossSide, BothSidesGiveTheSameReason) {
   EXPECT_GT(seen[SKILL_USE_NO_MANA], 0u);
   EXPECT_GT(seen[SKILL_USE_AURA], 0u);
   EXPECT_GT(seen[SKILL_USE_PASSIVE], 0u);
+}
+
+// The skill tree over the same harness, on a window with the panels loaded:
+// the server gives skill points with its own stat message, the player clicks
+// every slot of the class's tree, and each point the tree asks for the
+// server grants, so that both sides hold the same levels and points.
+class SkillTreeCrossSide : public SkillMessagesCrossSide {
+ protected:
+  void SetUp() override {
+    SkillMessagesCrossSide::SetUp();
+    if (HasFatalFailure()) return;
+    PlatLayerSetHeadless(true);
+    PlatMsgReset();
+    vqgfxtest::InstallRenderer(1, vqgfxtest::RecordingRenderer());
+    ASSERT_EQ(VqGfxInitialize(nullptr, nullptr, 1, 1), 1u);
+    VqGfxSetResolution(0, 1);
+    m_window = PlatWindowCreate(ClientWindowProc);
+    ClientSetMainWindowForTest(m_window);
+    VqWinInitFonts();
+  }
+  void TearDown() override {
+    UICloseAllPanels(1, 0);
+    VqWinFreeFonts();
+    KMsgUnregisterAllWindows();
+    ClientSetMainWindowForTest(0);
+    if (m_window) PlatWindowDestroy(m_window);
+    VqGfxShutdown();
+    vqgfxtest::ClearRenderers();
+    SkillMessagesCrossSide::TearDown();
+  }
+  void Post(u32 message, i32 x, i32 y, PlatWParam wparam = 0) {
+    PlatPostMessage(m_window, message, wparam, static_cast<PlatLParam>((static_cast<u32>(y) << 16) | (x & 0xFFFF)));
+    PlatMsg msg{};
+    while (PlatPeekMessage(&msg, true)) PlatDispatchMessage(&msg);
+  }
+  void Click(i32 x, i32 y) {
+    ClientSetMousePos(x, y);
+    Post(PLAT_WM_LBUTTONDOWN, x, y, PLAT_MK_LBUTTON);
+    Post(PLAT_WM_LBUTTONUP, x, y);
+    PlatTestClockAdvanceTo(PlatTestClockNow() + 250);
+  }
+  // The server's stat as its own stat message tells the client.
+  void ServerStat(i32 stat, i32 value) {
+    StatsSetUnitStat(m_player, stat, value, 0);
+    SCmdSendOwnStat(m_client, static_cast<u8>(stat), static_cast<u32>(value));
+    Deliver();
+  }
+  // Hands what the client sent to the server's dispatcher; the 0x3B among it.
+  u32 Forward() {
+    u32 spent = 0;
+    for (const std::vector<u8>& m : gSent) {
+      spent += m[0] == 0x3B;
+      PlrMsgDispatch(m_game, m_player, m.data(), static_cast<i32>(m.size()));
+    }
+    gSent.clear();
+    return spent;
+  }
+  PlatHwnd m_window = 0;
+};
+
+TEST_F(SkillTreeCrossSide, EveryPointTheTreeSpendsTheServerGrantsAndBothSidesAgree) {
+  ServerStat(12, 30);
+  ServerStat(5, 6);
+  ASSERT_EQ(StatsGetUnitBaseStat(m_own, 5, 0), 6);
+  const i32 cls = UnitGetClassId(m_own);
+  SetUIState(UIStateSkillTree, 0, 0);
+  u32 spent = 0;
+  for (i32 round = 0; round < 3; ++round) {
+    for (i32 page = 1; page <= 3; ++page) {
+      SkillTreeSetPage(page);
+      for (i32 i = 0; i < SkillsGetCountByClass(cls); ++i) {
+        const i32 skill = SkillsGetClassSkillByIndex(cls, i);
+        const SkillDescRecord* d = SkillsGetSkillDescRecord(skill);
+        if (!d || d->nSkillPage != page) continue;
+        const i32 x = SkillTreeGetColumnX(d->nSkillColumn), y = SkillTreeGetRowY(d->nSkillRow);
+        if (!x || !y) continue;
+        DrawUI(nullptr);
+        Click(x + 24, y - 24);
+        spent += Forward();
+        SCmdSendOwnStat(m_client, 5, static_cast<u32>(StatsGetUnitBaseStat(m_player, 5, 0)));
+        Deliver();
+        ASSERT_EQ(SkillsGetOwnBaseLevel(m_own, skill), SkillsGetOwnBaseLevel(m_player, skill)) << "skill " << skill;
+        ASSERT_EQ(StatsGetUnitBaseStat(m_own, 5, 0), StatsGetUnitBaseStat(m_player, 5, 0)) << "skill " << skill;
+      }
+    }
+  }
+  EXPECT_GT(spent, 0u) << "some kit skill of the class could be raised";
+  EXPECT_EQ(StatsGetUnitBaseStat(m_player, 5, 0), 6 - static_cast<i32>(spent)) << "one point a request";
+  // With no points left a click on a slot spends nothing.
+  ServerStat(5, 0);
+  for (i32 i = 0; i < SkillsGetCountByClass(cls); ++i) {
+    const i32 skill = SkillsGetClassSkillByIndex(cls, i);
+    const SkillDescRecord* d = SkillsGetSkillDescRecord(skill);
+    if (!d || !SkillTreeGetColumnX(d->nSkillColumn) || !SkillTreeGetRowY(d->nSkillRow)) continue;
+    SkillTreeSetPage(d->nSkillPage);
+    DrawUI(nullptr);
+    Click(SkillTreeGetColumnX(d->nSkillColumn) + 24, SkillTreeGetRowY(d->nSkillRow) - 24);
+    EXPECT_EQ(Forward(), 0u) << "skill " << skill;
+  }
+}
+
+// Hot keys the client stores come back from the server's record of them as
+// the server sends them at a join.
+TEST_F(SkillTreeCrossSide, HotKeysTheClientStoresTheServerKeeps) {
+  GiveSkill(1);
+  const struct {
+    u32 slot;
+    i32 hand;
+  } keys[] = {{0, 0}, {7, 1}, {15, 0}};
+  for (const auto& k : keys) SkillHotkeySet(k.slot, -1, -1, -1);
+  for (const auto& k : keys) {
+    SendCmdDD(0x51, static_cast<u32>(m_skill) | (k.hand ? 0x8000u : 0) | (k.slot << 16), 0xFFFFFFFFu);
+    PlatTestClockAdvanceTo(PlatTestClockNow() + 250);
+  }
+  Forward();
+  for (const auto& k : keys) {
+    i16 skill = -1;
+    u8 side = 0;
+    u32 item = 0;
+    ClientGetHotKey(m_client, k.slot, &skill, &side, &item);
+    SCmdSendHotKey(m_client, static_cast<u8>(k.slot), static_cast<u16>(skill), side, item);
+  }
+  Deliver();
+  for (const auto& k : keys) {
+    const SkillHotkey* h = SkillHotkeyGet(k.slot);
+    EXPECT_EQ(h->skill, m_skill) << k.slot;
+    EXPECT_EQ(h->hand, k.hand) << k.slot;
+    EXPECT_EQ(h->owner, -1) << k.slot;
+  }
 }
 
 }  // namespace

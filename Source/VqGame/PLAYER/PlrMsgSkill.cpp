@@ -190,7 +190,7 @@ i32 PlrMsgCheckSkillPoint(Unit* player, i32 skillId) {
   }
   const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
   if (!row || !SkillsIsClassSkill(player, skillId) || !SkillsMeetsPrerequisites(player, skillId) ||
-      !(row->abFlags[5] & 0x04) || !SkillsMeetsRequirements(player, skillId))
+      !SkillsRowHasFlag(row, SKILL_FLAG_INGAME) || !SkillsMeetsRequirements(player, skillId))
     return 3;
   return 0;
 }
