@@ -1,5 +1,6 @@
 // The skill description record, its number texts and line builders.
 #include "VqClient/UI/SkillDesc.h"
+#include "VqClient/UI/TextFormat.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -97,13 +98,6 @@ std::u16string DistanceNumber(i32 t, u16* unit) {
   return Widen(b);
 }
 
-// One argument of a checked format.
-struct Arg {
-  char kind;
-  i32 number;
-  const char16_t* text;
-};
-
 }  // namespace
 
 u16 SkillDescGetStringId(i32 skillId, i32 variant) {
@@ -191,57 +185,15 @@ void SkillDescFormatDecimal(char16_t* out, i32 whole, i32 fraction, u32 plus, u3
 void SkillDescFormatString(char16_t* out, u32 size, u16 text, const char* kinds, ...) {
   if (!out || size == 0) return;
   out[0] = 0;
-  Arg args[4] = {};
+  TextFormatArg args[4] = {};
   u32 count = 0;
   va_list ap;
   va_start(ap, kinds);
-  for (const char* k = kinds; k && *k && count < 4; ++k, ++count) {
-    args[count].kind = *k;
-    if (*k == 's') args[count].text = va_arg(ap, const char16_t*);
-    else args[count].number = va_arg(ap, i32);
-  }
+  for (const char* k = kinds; k && *k && count < 4; ++k, ++count)
+    args[count] = *k == 's' ? TextArgText(va_arg(ap, const char16_t*)) : TextArgNumber(va_arg(ap, i32));
   va_end(ap);
   const std::u16string format = T(text);
-  // The check: every conversion one of %d %u %s %%, taking the next argument
-  // of a kind it can read.
-  bool ok = true;
-  u32 used = 0;
-  for (size_t i = 0; ok && i < format.size(); ++i) {
-    if (format[i] != u'%') continue;
-    if (i + 1 >= format.size()) break;  // a lone '%' at the end stays as it is
-    const char16_t c = format[++i];
-    if (c != u'd' && c != u'u' && c != u's' && c != u'%') ok = false;
-    else if (used >= count) ok = false;
-    else if ((c == u's') != (args[used].kind == 's')) ok = false;
-    else ++used;
-  }
-  std::u16string result;
-  if (!ok) {
-    static std::set<u16> logged;
-    if (logged.insert(text).second)
-      LogPrintf("String %u is no format for its %u argument(s); it is shown as plain text.", text, count);
-    result = format;
-  } else {
-    used = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-      if (format[i] != u'%' || i + 1 >= format.size()) {
-        result += format[i];
-        continue;
-      }
-      const char16_t c = format[++i];
-      const Arg& a = args[used++];
-      char b[16];
-      if (c == u'%') result += u'%';
-      else if (c == u's') result += a.text ? a.text : u"";
-      else {
-        std::snprintf(b, sizeof(b), c == u'd' ? "%d" : "%u", a.number);
-        result += Widen(b);
-      }
-    }
-  }
-  const size_t n = result.size() < size - 1 ? result.size() : size - 1;
-  std::memcpy(out, result.data(), n * sizeof(char16_t));
-  out[n] = 0;
+  TextFormatFill(text, out, size, format.c_str(), args, count);
 }
 
 u32 SkillDescLineTextValue(char16_t* out, u32 size, i32 value, u16 text, u32 plus) {
