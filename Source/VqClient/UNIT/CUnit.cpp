@@ -160,7 +160,10 @@ Unit* ClientUnitInit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, u3
   if (type == UNIT_PLAYER) UnitSetAnimData(unit, __FILE__, __LINE__);
   ClientUnitSetupGraphics(unit);
   if (type == UNIT_OBJECT) ObjectClientInitOverlay(unit);
-  return ClientUnitInsertOrReplace(unit);
+  Unit* kept = ClientUnitInsertOrReplace(unit);
+  // A stale copy the announcement replaced took the footprint they share.
+  if (kept && type == UNIT_OBJECT) ObjectClientStampFootprint(kept);
+  return kept;
 }
 
 Unit* ClientCreateUnit(u32 id, u32 classId, i32 x, i32 y, u32 type, u32 extra) {

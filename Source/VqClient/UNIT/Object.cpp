@@ -579,6 +579,10 @@ bool ObjectClientShrineInit(Unit* unit) {
   return true;
 }
 
+void ObjectClientStampFootprint(Unit* unit) {
+  if (unit && unit->uTypeData && Row(unit)->nHasCollision[unit->dwMode]) StampFootprint(unit);
+}
+
 void ObjectClientFree(Unit* unit) {
   if (!unit || !unit->uTypeData) return;
   if (ClientGetCurrentAct() && unit->hPath) {

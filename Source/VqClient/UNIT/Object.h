@@ -42,6 +42,8 @@ void ObjectClientInitOverlay(Unit* unit);
 // client table.
 bool ObjectClientShrineInit(Unit* unit);
 void ObjectClientFree(Unit* unit);
+// The footprint again where the object stands, when its mode has one.
+void ObjectClientStampFootprint(Unit* unit);
 void ObjectClientUpdate(Unit* unit);
 void ObjectClientAnimate(Unit* unit);
 i32 ObjectClientRunClientFn(Unit* unit);

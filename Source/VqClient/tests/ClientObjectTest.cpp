@@ -86,6 +86,11 @@ TEST_F(ClientObject, AnAnnouncedObjectTakesItsModesFlagsFootprintAndByte) {
   EXPECT_EQ(UnitGetRoom(chest), m_room);
   EXPECT_TRUE(Blocks(chest));
   EXPECT_EQ(chest->nFrameCount, Row(kChest)->nFrameCnt[0]);
+  // Announced again, the new copy replaces the old and keeps the footprint
+  // the old one's freeing lifted.
+  Unit* again = Announce(10, kChest, 0, 7);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(Blocks(again));
   // Freed, its footprint goes with it.
   RemoveClientUnit(10, UNIT_OBJECT);
   EXPECT_EQ(CollisionTestRect(m_room, m_x, m_y, 1, 1, 0x400), 0);
