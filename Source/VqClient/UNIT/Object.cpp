@@ -212,8 +212,8 @@ void ShrineClientOperate19(Unit* object, Unit* player, const ShrinesRecord*) {
       p.missile = 62;
       p.x = x;
       p.y = y;
-      p.targetX = x + (a % 2 ? 5 * a : -5 * a);
-      p.targetY = y + (b % 2 ? 5 * b : -5 * b);
+      p.targetX = a % 2 ? 5 * a : -5 * a;
+      p.targetY = b % 2 ? 5 * b : -5 * b;
       p.level = MissileLevel(player);
       ClientCreateMissile(&p);
     }

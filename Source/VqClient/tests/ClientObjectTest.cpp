@@ -3,11 +3,15 @@
 // the ClientFn behaviours, day and night, and the messages the client drops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "ClientMsgKit.h"
 #include "ClientTownRoom.h"
 #include "VqClient/DRAW/dLightMap.h"
+#include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/UNIT/Object.h"
 #include "VqClient/UNIT/UnitMode.h"
@@ -276,6 +280,46 @@ TEST_F(ClientObject, ALampFollowsTheTimeOfDay) {
     EXPECT_EQ(ObjectClientGetLight(lamp) != nullptr, c.lit) << c.phase;
     EXPECT_EQ((lamp->dwFlags & 0x02) != 0, c.mode == 1) << c.phase;
   }
+}
+
+TEST_F(ClientObject, ShrineOverlaysShowOnlyInModeZeroAndAnOperationFiresItsMissiles) {
+  Row(kShrine)->nSubClass |= 1;
+  ShrinesRecord* shrine = DataTablesGetShrinesRecord(1);
+  const ShrinesRecord kept = *shrine;
+  shrine->nCode = 6;  // overlays 59 and 57
+  Unit* u = Announce(80, kShrine, 0, 1);
+  ASSERT_NE(u, nullptr);
+  auto shows = [u] { return GfxUnitHasOverlay(u, 59) != 0 && GfxUnitHasOverlay(u, 57) != 0; };
+  EXPECT_TRUE(shows());
+  for (u32 mode : {2u, 0u, 1u}) {
+    Mode(u, 3, 1, mode);
+    ClientUnitUpdate(u);
+    EXPECT_EQ(u->dwMode, mode);
+    EXPECT_EQ(shows(), mode == 0) << mode;
+  }
+  // Code 21: six missiles of class 45 from the shrine to the six points
+  // around it, owned by the operating player.
+  Unit* player = ClientCreatePlayer(1, 0, m_x + 4, m_y, "Hero");
+  ASSERT_NE(player, nullptr);
+  SetPlayerUnit(player);
+  shrine->nCode = 21;
+  Msg(0x4D).b(UNIT_OBJECT).d(80).d(1).fixed().send();
+  ClientUnitUpdate(u);
+  std::vector<std::pair<i32, i32>> aims;
+  static std::vector<Unit*>* seen;
+  std::vector<Unit*> missiles;
+  seen = &missiles;
+  ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), [](Unit* m) { seen->push_back(m); });
+  for (Unit* m : missiles) {
+    EXPECT_EQ(m->dwClassId, 45);
+    EXPECT_EQ(m->dwOwnerId, 1u);
+    auto* path = static_cast<UnitPath*>(m->hPath);
+    aims.push_back({PathGetTargetX(path) - m_x, PathGetTargetY(path) - m_y});
+  }
+  std::sort(aims.begin(), aims.end());
+  const std::vector<std::pair<i32, i32>> want = {{-6, -6}, {-6, 6}, {0, -6}, {0, 6}, {6, -6}, {6, 6}};
+  EXPECT_EQ(aims, want);
+  *shrine = kept;
 }
 
 TEST_F(ClientObject, TimedClientFunctionsFollowTheTick) {
