@@ -95,7 +95,9 @@ constexpr const char* kHelp =
     "                 ID class C mode M x X y Y frame F dir D life L (F the whole animation\n"
     "                 frame, D the 64-step direction, L the life in whole points); then one\n"
     "                 line per client missile, by id: FRAME missile ID class C x X y Y frame F\n"
-    "                 owner TYPE:ID (F its frames left, 6:0 for none); then one\n"
+    "                 owner TYPE:ID (F its frames left, 6:0 for none); then one line per\n"
+    "                 client object, by id: FRAME object ID class C mode M frame F sel 0|1\n"
+    "                 (F the whole animation frame, sel its selectable flag); then one\n"
     "                 line per client item, by id: FRAME item ID class C mode M x X y Y; then\n"
     "                 FRAME state TYPE:ID STATE on|off for each state a unit gained or lost\n"
     "  --skills FILE  after each game step the controlled unit's hands and unspent points,\n"
@@ -390,6 +392,13 @@ void WriteUnits(u32 step) {
     std::fprintf(gRun.units, "%u missile %u class %d x %d y %d frame %d owner %u:%u\n", step, u->dwUnitId,
                  u->dwClassId, x, y, MissileGetCurrentFrame(u), owned ? u->dwOwnerType : 6u, owned ? u->dwOwnerId : 0u);
   }
+  std::vector<Unit*> objects;
+  gathered = &objects;
+  ClientForEachObjectUnit([](Unit* u) { gathered->push_back(u); });
+  std::sort(objects.begin(), objects.end(), [](const Unit* a, const Unit* b) { return a->dwUnitId < b->dwUnitId; });
+  for (Unit* u : objects)
+    std::fprintf(gRun.units, "%u object %u class %d mode %u frame %d sel %u\n", step, u->dwUnitId, u->dwClassId,
+                 u->dwMode, u->nAnimFrame >> 8, (u->dwFlags & 0x2) ? 1u : 0u);
   WriteItemAndStateLines(step);
 }
 

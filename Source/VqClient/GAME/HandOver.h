@@ -23,8 +23,6 @@ void ClientSkillEndA(Unit* unit, i32 skill);
 void ClientSkillEndB(Unit* unit, i32 skill);
 void ClientSkillEndC(Unit* unit, i32 skill);
 void RunClientEventFx(u32 number);
-void ObjectClientSetPortalInfo(Unit* portal, u32 destination, u32 flags);
-void ObjectClientSetOwnerName(Unit* portal, const char* name);
 // The unique modifier's client function.
 void MonsterClientRunUniqueMod(Unit* monster, u32 modifier);
 void PlayerClientTakeCorpse(u32 playerId, u32 corpseId);

@@ -48,12 +48,6 @@ void ClientSkillEndA(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndA %s
 void ClientSkillEndB(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndB %s %d", U(unit).c_str(), skill); }
 void ClientSkillEndC(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndC %s %d", U(unit).c_str(), skill); }
 void RunClientEventFx(u32 number) { HandOverRecord("RunClientEventFx %u", number); }
-void ObjectClientSetPortalInfo(Unit* portal, u32 destination, u32 flags) {
-  HandOverRecord("ObjectClientSetPortalInfo %s %u %u", U(portal).c_str(), destination, flags);
-}
-void ObjectClientSetOwnerName(Unit* portal, const char* name) {
-  HandOverRecord("ObjectClientSetOwnerName %s %s", U(portal).c_str(), name);
-}
 void MonsterClientRunUniqueMod(Unit* monster, u32 modifier) {
   HandOverRecord("MonsterClientRunUniqueMod %s %u", U(monster).c_str(), modifier);
 }

@@ -16,6 +16,7 @@
 #include "VqClient/UI/spellsel.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Object.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Skills.h"
@@ -29,7 +30,6 @@ constexpr u32 kRuntimeRowMessage = 294;
 constexpr u32 kRuntimeRowSlack = 1024;
 constexpr u32 kEventFxCount = 20;
 constexpr u32 kPanelCodeGameEnds = 23;
-constexpr u32 kPortalClasses[] = {59, 60};
 constexpr u32 kNpcClassSlots = 12;
 constexpr u32 kMonsterTypeFlagChampionLike = 4;
 constexpr u32 kMonsterTypeFlagUnique = 8;
@@ -54,12 +54,6 @@ Unit* UnitAt(const u8* m, u32 at) { return FindClientUnit(KLoad32(m + at + 1), m
 u32 ReadSized(BitBuffer* b) {
   if (!BitBufferReadBits(b, 1)) return BitBufferReadBits(b, 8);
   return BitBufferReadBits(b, 1) ? BitBufferReadBits(b, 32) : BitBufferReadBits(b, 16);
-}
-
-bool IsPortal(const Unit* object) {
-  for (u32 c : kPortalClasses)
-    if (static_cast<u32>(object->dwClassId) == c) return true;
-  return false;
 }
 
 }  // namespace
@@ -220,8 +214,7 @@ void ClientMsgPortalInfo(const u8* m) {
     LogPrintf("Server message 0x60 came without a controlled unit; it is dropped.");
     return;
   }
-  Unit* portal = FindClientUnit(KLoad32(m + 3), UNIT_OBJECT);
-  if (portal && IsPortal(portal)) ObjectClientSetPortalInfo(portal, m[2], m[1] & 3u);
+  ObjectClientSetPortalInfo(m);
 }
 
 void ClientMsgNpcEnd(const u8* m) { NpcMenuEndInteraction(m[1], KLoad32(m + 2)); }

@@ -5,6 +5,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/CUnitEvent.h"
 #include "VqClient/UNIT/Monster.h"
+#include "VqClient/UNIT/Object.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/UNIT/UnitDraw.h"
 #include "VqClient/UNIT/UnitSnd.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
@@ -74,26 +76,17 @@ bool BeginUnit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, GameRoom
 }
 
 
-void StaticSetUp(Unit* unit, GameRoom* room, i32 x, i32 y) {
-  UnitAllocStaticPath(unit, __FILE__, __LINE__);
-  if (room) {
-    UnitSetStaticPosition(unit, room, x, y);
-    UnitAddToRoom(unit, room);
-  }
-}
-
 // A unit whose set-up failed before it reached a table.
 void DropUnmade(Unit* unit) { UnitFree(unit, __FILE__, __LINE__); }
 
 void UpdateRow(ClientUnitRow& row) { ClientUnitRowForEach(row, ClientUnitUpdate); }
 
-// Local units: the update, then their own step when they are still there.
+// Local units: the update, then an object's ClientFn when it is still there.
 void UpdateLocalUnit(Unit* unit) {
   const u32 id = unit->dwUnitId, type = unit->eType;
   ClientUnitUpdate(unit);
-  // The client-only timer and function steps come with the monster and
-  // object code.
-  (void)FindLocalClientUnit(id, type);
+  if (type != UNIT_OBJECT) return;
+  if (Unit* still = FindLocalClientUnit(id, type); still == unit && unit->uTypeData) ObjectClientRunClientFn(unit);
 }
 
 }  // namespace
@@ -137,8 +130,13 @@ Unit* ClientUnitInit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, u3
       PlayerClientInit(unit, room, x, y, mode);
       break;
     case UNIT_OBJECT:
-      // The object client set-up places the unit; it comes with the object code.
-      StaticSetUp(unit, room, x, y);
+      UnitAllocStaticPath(unit, __FILE__, __LINE__);
+      if (!ObjectClientInit(unit, room, x, y, static_cast<i32>(classId), mode)) {
+        ObjectClientFree(unit);
+        UnitFreeStaticPath(unit, __FILE__, __LINE__);
+        DropUnmade(unit);
+        return nullptr;
+      }
       break;
     case UNIT_ITEM:
       UnitAllocStaticPath(unit, __FILE__, __LINE__);
@@ -161,7 +159,11 @@ Unit* ClientUnitInit(Unit* unit, u32 id, u32 classId, i32 x, i32 y, u32 type, u3
   }
   if (type == UNIT_PLAYER) UnitSetAnimData(unit, __FILE__, __LINE__);
   ClientUnitSetupGraphics(unit);
-  return ClientUnitInsertOrReplace(unit);
+  if (type == UNIT_OBJECT) ObjectClientInitOverlay(unit);
+  Unit* kept = ClientUnitInsertOrReplace(unit);
+  // A stale copy the announcement replaced took the footprint they share.
+  if (kept && type == UNIT_OBJECT) ObjectClientStampFootprint(kept);
+  return kept;
 }
 
 Unit* ClientCreateUnit(u32 id, u32 classId, i32 x, i32 y, u32 type, u32 extra) {
@@ -173,8 +175,15 @@ Unit* ClientCreateObject(u32 id, u32 classId, i32 x, i32 y, u32 type, u32 extra,
   Unit* unit = UnitAlloc(nullptr, type, __FILE__, __LINE__);
   if (!unit) return nullptr;
   unit = ClientUnitInit(unit, id, classId, x, y, type, extra, mode);
-  // The object byte goes to the object's data with the object code.
-  (void)value;
+  if (!unit || type != UNIT_OBJECT || !unit->uTypeData) return unit;
+  // The portals' set-up chose their destination; every other object keeps
+  // the announcement's byte.
+  ObjectData* data = static_cast<ObjectData*>(unit->uTypeData);
+  if (classId != 59 && classId != 60) data->nObjectCode1 = value;
+  if ((data->pObjectTxt->nSubClass & 0x1) && !ObjectClientShrineInit(unit)) {
+    RemoveClientUnit(unit->dwUnitId, UNIT_OBJECT);
+    return nullptr;
+  }
   return unit;
 }
 
@@ -239,8 +248,8 @@ void ClientObjectsRefreshTimeOfDay() {
   gLastTimeOfDay = period;
   auto check = [](Unit* u) {
     if (u->eType != UNIT_OBJECT) ERROR_HALT(__LINE__);
+    if (u->uTypeData) ObjectClientDoEnvironment(u, 0);
   };
-  // The objects' own refresh comes with the object code.
   ClientUnitRowForEach(ClientUnitTableRow(UNIT_OBJECT), check);
   ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_OBJECT), check);
 }
@@ -254,8 +263,6 @@ void ClientUnitFree(Unit* unit) {
   GfxFreeUnitGfx(unit);
   TextFreeOverheadMessage(unit->pOverheadMsg);
   unit->pOverheadMsg = nullptr;
-  // The client monster, object, item and missile
-  // data come with their modules.
   switch (unit->eType) {
     case UNIT_PLAYER:
       PlayerClientFree(unit);
@@ -269,6 +276,10 @@ void ClientUnitFree(Unit* unit) {
       break;
     case UNIT_MISSILE:
       MissileClientFree(unit);
+      if (unit->hPath) UnitRemoveFromWorld(unit);
+      break;
+    case UNIT_OBJECT:
+      ObjectClientFree(unit);
       if (unit->hPath) UnitRemoveFromWorld(unit);
       break;
     case UNIT_ITEM:

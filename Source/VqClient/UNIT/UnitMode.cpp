@@ -20,6 +20,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/Monster.h"
+#include "VqClient/UNIT/Object.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
@@ -131,7 +132,8 @@ i32 ClientUnitModeFromMessage(Unit* unit, u32 command, ClientModeParams* params,
       MonsterClientSetMode(unit, command, params);
       return 1;
     case UNIT_OBJECT:
-      ObjectClientSetMode(unit, command, params);
+      // The mode message's kind, byte and mode.
+      ObjectClientSetModeFromMessage(command, unit, static_cast<u32>(params->p[0]), static_cast<u32>(params->p[1]));
       return 1;
     case UNIT_ITEM:
       ItemClientSetMode(command, unit, params->p);
@@ -263,31 +265,17 @@ void ClientUnitUpdate(Unit* unit) {
   }
   StatsUpdateTimedLists(unit, static_cast<i32>(ClientGetGameFrame()));
   ParticleUpdate(unit);
-  // Overlays advance with the unit drawing; the object, missile and item
-  // updates come with their modules.
+  // Overlays advance with the unit drawing.
   if (type == UNIT_PLAYER) PlayerClientUpdate(unit);
   if (type == UNIT_MONSTER) MonsterClientUpdate(unit);
   if (type == UNIT_MISSILE) MissileCltDoDispatch(unit);
+  if (type == UNIT_OBJECT) ObjectClientUpdate(unit);
   Unit* still = local ? FindLocalClientUnit(id, type) : FindClientUnit(id, type);
   if (still != unit) return;
   if (type == UNIT_PLAYER || type == UNIT_MONSTER) UnitSndUpdateFootsteps(unit);
-  if (type == UNIT_MONSTER || type == UNIT_OBJECT) UnitSndUpdate(unit);
+  if (type == UNIT_MONSTER) UnitSndUpdate(unit);
   UnitMessageQueueReplay(unit);
   if (type == UNIT_ITEM) ItemClientUpdate(unit);
-}
-
-// ---- the other types (their client modules keep more) ----
-
-// An object's state message carries the mode as its value and the
-// selectable flag; its command byte is only the message's kind.
-i32 ObjectClientSetMode(Unit* object, u32, ClientModeParams* params) {
-  if (!params || params->p[1] < 0 || params->p[1] >= 8) return 1;
-  object->dwMode = static_cast<u32>(params->p[1]);
-  if (params->p[0])
-    object->dwFlags |= 0x2;
-  else
-    object->dwFlags &= ~0x2u;
-  return 1;
 }
 
 

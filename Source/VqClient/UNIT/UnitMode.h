@@ -65,5 +65,3 @@ bool ClientSyncAgrees(char* detail, u32 size);
 // Whether the mode classes (neutral, walk, run) of two player modes agree.
 i32 ClientPlayerModeClass(u32 mode);
 
-// ---- the other types' mode handlers (their modules keep more) ----
-i32 ObjectClientSetMode(Unit* object, u32 command, ClientModeParams* params);

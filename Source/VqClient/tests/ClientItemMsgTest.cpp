@@ -9,7 +9,10 @@
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UI/spellsel.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqClient/UNIT/Object.h"
 #include "VqClient/UNIT/PlayerList.h"
+#include "Corbel/Src/MemPool.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 
@@ -119,21 +122,34 @@ TEST_F(ClientItemMsg, HotKeyMessagesFillTheirSlotAndNoOther) {
 }
 
 TEST_F(ClientItemMsg, SessionMessagesNeedTheControlledUnit) {
-  Unit* portal = MakeUnit(UNIT_OBJECT, 60);
-  portal->dwClassId = 59;
-  Unit* chest = MakeUnit(UNIT_OBJECT, 61);
-  chest->dwClassId = 3;
+  // Objects with their client data (the kit's table has no portal row, so
+  // the portal borrows the chest's).
+  auto object = [](u32 id, i32 cls) {
+    Unit* u = MakeUnit(UNIT_OBJECT, id);
+    u->dwClassId = cls;
+    auto* d = static_cast<ObjectData*>(MEM_ALLOC(sizeof(ObjectData)));
+    std::memset(d, 0, sizeof(*d));
+    d->pObjectTxt = DataTablesGetObjectsRecord(3);
+    u->uTypeData = d;
+    return static_cast<ObjectData*>(u->uTypeData);
+  };
+  ObjectData* portal = object(60, 59);
+  ObjectData* chest = object(61, 3);
   Msg(0x5F).d(0x1234).send();
   EXPECT_EQ(UnitGetPlayerData(m_player)->dwVisitedLevels, 0x1234u);
   Msg(0x60).b(0xFF).b(21).d(60).send();
   Msg(0x60).b(0xFF).b(21).d(61).send();
-  EXPECT_EQ(Given(), "ObjectClientSetPortalInfo 2:60 21 3");
-  // 0x82 names both portals; a second of -1 leaves the roster alone.
+  EXPECT_EQ(portal->nObjectCode1, 21);
+  EXPECT_EQ(portal->nInteractType, 3);
+  EXPECT_EQ(chest->nObjectCode1, 0);
+  EXPECT_EQ(chest->nInteractType, 0);
+  // 0x82 names both objects; a second of -1 leaves the roster alone.
   Msg(0x82).d(7).s("Sixteen-chars-xx").to(21).d(60).d(61).send();
+  EXPECT_STREQ(ObjectClientGetOwnerName(FindClientUnit(61, UNIT_OBJECT)), "Sixteen-chars-x");
   Msg(0x82).d(7).s("Bo").to(21).d(60).d(0xFFFFFFFFu).send();
-  EXPECT_EQ(Given(),
-            "ObjectClientSetOwnerName 2:60 Sixteen-chars-x | ObjectClientSetOwnerName 2:61 Sixteen-chars-x | "
-            "ObjectClientSetOwnerName 2:60 Bo");
+  EXPECT_STREQ(ObjectClientGetOwnerName(FindClientUnit(60, UNIT_OBJECT)), "Bo");
+  EXPECT_STREQ(ObjectClientGetOwnerName(FindClientUnit(61, UNIT_OBJECT)), "Sixteen-chars-x");
+  EXPECT_EQ(Given(), "");
   // 0x50 code 23 ends the game besides.
   Msg(0x50).w(22).fixed().send();
   EXPECT_FALSE(ClientIsGameEnding());

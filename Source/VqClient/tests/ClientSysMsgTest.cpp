@@ -244,8 +244,11 @@ TEST_F(ClientSysMsg, MessagesNamingWhatTheClientCannotHoldAreDropped) {
   Dispatch({0x04});
   EXPECT_FALSE(ClientIsStarted());
   EXPECT_TRUE(ClientIsLoading());
-  Unit* roomless = ClientCreateUnit(3, 0, 0, 0, UNIT_OBJECT, 0);
-  ASSERT_NE(roomless, nullptr);
+  // A bare unit: without the tables no object could be set up.
+  Unit* roomless = UnitAlloc(nullptr, UNIT_OBJECT, __FILE__, __LINE__);
+  roomless->eType = UNIT_OBJECT;
+  roomless->dwUnitId = 3;
+  ASSERT_EQ(ClientUnitTableInsert(roomless), 1);
   SetPlayerUnit(roomless);
   Dispatch({0x04});
   EXPECT_FALSE(ClientIsStarted());

@@ -1041,7 +1041,9 @@ TEST_F(ObjectStateCrossSide, TheServersObjectStateGivesTheClientObjectItsModeAnd
         Deliver();
         UnitMessageQueueReplay(seen);
         EXPECT_EQ(seen->dwMode, mode) << f.name;
-        EXPECT_EQ((seen->dwFlags & 0x2) != 0, selectable) << f.name << " mode " << mode;
+        // Only a door takes the message's flag; other objects take their
+        // row's flag of the mode.
+        EXPECT_EQ((seen->dwFlags & 0x2) != 0, row->nSelectable[mode] != 0) << f.name << " mode " << mode;
       }
     }
   }

@@ -205,7 +205,12 @@ struct ObjectData {
   i32 nPartnerTileY;
   i32 nPartnerX;
   i32 nPartnerY;
-  u32 adwObjectCode[4];
+  char szOwnerName[16];  // client: a portal's owner, terminated
+  // The client's own words: the ClientFn timer or counter, its started mark
+  // and the object's light.
+  u32 dwClientTimer;
+  u8 bClientStarted;
+  void* pClientLight;
 };
 
 // The position of a unit that does not move.
