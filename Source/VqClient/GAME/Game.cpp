@@ -7,6 +7,8 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
+#include "Corbel/Src/Support.h"
+#include "VqClient/ENGINE/PalShift.h"
 #include "Platform/PlatLock.h"
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
@@ -510,7 +512,7 @@ void ClientGameInit() {
   // the last game's last one must still reach the server.
   SendResetLastMessage();
   SetPlayerUnit(nullptr);
-  gColorFileFlag = 0;
+  ClientReadColorFile();
   if (!gViewCreated) {
     ViewCreate();
     gViewCreated = 1;
@@ -521,6 +523,7 @@ void ClientGameInit() {
   UIDrawLoadingScreen(0);
   const u32 type = ClientGetGameType();
   if (type >= 6 && type <= 9) SendSaveFile(1);
+  PalShiftInit();
   UIPanelsLoad();
   gEnding = ClientGetConnectFailed() ? 1 : 0;
   gGameStartTime = PlatGetTickCount();
@@ -544,6 +547,7 @@ void ClientGameInit() {
 }
 
 void ClientShutdown() {
+  PalShiftFree();
   ClientUnitsFreeAll();
   LightFreeAll();
   ClientMessagesReset();
@@ -710,6 +714,15 @@ void ClientSetLeaveRequested(BOOL on) { gLeaveRequested = on ? 1 : 0; }
 BOOL ClientIsLeaveRequested() { return gLeaveRequested; }
 void ClientSetClosedWhileConnecting(BOOL on) { gClosedWhileConnecting = on ? 1 : 0; }
 BOOL ClientWasClosedWhileConnecting() { return gClosedWhileConnecting; }
+void ClientReadColorFile() {
+  gColorFileFlag = 0;
+  u32 size = 0;
+  u8* bytes = static_cast<u8*>(ArchiveLoadOptionalFile(nullptr, "Data\\Local\\Color.txt", &size));
+  if (!bytes) return;
+  gColorFileFlag = size >= 1 && bytes[0] == '1' ? 1 : 0;
+  MEM_FREE(bytes);
+}
+
 u32 ClientGetColorFileFlag() { return gColorFileFlag; }
 u32 ClientGetLastRoundTrip() { return 0; }
 u32 ClientGetActionStamp() { return gActionStamp; }

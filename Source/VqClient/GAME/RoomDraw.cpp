@@ -6,6 +6,7 @@
 #include "Platform/PlatTime.h"
 #include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/DRAW/dLightMap.h"
+#include "VqClient/ENGINE/GfxShadow.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/GAME/Wall2.h"
