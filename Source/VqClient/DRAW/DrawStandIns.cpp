@@ -3,7 +3,3 @@
 
 u32 UnitLightOption() { return 1; }
 u32 LevelLightOverride(GameRoom*, u8*, u8*, u8*) { return 0; }
-
-void EnvSpawnRainSplash(i32, i32, i32, i32) {}
-void EnvSpawnMudSplash(i32, i32, i32, i32) {}
-double EnvGetRainIntensity() { return 0.0; }

@@ -8,6 +8,7 @@
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/Support.h"
+#include "VqClient/DRAW/dWeather.h"
 #include "VqClient/ENGINE/PalShift.h"
 #include "Platform/PlatLock.h"
 #include "Platform/PlatThread.h"
@@ -238,6 +239,9 @@ void ClientDrawWorld(u32 noCursor) {
   if (!BeginScene(0, 0, 0, 0)) return;
   VqWinPaletteFadeStep();
   ViewUpdateOrigin();
+  // The first world draw after a loading screen sets up the level's weather.
+  if (!EnvIsLoaded() && gStarted && GetPlayerRoom()) EnvLoad(DungeonGetLevelId(GetPlayerRoom()));
+  EnvUpdate();
   ViewDrawWorld();
   DrawUI(ViewGetClientView());
   VqWinDrawFrame();
@@ -532,6 +536,7 @@ void ClientGameInit() {
   gFrame.drawnFrames = 0;
   ViewResetOffset();
   LightMapClear();
+  EnvInit();
   gEffectSlot = 0;
   gSeedPair = static_cast<u32*>(MEM_ALLOC(2 * sizeof(u32)));
   gSeedPair[0] = gSeedPair[1] = 0;
@@ -547,9 +552,11 @@ void ClientGameInit() {
 }
 
 void ClientShutdown() {
+  EnvFreeImages();
   PalShiftFree();
   ClientUnitsFreeAll();
   LightFreeAll();
+  EnvFree();
   ClientMessagesReset();
   if (gAct) ActFree(gAct);
   gAct = nullptr;

@@ -2,6 +2,7 @@
 // that drive the session (game start and end, acts, rooms, the clock) and
 // the transport's system messages. Server bytes never stop the program: a
 // message that fails a check drops the rest of its buffer with a log line.
+#include "VqClient/DRAW/dWeather.h"
 #include "VqClient/GAME/Msg.h"
 
 #include <array>
@@ -100,7 +101,7 @@ void OnStartAct(const u8*) {
 }
 
 void OnDropAct(const u8*) {
-  // The environment's splash and bubble images come with the view.
+  EnvFreeImages();
   PoolSystemTrim(nullptr);
   ClientSetStarted(0);
   ClientSetLoading(1);
