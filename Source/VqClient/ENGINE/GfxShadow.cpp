@@ -181,8 +181,10 @@ u32 GfxDrawUnitShadow(Unit* unit) {
   i32 sx = x - ViewGetOriginX() - 2;
   i32 sy = y - ViewGetOriginY();
   if (GfxGetUnitType(unit) == UNIT_OBJECT) {
+    // A class the server named that the table lacks, an object that is never
+    // drawn or one not yet set up throws no shadow.
     const ObjectsRecord* row = GfxObjectRow(GfxGetUnitClass(unit));
-    if (!row) return 0;  // a class the server named that the table lacks
+    if (!row || !row->nDraw || !unit->uTypeData) return 0;
     sx += row->nXoffset;
     sy += row->nYoffset;
   }
