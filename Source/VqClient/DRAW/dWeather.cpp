@@ -8,6 +8,7 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MathText.h"
+#include "VqClient/GAME/DebugOverlay.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/Sound/SoundPlay.h"
 #include "VqClient/UI/ViewOrigin.h"
@@ -624,8 +625,11 @@ void EnvDrawWeather() {
         }
       }
     }
-    DrawFlash();
-    return;
+    // A slow machine is spared the flash (the debug overlay counts the frames).
+    if (ClientGetDrawnFramesPerSecond() >= 10) {
+      DrawFlash();
+      return;
+    }
   }
   const LevelsRecord* row = ControlLevelRow();
   if (row && row->nRain && Count(gEnv.particles) && VqGfxGetLightQuality() == 0) DrawParticles();

@@ -9,6 +9,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/Support.h"
 #include "VqClient/DRAW/dWeather.h"
+#include "VqClient/GAME/DebugOverlay.h"
 #include "VqClient/ENGINE/PalShift.h"
 #include "Platform/PlatLock.h"
 #include "Platform/PlatThread.h"
@@ -246,6 +247,7 @@ void ClientDrawWorld(u32 noCursor) {
   DrawUI(ViewGetClientView());
   VqWinDrawFrame();
   if (!noCursor) CursorDraw();
+  ClientDrawDebugOverlay();
   while (gClearCountdown > 0) {
     ClearScreen(0);
     --gClearCountdown;

@@ -10,6 +10,7 @@
 #include "Platform/PlatTime.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/DRAW/dWeather.h"
+#include "VqClient/GAME/DebugOverlay.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
 #include "VqClient/GAME/Roster.h"
@@ -81,10 +82,12 @@ class ClientWeather : public vqtest::WorldKit {
     ClientShutdown();
     PlatTestClockEnable(false);
   }
-  // One game frame and one drawn frame.
+  // One game frame and one drawn frame, 40 ms on the test clock.
   void Step() {
+    PlatTestClockAdvanceTo(PlatTestClockNow() + 40);
     ClientGameFrame();
     EnvUpdate();
+    ClientDrawDebugOverlay();
   }
   static i32 Live(DataArray* a) { return a ? a->nUsedCount : 0; }
   RendererInterface m_table{};
@@ -137,7 +140,9 @@ TEST_F(ClientWeather, NoDropIsDrawnBehindALeftPanel) {
 // thunder after a silent start is silent, so only the flashes show here.
 TEST_F(ClientWeather, LightningFlashesTwiceThreeFramesApart) {
   m_town->nRain = 1;
-  Step();
+  // A second of frames, so the frame rate the flash asks for is known.
+  for (int i = 0; i < 30; ++i) Step();
+  ASSERT_GE(ClientGetDrawnFramesPerSecond(), 10u);
   EnvStartLightning(0);
   EnvDrawWeather();
   EXPECT_EQ(gFlashes, 1u);
