@@ -8,6 +8,7 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MathText.h"
+#include "VqClient/CORE/ClientArchive.h"
 #include "VqClient/GAME/DebugOverlay.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/Sound/SoundPlay.h"
@@ -19,7 +20,6 @@
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
-#include "VqWin/Src/VqWinArchive.h"
 #include "VqWin/Src/VqWinPalette.h"
 #include "media/VqCMPCel.h"
 #include "media/VqGfx.h"
@@ -398,10 +398,10 @@ void LoadImages() {
   for (i32 i = 0; i < kImages; ++i) {
     char name[64];
     std::snprintf(name, sizeof(name), "%s\\UncompOverlays\\Rain%d", "DATA\\GLOBAL", i + 1);
-    gEnv.splashImages[i] = VqWinLoadCelFile(name, 0);
+    gEnv.splashImages[i] = LoadArchiveFile(name, 0);
     gEnv.splashFrames[i] = gEnv.splashImages[i] ? VqCMPCelFileGetFramesPerDir(gEnv.splashImages[i]) : 0;
     std::snprintf(name, sizeof(name), "%s\\UncompOverlays\\bubble%d", "DATA\\GLOBAL", i + 1);
-    gEnv.bubbleImages[i] = VqWinLoadCelFile(name, 0);
+    gEnv.bubbleImages[i] = LoadArchiveFile(name, 0);
     gEnv.bubbleFrames[i] = gEnv.bubbleImages[i] ? VqCMPCelFileGetFramesPerDir(gEnv.bubbleImages[i]) : 0;
   }
 }
@@ -463,8 +463,8 @@ u32 EnvIsLoaded() { return gEnv.loaded; }
 
 void EnvFreeImages() {
   for (i32 i = 0; i < kImages; ++i) {
-    if (gEnv.splashImages[i]) VqWinFreeCelFile(gEnv.splashImages[i]);
-    if (gEnv.bubbleImages[i]) VqWinFreeCelFile(gEnv.bubbleImages[i]);
+    if (gEnv.splashImages[i]) FreeArchiveFile(gEnv.splashImages[i]);
+    if (gEnv.bubbleImages[i]) FreeArchiveFile(gEnv.bubbleImages[i]);
     gEnv.splashImages[i] = gEnv.bubbleImages[i] = nullptr;
     gEnv.splashFrames[i] = gEnv.bubbleFrames[i] = 0;
   }
