@@ -57,25 +57,30 @@ void PalShiftInit() {
     gClasses = static_cast<PalShiftClassEntry*>(MEM_ALLOC(sizeof(PalShiftClassEntry) * gClassCount));
     for (i32 i = 0; i < gClassCount; ++i) gClasses[i] = {static_cast<u32>(i), nullptr};
   }
+  u32 randomSize = 0, greenSize = 0;
+  u8* random = ReadFile(kRandomTransformsFile, &randomSize);
+  u8* green = ReadFile(kGreenBloodFile, &greenSize);
+  PalShiftReadShared(random, randomSize, green, greenSize);
+  if (random) MEM_FREE(random);
+  if (green) MEM_FREE(green);
+}
+
+void PalShiftReadShared(const u8* random, u32 randomSize, const u8* green, u32 greenSize) {
   // A short file is refused whole: a table half read would draw garbage.
-  u32 size = 0;
-  if (u8* bytes = ReadFile(kRandomTransformsFile, &size)) {
-    if (size >= kRandomSize) {
-      std::memcpy(gRandom, bytes, kRandomSize);
-      gRandomLoaded = true;
-    } else {
-      LogPrintf("%s has %u bytes, not %u: monsters get no random colours.", kRandomTransformsFile, size, kRandomSize);
-    }
-    MEM_FREE(bytes);
+  gRandomLoaded = false;
+  if (random && randomSize >= kRandomSize) {
+    std::memcpy(gRandom, random, kRandomSize);
+    gRandomLoaded = true;
+  } else if (random) {
+    LogPrintf("%s has %u bytes, not %u: monsters get no random colours.", kRandomTransformsFile, randomSize, kRandomSize);
   }
-  if (u8* bytes = ReadFile(kGreenBloodFile, &size)) {
-    if (size >= PALSHIFT_TABLE_SIZE) {
-      gGreenBlood = static_cast<u8*>(MEM_ALLOC(PALSHIFT_TABLE_SIZE));
-      std::memcpy(gGreenBlood, bytes, PALSHIFT_TABLE_SIZE);
-    } else {
-      LogPrintf("%s has %u bytes, not %u: no green blood.", kGreenBloodFile, size, PALSHIFT_TABLE_SIZE);
-    }
-    MEM_FREE(bytes);
+  if (gGreenBlood) MEM_FREE(gGreenBlood);
+  gGreenBlood = nullptr;
+  if (green && greenSize >= PALSHIFT_TABLE_SIZE) {
+    gGreenBlood = static_cast<u8*>(MEM_ALLOC(PALSHIFT_TABLE_SIZE));
+    std::memcpy(gGreenBlood, green, PALSHIFT_TABLE_SIZE);
+  } else if (green) {
+    LogPrintf("%s has %u bytes, not %u: no green blood.", kGreenBloodFile, greenSize, PALSHIFT_TABLE_SIZE);
   }
 }
 
@@ -113,16 +118,22 @@ void PalShiftLoadClass(i32 classId) {
   u32 size = 0;
   u8* bytes = ReadFile(path, &size);
   if (!bytes) return;
+  PalShiftReadClass(classId, bytes, size);
+  MEM_FREE(bytes);
+}
+
+PalShiftRecord* PalShiftReadClass(i32 classId, const u8* bytes, u32 size) {
+  if (!DataTablesGetMonStatsRecord(classId) || PalShiftFind(classId)) return nullptr;
   auto* record = static_cast<PalShiftRecord*>(MEM_ALLOC(sizeof(PalShiftRecord)));
   std::memset(record, 0, sizeof(*record));
   // A short file leaves its missing tables zero.
   std::memcpy(record->shift, bytes, size < kShiftFileSize ? size : kShiftFileSize);
-  MEM_FREE(bytes);
   MakeGreenBlood(classId, record);
   record->classId = static_cast<u32>(classId);
   record->next = gRecords;
   gRecords = record;
   if (classId < gClassCount) gClasses[classId].record = record;
+  return record;
 }
 
 const u8* PalShiftGetUnitTable(Unit* unit) {

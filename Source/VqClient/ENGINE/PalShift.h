@@ -33,6 +33,11 @@ void PalShiftFree();
 // The class's eight tables, read once; nothing when the class has no file.
 void PalShiftLoadClass(i32 classId);
 PalShiftRecord* PalShiftFind(i32 classId);
+// The loaders' reading of the files' bytes (null: no file).
+void PalShiftReadShared(const u8* random, u32 randomSize, const u8* green, u32 greenSize);
+// A class's record from its file's bytes; null when the class has no row or
+// is already loaded.
+PalShiftRecord* PalShiftReadClass(i32 classId, const u8* bytes, u32 size);
 // The table a monster unit is drawn with, or null for none.
 const u8* PalShiftGetUnitTable(Unit* unit);
 // A unit's random transform index, 9-38, the same for the same class and value.
