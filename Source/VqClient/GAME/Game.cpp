@@ -9,6 +9,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/Support.h"
 #include "VqClient/DRAW/dWeather.h"
+#include "VqClient/GAME/Cinematic.h"
 #include "VqClient/GAME/DebugOverlay.h"
 #include "VqClient/ENGINE/PalShift.h"
 #include "Platform/PlatLock.h"
@@ -130,9 +131,8 @@ void RestartStats(u32 now) {
 }
 
 void DrawRoutineWorld(u32 noCursor) { ClientDrawWorld(noCursor); }
-// The popups' routines come with the cinematic and popup issue; until then
-// they draw the world.
-constexpr ClientDrawRoutine kDrawRoutines[3] = {DrawRoutineWorld, DrawRoutineWorld, DrawRoutineWorld};
+// The world, and the two disc prompts.
+constexpr ClientDrawRoutine kDrawRoutines[3] = {DrawRoutineWorld, ClientDrawPopup, ClientDrawPopup};
 
 // Waits on the layer clock (so on the test clock in tests) for the thread's end.
 bool WaitForServerThread(u32 ms) {
@@ -602,6 +602,7 @@ void LogFinalSquare() {
 
 i32 ClientGameSession() {
   if (!ClientIsEndTimerRunning()) ClientSetQuitProgram(1);
+  ClientCinematicsReset();
   ViewBuildLightRamps();
   PushWindowHandlerSets();
   CursorInit();

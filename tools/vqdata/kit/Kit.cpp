@@ -186,6 +186,9 @@ const Step kSteps[] = {
     {"loose files", LooseFiles},       // files\<archive>\... as they are
 };
 
+// The expansion's program file the game tests for in the install folder.
+const char kExpansionProgramFile[] = "vqgame.dll";
+
 // The twins go beside the texts.
 const char kExcelFolder[] = "DATA\\GLOBAL\\EXCEL\\";
 
@@ -286,6 +289,7 @@ std::vector<std::string> Kit::Written(const std::string& dataDir) const {
   for (const auto& [name, unused] : names) out.push_back(name);
   const std::string library = LanguageLibraryName(dataDir);
   if (!library.empty()) out.push_back(library);
+  if (m_expansion) out.push_back(kExpansionProgramFile);
   return out;
 }
 
@@ -315,6 +319,12 @@ bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::
   if (!AddSounds(kit, dataDir, expansion, error)) return false;
   // The language library lies beside the archives, outside them.
   if (!kit.Pack(outDir, error) || !WriteLanguageLibrary(dataDir, outDir, error)) return false;
+  // The expansion's program file, which the game looks for beside the archives.
+  if (expansion) {
+    std::ofstream program(fs::path(outDir) / kExpansionProgramFile, std::ios::binary | std::ios::trunc);
+    program << "sample expansion program file\n";
+    if (!program) return Fail(error, "cannot write " + (fs::path(outDir) / kExpansionProgramFile).string());
+  }
   // A set whose twins did not compile keeps saying why on each make.
   if (compiled) cache.Store(outDir, kit.Written(dataDir));
   return true;
