@@ -564,6 +564,10 @@ void EnvUpdate() {
   const u32 frame = ClientGetGameFrame();
   if (frame == gEnv.lastFrame) return;
   gEnv.lastFrame = frame;
+  EnvGameFrame(rain, mud);
+}
+
+void EnvGameFrame(u32 rain, u32 mud) {
   if (rain) {
     if (Count(gEnv.particles)) UpdateParticles();
     UpdateSplashArray(gEnv.splashes, gEnv.splashFrames);
@@ -650,6 +654,10 @@ u32 EnvIsMudHere() {
 EnvWeatherView EnvGetWeather() {
   return {gEnv.state, gEnv.framesLeft, gEnv.duration, gEnv.maximum, gEnv.target,
           gEnv.snow,  gEnv.forced,     gEnv.wind,     gEnv.windTarget, gEnv.lightning};
+}
+void EnvSetTarget(i32 count) {
+  gEnv.maximum = gEnv.target = count;
+  gEnv.intensity = static_cast<float>(count) / 256.0f;
 }
 DataArray* EnvGetParticles() { return gEnv.particles; }
 DataArray* EnvGetSplashes() { return gEnv.splashes; }

@@ -85,3 +85,7 @@ DataArray* EnvGetBubbles();
 void EnvSetWeatherState(u32 state);
 // One game frame of the weather cycle.
 void EnvWeatherTick();
+// One game frame of the particles, splashes and bubbles, as EnvUpdate runs it.
+void EnvGameFrame(u32 rain, u32 mud);
+// The drops wanted now (benchmarks: a full sky).
+void EnvSetTarget(i32 count);
