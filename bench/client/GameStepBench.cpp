@@ -6,7 +6,7 @@
 // area title and the death screen up; a frame of 500 kit arrows flying in the
 // maze room with 200 sound instances; the control panel's draws with both orb
 // numbers, a belt of four potions and its pop-up; the skill tree open on a
-// page of ten skills; each against clearing and
+// page of ten skills; the weather of a full sky; each against clearing and
 // presenting one frame of the same renderer. budget_ratio is the share of the
 // 40 ms a step lasts in play.
 #include <benchmark/benchmark.h>
@@ -19,6 +19,7 @@
 
 #include "ClientHarness.h"
 #include "Tessel/KBytes.h"
+#include "VqClient/DRAW/dWeather.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
@@ -41,6 +42,9 @@
 #include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/Levels.h"
+#include "Corbel/Src/DataArray.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
@@ -451,8 +455,54 @@ void BenchSkillTreeDraw(benchmark::State& state) {
   h.Leave();
 }
 
+// The weather of a full sky as a frame runs it: one game frame of 256 drops,
+// 512 splashes and 128 bubbles, then both draw passes into the windowed
+// renderer, the town made rainy and muddy for the run.
+void EnvFrame(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  Unit* player = GetPlayerUnit();
+  GameRoom* room = player ? UnitGetRoom(player) : nullptr;
+  LevelsRecord* row = room ? DataTablesGetLevelsRecord(DungeonGetLevelId(room)) : nullptr;
+  if (!row || !EnvGetParticles()) {
+    state.SkipWithError("no town level or no weather");
+    return;
+  }
+  const u8 rain = row->nRain, mud = row->nMud;
+  row->nRain = row->nMud = 1;
+  EnvSetWeatherState(ENV_FULL);
+  i32 w = 640, hgt = 480;
+  ClientGetScreenSize(&w, &hgt);
+  u32 i = 0;
+  auto fill = [&] {
+    for (DataArray* a : {EnvGetSplashes(), EnvGetBubbles()})
+      while (a->nUsedCount < a->nRecordCount) {
+        const i32 x = static_cast<i32>(++i * 37 % static_cast<u32>(w)), y = static_cast<i32>(i * 53 % 300);
+        if (a == EnvGetSplashes()) EnvSpawnSplash(x, y, 0, 0);
+        else EnvSpawnBubble(x, y, 0, 0);
+      }
+  };
+  EnvSetTarget(ENV_PARTICLES);
+  for (int k = 0; k < 4; ++k) EnvGameFrame(1, 1);  // the sky fills
+  TimeSteps(state, [&] {
+    fill();
+    EnvSetTarget(ENV_PARTICLES);
+    BeginScene(0, 0, 0, 0);
+    EnvGameFrame(1, 1);
+    EnvDrawSplashes();
+    EnvDrawWeather();
+    gpGfxRenderer->EndScene();
+    return true;
+  });
+  state.counters["drops"] = EnvGetParticles()->nUsedCount;
+  row->nRain = rain;
+  row->nMud = mud;
+  h.Leave();
+}
+
 }  // namespace
 
+BENCHMARK(EnvFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(GameStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ClearPresent)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MonsterFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -216,10 +216,12 @@ void ArchiveReadFileData(HKARCHIVE, HKFILE file, void* buffer, u32 count) {
   if (!FileReadEx(file, buffer, count, &got, nullptr, nullptr, 0) || got < count) ERROR_HALT(__LINE__);
 }
 
-void* ArchiveLoadFile(HKARCHIVE archive, const char* path, u32* size) {
+namespace {
+
+void* LoadFile(HKARCHIVE archive, const char* path, u32* size, BOOL quietIfMissing) {
   if (size) *size = 0;
   HKFILE file = nullptr;
-  if (!ArchiveOpenFile(archive, path, &file, 0)) return nullptr;
+  if (!ArchiveOpenFile(archive, path, &file, quietIfMissing)) return nullptr;
   // A file from data is refused, not fatal, when it is empty or cannot be read,
   // or declares 2 GiB or more: no pool block is that large.
   u32 length = FileGetSize(file, nullptr);
@@ -240,6 +242,14 @@ void* ArchiveLoadFile(HKARCHIVE archive, const char* path, u32* size) {
   std::memset(buffer + length, 0, kLoadSlack);
   if (size) *size = length;
   return buffer;
+}
+
+}  // namespace
+
+void* ArchiveLoadFile(HKARCHIVE archive, const char* path, u32* size) { return LoadFile(archive, path, size, 0); }
+
+void* ArchiveLoadOptionalFile(HKARCHIVE archive, const char* path, u32* size) {
+  return LoadFile(archive, path, size, 1);
 }
 
 u32 ArchiveReadFile(const char* path, void* buffer, u32 bufferSize) {

@@ -43,6 +43,8 @@ void ArchiveReadFileData(HKARCHIVE archive, HKFILE file, void* buffer, u32 count
 // with the reason in the log, when the file cannot be opened, is empty or
 // cannot be read whole.
 void* ArchiveLoadFile(HKARCHIVE archive, const char* path, u32* size);
+// The same for a file the data may lack: a missing one is not logged.
+void* ArchiveLoadOptionalFile(HKARCHIVE archive, const char* path, u32* size);
 // Reads the file into the buffer, which must hold it exactly (fatal otherwise).
 u32 ArchiveReadFile(const char* path, void* buffer, u32 bufferSize);
 

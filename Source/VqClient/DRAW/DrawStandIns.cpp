@@ -3,9 +3,3 @@
 
 u32 UnitLightOption() { return 1; }
 u32 LevelLightOverride(GameRoom*, u8*, u8*, u8*) { return 0; }
-const u8* PalShiftGetGreenBloodTable() { return nullptr; }
-
-void EnvSpawnRainSplash(i32, i32, i32, i32) {}
-void EnvSpawnMudSplash(i32, i32, i32, i32) {}
-void GfxDrawUnitShadow(Unit*) {}
-double EnvGetRainIntensity() { return 0.0; }

@@ -10,6 +10,9 @@
 #include "VqClient/ENGINE/GfxUtil.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/ENGINE/GfxShadow.h"
+#include "VqClient/ENGINE/PalShift.h"
+#include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Gfx.h"
@@ -18,6 +21,8 @@
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/Stats.h"
@@ -57,6 +62,14 @@ bool GoldVariant(Unit* item, u32* variant) {
   return true;
 }
 
+// A blood layer turns green for a green-blooded monster while the local
+// colour file asks for it.
+const u8* BloodTable(Unit* unit) {
+  if (!unit || unit->eType != UNIT_MONSTER || !ClientGetColorFileFlag()) return nullptr;
+  const MonStats2Record* row = DataTablesGetMonStats2Record(static_cast<i32>(unit->dwClassId));
+  return row && row->nLocalBlood ? PalShiftGetGreenBloodTable() : nullptr;
+}
+
 void ScreenPoint(i32 x, i32 y, i32* sx, i32* sy) {
   *sx = x - ViewGetOriginX();
   *sy = y - ViewGetOriginY();
@@ -93,6 +106,7 @@ u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 ove
   if (!entry) entry = GfxSetupComposite(unit, weaponClass, -1);
   if (!entry || !entry->cof) return 0;
   const u8* cof = entry->cof->data;
+  if (!table) table = PalShiftGetUnitTable(unit);
   const bool highlighted = UnitIsHoverDrawTarget(unit) != 0;
   u32 direction = UnitGetDirection(unit) & 63, fileDirection = 0, count = 0;
   GfxResolveDirection(unit, &direction, &fileDirection, &count, CofGetDirectionCount(cof), 1);
@@ -112,7 +126,7 @@ u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 ove
       }
       continue;
     }
-    const u8* layerTable = c == kComponentBlood ? nullptr : table;
+    const u8* layerTable = c == kComponentBlood ? BloodTable(unit) : table;
     CelContext context{};
     i32 weaponIndex = 0;
     if (!GfxSetupUnitCel(&context, unit, nullptr, direction, static_cast<u32>(frame), &weaponIndex, c,
@@ -148,7 +162,7 @@ u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 ove
 
 u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays) {
   if (!unit || unit->eType == UNIT_ROOMTILE) return 0;
-  ClientUnitTickOutlineFlash(unit);  // the health outline comes with the shadows
+  if (ClientUnitTickOutlineFlash(unit)) GfxDrawUnitOutline(unit);
   x += ParticleGetScreenX(unit);
   y += ParticleGetScreenY(unit) + ParticleGetHeight(unit);
   const u32 type = GfxGetUnitType(unit);
@@ -176,14 +190,16 @@ u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays) {
   const bool hovered = unit == GetHoverUnit();
   if (hovered) light = GfxHoverLight(light);
   u32 blend = kBlendNormal;
+  const u8* table = nullptr;
   if (unit->eType == UNIT_MISSILE) {
     if (const MissilesRecord* row = DataTablesGetMissileRecord(unit->dwClassId)) {
       if (row->nTrans == 1) blend = 3;
       if (row->nTrans == 2) blend = 4;
+      if (row->nLocalBlood && ClientGetColorFileFlag()) table = PalShiftGetGreenBloodTable();
     }
   }
   if (hovered) blend = kBlendHighlight;
-  DrawImage(&context, sx, sy, light, blend, nullptr);
+  DrawImage(&context, sx, sy, light, blend, table);
   if (unit->eType != UNIT_MISSILE && overlays) GfxDrawUnitOverlays(unit, light, 0, -1, -1, 0);
   return 1;
 }

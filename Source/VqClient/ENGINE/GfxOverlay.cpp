@@ -11,6 +11,7 @@
 #include "VqClient/DRAW/dLightMap.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/ENGINE/GfxUtil.h"
+#include "VqClient/ENGINE/PalShift.h"
 #include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/View.h"

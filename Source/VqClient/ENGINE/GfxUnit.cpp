@@ -40,6 +40,9 @@ UnitGfxRecord* RequireRecord(Unit* unit) {
   return record;
 }
 
+// Bytes of graphics records and composite entries alive, for the debug overlay.
+u32 gGfxBytes = 0;
+
 void FreeList(UnitGfxRecord* record, bool keepDeath) {
   CompositeEntry** link = &record->composites;
   while (*link) {
@@ -50,6 +53,7 @@ void FreeList(UnitGfxRecord* record, bool keepDeath) {
     }
     *link = e->next;
     MEM_FREE(e);
+    gGfxBytes -= sizeof(CompositeEntry);
   }
 }
 
@@ -144,6 +148,7 @@ const ObjectsRecord* GfxObjectRow(i32 classId) {
 
 UnitGfxRecord* GfxAllocUnitGfx() {
   auto* record = static_cast<UnitGfxRecord*>(MEM_ALLOC(sizeof(UnitGfxRecord)));
+  gGfxBytes += sizeof(UnitGfxRecord);
   std::memset(record, 0, sizeof(*record));
   record->paletteTransform = record->paletteTransform2 = 2;
   return record;
@@ -155,6 +160,7 @@ void GfxFreeUnitGfx(Unit* unit) {
   FreeList(record, false);
   GfxFreeOverlays(record);
   MEM_FREE(record);
+  gGfxBytes -= sizeof(UnitGfxRecord);
   unit->pGfxData = nullptr;
 }
 
@@ -196,6 +202,7 @@ void GfxSetModeReady(Unit* unit, u32 mode, u32 value) {
 
 CompositeEntry* GfxAddComposite(UnitGfxRecord* record, u32 mode, u32 weaponClass, CofCacheEntry* cof) {
   auto* e = static_cast<CompositeEntry*>(MEM_ALLOC(sizeof(CompositeEntry)));
+  gGfxBytes += sizeof(CompositeEntry);
   e->mode = mode;
   e->weaponClass = weaponClass;
   e->cof = cof;
@@ -211,7 +218,10 @@ void GfxRemoveComposite(UnitGfxRecord* record, const CofCacheEntry* cof) {
   CompositeEntry* e = *link;
   *link = e->next;
   MEM_FREE(e);
+  gGfxBytes -= sizeof(CompositeEntry);
 }
+
+u32 GfxGetUnitGfxMemory() { return gGfxBytes; }
 
 const u8* GfxBuildComposite(Unit* unit, i32 mode) {
   if (!GfxUnitHasLayeredAnim(unit)) return nullptr;

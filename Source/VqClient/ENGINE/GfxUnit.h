@@ -94,6 +94,8 @@ void GfxDrawRectangle(i32 x, i32 y, i32 width, i32 height, u8 colour, u32 blend)
 // One unit of the world view at its isometric pixel position (the view's
 // origin is taken off here): 1 drawn, 0 not.
 u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays);
+// Bytes the units' graphics records and composite entries take.
+u32 GfxGetUnitGfxMemory();
 u32 GfxDrawCompositeUnit(Unit* unit, i32 x, i32 y, u32 light, u32 ghost, u32 overlays);
 // The offsets of one component's image in the unit's current frame (for
 // particles on a body part): 1 with x and y written, 0 (nothing written)

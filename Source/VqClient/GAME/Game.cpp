@@ -7,6 +7,11 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/MemPool.h"
+#include "Corbel/Src/Support.h"
+#include "VqClient/DRAW/dWeather.h"
+#include "VqClient/GAME/Cinematic.h"
+#include "VqClient/GAME/DebugOverlay.h"
+#include "VqClient/ENGINE/PalShift.h"
 #include "Platform/PlatLock.h"
 #include "Platform/PlatThread.h"
 #include "Platform/PlatTime.h"
@@ -126,9 +131,8 @@ void RestartStats(u32 now) {
 }
 
 void DrawRoutineWorld(u32 noCursor) { ClientDrawWorld(noCursor); }
-// The popups' routines come with the cinematic and popup issue; until then
-// they draw the world.
-constexpr ClientDrawRoutine kDrawRoutines[3] = {DrawRoutineWorld, DrawRoutineWorld, DrawRoutineWorld};
+// The world, and the two disc prompts.
+constexpr ClientDrawRoutine kDrawRoutines[3] = {DrawRoutineWorld, ClientDrawPopup, ClientDrawPopup};
 
 // Waits on the layer clock (so on the test clock in tests) for the thread's end.
 bool WaitForServerThread(u32 ms) {
@@ -236,10 +240,14 @@ void ClientDrawWorld(u32 noCursor) {
   if (!BeginScene(0, 0, 0, 0)) return;
   VqWinPaletteFadeStep();
   ViewUpdateOrigin();
+  // The first world draw after a loading screen sets up the level's weather.
+  if (!EnvIsLoaded() && gStarted && GetPlayerRoom()) EnvLoad(DungeonGetLevelId(GetPlayerRoom()));
+  EnvUpdate();
   ViewDrawWorld();
   DrawUI(ViewGetClientView());
   VqWinDrawFrame();
   if (!noCursor) CursorDraw();
+  ClientDrawDebugOverlay();
   while (gClearCountdown > 0) {
     ClearScreen(0);
     --gClearCountdown;
@@ -510,7 +518,7 @@ void ClientGameInit() {
   // the last game's last one must still reach the server.
   SendResetLastMessage();
   SetPlayerUnit(nullptr);
-  gColorFileFlag = 0;
+  ClientReadColorFile();
   if (!gViewCreated) {
     ViewCreate();
     gViewCreated = 1;
@@ -521,6 +529,7 @@ void ClientGameInit() {
   UIDrawLoadingScreen(0);
   const u32 type = ClientGetGameType();
   if (type >= 6 && type <= 9) SendSaveFile(1);
+  PalShiftInit();
   UIPanelsLoad();
   gEnding = ClientGetConnectFailed() ? 1 : 0;
   gGameStartTime = PlatGetTickCount();
@@ -529,6 +538,7 @@ void ClientGameInit() {
   gFrame.drawnFrames = 0;
   ViewResetOffset();
   LightMapClear();
+  EnvInit();
   gEffectSlot = 0;
   gSeedPair = static_cast<u32*>(MEM_ALLOC(2 * sizeof(u32)));
   gSeedPair[0] = gSeedPair[1] = 0;
@@ -544,8 +554,11 @@ void ClientGameInit() {
 }
 
 void ClientShutdown() {
+  EnvFreeImages();
+  PalShiftFree();
   ClientUnitsFreeAll();
   LightFreeAll();
+  EnvFree();
   ClientMessagesReset();
   if (gAct) ActFree(gAct);
   gAct = nullptr;
@@ -589,6 +602,7 @@ void LogFinalSquare() {
 
 i32 ClientGameSession() {
   if (!ClientIsEndTimerRunning()) ClientSetQuitProgram(1);
+  ClientCinematicsReset();
   ViewBuildLightRamps();
   PushWindowHandlerSets();
   CursorInit();
@@ -710,6 +724,15 @@ void ClientSetLeaveRequested(BOOL on) { gLeaveRequested = on ? 1 : 0; }
 BOOL ClientIsLeaveRequested() { return gLeaveRequested; }
 void ClientSetClosedWhileConnecting(BOOL on) { gClosedWhileConnecting = on ? 1 : 0; }
 BOOL ClientWasClosedWhileConnecting() { return gClosedWhileConnecting; }
+void ClientReadColorFile() {
+  gColorFileFlag = 0;
+  u32 size = 0;
+  u8* bytes = static_cast<u8*>(ArchiveLoadOptionalFile(nullptr, "Data\\Local\\Color.txt", &size));
+  if (!bytes) return;
+  gColorFileFlag = size >= 1 && bytes[0] == '1' ? 1 : 0;
+  MEM_FREE(bytes);
+}
+
 u32 ClientGetColorFileFlag() { return gColorFileFlag; }
 u32 ClientGetLastRoundTrip() { return 0; }
 u32 ClientGetActionStamp() { return gActionStamp; }

@@ -106,6 +106,8 @@ BOOL ClientIsLeaveRequested();
 void ClientSetClosedWhileConnecting(BOOL on);
 BOOL ClientWasClosedWhileConnecting();
 void ClientLeaveGame();
+// The local colour flag: the first byte of "Data\Local\Color.txt" is "1".
+void ClientReadColorFile();
 u32 ClientGetColorFileFlag();
 u32 ClientGetLastRoundTrip();
 u32 ClientGetActionStamp();

@@ -2,6 +2,8 @@
 // that drive the session (game start and end, acts, rooms, the clock) and
 // the transport's system messages. Server bytes never stop the program: a
 // message that fails a check drops the rest of its buffer with a log line.
+#include "VqClient/DRAW/dWeather.h"
+#include "VqClient/GAME/Cinematic.h"
 #include "VqClient/GAME/Msg.h"
 
 #include <array>
@@ -100,7 +102,7 @@ void OnStartAct(const u8*) {
 }
 
 void OnDropAct(const u8*) {
-  // The environment's splash and bubble images come with the view.
+  EnvFreeImages();
   PoolSystemTrim(nullptr);
   ClientSetStarted(0);
   ClientSetLoading(1);
@@ -158,9 +160,14 @@ void OnEnvironment(const u8* m) {
   ItemRecheckUnit(control);
 }
 
-void OnCinematic(const u8*) {
-  // The cinematic player and the screen mode it restores come with the
-  // cinematic issue.
+void OnCinematic(const u8* m) {
+  // The number comes from the server: one past the table is dropped.
+  if (m[1] >= CLIENT_CINEMATICS) {
+    LogPrintf("Server message 0x61 names cinematic %u, which is none; it is dropped.", m[1]);
+    return;
+  }
+  ClientPlayCinematic(m[1]);
+  ClientReadResolution();
 }
 
 void OnAfterPlace(const u8*) {

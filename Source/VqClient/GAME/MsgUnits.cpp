@@ -12,6 +12,7 @@
 #include "Tessel/KBytes.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/ENGINE/GfxPreload.h"
+#include "VqClient/ENGINE/PalShift.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -256,6 +257,7 @@ void OnMonsterAppear(const u8* m) {
     seedWord = BitBufferReadBits(&b, 16) & 0xFF;
     if (BitBufferReadBits(&b, 1)) r.value = BitBufferReadBits(&b, 32);
   }
+  PalShiftLoadClass(static_cast<i32>(r.classId));
   Unit* monster = ClientCreateMonster(&r, hasComponents ? components : nullptr, hasModifiers ? modifiers : nullptr,
                                       seedWord, superUnique, 0);
   if (!monster) return;

@@ -6,6 +6,8 @@
 #include "Platform/PlatTime.h"
 #include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/DRAW/dLightMap.h"
+#include "VqClient/DRAW/dWeather.h"
+#include "VqClient/ENGINE/GfxShadow.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/GAME/Wall2.h"
@@ -283,8 +285,8 @@ void RoomDrawFloorTile(FloorDrawContext* context, DrlgTile* tile, u32 floorFilte
   DrawFloorBlock(tile->ptTile, grid, x, y, gameX, gameY, 255, static_cast<u32>(context->shiftMode), floorFilter);
   if ((VqCMPTileGetFlags(tile->ptTile) & kSplashes) && context->seed) {
     const i32 roll = SeedRollRange(context->seed, 0, 1000);
-    if (context->rainFrame && roll < context->rainRate) EnvSpawnRainSplash(x, y, gameX * 65536, gameY * 65536);
-    if (context->mudFrame && roll < static_cast<i32>(kMudChance)) EnvSpawnMudSplash(x, y, gameX * 65536, gameY * 65536);
+    if (context->rainFrame && roll < context->rainRate) EnvSpawnSplash(x, y, gameX * 65536, gameY * 65536);
+    if (context->mudFrame && roll < static_cast<i32>(kMudChance)) EnvSpawnBubble(x, y, gameX * 65536, gameY * 65536);
   }
   RoomMarkFloorDrawn(context, tile, gameX, gameY);
 }
@@ -300,7 +302,7 @@ void RoomDrawFloors(ClientView* view) {
   c.lightQuality = static_cast<i32>(VqGfxGetLightQuality());
   c.perspective = static_cast<i32>(VqGfxIsPerspectiveOn());
   c.rainFrame = c.mudFrame = 0;
-  c.rainRate = static_cast<i32>(EnvGetRainIntensity() * 1000.0);
+  c.rainRate = static_cast<i32>(EnvGetWeatherIntensity() * 1000.0);
   c.shiftMode = static_cast<i32>(VqGfxGetViewShiftMode());
   c.view = view;
   c.offsetX = kFloorX - view->offsetX;

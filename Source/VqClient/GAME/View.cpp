@@ -1,5 +1,6 @@
 // The view and camera: light ramps, the view record, the world pass order,
 // the screen shake and its rumble.
+#include "VqClient/DRAW/dWeather.h"
 #include "VqClient/GAME/View.h"
 
 #include <cstring>
@@ -218,6 +219,7 @@ void ViewDraw(ClientView* view) {
   }
   RoomDrawLogPass(ROOM_PASS_FLOOR);
   RoomDrawFloors(view);
+  EnvDrawSplashes();
   if (flags & DRAWLIST_HAS_EARLY) {
     RoomDrawLogPass(ROOM_PASS_WALL_PRE);
     RoomDrawEarlyNodes(view);
@@ -229,6 +231,7 @@ void ViewDraw(ClientView* view) {
     RoomDrawRoofs(view);
   }
   VqGfxResetViewScale();
+  EnvDrawWeather();
   RoomDrawLogPass(ROOM_PASS_CLOSE);
 }
 

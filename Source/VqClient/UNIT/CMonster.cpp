@@ -9,6 +9,7 @@
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/ENGINE/Particle.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/ENGINE/PalShift.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UNIT/PlayerList.h"
@@ -39,7 +40,6 @@ static_assert((6 - kModifierWords) * 4 >= CLIENT_MONSTER_MODIFIERS);
 
 constexpr u32 kTypeFlagSuperUnique = 2;
 constexpr u32 kTypeFlagUnique = 8;
-constexpr u32 kPaletteShiftBase = 9;
 constexpr u32 kPaletteShifts = 30;
 constexpr u32 kPaletteDefault = 2;
 constexpr u8 kUtransPetRule = 255;
@@ -132,9 +132,7 @@ u8 ClientMonsterPaletteTransform(Unit* unit, u32 seedWord) {
   const MonsterData* data = Data(unit);
   u32 t = row->nTransLvl < 8 ? row->nTransLvl + 2u : kPaletteDefault;
   if ((data->dwTypeFlags & kTypeFlagUnique) && !(row2->dwFlags & MONSTATS2_NOUNIQUESHIFT)) {
-    SeedInit(&unit->tSeed, (seedWord & 0xFFFF) + static_cast<u32>(unit->dwClassId));
-    SeedStep(&unit->tSeed);
-    t = kPaletteShiftBase + unit->tSeed.dwLow % kPaletteShifts;
+    t = PalShiftRollRandomTransform(unit, seedWord);
   }
   const u32 difficulty = ClientGetDifficulty() < 3 ? ClientGetDifficulty() : 0;
   const u8 u = row2->anUtrans[difficulty];

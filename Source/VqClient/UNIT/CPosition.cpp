@@ -7,6 +7,7 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
 #include "VqClient/CORE/ClientModule.h"
+#include "VqClient/DRAW/dWeather.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
@@ -151,8 +152,8 @@ void ClientUnitSetPosition(Unit* unit, i32 x, i32 y, i32 flag) {
       return;
     }
   }
-  // The automap redraw and the environment effects come with their modules.
-  (void)flag;
+  // The automap redraw comes with its module.
+  if (unit == GetPlayerUnit()) EnvOnPlayerMoved(flag);
   ClientUnitRestartStand(unit);
 }
 

@@ -62,34 +62,11 @@ void VideoPath(const char* format, char* out, u32 size) {
 
 // ---- "Aux Gatherhall" ---------------------------------------------------------------------
 
-u32 AuxValueFlags() {
-  char text[64] = {};
-  long a = 0, b = 0, c = 0, d = 0;
-  if (!KRegLoadString(kProductKey, AUX_VALUE_NAME, 0, text, sizeof(text))) return AUX_DEFAULT_FLAGS;
-  if (std::sscanf(text, "%ld.%ld.%ld.%ld", &a, &b, &c, &d) != 4 || d < 0) return AUX_DEFAULT_FLAGS;
-  return static_cast<u32>(d);
-}
-
-void AuxValueSetFlags(u32 flags) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "%u.%u.%u.%u", AUX_FIXED[0], AUX_FIXED[1], AUX_FIXED[2], flags);
-  KRegSaveString(kProductKey, AUX_VALUE_NAME, 0, text);
-}
-
 bool AuxValueEnsure() {
   char text[64] = {};
   if (KRegLoadString(kProductKey, AUX_VALUE_NAME, 0, text, sizeof(text))) return true;
   AuxValueSetFlags(AUX_DEFAULT_FLAGS);
   return false;
-}
-
-u32 AuxProgressLevel(u32 flags) {
-  static constexpr struct {
-    u32 bit, level;
-  } kLevels[] = {{1, 7}, {128, 6}, {16, 5}, {8, 4}, {64, 3}, {4, 2}};
-  for (const auto& l : kLevels)
-    if (flags & l.bit) return l.level;
-  return 1;
 }
 
 bool AuxValueExpansionIntroPending() {

@@ -4,25 +4,14 @@
 #pragma once
 
 #include "Platform/PlatTypes.h"
+#include "VqWin/Src/VqWinAux.h"
 
 struct ControlRecord;
 struct MSGPARAMS;
 
-// "Aux Gatherhall": four dotted numbers under the product key; the first
-// three are fixed, the fourth holds the progress flags.
-inline constexpr const char* AUX_VALUE_NAME = "Aux Gatherhall";
-inline constexpr u32 AUX_FIXED[3] = {2, 7, 11};
-inline constexpr u32 AUX_DEFAULT_FLAGS = 34;
-inline constexpr u32 AUX_EXPANSION_INTRO_SEEN = 0x80;
-
 // Reads the value; when missing writes the default and answers false (the
 // first run).
 bool AuxValueEnsure();
-// The fourth number (34 when missing or unparsable).
-u32 AuxValueFlags();
-void AuxValueSetFlags(u32 flags);
-// The cinematics level (1-7) of a fourth number.
-u32 AuxProgressLevel(u32 flags);
 // The value exists, the expansion's act was reached (bit 4) and its intro
 // not yet seen (bit 7).
 bool AuxValueExpansionIntroPending();

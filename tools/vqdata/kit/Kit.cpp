@@ -19,6 +19,7 @@
 #include "kit/FontWriter.h"
 #include "kit/GfxTestWriter.h"
 #include "kit/ItemPaletteWriter.h"
+#include "kit/PalShiftWriter.h"
 #include "kit/KitCache.h"
 #include "kit/KitText.h"
 #include "kit/LngWriter.h"
@@ -170,6 +171,7 @@ const Step kSteps[] = {
     {"path field", AddPathField},      // DATA\GLOBAL\expfield.vq
     {"palettes", AddPalettes},         // DATA\GLOBAL\palette\act<n>\pal.pl2, pal.dat
     {"item palettes", AddItemPalettes},  // Data\Global\Items\Palette\<name>.dat
+    {"palette shifts", AddPalShifts},    // Data\Global\Monsters\RandTransforms.dat, GreenBlood.dat, <code>\Cof\palshift.dat
     {"test graphics", AddGfxTest},     // DATA\GLOBAL\GFXTEST\<name>.vc6, test.zi1
     {"fonts", AddFonts},               // DATA\LOCAL\Font\Latin\<name>.vc6, .tbl; DATA\GLOBAL\UI\Font
     {"front pictures", AddUiGraphics},  // DATA\GLOBAL\UI\Launch\Background.vc6, UI\Cursor\Pointer.vc6
@@ -183,6 +185,9 @@ const Step kSteps[] = {
     {"composite files", AddCofFiles},  // DATA\GLOBAL\CHARS\<class>\COF\*.COF in vqchar.yaq, DATA\GLOBAL\cmncof_a*.vq
     {"loose files", LooseFiles},       // files\<archive>\... as they are
 };
+
+// The expansion's program file the game tests for in the install folder.
+const char kExpansionProgramFile[] = "vqgame.dll";
 
 // The twins go beside the texts.
 const char kExcelFolder[] = "DATA\\GLOBAL\\EXCEL\\";
@@ -284,6 +289,7 @@ std::vector<std::string> Kit::Written(const std::string& dataDir) const {
   for (const auto& [name, unused] : names) out.push_back(name);
   const std::string library = LanguageLibraryName(dataDir);
   if (!library.empty()) out.push_back(library);
+  if (m_expansion) out.push_back(kExpansionProgramFile);
   return out;
 }
 
@@ -313,6 +319,12 @@ bool MakeSampleData(const std::string& dataDir, const std::string& outDir, std::
   if (!AddSounds(kit, dataDir, expansion, error)) return false;
   // The language library lies beside the archives, outside them.
   if (!kit.Pack(outDir, error) || !WriteLanguageLibrary(dataDir, outDir, error)) return false;
+  // The expansion's program file, which the game looks for beside the archives.
+  if (expansion) {
+    std::ofstream program(fs::path(outDir) / kExpansionProgramFile, std::ios::binary | std::ios::trunc);
+    program << "sample expansion program file\n";
+    if (!program) return Fail(error, "cannot write " + (fs::path(outDir) / kExpansionProgramFile).string());
+  }
   // A set whose twins did not compile keeps saying why on each make.
   if (compiled) cache.Store(outDir, kit.Written(dataDir));
   return true;
