@@ -56,8 +56,8 @@ class ClientUnitName : public vqtest::WorldKit {
     PlatTestClockEnable(false);
   }
   // An object standing in a mode (the modes the server's messages set).
-  Unit* Object(u32 classId, u8 mode) {
-    Unit* u = ClientCreateObject(m_nextId++, classId, m_x + 3, m_y + 3, UNIT_OBJECT, 0, mode, 0);
+  Unit* Object(u32 classId, u8 mode, u8 value = 0) {
+    Unit* u = ClientCreateObject(m_nextId++, classId, m_x + 3, m_y + 3, UNIT_OBJECT, 0, mode, value);
     if (u) u->dwMode = mode;
     return u;
   }
@@ -89,17 +89,19 @@ TEST_F(ClientUnitName, AnObjectIsNamedByItsRole) {
   vqtest::KeptRow<ObjectsRecord> keep;
   keep.Keep(shrine);
   shrine->nSubClass |= 1;  // a shrine-like object
+  const std::u16string chest = Text(DataTablesGetObjectsRecord(kChest)->wszName);
   const struct {
     u32 classId;
     u8 mode;
+    u8 value;  // the announcement's byte
     std::u16string want;
   } cases[] = {
-      {kDoor, 0, String(3225)},  {kDoor, 1, String(3227)}, {kDoor, 2, String(3227)}, {kDoor, 4, String(3228)},
-      {kDoor, 5, String(3228)},  {kDoor, 6, String(3229)}, {kShrine, 0, String(10809)},
-      {kChest, 0, Text(DataTablesGetObjectsRecord(kChest)->wszName)},  // not locked
+      {kDoor, 0, 0, String(3225)},      {kDoor, 1, 0, String(3227)}, {kDoor, 2, 0, String(3227)},
+      {kDoor, 4, 0, String(3228)},      {kDoor, 5, 0, String(3228)}, {kDoor, 6, 0, String(3229)},
+      {kShrine, 0, 1, String(10810)},   {kChest, 0, 0, chest},       {kChest, 0, 0x80, String(3262)},
   };
   for (const auto& c : cases) {
-    Unit* object = Object(c.classId, c.mode);
+    Unit* object = Object(c.classId, c.mode, c.value);
     ASSERT_NE(object, nullptr) << c.classId;
     EXPECT_EQ(Text(ClientUnitGetName(object)), c.want) << c.classId << " mode " << int{c.mode};
   }
