@@ -97,8 +97,10 @@ cmp -s "$d/town1.png" "$d/town2.png" || fail "two runs gave different pictures"
 cmp -s "$d/draw1.txt" "$d/draw2.txt" || fail "two runs gave different draw logs"
 order=$(awk '/^frame 101$/ { f = 1; next } /^frame / { f = 0 } f { print $1 }' "$d/draw1.txt" | uniq | tr '\n' ' ')
 case "$order" in
-  # The cursor is drawn over the world, after the view's scale is put back.
+  # The cursor is drawn over the world, after the view's scale is put back;
+  # the figure's ground shadow falls between the floors and the walls.
   "BeginScene SetViewScale DrawFloorBlock DrawTile "*"SetViewScale "*"EndScene PresentFrame ") ;;
+  "BeginScene SetViewScale DrawFloorBlock DrawShadow DrawTile "*"SetViewScale "*"EndScene PresentFrame ") ;;
   *) fail "the frame after step 100 does not draw floors, then walls: $order" ;;
 esac
 "$play" "$d/data" run --frames 10 --draw-log "$d/x.txt" 2>/dev/null && fail "--draw-log without rec was taken"
