@@ -70,7 +70,6 @@ void TradePanelAction(u32 action);
 void TradePanelSetPartner(const char* name, u32 id);
 void TradePanelSetGold(u32 side, u32 gold);
 void SkillSelectSetHotkey(u32 slot, i32 skill, u32 left, u32 owner);
-void InventoryToggleWeaponSet();
 void PetEventSetHireState(u16 state, u16 value);
 // A data-table row the server sends at run time (288 bytes).
 void DataTablesSetRuntimeRow(u32 row, const u8* record);

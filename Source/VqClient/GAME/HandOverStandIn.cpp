@@ -112,7 +112,6 @@ void TradePanelSetGold(u32 side, u32 gold) { HandOverRecord("TradePanelSetGold %
 void SkillSelectSetHotkey(u32 slot, i32 skill, u32 left, u32 owner) {
   HandOverRecord("SkillSelectSetHotkey %u %d %u %d", slot, skill, left, static_cast<i32>(owner));
 }
-void InventoryToggleWeaponSet() { HandOverRecord("InventoryToggleWeaponSet"); }
 void PetEventSetHireState(u16 state, u16 value) { HandOverRecord("PetEventSetHireState %u %u", state, value); }
 void DataTablesSetRuntimeRow(u32 row, const u8* record) {
   HandOverRecord("DataTablesSetRuntimeRow %u %s", row, Hex(record, 4).c_str());

@@ -13,6 +13,7 @@
 #include "VqClient/UNIT/ItemEquip.h"
 #include "VqClient/UNIT/ItemPending.h"
 #include "VqClient/GAME/Roster.h"
+#include "VqClient/UI/inv.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -319,7 +320,7 @@ void ClientMsgReapplyItems(const u8* m) {
 }
 
 void ClientMsgWeaponSet(const u8*) {
-  if (ClientIsExpansionGame()) InventoryToggleWeaponSet();
+  if (ClientIsExpansionGame()) InvToggleWeaponSet();
 }
 
 void ClientMsgHireState(const u8* m) { PetEventSetHireState(KLoad16(m + 1), KLoad16(m + 3)); }

@@ -19,6 +19,7 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/invclick.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/ItemPending.h"

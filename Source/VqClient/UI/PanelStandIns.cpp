@@ -7,6 +7,7 @@
 
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
 
 #define VQ_PANEL_DEFINE_HANDLER(name) \
   void name(void*) {}
@@ -36,8 +37,6 @@ namespace {
 i32 gAutomapOffsetX = 0, gAutomapOffsetY = 0;
 }  // namespace
 
-void InventoryResetPanel() {}
-void InvResetSelection() {}
 void GoldDialogClose() {}
 void SkillTreeClearHighlights() {}
 void ChatOpen() {}
@@ -79,7 +78,6 @@ void SkillIconDrawForPanel(CelFile*, const SkillsRecord*, i32, i32, u32, i32, i3
 void SkillIconShowTooltip(const SkillsRecord*, u32, i32, i32, i32, i32) {}
 void SkillShowQuantityTooltip(const SkillsRecord*, i32, i32, i32) {}
 i32 SkillsGetField30(const Skill*) { return 0; }
-void CancelUseCursor() { UISendCursorItemDrop(); }
 void ItemPopupBuildName(Unit*, char16_t* out, u32 size) {
   if (out && size) out[0] = 0;
 }
@@ -96,3 +94,15 @@ void TextOpenScrollWindow(Unit*) { UIStandInNote("TextOpenScrollWindow", 0); }
 u32 TradeIsRequestPending() { return 0; }
 void UnitSndPlayerSpeech(Unit*, u32 speech) { UIStandInNote("UnitSndPlayerSpeech", speech); }
 void UnitSndPlayEventSound(u32, u32 sound) { UIStandInNote("UnitSndPlayEventSound", sound); }
+
+u32 NpcShopTransaction(Unit*, Unit*, i32, i32) { return 0; }
+void NpcShopBackToBrowse() { UIStandInNote("NpcShopBackToBrowse", 0); }
+void TradeWithdraw() { UIStandInNote("TradeWithdraw", 0); }
+QuestRecord* ClientGetQuestRecord() {
+  static QuestRecord* empty = QUESTRECORDAlloc(nullptr, __FILE__, __LINE__);
+  return empty;
+}
+void SkillHotkeyClearEmptyScrolls() { UIStandInNote("SkillHotkeyClearEmptyScrolls", 0); }
+void BuildDialogWidgets(u32 dialog) { UIStandInNote("BuildDialogWidgets", dialog); }
+void ItemUsePanelClose() { UIStandInNote("ItemUsePanelClose", 0); }
+void InvPanelDrawHoverInfo(Unit*, u32) {}

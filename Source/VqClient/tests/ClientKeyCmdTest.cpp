@@ -9,6 +9,7 @@
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KMsg.h"
+#include "Corbel/Src/FileSystem.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientMouse.h"
 #include "VqClient/CORE/ClientPump.h"
@@ -209,7 +210,8 @@ TEST_F(ClientKeyCmd, GameTypeAndExpansionDecideSomeCommands) {
   Down('K');
   Down('W');
   EXPECT_EQ(UITakeStandInCalls(), std::vector<std::string>{"SkillHotKeyUse 9"});
-  EXPECT_EQ(SentIds(), std::vector<u8>{0x60});
+  // The swap asks the inventory's request, which needs the expansion installed.
+  EXPECT_EQ(SentIds(), SysIsExpansionInstalled() ? std::vector<u8>{0x60} : std::vector<u8>{});
   // With the skill popup open a hot key is assigned instead.
   SetUIState(kUiSkillSelect, 0, 0);
   Down(112);
