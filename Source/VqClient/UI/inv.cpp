@@ -165,9 +165,12 @@ void FillSlot(const InvBodyLocRect& s, u32 colour) {
 }
 
 bool Pending(Unit* item) { return item && ItemIsPending(item) != 0; }
+// The rules refuse every unidentified item; its fill shows unidentified
+// unless its strength, dexterity or level needs fail.
 bool RequirementsFail(Unit* item, Unit* player) {
   i32 s = 0, d = 0, l = 0;
-  return !ITEMSCheckRequirements(item, player, 0, &s, &d, &l);
+  if (ITEMSCheckRequirements(item, player, 0, &s, &d, &l)) return false;
+  return ITEMSDataTestFlags(item, kFlagIdentified) || !(s && d && l);
 }
 
 void DrawFrame(CelFile* cel, u32 frame, i32 x, i32 y) {
@@ -756,7 +759,7 @@ void InvDrawBodyLocItems() {
     if ((n == 4 || n == 5) && twoHanded == 2) {
       const i32 other = n == 4 ? 5 : 4;
       Unit* otherItem = INVENTORYGetItemFromBodyLoc(inventory, other);
-      if (!ITEMSGetQuiver(item) && !(otherItem && ITEMSGetQuiver(otherItem))) {
+      if (ITEMSGetQuiver(item) <= 0 && !(otherItem && ITEMSGetQuiver(otherItem) > 0)) {
         const InvBodyLocRect& o = Player().body[other];
         i32 ex = 0, ey = 0;
         centre(item, o, &ex, &ey);
@@ -772,7 +775,7 @@ void InvDrawBodyLocItems() {
     }
     bool red = RequirementsFail(item, player) || Pending(item) || !ITEMSIsActive(item);
     if ((n == 4 || n == 5) && !INVENTORYGetItemFromBodyLoc(inventory, n == 4 ? 5 : 4) &&
-        (ITEMSGetShoots(item) || ITEMSGetQuiver(item)))
+        (ITEMSGetShoots(item) > 0 || ITEMSGetQuiver(item) > 0))
       red = true;
     if (red) FillSlot(s, INV_RED);
     else if (!ITEMSDataTestFlags(item, kFlagIdentified)) FillSlot(s, INV_BROWN);

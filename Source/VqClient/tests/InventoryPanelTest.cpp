@@ -243,7 +243,10 @@ TEST_F(InvDraw, FillsTellEachItemsStateAndEmptySlotsShowTheirPictures) {
   InvDrawPanel();
   const std::vector<std::string> fills = Fills();
   EXPECT_TRUE(Has(fills, CellFill(0, 0, INV_BLUE))) << "an ordinary item";
+  EXPECT_TRUE(Has(fills, CellFill(1, 0, INV_BROWN))) << "unidentified";
   EXPECT_TRUE(Has(fills, CellFill(2, 0, INV_RED))) << "a request under way";
+  // The two-hander's echo in the other hand is covered red.
+  EXPECT_TRUE(Has(fills, SlotFill(5, INV_RED)));
   EXPECT_TRUE(Has(fills, CellFill(3, 0, INV_GREEN))) << "under the mouse";
   (void)plain;
   // Only empty slots show their pictures; the hands are taken by the spear
