@@ -227,6 +227,17 @@ TEST_F(InvHover, TheMouseFindsGridItemsSlotsAndTargetCells) {
   EXPECT_EQ(h.targetX, 7);
   EXPECT_EQ(h.targetY, 3);
   EXPECT_EQ(h.item, nullptr);
+  // A hovered item the client frees takes the hover with it.
+  SetCursorItem(nullptr);
+  Unit* gone = InGrid("rin", 6, 0);
+  m_items.erase(std::find(m_items.begin(), m_items.end(), gone));
+  ASSERT_EQ(ClientUnitTableInsert(gone), 1);
+  InvResetSelection();
+  Post(PLAT_WM_MOUSEMOVE, CellX(6), CellY(0));
+  ASSERT_EQ(InvGetHoverItem(), gone);
+  RemoveClientUnit(gone->dwUnitId, UNIT_ITEM);
+  EXPECT_EQ(InvGetHoverItem(), nullptr);
+  EXPECT_EQ(InvGetHoverState().onGrid, 0u);
 }
 
 TEST_F(InvDraw, FillsTellEachItemsStateAndEmptySlotsShowTheirPictures) {
