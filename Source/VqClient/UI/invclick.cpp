@@ -496,10 +496,9 @@ void InvOnLeftButtonUp(void* message) {
   Point(message, &x, &y);
   InvSetMousePos(x, y);
   InvLayoutRefresh();
-  const u32 wasClosePressed = gClick.closePressed;
   gClick.closePressed = 0;
   const bool belt = BeltIsPointOverAt(x, y) != 0;
-  if (!belt && wasClosePressed && InvPointInCloseButton(x, y)) SetUIState(UIStateInventory, 1, 0);
+  if (!belt && InvPointInCloseButton(x, y)) SetUIState(UIStateInventory, 1, 0);
   if (gClick.goldPressed && InvGetPanelMode() == 0) {
     gClick.goldPressed = 0;
     if (InvPointInGoldButton(x, y) && !GoldDialogExists()) BuildDialogWidgets(1);

@@ -453,6 +453,18 @@ TEST_F(InvClick, SlotClicksEquipTakeAndSwap) {
   EXPECT_TRUE(Has(UITakeStandInCalls(), "UnitSndPlayerSpeech 19"));
 }
 
+TEST_F(InvClick, TheGoldAndCloseButtonsActOnRelease) {
+  // The gold button opens the drop-gold dialog; the close button closes the
+  // panel (both at 640 x 480).
+  UITakeStandInCalls();
+  Click(413, 402);
+  EXPECT_TRUE(Has(UITakeStandInCalls(), "BuildDialogWidgets 1"));
+  EXPECT_EQ(GetUIStateUnchecked(UIStateInventory), 1u);
+  Click(354, 400);
+  EXPECT_EQ(GetUIStateUnchecked(UIStateInventory), 0u);
+  EXPECT_TRUE(Sent().empty());
+}
+
 TEST_F(InvThrottle, NetworkGamesSpaceRequestsSinglePlayerGamesDoNot) {
   struct Case {
     const char* what;
