@@ -9,7 +9,6 @@
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/LogManager.h"
-#include "Tessel/KMsg.h"
 #include "VqClient/CORE/ClientArchive.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/ENGINE/GfxUnit.h"
@@ -124,10 +123,6 @@ bool Refused() { return ClientIsGameEnding() || IsPlayerDead(); }
 
 void Point(void* message, i32* x, i32* y) { CtrlPanelMessagePoint(message, x, y); }
 void Handled(void* message) { CtrlPanelConsume(message); }
-void NotHandled(void* message) {
-  MSGPARAMS* m = KMsgParams(message);
-  m->useResult = 0;
-}
 
 void Dimensions(Unit* item, i32* w, i32* h) {
   u8 iw = 1, ih = 1;
@@ -559,19 +554,20 @@ void InvOnMouseMove(void* message) {
   Unit* cursor = GetCursorItem();
   InvHoverState& hv = gInv.hover;
   if (!BeltIsPointOverAt(x, y) && InvPointInPanel(x, y)) {
-    Handled(message);
     hv.mouseInPanel = 1;
     if (InvPointInPlayerGrid(x, y)) {
+      Handled(message);
       InvHoverGrid(Player().grid, player, inventory, cursor, x, y, INV_PAGE_INVENTORY);
       hv.bodyLoc = 0;
       return;
     }
     if (const i32 loc = InvBodyLocAt(x, y)) {
+      Handled(message);
       InvHoverSlot(inventory, loc);
       return;
     }
+    // Elsewhere in the panel the move goes on to the other handlers.
     hv.bodyLoc = 0;
-    NotHandled(message);
     InvResetSelection();
     return;
   }
