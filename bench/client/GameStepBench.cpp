@@ -6,9 +6,9 @@
 // area title and the death screen up; a frame of 500 kit arrows flying in the
 // maze room with 200 sound instances; the control panel's draws with both orb
 // numbers, a belt of four potions and its pop-up; the skill tree open on a
-// page of ten skills; the weather of a full sky; each against clearing and
-// presenting one frame of the same renderer. budget_ratio is the share of the
-// 40 ms a step lasts in play.
+// page of ten skills; the weather of a full sky; the open inventory with 40
+// kit items; each against clearing and presenting one frame of the same
+// renderer. budget_ratio is the share of the 40 ms a step lasts in play.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -31,6 +31,7 @@
 #include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/inv.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Missile.h"
 #include "VqClient/UNIT/Monster.h"
@@ -500,6 +501,79 @@ void EnvFrame(benchmark::State& state) {
   h.Leave();
 }
 
+
+// The open inventory with 40 kit items, a full grid and ten worn, drawn each
+// frame (pictures, fills, empty slots and the gold line).
+void InventoryDraw(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  Unit* player = GetPlayerUnit();
+  Inventory* inventory = player ? player->pInventory : nullptr;
+  if (!inventory) {
+    state.SkipWithError("no inventory");
+    return;
+  }
+  std::vector<Unit*> made;
+  auto make = [&](const char (&code)[5], u32 mode) -> Unit* {
+    const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(code));
+    if (row < 0) return nullptr;
+    Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+    it->eType = UNIT_ITEM;
+    it->dwUnitId = 0x7E000000u + static_cast<u32>(made.size());
+    it->dwClassId = static_cast<u32>(row);
+    it->dwMode = mode;
+    ITEMSDataInit(nullptr, it);
+    ITEMSSetQuality(it, ITEM_QUALITY_NORMAL);
+    ITEMSDataSetFlags(it, 0x10, 1);
+    StatsAllocUnitList(it, 0x40, nullptr, nullptr, __FILE__, __LINE__);
+    made.push_back(it);
+    return it;
+  };
+  // Ten worn items where the body is bare.
+  const struct {
+    i32 location;
+    char code[5];
+  } worn[] = {{1, "cap "}, {2, "amu "}, {3, "bdy "}, {4, "axe "}, {5, "shd "},
+              {6, "rin "}, {7, "rin "}, {8, "blt "}, {9, "bts "}, {10, "glv "}};
+  for (const auto& w : worn) {
+    if (INVENTORYGetItemFromBodyLoc(inventory, w.location)) continue;
+    Unit* it = make(w.code, 1);
+    if (!it || !INVENTORYPlaceItemAtBodyLoc(inventory, it, w.location)) state.SkipWithError("a worn item did not fit");
+  }
+  // Every free grid cell filled with small items.
+  const i32 layout = UnitGetInventoryRecordIndex(player, 0, ClientIsExpansionGame());
+  for (i32 y = 0; y < 4; ++y)
+    for (i32 x = 0; x < 10; ++x) {
+      if (INVENTORYGetItemAtCell(inventory, x, y, nullptr, nullptr, layout, 0)) continue;
+      Unit* it = (x + y) % 2 ? make("hp1 ", 0) : make("rin ", 0);
+      if (!it || !INVENTORYPlaceItemInPage(inventory, it, x, y, layout, 0)) {
+        state.SkipWithError("a grid item did not fit");
+        continue;
+      }
+      ITEMSDataSetPage(it, 0);
+    }
+  i32 items = 0;
+  for (Unit* it = INVENTORYGetFirstItem(inventory); it; it = INVENTORYGetNextItem(it))
+    if (INVENTORYGetItemNodePage(it) == 1 || INVENTORYGetItemNodePage(it) == 3) ++items;
+  SetUIState(UIStateInventory, 0, 0);
+  i32 w = 640, hgt = 480;
+  ClientGetScreenSize(&w, &hgt);
+  ClientSetMousePos(w - 100, 300);
+  TimeSteps(state, [&] {
+    BeginScene(0, 0, 0, 0);
+    InvDrawPanel();
+    gpGfxRenderer->EndScene();
+    return true;
+  });
+  state.counters["items"] = items;
+  SetUIState(UIStateInventory, 1, 0);
+  for (Unit* it : made) {
+    INVENTORYRemoveItem(it);
+    ITEMSDataRelease(nullptr, it);
+    UnitFree(it, __FILE__, __LINE__);
+  }
+  h.Leave();
+}
 }  // namespace
 
 BENCHMARK(EnvFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -510,3 +584,4 @@ BENCHMARK(DrawUIAllOpen)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ControlPanelDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MissileFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BenchSkillTreeDraw)->Name("SkillTreeDraw")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(InventoryDraw)->Unit(benchmark::kMicrosecond)->UseRealTime();

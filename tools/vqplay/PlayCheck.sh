@@ -95,7 +95,7 @@ size=$(od -An -tx1 -j16 -N8 "$d/town1.png" | tr -d ' \n')
 [ "$size" = 00000280000001e0 ] || fail "the picture is not 640 x 480 ($size)"
 cmp -s "$d/town1.png" "$d/town2.png" || fail "two runs gave different pictures"
 cmp -s "$d/draw1.txt" "$d/draw2.txt" || fail "two runs gave different draw logs"
-order=$(awk '/^frame 101$/ { f = 1; next } /^frame / { f = 0 } f { print $1 }' "$d/draw1.txt" | uniq | tr '\n' ' ')
+order=$(awk '/^frame 101$/ { f = 1; next } /^frame / { f = 0 } f && $1 != "ui" && $1 != "text" { print $1 }' "$d/draw1.txt" | uniq | tr '\n' ' ')
 case "$order" in
   # The cursor is drawn over the world, after the view's scale is put back;
   # the figure's ground shadow falls between the floors and the walls.

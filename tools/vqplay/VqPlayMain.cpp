@@ -4,6 +4,7 @@
 // frames as a user would, and writes what happened: a line per session event
 // and a line per message through the client's transport.
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <map>
 #include <set>
@@ -25,6 +26,7 @@
 #include "Platform/PlatWindow.h"
 #include "ToolArgs.h"
 #include "ToolRoot.h"
+#include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
@@ -39,6 +41,7 @@
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqWin/Src/VqWinFont.h"
 #include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -103,7 +106,8 @@ constexpr const char* kHelp =
     "  --skills FILE  after each game step the controlled unit's hands and unspent points,\n"
     "                 STEP right SKILL OWNER left SKILL OWNER points P, and one line per set hot key,\n"
     "                 STEP hotkey SLOT SKILL HAND OWNER\n"
-    "  --items FILE   after each game step one line per client item, by id: STEP item ID class C\n"
+    "  --items FILE   after each game step the cursor's item (STEP cursor ID|-), then one line\n"
+    "                 per client item, by id: STEP item ID class C\n"
     "                 mode M page P x X y Y loc L owner T:ID pending 0|1 (P 255 for none; X, Y\n"
     "                 the square on the ground, else the cell; the owner holding it, - for none)\n"
     "  --ui FILE      after each game step: STEP open LIST shift M (the open UI states\n"
@@ -241,11 +245,53 @@ void RunServerLines(u32 step) {
   }
 }
 
+// The window library's text lines of the frame being drawn, as the draw
+// log names them: text X Y COLOUR "UTF-8".
+std::vector<std::string> gTextLines;
+void RecordText(const char16_t* text, i32 x, i32 y, u32 colour) {
+  std::string utf8;
+  for (const char16_t* c = text; *c; ++c) {
+    const u32 v = *c;
+    if (v < 0x80) {
+      if (v == '"' || v == '\\') utf8 += '\\';
+      utf8 += static_cast<char>(v);
+    } else if (v < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (v >> 6));
+      utf8 += static_cast<char>(0x80 | (v & 0x3F));
+    } else {
+      utf8 += static_cast<char>(0xE0 | (v >> 12));
+      utf8 += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (v & 0x3F));
+    }
+  }
+  gTextLines.push_back("text " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(colour) + " \"" +
+                       utf8 + "\"");
+}
+
 void WriteDrawLog(u32 step) {
   const std::vector<std::string>& log = vqgfxtest::RecordingLog();
-  if (log.empty()) return;
+  if (log.empty() && gTextLines.empty()) return;
   std::fprintf(gRun.drawLog, "frame %u\n", step);
-  for (const std::string& line : log) std::fprintf(gRun.drawLog, "%s\n", line.c_str());
+  // A picture loaded from below the UI folder is also named by its path there.
+  static const std::string kUi = "DrawImage cel:DATA\\GLOBAL\\UI\\";
+  auto underUi = [](const std::string& line) {
+    if (line.size() < kUi.size()) return false;
+    for (std::size_t i = 0; i < kUi.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(line[i])) != std::toupper(static_cast<unsigned char>(kUi[i])))
+        return false;
+    return true;
+  };
+  for (const std::string& line : log) {
+    std::fprintf(gRun.drawLog, "%s\n", line.c_str());
+    if (!underUi(line)) continue;
+    const std::size_t hash = line.find('#', kUi.size());
+    u32 frame = 0;
+    i32 x = 0, y = 0;
+    if (hash != std::string::npos && std::sscanf(line.c_str() + hash, "#%u %d %d", &frame, &x, &y) == 3)
+      std::fprintf(gRun.drawLog, "ui %s %u %d %d\n", line.substr(kUi.size(), hash - kUi.size()).c_str(), frame, x, y);
+  }
+  for (const std::string& line : gTextLines) std::fprintf(gRun.drawLog, "%s\n", line.c_str());
+  gTextLines.clear();
   vqgfxtest::RecordingClear();
 }
 
@@ -408,6 +454,8 @@ void WriteItems(u32 step) {
   ClientUnitRowForEach(ClientUnitTableRow(UNIT_ITEM), [](Unit* u) { gItems.push_back(u); });
   items.swap(gItems);
   std::sort(items.begin(), items.end(), [](const Unit* a, const Unit* b) { return a->dwUnitId < b->dwUnitId; });
+  if (Unit* held = GetCursorItem()) std::fprintf(gRun.items, "%u cursor %u\n", step, held->dwUnitId);
+  else std::fprintf(gRun.items, "%u cursor -\n", step);
   for (Unit* u : items) {
     i32 x = 0, y = 0;
     const bool ground = u->dwMode == 3 || u->dwMode == 5;
@@ -650,6 +698,7 @@ int main(int argc, char** argv) {
   if (!drawLogPath.empty() && renderer != "rec") return toolargs::Fail(kTool, "--draw-log goes with --renderer rec");
   if (!drawLogPath.empty() && !(gRun.drawLog = std::fopen(drawLogPath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + drawLogPath);
+  if (gRun.drawLog) VqWinSetTextRecorder(RecordText);
   if (renderer == "rec") {
     vqgfxtest::InstallRenderer(1, vqgfxtest::RecordingRenderer());
     vqgfxtest::RecordingReset();

@@ -14,6 +14,7 @@
 #include "VqClient/UNIT/ItemPending.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UI/spellsel.h"
+#include "VqClient/UI/inv.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Object.h"
@@ -313,7 +314,7 @@ void ClientMsgReapplyItems(const u8* m) {
 }
 
 void ClientMsgWeaponSet(const u8*) {
-  if (ClientIsExpansionGame()) InventoryToggleWeaponSet();
+  if (ClientIsExpansionGame()) InvToggleWeaponSet();
 }
 
 void ClientMsgHireState(const u8* m) { PetEventSetHireState(KLoad16(m + 1), KLoad16(m + 3)); }

@@ -18,6 +18,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UI/spellsel.h"
+#include "VqClient/UI/invclick.h"
 #include "VqClient/UI/text.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
@@ -54,7 +55,6 @@ enum : u32 {
   kMsgPhrase = 0x3F,
   kMsgRunOn = 0x53,
   kMsgRunOff = 0x54,
-  kMsgSwapWeapons = 0x60,
   kVkF4 = 115,
 };
 
@@ -154,7 +154,7 @@ void HirelingDisplay() { HirelingDisplayCycle(); }
 void SwapWeapons() {
   if (!Expansion()) return;
   if (GetUIStateUnchecked(kUiShop) || GetUIStateUnchecked(kUiTrade) || GetUIStateUnchecked(kUiStash)) return;
-  SendCmdB(kMsgSwapWeapons);
+  InvRequestWeaponSwap();
 }
 void AutomapLeft() { AutomapSetLeft(!AutomapGetLeft()); }
 void HirelingScreen() {

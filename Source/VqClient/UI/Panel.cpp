@@ -23,6 +23,7 @@
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/invclick.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UI/spellsel.h"
 #include "VqClient/UNIT/CUnit.h"

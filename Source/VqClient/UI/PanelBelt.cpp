@@ -21,6 +21,7 @@
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/invtext.h"
 #include "VqClient/UI/itemdesc.h"
+#include "VqClient/UI/invclick.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/ItemPending.h"

@@ -8,6 +8,7 @@
 #include "VqClient/UI/SkillDesc.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqCommon/QuestRecord/QuestRecord.h"
 
 #define VQ_PANEL_DEFINE_HANDLER(name) \
   void name(void*) {}
@@ -37,8 +38,6 @@ namespace {
 i32 gAutomapOffsetX = 0, gAutomapOffsetY = 0;
 }  // namespace
 
-void InventoryResetPanel() {}
-void InvResetSelection() {}
 void GoldDialogClose() {}
 void ChatOpen() {}
 void ChatClose() {}
@@ -78,7 +77,6 @@ void AutomapSetCentreOffset(i32 x, i32 y) {
 void SkillDescShowTreeHover(Unit*, i32, i32, i32, i32, i32) {}
 void SkillDescShowLockedTreeHover(Unit*, i32, i32, i32, i32, i32) {}
 void SkillDescShowSelectHover(Unit*, i32, i32, i32, i32, i32, i32) {}
-void CancelUseCursor() { UISendCursorItemDrop(); }
 u32 ShopIsBrowseMode() { return 0; }
 u32 NpcShopGetPriceText(Unit*, char16_t* out, u32 size) {
   if (out && size) out[0] = 0;
@@ -89,3 +87,14 @@ void TextOpenScrollWindow(Unit*) { UIStandInNote("TextOpenScrollWindow", 0); }
 u32 TradeIsRequestPending() { return 0; }
 void UnitSndPlayerSpeech(Unit*, u32 speech) { UIStandInNote("UnitSndPlayerSpeech", speech); }
 void UnitSndPlayEventSound(u32, u32 sound) { UIStandInNote("UnitSndPlayEventSound", sound); }
+
+u32 NpcShopTransaction(Unit*, Unit*, i32, i32) { return 0; }
+void NpcShopBackToBrowse() { UIStandInNote("NpcShopBackToBrowse", 0); }
+void TradeWithdraw() { UIStandInNote("TradeWithdraw", 0); }
+QuestRecord* ClientGetQuestRecord() {
+  static QuestRecord* empty = QUESTRECORDAlloc(nullptr, __FILE__, __LINE__);
+  return empty;
+}
+void BuildDialogWidgets(u32 dialog) { UIStandInNote("BuildDialogWidgets", dialog); }
+void ItemUsePanelClose() { UIStandInNote("ItemUsePanelClose", 0); }
+void InvPanelDrawHoverInfo(Unit*, u32) {}

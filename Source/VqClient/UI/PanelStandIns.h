@@ -6,14 +6,12 @@
 #include "Platform/PlatTypes.h"
 
 #define VQ_PANEL_STAND_IN_HANDLERS(X)                                                                         \
-  X(InventoryOnLeftButtonDown) X(InventoryOnLeftButtonUp)                   \
-  X(InventoryOnRightButtonDown) X(InventoryOnMouseMove) X(CharacterPanelOnLeftButtonDown)                    \
-  X(CharacterPanelOnLeftButtonUp) X(GameMenuOnLeftButtonDown)            \
+  X(CharacterPanelOnLeftButtonDown) X(CharacterPanelOnLeftButtonUp) X(GameMenuOnLeftButtonDown)            \
   X(GameMenuOnLeftButtonUp) X(GameMenuOnDown) X(GameMenuOnUp) X(GameMenuOnLeft) X(GameMenuOnRight)           \
   X(GameMenuOnEnter) X(KeyConfigOnButtonDown) X(KeyConfigOnButtonUp) X(KeyConfigOnDown) X(KeyConfigOnUp)     \
   X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
   X(KeyConfigOnMouseWheel) X(InvPanelsOnRightButtonDown) X(ShopOnLeftButtonDown) X(ShopOnLeftButtonUp)       \
-  X(ShopOnMouseMove) X(ShopOnClearScreenKey) X(InvPanelsOnEnter) X(InvPanelsOnSwapWeaponsKey)                \
+  X(ShopOnMouseMove) X(ShopOnClearScreenKey) X(InvPanelsOnEnter)                                             \
   X(QuestLogOnButtonDown) X(QuestLogOnButtonUp) X(QuestLogOnClearScreenKey) X(TextWindowOnButtonDown)        \
   X(QuestNoticeOnButtonDown) X(QuestNoticeOnButtonUp) X(HireListOnF11) X(WaypointsOnButtonDown)              \
   X(WaypointsOnButtonUp) X(WaypointsOnChar) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
@@ -34,10 +32,10 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
   X(MiniPanelLoad) X(TextLoad) X(HirelingsLoad) X(NpcMenuLoad)            \
-  X(AutomapInit) X(WaypointsLoad) X(TradeReset) X(GoldDialogClearSlots) X(InventoryLoad) X(ItemUseLoad)      \
+  X(AutomapInit) X(WaypointsLoad) X(TradeReset) X(GoldDialogClearSlots) X(ItemUseLoad)                       \
   X(InventoryLoadBackgrounds) X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
   X(CharacterPanelFree) X(TextFree) X(MiniPanelFree) X(HelpScreenFree)  \
-  X(HirelingsFree) X(NpcMenuFree) X(AutomapShutdown) X(WaypointsFree) X(InventoryFree)        \
+  X(HirelingsFree) X(NpcMenuFree) X(AutomapShutdown) X(WaypointsFree)        \
   X(ItemUseFree) X(QuestLogFree) X(InventoryFreeBackgrounds) X(MenusFree)    \
   X(KeyConfigFree) X(PartyPanelLoadPictures) X(CharacterPanelLoadTexts)           \
   X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
@@ -45,7 +43,7 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(QuestLogFreePlayer) X(NpcMenuFreePlayer) X(TextFreePlayer) X(HirelingListsFree) X(AlwaysRunSaveSetting)  \
   X(MenuDraw) X(KeyConfigDraw) X(HirelingDisplayDraw)                      \
   X(AutomapDraw) X(HirelingPanelsUpdate) X(HireListDraw)                        \
-  X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw) X(InventoryDraw) X(TradeDraw)                \
+  X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw) X(TradeDraw)                \
   X(CharacterPanelDraw) X(PartyPanelDraw) X(TextWindowDraw) X(WaypointsDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw) X(QuestNoticeDraw)                \
@@ -75,8 +73,6 @@ u32 ClientUnitGetDrawMarkA(Unit* unit);
 u32 ClientUnitGetDrawMarkB(Unit* unit);
 
 // The hooks the UI states run on open and close.
-void InventoryResetPanel();
-void InvResetSelection();
 void GoldDialogClose();
 void ChatOpen();
 void ChatClose();
@@ -107,9 +103,6 @@ void AutomapGetCentreOffset(i32* x, i32* y);
 void AutomapSetCentreOffset(i32 x, i32 y);
 
 // What the control panel and the belt ask of panels not built yet.
-// Until the inventory panel: the cancel of an item being applied (cursor
-// state 6).
-void CancelUseCursor();
 // Until NPC talk and the shop.
 u32 ShopIsBrowseMode();
 u32 NpcShopGetPriceText(Unit* item, char16_t* out, u32 size);
@@ -121,3 +114,20 @@ u32 TradeIsRequestPending();
 // Until the client unit sounds: a player's speech and a unit's event sound.
 void UnitSndPlayerSpeech(Unit* unit, u32 speech);
 void UnitSndPlayEventSound(u32 unitId, u32 sound);
+
+// What the inventory's clicks and draw ask of panels not built yet.
+struct BitBuffer;
+using QuestRecord = BitBuffer;
+// Until the NPC shop transactions: the shop accepts nothing, browsing stays.
+u32 NpcShopTransaction(Unit* owner, Unit* item, i32 x, i32 y);
+void NpcShopBackToBrowse();
+// Until trade: withdrawing an acceptance.
+void TradeWithdraw();
+// Until the NPC interaction's quest records: an empty record.
+QuestRecord* ClientGetQuestRecord();
+// Until the gold dialog: dialog n (1 drop gold) is noted.
+void BuildDialogWidgets(u32 dialog);
+// Until the item-use panel.
+void ItemUsePanelClose();
+// Until the item popup: the hover texts and popup of the inventory.
+void InvPanelDrawHoverInfo(Unit* unit, u32 npc);

@@ -21,6 +21,7 @@
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UI/Widget.h"
 #include "VqClient/UI/dialog.h"
+#include "VqClient/UI/inv.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqWin/Src/VqWinFont.h"
@@ -63,7 +64,7 @@ void UIPanelsLoad() {
   WaypointsLoad();
   TradeReset();
   GoldDialogClearSlots();
-  InventoryLoad();
+  InvLoadImages();
   UIStatesLoad();
   gPentspin = LoadShared("%s\\UI\\CURSOR\\Pentspin");
   gFocus = LoadShared("%s\\UI\\CURSOR\\focus16");
@@ -98,7 +99,7 @@ void UIPanelsFree() {
   WaypointsFree();
   TradeReset();
   GoldDialogClose();
-  InventoryFree();
+  InvFreeImages();
   ItemUseFree();
   QuestLogFree();
   InventoryFreeBackgrounds();
@@ -148,6 +149,7 @@ void UIPlayerPanelsFree() {
 void UIPanelsUpdateColors() {
   CtrlPanelInitStaminaColors();
   CtrlPanelInitBeltColors();
+  InvInitHighlightColors();
   UIPanelsUpdateColorsOfPanels();
 }
 
@@ -172,10 +174,10 @@ void DrawUI(ClientView*) {
   if (Open(UIStateHirelingInventory)) HirelingInventoryDraw();
   if (Open(UIStateScrollMessage)) ScrollMessageDraw();
   if (Open(UIStateQuestLog)) QuestLogDraw();
-  if (Open(1) || Open(12) || Open(14) || Open(25) || Open(26) || Open(28) || Open(29)) InventoryDraw();
+  if (Open(1) || Open(12) || Open(14) || Open(25) || Open(26) || Open(28) || Open(29)) InvDrawPanel();
   if (Open(UIStateTrade)) {
     TradeDraw();
-    InventoryDraw();
+    InvDrawPanel();
   }
   if (Open(UIStateSkillTree)) SkillTreeDraw();
   if (Open(UIStateCharacter)) CharacterPanelDraw();

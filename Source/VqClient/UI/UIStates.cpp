@@ -25,6 +25,8 @@
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UI/dialog.h"
+#include "VqClient/UI/inv.h"
+#include "VqClient/UI/invclick.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/UNITS/Units.h"
@@ -97,10 +99,10 @@ const Row kControlPanel[] = {{M, PLAT_WM_LBUTTONDOWN, CtrlPanelOnLeftButtonDown}
                              {M, PLAT_WM_LBUTTONUP, CtrlPanelOnLeftButtonUp},
                              {M, PLAT_WM_MOUSEMOVE, CtrlPanelOnMouseMove},
                              {M, PLAT_WM_RBUTTONDOWN, CtrlPanelOnRightButtonDown}};
-const Row kInventory[] = {{M, PLAT_WM_LBUTTONDOWN, InventoryOnLeftButtonDown},
-                          {M, PLAT_WM_LBUTTONUP, InventoryOnLeftButtonUp},
-                          {M, PLAT_WM_RBUTTONDOWN, InventoryOnRightButtonDown},
-                          {M, PLAT_WM_MOUSEMOVE, InventoryOnMouseMove}};
+const Row kInventory[] = {{M, PLAT_WM_LBUTTONDOWN, InvOnLeftButtonDown},
+                          {M, PLAT_WM_LBUTTONUP, InvOnLeftButtonUp},
+                          {M, PLAT_WM_RBUTTONDOWN, InvOnRightButtonDown},
+                          {M, PLAT_WM_MOUSEMOVE, InvOnMouseMove}};
 const Row kCharacter[] = {{M, PLAT_WM_LBUTTONDOWN, CharacterPanelOnLeftButtonDown},
                           {M, PLAT_WM_LBUTTONUP, CharacterPanelOnLeftButtonUp}};
 const Row kSkillSelect[] = {{M, PLAT_WM_LBUTTONDOWN, SkillSelectOnClick}};
@@ -137,7 +139,7 @@ Row gShop[] = {{M, PLAT_WM_RBUTTONDOWN, InvPanelsOnRightButtonDown},
                {K, PLAT_VK_ESCAPE, ShopOnClearScreenKey},
                {K, PLAT_VK_SPACE, ShopOnClearScreenKey},
                {K, PLAT_VK_RETURN, InvPanelsOnEnter},
-               {K, 0x57, InvPanelsOnSwapWeaponsKey}};
+               {K, 0x57, InvOnWeaponSwapKey}};
 Row gQuestLog[] = {{M, PLAT_WM_RBUTTONDOWN, QuestLogOnButtonDown}, {M, PLAT_WM_RBUTTONUP, QuestLogOnButtonUp},
                    {M, PLAT_WM_LBUTTONDOWN, QuestLogOnButtonDown}, {M, PLAT_WM_LBUTTONUP, QuestLogOnButtonUp},
                    {K, PLAT_VK_ESCAPE, QuestLogOnClearScreenKey},  {K, PLAT_VK_ESCAPE, QuestLogOnClearScreenKey},
@@ -164,7 +166,7 @@ Row gTrade[] = {{M, PLAT_WM_RBUTTONDOWN, TradeOnRightButton}, {M, PLAT_WM_RBUTTO
                 {K, PLAT_VK_SPACE, TradeOnClearScreenKey},      {K, 0xC0, TradeOnShowBeltKey},
                 {K, PLAT_VK_RETURN, InvPanelsOnEnter},          {K, PLAT_VK_SPACE, TradeOnClearScreenKey},
                 {K, 0xC0, TradeOnShowBeltKey},                  {K, 0x4E, TradeOnClearMessagesKey},
-                {K, 0x57, InvPanelsOnSwapWeaponsKey}};
+                {K, 0x57, InvOnWeaponSwapKey}};
 Row gStash[] = {{M, PLAT_WM_RBUTTONDOWN, InvPanelsOnRightButtonDown},
                 {M, PLAT_WM_LBUTTONDOWN, StashOnLeftButtonDown},
                 {M, PLAT_WM_LBUTTONUP, StashOnLeftButtonUp},
@@ -172,7 +174,7 @@ Row gStash[] = {{M, PLAT_WM_RBUTTONDOWN, InvPanelsOnRightButtonDown},
                 {K, PLAT_VK_ESCAPE, StashOnClearScreenKey},
                 {K, PLAT_VK_SPACE, StashOnClearScreenKey},
                 {K, PLAT_VK_RETURN, InvPanelsOnEnter},
-                {K, 0x57, InvPanelsOnSwapWeaponsKey}};
+                {K, 0x57, InvOnWeaponSwapKey}};
 Row gCube[] = {{M, PLAT_WM_RBUTTONDOWN, InvPanelsOnRightButtonDown},
                {M, PLAT_WM_LBUTTONDOWN, CubeOnLeftButtonDown},
                {M, PLAT_WM_LBUTTONUP, CubeOnLeftButtonUp},
@@ -467,7 +469,7 @@ u32 UICloseAllPanels(u32 includeAutomap, u32 moveCursor) {
 void UIStateOnOpen(u32 state) {
   switch (state) {
     case UIStateInventory:
-      InventoryResetPanel();
+      InvPanelsReset();
       Register(state);
       break;
     case UIStateChat:

@@ -17,6 +17,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/UI/inv.h"
 #include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UNIT/UnitMode.h"
@@ -283,6 +284,8 @@ void ClientUnitFree(Unit* unit) {
       if (unit->hPath) UnitRemoveFromWorld(unit);
       break;
     case UNIT_ITEM:
+      // The inventory's hover must not outlive the item.
+      InvForgetItem(unit);
       ItemClientFree(unit);
       UnitRemoveFromWorld(unit);
       if (unit->uTypeData) ITEMSDataRelease(nullptr, unit);

@@ -6,6 +6,7 @@
 
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/inv.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Item.h"

@@ -12,6 +12,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/inv.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Item.h"

@@ -3,8 +3,10 @@
 // pets and relations the roster keeps.
 #include <cstring>
 
+#include "Corbel/Src/FileSystem.h"
 #include "ClientMsgKit.h"
 #include "Corbel/Src/BitBuffer.h"
+#include "VqClient/UI/inv.h"
 #include "VqClient/GAME/MsgItems.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UI/spellsel.h"
@@ -163,9 +165,12 @@ TEST_F(ClientItemMsg, SessionMessagesNeedTheControlledUnit) {
   EXPECT_EQ(Given(), "");
   EXPECT_EQ(UnitGetPlayerData(m_player)->dwVisitedLevels, 0x1234u);
   SetPlayerUnit(m_player);
+  // The swap's confirmation flips the inventory's weapon-set tabs.
   ClientSetExpansionGame(1);
+  const u32 shown = InvIsWeaponSetShown();
   Msg(0x97).send();
-  EXPECT_EQ(Given(), "InventoryToggleWeaponSet");
+  EXPECT_EQ(Given(), "");
+  EXPECT_EQ(InvIsWeaponSetShown(), SysIsExpansionInstalled() ? shown ^ 1u : shown);
 }
 
 TEST_F(ClientItemMsg, AUniqueMonsterTakesItsNameModifiersAndFlags) {

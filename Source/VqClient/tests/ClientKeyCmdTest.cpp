@@ -9,6 +9,7 @@
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "Tessel/KMsg.h"
+#include "Corbel/Src/FileSystem.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientMouse.h"
 #include "VqClient/CORE/ClientPump.h"
@@ -238,7 +239,8 @@ TEST_F(ClientKeyCmd, GameTypeAndExpansionDecideSomeCommands) {
   Down('K');
   Down('W');
   EXPECT_EQ(Chosen(), std::vector<u32>{9});
-  EXPECT_EQ(SentIds(), std::vector<u8>{0x60});
+  // The swap asks the inventory's request, which needs the expansion installed.
+  EXPECT_EQ(SentIds(), SysIsExpansionInstalled() ? std::vector<u8>{0x60} : std::vector<u8>{});
   // With the skill popup open a hot key is assigned instead: with no icon
   // under the pointer nothing is chosen or stored.
   SetUIState(kUiSkillSelect, 0, 0);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
@@ -175,32 +176,55 @@ u32 CodeColour(char16_t digit) {
   return c < 0 || c >= 13 ? 0 : static_cast<u32>(c);
 }
 
+VqWinTextRecorder gRecorder = nullptr;
+
 void DrawLines(const char16_t* text, i32 x, i32 y, u32 color, u32 centre, u32 blend, u32 lineStep) {
   if (!text) return;
   const i32 block = centre ? VqWinGetTextBlockWidth(text) + 8 : 0;
   auto start = [&](const char16_t* line) { return centre ? x + ((block - VqWinGetFirstLineWidth(line)) >> 1) : x; };
   i32 pen = start(text);
   CelFile* cel = Current().cel;
+  // A recorder sees each line, or colour run of a line, where it starts.
+  std::u16string run;
+  i32 runX = pen, runY = y;
+  u32 runColour = color;
+  auto flush = [&] {
+    if (gRecorder && !run.empty()) gRecorder(run.c_str(), runX, runY, runColour);
+    run.clear();
+  };
   for (const char16_t* s = text; *s;) {
     if (s[0] == kCode && s[1] == u'c') {
-      if (!s[2]) return;
+      if (!s[2]) break;
+      flush();
       color = CodeColour(s[2]);
       s += 3;
       continue;
     }
     if (*s == kLineFeed) {
+      flush();
       ++s;
       pen = start(s);
       y -= Step(lineStep);
       continue;
     }
+    if (gRecorder) {
+      if (run.empty()) {
+        runX = pen;
+        runY = y;
+        runColour = color;
+      }
+      run += *s;
+    }
     const u8* g = Glyph(*s++);
     DrawGlyph(cel, g, pen, y, blend, color);
     pen += g ? g[3] : 0;
   }
+  flush();
 }
 
 }  // namespace
+
+void VqWinSetTextRecorder(VqWinTextRecorder recorder) { gRecorder = recorder; }
 
 void VqWinInitFonts() {
   gLanguageId = StringTableGetLanguage();

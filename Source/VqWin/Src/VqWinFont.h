@@ -36,6 +36,10 @@ void VqWinGetTextSize(const char16_t* text, i32* width, i32* height);
 bool VqWinIsTypeableChar(char16_t c);
 
 void VqWinDrawText(const char16_t* text, i32 x, i32 y, u32 color, u32 centre);
+// Tools: called for each line, or colour run of a line, VqWinDrawText and
+// VqWinDrawTextBlend draw (null: none).
+using VqWinTextRecorder = void (*)(const char16_t* text, i32 x, i32 y, u32 colour);
+void VqWinSetTextRecorder(VqWinTextRecorder recorder);
 void VqWinDrawTextBlend(const char16_t* text, i32 x, i32 y, u32 color, u32 centre, u32 blend);
 void VqWinDrawTextScrolled(const char16_t* text, i32 x, i32 y, u32 color, i32 offset, i32 width);
 void VqWinDrawTextRows(const char16_t* text, i32 x, i32 y, i32 firstRow, i32 rowCount);
