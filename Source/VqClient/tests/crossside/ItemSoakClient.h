@@ -16,7 +16,6 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
-#include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Level.h"
 #include "VqGame/GAME/SCmd.h"
@@ -94,7 +93,8 @@ inline bool Join(KGAMEDATA* game, Unit* player, std::vector<std::vector<u8>>* ke
 // the frame's marks then cleared.
 inline std::vector<std::string> FrameAround(KGAMEDATA* game, Unit* player, const std::vector<std::string>& sent) {
   ClientRecord* client = SUnitGetClient(player);
-  GameRoom* view = client && client->pViewRoom ? client->pViewRoom : UnitGetRoom(player);
+  // The soak's player never walks: his room is his client's view.
+  GameRoom* view = UnitGetRoom(player);
   if (!client || !view) return sent;
   LevelSendRemovedUnits(view, client);
   std::vector<std::string> all = vqsrv::ScriptTakeSent(client);
