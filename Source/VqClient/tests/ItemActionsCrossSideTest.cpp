@@ -1,10 +1,9 @@
 // The server's item-mode soak (seed 5, 5,000 operations) with a client that
-// knows the soak's player and his town: every message the server sends after
-// an operation goes through the client's cutter and dispatch, and then every
-// item the client holds is the server's item of that id in the same mode,
-// place and holder, every item the server's player holds is held by the
-// client, and the stats the client's player gets from his items are the
-// server's.
+// was told the soak's town, player and ground items: after each operation
+// what a frame's update sends goes through the client's cutter and dispatch,
+// and then every item the client holds is the server's item of that id in the
+// same mode, place and holder, every item the server's player holds is held
+// by the client, and the player's own stat values are the server's.
 #include <gtest/gtest.h>
 
 #include <string>
