@@ -6,10 +6,12 @@
 #     naming it); the run keeps in step with the server; the picture late in
 #     the run differs from the same run without monsters.
 #   cast: the Amazon takes the town's warp and right-clicks ahead in the maze.
-#     The trace holds her c2s 0x0C, then the server's s2c 0x73 introducing a
-#     missile of row "amabolt" (its number from the kit's source table, where
-#     "@fill N" makes the next row N) owned by her unit (type 0) at skill
-#     level 1; the client's and the server's traces agree.
+#     The trace holds her c2s 0x0C; after it her client draws one missile of
+#     row "bolt" (its number from the kit's source table, where "@fill N"
+#     makes the next row N) owned by her unit (type 0) at skill level 1, made
+#     by her own skill's do phase: the server does not introduce that row
+#     (no s2c 0x73 of it), so she sees one bolt, not two; the client's and
+#     the server's traces agree.
 #   talk: the client's 0x13 names the town's seller (the monster of class 148
 #     its 0xAC introduced), and the server answers with 0x27 and 0x28 naming
 #     it; the run keeps in step.
@@ -62,18 +64,22 @@ fight)
   ;;
 cast)
   missiles=$(absolute "$5")
-  run cast --seed 7 --frames 600 --server-trace u --png-at 370:cast.png
+  run cast --seed 7 --frames 600 --server-trace u --units m --png-at 370:cast.png
   cd "$d/cast"
   row=$(awk -F '\t' 'NR == 1 { next } $1 == "@fill" { n = $2; next } $1 == "@set" { next }
-    $1 == "amabolt" { print n; exit } { n++ }' "$missiles")
-  [ -n "$row" ] || fail "no amabolt row in $missiles"
+    $1 == "bolt" { print n; exit } { n++ }' "$missiles")
+  [ -n "$row" ] || fail "no bolt row in $missiles"
   hex=$(printf '%02x%02x' $((row % 256)) $((row / 256)))
   p=$(player t)
-  found=$(awk -v p="$p" -v row="$hex" '
-    $2 == "c2s" && $3 == "0c" { asked = 1 }
-    asked && $2 == "s2c" && $3 == "73" && substr($4, 11, 4) == row && substr($4, 51, 2) == "00" &&
-      substr($4, 53, 8) == p && substr($4, 61, 2) == "01" { print "cast"; exit }' t)
-  [ "$found" = cast ] || fail "no c2s 0x0C then s2c 0x73 of amabolt (row $row) by $p at level 1"
+  # The id in decimal, as the unit lines give it.
+  id=$((0x$(echo "$p" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')))
+  grep -q '^[0-9]* c2s 0c ' t || fail "no c2s 0x0C"
+  ! awk -v row="$hex" '$2 == "s2c" && $3 == "73" && substr($4, 11, 4) == row { found = 1 } END { exit !found }' t ||
+    fail "the server introduced a missile of row $row: the caster would see two"
+  # The unit lines' missiles of the row by her, each id once: the one cast.
+  bolts=$(awk -v row="$row" -v o="0:$id" '
+    $2 == "missile" && $5 == row && $13 == o && $15 == 1 && !seen[$3]++ { n++ } END { print n + 0 }' m)
+  [ "$bolts" -eq 1 ] || fail "$bolts client missiles of row $row by 0:$id at level 1, not 1"
   "$play" compare t u >/dev/null || fail "the traces differ: $("$play" compare t u || true)"
   ;;
 talk)

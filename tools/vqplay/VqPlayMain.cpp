@@ -98,7 +98,7 @@ constexpr const char* kHelp =
     "                 ID class C mode M x X y Y frame F dir D life L (F the whole animation\n"
     "                 frame, D the 64-step direction, L the life in whole points); then one\n"
     "                 line per client missile, by id: FRAME missile ID class C x X y Y frame F\n"
-    "                 owner TYPE:ID (F its frames left, 6:0 for none); then one line per\n"
+    "                 owner TYPE:ID level L (F its frames left, 6:0 for none); then one line per\n"
     "                 client object, by id: FRAME object ID class C mode M frame F sel 0|1\n"
     "                 (F the whole animation frame, sel its selectable flag); then one\n"
     "                 line per client item, by id: FRAME item ID class C mode M x X y Y; then\n"
@@ -435,8 +435,9 @@ void WriteUnits(u32 step) {
     i32 x = 0, y = 0;
     ClientUnitGetSquare(u, &x, &y);
     const bool owned = u->dwFlagsEx & UNIT_FLAGEX_HAS_OWNER;
-    std::fprintf(gRun.units, "%u missile %u class %d x %d y %d frame %d owner %u:%u\n", step, u->dwUnitId,
-                 u->dwClassId, x, y, MissileGetCurrentFrame(u), owned ? u->dwOwnerType : 6u, owned ? u->dwOwnerId : 0u);
+    std::fprintf(gRun.units, "%u missile %u class %d x %d y %d frame %d owner %u:%u level %d\n", step,
+                 u->dwUnitId, u->dwClassId, x, y, MissileGetCurrentFrame(u), owned ? u->dwOwnerType : 6u,
+                 owned ? u->dwOwnerId : 0u, MissileGetLevel(u));
   }
   std::vector<Unit*> objects;
   gathered = &objects;

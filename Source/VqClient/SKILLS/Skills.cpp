@@ -6,11 +6,11 @@
 #include "VqClient/DRAW/dLightMap.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/GAME/Game.h"
-#include "VqClient/GAME/HandOver.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/SKILLS/States.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Missile.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/COMPOSIT/Composit.h"
@@ -101,18 +101,9 @@ void AddOverlay(Unit* unit, i32 overlay) {
   if (unit && overlay > 0 && overlay < OverlayCount()) ClientUnitAddOverlay(unit, overlay, kOverlayKindOnce);
 }
 
-// Stand-in until the client missiles land: the missile is named to the
-// hand-over log with its start and aim, and none is made.
-Unit* MakeMissile(Unit* owner, i32 missile, i32 fromX, i32 fromY, i32 toX, i32 toY) {
-  if (!owner || !DataTablesGetMissileRecord(missile)) return nullptr;
-  HandOverRecord("client missile %d of %u:%u from %d %d to %d %d", missile, owner->eType, owner->dwUnitId, fromX, fromY,
-                 toX, toY);
-  return nullptr;
-}
-Unit* MakeArc(Unit* owner, i32 missile, i32 toX, i32 toY) {
-  i32 x, y;
-  ClientUnitGetSquare(owner, &x, &y);
-  return MakeMissile(owner, missile, x, y, toX, toY);
+// An arc toward (toX, toY) from the unit itself, at the arc's own height.
+Unit* MakeArc(Unit* unit, i32 missile, i32 toX, i32 toY, i32 skill, i32 level) {
+  return ClientCreateMissileArc(unit, missile, 0, 0, toX, toY, skill, level, 0);
 }
 
 // The cast light: one handle a unit, kept as a small number in the skill
@@ -217,7 +208,7 @@ i32 SkillCltDo2(Unit* unit, i32 skill, i32 level) {
   if (ITEMSIsA(weapon, kItemTypeNotCounted)) {
     i32 x, y;
     UnitGetTargetPoint(unit, &x, &y);
-    MakeArc(unit, missile, x, y);
+    MakeArc(unit, missile, x, y, skill, 1);
   } else {
     ClientSkillMissileToTarget(unit, missile, skill, 1);
   }
@@ -375,33 +366,52 @@ void ClientSkillFreeCastLight(Unit* unit) {
 
 // ---- missiles ----
 
-Unit* ClientSkillMissileToTarget(Unit* unit, i32 missile, i32, i32) {
+Unit* ClientSkillMissileToTarget(Unit* unit, i32 missile, i32 skill, i32 level) {
   i32 x, y;
   UnitGetTargetPoint(unit, &x, &y);
-  i32 ux, uy;
-  ClientUnitGetSquare(unit, &ux, &uy);
-  return MakeMissile(unit, missile, ux, uy, x, y);
+  return ClientCreateMissileFromUnit(unit, missile, x, y, skill, level);
 }
 
-Unit* ClientSkillMissileAtTargetInReach(Unit* unit, i32 missile, i32, i32) {
+Unit* ClientSkillMissileAtTargetInReach(Unit* unit, i32 missile, i32 skill, i32 level) {
   i32 x, y, ux, uy;
   UnitGetTargetPoint(unit, &x, &y);
   ClientUnitGetSquare(unit, &ux, &uy);
   if (PathGetDistanceSquared(ux, uy, x, y) > 10000) return nullptr;
-  return MakeMissile(unit, missile, x, y, x, y);
+  return ClientCreateMissileAtPoint(unit, missile, x, y, skill, level);
 }
 
-Unit* ClientSkillMissileWithOffset(i32 missile, Unit* unit, i32, i32, i32 offsetX, i32 offsetY, i32 targetX,
-                                   i32 targetY) {
-  i32 ux, uy;
-  ClientUnitGetSquare(unit, &ux, &uy);
+Unit* ClientSkillMissileWithOffset(i32 missile, Unit* unit, i32 skill, i32 level, i32 offsetX, i32 offsetY,
+                                   i32 targetX, i32 targetY) {
+  if (!unit) return nullptr;
+  ClientMissileParams p{};
+  p.flags = CLT_MISSILE_AT_POINT | CLT_MISSILE_TARGET_POINT;
+  p.owner = unit;
+  p.source = unit;
+  p.missile = missile;
+  ClientUnitGetSquare(unit, &p.x, &p.y);
+  p.x += offsetX;
+  p.y += offsetY;
   if (targetX == 0 || targetY == 0) UnitGetTargetPoint(unit, &targetX, &targetY);
-  return MakeMissile(unit, missile, ux + offsetX, uy + offsetY, targetX, targetY);
+  p.targetX = targetX;
+  p.targetY = targetY;
+  p.skill = skill;
+  p.level = level;
+  return ClientCreateMissile(&p);
 }
 
-Unit* ClientSkillMissileAtTargetPoint(Unit* unit, i32 missile, i32, i32, i32 x, i32 y) {
+Unit* ClientSkillMissileAtTargetPoint(Unit* unit, i32 missile, i32 skill, i32 level, i32 x, i32 y) {
+  if (!unit) return nullptr;
   if (x == 0 || y == 0) UnitGetTargetPoint(unit, &x, &y);
-  return MakeMissile(unit, missile, x, y, x, y);
+  ClientMissileParams p{};
+  p.flags = CLT_MISSILE_AT_POINT;
+  p.owner = unit;
+  p.source = unit;
+  p.missile = missile;
+  p.x = x;
+  p.y = y;
+  p.skill = skill;
+  p.level = level;
+  return ClientCreateMissile(&p);
 }
 
 // ---- start ----
@@ -535,7 +545,7 @@ i32 ClientSkillDo(Unit* unit, i32 skill, i32 level, i32 itemCast) {
     if (Has(row, kLob)) {
       i32 x, y;
       UnitGetTargetPoint(unit, &x, &y);
-      missile = MakeArc(unit, row->nCltmissile, x, y);
+      missile = MakeArc(unit, row->nCltmissile, x, y, skill, level);
     } else {
       missile = ClientSkillMissileWithOffset(row->nCltmissile, unit, skill, level, offX, offY, aimX, aimY);
     }
@@ -621,7 +631,7 @@ void ClientSkillShowProgressiveEffect(Unit* unit, Unit* target, i32 skill, i32 l
         if (Has(row, kLob)) {
           i32 tx, ty;
           UnitGetTargetPoint(unit, &tx, &ty);
-          MakeArc(unit, row->nCltmissile, tx, ty);
+          MakeArc(unit, row->nCltmissile, tx, ty, skill, level);
         } else {
           ClientSkillMissileToTarget(unit, row->nCltmissile, skill, level);
         }

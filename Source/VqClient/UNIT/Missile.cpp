@@ -10,6 +10,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/Select.h"
+#include "VqClient/SKILLS/Skills.h"
 #include "VqClient/Sound/SoundPlay.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/CUnitEvent.h"
@@ -60,23 +61,6 @@ Unit* FiringOwner(Unit* unit) {
   if (!unit) return nullptr;
   if (IsMover(unit)) return unit;
   return (unit->dwFlagsEx & UNIT_FLAGEX_HAS_OWNER) ? UnitGetOwnerUnit(unit) : nullptr;
-}
-
-// Two squares ahead of the unit in its facing.
-void FacingPoint(Unit* unit, i32* x, i32* y) {
-  static constexpr i32 kDx[8] = {0, -1, -2, -1, 0, 1, 2, 1};
-  static constexpr i32 kDy[8] = {2, 1, 0, -1, -2, -1, 0, 1};
-  ClientUnitGetSquare(unit, x, y);
-  const i32 d = (UnitGetDirection(unit) >> 3) & 7;
-  *x += kDx[d];
-  *y += kDy[d];
-}
-
-// Where the unit heads: its path's aim, (0, 0) without one.
-void TargetPoint(Unit* unit, i32* x, i32* y) {
-  UnitPath* path = PathOf(unit);
-  *x = path ? PathGetTargetX(path) : 0;
-  *y = path ? PathGetTargetY(path) : 0;
 }
 
 bool Reachable(Unit* owner, i32 x, i32 y) {
@@ -331,12 +315,12 @@ Unit* ClientCreateMissile(ClientMissileParams* p) {
   if (velocity != 0) {
     i32 ox = 0, oy = 0;
     if (owner) ClientUnitGetSquare(owner, &ox, &oy);
-    if (owner && !target && aimX == x && aimY == y) FacingPoint(owner, &aimX, &aimY);
+    if (owner && !target && aimX == x && aimY == y) UnitGetFacingPoint(owner, &aimX, &aimY);
     if (owner && target && target != owner) {
       i32 tx, ty;
       ClientUnitGetSquare(target, &tx, &ty);
       if (tx == ox && ty == oy) {
-        FacingPoint(owner, &aimX, &aimY);
+        UnitGetFacingPoint(owner, &aimX, &aimY);
         target = nullptr;
       }
     }
@@ -463,7 +447,7 @@ Unit* ClientCreateMissileArc(Unit* unit, i32 missile, i32 dx, i32 dy, i32 target
   ClientUnitGetSquare(unit, &p.x, &p.y);
   p.x += dx;
   p.y += dy;
-  if (targetX == 0 || targetY == 0) TargetPoint(unit, &targetX, &targetY);
+  if (targetX == 0 || targetY == 0) UnitGetTargetPoint(unit, &targetX, &targetY);
   if (targetX == 0 || targetY == 0) return nullptr;
   p.targetX = targetX;
   p.targetY = targetY;
@@ -481,8 +465,7 @@ Unit* ClientCreateMissileToOwnerTarget(Unit* unit, i32 missile, i32 skill, i32 l
   p.owner = owner;
   p.source = unit;
   p.missile = missile;
-  TargetPoint(owner, &p.targetX, &p.targetY);
-  if (p.targetX == 0 && p.targetY == 0) return nullptr;
+  if (!UnitGetTargetPoint(owner, &p.targetX, &p.targetY)) return nullptr;
   p.skill = skill;
   p.level = level;
   return ClientCreateMissile(&p);

@@ -10,6 +10,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/HandOver.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/SKILLS/Skills.h"
 #include "VqClient/UNIT/Missile.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -195,7 +196,14 @@ TEST_F(ClientMissile, TheTravelSoundAndTheArcsHeight) {
   const Particle* p = ParticleGetRecord(arc);
   ASSERT_NE(p, nullptr);
   EXPECT_GT(p->z, 0) << "the arc rises from height 30 after its first step";
-  EXPECT_EQ(ClientCreateMissileArc(m_player, kArrow, 0, 0, 0, 0, 0, 1, 0), nullptr) << "no target point";
+  // Without an aim point the arc takes the unit's target point, which is the
+  // point ahead of it when it has no target.
+  i32 tx = 0, ty = 0;
+  UnitGetTargetPoint(m_player, &tx, &ty);
+  Unit* ahead = ClientCreateMissileArc(m_player, kArrow, 0, 0, 0, 0, 0, 1, 0);
+  ASSERT_NE(ahead, nullptr) << "no aim point";
+  EXPECT_EQ(PathGetTargetX(static_cast<UnitPath*>(ahead->hPath)), tx);
+  EXPECT_EQ(PathGetTargetY(static_cast<UnitPath*>(ahead->hPath)), ty);
 }
 
 TEST_F(ClientMissile, TheHitDispatchsRules) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ClientMsgKit.h"
 #include "SoundRequests.h"
@@ -14,6 +15,7 @@
 #include "VqClient/SKILLS/Skills.h"
 #include "VqClient/SKILLS/States.h"
 #include "VqClient/Sound/ClientSound.h"
+#include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
@@ -73,12 +75,24 @@ class ClientSkillKit : public ClientMsgKit {
     PathSetTargetUnit(path, nullptr);
     PathSetTargetCoords(path, x, y);
   }
-  // The missile lines given since the last call.
+  // The client missiles made since the last call, each as "client missile
+  // CLASS of TYPE:ID from X Y to X Y", removed once listed.
   static std::string Missiles() {
+    static std::vector<Unit*> made;
+    made.clear();
+    ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), [](Unit* u) { made.push_back(u); });
     std::string all;
-    for (const std::string& l : HandOverLog())
-      if (l.rfind("client missile", 0) == 0) all += (all.empty() ? "" : " | ") + l;
-    HandOverClear();
+    for (Unit* m : made) {
+      i32 x, y;
+      ClientUnitGetSquare(m, &x, &y);
+      UnitPath* path = static_cast<UnitPath*>(m->hPath);
+      Unit* owner = UnitGetOwnerUnit(m);
+      all += (all.empty() ? "" : " | ") + std::string("client missile ") + std::to_string(m->dwClassId) + " of " +
+             std::to_string(owner->eType) + ":" + std::to_string(owner->dwUnitId) + " from " + std::to_string(x) +
+             " " + std::to_string(y) + " to " + std::to_string(PathGetTargetX(path)) + " " +
+             std::to_string(PathGetTargetY(path));
+      RemoveLocalClientUnit(m->dwUnitId, UNIT_MISSILE);
+    }
     return all;
   }
   GameRoom* m_room = nullptr;

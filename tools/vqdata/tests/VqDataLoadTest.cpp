@@ -284,9 +284,9 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_EQ(BeforeCompileOnly(dumpA), BeforeCompileOnly(dumpB));
   const char* heads[] = {
       "table itemtypes rows 77 record 228 ", "table itemstatcost rows 367 record 324 ",
-      "table properties rows 244 record 46 ", "table states rows 172 record 60 ",
-      "table skills rows 203 record 572 ",     "table skilldesc rows 17 record 288 ",
-      "table missiles rows 46 record 420 ",    "table overlay rows 71 record 132 ",
+      "table properties rows 244 record 46 ", "table states rows 174 record 60 ",
+      "table skills rows 202 record 572 ",     "table skilldesc rows 17 record 288 ",
+      "table missiles rows 45 record 420 ",    "table overlay rows 71 record 132 ",
       "table arena rows 1 record 28 ",         "table chartemplate rows 5 record 240 ",
       "table monsounds rows 3 record 148 ",    "table monseq rows 5 record 6 ",
       "code misscode size ",                   "code skillscode size ",
@@ -300,7 +300,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
       "table books rows 2 record 32 ",         "table magicsuffix rows 2 record 144 ",
       "table magicprefix rows 4 record 144 ",  "table automagic rows 1 record 144 ",
       "table raresuffix rows 2 record 72 ",    "table rareprefix rows 2 record 72 ",
-      "table uniqueitems rows 6 record 332 ",  "table qualityitems rows 3 record 112 ",
+      "table uniqueitems rows 7 record 332 ",  "table qualityitems rows 3 record 112 ",
       "table lowqualityitems rows 4 record 34 ", "table itemratio rows 8 record 68 ",
       "table sets rows 7 record 296 ",         "table setitems rows 25 record 440 ",
       "table gems rows 2 record 192 ",         "table runes rows 4 record 288 ",
@@ -335,7 +335,7 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   // The item, unique and set indexes are rebuilt from the twin's records.
   EXPECT_NE(BeforeCompileOnly(dumpB).find("rebuilt indexes\nindex itemtypes count 77\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index items count 74\n"), std::string::npos);
-  EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 6\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index uniqueitems count 7\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 25\n"), std::string::npos);
   // The treasure classes are built at every load: 64 automatic ones after
   // class 0, then the table's; the chest classes are its last 45.
@@ -344,8 +344,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(BeforeCompileOnly(dumpB).find("chest treasure classes: 74 75 76 "), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("\nanimdata size "), std::string::npos);
   // Name keys take their names from the text beside the twin.
-  EXPECT_NE(dumpB.find("index skills count 203\n"), std::string::npos);
-  EXPECT_NE(dumpA.find("index skills count 203\n"), std::string::npos);
+  EXPECT_NE(dumpB.find("index skills count 202\n"), std::string::npos);
+  EXPECT_NE(dumpA.find("index skills count 202\n"), std::string::npos);
   EXPECT_NE(dumpB.find("monseq sequences 2: {0 3 3} {3 2 2}\n"), std::string::npos);
   EXPECT_NE(dumpB.find("gamble 16:"), std::string::npos);
   // The monster types: wolfkin -> beast -> creature, and fallen with three

@@ -27,8 +27,8 @@ TEST_F(SkillProbe, ServerAndClientPrintAlike) {
     ASSERT_EQ(server.exitCode, 0) << server.err;
     ASSERT_EQ(client.exitCode, 0) << client.err;
     EXPECT_TRUE(server.out == client.out) << "seed " << seed;
-    // 203 skills, 31 levels, 73 codes and 7 names each.
-    EXPECT_EQ(Lines(server.out).size(), 203u * 31 * 80);
+    // 202 skills, 31 levels, 73 codes and 7 names each.
+    EXPECT_EQ(Lines(server.out).size(), 202u * 31 * 80);
   }
   vqtest::RunResult one = Skill({"--skill", "56", "--level", "5"});
   ASSERT_EQ(one.exitCode, 0) << one.err;
