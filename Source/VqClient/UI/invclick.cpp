@@ -3,6 +3,7 @@
 // carries the pending mark until the server answers. Outside single-player
 // games requests are spaced by the throttle.
 #include "VqClient/UI/invclick.h"
+#include "VqClient/UI/spellsel.h"
 
 #include "Corbel/Src/FileSystem.h"
 #include "Platform/PlatInput.h"
