@@ -3,6 +3,7 @@
 // its clicks send through the window's queue (each of the length the
 // network layer expects), with the throttle of network games.
 #include "UIPanelKit.h"
+#include "VqCommon/SKILLS/Skills.h"
 
 #include "Corbel/Src/FileSystem.h"
 #include "Platform/PlatInput.h"
@@ -50,6 +51,8 @@ class InvKit : public vqtest::UIPanelKit {
     UIPanelsLoad();
     UIPanelsUpdateColors();
     INVENTORYAlloc(nullptr, &m_player);
+    // A player always has a skill list: a tome's click looks at its scrolls.
+    m_player.pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
     // Strong and seasoned enough for every kit item.
     for (i32 stat : {0, 2}) StatsSetUnitStat(&m_player, stat, 500, 0);
     StatsSetUnitStat(&m_player, 12, 90, 0);
@@ -74,6 +77,7 @@ class InvKit : public vqtest::UIPanelKit {
     UnregisterHandlerTable(m_window, GameInputTable, GAME_INPUT_ROWS);
     for (Unit* it : m_items)
       if (it->pInventory) INVENTORYFree(it->pInventory), it->pInventory = nullptr;
+    SkillsFreeList(&m_player);
     UIPanelKit::TearDown();
   }
   const InvGridInfo& Grid() { return InvGetLayout(INV_LAYOUT_PLAYER).grid; }
