@@ -50,20 +50,24 @@ bool AddGfxTest(Kit& kit, const fs::path& data, std::string* error) {
     if (!ParseCelSource(text, &cel, &why)) return Fail(error, source.string() + ": " + why);
     kit.Add("vqdata.yaq", std::string(kGfxTestFolder) + source.stem().string() + ".vc6", BuildCel(cel));
   }
-  // The overlays' pictures at the paths their table rows name, in both the
-  // cel and the animation form the compressed-data setting may ask for.
-  for (const fs::path& source : Sources(data / "gfx" / "overlay")) {
-    std::string text, why;
-    CelSource cel;
-    if (!ReadText(source, &text)) return Fail(error, "cannot read " + source.string());
-    if (!ParseCelSource(text, &cel, &why)) return Fail(error, source.string() + ": " + why);
-    const std::string stem = std::string("DATA\\GLOBAL\\OVERLAY\\") + source.stem().string();
-    std::vector<u8> vcc;
-    u32 reduced = 0;
-    if (!BuildVccFromCel(cel, VccOptions{}, "", &vcc, &reduced, &why)) return Fail(error, source.string() + ": " + why);
-    kit.Add("vqdata.yaq", stem + ".vc6", BuildCel(cel));
-    kit.Add("vqdata.yaq", stem + ".vcc", std::move(vcc));
-  }
+  // The overlays' and the missiles' pictures at the paths their table rows
+  // name, in both the cel and the animation form the compressed-data setting
+  // may ask for.
+  const std::pair<const char*, const char*> pictures[] = {{"overlay", "DATA\\GLOBAL\\OVERLAY\\"},
+                                                          {"missile", "DATA\\GLOBAL\\MISSILES\\"}};
+  for (const auto& [folder, root] : pictures)
+    for (const fs::path& source : Sources(data / "gfx" / folder)) {
+      std::string text, why;
+      CelSource cel;
+      if (!ReadText(source, &text)) return Fail(error, "cannot read " + source.string());
+      if (!ParseCelSource(text, &cel, &why)) return Fail(error, source.string() + ": " + why);
+      const std::string stem = root + source.stem().string();
+      std::vector<u8> vcc;
+      u32 reduced = 0;
+      if (!BuildVccFromCel(cel, VccOptions{}, "", &vcc, &reduced, &why)) return Fail(error, source.string() + ": " + why);
+      kit.Add("vqdata.yaq", stem + ".vc6", BuildCel(cel));
+      kit.Add("vqdata.yaq", stem + ".vcc", std::move(vcc));
+    }
   const fs::path tiles = data / "gfx" / "tile" / "test.txt";
   if (!fs::exists(tiles)) return true;
   std::string text, why;
