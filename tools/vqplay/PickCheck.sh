@@ -3,9 +3,9 @@
 # into the belt when picked up (0x9C action 14), a helm is worn (0x9D action
 # 6) with the player standing within 4 squares of where it fell; the client's
 # copy of each ends in the belt (mode 2) and on the body (mode 1); the
-# client's and the server's traces agree. With the potion in the belt, clicks
-# between the control panel's controls walk nowhere, and key 1 asks once to
-# use the item in the belt's first slot.
+# client's and the server's traces agree. With the potion in the belt's first
+# slot (a start potion drunk to make room), clicks between the control
+# panel's controls walk nowhere, and key 1 asks to use it.
 # usage: PickCheck.sh VQPLAY VQDATA SCRIPTS
 set -eu
 play="$1"; vqdata="$2"; scripts="$3"
@@ -37,7 +37,7 @@ after() {
 
 # held ID MODE: the client's copy of the item ends the run in that mode.
 held() {
-  awk -v id="$2" -v mode="$3" '$2 == "item" && $3 == id { last = $9 } END { exit last != mode }' "$1" ||
+  awk -v id="$2" -v mode="$3" '$2 == "item" && $3 == id { last = $7 } END { exit last != mode }' "$1" ||
     fail "the client's item $2 does not end in mode $3: $(awk -v id="$2" '$2 == "item" && $3 == id' "$1" | tail -1)"
 }
 
@@ -59,10 +59,16 @@ run belt-use --items "$d/belt-use.items"
 after "$d/belt-use.t" "$picked" 9c0e || fail "belt-use: no 0x9C action 14 for $picked"
 [ "$(walks "$d/belt-use.t")" -eq "$(walks "$d/pick-potion.t")" ] ||
   fail "belt-use: the clicks in the control panel's rows walked"
-# Key 1 asks once to use the item in the belt's first slot, as the client holds it.
+# Key 1 asks once before the pick (a start potion) and once after: the last
+# request names the picked potion, which the client holds in the belt's
+# first slot.
 uses=$(awk '$2 == "c2s" && $3 == "26" { print substr($4, 3, 8) }' "$d/belt-use.t")
-[ "$(printf '%s\n' "$uses" | grep -c .)" -eq 1 ] || fail "belt-use: not one use request: $uses"
-used=$(printf '%d' "0x$(printf '%s' "$uses" | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')")
+[ "$(printf '%s\n' "$uses" | grep -c .)" -eq 2 ] || fail "belt-use: not two use requests: $uses"
+used=$(printf '%d' "0x$(printf '%s' "$uses" | tail -1 | sed 's/\(..\)\(..\)\(..\)\(..\)/\4\3\2\1/')")
+[ "$used" = "$picked" ] || fail "belt-use: the last use names item $used, not the picked $picked"
 awk -v id="$used" '$2 == "item" && $3 == id && $7 == 2 && $11 == 0 && $13 == 0 { found = 1 } END { exit !found }' \
   "$d/belt-use.items" || fail "belt-use: the use names item $used, not the belt's first slot"
+# The server's answer uses it up: the run's last step no longer holds it.
+awk -v id="$used" '{ if ($1 != step) { step = $1; held = 0 } if ($2 == "item" && $3 == id) held = 1 } END { exit held }' \
+  "$d/belt-use.items" || fail "belt-use: item $used is still held at the end"
 echo "PickCheck: ok"

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The client's sound system in a real run: started with the table's rows and
-# sixteen slots in mode 0, the kit's two "Cache" rows loaded waiting at the
+# sixteen slots in mode 0, the kit's "Cache" rows loaded waiting at the
 # first sound tick, shut down at the end, the same lines on a second run; a
 # kit whose row names a 44100 Hz file runs too and reports that row bad. The
 # walk into the maze plays the monsters' footsteps and cries on the channel
@@ -18,9 +18,10 @@ fail() { echo "SoundCheck: $*" >&2; exit 1; }
 "$vqdata" make "$d/data" >/dev/null
 "$vqdata" make "$d/rate" --broken=sound-rate >/dev/null
 
-rows=$(awk 'END { print NR - 1 }' "$table")
+# The table's rows: a line "@fill N ..." pads it to N rows.
+rows=$(awk -F'\t' 'NR > 1 { if ($1 == "@fill") n = $2; else n++ } END { print n }' "$table")
 cached=$(awk -F'\t' 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "Cache") c = i; next }
-  $c == 1 { printf "%d ", NR - 2 }' "$table")
+  $1 == "@fill" { n = $2; next } { if ($c == 1) printf "%d ", n; n++ }' "$table")
 idle=$(awk -F'\t' '$1 == "mon_idle" { print NR - 2 }' "$table")
 
 for run in a b; do

@@ -25,6 +25,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/ItemPending.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/DATATBLS/Belts.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/INVENTORY/Inventory.h"
@@ -314,7 +315,7 @@ void BeltUseSlot(Inventory* inventory, Unit* unit, u32 forHireling, i32 slot) {
   const u32 hireling = forHireling ? RosterFindPetId(unit, kHirelingPetType, 0) : ROSTER_NO_ID;
   if (hireling != ROSTER_NO_ID) {
     const bool potion = ITEMSIsA(item, 76) || ITEMSIsA(item, 81) || ITEMSIsA(item, 80);
-    UnitSndPlayEventSound(hireling, potion ? 84 : 85);
+    UnitSndPlayEventSound(hireling, UNIT_MONSTER, potion ? 84 : 85);
   } else {
     SoundPlayAtUnit(static_cast<u32>(ItemGetUseSound(item)), nullptr, 0, 0, 0);
   }

@@ -85,9 +85,6 @@ u32 NpcShopGetPriceText(Unit*, char16_t* out, u32 size) {
 u32 NpcMenuIsMenuOpen() { return 0; }
 void TextOpenScrollWindow(Unit*) { UIStandInNote("TextOpenScrollWindow", 0); }
 u32 TradeIsRequestPending() { return 0; }
-void UnitSndPlayerSpeech(Unit*, u32 speech) { UIStandInNote("UnitSndPlayerSpeech", speech); }
-void UnitSndPlayEventSound(u32, u32 sound) { UIStandInNote("UnitSndPlayEventSound", sound); }
-
 u32 NpcShopTransaction(Unit*, Unit*, i32, i32) { return 0; }
 void NpcShopBackToBrowse() { UIStandInNote("NpcShopBackToBrowse", 0); }
 void TradeWithdraw() { UIStandInNote("TradeWithdraw", 0); }

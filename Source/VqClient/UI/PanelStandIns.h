@@ -111,10 +111,6 @@ u32 NpcMenuIsMenuOpen();
 void TextOpenScrollWindow(Unit* item);
 // Until trade.
 u32 TradeIsRequestPending();
-// Until the client unit sounds: a player's speech and a unit's event sound.
-void UnitSndPlayerSpeech(Unit* unit, u32 speech);
-void UnitSndPlayEventSound(u32 unitId, u32 sound);
-
 // What the inventory's clicks and draw ask of panels not built yet.
 struct BitBuffer;
 using QuestRecord = BitBuffer;

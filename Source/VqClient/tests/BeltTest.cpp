@@ -1,6 +1,7 @@
 // The belt: the requests its clicks and keys send over kit potions, its
 // highlight colours, and its pop-up as the mouse reaches it through the
 // window's queue.
+#include "SoundRequests.h"
 #include "UIPanelKit.h"
 
 #include "Platform/PlatInput.h"
@@ -14,6 +15,9 @@
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Item.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqClient/UNIT/ItemPending.h"
 #include "VqCommon/DATATBLS/Belts.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -25,6 +29,9 @@
 #include "VqWin/Src/VqWinFont.h"
 
 namespace {
+
+// Event 85's sound for a hireling of an ordinary class.
+constexpr i32 kHirelingThanks = 4616;
 
 std::vector<std::vector<u8>> gSent;
 u32 Catch(const u8* bytes, u32 length) {
@@ -181,36 +188,48 @@ TEST_F(Belt, ClicksPutSwapAndTakeWithTheirHighlight) {
 }
 
 TEST_F(Belt, AShiftRightClickUsesTheItemOnTheHirelingInExpansionGamesOnly) {
+  // The hireling the client knows (a kit monster of the roster's pet type 7)
+  // cries its event sound; the sounds answer every row up to the hireling's.
+  soundrequests::Start(kHirelingThanks);
+  Unit hireling{};
+  hireling.eType = UNIT_MONSTER;
+  hireling.dwUnitId = 900;
+  ASSERT_EQ(ClientUnitTableInsert(&hireling), 1);
   Unit* potion = Belted(0);
+  const i32 useSound = ItemGetUseSound(potion);
   struct Case {
     const char* what;
     u8 expansion;
     bool hireling;
     u32 flag;
-    std::vector<std::string> calls;  // the hireling's sound; the item's own plays otherwise
+    i32 sound;  // the hireling's event sound 85, else the item's own
   } cases[] = {
-      // The kit's potions are of none of the three potion types: sound 85.
-      {"an expansion game with a hireling", 1, true, 1, {"UnitSndPlayEventSound 85"}},
-      {"an expansion game without one", 1, false, 1, {}},
-      {"a classic game", 0, true, 0, {}},
+      // The kit's potions are of none of the three potion types: event 85.
+      {"an expansion game with a hireling", 1, true, 1, kHirelingThanks},
+      {"an expansion game without one", 1, false, 1, useSound},
+      {"a classic game", 0, true, 0, useSound},
   };
   for (const Case& c : cases) {
     ClientSetExpansionGame(c.expansion);
-    if (c.hireling) RosterPetsAdd(900, m_player.dwUnitId, 7, 0);
+    if (c.hireling) RosterPetsAdd(hireling.dwUnitId, m_player.dwUnitId, 7, 0);
     BeltSetSlotFlag(0, 1);  // the last request answered
     ItemClearPending(potion);
     SendResetLastMessage();  // the client drops a request repeated at once
     gSent.clear();
-    UITakeStandInCalls();
+    SoundStopAll();
+    SoundUpdateInstances(0);
     const BeltBox b = Box(0);
     Post(PLAT_WM_RBUTTONDOWN, b.nLeft + 5, b.nTop + 5, 0x0004);
     Post(PLAT_WM_RBUTTONUP, b.nLeft + 5, b.nTop + 5);
     ASSERT_EQ(gSent.size(), 1u) << c.what;
     EXPECT_EQ(gSent[0], Message(0x26, {potion->dwUnitId, c.flag, 0})) << c.what;
-    EXPECT_EQ(UITakeStandInCalls(), c.calls) << c.what;
-    if (c.hireling) RosterPetsRemove(900);
+    EXPECT_EQ(soundrequests::Last(), c.sound) << c.what;
+    if (c.hireling) RosterPetsRemove(hireling.dwUnitId);
   }
   ClientSetExpansionGame(0);
+  ClientUnitTablesClear();  // the hireling is the test's own, not the table's to free
+  UnitSndFreeUnit(&hireling);
+  soundrequests::Stop();
 }
 
 TEST_F(Belt, TheKeyLabelIsCutToFitItsSlot) {
@@ -277,11 +296,7 @@ TEST_F(Belt, ABrokenBeltOrABeltItemWithoutARowIsNotFatal) {
   Unit* belt = Item("bl3");
   belt->dwMode = 1;
   ASSERT_TRUE(INVENTORYPlaceItemAtBodyLoc(m_player.pInventory, belt, 8));
-  // The belt code knows belts by item type 19; the kit numbers its types
-  // otherwise, so the row takes that type for the test.
   ItemsRecord* row = DataTablesGetItemsRecord(belt->dwClassId);
-  const i16 type = row->nType;
-  row->nType = 19;
   BeltDraw();
   EXPECT_EQ(BeltGetType(), 3);
   EXPECT_EQ(BeltGetRowCount(), 4);
@@ -289,7 +304,6 @@ TEST_F(Belt, ABrokenBeltOrABeltItemWithoutARowIsNotFatal) {
   row->nBelt = 200;
   BeltDraw();
   row->nBelt = kept;
-  row->nType = type;
   EXPECT_EQ(BeltGetType(), 3);
   // A belt item whose class has no items row: outlined as not usable, and
   // neither its key nor a click uses it.

@@ -1,17 +1,24 @@
 // The client's missiles over the kit's arrow row in a town room: speed,
-// slowing, aim and range at creation, the pierce roll, the travel sound, the
-// arc's height, and the hit dispatch's last-hit, hit-function, kill, pierce,
-// town and next-hit rules.
+// slowing, aim and range at creation, the pierce roll, the travel sound and
+// the owner's sound it stops, the arc's height, and the hit dispatch's
+// last-hit, hit-function, kill, pierce, town and next-hit rules.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ClientTownRoom.h"
+#include "Platform/PlatWindow.h"
 #include "SoundRequests.h"
 #include "VqClient/ENGINE/Particle.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/HandOver.h"
+#include "VqClient/Sound/SoundChannels.h"
+#include "VqClient/Sound/SoundInstance.h"
+#include "VqClient/Sound/SoundPlay.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/SKILLS/Skills.h"
 #include "VqClient/UNIT/Missile.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Missiles.h"
@@ -22,10 +29,12 @@
 #include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/Units.h"
 #include "WorldKit.h"
+#include "media/VqSound.h"
+#include "media/VqSoundChannel.h"
 
 namespace {
 
-constexpr i32 kArrow = 0, kHitSound = 77, kTravelSound = 78;
+constexpr i32 kArrow = 0, kHitSound = 77, kTravelSound = 78, kOwnerSound = 314;
 constexpr u32 kHusk = 690;
 
 class ClientMissile : public vqtest::WorldKit {
@@ -204,6 +213,47 @@ TEST_F(ClientMissile, TheTravelSoundAndTheArcsHeight) {
   ASSERT_NE(ahead, nullptr) << "no aim point";
   EXPECT_EQ(PathGetTargetX(static_cast<UnitPath*>(ahead->hPath)), tx);
   EXPECT_EQ(PathGetTargetY(static_cast<UnitPath*>(ahead->hPath)), ty);
+  // A height of 0 is an arc of exactly 30: the same start as 30, not 29 or 31.
+  auto start = [&](i32 height) {
+    Unit* a = ClientCreateMissileArc(m_player, kArrow, 0, 0, m_x + 6, m_y + 1, 0, 1, height);
+    const Particle* r = a ? ParticleGetRecord(a) : nullptr;
+    return r ? std::vector<i32>{r->z, r->vz, r->framesLeft} : std::vector<i32>{};
+  };
+  const std::vector<i32> zero = start(0);
+  ASSERT_FALSE(zero.empty());
+  EXPECT_EQ(zero, start(30));
+  EXPECT_NE(zero, start(29));
+  EXPECT_NE(zero, start(31));
+}
+
+TEST_F(ClientMissile, OnlyATravelSoundStopsTheOwnersSound314) {
+  // The owner's sound is found among its playing sounds, which needs channels.
+  soundrequests::Stop();
+  PlatLayerSetHeadless(true);
+  VqSoundInit(0, 0);
+  ASSERT_NE(VqSoundIsEnabled(), nullptr);
+  VqSoundStopMixerThread();
+  struct Case {
+    const char* what;
+    u16 travel;
+    bool stopped;
+  } cases[] = {{"travel sound 0", 0, false}, {"no travel sound", 0xFFFF, false}, {"a travel sound", kTravelSound, true}};
+  for (const Case& c : cases) {
+    soundrequests::Start(400);
+    SoundChannelsInit(0);
+    ASSERT_TRUE(SoundChannelsReady());
+    const SoundHandle own = SoundPlayAtUnit(kOwnerSound, m_player, 0, 0, 0);
+    ASSERT_NE(own, 0u);
+    m_row->wTravelSound = c.travel;
+    EXPECT_NE(Fire(m_player, m_x + 5, m_y), nullptr) << c.what;
+    ASSERT_NE(SoundFindInstance(own), nullptr) << c.what;
+    EXPECT_EQ(SoundFindInstance(own)->stopping != 0, c.stopped) << c.what;
+    UnitSndReleaseAll(m_player, 1);
+    SoundChannelsDestroy();
+    soundrequests::Stop();
+  }
+  VqSoundShutdown();
+  soundrequests::Start(100);
 }
 
 TEST_F(ClientMissile, TheHitDispatchsRules) {

@@ -263,7 +263,6 @@ TEST_F(CtrlPanel, TheItemWarningsByQuantityAndDurability) {
   Unit* bow = NewItem("bow", 1);
   ASSERT_TRUE(INVENTORYPlaceItemAtBodyLoc(m_player.pInventory, bow, 4));
   Unit* sword = NewItem("swd", 1);
-  ItemsRecord* arrowsRow = nullptr;
   struct Case {
     const char* what;
     i32 arrows;  // 0: none in the other hand
@@ -277,9 +276,7 @@ TEST_F(CtrlPanel, TheItemWarningsByQuantityAndDurability) {
   for (const Case& c : cases) {
     Unit* arrows = nullptr;
     if (c.arrows) {
-      arrows = NewItem("aqv", 1);
-      arrowsRow = DataTablesGetItemsRecord(arrows->dwClassId);
-      arrowsRow->nQntwarning = 1;
+      arrows = NewItem("aqv", 1);  // the kit's arrows warn by table row 1
       StatsSetUnitStat(arrows, 70, c.arrows, 0);
       ASSERT_TRUE(INVENTORYPlaceItemAtBodyLoc(m_player.pInventory, arrows, 5));
     }
@@ -288,7 +285,6 @@ TEST_F(CtrlPanel, TheItemWarningsByQuantityAndDurability) {
     EXPECT_EQ(Drawn(kPanel + "Invwarn"), c.icons) << c.what;
     if (arrows) INVENTORYRemoveItem(arrows);
   }
-  if (arrowsRow) arrowsRow->nQntwarning = 0;
   // A weapon that shoots nothing needs nothing in the other hand.
   INVENTORYRemoveItem(bow);
   ASSERT_TRUE(INVENTORYPlaceItemAtBodyLoc(m_player.pInventory, sword, 4));

@@ -27,7 +27,22 @@ std::vector<std::string> SourceNames() {
   std::vector<std::string> names;
   std::string line;
   std::getline(in, line);
-  while (std::getline(in, line)) names.push_back(line.substr(0, line.find('\t')));
+  while (std::getline(in, line)) {
+    // "@fill N NAME..." pads the table to N rows, each named NAME with {n}
+    // its row number.
+    if (line.rfind("@fill\t", 0) == 0) {
+      const std::size_t count = line.find('\t', 6);
+      const std::size_t rows = std::stoul(line.substr(6, count - 6));
+      const std::string name = line.substr(count + 1, line.find('\t', count + 1) - count - 1);
+      while (names.size() < rows) {
+        std::string n = name;
+        if (const std::size_t at = n.find("{n}"); at != std::string::npos) n.replace(at, 3, std::to_string(names.size()));
+        names.push_back(n);
+      }
+      continue;
+    }
+    names.push_back(line.substr(0, line.find('\t')));
+  }
   return names;
 }
 

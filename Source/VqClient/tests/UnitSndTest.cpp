@@ -13,6 +13,10 @@
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/MonSounds.h"
 #include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/DRLG/Drlg.h"
+#include "VqCommon/DRLG/DrlgTiles.h"
+#include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/PATH/Path.h"
 #include "VqCommon/UNITS/Units.h"
 
 namespace {
@@ -120,6 +124,84 @@ TEST_F(UnitSnd, ARisingObjectSoundsOnlyWhenItsModeDoesNotFall) {
     UnitSndUpdate(&m_object);  // a mode is decided once
     EXPECT_EQ(Requests(2644), s.sounds) << s.mode;
   }
+}
+
+TEST_F(UnitSnd, FootstepsFollowTheFloorUnderTheUnitAndRunning) {
+  // A room of two floor tiles (5 x 5 squares each) at square (100, 200):
+  // tile (0, 0) of flag 0x20 (material 1), tile (1, 0) of flag 0x10 (material 3).
+  DrlgTile tiles[2] = {};
+  tiles[0].dwFlags = 0x20;
+  tiles[1].nX = 1;
+  tiles[1].dwFlags = 0x10;
+  RoomTileLists lists{};
+  lists.tFloors = {tiles, 2};
+  GameRoom room{};
+  room.ptTiles = &lists;
+  room.tRoomCoords.nGameX = 100;
+  room.tRoomCoords.nGameY = 200;
+  UnitPath path{};
+  path.hRoom = &room;
+  m_player.hPath = &path;
+  m_player.dwClassId = 1;  // footstep base 2720
+  struct Case {
+    i32 x;
+    u32 mode;
+    i32 row;
+  } cases[] = {{102, 2, 2720}, {102, 3, 2744}, {107, 2, 2728}, {107, 3, 2752}};
+  for (const Case& c : cases) {
+    path.tGameCoord = {static_cast<u32>(c.x) << 16, 202u << 16};
+    EXPECT_EQ(UnitSndGetFootstep(&m_player, c.mode == 3), c.row) << c.x << " mode " << c.mode;
+  }
+  // Running on the 0x10 tile: a step lands at frame 0 of the run.
+  m_player.dwMode = 3;
+  m_player.nAnimRate = 256;
+  m_player.nFrameCount = 16 * 256;
+  m_player.nAnimFrame = 0;
+  Frames(10);
+  UnitSndUpdateFootsteps(&m_player);
+  EXPECT_EQ(Requests(2752), 1u);
+  UnitSndFreeUnit(&m_player);
+  m_player.hPath = nullptr;
+}
+
+TEST_F(UnitSnd, ALevelsRemarkMarksEveryLevelOfItsRecord) {
+  // Levels 20 to 25 share one remark (code 44).
+  const i32 remark = PlayerClassSounds[0].base33 + 44 - 33;
+  DrlgLevel levels[3] = {};
+  DrlgRoom drlg[3] = {};
+  GameRoom rooms[3] = {};
+  const i32 ids[3] = {20, 21, 17};
+  for (i32 i = 0; i < 3; ++i) {
+    levels[i].eLevelId = ids[i];
+    drlg[i].ptDrlgLevel = &levels[i];
+    rooms[i].ptDrlgRoom = &drlg[i];
+  }
+  UnitPath path{};
+  m_player.hPath = &path;
+  struct Case {
+    const char* what;
+    std::vector<i32> visits;  // rooms in order
+    std::vector<u32> heard;   // the remark's requests after each
+  } cases[] = {
+      {"level 21 alone", {1}, {1}},
+      {"level 21 after level 20", {0, 1}, {1, 0}},
+      {"level 20, another record's level, level 20 again", {0, 2, 0}, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    soundrequests::Stop();
+    soundrequests::Start(kRows);
+    UnitSndReset();
+    for (std::size_t v = 0; v < c.visits.size(); ++v) {
+      Frames(100);
+      path.hRoom = &rooms[c.visits[v]];
+      UnitSndLevelEntrySpeech();
+      EXPECT_EQ(Requests(remark), c.heard[v]) << c.what << ", visit " << v;
+      SoundStopAll();
+      SoundUpdateInstances(0);
+    }
+  }
+  UnitSndFreeUnit(&m_player);
+  m_player.hPath = nullptr;
 }
 
 TEST_F(UnitSnd, ValuesWithoutASoundMakeNone) {

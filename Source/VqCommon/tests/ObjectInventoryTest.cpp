@@ -625,14 +625,27 @@ TEST_F(SampleTablesTest, ClassesObjectsAndLayoutsOfTheKit) {
     DataTablesGetInventoryGridInfo(11, 1, &grid);
     EXPECT_EQ(grid.nGridX, 6);
     EXPECT_EQ(grid.nGridY, 4);
-    const int boxes[NUM_BELT_TYPES] = {4, 8, 8, 12, 12, 16, 16};
+    // The belt panel's rows per type (type 2: no belt worn, one row). The
+    // first row lies in the control panel's belt strip, each upper row inside
+    // its pop-up picture (126 x 32, bottom at H - 41 - 32 x (row - 1)).
+    const int boxes[NUM_BELT_TYPES] = {12, 8, 4, 16, 8, 12, 16};
+    const i32 widths[NUM_BELT_SCREEN_MODES] = {640, 800}, heights[NUM_BELT_SCREEN_MODES] = {480, 600};
     for (i32 m = 0; m < NUM_BELT_SCREEN_MODES; ++m) {
+      const i32 cx = widths[m] / 2, h = heights[m];
       for (i32 t = 0; t < NUM_BELT_TYPES; ++t) {
         BeltsRecord belt;
         DataTablesGetBeltRecord(t, m, &belt);
         EXPECT_EQ(belt.nBoxes, boxes[t]);
-        for (i32 b = 0; b < belt.nBoxes; ++b)
-          EXPECT_LT(belt.ptBoxStats[b].nLeft, belt.ptBoxStats[b].nRight) << t << " " << b;
+        for (i32 b = 0; b < belt.nBoxes; ++b) {
+          const BeltBox& box = belt.ptBoxStats[b];
+          const i32 row = b / 4;
+          const i32 left = row == 0 ? cx + 23 : cx + 21, right = row == 0 ? cx + 145 : cx + 147;
+          const i32 bottom = row == 0 ? h - 10 : h - 41 - 32 * (row - 1), top = row == 0 ? h - 39 : bottom - 32;
+          EXPECT_TRUE(left <= box.nLeft && box.nLeft < box.nRight && box.nRight <= right && top <= box.nTop &&
+                      box.nTop < box.nBottom && box.nBottom <= bottom)
+              << "mode " << m << " type " << t << " box " << b;
+          if (b % 4) EXPECT_GT(box.nLeft, belt.ptBoxStats[b - 1].nRight) << "mode " << m << " type " << t << " box " << b;
+        }
       }
     }
     DataTablesFreeAll();

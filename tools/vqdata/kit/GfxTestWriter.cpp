@@ -50,24 +50,28 @@ bool AddGfxTest(Kit& kit, const fs::path& data, std::string* error) {
     if (!ParseCelSource(text, &cel, &why)) return Fail(error, source.string() + ": " + why);
     kit.Add("vqdata.yaq", std::string(kGfxTestFolder) + source.stem().string() + ".vc6", BuildCel(cel));
   }
-  // The overlays' pictures at the paths their table rows name, in both the
-  // cel and the animation form the compressed-data setting may ask for; the
-  // weather's splash and bubble pictures, always plain cel files.
-  for (const char* folder : {"overlay", "uncomp"})
-    for (const fs::path& source : Sources(data / "gfx" / folder)) {
+  // The overlays' and the missiles' pictures at the paths their table rows
+  // name, in both the cel and the animation form the compressed-data setting
+  // may ask for; the weather's splash and bubble pictures, plain cel files.
+  const struct {
+    const char* folder;
+    const char* root;
+    bool animation;
+  } pictures[] = {{"overlay", "DATA\\GLOBAL\\OVERLAY\\", true},
+                  {"missile", "DATA\\GLOBAL\\MISSILES\\", true},
+                  {"uncomp", "DATA\\GLOBAL\\UncompOverlays\\", false}};
+  for (const auto& p : pictures)
+    for (const fs::path& source : Sources(data / "gfx" / p.folder)) {
       std::string text, why;
       CelSource cel;
       if (!ReadText(source, &text)) return Fail(error, "cannot read " + source.string());
       if (!ParseCelSource(text, &cel, &why)) return Fail(error, source.string() + ": " + why);
-      const bool overlay = std::string(folder) == "overlay";
-      const std::string stem =
-          (overlay ? "DATA\\GLOBAL\\OVERLAY\\" : "DATA\\GLOBAL\\UncompOverlays\\") + source.stem().string();
+      const std::string stem = p.root + source.stem().string();
       kit.Add("vqdata.yaq", stem + ".vc6", BuildCel(cel));
-      if (!overlay) continue;
+      if (!p.animation) continue;
       std::vector<u8> vcc;
       u32 reduced = 0;
-      if (!BuildVccFromCel(cel, VccOptions{}, "", &vcc, &reduced, &why))
-        return Fail(error, source.string() + ": " + why);
+      if (!BuildVccFromCel(cel, VccOptions{}, "", &vcc, &reduced, &why)) return Fail(error, source.string() + ": " + why);
       kit.Add("vqdata.yaq", stem + ".vcc", std::move(vcc));
     }
   const fs::path tiles = data / "gfx" / "tile" / "test.txt";

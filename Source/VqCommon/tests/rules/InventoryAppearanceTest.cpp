@@ -50,13 +50,14 @@ class InventoryAppearance : public itemtest::ItemKit {
 
 TEST_F(InventoryAppearance, TableFromTheKitRows) {
   // Entries 1-3 are fixed; weapons fill from the end, armour steps over the
-  // reference list's armour indexes (4-30) to the first slot past them; the
-  // shared graphic of ax2 and the circlet (type 75) take no entry.
+  // reference list's armour indexes (4-30, and 37-42: belts, armour and
+  // shields) to the first slot past them; the shared graphic of ax2 and the
+  // circlet (type 75) take no entry.
   const std::pair<i32, const char*> expected[] = {
       {1, "lit"},  {2, "med"},  {3, "hvy"},  {4, "swd"},  {5, "spr"},  {6, "bow"},  {7, "xbw"},  {8, "2hs"},
       {9, "axe"},  {10, "tax"}, {11, "stf"}, {12, "sw2"}, {13, "sw3"}, {14, "pol"}, {15, "clw"}, {16, "qsw"},
       {17, "tpt"}, {18, "im1"}, {19, "im2"}, {20, "tkn"}, {21, "clb"}, {22, "tsw"}, {23, "dag"}, {24, "ob1"},
-      {25, "cl2"}, {31, "shd"}, {32, "bdy"}, {33, "hlm"}, {34, "cap"}, {35, "bhm"}, {36, "im3"}, {37, "ba1"},
+      {25, "cl2"}, {31, "shd"}, {32, "bdy"}, {33, "hlm"}, {34, "cap"}, {35, "bhm"}, {36, "im3"}, {43, "ba1"},
   };
   AppearanceTable byHand{};
   for (const auto& [index, code] : expected) byHand.entries[index].dwCode = Code(code);

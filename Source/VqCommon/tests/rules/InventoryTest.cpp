@@ -304,7 +304,10 @@ TEST_F(InventoryPlacement, EquipCodesAndArmPairs) {
 TEST_F(InventoryPlacement, BeltColumnsFollowTheirTopPotion) {
   Unit* p = NewPlayer();
   Inventory* inv = p->pInventory;
-  ASSERT_EQ(INVENTORYGetBeltBoxes(inv), 8);  // no belt item: the plain belt
+  ASSERT_EQ(INVENTORYGetBeltBoxes(inv), 4);  // no belt item: one row
+  Unit* sash = NewItem("blt");
+  ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(inv, sash, 8), 1);
+  ASSERT_EQ(INVENTORYGetBeltBoxes(inv), 8);  // the sash: two rows
   // Rejuvenation potions (no autobelt) in column 1, healing ones (autobelt) in column 2.
   ASSERT_EQ(Row("rvs")->nAutobelt * 10 + Row("hp1")->nAutobelt, 1);
   ASSERT_EQ(INVENTORYPlaceInBelt(inv, NewItem("rvl"), 1), 1);
@@ -319,14 +322,12 @@ TEST_F(InventoryPlacement, BeltColumnsFollowTheirTopPotion) {
   EXPECT_EQ(INVENTORYFindBeltSlot(inv, NewItem("rvs"), &slot), 0);
   ASSERT_EQ(INVENTORYFindBeltSlot(inv, NewItem("hp1"), &slot), 1);
   EXPECT_EQ(slot, 0);
-  // Belt rows by the belt item: the sash has one row, the heavy belt three.
-  Unit* sash = NewItem("blt");
-  ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(inv, sash, 8), 1);
+  // Belt rows by the belt item: without one a single row, the war belt four.
+  ASSERT_EQ(INVENTORYRemoveItem(sash), 1);
   EXPECT_EQ(INVENTORYGetBeltBoxes(inv), 4);
   EXPECT_EQ(INVENTORYFindBeltSlot(inv, NewItem("rvs"), &slot), 0);
-  ASSERT_EQ(INVENTORYRemoveItem(sash), 1);
   ASSERT_EQ(INVENTORYPlaceItemAtBodyLoc(inv, NewItem("bl3"), 8), 1);
-  EXPECT_EQ(INVENTORYGetBeltBoxes(inv), 12);
+  EXPECT_EQ(INVENTORYGetBeltBoxes(inv), 16);
   ASSERT_EQ(INVENTORYFindBeltSlot(inv, NewItem("rvs"), &slot), 1);
   EXPECT_EQ(slot, 9);
   // Not beltable or not 1 x 1: refused.

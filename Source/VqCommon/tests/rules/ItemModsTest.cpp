@@ -588,6 +588,10 @@ TEST_F(ItemModFit, RareNamesAndHiQuality) {
 }
 
 TEST_F(ItemModFit, TypeElevenVariants) {
+  // No kit item is of type 11: the belt's row takes it while the test runs.
+  ItemsRecord* row = Row("blt");
+  const i16 type = row->nType;
+  row->nType = 11;
   std::set<i32> seen;
   for (u32 seed = 1; seed < 200; ++seed) {
     Unit* belt = Item("blt", 100, seed);
@@ -602,8 +606,10 @@ TEST_F(ItemModFit, TypeElevenVariants) {
       EXPECT_EQ(s, 1);
     }
   }
+  row->nType = type;
   EXPECT_EQ(seen, (std::set<i32>{0, 1, 2, 3, 7, 9}));
   EXPECT_EQ(ITEMSRollType11Variant(Item("rin", 100)), 0);
+  EXPECT_EQ(ITEMSRollType11Variant(Item("blt", 100)), 0);
 }
 
 TEST_F(ChargedSkill, FindAndSetAcrossSockets) {

@@ -140,7 +140,7 @@ TEST_F(ItemPrice, StartCases) {
   // A quiver of 300 of 500 at 100 a full quiver.
   Unit* quiver = Item("aqv");
   StatsSetUnitStat(quiver, 70, 300, 0);
-  // Armour: cost 800 x base defence 5 / maxac 6; the belt is of type 11.
+  // Armour: cost 800 x base defence 5 / maxac 6; the belt is of type 19.
   Unit* shield = Item("shd");
   StatsSetUnitStat(shield, 31, 5, 0);
   Unit* belt = Item("blt");
