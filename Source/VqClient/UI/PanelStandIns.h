@@ -15,7 +15,7 @@
   X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
   X(KeyConfigOnMouseWheel) X(InvPanelsOnRightButtonDown) X(ShopOnLeftButtonDown) X(ShopOnLeftButtonUp)       \
   X(ShopOnMouseMove) X(ShopOnClearScreenKey) X(InvPanelsOnEnter) X(InvPanelsOnSwapWeaponsKey)                \
-  X(QuestLogOnButtonDown) X(QuestLogOnButtonUp) X(QuestLogOnClearScreenKey) X(TextWindowOnButtonDown)        \
+  X(QuestLogOnButtonDown) X(QuestLogOnButtonUp) X(QuestLogOnClearScreenKey)         \
   X(QuestNoticeOnButtonDown) X(QuestNoticeOnButtonUp) X(HireListOnF11) X(WaypointsOnButtonDown)              \
   X(WaypointsOnButtonUp) X(WaypointsOnChar) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
   X(PartyPanelOnLeftButtonDown) X(PartyPanelOnLeftButtonUp) X(TradeOnRightButton) X(TradeOnLeftButtonDown)   \
@@ -34,11 +34,11 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
-  X(MiniPanelLoad) X(TextLoad) X(HirelingsLoad) X(NpcMenuLoad)            \
+  X(MiniPanelLoad) X(HirelingsLoad)            \
   X(AutomapInit) X(WaypointsLoad) X(TradeReset) X(GoldDialogClearSlots) X(InventoryLoad) X(ItemUseLoad)      \
   X(InventoryLoadBackgrounds) X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
-  X(CharacterPanelFree) X(SkillTreeFree) X(TextFree) X(MiniPanelFree) X(HelpScreenFree)  \
-  X(HirelingsFree) X(NpcMenuFree) X(AutomapShutdown) X(WaypointsFree) X(InventoryFree)        \
+  X(CharacterPanelFree) X(SkillTreeFree) X(MiniPanelFree) X(HelpScreenFree)  \
+  X(HirelingsFree) X(AutomapShutdown) X(WaypointsFree) X(InventoryFree)        \
   X(ItemUseFree) X(QuestLogFree) X(InventoryFreeBackgrounds) X(MenusFree)    \
   X(KeyConfigFree) X(PartyPanelLoadPictures) X(CharacterPanelLoadTexts) X(SkillTreeLoadBackground)           \
   X(SkillIconsLoad) X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
@@ -47,10 +47,10 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(MenuDraw) X(KeyConfigDraw) X(HirelingDisplayDraw)                      \
   X(AutomapDraw) X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw) X(InventoryDraw) X(TradeDraw)                \
-  X(SkillTreeDraw) X(CharacterPanelDraw) X(PartyPanelDraw) X(TextWindowDraw) X(WaypointsDraw)                \
+  X(SkillTreeDraw) X(CharacterPanelDraw) X(PartyPanelDraw) X(WaypointsDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground) X(SkillSelectDraw)      \
   X(HelpOverlayDraw) X(QuestNoticeDraw)                \
-  X(MiniPanelDraw) X(ChatDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(NpcMenuDraw) X(ItemUseDraw)              \
+  X(MiniPanelDraw) X(ChatDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \
   X(UIDrawHoverTitles) X(UIDrawNameLabel) X(UIDrawMonsterTitle)                 \
   X(ClientEventDrawCountdown) X(UIPanelsUpdateColorsOfPanels)
 
@@ -83,13 +83,10 @@ void SkillTreeClearHighlights();
 void ChatOpen();
 void ChatClose();
 void ChatClearLine();
-void NpcMenuClose();
-u32 NpcMenuGetActiveNpcId();
 void KeyConfigSetActive(u32 active);
 void KeyConfigEndCapture();
 void ShopOpen();
 void QuestLogClose();
-void TextWindowClose();
 void QuestNoticeClose();
 void WaypointsClose();
 void PartyPanelRebuild();
@@ -130,9 +127,6 @@ void ItemDescAppendProperties(Unit* item, char16_t* out, u32 size);
 // Until NPC talk and the shop.
 u32 ShopIsBrowseMode();
 u32 NpcShopGetPriceText(Unit* item, char16_t* out, u32 size);
-u32 NpcMenuIsMenuOpen();
-// Until the scroll text window.
-void TextOpenScrollWindow(Unit* item);
 // Until trade.
 u32 TradeIsRequestPending();
 // Until the client unit sounds: a player's speech and a unit's event sound.

@@ -12,6 +12,8 @@
 #include "VqClient/UI/LevelUp.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/ScrollText.h"
+#include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -84,8 +86,7 @@ void UIPanelsFree() {
     CharacterPanelFree();
     SkillTreeFree();
   }
-  TextFree();
-  TextFreeMessagesAndHistory();
+  TextUnload();
   MiniPanelFree();
   HelpScreenFree();
   LevelUpFree();
@@ -178,7 +179,7 @@ void DrawUI(ClientView*) {
   if (Open(UIStateCharacter)) CharacterPanelDraw();
   if (Open(UIStateParty)) PartyPanelDraw();
   if (GoldDialogExists()) DialogDraw();
-  if (Open(UIStateTextWindow)) TextWindowDraw();
+  if (Open(UIStateTextWindow)) TextDrawScrollWindow();
   if (Open(UIStateWaypoints)) WaypointsDraw();
   if (Open(UIStateHelp)) {
     HelpScreenDrawBorder();
@@ -204,10 +205,10 @@ void DrawUI(ClientView*) {
     HelpScreenDraw();
   }
   if (Open(UIStateShowItems) && ViewGetShiftMode() != 3) ShowItemsDraw();
-  if (Open(UIStateNpcMenu)) NpcMenuDraw();
+  if (Open(UIStateNpcMenu)) NpcMenuUpdate();
   if (Open(UIStateItemUse)) ItemUseDraw();
   CtrlPanelDrawHostilePicture();
-  TextLayerDraw();
+  TextDrawAll();
   VqWinDrawHoverText();
   UIDrawHoverTitles();
   UIDrawNameLabel();

@@ -36,8 +36,6 @@ void SkillHotKeyStep(i32 step);
 void HirelingDisplayCycle();
 void GameMenuOpen(u32 remember, u32 page);
 void GameMenuClose(u32 reopen);
-u32 NpcMenuIsBusy();
-u32 TextIsNpcSpeechShown();
 // The stand-ins' calls in order ("SkillHotKeyUse 8", ...), taken by tests.
 std::vector<std::string> UITakeStandInCalls();
 // Adds "WHAT VALUE" to those calls (the other stand-in files note theirs here).
