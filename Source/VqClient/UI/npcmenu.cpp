@@ -16,6 +16,7 @@
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientMouse.h"
 #include "VqClient/ENGINE/GfxOverlay.h"
+#include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
@@ -542,7 +543,8 @@ bool TalkOnly(i32 cls) {
 bool SendsPlayerAtMenu(i32 cls) { return cls == 252 || cls == 198 || cls == 515 || cls == 150; }
 
 void RemoveMarker(Unit* unit) {
-  if (unit && ClassFlag(unit->dwClassId, MONSTATS_FLAG_NPC)) GfxUnitRemoveOverlay(unit, kQuestMarker);
+  if (unit && GfxGetRecord(unit) && ClassFlag(unit->dwClassId, MONSTATS_FLAG_NPC))
+    GfxUnitRemoveOverlay(unit, kQuestMarker);
 }
 
 void MakeActive(Unit* npc) {
@@ -932,7 +934,8 @@ void NpcMenuOnQuestMarker(const u8* m) {
   }
   const bool active = gNpc.npcValid && unit->eType == UNIT_MONSTER && unit->dwUnitId == gNpc.npcId;
   if (active) return;
-  GfxUnitAddOverlay(unit, kQuestMarker, OVERLAY_KIND_LOOP, 0, 0, 0, 0, 0);
+  // A unit the server names may have no picture to mark.
+  if (GfxGetRecord(unit)) GfxUnitAddOverlay(unit, kQuestMarker, OVERLAY_KIND_LOOP, 0, 0, 0, 0, 0);
   if (unit->eType == UNIT_MONSTER && unit->dwClassId == 331 && !gNpc.npcValid && gNpc.questRecord &&
       !QUESTRECORDGetQuestState(gNpc.questRecord, 12, 8) && !QUESTRECORDGetQuestState(gNpc.questRecord, 12, 1)) {
     static bool found;

@@ -965,13 +965,13 @@ void BlockHover() {
 // The box, the voice and the input table of a new speech (steps 4-5 of a
 // start). A string missing from the tables, or without a line to show,
 // starts nothing and its end callback runs as skipped.
-void BeginSpeech(u16 stringId, Unit* npc) {
+void BeginSpeech(u16 stringId, Unit* npc, const char16_t* given = nullptr) {
   BlockHover();
   TextClearHoverUnit();
   gSpeech.speechStringId = stringId;
   if (gSpeech.speechBox) return;
   gSpeech.skipRequested = 0;
-  const char16_t* text = StringTableGetString(stringId);
+  const char16_t* text = given ? given : StringTableGetString(stringId);
   const FontId before = VqWinSetFont(kSpeechFont);
   TextBox* box = text ? TextParseSpeech(text) : nullptr;
   VqWinSetFont(before);
@@ -1296,6 +1296,16 @@ void TextStartSpeech(u16 stringId, u32 inQuestLog, u32 reportEnd) {
     for (u16 id : kReportedSpeeches)
       if (id == stringId) gSpeech.reportEnd = 1;
   BeginSpeech(stringId, nullptr);
+}
+
+void TextStartSpeechOfText(const char16_t* text) {
+  SpeechBoxAt(0);
+  ClientResetMouseState();
+  StopVoice();
+  gSpeech.npcTalking = 0;
+  gSpeech.forceShow = 1;
+  gSpeech.reportEnd = 0;
+  BeginSpeech(0, nullptr, text);
 }
 
 u32 TextSkipSpeech() {

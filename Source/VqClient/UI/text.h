@@ -132,6 +132,8 @@ void TextOnSpeechMessage(const u8* message);
 // A speech text parsed into a box: line 0 the scroll rate (8 unless plain
 // digits; 0 counts as 8), each further line shown. Null for no lines.
 TextBox* TextParseSpeech(const char16_t* text);
+// Tests and the benchmark: a speech of no NPC made of the text itself.
+void TextStartSpeechOfText(const char16_t* text);
 // Views for tests and the benchmark.
 const TextBox* TextGetSpeechBox();
 void TextGetSpeechBoxOrigin(i32* left, i32* top);
