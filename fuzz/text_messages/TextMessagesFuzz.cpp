@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     FuzzClientDispatch(m);
-    TextLayerDraw();
+    TextDrawAll();
     CheckLists();
   }
   vqgfxtest::RecordingClear();

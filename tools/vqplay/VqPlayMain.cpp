@@ -57,6 +57,7 @@
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/text.h"
 #include "media/VqGfx.h"
 #include "media/testing/VqGfxTestRenderers.h"
@@ -710,6 +711,7 @@ int main(int argc, char** argv) {
   gRun.closeAfter = static_cast<u32>(frames);
   ClientSetEventSink(OnEvent);
   TextSetReportHook(OnEvent);
+  NpcMenuSetReportHook(OnEvent);
   SoundSetEventSink(OnSoundEvent);
   ClientSetTraceSink(OnTrace);
   ClientSetFrameHook(OnFrame);

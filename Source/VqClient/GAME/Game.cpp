@@ -1,3 +1,4 @@
+#include "VqClient/UI/npcmenu.h"
 #include "VqClient/GAME/Game.h"
 
 #include <chrono>
@@ -270,6 +271,7 @@ void ClientGameFrame() {
   ClientInitNewRooms();
   ClientUnitsUpdateAll();
   GameRoom* room = GetPlayerRoom();
+  NpcMenuTrackPlayerRoom(room);
   if (gAct) ActUpdateAroundRoom(room);
   // The client skill timers come with their Part.
   GfxPreloadTick(1);

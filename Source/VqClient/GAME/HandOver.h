@@ -44,14 +44,8 @@ struct ChatRecord {
   char name[16];
   char text[256];
 };
-void TextShowUnitMessage(const u8* message);
-void NpcMenuStartInteraction(u32 type, u32 id, const u8* questRecord, u32 value);
-void NpcMenuSetQuestRecord(const u8* questRecord);
-void NpcMenuTransactionResult(const u8* outcome);
 void NpcMenuAddListEntry(u16 a, u32 b);
 void NpcMenuClearList();
-void NpcMenuEndInteraction(u32 type, u32 id);
-void NpcMenuUnitTalk(u32 type, u32 id);
 void NpcMenuMarkClasses(const u16* classes, u32 count);
 void UIPanelMessage(const u8* message);
 // The 41 quest-state bytes of message 0x52 are kept until the quest log
@@ -67,6 +61,5 @@ void TradePanelAction(u32 action);
 void TradePanelSetPartner(const char* name, u32 id);
 void TradePanelSetGold(u32 side, u32 gold);
 void InventoryToggleWeaponSet();
-void PetEventSetHireState(u16 state, u16 value);
 // A data-table row the server sends at run time (288 bytes).
 void DataTablesSetRuntimeRow(u32 row, const u8* record);

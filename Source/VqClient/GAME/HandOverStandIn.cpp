@@ -62,18 +62,8 @@ void ClientMonsterApplyHirelingRecord(Unit* unit) {
   HandOverRecord("ClientMonsterApplyHirelingRecord %s", U(unit).c_str());
 }
 
-void TextShowUnitMessage(const u8* m) { HandOverRecord("TextShowUnitMessage %u", m[1]); }
-void NpcMenuStartInteraction(u32 type, u32 id, const u8* quest, u32 value) {
-  HandOverRecord("NpcMenuStartInteraction %u:%u %s %u", type, id, Hex(quest, 4).c_str(), value);
-}
-void NpcMenuSetQuestRecord(const u8* quest) { HandOverRecord("NpcMenuSetQuestRecord %s", Hex(quest, 4).c_str()); }
-void NpcMenuTransactionResult(const u8* outcome) {
-  HandOverRecord("NpcMenuTransactionResult %s", Hex(outcome, 14).c_str());
-}
 void NpcMenuAddListEntry(u16 a, u32 b) { HandOverRecord("NpcMenuAddListEntry %u %u", a, b); }
 void NpcMenuClearList() { HandOverRecord("NpcMenuClearList"); }
-void NpcMenuEndInteraction(u32 type, u32 id) { HandOverRecord("NpcMenuEndInteraction %u:%u", type, id); }
-void NpcMenuUnitTalk(u32 type, u32 id) { HandOverRecord("NpcMenuUnitTalk %u:%u", type, id); }
 void NpcMenuMarkClasses(const u16* classes, u32 count) {
   std::string s;
   for (u32 i = 0; i < count; ++i) s += " " + std::to_string(classes[i]);
@@ -103,7 +93,6 @@ void TradePanelAction(u32 action) { HandOverRecord("TradePanelAction %u", action
 void TradePanelSetPartner(const char* name, u32 id) { HandOverRecord("TradePanelSetPartner [%s] %u", name, id); }
 void TradePanelSetGold(u32 side, u32 gold) { HandOverRecord("TradePanelSetGold %u %u", side, gold); }
 void InventoryToggleWeaponSet() { HandOverRecord("InventoryToggleWeaponSet"); }
-void PetEventSetHireState(u16 state, u16 value) { HandOverRecord("PetEventSetHireState %u %u", state, value); }
 void DataTablesSetRuntimeRow(u32 row, const u8* record) {
   HandOverRecord("DataTablesSetRuntimeRow %u %s", row, Hex(record, 4).c_str());
 }

@@ -15,6 +15,8 @@
 #include "VqClient/GAME/Roster.h"
 #include "VqClient/UI/spellsel.h"
 #include "VqClient/UI/inv.h"
+#include "VqClient/UI/ScrollText.h"
+#include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Object.h"
@@ -22,6 +24,7 @@
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/UNITS/Units.h"
+#include "net/SRC/NetServerMsg.h"
 
 namespace {
 
@@ -31,6 +34,7 @@ constexpr u32 kRuntimeRowMessage = 294;
 constexpr u32 kRuntimeRowSlack = 1024;
 constexpr u32 kEventFxCount = 20;
 constexpr u32 kPanelCodeGameEnds = 23;
+constexpr u32 kPanelCodeScrollSymbols = 4;
 constexpr u32 kNpcClassSlots = 12;
 constexpr u32 kMonsterTypeFlagChampionLike = 4;
 constexpr u32 kMonsterTypeFlagUnique = 8;
@@ -90,18 +94,10 @@ void ClientMsgChat(const u8* m) {
   TextOnChatMessage(&r);
 }
 
-void ClientMsgUnitText(const u8* m) {
-  // A monster's string in its overhead form; the rest goes to the speech.
-  Unit* monster = m[1] == 1 ? FindClientUnit(KLoad32(m + 2), UNIT_MONSTER) : nullptr;
-  if (monster && m[6] == 1 && m[8] == 3) {
-    TextOnMonsterOverheadString(monster, KLoad16(m + 10));
-    return;
-  }
-  TextShowUnitMessage(m);
-}
-void ClientMsgNpcStart(const u8* m) { NpcMenuStartInteraction(m[1], KLoad32(m + 2), m + 7, m[6]); }
-void ClientMsgQuestRecord(const u8* m) { NpcMenuSetQuestRecord(m + 1); }
-void ClientMsgNpcTransaction(const u8* m) { NpcMenuTransactionResult(m + 1); }
+void ClientMsgUnitText(const u8* m) { TextOnSpeechMessage(m); }
+void ClientMsgNpcStart(const u8* m) { NpcMenuOnInteractionMessage(m); }
+void ClientMsgQuestRecord(const u8* m) { ClientSetGameQuestRecord(m); }
+void ClientMsgNpcTransaction(const u8* m) { NpcMenuOnTransactionMessage(m); }
 
 void ClientMsgItemStat(const u8* m) {
   const u32 length = m[1];
@@ -135,6 +131,10 @@ void ClientMsgNpcListEntry(const u8* m) { NpcMenuAddListEntry(KLoad16(m + 1), KL
 void ClientMsgNpcListClear(const u8*) { NpcMenuClearList(); }
 
 void ClientMsgPanel(const u8* m) {
+  if (KLoad16(m + 1) == kPanelCodeScrollSymbols) {
+    TextOnScrollSymbols(m, kNetServerMessageSizes[0x50]);
+    return;
+  }
   UIPanelMessage(m);
   if (KLoad16(m + 1) == kPanelCodeGameEnds) ClientSetGameEnding();
 }
@@ -218,7 +218,7 @@ void ClientMsgPortalInfo(const u8* m) {
   ObjectClientSetPortalInfo(m);
 }
 
-void ClientMsgNpcEnd(const u8* m) { NpcMenuEndInteraction(m[1], KLoad32(m + 2)); }
+void ClientMsgNpcEnd(const u8* m) { NpcMenuOnEndMessage(m); }
 void ClientMsgWaypoints(const u8* m) { WaypointPanelOpen(KLoad32(m + 1), m + 5); }
 void ClientMsgArenaScore(const u8* m) { RosterSetScore(KLoad32(m + 1), static_cast<i16>(KLoad16(m + 5))); }
 
@@ -285,7 +285,7 @@ void ClientMsgEventFx(const u8* m) {
   RunClientEventFx(m[1]);
 }
 
-void ClientMsgNpcTalk(const u8* m) { NpcMenuUnitTalk(m[1], KLoad32(m + 2)); }
+void ClientMsgNpcTalk(const u8* m) { NpcMenuOnQuestMarker(m); }
 void ClientMsgInviteState(const u8* m) { RosterSetPartyState(KLoad32(m + 1), m[5]); }
 void ClientMsgRelation(const u8* m) { RosterSetRelations(KLoad32(m + 1), KLoad32(m + 5), KLoad16(m + 9)); }
 void ClientMsgPartyId(const u8* m) { RosterSetPartyId(KLoad32(m + 1), KLoad16(m + 5)); }
@@ -317,7 +317,7 @@ void ClientMsgWeaponSet(const u8*) {
   if (ClientIsExpansionGame()) InvToggleWeaponSet();
 }
 
-void ClientMsgHireState(const u8* m) { PetEventSetHireState(KLoad16(m + 1), KLoad16(m + 3)); }
+void ClientMsgHireState(const u8* m) { NpcMenuOnResurrectInfo(m); }
 
 void ClientMsgItemAction(const u8* m) {
   const u32 length = m[2];

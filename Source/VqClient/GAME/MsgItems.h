@@ -58,7 +58,7 @@ void ClientMsgRosterPosition(const u8* m);  // 0x90 [32 player] [32] [32]
 void ClientMsgNpcClasses(const u8* m);      // 0x91 [-] 12 x [16 class]
 void ClientMsgReapplyItems(const u8* m);    // 0x92 [type] [32 unit]
 void ClientMsgWeaponSet(const u8* m);       // 0x97
-void ClientMsgHireState(const u8* m);       // 0x9B [16 state] [16 value]
+void ClientMsgHireState(const u8* m);       // 0x9B [16 dead hireling name] [16 resurrect cost]
 void ClientMsgItemAction(const u8* m);      // 0x9C, 0x9D [action] [length] [category] [32 item] ...
 void ClientMsgRuntimeRow(const u8* m);      // 0xA6 [kind] [16 length] [16 row] [288 record]
 

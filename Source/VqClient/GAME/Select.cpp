@@ -15,6 +15,7 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UI/text.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/SKILLS/Skills.h"
@@ -650,11 +651,13 @@ void HoverSetUnit(Unit* unit) {
     if (Unit* old = HoverTarget()) SetTileHighlight(old, 0);
   if (!unit) {
     gHover.valid = 0;
+    TextClearHoverUnit();
     return;
   }
   gHover.type = unit->eType;
   gHover.id = unit->dwUnitId;
   gHover.valid = 1;
+  TextSetHoverUnit(unit);
   switch (unit->eType) {
     case UNIT_MONSTER: {
       if (same) break;
@@ -685,6 +688,13 @@ void HoverSetUnit(Unit* unit) {
 
 void HoverUpdate() {
   if (gHover.lock) return;
+  // While a unit speaks it stays the one under the cursor.
+  if (Unit* speaking = TextGetSpeakingUnit()) {
+    if (Pickable(speaking)) {
+      HoverSetUnit(speaking);
+      return;
+    }
+  }
   i32 x = 0, y = 0;
   if (HoverPrepare(&x, &y)) return;
   if (Unit* current = GetHoverUnit()) {

@@ -15,6 +15,8 @@
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Player.h"
 #include "VqClient/UI/spellsel.h"

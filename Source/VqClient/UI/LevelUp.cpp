@@ -7,6 +7,7 @@
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"

@@ -17,6 +17,7 @@
 #include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/ScrollText.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/invtext.h"

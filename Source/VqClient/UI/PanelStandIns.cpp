@@ -42,13 +42,10 @@ void GoldDialogClose() {}
 void ChatOpen() {}
 void ChatClose() {}
 void ChatClearLine() {}
-void NpcMenuClose() {}
-u32 NpcMenuGetActiveNpcId() { return 0; }
 void KeyConfigSetActive(u32) {}
 void KeyConfigEndCapture() {}
 void ShopOpen() {}
 void QuestLogClose() {}
-void TextWindowClose() {}
 void QuestNoticeClose() {}
 void WaypointsClose() {}
 void PartyPanelRebuild() {}
@@ -82,8 +79,6 @@ u32 NpcShopGetPriceText(Unit*, char16_t* out, u32 size) {
   if (out && size) out[0] = 0;
   return 0;
 }
-u32 NpcMenuIsMenuOpen() { return 0; }
-void TextOpenScrollWindow(Unit*) { UIStandInNote("TextOpenScrollWindow", 0); }
 u32 TradeIsRequestPending() { return 0; }
 u32 NpcShopTransaction(Unit*, Unit*, i32, i32) { return 0; }
 void NpcShopBackToBrowse() { UIStandInNote("NpcShopBackToBrowse", 0); }

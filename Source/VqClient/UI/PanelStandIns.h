@@ -12,7 +12,7 @@
   X(KeyConfigOnLeft) X(KeyConfigOnRight) X(KeyConfigOnEnter) X(KeyConfigOnDelete) X(KeyConfigOnEscape)       \
   X(KeyConfigOnMouseWheel) X(InvPanelsOnRightButtonDown) X(ShopOnLeftButtonDown) X(ShopOnLeftButtonUp)       \
   X(ShopOnMouseMove) X(ShopOnClearScreenKey) X(InvPanelsOnEnter)                                             \
-  X(QuestLogOnButtonDown) X(QuestLogOnButtonUp) X(QuestLogOnClearScreenKey) X(TextWindowOnButtonDown)        \
+  X(QuestLogOnButtonDown) X(QuestLogOnButtonUp) X(QuestLogOnClearScreenKey)        \
   X(QuestNoticeOnButtonDown) X(QuestNoticeOnButtonUp) X(HireListOnF11) X(WaypointsOnButtonDown)              \
   X(WaypointsOnButtonUp) X(WaypointsOnChar) X(MiniPanelOnLeftButtonDown) X(MiniPanelOnLeftButtonUp)          \
   X(PartyPanelOnLeftButtonDown) X(PartyPanelOnLeftButtonUp) X(TradeOnRightButton) X(TradeOnLeftButtonDown)   \
@@ -31,11 +31,11 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
 
 // The panels' load, free and draw steps the panel pass runs.
 #define VQ_PANEL_STAND_IN_STEPS(X)                                                                            \
-  X(MiniPanelLoad) X(TextLoad) X(HirelingsLoad) X(NpcMenuLoad)            \
+  X(MiniPanelLoad) X(HirelingsLoad)            \
   X(AutomapInit) X(WaypointsLoad) X(TradeReset) X(GoldDialogClearSlots) X(ItemUseLoad)                       \
   X(InventoryLoadBackgrounds) X(QuestLogLoad) X(MenusLoad) X(KeyConfigLoad)  \
-  X(CharacterPanelFree) X(TextFree) X(MiniPanelFree) X(HelpScreenFree)  \
-  X(HirelingsFree) X(NpcMenuFree) X(AutomapShutdown) X(WaypointsFree)        \
+  X(CharacterPanelFree) X(MiniPanelFree) X(HelpScreenFree)  \
+  X(HirelingsFree) X(AutomapShutdown) X(WaypointsFree)        \
   X(ItemUseFree) X(QuestLogFree) X(InventoryFreeBackgrounds) X(MenusFree)    \
   X(KeyConfigFree) X(PartyPanelLoadPictures) X(CharacterPanelLoadTexts)           \
   X(InventoryLoadPlayer) X(QuestLogLoadPlayer) X(HirelingPopupLoadSetting)     \
@@ -44,10 +44,10 @@ VQ_PANEL_STAND_IN_HANDLERS(VQ_PANEL_DECLARE_HANDLER)
   X(MenuDraw) X(KeyConfigDraw) X(HirelingDisplayDraw)                      \
   X(AutomapDraw) X(HirelingPanelsUpdate) X(HireListDraw)                        \
   X(HirelingInventoryDraw) X(ScrollMessageDraw) X(QuestLogDraw) X(TradeDraw)                \
-  X(CharacterPanelDraw) X(PartyPanelDraw) X(TextWindowDraw) X(WaypointsDraw)                \
+  X(CharacterPanelDraw) X(PartyPanelDraw) X(WaypointsDraw)                \
   X(HelpScreenDrawBorder) X(HelpScreenDrawBackground)      \
   X(HelpOverlayDraw) X(QuestNoticeDraw)                \
-  X(MiniPanelDraw) X(ChatDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(NpcMenuDraw) X(ItemUseDraw)              \
+  X(MiniPanelDraw) X(ChatDraw) X(HelpScreenDraw) X(ShowItemsDraw) X(ItemUseDraw)              \
   X(UIDrawHoverTitles) X(UIDrawNameLabel) X(UIDrawMonsterTitle)                 \
   X(ClientEventDrawCountdown) X(UIPanelsUpdateColorsOfPanels)
 
@@ -77,13 +77,10 @@ void GoldDialogClose();
 void ChatOpen();
 void ChatClose();
 void ChatClearLine();
-void NpcMenuClose();
-u32 NpcMenuGetActiveNpcId();
 void KeyConfigSetActive(u32 active);
 void KeyConfigEndCapture();
 void ShopOpen();
 void QuestLogClose();
-void TextWindowClose();
 void QuestNoticeClose();
 void WaypointsClose();
 void PartyPanelRebuild();
@@ -106,9 +103,6 @@ void AutomapSetCentreOffset(i32 x, i32 y);
 // Until NPC talk and the shop.
 u32 ShopIsBrowseMode();
 u32 NpcShopGetPriceText(Unit* item, char16_t* out, u32 size);
-u32 NpcMenuIsMenuOpen();
-// Until the scroll text window.
-void TextOpenScrollWindow(Unit* item);
 // Until trade.
 u32 TradeIsRequestPending();
 // What the inventory's clicks and draw ask of panels not built yet.

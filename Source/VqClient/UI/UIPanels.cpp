@@ -14,6 +14,8 @@
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/spellsel.h"
+#include "VqClient/UI/ScrollText.h"
+#include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/UIOverlays.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStandIn.h"
@@ -88,8 +90,7 @@ void UIPanelsFree() {
     SkillTreeFree();
   }
   SkillSelectFree();
-  TextFree();
-  TextFreeMessagesAndHistory();
+  TextUnload();
   MiniPanelFree();
   HelpScreenFree();
   LevelUpFree();
@@ -183,7 +184,7 @@ void DrawUI(ClientView*) {
   if (Open(UIStateCharacter)) CharacterPanelDraw();
   if (Open(UIStateParty)) PartyPanelDraw();
   if (GoldDialogExists()) DialogDraw();
-  if (Open(UIStateTextWindow)) TextWindowDraw();
+  if (Open(UIStateTextWindow)) TextDrawScrollWindow();
   if (Open(UIStateWaypoints)) WaypointsDraw();
   if (Open(UIStateHelp)) {
     HelpScreenDrawBorder();
@@ -209,10 +210,10 @@ void DrawUI(ClientView*) {
     HelpScreenDraw();
   }
   if (Open(UIStateShowItems) && ViewGetShiftMode() != 3) ShowItemsDraw();
-  if (Open(UIStateNpcMenu)) NpcMenuDraw();
+  if (Open(UIStateNpcMenu)) NpcMenuUpdate();
   if (Open(UIStateItemUse)) ItemUseDraw();
   CtrlPanelDrawHostilePicture();
-  TextLayerDraw();
+  TextDrawAll();
   VqWinDrawHoverText();
   UIDrawHoverTitles();
   UIDrawNameLabel();

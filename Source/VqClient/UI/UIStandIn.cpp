@@ -42,7 +42,5 @@ void GameMenuOpen(u32 remember, u32) {
   UIStateCheckOpen(UIStateGameMenu, 0);
 }
 void GameMenuClose(u32) { SetUIState(UIStateGameMenu, 1, 0); }
-u32 NpcMenuIsBusy() { return 0; }
-u32 TextIsNpcSpeechShown() { return 0; }
 std::vector<std::string> UITakeStandInCalls() { return std::exchange(gCalls, {}); }
 void UIStandInNote(const char* what, i64 value) { Note(what, value); }

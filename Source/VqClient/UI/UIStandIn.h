@@ -32,8 +32,6 @@ void AutomapSetLeft(u32 on);
 void HirelingDisplayCycle();
 void GameMenuOpen(u32 remember, u32 page);
 void GameMenuClose(u32 reopen);
-u32 NpcMenuIsBusy();
-u32 TextIsNpcSpeechShown();
 // The stand-ins' calls in order ("QuestLogToggle 1", ...), taken by tests.
 std::vector<std::string> UITakeStandInCalls();
 // Adds "WHAT VALUE" to those calls (the other stand-in files note theirs here).

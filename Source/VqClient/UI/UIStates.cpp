@@ -23,10 +23,12 @@
 #include "VqClient/UI/SkillTree.h"
 #include "VqClient/UI/spellsel.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UI/ScrollText.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UI/dialog.h"
 #include "VqClient/UI/inv.h"
 #include "VqClient/UI/invclick.h"
+#include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/UNITS/Units.h"
@@ -144,8 +146,8 @@ Row gQuestLog[] = {{M, PLAT_WM_RBUTTONDOWN, QuestLogOnButtonDown}, {M, PLAT_WM_R
                    {M, PLAT_WM_LBUTTONDOWN, QuestLogOnButtonDown}, {M, PLAT_WM_LBUTTONUP, QuestLogOnButtonUp},
                    {K, PLAT_VK_ESCAPE, QuestLogOnClearScreenKey},  {K, PLAT_VK_ESCAPE, QuestLogOnClearScreenKey},
                    {K, PLAT_VK_ESCAPE, QuestLogOnClearScreenKey}};
-const Row kTextWindow[] = {{M, PLAT_WM_LBUTTONDOWN, TextWindowOnButtonDown},
-                           {M, PLAT_WM_RBUTTONDOWN, TextWindowOnButtonDown}};
+const Row kTextWindow[] = {{M, PLAT_WM_LBUTTONDOWN, TextOnScrollWindowClick},
+                           {M, PLAT_WM_RBUTTONDOWN, TextOnScrollWindowClick}};
 const Row kQuestNotice[] = {{M, PLAT_WM_RBUTTONDOWN, QuestNoticeOnButtonDown},
                             {M, PLAT_WM_RBUTTONUP, QuestNoticeOnButtonUp},
                             {M, PLAT_WM_LBUTTONDOWN, QuestNoticeOnButtonDown},
@@ -416,9 +418,12 @@ u32 UIStateCheckOpen(u32 state, u32 mode) {
         break;
       case 2:
         return 0;
-      case 4:
-        NpcMenuEndInteraction(UNIT_MONSTER, NpcMenuGetActiveNpcId());
+      case 4: {
+        u32 npc = 0;
+        NpcMenuGetActiveNpcId(&npc);
+        NpcMenuEndInteraction(npc);
         break;
+      }
       default:
         if (state == UIStateControlPanel) ERROR_HALT(__LINE__);
         return 0;
@@ -559,7 +564,7 @@ void UIStateOnClose(u32 state) {
     case UIStateNpcMenu:
     case UIStateItemUse:
       UIReopenLockoutStamp();
-      NpcMenuClose();
+      NpcMenuOnUiClosed();
       break;
     case UIStateGameMenu:
       Remove(state);
@@ -572,7 +577,7 @@ void UIStateOnClose(u32 state) {
       break;
     case UIStateShop:
       Remove(state);
-      NpcMenuClose();
+      NpcMenuOnUiClosed();
       KeyCommandsSetMode(KEY_MODE_ON, 1);
       break;
     case UIStateShowItems:
@@ -589,7 +594,7 @@ void UIStateOnClose(u32 state) {
       break;
     case UIStateTextWindow:
       Remove(state);
-      TextWindowClose();
+      TextFreeScrollImages();
       UIReopenLockoutStamp();
       break;
     case UIStateQuestNotice:

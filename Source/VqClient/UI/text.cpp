@@ -10,6 +10,7 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "Corbel/Src/LogManager.h"
+#include "Corbel/Src/MemPool.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Unicode.h"
 #include "Platform/PlatTime.h"
@@ -35,6 +36,19 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqMulti/Chat/ChatIgnoreList.h"
 #include "VqWin/Src/VqWinFont.h"
+#include "VqWin/Src/VqWinHandlers.h"
+#include "Tessel/KMsg.h"
+#include "Tessel/KReg.h"
+#include "VqClient/CORE/ClientMouse.h"
+#include "VqClient/CORE/ClientPump.h"
+#include "VqClient/GAME/SCmd.h"
+#include "VqClient/GAME/Select.h"
+#include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/ScrollText.h"
+#include "VqClient/UI/UIPanels.h"
+#include "VqClient/UI/npcmenu.h"
+#include "VqCommon/Text/Text.h"
+#include "media/VqSound.h"
 
 namespace {
 
@@ -46,11 +60,11 @@ constexpr u32 kChatText = 257;
 constexpr u32 kSystemColour = 4;
 constexpr u32 kOverheadCut = 199;
 
-struct TextList {
+struct MessageList {
   TextMessage* head = nullptr;
   u16 count = 0;
 };
-TextList gLines, gEvents, gHistory;
+MessageList gLines, gEvents, gHistory;
 TextReportFn gReport = nullptr;
 
 u32 gOverheadFrame = 0;
@@ -82,17 +96,17 @@ void FreeMessage(TextMessage* m) {
   delete m;
 }
 
-u32 Links(const TextList& list) {
+u32 Links(const MessageList& list) {
   u32 n = 0;
   for (const TextMessage* m = list.head; m; m = m->next) ++n;
   return n;
 }
 
-void CheckCount(const TextList& list) {
+void CheckCount(const MessageList& list) {
   if (Links(list) != list.count) ERROR_HALT(__LINE__);
 }
 
-void Append(TextList* list, TextMessage* m) {
+void Append(MessageList* list, TextMessage* m) {
   CheckCount(*list);
   TextMessage** at = &list->head;
   while (*at) at = &(*at)->next;
@@ -100,7 +114,7 @@ void Append(TextList* list, TextMessage* m) {
   ++list->count;
 }
 
-void DropOldest(TextList* list) {
+void DropOldest(MessageList* list) {
   TextMessage* m = list->head;
   if (!m) return;
   list->head = m->next;
@@ -108,19 +122,19 @@ void DropOldest(TextList* list) {
   FreeMessage(m);
 }
 
-void FreeList(TextList* list) {
+void FreeList(MessageList* list) {
   CheckCount(*list);
   while (list->head) DropOldest(list);
   list->count = 0;
 }
 
-u32 TotalLines(const TextList& list) {
+u32 TotalLines(const MessageList& list) {
   u32 n = 0;
   for (const TextMessage* m = list.head; m; m = m->next) n += m->lineCount;
   return n;
 }
 
-void Expire(TextList* list) {
+void Expire(MessageList* list) {
   const u32 now = PlatGetTickCount();
   TextMessage** at = &list->head;
   while (*at) {
@@ -822,13 +836,645 @@ void TextDrawBox(TextBox* box, i32 left, i32 top) {
 u32 TextGetPlacedCount() { return gPlacedCount; }
 u32 TextGetOverheadFrame() { return gOverheadFrame; }
 
-void TextLayerDraw() {
+// ---- speech ----
+
+namespace {
+
+constexpr u32 kSpeechFont = 8;
+constexpr u32 kQuestFont = 13;
+constexpr u16 kDefaultRate = 8;
+constexpr u32 kKeyQuietMs = 100;
+constexpr i32 kBackgroundHeight = 122;
+constexpr i32 kDrawnBand = 94;
+constexpr u32 kNpcModeDead = 12;
+constexpr u32 kPlayerModeDeath = 0, kPlayerModeDead = 17;
+constexpr const char* kProductKey = "Vharune II";
+constexpr const char* kOptionValue = "Text Display Beta";
+constexpr u16 kReportedSpeeches[] = {127, 396, 20002, 20131, 20169};
+constexpr u8 kMsgNpcEnd = 0x30, kMsgSpeechEnd = 0x31;
+
+struct SpeechState {
+  TextBox* speechBox;
+  u32 speechActive;
+  u32 npcTalking;
+  u32 npcId;
+  u32 objectId;
+  u16 speechStringId;
+  u32 reportEnd;
+  u32 showSpeechText;
+  u32 forceShow;
+  u32 noBackground;
+  i32 boxLeft, boxTop;
+  SoundHandle voiceHandle;
+  i32 voiceRow;
+  u32 skipRequested;
+  u32 endedByClick;
+  u32 inputRegistered, inputTick;
+  TextSpeechEndFn endCallback;
+  void* endArgument;
+  u32 hoverRemembered, hoverUnitId;
+  TextBox* questBox;
+  u32 questBoxUntil, questBoxShown;
+  i32 questBoxLeft, questBoxTop;
+  TextList* npcTextList;
+};
+SpeechState gSpeech{};
+
+void OnSpeechRightUp(void* p);
+void OnSpeechClick(void* p);
+void OnSpeechKeyDown(void* p);
+void OnSpeechChar(void* p);
+void OnSpeechSysKey(void* p);
+
+const WindowMessageHandler kSpeechInput[7] = {
+    {WINHANDLER_MESSAGE, PLAT_WM_RBUTTONUP, OnSpeechRightUp},
+    {WINHANDLER_MESSAGE, PLAT_WM_RBUTTONDOWN, OnSpeechClick},
+    {WINHANDLER_MESSAGE, PLAT_WM_LBUTTONDOWN, OnSpeechClick},
+    {WINHANDLER_KEYDOWN, PLAT_VK_ESCAPE, OnSpeechKeyDown},
+    {WINHANDLER_KEYDOWN, PLAT_VK_SPACE, OnSpeechKeyDown},
+    {WINHANDLER_MESSAGE, PLAT_WM_CHAR, OnSpeechChar},
+    {WINHANDLER_MESSAGE, PLAT_WM_SYSKEYDOWN, OnSpeechSysKey},
+};
+
+void ReportSpeech(const char* what, u16 id, i32 skipped) {
+  if (!gReport) return;
+  char line[64];
+  if (skipped < 0)
+    std::snprintf(line, sizeof(line), "speech %s %u", what, id);
+  else
+    std::snprintf(line, sizeof(line), "speech %s %u skipped %d", what, id, skipped);
+  gReport(line);
+}
+
+void RegisterSpeechInput() {
+  if (gSpeech.inputRegistered) return;
+  gSpeech.inputRegistered = 1;
+  gSpeech.inputTick = PlatGetTickCount();
+  if (PlatHwnd w = ClientGetMainWindow()) VqWinRegisterHandlerTable(w, kSpeechInput, 7);
+}
+
+void UnregisterSpeechInput() {
+  if (!gSpeech.inputRegistered) return;
+  gSpeech.inputRegistered = 0;
+  if (PlatHwnd w = ClientGetMainWindow()) VqWinUnregisterHandlerTable(w, kSpeechInput, 7);
+}
+
+void ClearHoverRect() { HoverSetExclusionRect(nullptr); }
+
+Unit* TalkingNpc() { return gSpeech.npcTalking ? FindClientUnit(gSpeech.npcId, UNIT_MONSTER) : nullptr; }
+
+bool IsTalkingNpc(const Unit* unit) {
+  return unit && gSpeech.npcTalking && unit->eType == UNIT_MONSTER && unit->dwUnitId == gSpeech.npcId;
+}
+
+void StopVoice() {
+  if (gSpeech.voiceHandle) SoundStopById(gSpeech.voiceHandle);
+  gSpeech.voiceHandle = 0;
+  gSpeech.voiceRow = 0;
+}
+
+// The talking NPC goes back to the NPC menu.
+void HandBackNpc() {
+  const u32 id = gSpeech.npcId;
+  gSpeech.npcTalking = 0;
+  NpcMenuEndTalk(id);
+}
+
+void SpeechBoxAt(u32 inQuestLog) {
+  i32 w = 0, h = 0;
+  ScreenSize(&w, &h);
+  if (inQuestLog) {
+    gSpeech.boxLeft = UIGetPanelOffsetX();
+    gSpeech.boxTop = 261 - UIGetPanelOffsetY();
+    gSpeech.noBackground = 1;
+  } else {
+    gSpeech.boxLeft = (w - TEXT_SPEECH_WIDTH) / 2;
+    gSpeech.boxTop = 12;
+    gSpeech.noBackground = 0;
+  }
+}
+
+void BlockHover() {
+  i32 w = 0, h = 0;
+  ScreenSize(&w, &h);
+  const HoverRect r{gSpeech.boxLeft - 10, gSpeech.boxTop, gSpeech.boxLeft + TEXT_SPEECH_WIDTH + 10,
+                    std::min(gSpeech.boxTop + 182, h - 53)};
+  HoverSetExclusionRect(&r);
+}
+
+// The box, the voice and the input table of a new speech (steps 4-5 of a
+// start). A string missing from the tables, or without a line to show,
+// starts nothing and its end callback runs as skipped.
+void BeginSpeech(u16 stringId, Unit* npc, const char16_t* given = nullptr) {
+  BlockHover();
+  TextClearHoverUnit();
+  gSpeech.speechStringId = stringId;
+  if (gSpeech.speechBox) return;
+  gSpeech.skipRequested = 0;
+  const char16_t* text = given ? given : StringTableGetString(stringId);
+  const FontId before = VqWinSetFont(kSpeechFont);
+  TextBox* box = text ? TextParseSpeech(text) : nullptr;
+  VqWinSetFont(before);
+  if (!box) {
+    LogPrintf("speech string %u is missing or has no line to show; no speech", stringId);
+    ClearHoverRect();
+    ReportSpeech("end", stringId, 1);
+    if (gSpeech.endCallback && gSpeech.endCallback(gSpeech.endArgument, 1, 0)) return;
+    if (gSpeech.npcTalking) HandBackNpc();
+    return;
+  }
+  gSpeech.speechBox = box;
+  SoundStopAllSpeech();
+  if (const i32 row = NpcSpeechSoundOfString(stringId)) {
+    if (npc) UnitSndStopNpcSounds(npc);
+    gSpeech.voiceHandle = SoundPlayAtUnit(row, GetPlayerUnit(), 0, 0, 0);
+    gSpeech.voiceRow = row;
+  }
+  box->state = 0;
+  gSpeech.speechActive = 1;
+  RegisterSpeechInput();
+  ReportSpeech("start", stringId, -1);
+}
+
+// Draws one line clipped to the band's rows [top, top + rows).
+void DrawClippedLine(const char16_t* text, i32 x, i32 baseline, i32 firstRow, i32 rows) {
+  if (rows <= 0) return;
+  VqWinDrawTextRows(text, x, baseline, firstRow, std::min(rows, TEXT_SPEECH_LINE));
+}
+
+// Scrolls the box by the layer clock and draws it; true when it is over.
+bool ScrollSpeechBox(TextBox* box) {
+  const u32 now = PlatGetTickCount();
+  if (box->state == 0) {
+    box->startTick = box->lastTick = now;
+    box->scrollOffset = 0;
+    box->state = 1;
+  } else {
+    const u32 elapsed = (now - box->startTick) / 4;
+    if (now == box->lastTick) {
+      if (box->tickInterval)
+        box->interpolated += box->tickInterval;
+      else
+        ++box->sameTickFrames;
+    } else {
+      box->interpolated = 0;
+      if (!box->tickInterval && box->sameTickFrames > 0) box->tickInterval = (now - box->lastTick) / box->sameTickFrames;
+      box->lastTick = now;
+    }
+    box->scrollOffset = (elapsed + box->interpolated) * box->scrollSpeed;
+  }
+  const bool shown = gSpeech.showSpeechText || gSpeech.forceShow;
+  const i32 left = gSpeech.boxLeft, top = gSpeech.boxTop;
+  if (shown && !gSpeech.noBackground) {
+    GfxDrawRectangle(left, top - 5, TEXT_SPEECH_WIDTH, kBackgroundHeight, 0, 1);
+    UIDrawBoxFrame(UIRect{left - 1, top - 6, left + TEXT_SPEECH_WIDTH + 1, top + 117});
+  }
+  const i32 first = static_cast<i32>(box->scrollOffset / 1024);
+  if (shown) {
+    const FontId before = VqWinSetFont(kSpeechFont);
+    const i32 x = left + 16;
+    const i32 bottom = top + TEXT_SPEECH_BAND;
+    i32 p = first, lastP = first;
+    bool drewAny = false;
+    const TextLine* previous = nullptr;
+    for (const TextLine* l = box->lines; l; l = l->next, p -= TEXT_SPEECH_LINE) {
+      lastP = p;
+      if (p < 0) break;
+      if (p < kDrawnBand) {
+        // The line above leaves the band at its top, the one below enters it.
+        if (!drewAny && previous) {
+          const i32 rows = TEXT_SPEECH_BAND - (p + TEXT_SPEECH_LINE);
+          DrawClippedLine(previous->text, x, bottom - (p + TEXT_SPEECH_LINE), TEXT_SPEECH_LINE - rows, rows);
+        }
+        VqWinDrawText(l->text, x, bottom - p, 0, 0);
+        drewAny = true;
+        if (p < TEXT_SPEECH_LINE) {
+          if (l->next) DrawClippedLine(l->next->text, x, bottom - (p - TEXT_SPEECH_LINE), 0, p);
+          break;
+        }
+      }
+      previous = l;
+    }
+    if (!drewAny && previous && lastP >= kDrawnBand && lastP < TEXT_SPEECH_BAND) {
+      const i32 rows = TEXT_SPEECH_BAND - lastP;
+      DrawClippedLine(previous->text, x, bottom - lastP, TEXT_SPEECH_LINE - rows, rows);
+    }
+    VqWinSetFont(before);
+  }
+  const i32 end = std::max(box->lineCount - 1, 1) * TEXT_SPEECH_LINE + TEXT_SPEECH_BAND;
+  return first > end;
+}
+
+// The brief input block that follows a speech's end.
+void BlockInputBriefly() { UIReopenLockoutStamp(); }
+
+// One frame of the running speech; 1 = keep it.
+u32 TickSpeech(u32 skipRequested) {
+  TextBox* box = gSpeech.speechBox;
+  if (skipRequested) {
+    box->state = 2;
+    return 0;
+  }
+  if (gSpeech.voiceHandle && !SoundIsPlaying(gSpeech.voiceHandle) && VqSoundGetMasterVolume() != 0) return 1;
+  gSpeech.voiceHandle = 0;
+  if (!ScrollSpeechBox(box)) return 1;
+  gSpeech.skipRequested = 1;
+  if (!gSpeech.npcTalking) ClearHoverRect();
+  const u16 id = gSpeech.speechStringId;
+  TextEndSpeech();
+  ReportSpeech("end", id, 0);
+  if (gSpeech.endCallback) return static_cast<u32>(gSpeech.endCallback(gSpeech.endArgument, 0, 0) != 0);
+  if (gSpeech.questBoxShown)
+    gSpeech.questBoxShown = 0;
+  else if (gSpeech.npcTalking)
+    HandBackNpc();
+  BlockInputBriefly();
+  gSpeech.npcTalking = 0;
+  ClearHoverRect();
+  UnregisterSpeechInput();
+  return 0;
+}
+
+void FinishSpeech() {
+  if (gSpeech.npcTalking)
+    HandBackNpc();
+  else
+    TextEndSpeech();
+  BlockInputBriefly();
+  gSpeech.npcTalking = 0;
+}
+
+bool PlayerDead() {
+  Unit* player = GetPlayerUnit();
+  return player && player->eType == UNIT_PLAYER &&
+         (player->dwMode == kPlayerModeDeath || player->dwMode == kPlayerModeDead);
+}
+
+void DrawSpeech(u32* kept) {
+  if (!gSpeech.speechActive || !gSpeech.speechBox) return;
+  if (gSpeech.speechBox->state != 0 && gSpeech.speechBox->state != 1) return;
+  Unit* npc = gSpeech.npcTalking ? FindClientUnit(gSpeech.npcId, UNIT_MONSTER) : nullptr;
+  if (PlayerDead() || (npc && npc->dwMode == kNpcModeDead)) {
+    if (gSpeech.npcTalking) {
+      SendCmdDD(kMsgNpcEnd, UNIT_MONSTER, gSpeech.npcId);
+      NpcMenuReleaseNpc(gSpeech.npcId);
+    }
+    const u16 id = gSpeech.speechStringId;
+    FinishSpeech();
+    ReportSpeech("end", id, 1);
+    UnregisterSpeechInput();
+    return;
+  }
+  *kept |= TickSpeech(gSpeech.skipRequested);
+}
+
+void FreeQuestBox() {
+  TextBoxFree(gSpeech.questBox);
+  gSpeech.questBox = nullptr;
+  gSpeech.questBoxShown = 0;
+}
+
+bool AllBelow0x80(const char16_t* text, u32 n) {
+  for (u32 i = 0; i < n; ++i)
+    if (text[i] >= 0x80) return false;
+  return true;
+}
+
+i32 BoundKey(u32 command, u32 slot) {
+  if (!KeyBindingIsSet(command, slot)) return -1;
+  const i32 key = KeyBindingGetKey(command, slot);
+  return key >= 0 && key < 0xE0 ? key : -1;
+}
+
+u32 SpeechKey(MSGPARAMS* m) {
+  gSpeech.forceShow = 0;
+  if (PlatGetTickCount() - gSpeech.inputTick < kKeyQuietMs) {
+    gSpeech.endedByClick = 0;
+    UIWidgetSwallow(m);
+    return 1;
+  }
+  if (TextSkipSpeech()) {
+    UIWidgetSwallow(m);
+    return 1;
+  }
+  return 0;
+}
+
+void OnSpeechRightUp(void* p) { UIWidgetSwallow(KMsgParams(p)); }
+
+void OnSpeechClick(void* p) {
+  MSGPARAMS* m = KMsgParams(p);
+  gSpeech.endedByClick = 1;
+  if (Unit* under = GetHoverUnit()) {
+    if (IsTalkingNpc(under)) return;
+    SpeechKey(m);
+    return;
+  }
+  if (gSpeech.hoverRemembered) {
+    if (gSpeech.npcTalking && gSpeech.hoverUnitId == gSpeech.npcId) UIWidgetSwallow(m);
+    return;
+  }
+  SpeechKey(m);
+}
+
+void OnSpeechKeyDown(void* p) { SpeechKey(KMsgParams(p)); }
+
+void OnSpeechChar(void* p) {
+  MSGPARAMS* m = KMsgParams(p);
+  const i32 automap = BoundKey(CmdAutomap, 1);
+  if (automap >= 0 && static_cast<i32>(m->wparam & 0xFFFF) == automap) return;
+  SpeechKey(m);
+}
+
+void OnSpeechSysKey(void* p) {
+  MSGPARAMS* m = KMsgParams(p);
+  if ((m->wparam & 0xFFFF) == PLAT_VK_F4) return;
+  OnSpeechChar(p);
+}
+
+}  // namespace
+
+TextBox* TextParseSpeech(const char16_t* text) {
+  if (!text) return nullptr;
+  auto* box = new TextBox{};
+  box->scrollRate = kDefaultRate;
+  TextLine** tail = &box->lines;
+  const char16_t* s = text;
+  for (u32 index = 0; *s; ++index) {
+    u32 n = 0;
+    while (s[n] && s[n] != 10 && n < TEXT_SPEECH_LINE_CHARS) ++n;
+    const char16_t* line = s;
+    s += n;
+    if (*s == 10 && n < TEXT_SPEECH_LINE_CHARS) ++s;
+    if (index == 0) {
+      if (AllBelow0x80(line, n)) {
+        char digits[TEXT_SPEECH_LINE_CHARS + 1] = {};
+        for (u32 i = 0; i < n; ++i) digits[i] = static_cast<char>(line[i]);
+        box->scrollRate = static_cast<u16>(std::strtoul(digits, nullptr, 10));
+      }
+      // No speech runs forever.
+      if (box->scrollRate == 0) box->scrollRate = kDefaultRate;
+      continue;
+    }
+    // Freed with the window library's line lists.
+    auto* l = static_cast<TextLine*>(MEM_ALLOC(sizeof(TextLine)));
+    l->next = nullptr;
+    l->text = static_cast<char16_t*>(MEM_ALLOC(sizeof(char16_t) * (n + 1)));
+    std::memcpy(l->text, line, sizeof(char16_t) * n);
+    l->text[n] = 0;
+    *tail = l;
+    tail = &l->next;
+    ++box->lineCount;
+  }
+  if (box->lineCount == 0) {
+    TextBoxFree(box);
+    return nullptr;
+  }
+  TextBoxMeasure(box);
+  return box;
+}
+
+void TextLoad() {
+  gSpeech = SpeechState{};
+  u32 value = 1;
+  if (!KRegLoadValue(kProductKey, kOptionValue, 0, &value)) value = 1;
+  gSpeech.showSpeechText = value;
+  TextScrollWindowReset();
+}
+
+void TextUnload() {
+  if (gSpeech.npcTextList) TextFreeList(gSpeech.npcTextList);
+  gSpeech.npcTextList = nullptr;
+  UnregisterSpeechInput();
+  TextBoxFree(gSpeech.speechBox);
+  gSpeech.speechBox = nullptr;
+  FreeQuestBox();
+  TextCloseMessageLog();
+  TextFreeScrollImages();
+  ClearHoverRect();
+  TextFreeMessagesAndHistory();
+  gSpeech.voiceHandle = 0;
+  gSpeech.speechActive = 0;
+  gSpeech.npcTalking = 0;
+  gSpeech.endCallback = nullptr;
+}
+
+void TextSetSpeechTextOption(u32 value) {
+  gSpeech.showSpeechText = value;
+  KRegSaveValue(kProductKey, kOptionValue, 0, value);
+}
+u32 TextGetSpeechTextOption() { return gSpeech.showSpeechText; }
+
+void TextStartNpcSpeech(Unit* npc, u16 stringId, u32) {
+  SpeechBoxAt(0);
+  gSpeech.reportEnd = 0;
+  ClientResetMouseState();
+  StopVoice();
+  if (!npc) {
+    if (gSpeech.questBoxShown) FreeQuestBox();
+    gSpeech.npcTalking = 0;
+    gSpeech.npcId = 0;
+  } else {
+    if (gSpeech.npcTalking && gSpeech.npcId != npc->dwUnitId && FindClientUnit(gSpeech.npcId, UNIT_MONSTER)) {
+      SendCmdDD(kMsgNpcEnd, UNIT_MONSTER, gSpeech.npcId);
+      NpcMenuReleaseNpc(gSpeech.npcId);
+    }
+    gSpeech.npcTalking = 1;
+    gSpeech.npcId = npc->dwUnitId;
+  }
+  BeginSpeech(stringId, npc);
+}
+
+void TextStartSpeech(u16 stringId, u32 inQuestLog, u32 reportEnd) {
+  SpeechBoxAt(inQuestLog);
+  ClientResetMouseState();
+  StopVoice();
+  gSpeech.npcTalking = 0;
+  gSpeech.forceShow = 1;
+  gSpeech.reportEnd = 0;
+  if (reportEnd)
+    for (u16 id : kReportedSpeeches)
+      if (id == stringId) gSpeech.reportEnd = 1;
+  BeginSpeech(stringId, nullptr);
+}
+
+void TextStartSpeechOfText(const char16_t* text) {
+  SpeechBoxAt(0);
+  ClientResetMouseState();
+  StopVoice();
+  gSpeech.npcTalking = 0;
+  gSpeech.forceShow = 1;
+  gSpeech.reportEnd = 0;
+  BeginSpeech(0, nullptr, text);
+}
+
+u32 TextSkipSpeech() {
+  gSpeech.skipRequested = 1;
+  if (!gSpeech.npcTalking && !gSpeech.speechActive) return 0;
+  const u16 id = gSpeech.speechStringId;
+  if (gSpeech.endCallback) {
+    TextEndSpeech();
+    ReportSpeech("end", id, 1);
+    BlockInputBriefly();
+    if (gSpeech.endCallback(gSpeech.endArgument, 1, gSpeech.endedByClick)) {
+      gSpeech.endedByClick = 0;
+      return 1;
+    }
+    if (gSpeech.npcTalking) HandBackNpc();
+  } else {
+    const bool box = gSpeech.speechBox != nullptr;
+    if (gSpeech.npcTalking)
+      HandBackNpc();
+    else
+      TextEndSpeech();
+    if (box) ReportSpeech("end", id, 1);
+    BlockInputBriefly();
+  }
+  gSpeech.npcTalking = 0;
+  UnregisterSpeechInput();
+  gSpeech.endedByClick = 0;
+  return 1;
+}
+
+void TextEndSpeech() {
+  TextBoxFree(gSpeech.speechBox);
+  gSpeech.speechBox = nullptr;
+  StopVoice();
+  UnregisterSpeechInput();
+  if (gSpeech.reportEnd) {
+    SendCmdDD(kMsgSpeechEnd, 0xFFFFFFFFu, gSpeech.speechStringId);
+    gSpeech.reportEnd = 0;
+  }
+}
+
+void TextEndSpeechAndList() {
+  const bool box = gSpeech.speechBox != nullptr;
+  const u16 id = gSpeech.speechStringId;
+  TextEndSpeech();
+  if (box) ReportSpeech("end", id, 1);
+  gSpeech.forceShow = 0;
+  if (gSpeech.npcTextList) TextFreeList(gSpeech.npcTextList);
+  gSpeech.npcTextList = nullptr;
+}
+
+void TextSetSpeechEndCallback(TextSpeechEndFn callback, void* argument) {
+  gSpeech.endCallback = callback;
+  gSpeech.endArgument = argument;
+}
+
+u32 TextIsNpcSpeechShown() { return gSpeech.speechBox ? 1 : 0; }
+u32 TextIsSpeechActive() { return gSpeech.speechActive; }
+
+Unit* TextGetSpeakingUnit() {
+  if (gSpeech.npcTalking) return FindClientUnit(gSpeech.npcId, UNIT_MONSTER);
+  if (gSpeech.speechActive) return FindClientUnit(gSpeech.objectId, UNIT_OBJECT);
+  return nullptr;
+}
+
+void TextSetHoverUnit(Unit* unit) {
+  if (!unit) {
+    TextClearHoverUnit();
+    return;
+  }
+  gSpeech.hoverRemembered = 1;
+  gSpeech.hoverUnitId = unit->dwUnitId;
+}
+
+void TextClearHoverUnit() {
+  gSpeech.hoverRemembered = 0;
+  gSpeech.hoverUnitId = 0;
+}
+
+TextList* TextGetNpcTextList() { return gSpeech.npcTextList; }
+
+void TextShowQuestText(u16 stringId) {
+  FreeQuestBox();
+  const FontId before = VqWinSetFont(kQuestFont);
+  auto* box = new TextBox{};
+  const char16_t* text = StringTableGetString(stringId);
+  u32 count = 0;
+  box->lines = VqWinWrapText(text, &count, 180);
+  box->lineCount = static_cast<i32>(count);
+  TextBoxMeasure(box);
+  VqWinSetFont(before);
+  box->state = 1;
+  gSpeech.questBox = box;
+  gSpeech.questBoxUntil = PlatGetTickCount() + (static_cast<u32>(Unicode::strlen(text)) + 25) * 200;
+  gSpeech.questBoxShown = 1;
+  gSpeech.questBoxLeft = 320 - box->width / 2;
+  gSpeech.questBoxTop = 100 - box->height / 4;
+}
+
+void TextOnSpeechMessage(const u8* m) {
+  if (!m) return;
+  const u32 kind = m[1];
+  const u32 id = KLoad32(m + 2);
+  const u16 stringId = KLoad16(m + 10);
+  if (kind == 1) {
+    Unit* monster = FindClientUnit(id, UNIT_MONSTER);
+    if (monster && m[6] == 1 && m[8] == 3) {
+      TextOnMonsterOverheadString(monster, stringId);
+      return;
+    }
+    if (gSpeech.npcTextList) TextFreeList(gSpeech.npcTextList);
+    gSpeech.npcTextList = TextAllocList(nullptr);
+    TextMsgList flat{};
+    std::memcpy(flat.abBytes, m + 6, TEXT_MSG_LIST_BYTES);
+    TextImportList(gSpeech.npcTextList, &flat);
+    return;
+  }
+  if (kind == 2) {
+    if (m[8] == 3) {
+      TextShowQuestText(stringId);
+      return;
+    }
+    gSpeech.objectId = id;
+    TextStartSpeech(stringId, 0, 1);
+    return;
+  }
+  if (gSpeech.npcTextList) TextFreeList(gSpeech.npcTextList);
+  gSpeech.npcTextList = nullptr;
+}
+
+const TextBox* TextGetSpeechBox() { return gSpeech.speechBox; }
+void TextGetSpeechBoxOrigin(i32* left, i32* top) {
+  if (left) *left = gSpeech.boxLeft;
+  if (top) *top = gSpeech.boxTop;
+}
+u32 TextGetSpeechStringId() { return gSpeech.speechStringId; }
+
+void TextDrawAll() {
   ++gOverheadFrame;
-  // The speech box takes slot 0 while one is shown (it comes with the speech).
   gPlacedCount = 0;
+  if (gSpeech.speechActive && gSpeech.speechBox) {
+    // The speech box takes slot 0.
+    TextRect r{gSpeech.boxLeft, gSpeech.boxTop - 5, gSpeech.boxLeft + TEXT_SPEECH_WIDTH,
+               gSpeech.boxTop - 5 + kBackgroundHeight};
+    TextPlaceBox(0, &r);
+    gPlacedCount = 1;
+  }
   ClientForEachPlayerUnit(TextDrawPlayerOverhead);
   ClientForEachMonsterUnit(TextDrawOtherOverhead);
   ClientForEachObjectUnit(TextDrawOtherOverhead);
+  u32 kept = 0;
+  DrawSpeech(&kept);
+  if (gSpeech.questBoxShown && gSpeech.questBox) {
+    if (static_cast<i32>(gSpeech.questBoxUntil - PlatGetTickCount()) > 0) {
+      TextDrawBox(gSpeech.questBox, gSpeech.questBoxLeft, gSpeech.questBoxTop);
+      kept = 1;
+    } else {
+      FreeQuestBox();
+      gSpeech.npcTalking = 0;
+    }
+  }
+  if (gSpeech.speechActive && !kept) {
+    gSpeech.forceShow = 0;
+    gSpeech.npcTalking = 0;
+    gSpeech.skipRequested = 1;
+    gSpeech.speechActive = 0;
+    UnregisterSpeechInput();
+  }
+  gSpeech.skipRequested = 0;
   if (!Open(UIStateMessageLog)) {
     TextDrawMessages();
     TextDrawEventMessages();

@@ -89,10 +89,55 @@ void TextDrawBox(TextBox* box, i32 left, i32 top);
 u32 TextGetPlacedCount();
 u32 TextGetOverheadFrame();
 
-// The text layer's frame step: the placed boxes reset, the overhead texts
-// (players, then monsters and objects), the message and event lines while
-// the log is closed, else the log's dialog.
-void TextLayerDraw();
+// ---- the layer's life and frame step ----
+// Clears the state; the speech-text option from the registry (1 when unset).
+void TextLoad();
+// Frees the NPC text list, the speech and quest boxes, the log window, the
+// scroll-window pictures and the message lists.
+void TextUnload();
+void TextSetSpeechTextOption(u32 value);
+u32 TextGetSpeechTextOption();
+// Every frame: the placed boxes reset, the overhead texts (players, then
+// monsters and objects), the speech and the quest text, the message and
+// event lines while the log is closed, else the log's dialog.
+void TextDrawAll();
+
+// ---- speech ----
+inline constexpr i32 TEXT_SPEECH_WIDTH = 325;
+inline constexpr i32 TEXT_SPEECH_BAND = 112;
+inline constexpr i32 TEXT_SPEECH_LINE = 18;
+inline constexpr u32 TEXT_SPEECH_LINE_CHARS = 100;
+struct TextList;
+// The speech of the NPC the player talks to (null: none).
+void TextStartNpcSpeech(Unit* npc, u16 stringId, u32 ignored);
+// A speech of no NPC; reportEnd asks for 0x31 at its end (some strings only).
+void TextStartSpeech(u16 stringId, u32 inQuestLog, u32 reportEnd);
+// 1 when a running speech was ended.
+u32 TextSkipSpeech();
+void TextEndSpeech();
+void TextEndSpeechAndList();
+// skipped 1 when the player ended it, byClick 1 when a mouse button did; a
+// non-zero answer keeps the interaction (the callback started something new).
+using TextSpeechEndFn = i32 (*)(void* argument, u32 skipped, u32 byClick);
+void TextSetSpeechEndCallback(TextSpeechEndFn callback, void* argument);
+u32 TextIsNpcSpeechShown();
+u32 TextIsSpeechActive();
+Unit* TextGetSpeakingUnit();
+void TextSetHoverUnit(Unit* unit);
+void TextClearHoverUnit();
+TextList* TextGetNpcTextList();
+void TextShowQuestText(u16 stringId);
+// Server message 0x27 (40 bytes).
+void TextOnSpeechMessage(const u8* message);
+// A speech text parsed into a box: line 0 the scroll rate (8 unless plain
+// digits; 0 counts as 8), each further line shown. Null for no lines.
+TextBox* TextParseSpeech(const char16_t* text);
+// Tests and the benchmark: a speech of no NPC made of the text itself.
+void TextStartSpeechOfText(const char16_t* text);
+// Views for tests and the benchmark.
+const TextBox* TextGetSpeechBox();
+void TextGetSpeechBoxOrigin(i32* left, i32* top);
+u32 TextGetSpeechStringId();
 
 // ---- views for the probe and tests ----
 // "message COLOUR \"UTF-8\"", "event ...", "overhead TYPE ID \"...\"" as

@@ -7,6 +7,7 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/inv.h"
+#include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Item.h"
@@ -149,8 +150,8 @@ void ItemActionUpdate(const u8* m) {
 void ItemActionShop(const u8* m) {
   Action a(m);
   if (!a.ok || a.h.page == ITEM_NO_PAGE) return;
-  const u32 npcId = NpcMenuGetActiveNpcId();
-  if (!npcId) return;
+  u32 npcId = 0;
+  if (!NpcMenuGetActiveNpcId(&npcId) || !npcId) return;
   Unit* npc = FindClientUnit(npcId, UNIT_MONSTER);
   if (!npc || !npc->pInventory) return;
   if (m[1] == 12) {

@@ -48,9 +48,6 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
     Msg message;
     std::string given;
   } cases[] = {
-      {"0x27", Msg(0x27).b(4).fixed(), "TextShowUnitMessage 4"},
-      {"0x28", Msg(0x28).b(1).d(77).b(3).b(0xDE).b(0xAD).fixed(), "NpcMenuStartInteraction 1:77 dead0000 3"},
-      {"0x29", Msg(0x29).b(0x12).b(0x34).fixed(), "NpcMenuSetQuestRecord 12340000"},
       {"0x47 reads its id at 3", Msg(0x47).b(1).b(0).d(40).fixed(), "ItemRecheckUnit 1:40"},
       {"0x48", Msg(0x48).b(0).b(0).d(1).fixed(), "ItemRecheckUnit 0:1"},
       {"0x4E", Msg(0x4E).w(3).d(70000), "NpcMenuAddListEntry 3 70000"},
@@ -63,7 +60,6 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0x5B whose second text runs on", RosterAdd("Ann", "guild", "title", false), ""},
       {"0x5C", Msg(0x5C).d(7), ""},
       {"0x5D", Msg(0x5D).b(1).b(2).b(3).w(0xFFFE), "QuestEventEffect 1 2 3 -2"},
-      {"0x62", Msg(0x62).b(2).d(77).fixed(), "NpcMenuEndInteraction 2:77"},
       {"0x63", Msg(0x63).d(77).b(0xFF).fixed(), "WaypointPanelOpen 77 ff000000000000000000000000000000"},
       {"0x74 with flag 0", Msg(0x74).b(0).d(7).d(8).fixed(), ""},
       {"0x74", Msg(0x74).b(1).d(7).d(8).fixed(), "PlayerClientTakeCorpse 7 8"},
@@ -72,12 +68,10 @@ TEST_F(ClientItemMsg, EachMessageHandsItsFieldsToItsModule) {
       {"0x79", Msg(0x79).b(1).d(5000), "TradePanelSetGold 1 5000"},
       {"0x89 with event 19", Msg(0x89).b(19), "RunClientEventFx 19"},
       {"0x89 with event 20", Msg(0x89).b(20), ""},
-      {"0x8A", Msg(0x8A).b(1).d(40), "NpcMenuUnitTalk 1:40"},
       {"0x91 skips classes past the monster table",
        Msg(0x91).b(0).w(1).w(0xFFFF).w(2).w(static_cast<u32>(DataTablesGetMonStatsCount())).fixed(),
        "NpcMenuMarkClasses 1 2 0 0 0 0 0 0 0 0"},
       {"0x97 outside an expansion game", Msg(0x97), ""},
-      {"0x9B", Msg(0x9B).w(2).w(3).fixed(), "PetEventSetHireState 2 3"},
       {"0xA6", RuntimeRow(0, 294, itemCount + 1024),
        "DataTablesSetRuntimeRow " + std::to_string(itemCount + 1024) + " ab000000"},
       {"0xA6 of kind 1", RuntimeRow(1, 294, 3), ""},

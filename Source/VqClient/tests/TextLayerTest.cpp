@@ -272,7 +272,7 @@ TEST_F(TextOverhead, WhatAUnitsTextShows) {
     Unit* u = At(c.type, 320, 300);
     TextSetUnitOverheadText(u, c.text, 0);
     vqgfxtest::RecordingClear();
-    TextLayerDraw();
+    TextDrawAll();
     if (c.type == UNIT_PLAYER)
       TextDrawPlayerOverhead(u);
     else
@@ -289,7 +289,7 @@ TEST_F(TextOverhead, WhatAUnitsTextShows) {
 }
 
 TEST_F(TextOverhead, BoxesArePlacedApartAndTheSeventeenthIsDrawnWhereItIs) {
-  TextLayerDraw();
+  TextDrawAll();
   Unit* a = At(UNIT_MONSTER, 320, 300);
   Unit* b = At(UNIT_MONSTER, 320, 300);
   TextSetUnitOverheadText(a, "1069", 0);
@@ -305,7 +305,7 @@ TEST_F(TextOverhead, BoxesArePlacedApartAndTheSeventeenthIsDrawnWhereItIs) {
   EXPECT_EQ(r1 - l1, r0 - l0) << "the moved box keeps its size";
   EXPECT_TRUE(l1 >= r0 || r1 <= l0 || t1 >= b0 || b1 <= t0) << "apart";
   // Sixteen boxes far apart, then one more.
-  TextLayerDraw();
+  TextDrawAll();
   for (i32 i = 0; i < 17; ++i) {
     Unit* u = At(UNIT_MONSTER, 60 + 120 * (i % 5), 120 + 90 * (i / 5) - (i == 16 ? 90 : 0));
     TextSetUnitOverheadText(u, "3224", 0);
@@ -318,7 +318,7 @@ TEST_F(TextOverhead, AnExpiredMessageIsDrawnOnceMoreAndTheServerCanClearOne) {
   Unit* u = At(UNIT_MONSTER, 320, 300);
   TextSetUnitOverheadText(u, "1069", 0);
   u->pOverheadMsg->dwEndFrame = 0;
-  TextLayerDraw();
+  TextDrawAll();
   vqgfxtest::RecordingClear();
   TextDrawOtherOverhead(u);
   EXPECT_EQ(vqtest::FilledRects().size(), 1u) << "drawn the last time";

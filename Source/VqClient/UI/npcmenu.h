@@ -1,0 +1,129 @@
+// The NPC interaction: the record of the NPC the player deals with, the
+// tables of every NPC class's menu, how an interaction starts and ends, the
+// menu dialog and its entries, the wait and error dialogs every request
+// shares, the client's two quest records and the server messages behind it.
+#pragma once
+
+#include "Platform/PlatTypes.h"
+
+#include "VqCommon/QuestRecord/QuestRecord.h"
+
+struct Unit;
+struct UIDialog;
+
+inline constexpr u32 NPC_MENU_ROWS = 48;
+inline constexpr u32 NPC_MENU_ENTRIES = 5;
+inline constexpr u32 NPC_QUEST_HOOKS = 9;
+inline constexpr u16 NPC_NO_HIRELING = 0xFFFF;
+inline constexpr u32 NPC_WAIT_MS = 60000;
+
+using NpcMenuHandler = i32 (*)();
+
+struct NpcMenuRow {
+  i32 npcClass;
+  i32 entryCount;  // entries + 1: the closing line is not stored
+  u16 entryString[NPC_MENU_ENTRIES];
+  NpcMenuHandler entryHandler[NPC_MENU_ENTRIES];
+  u8 opensAfterSpeech;
+};
+
+struct NpcMenuQuestHook {
+  i32 npcClass;
+  i32 quest;
+  i32 bit;
+  i32 whenSet;
+  void (*handler)();
+};
+
+// Interaction states.
+enum : i32 {
+  NPC_STATE_NONE = 0,
+  NPC_STATE_MENU = 1,
+  NPC_STATE_SHOP = 3,
+  NPC_STATE_SHOP_CONFIRM = 4,
+  NPC_STATE_SHOP_WAIT = 5,
+  NPC_STATE_SHOP_ERROR = 6,
+  NPC_STATE_ITEM_USE = 7,
+  NPC_STATE_WAIT = 10,
+  NPC_STATE_ERROR = 12,
+};
+
+struct NpcInteraction {
+  i32 state;
+  u8 talking;
+  i32 npcValid;
+  u32 npcId;
+  i32 npcClass;
+  i32 pendingKind;  // 1 buy, 2 sell, 3 repair, 4 identify, 5 hire
+  i32 gamble;
+  Unit* shopOwner;
+  u32 waitDeadline;
+  u32 waitCloseTime;
+  UIDialog* menuDialog;
+  UIDialog* topicsDialog;
+  UIDialog* questionDialog;
+  UIDialog* confirmDialog;
+  UIDialog* errorDialog;
+  UIDialog* waitDialog;
+  UIDialog* hireDialog;
+  UIDialog* promptDialog;
+  u32 greetingPlaying;
+  u32 greetingSound;
+  u32 idleSoundDone;
+  u16 deadHirelingName;
+  u32 resurrectCost;
+  QuestRecord* questRecord;
+  QuestRecord* gameQuestRecord;
+  u32 awaitingItem;
+};
+
+// ---- the panels' life ----
+void NpcMenuLoad();
+void NpcMenuFree();
+// The game's end: no dead hireling, the module freed and loaded again.
+void NpcMenuResetAll();
+// The draw pass while UI state 8 is open.
+void NpcMenuUpdate();
+
+// ---- what others ask ----
+// 1 while an NPC is the active one (its id in *id).
+u32 NpcMenuGetActiveNpcId(u32* id);
+u32 NpcMenuIsActive();
+u32 NpcMenuIsMenuOpen();
+u32 NpcMenuIsBusy();
+QuestRecord* ClientGetQuestRecord();
+QuestRecord* ClientGetGameQuestRecord();
+// UI state 8, 12 or 14 closed.
+void NpcMenuOnUiClosed();
+void NpcMenuCloseDialogs();
+void NpcMenuClose();
+void NpcShopClose();
+void NpcMenuEndInteraction(u32 npcId);
+void NpcMenuEndTalk(u32 npcId);
+void NpcMenuReleaseNpc(u32 npcId);
+void NpcMenuSendAction(u32 value);
+void NpcMenuStartInteraction(Unit* npc, u32 afterSpeech);
+void NpcMenuOpen();
+void NpcMenuOnLeaveTown(Unit* unit);
+// Each frame with the controlled player's room: a step out of town leaves it.
+struct GameRoom;
+void NpcMenuTrackPlayerRoom(GameRoom* room);
+
+// ---- server messages ----
+void NpcMenuOnInteractionMessage(const u8* message);  // 0x28, 103 bytes
+void ClientSetGameQuestRecord(const u8* message);      // 0x29, 97 bytes
+void NpcMenuOnEndMessage(const u8* message);          // 0x62, 7 bytes
+void NpcMenuOnQuestMarker(const u8* message);         // 0x8A, 6 bytes
+void NpcMenuOnResurrectInfo(const u8* message);       // 0x9B, 7 bytes
+// 0x2A while a menu action waits (state 10); other states log it until the
+// shop's transactions take it.
+void NpcMenuOnTransactionMessage(const u8* message);  // 0x2A, 15 bytes
+void NpcMenuOnActionReply(u32 result);
+
+// ---- views for tests and the probe ----
+const NpcInteraction* NpcMenuGetInteraction();
+NpcMenuRow* NpcMenuGetTable();
+const NpcMenuRow* NpcMenuFindRow(i32 npcClass);
+// "npc state S id ID" at each change of the interaction state.
+using NpcMenuReportFn = void (*)(const char* line);
+void NpcMenuSetReportHook(NpcMenuReportFn fn);

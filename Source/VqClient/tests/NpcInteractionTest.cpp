@@ -1,0 +1,732 @@
+// NPC speech and its scrolling box, the scroll text window, and the NPC
+// interaction with its menu, over a town room, kit NPCs and the kit's
+// strings, on the test clock; input goes through the main window's queue.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ClientTownRoom.h"
+#include "Corbel/Src/FileSystem.h"
+#include "Platform/PlatInput.h"
+#include "Platform/PlatTime.h"
+#include "Platform/PlatWindow.h"
+#include "Tessel/KMsg.h"
+#include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/CORE/ClientModule.h"
+#include "VqClient/CORE/ClientPump.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/Msg.h"
+#include "VqClient/GAME/SCmd.h"
+#include "VqClient/GAME/Select.h"
+#include "VqClient/UI/ScrollText.h"
+#include "VqClient/UI/UIPanels.h"
+#include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/dialog.h"
+#include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/text.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/MonStats.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqWin/Src/VqWinFont.h"
+#include "WidgetKit.h"
+#include "WorldKit.h"
+#include "media/VqGfx.h"
+#include "media/testing/VqGfxTestRenderers.h"
+
+namespace {
+
+using vqtest::S;
+using vqtest::Utf;
+
+constexpr u32 kVendor = 148;
+constexpr u16 kVendorTopic = 3724;  // the kit's three-line speech at rate 256
+constexpr u16 kStone = 127;         // a one-line speech at rate 256 the server reports
+
+std::vector<std::vector<u8>> gSent;
+u32 Catch(const u8* bytes, u32 length) {
+  gSent.emplace_back(bytes, bytes + length);
+  return length;
+}
+
+std::vector<u8> Dwords(u8 id, std::initializer_list<u32> values) {
+  std::vector<u8> m{id};
+  for (u32 v : values)
+    for (int i = 0; i < 4; ++i) m.push_back(static_cast<u8>(v >> (8 * i)));
+  return m;
+}
+
+class NpcKit : public vqtest::WorldKit {
+ protected:
+  static void SetUpTestSuite() { OpenKit(true); }
+  static void TearDownTestSuite() { CloseKit(); }
+  void SetUp() override {
+    PlatLayerSetHeadless(true);
+    PlatMsgReset();
+    PlatTestClockEnable(true);
+    vqgfxtest::InstallRenderer(1, vqgfxtest::RecordingRenderer());
+    vqgfxtest::RecordingReset();
+    ASSERT_EQ(VqGfxInitialize(nullptr, nullptr, 1, 1), 1u);
+    VqGfxSetResolution(0, 1);
+    m_window = PlatWindowCreate(ClientWindowProc);
+    ClientSetMainWindowForTest(m_window);
+    VqWinInitFonts();
+    ClientResetSettings();
+    ClientGameInit();
+    m_room = vqtest::ClientLoadTownRoom();
+    ASSERT_NE(m_room, nullptr);
+    ASSERT_TRUE(vqtest::ClientFreeSquare(m_room, &m_x, &m_y));
+    m_player = ClientCreatePlayer(1, 0, m_x + 2, m_y, "Hero");
+    ASSERT_NE(m_player, nullptr);
+    SetPlayerUnit(m_player);
+    gSent.clear();
+    m_report.clear();
+    ClientSetTransportSend(Catch);
+    ClientSetStarted(1);
+    TextSetReportHook(OnReport);
+    NpcMenuSetReportHook(OnReport);
+  }
+  void TearDown() override {
+    ClientSetExpansionGame(0);
+    SysSetExpansionInstalled(-1);
+    for (auto& [row, flags] : m_flags) DataTablesGetMonStatsRecord(row)->dwFlags = flags;
+    NpcMenuSetReportHook(nullptr);
+    TextSetReportHook(nullptr);
+    ClientSetStarted(0);
+    ClientSetTransportSend(nullptr);
+    ClientShutdown();
+    NpcMenuResetAll();
+    VqWinFreeFonts();
+    KMsgUnregisterAllWindows();
+    ClientSetMainWindowForTest(0);
+    PlatWindowDestroy(m_window);
+    VqGfxShutdown();
+    vqgfxtest::ClearRenderers();
+    PlatTestClockEnable(false);
+  }
+  static void OnReport(const char* line) { m_report.push_back(line); }
+  void Advance(u32 ms) { PlatTestClockAdvanceTo(PlatTestClockNow() + ms); }
+  // A monster of the class beside the player; the class talks and interacts.
+  Unit* Npc(u32 cls, u32 id = 40) {
+    MonStatsRecord* row = DataTablesGetMonStatsRecord(static_cast<i32>(cls));
+    EXPECT_NE(row, nullptr) << cls;
+    if (!row) return nullptr;
+    m_flags.emplace_back(cls, row->dwFlags);
+    row->dwFlags |= 1u << MONSTATS_FLAG_NPC | 1u << MONSTATS_FLAG_INTERACT | 1u << MONSTATS_FLAG_INTOWN;
+    // Made of the vendor's rows; the menu reads only the class.
+    const ClientMonsterRecord record{id, kVendor, m_x, m_y, 0, 0, 1};
+    Unit* u = ClientCreateMonster(&record, nullptr, nullptr, 0, 0, 0);
+    EXPECT_NE(u, nullptr) << cls;
+    if (u) u->dwClassId = static_cast<i32>(cls);
+    return u;
+  }
+  static void Dispatch(const std::vector<u8>& m) { DispatchServerMessages(m.data(), static_cast<i32>(m.size())); }
+  // 0x28 for the unit, with the player's quest flags.
+  static void Interact(u32 type, u32 id, const std::vector<std::pair<i32, i32>>& bits = {}) {
+    std::vector<u8> m = {0x28, static_cast<u8>(type)};
+    for (int i = 0; i < 4; ++i) m.push_back(static_cast<u8>(id >> (8 * i)));
+    m.push_back(1);
+    std::vector<u8> flags(96, 0);
+    for (auto [quest, bit] : bits) flags[(quest * 16 + bit) / 8] |= static_cast<u8>(1u << ((quest * 16 + bit) % 8));
+    m.insert(m.end(), flags.begin(), flags.end());
+    Dispatch(m);
+  }
+  // 0x27: the NPC's text list of (kind, speech) entries.
+  static void TextList(u32 id, const std::vector<std::pair<u8, u16>>& entries) {
+    std::vector<u8> m(40, 0);
+    m[0] = 0x27;
+    m[1] = 1;
+    std::memcpy(&m[2], &id, 4);
+    m[6] = static_cast<u8>(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      m[8 + 4 * i] = entries[i].first;
+      m[10 + 4 * i] = static_cast<u8>(entries[i].second);
+      m[11 + 4 * i] = static_cast<u8>(entries[i].second >> 8);
+    }
+    Dispatch(m);
+  }
+  static void ObjectSpeech(u32 id, u16 speech, u8 form = 0) {
+    std::vector<u8> m(40, 0);
+    m[0] = 0x27;
+    m[1] = 2;
+    std::memcpy(&m[2], &id, 4);
+    m[6] = 1;
+    m[8] = form;
+    m[10] = static_cast<u8>(speech);
+    m[11] = static_cast<u8>(speech >> 8);
+    Dispatch(m);
+  }
+  void Post(u32 message, i32 x, i32 y, PlatWParam wparam = 0) {
+    ClientSetMousePos(x, y);
+    PlatPostMessage(m_window, message, wparam, static_cast<PlatLParam>((static_cast<u32>(y) << 16) | (x & 0xFFFF)));
+    Pump();
+  }
+  void Key(u32 vk) {
+    PlatPostMessage(m_window, PLAT_WM_KEYDOWN, vk, 0);
+    Pump();
+  }
+  static void Pump() {
+    PlatMsg msg{};
+    while (PlatPeekMessage(&msg, true)) PlatDispatchMessage(&msg);
+  }
+  // One draw pass of the panels and the text layer, 40 ms on.
+  void Frame() {
+    vqgfxtest::RecordingReset();
+    DrawUI(nullptr);
+    Advance(40);
+  }
+  void Frames(u32 n) {
+    for (u32 i = 0; i < n; ++i) Frame();
+  }
+  // Clicks the menu line with the text.
+  void Choose(const std::string& text) {
+    UIDialog* d = DialogGetCurrent();
+    ASSERT_NE(d, nullptr);
+    i32 y = d->top;
+    for (i32 i = 0; i < d->lineCount; ++i) {
+      y += d->lines[i].rowHeight;
+      if (Utf(d->lines[i].text) != text) continue;
+      const i32 x = d->left + d->width / 2;
+      Post(PLAT_WM_MOUSEMOVE, x, y - 4);
+      Post(PLAT_WM_LBUTTONDOWN, x, y - 4, PLAT_MK_LBUTTON);
+      Post(PLAT_WM_LBUTTONUP, x, y - 4);
+      return;
+    }
+    FAIL() << "no line " << text;
+  }
+  static std::vector<std::string> MenuLines() {
+    std::vector<std::string> out;
+    const UIDialog* d = DialogGetCurrent();
+    for (i32 i = 0; d && i < d->lineCount; ++i) out.push_back(Utf(d->lines[i].text));
+    return out;
+  }
+  static std::vector<std::vector<u8>> SentWith(u8 id) {
+    std::vector<std::vector<u8>> out;
+    for (const auto& m : gSent)
+      if (!m.empty() && m[0] == id) out.push_back(m);
+    return out;
+  }
+  static bool Reported(const std::string& line) {
+    for (const std::string& l : m_report)
+      if (l == line) return true;
+    return false;
+  }
+  // Runs frames until the speech has ended (at most the limit); the time it took.
+  u32 RunSpeech(u32 limitMs) {
+    const u64 start = PlatTestClockNow();
+    while (TextIsSpeechActive() && PlatTestClockNow() - start < limitMs) Frame();
+    return static_cast<u32>(PlatTestClockNow() - start);
+  }
+  inline static std::vector<std::string> m_report;
+  std::vector<std::pair<u32, u32>> m_flags;
+  PlatHwnd m_window = 0;
+  GameRoom* m_room = nullptr;
+  Unit* m_player = nullptr;
+  i32 m_x = 0, m_y = 0;
+};
+
+// ---- speech ----
+
+class TextSpeech : public NpcKit {};
+
+TEST_F(TextSpeech, TheFirstLineNamesTheRateAndOnlyPlainDigitsCount) {
+  const struct Case {
+    const char16_t* text;
+    u16 rate;
+    i32 lines;
+  } cases[] = {
+      {u"256\nOne\nTwo", 256, 2},
+      {u"abc\nOne", 8, 1},
+      {u"2\u00e95\nOne", 8, 1},
+      {u"0\nOne", 8, 1},  // a rate of 0 would never end
+      {u"64\n", 0, 0},
+      {u"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    TextBox* box = TextParseSpeech(c.text);
+    if (c.lines == 0) {
+      EXPECT_EQ(box, nullptr) << Utf(c.text);
+      continue;
+    }
+    ASSERT_NE(box, nullptr) << Utf(c.text);
+    EXPECT_EQ(box->scrollRate, c.rate) << Utf(c.text);
+    EXPECT_EQ(box->scrollSpeed, c.rate) << Utf(c.text);
+    EXPECT_EQ(box->lineCount, c.lines) << Utf(c.text);
+    TextBoxFree(box);
+  }
+  // A line of more than 100 characters goes on as the next line.
+  std::u16string longLine = u"8\n" + std::u16string(150, u'a');
+  TextBox* box = TextParseSpeech(longLine.c_str());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->lineCount, 2);
+  TextBoxFree(box);
+}
+
+TEST_F(TextSpeech, AOneLineSpeechEndsOnceItPasses130PixelsAndReportsItsEnd) {
+  ObjectSpeech(77, kStone);
+  ASSERT_TRUE(TextIsNpcSpeechShown());
+  EXPECT_TRUE(Reported("speech start 127"));
+  // Rate 256: a pixel each 16 ms, so 130 pixels take 2080 ms.
+  const u32 took = RunSpeech(5000);
+  EXPECT_GE(took, 2080u);
+  EXPECT_LE(took, 2200u);
+  EXPECT_TRUE(Reported("speech end 127 skipped 0"));
+  const auto ends = SentWith(0x31);
+  ASSERT_EQ(ends.size(), 1u) << "string 127 is reported";
+  EXPECT_EQ(ends[0], Dwords(0x31, {0xFFFFFFFFu, kStone}));
+}
+
+TEST_F(TextSpeech, AServerSpeechOutsideTheReportedStringsSendsNothing) {
+  ObjectSpeech(77, kVendorTopic);
+  ASSERT_TRUE(TextIsNpcSpeechShown());
+  RunSpeech(5000);
+  EXPECT_FALSE(TextIsSpeechActive());
+  EXPECT_TRUE(SentWith(0x31).empty());
+}
+
+TEST_F(TextSpeech, TheBoxScrollsUpItsLinesAt18PixelSteps) {
+  TextStartSpeech(kVendorTopic, 0, 0);
+  Frames(1);
+  Advance(1600);  // 100 pixels up
+  Frame();
+  const auto rects = vqtest::FilledRects();
+  i32 left = 0, top = 0;
+  TextGetSpeechBoxOrigin(&left, &top);
+  EXPECT_EQ(left, (640 - TEXT_SPEECH_WIDTH) / 2);
+  EXPECT_EQ(top, 12);
+  bool background = false;
+  for (const std::string& r : rects)
+    if (r.rfind(std::to_string(left) + " " + std::to_string(top - 5) + " ", 0) == 0) background = true;
+  EXPECT_TRUE(background) << "the 325 x 122 background";
+  // The three lines stand 18 rows apart, the first highest.
+  std::vector<i32> rows;
+  for (const std::string& line : vqgfxtest::RecordingLog()) {
+    i32 x = 0, y = 0;
+    if (std::sscanf(line.c_str(), "DrawImageRecolored ptr %d %d", &x, &y) == 2 && x >= left &&
+        (rows.empty() || rows.back() != y))
+      rows.push_back(y);
+  }
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_LT(rows[0], rows[1]);
+}
+
+TEST_F(TextSpeech, AKeyWithin100MsIsOnlySwallowedAndALaterOneEndsTheSpeech) {
+  TextStartSpeech(kVendorTopic, 0, 0);
+  Advance(50);
+  Key(PLAT_VK_ESCAPE);
+  EXPECT_TRUE(TextIsNpcSpeechShown()) << "too early to skip";
+  Advance(100);
+  Key(PLAT_VK_SPACE);
+  EXPECT_FALSE(TextIsNpcSpeechShown());
+  EXPECT_TRUE(Reported("speech end 3724 skipped 1"));
+}
+
+TEST_F(TextSpeech, AClickOnTheTalkingNpcIsLeftToTheWorldAndDoesNotEndIt) {
+  Unit* npc = Npc(kVendor);
+  ASSERT_NE(npc, nullptr);
+  TextStartNpcSpeech(npc, kVendorTopic, 0);
+  Advance(200);
+  // The hover code last reported the NPC under the cursor.
+  TextSetHoverUnit(npc);
+  Post(PLAT_WM_LBUTTONDOWN, 300, 300, PLAT_MK_LBUTTON);
+  EXPECT_TRUE(TextIsNpcSpeechShown());
+  EXPECT_EQ(TextGetSpeakingUnit(), npc);
+  TextClearHoverUnit();
+  Post(PLAT_WM_LBUTTONDOWN, 300, 300, PLAT_MK_LBUTTON);
+  EXPECT_FALSE(TextIsNpcSpeechShown()) << "a click on nothing ends it";
+}
+
+TEST_F(TextSpeech, AMissingStringStartsNoSpeechAndTheCallbackHearsItSkipped) {
+  static u32 calls, skipped;
+  calls = skipped = 0;
+  TextSetSpeechEndCallback(
+      [](void*, u32 s, u32) -> i32 {
+        ++calls;
+        skipped = s;
+        return 0;
+      },
+      nullptr);
+  TextStartSpeech(9999, 0, 1);
+  EXPECT_FALSE(TextIsNpcSpeechShown());
+  EXPECT_EQ(calls, 1u);
+  EXPECT_EQ(skipped, 1u);
+  EXPECT_TRUE(SentWith(0x31).empty());
+  TextSetSpeechEndCallback(nullptr, nullptr);
+}
+
+TEST_F(TextSpeech, ThePlayersDeathAbandonsTheNpcSpeechAndReleasesTheNpc) {
+  Unit* npc = Npc(kVendor);
+  ASSERT_NE(npc, nullptr);
+  TextStartNpcSpeech(npc, kVendorTopic, 0);
+  Frame();
+  m_player->dwMode = 17;
+  Frame();
+  EXPECT_FALSE(TextIsNpcSpeechShown());
+  EXPECT_FALSE(SentWith(0x30).empty());
+  m_player->dwMode = 1;
+}
+
+TEST_F(TextSpeech, TheOptionIsKeptInTheRegistry) {
+  TextSetSpeechTextOption(0);
+  TextLoad();
+  EXPECT_EQ(TextGetSpeechTextOption(), 0u);
+  TextSetSpeechTextOption(1);
+  TextLoad();
+  EXPECT_EQ(TextGetSpeechTextOption(), 1u);
+}
+
+// ---- the scroll text window ----
+
+class TextScrollWindow : public NpcKit {
+ protected:
+  const ItemsRecord* Row(const char* code) {
+    char c[5] = "    ";
+    for (int i = 0; i < 4 && code[i]; ++i) c[i] = code[i];
+    i32 index = -1;
+    const ItemsRecord* row = DataTablesGetItemsRecordFromCode(ItemCode(c), &index);
+    EXPECT_NE(row, nullptr) << code;
+    return row;
+  }
+  static void Symbols(std::initializer_list<u16> values, u32 length = 15) {
+    std::vector<u8> m(15, 0);
+    m[0] = 0x50;
+    m[1] = 4;
+    size_t i = 0;
+    for (u16 v : values) {
+      m[3 + 2 * i] = static_cast<u8>(v);
+      m[4 + 2 * i] = static_cast<u8>(v >> 8);
+      ++i;
+    }
+    TextOnScrollSymbols(m.data(), length);
+  }
+  static u32 SymbolDraws() { return static_cast<u32>(vqgfxtest::RecordingDrawn("DATA\\GLOBAL\\UI\\menu\\scroin2").size()); }
+};
+
+TEST_F(TextScrollWindow, TheDecipheredScrollAsksForItsSymbolsAndFadesThemIn12StepsApart) {
+  Unit item{};
+  item.dwUnitId = 55;
+  TextOpenScrollWindowForRow(&item, Row("bkd"));
+  ASSERT_TRUE(GetUIState(UIStateTextWindow));
+  EXPECT_EQ(SentWith(0x3E), std::vector<std::vector<u8>>{Dwords(0x3E, {55})});
+  EXPECT_TRUE(TextScrollWindowWaiting());
+  Frame();
+  EXPECT_EQ(SymbolDraws(), 0u) << "nothing before the symbols arrive";
+  Symbols({0, 1, 2, 9, 4});
+  std::vector<u32> shown;
+  for (u32 i = 0; i < 70; ++i) {
+    Advance(11);  // 51 ms a frame: one step each
+    Frame();
+    shown.push_back(SymbolDraws());
+  }
+  // Slot i appears after step 12 i; the fourth names no position.
+  EXPECT_EQ(shown[1], 1u);
+  EXPECT_EQ(shown[12], 1u);
+  EXPECT_EQ(shown[13], 2u);
+  EXPECT_EQ(shown[25], 3u);
+  EXPECT_EQ(shown[37], 3u) << "value 9 is skipped";
+  EXPECT_EQ(shown[49], 4u);
+  // A second reading in the same game shows them all at once.
+  SetUIState(UIStateTextWindow, 1, 0);
+  TextOpenScrollWindowForRow(&item, Row("bkd"));
+  Symbols({0, 1, 2, 3, 4});
+  Frame();
+  EXPECT_EQ(SymbolDraws(), 5u);
+  // Opening it again closes it.
+  TextOpenScrollWindowForRow(&item, Row("bkd"));
+  EXPECT_FALSE(GetUIState(UIStateTextWindow));
+}
+
+TEST_F(TextScrollWindow, OnlyAClickOnTheLeftHalfAboveTheBarClosesIt) {
+  TextOpenScrollWindowForRow(nullptr, Row("bks"));
+  ASSERT_TRUE(GetUIState(UIStateTextWindow));
+  EXPECT_TRUE(SentWith(0x3E).empty());
+  Post(PLAT_WM_LBUTTONDOWN, 500, 200, PLAT_MK_LBUTTON);
+  EXPECT_TRUE(GetUIState(UIStateTextWindow)) << "the right half";
+  Post(PLAT_WM_LBUTTONDOWN, 100, 470, PLAT_MK_LBUTTON);
+  EXPECT_TRUE(GetUIState(UIStateTextWindow)) << "the control bar";
+  Post(PLAT_WM_RBUTTONDOWN, 100, 200, PLAT_MK_RBUTTON);
+  EXPECT_FALSE(GetUIState(UIStateTextWindow));
+}
+
+TEST_F(TextScrollWindow, AShortSymbolMessageIsDropped) {
+  Unit item{};
+  item.dwUnitId = 56;
+  TextOpenScrollWindowForRow(&item, Row("bkd"));
+  Symbols({1, 1, 1, 1, 1}, 14);
+  EXPECT_TRUE(TextScrollWindowWaiting());
+  Symbols({1, 1, 1, 1, 1});
+  EXPECT_FALSE(TextScrollWindowWaiting());
+}
+
+// ---- the menu table ----
+
+class NpcMenu : public NpcKit {};
+
+TEST_F(NpcMenu, AClassWithoutARowGetsTheFirstRowAndClass257FindsTradeOnly) {
+  EXPECT_EQ(NpcMenuFindRow(9999)->npcClass, 148);
+  EXPECT_EQ(NpcMenuFindRow(9999)->entryString[1], 3396);
+  EXPECT_EQ(NpcMenuFindRow(257)->entryString[0], 3334);
+  EXPECT_EQ(NpcMenuFindRow(257)->entryCount, 2);
+}
+
+TEST_F(NpcMenu, TheVendorsMenuShowsItsNameTalkTradeAndLeave) {
+  Unit* npc = Npc(kVendor);
+  ASSERT_NE(npc, nullptr);
+  Interact(UNIT_MONSTER, npc->dwUnitId);
+  EXPECT_EQ(SentWith(0x2F), std::vector<std::vector<u8>>{Dwords(0x2F, {UNIT_MONSTER, npc->dwUnitId})});
+  ASSERT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_MENU);
+  EXPECT_TRUE(GetUIState(UIStateNpcMenu));
+  EXPECT_TRUE(NpcMenuIsMenuOpen());
+  const auto lines = MenuLines();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], S(3381));
+  EXPECT_EQ(lines[2], S(3396));
+  EXPECT_EQ(lines[3], S(4142));
+  EXPECT_TRUE(Reported("npc state 1 id 40"));
+  // The same NPC's interaction message again changes nothing.
+  gSent.clear();
+  Interact(UNIT_MONSTER, npc->dwUnitId);
+  EXPECT_EQ(MenuLines(), lines);
+  EXPECT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_MENU);
+  EXPECT_EQ(DialogGetOpenCount(), 1u);
+  // Leave ends it.
+  Frames(6);
+  gSent.clear();
+  Choose(S(4142));
+  EXPECT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_NONE);
+  EXPECT_FALSE(GetUIState(UIStateNpcMenu));
+  EXPECT_EQ(SentWith(0x30), std::vector<std::vector<u8>>{Dwords(0x30, {UNIT_MONSTER, npc->dwUnitId})});
+  EXPECT_EQ(DialogGetOpenCount(), 0u);
+}
+
+TEST_F(NpcMenu, TalkPlaysTheFirstTopicAndTheMenuComesBack) {
+  Unit* npc = Npc(kVendor);
+  ASSERT_NE(npc, nullptr);
+  TextList(npc->dwUnitId, {{2, kVendorTopic}});
+  Interact(UNIT_MONSTER, npc->dwUnitId);
+  Frames(6);
+  Choose(S(3381));
+  ASSERT_TRUE(TextIsNpcSpeechShown());
+  EXPECT_EQ(TextGetSpeechStringId(), kVendorTopic);
+  EXPECT_EQ(DialogGetOpenCount(), 0u);
+  const u32 took = RunSpeech(6000);
+  EXPECT_GE(took, 2300u) << "three lines at rate 256";
+  EXPECT_LE(took, 2700u);
+  EXPECT_TRUE(Reported("speech end 3724 skipped 0"));
+  EXPECT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_MENU);
+  EXPECT_NE(DialogGetCurrent(), nullptr) << "the menu is back";
+  EXPECT_EQ(MenuLines().size(), 4u);
+}
+
+TEST_F(NpcMenu, ACursorItemEndsTheInteractionWithoutAMenu) {
+  Unit* npc = Npc(kVendor);
+  ASSERT_NE(npc, nullptr);
+  ASSERT_NE(m_player->pInventory, nullptr);
+  Unit* item = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
+  item->eType = UNIT_ITEM;
+  item->dwUnitId = 900;
+  item->dwClassId = DataTablesGetItemsIndexFromCode(ItemCode("hp1 "));
+  ITEMSDataInit(nullptr, item);
+  INVENTORYSetCursorItem(m_player->pInventory, item);
+  ASSERT_EQ(INVENTORYGetCursorItem(m_player->pInventory), item);
+  Interact(UNIT_MONSTER, npc->dwUnitId);
+  EXPECT_EQ(DialogGetOpenCount(), 0u);
+  EXPECT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_NONE);
+  EXPECT_FALSE(SentWith(0x30).empty());
+  INVENTORYSetCursorItem(m_player->pInventory, nullptr);
+  ITEMSDataRelease(nullptr, item);
+  UnitFree(item, __FILE__, __LINE__);
+}
+
+TEST_F(NpcMenu, AnUnknownUnitIsAnsweredWithTheEndAndItsOwnType) {
+  Interact(UNIT_MONSTER, 4242);
+  EXPECT_TRUE(SentWith(0x2F).empty());
+  EXPECT_EQ(SentWith(0x30), std::vector<std::vector<u8>>{Dwords(0x30, {1, 4242})});
+  EXPECT_EQ(DialogGetOpenCount(), 0u);
+}
+
+TEST_F(NpcMenu, ClassOneFiftyOffersHireFromLevelEightOrWithItsQuestBit) {
+  const struct Case {
+    i32 level;
+    bool questBit;
+    bool hire;
+  } cases[] = {{7, false, false}, {8, false, true}, {1, true, true}};
+  u32 id = 60;
+  for (const Case& c : cases) {
+    Unit* npc = Npc(150, ++id);
+    ASSERT_NE(npc, nullptr);
+    StatsSetUnitStat(m_player, 12, c.level, 0);
+    if (c.questBit)
+      Interact(UNIT_MONSTER, npc->dwUnitId, {{2, 0}});
+    else
+      Interact(UNIT_MONSTER, npc->dwUnitId);
+    const auto lines = MenuLines();
+    const bool hire = std::find(lines.begin(), lines.end(), S(3397)) != lines.end();
+    EXPECT_EQ(hire, c.hire) << "level " << c.level << " quest bit " << c.questBit;
+    NpcMenuClose();
+  }
+}
+
+TEST_F(NpcMenu, WithoutUnidentifiedItemsTheIdentifyLineIsLeftOut) {
+  Unit* npc = Npc(244);
+  ASSERT_NE(npc, nullptr);
+  Interact(UNIT_MONSTER, npc->dwUnitId);
+  const auto lines = MenuLines();
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), S(4020)), lines.end());
+  EXPECT_EQ(NpcMenuFindRow(244)->entryCount, 2);
+  EXPECT_EQ(lines.size(), 3u) << "name, talk, leave";
+}
+
+TEST_F(NpcMenu, ADeadHirelingPutsResurrectBeforeHireUntilTheServerTakesItBack) {
+  ClientSetExpansionGame(1);
+  SysSetExpansionInstalled(1);
+  Unit* npc = Npc(198);
+  ASSERT_NE(npc, nullptr);
+  Dispatch({0x9B, 0x21, 0x04, 100, 0, 0, 0});  // name 1057, cost 100
+  Interact(UNIT_MONSTER, npc->dwUnitId);
+  auto lines = MenuLines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[1], S(3381));
+  EXPECT_EQ(NpcMenuFindRow(198)->entryString[1], 5383);
+  if (S(22696).find("%s") != std::string::npos) EXPECT_NE(lines[2].find(S(11021)), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3], S(3397));
+  NpcMenuClose();
+  Dispatch({0x9B, 0xFF, 0xFF, 0, 0, 0, 0});
+  EXPECT_EQ(NpcMenuFindRow(198)->entryCount, 3) << "gone at once";
+  EXPECT_EQ(NpcMenuFindRow(198)->entryString[1], 3397);
+}
+
+// ---- requests and their answers ----
+
+class NpcInteraction : public NpcKit {};
+
+TEST_F(NpcInteraction, AVerdictOutsideAWaitIsLeftToTheShop) {
+  Unit* npc = Npc(kVendor);
+  ASSERT_NE(npc, nullptr);
+  Interact(UNIT_MONSTER, npc->dwUnitId);
+  ASSERT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_MENU);
+  std::vector<u8> verdict(15, 0);
+  verdict[0] = 0x2A;
+  verdict[2] = 9;
+  Dispatch(verdict);
+  EXPECT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_MENU);
+  EXPECT_EQ(NpcMenuGetInteraction()->errorDialog, nullptr);
+}
+
+TEST_F(NpcInteraction, IdentifyWaitsForTheVerdictAndAFailureShowsItsError) {
+  const struct Case {
+    u8 result;
+    u16 error;  // 0: success, the menu again
+  } cases[] = {{9, 3361}, {10, 3356}, {16, 3357}, {3, 0}};
+  u32 id = 80;
+  for (const Case& c : cases) {
+    Unit* npc = Npc(kVendor, ++id);
+    ASSERT_NE(npc, nullptr);
+    Interact(UNIT_MONSTER, npc->dwUnitId);
+    // The identify entry's own handler through the table.
+    NpcMenuRow* row = &NpcMenuGetTable()[16];
+    NpcMenuCloseDialogs();
+    gSent.clear();
+    row->entryHandler[1]();
+    EXPECT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_WAIT);
+    EXPECT_EQ(SentWith(0x34), std::vector<std::vector<u8>>{Dwords(0x34, {npc->dwUnitId})});
+    EXPECT_EQ(MenuLines(), std::vector<std::string>{S(3353)});
+    std::vector<u8> verdict(15, 0);
+    verdict[0] = 0x2A;
+    verdict[2] = c.result;
+    Dispatch(verdict);
+    const auto lines = MenuLines();
+    if (c.error) {
+      EXPECT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_ERROR) << int(c.result);
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_EQ(lines[0], S(c.error));
+      Frames(6);
+      Choose(S(3403));
+      EXPECT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_MENU) << "OK reopens the menu";
+    } else {
+      EXPECT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_MENU);
+      EXPECT_EQ(lines[0], Utf(StringTableGetString(DataTablesGetMonStatsRecord(kVendor)->wNameStr)));
+    }
+    NpcMenuClose();
+  }
+}
+
+TEST_F(NpcInteraction, ARepeatedRequestClosesTheOpenDialogInsteadOfHalting) {
+  Unit* npc = Npc(kVendor);
+  ASSERT_NE(npc, nullptr);
+  Interact(UNIT_MONSTER, npc->dwUnitId);
+  NpcMenuGetTable()[16].entryHandler[1]();
+  std::vector<u8> verdict(15, 0);
+  verdict[0] = 0x2A;
+  verdict[2] = 9;
+  Dispatch(verdict);
+  ASSERT_NE(NpcMenuGetInteraction()->errorDialog, nullptr);
+  // A second failure while the error stands: still one dialog.
+  NpcMenuOnActionReply(9);
+  EXPECT_EQ(DialogGetOpenCount(), 1u);
+  NpcMenuOpen();
+  NpcMenuOpen();
+  EXPECT_EQ(DialogGetOpenCount(), 1u);
+}
+
+TEST_F(NpcInteraction, AnUnansweredRequestLeavesTheGameAfterAMinute) {
+  Unit* npc = Npc(kVendor);
+  ASSERT_NE(npc, nullptr);
+  Interact(UNIT_MONSTER, npc->dwUnitId);
+  NpcMenuGetTable()[16].entryHandler[1]();
+  ASSERT_NE(NpcMenuGetInteraction()->waitDialog, nullptr);
+  Advance(59000);
+  Frame();
+  EXPECT_FALSE(ClientIsLeaveRequested());
+  Advance(2000);
+  Frame();
+  EXPECT_TRUE(ClientIsLeaveRequested());
+}
+
+TEST_F(NpcInteraction, TheEndMessageClosesTheMenuAndLeavingTownEndsIt) {
+  Unit* npc = Npc(kVendor);
+  ASSERT_NE(npc, nullptr);
+  Interact(UNIT_MONSTER, npc->dwUnitId);
+  ASSERT_EQ(DialogGetOpenCount(), 1u);
+  std::vector<u8> end = {0x62, 1};
+  for (int i = 0; i < 4; ++i) end.push_back(static_cast<u8>(npc->dwUnitId >> (8 * i)));
+  end.push_back(0);
+  Dispatch(end);
+  EXPECT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_NONE);
+  EXPECT_EQ(DialogGetOpenCount(), 0u);
+  EXPECT_FALSE(GetUIState(UIStateNpcMenu));
+  EXPECT_TRUE(Reported("npc state 0 id 0"));
+
+  Interact(UNIT_MONSTER, npc->dwUnitId);
+  ASSERT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_MENU);
+  NpcMenuOnLeaveTown(m_player);
+  EXPECT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_NONE);
+  EXPECT_FALSE(NpcMenuGetInteraction()->npcValid);
+}
+
+TEST_F(NpcInteraction, TheQuestMarkerSkipsTheActiveNpcAndTheQuestRecordsCopyTheirFlags) {
+  Unit* npc = Npc(kVendor);
+  Unit* other = Npc(kVendor, 41);
+  ASSERT_NE(other, nullptr);
+  Interact(UNIT_MONSTER, npc->dwUnitId, {{1, 3}});
+  EXPECT_TRUE(QUESTRECORDGetQuestState(ClientGetQuestRecord(), 1, 3));
+  std::vector<u8> flags(97, 0);
+  flags[0] = 0x29;
+  flags[1 + 2 * 5] = 0x01;
+  Dispatch(flags);
+  EXPECT_TRUE(QUESTRECORDGetQuestState(ClientGetGameQuestRecord(), 5, 0));
+  Dispatch({0x8A, 1, 41, 0, 0, 0});
+  Dispatch({0x8A, 1, 40, 0, 0, 0});
+  Dispatch({0x8A, 1, 99, 0, 0, 0});  // unknown: ignored
+  EXPECT_EQ(DialogGetOpenCount(), 1u);
+}
+
+}  // namespace
