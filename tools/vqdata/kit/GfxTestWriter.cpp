@@ -50,19 +50,29 @@ bool AddGfxTest(Kit& kit, const fs::path& data, std::string* error) {
     if (!ParseCelSource(text, &cel, &why)) return Fail(error, source.string() + ": " + why);
     kit.Add("vqdata.yaq", std::string(kGfxTestFolder) + source.stem().string() + ".vc6", BuildCel(cel));
   }
-  // The overlays' pictures at the paths their table rows name, in both the
-  // cel and the animation form the compressed-data setting may ask for.
-  for (const fs::path& source : Sources(data / "gfx" / "overlay")) {
+  // The overlays' pictures at the paths their table rows name, and the
+  // objects' layer pictures at the paths the sprite path builder gives them
+  // (OBJECTS\TT\CC\NAME: type token TT, component CC), each in both the cel
+  // and the animation form the compressed-data setting may ask for.
+  const auto addBoth = [&](const fs::path& source, const std::string& stem) {
     std::string text, why;
     CelSource cel;
     if (!ReadText(source, &text)) return Fail(error, "cannot read " + source.string());
     if (!ParseCelSource(text, &cel, &why)) return Fail(error, source.string() + ": " + why);
-    const std::string stem = std::string("DATA\\GLOBAL\\OVERLAY\\") + source.stem().string();
     std::vector<u8> vcc;
     u32 reduced = 0;
     if (!BuildVccFromCel(cel, VccOptions{}, "", &vcc, &reduced, &why)) return Fail(error, source.string() + ": " + why);
     kit.Add("vqdata.yaq", stem + ".vc6", BuildCel(cel));
     kit.Add("vqdata.yaq", stem + ".vcc", std::move(vcc));
+    return true;
+  };
+  for (const fs::path& source : Sources(data / "gfx" / "overlay"))
+    if (!addBoth(source, std::string("DATA\\GLOBAL\\OVERLAY\\") + source.stem().string())) return false;
+  for (const fs::path& source : Sources(data / "gfx" / "object" / "cel")) {
+    const std::string name = source.stem().string();
+    if (name.size() < 5) return Fail(error, source.string() + ": not an object layer picture's name");
+    const std::string stem = "DATA\\GLOBAL\\OBJECTS\\" + name.substr(0, 2) + "\\" + name.substr(2, 2) + "\\" + name;
+    if (!addBoth(source, stem)) return false;
   }
   const fs::path tiles = data / "gfx" / "tile" / "test.txt";
   if (!fs::exists(tiles)) return true;
