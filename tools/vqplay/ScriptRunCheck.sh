@@ -15,7 +15,11 @@
 #   talk: the client's 0x13 names the town's seller (the monster of class 148
 #     its 0xAC introduced), and the server answers with 0x27 and 0x28 naming
 #     it; the run keeps in step.
-# usage: ScriptRunCheck.sh fight|cast|talk VQPLAY VQDATA SCRIPT [MISSILES_SOURCE]
+#   crate: the client's 0x13 names the town's crate (the object of class 7
+#     its 0x51 introduced), and the server's 0x0E on it tells mode 1, later
+#     mode 2; the client's and the server's traces agree; the picture before
+#     the click differs from the one after the crate opened.
+# usage: ScriptRunCheck.sh fight|cast|talk|crate VQPLAY VQDATA SCRIPT [MISSILES_SOURCE]
 set -eu
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 kind="$1"; play=$(absolute "$2"); vqdata="$3"; script=$(absolute "$4")
@@ -94,5 +98,23 @@ talk)
     info && $2 == "s2c" && $3 == "28" && substr($4, 3, 2) == "01" && substr($4, 5, 8) == n { print "talked"; exit }' t)
   [ "$found" = talked ] || fail "no 0x13 at the seller $npc answered by 0x27 and 0x28"
   ;;
-*) fail "the kind is fight, cast or talk" ;;
+crate)
+  run crate --seed 7 --frames 400 --server-trace u --png-at 40:closed.png --png-at 390:open.png
+  cd "$d/crate"
+  # The crate's id from its 0x51 (type 2 at byte 1, id at bytes 2-5, class 7 =
+  # 0x0007 at 6-7).
+  crate=$(awk '$2 == "s2c" && $3 == "51" && substr($4, 3, 2) == "02" && substr($4, 13, 4) == "0700" {
+    print substr($4, 5, 8); exit }' t)
+  [ -n "$crate" ] || fail "no 0x51 of the crate"
+  # 0x0E: type 2 at byte 1, id at 2-5, kind 3 at 6, the mode at bytes 8-11.
+  found=$(awk -v c="$crate" '
+    $2 == "c2s" && $3 == "13" && substr($4, 3, 8) == "02000000" && substr($4, 11, 8) == c { asked = 1; next }
+    asked && $2 == "s2c" && $3 == "0e" && substr($4, 3, 10) == "02" c && substr($4, 17, 8) == "01000000" { operating = 1 }
+    operating && $2 == "s2c" && $3 == "0e" && substr($4, 3, 10) == "02" c && substr($4, 17, 8) == "02000000" {
+      print "opened"; exit }' t)
+  [ "$found" = opened ] || fail "no 0x13 at the crate $crate answered by 0x0E of mode 1, then of mode 2"
+  "$play" compare t u >/dev/null || fail "the traces differ: $("$play" compare t u || true)"
+  ! cmp -s closed.png open.png || fail "the crate looks the same before the click and after it opened"
+  ;;
+*) fail "the kind is fight, cast, talk or crate" ;;
 esac

@@ -133,8 +133,13 @@ grep -q "^player $aid level 21 " q210 || fail "A is not in the maze: $(head -1 q
 grep -q "^player $aid level 40 " q || fail "A is not in the second act's town: $(head -1 q)"
 ids=$(awk '$1 >= 240 && $2 == 1 { printf "%s ", $3 }' x)
 echo "$ids" | grep -Eq "$(golden act-change.txt)" || fail "A's ids of the act change: $ids"
-[ "$(awk '$1 >= 200 && $2 == 2 { print $4 }' x)" = "0a00$(le32 "$aid")" ] ||
-  fail "B after the warp: $(awk '$1 >= 200 && $2 == 2' x)"
+# The town's seller (the 0xAC of class 148 = 0x0094 at bytes 5-6) goes on
+# walking in B's view: its monster moves (0x67-0x6D, its id at bytes 1-4) are
+# left out.
+npc=$(awk '$2 == 2 && $3 == "ac" && substr($4, 11, 4) == "9400" { print substr($4, 3, 8); exit }' x)
+[ -n "$npc" ] || fail "B was not told of the town's seller"
+[ "$(awk -v n="$npc" '$1 >= 200 && $2 == 2 && !($3 >= "67" && $3 <= "6d" && substr($4, 3, 8) == n) { print $4 }' x)" = \
+  "0a00$(le32 "$aid")" ] || fail "B after the warp: $(awk '$1 >= 200 && $2 == 2' x)"
 
 # Refusals: 0xB4 with the code, then nothing; no answer to the remote type-3
 # create, code 6 for the unsafe character name, and nothing written for them.
@@ -147,11 +152,19 @@ awk '$2 == 3 && $3 == "b4"' r | grep -q ' b410000000$' || fail "version 13 is no
 [ -z "$(find "$VHARUNE2_ROOT" -name '*Dee*' -o -name '*x.*' | head -1)" ] || fail "a refused create wrote a file"
 
 # "operate CLASS" finds the object when the line runs: the town's start
-# object is there; a class the act lacks stops the run with its reason.
-printf 'at 1 peer 1 create Alpha 1 0 0 Ann 4\nat 5 peer 1 upload ann.vqs\nat 7 peer 1 enter\nat 20 peer 1 operate %s\n' 1 >op1.txt
-printf 'at 1 peer 1 create Alpha 1 0 0 Ann 4\nat 5 peer 1 upload ann.vqs\nat 7 peer 1 enter\nat 20 peer 1 operate %s\n' 7 >op7.txt
+# object and its crate (class 7) are there; a class the act lacks (the lever,
+# class 8) stops the run with its reason.
+op() { printf 'at 1 peer 1 create Alpha 1 0 0 Ann 4\nat 5 peer 1 upload ann.vqs\nat 7 peer 1 enter\nat 20 peer 1 operate %s\n' "$1" >"op$1.txt"; }
+op 1
+op 7
+op 8
 "$vqsrv" data session --seed 7 --script op1.txt --trace o1 --frames 40 2>err || { fail "operate 1: exit"; cat err; }
-if "$vqsrv" data session --seed 7 --script op7.txt --trace o7 --frames 40 2>err; then fail "operate 7 ran"; fi
-grep -q 'no object of class 7' err || fail "operate 7: $(cat err)"
+"$vqsrv" data session --seed 7 --script op7.txt --trace o7 --frames 40 2>err || { fail "operate 7: exit"; cat err; }
+# The crate (its 0x51: type 2, id, class 7 at bytes 6-7) opens: 0x0E of mode 1, then of mode 2.
+crate=$(awk '$3 == "51" && substr($4, 3, 2) == "02" && substr($4, 13, 4) == "0700" { print substr($4, 5, 8); exit }' o7)
+[ "$(awk -v c="$crate" '$3 == "0e" && substr($4, 3, 10) == "02" c { printf "%s ", substr($4, 17, 8) }' o7)" = \
+  "01000000 02000000 " ] || fail "operate 7: the crate $crate did not open: $(grep ' 0e ' o7)"
+if "$vqsrv" data session --seed 7 --script op8.txt --trace o8 --frames 40 2>err; then fail "operate 8 ran"; fi
+grep -q 'no object of class 8' err || fail "operate 8: $(cat err)"
 
 exit $fails

@@ -1,6 +1,7 @@
 #include "WalkSoak.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "SessionRun.h"
 #include "SrvScript.h"
 #include "VqCommon/COLLISN/Collision.h"
+#include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/PATH/Path.h"
@@ -30,6 +32,12 @@ constexpr u32 kHistorySlots = 20;
 constexpr i64 kHistoryMinDistanceSq = 45;
 constexpr u32 kHistoryMinTicks = 25;
 constexpr i32 kSpeedShift = 4;  // the per-frame step is velocity << 4 in 16.16
+// A town NPC that steps into a planned walk stops the walker beside it; the
+// walk is then asked again from there, as a player clicks again, and its new
+// path goes round the NPC. At most this many times a walk.
+constexpr u32 kDetours = 4;
+constexpr u32 kDetourWait = 25;  // frames before the walk is asked again
+constexpr i32 kBesideNpc = 2;  // squares on each axis between a stopped walker and the NPC that stopped it
 
 struct Sample {
   i32 x = 0, y = 0;
@@ -94,6 +102,31 @@ Rect TownRect() {
   return r;
 }
 
+// Whether a town NPC (a monster of a class with the "npc" flag) stands within
+// kBesideNpc squares on each axis of the square, in the walker's room or a
+// neighbour.
+bool TownNpcBeside(i32 x, i32 y) {
+  KGAMEDATA* game = nullptr;
+  Unit* p = SessionLockPlayer(kName, &game);
+  if (!p) return false;
+  bool beside = false;
+  GameRoom** rooms = nullptr;
+  u32 count = 0;
+  GameRoom* own = UnitGetRoom(p);
+  if (own) DungeonGetAdjacentRooms(own, &rooms, &count);
+  for (u32 i = 0; i <= count && !beside; ++i) {
+    GameRoom* room = i < count ? rooms[i] : own;
+    Unit** list = room ? DungeonGetRoomUnitList(room) : nullptr;
+    for (Unit* u = list ? *list : nullptr; u && !beside; u = u->ptRoomNext) {
+      const MonStatsRecord* row = u->eType == UNIT_MONSTER ? DataTablesGetMonStatsRecord(u->dwClassId) : nullptr;
+      beside = row && (row->dwFlags & (1u << MONSTATS_FLAG_NPC)) && std::abs(UnitGetX(u) - x) <= kBesideNpc &&
+               std::abs(UnitGetY(u) - y) <= kBesideNpc;
+    }
+  }
+  SrvUnlockGame(game);
+  return beside;
+}
+
 u32 MapSeed() {
   KGAMEDATA* game = nullptr;
   if (!SessionLockPlayer(kName, &game)) return 0;
@@ -151,39 +184,28 @@ class Walker {
     const i32 tx = m_last.x + static_cast<i32>(rng.Next(2 * kReach + 1)) - kReach;
     const i32 ty = m_last.y + static_cast<i32>(rng.Next(2 * kReach + 1)) - kReach;
     if (!m_town.Holds(tx, ty) || (tx == m_last.x && ty == m_last.y)) return;
-    SessionStep walk;
-    std::string why;
-    SessionParseLine("at 1 peer 1 walk " + std::to_string(tx) + " " + std::to_string(ty), ".", &walk, &why);
     const i32 x0 = m_last.x, y0 = m_last.y;
-    m_host.Send(walk, &why);
-    Sample s;
-    Frame();
-    if (!Look(&s)) return;
-    CheckHistory(s);
-    // Every target the search reaches counts: its path ends on the square, or
-    // near enough for the search to count it arrived, beside a free target.
-    bool counted = s.mode == PLRMODE_TOWNWALK && !s.points.empty();
-    if (counted) {
-      const PathPoint last = s.points.back(), target{static_cast<u16>(tx), static_cast<u16>(ty)};
-      counted = (last.wX == tx && last.wY == ty) || (PathNearDistance(last, target) <= 1 && FreeForWalker(tx, ty));
+    Leg leg = Go(tx, ty);
+    if (!leg.counted) return;
+    // Stopped short beside a town NPC that walked into the path: asked again
+    // a second later, as a player clicks again, the walk routes round it and
+    // that leg is held to the same rules; a search that no longer reaches the
+    // target with the NPC beside the walker leaves the walk uncounted, as any
+    // target the search does not reach.
+    for (u32 detour = 0; detour < kDetours && (leg.s.x != tx || leg.s.y != ty) &&
+                         leg.s.mode == PLRMODE_TOWNNEUTRAL && TownNpcBeside(leg.s.x, leg.s.y);
+         ++detour) {
+      for (u32 f = 0; f < kDetourWait; ++f) Frame();
+      leg = Go(tx, ty);
+      if (!leg.counted) return;
     }
-    const u64 expected = counted ? PathFrames(x0, y0, s.points, s.velocity) : 0;
-    u64 frames = 1;
-    const u64 cap = counted ? expected * 3 + 50 : 500;
-    while (s.mode != PLRMODE_TOWNNEUTRAL && frames < cap) {
-      Frame();
-      ++frames;
-      if (!Look(&s)) return;
-      CheckHistory(s);
-    }
-    m_last = s;
-    if (!counted) return;
     ++m_out->targets;
+    const Sample& s = m_last;
     if (m_log) std::fprintf(m_log, "walk %d %d to %d %d ended %d %d\n", x0, y0, tx, ty, s.x, s.y);
     const std::string where = "walk " + std::to_string(m_out->targets) + " to " + std::to_string(tx) + " " +
                               std::to_string(ty) + ": ";
-    if (frames > expected + 2) Fault(&m_out->late, where + std::to_string(frames) + " frames, its path " +
-                                                      std::to_string(expected));
+    if (leg.frames > leg.expected + 2) Fault(&m_out->late, where + std::to_string(leg.frames) + " frames, its path " +
+                                                              std::to_string(leg.expected));
     if (s.x != tx || s.y != ty || s.mode != PLRMODE_TOWNNEUTRAL)
       Fault(&m_out->wrong, where + "ended at " + std::to_string(s.x) + " " + std::to_string(s.y) + " in mode " +
                                std::to_string(s.mode));
@@ -192,6 +214,45 @@ class Walker {
   bool Standing() const { return m_last.mode == PLRMODE_TOWNNEUTRAL; }
 
  private:
+  struct Leg {
+    bool counted = false;  // the path the search found reaches the target
+    u64 frames = 0, expected = 0;
+    Sample s;
+  };
+
+  // One 0x01 to the target, followed until the walker stands (or the cap).
+  Leg Go(i32 tx, i32 ty) {
+    Leg leg;
+    SessionStep walk;
+    std::string why;
+    SessionParseLine("at 1 peer 1 walk " + std::to_string(tx) + " " + std::to_string(ty), ".", &walk, &why);
+    const i32 x0 = m_last.x, y0 = m_last.y;
+    m_host.Send(walk, &why);
+    Sample& s = leg.s;
+    Frame();
+    if (!Look(&s)) return leg;
+    CheckHistory(s);
+    // Every target the search reaches counts: its path ends on the square, or
+    // near enough for the search to count it arrived, beside a free target.
+    bool counted = s.mode == PLRMODE_TOWNWALK && !s.points.empty();
+    if (counted) {
+      const PathPoint last = s.points.back(), target{static_cast<u16>(tx), static_cast<u16>(ty)};
+      counted = (last.wX == tx && last.wY == ty) || (PathNearDistance(last, target) <= 1 && FreeForWalker(tx, ty));
+    }
+    leg.expected = counted ? PathFrames(x0, y0, s.points, s.velocity) : 0;
+    leg.frames = 1;
+    const u64 cap = counted ? leg.expected * 3 + 50 : 500;
+    while (s.mode != PLRMODE_TOWNNEUTRAL && leg.frames < cap) {
+      Frame();
+      ++leg.frames;
+      if (!Look(&s)) return leg;
+      CheckHistory(s);
+    }
+    m_last = s;
+    leg.counted = counted;
+    return leg;
+  }
+
   void Frame() {
     ++m_frame;
     m_host.Frame();

@@ -1,6 +1,8 @@
 // One player in the town walks by 0x01 to random squares the movement's
 // search reaches, over a harness peer; each walk is checked for its time, its
-// end and the position history it leaves.
+// end and the position history it leaves. A walk a town NPC stepped into and
+// stopped is asked again from where it stopped, so its new path goes round
+// the NPC; the last leg is checked.
 #pragma once
 
 #include <cstdio>

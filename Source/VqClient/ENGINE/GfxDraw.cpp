@@ -167,9 +167,11 @@ u32 GfxDrawUnit(Unit* unit, u32 light, i32 x, i32 y, u32 ghost, u32 overlays) {
   y += ParticleGetScreenY(unit) + ParticleGetHeight(unit);
   const u32 type = GfxGetUnitType(unit);
   if (type == UNIT_OBJECT) {
-    // A class the objects table lacks came from the server: nothing is drawn.
+    // A class the objects table lacks came from the server: nothing is drawn;
+    // nor is an object the client's object set-up has not given its data,
+    // whose frames and modes would be read from it.
     const ObjectsRecord* row = GfxObjectRow(GfxGetUnitClass(unit));
-    if (!row || !row->nDraw) return 0;
+    if (!row || !row->nDraw || !unit->uTypeData) return 0;
     x += row->nXoffset;
     y += row->nYoffset;
   }

@@ -51,8 +51,23 @@ bool AddGfxTest(Kit& kit, const fs::path& data, std::string* error) {
     kit.Add("vqdata.yaq", std::string(kGfxTestFolder) + source.stem().string() + ".vc6", BuildCel(cel));
   }
   // The overlays' and the missiles' pictures at the paths their table rows
-  // name, in both the cel and the animation form the compressed-data setting
-  // may ask for; the weather's splash and bubble pictures, plain cel files.
+  // name, and the objects' layer pictures at the paths the sprite path builder
+  // gives them (OBJECTS\TT\CC\NAME: type token TT, component CC), each in both
+  // the cel and the animation form the compressed-data setting may ask for;
+  // the weather's splash and bubble pictures, plain cel files.
+  const auto add = [&](const fs::path& source, const std::string& stem, bool animation) {
+    std::string text, why;
+    CelSource cel;
+    if (!ReadText(source, &text)) return Fail(error, "cannot read " + source.string());
+    if (!ParseCelSource(text, &cel, &why)) return Fail(error, source.string() + ": " + why);
+    kit.Add("vqdata.yaq", stem + ".vc6", BuildCel(cel));
+    if (!animation) return true;
+    std::vector<u8> vcc;
+    u32 reduced = 0;
+    if (!BuildVccFromCel(cel, VccOptions{}, "", &vcc, &reduced, &why)) return Fail(error, source.string() + ": " + why);
+    kit.Add("vqdata.yaq", stem + ".vcc", std::move(vcc));
+    return true;
+  };
   const struct {
     const char* folder;
     const char* root;
@@ -61,19 +76,14 @@ bool AddGfxTest(Kit& kit, const fs::path& data, std::string* error) {
                   {"missile", "DATA\\GLOBAL\\MISSILES\\", true},
                   {"uncomp", "DATA\\GLOBAL\\UncompOverlays\\", false}};
   for (const auto& p : pictures)
-    for (const fs::path& source : Sources(data / "gfx" / p.folder)) {
-      std::string text, why;
-      CelSource cel;
-      if (!ReadText(source, &text)) return Fail(error, "cannot read " + source.string());
-      if (!ParseCelSource(text, &cel, &why)) return Fail(error, source.string() + ": " + why);
-      const std::string stem = p.root + source.stem().string();
-      kit.Add("vqdata.yaq", stem + ".vc6", BuildCel(cel));
-      if (!p.animation) continue;
-      std::vector<u8> vcc;
-      u32 reduced = 0;
-      if (!BuildVccFromCel(cel, VccOptions{}, "", &vcc, &reduced, &why)) return Fail(error, source.string() + ": " + why);
-      kit.Add("vqdata.yaq", stem + ".vcc", std::move(vcc));
-    }
+    for (const fs::path& source : Sources(data / "gfx" / p.folder))
+      if (!add(source, p.root + source.stem().string(), p.animation)) return false;
+  for (const fs::path& source : Sources(data / "gfx" / "object" / "cel")) {
+    const std::string name = source.stem().string();
+    if (name.size() < 5) return Fail(error, source.string() + ": not an object layer picture's name");
+    const std::string stem = "DATA\\GLOBAL\\OBJECTS\\" + name.substr(0, 2) + "\\" + name.substr(2, 2) + "\\" + name;
+    if (!add(source, stem, true)) return false;
+  }
   const fs::path tiles = data / "gfx" / "tile" / "test.txt";
   if (!fs::exists(tiles)) return true;
   std::string text, why;

@@ -14,7 +14,8 @@ class Kit;
 inline constexpr const char* kGfxTestFolder = "DATA\\GLOBAL\\GFXTEST\\";
 
 // gfx/cel/NAME.txt -> NAME.vc6, gfx/overlay/NAME.txt -> OVERLAY\NAME.vc6 and
-// .vcc, and gfx/tile/test.txt -> test.zi1 (coloured for act 1's palette) in
+// .vcc, gfx/object/cel/NAME.txt -> OBJECTS\TT\CC\NAME.vc6 and .vcc, and
+// gfx/tile/test.txt -> test.zi1 (coloured for act 1's palette) in
 // vqdata.yaq.
 bool AddGfxTest(Kit& kit, const std::filesystem::path& data, std::string* error);
 

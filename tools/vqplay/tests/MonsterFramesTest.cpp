@@ -78,8 +78,9 @@ TEST(MonsterFrames, MazeWalkWithMonstersKeepsInStepAndDrawsThem) {
   ASSERT_EQ(with.result.exitCode, 0) << with.result.err;
   EXPECT_NE(vqtest::ReadText(with.dir + ".log").find(" sync_mismatch=0\n"), std::string::npos);
 
-  // No monster arrives (0xAC) before the level-21 room loads (0x07 with the
-  // level at byte 5); some arrive after it.
+  // No monster but the town's seller (class 148 at bytes 5-6) arrives (0xAC)
+  // before the level-21 room loads (0x07 with the level at byte 5); some
+  // arrive after it.
   std::istringstream trace(vqtest::ReadText(with.dir + ".tsv"));
   int beforeMaze = 0, inMaze = 0;
   bool maze = false;
@@ -88,7 +89,7 @@ TEST(MonsterFrames, MazeWalkWithMonstersKeepsInStepAndDrawsThem) {
     std::string frame, dir, id, hex;
     if (!(words >> frame >> dir >> id >> hex) || dir != "s2c") continue;
     if (id == "07" && hex.size() >= 12 && hex.substr(10, 2) == "15") maze = true;
-    if (id == "ac") ++(maze ? inMaze : beforeMaze);
+    if (id == "ac" && (maze || hex.substr(10, 4) != "9400")) ++(maze ? inMaze : beforeMaze);
   }
   EXPECT_TRUE(maze);
   EXPECT_EQ(beforeMaze, 0);

@@ -92,6 +92,10 @@ Parsed Parse(const std::vector<u8>& bytes, size_t size) {
 Parsed Parse(const std::vector<u8>& bytes) { return Parse(bytes, bytes.size()); }
 
 using Unit = std::tuple<i32, i32, i32, i32, i32, u32>;  // type, id, mode, x, y, flags
+// The kit town's units in file order: the start object (objects row 1), the
+// seller (monstats row 148, in mode 1) and the crate (objects row 7).
+const std::vector<Unit> kTownUnits = {{2, 1, 0, 60, 60, 0}, {1, 148, 1, 45, 75, 0}, {2, 7, 0, 56, 60, 0}};
+
 std::vector<Unit> Units(const PresetMapFile& f) {
   std::vector<Unit> out;
   for (const PresetUnit* u = f.ptPresetUnits; u; u = u->ptNext)
@@ -275,17 +279,20 @@ TEST(PresetMapReader, KeptBrokenMaps) {
     bool ok;
     const char* reason;
     i32 sizeX;
+    std::vector<Unit> units;
   };
-  for (const Case& c : {Case{"map-cut.vpm", false, "cut in the objects (1 objects)", 0},
-                        Case{"map-size.vpm", true, "", 23}, Case{"map-negid.vpm", true, "", 24}}) {
+  // The narrow map keeps the town's start object alone.
+  for (const Case& c : {Case{"map-cut.vpm", false, "cut in the objects (3 objects)", 0, {}},
+                        Case{"map-size.vpm", true, "", 23, {{2, 1, 0, 60, 60, 0}}},
+                        Case{"map-negid.vpm", true, "", 24, kTownUnits}}) {
     const std::string text = vqtest::ReadText(vqtest::SourceDir() + "/data/broken/" + c.file);
     Parsed p = Parse(std::vector<u8>(text.begin(), text.end()));
     EXPECT_EQ(p.ok, c.ok) << c.file;
     EXPECT_EQ(p.why, c.reason) << c.file;
     if (!p.ok) continue;
     EXPECT_EQ(p.file.nSizeX, c.sizeX);
-    // Only the town's start object: the id -5 is dropped.
-    EXPECT_EQ(Units(p.file), (std::vector<Unit>{{2, 1, 0, 60, 60, 0}})) << c.file;
+    // The id -5 is dropped.
+    EXPECT_EQ(Units(p.file), c.units) << c.file;
     PresetFreeMapContents(&p.file);
   }
 }
@@ -411,7 +418,7 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
   ASSERT_NE(town, nullptr);
   EXPECT_EQ(town->nVersion, 16);
   EXPECT_EQ(town->nSizeX, 24);
-  EXPECT_EQ(Units(*town), (std::vector<Unit>{{2, 1, 0, 60, 60, 0}}));
+  EXPECT_EQ(Units(*town), kTownUnits);
   // The kept broken cut is the town's start.
   const std::string cut = vqtest::ReadText(source + "/data/broken/map-cut.vpm");
   ASSERT_LT(cut.size(), town->nFileSize);
@@ -473,7 +480,7 @@ TEST(PresetMapKit, TownChambersAndBrokenMapsOverTheTown) {
       continue;
     }
     DataTablesLoadLvlPrest(nullptr, 1);
-    EXPECT_EQ(Units(*file(kTownDef)), (std::vector<Unit>{{2, 1, 0, 60, 60, 0}}));
+    EXPECT_EQ(Units(*file(kTownDef)), kTownUnits);
     DataTablesFreeLvlPrest();
   }
   if (asan)

@@ -166,13 +166,14 @@ TEST_F(PresetRegionKit, TheTownIsNineRoomsOfItsFileAndTheWarpRoomHoldsItsTile) {
   ASSERT_NE(warpRoom->ptTiles, nullptr);
   EXPECT_GT(warpRoom->ptTiles->nFloors, 0);
   EXPECT_GT(warpRoom->ptTiles->nWalls, 0);
-  // The file's object moved from the region into the room that holds it.
+  // The file's units moved from the region into the room that holds them:
+  // the start object, the crate beside it and the seller, each at its
+  // square less the room's corner.
   DrlgActivateRoom(startRoom);
-  const std::vector<Unit> start = UnitsOf(startRoom);
-  ASSERT_EQ(start.size(), 1u);
-  EXPECT_EQ(std::get<0>(start[0]), PRESETUNIT_OBJECT);
-  EXPECT_EQ(std::get<3>(start[0]), 60 - (startRoom->nTileX - x0) * 5);
-  EXPECT_EQ(std::get<4>(start[0]), 60 - (startRoom->nTileY - y0) * 5);
+  const i32 rx = (startRoom->nTileX - x0) * 5, ry = (startRoom->nTileY - y0) * 5;
+  EXPECT_EQ(UnitsOf(startRoom), (std::vector<Unit>{{PRESETUNIT_MONSTER, 148, 1, 45 - rx, 75 - ry},
+                                                   {PRESETUNIT_OBJECT, 1, 0, 60 - rx, 60 - ry},
+                                                   {PRESETUNIT_OBJECT, 7, 0, 56 - rx, 60 - ry}}));
 }
 
 TEST_F(PresetRegionKit, ARebuildGivesTheSameRoomsAndUnits) {
