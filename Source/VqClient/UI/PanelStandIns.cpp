@@ -85,6 +85,7 @@ u32 NpcShopGetPriceText(Unit*, char16_t* out, u32 size) {
   if (out && size) out[0] = 0;
   return 0;
 }
+u32 NpcShopIsGamble() { return 0; }
 u32 NpcMenuIsMenuOpen() { return 0; }
 void TextOpenScrollWindow(Unit*) { UIStandInNote("TextOpenScrollWindow", 0); }
 u32 TradeIsRequestPending() { return 0; }

@@ -124,9 +124,12 @@ i32 SkillsGetField30(const Skill* skill);
 // Until the inventory panel: the cancel of an item being applied (cursor
 // state 6).
 void CancelUseCursor();
-// Until NPC talk and the shop.
+// Until NPC talk and quest speech, shop grid, shop transactions: the
+// shop's browse mode, an item's price text (no answer) and whether the shop
+// shows its gamble stock.
 u32 ShopIsBrowseMode();
 u32 NpcShopGetPriceText(Unit* item, char16_t* out, u32 size);
+u32 NpcShopIsGamble();
 u32 NpcMenuIsMenuOpen();
 // Until the scroll text window.
 void TextOpenScrollWindow(Unit* item);
