@@ -117,6 +117,29 @@ TEST_F(ItemPopupTest, FormsColoursAndShopLines) {
   Unit* unknown = Carried("spr", ITEM_QUALITY_MAGIC, 0);
   Set(unknown, 0, 5);
   Unit* weak = Carried("swd", ITEM_QUALITY_MAGIC);
+  Unit* socketed = Carried("swd", ITEM_QUALITY_NORMAL, ITEMFLAG_IDENTIFIED | ITEMFLAG_ETHEREAL | ITEMFLAG_SOCKETED);
+  StatsListSetStat(socketed->pStatList, 194, 2, 0);
+  char16_t socketLine[256] = {};
+  ItemDescEtherealSocketed(socketed, socketLine, 256);
+  Text socketText(socketLine);
+  socketText.resize(socketText.size() - End().size());
+  Unit* orb = Carried("ob1");
+  const i32 orbClass = ITEMSGetTypeClass(orb);
+  ASSERT_LT(orbClass, 7) << "the kit's orb is a class item";
+  const Text classLine = S(static_cast<u16>(10917 + orbClass));
+  // A quiver given the sword's durability: only the sword shows it.
+  ItemsRecord* quiverRow = DataTablesGetItemsRecord(DataTablesGetItemsIndexFromCode(ItemCode("aqv ")));
+  const u8 quiverDurability[2] = {quiverRow->nDurability, quiverRow->nNodurability};
+  quiverRow->nDurability = sword->nDurability;
+  quiverRow->nNodurability = 0;
+  Unit* quiver = Carried("aqv");
+  ASSERT_GT(ITEMSGetQuiver(quiver), 0);
+  Unit* spear = Carried("spr");
+  for (Unit* it : {quiver, weak}) {
+    StatsListSetStat(it->pStatList, 73, 10, 0);
+    StatsListSetStat(it->pStatList, 72, 4, 0);
+  }
+  const Text durability = S(3457) + Sep() + u"4" + Sep() + S(3463) + Sep() + u"10";
   const Case cases[] = {
       {"an unidentified item: the unidentified line in colour 1, no properties, its quality colour",
        [&] { return Hover(unknown); },
@@ -143,14 +166,33 @@ TEST_F(ItemPopupTest, FormsColoursAndShopLines) {
        {{0, Req(3469, 5)}, {0, Req(3458, 100)}, {0, Req(3459, 50)}},
        {},
        1},
+      {"ethereal and socketed: that line at the bottom in colour 3, the name in colour 5",
+       [&] { return Hover(socketed); },
+       {{3, socketText}, {5, S(DataTablesGetItemsRecord(socketed->dwClassId)->wNamestr)}},
+       {},
+       1},
+      {"a class item for another class: its class line in colour 1",
+       [&] { return Hover(orb); },
+       {{1, classLine}},
+       {},
+       1},
+      {"the same for its own class: colour 0",
+       [&] {
+         m_player.dwClassId = static_cast<u32>(orbClass);
+         return Hover(orb);
+       },
+       {{0, classLine}},
+       {},
+       1},
+      {"a quiver shows no durability", [&] { return Hover(quiver); }, {}, {S(3457)}, 1},
+      {"a sword shows it", [&] { return Hover(weak); }, {{0, durability}}, {}, 1},
       {"an ethereal item in shop kind 4 is refused there and shows no missing price",
-       [&] { return Hover(Carried("swd", ITEM_QUALITY_NORMAL, ITEMFLAG_IDENTIFIED | ITEMFLAG_ETHEREAL), 4); },
+       [&] { return Hover(socketed, 4); },
        {{1, S(22746)}},
        {S(3333)},
        1},
       {"a property whose format the check refuses is shown plain",
        [&] {
-         Unit* spear = Carried("spr");
          Set(spear, 98, 4);
          return Hover(spear);
        },
@@ -183,6 +225,9 @@ TEST_F(ItemPopupTest, FormsColoursAndShopLines) {
   }
   EXPECT_EQ(m_popup.colour, 4u) << "a quest item's popup colour";
   sword->nLevelreq = levelReq;
+  m_player.dwClassId = 0;
+  quiverRow->nDurability = quiverDurability[0];
+  quiverRow->nNodurability = quiverDurability[1];
 }
 
 TEST_F(ItemPopupTest, TransmogrifyFormAndRowsThatNameNothing) {
