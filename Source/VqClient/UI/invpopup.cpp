@@ -45,10 +45,15 @@ void LogClassOnce(u32 classId, const char* what) {
 // Appends a block in its colour; an empty block gets no code.
 void Add(char16_t* out, const char16_t* block, u32 colour) {
   if (!block || !block[0]) return;
-  TextAppendString(out, ITEM_POPUP_MAX + 1, 3994);
+  u32 n = static_cast<u32>(Unicode::strlen(out));
+  auto put = [&](const char16_t* s) {
+    for (; s && *s && n < ITEM_POPUP_MAX; ++s) out[n++] = *s;
+  };
   const char16_t digit[] = {static_cast<char16_t>(u'0' + colour), 0};
-  TextAppend(out, ITEM_POPUP_MAX + 1, digit);
-  TextAppend(out, ITEM_POPUP_MAX + 1, block);
+  put(StringTableGetString(3994));
+  put(digit);
+  put(block);
+  out[n] = 0;
 }
 
 void AddString(char16_t* out, u16 id, u32 colour) {
