@@ -104,6 +104,7 @@ class ItemPopupTest : public vqtest::ItemTextKit {
 };
 
 TEST_F(ItemPopupTest, FormsColoursAndShopLines) {
+  for (u16 id : {2203, 2204, 2206, 3333, 5387, 10917, 22746}) ASSERT_FALSE(S(id).empty()) << "kit string " << id;
   struct Case {
     const char* what;
     std::function<InvHoverState()> make;
