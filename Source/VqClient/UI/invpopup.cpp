@@ -397,6 +397,14 @@ bool ItemPopupBuild(Unit* shown, Unit* viewer, const InvHoverState& hover, ItemP
   if (!item || item->eType != UNIT_ITEM || !(hover.onGrid || hover.onBodyLoc)) return false;
   if (!shown || !shown->pInventory || INVENTORYGetCursorItem(shown->pInventory)) return false;
   if (!GetUIStateUnchecked(UIStateTrade) && !INVENTORYIsItemInInventory(shown->pInventory, item)) return false;
+  return ItemPopupCompose(shown, viewer, hover, popup);
+}
+
+bool ItemPopupCompose(Unit* shown, Unit* viewer, const InvHoverState& hover, ItemPopup* popup) {
+  if (!popup) return false;
+  popup->text[0] = 0;
+  Unit* item = hover.item;
+  if (!item || item->eType != UNIT_ITEM) return false;
   if (!ITEMSGetItemsRecord(item)) {
     LogClassOnce(item->dwClassId, "it has no items row, so it shows no popup");
     return false;

@@ -42,6 +42,9 @@ void InvPanelDrawHoverInfo(Unit* shown, u32 useControlled, const InvHoverState& 
 // The popup of the hovered item for the viewer, placed; false when none
 // is shown.
 bool ItemPopupBuild(Unit* shown, Unit* viewer, const InvHoverState& hover, ItemPopup* popup);
+// The same without the hover's own conditions (the mouse over a grid, the
+// item held by the shown unit, its cursor empty).
+bool ItemPopupCompose(Unit* shown, Unit* viewer, const InvHoverState& hover, ItemPopup* popup);
 
 // dest = text with the shop's line on top (the refusal of an ethereal item
 // in shop kind 4 only when refuseEthereal).
