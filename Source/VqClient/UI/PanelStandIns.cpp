@@ -79,6 +79,7 @@ u32 NpcShopGetPriceText(Unit*, char16_t* out, u32 size) {
   if (out && size) out[0] = 0;
   return 0;
 }
+u32 NpcShopIsGamble() { return 0; }
 u32 TradeIsRequestPending() { return 0; }
 u32 NpcShopTransaction(Unit*, Unit*, i32, i32) { return 0; }
 void NpcShopBackToBrowse() { UIStandInNote("NpcShopBackToBrowse", 0); }

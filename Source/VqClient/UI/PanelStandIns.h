@@ -100,9 +100,12 @@ void AutomapGetCentreOffset(i32* x, i32* y);
 void AutomapSetCentreOffset(i32 x, i32 y);
 
 // What the control panel and the belt ask of panels not built yet.
-// Until NPC talk and the shop.
+// Until NPC talk and quest speech, shop grid, shop transactions: the
+// shop's browse mode, an item's price text (no answer) and whether the shop
+// shows its gamble stock.
 u32 ShopIsBrowseMode();
 u32 NpcShopGetPriceText(Unit* item, char16_t* out, u32 size);
+u32 NpcShopIsGamble();
 // Until trade.
 u32 TradeIsRequestPending();
 // What the inventory's clicks and draw ask of panels not built yet.

@@ -1,0 +1,106 @@
+// Both ends of the item popup: kit items of every quality made by the
+// server's item creation (random seeds, levels, sockets) and sent by its
+// item messages are read by the client; the popup built from the client's
+// copy equals the one built from the server's own item for the same viewer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CrossSideClient.h"
+#include "ItemScript.h"
+#include "PlayerClientKit.h"
+#include "Platform/PlatTime.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/GAME/HandOver.h"
+#include "VqClient/GAME/Msg.h"
+#include "VqClient/UI/invpopup.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqGame/GAME/SCmd.h"
+#include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/ITEMS/Items.h"
+#include "VqGame/UNIT/SUnit.h"
+
+namespace {
+
+class ItemPopupCrossSide : public srvtest::PlayerClientKit {
+ protected:
+  void SetUp() override {
+    PlayerClientKit::SetUp();
+    if (HasFatalFailure()) return;
+    PlatTestClockEnable(true);
+    CrossSideResetClientSettings();
+    ClientGameInit();
+    HandOverClear();
+  }
+  void TearDown() override {
+    ClientShutdown();
+    PlatTestClockEnable(false);
+    HandOverClear();
+    PlayerClientKit::TearDown();
+  }
+  void Deliver() {
+    std::vector<u8> all;
+    for (const std::vector<u8>& one : Messages()) all.insert(all.end(), one.begin(), one.end());
+    DispatchServerMessages(all.data(), static_cast<i32>(all.size()));
+  }
+  std::u16string Popup(Unit* item) {
+    InvHoverState hover;
+    hover.item = item;
+    hover.onGrid = true;
+    hover.centreX = 320;
+    hover.top = 300;
+    hover.bottom = 330;
+    ItemPopup popup{};
+    if (!ItemPopupCompose(m_player, m_player, hover, &popup)) return u"(none)";
+    return popup.text;
+  }
+};
+
+TEST_F(ItemPopupCrossSide, TheClientsCopyShowsTheServersPopup) {
+  const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
+  ASSERT_NE(items, nullptr);
+  i32 made = 0, compared = 0, byQuality[10] = {};
+  for (i32 tries = 0; made < 300 && tries < 5000; ++tries) {
+    ItemCreateParams p{};
+    p.hGame = m_game;
+    p.hSource = m_player;
+    p.nClassId = (tries * 17) % items->nSize;
+    p.nMode = ITEM_MODE_CURSOR;
+    p.wCreateFlags = SUNIT_CREATE_PLACE;
+    p.wItemFormat = tries % 2 ? 101 : 2;
+    p.nQuality = 1 + tries % 9;
+    p.nItemLevel = 1 + (tries * 7) % 90;
+    p.nUnitSeed = static_cast<u32>(tries) * 2654435761u + 3;
+    p.nItemSeed = static_cast<u32>(tries) * 2246822519u + 11;
+    Unit* item = ItemsCreateItem(m_game, &p, 1);
+    if (!item) continue;
+    ++made;
+    ++byQuality[ITEMSGetQuality(item)];
+    if (made % 5 != 0) ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 1);
+    SCmdSendItemAppear(m_client, m_player, item, 0);
+    Deliver();
+    Unit* held = FindClientUnit(item->dwUnitId, UNIT_ITEM);
+    SCOPED_TRACE(vqsrv::ItemLine(item));
+    ASSERT_NE(held, nullptr);
+    // An unidentified item's message carries no properties, so the damage
+    // they raise is the server's alone. Nor does the item stream carry what
+    // three kinds of item are described by (the rolled stat 71 of item type
+    // 11, the suffix slot naming scrolls and books, stat 122 of item type 57).
+    if (ITEMSDataTestFlags(item, ITEMFLAG_IDENTIFIED) && !ITEMSIsA(item, 11) && !ITEMSIsA(item, 22) &&
+        !ITEMSIsA(item, 18) && !ITEMSIsA(item, 57)) {
+      EXPECT_EQ(Popup(held), Popup(item));
+      ++compared;
+    }
+    RemoveClientUnit(item->dwUnitId, UNIT_ITEM);
+    SUnitRemove(m_game, item);
+  }
+  EXPECT_EQ(made, 300);
+  EXPECT_GT(compared, 150);
+  for (i32 q = 1; q <= 7; ++q) EXPECT_GT(byQuality[q], 0) << "quality " << q;
+}
+
+}  // namespace
