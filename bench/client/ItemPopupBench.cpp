@@ -30,7 +30,7 @@ constexpr i32 kProperties[][2] = {{0, 5}, {1, 4}, {2, 3}, {3, 6}, {7, 20}, {9, 1
 struct Holder {
   Unit* player = nullptr;
   Unit* item = nullptr;
-  InvHoverState hover;
+  ItemPopupHover hover;
   bool ok = false;
   Holder() {
     if (!benchkit::StartKit("bench_client")) return;

@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (u32 s = 0; s < sizeof(kStats) / sizeof(kStats[0]); ++s)
         if ((s + quality + modeByte) % 3 == 0)
           StatsListSetStat(props, kStats[s], static_cast<i32>(s * 37 % 11) - 3 + quality * modeByte, 0);
-      InvHoverState hover;
+      ItemPopupHover hover;
       hover.item = it;
       hover.onGrid = true;
       hover.centreX = 320;

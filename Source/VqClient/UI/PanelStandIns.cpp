@@ -84,10 +84,5 @@ u32 TradeIsRequestPending() { return 0; }
 u32 NpcShopTransaction(Unit*, Unit*, i32, i32) { return 0; }
 void NpcShopBackToBrowse() { UIStandInNote("NpcShopBackToBrowse", 0); }
 void TradeWithdraw() { UIStandInNote("TradeWithdraw", 0); }
-QuestRecord* ClientGetQuestRecord() {
-  static QuestRecord* empty = QUESTRECORDAlloc(nullptr, __FILE__, __LINE__);
-  return empty;
-}
 void BuildDialogWidgets(u32 dialog) { UIStandInNote("BuildDialogWidgets", dialog); }
 void ItemUsePanelClose() { UIStandInNote("ItemUsePanelClose", 0); }
-void InvPanelDrawHoverInfo(Unit*, u32) {}

@@ -116,11 +116,7 @@ u32 NpcShopTransaction(Unit* owner, Unit* item, i32 x, i32 y);
 void NpcShopBackToBrowse();
 // Until trade: withdrawing an acceptance.
 void TradeWithdraw();
-// Until the NPC interaction's quest records: an empty record.
-QuestRecord* ClientGetQuestRecord();
 // Until the gold dialog: dialog n (1 drop gold) is noted.
 void BuildDialogWidgets(u32 dialog);
 // Until the item-use panel.
 void ItemUsePanelClose();
-// Until the item popup: the hover texts and popup of the inventory.
-void InvPanelDrawHoverInfo(Unit* unit, u32 npc);

@@ -2,6 +2,7 @@
 // the item panels share, and the drawing of grid pages, equipped items,
 // sockets and the panel itself.
 #include "VqClient/UI/inv.h"
+#include "VqClient/UI/invpopup.h"
 
 #include <cstdio>
 #include <set>
@@ -871,5 +872,15 @@ void InvDrawPanel() {
   InvDrawBodyLocItems();
   DrawGold(player);
   DrawFrame(UIGetBuySellButtonCel(), InvCloseButtonIsPressed() ? 11 : 10, w - ox - 302, oy + h - 64);
-  InvPanelDrawHoverInfo(player, 0);
+  // The popup of the item under the pointer, from the panel's hover state.
+  const InvHoverState& hv = InvGetHoverState();
+  ItemPopupHover hover;
+  hover.item = hv.item;
+  hover.onGrid = hv.onGrid != 0;
+  hover.onBodyLoc = hv.onBodyLoc != 0;
+  hover.centreX = (hv.boxX1 + hv.boxX2) / 2;
+  hover.top = hv.boxY1 < hv.boxY2 ? hv.boxY1 : hv.boxY2;
+  hover.bottom = hv.boxY1 < hv.boxY2 ? hv.boxY2 : hv.boxY1;
+  hover.panelMode = InvGetPanelMode();
+  InvPanelDrawHoverInfo(player, 0, hover);
 }

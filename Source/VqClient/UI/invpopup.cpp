@@ -87,7 +87,7 @@ bool MarkedCode(u32 code) {
 
 // Anchors the popup on the item's top, or below the item when it would
 // leave the top of the screen.
-void Place(const InvHoverState& hover, ItemPopup* popup, u32 centre) {
+void Place(const ItemPopupHover& hover, ItemPopup* popup, u32 centre) {
   i32 width = 0, height = 0;
   VqWinGetTextSize(popup->text, &width, &height);
   popup->x = hover.centreX;
@@ -163,7 +163,7 @@ void NameLines(Unit* item, char16_t* text) {
   ItemPopupBuildName(item, text, size < ITEM_POPUP_MAX + 1 ? size : ITEM_POPUP_MAX + 1);
 }
 
-void Finish(Unit* item, const InvHoverState& hover, ItemPopup* popup, const char16_t* text, bool refuseEthereal) {
+void Finish(Unit* item, const ItemPopupHover& hover, ItemPopup* popup, const char16_t* text, bool refuseEthereal) {
   if (ShopMode(hover.panelMode))
     ItemPopupAppendPriceLine(item, hover.panelMode, popup->text, ITEM_POPUP_MAX + 1, text, refuseEthereal);
   else if (popup->text != text) {
@@ -172,7 +172,7 @@ void Finish(Unit* item, const InvHoverState& hover, ItemPopup* popup, const char
   }
 }
 
-bool Gamble(const InvHoverState& hover, ItemPopup* popup) {
+bool Gamble(const ItemPopupHover& hover, ItemPopup* popup) {
   Unit* item = hover.item;
   char16_t text[ITEM_POPUP_MAX + 1] = {};
   TextAppendString(text, ITEM_POPUP_MAX + 1, 3455);
@@ -198,7 +198,7 @@ bool Gamble(const InvHoverState& hover, ItemPopup* popup) {
   return true;
 }
 
-bool General(Unit* viewer, const InvHoverState& hover, ItemPopup* popup) {
+bool General(Unit* viewer, const ItemPopupHover& hover, ItemPopup* popup) {
   Unit* item = hover.item;
   const ItemsRecord* row = ITEMSGetItemsRecord(item);
   const bool identified = ITEMSDataTestFlags(item, ITEMFLAG_IDENTIFIED);
@@ -288,7 +288,7 @@ void ItemPopupAppendPriceLine(Unit* item, i32 shopKind, char16_t* dest, u32 size
   }
 }
 
-bool ItemPopupShowSetItem(Unit* shown, const InvHoverState& hover, ItemPopup* popup) {
+bool ItemPopupShowSetItem(Unit* shown, const ItemPopupHover& hover, ItemPopup* popup) {
   Unit* item = hover.item;
   Unit* viewer = shown;
   if (shown && shown->eType == UNIT_MONSTER && !MonsterGetSpecialClass(shown)) viewer = GetControlUnit();
@@ -346,7 +346,7 @@ bool ItemPopupShowSetItem(Unit* shown, const InvHoverState& hover, ItemPopup* po
   return true;
 }
 
-bool ItemPopupShowType18(const InvHoverState& hover, ItemPopup* popup) {
+bool ItemPopupShowType18(const ItemPopupHover& hover, ItemPopup* popup) {
   Unit* item = hover.item;
   if (ITEMSGetType(item) != 18 || !ITEMSGetItemsRecord(item)) return false;
   char16_t text[ITEM_POPUP_MAX + 1] = {};
@@ -366,7 +366,7 @@ bool ItemPopupShowType18(const InvHoverState& hover, ItemPopup* popup) {
   return true;
 }
 
-bool ItemPopupShowTransmogrify(const InvHoverState& hover, ItemPopup* popup) {
+bool ItemPopupShowTransmogrify(const ItemPopupHover& hover, ItemPopup* popup) {
   Unit* item = hover.item;
   const ItemsRecord* row = ITEMSGetItemsRecord(item);
   if (!row || !row->nTransmogrify) return false;
@@ -390,7 +390,7 @@ bool ItemPopupShowTransmogrify(const InvHoverState& hover, ItemPopup* popup) {
   return true;
 }
 
-bool ItemPopupBuild(Unit* shown, Unit* viewer, const InvHoverState& hover, ItemPopup* popup) {
+bool ItemPopupBuild(Unit* shown, Unit* viewer, const ItemPopupHover& hover, ItemPopup* popup) {
   if (!popup) return false;
   popup->text[0] = 0;
   Unit* item = hover.item;
@@ -400,7 +400,7 @@ bool ItemPopupBuild(Unit* shown, Unit* viewer, const InvHoverState& hover, ItemP
   return ItemPopupCompose(shown, viewer, hover, popup);
 }
 
-bool ItemPopupCompose(Unit* shown, Unit* viewer, const InvHoverState& hover, ItemPopup* popup) {
+bool ItemPopupCompose(Unit* shown, Unit* viewer, const ItemPopupHover& hover, ItemPopup* popup) {
   if (!popup) return false;
   popup->text[0] = 0;
   Unit* item = hover.item;
@@ -429,7 +429,7 @@ namespace {
 bool Open(u32 state) { return GetUIStateUnchecked(state) != 0; }
 
 // The panel buttons' hover texts; the mouse rectangles are inclusive.
-void ButtonHoverTexts(const InvHoverState& hover) {
+void ButtonHoverTexts(const ItemPopupHover& hover) {
   if (BeltIsPopupRowsShown()) return;
   i32 w = 0, h = 0;
   ClientGetScreenSize(&w, &h);
@@ -456,7 +456,7 @@ void ButtonHoverTexts(const InvHoverState& hover) {
 
 }  // namespace
 
-void InvPanelDrawHoverInfo(Unit* shown, u32 useControlled, const InvHoverState& hover) {
+void InvPanelDrawHoverInfo(Unit* shown, u32 useControlled, const ItemPopupHover& hover) {
   ButtonHoverTexts(hover);
   Unit* viewer = shown;
   if (useControlled && GetControlUnit()) viewer = GetControlUnit();

@@ -9,7 +9,7 @@
 struct Unit;
 
 // What the panel under the mouse knows of the hovered item this frame.
-struct InvHoverState {
+struct ItemPopupHover {
   Unit* item = nullptr;
   bool onGrid = false;
   bool onBodyLoc = false;
@@ -37,14 +37,14 @@ struct ItemPopup {
 
 // Shows the buttons' hover texts and the hovered item's popup. The viewer
 // is the shown unit, or the controlled unit when the switch is set.
-void InvPanelDrawHoverInfo(Unit* shown, u32 useControlled, const InvHoverState& hover);
+void InvPanelDrawHoverInfo(Unit* shown, u32 useControlled, const ItemPopupHover& hover);
 
 // The popup of the hovered item for the viewer, placed; false when none
 // is shown.
-bool ItemPopupBuild(Unit* shown, Unit* viewer, const InvHoverState& hover, ItemPopup* popup);
+bool ItemPopupBuild(Unit* shown, Unit* viewer, const ItemPopupHover& hover, ItemPopup* popup);
 // The same without the hover's own conditions (the mouse over a grid, the
 // item held by the shown unit, its cursor empty).
-bool ItemPopupCompose(Unit* shown, Unit* viewer, const InvHoverState& hover, ItemPopup* popup);
+bool ItemPopupCompose(Unit* shown, Unit* viewer, const ItemPopupHover& hover, ItemPopup* popup);
 
 // dest = text with the shop's line on top (the refusal of an ethereal item
 // in shop kind 4 only when refuseEthereal).
@@ -52,6 +52,6 @@ void ItemPopupAppendPriceLine(Unit* item, i32 shopKind, char16_t* dest, u32 size
                               bool refuseEthereal = true);
 
 // The special forms; false when the item has no such popup.
-bool ItemPopupShowSetItem(Unit* viewer, const InvHoverState& hover, ItemPopup* popup);
-bool ItemPopupShowType18(const InvHoverState& hover, ItemPopup* popup);
-bool ItemPopupShowTransmogrify(const InvHoverState& hover, ItemPopup* popup);
+bool ItemPopupShowSetItem(Unit* viewer, const ItemPopupHover& hover, ItemPopup* popup);
+bool ItemPopupShowType18(const ItemPopupHover& hover, ItemPopup* popup);
+bool ItemPopupShowTransmogrify(const ItemPopupHover& hover, ItemPopup* popup);

@@ -48,7 +48,7 @@ class ItemPopupCrossSide : public srvtest::PlayerClientKit {
     DispatchServerMessages(all.data(), static_cast<i32>(all.size()));
   }
   std::u16string Popup(Unit* item) {
-    InvHoverState hover;
+    ItemPopupHover hover;
     hover.item = item;
     hover.onGrid = true;
     hover.centreX = 320;

@@ -51,8 +51,8 @@ class ItemPopupTest : public vqtest::ItemTextKit {
     EXPECT_TRUE(INVENTORYAutoPlaceItemInPage(m_player.pInventory, it, 0, 0)) << code;
     return it;
   }
-  static InvHoverState Hover(Unit* item, i32 mode = 0, bool npcSide = false) {
-    InvHoverState h;
+  static ItemPopupHover Hover(Unit* item, i32 mode = 0, bool npcSide = false) {
+    ItemPopupHover h;
     h.item = item;
     h.onGrid = true;
     h.centreX = 320;
@@ -62,7 +62,7 @@ class ItemPopupTest : public vqtest::ItemTextKit {
     h.panelMode = mode;
     return h;
   }
-  bool Build(const InvHoverState& hover) { return ItemPopupBuild(&m_player, &m_player, hover, &m_popup); }
+  bool Build(const ItemPopupHover& hover) { return ItemPopupBuild(&m_player, &m_player, hover, &m_popup); }
   // The popup's lines in the order composed (the first is the bottom one).
   std::vector<Line> Lines() const {
     const Text code = S(3994), end = End();
@@ -107,7 +107,7 @@ TEST_F(ItemPopupTest, FormsColoursAndShopLines) {
   for (u16 id : {2203, 2204, 2206, 3333, 5387, 10917, 22746}) ASSERT_FALSE(S(id).empty()) << "kit string " << id;
   struct Case {
     const char* what;
-    std::function<InvHoverState()> make;
+    std::function<ItemPopupHover()> make;
     std::vector<Line> present;  // lines that must be there, in this order
     std::vector<Text> absent;   // texts no line may hold
     u32 centre;
@@ -258,7 +258,7 @@ TEST_F(ItemPopupTest, TransmogrifyFormAndRowsThatNameNothing) {
   EXPECT_FALSE(Build(Hover(stray)));
   stray->dwClassId = cls;
   EXPECT_FALSE(Build(Hover(Make("spr"))));
-  InvHoverState off = Hover(stray);
+  ItemPopupHover off = Hover(stray);
   off.onGrid = false;
   EXPECT_FALSE(Build(off)) << "the mouse over neither a grid nor a body location";
   Unit* held = Make("swd");
@@ -289,7 +289,7 @@ TEST_F(ItemPopupTest, SetItemShowsTheFullBonusAndTheMembersWorn) {
   StatsListSetStat(full, 2, 6, 0);
   StatsListLinkToUnit(&m_player, full, 1);
 
-  InvHoverState hover = Hover(helm);
+  ItemPopupHover hover = Hover(helm);
   hover.onGrid = false;
   hover.onBodyLoc = true;
   ASSERT_TRUE(Build(hover));
@@ -325,7 +325,7 @@ TEST_F(ItemPopupTest, BoxSitsOverTheItemOrBelowItNearTheTop) {
       {"near the top: the box hangs below the item", 10, 40, true},
   };
   for (const Case& c : cases) {
-    InvHoverState hover = Hover(spear);
+    ItemPopupHover hover = Hover(spear);
     hover.top = c.top;
     hover.bottom = c.bottom;
     vqgfxtest::RecordingClear();
