@@ -16,6 +16,7 @@
 #include "VqClient/GAME/Game.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStates.h"

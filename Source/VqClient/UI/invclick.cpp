@@ -18,6 +18,7 @@
 #include "VqClient/Sound/SoundPlay.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
+#include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UI/inv.h"
