@@ -26,6 +26,8 @@
 #include "VqClient/UNIT/Item.h"
 #include "VqClient/UNIT/ItemPending.h"
 #include "VqClient/UNIT/Monster.h"
+#include "VqClient/UI/ScrollText.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"

@@ -14,6 +14,7 @@
 #include "VqClient/UI/invtext.h"
 #include "VqClient/UI/itemdesc.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UI/npcmenu.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/INVENTORY/Inventory.h"

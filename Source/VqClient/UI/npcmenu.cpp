@@ -28,6 +28,7 @@
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
+#include "VqClient/UI/inv.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/INVENTORY/Inventory.h"
