@@ -3,6 +3,8 @@
 // its clicks send through the window's queue (each of the length the
 // network layer expects), with the throttle of network games.
 #include "UIPanelKit.h"
+#include "SoundRequests.h"
+#include "VqClient/UNIT/UnitSnd.h"
 #include "VqCommon/SKILLS/Skills.h"
 
 #include "Corbel/Src/FileSystem.h"
@@ -157,6 +159,9 @@ class InvKit : public vqtest::UIPanelKit {
     return std::find(all.begin(), all.end(), one) != all.end();
   }
 };
+
+// The sound row of the player's "cannot" (speech 19).
+i32 CannotSpeech() { return PlayerClassSounds[0].speech19; }
 
 using InvLayout = InvKit;
 using InvHover = InvKit;
@@ -399,14 +404,16 @@ TEST_F(InvClick, CtrlClickSellsToTheNpcOnlyAndNeverMarksWhatItDoesNotAsk) {
     const char* code;
     bool talking;
     u8 id;
-    const char* speech;
+    bool speech;  // the player's "cannot" (speech 19)
   } cases[] = {
-      {"no NPC: nothing", "hp1", false, 0, nullptr},
-      {"a quest item at an NPC: refused aloud", "leg", true, 0, "UnitSndPlayerSpeech 19"},
-      {"an ordinary item at an NPC: sold", "hp1", true, 0x33, nullptr},
+      {"no NPC: nothing", "hp1", false, 0, false},
+      {"a quest item at an NPC: refused aloud", "leg", true, 0, true},
+      {"an ordinary item at an NPC: sold", "hp1", true, 0x33, false},
   };
+  const i32 cannot = CannotSpeech();
   for (const Case& c : cases) {
     Empty();
+    soundrequests::Start(cannot);
     NpcMenuSetActiveNpc(c.talking ? npc : nullptr);
     Unit* item = InGrid(c.code, 0, 0);
     UITakeStandInCalls();
@@ -421,10 +428,8 @@ TEST_F(InvClick, CtrlClickSellsToTheNpcOnlyAndNeverMarksWhatItDoesNotAsk) {
                 std::vector<u8>(Message(0x33, {77, item->dwUnitId}))) << c.what;
     }
     EXPECT_EQ(ItemIsPending(item) != 0, c.id != 0) << c.what;
-    const std::vector<std::string> calls = UITakeStandInCalls();
-    if (c.speech) {
-      EXPECT_TRUE(Has(calls, c.speech)) << c.what;
-    }
+    EXPECT_EQ(soundrequests::Last() == cannot, c.speech) << c.what;
+    soundrequests::Stop();
   }
   NpcMenuSetActiveNpc(nullptr);
   RemoveClientUnit(77, UNIT_MONSTER);
@@ -450,11 +455,12 @@ TEST_F(InvClick, SlotClicksEquipTakeAndSwap) {
   EXPECT_EQ(Sent(), (std::vector<std::vector<u8>>{Message(0x1D, {ring->dwUnitId, 6})}));
   Empty();
   Unit* helm = Held("hlm");
-  UITakeStandInCalls();
+  soundrequests::Start(CannotSpeech());
   Click(x, y);
   EXPECT_TRUE(Sent().empty());
   EXPECT_FALSE(ItemIsPending(helm));
-  EXPECT_TRUE(Has(UITakeStandInCalls(), "UnitSndPlayerSpeech 19"));
+  EXPECT_EQ(soundrequests::Last(), CannotSpeech());
+  soundrequests::Stop();
 }
 
 TEST_F(InvClick, TheGoldAndCloseButtonsActOnRelease) {

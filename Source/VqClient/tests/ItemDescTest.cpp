@@ -119,14 +119,19 @@ TEST_F(ItemStatLines, SkillFormsListModeAndFixedLines) {
   ASSERT_NE(ITEMSGetItemsRecord(worn)->nDurability, 0);
   EXPECT_EQ(Lines(worn), u"+5 to Strength\n" + S(21240) + u"\n");
 
-  // Item type 11 shows only its fixed-table line.
+  // Item type 11 shows only its fixed-table line. No kit item is of type 11:
+  // the sash's row takes it while the test runs.
   Unit* belt = Make("bl3");
+  ItemsRecord* row = const_cast<ItemsRecord*>(ITEMSGetItemsRecord(belt));
+  const i16 type = row->nType;
+  row->nType = 11;
   ASSERT_TRUE(ITEMSIsA(belt, 11));
   Set(belt, 0, 5);
   Set(belt, 71, 7);
   EXPECT_EQ(Lines(belt), S(3498) + Sep() + u"+7" + End());
   Set(belt, 71, 0);
   EXPECT_EQ(Lines(belt), u"") << "a value of 0 gives no line";
+  row->nType = type;
 }
 
 TEST_F(ItemStatLines, DescriptionOrderFollowsPriority) {
