@@ -3,6 +3,7 @@
 // button, on the headless layer and the test clock.
 #include <gtest/gtest.h>
 
+#include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/StartOptions.h"
 #include "Platform/PlatDisplay.h"
@@ -190,10 +191,14 @@ TEST_F(ClientEndGameScreen, TheCompletedGamesScreenRunsUntilOkAndSendsTheModuleB
   RegisterHandlerTable(m_window, GameInputTable, GAME_INPUT_ROWS);
   ClientSetGameCompleted();
   ClientSetQuitProgram(1);
+  // The screen follows the classic ending's cinematic; with direct file access
+  // its missing video archive asks for no disc, so the keys reach the screen.
+  FileSystemStart(1, 0);
   PlatPostMessage(m_window, PLAT_WM_KEYDOWN, 0, static_cast<PlatLParam>(1u << 30));
   PlatPostMessage(m_window, PLAT_WM_KEYDOWN, 0, 1);
   const u32 presents = vqgfxtest::MemoryPresentCount();
   EXPECT_TRUE(ClientRunEndScreens());
+  FileSystemStart(0, 0);
   EXPECT_TRUE(ClientEndScreenOkConfirmed());
   EXPECT_EQ(ClientGetQuitProgram(), 0u);
   EXPECT_GT(vqgfxtest::MemoryPresentCount(), presents);
