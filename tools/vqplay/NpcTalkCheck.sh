@@ -45,4 +45,11 @@ awk '$1 == "frame" { f = $2; next }
     if (lined * 4 < n * 3) { print "only " lined + 0 " of " n + 0 " frames drew the speech lines"; bad = 1 }
     exit bad
   }' "$d/d.txt" >"$d/why" || fail "$(head -5 "$d/why")"
+# The menu: the seller's name in colour 4 above Talk, Trade and Leave.
+awk '$1 == "text" { sub(/^"/, "", $5) }
+  $1 == "text" && $4 == 4 && $5 == "Orla" { name = $3 }
+  $1 == "text" && $5 == "Talk\"" { talk = $3 } $1 == "text" && $5 == "Trade\"" { trade = $3 }
+  $1 == "text" && $5 == "Leave\"" { leave = $3 }
+  END { exit !(name != "" && talk != "" && name < talk && talk < trade && trade < leave) }' "$d/d.txt" ||
+  fail "the menu does not show the seller's name above Talk, Trade and Leave"
 echo "NpcTalkCheck: ok"
