@@ -53,8 +53,10 @@ run_one() {
   mkdir -p "build/fuzz-work/$t"
   log="build/fuzz-work/$t.log"
   local start=$SECONDS rc=0
-  "build/libfuzzer/fuzz/fuzz_$t" -max_total_time="$seconds" -artifact_prefix=build/fuzz-work/ \
-    "build/fuzz-work/$t" "fuzz/$t/corpus" >"$log" 2>&1 || rc=$?
+  # Absolute folders: the targets that start the game's services change the
+  # current folder to their sample data before the fuzzer reads the corpora.
+  "build/libfuzzer/fuzz/fuzz_$t" -max_total_time="$seconds" -artifact_prefix="$PWD/build/fuzz-work/" \
+    "$PWD/build/fuzz-work/$t" "$PWD/fuzz/$t/corpus" >"$log" 2>&1 || rc=$?
   local runs
   runs="$(grep -o 'Done [0-9]* runs' "$log" | tail -n 1 | grep -o '[0-9]*' || true)"
   if [ "$rc" -eq 0 ]; then
