@@ -103,9 +103,7 @@ class ClientMissileCrossSide : public CrossSideGame {
   }
 };
 
-// Held: an introduced arrow now meets something on its first client frame and
-// ends there (its hit dispatch removes it) before the comparison can start.
-TEST_F(ClientMissileCrossSide, DISABLED_AnIntroducedMissileKeepsClassOwnerSpeedAimAndFlightSquares) {
+TEST_F(ClientMissileCrossSide, AnIntroducedMissileKeepsClassOwnerSpeedAimAndFlightSquares) {
   const std::vector<i32> rows = SentRows();
   ASSERT_FALSE(rows.empty()) << "the kit sends no missile row";
   struct Aim {

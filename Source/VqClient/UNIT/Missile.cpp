@@ -495,6 +495,10 @@ Unit* ClientCreateMissileFromMessage(const u8* m) {
   missile->dwOwnerType = m[25];
   missile->dwOwnerId = KLoad32(m + 26);
   missile->dwFlagsEx |= UNIT_FLAGEX_HAS_OWNER;
+  // Made with the controlled unit as its owner, it starts with that unit as
+  // the one it has met; the unit that shot it takes that place, so that it
+  // does not strike its own shooter on its first step.
+  if (Unit* owner = OwnerOf(missile)) MissileSetTarget(missile, owner);
   if (m[31]) StatsSetUnitStat(missile, kStatPierceCount, m[31], 0);
   MissileSetCurrentFrame(missile, static_cast<i16>(KLoad16(m + 23)));
   if (missile->nFrameCount > 0)
