@@ -21,7 +21,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqTest.h"
 #include "WorldKit.h"
-#include "TownSquares.h"
+#include "ClientTownRoom.h"
 
 namespace {
 
@@ -39,11 +39,7 @@ class ClientUnitName : public vqtest::WorldKit {
     PlatTestClockEnable(true);
     ClientResetSettings();
     ClientGameInit();
-    std::vector<u8> act = {0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0};
-    DispatchServerMessages(act.data(), static_cast<i32>(act.size()));
-    std::vector<u8> room = vqtest::TownRoomMessage(ClientGetCurrentAct(), 0x07);
-    DispatchServerMessages(room.data(), static_cast<i32>(room.size()));
-    GameRoom* r = ActGetFirstRoom(ClientGetCurrentAct());
+    GameRoom* r = vqtest::ClientLoadTownRoom();
     ASSERT_NE(r, nullptr);
     DungeonRect rect{};
     DungeonGetRoomGameRect(r, &rect);

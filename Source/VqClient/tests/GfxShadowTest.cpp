@@ -26,7 +26,7 @@
 #include "VqTest.h"
 #include "VqWin/Src/VqWinPalette.h"
 #include "WorldKit.h"
-#include "TownSquares.h"
+#include "ClientTownRoom.h"
 #include "media/VqCMPApi.h"
 #include "media/VqCMPCel.h"
 #include "media/VqCMPSprite.h"
@@ -68,11 +68,7 @@ class GfxShadows : public vqtest::WorldKit {
     PlatTestClockEnable(true);
     ClientResetSettings();
     ClientGameInit();
-    std::vector<u8> act = {0x03, 0, 7, 0, 0, 0, 1, 0, 0, 0, 0, 0};
-    DispatchServerMessages(act.data(), static_cast<i32>(act.size()));
-    std::vector<u8> room = vqtest::TownRoomMessage(ClientGetCurrentAct(), 0x07);
-    DispatchServerMessages(room.data(), static_cast<i32>(room.size()));
-    GameRoom* r = ActGetFirstRoom(ClientGetCurrentAct());
+    GameRoom* r = vqtest::ClientLoadTownRoom();
     ASSERT_NE(r, nullptr);
     DungeonRect rect{};
     DungeonGetRoomGameRect(r, &rect);
