@@ -232,7 +232,11 @@ void PlrMsgAnnounceDeath(KGAMEDATA* game, Unit* victim, Unit* killer) {
   m[0] = kIdEvent;
   m[1] = kEventKindSlain;
   m[2] = kEventSlainByte;
-  KStore32(m + 3, killer ? killer->dwUnitId : SUNIT_NO_ID);
+  // Monster and object killers go by class: the receiving client names them
+  // from its own tables and need not know the unit.
+  u32 parameter = SUNIT_NO_ID;
+  if (killer) parameter = killer->eType == UNIT_PLAYER ? killer->dwUnitId : static_cast<u32>(killer->dwClassId);
+  KStore32(m + 3, parameter);
   m[7] = static_cast<u8>(killer ? killer->eType : UNIT_NONE);
   std::strncpy(reinterpret_cast<char*>(m + kEventName), UnitGetPlayerData(victim)->szName, kNameBytes - 1);
   if (killer && killer->eType == UNIT_PLAYER)
