@@ -62,9 +62,13 @@ void McpSetDeleteDone(u32 done);
 void McpConvertCharacter(const char* name);
 u32 McpGetConvertDone();
 void McpSetConvertDone(u32 done);
+// Clears the list kept and asks for the account's characters: 0 when no
+// connection is up to send it.
 u32 McpRequestCharacterList();
 void McpParseCharacterList(const u8* reply, u32 size);
+// The list reply once it came (null before), and its length in bytes.
 const u8* McpGetCharacterListReply();
+u32 McpGetCharacterListReplySize();
 
 void McpCreateGame(const u8* record, u16 requestId);
 void McpJoinGame(const char* name, const char* password, u16 requestId);
@@ -97,13 +101,19 @@ void McpWritePackedWord(u8* bytes, u16 value);
 // the far end: the connect step ends after some calls of
 // McpConnectThreadHasEnded with its status, and each request is answered
 // after some polls with the request's status (the logon, create, delete and
-// convert replies), or the connection drops instead.
+// convert replies), or the connection drops instead; the character list has
+// a reply of its own.
 struct McpScript {
   u32 connectFrames;  // calls before the connect step ends
   u32 connectStatus;  // the status it ends with; 0 leaves the connection up
   u32 replyPolls;     // polls before a request's reply arrives
   u32 replyStatus;
   u32 dropOnRequest;  // the connection drops instead of replying
+  // The character list: its reply comes at the first poll after the request
+  // (none while null), or the connection drops there.
+  const u8* listReply;
+  u32 listReplySize;
+  u32 listDrops;
 };
 // Null removes the script (and closes the connection).
 void McpSetScript(const McpScript* script);

@@ -2,6 +2,7 @@
 // unless a test's script plays the realm server.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "net/Mcp.h"
 
@@ -11,6 +12,7 @@ struct Pending {
   u32 active = 0;
   u32 polls = 0;
   u32* done = nullptr;
+  u32 list = 0;  // the character-list request
 };
 
 struct State {
@@ -21,7 +23,8 @@ struct State {
   u32 connected = 0;
   u32 status = 0;
   u16 replyId = 0;
-  u32 logonDone = 0, createDone = 0, deleteDone = 0, convertDone = 0, creationQueued = 0;
+  u32 logonDone = 0, createDone = 0, deleteDone = 0, convertDone = 0, creationQueued = 0, listDone = 0;
+  std::vector<u8> list;
   Pending pending;
   std::string lastRequest;
   McpConnectParams params{};
@@ -68,6 +71,18 @@ u32 McpConnectThreadHasEnded(McpConnectHandle handle) {
 u32 McpPoll() {
   if (!gState.connected) return 0;
   Pending& p = gState.pending;
+  if (p.active && p.list) {
+    if (gState.script.listDrops) {
+      p.active = 0;
+      gState.connected = 0;
+      gState.status = 2;
+    } else if (gState.script.listReply) {
+      p.active = 0;
+      McpParseCharacterList(gState.script.listReply, gState.script.listReplySize);
+      gState.listDone = 1;
+    }
+    return 1;
+  }
   if (p.active && ++p.polls > gState.script.replyPolls) {
     p.active = 0;
     if (gState.script.dropOnRequest) {
@@ -96,9 +111,20 @@ void McpSetDeleteDone(u32 done) { gState.deleteDone = done; }
 void McpConvertCharacter(const char* name) { Request("convert", name, &gState.convertDone); }
 u32 McpGetConvertDone() { return gState.convertDone; }
 void McpSetConvertDone(u32 done) { gState.convertDone = done; }
-u32 McpRequestCharacterList() { return 0; }
-void McpParseCharacterList(const u8*, u32) {}
-const u8* McpGetCharacterListReply() { return nullptr; }
+u32 McpRequestCharacterList() {
+  gState.list.clear();
+  gState.listDone = 0;
+  Request("character list", nullptr, nullptr);
+  gState.pending.list = 1;
+  return gState.connected;
+}
+void McpParseCharacterList(const u8* reply, u32 size) {
+  gState.list.assign(reply, reply + (reply ? size : 0));
+}
+const u8* McpGetCharacterListReply() {
+  return gState.listDone && !gState.list.empty() ? gState.list.data() : nullptr;
+}
+u32 McpGetCharacterListReplySize() { return McpGetCharacterListReply() ? static_cast<u32>(gState.list.size()) : 0; }
 
 void McpCreateGame(const u8*, u16) { Request("create game", nullptr, nullptr); }
 void McpJoinGame(const char* name, const char*, u16) { Request("join", name, nullptr); }

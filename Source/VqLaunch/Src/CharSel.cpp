@@ -4,6 +4,8 @@
 #include "VqLaunch/Src/CharSel.h"
 
 #include <cstdio>
+#include <strings.h>
+
 #include <cstring>
 #include <ctime>
 
@@ -13,13 +15,17 @@
 #include "Corbel/Src/Unicode.h"
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
+#include "Tessel/KReg.h"
 #include "VqClient/CORE/ClientStartFields.h"
 #include "VqLaunch/Src/CharCreate.h"
 #include "VqLaunch/Src/CharList.h"
 #include "VqLaunch/Src/Launch.h"
 #include "VqLaunch/Src/LaunchScreens.h"
 #include "VqLaunch/Src/LaunchStartFields.h"
+#include "VqLaunch/Src/MainMenus.h"
 #include "VqLaunch/Src/MenuToolkit.h"
+#include "VqLaunch/Src/RealmList.h"
+#include "VqLaunch/Src/Service.h"
 #include "VqLaunch/Src/SaveLoad.h"
 #include "VqWin/Src/VqWinComposite.h"
 #include "VqWin/Src/VqWinImage.h"
@@ -377,9 +383,14 @@ void PreferredRealmSet(const char* realm) {
   std::snprintf(gScreen.preferredRealm, sizeof(gScreen.preferredRealm), "%s", realm ? realm : "");
 }
 
+namespace {
+void ShowCurrentRealm(const char* realm);
+}  // namespace
+
 void CharacterListFill(const char* realmName) {
   const u32 path = LaunchGetPlayPath();
   if (path == LAUNCH_PLAY_REALM) {
+    ShowCurrentRealm(realmName ? realmName : "");
     RealmCharacterListRequest(realmName ? realmName : "");
     return;
   }
@@ -395,7 +406,7 @@ void CharacterListFill(const char* realmName) {
 
 namespace {
 
-enum Popup : u32 { kPopupNone, kPopupDelete, kPopupConvert, kPopupDifficulty };
+enum Popup : u32 { kPopupNone, kPopupDelete, kPopupConvert, kPopupDifficulty, kPopupRealm };
 
 struct Controls {
   ControlRecord* slots[CHARSEL_SLOTS_TWO_COLUMN] = {};
@@ -413,6 +424,12 @@ struct Controls {
   ControlRecord* up = nullptr;
   ControlRecord* down = nullptr;
   ControlRecord* difficulty[3] = {};
+  // Online: the fetch's status, the message box, the current realm and the
+  // realm choice's list.
+  ControlRecord* status = nullptr;
+  ControlRecord* message = nullptr;
+  ControlRecord* currentRealm = nullptr;
+  ControlRecord* realmList = nullptr;
   Popup popup = kPopupNone;
 };
 Controls gControls;
@@ -514,7 +531,8 @@ void SelectionUpdate() {
   if (gControls.del) VqWinSetControlEnabled(gControls.del, character);
   if (gControls.ok) VqWinSetControlEnabled(gControls.ok, e && !(character && Expansion(*e) && !SysIsExpansionInstalled()));
   if (gControls.convert) VqWinSetControlEnabled(gControls.convert, character && !Expansion(*e));
-  if (gControls.create) VqWinSetControlEnabled(gControls.create, !(gScreen.online && gScreen.full));
+  if (gControls.create)
+    VqWinSetControlEnabled(gControls.create, !CharacterSelectRealmFetchFailed() && !(gScreen.online && gScreen.full));
   if (gControls.up) VqWinSetControlVisible(gControls.up, l->firstVisible > 0);
   if (gControls.down) VqWinSetControlVisible(gControls.down, l->firstVisible + CharacterSelectSlotCount() < l->count);
   if (!e) {
@@ -574,6 +592,177 @@ void OpenDifficulty(u32 offered) {
   VqWinSetModalLayer(first, 1);
 }
 
+// ---- online: the realm whose characters are listed ----
+
+constexpr u16 kRealmChoiceTitle = 11057, kRealmLabel = 11058, kRealmWaiting = 11065, kRealmFetchFailed = 11066;
+constexpr u16 kRealmFailed126 = 11161, kRealmFailed127 = 11162, kNoRealms = 5290, kRealmListFailed = 5347;
+constexpr u32 kWaitingAfterMs = 1000;
+constexpr const char* kProductKey = "Vharune II";
+constexpr const char* kPreferredRealmValue = "Preferred Realm";
+
+enum FetchState : u32 { kFetchIdle = 0, kFetchRequested = 1, kFetchConnecting = 2, kFetchWaiting = 3 };
+struct RealmFetch {
+  FetchState state = kFetchIdle;
+  u32 startTick = 0;
+  bool failed = false;
+  char realm[256] = {};
+};
+RealmFetch gFetch;
+char gCandidateRealm[256] = {};
+
+void StorePreferredRealm(const char* realm) {
+  PreferredRealmSet(realm);
+  KRegSaveString(kProductKey, kPreferredRealmValue, 0, gScreen.preferredRealm);
+}
+
+// The realm choice's lines: every one dimmed while a fetch runs, the fetched
+// realm's lit; all dimmed once it ended (fetched null).
+void ColourRealmLines(const char* fetched) {
+  if (!gControls.realmList) return;
+  const i32 lines = VqWinTextBoxGetLineCount(gControls.realmList);
+  for (i32 i = 0; i < RealmListCount() && i < lines; ++i)
+    VqWinTextBoxSetLineColor(gControls.realmList, i,
+                             fetched && strcasecmp(RealmListName(i), fetched) == 0 ? 1 : 4);
+}
+
+void ShowStatus(u16 id) { Write(gControls.status, Str(id), 4); }
+
+void RealmListFailed(u32 code) {
+  gFetch.failed = true;
+  gFetch.state = kFetchIdle;
+  ShowStatus(code == 126 ? kRealmFailed126 : code == 127 ? kRealmFailed127 : kRealmFetchFailed);
+  if (gControls.create) VqWinSetControlEnabled(gControls.create, 0);
+  ColourRealmLines(nullptr);
+  LogPrintf("Launcher: realm list of %s failed, code %u", gFetch.realm, code);
+}
+
+void FetchReset() {
+  gFetch.failed = false;
+  if (gControls.create) VqWinSetControlEnabled(gControls.create, 1);
+}
+
+void FetchStart(const char* realm) {
+  std::snprintf(gFetch.realm, sizeof(gFetch.realm), "%s", realm ? realm : "");
+  gFetch.state = kFetchRequested;
+}
+
+void RealmTick() {
+  switch (gFetch.state) {
+    case kFetchIdle:
+      return;
+    case kFetchRequested:
+      ColourRealmLines(gFetch.realm);
+      RealmConnect(gFetch.realm, 1);
+      gFetch.startTick = PlatGetTickCount();
+      gFetch.state = kFetchConnecting;
+      return;
+    case kFetchConnecting: {
+      if (PlatGetTickCount() - gFetch.startTick > kWaitingAfterMs) ShowStatus(kRealmWaiting);
+      const u32 connect = McpIsConnected() ? REALM_READY : RealmConnectState();
+      if (connect == REALM_READY) {
+        if (!McpRequestCharacterList()) {
+          RealmListFailed(McpGetStatus());
+          return;
+        }
+        gFetch.state = kFetchWaiting;
+      } else if (connect == REALM_FAILED) {
+        RealmListFailed(McpGetStatus());
+      }
+      return;
+    }
+    case kFetchWaiting: {
+      if (PlatGetTickCount() - gFetch.startTick > kWaitingAfterMs) ShowStatus(kRealmWaiting);
+      if (!McpPoll()) {
+        RealmListFailed(McpGetStatus());
+        return;
+      }
+      const u8* reply = McpGetCharacterListReply();
+      if (!reply) return;
+      gFetch.state = kFetchIdle;
+      Write(gControls.status, u"", 0);
+      ColourRealmLines(nullptr);
+      RealmCharacterListReply(gFetch.realm, reply, McpGetCharacterListReplySize(), 1);
+      LogPrintf("Launcher: realm %s lists %d rows", gFetch.realm, CharacterListGet()->count);
+      Refresh();
+      return;
+    }
+  }
+}
+
+void AddRealmControls() {
+  gFetch = RealmFetch{};
+  CharacterListSetRealmFetch({FetchReset, FetchStart});
+  MenuAddControl(122);
+  if (gScreen.twoColumn) {
+    gControls.status = MenuAddControl(148);
+    gControls.message = MenuAddControl(149);
+    MenuAddControl(105);
+    Write(MenuAddControl(106), Str(kRealmLabel), 0);
+    MenuAddControl(107);
+    gControls.currentRealm = MenuAddControl(108);
+  } else {
+    gControls.status = MenuAddControl(152);
+    gControls.message = MenuAddControl(121);
+    MenuAddControl(101);
+    Write(MenuAddControl(102), Str(kRealmLabel), 0);
+    MenuAddControl(103);
+    gControls.currentRealm = MenuAddControl(104);
+  }
+}
+
+// The realm list fetched and the preferred realm settled on one of it: false
+// when the list cannot be used (its notice leads back to the main menu).
+bool PickRealm() {
+  RealmListLoad();
+  const i32 count = RealmListCount();
+  if (count <= 0) {
+    ServiceDisconnect();
+    const u16 id = count < 0 ? kRealmListFailed : kNoRealms;
+    LogPrintf("Launcher: notice %u", id);
+    LeaveScreen();
+    CharacterListClear();
+    MenuNoticeOpen(StringTableGetString(id), MainMenuOpen, 1);
+    return false;
+  }
+  char stored[256] = {};
+  if (!KRegLoadString(kProductKey, kPreferredRealmValue, 0, stored, sizeof(stored)) || !RealmListContains(stored)) {
+    // The gateways carry no realm of their own here: the list's first.
+    std::snprintf(stored, sizeof(stored), "%s", RealmListName(0));
+    StorePreferredRealm(stored);
+  } else {
+    PreferredRealmSet(stored);
+  }
+  return true;
+}
+
+void EnableAfterRealmChoice() {
+  CharacterList* l = CharacterListGet();
+  l->selected = 0;
+  l->firstVisible = 0;
+  Refresh();
+}
+
+void ShowCurrentRealm(const char* realm) { Write(gControls.currentRealm, Widen(realm), 0); }
+
+void FillRealmChoice() {
+  ControlRecord* list = gControls.realmList;
+  if (!list) return;
+  VqWinTextBoxClear(list);
+  for (i32 i = 0; i < RealmListCount(); ++i) {
+    VqWinTextBoxAddLineUtf8(list, RealmListName(i), 0);
+    if (strcasecmp(RealmListName(i), gCandidateRealm) == 0) VqWinTextBoxSetSelection(list, i);
+  }
+}
+
+void CloseRealmChoice() {
+  gControls.realmList = nullptr;
+  gControls.popup = kPopupNone;
+  MenuClearPopup();
+  for (ControlRecord* slot : gControls.slots)
+    if (slot) VqWinSetControlEnabled(slot, 1);
+  EnableAfterRealmChoice();
+}
+
 i32 SlotOf(ControlRecord* control) {
   for (i32 s = 0; s < static_cast<i32>(CHARSEL_SLOTS_TWO_COLUMN); ++s)
     if (control && (gControls.slots[s] == control || gControls.areas[s] == control)) return s;
@@ -591,10 +780,6 @@ void CharacterSelectOpen() {
   LaunchAllowHardcore();
   const u32 path = LaunchGetPlayPath();
   const bool online = path == LAUNCH_PLAY_REALM || path == LAUNCH_PLAY_OPEN_ONLINE;
-  if (online) {
-    CharacterSelectOnlineStandIn();
-    return;
-  }
   MenuClearScreen();
   MenuPaletteLoad(MENU_CHAR_DAT, MENU_CHAR_PL2);
   gControls = Controls{};
@@ -634,6 +819,10 @@ void CharacterSelectOpen() {
   }
   gControls.highlight = MenuAddControl(150);
   if (!gScreen.twoColumn) gControls.refused = MenuAddControl(151);
+  if (path == LAUNCH_PLAY_REALM) {
+    AddRealmControls();
+    if (!PickRealm()) return;
+  }
   CharacterListFill(PreferredRealmGet());
   CharacterListSetRedraw(Refresh);
   Refresh();
@@ -730,5 +919,81 @@ u32 CharacterSelectKeyAction(ControlRecord*, MSGPARAMS* message) {
     return 0;
   CharacterSelectKey(key);
   Refresh();
+  return 1;
+}
+
+void CharacterSelectRealmTick() { RealmTick(); }
+bool CharacterSelectRealmFetchFailed() { return gFetch.failed; }
+std::u16string CharacterSelectRealmStatus() {
+  // A long line wraps at its spaces: the wrapped parts joined again.
+  std::u16string all;
+  ControlRecord* box = gControls.status;
+  for (i32 i = 0; box && i < VqWinTextBoxGetLineCount(box); ++i) {
+    const char16_t* part = VqWinTextBoxGetCellText(box, i, 0);
+    if (!all.empty()) all += u" ";
+    all += part ? part : u"";
+  }
+  return all;
+}
+
+void RealmChoiceOpen() {
+  if (gControls.popup != kPopupNone || !gControls.slots[0]) return;
+  std::snprintf(gCandidateRealm, sizeof(gCandidateRealm), "%s", gScreen.preferredRealm);
+  gControls.popup = kPopupRealm;
+  const u32 first = gScreen.twoColumn ? 109 : 115;
+  ControlRecord* background = MenuAddPopupControl(first);
+  Write(MenuAddPopupControl(first + 1), Str(kRealmChoiceTitle), 0);
+  MenuAddPopupControl(first + 2);
+  gControls.realmList = MenuAddPopupControl(first + 3);
+  MenuAddPopupControl(first + 4);
+  MenuAddPopupControl(first + 5);
+  FillRealmChoice();
+  for (ControlRecord* slot : gControls.slots)
+    if (slot) VqWinSetControlEnabled(slot, 0);
+  VqWinSetModalLayer(background, 1);
+}
+
+void RealmChoicePick(i32 line) {
+  if (gControls.popup != kPopupRealm || line < 0 || line >= RealmListCount()) return;
+  std::snprintf(gCandidateRealm, sizeof(gCandidateRealm), "%s", RealmListName(line));
+  VqWinTextBoxSetSelection(gControls.realmList, line);
+  CharacterListFill(gCandidateRealm);
+}
+
+void RealmChoiceAccept() {
+  if (gControls.popup != kPopupRealm) return;
+  StorePreferredRealm(gCandidateRealm);
+  CloseRealmChoice();
+}
+
+void RealmChoiceCancel() {
+  if (gControls.popup != kPopupRealm) return;
+  CharacterListFill(gScreen.preferredRealm);
+  CloseRealmChoice();
+}
+
+u32 CharacterSelectRealmTimerAction(ControlRecord*, MSGPARAMS*) {
+  RealmTick();
+  return 1;
+}
+
+u32 CharacterSelectRealmButtonAction(ControlRecord*, MSGPARAMS*) {
+  RealmChoiceOpen();
+  return 1;
+}
+
+u32 CharacterSelectRealmListAction(ControlRecord* control, MSGPARAMS* message) {
+  RealmChoicePick(VqWinTextBoxGetSelection(control));
+  if (message && MenuDoubleClick(message)) RealmChoiceAccept();
+  return 1;
+}
+
+u32 CharacterSelectRealmOkAction(ControlRecord*, MSGPARAMS*) {
+  RealmChoiceAccept();
+  return 1;
+}
+
+u32 CharacterSelectRealmCancelAction(ControlRecord*, MSGPARAMS*) {
+  RealmChoiceCancel();
   return 1;
 }

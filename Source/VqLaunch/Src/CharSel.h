@@ -70,6 +70,19 @@ void PreferredRealmSet(const char* realm);
 // The list refilled for the realm by the play path.
 void CharacterListFill(const char* realmName);
 
+// Online: the realm fetch's 50 ms step (the screen's timer calls it), and
+// whether the last fetch failed.
+void CharacterSelectRealmTick();
+bool CharacterSelectRealmFetchFailed();
+// The fetch's status line as shown (empty for none).
+std::u16string CharacterSelectRealmStatus();
+// The realm choice: open, a line picked (its list shown at once), accepted
+// (the preferred realm stored) or cancelled.
+void RealmChoiceOpen();
+void RealmChoicePick(i32 line);
+void RealmChoiceAccept();
+void RealmChoiceCancel();
+
 // The screen's control actions (the control table names them).
 struct ControlRecord;
 struct MSGPARAMS;
@@ -89,7 +102,11 @@ void CharacterListDraw();
 void CharacterListSelectionUpdate();
 // Online play picks the default character until the realm's list is fetched
 // on this screen.
-void CharacterSelectOnlineStandIn();
 // One column: the selected character's copy with its preview figure (null
 // when no character is selected).
 const CharacterListEntry* CharacterSelectPreview();
+u32 CharacterSelectRealmTimerAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectRealmButtonAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectRealmListAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectRealmOkAction(ControlRecord* control, MSGPARAMS* message);
+u32 CharacterSelectRealmCancelAction(ControlRecord* control, MSGPARAMS* message);

@@ -122,6 +122,8 @@ bool ConnectParamsOf(const u8* reply, McpConnectParams* out) {
   return true;
 }
 
+}  // namespace
+
 u32 RealmConnectState() {
   if (MenuWaitCancelled()) return REALM_CANCELLED;
   McpConnectHandle thread = McpGetConnectThread();
@@ -132,6 +134,8 @@ u32 RealmConnectState() {
     default: return REALM_READY;
   }
 }
+
+namespace {
 
 u32 gConnectState = REALM_PENDING;
 bool ConnectDone() {

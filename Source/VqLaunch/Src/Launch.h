@@ -29,6 +29,9 @@ void LaunchCharacterChosen(const char* name, u16 characterFlags, u8 characterCla
 // The class byte and exactly one of the seven class flags.
 void LaunchSetClass(u8 characterClass);
 u32 RealmConnect(const char* realm, u32 quiet);
+// The connect step RealmConnect started: ready, failed, cancelled (the
+// wait popup's cancel) or pending.
+u32 RealmConnectState();
 // Realm requests of character selection, connecting first when needed:
 // delete answers 1 once the realm replied, convert once it replied with
 // status 0; a cancelled wait or a lost connection answers 0.

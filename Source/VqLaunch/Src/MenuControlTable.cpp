@@ -122,6 +122,34 @@ void CharacterSelectRows(std::array<ControlCreateInfo, MENU_CONTROL_ROWS>& t) {
     t[132 + k] = ClickText(x, y, 200, 92, kTextFont, CharacterSelectSlotAction);
     t[140 + k] = ClickImage(x + 200, y, 72, 93, nullptr, CharacterSelectSlotAction);
   }
+  // Online: the realm fetch's timer (every tick from its first second), the
+  // status and message boxes, the realm box, its label, button and the
+  // current realm, for each layout.
+  t[122] = Row(VqWIN_TIMER, 0, 0, 0, 0);
+  MenuSetField(&t[122], 9, Action(CharacterSelectRealmTimerAction));
+  t[152] = Text(514, 385, 272, 93, kTextFont, 0);
+  t[121] = Text(33, 530, 448, 120, kTextFont, 0);
+  t[101] = Image(513, 130, 272, 93, &i.charSelectBox);
+  t[102] = Text(528, 70, 246, 30, kTextFont, 0);
+  t[103] = Button(513, 105, 272, 25, 0, 11057, &i.wideButton, CharacterSelectRealmButtonAction);
+  t[104] = Text(528, 96, 246, 47, kTextFont, 0);
+  t[148] = Text(45, 318, 531, 140, kTextFont, 0);
+  t[149] = Text(37, 178, 547, 35, kTextFont, 0);
+  t[105] = Image(609, 140, 182, 93, &i.charSelectBox);
+  t[106] = Text(626, 80, 151, 30, kTextFont, 0);
+  t[107] = Button(609, 113, 182, 30, 0, 11057, &i.wideButton, CharacterSelectRealmButtonAction);
+  t[108] = Text(626, 100, 151, 44, kTextFont, 0);
+  // The realm choice: background, title, text, the realm lines, OK, Cancel
+  // (109-114 with two columns, 115-120 with one).
+  for (u32 r : {109u, 115u}) {
+    t[r] = Image(120, 500, 560, 400, &i.popUpLargest);
+    t[r + 1] = Text(130, 150, 540, 40, kTitleFont, VqWIN_TEXTBOX_CENTRE);
+    t[r + 2] = Text(140, 190, 520, 30, kTextFont, VqWIN_TEXTBOX_CENTRE);
+    t[r + 3] = ClickText(254, 380, 292, 160, kTextFont, CharacterSelectRealmListAction);
+    MenuSetField(&t[r + 3], 12, VqWIN_TEXTBOX_SELECTABLE);
+    t[r + 4] = Button(415, 480, 128, 35, kEnterKey, kOk, &i.cancelButton, CharacterSelectRealmOkAction);
+    t[r + 5] = Button(255, 480, 128, 35, kEscapeKey, kCancel, &i.cancelButton, CharacterSelectRealmCancelAction);
+  }
   // The difficulty popup: normal, nightmare, hell and an off-screen close.
   t[172] = Image(230, 412, 340, 224, &i.popUpOkCancel);
   t[171] = Text(250, 260, 300, 60, kTextFont, VqWIN_TEXTBOX_CENTRE);

@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "Corbel/Src/Unicode.h"
 #include "LaunchFixture.h"
+#include "RealmReplyKit.h"
 #include "Tessel/KBytes.h"
 #include "Tessel/KReg.h"
 #include "VqClient/CORE/ClientStartFields.h"
@@ -22,6 +24,7 @@
 #include "VqLaunch/Src/LaunchStartFields.h"
 #include "VqLaunch/Src/MainMenus.h"
 #include "VqLaunch/Src/MenuToolkit.h"
+#include "VqLaunch/Src/RealmList.h"
 #include "VqWin/Src/VqWinComposite.h"
 #include "VqWin/Src/VqWinTextBox.h"
 #include "net/Gh/GhClient.h"
@@ -30,15 +33,19 @@
 namespace {
 
 namespace fs = std::filesystem;
+using launchtest::RealmPortrait;
+using launchtest::Reply;
 
 // The online client of a test: logged on or not, and a realm logon reply.
 struct TestClient {
   static inline u32 connected = 0;
   static inline std::vector<u8> realmReply;
+  static inline std::vector<u8> realmList;  // the realm-list reply, empty for none
   static inline std::string realmAsked, passwordAsked;
   static GhClientInterface Table() {
     GhClientInterface t{};
     t.isConnected = [] { return connected; };
+    t.getRealmList = []() -> const u8* { return realmList.empty() ? nullptr : realmList.data(); };
     t.realmLogon = [](const char* realm, const char* password) -> const u8* {
       realmAsked = realm;
       passwordAsked = password;
@@ -84,6 +91,7 @@ class Launch : public launchtest::FrontEnd {
     m_client = TestClient::Table();
     TestClient::connected = 0;
     TestClient::realmReply.clear();
+    TestClient::realmList.clear();
     fs::remove_all(SaveFolder());
     LaunchSetPlayPath(LAUNCH_PLAY_SINGLE);
   }
@@ -140,10 +148,11 @@ TEST_F(Launch, EachLastPlayPathOpensItsScreen) {
       {"after single player", 1, 1, LAUNCH_PLAY_SINGLE, 0, 0, "main-menu", 0, false, LAUNCH_PLAY_SINGLE},
       {"after TCP/IP", 3, 1, LAUNCH_PLAY_TCPIP, 0, 0, "tcpip", 0, true, LAUNCH_PLAY_TCPIP},
       {"TCP/IP after another path", 3, 1, LAUNCH_PLAY_SINGLE, 0, 0, "tcpip", 0, false, LAUNCH_PLAY_TCPIP},
-      {"realm, logged on", 2, 1, LAUNCH_PLAY_SINGLE, 2, 0, "char-select", 3, false, LAUNCH_PLAY_REALM},
+      // The realm list does not come: its notice leads to the main menu.
+      {"realm, logged on", 2, 1, LAUNCH_PLAY_SINGLE, 2, 0, "char-select", 0, false, LAUNCH_PLAY_REALM},
       // Logged off, the logon screen opens the main menu beneath and connects.
       {"realm, no client", 2, 1, LAUNCH_PLAY_SINGLE, 0, 0, "logon main-menu", 0, false, LAUNCH_PLAY_REALM},
-      {"open online, logged on", 4, 1, LAUNCH_PLAY_SINGLE, 2, 0, "char-select", 3, false, LAUNCH_PLAY_OPEN_ONLINE},
+      {"open online, logged on", 4, 1, LAUNCH_PLAY_SINGLE, 2, 0, "char-select", 0, false, LAUNCH_PLAY_OPEN_ONLINE},
       {"open online, logged off", 4, 1, LAUNCH_PLAY_SINGLE, 1, 0, "logon main-menu", 0, false, LAUNCH_PLAY_OPEN_ONLINE},
       {"straight to the service", 0, 0, LAUNCH_PLAY_SINGLE, 0, 1, "logon main-menu", 0, false, LAUNCH_PLAY_REALM},
   };
@@ -251,6 +260,21 @@ TEST_F(Launch, TheClassSetsExactlyOneClassFlag) {
   }
 }
 
+// The online service's realm-list reply: each realm with a description.
+std::vector<u8> RealmListReply(const std::vector<std::string>& names) {
+  std::vector<u8> r(8, 0);
+  KStore32(r.data() + 4, static_cast<u32>(names.size()));
+  for (const std::string& n : names) {
+    r.insert(r.end(), 4, 0);
+    r.insert(r.end(), n.begin(), n.end());
+    r.push_back(0);
+    const std::string description = "the realm " + n;
+    r.insert(r.end(), description.begin(), description.end());
+    r.push_back(0);
+  }
+  return r;
+}
+
 // Notices read by a probe at a scripted time: the popup's text box and its font.
 std::u16string gNoticeText;
 u32 gNoticeFont = 0;
@@ -264,40 +288,40 @@ bool ProbeNotice(i32, i32, i32*, i32*) {
 }
 
 TEST_F(Launch, TheRealmConnectionAndTheCharacterLogonOverScriptedReplies) {
+  // The realm's list holds Hero below the new-character row: Down, then Enter
+  // chooses him once the list came.
+  std::vector<u8> classic = RealmPortrait(0);
+  PortraitPutPair(classic.data() + 26, 2 << 8);  // a classic character
+  const std::vector<u8> hero = Reply(0x17, 8, 1, {{"Hero", classic}});
+  auto onRealm = [&](u32 replyPolls, u32 replyStatus, u32 drop) {
+    return McpScript{3, 0, replyPolls, replyStatus, drop, hero.data(), static_cast<u32>(hero.size()), 0};
+  };
   struct Case {
     const char* what;
-    const char* reply;  // "record", "refused" or "none"
     McpScript script;
     const char* input;
     u32 mode;
     u16 notice;  // 0 none
   } cases[] = {
-      {"ready, logged on", "record", {3, 0, 2, 0, 0}, "", 3, 0},
-      {"no reply from the service", "none", {3, 0, 2, 0, 0}, "", 0, 5211},
-      {"the service refuses", "refused", {3, 0, 2, 0, 0}, "", 0, 5211},
-      {"connection failed (2)", "record", {3, 2, 2, 0, 0}, "", 0, 5211},
-      {"status 10", "record", {3, 10, 2, 0, 0}, "", 0, 5211},
-      {"status 11", "record", {3, 11, 2, 0, 0}, "", 0, 5211},
-      {"status 12", "record", {3, 12, 2, 0, 0}, "", 0, 5211},
-      {"status 13", "record", {3, 13, 2, 0, 0}, "", 0, 5211},
-      {"status 126", "record", {3, 126, 2, 0, 0}, "", 0, 5211},
-      {"status 127", "record", {3, 127, 2, 0, 0}, "", 0, 5211},
-      {"the realm is down (71)", "record", {3, 71, 2, 0, 0}, "", 0, 5212},
-      {"another connect status", "record", {3, 5, 2, 0, 0}, "", 0, 5211},
-      {"cancelled while connecting", "record", {1000, 0, 2, 0, 0}, "at 300 key 27\n", 0, 0},
-      {"no such character (70)", "record", {3, 0, 2, 70, 0}, "", 0, 5133},
-      {"the connection drops at the logon", "record", {3, 0, 2, 0, 1}, "", 0, 5133},
-      {"the character is in use (123)", "record", {3, 0, 2, 123, 0}, "", 0, 11145},
-      {"another logon refusal", "record", {3, 0, 2, 99, 0}, "", 0, 5133},
-      {"cancelled at the logon", "record", {3, 0, 1000, 0, 0}, "at 500 key 27\n", 0, 0},
+      {"ready, logged on", onRealm(2, 0, 0), "", 3, 0},
+      {"no such character (70)", onRealm(2, 70, 0), "", 0, 5133},
+      {"the connection drops at the logon", onRealm(2, 0, 1), "", 0, 5133},
+      {"the character is in use (123)", onRealm(2, 123, 0), "", 0, 11145},
+      {"another logon refusal", onRealm(2, 99, 0), "", 0, 5133},
+      {"cancelled at the logon", onRealm(1000, 0, 0), "at 2400 key 27\n", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    OnTheRealm(c.script, c.reply);
+    KRegSaveString("Vharune II", "Preferred Realm", 0, "Europa");
+    RealmCharacterListCacheClear();
+    OnTheRealm(c.script);
+    TestClient::realmList = RealmListReply({"Europa"});
     gNoticeText.clear();
     PlatInputSetAimHook(ProbeNotice);
-    EXPECT_EQ(Run(std::string(c.input) + "at 1400 aim 0 0\nat 1600 close\n"), c.mode);
+    EXPECT_EQ(Run("at 1800 key 40\nat 1850 keyup 40\nat 2000 key 13\nat 2050 keyup 13\n" + std::string(c.input) +
+                  "at 3400 aim 0 0\nat 3600 close\n"),
+              c.mode);
     const std::string log = Log();
     EXPECT_EQ(TestClient::realmAsked, "Europa");
     EXPECT_EQ(TestClient::passwordAsked, LAUNCH_REALM_LOGON_DEFAULT);  // never the account's
@@ -384,6 +408,112 @@ TEST_F(Launch, DeleteAndConvertAnswerYesOnlyForTheRealmsReply) {
     }
   }
   StringTableUnload();
+}
+
+// What a probe saw of the realm screen, and what "aim TYPE ARG" asked of it:
+// 0 look, 1 open the realm choice, 2 pick line ARG, 3 accept, 4 cancel.
+struct RealmScreenProbe {
+  static inline std::vector<std::string> rows;  // "name@realm"
+  static inline u16 status = 0;  // the string the status line shows, 0 none, 1 another
+  static inline bool failed = false;
+  static bool Hook(i32 type, i32 arg, i32*, i32*) {
+    switch (type) {
+      case 0: {
+        rows.clear();
+        for (i32 i = 0; i < CharacterListGet()->count; ++i) {
+          const CharacterListEntry* e = CharacterListAt(i);
+          if (e->kind != CHARLIST_CHARACTER) continue;
+          char realm[256];
+          Unicode::unicode2Win(realm, e->realmText, sizeof(realm));
+          rows.push_back(std::string(e->name) + "@" + realm);
+        }
+        const std::u16string line = CharacterSelectRealmStatus();
+        status = line.empty() ? 0 : 1;
+        for (u16 id : {11065, 11066, 11161, 11162})
+          if (line == StringTableGetString(id)) status = id;
+        failed = CharacterSelectRealmFetchFailed();
+        break;
+      }
+      case 1: RealmChoiceOpen(); break;
+      case 2: RealmChoicePick(arg); break;
+      case 3: RealmChoiceAccept(); break;
+      case 4: RealmChoiceCancel(); break;
+      default: break;
+    }
+    return false;
+  }
+};
+
+TEST_F(Launch, TheRealmScreenListsThePreferredRealmsCharactersOverScriptedReplies) {
+  const std::vector<u8> west = Reply(0x17, 8, 1, {{"Ann", RealmPortrait(1)}});
+  const std::vector<u8> asia = Reply(0x17, 8, 1, {{"Bo", RealmPortrait(4)}});
+  struct Case {
+    const char* what;
+    std::vector<std::string> realms;  // none: no reply
+    const char* stored;               // "Preferred Realm" before, "" none
+    McpScript script;
+    const char* input;
+    const char* realmAsked;
+    std::vector<std::string> rows;
+    u16 status;  // 0 none
+    const char* storedAfter;
+    u16 notice;
+    const char* reply = "record";  // the service's realm logon: "record", "refused" or "none"
+  } cases[] = {
+      {"the stored realm, case aside", {"west", "Europa", "asia"}, "WEST", {3, 0, 2, 0, 0, west.data(), static_cast<u32>(west.size())},
+       "", "WEST", {"Ann@WEST"}, 0, "WEST", 0},
+      {"no stored realm: the list's first by name", {"west", "Europa"}, "", {3, 0, 2, 0, 0, west.data(), static_cast<u32>(west.size())},
+       "", "Europa", {"Ann@Europa"}, 0, "Europa", 0},
+      {"a stored realm gone from the list", {"west", "Europa"}, "Gone", {3, 0, 2, 0, 0, west.data(), static_cast<u32>(west.size())},
+       "", "Europa", {"Ann@Europa"}, 0, "Europa", 0},
+      {"the connection fails (126)", {"west"}, "", {3, 126, 2, 0, 0, nullptr, 0}, "", "west", {}, 11161, "west", 0},
+      {"the connection fails (127)", {"west"}, "", {3, 127, 2, 0, 0, nullptr, 0}, "", "west", {}, 11162, "west", 0},
+      {"the connection fails (2)", {"west"}, "", {3, 2, 2, 0, 0, nullptr, 0}, "", "west", {}, 11066, "west", 0},
+      {"the connection drops at the request", {"west"}, "", {3, 0, 2, 0, 0, nullptr, 0, 1}, "", "west", {}, 11066, "west", 0},
+      {"the realm is down (71)", {"west"}, "", {3, 71, 2, 0, 0, nullptr, 0}, "", "west", {}, 11066, "west", 0},
+      {"no reply from the service", {"west"}, "", {3, 0, 2, 0, 0, nullptr, 0}, "", "west", {}, 11066, "west", 0, "none"},
+      {"the service refuses", {"west"}, "", {3, 0, 2, 0, 0, nullptr, 0}, "", "west", {}, 11066, "west", 0, "refused"},
+      {"a slow realm shows the waiting line", {"west"}, "", {3, 0, 2, 0, 0, nullptr, 0}, "", "west", {}, 11065, "west", 0},
+      // Another realm picked shows its list at once; Cancel goes back to the
+      // preferred one, OK keeps the pick.
+      {"a pick then cancel", {"west", "asia"}, "west", {3, 0, 2, 0, 0, west.data(), static_cast<u32>(west.size())},
+       "at 2600 aim 1 0\nat 2700 aim 2 0\nat 5000 aim 4 0\n", "asia", {"Ann@west"}, 0, "west", 0},
+      {"a pick then OK", {"west", "asia"}, "west", {3, 0, 2, 0, 0, asia.data(), static_cast<u32>(asia.size())},
+       "at 2600 aim 1 0\nat 2700 aim 2 0\nat 5000 aim 3 0\n", "asia", {"Bo@asia"}, 0, "asia", 0},
+      {"no realm list", {}, "", {3, 0, 2, 0, 0, nullptr, 0}, "", "", {}, 0, "", 5347},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    KRegDeleteValue("Vharune II", "Preferred Realm", 0);
+    if (c.stored[0]) KRegSaveString("Vharune II", "Preferred Realm", 0, c.stored);
+    RealmCharacterListCacheClear();
+    OnTheRealm(c.script, c.reply);
+    TestClient::realmAsked.clear();
+    if (!c.realms.empty()) TestClient::realmList = RealmListReply(c.realms);
+    PlatInputSetAimHook(RealmScreenProbe::Hook);
+    RealmScreenProbe::rows.clear();
+    RealmScreenProbe::status = 0;
+    EXPECT_EQ(Run(std::string(c.input) + "at 8000 aim 0 0\nat 8200 close\n"), 0u);
+    const std::string log = Log();
+    EXPECT_NE(log.find("Launcher: screen char-select"), std::string::npos) << log;
+    EXPECT_EQ(TestClient::realmAsked, c.realmAsked);
+    EXPECT_EQ(RealmScreenProbe::rows, c.rows);
+    EXPECT_EQ(RealmScreenProbe::status, c.status) << log;
+    EXPECT_EQ(RealmScreenProbe::failed, c.status != 0 && c.status != 11065);
+    char stored[256] = {};
+    KRegLoadString("Vharune II", "Preferred Realm", 0, stored, sizeof(stored));
+    EXPECT_STREQ(stored, c.storedAfter);
+    if (c.notice) EXPECT_NE(log.find("Launcher: notice " + std::to_string(c.notice)), std::string::npos) << log;
+    TearDown();
+  }
+  // An empty realm list is a notice of its own.
+  SetUp();
+  OnTheRealm({3, 0, 2, 0, 0, nullptr, 0});
+  TestClient::realmList = RealmListReply({});
+  EXPECT_EQ(Run("at 2000 close\n"), 0u);
+  EXPECT_NE(Log().find("Launcher: notice 5290"), std::string::npos);
+  EXPECT_EQ(RealmListCount(), 0);
 }
 
 TEST_F(Launch, ACloseInAScreenOrAWaitEndsTheRunWithModeZero) {
