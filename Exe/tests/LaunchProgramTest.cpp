@@ -69,7 +69,8 @@ struct Played {
   bool saved = false;
 };
 
-Played RunGameIn(const vqtest::TempRoot& root, const std::string& script, u32 frameLimit = 200) {
+Played RunGameIn(const vqtest::TempRoot& root, const std::string& script, u32 frameLimit = 200,
+                 const std::string& install = VQ_HARNESS_KIT) {
   const std::string k = root.Path() + "/k", f = root.Path() + "/f";
   std::error_code gone;
   fs::remove_all(f, gone);
@@ -78,7 +79,7 @@ Played RunGameIn(const vqtest::TempRoot& root, const std::string& script, u32 fr
   Played r;
   r.result = vqtest::RunProgram(
       {vqtest::BinDir() + "/Game", "-w", "-ns"},
-      {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" VQ_HARNESS_KIT, "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1",
+      {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + install, "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1",
        "VQ_INPUT_SCRIPT=" + k, "VQ_FRAME_DUMP=" + f, "VQ_FRAME_DUMP_LIMIT=" + std::to_string(frameLimit)},
       root.Path() + "/work", 60);
   r.log = vqtest::GameLogText(root.Path());
@@ -165,6 +166,44 @@ TEST(LaunchProgram, ASecondStartListsTheCharacterAndSkipsBrokenSaves) {
   EXPECT_EQ(Count(log, " skipped: "), 3u) << log;
   EXPECT_EQ(Count(log, "Launcher: chosen Hero"), 1u) << log;
   EXPECT_EQ(Count(log, "Launcher: ends with mode 1"), 1u) << log;
+}
+
+// With the expansion installed Single Player sits lower (289-324 down) and the
+// creation screen has its seven figures: the
+// druid, standing at 720-808 across and 186-370 down, is made; a second
+// start shows the two-column selection with him selected, and Enter plays him.
+TEST(LaunchProgram, WithTheExpansionADruidIsMadeAndTheTwoColumnSelectionPlaysHim) {
+  vqtest::TempRoot root;
+  const std::string kit = root.Path() + "/kit";
+  const vqtest::RunResult made = vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", kit, "--expansion"},
+                                                    {"VHARUNE2_ROOT=" + root.Path()}, root.Path(), 300);
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const std::string create = std::string(kPastTheTitle) +
+                             "at 1500 move 400 307\nat 1510 ldown\nat 1520 lup\nat 2500 move 760 280\n"
+                             "at 3000 ldown\nat 3010 lup\nat 4000 text \"Hero\"\nat 4500 key 13\nat 9000 close\n";
+  const Played first = RunGameIn(root, create, 1, kit);
+  ASSERT_FALSE(first.result.timedOut);
+  EXPECT_EQ(first.result.exitCode, 0) << first.result.err;
+  EXPECT_EQ(Count(first.log, "Launcher: created Hero class 5"), 1u) << first.log;
+  EXPECT_EQ(Count(first.log, "Launcher: ends with mode 1"), 1u) << first.log;
+  EXPECT_EQ(Count(first.log, "is missing"), 0u) << first.log;  // the expansion's images are in the kit
+  ASSERT_TRUE(first.saved);
+
+  const std::string choose = std::string(kPastTheTitle) +
+                             "at 1500 move 400 307\nat 1510 ldown\nat 1520 lup\nat 2500 key 13\nat 2550 keyup 13\n"
+                             "at 9000 close\n";
+  const Played second = RunGameIn(root, choose, 80, kit);
+  ASSERT_FALSE(second.result.timedOut);
+  EXPECT_EQ(second.result.exitCode, 0) << second.result.err;
+  const std::string log = second.log.substr(first.log.size());
+  EXPECT_EQ(Count(log, "Launcher: screen char-select"), 1u) << log;
+  EXPECT_EQ(Count(log, "Launcher: selection shows 1 characters"), 1u) << log;
+  EXPECT_EQ(Count(log, "Launcher: chosen Hero"), 1u) << log;
+  EXPECT_EQ(Count(log, "Launcher: ends with mode 1"), 1u) << log;
+  // The selection at 800 x 600 before Enter (frames each 40 ms from the start).
+  ASSERT_GE(second.frames.size(), 60u);
+  EXPECT_EQ(second.frames[55].width, 800u);
+  EXPECT_EQ(second.frames[55].height, 600u);
 }
 
 TEST(LaunchProgram, TheTitleThenSinglePlayerOnTheMainMenuPlaysTheTownAtItsOwnSize) {
