@@ -389,9 +389,11 @@ void ShowCurrentRealm(const char* realm);
 
 void CharacterListFill(const char* realmName) {
   const u32 path = LaunchGetPlayPath();
+  gScreen.full = false;
   if (path == LAUNCH_PLAY_REALM) {
     ShowCurrentRealm(realmName ? realmName : "");
     RealmCharacterListRequest(realmName ? realmName : "");
+    gScreen.full = CharacterListGet()->full != 0;  // a replayed reply counts at once
     return;
   }
   if (path != LAUNCH_PLAY_SINGLE && path != LAUNCH_PLAY_TCPIP && path != LAUNCH_PLAY_OPEN_ONLINE) return;
@@ -682,6 +684,7 @@ void RealmTick() {
       Write(gControls.status, u"", 0);
       ColourRealmLines(nullptr);
       RealmCharacterListReply(gFetch.realm, reply, McpGetCharacterListReplySize(), 1);
+      gScreen.full = CharacterListGet()->full != 0;
       LogPrintf("Launcher: realm %s lists %d rows", gFetch.realm, CharacterListGet()->count);
       Refresh();
       return;

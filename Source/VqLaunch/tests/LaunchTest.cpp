@@ -361,6 +361,49 @@ TEST_F(Launch, TheRealmConnectionAndTheCharacterLogonOverScriptedReplies) {
   EXPECT_EQ(RealmConnect("Europa", 1), REALM_READY);
 }
 
+// A new realm character through the screens: Enter on the realm list's
+// new-character row opens the creation, where the amazon is chosen, "Hero"
+// typed and Enter sent; the realm's reply to the create request decides.
+TEST_F(Launch, ARealmCharacterIsCreatedOrItsTakenNameRefusedOverScriptedReplies) {
+  const std::vector<u8> empty = Reply(0x17, 8, 0, {});
+  struct Case {
+    const char* what;
+    u32 replyStatus;
+    u32 mode;
+    u16 notice;  // 0 none
+  } cases[] = {
+      {"created", 0, 3, 0},
+      {"the name is taken (20)", 20, 0, 11059},
+      {"another refusal", 9, 0, 5214},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    KRegSaveString("Vharune II", "Preferred Realm", 0, "Europa");
+    RealmCharacterListCacheClear();
+    OnTheRealm({3, 0, 2, c.replyStatus, 0, empty.data(), static_cast<u32>(empty.size()), 0});
+    TestClient::realmList = RealmListReply({"Europa"});
+    gNoticeText.clear();
+    PlatInputSetAimHook(ProbeNotice);
+    EXPECT_EQ(Run("at 2000 key 13\nat 2050 keyup 13\nat 2500 move 239 250\nat 3000 ldown\nat 3010 lup\n"
+                  "at 4000 text \"Hero\"\nat 4500 key 13\nat 4550 keyup 13\nat 6000 aim 0 0\nat 6200 close\n"),
+              c.mode);
+    const std::string log = Log();
+    EXPECT_EQ(Count(log, "Launcher: screen char-create"), 1u) << log;
+    EXPECT_STREQ(McpScriptLastRequest(), "create Hero");
+    if (c.notice) {
+      EXPECT_NE(log.find("Launcher: notice " + std::to_string(c.notice)), std::string::npos) << log;
+      EXPECT_FALSE(McpIsConnected());
+    } else {
+      EXPECT_NE(log.find("Launcher: created Hero class 0"), std::string::npos) << log;
+      EXPECT_EQ(launchfields::LastPlayPath(&m_options), launchfields::kPathRealm);
+    }
+    if (c.notice == 11059) EXPECT_EQ(gNoticeText, u"The name Hero is taken on this realm.");
+    EXPECT_FALSE(fs::exists(SaveFolder() + "/Hero.vqs")) << "a realm character has no local save";
+    TearDown();
+  }
+}
+
 TEST_F(Launch, DeleteAndConvertAnswerYesOnlyForTheRealmsReply) {
   struct Case {
     const char* what;
