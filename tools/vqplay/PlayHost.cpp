@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "Platform/PlatTime.h"
 #include "Platform/PlatWindow.h"
 #include "PlayKit.h"
+#include "PlayOutputs.h"
 #include "ToolArgs.h"
 #include "ToolRoot.h"
 #include "VqClient/CORE/ClientModule.h"
@@ -48,28 +51,35 @@ const char* const kHelp =
     "\nGames over TCP, on the real clock, each host and bot in a state root of its own\n"
     "below VHARUNE2_ROOT:\n"
     "usage: vqplay DATADIR host [--gametype 6|8] [--port P] [--name NAME] [--seconds S]\n"
-    "              [--roster FILE]\n"
+    "              [--roster FILE] [--trace FILE] [--level L]\n"
     "       vqplay DATADIR bot --connect HOST:PORT --name NAME [--seed S] [--seconds S]\n"
-    "              [--from 127.0.0.X] [--trace FILE] [--roster FILE]\n"
-    "       vqplay DATADIR load --hosts H --bots K --seconds S\n"
+    "              [--from 127.0.0.X] [--trace FILE] [--roster FILE] [--script FILE]\n"
+    "              [--state FILE]\n"
+    "       vqplay DATADIR load --hosts H --bots K --seconds S [--level L]\n"
     "A NAME is 2 to 15 letters with at most one of ' - _ inside (else exit 1).\n"
     "host: hosts game 1 over TCP (game type 8 by default) with its own player NAME\n"
     "(default Host) on port P (4000; 0 picks a free one, printed as \"port N\" once it\n"
     "listens); leaves after S seconds (60) or on SIGTERM, then prints one JSON line of\n"
-    "the server's counters and steps.\n"
+    "the server's counters and steps. --trace writes one line per message between its\n"
+    "server and each of its clients (its own player's too), \"CLIENT STEP c2s|s2c ID HEX\"\n"
+    "(CLIENT the server's id of the client, STEP the server's steps); --level moves each\n"
+    "other player to level L's entry once it stands in its town.\n"
     "bot: joins game 1 of the host as NAME (game type 7) from the address given (the\n"
     "system's choice by default), uploading its character (made new when its save folder\n"
     "has none); every 50 steps it clicks a random point of the view, every 250 steps it\n"
     "presses the first phrase's key; leaves after S seconds (30) and prints \"joined J\n"
     "steps N sent N received N\". --trace writes one line per message as run does.\n"
+    "--script plays the platform layer's input script (as run's, on the real clock)\n"
+    "in place of the clicks and the phrases; --state writes a state line as run's\n"
+    "(through the act's rooms) after each game step.\n"
     "--roster (host and bot): a line each time the client's party roster changes while\n"
     "its game runs: STEP own ID roster ID:NAME:CLASS:LEVEL... in the roster's order.\n"
     "Exit 0 after a clean leave, 3 when the join failed (\"end code N\" printed first),\n"
     "2 when the game ended otherwise (a host too, when its game needed the quit message\n"
     "after its close).\n"
     "load: H hosts (1-8) on free ports with K bots each (0-7, each from its own loopback\n"
-    "address) for S seconds; prints one JSON line of the totals; exit 0 when every bot\n"
-    "joined and left cleanly, else 2.\n";
+    "address) for S seconds, --level L given to each host; prints one JSON line of the\n"
+    "totals; exit 0 when every bot joined and left cleanly, else 2.\n";
 
 namespace {
 
@@ -195,6 +205,11 @@ struct RosterLog {
 struct HostRun {
   Closer closer;
   bool portShown = false;
+  std::FILE* trace = nullptr;
+  std::mutex traceLock;
+  i32 level = -1;
+  std::string name;     // the host's own player
+  std::set<u32> moved;  // the remote players sent to the level
   std::atomic<u64> steps{0};
   std::atomic<u64> worstStepUs{0};
   std::atomic<u64> firstStepUs{0}, lastStepUs{0};
@@ -222,7 +237,17 @@ u64 TimedUpdate(BOOL limitCatchUp) {
   return ran;
 }
 
+// Every message between the server and each of its clients (the server's threads).
+void HostTrace(u32 clientId, u32 direction, const u8* bytes, u32 length) {
+  if (!gHost->trace) return;
+  const std::string line = std::to_string(clientId) + " " +
+                           playkit::TraceLine(static_cast<u32>(gHost->steps.load()), direction, bytes, length);
+  std::lock_guard<std::mutex> hold(gHost->traceLock);
+  std::fputs(line.c_str(), gHost->trace);
+}
+
 void HostFrame() {
+  if (gHost->level >= 0) playkit::MoveRemotePlayersToLevel(gHost->level, gHost->name.c_str(), &gHost->moved);
   if (!gHost->portShown && NetServerGet()) {
     gHost->portShown = true;
     std::printf("port %u\n", NetServerGetPort());
@@ -247,8 +272,8 @@ bool NameIsValid(const std::string& name) {
 }
 
 int HostMain(const std::string& dir, const std::vector<std::string>& args) {
-  long long gameType = 8, port = NET_DEFAULT_PORT, seconds = 60;
-  std::string name = "Host", v, why, rosterPath;
+  long long gameType = 8, port = NET_DEFAULT_PORT, seconds = 60, level = -1;
+  std::string name = "Host", v, why, rosterPath, tracePath;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has = i + 1 < args.size();
@@ -266,6 +291,11 @@ int HostMain(const std::string& dir, const std::vector<std::string>& args) {
     } else if (a == "--roster") {
       if (!has) return toolargs::Fail(kTool, "--roster takes a file");
       rosterPath = v;
+    } else if (a == "--trace") {
+      if (!has) return toolargs::Fail(kTool, "--trace takes a file");
+      tracePath = v;
+    } else if (a == "--level") {
+      if (!has || !toolargs::Number(v, 1, 1023, &level)) return toolargs::Fail(kTool, "--level takes a level number");
     } else {
       return toolargs::Fail(kTool, "unknown argument " + a + " (--help)");
     }
@@ -278,6 +308,13 @@ int HostMain(const std::string& dir, const std::vector<std::string>& args) {
   static HostRun run;
   gHost = &run;
   if (!run.roster.Open(rosterPath)) return toolargs::Fail(kTool, "cannot write " + rosterPath);
+  if (!tracePath.empty()) {
+    if (!(run.trace = std::fopen(tracePath.c_str(), "w"))) return toolargs::Fail(kTool, "cannot write " + tracePath);
+    std::setvbuf(run.trace, nullptr, _IOLBF, 0);
+    playkit::ServerTapsInstallAll(HostTrace);
+  }
+  run.level = static_cast<i32>(level);
+  run.name = name;
   run.closer.Arm(static_cast<double>(seconds));
   run.real = ClientGetServerAccess();
   ClientServerAccess timed = run.real;
@@ -293,6 +330,9 @@ int HostMain(const std::string& dir, const std::vector<std::string>& args) {
   const int status = RunGame(dir, line);
   ClientSetFrameHook(nullptr);
   run.roster.Close();
+  playkit::ServerTapsInstallAll(nullptr);
+  if (run.trace) std::fclose(run.trace);
+  run.trace = nullptr;
 
   const NetServerCounters c = NetServerGetCounters();
   const double span = (run.lastStepUs.load() - run.firstStepUs.load()) / 1e6;
@@ -320,12 +360,14 @@ namespace {
 struct BotRun {
   Closer closer;
   std::FILE* trace = nullptr;
+  std::FILE* state = nullptr;
   u64 random = 1;
   u32 frames = 0;
   u32 lastStep = 0;
   u32 sent = 0;
   u32 received = 0;
   bool joined = false;
+  bool scripted = false;  // the input script plays the user
   u32 sayKey = KEY_NONE;
   // What to let go of on the next frame.
   bool buttonDown = false;
@@ -402,7 +444,8 @@ void BotFrame() {
   if (ClientIsStarted()) gBot->joined = true;
   LetGo();
   const u32 steps = ClientGetGameFrame();
-  while (gBot->lastStep < steps && !gBot->closer.Closed()) {
+  if (gBot->state && steps != gBot->lastStep) std::fputs(playkit::StateLine(steps).c_str(), gBot->state);
+  while (!gBot->scripted && gBot->lastStep < steps && !gBot->closer.Closed()) {
     ++gBot->lastStep;
     if (gBot->lastStep % kClickEvery == 0) Click();
     if (gBot->lastStep % kSayEvery == 0) Say();
@@ -428,6 +471,17 @@ void BotTrace(u32 direction, const u8* bytes, u32 length) {
   std::fputs(line.c_str(), gBot->trace);
 }
 
+// The script's aims and picks as run's, without its log.
+bool BotAim(i32 type, i32 classId, i32* x, i32* y) {
+  std::string line;
+  return playkit::Aim(type, classId, x, y, &line);
+}
+
+void BotPick(u32 code, bool cursor) {
+  std::string line;
+  playkit::Pick(code, cursor, &line);
+}
+
 bool ParseConnect(const std::string& text, std::string* host, long long* port) {
   const size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) return false;
@@ -439,7 +493,7 @@ bool ParseConnect(const std::string& text, std::string* host, long long* port) {
 
 int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   long long seed = 1, seconds = 30, port = 0;
-  std::string name, host, tracePath, rosterPath, v, why;
+  std::string name, host, tracePath, rosterPath, scriptPath, statePath, v, why;
   u32 from = 0;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -463,12 +517,19 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
     } else if (a == "--roster") {
       if (!has) return toolargs::Fail(kTool, "--roster takes a file");
       rosterPath = v;
+    } else if (a == "--script") {
+      if (!has) return toolargs::Fail(kTool, "--script takes a file");
+      scriptPath = v;
+    } else if (a == "--state") {
+      if (!has) return toolargs::Fail(kTool, "--state takes a file");
+      statePath = v;
     } else {
       return toolargs::Fail(kTool, "unknown argument " + a + " (--help)");
     }
     ++i;
   }
   if (host.empty()) return toolargs::Fail(kTool, "bot needs --connect HOST:PORT");
+  if (!scriptPath.empty() && !playout::CheckScriptFile(scriptPath, &why)) return toolargs::Fail(kTool, why);
   if (name.empty()) return toolargs::Fail(kTool, "bot needs --name NAME");
   if (!UseOwnRoot("bot", name)) return toolargs::Fail(kTool, "no state root of its own");
   PlatSetInstallFolder(dir.c_str());
@@ -478,9 +539,19 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
     if (!(run.trace = std::fopen(tracePath.c_str(), "w"))) return toolargs::Fail(kTool, "cannot write " + tracePath);
     std::setvbuf(run.trace, nullptr, _IOLBF, 0);
   }
+  if (!statePath.empty()) {
+    if (!(run.state = std::fopen(statePath.c_str(), "w"))) return toolargs::Fail(kTool, "cannot write " + statePath);
+    std::setvbuf(run.state, nullptr, _IOFBF, 1 << 16);
+  }
   if (!run.roster.Open(rosterPath)) return toolargs::Fail(kTool, "cannot write " + rosterPath);
   if (!PlrSaveMakeLocalCharacter(name.c_str(), kAmazon)) return toolargs::Fail(kTool, "the character's file could not be written");
   run.random = static_cast<u64>(seed) * 2 + 1;
+  if (!scriptPath.empty()) {
+    run.scripted = true;
+    setenv("VQ_INPUT_SCRIPT", scriptPath.c_str(), 1);
+    PlatInputSetAimHook(BotAim);
+    PlatInputSetPickHook(BotPick);
+  }
   run.closer.Arm(static_cast<double>(seconds));
   ClientGetSettings().serverPort = static_cast<u16>(port);
   NetClientDefault().SetLocalAddress(from);
@@ -493,7 +564,10 @@ int BotMain(const std::string& dir, const std::vector<std::string>& args) {
   RunGame(dir, line);
   ClientSetFrameHook(nullptr);
   ClientSetTraceSink(nullptr);
+  PlatInputSetAimHook(nullptr);
+  PlatInputSetPickHook(nullptr);
   if (run.trace) std::fclose(run.trace);
+  if (run.state) std::fclose(run.state);
   run.roster.Close();
   const u32 code = ClientGetEndCode();
   if (!run.joined) std::printf("end code %u\n", code);
@@ -592,7 +666,7 @@ std::string Letters(u32 n) {
 }  // namespace
 
 int LoadMain(const std::string& self, const std::string& dir, const std::vector<std::string>& args) {
-  long long hosts = 0, bots = 0, seconds = 0;
+  long long hosts = 0, bots = 0, seconds = 0, level = -1;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool has = i + 1 < args.size();
@@ -603,6 +677,8 @@ int LoadMain(const std::string& self, const std::string& dir, const std::vector<
       if (!has || !toolargs::Number(v, 0, 7, &bots)) return toolargs::Fail(kTool, "--bots takes 0 to 7");
     } else if (a == "--seconds") {
       if (!has || !toolargs::Number(v, 1, 3600, &seconds)) return toolargs::Fail(kTool, "--seconds takes 1 to 3600");
+    } else if (a == "--level") {
+      if (!has || !toolargs::Number(v, 1, 1023, &level)) return toolargs::Fail(kTool, "--level takes a level number");
     } else {
       return toolargs::Fail(kTool, "unknown argument " + a + " (--help)");
     }
@@ -616,7 +692,9 @@ int LoadMain(const std::string& self, const std::string& dir, const std::vector<
   std::vector<std::string> ports;
   for (u32 h = 0; h < hosts; ++h) {
     Child& c = hostRuns[h];
-    if (!Spawn({self, dir, "host", "--port", "0", "--seconds", hostSeconds, "--name", "Host" + Letters(h)}, &c) ||
+    std::vector<std::string> argv = {self, dir, "host", "--port", "0", "--seconds", hostSeconds, "--name", "Host" + Letters(h)};
+    if (level >= 0) argv.insert(argv.end(), {"--level", std::to_string(level)});
+    if (!Spawn(argv, &c) ||
         !ReadLineStarting(&c, "port ")) {
       std::fprintf(stderr, "vqplay: host %u did not start\n", h);
       for (u32 k = 0; k <= h; ++k)

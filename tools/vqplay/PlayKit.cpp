@@ -87,8 +87,10 @@ std::string StateLine(u32 frame) {
 namespace {
 
 std::atomic<TraceOut> gOut{nullptr};
+std::atomic<ClientTraceOut> gOutAll{nullptr};
 
 void OnReceived(u32 clientId, const u8* message, u32 length) {
+  if (ClientTraceOut all = gOutAll.load()) all(clientId, kToServer, message, length);
   TraceOut out = gOut.load();
   if (out && clientId == NET_LOCAL_CLIENT) out(kToServer, message, length);
 }
@@ -97,22 +99,34 @@ void OnReceived(u32 clientId, const u8* message, u32 length) {
 // rule cuts is shown as it is, so a fault of the sender stays visible.
 void OnSent(u32 clientId, const u8* bytes, u32 length) {
   TraceOut out = gOut.load();
-  if (!out || clientId != NET_LOCAL_CLIENT) return;
+  ClientTraceOut all = gOutAll.load();
+  if (!all && (!out || clientId != NET_LOCAL_CLIENT)) return;
   u32 pos = 0;
   while (pos < length) {
     const NetSize s = NetServerMessageSize(bytes + pos, length - pos);
     const u32 n = s.kind == NetSizeKind::kSize && s.size > 0 && s.size <= length - pos ? s.size : length - pos;
-    out(kFromServer, bytes + pos, n);
+    if (all) all(clientId, kFromServer, bytes + pos, n);
+    if (out && clientId == NET_LOCAL_CLIENT) out(kFromServer, bytes + pos, n);
     pos += n;
   }
+}
+
+void InstallTaps() {
+  const bool any = gOut.load() || gOutAll.load();
+  SrvSetReceiveTap(any ? OnReceived : nullptr);
+  NetServerSetSendTap(any ? OnSent : nullptr);
 }
 
 }  // namespace
 
 void ServerTapsInstall(TraceOut out) {
   gOut.store(out);
-  SrvSetReceiveTap(out ? OnReceived : nullptr);
-  NetServerSetSendTap(out ? OnSent : nullptr);
+  InstallTaps();
+}
+
+void ServerTapsInstallAll(ClientTraceOut out) {
+  gOutAll.store(out);
+  InstallTaps();
 }
 
 // ---------------------------------------------------------------------------

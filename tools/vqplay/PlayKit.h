@@ -3,6 +3,7 @@
 // levels both sides hold, a trace comparison and the input script's check.
 #pragma once
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,15 @@ std::string TraceLine(u32 frame, u32 direction, const u8* bytes, u32 length);
 // the client's transport cuts them), to out. Null removes both taps.
 using TraceOut = void (*)(u32 direction, const u8* bytes, u32 length);
 void ServerTapsInstall(TraceOut out);
+// The same for every client of the server, each line by the client's id
+// (a host's remote players).
+using ClientTraceOut = void (*)(u32 clientId, u32 direction, const u8* bytes, u32 length);
+void ServerTapsInstallAll(ClientTraceOut out);
+
+// A host's players other than its own (named own) standing in their towns go
+// to the level's entry through the server's own warp, each once (moved holds
+// their client ids).
+void MoveRemotePlayersToLevel(i32 level, const char* own, std::set<u32>* moved);
 
 // After a game step: "FRAME mode M x X y Y level L act A seed 0xS rooms N"
 // (the controlled unit, its level, the client's act and its rooms; - for

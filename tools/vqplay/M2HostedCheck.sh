@@ -1,0 +1,52 @@
+#!/bin/sh
+# The second milestone's hosted game: a bot walks from the host's town into the
+# maze by its script and fights there; the host's trace of the bot's client
+# holds what the bot received, so both name the same monsters killed. Then a
+# small load of bots that the hosts move into the maze stays in real time.
+# usage: M2HostedCheck.sh VQPLAY VQDATA SCRIPT
+set -eu
+play="$1"; vqdata="$2"; script="$3"
+d=$(mktemp -d)
+pids=""
+trap 'for p in $pids; do kill "$p" 2>/dev/null || true; done; rm -rf "$d"' EXIT
+export VHARUNE2_ROOT="$d/root"
+mkdir -p "$VHARUNE2_ROOT"
+"$vqdata" make "$d/data" >/dev/null
+fail() { echo "M2HostedCheck: $*" >&2; for f in "$d"/*.out; do echo "== $f" >&2; cat "$f" >&2; done; exit 1; }
+
+"$play" "$d/data" host --port 0 --seconds 90 --trace "$d/host.tsv" >"$d/host.out" 2>"$d/host.err" &
+host=$!
+pids="$pids $host"
+i=0
+until grep -q '^port ' "$d/host.out"; do
+  i=$((i + 1)); [ $i -lt 300 ] || fail "the host printed no port"; sleep 0.1
+done
+port=$(awk '/^port /{ print $2 }' "$d/host.out")
+status=0
+"$play" "$d/data" bot --connect "127.0.0.1:$port" --name Bota --script "$script" --seconds 62 \
+  --trace "$d/bot.tsv" --state "$d/bot.state" >"$d/bot.out" 2>"$d/bot.err" || status=$?
+[ "$status" = 0 ] || fail "the bot exited $status"
+kill "$host" 2>/dev/null || true
+wait "$host" || true
+
+awk '$9 == 21 { found = 1 } END { exit !found }' "$d/bot.state" || fail "the bot never came into level 21"
+# The bot's client on the host: the one whose join carries the bot's name.
+name=$(printf 'Bota' | od -An -tx1 | tr -d ' \n')
+client=$(awk -v n="$name" '$3 == "c2s" && index($5, n) { print $1; exit }' "$d/host.tsv")
+[ -n "$client" ] || fail "the host's trace has no client named Bota"
+# The same messages in the same order, the disconnect aside (it leaves
+# ahead of the queue).
+awk '$2 == "s2c" && $3 != "b0" { print $3, $4 }' "$d/bot.tsv" >"$d/bot.s2c"
+awk -v c="$client" '$1 == c && $3 == "s2c" && $4 != "b0" { print $4, $5 }' "$d/host.tsv" >"$d/host.s2c"
+cmp -s "$d/bot.s2c" "$d/host.s2c" || fail "the host sent the bot other messages than it received: $(diff "$d/bot.s2c" "$d/host.s2c" | head -5)"
+# A monster's death: its mode message (0x69 or 0x6b) with action 8.
+kills() { awk '($1 == "69" || $1 == "6b") && substr($2, 11, 2) == "08" { print substr($2, 3, 8) }' "$1" | sort -u; }
+kills "$d/bot.s2c" >"$d/bot.kills"
+kills "$d/host.s2c" >"$d/host.kills"
+[ -s "$d/bot.kills" ] || fail "the bot saw no monster die"
+cmp -s "$d/bot.kills" "$d/host.kills" || fail "the host and the bot name other kills"
+
+out=$("$play" "$d/data" load --hosts 1 --bots 2 --seconds 15 --level 21) || fail "the load exited $?: $out"
+echo "$out" | grep -q '"joined": 2,' || fail "not every bot of the load joined: $out"
+echo "$out" | grep -q '"realtime_ok": true' || fail "the load fell behind: $out"
+echo "M2HostedCheck: ok, kills $(tr '\n' ' ' <"$d/bot.kills")"
