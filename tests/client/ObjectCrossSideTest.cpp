@@ -47,15 +47,12 @@ std::string Say(const Seen& s) {
 
 class ClientObjectsCrossSide : public CrossSideGame {
  protected:
-  // The kit's object rows (its placeholder rows, token "NU", left out). The
-  // switch (operate function 29) is left out too: the server keeps a pulled
-  // switch in mode 1, while the client takes every object whose mode 1 has
-  // played to mode 2, so the two disagree by their own rules.
+  // The kit's object rows (its placeholder rows, token "NU", left out).
   static std::vector<i32> Rows() {
     std::vector<i32> rows;
     for (i32 c = 1; c < DataTablesGetObjectsCount(); ++c) {
       const ObjectsRecord* row = DataTablesGetObjectsRecord(c);
-      if (std::strncmp(row->szToken, "NU", 2) != 0 && row->nSizeX > 0 && row->nOperateFn != 29) rows.push_back(c);
+      if (std::strncmp(row->szToken, "NU", 2) != 0 && row->nSizeX > 0) rows.push_back(c);
     }
     return rows;
   }
@@ -126,6 +123,30 @@ TEST_F(ClientObjectsCrossSide, EveryKitObjectAgreesAfterItsAnnouncementAndItsOpe
       for (i32 i = 0; i < 60; ++i) m_harness.Step(1);
       EXPECT_GE(Settle(id, 1, &last), 0) << "class " << cls << " after operation " << round + 1 << ": " << last;
     }
+}
+
+// The switch (operate function 29): the server keeps a pulled switch in mode
+// 1, unselectable and without its footprint; the client, shown mode 1 of one
+// frame, stays there.
+TEST_F(ClientObjectsCrossSide, APulledSwitchRestsInModeOneOnBothSides) {
+  i32 lever = -1;
+  for (i32 c : Rows())
+    if (DataTablesGetObjectsRecord(c)->nOperateFn == 29) lever = c;
+  ASSERT_GE(lever, 0) << "the kit has no switch";
+  const u32 id = Make(lever, 0);
+  ASSERT_NE(id, 0u);
+  m_harness.Step(2);
+  ASSERT_TRUE(Server(id).blocks);
+  Operate(id);
+  for (i32 step = 0; step < 40; ++step) {
+    m_harness.Step(1);
+    Unit* c = FindClientUnit(id, UNIT_OBJECT);
+    ASSERT_NE(c, nullptr);
+    const Seen server = Server(id);
+    if (step < 2) continue;  // the 0x0E on its way
+    ASSERT_EQ(Say(server), "mode 1 sel 0 blocks 0") << "step " << step;
+    ASSERT_EQ(Say(Look(c)), Say(server)) << "step " << step;
+  }
 }
 
 TEST_F(ClientObjectsCrossSide, AnOpenedCratePlaysModeOneAndRestsInTwoWithinAFrameOfTheServer) {

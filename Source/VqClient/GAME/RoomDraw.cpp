@@ -291,6 +291,29 @@ void RoomDrawFloorTile(FloorDrawContext* context, DrlgTile* tile, u32 floorFilte
   RoomMarkFloorDrawn(context, tile, gameX, gameY);
 }
 
+u32 RoomDrawEdgesWanted(const LevelsRecord* level, i32 shiftMode, i32 resolution) {
+  return level && level->nDrawEdges && shiftMode == 0 && resolution == 2 ? 1 : 0;
+}
+
+void RoomDrawEdgeTiles(FloorDrawContext* context, DrlgTile* edge, i32 ux, i32 uy) {
+  FloorDrawContext& c = *context;
+  // An empty extent would put the runs at the ends of the integers.
+  if (!edge || c.minX > c.maxX || c.minY > c.maxY) return;
+  const i32 nearLimit = c.perspective ? 33 : 30, farLimit = c.perspective ? 23 : 25;
+  auto run = [&](i32 x, i32 y, i32 dx, i32 dy) {
+    const i32 sx = x / 5 * 5, sy = y / 5 * 5;
+    for (i32 k = 0; k < 3; ++k) {
+      const i32 gx = sx + k * dx, gy = sy + k * dy;
+      RoomDrawFloorTile(&c, edge, 1, (gx - gy - 5) * 16 + c.offsetX, (gx + gy + 5) * 8 + 40 + c.offsetY, gx, gy);
+    }
+  };
+  // Each test reads the extent as the runs before it left it.
+  if (ux - c.minX < nearLimit) run(c.minX - 5, uy, 0, -5);
+  if (c.maxX - ux < farLimit) run(c.maxX + 5, uy, 0, 5);
+  if (uy - c.minY < nearLimit) run(ux, c.minY - 5, -5, 0);
+  if (c.maxY - uy < farLimit) run(ux, c.maxY + 5, 5, 0);
+}
+
 void RoomDrawFloors(ClientView* view) {
   Unit* control = GetPlayerUnit();
   GameRoom* room = control ? UnitGetRoom(control) : nullptr;
@@ -321,7 +344,7 @@ void RoomDrawFloors(ClientView* view) {
   }
   c.seed = &control->tSeed;
   const LevelsRecord* level = DataTablesGetLevelsRecord(levelId);
-  c.drawEdges = level && level->nDrawEdges && c.shiftMode == 0 && VqGfxGetResolution() == 2 ? 1 : 0;
+  c.drawEdges = static_cast<i32>(RoomDrawEdgesWanted(level, c.shiftMode, static_cast<i32>(VqGfxGetResolution())));
   const u32 filterLevel = level && level->nFloorFilter ? 1 : 0;
   GameRoom** rooms = nullptr;
   u32 count = 0;
@@ -338,6 +361,11 @@ void RoomDrawFloors(ClientView* view) {
         RoomDrawFloorTile(&c, &t, layer == 1 ? filterLevel : 0, t.nScreenX + c.offsetX, t.nScreenY + c.offsetY,
                           r->tRoomCoords.nGameX + t.nX * 5, r->tRoomCoords.nGameY + t.nY * 5);
       }
+  }
+  if (c.drawEdges) {
+    WorldAct* act = ClientGetCurrentAct();
+    if (!act) ERROR_HALT(__LINE__);
+    RoomDrawEdgeTiles(&c, ActGetFillerTile(act), UnitGetX(control), UnitGetY(control));
   }
 }
 

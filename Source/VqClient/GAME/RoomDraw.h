@@ -10,6 +10,7 @@
 struct ClientView;
 struct DrawListCell;
 struct DrlgTile;
+struct LevelsRecord;
 struct SeedRecord;
 
 enum RoomDrawPassId : u32 {
@@ -59,6 +60,13 @@ void RoomDrawFloorTile(FloorDrawContext* context, DrlgTile* tile, u32 floorFilte
 // Mode 1: the walls without layer bits; mode 0: those with. Fatal otherwise.
 void RoomDrawCellWalls(DrawListCell* cell, u32 mode, ClientView* view);
 void RoomMarkFloorDrawn(FloorDrawContext* context, DrlgTile* tile, i32 gameX, i32 gameY);
+// Whether a frame draws edge tiles: the level asks for them ("DrawEdges"), no
+// side panel shifts the view and the resolution id is 2.
+u32 RoomDrawEdgesWanted(const LevelsRecord* level, i32 shiftMode, i32 resolution);
+// The runs of three edge tiles beyond the floors drawn this frame (the
+// context's extent) on each side the controlled unit's square (ux, uy) comes
+// near; nothing when no floor was drawn.
+void RoomDrawEdgeTiles(FloorDrawContext* context, DrlgTile* edge, i32 ux, i32 uy);
 FloorDrawContext* RoomDrawGetFloorContext();
 
 // The grids; ambient takes the act's light in place of the light map's.

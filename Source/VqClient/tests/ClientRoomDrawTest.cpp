@@ -2,6 +2,7 @@
 // the light grids of floors and roofs, and what each pass hands the renderer.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "VqClient/GAME/RoomDraw.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/GAME/Wall2.h"
+#include "VqCommon/DATATBLS/Levels.h"
 #include "VqCommon/DRLG/DrlgTiles.h"
 #include "VqCommon/DRLG/RoomTile.h"
 #include "media/VqCMPTile.h"
@@ -286,4 +288,71 @@ TEST_F(ClientRoomDraw, RoofsDrawOnceForEveryLayerTheirFieldHolds) {
   // Light-map light of the node's square for a flat roof, the act's for a raised one.
   EXPECT_EQ(gCalls[0].grid[9].intensity, CellLight(10, 12));
   EXPECT_EQ(gCalls[1].grid[9].intensity, 255);
+}
+
+// Edge tiles: a run of three beyond the drawn floors on each side the
+// controlled unit comes near (30 and 25 squares, 33 and 23 with perspective),
+// its start snapped to the tile grid, each at its own screen point.
+TEST_F(ClientRoomDraw, EdgeTilesRunBeyondTheFloorsOnTheSidesTheUnitComesNear) {
+  struct Square {
+    i32 x, y;
+    bool operator==(const Square&) const = default;
+  };
+  const struct {
+    const char* what;
+    i32 perspective, ux, uy, minX, maxX, minY, maxY;
+    std::vector<Square> drawn;
+  } cases[] = {
+      {"far from every side", 0, 100, 100, 60, 130, 60, 130, {}},
+      {"near the low x side", 0, 100, 103, 71, 130, 60, 130, {{65, 100}, {65, 95}, {65, 90}}},
+      {"31 from it: near only with perspective", 0, 100, 100, 69, 130, 60, 130, {}},
+      {"31 from it, with perspective", 1, 100, 100, 69, 130, 60, 130, {{60, 100}, {60, 95}, {60, 90}}},
+      {"24 from the high x side", 0, 100, 100, 60, 124, 60, 130, {{125, 100}, {125, 105}, {125, 110}}},
+      {"24 from it, with perspective", 1, 100, 100, 60, 124, 60, 130, {}},
+      {"near the low y side", 0, 102, 100, 60, 130, 75, 130, {{100, 70}, {95, 70}, {90, 70}}},
+      {"near the high y side", 0, 100, 100, 60, 130, 60, 120, {{100, 125}, {105, 125}, {110, 125}}},
+      {"no floor drawn", 0, 100, 100, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, {}},
+  };
+  Image image(0, 0);
+  DrlgTile edge = Tile(&image.handle, 1);
+  m_view->draw = ViewRect{-100000, -100000, 100000, 100000};
+  for (const auto& c : cases) {
+    gCalls.clear();
+    FloorDrawContext context{};
+    context.view = m_view;
+    context.drawEdges = 1;
+    context.perspective = c.perspective;
+    context.offsetX = 7;
+    context.offsetY = -9;
+    context.minX = c.minX;
+    context.maxX = c.maxX;
+    context.minY = c.minY;
+    context.maxY = c.maxY;
+    RoomDrawEdgeTiles(&context, &edge, c.ux, c.uy);
+    std::vector<Square> drawn;
+    for (const Call& call : gCalls) {
+      ASSERT_EQ(call.name, "DrawFloorBlock") << c.what;
+      // Back from the screen point to the square: x = (gx - gy - 5) * 16 + 7, y = (gx + gy + 5) * 8 + 40 - 9.
+      const i32 d = (call.x - 7) / 16 + 5, s = (call.y + 9 - 40) / 8 - 5;
+      drawn.push_back({(s + d) / 2, (s - d) / 2});
+      EXPECT_EQ(call.x, (drawn.back().x - drawn.back().y - 5) * 16 + 7) << c.what;
+    }
+    EXPECT_EQ(drawn, c.drawn) << c.what;
+  }
+}
+
+TEST(ClientRoomEdges, OnlyLevelsThatAskDrawEdgesAndOnlyAtResolutionTwoWithNoPanel) {
+  LevelsRecord asks{}, plain{};
+  asks.nDrawEdges = 1;
+  const struct {
+    const LevelsRecord* level;
+    i32 shift, resolution;
+    u32 wanted;
+  } cases[] = {
+      {&asks, 0, 2, 1}, {&asks, 0, 1, 0}, {&asks, 1, 2, 0}, {&asks, 2, 2, 0}, {&asks, 3, 2, 0},
+      {&plain, 0, 2, 0}, {nullptr, 0, 2, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RoomDrawEdgesWanted(c.level, c.shift, c.resolution), c.wanted)
+        << (c.level == &asks) << " shift " << c.shift << " res " << c.resolution;
 }
