@@ -1,8 +1,9 @@
 // A player's dealings at the kit's vendors from anywhere: the bytes are cut
-// into client messages 0x13 and 0x32-0x38 naming the vendors, the store items
-// last announced or anything, with talks, opens, town leaves and frames of
-// the clock between; after each the stores hold every item once, no player
-// holds a store item and no gold is negative. Nothing halts or leaks.
+// into client messages 0x13, 0x2F, 0x30 and 0x32-0x38 naming the vendors,
+// the store items last announced or anything, with talks, opens, town leaves
+// and frames of the clock between; after each the stores hold every item
+// once, no player holds a store item and no gold is negative. Nothing halts
+// or leaks.
 //
 // Input: a difficulty byte, then six bytes a step: the kind, the NPC, two
 // bytes for the item or action, two for the word.
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr size_t kStep = 6, kMaxSteps = 48;
-constexpr uint8_t kIds[] = {0x13, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38};
+constexpr uint8_t kIds[] = {0x13, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x2F, 0x30};
 
 std::vector<uint8_t> Message(uint8_t id, const std::vector<uint32_t>& fields, size_t length) {
   std::vector<uint8_t> m(1 + 4 * fields.size());
@@ -72,12 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       default: {
         const uint8_t id = kIds[b[0] % sizeof(kIds)];
-        const size_t sizes[] = {9, 17, 17, 5, 17, 9, 5, 13};
+        const size_t sizes[] = {9, 17, 17, 5, 17, 9, 5, 13, 9, 9};
         size_t length = sizes[b[0] % sizeof(kIds)];
         // Now and then a length the message does not have.
         if ((b[5] & 0x0F) == 0x0F) length = 1 + b[4] % 20;
         std::vector<uint32_t> fields;
-        if (id == 0x13) fields = {1, npc};
+        if (id == 0x13 || id == 0x2F || id == 0x30) fields = {1, npc};
         else if (id == 0x37) fields = {item};
         else if (id == 0x34) fields = {npc};
         else if (id == 0x38) fields = {pick % 8u, npc, item};

@@ -1,8 +1,9 @@
 // The NPC interaction in a running single-player game: a vendor the server
 // spawns beside the player, the client's interact request, the server's text
-// list and interaction start reaching the client's menu, the identify request
-// answered by the server's verdict, and a server-started speech whose end the
-// client reports back.
+// list and interaction start reaching the client's menu, the client's 0x2F
+// and 0x30 carrying the server's talk into its dealings and ending it, the
+// identify request answered by the server's verdict, and a server-started
+// speech whose end the client reports back.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/Ai/AiNpc.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/QUESTS/QuestServices.h"
 #include "VqGame/UNIT/SUnit.h"
@@ -77,6 +79,15 @@ class NpcInteractionCrossSide : public CrossSideGame {
     if (active) EXPECT_EQ(clientNpc, serverNpc);
     EXPECT_EQ(NpcMenuGetInteraction()->state != NPC_STATE_NONE, active);
   }
+  // The server's side of the player's talk with the NPC: 0 not listed, 1
+  // talking, 2 in its dealings.
+  i32 ServerTalk(u32 npcId) {
+    return OnServer([&](KGAMEDATA* game, Unit* player) -> i32 {
+      Unit* npc = SUnitFindUnit(game, UNIT_MONSTER, npcId);
+      if (!npc || !MonsterAIIsInteractingWith(MonsterAIGetInteractionList(npc), player)) return 0;
+      return MonsterAIIsInteractionActive(npc, player) ? 2 : 1;
+    });
+  }
   size_t m_traceAt = 0;
 };
 
@@ -97,6 +108,8 @@ TEST_F(NpcInteractionCrossSide, TheVendorsInteractionMenuIdentifyAndSpeechCrossB
   EXPECT_TRUE(Has(Since("c2s"), "2f 2f01000000" + Hex32(npc)));
   ASSERT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_MENU);
   ExpectSidesAgree(true);
+  m_harness.Step(1);
+  EXPECT_EQ(ServerTalk(npc), 2) << "the client's 0x2F did not carry the talk into its dealings";
   EXPECT_NE(DialogGetCurrent(), nullptr);
 
   // Identify all, asked of the vendor as an identifying class (244) on both
@@ -127,6 +140,8 @@ TEST_F(NpcInteractionCrossSide, TheVendorsInteractionMenuIdentifyAndSpeechCrossB
   EXPECT_TRUE(Has(Since("c2s"), "30 3001000000" + Hex32(npc)));
   EXPECT_EQ(NpcMenuGetInteraction()->state, NPC_STATE_NONE);
   EXPECT_EQ(DialogGetOpenCount(), 0u);
+  EXPECT_EQ(ServerTalk(npc), 0) << "the server still holds the talk";
+  ExpectSidesAgree(false);
 
   // A speech the server starts for an object: its end goes back as 0x31.
   Mark();

@@ -124,10 +124,17 @@ void SetCommand(KGAMEDATA* game, Unit* npc, u32 id, u32 p1, u32 p2, u32 p3, u32 
 BOOL QuestTest(KGAMEDATA*, Unit*, i32) { return 0; }
 void QuestStep(KGAMEDATA*, Unit*, i32) {}
 
-// stand-in (NPC dealings): the transaction start and the close of the NPC's
-// proxy record.
-void TransactionStart(KGAMEDATA*, Unit*, Unit*) {}
-void ProxyClose(KGAMEDATA*, Unit*, Unit*) {}
+// The trade code's transaction start: the NPC becomes the player's partner,
+// and the healing classes (whose transaction is the heal) heal again.
+void TransactionStart(KGAMEDATA*, Unit* player, Unit* npc) {
+  if (!player || !npc) return;
+  SUnitSetInteractTarget(player, UNIT_MONSTER, npc->dwUnitId);
+  NpcOnInteractStart(player, npc);
+}
+// The player's own store and visitor entry at the NPC's class go.
+void ProxyClose(KGAMEDATA* game, Unit* npc, Unit* player) {
+  if (npc) NpcProxyEndPlayer(game, static_cast<i32>(npc->dwClassId), player);
+}
 
 void ClearTargetIfMonster(Unit* player) {
   u32 type = 0, id = 0;

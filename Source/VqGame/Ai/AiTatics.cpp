@@ -30,6 +30,7 @@
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmdPlayers.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
@@ -48,6 +49,8 @@ constexpr u32 kModeRun = 15;
 constexpr u32 kModes = 16;
 constexpr i32 kStateWalkOnly = 60;
 constexpr i32 kStateHeld = 54;
+constexpr i32 kStateTakenOver = 77;
+constexpr i32 kAiStateTakenOver = 11;
 constexpr i32 kStateNeedsRange = 146;
 constexpr i32 kStateUndead = 118;
 constexpr u16 kApproachMask = 0x805;
@@ -819,4 +822,17 @@ BOOL AiTaticsCanEnterState(Unit* monster, i32 state) {
   if (!(monster->dwFlags & kUnitFlagTargetable) && !IsDead(monster)) return 0;
   if (d && (d->dwTypeFlags & kTypeFlagNoSwitch)) return 0;
   return state == 19 ? 1 : MonsterAICanSwitchState(monster, state, 1);
+}
+
+BOOL AiTaticsSwitchStateOnEvent(KGAMEDATA* game, Unit* caster, Unit* monster, i32, i32, i32 duration) {
+  if (!game || !caster || !Living(monster) || !AiTaticsCanEnterState(monster, kAiStateTakenOver)) return 0;
+  MonsterAiControl* control = AiGeneralGetControl(monster);
+  if (!control) return 0;
+  // Without its state the override would never end: no state, no take-over.
+  TimedStateParams state{caster, monster, 0, 0, std::max(duration, 0), -1, 0, kStateTakenOver, nullptr};
+  if (!SkillsSetUnitStateStats(&state)) return 0;
+  if (UnitPath* path = PathOf(monster)) PathSetTargetUnit(path, caster);
+  MonsterAIAssign(game, monster, control, kAiStateTakenOver);
+  AiTaticsThinkAfter(game, monster, 1);
+  return 1;
 }

@@ -176,3 +176,9 @@ void AiTaticsSpeak(KGAMEDATA* game, Unit* monster, Unit* player, i32 stringId, B
 // ---- skill switching ----
 // 1 when the monster may be put into the AI state (up to 19).
 BOOL AiTaticsCanEnterState(Unit* monster, i32 state);
+// A skill or event takes a living monster over for the duration (frames):
+// the taken-over state with the caster as its source, the caster as its path
+// target, AI state 11 and a think next frame. a and b are not read. 1 when it
+// was taken over; nothing changes when the monster may not switch or the
+// state cannot be laid on it.
+BOOL AiTaticsSwitchStateOnEvent(KGAMEDATA* game, Unit* caster, Unit* monster, i32 a, i32 b, i32 duration);

@@ -96,8 +96,8 @@ const ClientMessageRow ClientMessageTable[PLRMSG_ROWS] = {
     R(PlrMsgOnTakeFromBelt, 1), R(PlrMsgOnSwapBeltItem, 1), R(PlrMsgOnUseBeltItem, 1),
     R(PlrMsgOnUseItemOnItem, 1),  // 0x24
     R(PlrMsgOnInsertIntoItem, 1), R(PlrMsgOnPutIntoItem, 1), R(PlrMsgOnPutIntoContainer, 1), kNone,  // 0x28
-    R(Refuse, 0),      R(Refuse, 0),      R(TakeWhenWellFormed, 1), R(kLater, 1),  // 0x2C
-    R(kLater, 0),      R(QuestsOnNpcMessage, 0), R(PlrMsgOnNpcBuy, 1), R(PlrMsgOnNpcSell, 1),  // 0x30
+    R(Refuse, 0),      R(Refuse, 0),      R(TakeWhenWellFormed, 1), R(PlrMsgOnNpcTalk, 1),  // 0x2C
+    R(PlrMsgOnNpcTalkEnd, 0), R(QuestsOnNpcMessage, 0), R(PlrMsgOnNpcBuy, 1), R(PlrMsgOnNpcSell, 1),  // 0x30
     R(PlrMsgOnNpcIdentifyAll, 1), R(PlrMsgOnNpcRepair, 1), R(kLater, 1), R(PlrMsgOnIdentifyItem, 1),  // 0x34
     R(PlrMsgOnNpcAction, 1), R(Refuse, 0), R(PlrMsgOnSpendStatPoints, 0), R(PlrMsgOnSpendSkillPoint, 0),  // 0x38
     R(PlrMsgOnSelectSkill, 0), R(kLater, 1),      R(QuestsOnUseQuestItem, 0), R(kLater, 0),  // 0x3C

@@ -110,7 +110,12 @@ i32 PlrMsgOnReportPosition(KGAMEDATA* game, Unit* player, const u8* message, i32
 // character, its client dropped.
 i32 PlrMsgOnResurrect(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 
-// ---- NPC dealings (0x32-0x35, 0x37, 0x38) ----
+// ---- NPC dealings (0x2F, 0x30, 0x32-0x35, 0x37, 0x38) ----
+// 0x2F: the talk the server opened goes on into its dealings (1 no such NPC
+// or too far, 2 another act, 3 no NPC of a class with a proxy); 0x30 ends it.
+inline constexpr i32 PLRMSG_NPC_TALK_RANGE = 10;
+i32 PlrMsgOnNpcTalk(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
+i32 PlrMsgOnNpcTalkEnd(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnNpcBuy(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnNpcSell(KGAMEDATA* game, Unit* player, const u8* message, i32 length);
 i32 PlrMsgOnNpcIdentifyAll(KGAMEDATA* game, Unit* player, const u8* message, i32 length);

@@ -1,14 +1,17 @@
 // The handlers of a client's NPC dealings: the length and the fields are
 // checked here, the NPC code checks the interaction and answers with 0x2A.
 #include "Tessel/KBytes.h"
+#include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/Ai/AiNpc.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/PLAYER/PlrNpc.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitProxy.h"
 
 namespace {
 
-constexpr i32 kTradeSize = 17, kIdSize = 5, kActionSize = 13;
+constexpr i32 kTradeSize = 17, kIdSize = 5, kActionSize = 13, kTalkSize = 9;
 constexpr u32 kFill = 0x80000000u;
 
 u32 At(const u8* m, i32 offset) { return KLoad32(m + offset); }
@@ -17,7 +20,33 @@ bool Usable(KGAMEDATA* game, Unit* player, const u8* message) {
   return game && player && player->eType == UNIT_PLAYER && message;
 }
 
+// The NPC a talk message names: 1 none, 3 no NPC of a class with a proxy,
+// 2 in another act; within range on both axes when range is not negative.
+i32 TalkingNpc(KGAMEDATA* game, Unit* player, const u8* message, i32 range, Unit** npc) {
+  *npc = SUnitFindUnit(game, UNIT_MONSTER, At(message, 5));
+  if (!*npc) return 1;
+  if (!NpcProxyFindForUnit(game, *npc, nullptr)) return 3;
+  if (const i32 r = PlrMsgCheckSameAct(player, *npc)) return r;
+  return range < 0 ? 0 : PlrMsgCheckPointRange(player, UnitGetX(*npc), UnitGetY(*npc), range);
+}
+
 }  // namespace
+
+i32 PlrMsgOnNpcTalk(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != kTalkSize || !Usable(game, player, message)) return 3;
+  Unit* npc = nullptr;
+  if (const i32 r = TalkingNpc(game, player, message, PLRMSG_NPC_TALK_RANGE, &npc)) return r;
+  MonsterAIMarkInteractionActive(game, player, npc, MonsterAIGetInteractionList(npc));
+  return 0;
+}
+
+i32 PlrMsgOnNpcTalkEnd(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
+  if (length != kTalkSize || !Usable(game, player, message)) return 3;
+  Unit* npc = nullptr;
+  if (const i32 r = TalkingNpc(game, player, message, -1, &npc)) return r;
+  MonsterAIEndNpcInteraction(game, player, npc, MonsterAIGetInteractionList(npc));
+  return 0;
+}
 
 i32 PlrMsgOnNpcBuy(KGAMEDATA* game, Unit* player, const u8* message, i32 length) {
   if (length != kTradeSize || !Usable(game, player, message)) return 3;

@@ -68,9 +68,6 @@ void SkillsRefreshSkill(KGAMEDATA*, Unit*, i32) {}
 
 // stand-in (necromancer skills).
 i32 SkillsCurseUnitFromItem(KGAMEDATA*, Unit*, Unit*, i32, i32) { return 0; }
-// stand-in (AI tactics).
-void MonsterAiTakeOver(KGAMEDATA*, Unit*, Unit*, i32, i32, i32) {}
-
 
 BOOL MonsterTestTypeFlag(Unit* monster, u32 mask) {
   MonsterData* d = DataOf(monster);

@@ -124,8 +124,6 @@ i32 SkillsRefreshInGameSkill(Unit* unit, Skill* skill);
 // stand-in (necromancer skills): the curse of an item property is not laid
 // yet; 0.
 i32 SkillsCurseUnitFromItem(KGAMEDATA* game, Unit* caster, Unit* target, i32 skillId, i32 level);
-// stand-in (AI tactics): no monster is taken over yet.
-void MonsterAiTakeOver(KGAMEDATA* game, Unit* source, Unit* monster, i32 row, i32 a, i32 b);
 
 // ---- monster data read by the server ----
 // 1 when a bit of the mask is set in the monster's type flags (0 for others).

@@ -21,6 +21,7 @@
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/Ai/AiGeneral.h"
+#include "VqGame/Ai/AiTatics.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/Targets.h"
@@ -244,7 +245,7 @@ i32 SrvEventOverrideMonsterAi(KGAMEDATA* game, i32, Unit* unit, Unit* other, Dam
   if (!unit || !IsMonster(other) || MonsterHas(other, kTypeFlag12)) return 0;
   const i32 v = Value(unit, arg1);
   if (v < 1 || Roll(unit, 128) >= v) return 0;
-  MonsterAiTakeOver(game, unit, other, kAiTakeOverRow, 20, 20);
+  AiTaticsSwitchStateOnEvent(game, unit, other, kAiTakeOverRow, 20, 20);
   return 1;
 }
 

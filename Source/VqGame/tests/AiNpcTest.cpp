@@ -1,7 +1,8 @@
-// Town NPCs: a talk opened by the player's 0x13 with its two messages, one
-// node per player and the stages of a conversation, the release of every
-// talker; home, the greeter's countdown, routes whose kinds move or never
-// move the NPC, and the scripted walk's count.
+// Town NPCs: a talk opened by the player's 0x13 with its two messages, carried
+// into its dealings by 0x2F and ended by 0x30, one node per player and the
+// stages of a conversation, the release of every talker; home, the greeter's
+// countdown, routes whose kinds move or never move the NPC, and the scripted
+// walk's count.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,6 +164,56 @@ TEST_F(AiNpc, AConversationPassesItsStagesAndEnds) {
   MonsterModeFillRequest(&r, 0, npc, nullptr, 0, 0);
   MonsterModeSet(Game(), &r);
   EXPECT_EQ(MonsterAIStartNpcInteraction(Game(), a, npc, nullptr), 1);
+}
+
+// The client's 0x2F carries the talk into its dealings (stage 1) only for an
+// NPC of a class with a proxy within 10 squares on both axes; its 0x30 ends
+// the talk from any distance.
+TEST_F(AiNpc, TheClientsTalkMessagesBeginAndEndTheDealings) {
+  Unit* player = NewPlayer(2, 0);
+  Unit* husk = Spawn("husk", 3, 3);
+  ASSERT_TRUE(player && husk);
+  auto message = [](u8 id, u32 npcId) {
+    std::vector<u8> m = {id, 1, 0, 0, 0, 0, 0, 0, 0};
+    std::memcpy(m.data() + 5, &npcId, 4);
+    return m;
+  };
+  auto send = [&](const std::vector<u8>& m) { return PlrMsgDispatch(Game(), player, m.data(), static_cast<i32>(m.size())); };
+  auto standAt = [&](i32 dx) {
+    ASSERT_TRUE(m_session->World().MoveTo(player, UnitGetX(npc) + dx, UnitGetY(npc)));
+  };
+  ASSERT_EQ(send(message(0x13, npc->dwUnitId)), 0);
+  ASSERT_TRUE(MonsterAIIsInteractingWith(List(), player));
+  ASSERT_EQ(MonsterAIIsInteractionActive(npc, player), 0) << "talking, no dealings yet";
+
+  std::vector<u8> shortTalk = message(0x2F, npc->dwUnitId);
+  shortTalk.pop_back();
+  const struct {
+    const char* name;
+    std::vector<u8> talk;
+    i32 dx;
+    i32 result;
+  } cases[] = {
+      {"8 bytes", shortTalk, 2, 3},
+      {"no such unit", message(0x2F, 0xFFFFFF0u), 2, 1},
+      {"a class without a proxy", message(0x2F, husk->dwUnitId), 2, 3},
+      {"11 squares away", message(0x2F, npc->dwUnitId), 11, 1},
+      {"10 squares away", message(0x2F, npc->dwUnitId), 10, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    standAt(c.dx);
+    EXPECT_EQ(send(c.talk), c.result);
+    EXPECT_EQ(MonsterAIIsInteractionActive(npc, player), c.result == 0 ? 1 : 0);
+  }
+
+  standAt(20);
+  EXPECT_EQ(send(message(0x30, husk->dwUnitId)), 3);
+  EXPECT_TRUE(MonsterAIIsInteractingWith(List(), player));
+  EXPECT_EQ(send(message(0x30, npc->dwUnitId)), 0) << "no distance asked";
+  EXPECT_FALSE(MonsterAIIsInteractingWith(List(), player));
+  u32 type = 0, id = 0;
+  EXPECT_FALSE(SUnitGetInteractTarget(player, &type, &id));
 }
 
 TEST_F(AiNpc, HomeIsTheFirstSquareAndAFarNpcHeadsBack) {

@@ -1,7 +1,8 @@
 // The AI's tactic steps: distances between units and to points, the point a
 // monster keeps its distance at, think scheduling, the walk away along one
 // axis, runs carried out as walks, the scan kinds' callbacks, the movement
-// distance from table data and the refused move's flags.
+// distance from table data, the refused move's flags and a monster taken
+// over by a skill or event.
 #include <gtest/gtest.h>
 
 #include "AiKit.h"
@@ -170,6 +171,50 @@ TEST_F(AiTatics, AnOverrideFollowsTheStateTestButBase492InState143Refuses) {
   }
   UnitSetState(monster, 143, 0);
   EXPECT_EQ(SkillsCanOverrideMonsterAi(nullptr, 10), 0);
+}
+
+// Taken over: the state with the caster as its source, the caster as path
+// target, AI state 11 and a think next frame; a monster that may not switch
+// is left as it was (state 54 would halt the assignment).
+TEST_F(AiTatics, ATakenOverMonsterTurnsOnItsCasterUnlessItMayNotSwitch) {
+  Unit* caster = At(6, 0);
+  ASSERT_NE(caster, nullptr);
+  auto* data = static_cast<MonsterData*>(monster->uTypeData);
+  const u32 switchBit = 1u << MONSTATS_FLAG_SWITCHAI;
+  struct Case {
+    const char* name;
+    bool maySwitch, held, dead, noSwitchType;
+    BOOL taken;
+  };
+  const Case cases[] = {
+      {"class may not switch", false, false, false, false, 0}, {"held (state 54)", true, true, false, false, 0},
+      {"dead", true, false, true, false, 0},
+      {"type flag 10", true, false, false, true, 0},
+      {"may switch", true, false, false, false, 1},  // last: it keeps the state
+  };
+  const i32 ownState = control->nState;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Neutral(monster);
+    row->dwFlags = c.maySwitch ? row->dwFlags | switchBit : row->dwFlags & ~switchBit;
+    UnitSetState(monster, 54, c.held ? 1 : 0);
+    if (c.dead) monster->dwMode = 12;
+    const u32 typeFlags = data->dwTypeFlags;
+    if (c.noSwitchType) data->dwTypeFlags |= 0x400;
+    EXPECT_EQ(AiTaticsSwitchStateOnEvent(m_game, caster, monster, 130, 20, 30), c.taken);
+    EXPECT_EQ(UnitHasState(monster, 77), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(control->nState, 11);
+      EXPECT_EQ(PathGetTargetUnit(static_cast<UnitPath*>(monster->hPath)), caster);
+      EXPECT_EQ(NextThink(monster), 1);
+    } else {
+      EXPECT_EQ(control->nState, ownState);
+      EXPECT_EQ(NextThink(monster), -1);
+    }
+    data->dwTypeFlags = typeFlags;
+    UnitSetState(monster, 54, 0);
+    if (c.dead) monster->dwMode = 1;
+  }
 }
 
 }  // namespace
