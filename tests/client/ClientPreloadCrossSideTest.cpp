@@ -119,7 +119,9 @@ TEST_F(ClientPreloadCrossSide, TheServersPreloadsAndIntroductionsMarkEveryKitCla
   ASSERT_EQ(m_harness.Step(3), 3u);
   for (i32 c : preloads) {
     EXPECT_NE(m_harness.ClientTrace().find(" s2c a4 a4" + Hex16(static_cast<u32>(c)) + "\n"), std::string::npos) << c;
-    if (!shown.count(c)) EXPECT_EQ(Flags(c), Empty()) << "class " << c << " was only preloaded";
+    if (!shown.count(c)) {
+      EXPECT_EQ(Flags(c), Empty()) << "class " << c << " was only preloaded";
+    }
   }
 
   // One monster of every kit class beside the player.
@@ -149,8 +151,9 @@ TEST_F(ClientPreloadCrossSide, TheServersPreloadsAndIntroductionsMarkEveryKitCla
   for (i32 c : m_kit) {
     EXPECT_EQ(Flags(c), Expected(c)) << "class " << c;
     for (u32 mode = 0; mode < GFX_PRELOAD_MODES; ++mode)
-      if (GfxGetMonsterPreloadRow(c)->done[mode])
+      if (GfxGetMonsterPreloadRow(c)->done[mode]) {
         EXPECT_FALSE(VqCMPIsBlockPending(UNIT_MONSTER, mode, static_cast<u32>(c))) << c << " " << mode;
+      }
   }
   EXPECT_EQ(Flags(m_bare), Empty());
 }
