@@ -143,6 +143,8 @@ TEST_F(ClientCinematicSession, WithoutTheVideoArchiveEscapeCancelsThePromptAndTh
   vqgfxtest::RecordingClear();
   const std::vector<std::vector<u32>> preloaded = MonsterPreloads();
   ASSERT_FALSE(preloaded.empty()) << "no monster near the player";
+  // The Escape is still to come (the layer clock counts from before the window).
+  ASSERT_LT(PlatTestClockNow(), kEscapeMs);
   ServerPlays(1);
 
   EXPECT_TRUE(gVideo.paths.empty());
