@@ -115,8 +115,8 @@ i32 GfxGetOverlayFrameCount(Unit* unit, const UnitOverlay* entry) {
     // (its file, the unit's direction, frame 0), whatever the row says.
     CelContext context{};
     context.tUnitInfo.nOverlayId = entry->overlay;
-    if (GfxSetupUnitCel(&context, nullptr, nullptr, UnitGetDirection(unit), 0, nullptr, 1,
-                        static_cast<i32>(GfxGetUnitMode(unit))) &&
+    if (GfxSetupUnitCel(&context, nullptr, nullptr, unit ? UnitGetDirection(unit) : 0, 0, nullptr, 1,
+                        unit ? static_cast<i32>(GfxGetUnitMode(unit)) : 0) &&
         VqCMPLoadCelContext(&context, 0, 0) && context.pFrame)
       frames = context.nFramesPerDir;
   }
