@@ -62,21 +62,35 @@ struct RadiusFixture {
     for (u32 i = 0; i < kMonsters; ++i) {
       GameRoom* room = vqworld::GridRoom(grid, static_cast<i32>(i % 3), static_cast<i32>(i / 3 % 3));
       const RoomCoords& rc = room->tRoomCoords;
-      const i32 k = static_cast<i32>(i / 9) * 3;
-      Unit* m = SUnitCreate(game, UNIT_MONSTER, monsterClass, rc.nGameX + 1 + k % (rc.nSizeGameX - 2),
-                            rc.nGameY + 1 + k / (rc.nSizeGameX - 2) % (rc.nSizeGameY - 2), room, SUNIT_CREATE_PLACE,
-                            0, 0);
+      // Spread over the room on a 6 x 6 lattice, so that a radius inside the
+      // centre room finds some; standing (mode 1), as the filter passes
+      // living monsters only.
+      const i32 k = static_cast<i32>(i / 9);
+      const i32 x = rc.nGameX + 1 + (k % 6) * (rc.nSizeGameX - 2) / 6;
+      const i32 y = rc.nGameY + 1 + (k / 6 % 6) * (rc.nSizeGameY - 2) / 6;
+      Unit* m = SUnitCreate(game, UNIT_MONSTER, monsterClass, x, y, room, SUNIT_CREATE_PLACE, 1, 0);
       if (!m || !UnitGetRoom(m)) return;
       monsters.push_back(m);
     }
     ready = true;
   }
+  // The grid stands in for level 21 while it lives: the benchmarks after
+  // these build their own level 21.
+  ~RadiusFixture() {
+    if (game) {
+      SUnitRemoveAllOfType(game, UNIT_MONSTER);
+      SUnitRemoveAllOfType(game, UNIT_PLAYER);
+      game->apActs[0] = nullptr;  // the grid frees its act
+    }
+    vqworld::GridFree(grid);
+    world.reset();
+  }
 };
 
-RadiusFixture& Fixture() {
-  static RadiusFixture* f = new RadiusFixture;  // lives to the end of the run
-  return *f;
-}
+std::unique_ptr<RadiusFixture> gFixture;
+void Build(const benchmark::State&) { gFixture = std::make_unique<RadiusFixture>(); }
+void Drop(const benchmark::State&) { gFixture.reset(); }
+RadiusFixture& Fixture() { return *gFixture; }
 
 i32 CountOne(SkillsRadiusContext*, Unit*) { return 1; }
 
@@ -100,7 +114,7 @@ void BM_SkillRadius(benchmark::State& state) {
   benchmark::DoNotOptimize(found);
   state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_SkillRadius)->Arg(1)->Arg(8);
+BENCHMARK(BM_SkillRadius)->Arg(1)->Arg(8)->Setup(Build)->Teardown(Drop);
 
 void BM_SkillRadiusVector(benchmark::State& state) {
   RadiusFixture& f = Fixture();
@@ -121,6 +135,6 @@ void BM_SkillRadiusVector(benchmark::State& state) {
   benchmark::DoNotOptimize(found);
   state.counters["found"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_SkillRadiusVector)->Arg(1)->Arg(8);
+BENCHMARK(BM_SkillRadiusVector)->Arg(1)->Arg(8)->Setup(Build)->Teardown(Drop);
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "VqGame/PLAYER/PlrModes.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqTest.h"
+#include "tools/yaq/YaqArchive.h"
 
 namespace vqtest {
 
@@ -76,6 +77,22 @@ bool LinkKit(const std::string& kit, const std::string& install, std::string* wh
   }
   if (error) *why = "the session's install folder: " + error.message();
   return !error;
+}
+
+bool WriteArchives(const std::vector<HarnessOptions::Archive>& archives, const std::string& install,
+                   std::string* why) {
+  for (const HarnessOptions::Archive& a : archives) {
+    std::vector<yaq::SourceFile> files;
+    for (const auto& [name, data] : a.files) {
+      files.emplace_back();
+      files.back().name = name;
+      files.back().data = data;
+    }
+    std::string error;
+    if (!yaq::WriteArchive(install + "/" + a.file, files, yaq::PackOptions{}, nullptr, &error))
+      return *why = a.file + ": " + error, false;
+  }
+  return true;
 }
 
 bool AimHook(i32 type, i32 classId, i32* x, i32* y) {
@@ -260,7 +277,8 @@ bool ClientHarness::Start(const HarnessOptions& options, std::string* why) {
   s->options = options;
   s->script = std::move(events);
   s->root = std::make_unique<TempRoot>();
-  if (!LinkKit(kit, s->root->Install(), why)) return false;
+  if (!LinkKit(kit, s->root->Install(), why) || !WriteArchives(options.archives, s->root->Install(), why))
+    return false;
   PlatInputSetScript(s->script);
   PlatInputSetAimHook(AimHook);
   GameGetModuleTable()[MODE_LAUNCHER] = {EndGet, EndRelease};

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Platform/PlatTypes.h"
@@ -29,6 +30,14 @@ struct HarnessOptions {
   // The window on SDL's video driver (SDL_VIDEODRIVER, the dummy one in the
   // tests) in place of the headless backend: one such session a process.
   bool sdl = false;
+  // Archives written into the session's install folder beside the kit's
+  // (files the kit does not make, such as a video archive): each a file
+  // name and its files by archive path.
+  struct Archive {
+    std::string file;
+    std::vector<std::pair<std::string, std::vector<u8>>> files;
+  };
+  std::vector<Archive> archives;
 };
 
 struct HarnessFrame {

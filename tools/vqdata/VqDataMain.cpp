@@ -57,7 +57,7 @@ const char kMakeHelp[] =
     "  (made by the kit)              DATA\\GLOBAL\\UI\\Font\\MonsterIndicators.vc6, UI\\Launch\\Background.vc6\n"
     "                                 UI\\Cursor\\Pointer.vc6 and UI\\MENU\\endgame, endgame2, endgameok.vc6\n"
     "                                 in vqdata.yaq\n"
-    "  gfx/overlay/NAME.txt           DATA\\GLOBAL\\OVERLAY\\NAME.vc6 and .vcc in vqdata.yaq (an overlay)\n"
+    "  gfx/overlay/NAME.txt           DATA\\GLOBAL\\OVERLAYS\\NAME.vc6 and .vcc in vqdata.yaq (an overlay)\n"
     "  gfx/missile/NAME.txt           DATA\\GLOBAL\\MISSILES\\NAME.vc6 and .vcc in vqdata.yaq (a missile)\n"
     "  gfx/class/NAME.txt             DATA\\GLOBAL\\CHARS\\... .vcc and .vc6 in vqchar.yaq (a class figure)\n"
     "  gfx/monster/NAME.txt           DATA\\GLOBAL\\MONSTERS\\... .vcc, .vc6 and .COF in vqdata.yaq (a monster)\n"

@@ -23,6 +23,7 @@
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
 #include "media/VqCMPCel.h"
+#include "media/VqCMPSprite.h"
 #include "media/VqGfx.h"
 
 namespace {
@@ -32,7 +33,7 @@ constexpr u32 kNoOverlayStats2Bit = 2;
 constexpr i32 kExpansionVersion = 100;
 constexpr u32 kChainFirst = 140, kChainSecond = 141, kChainThird = 142, kRepeatable = 158;
 
-const OverlayWorld kDataTables = {DataTablesGetOverlayRecord, UnitHasState};
+const OverlayWorld kDataTables = {DataTablesGetOverlayRecord, UnitHasState, nullptr};
 const OverlayWorld* gWorld = &kDataTables;
 
 UnitGfxRecord* RequireRecord(Unit* unit) {
@@ -104,10 +105,22 @@ void AddFollowUps(Unit* unit, u32 kind, i32 a, i32 b, i32 state) {
 void GfxSetOverlayWorld(const OverlayWorld* world) { gWorld = world ? world : &kDataTables; }
 const OverlayRecord* GfxGetOverlayRecord(i32 overlay) { return gWorld->row(overlay); }
 
-i32 GfxGetOverlayFrameCount(Unit*, const UnitOverlay* entry) {
-  // The image's frames per direction as the overlay row names them.
-  const OverlayRecord* row = GfxGetOverlayRecord(static_cast<i32>(entry->overlay));
-  return row && row->nFrames > 0 ? row->nFrames * 256 : 1;
+i32 GfxGetOverlayFrameCount(Unit* unit, const UnitOverlay* entry) {
+  u32 frames = 0;
+  if (gWorld->imageFrames) {
+    const OverlayRecord* row = GfxGetOverlayRecord(static_cast<i32>(entry->overlay));
+    frames = row ? gWorld->imageFrames(row) : 0;
+  } else {
+    // The picture's own frames per direction, loaded as the overlay is drawn
+    // (its file, the unit's direction, frame 0), whatever the row says.
+    CelContext context{};
+    context.tUnitInfo.nOverlayId = entry->overlay;
+    if (GfxSetupUnitCel(&context, nullptr, nullptr, unit ? UnitGetDirection(unit) : 0, 0, nullptr, 1,
+                        unit ? static_cast<i32>(GfxGetUnitMode(unit)) : 0) &&
+        VqCMPLoadCelContext(&context, 0, 0) && context.pFrame)
+      frames = context.nFramesPerDir;
+  }
+  return frames > 0 && frames < (1u << 23) ? static_cast<i32>(frames * 256) : 1;
 }
 
 void GfxUnitAddOverlay(Unit* unit, u32 overlay, u32 kind, i32 randomStart, i32 param1, i32 param2, i32 param3,

@@ -62,11 +62,14 @@ u32 GfxOverlayIsShown(const UnitOverlay* entry, u32 now);
 // Frames per direction of the overlay's image x 256; 1 when there is none.
 i32 GfxGetOverlayFrameCount(Unit* unit, const UnitOverlay* entry);
 
-// What the overlays read of the world: the overlay table's rows and the
-// unit's states (test seam: null restores the data tables and stats).
+// What the overlays read of the world: the overlay table's rows, the
+// unit's states and the frames per direction of a row's picture, 0 without
+// one (test seam: null restores the data tables, stats and pictures; a null
+// imageFrames loads the picture).
 struct OverlayWorld {
   const OverlayRecord* (*row)(i32 overlay);
   i32 (*hasState)(Unit* unit, i32 state);
+  u32 (*imageFrames)(const OverlayRecord* row) = nullptr;
 };
 void GfxSetOverlayWorld(const OverlayWorld* world);
 const OverlayRecord* GfxGetOverlayRecord(i32 overlay);

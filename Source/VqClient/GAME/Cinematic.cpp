@@ -197,8 +197,7 @@ bool RunPopup(bool cancel) {
   if (gPopup.buttons) FreeArchiveFile(gPopup.buttons);
   gPopup.background = gPopup.buttons = nullptr;
   // The panels take their own pictures again.
-  UIPanelsFree();
-  UIPanelsLoad();
+  UIPanelsReload();
   return gPopup.result == 1;
 }
 

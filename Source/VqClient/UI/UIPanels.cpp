@@ -53,9 +53,9 @@ bool Open(u32 state) { return GetUIStateUnchecked(state) != 0; }
 
 }  // namespace
 
-void UIPanelsLoad() {
-  // The unit graphics live as long as the game screen.
-  GfxInit(GFX_COF_MEMORY_BUDGET);
+namespace {
+
+void LoadPanels() {
   CtrlPanelLoad();
   MiniPanelLoad();
   TextLoad();
@@ -82,7 +82,7 @@ void UIPanelsLoad() {
   UIOverlaysReset();
 }
 
-void UIPanelsFree() {
+void FreePanels() {
   UIStatesFree();
   CtrlPanelFree();
   if (GetPlayerUnit()) {
@@ -114,7 +114,27 @@ void UIPanelsFree() {
   KeyCommandsShutdown();
   MenusFree();
   KeyConfigFree();
+}
+
+}  // namespace
+
+void UIPanelsLoad() {
+  // The unit graphics live as long as the game screen.
+  GfxInit(GFX_COF_MEMORY_BUDGET);
+  LoadPanels();
+}
+
+void UIPanelsFree() {
+  FreePanels();
   GfxShutdown();
+}
+
+void UIPanelsReload() {
+  // The units on the screen keep their composites, which point into the COF
+  // caches: the unit graphics are not started again.
+  FreePanels();
+  LoadPanels();
+  if (GetPlayerUnit()) SkillTreeLoad();
 }
 
 void UIPlayerPanelsLoad() {

@@ -11,6 +11,9 @@ struct ClientView;
 // Once when the game interface starts; at the client's shut-down.
 void UIPanelsLoad();
 void UIPanelsFree();
+// Every panel's pictures freed and taken again in the game (after a disc
+// prompt drew its own), the unit graphics left as they are.
+void UIPanelsReload();
 // Around a change of the controlled unit (free for the old, load for the new).
 void UIPlayerPanelsLoad();
 void UIPlayerPanelsFree();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Platform/PlatTime.h"
 #include "Tessel/KBytes.h"
 #include "VqClient/DRAW/DrawStandIns.h"
 #include "VqClient/ENGINE/GfxCof.h"
@@ -16,6 +17,7 @@
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqCommon/DATATBLS/Overlay.h"
 #include "VqCommon/UNITS/Units.h"
+#include "media/VqCMPApi.h"
 #include "media/VqCMPCel.h"
 #include "VqCommon/COMPOSIT/Composit.h"
 #include "WorldKit.h"
@@ -78,6 +80,8 @@ class ClientDraw : public vqtest::WorldKit {
     m_table.DrawImage = NoteImage;
     vqgfxtest::InstallRenderer(1, &m_table);
     ASSERT_TRUE(VqGfxSelectRenderer(1));
+    // The sprite cache an overlay's picture loads through.
+    VqCMPInit(nullptr, 1 << 22, 65536, 512u << 20);
     gDraws.clear();
     m_bytes = MakeCof();
     std::memset(&m_cof, 0, sizeof(m_cof));
@@ -93,6 +97,7 @@ class ClientDraw : public vqtest::WorldKit {
   void TearDown() override {
     SelectSetHoverForTest(nullptr);
     GfxFreeUnitGfx(&m_unit);
+    VqCMPShutdown(1);
     VqGfxClearRenderer();
     vqgfxtest::ClearRenderers();
   }
@@ -174,13 +179,16 @@ i32 NoState(Unit*, i32) { return 0; }
 const OverlayWorld kRows = {Row, NoState};
 }  // namespace
 
+// The kit's one overlay picture: one direction of four frames.
+constexpr const char* kAuraGlow = "auraglow";
+
 TEST_F(ClientDraw, OverlaysDrawnBeforeTheUnitComeFirstAndTheOthersLast) {
   std::memset(gRows, 0, sizeof(gRows));
   for (i32 id : {30, 31}) {
     gRows[id].nFrames = 4;
     gRows[id].nXOffset = id - 25;  // 5 and 6
     gRows[id].nTrans = 2;
-    std::snprintf(gRows[id].szFilename, sizeof(gRows[id].szFilename), "ovl%d", id);
+    std::snprintf(gRows[id].szFilename, sizeof(gRows[id].szFilename), "%s", kAuraGlow);
   }
   gRows[30].nPreDraw = 1;
   GfxSetOverlayWorld(&kRows);
@@ -203,5 +211,46 @@ TEST_F(ClientDraw, OverlaysDrawnBeforeTheUnitComeFirstAndTheOthersLast) {
   EXPECT_EQ(gDraws[0].x, 56);
   EXPECT_EQ(gDraws[0].light, 0xFFFFFF80u);
   GfxUnitRemoveAllOverlays(&m_unit);
+  GfxSetOverlayWorld(nullptr);
+}
+
+// An overlay runs as many frames as its picture has, whatever its row says,
+// and one whose picture is missing counts one and is never drawn: played
+// once, it ends at its first steps.
+TEST_F(ClientDraw, AnOverlayRunsItsPicturesFramesAndOneWithoutAPictureIsNeverDrawn) {
+  std::memset(gRows, 0, sizeof(gRows));
+  const struct {
+    i32 id;
+    const char* file;
+    i32 rowFrames, frameCount;
+  } cases[] = {{30, kAuraGlow, 16, 4 * 256}, {31, kAuraGlow, 2, 4 * 256}, {32, "nopicture", 12, 1}};
+  for (const auto& c : cases) {
+    gRows[c.id].nFrames = c.rowFrames;
+    gRows[c.id].nAnimRate = 16;
+    std::snprintf(gRows[c.id].szFilename, sizeof(gRows[c.id].szFilename), "%s", c.file);
+  }
+  GfxSetOverlayWorld(&kRows);
+  for (const auto& c : cases) {
+    GfxUnitAddOverlay(&m_unit, static_cast<u32>(c.id), OVERLAY_KIND_LOOP, 0, 0, 0, 0, 0);
+    UnitOverlay* e = GfxGetRecord(&m_unit)->overlays;
+    ASSERT_EQ(e->overlay, static_cast<u32>(c.id));
+    EXPECT_EQ(e->frameCount, c.frameCount) << c.file << " " << c.rowFrames;
+  }
+  ASSERT_EQ(GfxDrawUnit(&m_unit, 100, 320, 240, 0, 1), 1u);
+  std::vector<u32> drawn;
+  for (const Draw& d : gDraws)
+    if (d.overlay) drawn.push_back(d.overlay);
+  EXPECT_EQ(drawn, (std::vector<u32>{31, 30}));
+  GfxUnitRemoveAllOverlays(&m_unit);
+
+  PlatTestClockEnable(true);
+  const u64 start = PlatTestClockNow();
+  GfxUnitAddOverlay(&m_unit, 32, OVERLAY_KIND_ONCE, 0, 0, 0, 0, 0);
+  for (u32 step = 1; step <= 2; ++step) {
+    PlatTestClockAdvanceTo(start + 40 * step);
+    GfxUpdateUnitOverlays(&m_unit);
+  }
+  EXPECT_EQ(GfxUnitHasOverlay(&m_unit, 32), 0u);
+  PlatTestClockEnable(false);
   GfxSetOverlayWorld(nullptr);
 }

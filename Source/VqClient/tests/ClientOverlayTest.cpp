@@ -25,7 +25,9 @@ OverlayRecord gRows[200];
 const OverlayRecord* Row(i32 id) { return id >= 0 && id < 200 ? &gRows[id] : nullptr; }
 std::set<i32> gStates;
 i32 HasState(Unit*, i32 state) { return gStates.count(state) ? 1 : 0; }
-const OverlayWorld kWorld = {Row, HasState};
+// Each row's picture has the frames the row names.
+u32 Pictures(const OverlayRecord* row) { return static_cast<u32>(row->nFrames); }
+const OverlayWorld kWorld = {Row, HasState, Pictures};
 
 class ClientOverlay : public ::testing::Test {
  protected:

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Corbel/Src/Support.h"
 #include "Platform/PlatTime.h"
 #include "VqClient/CORE/ClientModule.h"
+#include "VqClient/CORE/ClientPump.h"
 #include "VqClient/ENGINE/GfxCof.h"
 #include "VqClient/ENGINE/GfxShadow.h"
 #include "VqClient/ENGINE/GfxUnit.h"
@@ -180,6 +182,49 @@ TEST_F(GfxShadows, TheOutlineFlashOutlinesTheNextThreeDraws) {
       EXPECT_EQ(Count('o'), 0u);
     }
   }
+}
+
+// With a renderer that draws in perspective, the controlled player's shadow
+// is drawn flat, 8 pixels above its flat point, and the perspective is on
+// again after the draw, whether the shadow was drawn or not.
+TEST_F(GfxShadows, ThePlayersShadowIsDrawnFlatAndHigherAndThePerspectiveComesBack) {
+  // The flat shadow of the player, once its pictures are loaded.
+  struct CharArchive {
+    ArchiveRecord* record = ArchiveOpen("vqchar.yaq", 0, nullptr, 1000);
+    ~CharArchive() { ArchiveClose(record); }
+  } chars;
+  ASSERT_NE(chars.record, nullptr);
+  GfxDrawUnit(m_player, 255, UnitGetPixelX(m_player), UnitGetPixelY(m_player), 0, 0);
+  gDraws.clear();
+  ASSERT_EQ(GfxDrawUnitShadow(m_player), 1u);
+  ASSERT_GT(Count('s'), 0u);
+  const Draw flat = gDraws.front();
+
+  vqgfxtest::InstallRenderer(5, &m_table);
+  ASSERT_NE(VqGfxInitialize(nullptr, ClientWindowProc, 5, 1), 0u);
+  VqGfxSetPerspectiveCapable(1);
+  VqGfxSetPerspective(1);
+  ASSERT_EQ(VqGfxIsPerspectiveOn(), 1u);
+  gDraws.clear();
+  EXPECT_EQ(GfxDrawUnitShadow(m_player), 1u);
+  ASSERT_GT(Count('s'), 0u);
+  EXPECT_EQ(gDraws.front().x, flat.x);
+  EXPECT_EQ(gDraws.front().y, flat.y - 8);
+  EXPECT_EQ(VqGfxIsPerspectiveOn(), 1u);
+
+  // A player of a class the kit draws no figure for throws no shadow, and the
+  // perspective still comes back.
+  Unit* fresh = ClientCreatePlayer(2, 1, m_x + 1, m_y, "Other");
+  ASSERT_NE(fresh, nullptr);
+  SetPlayerUnit(fresh);
+  gDraws.clear();
+  EXPECT_EQ(GfxDrawUnitShadow(fresh), 0u);
+  EXPECT_EQ(Count('s'), 0u);
+  EXPECT_EQ(VqGfxIsPerspectiveOn(), 1u);
+  VqGfxSetPerspective(0);
+  VqGfxSetPerspectiveCapable(0);
+  VqGfxShutdown();
+  ASSERT_TRUE(VqGfxSelectRenderer(1));
 }
 
 }  // namespace

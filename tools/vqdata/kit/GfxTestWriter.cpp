@@ -50,8 +50,8 @@ bool AddGfxTest(Kit& kit, const fs::path& data, std::string* error) {
     if (!ParseCelSource(text, &cel, &why)) return Fail(error, source.string() + ": " + why);
     kit.Add("vqdata.yaq", std::string(kGfxTestFolder) + source.stem().string() + ".vc6", BuildCel(cel));
   }
-  // The overlays' and the missiles' pictures at the paths their table rows
-  // name, and the objects' layer pictures at the paths the sprite path builder
+  // The overlays' and the missiles' pictures where the sprite path builder
+  // looks for the file names their table rows give, and the objects' layer pictures at the paths the sprite path builder
   // gives them (OBJECTS\TT\CC\NAME: type token TT, component CC), each in both
   // the cel and the animation form the compressed-data setting may ask for;
   // the weather's splash and bubble pictures, plain cel files.
@@ -72,7 +72,7 @@ bool AddGfxTest(Kit& kit, const fs::path& data, std::string* error) {
     const char* folder;
     const char* root;
     bool animation;
-  } pictures[] = {{"overlay", "DATA\\GLOBAL\\OVERLAY\\", true},
+  } pictures[] = {{"overlay", "DATA\\GLOBAL\\OVERLAYS\\", true},
                   {"missile", "DATA\\GLOBAL\\MISSILES\\", true},
                   {"uncomp", "DATA\\GLOBAL\\UncompOverlays\\", false}};
   for (const auto& p : pictures)
