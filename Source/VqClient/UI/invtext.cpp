@@ -1,6 +1,7 @@
 #include "VqClient/UI/invtext.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -337,8 +338,9 @@ i32 TimeOfDayBonus(Unit* player, i32 flatStat, i32 percentStat, i32 value) {
 // element's colour.
 Text MissileDamageLine(Unit* item, Unit* player) {
   const i32 m = ITEMSGetMissileType(item);
-  i32 min = MissilesGetMinPhysicalDamage(nullptr, player, m, 1) + MissilesGetElementalMinDamage(nullptr, player, m, 1);
-  i32 max = MissilesGetMaxPhysicalDamage(nullptr, player, m, 1) + MissilesGetElementalMaxDamage(nullptr, player, m, 1);
+  // Summed wide: two large rows must not overflow.
+  i64 min = i64{MissilesGetMinPhysicalDamage(nullptr, player, m, 1)} + MissilesGetElementalMinDamage(nullptr, player, m, 1);
+  i64 max = i64{MissilesGetMaxPhysicalDamage(nullptr, player, m, 1)} + MissilesGetElementalMaxDamage(nullptr, player, m, 1);
   u32 colour = 0;
   switch (MissilesGetElementType(m)) {
     case 1: colour = 1; break;
@@ -353,11 +355,10 @@ Text MissileDamageLine(Unit* item, Unit* player) {
     }
     default: break;
   }
-  min >>= 8;
-  max >>= 8;
+  const i32 low = static_cast<i32>(min >> 8), high = static_cast<i32>(max >> 8);
   const Text sep = Str(TEXT_SEPARATOR);
-  Text t = Str(3467) + sep + (colour ? Coloured(Number(min), colour) + Str(3994) + u"0" : Number(min));
-  if (max != min) t += sep + Str(3464) + sep + Number(max);
+  Text t = Str(3467) + sep + (colour ? Coloured(Number(low), colour) + Str(3994) + u"0" : Number(low));
+  if (high != low) t += sep + Str(3464) + sep + Number(high);
   return t + Str(TEXT_LINE_END);
 }
 
@@ -426,11 +427,12 @@ void ItemDescPercentLine(Unit* item, Unit* player, char16_t* out, u32 size, i32 
   if (!out || size == 0) return;
   out[0] = 0;
   if (!ITEMSGetItemsRecord(item)) return;
-  i32 value = StatsGetUnitStat(item, 20, 0);
+  // Summed wide: the item's stat comes from the server's bytes.
+  i64 sum = StatsGetUnitStat(item, 20, 0);
   if (const CharStatsRecord* cls = player ? DataTablesGetCharStatsRecord(UnitGetClassId(player)) : nullptr)
-    value += cls->nBlockFactor;
-  if (Skill* skill = ShieldSkill(player)) value += SkillsGetParam12ByLevel(117, SkillsGetLevel(player, skill, 1));
-  if (value > 75) value = 75;
+    sum += cls->nBlockFactor;
+  if (Skill* skill = ShieldSkill(player)) sum += SkillsGetParam12ByLevel(117, SkillsGetLevel(player, skill, 1));
+  const i32 value = sum > 75 ? 75 : static_cast<i32>(std::max<i64>(sum, INT32_MIN));
   if (value == 0) return;
   const Text number = Number(value) + u"%";
   Put(out, size, Str(11018) + (value > limit ? Marked(number) : number) + u"\n");
