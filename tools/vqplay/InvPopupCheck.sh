@@ -40,10 +40,10 @@ awk -v from="$from" -v to="$to" -v want="$damage" '
   f < from || f > to + 1 { next }
   $1 == "DrawFilledRect" { n = split($0, r, " "); rl[f, ++rects[f]] = r[2] " " r[3] " " r[4] " " r[5] }
   $1 == "text" { line = $0; sub(/^text [-0-9]+ [-0-9]+ [0-9]+ /, "", line)
-    if (line == "\"" want "\"") { dx[f] = $2; dy[f] = $3 } else if (line == "\"Spear\"") ny[f] = $3 }
+    if (line == "\"" want "\"" && $4 == 0) { dx[f] = $2; dy[f] = $3 } else if (line == "\"Spear\"") ny[f] = $3 }
   END {
     for (g = from; g <= to; g++) {
-      if (!(g in dy)) { print "frame " g ": no damage line"; exit 1 }
+      if (!(g in dy)) { print "frame " g ": no damage line in colour 0"; exit 1 }
       if (!(g in ny) || ny[g] >= dy[g]) { print "frame " g ": no name line above the damage line"; exit 1 }
       boxed = 0
       for (k = 1; k <= rects[g]; k++) { split(rl[g, k], b, " ")
