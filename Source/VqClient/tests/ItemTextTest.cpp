@@ -274,7 +274,19 @@ TEST_F(ItemNameLines, QuestColoursAndServerBytesThatNameNothing) {
   }
 }
 
-class ItemDescLines : public ItemTextKit {};
+// The description lines; rows a test reshapes are put back afterwards.
+class ItemDescLines : public ItemTextKit {
+ protected:
+  ItemsRecord* Reshape(const char (&code)[5]) {
+    ItemsRecord* row = DataTablesGetItemsRecord(DataTablesGetItemsIndexFromCode(ItemCode(code)));
+    EXPECT_NE(row, nullptr) << code;
+    m_kept.emplace_back(new vqtest::KeptRow<ItemsRecord>);
+    m_kept.back()->Keep(row);
+    return row;
+  }
+  static Text N(i32 v) { return vqtest::U16(std::to_string(v)); }
+  std::vector<std::unique_ptr<vqtest::KeptRow<ItemsRecord>>> m_kept;
+};
 
 TEST_F(ItemDescLines, ClassWordsRequirementsAndSocketLine) {
   const u16 classWords[] = {4011, 4010, 4009, 4008, 4007, 10097, 10098};
@@ -391,21 +403,7 @@ TEST_F(ItemDescLines, DamageLinesByGrip) {
   }
 }
 
-// A kit item of a row the test reshapes; the row is put back afterwards.
-class ItemDescRows : public ItemTextKit {
- protected:
-  ItemsRecord* Reshape(const char (&code)[5]) {
-    ItemsRecord* row = DataTablesGetItemsRecord(DataTablesGetItemsIndexFromCode(ItemCode(code)));
-    EXPECT_NE(row, nullptr) << code;
-    m_kept.emplace_back(new vqtest::KeptRow<ItemsRecord>);
-    m_kept.back()->Keep(row);
-    return row;
-  }
-  static Text N(i32 v) { return vqtest::U16(std::to_string(v)); }
-  std::vector<std::unique_ptr<vqtest::KeptRow<ItemsRecord>>> m_kept;
-};
-
-TEST_F(ItemDescRows, QuantityGradeAndUseLines) {
+TEST_F(ItemDescLines, QuantityGradeAndUseLines) {
   char16_t out[512];
   // Quantity: a stack of at least one, then the row's name without its tag.
   Unit* spear = Make("spr");
@@ -476,7 +474,7 @@ TEST_F(ItemDescRows, QuantityGradeAndUseLines) {
   }
 }
 
-TEST_F(ItemDescRows, ShieldBashBootKickAndTheShieldSkill) {
+TEST_F(ItemDescLines, ShieldBashBootKickAndTheShieldSkill) {
   vqtest::WiderItemTypes types;
   vqtest::WiderRows<SkillsRecord> skills(&sgtDataTables.ptSkills, &sgtDataTables.nNumSkills, 117);
   vqtest::WiderRows<StatesRecord> states(&sgtDataTables.ptStates, &sgtDataTables.nNumStates, 101);
@@ -554,7 +552,7 @@ TEST_F(ItemDescRows, ShieldBashBootKickAndTheShieldSkill) {
   StatsFreeUnitStats(&viewer);
 }
 
-TEST_F(ItemDescRows, AThrownWeaponShowsItsMissilesDamageInItsElementsColour) {
+TEST_F(ItemDescLines, AThrownWeaponShowsItsMissilesDamageInItsElementsColour) {
   const i32 missile = 1;
   MissilesRecord* m = DataTablesGetMissileRecord(missile);
   ASSERT_NE(m, nullptr);
