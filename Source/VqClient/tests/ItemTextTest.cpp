@@ -2,6 +2,8 @@
 // over kit items of every quality, and the single description lines.
 #include "ItemTextKit.h"
 
+#include <cstdint>
+
 #include "VqClient/GAME/Game.h"
 #include "VqClient/UI/TextFormat.h"
 #include "VqClient/UI/invtext.h"
@@ -357,6 +359,7 @@ TEST_F(ItemDescLines, DurabilityStackAndEmptyLines) {
       {20, 100, S(11018) + vqtest::U16(std::to_string(20 + classBonus)) + u"%\n"},
       {20, 0, S(11018) + Code(3) + vqtest::U16(std::to_string(20 + classBonus)) + u"%" + Code(0) + u"\n"},
       {200, 100, S(11018) + u"75%\n"},
+      {INT32_MAX, 100, S(11018) + u"75%\n"},  // the server's largest value and the class's bonus
       {-classBonus, 100, u""},
   };
   for (const Block& b : blocks) {
