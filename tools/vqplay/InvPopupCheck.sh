@@ -19,7 +19,7 @@ damage='Two-Hand Damage: 3 to 15'
   --items "$d/i.txt" 2>"$d/err" || fail "the run did not exit 0: $(cat "$d/err")"
 
 # The frames of each rest: a move at T ms is seen from frame T/40 - 1 on.
-rest() { awk -v x="$1" -v y="$2" '$1 == "at" && $3 == "move" { f = $2 / 40 - 1
+rest() { awk -v x="$1" -v y="$2" '$1 == "at" && $3 == "move" { f = int($2 / 40) - 1
     if (on) { print start, f - 1; exit } if ($4 == x && $5 == y) { on = 1; start = f } }' "$script"; }
 arm=$(rest 370 149); grid=$(rest 350 300)
 [ -n "$arm" ] && [ -n "$grid" ] || fail "the script has no rest on the slot and on the grid"
