@@ -2,15 +2,19 @@
 
 #include <set>
 
+#include "Corbel/Src/FileSystem.h"
 #include "Corbel/Src/LogManager.h"
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Unicode.h"
 #include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/GAME/Game.h"
+#include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/Panel.h"
 #include "VqClient/UI/PanelStandIns.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/inv.h"
 #include "VqClient/UI/invtext.h"
 #include "VqClient/UI/itemdesc.h"
 #include "VqClient/UNIT/CUnit.h"
@@ -137,18 +141,29 @@ void AddRequirements(char16_t* out, const Requirements& r) {
 
 // The weapon, block and defence lines of items of types 45, 51 and 50.
 struct CombatLines {
+  char16_t tier[kLine] = {};
   char16_t damage[kBlock] = {};
+  char16_t throwDamage[kLine] = {};
   char16_t percent[kLine] = {};
   char16_t defense[kLine] = {};
 };
 
-void BuildCombatLines(Unit* item, Unit* viewer, const ItemsRecord* row, CombatLines* c) {
+// bootKick: the boots' line for class 6 (the set popup has none).
+void BuildCombatLines(Unit* item, Unit* viewer, const ItemsRecord* row, CombatLines* c, bool bootKick) {
   if (!(ItemDescIsA(item, 45) || ItemDescIsA(item, 50))) return;
-  if (ItemDescIsA(item, 45) && StatsGetUnitStat(item, 21, 0) >= 0 && StatsGetUnitStat(item, 22, 0) >= 0)
-    ItemDescDamage(item, viewer, c->damage, kBlock);
+  if (ItemDescIsA(item, 45)) {
+    if (StatsGetUnitStat(item, 21, 0) >= 0 && StatsGetUnitStat(item, 22, 0) >= 0)
+      ItemDescDamage(item, viewer, c->damage, kBlock);
+    ItemDescQualityTier(item, viewer, c->tier, kLine);
+  }
   const i32 cls = ITEMSGetTypeClass(item);
-  if (ItemDescIsA(item, 51) && viewer && UnitGetClassId(viewer) == 3 && (cls == 7 || cls == 3))
+  const i32 viewerClass = viewer ? UnitGetClassId(viewer) : -1;
+  if (ItemDescIsA(item, 51) && viewerClass == 3 && (cls == 7 || cls == 3)) {
+    ItemDescThrowDamage(item, row, viewer, c->throwDamage, kLine);
     ItemDescPercentLine(item, viewer, c->percent, kLine, row->nBlock);
+  } else if (bootKick && ItemDescIsA(item, 15) && viewerClass == 6) {
+    ItemDescThrowDamage(item, row, viewer, c->throwDamage, kLine);
+  }
   if (ItemDescIsA(item, 50) && StatsGetUnitStat(item, 31, 0) > 0) ItemDescDefense(item, viewer, c->defense, kLine);
 }
 
@@ -206,10 +221,10 @@ bool General(Unit* viewer, const ItemPopupHover& hover, ItemPopup* popup) {
   Requirements req;
   BuildRequirements(item, viewer, row, &req);
   CombatLines combat;
-  BuildCombatLines(item, viewer, row, &combat);
+  BuildCombatLines(item, viewer, row, &combat, true);
 
   char16_t socket[kLine] = {}, durability[kLine] = {}, socketable[kBlock] = {}, letters[kLine] = {};
-  char16_t type13[kLine] = {}, stack[kLine] = {}, properties[kBlock * 2] = {};
+  char16_t type13[kLine] = {}, stack[kLine] = {}, charges[kBlock] = {}, properties[kBlock * 2] = {};
   if (ItemDescIsA(item, 45) || ItemDescIsA(item, 50)) ItemDescEtherealSocketed(item, socket, kLine);
   if (ITEMSGetQuiver(item) <= 0) ItemDescDurability(item, durability, kLine);
   if (ItemDescIsA(item, 53)) ItemDescSocketableMods(item, socketable, kBlock);
@@ -219,6 +234,11 @@ bool General(Unit* viewer, const ItemPopupHover& hover, ItemPopup* popup) {
     if (!ITEMSDataTestFlags(item, ITEMFLAG_SOCKETED)) ItemDescStackCount(item, stack, kLine);
     ItemDescAppendProperties(item, properties, kBlock * 2, 1, nullptr);
   }
+  // The use line shares the stack count's block: kinds 1-3 take its place,
+  // kind 4 follows it.
+  ItemDescCharges(row, item, viewer, charges, kBlock);
+  if (charges[0] && row->nSpelldesc <= 3) stack[0] = 0;
+  TextAppend(stack, kLine, charges);
 
   u32 nameColour = QualityColour(item);
   if (!identified && ShopMode(hover.panelMode) && hover.npcSide) nameColour = 0;
@@ -229,12 +249,14 @@ bool General(Unit* viewer, const ItemPopupHover& hover, ItemPopup* popup) {
   Add(text, socket, 3);
   Add(text, properties, 3);
   if (!identified) AddString(text, 3455, 1);
+  Add(text, combat.tier, 0);
   AddRequirements(text, req);
   Add(text, durability, 0);
   Add(text, socketable, 0);
   Add(text, type13, 0);
   Add(text, stack, 0);
   Add(text, combat.damage, 0);
+  Add(text, combat.throwDamage, 0);
   Add(text, combat.percent, 0);
   Add(text, combat.defense, 0);
   Add(text, letters, 4);
@@ -301,7 +323,7 @@ bool ItemPopupShowSetItem(Unit* shown, const ItemPopupHover& hover, ItemPopup* p
   Requirements req;
   BuildRequirements(item, viewer, row, &req);
   CombatLines combat;
-  BuildCombatLines(item, viewer, row, &combat);
+  BuildCombatLines(item, viewer, row, &combat, false);
   char16_t durability[kLine] = {}, socket[kLine] = {}, properties[kBlock * 2] = {};
   char16_t partial[kBlock * 2] = {}, full[kBlock * 2] = {}, members[kBlock] = {}, setName[kLine] = {};
   ItemDescDurability(item, durability, kLine);
@@ -337,7 +359,9 @@ bool ItemPopupShowSetItem(Unit* shown, const ItemPopupHover& hover, ItemPopup* p
   Add(text, properties, 3);
   AddRequirements(text, req);
   Add(text, durability, 0);
+  Add(text, combat.tier, 0);
   Add(text, combat.damage, 0);
+  Add(text, combat.throwDamage, 0);
   Add(text, combat.percent, 0);
   Add(text, combat.defense, 0);
   AddName(text, item, 256, ITEMSDataTestFlags(item, ITEMFLAG_BROKEN) ? 1 : 2);
@@ -451,8 +475,18 @@ void ButtonHoverTexts(const ItemPopupHover& hover) {
     const u16 id = mode == 1 ? 4099 : mode == 11 ? 4129 : (mode == 12 || mode == 13 || mode == 15) ? 4126 : 4125;
     VqWinSetHoverText(StringTableGetString(id), w - offX - 222, offY + h - 89, 0, 1);
   }
-  // Until the inventory panel's weapon-swap tabs: their text joins with the
-  // panel's tab test.
+  if (ClientIsExpansionGame() && SysIsExpansionInstalled() && InvPointInWeaponTab(my, mx)) {
+    char16_t text[kLine] = {};
+    TextAppendString(text, kLine, 22726);
+    // The swap key's name, its second binding first.
+    for (u32 slot : {1u, 0u})
+      if (KeyBindingIsSet(44, slot)) {
+        TextAppendString(text, kLine, 3997);
+        TextAppend(text, kLine, KeyBindingGetKeyName(44, slot));
+        break;
+      }
+    VqWinSetHoverText(text, mx > offX + 500 ? offX + 600 : offX + 368, 21 - offY, 0, 1);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "VqClient/UI/invtext.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -9,6 +11,7 @@
 #include "Corbel/Src/Unicode.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/GAME/Game.h"
+#include "VqClient/UI/TextFormat.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/itemdesc.h"
 #include "VqCommon/DATATBLS/Affixes.h"
@@ -25,7 +28,11 @@
 #include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemSets.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/SKILLS/MissileData.h"
+#include "VqCommon/SKILLS/SkillCalc.h"
+#include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/Stats/Stats.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/UnitMath.h"
 #include "VqCommon/UNITS/Units.h"
 
@@ -326,6 +333,41 @@ i32 TimeOfDayBonus(Unit* player, i32 flatStat, i32 percentStat, i32 value) {
   return value;
 }
 
+// A thrown weapon shows what its missile does: physical and elemental
+// damage at level 1, poison spread over its seconds, the minimum in the
+// element's colour.
+Text MissileDamageLine(Unit* item, Unit* player) {
+  const i32 m = ITEMSGetMissileType(item);
+  // Summed wide: two large rows must not overflow.
+  i64 min = i64{MissilesGetMinPhysicalDamage(nullptr, player, m, 1)} + MissilesGetElementalMinDamage(nullptr, player, m, 1);
+  i64 max = i64{MissilesGetMaxPhysicalDamage(nullptr, player, m, 1)} + MissilesGetElementalMaxDamage(nullptr, player, m, 1);
+  u32 colour = 0;
+  switch (MissilesGetElementType(m)) {
+    case 1: colour = 1; break;
+    case 2: colour = 4; break;
+    case 4: colour = 3; break;
+    case 5: {
+      colour = 2;
+      const i32 seconds = std::max(1, MissilesGetElementalLength(nullptr, player, m, 1) / 25);
+      min /= seconds;
+      max /= seconds;
+      break;
+    }
+    default: break;
+  }
+  const i32 low = static_cast<i32>(min >> 8), high = static_cast<i32>(max >> 8);
+  const Text sep = Str(TEXT_SEPARATOR);
+  Text t = Str(3467) + sep + (colour ? Coloured(Number(low), colour) + Str(3994) + u"0" : Number(low));
+  if (high != low) t += sep + Str(3464) + sep + Number(high);
+  return t + Str(TEXT_LINE_END);
+}
+
+// The viewer's skill 117 while state 101 is on; null otherwise.
+Skill* ShieldSkill(Unit* player) {
+  if (!player || !UnitHasState(player, 101)) return nullptr;
+  return SkillsGetUnitSkill(player, 117);
+}
+
 Text DamageLine(Unit* item, Unit* player, u16 label, i32 minStat, i32 maxStat, bool raiseMax = true) {
   i32 min = 0, max = 0;
   bool changed = false;
@@ -354,6 +396,10 @@ void ItemDescDamage(Unit* item, Unit* player, char16_t* out, u32 size) {
   out[0] = 0;
   const ItemsRecord* row = ITEMSGetItemsRecord(item);
   if (!row) return;
+  if (ItemDescIsA(item, 38)) {
+    Put(out, size, MissileDamageLine(item, player));
+    return;
+  }
   Text t;
   // A weapon held either way shows both grips to a player.
   if (player && player->eType == UNIT_PLAYER && row->nX1or2handed)
@@ -381,10 +427,12 @@ void ItemDescPercentLine(Unit* item, Unit* player, char16_t* out, u32 size, i32 
   if (!out || size == 0) return;
   out[0] = 0;
   if (!ITEMSGetItemsRecord(item)) return;
-  i32 value = StatsGetUnitStat(item, 20, 0);
+  // Summed wide: the item's stat comes from the server's bytes.
+  i64 sum = StatsGetUnitStat(item, 20, 0);
   if (const CharStatsRecord* cls = player ? DataTablesGetCharStatsRecord(UnitGetClassId(player)) : nullptr)
-    value += cls->nBlockFactor;
-  if (value > 75) value = 75;
+    sum += cls->nBlockFactor;
+  if (Skill* skill = ShieldSkill(player)) sum += SkillsGetParam12ByLevel(117, SkillsGetLevel(player, skill, 1));
+  const i32 value = sum > 75 ? 75 : static_cast<i32>(std::max<i64>(sum, INT32_MIN));
   if (value == 0) return;
   const Text number = Number(value) + u"%";
   Put(out, size, Str(11018) + (value > limit ? Marked(number) : number) + u"\n");
@@ -397,6 +445,97 @@ void ItemDescStackCount(Unit* item, char16_t* out, u32 size) {
   const i32 count = StatsGetUnitStat(item, 70, 0);
   if (count >= 1 || ITEMSGetMaxStack(item) >= 1)
     Put(out, size, Str(3462) + Str(TEXT_SEPARATOR) + Number(count) + Str(TEXT_LINE_END));
+}
+
+void ItemDescQuantityLine(const ItemsRecord* row, Unit* item, char16_t* out, u32 size) {
+  if (!out || size == 0) return;
+  out[0] = 0;
+  const i32 count = StatsGetUnitStat(item, 70, 0);
+  if (!row || count < 1) return;
+  Put(out, size,
+      Str(3462) + Str(TEXT_SEPARATOR) + Number(count) + Str(TEXT_LINE_END) +
+          TextSkipTagPrefix(StringTableGetString(row->wNamestr)));
+}
+
+void ItemDescThrowDamage(Unit* item, const ItemsRecord* row, Unit* player, char16_t* out, u32 size) {
+  if (!out || size == 0) return;
+  out[0] = 0;
+  const bool shield = ItemDescIsA(item, 51);
+  if (!row || !(shield || ItemDescIsA(item, 15))) return;
+  i32 min = row->nMindam, max = row->nMaxdam;
+  if (Skill* skill = shield ? ShieldSkill(player) : nullptr) {
+    const i32 level = SkillsGetLevel(player, skill, 1);
+    min += SkillsGetMinDamage(player, 117, level, 1) / 256;
+    max += SkillsGetMaxDamage(player, 117, level, 1) / 256;
+  }
+  const Text sep = Str(TEXT_SEPARATOR);
+  Put(out, size,
+      Str(shield ? 3468 : 21782) + sep + Number(min) + sep + Str(3464) + sep + Number(max) + Str(TEXT_LINE_END));
+}
+
+namespace {
+// The grade line's tables. Every weapon shows one; the five tier words run
+// from the lowest; between values 10 and 27 the grade climbs a step every six,
+// a step sooner for kind 35 (the second column of each five-byte row).
+struct TierKind {
+  i16 type;
+  u16 label;
+};
+constexpr TierKind kTierKinds[] = {{45, 10210}};
+constexpr u16 kTierWords[5] = {10211, 10212, 10213, 10214, 10215};
+constexpr i32 kTierRows = 18;
+struct TierGrid {
+  u8 cell[kTierRows * 5];
+};
+constexpr TierGrid MakeTierGrid() {
+  TierGrid g{};
+  for (i32 k = 0; k < kTierRows; ++k) {
+    g.cell[k * 5] = static_cast<u8>(2 + k / 6);
+    g.cell[k * 5 + 1] = static_cast<u8>(std::min(4, 2 + (k + 3) / 6));
+  }
+  return g;
+}
+constexpr TierGrid kTierGrid = MakeTierGrid();
+}  // namespace
+
+void ItemDescQualityTier(Unit* item, Unit* player, char16_t* out, u32 size) {
+  if (!out || size == 0) return;
+  out[0] = 0;
+  const TierKind* kind = nullptr;
+  for (const TierKind& k : kTierKinds)
+    if (ItemDescIsA(item, k.type)) {
+      kind = &k;
+      break;
+    }
+  if (!kind) return;
+  const i32 v = ITEMSGetDescTier(player);
+  i32 tier = 1;
+  if (v >= 28)
+    tier = 5;
+  else if (v >= 10)
+    tier = kTierGrid.cell[v * 5 - 50 + (ItemDescIsA(item, 35) ? 1 : 0)];
+  const Text sep = Str(TEXT_SEPARATOR);
+  Put(out, size, Str(kind->label) + sep + Str(3996) + sep + Str(kTierWords[tier - 1]) + Str(TEXT_LINE_END));
+}
+
+void ItemDescCharges(const ItemsRecord* row, Unit* item, Unit* player, char16_t* out, u32 size) {
+  if (!out || size == 0) return;
+  out[0] = 0;
+  if (!row || row->nSpelldesc < 1 || row->nSpelldesc > 4 || row->wSpelldescstr == 5382) return;
+  const u16 id = row->wSpelldescstr;
+  const Text end = Str(TEXT_LINE_END);
+  if (row->nSpelldesc == 1) {
+    Put(out, size, Str(id) + end);
+    return;
+  }
+  const i32 value = ITEMSCalcEvaluate(item, player, row->nSpelldesccalc);
+  if (row->nSpelldesc == 4) {
+    char16_t line[512];
+    TextFormatString(id, line, 512, {TextArgNumber(value)});
+    Put(out, size, line + end);
+    return;
+  }
+  Put(out, size, Str(id) + Str(TEXT_SEPARATOR) + Number(value) + end);
 }
 
 void ItemDescSocketableMods(Unit* item, char16_t* out, u32 size) {

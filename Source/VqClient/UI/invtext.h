@@ -9,6 +9,7 @@
 
 struct Unit;
 struct Inventory;
+struct ItemsRecord;
 
 // String ids with a fixed role in the description texts.
 inline constexpr u16 TEXT_SEPARATOR = 3995;
@@ -62,6 +63,17 @@ void ItemDescDefense(Unit* item, Unit* player, char16_t* out, u32 size);
 // at most 75; nothing for 0; the number in colour 3 above the limit.
 void ItemDescPercentLine(Unit* item, Unit* player, char16_t* out, u32 size, i32 limit);
 void ItemDescStackCount(Unit* item, char16_t* out, u32 size);
+// The quantity line of a stack of item (at least one), then the row's name.
+void ItemDescQuantityLine(const ItemsRecord* row, Unit* item, char16_t* out, u32 size);
+// The shield's bash and the boot's kick: the row's damage, a shield's raised
+// by the viewer's own skill 117 while state 101 is on.
+void ItemDescThrowDamage(Unit* item, const ItemsRecord* row, Unit* player, char16_t* out, u32 size);
+// The weapon's grade for the viewer: the kind's label, string 3996 and the
+// tier word.
+void ItemDescQualityTier(Unit* item, Unit* player, char16_t* out, u32 size);
+// The row's use line (its spelldesc kind 1-4, string and formula); the
+// formula reads the item first, the player second.
+void ItemDescCharges(const ItemsRecord* row, Unit* item, Unit* player, char16_t* out, u32 size);
 // A socketable's four socket groups, closed by string 11080.
 void ItemDescSocketableMods(Unit* item, char16_t* out, u32 size);
 void ItemDescEmptyLine(char16_t* out, u32 size);

@@ -8,11 +8,13 @@
 #include "VqCommon/SKILLS/Skills.h"
 
 #include "Corbel/Src/FileSystem.h"
+#include "Corbel/Src/StringTable.h"
 #include "Platform/PlatInput.h"
 #include "VqClient/CORE/ClientModule.h"
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/SCmd.h"
+#include "VqClient/UI/CmdTbl.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIStandIn.h"
 #include "VqClient/UI/UIStates.h"
@@ -247,6 +249,65 @@ TEST_F(InvHover, TheMouseFindsGridItemsSlotsAndTargetCells) {
   RemoveClientUnit(gone->dwUnitId, UNIT_ITEM);
   EXPECT_EQ(InvGetHoverItem(), nullptr);
   EXPECT_EQ(InvGetHoverState().onGrid, 0u);
+}
+
+// The texts the window library draws this pass.
+std::vector<std::u16string> gTexts;
+void RecordText(const char16_t* text, i32, i32, u32) { gTexts.emplace_back(text); }
+
+TEST_F(InvHover, TheWeaponTabNamesItsKeyInExpansionGamesOnly) {
+  const std::u16string label = StringTableGetString(22726), join = StringTableGetString(3997);
+  ASSERT_FALSE(label.empty());
+  const bool installed = SysIsExpansionInstalled();
+  const i16 kept[2] = {KeyBindingGetKey(CmdSwapWeapons, 0), KeyBindingGetKey(CmdSwapWeapons, 1)};
+  u32 message = 0;
+  ASSERT_EQ(KeyBindingSet(CmdSwapWeapons, 0, 'W', &message), 1u);
+  ASSERT_EQ(KeyBindingSet(CmdSwapWeapons, 1, 'Q', &message), 1u);
+  const std::u16string first = KeyBindingGetKeyName(CmdSwapWeapons, 0);
+  const std::u16string second = KeyBindingGetKeyName(CmdSwapWeapons, 1);
+  ASSERT_NE(first, second);
+  const i32 tabX = (Slot(4).left + Slot(4).right) / 2, tabY = Slot(4).top - 10;
+  struct Case {
+    const char* what;
+    bool expansion;
+    i32 unbind;  // the binding slot cleared first, -1 none
+    i32 y;
+    std::u16string shown;  // empty: no tab text
+  } cases[] = {
+      {"over the tab: the label and the second binding's key", true, -1, tabY, label + join + second},
+      {"the first binding's key when the second is unbound", true, 1, tabY, label + join + first},
+      {"no key bound: the label alone", true, 0, tabY, label},
+      {"over the slot below the tab: no tab text", true, -1, Slot(4).top + 5, u""},
+      {"a classic game: no tab text", false, -1, tabY, u""},
+  };
+  VqWinSetTextRecorder(RecordText);
+  for (const Case& c : cases) {
+    if (c.unbind >= 0) KeyBindingClear(CmdSwapWeapons, static_cast<u32>(c.unbind));
+    SysSetExpansionInstalled(c.expansion);
+    ClientSetExpansionGame(c.expansion);
+    Post(PLAT_WM_MOUSEMOVE, tabX, c.y);
+    gTexts.clear();
+    VqWinSetHoverText(nullptr, 0, 0, 0, 0);  // the frame's hover text starts empty
+    InvDrawPanel();
+    VqWinDrawHoverText();
+    bool any = false, exact = false;
+    for (const std::u16string& t : gTexts) {
+      any |= t.find(label) != std::u16string::npos;
+      exact |= t == c.shown;
+    }
+    if (c.shown.empty())
+      EXPECT_FALSE(any) << c.what;
+    else
+      EXPECT_TRUE(exact) << c.what;
+  }
+  VqWinSetTextRecorder(nullptr);
+  VqWinSetHoverText(nullptr, 0, 0, 0, 0);
+  SysSetExpansionInstalled(installed);
+  ClientSetExpansionGame(0);
+  for (u32 slot : {0u, 1u}) {
+    KeyBindingClear(CmdSwapWeapons, slot);
+    if (kept[slot] >= 0) KeyBindingSet(CmdSwapWeapons, slot, static_cast<u32>(kept[slot]), &message);
+  }
 }
 
 TEST_F(InvDraw, FillsTellEachItemsStateAndEmptySlotsShowTheirPictures) {

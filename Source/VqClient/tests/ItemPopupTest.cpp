@@ -2,11 +2,13 @@
 // of each block, the shop's lines, the items it refuses, and where the box
 // is drawn next to the hovered item.
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "ItemTextKit.h"
 #include "VqClient/UI/invpopup.h"
 #include "VqClient/UI/invtext.h"
+#include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
@@ -310,6 +312,94 @@ TEST_F(ItemPopupTest, SetItemShowsTheFullBonusAndTheMembersWorn) {
   EXPECT_EQ(lines[members.size() + 2], (Line{4, u"+6 to Dexterity"})) << "the full-set bonus above the set name\n"
                                                                        << Show(lines);
   EXPECT_EQ(lines.back().colour, 2u) << "the set item's name";
+}
+
+TEST_F(ItemPopupTest, GradeBashKickAndUseLinesTakeTheirPlaces) {
+  vqtest::WiderItemTypes types;
+  types.IsA(51, 50);
+  types.IsA(15, 50);
+  std::vector<std::unique_ptr<vqtest::KeptRow<ItemsRecord>>> kept;
+  auto reshape = [&](const char (&code)[5]) {
+    ItemsRecord* row = DataTablesGetItemsRecord(DataTablesGetItemsIndexFromCode(ItemCode(code)));
+    kept.emplace_back(new vqtest::KeptRow<ItemsRecord>);
+    kept.back()->Keep(row);
+    return row;
+  };
+  ItemsRecord* shieldRow = reshape("hlm ");
+  shieldRow->nType = 51;
+  shieldRow->nMindam = 2;
+  shieldRow->nMaxdam = 6;
+  ItemsRecord* bootRow = reshape("bdy ");
+  bootRow->nType = 15;
+  bootRow->nMindam = 1;
+  bootRow->nMaxdam = 3;
+  ItemsRecord* potionRow = reshape("hp1 ");
+  potionRow->nMaxstack = 10;
+  potionRow->wSpelldescstr = 4184;
+  potionRow->nSpelldesccalc = -1;
+  Unit* spear = Carried("spr");
+  Unit* shield = Carried("hlm");
+  Set(shield, 20, 10);
+  Unit* boots = Carried("bdy");
+  Unit* potion = Carried("hp1");
+  Set(potion, 70, 2);
+  const Text sep = Sep();
+  const Text grade = S(10210) + sep + S(3996) + sep + S(10211);
+  const Text bash = S(3468) + sep + u"2" + sep + S(3464) + sep + u"6";
+  const Text kick = S(21782) + sep + u"1" + sep + S(3464) + sep + u"3";
+  const Text stack = S(3462) + sep + u"2";
+  char16_t damage[256] = {};
+  ItemDescDamage(spear, &m_player, damage, 256);
+  Text damageLine(damage);
+  damageLine.resize(damageLine.find(End()));
+  struct Case {
+    const char* what;
+    Unit* item;
+    u32 viewerClass;
+    u8 useKind;
+    std::vector<Line> present;  // in this order, bottom first
+    std::vector<Text> absent;
+  } cases[] = {
+      {"a weapon: its grade low, below its requirements, its damage above", spear, 0, 0,
+       {{0, grade}, {0, damageLine}, {0, u"Spear"}}, {}},
+      {"a shield for class 3: its bash, then its block", shield, 3, 0,
+       {{0, bash}, {0, S(11018) + vqtest::U16(std::to_string(10 + DataTablesGetCharStatsRecord(3)->nBlockFactor)) +
+                          u"%"}},
+       {S(21782)}},
+      {"the same shield for class 0: neither", shield, 0, 0, {}, {S(3468), S(11018)}},
+      {"boots for class 6: their kick", boots, 6, 0, {{0, kick}}, {S(3468)}},
+      {"the same boots for class 3: none", boots, 3, 0, {}, {S(21782)}},
+      {"a use line of kinds 1-3 takes the stack line's place", potion, 0, 1, {{0, S(4184)}}, {S(3462)}},
+      {"one of kind 4 follows it", potion, 0, 4, {{0, stack}, {0, u"0 left"}}, {}},
+      {"without one the stack line stays", potion, 0, 0, {{0, stack}}, {S(4184)}},
+  };
+  for (const Case& c : cases) {
+    m_player.dwClassId = c.viewerClass;
+    potionRow->nSpelldesc = c.useKind;
+    ASSERT_TRUE(Build(Hover(c.item))) << c.what;
+    const std::vector<Line> lines = Lines();
+    std::size_t at = 0;
+    for (const Line& want : c.present) {
+      while (at < lines.size() && !(lines[at] == want)) ++at;
+      EXPECT_LT(at, lines.size()) << c.what << ": missing [" << want.colour << "] " << U8(want.text) << " in\n"
+                                  << Show(lines);
+    }
+    for (const Text& no : c.absent)
+      for (const Line& l : lines) EXPECT_EQ(l.text.find(no), Text::npos) << c.what << "\n" << Show(lines);
+  }
+  // The weapon's grade sits below its level requirement.
+  ItemsRecord* spearRow = reshape("spr ");
+  spearRow->nLevelreq = 5;
+  m_player.dwClassId = 0;
+  ASSERT_TRUE(Build(Hover(spear)));
+  const std::vector<Line> lines = Lines();
+  std::size_t gradeAt = lines.size(), levelAt = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].text == grade) gradeAt = i;
+    if (lines[i].text == Req(3469, 5)) levelAt = i;
+  }
+  EXPECT_LT(gradeAt, levelAt) << Show(lines);
+  EXPECT_LT(levelAt, lines.size()) << Show(lines);
 }
 
 // The popup over the item's top, or hanging below an item near the top of

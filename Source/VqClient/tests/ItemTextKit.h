@@ -3,11 +3,16 @@
 // tables hold them.
 #pragma once
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Corbel/Src/StringTable.h"
 #include "Corbel/Src/Unicode.h"
 #include "UIPanelKit.h"
+#include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/ItemTypes.h"
+#include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/ITEMS/ItemSets.h"
 #include "VqCommon/Stats/Stats.h"
 
@@ -29,6 +34,95 @@ inline std::string U8(const std::u16string& t) {
   }
   return out;
 }
+
+// The item types widened to the rules' numbers for one test: the kit's
+// types keep their rows and relations, every further number up to kTypes is
+// a type of its own without a class or body location, and IsA(a, b) makes
+// type a one of type b. Put back as they were when the scope ends.
+class WiderItemTypes {
+ public:
+  static constexpr i32 kTypes = 128;
+  WiderItemTypes() : m_before{T().ptItemTypes, T().nNumItemTypes, T().nItemTypesIsAWords, T().pdwItemTypesIsA} {
+    const i32 n = m_before.count, words = m_before.words;
+    m_rows.assign(kTypes, ItemTypesRecord{});
+    for (i32 t = 0; t < kTypes; ++t) {
+      ItemTypesRecord& r = m_rows[static_cast<std::size_t>(t)];
+      if (t < n) {
+        r = m_before.rows[t];
+        continue;
+      }
+      r.nEquiv1 = r.nEquiv2 = -1;
+      r.nBodyLoc1 = r.nBodyLoc2 = 255;
+      r.nShoots = r.nQuiver = -1;
+      r.nStaffMods = r.nClass = 255;
+    }
+    m_matrix.assign(static_cast<std::size_t>(kTypes * kWords), 0);
+    for (i32 a = 0; a < kTypes; ++a) {
+      if (a < n)
+        for (i32 b = 0; b < n; ++b)
+          if ((m_before.matrix[a * words + b / 32] >> (b % 32)) & 1u) Set(a, b);
+      Set(a, a);
+    }
+    T().ptItemTypes = m_rows.data();
+    T().nNumItemTypes = kTypes;
+    T().nItemTypesIsAWords = kWords;
+    T().pdwItemTypesIsA = m_matrix.data();
+  }
+  ~WiderItemTypes() {
+    T().ptItemTypes = m_before.rows;
+    T().nNumItemTypes = m_before.count;
+    T().nItemTypesIsAWords = m_before.words;
+    T().pdwItemTypesIsA = m_before.matrix;
+  }
+  WiderItemTypes(const WiderItemTypes&) = delete;
+  WiderItemTypes& operator=(const WiderItemTypes&) = delete;
+  void IsA(i32 a, i32 b) { Set(a, b); }
+  ItemTypesRecord& Row(i32 t) { return m_rows[static_cast<std::size_t>(t)]; }
+
+ private:
+  static constexpr i32 kWords = kTypes / 32;
+  static DataTables& T() { return sgtDataTables; }
+  void Set(i32 a, i32 b) { m_matrix[static_cast<std::size_t>(a * kWords + b / 32)] |= 1u << (b % 32); }
+  struct {
+    ItemTypesRecord* rows;
+    i32 count;
+    i32 words;
+    u32* matrix;
+  } m_before;
+  std::vector<ItemTypesRecord> m_rows;
+  std::vector<u32> m_matrix;
+};
+
+// A table widened to id `top` for one test (the skills, the states): the
+// further rows are copies of the kit's first row, to be shaped by the test.
+// A unit's state bits are sized by the state count: units made inside the
+// scope only.
+template <typename Record>
+class WiderRows {
+ public:
+  WiderRows(Record** rows, i32* count, i32 top)
+      : m_table(rows), m_count(count), m_before{*rows, *count}, m_rows(*rows, *rows + *count) {
+    while (static_cast<i32>(m_rows.size()) <= top) m_rows.push_back(m_before.rows[0]);
+    *m_table = m_rows.data();
+    *m_count = static_cast<i32>(m_rows.size());
+  }
+  ~WiderRows() {
+    *m_table = m_before.rows;
+    *m_count = m_before.count;
+  }
+  WiderRows(const WiderRows&) = delete;
+  WiderRows& operator=(const WiderRows&) = delete;
+  Record& Row(i32 id) { return m_rows[static_cast<std::size_t>(id)]; }
+
+ private:
+  Record** m_table;
+  i32* m_count;
+  struct {
+    Record* rows;
+    i32 count;
+  } m_before;
+  std::vector<Record> m_rows;
+};
 
 class ItemTextKit : public UIPanelKit {
  protected:

@@ -2,16 +2,23 @@
 // over kit items of every quality, and the single description lines.
 #include "ItemTextKit.h"
 
+#include <cstdint>
+
 #include "VqClient/GAME/Game.h"
 #include "VqClient/UI/TextFormat.h"
 #include "VqClient/UI/invtext.h"
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/CharStats.h"
 #include "VqCommon/DATATBLS/Items.h"
+#include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/DATATBLS/QualityItems.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/DATATBLS/UniqueItems.h"
 #include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/SKILLS/SkillList.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include "VqCommon/Stats/UnitState.h"
 #include "VqCommon/UNITS/Units.h"
 
 namespace {
@@ -269,7 +276,19 @@ TEST_F(ItemNameLines, QuestColoursAndServerBytesThatNameNothing) {
   }
 }
 
-class ItemDescLines : public ItemTextKit {};
+// The description lines; rows a test reshapes are put back afterwards.
+class ItemDescLines : public ItemTextKit {
+ protected:
+  ItemsRecord* Reshape(const char (&code)[5]) {
+    ItemsRecord* row = DataTablesGetItemsRecord(DataTablesGetItemsIndexFromCode(ItemCode(code)));
+    EXPECT_NE(row, nullptr) << code;
+    m_kept.emplace_back(new vqtest::KeptRow<ItemsRecord>);
+    m_kept.back()->Keep(row);
+    return row;
+  }
+  static Text N(i32 v) { return vqtest::U16(std::to_string(v)); }
+  std::vector<std::unique_ptr<vqtest::KeptRow<ItemsRecord>>> m_kept;
+};
 
 TEST_F(ItemDescLines, ClassWordsRequirementsAndSocketLine) {
   const u16 classWords[] = {4011, 4010, 4009, 4008, 4007, 10097, 10098};
@@ -340,6 +359,7 @@ TEST_F(ItemDescLines, DurabilityStackAndEmptyLines) {
       {20, 100, S(11018) + vqtest::U16(std::to_string(20 + classBonus)) + u"%\n"},
       {20, 0, S(11018) + Code(3) + vqtest::U16(std::to_string(20 + classBonus)) + u"%" + Code(0) + u"\n"},
       {200, 100, S(11018) + u"75%\n"},
+      {INT32_MAX, 100, S(11018) + u"75%\n"},  // the server's largest value and the class's bonus
       {-classBonus, 100, u""},
   };
   for (const Block& b : blocks) {
@@ -383,6 +403,198 @@ TEST_F(ItemDescLines, DamageLinesByGrip) {
     char16_t out[256] = {};
     ItemDescDamage(c.item, c.player, out, 256);
     EXPECT_EQ(Text(out), c.lines) << c.what;
+  }
+}
+
+TEST_F(ItemDescLines, QuantityGradeAndUseLines) {
+  char16_t out[512];
+  // Quantity: a stack of at least one, then the row's name without its tag.
+  Unit* spear = Make("spr");
+  ItemDescQuantityLine(ITEMSGetItemsRecord(spear), spear, out, 512);
+  EXPECT_EQ(Text(out), u"") << "an empty stack";
+  Set(spear, 70, 3);
+  ItemDescQuantityLine(ITEMSGetItemsRecord(spear), spear, out, 512);
+  EXPECT_EQ(Text(out), S(3462) + Sep() + u"3" + End() + u"Spear");
+  ItemDescQuantityLine(nullptr, spear, out, 512);
+  EXPECT_EQ(Text(out), u"") << "no row";
+
+  // The grade: a weapon's kind and the viewer's level; kind 35 climbs sooner.
+  vqtest::WiderItemTypes types;
+  types.IsA(35, 45);
+  types.IsA(27, 45);
+  Reshape("spr ")->nType = 35;
+  Reshape("swd ")->nType = 27;
+  Reshape("hlm ")->nType = 50;
+  Unit* kind35 = Make("spr");
+  Unit* kind27 = Make("swd");
+  Unit* helm = Make("hlm");
+  struct Grade {
+    i32 level;
+    u16 kind35, kind27;
+  } grades[] = {{1, 10211, 10211}, {9, 10211, 10211}, {10, 10212, 10212}, {13, 10213, 10212},
+                {22, 10214, 10214}, {27, 10214, 10214}, {28, 10215, 10215}, {99, 10215, 10215}};
+  for (const Grade& g : grades) {
+    StatsSetUnitStat(&m_player, 12, g.level, 0);
+    const Text head = S(10210) + Sep() + S(3996) + Sep();
+    ItemDescQualityTier(kind35, &m_player, out, 512);
+    EXPECT_EQ(Text(out), head + S(g.kind35) + End()) << "level " << g.level;
+    ItemDescQualityTier(kind27, &m_player, out, 512);
+    EXPECT_EQ(Text(out), head + S(g.kind27) + End()) << "level " << g.level;
+  }
+  ItemDescQualityTier(helm, &m_player, out, 512);
+  EXPECT_EQ(Text(out), u"") << "armour has no grade";
+  ItemDescQualityTier(kind35, nullptr, out, 512);
+  EXPECT_EQ(Text(out), S(10210) + Sep() + S(3996) + Sep() + S(10211) + End()) << "no viewer: the lowest grade";
+
+  // The use line by the row's kind; the kit sword's formula gives 3.
+  const i32 three = ITEMSGetItemsRecord(Make("swd"))->nSpelldesccalc;
+  ASSERT_GE(three, 0) << "the kit sword's use formula";
+  ItemsRecord* row = Reshape("hp1 ");
+  Unit* potion = Make("hp1");
+  struct Use {
+    const char* what;
+    u8 kind;
+    u16 text;
+    i32 calc;
+    Text line;
+  } uses[] = {
+      {"kind 0: none", 0, 3462, three, u""},
+      {"kind 1: the text alone", 1, 3462, three, S(3462) + End()},
+      {"kind 2: the text and the value", 2, 3462, three, S(3462) + Sep() + u"3" + End()},
+      {"kind 3: the same", 3, 3462, three, S(3462) + Sep() + u"3" + End()},
+      {"kind 2 without a formula: 0", 2, 3462, -1, S(3462) + Sep() + u"0" + End()},
+      {"kind 4: the value in the text's format", 4, 4184, three, u"3 left" + End()},
+      {"kind 4 with a format the check refuses: plain", 4, 5845, three, S(5845) + End()},
+      {"kind 5: none", 5, 3462, three, u""},
+      {"string 5382: none", 1, 5382, three, u""},
+  };
+  for (const Use& u : uses) {
+    row->nSpelldesc = u.kind;
+    row->wSpelldescstr = u.text;
+    row->nSpelldesccalc = u.calc;
+    ItemDescCharges(row, potion, &m_player, out, 512);
+    EXPECT_EQ(Text(out), u.line) << u.what;
+  }
+}
+
+TEST_F(ItemDescLines, ShieldBashBootKickAndTheShieldSkill) {
+  vqtest::WiderItemTypes types;
+  vqtest::WiderRows<SkillsRecord> skills(&sgtDataTables.ptSkills, &sgtDataTables.nNumSkills, 117);
+  vqtest::WiderRows<StatesRecord> states(&sgtDataTables.ptStates, &sgtDataTables.nNumStates, 101);
+  SkillsRecord& shieldSkill = skills.Row(117);
+  shieldSkill.wSkill = 117;
+  shieldSkill.nParam1 = 10;  // the block bonus: 10 + 5 a level
+  shieldSkill.nParam2 = 5;
+  shieldSkill.nMinDam = 3;  // the bash bonus in whole points
+  shieldSkill.nMaxDam = 4;
+  shieldSkill.nHitShift = 8;
+  shieldSkill.nSrcDam = 0;
+  shieldSkill.nDmgSymPerCalc = -1;
+  for (i32* band : {&shieldSkill.nMinLevDam1, &shieldSkill.nMinLevDam2, &shieldSkill.nMinLevDam3,
+                    &shieldSkill.nMinLevDam4, &shieldSkill.nMinLevDam5, &shieldSkill.nMaxLevDam1,
+                    &shieldSkill.nMaxLevDam2, &shieldSkill.nMaxLevDam3, &shieldSkill.nMaxLevDam4,
+                    &shieldSkill.nMaxLevDam5})
+    *band = 0;
+  std::memset(shieldSkill.abFlags, 0, sizeof(shieldSkill.abFlags));
+  ItemsRecord* shieldRow = Reshape("hlm ");
+  shieldRow->nType = 51;
+  shieldRow->nMindam = 2;
+  shieldRow->nMaxdam = 6;
+  ItemsRecord* bootRow = Reshape("swd ");
+  bootRow->nType = 15;
+  bootRow->nMindam = 1;
+  bootRow->nMaxdam = 3;
+  Unit* shield = Make("hlm");
+  Unit* boots = Make("swd");
+  Unit* spear = Make("spr");
+
+  // A viewer made inside the widened tables: its state bits reach state 101.
+  Unit viewer{};
+  viewer.eType = UNIT_PLAYER;
+  viewer.dwUnitId = 77;
+  StatsAllocUnitList(&viewer, 0, nullptr, nullptr, __FILE__, __LINE__);
+  viewer.pSkills = SkillsAllocList(nullptr, __FILE__, __LINE__);
+  const i32 classBlock = DataTablesGetCharStatsRecord(0)->nBlockFactor;
+  auto bash = [&](i32 min, i32 max) { return S(3468) + Sep() + N(min) + Sep() + S(3464) + Sep() + N(max) + End(); };
+  auto block = [&](i32 v) { return S(11018) + N(v) + u"%\n"; };
+  Set(shield, 20, 10);
+  struct Case {
+    const char* what;
+    bool skill, state;
+    i32 level;
+    Text bashLine, blockLine;
+  } cases[] = {
+      {"neither", false, false, 1, bash(2, 6), block(10 + classBlock)},
+      {"the state without the skill", false, true, 1, bash(2, 6), block(10 + classBlock)},
+      {"the skill without the state", true, false, 1, bash(2, 6), block(10 + classBlock)},
+      {"both, level 1", true, true, 1, bash(5, 10), block(20 + classBlock)},
+      {"both, level 3", true, true, 3, bash(5, 10), block(30 + classBlock)},
+  };
+  for (const Case& c : cases) {
+    if (c.skill) {
+      Skill* s = SkillsGetUnitSkill(&viewer, 117);
+      if (!s) s = SkillsAddSkill(&viewer, 117);
+      ASSERT_NE(s, nullptr);
+      SkillsSetLevel(&viewer, 117, c.level, 0, 0, 0);
+    } else if (SkillsGetUnitSkill(&viewer, 117)) {
+      SkillsSetLevel(&viewer, 117, 0, 1, 0, 0);
+    }
+    UnitSetState(&viewer, 101, c.state ? 1 : 0);
+    char16_t out[256];
+    ItemDescThrowDamage(shield, shieldRow, &viewer, out, 256);
+    EXPECT_EQ(Text(out), c.bashLine) << c.what;
+    ItemDescPercentLine(shield, &viewer, out, 256, 100);
+    EXPECT_EQ(Text(out), c.blockLine) << c.what;
+    ItemDescThrowDamage(boots, bootRow, &viewer, out, 256);
+    EXPECT_EQ(Text(out), S(21782) + Sep() + u"1" + Sep() + S(3464) + Sep() + u"3" + End())
+        << c.what << ": boots keep their own damage";
+    ItemDescThrowDamage(spear, ITEMSGetItemsRecord(spear), &viewer, out, 256);
+    EXPECT_EQ(Text(out), u"") << c.what << ": neither a shield nor boots";
+  }
+  SkillsFreeList(&viewer);
+  StatsFreeUnitStats(&viewer);
+}
+
+TEST_F(ItemDescLines, AThrownWeaponShowsItsMissilesDamageInItsElementsColour) {
+  const i32 missile = 1;
+  MissilesRecord* m = DataTablesGetMissileRecord(missile);
+  ASSERT_NE(m, nullptr);
+  vqtest::KeptRow<MissilesRecord> keptMissile;
+  keptMissile.Keep(m);
+  ItemsRecord* row = Reshape("spr ");
+  row->nType = 38;
+  row->nMissiletype = missile;
+  Unit* thrown = Make("spr");
+  auto line = [&](i32 min, u32 colour, i32 max) {
+    const Text minText = colour ? Code(colour) + N(min) + Code(0) : N(min);
+    return S(3467) + Sep() + minText + (max != min ? Sep() + S(3464) + Sep() + N(max) : Text()) + End();
+  };
+  struct Case {
+    const char* what;
+    i32 physMin, physMax, elemMin, elemMax;
+    u8 element;
+    i32 length;
+    Text shown;
+  } cases[] = {
+      {"no element", 2, 4, 0, 0, 0, 0, line(2, 0, 4)},
+      {"fire adds its damage in colour 1", 2, 4, 3, 5, 1, 0, line(5, 1, 9)},
+      {"lightning in colour 4", 1, 1, 0, 9, 2, 0, line(1, 4, 10)},
+      {"cold in colour 3", 0, 0, 6, 6, 4, 0, line(6, 3, 6)},
+      {"poison spread over its three seconds, colour 2", 0, 0, 30, 60, 5, 75, line(10, 2, 20)},
+      {"poison shorter than a second is not divided", 0, 0, 30, 60, 5, 10, line(30, 2, 60)},
+  };
+  for (const Case& c : cases) {
+    m->nMinDamage = c.physMin;
+    m->nMaxDamage = c.physMax;
+    m->nEMin = c.elemMin;
+    m->nEMax = c.elemMax;
+    m->nEType = c.element;
+    m->nELen = c.length;
+    m->nHitShift = 8;
+    m->nDmgSymPerCalc = m->nEDmgSymPerCalc = -1;
+    char16_t out[256];
+    ItemDescDamage(thrown, &m_player, out, 256);
+    EXPECT_EQ(Text(out), c.shown) << c.what;
   }
 }
 

@@ -245,6 +245,8 @@ i32 ITEMSCalcEvaluate(Unit* first, Unit* second, i32 offset) {
   return FormulaEvaluate(code + offset, size - offset, NoParameter, kItemFunctions, 4, &units);
 }
 
+i32 ITEMSGetDescTier(Unit* unit) { return unit ? StatsGetUnitStat(unit, 12, 0) : 0; }
+
 void ITEMSDataSetNodePos(Unit* item, u8 value) { ITEMSDataSetLayoutTag(item, value); }
 void ITEMSDataSetSwapPage(Unit* item, u8 page) { ITEMSDataSetLastPage(item, page); }
 u8 ITEMSGetSendPage(Unit* item) { return ITEMSDataGetLastPage(item); }

@@ -168,3 +168,6 @@ void ITEMSSetFlag(u32* word, u32 mask, i32 on);
 // Runs the item formula code from offset with the two units; 0 when there is
 // no code or the offset lies beyond it.
 i32 ITEMSCalcEvaluate(Unit* first, Unit* second, i32 offset);
+// The value the weapon grade line reads: the unit's level (stat 12); 0 for
+// null.
+i32 ITEMSGetDescTier(Unit* unit);
