@@ -58,7 +58,7 @@ struct DumpCrc {
   i32 level;
   u32 crc;
 };
-constexpr DumpCrc kDumpCrcs[] = {{1, 0x0624B9CA}, {21, 0xFBBF8236}};
+constexpr DumpCrc kDumpCrcs[] = {{1, 0xA0BAF6EB}, {21, 0xFBBF8236}};
 
 const bool kLogToStderr = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
 // The client's tile data cache.
