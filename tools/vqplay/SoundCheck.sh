@@ -1,7 +1,7 @@
 #!/bin/sh
 # The client's sound system in a real run: started with the table's rows and
-# sixteen slots in mode 0, the kit's "Cache" rows loaded waiting at the
-# first sound tick, shut down at the end, the same lines on a second run; a
+# sixteen slots in mode 0, the kit's "Cache" rows (and the join line's) loaded
+# waiting at the first sound tick, shut down at the end, the same lines on a second run; a
 # kit whose row names a 44100 Hz file runs too and reports that row bad. The
 # walk into the maze plays the monsters' footsteps and cries on the channel
 # slots, left and right of the centre, each start ending before shutdown; a
@@ -30,8 +30,10 @@ for run in a b; do
 done
 head -1 "$d/a.txt" | grep -q "^0 init rows $rows envs 3 slots 16 mode 0 sf 0\$" ||
   fail "the first line is \"$(head -1 "$d/a.txt")\", not init with $rows rows, 16 slots, mode 0"
+# Besides them, row 6: the message line's sound, for the line of the server's
+# event of the player's own join.
 first=$(awk '$2 == "load" && $5 == "wait" && $NF == 0 { printf "%d ", $3 }' "$d/a.txt")
-[ "$first" = "$cached" ] || fail "the first tick loaded \"$first\", not the cached rows \"$cached\""
+[ "$first" = "${cached}6 " ] || fail "the first tick loaded \"$first\", not the cached rows \"$cached\" and 6"
 tail -1 "$d/a.txt" | grep -q " shutdown sf " || fail "the last line is \"$(tail -1 "$d/a.txt")\""
 cmp -s "$d/a.txt" "$d/b.txt" || fail "two runs wrote different sound lines"
 
