@@ -1,13 +1,14 @@
 #!/bin/sh
 # The client's sound system in a real run: started with the table's rows and
 # sixteen slots in mode 0, the kit's "Cache" rows (and the join line's) loaded
-# waiting at the first sound tick, shut down at the end, the same lines on a second run; a
-# kit whose row names a 44100 Hz file runs too and reports that row bad. The
-# walk into the maze plays the monsters' footsteps and cries on the channel
-# slots, left and right of the centre, each start ending before shutdown; a
-# thrall the server script puts east of the figure cries right of the centre;
-# the mixed output written to SDL_DISKAUDIOFILE is not silent; two walks
-# write the same lines and the same samples.
+# waiting at the first sound tick, shut down at the end, the same lines on a
+# second run; a kit whose row names a 44100 Hz file runs too and reports that
+# row bad. The walk into the maze plays the monsters' footsteps and cries on
+# the channel slots, left and right of the centre, each start ending before
+# shutdown; a thrall the server script puts east of the figure cries right of
+# the centre; the thralls' arrows fly nearer the figure, are drawn and sound
+# as they fly and hit; the mixed output written to SDL_DISKAUDIOFILE is not
+# silent; two walks write the same sound and unit lines and the same samples.
 # usage: SoundCheck.sh VQPLAY VQDATA SOUNDS-TXT WALK-SCRIPT SERVER-SCRIPT
 set -eu
 play="$1"; vqdata="$2"; table="$3"; walk="$4"; server="$5"
