@@ -6,9 +6,9 @@
 # row bad. The walk into the maze plays the monsters' footsteps and cries on
 # the channel slots, left and right of the centre, each start ending before
 # shutdown; a thrall the server script puts east of the figure cries right of
-# the centre; the thralls' arrows fly nearer the figure, are drawn and sound
-# as they fly and hit; the mixed output written to SDL_DISKAUDIOFILE is not
-# silent; two walks write the same sound and unit lines and the same samples.
+# the centre, one it puts west left of it; the thralls' arrows fly nearer
+# the figure, are drawn and sound as they fly and hit; the mixed output
+# written to SDL_DISKAUDIOFILE is not silent; two walks write the same sound and unit lines and the same samples.
 # usage: SoundCheck.sh VQPLAY VQDATA SOUNDS-TXT WALK-SCRIPT SERVER-SCRIPT
 set -eu
 play="$1"; vqdata="$2"; table="$3"; walk="$4"; server="$5"
@@ -85,12 +85,14 @@ awk -v s="$step" -v g="$growl" -v gc="$growlc" '
   $2 == "start" { n[$3]++; open[$3]++; if ($3 == s) { if ($13 < 128) left++; if ($13 > 128) right++ }
                   if ($5 < 0 || $5 > 15) bad = "slot " $5 }
   $2 == "start" && $1 >= 445 && $1 < 560 && ($3 == g || $3 == g + 1 || $3 == gc) && $7 > 0 && $13 > 128 { east++ }
+  $2 == "start" && $1 >= 565 && $1 < 640 && ($3 == g || $3 == g + 1 || $3 == gc) && $7 < 0 && $13 < 128 { west++ }
   $2 == "end" { open[$3]-- }
   END { if (bad) { print bad; exit 1 }
         if (!n[s]) { print "no footstep row " s " started"; exit 1 }
         if (!(left && right)) { print "footsteps not heard on both sides: " left + 0 " left, " right + 0 " right"; exit 1 }
         if (n[g] + n[g + 1] + n[gc] == 0) { print "no cry of the growl group started"; exit 1 }
         if (!east) { print "no cry right of the centre once the east thrall attacks"; exit 1 }
+        if (!west) { print "no cry left of the centre once the west thrall attacks"; exit 1 }
         for (r in open) if (open[r] != 0) { print "row " r " started " open[r] " more times than it ended"; exit 1 } }
 ' "$d/w1.txt" >"$d/why" || fail "the walk's sound lines: $(cat "$d/why")"
 echo "SoundCheck: the sound system's lines as expected"
