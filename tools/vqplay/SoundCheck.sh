@@ -8,7 +8,8 @@
 # shutdown; a thrall the server script puts east of the figure cries right of
 # the centre, one it puts west left of it; the thralls' arrows fly nearer
 # the figure, are drawn and sound as they fly and hit; the mixed output
-# written to SDL_DISKAUDIOFILE is not silent; two walks write the same sound and unit lines and the same samples.
+# written to SDL_DISKAUDIOFILE is not silent; two walks write the same sound
+# and unit lines and the same samples.
 # usage: SoundCheck.sh VQPLAY VQDATA SOUNDS-TXT WALK-SCRIPT SERVER-SCRIPT
 set -eu
 play="$1"; vqdata="$2"; table="$3"; walk="$4"; server="$5"
