@@ -7,9 +7,10 @@
 # the channel slots, left and right of the centre, each start ending before
 # shutdown; a thrall the server script puts east of the figure cries right of
 # the centre, one it puts west left of it; the thralls' arrows fly nearer
-# the figure, are drawn and sound as they fly and hit; the mixed output
-# written to SDL_DISKAUDIOFILE is not silent; two walks write the same sound
-# and unit lines and the same samples.
+# the figure, are drawn and sound as they fly and hit, and the server's line
+# of the figure's death is drawn; the mixed output written to
+# SDL_DISKAUDIOFILE is not silent; two walks write the same sound and unit
+# lines and the same samples.
 # usage: SoundCheck.sh VQPLAY VQDATA SOUNDS-TXT WALK-SCRIPT SERVER-SCRIPT
 set -eu
 play="$1"; vqdata="$2"; table="$3"; walk="$4"; server="$5"
@@ -75,6 +76,10 @@ awk -v a="$arrow" '
     if (!nearing) { print "no arrow neared the figure three steps running"; exit 1 }
     if (hit * 2 < n) { print "the arrow drawn in " hit + 0 " of its " n " steps"; exit 1 }
   }' "$d/w1.s" "$d/w1.u" "$d/w1.d" >"$d/why" || fail "the arrows: $(cat "$d/why")"
+# The arrows end the figure: the server's announcement of its death reaches
+# the run as a message line, drawn top left in the announcement's colour 4.
+slain=$(awk -F'\t' '$1 == 3647 { print $3 }' "$(dirname "$table")/../strings/ENG/string.txt")
+grep -qF "text 15 20 4 \"Hero$slain" "$d/w1.d" || fail "no line of the figure's death (\"Hero$slain\") drawn"
 fly=$(row arrow_fly); struck=$(row arrow_hit)
 awk -v f="$fly" -v h="$struck" '$2 == "start" && $3 == f { a++ } $2 == "start" && $3 == h { b++ }
   END { exit !(a && b) }' "$d/w1.txt" || fail "no arrow travel ($fly) and hit ($struck) sounds started"
