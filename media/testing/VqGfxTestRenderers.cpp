@@ -262,6 +262,8 @@ void SetPresentHook(PresentHook hook) { gPresentHook = hook; }
 namespace {
 
 std::vector<std::string> gLog;
+// The unit type of a missile's sprite context.
+constexpr u32 kMissileSprite = 3;
 // Per slot, whether each coming call fails.
 std::vector<bool> gScript[RENDERER_SLOT_COUNT];
 
@@ -285,8 +287,12 @@ void Put(std::string* line, T v) {
       *line += v ? " ptr" : " null";
     }
   } else if constexpr (std::is_same_v<T, CelContext*>) {
-    // A named picture by its name and frame.
+    // A named picture by its name and frame; a missile's sprite by its row's
+    // picture name.
     const char* name = v ? VqCMPCelFileGetName(v->hCel) : nullptr;
+    if (v && !v->hCel && v->tUnitInfo.eUnitType == kMissileSprite && v->tUnitInfo.pszFileName &&
+        v->tUnitInfo.pszFileName[0])
+      name = v->tUnitInfo.pszFileName;
     if (name) *line += std::string(" cel:") + name + "#" + std::to_string(v->nFrame);
     else *line += v ? " ptr" : " null";
   } else if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {

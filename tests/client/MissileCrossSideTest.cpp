@@ -2,15 +2,21 @@
 // for every kit row the server sends, a missile the server made goes out as
 // its 0x73 through the server's own sender, reaches the client's dispatch,
 // and the client's look-alike starts where the server's stood, with its
-// class, owner, speed and aim, then flies beside it.
+// class, owner, speed and aim, then flies beside it and hits the unit the
+// server's hits on the same frame (or, like it, none).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "CrossSideGame.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/CUnitEvent.h"
 #include "VqClient/UNIT/Missile.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
 #include "VqCommon/DATATBLS/Missiles.h"
@@ -24,6 +30,7 @@
 #include "VqGame/MISSILES/Missiles.h"
 #include "VqGame/PLAYER/PlrIntro.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "VqGame/UNIT/SUnitEvent.h"
 
 namespace vqtest {
 namespace {
@@ -36,6 +43,33 @@ std::vector<Unit*> ClientMissiles() {
   ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), Collect);
   ClientUnitRowForEach(ClientUnitTableRow(UNIT_MISSILE), Collect);
   return gClientMissiles;
+}
+
+// A unit a missile hit (type, id) and the test's step it happened in.
+struct Hit {
+  u32 type = 0, id = 0;
+  int step = 0;
+  bool operator==(const Hit& o) const { return std::tie(type, id, step) == std::tie(o.type, o.id, o.step); }
+};
+std::ostream& operator<<(std::ostream& out, const Hit& h) {
+  return out << "{" << h.type << ":" << h.id << " step " << h.step << "}";
+}
+int gStep = 0;
+std::map<u32, std::vector<Hit>> gServerHits;         // by the server missile's id
+std::map<const Unit*, std::vector<Hit>> gClientHits;  // by the client missile
+// The hooks a missile's hit runs on the unit it strikes, on either side.
+constexpr u32 kHitKey = 0x4854;
+i32 ServerHit(KGAMEDATA*, i32, Unit* unit, Unit* missile, DamageRecord*, i32, i32) {
+  if (missile) gServerHits[missile->dwUnitId].push_back({static_cast<u32>(unit->eType), unit->dwUnitId, gStep});
+  return 0;
+}
+u32 ClientHit(u32, Unit* unit, Unit* missile, u32, u32, u32) {
+  gClientHits[missile].push_back({static_cast<u32>(unit->eType), unit->dwUnitId, gStep});
+  return 0;
+}
+void Watch(Unit* unit) {
+  ClientUnitEventRemove(unit, kHitKey, 0);
+  ClientUnitAddEvent(unit, 0, 0, 0, ClientHit, kHitKey, 0);
 }
 
 struct ServerMissile {
@@ -103,11 +137,12 @@ class ClientMissileCrossSide : public CrossSideGame {
   }
 };
 
-TEST_F(ClientMissileCrossSide, AnIntroducedMissileKeepsClassOwnerSpeedAimAndFlightSquares) {
+TEST_F(ClientMissileCrossSide, AnIntroducedMissileKeepsClassOwnerSpeedAimAndFlightSquaresAndHitsTheSameUnit) {
   const std::vector<i32> rows = SentRows();
   ASSERT_FALSE(rows.empty()) << "the kit sends no missile row";
   struct Aim {
     i32 dx, dy, level;
+    bool atPlayer = false;  // through the player's square, whoever shoots
   };
   // Aims across the directions, near and far, at a few levels (speed grows
   // with the level on some rows).
@@ -123,9 +158,23 @@ TEST_F(ClientMissileCrossSide, AnIntroducedMissileKeepsClassOwnerSpeedAimAndFlig
   }
   ASSERT_FALSE(ownerIds.empty()) << "no monster could stand beside the player";
   m_harness.Step(2);
+  // Every unit a missile may strike on the client reports the hit.
+  ClientForEachMonsterUnit(Watch);
+  ASSERT_NE(GetPlayerUnit(), nullptr);
+  Watch(GetPlayerUnit());
+  OnServer([&](KGAMEDATA* game, Unit* player) {
+    std::vector<Unit*> units = {player};
+    for (u32 id : ownerIds) units.push_back(SUnitFindUnit(game, UNIT_MONSTER, id));
+    for (Unit* u : units)
+      if (u) SUnitEventAddHook(game, u, UNIT_EVENT_MISSILE_HIT, 0, 0, ServerHit, kHitKey, 0);
+    return 0;
+  });
+  gServerHits.clear();
   std::srand(4242);
   std::vector<Aim> aims = {{12, 0, 1}, {-9, 4, 3}, {3, -15, 7}, {-6, -6, 12}};
   for (int i = 0; i < 4; ++i) aims.push_back({std::rand() % 31 - 15, (std::rand() % 31 - 15) | 1, std::rand() % 20 + 1});
+  for (i32 level : {1, 9, 20}) aims.push_back({0, 0, level, true});
+  int struck = 0;
 
   int flown = 0;
   for (const i32 cls : rows) {
@@ -139,9 +188,26 @@ TEST_F(ClientMissileCrossSide, AnIntroducedMissileKeepsClassOwnerSpeedAimAndFlig
       const u32 owner = ownerIds[static_cast<std::size_t>(std::rand()) % ownerIds.size()];
       SCOPED_TRACE("owner " + std::to_string(owner) + " " +"class " + std::to_string(cls) + " aim " + std::to_string(a.dx) + "," + std::to_string(a.dy) +
                    " level " + std::to_string(a.level));
+      // A row without client collision flies on through units on the client
+      // while the server's strikes them: only its flight agrees.
+      if (a.atPlayer && !row->nClientCol) continue;
       const std::vector<Unit*> before = ClientMissiles();
-      const ServerMissile s = FireAndSend(owner, cls, a.dx, a.dy, a.level);
+      i32 dx = a.dx, dy = a.dy;
+      if (a.atPlayer) {
+        // Twice the way from the shooter to the player: on through its square.
+        const auto [ox, oy] = OnServer([&](KGAMEDATA* game, Unit* player) {
+          Unit* m = SUnitFindUnit(game, UNIT_MONSTER, owner);
+          return m && player ? std::pair<i32, i32>(UnitGetX(player) - UnitGetX(m), UnitGetY(player) - UnitGetY(m))
+                             : std::pair<i32, i32>(0, 0);
+        });
+        dx = 2 * ox;
+        dy = 2 * oy;
+      }
+      gClientHits.clear();
+      gStep = 0;
+      const ServerMissile s = FireAndSend(owner, cls, dx, dy, a.level);
       ASSERT_NE(s.id, 0u);
+      gStep = 1;
       m_harness.Step(1);
       Unit* c = nullptr;
       for (Unit* u : ClientMissiles()) {
@@ -189,15 +255,26 @@ TEST_F(ClientMissileCrossSide, AnIntroducedMissileKeepsClassOwnerSpeedAimAndFlig
           EXPECT_EQ(live, served) << "one side's missile ended first, frame " << f;
           break;
         }
+        ++gStep;
         m_harness.Step(1);
       }
       EXPECT_GE(beside, 3) << "they flew apart at once";
       EXPECT_TRUE(moved);
+      // The same unit struck on the same frame, or none on either side.
+      const std::vector<Hit>& served = gServerHits[s.id];
+      if (row->nClientCol) {
+        EXPECT_EQ(gClientHits[c], served);
+        if (!served.empty()) ++struck;
+      }
+      if (a.atPlayer) {
+        EXPECT_FALSE(served.empty()) << "a missile aimed through the player hit nothing";
+      }
       m_harness.Step(30);
     }
     row->dwFlags = kept;
   }
   EXPECT_GT(flown, 0) << "no sent row flies on the client";
+  EXPECT_GT(struck, 0) << "no missile struck a unit";
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 #!/bin/sh
 # The client's sound system in a real run: started with the table's rows and
-# sixteen slots in mode 0, the kit's "Cache" rows loaded waiting at the
-# first sound tick, shut down at the end, the same lines on a second run; a
-# kit whose row names a 44100 Hz file runs too and reports that row bad. The
-# walk into the maze plays the monsters' footsteps and cries on the channel
-# slots, left and right of the centre, each start ending before shutdown; a
-# thrall the server script puts east of the figure cries right of the centre;
-# the mixed output written to SDL_DISKAUDIOFILE is not silent; two walks
-# write the same lines and the same samples.
+# sixteen slots in mode 0, the kit's "Cache" rows (and the join line's) loaded
+# waiting at the first sound tick, shut down at the end, the same lines on a
+# second run; a kit whose row names a 44100 Hz file runs too and reports that
+# row bad. The walk into the maze plays the monsters' footsteps and cries on
+# the channel slots, left and right of the centre, each start ending before
+# shutdown; a thrall the server script puts east of the figure cries right of
+# the centre, one it puts west left of it; the thralls' arrows fly nearer
+# the figure, are drawn and sound as they fly and hit, and the server's line
+# of the figure's death is drawn; the mixed output written to
+# SDL_DISKAUDIOFILE is not silent; two walks write the same sound and unit
+# lines and the same samples.
 # usage: SoundCheck.sh VQPLAY VQDATA SOUNDS-TXT WALK-SCRIPT SERVER-SCRIPT
 set -eu
 play="$1"; vqdata="$2"; table="$3"; walk="$4"; server="$5"
@@ -30,8 +33,10 @@ for run in a b; do
 done
 head -1 "$d/a.txt" | grep -q "^0 init rows $rows envs 3 slots 16 mode 0 sf 0\$" ||
   fail "the first line is \"$(head -1 "$d/a.txt")\", not init with $rows rows, 16 slots, mode 0"
+# Besides them, row 6: the message line's sound, for the line of the server's
+# event of the player's own join.
 first=$(awk '$2 == "load" && $5 == "wait" && $NF == 0 { printf "%d ", $3 }' "$d/a.txt")
-[ "$first" = "$cached" ] || fail "the first tick loaded \"$first\", not the cached rows \"$cached\""
+[ "$first" = "${cached}6 " ] || fail "the first tick loaded \"$first\", not the cached rows \"$cached\" and 6"
 tail -1 "$d/a.txt" | grep -q " shutdown sf " || fail "the last line is \"$(tail -1 "$d/a.txt")\""
 cmp -s "$d/a.txt" "$d/b.txt" || fail "two runs wrote different sound lines"
 
@@ -43,10 +48,41 @@ step=$(row mon_step); growl=$(row mon_growl); growlc=$(row mon_growl_c)
 for run in w1 w2; do
   # A fresh root each: a first run's saved state changes the next one's game.
   (cd "$d" && VHARUNE2_ROOT="$d/root-$run" SDL_DISKAUDIOFILE="$d/$run.raw" "$play" "$d/data" run --seed 4242 \
-    --script "$walk" --server-script "$server" --frames 1500 --sound "$d/$run.txt" 2>"$d/err") ||
+    --script "$walk" --server-script "$server" --frames 1500 --sound "$d/$run.txt" --units "$d/$run.u" \
+    --state "$d/$run.s" --renderer rec --draw-log "$d/$run.d" 2>"$d/err") ||
     fail "walk run $run did not exit 0: $(head -3 "$d/err")"
 done
 cmp -s "$d/w1.txt" "$d/w2.txt" || fail "two walks wrote different sound lines"
+cmp -s "$d/w1.u" "$d/w2.u" || fail "two walks wrote different unit lines"
+# The thralls' arrows: one flies at the figure, nearer each step for at least
+# three steps; the arrow's picture is drawn in steps that have an arrow and
+# in most of them; its travel and hit sounds start.
+arrow=$(awk -F'\t' '$1 == "arrow" { print NR - 2 }' "$(dirname "$table")/missiles.txt")
+awk -v a="$arrow" '
+  FILENAME ~ /\.s$/ { px[$1] = $5; py[$1] = $7; next }
+  FILENAME ~ /\.u$/ && $2 == "missile" && $5 == a {
+    steps[$1] = 1
+    dx = $7 - px[$1]; dy = $9 - py[$1]; if (dx < 0) dx = -dx; if (dy < 0) dy = -dy
+    far = dx > dy ? dx : dy
+    if (($3 in last) && last[$3] == $1 - 1 && far < dist[$3]) { run[$3]++; if (run[$3] >= 3) nearing = 1 }
+    else run[$3] = 0
+    last[$3] = $1; dist[$3] = far; next }
+  $1 == "frame" { f = $2; next }
+  /^DrawImage cel:arrow#/ { drawn[f] = 1 }
+  END {
+    for (s in steps) { n++; if (s in drawn) hit++ }
+    for (s in drawn) if (!(s in steps)) { print "step " s " drew an arrow without one"; exit 1 }
+    if (!n) { print "no arrow flew"; exit 1 }
+    if (!nearing) { print "no arrow neared the figure three steps running"; exit 1 }
+    if (hit * 2 < n) { print "the arrow drawn in " hit + 0 " of its " n " steps"; exit 1 }
+  }' "$d/w1.s" "$d/w1.u" "$d/w1.d" >"$d/why" || fail "the arrows: $(cat "$d/why")"
+# The arrows end the figure: the server's announcement of its death reaches
+# the run as a message line, drawn top left in the announcement's colour 4.
+slain=$(awk -F'\t' '$1 == 3647 { print $3 }' "$(dirname "$table")/../strings/ENG/string.txt")
+grep -qF "text 15 20 4 \"Hero$slain" "$d/w1.d" || fail "no line of the figure's death (\"Hero$slain\") drawn"
+fly=$(row arrow_fly); struck=$(row arrow_hit)
+awk -v f="$fly" -v h="$struck" '$2 == "start" && $3 == f { a++ } $2 == "start" && $3 == h { b++ }
+  END { exit !(a && b) }' "$d/w1.txt" || fail "no arrow travel ($fly) and hit ($struck) sounds started"
 cmp -s "$d/w1.raw" "$d/w2.raw" || fail "two walks mixed different samples"
 # 1500 steps of 40 ms, 16-bit stereo at 22050 Hz, not all silence.
 [ "$(wc -c <"$d/w1.raw")" -eq $((1500 * 882 * 4)) ] || fail "the mixed output is $(wc -c <"$d/w1.raw") bytes"
@@ -54,13 +90,15 @@ od -An -v -tx1 "$d/w1.raw" | grep -q '[1-9a-f]' || fail "the mixed output is sil
 awk -v s="$step" -v g="$growl" -v gc="$growlc" '
   $2 == "start" { n[$3]++; open[$3]++; if ($3 == s) { if ($13 < 128) left++; if ($13 > 128) right++ }
                   if ($5 < 0 || $5 > 15) bad = "slot " $5 }
-  $2 == "start" && $1 >= 905 && $1 < 1100 && ($3 == g || $3 == g + 1 || $3 == gc) && $7 > 0 && $13 > 128 { east++ }
+  $2 == "start" && $1 >= 445 && $1 < 560 && ($3 == g || $3 == g + 1 || $3 == gc) && $7 > 0 && $13 > 128 { east++ }
+  $2 == "start" && $1 >= 565 && $1 < 640 && ($3 == g || $3 == g + 1 || $3 == gc) && $7 < 0 && $13 < 128 { west++ }
   $2 == "end" { open[$3]-- }
   END { if (bad) { print bad; exit 1 }
         if (!n[s]) { print "no footstep row " s " started"; exit 1 }
         if (!(left && right)) { print "footsteps not heard on both sides: " left + 0 " left, " right + 0 " right"; exit 1 }
         if (n[g] + n[g + 1] + n[gc] == 0) { print "no cry of the growl group started"; exit 1 }
         if (!east) { print "no cry right of the centre once the east thrall attacks"; exit 1 }
+        if (!west) { print "no cry left of the centre once the west thrall attacks"; exit 1 }
         for (r in open) if (open[r] != 0) { print "row " r " started " open[r] " more times than it ended"; exit 1 } }
 ' "$d/w1.txt" >"$d/why" || fail "the walk's sound lines: $(cat "$d/why")"
 echo "SoundCheck: the sound system's lines as expected"

@@ -601,7 +601,10 @@ Unit* MissileCltHitDispatch(Unit* missile, Unit* target, BOOL wall) {
         MissileCltHitFuncTable[slot](missile, target) == 0)
       return nullptr;
     const i32 hitSound = Sound16(row->wHitSound);
-    if (hitSound >= 0) SoundPlayAtUnit(hitSound, missile, 0, 0, 0);
+    // The hit sound stays where the hit was: freeing the missile stops the
+    // sounds it still holds, before this one had its first tick.
+    if (hitSound >= 0)
+      if (const SoundHandle h = SoundPlayAtUnit(hitSound, missile, 0, 0, 0)) SoundReleaseUnit(h, missile, 0);
     const i32 burst = Sound16(row->wExplosionMissile);
     if (burst >= 0) {
       explosion = ClientCreateMissileFromUnit(missile, burst, 0, 0, MissileGetSkill(missile), MissileGetLevel(missile));

@@ -86,10 +86,13 @@ class ClientMissile : public vqtest::WorldKit {
     return ClientCreateMissile(&p);
   }
   static bool Alive(Unit* missile, u32 id) { return FindLocalClientUnit(id, UNIT_MISSILE) == missile; }
-  static u32 Requests(i32 row) {
+  // Instances of the row; with going, only those not being stopped.
+  static u32 Requests(i32 row, bool going = false) {
     u32 n = 0;
-    for (u32 i = 0; i < SOUND_INSTANCE_POOL; ++i)
-      if (SoundInstancePool()[i].inUse && SoundInstancePool()[i].sound == row) ++n;
+    for (u32 i = 0; i < SOUND_INSTANCE_POOL; ++i) {
+      const SoundInstance& in = SoundInstancePool()[i];
+      if (in.inUse && in.sound == row && !(going && in.stopping)) ++n;
+    }
     return n;
   }
   // The owner slowed to the factor (state 87 with base stat 161).
@@ -292,6 +295,7 @@ TEST_F(ClientMissile, TheHitDispatchsRules) {
       EXPECT_EQ(gone, static_cast<bool>(c.removedAfter[i])) << i;
     }
     EXPECT_EQ(Requests(kHitSound), c.hitSounds);
+    EXPECT_EQ(Requests(kHitSound, true), c.hitSounds) << "a hit sound outlives its missile";
     if (!gone) MissileClientRemove(missile);
   }
 }

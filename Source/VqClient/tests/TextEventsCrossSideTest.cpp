@@ -14,12 +14,18 @@
 #include "ServerFixture.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/Msg.h"
+#include "VqClient/GAME/Roster.h"
 #include "VqClient/GAME/SCmd.h"
 #include "VqClient/UI/text.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/PlayerList.h"
+#include "VqCommon/Chat/Chat.h"
+#include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Clients.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/GAME/SCmdPlayers.h"
+#include "VqGame/UNIT/SUnitMsg.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "WidgetKit.h"
 #include "WorldKit.h"
@@ -142,6 +148,102 @@ TEST_F(TextEventsCrossSide, EveryEventCodeAndSubCodeFromTheServersNotice) {
       }
     }
   }
+}
+
+// s(id) as a format of one %s, filled with name.
+std::string FormatOne(u16 id, const std::string& name) {
+  std::string f = S(id);
+  const std::size_t at = f.find("%s");
+  return at == std::string::npos ? f : f.replace(at, 2, name);
+}
+
+TEST_F(TextEventsCrossSide, RelationEventsNameTheRosterPlayerAndASquelchHidesAllButHostility) {
+  constexpr u32 kOwn = 1, kOther = 7;
+  Unit own{};
+  own.eType = UNIT_PLAYER;
+  own.dwUnitId = kOwn;
+  SetPlayerUnit(&own);
+  RosterAddPlayer(kOwn, 0, "Own", 1, 0xFFFF, 0, "");
+  for (u32 round = 0; round < 20; ++round) {
+    const std::string name = Random(15);
+    RosterRemovePlayer(kOther);
+    RosterAddPlayer(kOther, 1, name.c_str(), 1, 0xFFFF, 0, "");
+    const std::string held = RosterFind(kOther) ? RosterFind(kOther)->name : "";
+    // The squelch as the server's relation message sets it.
+    const bool squelched = round % 2 == 1;
+    SCmdSendRelation(m_client, kOwn, kOther, squelched ? RELATION_SQUELCH : 0);
+    Deliver();
+    for (u32 sub = 0; sub <= 12; ++sub) {
+      u8 m[40] = {0x5A, 7, 3};
+      std::memcpy(m + 3, &kOther, 4);
+      m[7] = static_cast<u8>(sub);
+      TextFreeMessagesAndHistory();
+      SCmdSendNotice(m_client, m);
+      Deliver();
+      const bool shown = !squelched || sub == 3 || sub == 4;
+      ASSERT_EQ(TextGetHistoryCount(), shown ? 1u : 0u) << "sub " << sub << " squelched " << squelched;
+      if (!shown) continue;
+      std::string line;
+      switch (sub) {
+        case 1: line = FormatOne(10106, held); break;
+        case 2: line = FormatOne(10107, held); break;
+        case 3: line = held + S(4026); break;
+        case 4: line = held + S(4027); break;
+        case 5: line = held + S(4028); break;
+        case 6: line = held + S(4029); break;
+        case 7: line = held + S(4030); break;
+        case 8: line = S(4031) + held; break;
+        case 9: line = held + S(4032); break;
+        case 10: line = FormatOne(10108, held); break;
+        case 11: line = FormatOne(10109, held); break;
+        default: break;
+      }
+      EXPECT_EQ(Text(TextGetHistory()), line) << "sub " << sub << " [" << held << "]";
+      EXPECT_EQ(TextGetHistory()->colour, 3u);
+      EXPECT_EQ(TextGetEventCount(), 1u) << "an event line, not a message line";
+    }
+  }
+  RosterFreeAll();
+  SetPlayerUnit(nullptr);
+}
+
+TEST_F(TextEventsCrossSide, AMonstersOverheadTextFromTheServersSenderAndItsClear) {
+  Unit* known = UnitAlloc(nullptr, UNIT_MONSTER, __FILE__, __LINE__);
+  known->eType = UNIT_MONSTER;
+  known->dwUnitId = 40;
+  ASSERT_EQ(ClientUnitTableInsert(known), 1);
+  Unit served{};
+  served.eType = UNIT_MONSTER;
+  for (u32 round = 0; round < 60; ++round) {
+    // Every third text goes to a unit the client does not know: nothing changes.
+    served.dwUnitId = round % 3 == 2 ? 41 : 40;
+    std::string text = Random(254);
+    if (text.empty()) text = "1069";
+    const u8 language = static_cast<u8>(std::uniform_int_distribution<u32>(0, 12)(m_rng));
+    served.pOverheadMsg = ChatAllocMessage(nullptr, text.c_str(), round);
+    ASSERT_NE(served.pOverheadMsg, nullptr);
+    ChatSetLanguage(served.pOverheadMsg, language);
+    const std::string before = known->pOverheadMsg ? known->pOverheadMsg->szText : "";
+    SUnitMsgSendOverheadMessage(&served, m_client);
+    Deliver();
+    ChatFreeMessage(nullptr, served.pOverheadMsg);
+    served.pOverheadMsg = nullptr;
+    ASSERT_NE(known->pOverheadMsg, nullptr) << round;
+    if (served.dwUnitId != 40) {
+      EXPECT_EQ(std::string(known->pOverheadMsg->szText), before) << round;
+      continue;
+    }
+    EXPECT_EQ(std::string(known->pOverheadMsg->szText), text) << round;
+    EXPECT_EQ(ChatGetLanguage(known->pOverheadMsg), language) << round;
+    // Every fourth round the server's unit has none: the client's goes too.
+    if (round % 4 == 3) {
+      SUnitMsgSendOverheadMessage(&served, m_client);
+      Deliver();
+      EXPECT_EQ(known->pOverheadMsg, nullptr) << round;
+      TextSetUnitOverheadText(known, "1070", 0);
+    }
+  }
+  // Freeing the client's units frees its text.
 }
 
 }  // namespace

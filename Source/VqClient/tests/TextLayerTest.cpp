@@ -210,9 +210,9 @@ TEST_F(TextEvents, EachEventCodeAddsItsLine) {
     bool added;
     std::string line;
   } cases[] = {
-      {"0 joins", 0, 0, 0, "Ann", "", -1, true, "Ann" + S(3639)},
-      {"2 with a second name", 2, 0, 0, "Ann", "Bob", -1, true, "Ann(Bob) left our world."},
-      {"2 without", 2, 0, 0, "Ann", "", -1, true, "Ann dropped out."},
+      {"0 dropped", 0, 0, 0, "Ann", "", -1, true, "Ann" + S(3639)},
+      {"2 with a second name", 2, 0, 0, "Ann", "Bob", -1, true, "Ann(Bob) joined our world."},
+      {"2 without", 2, 0, 0, "Ann", "", -1, true, "Ann joined our world."},
       {"2 naming the player: an empty message", 2, 0, 0, "Hero", "", -1, true, ""},
       {"6 by a player", 6, 0, 0, "Ann", "Bob", -1, true, "Ann" + S(3648) + "Bob"},
       {"6 by a monster class", 6, 0, 1, "Ann", "", 0, true, "Ann" + S(3647) + monster},

@@ -469,7 +469,7 @@ void SrvJoinAct(u32 clientId) {
   SrvLog(6, "[JOIN 5] %d clientid, SrvJoinAct: Added to game.", static_cast<i32>(clientId));
 }
 
-void SrvRemoveClient(u32 clientId, BOOL) {
+void SrvRemoveClient(u32 clientId, BOOL notify) {
   KGAMEDATA* game = SrvLockGameOfClient(clientId);
   if (!game) return;
   ClientRecord* client = ClientFindById(game, clientId);
@@ -488,8 +488,10 @@ void SrvRemoveClient(u32 clientId, BOOL) {
     SCmdSendByte(client, kIdLeft);
     SrvSendClientBlocks(client, game, 0);
     SCmdSendDisconnect(id);
-    // stand-in (chat messages): the 0x5A left event is broadcast with them.
+    u8 left[PLRMSG_EVENT_SIZE];
+    PlrMsgBuildClientEvent(left, PLRMSG_EVENT_LEFT, client->szName, client->szAccount);
     ClientRemove(game, id, host ? 0 : 1);
+    if (notify) PlrMsgBroadcastEvent(game, left);
     removed.push_back(id);
     client = host ? game->pClientList : nullptr;
   }

@@ -639,8 +639,11 @@ void UpdateClients(KGAMEDATA* game) {
           SCmdSendByte(c, SCMD_STARTACT);
           ClientSetState(c, CLIENT_STATE_PLAYING);
           IntroducePlayer(game, c);
-          // stand-in (player list, chat): the join step of the player list
-          // and the 0x5A joined event come with their modules.
+          // stand-in (player list): the join step of the player list comes
+          // with its module.
+          u8 joined[PLRMSG_EVENT_SIZE];
+          PlrMsgBuildClientEvent(joined, PLRMSG_EVENT_JOINED, c->szName, c->szAccount);
+          PlrMsgBroadcastEvent(game, joined);
         }
         break;
       case CLIENT_STATE_PLAYING:
@@ -942,10 +945,12 @@ u64 SrvFlushAndCloseGames(BOOL force, BOOL force2) {
   return locked ? PassTime(start) : 0;
 }
 
-void SrvKickClient(KGAMEDATA* game, ClientRecord* client, u32) {
+void SrvKickClient(KGAMEDATA* game, ClientRecord* client, u32 reason) {
   if (!game || !client) ERROR_HALT(__LINE__);
   const u32 clientId = client->nClientId;
-  // stand-in (chat messages): the 0x5A leave event is broadcast with them.
+  u8 gone[PLRMSG_EVENT_SIZE];
+  PlrMsgBuildClientEvent(gone, static_cast<u8>(reason), client->szName, client->szAccount);
+  PlrMsgBroadcastEvent(game, gone);
   ClientRemove(game, clientId, 1);
   SCmdSendDisconnect(clientId);
   NetServerCloseClient(clientId);

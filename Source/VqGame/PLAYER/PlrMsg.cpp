@@ -209,7 +209,7 @@ constexpr u32 kEventSize = 40;
 constexpr u8 kEventKindSlain = 6;
 constexpr u8 kEventSlainByte = 4;
 constexpr u32 kEventName = 8;
-constexpr u32 kEventKillerName = 24;
+constexpr u32 kEventSecondName = 24;
 constexpr u32 kNameBytes = 16;
 constexpr u32 kTypeFlagUnique = 2;
 
@@ -222,6 +222,15 @@ void PlrMsgBroadcastEvent(KGAMEDATA* game, const u8* record) {
   if (!ends) return;
   for (ClientRecord* c = ClientGetFirstInGame(game); c; c = c->pNextInGame)
     if (ClientGetState(c) == CLIENT_STATE_PLAYING) SCmdSendPrepared(c, record, kEventSize);
+}
+
+void PlrMsgBuildClientEvent(u8* record, u8 kind, const char* name, const char* account) {
+  if (!record) ERROR_HALT(__LINE__);
+  std::memset(record, 0, kEventSize);
+  record[0] = kIdEvent;
+  record[1] = kind;
+  if (name) std::strncpy(reinterpret_cast<char*>(record + kEventName), name, kNameBytes - 1);
+  if (account) std::strncpy(reinterpret_cast<char*>(record + kEventSecondName), account, kNameBytes - 1);
 }
 
 void PlrMsgAnnounceDeath(KGAMEDATA* game, Unit* victim, Unit* killer) {
@@ -240,8 +249,8 @@ void PlrMsgAnnounceDeath(KGAMEDATA* game, Unit* victim, Unit* killer) {
   m[7] = static_cast<u8>(killer ? killer->eType : UNIT_NONE);
   std::strncpy(reinterpret_cast<char*>(m + kEventName), UnitGetPlayerData(victim)->szName, kNameBytes - 1);
   if (killer && killer->eType == UNIT_PLAYER)
-    std::strncpy(reinterpret_cast<char*>(m + kEventKillerName), UnitGetPlayerData(killer)->szName, kNameBytes - 1);
+    std::strncpy(reinterpret_cast<char*>(m + kEventSecondName), UnitGetPlayerData(killer)->szName, kNameBytes - 1);
   else if (killer && killer->eType == UNIT_MONSTER && MonsterTestTypeFlag(killer, kTypeFlagUnique))
-    KStore16(m + kEventKillerName, MonsterGetUniqueIndex(killer));
+    KStore16(m + kEventSecondName, MonsterGetUniqueIndex(killer));
   PlrMsgBroadcastEvent(game, m);
 }

@@ -30,6 +30,13 @@ BOOL PlrMsgIsStillToCome(u8 id);
 // The 40-byte 0x5A record unchanged to every client of the game in the game
 // state, when its name (bytes 8-23) ends within those 16 bytes.
 void PlrMsgBroadcastEvent(KGAMEDATA* game, const u8* record);
+// The 40-byte 0x5A record of a client's coming and going: the kind, its
+// character name from byte 8 and its account name from byte 24 (each cut to
+// 15 characters), every other byte 0.
+inline constexpr u8 PLRMSG_EVENT_JOINED = 2;
+inline constexpr u8 PLRMSG_EVENT_LEFT = 3;
+inline constexpr u32 PLRMSG_EVENT_SIZE = 40;
+void PlrMsgBuildClientEvent(u8* record, u8 kind, const char* name, const char* account);
 // Every client learns that the player was slain and by whom (a player's
 // monster counts as its owner). A dead unit that is no player is fatal.
 void PlrMsgAnnounceDeath(KGAMEDATA* game, Unit* victim, Unit* killer);

@@ -3,6 +3,7 @@
 // with its replies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -420,6 +421,43 @@ TEST_F(CreateJoinJoin, LeavingIsTakenFromPlayersAndTheHostEmptiesItsGame) {
   SrvFlushAndCloseGames(1, 0);
   EXPECT_FALSE(PeerOpen(m_host));
   EXPECT_FALSE(PeerOpen(c));
+}
+
+// The 40-byte event message in hex: kind, its two 16-byte names.
+std::string EventHex(u8 kind, const std::string& name, const std::string& account) {
+  u8 m[40] = {0x5A, kind};
+  std::memcpy(m + 8, name.data(), std::min<size_t>(name.size(), 15));
+  std::memcpy(m + 24, account.data(), std::min<size_t>(account.size(), 15));
+  return srvtest::Hex(m, 40);
+}
+
+TEST_F(CreateJoinJoin, PlayersInTheGameAreToldWhoLeftOrWasDroppedByCharacterAndAccount) {
+  const u32 b = Connect(), c = Connect(), d = Connect();
+  ASSERT_EQ(JoinAs(b, JoinMsg(1, 14, "Second")).size(), 3u);
+  ASSERT_EQ(JoinAs(c, JoinMsg(1, 14, "Third")).size(), 3u);
+  ASSERT_EQ(JoinAs(d, JoinMsg(1, 14, "Fourth")).size(), 3u);
+  {
+    KGAMEDATA* g = SrvLockGame(SrvGetGameHandle(1));
+    ASSERT_NE(g, nullptr);
+    // An account longer than the event's field is cut to 15 characters.
+    std::strcpy(ClientFindById(g, b)->szAccount, "an-account-of-twenty-two");
+    SrvUnlockGame(g);
+  }
+  for (u32 conn : {m_host, b, c}) SetState(conn, CLIENT_STATE_PLAYING);
+  Sent(m_host);
+  Sent(c);
+  Sent(d);
+  EXPECT_EQ(JoinAs(b, std::vector<u8>{0x69}), (std::vector<std::string>{"05", "06", "b0"}));
+  const std::string left = EventHex(3, "Second", "an-account-of-twenty-two");
+  EXPECT_EQ(Sent(m_host), std::vector<std::string>{left});
+  EXPECT_EQ(Sent(c), std::vector<std::string>{left});
+  EXPECT_TRUE(Sent(d).empty()) << "a client not yet in the game is told nothing";
+
+  // A dropped client: the event of the drop's kind (0).
+  SrvLeaveGame(c, 0);
+  SrvFlushAndCloseGames(1, 0);
+  EXPECT_EQ(Sent(m_host), std::vector<std::string>{EventHex(0, "Third", "")});
+  EXPECT_EQ(Clients(), 2u);
 }
 
 TEST_F(CreateJoinJoin, TheFixedSeedSeedsEveryNewGame) {

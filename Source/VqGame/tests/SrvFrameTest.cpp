@@ -326,13 +326,21 @@ class SrvFrameRooms : public SrvFrame {
 };
 
 // What a started client was sent: 0x04, then its own player's information
-// (0x5B) and nothing else; the bytes, or 0 when that is not what it holds.
+// (0x5B), then the game's 40-byte event that it joined (0x5A kind 2 with its
+// character name) and nothing else; the bytes, or 0 when that is not what it
+// holds.
 u32 StartSent(ClientRecord* client, const Unit* player) {
+  constexpr u32 kEvent = 40;
   const ClientMessageBlock* b = ClientQueueGetHead(client);
   if (!b || b->pNext || b->nUsed < 1 + NetMsgPlayerInfo::kBaseSize || b->abData[0] != SCMD_STARTACT) return 0;
   const u8* info = b->abData + 1;
   if (info[0] != NetMsgPlayerInfo::kId || KLoad32(info + NetMsgPlayerInfo::kPlayerId) != player->dwUnitId) return 0;
-  return 1u + KLoad16(info + NetMsgPlayerInfo::kLength) == b->nUsed ? b->nUsed : 0;
+  const u32 joined = 1u + KLoad16(info + NetMsgPlayerInfo::kLength);
+  if (joined + kEvent != b->nUsed) return 0;
+  const u8* event = b->abData + joined;
+  if (event[0] != 0x5A || event[1] != 2 || std::string(reinterpret_cast<const char*>(event + 8)) != client->szName)
+    return 0;
+  return b->nUsed;
 }
 
 TEST_F(SrvFrameRooms, NewRoomsAreActivatedOnceAndAPlacedClientStartsWhenItsRoomIsReady) {
