@@ -948,11 +948,12 @@ void SkillDescShowSelectHover(Unit* unit, i32 skillId, i32 level, i32 charges, i
 
 u32 SkillDescHasSpentClassPoint(Unit* unit) {
   if (gSpentClassPoint) return 1;
+  // Skills of no class are nobody's class skills.
   const i32 cls = UnitGetClassId(unit);
-  if (cls < 0) return 0;
+  if (cls < 0 || cls >= SKILLS_NO_CLASS) return 0;
   for (i32 s = 0; s < sgtDataTables.nNumSkills; ++s) {
     const SkillsRecord* row = DataTablesGetSkillsRecord(s);
-    if (!row || row->nCharclass != cls) continue;
+    if (!row || SkillsGetClass(s) != cls) continue;
     Skill* own = SkillsGetSkillByIdAndOwner(unit, row->wSkill, -1);
     if (own && SkillsGetLevel(unit, own, 0) != 0) {
       gSpentClassPoint = true;

@@ -209,6 +209,9 @@ TEST_F(SkillDescPopups, TheFirstSkillOfTheSeventhClassGetsItsWord) {
 // Once a unit has spent a point the hint goes; a new controlled unit that
 // has spent nothing sees it again.
 TEST_F(SkillDescPopups, TheSpendPointsHintFollowsTheControlledUnit) {
+  ASSERT_EQ(SkillsGetClass(0), SKILLS_NO_CLASS);
+  SkillsSetLevel(&m_player, 0, 1, 0, 0, 0);
+  EXPECT_EQ(SkillDescHasSpentClassPoint(&m_player), 0u) << "a skill of no class is no class point";
   Base(1);
   EXPECT_EQ(SkillDescHasSpentClassPoint(&m_player), 1u);
   SkillsRemoveSkill(&m_player, m_skill, 0);
