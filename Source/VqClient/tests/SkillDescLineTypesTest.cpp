@@ -243,4 +243,34 @@ TEST_F(SkillDescLineTypes, ColouredFormattedAndCountLines) {
   VqWinSetHoverText(nullptr, 0, 0, 0, 0);
 }
 
+// The damage lines read the rules library's numbers for the skill: 4-8
+// physical and 3-5 fire points at level 1.
+TEST_F(SkillDescLineTypes, DamageLinesOfTheSkillsOwnNumbers) {
+  m_row->nMinDam = 4;
+  m_row->nMaxDam = 8;
+  m_row->nEMin = 3;
+  m_row->nEMax = 5;
+  m_row->nHitShift = 8;
+  m_row->nEType = 1;
+  m_row->nELen = 50;
+  for (i32* band : {&m_row->nMinLevDam1, &m_row->nMaxLevDam1, &m_row->nEMinLev1, &m_row->nEMaxLev1}) *band = 0;
+  ASSERT_EQ(SkillsGetMinDamage(&m_player, m_skill, 1, 0), 4 << 8);
+  ASSERT_EQ(SkillsGetMaxDamage(&m_player, m_skill, 1, 0), 8 << 8);
+  ASSERT_EQ(SkillsGetElementalMinDamage(&m_player, m_skill, 1, 1), 3 << 8);
+  ASSERT_EQ(SkillsGetElementalMaxDamage(&m_player, m_skill, 1, 1), 5 << 8);
+  auto expansion = [](u8 on) { return [on](SkillsRecord*, SkillDescRecord*) { ClientSetExpansionGame(on); }; };
+  auto cold = [](SkillsRecord* r, SkillDescRecord*) { r->nEType = 4; };
+  Lines({
+      {"physical, raised by A percent and B", 9, kNo, kNo, 50, 2, {4256, "8-14", kEnd}},
+      {"elemental with the element's text", 10, kNo, kNo, 0, 0, {4257, "3-5", kEnd}},
+      {"elemental with a text of its own", 24, kA, kNo, 0, 0, {kA, "3-5", kEnd}},
+      {"a rate of 25 a second", 26, kNo, kNo, 0, 0, {4322, 4257, "75-125", 4286, kEnd}},
+      {"a cold length", 11, kNo, kNo, 0, 0, {4265, "2", 4268, kEnd}, 1, 1, 0, 0, cold},
+      {"the summary of a classic game", 48, kNo, kNo, 0, 0, {4256, "3-5", kEnd}, 1, 1, 0, 0, expansion(0)},
+      {"the summary of an expansion game", 48, kNo, kNo, 0, 0, {4257, "3-5", kEnd, 4256, "4-8", kEnd}, 1, 1, 0, 0,
+       expansion(1)},
+  });
+  ClientSetExpansionGame(0);
+}
+
 }  // namespace
