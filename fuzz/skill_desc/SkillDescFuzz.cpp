@@ -46,6 +46,14 @@ std::vector<i32> DescribedSkills() {
   return out;
 }
 
+// The kept hover text ends inside the window's limit (or is cleared).
+void CheckHover() {
+  const char16_t* text = VqWinGetHoverText(nullptr, nullptr, nullptr, nullptr);
+  u32 n = 0;
+  while (n <= HOVER_TEXT_MAX && text[n]) ++n;
+  if (n > HOVER_TEXT_MAX) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -104,8 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SkillSelectLoad();
   for (i32 level = 0; level <= 25; ++level) {
     SkillDescShowTreeHover(&player, skill, level, 0, 100, 200);
+    CheckHover();
     SkillDescShowLockedTreeHover(&player, skill, level, 0, 100, 200);
+    CheckHover();
     SkillDescShowSelectHover(&player, skill, level, level & 1 ? level : 0, level & 1, 300, 400);
+    CheckHover();
   }
   for (const std::vector<u8>& m : messages) ClientMsgHotkey(m.data());
   VqWinSetHoverText(nullptr, 0, 0, 0, 0);
