@@ -4,8 +4,11 @@
 // unit, where each box goes, and a text too long to show.
 #include "SkillPanelKit.h"
 
+#include <algorithm>
+
 #include "Corbel/Src/StringTable.h"
 #include "VqClient/UI/SkillDesc.h"
+#include "VqClient/UI/SkillTree.h"
 
 namespace {
 
@@ -256,6 +259,32 @@ TEST_F(SkillDescPopups, TheIconsUnderThePointerShowTheirPopups) {
   ASSERT_FALSE(s.lines.empty());
   EXPECT_EQ(s.lines.front(), S(kName));
   EXPECT_EQ(s.x, x);
+}
+
+// The tree's slot under the pointer shows its popup: a learned skill the
+// raisable form, an unlearned one with no points the locked form.
+TEST_F(SkillDescPopups, TheTreesSlotUnderThePointerShowsItsPopup) {
+  StatsSetUnitStat(&m_player, 12, 30, 0);
+  SkillTreeSetPage(m_desc->nSkillPage);
+  const i32 x = SkillTreeGetColumnX(m_desc->nSkillColumn), y = SkillTreeGetRowY(m_desc->nSkillRow);
+  ASSERT_GT(x, 0);
+  ClientSetMousePos(x + 24, y - 24);
+  SetUIState(UIStateSkillTree, 0, 0);
+  const struct {
+    i32 base;  // -1: not learned
+    i32 left;
+    u32 colour;
+  } cases[] = {{1, x - 24, 0}, {-1, x, 1}};
+  for (const auto& c : cases) {
+    SkillsRemoveSkill(&m_player, m_skill, 0);
+    if (c.base >= 0) Base(c.base);
+    DrawUI(nullptr);
+    const Shown s = Hover();
+    ASSERT_FALSE(s.lines.empty()) << c.base;
+    EXPECT_NE(std::find(s.lines.begin(), s.lines.end(), Named()), s.lines.end()) << c.base;
+    EXPECT_EQ(s.x, c.left) << c.base;
+    EXPECT_EQ(s.colour, c.colour) << c.base;
+  }
 }
 
 }  // namespace
