@@ -407,8 +407,8 @@ void ControlPanelDraw(benchmark::State& state) {
 // The skill tree open on a page of ten learned skills with the pointer on the
 // first one. The ten skills of the kit's fourth class get distinct
 // descriptions placed over page 1 for the run; the rows are put back after.
-// The hover text of the skill the pointer rests on shows nothing until the
-// skill description popups, so the figure holds the tree's draws alone.
+// The skill under the pointer has all 17 description lines, each a value of
+// the skill's own parameters, so its hover text is built every frame.
 void BenchSkillTreeDraw(benchmark::State& state) {
   vqtest::ClientHarness h;
   if (!StartTown(&h, state)) return;
@@ -433,6 +433,23 @@ void BenchSkillTreeDraw(benchmark::State& state) {
     d->nSkillColumn = static_cast<u8>(1 + i % 3);
     SkillsAddSkill(unit, row->wSkill);
   }
+  // A formula of the kit that reads the skill's first parameter pair.
+  i32 formula = -1;
+  for (i32 r = 0; r < sgtDataTables.nNumSkillDesc && formula < 0; ++r)
+    if (sgtDataTables.ptSkillDesc[r].nLineKind[0] == 5)
+      formula = sgtDataTables.ptSkillDesc[r].nCalcA[0];
+  {
+    SkillDescRecord* d = descs[0].first;
+    SkillsRecord* row = rows[0].first;
+    for (u32 line = 0; line < NUM_SKILLDESC_LINES; ++line) {
+      d->nLineKind[line] = 5;
+      d->wTextA[line] = static_cast<u16>(4227 + line % 3);
+      d->nCalcA[line] = formula >= 0 ? formula : d->nCalcA[line];
+    }
+    row->nParam1 = 10;
+    row->nParam2 = 1;
+    SkillsSetLevel(unit, row->wSkill, 3, 0, 0, 0);
+  }
   unit->dwClassId = kClass;
   SkillTreeFree();
   SkillTreeLoad();
@@ -447,6 +464,8 @@ void BenchSkillTreeDraw(benchmark::State& state) {
     gpGfxRenderer->EndScene();
     return true;
   });
+  state.counters["tooltip_chars"] =
+      static_cast<double>(std::u16string(VqWinGetHoverText(nullptr, nullptr, nullptr, nullptr)).size());
   SetUIState(UIStateSkillTree, 1, 0);
   unit->dwClassId = classBefore;
   SkillTreeFree();

@@ -1,11 +1,13 @@
 #!/bin/sh
 # The skill keys in a real run (tests/scripts/skill-keys.txt): the popup's
 # first right-hand icon stored on hot key 1 sends c2s 0x51 for slot 0 (its
-# high 16 bits) with owner ffffffff, and the probe shows that hot key from
-# then on; F1 with the popup closed sends 0x3C with that skill; the tree's
-# start-skill slot, clicked with no points, sends 0x3C for the start skill,
-# the server's s2c 0x23 answers it and the probe's right hand follows. The
-# draw log holds the popup's class icons and the tree's background frames.
+# high 16 bits) with owner ffffffff, the server answers s2c 0x7B for that
+# slot, and the probe shows that hot key from then on; F1 with the popup
+# closed sends 0x3C with that skill; the tree's start-skill slot, clicked
+# with no points, sends 0x3C for the start skill, the server's s2c 0x23
+# answers it and the probe's right hand follows. The draw log holds the popup's
+# class icons, its hover text with the skill's level, the tree's background
+# frames and its "0" counter.
 # usage: SkillKeysCheck.sh VQPLAY VQDATA SCRIPT
 set -eu
 play="$1"; vqdata="$2"; script="$3"
@@ -27,6 +29,11 @@ esac
 word=$(echo "$store" | cut -c3-6)
 [ "$word" != "ffff" ] || fail "the stored hot key is empty"
 at=$(awk '$2 == "c2s" && $3 == "51" { f = $1 } END { print f }' "$d/t.tsv")
+# The server keeps it and sends it back: s2c 0x7B for slot 0 with the same
+# skill word and owner, from the frame of the store on.
+back=$(awk -v at="$at" -v m="7b00${word}ffffffff" '$2 == "s2c" && $3 == "7b" && $1 + 0 >= at + 0 && $4 == m { print $1; exit }' \
+  "$d/t.tsv")
+[ -n "$back" ] || fail "no s2c 0x7B for slot 0 with word $word and owner ffffffff after the c2s 0x51"
 # The skill id as the probe writes it: the word's bytes, little-endian.
 skill=$(printf '%d' "0x$(echo "$word" | cut -c3-4)$(echo "$word" | cut -c1-2)")
 awk -v s="$skill" '$2 == "hotkey" && $3 == 0 && $4 == s && $5 == 0 && $6 == -1 { n++ } END { exit !(n > 0) }' \
@@ -49,6 +56,9 @@ startid=$(printf '%d' "0x$(echo "$start" | cut -c3-4)$(echo "$start" | cut -c1-2
 grep " right " "$d/k.txt" | tail -n 1 | grep -q " right $startid -1 " || fail "the probe's right hand is not $startid at the end"
 
 grep -q 'cel:DATA\\GLOBAL\\UI\\Spells\\AmSkillicon#' "$d/d.txt" || fail "no class icon drawn"
+# The pointer rests on the popup's icon: its hover text names the level.
+grep -q '^text .*"Current Skill Level: ' "$d/d.txt" || fail "no hover text with the skill's level drawn"
+grep -q '^text .* "0"$' "$d/d.txt" || fail "the tree's counter \"0\" not drawn"
 for f in 0 1 2 3 4 5 6 7; do
   grep -q "cel:DATA\\\\GLOBAL\\\\UI\\\\Spells\\\\skltree_a_back#$f " "$d/d.txt" || fail "no tree frame $f drawn"
 done

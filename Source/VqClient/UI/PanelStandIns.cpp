@@ -69,11 +69,6 @@ void AutomapSetCentreOffset(i32 x, i32 y) {
   gAutomapOffsetY = y;
 }
 
-// Until the skill description popups: the skill tree's and the selection
-// popup's hover texts show nothing.
-void SkillDescShowTreeHover(Unit*, i32, i32, i32, i32, i32) {}
-void SkillDescShowLockedTreeHover(Unit*, i32, i32, i32, i32, i32) {}
-void SkillDescShowSelectHover(Unit*, i32, i32, i32, i32, i32, i32) {}
 u32 ShopIsBrowseMode() { return 0; }
 u32 NpcShopGetPriceText(Unit*, char16_t* out, u32 size) {
   if (out && size) out[0] = 0;

@@ -80,9 +80,26 @@ u32 SkillDescLineLabelText(char16_t* out, u32 size, u16 label, u16 text);
 u32 SkillDescLineLabelTextValue(char16_t* out, u32 size, i32 value, u16 label, u16 text, u32 plus = 0,
                                 u32 percent = 0);
 
-// ---- until the skill description popups ----
-// The hover texts of the skill tree and the selection popup: they show
-// nothing until the popups are built.
+// ---- the line types ----
+inline constexpr u32 SKILLDESC_LINE_TYPES = 75;
+// Appends line `line` (0-16) of the skill's description row, computed for the
+// unit at that level; charges are an item-granted skill's (line type 1 only),
+// the base colour the one coloured lines return to. 0 without a row, for type
+// 0 or above 75 and the types that refuse; 1 otherwise, written or not.
+u32 SkillDescAddLine(Unit* unit, char16_t* out, u32 size, const SkillsRecord* row, i32 skillId, i32 level,
+                     i32 charges, i32 line, u32 baseColour);
+// The count hover of line types 53-56: T(4184) with the count, then the text,
+// at the screen's lower right.
+void SkillDescShowCountHover(i32 count, u16 text);
+
+// ---- the popups ----
+// The hover texts of a skill's icon at (x, y), its left and bottom edges:
+// the tree's for a raisable or learned skill and for a locked one, and the
+// selection popup's (colour 1 when it shows the skill unusable).
 void SkillDescShowTreeHover(Unit* unit, i32 skillId, i32 level, i32 charges, i32 x, i32 y);
 void SkillDescShowLockedTreeHover(Unit* unit, i32 skillId, i32 level, i32 charges, i32 x, i32 y);
 void SkillDescShowSelectHover(Unit* unit, i32 skillId, i32 level, i32 charges, i32 colour, i32 x, i32 y);
+// 1 once the unit has an own skill of its class with a base level above 0;
+// the answer is kept until the next controlled unit (SkillDescForgetSpentPoint).
+u32 SkillDescHasSpentClassPoint(Unit* unit);
+void SkillDescForgetSpentPoint();

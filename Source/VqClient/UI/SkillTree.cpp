@@ -173,7 +173,6 @@ void DrawSkill(Unit* unit, i32 skill, u32 index, i32 shown, i32 state, u32 colou
   context.hCel = SkillIconGetCel(nullptr);
   context.nFrame = d->nIconCel + (state == kPressed ? 1 : 0);
   if (context.hCel && VqCMPCelContextIsValid(&context)) DrawImageRecolored(&context, x, y, 255, kBlend, colour);
-  // Until the skill description popups these show nothing.
   if (over) {
     if (state != kLocked) SkillDescShowTreeHover(unit, skill, shown, 0, x, y);
     else SkillDescShowLockedTreeHover(unit, skill, shown, 0, x, y);

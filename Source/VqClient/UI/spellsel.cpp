@@ -204,6 +204,8 @@ void SkillSelectLoad() {
   for (u32 slot = 0; slot < SKILL_HOTKEY_SLOTS; ++slot) ClearSlot(slot);
   gLastUsedSlot = 0;
   ResetEntries();
+  // A new controlled unit that has spent nothing sees the spend-points hint.
+  SkillDescForgetSpentPoint();
 }
 
 void SkillSelectFree() {

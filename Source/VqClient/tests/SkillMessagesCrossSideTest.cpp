@@ -312,8 +312,8 @@ TEST_F(SkillTreeCrossSide, EveryPointTheTreeSpendsTheServerGrantsAndBothSidesAgr
   }
 }
 
-// Hot keys the client stores come back from the server's record of them as
-// the server sends them at a join.
+// Hot keys the client stores are kept by the server and come back to the
+// client as its 0x7B answers: same slot, skill, hand and owner.
 TEST_F(SkillTreeCrossSide, HotKeysTheClientStoresTheServerKeeps) {
   GiveSkill(1);
   const struct {
@@ -326,14 +326,16 @@ TEST_F(SkillTreeCrossSide, HotKeysTheClientStoresTheServerKeeps) {
     PlatTestClockAdvanceTo(PlatTestClockNow() + 250);
   }
   Forward();
+  Deliver();
   for (const auto& k : keys) {
     i16 skill = -1;
-    u8 side = 0;
+    u8 side = 9;
     u32 item = 0;
     ClientGetHotKey(m_client, k.slot, &skill, &side, &item);
-    SCmdSendHotKey(m_client, static_cast<u8>(k.slot), static_cast<u16>(skill), side, item);
+    EXPECT_EQ(skill, m_skill) << "the server keeps slot " << k.slot;
+    EXPECT_EQ(side, k.hand) << k.slot;
   }
-  Deliver();
+  // The client's slots were emptied: only the server's answers fill them.
   for (const auto& k : keys) {
     const SkillHotkey* h = SkillHotkeyGet(k.slot);
     EXPECT_EQ(h->skill, m_skill) << k.slot;

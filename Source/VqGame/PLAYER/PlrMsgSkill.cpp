@@ -289,5 +289,9 @@ i32 PlrMsgOnSetHotKey(KGAMEDATA* game, Unit* player, const u8* message, i32 leng
   if (skillId != -1 &&
       (skillId >= SkillCount() || !SkillsGetSkillByIdAndOwner(player, skillId, static_cast<i32>(owner))))
     return 3;
-  return PlayerSetSkillKey(game, player, slot, static_cast<i16>(skillId), left ? 1 : 0, owner) ? 0 : 3;
+  if (!PlayerSetSkillKey(game, player, slot, static_cast<i16>(skillId), left ? 1 : 0, owner)) return 3;
+  // The client shows the hot key the server kept, so the stored entry goes
+  // back to it (a cleared slot as a word past the skill rows).
+  SCmdSendHotKey(SUnitGetClient(player), static_cast<u8>(slot), static_cast<u16>(skillId), left ? 1 : 0, owner);
+  return 0;
 }

@@ -99,6 +99,34 @@ TEST_F(SkillMessages, HotKeysStoreASkillOrNone) {
   }
 }
 
+// The kept hot key goes back as 0x7B (slot, skill word, owner); a cleared
+// slot as a word past the skill rows; a refused one sends nothing.
+TEST_F(SkillMessages, AStoredHotKeyGoesBackToItsClient) {
+  Unit* p = Player("P", 1);
+  Lines({"skill P 180 1"});
+  Sent(p);
+  const struct {
+    u32 word;
+    std::vector<u8> back;  // empty: nothing sent
+  } cases[] = {
+      {3u << 16 | 0x8000 | 180, {0x7B, 3, 180, 0x80, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {7u << 16 | 180, {0x7B, 7, 180, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {4u << 16 | 0xFFFF, {0x7B, 4, 0xFF, 0x8F, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {5u << 16 | 181, {}},
+      {16u << 16 | 180, {}},
+  };
+  for (const auto& c : cases) {
+    Send(p, Word(0x51, c.word, 0xFFFFFFFFu));
+    const auto m = Sent(p);
+    if (c.back.empty()) {
+      EXPECT_TRUE(m.empty()) << std::hex << c.word;
+      continue;
+    }
+    ASSERT_EQ(m.size(), 1u) << std::hex << c.word;
+    EXPECT_EQ(m[0], c.back) << std::hex << c.word;
+  }
+}
+
 TEST_F(SkillMessages, PointsAndStatesAreCheckedBeforeAnythingIsSpent) {
   Unit* p = Player("P", 1);
   Sent(p);

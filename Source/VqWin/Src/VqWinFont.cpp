@@ -490,6 +490,14 @@ void VqWinSetHoverText(const char16_t* text, i32 x, i32 y, u32 color, u32 centre
   VqWinSetHoverTextFill(text, x, y, color, centre, 0);
 }
 
+const char16_t* VqWinGetHoverText(i32* x, i32* y, u32* color, u32* centre) {
+  if (x) *x = gHover.x;
+  if (y) *y = gHover.y;
+  if (color) *color = gHover.color;
+  if (centre) *centre = gHover.centre;
+  return gHover.text;
+}
+
 void VqWinDrawHoverText() {
   if (!gHover.text[0]) return;
   const char16_t* text = gHover.text;

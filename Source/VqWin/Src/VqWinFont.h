@@ -52,6 +52,8 @@ void VqWinDrawCelStrip(CelFile* cel, i32 x, i32 y, u32 alignment, u32 blend, i32
 void VqWinSetHoverText(const char16_t* text, i32 x, i32 y, u32 color, u32 centre);
 void VqWinSetHoverTextFill(const char16_t* text, i32 x, i32 y, u32 color, u32 centre, u32 fill);
 void VqWinDrawHoverText();
+// Test view: the kept hover text (empty when none) and its anchor.
+const char16_t* VqWinGetHoverText(i32* x, i32* y, u32* color, u32* centre);
 
 TextLine* VqWinWrapText(const char16_t* text, u32* count, i32 width);
 void VqWinFreeTextLines(TextLine* first);
