@@ -172,8 +172,11 @@ bool Recheck(Unit* unit) {
     ItemApplyStatsToOwner(it, unit, 0);
     applied = true;
   }
+  // Nothing below moves an item between body locations: they are read once.
+  Unit* body[kBodyLast + 1];
+  for (i32 loc = kBodyFirst; loc <= kBodyLast; ++loc) body[loc] = INVENTORYGetItemFromBodyLoc(inv, loc);
   for (i32 loc = kBodyFirst; loc <= kBodyLast; ++loc) {
-    Unit* it = INVENTORYGetItemFromBodyLoc(inv, loc);
+    Unit* it = body[loc];
     if (!it) continue;
     const bool counts = Applied(it);
     if ((Has(it, kWithheld) && !counts) || (Has(it, kUnmet) && !counts) || ItemIsUsableBy(unit, it)) continue;
@@ -184,7 +187,7 @@ bool Recheck(Unit* unit) {
   for (i32 passes = kEnablePasses; passes >= 0; --passes) {
     bool pass = false;
     for (i32 loc = kBodyFirst; loc <= kBodyLast; ++loc) {
-      Unit* it = INVENTORYGetItemFromBodyLoc(inv, loc);
+      Unit* it = body[loc];
       if (!it || Has(it, kWithheld) || (!Has(it, kUnmet) && Applied(it)) || !ItemIsUsableBy(unit, it)) continue;
       ITEMSDataSetFlags(it, kUnmet, 0);
       Reenable(unit, it);
@@ -194,7 +197,7 @@ bool Recheck(Unit* unit) {
     changed = true;
   }
   for (i32 loc = kBodyFirst; loc <= kBodyLast; ++loc) {
-    Unit* it = INVENTORYGetItemFromBodyLoc(inv, loc);
+    Unit* it = body[loc];
     if (!it || ITEMSGetQuality(it) != ITEM_QUALITY_SET || Has(it, kWithheld | kUnmet)) continue;
     StatsRemoveItemStats(unit, it);
     ItemApplyStatsToOwner(it, unit, 0);

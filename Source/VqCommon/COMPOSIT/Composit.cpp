@@ -276,9 +276,16 @@ BOOL COMPOSITGetAnimName(const Unit* constUnit, i32 unitClass, i32 mode, u32 uni
   Cut(modeToken, modeText);
   Cut(weapon, weaponText);
   char out[COMPOSIT_PATH_SIZE + 32];
-  const int n = fullPath ? std::snprintf(out, sizeof(out), "%s\\%s\\COF\\%s%s%s.COF", folder, type, type, modeText,
-                                         weaponText)
-                         : std::snprintf(out, sizeof(out), "%s%s%s", type, modeText, weaponText);
+  int n = 0;
+  if (fullPath) {
+    n = std::snprintf(out, sizeof(out), "%s\\%s\\COF\\%s%s%s.COF", folder, type, type, modeText, weaponText);
+  } else {
+    // The short name is asked for at every mode change: three pieces of at
+    // most three characters each, joined without the formatter.
+    for (const char* piece : {type, modeText, weaponText})
+      for (const char* c = piece; *c; ++c) out[n++] = *c;
+    out[n] = 0;
+  }
   // A cut name would find another animation: none is written.
   if (n < 0 || static_cast<u32>(n) >= size) {
     buffer[0] = 0;
