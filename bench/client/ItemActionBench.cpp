@@ -2,9 +2,12 @@
 // off) of the item-mode soak's first 2,000 operations through the client's
 // dispatch and action table, against reading the same item streams with the
 // rules' reader alone (ItemActionRead). Compare ItemActionApply with
-// ItemActionRead.
+// ItemActionRead. The rest of each operation's frame update (units gone from
+// view first, changed stats after) is delivered too, untimed, so the client
+// holds what each action expects as a real client would.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -24,9 +27,13 @@
 
 namespace {
 
-// The soak's messages as the client got them: the join, then per operation.
+bool IsAction(const std::vector<u8>& m) { return !m.empty() && (m[0] == 0x9C || m[0] == 0x9D); }
+
+// The soak's messages as the client got them: the join, then per operation
+// its frame's update.
 struct SoakMessages {
   std::vector<std::vector<u8>> join;
+  std::vector<std::vector<u8>> frames;   // every message, in order
   std::vector<std::vector<u8>> actions;  // 0x9C and 0x9D only
   bool ok = false;
   SoakMessages() {
@@ -38,10 +45,11 @@ struct SoakMessages {
     const auto onSent = [&](KGAMEDATA* game, const std::vector<std::string>& sent) {
       Unit* player = SUnitFindUnit(game, UNIT_PLAYER, itemsoak::kPlayer);
       if (!player) return;
-      if (!joined) joined = itemsoak::Join(game, player, &join);
-      for (const std::string& s : sent) {
+      if (!joined && !(joined = itemsoak::Join(game, player, &join))) return;
+      for (const std::string& s : itemsoak::FrameAround(game, player, sent)) {
         std::vector<u8> m = itemsoak::Bytes(s.substr(4));
-        if (!m.empty() && (m[0] == 0x9C || m[0] == 0x9D)) actions.push_back(std::move(m));
+        if (IsAction(m)) actions.push_back(m);
+        frames.push_back(std::move(m));
       }
     };
     vqsrv::ItemModeSoak(5, 2000, nullptr, onSent, false);
@@ -57,22 +65,32 @@ const SoakMessages& Soak() {
 
 void Deliver(const std::vector<u8>& m) { DispatchServerMessages(m.data(), static_cast<i32>(m.size())); }
 
+using Clock = std::chrono::steady_clock;
+
 void BenchItemActionApply(benchmark::State& state) {
   const SoakMessages& soak = Soak();
   if (!soak.ok) return state.SkipWithError("the soak's messages could not be had");
   for (auto _ : state) {
-    state.PauseTiming();
     // The stand-ins' hand-over lines start afresh with the client.
     HandOverClear();
     CrossSideResetClientSettings();
     ClientGameInit();
     for (const std::vector<u8>& m : soak.join) Deliver(m);
-    state.ResumeTiming();
-    for (const std::vector<u8>& m : soak.actions) Deliver(m);
-    benchmark::ClobberMemory();
-    state.PauseTiming();
+    // Only the item actions count: runs of them are timed between the other
+    // messages.
+    Clock::duration spent{};
+    for (std::size_t i = 0; i < soak.frames.size();) {
+      if (!IsAction(soak.frames[i])) {
+        Deliver(soak.frames[i++]);
+        continue;
+      }
+      const Clock::time_point start = Clock::now();
+      for (; i < soak.frames.size() && IsAction(soak.frames[i]); ++i) Deliver(soak.frames[i]);
+      benchmark::ClobberMemory();
+      spent += Clock::now() - start;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(spent).count());
     ClientShutdown();
-    state.ResumeTiming();
   }
   state.counters["messages"] = static_cast<double>(soak.actions.size());
 }
@@ -102,5 +120,5 @@ void BenchItemActionRead(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BenchItemActionApply)->Name("ItemActionApply");
+BENCHMARK(BenchItemActionApply)->Name("ItemActionApply")->UseManualTime();
 BENCHMARK(BenchItemActionRead)->Name("ItemActionRead");

@@ -53,9 +53,11 @@ void Make(KGAMEDATA* game, Fixture& f, std::vector<Unit*>* made) {
     made->push_back(SUnitCreate(game, UNIT_OBJECT, kClass, f.x, f.y, f.room, SUNIT_CREATE_PLACE, 0, 0));
 }
 
+// Newest first: the room's lists hold the newest at their heads, so each
+// removal finds its unit at once and the untimed set-up stays short.
 void Remove(KGAMEDATA* game, std::vector<Unit*>* made) {
-  for (Unit* u : *made)
-    if (u) SUnitRemove(game, u);
+  for (auto u = made->rbegin(); u != made->rend(); ++u)
+    if (*u) SUnitRemove(game, *u);
   made->clear();
 }
 

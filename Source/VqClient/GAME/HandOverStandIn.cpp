@@ -11,7 +11,13 @@
 namespace {
 
 constexpr size_t kKeptLines = 256;
+// The newest kKeptLines lines as a ring whose slots keep their buffers, so a
+// full log drops its oldest line without moving the others; read in order
+// through gLines.
+std::string gRing[kKeptLines];
+size_t gFirst = 0, gCount = 0;
 std::vector<std::string> gLines;
+bool gLinesStale = false;
 
 // A unit as "type:id", "-" for none.
 std::string U(const Unit* u) {
@@ -31,8 +37,19 @@ std::string Hex(const u8* bytes, u32 n) {
 
 }  // namespace
 
-const std::vector<std::string>& HandOverLog() { return gLines; }
-void HandOverClear() { gLines.clear(); }
+const std::vector<std::string>& HandOverLog() {
+  if (gLinesStale) {
+    gLines.clear();
+    for (size_t i = 0; i < gCount; ++i) gLines.push_back(gRing[(gFirst + i) % kKeptLines]);
+    gLinesStale = false;
+  }
+  return gLines;
+}
+void HandOverClear() {
+  gFirst = gCount = 0;
+  gLines.clear();
+  gLinesStale = false;
+}
 
 void HandOverRecord(const char* format, ...) {
   char line[1024];
@@ -40,8 +57,13 @@ void HandOverRecord(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(line, sizeof(line), format, args);
   va_end(args);
-  if (gLines.size() == kKeptLines) gLines.erase(gLines.begin());
-  gLines.emplace_back(line);
+  if (gCount == kKeptLines) {
+    gRing[gFirst].assign(line);
+    gFirst = (gFirst + 1) % kKeptLines;
+  } else {
+    gRing[(gFirst + gCount++) % kKeptLines].assign(line);
+  }
+  gLinesStale = true;
 }
 
 void ClientSkillEndA(Unit* unit, i32 skill) { HandOverRecord("ClientSkillEndA %s %d", U(unit).c_str(), skill); }

@@ -242,10 +242,7 @@ void ItemActionRefreshGraphics(Unit* owner) {
   if (owner && GfxGetRecord(owner)) GfxResetAllComposites(owner);
 }
 
-void ItemActionRecheckTwice(Unit* owner) {
-  ItemRecheckEquipment(owner);
-  ItemRecheckEquipment(owner);
-}
+void ItemActionRecheckTwice(Unit* owner) { ItemRecheckEquipmentTwice(owner); }
 
 void ItemActionApplyIfActive(Unit* item, Unit* owner) {
   if (item && owner && ITEMSCheckType13Use(item, owner))

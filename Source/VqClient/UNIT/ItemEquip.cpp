@@ -153,11 +153,16 @@ void ItemReenableEquipped(Unit* unit, Unit* item, u32 mode, i32 component) {
   INVENTORYUpdateWieldOnEquip(unit->pInventory, item);
 }
 
-void ItemRecheckEquipment(Unit* unit) {
-  if (!unit || !unit->pInventory) return;
-  if (unit->eType != UNIT_PLAYER && !(unit->dwFlags & kRefreshesItems)) return;
+namespace {
+
+// One re-check; true when it applied, enabled or disabled an item. The set
+// items' re-application and the skills' restoring give the same state each
+// time, so a re-check after one that wrote nothing finds nothing to do.
+bool Recheck(Unit* unit) {
+  if (!unit || !unit->pInventory) return false;
+  if (unit->eType != UNIT_PLAYER && !(unit->dwFlags & kRefreshesItems)) return false;
   Inventory* inv = unit->pInventory;
-  bool changed = false;
+  bool changed = false, applied = false;
   ItemSkillSnapshot snapshot;
   ItemSaveSelectedSkills(unit, &snapshot);
   for (Unit* it = INVENTORYGetFirstItem(inv); it; it = INVENTORYGetNextItem(it)) {
@@ -165,12 +170,16 @@ void ItemRecheckEquipment(Unit* unit) {
       continue;
     ITEMSDataSetFlags(it, kUnmet, 0);
     ItemApplyStatsToOwner(it, unit, 0);
+    applied = true;
   }
+  // Nothing below moves an item between body locations: they are read once.
+  Unit* body[kBodyLast + 1];
+  for (i32 loc = kBodyFirst; loc <= kBodyLast; ++loc) body[loc] = INVENTORYGetItemFromBodyLoc(inv, loc);
   for (i32 loc = kBodyFirst; loc <= kBodyLast; ++loc) {
-    Unit* it = INVENTORYGetItemFromBodyLoc(inv, loc);
+    Unit* it = body[loc];
     if (!it) continue;
-    const bool applied = Applied(it);
-    if ((Has(it, kWithheld) && !applied) || (Has(it, kUnmet) && !applied) || ItemIsUsableBy(unit, it)) continue;
+    const bool counts = Applied(it);
+    if ((Has(it, kWithheld) && !counts) || (Has(it, kUnmet) && !counts) || ItemIsUsableBy(unit, it)) continue;
     ITEMSDataSetFlags(it, kUnmet, 1);
     ItemDisableEquipped(unit, it, UnitGetItemComponent(unit, it));
     changed = true;
@@ -178,7 +187,7 @@ void ItemRecheckEquipment(Unit* unit) {
   for (i32 passes = kEnablePasses; passes >= 0; --passes) {
     bool pass = false;
     for (i32 loc = kBodyFirst; loc <= kBodyLast; ++loc) {
-      Unit* it = INVENTORYGetItemFromBodyLoc(inv, loc);
+      Unit* it = body[loc];
       if (!it || Has(it, kWithheld) || (!Has(it, kUnmet) && Applied(it)) || !ItemIsUsableBy(unit, it)) continue;
       ITEMSDataSetFlags(it, kUnmet, 0);
       Reenable(unit, it);
@@ -188,13 +197,13 @@ void ItemRecheckEquipment(Unit* unit) {
     changed = true;
   }
   for (i32 loc = kBodyFirst; loc <= kBodyLast; ++loc) {
-    Unit* it = INVENTORYGetItemFromBodyLoc(inv, loc);
+    Unit* it = body[loc];
     if (!it || ITEMSGetQuality(it) != ITEM_QUALITY_SET || Has(it, kWithheld | kUnmet)) continue;
     StatsRemoveItemStats(unit, it);
     ItemApplyStatsToOwner(it, unit, 0);
   }
   ItemRestoreSelectedSkills(unit, &snapshot);
-  if (!changed) return;
+  if (!changed) return applied;
   if (unit->eType == UNIT_PLAYER) {
     GfxRestartPlayerAnim(unit);
     DropComponentGfx(unit, 0);
@@ -202,6 +211,15 @@ void ItemRecheckEquipment(Unit* unit) {
     ClientModeParams none{};
     MonsterClientSetMode(unit, kStandCommand, &none);
   }
+  return true;
+}
+
+}  // namespace
+
+void ItemRecheckEquipment(Unit* unit) { Recheck(unit); }
+
+void ItemRecheckEquipmentTwice(Unit* unit) {
+  if (Recheck(unit)) Recheck(unit);
 }
 
 void ItemRecheckUnit(Unit* unit) {

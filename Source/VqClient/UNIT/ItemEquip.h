@@ -27,6 +27,9 @@ void ItemDisableEquipped(Unit* unit, Unit* item, i32 component);
 void ItemReenableEquipped(Unit* unit, Unit* item, u32 mode, i32 component);
 // Players and units carrying flag 0x200 with an inventory; others unchanged.
 void ItemRecheckEquipment(Unit* unit);
+// Two re-checks in a row, as an equipment change asks; the second is left out
+// when the first changed nothing, since it would find the same.
+void ItemRecheckEquipmentTwice(Unit* unit);
 // The entry other modules use.
 void ItemRecheckUnit(Unit* unit);
 // A message record: unit type at byte 1, id at bytes 3-6; absent: nothing.

@@ -111,6 +111,27 @@ TEST_F(ClientItemEquip, StrengthBelowTheNeedDisablesTheItemAndRaisingItEnablesIt
   }
 }
 
+// The helm (location 1) is checked before the armour (3) whose strength it
+// needs: the armour's own need disables it in the first re-check, the helm
+// falls in the second. Worn, the armour counts its own strength; taken out,
+// it needs the whole 30 again.
+TEST_F(ClientItemEquip, TwoRechecksDisableAnItemThatNeededWhatTheFirstDisabled) {
+  Unit* helm = Wear("hlm", 1, 25);
+  Unit* armour = Wear("bdy", 3, 30);
+  StatsSetUnitStat(armour, 0, 10, 0);
+  struct Step {
+    i32 strength;
+    bool helmCounts, armourCounts;
+  };
+  for (const Step s : {Step{19, false, false}, Step{20, false, false}, Step{30, true, true}, Step{20, true, true},
+                       Step{19, false, false}}) {
+    StatsSetUnitStat(m_player, 0, s.strength, 0);
+    ItemRecheckEquipmentTwice(m_player);
+    EXPECT_EQ(Counts(helm), s.helmCounts) << s.strength;
+    EXPECT_EQ(Counts(armour), s.armourCounts) << s.strength;
+  }
+}
+
 TEST_F(ClientItemEquip, ABowCountsOnlyWithItsQuiverInTheOtherArm) {
   BowNeedsArrows();
   Unit* bow = Wear("bow", 4);

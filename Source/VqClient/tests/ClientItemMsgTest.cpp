@@ -219,4 +219,24 @@ TEST_F(ClientItemMsg, TheRosterKeepsPetsAndRelations) {
   RosterPetsFreeAll();
 }
 
+// The log keeps its newest 256 lines in order, before and after it fills,
+// and starts afresh when cleared.
+TEST_F(ClientItemMsg, TheHandOverLogKeepsItsNewestLinesInOrder) {
+  struct Case {
+    i32 written;
+    size_t kept;
+    i32 first;
+  };
+  for (const Case c : {Case{1, 1, 0}, Case{256, 256, 0}, Case{257, 256, 1}, Case{700, 256, 444}}) {
+    HandOverClear();
+    for (i32 i = 0; i < c.written; ++i) HandOverRecord("line %d", i);
+    const std::vector<std::string>& log = HandOverLog();
+    ASSERT_EQ(log.size(), c.kept) << c.written;
+    for (size_t i = 0; i < log.size(); ++i)
+      ASSERT_EQ(log[i], "line " + std::to_string(c.first + static_cast<i32>(i))) << c.written;
+  }
+  HandOverClear();
+  EXPECT_TRUE(HandOverLog().empty());
+}
+
 }  // namespace
