@@ -315,11 +315,14 @@ void Requirement(u16 label, i32 value, char16_t* out, u32 size) {
 
 // The item's stat list made active on the viewer while its numbers are
 // read: stats that grow with the holder (per level) count only there. A list
-// not yet under the viewer goes back where it was.
+// not yet under the viewer goes back where it was. A list without such stats
+// reads the same anywhere and is left alone (linking would also stir the
+// viewer's own stats and their callbacks every frame).
 class ActiveOnViewer {
  public:
   ActiveOnViewer(Unit* viewer, Unit* item) : m_viewer(viewer), m_item(item) {
     if (!viewer || !item || !item->pStatList) return;
+    if (!(StatsListGetFlags(item->pStatList) & STATLIST_OWNER_OPS)) return;
     m_before = StatsGetUnitParentListOwner(item, &m_applied);
     if (m_before == viewer) return;
     StatsSetItemListActive(viewer, item, 1);
