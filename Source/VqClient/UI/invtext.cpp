@@ -313,8 +313,39 @@ void Requirement(u16 label, i32 value, char16_t* out, u32 size) {
   if (value > 0) Put(out, size, Str(label) + Str(TEXT_SEPARATOR) + Number(value) + Str(TEXT_LINE_END));
 }
 
-// The item's value of a stat pair, and whether a bonus raised it above the
-// item's own base.
+// The item's stat list made active on the viewer while its numbers are
+// read: stats that grow with the holder (per level) count only there. A list
+// not yet under the viewer goes back where it was. A list without such stats
+// reads the same anywhere and is left alone (linking would also stir the
+// viewer's own stats and their callbacks every frame).
+class ActiveOnViewer {
+ public:
+  ActiveOnViewer(Unit* viewer, Unit* item) : m_viewer(viewer), m_item(item) {
+    if (!viewer || !item || !item->pStatList) return;
+    if (!(StatsListGetFlags(item->pStatList) & STATLIST_OWNER_OPS)) return;
+    m_before = StatsGetUnitParentListOwner(item, &m_applied);
+    if (m_before == viewer) return;
+    StatsSetItemListActive(viewer, item, 1);
+    m_moved = true;
+  }
+  ~ActiveOnViewer() {
+    if (!m_moved) return;
+    StatsRemoveItemStats(m_viewer, m_item);
+    if (m_before) StatsListLinkToUnit(m_before, m_item->pStatList, m_applied);
+  }
+  ActiveOnViewer(const ActiveOnViewer&) = delete;
+  ActiveOnViewer& operator=(const ActiveOnViewer&) = delete;
+
+ private:
+  Unit* m_viewer;
+  Unit* m_item;
+  Unit* m_before = nullptr;
+  i32 m_applied = 0;
+  bool m_moved = false;
+};
+
+// The item's value of a stat, and whether a bonus raised it above the item's
+// own base.
 void DamageStat(Unit* item, i32 stat, i32* value, bool* changed) {
   *value = StatsGetUnitStat(item, stat, 0);
   if (StatsGetUnitBaseStat(item, stat, 0) < *value) *changed = true;
@@ -371,10 +402,7 @@ Skill* ShieldSkill(Unit* player) {
 Text DamageLine(Unit* item, Unit* player, u16 label, i32 minStat, i32 maxStat, bool raiseMax = true) {
   i32 min = 0, max = 0;
   bool changed = false;
-  DamageStat(item, minStat, &min, &changed);
-  DamageStat(item, maxStat, &max, &changed);
-  min = TimeOfDayBonus(player, 272, 273, min);
-  max = TimeOfDayBonus(player, 272, 273, max);
+  ItemDescCalcDamage(item, player, minStat, maxStat, &min, &max, &changed);
   if (raiseMax && max <= min) max = min + 1;
   const Text sep = Str(TEXT_SEPARATOR);
   Text minText = Number(min);
@@ -382,6 +410,19 @@ Text DamageLine(Unit* item, Unit* player, u16 label, i32 minStat, i32 maxStat, b
   return Str(label) + sep + minText + sep + Str(3464) + sep + Number(max) + Str(TEXT_LINE_END);
 }
 }  // namespace
+
+void ItemDescCalcDamage(Unit* item, Unit* player, i32 minStat, i32 maxStat, i32* min, i32* max, bool* changed) {
+  *min = *max = 0;
+  *changed = false;
+  if (!item) return;
+  {
+    ActiveOnViewer active(player, item);
+    DamageStat(item, minStat, min, changed);
+    DamageStat(item, maxStat, max, changed);
+  }
+  *min = TimeOfDayBonus(player, 272, 273, *min);
+  *max = TimeOfDayBonus(player, 272, 273, *max);
+}
 
 void ItemDescRequiredStrength(i32 rowValue, i32 bonus, char16_t* out, u32 size) {
   Requirement(3458, rowValue + bonus, out, size);
@@ -416,7 +457,11 @@ void ItemDescDefense(Unit* item, Unit* player, char16_t* out, u32 size) {
   if (!item) return;
   i32 value = 0;
   bool changed = false;
-  DamageStat(item, 31, &value, &changed);
+  {
+    ActiveOnViewer active(player, item);
+    value = StatsGetUnitStat(item, 31, 0);
+    changed = StatsGetUnitBaseStat(item, 31, 0) != value;
+  }
   value = TimeOfDayBonus(player, 268, 269, value);
   Text number = Number(value);
   if (changed) number = Marked(number);

@@ -56,6 +56,10 @@ void ItemDescDurability(Unit* item, char16_t* out, u32 size);
 void ItemDescRequiredLevel(i32 level, char16_t* out, u32 size);
 void ItemDescRequiredStrength(i32 rowValue, i32 bonus, char16_t* out, u32 size);
 void ItemDescRequiredDexterity(i32 rowValue, i32 bonus, char16_t* out, u32 size);
+// A stat pair of the item with its stat list active on the player (stats that
+// grow with the holder count), changed when a bonus raised either above the
+// item's base, then the player's time-of-day damage bonuses.
+void ItemDescCalcDamage(Unit* item, Unit* player, i32 minStat, i32 maxStat, i32* min, i32* max, bool* changed);
 // The weapon damage lines of the item as the player holds it.
 void ItemDescDamage(Unit* item, Unit* player, char16_t* out, u32 size);
 void ItemDescDefense(Unit* item, Unit* player, char16_t* out, u32 size);

@@ -3,12 +3,15 @@
 #include "ItemTextKit.h"
 
 #include <cstdint>
+#include <cstring>
 
+#include "Corbel/Src/MemPool.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/UI/TextFormat.h"
 #include "VqClient/UI/invtext.h"
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/CharStats.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Missiles.h"
 #include "VqCommon/DATATBLS/States.h"
@@ -404,6 +407,125 @@ TEST_F(ItemDescLines, DamageLinesByGrip) {
     ItemDescDamage(c.item, c.player, out, 256);
     EXPECT_EQ(Text(out), c.lines) << c.what;
   }
+}
+
+// The kit's per-level to-hit row made to raise another stat by the holder's
+// level (value × level / 8) for one test; the op relations are derived again
+// on both ends.
+class PerLevelStat {
+ public:
+  explicit PerLevelStat(i32 target) {
+    for (i32 s = 0; ItemStatCostRecord* r = DataTablesGetItemStatCostRecord(s); ++s)
+      if (r->nOp == 5 && r->nOpBase == STATS_LEVEL && r->nOpStat[0] == STATS_TOHIT) m_row = r, m_id = s;
+    EXPECT_NE(m_row, nullptr) << "the kit's per-level to-hit row";
+    if (!m_row) return;
+    std::memcpy(&m_copy, m_row, sizeof(m_copy));
+    m_row->nOp = 4;
+    m_row->nOpParam = 3;
+    m_row->nOpStat[0] = static_cast<i16>(target);
+    m_row->nOpStat[1] = m_row->nOpStat[2] = -1;
+    Rebuild();
+  }
+  ~PerLevelStat() {
+    if (!m_row) return;
+    std::memcpy(m_row, &m_copy, sizeof(m_copy));
+    Rebuild();
+  }
+  PerLevelStat(const PerLevelStat&) = delete;
+  PerLevelStat& operator=(const PerLevelStat&) = delete;
+  i32 Id() const { return m_id; }
+
+ private:
+  static void Rebuild() {
+    if (sgtDataTables.pwDescPriorityStats) MEM_FREE(sgtDataTables.pwDescPriorityStats);
+    sgtDataTables.pwDescPriorityStats = nullptr;
+    char why[128];
+    DataTablesBuildItemStatCost(why, sizeof(why));
+  }
+  ItemStatCostRecord* m_row = nullptr;
+  ItemStatCostRecord m_copy{};
+  i32 m_id = -1;
+};
+
+TEST_F(ItemDescLines, DamageAndDefenseCountWhatGrowsWithTheViewer) {
+  PerLevelStat maxPerLevel(STATS_MAXDAMAGE);
+  i32 armorPerLevel = -1;
+  for (i32 s = 0; const ItemStatCostRecord* r = DataTablesGetItemStatCostRecord(s); ++s)
+    if (r->nOp == 4 && r->nOpBase == STATS_LEVEL && r->nOpStat[0] == STATS_ARMORCLASS) armorPerLevel = s;
+  ASSERT_GE(armorPerLevel, 0) << "the kit's per-level defence row";
+  StatsSetUnitStat(&m_player, STATS_LEVEL, 16, 0);
+  Unit other{};  // another holder, of level 8
+  other.eType = UNIT_PLAYER;
+  StatsAllocUnitList(&other, 0, nullptr, nullptr, __FILE__, __LINE__);
+  StatsSetUnitStat(&other, STATS_LEVEL, 8, 0);
+
+  Unit* sword = Make("swd");  // one-handed: 2 to 7 of its own, +1 maximum a level
+  StatsListSetStat(sword->pStatList, STATS_MINDAMAGE, 2, 0);
+  StatsListSetStat(sword->pStatList, STATS_MAXDAMAGE, 7, 0);
+  Set(sword, maxPerLevel.Id(), 8);
+  Unit* armor = Make("hlm");  // 5 of its own, +1 a level
+  StatsListSetStat(armor->pStatList, STATS_ARMORCLASS, 5, 0);
+  Set(armor, armorPerLevel, 8);
+  Unit* worse = Make("hlm");  // 5 of its own, lowered by 2
+  StatsListSetStat(worse->pStatList, STATS_ARMORCLASS, 5, 0);
+  Set(worse, STATS_ARMORCLASS, -2);
+
+  auto damage = [&](Text min, i32 max) {
+    return S(3465) + Sep() + min + Sep() + S(3464) + Sep() + N(max) + End();
+  };
+  auto defense = [&](Text value) { return S(3461) + Sep() + value + End(); };
+  auto marked = [&](i32 v) { return Code(3) + N(v) + Code(0); };
+  enum Link { kNone, kApplied, kHeld, kOther };
+  struct Case {
+    const char* what;
+    Unit* item;
+    Link link;
+    Unit* viewer;
+    bool isDamage;
+    Text line;
+  } cases[] = {
+      {"a weapon in the grid, for the viewer", sword, kNone, &m_player, true, damage(marked(2), 7 + 16)},
+      {"a weapon without a viewer shows its own", sword, kNone, nullptr, true, damage(N(2), 7)},
+      {"a wielded weapon", sword, kApplied, &m_player, true, damage(marked(2), 7 + 16)},
+      {"the other hand's weapon, its damage held back", sword, kHeld, &m_player, true, damage(marked(2), 7 + 16)},
+      {"a weapon another unit holds, for the viewer", sword, kOther, &m_player, true, damage(marked(2), 7 + 16)},
+      {"armour in the grid, for the viewer", armor, kNone, &m_player, false, defense(marked(5 + 16))},
+      {"armour without a viewer", armor, kNone, nullptr, false, defense(N(5))},
+      {"worn armour", armor, kApplied, &m_player, false, defense(marked(5 + 16))},
+      {"armour another unit holds, for the viewer", armor, kOther, &m_player, false, defense(marked(5 + 16))},
+      {"a defence lowered below its base is marked too", worse, kNone, &m_player, false, defense(marked(3))},
+  };
+  for (const Case& c : cases) {
+    switch (c.link) {
+      case kNone: StatsRemoveItemStats(nullptr, c.item); break;
+      case kApplied: StatsSetItemListActive(&m_player, c.item, 1); break;
+      case kHeld: StatsSetItemListActive(&m_player, c.item, 0); break;
+      case kOther: StatsSetItemListActive(&other, c.item, 1); break;
+    }
+    i32 appliedBefore = 0;
+    Unit* holderBefore = StatsGetUnitParentListOwner(c.item, &appliedBefore);
+    const i32 itemBefore = StatsGetUnitStat(c.item, c.isDamage ? STATS_MAXDAMAGE : STATS_ARMORCLASS, 0);
+    const i32 mine[] = {StatsGetUnitStat(&m_player, STATS_MAXDAMAGE, 0), StatsGetUnitStat(&m_player, STATS_ARMORCLASS, 0)};
+    const i32 theirs[] = {StatsGetUnitStat(&other, STATS_MAXDAMAGE, 0), StatsGetUnitStat(&other, STATS_ARMORCLASS, 0)};
+    char16_t out[256] = {};
+    for (i32 frame = 0; frame < 3; ++frame) {  // a popup is built every frame
+      if (c.isDamage)
+        ItemDescDamage(c.item, c.viewer, out, 256);
+      else
+        ItemDescDefense(c.item, c.viewer, out, 256);
+      EXPECT_EQ(Text(out), c.line) << c.what << " frame " << frame << ": " << U8(Text(out));
+    }
+    i32 appliedAfter = 0;
+    EXPECT_EQ(StatsGetUnitParentListOwner(c.item, &appliedAfter), holderBefore) << c.what << ": held where it was";
+    EXPECT_EQ(appliedAfter, appliedBefore) << c.what;
+    EXPECT_EQ(StatsGetUnitStat(c.item, c.isDamage ? STATS_MAXDAMAGE : STATS_ARMORCLASS, 0), itemBefore) << c.what;
+    EXPECT_EQ(StatsGetUnitStat(&m_player, STATS_MAXDAMAGE, 0), mine[0]) << c.what << ": the viewer's totals stay";
+    EXPECT_EQ(StatsGetUnitStat(&m_player, STATS_ARMORCLASS, 0), mine[1]) << c.what;
+    EXPECT_EQ(StatsGetUnitStat(&other, STATS_MAXDAMAGE, 0), theirs[0]) << c.what << ": the holder's totals stay";
+    EXPECT_EQ(StatsGetUnitStat(&other, STATS_ARMORCLASS, 0), theirs[1]) << c.what;
+  }
+  for (Unit* it : {sword, armor, worse}) StatsRemoveItemStats(nullptr, it);
+  StatsFreeUnitStats(&other);
 }
 
 TEST_F(ItemDescLines, QuantityGradeAndUseLines) {
