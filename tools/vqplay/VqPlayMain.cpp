@@ -64,6 +64,7 @@
 #include "PlayHost.h"
 #include "PlayKit.h"
 #include "PlayOutputs.h"
+#include "PlayWatch.h"
 
 namespace {
 
@@ -89,7 +90,15 @@ constexpr const char* kHelp =
     "  --script FILE  the platform layer's input script\n"
     "  --log FILE     one line per session event: FRAME EVENT ARGS; among them FRAME message\n"
     "                 COLOUR \"UTF-8\" and FRAME event COLOUR \"UTF-8\" as the text layer adds a\n"
-    "                 line, FRAME overhead TYPE ID \"UTF-8\" as a unit's overhead text is set\n"
+    "                 line, FRAME overhead TYPE ID \"UTF-8\" as a unit's overhead text is set;\n"
+    "                 level enter L as the player comes into level L; kill TYPE:ID class C by\n"
+    "                 TYPE:ID attack skill S | missile M skill S | - as the server's death code\n"
+    "                 kills a unit (the killer's skill, or the missile whose hit killed);\n"
+    "                 pickup item ID class C as a ground item comes to the player or its\n"
+    "                 cursor, pickup gold N total T as its gold grows; inventory open and then\n"
+    "                 inventory item ID class C cell X Y for each item in its grid; popup item\n"
+    "                 ID lines N as an item's popup is first shown; skill point SKILL level L\n"
+    "                 points P as a point is spent (P the points left)\n"
     "  --trace FILE   one line per message through the client's transport: FRAME c2s|s2c ID HEX\n"
     "  --state FILE   after each game step: FRAME mode M x X y Y level L act A seed 0xS rooms N\n"
     "                 skill S hover TYPE ID (the controlled unit, its level, the client's act\n"
@@ -527,6 +536,7 @@ void OnFrame() {
   if (gRun.items && steps != gRun.lastStep) WriteItems(steps);
   if (gRun.skills && steps != gRun.lastStep) WriteSkills(steps);
   if (gRun.checkSync && steps != gRun.lastStep) CheckSync();
+  if (gRun.log && steps != gRun.lastStep) playwatch::OnStep();
   gRun.lastStep = steps;
   // A game that starts late still runs its N steps; the frame count ends only
   // a game that never started.
@@ -712,6 +722,7 @@ int main(int argc, char** argv) {
   ClientSetEventSink(OnEvent);
   TextSetReportHook(OnEvent);
   NpcMenuSetReportHook(OnEvent);
+  if (gRun.log) playwatch::Install(OnEvent);
   SoundSetEventSink(OnSoundEvent);
   ClientSetTraceSink(OnTrace);
   ClientSetFrameHook(OnFrame);
@@ -735,6 +746,7 @@ int main(int argc, char** argv) {
     OnEvent(summary);
   }
   playout::Close();
+  playwatch::Install(nullptr);
   if (gRun.log) std::fclose(gRun.log);
   if (gRun.trace) std::fclose(gRun.trace);
   if (gRun.state) std::fclose(gRun.state);
