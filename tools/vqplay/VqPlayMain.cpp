@@ -44,6 +44,7 @@
 #include "VqWin/Src/VqWinFont.h"
 #include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -148,7 +149,9 @@ constexpr const char* kHelp =
     "  --renderer R   gdi (default): the windowed software renderer, headless; rec: the\n"
     "                 recording renderer (its frames hold only filled rectangles)\n"
     "  --draw-log FILE  rec: the renderer's calls, a \"frame N\" line (N the game step)\n"
-    "                 before each drawn frame's; a tile as tile:ORIENTATION.MAIN.SUB.RARITY\n"
+    "                 before each drawn frame's; a tile as tile:ORIENTATION.MAIN.SUB.RARITY;\n"
+    "                 after them unit TYPE ID class C mode M at X Y for each monster, missile\n"
+    "                 and ground item whose point (X, Y in screen pixels) lies in the view\n"
     "  -- OPTIONS     further options of the game program; among them the probe takes\n"
     "                 -daycycle N: the day of client and server lasts about N game steps\n"
     "                 (the act's environment moves and is sent far more often)\n"
@@ -278,6 +281,35 @@ void RecordText(const char16_t* text, i32 x, i32 y, u32 colour) {
                        utf8 + "\"");
 }
 
+// The monsters, missiles and ground items whose point lies in the view, so
+// that a check can tie the frame's pictures to them: unit TYPE ID class C
+// mode M at X Y (the point in screen pixels).
+void WriteSeenUnits() {
+  i32 w = 0, h = 0;
+  ClientGetScreenSize(&w, &h);
+  const i32 ox = ViewGetOriginX(), oy = ViewGetOriginY();
+  static std::vector<Unit*> seen;
+  seen.clear();
+  ClientForEachMonsterUnit([](Unit* u) { seen.push_back(u); });
+  ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), [](Unit* u) { seen.push_back(u); });
+  ClientUnitRowForEach(ClientUnitTableRow(UNIT_ITEM), [](Unit* u) {
+    if (u->dwMode == 3 || u->dwMode == 5) seen.push_back(u);
+  });
+  std::sort(seen.begin(), seen.end(), [](const Unit* a, const Unit* b) {
+    return a->eType != b->eType ? a->eType < b->eType : a->dwUnitId < b->dwUnitId;
+  });
+  for (Unit* u : seen) {
+    i32 x = 0, y = 0;
+    UnitGetCoords(u, &x, &y);
+    DungeonGameToScreenCoords(&x, &y);
+    x -= ox;
+    y -= oy;
+    if (x < 0 || y < 0 || x >= w || y >= h) continue;
+    std::fprintf(gRun.drawLog, "unit %u %u class %d mode %u at %d %d\n", u->eType, u->dwUnitId, u->dwClassId,
+                 u->dwMode, x, y);
+  }
+}
+
 void WriteDrawLog(u32 step) {
   const std::vector<std::string>& log = vqgfxtest::RecordingLog();
   if (log.empty() && gTextLines.empty()) return;
@@ -302,6 +334,7 @@ void WriteDrawLog(u32 step) {
   }
   for (const std::string& line : gTextLines) std::fprintf(gRun.drawLog, "%s\n", line.c_str());
   gTextLines.clear();
+  WriteSeenUnits();
   vqgfxtest::RecordingClear();
 }
 
