@@ -40,7 +40,7 @@ milestones() {
 run() {
   out="$1"; seed="$2"; shift 2
   mkdir -p "$d/$out"
-  VHARUNE2_ROOT="$d/$out/root" "$play" "$d/k" run --seed "$seed" --name Hero --class ama --script "$script" \
+  VHARUNE2_ROOT="$d/$out/root" "$play" "$d/k" run --seed "$seed" --name Hero --class 0 --script "$script" \
     --frames $frames --log "$d/$out/m.log" --trace "$d/$out/c.tsv" --server-trace "$d/$out/s.tsv" \
     --state "$d/$out/m.txt" --check-sync "$@" 2>"$d/$out/err" || fail "run $out exited $?: $(tail -3 "$d/$out/err")"
   set -- $(milestones "$d/$out/m.log")

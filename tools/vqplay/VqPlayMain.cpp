@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -71,7 +72,7 @@ namespace {
 
 constexpr const char* kTool = "vqplay";
 constexpr const char* kHelp =
-    "usage: vqplay DATADIR run [--gametype 0|1] [--seed N] [--name NAME] [--class ama|sor|nec|pal|bar]\n"
+    "usage: vqplay DATADIR run [--gametype 0|1] [--seed N] [--name NAME] [--class ama|sor|nec|pal|bar|0-4]\n"
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
     "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec] [--draw-log FILE]\n"
@@ -85,7 +86,7 @@ constexpr const char* kHelp =
     "  --gametype T   0 (default) or 1: the single-player game types\n"
     "  --seed N       the game seed (default 1)\n"
     "  --name NAME    the character's name (default Hero)\n"
-    "  --class C      the character's class (default ama)\n"
+    "  --class C      the character's class (default ama), or its number 0-4 in that order\n"
     "  --frames N     after N game steps (or N frames while no game started) the window is\n"
     "                 closed as a user would (default 100)\n"
     "  --script FILE  the platform layer's input script\n"
@@ -598,6 +599,11 @@ void EndRelease() {}
 constexpr const char* kClasses[] = {"ama", "sor", "nec", "pal", "bar"};
 
 bool ClassSwitch(const std::string& name, std::string* out) {
+  // A class by its number too, as the character files count them.
+  if (name.size() == 1 && name[0] >= '0' && name[0] < '0' + static_cast<char>(std::size(kClasses))) {
+    *out = std::string("-") + kClasses[name[0] - '0'];
+    return true;
+  }
   for (const char* c : kClasses) {
     if (name == c) {
       *out = "-" + name;
@@ -668,7 +674,7 @@ int main(int argc, char** argv) {
       if (!value(&name) || name.empty() || name.find_first_of(" \t\"") != std::string::npos)
         return toolargs::Fail(kTool, "--name takes a name without spaces");
     } else if (a == "--class") {
-      if (!value(&v) || !ClassSwitch(v, &charClass)) return toolargs::Fail(kTool, "--class takes ama, sor, nec, pal or bar");
+      if (!value(&v) || !ClassSwitch(v, &charClass)) return toolargs::Fail(kTool, "--class takes ama, sor, nec, pal, bar or 0-4");
     } else if (a == "--script") {
       if (!value(&script)) return toolargs::Fail(kTool, "--script takes a file");
     } else if (a == "--log") {
