@@ -7,7 +7,8 @@
 # with no points, sends 0x3C for the start skill, the server's s2c 0x23
 # answers it and the probe's right hand follows. The draw log holds the popup's
 # class icons, its hover text with the skill's level, the tree's background
-# frames and its "0" counter.
+# frames and its "0" counter. The run again with the picture renderer takes a
+# picture while the tree is open.
 # usage: SkillKeysCheck.sh VQPLAY VQDATA SCRIPT
 set -eu
 play="$1"; vqdata="$2"; script="$3"
@@ -62,4 +63,10 @@ grep -q '^text .* "0"$' "$d/d.txt" || fail "the tree's counter \"0\" not drawn"
 for f in 0 1 2 3 4 5 6 7; do
   grep -q "cel:DATA\\\\GLOBAL\\\\UI\\\\Spells\\\\skltree_a_back#$f " "$d/d.txt" || fail "no tree frame $f drawn"
 done
+# A root of its own: the first run saved the character it played.
+(cd "$d" && VHARUNE2_ROOT="$d/root2" "$play" "$d/data" run --seed 4242 --script "$script" --frames 400 --ui u.txt \
+  --png-at 240:tree.png 2>err2) || fail "the picture run did not exit 0: $(head -3 "$d/err2")"
+[ -s "$d/tree.png" ] || fail "no picture of the open tree"
+awk '$1 == 240 && $3 ~ /(^|,)4(,|$)/ { found = 1 } END { exit !found }' "$d/u.txt" ||
+  fail "the tree is not open at step 240: $(awk '$1 == 240' "$d/u.txt")"
 echo "SkillKeysCheck: the skill keys as expected"

@@ -690,7 +690,7 @@ void ClientSkillApplyBonusLevels(Unit* unit, i32 amount, u32 element, u32 page) 
   for (Skill* s = SkillsGetFirstSkill(unit->pSkills); s; s = s->pNextSkill) {
     const i32 id = SkillsGetSkillId(s);
     const SkillsRecord* row = Row(id);
-    const SkillDescRecord* desc = row ? SkillsGetSkillDescRecord(row->nSkilldesc) : nullptr;
+    const SkillDescRecord* desc = row ? SkillsGetSkillDescRecord(id) : nullptr;
     if (!desc || SkillsGetLevel(unit, s, 1) <= 0 || !Has(row, kEnhanceable)) continue;
     if (element != 0 && row->nEType != element) continue;
     if (page != 4 && desc->nSkillPage != page + 1) continue;

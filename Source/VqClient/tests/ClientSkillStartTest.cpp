@@ -284,6 +284,7 @@ TEST_F(ClientSkillDo, BonusLevelsGoToEnhanceableSkillsOfTheElementAndPage) {
   ASSERT_NE(own, nullptr);
   const u32 element = Row(m_bolt)->nEType;
   ASSERT_NE(element, 0u);
+  ASSERT_EQ(SkillsGetSkillDescRecord(m_bolt)->nSkillPage, 1) << "the tab byte counts pages from 0";
   const struct Case {
     const char* what;
     u32 amount, element, page;
@@ -293,7 +294,8 @@ TEST_F(ClientSkillDo, BonusLevelsGoToEnhanceableSkillsOfTheElementAndPage) {
       {"its element", 1, element, 4, 4},
       {"the byte 255 is -1", 255, element, 4, 3},
       {"another element", 1, element + 1, 4, 3},
-      {"a page its description lacks", 1, 0, 0, 3},
+      {"a page its description lacks", 1, 0, 1, 3},
+      {"its own page", 1, 0, 0, 4},
       {"never below its base", 200, 0, 4, 1},
   };
   for (const Case& c : cases) {

@@ -1,8 +1,11 @@
 // The skill tree as a player reaches it: picking the right-hand skill with
 // no points left, spending a point by press and release on one slot, the
 // locked and highlighted slots, the tabs, the close button of every class and
-// page, and a skill placed outside the tree's rows.
+// page, a skill placed outside the tree's rows, and the kit's own layout.
 #include "SkillPanelKit.h"
+
+#include <set>
+#include <tuple>
 
 #include "VqClient/UI/SkillTree.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -22,24 +25,15 @@ class SkillTree : public vqtest::SkillPanelKit {
     SkillTreeSetPage(1);
     ClientSetMousePos(0, 0);
   }
-  // The Amazon's class skill described by that row of the table.
-  static i32 ClassSkill(i32 descRow) {
+  // The Amazon's class skill placed on page 1, column 1 of that row.
+  static i32 ClassSkillAt(i32 treeRow) {
     for (i32 i = 0; i < SkillsGetCountByClass(0); ++i) {
       const i32 s = SkillsGetClassSkillByIndex(0, i);
-      const SkillsRecord* row = DataTablesGetSkillsRecord(s);
-      if (row && row->nSkilldesc == descRow) return s;
+      const SkillDescRecord* d = SkillsGetSkillDescRecord(s);
+      if (d && d->nSkillPage == 1 && d->nSkillRow == treeRow && d->nSkillColumn == 1) return s;
     }
-    ADD_FAILURE() << "no Amazon skill describes row " << descRow;
+    ADD_FAILURE() << "no Amazon skill on page 1, row " << treeRow << ", column 1";
     return -1;
-  }
-  static i32 DescRow(const char* name) {
-    for (i32 r = 0; r < sgtDataTables.nNumSkillDesc; ++r) {
-      const SkillDescRecord& d = sgtDataTables.ptSkillDesc[r];
-      if (d.nSkillPage == 1 && d.nSkillRow == 1 && d.nSkillColumn == 1 && std::string(name) == "start") return r;
-      if (d.nSkillPage == 1 && d.nSkillRow == 2 && d.nSkillColumn == 1 && std::string(name) == "below") return r;
-    }
-    ADD_FAILURE() << name;
-    return 0;
   }
   void Open() {
     if (!GetUIState(UIStateSkillTree)) SetUIState(UIStateSkillTree, 0, 0);
@@ -93,7 +87,7 @@ class SkillTree : public vqtest::SkillPanelKit {
 };
 
 TEST_F(SkillTree, WithNoPointsALearnedSkillBecomesTheRightOneAndAnUnlearnedDoesNothing) {
-  const i32 start = ClassSkill(DescRow("start")), below = ClassSkill(DescRow("below"));
+  const i32 start = ClassSkillAt(1), below = ClassSkillAt(2);
   ASSERT_GE(start, 0);
   ASSERT_GE(below, 0);
   SkillsAddSkill(&m_player, start);
@@ -115,7 +109,7 @@ TEST_F(SkillTree, WithNoPointsALearnedSkillBecomesTheRightOneAndAnUnlearnedDoesN
 }
 
 TEST_F(SkillTree, APointIsSpentByPressAndReleaseOnOneSlotOnly) {
-  const i32 start = ClassSkill(DescRow("start")), below = ClassSkill(DescRow("below"));
+  const i32 start = ClassSkillAt(1), below = ClassSkillAt(2);
   SkillsAddSkill(&m_player, start);
   StatsSetUnitStat(&m_player, 5, 1, 0);
   Open();
@@ -137,7 +131,7 @@ TEST_F(SkillTree, APointIsSpentByPressAndReleaseOnOneSlotOnly) {
 }
 
 TEST_F(SkillTree, ASkillCostingMoreThanThePointsIsLockedAndABonusLevelIsHighlighted) {
-  const i32 start = ClassSkill(DescRow("start")), below = ClassSkill(DescRow("below"));
+  const i32 start = ClassSkillAt(1), below = ClassSkillAt(2);
   // A kit cost formula that asks 1 point at level 1 and 2 at level 10.
   i32 formula = -1;
   for (i32 s = 0; s < sgtDataTables.nNumSkills && formula == -1; ++s) {
@@ -200,7 +194,7 @@ TEST_F(SkillTree, TheTabsTurnThePagesAndEachClassAndPageHasItsCloseButton) {
 }
 
 TEST_F(SkillTree, ASkillOutsideTheTreesRowsHasNoIcon) {
-  const i32 start = ClassSkill(DescRow("start"));
+  const i32 start = ClassSkillAt(1);
   SkillsAddSkill(&m_player, start);
   SkillDescRecord* d = SkillsGetSkillDescRecord(start);
   vqtest::KeptRow<SkillDescRecord> kept;
@@ -218,6 +212,27 @@ TEST_F(SkillTree, ASkillOutsideTheTreesRowsHasNoIcon) {
     Press(24, 480 - 442);
     Release(24, 480 - 442);
     EXPECT_TRUE(Taken().empty());
+  }
+}
+
+// The kit's trees: every class skill of every class has a slot of its own
+// inside the three pages, six rows and three columns, and a popup row 0-3.
+TEST_F(SkillTree, EveryKitClassSkillHasItsOwnSlot) {
+  for (i32 cls = 0; cls < 7; ++cls) {
+    std::set<std::tuple<i32, i32, i32>> used;
+    ASSERT_GT(SkillsGetCountByClass(cls), 0) << "class " << cls;
+    for (i32 i = 0; i < SkillsGetCountByClass(cls); ++i) {
+      const i32 s = SkillsGetClassSkillByIndex(cls, i);
+      const SkillDescRecord* d = SkillsGetSkillDescRecord(s);
+      ASSERT_NE(d, nullptr) << "class " << cls << " skill " << s;
+      EXPECT_TRUE(d->nSkillPage >= 1 && d->nSkillPage <= 3) << s;
+      EXPECT_NE(SkillTreeGetRowY(d->nSkillRow), 0) << s;
+      EXPECT_NE(SkillTreeGetColumnX(d->nSkillColumn), 0) << s;
+      EXPECT_LE(d->nListRow, 3) << s;
+      EXPECT_TRUE(used.insert({d->nSkillPage, d->nSkillRow, d->nSkillColumn}).second)
+          << "class " << cls << " skill " << s << " shares page " << int{d->nSkillPage} << " row "
+          << int{d->nSkillRow} << " column " << int{d->nSkillColumn};
+    }
   }
 }
 
