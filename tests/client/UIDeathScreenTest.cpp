@@ -86,12 +86,18 @@ TEST(UIDeathScreen, TheServersKillShowsBothPicturesTheMenuKeyAsksToBeRaisedAndTh
   vqgfxtest::RecordingClear();
   ASSERT_EQ(h.Step(1), 1u);
   // At 640 x 480 (the strips' left edges where their centre is the view's).
+  // A step may present more than one frame: each draws both pictures once.
   const std::vector<std::string> hardcore = vqgfxtest::RecordingDrawn(kHardcore);
   const std::vector<std::string> inst = vqgfxtest::RecordingDrawn(kInst);
-  ASSERT_EQ(hardcore.size(), 1u);
-  ASSERT_EQ(inst.size(), 1u);
-  EXPECT_EQ(hardcore[0].substr(hardcore[0].rfind(' ') + 1), "146");
-  EXPECT_EQ(inst[0].substr(inst[0].rfind(' ') + 1), "194");
+  size_t presented = 0;
+  for (const std::string& line : vqgfxtest::RecordingLog()) presented += line.rfind("PresentFrame", 0) == 0;
+  ASSERT_GE(presented, 1u);
+  ASSERT_EQ(hardcore.size(), presented);
+  ASSERT_EQ(inst.size(), presented);
+  for (size_t i = 0; i < presented; ++i) {
+    EXPECT_EQ(hardcore[i].substr(hardcore[i].rfind(' ') + 1), "146");
+    EXPECT_EQ(inst[i].substr(inst[i].rfind(' ') + 1), "194");
+  }
 
   // The game-menu key: the request to be raised, and no menu.
   const size_t before = h.ClientTrace().size();
