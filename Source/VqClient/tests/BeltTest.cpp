@@ -30,9 +30,8 @@
 
 namespace {
 
-// Event 84's sound for a hireling of an ordinary class: the thanks for a
-// potion of the hireling's three potion types.
-constexpr i32 kHirelingThanks = 4625;
+// Event 85's sound for a hireling of an ordinary class.
+constexpr i32 kHirelingThanks = 4616;
 
 std::vector<std::vector<u8>> gSent;
 u32 Catch(const u8* bytes, u32 length) {
@@ -203,9 +202,9 @@ TEST_F(Belt, AShiftRightClickUsesTheItemOnTheHirelingInExpansionGamesOnly) {
     u8 expansion;
     bool hireling;
     u32 flag;
-    i32 sound;  // the hireling's event sound 84, else the item's own
+    i32 sound;  // the hireling's event sound 85, else the item's own
   } cases[] = {
-      // The kit's healing potion is of the first of the three potion types.
+      // The kit's potions are of none of the three potion types: event 85.
       {"an expansion game with a hireling", 1, true, 1, kHirelingThanks},
       {"an expansion game without one", 1, false, 1, useSound},
       {"a classic game", 0, true, 0, useSound},
