@@ -39,7 +39,16 @@ TEST_F(ItemEquipCrossSide, TheClientSwitchesOffExactlyTheItemsTheServerRefuses) 
   const struct {
     char code[5];
     i32 location;
-  } worn[] = {{"hlm ", 1}, {"amu ", 2}, {"bdy ", 3}, {"shd ", 5}, {"rin ", 6}, {"bts ", 9}, {"glv ", 10}};
+  } worn[] = {{"hlm ", 1}, {"amu ", 2}, {"bdy ", 3}, {"bow ", 4}, {"aqv ", 5},
+              {"rin ", 6}, {"bts ", 9},  {"glv ", 10}};  // the arrows need the bow beside them
+  // The start weapon goes from the arms into the grid: the arms take the
+  // test's items.
+  ASSERT_TRUE(OnServer([&](KGAMEDATA* game, Unit* player) {
+    if (!ItemModeUnequipItem(game, player, 4, 0, nullptr)) return false;
+    Unit* weapon = INVENTORYGetCursorItem(player->pInventory);
+    return weapon && ItemModeAutoPlaceInPage(game, player, weapon, 0, 0, __FILE__, __LINE__) != 0;
+  }));
+  Arrived();
   std::vector<u32> ids;
   std::vector<ItemsRecord*> rows;
   for (const auto& w : worn) {

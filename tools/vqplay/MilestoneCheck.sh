@@ -16,10 +16,11 @@ export VHARUNE2_ROOT="$d/root"
 "$vqdata" make "$d/data" >/dev/null
 fail() { echo "MilestoneCheck: $*" >&2; exit 1; }
 
-# The run of the milestone into folder $1 with seed $2.
+# The run of the milestone into folder $1 with seed $2, a new character in a
+# root of its own (a saved one loads its worn items behind the others).
 milestone() {
   mkdir -p "$d/$1"
-  (cd "$d/$1" && "$play" "$d/data" run --seed "$2" --name Hero --script "$script" --frames 1500 --log m.log \
+  (cd "$d/$1" && VHARUNE2_ROOT="$d/$1/root" "$play" "$d/data" run --seed "$2" --name Hero --script "$script" --frames 1500 --log m.log \
     --trace c.tsv --server-trace s.tsv --state m.txt --check-sync --png-at 200:town.png --png-at 1400:maze.png \
     --dump-level server:sv.txt --dump-level client:cl.txt -- -nm 2>err) ||
     fail "seed $2: the run did not exit 0: $(grep -m1 'sync\|halt' "$d/$1/m.log" "$d/$1/err" || true)"

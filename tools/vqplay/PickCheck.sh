@@ -45,7 +45,11 @@ run pick-potion
 held "$d/pick-potion.units" "$picked" 2
 after "$d/pick-potion.t" "$picked" 9c0e || fail "pick-potion: no 0x9C action 14 for $picked after its 0x16"
 
-run pick-helm --state "$d/helm.st" --png-at "400:$d/h.png"
+# The helm needs strength 25: a new paladin (a root of its own, not the
+# saved amazon) has it from the start.
+export VHARUNE2_ROOT="$d/helm-root"
+run pick-helm --class pal --state "$d/helm.st" --png-at "400:$d/h.png"
+export VHARUNE2_ROOT="$d/root"
 after "$d/pick-helm.t" "$picked" 9d06 || fail "pick-helm: no 0x9D action 6 for $picked after its 0x16"
 held "$d/pick-helm.units" "$picked" 1
 square=$(awk '$2 == "ground" && $3 == 4 { print $5, $6; exit }' "$d/pick-helm.log")

@@ -35,9 +35,11 @@ at 9600 key 65
 at 9650 keyup 65
 at 10000 wheel -1
 S
+# Each run a new character in a root of its own: a saved one loads its worn
+# items behind the others.
 run() {
   mkdir -p "$d/$1"
-  "$play" "$d/data" run --seed 7 --frames 300 --script "$d/walk.txt" --trace "$d/$1/c.tsv" \
+  VHARUNE2_ROOT="$d/$1/root" "$play" "$d/data" run --seed 7 --frames 300 --script "$d/walk.txt" --trace "$d/$1/c.tsv" \
     --server-trace "$d/$1/s.tsv" --state "$d/$1/st.txt" --dump-level "server:$d/$1/sv.txt" \
     --dump-level "client:$d/$1/cl.txt" --png-at "250:$d/$1/f.png" 2>"$d/$1/err" ||
     fail "run $1 did not exit 0: $(head -3 "$d/$1/err")"

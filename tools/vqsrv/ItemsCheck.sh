@@ -58,10 +58,11 @@ run s
 printf '%s\n' 'unit 0 1' 'expires 15000' 'frame 14999' 'gone 1' 'frame 16500' >"$work/want"
 { head -1 "$work/got"; sed 1,2d "$work/got"; } | diff -u "$work/want" - || fail "ground and sweep differ"
 
-# The player's item modes: a helm picked up is worn, taken off onto the
-# cursor and dropped; an unidentified helm and a sword he is too weak for
-# are refused; every step leaves each item in one place.
-printf '%s\n' 'player 0' 'create hlm quality 2' 'ground 1' 'pick 1' 'where 1' 'sent' 'check' 'unequip 1' \
+# The player's item modes: a helm picked up is worn (by a paladin, strong
+# enough for it), taken off onto the cursor and dropped; an unidentified helm
+# and a sword he is too weak for are refused; every step leaves each item in
+# one place.
+printf '%s\n' 'player 3' 'create hlm quality 2' 'ground 1' 'pick 1' 'where 1' 'sent' 'check' 'unequip 1' \
   'where 1' 'check' 'drop 1' 'where 1' 'check' 'pick 77' 'create swd quality 2' 'ground 2' 'pick 2 cursor' \
   'equip 2 4' 'check' 'pick 1' >"$work/in"
 run s
@@ -119,7 +120,7 @@ run s
 # The corpse: a worn helm leaves with the corpse (made again under a new id)
 # and is taken back to its location; without a corpse there is nothing to
 # take back.
-printf '%s\n' 'player 0' 'create hlm quality 2' 'ground 1' 'pick 1' 'takeback' 'corpse' 'where 1' 'check' \
+printf '%s\n' 'player 3' 'create hlm quality 2' 'ground 1' 'pick 1' 'takeback' 'corpse' 'where 1' 'check' \
   'takeback' 'check' 'unequip 1' >"$work/in"
 run s
 got 5 | grep -q '^error: takeback needs a corpse' || fail "takeback without a corpse: $(got 5)"

@@ -30,8 +30,9 @@
 
 namespace {
 
-// Event 85's sound for a hireling of an ordinary class.
-constexpr i32 kHirelingThanks = 4616;
+// Event 84's sound for a hireling of an ordinary class: the thanks for a
+// potion of the hireling's three potion types.
+constexpr i32 kHirelingThanks = 4625;
 
 std::vector<std::vector<u8>> gSent;
 u32 Catch(const u8* bytes, u32 length) {
@@ -202,9 +203,9 @@ TEST_F(Belt, AShiftRightClickUsesTheItemOnTheHirelingInExpansionGamesOnly) {
     u8 expansion;
     bool hireling;
     u32 flag;
-    i32 sound;  // the hireling's event sound 85, else the item's own
+    i32 sound;  // the hireling's event sound 84, else the item's own
   } cases[] = {
-      // The kit's potions are of none of the three potion types: event 85.
+      // The kit's healing potion is of the first of the three potion types.
       {"an expansion game with a hireling", 1, true, 1, kHirelingThanks},
       {"an expansion game without one", 1, false, 1, useSound},
       {"a classic game", 0, true, 0, useSound},

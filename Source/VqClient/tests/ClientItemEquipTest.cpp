@@ -2,7 +2,11 @@
 // as its stats and arms change, over the kit's item rows.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ClientMsgKit.h"
+#include "VqClient/SKILLS/Skills.h"
 #include "VqClient/UNIT/ItemEquip.h"
 #include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Items.h"
@@ -39,7 +43,7 @@ class ClientItemEquip : public ClientMsgKit {
     StatsSetUnitStat(m_player, 12, 30, 0);
   }
   void TearDown() override {
-    for (ItemsRecord* r : m_rows) r->nReqstr = 0;
+    for (auto& [r, strength] : m_rows) r->nReqstr = strength;
     for (auto& [t, q] : m_quivers) DataTablesGetItemTypeStatsByIndex(t)->nQuiver = q;
     INVENTORYFree(m_player->pInventory);
     m_player->pInventory = nullptr;
@@ -56,8 +60,8 @@ class ClientItemEquip : public ClientMsgKit {
     const i32 row = DataTablesGetItemsIndexFromCode(ItemCode(c));
     EXPECT_GE(row, 0) << code;
     ItemsRecord* r = DataTablesGetItemsRecord(row);
+    m_rows.emplace_back(r, r->nReqstr);
     r->nReqstr = strength;
-    m_rows.push_back(r);
     Unit* it = UnitAlloc(nullptr, UNIT_ITEM, __FILE__, __LINE__);
     it->eType = UNIT_ITEM;
     it->dwUnitId = 500 + static_cast<u32>(m_items.size());
@@ -73,7 +77,8 @@ class ClientItemEquip : public ClientMsgKit {
     if (location != 11 && location != 12) ItemApplyStatsToOwner(it, m_player, 0);
     return it;
   }
-  // Makes the bow's type need the arrows' type in the other arm.
+  // Makes the bow's type need the arrows' type in the other arm (no kit bow
+  // does: a type with a quiver column is ammunition to the item creation).
   void BowNeedsArrows() {
     const i32 bow = TypeIndex("bow"), arrows = TypeIndex("arro");
     ASSERT_GE(bow, 0);
@@ -90,7 +95,7 @@ class ClientItemEquip : public ClientMsgKit {
     ItemRecheckEquipment(m_player);
   }
   std::vector<Unit*> m_items;
-  std::vector<ItemsRecord*> m_rows;
+  std::vector<std::pair<ItemsRecord*, i16>> m_rows;  // with the strength need they had
   std::vector<std::pair<i32, i16>> m_quivers;
 };
 
@@ -224,6 +229,45 @@ TEST_F(ClientItemEquip, AnInsertedGemWithoutAnItemHolderAppliesNothing) {
   ItemApplyStatsToOwner(gem, m_player, 0);  // logged
   EXPECT_EQ(Bonus(), before);
   EXPECT_FALSE(Counts(gem));
+}
+
+// Plain attacks of a unit with a weapon in each arm alternate between skill
+// 0 and skill 5; a shield or a thrown potion in the other arm keeps skill 0.
+TEST_F(ClientItemEquip, TwoWeaponsAlternateThePlainAttackBetweenTheArms) {
+  ASSERT_NE(SkillsAddSkill(m_player, 0), nullptr);
+  ASSERT_NE(SkillsAddSkill(m_player, 5), nullptr);
+  Skill* attack = SkillsGetSkillByIdAndOwner(m_player, 0, -1);
+  const struct Case {
+    const char* what;
+    const char* left;
+    std::vector<i32> skills;  // of successive plain attacks
+  } cases[] = {
+      {"two axes", "axe", {5, 0, 5, 0}},
+      {"an axe and a shield", "shd", {0, 0, 0}},
+      {"an axe and a thrown potion", "tpt", {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Unit* right = Wear("axe", 4);
+    Unit* left = Wear(c.left, 5);
+    SkillsSetSkillVar4(attack, 0);
+    for (i32 want : c.skills) {
+      SkillStartRecord r{0, -1, 0, 0, 1};
+      ClientSkillPickDualWieldSkill(&r, m_player);
+      EXPECT_EQ(r.skill, want);
+      if (want) {
+        EXPECT_EQ(SkillsGetSkillId(UnitGetUsedSkill(m_player)), want);
+      }
+    }
+    // Another skill than the plain attack is left alone.
+    SkillStartRecord other{3, -1, 0, 0, 1};
+    ClientSkillPickDualWieldSkill(&other, m_player);
+    EXPECT_EQ(other.skill, 3);
+    for (Unit* it : {right, left}) {
+      INVENTORYRemoveItemSafe(m_player->pInventory, it);
+      StatsRemoveItemStats(m_player, it);
+    }
+  }
 }
 
 }  // namespace

@@ -1977,7 +1977,7 @@ TEST_F(SampleItemsTest, TypesUberFormsAndQuestRows) {
       {"axe", "axe", "", "", 1, 0, 0, 0},
       {"ax2", "axe", "", "", 1, 1, 0, 0},
       {"qsw", "swrd", "", "", 1, 0, 1, 1},      // its own ubercode, but a quest item
-      {"tpt", "hpot", "thrw", "thrw", 1, 0, 0, 0},  // its own ubercode, but of type 38
+      {"tpt", "tpot", "thrw", "thrw", 1, 0, 0, 0},  // its own ubercode, but of type 38
       {"shd", "shld", "", "", 0, 0, 0, 0},
       {"amu", "amul", "chrm", "chrm", 0, 0, 0, 0},
       {"leg", "msc", "", "", 0, 0, 1, 1},
@@ -1986,7 +1986,7 @@ TEST_F(SampleItemsTest, TypesUberFormsAndQuestRows) {
   for (int twins : {0, 1}) {
     DataTablesSetBinOnly(twins);
     DataTablesLoadAll(nullptr, 0, 0);
-    ASSERT_EQ(TypeCode(38), "hpot");
+    ASSERT_EQ(TypeCode(38), "tpot");
     ASSERT_EQ(TypeCode(ITEMTYPE_WEAPON_TYPE), "wpn");
     ASSERT_EQ(TypeCode(50), "arm");
     for (const Case& c : cases) {

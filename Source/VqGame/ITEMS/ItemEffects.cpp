@@ -38,6 +38,7 @@ constexpr i32 kTypeSocketFiller = 20, kTypeSocketFillerAlt = 74;
 constexpr i32 kQualitySocketed = 5;
 constexpr i32 kEventItemTimed = 9;
 constexpr i32 kSkillLeftDefault = 2, kSkillRightDefault = 4;
+constexpr i32 kTypeThrown = 48, kTypeMelee = 46;
 constexpr i32 kBodyFirst = 1, kBodyLast = 10;
 constexpr u32 kUnitRefreshesItems = 0x200;
 
@@ -98,14 +99,14 @@ void RestoreHandSkill(Unit* unit, bool left, const Hand& h) {
 bool SkillFitsWeapon(Unit* unit, Skill* skill) {
   const SkillsRecord* row = SkillsGetSkillsTxt(skill);
   if (!row || row->nItypea1 <= 0) return false;
-  const i32 melee = ItemModeMeleeType();
-  return melee >= 0 && ITEMSTypeIsA(row->nItypea1, melee) && row->nRange == 2 && Usable(unit, skill);
+  return ITEMSTypeIsA(row->nItypea1, kTypeThrown) && row->nRange == 2 && Usable(unit, skill);
 }
 
 // One hand of ItemModeCheckHandSkills.
 void CheckHand(Unit* unit, Unit* weapon, bool left) {
-  const i32 melee = ItemModeMeleeType(), missile = ItemModeMissileWeaponType();
-  if (weapon && melee >= 0 && ITEMSIsA(weapon, melee) && !(missile >= 0 && ITEMSIsA(weapon, missile))) {
+  // Only a weapon that is thrown and not also swung trades the hand's skill
+  // for the throw.
+  if (weapon && ITEMSIsA(weapon, kTypeThrown) && !ITEMSIsA(weapon, kTypeMelee)) {
     Skill* s = CurrentHandSkill(unit, left);
     if (s && !SkillFitsWeapon(unit, s)) {
       if (left) PlayerRememberLeftSkill(unit);

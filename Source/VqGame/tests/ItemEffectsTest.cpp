@@ -110,7 +110,10 @@ TEST_F(ItemEffects, ArrowsCountOnlyBesideTheirBow) {
   EXPECT_EQ(MaxLife(), 240 * kPoint);
 }
 
-TEST_F(ItemEffects, ABowSkillLeavesTheHandForASwordAndComesBackWithTheBow) {
+// Only a weapon thrown and not swung (of type 48, not 46) trades the left
+// hand's skill for skill 2; every kit thrown weapon is also swung, so a
+// sword, like a bow, leaves the hand's skill as it is.
+TEST_F(ItemEffects, ASwungWeaponLeavesTheLeftHandsSkillAsItIs) {
   StatsSetUnitStat(m_player, kStatStrength, 500, 0);
   StatsSetUnitStat(m_player, kStatDexterity, 500, 0);
   if (!m_player->pSkills) GTEST_SKIP() << "the kit's player has no skill list";
@@ -124,19 +127,17 @@ TEST_F(ItemEffects, ABowSkillLeavesTheHandForASwordAndComesBackWithTheBow) {
   };
   ASSERT_EQ(left(), kBowSkill);
 
-  Unit* sword = OnCursor("swd");
-  ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, sword->dwUnitId, 4, 0, nullptr));
-  EXPECT_EQ(left(), 2);
-  i32 remembered = 0;
-  u32 owner = 0;
-  PlayerGetRememberedLeftSkill(m_player, &remembered, &owner);
-  EXPECT_EQ(remembered, kBowSkill);
-
-  // The remembered skill returns to a hand whose skill is not usable; the
-  // kit's skill 2 counts as usable with any weapon, so the hand is emptied.
-  SkillsSetActiveSkill(m_player, 1, 0, 0xFFFFFFFFu);
-  ASSERT_TRUE(ItemModeUnequipItem(m_game, m_player, 4, 0, nullptr));
-  ItemModeDropCursorItem(m_game, m_player, sword);
+  for (const char* code : {"swd", "tkn"}) {
+    Unit* weapon = OnCursor(code);
+    ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, weapon->dwUnitId, 4, 0, nullptr)) << code;
+    EXPECT_EQ(left(), kBowSkill) << code;
+    i32 remembered = 0;
+    u32 owner = 0;
+    PlayerGetRememberedLeftSkill(m_player, &remembered, &owner);
+    EXPECT_NE(remembered, kBowSkill) << code << ": nothing was traded, so nothing is remembered";
+    ASSERT_TRUE(ItemModeUnequipItem(m_game, m_player, 4, 0, nullptr)) << code;
+    ItemModeDropCursorItem(m_game, m_player, weapon);
+  }
   Unit* bow = OnCursor("bow");
   ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, bow->dwUnitId, 4, 0, nullptr));
   EXPECT_EQ(left(), kBowSkill);

@@ -24,6 +24,12 @@ class ItemEquip : public ItemModeKit {
 TEST_F(ItemEquip, AHelmOnAndOffAndTheRequirements) {
   Unit* helm = OnCursor("hlm");
   BOOL out = 0;
+  // The helm needs strength 25: 24 is refused, 25 wears it.
+  StatsSetUnitStat(m_player, kStatStrength, 24, 0);
+  EXPECT_EQ(ItemModeEquipItem(m_game, m_player, helm->dwUnitId, 1, 0, &out), 0);
+  EXPECT_EQ(helm->dwMode, ITEM_MODE_CURSOR);
+  Announced();
+  StatsSetUnitStat(m_player, kStatStrength, 25, 0);
   ASSERT_TRUE(ItemModeEquipItem(m_game, m_player, helm->dwUnitId, 1, 0, &out));
   EXPECT_EQ(helm->dwMode, ITEM_MODE_BODY);
   EXPECT_EQ(ITEMSDataGetBodyLocation(helm), 1);

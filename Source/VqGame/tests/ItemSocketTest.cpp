@@ -115,6 +115,7 @@ TEST_F(ItemSocket, ABrokenWornHostTakesItsFillersEffectsUntilRestored) {
   constexpr i32 kPoint = 256;
   StatsSetUnitStat(m_player, STATS_MAXHP, 200 * kPoint, 0);
   StatsSetUnitStat(m_player, STATS_HITPOINTS, 200 * kPoint, 0);
+  StatsSetUnitStat(m_player, kStatStrength, 25, 0);  // the helm's need: its fillers count
   Unit* host = OnCursor("hlm");
   ASSERT_NE(host, nullptr);
   ITEMSDataSetFlags(host, ITEMFLAG_SOCKETED, 1);

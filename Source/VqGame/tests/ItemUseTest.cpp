@@ -62,6 +62,26 @@ TEST_F(ItemUse, ABeltPotionUsedPacksItsColumn) {
   EXPECT_EQ(At(2), b);
 }
 
+// In an expansion game a belt potion goes to the hireling only when it is
+// of the hireling's potion types 76, 80 or 81; any other is refused there.
+TEST_F(ItemUse, OnlyTheHirelingsPotionTypesAreUsedOnTheHireling) {
+  ASSERT_NE(m_game->bExpansion, 0);
+  const struct {
+    const char* code;
+    i32 used;
+  } cases[] = {{"hp1", 1}, {"hp3", 1}, {"mp1", 0}, {"rvs", 0}};
+  for (const auto& c : cases) {
+    Unit* potion = InBelt(c.code, 0);
+    ASSERT_NE(potion, nullptr) << c.code;
+    const u32 id = potion->dwUnitId;
+    BOOL out = 0;
+    EXPECT_EQ(ItemModeUseBeltItem(m_game, m_player, id, 0, 0, &out, 1), c.used) << c.code;
+    EXPECT_EQ(SUnitFindUnit(m_game, UNIT_ITEM, id) == nullptr, c.used == 1) << c.code;
+    if (!c.used) ItemModeUseBeltItem(m_game, m_player, id, 0, 0, &out, 0);  // the player drinks it
+    ASSERT_EQ(At(0), nullptr) << c.code;
+  }
+}
+
 TEST_F(ItemUse, ATomeGivesOneScrollPerUseAndAnEmptyOneNothing) {
   Unit* tome = Stored("tbk", 2);
   ASSERT_NE(tome, nullptr);

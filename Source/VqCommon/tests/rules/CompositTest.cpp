@@ -68,6 +68,9 @@ TEST_F(CompositeClass, PlayersShowWhatTheirArmsHold) {
       {6, 7, "swd", "dag", -1, "ht2 ", 13},
       {6, 7, "swd", "", -1, "1hs ", 2},
   };
+  // The kit's spear takes the class the one player figure has; here it is a
+  // thrusting weapon.
+  Row("spr")->dwWclass = Row("spr")->dwX2handedwclass = Code("1ht ");
   for (const Case& c : cases) {
     Unit* p = Holding(c.classId, c.right, c.left, c.wield);
     i32 number = -5;

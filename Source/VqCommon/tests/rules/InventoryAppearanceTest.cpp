@@ -50,14 +50,14 @@ class InventoryAppearance : public itemtest::ItemKit {
 
 TEST_F(InventoryAppearance, TableFromTheKitRows) {
   // Entries 1-3 are fixed; weapons fill from the end, armour steps over the
-  // reference list's armour indexes (4-30, and 37-42: belts, armour and
-  // shields) to the first slot past them; the shared graphic of ax2 and the
-  // circlet (type 75) take no entry.
+  // reference list's armour indexes (4-42: helms, armour, shields, gloves,
+  // boots and belts) to the first slot past them; the shared graphic of ax2
+  // and the circlet (type 75) take no entry.
   const std::pair<i32, const char*> expected[] = {
       {1, "lit"},  {2, "med"},  {3, "hvy"},  {4, "swd"},  {5, "spr"},  {6, "bow"},  {7, "xbw"},  {8, "2hs"},
       {9, "axe"},  {10, "tax"}, {11, "stf"}, {12, "sw2"}, {13, "sw3"}, {14, "pol"}, {15, "clw"}, {16, "qsw"},
       {17, "tpt"}, {18, "im1"}, {19, "im2"}, {20, "tkn"}, {21, "clb"}, {22, "tsw"}, {23, "dag"}, {24, "ob1"},
-      {25, "cl2"}, {31, "shd"}, {32, "bdy"}, {33, "hlm"}, {34, "cap"}, {35, "bhm"}, {36, "im3"}, {43, "ba1"},
+      {25, "cl2"}, {43, "shd"}, {44, "bdy"}, {45, "hlm"}, {46, "cap"}, {47, "bhm"}, {48, "im3"}, {49, "ba1"},
   };
   AppearanceTable byHand{};
   for (const auto& [index, code] : expected) byHand.entries[index].dwCode = Code(code);
@@ -75,7 +75,7 @@ TEST_F(InventoryAppearance, TableFromTheKitRows) {
     EXPECT_EQ(shared->entries[i].dwCode, first.entries[i].dwCode);
   }
   EXPECT_EQ(first.entries[1].nType, 3);
-  EXPECT_EQ(first.entries[31].nType, Row("shd")->nType);
+  EXPECT_EQ(first.entries[43].nType, Row("shd")->nType);
   EXPECT_EQ(INVENTORYGetAppearanceTable(), shared);
 }
 
@@ -85,7 +85,7 @@ TEST_F(InventoryAppearance, GraphicIndexOfCodePairs) {
     i32 index;
   } cases[] = {
       {"swd", "swd", 4}, {"hlm", "swd", 4},  // the first entry of either
-      {"zzz", "bdy", 32}, {"zzz", "zzz", 0}, {"ci1", "ci1", 0}, {"ax2", "ax2", 0}, {"lit", "", 1},
+      {"zzz", "bdy", 44}, {"zzz", "zzz", 0}, {"ci1", "ci1", 0}, {"ax2", "ax2", 0}, {"lit", "", 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(INVENTORYGetGraphicIndex(Code(c.a), *c.b ? Code(c.b) : 0), c.index) << c.a << "/" << c.b;
@@ -132,7 +132,7 @@ TEST_F(InventoryAppearance, EquippedItemsFillTheirComponents) {
          INVENTORYStoreItem(helm->pInventory, NewItem("gmr"));
          return p;
        },
-       {{0, 33, 2 * 32 + 6 + 1}}},
+       {{0, 45, 2 * 32 + 6 + 1}}},
       {"an item of no graphic blanks its component", [&] {
          Unit* p = Player();
          Equip(p, "glv", 1);
@@ -161,7 +161,7 @@ TEST_F(InventoryAppearance, EquippedItemsFillTheirComponents) {
          ITEMSSetSuffix(sword, 1, 0);
          return p;
        },
-       {{5, 4, 5 * 32 + 5 + 1}, {7, 31, kNone}}},
+       {{5, 4, 5 * 32 + 5 + 1}, {7, 43, kNone}}},
       {"a crossbow shows its component-5 item in component 6",
        [&] {
          Unit* p = Player();
@@ -199,7 +199,7 @@ TEST_F(InventoryAppearance, EquippedItemsFillTheirComponents) {
          Equip(m, "cap", 1);
          return m;
        },
-       {{0, 34, kNone}}},
+       {{0, 46, kNone}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

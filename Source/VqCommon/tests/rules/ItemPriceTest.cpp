@@ -125,7 +125,9 @@ TEST_F(ItemPrice, StartCases) {
   Unit* ear = Item("ear");
   ITEMSDataSetFlags(ear, ITEMFLAG_EAR, 1);
   ITEMSDataSetNameLevel(ear, 7);
-  // rvs is of type 40: its file index names a monster (levels 1, 30, 60).
+  // No kit item is of type 40: rvs takes that type for the run, and its file
+  // index names a monster (levels 1, 30, 60).
+  Row("rvs")->nType = 40;
   Unit* potion = Item("rvs");
   ITEMSGetItemData(potion)->fileIndex = 5;
   Unit* stray = Item("rvs");

@@ -115,7 +115,7 @@ TEST_F(ItemTypeRules, RuneWordsMatchTheSocketedListExactly) {
   // Three runes in four sockets: the counts differ.
   EXPECT_EQ(ITEMSFindRuneWord(socketed("hlm", {"gms", "gmr", "gms"}, 4)), nullptr);
   // An excluded type: the throwing axe is an axe by its second type, but thrown.
-  constexpr i32 kAxe = 52;
+  constexpr i32 kAxe = 28;
   ASSERT_EQ(ITEMSIsA(NewItem("tax"), kAxe), 1);
   EXPECT_EQ(ITEMSFindRuneWord(socketed("tax", {"gmr", "gms"}, 2)), nullptr);
   EXPECT_EQ(ITEMSFindRuneWord(socketed("axe", {"gmr", "gms"}, 2)), &two);

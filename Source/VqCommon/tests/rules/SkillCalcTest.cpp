@@ -325,9 +325,9 @@ TEST_F(SkillCalc, ItemTypeBonuses) {
   Unit* p = Player();
   Unit* sword = NewItem("swd");
   Unit* knife = NewItem("tkn");
-  StatsSetUnitStat(p, 342, 15, 49);  // swrd
+  StatsSetUnitStat(p, 342, 15, 30);  // swrd
   StatsSetUnitStat(p, 342, 5, 45);   // wpn
-  StatsSetUnitStat(p, 342, -3, 8);   // bow
+  StatsSetUnitStat(p, 342, -3, 27);  // bow
   StatsSetUnitStat(p, 342, 99, 48);  // thrw
   StatsSetUnitStat(p, 345, 40, 48);
   StatsSetUnitStat(p, 343, 7, 45);
