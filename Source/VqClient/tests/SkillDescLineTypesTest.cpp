@@ -20,14 +20,7 @@ constexpr u16 kNo = SKILLDESC_NO_TEXT;
 constexpr u16 kA = 4227, kB = 4228;
 constexpr int kEnd = SKILLDESC_LINE_END;
 
-std::string U8(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c >= 0x20 && c < 0x80) out += static_cast<char>(c);
-    else out += "{" + std::to_string(static_cast<u32>(c)) + "}";
-  }
-  return out;
-}
+using vqtest::U8;
 
 struct Code {
   u32 colour;
@@ -52,12 +45,7 @@ class SkillDescLineTypes : public vqtest::SkillPanelKit {
  protected:
   void SetUp() override {
     SkillPanelKit::SetUp();
-    // The kit row whose first line reads two formulas of the skill's own
-    // parameters: ln12 gives A and ln34 gives B at every level.
-    for (i32 r = 0; r < sgtDataTables.nNumSkillDesc && m_descRow < 0; ++r) {
-      const SkillDescRecord& d = sgtDataTables.ptSkillDesc[r];
-      if (d.nLineKind[0] == 5 && d.nCalcA[0] != d.nCalcB[0]) m_descRow = r;
-    }
+    m_descRow = vqtest::TwoFormulaDescRow();
     ASSERT_GE(m_descRow, 0);
     m_skill = SkillOfDesc(m_descRow);
     m_desc = &sgtDataTables.ptSkillDesc[m_descRow];

@@ -15,14 +15,7 @@ namespace {
 constexpr u16 kA = 4227, kB = 4228, kC = 4229;
 constexpr u16 kName = 4245, kLong = 4246, kShort = 4247;
 
-std::string U8(const std::u16string& s) {
-  std::string out;
-  for (char16_t c : s) {
-    if (c >= 0x20 && c < 0x80) out += static_cast<char>(c);
-    else out += "{" + std::to_string(static_cast<u32>(c)) + "}";
-  }
-  return out;
-}
+using vqtest::U8;
 std::string S(u16 id) { return U8(StringTableGetString(id)); }
 std::string Named() { return U8(std::u16string(StringTableGetString(3994)) + u"2") + S(kName); }
 
@@ -53,10 +46,7 @@ class SkillDescPopups : public vqtest::SkillPanelKit {
   void SetUp() override {
     SkillPanelKit::SetUp();
     SkillDescForgetSpentPoint();
-    for (i32 r = 0; r < sgtDataTables.nNumSkillDesc && m_descRow < 0; ++r) {
-      const SkillDescRecord& d = sgtDataTables.ptSkillDesc[r];
-      if (d.nLineKind[0] == 5 && d.nCalcA[0] != d.nCalcB[0]) m_descRow = r;
-    }
+    m_descRow = vqtest::TwoFormulaDescRow();
     ASSERT_GE(m_descRow, 0);
     for (i32 s = 0; s < sgtDataTables.nNumSkills && m_skill < 0; ++s) {
       const SkillsRecord* row = DataTablesGetSkillsRecord(s);

@@ -27,6 +27,25 @@
 
 namespace vqtest {
 
+// A UTF-16 text as ASCII, other characters as {N}: readable in failures.
+inline std::string U8(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c >= 0x20 && c < 0x80) out += static_cast<char>(c);
+    else out += "{" + std::to_string(static_cast<u32>(c)) + "}";
+  }
+  return out;
+}
+
+// The kit's description row whose first line reads two different formulas
+// (ln12 gives A and ln34 gives B at every level); -1 when it has none.
+inline i32 TwoFormulaDescRow() {
+  for (i32 r = 0; r < sgtDataTables.nNumSkillDesc; ++r) {
+    const SkillDescRecord& d = sgtDataTables.ptSkillDesc[r];
+    if (d.nLineKind[0] == 5 && d.nCalcA[0] != d.nCalcB[0]) return r;
+  }
+  return -1;
+}
 
 inline std::vector<std::vector<u8>> gSkillSent;
 inline u32 SkillCatch(const u8* bytes, u32 length) {
