@@ -7,13 +7,8 @@
 # usage: HostedCheck.sh VQPLAY VQDATA
 set -eu
 play="$1"; vqdata="$2"
-d=$(mktemp -d)
-pids=""
-trap 'for p in $pids; do kill "$p" 2>/dev/null || true; done; rm -rf "$d"' EXIT
-export VHARUNE2_ROOT="$d/root"
-mkdir -p "$VHARUNE2_ROOT"
-"$vqdata" make "$d/data" >/dev/null
-fail() { echo "HostedCheck: $*" >&2; for f in "$d"/*.out; do echo "== $f" >&2; cat "$f" >&2; done; exit 1; }
+check=HostedCheck
+. "$(dirname "$0")/HostedLib.sh"
 hex() { printf '%s' "$1" | od -An -tx1 | tr -d ' \n'; }
 
 # A name with a digit: refused before any file is touched.
@@ -31,14 +26,7 @@ start=$(date +%s)
   echo "exit $status $(( $(date +%s) - start ))" >>"$d/closed.out" ) &
 pids="$pids $!"
 
-"$play" "$d/data" host --port 0 --seconds 20 >"$d/host.out" 2>"$d/host.err" &
-host=$!
-pids="$pids $host"
-i=0
-until grep -q '^port ' "$d/host.out"; do
-  i=$((i + 1)); [ $i -lt 300 ] || fail "the host printed no port"; sleep 0.1
-done
-port=$(awk '/^port /{ print $2 }' "$d/host.out")
+start_host "$play" --seconds 20
 
 bot() { # NAME SEED
   status=0

@@ -7,23 +7,10 @@
 # usage: HostileGameCheck.sh VQPLAY VQDATA VQNET
 set -eu
 play="$1"; vqdata="$2"; vqnet="$3"
-d=$(mktemp -d)
-pids=""
-# The host is still running at the end: it goes, and ends its writes, first.
-trap 'for p in $pids; do kill "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done; rm -rf "$d"' EXIT
-export VHARUNE2_ROOT="$d/root"
-mkdir -p "$VHARUNE2_ROOT"
-"$vqdata" make "$d/data" >/dev/null
-fail() { echo "HostileGameCheck: $*" >&2; for f in "$d"/*.out; do echo "== $f" >&2; cat "$f" >&2; done; exit 1; }
+check=HostileGameCheck
+. "$(dirname "$0")/HostedLib.sh"
 
-"$play" "$d/data" host --port 0 --seconds 150 >"$d/host.out" 2>"$d/host.err" &
-host=$!
-pids="$pids $host"
-i=0
-until grep -q '^port ' "$d/host.out"; do
-  i=$((i + 1)); [ $i -lt 300 ] || fail "the host printed no port"; sleep 0.1
-done
-port=$(awk '/^port /{ print $2 }' "$d/host.out")
+start_host "$play" --seconds 150
 
 for c in unknown-id oversize neg-count unterminated flood spam; do
   status=0

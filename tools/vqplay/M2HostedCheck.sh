@@ -6,22 +6,10 @@
 # usage: M2HostedCheck.sh VQPLAY VQDATA SCRIPT
 set -eu
 play="$1"; vqdata="$2"; script="$3"
-d=$(mktemp -d)
-pids=""
-trap 'for p in $pids; do kill "$p" 2>/dev/null || true; done; rm -rf "$d"' EXIT
-export VHARUNE2_ROOT="$d/root"
-mkdir -p "$VHARUNE2_ROOT"
-"$vqdata" make "$d/data" >/dev/null
-fail() { echo "M2HostedCheck: $*" >&2; for f in "$d"/*.out; do echo "== $f" >&2; cat "$f" >&2; done; exit 1; }
+check=M2HostedCheck
+. "$(dirname "$0")/HostedLib.sh"
 
-"$play" "$d/data" host --port 0 --seconds 90 --trace "$d/host.tsv" >"$d/host.out" 2>"$d/host.err" &
-host=$!
-pids="$pids $host"
-i=0
-until grep -q '^port ' "$d/host.out"; do
-  i=$((i + 1)); [ $i -lt 300 ] || fail "the host printed no port"; sleep 0.1
-done
-port=$(awk '/^port /{ print $2 }' "$d/host.out")
+start_host "$play" --seconds 90 --trace "$d/host.tsv"
 status=0
 "$play" "$d/data" bot --connect "127.0.0.1:$port" --name Bota --script "$script" --seconds 62 \
   --trace "$d/bot.tsv" --state "$d/bot.state" >"$d/bot.out" 2>"$d/bot.err" || status=$?

@@ -7,22 +7,11 @@
 # usage: RosterCheck.sh VQPLAY VQDATA
 set -eu
 play="$1"; vqdata="$2"
-d=$(mktemp -d)
-pids=""
-trap 'for p in $pids; do kill "$p" 2>/dev/null || true; done; rm -rf "$d"' EXIT
-export VHARUNE2_ROOT="$d/root"
-mkdir -p "$VHARUNE2_ROOT"
-"$vqdata" make "$d/data" >/dev/null
-fail() { echo "RosterCheck: $*" >&2; for f in "$d"/*.txt "$d"/*.out; do echo "== $f" >&2; cat "$f" >&2; done; exit 1; }
+check=RosterCheck
+dump="txt out"
+. "$(dirname "$0")/HostedLib.sh"
 
-"$play" "$d/data" host --port 0 --seconds 25 --roster "$d/Host.txt" >"$d/host.out" 2>"$d/host.err" &
-host=$!
-pids="$pids $host"
-i=0
-until grep -q '^port ' "$d/host.out"; do
-  i=$((i + 1)); [ $i -lt 300 ] || fail "the host printed no port"; sleep 0.1
-done
-port=$(awk '/^port /{ print $2 }' "$d/host.out")
+start_host "$play" --seconds 25 --roster "$d/Host.txt"
 bot() { # NAME SECONDS
   status=0
   "$play" "$d/data" bot --connect "127.0.0.1:$port" --name "$1" --seconds "$2" --roster "$d/$1.txt" \
