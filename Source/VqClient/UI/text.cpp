@@ -354,11 +354,15 @@ void TextFreeMessagesAndHistory() {
 // ---- server messages ----
 
 bool TextConvertChatText(const char* text, u32 language, char16_t* out) {
+  return TextConvertChatTextFor(text, language, static_cast<u32>(StringTableGetLanguage()), out);
+}
+
+bool TextConvertChatTextFor(const char* text, u32 language, u32 own, char16_t* out) {
   char copy[kChatText] = {};
   if (text) std::strncpy(copy, text, kChatText - 1);
   if (language == 6 || language == 7 || language == 9 || language == 12) {
     Unicode::codePageToUnicode(out, copy, kChatText);
-    const u32 own = static_cast<u32>(StringTableGetLanguage());
+    // Korean and English-with-Korean-chat read each other's texts.
     const bool same = own == language || (own == 7 && language == 12) || (own == 12 && language == 7);
     if (!same)
       for (const char16_t* c = out; *c; ++c)

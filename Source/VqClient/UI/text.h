@@ -41,6 +41,8 @@ void TextOnEventMessage(const u8* message);
 // Chat text in the sender's language as 16-bit text (257 characters); false
 // when this client cannot show it.
 bool TextConvertChatText(const char* text, u32 language, char16_t* out);
+// The same for a client whose own language is `own`.
+bool TextConvertChatTextFor(const char* text, u32 language, u32 own, char16_t* out);
 
 // ---- the message log window (UI state 24) ----
 void TextOpenMessageLog();

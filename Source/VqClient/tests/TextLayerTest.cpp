@@ -195,6 +195,19 @@ TEST_F(TextMessages, ASquelchedSenderIsDroppedAndOnlyAsianTextsAreChecked) {
   EXPECT_EQ(Utf(out), "caf\xc3\xa9");
 }
 
+TEST_F(TextMessages, AnAsianTextWithHighCharactersNeedsTheClientsOwnLanguageOrItsKoreanPair) {
+  char16_t out[257];
+  const struct Case {
+    u32 own, language;
+    bool shown;
+  } cases[] = {{12, 7, true}, {7, 12, true}, {7, 7, true}, {12, 12, true}, {6, 6, true},
+               {12, 9, false}, {6, 7, false}, {0, 12, false}, {9, 6, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TextConvertChatTextFor("\xb0\xa1", c.language, c.own, out), c.shown) << c.own << " " << c.language;
+  // Plain text passes whatever the languages.
+  EXPECT_TRUE(TextConvertChatTextFor("plain", 9, 12, out));
+}
+
 class TextEvents : public TextLayerKit {};
 
 TEST_F(TextEvents, EachEventCodeAddsItsLine) {
