@@ -144,9 +144,9 @@ u32 MonstersOnScreen() {
 }
 
 // A step of the milestone's fight: the in-process server moves the player to
-// the maze's entry and spawns 30 of the kit's monsters around it (its life
-// raised so that the fight lasts the run), with the inventory open beside
-// the control panel.
+// the maze's entry and spawns 36 of the kit's monsters around it (its life
+// raised so that the fight lasts the run), at least 30 of them on screen
+// beside the open inventory and the control panel.
 void GameStepMaze(benchmark::State& state) {
   vqtest::ClientHarness h;
   if (!StartTown(&h, state)) return;
@@ -167,8 +167,9 @@ void GameStepMaze(benchmark::State& state) {
     if (Unit* player = SUnitFindUnit(game, UNIT_PLAYER, id)) {
       StatsSetUnitStat(player, STATS_MAXHP, 1 << 28, 0);
       StatsSetUnitStat(player, STATS_HITPOINTS, 1 << 28, 0);
-      for (u32 i = 0; spawned < 30 && i < 90; ++i)
-        spawned += MonsterSpawnNearUnit(game, player, kKitClasses[i % 3], 1, 6, MONSTER_SPAWN_NO_MINIONS) != nullptr;
+      // A few beyond 30, as some stray off the view's open half while they fight.
+      for (u32 i = 0; spawned < 36 && i < 108; ++i)
+        spawned += MonsterSpawnNearUnit(game, player, kKitClasses[i % 3], 1, 5, MONSTER_SPAWN_NO_MINIONS) != nullptr;
     }
     SrvUnlockInProcessGame(game);
   }
