@@ -12,6 +12,7 @@
 #include "VqClient/GAME/Select.h"
 #include "VqClient/GAME/View.h"
 #include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DRLG/Drlg.h"
@@ -263,6 +264,11 @@ void ClientLogUnitPoints() {
   if (const u32 shown = NpcMenuIsMenuOpen(); shown != menuShown) {
     menuShown = shown;
     LogPrintf("Unit points: npc menu %s", shown ? "open" : "closed");
+  }
+  static u32 speechShown = 0;
+  if (const u32 shown = TextIsNpcSpeechShown() ? 1u : 0u; shown != speechShown) {
+    speechShown = shown;
+    LogPrintf("Unit points: npc speech %s", shown ? "shown" : "ended");
   }
   static i32 lastLevel = -1;
   if (Unit* control = GetControlUnit()) {
