@@ -200,7 +200,7 @@ SelectAim SelectAimAt(u32 type, i32 classId) {
 
 namespace {
 
-struct LoggedTile {
+struct LoggedBox {
   u32 id;
   HoverRect drawn;
 };
@@ -213,11 +213,22 @@ bool UnitPointsWanted() {
   return wanted;
 }
 
+// Keeps the unit's last logged box: true when it is new or moved.
+bool BoxMoved(std::vector<LoggedBox>* logged, u32 id, const HoverRect& box) {
+  auto it = std::find_if(logged->begin(), logged->end(), [&](const LoggedBox& t) { return t.id == id; });
+  if (it != logged->end() && it->drawn.left == box.left && it->drawn.top == box.top &&
+      it->drawn.right == box.right && it->drawn.bottom == box.bottom)
+    return false;
+  if (it == logged->end()) it = logged->insert(logged->end(), LoggedBox{id, box});
+  it->drawn = box;
+  return true;
+}
+
 }  // namespace
 
 void ClientLogUnitPoints() {
   if (!UnitPointsWanted()) return;
-  static std::vector<LoggedTile> logged;
+  static std::vector<LoggedBox> logged;
   static i32 lastX = -1, lastY = -1;
   static u32 lastType = ~0u, lastId = ~0u;
   const i32 ox = ViewGetOriginX(), oy = ViewGetOriginY();
@@ -226,12 +237,7 @@ void ClientLogUnitPoints() {
       HoverRect box{};
       if (!ClientRoomTileDrawnBox(u, &box)) continue;
       box = HoverRect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
-      auto it = std::find_if(logged.begin(), logged.end(), [&](const LoggedTile& t) { return t.id == u->dwUnitId; });
-      if (it != logged.end() && it->drawn.left == box.left && it->drawn.top == box.top &&
-          it->drawn.right == box.right && it->drawn.bottom == box.bottom)
-        continue;
-      if (it == logged.end()) it = logged.insert(logged.end(), LoggedTile{u->dwUnitId, box});
-      it->drawn = box;
+      if (!BoxMoved(&logged, u->dwUnitId, box)) continue;
       i32 sx = 0, sy = 0;
       UnitGetCoords(u, &sx, &sy);
       DungeonGameToScreenCoords(&sx, &sy);
@@ -243,19 +249,13 @@ void ClientLogUnitPoints() {
     }
   }
   // The NPCs' scanned boxes, for a real pointer to find them.
-  static std::vector<LoggedTile> loggedNpcs;
+  static std::vector<LoggedBox> loggedNpcs;
   for (Unit* head : ClientUnitTableRow(UNIT_MONSTER)) {
     for (Unit* u = head; u; u = u->pHashNext) {
       HoverRect box{};
       if (!MonsterIsNpcOrInTown(u) || !ScannedBox(u, &box)) continue;
       box = HoverRect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
-      auto it = std::find_if(loggedNpcs.begin(), loggedNpcs.end(),
-                             [&](const LoggedTile& t) { return t.id == u->dwUnitId; });
-      if (it != loggedNpcs.end() && it->drawn.left == box.left && it->drawn.top == box.top &&
-          it->drawn.right == box.right && it->drawn.bottom == box.bottom)
-        continue;
-      if (it == loggedNpcs.end()) it = loggedNpcs.insert(loggedNpcs.end(), LoggedTile{u->dwUnitId, box});
-      it->drawn = box;
+      if (!BoxMoved(&loggedNpcs, u->dwUnitId, box)) continue;
       LogPrintf("Unit points: monster %u class %d drawn %d %d %d %d", u->dwUnitId, u->dwClassId, box.left, box.top,
                 box.right, box.bottom);
     }
