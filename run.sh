@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release programs, makes the sample data
-# and starts the game. Arguments are passed to the game.
+# and starts the game through its front end. Arguments are passed to the game.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -14,9 +14,11 @@ if [ -x build/bin/vqdata ]; then
   export VHARUNE2_INSTALL_DIR="$PWD/build/data"
 fi
 
-# Full screen waits for its renderer: with no arguments the game starts in a
-# window.
-if [ $# -eq 0 ]; then
+# "./run.sh -- ARGS" hands ARGS on as they stand. Full screen waits for its
+# renderer: with no arguments the game starts in a window.
+if [ "${1:-}" = "--" ]; then
+  shift
+elif [ $# -eq 0 ]; then
   set -- -w
 fi
 exec build/bin/Game "$@"

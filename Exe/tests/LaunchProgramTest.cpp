@@ -69,19 +69,27 @@ struct Played {
   bool saved = false;
 };
 
+// frameLimit 0 keeps the dump's own limit; asIssued runs the milestone's
+// command line as a user types it (no -ns, the script and the dump named
+// relative to the folder the program starts in).
 Played RunGameIn(const vqtest::TempRoot& root, const std::string& script, u32 frameLimit = 200,
-                 const std::string& install = VQ_HARNESS_KIT) {
-  const std::string k = root.Path() + "/k", f = root.Path() + "/f";
+                 const std::string& install = VQ_HARNESS_KIT, bool asIssued = false) {
+  const std::string work = root.Path() + "/work", f = work + "/f";
+  const std::string k = asIssued ? work + "/tests/scripts/m2-launch.txt" : root.Path() + "/k";
   std::error_code gone;
   fs::remove_all(f, gone);
+  fs::create_directories(work);
+  fs::create_directories(fs::path(k).parent_path());
   vqtest::WriteText(k, script);
-  fs::create_directories(root.Path() + "/work");
+  std::vector<std::string> args = {vqtest::BinDir() + "/Game", "-w"};
+  if (!asIssued) args.push_back("-ns");
+  std::vector<std::string> env = {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + install,
+                                  "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1",
+                                  "VQ_INPUT_SCRIPT=" + (asIssued ? std::string("tests/scripts/m2-launch.txt") : k),
+                                  "VQ_FRAME_DUMP=" + (asIssued ? std::string("f") : f)};
+  if (frameLimit) env.push_back("VQ_FRAME_DUMP_LIMIT=" + std::to_string(frameLimit));
   Played r;
-  r.result = vqtest::RunProgram(
-      {vqtest::BinDir() + "/Game", "-w", "-ns"},
-      {"VHARUNE2_ROOT=" + root.Path(), "VHARUNE2_INSTALL_DIR=" + install, "VQ_HEADLESS=1", "VQ_TEST_CLOCK=1",
-       "VQ_INPUT_SCRIPT=" + k, "VQ_FRAME_DUMP=" + f, "VQ_FRAME_DUMP_LIMIT=" + std::to_string(frameLimit)},
-      root.Path() + "/work", 60);
+  r.result = vqtest::RunProgram(args, env, work, 60);
   r.log = vqtest::GameLogText(root.Path());
   r.frames = ReadFrames(f);
   std::error_code ec;
@@ -98,11 +106,25 @@ Played RunGame(const std::string& script) {
 // A press on the title at 500 ms opens the main menu.
 constexpr const char* kPastTheTitle = "at 500 ldown\nat 510 lup\n";
 
-// The milestone's script: the title, Single Player, the amazon chosen on the
-// creation screen, "Hero" typed and Enter, the town, the close at 12 s.
+// The town as a player sees it: 640 x 480, the control panel's blue along
+// the bottom and the world above it.
+void ExpectTheTown(const Frame& f) {
+  ASSERT_EQ(f.width, 640u);
+  ASSERT_EQ(f.height, 480u);
+  u32 panel = 0, world = 0;
+  for (u32 y = 0; y < 480; ++y)
+    for (u32 x = 0; x < 640; ++x) (y >= 440 ? panel : world) += Bluish(f.At(x, y));
+  EXPECT_GT(panel, 640u * 40 / 2) << "the control panel";
+  EXPECT_LT(world, 640u * 380 / 4) << "the world view";
+}
+
+// The milestone's command as it stands: the title, Single Player, the amazon
+// chosen on the creation screen, "Hero" typed and Enter, the town, the close
+// at 8 s; the dump's first 100 frames reach the town.
 TEST(LaunchProgram, TheTitleThenSinglePlayerMakesACharacterAndPlaysTheTownAtItsOwnSize) {
   vqtest::TempRoot root;
-  const Played r = RunGameIn(root, vqtest::ReadText(vqtest::SourceDir() + "/tests/scripts/m2-launch.txt"), 320);
+  const Played r = RunGameIn(root, vqtest::ReadText(vqtest::SourceDir() + "/tests/scripts/m2-launch.txt"), 0,
+                             VQ_HARNESS_KIT, true);
   ASSERT_FALSE(r.result.timedOut);
   EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
   EXPECT_EQ(Count(r.log, "Launcher: screen title"), 1u) << r.log;
@@ -111,6 +133,7 @@ TEST(LaunchProgram, TheTitleThenSinglePlayerMakesACharacterAndPlaysTheTownAtItsO
   EXPECT_EQ(Count(r.log, "Launcher: created Hero class 0"), 1u) << r.log;
   EXPECT_EQ(Count(r.log, "Launcher: chosen Hero"), 1u) << r.log;
   EXPECT_EQ(Count(r.log, "Launcher: ends with mode 1"), 1u) << r.log;
+  EXPECT_EQ(Count(r.log, "Added to game"), 1u) << r.log;
   EXPECT_EQ(Count(r.log, "is missing"), 0u) << r.log;  // every front-end image is in the kit
   ASSERT_TRUE(r.saved);
   // The server takes the new save as it stands.
@@ -120,31 +143,34 @@ TEST(LaunchProgram, TheTitleThenSinglePlayerMakesACharacterAndPlaysTheTownAtItsO
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
   EXPECT_NE(check.out.find("ok"), std::string::npos) << check.out;
 
-  // A frame each 40 ms until the close.
-  ASSERT_GE(r.frames.size(), 285u);
-  ASSERT_LE(r.frames.size(), 305u);
-  // The creation screen from Single Player (1520 ms) to Enter (4500 ms).
-  for (std::size_t i = 42; i < 110; ++i) {
+  // A frame each 40 ms, the first 100 of them.
+  ASSERT_EQ(r.frames.size(), 100u);
+  // The main menu from the press on the title (310 ms) to Single Player.
+  for (std::size_t i = 9; i < 20; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_TRUE(Bluish(r.frames[i].At(60, 250))) << "the title background's sky";
+  }
+  // The creation screen from Single Player (820 ms) to Enter (2300 ms).
+  for (std::size_t i = 24; i < 57; ++i) {
     SCOPED_TRACE(i + 1);
     ASSERT_EQ(r.frames[i].width, 800u);
     ASSERT_EQ(r.frames[i].height, 600u);
     EXPECT_GT(Changed(r.frames[i - 1], r.frames[i], 345, 245, 455, 372), 50u) << "the fire burns";
   }
-  // The amazon steps forward after the click at 3000 ms, and "Hero" shows in
-  // the name box after 4000 ms.
-  EXPECT_GT(Changed(r.frames[70], r.frames[95], 195, 157, 283, 341), 500u);
-  EXPECT_GT(Light(r.frames[108], 322, 494, 484, 516), Light(r.frames[95], 322, 494, 484, 516) + 20);
-  // Then the town at 640 x 480 to the end.
-  for (std::size_t i = 130; i < r.frames.size(); ++i) {
+  // The amazon steps forward after the click at 1600 ms, and "Hero" shows in
+  // the name box after 2000 ms.
+  EXPECT_GT(Changed(r.frames[38], r.frames[56], 195, 157, 283, 341), 500u);
+  EXPECT_GT(Light(r.frames[56], 322, 494, 484, 516), Light(r.frames[48], 322, 494, 484, 516) + 20);
+  // Then the town to the end.
+  for (std::size_t i = 64; i < r.frames.size(); ++i) {
     SCOPED_TRACE(i + 1);
-    EXPECT_EQ(r.frames[i].width, 640u);
-    EXPECT_EQ(r.frames[i].height, 480u);
+    ExpectTheTown(r.frames[i]);
   }
 }
 
 // The milestone's second start beside a save and three broken files: the
 // selection lists the save alone, skipping each broken file with its line,
-// and OK plays it.
+// and OK plays it in the town.
 TEST(LaunchProgram, ASecondStartListsTheCharacterAndSkipsBrokenSaves) {
   vqtest::TempRoot root;
   const Played first = RunGameIn(root, vqtest::ReadText(vqtest::SourceDir() + "/tests/scripts/m2-launch.txt"), 1);
@@ -157,7 +183,7 @@ TEST(LaunchProgram, ASecondStartListsTheCharacterAndSkipsBrokenSaves) {
   future[4] = 97;  // the version
   future[5] = future[6] = future[7] = 0;
   vqtest::WriteText(save + "Future.vqs", future);
-  const Played r = RunGameIn(root, vqtest::ReadText(vqtest::SourceDir() + "/tests/scripts/m2-select.txt"), 1);
+  const Played r = RunGameIn(root, vqtest::ReadText(vqtest::SourceDir() + "/tests/scripts/m2-select.txt"), 0);
   ASSERT_FALSE(r.result.timedOut);
   EXPECT_EQ(r.result.exitCode, 0) << r.result.err;
   const std::string log = r.log.substr(first.log.size());
@@ -166,6 +192,14 @@ TEST(LaunchProgram, ASecondStartListsTheCharacterAndSkipsBrokenSaves) {
   EXPECT_EQ(Count(log, " skipped: "), 3u) << log;
   EXPECT_EQ(Count(log, "Launcher: chosen Hero"), 1u) << log;
   EXPECT_EQ(Count(log, "Launcher: ends with mode 1"), 1u) << log;
+  EXPECT_EQ(Count(log, "Added to game"), 1u) << log;
+  // The selection at 800 x 600 until OK (1620 ms), then the town.
+  ASSERT_EQ(r.frames.size(), 100u);
+  EXPECT_EQ(r.frames[35].width, 800u);
+  for (std::size_t i = 70; i < r.frames.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    ExpectTheTown(r.frames[i]);
+  }
 }
 
 // With the expansion installed Single Player sits lower (289-324 down) and the

@@ -1,6 +1,7 @@
 // One headless game step in the town (the in-process server's step, the flush
 // of its messages, the client's dispatch and step, the frame drawn 640 x 480
-// into the windowed renderer); one frame of 200 of the kit's monsters in a
+// into the windowed renderer); the same in the maze with 30 of the kit's
+// monsters fighting the player on screen beside the open inventory; one frame of 200 of the kit's monsters in a
 // maze room, each stepped (MonsterClientUpdate) and drawn (GfxDrawUnit); and
 // the panel draw pass with every UI state that can be open together, the
 // area title and the death screen up; a frame of 500 kit arrows flying in the
@@ -55,8 +56,13 @@
 #include "Tessel/KReg.h"
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqWin/Src/VqWinFont.h"
+#include "VqCommon/UNITS/UnitMode.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/Units.h"
+#include "VqGame/GAME/InProc.h"
+#include "VqGame/GAME/Level.h"
+#include "VqGame/MONSTER/MonsterSpawn.h"
+#include "VqGame/UNIT/SUnit.h"
 #include "media/VqGfx.h"
 
 namespace {
@@ -113,6 +119,84 @@ void GameStep(benchmark::State& state) {
   h.Leave();
 }
 
+constexpr i32 kMazeLevel = 21;
+constexpr u16 kKitClasses[] = {690, 691, 692};  // husk, thrall, gnawer
+
+// The monsters standing in the world view, alive, left of the open
+// inventory (its panel covers the right half).
+u32 MonstersOnScreen() {
+  i32 w = 640, hgt = 480;
+  ClientGetScreenSize(&w, &hgt);
+  if (GetUIState(UIStateInventory)) w /= 2;
+  const i32 ox = ViewGetOriginX(), oy = ViewGetOriginY();
+  u32 n = 0;
+  for (Unit* head : ClientUnitTableRow(UNIT_MONSTER))
+    for (Unit* u = head; u; u = u->pHashNext) {
+      if (u->dwMode == MONMODE_DEATH || u->dwMode == MONMODE_DEAD) continue;
+      i32 x = 0, y = 0;
+      UnitGetCoords(u, &x, &y);
+      DungeonGameToScreenCoords(&x, &y);
+      x -= ox;
+      y -= oy;
+      n += x >= 0 && x < w && y >= 0 && y < hgt - 48;
+    }
+  return n;
+}
+
+// A step of the milestone's fight: the in-process server moves the player to
+// the maze's entry and spawns 36 of the kit's monsters around it (its life
+// raised so that the fight lasts the run), at least 30 of them on screen
+// beside the open inventory and the control panel.
+void GameStepMaze(benchmark::State& state) {
+  vqtest::ClientHarness h;
+  if (!StartTown(&h, state)) return;
+  const u32 id = GetPlayerUnit() ? GetPlayerUnit()->dwUnitId : 0;
+  if (KGAMEDATA* game = SrvLockInProcessGame()) {
+    if (Unit* player = SUnitFindUnit(game, UNIT_PLAYER, id)) LevelWarpPlayer(game, player, kMazeLevel, 0);
+    SrvUnlockInProcessGame(game);
+  }
+  h.Step(kSettleSteps);
+  Unit* control = GetPlayerUnit();
+  if (!control || DungeonGetLevelId(UnitGetRoom(control)) != kMazeLevel) {
+    state.SkipWithError("the figure did not reach the maze");
+    h.Leave();
+    return;
+  }
+  u32 spawned = 0;
+  if (KGAMEDATA* game = SrvLockInProcessGame()) {
+    if (Unit* player = SUnitFindUnit(game, UNIT_PLAYER, id)) {
+      StatsSetUnitStat(player, STATS_MAXHP, 1 << 28, 0);
+      StatsSetUnitStat(player, STATS_HITPOINTS, 1 << 28, 0);
+      // A few beyond 30, as some stray off the view's open half while they fight.
+      for (u32 i = 0; spawned < 36 && i < 108; ++i)
+        spawned += MonsterSpawnNearUnit(game, player, kKitClasses[i % 3], 1, 5, MONSTER_SPAWN_NO_MINIONS) != nullptr;
+    }
+    SrvUnlockInProcessGame(game);
+  }
+  h.Step(kSettleSteps);
+  SetUIState(UIStateInventory, 0, 0);
+  h.Step(1);
+  const u32 onScreen = MonstersOnScreen();
+  if (onScreen < 30) state.SkipWithError(("only " + std::to_string(onScreen) + " monsters on screen").c_str());
+  u32 fewest = onScreen;
+  const u32 framesBefore = h.Frames();
+  TimeSteps(state, [&] {
+    if (h.Step(1) != 1) {
+      state.SkipWithError("the session ended");
+      return false;
+    }
+    fewest = std::min(fewest, MonstersOnScreen());
+    return true;
+  });
+  if (state.iterations() > 0)
+    state.counters["frames_per_step"] =
+        static_cast<double>(h.Frames() - framesBefore) / static_cast<double>(state.iterations());
+  state.counters["spawned"] = spawned;
+  state.counters["monsters_on_screen_min"] = fewest;
+  state.counters["inventory_open"] = GetUIState(UIStateInventory);
+  h.Leave();
+}
+
 // The session's renderer, driven while the game waits between its steps.
 void ClearPresent(benchmark::State& state) {
   vqtest::ClientHarness h;
@@ -126,9 +210,7 @@ void ClearPresent(benchmark::State& state) {
   h.Leave();
 }
 
-constexpr i32 kMazeLevel = 21;
 constexpr u32 kMonsters = 200;
-constexpr u16 kKitClasses[] = {690, 691, 692};  // husk, thrall, gnawer
 
 void Dispatch(std::vector<u8> m) { DispatchServerMessages(m.data(), static_cast<i32>(m.size())); }
 
@@ -597,6 +679,7 @@ void InventoryDraw(benchmark::State& state) {
 
 BENCHMARK(EnvFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(GameStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(GameStepMaze)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ClearPresent)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(MonsterFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(DrawUIAllOpen)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -4,7 +4,9 @@
 # real pointer moves over the gate's drawn picture (the box the game logs with
 # VQ_LOG_UNIT_POINTS=1) that hover it, a click that takes it to level 21, then
 # Escape and the close button: the program ends within 3 s and lets its lock
-# go. A second run: Escape, then SIGTERM. A third: ten seconds standing in the
+# go. Another: a real click on the town's NPC (its box logged the same way)
+# opens its menu, Escape closes it, the close ends the program. Then: Escape,
+# then SIGTERM. A third: ten seconds standing in the
 # town cost at most 2 s of the process's CPU time.
 # usage: RealWindowCheck.sh BINDIR
 set -eu
@@ -175,6 +177,58 @@ ended 30 || fail "the close did not end the game within 3 s"
 [ "$status" = 0 ] || fail "the close ended the game with $status"
 flock -n "$root/state/window-Vharune_II.lock" true || fail "the window's lock is still held"
 echo "RealWindowCheck: $hovered of $points points hovered the gate; level 21; closed"
+
+# ---- the town's NPC ----------------------------------------------------------------
+# The NPC's last drawn box in the window and its id: LEFT TOP RIGHT BOTTOM ID.
+npc_box() { log; grep "Unit points: monster [0-9]* class [0-9]* drawn" "$d/log" | tail -n 1 | awk '{ print $9, $10, $11, $12, $5 }'; }
+start npc
+enter_town npc
+await "Unit points: monster [0-9]* class [0-9]* drawn" 50 || fail "the game logged no drawn box of the town's NPC"
+inside=""
+for walk in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  set -- $(npc_box)
+  if [ "$1" -ge 8 ] && [ "$2" -ge 8 ] && [ "$3" -le 632 ] && [ "$4" -le 423 ]; then inside=yes; break; fi
+  cx=$(( ($1 + $3) / 2 )); cy=$(( $4 - 10 ))
+  x=$(( 320 + (cx - 320) / 3 )); y=$(( 220 + (cy - 220) / 3 ))
+  [ $x -ge 40 ] || x=40; [ $x -le 600 ] || x=600; [ $y -ge 40 ] || y=40; [ $y -le 400 ] || y=400
+  xdotool mousemove --window "$window" "$x" "$y"
+  sleep 0.1
+  xdotool click 1
+  sleep 1.5
+done
+[ -n "$inside" ] || fail "twelve walks did not bring the NPC into the view: $(npc_box)"
+# Real pointer moves over its box until one hovers it, then a click: the
+# figure walks to it and its menu opens. The NPC may stroll, so its box is
+# read again for each try.
+opened=""
+for try in 1 2 3 4 5; do
+  set -- $(npc_box)
+  left=$1; top=$2; right=$3; bottom=$4; id=$5
+  hit=""
+  for row in 2 3 4 5; do
+    y=$(( top + (bottom - top) * row / 7 ))
+    for col in 2 3 4; do
+      x=$(( left + (right - left) * col / 6 ))
+      xdotool mousemove --window "$window" "$x" "$y"
+      if await "Unit points: pointer $x $y " 30 &&
+         grep "Unit points: pointer $x $y " "$d/log" | tail -n 1 | grep -q "hover 1 $id\$"; then
+        hit=yes; break 2
+      fi
+    done
+  done
+  [ -n "$hit" ] || continue
+  xdotool click 1
+  if await "Unit points: npc menu open" 80; then opened=yes; break; fi
+done
+[ -n "$opened" ] || fail "no real click on the NPC's picture opened its menu: $(npc_box)"
+# The menu seen, as a player sees it before a key.
+sleep 0.5
+xdotool key Escape
+await "Unit points: npc menu closed" 30 || fail "Escape did not close the NPC's menu"
+python3 "$here/SendClose.py" "$window"
+ended 30 || fail "the close did not end the game within 3 s after the NPC's menu"
+[ "$status" = 0 ] || fail "the close after the NPC's menu ended the game with $status"
+echo "RealWindowCheck: a click on the NPC opened its menu; Escape closed it; closed"
 
 # ---- Escape, then SIGTERM ----------------------------------------------------------------
 start signal

@@ -62,8 +62,11 @@ bool ClientRoomTileDrawnBox(Unit* tile, HoverRect* out);
 // With VQ_LOG_UNIT_POINTS=1, once a step: the daily log gets "Unit points:
 // room tile ID class C drawn L T R B select L T R B" (window pixels, right
 // and bottom outside) for each warp whose drawn box moved, and "Unit points:
-// pointer X Y hover TYPE ID" (or "hover none") when either changed, and
-// "Unit points: controlled unit at X Y in level L" when its level changed.
+// pointer X Y hover TYPE ID" (or "hover none") when either changed,
+// "Unit points: monster ID class C drawn L T R B" for each NPC whose hovered
+// box moved, "Unit points: npc menu open|closed" as an NPC's menu opens or
+// goes, "Unit points: npc speech shown|ended" as its speech does, and "Unit points: controlled unit at X Y in level L" when its level
+// changed.
 void ClientLogUnitPoints();
 
 // ---- skill target acquisition (points in game squares) ----

@@ -11,6 +11,8 @@
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/GAME/View.h"
+#include "VqClient/UI/npcmenu.h"
+#include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DRLG/Drlg.h"
@@ -19,6 +21,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/Monsters/Monsters.h"
 #include "VqCommon/UNITS/UnitPosition.h"
 #include "VqCommon/UNITS/UnitRoom.h"
 #include "VqCommon/UNITS/Units.h"
@@ -47,16 +50,10 @@ Point ViewPointOf(Unit* u) {
   return {x, y};
 }
 
-// The middle of the unit's drawn box, in world-view pixels: the drawn
-// picture of a room tile's warp, the graphics box the hover tests for the
-// rest (found by scanning it), the unit's point when it has none.
-Point DrawnCentre(Unit* u) {
+// The graphics box the hover tests for a unit, in world-view pixels (right
+// and bottom outside), found by scanning around its point; false when none.
+bool ScannedBox(Unit* u, HoverRect* out) {
   const Point p = ViewPointOf(u);
-  if (u->eType == UNIT_ROOMTILE) {
-    HoverRect box{};
-    if (!ClientRoomTileDrawnBox(u, &box)) return p;
-    return {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
-  }
   i32 left = 0, right = -1, top = 0, bottom = -1;
   for (i32 dy = kScanTop; dy <= kScanBottom; dy += kScanStep) {
     for (i32 dx = kScanLeft; dx <= kScanRight; dx += kScanStep) {
@@ -71,8 +68,24 @@ Point DrawnCentre(Unit* u) {
       bottom = std::max(bottom, dy);
     }
   }
-  if (right < left) return p;
-  return {p.x + (left + right) / 2, p.y + (top + bottom) / 2};
+  if (right < left) return false;
+  *out = HoverRect{p.x + left, p.y + top, p.x + right + 1, p.y + bottom + 1};
+  return true;
+}
+
+// The middle of the unit's drawn box, in world-view pixels: the drawn
+// picture of a room tile's warp, the graphics box the hover tests for the
+// rest, the unit's point when it has none.
+Point DrawnCentre(Unit* u) {
+  const Point p = ViewPointOf(u);
+  HoverRect box{};
+  if (u->eType == UNIT_ROOMTILE) {
+    if (!ClientRoomTileDrawnBox(u, &box)) return p;
+    return {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+  }
+  if (!ScannedBox(u, &box)) return p;
+  // Halved from the unit's point, as the aim has always been taken.
+  return {p.x + (box.left - p.x + box.right - 1 - p.x) / 2, p.y + (box.top - p.y + box.bottom - 1 - p.y) / 2};
 }
 
 // The view's edge point on the line from its middle toward a window point.
@@ -187,7 +200,7 @@ SelectAim SelectAimAt(u32 type, i32 classId) {
 
 namespace {
 
-struct LoggedTile {
+struct LoggedBox {
   u32 id;
   HoverRect drawn;
 };
@@ -200,11 +213,22 @@ bool UnitPointsWanted() {
   return wanted;
 }
 
+// Keeps the unit's last logged box: true when it is new or moved.
+bool BoxMoved(std::vector<LoggedBox>* logged, u32 id, const HoverRect& box) {
+  auto it = std::find_if(logged->begin(), logged->end(), [&](const LoggedBox& t) { return t.id == id; });
+  if (it != logged->end() && it->drawn.left == box.left && it->drawn.top == box.top &&
+      it->drawn.right == box.right && it->drawn.bottom == box.bottom)
+    return false;
+  if (it == logged->end()) it = logged->insert(logged->end(), LoggedBox{id, box});
+  it->drawn = box;
+  return true;
+}
+
 }  // namespace
 
 void ClientLogUnitPoints() {
   if (!UnitPointsWanted()) return;
-  static std::vector<LoggedTile> logged;
+  static std::vector<LoggedBox> logged;
   static i32 lastX = -1, lastY = -1;
   static u32 lastType = ~0u, lastId = ~0u;
   const i32 ox = ViewGetOriginX(), oy = ViewGetOriginY();
@@ -213,12 +237,7 @@ void ClientLogUnitPoints() {
       HoverRect box{};
       if (!ClientRoomTileDrawnBox(u, &box)) continue;
       box = HoverRect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
-      auto it = std::find_if(logged.begin(), logged.end(), [&](const LoggedTile& t) { return t.id == u->dwUnitId; });
-      if (it != logged.end() && it->drawn.left == box.left && it->drawn.top == box.top &&
-          it->drawn.right == box.right && it->drawn.bottom == box.bottom)
-        continue;
-      if (it == logged.end()) it = logged.insert(logged.end(), LoggedTile{u->dwUnitId, box});
-      it->drawn = box;
+      if (!BoxMoved(&logged, u->dwUnitId, box)) continue;
       i32 sx = 0, sy = 0;
       UnitGetCoords(u, &sx, &sy);
       DungeonGameToScreenCoords(&sx, &sy);
@@ -228,6 +247,28 @@ void ClientLogUnitPoints() {
                 box.left, box.top, box.right, box.bottom, l, t, warp ? l + warp->nSelectDX + 1 : l,
                 warp ? t + warp->nSelectDY + 1 : t);
     }
+  }
+  // The NPCs' scanned boxes, for a real pointer to find them.
+  static std::vector<LoggedBox> loggedNpcs;
+  for (Unit* head : ClientUnitTableRow(UNIT_MONSTER)) {
+    for (Unit* u = head; u; u = u->pHashNext) {
+      HoverRect box{};
+      if (!MonsterIsNpcOrInTown(u) || !ScannedBox(u, &box)) continue;
+      box = HoverRect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
+      if (!BoxMoved(&loggedNpcs, u->dwUnitId, box)) continue;
+      LogPrintf("Unit points: monster %u class %d drawn %d %d %d %d", u->dwUnitId, u->dwClassId, box.left, box.top,
+                box.right, box.bottom);
+    }
+  }
+  static u32 menuShown = 0;
+  if (const u32 shown = NpcMenuIsMenuOpen(); shown != menuShown) {
+    menuShown = shown;
+    LogPrintf("Unit points: npc menu %s", shown ? "open" : "closed");
+  }
+  static u32 speechShown = 0;
+  if (const u32 shown = TextIsNpcSpeechShown() ? 1u : 0u; shown != speechShown) {
+    speechShown = shown;
+    LogPrintf("Unit points: npc speech %s", shown ? "shown" : "ended");
   }
   static i32 lastLevel = -1;
   if (Unit* control = GetControlUnit()) {
