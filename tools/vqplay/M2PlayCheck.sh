@@ -47,8 +47,12 @@ run() {
   [ "$1" = 10 ] || fail "run $out: the log stopped at milestone $1 of 10 (kills $2, by the attack $3, by the bolt $4)"
 }
 
-# The recording run: the steps of the frames a player sees.
+# The recording run: the steps of the frames a player sees. A second one
+# draws the same: every frame alike, figures' directions and shadows too.
 run rec 4242 --renderer rec --draw-log "$d/rec/d.txt"
+run rec2 4242 --renderer rec --draw-log "$d/rec2/d.txt"
+cmp -s "$d/rec/d.txt" "$d/rec2/d.txt" || fail "two recording runs drew another frame: $(diff "$d/rec/d.txt" "$d/rec2/d.txt" | head -3)"
+rm -f "$d/rec2/d.txt"
 cellx=$(awk '$2 == "popup" { id = $4 } $2 == "inventory" && $3 == "item" { x[$4] = $8; y[$4] = $9 }
   END { print x[id], y[id] }' "$d/rec/m.log")
 set -- $cellx
@@ -103,10 +107,7 @@ run a 4242 $(echo "$pngs" | sed "s|@|a|g")
 run b 4242 $(echo "$pngs" | sed "s|@|b|g")
 for f in m.log c.tsv s.tsv m.txt town.png npc.png monster.png missile.png ground.png inventory.png popup.png tree.png; do
   [ -s "$d/a/$f" ] || fail "run a wrote no $f"
-  cmp -s "$d/a/$f" "$d/b/$f" && continue
-  # A figure's picture for a new direction may still be loading in the
-  # background when the frame is drawn: said, not failed, while that holds.
-  case "$f" in *.png) echo "M2PlayCheck: note: two runs drew another $f" ;; *) fail "two runs wrote another $f" ;; esac
+  cmp -s "$d/a/$f" "$d/b/$f" || fail "two runs wrote another $f"
 done
 "$play" compare "$d/a/c.tsv" "$d/a/s.tsv" >"$d/cmp" || fail "the traces differ: $(cat "$d/cmp")"
 

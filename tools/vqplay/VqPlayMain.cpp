@@ -728,6 +728,10 @@ int main(int argc, char** argv) {
       !(gRun.audio = std::fopen(audioFile, "wb")))
     return toolargs::Fail(kTool, std::string("cannot write ") + audioFile);
   PlatTestClockEnable(true);
+  // Background loads land when the reader's thread gets to them, so a frame
+  // would draw a figure's stand-in direction or not by chance: made at once,
+  // two runs draw the same frames.
+  GameSetBackgroundLoads(0);
 
   if (!logPath.empty() && !(gRun.log = std::fopen(logPath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + logPath);
