@@ -59,6 +59,7 @@ const char kMakeHelp[] =
     "                                 in vqdata.yaq\n"
     "  gfx/overlay/NAME.txt           DATA\\GLOBAL\\OVERLAYS\\NAME.vc6 and .vcc in vqdata.yaq (an overlay)\n"
     "  gfx/missile/NAME.txt           DATA\\GLOBAL\\MISSILES\\NAME.vc6 and .vcc in vqdata.yaq (a missile)\n"
+    "  gfx/item/NAME.txt              DATA\\GLOBAL\\items\\NAME.vc6 in vqdata.yaq (an item's ground or grid picture)\n"
     "  gfx/class/NAME.txt             DATA\\GLOBAL\\CHARS\\... .vcc and .vc6 in vqchar.yaq (a class figure)\n"
     "  gfx/monster/NAME.txt           DATA\\GLOBAL\\MONSTERS\\... .vcc, .vc6 and .COF in vqdata.yaq (a monster)\n"
     "  tiles/PATH.txt                 DATA\\GLOBAL\\Tiles\\PATH in vqdata.yaq (level tiles and their shapes)\n"

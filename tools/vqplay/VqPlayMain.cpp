@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -44,6 +45,7 @@
 #include "VqWin/Src/VqWinFont.h"
 #include "VqCommon/SKILLS/MissileData.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
 #include "VqCommon/ENVIRONMENT/Environment.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -64,12 +66,13 @@
 #include "PlayHost.h"
 #include "PlayKit.h"
 #include "PlayOutputs.h"
+#include "PlayWatch.h"
 
 namespace {
 
 constexpr const char* kTool = "vqplay";
 constexpr const char* kHelp =
-    "usage: vqplay DATADIR run [--gametype 0|1] [--seed N] [--name NAME] [--class ama|sor|nec|pal|bar]\n"
+    "usage: vqplay DATADIR run [--gametype 0|1] [--seed N] [--name NAME] [--class ama|sor|nec|pal|bar|0-4]\n"
     "              [--frames N] [--script FILE] [--log FILE] [--trace FILE] [--state FILE]\n"
     "              [--server-trace FILE] [--dump-level server:FILE|client:FILE] [--png-at STEP:FILE]...\n"
     "              [--refuse-local-start] [--check-sync] [--renderer gdi|rec] [--draw-log FILE]\n"
@@ -78,18 +81,27 @@ constexpr const char* kHelp =
     "              [-- GAME-OPTIONS]\n"
     "       vqplay compare CLIENT-TRACE SERVER-TRACE\n"
     "Runs the game program as the game client over the sample data in DATADIR (made by\n"
-    "\"vqdata make DATADIR\"), headless and on the test clock. A character without a save\n"
-    "file is made new, as the front end's character creation does.\n"
+    "\"vqdata make DATADIR\"), headless and on the test clock, its background loads made at\n"
+    "once. A character without a save file is made new, as the front end's character\n"
+    "creation does.\n"
     "  --gametype T   0 (default) or 1: the single-player game types\n"
     "  --seed N       the game seed (default 1)\n"
     "  --name NAME    the character's name (default Hero)\n"
-    "  --class C      the character's class (default ama)\n"
+    "  --class C      the character's class (default ama), or its number 0-4 in that order\n"
     "  --frames N     after N game steps (or N frames while no game started) the window is\n"
     "                 closed as a user would (default 100)\n"
     "  --script FILE  the platform layer's input script\n"
     "  --log FILE     one line per session event: FRAME EVENT ARGS; among them FRAME message\n"
     "                 COLOUR \"UTF-8\" and FRAME event COLOUR \"UTF-8\" as the text layer adds a\n"
-    "                 line, FRAME overhead TYPE ID \"UTF-8\" as a unit's overhead text is set\n"
+    "                 line, FRAME overhead TYPE ID \"UTF-8\" as a unit's overhead text is set;\n"
+    "                 level enter L as the player comes into level L; kill TYPE:ID class C by\n"
+    "                 TYPE:ID attack skill S | missile M skill S | - as the server's death code\n"
+    "                 kills a unit (the killer's skill, or the missile whose hit killed);\n"
+    "                 pickup item ID class C as a ground item comes to the player or its\n"
+    "                 cursor, pickup gold N total T as its gold grows; inventory open and then\n"
+    "                 inventory item ID class C cell X Y for each item in its grid; popup item\n"
+    "                 ID lines N as an item's popup is first shown; skill point SKILL level L\n"
+    "                 points P as a point is spent (P the points left)\n"
     "  --trace FILE   one line per message through the client's transport: FRAME c2s|s2c ID HEX\n"
     "  --state FILE   after each game step: FRAME mode M x X y Y level L act A seed 0xS rooms N\n"
     "                 skill S hover TYPE ID (the controlled unit, its level, the client's act\n"
@@ -139,7 +151,9 @@ constexpr const char* kHelp =
     "  --renderer R   gdi (default): the windowed software renderer, headless; rec: the\n"
     "                 recording renderer (its frames hold only filled rectangles)\n"
     "  --draw-log FILE  rec: the renderer's calls, a \"frame N\" line (N the game step)\n"
-    "                 before each drawn frame's; a tile as tile:ORIENTATION.MAIN.SUB.RARITY\n"
+    "                 before each drawn frame's; a tile as tile:ORIENTATION.MAIN.SUB.RARITY;\n"
+    "                 after them unit TYPE ID class C mode M at X Y for each monster, missile\n"
+    "                 and ground item whose point (X, Y in screen pixels) lies in the view\n"
     "  -- OPTIONS     further options of the game program; among them the probe takes\n"
     "                 -daycycle N: the day of client and server lasts about N game steps\n"
     "                 (the act's environment moves and is sent far more often)\n"
@@ -269,6 +283,35 @@ void RecordText(const char16_t* text, i32 x, i32 y, u32 colour) {
                        utf8 + "\"");
 }
 
+// The monsters, missiles and ground items whose point lies in the view, so
+// that a check can tie the frame's pictures to them: unit TYPE ID class C
+// mode M at X Y (the point in screen pixels).
+void WriteSeenUnits() {
+  i32 w = 0, h = 0;
+  ClientGetScreenSize(&w, &h);
+  const i32 ox = ViewGetOriginX(), oy = ViewGetOriginY();
+  static std::vector<Unit*> seen;
+  seen.clear();
+  ClientForEachMonsterUnit([](Unit* u) { seen.push_back(u); });
+  ClientUnitRowForEach(LocalClientUnitTableRow(UNIT_MISSILE), [](Unit* u) { seen.push_back(u); });
+  ClientUnitRowForEach(ClientUnitTableRow(UNIT_ITEM), [](Unit* u) {
+    if (u->dwMode == 3 || u->dwMode == 5) seen.push_back(u);
+  });
+  std::sort(seen.begin(), seen.end(), [](const Unit* a, const Unit* b) {
+    return a->eType != b->eType ? a->eType < b->eType : a->dwUnitId < b->dwUnitId;
+  });
+  for (Unit* u : seen) {
+    i32 x = 0, y = 0;
+    UnitGetCoords(u, &x, &y);
+    DungeonGameToScreenCoords(&x, &y);
+    x -= ox;
+    y -= oy;
+    if (x < 0 || y < 0 || x >= w || y >= h) continue;
+    std::fprintf(gRun.drawLog, "unit %u %u class %d mode %u at %d %d\n", u->eType, u->dwUnitId, u->dwClassId,
+                 u->dwMode, x, y);
+  }
+}
+
 void WriteDrawLog(u32 step) {
   const std::vector<std::string>& log = vqgfxtest::RecordingLog();
   if (log.empty() && gTextLines.empty()) return;
@@ -293,6 +336,7 @@ void WriteDrawLog(u32 step) {
   }
   for (const std::string& line : gTextLines) std::fprintf(gRun.drawLog, "%s\n", line.c_str());
   gTextLines.clear();
+  WriteSeenUnits();
   vqgfxtest::RecordingClear();
 }
 
@@ -527,6 +571,7 @@ void OnFrame() {
   if (gRun.items && steps != gRun.lastStep) WriteItems(steps);
   if (gRun.skills && steps != gRun.lastStep) WriteSkills(steps);
   if (gRun.checkSync && steps != gRun.lastStep) CheckSync();
+  if (gRun.log && steps != gRun.lastStep) playwatch::OnStep();
   gRun.lastStep = steps;
   // A game that starts late still runs its N steps; the frame count ends only
   // a game that never started.
@@ -555,6 +600,11 @@ void EndRelease() {}
 constexpr const char* kClasses[] = {"ama", "sor", "nec", "pal", "bar"};
 
 bool ClassSwitch(const std::string& name, std::string* out) {
+  // A class by its number too, as the character files count them.
+  if (name.size() == 1 && name[0] >= '0' && name[0] < '0' + static_cast<char>(std::size(kClasses))) {
+    *out = std::string("-") + kClasses[name[0] - '0'];
+    return true;
+  }
   for (const char* c : kClasses) {
     if (name == c) {
       *out = "-" + name;
@@ -625,7 +675,7 @@ int main(int argc, char** argv) {
       if (!value(&name) || name.empty() || name.find_first_of(" \t\"") != std::string::npos)
         return toolargs::Fail(kTool, "--name takes a name without spaces");
     } else if (a == "--class") {
-      if (!value(&v) || !ClassSwitch(v, &charClass)) return toolargs::Fail(kTool, "--class takes ama, sor, nec, pal or bar");
+      if (!value(&v) || !ClassSwitch(v, &charClass)) return toolargs::Fail(kTool, "--class takes ama, sor, nec, pal, bar or 0-4");
     } else if (a == "--script") {
       if (!value(&script)) return toolargs::Fail(kTool, "--script takes a file");
     } else if (a == "--log") {
@@ -679,6 +729,10 @@ int main(int argc, char** argv) {
       !(gRun.audio = std::fopen(audioFile, "wb")))
     return toolargs::Fail(kTool, std::string("cannot write ") + audioFile);
   PlatTestClockEnable(true);
+  // Background loads land when the reader's thread gets to them, so a frame
+  // would draw a figure's stand-in direction or not by chance: made at once,
+  // two runs draw the same frames.
+  GameSetBackgroundLoads(0);
 
   if (!logPath.empty() && !(gRun.log = std::fopen(logPath.c_str(), "w")))
     return toolargs::Fail(kTool, "cannot write " + logPath);
@@ -712,6 +766,7 @@ int main(int argc, char** argv) {
   ClientSetEventSink(OnEvent);
   TextSetReportHook(OnEvent);
   NpcMenuSetReportHook(OnEvent);
+  if (gRun.log) playwatch::Install(OnEvent);
   SoundSetEventSink(OnSoundEvent);
   ClientSetTraceSink(OnTrace);
   ClientSetFrameHook(OnFrame);
@@ -735,6 +790,7 @@ int main(int argc, char** argv) {
     OnEvent(summary);
   }
   playout::Close();
+  playwatch::Install(nullptr);
   if (gRun.log) std::fclose(gRun.log);
   if (gRun.trace) std::fclose(gRun.trace);
   if (gRun.state) std::fclose(gRun.state);

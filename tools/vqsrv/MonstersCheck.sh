@@ -129,7 +129,7 @@ sed -n 7p "$work/got" | grep -Eq "^think 1 target 0 1 dist [0-9]+ inrange 0$" ||
 [ "$(sed -n 8p "$work/got")" = "monster 1 class $huskrow x $ex y $ey mode 2 ai 0" ] || fail "list: $(sed -n 8p "$work/got")"
 
 # Deaths and groups: a husk's kill drops items of its treasure class (the
-# kit's Potions), a thrall killed stands up as a husk, and a gnawer comes with
+# kit's maze drop: gold and gloves), a thrall killed stands up as a husk, and a gnawer comes with
 # two thrall followers of which one leads the other after its kill.
 printf 'level 21\nspawn husk %s %s\nkill 1\nframes 30\nshow 1\n' $ex $ey >"$work/in"
 run
@@ -137,7 +137,7 @@ run
 drops=$(grep '^[0-9]* drop ' "$work/got" | awk '{ print $4 }' | tr '\n' ' ')
 [ -n "$drops" ] || fail "the husk's kill dropped nothing"
 for code in $drops; do
-  case $code in hp1|hp2|mp1|rvs) ;; *) fail "the husk dropped $code, not of its class";; esac
+  case $code in gld|glv) ;; *) fail "the husk dropped $code, not of its class";; esac
 done
 grep -q '^monster 1 class 690 mode 12 ' "$work/got" || fail "the husk is no corpse: $(tail -1 "$work/got")"
 printf 'level 21\nspawn thrall %s %s\nkill 1\nframes 40\nshow 1\n' $ex $ey >"$work/in"

@@ -491,11 +491,25 @@ void ButtonHoverTexts(const ItemPopupHover& hover) {
 
 }  // namespace
 
+namespace {
+ItemPopupWatcher gPopupWatcher = nullptr;
+}  // namespace
+
+void ItemPopupSetWatcher(ItemPopupWatcher watcher) { gPopupWatcher = watcher; }
+
 void InvPanelDrawHoverInfo(Unit* shown, u32 useControlled, const ItemPopupHover& hover) {
   ButtonHoverTexts(hover);
   Unit* viewer = shown;
   if (useControlled && GetControlUnit()) viewer = GetControlUnit();
   static ItemPopup popup;
-  if (ItemPopupBuild(shown, viewer, hover, &popup))
+  if (ItemPopupBuild(shown, viewer, hover, &popup)) {
     VqWinSetHoverText(popup.text, popup.x, popup.y, popup.colour, popup.centre);
+    if (gPopupWatcher) {
+      u32 lines = 1;
+      for (const char16_t* c = popup.text; *c; ++c) lines += *c == u'\n';
+      gPopupWatcher(hover.item, lines);
+    }
+  } else if (gPopupWatcher) {
+    gPopupWatcher(nullptr, 0);
+  }
 }

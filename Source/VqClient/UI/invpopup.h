@@ -38,6 +38,10 @@ struct ItemPopup {
 // Shows the buttons' hover texts and the hovered item's popup. The viewer
 // is the shown unit, or the controlled unit when the switch is set.
 void InvPanelDrawHoverInfo(Unit* shown, u32 useControlled, const ItemPopupHover& hover);
+// A watcher of each frame's popup (tools): the item and its line count, or
+// null and 0 when none is shown.
+using ItemPopupWatcher = void (*)(Unit* item, u32 lines);
+void ItemPopupSetWatcher(ItemPopupWatcher watcher);
 
 // The popup of the hovered item for the viewer, placed; false when none
 // is shown.

@@ -675,8 +675,10 @@ void MissileSrvDeliverDamage(KGAMEDATA* game, Unit* missile, Unit* unit, DamageR
   if (flags & MISSILEDATA_FLAG_SOURCE_DAMAGE) record->dwHitFlags |= DMG_HIT_ROLLED;
   if (flags & MISSILEDATA_FLAG_SPECIAL) record->dwHitFlags |= DMG_HIT_SKIP_HOOKS_6;
   record->nReduceScale = StatsGetUnitStat(missile, kStatDamageRate, 0);
+  SUnitDmgSetHitMissile(missile);
   if (record->wResultFlags & DMG_RESULT_HIT) SUnitDmgApplyDamage(game, owner, unit, 1, record);
   SUnitDmgApplyHitResult(game, owner, unit, record);
+  SUnitDmgSetHitMissile(nullptr);
 }
 
 void MissileSrvApplyDamage(KGAMEDATA* game, Unit* missile, Unit* unit, DamageRecord* record) {

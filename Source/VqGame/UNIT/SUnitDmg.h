@@ -179,6 +179,13 @@ void SUnitDmgSetSkillDamage(KGAMEDATA* game, Unit* unit, i32 skill, i32 level, D
 void SUnitDmgApplyHitResult(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
 // petFlag: a player's pet that dies tells its owner.
 void SUnitDmgKillUnit(KGAMEDATA* game, Unit* victim, Unit* killer, BOOL petFlag);
+// A watcher of every kill (tools): the victim, its killer (or null) and the
+// missile whose hit killed it (or null). It runs on the game's thread and
+// must change nothing.
+using SUnitDmgKillWatcher = void (*)(KGAMEDATA* game, Unit* victim, Unit* killer, Unit* missile);
+void SUnitDmgSetKillWatcher(SUnitDmgKillWatcher watcher);
+// The missile whose hit the game's thread is applying, for the watcher.
+void SUnitDmgSetHitMissile(Unit* missile);
 // 1 when the defender does not play get hit.
 i32 SUnitDmgSkipGetHit(Unit* defender, const DamageRecord* record, i32 hitClass);
 u32 SUnitDmgPickHitEffect(const DamageRecord* record, i32 hitClass);

@@ -2,6 +2,7 @@
 // knockback, block, death), the hit effect shown to clients, the timed
 // effect states damage leaves, and the killing of a monster.
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "Corbel/Src/ErrorManager.h"
@@ -418,6 +419,14 @@ void SUnitDmgApplyBurning(Unit* attacker, i32 damage, i32 length, Unit* defender
   TimedDamage(attacker, damage, length, defender, kStateBurning);
 }
 
+namespace {
+std::atomic<SUnitDmgKillWatcher> gKillWatcher{nullptr};
+thread_local Unit* tHitMissile = nullptr;
+}  // namespace
+
+void SUnitDmgSetKillWatcher(SUnitDmgKillWatcher watcher) { gKillWatcher.store(watcher); }
+void SUnitDmgSetHitMissile(Unit* missile) { tHitMissile = missile; }
+
 void SUnitDmgKillUnit(KGAMEDATA* game, Unit* victim, Unit* killer, BOOL petFlag) {
   if (!game || !victim) return;
   if (IsPlayer(victim)) {
@@ -437,6 +446,7 @@ void SUnitDmgKillUnit(KGAMEDATA* game, Unit* victim, Unit* killer, BOOL petFlag)
     if (!(victim->dwFlags & kFlagNoExperience)) ExpAwardForKill(game, killer, victim);
     ArenaScoreKill(game, killer, victim);
   }
+  if (SUnitDmgKillWatcher watch = gKillWatcher.load()) watch(game, victim, killer, tHitMissile);
   if (!IsMonster(victim)) return;
   // The mode setter takes no monster in state 54: a death clears it first.
   UnitSetState(victim, kStateNoGetHit, 0);

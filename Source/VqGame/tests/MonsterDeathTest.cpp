@@ -51,11 +51,14 @@ class MonsterDeath : public srvtest::MonsterKit {
     return codes;
   }
   // The item codes a treasure class names directly.
-  static std::set<std::string> CodesOf(i32 tc) {
+  // The codes the class can drop, through the classes it names.
+  static std::set<std::string> CodesOf(i32 tc, i32 depth = 0) {
     std::set<std::string> out;
     const TreasureClass* t = DataTablesGetTreasureClass(static_cast<u16>(tc), 0);
     for (i32 i = 0; t && i < t->nEntries; ++i)
-      if (const ItemsRecord* row = DataTablesGetItemsRecord(t->pEntries[i].wItem)) {
+      if (t->pEntries[i].wFlags & TREASURE_CLASS) {
+        if (depth < 4) out.merge(CodesOf(t->pEntries[i].wItem, depth + 1));
+      } else if (const ItemsRecord* row = DataTablesGetItemsRecord(t->pEntries[i].wItem)) {
         std::string code;
         for (i32 b = 0; b < 4; ++b)
           if (char ch = static_cast<char>(row->dwCode >> (8 * b) & 0xFF); ch != ' ' && ch) code += ch;
@@ -221,6 +224,8 @@ TEST_F(MonsterDeath, RegenerationHealsToTheMaximumAndNeverKillsInTown) {
     }
     ASSERT_NE(m, nullptr);
     KGAMEDATA* game = c.town ? town->Game() : Game();
+    // A maximum well above the cases' figures, whatever the kit's class has.
+    StatsSetUnitStat(m, STATS_MAXHP, 0x1000, 0);
     const i32 max = StatsGetUnitStat(m, STATS_MAXHP, 0);
     StatsSetUnitStat(m, STATS_HITPOINTS, c.life < 0 ? max - 0x80 : c.life, 0);
     StatsSetUnitStat(m, 74, c.regen, 0);

@@ -54,7 +54,8 @@ bool AddGfxTest(Kit& kit, const fs::path& data, std::string* error) {
   // looks for the file names their table rows give, and the objects' layer pictures at the paths the sprite path builder
   // gives them (OBJECTS\TT\CC\NAME: type token TT, component CC), each in both
   // the cel and the animation form the compressed-data setting may ask for;
-  // the weather's splash and bubble pictures, plain cel files.
+  // the weather's splash and bubble pictures and the items' ground and grid
+  // pictures, plain cel files.
   const auto add = [&](const fs::path& source, const std::string& stem, bool animation) {
     std::string text, why;
     CelSource cel;
@@ -74,7 +75,8 @@ bool AddGfxTest(Kit& kit, const fs::path& data, std::string* error) {
     bool animation;
   } pictures[] = {{"overlay", "DATA\\GLOBAL\\OVERLAYS\\", true},
                   {"missile", "DATA\\GLOBAL\\MISSILES\\", true},
-                  {"uncomp", "DATA\\GLOBAL\\UncompOverlays\\", false}};
+                  {"uncomp", "DATA\\GLOBAL\\UncompOverlays\\", false},
+                  {"item", "DATA\\GLOBAL\\items\\", false}};
   for (const auto& p : pictures)
     for (const fs::path& source : Sources(data / "gfx" / p.folder))
       if (!add(source, p.root + source.stem().string(), p.animation)) return false;

@@ -339,8 +339,8 @@ TEST(VqdataLoad, TheSampleTablesLoadAlikeFromTextsAndTwins) {
   EXPECT_NE(BeforeCompileOnly(dumpB).find("index setitems count 25\n"), std::string::npos);
   // The treasure classes are built at every load: 64 automatic ones after
   // class 0, then the table's; the chest classes are its last 45.
-  EXPECT_NE(BeforeCompileOnly(dumpB).find("index treasureclass count 119\n"), std::string::npos);
-  EXPECT_NE(BeforeCompileOnly(dumpB).find("treasure classes 119 auto groups 2\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("index treasureclass count 120\n"), std::string::npos);
+  EXPECT_NE(BeforeCompileOnly(dumpB).find("treasure classes 120 auto groups 2\n"), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("chest treasure classes: 74 75 76 "), std::string::npos);
   EXPECT_NE(BeforeCompileOnly(dumpB).find("\nanimdata size "), std::string::npos);
   // Name keys take their names from the text beside the twin.

@@ -1,0 +1,173 @@
+#include "PlayWatch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "VqClient/CORE/ClientCursor.h"
+#include "VqClient/UI/UIStates.h"
+#include "VqClient/UI/invpopup.h"
+#include "VqClient/UNIT/CUnit.h"
+#include "VqCommon/DUNGEON/Dungeon.h"
+#include "VqCommon/INVENTORY/Inventory.h"
+#include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/SKILLS/MissileData.h"
+#include "VqCommon/SKILLS/Skills.h"
+#include "VqCommon/Stats/Stats.h"
+#include "VqCommon/UNITS/UnitRoom.h"
+#include "VqCommon/UNITS/Units.h"
+#include "VqGame/UNIT/SUnitDmg.h"
+
+namespace playwatch {
+namespace {
+
+constexpr i32 kStatGold = 14;
+constexpr i32 kStatSkillPoints = 5;
+constexpr u32 kModeOnGround = 3;
+constexpr u32 kModeDropping = 5;
+
+std::atomic<LineOut> gOut{nullptr};
+
+void Line(const char* line) {
+  if (LineOut out = gOut.load()) out(line);
+}
+
+// On the server's thread, inside the death code.
+void OnKill(KGAMEDATA*, Unit* victim, Unit* killer, Unit* missile) {
+  char line[160];
+  int n = std::snprintf(line, sizeof(line), "kill %u:%u class %d by ", victim->eType, victim->dwUnitId,
+                        victim->dwClassId);
+  if (!killer) {
+    std::snprintf(line + n, sizeof(line) - n, "-");
+  } else if (missile) {
+    std::snprintf(line + n, sizeof(line) - n, "%u:%u missile %d skill %d", killer->eType, killer->dwUnitId,
+                  MissileGetClassId(missile), MissileGetSkill(missile));
+  } else {
+    Skill* used = killer->pSkills ? UnitGetUsedSkill(killer) : nullptr;
+    std::snprintf(line + n, sizeof(line) - n, "%u:%u attack skill %d", killer->eType, killer->dwUnitId,
+                  used ? SkillsGetSkillId(used) : -1);
+  }
+  Line(line);
+}
+
+void OnPopup(Unit* item, u32 lines) {
+  static u32 shown = 0;
+  const u32 id = item ? item->dwUnitId + 1 : 0;
+  if (id == shown) return;
+  shown = id;
+  if (!item) return;
+  char line[64];
+  std::snprintf(line, sizeof(line), "popup item %u lines %u", item->dwUnitId, lines);
+  Line(line);
+}
+
+struct Seen {
+  i32 level = -1;
+  std::set<u32> onGround;
+  i32 gold = -1;
+  bool inventoryOpen = false;
+  i32 points = -1;
+  std::map<i32, i32> skillLevels;
+};
+Seen gSeen;
+
+Unit* Holder(Unit* item) {
+  InventoryNode* node = INVENTORYGetItemNode(item);
+  return node && INVENTORYIsValid(node->inventory) ? node->inventory->owner : nullptr;
+}
+
+void WatchItems(Unit* player) {
+  std::set<u32> ground;
+  static std::vector<Unit*> items;
+  items.clear();
+  ClientUnitRowForEach(ClientUnitTableRow(UNIT_ITEM), [](Unit* u) { items.push_back(u); });
+  for (Unit* u : items) {
+    if (u->dwMode == kModeOnGround || u->dwMode == kModeDropping) {
+      ground.insert(u->dwUnitId);
+    } else if (gSeen.onGround.count(u->dwUnitId) && (Holder(u) == player || GetCursorItem() == u)) {
+      char line[64];
+      std::snprintf(line, sizeof(line), "pickup item %u class %d", u->dwUnitId, u->dwClassId);
+      Line(line);
+    }
+  }
+  gSeen.onGround = std::move(ground);
+  const i32 gold = StatsGetUnitStat(player, kStatGold, 0);
+  if (gSeen.gold >= 0 && gold > gSeen.gold) {
+    char line[64];
+    std::snprintf(line, sizeof(line), "pickup gold %d total %d", gold - gSeen.gold, gold);
+    Line(line);
+  }
+  gSeen.gold = gold;
+}
+
+void WatchInventory(Unit* player) {
+  const bool open = GetUIStateUnchecked(UIStateInventory) != 0;
+  if (open && !gSeen.inventoryOpen) {
+    Line("inventory open");
+    static std::vector<Unit*> items;
+    items.clear();
+    ClientUnitRowForEach(ClientUnitTableRow(UNIT_ITEM), [](Unit* u) { items.push_back(u); });
+    std::sort(items.begin(), items.end(), [](const Unit* a, const Unit* b) { return a->dwUnitId < b->dwUnitId; });
+    for (Unit* u : items) {
+      // Only the grid's cells: worn items and the belt's are not in one.
+      if (Holder(u) != player || u->dwMode != 0 || ITEMSDataGetPage(u) != 0) continue;
+      char line[80];
+      std::snprintf(line, sizeof(line), "inventory item %u class %d cell %d %d", u->dwUnitId, u->dwClassId,
+                    INVENTORYItemStaticX(u), INVENTORYItemStaticY(u));
+      Line(line);
+    }
+  }
+  gSeen.inventoryOpen = open;
+}
+
+void WatchSkills() {
+  Unit* unit = GetControlUnit();
+  if (!unit || !unit->pSkills) return;
+  const i32 points = StatsGetUnitBaseStat(unit, kStatSkillPoints, 0);
+  std::map<i32, i32> levels;
+  for (Skill* s = unit->pSkills->pFirstSkill; s; s = s->pNextSkill)
+    if (s->nOwnerId == -1) levels[SkillsGetSkillId(s)] = s->nSkillLevel;
+  if (gSeen.points >= 0 && points < gSeen.points) {
+    for (const auto& [skill, level] : levels) {
+      auto was = gSeen.skillLevels.find(skill);
+      if (was != gSeen.skillLevels.end() && was->second >= level) continue;
+      char line[64];
+      std::snprintf(line, sizeof(line), "skill point %d level %d points %d", skill, level, points);
+      Line(line);
+    }
+  }
+  gSeen.points = points;
+  gSeen.skillLevels = std::move(levels);
+}
+
+}  // namespace
+
+void Install(LineOut out) {
+  gOut.store(out);
+  gSeen = Seen();
+  SUnitDmgSetKillWatcher(out ? OnKill : nullptr);
+  ItemPopupSetWatcher(out ? OnPopup : nullptr);
+}
+
+void OnStep() {
+  if (!gOut.load()) return;
+  Unit* player = GetPlayerUnit();
+  if (!player) return;
+  if (GameRoom* room = UnitGetRoom(player)) {
+    const i32 level = DungeonGetLevelId(room);
+    if (level != gSeen.level) {
+      char line[32];
+      std::snprintf(line, sizeof(line), "level enter %d", level);
+      Line(line);
+      gSeen.level = level;
+    }
+  }
+  WatchItems(player);
+  WatchInventory(player);
+  WatchSkills();
+}
+
+}  // namespace playwatch
