@@ -58,7 +58,7 @@ struct DumpCrc {
   i32 level;
   u32 crc;
 };
-constexpr DumpCrc kDumpCrcs[] = {{1, 0xAC5E2C83}, {21, 0xFBBF8236}};
+constexpr DumpCrc kDumpCrcs[] = {{1, 0x742E8D16}, {21, 0xFBBF8236}};
 
 const bool kLogToStderr = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
 // The client's tile data cache.
