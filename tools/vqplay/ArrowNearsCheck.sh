@@ -14,9 +14,9 @@ fail() { echo "ArrowNearsCheck: $*" >&2; exit 1; }
 # with a number that is not its step.
 awk 'BEGIN { for (s = 1; s <= 12; s++) print 40 + s * 19, "mode 1 x 100 y 100 level 21" }' >"$d/s"
 # An arrow a thrall shoots from X0 Y0, moving DX DY a step from step 3 for N steps.
-arrow() { awk -v x="$1" -v y="$2" -v dx="$3" -v dy="$4" -v n="$5" 'BEGIN {
-  for (i = 0; i < n; i++) print 3 + i, "missile 2 class 0 x", x + i * dx, "y", y + i * dy, "frame 200 owner 1:36 level 1" }'; }
-drawn() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) { print "frame", 3 + i; print "DrawImage cel:arrow#0 1 2" } }'; }
+arrow() { awk -v x="$1" -v y="$2" -v dx="$3" -v dy="$4" -v n="$5" 'BEGIN { for (i = 0; i < n; i++)
+  print 3 + i, "missile 2 class 0 x", x + i * dx, "y", y + i * dy, "frame 200 owner 1:36 level 1" }'; }
+drawn() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) print "frame", 3 + i "\nDrawImage cel:arrow#0 1 2" }'; }
 expect() {
   want="$1"; name="$2"
   if awk -v a=0 -f "$check" "$d/s" "$d/u" "$d/l" >"$d/why"; then got=pass; else got=fail; fi

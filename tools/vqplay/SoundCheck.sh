@@ -81,8 +81,9 @@ set -- $(awk '$2 == "request" { r[++n] = $1 } $2 == "spawn" { sp[++m] = $1 }
 awk -v s="$step" -v g="$growl" -v gc="$growlc" -v bow="$bow" -v e0="$1" -v e1="$2" -v w0="$3" -v w1="$4" '
   $2 == "start" { n[$3]++; open[$3]++; if ($3 == s) { if ($13 < 128) left++; if ($13 > 128) right++ }
                   if ($5 < 0 || $5 > 15) bad = "slot " $5 }
-  $2 == "start" && $1 >= e0 && $1 < e1 && ($3 == g || $3 == g + 1 || $3 == gc || $3 == bow) && $7 > 0 && $13 > 128 { east++ }
-  $2 == "start" && $1 >= w0 && $1 < w1 && ($3 == g || $3 == g + 1 || $3 == gc || $3 == bow) && $7 < 0 && $13 < 128 { west++ }
+  function thrall(r) { return r == g || r == g + 1 || r == gc || r == bow }
+  $2 == "start" && $1 >= e0 && $1 < e1 && thrall($3) && $7 > 0 && $13 > 128 { east++ }
+  $2 == "start" && $1 >= w0 && $1 < w1 && thrall($3) && $7 < 0 && $13 < 128 { west++ }
   $2 == "end" { open[$3]-- }
   END { if (bad) { print bad; exit 1 }
         if (!n[s]) { print "no footstep row " s " started"; exit 1 }

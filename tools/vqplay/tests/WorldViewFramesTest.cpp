@@ -1,6 +1,6 @@
-// Pictures of the world view in real runs: the figure seen through the town
-// house's faded wall, and the maze floor lit around the figure from its own
-// room and the rooms beside it.
+// Pictures of the world view in real runs: the figure seen while the town
+// house's walls in front of it are faded, and the maze floor lit around the
+// figure, drawn from its own room and the rooms beside it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,7 +70,7 @@ std::vector<Square> ReadSquares(const std::string& path) {
 // The clothes' blue: no wall, floor or grass of the kit's town is this blue.
 bool FigureBlue(const u8* p) { return p[2] >= p[0] + 64 && p[2] >= p[1] + 32; }
 
-TEST(WorldViewFrames, TheFigureShowsThroughTheHousesFadedWall) {
+TEST(WorldViewFrames, TheFigureIsSeenAtTheCentreWhileTheHousesWallsAreFaded) {
   vqtest::TempRoot root;
   const std::string data = root.Path() + "/data", script = vqtest::SourceDir() + "/tests/scripts/behind-wall.txt";
   ASSERT_EQ(vqtest::RunProgram({vqtest::BinDir() + "/vqdata", "make", data}).exitCode, 0);
@@ -115,8 +115,8 @@ TEST(WorldViewFrames, TheFigureShowsThroughTheHousesFadedWall) {
   ASSERT_GT(to, from + 40) << "the walk spends no second behind the house";
   const std::size_t step = (from + 13 + to) / 2;
 
-  // That step draws the house's walls faded (the draw log); its picture shows
-  // the clothes' blue near the figure's feet, through the faded wall.
+  // That step draws the house's walls faded (the draw log), the figure's legs
+  // behind them; its picture shows the clothes' blue near the figure's feet.
   int faded = 0;
   {
     bool in = false;
