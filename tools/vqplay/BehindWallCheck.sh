@@ -6,7 +6,9 @@
 # DrawTileAlpha at 128 and nothing else is; while it lies east and south of
 # the corner no wall is drawn faded, and the house's walls are drawn plainly
 # with DrawTile. The walk must see both, the faded stretch between two plain
-# ones. Two runs draw alike.
+# ones. On both sides the house's roof (orientation 15), while in view, is
+# drawn in the roof pass, after every wall and unit of its frame, and at full
+# alpha: only walls start fades. Two runs draw alike.
 # usage: BehindWallCheck.sh VQPLAY VQDATA SCRIPT
 set -eu
 play="$1"; vqdata="$2"; script="$3"
@@ -38,11 +40,18 @@ awk '
   /^DrawTileAlpha tile:[1-4]\.1\./ { faded[f]++; if ($(NF - 2) != 128) odd[f] = $(NF - 2) }
   /^DrawTileAlpha/ { any[f]++ }
   /^DrawTile tile:[1-4]\.1\./ { plain[f]++ }
+  /^BeginScene/ { roofed = 0 }
+  /^DrawTile|^DrawImage ptr/ { if (roofed) wallAfterRoof[f] = 1 }
+  /^DrawFloorBlock tile:15\.1\./ { roofs[f]++; roofed = 1; if ($8 != 255) roofAlpha[f] = $8 }
   END {
     for (s = 14; s in side; s++) {
       held = 1
       for (t = s - 13; t < s; t++) if (side[t] != side[s]) held = 0
       if (!held) continue
+      if (roofs[s] > 0) {
+        if ((s in wallAfterRoof) || (s in roofAlpha)) { print "step " s ": the roof drawn " ((s in roofAlpha) ? "at " roofAlpha[s] : "before a wall"); bad = 1; break }
+        roofSeen[side[s]]++
+      }
       if (side[s] == 1) {
         if (faded[s] < 1 || any[s] != faded[s] || (s in odd)) { print "step " s " behind: " faded[s] + 0 " walls faded, " any[s] + 0 " faded draws" (s in odd ? ", one at " odd[s] : ""); bad = 1 }
         if (stage == 1) stage = 2
@@ -55,6 +64,7 @@ awk '
       if (bad) break
     }
     if (!bad && stage != 3) { print "the walk never went plain, faded, plain (stage " stage ")"; bad = 1 }
+    if (!bad && (!roofSeen[0] || !roofSeen[1])) { print "the roof was drawn in " roofSeen[1] + 0 " steps behind and " roofSeen[0] + 0 " outside"; bad = 1 }
     exit bad
   }' "$d/behind" "$d/l1" >"$d/why" || fail "$(head -5 "$d/why")"
 echo "BehindWallCheck: ok"

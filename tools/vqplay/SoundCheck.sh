@@ -5,9 +5,9 @@
 # second run; a kit whose row names a 44100 Hz file runs too and reports that
 # row bad. The walk into the maze plays the monsters' footsteps and cries on
 # the channel slots, left and right of the centre, each start ending before
-# shutdown; a thrall the server script puts east of the figure cries right of
-# the centre, one it puts west left of it; the thralls' arrows fly nearer
-# the figure, are drawn and sound as they fly and hit, and the server's line
+# shutdown; a thrall the server script puts east of the figure is heard (its
+# cry or its bow) right of the centre, one it puts west left of it; the
+# thralls' arrows close in on the figure, are drawn and sound as they fly and hit, and the server's line
 # of the figure's death is drawn; the mixed output written to
 # SDL_DISKAUDIOFILE is not silent; two walks write the same sound and unit
 # lines and the same samples.
@@ -54,28 +54,11 @@ for run in w1 w2; do
 done
 cmp -s "$d/w1.txt" "$d/w2.txt" || fail "two walks wrote different sound lines"
 cmp -s "$d/w1.u" "$d/w2.u" || fail "two walks wrote different unit lines"
-# The thralls' arrows: one flies at the figure, nearer each step for at least
-# three steps; the arrow's picture is drawn in steps that have an arrow and
-# in most of them; its travel and hit sounds start.
+# The thralls' arrows: one closes in on the figure over six steps running and
+# is drawn as it flies; its travel and hit sounds start.
 arrow=$(awk -F'\t' '$1 == "arrow" { print NR - 2 }' "$(dirname "$table")/missiles.txt")
-awk -v a="$arrow" '
-  FILENAME ~ /\.s$/ { px[$1] = $5; py[$1] = $7; next }
-  FILENAME ~ /\.u$/ && $2 == "missile" && $5 == a {
-    steps[$1] = 1
-    dx = $7 - px[$1]; dy = $9 - py[$1]; if (dx < 0) dx = -dx; if (dy < 0) dy = -dy
-    far = dx > dy ? dx : dy
-    if (($3 in last) && last[$3] == $1 - 1 && far < dist[$3]) { run[$3]++; if (run[$3] >= 3) nearing = 1 }
-    else run[$3] = 0
-    last[$3] = $1; dist[$3] = far; next }
-  $1 == "frame" { f = $2; next }
-  /^DrawImage cel:arrow#/ { drawn[f] = 1 }
-  END {
-    for (s in steps) { n++; if (s in drawn) hit++ }
-    for (s in drawn) if (!(s in steps)) { print "step " s " drew an arrow without one"; exit 1 }
-    if (!n) { print "no arrow flew"; exit 1 }
-    if (!nearing) { print "no arrow neared the figure three steps running"; exit 1 }
-    if (hit * 2 < n) { print "the arrow drawn in " hit + 0 " of its " n " steps"; exit 1 }
-  }' "$d/w1.s" "$d/w1.u" "$d/w1.d" >"$d/why" || fail "the arrows: $(cat "$d/why")"
+awk -v a="$arrow" -f "$(dirname "$0")/ArrowNears.awk" "$d/w1.s" "$d/w1.u" "$d/w1.d" >"$d/why" ||
+  fail "the arrows: $(cat "$d/why")"
 # The arrows end the figure: the server's announcement of its death reaches
 # the run as a message line, drawn top left in the announcement's colour 4.
 slain=$(awk -F'\t' '$1 == 3647 { print $3 }' "$(dirname "$table")/../strings/ENG/string.txt")
@@ -87,18 +70,27 @@ cmp -s "$d/w1.raw" "$d/w2.raw" || fail "two walks mixed different samples"
 # 1500 steps of 40 ms, 16-bit stereo at 22050 Hz, not all silence.
 [ "$(wc -c <"$d/w1.raw")" -eq $((1500 * 882 * 4)) ] || fail "the mixed output is $(wc -c <"$d/w1.raw") bytes"
 od -An -v -tx1 "$d/w1.raw" | grep -q '[1-9a-f]' || fail "the mixed output is silent"
-awk -v s="$step" -v g="$growl" -v gc="$growlc" '
+# The server script's thralls: the east one attacks at its first request and
+# is heard until the west one comes; the west one is heard from its request
+# for three seconds. A thrall's cry is a roll at each attack, so its bow (which
+# every attack sounds) counts too: either comes from the thrall's side.
+bow=$(awk -F'\t' 'NR > 1 { if ($1 == "@fill") { n = $2; next } if ($1 == "weapon_bow") print n; n++ }' "$table")
+set -- $(awk '$2 == "request" { r[++n] = $1 } $2 == "spawn" { sp[++m] = $1 }
+  END { if (n == 2 && m == 2) print r[1], sp[2], r[2], r[2] + 75 }' "$server")
+[ $# -eq 4 ] || fail "the server script does not spawn and ask two thralls"
+awk -v s="$step" -v g="$growl" -v gc="$growlc" -v bow="$bow" -v e0="$1" -v e1="$2" -v w0="$3" -v w1="$4" '
   $2 == "start" { n[$3]++; open[$3]++; if ($3 == s) { if ($13 < 128) left++; if ($13 > 128) right++ }
                   if ($5 < 0 || $5 > 15) bad = "slot " $5 }
-  $2 == "start" && $1 >= 445 && $1 < 560 && ($3 == g || $3 == g + 1 || $3 == gc) && $7 > 0 && $13 > 128 { east++ }
-  $2 == "start" && $1 >= 565 && $1 < 640 && ($3 == g || $3 == g + 1 || $3 == gc) && $7 < 0 && $13 < 128 { west++ }
+  function thrall(r) { return r == g || r == g + 1 || r == gc || r == bow }
+  $2 == "start" && $1 >= e0 && $1 < e1 && thrall($3) && $7 > 0 && $13 > 128 { east++ }
+  $2 == "start" && $1 >= w0 && $1 < w1 && thrall($3) && $7 < 0 && $13 < 128 { west++ }
   $2 == "end" { open[$3]-- }
   END { if (bad) { print bad; exit 1 }
         if (!n[s]) { print "no footstep row " s " started"; exit 1 }
         if (!(left && right)) { print "footsteps not heard on both sides: " left + 0 " left, " right + 0 " right"; exit 1 }
         if (n[g] + n[g + 1] + n[gc] == 0) { print "no cry of the growl group started"; exit 1 }
-        if (!east) { print "no cry right of the centre once the east thrall attacks"; exit 1 }
-        if (!west) { print "no cry left of the centre once the west thrall attacks"; exit 1 }
+        if (!east) { print "no cry or bow right of the centre once the east thrall attacks"; exit 1 }
+        if (!west) { print "no cry or bow left of the centre once the west thrall attacks"; exit 1 }
         for (r in open) if (open[r] != 0) { print "row " r " started " open[r] " more times than it ended"; exit 1 } }
 ' "$d/w1.txt" >"$d/why" || fail "the walk's sound lines: $(cat "$d/why")"
 echo "SoundCheck: the sound system's lines as expected"

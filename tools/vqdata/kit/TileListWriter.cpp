@@ -76,7 +76,7 @@ bool BuildTileListFile(const std::string& text, std::vector<u8>* image, std::str
     if (!ParseTileShape(w[30], &l.shape, &why)) return lines.Fail(why);
     if (!TileShapeFitsOrientation(l.shape, static_cast<u32>(l.value[0])))
       return lines.Fail("the shape \"" + w[30] + "\" does not go with orientation " + w[0] +
-                        " (floors have orientation 0)");
+                        " (floors have orientation 0, roofs 15)");
     tiles.push_back(l);
   }
   if (tiles.empty()) {
@@ -89,7 +89,7 @@ bool BuildTileListFile(const std::string& text, std::vector<u8>* image, std::str
     u8 subtiles[25];
     for (u32 k = 0; k < 25; ++k) subtiles[k] = static_cast<u8>(it->value[5 + k]);
     TileBuilder* tile = VqCMPTileSetBuilderAddTile(
-        set, static_cast<u16>(it->value[4]), 0, static_cast<u32>(it->value[0]), static_cast<u32>(it->value[1]),
+        set, static_cast<u16>(it->value[4]), TileShapeHeightOffset(it->shape), static_cast<u32>(it->value[0]), static_cast<u32>(it->value[1]),
         static_cast<u32>(it->value[2]), static_cast<u32>(it->value[3]), WallDirection(it->value[0]), subtiles);
     // An animated tile's rarity numbers its frame.
     AddTileShapeBlocks(tile, it->shape, kTransparent, static_cast<u32>(it->value[3]));

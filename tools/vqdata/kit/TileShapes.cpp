@@ -294,13 +294,14 @@ i32 Wrap(i32 v) { return v < 0 ? 0 : v >= kSide ? kSide - 1 : v; }
 
 // The floor image: pixel centres mapped back onto the tile, (u - v) = 4x - 318
 // and (u + v) = 8y + 4 in 1/64 subtiles.
-std::vector<u8> FloorPixels(const Material& m, u32 transparent, u32 variant) {
+// A roof is the same diamond painted as its material's top.
+std::vector<u8> FloorPixels(const Material& m, u32 transparent, u32 variant, Face face = Face::Floor) {
   std::vector<u8> px(160 * 80 * 3);
   Fill(px, transparent);
   for (i32 y = 0; y < 80; ++y)
     for (i32 x = 0; x < 160; ++x) {
       const i32 dif = 4 * x - 318, sum = 8 * y + 4;
-      const Surface s{Face::Floor, Wrap((sum + dif) / 2), Wrap((sum - dif) / 2), 0, variant};
+      const Surface s{face, Wrap((sum + dif) / 2), Wrap((sum - dif) / 2), 0, variant};
       Rgb c;
       if (m.paint(s, &c)) Store(px, (static_cast<size_t>(y) * 160 + x) * 3, c, transparent);
     }
@@ -367,6 +368,8 @@ bool ParseTileShape(const std::string& word, TileShape* shape, std::string* why)
   shape->material = static_cast<u8>(m - kMaterials);
   if (form == "floor") {
     shape->form = TileShape::Form::Floor;
+  } else if (form == "roof") {
+    shape->form = TileShape::Form::Roof;
   } else if (form == "post") {
     shape->form = TileShape::Form::Post;
   } else if (form == "block") {
@@ -393,24 +396,38 @@ bool ParseTileShape(const std::string& word, TileShape* shape, std::string* why)
     *why = "\"" + material + "\" is a material of " + (m->floor ? "floors" : "walls");
     return false;
   }
+  if (shape->form == TileShape::Form::Roof) {
+    Rgb c;
+    if (!m->paint(Surface{Face::Top, 0, 0, 0, 0}, &c)) {
+      *why = "\"" + material + "\" has no top to make a roof of";
+      return false;
+    }
+  }
   return true;
 }
 
 bool TileShapeFitsOrientation(const TileShape& shape, u32 orientation) {
   if (shape.form == TileShape::Form::None) return true;
+  if ((shape.form == TileShape::Form::Roof) != (orientation == kRoofOrientation)) return false;
   return (shape.form == TileShape::Form::Floor) == (orientation == 0);
+}
+
+u16 TileShapeHeightOffset(const TileShape& shape) {
+  return shape.form == TileShape::Form::Roof ? static_cast<u16>(kMaterials[shape.material].height) : 0;
 }
 
 std::vector<u8> TileShapePixels(const TileShape& shape, u32 transparent, u32 variant) {
   if (shape.form == TileShape::Form::None) return {};
   if (shape.form == TileShape::Form::Floor) return FloorPixels(kMaterials[shape.material], transparent, variant);
+  if (shape.form == TileShape::Form::Roof)
+    return FloorPixels(kMaterials[shape.material], transparent, variant, Face::Top);
   return SolidPixels(Boxes(shape), transparent, variant, shape.lit != 0);
 }
 
 void AddTileShapeBlocks(TileBuilder* tile, const TileShape& shape, u32 transparent, u32 variant) {
   std::vector<u8> px = TileShapePixels(shape, transparent, variant);
   if (px.empty()) return;
-  if (shape.form == TileShape::Form::Floor) {
+  if (shape.form == TileShape::Form::Floor || shape.form == TileShape::Form::Roof) {
     VqCMPTileSetFloorImage(tile, px.data());
     return;
   }

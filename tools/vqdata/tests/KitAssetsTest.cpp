@@ -58,7 +58,7 @@ struct DumpCrc {
   i32 level;
   u32 crc;
 };
-constexpr DumpCrc kDumpCrcs[] = {{1, 0xA0BAF6EB}, {21, 0xFBBF8236}};
+constexpr DumpCrc kDumpCrcs[] = {{1, 0x742E8D16}, {21, 0xFBBF8236}};
 
 const bool kLogToStderr = (setenv("VQ_LOG_TO_STDERR", "1", 1), true);
 // The client's tile data cache.
@@ -190,8 +190,9 @@ TEST_F(KitAssets, EveryGraphicLoadsThroughItsGameReader) {
   // The class figure's 30 (3 layers, 10 modes), the zombie figure's 2 (one
   // layer, 2 modes), the three melee monsters' 3 x 24 (3 layers, 8 modes),
   // the town seller's 6 (3 layers, 2 modes), the overlay's 1, the arrow's
-  // and its burst's 2 and the crate's 3 (one layer, 3 modes).
-  EXPECT_EQ(animations, 30u + 2u + 3u * 24u + 6u + 1u + 2u + 3u);
+  // and its burst's 2, the crate's 3 (one layer, 3 modes) and the torches' 2
+  // (one layer, 2 modes).
+  EXPECT_EQ(animations, 30u + 2u + 3u * 24u + 6u + 1u + 2u + 3u + 2u);
   EXPECT_GE(tileFiles, 10u);
   EXPECT_GE(tiles, 20u);
   EXPECT_GE(maps, 1u);

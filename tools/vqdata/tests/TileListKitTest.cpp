@@ -86,6 +86,10 @@ TEST_F(TileListKit, BadListsAreRefusedWithTheLine) {
       {floor + " floor:stone\n", "a material of walls"},
       {floor + " wall-n:stone\n", "does not go with orientation 0"},
       {"\n" + wall + " floor:grass\n", "line 2: the shape \"floor:grass\" does not go with orientation 1"},
+      {wall + " roof:house\n", "does not go with orientation 1"},
+      {"15 1 0 0 0 0" + zeros + " wall-n:stone\n", "does not go with orientation 15"},
+      {"15 1 0 0 0 0" + zeros + " roof:timber\n", "\"timber\" has no top"},
+      {"15 1 0 0 0 0" + zeros + " roof:grass\n", "a material of floors"},
   };
   for (const auto& [text, reason] : cases) {
     SCOPED_TRACE(text);
@@ -134,6 +138,31 @@ TEST_F(TileListKit, FloorsAreWholeDiamondsOrRunsWhereTheyHaveGaps) {
     EXPECT_EQ(runs > 0, c.gaps) << runs << " blocks of runs";
     EXPECT_EQ((t.record[TILE_BUILD_FLAGS] & 0x10) != 0, c.gaps);
   }
+}
+
+TEST_F(TileListKit, ARoofIsADiamondAtTheTopOfItsMaterialsWalls) {
+  // The roof pass draws a roof as a floor block raised by the tile's height
+  // offset: whole diamonds, no light samples, and the height of the walls it
+  // covers.
+  struct Case {
+    const char* material;
+    u32 height;
+  };
+  for (const Case& c : {Case{"house", 112}, Case{"stone", 112}}) {
+    SCOPED_TRACE(c.material);
+    const Blocks t(OneTile(15, std::string("roof:") + c.material));
+    ASSERT_EQ(t.blocks.size(), 25u);
+    for (const u8* b : t.blocks) {
+      EXPECT_EQ(KLoad16(b + BLOCK_FORMAT), 0x0001);
+      EXPECT_EQ(t.X(b), 64 + 16 * (b[BLOCK_GRID_COLUMN] - b[BLOCK_GRID_ROW]));
+      EXPECT_EQ(t.Y(b), 8 * (b[BLOCK_GRID_COLUMN] + b[BLOCK_GRID_ROW]));
+    }
+    EXPECT_EQ(KLoad16(t.record + TILE_HEIGHT_OFFSET), c.height);
+    EXPECT_EQ(KLoad32(t.record + TILE_DIRECTION), 0u);
+  }
+  // Every other shape lies on the ground.
+  EXPECT_EQ(KLoad16(Blocks(OneTile(0, "floor:grass")).record + TILE_HEIGHT_OFFSET), 0u);
+  EXPECT_EQ(KLoad16(Blocks(OneTile(1, "wall-w:house")).record + TILE_HEIGHT_OFFSET), 0u);
 }
 
 TEST_F(TileListKit, WallsStandOnTheEdgesTheyName) {

@@ -113,8 +113,9 @@ TEST_F(WorldGenTool, TheTownIsNineRoomsWithTheWarpInTheThirdOfTheTopRow) {
   // Floors, the two border walls beside the corner's pair (3 and 4) but for
   // their gates of seven tiles, the 2 x 2 block, the row at y 16, the warp
   // and its hidden lit copy, and the house east of the start (its corner's
-  // pair, one west, three north, two east and four south walls, a post).
-  EXPECT_EQ(d.tiles, 24 * 24 + 2 * 16 + 2 + 4 + 12 + 1 + 1 + 13);
+  // pair, one west, three north, two east and four south walls, a post, and
+  // the roof over its three inside tiles).
+  EXPECT_EQ(d.tiles, 24 * 24 + 2 * 16 + 2 + 4 + 12 + 1 + 1 + 13 + 3);
 }
 
 TEST_F(WorldGenTool, TheMazeIsTenJoinedChambersWithOneToThreeStairs) {
