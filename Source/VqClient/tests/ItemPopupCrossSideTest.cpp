@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CrossSideClient.h"
+#include "ItemAsCarried.h"
 #include "ItemScript.h"
 #include "PlayerClientKit.h"
 #include "Platform/PlatTime.h"
@@ -19,6 +20,7 @@
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/ITEMS/ItemRules.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/ITEMS/Items.h"
@@ -63,16 +65,19 @@ class ItemPopupCrossSide : public srvtest::PlayerClientKit {
 TEST_F(ItemPopupCrossSide, TheClientsCopyShowsTheServersPopup) {
   const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
   ASSERT_NE(items, nullptr);
-  i32 made = 0, compared = 0, byQuality[10] = {};
-  for (i32 tries = 0; made < 300 && tries < 5000; ++tries) {
+  i32 made = 0, compared = 0, byQuality[10] = {}, byType[58] = {};
+  // Every row at every quality (levels and seeds vary), so that what the
+  // sample holds does not hang on the number of the kit's rows.
+  const i32 rows = items->nSize;
+  for (i32 tries = 0; tries < 9 * rows; ++tries) {
     ItemCreateParams p{};
     p.hGame = m_game;
     p.hSource = m_player;
-    p.nClassId = (tries * 17) % items->nSize;
+    p.nClassId = tries % rows;
     p.nMode = ITEM_MODE_CURSOR;
     p.wCreateFlags = SUNIT_CREATE_PLACE;
     p.wItemFormat = tries % 2 ? 101 : 2;
-    p.nQuality = 1 + tries % 9;
+    p.nQuality = 1 + tries / rows;
     p.nItemLevel = 1 + (tries * 7) % 90;
     p.nUnitSeed = static_cast<u32>(tries) * 2654435761u + 3;
     p.nItemSeed = static_cast<u32>(tries) * 2246822519u + 11;
@@ -87,20 +92,20 @@ TEST_F(ItemPopupCrossSide, TheClientsCopyShowsTheServersPopup) {
     SCOPED_TRACE(vqsrv::ItemLine(item));
     ASSERT_NE(held, nullptr);
     // An unidentified item's message carries no properties, so the damage
-    // they raise is the server's alone. Nor does the item stream carry what
-    // three kinds of item are described by (the rolled stat 71 of item type
-    // 11, the suffix slot naming scrolls and books, stat 122 of item type 57).
-    if (ITEMSDataTestFlags(item, ITEMFLAG_IDENTIFIED) && !ITEMSIsA(item, 11) && !ITEMSIsA(item, 22) &&
-        !ITEMSIsA(item, 18) && !ITEMSIsA(item, 57)) {
+    // they raise is the server's alone.
+    if (ITEMSDataTestFlags(item, ITEMFLAG_IDENTIFIED)) {
+      ItemAsItsRecordCarriesIt(item);
       EXPECT_EQ(Popup(held), Popup(item));
       ++compared;
+      for (const i32 type : {11, 18, 22, 57}) byType[type] += ITEMSIsA(item, type);
     }
     RemoveClientUnit(item->dwUnitId, UNIT_ITEM);
     SUnitRemove(m_game, item);
   }
-  EXPECT_EQ(made, 300);
+  EXPECT_GE(made, 300);
   EXPECT_GT(compared, 150);
   for (i32 q = 1; q <= 7; ++q) EXPECT_GT(byQuality[q], 0) << "quality " << q;
+  for (const i32 type : {11, 18, 22, 57}) EXPECT_GT(byType[type], 0) << "item type " << type;
 }
 
 }  // namespace
