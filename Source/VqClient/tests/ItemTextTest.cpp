@@ -548,16 +548,13 @@ TEST_F(ItemDescLines, QuantityGradeAndUseLines) {
   ItemDescQuantityLine(nullptr, spear, out, 512);
   EXPECT_EQ(Text(out), u"") << "no row";
 
-  // The grade: a weapon's kind and the viewer's level; kind 35 climbs sooner.
-  vqtest::WiderItemTypes types;
-  types.IsA(35, 45);
-  types.IsA(27, 45);
-  Reshape("spr ")->nType = 35;
-  Reshape("swd ")->nType = 27;
-  Reshape("hlm ")->nType = 50;
-  Unit* kind35 = Make("spr");
-  Unit* kind27 = Make("swd");
+  // The grade: a weapon's kind and the viewer's level; kind 35 (the kit's
+  // crossbow) climbs sooner than kind 27 (its bow).
+  Unit* kind35 = Make("xbw");
+  Unit* kind27 = Make("bow");
   Unit* helm = Make("hlm");
+  ASSERT_EQ(ITEMSGetItemsRecord(kind35)->nType, 35);
+  ASSERT_EQ(ITEMSGetItemsRecord(kind27)->nType, 27);
   struct Grade {
     i32 level;
     u16 kind35, kind27;
@@ -630,12 +627,10 @@ TEST_F(ItemDescLines, ShieldBashBootKickAndTheShieldSkill) {
   shieldRow->nType = 51;
   shieldRow->nMindam = 2;
   shieldRow->nMaxdam = 6;
-  ItemsRecord* bootRow = Reshape("swd ");
-  bootRow->nType = 15;
-  bootRow->nMindam = 1;
-  bootRow->nMaxdam = 3;
   Unit* shield = Make("hlm");
-  Unit* boots = Make("swd");
+  Unit* boots = Make("kbt");  // the kit's kick boots
+  const ItemsRecord* bootRow = ITEMSGetItemsRecord(boots);
+  ASSERT_GT(bootRow->nMaxdam, 0);
   Unit* spear = Make("spr");
 
   // A viewer made inside the widened tables: its state bits reach state 101.
@@ -676,7 +671,8 @@ TEST_F(ItemDescLines, ShieldBashBootKickAndTheShieldSkill) {
     ItemDescPercentLine(shield, &viewer, out, 256, 100);
     EXPECT_EQ(Text(out), c.blockLine) << c.what;
     ItemDescThrowDamage(boots, bootRow, &viewer, out, 256);
-    EXPECT_EQ(Text(out), S(21782) + Sep() + u"1" + Sep() + S(3464) + Sep() + u"3" + End())
+    EXPECT_EQ(Text(out),
+              S(21782) + Sep() + N(bootRow->nMindam) + Sep() + S(3464) + Sep() + N(bootRow->nMaxdam) + End())
         << c.what << ": boots keep their own damage";
     ItemDescThrowDamage(spear, ITEMSGetItemsRecord(spear), &viewer, out, 256);
     EXPECT_EQ(Text(out), u"") << c.what << ": neither a shield nor boots";
