@@ -408,6 +408,27 @@ TEST_F(ItemPopupTest, GradeBashKickAndUseLinesTakeTheirPlaces) {
   EXPECT_LT(levelAt, lines.size()) << Show(lines);
 }
 
+// Arrows and bolts show no durability line; the long bow does, though its
+// type names the quiver it needs (the kit's other bows wear no durability).
+TEST_F(ItemPopupTest, OnlyAmmunitionGoesWithoutItsDurabilityLine) {
+  const struct {
+    const char* code;
+    bool line;
+  } cases[] = {{"lbw", true}, {"swd", true}, {"aqv", false}, {"cqv", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Unit* it = Carried(c.code);
+    ASSERT_NE(it, nullptr);
+    StatsSetUnitStat(it, 73, 30, 0);
+    StatsSetUnitStat(it, 72, 20, 0);
+    ASSERT_TRUE(Build(Hover(it)));
+    const std::vector<Line> lines = Lines();
+    bool shown = false;
+    for (const Line& l : lines) shown |= l.text.find(S(3457)) != Text::npos;
+    EXPECT_EQ(shown, c.line) << Show(lines);
+  }
+}
+
 // The popup over the item's top, or hanging below an item near the top of
 // the screen; as drawn by the hover text at the end of the frame.
 TEST_F(ItemPopupTest, BoxSitsOverTheItemOrBelowItNearTheTop) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Gems.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemRules.h"
@@ -17,7 +18,8 @@
 // (item type 57's built-in line needs it). A normal item of item type 11
 // carries neither its row of the fixed table nor stat 71: the client's copy
 // shows no fixed line. A compact scroll carries no suffix: the reader gives
-// one to "tsc " (0) and "isc " (1) only.
+// one to "tsc " (0) and "isc " (1) only. A rune word travels as its name's
+// string, which the reader keeps as prefix 0.
 inline void ItemAsItsRecordCarriesIt(Unit* item) {
   if (!StatsGetListWithStateAndFlag(item, 0, ITEM_PROPERTY_LIST_FLAGS)) {
     StatList* own =
@@ -28,4 +30,6 @@ inline void ItemAsItsRecordCarriesIt(Unit* item) {
   const ItemsRecord* row = ITEMSGetItemsRecord(item);
   if (ITEMSIsA(item, 22) && row && row->nCompactsave)
     ITEMSSetSuffix(item, ITEMSGetCode(item) == DataTablesMakeCode("isc") ? 1 : 0, 0);
+  if (ITEMSDataTestFlags(item, ITEMFLAG_RUNEWORD))
+    if (const RunesRecord* word = ITEMSFindRuneWord(item)) ITEMSSetPrefix(item, word->wNameStr, 0);
 }
