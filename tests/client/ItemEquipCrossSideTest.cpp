@@ -39,8 +39,8 @@ TEST_F(ItemEquipCrossSide, TheClientSwitchesOffExactlyTheItemsTheServerRefuses) 
   const struct {
     char code[5];
     i32 location;
-  } worn[] = {{"hlm ", 1}, {"amu ", 2}, {"bdy ", 3}, {"bow ", 4}, {"aqv ", 5},
-              {"rin ", 6}, {"bts ", 9},  {"glv ", 10}};  // the arrows need the bow beside them
+  } worn[] = {{"hlm ", 1}, {"amu ", 2}, {"bdy ", 3}, {"lbw ", 4}, {"aqv ", 5},
+              {"rin ", 6}, {"bts ", 9},  {"glv ", 10}};  // the bow and its arrows need each other
   // The start weapon goes from the arms into the grid: the arms take the
   // test's items.
   ASSERT_TRUE(OnServer([&](KGAMEDATA* game, Unit* player) {

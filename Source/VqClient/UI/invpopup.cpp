@@ -226,7 +226,7 @@ bool General(Unit* viewer, const ItemPopupHover& hover, ItemPopup* popup) {
   char16_t socket[kLine] = {}, durability[kLine] = {}, socketable[kBlock] = {}, letters[kLine] = {};
   char16_t type13[kLine] = {}, stack[kLine] = {}, charges[kBlock] = {}, properties[kBlock * 2] = {};
   if (ItemDescIsA(item, 45) || ItemDescIsA(item, 50)) ItemDescEtherealSocketed(item, socket, kLine);
-  if (ITEMSGetQuiver(item) <= 0) ItemDescDurability(item, durability, kLine);
+  if (!ITEMSIsAmmunition(item)) ItemDescDurability(item, durability, kLine);
   if (ItemDescIsA(item, 53)) ItemDescSocketableMods(item, socketable, kBlock);
   if (ITEMSHasInventory(item)) ItemDescSocketedNames(item, letters, kLine);
   if (ItemDescIsA(item, 13)) ItemDescEmptyLine(type13, kLine);

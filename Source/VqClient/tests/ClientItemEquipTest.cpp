@@ -8,7 +8,6 @@
 #include "ClientMsgKit.h"
 #include "VqClient/SKILLS/Skills.h"
 #include "VqClient/UNIT/ItemEquip.h"
-#include "VqCommon/DATATBLS/ItemTypes.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
@@ -22,17 +21,6 @@ namespace {
 constexpr i32 kBonusStat = 1;  // each test item gives 5 of it
 constexpr u32 kWithheld = 0x100;
 
-i32 TypeIndex(const char* code) {
-  for (i32 i = 0; i < 200; ++i) {
-    const ItemTypesRecord* t = DataTablesGetItemTypeStatsByIndex(i);
-    if (!t) break;
-    char c[5] = {};
-    for (int k = 0; k < 4; ++k) c[k] = static_cast<char>(t->dwCode >> (8 * k));
-    if (std::string(c).rfind(code, 0) == 0) return i;
-  }
-  return -1;
-}
-
 class ClientItemEquip : public ClientMsgKit {
  protected:
   void SetUp() override {
@@ -44,7 +32,6 @@ class ClientItemEquip : public ClientMsgKit {
   }
   void TearDown() override {
     for (auto& [r, strength] : m_rows) r->nReqstr = strength;
-    for (auto& [t, q] : m_quivers) DataTablesGetItemTypeStatsByIndex(t)->nQuiver = q;
     INVENTORYFree(m_player->pInventory);
     m_player->pInventory = nullptr;
     for (Unit* it : m_items) {
@@ -77,16 +64,6 @@ class ClientItemEquip : public ClientMsgKit {
     if (location != 11 && location != 12) ItemApplyStatsToOwner(it, m_player, 0);
     return it;
   }
-  // Makes the bow's type need the arrows' type in the other arm (no kit bow
-  // does: a type with a quiver column is ammunition to the item creation).
-  void BowNeedsArrows() {
-    const i32 bow = TypeIndex("bow"), arrows = TypeIndex("arro");
-    ASSERT_GE(bow, 0);
-    ASSERT_GE(arrows, 0);
-    ItemTypesRecord* t = DataTablesGetItemTypeStatsByIndex(bow);
-    m_quivers.emplace_back(bow, t->nQuiver);
-    t->nQuiver = static_cast<i16>(arrows);
-  }
   static bool Counts(Unit* it) { return StatsGetUnitParentListOwner(it, nullptr) != nullptr; }
   static bool Unmet(Unit* it) { return ITEMSDataTestFlags(it, ITEMFLAG_INACTIVE) != 0; }
   i32 Bonus() { return StatsGetUnitStat(m_player, kBonusStat, 0); }
@@ -96,7 +73,6 @@ class ClientItemEquip : public ClientMsgKit {
   }
   std::vector<Unit*> m_items;
   std::vector<std::pair<ItemsRecord*, i16>> m_rows;  // with the strength need they had
-  std::vector<std::pair<i32, i16>> m_quivers;
 };
 
 TEST_F(ClientItemEquip, StrengthBelowTheNeedDisablesTheItemAndRaisingItEnablesIt) {
@@ -137,9 +113,9 @@ TEST_F(ClientItemEquip, TwoRechecksDisableAnItemThatNeededWhatTheFirstDisabled) 
   }
 }
 
+// The long bow's type names the arrows' type as the quiver it needs.
 TEST_F(ClientItemEquip, ABowCountsOnlyWithItsQuiverInTheOtherArm) {
-  BowNeedsArrows();
-  Unit* bow = Wear("bow", 4);
+  Unit* bow = Wear("lbw", 4);
   ItemRecheckEquipment(m_player);
   EXPECT_TRUE(Unmet(bow));
   EXPECT_FALSE(Counts(bow));

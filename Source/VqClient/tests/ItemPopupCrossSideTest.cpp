@@ -1,6 +1,7 @@
 // Both ends of the item popup: kit items of every quality made by the
-// server's item creation (random seeds, levels, sockets) and sent by its
-// item messages are read by the client; the popup built from the client's
+// server's item creation (random seeds, levels, sockets filled with the
+// kit's gems by the server's socket code) and sent by its item messages,
+// each filler behind its host, are read by the client; the popup built from the client's
 // copy equals the one built from the server's own item for the same viewer.
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "CrossSideClient.h"
+#include "ItemAsCarried.h"
 #include "ItemScript.h"
 #include "PlayerClientKit.h"
 #include "Platform/PlatTime.h"
@@ -19,8 +21,10 @@
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemsData.h"
+#include "VqCommon/ITEMS/ItemRules.h"
 #include "VqGame/GAME/SCmd.h"
 #include "VqGame/ITEMS/ItemMode.h"
+#include "VqGame/ITEMS/ItemSocket.h"
 #include "VqGame/ITEMS/Items.h"
 #include "VqGame/UNIT/SUnit.h"
 
@@ -58,21 +62,55 @@ class ItemPopupCrossSide : public srvtest::PlayerClientKit {
     if (!ItemPopupCompose(m_player, m_player, hover, &popup)) return u"(none)";
     return popup.text;
   }
+  // Fills the host's sockets with the kit's gems (the last one left empty on
+  // every third host) the way a loaded item is filled; the number filled.
+  i32 Fill(Unit* host, u32 seed) {
+    if (!ITEMSDataTestFlags(host, ITEMFLAG_SOCKETED)) return 0;
+    const i32 sockets = ITEMSGetSocketCount(host) & 0xFF;
+    const i32 want = seed % 3 == 0 ? sockets - 1 : sockets;
+    i32 filled = 0;
+    for (i32 i = 0; i < want; ++i) {
+      ItemCreateParams p{};
+      p.hGame = m_game;
+      p.hSource = m_player;
+      p.nClassId = DataTablesGetItemsIndexFromCode(DataTablesMakeCode((seed + i) % 2 ? "gms" : "gmr"));
+      p.nMode = ITEM_MODE_CURSOR;
+      p.wCreateFlags = SUNIT_CREATE_PLACE;
+      p.wItemFormat = 101;
+      p.nQuality = 2;
+      p.nItemLevel = 1;
+      p.nUnitSeed = seed + 101 * static_cast<u32>(i);
+      p.nItemSeed = seed + 307 * static_cast<u32>(i);
+      Unit* gem = ItemsCreateItem(m_game, &p, 1);
+      if (!gem) continue;
+      ITEMSDataSetFlags(gem, ITEMFLAG_IDENTIFIED, 1);
+      BOOL out = 0;
+      if (ItemModeInsertIntoSocket(m_game, nullptr, gem->dwUnitId, host->dwUnitId, &out, 0, 0, 0, 0)) {
+        ++filled;
+      } else {
+        SUnitRemove(m_game, gem);
+      }
+    }
+    return filled;
+  }
 };
 
 TEST_F(ItemPopupCrossSide, TheClientsCopyShowsTheServersPopup) {
   const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
   ASSERT_NE(items, nullptr);
-  i32 made = 0, compared = 0, byQuality[10] = {};
-  for (i32 tries = 0; made < 300 && tries < 5000; ++tries) {
+  i32 made = 0, compared = 0, filledHosts = 0, partlyFilled = 0, words = 0, byQuality[10] = {}, byType[58] = {};
+  // Every row at every quality (levels and seeds vary), so that what the
+  // sample holds does not hang on the number of the kit's rows.
+  const i32 rows = items->nSize;
+  for (i32 tries = 0; tries < 9 * rows; ++tries) {
     ItemCreateParams p{};
     p.hGame = m_game;
     p.hSource = m_player;
-    p.nClassId = (tries * 17) % items->nSize;
+    p.nClassId = tries % rows;
     p.nMode = ITEM_MODE_CURSOR;
     p.wCreateFlags = SUNIT_CREATE_PLACE;
     p.wItemFormat = tries % 2 ? 101 : 2;
-    p.nQuality = 1 + tries % 9;
+    p.nQuality = 1 + tries / rows;
     p.nItemLevel = 1 + (tries * 7) % 90;
     p.nUnitSeed = static_cast<u32>(tries) * 2654435761u + 3;
     p.nItemSeed = static_cast<u32>(tries) * 2246822519u + 11;
@@ -81,26 +119,35 @@ TEST_F(ItemPopupCrossSide, TheClientsCopyShowsTheServersPopup) {
     ++made;
     ++byQuality[ITEMSGetQuality(item)];
     if (made % 5 != 0) ITEMSDataSetFlags(item, ITEMFLAG_IDENTIFIED, 1);
+    // Only an identified host takes fillers.
+    if (const i32 filled = Fill(item, static_cast<u32>(tries)); filled > 0) {
+      ++filledHosts;
+      partlyFilled += filled < (ITEMSGetSocketCount(item) & 0xFF);
+      words += ITEMSDataTestFlags(item, ITEMFLAG_RUNEWORD) != 0;
+    }
     SCmdSendItemAppear(m_client, m_player, item, 0);
     Deliver();
     Unit* held = FindClientUnit(item->dwUnitId, UNIT_ITEM);
     SCOPED_TRACE(vqsrv::ItemLine(item));
     ASSERT_NE(held, nullptr);
     // An unidentified item's message carries no properties, so the damage
-    // they raise is the server's alone. Nor does the item stream carry what
-    // three kinds of item are described by (the rolled stat 71 of item type
-    // 11, the suffix slot naming scrolls and books, stat 122 of item type 57).
-    if (ITEMSDataTestFlags(item, ITEMFLAG_IDENTIFIED) && !ITEMSIsA(item, 11) && !ITEMSIsA(item, 22) &&
-        !ITEMSIsA(item, 18) && !ITEMSIsA(item, 57)) {
+    // they raise is the server's alone.
+    if (ITEMSDataTestFlags(item, ITEMFLAG_IDENTIFIED)) {
+      ItemAsItsRecordCarriesIt(item);
       EXPECT_EQ(Popup(held), Popup(item));
       ++compared;
+      for (const i32 type : {11, 18, 22, 57}) byType[type] += ITEMSIsA(item, type);
     }
     RemoveClientUnit(item->dwUnitId, UNIT_ITEM);
     SUnitRemove(m_game, item);
   }
-  EXPECT_EQ(made, 300);
+  EXPECT_GE(made, 300);
   EXPECT_GT(compared, 150);
+  EXPECT_GT(filledHosts, 10);
+  EXPECT_GT(partlyFilled, 0);
+  EXPECT_GT(words, 0);
   for (i32 q = 1; q <= 7; ++q) EXPECT_GT(byQuality[q], 0) << "quality " << q;
+  for (const i32 type : {11, 18, 22, 57}) EXPECT_GT(byType[type], 0) << "item type " << type;
 }
 
 }  // namespace

@@ -3,17 +3,23 @@
 // is drawn next to the hovered item.
 #include <functional>
 #include <memory>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "ItemTextKit.h"
 #include "VqClient/UI/invpopup.h"
 #include "VqClient/UI/invtext.h"
+#include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/DATATBLS/CharStats.h"
+#include "VqCommon/DATATBLS/Gems.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/UNITS/Units.h"
 #include "VqWin/Src/VqWinFont.h"
 
 namespace {
@@ -402,6 +408,27 @@ TEST_F(ItemPopupTest, GradeBashKickAndUseLinesTakeTheirPlaces) {
   EXPECT_LT(levelAt, lines.size()) << Show(lines);
 }
 
+// Arrows and bolts show no durability line; the long bow does, though its
+// type names the quiver it needs (the kit's other bows wear no durability).
+TEST_F(ItemPopupTest, OnlyAmmunitionGoesWithoutItsDurabilityLine) {
+  const struct {
+    const char* code;
+    bool line;
+  } cases[] = {{"lbw", true}, {"swd", true}, {"aqv", false}, {"cqv", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Unit* it = Carried(c.code);
+    ASSERT_NE(it, nullptr);
+    StatsSetUnitStat(it, 73, 30, 0);
+    StatsSetUnitStat(it, 72, 20, 0);
+    ASSERT_TRUE(Build(Hover(it)));
+    const std::vector<Line> lines = Lines();
+    bool shown = false;
+    for (const Line& l : lines) shown |= l.text.find(S(3457)) != Text::npos;
+    EXPECT_EQ(shown, c.line) << Show(lines);
+  }
+}
+
 // The popup over the item's top, or hanging below an item near the top of
 // the screen; as drawn by the hover text at the end of the frame.
 TEST_F(ItemPopupTest, BoxSitsOverTheItemOrBelowItNearTheTop) {
@@ -439,6 +466,86 @@ TEST_F(ItemPopupTest, BoxSitsOverTheItemOrBelowItNearTheTop) {
       EXPECT_LT(t, c.top) << c.what;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What the descriptions need of the kit: every string they name, the stat
+// description columns, and the rows their special cases read.
+class ItemPopupKit : public vqtest::ItemTextKit {
+ protected:
+  // An id whose text the tables hold (id 500 stands in for ids past a table).
+  static bool Held(u16 id) {
+    const char16_t* t = StringTableGetString(id);
+    return t && t[0] && (id == 500 || Text(t) != Text(StringTableGetString(500)));
+  }
+  static const ItemStatCostRecord* Stat(i32 stat) { return DataTablesGetItemStatCostRecord(stat); }
+};
+
+TEST_F(ItemPopupKit, HoldsEveryStringAndStatItsDescriptionsName) {
+  struct Range {
+    u16 first, last;
+  };
+  const Range strings[] = {
+      {3466, 3466},   {3465, 3465},   {3464, 3464},   {3995, 3995},   {3455, 3455},   {3457, 3457},
+      {3463, 3463},   {3469, 3469},   {3852, 3852},   {3997, 3997},   {4000, 4003},   {3554, 3554},
+      {3612, 3623},   {10023, 10023}, {11091, 11091}, {21234, 21242}, {21249, 21249}, {10917, 10923},
+      {2203, 2206},   {3333, 3333},   {4099, 4099},   {4125, 4126},   {4129, 4129},   {4144, 4144},
+      {5387, 5387},   {11073, 11076}, {22726, 22726}, {22746, 22746}, {4257, 4260},   {4291, 4291},
+      {3524, 3524},   {4267, 4268},   {4278, 4278},   {4286, 4286},   {4288, 4288},   {4322, 4322},
+      {21248, 21248}, {21252, 21253},
+  };
+  for (const Range& r : strings)
+    for (u32 id = r.first; id <= r.last; ++id) EXPECT_TRUE(Held(static_cast<u16>(id))) << "string " << id;
+  // 5382 is the tables' "no text": present, and empty.
+  EXPECT_EQ(Text(StringTableGetString(5382)), u"");
+  bool unchecked = false;
+  for (u32 id = 0; id < 0xFFFF && !unchecked; ++id)
+    unchecked = Held(static_cast<u16>(id)) && Text(StringTableGetString(static_cast<u16>(id))).find(u"%x") != Text::npos;
+  EXPECT_TRUE(unchecked) << "a format the check refuses";
+
+  // The description functions the lines have, each on some stat.
+  std::set<i32> functions;
+  for (i32 s = 0; s < sgtDataTables.nNumItemStatCost; ++s)
+    if (const ItemStatCostRecord* r = Stat(s); r && r->nDescFunc) functions.insert(r->nDescFunc);
+  for (const i32 f : {1, 2, 3, 4, 12, 13, 15, 17, 19, 22, 24, 27, 28}) EXPECT_TRUE(functions.count(f)) << "function " << f;
+  // Every stat the kit's affixes give is described (the socket count has a
+  // line of its own).
+  for (i32 id = 1; const MagicAffixRecord* affix = DataTablesGetMagicAffixRecord(id); ++id)
+    for (const PropertyModifier& m : affix->aMods) {
+      if (m.nProperty < 0 || m.nProperty >= sgtDataTables.nNumProperties) continue;
+      for (const i16 stat : sgtDataTables.ptProperties[m.nProperty].nStat)
+        if (stat >= 0 && stat != 194) EXPECT_NE(Stat(stat) ? Stat(stat)->nDescFunc : 0, 0) << affix->szName << " stat " << stat;
+    }
+  // A group of three equal members, and the seven range pairs described.
+  std::map<i32, std::set<std::pair<i32, u16>>> groups;
+  std::map<i32, i32> members;
+  for (i32 s = 0; s < sgtDataTables.nNumItemStatCost; ++s)
+    if (const ItemStatCostRecord* r = Stat(s); r && r->nDgrp) {
+      ++members[r->nDgrp];
+      groups[r->nDgrp].insert({r->nDgrpFunc, r->wDgrpStrPos});
+    }
+  bool three = false;
+  for (const auto& [group, n] : members) three = three || (n >= 3 && groups[group].size() == 1);
+  EXPECT_TRUE(three) << "a group of three alike members";
+  for (const auto& [low, high] : {std::pair{21, 22}, {17, 18}, {54, 55}, {50, 51}, {48, 49}, {57, 58}, {52, 53}})
+    for (const i32 s : {low, high}) EXPECT_NE(Stat(s) ? Stat(s)->nDescFunc : 0, 0) << "pair " << low << "/" << high;
+
+  // Set items of both bonus kinds, a gem of three mod groups, and an item of
+  // item type 11 for each row of the fixed lines.
+  std::set<i32> addFuncs;
+  for (i32 r = 0; r < sgtDataTables.nNumSetItems; ++r) addFuncs.insert(DataTablesGetSetItemsRecord(r)->nAddFunc);
+  EXPECT_TRUE(addFuncs.count(1) && addFuncs.count(2));
+  bool gem = false;
+  for (i32 r = 0; const GemsRecord* g = DataTablesGetGemsRecord(r); ++r)
+    gem = gem || (g->aWeapon[0].nProperty >= 0 && g->aHelm[0].nProperty >= 0 && g->aShield[0].nProperty >= 0);
+  EXPECT_TRUE(gem) << "a gem with weapon, helm and shield mods";
+  i32 type11 = 0;
+  const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
+  for (i32 r = 0; r < items->nSize; ++r) type11 += DataTablesGetItemsRecord(r)->nType == 11;
+  EXPECT_GE(type11, 6);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CrossSideClient.h"
+#include "ItemAsCarried.h"
 #include "ItemScript.h"
 #include "PlayerClientKit.h"
 #include "Platform/PlatTime.h"
@@ -71,15 +72,18 @@ TEST_F(ItemPropertyTextCrossSide, TheClientsCopyDescribesItselfAsTheServersItem)
   const ItemStatsDataTblDesc* items = DataTablesGetItemStatsTblDesc();
   ASSERT_NE(items, nullptr);
   i32 made = 0, described = 0, byQuality[10] = {};
-  for (i32 tries = 0; made < 300 && tries < 5000; ++tries) {
+  // Every row at every quality (levels and seeds vary), so that what the
+  // sample holds does not hang on the number of the kit's rows.
+  const i32 rows = items->nSize;
+  for (i32 tries = 0; tries < 9 * rows; ++tries) {
     ItemCreateParams p{};
     p.hGame = m_game;
     p.hSource = m_player;
-    p.nClassId = (tries * 13) % items->nSize;
+    p.nClassId = tries % rows;
     p.nMode = ITEM_MODE_CURSOR;
     p.wCreateFlags = SUNIT_CREATE_PLACE;
     p.wItemFormat = tries % 2 ? 101 : 2;
-    p.nQuality = 1 + tries % 9;
+    p.nQuality = 1 + tries / rows;
     p.nItemLevel = 1 + (tries * 11) % 90;
     p.nUnitSeed = static_cast<u32>(tries) * 2246822519u + 7;
     p.nItemSeed = static_cast<u32>(tries) * 3266489917u + 1;
@@ -94,12 +98,9 @@ TEST_F(ItemPropertyTextCrossSide, TheClientsCopyDescribesItselfAsTheServersItem)
     SCOPED_TRACE(vqsrv::ItemLine(item));
     ASSERT_NE(held, nullptr);
     // An unidentified item's message carries no properties (its popup shows
-    // none). The item stream does not carry what three kinds of item are
-    // described by: the rolled stat 71 of item type 11, the first suffix
-    // slot that names scrolls and books, and stat 122 of item type 57.
-    const bool carried = ITEMSDataTestFlags(item, ITEMFLAG_IDENTIFIED) && !ITEMSIsA(item, 11) &&
-                         !ITEMSIsA(item, 22) && !ITEMSIsA(item, 18) && !ITEMSIsA(item, 57);
-    if (carried) {
+    // none).
+    if (ITEMSDataTestFlags(item, ITEMFLAG_IDENTIFIED)) {
+      ItemAsItsRecordCarriesIt(item);
       EXPECT_EQ(Name(held), Name(item));
       EXPECT_EQ(Stats(held), Stats(item));
       EXPECT_EQ(Text(held, 1), Text(item, 1));
@@ -109,7 +110,7 @@ TEST_F(ItemPropertyTextCrossSide, TheClientsCopyDescribesItselfAsTheServersItem)
     RemoveClientUnit(item->dwUnitId, UNIT_ITEM);
     SUnitRemove(m_game, item);
   }
-  EXPECT_EQ(made, 300);
+  EXPECT_GE(made, 300);
   EXPECT_GT(described, 30) << "enough items carry properties to compare";
   for (i32 q = 1; q <= 7; ++q) EXPECT_GT(byQuality[q], 0) << "quality " << q;
 }

@@ -197,18 +197,20 @@ TEST_F(ItemNameLines, QualitiesIdentificationAndOwnNames) {
 }
 
 TEST_F(ItemNameLines, AffixRowsWithoutNamesSetsAndUniques) {
-  MagicAffixRecord* prefix = DataTablesGetMagicAffixRecord(1);
-  ASSERT_NE(prefix, nullptr);
-  const u16 keep = prefix->wNameStr;
-  prefix->wNameStr = 0;  // a row whose name key the string tables lack
+  // The kit's prefix whose name key the string tables lack.
+  i32 unnamedPrefix = -1;
+  for (i32 id = 1; id < 64 && unnamedPrefix < 0; ++id)
+    if (const MagicAffixRecord* r = DataTablesGetMagicAffixRecord(id); r && r->wNameStr == 0 && r->szName[0] == 'p')
+      unnamedPrefix = id;
+  ASSERT_GT(unnamedPrefix, 0);
   Unit* magic = Make("spr", ITEM_QUALITY_MAGIC);
-  ITEMSSetPrefix(magic, 1, 0);
-  std::string raw(prefix->szName);
-  const Text shown = Name(magic);
-  prefix->wNameStr = keep;
-  EXPECT_EQ(U8(shown), "(" + raw + ") Spear ") << "the raw name in parentheses, no suffix";
+  ITEMSSetPrefix(magic, static_cast<u16>(unnamedPrefix), 0);
+  const std::string raw(DataTablesGetMagicAffixRecord(unnamedPrefix)->szName);
+  EXPECT_EQ(U8(Name(magic)), "(" + raw + ") Spear ") << "the raw name in parentheses, no suffix";
 
   // Set items: the set item's name under a template, or only the base name.
+  // The tables give every setitems row a name string (5383 when its key is
+  // missing), so the row without one is the kit's helm reshaped.
   i32 setRow = -1;
   for (i32 r = 0; r < 64 && setRow < 0; ++r)
     if (SetItemsRecord* s = DataTablesGetSetItemsRecord(r); s && s->dwItem == ItemCode("hlm ")) {
@@ -226,40 +228,46 @@ TEST_F(ItemNameLines, AffixRowsWithoutNamesSetsAndUniques) {
   setItem->wNameStr = setName;
   EXPECT_EQ(nameless, helmBase + End()) << "a set item without a name string shows only the base name";
 
-  // Uniques: two lines, or the unique name alone over a SkipName row.
-  const UniqueItemsRecord* unique = DataTablesGetUniqueItemsRecord(1);
-  ASSERT_NE(unique, nullptr);
-  Unit* u = Make("spr", ITEM_QUALITY_UNIQUE);
-  ITEMSSetFileIndex(u, 1);
-  const Text uniqueName = TextSkipTagPrefix(StringTableGetString(unique->wNameStr));
-  EXPECT_EQ(Name(u), Text(u"Spear") + End() + uniqueName);
-  ItemsRecord* row = DataTablesGetItemsRecord(u->dwClassId);
-  row->nSkipName = 1;
-  const Text skipped = Name(u);
-  row->nSkipName = 0;
-  EXPECT_EQ(skipped, uniqueName) << "SkipName: the unique name alone, one line";
-  ITEMSSetFileIndex(u, -1);
-  EXPECT_EQ(Name(u), u"Spear") << "a unique without its row";
+  // Uniques: two lines, or the unique name alone over the kit's SkipName row.
+  struct UniqueCase {
+    const char* code;
+    bool skipName;
+  };
+  for (const UniqueCase c : {UniqueCase{"spr", false}, UniqueCase{"im1", true}}) {
+    Unit* u = Make(c.code, ITEM_QUALITY_UNIQUE);
+    ASSERT_EQ(DataTablesGetItemsRecord(u->dwClassId)->nSkipName != 0, c.skipName) << c.code;
+    i32 row = -1;
+    for (i32 r = 1; r < 64 && row < 0; ++r)
+      if (const UniqueItemsRecord* q = DataTablesGetUniqueItemsRecord(r);
+          q && q->wNameStr && (!c.skipName || q->dwCode == ItemCode("im1 ")))
+        row = r;
+    ASSERT_GT(row, 0) << c.code;
+    ITEMSSetFileIndex(u, row);
+    const Text base = TextSkipTagPrefix(StringTableGetString(ITEMSGetItemsRecord(u)->wNamestr));
+    const Text uniqueName = TextSkipTagPrefix(StringTableGetString(DataTablesGetUniqueItemsRecord(row)->wNameStr));
+    EXPECT_EQ(Name(u), c.skipName ? uniqueName : base + End() + uniqueName) << c.code;
+    ITEMSSetFileIndex(u, -1);
+    EXPECT_EQ(Name(u), base) << "a unique without its row";
+  }
 }
 
 TEST_F(ItemNameLines, QuestColoursAndServerBytesThatNameNothing) {
-  Unit* quest = Make("spr");
-  ItemsRecord* row = DataTablesGetItemsRecord(quest->dwClassId);
-  const u8 q = row->nQuest, check = row->nQuestdiffcheck;
-  row->nQuest = 1;
-  row->nQuestdiffcheck = 1;
+  // The kit's quest items: "neg" checks the difficulty, "box" does not.
+  ASSERT_TRUE(DataTablesGetItemsRecord(Make("neg")->dwClassId)->nQuestdiffcheck);
+  ASSERT_FALSE(DataTablesGetItemsRecord(Make("box")->dwClassId)->nQuestdiffcheck);
+  auto base = [&](const char* code) {
+    return TextSkipTagPrefix(StringTableGetString(ITEMSGetItemsRecord(Make(code))->wNamestr));
+  };
   ClientSetDifficulty(1);
-  const Text below = Name(quest);
-  Set(quest, 356, 1);
-  const Text met = Name(quest);
-  row->nQuestdiffcheck = 0;
-  const Text plain = Name(quest);
-  row->nQuest = q;
-  row->nQuestdiffcheck = check;
+  Unit* checked = Make("neg");
+  const Text below = Name(checked);
+  Set(checked, 356, 1);
+  const Text met = Name(checked);
+  const Text plain = Name(Make("box"));
   ClientSetDifficulty(0);
-  EXPECT_EQ(below, Code(1) + u"Spear") << "stat 356 below the difficulty";
-  EXPECT_EQ(met, Code(4) + u"Spear");
-  EXPECT_EQ(plain, Code(4) + u"Spear");
+  EXPECT_EQ(below, Code(1) + base("neg")) << "stat 356 below the difficulty";
+  EXPECT_EQ(met, Code(4) + base("neg"));
+  EXPECT_EQ(plain, Code(4) + base("box"));
 
   // A quality or class that came from the server and names nothing.
   struct Case {
@@ -540,16 +548,13 @@ TEST_F(ItemDescLines, QuantityGradeAndUseLines) {
   ItemDescQuantityLine(nullptr, spear, out, 512);
   EXPECT_EQ(Text(out), u"") << "no row";
 
-  // The grade: a weapon's kind and the viewer's level; kind 35 climbs sooner.
-  vqtest::WiderItemTypes types;
-  types.IsA(35, 45);
-  types.IsA(27, 45);
-  Reshape("spr ")->nType = 35;
-  Reshape("swd ")->nType = 27;
-  Reshape("hlm ")->nType = 50;
-  Unit* kind35 = Make("spr");
-  Unit* kind27 = Make("swd");
+  // The grade: a weapon's kind and the viewer's level; kind 35 (the kit's
+  // crossbow) climbs sooner than kind 27 (its bow).
+  Unit* kind35 = Make("xbw");
+  Unit* kind27 = Make("bow");
   Unit* helm = Make("hlm");
+  ASSERT_EQ(ITEMSGetItemsRecord(kind35)->nType, 35);
+  ASSERT_EQ(ITEMSGetItemsRecord(kind27)->nType, 27);
   struct Grade {
     i32 level;
     u16 kind35, kind27;
@@ -622,12 +627,10 @@ TEST_F(ItemDescLines, ShieldBashBootKickAndTheShieldSkill) {
   shieldRow->nType = 51;
   shieldRow->nMindam = 2;
   shieldRow->nMaxdam = 6;
-  ItemsRecord* bootRow = Reshape("swd ");
-  bootRow->nType = 15;
-  bootRow->nMindam = 1;
-  bootRow->nMaxdam = 3;
   Unit* shield = Make("hlm");
-  Unit* boots = Make("swd");
+  Unit* boots = Make("kbt");  // the kit's kick boots
+  const ItemsRecord* bootRow = ITEMSGetItemsRecord(boots);
+  ASSERT_GT(bootRow->nMaxdam, 0);
   Unit* spear = Make("spr");
 
   // A viewer made inside the widened tables: its state bits reach state 101.
@@ -668,7 +671,8 @@ TEST_F(ItemDescLines, ShieldBashBootKickAndTheShieldSkill) {
     ItemDescPercentLine(shield, &viewer, out, 256, 100);
     EXPECT_EQ(Text(out), c.blockLine) << c.what;
     ItemDescThrowDamage(boots, bootRow, &viewer, out, 256);
-    EXPECT_EQ(Text(out), S(21782) + Sep() + u"1" + Sep() + S(3464) + Sep() + u"3" + End())
+    EXPECT_EQ(Text(out),
+              S(21782) + Sep() + N(bootRow->nMindam) + Sep() + S(3464) + Sep() + N(bootRow->nMaxdam) + End())
         << c.what << ": boots keep their own damage";
     ItemDescThrowDamage(spear, ITEMSGetItemsRecord(spear), &viewer, out, 256);
     EXPECT_EQ(Text(out), u"") << c.what << ": neither a shield nor boots";

@@ -94,9 +94,6 @@ void AddSum(i32* total, i64 sum, i32 divisor) {
   *total = Narrow(Add(*total, Clamp(sum) / d));
 }
 
-// An empty quiver cell reads as -1.
-bool HasQuiver(Unit* item) { return ITEMSGetQuiver(item) > 0; }
-
 const ItemsRecord* RowOfCode(u32 code) { return code ? DataTablesGetItemsRecordFromCode(code, nullptr) : nullptr; }
 
 // The row a gamble prices: the normcode's (or the code's), else the item's own.
@@ -245,7 +242,7 @@ i32 ITEMSCalcTransactionCost(Unit* unit, Unit* item, i32 difficulty, QuestRecord
     return price < 1 ? 1 : Narrow(price);
   }
 
-  const bool book = ITEMSIsA(item, kTypeBook) != 0, quiver = HasQuiver(item), stackable = row->nStackable != 0;
+  const bool book = ITEMSIsA(item, kTypeBook) != 0, quiver = ITEMSIsAmmunition(item) != 0, stackable = row->nStackable != 0;
   i32 divisor = 1;
   Totals t = StartTotals(item, row, d, q, difficulty, book, quiver, stackable, &divisor);
   if (ITEMSIsA(item, kTypeArmour) && row->nMaxac - row->nMinac + 1 != 0 && row->nMaxac != 0) {

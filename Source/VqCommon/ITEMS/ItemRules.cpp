@@ -9,6 +9,7 @@
 #include "VqCommon/DATATBLS/Sets.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemTypesIsA.h"
 #include "VqCommon/ITEMS/ItemsData.h"
 #include "VqCommon/Stats/Stats.h"
 #include "VqCommon/UNITS/Units.h"
@@ -78,6 +79,10 @@ TYPE_COLUMN(ITEMSGetTypeClass, t->nClass < 7 ? t->nClass : 7, 7)
 TYPE_COLUMN(ITEMSGetTypeClassByIndex, t->nClass < 7 ? 1 : 0, 0)
 TYPE_COLUMN(ITEMSCanBeEquipped, (t->nBodyLoc1 || t->nBodyLoc2) ? t->nBody : 0, 0)
 #undef TYPE_COLUMN
+
+i32 ITEMSIsAmmunition(Unit* item) {
+  return ITEMSGetQuiver(item) > 0 && !ITEMSIsA(item, ITEMTYPE_WEAPON_TYPE) ? 1 : 0;
+}
 
 const char* ITEMSGetVarInvGfxFile(Unit* item, i32 n) {
   const ItemTypesRecord* t = TypeOf(item);

@@ -15,6 +15,9 @@ i32 ITEMSIsBeltable(Unit* item);
 i32 ITEMSGetStaffMods(Unit* item);  // 7
 i32 ITEMSGetShoots(Unit* item);
 i32 ITEMSGetQuiver(Unit* item);
+// Arrows and bolts: a type naming a quiver type that is not a weapon (a bow
+// naming the quiver it needs stays a weapon to price, pick-up and popup).
+i32 ITEMSIsAmmunition(Unit* item);
 i32 ITEMSAutoStacks(Unit* item);
 i32 ITEMSIsReload(Unit* item);
 i32 ITEMSIsReEquip(Unit* item);

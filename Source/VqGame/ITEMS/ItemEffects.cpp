@@ -3,12 +3,15 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/Gems.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Skills.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemBase.h"
+#include "VqCommon/ITEMS/ItemMods.h"
 #include "VqCommon/ITEMS/ItemRequirements.h"
 #include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemTypesIsA.h"
@@ -132,12 +135,16 @@ bool WorksFromGrid(Unit* unit, Unit* item) {
 
 void ItemModeApplyItem(Unit* holder, Unit* item, BOOL force) {
   if (!holder || !IsItem(item) || EffectsFrozen(holder)) return;
-  const i32 type = ITEMSGetType(item);
-  // Gem modifiers of a socket filler and the fillers of a socketed item wait
-  // for the socket code; nothing of theirs is applied here yet.
-  (void)type;
-  (void)kTypeSocketFiller;
-  (void)kTypeSocketFillerAlt;
+  // A filler in a host gets its gems row's modifiers for the host's kind;
+  // a row naming no gems row adds nothing (the table is data).
+  const bool gem = ITEMSIsA(item, kTypeSocketFiller) != 0, rune = !gem && ITEMSIsA(item, kTypeSocketFillerAlt) != 0;
+  if ((gem || rune) && holder->eType == UNIT_ITEM) {
+    const ItemsRecord* row = ITEMSGetItemsRecord(item);
+    if (const GemsRecord* g = row ? DataTablesGetGemsRecord(row->nGemoffset) : nullptr)
+      ITEMMODSApplyQualityMods(gem ? 2 : 5, gem ? nullptr : holder, item, g, ITEMSGemApplyType(holder), 0);
+  }
+  // Stand-in: a set item's own fillers (quality 5) are not re-applied here
+  // until the shared socket-filling rule exists.
   (void)kQualitySocketed;
   if (holder->eType == UNIT_PLAYER) ItemModeGainBookCharges(holder, item);
   i32 applied = 1;

@@ -445,7 +445,7 @@ BOOL ItemModeFindEquipLocation(Unit* unit, Unit* item, i32* location, BOOL ignor
   if (!ITEMSCanBeEquipped(item) || !ITEMSDataTestFlags(item, ITEMFLAG_IDENTIFIED) || !ITEMSIsActive(item) ||
       ITEMSIsA(item, kTypeNeverAuto))
     return 0;
-  if (ITEMSGetQuiver(item) > 0) {
+  if (ITEMSIsAmmunition(item)) {  // only beside what shoots it
     bool shot = false;
     for (i32 arm : {4, 5}) {
       Unit* a = INVENTORYGetItemFromBodyLoc(unit->pInventory, arm);

@@ -168,7 +168,7 @@ i32 ItemsInitItem(KGAMEDATA* game, Unit* item, ItemCreateParams* params, BOOL wi
                         : 1;
     if (params && params->nQuantity > 0) amount = params->nQuantity;
     StatsSetUnitStat(item, STATS_GOLD, std::max(amount, 0), 0);
-  } else if (ITEMSGetQuiver(item) > 0) {  // -1: the type has none
+  } else if (ITEMSIsAmmunition(item)) {
     Quantity(item, params, row->nMinstack, MaxStack(item));
   } else if (ITEMSIsA(item, kArmorType)) {
     StatsSetUnitStat(item, STATS_TOBLOCK, row->nBlock, 0);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ItemKit.h"
+#include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/ITEMS/ItemStream.h"
 #include "VqCommon/UNITS/Units.h"
 
@@ -58,6 +59,35 @@ TEST_F(ItemCreate, GoldAndStacksTakeTheirAmount) {
   const ItemsRecord* row = DataTablesGetItemsRecord(Row("tax"));
   EXPECT_GE(Stat(axes, STATS_QUANTITY), row->nMinstack);
   EXPECT_LE(Stat(axes, STATS_QUANTITY), row->nMaxstack);
+}
+
+// Both name a quiver type: the arrows the bow they feed, the long bow the
+// arrows it needs. Only the arrows are a stack; the bow keeps its damage.
+TEST_F(ItemCreate, AQuiverIsAStackAndABowThatNeedsOneIsAWeapon) {
+  UseGame({});
+  struct Case {
+    const char* code;
+    bool stack;
+  };
+  for (const Case c : {Case{"aqv", true}, Case{"lbw", false}}) {
+    SCOPED_TRACE(c.code);
+    const ItemsRecord* row = DataTablesGetItemsRecord(Row(c.code));
+    ASSERT_NE(row, nullptr);
+    for (u32 s = 0; s < 20; ++s) {
+      Unit* it = Make(c.code, 2, 10, s, s * 5 + 2);
+      ASSERT_NE(it, nullptr);
+      ASSERT_GT(ITEMSGetQuiver(it), 0);
+      if (c.stack) {
+        EXPECT_GE(Stat(it, STATS_QUANTITY), row->nMinstack);
+        EXPECT_LE(Stat(it, STATS_QUANTITY), row->nMaxstack);
+      } else {
+        EXPECT_EQ(Stat(it, STATS_QUANTITY), 0);
+        EXPECT_EQ(Stat(it, STATS_THROW_MINDAMAGE), row->nMinmisdam);
+        EXPECT_EQ(Stat(it, STATS_THROW_MAXDAMAGE), row->nMaxmisdam);
+      }
+      SUnitRemove(m_game, it);
+    }
+  }
 }
 
 TEST_F(ItemCreate, ArmourDurabilityIsHalfToAllOfItsRow) {

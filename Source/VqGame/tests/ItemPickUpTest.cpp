@@ -51,6 +51,26 @@ TEST_F(ItemPickUp, GoldOverTheLimitStaysOnTheGround) {
   }
 }
 
+// Picked up with empty arms, a bow is worn, the long bow too (its type names
+// the quiver it needs); arrows and bolts wait in the grid for a bow.
+TEST_F(ItemPickUp, ABowIsWornOnPickUpAndAmmunitionOnlyBesideOne) {
+  const struct {
+    const char* code;
+    bool worn;
+  } cases[] = {{"bow", true}, {"lbw", true}, {"aqv", false}, {"cqv", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    for (i32 arm : {4, 5}) ASSERT_EQ(INVENTORYGetItemFromBodyLoc(m_player->pInventory, arm), nullptr);
+    Unit* it = OnGround(c.code);
+    ASSERT_NE(it, nullptr);
+    BOOL out = 0;
+    EXPECT_EQ(ItemModeAutoPickUp(m_game, m_player, it->dwUnitId, &out), 1);
+    EXPECT_EQ(it->dwMode, c.worn ? ITEM_MODE_BODY : ITEM_MODE_STORED);
+    if (c.worn && ItemModeUnequipItem(m_game, m_player, ITEMSDataGetBodyLocation(it), 0, &out))
+      ItemModeDropCursorItem(m_game, m_player, it);
+  }
+}
+
 TEST_F(ItemPickUp, APickUpWhileHoldingOrBusyDoesNothing) {
   Unit* helm = OnGround("hlm");
   Unit* held = OnCursor("cap");

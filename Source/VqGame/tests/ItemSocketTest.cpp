@@ -2,6 +2,8 @@
 // cursor and the host empty; fillers going in, the rune word they spell
 // formed (a ladder-only word only in a ladder game), and a host on the
 // ground refused by the client's request but taken by the loader.
+#include <string>
+
 #include "ItemModeKit.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemRules.h"
@@ -58,6 +60,34 @@ TEST_F(ItemSocket, TheLastFillerFormsTheWordALadderOnlyOneInALadderGame) {
     EXPECT_EQ(INVENTORYGetCursorItem(m_player->pInventory), third);
     EXPECT_EQ(Filled(host), 2);
     ItemModeDropCursorItem(m_game, m_player, third);
+  }
+}
+
+// A gem gives its host the modifiers of the host's kind: the kit's swords
+// take the weapon ones, its helms the helm ones.
+TEST_F(ItemSocket, AGemGivesItsHostTheModifiersOfTheHostsKind) {
+  constexpr i32 kPoint = 256;
+  struct Case {
+    const char* host;
+    const char* gem;
+    i32 stat, gain;
+  } cases[] = {
+      {"swd", "gmr", STATS_MINDAMAGE, 3},
+      {"swd", "gms", STATS_MAXDAMAGE, 5},
+      {"hlm", "gmr", STATS_MAXHP, 10 * kPoint},
+      {"hlm", "gms", STATS_MAXHP, 20 * kPoint},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.host) + " " + c.gem);
+    Unit* host = Stored(c.host);
+    ASSERT_NE(host, nullptr);
+    ITEMSDataSetFlags(host, ITEMFLAG_SOCKETED, 1);
+    ITEMSSetSocketCount(host, 1);
+    const i32 before = StatsGetUnitStat(host, c.stat, 0);
+    Unit* gem = OnCursor(c.gem);
+    BOOL out = 0;
+    ASSERT_EQ(ItemModeInsertIntoSocket(m_game, m_player, gem->dwUnitId, host->dwUnitId, &out, 1, 1, 1, 1), 1);
+    EXPECT_EQ(StatsGetUnitStat(host, c.stat, 0) - before, c.gain);
   }
 }
 
@@ -125,7 +155,8 @@ TEST_F(ItemSocket, ABrokenWornHostTakesItsFillersEffectsUntilRestored) {
   StatsSetUnitStat(gem, STATS_MAXHP, 50 * kPoint, 0);
   BOOL out = 0;
   ASSERT_EQ(ItemModeInsertIntoSocket(m_game, m_player, gem->dwUnitId, host->dwUnitId, &out, 1, 1, 1, 1), 1);
-  ASSERT_EQ(MaxLife(), 250 * kPoint);
+  constexpr i32 kWithGem = (250 + 20) * kPoint;  // the ruby's own 50 and its helm modifier's 20
+  ASSERT_EQ(MaxLife(), kWithGem);
 
   ItemModeBreakItem(m_game, m_player, host);
   EXPECT_TRUE(ITEMSDataTestFlags(host, ITEM_MODE_FLAG_DISABLED));
@@ -133,7 +164,7 @@ TEST_F(ItemSocket, ABrokenWornHostTakesItsFillersEffectsUntilRestored) {
   EXPECT_EQ(m_player->wPendingEvent, 9);
   ItemModeRestoreItem(m_game, m_player, host);
   EXPECT_FALSE(ITEMSDataTestFlags(host, ITEM_MODE_FLAG_DISABLED));
-  EXPECT_EQ(MaxLife(), 250 * kPoint);
+  EXPECT_EQ(MaxLife(), kWithGem);
   EXPECT_EQ(Filled(host), 1);
   EXPECT_EQ(StatsGetUnitStat(host, 72, 0), StatsGetUnitMaxDurability(host));
 }

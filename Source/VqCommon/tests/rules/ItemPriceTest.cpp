@@ -8,6 +8,7 @@
 #include "VqCommon/DATATBLS/Affixes.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemPrice.h"
+#include "VqCommon/ITEMS/ItemRules.h"
 #include "VqCommon/QuestRecord/QuestRecord.h"
 
 namespace {
@@ -165,6 +166,23 @@ TEST_F(ItemPrice, StartCases) {
            Case{"belt by defence", belt, 0, 0, 300},
        })
     EXPECT_EQ(Price(c.item, c.mode, kNpc, c.difficulty), c.price) << c.what;
+}
+
+// Arrows and bolts are priced by the arrow; a bow whole, the long bow too,
+// though its type names the quiver it needs (both bows cost 1800).
+TEST_F(ItemPrice, AmmunitionIsPricedByTheArrowAndABowWhole) {
+  const struct {
+    const char* code;
+    bool ammunition;
+    i32 buy;
+  } cases[] = {{"bow", false, 1800}, {"lbw", false, 1800}, {"aqv", true, 29}, {"cqv", true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Unit* it = Item(c.code);
+    if (c.ammunition) StatsSetUnitStat(it, 70, 300, 0);
+    EXPECT_EQ(ITEMSIsAmmunition(it) != 0, c.ammunition);
+    EXPECT_EQ(Price(it, 0), c.buy);
+  }
 }
 
 // tax: cost 400, stackable to 60 (20 with stat 254 at -40), throwable and
