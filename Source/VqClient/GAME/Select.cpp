@@ -26,6 +26,7 @@
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DRLG/DrlgRoom.h"
+#include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/LevelGen.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
@@ -34,6 +35,7 @@
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/DUNGEON/DungeonCoords.h"
 #include "VqCommon/DUNGEON/DungeonRecords.h"
+#include "VqCommon/ITEMS/ItemBase.h"
 #include "VqCommon/SKILLS/SkillCalc.h"
 #include "VqCommon/SKILLS/SkillList.h"
 #include "VqCommon/SKILLS/Skills.h"
@@ -775,7 +777,11 @@ i32 UnitIsMonsterTest(Unit* unit, void*) { return UnitIsMonsterFilter(unit); }
 i32 UnitIsMonsterFilter(Unit* unit) { return unit && unit->eType == UNIT_MONSTER ? 1 : 0; }
 
 i32 SkillItemTargetFilter(Unit* unit) {
-  return unit && unit->eType == UNIT_ITEM && ClientItemPassesTypeBit(unit) ? 1 : 0;
+  // The class comes from the server: a row the table lacks passes nothing.
+  return unit && unit->eType == UNIT_ITEM && DataTablesGetItemsRecord(static_cast<i32>(unit->dwClassId)) &&
+                 ITEMSTestBitfield1Bit2ByIndex(static_cast<i32>(unit->dwClassId))
+             ? 1
+             : 0;
 }
 
 Unit* SkillFindNearestTarget(const SkillsRecord* row, Skill* skill, Unit* unit, i32* x, i32* y) {

@@ -87,5 +87,3 @@ void ClientRoomTileSetHighlight(Unit* tile, u32 on);
 u32 ClientRoomTileIsHighlighted(Unit* tile);
 // The text layer stops showing a unit's name.
 void ClientStopShowingUnitName();
-// The items-table type bit the pick-up skill aims at.
-u32 ClientItemPassesTypeBit(Unit* item);

@@ -1,6 +1,5 @@
-// Stand-ins of what picking asks of modules still to come: the unit name of
-// the text layer and the items table's type bit of the pick-up skill.
+// Stand-in of what picking asks of a module still to come: the unit name of
+// the text layer.
 #include "VqClient/GAME/Select.h"
 
 void ClientStopShowingUnitName() {}
-u32 ClientItemPassesTypeBit(Unit*) { return 0; }

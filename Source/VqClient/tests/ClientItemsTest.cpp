@@ -12,6 +12,7 @@
 #include "VqClient/ENGINE/GfxOverlay.h"
 #include "VqClient/GAME/Game.h"
 #include "VqClient/GAME/HandOver.h"
+#include "VqClient/GAME/Select.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Item.h"
@@ -88,6 +89,25 @@ TEST_F(ClientItems, ADroppedItemLandsAfterSeventeenUpdatesAndOnlyThenMayBePicked
   ClientUnitUpdate(item);
   EXPECT_TRUE(item->dwFlags & kPickable);
   EXPECT_TRUE(GfxUnitHasOverlay(item, 70)) << "the ground overlay, the kit's row 70";
+}
+
+// The item-aimed skill's filter reads the item row's type bit; a class the
+// items table lacks (server bytes) passes nothing rather than halting.
+TEST_F(ClientItems, TheItemAimedSkillTakesItemsWhoseRowHasTheTypeBit) {
+  Unit* item = Make(9);
+  ASSERT_NE(item, nullptr);
+  m_row->nBitfield1 = 0;
+  EXPECT_EQ(SkillItemTargetFilter(item), 0);
+  m_row->nBitfield1 = 2;
+  EXPECT_EQ(SkillItemTargetFilter(item), 1);
+  m_row->nBitfield1 = 1;
+  EXPECT_EQ(SkillItemTargetFilter(item), 0);
+  m_row->nBitfield1 = 2;
+  const u32 kept = item->dwClassId;
+  item->dwClassId = 0xFFFF;
+  EXPECT_EQ(SkillItemTargetFilter(item), 0);
+  item->dwClassId = kept;
+  EXPECT_EQ(SkillItemTargetFilter(nullptr), 0);
 }
 
 TEST_F(ClientItems, ModesMovePlacesAndFootprints) {

@@ -74,7 +74,12 @@ TEST_F(ItemCreate, AQuiverIsAStackAndABowThatNeedsOneIsAWeapon) {
     const ItemsRecord* row = DataTablesGetItemsRecord(Row(c.code));
     ASSERT_NE(row, nullptr);
     for (u32 s = 0; s < 20; ++s) {
-      Unit* it = Make(c.code, 2, 10, s, s * 5 + 2);
+      // Never ethereal: an ethereal bow's damage is raised by half.
+      ItemCreateParams p = Params(c.code, 2, 10);
+      p.nUnitSeed = s;
+      p.nItemSeed = s * 5 + 2;
+      p.dwCreateFlags |= ITEM_CREATE_NEVER_ETHEREAL;
+      Unit* it = ItemsCreateItem(m_game, &p, 1);
       ASSERT_NE(it, nullptr);
       ASSERT_GT(ITEMSGetQuiver(it), 0);
       if (c.stack) {
