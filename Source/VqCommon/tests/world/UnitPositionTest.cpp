@@ -555,6 +555,39 @@ TEST_F(UnitPositionRooms, ListsKeepTheirOrderThroughAddsRemovesMovesAndSorts) {
   EXPECT_EQ(two->nPlayerUnits, 1);
 }
 
+#if !defined(NDEBUG) || defined(VQ_SANITIZED)
+// The back links are the room code's own: checked builds halt on a list
+// linked around it.
+TEST_F(UnitPositionRooms, CheckedBuildsCatchAListLinkedByHand) {
+  TestUnit a(UNIT_MONSTER);
+  a.At(&m_rooms[0], 101, 201);
+  m_rooms[0].ptUnitFirst = &a.unit;
+  EXPECT_EXIT(UnitAddToRoom(&a.unit, &m_rooms[0]), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(UnitRemoveFromRoom(&a.unit), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(UnitIsInRoom(&m_rooms[0], &a.unit), testing::ExitedWithCode(255), "");
+  m_rooms[0].ptUnitFirst = nullptr;
+}
+#endif
+
+// A unit whose path moved on after it was marked still leaves the changed
+// list it is in, so the units behind it stay listed.
+TEST_F(UnitPositionRooms, AMarkedUnitWhoseRoomMovedLeavesTheChangedListItIsIn) {
+  TestUnit a(UNIT_MONSTER), b(UNIT_MONSTER), c(UNIT_MONSTER);
+  a.At(&m_rooms[0], 101, 201);
+  b.At(&m_rooms[0], 102, 202);
+  c.At(&m_rooms[0], 103, 203);
+  for (TestUnit* t : {&a, &b, &c}) UnitMarkChanged(&t->unit);
+  b.At(&m_rooms[1], 112, 202);
+  UnitRemoveFromRoom(&b.unit);
+  EXPECT_EQ(ChangedList(m_rooms[0]), (std::vector<const Unit*>{&c.unit, &a.unit}));
+  EXPECT_TRUE(ChangedList(m_rooms[1]).empty());
+  EXPECT_EQ(b.unit.dwFlags & UNIT_FLAG_IN_CHANGED_LIST, 0u);
+  RoomClearChangedUnits(&m_rooms[0]);
+  for (TestUnit* t : {&a, &c}) EXPECT_EQ(t->unit.dwFlags & UNIT_FLAG_IN_CHANGED_LIST, 0u);
+  UnitMarkChanged(&a.unit);  // still markable in the next frame
+  EXPECT_EQ(ChangedList(m_rooms[0]), (std::vector<const Unit*>{&a.unit}));
+}
+
 TEST_F(UnitPositionRooms, ARemovedUnitOutsideTheListKeepsItsRoom) {
   TestUnit listed(UNIT_MONSTER), stray(UNIT_MONSTER);
   GameRoom* room = &m_rooms[0];
