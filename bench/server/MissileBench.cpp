@@ -4,6 +4,7 @@
 // under the point).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,6 +32,8 @@ constexpr i32 kFramesPerFlight = 64;  // then every missile starts again
 constexpr i32 kVelocity = 4;
 constexpr i32 kAim = 12;
 constexpr u16 kMask = 0x104;
+
+using Clock = std::chrono::steady_clock;
 
 struct Flight {
   std::unique_ptr<vqsrv::SkillSession> session;
@@ -95,26 +98,30 @@ void BM_MissileFlight(benchmark::State& state) {
     return;
   }
   KGAMEDATA* game = f.session->World().Game();
+  std::vector<u32> ids(f.missiles.size());
   i32 frame = 0;
   for (auto _ : state) {
     if (++frame == kFramesPerFlight) {
-      state.PauseTiming();
       f.Launch();
       frame = 0;
-      state.ResumeTiming();
     }
+    for (std::size_t i = 0; i < f.missiles.size(); ++i) ids[i] = f.missiles[i] ? f.missiles[i]->dwUnitId : 0;
+    // Only the frame's dispatch counts; the look-up that tells which missiles
+    // it removed is the benchmark's own bookkeeping.
+    const Clock::time_point start = Clock::now();
+    for (Unit* m : f.missiles)
+      if (m) MissileSrvDoDispatch(game, m);
+    benchmark::ClobberMemory();
+    const Clock::time_point end = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     // A missile removed at a wall leaves its slot null for the rest of the
     // flight.
-    for (Unit*& m : f.missiles) {
-      if (!m) continue;
-      const u32 id = m->dwUnitId;
-      MissileSrvDoDispatch(game, m);
-      if (!SUnitFindUnit(game, UNIT_MISSILE, id)) m = nullptr;
-    }
+    for (std::size_t i = 0; i < f.missiles.size(); ++i)
+      if (f.missiles[i] && !SUnitFindUnit(game, UNIT_MISSILE, ids[i])) f.missiles[i] = nullptr;
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMissiles);
 }
-BENCHMARK(BM_MissileFlight);
+BENCHMARK(BM_MissileFlight)->UseManualTime();
 
 // The same lines as 16.16 points with the path's step; each square entered
 // is tested with the missile's size and mask, and the word under the point

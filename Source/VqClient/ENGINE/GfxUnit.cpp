@@ -339,7 +339,9 @@ void GfxResetComposites(Unit* unit, u32 mode) {
 }
 
 void GfxResetAllComposites(Unit* unit) {
-  for (u32 m = 0; m < 16; ++m) GfxResetComposites(unit, m);
+  // One reset clears every mode's flags and the whole list: the other fifteen
+  // would find nothing left to do.
+  GfxResetComposites(unit, 0);
 }
 
 void GfxRestartPlayerAnim(Unit* unit) {

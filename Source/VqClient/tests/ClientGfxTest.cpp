@@ -122,6 +122,10 @@ TEST_F(ClientGfxRecord, ResetsDropEntriesAndReadyFlagsByTheirRules) {
   EXPECT_EQ(GfxGetModeReady(&m_unit, 15), 0u);
   EXPECT_EQ(GfxGetModeReady(&m_unit, 16), 1u);
   EXPECT_DEATH(GfxResetComposites(&m_unit, 16), "");
+  // Every mode below 16 is reset by the one call.
+  GfxSetModeFlags(&m_unit, 1);
+  GfxResetAllComposites(&m_unit);
+  for (u32 m = 0; m < GFX_MODE_SLOTS; ++m) EXPECT_EQ(GfxGetModeReady(&m_unit, m), m < 16 ? 0u : 1u) << m;
 }
 
 TEST(ClientGfxDraw, BoxesAreOnScreenAndHitWithinTheirMargins) {

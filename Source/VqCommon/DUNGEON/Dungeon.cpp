@@ -182,20 +182,7 @@ Unit** DungeonGetRoomUnitList(GameRoom* room) {
 }
 
 Unit* DungeonSortRoomUnits(GameRoom* room) {
-  if (!room) ERROR_HALT(__LINE__);
-  // Bubble passes: a stable order for equal heights, and the list is short.
-  for (bool swapped = true; swapped;) {
-    swapped = false;
-    for (Unit** link = &room->ptUnitFirst; *link && (*link)->ptRoomNext; link = &(*link)->ptRoomNext) {
-      Unit* a = *link;
-      Unit* b = a->ptRoomNext;
-      if (UnitGetPixelY(a) <= UnitGetPixelY(b)) continue;
-      a->ptRoomNext = b->ptRoomNext;
-      b->ptRoomNext = a;
-      *link = b;
-      swapped = true;
-    }
-  }
+  RoomSortUnitsByPixelY(room);
   return room->ptUnitFirst;
 }
 

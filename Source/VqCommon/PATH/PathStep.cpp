@@ -407,9 +407,13 @@ i32 PathAdvanceStep(Unit* unit, i32 speedFactor) {
     path->nAccelerationCounter = 0;
   }
   const i64 v = (static_cast<i64>(path->nVelocity) * speedFactor) >> 6;
-  path->nStepVectorX = static_cast<i32>((path->nUnitVectorX * v) >> 12);
-  path->nStepVectorY = static_cast<i32>((path->nUnitVectorY * v) >> 12);
-  if (path->nStepVectorX == 0 && path->nStepVectorY == 0) {
+  // Tested as locals: a test of the two fields just stored is read back as
+  // one wide load, which waits for both stores.
+  const i32 stepX = static_cast<i32>((path->nUnitVectorX * v) >> 12);
+  const i32 stepY = static_cast<i32>((path->nUnitVectorY * v) >> 12);
+  path->nStepVectorX = stepX;
+  path->nStepVectorY = stepY;
+  if (stepX == 0 && stepY == 0) {
     StopPath(path);
     return 0;
   }

@@ -31,6 +31,55 @@ void ClearRoom(Unit* unit) {
     PathSetRoom(PathOf(unit), nullptr);
 }
 
+// Checked builds walk the lists to see that the back links agree with them
+// (a list linked by hand, around these functions, fails here).
+#if !defined(NDEBUG) || defined(VQ_SANITIZED)
+constexpr bool kCheckLinks = true;
+#else
+constexpr bool kCheckLinks = false;
+#endif
+
+bool UnitListHolds(const GameRoom* room, const Unit* unit) {
+  for (const Unit* u = room->ptUnitFirst; u; u = u->ptRoomNext)
+    if (u == unit) return true;
+  return false;
+}
+
+bool ChangedListHolds(const GameRoom* room, const Unit* unit) {
+  for (const Unit* u = room->ptChangedUnits; u; u = u->ptChangedNext)
+    if (u == unit) return true;
+  return false;
+}
+
+void UnlinkFromUnitList(Unit* unit) {
+  Unit* next = unit->ptRoomNext;
+  if (unit->ptRoomPrev)
+    unit->ptRoomPrev->ptRoomNext = next;
+  else
+    unit->pListedRoom->ptUnitFirst = next;
+  if (next) next->ptRoomPrev = unit->ptRoomPrev;
+  unit->ptRoomNext = nullptr;
+  unit->ptRoomPrev = nullptr;
+  unit->pListedRoom = nullptr;
+}
+
+void UnlinkFromChangedList(Unit* unit) {
+  Unit* next = unit->ptChangedNext;
+  if (unit->ptChangedPrev)
+    unit->ptChangedPrev->ptChangedNext = next;
+  else
+    unit->pChangedRoom->ptChangedUnits = next;
+  if (next) next->ptChangedPrev = unit->ptChangedPrev;
+  unit->ptChangedPrev = nullptr;
+  unit->pChangedRoom = nullptr;
+}
+
+// A sort rewrites the forward links only.
+void RelinkBack(GameRoom* room) {
+  Unit* prev = nullptr;
+  for (Unit* u = room->ptUnitFirst; u; prev = u, u = u->ptRoomNext) u->ptRoomPrev = prev;
+}
+
 }  // namespace
 
 GameRoom* UnitGetRoom(const Unit* unit) {
@@ -45,6 +94,9 @@ void UnitMarkChanged(Unit* unit) {
   if (!room || DungeonIsClientRoom(room) || (unit->dwFlags & UNIT_FLAG_IN_CHANGED_LIST)) return;
   unit->dwFlags |= UNIT_FLAG_IN_CHANGED_LIST;
   unit->ptChangedNext = room->ptChangedUnits;
+  unit->ptChangedPrev = nullptr;
+  unit->pChangedRoom = room;
+  if (room->ptChangedUnits) room->ptChangedUnits->ptChangedPrev = unit;
   room->ptChangedUnits = unit;
   // The act learns that one of its rooms has changes to send.
   if (room->ptOwnerAct) room->ptOwnerAct->bUnitsChanged = 1;
@@ -95,9 +147,14 @@ i32 UnitAddToRoom(Unit* unit, GameRoom* room) {
   if (!RectHolds(coords, UnitGetX(unit), UnitGetY(unit))) ERROR_HALT(__LINE__);
   Unit** list = DungeonGetRoomUnitList(room);
   if (!list) ERROR_HALT(__LINE__);
-  for (Unit* u = *list; u; u = u->ptRoomNext)
-    if (u == unit) ERROR_HALT(__LINE__);
+  // One next link cannot serve two lists: a unit listed in any room is a
+  // second add.
+  if (unit->pListedRoom) ERROR_HALT(__LINE__);
+  if (kCheckLinks && UnitListHolds(room, unit)) ERROR_HALT(__LINE__);
   unit->ptRoomNext = *list;
+  unit->ptRoomPrev = nullptr;
+  unit->pListedRoom = room;
+  if (*list) (*list)->ptRoomPrev = unit;
   *list = unit;
   UnitMarkChanged(unit);
   if (CountsAsPlayer(unit)) ++room->nPlayerUnits;
@@ -113,25 +170,20 @@ void UnitRemoveFromRoom(Unit* unit) {
     if (unit->ptRoomNext || unit->ptChangedNext) ERROR_HALT(__LINE__);
     return;
   }
-  bool found = false;
-  Unit** link = DungeonGetRoomUnitList(room);
-  if (!link) ERROR_HALT(__LINE__);
-  for (; *link; link = &(*link)->ptRoomNext) {
-    if (*link != unit) continue;
-    *link = unit->ptRoomNext;
-    unit->ptRoomNext = nullptr;
+  const bool found = unit->pListedRoom == room;
+  if (kCheckLinks && found != UnitListHolds(room, unit)) ERROR_HALT(__LINE__);
+  if (found) {
+    UnlinkFromUnitList(unit);
     if (CountsAsPlayer(unit)) {
       if (room->nPlayerUnits <= 0) ERROR_HALT(__LINE__);
       --room->nPlayerUnits;
     }
-    found = true;
-    break;
   }
-  for (Unit** c = &room->ptChangedUnits; *c; c = &(*c)->ptChangedNext) {
-    if (*c != unit) continue;
-    *c = unit->ptChangedNext;
-    break;
-  }
+  // The flag marks a unit in a changed list; it leaves the list it is in.
+  const bool changed = (unit->dwFlags & UNIT_FLAG_IN_CHANGED_LIST) && unit->pChangedRoom;
+  if (kCheckLinks && (changed ? !ChangedListHolds(unit->pChangedRoom, unit) : ChangedListHolds(room, unit)))
+    ERROR_HALT(__LINE__);
+  if (changed) UnlinkFromChangedList(unit);
   unit->ptChangedNext = nullptr;
   unit->dwFlags &= ~UNIT_FLAG_IN_CHANGED_LIST;
   if (found) ClearRoom(unit);
@@ -140,9 +192,9 @@ void UnitRemoveFromRoom(Unit* unit) {
 i32 UnitIsInRoom(const GameRoom* room, const Unit* unit) {
   if (!unit) ERROR_HALT(__LINE__);
   if (!room) return 0;
-  for (const Unit* u = room->ptUnitFirst; u; u = u->ptRoomNext)
-    if (u == unit) return 1;
-  return 0;
+  const bool listed = unit->pListedRoom == room;
+  if (kCheckLinks && listed != UnitListHolds(room, unit)) ERROR_HALT(__LINE__);
+  return listed ? 1 : 0;
 }
 
 void RoomClearChangedUnits(GameRoom* room) {
@@ -176,4 +228,5 @@ void RoomSortUnitsByPixelY(GameRoom* room) {
       swapped = true;
     }
   }
+  RelinkBack(room);
 }

@@ -26,7 +26,9 @@ void UnitUpdateRoomFromPath(Unit* unit);
 
 // Pushes the unit at the head of the room's unit list and marks it changed;
 // a player, or a monster of alignment 2, counts as a player unit. Null
-// arguments, a square outside the room or a second add are fatal. Returns 1.
+// arguments, a square outside the room or a unit already listed in a room
+// (this one or another) are fatal. Returns 1. Adding and removing take
+// constant time: the lists keep back links beside the order walkers see.
 i32 UnitAddToRoom(Unit* unit, GameRoom* room);
 // The same; the flag has no effect.
 i32 UnitAddToRoomEx(Unit* unit, GameRoom* room, i32 flag);

@@ -97,6 +97,12 @@ struct Unit {
   Unit* ptRoomNext;
   SUnitQueuedMsg* pFirstQueuedMsg;  // server: update messages for the unit's next update
   SUnitQueuedMsg* pLastQueuedMsg;
+  // Back links of the two room lists, so a unit leaves them without a walk;
+  // kept by the room list code alone (UnitRoom).
+  Unit* ptRoomPrev;
+  GameRoom* pListedRoom;   // the room whose unit list holds the unit, or null
+  Unit* ptChangedPrev;
+  GameRoom* pChangedRoom;  // the room whose changed list holds it (flag 0x2000)
 };
 
 // Flag-word bits this library sets or tests.

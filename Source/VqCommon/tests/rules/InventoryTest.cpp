@@ -9,6 +9,7 @@
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
 #include "VqCommon/ITEMS/ItemRules.h"
+#include "VqCommon/UNITS/UnitRoom.h"
 
 namespace {
 
@@ -148,8 +149,7 @@ TEST_F(InventoryRecord, GroundItemLeavesItsRoomFirst) {
     path->pRoom = &room;
     path->nX = 110;
     path->nY = 112;
-    item->ptRoomNext = room.ptUnitFirst;
-    room.ptUnitFirst = item;
+    ASSERT_EQ(UnitAddToRoom(item, &room), 1);
     CollisionSetRect(&room, 110, 112, 1, 1, 0x200);
     ASSERT_EQ(INVENTORYAutoPlaceItemInPage(p->pInventory, item, 0, kPage0), 1);
     EXPECT_EQ(CollisionGetFlagsAt(&room, 110, 112, 0xFFFF), 0);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "VqCommon/DATATBLS/DataTbls.h"
@@ -490,6 +491,103 @@ TEST_F(UnitPositionRooms, RemoveUnlinksFromBothLists) {
   EXPECT_EQ(UnitList(m_rooms[2]), (std::vector<const Unit*>{&b.unit}));
 }
 
+// Each step, then both rooms' unit and changed lists as walkers see them
+// (units by letter, head first), and which room UnitIsInRoom names.
+TEST_F(UnitPositionRooms, ListsKeepTheirOrderThroughAddsRemovesMovesAndSorts) {
+  TestUnit a(UNIT_PLAYER), b(UNIT_MONSTER), c(UNIT_ITEM), d(UNIT_OBJECT), e(UNIT_MISSILE);
+  TestUnit* units[] = {&a, &b, &c, &d, &e};
+  GameRoom* one = &m_rooms[0];
+  GameRoom* two = &m_rooms[1];
+  for (i32 i = 0; i < 5; ++i) units[i]->At(one, 101 + i, 201 + i);
+  const auto add = [&](TestUnit& t, GameRoom* room) { UnitAddToRoom(&t.unit, room); };
+  const auto move = [&](TestUnit& t, GameRoom* to) {
+    UnitRemoveFromRoom(&t.unit);
+    t.At(to, to == one ? 105 : 115, 205);
+    UnitAddToRoom(&t.unit, to);
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    const char *unitsOne, *changedOne, *unitsTwo, *changedTwo;
+  };
+  const Step steps[] = {
+      {"adds", [&] { add(a, one), add(b, one), add(c, one), add(d, one), add(e, one); }, "edcba", "edcba", "", ""},
+      {"the middle out", [&] { UnitRemoveFromRoom(&c.unit); }, "edba", "edba", "", ""},
+      {"the tail out", [&] { UnitRemoveFromRoom(&a.unit); }, "edb", "edb", "", ""},
+      {"the head out", [&] { UnitRemoveFromRoom(&e.unit); }, "db", "db", "", ""},
+      {"back in at the head", [&] { c.At(one, 103, 207), add(c, one); }, "cdb", "cdb", "", ""},
+      {"the frame's changes sent", [&] { RoomClearChangedUnits(one); }, "cdb", "", "", ""},
+      {"one marked", [&] { UnitMarkChanged(&d.unit); }, "cdb", "d", "", ""},
+      {"moved to the next room", [&] { move(d, two), move(b, two); }, "c", "", "bd", "bd"},
+      {"moved back", [&] { move(d, one); }, "dc", "d", "b", "b"},
+      {"more in the next room", [&] { e.At(two, 111, 208), add(e, two), a.At(two, 112, 209), add(a, two); },
+       "dc", "d", "aeb", "aeb"},
+      {"the next room sorted",
+       [&] { a.path.nPixelY = 30, e.path.nPixelY = 20, b.path.nPixelY = 10, RoomSortUnitsByPixelY(two); }, "dc",
+       "d", "bea", "aeb"},
+      {"out of the sorted list", [&] { UnitRemoveFromRoom(&e.unit), UnitRemoveFromRoom(&a.unit); }, "dc", "d", "b",
+       "b"},
+      {"the sorted list's last in again", [&] { a.At(two, 112, 209), add(a, two); }, "dc", "d", "ab", "ab"},
+      {"out of the world", [&] { UnitRemoveFromWorld(&d.unit), UnitRemoveFromWorld(&b.unit); }, "c", "", "a", "a"},
+  };
+  const auto letters = [&](const std::vector<const Unit*>& list) {
+    std::string out;
+    for (const Unit* u : list)
+      for (i32 i = 0; i < 5; ++i)
+        if (u == &units[i]->unit) out += static_cast<char>('a' + i);
+    return out;
+  };
+  for (const Step& s : steps) {
+    s.run();
+    EXPECT_EQ(letters(UnitList(*one)), s.unitsOne) << s.what;
+    EXPECT_EQ(letters(ChangedList(*one)), s.changedOne) << s.what;
+    EXPECT_EQ(letters(UnitList(*two)), s.unitsTwo) << s.what;
+    EXPECT_EQ(letters(ChangedList(*two)), s.changedTwo) << s.what;
+    for (i32 i = 0; i < 5; ++i) {
+      const char letter = static_cast<char>('a' + i);
+      const bool inOne = std::string(s.unitsOne).find(letter) != std::string::npos;
+      const bool inTwo = std::string(s.unitsTwo).find(letter) != std::string::npos;
+      EXPECT_EQ(UnitIsInRoom(one, &units[i]->unit), inOne ? 1 : 0) << s.what << " " << letter;
+      EXPECT_EQ(UnitIsInRoom(two, &units[i]->unit), inTwo ? 1 : 0) << s.what << " " << letter;
+    }
+  }
+  EXPECT_EQ(one->nPlayerUnits, 0);
+  EXPECT_EQ(two->nPlayerUnits, 1);
+}
+
+#if !defined(NDEBUG) || defined(VQ_SANITIZED)
+// The back links are the room code's own: checked builds halt on a list
+// linked around it.
+TEST_F(UnitPositionRooms, CheckedBuildsCatchAListLinkedByHand) {
+  TestUnit a(UNIT_MONSTER);
+  a.At(&m_rooms[0], 101, 201);
+  m_rooms[0].ptUnitFirst = &a.unit;
+  EXPECT_EXIT(UnitAddToRoom(&a.unit, &m_rooms[0]), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(UnitRemoveFromRoom(&a.unit), testing::ExitedWithCode(255), "");
+  EXPECT_EXIT(UnitIsInRoom(&m_rooms[0], &a.unit), testing::ExitedWithCode(255), "");
+  m_rooms[0].ptUnitFirst = nullptr;
+}
+#endif
+
+// A unit whose path moved on after it was marked still leaves the changed
+// list it is in, so the units behind it stay listed.
+TEST_F(UnitPositionRooms, AMarkedUnitWhoseRoomMovedLeavesTheChangedListItIsIn) {
+  TestUnit a(UNIT_MONSTER), b(UNIT_MONSTER), c(UNIT_MONSTER);
+  a.At(&m_rooms[0], 101, 201);
+  b.At(&m_rooms[0], 102, 202);
+  c.At(&m_rooms[0], 103, 203);
+  for (TestUnit* t : {&a, &b, &c}) UnitMarkChanged(&t->unit);
+  b.At(&m_rooms[1], 112, 202);
+  UnitRemoveFromRoom(&b.unit);
+  EXPECT_EQ(ChangedList(m_rooms[0]), (std::vector<const Unit*>{&c.unit, &a.unit}));
+  EXPECT_TRUE(ChangedList(m_rooms[1]).empty());
+  EXPECT_EQ(b.unit.dwFlags & UNIT_FLAG_IN_CHANGED_LIST, 0u);
+  RoomClearChangedUnits(&m_rooms[0]);
+  for (TestUnit* t : {&a, &c}) EXPECT_EQ(t->unit.dwFlags & UNIT_FLAG_IN_CHANGED_LIST, 0u);
+  UnitMarkChanged(&a.unit);  // still markable in the next frame
+  EXPECT_EQ(ChangedList(m_rooms[0]), (std::vector<const Unit*>{&a.unit}));
+}
+
 TEST_F(UnitPositionRooms, ARemovedUnitOutsideTheListKeepsItsRoom) {
   TestUnit listed(UNIT_MONSTER), stray(UNIT_MONSTER);
   GameRoom* room = &m_rooms[0];
@@ -600,6 +698,11 @@ TEST_F(UnitPositionRooms, BrokenInvariantsAreFatal) {
       {"x below x0", [&] { player.At(room, 99, 205), UnitAddToRoom(&player.unit, room); }},
       {"a second add",
        [&] { player.At(room, 105, 205), UnitAddToRoom(&player.unit, room), UnitAddToRoom(&player.unit, room); }},
+      {"an add while listed in another room",
+       [&] {
+         player.At(room, 105, 205), UnitAddToRoom(&player.unit, room), player.At(&m_rooms[1], 115, 205),
+                                                                       UnitAddToRoom(&player.unit, &m_rooms[1]);
+       }},
       {"a mover without a path", [&] { UnitAddToRoom(&pathless.unit, room); }},  // at (0, 0), outside
       {"add a null unit", [&] { UnitAddToRoom(nullptr, room); }},
       {"add to a null room", [&] { UnitAddToRoom(&player.unit, nullptr); }},
