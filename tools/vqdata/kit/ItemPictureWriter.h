@@ -27,8 +27,7 @@ struct ItemPicture {
 bool ItemPictures(const std::filesystem::path& data, std::vector<ItemPicture>* out, std::string* error);
 std::vector<u8> BuildItemPicture(const ItemPicture& picture);
 
-// DATA\GLOBAL\items\NAME.vc6 in vqdata.yaq for every picture; a source of the
-// same name under gfx/item, added later, takes its place.
+// DATA\GLOBAL\items\NAME.vc6 in vqdata.yaq for every picture.
 bool AddItemPictures(Kit& kit, const std::filesystem::path& data, std::string* error);
 
 }  // namespace vqdata
