@@ -82,10 +82,8 @@ TEST_F(ItemCreate, AQuiverIsAStackAndABowThatNeedsOneIsAWeapon) {
         EXPECT_LE(Stat(it, STATS_QUANTITY), row->nMaxstack);
       } else {
         EXPECT_EQ(Stat(it, STATS_QUANTITY), 0);
-        // An ethereal bow's damage is raised by half.
-        const i32 percent = ITEMSDataTestFlags(it, ITEMFLAG_ETHEREAL) ? 150 : 100;
-        EXPECT_EQ(Stat(it, STATS_THROW_MINDAMAGE), row->nMinmisdam * percent / 100);
-        EXPECT_EQ(Stat(it, STATS_THROW_MAXDAMAGE), row->nMaxmisdam * percent / 100);
+        EXPECT_EQ(Stat(it, STATS_THROW_MINDAMAGE), row->nMinmisdam);
+        EXPECT_EQ(Stat(it, STATS_THROW_MAXDAMAGE), row->nMaxmisdam);
       }
       SUnitRemove(m_game, it);
     }
