@@ -481,7 +481,7 @@ bool ParseLine(const char* p, const char* end, PlatInputEvent* e, std::vector<Pl
       break;
     case PLAT_INPUT_AIM:
       if (a < 0 || a > 5) return *why = "unit type out of range", false;
-      if (b < 0 || b > 0xFFFF) return *why = "class out of range", false;
+      if (b < -1 || b > 0xFFFF) return *why = "class out of range", false;  // -1: any class
       break;
     default:
       break;

@@ -465,7 +465,7 @@ TEST(PlatInputScriptText, BadLinesSayWhichAndWhy) {
       {"at 99999999999 close\n", "line 1: bad time"},
       {"at 1 key 6x5\n", "line 1: missing or bad number"},
       {"at 1 aim 6 0\n", "line 1: unit type out of range"},
-      {"at 1 aim 1 -1\n", "line 1: class out of range"},
+      {"at 1 aim 1 -2\n", "line 1: class out of range"},
       {"at 1 aim 1 65536\n", "line 1: class out of range"},
       {"at 1 aim 1\n", "line 1: missing or bad number"},
       {"at 1 pick\n", "line 1: missing item code"},

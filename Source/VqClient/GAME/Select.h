@@ -50,7 +50,8 @@ struct SelectAim {
   Unit* unit;  // the unit aimed at (or toward)
   i32 x, y;    // window point
 };
-// Where the pointer goes to aim at a unit of that type and class: the drawn
+// Where the pointer goes to aim at a unit of that type and class (any class
+// when negative; living ones only among monsters and players): the drawn
 // centre of the nearest one (to the controlled unit) shown on screen above
 // the control bar; else the view's edge toward the nearest one the client
 // knows; else none.

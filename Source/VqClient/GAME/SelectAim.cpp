@@ -177,7 +177,11 @@ SelectAim SelectAimAt(u32 type, i32 classId) {
   std::vector<Candidate> found;
   for (Unit* head : ClientUnitTableRow(type)) {
     for (Unit* u = head; u; u = u->pHashNext) {
-      if (u == control || static_cast<i32>(u->dwClassId) != classId) continue;
+      if (u == control || (classId >= 0 && static_cast<i32>(u->dwClassId) != classId)) continue;
+      // Any class: only what a click can pick.
+      if (classId < 0 && !(u->dwFlags & UNIT_FLAG_SELECTABLE)) continue;
+      // A fight aims at the living: a corpse cannot be struck.
+      if ((type == UNIT_MONSTER || type == UNIT_PLAYER) && ClientUnitIsDead(u)) continue;
       const Point p = ViewPointOf(u);
       const i64 dx = p.x - from.x, dy = p.y - from.y;
       found.push_back({dx * dx + dy * dy, u});

@@ -268,6 +268,14 @@ TEST_F(ClientHover, AnAimGoesOntoTheNearestShownUnitOfTheClassAndTheHoverPicksIt
   EXPECT_EQ(SelectAimAt(UNIT_OBJECT, kClass).kind, SELECT_AIM_NONE) << "no unit of the type";
   EXPECT_EQ(SelectAimAt(UNIT_MONSTER, kClass + 7).kind, SELECT_AIM_NONE) << "no unit of the class";
   EXPECT_EQ(SelectAimAt(UNIT_NONE, kClass).kind, SELECT_AIM_NONE);
+
+  // A corpse is passed over; class -1 takes any class a click can pick.
+  shown->dwFlags |= UNIT_FLAG_DEAD;
+  EXPECT_EQ(SelectAimAt(UNIT_MONSTER, kClass).unit, farther) << "the dead one is passed over";
+  for (Unit* u : {otherClass, farther}) u->dwFlags |= UNIT_FLAG_SELECTABLE;
+  EXPECT_EQ(SelectAimAt(UNIT_MONSTER, -1).unit, otherClass) << "any class";
+  otherClass->dwFlags &= ~UNIT_FLAG_SELECTABLE;
+  EXPECT_EQ(SelectAimAt(UNIT_MONSTER, -1).unit, farther) << "any class, selectable only";
 }
 
 TEST_F(ClientHover, AnAimAtAUnitOffTheScreenGoesToTheViewsEdgeTowardIt) {
