@@ -51,6 +51,7 @@ const char kMakeHelp[] =
     "  excel/NAME.txt                 DATA\\GLOBAL\\EXCEL\\NAME.txt in vqdata.yaq (CR LF)\n"
     "  gfx/palette/actN.txt           DATA\\GLOBAL\\palette\\actN\\pal.pl2 and pal.dat in vqdata.yaq\n"
     "  gfx/palette/act1.txt           Data\\Global\\Items\\Palette\\NAME.dat in vqdata.yaq (item palettes)\n"
+    "  excel/weapons, armor, misc     DATA\\GLOBAL\\items\\NAME.vc6 in vqdata.yaq (each row's grid and ground pictures)\n"
     "  gfx/cel/NAME.txt               DATA\\GLOBAL\\GFXTEST\\NAME.vc6 in vqdata.yaq (renderer tests)\n"
     "  gfx/tile/test.txt              DATA\\GLOBAL\\GFXTEST\\test.zi1 in vqdata.yaq (act 1 colours)\n"
     "  gfx/font/NAME.txt              DATA\\LOCAL\\Font\\Latin\\NAME.vc6 and .tbl in vqdata.yaq (a font)\n"

@@ -36,6 +36,7 @@
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/UnitMode.h"
 #include "VqClient/UNIT/UnitDraw.h"
+#include "VqCommon/COMPOSIT/Composit.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats2.h"
 #include "VqCommon/DATATBLS/Objects.h"
@@ -479,6 +480,8 @@ TEST_F(ClientGfxKit, AnItemIsDrawnFromItsTopLeftAndGoldByTheSizeOfThePile) {
   item.eType = UNIT_ITEM;
   item.pGfxData = GfxAllocUnitGfx();
   StatsAllocUnitList(&item, 0, nullptr, nullptr, __FILE__, __LINE__);
+  // The kit pictures every item row: a class past the rows has no picture.
+  item.dwClassId = 0xFFFF;
   EXPECT_EQ(GfxDrawItem(&item, 10, 20), 0u) << "no picture";
   // The pictures at the items' inventory images, read as loose files.
   VqCMPShutdown(1);
@@ -617,4 +620,76 @@ TEST_F(ClientGfxKit, TheHelpersReadTheTopSizeAndScreenPlaceOfAUnitsImages) {
   GfxFreeUnitGfx(&m);
   pictures.reset();
   VqCMPInit(nullptr, 1 << 22, 65536, 512u << 20);
+}
+
+// Every file a real run of the first class asked the kit for, by the path the
+// game's log named: the class's attacks with its start weapon class, the
+// shield ring overlay every game start loads (the portal's swirl waits: its
+// frames leave the Direct3D renderer's shadows unlike the others'), the bolt skill's missile and the grid and
+// ground pictures of the start items and the drops; each path formed by the
+// game's own builders and read by its own loaders.
+TEST_F(ClientKitUnits, EveryFileARealRunAsksForLoadsFromTheKit) {
+  enum Kind { kCof, kItem, kOverlay, kMissile };
+  const struct {
+    const char* path;
+    Kind kind;
+    const char* name;  // the mode token, the item code
+    i32 number;        // the item's mode (4 grid, 3 ground), the overlay or missile row
+  } asked[] = {
+      {"DATA\\GLOBAL\\CHARS\\AM\\COF\\AMA1hth.COF", kCof, "A1", 0},
+      {"DATA\\GLOBAL\\CHARS\\AM\\COF\\AMA2hth.COF", kCof, "A2", 0},
+      {"DATA\\GLOBAL\\CHARS\\AM\\COF\\AMKKhth.COF", kCof, "KK", 0},
+      {"DATA\\GLOBAL\\OVERLAYS\\shieldring.vcc", kOverlay, "", 6},
+      {"DATA\\GLOBAL\\MISSILES\\bolt.vcc", kMissile, "", 1},
+      {"DATA\\GLOBAL\\items\\invspr.vc6", kItem, "spr", 4},
+      {"DATA\\GLOBAL\\items\\invhp1.vc6", kItem, "hp1", 4},
+      {"DATA\\GLOBAL\\items\\flphp1.vc6", kItem, "hp1", 3},
+      {"DATA\\GLOBAL\\items\\invtsc.vc6", kItem, "tsc", 4},
+      {"DATA\\GLOBAL\\items\\invibk.vc6", kItem, "ibk", 4},
+      {"DATA\\GLOBAL\\items\\flpmp1.vc6", kItem, "mp1", 3},
+      {"DATA\\GLOBAL\\items\\flpglv.vc6", kItem, "glv", 3},
+      {"DATA\\GLOBAL\\items\\invglv.vc6", kItem, "glv", 4},
+      {"DATA\\GLOBAL\\items\\flpgld.vc6", kItem, "gld", 3},
+  };
+  const auto token = [](const char* s) {
+    u32 t = 0x20202020;
+    for (u32 i = 0; i < 4 && s[i]; ++i) t = (t & ~(0xFFu << (8 * i))) | static_cast<u32>(static_cast<u8>(s[i])) << (8 * i);
+    return t;
+  };
+  for (const auto& a : asked) {
+    SCOPED_TRACE(a.path);
+    char path[260] = "";
+    if (a.kind == kCof) {
+      u32 weapon = 0;
+      ASSERT_TRUE(COMPOSITGetUnitAnimName(m_player, path, sizeof(path), &weapon, 1, 1,
+                                          GfxGetUnitInventory(m_player, nullptr),
+                                          static_cast<i32>(ModeNumber(token(a.name)))));
+      EXPECT_STREQ(path, a.path);
+      CofCache cache{};
+      EXPECT_NE(CofCacheLoad(&cache, path), nullptr);
+      CofCacheClear(&cache);
+      continue;
+    }
+    Unit unit{};
+    CelContext cel{};
+    if (a.kind == kItem) {
+      i32 row = -1;
+      ASSERT_NE(DataTablesGetItemsRecordFromCode(token(a.name), &row), nullptr);
+      unit.eType = UNIT_ITEM;
+      unit.dwClassId = static_cast<u32>(row);
+    } else if (a.kind == kMissile) {
+      unit.eType = UNIT_MISSILE;
+      unit.dwClassId = static_cast<u32>(a.number);
+    } else {
+      cel.tUnitInfo.nOverlayId = static_cast<u32>(a.number);
+    }
+    const i32 mode = a.kind == kItem ? a.number : 0;
+    ASSERT_EQ(GfxSetupUnitCel(&cel, a.kind == kOverlay ? nullptr : &unit, nullptr, 0, 0, nullptr, 0, mode), 1u);
+    char name[260] = "";
+    ASSERT_EQ(VqCMPBuildSpriteName(&cel, name), 1u);
+    ASSERT_EQ(VqCMPBuildSpritePath(&cel, name, path), 1u);
+    EXPECT_STREQ(path, a.path);
+    EXPECT_EQ(VqCMPSpriteLoadUnit(&cel, 0, 0), 1u);
+    EXPECT_NE(cel.pFrame, nullptr);
+  }
 }

@@ -19,6 +19,7 @@
 #include "kit/FontWriter.h"
 #include "kit/GfxTestWriter.h"
 #include "kit/ItemPaletteWriter.h"
+#include "kit/ItemPictureWriter.h"
 #include "kit/PalShiftWriter.h"
 #include "kit/KitCache.h"
 #include "kit/KitText.h"
@@ -172,6 +173,7 @@ const Step kSteps[] = {
     {"palettes", AddPalettes},         // DATA\GLOBAL\palette\act<n>\pal.pl2, pal.dat
     {"item palettes", AddItemPalettes},  // Data\Global\Items\Palette\<name>.dat
     {"palette shifts", AddPalShifts},    // Data\Global\Monsters\RandTransforms.dat, GreenBlood.dat, <code>\Cof\palshift.dat
+    {"item pictures", AddItemPictures},  // DATA\GLOBAL\items\<name>.vc6 by the item rows
     {"test graphics", AddGfxTest},     // DATA\GLOBAL\GFXTEST\<name>.vc6, test.zi1
     {"fonts", AddFonts},               // DATA\LOCAL\Font\Latin\<name>.vc6, .tbl; DATA\GLOBAL\UI\Font
     {"front pictures", AddUiGraphics},  // DATA\GLOBAL\UI\Launch\Background.vc6, UI\Cursor\Pointer.vc6
