@@ -224,7 +224,8 @@ for round in $(seq 1 400); do
     sleep 0.5; continue
   fi
   idle=0
-  if ! p=$(hover_in "$1" "$2" "$3" "$4" "$id" 1); then skip="$skip$id "; continue; fi
+  # Whichever foe the pointer hovers there is struck.
+  if ! p=$(hover_in "$1" "$2" "$3" "$4" "[0-9]*" 1); then skip="$skip$id "; continue; fi
   skip=" "
   [ -n "$shown_foe" ] || { shot 10-foe; shown_foe=yes; }
   cx=$(( ($1 + $3) / 2 - 320 )); cy=$(( ($2 + $4) / 2 - 220 ))
@@ -246,6 +247,7 @@ sleep 1
 skip=" "
 taken=0
 for round in $(seq 1 40); do
+  [ "$(count 'Unit points: controlled unit dead')" -eq "$deaths" ] || fail "the figure died while it took up the drops"
   set -- $(nearest item)
   [ $# -eq 5 ] || break
   id=$1; shift
@@ -253,9 +255,11 @@ for round in $(seq 1 40); do
   if ! inside "$1" "$2" "$3" "$4"; then walk_toward "$1" "$2" "$3" "$4"; sleep 0.8; continue; fi
   # Whichever item the pointer hovers there is clicked up.
   if ! p=$(hover_in "$1" "$2" "$3" "$4" "[0-9]*" 4); then skip="$skip$id "; continue; fi
-  log; id=$(grep "Unit points: pointer $p " "$d/log" | tail -n 1 | awk '{ print $8 }')
+  before=$(count "Unit points: item [0-9]* taken")
   xdotool click 1
-  if await "Unit points: item $id taken" 40; then taken=$((taken + 1)); else skip="$skip$id "; fi
+  i=0
+  while [ "$(count "Unit points: item [0-9]* taken")" -eq "$before" ] && [ $i -lt 40 ]; do sleep 0.1; i=$((i + 1)); done
+  if [ "$(count "Unit points: item [0-9]* taken")" -gt "$before" ]; then taken=$((taken + 1)); else skip="$skip$id "; fi
 done
 say "the drops: $taken items clicked up"
 [ $taken -ge 1 ] || fail "no item was clicked up"

@@ -273,7 +273,8 @@ void ClientLogUnitPoints() {
       if (MonsterIsNpcOrInTown(u)) continue;
       if (ClientUnitIsDead(u)) {
         // Once, when a foe logged alive is seen dead.
-        auto it = std::find_if(loggedFoes.begin(), loggedFoes.end(), [&](const LoggedBox& t) { return t.id == u->dwUnitId; });
+        auto it = std::find_if(loggedFoes.begin(), loggedFoes.end(),
+                               [&](const LoggedBox& t) { return t.id == u->dwUnitId; });
         if (it != loggedFoes.end()) {
           LogPrintf("Unit points: foe %u dead", u->dwUnitId);
           loggedFoes.erase(it);
@@ -287,25 +288,28 @@ void ClientLogUnitPoints() {
                 box.right, box.bottom);
     }
   }
+  // An item logged on the ground and no longer lying there was taken up.
   static std::vector<LoggedBox> loggedItems;
+  std::vector<u32> onGround;
   for (Unit* head : ClientUnitTableRow(UNIT_ITEM)) {
     for (Unit* u = head; u; u = u->pHashNext) {
+      if (u->dwMode != kItemModeOnGround) continue;
+      onGround.push_back(u->dwUnitId);
       HoverRect box{};
-      if (u->dwMode != kItemModeOnGround) {
-        // Once, when an item logged on the ground is taken from it.
-        auto it = std::find_if(loggedItems.begin(), loggedItems.end(), [&](const LoggedBox& t) { return t.id == u->dwUnitId; });
-        if (it != loggedItems.end()) {
-          LogPrintf("Unit points: item %u taken", u->dwUnitId);
-          loggedItems.erase(it);
-        }
-        continue;
-      }
       if (!ScannedBox(u, &box, true)) continue;
       box = HoverRect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
       if (!BoxMoved(&loggedItems, u->dwUnitId, box)) continue;
       LogPrintf("Unit points: item %u class %d drawn %d %d %d %d", u->dwUnitId, u->dwClassId, box.left, box.top,
                 box.right, box.bottom);
     }
+  }
+  for (auto it = loggedItems.begin(); it != loggedItems.end();) {
+    if (std::find(onGround.begin(), onGround.end(), it->id) != onGround.end()) {
+      ++it;
+      continue;
+    }
+    LogPrintf("Unit points: item %u taken", it->id);
+    it = loggedItems.erase(it);
   }
   // What the cursor holds, for a real pointer to move items in the panels.
   static u32 cursorItem = ~0u;
