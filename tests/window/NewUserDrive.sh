@@ -172,21 +172,21 @@ say "the NPC's menu by a click; Talk (Enter), its speech ended; Leave (Down, Dow
 # Walks to the town's gate and clicks it until the figure is in level 21.
 to_maze() {
   n21=$(count "Unit points: controlled unit at .* in level 21\$")
-entered=""
-for try in 1 2 3; do
-  for walk in $(seq 1 14); do
+  entered=""
+  for try in 1 2 3; do
+    for walk in $(seq 1 14); do
+      set -- $(gate_box)
+      [ $# -eq 5 ] || fail "no drawn box of the gate"
+      inside "$1" "$2" "$3" "$4" && break
+      walk_toward "$1" "$2" "$3" "$4"; sleep 1.5
+    done
+    sleep 1
     set -- $(gate_box)
-    [ $# -eq 5 ] || fail "no drawn box of the gate"
-    inside "$1" "$2" "$3" "$4" && break
-    walk_toward "$1" "$2" "$3" "$4"; sleep 1.5
+    hover_in "$1" "$2" "$3" "$4" "$5" 5 >/dev/null || continue
+    xdotool click 1
+    for w in $(seq 1 150); do [ "$(count "Unit points: controlled unit at .* in level 21\$")" -gt "$n21" ] && { entered=yes; break 2; }; sleep 0.1; done
   done
-  sleep 1
-  set -- $(gate_box)
-  hover_in "$1" "$2" "$3" "$4" "$5" 5 >/dev/null || continue
-  xdotool click 1
-  for w in $(seq 1 150); do [ "$(count "Unit points: controlled unit at .* in level 21\$")" -gt "$n21" ] && { entered=yes; break 2; }; sleep 0.1; done
-done
-[ -n "$entered" ] || fail "no click on the gate took the figure into the maze"
+  [ -n "$entered" ] || fail "no click on the gate took the figure into the maze"
 }
 to_maze
 sleep 1.5; shot 09-maze
