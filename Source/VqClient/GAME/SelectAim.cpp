@@ -34,6 +34,8 @@ namespace {
 constexpr i32 kBarRows = 49;
 // The edge point stays this far inside the view, on floor a click walks to.
 constexpr i32 kEdgeInset = 8;
+// An item lying on the ground is in this mode.
+constexpr u32 kItemModeOnGround = 3;
 // The box scan's reach around the unit's point and its step: a picture lies
 // within it, the step is well below the smallest box.
 constexpr i32 kScanLeft = -160, kScanRight = 160, kScanTop = -256, kScanBottom = 96, kScanStep = 4;
@@ -52,12 +54,14 @@ Point ViewPointOf(Unit* u) {
 
 // The graphics box the hover tests for a unit, in world-view pixels (right
 // and bottom outside), found by scanning around its point; false when none.
-bool ScannedBox(Unit* u, HoverRect* out) {
+// Items have no graphics box: the hover's own test finds theirs.
+bool ScannedBox(Unit* u, HoverRect* out, bool selectBox = false) {
   const Point p = ViewPointOf(u);
   i32 left = 0, right = -1, top = 0, bottom = -1;
   for (i32 dy = kScanTop; dy <= kScanBottom; dy += kScanStep) {
     for (i32 dx = kScanLeft; dx <= kScanRight; dx += kScanStep) {
-      if (!GfxUnitHitTest(u, p.x, p.y, p.x + dx, p.y + dy)) continue;
+      if (selectBox ? !ClientUnitHitTest(u, p.x + dx, p.y + dy, 1) : !GfxUnitHitTest(u, p.x, p.y, p.x + dx, p.y + dy))
+        continue;
       if (right < left) {
         left = right = dx;
         top = bottom = dy;
@@ -264,6 +268,62 @@ void ClientLogUnitPoints() {
                 box.right, box.bottom);
     }
   }
+  // The maze's living foes and the items lying on the ground, for a real
+  // pointer to aim at and click up.
+  static std::vector<LoggedBox> loggedFoes;
+  for (Unit* head : ClientUnitTableRow(UNIT_MONSTER)) {
+    for (Unit* u = head; u; u = u->pHashNext) {
+      HoverRect box{};
+      if (MonsterIsNpcOrInTown(u)) continue;
+      if (ClientUnitIsDead(u)) {
+        // Once, when a foe logged alive is seen dead.
+        auto it = std::find_if(loggedFoes.begin(), loggedFoes.end(),
+                               [&](const LoggedBox& t) { return t.id == u->dwUnitId; });
+        if (it != loggedFoes.end()) {
+          LogPrintf("Unit points: foe %u dead", u->dwUnitId);
+          loggedFoes.erase(it);
+        }
+        continue;
+      }
+      if (!ScannedBox(u, &box)) continue;
+      box = HoverRect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
+      if (!BoxMoved(&loggedFoes, u->dwUnitId, box)) continue;
+      LogPrintf("Unit points: foe %u class %d drawn %d %d %d %d", u->dwUnitId, u->dwClassId, box.left, box.top,
+                box.right, box.bottom);
+    }
+  }
+  // An item logged on the ground and no longer lying there was taken up.
+  static std::vector<LoggedBox> loggedItems;
+  std::vector<u32> onGround;
+  for (Unit* head : ClientUnitTableRow(UNIT_ITEM)) {
+    for (Unit* u = head; u; u = u->pHashNext) {
+      if (u->dwMode != kItemModeOnGround) continue;
+      onGround.push_back(u->dwUnitId);
+      HoverRect box{};
+      if (!ScannedBox(u, &box, true)) continue;
+      box = HoverRect{box.left - ox, box.top - oy, box.right - ox, box.bottom - oy};
+      if (!BoxMoved(&loggedItems, u->dwUnitId, box)) continue;
+      LogPrintf("Unit points: item %u class %d drawn %d %d %d %d", u->dwUnitId, u->dwClassId, box.left, box.top,
+                box.right, box.bottom);
+    }
+  }
+  for (auto it = loggedItems.begin(); it != loggedItems.end();) {
+    if (std::find(onGround.begin(), onGround.end(), it->id) != onGround.end()) {
+      ++it;
+      continue;
+    }
+    LogPrintf("Unit points: item %u taken", it->id);
+    it = loggedItems.erase(it);
+  }
+  // What the cursor holds, for a real pointer to move items in the panels.
+  static u32 cursorItem = ~0u;
+  if (Unit* held = GetCursorItem(); (held ? held->dwUnitId : ~0u) != cursorItem) {
+    cursorItem = held ? held->dwUnitId : ~0u;
+    if (held)
+      LogPrintf("Unit points: cursor holds item %u class %d", held->dwUnitId, held->dwClassId);
+    else
+      LogPrintf("Unit points: cursor empty");
+  }
   static u32 menuShown = 0;
   if (const u32 shown = NpcMenuIsMenuOpen(); shown != menuShown) {
     menuShown = shown;
@@ -277,6 +337,11 @@ void ClientLogUnitPoints() {
   static i32 lastLevel = -1;
   if (Unit* control = GetControlUnit()) {
     const i32 level = DungeonGetLevelId(UnitGetRoom(control));
+    static bool lastDead = false;
+    if (const bool dead = ClientUnitIsDead(control) != 0; dead != lastDead) {
+      lastDead = dead;
+      LogPrintf("Unit points: controlled unit %s", dead ? "dead" : "alive");
+    }
     if (level != lastLevel) {
       lastLevel = level;
       LogPrintf("Unit points: controlled unit at %d %d in level %d", UnitGetX(control), UnitGetY(control), level);

@@ -1,0 +1,319 @@
+#!/bin/sh
+# The game played once as a new user plays it, in a real window under a
+# virtual X display, by real pointer moves, clicks and keys only: the title,
+# Single Player, a character of the first class made and named, the town's
+# NPC talked to, the gate into the maze, a fight with the attack (left) and
+# the skill (right) aimed at the foes' drawn boxes (VQ_LOG_UNIT_POINTS=1),
+# the drops clicked up, the inventory opened and an item worn from it by two
+# clicks, the close. A picture of the window at each step goes to SHOTS.
+# A fight in real time is not the same twice: this is a drive to watch, not
+# a check; it says what it saw and ends non-zero at the first step that fails.
+# usage: NewUserDrive.sh BINDIR SHOTS
+set -eu
+bin="$1"
+shots="$2"
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool python3; do
+  command -v "$tool" >/dev/null || { echo "NewUserDrive: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
+done
+mkdir -p "$shots"
+d=$(mktemp -d)
+xvfb=""
+game=""
+cleanup() {
+  [ -z "$game" ] || kill -9 "$game" 2>/dev/null || true
+  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
+  [ -n "${KEEP:-}" ] || rm -rf "$d"
+}
+trap cleanup EXIT
+fail() { echo "NewUserDrive: $*" >&2; shot fail || true; exit 1; }
+say() { echo "NewUserDrive: $*"; }
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$d/display" 2>"$d/xvfb.err" &
+xvfb=$!
+i=0
+until [ -s "$d/display" ]; do
+  i=$((i + 1)); [ $i -lt 100 ] || fail "Xvfb did not start: $(cat "$d/xvfb.err")"; sleep 0.1
+done
+export DISPLAY=":$(cat "$d/display")"
+unset SDL_VIDEODRIVER VQ_HEADLESS VQ_TEST_CLOCK VQ_INPUT_SCRIPT
+export SDL_AUDIODRIVER=dummy
+root="$d/root"
+VHARUNE2_ROOT="$d/make" "$bin/vqdata" make "$d/kit" >/dev/null
+
+log() { cat "$root"/state/GameLogs/*.txt >"$d/log" 2>/dev/null || true; }
+await() {
+  i=0
+  while :; do
+    log
+    grep -q "$1" "$d/log" && return 0
+    i=$((i + 1)); [ $i -lt "${2:-200}" ] || return 1
+    sleep 0.1
+  done
+}
+# The game's shown window, focused (no window manager does it): $window.
+find_window() {
+  window=""
+  i=0
+  until [ -n "$window" ] && xdotool windowfocus "$window" 2>/dev/null; do
+    i=$((i + 1)); [ $i -lt 600 ] || fail "no window"
+    kill -0 "$game" 2>/dev/null || fail "the game ended: $(tail -n 5 "$d/out")"
+    sleep 0.1
+    window=$(xdotool search --onlyvisible --pid "$game" --name '^Vharune II$' 2>/dev/null | tail -n 1 || true)
+  done
+}
+shot() { [ -n "${window:-}" ] && python3 "$here/WindowShot.py" "$window" "$shots/$1.png"; }
+point() { xdotool mousemove --window "$window" "$1" "$2"; }
+click() { point "$1" "$2"; sleep 0.2; xdotool click "${3:-1}"; }
+inside() { [ "$1" -ge 8 ] && [ "$2" -ge 8 ] && [ "$3" -le 632 ] && [ "$4" -le 423 ]; }
+# A click on the floor a third of the way from the figure (the view's middle)
+# toward the box LEFT TOP RIGHT BOTTOM walks toward it.
+walk_toward() {
+  cx=$(( ($1 + $3) / 2 )); cy=$(( $4 - 10 ))
+  x=$(( 320 + (cx - 320) / 3 )); y=$(( 220 + (cy - 220) / 3 ))
+  [ $x -ge 40 ] || x=40; [ $x -le 600 ] || x=600; [ $y -ge 40 ] || y=40; [ $y -le 400 ] || y=400
+  click $x $y
+}
+# Pointer moves over the box LEFT TOP RIGHT BOTTOM until one hovers unit ID
+# of TYPE; prints that point.
+hover_in() {
+  for row in 2 3 4 5 6; do
+    y=$(( $2 + ($4 - $2) * row / 8 ))
+    for col in 2 3 4; do
+      x=$(( $1 + ($3 - $1) * col / 6 ))
+      point "$x" "$y"
+      if await "Unit points: pointer $x $y " 30 &&
+         grep "Unit points: pointer $x $y " "$d/log" | tail -n 1 | grep -q "hover $6 $5\$"; then
+        echo "$x $y"; return 0
+      fi
+    done
+  done
+  return 1
+}
+# The last drawn box of a kind: LEFT TOP RIGHT BOTTOM ID.
+npc_box() { log; grep "Unit points: monster [0-9]* class [0-9]* drawn" "$d/log" | tail -n 1 | awk '{ print $9, $10, $11, $12, $5 }'; }
+gate_box() { log; grep "Unit points: room tile [0-9]* class 1 drawn" "$d/log" | tail -n 1 | awk '{ print $10, $11, $12, $13, $6 }'; }
+# The living unit of a kind (foe, item) whose last box lies nearest the
+# figure, skipping the ids in $skip: ID LEFT TOP RIGHT BOTTOM.
+nearest() {
+  log
+  grep "Unit points: $1 [0-9]* " "$d/log" | awk -v skip="$skip" '
+    $8 == "drawn" { l[$5] = $9; t[$5] = $10; r[$5] = $11; b[$5] = $12 }
+    $6 == "dead" || $6 == "taken" { gone[$5] = 1 }
+    END {
+      for (i in l) {
+        if ((i in gone) || index(skip, " " i " ")) continue
+        cx = (l[i] + r[i]) / 2; cy = (t[i] + b[i]) / 2
+        printf "%d %s %d %d %d %d\n", (cx - 320) ^ 2 + (cy - 220) ^ 2, i, l[i], t[i], r[i], b[i]
+      }
+    }' | sort -n | head -n 1 | cut -d' ' -f2-
+}
+count() { log; grep -c "$1" "$d/log" || true; }
+
+# ---- the launcher ------------------------------------------------------------------
+VHARUNE2_ROOT="$root" VHARUNE2_INSTALL_DIR="$d/kit" VQ_LOG_UNIT_POINTS=1 "$bin/Game" -w >"$d/out" 2>&1 &
+game=$!
+find_window
+await "Launcher: screen title" 200 || fail "no title"
+sleep 0.5
+shot 01-title
+for try in 1 2 3 4 5; do
+  find_window; click 400 300
+  await "Launcher: screen main-menu" 20 && break
+done
+await "Launcher: screen main-menu" 1 || fail "a click on the title did not bring the main menu"
+sleep 0.5; shot 02-main-menu
+for try in 1 2 3 4 5; do
+  find_window; click 400 207
+  await "Launcher: screen char-create" 20 && break
+done
+await "Launcher: screen char-create" 1 || fail "a click on Single Player did not bring the creation screen"
+sleep 0.5; shot 03-char-create
+# The first class's figure (the leftmost, 195-283 across, 157-341 down), its
+# name typed, then a click on OK (bottom right).
+point 239 250; sleep 0.4; xdotool click 1; sleep 0.8
+xdotool type --delay 60 Hero; sleep 0.3
+shot 04-class-and-name
+click 690 556
+await "Launcher: created Hero class 0" 50 || fail "OK made no character"
+await "Unit points: pointer" 100 || fail "the town did not start"
+find_window
+sleep 1.5; shot 05-town
+say "title, Single Player, a new character of the first class, the town"
+
+# ---- the town's NPC ----------------------------------------------------------------
+await "Unit points: monster [0-9]* class [0-9]* drawn" 50 || fail "no drawn box of the town's NPC"
+for walk in 1 2 3 4 5 6 7 8 9 10 11 12; do
+  set -- $(npc_box)
+  inside "$1" "$2" "$3" "$4" && break
+  walk_toward "$1" "$2" "$3" "$4"; sleep 1.5
+done
+opened=""
+for try in 1 2 3 4 5; do
+  set -- $(npc_box)
+  hover_in "$1" "$2" "$3" "$4" "$5" 1 >/dev/null || continue
+  xdotool click 1
+  if await "Unit points: npc menu open" 80; then opened=yes; break; fi
+done
+[ -n "$opened" ] || fail "no click on the NPC opened its menu"
+sleep 0.5; shot 06-npc-menu
+# The menu's place follows the NPC: its lines are chosen by keys, Enter on
+# the first (Talk), then Down twice and Enter (Leave).
+xdotool key Return
+await "Unit points: npc speech shown" 50 || fail "Enter on Talk showed no speech"
+sleep 1; shot 07-npc-speech
+await "Unit points: npc speech ended" 300 || fail "the speech did not end"
+sleep 0.5; shot 08-npc-menu-again
+xdotool key Down; sleep 0.3; xdotool key Down; sleep 0.3; xdotool key Return
+await "Unit points: npc menu closed" 50 || fail "Enter on Leave did not close the menu"
+say "the NPC's menu by a click; Talk (Enter), its speech ended; Leave (Down, Down, Enter)"
+
+# ---- into the maze ---------------------------------------------------------------------
+# Walks to the town's gate and clicks it until the figure is in level 21.
+to_maze() {
+  n21=$(count "Unit points: controlled unit at .* in level 21\$")
+  entered=""
+  for try in 1 2 3; do
+    for walk in $(seq 1 14); do
+      set -- $(gate_box)
+      [ $# -eq 5 ] || fail "no drawn box of the gate"
+      inside "$1" "$2" "$3" "$4" && break
+      walk_toward "$1" "$2" "$3" "$4"; sleep 1.5
+    done
+    sleep 1
+    set -- $(gate_box)
+    hover_in "$1" "$2" "$3" "$4" "$5" 5 >/dev/null || continue
+    xdotool click 1
+    for w in $(seq 1 150); do [ "$(count "Unit points: controlled unit at .* in level 21\$")" -gt "$n21" ] && { entered=yes; break 2; }; sleep 0.1; done
+  done
+  [ -n "$entered" ] || fail "no click on the gate took the figure into the maze"
+}
+to_maze
+sleep 1.5; shot 09-maze
+say "the gate by a click: level 21"
+
+# ---- the fight ---------------------------------------------------------------------------
+# The nearest living foe: far ones get the skill's missile (right button),
+# near ones the attack (left); when none comes into view the figure walks
+# toward one.
+skip=" "
+strikes=0; casts=0; shown_missile=""; shown_foe=""; deaths=0; idle=0; calm=0
+for round in $(seq 1 400); do
+  if [ "$(count 'Unit points: controlled unit dead')" -gt "$deaths" ]; then
+    # Beaten down: Escape, as the screen says, brings the figure back in the
+    # town; it goes back in through the gate.
+    deaths=$((deaths + 1))
+    [ $deaths -le 3 ] || fail "the figure died a fourth time after $(count 'Unit points: foe [0-9]* dead') kills"
+    say "the figure died after $(count 'Unit points: foe [0-9]* dead') kills; Escape, and back into the maze"
+    sleep 1; shot "10-death-$deaths"; xdotool key Escape
+    await "Unit points: controlled unit alive" 100 || fail "Escape did not bring the figure back"
+    sleep 1.5; to_maze; skip=" "; continue
+  fi
+  set -- $(nearest foe)
+  # Done once enough have died and none is left in view.
+  if [ "$(count 'Unit points: foe [0-9]* dead')" -ge "${KILLS:-3}" ] && { [ $# -ne 5 ] || ! inside "$2" "$3" "$4" "$5"; }; then
+    calm=$((calm + 1)); [ $calm -lt 4 ] || break; sleep 0.5; continue
+  fi
+  calm=0
+  if [ $# -ne 5 ]; then skip=" "; sleep 0.5; continue; fi
+  id=$1; shift
+  # Foes come to the figure: it waits a while before it walks toward one.
+  if ! inside "$1" "$2" "$3" "$4"; then
+    idle=$((idle + 1)); skip=" "
+    if [ $idle -ge 6 ]; then walk_toward "$1" "$2" "$3" "$4"; idle=0; fi
+    sleep 0.5; continue
+  fi
+  idle=0
+  # Whichever foe the pointer hovers there is struck.
+  if ! p=$(hover_in "$1" "$2" "$3" "$4" "[0-9]*" 1); then skip="$skip$id "; continue; fi
+  skip=" "
+  [ -n "$shown_foe" ] || { shot 10-foe; shown_foe=yes; }
+  cx=$(( ($1 + $3) / 2 - 320 )); cy=$(( ($2 + $4) / 2 - 220 ))
+  if [ $((cx * cx + cy * cy)) -gt 6400 ]; then
+    xdotool click 3; casts=$((casts + 1))
+    if [ -z "$shown_missile" ]; then sleep 0.25; shot 11-missile; shown_missile=yes; fi
+    sleep 0.6
+  else
+    xdotool click 1; strikes=$((strikes + 1)); sleep 0.7
+  fi
+done
+kills=$(count 'Unit points: foe [0-9]* dead')
+shot 12-after-fight
+say "the fight: $kills foes dead, $strikes attacks, $casts missiles cast"
+[ "$kills" -ge 3 ] || fail "only $kills foes died"
+
+# ---- the drops -------------------------------------------------------------------------
+sleep 1
+skip=" "
+taken=0
+for round in $(seq 1 40); do
+  [ "$(count 'Unit points: controlled unit dead')" -eq "$deaths" ] || fail "the figure died while it took up the drops"
+  set -- $(nearest item)
+  [ $# -eq 5 ] || break
+  id=$1; shift
+  [ $taken -gt 0 ] || shot 13-item-on-ground
+  if ! inside "$1" "$2" "$3" "$4"; then walk_toward "$1" "$2" "$3" "$4"; sleep 0.8; continue; fi
+  # Whichever item the pointer hovers there is clicked up.
+  if ! p=$(hover_in "$1" "$2" "$3" "$4" "[0-9]*" 4); then skip="$skip$id "; continue; fi
+  before=$(count "Unit points: item [0-9]* taken")
+  xdotool click 1
+  i=0
+  while [ "$(count "Unit points: item [0-9]* taken")" -eq "$before" ] && [ $i -lt 40 ]; do sleep 0.1; i=$((i + 1)); done
+  if [ "$(count "Unit points: item [0-9]* taken")" -gt "$before" ]; then taken=$((taken + 1)); else skip="$skip$id "; fi
+done
+say "the drops: $taken items clicked up"
+[ $taken -ge 1 ] || fail "no item was clicked up"
+shot 14-after-pickup
+point 320 300
+
+# ---- the inventory ---------------------------------------------------------------------
+# The panel's grid (10 x 4 cells of 29, from 336 257) and the gloves' place
+# (341-399 across, 207-265 down) as the first class's layout row sets them.
+# Each cell is clicked in turn: one that holds a picked-up item takes it onto
+# the cursor, a click on the gloves' place puts it on; an item that is not
+# worn there goes back to its cell.
+xdotool key i
+sleep 1; shot 15-inventory
+say "the inventory opened by I"
+worn=""
+for row in 0 1 2 3; do
+  for col in 0 1 2 3 4 5 6 7 8 9; do
+    x=$((336 + 29 * col + 14)); y=$((257 + 29 * row + 14))
+    held=$(count "Unit points: cursor holds")
+    click "$x" "$y"
+    i=0
+    while [ "$(count "Unit points: cursor holds")" -eq "$held" ] && [ $i -lt 5 ]; do sleep 0.1; i=$((i + 1)); done
+    [ "$(count "Unit points: cursor holds")" -gt "$held" ] || continue
+    log; item=$(grep "Unit points: cursor holds" "$d/log" | tail -n 1 | awk '{ print $7 }')
+    sleep 0.3; shot "16-held-$item"
+    empty=$(count "Unit points: cursor empty")
+    click 370 236
+    await "Unit points: cursor empty" 1 >/dev/null
+    i=0
+    while [ "$(count "Unit points: cursor empty")" -eq "$empty" ] && [ $i -lt 10 ]; do sleep 0.1; i=$((i + 1)); done
+    log
+    if [ "$(count "Unit points: cursor empty")" -gt "$empty" ]; then
+      worn=$item; break 2
+    fi
+    # Not gloves, or the place was taken: it goes back.
+    click "$x" "$y"; sleep 0.5
+  done
+done
+sleep 0.5; point 200 200; sleep 0.5; shot 17-worn
+[ -n "$worn" ] || fail "no item in the grid went onto the gloves' place"
+say "item $worn taken from the grid by a click and worn by a click on the gloves' place"
+xdotool key i
+sleep 1; shot 18-figure-worn
+
+# ---- the close ---------------------------------------------------------------------------
+python3 "$here/SendClose.py" "$window"
+i=0
+while kill -0 "$game" 2>/dev/null; do
+  i=$((i + 1)); [ $i -le 50 ] || fail "the close did not end the game within 5 s"
+  sleep 0.1
+done
+status=0
+wait "$game" || status=$?
+game=""
+[ "$status" = 0 ] || fail "the close ended the game with $status"
+say "the close ended the game"
