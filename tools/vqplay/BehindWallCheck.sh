@@ -40,7 +40,9 @@ awk '
   /^DrawTileAlpha tile:[1-4]\.1\./ { faded[f]++; if ($(NF - 2) != 128) odd[f] = $(NF - 2) }
   /^DrawTileAlpha/ { any[f]++ }
   /^DrawTile tile:[1-4]\.1\./ { plain[f]++ }
-  /^BeginScene/ { roofed = 0 }
+  # The view scale is set again where the panel drawing starts: what comes
+  # after it (the belt items among them) is not part of the world view.
+  /^BeginScene|^SetViewScale/ { roofed = 0 }
   /^DrawTile|^DrawImage ptr/ { if (roofed) wallAfterRoof[f] = 1 }
   /^DrawFloorBlock tile:15\.1\./ { roofs[f]++; roofed = 1; if ($8 != 255) roofAlpha[f] = $8 }
   END {
