@@ -13,67 +13,15 @@ set -eu
 bin="$1"
 shots="$2"
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "NewUserDrive: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
-done
 mkdir -p "$shots"
-d=$(mktemp -d)
-xvfb=""
-game=""
-cleanup() {
-  [ -z "$game" ] || kill -9 "$game" 2>/dev/null || true
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  [ -n "${KEEP:-}" ] || rm -rf "$d"
-}
-trap cleanup EXIT
 fail() { echo "NewUserDrive: $*" >&2; shot fail || true; exit 1; }
 say() { echo "NewUserDrive: $*"; }
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$d/display" 2>"$d/xvfb.err" &
-xvfb=$!
-i=0
-until [ -s "$d/display" ]; do
-  i=$((i + 1)); [ $i -lt 100 ] || fail "Xvfb did not start: $(cat "$d/xvfb.err")"; sleep 0.1
-done
-export DISPLAY=":$(cat "$d/display")"
-unset SDL_VIDEODRIVER VQ_HEADLESS VQ_TEST_CLOCK VQ_INPUT_SCRIPT
-export SDL_AUDIODRIVER=dummy
+check=NewUserDrive
+. "$here/WindowLib.sh"
 root="$d/root"
-VHARUNE2_ROOT="$d/make" "$bin/vqdata" make "$d/kit" >/dev/null
-
-log() { cat "$root"/state/GameLogs/*.txt >"$d/log" 2>/dev/null || true; }
-await() {
-  i=0
-  while :; do
-    log
-    grep -q "$1" "$d/log" && return 0
-    i=$((i + 1)); [ $i -lt "${2:-200}" ] || return 1
-    sleep 0.1
-  done
-}
-# The game's shown window, focused (no window manager does it): $window.
-find_window() {
-  window=""
-  i=0
-  until [ -n "$window" ] && xdotool windowfocus "$window" 2>/dev/null; do
-    i=$((i + 1)); [ $i -lt 600 ] || fail "no window"
-    kill -0 "$game" 2>/dev/null || fail "the game ended: $(tail -n 5 "$d/out")"
-    sleep 0.1
-    window=$(xdotool search --onlyvisible --pid "$game" --name '^Vharune II$' 2>/dev/null | tail -n 1 || true)
-  done
-}
 shot() { [ -n "${window:-}" ] && python3 "$here/WindowShot.py" "$window" "$shots/$1.png"; }
 point() { xdotool mousemove --window "$window" "$1" "$2"; }
 click() { point "$1" "$2"; sleep 0.2; xdotool click "${3:-1}"; }
-inside() { [ "$1" -ge 8 ] && [ "$2" -ge 8 ] && [ "$3" -le 632 ] && [ "$4" -le 423 ]; }
-# A click on the floor a third of the way from the figure (the view's middle)
-# toward the box LEFT TOP RIGHT BOTTOM walks toward it.
-walk_toward() {
-  cx=$(( ($1 + $3) / 2 )); cy=$(( $4 - 10 ))
-  x=$(( 320 + (cx - 320) / 3 )); y=$(( 220 + (cy - 220) / 3 ))
-  [ $x -ge 40 ] || x=40; [ $x -le 600 ] || x=600; [ $y -ge 40 ] || y=40; [ $y -le 400 ] || y=400
-  click $x $y
-}
 # Pointer moves over the box LEFT TOP RIGHT BOTTOM until one hovers unit ID
 # of TYPE; prints that point.
 hover_in() {

@@ -12,64 +12,18 @@
 set -eu
 bin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "RealWindowCheck: $tool is missing (scripts/deps.sh installs it)" >&2; exit 1; }
-done
-d=$(mktemp -d)
-xvfb=""
-game=""
-cleanup() {
-  [ -z "$game" ] || kill -9 "$game" 2>/dev/null || true
-  [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  rm -rf "$d"
-}
-trap cleanup EXIT
 fail() { echo "RealWindowCheck: $*" >&2; [ -f "$d/log" ] && tail -n 20 "$d/log" >&2; exit 1; }
-
-# A display of its own, on the first free number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$d/display" 2>"$d/xvfb.err" &
-xvfb=$!
-i=0
-until [ -s "$d/display" ]; do
-  i=$((i + 1)); [ $i -lt 100 ] || fail "Xvfb did not start: $(cat "$d/xvfb.err")"; sleep 0.1
-done
-export DISPLAY=":$(cat "$d/display")"
-unset SDL_VIDEODRIVER VQ_HEADLESS VQ_TEST_CLOCK VQ_INPUT_SCRIPT
-export SDL_AUDIODRIVER=dummy
-VHARUNE2_ROOT="$d/make" "$bin/vqdata" make "$d/kit" >/dev/null
-
+check=RealWindowCheck
+. "$here/WindowLib.sh"
 # Starts the game in a root of its own and waits for its window; sets $game,
 # $window and $root.
 start() {
   root="$d/$1"
   rm -f "$d/log"
+  out="$d/$1.out"
   VHARUNE2_ROOT="$root" VHARUNE2_INSTALL_DIR="$d/kit" VQ_LOG_UNIT_POINTS=1 "$bin/Game" -w >"$d/$1.out" 2>&1 &
   game=$!
   find_window "$1"
-}
-# The game's shown window, focused (no window manager does it): $window.
-find_window() {
-  window=""
-  i=0
-  until [ -n "$window" ] && xdotool windowfocus "$window" 2>/dev/null; do
-    i=$((i + 1)); [ $i -lt 600 ] || fail "$1: no window: $(tail -n 5 "$d/$1.out")"
-    kill -0 "$game" 2>/dev/null || fail "$1: the game ended before its window showed: $(tail -n 5 "$d/$1.out")"
-    sleep 0.1
-    window=$(xdotool search --onlyvisible --pid "$game" --name '^Vharune II$' 2>/dev/null | tail -n 1 || true)
-  done
-  sleep 0.3
-}
-# The daily log of the run so far.
-log() { cat "$root"/state/GameLogs/*.txt >"$d/log" 2>/dev/null || true; }
-# Waits until the log holds a line matching the pattern.
-await() {
-  i=0
-  while :; do
-    log
-    grep -q "$1" "$d/log" && return 0
-    i=$((i + 1)); [ $i -lt "${2:-200}" ] || return 1
-    sleep 0.1
-  done
 }
 # A click on the title, one on the main menu's Single Player (264-536
 # across, 189-224 down), a character made, then the town's first frames.
@@ -125,22 +79,7 @@ gate_box() { log; grep "Unit points: room tile [0-9]* class 1 drawn" "$d/log" | 
 # ---- the gate -----------------------------------------------------------------------
 start gate
 enter_town gate
-inside=""
-for walk in 1 2 3 4 5 6 7 8 9 10 11 12; do
-  set -- $(gate_box)
-  [ $# -eq 4 ] || fail "the game logged no drawn box of the gate"
-  if [ "$1" -ge 8 ] && [ "$2" -ge 8 ] && [ "$3" -le 632 ] && [ "$4" -le 423 ]; then inside=yes; break; fi
-  # A click on the floor between the figure (the view's middle, 320 220) and
-  # the gate, well inside the view, walks toward it.
-  cx=$(( ($1 + $3) / 2 )); cy=$(( $4 - 10 ))
-  x=$(( 320 + (cx - 320) / 3 )); y=$(( 220 + (cy - 220) / 3 ))
-  [ $x -ge 40 ] || x=40; [ $x -le 600 ] || x=600; [ $y -ge 40 ] || y=40; [ $y -le 400 ] || y=400
-  xdotool mousemove --window "$window" "$x" "$y"
-  sleep 0.1
-  xdotool click 1
-  sleep 1.5
-done
-[ -n "$inside" ] || fail "twelve walks did not bring the gate into the view: $(gate_box)"
+walk_into_view gate_box "the gate"
 # The figure stands: the box stays where it is.
 prev=""
 for i in 1 2 3 4 5 6 7 8 9 10; do
@@ -184,19 +123,7 @@ npc_box() { log; grep "Unit points: monster [0-9]* class [0-9]* drawn" "$d/log" 
 start npc
 enter_town npc
 await "Unit points: monster [0-9]* class [0-9]* drawn" 50 || fail "the game logged no drawn box of the town's NPC"
-inside=""
-for walk in 1 2 3 4 5 6 7 8 9 10 11 12; do
-  set -- $(npc_box)
-  if [ "$1" -ge 8 ] && [ "$2" -ge 8 ] && [ "$3" -le 632 ] && [ "$4" -le 423 ]; then inside=yes; break; fi
-  cx=$(( ($1 + $3) / 2 )); cy=$(( $4 - 10 ))
-  x=$(( 320 + (cx - 320) / 3 )); y=$(( 220 + (cy - 220) / 3 ))
-  [ $x -ge 40 ] || x=40; [ $x -le 600 ] || x=600; [ $y -ge 40 ] || y=40; [ $y -le 400 ] || y=400
-  xdotool mousemove --window "$window" "$x" "$y"
-  sleep 0.1
-  xdotool click 1
-  sleep 1.5
-done
-[ -n "$inside" ] || fail "twelve walks did not bring the NPC into the view: $(npc_box)"
+walk_into_view npc_box "the NPC"
 # Real pointer moves over its box until one hovers it, then a click: the
 # figure walks to it and its menu opens. The NPC may stroll, so its box is
 # read again for each try.
