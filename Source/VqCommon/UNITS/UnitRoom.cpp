@@ -39,39 +39,43 @@ constexpr bool kCheckLinks = true;
 constexpr bool kCheckLinks = false;
 #endif
 
-bool UnitListHolds(const GameRoom* room, const Unit* unit) {
-  for (const Unit* u = room->ptUnitFirst; u; u = u->ptRoomNext)
+// A room's two unit lists, each linked both ways and knowing its room.
+struct RoomList {
+  Unit* GameRoom::*head;
+  Unit* Unit::*next;
+  Unit* Unit::*prev;
+  GameRoom* Unit::*room;
+};
+constexpr RoomList kUnitList{&GameRoom::ptUnitFirst, &Unit::ptRoomNext, &Unit::ptRoomPrev, &Unit::pListedRoom};
+constexpr RoomList kChangedList{&GameRoom::ptChangedUnits, &Unit::ptChangedNext, &Unit::ptChangedPrev,
+                                &Unit::pChangedRoom};
+
+bool ListHolds(const RoomList& l, const GameRoom* room, const Unit* unit) {
+  for (const Unit* u = room->*l.head; u; u = u->*l.next)
     if (u == unit) return true;
   return false;
 }
 
-bool ChangedListHolds(const GameRoom* room, const Unit* unit) {
-  for (const Unit* u = room->ptChangedUnits; u; u = u->ptChangedNext)
-    if (u == unit) return true;
-  return false;
+void PushFront(const RoomList& l, GameRoom* room, Unit* unit) {
+  Unit* first = room->*l.head;
+  unit->*l.next = first;
+  unit->*l.prev = nullptr;
+  unit->*l.room = room;
+  if (first) first->*l.prev = unit;
+  room->*l.head = unit;
 }
 
-void UnlinkFromUnitList(Unit* unit) {
-  Unit* next = unit->ptRoomNext;
-  if (unit->ptRoomPrev)
-    unit->ptRoomPrev->ptRoomNext = next;
+void Unlink(const RoomList& l, Unit* unit) {
+  Unit* next = unit->*l.next;
+  Unit* prev = unit->*l.prev;
+  if (prev)
+    prev->*l.next = next;
   else
-    unit->pListedRoom->ptUnitFirst = next;
-  if (next) next->ptRoomPrev = unit->ptRoomPrev;
-  unit->ptRoomNext = nullptr;
-  unit->ptRoomPrev = nullptr;
-  unit->pListedRoom = nullptr;
-}
-
-void UnlinkFromChangedList(Unit* unit) {
-  Unit* next = unit->ptChangedNext;
-  if (unit->ptChangedPrev)
-    unit->ptChangedPrev->ptChangedNext = next;
-  else
-    unit->pChangedRoom->ptChangedUnits = next;
-  if (next) next->ptChangedPrev = unit->ptChangedPrev;
-  unit->ptChangedPrev = nullptr;
-  unit->pChangedRoom = nullptr;
+    unit->*l.room->*l.head = next;
+  if (next) next->*l.prev = prev;
+  unit->*l.next = nullptr;
+  unit->*l.prev = nullptr;
+  unit->*l.room = nullptr;
 }
 
 // A sort rewrites the forward links only.
@@ -93,11 +97,7 @@ void UnitMarkChanged(Unit* unit) {
   GameRoom* room = UnitGetRoom(unit);
   if (!room || DungeonIsClientRoom(room) || (unit->dwFlags & UNIT_FLAG_IN_CHANGED_LIST)) return;
   unit->dwFlags |= UNIT_FLAG_IN_CHANGED_LIST;
-  unit->ptChangedNext = room->ptChangedUnits;
-  unit->ptChangedPrev = nullptr;
-  unit->pChangedRoom = room;
-  if (room->ptChangedUnits) room->ptChangedUnits->ptChangedPrev = unit;
-  room->ptChangedUnits = unit;
+  PushFront(kChangedList, room, unit);
   // The act learns that one of its rooms has changes to send.
   if (room->ptOwnerAct) room->ptOwnerAct->bUnitsChanged = 1;
 }
@@ -145,17 +145,11 @@ i32 UnitAddToRoom(Unit* unit, GameRoom* room) {
   RoomCoords coords{};
   DungeonGetRoomCoords(room, &coords);
   if (!RectHolds(coords, UnitGetX(unit), UnitGetY(unit))) ERROR_HALT(__LINE__);
-  Unit** list = DungeonGetRoomUnitList(room);
-  if (!list) ERROR_HALT(__LINE__);
   // One next link cannot serve two lists: a unit listed in any room is a
   // second add.
   if (unit->pListedRoom) ERROR_HALT(__LINE__);
-  if (kCheckLinks && UnitListHolds(room, unit)) ERROR_HALT(__LINE__);
-  unit->ptRoomNext = *list;
-  unit->ptRoomPrev = nullptr;
-  unit->pListedRoom = room;
-  if (*list) (*list)->ptRoomPrev = unit;
-  *list = unit;
+  if (kCheckLinks && ListHolds(kUnitList, room, unit)) ERROR_HALT(__LINE__);
+  PushFront(kUnitList, room, unit);
   UnitMarkChanged(unit);
   if (CountsAsPlayer(unit)) ++room->nPlayerUnits;
   return 1;
@@ -171,9 +165,9 @@ void UnitRemoveFromRoom(Unit* unit) {
     return;
   }
   const bool found = unit->pListedRoom == room;
-  if (kCheckLinks && found != UnitListHolds(room, unit)) ERROR_HALT(__LINE__);
+  if (kCheckLinks && found != ListHolds(kUnitList, room, unit)) ERROR_HALT(__LINE__);
   if (found) {
-    UnlinkFromUnitList(unit);
+    Unlink(kUnitList, unit);
     if (CountsAsPlayer(unit)) {
       if (room->nPlayerUnits <= 0) ERROR_HALT(__LINE__);
       --room->nPlayerUnits;
@@ -181,9 +175,10 @@ void UnitRemoveFromRoom(Unit* unit) {
   }
   // The flag marks a unit in a changed list; it leaves the list it is in.
   const bool changed = (unit->dwFlags & UNIT_FLAG_IN_CHANGED_LIST) && unit->pChangedRoom;
-  if (kCheckLinks && (changed ? !ChangedListHolds(unit->pChangedRoom, unit) : ChangedListHolds(room, unit)))
+  if (kCheckLinks &&
+      (changed ? !ListHolds(kChangedList, unit->pChangedRoom, unit) : ListHolds(kChangedList, room, unit)))
     ERROR_HALT(__LINE__);
-  if (changed) UnlinkFromChangedList(unit);
+  if (changed) Unlink(kChangedList, unit);
   unit->ptChangedNext = nullptr;
   unit->dwFlags &= ~UNIT_FLAG_IN_CHANGED_LIST;
   if (found) ClearRoom(unit);
@@ -193,7 +188,7 @@ i32 UnitIsInRoom(const GameRoom* room, const Unit* unit) {
   if (!unit) ERROR_HALT(__LINE__);
   if (!room) return 0;
   const bool listed = unit->pListedRoom == room;
-  if (kCheckLinks && listed != UnitListHolds(room, unit)) ERROR_HALT(__LINE__);
+  if (kCheckLinks && listed != ListHolds(kUnitList, room, unit)) ERROR_HALT(__LINE__);
   return listed ? 1 : 0;
 }
 
