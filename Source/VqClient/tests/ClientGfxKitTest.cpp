@@ -628,12 +628,12 @@ TEST_F(ClientGfxKit, TheHelpersReadTheTopSizeAndScreenPlaceOfAUnitsImages) {
 // drops; each path formed by the game's own builders and read by its own
 // loaders. (The shield ring and portal overlays have no pictures yet.)
 TEST_F(ClientKitUnits, EveryFileARealRunAsksForLoadsFromTheKit) {
-  enum Kind { kCof, kItem, kOverlay, kMissile };
+  enum Kind { kCof, kItem, kMissile };
   const struct {
     const char* path;
     Kind kind;
     const char* name;  // the mode token, the item code
-    i32 number;        // the item's mode (4 grid, 3 ground), the overlay or missile row
+    i32 number;        // the item's mode (4 grid, 3 ground), the missile row
   } asked[] = {
       {"DATA\\GLOBAL\\CHARS\\AM\\COF\\AMA1hth.COF", kCof, "A1", 0},
       {"DATA\\GLOBAL\\CHARS\\AM\\COF\\AMA2hth.COF", kCof, "A2", 0},
@@ -675,14 +675,12 @@ TEST_F(ClientKitUnits, EveryFileARealRunAsksForLoadsFromTheKit) {
       ASSERT_NE(DataTablesGetItemsRecordFromCode(token(a.name), &row), nullptr);
       unit.eType = UNIT_ITEM;
       unit.dwClassId = static_cast<u32>(row);
-    } else if (a.kind == kMissile) {
+    } else {
       unit.eType = UNIT_MISSILE;
       unit.dwClassId = static_cast<u32>(a.number);
-    } else {
-      cel.tUnitInfo.nOverlayId = static_cast<u32>(a.number);
     }
     const i32 mode = a.kind == kItem ? a.number : 0;
-    ASSERT_EQ(GfxSetupUnitCel(&cel, a.kind == kOverlay ? nullptr : &unit, nullptr, 0, 0, nullptr, 0, mode), 1u);
+    ASSERT_EQ(GfxSetupUnitCel(&cel, &unit, nullptr, 0, 0, nullptr, 0, mode), 1u);
     char name[260] = "";
     ASSERT_EQ(VqCMPBuildSpriteName(&cel, name), 1u);
     ASSERT_EQ(VqCMPBuildSpritePath(&cel, name, path), 1u);
