@@ -11,6 +11,7 @@
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/invpopup.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Item.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/ITEMS/ItemsData.h"
@@ -24,10 +25,7 @@
 namespace playwatch {
 namespace {
 
-constexpr i32 kStatGold = 14;
 constexpr i32 kStatSkillPoints = 5;
-constexpr u32 kModeOnGround = 3;
-constexpr u32 kModeDropping = 5;
 
 std::atomic<LineOut> gOut{nullptr};
 
@@ -85,7 +83,7 @@ void WatchItems(Unit* player) {
   items.clear();
   ClientUnitRowForEach(ClientUnitTableRow(UNIT_ITEM), [](Unit* u) { items.push_back(u); });
   for (Unit* u : items) {
-    if (u->dwMode == kModeOnGround || u->dwMode == kModeDropping) {
+    if (u->dwMode == ITEM_CLIENT_GROUND || u->dwMode == ITEM_CLIENT_DROPPING) {
       ground.insert(u->dwUnitId);
     } else if (gSeen.onGround.count(u->dwUnitId) && (Holder(u) == player || GetCursorItem() == u)) {
       char line[64];
@@ -94,7 +92,7 @@ void WatchItems(Unit* player) {
     }
   }
   gSeen.onGround = std::move(ground);
-  const i32 gold = StatsGetUnitStat(player, kStatGold, 0);
+  const i32 gold = StatsGetUnitStat(player, STATS_GOLD, 0);
   if (gSeen.gold >= 0 && gold > gSeen.gold) {
     char line[64];
     std::snprintf(line, sizeof(line), "pickup gold %d total %d", gold - gSeen.gold, gold);
