@@ -3,10 +3,12 @@
 
 #include "Corbel/Src/ErrorManager.h"
 #include "VqClient/ENGINE/GfxUnit.h"
+#include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/UNIT/Monster.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/Missiles.h"
+#include "VqCommon/DATATBLS/Objects.h"
 #include "VqCommon/DRLG/Drlg.h"
 #include "VqCommon/DUNGEON/Dungeon.h"
 #include "VqCommon/Stats/UnitState.h"
@@ -21,6 +23,10 @@ namespace {
 constexpr i32 kBodyState = 7;  // a dead player's body shows only with it
 constexpr i32 kHiddenStateA = 143, kHiddenStateB = 146;
 constexpr u16 kSightMask = 2;
+// Under perspective a unit stands this high above its point; an object mode
+// marked flat lies on the floor.
+constexpr i32 kStandingHeight = 96;
+constexpr u8 kFlatOnFloor = 2;
 
 bool AlwaysSeen(const Unit* unit, const Unit* control) {
   if (unit->eType > UNIT_ITEM || unit->eType == UNIT_OBJECT || unit == control) return true;
@@ -28,6 +34,29 @@ bool AlwaysSeen(const Unit* unit, const Unit* control) {
   if (unit->eType == UNIT_MONSTER) return unit->dwMode == MONMODE_DEATH || unit->dwMode == MONMODE_DEAD;
   return false;
 }
+
+bool FlatOnFloor(const Unit* unit) {
+  if (unit->eType != UNIT_OBJECT || unit->dwMode >= static_cast<u32>(NUM_OBJECT_MODES)) return false;
+  const ObjectsRecord* row = GfxObjectRow(static_cast<i32>(unit->dwClassId));
+  return row && row->nOrderFlag[unit->dwMode] == kFlatOnFloor;
+}
+
+// The projected screen point as a pixel position: the unit drawing takes the
+// view origin off again, so the point is not moved twice.
+void ProjectedPosition(Unit* unit, i32* x, i32* y) {
+  PerspectiveProjectScaled(static_cast<i32>(UnitGetPreciseX(unit)), static_cast<i32>(UnitGetPreciseY(unit)),
+                           FlatOnFloor(unit) ? 0 : kStandingHeight, x, y, 0);
+  *x += ViewGetOriginX();
+  *y += ViewGetOriginY();
+}
+
+// The projection's sprite scale holds for this unit's pictures only.
+struct ScaleReset {
+  bool set = false;
+  ~ScaleReset() {
+    if (set && VqGfxIsPerspectiveOn()) PerspectiveResetScale();
+  }
+};
 
 }  // namespace
 
@@ -83,11 +112,20 @@ u32 DrawListDrawUnit(Unit* unit, u32 light, u32 secondPass) {
   if (!secondPass && (unit->eType == UNIT_MONSTER || unit->eType == UNIT_OBJECT) &&
       (UnitHasState(unit, kHiddenStateA) || UnitHasState(unit, kHiddenStateB)))
     return 0;
-  if (VqGfxIsPerspectiveOn() &&
+  const bool perspective = VqGfxIsPerspectiveOn() != 0;
+  if (perspective &&
       !VqGfxProjectPointInRange(static_cast<i32>(UnitGetPreciseX(unit)), static_cast<i32>(UnitGetPreciseY(unit))))
     return 0;
   if (!ClientUnitUpdateVisibility(unit)) return 0;
-  i32 x = UnitGetPixelX(unit), y = UnitGetPixelY(unit);
+  i32 x = 0, y = 0;
+  ScaleReset reset;
+  if (perspective) {
+    ProjectedPosition(unit, &x, &y);
+    reset.set = true;
+  } else {
+    x = UnitGetPixelX(unit);
+    y = UnitGetPixelY(unit);
+  }
   if (unit->eType == UNIT_MISSILE) {
     const MissilesRecord* row = DataTablesGetMissileRecord(static_cast<i32>(unit->dwClassId));
     if (!row) return 0;
