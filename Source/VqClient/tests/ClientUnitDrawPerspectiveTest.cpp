@@ -40,7 +40,6 @@ struct Call {
   std::string slot;
   i32 x = 0, y = 0;
   i32 scale = 0;  // the sprite scale at an image draw
-  i32 third = 0;
   u32 large = 0;
   i32 outX = 0, outY = 0;  // the projection's answer
 };
@@ -63,9 +62,9 @@ void NoteCentre(i32 x, i32 y) {
   gView.centerX = x;
   gView.centerY = y;
 }
-i32 NoteProjection(i32 x, i32 y, i32 third, i32* sx, i32* sy, u32 large) {
+i32 NoteProjection(i32 x, i32 y, i32, i32* sx, i32* sy, u32 large) {
   const i32 answer = GfxPerspectiveProjectScaled(&gView, x, y, sx, sy, large);
-  gCalls.push_back({"PerspectiveProjectScaled", x, y, 0, third, large, *sx, *sy});
+  gCalls.push_back({"PerspectiveProjectScaled", x, y, 0, large, *sx, *sy});
   return answer;
 }
 void NoteReset() {
@@ -226,9 +225,9 @@ TEST_F(ClientUnitDrawPerspective, UnitsLandWhereTheRendererProjectsTheirPreciseS
       EXPECT_EQ(i.y, sy + c.dy);
       EXPECT_EQ(i.scale, scale);
     }
-    // The flat point is elsewhere, so the test tells the two apart.
-    const i32 flatX = UnitGetPixelX(c.unit) - ViewGetOriginX(), flatY = UnitGetPixelY(c.unit) - ViewGetOriginY();
-    EXPECT_TRUE(sx != flatX || sy != flatY);
+    // The pixel position lands elsewhere, so the test tells the two apart.
+    const i32 pixelX = UnitGetPixelX(c.unit) - ViewGetOriginX(), pixelY = UnitGetPixelY(c.unit) - ViewGetOriginY();
+    EXPECT_TRUE(sx != pixelX || sy != pixelY);
     EXPECT_EQ(gCalls.back().slot, "PerspectiveResetScale");
     EXPECT_EQ(gView.spriteScale, 256);
   }
