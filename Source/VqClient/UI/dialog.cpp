@@ -557,7 +557,7 @@ void DialogUnloadAll() {
   if (gRegistered) Unregister();
   gRegistered = 0;
   // A dialog dropped with the panels gives the inventory its hover back,
-  // or the next session's inventory would never follow the mouse.
+  // or the reloaded panels' inventory would never follow the mouse again.
   if (gCurrent) {
     InvSetHoverEnabled(1);
     HoverSetExclusionRect(nullptr);
