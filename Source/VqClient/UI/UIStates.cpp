@@ -268,6 +268,11 @@ void Remove(const Table& t) {
 }
 void Register(u32 state) { Register(kTables[state]); }
 void Remove(u32 state) { Remove(kTables[state]); }
+// An open dialog takes the arrow keys: the automap's table waits for it to
+// close (which registers it again).
+void RegisterAutomap() {
+  if (DialogGetOpenCount() == 0) Register(UIStateAutomap);
+}
 
 void BindKeys(const Rebind& r) {
   static constexpr u32 kOrder[8] = {1, 0, 4, 6, 3, 2, 5, 7};
@@ -500,6 +505,9 @@ void UIStateOnOpen(u32 state) {
       KeyConfigSetActive(1);
       KeyConfigRegisterInput();
       break;
+    case UIStateAutomap:
+      RegisterAutomap();
+      break;
     case UIStateShop:
       KeyCommandsSetMode(KEY_MODE_RESTRICTED, 1);
       ShopOpen();
@@ -559,7 +567,7 @@ void UIStateOnClose(u32 state) {
     case UIStateChat:
       ChatClose();
       if (!FullScreenOpen()) KeyCommandsSetMode(KEY_MODE_ON, 1);
-      if (gStates[UIStateAutomap]) Register(UIStateAutomap);
+      if (gStates[UIStateAutomap]) RegisterAutomap();
       break;
     case UIStateNpcMenu:
     case UIStateItemUse:
@@ -687,8 +695,9 @@ void KeyConfigRegisterInput() {
 
 void UIAutomapInputEnable(u32 enable) {
   if (!gStates[UIStateAutomap]) return;
-  if (enable) Register(UIStateAutomap);
-  else Remove(UIStateAutomap);
+  // Removed first, so that the table is never on the window twice.
+  Remove(UIStateAutomap);
+  if (enable && !gStates[UIStateChat]) Register(UIStateAutomap);
 }
 
 void UIReopenLockoutReset() { gLockout = Lockout{}; }

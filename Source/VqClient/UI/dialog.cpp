@@ -17,12 +17,15 @@
 #include "VqClient/CORE/ClientPump.h"
 #include "VqClient/ENGINE/GfxUnit.h"
 #include "VqClient/ENGINE/GfxUtil.h"
+#include "VqClient/GAME/Select.h"
 #include "VqClient/Sound/ClientSound.h"
 #include "VqClient/UI/CmdTbl.h"
+#include "VqClient/UI/LevelUp.h"
 #include "VqClient/UI/UIPanels.h"
 #include "VqClient/UI/UIShared.h"
 #include "VqClient/UI/UIStates.h"
 #include "VqClient/UI/Widget.h"
+#include "VqClient/UI/inv.h"
 #include "VqWin/Src/VqWinFont.h"
 #include "VqWin/Src/VqWinHandlers.h"
 #include "VqWin/Src/VqWinImage.h"
@@ -119,6 +122,9 @@ void Unregister() {
 }
 
 UIDialog* NewDialog(i32 refX, i32 refY, DialogCallback onCancel, DialogCallback onOutsideClick) {
+  // The automap's arrow keys and the inventory's hover wait while it is open.
+  UIAutomapInputEnable(0);
+  InvSetHoverEnabled(0);
   ClientResetMouseState();
   auto* d = new UIDialog{};
   d->previous = gCurrent;
@@ -228,6 +234,9 @@ void Free(UIDialog* d) {
 
 bool SelectionValid(const UIDialog* d) { return d->selected >= 0 && d->selected < d->lineCount; }
 
+// The framework's short block after a key closed or answered the dialog.
+void BlockInputBriefly() { UIReopenLockoutStamp(); }
+
 void Activate(UIDialog* d) {
   if (!SelectionValid(d)) {
     for (i32 i = 0; i < d->lineCount; ++i)
@@ -237,7 +246,19 @@ void Activate(UIDialog* d) {
       }
     return;
   }
-  if (DialogCallback action = d->lines[d->selected].action) action();
+  if (DialogCallback action = d->lines[d->selected].action)
+    if (action() == 1) BlockInputBriefly();
+}
+
+void Cancel(UIDialog* d) {
+  d->onCancel();
+  BlockInputBriefly();
+}
+
+// A panel's button-down handler given the click; true when it took it.
+bool OfferTo(void (*handler)(void*), void* p) {
+  handler(p);
+  return KMsgParams(p)->useResult != 0;
 }
 
 void OnCancelKey(void* p) {
@@ -246,7 +267,7 @@ void OnCancelKey(void* p) {
   if (!d) return;
   if (!d->keepChatKey && GetUIStateUnchecked(UIStateChat)) return;
   Swallow(m);
-  if (!d->cancelKeyInert && d->framesDrawn > kFramesBeforeKeys) d->onCancel();
+  if (!d->cancelKeyInert && d->framesDrawn > kFramesBeforeKeys) Cancel(d);
 }
 
 void OnButtonDown(void* p) {
@@ -272,10 +293,12 @@ void OnButtonDown(void* p) {
     return;
   }
   // The mini panel's own test comes with the panel periphery: never on it.
-  // A non-zero answer offers the click to the level-up buttons, which come
-  // with their panel: nothing takes it yet.
   if (d->onOutsideClick) {
-    d->onOutsideClick();
+    // 0 leaves the click to the world; otherwise a level-up button may take
+    // it (the callback may have closed the dialog: d is not read again).
+    if (d->onOutsideClick() == 0) return;
+    if (GetUIStateUnchecked(UIStateNewStats) && OfferTo(LevelUpOnNewStatsDown, p)) return;
+    if (GetUIStateUnchecked(UIStateNewSkills)) OfferTo(LevelUpOnNewSkillsDown, p);
     return;
   }
   d->onCancel();
@@ -342,7 +365,7 @@ void Return(UIDialog* d, u32 key) {
 
 void Escape(UIDialog* d) {
   if (Quiet(d)) return;
-  if (d->framesDrawn > kFramesBeforeKeys) d->onCancel();
+  if (d->framesDrawn > kFramesBeforeKeys) Cancel(d);
 }
 
 void OnReturn(void* p) {
@@ -436,6 +459,8 @@ void DialogAddLine(UIDialog* d, const char16_t* text, i32 rowHeight, i32 userVal
     Layout(d);
   else
     Centre(d, &l);
+  const HoverRect blocked{d->left, d->top, d->left + d->width, d->top + d->height};
+  HoverSetExclusionRect(&blocked);
   if (d->selected == -1 && selectable) DialogSetSelection(d, d->lineCount - 1);
 }
 
@@ -519,7 +544,10 @@ void DialogClose(UIDialog* d) {
   if (!d || gOpen == 0) ERROR_HALT(__LINE__);
   --gOpen;
   if (gOpen != 0) ERROR_HALT(__LINE__);
+  UIAutomapInputEnable(1);
+  InvSetHoverEnabled(1);
   Unregister();
+  HoverSetExclusionRect(nullptr);
   gRegistered = 0;
   gCurrent = d->previous;
   Free(d);
@@ -528,6 +556,12 @@ void DialogClose(UIDialog* d) {
 void DialogUnloadAll() {
   if (gRegistered) Unregister();
   gRegistered = 0;
+  // A dialog dropped with the panels gives the inventory its hover back,
+  // or the reloaded panels' inventory would never follow the mouse again.
+  if (gCurrent) {
+    InvSetHoverEnabled(1);
+    HoverSetExclusionRect(nullptr);
+  }
   while (gCurrent) {
     UIDialog* d = gCurrent;
     gCurrent = d->previous;

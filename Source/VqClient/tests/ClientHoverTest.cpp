@@ -11,6 +11,7 @@
 #include "VqClient/CORE/ClientCursor.h"
 #include "VqClient/GAME/Select.h"
 #include "VqClient/UI/UIStandIn.h"
+#include "VqClient/UI/dialog.h"
 #include "VqClient/UI/ViewOrigin.h"
 #include "VqClient/UNIT/CUnit.h"
 #include "VqClient/GAME/View.h"
@@ -214,6 +215,22 @@ TEST_F(ClientHover, LocksAndCoveredScreenPartsHoverNothing) {
   HoverUpdate();
   EXPECT_EQ(GetHoverUnit(), nullptr) << "inside the exclusion rectangle";
   HoverSetExclusionRect(nullptr);
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), monster);
+}
+
+TEST_F(ClientHover, ADialogKeepsTheHoverOffTheWorldUnderItUntilItCloses) {
+  Unit* monster = Add(UNIT_MONSTER, 2, 5, 5);
+  Picture(monster, true);
+  ::UIDialog* d = DialogCreate(kMouseX, kMouseY, [] { return 1; }, nullptr, 0, 0, 1, 0, 0, 0, 0);
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), monster) << "a dialog without lines covers nothing yet";
+  DialogAddLine(d, u"Choose", 21, 0, 0, 1, nullptr, 1);
+  ASSERT_LT(d->left, kMouseX);
+  ASSERT_GT(d->left + d->width, kMouseX);
+  HoverUpdate();
+  EXPECT_EQ(GetHoverUnit(), nullptr) << "under the dialog";
+  DialogClose(d);
   HoverUpdate();
   EXPECT_EQ(GetHoverUnit(), monster);
 }
