@@ -107,7 +107,7 @@ bool Parse(const std::string& text, Source* out, std::string* why) {
   if (s.shape == "bevel" && s.looks.size() != (s.cut ? s.looks.size() : s.frames))
     return Fail(why, "bevel frames need one look each");
   if (s.shape == "bevel" && s.looks.empty()) return Fail(why, "bevel needs a looks line");
-  if (s.hasPicture != (s.shape == "picture")) return Fail(why, "drawing lines go with shape picture");
+  if (s.hasPicture && s.shape != "picture") return Fail(why, "drawing lines go with shape picture");
   if (s.shape == "picture" && s.cut) return Fail(why, "a picture is cut by its sheet's windows");
   if (s.shape == "picture") {
     std::vector<CelFrameImage> trial;

@@ -200,19 +200,23 @@ void MarkOp(const Canvas& c, i32 x0, i32 y0, i32 w, i32 h, const Mark& m, u32 ra
       }
 }
 
-void WordsOp(const Canvas& c, i32 x0, i32 y0, i32 w, i32 h, const std::string& text) {
+// False when the words do not fit their box in 8 rows or more.
+bool WordsOp(const Canvas& c, i32 x0, i32 y0, i32 w, i32 h, const std::string& text) {
+  if (w <= 0 || h < 8) return false;
   std::vector<u8> words(static_cast<std::size_t>(w) * h, 0);
-  for (u32 height = std::min<u32>(h, 64); height >= 8; --height) {
+  bool fits = false;
+  for (u32 height = std::min<u32>(h, 64); height >= 8 && !fits; --height) {
     FontSource font;
     font.height = height;
     font.weight = 0.8;
     font.ink = Shade(160, 0.85);
     font.outline = 33;
-    if (PaintTextLine(font, text, &words, w, h)) break;
+    fits = PaintTextLine(font, text, &words, w, h);
   }
   for (i32 y = 0; y < h; ++y)
     for (i32 x = 0; x < w; ++x)
       if (u8 v = words[static_cast<std::size_t>(y) * w + x]) c.Set(x0 + x, y0 + y, v);
+  return fits;
 }
 
 bool Int(const std::string& text, i32* out) {
@@ -322,6 +326,7 @@ bool UiPictureLine(const std::vector<std::string>& w, UiPicture* p, std::string*
 bool UiPictureFrames(const UiPicture& p, u32 w, u32 h, u32 frames, const std::vector<std::string>& looks,
                      std::vector<CelFrameImage>* out, std::string* why) {
   if (p.ops.empty()) return Fail(why, "a picture needs drawing lines");
+  bool fits = true;
   auto paint = [&](std::vector<u8>* px, i32 pw, i32 ph, u32 frame, bool sheet) {
     const Canvas c{px, pw, ph};
     for (const UiPictureOp& op : p.ops) {
@@ -342,7 +347,7 @@ bool UiPictureFrames(const UiPicture& p, u32 w, u32 h, u32 frames, const std::ve
       else if (op.name == "paper") PaperOp(c, n[0], n[1], n[2], n[3]);
       else if (op.name == "button") ButtonOp(c, n[0], n[1], n[2], n[3], look);
       else if (op.name == "pressed") ButtonOp(c, n[0], n[1], n[2], n[3], "sunk");
-      else if (op.name == "words") WordsOp(c, n[0], n[1], n[2], n[3], op.text);
+      else if (op.name == "words") fits = WordsOp(c, n[0], n[1], n[2], n[3], op.text) && fits;
       else if (op.name == "mark") {
         const std::string name = op.text != "*" ? op.text : p.marks.empty() ? "none" : p.marks[frame % p.marks.size()];
         // A pressed button's mark sinks with it.
@@ -378,6 +383,7 @@ bool UiPictureFrames(const UiPicture& p, u32 w, u32 h, u32 frames, const std::ve
     }
     result.push_back(std::move(img));
   }
+  if (!fits) return Fail(why, "the words do not fit their box");
   *out = std::move(result);
   return true;
 }
