@@ -59,6 +59,7 @@ u32 Light(const Frame& f, u32 left, u32 top, u32 right, u32 bottom) {
 }
 
 bool Bluish(const u8* p) { return p[2] > p[0] + 20 && p[2] > p[1]; }
+bool Reddish(const u8* p) { return p[0] > p[1] + 20 && p[0] > p[2] + 20; }
 bool Brownish(const u8* p) { return p[0] > p[2] + 20 && p[1] > p[2]; }
 bool Same(const u8* a, const u8* b) { return std::equal(a, a + 3, b); }
 
@@ -106,15 +107,21 @@ Played RunGame(const std::string& script) {
 // A press on the title at 500 ms opens the main menu.
 constexpr const char* kPastTheTitle = "at 500 ldown\nat 510 lup\n";
 
-// The town as a player sees it: 640 x 480, the control panel's blue along
-// the bottom and the world above it.
+// The town as a player sees it: 640 x 480, the control panel along the
+// bottom with the red life orb at its left end and the blue mana orb at its
+// right, and the world above it.
 void ExpectTheTown(const Frame& f) {
   ASSERT_EQ(f.width, 640u);
   ASSERT_EQ(f.height, 480u);
-  u32 panel = 0, world = 0;
+  u32 life = 0, mana = 0, world = 0;
   for (u32 y = 0; y < 480; ++y)
-    for (u32 x = 0; x < 640; ++x) (y >= 440 ? panel : world) += Bluish(f.At(x, y));
-  EXPECT_GT(panel, 640u * 40 / 2) << "the control panel";
+    for (u32 x = 0; x < 640; ++x) {
+      if (y >= 387 && y < 467 && x >= 29 && x < 109) life += Reddish(f.At(x, y));
+      if (y >= 387 && y < 467 && x >= 529 && x < 609) mana += Bluish(f.At(x, y));
+      if (y < 440) world += Bluish(f.At(x, y));
+    }
+  EXPECT_GT(life, 80u * 80 / 2) << "the control panel's life orb";
+  EXPECT_GT(mana, 80u * 80 / 2) << "the control panel's mana orb";
   EXPECT_LT(world, 640u * 380 / 4) << "the world view";
 }
 

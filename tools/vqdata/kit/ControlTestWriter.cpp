@@ -9,6 +9,7 @@
 #include "kit/FontWriter.h"
 #include "kit/Kit.h"
 #include "kit/KitText.h"
+#include "kit/UiPictureWriter.h"
 #include "kit/UiWriter.h"
 
 namespace vqdata {
@@ -28,6 +29,8 @@ struct Source {
   bool expansion = false;  // made only with the expansion
   bool hang = false;       // the top left pixel at the drawing point
   std::string words;       // shape words: the text
+  UiPicture picture;       // shape picture: its drawing lines
+  bool hasPicture = false;
 };
 
 bool Fail(std::string* why, const std::string& text) {
@@ -79,7 +82,7 @@ bool Parse(const std::string& text, Source* out, std::string* why) {
       s.shape = w[1];
     } else if (w[0] == "shape" && w.size() == 3 && w[1] == "scene" && Number(w[2], 0, 255, &s.variant)) {
       s.shape = w[1];
-    } else if (w[0] == "shape" && w.size() == 2 && w[1] == "fire") {
+    } else if (w[0] == "shape" && w.size() == 2 && (w[1] == "fire" || w[1] == "picture")) {
       s.shape = w[1];
     } else if (w[0] == "shape" && w.size() >= 3 && w[1] == "words") {
       s.shape = w[1];
@@ -92,7 +95,10 @@ bool Parse(const std::string& text, Source* out, std::string* why) {
       s.expansion = true;
     } else if (w[0] == "hang" && w.size() == 1) {
       s.hang = true;
+    } else if (UiPictureLine(w, &s.picture, why)) {
+      s.hasPicture = true;
     } else {
+      if (!why->empty()) return lines.Fail(*why);
       return lines.Fail("unknown or malformed line \"" + lines.Text() + "\"");
     }
   }
@@ -101,6 +107,12 @@ bool Parse(const std::string& text, Source* out, std::string* why) {
   if (s.shape == "bevel" && s.looks.size() != (s.cut ? s.looks.size() : s.frames))
     return Fail(why, "bevel frames need one look each");
   if (s.shape == "bevel" && s.looks.empty()) return Fail(why, "bevel needs a looks line");
+  if (s.hasPicture && s.shape != "picture") return Fail(why, "drawing lines go with shape picture");
+  if (s.shape == "picture" && s.cut) return Fail(why, "a picture is cut by its sheet's windows");
+  if (s.shape == "picture") {
+    std::vector<CelFrameImage> trial;
+    if (!UiPictureFrames(s.picture, s.width, s.height, s.frames, s.looks, &trial, why)) return false;
+  }
   if (s.shape == "panel" && 2 * s.edge >= std::min(s.width, s.height)) return Fail(why, "the panel's edges overlap");
   if (s.shape == "words") {
     std::vector<u8> trial(static_cast<std::size_t>(s.width) * s.height);
@@ -207,7 +219,9 @@ bool ControlCelFrames(const std::string& text, std::vector<CelFrameImage>* out, 
   Source s;
   if (!Parse(text, &s, why)) return false;
   std::vector<CelFrameImage> frames;
-  if (!s.cut) {
+  if (s.shape == "picture") {
+    if (!UiPictureFrames(s.picture, s.width, s.height, s.frames, s.looks, &frames, why)) return false;
+  } else if (!s.cut) {
     for (u32 k = 0; k < s.frames; ++k) {
       CelFrameImage f = Frame(s.width, s.height);
       Paint(s, &f.pixels, s.width, s.height, k);

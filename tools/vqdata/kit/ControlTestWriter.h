@@ -22,7 +22,8 @@ inline constexpr const char* kControlTestFolder = "DATA\\GLOBAL\\UI\\ControlTest
 //   size W H       frames of W x H, uncut
 //   frames N       with size: the frame count (default 1)
 //   looks L...     bevel: raised, sunk or flat, one per image (cut) or frame
-//   shape bevel | digits | star | panel EDGE
+//   shape bevel | digits | star | panel EDGE | picture (its drawing lines:
+//                  UiPictureWriter.h)
 //   file NAME      the archive name in place of the control test folder's
 //   expansion      made only with the expansion
 //   hang           with size: each frame hangs below its drawing point, its

@@ -76,8 +76,9 @@ void PaintFrontEndScene(std::vector<u8>* px, u32 w, u32 h, u32 variant) {
 }
 
 void PaintClassFigure(std::vector<u8>* px, u32 w, u32 h, u32 cls, u32 pose, u32 frame, u32 frames, bool aura) {
-  // Grey, purple, red, yellow, brown, green, blue by class.
-  static const u32 kRamp[7] = {64, 192, 1, 160, 32, 64, 128};
+  // Blue, purple, grey, yellow, brown, green, blue by class; the first class
+  // wears the blue of its figure in the game.
+  static const u32 kRamp[7] = {128, 192, 1, 160, 32, 64, 128};
   const u32 ramp = kRamp[cls % 7];
   const double step = frames > 1 ? static_cast<double>(frame) / (frames - 1) : 1.0;
   // How far forward: the figure grows to the full height standing forward.
