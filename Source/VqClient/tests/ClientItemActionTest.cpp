@@ -262,6 +262,32 @@ TEST_F(ClientItemGround, EdgesOfTheGroundActions) {
   EXPECT_FALSE(ItemIsPending(Item(85)));
 }
 
+// Only a quest item's code stored in page 3 tells the inventory. The kit
+// has no row of that code: a potion's row carries it while the record is read.
+TEST_F(ClientItemGround, AQuestItemStoredInPageThreeTellsTheInventory) {
+  ItemsRecord* row = DataTablesGetItemsRecord(DataTablesGetItemsIndexFromCode(ItemCode("hp1 ")));
+  ASSERT_NE(row, nullptr);
+  const u32 code = row->dwCode;
+  const struct Case {
+    bool quest;
+    u8 page;
+    bool told;
+  } cases[] = {{true, 3, true}, {true, 0, false}, {false, 3, false}};
+  u32 id = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.quest ? "quest code" : "potion") << " into page " << int(c.page));
+    const i32 x = 2 * static_cast<i32>(id - 200);
+    const Msg m = Ground(4, id, {"hp1", ITEM_CLIENT_STORED, c.page, 0, x, 0});
+    if (c.quest) row->dwCode = ItemCode("hst ");
+    Given();
+    m.send();
+    row->dwCode = code;
+    EXPECT_EQ(Where(id), "mode 0 page " + std::to_string(c.page) + " at " + std::to_string(x) + ",0 body 0");
+    EXPECT_EQ(Given().find("InvOnQuestItemStored " + std::to_string(id)) != std::string::npos, c.told);
+    ++id;
+  }
+}
+
 TEST_F(ClientItemGround, DisagreementsAreRefusedAndChangeNothing) {
   const struct Case {
     const char* what;

@@ -3,7 +3,9 @@
 // what a frame's update sends goes through the client's cutter and dispatch,
 // and then every item the client holds is the server's item of that id in the
 // same mode, place and holder, every item the server's player holds is held
-// by the client, and the player's own stat values are the server's.
+// by the client, and the player's value of every stat the client was sent
+// is the server's. The belt, stack, tome and socket requests go the same way
+// one by one, as the client's messages.
 #include <gtest/gtest.h>
 
 #include <iterator>
