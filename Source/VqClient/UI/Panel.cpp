@@ -575,7 +575,7 @@ void CtrlPanelDrawDurabilityWarnings() {
     bool quiver = false, type51 = false;
     if (worn[i].worn) level = worn[i].percent <= 0 ? 2 : worn[i].percent <= 20 ? 1 : 0;
     if (worn[i].durable) {
-      quiver = ITEMSGetQuiver(item) > 0;
+      quiver = ITEMSIsAmmunition(item) != 0;
       type51 = ITEMSIsA(item, 51) != 0;
     }
     u32 offset = 0;

@@ -757,7 +757,7 @@ void InvDrawBodyLocItems() {
     if ((n == 4 || n == 5) && twoHanded == 2) {
       const i32 other = n == 4 ? 5 : 4;
       Unit* otherItem = INVENTORYGetItemFromBodyLoc(inventory, other);
-      if (ITEMSGetQuiver(item) <= 0 && !(otherItem && ITEMSGetQuiver(otherItem) > 0)) {
+      if (!ITEMSIsAmmunition(item) && !(otherItem && ITEMSIsAmmunition(otherItem))) {
         const InvBodyLocRect& o = Player().body[other];
         i32 ex = 0, ey = 0;
         centre(item, o, &ex, &ey);
@@ -773,7 +773,7 @@ void InvDrawBodyLocItems() {
     }
     bool red = RequirementsFail(item, player) || Pending(item) || !ITEMSIsActive(item);
     if ((n == 4 || n == 5) && !INVENTORYGetItemFromBodyLoc(inventory, n == 4 ? 5 : 4) &&
-        (ITEMSGetShoots(item) > 0 || ITEMSGetQuiver(item) > 0))
+        (ITEMSGetShoots(item) > 0 || ITEMSIsAmmunition(item)))
       red = true;
     if (red) FillSlot(s, INV_RED);
     else if (!ITEMSDataTestFlags(item, kFlagIdentified)) FillSlot(s, INV_BROWN);

@@ -18,6 +18,7 @@
 #include "VqClient/UNIT/ItemAction.h"
 #include "VqClient/UNIT/ItemPending.h"
 #include "net/SRC/NetClientMsg.h"
+#include "VqCommon/DATATBLS/ItemStatCost.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/INVENTORY/Inventory.h"
 #include "VqCommon/INVENTORY/InventoryPlace.h"
@@ -261,6 +262,32 @@ TEST_F(ClientItemGround, EdgesOfTheGroundActions) {
   EXPECT_FALSE(ItemIsPending(Item(85)));
 }
 
+// Only a quest item's code stored in page 3 tells the inventory. The kit
+// has no row of that code: a potion's row carries it while the record is read.
+TEST_F(ClientItemGround, AQuestItemStoredInPageThreeTellsTheInventory) {
+  ItemsRecord* row = DataTablesGetItemsRecord(DataTablesGetItemsIndexFromCode(ItemCode("hp1 ")));
+  ASSERT_NE(row, nullptr);
+  const u32 code = row->dwCode;
+  const struct Case {
+    bool quest;
+    u8 page;
+    bool told;
+  } cases[] = {{true, 3, true}, {true, 0, false}, {false, 3, false}};
+  u32 id = 200;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.quest ? "quest code" : "potion") << " into page " << int(c.page));
+    const i32 x = 2 * static_cast<i32>(id - 200);
+    const Msg m = Ground(4, id, {"hp1", ITEM_CLIENT_STORED, c.page, 0, x, 0});
+    if (c.quest) row->dwCode = ItemCode("hst ");
+    Given();
+    m.send();
+    row->dwCode = code;
+    EXPECT_EQ(Where(id), "mode 0 page " + std::to_string(c.page) + " at " + std::to_string(x) + ",0 body 0");
+    EXPECT_EQ(Given().find("InvOnQuestItemStored " + std::to_string(id)) != std::string::npos, c.told);
+    ++id;
+  }
+}
+
 TEST_F(ClientItemGround, DisagreementsAreRefusedAndChangeNothing) {
   const struct Case {
     const char* what;
@@ -410,6 +437,43 @@ TEST_F(ClientItemOwner, AMonstersItemAndAGemInASocket) {
   EXPECT_EQ(GetCursorItem(), nullptr);
 }
 
+// The second weapon set's arms hold their items without applying their
+// stats; 0x92 withdraws the first set's and leaves the second's alone.
+TEST_F(ClientItemOwner, TheSecondSetsArmsHoldTheirItemsWithoutTheirStats) {
+  const auto stats = [&] {
+    std::vector<i32> v;
+    for (i32 s = 0; DataTablesGetItemStatCostRecord(s); ++s) v.push_back(StatsGetUnitStat(m_player, s, 0));
+    return v;
+  };
+  // Strong and seasoned enough for the kit's arms.
+  for (i32 stat : {0, 2}) StatsSetUnitStat(m_player, stat, 200, 0);
+  StatsSetUnitStat(m_player, 12, 90, 0);
+  const std::vector<i32> bare = stats();
+  const struct Case {
+    const char* code;
+    u8 location;
+    bool applied;
+  } cases[] = {{"swd", 11, false}, {"shd", 12, false}, {"swd", 4, true}, {"shd", 5, true}};
+  u32 id = 190;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << " at " << int(c.location));
+    // Held in the grid first, with some strength of its own.
+    Ground(4, id, {c.code, ITEM_CLIENT_STORED, 0, 0, 2 * static_cast<i32>(id - 190), 0}).send();
+    ASSERT_NE(Item(id), nullptr);
+    StatsSetUnitStat(Item(id), 0, 5, 0);
+    const std::vector<i32> before = stats();
+    Owned(6, id, UNIT_PLAYER, 1, {c.code, ITEM_CLIENT_BODY, ITEM_NO_PAGE, c.location}).send();
+    ASSERT_NE(Item(id), nullptr);
+    EXPECT_EQ(INVENTORYGetItemFromBodyLoc(Inv(), c.location), Item(id));
+    EXPECT_EQ(Where(id), "mode 1 page 255 at " + std::to_string(c.location) + ",0 body " + std::to_string(c.location));
+    EXPECT_EQ(stats() != before, c.applied);
+    ++id;
+  }
+  Msg(0x92).b(UNIT_PLAYER).d(1).send();
+  EXPECT_EQ(stats(), bare);
+  for (u32 i = 190; i < id; ++i) EXPECT_NE(Item(i), nullptr) << i;
+}
+
 TEST_F(ClientItemOwner, ARefusedBeltSlotLeavesTheGameButFinishesTheAction) {
   Given();
   // A helm has no place in the belt: the client cannot hold what the server
@@ -499,6 +563,23 @@ TEST_F(ClientItemPending, ChargesAndTheOtherItemStats) {
     ItemStat(150, 1, 204, static_cast<u32>(c.sent), static_cast<u32>(key)).send();
     EXPECT_EQ(StatsListGetBaseStatEx(base, 204, key), c.after) << c.what;
   }
+  // A host's charges message reaches the charged item in its socket.
+  Ground(4, 151, {"swd", ITEM_CLIENT_STORED, 0, 2, 0, 0}).send();
+  Unit* host = Item(151);
+  ASSERT_NE(host, nullptr);
+  if (!host->pInventory) INVENTORYAlloc(nullptr, host);
+  Owned(19, 152, UNIT_ITEM, 151, {"gmr", 6, ITEM_NO_PAGE, 0, 0, 0, ITEM_HEADER_KEEP_CURSOR}).send();
+  Unit* gem = Item(152);
+  ASSERT_NE(gem, nullptr);
+  ASSERT_TRUE(INVENTORYIsItemInInventory(host->pInventory, gem));
+  StatList* inner = StatsGetListWithFlag(gem, 0x40);
+  if (!inner) {
+    inner = StatsAllocList(nullptr, 0x40, 0, UNIT_ITEM, 152, __FILE__, __LINE__);
+    StatsListLinkToUnit(gem, inner, 1);
+  }
+  StatsListSetStat(inner, 204, 10 * 256 + 3, key);
+  ItemStat(151, 1, 204, 7, static_cast<u32>(key)).send();
+  EXPECT_EQ(StatsListGetBaseStatEx(inner, 204, key), 10 * 256 + 7) << "the socketed item's";
   // Stat 70 above 0 clears flags 0x4 and 0x4000; stat 0 is simply set.
   ITEMSDataSetFlags(wand, 0x4 | 0x4000, 1);
   ItemStat(150, 1, 70, 3, 0).send();

@@ -315,4 +315,45 @@ TEST_F(CtrlPanel, TheItemWarningsByQuantityAndDurability) {
   helmRow->nDurability = durability;
 }
 
+// An arm's icon shows a quiver only for ammunition: a bow that names its
+// quiver type is drawn as the weapon it is.
+TEST_F(CtrlPanel, AnArmsDurabilityIconTellsAmmunitionFromAWeaponThatNamesItsQuiver) {
+  INVENTORYAlloc(nullptr, &m_player);
+  // The kit's arrows stack: a row that does not is ammunition with
+  // durability of its own.
+  Unit* arrows = NewItem("aqv", 1);
+  ItemsRecord* arrowRow = DataTablesGetItemsRecord(arrows->dwClassId);
+  const auto stackable = arrowRow->nStackable;
+  const auto arrowDurability = arrowRow->nDurability;
+  const auto noDurability = arrowRow->nNodurability;
+  arrowRow->nStackable = 0;
+  arrowRow->nDurability = 20;
+  arrowRow->nNodurability = 0;
+  struct Case {
+    const char* code;
+    i32 location;
+    std::string icon;  // the arm's frame at level 1 (11 + offset)
+  } cases[] = {
+      {"lbw", 4, "17 580 110"}, {"lbw", 5, "19 580 110"},
+      {"aqv", 4, "21 580 110"}, {"aqv", 5, "20 580 110"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << " at " << c.location);
+    Unit* item = std::string(c.code) == "aqv" ? arrows : NewItem(c.code, 1);
+    StatsSetUnitStat(item, 73, 20, 0);
+    StatsSetUnitStat(item, 72, 2, 0);
+    ASSERT_TRUE(ITEMSHasDurability(item));
+    ASSERT_FALSE(ITEMSIsStackable(item));
+    ASSERT_TRUE(INVENTORYPlaceItemAtBodyLoc(m_player.pInventory, item, c.location));
+    vqgfxtest::RecordingClear();
+    CtrlPanelDrawDurabilityWarnings();
+    const std::vector<std::string> drawn = Drawn(kPanel + "DuroIcon");
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), c.icon), drawn.end()) << testing::PrintToString(drawn);
+    INVENTORYRemoveItem(item);
+  }
+  arrowRow->nStackable = stackable;
+  arrowRow->nDurability = arrowDurability;
+  arrowRow->nNodurability = noDurability;
+}
+
 }  // namespace

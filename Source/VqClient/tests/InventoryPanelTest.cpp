@@ -341,6 +341,27 @@ TEST_F(InvDraw, FillsTellEachItemsStateAndEmptySlotsShowTheirPictures) {
   EXPECT_EQ(Drawn(kPanel + "goldcoinbtn"), (std::vector<std::string>{"0 404 409"}));
 }
 
+// A two-hander's echo covers the other hand unless ammunition is in either
+// hand; a bow that names its quiver type is a weapon like any bow.
+TEST_F(InvDraw, ATwoHandersEchoGivesWayOnlyToAmmunition) {
+  struct Case {
+    const char* right;
+    const char* left;  // nullptr: an empty hand
+    bool echo;
+  } cases[] = {{"bow", nullptr, true}, {"lbw", nullptr, true}, {"lbw", "aqv", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.right << " and " << (c.left ? c.left : "nothing"));
+    Empty();
+    Worn(c.right, 4);
+    if (c.left) Worn(c.left, 5);
+    ASSERT_EQ(INVENTORYGetTwoHandedState(&m_player, m_player.pInventory), 2);
+    Post(PLAT_WM_MOUSEMOVE, CellX(0), CellY(3));
+    vqgfxtest::RecordingClear();
+    InvDrawPanel();
+    EXPECT_EQ(Has(Fills(), SlotFill(5, INV_RED)), c.echo);
+  }
+}
+
 TEST_F(InvDraw, APlacementPreviewShowsFreeSwapAndBlockedPlaces) {
   struct Case {
     const char* what;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ClientTownRoom.h"
+#include "ItemRecordKit.h"
 #include "Corbel/Src/FileSystem.h"
 #include "Platform/PlatInput.h"
 #include "Platform/PlatTime.h"
@@ -29,6 +30,7 @@
 #include "VqClient/UI/npcmenu.h"
 #include "VqClient/UI/text.h"
 #include "VqClient/UNIT/CUnit.h"
+#include "VqClient/UNIT/Item.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/INVENTORY/Inventory.h"
@@ -505,6 +507,43 @@ TEST_F(NpcMenu, TheVendorsMenuShowsItsNameTalkTradeAndLeave) {
   EXPECT_FALSE(GetUIState(UIStateNpcMenu));
   EXPECT_EQ(SentWith(0x30), std::vector<std::vector<u8>>{Dwords(0x30, {UNIT_MONSTER, npc->dwUnitId})});
   EXPECT_EQ(DialogGetOpenCount(), 0u);
+}
+
+// The store's items of the NPC the player deals with: action 11 puts one
+// into its page (a present one in mode 0 whatever its record says), action
+// 12 takes it out and away; with no NPC active neither does anything.
+TEST_F(NpcMenu, TheActiveNpcsStoreTakesItsItemsAndGivesThemUp) {
+  Unit* npc = Npc(kVendor);
+  ASSERT_NE(npc, nullptr);
+  ASSERT_NE(npc->pInventory, nullptr);
+  const auto action = [](u8 a, u32 mode, i32 x) {
+    Dispatch(vqtest::ItemActionMessage(a, 300, 0xFF, 0, vqtest::ItemRecord("hp1", mode, 0, 0, x, 1, 0x10)));
+  };
+  action(11, ITEM_CLIENT_STORED, 1);
+  EXPECT_EQ(FindClientUnit(300, UNIT_ITEM), nullptr) << "no NPC active";
+  Interact(UNIT_MONSTER, npc->dwUnitId);
+  u32 active = 0;
+  ASSERT_TRUE(NpcMenuGetActiveNpcId(&active));
+  ASSERT_EQ(active, npc->dwUnitId);
+  const struct Step {
+    const char* what;
+    u32 mode;  // the record's
+    i32 x;
+  } steps[] = {{"made", ITEM_CLIENT_STORED, 1}, {"present, its record on the cursor", ITEM_CLIENT_CURSOR, 3}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    action(11, st.mode, st.x);
+    Unit* item = FindClientUnit(300, UNIT_ITEM);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->dwMode, static_cast<u32>(ITEM_CLIENT_STORED));
+    EXPECT_TRUE(INVENTORYIsItemInInventory(npc->pInventory, item));
+    EXPECT_EQ(ITEMSDataGetPage(item), 0);
+    EXPECT_EQ(INVENTORYItemStaticX(item), st.x);
+    EXPECT_EQ(INVENTORYItemStaticY(item), 1);
+  }
+  action(12, ITEM_CLIENT_STORED, 3);
+  EXPECT_EQ(FindClientUnit(300, UNIT_ITEM), nullptr);
+  EXPECT_EQ(INVENTORYGetItemCount(npc->pInventory), 0);
 }
 
 TEST_F(NpcMenu, TalkPlaysTheFirstTopicAndTheMenuComesBack) {

@@ -99,7 +99,7 @@ Unit* WieldedWeapon(Unit* player) {
 bool MayEquip(Unit* player, Unit* item) {
   Unit* weapon = WieldedWeapon(player);
   const u32 code = ITEMSGetCode(item);
-  const bool quiver = code == kArrows || code == kBolts || ITEMSGetQuiver(item);
+  const bool quiver = code == kArrows || code == kBolts || ITEMSIsAmmunition(item);
   if (quiver && !weapon) return false;
   if (code == kBolts && weapon && ITEMSGetWeaponClassNumber(weapon) != 7) return false;
   if (code == kArrows && weapon && ITEMSGetWeaponClassNumber(weapon) != 1) return false;

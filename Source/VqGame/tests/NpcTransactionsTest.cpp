@@ -9,6 +9,7 @@
 #include "VqCommon/ITEMS/ItemPrice.h"
 #include "VqCommon/ITEMS/ItemRules.h"
 #include "VqGame/ITEMS/ItemBelt.h"
+#include "VqGame/ITEMS/ItemEquip.h"
 
 namespace {
 
@@ -137,6 +138,47 @@ TEST_F(NpcTransactions, FillBuyingAPermanentPotionFillsTheBeltOneAnswerEach) {
   ASSERT_EQ(Buy(npc, potion, 0, true), 0);
   EXPECT_EQ(Answers().size(), 3u);
   EXPECT_EQ(Carried(), p / 2);
+}
+
+// A bought item is worn at once where it may go: ammunition only beside a
+// weapon, and a bow that names its quiver type is a weapon, not ammunition.
+TEST_F(NpcTransactions, ABoughtItemIsWornAtOnceWhereItMayGo) {
+  Unit* npc = OpenVendor(148);
+  for (i32 stat : {0, 2}) StatsSetUnitStat(m_player, stat, 200, 0);
+  StatsSetUnitStat(m_player, 12, 30, 0);
+  struct Case {
+    const char* code;
+    const char* held;  // worn in the right hand first, nullptr: nothing
+    i32 location;      // where it is worn, 0: into the grid
+  } cases[] = {{"lbw", nullptr, 4}, {"aqv", nullptr, 0}, {"aqv", "bow", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << " beside " << (c.held ? c.held : "nothing"));
+    Unit* held = nullptr;
+    BOOL out = 0;
+    if (c.held) {
+      held = Make(c.held, 2, 1, 3, 4);
+      ASSERT_NE(held, nullptr);
+      ASSERT_EQ(ItemModePutOnCursor(m_game, m_player, held), 1);
+      ASSERT_EQ(ItemModeEquipItem(m_game, m_player, held->dwUnitId, 4, 0, &out), 1);
+    }
+    Unit* good = Make(c.code, 2, 1, 5, 6);
+    ASSERT_NE(good, nullptr);
+    ASSERT_EQ(ItemModeAutoPlaceInPage(m_game, npc, good, 0, 0, __FILE__, __LINE__), 1);
+    Gold(Price(npc, good, ITEM_PRICE_BUY), 0);
+    ASSERT_EQ(Buy(npc, good), 0);
+    const NpcAnswer a = Only();
+    ASSERT_EQ(a.result, 0);
+    Unit* bought = Held(a.id);
+    ASSERT_NE(bought, nullptr);
+    if (c.location) {
+      EXPECT_EQ(bought->dwMode, static_cast<u32>(ITEM_MODE_BODY));
+      EXPECT_EQ(ITEMSDataGetBodyLocation(bought), c.location);
+    } else {
+      EXPECT_EQ(bought->dwMode, static_cast<u32>(ITEM_MODE_STORED));
+    }
+    ItemModeRemoveItem(m_game, m_player, bought, 0);
+    if (held) ItemModeRemoveItem(m_game, m_player, held, 0);
+  }
 }
 
 TEST_F(NpcTransactions, SellingPaysAndTheVendorKeepsOnlyWhatItMayResell) {

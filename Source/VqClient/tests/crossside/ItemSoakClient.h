@@ -3,6 +3,7 @@
 // the cross-side soak and the item actions' benchmark.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,20 @@
 #include "VqGame/PLAYER/PlrIntro.h"
 #include "VqGame/PLAYER/PlrMsg.h"
 #include "VqGame/UNIT/SUnit.h"
+#include "net/SRC/NetServerMsg.h"
 #include "net/SRC/VqNet.h"
 
 namespace itemsoak {
 
-// The soak's player and the stats its checks follow.
+// The soak's player.
 inline constexpr u32 kPlayer = 1;
-inline constexpr i32 kStats[] = {0, 2, STATS_MAXHP};
+
+// The stats the client was sent of its own player (0x1D-0x1F) since it was
+// started.
+inline std::set<i32>& SentOwnStats() {
+  static std::set<i32> stats;
+  return stats;
+}
 
 inline std::vector<u8> Bytes(const std::string& hex) {
   std::vector<u8> b;
@@ -46,6 +54,8 @@ inline bool Dispatch(const std::vector<std::string>& lines) {
     u32 size = 0;
     if (m.empty() || !NetGetServerMessageSize(m.data(), static_cast<u32>(m.size()), &size) || size != m.size())
       return false;
+    if (m[0] == NetMsgOwnStat::kByteId || m[0] == NetMsgOwnStat::kWordId || m[0] == NetMsgOwnStat::kDwordId)
+      SentOwnStats().insert(m[NetMsgOwnStat::kStat]);
     DispatchServerMessages(m.data(), static_cast<i32>(m.size()));
   }
   return true;
@@ -53,8 +63,8 @@ inline bool Dispatch(const std::vector<std::string>& lines) {
 
 // The soak's town as its client would be told it on joining: the act, the
 // player's room and its neighbours, the player, the items lying there, his
-// stats; the messages also
-// into kept when given.
+// changed stats as a join sends them; the messages also into kept when
+// given.
 inline bool Join(KGAMEDATA* game, Unit* player, std::vector<std::vector<u8>>* kept = nullptr) {
   ClientRecord* client = SUnitGetClient(player);
   GameRoom* room = UnitGetRoom(player);
@@ -79,8 +89,8 @@ inline bool Join(KGAMEDATA* game, Unit* player, std::vector<std::vector<u8>>* ke
   for (GameRoom* r : rooms)
     for (Unit* u = r->ptUnitFirst; u; u = u->ptRoomNext)
       if (u->eType == UNIT_ITEM) SUnitSendToClient(game, u, client);
-  for (i32 stat : kStats)
-    SCmdSendOwnStat(client, static_cast<u8>(stat), static_cast<u32>(StatsGetUnitBaseStat(player, stat, 0)));
+  StatsForEachChanged(player, player, PlrMsgSendStat);
+  StatsClearModifiedStats(player);
   const std::vector<std::string> sent = vqsrv::ScriptTakeSent(client);
   if (kept)
     for (const std::string& line : sent) kept->push_back(Bytes(line.substr(4)));
@@ -101,6 +111,7 @@ inline std::vector<std::string> FrameAround(KGAMEDATA* game, Unit* player, const
   all.insert(all.end(), sent.begin(), sent.end());
   LevelSendRoomChangesToClient(game, view, client);
   StatsForEachChanged(player, player, PlrMsgSendStat);
+  StatsClearModifiedStats(player);
   for (const std::string& s : vqsrv::ScriptTakeSent(client)) all.push_back(s);
   LevelClearChangedUnits(game);
   LevelClearPendingRemovals(game);
