@@ -115,6 +115,7 @@ void SkillsApplyDamageToUnit(KGAMEDATA* game, Unit* attacker, Unit* unit, Damage
   if (d) record->wResultFlags &= static_cast<u16>(~DMG_RESULT_HIT);
   if ((record->wResultFlags & DMG_RESULT_HIT) && !UnitHasState(unit, kStateNoGetHit))
     record->wResultFlags |= DMG_RESULT_GETHIT;
+  MonsterModifiersOnHit(game, attacker, unit, record);
   if (record->wResultFlags & DMG_RESULT_HIT) SUnitDmgApplyDamage(game, attacker, unit, 1, record);
   SUnitDmgApplyHitResult(game, attacker, unit, record);
 }
