@@ -14,7 +14,7 @@
 // stand-in (pets and mercenaries): a player keeps at most one mercenary and
 // one golem, both unplaced monsters that go with the player, and one added
 // pet of another type; nothing follows, moves or fights.
-inline constexpr i32 kPetTypes = 256;  // the pettype table's most rows
+constexpr i32 kPetTypes = 256;  // the pettype table's most rows
 struct PlayerPetTable {
   Unit* pMercenary;
   PetRecord tMercenary;
