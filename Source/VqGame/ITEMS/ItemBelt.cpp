@@ -31,6 +31,21 @@ void SetOut(BOOL* out, BOOL v) {
 
 ClientRecord* ClientOf(Unit* unit) { return unit && unit->eType == UNIT_PLAYER ? SUnitGetClient(unit) : nullptr; }
 
+// Out of the belt onto the cursor, the client told it left.
+void LeaveBelt(Unit* unit, Unit* item) {
+  if (ClientRecord* client = ClientOf(unit)) SCmdSendItemAction15(client, unit, item, kExtraLeaving);
+  if (INVENTORYRemoveItemSafe(unit->pInventory, item) != item) ERROR_HALT(__LINE__);
+  item->dwMode = ITEM_MODE_CURSOR;
+  ItemModeLoseBookCharges(unit, item);
+  ITEMSDataSetPage(item, 0);
+}
+
+void BeltItemToGround(KGAMEDATA* game, Unit* unit, Unit* item, GameRoom* ground, const WorldPoint& at) {
+  ItemModeWithdrawItem(unit, item, 0, 0);
+  ITEMSDataSetPage(item, 0xFF);
+  ItemsPlaceOnGround(game, 1, item, ground, at.nX, at.nY);
+}
+
 // Into the belt's bookkeeping once placed: charges, effects, mode and page.
 void EnterBelt(Unit* player, Unit* item, u32 commandFlag) {
   ItemModeGainBookCharges(player, item);
@@ -181,18 +196,25 @@ void ItemModeSetBeltSize(KGAMEDATA* game, Unit* unit, Unit* newBelt) {
     WorldPoint at{UnitGetX(unit), UnitGetY(unit)};
     GameRoom* ground = page0 || !game ? nullptr : ItemsFindDropCoord(UnitGetRoom(unit), &at, &at, 1, 0);
     if (!page0 && !ground) continue;
-    if (ClientRecord* client = ClientOf(unit)) SCmdSendItemAction15(client, unit, item, kExtraLeaving);
-    if (INVENTORYRemoveItemSafe(inv, item) != item) ERROR_HALT(__LINE__);
-    item->dwMode = ITEM_MODE_CURSOR;
-    ItemModeLoseBookCharges(unit, item);
-    ITEMSDataSetPage(item, 0);
+    LeaveBelt(unit, item);
     if (page0) {
       if (!ItemModePlaceItemInInventory(__FILE__, __LINE__, game, unit, item->dwUnitId, x, y, 0, 1, inv))
         ERROR_HALT(__LINE__);
       continue;
     }
-    ItemModeWithdrawItem(unit, item, 0, 0);
-    ITEMSDataSetPage(item, 0xFF);
-    ItemsPlaceOnGround(game, 1, item, ground, at.nX, at.nY);
+    BeltItemToGround(game, unit, item, ground, at);
   }
+}
+
+i32 ItemModeDropBeltItem(KGAMEDATA* game, Unit* unit, Unit* item, u32 itemFlags) {
+  if (!game || !unit || !unit->pInventory || !item || item->dwMode != ITEM_MODE_BELT) return 0;
+  WorldPoint at{UnitGetX(unit), UnitGetY(unit)};
+  GameRoom* ground = ItemsFindDropCoord(UnitGetRoom(unit), &at, &at, 1, 0);
+  if (!ground) return 0;
+  const i32 position = INVENTORYItemStaticX(item);
+  LeaveBelt(unit, item);
+  ItemModeCompactBeltColumn(unit, position);
+  ITEMSDataSetFlags(item, itemFlags, 1);
+  BeltItemToGround(game, unit, item, ground, at);
+  return 1;
 }

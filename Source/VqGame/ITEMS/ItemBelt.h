@@ -24,5 +24,9 @@ void ItemModeCompactBeltColumn(Unit* player, i32 position);
 // The usable positions of the belt now worn (null: none); items of lost
 // positions go to page 0, else the ground, else stay where they are.
 void ItemModeSetBeltSize(KGAMEDATA* game, Unit* unit, Unit* newBelt);
+// A belt item dropped onto a free square near the unit with the item flags
+// added, its column packed; 0, the item left where it is, when no square is
+// free or it is not in the belt.
+i32 ItemModeDropBeltItem(KGAMEDATA* game, Unit* unit, Unit* item, u32 itemFlags);
 // The usable positions a belt gives (null: none worn).
 i32 ItemModeBeltBoxes(Unit* belt);

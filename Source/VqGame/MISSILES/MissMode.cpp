@@ -25,6 +25,7 @@
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
 #include "VqGame/MISSILES/Missiles.h"
+#include "VqGame/MONSTER/Monster.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
@@ -669,6 +670,7 @@ void MissileSrvDeliverDamage(KGAMEDATA* game, Unit* missile, Unit* unit, DamageR
   }
   record->dwHitClass = (row->nHitClass & 0xFu) | (record->dwHitClass & 0xF0u);
   record->bHitClassSet = (record->dwHitClass & 0xF0u) ? 1 : 0;
+  MonsterModifiersOnHit(game, owner, unit, record);
   record->dwHitFlags |= static_cast<u32>(row->nHitFlags);
   record->wResultFlags |= static_cast<u16>(row->nResultFlags);
   const u32 flags = MissileGetFlags(missile);

@@ -116,6 +116,9 @@ Unit* MonsterRestoreSpecial(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 c
 Unit* MonsterRestoreMinion(KGAMEDATA* game, GameRoom* room, i32 x, i32 y, i32 classId, u32 unitId,
                            const u8* modifiers);
 void MonsterUniqueAddModifier(KGAMEDATA* game, Unit* monster, i32 modifier, i32 zero);
+// The attacker monster's modifiers act on a hit it deals (nothing for other
+// attackers or a monster without modifiers).
+void MonsterModifiersOnHit(KGAMEDATA* game, Unit* attacker, Unit* defender, DamageRecord* record);
 // A free square of the room for the class, away from warps.
 BOOL MonsterFindRoomSpawnSquare(KGAMEDATA* game, GameRoom* room, i32 classId, i32* x, i32* y);
 void MonsterRegionOnRestore(KGAMEDATA* game, i32 homeRegion, i32 levelId, i32 alignment, BOOL corpse, BOOL flagged,

@@ -14,12 +14,14 @@
 // stand-in (pets and mercenaries): a player keeps at most one mercenary and
 // one golem, both unplaced monsters that go with the player, and one added
 // pet of another type; nothing follows, moves or fights.
+constexpr i32 kPetTypes = 256;  // the pettype table's most rows
 struct PlayerPetTable {
   Unit* pMercenary;
   PetRecord tMercenary;
   Unit* pGolem;
   u32 dwAddedId;  // by id: a placed pet may be removed by others
   i32 nAddedType;  // 0: none
+  i32 anMax[kPetTypes];
 };
 
 namespace {
@@ -146,6 +148,22 @@ void PlayerPetsAddPet(KGAMEDATA* game, Unit* player, Unit* pet, i32 type, i32) {
   if (!IsAdded(t, pet)) EndAdded(game, t);
   t->dwAddedId = pet->dwUnitId;
   t->nAddedType = type;
+}
+
+void PlayerPetsSetMax(KGAMEDATA* game, Unit* player, i32 type, i32 most) {
+  if (type <= 0 || type >= kPetTypes || (type == 1 && most != 1)) return;
+  PlayerPetTable* t = Table(player, true);
+  if (!t) return;
+  t->anMax[type] = most;
+  if (type == PET_KIND_MERCENARY || most > 0) return;
+  // This table keeps at most one pet of a type, so only a maximum of 0 ends one.
+  if (type == PET_KIND_GOLEM) Release(game, t->pGolem);
+  if (t->nAddedType == type) EndAdded(game, t);
+}
+
+i32 PlayerPetsGetMax(Unit* player, i32 type) {
+  PlayerPetTable* t = Table(player, false);
+  return t && type > 0 && type < kPetTypes ? t->anMax[type] : 0;
 }
 
 void HirelingSetDead(Unit* mercenary) {

@@ -40,6 +40,10 @@ void PlayerPetsRemovePet(KGAMEDATA* game, Unit* player, u32 petId, i32 dismiss);
 // A placed monster becomes the player's pet of a pet type above 0 (the one
 // before of another type than golem and mercenary is ended); no limit yet.
 void PlayerPetsAddPet(KGAMEDATA* game, Unit* player, Unit* pet, i32 type, i32 limit);
+// The player's most pets of a type (type 1 takes only 1); pets past it end,
+// the oldest first, but never the mercenary. Get: 0 until one is set.
+void PlayerPetsSetMax(KGAMEDATA* game, Unit* player, i32 type, i32 most);
+i32 PlayerPetsGetMax(Unit* player, i32 type);
 void HirelingSetDead(Unit* mercenary);
 void HirelingSetLevel(Unit* mercenary, i32 level);
 void HirelingSetExperienceShown(Unit* mercenary, u32 experience);

@@ -204,6 +204,13 @@ BOOL SkillsCanOverrideMonsterAi(Unit* monster, i32 row);
 // A monster owned by a monster leaves its group: a follower its leader, a
 // leader (its own owner) its followers.
 void SkillsDetachFromMaster(Unit* monster);
+// A player's most pets of the skill's pet type: the largest "petmax" over
+// the skills listed for that type (at least 1 each held above level 0, 0 for
+// the rest). Nothing for a skill without a pet type or a unit not a player.
+void SkillsRefreshPetMax(KGAMEDATA* game, Unit* player, i32 skillId);
+// The unit's current mode rewound so that only (100 - percent) % of the
+// frames it has run count as run; its frame events and end come again.
+void SkillsRestartMode(Unit* unit, i32 percent);
 // An item of the code dropped near the unit at its item level; null when
 // there is no such row or spot.
 Unit* SkillsCreateItemNearUnit(KGAMEDATA* game, Unit* unit, u32 itemCode, i32 flag);

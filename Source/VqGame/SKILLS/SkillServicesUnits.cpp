@@ -10,6 +10,7 @@
 #include "Corbel/Src/MemPool.h"
 #include "VqCommon/COLLISN/Collision.h"
 #include "VqCommon/DATATBLS/DataTbls.h"
+#include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/Items.h"
 #include "VqCommon/DATATBLS/MonStats.h"
 #include "VqCommon/DATATBLS/Skills.h"
@@ -41,6 +42,7 @@
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/UNIT/SUnit.h"
 #include "VqGame/UNIT/SUnitDmg.h"
+#include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitMsg.h"
 #include "VqGame/UNIT/SUnitTarget.h"
 
@@ -113,6 +115,7 @@ void SkillsApplyDamageToUnit(KGAMEDATA* game, Unit* attacker, Unit* unit, Damage
   if (d) record->wResultFlags &= static_cast<u16>(~DMG_RESULT_HIT);
   if ((record->wResultFlags & DMG_RESULT_HIT) && !UnitHasState(unit, kStateNoGetHit))
     record->wResultFlags |= DMG_RESULT_GETHIT;
+  MonsterModifiersOnHit(game, attacker, unit, record);
   if (record->wResultFlags & DMG_RESULT_HIT) SUnitDmgApplyDamage(game, attacker, unit, 1, record);
   SUnitDmgApplyHitResult(game, attacker, unit, record);
 }
@@ -315,6 +318,33 @@ void SkillsDetachFromMaster(Unit* monster) {
     AiGeneralDisband(monster);
   else
     AiGeneralLeaveLeader(monster);
+}
+
+void SkillsRefreshPetMax(KGAMEDATA* game, Unit* player, i32 skillId) {
+  if (!player || player->eType != UNIT_PLAYER || !player->pSkills) return;
+  const SkillsRecord* row = DataTablesGetSkillsRecord(skillId);
+  if (!row || !sgtDataTables.ptPetType) return;
+  // The column is a signed byte in the table.
+  const i32 type = static_cast<i8>(row->nPettype);
+  if (type <= 0 || type >= sgtDataTables.nNumPetType) return;
+  const PetTypeRecord& pets = sgtDataTables.ptPetType[type];
+  const i32 listed = std::clamp(pets.nNumPetSkills, 0, static_cast<i32>(MAX_PET_SKILLS));
+  i32 most = 0;
+  for (i32 i = 0; i < listed; ++i) {
+    const i32 id = pets.awPetSkills[i];
+    const SkillsRecord* listedRow = DataTablesGetSkillsRecord(id);
+    const i32 level = listedRow ? SkillsGetUnitSkillLevel(player, id) : 0;
+    if (level <= 0) continue;
+    i32 length = 0;
+    const bool formula = DataTablesGetSkillCode(listedRow->nPetmax, &length) && length > 0;
+    most = std::max({most, 1, formula ? SkillsEvalCalc(player, listedRow->nPetmax, id, level) : 1});
+  }
+  PlayerPetsSetMax(game, player, type, most);
+}
+
+void SkillsRestartMode(Unit* unit, i32 percent) {
+  if (!unit || !unit->pGame) return;
+  SUnitRescheduleModeEventsByPercent(unit->pGame, unit, percent);
 }
 
 i32 SkillsStartMeleeNow(KGAMEDATA* game, Unit* unit, Unit* target) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "VqGame/PLAYER/Player.h"
 #include "VqGame/ITEMS/ItemMode.h"
 #include "VqGame/MONSTER/Monster.h"
+#include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/UNIT/SUnitMode.h"
 #include "VqGame/UNIT/SUnitMsg.h"
 
@@ -221,6 +223,46 @@ TEST_F(SUnitMode, ReschedulesCountThePlayedFramesAgain) {
     EXPECT_EQ(u->nAnimFrame, c.began * F) << c.name;
     SUnitRemove(m_game, u);
   }
+}
+
+TEST_F(SUnitMode, ASkillsRestartBringsTheActionFrameAgainOrKeepsTheTiming) {
+  // Eight frames, one a step; the action (code 1) at frame 2, another code at
+  // 5. Scheduled at kNow they fall at +2, +5 and the end at +8; the restart
+  // comes three frames later. Times below are frames after kNow.
+  const Anim anim{8 * F, F, {{2, 1}, {5, 2}}};
+  struct Case {
+    const char* name;
+    i32 percent;
+    i32 began;
+    std::vector<std::array<i32, 3>> events;  // (when, type, code)
+  };
+  const std::vector<Case> cases = {
+      {"100: from the first frame, the action again three frames on", 100, 3, {{5, 0, 1}, {8, 0, 2}, {11, 1, 0}}},
+      // The frame just played is read again at the next one (F = k - 1).
+      {"0: what lies ahead keeps its time", 0, 0, {{4, 0, 1}, {5, 0, 2}, {8, 1, 0}}},
+      {"33: two of the three frames count as run (3 x 67 / 100)", 33, 1, {{4, 0, 1}, {6, 0, 2}, {9, 1, 0}}},
+  };
+  for (const Case& c : cases) {
+    Unit* u = Playing(anim);
+    SUnitScheduleModeEvents(m_game, u);
+    m_game->nFrame += 3;
+    SkillsRestartMode(u, c.percent);
+    std::vector<std::array<i32, 3>> got;
+    for (const Ev& e : Events(u)) got.push_back({e.in + 3, e.type, static_cast<i32>(e.arg1)});
+    EXPECT_EQ(got, c.events) << c.name;
+    EXPECT_EQ(u->nAnimFrame, (kNow + c.began) * F) << c.name;
+    SUnitRemove(m_game, u);
+    m_game->nFrame = kNow;
+  }
+  // A rate of 0 only ends the mode next frame, whatever the percent.
+  for (i32 percent : {0, 50, 100}) {
+    Unit* u = Playing({8 * F, 0, {{2, 1}}});
+    EventAddToUnit(m_game, u, 0, kNow + 1, 9, 9);
+    SkillsRestartMode(u, percent);
+    EXPECT_EQ(Events(u), (std::vector<Ev>{{1, 1, 0, 0}})) << percent;
+    SUnitRemove(m_game, u);
+  }
+  SkillsRestartMode(nullptr, 100);
 }
 
 TEST_F(SUnitMode, ReschedulesByFramesBelowOneChangeNothing) {

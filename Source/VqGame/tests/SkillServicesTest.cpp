@@ -10,6 +10,7 @@
 #include "DamageKit.h"
 #include "PlayerClientKit.h"
 #include "SkillScript.h"
+#include "VqCommon/DATATBLS/DifficultyLevels.h"
 #include "VqCommon/DATATBLS/States.h"
 #include "VqCommon/RANDOM/Seed.h"
 #include "VqCommon/Stats/Stats.h"
@@ -19,6 +20,7 @@
 #include "VqCommon/UNITS/Units.h"
 #include "VqGame/GAME/Event.h"
 #include "VqGame/GAME/Game.h"
+#include "VqGame/PLAYER/Pets.h"
 #include "VqGame/SKILLS/SkillServices.h"
 #include "VqGame/SKILLS/Skills.h"
 #include "VqGame/GAME/SCmd.h"
@@ -273,6 +275,99 @@ TEST_F(SkillStates, WithoutADurationTheListHasNoExpiryAndNoEvent) {
   bad.nState = plain;
   bad.pTarget = nullptr;
   EXPECT_EQ(SkillsSetUnitStateStats(&bad), nullptr);
+}
+
+class SkillPets : public ServicesKit {
+ protected:
+  // The skeleton pet type lists the wolf summon beside its own for these
+  // tests, and the skeleton's "petmax" (Param1 + (level - 1) x Param2, + 1)
+  // reads Param1 4 and Param2 1; both are put back after.
+  void SetUp() override {
+    ServicesKit::SetUp();
+    ASSERT_GT(sgtDataTables.nNumPetType, kSkeletons);
+    PetTypeRecord& pets = sgtDataTables.ptPetType[kSkeletons];
+    m_kept = pets;
+    ASSERT_EQ(pets.nNumPetSkills, 1);
+    ASSERT_EQ(sgtDataTables.ptPetType[kSingle].nNumPetSkills, 1);
+    m_skeleton = pets.awPetSkills[0];
+    m_wolf = sgtDataTables.ptPetType[kSingle].awPetSkills[0];
+    pets.awPetSkills[pets.nNumPetSkills++] = static_cast<u16>(m_wolf);
+    SkillsRecord* row = const_cast<SkillsRecord*>(DataTablesGetSkillsRecord(m_skeleton));
+    ASSERT_NE(row, nullptr);
+    m_params = {row->nParam1, row->nParam2};
+    row->nParam1 = 4;
+    row->nParam2 = 1;
+  }
+  void TearDown() override {
+    if (m_skeleton >= 0) {
+      sgtDataTables.ptPetType[kSkeletons] = m_kept;
+      auto* row = const_cast<SkillsRecord*>(DataTablesGetSkillsRecord(m_skeleton));
+      row->nParam1 = m_params.first;
+      row->nParam2 = m_params.second;
+    }
+    ServicesKit::TearDown();
+  }
+  static void Hold(Unit* p, i32 skill, i32 level) {
+    if (!SkillsGetUnitSkill(p, skill)) SkillsAddSkill(p, skill);
+    SkillsSetLevel(p, skill, level, 0, 0, 0);
+  }
+  static constexpr i32 kSingle = 1, kSkeletons = 2;
+  PetTypeRecord m_kept{};
+  std::pair<i32, i32> m_params;
+  i32 m_skeleton = -1, m_wolf = -1;
+};
+
+TEST_F(SkillPets, TheMostPetsComeFromTheLargestListedSkillAndNoneFromLevelZero) {
+  struct Case {
+    const char* name;
+    i32 skeleton, wolf;  // levels held, -1 not at all
+    i32 most;
+  };
+  const Case cases[] = {
+      {"neither held", -1, -1, 0},
+      {"the skeleton's formula at level 1", 1, -1, 5},
+      {"its formula at level 4", 4, -1, 8},
+      {"the wolf's plain 3", -1, 2, 3},
+      {"the larger of the two", 1, 1, 5},
+      {"a skill at level 0 gives 0", 0, 1, 3},
+      {"both at level 0", 0, 0, 0},
+  };
+  i32 n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "P" + std::to_string(n++);
+    Lines({"new " + name + " player 1"});
+    Unit* p = U(name);
+    if (c.skeleton >= 0) Hold(p, m_skeleton, c.skeleton);
+    if (c.wolf >= 0) Hold(p, m_wolf, c.wolf);
+    PlayerPetsSetMax(Game(), p, kSkeletons, 99);
+    SkillsRefreshPetMax(Game(), p, m_skeleton);
+    EXPECT_EQ(PlayerPetsGetMax(p, kSkeletons), c.most) << c.name;
+  }
+}
+
+TEST_F(SkillPets, OnlyAPlayersPetTypeChangesAndALimitOfNoneEndsThePet) {
+  Lines({"new P player 1", "new Q player 1", "new M monster 0", "new N monster 0"});
+  Unit* p = U("P");
+  // The wolf's own type is the single pet, whose most stays 1.
+  Hold(p, m_wolf, 3);
+  PlayerPetsSetMax(Game(), p, kSingle, 1);
+  SkillsRefreshPetMax(Game(), p, m_wolf);
+  EXPECT_EQ(PlayerPetsGetMax(p, kSingle), 1) << "the single pet type takes only 1";
+  // A skill without a pet type, and a monster, change nothing.
+  PlayerPetsSetMax(Game(), p, kSkeletons, 7);
+  SkillsRefreshPetMax(Game(), p, 0);
+  EXPECT_EQ(PlayerPetsGetMax(p, kSkeletons), 7);
+  SkillsRefreshPetMax(Game(), U("M"), m_skeleton);
+  SkillsRefreshPetMax(Game(), nullptr, m_skeleton);
+  // With no skill of the type held the pet goes.
+  Unit* q = U("Q");
+  Unit* n = U("N");
+  const u32 id = n->dwUnitId;
+  PlayerPetsAddPet(Game(), q, n, kSkeletons, 1);
+  ASSERT_EQ(PlayerPetsGetPetType(q, n), kSkeletons);
+  SkillsRefreshPetMax(Game(), q, m_skeleton);
+  EXPECT_EQ(PlayerPetsGetMax(q, kSkeletons), 0);
+  EXPECT_EQ(SUnitFindUnit(Game(), UNIT_MONSTER, id), nullptr);
 }
 
 }  // namespace
