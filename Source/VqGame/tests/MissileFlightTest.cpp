@@ -131,15 +131,7 @@ TEST_F(MissileFlight, TheTownRulesLookAtTheOwnersRoomAndTheMissilesOwn) {
     Open({});  // a fresh game each case
     Lines({c.owner, "new T player 0 town"});
     Unit* o = U("O");
-    MissileCreateParams m{};
-    m.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET | MISSILE_CREATE_VELOCITY;
-    m.hOwner = o;
-    m.nMissile = Row("kitpoison");
-    m.nX = UnitGetX(o);
-    m.nY = UnitGetY(o);
-    m.nTargetY = 10;
-    m.nVelocity = 1;
-    Unit* missile = MissilesCreateMissile(Game(), &m);
+    Unit* missile = FireFrom(o, "kitpoison", 0, 10, 1);
     ASSERT_NE(missile, nullptr);
     if (c.intoTown) {
       ASSERT_TRUE(m_session->World().MoveTo(missile, UnitGetX(U("T")), UnitGetY(U("T"))));
