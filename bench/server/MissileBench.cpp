@@ -138,6 +138,8 @@ void BM_MissileLineLoop(benchmark::State& state) {
     bool stopped;
   };
   GameRoom* room = UnitGetRoom(f.owner);
+  // The size the missiles are tested with: their row's.
+  const i32 size = DataTablesGetMissileRecord(f.row)->nSize;
   const u32 x0 = static_cast<u32>(UnitGetX(f.owner)) * 65536 + 32768, y0 = static_cast<u32>(UnitGetY(f.owner)) * 65536 + 32768;
   std::vector<Point> start;
   for (auto [dx, dy] : f.aims) {
@@ -163,11 +165,11 @@ void BM_MissileLineLoop(benchmark::State& state) {
       const i32 nx = static_cast<i32>(p.x >> 16), ny = static_cast<i32>(p.y >> 16);
       if (nx != ox || ny != oy) {
         GameRoom* here = RoomFindContainingPoint(room, nx, ny);
-        if (!here || CollisionTestBySize(here, nx, ny, 2, 0x4)) {
+        if (!here || CollisionTestBySize(here, nx, ny, size, 0x4)) {
           p.stopped = true;
           continue;
         }
-        hits += CollisionTestBySize(here, nx, ny, 2, kMask) != 0;
+        hits += CollisionTestBySize(here, nx, ny, size, kMask) != 0;
       }
       hits += CollisionGetFlagsAt(room, nx, ny, 0x5) != 0;
     }

@@ -28,7 +28,8 @@ UnitPath* PathOfUnit(const Unit* unit) {
   return static_cast<UnitPath*>(unit->hPath);
 }
 
-bool IsMissile(const UnitPath* path) { return UnitGetType(path->hUnit) == UNIT_MISSILE; }
+// Read in place: every step of every missile asks.
+bool IsMissile(const UnitPath* path) { return path->hUnit && path->hUnit->eType == UNIT_MISSILE; }
 
 bool IsWalker(const Unit* unit) { return unit && (unit->eType == UNIT_PLAYER || unit->eType == UNIT_MONSTER); }
 
@@ -226,7 +227,7 @@ i32 PathComputeMove(UnitPath* path, PathCoord* out, i32* crossed) {
   path->wCollisionWord = 0;
   *crossed = 0;
   i32 sx = path->nStepVectorX, sy = path->nStepVectorY;
-  const i32 curX = PathGetX(path), curY = PathGetY(path);
+  const i32 curX = SquareOf(path->tGameCoord.dwX), curY = SquareOf(path->tGameCoord.dwY);
   if (sx == 0 && sy == 0) {
     path->nPointCount = 0;
     path->nStepIndex = 0;
@@ -273,7 +274,7 @@ i32 PathComputeMove(UnitPath* path, PathCoord* out, i32* crossed) {
 void PathSetPosition(UnitPath* path, u32 x, u32 y, GameRoom* fallback) {
   if (!path) return;
   const i32 sx = SquareOf(x), sy = SquareOf(y);
-  const bool missile = path->hUnit && IsMissile(path);
+  const bool missile = IsMissile(path);
   if (missile && !RoomHolds(path->hRoom, sx, sy) && !RoomFindContainingPoint(path->hRoom, sx, sy) &&
       !RoomFindContainingPoint(fallback, sx, sy)) {
     path->nPointCount = 0;

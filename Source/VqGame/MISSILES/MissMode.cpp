@@ -314,10 +314,7 @@ MissileSrvDmgFunc DmgFuncOf(const MissilesRecord* row) {
   return n >= 1 && n < MISSILE_DMG_ROWS ? MissileSrvDmgFuncTable[n] : nullptr;
 }
 
-bool InTown(Unit* unit) {
-  GameRoom* room = unit ? UnitGetRoom(unit) : nullptr;
-  return room && DungeonIsTownRoom(room);
-}
+bool InTown(GameRoom* room) { return room && DungeonIsTownRoom(room); }
 
 }  // namespace
 
@@ -341,37 +338,41 @@ void MissileSrvDoDispatch(KGAMEDATA* game, Unit* missile) {
   MissileSrvDoFunc fn = n >= 1 && n < MISSILE_DO_ROWS && MissileSrvDoFuncTable[n] ? MissileSrvDoFuncTable[n]
                                                                                 : MissSrvDoStep;
   Unit* owner = SUnitGetOwner(game, missile);
-  const bool ownerInTown = InTown(owner);
-  if (((row->dwFlags & MISSILE_SRC_TOWN) && ownerInTown) || (owner && owner->eType == UNIT_PLAYER && ownerInTown) ||
-      (!(row->dwFlags & MISSILE_TOWN) && InTown(missile))) {
+  GameRoom* ownerRoom = owner ? UnitGetRoom(owner) : nullptr;
+  const bool ownerInTown = InTown(ownerRoom);
+  bool inTown = ((row->dwFlags & MISSILE_SRC_TOWN) || (owner && owner->eType == UNIT_PLAYER)) && ownerInTown;
+  if (!inTown && !(row->dwFlags & MISSILE_TOWN)) {
+    // Most missiles are still in their owner's room: its answer is known.
+    GameRoom* room = UnitGetRoom(missile);
+    inTown = room == ownerRoom ? ownerInTown : InTown(room);
+  }
+  if (inTown) {
     SUnitRemove(game, missile);
     return;
   }
   if (fn(game, missile) == MISSILE_ENDED) SUnitRemove(game, missile);
 }
 
-i32 MissSrvDoStep(KGAMEDATA* game, Unit* missile) {
-  if (!RowOf(missile)) return MISSILE_ENDED;
-  return MissileSrvMoveAndCollide(game, missile);
-}
+namespace {
 
-i32 MissileSrvMoveAndCollide(KGAMEDATA* game, Unit* missile) {
-  const MissilesRecord* row = RowOf(missile);
-  if (!row) return MissileSrvCollide(game, missile, nullptr, 1);
+i32 MoveAndCollide(KGAMEDATA* game, Unit* missile, const MissilesRecord* row) {
   auto* path = static_cast<UnitPath*>(missile->hPath);
-  if (path && PathGetVelocity(path) != 0 && SUnitAdvancePath(game, missile) != 1 &&
+  if (path && path->nVelocity != 0 && SUnitAdvancePath(game, missile) != 1 &&
       MissileSrvCollide(game, missile, nullptr, 1) == MISSILE_ENDED)
     return MISSILE_ENDED;
-  const i32 left = MissileGetCurrentFrame(missile) - 1;
+  // The frame counters are read in place: this runs for every missile on
+  // every frame.
+  MissileData* data = MissileGetData(missile);
+  const i32 left = (data ? data->nCurrentFrame : 0) - 1;
   MissileSetCurrentFrame(missile, left);
   if (left <= 0 && MissileSrvCollide(game, missile, nullptr, 1) == MISSILE_ENDED) return MISSILE_ENDED;
   const i32 type = CollideTypeOf(missile, row);
   if (type == kCollideTypeNone) return MISSILE_GO_ON;
-  GameRoom* room = UnitGetRoom(missile);
-  if (!room || !path) return MISSILE_ENDED;
+  GameRoom* room = path ? path->hRoom : nullptr;
+  if (!room) return MISSILE_ENDED;
   const u16 under = PathGetCollisionUnderUnit(path);
   if (under & kTerrain) return MISSILE_ENDED;
-  if (type == kCollideTypeTerrain || MissileGetCurrentFrame(missile) > MissileGetValueC(missile) || under == 0)
+  if (type == kCollideTypeTerrain || under == 0 || (data ? data->nCurrentFrame : 0) > (data ? data->nValueC : 0))
     return MISSILE_GO_ON;
   const MissileCollisionRow& c = MissileCollisionTable[type];
   if (!c.pfnCheck) return MISSILE_ENDED;
@@ -388,6 +389,18 @@ i32 MissileSrvMoveAndCollide(KGAMEDATA* game, Unit* missile) {
     if (word & kMissileWall) return MissileSrvCollide(game, missile, nullptr, 1);
   }
   return MISSILE_GO_ON;
+}
+
+}  // namespace
+
+i32 MissSrvDoStep(KGAMEDATA* game, Unit* missile) {
+  const MissilesRecord* row = RowOf(missile);
+  return row ? MoveAndCollide(game, missile, row) : MISSILE_ENDED;
+}
+
+i32 MissileSrvMoveAndCollide(KGAMEDATA* game, Unit* missile) {
+  const MissilesRecord* row = RowOf(missile);
+  return row ? MoveAndCollide(game, missile, row) : MissileSrvCollide(game, missile, nullptr, 1);
 }
 
 BOOL MissileSrvCanDamageType(i32 collideType, const Unit* unit) {

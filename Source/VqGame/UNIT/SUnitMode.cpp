@@ -218,7 +218,7 @@ void SUnitValidatePathTarget(KGAMEDATA* game, Unit* unit) {
   if (!game || !unit || !unit->hPath) ERROR_HALT(__LINE__);
   if (!IsMover(unit)) return;
   auto* path = static_cast<UnitPath*>(unit->hPath);
-  Unit* target = PathGetTargetUnit(path);
+  Unit* target = path->hTarget;  // read in place: every step of every mover asks
   if (!target) return;
   u32 type = 0, id = 0;
   PathGetTargetTypeAndId(path, &type, &id);

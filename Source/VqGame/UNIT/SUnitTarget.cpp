@@ -77,7 +77,7 @@ void SUnitEndInteraction(KGAMEDATA* game, Unit* player) {
 }
 
 Unit* SUnitGetOwner(KGAMEDATA* game, Unit* unit) {
-  if (!unit || !UnitTestFlagEx(unit, UNIT_FLAGEX_HAS_OWNER)) return nullptr;
+  if (!unit || !(unit->dwFlagsEx & UNIT_FLAGEX_HAS_OWNER)) return nullptr;
   return SUnitFindUnit(game, unit->dwOwnerType, unit->dwOwnerId);
 }
 

@@ -110,4 +110,37 @@ TEST_F(MissileFlight, TheTownRulesRemoveMissiles) {
   EXPECT_FALSE(Alive(id)) << "a player owner standing in town";
 }
 
+// A missile of a row without the town flags goes in the frame it is found in
+// a town room, whoever owns it and wherever the owner stands; a player's
+// missile also goes while its owner stands in town.
+TEST_F(MissileFlight, TheTownRulesLookAtTheOwnersRoomAndTheMissilesOwn) {
+  struct Case {
+    const char* owner;  // the script line making the owner, named O
+    bool intoTown;      // the missile is moved onto the town player T's square
+    bool alive;
+  };
+  const Case cases[] = {
+      {"new O monster 0 town", false, false},  // in its town owner's own room
+      {"new O monster 0", true, false},        // a wild owner's missile in town
+      {"new O player 0", true, false},
+      {"new O player 0", false, true},
+      {"new O monster 0", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.owner) + (c.intoTown ? ", moved into town" : ""));
+    Open({});  // a fresh game each case
+    Lines({c.owner, "new T player 0 town"});
+    Unit* o = U("O");
+    Unit* missile = FireFrom(o, "kitpoison", 0, 10, 1);
+    ASSERT_NE(missile, nullptr);
+    if (c.intoTown) {
+      ASSERT_TRUE(m_session->World().MoveTo(missile, UnitGetX(U("T")), UnitGetY(U("T"))));
+      ASSERT_NE(UnitGetRoom(missile), UnitGetRoom(o));
+    }
+    const u32 id = missile->dwUnitId;
+    Run("frames 1");
+    EXPECT_EQ(Alive(id), c.alive);
+  }
+}
+
 }  // namespace

@@ -67,8 +67,9 @@ class MissileKit : public srvtest::SessionKit<vqsrv::SkillSession> {
       ASSERT_TRUE(m_session->World().MoveTo(U(n), UnitGetX(U("P")) + gap * i, UnitGetY(U("P"))));
     }
   }
-  Unit* Fire(const char* row, i32 dx, i32 dy, i32 vel = -1) {
-    Unit* p = U("P");
+  Unit* Fire(const char* row, i32 dx, i32 dy, i32 vel = -1) { return FireFrom(U("P"), row, dx, dy, vel); }
+  // From the owner's square, aimed dx, dy away.
+  Unit* FireFrom(Unit* p, const char* row, i32 dx, i32 dy, i32 vel = -1) {
     MissileCreateParams m{};
     m.dwFlags = MISSILE_CREATE_AT_POINT | MISSILE_CREATE_TARGET_OFFSET;
     if (vel >= 0) m.dwFlags |= MISSILE_CREATE_VELOCITY;
