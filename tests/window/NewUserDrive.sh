@@ -4,10 +4,12 @@
 # Single Player, a character of the first class made and named, the town's
 # NPC talked to, the gate into the maze, a fight with the attack (left) and
 # the skill (right) aimed at the foes' drawn boxes (VQ_LOG_UNIT_POINTS=1),
-# the drops clicked up, the inventory opened and an item worn from it by two
-# clicks, the close. A picture of the window at each step goes to SHOTS.
-# A fight in real time is not the same twice: this is a drive to watch, not
-# a check; it says what it saw and ends non-zero at the first step that fails.
+# the drops clicked up, the inventory opened and a picked-up item worn from
+# its cells by two clicks, the close. A picture of the window at each step
+# goes to SHOTS. A fight in real time is not the same twice: every wait is
+# bounded, every place in the game is found by its logged box, and the fight
+# goes on until enough foes died and something to wear dropped; it says what
+# it saw and ends non-zero at the first step that fails.
 # usage: NewUserDrive.sh BINDIR SHOTS
 set -eu
 bin="$1"
